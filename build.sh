@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The project's one entry point:
+#   ./build.sh run   [ARGS...]        build and run the game on the demo disc
+#   ./build.sh test  [CTEST ARGS...]  build with sanitizers and run every test
+#   ./build.sh bench [FILTER]         build optimised and run the benchmarks
+#   ./build.sh fuzz  [TARGET] [SECONDS]  build with clang/libFuzzer and fuzz
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+mode=${1:-}
+[ $# -gt 0 ] && shift
+jobs=${JOBS:-$(nproc)}
+build_root=${BUILD_ROOT:-$root/build}
+
+usage() {
+    sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2
+}
+
+# Debian packages the build needs, installed only when absent.
+ensure_packages() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+BASE_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev)
+TEST_PACKAGES=(libgtest-dev libgmock-dev)
+
+configure() {
+    local dir=$1; shift
+    cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+}
+
+make_demo_disc() {
+    local dir=$1
+    local disc=$dir/disc
+    if [ -x "$dir/tools/make_demo_disc" ]; then
+        rm -rf "$disc"
+        mkdir -p "$disc"
+        "$dir/tools/make_demo_disc" "$disc"
+    fi
+}
+
+case "$mode" in
+run)
+    ensure_packages "${BASE_PACKAGES[@]}"
+    dir=$build_root/release
+    configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOSK_TESTS=OFF
+    cmake --build "$dir" -j "$jobs"
+    make_demo_disc "$dir"
+    exec "$dir/dosk" --disc "$dir/disc" "$@"
+    ;;
+test)
+    ensure_packages "${BASE_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    dir=$build_root/test
+    configure "$dir" -DCMAKE_BUILD_TYPE=Debug -DDOSK_SANITIZE=ON -DDOSK_TESTS=ON \
+        -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
+    cmake --build "$dir" -j "$jobs"
+    make_demo_disc "$dir"
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    cd "$dir"
+    exec ctest --output-on-failure -j "$jobs" "$@"
+    ;;
+bench)
+    ensure_packages "${BASE_PACKAGES[@]}" libbenchmark-dev
+    dir=$build_root/bench
+    configure "$dir" -DCMAKE_BUILD_TYPE=Release -DDOSK_TESTS=OFF -DDOSK_BENCH=ON
+    cmake --build "$dir" -j "$jobs"
+    if [ ! -x "$dir/dosk_bench" ]; then
+        echo "No benchmarks yet."
+        exit 0
+    fi
+    filter=${1:-.}
+    exec "$dir/dosk_bench" --benchmark_filter="$filter"
+    ;;
+fuzz)
+    ensure_packages "${BASE_PACKAGES[@]}" clang libclang-rt-14-dev
+    dir=$build_root/fuzz
+    target=${1:-}
+    seconds=${2:-60}
+    configure "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOSK_FUZZ=ON -DDOSK_TESTS=OFF \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    cmake --build "$dir" -j "$jobs"
+    shopt -s nullglob
+    targets=()
+    for exe in "$dir"/fuzz/fuzz_*; do
+        name=${exe##*/fuzz_}
+        if [ -z "$target" ] || [ "$target" = "$name" ]; then
+            targets+=("$name")
+        fi
+    done
+    if [ ${#targets[@]} -eq 0 ]; then
+        echo "No fuzz target${target:+ named $target}."
+        [ -z "$target" ] && exit 0 || exit 2
+    fi
+    for name in "${targets[@]}"; do
+        corpus=$dir/corpus/$name
+        mkdir -p "$corpus"
+        "$dir/fuzz/seeds_$name" --write-seeds "$corpus"
+        echo "== fuzzing $name for ${seconds}s"
+        "$dir/fuzz/fuzz_$name" -max_total_time="$seconds" -print_final_stats=1 "$corpus"
+    done
+    ;;
+*)
+    usage
+    ;;
+esac
