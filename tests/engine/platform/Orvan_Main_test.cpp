@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -197,4 +198,39 @@ TEST(DoskProgram, UnknownArgumentPrintsUsageAndFails)
     std::string szOutput;
     EXPECT_EQ(RunProgram("--bogus", szOutput), 2);
     EXPECT_NE(szOutput.find("usage: dosk"), std::string::npos) << szOutput;
+}
+
+TEST(DoskProgram, StopSignalEndsTheLoopAndShutsDownNormally)
+{
+    char acTemplate[] = "/tmp/dosk_stop_XXXXXX";
+    ASSERT_NE(mkdtemp(acTemplate), nullptr);
+    int aiPipe[2];
+    ASSERT_EQ(pipe(aiPipe), 0);
+    std::string szProgram = std::string(DOSK_BINARY_DIR) + "/dosk";
+    pid_t iChild = fork();
+    ASSERT_GE(iChild, 0);
+    if (iChild == 0)
+    {
+        dup2(aiPipe[1], 1);
+        close(aiPipe[0]);
+        execl(szProgram.c_str(), "dosk", "--disc", acTemplate, "--nand", acTemplate, "--headless", nullptr);
+        _exit(127);
+    }
+    close(aiPipe[1]);
+    // The stop signals are in place once the build time stamp is out.
+    std::string szOutput;
+    char acBuffer[256];
+    ssize_t iRead;
+    while (szOutput.find("Build timestamp: ") == std::string::npos &&
+           (iRead = read(aiPipe[0], acBuffer, sizeof(acBuffer))) > 0)
+    {
+        szOutput.append(acBuffer, std::size_t(iRead));
+    }
+    kill(iChild, SIGTERM);
+    int iStatus = 0;
+    ASSERT_EQ(waitpid(iChild, &iStatus, 0), iChild);
+    close(aiPipe[0]);
+    rmdir(acTemplate);
+    ASSERT_TRUE(WIFEXITED(iStatus)) << szOutput;
+    EXPECT_EQ(WEXITSTATUS(iStatus), 0);
 }
