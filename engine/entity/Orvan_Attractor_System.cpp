@@ -1,0 +1,13 @@
+#include "engine/entity/Orvan_Attractor_System.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+Orvan_Attractor_System* Orvan_Attractor_System::s_pxInstance = nullptr;
+
+void Orvan_Attractor_System::Initialise() {}
+
+void Orvan_Attractor_System::Reset() {}
+
+void Orvan_Attractor_System::Shutdown() {}

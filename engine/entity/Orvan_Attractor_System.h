@@ -1,0 +1,13 @@
+#pragma once
+// Attractors. Lifecycle entry points only, so far.
+
+class Orvan_Attractor_System
+{
+public:
+    static void Initialise();
+    static void Reset();
+    static void Shutdown();
+
+    // The one instance; null until the system makes it.
+    static Orvan_Attractor_System* s_pxInstance;
+};
