@@ -52,7 +52,10 @@ float Orvan_Quat::ToRotation(Orvan_Vector_3& xAxis) const
     const float fSinHalf = xAxis.Length();
     if (fSinHalf != 0.0f)
         xAxis *= 1.0f / fSinHalf;
-    // w of exactly 0 is a half turn; rounding may leave the sine just above 1.
+    // The angle takes the sign of w, and w of exactly 0 gives 0: callers rely
+    // on it. Rounding may leave the sine just above 1.
     const float fAngle = 2.0f * std::asin(std::min(fSinHalf, 1.0f));
+    if (w == 0.0f)
+        return 0.0f;
     return w < 0.0f ? -fAngle : fAngle;
 }

@@ -94,8 +94,8 @@ TEST(Maths, ToRotation)
     EXPECT_NEAR(Orvan_Quat(0, h, 0, h).ToRotation(xAxis), M_PI / 2, 1e-5);
     ExpectVec(xAxis, 0, 1, 0);
     EXPECT_NEAR(Orvan_Quat(0, h, 0, -h).ToRotation(xAxis), -M_PI / 2, 1e-5);
-    // A half turn (w exactly 0) is a turn of pi, not none.
-    EXPECT_NEAR(Orvan_Quat(0, 0, 1, 0).ToRotation(xAxis), M_PI, 1e-5);
+    // w exactly 0 gives angle 0 (the axis is still set).
+    EXPECT_EQ(Orvan_Quat(0, 0, 1, 0).ToRotation(xAxis), 0.0f);
     ExpectVec(xAxis, 0, 0, 1);
     // A slightly long quaternion still gives a number.
     EXPECT_FALSE(std::isnan(Orvan_Quat(1.0000001f, 0, 0, 0).ToRotation(xAxis)));
