@@ -1,0 +1,6 @@
+#include "console/dvd/Console_DVD.h"
+
+namespace Console::DVD
+{
+void Init() {}
+} // namespace Console::DVD
