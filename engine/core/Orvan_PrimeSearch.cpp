@@ -1,12 +1,10 @@
 #include "engine/core/Orvan_PrimeSearch.h"
 
+#include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Random.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
-
-// One draw of the shared generator: 31 bits.
-static u32 Draw() { return Orvan_Random::s_xSharedGenerator.Step() >> 1; }
 
 // Every prime from 2 to 251, then a few larger ones; the last bounds n.
 const i32 Orvan_PrimeSearch::s_aiPrimeArray[] = {
@@ -22,6 +20,10 @@ Orvan_PrimeSearch::Orvan_PrimeSearch(int n)
     : m_iSkip(0), m_iCurrent(0), m_iCount(n < 1 ? 0 : (n > MaxCount ? MaxCount : n)),
       m_piPrime(&s_aiPrimeArray[0]), m_iSearches(0)
 {
+    // Counts come from sound and dialogue data.
+    if (m_iCount != n)
+        Orvan_CommandConsole::Printf("Orvan_PrimeSearch: %i entries is outside 1 to %i; using %i.", n, MaxCount,
+                                     m_iCount);
     Regenerate();
 }
 
@@ -36,13 +38,13 @@ void Orvan_PrimeSearch::Regenerate()
 
     // 64-bit: n squared times 13 does not fit 32 bits for the larger n.
     const u64 n = static_cast<u64>(m_iCount);
-    const u32 a = Draw();
-    const u32 b = Draw();
-    const u32 c = Draw();
+    const u32 a = Orvan_Random::s_xSharedGenerator.GetRandom31();
+    const u32 b = Orvan_Random::s_xSharedGenerator.GetRandom31();
+    const u32 c = Orvan_Random::s_xSharedGenerator.GetRandom31();
     const u64 skip = (a % 13 + 1) * n * n + (b % 7 + 1) * n + c % 5 + 1;
     m_iSkip = static_cast<i32>(skip & 0x3FFFFFFFu);
 
-    m_iCurrent = static_cast<i32>(Draw() % n);
+    m_iCurrent = static_cast<i32>(Orvan_Random::s_xSharedGenerator.GetRandom31() % n);
     m_iSearches = 0;
 
     int i = 0;

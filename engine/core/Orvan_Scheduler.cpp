@@ -132,10 +132,7 @@ int Orvan_Scheduler::RegisterCallback(float fPeriod, const Orvan_Callback_Base* 
     pxEntry->pxCallback = pxCallback->Clone(pCallbackBlock);
 
     // A random phase spreads callbacks registered together over their period.
-    f32 fRandom = static_cast<f32>(Orvan_Random::s_xSharedGenerator.Step() >> 1) / 2147483648.0f;
-    // The top draws round up to 1.0 in float; the phase stays below a period.
-    if (fRandom >= 1.0f)
-        fRandom = 0.99999994f;
+    const f32 fRandom = Orvan_Random::s_xSharedGenerator.GetFloat01();
     pxEntry->fPeriod = fPeriod;
     pxEntry->fDue = Orvan_Timers::s_fLocalScaledTime + fPeriod * fRandom;
     pxEntry->fLastRun = pxEntry->fDue - fPeriod;

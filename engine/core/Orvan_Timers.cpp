@@ -1,5 +1,6 @@
 #include "engine/core/Orvan_Timers.h"
 
+#include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 
 #include <cmath>
@@ -37,7 +38,8 @@ void Orvan_Timers::Initialise()
     s_uFrameNumber = 0;
     s_uMilliSecondsSinceStart = 0;
     Reset();
-    // TODO registry: "Game.TimeScale"
+    Orvan_CommandConsole::AddVar(u"Game.TimeScale", &s_fGameTimeScale, 0.0f, 2.0f,
+                                 Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
 }
 
 void Orvan_Timers::Reset()

@@ -1,5 +1,7 @@
 #include "engine/core/Orvan_PrimeSearch.h"
 
+#include "tests/support/ConsoleCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -78,6 +80,9 @@ TEST(PrimeSearch, CountsOutsideTheTableAreHeldInRange)
         EXPECT_EQ(empty.GetNext(), -1);
     }
     // Above the largest prime: the first 13001 indices, each once.
+    NewConsoleLines();
     Orvan_PrimeSearch big(100000);
     CheckedPass(big, Orvan_PrimeSearch::MaxCount);
+    EXPECT_EQ(NewConsoleLines(),
+              std::vector<std::string>{"Orvan_PrimeSearch: 100000 entries is outside 1 to 13001; using 13001."});
 }

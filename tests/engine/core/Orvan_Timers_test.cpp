@@ -1,4 +1,6 @@
 #include "console/os/Console_OS.h"
+#include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_CommandConsole_VarRepository.h"
 #include "engine/core/Orvan_Time_System.h"
 #include "engine/core/Orvan_Timers.h"
 
@@ -163,6 +165,28 @@ TEST_F(TimersTest, TimeInFrameCountsFromTheMark)
     Orvan_Timers::s_fFixedFrameTime = 0.05f;
     Frame(kTicksPerFrame);
     EXPECT_EQ(Orvan_Timers::s_uFrameNumber, 2u);
+}
+
+TEST_F(TimersTest, InitialiseRegistersTheTimeScaleAndRestartsTheCounts)
+{
+    Frame(kTicksPerFrame);
+    Orvan_Timers::Initialise();
+    EXPECT_EQ(Orvan_Timers::s_uFrameNumber, 0u);
+    EXPECT_EQ(Orvan_Timers::s_uMilliSecondsSinceStart, 0u);
+
+    typedef Orvan_CommandConsole_VarRepository Vars;
+    Vars::Var* var = Vars::Find("game.timescale");
+    ASSERT_NE(var, nullptr);
+    EXPECT_EQ(var->m_eType, Vars::Var::TYPE_FLOAT);
+    EXPECT_EQ(var->m_xData.pValue, &Orvan_Timers::s_fGameTimeScale);
+    EXPECT_EQ(var->m_xData.xMin.f, 0.0f);
+    EXPECT_EQ(var->m_xData.xMax.f, 2.0f);
+    EXPECT_EQ(var->m_xData.uFlags, 0u);
+    EXPECT_EQ(var->m_eRemove, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN);
+
+    EXPECT_TRUE(Vars::SetFloatValue("Game.TimeScale", 0.5f));
+    Frame(kTicksPerFrame);
+    EXPECT_FLOAT_EQ(Orvan_Timers::s_fGameTime, 0.5f / 60);
 }
 
 TEST(TimeSystem, TheDateAndTimeRecordStaysZero)
