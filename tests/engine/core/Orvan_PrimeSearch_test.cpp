@@ -1,4 +1,5 @@
 #include "engine/core/Orvan_PrimeSearch.h"
+#include "engine/core/Orvan_Random.h"
 
 #include "tests/support/ConsoleCapture.h"
 
@@ -61,6 +62,23 @@ TEST(PrimeSearch, EveryIndexComesOnceAndTheSearchRegenerates)
         search.Regenerate();
         CheckedPass(search, n);
     }
+}
+
+TEST(PrimeSearch, TheOrderFollowsTheSharedGenerator)
+{
+    // From the generator's starting state, n = 7: skip 191 (2 mod 7) from
+    // start 5, which comes last.
+    Orvan_Random::Initialise();
+    Orvan_PrimeSearch seven(7);
+    EXPECT_EQ(CheckedPass(seven, 7), (std::vector<int>{0, 2, 4, 6, 1, 3, 5}));
+
+    // n = 252 walks the residues of 509 with skip 192026 from start 243.
+    Orvan_Random::Initialise();
+    Orvan_PrimeSearch search(252);
+    const std::vector<int> order = CheckedPass(search, 252);
+    ASSERT_EQ(order.size(), 252u);
+    EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 4), (std::vector<int>{0, 133, 23, 156}));
+    EXPECT_EQ(order.back(), 243);
 }
 
 TEST(PrimeSearch, OneIndexWalksBothResiduesOfTwo)
