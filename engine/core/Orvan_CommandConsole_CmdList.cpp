@@ -33,7 +33,9 @@ bool Orvan_CommandConsole_CmdList::Add(const Orvan_WChar* pszName, CMDTYPE eType
         return false;
     Orvan_CommandConsole::Lock xLock;
     const u32 uKey = Orvan_CommandConsole::GetNameKey(pszName);
-    if (s_xNodeTree.GetDataByHash(uKey, true) != nullptr || Orvan_CommandConsole_VarRepository::Find(uKey) != nullptr)
+    // Key 0 stands for no name: lookups never find it.
+    if (uKey == 0 || s_xNodeTree.GetDataByHash(uKey, true) != nullptr ||
+        Orvan_CommandConsole_VarRepository::Find(uKey) != nullptr)
         return false;
 
     Node* pxNode = new (std::nothrow) Node{pszName, eType, xHandler, eRemove, uFlags, nullptr};

@@ -181,6 +181,8 @@ bool Orvan_CommandConsole_VarRepository::Add(const Orvan_WChar* pszName, Var::TY
         return false;
     Orvan_CommandConsole::Lock xLock;
     const u32 uKey = Orvan_CommandConsole::GetNameKey(pszName);
+    if (uKey == 0) // stands for no name: lookups never find it
+        return false;
     if (Find(uKey) != nullptr)
     {
         // A level entity's variable of this name may hand itself over to code.
