@@ -49,22 +49,25 @@ void Orvan_Scheduler::FreeEntry(Entry* pxEntry)
     QueueEntryMempool().Free(pxEntry);
 }
 
-void Orvan_Scheduler::FreeList(List& xList)
+void Orvan_Scheduler::DestroyNode(List& xList, Node* pxNode)
 {
-    while (Node* pxNode = xList.pxHead)
-    {
-        Unlink(xList, pxNode);
-        FreeEntry(pxNode->pxEntry);
-        DeallocateToQueueListNodeMempool(pxNode);
-    }
+    Unlink(xList, pxNode);
+    FreeEntry(pxNode->pxEntry);
+    DeallocateToQueueListNodeMempool(pxNode);
 }
 
-void Orvan_Scheduler::PushFront(List& xList, Node* pxNode)
+void Orvan_Scheduler::FreeList(List& xList)
 {
-    pxNode->pxPrevious = nullptr;
-    pxNode->pxNext = xList.pxHead;
-    (xList.pxHead ? xList.pxHead->pxPrevious : xList.pxTail) = pxNode;
-    xList.pxHead = pxNode;
+    while (xList.pxHead)
+        DestroyNode(xList, xList.pxHead);
+}
+
+void Orvan_Scheduler::PushBack(List& xList, Node* pxNode)
+{
+    pxNode->pxPrevious = xList.pxTail;
+    pxNode->pxNext = nullptr;
+    (xList.pxTail ? xList.pxTail->pxNext : xList.pxHead) = pxNode;
+    xList.pxTail = pxNode;
     ++xList.uCount;
 }
 
@@ -77,21 +80,12 @@ void Orvan_Scheduler::InsertOrdered(List& xList, Node* pxNode)
 
     if (!pxAfter)
     {
-        pxNode->pxPrevious = xList.pxTail;
-        pxNode->pxNext = nullptr;
-        (xList.pxTail ? xList.pxTail->pxNext : xList.pxHead) = pxNode;
-        xList.pxTail = pxNode;
-        ++xList.uCount;
-        return;
-    }
-    if (pxAfter == xList.pxHead)
-    {
-        PushFront(xList, pxNode);
+        PushBack(xList, pxNode);
         return;
     }
     pxNode->pxPrevious = pxAfter->pxPrevious;
     pxNode->pxNext = pxAfter;
-    pxAfter->pxPrevious->pxNext = pxNode;
+    (pxAfter->pxPrevious ? pxAfter->pxPrevious->pxNext : xList.pxHead) = pxNode;
     pxAfter->pxPrevious = pxNode;
     ++xList.uCount;
 }
@@ -140,8 +134,10 @@ int Orvan_Scheduler::RegisterCallback(float fPeriod, const Orvan_Callback_Base* 
     pxEntry->bRemoved = false;
 
     pxNode->pxEntry = pxEntry;
+    // Registered during an update: queued after it, in registration order,
+    // so that equal due times keep first come, first served.
     if (m_bUpdating)
-        PushFront(m_xPendingAdditions, pxNode);
+        PushBack(m_xPendingAdditions, pxNode);
     else
         InsertOrdered(m_xQueue, pxNode);
     return pxEntry->iId;
@@ -160,11 +156,7 @@ void Orvan_Scheduler::UnregisterCallback(int iId)
         return;
     }
     if (Node* pxNode = FindNode(m_xQueue, iId))
-    {
-        Unlink(m_xQueue, pxNode);
-        FreeEntry(pxNode->pxEntry);
-        DeallocateToQueueListNodeMempool(pxNode);
-    }
+        DestroyNode(m_xQueue, pxNode);
 }
 
 void Orvan_Scheduler::RemoveMarked(List& xList)
@@ -174,11 +166,7 @@ void Orvan_Scheduler::RemoveMarked(List& xList)
     {
         Node* pxNext = pxNode->pxNext;
         if (pxNode->pxEntry->bRemoved)
-        {
-            Unlink(xList, pxNode);
-            FreeEntry(pxNode->pxEntry);
-            DeallocateToQueueListNodeMempool(pxNode);
-        }
+            DestroyNode(xList, pxNode);
         pxNode = pxNext;
     }
 }
@@ -197,9 +185,7 @@ void Orvan_Scheduler::Update()
         Entry* pxEntry = pxNode->pxEntry;
         if (pxEntry->bRemoved)
         {
-            Unlink(m_xQueue, pxNode);
-            FreeEntry(pxEntry);
-            DeallocateToQueueListNodeMempool(pxNode);
+            DestroyNode(m_xQueue, pxNode);
             pxNode = m_xQueue.pxHead;
             continue;
         }

@@ -21,8 +21,7 @@ struct Recorder
     std::vector<float> elapsed;
     Orvan_Scheduler* scheduler = nullptr;
     int unregisterId = -1;
-    bool registerAnother = false;
-    Recorder* another = nullptr;
+    std::vector<Recorder*> toRegister;
 
     void Run(float fElapsed)
     {
@@ -32,13 +31,12 @@ struct Recorder
         Console::OS::AdvanceTime(costTicks);
         if (unregisterId >= 0)
             scheduler->UnregisterCallback(unregisterId);
-        if (registerAnother)
+        for (Recorder* another : toRegister)
         {
             Orvan_Callback_Float<Recorder> callback(another, &Recorder::Run);
-            another->unregisterId = -1;
             scheduler->RegisterCallback(0.0f, &callback);
-            registerAnother = false;
         }
+        toRegister.clear();
     }
 };
 
@@ -192,19 +190,22 @@ TEST_F(SchedulerTest, UnregisteringDuringAnUpdateSkipsTheEntryAndRemovesItAfter)
 
 TEST_F(SchedulerTest, RegisteringDuringAnUpdateWaitsForTheNextOne)
 {
-    Recorder a, late;
-    late.log = &log;
-    late.name = 'n';
-    late.scheduler = &scheduler;
+    Recorder a, late1, late2;
+    for (auto [recorder, name] : {std::pair{&late1, '1'}, std::pair{&late2, '2'}})
+    {
+        recorder->log = &log;
+        recorder->name = name;
+        recorder->scheduler = &scheduler;
+    }
     Add(a, 0.0f, 'a');
-    a.registerAnother = true;
-    a.another = &late;
+    a.toRegister = {&late1, &late2};
 
     Frame(11.0f);
     EXPECT_EQ(log, "a");
-    EXPECT_EQ(scheduler.GetQueue().uCount, 2u);
+    EXPECT_EQ(scheduler.GetQueue().uCount, 3u);
+    // All three are due at 11: first come, first served.
     Frame(12.0f);
-    EXPECT_EQ(log, "aan");
+    EXPECT_EQ(log, "aa12");
 }
 
 TEST_F(SchedulerTest, EntriesLeftInTheSchedulerAreFreedWithIt)
