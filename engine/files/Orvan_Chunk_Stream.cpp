@@ -2,6 +2,7 @@
 
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/core/Orvan_String.h"
 #include "engine/files/Orvan_SaveBlock.h"
 
 #include <bit>
@@ -206,6 +207,27 @@ u32 Orvan_Chunk_Stream::ReadString(char* pBuffer, u32 uSize)
             return 0;
     } while (!WordHoldsZero(aWord));
     return r;
+}
+
+void Orvan_Chunk_Stream::ReadString(Orvan_String* pString)
+{
+    char acBuffer[512] = {};
+    const u32 uRead = ReadString(acBuffer, sizeof acBuffer);
+    if (!pString)
+        return;
+    pString->Clear();
+    if (uRead && Orvan_BE_ReadU32(acBuffer) != NULL_STRING_WORD)
+        pString->Set(acBuffer);
+}
+
+Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator<<(const Orvan_String& xString)
+{
+    if (!xString.GetText())
+        return *this << NULL_STRING_WORD;
+    const u32 uSize = xString.GetLength() + 1;
+    Write(uSize, xString.GetText());
+    WritePadding((4 - (uSize & 3)) & 3, 0);
+    return *this;
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "engine/core/Orvan_Types.h"
 
 class Orvan_ProtoSaveBlock;
+class Orvan_String;
 
 // The common chunk header as the dispatcher hands it to a reader: the words
 // of the file's header in host order. Chunk types add up to MAX_EXTRA_WORDS
@@ -69,6 +70,9 @@ public:
     // Strings: text, terminator, zeros to a multiple of 4; 00 FF FF 00 is
     // the null string. Returns the result of the last read.
     u32 ReadString(char* pBuffer, u32 uSize);
+    // At most 511 characters; a null target reads and drops the string.
+    void ReadString(Orvan_String* pString);
+    Orvan_Chunk_Stream& operator<<(const Orvan_String& xString);
 
     Orvan_Chunk_Stream& operator>>(int& v);
     Orvan_Chunk_Stream& operator>>(unsigned int& v);

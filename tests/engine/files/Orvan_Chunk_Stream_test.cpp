@@ -380,3 +380,96 @@ TEST(SaveBlockStream, FullBlockRefusesWritesAndWithoutBlockNothingHappens)
     EXPECT_EQ(none.Write(4, "abcd", 0), 0u);
     EXPECT_EQ(none.GetPosition(), 0u);
 }
+
+// ---------------------------------------------------------------------------
+// Strings through the writable streams
+
+#include "engine/core/Orvan_String.h"
+
+namespace
+{
+struct StringCase
+{
+    const char* what;
+    int length; // -1: the null string
+};
+
+const StringCase kStringCases[] = {
+    {"empty", 0}, {"four", 4}, {"511", 511}, {"512", 512}, {"null", -1},
+};
+
+Orvan_String MakeString(int length)
+{
+    Orvan_String s;
+    if (length >= 0)
+        s.Set(std::string(static_cast<size_t>(length), 'k').c_str());
+    return s;
+}
+
+// Writes each case followed by a marker word, reads them back from bytes.
+void CheckStringsReadBack(const std::vector<u8>& bytes)
+{
+    Orvan_Chunk_Memory_Stream r(static_cast<const void*>(bytes.data()), static_cast<u32>(bytes.size()));
+    for (const StringCase& c : kStringCases)
+    {
+        Orvan_String s("old");
+        r.ReadString(&s);
+        if (c.length < 0)
+        {
+            EXPECT_EQ(s.GetText(), nullptr) << c.what;
+        }
+        else
+        {
+            ASSERT_NE(s.GetText(), nullptr) << c.what;
+            const int kept = c.length > 511 ? 511 : c.length;
+            EXPECT_EQ(std::string(s.GetText()), std::string(static_cast<size_t>(kept), 'k')) << c.what;
+            EXPECT_EQ(s.GetLength(), static_cast<u32>(kept)) << c.what;
+        }
+        u32 marker = 0;
+        r >> marker;
+        EXPECT_EQ(marker, 0xC0FFEEu) << c.what << ": stream not after the string";
+    }
+}
+
+void WriteStrings(Orvan_Chunk_Stream& w)
+{
+    for (const StringCase& c : kStringCases)
+        w << MakeString(c.length) << 0xC0FFEEu;
+}
+} // namespace
+
+TEST(ChunkStreamStrings, LayoutIsPaddedTextOrTheNullWord)
+{
+    Orvan_Chunk_Memory_Stream w;
+    w << MakeString(0) << MakeString(4) << MakeString(-1) << MakeString(3);
+    const std::vector<u8> expected = {0, 0, 0, 0, 'k', 'k', 'k', 'k', 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 'k', 'k', 'k', 0};
+    EXPECT_EQ(Bytes(w), expected);
+}
+
+TEST(ChunkStreamStrings, RoundTripThroughMemory)
+{
+    Orvan_Chunk_Memory_Stream w;
+    WriteStrings(w);
+    CheckStringsReadBack(Bytes(w));
+}
+
+TEST(ChunkStreamStrings, RoundTripThroughASaveBlock)
+{
+    Orvan_StaticSaveBlock block(4096);
+    Orvan_Chunk_SaveBlock_Stream w(&block);
+    WriteStrings(w);
+    const std::vector<u8> bytes(block.GetStart() + 8, block.GetWritePosition());
+    CheckStringsReadBack(bytes);
+}
+
+TEST(ChunkStreamStrings, NullTargetDropsTheString)
+{
+    Orvan_Chunk_Memory_Stream w;
+    w << MakeString(9) << 5u;
+    const std::vector<u8> bytes = Bytes(w);
+    Orvan_Chunk_Memory_Stream r(static_cast<const void*>(bytes.data()), static_cast<u32>(bytes.size()));
+    r.ReadString(static_cast<Orvan_String*>(nullptr));
+    u32 v = 0;
+    r >> v;
+    EXPECT_EQ(v, 5u);
+}
