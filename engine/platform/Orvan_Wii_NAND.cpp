@@ -1,0 +1,9 @@
+#include "engine/platform/Orvan_Wii_NAND.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+void Orvan_Wii_NAND::Initialise() {}
+
+void Orvan_Wii_NAND::Shutdown() {}
