@@ -1,5 +1,8 @@
 #include "console/dvd/Console_DVD.h"
 
+#include "console/os/Console_OS.h"
+
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -97,7 +100,13 @@ int32_t Execute(const Command& cmd)
         }
         done += static_cast<size_t>(got);
     }
-    // The disc pads every file to 32 bytes.
+    // The disc pads every file to 32 bytes; a host file that shrank since it
+    // was opened is a read error.
+    const uint64_t inFile = cmd.info->length > static_cast<uint64_t>(cmd.offset) ? cmd.info->length - static_cast<uint64_t>(cmd.offset) : 0;
+    if (done < std::min<uint64_t>(want, inFile))
+    {
+        return kResultFatalError;
+    }
     for (size_t i = done; i < want; ++i)
     {
         dest[i] = 0;
@@ -215,7 +224,14 @@ bool SetDiscRoot(const char* directory)
 
 const std::string& GetDiscRoot() { return TheDrive().root; }
 
-void Init() {}
+void Init()
+{
+    const char* pszRoot = Console::OS::GetHostSettings().szDiscRoot;
+    if (pszRoot && !SetDiscRoot(pszRoot))
+    {
+        Console::OS::Report("Disc folder not usable: %s\n", pszRoot);
+    }
+}
 
 void SetAutoFatalMessaging(bool enable) { TheDrive().autoFatalMessaging = enable; }
 

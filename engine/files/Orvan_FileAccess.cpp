@@ -291,8 +291,10 @@ bool Orvan_FileAccess::ProcessOrvanFileHeader(int iHandle)
         }
         return true;
     }
+    // The decoded stream repeats the plain magic; the position stays at 8 as
+    // for a plain file.
     char acDiscard[8];
-    if (!ReadData(iHandle, acDiscard, 8))
+    if (ReadThroughDecoder(iHandle, acDiscard, 8) != 8)
     {
         ReportBadFile(iHandle, "decoded stream cut short");
         return false;
