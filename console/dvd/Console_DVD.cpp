@@ -38,6 +38,7 @@ struct Drive
     std::deque<Command> queue;
     int pending = 0;
     bool stopping = false;
+    bool held = false;
     std::thread worker;
 
     std::string root;
@@ -51,6 +52,11 @@ struct Drive
 
     void Stop()
     {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            held = false;
+        }
+        wake.notify_all();
         {
             std::unique_lock<std::mutex> lock(mutex);
             idle.wait(lock, [this] { return pending == 0; });
@@ -121,7 +127,7 @@ void WorkerMain(Drive* drive)
         Command cmd;
         {
             std::unique_lock<std::mutex> lock(drive->mutex);
-            drive->wake.wait(lock, [drive] { return drive->stopping || !drive->queue.empty(); });
+            drive->wake.wait(lock, [drive] { return drive->stopping || (!drive->queue.empty() && !drive->held); });
             if (drive->queue.empty())
             {
                 return;
@@ -400,6 +406,16 @@ void SetDriveStatusSource(std::function<int32_t()> source)
     Drive& drive = TheDrive();
     std::lock_guard<std::mutex> lock(drive.statusMutex);
     drive.statusSource = std::move(source);
+}
+
+void HoldCommands(bool hold)
+{
+    Drive& drive = TheDrive();
+    {
+        std::lock_guard<std::mutex> lock(drive.mutex);
+        drive.held = hold;
+    }
+    drive.wake.notify_all();
 }
 
 void WaitIdle()
