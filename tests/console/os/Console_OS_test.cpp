@@ -138,3 +138,29 @@ TEST(ConsoleOSThread, RefusedCreationReportsFailure)
     OS::SetRefuseThreadCreation(false);
     EXPECT_FALSE(OS::CreateThread(&s_xThread, pfnEntry, nullptr, nullptr, 64, 16, 0)) << "no stack";
 }
+
+TEST(ConsoleOSThread, MutexIsRecursiveForItsOwner)
+{
+    static OS::Mutex s_xMutex;
+    OS::LockMutex(&s_xMutex);
+    OS::LockMutex(&s_xMutex);
+    bool bTaken = true;
+    std::thread([&] {
+        bTaken = s_xMutex.xHost.try_lock();
+        if (bTaken)
+        {
+            s_xMutex.xHost.unlock();
+        }
+    }).join();
+    EXPECT_FALSE(bTaken);
+    OS::UnlockMutex(&s_xMutex);
+    OS::UnlockMutex(&s_xMutex);
+    std::thread([&] {
+        bTaken = s_xMutex.xHost.try_lock();
+        if (bTaken)
+        {
+            s_xMutex.xHost.unlock();
+        }
+    }).join();
+    EXPECT_TRUE(bTaken);
+}
