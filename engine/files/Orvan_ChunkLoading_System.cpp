@@ -1,6 +1,5 @@
 #include "engine/files/Orvan_ChunkLoading_System.h"
 
-#include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/files/Orvan_FileAccess.h"
@@ -193,17 +192,18 @@ bool Orvan_ChunkLoading_System::LoadOrvanFileMain(int iFile)
     if (!xStream.IsBroken())
         return true;
     // What loaded before the break stays loaded; the rest of the file is lost.
-    const char* pszFile = Orvan_FileAccess::GetFilename(iFile);
     if (xStream.GetCurrentChunkID() == 0)
     {
-        std::fprintf(stderr, "Chunk file %s ends without its end chunk.\n", pszFile ? pszFile : "?");
+        Orvan_FileAccess::ReportBadFile(iFile, "chunks end without the end chunk");
     }
     else
     {
         char acTag[5];
         ChunkTag(xStream.GetCurrentChunkID(), acTag);
-        std::fprintf(stderr, "Chunk file %s broken at chunk '%s' (0x%08X); rest not loaded.\n",
-                                     pszFile ? pszFile : "?", acTag, xStream.GetCurrentChunkID());
+        char acProblem[96];
+        std::snprintf(acProblem, sizeof acProblem, "chunks break off at '%s' (0x%08X); the rest is not loaded", acTag,
+                      static_cast<unsigned int>(xStream.GetCurrentChunkID()));
+        Orvan_FileAccess::ReportBadFile(iFile, acProblem);
     }
     return false;
 }
