@@ -1,6 +1,12 @@
 #include "engine/files/Orvan_Chunk_Stream.h"
 
+#include "engine/core/Orvan_Bounding_Box.h"
+#include "engine/core/Orvan_Comp_Quat_Fast.h"
 #include "engine/core/Orvan_Endian.h"
+#include "engine/core/Orvan_Matrix_3x3.h"
+#include "engine/core/Orvan_Quat.h"
+#include "engine/core/Orvan_RGBA.h"
+#include "engine/core/Orvan_Vector.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_String.h"
 #include "engine/files/Orvan_SaveBlock.h"
@@ -359,6 +365,75 @@ Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator<<(bool v)
 Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator<<(Orvan_WChar v)
 {
     return *this << static_cast<unsigned short>(v);
+}
+
+Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator>>(Orvan_RGBA& v)
+{
+    return *this >> v.r >> v.g >> v.b >> v.a;
+}
+
+Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator>>(Orvan_Quat& v)
+{
+    return *this >> v.x >> v.y >> v.z >> v.w;
+}
+
+Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator>>(Orvan_Euler_3& v)
+{
+    return *this >> v.x >> v.y >> v.z;
+}
+
+Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator>>(Orvan_Vector_2& v)
+{
+    return *this >> v.x >> v.y;
+}
+
+Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator>>(Orvan_Vector_3& v)
+{
+    return *this >> v.x >> v.y >> v.z;
+}
+
+Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator>>(Orvan_Matrix_3x3& v)
+{
+    for (float& f : v.m)
+        *this >> f;
+    return *this;
+}
+
+Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator>>(Orvan_Bounding_Box& v)
+{
+    return *this >> v.fMinX >> v.fMaxX >> v.fMinY >> v.fMaxY >> v.fMinZ >> v.fMaxZ;
+}
+
+Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator<<(const Orvan_Comp_Quat_Fast& v)
+{
+    return *this << v.m_uPacked;
+}
+
+Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator<<(const Orvan_Quat& v)
+{
+    return *this << v.x << v.y << v.z << v.w;
+}
+
+Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator<<(const Orvan_Euler_3& v)
+{
+    return *this << v.x << v.y << v.z;
+}
+
+Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator<<(const Orvan_Vector_3& v)
+{
+    return *this << v.x << v.y << v.z;
+}
+
+Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator<<(const Orvan_Matrix_3x3& v)
+{
+    for (float f : v.m)
+        *this << f;
+    return *this;
+}
+
+Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator<<(const Orvan_Bounding_Box& v)
+{
+    return *this << v.fMinX << v.fMaxX << v.fMinY << v.fMaxY << v.fMinZ << v.fMaxZ;
 }
 
 // ---------------------------------------------------------------------------
