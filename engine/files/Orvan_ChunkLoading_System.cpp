@@ -35,7 +35,6 @@
 #include "engine/sound/Orvan_Sound_System.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -243,12 +242,12 @@ void Orvan_ChunkLoading_System::SetFileSize(unsigned int uSize)
 
 char* Orvan_ChunkLoading_System::Platform_GetTempChunkMemory(unsigned int uSize)
 {
-    return static_cast<char*>(std::malloc(uSize));
+    return static_cast<char*>(Orvan_Malloc(uSize));
 }
 
 void Orvan_ChunkLoading_System::Platform_ReturnTempChunkMemory(char* pMemory)
 {
-    std::free(pMemory);
+    Orvan_Free(pMemory);
 }
 
 bool LoadOrvanFile(const char* pszName)

@@ -12,7 +12,6 @@
 #include "engine/files/Orvan_SaveBlock.h"
 
 #include <bit>
-#include <cstdlib>
 #include <cstring>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -138,7 +137,8 @@ void Orvan_Chunk_Stream::WriteChunk_Start(int iID, int iVersion, int iFlags)
 
 void Orvan_Chunk_Stream::WriteChunk_End()
 {
-    if (m_iState == STATE_BROKEN)
+    // Without a started chunk there is no size word to patch.
+    if (m_iState != STATE_WRITING)
         return;
     u8 aSize[4];
     Orvan_BE_WriteU32(aSize, m_uChunkSize);
@@ -488,7 +488,7 @@ Orvan_Chunk_Memory_Stream::Orvan_Chunk_Memory_Stream(u32 uInitialSize) : m_ucOwn
 {
     if (uInitialSize)
     {
-        m_pBuffer = static_cast<u8*>(std::malloc(uInitialSize));
+        m_pBuffer = static_cast<u8*>(Orvan_Malloc(uInitialSize));
         if (m_pBuffer)
             m_uSize = uInitialSize;
     }
@@ -497,7 +497,7 @@ Orvan_Chunk_Memory_Stream::Orvan_Chunk_Memory_Stream(u32 uInitialSize) : m_ucOwn
 Orvan_Chunk_Memory_Stream::~Orvan_Chunk_Memory_Stream()
 {
     if (m_ucOwnsAndGrows && !m_ucReadOnly)
-        std::free(m_pBuffer);
+        Orvan_Free(m_pBuffer);
 }
 
 bool Orvan_Chunk_Memory_Stream::MakeRoom(u64 uEnd)
@@ -515,12 +515,12 @@ bool Orvan_Chunk_Memory_Stream::MakeRoom(u64 uEnd)
     if (uNewSize > 0xFFFFFFFFu)
         return false;
     // The old buffer stays until the new one exists.
-    u8* pNew = static_cast<u8*>(std::malloc(static_cast<size_t>(uNewSize)));
+    u8* pNew = static_cast<u8*>(Orvan_Malloc(static_cast<size_t>(uNewSize)));
     if (!pNew)
         return false;
     if (m_pBuffer)
         std::memcpy(pNew, m_pBuffer, m_uSize);
-    std::free(m_pBuffer);
+    Orvan_Free(m_pBuffer);
     m_pBuffer = pNew;
     m_uSize = static_cast<u32>(uNewSize);
     return true;
