@@ -7,4 +7,7 @@ public:
     static void Initialise();
     static void Reset();
     static void Shutdown();
+
+    // The one instance; null until the system makes it.
+    static Orvan_Attractor_System* s_pxInstance;
 };

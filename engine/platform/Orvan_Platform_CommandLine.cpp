@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "console/os/Console_OS.h"
@@ -217,5 +219,10 @@ void Orvan_Platform_CommandLine::EndFrame()
     if (s_bHeadless)
     {
         Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK / 60);
+    }
+    else
+    {
+        // No display to wait for yet: pace the frames by the clock.
+        std::this_thread::sleep_for(std::chrono::microseconds(16667));
     }
 }

@@ -6,8 +6,8 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-volatile bool Orvan_GX::s_bResetHasBeenPressed = false;
-volatile bool Orvan_GX::s_bPowerHasBeenPressed = false;
+std::atomic<bool> Orvan_GX::s_bResetHasBeenPressed{false};
+std::atomic<bool> Orvan_GX::s_bPowerHasBeenPressed{false};
 
 void Orvan_GX::LoadWhiteTexture() {}
 

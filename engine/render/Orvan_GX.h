@@ -1,5 +1,6 @@
 #pragma once
 // The graphics layer. Only the start-up parts so far.
+#include <atomic>
 
 class Orvan_GX
 {
@@ -14,6 +15,6 @@ public:
     static void UnlockMutex();
 
     // Set by the console's reset and power buttons; the renderer polls them.
-    static volatile bool s_bResetHasBeenPressed;
-    static volatile bool s_bPowerHasBeenPressed;
+    static std::atomic<bool> s_bResetHasBeenPressed;
+    static std::atomic<bool> s_bPowerHasBeenPressed;
 };
