@@ -4,6 +4,7 @@
 
 #include "console/dvd/Console_DVD.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
