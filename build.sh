@@ -45,9 +45,9 @@ configure() {
 make_demo_disc() {
     local dir=$1
     local disc=$dir/disc
+    rm -rf "$disc"
+    mkdir -p "$disc"
     if [ -x "$dir/tools/make_demo_disc" ]; then
-        rm -rf "$disc"
-        mkdir -p "$disc"
         "$dir/tools/make_demo_disc" "$disc"
     fi
 }

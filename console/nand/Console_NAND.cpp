@@ -1,10 +1,11 @@
 #include "console/nand/Console_NAND.h"
 
+#include "console/os/Console_OS.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdarg>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -26,14 +27,6 @@ namespace
 constexpr const char* kHomeDir = "/home";
 constexpr const char* kRootDir = "/";
 constexpr const char* kTempSuffix = ".tmp";
-
-void Report(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(stderr, format, args);
-    va_end(args);
-}
 
 // File system state, shared by the callers' threads and the worker.
 std::mutex g_xLock;
@@ -441,7 +434,13 @@ int32_t Post(Call call, const char* name, uint32_t length, Callback callback, Co
     {
         return *fault;
     }
-    g_xWorker.Post([work = std::move(work), callback, block] { callback(work(), block); });
+    g_xWorker.Post([work = std::move(work), callback, block] {
+        const int32_t result = work();
+        // Callbacks ran in interrupt context on the console.
+        Console::OS::LockInterrupts();
+        callback(result, block);
+        Console::OS::UnlockInterrupts();
+    });
     return Result_Ok;
 }
 } // namespace
@@ -466,7 +465,7 @@ bool SetHostDirectory(const char* dir, bool create)
 {
     if (dir == nullptr || dir[0] == 0)
     {
-        Report("NAND: no save folder given\n");
+        Console::OS::Report("NAND: no save folder given\n");
         return false;
     }
     if (create)
@@ -477,7 +476,7 @@ bool SetHostDirectory(const char* dir, bool create)
             const std::string part = path.substr(0, slash);
             if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
             {
-                Report("NAND: cannot create the save folder %s: %s\n", part.c_str(), std::strerror(errno));
+                Console::OS::Report("NAND: cannot create the save folder %s: %s\n", part.c_str(), std::strerror(errno));
                 return false;
             }
             if (slash == std::string::npos)
@@ -490,12 +489,12 @@ bool SetHostDirectory(const char* dir, bool create)
     struct stat st;
     if (::realpath(dir, resolved) == nullptr || ::stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode))
     {
-        Report("NAND: the save folder %s does not exist\n", dir);
+        Console::OS::Report("NAND: the save folder %s does not exist\n", dir);
         return false;
     }
     if (::access(resolved, R_OK | W_OK | X_OK) != 0)
     {
-        Report("NAND: the save folder %s cannot be written\n", dir);
+        Console::OS::Report("NAND: the save folder %s cannot be written\n", dir);
         return false;
     }
     std::lock_guard<std::mutex> guard(g_xLock);

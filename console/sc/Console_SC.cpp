@@ -9,48 +9,48 @@ namespace Console::SC
 namespace
 {
 // Read from several threads (the warning screen, the movie player).
-std::atomic<uint8_t> g_uLanguage{Language_English};
-std::atomic<uint8_t> g_uAspectRatio{AspectRatio_4x3};
-std::atomic<uint8_t> g_uSoundMode{SoundMode_Stereo};
-std::atomic<uint8_t> g_uProgressive{0};
+std::atomic<unsigned char> s_ucLanguage{LANGUAGE_ENGLISH};
+std::atomic<unsigned char> s_ucAspectRatio{ASPECT_RATIO_4_3};
+std::atomic<unsigned char> s_ucSoundMode{SOUND_MODE_STEREO};
+std::atomic<unsigned char> s_ucProgressive{0};
 
 struct LanguageCode
 {
-    const char* code;
-    Language language;
+    const char* szCode;
+    unsigned char ucLanguage;
 };
 
-// The engine's own codes first, then the usual ISO ones where they differ.
+// The engine's own codes, then the usual ISO ones where they differ.
 constexpr LanguageCode s_axCodes[] = {
-    {"en", Language_English}, {"fr", Language_French},  {"ge", Language_German},   {"de", Language_German},
-    {"it", Language_Italian}, {"sp", Language_Spanish}, {"es", Language_Spanish},  {"jp", Language_Japanese},
-    {"ja", Language_Japanese}, {"du", Language_Dutch},  {"nl", Language_Dutch},
+    {"en", LANGUAGE_ENGLISH}, {"fr", LANGUAGE_FRENCH},  {"ge", LANGUAGE_GERMAN},   {"de", LANGUAGE_GERMAN},
+    {"it", LANGUAGE_ITALIAN}, {"sp", LANGUAGE_SPANISH}, {"es", LANGUAGE_SPANISH},  {"jp", LANGUAGE_JAPANESE},
+    {"ja", LANGUAGE_JAPANESE}, {"du", LANGUAGE_DUTCH},  {"nl", LANGUAGE_DUTCH},
 };
 } // namespace
 
-uint8_t GetLanguage() { return g_uLanguage.load(); }
-uint8_t GetAspectRatio() { return g_uAspectRatio.load(); }
-uint8_t GetSoundMode() { return g_uSoundMode.load(); }
-uint8_t GetProgressiveMode() { return g_uProgressive.load(); }
+unsigned char GetLanguage() { return s_ucLanguage.load(); }
+unsigned char GetAspectRatio() { return s_ucAspectRatio.load(); }
+unsigned char GetSoundMode() { return s_ucSoundMode.load(); }
+unsigned char GetProgressiveMode() { return s_ucProgressive.load(); }
 
-void SetLanguage(Language language) { g_uLanguage.store(language); }
-void SetAspectRatio(AspectRatio ratio) { g_uAspectRatio.store(ratio); }
-void SetSoundMode(SoundMode mode) { g_uSoundMode.store(mode); }
-void SetProgressiveMode(bool on) { g_uProgressive.store(on ? 1 : 0); }
+void SetLanguage(unsigned char ucLanguage) { s_ucLanguage.store(ucLanguage); }
+void SetAspectRatio(unsigned char ucAspectRatio) { s_ucAspectRatio.store(ucAspectRatio); }
+void SetSoundMode(unsigned char ucSoundMode) { s_ucSoundMode.store(ucSoundMode); }
+void SetProgressiveMode(bool bOn) { s_ucProgressive.store(bOn ? 1 : 0); }
 
-bool SetLanguageFromCode(const char* code)
+bool SetLanguageFromCode(const char* szCode)
 {
-    if (code == nullptr || std::strlen(code) != 2)
+    if (szCode == nullptr || std::strlen(szCode) != 2)
     {
         return false;
     }
-    const char lower[3] = {static_cast<char>(std::tolower(static_cast<unsigned char>(code[0]))),
-                           static_cast<char>(std::tolower(static_cast<unsigned char>(code[1]))), 0};
-    for (const LanguageCode& entry : s_axCodes)
+    const char acLower[3] = {static_cast<char>(std::tolower(static_cast<unsigned char>(szCode[0]))),
+                             static_cast<char>(std::tolower(static_cast<unsigned char>(szCode[1]))), 0};
+    for (const LanguageCode& xEntry : s_axCodes)
     {
-        if (std::strcmp(entry.code, lower) == 0)
+        if (std::strcmp(xEntry.szCode, acLower) == 0)
         {
-            SetLanguage(entry.language);
+            SetLanguage(xEntry.ucLanguage);
             return true;
         }
     }
@@ -59,9 +59,9 @@ bool SetLanguageFromCode(const char* code)
 
 void ResetToDefaults()
 {
-    SetLanguage(Language_English);
-    SetAspectRatio(AspectRatio_4x3);
-    SetSoundMode(SoundMode_Stereo);
+    SetLanguage(LANGUAGE_ENGLISH);
+    SetAspectRatio(ASPECT_RATIO_4_3);
+    SetSoundMode(SOUND_MODE_STEREO);
     SetProgressiveMode(false);
 }
 } // namespace Console::SC

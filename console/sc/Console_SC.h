@@ -1,49 +1,48 @@
 #pragma once
 // System settings: the console's language, aspect ratio and sound mode.
 // On the host they come from the command line; nothing is stored.
-#include <cstdint>
 
 namespace Console::SC
 {
 // The console's own language numbering (not the engine's).
-enum Language : uint8_t
+enum : unsigned char
 {
-    Language_Japanese = 0,
-    Language_English = 1,
-    Language_German = 2,
-    Language_French = 3,
-    Language_Spanish = 4,
-    Language_Italian = 5,
-    Language_Dutch = 6,
+    LANGUAGE_JAPANESE = 0,
+    LANGUAGE_ENGLISH = 1,
+    LANGUAGE_GERMAN = 2,
+    LANGUAGE_FRENCH = 3,
+    LANGUAGE_SPANISH = 4,
+    LANGUAGE_ITALIAN = 5,
+    LANGUAGE_DUTCH = 6,
 };
 
-enum AspectRatio : uint8_t
+enum : unsigned char
 {
-    AspectRatio_4x3 = 0,
-    AspectRatio_16x9 = 1,
+    ASPECT_RATIO_4_3 = 0,
+    ASPECT_RATIO_16_9 = 1,
 };
 
-enum SoundMode : uint8_t
+enum : unsigned char
 {
-    SoundMode_Mono = 0,
-    SoundMode_Stereo = 1,
-    SoundMode_Surround = 2,
+    SOUND_MODE_MONO = 0,
+    SOUND_MODE_STEREO = 1,
+    SOUND_MODE_SURROUND = 2,
 };
 
-uint8_t GetLanguage();
-uint8_t GetAspectRatio();
-uint8_t GetSoundMode();
-uint8_t GetProgressiveMode();
+unsigned char GetLanguage();
+unsigned char GetAspectRatio();
+unsigned char GetSoundMode();
+unsigned char GetProgressiveMode();
 
-void SetLanguage(Language language);
-void SetAspectRatio(AspectRatio ratio);
-void SetSoundMode(SoundMode mode);
-void SetProgressiveMode(bool on);
+void SetLanguage(unsigned char ucLanguage);
+void SetAspectRatio(unsigned char ucAspectRatio);
+void SetSoundMode(unsigned char ucSoundMode);
+void SetProgressiveMode(bool bOn);
 
 // Reads a language code as given to --language ("en", "fr", "ge" or "de",
 // "it", "sp" or "es", "jp" or "ja", "du" or "nl"; any case). Unknown codes
 // are refused and leave the setting as it was.
-bool SetLanguageFromCode(const char* code);
+bool SetLanguageFromCode(const char* szCode);
 
 // Back to English, 4:3, stereo, interlaced.
 void ResetToDefaults();

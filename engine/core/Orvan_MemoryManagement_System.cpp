@@ -1,7 +1,27 @@
 #include "engine/core/Orvan_MemoryManagement_System.h"
 
-Orvan_MemoryManagement_System::Orvan_MemoryManagement_System() {}
+#include <cstdlib>
 
-void Orvan_MemoryManagement_System::Platform_Initialise() {}
+namespace
+{
+// Constant-initialised, so it holds before any static constructor runs.
+bool g_bHeapNotSetUp = true;
+} // namespace
 
-void Orvan_MemoryManagement_System::Platform_Shutdown() {}
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+Orvan_MemoryManagement_System::Orvan_MemoryManagement_System()
+{
+    if (!g_bHeapNotSetUp)
+    {
+        return;
+    }
+    g_bHeapNotSetUp = false;
+    Platform_Initialise();
+    std::atexit(Platform_Shutdown);
+}
+
+bool Orvan_MemoryManagement_System::IsHeapSetUp()
+{
+    return !g_bHeapNotSetUp;
+}

@@ -1,7 +1,9 @@
 #include "engine/platform/Orvan_Wii_NAND.h"
 
+#include "console/os/Console_OS.h"
 #include "console/tpl/Console_TPL.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/files/Orvan_FileAccess.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,7 +22,6 @@ u32 RoundUp32(u32 n) { return (n + 31u) & ~31u; }
 
 bool IsAligned32(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 31u) == 0; }
 
-void Report(const char* text, const char* name) { std::fprintf(stderr, text, name); }
 } // namespace
 
 void (*Orvan_Wii_NAND::s_pfnNANDCorruptCallback)() = nullptr;
@@ -58,7 +59,7 @@ bool Orvan_Wii_NAND::CopyName(char* dest, const char* name)
 {
     if (name == nullptr || std::strlen(name) > NAND::kMaxNameLength)
     {
-        Report("NAND: bad file name %s\n", name ? name : "(null)");
+        Console::OS::Report("NAND: bad file name %s\n", name ? name : "(null)");
         return false;
     }
     std::strcpy(dest, name);
@@ -443,9 +444,36 @@ void Orvan_Wii_NAND::WriteCallback_Fail(i32 result, Console::NAND::CommandBlock*
 
 bool Orvan_Wii_NAND::ReadTextureFile(const char* file, std::vector<u8>& bytes)
 {
-    (void)file;
     bytes.clear();
-    return false;
+    if (file == nullptr)
+    {
+        return false;
+    }
+    // A leading '/' names the disc's root, where file access starts anyway.
+    while (*file == '/' || *file == '\\')
+    {
+        ++file;
+    }
+    const int handle = Orvan_FileAccess::Open(file, false);
+    if (handle < 0)
+    {
+        Console::OS::Report("NAND: cannot open the banner texture %s\n", file);
+        return false;
+    }
+    const u32 size = Orvan_FileAccess::Platform_GetFileSize(handle);
+    bool ok = size > 0 && size <= MAX_BANNER_TEXTURE_FILE_SIZE;
+    if (ok)
+    {
+        bytes.resize(size);
+        ok = Orvan_FileAccess::ReadData(handle, bytes.data(), static_cast<int>(size), false);
+    }
+    Orvan_FileAccess::Close(handle, nullptr);
+    if (!ok)
+    {
+        Console::OS::Report("NAND: cannot read the banner texture %s\n", file);
+        bytes.clear();
+    }
+    return ok;
 }
 
 bool Orvan_Wii_NAND::LoadBannerTexture(const char* file, u16 width, u16 height, u8* dest, u32 bytes)
@@ -461,7 +489,7 @@ bool Orvan_Wii_NAND::LoadBannerTexture(const char* file, u16 width, u16 height, 
         !Console::TPL::Get(palette, 0, texture) || texture.width != width || texture.height != height ||
         texture.format != Console::TPL::Format_RGB5A3 || texture.dataSize != bytes)
     {
-        Report("NAND: %s is not a banner texture of the right size and format\n", file);
+        Console::OS::Report("NAND: %s is not a banner texture of the right size and format\n", file);
         return false;
     }
     std::memcpy(dest, texture.data, bytes);

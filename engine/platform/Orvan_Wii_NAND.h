@@ -24,6 +24,7 @@ public:
     static constexpr u32 BANNER_FILE_SIZE = 29344;
     static constexpr u8 CREATE_PERMISSION = 0x30;
     static constexpr u32 BANNER_FLAGS = 0x10;
+    static constexpr u32 MAX_BANNER_TEXTURE_FILE_SIZE = 1u << 20;
 
     static void Initialise();
     static void Shutdown();

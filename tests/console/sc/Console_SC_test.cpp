@@ -6,9 +6,9 @@ using namespace Console::SC;
 
 TEST(ConsoleSC, DefaultsAreEnglishFourByThreeStereo)
 {
-    EXPECT_EQ(GetLanguage(), Language_English);
-    EXPECT_EQ(GetAspectRatio(), AspectRatio_4x3);
-    EXPECT_EQ(GetSoundMode(), SoundMode_Stereo);
+    EXPECT_EQ(GetLanguage(), LANGUAGE_ENGLISH);
+    EXPECT_EQ(GetAspectRatio(), ASPECT_RATIO_4_3);
+    EXPECT_EQ(GetSoundMode(), SOUND_MODE_STEREO);
     EXPECT_EQ(GetProgressiveMode(), 0);
 }
 
@@ -17,15 +17,15 @@ TEST(ConsoleSC, LanguageCodesMapToConsoleLanguages)
     const struct
     {
         const char* code;
-        uint8_t language;
+        unsigned char language;
     } cases[] = {
-        {"en", Language_English}, {"FR", Language_French},  {"ge", Language_German},  {"de", Language_German},
-        {"it", Language_Italian}, {"sp", Language_Spanish}, {"Es", Language_Spanish}, {"jp", Language_Japanese},
-        {"ja", Language_Japanese}, {"du", Language_Dutch},  {"nl", Language_Dutch},
+        {"en", LANGUAGE_ENGLISH}, {"FR", LANGUAGE_FRENCH},  {"ge", LANGUAGE_GERMAN},  {"de", LANGUAGE_GERMAN},
+        {"it", LANGUAGE_ITALIAN}, {"sp", LANGUAGE_SPANISH}, {"Es", LANGUAGE_SPANISH}, {"jp", LANGUAGE_JAPANESE},
+        {"ja", LANGUAGE_JAPANESE}, {"du", LANGUAGE_DUTCH},  {"nl", LANGUAGE_DUTCH},
     };
     for (const auto& c : cases)
     {
-        SetLanguage(Language_English);
+        SetLanguage(LANGUAGE_ENGLISH);
         ASSERT_TRUE(SetLanguageFromCode(c.code)) << c.code;
         EXPECT_EQ(GetLanguage(), c.language) << c.code;
     }
@@ -33,11 +33,11 @@ TEST(ConsoleSC, LanguageCodesMapToConsoleLanguages)
 
 TEST(ConsoleSC, UnknownLanguageCodeKeepsTheSetting)
 {
-    SetLanguage(Language_French);
+    SetLanguage(LANGUAGE_FRENCH);
     for (const char* code : {"", "e", "eng", "ru", "xx", "e\x01"})
     {
         EXPECT_FALSE(SetLanguageFromCode(code)) << code;
     }
     EXPECT_FALSE(SetLanguageFromCode(nullptr));
-    EXPECT_EQ(GetLanguage(), Language_French);
+    EXPECT_EQ(GetLanguage(), LANGUAGE_FRENCH);
 }

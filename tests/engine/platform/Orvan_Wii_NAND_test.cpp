@@ -318,3 +318,90 @@ TEST_F(WiiNAND, HomeDirectoryListing)
         EXPECT_EQ(Orvan_Wii_NAND::GetFilenameInHomeDir(i), nullptr);
     }
 }
+
+// --- The banner --------------------------------------------------------------
+
+#include "console/tpl/Console_TPL.h"
+#include "engine/core/Orvan_Endian.h"
+#include "engine/files/Orvan_FileAccess.h"
+#include "tests/support/TestDisc.h"
+#include "tools/TPLWriter.h"
+
+namespace
+{
+class WiiNANDBanner : public WiiNAND
+{
+protected:
+    void SetUp() override
+    {
+        WiiNAND::SetUp();
+        Orvan_FileAccess::Initialise();
+        m_xDisc.Write("graphics/nand_banner.tpl", TPLWriter_Write({TPLWriter_SolidRGB5A3(192, 64, 0x8421)}));
+        m_xDisc.Write("graphics/nand_icon.tpl", TPLWriter_Write({TPLWriter_SolidRGB5A3(48, 48, 0x1234)}));
+    }
+    void TearDown() override
+    {
+        Orvan_FileAccess::Shutdown();
+        WiiNAND::TearDown();
+    }
+
+    bool Write(bool async)
+    {
+        const bool started = Orvan_Wii_NAND::WriteBanner(u"Dosk", u"A long way from home",
+                                                         "/graphics/nand_banner.tpl", "/graphics/nand_icon.tpl", async);
+        return started && Finish() == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE;
+    }
+
+    TestDisc m_xDisc;
+};
+} // namespace
+
+TEST_F(WiiNANDBanner, BannerHoldsHeaderImageAndStillIcon)
+{
+    for (bool async : {false, true})
+    {
+        std::remove(m_xFolder.File("banner.bin").c_str());
+        EXPECT_FALSE(Orvan_Wii_NAND::DoesBannerExist());
+        ASSERT_TRUE(Write(async));
+        EXPECT_TRUE(Orvan_Wii_NAND::DoesBannerExist());
+        std::vector<u8> banner;
+        ASSERT_TRUE(m_xFolder.Read("banner.bin", banner));
+        ASSERT_EQ(banner.size(), 29344u);
+        EXPECT_EQ(Orvan_BE_ReadU32(&banner[4]), 0x10u);
+        EXPECT_EQ(Orvan_BE_ReadU16(&banner[8]) & 3u, 0u) << "icon 0 has no animation speed";
+        EXPECT_EQ(Orvan_BE_ReadU16(&banner[32]), u'D');
+        EXPECT_EQ(Orvan_BE_ReadU16(&banner[38]), u'k');
+        EXPECT_EQ(Orvan_BE_ReadU16(&banner[40]), 0u);
+        EXPECT_EQ(Orvan_BE_ReadU16(&banner[96]), u'A');
+        EXPECT_EQ(Orvan_BE_ReadU16(&banner[160]), 0x8421);
+        EXPECT_EQ(Orvan_BE_ReadU16(&banner[160 + 24574]), 0x8421);
+        EXPECT_EQ(Orvan_BE_ReadU16(&banner[160 + 24576]), 0x1234);
+        EXPECT_EQ(Orvan_BE_ReadU16(&banner[29342]), 0x1234);
+    }
+}
+
+TEST_F(WiiNANDBanner, BadTexturesWriteNoBanner)
+{
+    const std::vector<u8> good = TPLWriter_Write({TPLWriter_SolidRGB5A3(48, 48, 0x1234)});
+    TPLWriterImage wrongFormat = TPLWriter_SolidRGB5A3(48, 48, 0);
+    wrongFormat.format = Console::TPL::Format_RGB565;
+    std::vector<u8> badVersion = good;
+    badVersion[0] ^= 0xFF;
+    const std::vector<std::vector<u8>> icons = {
+        {},
+        std::vector<u8>(good.begin(), good.end() - 1),
+        badVersion,
+        TPLWriter_Write({TPLWriter_SolidRGB5A3(48, 47, 0)}),
+        TPLWriter_Write({TPLWriter_SolidRGB5A3(64, 48, 0)}),
+        TPLWriter_Write({wrongFormat}),
+        TPLWriter_Write({}),
+    };
+    for (size_t i = 0; i < icons.size(); ++i)
+    {
+        m_xDisc.Write("graphics/nand_icon.tpl", icons[i]);
+        EXPECT_FALSE(Write(false)) << i;
+        EXPECT_FALSE(m_xFolder.Exists("banner.bin")) << i;
+    }
+    EXPECT_FALSE(Orvan_Wii_NAND::WriteBanner(u"t", u"s", "/graphics/missing.tpl", "/graphics/nand_icon.tpl", false));
+    EXPECT_FALSE(m_xFolder.Exists("banner.bin"));
+}

@@ -1,0 +1,375 @@
+#include "console/os/Console_OS.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/mman.h>
+
+namespace Console::OS
+{
+namespace
+{
+std::atomic<ReportHook> s_pfnReportHook{nullptr};
+std::atomic<PanicHook> s_pfnPanicHook{nullptr};
+std::mutex s_xReportMutex;
+
+[[noreturn]] void DefaultPanic(const char* szMessage, bool bFatal)
+{
+    std::fflush(stdout);
+    if (!bFatal && std::strcmp(szMessage, "Finished\n") == 0)
+    {
+        std::exit(0);
+    }
+    std::fputs(szMessage, stderr);
+    std::fflush(stderr);
+    std::exit(1);
+}
+
+[[noreturn]] void EndThroughHook(const char* szMessage, bool bFatal)
+{
+    PanicHook pfnHook = s_pfnPanicHook.load();
+    if (pfnHook)
+    {
+        pfnHook(szMessage, bFatal);
+    }
+    // A hook that returns cannot resume the caller.
+    DefaultPanic(szMessage, bFatal);
+}
+} // namespace
+
+void Report(const char* szFormat, ...)
+{
+    char acBuffer[1024];
+    va_list xArgs;
+    va_start(xArgs, szFormat);
+    std::vsnprintf(acBuffer, sizeof(acBuffer), szFormat, xArgs);
+    va_end(xArgs);
+    ReportHook pfnHook = s_pfnReportHook.load();
+    if (pfnHook)
+    {
+        pfnHook(acBuffer);
+        return;
+    }
+    std::lock_guard<std::mutex> xLock(s_xReportMutex);
+    std::fputs(acBuffer, stdout);
+    std::fflush(stdout);
+}
+
+ReportHook SetReportHook(ReportHook pfnHook)
+{
+    return s_pfnReportHook.exchange(pfnHook);
+}
+
+PanicHook SetPanicHook(PanicHook pfnHook)
+{
+    return s_pfnPanicHook.exchange(pfnHook);
+}
+
+void Panic(const char* szFile, int iLine, const char* szFormat, ...)
+{
+    char acBuffer[1024];
+    va_list xArgs;
+    va_start(xArgs, szFormat);
+    std::vsnprintf(acBuffer, sizeof(acBuffer), szFormat, xArgs);
+    va_end(xArgs);
+    EndThroughHook(acBuffer, false);
+}
+
+void Fatal(const char* szMessage)
+{
+    EndThroughHook(szMessage ? szMessage : "", true);
+}
+
+// ---- arenas and the OS heap -----------------------------------------------
+
+namespace
+{
+struct Arena
+{
+    std::uintptr_t uLo = 0;
+    std::uintptr_t uHi = 0;
+    std::size_t uSize;
+    bool bReserved = false;
+};
+
+struct OSHeap
+{
+    std::uintptr_t uStart = 0;
+    std::uintptr_t uEnd = 0;
+    std::uintptr_t uNext = 0;
+};
+
+constexpr int MAX_OS_HEAPS = 4;
+
+struct ArenaState
+{
+    std::mutex xMutex;
+    Arena xMEM1{0, 0, DEFAULT_MEM1_ARENA_SIZE, false};
+    Arena xMEM2{0, 0, DEFAULT_MEM2_ARENA_SIZE, false};
+    OSHeap axHeaps[MAX_OS_HEAPS];
+    int iMaxHeaps = 0;
+    int iNumHeaps = 0;
+    HeapHandle hCurrent = -1;
+};
+
+ArenaState& State()
+{
+    static ArenaState s_xState;
+    return s_xState;
+}
+
+// Arenas are reserved lazily so that untouched pages cost nothing.
+void Reserve(Arena& xArena)
+{
+    if (xArena.bReserved)
+    {
+        return;
+    }
+    void* pBlock = mmap(nullptr, xArena.uSize, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (pBlock == MAP_FAILED)
+    {
+        Fatal("Console: cannot reserve the memory arena.\n");
+    }
+    xArena.uLo = reinterpret_cast<std::uintptr_t>(pBlock);
+    xArena.uHi = xArena.uLo + xArena.uSize;
+    xArena.bReserved = true;
+}
+
+void* Lo(Arena& xArena)
+{
+    std::lock_guard<std::mutex> xLock(State().xMutex);
+    Reserve(xArena);
+    return reinterpret_cast<void*>(xArena.uLo);
+}
+
+void* Hi(Arena& xArena)
+{
+    std::lock_guard<std::mutex> xLock(State().xMutex);
+    Reserve(xArena);
+    return reinterpret_cast<void*>(xArena.uHi);
+}
+
+void SetLo(Arena& xArena, void* p)
+{
+    std::lock_guard<std::mutex> xLock(State().xMutex);
+    Reserve(xArena);
+    xArena.uLo = reinterpret_cast<std::uintptr_t>(p);
+}
+
+void SetHi(Arena& xArena, void* p)
+{
+    std::lock_guard<std::mutex> xLock(State().xMutex);
+    Reserve(xArena);
+    xArena.uHi = reinterpret_cast<std::uintptr_t>(p);
+}
+} // namespace
+
+void* GetArenaLo() { return Lo(State().xMEM1); }
+void* GetArenaHi() { return Hi(State().xMEM1); }
+void SetArenaLo(void* pLo) { SetLo(State().xMEM1, pLo); }
+void SetArenaHi(void* pHi) { SetHi(State().xMEM1, pHi); }
+void* GetMEM2ArenaLo() { return Lo(State().xMEM2); }
+void* GetMEM2ArenaHi() { return Hi(State().xMEM2); }
+void SetMEM2ArenaLo(void* pLo) { SetLo(State().xMEM2, pLo); }
+void SetMEM2ArenaHi(void* pHi) { SetHi(State().xMEM2, pHi); }
+
+void ResetArenas(std::size_t uMEM1Size, std::size_t uMEM2Size)
+{
+    ArenaState& xState = State();
+    std::lock_guard<std::mutex> xLock(xState.xMutex);
+    xState.xMEM1 = Arena{0, 0, uMEM1Size, false};
+    xState.xMEM2 = Arena{0, 0, uMEM2Size, false};
+    xState.iMaxHeaps = 0;
+    xState.iNumHeaps = 0;
+    xState.hCurrent = -1;
+}
+
+void* InitAlloc(void* pLo, void* pHi, int iMaxHeaps)
+{
+    ArenaState& xState = State();
+    std::lock_guard<std::mutex> xLock(xState.xMutex);
+    xState.iMaxHeaps = iMaxHeaps < 0 ? 0 : (iMaxHeaps > MAX_OS_HEAPS ? MAX_OS_HEAPS : iMaxHeaps);
+    xState.iNumHeaps = 0;
+    xState.hCurrent = -1;
+    // The heap table lives in our own statics, so the arena only loses the
+    // alignment to 32 bytes.
+    std::uintptr_t uLo = (reinterpret_cast<std::uintptr_t>(pLo) + 31u) & ~std::uintptr_t(31u);
+    if (uLo > reinterpret_cast<std::uintptr_t>(pHi))
+    {
+        uLo = reinterpret_cast<std::uintptr_t>(pHi);
+    }
+    return reinterpret_cast<void*>(uLo);
+}
+
+HeapHandle CreateHeap(void* pStart, void* pEnd)
+{
+    ArenaState& xState = State();
+    std::lock_guard<std::mutex> xLock(xState.xMutex);
+    std::uintptr_t uStart = reinterpret_cast<std::uintptr_t>(pStart);
+    std::uintptr_t uEnd = reinterpret_cast<std::uintptr_t>(pEnd);
+    if (xState.iNumHeaps >= xState.iMaxHeaps || uEnd <= uStart)
+    {
+        return -1;
+    }
+    HeapHandle hHeap = xState.iNumHeaps++;
+    xState.axHeaps[hHeap] = OSHeap{uStart, uEnd, uStart};
+    return hHeap;
+}
+
+HeapHandle SetCurrentHeap(HeapHandle hHeap)
+{
+    ArenaState& xState = State();
+    std::lock_guard<std::mutex> xLock(xState.xMutex);
+    HeapHandle hPrevious = xState.hCurrent;
+    xState.hCurrent = hHeap;
+    return hPrevious;
+}
+
+HeapHandle GetCurrentHeap()
+{
+    ArenaState& xState = State();
+    std::lock_guard<std::mutex> xLock(xState.xMutex);
+    return xState.hCurrent;
+}
+
+void* AllocFromHeap(HeapHandle hHeap, std::size_t uSize)
+{
+    ArenaState& xState = State();
+    std::lock_guard<std::mutex> xLock(xState.xMutex);
+    if (hHeap < 0 || hHeap >= xState.iNumHeaps)
+    {
+        return nullptr;
+    }
+    // The OS heap only ever serves a few large blocks: a bump allocator with
+    // 32-byte alignment is all it needs.
+    OSHeap& xHeap = xState.axHeaps[hHeap];
+    std::uintptr_t uBlock = (xHeap.uNext + 31u) & ~std::uintptr_t(31u);
+    if (uBlock > xHeap.uEnd || uSize > xHeap.uEnd - uBlock)
+    {
+        return nullptr;
+    }
+    xHeap.uNext = uBlock + uSize;
+    return reinterpret_cast<void*>(uBlock);
+}
+
+// ---- time -----------------------------------------------------------------
+
+namespace
+{
+std::atomic<bool> s_bManualTime{false};
+std::atomic<std::int64_t> s_iManualTicks{0};
+} // namespace
+
+std::int64_t GetTime()
+{
+    if (s_bManualTime.load())
+    {
+        return s_iManualTicks.load();
+    }
+    using namespace std::chrono;
+    static const steady_clock::time_point s_xStart = steady_clock::now();
+    auto xNanoseconds = duration_cast<nanoseconds>(steady_clock::now() - s_xStart).count();
+    // 60.75 ticks per microsecond; split to keep the product in range.
+    std::int64_t iSeconds = xNanoseconds / 1000000000;
+    std::int64_t iRest = xNanoseconds % 1000000000;
+    return iSeconds * TIMER_CLOCK + iRest * TIMER_CLOCK / 1000000000;
+}
+
+void SetManualTime(bool bManual)
+{
+    if (bManual && !s_bManualTime.load())
+    {
+        s_iManualTicks.store(0);
+    }
+    s_bManualTime.store(bManual);
+}
+
+bool IsManualTime()
+{
+    return s_bManualTime.load();
+}
+
+void AdvanceTime(std::int64_t iTicks)
+{
+    s_iManualTicks.fetch_add(iTicks);
+}
+
+// ---- interrupts, reset and power ------------------------------------------
+
+namespace
+{
+std::recursive_mutex& InterruptLock()
+{
+    static std::recursive_mutex s_xLock;
+    return s_xLock;
+}
+std::atomic<ResetCallback> s_pfnReset{nullptr};
+std::atomic<PowerCallback> s_pfnPower{nullptr};
+volatile std::sig_atomic_t s_iStopSignal = 0;
+std::atomic<bool> s_bStopRequested{false};
+
+extern "C" void OnStopSignal(int)
+{
+    s_iStopSignal = 1;
+}
+} // namespace
+
+void LockInterrupts() { InterruptLock().lock(); }
+void UnlockInterrupts() { InterruptLock().unlock(); }
+
+ResetCallback SetResetCallback(ResetCallback pfnCallback)
+{
+    return s_pfnReset.exchange(pfnCallback);
+}
+
+PowerCallback SetPowerCallback(PowerCallback pfnCallback)
+{
+    return s_pfnPower.exchange(pfnCallback);
+}
+
+void PressReset()
+{
+    LockInterrupts();
+    if (ResetCallback pfn = s_pfnReset.load())
+    {
+        pfn();
+    }
+    UnlockInterrupts();
+}
+
+void PressPower()
+{
+    LockInterrupts();
+    if (PowerCallback pfn = s_pfnPower.load())
+    {
+        pfn();
+    }
+    UnlockInterrupts();
+}
+
+void InstallStopSignals()
+{
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+}
+
+bool IsStopRequested()
+{
+    return s_iStopSignal != 0 || s_bStopRequested.load();
+}
+
+void RequestStop()
+{
+    s_bStopRequested.store(true);
+}
+
+HostSettings& GetHostSettings()
+{
+    static HostSettings s_xSettings;
+    return s_xSettings;
+}
+} // namespace Console::OS

@@ -1,0 +1,146 @@
+#pragma once
+// Host stand-in for the console's operating system library: report and panic
+// output, the memory arenas and the OS heap, threads, mutexes, condition
+// variables, the tick counter, reset and power callbacks, and the launch
+// settings that the host passes to the other console parts.
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+namespace Console::OS
+{
+// ---- report, panic, fatal -------------------------------------------------
+
+void Report(const char* szFormat, ...) __attribute__((format(printf, 1, 2)));
+
+// Panic and fatal messages end here. The hook receives the formatted text and
+// must not return; the default one exits 0 for "Finished\n" (the program's
+// normal end) and 1 for anything else, printing the text on stderr.
+typedef void (*PanicHook)(const char* szMessage, bool bFatal);
+PanicHook SetPanicHook(PanicHook pfnHook);
+[[noreturn]] void Panic(const char* szFile, int iLine, const char* szFormat, ...)
+    __attribute__((format(printf, 3, 4)));
+[[noreturn]] void Fatal(const char* szMessage);
+
+// Report output goes to stdout unless a hook takes it (tests capture it).
+typedef void (*ReportHook)(const char* szText);
+ReportHook SetReportHook(ReportHook pfnHook);
+
+// ---- arenas and the OS heap -----------------------------------------------
+
+// The two memory banks' arenas. Each is a host block reserved on first use;
+// its size can be chosen before that (or again, for tests, by ResetArenas).
+void* GetArenaLo();
+void* GetArenaHi();
+void SetArenaLo(void* pLo);
+void SetArenaHi(void* pHi);
+void* GetMEM2ArenaLo();
+void* GetMEM2ArenaHi();
+void SetMEM2ArenaLo(void* pLo);
+void SetMEM2ArenaHi(void* pHi);
+constexpr std::size_t DEFAULT_MEM1_ARENA_SIZE = 20u * 1024u * 1024u;
+constexpr std::size_t DEFAULT_MEM2_ARENA_SIZE = 52u * 1024u * 1024u;
+// Replaces both arenas with fresh blocks of the given sizes and forgets the OS
+// heap. Blocks handed out from the old arenas stay valid.
+void ResetArenas(std::size_t uMEM1Size, std::size_t uMEM2Size);
+
+typedef int HeapHandle;
+// Prepares the OS allocator over [pLo, pHi) with room for iMaxHeaps heaps and
+// returns the new low end of the arena.
+void* InitAlloc(void* pLo, void* pHi, int iMaxHeaps);
+HeapHandle CreateHeap(void* pStart, void* pEnd); // -1 when refused
+HeapHandle SetCurrentHeap(HeapHandle hHeap);     // returns the previous one
+HeapHandle GetCurrentHeap();
+void* AllocFromHeap(HeapHandle hHeap, std::size_t uSize); // null when full
+
+// ---- threads --------------------------------------------------------------
+
+typedef void* (*ThreadFunc)(void* pParam);
+
+// A thread record. Its address is the thread's id.
+struct Thread
+{
+    std::thread xHost;
+    ThreadFunc pfnEntry = nullptr;
+    void* pParam = nullptr;
+    int iPriority = 0;
+    bool bDetached = false;
+    int iSuspendCount = 0;
+};
+
+enum : unsigned short { THREAD_ATTR_DETACH = 1 };
+
+bool CreateThread(Thread* pxThread, ThreadFunc pfnEntry, void* pParam, void* pStackTop,
+                  std::size_t uStackSize, int iPriority, unsigned short uAttributes);
+// Starts a created thread; returns the suspend count it had before.
+int ResumeThread(Thread* pxThread);
+Thread* GetCurrentThread();
+void YieldThread();
+// Makes the next CreateThread calls fail (host fault injection for tests).
+void SetRefuseThreadCreation(bool bRefuse);
+
+struct Mutex
+{
+    std::mutex xHost;
+};
+void InitMutex(Mutex* pxMutex);
+void LockMutex(Mutex* pxMutex);
+void UnlockMutex(Mutex* pxMutex);
+
+struct Cond
+{
+    std::condition_variable xHost;
+};
+void InitCond(Cond* pxCond);
+// Releases the mutex (which the caller holds), waits for a signal, retakes it.
+void WaitCond(Cond* pxCond, Mutex* pxMutex);
+// Wakes every thread waiting on the condition.
+void SignalCond(Cond* pxCond);
+
+// ---- time -----------------------------------------------------------------
+
+// The tick counter runs at the console's timer rate: bus clock / 4.
+constexpr std::int64_t BUS_CLOCK = 243000000;
+constexpr std::int64_t TIMER_CLOCK = BUS_CLOCK / 4;
+std::int64_t GetTime();
+// With manual time the counter moves only through AdvanceTime (headless runs
+// and tests); otherwise it follows the host's steady clock.
+void SetManualTime(bool bManual);
+bool IsManualTime();
+void AdvanceTime(std::int64_t iTicks);
+
+// ---- interrupts, reset and power ------------------------------------------
+
+// Callbacks that run in interrupt context on the console run on host threads
+// under this one lock.
+void LockInterrupts();
+void UnlockInterrupts();
+
+typedef void (*ResetCallback)();
+typedef void (*PowerCallback)();
+ResetCallback SetResetCallback(ResetCallback pfnCallback);
+PowerCallback SetPowerCallback(PowerCallback pfnCallback);
+// The host's equivalents of pressing the buttons.
+void PressReset();
+void PressPower();
+
+// SIGINT and SIGTERM ask the program to stop; the game loop polls this.
+void InstallStopSignals();
+bool IsStopRequested();
+void RequestStop();
+
+// ---- launch settings ------------------------------------------------------
+
+// What the host's command line chose, read by the other console parts.
+struct HostSettings
+{
+    const char* szDiscRoot = nullptr;
+    const char* szNandRoot = nullptr;
+    const char* szLanguage = nullptr;
+    bool bHeadless = false;
+};
+HostSettings& GetHostSettings();
+} // namespace Console::OS

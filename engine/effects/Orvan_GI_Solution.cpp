@@ -1,0 +1,11 @@
+#include "engine/effects/Orvan_GI_Solution.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+void Orvan_GI_Solution::Initialise() {}
+
+void Orvan_GI_Solution::Reset() {}
+
+void Orvan_GI_Solution::Shutdown() {}

@@ -1,0 +1,11 @@
+#include "engine/effects/Orvan_Lighting_System.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+void Orvan_Lighting_System::Initialise() {}
+
+void Orvan_Lighting_System::Reset() {}
+
+void Orvan_Lighting_System::Shutdown() {}

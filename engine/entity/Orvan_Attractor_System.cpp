@@ -1,0 +1,11 @@
+#include "engine/entity/Orvan_Attractor_System.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+void Orvan_Attractor_System::Initialise() {}
+
+void Orvan_Attractor_System::Reset() {}
+
+void Orvan_Attractor_System::Shutdown() {}

@@ -1,0 +1,11 @@
+#include "engine/entity/Orvan_StaticMessage_System.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+void Orvan_StaticMessage_System::Initialise() {}
+
+void Orvan_StaticMessage_System::Reset() {}
+
+void Orvan_StaticMessage_System::Shutdown() {}

@@ -1,0 +1,7 @@
+#include "engine/files/Orvan_LocalisedText.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+void Orvan_LocalisedText::Shutdown() {}

@@ -1,0 +1,10 @@
+#pragma once
+// Control maps. Lifecycle entry points only, so far.
+
+class Orvan_ControlManager
+{
+public:
+    static void Initialise();
+    static void Reset();
+    static void Shutdown();
+};

@@ -1,0 +1,224 @@
+#include "engine/platform/Orvan_Platform_CommandLine.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "console/nand/Console_NAND.h"
+#include "console/os/Console_OS.h"
+#include "console/sc/Console_SC.h"
+#include "engine/core/Orvan_MemoryManagement_System.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+std::string Orvan_Platform_CommandLine::s_szDiscRoot;
+std::string Orvan_Platform_CommandLine::s_szNandRoot;
+std::string Orvan_Platform_CommandLine::s_szLanguage;
+bool Orvan_Platform_CommandLine::s_bHeadless = false;
+i64 Orvan_Platform_CommandLine::s_iFrameLimit = -1;
+u64 Orvan_Platform_CommandLine::s_uFramesRun = 0;
+std::vector<std::string> Orvan_Platform_CommandLine::s_axConsoleCommands;
+
+namespace
+{
+bool IsDirectory(const std::string& szPath)
+{
+    struct stat xInfo;
+    return !szPath.empty() && stat(szPath.c_str(), &xInfo) == 0 && S_ISDIR(xInfo.st_mode);
+}
+
+// The folder that holds the program: the build puts the demo disc there.
+std::string ProgramFolder()
+{
+    char acPath[4096];
+    ssize_t iLength = readlink("/proc/self/exe", acPath, sizeof(acPath) - 1);
+    if (iLength <= 0)
+    {
+        return ".";
+    }
+    acPath[iLength] = '\0';
+    char* pcSlash = std::strrchr(acPath, '/');
+    if (!pcSlash || pcSlash == acPath)
+    {
+        return "/";
+    }
+    *pcSlash = '\0';
+    return acPath;
+}
+
+bool ParseFrameCount(const char* szText, i64& riFrames)
+{
+    if (!szText || *szText < '0' || *szText > '9')
+    {
+        return false;
+    }
+    errno = 0;
+    char* pcEnd = nullptr;
+    unsigned long long uValue = std::strtoull(szText, &pcEnd, 10);
+    if (errno != 0 || *pcEnd != '\0' || uValue > 1000000000000ull)
+    {
+        return false;
+    }
+    riFrames = i64(uValue);
+    return true;
+}
+
+bool IsLanguageCode(const char* szText)
+{
+    if (!szText || std::strlen(szText) != 2)
+    {
+        return false;
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        char c = szText[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+int Refuse(const char* szFormat, const char* szDetail)
+{
+    std::fprintf(stderr, "dosk: ");
+    std::fprintf(stderr, szFormat, szDetail ? szDetail : "");
+    std::fprintf(stderr, "\n");
+    Orvan_Platform_CommandLine::PrintUsage();
+    return Orvan_Platform_CommandLine::EXIT_USAGE;
+}
+} // namespace
+
+void Orvan_Platform_CommandLine::PrintUsage()
+{
+    std::fprintf(stderr,
+                 "usage: dosk [--disc DIR] [--nand DIR] [--headless] [--frames N] "
+                 "[--language CODE] [+COMMAND ...]\n");
+}
+
+int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
+{
+    s_szDiscRoot.clear();
+    s_szNandRoot.clear();
+    s_szLanguage.clear();
+    Console::SC::SetLanguage(Console::SC::LANGUAGE_ENGLISH);
+    s_bHeadless = false;
+    s_iFrameLimit = -1;
+    s_uFramesRun = 0;
+    s_axConsoleCommands.clear();
+
+    for (int i = 1; i < iArgc; ++i)
+    {
+        const char* szArg = pszArgv[i];
+        if (!szArg)
+        {
+            return Refuse("empty argument%s", nullptr);
+        }
+        bool bHasValue = i + 1 < iArgc && pszArgv[i + 1];
+        if (std::strcmp(szArg, "--help") == 0 || std::strcmp(szArg, "-h") == 0)
+        {
+            PrintUsage();
+            return EXIT_DONE;
+        }
+        else if (std::strcmp(szArg, "--headless") == 0)
+        {
+            s_bHeadless = true;
+        }
+        else if (std::strcmp(szArg, "--disc") == 0 || std::strcmp(szArg, "--nand") == 0 ||
+                 std::strcmp(szArg, "--frames") == 0 || std::strcmp(szArg, "--language") == 0)
+        {
+            if (!bHasValue)
+            {
+                return Refuse("%s needs a value", szArg);
+            }
+            const char* szValue = pszArgv[++i];
+            if (std::strcmp(szArg, "--disc") == 0)
+            {
+                s_szDiscRoot = szValue;
+            }
+            else if (std::strcmp(szArg, "--nand") == 0)
+            {
+                s_szNandRoot = szValue;
+            }
+            else if (std::strcmp(szArg, "--frames") == 0)
+            {
+                if (!ParseFrameCount(szValue, s_iFrameLimit))
+                {
+                    return Refuse("--frames wants a whole number of frames, not '%s'", szValue);
+                }
+            }
+            else if (!IsLanguageCode(szValue) || !Console::SC::SetLanguageFromCode(szValue))
+            {
+                return Refuse("--language wants a language code (en fr ge it sp jp du), not '%s'", szValue);
+            }
+            else
+            {
+                s_szLanguage = szValue;
+            }
+        }
+        else if (szArg[0] == '+' && szArg[1] != '\0')
+        {
+            s_axConsoleCommands.emplace_back(szArg + 1);
+        }
+        else
+        {
+            return Refuse("unknown argument '%s'", szArg);
+        }
+    }
+
+    if (s_szDiscRoot.empty())
+    {
+        s_szDiscRoot = ProgramFolder() + "/disc";
+        if (!IsDirectory(s_szDiscRoot))
+        {
+            return Refuse("no demo disc at %s: give --disc DIR", s_szDiscRoot.c_str());
+        }
+    }
+    else if (!IsDirectory(s_szDiscRoot))
+    {
+        return Refuse("disc folder not found: %s", s_szDiscRoot.c_str());
+    }
+    if (s_szNandRoot.empty())
+    {
+        // The default save folder, under the user's data folder, is made on first use.
+        s_szNandRoot = Console::NAND::DefaultHostDirectory("dosk");
+        if (s_szNandRoot.empty() || !Console::NAND::SetHostDirectory(s_szNandRoot.c_str(), true))
+        {
+            return Refuse("cannot make the save folder %s: give --nand DIR", s_szNandRoot.c_str());
+        }
+    }
+    else if (!IsDirectory(s_szNandRoot) || !Console::NAND::SetHostDirectory(s_szNandRoot.c_str(), false))
+    {
+        return Refuse("save folder not found or not writable: %s", s_szNandRoot.c_str());
+    }
+
+    Console::OS::HostSettings& xSettings = Console::OS::GetHostSettings();
+    xSettings.szDiscRoot = s_szDiscRoot.c_str();
+    xSettings.szNandRoot = s_szNandRoot.c_str();
+    xSettings.szLanguage = s_szLanguage.empty() ? nullptr : s_szLanguage.c_str();
+    xSettings.bHeadless = s_bHeadless;
+    Console::OS::SetManualTime(s_bHeadless);
+    return PARSE_OK;
+}
+
+bool Orvan_Platform_CommandLine::BeginFrame()
+{
+    if (Console::OS::IsStopRequested())
+    {
+        return false;
+    }
+    return s_iFrameLimit < 0 || s_uFramesRun < u64(s_iFrameLimit);
+}
+
+void Orvan_Platform_CommandLine::EndFrame()
+{
+    ++s_uFramesRun;
+    if (s_bHeadless)
+    {
+        Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK / 60);
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+// What a PC needs to start the game: the disc and save folders, headless
+// runs, a frame limit, the language, and console commands to run at start-up.
+#include <string>
+#include <vector>
+
+#include "engine/core/Orvan_Types.h"
+
+class Orvan_Platform_CommandLine
+{
+public:
+    enum
+    {
+        PARSE_OK = -1,
+        EXIT_DONE = 0,   // --help
+        EXIT_USAGE = 2,  // bad arguments or folders
+    };
+    // Reads the arguments and hands the settings to the console layer.
+    // PARSE_OK to go on, else the exit status (the message is printed).
+    static int Parse(int iArgc, const char* const* pszArgv);
+    static void PrintUsage();
+
+    // The frame loop until the game's own exists: BeginFrame is false once the
+    // frame limit is reached or the process was asked to stop; EndFrame
+    // counts the frame and, headless, moves the clock on by exactly 1/60 s.
+    static bool BeginFrame();
+    static void EndFrame();
+
+    static std::string s_szDiscRoot;
+    static std::string s_szNandRoot;
+    static std::string s_szLanguage;
+    static bool s_bHeadless;
+    static i64 s_iFrameLimit; // -1: none
+    static u64 s_uFramesRun;
+    // "+COMMAND" arguments, without the '+', for the command console.
+    static std::vector<std::string> s_axConsoleCommands;
+};

@@ -1,0 +1,73 @@
+#include "engine/platform/Orvan_Wii_MEM2.h"
+
+#include <cstdlib>
+
+#include "console/os/Console_OS.h"
+#include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/core/Orvan_Mutex.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+bool Orvan_Wii_MEM2::s_bInitialised = false;
+u32 Orvan_Wii_MEM2::s_uNumAllocations = 0;
+Console::MEM::HeapHandle Orvan_Wii_MEM2::s_hHeap = nullptr;
+Console::MEM::Allocator Orvan_Wii_MEM2::s_xAllocator;
+
+namespace
+{
+constexpr int ORVAN_MEM2_ALIGNMENT = 32;
+} // namespace
+
+void* Orvan_Wii_MEM2::Allocate(unsigned long uSize, bool)
+{
+    Orvan_MutexLock xLock(g_xAllocationMutex);
+    if (!s_bInitialised)
+    {
+        void* pLo = Console::OS::GetMEM2ArenaLo();
+        void* pHi = Console::OS::GetMEM2ArenaHi();
+        std::size_t uArenaSize = static_cast<char*>(pHi) - static_cast<char*>(pLo);
+        Console::OS::Report("Creating MEM2 heap: %u bytes\n", unsigned(uArenaSize));
+        s_hHeap = Console::MEM::CreateExpHeapEx(pLo, uArenaSize, 0);
+        if (!s_hHeap)
+        {
+            Console::OS::Fatal("MEM2 heap allocation error.\n");
+        }
+        Console::OS::SetMEM2ArenaLo(pHi);
+        Console::MEM::InitAllocatorForExpHeap(&s_xAllocator, s_hHeap, ORVAN_MEM2_ALIGNMENT);
+        s_bInitialised = true;
+        s_uNumAllocations = 0;
+    }
+#if defined(DOSK_SANITIZE)
+    // The sanitizers must see every block: their build takes them from the host.
+    void* pBlock = nullptr;
+    if (posix_memalign(&pBlock, ORVAN_MEM2_ALIGNMENT, uSize == 0 ? 1 : uSize) != 0)
+    {
+        pBlock = nullptr;
+    }
+#else
+    void* pBlock = Console::MEM::AllocFromAllocator(&s_xAllocator, uSize);
+#endif
+    if (pBlock)
+    {
+        ++s_uNumAllocations;
+    }
+    return pBlock;
+}
+
+void Orvan_Wii_MEM2::Free(void* pBlock)
+{
+    if (!pBlock)
+    {
+        return;
+    }
+    Orvan_MutexLock xLock(g_xAllocationMutex);
+    if (s_uNumAllocations > 0)
+    {
+        --s_uNumAllocations;
+    }
+#if defined(DOSK_SANITIZE)
+    std::free(pBlock);
+#else
+    Console::MEM::FreeToAllocator(&s_xAllocator, pBlock);
+#endif
+}

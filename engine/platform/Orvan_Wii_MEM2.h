@@ -1,0 +1,19 @@
+#pragma once
+// The expanded heap over the second memory bank: graphics, sound, movie and
+// controller buffers. Made on the first allocation; every block is 32-byte
+// aligned.
+#include "console/mem/Console_MEM.h"
+#include "engine/core/Orvan_Types.h"
+
+class Orvan_Wii_MEM2
+{
+public:
+    // Null when the heap is full. The flag is not used.
+    static void* Allocate(unsigned long uSize, bool bFlag);
+    static void Free(void* pBlock);
+
+    static bool s_bInitialised;
+    static u32 s_uNumAllocations;
+    static Console::MEM::HeapHandle s_hHeap;
+    static Console::MEM::Allocator s_xAllocator;
+};

@@ -1,0 +1,133 @@
+#include "engine/platform/Orvan_Wii_MemoryManagement.h"
+
+#include <cstdlib>
+
+#include "console/mem/Console_MEM.h"
+#include "console/os/Console_OS.h"
+#include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/core/Orvan_Mutex.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+u32 g_uHeapSize = 0;
+std::uintptr_t g_uEndOfMainMem = 0;
+constinit Orvan_Mutex g_xAllocationMutex;
+
+namespace
+{
+// Set until the allocator has taken the heap.
+bool g_bHeapNotTaken = true;
+
+constexpr u32 ORVAN_OS_RESERVE = 5000;
+constexpr u32 ORVAN_24MB_THRESHOLD = 24000000;
+constexpr u32 ORVAN_48MB = 50331648;
+constexpr u32 ORVAN_24MB = 25165824;
+
+std::uintptr_t AlignUp(std::uintptr_t u, std::uintptr_t uAlign)
+{
+    return (u + uAlign - 1) & ~(uAlign - 1);
+}
+} // namespace
+
+void Orvan_MemoryManagement_System::Platform_Initialise()
+{
+    void* pLo = Console::OS::GetArenaLo();
+    void* pHi = Console::OS::GetArenaHi();
+    pLo = Console::OS::InitAlloc(pLo, pHi, 1);
+    Console::OS::SetArenaLo(pLo);
+
+    std::uintptr_t uLo = AlignUp(reinterpret_cast<std::uintptr_t>(pLo), 32);
+    std::uintptr_t uHi = reinterpret_cast<std::uintptr_t>(pHi) & ~std::uintptr_t(31);
+    if (uHi < uLo)
+    {
+        uHi = uLo;
+    }
+    Console::OS::HeapHandle hHeap =
+        Console::OS::CreateHeap(reinterpret_cast<void*>(uLo), reinterpret_cast<void*>(uHi));
+    Console::OS::SetCurrentHeap(hHeap);
+
+    // The arena of a console is far below 4 GB; a host arena set larger is
+    // reported as the largest size that fits.
+    std::uintptr_t uSpan = uHi - uLo;
+    u32 uSize = uSpan > 0xFFFFFFFFu ? 0xFFFFFFFFu : u32(uSpan);
+    if (uSize > ORVAN_24MB_THRESHOLD)
+    {
+        Console::OS::Report("Detected 48Mb. Executable takes %u bytes.\n", ORVAN_48MB - uSize);
+    }
+    else
+    {
+        Console::OS::Report("Detected 24Mb. Executable takes %u bytes.\n", ORVAN_24MB - uSize);
+    }
+    Console::OS::Report("Reserving %u bytes for OS.\n", ORVAN_OS_RESERVE);
+    g_uHeapSize = uSize > ORVAN_OS_RESERVE ? (uSize - ORVAN_OS_RESERVE) & ~u32(31) : 0;
+    Console::OS::Report("Initial heap size: %i\n", int(g_uHeapSize));
+
+    Console::OS::SetArenaLo(Console::OS::GetArenaHi());
+
+    Console::MEM::SetMoreCoreHook(Orvan_Wii_GetHeapMem);
+    Console::MEM::SetOutOfMemoryHook(Orvan_Wii_OutOfMem);
+}
+
+void Orvan_MemoryManagement_System::Platform_Shutdown() {}
+
+void* Orvan_Wii_GetHeapMem(int iIncrement)
+{
+    if (g_bHeapNotTaken && iIncrement > 0)
+    {
+        g_bHeapNotTaken = false;
+        void* pBlock = Console::OS::AllocFromHeap(Console::OS::GetCurrentHeap(), g_uHeapSize);
+        if (!pBlock)
+        {
+            return nullptr;
+        }
+        g_uEndOfMainMem = reinterpret_cast<std::uintptr_t>(pBlock) + g_uHeapSize;
+        return reinterpret_cast<void*>(AlignUp(reinterpret_cast<std::uintptr_t>(pBlock), 4096));
+    }
+    if (iIncrement != 0)
+    {
+        return reinterpret_cast<void*>(-1);
+    }
+    return reinterpret_cast<void*>(g_uEndOfMainMem);
+}
+
+void Orvan_Wii_OutOfMem() {}
+
+// The sanitizers must see every block, so their build serves the engine's heap
+// calls from the host allocator; the arena allocator has tests of its own.
+void* Orvan_Malloc(std::size_t uSize)
+{
+    return Orvan_Memalign(16, uSize);
+}
+
+void* Orvan_Memalign(std::size_t uAlignment, std::size_t uSize)
+{
+    if (uAlignment == 0 || (uAlignment & (uAlignment - 1)) != 0)
+    {
+        return nullptr;
+    }
+    if (uAlignment < 16)
+    {
+        uAlignment = 16;
+    }
+    Orvan_MutexLock xLock(g_xAllocationMutex);
+#if defined(DOSK_SANITIZE)
+    void* pBlock = nullptr;
+    if (posix_memalign(&pBlock, uAlignment, uSize == 0 ? 1 : uSize) != 0)
+    {
+        return nullptr;
+    }
+    return pBlock;
+#else
+    return Console::MEM::Memalign(uAlignment, uSize);
+#endif
+}
+
+void Orvan_Free(void* pBlock)
+{
+    Orvan_MutexLock xLock(g_xAllocationMutex);
+#if defined(DOSK_SANITIZE)
+    std::free(pBlock);
+#else
+    Console::MEM::Free(pBlock);
+#endif
+}

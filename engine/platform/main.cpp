@@ -1,0 +1,65 @@
+// The dosk program.
+#include "ai/core/Orvan_AI_Navigation_System.h"
+#include "ai/core/Rulk_System.h"
+#include "console/os/Console_OS.h"
+#include "engine/core/Orvan_Core.h"
+#include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/core/Orvan_Viewport.h"
+#include "engine/platform/Orvan_Platform_CommandLine.h"
+#include "engine/platform/Orvan_Wii_ROMFont.h"
+#include "game/core/Dosk_Core.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+// Everything main does before its final stop, so that tests can run it.
+// Returns the exit status when the arguments end the program early, else
+// PARSE_OK once the game has shut down.
+int Orvan_Main(int iArgc, const char* const* pszArgv)
+{
+    int iStatus = Orvan_Platform_CommandLine::Parse(iArgc, pszArgv);
+    if (iStatus != Orvan_Platform_CommandLine::PARSE_OK)
+    {
+        return iStatus;
+    }
+    Console::OS::InstallStopSignals();
+    // The AI library sits above the engine: its systems join the engine's
+    // start-up, reset and shutdown through these.
+    Orvan_Core::s_xAISystems = {
+        &Orvan_AI_Navigation_System::Initialise, &Orvan_AI_Navigation_System::Reset,
+        &Orvan_AI_Navigation_System::Shutdown,   &Rulk_System::Initialise,
+        &Rulk_System::Reset,                     &Rulk_System::Shutdown,
+    };
+
+    Console::OS::Report("Build timestamp: %s\n", Orvan_BuildTimeAndDate);
+    Orvan_Wii_ROMFont::Initialise();
+    Orvan_Viewport::Height = 480;
+    Orvan_Viewport::Width = 640;
+    Orvan_Viewport::CentreX = 320.0f;
+    Orvan_Viewport::CentreY = 240.0f;
+
+    Orvan_Core::EarlyInitialise();
+    Dosk_Core::EarlyInitialise();
+    Orvan_Core::LateInitialise();
+    Dosk_Core::LateInitialise();
+
+    while (Dosk_Core::MainLoop() != 0)
+    {
+    }
+
+    Dosk_Core::Shutdown();
+    Orvan_Core::Shutdown();
+    return Orvan_Platform_CommandLine::PARSE_OK;
+}
+
+#ifndef DOSK_NO_MAIN
+int main(int iArgc, char** pszArgv)
+{
+    int iStatus = Orvan_Main(iArgc, pszArgv);
+    if (iStatus != Orvan_Platform_CommandLine::PARSE_OK)
+    {
+        return iStatus;
+    }
+    // The program's normal end: the platform treats this text as success.
+    Console::OS::Panic(__FILE__, __LINE__, "Finished\n");
+}
+#endif

@@ -1,0 +1,9 @@
+#include "engine/render/Orvan_Font_System.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+void Orvan_Font_System::Initialise() {}
+
+void Orvan_Font_System::Shutdown() {}

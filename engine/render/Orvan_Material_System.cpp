@@ -1,0 +1,11 @@
+#include "engine/render/Orvan_Material_System.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+void Orvan_Material_System::Initialise() {}
+
+void Orvan_Material_System::Reset() {}
+
+void Orvan_Material_System::Shutdown() {}

@@ -1,0 +1,11 @@
+#include "engine/render/Orvan_Shape_System.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+void Orvan_Shape_System::Initialise() {}
+
+void Orvan_Shape_System::Reset() {}
+
+void Orvan_Shape_System::Shutdown() {}

@@ -1,0 +1,11 @@
+#include "engine/render/Orvan_TextureAnimation_System.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+void Orvan_TextureAnimation_System::Initialise() {}
+
+void Orvan_TextureAnimation_System::Reset() {}
+
+void Orvan_TextureAnimation_System::Shutdown() {}

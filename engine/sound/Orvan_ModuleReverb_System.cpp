@@ -1,0 +1,11 @@
+#include "engine/sound/Orvan_ModuleReverb_System.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+void Orvan_ModuleReverb_System::Initialise() {}
+
+void Orvan_ModuleReverb_System::Reset() {}
+
+void Orvan_ModuleReverb_System::Shutdown() {}

@@ -1,0 +1,24 @@
+#include "game/core/Dosk_Core.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/platform/Orvan_Platform_CommandLine.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+void Dosk_Core::EarlyInitialise() {}
+
+void Dosk_Core::LateInitialise() {}
+
+void Dosk_Core::Shutdown() {}
+
+int Dosk_Core::MainLoop()
+{
+    // Until the game's state machine exists: one frame per call, until the
+    // frame limit or a request to stop.
+    if (!Orvan_Platform_CommandLine::BeginFrame())
+    {
+        return 0;
+    }
+    Orvan_Platform_CommandLine::EndFrame();
+    return 1;
+}
