@@ -73,9 +73,9 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
         xWriter.EndChunk();
         xWriter.AddChunk(Orvan_ChunkID("PADD"), 0, 0, {}, std::vector<u8>(12, 0));
         std::vector<u8> xFile = xWriter.Finish();
-        // Without the magic, with a header length of 16.
+        // A header length of 16, then the chunks.
         std::vector<uint8_t> xSeed(1, 0);
-        xSeed.insert(xSeed.end(), xFile.begin() + 8, xFile.end());
+        xSeed.insert(xSeed.end(), xFile.begin(), xFile.end());
         xSeeds.push_back(xSeed);
     }
     // A size below the header, a huge size, a null string, a cut string.

@@ -1,16 +1,13 @@
 #include "tools/ChunkFileWriter.h"
 
 #include "engine/core/Orvan_Endian.h"
-#include "engine/files/Orvan_SaveBlock.h"
+#include "tools/AssetFileWriter.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
-ChunkFileWriter::ChunkFileWriter()
-{
-    m_xStream.Write(Orvan_ProtoSaveBlock::MAGIC_LENGTH, Orvan_ProtoSaveBlock::s_acMagic);
-}
+ChunkFileWriter::ChunkFileWriter() {}
 
 Orvan_Chunk_Stream& ChunkFileWriter::BeginChunk(u32 uID, u32 uVersion, u32 uFlags,
                                                 std::initializer_list<u32> xExtraHeaderWords)
@@ -52,6 +49,11 @@ std::vector<u8> ChunkFileWriter::Finish(bool bAddEnd)
         m_xStream.WritePadding(Orvan_Chunk_Header::BASE_LENGTH, 0);
     const u8* p = m_xStream.GetBuffer();
     return p ? std::vector<u8>(p, p + m_xStream.GetPosition()) : std::vector<u8>();
+}
+
+std::vector<u8> ChunkFileWriter::FinishPlainFile(bool bAddEnd)
+{
+    return AssetFileWriter::MakePlainFile(Finish(bAddEnd));
 }
 
 bool ChunkFileWriter_WriteHostFile(const std::string& xPath, const std::vector<u8>& xBytes)

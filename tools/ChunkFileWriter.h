@@ -1,7 +1,8 @@
 #pragma once
-// Builds asset files in the engine's chunk format through the engine's own
-// chunk stream: the 8-byte plain magic, chunks, and a closing zero header.
-// Tests, fuzz seeds and the demo disc make their files with it.
+// Builds the content of asset files in the engine's chunk format through the
+// engine's own chunk stream: chunks and a closing zero header. The file kinds
+// (plain, zlib, Huffman) wrap that content (tools/AssetFileWriter.h). Tests,
+// fuzz seeds and the demo disc make their files with it.
 #include "engine/core/Orvan_Types.h"
 #include "engine/files/Orvan_Chunk_Stream.h"
 
@@ -30,8 +31,10 @@ public:
 
     Orvan_Chunk_Stream& Body() { return m_xStream; }
 
-    // The file so far, with the closing header when asked.
+    // The content so far, with the closing header when asked.
     std::vector<u8> Finish(bool bAddEnd = true);
+    // Finish() as a plain file.
+    std::vector<u8> FinishPlainFile(bool bAddEnd = true);
 
 private:
     Orvan_Chunk_Memory_Stream m_xStream;

@@ -2,6 +2,7 @@
 // engine's chunk format.
 //   make_demo_disc DIR
 #include "engine/core/Orvan_Endian.h"
+#include "tools/AssetFileWriter.h"
 #include "tools/ChunkFileWriter.h"
 
 #include <cstdio>
@@ -20,10 +21,10 @@ static std::vector<u8> MakeDemoLevel()
     // A start position: identity orientation, then the position.
     const u32 ONE = 0x3F800000;
     xWriter.AddChunk(Orvan_ChunkID("STPS"), 1, 0, {ONE, 0, 0, 0, ONE, 0, 0, 0, ONE, 0, 0, 0}, {});
-    std::vector<u8> xFile = xWriter.Finish();
-    // FNFO's body starts after the magic and the chunk's header.
-    Orvan_BE_WriteU32(&xFile[8 + 16], static_cast<u32>(xFile.size()));
-    return xFile;
+    std::vector<u8> xContent = xWriter.Finish();
+    // FNFO's body (the file size) follows its header.
+    Orvan_BE_WriteU32(&xContent[16], static_cast<u32>(xContent.size() + 8));
+    return AssetFileWriter::MakePlainFile(xContent);
 }
 
 int main(int argc, char** argv)
