@@ -4,4 +4,11 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-void Orvan_Random::Initialise() {}
+Orvan_RandomGenerator Orvan_Random::s_xSharedGenerator;
+Orvan_RandomGenerator Orvan_Random::s_xSeededGenerator;
+
+void Orvan_Random::Initialise()
+{
+    s_xSharedGenerator.Reset();
+    s_xSeededGenerator.Reset();
+}

@@ -1,8 +1,45 @@
 #pragma once
-// The random number generator. Lifecycle entry points only, so far.
+// The engine's random numbers: two generators of the same kind, one shared
+// and one for seeded sequences. Both restart from a fixed state, so a run
+// gives the same sequence every time.
+#include "engine/core/Orvan_Types.h"
+
+class Orvan_RandomGenerator
+{
+public:
+    void Reset()
+    {
+        a = 0xFFFFFFFFu;
+        b = 0;
+    }
+    // One step; returns the new a.
+    u32 Step()
+    {
+        a = (a << 16) + static_cast<u32>(static_cast<i32>(a) >> 16) + b;
+        b += a;
+        return a;
+    }
+    // A value in [iMin, iMax] (either order of bounds gives a defined value).
+    int GetInt(int iMin, int iMax)
+    {
+        const u32 uSpan = static_cast<u32>(iMax) - static_cast<u32>(iMin) + 1u;
+        const u32 uDraw = Step() >> 1;
+        // A span of 2^32 wraps to 0: every value is in range.
+        return static_cast<int>(static_cast<u32>(iMin) + (uSpan != 0 ? uDraw % uSpan : uDraw));
+    }
+
+    u32 a = 0xFFFFFFFFu;
+    u32 b = 0;
+};
 
 class Orvan_Random
 {
 public:
+    // Resets both generators to their starting state.
     static void Initialise();
+    // From the shared generator.
+    static int GetInt(int iMin, int iMax) { return s_xSharedGenerator.GetInt(iMin, iMax); }
+
+    static Orvan_RandomGenerator s_xSharedGenerator;
+    static Orvan_RandomGenerator s_xSeededGenerator;
 };

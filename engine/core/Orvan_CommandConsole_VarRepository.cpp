@@ -1,0 +1,379 @@
+#include "engine/core/Orvan_CommandConsole_VarRepository.h"
+
+#include "engine/core/Orvan_CommandConsole_CmdList.h"
+#include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/core/Orvan_PrintfToBfr.h"
+#include "engine/core/Orvan_StringUtil.h"
+#include "engine/entity/Orvan_ClientEntity_ConsoleVar.h"
+
+#include <cstring>
+#include <new>
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+typedef Orvan_CommandConsole_VarRepository::Var Var;
+
+Var* Orvan_CommandConsole_VarRepository::s_pxRoot = nullptr;
+Orvan_TemplateHashTree<Var*> Orvan_CommandConsole_VarRepository::s_xVarTree;
+
+namespace
+{
+const int NAME_ROOM = Orvan_CommandConsole::LINE_LENGTH;
+
+void FreeVar(Var* pxVar)
+{
+    delete[] pxVar->m_pszName;
+    delete[] pxVar->m_pszHelp;
+    delete pxVar;
+}
+
+// Unlinks a variable, drops its tree entry and frees it.
+void RemoveVarAt(Var** ppxLink)
+{
+    Var* pxVar = *ppxLink;
+    *ppxLink = pxVar->m_pxNext;
+    Orvan_CommandConsole_VarRepository::s_xVarTree.Remove(Orvan_CommandConsole::GetNameKey(pxVar->m_pszName));
+    FreeVar(pxVar);
+}
+
+const char* TypeName(Var::TYPE eType)
+{
+    switch (eType)
+    {
+    case Var::TYPE_BOOL:
+        return "boolean";
+    case Var::TYPE_INT:
+        return "integer";
+    case Var::TYPE_FLOAT:
+        return "floating point";
+    case Var::TYPE_STRING:
+        return "string";
+    default:
+        return "Var::Invalid";
+    }
+}
+
+void PrintError(const Var& xVar, const Orvan_WChar* pszName, const char* pszReason, bool bRangeError)
+{
+    if (xVar.m_eType == Var::TYPE_STRING)
+        Orvan_CommandConsole::Printf(u"Truncated setting of %S variable '%s' because value specified was %S.",
+                                     TypeName(xVar.m_eType), pszName, pszReason);
+    else
+        Orvan_CommandConsole::Printf(u"Could not set %S variable '%s' because value specified was %S.",
+                                     TypeName(xVar.m_eType), pszName, pszReason);
+    if (!bRangeError)
+        return;
+    switch (xVar.m_eType)
+    {
+    case Var::TYPE_BOOL:
+        Orvan_CommandConsole::Printf(u"Allowed range of %s: true or false (can also use 0 or 1)", xVar.m_pszName);
+        break;
+    case Var::TYPE_FLOAT:
+        Orvan_CommandConsole::Printf(u"Allowed range of %s: [%.1f,%.1f]", xVar.m_pszName,
+                                     static_cast<double>(xVar.m_xData.xMin.f), static_cast<double>(xVar.m_xData.xMax.f));
+        break;
+    case Var::TYPE_INT:
+        Orvan_CommandConsole::Printf(u"Allowed range of %s: [%i,%i]", xVar.m_pszName, xVar.m_xData.xMin.i,
+                                     xVar.m_xData.xMax.i);
+        break;
+    case Var::TYPE_STRING:
+        Orvan_CommandConsole::Printf(u"Allowed length of %s: %d characters", xVar.m_pszName,
+                                     xVar.m_xData.xMax.i - 1);
+        break;
+    default:
+        break;
+    }
+}
+
+template <typename V>
+void Store(const Var& xVar, V xValue)
+{
+    V* pStored = static_cast<V*>(xVar.m_xData.pValue);
+    if (*pStored == xValue)
+        return;
+    *pStored = xValue;
+    if (xVar.m_pbChanged != nullptr)
+        *xVar.m_pbChanged = true;
+}
+
+// Returns the reason of a refusal, or null when the text was taken.
+const char* WriteFromText(Var& xVar, const Orvan_WChar* pszText, bool* pbRangeError)
+{
+    static const char* const s_pszInvalid = "invalid";
+    static const char* const s_pszRange = "outside permitted range";
+    *pbRangeError = false;
+    switch (xVar.m_eType)
+    {
+    case Var::TYPE_BOOL:
+    {
+        bool bValue = false;
+        if (!Orvan_StringUtil::GetBoolValue(pszText, &bValue))
+            return s_pszInvalid;
+        Store(xVar, bValue);
+        return nullptr;
+    }
+    case Var::TYPE_FLOAT:
+    {
+        float fValue = 0.0f;
+        if (!Orvan_StringUtil::GetFloatValue(pszText, &fValue))
+            return s_pszInvalid;
+        if (!(xVar.m_xData.xMin.f <= fValue && fValue <= xVar.m_xData.xMax.f))
+        {
+            *pbRangeError = true;
+            return s_pszRange;
+        }
+        Store(xVar, fValue);
+        return nullptr;
+    }
+    case Var::TYPE_INT:
+    {
+        int iValue = 0;
+        if (!Orvan_StringUtil::GetIntValue(pszText, &iValue, false))
+            return s_pszInvalid;
+        if (iValue < xVar.m_xData.xMin.i || iValue > xVar.m_xData.xMax.i)
+        {
+            *pbRangeError = true;
+            return s_pszRange;
+        }
+        Store(xVar, static_cast<i32>(iValue));
+        return nullptr;
+    }
+    case Var::TYPE_STRING:
+    {
+        unsigned int uLength = 0;
+        const Orvan_WChar* pszValue = Orvan_StringUtil::StripQuotes(pszText, &uLength);
+        const unsigned int uCapacity = xVar.m_xData.xMax.u; // at least 1, checked when added
+        const char* pszReason = nullptr;
+        if (uLength + 1 > uCapacity)
+        {
+            // Too long: the cut text is still stored.
+            uLength = uCapacity - 1;
+            pszReason = "too long";
+            *pbRangeError = true;
+        }
+        Orvan_WChar* pwStored = static_cast<Orvan_WChar*>(xVar.m_xData.pValue);
+        const bool bSame = std::memcmp(pwStored, pszValue, uLength * sizeof(Orvan_WChar)) == 0 && pwStored[uLength] == 0;
+        if (!bSame)
+        {
+            std::memmove(pwStored, pszValue, uLength * sizeof(Orvan_WChar));
+            pwStored[uLength] = 0;
+            if (xVar.m_pbChanged != nullptr)
+                *xVar.m_pbChanged = true;
+        }
+        return pszReason;
+    }
+    case Var::TYPE_INVALID:
+        return "Trying to set data to an invalid Var Type.";
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
+bool Orvan_CommandConsole_VarRepository::Add(const Orvan_WChar* pszName, Var::TYPE eType, const Var::Data& xData,
+                                             Orvan_CommandConsole::REMOVE eRemove, bool bNoHandOver)
+{
+    if (pszName == nullptr || pszName[0] == 0 || xData.pValue == nullptr)
+        return false;
+    // A string variable needs room for its terminator at least.
+    if (eType == Var::TYPE_STRING && xData.xMax.i < 1)
+        return false;
+    Orvan_CommandConsole::Lock xLock;
+    const u32 uKey = Orvan_CommandConsole::GetNameKey(pszName);
+    if (Find(uKey) != nullptr)
+    {
+        // A level entity's variable of this name may hand itself over to code.
+        return !bNoHandOver && Orvan_ClientEntity_ConsoleVar::TransferConsoleVarToCode(pszName, eType, xData, eRemove);
+    }
+    if (Orvan_CommandConsole_CmdList::Find(uKey) != nullptr)
+        return false;
+
+    Orvan_WChar* pszCopy = Orvan_StringUtil::Duplicate(pszName);
+    Var* pxVar = pszCopy != nullptr ? new (std::nothrow) Var{pszCopy, nullptr, 0, nullptr, eType, eRemove, xData, nullptr}
+                                    : nullptr;
+    Var** ppxSlot = pxVar != nullptr ? s_xVarTree.Insert(uKey) : nullptr;
+    if (ppxSlot == nullptr)
+    {
+        delete pxVar;
+        delete[] pszCopy;
+        return false;
+    }
+    *ppxSlot = pxVar;
+
+    Var** ppxLink = &s_pxRoot;
+    while (*ppxLink != nullptr && Orvan_StringUtil::CompareNoCase((*ppxLink)->m_pszName, pszName) < 0)
+        ppxLink = &(*ppxLink)->m_pxNext;
+    pxVar->m_pxNext = *ppxLink;
+    *ppxLink = pxVar;
+    return true;
+}
+
+bool Orvan_CommandConsole_VarRepository::Remove(const Orvan_WChar* pszName)
+{
+    if (pszName == nullptr)
+        return false;
+    Orvan_CommandConsole::Lock xLock;
+    for (Var** ppxLink = &s_pxRoot; *ppxLink != nullptr; ppxLink = &(*ppxLink)->m_pxNext)
+    {
+        if (Orvan_StringUtil::CompareNoCase((*ppxLink)->m_pszName, pszName) == 0)
+        {
+            RemoveVarAt(ppxLink);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Orvan_CommandConsole_VarRepository::MakeReadOnly(const Orvan_WChar* pszName)
+{
+    if (pszName == nullptr)
+        return false;
+    Orvan_CommandConsole::Lock xLock;
+    Var* pxVar = Find(Orvan_CommandConsole::GetNameKey(pszName));
+    if (pxVar == nullptr)
+        return false;
+    pxVar->m_bReadOnly = 1;
+    return true;
+}
+
+Var* Orvan_CommandConsole_VarRepository::Find(unsigned int uHash)
+{
+    if (uHash == 0)
+        return nullptr;
+    Orvan_CommandConsole::Lock xLock;
+    Var** ppxVar = s_xVarTree.GetDataByHash(uHash, true);
+    return ppxVar != nullptr ? *ppxVar : nullptr;
+}
+
+Var* Orvan_CommandConsole_VarRepository::Find(const char* pszName)
+{
+    if (pszName == nullptr)
+        return nullptr;
+    Orvan_WChar awName[NAME_ROOM];
+    if (Orvan_PrintfToBfr(awName, u"%S", NAME_ROOM, true, pszName) <= 0)
+        return nullptr;
+    return Find(Orvan_CommandConsole::GetNameKey(awName));
+}
+
+bool Orvan_CommandConsole_VarRepository::GetBoolValue(unsigned int uHash)
+{
+    Orvan_CommandConsole::Lock xLock;
+    const Var* pxVar = Find(uHash);
+    return pxVar != nullptr && pxVar->m_eType == Var::TYPE_BOOL && *static_cast<const bool*>(pxVar->m_xData.pValue);
+}
+
+int Orvan_CommandConsole_VarRepository::GetIntValue(unsigned int uHash)
+{
+    Orvan_CommandConsole::Lock xLock;
+    const Var* pxVar = Find(uHash);
+    return (pxVar != nullptr && pxVar->m_eType == Var::TYPE_INT) ? *static_cast<const i32*>(pxVar->m_xData.pValue) : 0;
+}
+
+float Orvan_CommandConsole_VarRepository::GetFloatValue(unsigned int uHash)
+{
+    Orvan_CommandConsole::Lock xLock;
+    const Var* pxVar = Find(uHash);
+    return (pxVar != nullptr && pxVar->m_eType == Var::TYPE_FLOAT) ? *static_cast<const f32*>(pxVar->m_xData.pValue)
+                                                                   : 0.0f;
+}
+
+const Orvan_WChar* Orvan_CommandConsole_VarRepository::GetUnicodeStringValue(unsigned int uHash)
+{
+    Orvan_CommandConsole::Lock xLock;
+    const Var* pxVar = Find(uHash);
+    return (pxVar != nullptr && pxVar->m_eType == Var::TYPE_STRING)
+               ? static_cast<const Orvan_WChar*>(pxVar->m_xData.pValue)
+               : nullptr;
+}
+
+namespace
+{
+bool SetFromText(const char* pszName, const Orvan_WChar* pszText)
+{
+    if (pszName == nullptr)
+        return false;
+    Orvan_WChar awName[NAME_ROOM];
+    Orvan_PrintfToBfr(awName, u"%S", NAME_ROOM, true, pszName);
+    bool bSuccess = false;
+    return Orvan_CommandConsole_VarRepository::SetValue(awName, pszText, &bSuccess) && bSuccess;
+}
+
+// Room for any float in "%f" form (the largest has 39 integer digits).
+const int VALUE_ROOM = 64;
+} // namespace
+
+bool Orvan_CommandConsole_VarRepository::SetBoolValue(const char* pszName, bool bValue)
+{
+    Orvan_WChar awValue[VALUE_ROOM];
+    Orvan_PrintfToBfr(awValue, u"%d", VALUE_ROOM, true, bValue ? 1 : 0);
+    return SetFromText(pszName, awValue);
+}
+
+bool Orvan_CommandConsole_VarRepository::SetIntValue(const char* pszName, int iValue)
+{
+    Orvan_WChar awValue[VALUE_ROOM];
+    Orvan_PrintfToBfr(awValue, u"%d", VALUE_ROOM, true, iValue);
+    return SetFromText(pszName, awValue);
+}
+
+bool Orvan_CommandConsole_VarRepository::SetFloatValue(const char* pszName, float fValue)
+{
+    Orvan_WChar awValue[VALUE_ROOM];
+    Orvan_PrintfToBfr(awValue, u"%f", VALUE_ROOM, true, static_cast<double>(fValue));
+    return SetFromText(pszName, awValue);
+}
+
+bool Orvan_CommandConsole_VarRepository::SetUnicodeStringValue(const char* pszName, const Orvan_WChar* pszValue)
+{
+    return SetFromText(pszName, pszValue);
+}
+
+bool Orvan_CommandConsole_VarRepository::SetValue(const Orvan_WChar* pszName, const Orvan_WChar* pszText,
+                                                  bool* pbSuccess)
+{
+    if (pszName == nullptr)
+        return false;
+    if (pszText == nullptr)
+        pszText = u"";
+    Orvan_CommandConsole::Lock xLock;
+    Var* pxVar = Find(Orvan_CommandConsole::GetNameKey(pszName));
+    if (pxVar == nullptr || pxVar->m_bReadOnly)
+        return false;
+    if (pxVar->m_xData.uFlags != 0 && !Orvan_CommandConsole::Project_CheckRestrictions(pxVar->m_xData.uFlags, false))
+    {
+        if (pbSuccess != nullptr)
+            *pbSuccess = false;
+        return true;
+    }
+    bool bRangeError = false;
+    const char* pszReason = WriteFromText(*pxVar, pszText, &bRangeError);
+    if (pszReason != nullptr)
+        PrintError(*pxVar, pszName, pszReason, bRangeError);
+    if (pbSuccess != nullptr)
+        *pbSuccess = pszReason == nullptr;
+    return true;
+}
+
+void Orvan_CommandConsole_VarRepository::Reset()
+{
+    Orvan_CommandConsole::Lock xLock;
+    for (Var** ppxLink = &s_pxRoot; *ppxLink != nullptr;)
+    {
+        if ((*ppxLink)->m_eRemove == Orvan_CommandConsole::REMOVE_AT_RESET)
+            RemoveVarAt(ppxLink);
+        else
+            ppxLink = &(*ppxLink)->m_pxNext;
+    }
+}
+
+void Orvan_CommandConsole_VarRepository::Shutdown()
+{
+    Orvan_CommandConsole::Lock xLock;
+    s_xVarTree.Reset();
+    while (s_pxRoot != nullptr)
+    {
+        Var* pxVar = s_pxRoot;
+        s_pxRoot = pxVar->m_pxNext;
+        FreeVar(pxVar);
+    }
+}

@@ -1,0 +1,58 @@
+#include "engine/core/Orvan_Quat.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+
+#include <algorithm>
+#include <cmath>
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+namespace
+{
+template <typename V>
+void ShortestArc(Orvan_Quat& q, const V& a, const V& b)
+{
+    const float fDot = a.x * b.x + a.y * b.y + a.z * b.z;
+    if (fDot == -1.0f)
+    {
+        // Opposite directions: half a turn about any perpendicular axis.
+        if (std::fabs(a.y) > 0.999f)
+            q = Orvan_Quat(-a.y, 0.0f, 0.0f, 0.0f);
+        else
+            q = Orvan_Quat(a.z, 0.0f, -a.x, 0.0f);
+    }
+    else
+    {
+        q = Orvan_Quat(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 1.0f + fDot);
+    }
+    const float fLengthSquared = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (fLengthSquared != 0.0f)
+    {
+        const float fScale = 1.0f / std::sqrt(fLengthSquared);
+        q.x *= fScale;
+        q.y *= fScale;
+        q.z *= fScale;
+        q.w *= fScale;
+    }
+}
+} // namespace
+
+void Orvan_Quat::RotationFromAToB(const Orvan_Vector_3& xA, const Orvan_Vector_3& xB) { ShortestArc(*this, xA, xB); }
+
+void Orvan_Quat::RotationFromAToB(const Orvan_AVector3& xA, const Orvan_AVector3& xB) { ShortestArc(*this, xA, xB); }
+
+float Orvan_Quat::ToRotation(Orvan_Vector_3& xAxis) const
+{
+    xAxis = Orvan_Vector_3(x, y, z);
+    if (x == 0.0f && y == 0.0f && z == 0.0f)
+    {
+        xAxis = Orvan_Vector_3(0.0f, 1.0f, 0.0f);
+        return 0.0f;
+    }
+    const float fSinHalf = xAxis.Length();
+    if (fSinHalf != 0.0f)
+        xAxis *= 1.0f / fSinHalf;
+    // w of exactly 0 is a half turn; rounding may leave the sine just above 1.
+    const float fAngle = 2.0f * std::asin(std::min(fSinHalf, 1.0f));
+    return w < 0.0f ? -fAngle : fAngle;
+}

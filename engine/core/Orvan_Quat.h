@@ -1,0 +1,19 @@
+#pragma once
+// Quaternions: the vector part (x, y, z) first, then w. Identity (0, 0, 0, 1).
+#include "engine/core/Orvan_Vector.h"
+
+class Orvan_Quat
+{
+public:
+    Orvan_Quat() = default;
+    constexpr Orvan_Quat(float fX, float fY, float fZ, float fW) : x(fX), y(fY), z(fZ), w(fW) {}
+
+    // Sets this to the shortest rotation turning unit direction A onto B.
+    void RotationFromAToB(const Orvan_Vector_3& xA, const Orvan_Vector_3& xB);
+    void RotationFromAToB(const Orvan_AVector3& xA, const Orvan_AVector3& xB);
+
+    // The rotation's unit axis through the reference; returns the angle in radians.
+    float ToRotation(Orvan_Vector_3& xAxis) const;
+
+    float x, y, z, w;
+};

@@ -1,0 +1,14 @@
+#include "engine/entity/Orvan_ClientEntity_ConsoleVar.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+// No level entity owns a console variable yet, so there is nothing to hand over.
+bool Orvan_ClientEntity_ConsoleVar::TransferConsoleVarToCode(const Orvan_WChar* pszName,
+                                                             Orvan_CommandConsole_VarRepository::Var::TYPE eType,
+                                                             const Orvan_CommandConsole_VarRepository::Var::Data& xData,
+                                                             Orvan_CommandConsole::REMOVE eRemove)
+{
+    return false;
+}
