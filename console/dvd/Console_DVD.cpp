@@ -1,5 +1,8 @@
 #include "console/dvd/Console_DVD.h"
 
+#include "console/os/Console_OS.h"
+
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -35,6 +38,7 @@ struct Drive
     std::deque<Command> queue;
     int pending = 0;
     bool stopping = false;
+    bool held = false;
     std::thread worker;
 
     std::string root;
@@ -48,6 +52,11 @@ struct Drive
 
     void Stop()
     {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            held = false;
+        }
+        wake.notify_all();
         {
             std::unique_lock<std::mutex> lock(mutex);
             idle.wait(lock, [this] { return pending == 0; });
@@ -97,7 +106,13 @@ int32_t Execute(const Command& cmd)
         }
         done += static_cast<size_t>(got);
     }
-    // The disc pads every file to 32 bytes.
+    // The disc pads every file to 32 bytes; a host file that shrank since it
+    // was opened is a read error.
+    const uint64_t inFile = cmd.info->length > static_cast<uint64_t>(cmd.offset) ? cmd.info->length - static_cast<uint64_t>(cmd.offset) : 0;
+    if (done < std::min<uint64_t>(want, inFile))
+    {
+        return kResultFatalError;
+    }
     for (size_t i = done; i < want; ++i)
     {
         dest[i] = 0;
@@ -112,7 +127,7 @@ void WorkerMain(Drive* drive)
         Command cmd;
         {
             std::unique_lock<std::mutex> lock(drive->mutex);
-            drive->wake.wait(lock, [drive] { return drive->stopping || !drive->queue.empty(); });
+            drive->wake.wait(lock, [drive] { return drive->stopping || (!drive->queue.empty() && !drive->held); });
             if (drive->queue.empty())
             {
                 return;
@@ -215,7 +230,14 @@ bool SetDiscRoot(const char* directory)
 
 const std::string& GetDiscRoot() { return TheDrive().root; }
 
-void Init() {}
+void Init()
+{
+    const char* pszRoot = Console::OS::GetHostSettings().szDiscRoot;
+    if (pszRoot && !SetDiscRoot(pszRoot))
+    {
+        Console::OS::Report("Disc folder not usable: %s\n", pszRoot);
+    }
+}
 
 void SetAutoFatalMessaging(bool enable) { TheDrive().autoFatalMessaging = enable; }
 
@@ -384,6 +406,16 @@ void SetDriveStatusSource(std::function<int32_t()> source)
     Drive& drive = TheDrive();
     std::lock_guard<std::mutex> lock(drive.statusMutex);
     drive.statusSource = std::move(source);
+}
+
+void HoldCommands(bool hold)
+{
+    Drive& drive = TheDrive();
+    {
+        std::lock_guard<std::mutex> lock(drive.mutex);
+        drive.held = hold;
+    }
+    drive.wake.notify_all();
 }
 
 void WaitIdle()

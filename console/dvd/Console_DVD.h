@@ -85,6 +85,10 @@ int32_t GetDriveStatus();
 // Tests play the drive through this; an empty function restores the real one.
 void SetDriveStatusSource(std::function<int32_t()> source);
 
+// While held, queued commands wait (a stalled drive); tests use it to see
+// callers wait for completion.
+void HoldCommands(bool hold);
+
 // Waits until every queued command has completed and its callback has run.
 void WaitIdle();
 

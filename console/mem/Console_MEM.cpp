@@ -1,7 +1,6 @@
 #include "console/mem/Console_MEM.h"
 
 #include <climits>
-#include <mutex>
 #include <new>
 
 namespace Console::MEM
@@ -243,89 +242,68 @@ void FreeToAllocator(Allocator* pxAllocator, void* pBlock)
     FreeToExpHeap(pxAllocator->hHeap, pBlock);
 }
 
-// ---- the general-purpose allocator ----------------------------------------
+// ---- the growing heap -------------------------------------------------------
 
-namespace
+void GrowingHeap::SetMoreCoreHook(MoreCoreHook pfnHook)
 {
-MoreCoreHook s_pfnMoreCore = nullptr;
-OutOfMemoryHook s_pfnOutOfMemory = nullptr;
-HeapHandle s_hMainHeap = nullptr;
-
-std::mutex& MainHeapMutex()
-{
-    static std::mutex s_xMutex;
-    return s_xMutex;
+    std::lock_guard<std::mutex> xLock(m_xMutex);
+    m_pfnMoreCore = pfnHook;
 }
 
-// Takes the main heap through the grow hook on first use. The hook hands
-// everything over at once; later requests for more core are refused.
-HeapHandle MainHeap(std::size_t uFirstRequest)
+void GrowingHeap::SetOutOfMemoryHook(OutOfMemoryHook pfnHook)
 {
-    std::lock_guard<std::mutex> xLock(MainHeapMutex());
-    if (s_hMainHeap || !s_pfnMoreCore)
+    std::lock_guard<std::mutex> xLock(m_xMutex);
+    m_pfnOutOfMemory = pfnHook;
+}
+
+HeapHandle GrowingHeap::Take(std::size_t uFirstRequest)
+{
+    if (m_hHeap || !m_pfnMoreCore)
     {
-        return s_hMainHeap;
+        return m_hHeap;
     }
     int iIncrement = uFirstRequest > std::size_t(INT_MAX) ? INT_MAX : int(uFirstRequest);
     if (iIncrement <= 0)
     {
         iIncrement = 1;
     }
-    void* pStart = s_pfnMoreCore(iIncrement);
+    void* pStart = m_pfnMoreCore(iIncrement);
     if (pStart == reinterpret_cast<void*>(-1) || !pStart)
     {
         return nullptr;
     }
-    void* pEnd = s_pfnMoreCore(0);
     std::uintptr_t uStart = reinterpret_cast<std::uintptr_t>(pStart);
-    std::uintptr_t uEnd = reinterpret_cast<std::uintptr_t>(pEnd);
+    std::uintptr_t uEnd = reinterpret_cast<std::uintptr_t>(m_pfnMoreCore(0));
     if (uEnd <= uStart)
     {
         return nullptr;
     }
-    s_hMainHeap = CreateExpHeapEx(pStart, uEnd - uStart, 0);
-    return s_hMainHeap;
+    m_hHeap = CreateExpHeapEx(pStart, uEnd - uStart, 0);
+    return m_hHeap;
 }
 
-void* MainAlloc(std::size_t uAlignment, std::size_t uSize)
-{
-    HeapHandle hHeap = MainHeap(uSize);
-    void* pBlock = hHeap ? AllocFromExpHeapEx(hHeap, uSize, int(uAlignment)) : nullptr;
-    if (!pBlock && s_pfnOutOfMemory)
-    {
-        s_pfnOutOfMemory();
-    }
-    return pBlock;
-}
-} // namespace
-
-void SetMoreCoreHook(MoreCoreHook pfnHook)
-{
-    std::lock_guard<std::mutex> xLock(MainHeapMutex());
-    s_pfnMoreCore = pfnHook;
-}
-
-void SetOutOfMemoryHook(OutOfMemoryHook pfnHook)
-{
-    std::lock_guard<std::mutex> xLock(MainHeapMutex());
-    s_pfnOutOfMemory = pfnHook;
-}
-
-void* Malloc(std::size_t uSize)
-{
-    return MainAlloc(GRAIN, uSize);
-}
-
-void* Memalign(std::size_t uAlignment, std::size_t uSize)
+void* GrowingHeap::Alloc(std::size_t uAlignment, std::size_t uSize)
 {
     if (uAlignment == 0 || (uAlignment & (uAlignment - 1)) != 0 || uAlignment > (1u << 20))
     {
         return nullptr;
     }
-    return MainAlloc(uAlignment, uSize);
+    OutOfMemoryHook pfnOutOfMemory;
+    HeapHandle hHeap;
+    {
+        std::lock_guard<std::mutex> xLock(m_xMutex);
+        hHeap = Take(uSize);
+        pfnOutOfMemory = m_pfnOutOfMemory;
+    }
+    void* pBlock = hHeap ? AllocFromExpHeapEx(hHeap, uSize, int(uAlignment)) : nullptr;
+    if (!pBlock && pfnOutOfMemory)
+    {
+        pfnOutOfMemory();
+    }
+    return pBlock;
 }
 
-void Free(void* pBlock)
+void GrowingHeap::Free(void* pBlock)
 {
     if (!pBlock)
     {
@@ -333,9 +311,30 @@ void Free(void* pBlock)
     }
     HeapHandle hHeap;
     {
-        std::lock_guard<std::mutex> xLock(MainHeapMutex());
-        hHeap = s_hMainHeap;
+        std::lock_guard<std::mutex> xLock(m_xMutex);
+        hHeap = m_hHeap;
     }
     FreeToExpHeap(hHeap, pBlock);
+}
+
+GrowingHeap& GetMainHeap()
+{
+    static GrowingHeap s_xMainHeap;
+    return s_xMainHeap;
+}
+
+void* Malloc(std::size_t uSize)
+{
+    return GetMainHeap().Alloc(GRAIN, uSize);
+}
+
+void* Memalign(std::size_t uAlignment, std::size_t uSize)
+{
+    return GetMainHeap().Alloc(uAlignment, uSize);
+}
+
+void Free(void* pBlock)
+{
+    GetMainHeap().Free(pBlock);
 }
 } // namespace Console::MEM

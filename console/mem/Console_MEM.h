@@ -5,6 +5,7 @@
 // through a grow hook.
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 namespace Console::MEM
 {
@@ -38,9 +39,34 @@ void FreeToAllocator(Allocator* pxAllocator, void* pBlock);
 // or (void*)-1 when there is none; an increment of 0 returns the current end.
 typedef void* (*MoreCoreHook)(int iIncrement);
 typedef void (*OutOfMemoryHook)();
-void SetMoreCoreHook(MoreCoreHook pfnHook);
-void SetOutOfMemoryHook(OutOfMemoryHook pfnHook);
 
+// A heap that takes its memory through a grow hook on first use. The hook
+// hands everything over at once; when a request cannot be served the
+// out-of-memory hook is told and the request yields null.
+class GrowingHeap
+{
+public:
+    GrowingHeap() = default;
+    GrowingHeap(const GrowingHeap&) = delete;
+    GrowingHeap& operator=(const GrowingHeap&) = delete;
+
+    void SetMoreCoreHook(MoreCoreHook pfnHook);
+    void SetOutOfMemoryHook(OutOfMemoryHook pfnHook);
+    // uAlignment: a power of two up to 1 MB.
+    void* Alloc(std::size_t uAlignment, std::size_t uSize);
+    void Free(void* pBlock);
+
+private:
+    HeapHandle Take(std::size_t uFirstRequest);
+
+    std::mutex m_xMutex;
+    MoreCoreHook m_pfnMoreCore = nullptr;
+    OutOfMemoryHook m_pfnOutOfMemory = nullptr;
+    HeapHandle m_hHeap = nullptr;
+};
+
+// The program's main heap (the C library's malloc, memalign and free).
+GrowingHeap& GetMainHeap();
 void* Malloc(std::size_t uSize);
 void* Memalign(std::size_t uAlignment, std::size_t uSize);
 void Free(void* pBlock);

@@ -82,9 +82,11 @@ void YieldThread();
 // Makes the next CreateThread calls fail (host fault injection for tests).
 void SetRefuseThreadCreation(bool bRefuse);
 
+// Recursive, as the console's are: the owner may take it again and must
+// release it as often.
 struct Mutex
 {
-    std::mutex xHost;
+    std::recursive_mutex xHost;
 };
 void InitMutex(Mutex* pxMutex);
 void LockMutex(Mutex* pxMutex);
@@ -92,10 +94,11 @@ void UnlockMutex(Mutex* pxMutex);
 
 struct Cond
 {
-    std::condition_variable xHost;
+    std::condition_variable_any xHost;
 };
 void InitCond(Cond* pxCond);
-// Releases the mutex (which the caller holds), waits for a signal, retakes it.
+// Releases the mutex (which the caller holds once), waits for a signal,
+// retakes it.
 void WaitCond(Cond* pxCond, Mutex* pxMutex);
 // Wakes every thread waiting on the condition.
 void SignalCond(Cond* pxCond);

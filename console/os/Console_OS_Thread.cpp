@@ -87,9 +87,7 @@ void InitCond(Cond*) {}
 
 void WaitCond(Cond* pxCond, Mutex* pxMutex)
 {
-    std::unique_lock<std::mutex> xLock(pxMutex->xHost, std::adopt_lock);
-    pxCond->xHost.wait(xLock);
-    xLock.release();
+    pxCond->xHost.wait(pxMutex->xHost);
 }
 
 void SignalCond(Cond* pxCond)

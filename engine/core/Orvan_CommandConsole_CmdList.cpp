@@ -1,5 +1,6 @@
 #include "engine/core/Orvan_CommandConsole_CmdList.h"
 
+#include "engine/core/Orvan_CommandConsole_List.h"
 #include "engine/core/Orvan_CommandConsole_VarRepository.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_StringUtil.h"
@@ -32,7 +33,9 @@ bool Orvan_CommandConsole_CmdList::Add(const Orvan_WChar* pszName, CMDTYPE eType
         return false;
     Orvan_CommandConsole::Lock xLock;
     const u32 uKey = Orvan_CommandConsole::GetNameKey(pszName);
-    if (s_xNodeTree.GetDataByHash(uKey, true) != nullptr || Orvan_CommandConsole_VarRepository::Find(uKey) != nullptr)
+    // Key 0 stands for no name: lookups never find it.
+    if (uKey == 0 || s_xNodeTree.GetDataByHash(uKey, true) != nullptr ||
+        Orvan_CommandConsole_VarRepository::Find(uKey) != nullptr)
         return false;
 
     Node* pxNode = new (std::nothrow) Node{pszName, eType, xHandler, eRemove, uFlags, nullptr};
@@ -45,12 +48,7 @@ bool Orvan_CommandConsole_CmdList::Add(const Orvan_WChar* pszName, CMDTYPE eType
         return false;
     }
     *ppxSlot = pxNode;
-
-    Node** ppxLink = &s_pxRoot;
-    while (*ppxLink != nullptr && Orvan_StringUtil::CompareNoCase((*ppxLink)->m_pszName, pszName) < 0)
-        ppxLink = &(*ppxLink)->m_pxNext;
-    pxNode->m_pxNext = *ppxLink;
-    *ppxLink = pxNode;
+    Orvan_CommandConsole_LinkOrdered(&s_pxRoot, pxNode);
     return true;
 }
 
@@ -59,15 +57,11 @@ bool Orvan_CommandConsole_CmdList::Remove(const Orvan_WChar* pszName)
     if (pszName == nullptr)
         return false;
     Orvan_CommandConsole::Lock xLock;
-    for (Node** ppxLink = &s_pxRoot; *ppxLink != nullptr; ppxLink = &(*ppxLink)->m_pxNext)
-    {
-        if (Orvan_StringUtil::CompareNoCase((*ppxLink)->m_pszName, pszName) == 0)
-        {
-            RemoveNode(ppxLink);
-            return true;
-        }
-    }
-    return false;
+    Node** ppxLink = Orvan_CommandConsole_FindLink(&s_pxRoot, pszName);
+    if (ppxLink == nullptr)
+        return false;
+    RemoveNode(ppxLink);
+    return true;
 }
 
 Orvan_CommandConsole_CmdList::Node* Orvan_CommandConsole_CmdList::Find(const Orvan_WChar* pszName, bool bPrefix)
@@ -102,23 +96,12 @@ Orvan_CommandConsole_CmdList::Node* Orvan_CommandConsole_CmdList::Find(unsigned 
 void Orvan_CommandConsole_CmdList::Reset()
 {
     Orvan_CommandConsole::Lock xLock;
-    for (Node** ppxLink = &s_pxRoot; *ppxLink != nullptr;)
-    {
-        if ((*ppxLink)->m_eRemove == Orvan_CommandConsole::REMOVE_AT_RESET)
-            RemoveNode(ppxLink);
-        else
-            ppxLink = &(*ppxLink)->m_pxNext;
-    }
+    Orvan_CommandConsole_RemoveLevelEntries(&s_pxRoot, RemoveNode);
 }
 
 void Orvan_CommandConsole_CmdList::Shutdown()
 {
     Orvan_CommandConsole::Lock xLock;
     s_xNodeTree.Reset();
-    while (s_pxRoot != nullptr)
-    {
-        Node* pxNode = s_pxRoot;
-        s_pxRoot = pxNode->m_pxNext;
-        delete pxNode;
-    }
+    Orvan_CommandConsole_FreeAll(&s_pxRoot, [](Node* pxNode) { delete pxNode; });
 }

@@ -1,6 +1,7 @@
 #include "engine/core/Orvan_CommandConsole_VarRepository.h"
 
 #include "engine/core/Orvan_CommandConsole_CmdList.h"
+#include "engine/core/Orvan_CommandConsole_List.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_PrintfToBfr.h"
 #include "engine/core/Orvan_StringUtil.h"
@@ -180,6 +181,8 @@ bool Orvan_CommandConsole_VarRepository::Add(const Orvan_WChar* pszName, Var::TY
         return false;
     Orvan_CommandConsole::Lock xLock;
     const u32 uKey = Orvan_CommandConsole::GetNameKey(pszName);
+    if (uKey == 0) // stands for no name: lookups never find it
+        return false;
     if (Find(uKey) != nullptr)
     {
         // A level entity's variable of this name may hand itself over to code.
@@ -199,12 +202,7 @@ bool Orvan_CommandConsole_VarRepository::Add(const Orvan_WChar* pszName, Var::TY
         return false;
     }
     *ppxSlot = pxVar;
-
-    Var** ppxLink = &s_pxRoot;
-    while (*ppxLink != nullptr && Orvan_StringUtil::CompareNoCase((*ppxLink)->m_pszName, pszName) < 0)
-        ppxLink = &(*ppxLink)->m_pxNext;
-    pxVar->m_pxNext = *ppxLink;
-    *ppxLink = pxVar;
+    Orvan_CommandConsole_LinkOrdered(&s_pxRoot, pxVar);
     return true;
 }
 
@@ -213,15 +211,11 @@ bool Orvan_CommandConsole_VarRepository::Remove(const Orvan_WChar* pszName)
     if (pszName == nullptr)
         return false;
     Orvan_CommandConsole::Lock xLock;
-    for (Var** ppxLink = &s_pxRoot; *ppxLink != nullptr; ppxLink = &(*ppxLink)->m_pxNext)
-    {
-        if (Orvan_StringUtil::CompareNoCase((*ppxLink)->m_pszName, pszName) == 0)
-        {
-            RemoveVarAt(ppxLink);
-            return true;
-        }
-    }
-    return false;
+    Var** ppxLink = Orvan_CommandConsole_FindLink(&s_pxRoot, pszName);
+    if (ppxLink == nullptr)
+        return false;
+    RemoveVarAt(ppxLink);
+    return true;
 }
 
 bool Orvan_CommandConsole_VarRepository::MakeReadOnly(const Orvan_WChar* pszName)
@@ -357,23 +351,12 @@ bool Orvan_CommandConsole_VarRepository::SetValue(const Orvan_WChar* pszName, co
 void Orvan_CommandConsole_VarRepository::Reset()
 {
     Orvan_CommandConsole::Lock xLock;
-    for (Var** ppxLink = &s_pxRoot; *ppxLink != nullptr;)
-    {
-        if ((*ppxLink)->m_eRemove == Orvan_CommandConsole::REMOVE_AT_RESET)
-            RemoveVarAt(ppxLink);
-        else
-            ppxLink = &(*ppxLink)->m_pxNext;
-    }
+    Orvan_CommandConsole_RemoveLevelEntries(&s_pxRoot, RemoveVarAt);
 }
 
 void Orvan_CommandConsole_VarRepository::Shutdown()
 {
     Orvan_CommandConsole::Lock xLock;
     s_xVarTree.Reset();
-    while (s_pxRoot != nullptr)
-    {
-        Var* pxVar = s_pxRoot;
-        s_pxRoot = pxVar->m_pxNext;
-        FreeVar(pxVar);
-    }
+    Orvan_CommandConsole_FreeAll(&s_pxRoot, FreeVar);
 }

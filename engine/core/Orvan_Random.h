@@ -19,11 +19,21 @@ public:
         b += a;
         return a;
     }
+    // A non-negative 31-bit draw: the new a shifted right by one.
+    u32 GetRandom31() { return Step() >> 1; }
+    // A draw in [0, 1): the 31-bit draw divided by 2^31. Draws that round up
+    // to 1 in single precision are held just below it, so that an index made
+    // from the value stays in range.
+    float GetFloat01()
+    {
+        const float fValue = static_cast<float>(GetRandom31()) * (1.0f / 2147483648.0f);
+        return fValue < 1.0f ? fValue : 0.99999994f;
+    }
     // A value in [iMin, iMax] (either order of bounds gives a defined value).
     int GetInt(int iMin, int iMax)
     {
         const u32 uSpan = static_cast<u32>(iMax) - static_cast<u32>(iMin) + 1u;
-        const u32 uDraw = Step() >> 1;
+        const u32 uDraw = GetRandom31();
         // A span of 2^32 wraps to 0: every value is in range.
         return static_cast<int>(static_cast<u32>(iMin) + (uSpan != 0 ? uDraw % uSpan : uDraw));
     }

@@ -43,18 +43,26 @@ int HexDigit(unsigned int c)
     return -1;
 }
 
+// A number's start: a non-empty text, leading white space, one optional sign.
 template <typename T>
-bool ParseInt(const T* pszText, int* piOut, bool bHex)
+bool StartNumber(const T* pszText, const T*& p, bool& bNegative)
 {
     if (pszText == nullptr || *pszText == 0)
         return false;
-    const T* p = SkipWhite(pszText);
-    bool bNegative = false;
+    p = SkipWhite(pszText);
+    bNegative = *p == '-';
     if (*p == '-' || *p == '+')
-    {
-        bNegative = *p == '-';
         ++p;
-    }
+    return true;
+}
+
+template <typename T>
+bool ParseInt(const T* pszText, int* piOut, bool bHex)
+{
+    const T* p = nullptr;
+    bool bNegative = false;
+    if (!StartNumber(pszText, p, bNegative))
+        return false;
     if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
     {
         bHex = true;
@@ -87,15 +95,10 @@ bool ParseInt(const T* pszText, int* piOut, bool bHex)
 template <typename T>
 bool ParseFloat(const T* pszText, float* pfOut)
 {
-    if (pszText == nullptr || *pszText == 0)
-        return false;
-    const T* p = SkipWhite(pszText);
+    const T* p = nullptr;
     bool bNegative = false;
-    if (*p == '-' || *p == '+')
-    {
-        bNegative = *p == '-';
-        ++p;
-    }
+    if (!StartNumber(pszText, p, bNegative))
+        return false;
     if (!((*p >= '0' && *p <= '9') || *p == '.'))
         return false;
 

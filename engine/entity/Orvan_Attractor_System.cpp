@@ -4,6 +4,8 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
+Orvan_Attractor_System* Orvan_Attractor_System::s_pxInstance = nullptr;
+
 void Orvan_Attractor_System::Initialise() {}
 
 void Orvan_Attractor_System::Reset() {}

@@ -8,6 +8,9 @@ public:
     static void Initialise();
     static void Reset();
     static void Shutdown();
+
+    // The one instance; null until the system makes it.
+    static Orvan_Attractor_System* s_pxInstance;
 };
 
 // Chunk "ATRT": attractors. Until its reader is built the chunk is skipped.

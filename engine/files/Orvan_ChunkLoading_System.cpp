@@ -1,6 +1,5 @@
 #include "engine/files/Orvan_ChunkLoading_System.h"
 
-#include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/files/Orvan_FileAccess.h"
@@ -36,7 +35,6 @@
 #include "engine/sound/Orvan_Sound_System.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -193,17 +191,18 @@ bool Orvan_ChunkLoading_System::LoadOrvanFileMain(int iFile)
     if (!xStream.IsBroken())
         return true;
     // What loaded before the break stays loaded; the rest of the file is lost.
-    const char* pszFile = Orvan_FileAccess::GetFilename(iFile);
     if (xStream.GetCurrentChunkID() == 0)
     {
-        std::fprintf(stderr, "Chunk file %s ends without its end chunk.\n", pszFile ? pszFile : "?");
+        Orvan_FileAccess::ReportBadFile(iFile, "chunks end without the end chunk");
     }
     else
     {
         char acTag[5];
         ChunkTag(xStream.GetCurrentChunkID(), acTag);
-        std::fprintf(stderr, "Chunk file %s broken at chunk '%s' (0x%08X); rest not loaded.\n",
-                                     pszFile ? pszFile : "?", acTag, xStream.GetCurrentChunkID());
+        char acProblem[96];
+        std::snprintf(acProblem, sizeof acProblem, "chunks break off at '%s' (0x%08X); the rest is not loaded", acTag,
+                      static_cast<unsigned int>(xStream.GetCurrentChunkID()));
+        Orvan_FileAccess::ReportBadFile(iFile, acProblem);
     }
     return false;
 }
@@ -243,12 +242,12 @@ void Orvan_ChunkLoading_System::SetFileSize(unsigned int uSize)
 
 char* Orvan_ChunkLoading_System::Platform_GetTempChunkMemory(unsigned int uSize)
 {
-    return static_cast<char*>(std::malloc(uSize));
+    return static_cast<char*>(Orvan_Malloc(uSize));
 }
 
 void Orvan_ChunkLoading_System::Platform_ReturnTempChunkMemory(char* pMemory)
 {
-    std::free(pMemory);
+    Orvan_Free(pMemory);
 }
 
 bool LoadOrvanFile(const char* pszName)

@@ -1,12 +1,17 @@
 #include "engine/files/Orvan_Chunk_Stream.h"
 
+#include "engine/core/Orvan_Bounding_Box.h"
+#include "engine/core/Orvan_Comp_Quat_Fast.h"
 #include "engine/core/Orvan_Endian.h"
+#include "engine/core/Orvan_Matrix_3x3.h"
+#include "engine/core/Orvan_Quat.h"
+#include "engine/core/Orvan_RGBA.h"
+#include "engine/core/Orvan_Vector.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_String.h"
 #include "engine/files/Orvan_SaveBlock.h"
 
 #include <bit>
-#include <cstdlib>
 #include <cstring>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -132,7 +137,8 @@ void Orvan_Chunk_Stream::WriteChunk_Start(int iID, int iVersion, int iFlags)
 
 void Orvan_Chunk_Stream::WriteChunk_End()
 {
-    if (m_iState == STATE_BROKEN)
+    // Without a started chunk there is no size word to patch.
+    if (m_iState != STATE_WRITING)
         return;
     u8 aSize[4];
     Orvan_BE_WriteU32(aSize, m_uChunkSize);
@@ -361,6 +367,75 @@ Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator<<(Orvan_WChar v)
     return *this << static_cast<unsigned short>(v);
 }
 
+Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator>>(Orvan_RGBA& v)
+{
+    return *this >> v.r >> v.g >> v.b >> v.a;
+}
+
+Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator>>(Orvan_Quat& v)
+{
+    return *this >> v.x >> v.y >> v.z >> v.w;
+}
+
+Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator>>(Orvan_Euler_3& v)
+{
+    return *this >> v.x >> v.y >> v.z;
+}
+
+Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator>>(Orvan_Vector_2& v)
+{
+    return *this >> v.x >> v.y;
+}
+
+Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator>>(Orvan_Vector_3& v)
+{
+    return *this >> v.x >> v.y >> v.z;
+}
+
+Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator>>(Orvan_Matrix_3x3& v)
+{
+    for (float& f : v.m)
+        *this >> f;
+    return *this;
+}
+
+Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator>>(Orvan_Bounding_Box& v)
+{
+    return *this >> v.fMinX >> v.fMaxX >> v.fMinY >> v.fMaxY >> v.fMinZ >> v.fMaxZ;
+}
+
+Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator<<(const Orvan_Comp_Quat_Fast& v)
+{
+    return *this << v.m_uPacked;
+}
+
+Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator<<(const Orvan_Quat& v)
+{
+    return *this << v.x << v.y << v.z << v.w;
+}
+
+Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator<<(const Orvan_Euler_3& v)
+{
+    return *this << v.x << v.y << v.z;
+}
+
+Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator<<(const Orvan_Vector_3& v)
+{
+    return *this << v.x << v.y << v.z;
+}
+
+Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator<<(const Orvan_Matrix_3x3& v)
+{
+    for (float f : v.m)
+        *this << f;
+    return *this;
+}
+
+Orvan_Chunk_Stream& Orvan_Chunk_Stream::operator<<(const Orvan_Bounding_Box& v)
+{
+    return *this << v.fMinX << v.fMaxX << v.fMinY << v.fMaxY << v.fMinZ << v.fMaxZ;
+}
+
 // ---------------------------------------------------------------------------
 // Save-block stream
 
@@ -413,7 +488,7 @@ Orvan_Chunk_Memory_Stream::Orvan_Chunk_Memory_Stream(u32 uInitialSize) : m_ucOwn
 {
     if (uInitialSize)
     {
-        m_pBuffer = static_cast<u8*>(std::malloc(uInitialSize));
+        m_pBuffer = static_cast<u8*>(Orvan_Malloc(uInitialSize));
         if (m_pBuffer)
             m_uSize = uInitialSize;
     }
@@ -422,7 +497,7 @@ Orvan_Chunk_Memory_Stream::Orvan_Chunk_Memory_Stream(u32 uInitialSize) : m_ucOwn
 Orvan_Chunk_Memory_Stream::~Orvan_Chunk_Memory_Stream()
 {
     if (m_ucOwnsAndGrows && !m_ucReadOnly)
-        std::free(m_pBuffer);
+        Orvan_Free(m_pBuffer);
 }
 
 bool Orvan_Chunk_Memory_Stream::MakeRoom(u64 uEnd)
@@ -440,12 +515,12 @@ bool Orvan_Chunk_Memory_Stream::MakeRoom(u64 uEnd)
     if (uNewSize > 0xFFFFFFFFu)
         return false;
     // The old buffer stays until the new one exists.
-    u8* pNew = static_cast<u8*>(std::malloc(static_cast<size_t>(uNewSize)));
+    u8* pNew = static_cast<u8*>(Orvan_Malloc(static_cast<size_t>(uNewSize)));
     if (!pNew)
         return false;
     if (m_pBuffer)
         std::memcpy(pNew, m_pBuffer, m_uSize);
-    std::free(m_pBuffer);
+    Orvan_Free(m_pBuffer);
     m_pBuffer = pNew;
     m_uSize = static_cast<u32>(uNewSize);
     return true;

@@ -4,8 +4,16 @@
 #include "engine/core/Orvan_Types.h"
 #include "engine/files/Orvan_Chunk_Header.h"
 
+class Orvan_Bounding_Box;
+class Orvan_Comp_Quat_Fast;
+class Orvan_Euler_3;
+class Orvan_Matrix_3x3;
 class Orvan_ProtoSaveBlock;
+class Orvan_Quat;
+class Orvan_RGBA;
 class Orvan_String;
+class Orvan_Vector_2;
+class Orvan_Vector_3;
 
 class Orvan_Chunk_Stream
 {
@@ -73,6 +81,21 @@ public:
     Orvan_Chunk_Stream& operator<<(unsigned char v);
     Orvan_Chunk_Stream& operator<<(bool v);
     Orvan_Chunk_Stream& operator<<(Orvan_WChar v);
+
+    // Floats in member order.
+    Orvan_Chunk_Stream& operator>>(Orvan_RGBA& v);
+    Orvan_Chunk_Stream& operator>>(Orvan_Quat& v);
+    Orvan_Chunk_Stream& operator>>(Orvan_Euler_3& v);
+    Orvan_Chunk_Stream& operator>>(Orvan_Vector_2& v);
+    Orvan_Chunk_Stream& operator>>(Orvan_Vector_3& v);
+    Orvan_Chunk_Stream& operator>>(Orvan_Matrix_3x3& v);
+    Orvan_Chunk_Stream& operator>>(Orvan_Bounding_Box& v);
+    Orvan_Chunk_Stream& operator<<(const Orvan_Comp_Quat_Fast& v);
+    Orvan_Chunk_Stream& operator<<(const Orvan_Quat& v);
+    Orvan_Chunk_Stream& operator<<(const Orvan_Euler_3& v);
+    Orvan_Chunk_Stream& operator<<(const Orvan_Vector_3& v);
+    Orvan_Chunk_Stream& operator<<(const Orvan_Matrix_3x3& v);
+    Orvan_Chunk_Stream& operator<<(const Orvan_Bounding_Box& v);
 
 protected:
     // Every sequential operation counts its bytes here.

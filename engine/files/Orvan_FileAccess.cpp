@@ -1,12 +1,12 @@
 #include "engine/files/Orvan_FileAccess.h"
 
+#include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_PrintfToBfr.h"
 #include "engine/files/Orvan_Huffman_Decoder.h"
 #include "engine/files/Orvan_Zlib_Decoder.h"
 
-#include <cstdio>
 #include <cstring>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -291,8 +291,10 @@ bool Orvan_FileAccess::ProcessOrvanFileHeader(int iHandle)
         }
         return true;
     }
+    // The decoded stream repeats the plain magic; the position stays at 8 as
+    // for a plain file.
     char acDiscard[8];
-    if (!ReadData(iHandle, acDiscard, 8))
+    if (ReadThroughDecoder(iHandle, acDiscard, 8) != 8)
     {
         ReportBadFile(iHandle, "decoded stream cut short");
         return false;
@@ -302,5 +304,5 @@ bool Orvan_FileAccess::ProcessOrvanFileHeader(int iHandle)
 
 void Orvan_FileAccess::ReportBadFile(int iHandle, const char* pszProblem)
 {
-    std::fprintf(stderr, "File access: %s: %s\n", IsValidHandle(iHandle) ? g_aszFilenames[iHandle] : "(memory)", pszProblem);
+    Orvan_CommandConsole::Printf("File %s: %s", IsValidHandle(iHandle) ? g_aszFilenames[iHandle] : "in memory", pszProblem);
 }

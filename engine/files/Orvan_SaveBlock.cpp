@@ -2,7 +2,6 @@
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
 
-#include <cstdlib>
 #include <cstring>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -58,8 +57,8 @@ void Orvan_ProtoSaveBlock::Truncate(u32 uSize)
 
 Orvan_StaticSaveBlock::Orvan_StaticSaveBlock(int n)
 {
-    void* p = nullptr;
-    if (n > 0 && posix_memalign(&p, 16, static_cast<size_t>(n)) == 0)
+    void* p = n > 0 ? Orvan_Memalign(16, static_cast<size_t>(n)) : nullptr;
+    if (p)
     {
         m_pStart = static_cast<u8*>(p);
         m_uCapacity = static_cast<u32>(n);
@@ -72,7 +71,7 @@ Orvan_StaticSaveBlock::Orvan_StaticSaveBlock(int n)
 
 Orvan_StaticSaveBlock::~Orvan_StaticSaveBlock()
 {
-    std::free(m_pStart);
+    Orvan_Free(m_pStart);
 }
 
 u8* Orvan_StaticSaveBlock::GetAccessPointer(int n)

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "console/nand/Console_NAND.h"
@@ -220,5 +222,10 @@ void Orvan_Platform_CommandLine::EndFrame()
     if (s_bHeadless)
     {
         Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK / 60);
+    }
+    else
+    {
+        // No display to wait for yet: pace the frames by the clock.
+        std::this_thread::sleep_for(std::chrono::microseconds(16667));
     }
 }

@@ -5,9 +5,9 @@
 #include "engine/platform/Orvan_PlatformFileAccessUtils.h"
 
 #include "console/dvd/Console_DVD.h"
+#include "console/os/Console_OS.h"
 
 #include <atomic>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,14 +32,6 @@ u32 g_auBytesToEnd[Orvan_FileAccess::kNumHandles];
 std::atomic<bool> s_bDVDCmdResultValid{false};
 std::atomic<i32> s_iDVDCmdResult{0};
 
-void FileReport(const char* pszFormat, ...)
-{
-    va_list xArgs;
-    va_start(xArgs, pszFormat);
-    std::vprintf(pszFormat, xArgs);
-    va_end(xArgs);
-}
-
 u32 AlignUp32(u32 uValue) { return static_cast<u32>((static_cast<u64>(uValue) + 31u) & ~u64{31}); }
 
 bool IsReady(int iHandle)
@@ -53,7 +45,10 @@ bool WaitForCommand()
 {
     while (!s_bDVDCmdResultValid.load(std::memory_order_acquire))
     {
-        Orvan_PlatformFileAccessUtils::CheckDiscStatus(nullptr);
+        if (!Orvan_PlatformFileAccessUtils::CheckDiscStatus(nullptr))
+        {
+            Console::OS::YieldThread();
+        }
     }
     return s_iDVDCmdResult.load() >= 0;
 }
@@ -161,7 +156,7 @@ bool Orvan_FileAccess::Platform_Open(int iHandle, const char* pszFilename)
     {
         return false;
     }
-    FileReport("Opening %s with handle %i\n", szName, iHandle);
+    Console::OS::Report("Opening %s with handle %i\n", szName, iHandle);
 
     g_auBufferPositionInFile[iHandle] = 0;
     g_auBytesToEnd[iHandle] = AlignUp32(g_axFileInfo[iHandle].length);
@@ -181,7 +176,7 @@ bool Orvan_FileAccess::Platform_Close(int iHandle)
     {
         return false;
     }
-    FileReport("Closing filehandle %i\n", iHandle);
+    Console::OS::Report("Closing filehandle %i\n", iHandle);
     return Console::DVD::Close(&g_axFileInfo[iHandle]);
 }
 

@@ -64,8 +64,8 @@ void Orvan_MemoryManagement_System::Platform_Initialise()
 
     Console::OS::SetArenaLo(Console::OS::GetArenaHi());
 
-    Console::MEM::SetMoreCoreHook(Orvan_Wii_GetHeapMem);
-    Console::MEM::SetOutOfMemoryHook(Orvan_Wii_OutOfMem);
+    Console::MEM::GetMainHeap().SetMoreCoreHook(Orvan_Wii_GetHeapMem);
+    Console::MEM::GetMainHeap().SetOutOfMemoryHook(Orvan_Wii_OutOfMem);
 }
 
 void Orvan_MemoryManagement_System::Platform_Shutdown() {}

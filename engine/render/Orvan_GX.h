@@ -1,5 +1,6 @@
 #pragma once
 // The graphics layer. Only the start-up parts so far.
+#include <atomic>
 
 class Orvan_GX
 {
@@ -7,7 +8,13 @@ public:
     // Loads the one-pixel white texture into the permanent reset group.
     static void LoadWhiteTexture();
 
+    // True once drawing is allowed.
+    static bool ReadyToDraw();
+    // The recursive rendering mutex.
+    static void LockMutex();
+    static void UnlockMutex();
+
     // Set by the console's reset and power buttons; the renderer polls them.
-    static volatile bool s_bResetHasBeenPressed;
-    static volatile bool s_bPowerHasBeenPressed;
+    static std::atomic<bool> s_bResetHasBeenPressed;
+    static std::atomic<bool> s_bPowerHasBeenPressed;
 };

@@ -10,6 +10,18 @@ void Orvan_Sound_System::Reset() {}
 
 void Orvan_Sound_System::Shutdown() {}
 
+int Orvan_Sound_System::s_iPauseCount = 0;
+
+void Orvan_Sound_System::PauseAllSystems(bool) { ++s_iPauseCount; }
+
+void Orvan_Sound_System::UnpauseAllSystems()
+{
+    if (s_iPauseCount > 0)
+    {
+        --s_iPauseCount;
+    }
+}
+
 int Orvan_Chunk_SoundEvent_Mapping::Process(int) const
 {
     return 0;

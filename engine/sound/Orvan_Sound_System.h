@@ -8,6 +8,11 @@ public:
     static void Initialise();
     static void Reset();
     static void Shutdown();
+
+    // Counted: every pause needs its unpause.
+    static void PauseAllSystems(bool bIncludeMusic);
+    static void UnpauseAllSystems();
+    static int s_iPauseCount;
 };
 
 // Chunk "SDMA": sound event mapping. Until its reader is built the chunk is skipped.

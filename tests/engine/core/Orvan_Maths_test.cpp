@@ -173,3 +173,27 @@ TEST(Random, SequenceFromTheStartingState)
     // The full int range has no span that fits 32 bits; it still answers.
     Orvan_Random::GetInt(INT32_MIN, INT32_MAX);
 }
+
+TEST(Random, DrawsOf31BitsAndUnitFloats)
+{
+    Orvan_RandomGenerator g;
+    g.Reset();
+    EXPECT_EQ(g.GetRandom31(), 0xFFFEFFFFu >> 1);
+    Orvan_RandomGenerator h;
+    h.Reset();
+    EXPECT_FLOAT_EQ(h.GetFloat01(), static_cast<float>(0x7FFF7FFF) / 2147483648.0f);
+    // The largest draws round to 1 in single precision and are held below it.
+    for (int i = 0; i < 100000; ++i)
+    {
+        const float f = h.GetFloat01();
+        ASSERT_GE(f, 0.0f);
+        ASSERT_LT(f, 1.0f);
+    }
+    Orvan_RandomGenerator xTop;
+    xTop.a = 0xFFFFFFFEu; // the next a is 0xFFFFFFFF: the largest 31-bit draw
+    xTop.b = 0x00020000u;
+    EXPECT_EQ(xTop.Step(), 0xFFFFFFFFu);
+    xTop.a = 0xFFFFFFFEu;
+    xTop.b = 0x00020000u;
+    EXPECT_LT(xTop.GetFloat01(), 1.0f);
+}

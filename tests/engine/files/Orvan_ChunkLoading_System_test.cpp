@@ -3,9 +3,11 @@
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_String.h"
 #include "engine/files/Orvan_FileAccess.h"
+#include "tests/support/ConsoleCapture.h"
 #include "tests/support/TestDisc.h"
 #include "tools/AssetFileWriter.h"
 #include "tools/ChunkFileWriter.h"
+#include "tools/DemoDisc.h"
 
 #include <gtest/gtest.h>
 
@@ -66,11 +68,14 @@ protected:
     // Loads a file, giving what went to the diagnostics.
     bool Load(const std::string& name, std::string* pDiagnostics = nullptr)
     {
-        testing::internal::CaptureStderr();
+        NewConsoleLines();
         const bool bResult = LoadOrvanFile(name.c_str());
-        const std::string xOut = testing::internal::GetCapturedStderr();
         if (pDiagnostics)
-            *pDiagnostics = xOut;
+        {
+            pDiagnostics->clear();
+            for (const std::string& xLine : NewConsoleLines())
+                *pDiagnostics += xLine + "\n";
+        }
         return bResult;
     }
 
@@ -140,8 +145,7 @@ TEST_F(ChunkLoading, UnknownPaddingEnguOverrunAndTheRest)
     EXPECT_EQ(g_xLog.ids, expected);
     EXPECT_EQ(g_xLog.currentIDs, expected);
     EXPECT_EQ(g_xLog.levels, (std::vector<i32>{0, 0}));
-    EXPECT_NE(xDiagnostics.find("level.orvBE"), std::string::npos) << xDiagnostics;
-    EXPECT_NE(xDiagnostics.find("OVER"), std::string::npos) << xDiagnostics;
+    EXPECT_EQ(xDiagnostics, "File level.orvBE: chunks break off at 'OVER' (0x5245564F); the rest is not loaded\n");
 }
 
 TEST_F(ChunkLoading, KnownChunksAreSkippedBySizeWhateverTheirReaderTook)
@@ -214,6 +218,11 @@ TEST_F(ChunkLoading, FilesThatAreNotChunkFiles)
     }
     EXPECT_FALSE(Load("missing.orvBE"));
     EXPECT_FALSE(Orvan_ChunkLoading_System::LoadOrvanFile(nullptr));
+
+    m_xDisc.Write("f.orvBE", AssetFileWriter::MakePlainFile({}));
+    std::string xDiagnostics;
+    Load("f.orvBE", &xDiagnostics);
+    EXPECT_EQ(xDiagnostics, "File f.orvBE: chunks end without the end chunk\n");
 }
 
 TEST_F(ChunkLoading, CompressedFilesLoadAsPlainOnes)
@@ -287,6 +296,16 @@ TEST_F(ChunkLoading, FileStreamReadsStringsBack)
     }
     EXPECT_EQ(r.Write(4, "abcd"), 0u);
     Orvan_FileAccess::Close(iFile);
+}
+
+TEST_F(ChunkLoading, DemoDiscLevelLoads)
+{
+    ASSERT_TRUE(DemoDisc_Write(m_xDisc.Root()));
+    SetProjectSpecificChunkParser(&TestParser);
+    std::string xDiagnostics;
+    EXPECT_TRUE(Load(DEMO_DISC_LEVEL, &xDiagnostics));
+    EXPECT_EQ(xDiagnostics, "");
+    EXPECT_TRUE(g_xLog.ids.empty()); // every chunk is the engine's own
 }
 
 TEST(ChunkLoadingHelpers, FileSizeAndTempMemory)

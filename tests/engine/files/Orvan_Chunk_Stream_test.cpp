@@ -473,3 +473,50 @@ TEST(ChunkStreamStrings, NullTargetDropsTheString)
     r >> v;
     EXPECT_EQ(v, 5u);
 }
+
+// ---------------------------------------------------------------------------
+// Maths types
+
+#include "engine/core/Orvan_Bounding_Box.h"
+#include "engine/core/Orvan_Comp_Quat_Fast.h"
+#include "engine/core/Orvan_Matrix_3x3.h"
+#include "engine/core/Orvan_Quat.h"
+#include "engine/core/Orvan_RGBA.h"
+#include "engine/core/Orvan_Vector.h"
+
+TEST(ChunkStreamMaths, TypesAreFloatsInMemberOrder)
+{
+    Orvan_Chunk_Memory_Stream w;
+    Orvan_Comp_Quat_Fast cq;
+    cq.m_uPacked = 0xA1B2C3D4u;
+    w << Orvan_Quat(1, 2, 3, 4) << Orvan_Euler_3(5, 6, 7) << Orvan_Vector_3(8, 9, 10)
+      << Orvan_Matrix_3x3(11, 12, 13, 14, 15, 16, 17, 18, 19) << Orvan_Bounding_Box(20, 21, 22, 23, 24, 25) << cq;
+    const std::vector<u8> b = Bytes(w);
+    ASSERT_EQ(b.size(), 25u * 4u + 4u);
+    for (u32 i = 0; i < 25; ++i)
+        EXPECT_EQ(Orvan_BE_ReadF32(&b[4 * i]), static_cast<float>(i + 1)) << i;
+    EXPECT_EQ(Orvan_BE_ReadU32(&b[100]), 0xA1B2C3D4u);
+
+    Orvan_Chunk_Memory_Stream r(static_cast<const void*>(b.data()), static_cast<u32>(b.size()));
+    Orvan_RGBA c;
+    Orvan_Euler_3 e;
+    Orvan_Vector_2 v2;
+    Orvan_Vector_3 v3;
+    Orvan_Matrix_3x3 m;
+    Orvan_Bounding_Box box;
+    Orvan_Quat q;
+    r >> c >> e >> v2 >> v3 >> m >> box;
+    EXPECT_EQ(c.r, 1);
+    EXPECT_EQ(c.a, 4);
+    EXPECT_EQ(e.z, 7);
+    EXPECT_EQ(v2.y, 9);
+    EXPECT_EQ(v3.x, 10);
+    EXPECT_EQ(m.m[0], 13);
+    EXPECT_EQ(m.m[8], 21);
+    EXPECT_EQ(box.fMinX, 22);
+    EXPECT_EQ(box.fMaxY, 25);
+    Orvan_Chunk_Memory_Stream r2(static_cast<const void*>(b.data()), static_cast<u32>(b.size()));
+    r2 >> q;
+    EXPECT_EQ(q.x, 1);
+    EXPECT_EQ(q.w, 4);
+}

@@ -1,0 +1,166 @@
+#include "console/os/Console_OS.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace OS = Console::OS;
+
+TEST(ConsoleOSArena, ResetArenasGivesBlocksOfTheChosenSize)
+{
+    OS::ResetArenas(1000000, 3000000);
+    auto uLo = reinterpret_cast<std::uintptr_t>(OS::GetArenaLo());
+    auto uHi = reinterpret_cast<std::uintptr_t>(OS::GetArenaHi());
+    EXPECT_EQ(uHi - uLo, 1000000u);
+    auto uLo2 = reinterpret_cast<std::uintptr_t>(OS::GetMEM2ArenaLo());
+    auto uHi2 = reinterpret_cast<std::uintptr_t>(OS::GetMEM2ArenaHi());
+    EXPECT_EQ(uHi2 - uLo2, 3000000u);
+    // The arena is real memory.
+    static_cast<unsigned char*>(OS::GetMEM2ArenaLo())[0] = 1;
+    static_cast<unsigned char*>(OS::GetMEM2ArenaHi())[-1] = 1;
+}
+
+TEST(ConsoleOSArena, OSHeapServesAlignedBlocksUntilFull)
+{
+    OS::ResetArenas(4096, 4096);
+    void* pLo = OS::InitAlloc(OS::GetArenaLo(), OS::GetArenaHi(), 1);
+    OS::HeapHandle hHeap = OS::CreateHeap(pLo, OS::GetArenaHi());
+    ASSERT_GE(hHeap, 0);
+    EXPECT_EQ(OS::CreateHeap(pLo, OS::GetArenaHi()), -1) << "room for one heap only";
+    OS::SetCurrentHeap(hHeap);
+    EXPECT_EQ(OS::GetCurrentHeap(), hHeap);
+
+    void* pA = OS::AllocFromHeap(hHeap, 100);
+    void* pB = OS::AllocFromHeap(hHeap, 100);
+    ASSERT_NE(pA, nullptr);
+    ASSERT_NE(pB, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pB) % 32, 0u);
+    EXPECT_GE(static_cast<char*>(pB) - static_cast<char*>(pA), 100);
+    EXPECT_EQ(OS::AllocFromHeap(hHeap, 4096), nullptr);
+    EXPECT_EQ(OS::AllocFromHeap(hHeap, SIZE_MAX), nullptr);
+    EXPECT_EQ(OS::AllocFromHeap(7, 16), nullptr);
+}
+
+TEST(ConsoleOSTime, ManualTimeMovesOnlyWhenAdvanced)
+{
+    EXPECT_EQ(OS::TIMER_CLOCK, 60750000);
+    OS::SetManualTime(true);
+    std::int64_t iStart = OS::GetTime();
+    EXPECT_EQ(OS::GetTime(), iStart);
+    OS::AdvanceTime(OS::TIMER_CLOCK / 60);
+    EXPECT_EQ(OS::GetTime() - iStart, 1012500);
+    OS::SetManualTime(false);
+    std::int64_t iA = OS::GetTime();
+    std::int64_t iB = OS::GetTime();
+    EXPECT_LE(iA, iB);
+}
+
+namespace
+{
+std::string g_szReported;
+void CaptureReport(const char* szText)
+{
+    g_szReported += szText;
+}
+int g_iResets = 0;
+int g_iPowers = 0;
+} // namespace
+
+TEST(ConsoleOSReport, HookTakesTheFormattedText)
+{
+    OS::SetReportHook(CaptureReport);
+    OS::Report("Initial heap size: %i\n", 42);
+    OS::SetReportHook(nullptr);
+    EXPECT_EQ(g_szReported, "Initial heap size: 42\n");
+}
+
+TEST(ConsoleOSPanic, FinishedEndsTheProgramWithSuccess)
+{
+    EXPECT_EXIT(OS::Panic(__FILE__, __LINE__, "Finished\n"), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ConsoleOSPanic, AnyOtherPanicOrFatalFailsWithItsMessage)
+{
+    EXPECT_EXIT(OS::Panic(__FILE__, __LINE__, "bad %d\n", 7), ::testing::ExitedWithCode(1), "bad 7");
+    EXPECT_EXIT(OS::Fatal("Finished\n"), ::testing::ExitedWithCode(1), "Finished");
+}
+
+TEST(ConsoleOSCallbacks, ButtonsCallTheRegisteredCallbacks)
+{
+    OS::PressReset(); // nothing registered: nothing happens
+    OS::SetResetCallback([] { ++g_iResets; });
+    OS::SetPowerCallback([] { ++g_iPowers; });
+    OS::PressReset();
+    OS::PressPower();
+    OS::PressPower();
+    EXPECT_EQ(g_iResets, 1);
+    EXPECT_EQ(g_iPowers, 2);
+}
+
+TEST(ConsoleOSThread, ResumedThreadRunsWithItsOwnRecord)
+{
+    static OS::Thread s_xThread;
+    static unsigned char s_aucStack[1024];
+    static OS::Mutex s_xMutex;
+    static OS::Cond s_xCond;
+    static bool s_bDone = false;
+    static OS::Thread* s_pxSeen = nullptr;
+    ASSERT_TRUE(OS::CreateThread(
+        &s_xThread,
+        [](void*) -> void* {
+            OS::LockMutex(&s_xMutex);
+            s_pxSeen = OS::GetCurrentThread();
+            s_bDone = true;
+            OS::SignalCond(&s_xCond);
+            OS::UnlockMutex(&s_xMutex);
+            return nullptr;
+        },
+        nullptr, s_aucStack + sizeof(s_aucStack), sizeof(s_aucStack), 16, OS::THREAD_ATTR_DETACH));
+    EXPECT_EQ(OS::ResumeThread(&s_xThread), 1);
+    OS::LockMutex(&s_xMutex);
+    while (!s_bDone)
+    {
+        OS::WaitCond(&s_xCond, &s_xMutex);
+    }
+    OS::UnlockMutex(&s_xMutex);
+    EXPECT_EQ(s_pxSeen, &s_xThread);
+    EXPECT_NE(OS::GetCurrentThread(), &s_xThread);
+}
+
+TEST(ConsoleOSThread, RefusedCreationReportsFailure)
+{
+    static OS::Thread s_xThread;
+    static unsigned char s_aucStack[64];
+    auto pfnEntry = [](void*) -> void* { return nullptr; };
+    OS::SetRefuseThreadCreation(true);
+    EXPECT_FALSE(OS::CreateThread(&s_xThread, pfnEntry, nullptr, s_aucStack + 64, 64, 16, 0));
+    OS::SetRefuseThreadCreation(false);
+    EXPECT_FALSE(OS::CreateThread(&s_xThread, pfnEntry, nullptr, nullptr, 64, 16, 0)) << "no stack";
+}
+
+TEST(ConsoleOSThread, MutexIsRecursiveForItsOwner)
+{
+    static OS::Mutex s_xMutex;
+    OS::LockMutex(&s_xMutex);
+    OS::LockMutex(&s_xMutex);
+    bool bTaken = true;
+    std::thread([&] {
+        bTaken = s_xMutex.xHost.try_lock();
+        if (bTaken)
+        {
+            s_xMutex.xHost.unlock();
+        }
+    }).join();
+    EXPECT_FALSE(bTaken);
+    OS::UnlockMutex(&s_xMutex);
+    OS::UnlockMutex(&s_xMutex);
+    std::thread([&] {
+        bTaken = s_xMutex.xHost.try_lock();
+        if (bTaken)
+        {
+            s_xMutex.xHost.unlock();
+        }
+    }).join();
+    EXPECT_TRUE(bTaken);
+}

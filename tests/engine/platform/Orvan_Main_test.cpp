@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "console/os/Console_OS.h"
+#include "engine/core/Orvan_Core.h"
+#include "engine/core/Orvan_Viewport.h"
+#include "engine/platform/Orvan_Platform_CommandLine.h"
+
+int Orvan_Main(int iArgc, const char* const* pszArgv);
+
+namespace
+{
+std::string g_szReport;
+std::vector<std::pair<Orvan_Core::Table, std::string>> g_axSteps;
+
+class MainBody : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char acTemplate[] = "/tmp/dosk_main_XXXXXX";
+        ASSERT_NE(mkdtemp(acTemplate), nullptr);
+        m_szFolder = acTemplate;
+        g_szReport.clear();
+        g_axSteps.clear();
+        Console::OS::SetReportHook([](const char* szText) { g_szReport += szText; });
+        Orvan_Core::s_pfnStepHook = [](Orvan_Core::Table eTable, const char* szStep) {
+            g_axSteps.emplace_back(eTable, szStep);
+        };
+    }
+    void TearDown() override
+    {
+        Console::OS::SetReportHook(nullptr);
+        Orvan_Core::s_pfnStepHook = nullptr;
+        rmdir(m_szFolder.c_str());
+    }
+
+    int Run(std::vector<std::string> axArgs)
+    {
+        std::vector<const char*> xArgv{"dosk"};
+        for (const std::string& szArg : axArgs)
+        {
+            xArgv.push_back(szArg.c_str());
+        }
+        return Orvan_Main(int(xArgv.size()), xArgv.data());
+    }
+
+    unsigned int Count(Orvan_Core::Table eTable) const
+    {
+        unsigned int uCount = 0;
+        for (auto& xStep : g_axSteps)
+        {
+            uCount += xStep.first == eTable;
+        }
+        return uCount;
+    }
+
+    std::string m_szFolder;
+};
+} // namespace
+
+TEST_F(MainBody, StartsRunsTheFramesAndShutsDownInOrder)
+{
+    int iStatus = Run({"--disc", m_szFolder, "--nand", m_szFolder, "--headless", "--frames", "3"});
+    EXPECT_EQ(iStatus, Orvan_Platform_CommandLine::PARSE_OK);
+    EXPECT_EQ(g_szReport.rfind("Build timestamp: ", 0), 0u) << g_szReport;
+    EXPECT_EQ(Orvan_Viewport::Width, 640u);
+    EXPECT_EQ(Orvan_Viewport::Height, 480u);
+    EXPECT_EQ(Orvan_Viewport::CentreX, 320.0f);
+    EXPECT_EQ(Orvan_Viewport::CentreY, 240.0f);
+    EXPECT_EQ(Orvan_Platform_CommandLine::s_uFramesRun, 3u);
+    EXPECT_EQ(Console::OS::GetTime(), 3 * Console::OS::TIMER_CLOCK / 60) << "headless frames are exactly 1/60 s";
+
+    ASSERT_EQ(g_axSteps.size(), 17u + 26u + 39u);
+    EXPECT_EQ(g_axSteps.front().second, "Orvan_CommandConsole::EarlyInitialise");
+    EXPECT_EQ(g_axSteps[17].second, "Orvan_Core::PlatformProject_LateInitialise");
+    EXPECT_EQ(g_axSteps[17 + 26].second, "Orvan_Render::EarlyShutdown");
+    EXPECT_EQ(g_axSteps.back().second, "Orvan_Physics_System::Shutdown");
+    EXPECT_EQ(Count(Orvan_Core::TABLE_RESET), 0u);
+}
+
+TEST_F(MainBody, ALoopThatEndsAtOnceStillShutsEverythingDown)
+{
+    Console::OS::RequestStop();
+    EXPECT_EQ(Run({"--disc", m_szFolder, "--nand", m_szFolder, "--headless"}), Orvan_Platform_CommandLine::PARSE_OK);
+    EXPECT_EQ(Orvan_Platform_CommandLine::s_uFramesRun, 0u);
+    EXPECT_EQ(Count(Orvan_Core::TABLE_SHUTDOWN), 39u);
+}
+
+TEST_F(MainBody, ArgumentsAreCheckedBeforeAnythingStarts)
+{
+    const std::string szMissing = m_szFolder + "/missing";
+    const struct
+    {
+        std::vector<std::string> axArgs;
+        int iStatus;
+    } axCases[] = {
+        {{"--bogus"}, 2},
+        {{"--frames"}, 2},
+        {{"--frames", "abc"}, 2},
+        {{"--frames", "-1"}, 2},
+        {{"--frames", "3x"}, 2},
+        {{"--frames", "99999999999999999999999"}, 2},
+        {{"--language", "english"}, 2},
+        {{"--language", "e1"}, 2},
+        {{"+"}, 2},
+        {{"--disc", szMissing, "--nand", m_szFolder}, 2},
+        {{"--disc", m_szFolder, "--nand", szMissing}, 2},
+        {{"--help"}, 0},
+    };
+    for (const auto& xCase : axCases)
+    {
+        EXPECT_EQ(Run(xCase.axArgs), xCase.iStatus) << ::testing::PrintToString(xCase.axArgs);
+    }
+    EXPECT_TRUE(g_axSteps.empty()) << "nothing started";
+    EXPECT_TRUE(g_szReport.empty());
+}
+
+TEST_F(MainBody, SettingsReachTheConsoleLayer)
+{
+    ASSERT_EQ(Orvan_Platform_CommandLine::Parse(
+                  7, std::vector<const char*>{"dosk", "--disc", m_szFolder.c_str(), "--language", "fr",
+                                              "+Render.Enable.Sky 0", "+quit"}
+                         .data()),
+              Orvan_Platform_CommandLine::PARSE_OK);
+    const Console::OS::HostSettings& xSettings = Console::OS::GetHostSettings();
+    EXPECT_EQ(std::string(xSettings.szDiscRoot), m_szFolder);
+    EXPECT_STREQ(xSettings.szLanguage, "fr");
+    EXPECT_FALSE(xSettings.bHeadless);
+    EXPECT_EQ(Orvan_Platform_CommandLine::s_axConsoleCommands,
+              (std::vector<std::string>{"Render.Enable.Sky 0", "quit"}));
+}
+
+TEST(BuildTimeAndDate, IsTimeCommaMonthPaddedDayYear)
+{
+    // "HH:MM:SS, Mmm DD YYYY": d digit, M letter, p blank or digit.
+    const char* szShape = "dd:dd:dd, MMM pd dddd";
+    const std::string szText = Orvan_BuildTimeAndDate;
+    ASSERT_EQ(szText.size(), std::strlen(szShape)) << szText;
+    for (std::size_t i = 0; i < szText.size(); ++i)
+    {
+        char c = szText[i];
+        switch (szShape[i])
+        {
+        case 'd': EXPECT_TRUE(c >= '0' && c <= '9') << szText; break;
+        case 'M': EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) << szText; break;
+        case 'p': EXPECT_TRUE(c == ' ' || (c >= '1' && c <= '3')) << szText; break;
+        default: EXPECT_EQ(c, szShape[i]) << szText; break;
+        }
+    }
+}
+
+namespace
+{
+// Runs the real program; returns its exit status and collects its output.
+int RunProgram(const std::string& szArgs, std::string& rszOutput)
+{
+    std::string szCommand = std::string(DOSK_BINARY_DIR) + "/dosk " + szArgs + " 2>&1";
+    FILE* pxPipe = popen(szCommand.c_str(), "r");
+    if (!pxPipe)
+    {
+        return -1;
+    }
+    char acBuffer[512];
+    while (std::fgets(acBuffer, sizeof(acBuffer), pxPipe))
+    {
+        rszOutput += acBuffer;
+    }
+    int iStatus = pclose(pxPipe);
+    return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
+}
+} // namespace
+
+TEST(DoskProgram, HeadlessRunEndsThroughFinishedWithSuccess)
+{
+    char acTemplate[] = "/tmp/dosk_run_XXXXXX";
+    ASSERT_NE(mkdtemp(acTemplate), nullptr);
+    std::string szOutput;
+    std::string szFolder = acTemplate;
+    EXPECT_EQ(RunProgram("--disc " + szFolder + " --nand " + szFolder + " --headless --frames 3", szOutput), 0)
+        << szOutput;
+    EXPECT_NE(szOutput.find("Initial heap size: "), std::string::npos) << szOutput;
+    EXPECT_NE(szOutput.find("Build timestamp: "), std::string::npos) << szOutput;
+    EXPECT_EQ(szOutput.find("Finished"), std::string::npos) << "the normal end prints nothing";
+    rmdir(acTemplate);
+}
+
+TEST(DoskProgram, UnknownArgumentPrintsUsageAndFails)
+{
+    std::string szOutput;
+    EXPECT_EQ(RunProgram("--bogus", szOutput), 2);
+    EXPECT_NE(szOutput.find("usage: dosk"), std::string::npos) << szOutput;
+}
+
+TEST(DoskProgram, StopSignalEndsTheLoopAndShutsDownNormally)
+{
+    char acTemplate[] = "/tmp/dosk_stop_XXXXXX";
+    ASSERT_NE(mkdtemp(acTemplate), nullptr);
+    int aiPipe[2];
+    ASSERT_EQ(pipe(aiPipe), 0);
+    std::string szProgram = std::string(DOSK_BINARY_DIR) + "/dosk";
+    pid_t iChild = fork();
+    ASSERT_GE(iChild, 0);
+    if (iChild == 0)
+    {
+        dup2(aiPipe[1], 1);
+        close(aiPipe[0]);
+        execl(szProgram.c_str(), "dosk", "--disc", acTemplate, "--nand", acTemplate, "--headless", nullptr);
+        _exit(127);
+    }
+    close(aiPipe[1]);
+    // The stop signals are in place once the build time stamp is out.
+    std::string szOutput;
+    char acBuffer[256];
+    ssize_t iRead;
+    while (szOutput.find("Build timestamp: ") == std::string::npos &&
+           (iRead = read(aiPipe[0], acBuffer, sizeof(acBuffer))) > 0)
+    {
+        szOutput.append(acBuffer, std::size_t(iRead));
+    }
+    kill(iChild, SIGTERM);
+    int iStatus = 0;
+    ASSERT_EQ(waitpid(iChild, &iStatus, 0), iChild);
+    close(aiPipe[0]);
+    rmdir(acTemplate);
+    ASSERT_TRUE(WIFEXITED(iStatus)) << szOutput;
+    EXPECT_EQ(WEXITSTATUS(iStatus), 0);
+}

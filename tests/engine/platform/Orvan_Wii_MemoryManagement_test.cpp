@@ -1,0 +1,183 @@
+#include "engine/platform/Orvan_Wii_MemoryManagement.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/os/Console_OS.h"
+#include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/core/Orvan_ResourceAllocator.h"
+#include "engine/platform/Orvan_Wii_MEM2.h"
+
+namespace
+{
+std::string g_szReport;
+void Capture(const char* szText)
+{
+    g_szReport += szText;
+}
+
+// Runs the main heap's set-up again over a fresh arena of the given size.
+std::string SetUpHeapOver(std::size_t uArenaSize)
+{
+    Console::OS::ResetArenas(uArenaSize, Console::OS::DEFAULT_MEM2_ARENA_SIZE);
+    g_szReport.clear();
+    Console::OS::SetReportHook(Capture);
+    Orvan_MemoryManagement_System::Platform_Initialise();
+    Console::OS::SetReportHook(nullptr);
+    return g_szReport;
+}
+} // namespace
+
+TEST(HeapSetUp, ReportsTheBankSizeAndTheHeapLeftAfterTheOSReserve)
+{
+    struct Case
+    {
+        std::size_t uArena;
+        const char* szReport;
+        u32 uHeapSize;
+    };
+    const Case axCases[] = {
+        {24000000, "Detected 24Mb. Executable takes 1165824 bytes.\nReserving 5000 bytes for OS.\n"
+                   "Initial heap size: 23994976\n", 23994976},
+        // The high end is aligned down to 32 bytes before the size is taken.
+        {24000031, "Detected 24Mb. Executable takes 1165824 bytes.\nReserving 5000 bytes for OS.\n"
+                   "Initial heap size: 23994976\n", 23994976},
+        {24000032, "Detected 48Mb. Executable takes 26331616 bytes.\nReserving 5000 bytes for OS.\n"
+                   "Initial heap size: 23995008\n", 23995008},
+        {20971520, "Detected 24Mb. Executable takes 4194304 bytes.\nReserving 5000 bytes for OS.\n"
+                   "Initial heap size: 20966496\n", 20966496},
+    };
+    for (const Case& xCase : axCases)
+    {
+        EXPECT_EQ(SetUpHeapOver(xCase.uArena), xCase.szReport) << xCase.uArena;
+        EXPECT_EQ(g_uHeapSize, xCase.uHeapSize);
+        EXPECT_EQ(g_uHeapSize % 32, 0u);
+        EXPECT_EQ(Console::OS::GetArenaLo(), Console::OS::GetArenaHi()) << "the heap owns the whole arena";
+    }
+}
+
+TEST(HeapSetUp, RunsOnceWhateverTheNumberOfGuards)
+{
+    EXPECT_TRUE(Orvan_MemoryManagement_System::IsHeapSetUp());
+    g_szReport.clear();
+    Console::OS::SetReportHook(Capture);
+    Orvan_MemoryManagement_System xAnother;
+    Console::OS::SetReportHook(nullptr);
+    EXPECT_EQ(g_szReport, "");
+}
+
+TEST(HeapSetUp, GrowHookHandsOverTheWholeHeapOnce)
+{
+    SetUpHeapOver(1 << 20);
+    EXPECT_EQ(Orvan_Wii_GetHeapMem(0), nullptr) << "the end is unknown before the first growth";
+    void* pStart = Orvan_Wii_GetHeapMem(16);
+    ASSERT_NE(pStart, nullptr);
+    ASSERT_NE(pStart, reinterpret_cast<void*>(-1));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pStart) % 4096, 0u);
+    auto uEnd = reinterpret_cast<std::uintptr_t>(Orvan_Wii_GetHeapMem(0));
+    EXPECT_EQ(uEnd, g_uEndOfMainMem);
+    EXPECT_GT(uEnd, reinterpret_cast<std::uintptr_t>(pStart));
+    EXPECT_LE(uEnd - reinterpret_cast<std::uintptr_t>(pStart), g_uHeapSize);
+    EXPECT_EQ(Orvan_Wii_GetHeapMem(16), reinterpret_cast<void*>(-1));
+    EXPECT_EQ(Orvan_Wii_GetHeapMem(-16), reinterpret_cast<void*>(-1));
+}
+
+TEST(ResourceAllocator, ZeroOrOverflowingSizesGiveNullButSucceed)
+{
+    void* p = reinterpret_cast<void*>(1);
+    EXPECT_TRUE(Orvan_ResourceAllocator::AllocateMemoryBlock(p, 0, 16, 4));
+    EXPECT_EQ(p, nullptr);
+    p = reinterpret_cast<void*>(1);
+    EXPECT_TRUE(Orvan_ResourceAllocator::AllocateMemoryBlock(p, 16, 0, 4));
+    EXPECT_EQ(p, nullptr);
+    p = reinterpret_cast<void*>(1);
+    EXPECT_TRUE(Orvan_ResourceAllocator::AllocateMemoryBlock(p, 0x10000, 0x10001, 4));
+    EXPECT_EQ(p, nullptr) << "a product past 32 bits must not wrap to a small block";
+    EXPECT_FALSE(Orvan_ResourceAllocator::DeallocateMemoryBlock(p));
+}
+
+TEST(ResourceAllocator, BlocksAreAlignedAndFreedOnce)
+{
+    void* p = nullptr;
+    EXPECT_TRUE(Orvan_ResourceAllocator::AllocateMemoryBlock(p, 10, 12, 4));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 4, 0u);
+    static_cast<unsigned char*>(p)[119] = 1;
+    EXPECT_TRUE(Orvan_ResourceAllocator::DeallocateMemoryBlock(p));
+    EXPECT_EQ(p, nullptr);
+    EXPECT_FALSE(Orvan_ResourceAllocator::DeallocateMemoryBlock(p));
+}
+
+TEST(ResourceAllocator, TagStackHoldsSixteenEntries)
+{
+    EXPECT_EQ(Orvan_ResourceAllocator::PopResource(), 0u);
+    EXPECT_EQ(Orvan_ResourceAllocator::s_iResourceStackIndex, -1);
+    for (u32 u = 1; u <= 17; ++u)
+    {
+        Orvan_ResourceAllocator::PushResource(u);
+    }
+    for (u32 u = 16; u >= 1; --u)
+    {
+        EXPECT_EQ(Orvan_ResourceAllocator::PopResource(), u);
+    }
+    EXPECT_EQ(Orvan_ResourceAllocator::PopResource(), 0u);
+    EXPECT_EQ(Orvan_ResourceAllocator::s_iResourceStackIndex, -1);
+}
+
+TEST(MEM2, CreatedOnFirstUseWithAlignedCountedBlocks)
+{
+    Console::OS::ResetArenas(1 << 20, 2000000);
+    g_szReport.clear();
+    Console::OS::SetReportHook(Capture);
+    void* pA = Orvan_Wii_MEM2::Allocate(100, false);
+    void* pB = Orvan_Wii_MEM2::Allocate(1, true);
+    Console::OS::SetReportHook(nullptr);
+    EXPECT_EQ(g_szReport, "Creating MEM2 heap: 2000000 bytes\n");
+    ASSERT_NE(pA, nullptr);
+    ASSERT_NE(pB, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pA) % 32, 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pB) % 32, 0u);
+    EXPECT_TRUE(Orvan_Wii_MEM2::s_bInitialised);
+    EXPECT_EQ(Orvan_Wii_MEM2::s_uNumAllocations, 2u);
+    EXPECT_EQ(Console::OS::GetMEM2ArenaLo(), Console::OS::GetMEM2ArenaHi());
+    Orvan_Wii_MEM2::Free(pA);
+    Orvan_Wii_MEM2::Free(pB);
+    EXPECT_EQ(Orvan_Wii_MEM2::s_uNumAllocations, 0u);
+}
+
+TEST(MEM2, AnArenaTooSmallForTheHeapIsFatal)
+{
+    Console::OS::ResetArenas(1 << 20, 64);
+    EXPECT_EXIT(Orvan_Wii_MEM2::Allocate(16, false), ::testing::ExitedWithCode(1),
+                "MEM2 heap allocation error.");
+}
+
+TEST(MainHeap, EngineHeapCallsServeAlignedBlocksFromBothThreads)
+{
+    std::vector<void*> xBlocks;
+    std::thread xOther([] {
+        for (int i = 0; i < 200; ++i)
+        {
+            void* p = Orvan_Memalign(32, 64 + i);
+            ASSERT_NE(p, nullptr);
+            Orvan_Free(p);
+        }
+    });
+    for (int i = 0; i < 200; ++i)
+    {
+        void* p = Orvan_Memalign(64, 48 + i);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 64, 0u);
+        xBlocks.push_back(p);
+    }
+    xOther.join();
+    for (void* p : xBlocks)
+    {
+        Orvan_Free(p);
+    }
+    EXPECT_EQ(Orvan_Memalign(3, 16), nullptr);
+}
