@@ -257,3 +257,26 @@ TEST_F(LocalisedText, PlainTextPagesAreSkipped)
     ASSERT_TRUE(Load(xFile));
     EXPECT_EQ(Text(Orvan_HashedLocalisedText::GetString(3, 1)), u"after");
 }
+
+#include "tools/DemoDisc.h"
+#include "tools/DemoDiscSaveAssets.h"
+
+TEST_F(LocalisedText, DemoDiscTextsLoadInEitherLanguage)
+{
+    ASSERT_TRUE(DemoDisc_Write(m_xDisc.Root()));
+    for (const auto& [uLanguage, xComment] :
+         {std::pair{ORVAN_LANGUAGE_FRENCH, u"Partie sauvegard\u00e9e"}, std::pair{ORVAN_LANGUAGE_ENGLISH, u"Saved game"}})
+    {
+        Orvan_LocalisedText::Initialise(uLanguage);
+        char acName[64];
+        ASSERT_TRUE(Orvan_LocalisedText::MakeLanguageFilename(DEMO_DISC_TEXT_FILE, acName, sizeof acName, false));
+        ASSERT_TRUE(LoadOrvanFile(acName));
+        EXPECT_EQ(Text(Orvan_HashedLocalisedText::GetString(DEMO_DISC_BANNER_PAGE, DEMO_DISC_BANNER_COMMENT)), xComment);
+        EXPECT_EQ(Text(Orvan_HashedLocalisedText::GetString(DEMO_DISC_BANNER_PAGE, DEMO_DISC_BANNER_TITLE)), u"Dosk");
+    }
+    // No text for a language the disc does not have.
+    Orvan_LocalisedText::Initialise(ORVAN_LANGUAGE_GERMAN);
+    char acName[64];
+    ASSERT_TRUE(Orvan_LocalisedText::MakeLanguageFilename(DEMO_DISC_TEXT_FILE, acName, sizeof acName, false));
+    EXPECT_FALSE(LoadOrvanFile(acName));
+}

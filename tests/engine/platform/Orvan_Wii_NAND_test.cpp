@@ -405,3 +405,15 @@ TEST_F(WiiNANDBanner, BadTexturesWriteNoBanner)
     EXPECT_FALSE(Orvan_Wii_NAND::WriteBanner(u"t", u"s", "/graphics/missing.tpl", "/graphics/nand_icon.tpl", false));
     EXPECT_FALSE(m_xFolder.Exists("banner.bin"));
 }
+
+#include "tools/DemoDisc.h"
+#include "tools/DemoDiscSaveAssets.h"
+
+TEST_F(WiiNANDBanner, DemoDiscTexturesMakeABanner)
+{
+    ASSERT_TRUE(DemoDisc_Write(m_xDisc.Root()));
+    ASSERT_TRUE(Orvan_Wii_NAND::WriteBanner(u"Dosk", u"Saved game", DEMO_DISC_BANNER_TEXTURE, DEMO_DISC_ICON_TEXTURE,
+                                            true));
+    EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE);
+    EXPECT_EQ(Orvan_Wii_NAND::GetFileSize("banner.bin"), 29344);
+}
