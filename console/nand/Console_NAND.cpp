@@ -26,6 +26,8 @@ namespace
 {
 constexpr const char* kHomeDir = "/home";
 constexpr const char* kRootDir = "/";
+// Temporary files: ".nand-<name>.<n>.tmp", never a valid game file name.
+constexpr const char* kTempPrefix = ".nand-";
 constexpr const char* kTempSuffix = ".tmp";
 
 // File system state, shared by the callers' threads and the worker.
@@ -231,11 +233,13 @@ void RemoveLeftoverTempFiles(const std::string& folder)
         return;
     }
     std::vector<std::string> stale;
+    const size_t prefixLength = std::strlen(kTempPrefix);
     const size_t suffixLength = std::strlen(kTempSuffix);
     while (const dirent* entry = ::readdir(dir))
     {
+        // Only what this layer made: the folder may hold other things.
         const size_t length = std::strlen(entry->d_name);
-        if (entry->d_name[0] == '.' && length > suffixLength + 1 &&
+        if (length > prefixLength + suffixLength && std::strncmp(entry->d_name, kTempPrefix, prefixLength) == 0 &&
             std::strcmp(entry->d_name + length - suffixLength, kTempSuffix) == 0)
         {
             stale.push_back(folder + "/" + entry->d_name);
@@ -276,7 +280,7 @@ int32_t OpenReplacement(const std::string& hostPath, const char* name, FileInfo*
         return FromErrno(errno);
     }
     const std::string tempPath =
-        g_sHostDir + "/." + name + "." + std::to_string(g_uTempCounter.fetch_add(1)) + kTempSuffix;
+        g_sHostDir + "/" + kTempPrefix + name + "." + std::to_string(g_uTempCounter.fetch_add(1)) + kTempSuffix;
     const int temp = ::open(tempPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (temp < 0)
     {

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -137,7 +138,7 @@ TEST_F(ConsoleNAND, ListingShowsOnlyTheGamesFilesInOrder)
     {
         ASSERT_EQ(SafeWrite(name, {1, 2, 3}), Result_Ok);
     }
-    m_xFolder.Write(".alpha.7.tmp", {9});
+    m_xFolder.Write(".nand-alpha.7.tmp", {9});
     m_xFolder.Write("much_too_long_name", {9});
     char home[kMaxPathLength];
     ASSERT_EQ(GetHomeDir(home), Result_Ok);
@@ -234,10 +235,12 @@ TEST(ConsoleNANDHost, HostFolderMustExistUnlessCreated)
     FileInfo info;
     EXPECT_EQ(Open("f", &info, kAccessRead), Result_Fatal) << "no folder set yet";
     ASSERT_TRUE(SetHostDirectory(missing.c_str(), true));
-    folder.Write("a/b/c/.save.3.tmp", {1});
-    folder.Write("a/b/c/save", {2});
+    folder.Write("a/b/c/.nand-save.3.tmp", {1});
+    folder.Write("a/b/c/.other.tmp", {2});
+    folder.Write("a/b/c/save", {3});
     ASSERT_TRUE(SetHostDirectory(missing.c_str(), false));
-    EXPECT_FALSE(folder.Exists("a/b/c/.save.3.tmp")) << "leftovers of an interrupted write go";
+    EXPECT_FALSE(folder.Exists("a/b/c/.nand-save.3.tmp")) << "leftovers of an interrupted write go";
+    EXPECT_TRUE(folder.Exists("a/b/c/.other.tmp")) << "what others left stays";
     EXPECT_TRUE(folder.Exists("a/b/c/save"));
 }
 
@@ -343,9 +346,10 @@ TEST(ConsoleNANDKill, KilledWriterLeavesOldOrNewFileWhole)
 
     // The next start clears what the killed writers left behind.
     ASSERT_TRUE(SetHostDirectory(folder.Path().c_str(), false));
-    char home[kMaxPathLength];
-    GetHomeDir(home);
-    uint32_t count = 0;
-    ASSERT_EQ(ReadDir(home, nullptr, &count), Result_Ok);
-    EXPECT_EQ(count, 1u);
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+    {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u);
 }
