@@ -354,6 +354,51 @@ int32_t Commit(FileInfo* info)
 
 bool IsOpen(const FileInfo* info) { return info != nullptr && info->fd >= 0; }
 
+// Caller holds g_xLock.
+int32_t OpenForReading(const std::string& hostPath, const char* name, FileInfo* info, uint8_t access, bool safe)
+{
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        return FromErrno(errno);
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        ::close(fd);
+        return Result_NoExists;
+    }
+    info->fd = fd;
+    info->access = access;
+    info->replacing = false;
+    info->safe = safe;
+    info->position = 0;
+    info->tempPath.clear();
+    std::memcpy(info->name, name, std::strlen(name) + 1);
+    return Result_Ok;
+}
+
+// A file opened for writing is committed by SafeClose, or by Close when it
+// was not safely opened; otherwise its changes are dropped.
+int32_t CloseFile(Call call, FileInfo* info, bool safeClose)
+{
+    if (std::optional<int32_t> fault = Fault(call, false, info ? info->name : nullptr))
+    {
+        return *fault;
+    }
+    if (!IsOpen(info))
+    {
+        return Result_Invalid;
+    }
+    std::lock_guard<std::mutex> guard(g_xLock);
+    if (info->replacing && (safeClose || !info->safe))
+    {
+        return Commit(info);
+    }
+    Discard(info);
+    return Result_Ok;
+}
+
 // The worker that runs asynchronous calls in order.
 class Worker
 {
@@ -550,45 +595,10 @@ int32_t Open(const char* path, FileInfo* info, uint8_t access)
     {
         return OpenReplacement(hostPath, name, info, access, false);
     }
-    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-    {
-        return FromErrno(errno);
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-    {
-        ::close(fd);
-        return Result_NoExists;
-    }
-    info->fd = fd;
-    info->access = access;
-    info->replacing = false;
-    info->safe = false;
-    info->position = 0;
-    info->tempPath.clear();
-    std::memcpy(info->name, name, std::strlen(name) + 1);
-    return Result_Ok;
+    return OpenForReading(hostPath, name, info, access, false);
 }
 
-int32_t Close(FileInfo* info)
-{
-    if (std::optional<int32_t> fault = Fault(Call::Close, false, info ? info->name : nullptr))
-    {
-        return *fault;
-    }
-    if (!IsOpen(info))
-    {
-        return Result_Invalid;
-    }
-    std::lock_guard<std::mutex> guard(g_xLock);
-    if (info->replacing && !info->safe)
-    {
-        return Commit(info);
-    }
-    Discard(info);
-    return Result_Ok;
-}
+int32_t Close(FileInfo* info) { return CloseFile(Call::Close, info, false); }
 
 int32_t GetLength(FileInfo* info, uint32_t* length)
 {
@@ -780,41 +790,12 @@ int32_t SafeOpen(const char* path, FileInfo* info, uint8_t access, void* copyBuf
     if (!(access & kAccessWrite))
     {
         // Nothing to protect: a plain read.
-        const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-        {
-            return FromErrno(errno);
-        }
-        info->fd = fd;
-        info->access = access;
-        info->replacing = false;
-        info->safe = true;
-        info->position = 0;
-        info->tempPath.clear();
-        std::memcpy(info->name, name, std::strlen(name) + 1);
-        return Result_Ok;
+        return OpenForReading(hostPath, name, info, access, true);
     }
     return OpenReplacement(hostPath, name, info, access, true);
 }
 
-int32_t SafeClose(FileInfo* info)
-{
-    if (std::optional<int32_t> fault = Fault(Call::SafeClose, false, info ? info->name : nullptr))
-    {
-        return *fault;
-    }
-    if (!IsOpen(info))
-    {
-        return Result_Invalid;
-    }
-    std::lock_guard<std::mutex> guard(g_xLock);
-    if (info->replacing)
-    {
-        return Commit(info);
-    }
-    Discard(info);
-    return Result_Ok;
-}
+int32_t SafeClose(FileInfo* info) { return CloseFile(Call::SafeClose, info, true); }
 
 int32_t Check(uint32_t blocks, uint32_t inodes, uint32_t* answer)
 {

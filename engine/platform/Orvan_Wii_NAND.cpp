@@ -66,6 +66,12 @@ bool Orvan_Wii_NAND::CopyName(char* dest, const char* name)
     return true;
 }
 
+bool Orvan_Wii_NAND::IsBusy()
+{
+    const ORVAN_WII_NAND_STATE eState = s_eState.load();
+    return eState == ORVAN_WII_NAND_STATE_READING || eState == ORVAN_WII_NAND_STATE_WRITING;
+}
+
 bool Orvan_Wii_NAND::ChangeToHomeDir()
 {
     char home[NAND::kMaxPathLength];
@@ -76,8 +82,7 @@ bool Orvan_Wii_NAND::ChangeToHomeDir()
 
 bool Orvan_Wii_NAND::ReadFile(const char* name, void* buffer, unsigned int bufferSize, bool async)
 {
-    const ORVAN_WII_NAND_STATE state = s_eState.load();
-    if (state == ORVAN_WII_NAND_STATE_READING || state == ORVAN_WII_NAND_STATE_WRITING)
+    if (IsBusy())
     {
         return false;
     }
@@ -269,8 +274,7 @@ void Orvan_Wii_NAND::ReadCallback_CloseError(i32 result, Console::NAND::CommandB
 
 bool Orvan_Wii_NAND::WriteFile(const char* name, const void* data, unsigned int size, bool overwrite, bool async)
 {
-    const ORVAN_WII_NAND_STATE state = s_eState.load();
-    if (state == ORVAN_WII_NAND_STATE_READING || state == ORVAN_WII_NAND_STATE_WRITING)
+    if (IsBusy())
     {
         return false;
     }
@@ -609,8 +613,7 @@ const char* Orvan_Wii_NAND::GetFilenameInHomeDir(unsigned int index)
 
 bool Orvan_Wii_NAND::DeleteFile(const char* name)
 {
-    const ORVAN_WII_NAND_STATE state = s_eState.load();
-    if (state == ORVAN_WII_NAND_STATE_READING || state == ORVAN_WII_NAND_STATE_WRITING)
+    if (IsBusy())
     {
         return false;
     }

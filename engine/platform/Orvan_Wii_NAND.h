@@ -84,6 +84,8 @@ private:
     };
 
     static i32 Checked(i32 result);
+    // An asynchronous read or write is running.
+    static bool IsBusy();
     static bool CopyName(char* dest, const char* name);
     static bool ChangeToHomeDir();
     static bool BannerFileIsReadable();
