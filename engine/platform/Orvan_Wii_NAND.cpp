@@ -6,7 +6,6 @@
 #include "engine/files/Orvan_FileAccess.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -503,6 +502,11 @@ bool Orvan_Wii_NAND::LoadBannerTexture(const char* file, u16 width, u16 height, 
 bool Orvan_Wii_NAND::WriteBanner(const Orvan_WChar* title, const Orvan_WChar* subtitle, const char* bannerTextureFile,
                                  const char* iconTextureFile, bool async)
 {
+    // A banner write in flight still reads the record.
+    if (IsBusy())
+    {
+        return false;
+    }
     ChangeToHomeDir();
     std::memset(&g_xBanner, 0, sizeof(g_xBanner));
     NAND::InitBanner(&g_xBanner, BANNER_FLAGS, title, subtitle);

@@ -260,6 +260,7 @@ TEST_F(WiiNAND, OneOperationAtATime)
         EXPECT_FALSE(Orvan_Wii_NAND::ReadFile("f", buffer, 32, true));
         EXPECT_FALSE(Orvan_Wii_NAND::WriteFile("f", buffer, 32, true, false));
         EXPECT_FALSE(Orvan_Wii_NAND::DeleteFile("f"));
+        EXPECT_FALSE(Orvan_Wii_NAND::WriteBanner(u"t", u"s", "/b.tpl", "/i.tpl", false));
         EXPECT_EQ(Orvan_Wii_NAND::GetState(), busy);
     }
     Orvan_Wii_NAND::s_eState = Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED;
