@@ -1,6 +1,7 @@
 #include "engine/files/Orvan_LocalisedText.h"
 
 #include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_CommandConsole_VarRepository.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_FileAccess.h"
@@ -75,6 +76,14 @@ TEST_F(LocalisedText, LanguageCodesAndFileNames)
 
     Orvan_LocalisedText::Initialise(ORVAN_LANGUAGE_GERMAN);
     EXPECT_EQ(Orvan_LocalisedText::GetCurrentLanguage(), ORVAN_LANGUAGE_GERMAN);
+    // The language is the console variable, within 0 to 12.
+    const Orvan_CommandConsole_VarRepository::Var* pxVar = Orvan_CommandConsole_VarRepository::Find("Orvan.CurrentLanguage");
+    ASSERT_NE(pxVar, nullptr);
+    EXPECT_EQ(pxVar->m_xData.pValue, &Orvan_LocalisedText::g_eCurrentLanguage);
+    EXPECT_FALSE(Orvan_CommandConsole_VarRepository::SetIntValue("Orvan.CurrentLanguage", 13));
+    EXPECT_TRUE(Orvan_CommandConsole_VarRepository::SetIntValue("Orvan.CurrentLanguage", 12));
+    EXPECT_STREQ(Orvan_LocalisedText::GetTwoCharCodeForCurLang(), "no");
+    Orvan_LocalisedText::Initialise(ORVAN_LANGUAGE_GERMAN);
     EXPECT_STREQ(Orvan_LocalisedText::GetTwoCharCodeForCurLang(), "ge");
     const struct
     {
