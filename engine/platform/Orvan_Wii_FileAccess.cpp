@@ -18,6 +18,7 @@ namespace
 {
 constexpr u32 kBlockSize = Orvan_FileAccess::kBlockSize;
 constexpr int kDiscPriority = 2;
+constexpr u32 kQuickLooks = 200;
 
 Console::DVD::FileInfo g_axFileInfo[Orvan_FileAccess::kNumHandles];
 u8* g_apcFileBuffer[Orvan_FileAccess::kNumHandles];
@@ -32,6 +33,24 @@ u32 g_auBytesToEnd[Orvan_FileAccess::kNumHandles];
 std::atomic<bool> s_bDVDCmdResultValid{false};
 std::atomic<i32> s_iDVDCmdResult{0};
 
+// The engine's name with '/' for every '\\'; false when it does not fit.
+bool ToDiscName(const char* pszFilename, char (&szName)[256])
+{
+    if (!pszFilename || strnlen(pszFilename, sizeof(szName)) >= sizeof(szName))
+    {
+        return false;
+    }
+    std::strcpy(szName, pszFilename);
+    for (char* p = szName; *p; ++p)
+    {
+        if (*p == '\\')
+        {
+            *p = '/';
+        }
+    }
+    return true;
+}
+
 u32 AlignUp32(u32 uValue) { return static_cast<u32>((static_cast<u64>(uValue) + 31u) & ~u64{31}); }
 
 bool IsReady(int iHandle)
@@ -43,11 +62,20 @@ bool IsReady(int iHandle)
 // disc-error screen runs.
 bool WaitForCommand()
 {
-    while (!s_bDVDCmdResultValid.load(std::memory_order_acquire))
+    for (u32 uLooks = 0; !s_bDVDCmdResultValid.load(std::memory_order_acquire); ++uLooks)
     {
+        // A block read is quick: look again at once for a while, then sleep
+        // on the drive between looks.
         if (!Orvan_PlatformFileAccessUtils::CheckDiscStatus(nullptr))
         {
-            Console::OS::YieldThread();
+            if (uLooks < kQuickLooks)
+            {
+                Console::OS::YieldThread();
+            }
+            else
+            {
+                Console::DVD::WaitIdleFor(1000);
+            }
         }
     }
     return s_iDVDCmdResult.load() >= 0;
@@ -116,19 +144,7 @@ void Orvan_FileAccess::Platform_Shutdown()
 bool Orvan_FileAccess::Platform_FileExists(const char* pszFilename)
 {
     char szName[256];
-    if (!pszFilename || std::strlen(pszFilename) >= sizeof(szName))
-    {
-        return false;
-    }
-    std::strcpy(szName, pszFilename);
-    for (char* p = szName; *p; ++p)
-    {
-        if (*p == '\\')
-        {
-            *p = '/';
-        }
-    }
-    return Console::DVD::ConvertPathToEntrynum(szName) != -1;
+    return ToDiscName(pszFilename, szName) && Console::DVD::ConvertPathToEntrynum(szName) != -1;
 }
 
 u32 Orvan_FileAccess::Platform_GetFileSize(int iHandle) { return IsReady(iHandle) ? g_axFileInfo[iHandle].length : 0; }
@@ -140,19 +156,7 @@ bool Orvan_FileAccess::Platform_Open(int iHandle, const char* pszFilename)
         return false;
     }
     char szName[256];
-    if (std::strlen(pszFilename) >= sizeof(szName))
-    {
-        return false;
-    }
-    std::strcpy(szName, pszFilename);
-    for (char* p = szName; *p; ++p)
-    {
-        if (*p == '\\')
-        {
-            *p = '/';
-        }
-    }
-    if (!Console::DVD::Open(szName, &g_axFileInfo[iHandle]))
+    if (!ToDiscName(pszFilename, szName) || !Console::DVD::Open(szName, &g_axFileInfo[iHandle]))
     {
         return false;
     }
