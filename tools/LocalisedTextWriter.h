@@ -14,14 +14,14 @@ struct LocalisedTextWriter_String
     bool bTerminate = true;  // write the terminating 0 as the last character
 };
 
-// The part of an HTXT chunk after its 20-byte header. Version 1 and above
+// What follows the 20-byte header of an HTXT chunk. Version 1 and above
 // carry the page hash, the text size and a trailing block (here empty).
 std::vector<u8> LocalisedTextWriter_PageBody(u32 uVersion, u32 uPageHash,
                                              const std::vector<LocalisedTextWriter_String>& xStrings);
 void LocalisedTextWriter_AddPage(ChunkFileWriter& xFile, u32 uVersion, u32 uPageHash,
                                  const std::vector<LocalisedTextWriter_String>& xStrings);
 
-// The part of an LTXT chunk after its 20-byte header (version 4 starts with
+// What follows the 20-byte header of an LTXT chunk (version 4 starts with
 // the file's language).
 std::vector<u8> LocalisedTextWriter_TableBody(u32 uVersion, u32 uLanguage,
                                               const std::vector<LocalisedTextWriter_String>& xStrings);
