@@ -26,7 +26,7 @@ namespace
 {
 constexpr const char* kHomeDir = "/home";
 constexpr const char* kRootDir = "/";
-// Temporary files: ".nand-<name>.<n>.tmp", never a valid game file name.
+// Temporary files: ".nand-<name>.<process>.<n>.tmp", never a valid game file name.
 constexpr const char* kTempPrefix = ".nand-";
 constexpr const char* kTempSuffix = ".tmp";
 
@@ -280,7 +280,8 @@ int32_t OpenReplacement(const std::string& hostPath, const char* name, FileInfo*
         return FromErrno(errno);
     }
     const std::string tempPath =
-        g_sHostDir + "/" + kTempPrefix + name + "." + std::to_string(g_uTempCounter.fetch_add(1)) + kTempSuffix;
+        g_sHostDir + "/" + kTempPrefix + name + "." + std::to_string(::getpid()) + "." +
+        std::to_string(g_uTempCounter.fetch_add(1)) + kTempSuffix;
     const int temp = ::open(tempPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (temp < 0)
     {
