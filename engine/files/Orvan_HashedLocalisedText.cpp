@@ -195,6 +195,7 @@ int Orvan_Chunk_HashedLocalisedText::Process(int iFile) const
     {
         u32 uTrailing = 0;
         if (!Orvan_LocalisedText::ReadWord(iFile, uBytesLeft, uTrailing) || uTrailing > uBytesLeft ||
+            uTrailing > 0x7FFFFFFFu ||
             (uTrailing != 0 && !Orvan_FileAccess::SkipData(iFile, static_cast<int>(uTrailing))))
         {
             Orvan_FileAccess::ReportBadFile(iFile, "HTXT trailing block does not fit its chunk");
