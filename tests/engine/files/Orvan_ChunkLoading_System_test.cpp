@@ -7,6 +7,7 @@
 #include "tests/support/TestDisc.h"
 #include "tools/AssetFileWriter.h"
 #include "tools/ChunkFileWriter.h"
+#include "tools/DemoDisc.h"
 
 #include <gtest/gtest.h>
 
@@ -295,6 +296,16 @@ TEST_F(ChunkLoading, FileStreamReadsStringsBack)
     }
     EXPECT_EQ(r.Write(4, "abcd"), 0u);
     Orvan_FileAccess::Close(iFile);
+}
+
+TEST_F(ChunkLoading, DemoDiscLevelLoads)
+{
+    ASSERT_TRUE(DemoDisc_Write(m_xDisc.Root()));
+    SetProjectSpecificChunkParser(&TestParser);
+    std::string xDiagnostics;
+    EXPECT_TRUE(Load(DEMO_DISC_LEVEL, &xDiagnostics));
+    EXPECT_EQ(xDiagnostics, "");
+    EXPECT_TRUE(g_xLog.ids.empty()); // every chunk is the engine's own
 }
 
 TEST(ChunkLoadingHelpers, FileSizeAndTempMemory)
