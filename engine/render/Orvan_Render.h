@@ -17,4 +17,6 @@ public:
     static bool s_bEnableScreenClear;
     // Frames ended since start-up.
     static u32 s_uFramesEnded;
+    // Set while a cutscene drives the camera; no cutscene does so yet.
+    static bool s_bCutsceneHasCameraControl;
 };
