@@ -26,8 +26,9 @@ void AppendU32(Bytes& out, uint32_t value)
 
 Bytes WithMagic(const char* magic, const Bytes& rest)
 {
-    Bytes out(magic, magic + 8);
-    out.insert(out.end(), rest.begin(), rest.end());
+    Bytes out(8 + rest.size());
+    std::copy(magic, magic + 8, out.begin());
+    std::copy(rest.begin(), rest.end(), out.begin() + 8);
     return out;
 }
 

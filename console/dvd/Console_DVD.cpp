@@ -3,6 +3,7 @@
 #include "console/os/Console_OS.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -416,6 +417,13 @@ void HoldCommands(bool hold)
         drive.held = hold;
     }
     drive.wake.notify_all();
+}
+
+bool WaitIdleFor(int32_t microseconds)
+{
+    Drive& drive = TheDrive();
+    std::unique_lock<std::mutex> lock(drive.mutex);
+    return drive.idle.wait_for(lock, std::chrono::microseconds(microseconds), [&drive] { return drive.pending == 0; });
 }
 
 void WaitIdle()

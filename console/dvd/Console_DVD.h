@@ -89,6 +89,9 @@ void SetDriveStatusSource(std::function<int32_t()> source);
 // callers wait for completion.
 void HoldCommands(bool hold);
 
+// The same, for at most the given time; true when the drive is idle.
+bool WaitIdleFor(int32_t microseconds);
+
 // Waits until every queued command has completed and its callback has run.
 void WaitIdle();
 

@@ -52,6 +52,7 @@ bool Orvan_Chunk_Stream::ReadChunk_GetNextID(Orvan_Chunk_Header* pHeader)
     {
         // Nothing more to read: the file ended without its closing id.
         pHeader->m_uID = 0;
+        m_uCurrentChunkID = 0;
         m_iState = STATE_BROKEN;
         return false;
     }

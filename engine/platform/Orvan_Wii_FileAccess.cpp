@@ -18,6 +18,7 @@ namespace
 {
 constexpr u32 kBlockSize = Orvan_FileAccess::kBlockSize;
 constexpr int kDiscPriority = 2;
+constexpr u32 kQuickLooks = 200;
 
 Console::DVD::FileInfo g_axFileInfo[Orvan_FileAccess::kNumHandles];
 u8* g_apcFileBuffer[Orvan_FileAccess::kNumHandles];
@@ -43,11 +44,20 @@ bool IsReady(int iHandle)
 // disc-error screen runs.
 bool WaitForCommand()
 {
-    while (!s_bDVDCmdResultValid.load(std::memory_order_acquire))
+    for (u32 uLooks = 0; !s_bDVDCmdResultValid.load(std::memory_order_acquire); ++uLooks)
     {
+        // A block read is quick: look again at once for a while, then sleep
+        // on the drive between looks.
         if (!Orvan_PlatformFileAccessUtils::CheckDiscStatus(nullptr))
         {
-            Console::OS::YieldThread();
+            if (uLooks < kQuickLooks)
+            {
+                Console::OS::YieldThread();
+            }
+            else
+            {
+                Console::DVD::WaitIdleFor(1000);
+            }
         }
     }
     return s_iDVDCmdResult.load() >= 0;

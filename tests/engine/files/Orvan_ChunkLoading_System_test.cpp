@@ -219,9 +219,11 @@ TEST_F(ChunkLoading, FilesThatAreNotChunkFiles)
     EXPECT_FALSE(Load("missing.orvBE"));
     EXPECT_FALSE(Orvan_ChunkLoading_System::LoadOrvanFile(nullptr));
 
-    m_xDisc.Write("f.orvBE", AssetFileWriter::MakePlainFile({}));
+    ChunkFileWriter w;
+    AddNamedChunk(w, "UNKN");
+    m_xDisc.Write("f.orvBE", w.FinishPlainFile(false));
     std::string xDiagnostics;
-    Load("f.orvBE", &xDiagnostics);
+    EXPECT_FALSE(Load("f.orvBE", &xDiagnostics));
     EXPECT_EQ(xDiagnostics, "File f.orvBE: chunks end without the end chunk\n");
 }
 
