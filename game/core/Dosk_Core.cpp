@@ -1,6 +1,7 @@
 #include "game/core/Dosk_Core.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/core/Orvan_Timers.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -20,5 +21,6 @@ int Dosk_Core::MainLoop()
         return 0;
     }
     Orvan_Platform_CommandLine::EndFrame();
+    Orvan_Timers::HandlePrimaryTimer();
     return 1;
 }
