@@ -9,3 +9,8 @@ void Rulk_System::Initialise() {}
 void Rulk_System::Reset() {}
 
 void Rulk_System::Shutdown() {}
+
+int Rulk_Chunk_AnimTemplates::Process(int) const
+{
+    return 0;
+}

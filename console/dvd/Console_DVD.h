@@ -1,7 +1,100 @@
 #pragma once
-// Host stand-in for the console's disc library. Only its start so far.
+// The disc drive, backed by a host directory.
+//
+// Every name is resolved under the disc root: components are matched without
+// regard to case, '\' and '/' both separate them, and absolute names, ".."
+// components, embedded NUL and names over 255 characters are refused.
+// Reads and seeks run on one worker thread and end with the caller's
+// completion callback, as on the console. The drive status can be injected so
+// that tests can play a busy or failing drive.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
 
 namespace Console::DVD
 {
+// Drive states, as the drive reports them.
+enum : int32_t
+{
+    kStateFatalError = -1,
+    kStateIdle = 0,
+    kStateBusy = 1,
+    kStateWaiting = 2,
+    kStateCoverClosed = 3,
+    kStateNoDisc = 4,
+    kStateCoverOpen = 5,
+    kStateWrongDisc = 6,
+    kStateMotorStopped = 7,
+    kStatePausing = 8,
+    kStateIgnored = 9,
+    kStateCanceled = 10,
+    kStateRetry = 11,
+};
+
+// Result of a failed command, passed to its callback.
+constexpr int32_t kResultFatalError = -1;
+
+// Longest name the drive accepts, in characters.
+constexpr size_t kMaxNameLength = 255;
+
+struct FileInfo;
+typedef void (*Callback)(int32_t result, FileInfo* info);
+
+// An open disc file. `length` is the file's size in bytes; the rest belongs
+// to the drive.
+struct FileInfo
+{
+    uint32_t length = 0;
+    int hostFile = -1;
+    int32_t entry = -1;
+    Callback callback = nullptr;
+};
+
+// The host directory that stands for the disc. Returns false when it is not
+// a directory. Without a root every name is refused.
+bool SetDiscRoot(const char* directory);
+const std::string& GetDiscRoot();
+
 void Init();
+void SetAutoFatalMessaging(bool enable);
+bool GetAutoFatalMessaging();
+
+// Resolves a disc name to the host path of an existing file or directory
+// under the disc root. False for refused or missing names.
+bool ResolvePath(std::string_view name, std::string* hostPath);
+
+// A number for an existing file or directory, or -1.
+int32_t ConvertPathToEntrynum(const char* name);
+
+bool Open(const char* name, FileInfo* info);
+bool Close(FileInfo* info);
+
+// Queue a read of `length` bytes at `offset` (the file's length rounded up
+// to 32 may be read; the padding reads as zeros) or a seek. The callback runs
+// on the worker thread with the bytes read (0 for a seek) or
+// kResultFatalError. False when the command is refused outright; the callback
+// is then not called.
+bool ReadAsyncPrio(FileInfo* info, void* dest, int32_t length, int32_t offset, Callback callback, int32_t priority);
+bool SeekAsyncPrio(FileInfo* info, int32_t offset, Callback callback, int32_t priority);
+
+// The drive status: the injected one when a source is set, else busy while a
+// command is queued or running, else idle.
+int32_t GetDriveStatus();
+
+// Tests play the drive through this; an empty function restores the real one.
+void SetDriveStatusSource(std::function<int32_t()> source);
+
+// While held, queued commands wait (a stalled drive); tests use it to see
+// callers wait for completion.
+void HoldCommands(bool hold);
+
+// The same, for at most the given time; true when the drive is idle.
+bool WaitIdleFor(int32_t microseconds);
+
+// Waits until every queued command has completed and its callback has run.
+void WaitIdle();
+
+// Stops the worker thread (it starts again with the next command).
+void Shutdown();
 } // namespace Console::DVD

@@ -9,3 +9,18 @@ void Orvan_Environment_System::Initialise() {}
 void Orvan_Environment_System::Reset() {}
 
 void Orvan_Environment_System::Shutdown() {}
+
+int Orvan_Chunk_Fog::Process(int) const
+{
+    return 0;
+}
+
+int Orvan_Chunk_RenderSettings::Process(int) const
+{
+    return 0;
+}
+
+int Orvan_Chunk_Environment_ModuleList::Process(int)
+{
+    return 0;
+}

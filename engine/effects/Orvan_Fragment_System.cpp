@@ -9,3 +9,8 @@ void Orvan_Fragment_System::Initialise() {}
 void Orvan_Fragment_System::Reset() {}
 
 void Orvan_Fragment_System::Shutdown() {}
+
+int Orvan_Chunk_Fragment::Process(int) const
+{
+    return 0;
+}

@@ -9,3 +9,8 @@ void Orvan_GI_Solution::Initialise() {}
 void Orvan_GI_Solution::Reset() {}
 
 void Orvan_GI_Solution::Shutdown() {}
+
+int Orvan_Chunk_GI_Solution::Process(int) const
+{
+    return 0;
+}

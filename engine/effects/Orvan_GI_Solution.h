@@ -1,5 +1,6 @@
 #pragma once
 // The light grid. Lifecycle entry points only, so far.
+#include "engine/files/Orvan_Chunk_Header.h"
 
 class Orvan_GI_Solution
 {
@@ -7,4 +8,11 @@ public:
     static void Initialise();
     static void Reset();
     static void Shutdown();
+};
+
+// Chunk "GISN": the light grid. Until its reader is built the chunk is skipped.
+class Orvan_Chunk_GI_Solution : public Orvan_Chunk_Header
+{
+public:
+    int Process(int iFile) const;
 };

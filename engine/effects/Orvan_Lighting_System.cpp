@@ -9,3 +9,13 @@ void Orvan_Lighting_System::Initialise() {}
 void Orvan_Lighting_System::Reset() {}
 
 void Orvan_Lighting_System::Shutdown() {}
+
+int Orvan_Chunk_Lights::Process(int) const
+{
+    return 0;
+}
+
+int Orvan_Chunk_LightVisibilities::Process(int) const
+{
+    return 0;
+}

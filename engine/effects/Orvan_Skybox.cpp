@@ -5,3 +5,8 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 void Orvan_Skybox::ClearSkyboxObjectList() {}
+
+int Orvan_Chunk_SkyBox::Process(int)
+{
+    return 0;
+}

@@ -9,3 +9,8 @@ void Orvan_SpecialFX_System::Initialise() {}
 void Orvan_SpecialFX_System::Reset() {}
 
 void Orvan_SpecialFX_System::Shutdown() {}
+
+int Orvan_Chunk_WeatherSystem::Process(int) const
+{
+    return 0;
+}

@@ -9,3 +9,8 @@ void Orvan_StaticCorona_System::Initialise() {}
 void Orvan_StaticCorona_System::Reset() {}
 
 void Orvan_StaticCorona_System::Shutdown() {}
+
+int Orvan_Chunk_Corona::Process(int) const
+{
+    return 0;
+}

@@ -11,3 +11,8 @@ void Orvan_Attractor_System::Initialise() {}
 void Orvan_Attractor_System::Reset() {}
 
 void Orvan_Attractor_System::Shutdown() {}
+
+int Orvan_Chunk_Attractors::Process(int) const
+{
+    return 0;
+}

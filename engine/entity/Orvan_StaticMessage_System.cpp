@@ -9,3 +9,8 @@ void Orvan_StaticMessage_System::Initialise() {}
 void Orvan_StaticMessage_System::Reset() {}
 
 void Orvan_StaticMessage_System::Shutdown() {}
+
+int Orvan_Chunk_StaticMessages::Process(int)
+{
+    return 0;
+}

@@ -1,9 +1,53 @@
 #pragma once
-// Loading of asset files chunk by chunk. Only the entry point so far.
+// Loads an asset file chunk by chunk: each chunk goes to the reader its id
+// names, ids the engine does not know to the game's parser.
+#include "engine/core/Orvan_Types.h"
+#include "engine/files/Orvan_Chunk_File_Stream.h"
+
+typedef bool (*Orvan_ProjectChunkParser)(Orvan_Chunk_Header*, Orvan_Chunk_File_Stream&);
 
 class Orvan_ChunkLoading_System
 {
 public:
-    // Loads the named asset file; false when it cannot be opened or read.
-    static bool LoadOrvanFile(const char* szName, unsigned char* pucBuffer = nullptr);
+    // One row of the id table. A reader gets the chunk's header and the open
+    // file positioned after it; what it returns is not used. A row without a
+    // reader only frames its chunk, which is skipped.
+    struct ChunkReader
+    {
+        u32 uID;
+        u32 uHeaderLength;
+        int (*pfnReader)(const Orvan_Chunk_Header& xHeader, int iFile);
+    };
+
+    static i32 s_iRecursionLevel;
+    static u32 s_eCurrentChunkID;
+    static f32 s_fUncompressedFileSize;
+
+    // False when the file cannot be opened, its header is not an engine
+    // header, or its chunks break off (what loaded before stays loaded).
+    static bool LoadOrvanFile(const char* pszName, unsigned char* pucUnused = nullptr);
+    static bool LoadOrvanFileMain(int iFile);
+    // False when there is no further chunk.
+    static bool ProcessChunk(Orvan_Chunk_File_Stream& xStream);
+
+    static void SetFileSize(unsigned int uSize);
+    static void YieldBackgroundProcessing() {}
+    static char* Platform_GetTempChunkMemory(unsigned int uSize);
+    static void Platform_ReturnTempChunkMemory(char* pMemory);
+
+    // The id table, in ascending id order.
+    static const ChunkReader* GetReaderTable(u32& uCount);
+    static const ChunkReader* FindReader(u32 uID);
+
+    // Wraps a header class's Process(int) as a table reader.
+    template <class T>
+    static int CallReader(const Orvan_Chunk_Header& xHeader, int iFile)
+    {
+        T xChunk;
+        static_cast<Orvan_Chunk_Header&>(xChunk) = xHeader;
+        return xChunk.Process(iFile);
+    }
 };
+
+bool LoadOrvanFile(const char* pszName);
+void SetProjectSpecificChunkParser(Orvan_ProjectChunkParser pfnParser);

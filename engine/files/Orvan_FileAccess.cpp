@@ -1,9 +1,308 @@
 #include "engine/files/Orvan_FileAccess.h"
 
+#include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/core/Orvan_PrintfToBfr.h"
+#include "engine/files/Orvan_Huffman_Decoder.h"
+#include "engine/files/Orvan_Zlib_Decoder.h"
+
+#include <cstring>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-void Orvan_FileAccess::Initialise() {}
+namespace
+{
+enum : u32
+{
+    DECODER_NONE = 0,
+    DECODER_HUFFMAN = 1,
+    DECODER_ZLIB = 2,
+};
 
-void Orvan_FileAccess::Shutdown() {}
+struct Orvan_DecoderWrapper
+{
+    u32 uType = DECODER_NONE;
+    Orvan_Huffman_Decoder xHuffman;
+    Orvan_Zlib_Decoder xZlib;
+};
+
+constexpr u32 kSkipScratchSize = 1024;
+constexpr u32 kNullStringWord = 0x00FFFF00;
+
+// The free handles, taken from the end; a released handle is the next taken.
+int g_aiFreeHandles[Orvan_FileAccess::kNumHandles];
+int g_iNumFreeHandles = 0;
+bool g_abOpen[Orvan_FileAccess::kNumHandles];
+
+char g_aszFilenames[Orvan_FileAccess::kNumHandles][256];
+Orvan_DecoderWrapper g_axDecompressors[Orvan_FileAccess::kNumHandles];
+u32 g_auFilePosition[Orvan_FileAccess::kNumHandles];
+
+char g_szReadStringBuffer[Orvan_FileAccess::kMaxStringLength];
+u32 g_uReadStringLength = 0;
+
+bool IsOpen(int iHandle) { return Orvan_FileAccess::IsValidHandle(iHandle) && g_abOpen[iHandle]; }
+
+bool SameIgnoringCase(const char* pA, const char* pB, u32 uCount)
+{
+    for (u32 i = 0; i < uCount; ++i)
+    {
+        char a = pA[i];
+        char b = pB[i];
+        a = (a >= 'A' && a <= 'Z') ? static_cast<char>(a - 'A' + 'a') : a;
+        b = (b >= 'A' && b <= 'Z') ? static_cast<char>(b - 'A' + 'a') : b;
+        if (a != b)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Decoded bytes, or the plain file's bytes; the count delivered.
+u32 ReadThroughDecoder(int iHandle, void* pDest, u32 uNumBytes)
+{
+    Orvan_DecoderWrapper& xWrapper = g_axDecompressors[iHandle];
+    switch (xWrapper.uType)
+    {
+    case DECODER_HUFFMAN:
+        return xWrapper.xHuffman.Decompress(pDest, uNumBytes);
+    case DECODER_ZLIB:
+        return xWrapper.xZlib.Decompress(pDest, uNumBytes);
+    default:
+        return Orvan_FileAccess::Platform_ReadAvailable(iHandle, pDest, uNumBytes);
+    }
+}
+} // namespace
+
+void Orvan_FileAccess::Initialise()
+{
+    g_iNumFreeHandles = 0;
+    for (int i = kNumHandles - 1; i >= 0; --i)
+    {
+        g_aiFreeHandles[g_iNumFreeHandles++] = i;
+        g_abOpen[i] = false;
+        g_auFilePosition[i] = 0;
+        g_aszFilenames[i][0] = 0;
+    }
+    Platform_Initialise();
+}
+
+void Orvan_FileAccess::Shutdown()
+{
+    for (int i = 0; i < kNumHandles; ++i)
+    {
+        if (g_abOpen[i])
+        {
+            Close(i);
+        }
+    }
+    Platform_Shutdown();
+    g_iNumFreeHandles = 0;
+}
+
+int Orvan_FileAccess::Open(const char* pszFilename, bool)
+{
+    if (!pszFilename || g_iNumFreeHandles == 0)
+    {
+        return -1;
+    }
+    const int iHandle = g_aiFreeHandles[--g_iNumFreeHandles];
+    if (!Platform_Open(iHandle, pszFilename))
+    {
+        g_aiFreeHandles[g_iNumFreeHandles++] = iHandle;
+        return -1;
+    }
+    Orvan_PrintfToBfr(g_aszFilenames[iHandle], "%s", sizeof(g_aszFilenames[iHandle]), true, pszFilename);
+    g_abOpen[iHandle] = true;
+    g_axDecompressors[iHandle].uType = DECODER_NONE;
+    g_auFilePosition[iHandle] = 0;
+    return iHandle;
+}
+
+void Orvan_FileAccess::Close(int iHandle, unsigned char*)
+{
+    if (!IsOpen(iHandle))
+    {
+        return;
+    }
+    Orvan_DecoderWrapper& xWrapper = g_axDecompressors[iHandle];
+    if (xWrapper.uType == DECODER_ZLIB)
+    {
+        xWrapper.xZlib.End();
+    }
+    else if (xWrapper.uType == DECODER_HUFFMAN)
+    {
+        xWrapper.xHuffman.End();
+    }
+    xWrapper.uType = DECODER_NONE;
+    Platform_Close(iHandle);
+    g_abOpen[iHandle] = false;
+    g_aiFreeHandles[g_iNumFreeHandles++] = iHandle;
+}
+
+bool Orvan_FileAccess::ReadData(int iHandle, void* pDest, int iNumBytes, bool)
+{
+    if (iNumBytes <= 0 || !pDest || !IsOpen(iHandle))
+    {
+        return false;
+    }
+    const u32 uWanted = static_cast<u32>(iNumBytes);
+    const u32 uDelivered = ReadThroughDecoder(iHandle, pDest, uWanted);
+    g_auFilePosition[iHandle] += uDelivered;
+    return uDelivered == uWanted;
+}
+
+bool Orvan_FileAccess::SkipData(int iHandle, int iNumBytes)
+{
+    if (iNumBytes < 0 || !IsOpen(iHandle))
+    {
+        return false;
+    }
+    if (g_axDecompressors[iHandle].uType == DECODER_NONE)
+    {
+        if (!Platform_SkipUncompressedData(iHandle, static_cast<u32>(iNumBytes)))
+        {
+            return false;
+        }
+        g_auFilePosition[iHandle] += static_cast<u32>(iNumBytes);
+        return true;
+    }
+    u8 aucScratch[kSkipScratchSize];
+    u32 uLeft = static_cast<u32>(iNumBytes);
+    while (uLeft)
+    {
+        const u32 uStep = uLeft < kSkipScratchSize ? uLeft : kSkipScratchSize;
+        if (!ReadData(iHandle, aucScratch, static_cast<int>(uStep)))
+        {
+            return false;
+        }
+        uLeft -= uStep;
+    }
+    return true;
+}
+
+const char* Orvan_FileAccess::ReadString(int iHandle, unsigned int* puLength, unsigned int* puWords)
+{
+    u32 uLength = 0;
+    u32 uWords = 0;
+    bool bNull = false;
+    bool bFailed = false;
+    bool bEnded = false;
+    g_szReadStringBuffer[0] = 0;
+
+    while (!bEnded)
+    {
+        u8 aucWord[4];
+        if (!ReadData(iHandle, aucWord, 4))
+        {
+            bFailed = true;
+            break;
+        }
+        ++uWords;
+        if (uWords == 1 && Orvan_BE_ReadU32(aucWord) == kNullStringWord)
+        {
+            bNull = true;
+            break;
+        }
+        for (u32 i = 0; i < 4; ++i)
+        {
+            if (aucWord[i] == 0)
+            {
+                bEnded = true;
+                break;
+            }
+            // Characters past the buffer are read over so that the file
+            // stays positioned after the string.
+            if (uLength < kMaxStringLength - 1)
+            {
+                g_szReadStringBuffer[uLength++] = static_cast<char>(aucWord[i]);
+            }
+        }
+    }
+    g_szReadStringBuffer[uLength] = 0;
+
+    if (bFailed)
+    {
+        ReportBadFile(iHandle, "string runs past the end of the file");
+        uLength = 0;
+        g_szReadStringBuffer[0] = 0;
+    }
+    if (bNull)
+    {
+        uLength = 0;
+    }
+    g_uReadStringLength = uLength;
+    if (puLength)
+    {
+        *puLength = uLength;
+    }
+    if (puWords)
+    {
+        *puWords = uWords;
+    }
+    return (bNull || bFailed) ? nullptr : g_szReadStringBuffer;
+}
+
+const char* Orvan_FileAccess::GetFilename(int iHandle) { return IsValidHandle(iHandle) ? g_aszFilenames[iHandle] : ""; }
+
+u32 Orvan_FileAccess::GetFilePosition(int iHandle) { return IsValidHandle(iHandle) ? g_auFilePosition[iHandle] : 0; }
+
+bool Orvan_FileAccess::ProcessOrvanFileHeader(int iHandle)
+{
+    char acMagic[8];
+    if (!ReadData(iHandle, acMagic, 8))
+    {
+        ReportBadFile(iHandle, "no file header");
+        return false;
+    }
+    if (!SameIgnoringCase(acMagic, "Orvan", 5))
+    {
+        ReportBadFile(iHandle, "not an engine file");
+        return false;
+    }
+    Orvan_DecoderWrapper& xWrapper = g_axDecompressors[iHandle];
+    if (SameIgnoringCase(acMagic, "OrvanZlb", 8))
+    {
+        xWrapper.uType = DECODER_ZLIB;
+        if (!xWrapper.xZlib.Begin(iHandle))
+        {
+            xWrapper.xZlib.End();
+            xWrapper.uType = DECODER_NONE;
+            return false;
+        }
+    }
+    else if (SameIgnoringCase(acMagic, "OrvanCmp", 8))
+    {
+        xWrapper.uType = DECODER_HUFFMAN;
+        if (!xWrapper.xHuffman.Begin(iHandle))
+        {
+            xWrapper.uType = DECODER_NONE;
+            return false;
+        }
+    }
+    else
+    {
+        if (!SameIgnoringCase(acMagic, "Orvan   ", 8))
+        {
+            ReportBadFile(iHandle, "unknown file header");
+            return false;
+        }
+        return true;
+    }
+    // The decoded stream repeats the plain magic; the position stays at 8 as
+    // for a plain file.
+    char acDiscard[8];
+    if (ReadThroughDecoder(iHandle, acDiscard, 8) != 8)
+    {
+        ReportBadFile(iHandle, "decoded stream cut short");
+        return false;
+    }
+    return true;
+}
+
+void Orvan_FileAccess::ReportBadFile(int iHandle, const char* pszProblem)
+{
+    Orvan_CommandConsole::Printf("File %s: %s", IsValidHandle(iHandle) ? g_aszFilenames[iHandle] : "in memory", pszProblem);
+}

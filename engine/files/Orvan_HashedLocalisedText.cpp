@@ -7,3 +7,8 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 void Orvan_HashedLocalisedText::Initialise() {}
 
 void Orvan_HashedLocalisedText::Shutdown() {}
+
+int Orvan_Chunk_HashedLocalisedText::Process(int) const
+{
+    return 0;
+}

@@ -5,3 +5,13 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 void Orvan_LocalisedText::Shutdown() {}
+
+int Orvan_Chunk_LocalText::Process(int) const
+{
+    return 0;
+}
+
+int Orvan_Chunk_LocalText_Page::Process(int) const
+{
+    return 0;
+}

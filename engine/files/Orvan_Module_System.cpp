@@ -9,3 +9,8 @@ void Orvan_Module_System::Initialise() {}
 void Orvan_Module_System::Reset() {}
 
 void Orvan_Module_System::Shutdown() {}
+
+int Orvan_Chunk_ModuleLinking::Process(int) const
+{
+    return 0;
+}

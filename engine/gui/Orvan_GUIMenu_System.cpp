@@ -14,3 +14,18 @@ bool Orvan_GUIMenu_System::LoadMenuText(const char*, unsigned int, int, bool)
 {
     return false;
 }
+
+int Orvan_Chunk_GUIMenu_AnimatorSequences::Process(int) const
+{
+    return 0;
+}
+
+int Orvan_Chunk_GUIMenu::Process(int) const
+{
+    return 0;
+}
+
+int Orvan_Chunk_GUIMenu_Audio::Process(int) const
+{
+    return 0;
+}

@@ -1,5 +1,6 @@
 #pragma once
 // The GUI menu system. Lifecycle entry points only, so far.
+#include "engine/files/Orvan_Chunk_Header.h"
 
 class Orvan_GUIMenu_System
 {
@@ -9,4 +10,25 @@ public:
     static void Shutdown();
     // Loads the menu text file of a language (below 1: the current one).
     static bool LoadMenuText(const char* szName, unsigned int uUnused, int iLanguage, bool bUnused);
+};
+
+// Chunk "UIAN": GUI animator sequences. Until its reader is built the chunk is skipped.
+class Orvan_Chunk_GUIMenu_AnimatorSequences : public Orvan_Chunk_Header
+{
+public:
+    int Process(int iFile) const;
+};
+
+// Chunk "UIMP": a GUI page. Until its reader is built the chunk is skipped.
+class Orvan_Chunk_GUIMenu : public Orvan_Chunk_Header
+{
+public:
+    int Process(int iFile) const;
+};
+
+// Chunk "UIAU": GUI sounds. Until its reader is built the chunk is skipped.
+class Orvan_Chunk_GUIMenu_Audio : public Orvan_Chunk_Header
+{
+public:
+    int Process(int iFile) const;
 };

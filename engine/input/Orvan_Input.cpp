@@ -7,3 +7,5 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 void Orvan_Input::Initialise() {}
 
 void Orvan_Input::Shutdown() {}
+
+void Orvan_Input::Update() {}

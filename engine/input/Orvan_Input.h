@@ -6,4 +6,6 @@ class Orvan_Input
 public:
     static void Initialise();
     static void Shutdown();
+    // Polls the controllers.
+    static void Update();
 };

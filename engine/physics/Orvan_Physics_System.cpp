@@ -9,3 +9,18 @@ void Orvan_Physics_System::Initialise() {}
 void Orvan_Physics_System::Reset() {}
 
 void Orvan_Physics_System::Shutdown() {}
+
+int Orvan_Chunk_EnvironmentLBAABBTrees::Process(int) const
+{
+    return 0;
+}
+
+int Orvan_Chunk_RagdollDescription::Process(int) const
+{
+    return 0;
+}
+
+int Orvan_Chunk_PhysicsEnvironment::Process(int) const
+{
+    return 0;
+}

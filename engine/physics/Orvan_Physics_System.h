@@ -1,5 +1,6 @@
 #pragma once
 // Physics and collision. Lifecycle entry points only, so far.
+#include "engine/files/Orvan_Chunk_Header.h"
 
 class Orvan_Physics_System
 {
@@ -7,4 +8,25 @@ public:
     static void Initialise();
     static void Reset();
     static void Shutdown();
+};
+
+// Chunk "LBAB": the static world's box trees. Until its reader is built the chunk is skipped.
+class Orvan_Chunk_EnvironmentLBAABBTrees : public Orvan_Chunk_Header
+{
+public:
+    int Process(int iFile) const;
+};
+
+// Chunk "RAGD": a ragdoll description. Until its reader is built the chunk is skipped.
+class Orvan_Chunk_RagdollDescription : public Orvan_Chunk_Header
+{
+public:
+    int Process(int iFile) const;
+};
+
+// Chunk "PHEN": the physics environment. Until its reader is built the chunk is skipped.
+class Orvan_Chunk_PhysicsEnvironment : public Orvan_Chunk_Header
+{
+public:
+    int Process(int iFile) const;
 };

@@ -1,7 +1,113 @@
 #include "engine/platform/Orvan_PlatformFileAccessUtils.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/input/Orvan_Input.h"
+#include "engine/input/Orvan_Rumble_System.h"
+#include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
+#include "engine/platform/Orvan_Wii_ROMFont.h"
+#include "engine/render/Orvan_GX.h"
+#include "engine/render/Orvan_Render.h"
+#include "engine/sound/Orvan_Sound_System.h"
+
+#include "console/os/Console_OS.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-bool Orvan_PlatformFileAccessUtils::s_bAllowHomeButton = true;
+bool Orvan_PlatformFileAccessUtils::s_bAllowHomeButton = false;
+
+namespace
+{
+void DrawEmptyFrame()
+{
+    Orvan_Render::BeginFrame();
+    Orvan_Render::EndFrame();
+}
+} // namespace
+
+ORVAN_WII_DISC_ERROR Orvan_PlatformFileAccessUtils::MapDriveStatus(i32 iStatus)
+{
+    switch (iStatus)
+    {
+    case Console::DVD::kStateFatalError:
+    case Console::DVD::kStateRetry:
+        return ORVAN_WII_DISC_ERROR_CANNOT_READ;
+    case Console::DVD::kStateNoDisc:
+        return ORVAN_WII_DISC_ERROR_NO_DISC;
+    case Console::DVD::kStateWrongDisc:
+        return ORVAN_WII_DISC_ERROR_WRONG_DISC;
+    default:
+        return ORVAN_WII_DISC_ERROR_NONE;
+    }
+}
+
+bool Orvan_PlatformFileAccessUtils::CheckDiscStatus(Console::Movie::Movie* pxMovie)
+{
+    ORVAN_WII_DISC_ERROR eError = MapDriveStatus(Console::DVD::GetDriveStatus());
+    if (eError == ORVAN_WII_DISC_ERROR_NONE)
+    {
+        return false;
+    }
+
+    if (Orvan_Rumble_System::s_bIsInitialised)
+    {
+        Orvan_Rumble_System::s_bPaused = true;
+        Orvan_Rumble_System::Update();
+    }
+    Orvan_Sound_System::PauseAllSystems(false);
+    if (pxMovie)
+    {
+        Console::Movie::SetSoundOnOff(pxMovie, false);
+    }
+
+    const bool bHomeMenu = Orvan_Wii_HomeButtonMenu::s_bInitialised && Orvan_GX::ReadyToDraw();
+    const bool bOfferHomeMenu = bHomeMenu && s_bAllowHomeButton;
+    bool bHomeMenuWasAllowed = false;
+    if (bOfferHomeMenu)
+    {
+        bHomeMenuWasAllowed = Orvan_Wii_HomeButtonMenu::IsAllowed();
+        Orvan_Wii_HomeButtonMenu::Allow(true);
+    }
+
+    Orvan_Wii_ROMFont::SetSize(24, 0);
+    Orvan_GX::LockMutex();
+    Console::OS::Report("Disc error detected.\n");
+    const bool bScreenClear = Orvan_Render::s_bEnableScreenClear;
+    Orvan_Render::s_bEnableScreenClear = true;
+    DrawEmptyFrame();
+
+    i32 iStatus = Console::DVD::kStateIdle;
+    do
+    {
+        if (bHomeMenu)
+        {
+            Orvan_Input::Update();
+        }
+        Orvan_Render::BeginFrame();
+        Orvan_Wii_ROMFont::RenderString(50, 175, 0, PlatformProject_GetDiscErrorString(eError));
+        if (bHomeMenu)
+        {
+            Orvan_Wii_HomeButtonMenu::Render();
+        }
+        Orvan_Render::EndFrame();
+
+        iStatus = Console::DVD::GetDriveStatus();
+        if (iStatus != Console::DVD::kStateBusy)
+        {
+            eError = MapDriveStatus(iStatus);
+        }
+    } while (eError != ORVAN_WII_DISC_ERROR_NONE || iStatus == Console::DVD::kStateBusy ||
+             (bHomeMenu && Orvan_Wii_HomeButtonMenu::IsActive()));
+
+    DrawEmptyFrame();
+    DrawEmptyFrame();
+    Orvan_Render::s_bEnableScreenClear = bScreenClear;
+    Orvan_GX::UnlockMutex();
+    Console::OS::Report("Disc error resolved.\n");
+    Orvan_Sound_System::UnpauseAllSystems();
+    Orvan_Rumble_System::s_bPaused = false;
+    if (bOfferHomeMenu)
+    {
+        Orvan_Wii_HomeButtonMenu::Allow(bHomeMenuWasAllowed);
+    }
+    return true;
+}

@@ -1,9 +1,36 @@
 #pragma once
-// The console half of file access. Only the HOME button permission so far.
+// The console half of file access that outlives one read: the disc-error
+// screen, which keeps the console responsive while the disc cannot be read.
+#include "engine/core/Orvan_Types.h"
+
+#include "console/dvd/Console_DVD.h"
+#include "console/movie/Console_Movie.h"
+
+enum ORVAN_WII_DISC_ERROR
+{
+    ORVAN_WII_DISC_ERROR_FATAL = 0,
+    ORVAN_WII_DISC_ERROR_NO_DISC = 1,
+    ORVAN_WII_DISC_ERROR_WRONG_DISC = 2,
+    ORVAN_WII_DISC_ERROR_CANNOT_READ = 3,
+    ORVAN_WII_DISC_ERROR_NONE = 4,
+};
 
 class Orvan_PlatformFileAccessUtils
 {
 public:
+    // Runs the disc-error screen while the drive reports a problem and returns
+    // true once it is solved; false at once when there is none. `pxMovie` is
+    // the movie being played, or null.
+    static bool CheckDiscStatus(Console::Movie::Movie* pxMovie);
+
+    static ORVAN_WII_DISC_ERROR MapDriveStatus(i32 iStatus);
+
+    // The game's text for the screen; empty for codes above 3.
+    static const char* PlatformProject_GetDiscErrorString(ORVAN_WII_DISC_ERROR eError);
+
     // Whether the disc-error screen may offer the HOME button menu.
     static bool s_bAllowHomeButton;
 };
+
+// Completion callback of every disc command that file access issues.
+void DVDCallbackFunction(i32 iResult, Console::DVD::FileInfo* pxInfo);

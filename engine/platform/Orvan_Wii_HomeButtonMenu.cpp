@@ -18,3 +18,10 @@ bool Orvan_Wii_HomeButtonMenu::IsAllowed()
 {
     return s_bAllowed;
 }
+
+bool Orvan_Wii_HomeButtonMenu::s_bInitialised = false;
+bool Orvan_Wii_HomeButtonMenu::s_bActive = false;
+
+bool Orvan_Wii_HomeButtonMenu::IsActive() { return s_bActive; }
+
+void Orvan_Wii_HomeButtonMenu::Render() {}

@@ -5,3 +5,7 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 void Orvan_Wii_ROMFont::Initialise() {}
+
+void Orvan_Wii_ROMFont::SetSize(short, short) {}
+
+void Orvan_Wii_ROMFont::RenderString(short, short, short, const char*) {}

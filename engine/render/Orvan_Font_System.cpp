@@ -7,3 +7,13 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 void Orvan_Font_System::Initialise() {}
 
 void Orvan_Font_System::Shutdown() {}
+
+int Orvan_Chunk_Font_Kerning::Process(int) const
+{
+    return 0;
+}
+
+int Orvan_Chunk_Font::Process(int) const
+{
+    return 0;
+}

@@ -2,9 +2,26 @@
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
 
+#include <mutex>
+
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 std::atomic<bool> Orvan_GX::s_bResetHasBeenPressed{false};
 std::atomic<bool> Orvan_GX::s_bPowerHasBeenPressed{false};
 
 void Orvan_GX::LoadWhiteTexture() {}
+
+namespace
+{
+std::recursive_mutex& RenderingMutex()
+{
+    static std::recursive_mutex xMutex;
+    return xMutex;
+}
+} // namespace
+
+bool Orvan_GX::ReadyToDraw() { return true; }
+
+void Orvan_GX::LockMutex() { RenderingMutex().lock(); }
+
+void Orvan_GX::UnlockMutex() { RenderingMutex().unlock(); }

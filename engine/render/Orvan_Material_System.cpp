@@ -9,3 +9,13 @@ void Orvan_Material_System::Initialise() {}
 void Orvan_Material_System::Reset() {}
 
 void Orvan_Material_System::Shutdown() {}
+
+int Orvan_Chunk_Material::Process(int) const
+{
+    return 0;
+}
+
+int Orvan_Chunk_MaterialNames::Process(int) const
+{
+    return 0;
+}

@@ -11,3 +11,10 @@ void Orvan_Render::Reset() {}
 void Orvan_Render::EarlyShutdown() {}
 
 void Orvan_Render::LateShutdown() {}
+
+bool Orvan_Render::s_bEnableScreenClear = false;
+u32 Orvan_Render::s_uFramesEnded = 0;
+
+void Orvan_Render::BeginFrame() {}
+
+void Orvan_Render::EndFrame() { ++s_uFramesEnded; }

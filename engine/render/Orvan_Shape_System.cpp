@@ -9,3 +9,13 @@ void Orvan_Shape_System::Initialise() {}
 void Orvan_Shape_System::Reset() {}
 
 void Orvan_Shape_System::Shutdown() {}
+
+int Orvan_Chunk_ShapeData::Process(int) const
+{
+    return 0;
+}
+
+int Orvan_Chunk_Shape::Process(int) const
+{
+    return 0;
+}

@@ -9,3 +9,8 @@ void Orvan_TextureAnimation_System::Initialise() {}
 void Orvan_TextureAnimation_System::Reset() {}
 
 void Orvan_TextureAnimation_System::Shutdown() {}
+
+int Orvan_Chunk_TextureAnimation::Process(int) const
+{
+    return 0;
+}

@@ -11,3 +11,13 @@ void Orvan_Texture_Management::Reset() {}
 void Orvan_Texture_Management::Shutdown() {}
 
 void Orvan_Texture_Management::LoadOrvanFileUsingResetGroup(const char*, unsigned int) {}
+
+int Orvan_Chunk_TextureFlags::Process(int) const
+{
+    return 0;
+}
+
+int Orvan_Chunk_TextureNames::Process(int) const
+{
+    return 0;
+}

@@ -9,3 +9,8 @@ void Orvan_TiledTextureManagement::Initialise() {}
 void Orvan_TiledTextureManagement::Reset() {}
 
 void Orvan_TiledTextureManagement::Shutdown() {}
+
+int Orvan_Chunk_TiledTexture::Process(int) const
+{
+    return 0;
+}

@@ -9,3 +9,8 @@ void Orvan_ModuleReverb_System::Initialise() {}
 void Orvan_ModuleReverb_System::Reset() {}
 
 void Orvan_ModuleReverb_System::Shutdown() {}
+
+int Orvan_Chunk_ModuleReverb::Process(int) const
+{
+    return 0;
+}

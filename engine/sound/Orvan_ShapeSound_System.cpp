@@ -9,3 +9,8 @@ void Orvan_ShapeSound_System::Initialise() {}
 void Orvan_ShapeSound_System::Reset() {}
 
 void Orvan_ShapeSound_System::Shutdown() {}
+
+int Orvan_Chunk_ShapeSound::Process(int) const
+{
+    return 0;
+}

@@ -9,3 +9,60 @@ void Orvan_Sound_System::Initialise() {}
 void Orvan_Sound_System::Reset() {}
 
 void Orvan_Sound_System::Shutdown() {}
+
+int Orvan_Sound_System::s_iPauseCount = 0;
+
+void Orvan_Sound_System::PauseAllSystems(bool) { ++s_iPauseCount; }
+
+void Orvan_Sound_System::UnpauseAllSystems()
+{
+    if (s_iPauseCount > 0)
+    {
+        --s_iPauseCount;
+    }
+}
+
+int Orvan_Chunk_SoundEvent_Mapping::Process(int) const
+{
+    return 0;
+}
+
+int Orvan_Chunk_SoundEvent_Phonon::Process(int) const
+{
+    return 0;
+}
+
+int Orvan_Chunk_SoundEvent_Sample::Process(int) const
+{
+    return 0;
+}
+
+int Orvan_Chunk_Phonons::Process(int) const
+{
+    return 0;
+}
+
+int Orvan_Chunk_StreamingBackgroundSound::Process(int) const
+{
+    return 0;
+}
+
+int Orvan_Chunk_SoundEvent_GlobalSettings::Process(int) const
+{
+    return 0;
+}
+
+int Orvan_Chunk_MetaMusic::Process(int) const
+{
+    return 0;
+}
+
+int Orvan_Chunk_SoundEvent_Event::Process(int) const
+{
+    return 0;
+}
+
+int Orvan_Chunk_SoundEvent_Mixer::Process(int) const
+{
+    return 0;
+}

@@ -1,5 +1,6 @@
 #pragma once
 // Sound. Lifecycle entry points only, so far.
+#include "engine/files/Orvan_Chunk_Header.h"
 
 class Orvan_Sound_System
 {
@@ -7,4 +8,72 @@ public:
     static void Initialise();
     static void Reset();
     static void Shutdown();
+
+    // Counted: every pause needs its unpause.
+    static void PauseAllSystems(bool bIncludeMusic);
+    static void UnpauseAllSystems();
+    static int s_iPauseCount;
+};
+
+// Chunk "SDMA": sound event mapping. Until its reader is built the chunk is skipped.
+class Orvan_Chunk_SoundEvent_Mapping : public Orvan_Chunk_Header
+{
+public:
+    int Process(int iFile) const;
+};
+
+// Chunk "SDPH": sound event phonons. Until its reader is built the chunk is skipped.
+class Orvan_Chunk_SoundEvent_Phonon : public Orvan_Chunk_Header
+{
+public:
+    int Process(int iFile) const;
+};
+
+// Chunk "SDSM": sound event samples. Until its reader is built the chunk is skipped.
+class Orvan_Chunk_SoundEvent_Sample : public Orvan_Chunk_Header
+{
+public:
+    int Process(int iFile) const;
+};
+
+// Chunk "PHON": phonons. Until its reader is built the chunk is skipped.
+class Orvan_Chunk_Phonons : public Orvan_Chunk_Header
+{
+public:
+    int Process(int iFile) const;
+};
+
+// Chunk "SBSN": streamed background sound. Until its reader is built the chunk is skipped.
+class Orvan_Chunk_StreamingBackgroundSound : public Orvan_Chunk_Header
+{
+public:
+    int Process(int iFile) const;
+};
+
+// Chunk "SDGS": sound event settings. Until its reader is built the chunk is skipped.
+class Orvan_Chunk_SoundEvent_GlobalSettings : public Orvan_Chunk_Header
+{
+public:
+    int Process(int iFile) const;
+};
+
+// Chunk "MMUS": interactive music. Until its reader is built the chunk is skipped.
+class Orvan_Chunk_MetaMusic : public Orvan_Chunk_Header
+{
+public:
+    int Process(int iFile) const;
+};
+
+// Chunk "SDEV": sound events. Until its reader is built the chunk is skipped.
+class Orvan_Chunk_SoundEvent_Event : public Orvan_Chunk_Header
+{
+public:
+    int Process(int iFile) const;
+};
+
+// Chunk "SDMX": the sound mixer. Until its reader is built the chunk is skipped.
+class Orvan_Chunk_SoundEvent_Mixer : public Orvan_Chunk_Header
+{
+public:
+    int Process(int iFile) const;
 };

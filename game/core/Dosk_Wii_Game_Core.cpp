@@ -35,3 +35,21 @@ const char* Dosk_Game_Core::Platform_GetLoadScreenOverrideFile(bool bFirstLoad)
 {
     return bFirstLoad ? "GUIMenu\\LoadPage_Nintendo.guiBE" : nullptr;
 }
+
+const char* Orvan_PlatformFileAccessUtils::PlatformProject_GetDiscErrorString(ORVAN_WII_DISC_ERROR eError)
+{
+    // English only until the game's language table exists.
+    switch (eError)
+    {
+    case ORVAN_WII_DISC_ERROR_FATAL:
+        return "An error has occurred. Press the Eject Button,\nremove the Game Disc, and turn the power off.\n"
+               "Please read the Wii Operations Manual for more information.";
+    case ORVAN_WII_DISC_ERROR_NO_DISC:
+    case ORVAN_WII_DISC_ERROR_WRONG_DISC:
+        return "Please insert The Doskins\x99 Game Disc.";
+    case ORVAN_WII_DISC_ERROR_CANNOT_READ:
+        return "The Game Disc could not be read.\nPlease read the Wii Operations Manual\nfor more information.";
+    default:
+        return "";
+    }
+}

@@ -1,0 +1,278 @@
+// The console half of file access: a 32 KiB block reader per handle over the
+// disc drive.
+#include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/files/Orvan_FileAccess.h"
+#include "engine/platform/Orvan_PlatformFileAccessUtils.h"
+
+#include "console/dvd/Console_DVD.h"
+#include "console/os/Console_OS.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+namespace
+{
+constexpr u32 kBlockSize = Orvan_FileAccess::kBlockSize;
+constexpr int kDiscPriority = 2;
+constexpr u32 kQuickLooks = 200;
+
+Console::DVD::FileInfo g_axFileInfo[Orvan_FileAccess::kNumHandles];
+u8* g_apcFileBuffer[Orvan_FileAccess::kNumHandles];
+u32 g_auPositionInBuffer[Orvan_FileAccess::kNumHandles];
+// Bytes of the file held in the buffer; the rest of it is padding.
+u32 g_auValidInBuffer[Orvan_FileAccess::kNumHandles];
+u32 g_auBufferPositionInFile[Orvan_FileAccess::kNumHandles];
+// The file's length rounded up to 32, less what has been read or passed over.
+u32 g_auBytesToEnd[Orvan_FileAccess::kNumHandles];
+
+// Set by the completion callback on the drive's thread.
+std::atomic<bool> s_bDVDCmdResultValid{false};
+std::atomic<i32> s_iDVDCmdResult{0};
+
+u32 AlignUp32(u32 uValue) { return static_cast<u32>((static_cast<u64>(uValue) + 31u) & ~u64{31}); }
+
+bool IsReady(int iHandle)
+{
+    return Orvan_FileAccess::IsValidHandle(iHandle) && g_apcFileBuffer[iHandle] && g_axFileInfo[iHandle].hostFile >= 0;
+}
+
+// Waits for the command just issued; while the drive reports a problem the
+// disc-error screen runs.
+bool WaitForCommand()
+{
+    for (u32 uLooks = 0; !s_bDVDCmdResultValid.load(std::memory_order_acquire); ++uLooks)
+    {
+        // A block read is quick: look again at once for a while, then sleep
+        // on the drive between looks.
+        if (!Orvan_PlatformFileAccessUtils::CheckDiscStatus(nullptr))
+        {
+            if (uLooks < kQuickLooks)
+            {
+                Console::OS::YieldThread();
+            }
+            else
+            {
+                Console::DVD::WaitIdleFor(1000);
+            }
+        }
+    }
+    return s_iDVDCmdResult.load() >= 0;
+}
+
+bool ReadBlock(int iHandle, u32 uLength)
+{
+    s_bDVDCmdResultValid = false;
+    if (!Console::DVD::ReadAsyncPrio(&g_axFileInfo[iHandle], g_apcFileBuffer[iHandle], static_cast<i32>(uLength),
+                                     static_cast<i32>(g_auBufferPositionInFile[iHandle]), DVDCallbackFunction,
+                                     kDiscPriority))
+    {
+        return false;
+    }
+    return WaitForCommand();
+}
+
+// Reads the next block (or the rest of the file) into the buffer.
+bool ReadNextBlock(int iHandle)
+{
+    const u32 uLength = g_auBytesToEnd[iHandle] < kBlockSize ? g_auBytesToEnd[iHandle] : kBlockSize;
+    const u32 uFileLength = g_axFileInfo[iHandle].length;
+    const u32 uOffset = g_auBufferPositionInFile[iHandle];
+    g_auPositionInBuffer[iHandle] = 0;
+    g_auValidInBuffer[iHandle] = 0;
+    if (uLength == 0 || !ReadBlock(iHandle, uLength))
+    {
+        return false;
+    }
+    const u32 uInFile = uFileLength - uOffset;
+    g_auValidInBuffer[iHandle] = uInFile < uLength ? uInFile : uLength;
+    g_auBufferPositionInFile[iHandle] += uLength;
+    g_auBytesToEnd[iHandle] -= uLength;
+    return true;
+}
+} // namespace
+
+void DVDCallbackFunction(i32 iResult, Console::DVD::FileInfo*)
+{
+    s_iDVDCmdResult.store(iResult);
+    s_bDVDCmdResultValid.store(true, std::memory_order_release);
+}
+
+void Orvan_FileAccess::Platform_Initialise()
+{
+    Console::DVD::SetAutoFatalMessaging(true);
+    for (int i = 0; i < kNumHandles; ++i)
+    {
+        if (!g_apcFileBuffer[i])
+        {
+            g_apcFileBuffer[i] = static_cast<u8*>(std::aligned_alloc(32, kBlockSize));
+        }
+        g_axFileInfo[i] = Console::DVD::FileInfo{};
+    }
+}
+
+void Orvan_FileAccess::Platform_Shutdown()
+{
+    for (int i = 0; i < kNumHandles; ++i)
+    {
+        std::free(g_apcFileBuffer[i]);
+        g_apcFileBuffer[i] = nullptr;
+    }
+}
+
+bool Orvan_FileAccess::Platform_FileExists(const char* pszFilename)
+{
+    char szName[256];
+    if (!pszFilename || std::strlen(pszFilename) >= sizeof(szName))
+    {
+        return false;
+    }
+    std::strcpy(szName, pszFilename);
+    for (char* p = szName; *p; ++p)
+    {
+        if (*p == '\\')
+        {
+            *p = '/';
+        }
+    }
+    return Console::DVD::ConvertPathToEntrynum(szName) != -1;
+}
+
+u32 Orvan_FileAccess::Platform_GetFileSize(int iHandle) { return IsReady(iHandle) ? g_axFileInfo[iHandle].length : 0; }
+
+bool Orvan_FileAccess::Platform_Open(int iHandle, const char* pszFilename)
+{
+    if (!IsValidHandle(iHandle) || !g_apcFileBuffer[iHandle] || !pszFilename)
+    {
+        return false;
+    }
+    char szName[256];
+    if (std::strlen(pszFilename) >= sizeof(szName))
+    {
+        return false;
+    }
+    std::strcpy(szName, pszFilename);
+    for (char* p = szName; *p; ++p)
+    {
+        if (*p == '\\')
+        {
+            *p = '/';
+        }
+    }
+    if (!Console::DVD::Open(szName, &g_axFileInfo[iHandle]))
+    {
+        return false;
+    }
+    Console::OS::Report("Opening %s with handle %i\n", szName, iHandle);
+
+    g_auBufferPositionInFile[iHandle] = 0;
+    g_auBytesToEnd[iHandle] = AlignUp32(g_axFileInfo[iHandle].length);
+    g_auPositionInBuffer[iHandle] = 0;
+    g_auValidInBuffer[iHandle] = 0;
+    if (g_auBytesToEnd[iHandle] && !ReadNextBlock(iHandle))
+    {
+        Console::DVD::Close(&g_axFileInfo[iHandle]);
+        return false;
+    }
+    return true;
+}
+
+bool Orvan_FileAccess::Platform_Close(int iHandle)
+{
+    if (!IsReady(iHandle))
+    {
+        return false;
+    }
+    Console::OS::Report("Closing filehandle %i\n", iHandle);
+    return Console::DVD::Close(&g_axFileInfo[iHandle]);
+}
+
+u32 Orvan_FileAccess::Platform_ReadAvailable(int iHandle, void* pDest, unsigned int uNumBytes)
+{
+    if (!IsReady(iHandle) || !pDest)
+    {
+        return 0;
+    }
+    u8* pucDest = static_cast<u8*>(pDest);
+    u32 uDelivered = 0;
+    for (;;)
+    {
+        const u32 uLeftInBuffer = g_auValidInBuffer[iHandle] - g_auPositionInBuffer[iHandle];
+        const u32 uWanted = uNumBytes - uDelivered;
+        if (uWanted < uLeftInBuffer)
+        {
+            std::memcpy(pucDest + uDelivered, g_apcFileBuffer[iHandle] + g_auPositionInBuffer[iHandle], uWanted);
+            g_auPositionInBuffer[iHandle] += uWanted;
+            return uNumBytes;
+        }
+        std::memcpy(pucDest + uDelivered, g_apcFileBuffer[iHandle] + g_auPositionInBuffer[iHandle], uLeftInBuffer);
+        uDelivered += uLeftInBuffer;
+        g_auPositionInBuffer[iHandle] += uLeftInBuffer;
+        // A read that ends at the end of the buffer reads the next block at once.
+        if (g_auBytesToEnd[iHandle] == 0)
+        {
+            return uDelivered;
+        }
+        if (!ReadNextBlock(iHandle))
+        {
+            return uDelivered;
+        }
+        if (uDelivered == uNumBytes)
+        {
+            return uNumBytes;
+        }
+    }
+}
+
+bool Orvan_FileAccess::Platform_ReadData(int iHandle, void* pDest, unsigned int uNumBytes)
+{
+    return Platform_ReadAvailable(iHandle, pDest, uNumBytes) == uNumBytes;
+}
+
+bool Orvan_FileAccess::Platform_SkipUncompressedData(int iHandle, unsigned int uNumBytes)
+{
+    if (!IsReady(iHandle))
+    {
+        return false;
+    }
+    const u32 uLeftInBuffer = g_auValidInBuffer[iHandle] - g_auPositionInBuffer[iHandle];
+    if (uNumBytes < uLeftInBuffer)
+    {
+        g_auPositionInBuffer[iHandle] += uNumBytes;
+        return true;
+    }
+    g_auPositionInBuffer[iHandle] = g_auValidInBuffer[iHandle];
+    u32 uRest = uNumBytes - uLeftInBuffer;
+    const u32 uFileLength = g_axFileInfo[iHandle].length;
+    const u32 uFileLeft = uFileLength > g_auBufferPositionInFile[iHandle] ? uFileLength - g_auBufferPositionInFile[iHandle] : 0;
+    if (uRest >= uFileLeft)
+    {
+        // To the end, or past it: nothing is left to read.
+        g_auBufferPositionInFile[iHandle] += g_auBytesToEnd[iHandle];
+        g_auBytesToEnd[iHandle] = 0;
+        return uRest == uFileLeft;
+    }
+    if (uRest >= kBlockSize)
+    {
+        const u32 uWhole = uRest & ~(kBlockSize - 1);
+        s_bDVDCmdResultValid = false;
+        if (!Console::DVD::SeekAsyncPrio(&g_axFileInfo[iHandle], static_cast<i32>(g_auBufferPositionInFile[iHandle] + uWhole),
+                                         DVDCallbackFunction, kDiscPriority) ||
+            !WaitForCommand())
+        {
+            return false;
+        }
+        g_auBufferPositionInFile[iHandle] += uWhole;
+        g_auBytesToEnd[iHandle] -= uWhole;
+        uRest &= kBlockSize - 1;
+    }
+    if (!ReadNextBlock(iHandle))
+    {
+        return false;
+    }
+    g_auPositionInBuffer[iHandle] = uRest;
+    return true;
+}

@@ -1,0 +1,113 @@
+// LoadOrvanFile over a disc that holds one file of arbitrary bytes. The load
+// always ends, never reads outside the file, and leaves the dispatch idle.
+#include "fuzz/driver/DoskFuzz.h"
+
+#include "console/dvd/Console_DVD.h"
+#include "console/os/Console_OS.h"
+#include "engine/core/Orvan_Endian.h"
+#include "engine/core/Orvan_String.h"
+#include "engine/files/Orvan_ChunkLoading_System.h"
+#include "engine/files/Orvan_FileAccess.h"
+#include "tools/AssetFileWriter.h"
+#include "tools/ChunkFileWriter.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <fcntl.h>
+#include <unistd.h>
+
+static const char* const FILE_NAME = "fuzz.orvBE";
+
+// Reads the header of "NEST" chunks and loads the file again from there.
+static bool FuzzParser(Orvan_Chunk_Header* pHeader, Orvan_Chunk_File_Stream& xStream)
+{
+    if (pHeader->m_uID != Orvan_ChunkID("NEST"))
+        return false;
+    xStream.ReadChunk_GetNextHeader(pHeader, 16);
+    Orvan_String xName;
+    xStream.ReadString(&xName);
+    LoadOrvanFile(FILE_NAME);
+    return true;
+}
+
+static void Quiet(const char*) {}
+
+static std::string SetUpDisc()
+{
+    const char* pszBase = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+    std::string xPattern = std::string(pszBase) + "/dosk_fuzz_XXXXXX";
+    if (!mkdtemp(xPattern.data()))
+        std::abort();
+    Console::OS::SetReportHook(&Quiet);
+    Console::DVD::SetDiscRoot(xPattern.c_str());
+    Orvan_FileAccess::Initialise();
+    SetProjectSpecificChunkParser(&FuzzParser);
+    std::atexit([] {
+        Orvan_FileAccess::Shutdown();
+        Console::DVD::WaitIdle();
+        std::error_code xIgnored;
+        std::filesystem::remove_all(Console::DVD::GetDiscRoot(), xIgnored);
+    });
+    return xPattern;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string s_xRoot = SetUpDisc();
+    {
+        std::ofstream xOut(s_xRoot + "/" + FILE_NAME, std::ios::binary | std::ios::trunc);
+        xOut.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    // The file reports and diagnostics of each run would drown the output.
+    static const int s_iNull = open("/dev/null", O_WRONLY);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int iSavedOut = dup(1);
+    const int iSavedErr = dup(2);
+    dup2(s_iNull, 1);
+    dup2(s_iNull, 2);
+    LoadOrvanFile(FILE_NAME);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(iSavedOut, 1);
+    dup2(iSavedErr, 2);
+    close(iSavedOut);
+    close(iSavedErr);
+    if (Orvan_ChunkLoading_System::s_iRecursionLevel != -1)
+        std::abort();
+    return 0;
+}
+
+std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
+{
+    ChunkFileWriter w;
+    w.AddChunk(Orvan_ChunkID("PADD"), 0, 0, {}, std::vector<u8>(48, 0));
+    w.AddChunk(Orvan_ChunkID("UNKN"), 0, 0, {}, std::vector<u8>(8, 1));
+    w.AddChunk(Orvan_ChunkID("ENGU"), 0, 0, {}, {});
+    w.AddChunk(Orvan_ChunkID("STPS"), 3, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 1, 0, 0, 0, 2});
+    w.AddChunk(Orvan_ChunkID("GISN"), 0, 0, {}, std::vector<u8>(100, 0));
+    w.BeginChunk(Orvan_ChunkID("NEST")) << Orvan_String(FILE_NAME);
+    w.EndChunk();
+    const std::vector<u8> xContent = w.Finish();
+
+    std::vector<std::vector<uint8_t>> xSeeds = {
+        AssetFileWriter::MakePlainFile(xContent),
+        AssetFileWriter::MakeZlibFile(xContent, 4),
+        AssetFileWriter::MakeHuffmanFile(xContent),
+        AssetFileWriter::MakePlainFile(std::vector<u8>(xContent.begin(), xContent.end() - 16)), // no end
+        AssetFileWriter::MakePlainFile({}),
+    };
+    // A chunk of size 0, below its header, huge, and misaligned.
+    for (u32 uSize : {0u, 12u, 0xFFFFFFF0u, 18u})
+    {
+        ChunkFileWriter b;
+        b.AddRawU32(Orvan_ChunkID("ENTI"));
+        b.AddRawU32(uSize);
+        b.AddRaw(std::vector<u8>(24, 0));
+        xSeeds.push_back(b.FinishPlainFile());
+    }
+    return xSeeds;
+}

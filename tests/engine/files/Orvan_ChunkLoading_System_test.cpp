@@ -1,0 +1,321 @@
+#include "engine/files/Orvan_ChunkLoading_System.h"
+
+#include "engine/core/Orvan_Endian.h"
+#include "engine/core/Orvan_String.h"
+#include "engine/files/Orvan_FileAccess.h"
+#include "tests/support/ConsoleCapture.h"
+#include "tests/support/TestDisc.h"
+#include "tools/AssetFileWriter.h"
+#include "tools/ChunkFileWriter.h"
+#include "tools/DemoDisc.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// What the game's parser saw.
+struct ParserLog
+{
+    std::vector<u32> ids;
+    std::vector<i32> levels;
+    std::vector<u32> currentIDs;
+    std::vector<bool> nestedResults;
+};
+ParserLog g_xLog;
+
+// Takes "OVER" (reads 8 bytes past its 4-byte body) and "NEST" (loads the
+// file named by its body); offers every other id back.
+bool TestParser(Orvan_Chunk_Header* pHeader, Orvan_Chunk_File_Stream& xStream)
+{
+    g_xLog.ids.push_back(pHeader->m_uID);
+    g_xLog.levels.push_back(Orvan_ChunkLoading_System::s_iRecursionLevel);
+    g_xLog.currentIDs.push_back(Orvan_ChunkLoading_System::s_eCurrentChunkID);
+    if (pHeader->m_uID == Orvan_ChunkID("OVER"))
+    {
+        xStream.ReadChunk_GetNextHeader(pHeader, 16);
+        xStream.Skip(12);
+        return true;
+    }
+    if (pHeader->m_uID == Orvan_ChunkID("NEST"))
+    {
+        xStream.ReadChunk_GetNextHeader(pHeader, 16);
+        Orvan_String xName;
+        xStream.ReadString(&xName);
+        g_xLog.nestedResults.push_back(LoadOrvanFile(xName.GetText()));
+        return true;
+    }
+    return false;
+}
+
+class ChunkLoading : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_xLog = ParserLog();
+        Orvan_FileAccess::Initialise();
+    }
+    void TearDown() override
+    {
+        SetProjectSpecificChunkParser(nullptr);
+        EXPECT_EQ(Orvan_ChunkLoading_System::s_iRecursionLevel, -1);
+        Orvan_FileAccess::Shutdown();
+    }
+
+    // Loads a file, giving what went to the diagnostics.
+    bool Load(const std::string& name, std::string* pDiagnostics = nullptr)
+    {
+        NewConsoleLines();
+        const bool bResult = LoadOrvanFile(name.c_str());
+        if (pDiagnostics)
+        {
+            pDiagnostics->clear();
+            for (const std::string& xLine : NewConsoleLines())
+                *pDiagnostics += xLine + "\n";
+        }
+        return bResult;
+    }
+
+    TestDisc m_xDisc;
+};
+
+void AddNamedChunk(ChunkFileWriter& w, const char (&tag)[5], u32 bodyWords = 1)
+{
+    Orvan_Chunk_Stream& s = w.BeginChunk(Orvan_ChunkID(tag));
+    for (u32 i = 0; i < bodyWords; ++i)
+        s << 0xB0D1u;
+    w.EndChunk();
+}
+} // namespace
+
+TEST(ChunkLoadingTable, HoldsEveryIdInOrderWithItsHeaderLength)
+{
+    u32 uCount = 0;
+    const Orvan_ChunkLoading_System::ChunkReader* pTable = Orvan_ChunkLoading_System::GetReaderTable(uCount);
+    ASSERT_EQ(uCount, 75u);
+    for (u32 i = 1; i < uCount; ++i)
+        EXPECT_LT(pTable[i - 1].uID, pTable[i].uID) << i;
+    u32 uLongest = 0;
+    for (u32 i = 0; i < uCount; ++i)
+    {
+        EXPECT_EQ(pTable[i].uHeaderLength % 4, 0u);
+        uLongest = std::max(uLongest, pTable[i].uHeaderLength);
+        EXPECT_EQ(Orvan_ChunkLoading_System::FindReader(pTable[i].uID), &pTable[i]);
+    }
+    EXPECT_EQ(uLongest, Orvan_Chunk_Header::MAX_LENGTH);
+
+    const struct
+    {
+        const char tag[5];
+        u32 length;
+    } kLengths[] = {{"ENTI", 24}, {"SMSG", 20}, {"BLUE", 16}, {"HTXT", 20}, {"LTXT", 20}, {"PTXT", 24},
+                    {"MLIN", 20}, {"FNFO", 16}, {"RSCF", 28}, {"RSFL", 20}, {"STPS", 64}, {"NAV1", 24},
+                    {"ENTT", 32}, {"GISN", 116}, {"HCAN", 44}, {"PHEN", 40}, {"CUTS", 36}, {"LITE", 32},
+                    {"SKYB", 28}, {"FOG ", 16}, {"PADD", 16}, {"ENGU", 16}, {"FXPT", 20}, {"AXAT", 16}};
+    for (const auto& k : kLengths)
+    {
+        const Orvan_ChunkLoading_System::ChunkReader* p = Orvan_ChunkLoading_System::FindReader(Orvan_ChunkID(k.tag));
+        ASSERT_NE(p, nullptr) << k.tag;
+        EXPECT_EQ(p->uHeaderLength, k.length) << k.tag;
+    }
+    EXPECT_EQ(Orvan_ChunkLoading_System::FindReader(Orvan_ChunkID("ENGU"))->pfnReader, nullptr);
+    EXPECT_EQ(Orvan_ChunkLoading_System::FindReader(Orvan_ChunkID("ZZZZ")), nullptr);
+    EXPECT_EQ(Orvan_ChunkLoading_System::FindReader(0), nullptr);
+}
+
+TEST_F(ChunkLoading, UnknownPaddingEnguOverrunAndTheRest)
+{
+    ChunkFileWriter w;
+    w.AddChunk(Orvan_ChunkID("PADD"), 0, 0, {}, std::vector<u8>(48, 0xEE)); // size 64
+    AddNamedChunk(w, "UNKN", 5);
+    w.AddChunk(Orvan_ChunkID("ENGU"), 0, 0, {}, std::vector<u8>(8, 0));
+    AddNamedChunk(w, "OVER");
+    AddNamedChunk(w, "LAST");
+    m_xDisc.Write("level.orvBE", w.FinishPlainFile());
+
+    SetProjectSpecificChunkParser(&TestParser);
+    std::string xDiagnostics;
+    EXPECT_FALSE(Load("level.orvBE", &xDiagnostics));
+
+    // PADD and ENGU never reach the parser; the walk stops at the over-run.
+    const std::vector<u32> expected = {Orvan_ChunkID("UNKN"), Orvan_ChunkID("OVER")};
+    EXPECT_EQ(g_xLog.ids, expected);
+    EXPECT_EQ(g_xLog.currentIDs, expected);
+    EXPECT_EQ(g_xLog.levels, (std::vector<i32>{0, 0}));
+    EXPECT_EQ(xDiagnostics, "File level.orvBE: chunks break off at 'OVER' (0x5245564F); the rest is not loaded\n");
+}
+
+TEST_F(ChunkLoading, KnownChunksAreSkippedBySizeWhateverTheirReaderTook)
+{
+    ChunkFileWriter w;
+    w.BeginChunk(Orvan_ChunkID("GISN"), 0, 0, std::initializer_list<u32>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
+                                                                         15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25})
+        << 1u << 2u;
+    w.EndChunk();
+    w.AddChunk(Orvan_ChunkID("STPS"), 1, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {});
+    w.AddChunk(Orvan_ChunkID("ENTI"), 0, 0, {5, 6}, std::vector<u8>(40, 1));
+    AddNamedChunk(w, "AFTR");
+    m_xDisc.Write("a.orvBE", w.FinishPlainFile());
+
+    SetProjectSpecificChunkParser(&TestParser);
+    EXPECT_TRUE(Load("a.orvBE"));
+    EXPECT_EQ(g_xLog.ids, std::vector<u32>{Orvan_ChunkID("AFTR")});
+}
+
+TEST_F(ChunkLoading, ChunkSmallerThanItsHeaderBreaksTheLoad)
+{
+    for (const char* tag : {"GISN", "STPS", "ENTI", "SMSG"})
+    {
+        const char (&t)[5] = *reinterpret_cast<const char(*)[5]>(tag);
+        const u32 uLength = Orvan_ChunkLoading_System::FindReader(Orvan_ChunkID(t))->uHeaderLength;
+        for (u32 uSize : {uLength - 4, uLength})
+        {
+            ChunkFileWriter w;
+            w.AddRawU32(Orvan_ChunkID(t));
+            w.AddRawU32(uSize);
+            w.AddRaw(std::vector<u8>(uSize - 8, 0));
+            AddNamedChunk(w, "AFTR");
+            m_xDisc.Write("h.orvBE", w.FinishPlainFile());
+            g_xLog = ParserLog();
+            SetProjectSpecificChunkParser(&TestParser);
+            const bool bWhole = uSize == uLength;
+            EXPECT_EQ(Load("h.orvBE"), bWhole) << tag << " " << uSize;
+            EXPECT_EQ(g_xLog.ids.size(), bWhole ? 1u : 0u) << tag << " " << uSize;
+        }
+    }
+}
+
+TEST_F(ChunkLoading, UnknownIdsWithoutAParserAreSkipped)
+{
+    ChunkFileWriter w;
+    AddNamedChunk(w, "UNKN", 9);
+    AddNamedChunk(w, "UNK2", 0);
+    m_xDisc.Write("u.orvBE", w.FinishPlainFile());
+    EXPECT_TRUE(Load("u.orvBE"));
+}
+
+TEST_F(ChunkLoading, FilesThatAreNotChunkFiles)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<u8> bytes;
+        bool result;
+    } kCases[] = {
+        {"magic and end only", AssetFileWriter::MakePlainFile(std::vector<u8>(4, 0)), true},
+        {"magic only", AssetFileWriter::MakePlainFile({}), false},
+        {"id cut short", AssetFileWriter::MakePlainFile({'A', 'B'}), false},
+        {"foreign magic", std::vector<u8>{'N', 'o', 't', 'O', 'r', 'v', 'a', 'n', 0, 0, 0, 0}, false},
+        {"empty file", {}, false},
+    };
+    for (const auto& c : kCases)
+    {
+        m_xDisc.Write("f.orvBE", c.bytes);
+        EXPECT_EQ(Load("f.orvBE"), c.result) << c.what;
+    }
+    EXPECT_FALSE(Load("missing.orvBE"));
+    EXPECT_FALSE(Orvan_ChunkLoading_System::LoadOrvanFile(nullptr));
+
+    ChunkFileWriter w;
+    AddNamedChunk(w, "UNKN");
+    m_xDisc.Write("f.orvBE", w.FinishPlainFile(false));
+    std::string xDiagnostics;
+    EXPECT_FALSE(Load("f.orvBE", &xDiagnostics));
+    EXPECT_EQ(xDiagnostics, "File f.orvBE: chunks end without the end chunk\n");
+}
+
+TEST_F(ChunkLoading, CompressedFilesLoadAsPlainOnes)
+{
+    ChunkFileWriter w;
+    AddNamedChunk(w, "UNKN", 300);
+    w.AddChunk(Orvan_ChunkID("PADD"), 0, 0, {}, std::vector<u8>(5000, 0));
+    AddNamedChunk(w, "AFTR");
+    const std::vector<u8> content = w.Finish();
+    m_xDisc.Write("z.orvBE", AssetFileWriter::MakeZlibFile(content, 3));
+    m_xDisc.Write("c.orvBE", AssetFileWriter::MakeHuffmanFile(content));
+    SetProjectSpecificChunkParser(&TestParser);
+    EXPECT_TRUE(Load("z.orvBE"));
+    EXPECT_TRUE(Load("c.orvBE"));
+    const std::vector<u32> expected = {Orvan_ChunkID("UNKN"), Orvan_ChunkID("AFTR"), Orvan_ChunkID("UNKN"),
+                                       Orvan_ChunkID("AFTR")};
+    EXPECT_EQ(g_xLog.ids, expected);
+}
+
+TEST_F(ChunkLoading, NestedLoadsUseTheSecondHandleAndNoMore)
+{
+    auto NestFile = [](const char* inner) {
+        ChunkFileWriter w;
+        w.BeginChunk(Orvan_ChunkID("NEST")) << Orvan_String(inner);
+        w.EndChunk();
+        AddNamedChunk(w, "AFTR");
+        return w.FinishPlainFile();
+    };
+    m_xDisc.Write("outer.orvBE", NestFile("middle.orvBE"));
+    m_xDisc.Write("middle.orvBE", NestFile("inner.orvBE"));
+    m_xDisc.Write("inner.orvBE", NestFile("outer.orvBE"));
+    SetProjectSpecificChunkParser(&TestParser);
+    EXPECT_TRUE(Load("outer.orvBE"));
+
+    // outer NEST (level 0) -> middle NEST (level 1) -> inner cannot open.
+    const std::vector<u32> expectedIDs = {Orvan_ChunkID("NEST"), Orvan_ChunkID("NEST"), Orvan_ChunkID("AFTR"),
+                                          Orvan_ChunkID("AFTR")};
+    EXPECT_EQ(g_xLog.ids, expectedIDs);
+    EXPECT_EQ(g_xLog.levels, (std::vector<i32>{0, 1, 1, 0}));
+    EXPECT_EQ(g_xLog.nestedResults, (std::vector<bool>{false, true}));
+}
+
+TEST_F(ChunkLoading, FileStreamReadsStringsBack)
+{
+    const std::vector<int> lengths = {0, 4, 511, 512, -1};
+    ChunkFileWriter w;
+    for (int length : lengths)
+    {
+        Orvan_String s;
+        if (length >= 0)
+            s.Set(std::string(static_cast<size_t>(length), 'f').c_str());
+        w.Body() << s << 0xC0FFEEu;
+    }
+    m_xDisc.Write("s.orvBE", w.FinishPlainFile(false));
+
+    const int iFile = Orvan_FileAccess::Open("s.orvBE");
+    ASSERT_GE(iFile, 0);
+    ASSERT_TRUE(Orvan_FileAccess::ProcessOrvanFileHeader(iFile));
+    Orvan_Chunk_File_Stream r(iFile);
+    for (int length : lengths)
+    {
+        Orvan_String s("old");
+        r.ReadString(&s);
+        if (length < 0)
+            EXPECT_EQ(s.GetText(), nullptr);
+        else
+            EXPECT_EQ(std::string(s.GetText()), std::string(static_cast<size_t>(length > 511 ? 511 : length), 'f'));
+        u32 marker = 0;
+        r >> marker;
+        EXPECT_EQ(marker, 0xC0FFEEu) << length;
+    }
+    EXPECT_EQ(r.Write(4, "abcd"), 0u);
+    Orvan_FileAccess::Close(iFile);
+}
+
+TEST_F(ChunkLoading, DemoDiscLevelLoads)
+{
+    ASSERT_TRUE(DemoDisc_Write(m_xDisc.Root()));
+    SetProjectSpecificChunkParser(&TestParser);
+    std::string xDiagnostics;
+    EXPECT_TRUE(Load(DEMO_DISC_LEVEL, &xDiagnostics));
+    EXPECT_EQ(xDiagnostics, "");
+    EXPECT_TRUE(g_xLog.ids.empty()); // every chunk is the engine's own
+}
+
+TEST(ChunkLoadingHelpers, FileSizeAndTempMemory)
+{
+    Orvan_ChunkLoading_System::SetFileSize(123456u);
+    EXPECT_EQ(Orvan_ChunkLoading_System::s_fUncompressedFileSize, 123456.0f);
+    char* p = Orvan_ChunkLoading_System::Platform_GetTempChunkMemory(64);
+    ASSERT_NE(p, nullptr);
+    p[63] = 1;
+    Orvan_ChunkLoading_System::Platform_ReturnTempChunkMemory(p);
+}
