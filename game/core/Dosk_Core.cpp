@@ -1,7 +1,9 @@
 #include "game/core/Dosk_Core.h"
 
+#include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Timers.h"
+#include "engine/platform/Orvan_Platform_CommandConsole.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -20,6 +22,9 @@ int Dosk_Core::MainLoop()
     {
         return 0;
     }
+    // Lines typed into standard input run at the start of a frame.
+    Orvan_Platform_CommandConsole::ExecutePendingInput();
+    Orvan_CommandConsole::Update();
     Orvan_Platform_CommandLine::EndFrame();
     Orvan_Timers::HandlePrimaryTimer();
     return 1;
