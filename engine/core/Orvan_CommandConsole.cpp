@@ -2,6 +2,7 @@
 
 #include "engine/core/Orvan_CommandConsole_CmdList.h"
 #include "engine/core/Orvan_CommandConsole_IO.h"
+#include "engine/core/Orvan_CommandConsole_List.h"
 #include "engine/core/Orvan_CommandConsole_VarRepository.h"
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
@@ -671,65 +672,62 @@ bool ConsoleCmd_Help(const Orvan_WChar* pszName, bool bNoParameter, bool bHelp)
     return true;
 }
 
-// Prints the names of a list that begin with the prefix (ignoring case).
-template <typename E>
-void ListNames(const E* pxFirst, const Orvan_WChar* pszPrefix, const char16_t* pszNone, const char16_t* pszHeader)
+// ListCmds and ListVars: the usage, or the names of the list that begin with
+// the prefix (ignoring case).
+struct ListTexts
 {
-    if (pxFirst == nullptr)
+    const char16_t* apszUsage[4];
+    const char16_t* pszNone;
+    const char16_t* pszHeader;
+};
+
+template <typename E>
+bool ListNames(E* const* ppxRoot, const Orvan_WChar* pszPrefix, bool bHelp, const ListTexts& rxTexts)
+{
+    if (bHelp)
     {
-        CC::Printf(u"%s", pszNone);
-        return;
+        for (const char16_t* pszLine : rxTexts.apszUsage)
+            CC::Printf(u"%s", pszLine);
+        return true;
     }
-    CC::Printf(u"%s", pszHeader);
-    bool bAny = false;
-    for (const E* pxEntry = pxFirst; pxEntry != nullptr; pxEntry = pxEntry->m_pxNext)
+    CC::Lock xLock;
+    if (*ppxRoot == nullptr)
     {
-        const Orvan_WChar* p = pxEntry->m_pszName;
-        const Orvan_WChar* q = pszPrefix;
-        while (*q != 0 && Orvan_StringUtil::ToLower(*p) == Orvan_StringUtil::ToLower(*q))
-        {
-            ++p;
-            ++q;
-        }
-        if (*q != 0)
+        CC::Printf(u"%s", rxTexts.pszNone);
+        return true;
+    }
+    CC::Printf(u"%s", rxTexts.pszHeader);
+    bool bAny = false;
+    for (const E* pxEntry = *ppxRoot; pxEntry != nullptr; pxEntry = pxEntry->m_pxNext)
+    {
+        if (!Orvan_CommandConsole_HasPrefix(pxEntry->m_pszName, pszPrefix))
             continue;
         CC::Printf(u"    %s", pxEntry->m_pszName);
         bAny = true;
     }
     if (!bAny)
         CC::Printf(u"    [none found matching specified prefix]");
+    return true;
 }
 
 bool ConsoleCmd_ListCmds(const Orvan_WChar* pszPrefix, bool, bool bHelp)
 {
-    if (bHelp)
-    {
-        CC::Printf(u"ListCmds [<prefix>]");
-        CC::Printf(u"    Lists all available console commands. If the prefix");
-        CC::Printf(u"    parameter is specified then only commands beginning");
-        CC::Printf(u"    with that string are listed.");
-        return true;
-    }
-    CC::Lock xLock;
-    ListNames(Orvan_CommandConsole_CmdList::s_pxRoot, pszPrefix, u"No commands available.",
-              u"Available console commands:");
-    return true;
+    static const ListTexts s_xTexts = {{u"ListCmds [<prefix>]", u"    Lists all available console commands. If the prefix",
+                                        u"    parameter is specified then only commands beginning",
+                                        u"    with that string are listed."},
+                                       u"No commands available.",
+                                       u"Available console commands:"};
+    return ListNames(&Orvan_CommandConsole_CmdList::s_pxRoot, pszPrefix, bHelp, s_xTexts);
 }
 
 bool ConsoleCmd_ListVars(const Orvan_WChar* pszPrefix, bool, bool bHelp)
 {
-    if (bHelp)
-    {
-        CC::Printf(u"ListVars [<prefix>]");
-        CC::Printf(u"    Lists all available variables. If the prefix");
-        CC::Printf(u"    parameter is specified then only variables beginning");
-        CC::Printf(u"    with that string are listed.");
-        return true;
-    }
-    CC::Lock xLock;
-    ListNames(Orvan_CommandConsole_VarRepository::s_pxRoot, pszPrefix, u"No variables available.",
-              u"Available variables:");
-    return true;
+    static const ListTexts s_xTexts = {{u"ListVars [<prefix>]", u"    Lists all available variables. If the prefix",
+                                        u"    parameter is specified then only variables beginning",
+                                        u"    with that string are listed."},
+                                       u"No variables available.",
+                                       u"Available variables:"};
+    return ListNames(&Orvan_CommandConsole_VarRepository::s_pxRoot, pszPrefix, bHelp, s_xTexts);
 }
 
 bool ConsoleCmd_FontScale(float fScale, bool bNoParameter, bool bHelp)

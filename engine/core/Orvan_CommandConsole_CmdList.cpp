@@ -75,14 +75,7 @@ Orvan_CommandConsole_CmdList::Node* Orvan_CommandConsole_CmdList::Find(const Orv
         return Find(Orvan_CommandConsole::GetNameKey(pszName));
     for (Node* pxNode = s_pxRoot; pxNode != nullptr; pxNode = pxNode->m_pxNext)
     {
-        const Orvan_WChar* p = pxNode->m_pszName;
-        const Orvan_WChar* q = pszName;
-        while (*q != 0 && Orvan_StringUtil::ToLower(*p) == Orvan_StringUtil::ToLower(*q))
-        {
-            ++p;
-            ++q;
-        }
-        if (*q == 0)
+        if (Orvan_CommandConsole_HasPrefix(pxNode->m_pszName, pszName))
             return pxNode;
     }
     return nullptr;

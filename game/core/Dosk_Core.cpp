@@ -25,6 +25,7 @@ int Dosk_Core::MainLoop()
     // Lines typed into standard input run at the start of a frame.
     Orvan_Platform_CommandConsole::ExecutePendingInput();
     Orvan_CommandConsole::Update();
+    Orvan_CommandConsole::Render();
     Orvan_Platform_CommandLine::EndFrame();
     Orvan_Timers::HandlePrimaryTimer();
     return 1;
