@@ -3,12 +3,17 @@
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Timers.h"
+#include "engine/files/Orvan_LocalisedText.h"
 #include "engine/platform/Orvan_Platform_CommandConsole.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
+#include "game/core/Dosk_Game_Core.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-void Dosk_Core::EarlyInitialise() {}
+void Dosk_Core::EarlyInitialise()
+{
+    Orvan_LocalisedText::Initialise(Dosk_Game_Core::Platform_GetLanguage());
+}
 
 void Dosk_Core::LateInitialise() {}
 
