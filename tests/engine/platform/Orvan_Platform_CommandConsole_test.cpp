@@ -3,13 +3,12 @@
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Timers.h"
 #include "tests/support/ConsoleCapture.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/ShellRun.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -106,32 +105,15 @@ TEST_F(PlatformConsole, StandardInputIsReadWithoutWaiting)
 
 namespace
 {
-// Runs the real program through the shell; collects standard output.
-int RunProgram(const std::string& szCommand, std::string& rszOutput)
-{
-    FILE* pxPipe = popen(szCommand.c_str(), "r");
-    if (!pxPipe)
-        return -1;
-    char acBuffer[512];
-    while (std::fgets(acBuffer, sizeof(acBuffer), pxPipe))
-        rszOutput += acBuffer;
-    const int iStatus = pclose(pxPipe);
-    return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
-}
-
 class DoskConsole : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    std::string Dosk() const
     {
-        char acTemplate[] = "/tmp/dosk_console_XXXXXX";
-        ASSERT_NE(mkdtemp(acTemplate), nullptr);
-        m_szFolder = acTemplate;
-        m_szDosk = std::string(DOSK_BINARY_DIR) + "/dosk --disc " + m_szFolder + " --nand " + m_szFolder + " --headless";
+        return std::string(DOSK_BINARY_DIR) + "/dosk --disc " + m_xFolder.Path() + " --nand " + m_xFolder.Path() +
+               " --headless";
     }
-    void TearDown() override { rmdir(m_szFolder.c_str()); }
-    std::string m_szFolder;
-    std::string m_szDosk;
+    ScratchFolder m_xFolder;
 };
 
 const char* const GUIDE_FIRST = "How to use the console:\n";
@@ -141,7 +123,7 @@ const char* const GUIDE_LAST = "    Type '<var name> <value>' to set the value o
 TEST_F(DoskConsole, PlusCommandsRunInOrderAfterStartUp)
 {
     std::string szOutput;
-    EXPECT_EQ(RunProgram(m_szDosk + " --frames 3 +Help '+TimeScale 9' '+Game.TimeScale' < /dev/null", szOutput), 0);
+    EXPECT_EQ(RunShellCommand(Dosk() + " --frames 3 +Help '+TimeScale 9' '+Game.TimeScale' < /dev/null", szOutput), 0);
     const size_t uGuide = szOutput.find(GUIDE_FIRST);
     const size_t uScale = szOutput.find("Timescale set to 3.00\nGame.TimeScale: 3.000000\n");
     ASSERT_NE(uGuide, std::string::npos) << szOutput;
@@ -153,7 +135,7 @@ TEST_F(DoskConsole, PlusCommandsRunInOrderAfterStartUp)
 TEST_F(DoskConsole, LinesPipedIntoStandardInputRun)
 {
     std::string szOutput;
-    EXPECT_EQ(RunProgram("printf 'Help\\nListCmds list\\n' | " + m_szDosk + " --frames 5", szOutput), 0);
+    EXPECT_EQ(RunShellCommand("printf 'Help\\nListCmds list\\n' | " + Dosk() + " --frames 5", szOutput), 0);
     EXPECT_NE(szOutput.find(GUIDE_FIRST), std::string::npos) << szOutput;
     EXPECT_NE(szOutput.find("Available console commands:\n    ListCmds\n    ListVars\n"), std::string::npos)
         << szOutput;
