@@ -76,6 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bool bResult = false;
     Orvan_CommandConsole::Execute(szLine.c_str(), &bResult, (size & 1) ? Collect : nullptr);
     Orvan_CommandConsole::Printf(u"%s", szLine.c_str());
+    // Longer than a print can be: cut into display lines.
+    Orvan_CommandConsole::DefaultExecuteOutputCallback(szLine.c_str());
 
     // The same bytes as host input.
     Orvan_Platform_CommandConsole::ExecuteInput(reinterpret_cast<const char*>(data), size, true);

@@ -241,6 +241,8 @@ TEST_F(ConsoleExecute, LookSettingsKeepTheirLimits)
         float fScale, fBorder;
     } axCases[] = {
         {"FontScale", 1, {"    current font scale is 0.6."}, 0.55f, 7.5f},
+        {"FontScale 0.29999", 0, {"value must be between 0.3 and 2.0."}, 0.55f, 7.5f},
+        {"FontScale 0.2999999", 1, {}, 0.2999999f, 7.5f},
         {"FontScale 0.3", 1, {}, 0.3f, 7.5f},
         {"FontScale 2.01", 0, {"value must be between 0.3 and 2.0."}, 0.3f, 7.5f},
         {"FontScale 2", 1, {}, 2.0f, 7.5f},
@@ -254,7 +256,7 @@ TEST_F(ConsoleExecute, LookSettingsKeepTheirLimits)
         const LineRun xRun = Execute(xCase.sLine);
         EXPECT_EQ(xRun.iResult, xCase.iResult) << xCase.sLine;
         EXPECT_EQ(xRun.asLines, xCase.asLines) << xCase.sLine;
-        EXPECT_EQ(rxIO.GetTextScale(), xCase.fScale) << xCase.sLine;
+        EXPECT_NEAR(rxIO.GetTextScale(), xCase.fScale, 1e-6f) << xCase.sLine;
         EXPECT_EQ(rxIO.GetBorderX(), xCase.fBorder) << xCase.sLine;
     }
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -143,6 +144,23 @@ TEST_F(ConsoleOutput, AnOverrideTakesTheLinesButNotItsOwnPrints)
     EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"seen: Timescale set to 2.00"});
     CC::Printf("later");
     EXPECT_EQ(ConsoleLines().back(), "later"); // the override ended with the line
+
+    // Another thread printing meanwhile reaches the console.
+    ASSERT_TRUE(CC::AddCmd(
+        u"FromThread",
+        [](bool) {
+            std::thread xThread([] { CC::Printf("from the other thread"); });
+            xThread.join();
+            CC::Printf("from the command");
+            return true;
+        },
+        CC::REMOVE_AT_SHUTDOWN, 0));
+    s_asTaken.clear();
+    EXPECT_TRUE(CC::Execute(u"FromThread", nullptr, [](const Orvan_WChar* pszText) {
+        s_asTaken.push_back(Narrow(pszText));
+    }));
+    EXPECT_EQ(s_asTaken, std::vector<std::string>{"from the command"});
+    EXPECT_EQ(ConsoleLines().back(), "from the other thread");
 }
 
 TEST_F(ConsoleOutput, TheToggleKeyDropsTheConsoleDownAndRaisesIt)
