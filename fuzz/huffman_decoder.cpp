@@ -1,11 +1,10 @@
 // The Huffman decoder over an arbitrary file body: header, counts, symbols
 // and code words, read in requests of varying size.
 #include "fuzz/driver/DoskFuzz.h"
+#include "fuzz/DecoderRequests.h"
 
 #include "engine/files/Orvan_Huffman_Decoder.h"
 #include "tools/AssetFileWriter.h"
-
-#include <cstring>
 
 namespace
 {
@@ -23,21 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     static u8 aucOut[4096];
-    // Request sizes cycle through a few shapes; never more than the data could
-    // hold at the shortest code, so a run always ends.
-    const u32 auSteps[] = {1, 7, 64, 1000, 4096};
-    const u64 uLimit = static_cast<u64>(size) * 8 + 64;
-    u64 uTotal = 0;
-    for (u32 i = 0; uTotal < uLimit; ++i)
-    {
-        const u32 uStep = auSteps[i % 5];
-        const u32 uGot = g_xDecoder.Decompress(aucOut, uStep);
-        uTotal += uGot;
-        if (uGot != uStep)
-        {
-            break;
-        }
-    }
+    // Past the code words nothing decodes; the limit only bounds a run.
+    const uint32_t auSteps[] = {1, 7, 64, 1000, 4096};
+    DecodeInRequests(g_xDecoder, aucOut, auSteps, static_cast<u64>(size) * 8 + 64);
     return 0;
 }
 

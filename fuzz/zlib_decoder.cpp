@@ -1,6 +1,7 @@
 // The zlib decoder over an arbitrary file body: the 12-byte header, the
 // stream and the stored bytes, read in requests of varying size.
 #include "fuzz/driver/DoskFuzz.h"
+#include "fuzz/DecoderRequests.h"
 
 #include "engine/core/Orvan_Endian.h"
 #include "engine/files/Orvan_Zlib_Decoder.h"
@@ -18,20 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     static u8 aucOut[70000];
-    const u32 auSteps[] = {1, 7, 100, 128, 129, 4000, 70000};
+    const uint32_t auSteps[] = {1, 7, 100, 128, 129, 4000, 70000};
     // Inflate expands at most about 1032 to 1; stop well past that.
-    const u64 uLimit = static_cast<u64>(size) * 1100 + 70000;
-    u64 uTotal = 0;
-    for (u32 i = 0; uTotal < uLimit; ++i)
-    {
-        const u32 uStep = auSteps[i % 7];
-        const u32 uGot = xDecoder.Decompress(aucOut, uStep);
-        uTotal += uGot;
-        if (uGot != uStep)
-        {
-            break;
-        }
-    }
+    DecodeInRequests(xDecoder, aucOut, auSteps, static_cast<u64>(size) * 1100 + 70000);
     xDecoder.End();
     return 0;
 }

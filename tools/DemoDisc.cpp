@@ -3,6 +3,7 @@
 #include "engine/core/Orvan_Endian.h"
 #include "tools/AssetFileWriter.h"
 #include "tools/ChunkFileWriter.h"
+#include "tools/DemoDiscSaveAssets.h"
 
 #include <cstdio>
 
@@ -37,5 +38,5 @@ bool DemoDisc_Write(const std::string& xRoot)
         std::fprintf(stderr, "make_demo_disc: cannot write %s\n", xPath.c_str());
         return false;
     }
-    return true;
+    return DemoDisc_WriteSaveAssets(xRoot);
 }

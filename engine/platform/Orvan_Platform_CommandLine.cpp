@@ -9,7 +9,9 @@
 #include <thread>
 #include <unistd.h>
 
+#include "console/nand/Console_NAND.h"
 #include "console/os/Console_OS.h"
+#include "console/sc/Console_SC.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -105,6 +107,7 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
     s_szDiscRoot.clear();
     s_szNandRoot.clear();
     s_szLanguage.clear();
+    Console::SC::SetLanguage(Console::SC::LANGUAGE_ENGLISH);
     s_bHeadless = false;
     s_iFrameLimit = -1;
     s_uFramesRun = 0;
@@ -150,9 +153,9 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
                     return Refuse("--frames wants a whole number of frames, not '%s'", szValue);
                 }
             }
-            else if (!IsLanguageCode(szValue))
+            else if (!IsLanguageCode(szValue) || !Console::SC::SetLanguageFromCode(szValue))
             {
-                return Refuse("--language wants a two-letter code, not '%s'", szValue);
+                return Refuse("--language wants a language code (en fr ge it sp jp du), not '%s'", szValue);
             }
             else
             {
@@ -183,16 +186,16 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
     }
     if (s_szNandRoot.empty())
     {
-        // The default save folder is made on first use.
-        s_szNandRoot = ProgramFolder() + "/nand";
-        if (!IsDirectory(s_szNandRoot) && mkdir(s_szNandRoot.c_str(), 0755) != 0)
+        // The default save folder, under the user's data folder, is made on first use.
+        s_szNandRoot = Console::NAND::DefaultHostDirectory("dosk");
+        if (s_szNandRoot.empty() || !Console::NAND::SetHostDirectory(s_szNandRoot.c_str(), true))
         {
             return Refuse("cannot make the save folder %s: give --nand DIR", s_szNandRoot.c_str());
         }
     }
-    else if (!IsDirectory(s_szNandRoot))
+    else if (!IsDirectory(s_szNandRoot) || !Console::NAND::SetHostDirectory(s_szNandRoot.c_str(), false))
     {
-        return Refuse("save folder not found: %s", s_szNandRoot.c_str());
+        return Refuse("save folder not found or not writable: %s", s_szNandRoot.c_str());
     }
 
     Console::OS::HostSettings& xSettings = Console::OS::GetHostSettings();

@@ -33,6 +33,24 @@ u32 g_auBytesToEnd[Orvan_FileAccess::kNumHandles];
 std::atomic<bool> s_bDVDCmdResultValid{false};
 std::atomic<i32> s_iDVDCmdResult{0};
 
+// The engine's name with '/' for every '\\'; false when it does not fit.
+bool ToDiscName(const char* pszFilename, char (&szName)[256])
+{
+    if (!pszFilename || strnlen(pszFilename, sizeof(szName)) >= sizeof(szName))
+    {
+        return false;
+    }
+    std::strcpy(szName, pszFilename);
+    for (char* p = szName; *p; ++p)
+    {
+        if (*p == '\\')
+        {
+            *p = '/';
+        }
+    }
+    return true;
+}
+
 u32 AlignUp32(u32 uValue) { return static_cast<u32>((static_cast<u64>(uValue) + 31u) & ~u64{31}); }
 
 bool IsReady(int iHandle)
@@ -126,19 +144,7 @@ void Orvan_FileAccess::Platform_Shutdown()
 bool Orvan_FileAccess::Platform_FileExists(const char* pszFilename)
 {
     char szName[256];
-    if (!pszFilename || std::strlen(pszFilename) >= sizeof(szName))
-    {
-        return false;
-    }
-    std::strcpy(szName, pszFilename);
-    for (char* p = szName; *p; ++p)
-    {
-        if (*p == '\\')
-        {
-            *p = '/';
-        }
-    }
-    return Console::DVD::ConvertPathToEntrynum(szName) != -1;
+    return ToDiscName(pszFilename, szName) && Console::DVD::ConvertPathToEntrynum(szName) != -1;
 }
 
 u32 Orvan_FileAccess::Platform_GetFileSize(int iHandle) { return IsReady(iHandle) ? g_axFileInfo[iHandle].length : 0; }
@@ -150,19 +156,7 @@ bool Orvan_FileAccess::Platform_Open(int iHandle, const char* pszFilename)
         return false;
     }
     char szName[256];
-    if (std::strlen(pszFilename) >= sizeof(szName))
-    {
-        return false;
-    }
-    std::strcpy(szName, pszFilename);
-    for (char* p = szName; *p; ++p)
-    {
-        if (*p == '\\')
-        {
-            *p = '/';
-        }
-    }
-    if (!Console::DVD::Open(szName, &g_axFileInfo[iHandle]))
+    if (!ToDiscName(pszFilename, szName) || !Console::DVD::Open(szName, &g_axFileInfo[iHandle]))
     {
         return false;
     }

@@ -1,9 +1,626 @@
 #include "engine/platform/Orvan_Wii_NAND.h"
 
+#include "console/os/Console_OS.h"
+#include "console/tpl/Console_TPL.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/files/Orvan_FileAccess.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
+namespace NAND = Console::NAND;
+
+namespace
+{
+const char* const szBANNER_FILENAME = "banner.bin";
+
+u32 RoundUp32(u32 n) { return (n + 31u) & ~31u; }
+
+bool IsAligned32(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 31u) == 0; }
+
+} // namespace
+
+void (*Orvan_Wii_NAND::s_pfnNANDCorruptCallback)() = nullptr;
+std::atomic<Orvan_Wii_NAND::ORVAN_WII_NAND_STATE> Orvan_Wii_NAND::s_eState{ORVAN_WII_NAND_STATE_IDLE};
+Orvan_Wii_NAND::ReadFileData Orvan_Wii_NAND::s_xReadFileData;
+Orvan_Wii_NAND::WriteFileData Orvan_Wii_NAND::s_xWriteFileData;
+Console::NAND::CommandBlock Orvan_Wii_NAND::g_xCommandBlock;
+alignas(32) u8 Orvan_Wii_NAND::s_acNandIOBuffer[IO_BUFFER_SIZE];
+alignas(32) u8 Orvan_Wii_NAND::s_acNandSafeOpenCopyBuffer[IO_BUFFER_SIZE];
+char Orvan_Wii_NAND::s_acDirectoryReadBuffer[MAX_HOME_FILES * (Console::NAND::kMaxNameLength + 1)];
+const char* Orvan_Wii_NAND::s_aszFilenames[MAX_HOME_FILES];
+u32 Orvan_Wii_NAND::s_uNumFilenames = 0;
+alignas(32) Console::NAND::Banner Orvan_Wii_NAND::g_xBanner;
+
 void Orvan_Wii_NAND::Initialise() {}
 
-void Orvan_Wii_NAND::Shutdown() {}
+void Orvan_Wii_NAND::Shutdown()
+{
+    // A save still in flight finishes before the program goes.
+    NAND::WaitIdle();
+}
+
+i32 Orvan_Wii_NAND::Checked(i32 result)
+{
+    if (result == NAND::Result_Corrupt && s_pfnNANDCorruptCallback != nullptr)
+    {
+        s_pfnNANDCorruptCallback();
+    }
+    return result;
+}
+
+// Names longer than the NAND allows are refused rather than cut, so that a
+// long name never reaches another file.
+bool Orvan_Wii_NAND::CopyName(char* dest, const char* name)
+{
+    if (name == nullptr || std::strlen(name) > NAND::kMaxNameLength)
+    {
+        Console::OS::Report("NAND: bad file name %s\n", name ? name : "(null)");
+        return false;
+    }
+    std::strcpy(dest, name);
+    return true;
+}
+
+bool Orvan_Wii_NAND::IsBusy()
+{
+    const ORVAN_WII_NAND_STATE eState = s_eState.load();
+    return eState == ORVAN_WII_NAND_STATE_READING || eState == ORVAN_WII_NAND_STATE_WRITING;
+}
+
+bool Orvan_Wii_NAND::ChangeToHomeDir()
+{
+    char home[NAND::kMaxPathLength];
+    return Checked(NAND::GetHomeDir(home)) == NAND::Result_Ok && Checked(NAND::ChangeDir(home)) == NAND::Result_Ok;
+}
+
+// --- Reading -------------------------------------------------------------------
+
+bool Orvan_Wii_NAND::ReadFile(const char* name, void* buffer, unsigned int bufferSize, bool async)
+{
+    if (IsBusy())
+    {
+        return false;
+    }
+    if (buffer == nullptr)
+    {
+        return false;
+    }
+    if (async)
+    {
+        ReadFileData& data = s_xReadFileData;
+        if (!CopyName(data.szName, name))
+        {
+            return false;
+        }
+        data.xInfo = NAND::FileInfo{};
+        data.pucBuffer = static_cast<u8*>(buffer);
+        data.uBufferSize = bufferSize;
+        data.uLength = 0;
+        data.uBytesLeft = 0;
+        data.uPieceSize = 0;
+        s_eState = ORVAN_WII_NAND_STATE_READING;
+        if (Checked(NAND::OpenAsync(data.szName, &data.xInfo, NAND::kAccessRead, ReadCallback_GetLength,
+                                    &g_xCommandBlock)) != NAND::Result_Ok)
+        {
+            s_eState = ORVAN_WII_NAND_STATE_FAILED;
+            return false;
+        }
+        return true;
+    }
+
+    char fileName[NAND::kMaxNameLength + 1];
+    if (!CopyName(fileName, name))
+    {
+        return false;
+    }
+    NAND::FileInfo info;
+    if (Checked(NAND::Open(fileName, &info, NAND::kAccessRead)) != NAND::Result_Ok)
+    {
+        return false;
+    }
+    u32 length = 0;
+    if (Checked(NAND::GetLength(&info, &length)) != NAND::Result_Ok || length > bufferSize)
+    {
+        Checked(NAND::Close(&info));
+        return false;
+    }
+    bool ok = false;
+    if (IsAligned32(buffer))
+    {
+        // Exactly the file's length: the buffer may be no longer than that.
+        ok = Checked(NAND::Read(&info, buffer, length)) == static_cast<i32>(length);
+    }
+    else
+    {
+        u8* dest = static_cast<u8*>(buffer);
+        u32 left = length;
+        while (left > 0)
+        {
+            const u32 piece = std::min(left, IO_BUFFER_SIZE);
+            if (Checked(NAND::Read(&info, s_acNandIOBuffer, RoundUp32(piece))) != static_cast<i32>(piece))
+            {
+                break;
+            }
+            std::memcpy(dest, s_acNandIOBuffer, piece);
+            dest += piece;
+            left -= piece;
+        }
+        ok = left == 0;
+    }
+    Checked(NAND::Close(&info));
+    return ok;
+}
+
+void Orvan_Wii_NAND::ReadFailed()
+{
+    // The chain cannot go on: let go of the file and report the failure.
+    if (s_xReadFileData.xInfo.fd >= 0)
+    {
+        Checked(NAND::Close(&s_xReadFileData.xInfo));
+    }
+    s_eState = ORVAN_WII_NAND_STATE_FAILED;
+}
+
+void Orvan_Wii_NAND::ReadCloseWith(Console::NAND::Callback callback)
+{
+    if (Checked(NAND::CloseAsync(&s_xReadFileData.xInfo, callback, &g_xCommandBlock)) != NAND::Result_Ok)
+    {
+        ReadFailed();
+    }
+}
+
+void Orvan_Wii_NAND::ReadNextPiece()
+{
+    ReadFileData& data = s_xReadFileData;
+    data.uPieceSize = std::min(data.uBytesLeft, IO_BUFFER_SIZE);
+    const NAND::Callback next = data.uBytesLeft > data.uPieceSize ? ReadCallback_ReadBuffered : ReadCallback_CloseBuffered;
+    if (Checked(NAND::ReadAsync(&data.xInfo, s_acNandIOBuffer, RoundUp32(data.uPieceSize), next, &g_xCommandBlock)) !=
+        NAND::Result_Ok)
+    {
+        ReadFailed();
+    }
+}
+
+void Orvan_Wii_NAND::ReadCallback_GetLength(i32 result, Console::NAND::CommandBlock*)
+{
+    if (Checked(result) != NAND::Result_Ok)
+    {
+        // Nothing is open: the chain ends here.
+        ReadFailed();
+        return;
+    }
+    if (Checked(NAND::GetLengthAsync(&s_xReadFileData.xInfo, &s_xReadFileData.uLength, ReadCallback_Read,
+                                     &g_xCommandBlock)) != NAND::Result_Ok)
+    {
+        ReadFailed();
+    }
+}
+
+void Orvan_Wii_NAND::ReadCallback_Read(i32 result, Console::NAND::CommandBlock*)
+{
+    ReadFileData& data = s_xReadFileData;
+    if (Checked(result) != NAND::Result_Ok || data.uLength > data.uBufferSize)
+    {
+        ReadCloseWith(ReadCallback_CloseError);
+        return;
+    }
+    data.uBytesLeft = data.uLength;
+    if (IsAligned32(data.pucBuffer))
+    {
+        if (Checked(NAND::ReadAsync(&data.xInfo, data.pucBuffer, data.uLength, ReadCallback_Close, &g_xCommandBlock)) !=
+            NAND::Result_Ok)
+        {
+            ReadFailed();
+        }
+        return;
+    }
+    ReadNextPiece();
+}
+
+void Orvan_Wii_NAND::ReadCallback_ReadBuffered(i32 result, Console::NAND::CommandBlock*)
+{
+    ReadFileData& data = s_xReadFileData;
+    if (Checked(result) <= 0 || static_cast<u32>(result) > data.uPieceSize)
+    {
+        ReadCloseWith(ReadCallback_CloseError);
+        return;
+    }
+    std::memcpy(data.pucBuffer, s_acNandIOBuffer, static_cast<u32>(result));
+    data.pucBuffer += result;
+    data.uBytesLeft -= static_cast<u32>(result);
+    ReadNextPiece();
+}
+
+void Orvan_Wii_NAND::ReadCallback_Close(i32 result, Console::NAND::CommandBlock*)
+{
+    ReadFileData& data = s_xReadFileData;
+    if (Checked(result) != static_cast<i32>(data.uBytesLeft))
+    {
+        ReadCloseWith(ReadCallback_CloseError);
+        return;
+    }
+    ReadCloseWith(ReadCallback_Finish);
+}
+
+void Orvan_Wii_NAND::ReadCallback_CloseBuffered(i32 result, Console::NAND::CommandBlock*)
+{
+    ReadFileData& data = s_xReadFileData;
+    if (Checked(result) != static_cast<i32>(data.uBytesLeft))
+    {
+        ReadCloseWith(ReadCallback_CloseError);
+        return;
+    }
+    std::memcpy(data.pucBuffer, s_acNandIOBuffer, data.uBytesLeft);
+    ReadCloseWith(ReadCallback_Finish);
+}
+
+void Orvan_Wii_NAND::ReadCallback_Finish(i32 result, Console::NAND::CommandBlock*)
+{
+    s_eState = Checked(result) == NAND::Result_Ok ? ORVAN_WII_NAND_STATE_IDLE : ORVAN_WII_NAND_STATE_FAILED;
+}
+
+void Orvan_Wii_NAND::ReadCallback_CloseError(i32 result, Console::NAND::CommandBlock*)
+{
+    Checked(result);
+    s_eState = ORVAN_WII_NAND_STATE_FAILED;
+}
+
+// --- Writing -------------------------------------------------------------------
+
+bool Orvan_Wii_NAND::WriteFile(const char* name, const void* data, unsigned int size, bool overwrite, bool async)
+{
+    if (IsBusy())
+    {
+        return false;
+    }
+    if (data == nullptr && size != 0)
+    {
+        return false;
+    }
+    if (async)
+    {
+        WriteFileData& write = s_xWriteFileData;
+        if (!CopyName(write.szName, name))
+        {
+            s_eState = ORVAN_WII_NAND_STATE_FAILED;
+            return false;
+        }
+        write.xInfo = NAND::FileInfo{};
+        write.pucData = static_cast<const u8*>(data);
+        write.uBytesLeft = size;
+        write.uPieceSize = 0;
+        write.bOverwrite = overwrite;
+        s_eState = ORVAN_WII_NAND_STATE_WRITING;
+        if (Checked(NAND::CreateAsync(write.szName, CREATE_PERMISSION, 0, WriteCallback_Open, &g_xCommandBlock)) !=
+            NAND::Result_Ok)
+        {
+            // Callers poll the state: a write that never started is a failed one.
+            s_eState = ORVAN_WII_NAND_STATE_FAILED;
+            return false;
+        }
+        return true;
+    }
+
+    char fileName[NAND::kMaxNameLength + 1];
+    if (!CopyName(fileName, name))
+    {
+        return false;
+    }
+    const i32 created = Checked(NAND::Create(fileName, CREATE_PERMISSION, 0));
+    if (created != NAND::Result_Ok && !(created == NAND::Result_Exists && overwrite))
+    {
+        return false;
+    }
+    NAND::FileInfo info;
+    if (Checked(NAND::SafeOpen(fileName, &info, NAND::kAccessWrite, s_acNandSafeOpenCopyBuffer, IO_BUFFER_SIZE)) !=
+        NAND::Result_Ok)
+    {
+        return false;
+    }
+    bool ok = false;
+    if (IsAligned32(data))
+    {
+        ok = Checked(NAND::Write(&info, data, size)) == static_cast<i32>(size);
+    }
+    else
+    {
+        const u8* source = static_cast<const u8*>(data);
+        u32 left = size;
+        while (left > 0)
+        {
+            const u32 piece = std::min(left, IO_BUFFER_SIZE);
+            std::memcpy(s_acNandIOBuffer, source, piece);
+            if (Checked(NAND::Write(&info, s_acNandIOBuffer, piece)) != static_cast<i32>(piece))
+            {
+                break;
+            }
+            source += piece;
+            left -= piece;
+        }
+        ok = left == 0;
+    }
+    if (!ok)
+    {
+        // Dropping the changes keeps the old file whole.
+        Checked(NAND::Close(&info));
+        return false;
+    }
+    return Checked(NAND::SafeClose(&info)) == NAND::Result_Ok;
+}
+
+void Orvan_Wii_NAND::WriteFailed()
+{
+    WriteFileData& write = s_xWriteFileData;
+    if (write.xInfo.fd >= 0 &&
+        Checked(NAND::CloseAsync(&write.xInfo, WriteCallback_Fail, &g_xCommandBlock)) == NAND::Result_Ok)
+    {
+        return;
+    }
+    if (write.xInfo.fd >= 0)
+    {
+        Checked(NAND::Close(&write.xInfo));
+    }
+    s_eState = ORVAN_WII_NAND_STATE_FAILED;
+}
+
+void Orvan_Wii_NAND::WriteNextPiece()
+{
+    WriteFileData& write = s_xWriteFileData;
+    i32 issued = 0;
+    if (IsAligned32(write.pucData))
+    {
+        write.uPieceSize = write.uBytesLeft;
+        issued = NAND::WriteAsync(&write.xInfo, write.pucData, write.uPieceSize, WriteCallback_Close, &g_xCommandBlock);
+    }
+    else
+    {
+        write.uPieceSize = std::min(write.uBytesLeft, IO_BUFFER_SIZE);
+        std::memcpy(s_acNandIOBuffer, write.pucData, write.uPieceSize);
+        const NAND::Callback next = write.uBytesLeft > write.uPieceSize ? WriteCallback_Write : WriteCallback_Close;
+        issued = NAND::WriteAsync(&write.xInfo, s_acNandIOBuffer, write.uPieceSize, next, &g_xCommandBlock);
+    }
+    if (Checked(issued) != NAND::Result_Ok)
+    {
+        WriteFailed();
+    }
+}
+
+void Orvan_Wii_NAND::WriteCallback_Open(i32 result, Console::NAND::CommandBlock*)
+{
+    WriteFileData& write = s_xWriteFileData;
+    if (Checked(result) != NAND::Result_Ok && !(result == NAND::Result_Exists && write.bOverwrite))
+    {
+        WriteFailed();
+        return;
+    }
+    if (Checked(NAND::SafeOpenAsync(write.szName, &write.xInfo, NAND::kAccessReadWrite, s_acNandSafeOpenCopyBuffer,
+                                    IO_BUFFER_SIZE, WriteCallback_Write, &g_xCommandBlock)) != NAND::Result_Ok)
+    {
+        WriteFailed();
+    }
+}
+
+void Orvan_Wii_NAND::WriteCallback_Write(i32 result, Console::NAND::CommandBlock*)
+{
+    // Entered first with the safe open's result, then with each piece's.
+    WriteFileData& write = s_xWriteFileData;
+    if (Checked(result) < 0 || (write.uPieceSize != 0 && static_cast<u32>(result) != write.uPieceSize))
+    {
+        WriteFailed();
+        return;
+    }
+    write.pucData += write.uPieceSize;
+    write.uBytesLeft -= write.uPieceSize;
+    WriteNextPiece();
+}
+
+void Orvan_Wii_NAND::WriteCallback_Close(i32 result, Console::NAND::CommandBlock*)
+{
+    WriteFileData& write = s_xWriteFileData;
+    if (Checked(result) != static_cast<i32>(write.uPieceSize))
+    {
+        WriteFailed();
+        return;
+    }
+    if (Checked(NAND::SafeCloseAsync(&write.xInfo, WriteCallback_Finish, &g_xCommandBlock)) != NAND::Result_Ok)
+    {
+        WriteFailed();
+    }
+}
+
+void Orvan_Wii_NAND::WriteCallback_Finish(i32 result, Console::NAND::CommandBlock*)
+{
+    s_eState = Checked(result) == NAND::Result_Ok ? ORVAN_WII_NAND_STATE_IDLE : ORVAN_WII_NAND_STATE_FAILED;
+}
+
+void Orvan_Wii_NAND::WriteCallback_Fail(i32 result, Console::NAND::CommandBlock*)
+{
+    Checked(result);
+    s_eState = ORVAN_WII_NAND_STATE_FAILED;
+}
+
+// --- Banner, space, listing ------------------------------------------------------
+
+bool Orvan_Wii_NAND::ReadTextureFile(const char* file, std::vector<u8>& bytes)
+{
+    bytes.clear();
+    if (file == nullptr)
+    {
+        return false;
+    }
+    // A leading '/' names the disc's root, where file access starts anyway.
+    while (*file == '/' || *file == '\\')
+    {
+        ++file;
+    }
+    const int handle = Orvan_FileAccess::Open(file, false);
+    if (handle < 0)
+    {
+        Console::OS::Report("NAND: cannot open the banner texture %s\n", file);
+        return false;
+    }
+    const u32 size = Orvan_FileAccess::Platform_GetFileSize(handle);
+    bool ok = size > 0 && size <= MAX_BANNER_TEXTURE_FILE_SIZE;
+    if (ok)
+    {
+        bytes.resize(size);
+        ok = Orvan_FileAccess::ReadData(handle, bytes.data(), static_cast<int>(size), false);
+    }
+    Orvan_FileAccess::Close(handle, nullptr);
+    if (!ok)
+    {
+        Console::OS::Report("NAND: cannot read the banner texture %s\n", file);
+        bytes.clear();
+    }
+    return ok;
+}
+
+bool Orvan_Wii_NAND::LoadBannerTexture(const char* file, u16 width, u16 height, u8* dest, u32 bytes)
+{
+    std::vector<u8> image;
+    if (!ReadTextureFile(file, image))
+    {
+        return false;
+    }
+    Console::TPL::Palette palette;
+    Console::TPL::Image texture;
+    if (!Console::TPL::Bind(palette, image.data(), static_cast<u32>(image.size())) ||
+        !Console::TPL::Get(palette, 0, texture) || texture.width != width || texture.height != height ||
+        texture.format != Console::TPL::Format_RGB5A3 || texture.dataSize != bytes)
+    {
+        Console::OS::Report("NAND: %s is not a banner texture of the right size and format\n", file);
+        return false;
+    }
+    std::memcpy(dest, texture.data, bytes);
+    return true;
+}
+
+bool Orvan_Wii_NAND::WriteBanner(const Orvan_WChar* title, const Orvan_WChar* subtitle, const char* bannerTextureFile,
+                                 const char* iconTextureFile, bool async)
+{
+    // A banner write in flight still reads the record.
+    if (IsBusy())
+    {
+        return false;
+    }
+    ChangeToHomeDir();
+    std::memset(&g_xBanner, 0, sizeof(g_xBanner));
+    NAND::InitBanner(&g_xBanner, BANNER_FLAGS, title, subtitle);
+    if (!LoadBannerTexture(bannerTextureFile, 192, 64, g_xBanner.image, NAND::Banner::kImageSize) ||
+        !LoadBannerTexture(iconTextureFile, 48, 48, g_xBanner.icons[0], NAND::Banner::kIconSize))
+    {
+        return false;
+    }
+    // Icon 0 is a still image: its two speed bits are cleared.
+    g_xBanner.header[NAND::Banner::kIconSpeedOffset + 1] &= static_cast<u8>(~0x03u);
+    return WriteFile(szBANNER_FILENAME, &g_xBanner, BANNER_FILE_SIZE, true, async);
+}
+
+bool Orvan_Wii_NAND::BannerFileIsReadable()
+{
+    NAND::FileInfo info;
+    if (Checked(NAND::Open(szBANNER_FILENAME, &info, NAND::kAccessRead)) != NAND::Result_Ok)
+    {
+        return false;
+    }
+    u32 length = 0;
+    const bool ok = Checked(NAND::GetLength(&info, &length)) == NAND::Result_Ok;
+    Checked(NAND::Close(&info));
+    return ok;
+}
+
+u32 Orvan_Wii_NAND::CheckAvailableSpaceBlocks(unsigned int blocks, unsigned int inodes)
+{
+    ChangeToHomeDir();
+    if (!BannerFileIsReadable())
+    {
+        // The banner still has to be written.
+        blocks += 2;
+        inodes += 1;
+    }
+    u32 answer = 0;
+    if (Checked(NAND::Check(blocks, inodes, &answer)) != NAND::Result_Ok)
+    {
+        // Without an answer there is no room to count on.
+        return NAND::kCheckHomeBlocks | NAND::kCheckHomeInodes | NAND::kCheckSystemBlocks | NAND::kCheckSystemInodes;
+    }
+    return answer;
+}
+
+bool Orvan_Wii_NAND::DoesBannerExist()
+{
+    ChangeToHomeDir();
+    return BannerFileIsReadable();
+}
+
+int Orvan_Wii_NAND::GetFileSize(const char* name)
+{
+    char fileName[NAND::kMaxNameLength + 1];
+    if (!CopyName(fileName, name))
+    {
+        return -1;
+    }
+    NAND::FileInfo info;
+    if (Checked(NAND::Open(fileName, &info, NAND::kAccessRead)) != NAND::Result_Ok)
+    {
+        return -1;
+    }
+    u32 length = 0;
+    const i32 result = Checked(NAND::GetLength(&info, &length));
+    Checked(NAND::Close(&info));
+    if (result != NAND::Result_Ok || length > 0x7FFFFFFFu)
+    {
+        return -1;
+    }
+    return static_cast<int>(length);
+}
+
+u32 Orvan_Wii_NAND::ReadHomeDir()
+{
+    s_uNumFilenames = 0;
+    char home[NAND::kMaxPathLength];
+    u32 count = 0;
+    if (Checked(NAND::GetHomeDir(home)) != NAND::Result_Ok ||
+        Checked(NAND::ReadDir(home, nullptr, &count)) != NAND::Result_Ok || count > MAX_HOME_FILES)
+    {
+        return 0;
+    }
+    if (Checked(NAND::ReadDir(home, s_acDirectoryReadBuffer, &count)) != NAND::Result_Ok || count > MAX_HOME_FILES)
+    {
+        return 0;
+    }
+    // Each name ends with a zero byte; a listing that runs past the buffer is refused.
+    const char* cursor = s_acDirectoryReadBuffer;
+    const char* const end = s_acDirectoryReadBuffer + sizeof(s_acDirectoryReadBuffer);
+    for (u32 i = 0; i < count; ++i)
+    {
+        const size_t length = strnlen(cursor, static_cast<size_t>(end - cursor));
+        if (cursor + length == end)
+        {
+            return 0;
+        }
+        s_aszFilenames[i] = cursor;
+        cursor += length + 1;
+    }
+    s_uNumFilenames = count;
+    return count;
+}
+
+const char* Orvan_Wii_NAND::GetFilenameInHomeDir(unsigned int index)
+{
+    return index < s_uNumFilenames ? s_aszFilenames[index] : nullptr;
+}
+
+bool Orvan_Wii_NAND::DeleteFile(const char* name)
+{
+    if (IsBusy())
+    {
+        return false;
+    }
+    char fileName[NAND::kMaxNameLength + 1];
+    return CopyName(fileName, name) && Checked(NAND::Delete(fileName)) == NAND::Result_Ok;
+}

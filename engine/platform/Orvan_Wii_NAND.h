@@ -1,9 +1,109 @@
 #pragma once
-// The game's files in the console's save memory. Lifecycle entry points only, so far.
+// The game's own files in the console's NAND home directory: whole-file reads
+// and writes (synchronous, or asynchronous through a chain of NAND callbacks),
+// sizes, the listing, deleting, the save banner and the free-space check.
+#include "console/nand/Console_NAND.h"
+#include "engine/core/Orvan_Types.h"
+
+#include <atomic>
+#include <vector>
 
 class Orvan_Wii_NAND
 {
 public:
+    enum ORVAN_WII_NAND_STATE
+    {
+        ORVAN_WII_NAND_STATE_IDLE = 0,    // the last operation ended well
+        ORVAN_WII_NAND_STATE_READING = 1,
+        ORVAN_WII_NAND_STATE_WRITING = 2,
+        ORVAN_WII_NAND_STATE_FAILED = 3,  // the last asynchronous read or write failed
+    };
+
+    static constexpr u32 IO_BUFFER_SIZE = 16384;
+    static constexpr u32 MAX_HOME_FILES = 32;
+    static constexpr u32 BANNER_FILE_SIZE = 29344;
+    static constexpr u8 CREATE_PERMISSION = 0x30;
+    static constexpr u32 BANNER_FLAGS = 0x10;
+    static constexpr u32 MAX_BANNER_TEXTURE_FILE_SIZE = 1u << 20;
+
     static void Initialise();
     static void Shutdown();
+
+    static bool ReadFile(const char* name, void* buffer, unsigned int bufferSize, bool async);
+    static bool WriteFile(const char* name, const void* data, unsigned int size, bool overwrite, bool async);
+    static bool WriteBanner(const Orvan_WChar* title, const Orvan_WChar* subtitle, const char* bannerTextureFile,
+                            const char* iconTextureFile, bool async);
+    static u32 CheckAvailableSpaceBlocks(unsigned int blocks, unsigned int inodes);
+    static bool DoesBannerExist();
+    static int GetFileSize(const char* name);
+    static u32 ReadHomeDir();
+    static const char* GetFilenameInHomeDir(unsigned int index);
+    static bool DeleteFile(const char* name);
+
+    static ORVAN_WII_NAND_STATE GetState() { return s_eState.load(); }
+
+    // NAND callbacks of the asynchronous read and write chains.
+    static void ReadCallback_GetLength(i32 result, Console::NAND::CommandBlock* block);
+    static void ReadCallback_Read(i32 result, Console::NAND::CommandBlock* block);
+    static void ReadCallback_ReadBuffered(i32 result, Console::NAND::CommandBlock* block);
+    static void ReadCallback_Close(i32 result, Console::NAND::CommandBlock* block);
+    static void ReadCallback_CloseBuffered(i32 result, Console::NAND::CommandBlock* block);
+    static void ReadCallback_Finish(i32 result, Console::NAND::CommandBlock* block);
+    static void ReadCallback_CloseError(i32 result, Console::NAND::CommandBlock* block);
+    static void WriteCallback_Open(i32 result, Console::NAND::CommandBlock* block);
+    static void WriteCallback_Write(i32 result, Console::NAND::CommandBlock* block);
+    static void WriteCallback_Close(i32 result, Console::NAND::CommandBlock* block);
+    static void WriteCallback_Finish(i32 result, Console::NAND::CommandBlock* block);
+    static void WriteCallback_Fail(i32 result, Console::NAND::CommandBlock* block);
+
+    // Called whenever a NAND call reports a corrupt file system; null for none.
+    static void (*s_pfnNANDCorruptCallback)();
+
+    static std::atomic<ORVAN_WII_NAND_STATE> s_eState;
+
+private:
+    struct ReadFileData
+    {
+        Console::NAND::FileInfo xInfo;
+        char szName[Console::NAND::kMaxNameLength + 1];
+        u8* pucBuffer;     // where the next bytes go
+        u32 uBufferSize;
+        u32 uLength;       // the file's length
+        u32 uBytesLeft;
+        u32 uPieceSize;    // bytes of the bounce-buffer read in flight
+    };
+
+    struct WriteFileData
+    {
+        Console::NAND::FileInfo xInfo;
+        char szName[Console::NAND::kMaxNameLength + 1];
+        const u8* pucData; // the next bytes to write
+        u32 uBytesLeft;
+        u32 uPieceSize;    // bytes of the write in flight, 0 before the first
+        bool bOverwrite;
+    };
+
+    static i32 Checked(i32 result);
+    // An asynchronous read or write is running.
+    static bool IsBusy();
+    static bool CopyName(char* dest, const char* name);
+    static bool ChangeToHomeDir();
+    static bool BannerFileIsReadable();
+    static bool ReadTextureFile(const char* file, std::vector<u8>& bytes);
+    static bool LoadBannerTexture(const char* file, u16 width, u16 height, u8* dest, u32 bytes);
+    static void ReadFailed();
+    static void ReadCloseWith(Console::NAND::Callback callback);
+    static void ReadNextPiece();
+    static void WriteFailed();
+    static void WriteNextPiece();
+
+    static ReadFileData s_xReadFileData;
+    static WriteFileData s_xWriteFileData;
+    static Console::NAND::CommandBlock g_xCommandBlock;
+    alignas(32) static u8 s_acNandIOBuffer[IO_BUFFER_SIZE];
+    alignas(32) static u8 s_acNandSafeOpenCopyBuffer[IO_BUFFER_SIZE];
+    static char s_acDirectoryReadBuffer[MAX_HOME_FILES * (Console::NAND::kMaxNameLength + 1)];
+    static const char* s_aszFilenames[MAX_HOME_FILES];
+    static u32 s_uNumFilenames;
+    alignas(32) static Console::NAND::Banner g_xBanner;
 };

@@ -15,4 +15,7 @@ public:
     // The console's own load page for the first load since start-up.
     static u32 Platform_GetLoadScreenOverrideHash(bool bFirstLoad);
     static const char* Platform_GetLoadScreenOverrideFile(bool bFirstLoad);
+    // The engine language for the console's system language (English for a
+    // language the game has no text for).
+    static u32 Platform_GetLanguage();
 };

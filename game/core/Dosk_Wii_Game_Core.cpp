@@ -1,5 +1,7 @@
+#include "console/sc/Console_SC.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
+#include "engine/files/Orvan_LocalisedText.h"
 #include "engine/platform/Orvan_PlatformFileAccessUtils.h"
 #include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
 #include "game/core/Dosk_Game_Core.h"
@@ -51,5 +53,26 @@ const char* Orvan_PlatformFileAccessUtils::PlatformProject_GetDiscErrorString(OR
         return "The Game Disc could not be read.\nPlease read the Wii Operations Manual\nfor more information.";
     default:
         return "";
+    }
+}
+
+u32 Dosk_Game_Core::Platform_GetLanguage()
+{
+    switch (Console::SC::GetLanguage())
+    {
+    case Console::SC::LANGUAGE_JAPANESE:
+        return ORVAN_LANGUAGE_JAPANESE;
+    case Console::SC::LANGUAGE_GERMAN:
+        return ORVAN_LANGUAGE_GERMAN;
+    case Console::SC::LANGUAGE_FRENCH:
+        return ORVAN_LANGUAGE_FRENCH;
+    case Console::SC::LANGUAGE_SPANISH:
+        return ORVAN_LANGUAGE_SPANISH;
+    case Console::SC::LANGUAGE_ITALIAN:
+        return ORVAN_LANGUAGE_ITALIAN;
+    case Console::SC::LANGUAGE_DUTCH:
+        return ORVAN_LANGUAGE_DUTCH;
+    default:
+        return ORVAN_LANGUAGE_ENGLISH;
     }
 }

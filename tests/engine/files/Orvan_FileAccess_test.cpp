@@ -20,6 +20,18 @@ std::string g_sReports;
 
 void CaptureReport(const char* pszText) { g_sReports += pszText; }
 
+struct Kind
+{
+    const char* pszName;
+    Bytes (*pfnMake)(const Bytes&);
+};
+
+Bytes MakePlain(const Bytes& c) { return AssetFileWriter::MakePlainFile(c); }
+Bytes MakeZlib(const Bytes& c) { return AssetFileWriter::MakeZlibFile(c, 333); }
+Bytes MakeHuffman(const Bytes& c) { return AssetFileWriter::MakeHuffmanFile(c); }
+
+const Kind kKinds[] = {{"plain.orvBE", MakePlain}, {"zlib.orvBE", MakeZlib}, {"huffman.orvBE", MakeHuffman}};
+
 class FileAccess : public ::testing::Test
 {
 protected:
@@ -46,29 +58,24 @@ protected:
         return iHandle;
     }
 
+    // The content as a plain, a zlib and a Huffman file, named as in kKinds.
+    void WriteEveryKind(const Bytes& xContent)
+    {
+        for (const Kind& k : kKinds)
+        {
+            m_xDisc.Write(k.pszName, k.pfnMake(xContent));
+        }
+    }
+
     TestDisc m_xDisc;
 };
 
-struct Kind
-{
-    const char* pszName;
-    Bytes (*pfnMake)(const Bytes&);
-};
-
-Bytes MakePlain(const Bytes& c) { return AssetFileWriter::MakePlainFile(c); }
-Bytes MakeZlib(const Bytes& c) { return AssetFileWriter::MakeZlibFile(c, 333); }
-Bytes MakeHuffman(const Bytes& c) { return AssetFileWriter::MakeHuffmanFile(c); }
-
-const Kind kKinds[] = {{"plain.orvBE", MakePlain}, {"zlib.orvBE", MakeZlib}, {"huffman.orvBE", MakeHuffman}};
 } // namespace
 
 TEST_F(FileAccess, EveryKindReadsTheSameContentWhateverTheRequests)
 {
     const Bytes content = AssetFileWriter::SampleContent(150000, 21);
-    for (const Kind& k : kKinds)
-    {
-        m_xDisc.Write(k.pszName, k.pfnMake(content));
-    }
+    WriteEveryKind(content);
     for (const Kind& k : kKinds)
     {
         SCOPED_TRACE(k.pszName);
@@ -120,10 +127,7 @@ TEST_F(FileAccess, SkipsOfEveryReachLandOnTheRightByte)
 TEST_F(FileAccess, ReadsAndSkipsPastTheEndDeliverWhatExistsAndFail)
 {
     const Bytes content = AssetFileWriter::SampleContent(50000, 8);
-    for (const Kind& k : kKinds)
-    {
-        m_xDisc.Write(k.pszName, k.pfnMake(content));
-    }
+    WriteEveryKind(content);
     for (const Kind& k : kKinds)
     {
         SCOPED_TRACE(k.pszName);

@@ -9,10 +9,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "console/nand/Console_NAND.h"
 #include "console/os/Console_OS.h"
+#include "console/sc/Console_SC.h"
 #include "engine/core/Orvan_Core.h"
 #include "engine/core/Orvan_Viewport.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
+#include "tests/support/ShellRun.h"
 
 int Orvan_Main(int iArgc, const char* const* pszArgv);
 
@@ -127,10 +130,12 @@ TEST_F(MainBody, ArgumentsAreCheckedBeforeAnythingStarts)
 TEST_F(MainBody, SettingsReachTheConsoleLayer)
 {
     ASSERT_EQ(Orvan_Platform_CommandLine::Parse(
-                  7, std::vector<const char*>{"dosk", "--disc", m_szFolder.c_str(), "--language", "fr",
-                                              "+Render.Enable.Sky 0", "+quit"}
+                  9, std::vector<const char*>{"dosk", "--disc", m_szFolder.c_str(), "--nand", m_szFolder.c_str(),
+                                              "--language", "fr", "+Render.Enable.Sky 0", "+quit"}
                          .data()),
               Orvan_Platform_CommandLine::PARSE_OK);
+    EXPECT_EQ(Console::SC::GetLanguage(), Console::SC::LANGUAGE_FRENCH);
+    EXPECT_EQ(Console::NAND::GetHostDirectory(), m_szFolder);
     const Console::OS::HostSettings& xSettings = Console::OS::GetHostSettings();
     EXPECT_EQ(std::string(xSettings.szDiscRoot), m_szFolder);
     EXPECT_STREQ(xSettings.szLanguage, "fr");
@@ -163,19 +168,7 @@ namespace
 // Runs the real program; returns its exit status and collects its output.
 int RunProgram(const std::string& szArgs, std::string& rszOutput)
 {
-    std::string szCommand = std::string(DOSK_BINARY_DIR) + "/dosk " + szArgs + " 2>&1";
-    FILE* pxPipe = popen(szCommand.c_str(), "r");
-    if (!pxPipe)
-    {
-        return -1;
-    }
-    char acBuffer[512];
-    while (std::fgets(acBuffer, sizeof(acBuffer), pxPipe))
-    {
-        rszOutput += acBuffer;
-    }
-    int iStatus = pclose(pxPipe);
-    return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
+    return RunShellCommand(std::string(DOSK_BINARY_DIR) + "/dosk " + szArgs + " 2>&1", rszOutput);
 }
 } // namespace
 
@@ -233,4 +226,16 @@ TEST(DoskProgram, StopSignalEndsTheLoopAndShutsDownNormally)
     rmdir(acTemplate);
     ASSERT_TRUE(WIFEXITED(iStatus)) << szOutput;
     EXPECT_EQ(WEXITSTATUS(iStatus), 0);
+}
+
+TEST_F(MainBody, DefaultSaveFolderIsMadeUnderTheUsersDataFolder)
+{
+    const std::string szData = m_szFolder + "/data";
+    setenv("XDG_DATA_HOME", szData.c_str(), 1);
+    ASSERT_EQ(Orvan_Platform_CommandLine::Parse(3, std::vector<const char*>{"dosk", "--disc", m_szFolder.c_str()}.data()),
+              Orvan_Platform_CommandLine::PARSE_OK);
+    EXPECT_EQ(Console::NAND::GetHostDirectory(), szData + "/dosk");
+    EXPECT_EQ(Console::SC::GetLanguage(), Console::SC::LANGUAGE_ENGLISH);
+    rmdir((szData + "/dosk").c_str());
+    rmdir(szData.c_str());
 }

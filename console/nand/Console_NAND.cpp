@@ -1,0 +1,1020 @@
+#include "console/nand/Console_NAND.h"
+
+#include "console/os/Console_OS.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace Console::NAND
+{
+namespace
+{
+constexpr const char* kHomeDir = "/home";
+constexpr const char* kRootDir = "/";
+// Temporary files: ".nand-<name>.<process>.<n>.tmp", never a valid game file name.
+constexpr const char* kTempPrefix = ".nand-";
+constexpr const char* kTempSuffix = ".tmp";
+
+// File system state, shared by the callers' threads and the worker.
+std::mutex g_xLock;
+std::string g_sHostDir;
+bool g_bInHome = true;
+uint32_t g_uLimitBlocks = 1024;
+uint32_t g_uLimitInodes = 64;
+std::atomic<uint32_t> g_uTempCounter{0};
+
+std::mutex g_xHookLock;
+FaultHook g_xFaultHook;
+std::atomic<void (*)(Step)> g_pfnStepHook{nullptr};
+
+std::optional<int32_t> Fault(Call call, bool issue, const char* name = nullptr, uint32_t length = 0,
+                             uint32_t inodes = 0)
+{
+    FaultHook hook;
+    {
+        std::lock_guard<std::mutex> guard(g_xHookLock);
+        hook = g_xFaultHook;
+    }
+    if (!hook)
+    {
+        return std::nullopt;
+    }
+    return hook(Request{call, issue, name, length, inodes});
+}
+
+void StepReached(Step step)
+{
+    if (void (*hook)(Step) = g_pfnStepHook.load())
+    {
+        hook(step);
+    }
+}
+
+bool IsAligned(const void* p) { return (reinterpret_cast<uintptr_t>(p) % kTransferAlignment) == 0; }
+
+// A file name of the home directory: 1 to 12 printable characters, no '/',
+// not starting with '.' (temporary files use those names).
+bool IsValidName(const char* name, size_t length)
+{
+    if (length == 0 || length > kMaxNameLength || name[0] == '.')
+    {
+        return false;
+    }
+    for (size_t i = 0; i < length; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c <= 0x20 || c >= 0x7F || c == '/' || c == '\\')
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Resolves a path (a name in the current directory, or "/home/name") to the
+// host file. Caller holds g_xLock.
+int32_t Resolve(const char* path, std::string& hostPath, char* nameOut)
+{
+    if (path == nullptr)
+    {
+        return Result_Invalid;
+    }
+    if (g_sHostDir.empty())
+    {
+        return Result_Fatal;
+    }
+    const size_t length = strnlen(path, kMaxPathLength);
+    if (length == kMaxPathLength)
+    {
+        return Result_Invalid;
+    }
+    const char* name = path;
+    const size_t homeLength = std::strlen(kHomeDir);
+    if (path[0] == '/')
+    {
+        if (std::strncmp(path, kHomeDir, homeLength) != 0 || path[homeLength] != '/')
+        {
+            return Result_Access;
+        }
+        name = path + homeLength + 1;
+    }
+    else if (!g_bInHome)
+    {
+        return Result_Access;
+    }
+    const size_t nameLength = std::strlen(name);
+    if (!IsValidName(name, nameLength))
+    {
+        return Result_Invalid;
+    }
+    hostPath = g_sHostDir + "/" + name;
+    if (nameOut != nullptr)
+    {
+        std::memcpy(nameOut, name, nameLength + 1);
+    }
+    return Result_Ok;
+}
+
+int32_t FromErrno(int error)
+{
+    switch (error)
+    {
+    case ENOENT:
+        return Result_NoExists;
+    case EEXIST:
+        return Result_Exists;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return Result_Access;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return Result_MaxBlocks;
+    case EMFILE:
+    case ENFILE:
+        return Result_MaxFd;
+    case ENOMEM:
+        return Result_AllocFailed;
+    case EIO:
+        return Result_EccCrit;
+    default:
+        return Result_Unknown;
+    }
+}
+
+bool FlushFolder(const std::string& dir)
+{
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t length, off_t offset)
+{
+    while (length > 0)
+    {
+        const ssize_t n = ::pwrite(fd, data, length, offset);
+        if (n < 0)
+        {
+            if (errno == EINTR)
+            {
+                continue;
+            }
+            return false;
+        }
+        data += n;
+        length -= static_cast<size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+struct HostFile
+{
+    std::string name;
+    uint64_t size;
+};
+
+// The home directory's files, sorted by name (temporary files and anything
+// that is not a valid name are left out). Caller holds g_xLock.
+bool ListFiles(std::vector<HostFile>& files)
+{
+    files.clear();
+    DIR* dir = ::opendir(g_sHostDir.c_str());
+    if (dir == nullptr)
+    {
+        return false;
+    }
+    while (const dirent* entry = ::readdir(dir))
+    {
+        const size_t length = std::strlen(entry->d_name);
+        if (!IsValidName(entry->d_name, length))
+        {
+            continue;
+        }
+        struct stat st;
+        const std::string path = g_sHostDir + "/" + entry->d_name;
+        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        {
+            files.push_back(HostFile{entry->d_name, static_cast<uint64_t>(st.st_size)});
+        }
+    }
+    ::closedir(dir);
+    std::sort(files.begin(), files.end(), [](const HostFile& a, const HostFile& b) { return a.name < b.name; });
+    return true;
+}
+
+void RemoveLeftoverTempFiles(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+    {
+        return;
+    }
+    std::vector<std::string> stale;
+    const size_t prefixLength = std::strlen(kTempPrefix);
+    const size_t suffixLength = std::strlen(kTempSuffix);
+    while (const dirent* entry = ::readdir(dir))
+    {
+        // Only what this layer made: the folder may hold other things.
+        const size_t length = std::strlen(entry->d_name);
+        if (length > prefixLength + suffixLength && std::strncmp(entry->d_name, kTempPrefix, prefixLength) == 0 &&
+            std::strcmp(entry->d_name + length - suffixLength, kTempSuffix) == 0)
+        {
+            stale.push_back(folder + "/" + entry->d_name);
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& path : stale)
+    {
+        ::unlink(path.c_str());
+    }
+}
+
+void Discard(FileInfo* info)
+{
+    if (info->fd >= 0)
+    {
+        ::close(info->fd);
+    }
+    if (info->replacing && !info->tempPath.empty())
+    {
+        ::unlink(info->tempPath.c_str());
+    }
+    info->fd = -1;
+    info->replacing = false;
+    info->safe = false;
+    info->tempPath.clear();
+    info->access = 0;
+    info->position = 0;
+}
+
+// Opens `name` for writing: a temporary copy of the file that replaces it
+// when closed. Caller holds g_xLock.
+int32_t OpenReplacement(const std::string& hostPath, const char* name, FileInfo* info, uint8_t access, bool safe)
+{
+    const int source = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0)
+    {
+        return FromErrno(errno);
+    }
+    const std::string tempPath =
+        g_sHostDir + "/" + kTempPrefix + name + "." + std::to_string(::getpid()) + "." +
+        std::to_string(g_uTempCounter.fetch_add(1)) + kTempSuffix;
+    const int temp = ::open(tempPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (temp < 0)
+    {
+        const int32_t result = FromErrno(errno);
+        ::close(source);
+        return result;
+    }
+    StepReached(Step::TempOpened);
+    // The copy keeps what the writer does not overwrite, as the console does.
+    std::vector<uint8_t> chunk(kBlockSize);
+    off_t offset = 0;
+    for (;;)
+    {
+        const ssize_t n = ::read(source, chunk.data(), chunk.size());
+        if (n < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (n < 0 || (n > 0 && !WriteAll(temp, chunk.data(), static_cast<size_t>(n), offset)))
+        {
+            const int32_t result = FromErrno(errno);
+            ::close(source);
+            ::close(temp);
+            ::unlink(tempPath.c_str());
+            return result;
+        }
+        if (n == 0)
+        {
+            break;
+        }
+        offset += n;
+    }
+    ::close(source);
+    info->fd = temp;
+    info->access = access;
+    info->replacing = true;
+    info->safe = safe;
+    info->position = 0;
+    info->tempPath = tempPath;
+    std::memcpy(info->name, name, std::strlen(name) + 1);
+    return Result_Ok;
+}
+
+// Flushes the temporary file, renames it over the old one and flushes the
+// folder. On failure the old file stays as it was. Caller holds g_xLock.
+int32_t Commit(FileInfo* info)
+{
+    const std::string finalPath = g_sHostDir + "/" + info->name;
+    if (::fsync(info->fd) != 0)
+    {
+        const int32_t result = FromErrno(errno);
+        Discard(info);
+        return result;
+    }
+    StepReached(Step::TempFlushed);
+    ::close(info->fd);
+    info->fd = -1;
+    if (::rename(info->tempPath.c_str(), finalPath.c_str()) != 0)
+    {
+        const int32_t result = FromErrno(errno);
+        Discard(info);
+        return result;
+    }
+    StepReached(Step::Renamed);
+    info->replacing = false;
+    const bool flushed = FlushFolder(g_sHostDir);
+    StepReached(Step::FolderFlushed);
+    Discard(info);
+    return flushed ? Result_Ok : Result_Unknown;
+}
+
+bool IsOpen(const FileInfo* info) { return info != nullptr && info->fd >= 0; }
+
+// Caller holds g_xLock.
+int32_t OpenForReading(const std::string& hostPath, const char* name, FileInfo* info, uint8_t access, bool safe)
+{
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        return FromErrno(errno);
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        ::close(fd);
+        return Result_NoExists;
+    }
+    info->fd = fd;
+    info->access = access;
+    info->replacing = false;
+    info->safe = safe;
+    info->position = 0;
+    info->tempPath.clear();
+    std::memcpy(info->name, name, std::strlen(name) + 1);
+    return Result_Ok;
+}
+
+// A file opened for writing is committed by SafeClose, or by Close when it
+// was not safely opened; otherwise its changes are dropped.
+int32_t CloseFile(Call call, FileInfo* info, bool safeClose)
+{
+    if (std::optional<int32_t> fault = Fault(call, false, info ? info->name : nullptr))
+    {
+        return *fault;
+    }
+    if (!IsOpen(info))
+    {
+        return Result_Invalid;
+    }
+    std::lock_guard<std::mutex> guard(g_xLock);
+    if (info->replacing && (safeClose || !info->safe))
+    {
+        return Commit(info);
+    }
+    Discard(info);
+    return Result_Ok;
+}
+
+// The worker that runs asynchronous calls in order.
+class Worker
+{
+public:
+    ~Worker() { Stop(); }
+
+    void Post(std::function<void()> job)
+    {
+        std::lock_guard<std::mutex> guard(m_xLock);
+        if (!m_xThread.joinable())
+        {
+            m_bStop = false;
+            m_xThread = std::thread([this] { Run(); });
+        }
+        m_xJobs.push_back(std::move(job));
+        ++m_uPending;
+        m_xWake.notify_all();
+    }
+
+    void WaitIdle()
+    {
+        std::unique_lock<std::mutex> lock(m_xLock);
+        m_xIdle.wait(lock, [this] { return m_uPending == 0; });
+    }
+
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_xLock);
+            m_bStop = true;
+            m_xWake.notify_all();
+        }
+        if (m_xThread.joinable())
+        {
+            m_xThread.join();
+        }
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(m_xLock);
+        for (;;)
+        {
+            m_xWake.wait(lock, [this] { return m_bStop || !m_xJobs.empty(); });
+            if (m_xJobs.empty())
+            {
+                return;
+            }
+            std::function<void()> job = std::move(m_xJobs.front());
+            m_xJobs.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+            --m_uPending;
+            if (m_uPending == 0)
+            {
+                m_xIdle.notify_all();
+            }
+        }
+    }
+
+    std::mutex m_xLock;
+    std::condition_variable m_xWake;
+    std::condition_variable m_xIdle;
+    std::deque<std::function<void()>> m_xJobs;
+    uint32_t m_uPending = 0;
+    bool m_bStop = false;
+    std::thread m_xThread;
+};
+
+Worker g_xWorker;
+
+int32_t Post(Call call, const char* name, uint32_t length, Callback callback, CommandBlock* block,
+             std::function<int32_t()> work)
+{
+    if (callback == nullptr)
+    {
+        return Result_Invalid;
+    }
+    if (std::optional<int32_t> fault = Fault(call, true, name, length))
+    {
+        return *fault;
+    }
+    g_xWorker.Post([work = std::move(work), callback, block] {
+        const int32_t result = work();
+        // Callbacks ran in interrupt context on the console.
+        Console::OS::LockInterrupts();
+        callback(result, block);
+        Console::OS::UnlockInterrupts();
+    });
+    return Result_Ok;
+}
+} // namespace
+
+std::string DefaultHostDirectory(const char* program)
+{
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    // Only an absolute XDG_DATA_HOME counts; a relative one is ignored.
+    if (dataHome != nullptr && dataHome[0] == '/')
+    {
+        return std::string(dataHome) + "/" + program;
+    }
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/')
+    {
+        return std::string(home) + "/.local/share/" + program;
+    }
+    return std::string();
+}
+
+bool SetHostDirectory(const char* dir, bool create)
+{
+    if (dir == nullptr || dir[0] == 0)
+    {
+        Console::OS::Report("NAND: no save folder given\n");
+        return false;
+    }
+    if (create)
+    {
+        std::string path(dir);
+        for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1))
+        {
+            const std::string part = path.substr(0, slash);
+            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            {
+                Console::OS::Report("NAND: cannot create the save folder %s: %s\n", part.c_str(), std::strerror(errno));
+                return false;
+            }
+            if (slash == std::string::npos)
+            {
+                break;
+            }
+        }
+    }
+    char resolved[PATH_MAX];
+    struct stat st;
+    if (::realpath(dir, resolved) == nullptr || ::stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode))
+    {
+        Console::OS::Report("NAND: the save folder %s does not exist\n", dir);
+        return false;
+    }
+    if (::access(resolved, R_OK | W_OK | X_OK) != 0)
+    {
+        Console::OS::Report("NAND: the save folder %s cannot be written\n", dir);
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(g_xLock);
+    g_sHostDir = resolved;
+    g_bInHome = true;
+    RemoveLeftoverTempFiles(g_sHostDir);
+    return true;
+}
+
+const std::string& GetHostDirectory() { return g_sHostDir; }
+
+void SetLimits(uint32_t blocks, uint32_t inodes)
+{
+    std::lock_guard<std::mutex> guard(g_xLock);
+    g_uLimitBlocks = blocks;
+    g_uLimitInodes = inodes;
+}
+
+void SetFaultHook(FaultHook hook)
+{
+    std::lock_guard<std::mutex> guard(g_xHookLock);
+    g_xFaultHook = std::move(hook);
+}
+
+void SetStepHook(void (*hook)(Step)) { g_pfnStepHook.store(hook); }
+
+void WaitIdle() { g_xWorker.WaitIdle(); }
+
+void Shutdown() { g_xWorker.Stop(); }
+
+int32_t Open(const char* path, FileInfo* info, uint8_t access)
+{
+    if (std::optional<int32_t> fault = Fault(Call::Open, false, path))
+    {
+        return *fault;
+    }
+    if (info == nullptr || access == 0 || access > kAccessReadWrite)
+    {
+        return Result_Invalid;
+    }
+    std::lock_guard<std::mutex> guard(g_xLock);
+    std::string hostPath;
+    char name[kMaxNameLength + 1];
+    if (int32_t result = Resolve(path, hostPath, name); result != Result_Ok)
+    {
+        return result;
+    }
+    if (access & kAccessWrite)
+    {
+        return OpenReplacement(hostPath, name, info, access, false);
+    }
+    return OpenForReading(hostPath, name, info, access, false);
+}
+
+int32_t Close(FileInfo* info) { return CloseFile(Call::Close, info, false); }
+
+int32_t GetLength(FileInfo* info, uint32_t* length)
+{
+    if (std::optional<int32_t> fault = Fault(Call::GetLength, false, info ? info->name : nullptr))
+    {
+        return *fault;
+    }
+    if (!IsOpen(info) || length == nullptr)
+    {
+        return Result_Invalid;
+    }
+    struct stat st;
+    if (::fstat(info->fd, &st) != 0)
+    {
+        return FromErrno(errno);
+    }
+    if (static_cast<uint64_t>(st.st_size) > INT32_MAX)
+    {
+        return Result_Invalid;
+    }
+    *length = static_cast<uint32_t>(st.st_size);
+    return Result_Ok;
+}
+
+int32_t Read(FileInfo* info, void* buffer, uint32_t length)
+{
+    if (std::optional<int32_t> fault = Fault(Call::Read, false, info ? info->name : nullptr, length))
+    {
+        return *fault;
+    }
+    if (!IsOpen(info) || !(info->access & kAccessRead) || buffer == nullptr || !IsAligned(buffer) ||
+        length > INT32_MAX)
+    {
+        return Result_Invalid;
+    }
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    uint32_t done = 0;
+    while (done < length)
+    {
+        const ssize_t n = ::pread(info->fd, out + done, length - done, static_cast<off_t>(info->position) + done);
+        if (n < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (n < 0)
+        {
+            return FromErrno(errno);
+        }
+        if (n == 0)
+        {
+            break;
+        }
+        done += static_cast<uint32_t>(n);
+    }
+    info->position += done;
+    return static_cast<int32_t>(done);
+}
+
+int32_t Write(FileInfo* info, const void* buffer, uint32_t length)
+{
+    if (std::optional<int32_t> fault = Fault(Call::Write, false, info ? info->name : nullptr, length))
+    {
+        return *fault;
+    }
+    if (!IsOpen(info) || !(info->access & kAccessWrite) || buffer == nullptr || !IsAligned(buffer) ||
+        length > INT32_MAX || static_cast<uint64_t>(info->position) + length > INT32_MAX)
+    {
+        return Result_Invalid;
+    }
+    if (!WriteAll(info->fd, static_cast<const uint8_t*>(buffer), length, static_cast<off_t>(info->position)))
+    {
+        return FromErrno(errno);
+    }
+    info->position += length;
+    StepReached(Step::TempWritten);
+    return static_cast<int32_t>(length);
+}
+
+int32_t Seek(FileInfo* info, int32_t offset, int32_t whence)
+{
+    if (std::optional<int32_t> fault = Fault(Call::Seek, false, info ? info->name : nullptr))
+    {
+        return *fault;
+    }
+    if (!IsOpen(info))
+    {
+        return Result_Invalid;
+    }
+    uint32_t length = 0;
+    if (int32_t result = GetLength(info, &length); result != Result_Ok)
+    {
+        return result;
+    }
+    int64_t base = 0;
+    switch (whence)
+    {
+    case kSeekSet:
+        base = 0;
+        break;
+    case kSeekCur:
+        base = info->position;
+        break;
+    case kSeekEnd:
+        base = length;
+        break;
+    default:
+        return Result_Invalid;
+    }
+    const int64_t target = base + offset;
+    if (target < 0 || target > static_cast<int64_t>(length))
+    {
+        return Result_Invalid;
+    }
+    info->position = static_cast<uint32_t>(target);
+    return static_cast<int32_t>(target);
+}
+
+int32_t Create(const char* path, uint8_t permission, uint8_t attributes)
+{
+    if (std::optional<int32_t> fault = Fault(Call::Create, false, path))
+    {
+        return *fault;
+    }
+    std::lock_guard<std::mutex> guard(g_xLock);
+    std::string hostPath;
+    if (int32_t result = Resolve(path, hostPath, nullptr); result != Result_Ok)
+    {
+        return result;
+    }
+    if (::access(hostPath.c_str(), F_OK) == 0)
+    {
+        return Result_Exists;
+    }
+    std::vector<HostFile> files;
+    if (!ListFiles(files))
+    {
+        return Result_Unknown;
+    }
+    if (files.size() >= g_uLimitInodes)
+    {
+        return Result_MaxFiles;
+    }
+    const int fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+    {
+        return FromErrno(errno);
+    }
+    ::close(fd);
+    return FlushFolder(g_sHostDir) ? Result_Ok : Result_Unknown;
+}
+
+int32_t Delete(const char* path)
+{
+    if (std::optional<int32_t> fault = Fault(Call::Delete, false, path))
+    {
+        return *fault;
+    }
+    std::lock_guard<std::mutex> guard(g_xLock);
+    std::string hostPath;
+    if (int32_t result = Resolve(path, hostPath, nullptr); result != Result_Ok)
+    {
+        return result;
+    }
+    if (::unlink(hostPath.c_str()) != 0)
+    {
+        return FromErrno(errno);
+    }
+    return FlushFolder(g_sHostDir) ? Result_Ok : Result_Unknown;
+}
+
+int32_t SafeOpen(const char* path, FileInfo* info, uint8_t access, void* copyBuffer, uint32_t copyBufferSize)
+{
+    if (std::optional<int32_t> fault = Fault(Call::SafeOpen, false, path))
+    {
+        return *fault;
+    }
+    if (info == nullptr || access == 0 || access > kAccessReadWrite || copyBuffer == nullptr ||
+        !IsAligned(copyBuffer) || copyBufferSize == 0 || copyBufferSize % kBlockSize != 0)
+    {
+        return Result_Invalid;
+    }
+    std::lock_guard<std::mutex> guard(g_xLock);
+    std::string hostPath;
+    char name[kMaxNameLength + 1];
+    if (int32_t result = Resolve(path, hostPath, name); result != Result_Ok)
+    {
+        return result;
+    }
+    if (!(access & kAccessWrite))
+    {
+        // Nothing to protect: a plain read.
+        return OpenForReading(hostPath, name, info, access, true);
+    }
+    return OpenReplacement(hostPath, name, info, access, true);
+}
+
+int32_t SafeClose(FileInfo* info) { return CloseFile(Call::SafeClose, info, true); }
+
+int32_t Check(uint32_t blocks, uint32_t inodes, uint32_t* answer)
+{
+    if (std::optional<int32_t> fault = Fault(Call::Check, false, nullptr, blocks, inodes))
+    {
+        return *fault;
+    }
+    if (answer == nullptr)
+    {
+        return Result_Invalid;
+    }
+    std::lock_guard<std::mutex> guard(g_xLock);
+    if (g_sHostDir.empty())
+    {
+        return Result_Fatal;
+    }
+    std::vector<HostFile> files;
+    if (!ListFiles(files))
+    {
+        return Result_Unknown;
+    }
+    uint64_t usedBlocks = 0;
+    for (const HostFile& file : files)
+    {
+        usedBlocks += (file.size + kBlockSize - 1) / kBlockSize;
+    }
+    uint32_t result = 0;
+    if (usedBlocks + blocks > g_uLimitBlocks)
+    {
+        result |= kCheckHomeBlocks;
+    }
+    if (static_cast<uint64_t>(files.size()) + inodes > g_uLimitInodes)
+    {
+        result |= kCheckHomeInodes;
+    }
+    struct statvfs fs;
+    if (::statvfs(g_sHostDir.c_str(), &fs) == 0)
+    {
+        if (static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize < static_cast<uint64_t>(blocks) * kBlockSize)
+        {
+            result |= kCheckSystemBlocks;
+        }
+        if (fs.f_files != 0 && fs.f_favail < inodes)
+        {
+            result |= kCheckSystemInodes;
+        }
+    }
+    *answer = result;
+    return Result_Ok;
+}
+
+int32_t GetHomeDir(char path[kMaxPathLength])
+{
+    if (std::optional<int32_t> fault = Fault(Call::GetHomeDir, false))
+    {
+        return *fault;
+    }
+    if (path == nullptr)
+    {
+        return Result_Invalid;
+    }
+    std::snprintf(path, kMaxPathLength, "%s", kHomeDir);
+    return Result_Ok;
+}
+
+int32_t ChangeDir(const char* path)
+{
+    if (std::optional<int32_t> fault = Fault(Call::ChangeDir, false, path))
+    {
+        return *fault;
+    }
+    if (path == nullptr)
+    {
+        return Result_Invalid;
+    }
+    std::lock_guard<std::mutex> guard(g_xLock);
+    if (std::strcmp(path, kHomeDir) == 0)
+    {
+        g_bInHome = true;
+        return Result_Ok;
+    }
+    if (std::strcmp(path, ".") == 0)
+    {
+        return Result_Ok;
+    }
+    if (std::strcmp(path, kRootDir) == 0)
+    {
+        g_bInHome = false;
+        return Result_Ok;
+    }
+    return Result_NoExists;
+}
+
+int32_t ReadDir(const char* path, char* names, uint32_t* count)
+{
+    if (std::optional<int32_t> fault = Fault(Call::ReadDir, false, path))
+    {
+        return *fault;
+    }
+    if (path == nullptr || count == nullptr)
+    {
+        return Result_Invalid;
+    }
+    std::lock_guard<std::mutex> guard(g_xLock);
+    const bool home = std::strcmp(path, kHomeDir) == 0 || (g_bInHome && std::strcmp(path, ".") == 0);
+    if (!home)
+    {
+        return Result_Access;
+    }
+    if (g_sHostDir.empty())
+    {
+        return Result_Fatal;
+    }
+    std::vector<HostFile> files;
+    if (!ListFiles(files))
+    {
+        return Result_Unknown;
+    }
+    if (names == nullptr)
+    {
+        *count = static_cast<uint32_t>(files.size());
+        return Result_Ok;
+    }
+    const uint32_t n = std::min<uint32_t>(*count, static_cast<uint32_t>(files.size()));
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        std::memcpy(names, files[i].name.c_str(), files[i].name.size() + 1);
+        names += files[i].name.size() + 1;
+    }
+    *count = n;
+    return Result_Ok;
+}
+
+void InitBanner(Banner* banner, uint32_t flags, const char16_t* title, const char16_t* subtitle)
+{
+    std::memset(banner->header, 0, sizeof(banner->header));
+    const uint8_t signature[4] = {'W', 'I', 'B', 'N'};
+    std::memcpy(banner->header, signature, 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        banner->header[Banner::kFlagsOffset + i] = static_cast<uint8_t>(flags >> (24 - 8 * i));
+    }
+    // Texts are cut to 31 characters so that they always end.
+    const auto putText = [banner](uint32_t offset, const char16_t* text) {
+        for (uint32_t i = 0; text != nullptr && i + 1 < Banner::kTextLength && text[i] != 0; ++i)
+        {
+            banner->header[offset + 2 * i] = static_cast<uint8_t>(text[i] >> 8);
+            banner->header[offset + 2 * i + 1] = static_cast<uint8_t>(text[i]);
+        }
+    };
+    putText(Banner::kTitleOffset, title);
+    putText(Banner::kSubtitleOffset, subtitle);
+}
+
+int32_t OpenAsync(const char* path, FileInfo* info, uint8_t access, Callback callback, CommandBlock* block)
+{
+    std::string name = path ? path : "";
+    return Post(Call::Open, path, 0, callback, block, [name, info, access, valid = path != nullptr] {
+        return Open(valid ? name.c_str() : nullptr, info, access);
+    });
+}
+
+int32_t CloseAsync(FileInfo* info, Callback callback, CommandBlock* block)
+{
+    return Post(Call::Close, info ? info->name : nullptr, 0, callback, block, [info] { return Close(info); });
+}
+
+int32_t GetLengthAsync(FileInfo* info, uint32_t* length, Callback callback, CommandBlock* block)
+{
+    return Post(Call::GetLength, info ? info->name : nullptr, 0, callback, block,
+                [info, length] { return GetLength(info, length); });
+}
+
+int32_t ReadAsync(FileInfo* info, void* buffer, uint32_t length, Callback callback, CommandBlock* block)
+{
+    return Post(Call::Read, info ? info->name : nullptr, length, callback, block,
+                [info, buffer, length] { return Read(info, buffer, length); });
+}
+
+int32_t WriteAsync(FileInfo* info, const void* buffer, uint32_t length, Callback callback, CommandBlock* block)
+{
+    return Post(Call::Write, info ? info->name : nullptr, length, callback, block,
+                [info, buffer, length] { return Write(info, buffer, length); });
+}
+
+int32_t SeekAsync(FileInfo* info, int32_t offset, int32_t whence, Callback callback, CommandBlock* block)
+{
+    return Post(Call::Seek, info ? info->name : nullptr, 0, callback, block,
+                [info, offset, whence] { return Seek(info, offset, whence); });
+}
+
+int32_t CreateAsync(const char* path, uint8_t permission, uint8_t attributes, Callback callback, CommandBlock* block)
+{
+    std::string name = path ? path : "";
+    return Post(Call::Create, path, 0, callback, block, [name, permission, attributes, valid = path != nullptr] {
+        return Create(valid ? name.c_str() : nullptr, permission, attributes);
+    });
+}
+
+int32_t DeleteAsync(const char* path, Callback callback, CommandBlock* block)
+{
+    std::string name = path ? path : "";
+    return Post(Call::Delete, path, 0, callback, block,
+                [name, valid = path != nullptr] { return Delete(valid ? name.c_str() : nullptr); });
+}
+
+int32_t SafeOpenAsync(const char* path, FileInfo* info, uint8_t access, void* copyBuffer, uint32_t copyBufferSize,
+                      Callback callback, CommandBlock* block)
+{
+    std::string name = path ? path : "";
+    return Post(Call::SafeOpen, path, 0, callback, block,
+                [name, info, access, copyBuffer, copyBufferSize, valid = path != nullptr] {
+                    return SafeOpen(valid ? name.c_str() : nullptr, info, access, copyBuffer, copyBufferSize);
+                });
+}
+
+int32_t SafeCloseAsync(FileInfo* info, Callback callback, CommandBlock* block)
+{
+    return Post(Call::SafeClose, info ? info->name : nullptr, 0, callback, block, [info] { return SafeClose(info); });
+}
+} // namespace Console::NAND

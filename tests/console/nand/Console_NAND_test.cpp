@@ -1,0 +1,355 @@
+#include "console/nand/Console_NAND.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace Console::NAND;
+
+namespace
+{
+alignas(32) uint8_t g_acCopy[kBlockSize];
+
+class ConsoleNAND : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(SetHostDirectory(m_xFolder.Path().c_str(), false)); }
+    void TearDown() override
+    {
+        WaitIdle();
+        SetFaultHook(nullptr);
+    }
+
+    // Writes a whole file through a safe open, as saves do.
+    int32_t SafeWrite(const char* name, const std::vector<uint8_t>& bytes)
+    {
+        int32_t result = Create(name, kPermOwnerRead | kPermOwnerWrite, 0);
+        if (result != Result_Ok && result != Result_Exists)
+        {
+            return result;
+        }
+        FileInfo info;
+        if ((result = SafeOpen(name, &info, kAccessWrite, g_acCopy, sizeof(g_acCopy))) != Result_Ok)
+        {
+            return result;
+        }
+        alignas(32) static uint8_t s_acData[1 << 20];
+        std::memcpy(s_acData, bytes.data(), bytes.size());
+        result = Write(&info, s_acData, static_cast<uint32_t>(bytes.size()));
+        if (result != static_cast<int32_t>(bytes.size()))
+        {
+            Close(&info);
+            return result < 0 ? result : Result_Unknown;
+        }
+        return SafeClose(&info);
+    }
+
+    ScratchFolder m_xFolder;
+};
+
+alignas(32) uint8_t g_acRead[1 << 20];
+} // namespace
+
+TEST_F(ConsoleNAND, WrittenFileReadsBack)
+{
+    const std::vector<uint8_t> bytes = ScratchPattern(40010, 1);
+    ASSERT_EQ(SafeWrite("save.0", bytes), Result_Ok);
+
+    FileInfo info;
+    ASSERT_EQ(Open("save.0", &info, kAccessRead), Result_Ok);
+    uint32_t length = 0;
+    ASSERT_EQ(GetLength(&info, &length), Result_Ok);
+    EXPECT_EQ(length, 40010u);
+    // Asking for more than is left gives what is there.
+    EXPECT_EQ(Read(&info, g_acRead, 40032), 40010);
+    EXPECT_EQ(std::memcmp(g_acRead, bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(Read(&info, g_acRead, 32), 0);
+    EXPECT_EQ(Seek(&info, -10, kSeekEnd), 40000);
+    EXPECT_EQ(Read(&info, g_acRead, 32), 10);
+    EXPECT_EQ(Seek(&info, 1, kSeekEnd), Result_Invalid);
+    EXPECT_EQ(Read(&info, g_acRead + 1, 32), Result_Invalid) << "transfers need 32-byte alignment";
+    EXPECT_EQ(Write(&info, g_acRead, 32), Result_Invalid) << "opened for reading only";
+    EXPECT_EQ(Close(&info), Result_Ok);
+    EXPECT_EQ(Close(&info), Result_Invalid);
+}
+
+TEST_F(ConsoleNAND, NamesAndDirectories)
+{
+    EXPECT_EQ(Create("a", kPermOwnerRead | kPermOwnerWrite, 0), Result_Ok);
+    EXPECT_EQ(Create("a", kPermOwnerRead | kPermOwnerWrite, 0), Result_Exists);
+    EXPECT_EQ(Create("/home/b", kPermOwnerRead | kPermOwnerWrite, 0), Result_Ok);
+    EXPECT_TRUE(m_xFolder.Exists("b"));
+    for (const char* bad : {"", "thirteen_char", ".hidden", "a/b", "..", "tab\there", "/home/", "/home/../x"})
+    {
+        EXPECT_EQ(Create(bad, kPermOwnerRead, 0), Result_Invalid) << bad;
+    }
+    EXPECT_EQ(Create("/other/x", kPermOwnerRead, 0), Result_Access);
+    EXPECT_EQ(Delete("missing"), Result_NoExists);
+    EXPECT_EQ(Delete("a"), Result_Ok);
+    EXPECT_FALSE(m_xFolder.Exists("a"));
+
+    char home[kMaxPathLength];
+    ASSERT_EQ(GetHomeDir(home), Result_Ok);
+    ASSERT_EQ(ChangeDir("/"), Result_Ok);
+    FileInfo info;
+    EXPECT_EQ(Open("b", &info, kAccessRead), Result_Access) << "names are relative to the current directory";
+    EXPECT_EQ(ChangeDir("/nowhere"), Result_NoExists);
+    ASSERT_EQ(ChangeDir(home), Result_Ok);
+    EXPECT_EQ(Open("b", &info, kAccessRead), Result_Ok);
+    EXPECT_EQ(Close(&info), Result_Ok);
+}
+
+TEST_F(ConsoleNAND, ClosingASafeOpenDropsItsChangesAndAPlainWriteCommits)
+{
+    ASSERT_EQ(SafeWrite("f", ScratchPattern(100, 1)), Result_Ok);
+    FileInfo info;
+    ASSERT_EQ(SafeOpen("f", &info, kAccessReadWrite, g_acCopy, sizeof(g_acCopy)), Result_Ok);
+    std::memset(g_acRead, 0xEE, 64);
+    ASSERT_EQ(Write(&info, g_acRead, 64), 64);
+    ASSERT_EQ(Close(&info), Result_Ok);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(m_xFolder.Read("f", bytes));
+    EXPECT_EQ(bytes, ScratchPattern(100, 1));
+
+    // A write over the start keeps the rest, as on the console.
+    ASSERT_EQ(Open("f", &info, kAccessWrite), Result_Ok);
+    ASSERT_EQ(Write(&info, g_acRead, 64), 64);
+    ASSERT_EQ(Close(&info), Result_Ok);
+    ASSERT_TRUE(m_xFolder.Read("f", bytes));
+    ASSERT_EQ(bytes.size(), 100u);
+    EXPECT_EQ(bytes[63], 0xEE);
+    EXPECT_EQ(bytes[64], ScratchPattern(100, 1)[64]);
+
+    EXPECT_EQ(SafeOpen("missing", &info, kAccessWrite, g_acCopy, sizeof(g_acCopy)), Result_NoExists);
+    EXPECT_EQ(SafeOpen("f", &info, kAccessWrite, nullptr, 0), Result_Invalid);
+}
+
+TEST_F(ConsoleNAND, ListingShowsOnlyTheGamesFilesInOrder)
+{
+    for (const char* name : {"zeta", "alpha", "banner.bin"})
+    {
+        ASSERT_EQ(SafeWrite(name, {1, 2, 3}), Result_Ok);
+    }
+    m_xFolder.Write(".nand-alpha.7.tmp", {9});
+    m_xFolder.Write("much_too_long_name", {9});
+    char home[kMaxPathLength];
+    ASSERT_EQ(GetHomeDir(home), Result_Ok);
+    uint32_t count = 0;
+    ASSERT_EQ(ReadDir(home, nullptr, &count), Result_Ok);
+    ASSERT_EQ(count, 3u);
+    char names[3 * 13] = {};
+    count = 2;
+    ASSERT_EQ(ReadDir(home, names, &count), Result_Ok);
+    ASSERT_EQ(count, 2u);
+    EXPECT_STREQ(names, "alpha");
+    EXPECT_STREQ(names + 6, "banner.bin");
+    EXPECT_EQ(ReadDir("/elsewhere", names, &count), Result_Access);
+}
+
+TEST_F(ConsoleNAND, CheckAnswersAgainstTheLimits)
+{
+    SetLimits(10, 3);
+    ASSERT_EQ(SafeWrite("one", ScratchPattern(kBlockSize + 1, 2)), Result_Ok); // two blocks, one inode
+    uint32_t answer = 99;
+    ASSERT_EQ(Check(8, 2, &answer), Result_Ok);
+    EXPECT_EQ(answer, 0u);
+    ASSERT_EQ(Check(9, 2, &answer), Result_Ok);
+    EXPECT_EQ(answer, kCheckHomeBlocks);
+    ASSERT_EQ(Check(8, 3, &answer), Result_Ok);
+    EXPECT_EQ(answer, kCheckHomeInodes);
+    ASSERT_EQ(Create("two", kPermOwnerRead, 0), Result_Ok);
+    ASSERT_EQ(Create("three", kPermOwnerRead, 0), Result_Ok);
+    EXPECT_EQ(Create("four", kPermOwnerRead, 0), Result_MaxFiles);
+}
+
+TEST_F(ConsoleNAND, AsynchronousCallsCallBackInOrder)
+{
+    static std::vector<int32_t> s_aResults;
+    static CommandBlock s_xBlock;
+    const Callback record = [](int32_t result, CommandBlock* block) {
+        EXPECT_EQ(block, &s_xBlock);
+        s_aResults.push_back(result);
+    };
+    static FileInfo s_xInfo;
+    static uint32_t s_uLength;
+    ASSERT_EQ(SafeWrite("f", ScratchPattern(50, 3)), Result_Ok);
+    ASSERT_EQ(OpenAsync("f", &s_xInfo, kAccessRead, record, &s_xBlock), Result_Ok);
+    ASSERT_EQ(GetLengthAsync(&s_xInfo, &s_uLength, record, &s_xBlock), Result_Ok);
+    ASSERT_EQ(ReadAsync(&s_xInfo, g_acRead, 64, record, &s_xBlock), Result_Ok);
+    ASSERT_EQ(CloseAsync(&s_xInfo, record, &s_xBlock), Result_Ok);
+    WaitIdle();
+    EXPECT_EQ(s_aResults, (std::vector<int32_t>{Result_Ok, Result_Ok, 50, Result_Ok}));
+    EXPECT_EQ(s_uLength, 50u);
+    EXPECT_EQ(std::memcmp(g_acRead, ScratchPattern(50, 3).data(), 50), 0);
+    EXPECT_EQ(OpenAsync("f", &s_xInfo, kAccessRead, nullptr, &s_xBlock), Result_Invalid);
+}
+
+TEST_F(ConsoleNAND, InjectedFaultsReplaceTheCall)
+{
+    static std::atomic<int> s_iCallbacks{0};
+    ASSERT_EQ(SafeWrite("f", {1}), Result_Ok);
+    SetFaultHook([](const Request& request) -> std::optional<int32_t> {
+        if (request.call == Call::Open)
+        {
+            return request.issue ? Result_Busy : Result_Corrupt;
+        }
+        return std::nullopt;
+    });
+    FileInfo info;
+    EXPECT_EQ(Open("f", &info, kAccessRead), Result_Corrupt);
+    EXPECT_EQ(info.fd, -1);
+    // Refused when issued: no callback ever comes.
+    EXPECT_EQ(OpenAsync("f", &info, kAccessRead, [](int32_t, CommandBlock*) { ++s_iCallbacks; }, nullptr),
+              Result_Busy);
+    WaitIdle();
+    EXPECT_EQ(s_iCallbacks.load(), 0);
+}
+
+TEST(ConsoleNANDHost, DefaultFolderFollowsXdgRules)
+{
+    setenv("HOME", "/home/player", 1);
+    setenv("XDG_DATA_HOME", "/data/player", 1);
+    EXPECT_EQ(DefaultHostDirectory("dosk"), "/data/player/dosk");
+    setenv("XDG_DATA_HOME", "relative/ignored", 1);
+    EXPECT_EQ(DefaultHostDirectory("dosk"), "/home/player/.local/share/dosk");
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(DefaultHostDirectory("dosk"), "/home/player/.local/share/dosk");
+    unsetenv("HOME");
+    EXPECT_EQ(DefaultHostDirectory("dosk"), "");
+}
+
+TEST(ConsoleNANDHost, HostFolderMustExistUnlessCreated)
+{
+    ScratchFolder folder;
+    const std::string missing = folder.File("a/b/c");
+    EXPECT_FALSE(SetHostDirectory(missing.c_str(), false));
+    EXPECT_FALSE(SetHostDirectory("", true));
+    FileInfo info;
+    EXPECT_EQ(Open("f", &info, kAccessRead), Result_Fatal) << "no folder set yet";
+    ASSERT_TRUE(SetHostDirectory(missing.c_str(), true));
+    folder.Write("a/b/c/.nand-save.3.tmp", {1});
+    folder.Write("a/b/c/.other.tmp", {2});
+    folder.Write("a/b/c/save", {3});
+    ASSERT_TRUE(SetHostDirectory(missing.c_str(), false));
+    EXPECT_FALSE(folder.Exists("a/b/c/.nand-save.3.tmp")) << "leftovers of an interrupted write go";
+    EXPECT_TRUE(folder.Exists("a/b/c/.other.tmp")) << "what others left stays";
+    EXPECT_TRUE(folder.Exists("a/b/c/save"));
+}
+
+// --- A writer killed at any point leaves the old or the new file whole -------
+
+namespace
+{
+Step g_eKillStep;
+int g_iKillAfterWrites = -1;
+
+void KillAtStep(Step step)
+{
+    if (step == g_eKillStep && (step != Step::TempWritten || --g_iKillAfterWrites == 0))
+    {
+        std::raise(SIGKILL);
+    }
+}
+
+// Writes `bytes` to "save.0" in a child process that kills itself at a step
+// (or is killed by the parent after `delayMicros`), and returns how it ended.
+int WriteInChild(const std::string& folder, const std::vector<uint8_t>& bytes, Step step, int writes, int delayMicros)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        if (!SetHostDirectory(folder.c_str(), false))
+        {
+            _exit(3);
+        }
+        g_eKillStep = step;
+        g_iKillAfterWrites = writes;
+        if (delayMicros < 0)
+        {
+            SetStepHook(KillAtStep);
+        }
+        alignas(32) static uint8_t s_acCopy[kBlockSize];
+        FileInfo info;
+        const int32_t created = Create("save.0", kPermOwnerRead | kPermOwnerWrite, 0);
+        if ((created != Result_Ok && created != Result_Exists) ||
+            SafeOpen("save.0", &info, kAccessWrite, s_acCopy, sizeof(s_acCopy)) != Result_Ok)
+        {
+            _exit(4);
+        }
+        alignas(32) static uint8_t s_acPiece[kBlockSize];
+        for (size_t offset = 0; offset < bytes.size(); offset += kBlockSize)
+        {
+            const size_t n = std::min<size_t>(kBlockSize, bytes.size() - offset);
+            std::memcpy(s_acPiece, bytes.data() + offset, n);
+            if (Write(&info, s_acPiece, static_cast<uint32_t>(n)) != static_cast<int32_t>(n))
+            {
+                _exit(5);
+            }
+        }
+        _exit(SafeClose(&info) == Result_Ok ? 0 : 6);
+    }
+    if (delayMicros >= 0)
+    {
+        usleep(static_cast<useconds_t>(delayMicros));
+        kill(child, SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+} // namespace
+
+TEST(ConsoleNANDKill, KilledWriterLeavesOldOrNewFileWhole)
+{
+    ScratchFolder folder;
+    const std::vector<uint8_t> oldSave = ScratchPattern(0x40000, 10);
+    const std::vector<uint8_t> newSave = ScratchPattern(0x40000, 11);
+    folder.Write("save.0", oldSave);
+
+    const struct
+    {
+        Step step;
+        int writes;
+        bool expectNew;
+    } points[] = {
+        {Step::TempOpened, 0, false}, {Step::TempWritten, 1, false}, {Step::TempWritten, 9, false},
+        {Step::TempWritten, 16, false}, {Step::TempFlushed, 0, false}, {Step::Renamed, 0, true},
+        {Step::FolderFlushed, 0, true},
+    };
+    for (const auto& point : points)
+    {
+        folder.Write("save.0", oldSave);
+        const int status = WriteInChild(folder.Path(), newSave, point.step, point.writes, -1);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << static_cast<int>(point.step);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(folder.Read("save.0", bytes));
+        EXPECT_EQ(bytes, point.expectNew ? newSave : oldSave) << static_cast<int>(point.step) << " " << point.writes;
+    }
+
+    // Killed from outside at whatever point it has reached.
+    for (int delay : {0, 200, 1000, 3000, 10000, 30000})
+    {
+        folder.Write("save.0", oldSave);
+        WriteInChild(folder.Path(), newSave, Step::TempOpened, 0, delay);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(folder.Read("save.0", bytes));
+        EXPECT_TRUE(bytes == oldSave || bytes == newSave) << "torn file after " << delay << " us";
+    }
+
+    // The next start clears what the killed writers left behind.
+    ASSERT_TRUE(SetHostDirectory(folder.Path().c_str(), false));
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+    {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u);
+}

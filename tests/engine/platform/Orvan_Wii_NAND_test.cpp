@@ -1,0 +1,420 @@
+#include "engine/platform/Orvan_Wii_NAND.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace NAND = Console::NAND;
+
+namespace
+{
+constexpr u32 kGuard = 0xDEADBEEF;
+
+// Every request the NAND layer sees, for tests that check what was asked.
+std::mutex g_xSeenLock;
+std::vector<NAND::Request> g_axSeen;
+
+class WiiNAND : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(NAND::SetHostDirectory(m_xFolder.Path().c_str(), false));
+        g_axSeen.clear();
+    }
+    void TearDown() override
+    {
+        NAND::WaitIdle();
+        NAND::SetFaultHook(nullptr);
+        Orvan_Wii_NAND::s_pfnNANDCorruptCallback = nullptr;
+    }
+
+    static void Watch()
+    {
+        NAND::SetFaultHook([](const NAND::Request& request) -> std::optional<i32> {
+            std::lock_guard<std::mutex> guard(g_xSeenLock);
+            g_axSeen.push_back(request);
+            return std::nullopt;
+        });
+    }
+
+    static std::vector<u32> SeenLengths(NAND::Call call)
+    {
+        std::vector<u32> lengths;
+        for (const NAND::Request& request : g_axSeen)
+        {
+            if (request.call == call && !request.issue)
+            {
+                lengths.push_back(request.length);
+            }
+        }
+        return lengths;
+    }
+
+    // Waits for the asynchronous chain to end and returns the final state.
+    static Orvan_Wii_NAND::ORVAN_WII_NAND_STATE Finish()
+    {
+        NAND::WaitIdle();
+        return Orvan_Wii_NAND::GetState();
+    }
+
+    ScratchFolder m_xFolder;
+};
+
+// A buffer of `size` bytes at a chosen misalignment from 32, with a guard
+// word right after it.
+struct GuardedBuffer
+{
+    GuardedBuffer(size_t size, size_t misalign) : m_uSize(size), m_xStore(size + misalign + 64, 0xAB)
+    {
+        uintptr_t base = reinterpret_cast<uintptr_t>(m_xStore.data());
+        base = (base + 31) & ~static_cast<uintptr_t>(31);
+        m_pucData = reinterpret_cast<u8*>(base) + misalign;
+        std::memcpy(m_pucData + size, &kGuard, sizeof(kGuard));
+    }
+    u8* Data() { return m_pucData; }
+    bool GuardIntact() const { return std::memcmp(m_pucData + m_uSize, &kGuard, sizeof(kGuard)) == 0; }
+
+    size_t m_uSize;
+    std::vector<u8> m_xStore;
+    u8* m_pucData;
+};
+} // namespace
+
+TEST_F(WiiNAND, ReadsFilesIntoBuffersOfExactlyTheirLength)
+{
+    for (bool async : {false, true})
+    {
+        for (u32 length : {0u, 1u, 31u, 32u, 33u, 16384u, 40010u})
+        {
+            for (size_t misalign : {0u, 1u, 4u})
+            {
+                const std::vector<u8> bytes = ScratchPattern(length, length);
+                m_xFolder.Write("f", bytes);
+                GuardedBuffer buffer(length, misalign);
+                ASSERT_TRUE(Orvan_Wii_NAND::ReadFile("f", buffer.Data(), length, async))
+                    << length << " " << misalign << " " << async;
+                ASSERT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE) << length << " " << misalign;
+                EXPECT_TRUE(length == 0 || std::memcmp(buffer.Data(), bytes.data(), length) == 0) << length;
+                EXPECT_TRUE(buffer.GuardIntact()) << length << " " << misalign << " " << async;
+            }
+        }
+    }
+}
+
+TEST_F(WiiNAND, ReadIntoABufferOneByteShortFails)
+{
+    m_xFolder.Write("f", ScratchPattern(33, 1));
+    GuardedBuffer buffer(32, 0);
+    EXPECT_FALSE(Orvan_Wii_NAND::ReadFile("f", buffer.Data(), 32, false));
+    EXPECT_TRUE(buffer.GuardIntact());
+    // The asynchronous read fails the same way, and says so in its state.
+    EXPECT_TRUE(Orvan_Wii_NAND::ReadFile("f", buffer.Data(), 32, true));
+    EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED);
+    EXPECT_TRUE(buffer.GuardIntact());
+    // A failed read does not block the next one.
+    GuardedBuffer big(33, 0);
+    EXPECT_TRUE(Orvan_Wii_NAND::ReadFile("f", big.Data(), 33, true));
+    EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE);
+    EXPECT_FALSE(Orvan_Wii_NAND::ReadFile("missing", big.Data(), 33, false));
+    EXPECT_TRUE(Orvan_Wii_NAND::ReadFile("missing", big.Data(), 33, true));
+    EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED);
+}
+
+TEST_F(WiiNAND, UnalignedReadGoesThroughTheBounceBufferInPieces)
+{
+    m_xFolder.Write("f", ScratchPattern(40010, 5));
+    for (bool async : {false, true})
+    {
+        GuardedBuffer buffer(40010, 3);
+        g_axSeen.clear();
+        Watch();
+        ASSERT_TRUE(Orvan_Wii_NAND::ReadFile("f", buffer.Data(), 40010, async));
+        ASSERT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE);
+        EXPECT_EQ(SeenLengths(NAND::Call::Read), (std::vector<u32>{16384, 16384, 7264})) << async;
+        EXPECT_TRUE(buffer.GuardIntact());
+    }
+}
+
+TEST_F(WiiNAND, WritesWholeFilesAlignedOrNot)
+{
+    for (bool async : {false, true})
+    {
+        for (size_t misalign : {0u, 7u})
+        {
+            const std::vector<u8> bytes = ScratchPattern(40010, misalign + (async ? 100 : 0));
+            GuardedBuffer source(bytes.size(), misalign);
+            std::memcpy(source.Data(), bytes.data(), bytes.size());
+            g_axSeen.clear();
+            Watch();
+            ASSERT_TRUE(Orvan_Wii_NAND::WriteFile("save.1", source.Data(), 40010, true, async));
+            ASSERT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE);
+            std::vector<u8> written;
+            ASSERT_TRUE(m_xFolder.Read("save.1", written));
+            EXPECT_EQ(written, bytes) << misalign << " " << async;
+            const std::vector<u32> expected =
+                misalign ? std::vector<u32>{16384, 16384, 7242} : std::vector<u32>{40010};
+            EXPECT_EQ(SeenLengths(NAND::Call::Write), expected) << misalign << " " << async;
+        }
+    }
+    EXPECT_EQ(Orvan_Wii_NAND::GetFileSize("save.1"), 40010);
+    EXPECT_EQ(Orvan_Wii_NAND::GetFileSize("missing"), -1);
+    EXPECT_EQ(Orvan_Wii_NAND::GetFileSize("name_too_long"), -1);
+}
+
+TEST_F(WiiNAND, WriteWithoutOverwriteRefusesAnExistingFile)
+{
+    m_xFolder.Write("f", {1, 2, 3});
+    alignas(32) static const u8 s_acData[32] = {9};
+    EXPECT_FALSE(Orvan_Wii_NAND::WriteFile("f", s_acData, 32, false, false));
+    EXPECT_TRUE(Orvan_Wii_NAND::WriteFile("f", s_acData, 32, false, true));
+    EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED);
+    std::vector<u8> bytes;
+    ASSERT_TRUE(m_xFolder.Read("f", bytes));
+    EXPECT_EQ(bytes, (std::vector<u8>{1, 2, 3}));
+    EXPECT_TRUE(Orvan_Wii_NAND::WriteFile("new", s_acData, 32, false, false));
+}
+
+TEST_F(WiiNAND, AFailedWriteKeepsTheOldFileAndReportsTheFailure)
+{
+    const std::vector<u8> oldBytes = ScratchPattern(40010, 1);
+    const std::vector<u8> newBytes = ScratchPattern(40010, 2);
+    GuardedBuffer source(newBytes.size(), 5);
+    std::memcpy(source.Data(), newBytes.data(), newBytes.size());
+    for (bool async : {false, true})
+    {
+        m_xFolder.Write("save.0", oldBytes);
+        // The disc fills up at the second piece.
+        static int s_iWrites;
+        s_iWrites = 0;
+        NAND::SetFaultHook([](const NAND::Request& request) -> std::optional<i32> {
+            if (request.call == NAND::Call::Write && !request.issue && ++s_iWrites == 2)
+            {
+                return NAND::Result_MaxBlocks;
+            }
+            return std::nullopt;
+        });
+        const bool started = Orvan_Wii_NAND::WriteFile("save.0", source.Data(), 40010, true, async);
+        EXPECT_EQ(started, async);
+        if (async)
+        {
+            EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED);
+        }
+        std::vector<u8> bytes;
+        ASSERT_TRUE(m_xFolder.Read("save.0", bytes));
+        EXPECT_EQ(bytes, oldBytes) << async;
+    }
+
+    // A write that cannot even start fails in the state too.
+    NAND::SetFaultHook([](const NAND::Request& request) -> std::optional<i32> {
+        return request.call == NAND::Call::Create ? std::optional<i32>(NAND::Result_Busy) : std::nullopt;
+    });
+    EXPECT_FALSE(Orvan_Wii_NAND::WriteFile("save.0", source.Data(), 40010, true, true));
+    EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED);
+    // A failed commit is a failed write.
+    NAND::SetFaultHook([](const NAND::Request& request) -> std::optional<i32> {
+        return request.call == NAND::Call::SafeClose ? std::optional<i32>(NAND::Result_Unknown) : std::nullopt;
+    });
+    EXPECT_FALSE(Orvan_Wii_NAND::WriteFile("save.0", source.Data(), 40010, true, false));
+    EXPECT_TRUE(Orvan_Wii_NAND::WriteFile("save.0", source.Data(), 40010, true, true));
+    EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED);
+}
+
+TEST_F(WiiNAND, CorruptResultsCallTheCorruptCallback)
+{
+    static int s_iCorrupt;
+    s_iCorrupt = 0;
+    Orvan_Wii_NAND::s_pfnNANDCorruptCallback = [] { ++s_iCorrupt; };
+    m_xFolder.Write("f", {1});
+    NAND::SetFaultHook([](const NAND::Request& request) -> std::optional<i32> {
+        if (!request.issue && (request.call == NAND::Call::GetLength || request.call == NAND::Call::SafeOpen))
+        {
+            return NAND::Result_Corrupt;
+        }
+        return std::nullopt;
+    });
+    alignas(32) u8 buffer[32];
+    EXPECT_FALSE(Orvan_Wii_NAND::ReadFile("f", buffer, 32, false));
+    EXPECT_EQ(s_iCorrupt, 1);
+    EXPECT_TRUE(Orvan_Wii_NAND::ReadFile("f", buffer, 32, true));
+    EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED);
+    EXPECT_EQ(s_iCorrupt, 2);
+    EXPECT_TRUE(Orvan_Wii_NAND::WriteFile("f", buffer, 32, true, true));
+    EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED) << "a corrupt write does not hang in writing";
+    EXPECT_EQ(s_iCorrupt, 3);
+    EXPECT_EQ(Orvan_Wii_NAND::GetFileSize("f"), -1);
+    EXPECT_EQ(s_iCorrupt, 4);
+}
+
+TEST_F(WiiNAND, OneOperationAtATime)
+{
+    m_xFolder.Write("f", {1});
+    alignas(32) u8 buffer[32];
+    for (auto busy : {Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_READING, Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_WRITING})
+    {
+        Orvan_Wii_NAND::s_eState = busy;
+        EXPECT_FALSE(Orvan_Wii_NAND::ReadFile("f", buffer, 32, false));
+        EXPECT_FALSE(Orvan_Wii_NAND::ReadFile("f", buffer, 32, true));
+        EXPECT_FALSE(Orvan_Wii_NAND::WriteFile("f", buffer, 32, true, false));
+        EXPECT_FALSE(Orvan_Wii_NAND::DeleteFile("f"));
+        EXPECT_FALSE(Orvan_Wii_NAND::WriteBanner(u"t", u"s", "/b.tpl", "/i.tpl", false));
+        EXPECT_EQ(Orvan_Wii_NAND::GetState(), busy);
+    }
+    Orvan_Wii_NAND::s_eState = Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED;
+    EXPECT_TRUE(Orvan_Wii_NAND::DeleteFile("f"));
+    EXPECT_FALSE(Orvan_Wii_NAND::DeleteFile("f"));
+}
+
+TEST_F(WiiNAND, SpaceCheckCountsTheBannerStillToWrite)
+{
+    Watch();
+    EXPECT_EQ(Orvan_Wii_NAND::CheckAvailableSpaceBlocks(10, 1), 0u);
+    m_xFolder.Write("banner.bin", ScratchPattern(Orvan_Wii_NAND::BANNER_FILE_SIZE, 1));
+    EXPECT_TRUE(Orvan_Wii_NAND::DoesBannerExist());
+    EXPECT_EQ(Orvan_Wii_NAND::CheckAvailableSpaceBlocks(10, 1), 0u);
+    std::vector<std::pair<u32, u32>> asked;
+    for (const NAND::Request& request : g_axSeen)
+    {
+        if (request.call == NAND::Call::Check)
+        {
+            asked.emplace_back(request.length, request.inodes);
+        }
+    }
+    EXPECT_EQ(asked, (std::vector<std::pair<u32, u32>>{{12, 2}, {10, 1}}));
+
+    // The banner on the NAND takes its 2 blocks from the room left.
+    NAND::SetLimits(11, 64);
+    EXPECT_EQ(Orvan_Wii_NAND::CheckAvailableSpaceBlocks(10, 1), NAND::kCheckHomeBlocks);
+    NAND::SetFaultHook([](const NAND::Request& request) -> std::optional<i32> {
+        return request.call == NAND::Call::Check ? std::optional<i32>(NAND::Result_Unknown) : std::nullopt;
+    });
+    EXPECT_NE(Orvan_Wii_NAND::CheckAvailableSpaceBlocks(0, 0) & NAND::kCheckHomeBlocks, 0u) << "no answer is no room";
+}
+
+TEST_F(WiiNAND, HomeDirectoryListing)
+{
+    EXPECT_EQ(Orvan_Wii_NAND::ReadHomeDir(), 0u);
+    for (const char* name : {"empty1", "Pimm.0", "banner.bin"})
+    {
+        m_xFolder.Write(name, {1});
+    }
+    ASSERT_EQ(Orvan_Wii_NAND::ReadHomeDir(), 3u);
+    EXPECT_STREQ(Orvan_Wii_NAND::GetFilenameInHomeDir(0), "Pimm.0");
+    EXPECT_STREQ(Orvan_Wii_NAND::GetFilenameInHomeDir(1), "banner.bin");
+    EXPECT_STREQ(Orvan_Wii_NAND::GetFilenameInHomeDir(2), "empty1");
+    EXPECT_EQ(Orvan_Wii_NAND::GetFilenameInHomeDir(3), nullptr);
+
+    for (int i = 0; i < 29; ++i)
+    {
+        m_xFolder.Write("file" + std::to_string(i), {1});
+    }
+    EXPECT_EQ(Orvan_Wii_NAND::ReadHomeDir(), 32u);
+    m_xFolder.Write("one_more", {1});
+    EXPECT_EQ(Orvan_Wii_NAND::ReadHomeDir(), 0u);
+    for (u32 i = 0; i < 34; ++i)
+    {
+        EXPECT_EQ(Orvan_Wii_NAND::GetFilenameInHomeDir(i), nullptr);
+    }
+}
+
+// --- The banner --------------------------------------------------------------
+
+#include "console/tpl/Console_TPL.h"
+#include "engine/core/Orvan_Endian.h"
+#include "engine/files/Orvan_FileAccess.h"
+#include "tests/support/TestDisc.h"
+#include "tools/TPLWriter.h"
+
+namespace
+{
+class WiiNANDBanner : public WiiNAND
+{
+protected:
+    void SetUp() override
+    {
+        WiiNAND::SetUp();
+        Orvan_FileAccess::Initialise();
+        m_xDisc.Write("graphics/nand_banner.tpl", TPLWriter_Write({TPLWriter_SolidRGB5A3(192, 64, 0x8421)}));
+        m_xDisc.Write("graphics/nand_icon.tpl", TPLWriter_Write({TPLWriter_SolidRGB5A3(48, 48, 0x1234)}));
+    }
+    void TearDown() override
+    {
+        Orvan_FileAccess::Shutdown();
+        WiiNAND::TearDown();
+    }
+
+    bool Write(bool async)
+    {
+        const bool started = Orvan_Wii_NAND::WriteBanner(u"Dosk", u"A long way from home",
+                                                         "/graphics/nand_banner.tpl", "/graphics/nand_icon.tpl", async);
+        return started && Finish() == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE;
+    }
+
+    TestDisc m_xDisc;
+};
+} // namespace
+
+TEST_F(WiiNANDBanner, BannerHoldsHeaderImageAndStillIcon)
+{
+    for (bool async : {false, true})
+    {
+        std::remove(m_xFolder.File("banner.bin").c_str());
+        EXPECT_FALSE(Orvan_Wii_NAND::DoesBannerExist());
+        ASSERT_TRUE(Write(async));
+        EXPECT_TRUE(Orvan_Wii_NAND::DoesBannerExist());
+        std::vector<u8> banner;
+        ASSERT_TRUE(m_xFolder.Read("banner.bin", banner));
+        ASSERT_EQ(banner.size(), 29344u);
+        EXPECT_EQ(Orvan_BE_ReadU32(&banner[4]), 0x10u);
+        EXPECT_EQ(Orvan_BE_ReadU16(&banner[8]) & 3u, 0u) << "icon 0 has no animation speed";
+        EXPECT_EQ(Orvan_BE_ReadU16(&banner[32]), u'D');
+        EXPECT_EQ(Orvan_BE_ReadU16(&banner[38]), u'k');
+        EXPECT_EQ(Orvan_BE_ReadU16(&banner[40]), 0u);
+        EXPECT_EQ(Orvan_BE_ReadU16(&banner[96]), u'A');
+        EXPECT_EQ(Orvan_BE_ReadU16(&banner[160]), 0x8421);
+        EXPECT_EQ(Orvan_BE_ReadU16(&banner[160 + 24574]), 0x8421);
+        EXPECT_EQ(Orvan_BE_ReadU16(&banner[160 + 24576]), 0x1234);
+        EXPECT_EQ(Orvan_BE_ReadU16(&banner[29342]), 0x1234);
+    }
+}
+
+TEST_F(WiiNANDBanner, BadTexturesWriteNoBanner)
+{
+    const std::vector<u8> good = TPLWriter_Write({TPLWriter_SolidRGB5A3(48, 48, 0x1234)});
+    TPLWriterImage wrongFormat = TPLWriter_SolidRGB5A3(48, 48, 0);
+    wrongFormat.format = Console::TPL::Format_RGB565;
+    std::vector<u8> badVersion = good;
+    badVersion[0] ^= 0xFF;
+    const std::vector<std::vector<u8>> icons = {
+        {},
+        std::vector<u8>(good.begin(), good.end() - 1),
+        badVersion,
+        TPLWriter_Write({TPLWriter_SolidRGB5A3(48, 47, 0)}),
+        TPLWriter_Write({TPLWriter_SolidRGB5A3(64, 48, 0)}),
+        TPLWriter_Write({wrongFormat}),
+        TPLWriter_Write({}),
+    };
+    for (size_t i = 0; i < icons.size(); ++i)
+    {
+        m_xDisc.Write("graphics/nand_icon.tpl", icons[i]);
+        EXPECT_FALSE(Write(false)) << i;
+        EXPECT_FALSE(m_xFolder.Exists("banner.bin")) << i;
+    }
+    EXPECT_FALSE(Orvan_Wii_NAND::WriteBanner(u"t", u"s", "/graphics/missing.tpl", "/graphics/nand_icon.tpl", false));
+    EXPECT_FALSE(m_xFolder.Exists("banner.bin"));
+}
+
+#include "tools/DemoDisc.h"
+#include "tools/DemoDiscSaveAssets.h"
+
+TEST_F(WiiNANDBanner, DemoDiscTexturesMakeABanner)
+{
+    ASSERT_TRUE(DemoDisc_Write(m_xDisc.Root()));
+    ASSERT_TRUE(Orvan_Wii_NAND::WriteBanner(u"Dosk", u"Saved game", DEMO_DISC_BANNER_TEXTURE, DEMO_DISC_ICON_TEXTURE,
+                                            true));
+    EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE);
+    EXPECT_EQ(Orvan_Wii_NAND::GetFileSize("banner.bin"), 29344);
+}

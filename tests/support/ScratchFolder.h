@@ -1,0 +1,29 @@
+#pragma once
+// A fresh folder under the system's temporary directory, removed with
+// everything in it when the object goes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ScratchFolder
+{
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& Path() const { return m_sPath; }
+    std::string File(const std::string& name) const { return m_sPath + "/" + name; }
+
+    void Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
+    // The file's bytes; false when it cannot be read.
+    bool Read(const std::string& name, std::vector<uint8_t>& bytes) const;
+    bool Exists(const std::string& name) const;
+
+private:
+    std::string m_sPath;
+};
+
+// `n` bytes of a pattern that differs for each seed.
+std::vector<uint8_t> ScratchPattern(size_t n, uint32_t seed);
