@@ -5,6 +5,7 @@
 #include "engine/core/Orvan_Core.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Viewport.h"
+#include "engine/platform/Orvan_Platform_CommandConsole.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
 #include "engine/platform/Orvan_Wii_ROMFont.h"
 #include "game/core/Dosk_Core.h"
@@ -37,10 +38,12 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
     Orvan_Viewport::CentreX = 320.0f;
     Orvan_Viewport::CentreY = 240.0f;
 
+    Orvan_Platform_CommandConsole::Initialise();
     Orvan_Core::EarlyInitialise();
     Dosk_Core::EarlyInitialise();
     Orvan_Core::LateInitialise();
     Dosk_Core::LateInitialise();
+    Orvan_Platform_CommandConsole::RunCommands(Orvan_Platform_CommandLine::s_axConsoleCommands);
 
     while (Dosk_Core::MainLoop() != 0)
     {
@@ -48,6 +51,7 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
 
     Dosk_Core::Shutdown();
     Orvan_Core::Shutdown();
+    Orvan_Platform_CommandConsole::Shutdown();
     return Orvan_Platform_CommandLine::PARSE_OK;
 }
 

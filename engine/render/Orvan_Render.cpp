@@ -4,6 +4,11 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
+Orvan_Overlay_Quad Orvan_Render::Overlay;
+u32 Orvan_Render::s_uDisplayFlushes = 0;
+
+void Orvan_Render::Platform_FlushDisplay() { ++s_uDisplayFlushes; }
+
 void Orvan_Render::Initialise() {}
 
 void Orvan_Render::Reset() {}

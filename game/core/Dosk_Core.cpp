@@ -1,9 +1,11 @@
 #include "game/core/Dosk_Core.h"
 
+#include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/entity/Orvan_StaticMessage_System.h"
 #include "engine/files/Orvan_LocalisedText.h"
+#include "engine/platform/Orvan_Platform_CommandConsole.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
 #include "game/core/Dosk_Entity_System.h"
 #include "game/core/Dosk_Game_Core.h"
@@ -30,6 +32,10 @@ int Dosk_Core::MainLoop()
     {
         return 0;
     }
+    // Lines typed into standard input run at the start of a frame.
+    Orvan_Platform_CommandConsole::ExecutePendingInput();
+    Orvan_CommandConsole::Update();
+    Orvan_CommandConsole::Render();
     Orvan_Platform_CommandLine::EndFrame();
     Orvan_Timers::HandlePrimaryTimer();
     return 1;
