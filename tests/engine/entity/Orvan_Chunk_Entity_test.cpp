@@ -36,17 +36,6 @@ protected:
     }
 };
 
-std::vector<u8> TimeBuffer(bool bActive, f32 fDuration, u16 uTriggerBlock)
-{
-    std::vector<u8> x = EntityChunkWriter::TriggerBuffer(bActive, 65535, 65535, uTriggerBlock, 65535, 65535);
-    u8 a[16];
-    Orvan_BE_WriteU32(a, 4);
-    Orvan_BE_WriteF32(a + 4, fDuration);
-    Orvan_BE_WriteF32(a + 8, fDuration);
-    Orvan_BE_WriteU32(a + 12, 0);
-    x.insert(x.end(), a, a + 16);
-    return x;
-}
 } // namespace
 
 TEST_F(EntityChunk, FlagsChooseTheHalves)
@@ -122,16 +111,16 @@ TEST_F(EntityChunk, RunTimeGuidsAndLiveHalves)
 
     // A live half of the GUID keeps its place; a destroyed one does not.
     Recorder* pxLive = new Recorder(4000);
-    ASSERT_EQ(ProcessEntity(2, 4000, 1, TimeBuffer(true, 1.0f, 65535)), 1);
+    ASSERT_EQ(ProcessEntity(2, 4000, 1, EntityChunkWriter::TimeTriggerBuffer(true, 65535, 65535, 1.0f, 0)), 1);
     EXPECT_EQ(Orvan_Entity_Server::s_xList.FindLive(4000), pxLive);
     pxLive->SetAsDestroyed();
-    ProcessEntity(2, 4000, 1, TimeBuffer(true, 1.0f, 65535));
+    ProcessEntity(2, 4000, 1, EntityChunkWriter::TimeTriggerBuffer(true, 65535, 65535, 1.0f, 0));
     EXPECT_NE(dynamic_cast<Orvan_ServerEntity_TimeTrigger*>(Orvan_Entity_Server::s_xList.FindLive(4000)), nullptr);
 }
 
 TEST_F(EntityChunk, ABrokenRecordCreatesNoHalf)
 {
-    const std::vector<u8> xGood = TimeBuffer(true, 1.0f, 65535);
+    const std::vector<u8> xGood = EntityChunkWriter::TimeTriggerBuffer(true, 65535, 65535, 1.0f, 0);
     for (size_t n = 0; n < xGood.size(); ++n)
     {
         ProcessEntity(2, 4100, 1, std::vector<u8>(xGood.begin(), xGood.begin() + static_cast<long>(n)));
@@ -154,7 +143,7 @@ TEST_F(EntityChunk, ABrokenRecordCreatesNoHalf)
 
 TEST_F(EntityChunk, CreateWritesALiveEntityBack)
 {
-    ProcessEntity(2, 4200, 1, TimeBuffer(false, 2.5f, 7));
+    ProcessEntity(2, 4200, 1, EntityChunkWriter::TimeTriggerBuffer(false, 65535, 7, 2.5f, 0));
     Orvan_Entity_Server* pxTrigger = Orvan_Entity_Server::s_xList.FindLive(4200);
     ASSERT_NE(pxTrigger, nullptr);
     Orvan_StaticSaveBlock xSave(1024);
