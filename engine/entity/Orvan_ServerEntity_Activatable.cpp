@@ -79,7 +79,10 @@ void Orvan_ServerEntity_Activatable::InitialiseFromChunkBuffer(const char*& rpcB
     SetActive(m_bActive);
 }
 
-unsigned int Orvan_ServerEntity_Activatable::GetChunkBufferSize() { return Orvan_Entity_Server::GetChunkBufferSize() + 8; }
+unsigned int Orvan_ServerEntity_Activatable::GetChunkBufferSize()
+{
+    return Orvan_Entity_Server::GetChunkBufferSize() + 8;
+}
 
 void Orvan_ServerEntity_Activatable::FillInChunkBuffer(char*& rpcBuffer)
 {

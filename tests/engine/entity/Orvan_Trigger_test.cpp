@@ -21,7 +21,10 @@ std::vector<std::string> g_asCalls;
 class TestTrigger : public Orvan_ServerEntity_Trigger
 {
 public:
-    TestTrigger(u32 uGUID, const char*& rpcBuffer) : Orvan_ServerEntity_Trigger(uGUID, rpcBuffer) { SetClassification(200); }
+    TestTrigger(u32 uGUID, const char*& rpcBuffer) : Orvan_ServerEntity_Trigger(uGUID, rpcBuffer)
+    {
+        SetClassification(200);
+    }
     bool IsTriggered() override
     {
         g_asCalls.push_back("IsTriggered");
@@ -221,7 +224,8 @@ TEST_F(Triggers, ChunkPartsByVersion)
 
 TEST_F(Triggers, ClientTriggerOfTheBaseKindSendsNothing)
 {
-    const std::vector<u8> x = EntityChunkWriter::TriggerBuffer(true, ACTIVATION, DEACTIVATION, TRIGGER, DESTRUCTION, UNTRIGGER);
+    const std::vector<u8> x =
+        EntityChunkWriter::TriggerBuffer(true, ACTIVATION, DEACTIVATION, TRIGGER, DESTRUCTION, UNTRIGGER);
     const char* p = reinterpret_cast<const char*>(x.data());
     TestClientTrigger* c = new TestClientTrigger(9000, p);
     EXPECT_EQ(p, reinterpret_cast<const char*>(x.data()) + x.size());
