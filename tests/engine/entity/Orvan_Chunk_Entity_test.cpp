@@ -1,6 +1,7 @@
 #include "engine/entity/Orvan_Chunk_Entity.h"
 
 #include "engine/entity/Orvan_EntityFactoryLog.h"
+#include "engine/entity/Orvan_ServerEntity_Activatable.h"
 #include "engine/entity/Orvan_ServerEntity_TimeTrigger.h"
 #include "engine/files/Orvan_SaveBlock.h"
 #include "tests/engine/entity/LevelEntityTestSupport.h"
@@ -167,6 +168,31 @@ TEST_F(EntityChunk, CreateWritesALiveEntityBack)
     EXPECT_FALSE(pxBack->IsActive());
     EXPECT_EQ(pxBack->GetDuration(), 2.5f);
     EXPECT_EQ(pxBack->GetBlocks().uTrigger, 7);
+
+    // A class that fills its chunk buffer, server-only: flags 2, its buffer.
+    struct Placed : Orvan_ServerEntity_ActivatableWithPosition
+    {
+        explicit Placed(u32 uGUID) : Orvan_ServerEntity_ActivatableWithPosition(uGUID) { SetClassification(72); }
+        bool IsChunkBufferServerOnly() const override { return true; }
+    };
+    Placed* pxPlaced = new Placed(4400);
+    pxPlaced->m_xPosition = {1.0f, 2.0f, 3.0f};
+    const u32 uPlacedStart = xSave.GetUsed();
+    ASSERT_EQ(Orvan_Chunk_Entity::Create(pxPlaced, xSave), 1);
+    const std::vector<u8> xPlaced(xSave.GetStart() + uPlacedStart, xSave.GetStart() + xSave.GetUsed());
+    std::vector<char> xPlacedBody;
+    const Orvan_Chunk_Entity xPlacedHeader = HeaderOf<Orvan_Chunk_Entity>(xPlaced, 24, xPlacedBody);
+    EXPECT_EQ(xPlacedHeader.m_uFlags, 2u);
+    EXPECT_EQ(xPlacedHeader.GetClassId(), 72);
+    ASSERT_EQ(xPlacedBody.size(), pxPlaced->GetChunkBufferSize());
+    EXPECT_EQ(xPlacedBody.size(), 8u + 60u);
+    EXPECT_EQ(Orvan_ServerEntity_ActivatableWithPosition::s_xList.Find(4400), pxPlaced);
+    const char* pcRead = xPlacedBody.data();
+    Placed xCopy(4401);
+    xCopy.InitialiseFromChunkBuffer(pcRead);
+    EXPECT_EQ(pcRead, xPlacedBody.data() + xPlacedBody.size());
+    EXPECT_EQ(xCopy.m_xPosition, (Orvan_Vector_3{1.0f, 2.0f, 3.0f}));
+    EXPECT_TRUE(xCopy.IsActive());
 
     // Entities that cannot be saved write nothing.
     Recorder xPlain(4300);
