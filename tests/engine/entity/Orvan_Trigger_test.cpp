@@ -181,9 +181,9 @@ TEST_F(Triggers, ChunkPartsByVersion)
         return r;
     };
     const Case axCases[] = {
-        {"v1 carries active in the trigger part", Cat({{0, 0, 0, 1}, xBlocks4, {9, 9}, {0, 0, 0, 1}}), true, 65535, 16},
-        {"v1 inactive", Cat({{0, 0, 0, 1}, xBlocks4, {9, 9}, {0, 0, 0, 0}}), false, 65535, 16},
-        {"v2 parts", Cat({xV2Active0, {0, 0, 0, 2}, xBlocks4, {9, 9}}), false, 65535, 20},
+        {"v1 carries active in the trigger part", Cat({{0, 0, 0, 1}, xBlocks4, {9, 9}, {0, 0, 0, 1}}), true, 65535, 18},
+        {"v1 inactive", Cat({{0, 0, 0, 1}, xBlocks4, {9, 9}, {0, 0, 0, 0}}), false, 65535, 18},
+        {"v2 parts", Cat({xV2Active0, {0, 0, 0, 2}, xBlocks4, {9, 9}}), false, 65535, 22},
         {"v3 trigger part is 14 bytes", Cat({{0, 0, 0, 2, 0, 0, 0, 1}, {0, 0, 0, 3}, xBlocks4, {0, 5}}), true, 5, 22},
         {"v4", Cat({EntityChunkWriter::ActivatablePart(true), {0, 0, 0, 4}, xBlocks4, {0, 5, 0, 0}}), true, 5, 32},
     };
