@@ -212,16 +212,18 @@ void Orvan_Entity_Server::SkipDataInChunkStream(Orvan_Chunk_Stream& rxStream)
     rxStream.Skip(uBytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<u32>(uBytes));
 }
 
-void Orvan_Entity_Server::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream)
+void Orvan_Entity_Server::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream) { ReadServerPart(rxStream); }
+
+bool Orvan_Entity_Server::ReadServerPart(Orvan_Chunk_Stream& rxStream)
 {
     u8 aucWords[8];
     if (rxStream.Read(8, aucWords) != 8)
-        return;
+        return false;
     const u32 uCount = Orvan_BE_ReadU32(aucWords + 4);
     if (uCount == 0)
     {
         TakeEvents(nullptr, 0);
-        return;
+        return true;
     }
     // Entries come in one by one, so a count the stream cannot back costs
     // no more than the entries it holds.
@@ -233,16 +235,17 @@ void Orvan_Entity_Server::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream)
         if (rxStream.Read(EVENT_BYTES, aucEntry) != EVENT_BYTES)
         {
             Orvan_CommandConsole::Printf("Entity %u: event table cut short", m_uGUID);
-            return;
+            return false;
         }
         axEvents.push_back({Orvan_BE_ReadU16(aucEntry), Orvan_BE_ReadU16(aucEntry + 2)});
     }
     Event* pxEvents = new (std::nothrow) Event[axEvents.size()];
     if (!pxEvents)
-        return;
+        return true;
     for (size_t i = 0; i < axEvents.size(); ++i)
         pxEvents[i] = axEvents[i];
     TakeEvents(pxEvents, static_cast<int>(axEvents.size()));
+    return true;
 }
 
 void Orvan_Entity_Server::WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const

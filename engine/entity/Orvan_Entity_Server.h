@@ -51,6 +51,8 @@ public:
     void ReadEventsFromChunkBuffer(const char*& rpcBuffer);
     static void SkipDataInChunkBuffer(const char*& rpcBuffer);
     static void SkipDataInChunkStream(Orvan_Chunk_Stream& rxStream);
+    // The stream form of the server part; false when the stream cut it short.
+    bool ReadServerPart(Orvan_Chunk_Stream& rxStream);
 
     void SendMessagesForEvent(int iEvent);
 

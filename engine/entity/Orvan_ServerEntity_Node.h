@@ -1,10 +1,69 @@
 #pragma once
-// A node. Not built yet: its factory records the call and
-// skips the entity's part of the level data.
-#include "engine/core/Orvan_Types.h"
+// A node: a server-only place in the level with a word of flags and links to
+// other entities by GUID. Gamescene nodes, lift nodes and splines build on it.
+// It never updates and never sends client updates.
+#include "engine/core/Orvan_Vector.h"
+#include "engine/entity/Orvan_Entity_Server.h"
+#include "engine/entity/Orvan_Hashed_List.h"
 
-class Orvan_ServerEntity_Node
+class Orvan_Chunk_StreamReader;
+
+class Orvan_ServerEntity_Node : public Orvan_Entity_Server
 {
 public:
+    static constexpr u16 CLASSIFICATION = 53;
+    static constexpr u16 MSG_ACTIVATE = 3;
+    static constexpr u16 MSG_DEACTIVATE = 4;
+
+    static constexpr u32 FLAG_ACTIVE = 0x80000000u;
+    static constexpr u32 FLAG_UNAVAILABLE = 0x40000000u;
+    static constexpr u32 LINK_COUNT_SHIFT = 20;
+    static constexpr u32 LINK_COUNT_MASK = 0xFFu << LINK_COUNT_SHIFT;
+    static constexpr u32 INITIAL_FLAGS = 0x80040000u;
+    static constexpr i32 CHUNK_VERSION = 1;
+    // The resource type the node arrays are made under.
+    static constexpr u32 RESOURCE_TYPE = 7;
+
+    explicit Orvan_ServerEntity_Node(unsigned int uGUID);
+    ~Orvan_ServerEntity_Node() override;
+
+    // Makes a node and reads its record from the buffer being read (its end
+    // is the ENTI reader's); the pointer moves past the record. A cut record
+    // is refused.
     static Orvan_ServerEntity_Node* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
+
+    // 3 and 4 switch the active bit and are always taken.
+    bool HandleMessage(const Orvan_Message* pxMessage) override;
+    bool IsFilledFromChunkBuffer() const override { return false; }
+    bool CanBeSavedToChunk() const override { return true; }
+    void ReadFromChunkStream(Orvan_Chunk_Stream& rxStream) override;
+    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+
+    virtual void OnActivation() {}
+    virtual void OnDeactivation() {}
+    // Active and not marked unavailable.
+    virtual bool IsAvailable() const;
+    virtual bool IsBaseOrDerivativeOf(unsigned short uClassification) const;
+
+    u32 GetNodeFlags() const { return m_uNodeFlags; }
+    const Orvan_Vector_3& GetPosition() const { return m_xPosition; }
+    void SetPosition(const Orvan_Vector_3& xPosition) { m_xPosition = xPosition; }
+    u32 GetLinkCount() const { return (m_uNodeFlags & LINK_COUNT_MASK) >> LINK_COUNT_SHIFT; }
+    // Link i's GUID; 999 out of range.
+    u32 GetLink(u32 i) const { return i < GetLinkCount() && m_puLinks ? m_puLinks[i] : NO_GUID; }
+
+    static Orvan_Hashed_List<Orvan_ServerEntity_Node> s_xNodeList;
+
+protected:
+    // Reads the node layout; false (node unchanged) when the stream cut it.
+    bool ReadNode(Orvan_Chunk_StreamReader& rxReader);
+    // Wraps the buffer in a stream over the rest of the ENTI record, runs the
+    // virtual reader, refuses the record when it was cut.
+    static void ReadRecord(Orvan_ServerEntity_Node* pxNode, const char*& rpcBuffer);
+
+    u32 m_uNodeFlags = INITIAL_FLAGS;
+    Orvan_Vector_3 m_xPosition = {0.0f, 0.0f, 0.0f};
+    u32* m_puLinks = nullptr;
+    // Set by a reader that found its record cut short or malformed.
+    mutable bool m_bRecordBroken = false;
 };
