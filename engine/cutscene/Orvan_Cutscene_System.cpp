@@ -10,6 +10,8 @@ void Orvan_Cutscene_System::Reset() {}
 
 void Orvan_Cutscene_System::Shutdown() {}
 
+void Orvan_Cutscene_System::RequestSkipCutscenes() {}
+
 int Orvan_Chunk_Actor::Process(int)
 {
     return 0;

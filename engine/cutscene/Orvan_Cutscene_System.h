@@ -8,6 +8,9 @@ public:
     static void Initialise();
     static void Reset();
     static void Shutdown();
+
+    // Asks the running cutscenes to skip.
+    static void RequestSkipCutscenes();
 };
 
 // Chunk "CTAC": a cutscene actor. Until its reader is built the chunk is skipped.

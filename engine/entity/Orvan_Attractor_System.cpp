@@ -12,6 +12,8 @@ void Orvan_Attractor_System::Reset() {}
 
 void Orvan_Attractor_System::Shutdown() {}
 
+void Orvan_Attractor_System::HandleMessage(const Orvan_Message*) {}
+
 int Orvan_Chunk_Attractors::Process(int) const
 {
     return 0;

@@ -4,6 +4,12 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
+Orvan_StaticMessage_Handler Orvan_StaticMessage_System::s_xHandler;
+
+void Orvan_StaticMessage_Handler::SendMessages(int, unsigned int, float) {}
+
+void Orvan_StaticMessage_System::Update() {}
+
 void Orvan_StaticMessage_System::Initialise() {}
 
 void Orvan_StaticMessage_System::Reset() {}

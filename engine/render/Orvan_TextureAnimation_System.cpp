@@ -10,6 +10,8 @@ void Orvan_TextureAnimation_System::Reset() {}
 
 void Orvan_TextureAnimation_System::Shutdown() {}
 
+void Orvan_TextureAnimation_System::HandleMessage(const Orvan_Message*) {}
+
 int Orvan_Chunk_TextureAnimation::Process(int) const
 {
     return 0;

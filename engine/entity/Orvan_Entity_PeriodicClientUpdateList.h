@@ -1,0 +1,70 @@
+#pragma once
+// Decides when each server half makes its client update: 32 buckets by GUID,
+// one entry per server half with a mode (0 always, 1 countdown, 2 timed),
+// and a pass over the buckets that can be spread over several calls.
+#include "engine/core/Orvan_Types.h"
+
+class Orvan_Entity_Server;
+
+class Orvan_Entity_PeriodicClientUpdateList
+{
+public:
+    static constexpr u32 BUCKETS = 32;
+
+    enum Mode : u32
+    {
+        MODE_ALWAYS = 0,
+        MODE_COUNTDOWN = 1,
+        MODE_TIMED = 2,
+    };
+
+    struct Entry
+    {
+        Orvan_Entity_Server* pxEntity;
+        u32 uCounter;
+        u32 uMode;
+        Entry* pxNext;
+    };
+
+    Orvan_Entity_PeriodicClientUpdateList() { Reset(); }
+    ~Orvan_Entity_PeriodicClientUpdateList();
+
+    Orvan_Entity_PeriodicClientUpdateList(const Orvan_Entity_PeriodicClientUpdateList&) = delete;
+    Orvan_Entity_PeriodicClientUpdateList& operator=(const Orvan_Entity_PeriodicClientUpdateList&) = delete;
+
+    // Empties the buckets without freeing entries; runs after every server
+    // half has left.
+    void Reset();
+
+    // A new always-mode entry at the head of the entity's bucket.
+    void AddToList(Orvan_Entity_Server* pxEntity);
+    void SetAlwaysUpdate(Orvan_Entity_Server* pxEntity, bool bAlways);
+    // One more update; an existing always-mode entry is left as it is.
+    void UpdateNeeded(Orvan_Entity_Server* pxEntity);
+    bool RemoveFromList(const Orvan_Entity_Server* pxEntity);
+    int GetUpdateMode(unsigned int uGUID) const;
+
+    // A budget of count / (0.1 x frame rate) entries per call.
+    void DoSomeClientUpdates();
+    // Completes the pass and starts the next at bucket 0.
+    void FinishClientUpdates();
+    void DoClientUpdates();
+
+    u32 GetCount() const { return m_uCount; }
+    u32 GetBudget() const { return m_uBudget; }
+    u32 GetBucketIndex() const { return m_uBucketIndex; }
+
+private:
+    Entry* Find(u32 uGUID) const;
+    Entry* FindOrAdd(Orvan_Entity_Server* pxEntity);
+    static u32 StartingCountdown();
+    // Steps the entry's mode; true when an update is due. A countdown left
+    // at 0 in countdown mode means the entry leaves after this update.
+    static bool Visit(Entry* pxEntry, u32 uNow);
+
+    Entry* m_apxBuckets[BUCKETS];
+    u32 m_uBucketIndex;
+    Entry* m_pxResume;
+    u32 m_uBudget;
+    u32 m_uCount;
+};

@@ -1,0 +1,7 @@
+#include "engine/sound/Orvan_MetaMusic_System.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+void Orvan_MetaMusic_System::HandleMessage(const Orvan_Message*) {}
