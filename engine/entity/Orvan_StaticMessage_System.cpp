@@ -5,6 +5,7 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Orvan_StaticMessage_Handler Orvan_StaticMessage_System::s_xHandler;
+Orvan_StaticMessage_System::MessageFilterCallback Orvan_StaticMessage_System::s_pfnMessageFilterCallback = nullptr;
 
 void Orvan_StaticMessage_Handler::SendMessages(int, unsigned int, float) {}
 

@@ -10,9 +10,16 @@ public:
     void SendMessages(int iBlock, unsigned int uSender, float fExtraDelay);
 };
 
+class Orvan_StaticMessage;
+
 class Orvan_StaticMessage_System
 {
 public:
+    // The game's filter of static messages (one; a later call replaces it).
+    typedef bool (*MessageFilterCallback)(const Orvan_StaticMessage*);
+    static void SetMessageFilterCallback(MessageFilterCallback pfnFilter) { s_pfnMessageFilterCallback = pfnFilter; }
+    static MessageFilterCallback s_pfnMessageFilterCallback;
+
     static void Initialise();
     static void Reset();
     static void Shutdown();

@@ -5,6 +5,9 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
+bool (*Orvan_Teleport_System::s_pfnProjectTeleportServerEntity)(unsigned int, const Orvan_Vector_3&,
+                                                                 const Orvan_Quat&) = nullptr;
+
 void Orvan_Teleport_System::Initialise() {}
 
 void Orvan_Teleport_System::Reset() {}

@@ -2,6 +2,8 @@
 // Teleporters. Lifecycle entry points only, so far.
 
 struct Orvan_Message;
+class Orvan_Quat;
+class Orvan_Vector_3;
 
 class Orvan_Teleport_System
 {
@@ -12,4 +14,8 @@ public:
 
     // The client side's teleport messages (type 0x89); true for that type.
     static bool HandleClientMessages(const Orvan_Message* pxMessage);
+
+    // The game's teleport of a GUID it resolves itself; true when it did.
+    static bool (*s_pfnProjectTeleportServerEntity)(unsigned int uGUID, const Orvan_Vector_3& rxPosition,
+                                                    const Orvan_Quat& rxOrientation);
 };

@@ -42,8 +42,15 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
     Orvan_Core::LateInitialise();
     Dosk_Core::LateInitialise();
 
+    // The game runs until it has quit; the frame limit and the stop signals
+    // ask it to quit.
     while (Dosk_Core::MainLoop() != 0)
     {
+        Orvan_Platform_CommandLine::EndFrame(Dosk_Core::s_eGameState == DOSK_GAMESTATE_INGAME);
+        if (!Orvan_Platform_CommandLine::BeginFrame())
+        {
+            Dosk_Core::RequestState(DOSK_GAMESTATE_QUIT);
+        }
     }
 
     Dosk_Core::Shutdown();

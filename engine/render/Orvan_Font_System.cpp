@@ -4,6 +4,8 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
+bool Orvan_Font_System::s_bUsePlatformYScaleFactor = true;
+
 void Orvan_Font_System::Initialise() {}
 
 void Orvan_Font_System::Shutdown() {}

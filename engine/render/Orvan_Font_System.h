@@ -7,6 +7,9 @@ class Orvan_Font_System
 public:
     static void Initialise();
     static void Shutdown();
+
+    // Heights use the platform's vertical factor while set; the game clears it.
+    static bool s_bUsePlatformYScaleFactor;
 };
 
 // Chunk "FNTK": font kerning. Until its reader is built the chunk is skipped.

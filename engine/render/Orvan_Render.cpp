@@ -4,6 +4,11 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
+Orvan_Overlay_Quad Orvan_Render::Overlay;
+u32 Orvan_Render::s_uDisplayFlushes = 0;
+
+void Orvan_Render::Platform_FlushDisplay() { ++s_uDisplayFlushes; }
+
 void Orvan_Render::Initialise() {}
 
 void Orvan_Render::Reset() {}
@@ -14,6 +19,7 @@ void Orvan_Render::LateShutdown() {}
 
 bool Orvan_Render::s_bEnableScreenClear = false;
 u32 Orvan_Render::s_uFramesEnded = 0;
+bool Orvan_Render::s_bRenderForWidescreen = false;
 
 void Orvan_Render::BeginFrame() {}
 

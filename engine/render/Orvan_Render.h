@@ -1,10 +1,18 @@
 #pragma once
 #include "engine/core/Orvan_Types.h"
 // The renderer. Lifecycle entry points only, so far.
+#include "engine/render/Orvan_Overlay_Quad.h"
 
 class Orvan_Render
 {
 public:
+    // The full-screen overlay quad.
+    static Orvan_Overlay_Quad Overlay;
+    // Sends the graphics commands queued so far; counts the calls until the
+    // renderer exists.
+    static void Platform_FlushDisplay();
+    static u32 s_uDisplayFlushes;
+
     static void Initialise();
     static void Reset();
     static void EarlyShutdown();
@@ -17,4 +25,6 @@ public:
     static bool s_bEnableScreenClear;
     // Frames ended since start-up.
     static u32 s_uFramesEnded;
+    // The screen is drawn for a 16:9 television.
+    static bool s_bRenderForWidescreen;
 };
