@@ -34,9 +34,9 @@ bool DiscHasLanguage(unsigned int uLanguage)
     return Orvan_FileAccess::Platform_FileExists(szProbe);
 }
 
-// Codes 0 to 3 by console language; column 0 is never chosen. Windows-1252
+// The texts by console language; column 0 is never chosen. Windows-1252
 // bytes, as the console's own font draws them (0x99 is the trade mark sign).
-const char* const s_aaszDiscErrorText[4][6] = {
+const char* const s_aaszDiscErrorText[3][6] = {
     {
         "",
         "An error has occurred. Press the Eject Button,\nremove the Game Disc, and turn the power off.\n"
@@ -56,14 +56,6 @@ const char* const s_aaszDiscErrorText[4][6] = {
         "n.",
         "Si \xE8 verificato un errore. Premi il pulsante EJECT,\nestrai il disco e spegni la console.\n"
         "Per maggiori informazioni,\nconsulta il manuale di istruzioni della console Wii.",
-    },
-    {
-        "",
-        "Please insert The Doskins\x99 Game Disc.",
-        "Bitte schiebe die\nDie Doskins\x99 - Das Spiel-Disc ein.",
-        "Veuillez ins\xE9rer le disque\nLes Doskin\x99 Le Jeu.",
-        "Inserta el disco de\nLos Doskin\x99 El Videojuego.",
-        "Inserisci il disco de\nI Doskin\x99 Il Videogioco.",
     },
     {
         "",
@@ -153,7 +145,9 @@ const char* Orvan_PlatformFileAccessUtils::PlatformProject_GetDiscErrorString(OR
     {
         return "";
     }
+    // No disc and the wrong disc ask alike for the game's disc.
+    static const unsigned int s_auTextForCode[4] = {0, 1, 1, 2};
     const unsigned int uLanguage = Console::SC::GetLanguage();
     const unsigned int uColumn = uLanguage >= 1 && uLanguage <= 5 ? uLanguage : 1;
-    return s_aaszDiscErrorText[uCode][uColumn];
+    return s_aaszDiscErrorText[s_auTextForCode[uCode]][uColumn];
 }
