@@ -1,11 +1,14 @@
 #include "engine/core/Orvan_CommandConsole.h"
 
 #include "engine/core/Orvan_CommandConsole_CmdList.h"
+#include "engine/core/Orvan_CommandConsole_IO.h"
+#include "engine/core/Orvan_CommandConsole_List.h"
 #include "engine/core/Orvan_CommandConsole_VarRepository.h"
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_PrintfToBfr.h"
 #include "engine/core/Orvan_StringUtil.h"
+#include "engine/core/Orvan_Timers.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -56,6 +59,35 @@ void ClearRing()
     g_uConsoleFirstLineUsed = 0;
     g_uConsoleLastLineUsed = 0;
 }
+
+Orvan_CommandConsole_IO* g_pxIO = nullptr;
+bool g_bConsoleDown = false;
+bool g_bConsoleEnabled = false;
+// Per thread: only the thread running a line has its printed lines
+// redirected; prints of the loading thread meanwhile still reach the console.
+thread_local void (*g_pfnOutputOverride)(const Orvan_WChar*) = nullptr;
+
+// The typed line and its history; nothing types into them on this platform.
+Orvan_WChar g_wszConsoleInputBuffer[Orvan_CommandConsole::LINE_LENGTH];
+unsigned int g_uConsoleInputCursorPosition = 0;
+Orvan_WChar g_wszTabCompletionBuffer[Orvan_CommandConsole::LINE_LENGTH];
+Orvan_WChar g_awszConsoleInputHistory[Orvan_CommandConsole::NUM_HISTORY_LINES][Orvan_CommandConsole::LINE_LENGTH];
+unsigned int g_uConsoleNumInputHistoryLines = 0;
+unsigned int g_uConsoleFirstInputHistoryLine = 0;
+int g_iConsoleCurInputHistoryEntry = -1;
+
+float g_afLineTimers[Orvan_CommandConsole::NUM_LINE_TIMERS];
+unsigned int g_uNumTimedLines = 0;
+
+void ClearInputLine()
+{
+    g_wszConsoleInputBuffer[0] = 0;
+    g_uConsoleInputCursorPosition = 0;
+    g_wszTabCompletionBuffer[0] = 0;
+    g_iConsoleCurInputHistoryEntry = -1;
+}
+
+void RegisterBuiltInCommands();
 } // namespace
 
 Orvan_CommandConsole::Lock::Lock() { ConsoleMutex().lock(); }
@@ -63,11 +95,24 @@ Orvan_CommandConsole::Lock::~Lock() { ConsoleMutex().unlock(); }
 
 void Orvan_CommandConsole::EarlyInitialise()
 {
-    Lock xLock;
-    ClearRing();
-    // Nothing may be registered before this point.
-    Orvan_CommandConsole_VarRepository::Shutdown();
-    Orvan_CommandConsole_CmdList::Shutdown();
+    {
+        Lock xLock;
+        delete g_pxIO;
+        g_pxIO = Project_CreateIO();
+        g_bConsoleDown = g_pxIO != nullptr && !g_pxIO->CanBeHidden();
+        g_bConsoleEnabled = true;
+        g_pfnOutputOverride = nullptr;
+        ClearRing();
+        ClearInputLine();
+        g_uConsoleNumInputHistoryLines = 0;
+        g_uConsoleFirstInputHistoryLine = 0;
+        g_uNumTimedLines = 0;
+        // Nothing may be registered before this point.
+        Orvan_CommandConsole_VarRepository::Shutdown();
+        Orvan_CommandConsole_CmdList::Shutdown();
+        RegisterBuiltInCommands();
+    }
+    Platform_Initialise();
 }
 
 void Orvan_CommandConsole::LateInitialise() {}
@@ -77,6 +122,13 @@ void Orvan_CommandConsole::Reset()
     Lock xLock;
     Orvan_CommandConsole_VarRepository::Reset();
     Orvan_CommandConsole_CmdList::Reset();
+    if (g_pxIO != nullptr)
+    {
+        g_pxIO->Reset();
+        g_bConsoleDown = !g_pxIO->CanBeHidden();
+    }
+    g_bConsoleEnabled = true;
+    g_pfnOutputOverride = nullptr;
 }
 
 void Orvan_CommandConsole::Shutdown()
@@ -85,6 +137,10 @@ void Orvan_CommandConsole::Shutdown()
     Orvan_CommandConsole_VarRepository::Shutdown();
     Orvan_CommandConsole_CmdList::Shutdown();
     ClearRing();
+    delete g_pxIO;
+    g_pxIO = nullptr;
+    g_bConsoleDown = false;
+    g_bConsoleEnabled = false;
 }
 
 u32 Orvan_CommandConsole::GetNameKey(const Orvan_WChar* pszName)
@@ -195,6 +251,7 @@ bool Orvan_CommandConsole::MakeVarReadOnly(const Orvan_WChar* pszName)
     return Orvan_CommandConsole_VarRepository::MakeReadOnly(pszName);
 }
 
+
 void Orvan_CommandConsole::Printf(const Orvan_WChar* pszFormat, ...)
 {
     Orvan_WChar awLine[LINE_LENGTH];
@@ -206,7 +263,22 @@ void Orvan_CommandConsole::Printf(const Orvan_WChar* pszFormat, ...)
     awLine[uLength] = 0;
     while (uLength > 0 && Orvan_StringUtil::IsWhiteSpace(awLine[uLength - 1]))
         awLine[--uLength] = 0;
-    DefaultExecuteOutputCallback(awLine);
+
+    void (*pfnOverride)(const Orvan_WChar*) = g_pfnOutputOverride;
+    if (pfnOverride != nullptr)
+    {
+        // Lines the override prints itself reach the console.
+        g_pfnOutputOverride = nullptr;
+        pfnOverride(awLine);
+        g_pfnOutputOverride = pfnOverride;
+    }
+    else
+    {
+        DefaultExecuteOutputCallback(awLine);
+    }
+    Lock xLock;
+    if (g_pxIO != nullptr)
+        g_pxIO->Scroll(true, true);
 }
 
 void Orvan_CommandConsole::Printf(const char* pszFormat, ...)
@@ -221,15 +293,41 @@ void Orvan_CommandConsole::Printf(const char* pszFormat, ...)
 
 void Orvan_CommandConsole::DefaultExecuteOutputCallback(const Orvan_WChar* pszText)
 {
+    if (pszText == nullptr)
+        pszText = u"";
     Lock xLock;
-    Orvan_WChar* pwLine = OpenRingLine();
-    unsigned int uLength = 0;
-    while (pszText != nullptr && uLength < LINE_LENGTH - 1 && pszText[uLength] != 0)
+    Platform_Output(pszText);
+    if (g_pxIO != nullptr && g_pxIO->CanArchiveOutput())
     {
-        pwLine[uLength] = pszText[uLength];
-        ++uLength;
+        g_pxIO->AddOutput(pszText);
+        return;
     }
-    pwLine[uLength] = 0;
+    // Cut into display lines where the output object says they must break.
+    const Orvan_WChar* p = pszText;
+    do
+    {
+        const unsigned int uRest = Orvan_StringUtil::Length(p);
+        const Orvan_WChar* pSplit = g_pxIO != nullptr ? g_pxIO->GetLineSplitPoint(p) : nullptr;
+        const Orvan_WChar* pNext = nullptr;
+        unsigned int uTake = uRest;
+        if (pSplit != nullptr && pSplit > p && pSplit <= p + uRest)
+        {
+            uTake = static_cast<unsigned int>(pSplit - p);
+            pNext = pSplit;
+        }
+        else if (pSplit != nullptr)
+        {
+            // Not even one character fits (or the answer lies outside the
+            // text): keep whole lines rather than stall.
+            pNext = p + (uRest < LINE_LENGTH - 1 ? uRest : LINE_LENGTH - 1);
+        }
+        if (uTake > LINE_LENGTH - 1)
+            uTake = LINE_LENGTH - 1;
+        Orvan_WChar* pwLine = OpenRingLine();
+        std::memcpy(pwLine, p, uTake * sizeof(Orvan_WChar));
+        pwLine[uTake] = 0;
+        p = pNext;
+    } while (p != nullptr && *p != 0);
 }
 
 void Orvan_CommandConsole::GetOutputBfrInfo(const Orvan_WChar* const** pppLines, unsigned int* puFirst,
@@ -244,4 +342,492 @@ void Orvan_CommandConsole::GetOutputBfrInfo(const Orvan_WChar* const** pppLines,
         *puFirst = g_uConsoleFirstLineUsed;
     if (puCount != nullptr)
         *puCount = g_uConsoleNumLinesUsed;
+}
+
+void Orvan_CommandConsole::GetInputBfrInfo(const Orvan_WChar** ppszInput, unsigned int* puCursor)
+{
+    if (ppszInput != nullptr)
+        *ppszInput = g_wszConsoleInputBuffer;
+    if (puCursor != nullptr)
+        *puCursor = g_uConsoleInputCursorPosition;
+}
+
+Orvan_CommandConsole_IO* Orvan_CommandConsole::GetIO() { return g_pxIO; }
+
+void Orvan_CommandConsole::Update()
+{
+    Lock xLock;
+    if (g_pxIO == nullptr)
+        return;
+    if (g_bConsoleDown)
+    {
+        if (g_pxIO->CanSupplyInput())
+        {
+            g_pxIO->GetInput(KeyPressedCallback);
+        }
+        else if (Project_IsConsoleToggled() && g_pxIO->CanBeHidden() && Project_OnConsoleUp())
+        {
+            g_bConsoleDown = false;
+            g_pxIO->SetDown(false, false);
+            ClearInputLine();
+        }
+    }
+    else if (g_bConsoleEnabled && Project_IsConsoleToggled() && Project_OnConsoleDown())
+    {
+        g_bConsoleDown = true;
+        g_pxIO->SetDown(true, false);
+        g_uNumTimedLines = 0;
+    }
+
+    const unsigned int uTimedBefore = g_uNumTimedLines;
+    for (unsigned int i = 0; i < g_uNumTimedLines;)
+    {
+        g_afLineTimers[i] -= Orvan_Timers::s_fFrameTime;
+        if (g_afLineTimers[i] <= 0.0f)
+            g_afLineTimers[i] = g_afLineTimers[--g_uNumTimedLines];
+        else
+            ++i;
+    }
+    if (g_uNumTimedLines != uTimedBefore)
+        g_pxIO->SetPartiallyDown(g_uNumTimedLines, false);
+
+    g_pxIO->Update();
+}
+
+void Orvan_CommandConsole::Render()
+{
+    Orvan_CommandConsole_IO* pxIO = g_pxIO;
+    if (pxIO != nullptr)
+        pxIO->Render();
+}
+
+bool Orvan_CommandConsole::IsConsoleDown() { return g_bConsoleDown; }
+
+void Orvan_CommandConsole::KeyPressedCallback(ORVAN_KEYID) {}
+
+void Orvan_CommandConsole::SetBorderX(float fBorder)
+{
+    Lock xLock;
+    if (g_pxIO != nullptr)
+        g_pxIO->SetBorderX(fBorder);
+}
+
+void Orvan_CommandConsole::SetFontScale(float fScale)
+{
+    Lock xLock;
+    if (g_pxIO != nullptr)
+        g_pxIO->SetTextScale(fScale);
+}
+
+void Orvan_CommandConsole::SetTexture(int iTexture)
+{
+    Lock xLock;
+    if (g_pxIO != nullptr)
+        g_pxIO->SetTexture(iTexture);
+}
+
+void Orvan_CommandConsole::SetBackgroundColour(unsigned int uColour)
+{
+    Lock xLock;
+    if (g_pxIO != nullptr)
+        g_pxIO->SetBackgroundColour(uColour);
+}
+
+// The command line.
+
+namespace
+{
+bool IsBlank(Orvan_WChar c) { return c == u' ' || c == u'\t'; }
+
+void StoreInHistory()
+{
+    const unsigned int n = Orvan_CommandConsole::NUM_HISTORY_LINES;
+    if (g_uConsoleNumInputHistoryLines == 0)
+        g_uConsoleFirstInputHistoryLine = 0;
+    else
+        g_uConsoleFirstInputHistoryLine = (g_uConsoleFirstInputHistoryLine + n - 1) % n;
+    if (g_uConsoleNumInputHistoryLines < n)
+        ++g_uConsoleNumInputHistoryLines;
+    std::memcpy(g_awszConsoleInputHistory[g_uConsoleFirstInputHistoryLine], g_wszConsoleInputBuffer,
+                sizeof(g_wszConsoleInputBuffer));
+    ClearInputLine();
+}
+
+// Shows a variable's value; false when there is no such variable.
+bool ShowVariable(const Orvan_WChar* pszName)
+{
+    typedef Orvan_CommandConsole_VarRepository::Var Var;
+    Orvan_CommandConsole::Lock xLock;
+    const Var* pxVar = Orvan_CommandConsole_VarRepository::Find(Orvan_CommandConsole::GetNameKey(pszName));
+    if (pxVar == nullptr)
+        return false;
+    const void* pValue = pxVar->m_xData.pValue;
+    switch (pxVar->m_eType)
+    {
+    case Var::TYPE_BOOL:
+        Orvan_CommandConsole::Printf(u"%s: %s", pxVar->m_pszName, *static_cast<const bool*>(pValue) ? u"true" : u"false");
+        break;
+    case Var::TYPE_FLOAT:
+        Orvan_CommandConsole::Printf(u"%s: %.6f", pxVar->m_pszName,
+                                     static_cast<double>(*static_cast<const f32*>(pValue)));
+        break;
+    case Var::TYPE_INT:
+        Orvan_CommandConsole::Printf(u"%s: %i", pxVar->m_pszName, *static_cast<const i32*>(pValue));
+        break;
+    case Var::TYPE_STRING:
+        // Never read past the owner's buffer, terminated or not.
+        Orvan_CommandConsole::Printf(u"%s: %.*s", pxVar->m_pszName, pxVar->m_xData.xMax.i - 1,
+                                     static_cast<const Orvan_WChar*>(pValue));
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool ParseCommandBuffer(const Orvan_WChar* pszLine, bool bEcho, bool bAddToHistory, bool* pbResult,
+                        void (*pfnOutput)(const Orvan_WChar*))
+{
+    typedef Orvan_CommandConsole CC;
+    if (pszLine == nullptr)
+        return false;
+    while (IsBlank(*pszLine))
+        ++pszLine;
+    unsigned int uLength = 0;
+    while (uLength < CC::LINE_LENGTH && pszLine[uLength] != 0)
+        ++uLength;
+    if (uLength == 0 || uLength >= CC::LINE_LENGTH)
+        return false;
+    if (uLength > 2 && pszLine[0] == u'\\' && pszLine[1] == u'\\')
+        return false; // a comment
+
+    g_pfnOutputOverride = pfnOutput;
+    if (bEcho)
+        CC::Printf(u"> %s", pszLine);
+
+    // Name, then everything after the blanks that follow it.
+    Orvan_WChar awName[CC::LINE_LENGTH];
+    Orvan_WChar awParameter[CC::LINE_LENGTH];
+    unsigned int uName = 0, uParameter = 0;
+    enum
+    {
+        BEFORE_NAME,
+        IN_NAME,
+        BETWEEN,
+        IN_PARAMETER
+    } eState = BEFORE_NAME;
+    for (unsigned int i = 0; i < uLength; ++i)
+    {
+        const Orvan_WChar c = pszLine[i];
+        const bool bSpace = Orvan_StringUtil::IsWhiteSpace(c);
+        switch (eState)
+        {
+        case BEFORE_NAME:
+            if (bSpace)
+                break;
+            eState = IN_NAME;
+            [[fallthrough]];
+        case IN_NAME:
+            if (bSpace)
+                eState = BETWEEN;
+            else
+                awName[uName++] = c;
+            break;
+        case BETWEEN:
+            if (bSpace)
+                break;
+            eState = IN_PARAMETER;
+            [[fallthrough]];
+        case IN_PARAMETER:
+            awParameter[uParameter++] = c;
+            break;
+        }
+    }
+    awName[uName] = 0;
+    awParameter[uParameter] = 0;
+
+    if (uName == 0)
+    {
+        CC::Printf(u"Syntax error: command \"%ls\" found.", pszLine);
+        g_pfnOutputOverride = nullptr;
+        return false;
+    }
+    Orvan_StringUtil::StripWhitespace(awParameter, Orvan_StringUtil::STRIP_TRAILING);
+
+    bool bFound = Orvan_CommandConsole_CmdList::Exec(awName, awParameter, false, pbResult);
+    if (!bFound && awParameter[0] == 0)
+    {
+        bFound = ShowVariable(awName);
+        if (pbResult != nullptr)
+            *pbResult = bFound;
+    }
+    else if (!bFound)
+    {
+        bool bReadOnly = false;
+        {
+            CC::Lock xLock;
+            const Orvan_CommandConsole_VarRepository::Var* pxVar =
+                Orvan_CommandConsole_VarRepository::Find(CC::GetNameKey(awName));
+            bReadOnly = pxVar != nullptr && pxVar->m_bReadOnly;
+        }
+        if (bReadOnly)
+        {
+            CC::Printf(u"Variable '%s' is read-only.", awName);
+            bFound = true;
+        }
+        else
+        {
+            bFound = Orvan_CommandConsole_VarRepository::SetValue(awName, awParameter, pbResult);
+        }
+    }
+    if (!bFound)
+        CC::Printf(u"Invalid command or variable '%s'.", awName);
+
+    if (bAddToHistory)
+        StoreInHistory();
+    g_pfnOutputOverride = nullptr;
+    return bFound;
+}
+} // namespace
+
+bool Orvan_CommandConsole::Execute(const Orvan_WChar* pszLine, bool* pbResult, void (*pfnOutput)(const Orvan_WChar*))
+{
+    return ParseCommandBuffer(pszLine, false, false, pbResult, pfnOutput);
+}
+
+// The built-in commands.
+
+namespace
+{
+typedef Orvan_CommandConsole CC;
+
+// Just below 0.3, so that 0.3 itself is taken.
+const float MIN_FONT_SCALE = 0.2999999f;
+const float MAX_FONT_SCALE = 2.0f;
+const float MAX_BORDER = 10.0f;
+const float MAX_TIME_SCALE = 3.0f;
+
+bool ConsoleCmd_Clear(bool bHelp)
+{
+    if (bHelp)
+    {
+        CC::Printf(u"Clear");
+        CC::Printf(u"    Clears the console.");
+        return true;
+    }
+    CC::Lock xLock;
+    if (g_pxIO != nullptr && g_pxIO->CanArchiveOutput())
+        g_pxIO->ClearOutput();
+    else
+        g_uConsoleNumLinesUsed = 0;
+    return true;
+}
+
+bool ConsoleCmd_Help(const Orvan_WChar* pszName, bool bNoParameter, bool bHelp)
+{
+    if (bHelp)
+    {
+        CC::Printf(u"Help");
+        CC::Printf(u"    Describes how to use the console.");
+        return true;
+    }
+    if (bNoParameter)
+    {
+        static const char16_t* const s_apszGuide[] = {
+            u"How to use the console:",
+            u"",
+            u"    Type 'listcmds' for a list of all available commands.",
+            u"    Type 'listcmds <prefix>' for a list of commands beginning with <prefix>.",
+            u"    Type 'help <command>' or '? <command>' for help with a specific command.",
+            u"    Type '<command> [<parameter>]' to execute a command.",
+            u"",
+            u"    Type 'listvars' for a list of all available variables.",
+            u"    Type 'listvars <prefix>' for a list of variables beginning with <prefix>.",
+            u"    Type '<var name>' to view the value of a variable.",
+            u"    Type '<var name> <value>' to set the value of a variable.",
+        };
+        for (const char16_t* pszLine : s_apszGuide)
+            CC::Printf(u"%s", pszLine);
+        return true;
+    }
+    if (Orvan_CommandConsole_CmdList::Exec(pszName, u"", true, nullptr))
+        return true;
+
+    typedef Orvan_CommandConsole_VarRepository::Var Var;
+    CC::Lock xLock;
+    const Var* pxVar = Orvan_CommandConsole_VarRepository::Find(CC::GetNameKey(pszName));
+    if (pxVar == nullptr)
+    {
+        CC::Printf(u"Command '%s' not found.", pszName);
+        return false;
+    }
+    if (pxVar->m_pszHelp != nullptr)
+        CC::Printf("%s", pxVar->m_pszHelp);
+    else
+        CC::Printf("no help available for var %S", pszName);
+    if (pxVar->m_bReadOnly)
+        CC::Printf(u"var is read-only");
+    else
+        Orvan_CommandConsole_VarRepository::PrintAllowedRange(*pxVar);
+    return true;
+}
+
+// ListCmds and ListVars: the usage, or the names of the list that begin with
+// the prefix (ignoring case).
+struct ListTexts
+{
+    const char16_t* apszUsage[4];
+    const char16_t* pszNone;
+    const char16_t* pszHeader;
+};
+
+template <typename E>
+bool ListNames(E* const* ppxRoot, const Orvan_WChar* pszPrefix, bool bHelp, const ListTexts& rxTexts)
+{
+    if (bHelp)
+    {
+        for (const char16_t* pszLine : rxTexts.apszUsage)
+            CC::Printf(u"%s", pszLine);
+        return true;
+    }
+    CC::Lock xLock;
+    if (*ppxRoot == nullptr)
+    {
+        CC::Printf(u"%s", rxTexts.pszNone);
+        return true;
+    }
+    CC::Printf(u"%s", rxTexts.pszHeader);
+    bool bAny = false;
+    for (const E* pxEntry = *ppxRoot; pxEntry != nullptr; pxEntry = pxEntry->m_pxNext)
+    {
+        if (!Orvan_CommandConsole_HasPrefix(pxEntry->m_pszName, pszPrefix))
+            continue;
+        CC::Printf(u"    %s", pxEntry->m_pszName);
+        bAny = true;
+    }
+    if (!bAny)
+        CC::Printf(u"    [none found matching specified prefix]");
+    return true;
+}
+
+bool ConsoleCmd_ListCmds(const Orvan_WChar* pszPrefix, bool, bool bHelp)
+{
+    static const ListTexts s_xTexts = {{u"ListCmds [<prefix>]", u"    Lists all available console commands. If the prefix",
+                                        u"    parameter is specified then only commands beginning",
+                                        u"    with that string are listed."},
+                                       u"No commands available.",
+                                       u"Available console commands:"};
+    return ListNames(&Orvan_CommandConsole_CmdList::s_pxRoot, pszPrefix, bHelp, s_xTexts);
+}
+
+bool ConsoleCmd_ListVars(const Orvan_WChar* pszPrefix, bool, bool bHelp)
+{
+    static const ListTexts s_xTexts = {{u"ListVars [<prefix>]", u"    Lists all available variables. If the prefix",
+                                        u"    parameter is specified then only variables beginning",
+                                        u"    with that string are listed."},
+                                       u"No variables available.",
+                                       u"Available variables:"};
+    return ListNames(&Orvan_CommandConsole_VarRepository::s_pxRoot, pszPrefix, bHelp, s_xTexts);
+}
+
+bool ConsoleCmd_FontScale(float fScale, bool bNoParameter, bool bHelp)
+{
+    if (bHelp)
+    {
+        CC::Printf(u"FontScale <float size>");
+        CC::Printf(u"    changes the console font scale. Must be between %.1f and %.1f.",
+                   static_cast<double>(MIN_FONT_SCALE), static_cast<double>(MAX_FONT_SCALE));
+        return true;
+    }
+    CC::Lock xLock;
+    if (g_pxIO == nullptr)
+        return false;
+    if (bNoParameter)
+    {
+        CC::Printf(u"    current font scale is %.1f.", static_cast<double>(g_pxIO->GetTextScale()));
+        return true;
+    }
+    if (fScale >= MIN_FONT_SCALE && fScale <= MAX_FONT_SCALE)
+    {
+        g_pxIO->SetTextScale(fScale);
+        return true;
+    }
+    CC::Printf(u"value must be between %.1f and %.1f.", static_cast<double>(MIN_FONT_SCALE),
+               static_cast<double>(MAX_FONT_SCALE));
+    return false;
+}
+
+bool ConsoleCmd_Timescale(float fScale, bool bNoParameter, bool bHelp)
+{
+    if (bHelp)
+    {
+        CC::Printf(u"TimeScale: sets game time scale");
+        return true;
+    }
+    if (bNoParameter)
+    {
+        CC::Printf(u"Timescale = %.2f",
+                   Orvan_Timers::s_bSystemPause ? 0.0 : static_cast<double>(Orvan_Timers::s_fGameTimeScale));
+        return true;
+    }
+    Orvan_Timers::s_fGameTimeScale = fScale < 0.0f ? 0.0f : (fScale > MAX_TIME_SCALE ? MAX_TIME_SCALE : fScale);
+    CC::Printf(u"Timescale set to %.2f", static_cast<double>(Orvan_Timers::s_fGameTimeScale));
+    return true;
+}
+
+void AddBuiltIn(const Orvan_WChar* pszName, Orvan_CommandConsole_CmdList::CMDTYPE eType,
+                const Orvan_CommandConsole_CmdList::CmdFn& xHandler)
+{
+    Orvan_CommandConsole_CmdList::Add(pszName, eType, xHandler, CC::REMOVE_AT_SHUTDOWN, 0);
+}
+
+void RegisterBuiltInCommands()
+{
+    typedef Orvan_CommandConsole_CmdList L;
+    typedef L::CmdFn F;
+    AddBuiltIn(u"Clear", L::CMD_HELP_ONLY, F(&ConsoleCmd_Clear));
+    AddBuiltIn(u"Help", L::CMD_WIDE_TEXT, F(&ConsoleCmd_Help));
+    AddBuiltIn(u"?", L::CMD_WIDE_TEXT, F(&ConsoleCmd_Help));
+    AddBuiltIn(u"ListCmds", L::CMD_WIDE_TEXT, F(&ConsoleCmd_ListCmds));
+    AddBuiltIn(u"ListVars", L::CMD_WIDE_TEXT, F(&ConsoleCmd_ListVars));
+    AddBuiltIn(u"FontScale", L::CMD_FLOAT, F(&ConsoleCmd_FontScale));
+    AddBuiltIn(u"TextBorder", L::CMD_FLOAT, F(&CC::ConsoleCmd_SetBorder));
+    AddBuiltIn(u"SetFont", L::CMD_INT, F(&CC::ConsoleCmd_SetFont));
+    AddBuiltIn(u"TimeScale", L::CMD_FLOAT, F(&ConsoleCmd_Timescale));
+}
+} // namespace
+
+bool Orvan_CommandConsole::ConsoleCmd_SetBorder(float fBorder, bool bNoParameter, bool bHelp)
+{
+    if (bHelp)
+    {
+        Printf(u"changes the horizontal border. value must be between 0.0 and 10.0");
+        return true;
+    }
+    Lock xLock;
+    if (g_pxIO == nullptr)
+        return false;
+    if (bNoParameter)
+    {
+        Printf(u"cur border is %.1f.", static_cast<double>(g_pxIO->GetBorderX()));
+        return true;
+    }
+    if (fBorder >= 0.0f && fBorder <= MAX_BORDER)
+    {
+        g_pxIO->SetBorderX(fBorder);
+        return true;
+    }
+    Printf(u"value must be between 0.0 and 10.0");
+    return false;
+}
+
+bool Orvan_CommandConsole::ConsoleCmd_SetFont(int iHandle, bool bNoParameter, bool bHelp)
+{
+    if (bHelp || bNoParameter)
+    {
+        Printf(u"sets font handle. out-of-range values will cause default font to be used");
+        return true;
+    }
+    Lock xLock;
+    return g_pxIO != nullptr && g_pxIO->SetFont(iHandle);
 }

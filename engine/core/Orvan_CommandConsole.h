@@ -4,6 +4,9 @@
 // wide name; names are case-insensitive, and commands and variables share one
 // name space. Printf is the engine's line printer.
 #include "engine/core/Orvan_Types.h"
+#include "engine/input/Orvan_UserInput.h"
+
+class Orvan_CommandConsole_IO;
 
 class Orvan_CommandConsole
 {
@@ -51,13 +54,54 @@ public:
     static bool Project_CheckRestrictions(unsigned int uFlags, bool bIsCommand);
 
     // One message line, cut to 127 characters, trailing white space removed.
-    // Formats are always the caller's own constants.
+    // Formats are always the caller's own constants: text from outside is
+    // printed as the argument of "%s".
     static void Printf(const Orvan_WChar* pszFormat, ...);
     static void Printf(const char* pszFormat, ...);
     static void DefaultExecuteOutputCallback(const Orvan_WChar* pszText);
     // The ring of the last 64 lines: line i of the ring is ppLines[i];
     // the oldest is at *puFirst. Null arguments are skipped.
     static void GetOutputBfrInfo(const Orvan_WChar* const** pppLines, unsigned int* puFirst, unsigned int* puCount);
+    // The input line and its cursor.
+    static void GetInputBfrInfo(const Orvan_WChar** ppszInput, unsigned int* puCursor);
+
+    // Runs one line: a command, or a variable shown or set. True when the
+    // line named a command or a variable. *pbResult (may be null) gets the
+    // command's own result, the success of a write, or whether a shown
+    // variable exists. While the line runs, pfnOutput (may be null) receives
+    // the printed lines instead of the console.
+    static bool Execute(const Orvan_WChar* pszLine, bool* pbResult, void (*pfnOutput)(const Orvan_WChar*));
+
+    // Once per frame: the toggle, the line timers and the output object.
+    static void Update();
+    // After the HUD and the menus.
+    static void Render();
+    static bool IsConsoleDown();
+    static void KeyPressedCallback(ORVAN_KEYID eKey);
+
+    // Forwarded to the output object.
+    static void SetBorderX(float fBorder);
+    static void SetFontScale(float fScale);
+    static void SetTexture(int iTexture);
+    static void SetBackgroundColour(unsigned int uColour);
+    // The output object, or null outside start-up and shutdown.
+    static Orvan_CommandConsole_IO* GetIO();
+
+    // The console's look on this platform.
+    static void Platform_Initialise();
+    // Every line that reaches the console's own output passes here too (the
+    // host shows it on standard output).
+    static void Platform_Output(const Orvan_WChar* pszText);
+
+    // Supplied by the game.
+    static Orvan_CommandConsole_IO* Project_CreateIO();
+    static bool Project_OnConsoleUp();
+    static bool Project_OnConsoleDown();
+    static bool Project_IsConsoleToggled();
+
+    // Built-in commands that reach the output object.
+    static bool ConsoleCmd_SetBorder(float fBorder, bool bNoParameter, bool bHelp);
+    static bool ConsoleCmd_SetFont(int iHandle, bool bNoParameter, bool bHelp);
 
     // Held while the registry or the output ring is used: the level-loading
     // thread registers variables while the main thread reads them.
@@ -73,6 +117,8 @@ public:
     enum
     {
         LINE_LENGTH = 128,
-        NUM_LINES = 64
+        NUM_LINES = 64,
+        NUM_LINE_TIMERS = 14,
+        NUM_HISTORY_LINES = 8
     };
 };

@@ -3,9 +3,11 @@
 #include "engine/core/Orvan_CommandConsole_List.h"
 #include "engine/core/Orvan_CommandConsole_VarRepository.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/core/Orvan_PrintfToBfr.h"
 #include "engine/core/Orvan_StringUtil.h"
 
 #include <new>
+#include <optional>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -73,14 +75,7 @@ Orvan_CommandConsole_CmdList::Node* Orvan_CommandConsole_CmdList::Find(const Orv
         return Find(Orvan_CommandConsole::GetNameKey(pszName));
     for (Node* pxNode = s_pxRoot; pxNode != nullptr; pxNode = pxNode->m_pxNext)
     {
-        const Orvan_WChar* p = pxNode->m_pszName;
-        const Orvan_WChar* q = pszName;
-        while (*q != 0 && Orvan_StringUtil::ToLower(*p) == Orvan_StringUtil::ToLower(*q))
-        {
-            ++p;
-            ++q;
-        }
-        if (*q == 0)
+        if (Orvan_CommandConsole_HasPrefix(pxNode->m_pszName, pszName))
             return pxNode;
     }
     return nullptr;
@@ -91,6 +86,101 @@ Orvan_CommandConsole_CmdList::Node* Orvan_CommandConsole_CmdList::Find(unsigned 
     Orvan_CommandConsole::Lock xLock;
     Node** ppxNode = s_xNodeTree.GetDataByHash(uHash, true);
     return ppxNode != nullptr ? *ppxNode : nullptr;
+}
+
+namespace
+{
+// The handler's answer, or nothing when the parameter is refused.
+bool InvalidParameter(const Node& xNode, bool* pbResult)
+{
+    Orvan_CommandConsole::Printf(u"%s: ERROR: Invalid parameter.", xNode.m_pszName);
+    if (pbResult != nullptr)
+        *pbResult = false;
+    return true;
+}
+} // namespace
+
+bool Orvan_CommandConsole_CmdList::Exec(const Orvan_WChar* pszName, const Orvan_WChar* pszParameter, bool bHelp,
+                                         bool* pbResult)
+{
+    // The node is copied: a handler may remove its own command.
+    std::optional<Node> xFound;
+    {
+        Orvan_CommandConsole::Lock xLock;
+        const Node* pxNode = Find(pszName, false);
+        if (pxNode == nullptr)
+            return false;
+        xFound.emplace(*pxNode);
+    }
+    const Node& xNode = *xFound;
+    if (xNode.m_uFlags != 0 && !Orvan_CommandConsole::Project_CheckRestrictions(xNode.m_uFlags, true))
+    {
+        if (pbResult != nullptr)
+            *pbResult = false;
+        return true;
+    }
+    if (pszParameter == nullptr)
+        pszParameter = u"";
+    const bool bNoParameter = pszParameter[0] == 0;
+    bool bResult = false;
+    switch (xNode.m_eType)
+    {
+    case CMD_HELP_ONLY:
+        bResult = xNode.m_xHandler.As<CmdFn::Type0>()(bHelp);
+        break;
+    case CMD_BOOL:
+    {
+        bool bValue = false;
+        if (!bNoParameter && !Orvan_StringUtil::GetBoolValue(pszParameter, &bValue))
+            return InvalidParameter(xNode, pbResult);
+        bResult = xNode.m_xHandler.As<CmdFn::Type1>()(bValue, bNoParameter, bHelp);
+        break;
+    }
+    case CMD_INT:
+    case CMD_UINT:
+    {
+        int iValue = 0;
+        if (!bNoParameter && !Orvan_StringUtil::GetIntValue(pszParameter, &iValue, false))
+            return InvalidParameter(xNode, pbResult);
+        if (xNode.m_eType == CMD_INT)
+        {
+            bResult = xNode.m_xHandler.As<CmdFn::Type2>()(iValue, bNoParameter, bHelp);
+            break;
+        }
+        if (iValue < 0)
+        {
+            Orvan_CommandConsole::Printf(u"%s: ERROR: Parameter cannot be negative.", xNode.m_pszName);
+            if (pbResult != nullptr)
+                *pbResult = false;
+            return true;
+        }
+        bResult = xNode.m_xHandler.As<CmdFn::Type3>()(static_cast<unsigned int>(iValue), bNoParameter, bHelp);
+        break;
+    }
+    case CMD_FLOAT:
+    {
+        float fValue = 0.0f;
+        if (!bNoParameter && !Orvan_StringUtil::GetFloatValue(pszParameter, &fValue))
+            return InvalidParameter(xNode, pbResult);
+        bResult = xNode.m_xHandler.As<CmdFn::Type4>()(fValue, bNoParameter, bHelp);
+        break;
+    }
+    case CMD_TEXT:
+    {
+        char acText[Orvan_CommandConsole::LINE_LENGTH];
+        Orvan_PrintfToBfr(acText, "%S", Orvan_CommandConsole::LINE_LENGTH, true, pszParameter);
+        bResult = xNode.m_xHandler.As<CmdFn::Type5>()(acText, bNoParameter, bHelp);
+        break;
+    }
+    case CMD_WIDE_TEXT:
+        bResult = xNode.m_xHandler.As<CmdFn::Type6>()(pszParameter, bNoParameter, bHelp);
+        break;
+    default:
+        break;
+    }
+    if (pbResult != nullptr)
+        *pbResult = bResult;
+    return true;
 }
 
 void Orvan_CommandConsole_CmdList::Reset()

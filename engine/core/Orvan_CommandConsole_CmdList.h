@@ -66,6 +66,10 @@ public:
     static Node* Find(const Orvan_WChar* pszName, bool bPrefix);
     static Node* Find(unsigned int uHash);
 
+    // Runs the named command with its parameter text, or asks it for its
+    // usage (bHelp). False when no such command exists.
+    static bool Exec(const Orvan_WChar* pszName, const Orvan_WChar* pszParameter, bool bHelp, bool* pbResult);
+
     static void Reset();
     static void Shutdown();
 

@@ -4,6 +4,17 @@
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_StringUtil.h"
 
+// Whether the name begins with the prefix, ignoring case.
+inline bool Orvan_CommandConsole_HasPrefix(const Orvan_WChar* pszName, const Orvan_WChar* pszPrefix)
+{
+    while (*pszPrefix != 0 && Orvan_StringUtil::ToLower(*pszName) == Orvan_StringUtil::ToLower(*pszPrefix))
+    {
+        ++pszName;
+        ++pszPrefix;
+    }
+    return *pszPrefix == 0;
+}
+
 // Links pxEntry before the first entry whose name is not below its own.
 template <typename E>
 void Orvan_CommandConsole_LinkOrdered(E** ppxRoot, E* pxEntry)

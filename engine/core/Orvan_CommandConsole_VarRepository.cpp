@@ -62,28 +62,8 @@ void PrintError(const Var& xVar, const Orvan_WChar* pszName, const char* pszReas
     else
         Orvan_CommandConsole::Printf(u"Could not set %S variable '%s' because value specified was %S.",
                                      TypeName(xVar.m_eType), pszName, pszReason);
-    if (!bRangeError)
-        return;
-    switch (xVar.m_eType)
-    {
-    case Var::TYPE_BOOL:
-        Orvan_CommandConsole::Printf(u"Allowed range of %s: true or false (can also use 0 or 1)", xVar.m_pszName);
-        break;
-    case Var::TYPE_FLOAT:
-        Orvan_CommandConsole::Printf(u"Allowed range of %s: [%.1f,%.1f]", xVar.m_pszName,
-                                     static_cast<double>(xVar.m_xData.xMin.f), static_cast<double>(xVar.m_xData.xMax.f));
-        break;
-    case Var::TYPE_INT:
-        Orvan_CommandConsole::Printf(u"Allowed range of %s: [%i,%i]", xVar.m_pszName, xVar.m_xData.xMin.i,
-                                     xVar.m_xData.xMax.i);
-        break;
-    case Var::TYPE_STRING:
-        Orvan_CommandConsole::Printf(u"Allowed length of %s: %d characters", xVar.m_pszName,
-                                     xVar.m_xData.xMax.i - 1);
-        break;
-    default:
-        break;
-    }
+    if (bRangeError)
+        Orvan_CommandConsole_VarRepository::PrintAllowedRange(xVar);
 }
 
 template <typename V>
@@ -346,6 +326,30 @@ bool Orvan_CommandConsole_VarRepository::SetValue(const Orvan_WChar* pszName, co
     if (pbSuccess != nullptr)
         *pbSuccess = pszReason == nullptr;
     return true;
+}
+
+void Orvan_CommandConsole_VarRepository::PrintAllowedRange(const Var& xVar)
+{
+    switch (xVar.m_eType)
+    {
+    case Var::TYPE_BOOL:
+        Orvan_CommandConsole::Printf(u"Allowed range of %s: true or false (can also use 0 or 1)", xVar.m_pszName);
+        break;
+    case Var::TYPE_FLOAT:
+        Orvan_CommandConsole::Printf(u"Allowed range of %s: [%.1f,%.1f]", xVar.m_pszName,
+                                     static_cast<double>(xVar.m_xData.xMin.f), static_cast<double>(xVar.m_xData.xMax.f));
+        break;
+    case Var::TYPE_INT:
+        Orvan_CommandConsole::Printf(u"Allowed range of %s: [%i,%i]", xVar.m_pszName, xVar.m_xData.xMin.i,
+                                     xVar.m_xData.xMax.i);
+        break;
+    case Var::TYPE_STRING:
+        Orvan_CommandConsole::Printf(u"Allowed length of %s: %d characters", xVar.m_pszName,
+                                     xVar.m_xData.xMax.i - 1);
+        break;
+    default:
+        break;
+    }
 }
 
 void Orvan_CommandConsole_VarRepository::Reset()

@@ -69,6 +69,9 @@ public:
     // whether the text was accepted. Errors print one or two lines.
     static bool SetValue(const Orvan_WChar* pszName, const Orvan_WChar* pszText, bool* pbSuccess);
 
+    // Prints the values the variable accepts.
+    static void PrintAllowedRange(const Var& xVar);
+
     // Drops the variables registered for the level (Reset) or all (Shutdown).
     static void Reset();
     static void Shutdown();

@@ -5,6 +5,7 @@
 #include "engine/core/Orvan_Core.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Viewport.h"
+#include "engine/platform/Orvan_Platform_CommandConsole.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
 #include "engine/platform/Orvan_Wii_ROMFont.h"
 #include "game/core/Dosk_Core.h"
@@ -37,15 +38,19 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
     Orvan_Viewport::CentreX = 320.0f;
     Orvan_Viewport::CentreY = 240.0f;
 
+    Orvan_Platform_CommandConsole::Initialise();
     Orvan_Core::EarlyInitialise();
     Dosk_Core::EarlyInitialise();
     Orvan_Core::LateInitialise();
     Dosk_Core::LateInitialise();
+    Orvan_Platform_CommandConsole::RunCommands(Orvan_Platform_CommandLine::s_axConsoleCommands);
 
     // The game runs until it has quit; the frame limit and the stop signals
-    // ask it to quit.
+    // ask it to quit. Lines typed into standard input run at the start of a step.
+    Orvan_Platform_CommandConsole::ExecutePendingInput();
     while (Dosk_Core::MainLoop() != 0)
     {
+        Orvan_Platform_CommandConsole::ExecutePendingInput();
         Orvan_Platform_CommandLine::EndFrame(Dosk_Core::s_eGameState == DOSK_GAMESTATE_INGAME);
         if (!Orvan_Platform_CommandLine::BeginFrame())
         {
@@ -55,6 +60,7 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
 
     Dosk_Core::Shutdown();
     Orvan_Core::Shutdown();
+    Orvan_Platform_CommandConsole::Shutdown();
     return Orvan_Platform_CommandLine::PARSE_OK;
 }
 

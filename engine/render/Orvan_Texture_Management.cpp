@@ -4,6 +4,20 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
+u32 Orvan_Texture_Management::Loaded[Orvan_Texture_Management::MAX_TEXTURES] = {};
+u32 Orvan_Texture_Management::s_uCurResetGroup = 0;
+
+int Orvan_Texture_Management::AddTextureWithResetGroup(const char*, unsigned int, bool* pbAdded)
+{
+    if (pbAdded != nullptr)
+        *pbAdded = false;
+    return -1;
+}
+
+void Orvan_Texture_Management::LoadTextures() {}
+
+void Orvan_Texture_Management::DestroyTexture(int) {}
+
 void Orvan_Texture_Management::Initialise() {}
 
 void Orvan_Texture_Management::Reset() {}

@@ -1,10 +1,26 @@
 #pragma once
 // The texture table. Lifecycle entry points only, so far.
+#include "engine/core/Orvan_Types.h"
 #include "engine/files/Orvan_Chunk_Header.h"
 
 class Orvan_Texture_Management
 {
 public:
+    enum
+    {
+        MAX_TEXTURES = 350
+    };
+    // The slot of the named texture, found or added in the reset group
+    // (*pbAdded tells which); negative for no name or a full table. The table
+    // does not exist yet: every request is refused.
+    static int AddTextureWithResetGroup(const char* szName, unsigned int uResetGroup, bool* pbAdded);
+    // Loads the files of added textures that are not loaded yet.
+    static void LoadTextures();
+    static void DestroyTexture(int iHandle);
+    // Per slot: the reset group it was loaded in, 0 when not loaded.
+    static u32 Loaded[MAX_TEXTURES];
+    static u32 s_uCurResetGroup;
+
     static void Initialise();
     static void Reset();
     static void Shutdown();

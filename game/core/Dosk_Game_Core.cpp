@@ -26,7 +26,12 @@ void Dosk_Game_Core::Initialise()
     s_bRequestContinue = false;
 }
 
-void Dosk_Game_Core::Update() {}
+void Dosk_Game_Core::Update()
+{
+    // The command console runs and draws with each frame of play.
+    Orvan_CommandConsole::Update();
+    Orvan_CommandConsole::Render();
+}
 
 void Dosk_Game_Core::Shutdown() {}
 

@@ -5,6 +5,7 @@
 #include "tests/support/ConsoleCapture.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 
 namespace
@@ -16,11 +17,17 @@ typedef Orvan_CommandConsole_CmdList Cmds;
 bool Cmd0(bool) { return true; }
 bool CmdText(const char*, bool, bool) { return true; }
 
+// The commands registered by a test, without the console's own.
 std::vector<std::u16string> CommandNames()
 {
+    static const std::u16string s_aszBuiltIn[] = {u"Clear",     u"Help",       u"?",       u"ListCmds", u"ListVars",
+                                                  u"FontScale", u"TextBorder", u"SetFont", u"TimeScale"};
     std::vector<std::u16string> a;
     for (const Cmds::Node* p = Cmds::s_pxRoot; p; p = p->m_pxNext)
-        a.push_back(p->m_pszName);
+    {
+        if (std::find(std::begin(s_aszBuiltIn), std::end(s_aszBuiltIn), p->m_pszName) == std::end(s_aszBuiltIn))
+            a.push_back(p->m_pszName);
+    }
     return a;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/core/Orvan_Core.h"
 #include "engine/core/Orvan_Viewport.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
+#include "tests/support/ShellRun.h"
 
 int Orvan_Main(int iArgc, const char* const* pszArgv);
 
@@ -173,19 +174,7 @@ namespace
 // Runs the real program; returns its exit status and collects its output.
 int RunProgram(const std::string& szArgs, std::string& rszOutput)
 {
-    std::string szCommand = std::string(DOSK_BINARY_DIR) + "/dosk " + szArgs + " 2>&1";
-    FILE* pxPipe = popen(szCommand.c_str(), "r");
-    if (!pxPipe)
-    {
-        return -1;
-    }
-    char acBuffer[512];
-    while (std::fgets(acBuffer, sizeof(acBuffer), pxPipe))
-    {
-        rszOutput += acBuffer;
-    }
-    int iStatus = pclose(pxPipe);
-    return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
+    return RunShellCommand(std::string(DOSK_BINARY_DIR) + "/dosk " + szArgs + " 2>&1", rszOutput);
 }
 } // namespace
 

@@ -1,0 +1,234 @@
+#include "engine/platform/Orvan_Platform_CommandConsole.h"
+
+#include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_MemoryManagement_System.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <poll.h>
+#include <unistd.h>
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+bool Orvan_Platform_CommandConsole::s_bEchoToStandardOutput = false;
+int Orvan_Platform_CommandConsole::s_iInputFile = -1;
+
+namespace
+{
+std::string g_szPendingLine;
+bool g_bDroppingLine = false; // the current line grew too long
+
+const Orvan_WChar REPLACEMENT = 0xFFFD;
+
+void RunLine(const char* pData, std::size_t uSize)
+{
+    Orvan_WChar awLine[Orvan_Platform_CommandConsole::MAX_LINE_BYTES + 1];
+    Orvan_Platform_CommandConsole::DecodeUTF8(pData, uSize, awLine, Orvan_Platform_CommandConsole::MAX_LINE_BYTES + 1);
+    Orvan_CommandConsole::Execute(awLine, nullptr, nullptr);
+}
+} // namespace
+
+// The console's look on this platform.
+void Orvan_CommandConsole::Platform_Initialise()
+{
+    SetBorderX(7.5f);
+    SetFontScale(0.55f);
+    SetTexture(-1);
+    SetBackgroundColour(0xFF000000);
+}
+
+void Orvan_CommandConsole::Platform_Output(const Orvan_WChar* pszText)
+{
+    if (!Orvan_Platform_CommandConsole::s_bEchoToStandardOutput || pszText == nullptr)
+        return;
+    std::string szLine = Orvan_Platform_CommandConsole::EncodeUTF8(pszText);
+    szLine.push_back('\n');
+    std::fwrite(szLine.data(), 1, szLine.size(), stdout);
+    std::fflush(stdout);
+}
+
+void Orvan_Platform_CommandConsole::Initialise()
+{
+    s_bEchoToStandardOutput = true;
+    s_iInputFile = isatty(STDIN_FILENO) ? -1 : STDIN_FILENO;
+    g_szPendingLine.clear();
+    g_bDroppingLine = false;
+}
+
+void Orvan_Platform_CommandConsole::Shutdown()
+{
+    s_bEchoToStandardOutput = false;
+    s_iInputFile = -1;
+    g_szPendingLine.clear();
+    g_bDroppingLine = false;
+}
+
+void Orvan_Platform_CommandConsole::RunCommands(const std::vector<std::string>& axLines)
+{
+    for (const std::string& szLine : axLines)
+    {
+        if (szLine.size() <= MAX_LINE_BYTES)
+            RunLine(szLine.data(), szLine.size());
+    }
+}
+
+void Orvan_Platform_CommandConsole::ExecuteInput(const char* pData, std::size_t uSize, bool bEnd)
+{
+    for (std::size_t i = 0; i < uSize; ++i)
+    {
+        const char c = pData[i];
+        if (c == '\n')
+        {
+            if (!g_bDroppingLine)
+                RunLine(g_szPendingLine.data(), g_szPendingLine.size());
+            g_szPendingLine.clear();
+            g_bDroppingLine = false;
+        }
+        else if (!g_bDroppingLine)
+        {
+            if (g_szPendingLine.size() < MAX_LINE_BYTES)
+            {
+                g_szPendingLine.push_back(c);
+            }
+            else
+            {
+                g_szPendingLine.clear();
+                g_bDroppingLine = true;
+            }
+        }
+    }
+    if (bEnd)
+    {
+        if (!g_bDroppingLine && !g_szPendingLine.empty())
+            RunLine(g_szPendingLine.data(), g_szPendingLine.size());
+        g_szPendingLine.clear();
+        g_bDroppingLine = false;
+    }
+}
+
+void Orvan_Platform_CommandConsole::ExecutePendingInput()
+{
+    std::size_t uTotal = 0;
+    while (s_iInputFile >= 0 && uTotal < MAX_BYTES_PER_FRAME)
+    {
+        pollfd xPoll{s_iInputFile, POLLIN, 0};
+        if (poll(&xPoll, 1, 0) <= 0 || (xPoll.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0)
+            return;
+        if (xPoll.revents & POLLNVAL)
+        {
+            s_iInputFile = -1;
+            return;
+        }
+        char acBuffer[4096];
+        const ssize_t iRead = read(s_iInputFile, acBuffer, sizeof(acBuffer));
+        if (iRead < 0 && (errno == EINTR || errno == EAGAIN))
+            return;
+        if (iRead <= 0)
+        {
+            // The end of the input: its last line runs even without a newline.
+            ExecuteInput(nullptr, 0, true);
+            s_iInputFile = -1;
+            return;
+        }
+        ExecuteInput(acBuffer, static_cast<std::size_t>(iRead), false);
+        uTotal += static_cast<std::size_t>(iRead);
+    }
+}
+
+unsigned int Orvan_Platform_CommandConsole::DecodeUTF8(const char* pData, std::size_t uSize, Orvan_WChar* pOut,
+                                                       unsigned int uRoom)
+{
+    if (pOut == nullptr || uRoom == 0)
+        return 0;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(pData);
+    unsigned int uOut = 0;
+    std::size_t i = 0;
+    while (i < uSize && p != nullptr)
+    {
+        const unsigned int c = p[i];
+        unsigned int uCode = REPLACEMENT;
+        std::size_t uLength = 1;
+        unsigned int uExtra = 0, uMin = 0;
+        if (c < 0x80)
+            uCode = c;
+        else if (c >= 0xC2 && c <= 0xDF)
+            uExtra = 1, uMin = 0x80, uCode = c & 0x1F;
+        else if (c >= 0xE0 && c <= 0xEF)
+            uExtra = 2, uMin = 0x800, uCode = c & 0x0F;
+        else if (c >= 0xF0 && c <= 0xF4)
+            uExtra = 3, uMin = 0x10000, uCode = c & 0x07;
+        if (uExtra != 0)
+        {
+            bool bGood = i + uExtra < uSize;
+            for (unsigned int k = 1; bGood && k <= uExtra; ++k)
+            {
+                bGood = (p[i + k] & 0xC0) == 0x80;
+                uCode = (uCode << 6) | (p[i + k] & 0x3F);
+            }
+            if (bGood && uCode >= uMin && uCode <= 0x10FFFF && !(uCode >= 0xD800 && uCode <= 0xDFFF))
+                uLength = 1 + uExtra;
+            else
+                uCode = REPLACEMENT;
+        }
+        if (uCode == 0)
+            uCode = REPLACEMENT; // a NUL would end the line early
+        i += uLength;
+
+        const unsigned int uUnits = uCode > 0xFFFF ? 2 : 1;
+        if (uOut + uUnits > uRoom - 1)
+            break;
+        if (uUnits == 2)
+        {
+            uCode -= 0x10000;
+            pOut[uOut++] = static_cast<Orvan_WChar>(0xD800 + (uCode >> 10));
+            pOut[uOut++] = static_cast<Orvan_WChar>(0xDC00 + (uCode & 0x3FF));
+        }
+        else
+        {
+            pOut[uOut++] = static_cast<Orvan_WChar>(uCode);
+        }
+    }
+    pOut[uOut] = 0;
+    return uOut;
+}
+
+std::string Orvan_Platform_CommandConsole::EncodeUTF8(const Orvan_WChar* pszText)
+{
+    std::string szOut;
+    for (const Orvan_WChar* p = pszText; p != nullptr && *p != 0; ++p)
+    {
+        unsigned int uCode = *p;
+        if (uCode >= 0xD800 && uCode <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF)
+        {
+            uCode = 0x10000 + ((uCode - 0xD800) << 10) + (p[1] - 0xDC00);
+            ++p;
+        }
+        else if (uCode >= 0xD800 && uCode <= 0xDFFF)
+        {
+            uCode = REPLACEMENT;
+        }
+        if (uCode < 0x80)
+        {
+            szOut.push_back(static_cast<char>(uCode));
+        }
+        else if (uCode < 0x800)
+        {
+            szOut.push_back(static_cast<char>(0xC0 | (uCode >> 6)));
+            szOut.push_back(static_cast<char>(0x80 | (uCode & 0x3F)));
+        }
+        else if (uCode < 0x10000)
+        {
+            szOut.push_back(static_cast<char>(0xE0 | (uCode >> 12)));
+            szOut.push_back(static_cast<char>(0x80 | ((uCode >> 6) & 0x3F)));
+            szOut.push_back(static_cast<char>(0x80 | (uCode & 0x3F)));
+        }
+        else
+        {
+            szOut.push_back(static_cast<char>(0xF0 | (uCode >> 18)));
+            szOut.push_back(static_cast<char>(0x80 | ((uCode >> 12) & 0x3F)));
+            szOut.push_back(static_cast<char>(0x80 | ((uCode >> 6) & 0x3F)));
+            szOut.push_back(static_cast<char>(0x80 | (uCode & 0x3F)));
+        }
+    }
+    return szOut;
+}

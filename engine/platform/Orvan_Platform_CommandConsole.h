@@ -1,0 +1,40 @@
+#pragma once
+// The command console on a PC: console output is also shown on standard
+// output, "+COMMAND" arguments run after start-up, and when standard input is
+// not a terminal each line read from it runs at the start of the next frame.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "engine/core/Orvan_Types.h"
+
+class Orvan_Platform_CommandConsole
+{
+public:
+    enum
+    {
+        MAX_LINE_BYTES = 1024,   // longer lines could never run: they are dropped
+        MAX_BYTES_PER_FRAME = 65536
+    };
+
+    // Echo on; standard input is read when it is not a terminal.
+    static void Initialise();
+    static void Shutdown();
+
+    // Runs each text (UTF-8) as one console line, in order.
+    static void RunCommands(const std::vector<std::string>& axLines);
+    // Reads what standard input holds now, without waiting, and runs every
+    // line completed by it.
+    static void ExecutePendingInput();
+    // Adds bytes of input; runs each completed line. bEnd runs the unfinished
+    // last line too.
+    static void ExecuteInput(const char* pData, std::size_t uSize, bool bEnd);
+
+    // Host text conversions. Decoding writes at most uRoom - 1 units and a
+    // terminator; bad bytes become U+FFFD. Returns the units written.
+    static unsigned int DecodeUTF8(const char* pData, std::size_t uSize, Orvan_WChar* pOut, unsigned int uRoom);
+    static std::string EncodeUTF8(const Orvan_WChar* pszText);
+
+    static bool s_bEchoToStandardOutput;
+    static int s_iInputFile; // -1: none
+};

@@ -1,0 +1,293 @@
+#include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_CommandConsole_CmdList.h"
+#include "engine/core/Orvan_CommandConsole_IO.h"
+#include "engine/core/Orvan_CommandConsole_VarRepository.h"
+#include "engine/core/Orvan_Timers.h"
+#include "tests/support/ConsoleCapture.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+typedef Orvan_CommandConsole CC;
+typedef std::vector<std::string> Lines;
+
+std::string Narrow(const std::u16string& s)
+{
+    std::string sOut;
+    for (char16_t c : s)
+        sOut.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    return sOut;
+}
+
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+Lines g_asOutput;
+
+// One line run with its printed lines collected.
+struct LineRun
+{
+    bool bFound = false;
+    int iResult = -1; // -1: left untouched
+    Lines asLines;
+};
+
+LineRun Execute(const std::string& sLine)
+{
+    g_asOutput.clear();
+    LineRun xRun;
+    // The result is written through a bool into a byte that starts at a
+    // value no bool has, so that an untouched result shows.
+    alignas(bool) unsigned char uResult = 0x55;
+    xRun.bFound = CC::Execute(Wide(sLine).c_str(), reinterpret_cast<bool*>(&uResult),
+                              [](const Orvan_WChar* p) { g_asOutput.push_back(Narrow(p)); });
+    xRun.iResult = uResult == 0x55 ? -1 : static_cast<int>(uResult);
+    xRun.asLines = g_asOutput;
+    return xRun;
+}
+
+std::vector<unsigned int> g_auCountsSeen;
+bool CountCmd(unsigned int u, bool bNoParameter, bool)
+{
+    g_auCountsSeen.push_back(bNoParameter ? 9999u : u);
+    return true;
+}
+std::string g_sTextSeen;
+bool SayCmd(const char* psz, bool, bool)
+{
+    g_sTextSeen = psz;
+    return false;
+}
+
+class ConsoleExecute : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CC::EarlyInitialise();
+        Orvan_Timers::s_fGameTimeScale = 1.0f;
+        Orvan_Timers::s_bSystemPause = false;
+    }
+    void TearDown() override { CC::Shutdown(); }
+};
+} // namespace
+
+TEST_F(ConsoleExecute, ParsingLimitsAndSilentRefusals)
+{
+    const std::string sHelpFirst = "How to use the console:";
+    const std::string s127 = "TimeScale 1" + std::string(116, ' ');
+    ASSERT_EQ(s127.size(), 127u);
+    const struct
+    {
+        std::string sLine;
+        bool bFound;
+        Lines asLines;
+    } axCases[] = {
+        {"TimeScale 1", true, {"Timescale set to 1.00"}},
+        {"  \ttimescale\t 1  ", true, {"Timescale set to 1.00"}},
+        {s127, true, {"Timescale set to 1.00"}},
+        {"   " + s127, true, {"Timescale set to 1.00"}}, // leading blanks do not count
+        {s127 + " ", false, {}},
+        {"", false, {}},
+        {" \t ", false, {}},
+        {"\\\\ a comment", false, {}},
+        {"\\\\\\", false, {}},
+        {"\\\\", false, {"Invalid command or variable '\\\\'."}},
+        {"\r", false, {"Syntax error: command \"\r\" found."}},
+        {"Bogus 1 2", false, {"Invalid command or variable 'Bogus'."}},
+        {"100%s%n", false, {"Invalid command or variable '100%s%n'."}},
+        {"FontScale abc", true, {"FontScale: ERROR: Invalid parameter."}},
+        {"FontScale 99999999999999999999", true, {"value must be between 0.3 and 2.0."}},
+        {"SetFont 99999999999999999999", true, {}},
+        {"SetFont 1.5", true, {"SetFont: ERROR: Invalid parameter."}},
+    };
+    for (const auto& xCase : axCases)
+    {
+        const LineRun xRun = Execute(xCase.sLine);
+        EXPECT_EQ(xRun.bFound, xCase.bFound) << xCase.sLine;
+        EXPECT_EQ(xRun.asLines, xCase.asLines) << xCase.sLine;
+    }
+    EXPECT_EQ(Execute("  Help").asLines.front(), sHelpFirst);
+    EXPECT_EQ(Execute("HELP").asLines.size(), 11u);
+    EXPECT_TRUE(ConsoleLines().empty()); // everything went to the callback
+}
+
+TEST_F(ConsoleExecute, CommandParametersByType)
+{
+    ASSERT_TRUE(CC::AddCmd(u"Count", CountCmd, CC::REMOVE_AT_SHUTDOWN, 0));
+    ASSERT_TRUE(CC::AddCmd(u"Say", SayCmd, CC::REMOVE_AT_SHUTDOWN, 0));
+
+    LineRun xRun = Execute("count -4");
+    EXPECT_TRUE(xRun.bFound);
+    EXPECT_EQ(xRun.iResult, 0);
+    EXPECT_EQ(xRun.asLines, Lines{"Count: ERROR: Parameter cannot be negative."});
+    EXPECT_TRUE(g_auCountsSeen.empty());
+    EXPECT_EQ(Execute("count").iResult, 1);
+    EXPECT_EQ(Execute("count 0x10").iResult, 1);
+    EXPECT_EQ(g_auCountsSeen, (std::vector<unsigned int>{9999u, 16u}));
+
+    // A text parameter arrives whole, trailing blanks removed; the handler's
+    // own false is passed on while the line still counts as a command.
+    xRun = Execute("Say  \"hello   world\"  %s \t ");
+    EXPECT_TRUE(xRun.bFound);
+    EXPECT_EQ(xRun.iResult, 0);
+    EXPECT_EQ(g_sTextSeen, "\"hello   world\"  %s");
+}
+
+TEST_F(ConsoleExecute, VariablesAreShownSetOrRefused)
+{
+    float f = 1.5f;
+    int i = -3;
+    bool b = true;
+    char16_t aw[4] = u"abc"; // exactly full: shown without reading past it
+    ASSERT_TRUE(CC::AddVar(u"Speed", &f, 0.0f, 2.0f, CC::REMOVE_AT_SHUTDOWN, 0));
+    ASSERT_TRUE(CC::AddVar(u"Lives", &i, -5, 5, CC::REMOVE_AT_SHUTDOWN, 0));
+    ASSERT_TRUE(CC::AddVar(u"Flag", &b, CC::REMOVE_AT_SHUTDOWN, 0));
+    Orvan_CommandConsole_VarRepository::Var::Data xData{aw, {0}, {0}, 0};
+    xData.xMax.i = 3;
+    ASSERT_TRUE(Orvan_CommandConsole_VarRepository::Add(u"Title", Orvan_CommandConsole_VarRepository::Var::TYPE_STRING,
+                                                        xData, CC::REMOVE_AT_SHUTDOWN, true));
+
+    const struct
+    {
+        std::string sLine;
+        bool bFound;
+        int iResult;
+        Lines asLines;
+    } axCases[] = {
+        {"speed", true, 1, {"Speed: 1.500000"}},
+        {"LIVES", true, 1, {"Lives: -3"}},
+        {"flag", true, 1, {"Flag: true"}},
+        {"title", true, 1, {"Title: ab"}},
+        {"missing", false, 0, {"Invalid command or variable 'missing'."}},
+        {"speed 0.25", true, 1, {}},
+        {"lives 9", true, 0,
+         {"Could not set integer variable 'lives' because value specified was outside permitted range.",
+          "Allowed range of Lives: [-5,5]"}},
+        {"missing 1", false, -1, {"Invalid command or variable 'missing'."}},
+    };
+    for (const auto& xCase : axCases)
+    {
+        const LineRun xRun = Execute(xCase.sLine);
+        EXPECT_EQ(xRun.bFound, xCase.bFound) << xCase.sLine;
+        EXPECT_EQ(xRun.iResult, xCase.iResult) << xCase.sLine;
+        EXPECT_EQ(xRun.asLines, xCase.asLines) << xCase.sLine;
+    }
+    EXPECT_EQ(f, 0.25f);
+    EXPECT_EQ(i, -3);
+
+    ASSERT_TRUE(CC::MakeVarReadOnly(u"lives"));
+    const LineRun xRun = Execute("Lives 1");
+    EXPECT_TRUE(xRun.bFound);
+    EXPECT_EQ(xRun.iResult, -1);
+    EXPECT_EQ(xRun.asLines, Lines{"Variable 'Lives' is read-only."});
+}
+
+TEST_F(ConsoleExecute, HelpAndListings)
+{
+    int i = 0;
+    ASSERT_TRUE(CC::AddVar(u"Lives", &i, 0, 10, CC::REMOVE_AT_SHUTDOWN, 0));
+    ASSERT_TRUE(CC::AddVar(u"Locked", &i, 0, 10, CC::REMOVE_AT_SHUTDOWN, 0));
+    ASSERT_TRUE(CC::MakeVarReadOnly(u"Locked"));
+    const struct
+    {
+        std::string sLine;
+        int iResult;
+        Lines asLines;
+    } axCases[] = {
+        {"Help FontScale", 1,
+         {"FontScale <float size>", "    changes the console font scale. Must be between 0.3 and 2.0."}},
+        {"? ListVars", 1,
+         {"ListVars [<prefix>]", "    Lists all available variables. If the prefix",
+          "    parameter is specified then only variables beginning", "    with that string are listed."}},
+        {"help clear", 1, {"Clear", "    Clears the console."}},
+        {"help TextBorder", 1, {"changes the horizontal border. value must be between 0.0 and 10.0"}},
+        {"help TimeScale", 1, {"TimeScale: sets game time scale"}},
+        {"help setfont", 1, {"sets font handle. out-of-range values will cause default font to be used"}},
+        {"Help nothing%s", 0, {"Command 'nothing%s' not found."}},
+        {"Help lives", 1, {"no help available for var lives", "Allowed range of Lives: [0,10]"}},
+        {"Help locked", 1, {"no help available for var locked", "var is read-only"}},
+        {"ListCmds list", 1, {"Available console commands:", "    ListCmds", "    ListVars"}},
+        {"ListVars zz", 1, {"Available variables:", "    [none found matching specified prefix]"}},
+        {"listvars", 1, {"Available variables:", "    Lives", "    Locked"}},
+        {"SetFont", 1, {"sets font handle. out-of-range values will cause default font to be used"}},
+        {"SetFont 0", 0, {}},
+    };
+    for (const auto& xCase : axCases)
+    {
+        const LineRun xRun = Execute(xCase.sLine);
+        EXPECT_TRUE(xRun.bFound) << xCase.sLine;
+        EXPECT_EQ(xRun.iResult, xCase.iResult) << xCase.sLine;
+        EXPECT_EQ(xRun.asLines, xCase.asLines) << xCase.sLine;
+    }
+    CC::RemoveVar(u"Lives");
+    CC::RemoveVar(u"Locked");
+    EXPECT_EQ(Execute("ListVars").asLines, Lines{"No variables available."});
+    const Lines asAll = Execute("ListCmds").asLines;
+    EXPECT_EQ(asAll, (Lines{"Available console commands:", "    ?", "    Clear", "    FontScale", "    Help",
+                            "    ListCmds", "    ListVars", "    SetFont", "    TextBorder", "    TimeScale"}));
+}
+
+TEST_F(ConsoleExecute, LookSettingsKeepTheirLimits)
+{
+    Orvan_CommandConsole_IO& rxIO = *CC::GetIO();
+    const struct
+    {
+        std::string sLine;
+        int iResult;
+        Lines asLines;
+        float fScale, fBorder;
+    } axCases[] = {
+        {"FontScale", 1, {"    current font scale is 0.6."}, 0.55f, 7.5f},
+        {"FontScale 0.29999", 0, {"value must be between 0.3 and 2.0."}, 0.55f, 7.5f},
+        {"FontScale 0.2999999", 1, {}, 0.2999999f, 7.5f},
+        {"FontScale 0.3", 1, {}, 0.3f, 7.5f},
+        {"FontScale 2.01", 0, {"value must be between 0.3 and 2.0."}, 0.3f, 7.5f},
+        {"FontScale 2", 1, {}, 2.0f, 7.5f},
+        {"TextBorder", 1, {"cur border is 7.5."}, 2.0f, 7.5f},
+        {"TextBorder 10", 1, {}, 2.0f, 10.0f},
+        {"TextBorder -0.5", 0, {"value must be between 0.0 and 10.0"}, 2.0f, 10.0f},
+        {"TextBorder 0", 1, {}, 2.0f, 0.0f},
+    };
+    for (const auto& xCase : axCases)
+    {
+        const LineRun xRun = Execute(xCase.sLine);
+        EXPECT_EQ(xRun.iResult, xCase.iResult) << xCase.sLine;
+        EXPECT_EQ(xRun.asLines, xCase.asLines) << xCase.sLine;
+        EXPECT_NEAR(rxIO.GetTextScale(), xCase.fScale, 1e-6f) << xCase.sLine;
+        EXPECT_EQ(rxIO.GetBorderX(), xCase.fBorder) << xCase.sLine;
+    }
+}
+
+TEST_F(ConsoleExecute, TimeScaleCommandClampsWhileTheVariableKeepsItsRange)
+{
+    Orvan_Timers::Initialise(); // registers Game.TimeScale
+    EXPECT_EQ(Execute("TimeScale 5").asLines, Lines{"Timescale set to 3.00"});
+    EXPECT_EQ(Orvan_Timers::s_fGameTimeScale, 3.0f);
+    EXPECT_EQ(Execute("TimeScale").asLines, Lines{"Timescale = 3.00"});
+    EXPECT_EQ(Execute("TimeScale -1").asLines, Lines{"Timescale set to 0.00"});
+    EXPECT_EQ(Orvan_Timers::s_fGameTimeScale, 0.0f);
+    EXPECT_EQ(Execute("Game.TimeScale 3").asLines,
+              (Lines{"Could not set floating point variable 'Game.TimeScale' because value specified was outside "
+                     "permitted range.",
+                     "Allowed range of Game.TimeScale: [0.0,2.0]"}));
+    EXPECT_EQ(Execute("Game.TimeScale 1.5").iResult, 1);
+    EXPECT_EQ(Execute("Game.TimeScale").asLines, Lines{"Game.TimeScale: 1.500000"});
+    Orvan_Timers::s_bSystemPause = true;
+    EXPECT_EQ(Execute("TimeScale").asLines, Lines{"Timescale = 0.00"});
+    Orvan_Timers::s_bSystemPause = false;
+    Orvan_Timers::Shutdown();
+}
+
+TEST_F(ConsoleExecute, ClearEmptiesTheVisibleOutput)
+{
+    CC::Printf("one");
+    CC::Printf("two");
+    EXPECT_EQ(ConsoleLines().size(), 2u);
+    EXPECT_TRUE(CC::Execute(u"Clear", nullptr, nullptr));
+    EXPECT_TRUE(ConsoleLines().empty());
+    CC::Printf("three");
+    EXPECT_EQ(ConsoleLines(), Lines{"three"});
+}

@@ -1,0 +1,142 @@
+#include "engine/platform/Orvan_Platform_CommandConsole.h"
+
+#include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_Timers.h"
+#include "tests/support/ConsoleCapture.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/ShellRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+typedef Orvan_Platform_CommandConsole PCC;
+typedef std::vector<std::string> Lines;
+
+class PlatformConsole : public ::testing::Test
+{
+protected:
+    void SetUp() override { Orvan_CommandConsole::EarlyInitialise(); }
+    void TearDown() override
+    {
+        PCC::Shutdown();
+        Orvan_CommandConsole::Shutdown();
+    }
+};
+
+std::u16string Decode(const std::string& s, unsigned int uRoom = 64)
+{
+    std::vector<Orvan_WChar> aw(uRoom, 0x1234);
+    const unsigned int uCount = PCC::DecodeUTF8(s.data(), s.size(), aw.data(), uRoom);
+    EXPECT_EQ(aw[uCount], 0);
+    return std::u16string(aw.data(), uCount);
+}
+} // namespace
+
+TEST(PlatformConsoleText, Utf8ConvertsAtTheHostEdge)
+{
+    const struct
+    {
+        std::string sIn;
+        std::u16string sOut;
+    } axCases[] = {
+        {"Help", u"Help"},
+        {"caf\xC3\xA9", u"caf\u00E9"},
+        {"\xF0\x9F\x98\x80!", u"\U0001F600!"},
+        {"a\xFF" "b", u"a\uFFFDb"},
+        {"\xE2\x82", u"\uFFFD\uFFFD"},    // cut short
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},    // overlong
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}, // an encoded surrogate
+        {std::string("a\0b", 3), u"a\uFFFDb"},
+    };
+    for (const auto& xCase : axCases)
+    {
+        EXPECT_EQ(Decode(xCase.sIn), xCase.sOut) << xCase.sIn;
+        if (xCase.sOut.find(u'\uFFFD') == std::u16string::npos)
+        {
+            EXPECT_EQ(PCC::EncodeUTF8(xCase.sOut.c_str()), xCase.sIn);
+        }
+    }
+    // The room holds the terminator; a pair is never split.
+    EXPECT_EQ(Decode("abcdef", 4), u"abc");
+    EXPECT_EQ(Decode("ab\xF0\x9F\x98\x80", 4), u"ab");
+    EXPECT_EQ(PCC::DecodeUTF8("x", 1, nullptr, 4), 0u);
+    const char16_t awLone[] = {u'a', 0xD800, u'b', 0};
+    EXPECT_EQ(PCC::EncodeUTF8(awLone), "a\xEF\xBF\xBD" "b");
+}
+
+TEST_F(PlatformConsole, InputBytesRunAsLinesInOrder)
+{
+    PCC::ExecuteInput("TimeScale 2\nTime", 16, false);
+    EXPECT_EQ(ConsoleLines(), Lines{"Timescale set to 2.00"});
+    const std::string sRest = "Scale 0.5\n" + std::string(3000, 'x') + "\nTimeScale 1\r\nTimeScale 0.25";
+    PCC::ExecuteInput(sRest.data(), sRest.size(), false);
+    EXPECT_EQ(ConsoleLines(), (Lines{"Timescale set to 2.00", "Timescale set to 0.50", "Timescale set to 1.00"}));
+    PCC::ExecuteInput(nullptr, 0, true); // the end runs the unfinished line
+    EXPECT_EQ(ConsoleLines().back(), "Timescale set to 0.25");
+
+    PCC::RunCommands({"TimeScale 3", "Bogus", std::string(2000, 'y')});
+    EXPECT_EQ(ConsoleLines().back(), "Invalid command or variable 'Bogus'.");
+    EXPECT_EQ(ConsoleLines()[ConsoleLines().size() - 2], "Timescale set to 3.00");
+}
+
+TEST_F(PlatformConsole, StandardInputIsReadWithoutWaiting)
+{
+    int aiPipe[2];
+    ASSERT_EQ(pipe(aiPipe), 0);
+    PCC::s_iInputFile = aiPipe[0];
+    PCC::ExecutePendingInput(); // nothing written yet: returns at once
+    EXPECT_TRUE(ConsoleLines().empty());
+
+    ASSERT_EQ(write(aiPipe[1], "TimeScale 2\nTimeSc", 18), 18);
+    PCC::ExecutePendingInput();
+    EXPECT_EQ(ConsoleLines(), Lines{"Timescale set to 2.00"});
+    ASSERT_EQ(write(aiPipe[1], "ale 1", 5), 5);
+    close(aiPipe[1]);
+    PCC::ExecutePendingInput();
+    EXPECT_EQ(ConsoleLines().back(), "Timescale set to 1.00");
+    EXPECT_EQ(PCC::s_iInputFile, -1); // the end was seen
+    close(aiPipe[0]);
+}
+
+namespace
+{
+class DoskConsole : public ::testing::Test
+{
+protected:
+    std::string Dosk() const
+    {
+        return std::string(DOSK_BINARY_DIR) + "/dosk --disc " + m_xFolder.Path() + " --nand " + m_xFolder.Path() +
+               " --headless";
+    }
+    ScratchFolder m_xFolder;
+};
+
+const char* const GUIDE_FIRST = "How to use the console:\n";
+const char* const GUIDE_LAST = "    Type '<var name> <value>' to set the value of a variable.\n";
+} // namespace
+
+TEST_F(DoskConsole, PlusCommandsRunInOrderAfterStartUp)
+{
+    std::string szOutput;
+    EXPECT_EQ(RunShellCommand(Dosk() + " --frames 3 +Help '+TimeScale 9' '+Game.TimeScale' < /dev/null", szOutput), 0);
+    const size_t uGuide = szOutput.find(GUIDE_FIRST);
+    const size_t uScale = szOutput.find("Timescale set to 3.00\nGame.TimeScale: 3.000000\n");
+    ASSERT_NE(uGuide, std::string::npos) << szOutput;
+    EXPECT_NE(szOutput.find(GUIDE_LAST), std::string::npos) << szOutput;
+    EXPECT_NE(uScale, std::string::npos) << szOutput;
+    EXPECT_LT(uGuide, uScale);
+}
+
+TEST_F(DoskConsole, LinesPipedIntoStandardInputRun)
+{
+    std::string szOutput;
+    EXPECT_EQ(RunShellCommand("printf 'Help\\nListCmds list\\n' | " + Dosk() + " --frames 5", szOutput), 0);
+    EXPECT_NE(szOutput.find(GUIDE_FIRST), std::string::npos) << szOutput;
+    EXPECT_NE(szOutput.find("Available console commands:\n    ListCmds\n    ListVars\n"), std::string::npos)
+        << szOutput;
+}
