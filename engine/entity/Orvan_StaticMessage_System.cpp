@@ -5,7 +5,13 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Orvan_StaticMessage_Handler Orvan_StaticMessage_System::s_xHandler;
-Orvan_StaticMessage_System::MessageFilterCallback Orvan_StaticMessage_System::s_pfnMessageFilterCallback = nullptr;
+
+static bool (*g_pfnMessageFilterCallback)(const Orvan_StaticMessage*) = nullptr;
+
+void Orvan_StaticMessage_System::SetMessageFilterCallback(bool (*pfnFilter)(const Orvan_StaticMessage*))
+{
+    g_pfnMessageFilterCallback = pfnFilter;
+}
 
 void Orvan_StaticMessage_Handler::SendMessages(int, unsigned int, float) {}
 

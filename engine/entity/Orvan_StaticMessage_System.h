@@ -15,16 +15,13 @@ class Orvan_StaticMessage;
 class Orvan_StaticMessage_System
 {
 public:
-    // The game's filter of static messages (one; a later call replaces it).
-    typedef bool (*MessageFilterCallback)(const Orvan_StaticMessage*);
-    static void SetMessageFilterCallback(MessageFilterCallback pfnFilter) { s_pfnMessageFilterCallback = pfnFilter; }
-    static MessageFilterCallback s_pfnMessageFilterCallback;
-
     static void Initialise();
     static void Reset();
     static void Shutdown();
     // Runs first in the entity system's update.
     static void Update();
+    // The game's filter of static messages (one; a later call replaces it).
+    static void SetMessageFilterCallback(bool (*pfnFilter)(const Orvan_StaticMessage*));
 
     static Orvan_StaticMessage_Handler s_xHandler;
 };

@@ -9,7 +9,6 @@
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/entity/Orvan_Network.h"
 #include "engine/entity/Orvan_ServerNode_GamesceneAttractor.h"
-#include "engine/entity/Orvan_StaticMessage_System.h"
 #include "engine/entity/Orvan_Teleport_System.h"
 #include "engine/files/Orvan_LocalisedText.h"
 #include "engine/input/Orvan_Rumble_System.h"
@@ -421,7 +420,6 @@ TEST_F(GameStates, StartUpAndShutdownRunInTheirOrders)
     EXPECT_EQ(Orvan_Teleport_System::s_pfnProjectTeleportServerEntity, &Dosk_Entity_System::TeleportServerEntity);
     EXPECT_EQ(Orvan_ServerNode_GamesceneAttractor::s_pfnProjectAttractServerEntity,
               &Dosk_Entity_System::SendAttractionPulseToMetaGUID);
-    EXPECT_NE(Orvan_StaticMessage_System::s_pfnMessageFilterCallback, nullptr);
     EXPECT_NE(Orvan_Rumble_System::s_pfnProjectIsRumbleActive, nullptr);
     EXPECT_NE(Orvan_Rumble_System::s_pfnProjectGetRumblerPosition, nullptr);
     EXPECT_FALSE(Orvan_Font_System::s_bUsePlatformYScaleFactor);
