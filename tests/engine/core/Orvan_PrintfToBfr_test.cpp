@@ -1,9 +1,9 @@
 #include "engine/core/Orvan_PrintfToBfr.h"
 
+#include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
-#include <atomic>
 #include <thread>
 
 namespace
