@@ -158,7 +158,10 @@ bool Orvan_Entity_Server::ReadEvents(const char*& rpcBuffer)
     rpcBuffer = pcEntry + static_cast<size_t>(uCount) * EVENT_BYTES;
     // A count of 0 keeps no events, whatever was there before.
     if (uCount == 0)
+    {
+        TakeEvents(nullptr, 0);
         return true;
+    }
     Event* pxEvents = new (std::nothrow) Event[uCount];
     if (!pxEvents)
     {
