@@ -6,13 +6,9 @@
 #include "engine/core/Orvan_StringUtil.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/core/Orvan_Viewport.h"
-#include "engine/entity/Dosk_Entity_System.h"
-#include "engine/entity/Dosk_StaticMessage_System.h"
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/entity/Orvan_Network.h"
-#include "engine/entity/Orvan_ServerNode_GamesceneAttractor.h"
 #include "engine/entity/Orvan_StaticMessage_System.h"
-#include "engine/entity/Orvan_Teleport_System.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_LocalisedText.h"
 #include "engine/input/Dosk_Rumble_System.h"
@@ -26,6 +22,7 @@
 #include "engine/render/Orvan_Render.h"
 #include "game/actors/Dosk_ServerEntity_Player.h"
 #include "game/core/Dosk_ChunkLoading_System.h"
+#include "game/core/Dosk_Entity_System.h"
 #include "game/core/Dosk_Client.h"
 #include "game/core/Dosk_Game_Core.h"
 #include "game/core/Dosk_Server.h"
@@ -36,6 +33,7 @@
 #include "game/frontend/Dosk_PlayerProfileLoadAndSave.h"
 #include "game/frontend/Dosk_PlayerUpgrades.h"
 #include "game/frontend/Dosk_Score_System.h"
+#include "game/frontend/Dosk_StaticMessage_System.h"
 #include "game/frontend/Dosk_ThoughtBubble.h"
 
 #include <cstring>
@@ -100,10 +98,7 @@ void Dosk_Core::EarlyInitialise()
     RenderBlankFrame();
 
     Step("Hooks");
-    Orvan_Entity_System::s_pfnProjectDeliverMessageToServerEntity = Dosk_Entity_System::DeliverMessageToMetaGUID;
-    Orvan_Teleport_System::s_pfnProjectTeleportServerEntity = Dosk_Entity_System::TeleportServerEntity;
-    Orvan_ServerNode_GamesceneAttractor::s_pfnProjectAttractServerEntity =
-        Dosk_Entity_System::SendAttractionPulseToMetaGUID;
+    Dosk_Entity_System::InstallHooks();
     Orvan_StaticMessage_System::SetMessageFilterCallback(Dosk_StaticMessage_System::MessageFilterCallback);
     Orvan_Rumble_System::s_pfnProjectIsRumbleActive = Dosk_Rumble_System::IsRumbleActive;
     Orvan_Rumble_System::s_pfnProjectGetRumblerPosition = Dosk_Rumble_System::GetRumblerPosition;
