@@ -6,6 +6,8 @@
 class Orvan_Render
 {
 public:
+    // A cutscene drives the camera; never until cutscenes exist.
+    static bool GetCutsceneHasCameraControl() { return false; }
     // The full-screen overlay quad.
     static Orvan_Overlay_Quad Overlay;
     // Sends the graphics commands queued so far; counts the calls until the
