@@ -37,7 +37,6 @@
 #include "game/actors/Dosk_ClientEntity_Player.h"
 #include "game/actors/Dosk_Player.h"
 #include "game/actors/Dosk_ServerEntity_Player.h"
-#include "game/core/Dosk_Core.h"
 #include "game/core/Dosk_Settings.h"
 #include "game/frontend/Dosk_HUD.h"
 #include "game/frontend/Dosk_HUD_System.h"
@@ -77,6 +76,7 @@ u32 Dosk_Game_Core::s_uDevPausePlayerIdx = 0;
 u32 Dosk_Game_Core::g_ePendingPlayerChange = 0;
 bool Dosk_Game_Core::g_bForceEnableControls = false;
 bool Dosk_Game_Core::g_bShowEntityStats = false;
+void (*Dosk_Game_Core::s_pfnStepHook)(const char*) = nullptr;
 f32 Dosk_Game_Core::s_fLevelTimer = 0.0f;
 u32 Dosk_Game_Core::s_uNumDeaths = 0;
 Dosk_Game_Core::Fade Dosk_Game_Core::s_axFade[NUM_FADES] = {{false, 0.0f, 1.0f}, {false, 0.0f, 1.0f}};
@@ -114,8 +114,8 @@ std::atomic<const char*> g_szLevelToLoad{nullptr};
 
 void Step(const char* szStep)
 {
-    if (Dosk_Core::s_pfnStepHook)
-        Dosk_Core::s_pfnStepHook(szStep);
+    if (Dosk_Game_Core::s_pfnStepHook)
+        Dosk_Game_Core::s_pfnStepHook(szStep);
 }
 
 // An opaque black frame around the load, so that nothing stale shows.
@@ -142,7 +142,7 @@ void LoadLevelFiles()
     {
         // A missing or broken file keeps what loaded; the level still starts.
         if (!Orvan_ChunkLoading_System::LoadOrvanFile(pszLevel, nullptr))
-            Orvan_CommandConsole::Printf("Level %s did not load completely", pszLevel);
+            Orvan_CommandConsole::Printf("Level %s could not be loaded", pszLevel);
     }
     Dosk_HUD_System::Initialise();
     Dosk_HUD_System::BeginLevel();
@@ -203,6 +203,11 @@ void LoadOnLoadingThread()
     g_pxLoadingEvent.load(std::memory_order_acquire)->Platform_SetSignal();
     while (!g_bLoadFinished.load(std::memory_order_acquire))
     {
+        if (!Dosk_Game_Core::Platform_ShowLoadPageFrames())
+        {
+            Orvan_Thread_System::Platform_YieldCurrentThread();
+            continue;
+        }
         Orvan_GUIMenu_System::Update();
         Orvan_Input::Update();
         Orvan_Timers::HandlePrimaryTimer();

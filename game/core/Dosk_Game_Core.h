@@ -100,6 +100,8 @@ public:
     // Seconds played and player deaths in the level.
     static f32 s_fLevelTimer;
     static u32 s_uNumDeaths;
+    // Told the name of each step of a level start that tests check.
+    static void (*s_pfnStepHook)(const char*);
 
     // Around a level load: the HOME button menu is forbidden during the load.
     static void Platform_InitialiseBeforeLoad();
@@ -110,6 +112,10 @@ public:
     static void Platform_Shutdown();
     // The console's own load page for the first load since start-up.
     static u32 Platform_GetLoadScreenOverrideHash(bool bFirstLoad);
+    // Whether the load page is drawn while the level loads. Not on a manual
+    // clock (headless runs, tests): there the frame count must not depend on
+    // how long a load takes.
+    static bool Platform_ShowLoadPageFrames();
     static const char* Platform_GetLoadScreenOverrideFile(bool bFirstLoad);
 
 private:
