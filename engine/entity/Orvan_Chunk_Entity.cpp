@@ -58,6 +58,8 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
+bool Orvan_Chunk_Entity::s_bRecordRefused = false;
+
 namespace
 {
 // Sets the end of the buffer being read for the entities' readers, and puts
@@ -89,7 +91,32 @@ template <class T> bool BlockedByLiveHalf(const T& rxList, u32 uGUID, u16 uClass
 
 // Constructs an engine class from (GUID, buffer); null when memory runs out.
 template <class T> void Construct(u32 uGUID, const char*& rpcBuffer) { (void)new (std::nothrow) T(uGUID, rpcBuffer); }
+
+// Runs a creation; a half that its reader refused is deleted again. Only a
+// half of the chunk's own GUID can be told from older ones.
+template <class T, class F> void CreateGuarded(const T& rxList, u32 uGUID, F&& fnCreate)
+{
+    Orvan_Chunk_Entity::s_bRecordRefused = false;
+    fnCreate();
+    if (!Orvan_Chunk_Entity::s_bRecordRefused)
+        return;
+    Orvan_Chunk_Entity::s_bRecordRefused = false;
+    if (uGUID != Orvan_Entity::NO_GUID)
+        delete rxList.FindLive(uGUID);
+}
 } // namespace
+
+bool Orvan_Chunk_Entity::HasBytes(const char* pcAt, u32 uBytes)
+{
+    const char* pcEnd = Orvan_Entity_Server::s_pcChunkBufferEnd;
+    return !pcEnd || (pcAt && pcAt <= pcEnd && static_cast<u64>(pcEnd - pcAt) >= uBytes);
+}
+
+void Orvan_Chunk_Entity::RefuseRecord(u32 uGUID, const char* pszWhat)
+{
+    Orvan_CommandConsole::Printf("Entity %u: %s; not created", uGUID, pszWhat);
+    s_bRecordRefused = true;
+}
 
 int Orvan_Chunk_Entity::Process(int iFile) const
 {
@@ -132,11 +159,11 @@ int Orvan_Chunk_Entity::Process(const char* pcBody) const
     BufferEndScope xEnd(pcBody + (m_uSize - HEADER_LENGTH));
     if (Orvan_Network::IsServer() && !(m_uFlags & FLAG_NO_SERVER_HALF) &&
         !BlockedByLiveHalf(Orvan_Entity_Server::s_xList, uGUID, GetClassId()))
-        CreateServerHalf(pcBody);
+        CreateGuarded(Orvan_Entity_Server::s_xList, uGUID, [&] { CreateServerHalf(pcBody); });
     // The client half reads the same buffer from its start.
     if (Orvan_Network::HasClientHandler() && !(m_uFlags & FLAG_NO_CLIENT_HALF) &&
         !BlockedByLiveHalf(Orvan_Entity_Client::s_xList, uGUID, GetClassId()))
-        CreateClientHalf(pcBody);
+        CreateGuarded(Orvan_Entity_Client::s_xList, uGUID, [&] { CreateClientHalf(pcBody); });
     return 1;
 }
 

@@ -36,6 +36,14 @@ public:
     // Writes a live server half into a save block; 0 when nothing was written.
     static int Create(Orvan_Entity_Server* pxEntity, Orvan_ProtoSaveBlock& rxBlock);
 
+    // For the classes' readers: true when n bytes are left at the cursor in
+    // the buffer being read (always when its end is unknown).
+    static bool HasBytes(const char* pcAt, u32 uBytes);
+    // A reader that finds its record broken says so; the half being made
+    // from it is then deleted again.
+    static void RefuseRecord(u32 uGUID, const char* pszWhat);
+    static bool s_bRecordRefused;
+
 private:
     void CreateServerHalf(const char* pcBody) const;
     void CreateClientHalf(const char* pcBody) const;

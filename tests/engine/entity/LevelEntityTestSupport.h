@@ -79,7 +79,7 @@ inline int ProcessEntity(u32 uFlags, u32 uGUID, u16 uClassId, const std::vector<
     EntityChunkWriter::AddEntity(xWriter, uFlags, uGUID, uClassId, xBuffer);
     std::vector<char> xBody;
     Orvan_Chunk_Entity xChunk = HeaderOf<Orvan_Chunk_Entity>(xWriter.Finish(false), 24, xBody);
-    return xChunk.Process(xBody.data());
+    return xChunk.Process(xBody.empty() ? "" : xBody.data());
 }
 
 class Fixture : public EntityTest::Fixture
