@@ -4,10 +4,12 @@
 #include "tools/AssetFileWriter.h"
 #include "tools/ChunkFileWriter.h"
 #include "tools/DemoDiscSaveAssets.h"
+#include "tools/EntityChunkWriter.h"
 
 #include <cstdio>
 
 const char* const DEMO_DISC_LEVEL = "envs\\frontend.wii";
+const char* const DEMO_DISC_ENTITY_LEVEL = "envs\\triggers.wii";
 
 std::vector<u8> DemoDisc_MakeLevel()
 {
@@ -27,16 +29,62 @@ std::vector<u8> DemoDisc_MakeLevel()
     return AssetFileWriter::MakePlainFile(xContent);
 }
 
-bool DemoDisc_Write(const std::string& xRoot)
+// A time trigger's chunk buffer: the trigger part, then version 4,
+// duration, time left and settings (0: one shot).
+static std::vector<u8> TimeTrigger(bool bActive, f32 fSeconds, u16 uActivation, u16 uTrigger)
 {
-    std::string xPath = xRoot + "/" + DEMO_DISC_LEVEL;
+    std::vector<u8> x = EntityChunkWriter::TriggerBuffer(bActive, uActivation, 65535, uTrigger, 65535, 65535);
+    u8 a[16];
+    Orvan_BE_WriteU32(a, 4);
+    Orvan_BE_WriteF32(a + 4, fSeconds);
+    Orvan_BE_WriteF32(a + 8, fSeconds);
+    Orvan_BE_WriteU32(a + 12, 0);
+    x.insert(x.end(), a, a + 16);
+    return x;
+}
+
+std::vector<u8> DemoDisc_MakeEntityLevel()
+{
+    using EntityChunkWriter::Message;
+    ChunkFileWriter xWriter;
+    Message xActivate;
+    xActivate.uType = 3;
+    xActivate.uDestination = DEMO_DISC_SECOND_TIMER;
+    EntityChunkWriter::AddStaticMessages(xWriter, 0, {{xActivate}});
+    Message xTell;
+    xTell.uType = 0x8001;
+    xTell.uDestination = DEMO_DISC_LISTENER;
+    xTell.xPayload = {0, 0, 0, static_cast<u8>(DEMO_DISC_SECOND_TIMER)};
+    Message xDestroy;
+    xDestroy.uType = 2;
+    xDestroy.uDestination = DEMO_DISC_FIRST_TIMER;
+    xDestroy.fDelay = 0.5f;
+    EntityChunkWriter::AddStaticMessages(xWriter, 1, {{xTell, xDestroy}});
+    EntityChunkWriter::AddEntity(xWriter, 2, DEMO_DISC_FIRST_TIMER, 1, TimeTrigger(true, 0.5f, 65535, 0));
+    EntityChunkWriter::AddEntity(xWriter, 2, DEMO_DISC_SECOND_TIMER, 1, TimeTrigger(false, 0.25f, 65535, 30000));
+    xWriter.AddChunk(Orvan_ChunkID("ENTT"), 0, 0, {0, 0, 0, 0}, {1, 2, 3, 4});
+    return xWriter.FinishPlainFile();
+}
+
+// Writes one file under the disc's root.
+static bool WriteDiscFile(const std::string& xRoot, const char* pszName, const std::vector<u8>& xBytes)
+{
+    std::string xPath = xRoot + "/" + pszName;
     for (char& c : xPath)
         if (c == '\\')
             c = '/';
-    if (!ChunkFileWriter_WriteHostFile(xPath, DemoDisc_MakeLevel()))
+    if (!ChunkFileWriter_WriteHostFile(xPath, xBytes))
     {
         std::fprintf(stderr, "make_demo_disc: cannot write %s\n", xPath.c_str());
         return false;
     }
+    return true;
+}
+
+bool DemoDisc_Write(const std::string& xRoot)
+{
+    if (!WriteDiscFile(xRoot, DEMO_DISC_LEVEL, DemoDisc_MakeLevel()) ||
+        !WriteDiscFile(xRoot, DEMO_DISC_ENTITY_LEVEL, DemoDisc_MakeEntityLevel()))
+        return false;
     return DemoDisc_WriteSaveAssets(xRoot);
 }
