@@ -722,6 +722,7 @@ void Dosk_Game_Core::Update()
             Dosk_PlayerProfile* pxProfile = Dosk_Settings::GetPlayerProfile(0);
             if (pxProfile && pxProfile->GetLevelActualTime() == 0.0f)
                 pxProfile->SetLevelActualTime(s_fLevelTimer);
+            Orvan_CommandConsole::Printf("Level won after %.2f seconds", static_cast<double>(s_fLevelTimer));
             Step("Dosk_Menus::OpenEpisodeCompleteMenu");
             Dosk_Menus::OpenEpisodeCompleteMenu();
         }
@@ -730,6 +731,7 @@ void Dosk_Game_Core::Update()
             if (const Orvan_Sound_Event* pxEvent = Orvan_Sound_Event_Lookup::FindEvent_CalledByMacro(SOUND_LEVEL_END, false))
                 Orvan_Sound_Event_System::PlayEvent(pxEvent, nullptr, nullptr, 1.0f);
             s_bIsLevelFailed = true;
+            Orvan_CommandConsole::Printf("Level failed after %.2f seconds", static_cast<double>(s_fLevelTimer));
             RequestCheckpointLoad();
         }
         s_bRequestWin = false;
