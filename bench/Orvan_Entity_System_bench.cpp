@@ -121,7 +121,7 @@ static void SendAll(benchmark::State& state, bool bToCode2)
         for (u32 uTarget : auTargets)
         {
             Orvan_Message* p = Orvan_Network::CreateMessage(0x8001, 8, 0, nullptr);
-            p->uDestination = bToCode2 ? Orvan_Message::TO_SENDERS_CLIENT : uTarget;
+            p->uDestination = bToCode2 ? static_cast<u32>(Orvan_Message::TO_SENDERS_CLIENT) : uTarget;
             p->uSender = bToCode2 ? uTarget : 999;
             Orvan_Network::Send(p, true, true);
         }

@@ -20,7 +20,15 @@ Orvan_Entity_Client::Orvan_Entity_Client(unsigned int uGUID)
     s_xList.Insert(this);
 }
 
-Orvan_Entity_Client::~Orvan_Entity_Client() { s_xList.Remove(this); }
+Orvan_Entity_Client::~Orvan_Entity_Client()
+{
+    s_xList.Remove(this);
+    // A subclass leaves the updateable list itself; an entry it left behind
+    // (or a second one from joining twice) would outlive the half.
+    while (s_xUpdateableList.Remove(this))
+    {
+    }
+}
 
 void Orvan_Entity_Client::AddToUpdateableList() { s_xUpdateableList.Insert(this); }
 

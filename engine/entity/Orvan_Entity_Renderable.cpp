@@ -19,8 +19,11 @@ Orvan_Entity_Renderable::Orvan_Entity_Renderable()
 Orvan_Entity_Renderable::~Orvan_Entity_Renderable()
 {
     s_xList.Remove(this);
-    // Absent while hidden by list; removing finds nothing then.
-    s_xRenderableList.Remove(this);
+    // Absent while hidden by list. Toggling visibility by list while hidden
+    // can file the entity twice: no entry may outlive it.
+    while (s_xRenderableList.Remove(this))
+    {
+    }
 }
 
 void Orvan_Entity_Renderable::TeleportTo(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation)

@@ -126,6 +126,8 @@ void Orvan_Entity_System::Shutdown()
     Orvan_Network::ResetPlayerStatus();
     g_bCurrentlyDestroyingAllEntities = false;
     s_xPeriodicClientUpdateList.Reset();
+    // Entities outside the lists that destructors destroyed go too.
+    FlushDestroyList();
     delete[] g_apxDestroyList;
     g_apxDestroyList = nullptr;
     g_uDestroyListCapacity = 0;

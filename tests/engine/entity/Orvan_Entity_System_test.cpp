@@ -84,6 +84,26 @@ TEST_F(EntitySystem, DestructorsThatDestroyOrDeleteOthersDuringTheFlush)
     EXPECT_TRUE(Orvan_Entity_Server::s_xList.GetHashed().IsEmpty());
 }
 
+TEST_F(EntitySystem, ClientHalfThatJoinedTwiceLeavesNoEntryBehind)
+{
+    struct Twice : Orvan_Entity_Client
+    {
+        Twice() : Orvan_Entity_Client(5000)
+        {
+            SetClassification(4);
+            AddToUpdateableList();
+            AddToUpdateableList();
+        }
+        ~Twice() override { RemoveFromUpdateableList(false); }
+    };
+    Twice* pxTwice = new Twice;
+    pxTwice->SetAsDestroyed();
+    Orvan_Entity_System::Update();
+    // The deleted half must not be walked again.
+    Orvan_Entity_System::Update();
+    EXPECT_TRUE(Orvan_Entity_Client::s_xUpdateableList.IsEmpty());
+}
+
 TEST_F(EntitySystem, SetAsDestroyedTwiceQueuesOnce)
 {
     Server* pxA = new Server(5000, 3, "A");
