@@ -76,9 +76,7 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
         seeds.push_back(seed);
     };
     const std::vector<u8> xTrigger = EntityChunkWriter::TriggerBuffer(true, 1, 2, 3, 4, 5);
-    std::vector<u8> xTime = xTrigger;
-    for (u8 b : {0, 0, 0, 4, 0x3F, 0x80, 0, 0, 0x3F, 0x80, 0, 0, 0, 0, 0, 1})
-        xTime.push_back(b);
+    const std::vector<u8> xTime = EntityChunkWriter::TimeTriggerBuffer(true, 1, 3, 1.0f, 1);
     Add(0, xTrigger);
     Add(2, xTime);
     Add(1, EntityChunkWriter::ActivatablePart(false));

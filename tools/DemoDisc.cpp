@@ -53,20 +53,6 @@ std::vector<u8> DemoDisc_MakeLevel()
     return AssetFileWriter::MakePlainFile(xContent);
 }
 
-// A time trigger's chunk buffer: the trigger part, then version 4,
-// duration, time left and settings (0: one shot).
-static std::vector<u8> TimeTrigger(bool bActive, f32 fSeconds, u16 uActivation, u16 uTrigger)
-{
-    std::vector<u8> x = EntityChunkWriter::TriggerBuffer(bActive, uActivation, 65535, uTrigger, 65535, 65535);
-    u8 a[16];
-    Orvan_BE_WriteU32(a, 4);
-    Orvan_BE_WriteF32(a + 4, fSeconds);
-    Orvan_BE_WriteF32(a + 8, fSeconds);
-    Orvan_BE_WriteU32(a + 12, 0);
-    x.insert(x.end(), a, a + 16);
-    return x;
-}
-
 std::vector<u8> DemoDisc_MakeEntityLevel()
 {
     using EntityChunkWriter::Message;
@@ -84,8 +70,11 @@ std::vector<u8> DemoDisc_MakeEntityLevel()
     xDestroy.uDestination = DEMO_DISC_FIRST_TIMER;
     xDestroy.fDelay = 0.5f;
     EntityChunkWriter::AddStaticMessages(xWriter, 1, {{xTell, xDestroy}});
-    EntityChunkWriter::AddEntity(xWriter, 2, DEMO_DISC_FIRST_TIMER, 1, TimeTrigger(true, 0.5f, 65535, 0));
-    EntityChunkWriter::AddEntity(xWriter, 2, DEMO_DISC_SECOND_TIMER, 1, TimeTrigger(false, 0.25f, 65535, 30000));
+    // Server halves only (flags 2), class 1.
+    EntityChunkWriter::AddEntity(xWriter, 2, DEMO_DISC_FIRST_TIMER, 1,
+                                 EntityChunkWriter::TimeTriggerBuffer(true, 65535, 0, 0.5f, 0));
+    EntityChunkWriter::AddEntity(xWriter, 2, DEMO_DISC_SECOND_TIMER, 1,
+                                 EntityChunkWriter::TimeTriggerBuffer(false, 65535, 30000, 0.25f, 0));
     xWriter.AddChunk(Orvan_ChunkID("ENTT"), 0, 0, {0, 0, 0, 0}, {1, 2, 3, 4});
     return xWriter.FinishPlainFile();
 }

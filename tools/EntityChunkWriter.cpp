@@ -109,6 +109,16 @@ std::vector<u8> TriggerBuffer(bool bActive, u16 uActivation, u16 uDeactivation, 
     return x;
 }
 
+std::vector<u8> TimeTriggerBuffer(bool bActive, u16 uActivation, u16 uTrigger, f32 fSeconds, u32 uSettings)
+{
+    std::vector<u8> x = TriggerBuffer(bActive, uActivation, 65535, uTrigger, 65535, 65535);
+    PutU32(x, 4);
+    PutF32(x, fSeconds);
+    PutF32(x, fSeconds);
+    PutU32(x, uSettings);
+    return x;
+}
+
 std::vector<u8> BlueprintBody(const std::vector<BlueprintGroup>& xGroups)
 {
     std::vector<u8> x;

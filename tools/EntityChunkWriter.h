@@ -35,6 +35,9 @@ void AddEntity(ChunkFileWriter& rxWriter, u32 uFlags, u32 uGUID, u16 uClassId, c
 std::vector<u8> ActivatablePart(bool bActive);
 std::vector<u8> TriggerBuffer(bool bActive, u16 uActivation, u16 uDeactivation, u16 uTrigger, u16 uDestruction,
                               u16 uUnTrigger);
+// A time trigger (class 1): a trigger with activation and trigger blocks,
+// then the duration (also the time left) and its settings.
+std::vector<u8> TimeTriggerBuffer(bool bActive, u16 uActivation, u16 uTrigger, f32 fSeconds, u32 uSettings);
 
 // Blueprints.
 struct Value

@@ -5,8 +5,10 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Orvan_ServerEntity_DialogueTrigger* Orvan_ServerEntity_DialogueTrigger::CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer)
+Orvan_ServerEntity_DialogueTrigger* Orvan_ServerEntity_DialogueTrigger::CreateFromChunkBuffer(unsigned int uGUID,
+                                                                                              const char*& rpcBuffer)
 {
-    Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerEntity_DialogueTrigger::CreateFromChunkBuffer", uGUID, rpcBuffer);
+    Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerEntity_DialogueTrigger::CreateFromChunkBuffer", uGUID,
+                                          rpcBuffer);
     return nullptr;
 }

@@ -274,7 +274,8 @@ void Orvan_Chunk_Entity::CreateServerHalf(const char* pcBody) const
             pxTeleporter->ReadFromChunkStream(xStream);
         break;
     case 69:
-        if (Orvan_ServerEntity_TeleportDestination* pxDestination = Orvan_ServerEntity_TeleportDestination::Create(uGUID))
+        if (Orvan_ServerEntity_TeleportDestination* pxDestination =
+                Orvan_ServerEntity_TeleportDestination::Create(uGUID))
             pxDestination->ReadFromChunkStream(xStream);
         break;
     case 72:

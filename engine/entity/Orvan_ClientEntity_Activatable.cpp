@@ -54,39 +54,5 @@ void Orvan_ClientEntity_Activatable::ReadFromChunkStream(Orvan_Chunk_Stream& rxS
 
 bool Orvan_ClientEntity_Activatable::HandleMessage(const Orvan_Message* pxMessage)
 {
-    if (!pxMessage)
-        return false;
-    if (IsDestroyed())
-        return true;
-    switch (pxMessage->uType)
-    {
-    case Orvan_ServerEntity_Activatable::MSG_DESTROY:
-        OnDestruction();
-        m_bActive = false;
-        return true;
-    case Orvan_ServerEntity_Activatable::MSG_ACTIVATE:
-        if (!m_bActive)
-        {
-            OnActivation();
-            m_bActive = true;
-        }
-        return true;
-    case Orvan_ServerEntity_Activatable::MSG_DEACTIVATE:
-        if (m_bActive)
-        {
-            OnDeactivation();
-            m_bActive = false;
-        }
-        return true;
-    case Orvan_ServerEntity_Activatable::MSG_TRIGGER:
-        if (m_bActive)
-            OnTrigger();
-        return true;
-    case Orvan_ServerEntity_Activatable::MSG_UNTRIGGER:
-        if (m_bActive)
-            OnUnTrigger();
-        return true;
-    default:
-        return false;
-    }
+    return Orvan_Activatable_HandleControlMessage(*this, pxMessage, [this](bool bActive) { m_bActive = bActive; });
 }

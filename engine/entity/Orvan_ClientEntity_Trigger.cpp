@@ -47,15 +47,7 @@ void Orvan_ClientEntity_Trigger::ReadFromChunkStream(Orvan_Chunk_Stream& rxStrea
     rxStream.SkipPadding(2);
 }
 
-void Orvan_ClientEntity_Trigger::Update()
-{
-    if (IsDestroyed() || !m_bActive)
-        return;
-    if (IsTriggered())
-        OnTrigger();
-    else if (IsUnTriggered())
-        OnUnTrigger();
-}
+void Orvan_ClientEntity_Trigger::Update() { Orvan_Trigger_Update(*this); }
 
 void Orvan_ClientEntity_Trigger::SendBlock(u16 uBlock) const
 {

@@ -44,7 +44,10 @@ void Orvan_EntityFactoryLog::RecordAndSkip(const char* pszFactory, u32 uGUID, Or
 
 u32 Orvan_EntityFactoryLog::GetCount() { return g_uCount; }
 
-const Orvan_EntityFactoryLog::Call& Orvan_EntityFactoryLog::GetCall(u32 i) { return g_axCalls[(g_uFirst + i) % CAPACITY]; }
+const Orvan_EntityFactoryLog::Call& Orvan_EntityFactoryLog::GetCall(u32 i)
+{
+    return g_axCalls[(g_uFirst + i) % CAPACITY];
+}
 
 void Orvan_EntityFactoryLog::Clear()
 {

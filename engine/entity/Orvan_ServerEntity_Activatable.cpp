@@ -79,7 +79,10 @@ void Orvan_ServerEntity_Activatable::InitialiseFromChunkBuffer(const char*& rpcB
     SetActive(m_bActive);
 }
 
-unsigned int Orvan_ServerEntity_Activatable::GetChunkBufferSize() { return Orvan_Entity_Server::GetChunkBufferSize() + 8; }
+unsigned int Orvan_ServerEntity_Activatable::GetChunkBufferSize()
+{
+    return Orvan_Entity_Server::GetChunkBufferSize() + 8;
+}
 
 void Orvan_ServerEntity_Activatable::FillInChunkBuffer(char*& rpcBuffer)
 {
@@ -114,41 +117,7 @@ void Orvan_ServerEntity_Activatable::ReadFromChunkStream(Orvan_Chunk_Stream& rxS
 
 bool Orvan_ServerEntity_Activatable::HandleMessage(const Orvan_Message* pxMessage)
 {
-    if (!pxMessage)
-        return false;
-    if (IsDestroyed())
-        return true;
-    switch (pxMessage->uType)
-    {
-    case MSG_DESTROY:
-        OnDestruction();
-        SetActive(false);
-        return true;
-    case MSG_ACTIVATE:
-        if (!m_bActive)
-        {
-            OnActivation();
-            SetActive(true);
-        }
-        return true;
-    case MSG_DEACTIVATE:
-        if (m_bActive)
-        {
-            OnDeactivation();
-            SetActive(false);
-        }
-        return true;
-    case MSG_TRIGGER:
-        if (m_bActive)
-            OnTrigger();
-        return true;
-    case MSG_UNTRIGGER:
-        if (m_bActive)
-            OnUnTrigger();
-        return true;
-    default:
-        return false;
-    }
+    return Orvan_Activatable_HandleControlMessage(*this, pxMessage, [this](bool bActive) { SetActive(bActive); });
 }
 
 void Orvan_ServerEntity_Activatable::OnActivation() { SetActive(true); }

@@ -6,6 +6,7 @@
 #include "engine/core/Orvan_Vector.h"
 #include "engine/entity/Orvan_Entity_Server.h"
 #include "engine/entity/Orvan_Hashed_List.h"
+#include "engine/entity/Orvan_Message.h"
 
 class Orvan_ServerEntity_Activatable : public Orvan_Entity_Server
 {
@@ -80,3 +81,46 @@ private:
     // The place after the activatable part; false when it overruns.
     bool ReadPlace(const char*& rpcBuffer);
 };
+
+// The control messages for either half: a destroyed half takes everything
+// and does nothing; the handlers run only on a change of state, yet every
+// control message is taken. fnSetActive applies the new flag.
+template <class T, class F>
+bool Orvan_Activatable_HandleControlMessage(T& rxEntity, const Orvan_Message* pxMessage, F&& fnSetActive)
+{
+    if (!pxMessage)
+        return false;
+    if (rxEntity.IsDestroyed())
+        return true;
+    switch (pxMessage->uType)
+    {
+    case Orvan_ServerEntity_Activatable::MSG_DESTROY:
+        rxEntity.OnDestruction();
+        fnSetActive(false);
+        return true;
+    case Orvan_ServerEntity_Activatable::MSG_ACTIVATE:
+        if (!rxEntity.IsActive())
+        {
+            rxEntity.OnActivation();
+            fnSetActive(true);
+        }
+        return true;
+    case Orvan_ServerEntity_Activatable::MSG_DEACTIVATE:
+        if (rxEntity.IsActive())
+        {
+            rxEntity.OnDeactivation();
+            fnSetActive(false);
+        }
+        return true;
+    case Orvan_ServerEntity_Activatable::MSG_TRIGGER:
+        if (rxEntity.IsActive())
+            rxEntity.OnTrigger();
+        return true;
+    case Orvan_ServerEntity_Activatable::MSG_UNTRIGGER:
+        if (rxEntity.IsActive())
+            rxEntity.OnUnTrigger();
+        return true;
+    default:
+        return false;
+    }
+}

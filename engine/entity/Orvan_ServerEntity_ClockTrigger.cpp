@@ -5,7 +5,8 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Orvan_ServerEntity_ClockTrigger::Orvan_ServerEntity_ClockTrigger(unsigned int uGUID, const char*& rpcBuffer) : Orvan_Entity_Server(uGUID)
+Orvan_ServerEntity_ClockTrigger::Orvan_ServerEntity_ClockTrigger(unsigned int uGUID, const char*& rpcBuffer)
+    : Orvan_Entity_Server(uGUID)
 {
     SetClassification(CLASS_ID);
     Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerEntity_ClockTrigger", uGUID, rpcBuffer);

@@ -5,7 +5,10 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Orvan_ServerEntity_ConsoleVar::Orvan_ServerEntity_ConsoleVar(unsigned int uGUID) : Orvan_Entity_Server(uGUID) { SetClassification(CLASS_ID); }
+Orvan_ServerEntity_ConsoleVar::Orvan_ServerEntity_ConsoleVar(unsigned int uGUID) : Orvan_Entity_Server(uGUID)
+{
+    SetClassification(CLASS_ID);
+}
 
 void Orvan_ServerEntity_ConsoleVar::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream)
 {

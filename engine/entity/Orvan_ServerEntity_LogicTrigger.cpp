@@ -5,7 +5,8 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Orvan_ServerEntity_LogicTrigger* Orvan_ServerEntity_LogicTrigger::CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer)
+Orvan_ServerEntity_LogicTrigger* Orvan_ServerEntity_LogicTrigger::CreateFromChunkBuffer(unsigned int uGUID,
+                                                                                        const char*& rpcBuffer)
 {
     Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerEntity_LogicTrigger::CreateFromChunkBuffer", uGUID, rpcBuffer);
     return nullptr;

@@ -5,7 +5,8 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Orvan_ServerEntity_ProxyTrigger* Orvan_ServerEntity_ProxyTrigger::CreateFromChunkBuffer(unsigned int uGUID, const char* pcBuffer)
+Orvan_ServerEntity_ProxyTrigger* Orvan_ServerEntity_ProxyTrigger::CreateFromChunkBuffer(unsigned int uGUID,
+                                                                                        const char* pcBuffer)
 {
     Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerEntity_ProxyTrigger::CreateFromChunkBuffer", uGUID, pcBuffer);
     return nullptr;

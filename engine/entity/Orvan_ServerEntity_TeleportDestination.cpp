@@ -11,4 +11,8 @@ Orvan_ServerEntity_TeleportDestination* Orvan_ServerEntity_TeleportDestination::
     return nullptr;
 }
 
-Orvan_ServerEntity_TeleportDestination::Orvan_ServerEntity_TeleportDestination(unsigned int uGUID) : Orvan_Entity_Server(uGUID) { SetClassification(CLASS_ID); }
+Orvan_ServerEntity_TeleportDestination::Orvan_ServerEntity_TeleportDestination(unsigned int uGUID)
+    : Orvan_Entity_Server(uGUID)
+{
+    SetClassification(CLASS_ID);
+}

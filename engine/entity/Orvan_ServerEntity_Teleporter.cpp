@@ -11,4 +11,7 @@ Orvan_ServerEntity_Teleporter* Orvan_ServerEntity_Teleporter::Create(unsigned in
     return nullptr;
 }
 
-Orvan_ServerEntity_Teleporter::Orvan_ServerEntity_Teleporter(unsigned int uGUID) : Orvan_Entity_Server(uGUID) { SetClassification(CLASS_ID); }
+Orvan_ServerEntity_Teleporter::Orvan_ServerEntity_Teleporter(unsigned int uGUID) : Orvan_Entity_Server(uGUID)
+{
+    SetClassification(CLASS_ID);
+}

@@ -5,7 +5,8 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Orvan_ServerEntity_Template::Orvan_ServerEntity_Template(unsigned int uGUID, const char*& rpcBuffer) : Orvan_Entity_Server(uGUID)
+Orvan_ServerEntity_Template::Orvan_ServerEntity_Template(unsigned int uGUID, const char*& rpcBuffer)
+    : Orvan_Entity_Server(uGUID)
 {
     SetClassification(CLASS_ID);
     Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerEntity_Template", uGUID, rpcBuffer);

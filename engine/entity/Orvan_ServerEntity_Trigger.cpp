@@ -92,15 +92,7 @@ void Orvan_ServerEntity_Trigger::ReadFromChunkStream(Orvan_Chunk_Stream& rxStrea
     rxStream.SkipPadding(2);
 }
 
-void Orvan_ServerEntity_Trigger::Update()
-{
-    if (IsDestroyed() || !m_bActive)
-        return;
-    if (IsTriggered())
-        OnTrigger();
-    else if (IsUnTriggered())
-        OnUnTrigger();
-}
+void Orvan_ServerEntity_Trigger::Update() { Orvan_Trigger_Update(*this); }
 
 void Orvan_ServerEntity_Trigger::SendBlock(u16 uBlock) const
 {

@@ -51,3 +51,15 @@ protected:
 
     Blocks m_xBlocks;
 };
+
+// One frame of a trigger of either half, without a latch: nothing while
+// destroyed or inactive; else the trigger, or failing that the untrigger.
+template <class T> void Orvan_Trigger_Update(T& rxTrigger)
+{
+    if (rxTrigger.IsDestroyed() || !rxTrigger.IsActive())
+        return;
+    if (rxTrigger.IsTriggered())
+        rxTrigger.OnTrigger();
+    else if (rxTrigger.IsUnTriggered())
+        rxTrigger.OnUnTrigger();
+}

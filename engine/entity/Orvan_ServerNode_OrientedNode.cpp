@@ -5,7 +5,8 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Orvan_ServerNode_OrientedNode* Orvan_ServerNode_OrientedNode::CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer)
+Orvan_ServerNode_OrientedNode* Orvan_ServerNode_OrientedNode::CreateFromChunkBuffer(unsigned int uGUID,
+                                                                                    const char*& rpcBuffer)
 {
     Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerNode_OrientedNode::CreateFromChunkBuffer", uGUID, rpcBuffer);
     return nullptr;

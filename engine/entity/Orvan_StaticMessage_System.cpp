@@ -378,8 +378,8 @@ bool Orvan_StaticMessageBlock::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream)
             pxMessages = pxGrown;
             uCapacity = uGrown;
         }
-        if (!Orvan_Chunk_StaticMessages::ReadSingleMessageFromChunkStream(rxStream, iVersion | (uFlags & 1 ? 0x10000 : 0),
-                                                                          pxMessages[uRead]))
+        const int iVersionAndSkip = iVersion | (uFlags & 1 ? 0x10000 : 0);
+        if (!Orvan_Chunk_StaticMessages::ReadSingleMessageFromChunkStream(rxStream, iVersionAndSkip, pxMessages[uRead]))
             break;
         ++uRead;
     }

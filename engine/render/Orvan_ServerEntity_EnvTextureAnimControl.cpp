@@ -5,9 +5,14 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Orvan_ServerEntity_EnvTextureAnimControl::Orvan_ServerEntity_EnvTextureAnimControl(unsigned int uGUID) : Orvan_Entity_Server(uGUID) { SetClassification(CLASS_ID); }
+Orvan_ServerEntity_EnvTextureAnimControl::Orvan_ServerEntity_EnvTextureAnimControl(unsigned int uGUID)
+    : Orvan_Entity_Server(uGUID)
+{
+    SetClassification(CLASS_ID);
+}
 
 void Orvan_ServerEntity_EnvTextureAnimControl::InitialiseFromChunkBuffer(const char*& rpcBuffer)
 {
-    Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerEntity_EnvTextureAnimControl::InitialiseFromChunkBuffer", m_uGUID, rpcBuffer);
+    Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerEntity_EnvTextureAnimControl::InitialiseFromChunkBuffer",
+                                          m_uGUID, rpcBuffer);
 }

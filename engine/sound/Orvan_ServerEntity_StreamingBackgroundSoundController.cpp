@@ -5,8 +5,10 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Orvan_ServerEntity_StreamingBackgroundSoundController* Orvan_ServerEntity_StreamingBackgroundSoundController::Create(unsigned int uGUID, Orvan_Chunk_Stream& rxStream)
+Orvan_ServerEntity_StreamingBackgroundSoundController* Orvan_ServerEntity_StreamingBackgroundSoundController::Create(
+    unsigned int uGUID, Orvan_Chunk_Stream& rxStream)
 {
-    Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerEntity_StreamingBackgroundSoundController::Create", uGUID, rxStream);
+    Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerEntity_StreamingBackgroundSoundController::Create", uGUID,
+                                          rxStream);
     return nullptr;
 }

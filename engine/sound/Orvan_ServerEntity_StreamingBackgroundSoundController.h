@@ -8,5 +8,6 @@ class Orvan_Chunk_Stream;
 class Orvan_ServerEntity_StreamingBackgroundSoundController
 {
 public:
-    static Orvan_ServerEntity_StreamingBackgroundSoundController* Create(unsigned int uGUID, Orvan_Chunk_Stream& rxStream);
+    static Orvan_ServerEntity_StreamingBackgroundSoundController* Create(unsigned int uGUID,
+                                                                         Orvan_Chunk_Stream& rxStream);
 };

@@ -22,7 +22,8 @@ Dosk_ServerEntity_Player::~Dosk_ServerEntity_Player() { s_xList.Remove(this); }
 Dosk_ServerEntity_Player* Dosk_ServerEntity_Player::CreateFromChunkBuffer(unsigned int uGUID, unsigned short uClassId,
                                                                          const char*& rpcBuffer)
 {
-    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_Player::CreateFromChunkBuffer", uGUID, rpcBuffer, uClassId);
+    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_Player::CreateFromChunkBuffer", uGUID, rpcBuffer,
+                                          uClassId);
     return nullptr;
 }
 

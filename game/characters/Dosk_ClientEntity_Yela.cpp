@@ -8,6 +8,7 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Dosk_ClientEntity_Yela* Dosk_ClientEntity_Yela::Create(const Orvan_Message* pxMessage)
 {
-    Orvan_EntityFactoryLog::Record("Dosk_ClientEntity_Yela::Create", pxMessage ? pxMessage->uSender : 999, pxMessage ? pxMessage->uClassification : 0);
+    Orvan_EntityFactoryLog::Record("Dosk_ClientEntity_Yela::Create", pxMessage ? pxMessage->uSender : 999,
+                                   pxMessage ? pxMessage->uClassification : 0);
     return nullptr;
 }

@@ -126,8 +126,10 @@ bool Dosk_Entity_System::DeliverMessageToMetaGUID(const Orvan_Message* pxMessage
     {
         Dosk_ServerEntity_Player* pxPlayer = Dosk_ServerEntity_Player::FindPlayerControlledBy(uDestination);
         if (!pxPlayer)
-            pxPlayer = Dosk_ServerEntity_Player::FindPlayerControlledBy(uDestination == LOCAL_PLAYER_1 ? LOCAL_PLAYER_2
-                                                                                                        : LOCAL_PLAYER_1);
+        {
+            const u32 uOther = uDestination == LOCAL_PLAYER_1 ? LOCAL_PLAYER_2 : LOCAL_PLAYER_1;
+            pxPlayer = Dosk_ServerEntity_Player::FindPlayerControlledBy(uOther);
+        }
         if (pxPlayer)
             pxPlayer->HandleMessage(pxMessage);
         return true;
@@ -159,8 +161,9 @@ bool Dosk_Entity_System::TeleportServerEntity(unsigned int uMetaGUID, const Orva
 bool Dosk_Entity_System::SendAttractionPulseToMetaGUID(unsigned int uMetaGUID,
                                                        const Orvan_ServerNode_GamesceneAttractor* pxAttractor)
 {
-    return ForEachNamed(uMetaGUID, true,
-                        [pxAttractor](Dosk_ServerEntity_Actor* p, Dosk_ServerActor_NPC*) { AttractServerEntity(p, pxAttractor); });
+    return ForEachNamed(uMetaGUID, true, [pxAttractor](Dosk_ServerEntity_Actor* p, Dosk_ServerActor_NPC*) {
+        AttractServerEntity(p, pxAttractor);
+    });
 }
 
 void Dosk_Entity_System::AttractServerEntity(const Orvan_ServerEntity_PhysicalObject* pxObject,

@@ -27,7 +27,8 @@ public:
 
     // True when the destination is a meta GUID that this call answered.
     static bool DeliverMessageToMetaGUID(const Orvan_Message* pxMessage);
-    static bool TeleportServerEntity(unsigned int uMetaGUID, const Orvan_Vector_3& xPosition, const Orvan_Quat& xRotation);
+    static bool TeleportServerEntity(unsigned int uMetaGUID, const Orvan_Vector_3& xPosition,
+                                     const Orvan_Quat& xRotation);
     static bool SendAttractionPulseToMetaGUID(unsigned int uMetaGUID,
                                               const Orvan_ServerNode_GamesceneAttractor* pxAttractor);
     static void AttractServerEntity(const Orvan_ServerEntity_PhysicalObject* pxObject,

@@ -5,7 +5,8 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Dosk_ServerEntity_CameraVolume* Dosk_ServerEntity_CameraVolume::CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer)
+Dosk_ServerEntity_CameraVolume* Dosk_ServerEntity_CameraVolume::CreateFromChunkBuffer(unsigned int uGUID,
+                                                                                      const char*& rpcBuffer)
 {
     Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_CameraVolume::CreateFromChunkBuffer", uGUID, rpcBuffer);
     return nullptr;

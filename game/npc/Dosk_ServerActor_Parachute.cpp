@@ -5,7 +5,8 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Dosk_ServerActor_Parachute* Dosk_ServerActor_Parachute::CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer)
+Dosk_ServerActor_Parachute* Dosk_ServerActor_Parachute::CreateFromChunkBuffer(unsigned int uGUID,
+                                                                              const char*& rpcBuffer)
 {
     Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerActor_Parachute::CreateFromChunkBuffer", uGUID, rpcBuffer);
     return nullptr;

@@ -8,6 +8,7 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Dosk_ClientEntity_Lift* Dosk_ClientEntity_Lift::Create(const Orvan_Message* pxMessage)
 {
-    Orvan_EntityFactoryLog::Record("Dosk_ClientEntity_Lift::Create", pxMessage ? pxMessage->uSender : 999, pxMessage ? pxMessage->uClassification : 0);
+    Orvan_EntityFactoryLog::Record("Dosk_ClientEntity_Lift::Create", pxMessage ? pxMessage->uSender : 999,
+                                   pxMessage ? pxMessage->uClassification : 0);
     return nullptr;
 }

@@ -8,6 +8,7 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Dosk_ClientEntity_UsableObject* Dosk_ClientEntity_UsableObject::Create(const Orvan_Message* pxMessage)
 {
-    Orvan_EntityFactoryLog::Record("Dosk_ClientEntity_UsableObject::Create", pxMessage ? pxMessage->uSender : 999, pxMessage ? pxMessage->uClassification : 0);
+    Orvan_EntityFactoryLog::Record("Dosk_ClientEntity_UsableObject::Create", pxMessage ? pxMessage->uSender : 999,
+                                   pxMessage ? pxMessage->uClassification : 0);
     return nullptr;
 }

@@ -5,8 +5,10 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Dosk_ServerEntity_AdvancedVolumeTrigger* Dosk_ServerEntity_AdvancedVolumeTrigger::CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer)
+Dosk_ServerEntity_AdvancedVolumeTrigger* Dosk_ServerEntity_AdvancedVolumeTrigger::CreateFromChunkBuffer(
+    unsigned int uGUID, const char*& rpcBuffer)
 {
-    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_AdvancedVolumeTrigger::CreateFromChunkBuffer", uGUID, rpcBuffer);
+    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_AdvancedVolumeTrigger::CreateFromChunkBuffer", uGUID,
+                                          rpcBuffer);
     return nullptr;
 }

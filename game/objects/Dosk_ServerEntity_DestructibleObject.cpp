@@ -5,8 +5,10 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Dosk_ServerEntity_DestructibleObject* Dosk_ServerEntity_DestructibleObject::CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer)
+Dosk_ServerEntity_DestructibleObject* Dosk_ServerEntity_DestructibleObject::CreateFromChunkBuffer(
+    unsigned int uGUID, const char*& rpcBuffer)
 {
-    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_DestructibleObject::CreateFromChunkBuffer", uGUID, rpcBuffer);
+    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_DestructibleObject::CreateFromChunkBuffer", uGUID,
+                                          rpcBuffer);
     return nullptr;
 }

@@ -5,8 +5,10 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Dosk_ServerEntity_TransitionTrigger* Dosk_ServerEntity_TransitionTrigger::CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer)
+Dosk_ServerEntity_TransitionTrigger* Dosk_ServerEntity_TransitionTrigger::CreateFromChunkBuffer(unsigned int uGUID,
+                                                                                                const char*& rpcBuffer)
 {
-    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_TransitionTrigger::CreateFromChunkBuffer", uGUID, rpcBuffer);
+    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_TransitionTrigger::CreateFromChunkBuffer", uGUID,
+                                          rpcBuffer);
     return nullptr;
 }

@@ -5,7 +5,8 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Dosk_ServerNode_OrientedNode* Dosk_ServerNode_OrientedNode::CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer)
+Dosk_ServerNode_OrientedNode* Dosk_ServerNode_OrientedNode::CreateFromChunkBuffer(unsigned int uGUID,
+                                                                                  const char*& rpcBuffer)
 {
     Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerNode_OrientedNode::CreateFromChunkBuffer", uGUID, rpcBuffer);
     return nullptr;

@@ -1,6 +1,7 @@
 #include "engine/entity/Orvan_Chunk_Entity.h"
 
 #include "engine/entity/Orvan_EntityFactoryLog.h"
+#include "engine/entity/Orvan_ServerEntity_Activatable.h"
 #include "engine/entity/Orvan_ServerEntity_TimeTrigger.h"
 #include "engine/files/Orvan_SaveBlock.h"
 #include "tests/engine/entity/LevelEntityTestSupport.h"
@@ -36,17 +37,6 @@ protected:
     }
 };
 
-std::vector<u8> TimeBuffer(bool bActive, f32 fDuration, u16 uTriggerBlock)
-{
-    std::vector<u8> x = EntityChunkWriter::TriggerBuffer(bActive, 65535, 65535, uTriggerBlock, 65535, 65535);
-    u8 a[16];
-    Orvan_BE_WriteU32(a, 4);
-    Orvan_BE_WriteF32(a + 4, fDuration);
-    Orvan_BE_WriteF32(a + 8, fDuration);
-    Orvan_BE_WriteU32(a + 12, 0);
-    x.insert(x.end(), a, a + 16);
-    return x;
-}
 } // namespace
 
 TEST_F(EntityChunk, FlagsChooseTheHalves)
@@ -107,7 +97,8 @@ TEST_F(EntityChunk, TheGamesFactoryIsAskedFirst)
     }
     // The client factories: the game's first, then the engine's.
     ProcessEntity(1, 11, 33, {});
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"Orvan_ClientEntity_PFX_Effect:11", "Dosk_ClientEntity_PFX_Effect:11"}));
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"Orvan_ClientEntity_PFX_Effect:11", "Dosk_ClientEntity_PFX_Effect:11"}));
     ProcessEntity(1, 12, 51, {});
     ProcessEntity(1, 13, 74, {});
     EXPECT_EQ(Calls(), (std::vector<std::string>{"Dosk_ClientEntity_CameraVolume:12",
@@ -122,16 +113,16 @@ TEST_F(EntityChunk, RunTimeGuidsAndLiveHalves)
 
     // A live half of the GUID keeps its place; a destroyed one does not.
     Recorder* pxLive = new Recorder(4000);
-    ASSERT_EQ(ProcessEntity(2, 4000, 1, TimeBuffer(true, 1.0f, 65535)), 1);
+    ASSERT_EQ(ProcessEntity(2, 4000, 1, EntityChunkWriter::TimeTriggerBuffer(true, 65535, 65535, 1.0f, 0)), 1);
     EXPECT_EQ(Orvan_Entity_Server::s_xList.FindLive(4000), pxLive);
     pxLive->SetAsDestroyed();
-    ProcessEntity(2, 4000, 1, TimeBuffer(true, 1.0f, 65535));
+    ProcessEntity(2, 4000, 1, EntityChunkWriter::TimeTriggerBuffer(true, 65535, 65535, 1.0f, 0));
     EXPECT_NE(dynamic_cast<Orvan_ServerEntity_TimeTrigger*>(Orvan_Entity_Server::s_xList.FindLive(4000)), nullptr);
 }
 
 TEST_F(EntityChunk, ABrokenRecordCreatesNoHalf)
 {
-    const std::vector<u8> xGood = TimeBuffer(true, 1.0f, 65535);
+    const std::vector<u8> xGood = EntityChunkWriter::TimeTriggerBuffer(true, 65535, 65535, 1.0f, 0);
     for (size_t n = 0; n < xGood.size(); ++n)
     {
         ProcessEntity(2, 4100, 1, std::vector<u8>(xGood.begin(), xGood.begin() + static_cast<long>(n)));
@@ -154,7 +145,7 @@ TEST_F(EntityChunk, ABrokenRecordCreatesNoHalf)
 
 TEST_F(EntityChunk, CreateWritesALiveEntityBack)
 {
-    ProcessEntity(2, 4200, 1, TimeBuffer(false, 2.5f, 7));
+    ProcessEntity(2, 4200, 1, EntityChunkWriter::TimeTriggerBuffer(false, 65535, 7, 2.5f, 0));
     Orvan_Entity_Server* pxTrigger = Orvan_Entity_Server::s_xList.FindLive(4200);
     ASSERT_NE(pxTrigger, nullptr);
     Orvan_StaticSaveBlock xSave(1024);
@@ -177,6 +168,31 @@ TEST_F(EntityChunk, CreateWritesALiveEntityBack)
     EXPECT_FALSE(pxBack->IsActive());
     EXPECT_EQ(pxBack->GetDuration(), 2.5f);
     EXPECT_EQ(pxBack->GetBlocks().uTrigger, 7);
+
+    // A class that fills its chunk buffer, server-only: flags 2, its buffer.
+    struct Placed : Orvan_ServerEntity_ActivatableWithPosition
+    {
+        explicit Placed(u32 uGUID) : Orvan_ServerEntity_ActivatableWithPosition(uGUID) { SetClassification(72); }
+        bool IsChunkBufferServerOnly() const override { return true; }
+    };
+    Placed* pxPlaced = new Placed(4400);
+    pxPlaced->m_xPosition = {1.0f, 2.0f, 3.0f};
+    const u32 uPlacedStart = xSave.GetUsed();
+    ASSERT_EQ(Orvan_Chunk_Entity::Create(pxPlaced, xSave), 1);
+    const std::vector<u8> xPlaced(xSave.GetStart() + uPlacedStart, xSave.GetStart() + xSave.GetUsed());
+    std::vector<char> xPlacedBody;
+    const Orvan_Chunk_Entity xPlacedHeader = HeaderOf<Orvan_Chunk_Entity>(xPlaced, 24, xPlacedBody);
+    EXPECT_EQ(xPlacedHeader.m_uFlags, 2u);
+    EXPECT_EQ(xPlacedHeader.GetClassId(), 72);
+    ASSERT_EQ(xPlacedBody.size(), pxPlaced->GetChunkBufferSize());
+    EXPECT_EQ(xPlacedBody.size(), 8u + 60u);
+    EXPECT_EQ(Orvan_ServerEntity_ActivatableWithPosition::s_xList.Find(4400), pxPlaced);
+    const char* pcRead = xPlacedBody.data();
+    Placed xCopy(4401);
+    xCopy.InitialiseFromChunkBuffer(pcRead);
+    EXPECT_EQ(pcRead, xPlacedBody.data() + xPlacedBody.size());
+    EXPECT_EQ(xCopy.m_xPosition, (Orvan_Vector_3{1.0f, 2.0f, 3.0f}));
+    EXPECT_TRUE(xCopy.IsActive());
 
     // Entities that cannot be saved write nothing.
     Recorder xPlain(4300);

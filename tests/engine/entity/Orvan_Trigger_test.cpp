@@ -21,7 +21,10 @@ std::vector<std::string> g_asCalls;
 class TestTrigger : public Orvan_ServerEntity_Trigger
 {
 public:
-    TestTrigger(u32 uGUID, const char*& rpcBuffer) : Orvan_ServerEntity_Trigger(uGUID, rpcBuffer) { SetClassification(200); }
+    TestTrigger(u32 uGUID, const char*& rpcBuffer) : Orvan_ServerEntity_Trigger(uGUID, rpcBuffer)
+    {
+        SetClassification(200);
+    }
     bool IsTriggered() override
     {
         g_asCalls.push_back("IsTriggered");
@@ -221,7 +224,8 @@ TEST_F(Triggers, ChunkPartsByVersion)
 
 TEST_F(Triggers, ClientTriggerOfTheBaseKindSendsNothing)
 {
-    const std::vector<u8> x = EntityChunkWriter::TriggerBuffer(true, ACTIVATION, DEACTIVATION, TRIGGER, DESTRUCTION, UNTRIGGER);
+    const std::vector<u8> x =
+        EntityChunkWriter::TriggerBuffer(true, ACTIVATION, DEACTIVATION, TRIGGER, DESTRUCTION, UNTRIGGER);
     const char* p = reinterpret_cast<const char*>(x.data());
     TestClientTrigger* c = new TestClientTrigger(9000, p);
     EXPECT_EQ(p, reinterpret_cast<const char*>(x.data()) + x.size());
@@ -238,10 +242,7 @@ TEST_F(Triggers, ClientTriggerOfTheBaseKindSendsNothing)
 TEST_F(Triggers, TimeTriggerCountsDown)
 {
     // One shot of 3 s; then a repeating one of 1 s.
-    std::vector<u8> x = EntityChunkWriter::TriggerBuffer(true, 65535, 65535, TRIGGER, 65535, 65535);
-    const std::vector<u8> xOneShot = {0, 0, 0, 4, 0x40, 0x40, 0, 0, 0x40, 0x40, 0, 0, 0, 0, 0, 0};
-    std::vector<u8> xBytes = x;
-    xBytes.insert(xBytes.end(), xOneShot.begin(), xOneShot.end());
+    std::vector<u8> xBytes = EntityChunkWriter::TimeTriggerBuffer(true, 65535, TRIGGER, 3.0f, 0);
     const char* p = reinterpret_cast<const char*>(xBytes.data());
     auto* pxOnce = new Orvan_ServerEntity_TimeTrigger(9100, p);
     EXPECT_EQ(pxOnce->GetTimeLeft(), 3.0f);
@@ -260,9 +261,7 @@ TEST_F(Triggers, TimeTriggerCountsDown)
     EXPECT_TRUE(Watched().size() == 1u); // a restart sends no activation block
 
     g_axReceived.clear();
-    xBytes = x;
-    const std::vector<u8> xRepeat = {0, 0, 0, 4, 0x3F, 0x80, 0, 0, 0x3F, 0x80, 0, 0, 0, 0, 0, 1};
-    xBytes.insert(xBytes.end(), xRepeat.begin(), xRepeat.end());
+    xBytes = EntityChunkWriter::TimeTriggerBuffer(true, 65535, TRIGGER, 1.0f, 1);
     p = reinterpret_cast<const char*>(xBytes.data());
     pxOnce->SetAsDestroyed();
     new Orvan_ServerEntity_TimeTrigger(9200, p);
