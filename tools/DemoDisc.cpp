@@ -11,8 +11,6 @@
 const char* const DEMO_DISC_LEVEL = "envs\\frontend.wii";
 const char* const DEMO_DISC_ENTITY_LEVEL = "envs\\triggers.wii";
 
-static std::vector<u8> TimeTrigger(bool bActive, f32 fSeconds, u16 uActivation, u16 uTrigger);
-
 // The front end's logic: time trigger 100 (running) activates time trigger
 // 101, which tells the game server the level is won and destroys 100.
 static void AddFrontEndLogic(ChunkFileWriter& rxWriter)
@@ -29,9 +27,9 @@ static void AddFrontEndLogic(ChunkFileWriter& rxWriter)
     xDestroy.uDestination = DEMO_DISC_FIRST_TIMER;
     EntityChunkWriter::AddStaticMessages(rxWriter, 0, {{xActivate}, {xWon, xDestroy}});
     EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_DISC_FIRST_TIMER, 1,
-                                 TimeTrigger(true, DEMO_DISC_FIRST_SECONDS, 65535, 0));
+                                 EntityChunkWriter::TimeTriggerBuffer(true, 65535, 0, DEMO_DISC_FIRST_SECONDS, 0));
     EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_DISC_SECOND_TIMER, 1,
-                                 TimeTrigger(false, DEMO_DISC_SECOND_SECONDS, 65535, 1));
+                                 EntityChunkWriter::TimeTriggerBuffer(false, 65535, 1, DEMO_DISC_SECOND_SECONDS, 0));
 }
 
 std::vector<u8> DemoDisc_MakeLevel()
