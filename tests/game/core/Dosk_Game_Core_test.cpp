@@ -8,6 +8,7 @@
 #include "engine/entity/Orvan_Entity_Server.h"
 #include "engine/entity/Orvan_Network.h"
 #include "engine/files/Orvan_SaveBlock.h"
+#include "engine/platform/Orvan_Platform_CommandLine.h"
 #include "game/actors/Dosk_Player.h"
 #include "game/characters/Dosk_ServerEntity_Dorb.h"
 #include "game/core/Dosk_Client.h"
@@ -16,6 +17,7 @@
 #include "game/core/Dosk_Settings.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/game/core/GameLevelFixture.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/TestDisc.h"
 #include "tools/DemoDisc.h"
 
@@ -232,4 +234,27 @@ TEST_F(LevelStart, ATruncatedLevelStartsWithADiagnostic)
     }
     EnterLevel("envs\\frontend.wii");
     EXPECT_NE(Orvan_Entity_Server::s_xList.FindLive(DEMO_DISC_SECOND_TIMER), nullptr);
+}
+
+int Orvan_Main(int iArgc, const char* const* pszArgv);
+
+// The program on the demo disc: the front end loads on the loading thread and
+// its timers win the level within the frames, the same way on every run.
+TEST(DoskOnTheDemoDisc, TheFrontEndsLogicActsInTheGameLoop)
+{
+    ScratchFolder xDisc;
+    ScratchFolder xNand;
+    ASSERT_TRUE(DemoDisc_Write(xDisc.Path()));
+    const char* const apszArgs[] = {"dosk",  "--headless",         "--frames", "120",
+                                    "--disc", xDisc.Path().c_str(), "--nand",   xNand.Path().c_str()};
+    // Read before shutdown clears the console.
+    static std::vector<std::string> s_axLines;
+    Dosk_Core::s_pfnStepHook = [](const char* szStep) {
+        if (std::string(szStep) == "Dosk_Game_Core::Shutdown")
+            s_axLines = ConsoleLines();
+    };
+    EXPECT_EQ(Orvan_Main(8, apszArgs), Orvan_Platform_CommandLine::PARSE_OK);
+    Dosk_Core::s_pfnStepHook = nullptr;
+    EXPECT_EQ(s_axLines, std::vector<std::string>{"Level won after 0.77 seconds"});
+    EXPECT_FALSE(Orvan_Thread_System::Platform_IsWorkerRunning()) << "the loading thread ended with the program";
 }
