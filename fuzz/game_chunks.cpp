@@ -2,50 +2,22 @@
 // ids and every other id, of any size. The load always ends, and never reads
 // outside the file.
 #include "fuzz/driver/DoskFuzz.h"
+#include "fuzz/driver/DoskFuzzDisc.h"
 
-#include "console/dvd/Console_DVD.h"
-#include "console/os/Console_OS.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
-#include "engine/files/Orvan_FileAccess.h"
 #include "game/core/Dosk_ChunkLoading_System.h"
 #include "tools/ChunkFileWriter.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 
 static const char* const FILE_NAME = "game.orvBE";
 
-static void Quiet(const char*) {}
-
-static std::string SetUpDisc()
-{
-    std::string xPattern = std::filesystem::temp_directory_path().string() + "/dosk_game_chunks_XXXXXX";
-    if (!mkdtemp(xPattern.data()))
-        std::abort();
-    Console::OS::SetReportHook(&Quiet);
-    Console::DVD::SetDiscRoot(xPattern.c_str());
-    Orvan_FileAccess::Initialise();
-    SetProjectSpecificChunkParser(&Dosk_ChunkLoading_System::ParseChunk);
-    std::atexit([] {
-        Orvan_FileAccess::Shutdown();
-        Console::DVD::WaitIdle();
-        std::error_code xIgnored;
-        std::filesystem::remove_all(Console::DVD::GetDiscRoot(), xIgnored);
-    });
-    return xPattern;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string s_xRoot = SetUpDisc();
-    {
-        std::ofstream xOut(s_xRoot + "/" + FILE_NAME, std::ios::binary | std::ios::trunc);
-        xOut.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    static const std::string s_xRoot = DoskFuzz_SetUpDisc(&Dosk_ChunkLoading_System::ParseChunk);
+    DoskFuzz_WriteDiscFile(s_xRoot, FILE_NAME, data, size);
     Orvan_ChunkLoading_System::LoadOrvanFile(FILE_NAME);
     if (Orvan_ChunkLoading_System::s_iRecursionLevel != -1)
         std::abort();

@@ -63,19 +63,8 @@ void Step(const char* szStep)
 
 bool IsLoadAndSaveBusy() { return Dosk_Core::s_pfnIsLoadAndSaveBusy && Dosk_Core::s_pfnIsLoadAndSaveBusy(); }
 
-// A black frame, so that nothing stale shows while start-up goes on.
-void RenderBlankFrame()
-{
-    Orvan_Render::BeginFrame();
-    Orvan_Render::Overlay.SetColour(0x00000000);
-    Orvan_Render::Overlay.SetTexture(-1);
-    Orvan_Render::Overlay.SetTranslucencyMode(TRANSLUCENCY_BLEND);
-    Orvan_Render::Overlay.SetRectXY(0.0f, 0.0f, static_cast<float>(Orvan_Viewport::Width),
-                                    static_cast<float>(Orvan_Viewport::Height));
-    Orvan_Render::Overlay.Render(true);
-    Orvan_Render::Platform_FlushDisplay();
-    Orvan_Render::EndFrame();
-}
+// A blank frame, so that nothing stale shows while start-up goes on.
+void RenderBlankFrame() { Dosk_Game_Core::RenderScreenFrame(0x00000000, TRANSLUCENCY_BLEND); }
 
 void ClearLastCharacterTypes()
 {

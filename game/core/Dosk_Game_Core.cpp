@@ -84,6 +84,9 @@ bool Dosk_Game_Core::s_bFadeAvailable = true;
 
 namespace
 {
+// The frames around a load are opaque black.
+constexpr u32 BLACK = 0xFF000000;
+constexpr int TRANSLUCENCY_OPAQUE = 0;
 constexpr u32 PAGE_LOAD_DL = 0x8430C278;
 constexpr u32 PAGE_LOAD_PW = 0x8430C07A;
 constexpr u32 PAGE_LOAD = 0x63604E3A;
@@ -99,8 +102,6 @@ constexpr int MAPPING_SKIP_CUTSCENE = 22;
 constexpr u16 MSG_PLAYER_DISCONNECTED = 0x61;
 constexpr u32 MIN_CHECKPOINT_BLOCK = 25;
 constexpr f32 DEATH_FAIL_DELAY = 1.0f;
-// The marker of the closing level of episode 16, whose load brings the credits.
-constexpr const char* EPISODE_16_END_CODE = "e16e";
 
 bool g_bIsInitialising = false;
 bool g_bFirstLoad = true;
@@ -118,32 +119,16 @@ void Step(const char* szStep)
         Dosk_Game_Core::s_pfnStepHook(szStep);
 }
 
-// An opaque black frame around the load, so that nothing stale shows.
-void RenderBlackFrame()
-{
-    Orvan_Render::BeginFrame();
-    Orvan_Render::Overlay.SetColour(0xFF000000);
-    Orvan_Render::Overlay.SetTexture(-1);
-    Orvan_Render::Overlay.SetTranslucencyMode(0);
-    Orvan_Render::Overlay.SetRectXY(0.0f, 0.0f, static_cast<float>(Orvan_Viewport::Width),
-                                    static_cast<float>(Orvan_Viewport::Height));
-    Orvan_Render::Overlay.Render(true);
-    Orvan_Render::Platform_FlushDisplay();
-    Orvan_Render::EndFrame();
-}
-
 // The level's files: everything the loading thread reads for one level.
 void LoadLevelFiles()
 {
     Step("LoadLevelFiles");
     Orvan_ChunkLoading_System::LoadOrvanFile("graphics\\buttons.orvBE", nullptr);
     Dosk_SpecialCharSystem::SetupTileHandles();
-    if (const char* pszLevel = g_szLevelToLoad.load(std::memory_order_acquire))
-    {
-        // A missing or broken file keeps what loaded; the level still starts.
-        if (!Orvan_ChunkLoading_System::LoadOrvanFile(pszLevel, nullptr))
-            Orvan_CommandConsole::Printf("Level %s could not be loaded", pszLevel);
-    }
+    const char* pszLevel = g_szLevelToLoad.load(std::memory_order_acquire);
+    // A missing or broken file keeps what loaded; the level still starts.
+    if (pszLevel && !Orvan_ChunkLoading_System::LoadOrvanFile(pszLevel, nullptr))
+        Orvan_CommandConsole::Printf("Level %s could not be loaded", pszLevel);
     Dosk_HUD_System::Initialise();
     Dosk_HUD_System::BeginLevel();
     Dosk_Menus::LoadBackgroundLayouts();
@@ -153,10 +138,11 @@ void LoadLevelFiles()
         Dosk_Menus::LoadWiiMomentMenus();
 
     char szLower[255];
-    Orvan_PrintfToBfr(szLower, "%s", sizeof(szLower), true, g_szLevelToLoad.load(std::memory_order_acquire) ?: "");
+    Orvan_PrintfToBfr(szLower, "%s", sizeof(szLower), true, pszLevel ? pszLevel : "");
     for (char* pc = szLower; *pc; ++pc)
         *pc = static_cast<char>(std::tolower(static_cast<unsigned char>(*pc)));
-    if (std::strstr(szLower, "frontend") || std::strstr(szLower, EPISODE_16_END_CODE))
+    const char* pszFinalCode = Dosk_Menus::GetFinalEpisodeLevelCode();
+    if (std::strstr(szLower, "frontend") || (pszFinalCode && std::strstr(szLower, pszFinalCode)))
         Dosk_Menus::LoadCreditsMenus();
     Dosk_Menus::Platform_LoadMenusOnLevelLoad();
 }
@@ -225,6 +211,19 @@ void HandToAI(Dosk_ServerEntity_Player* pxPlayer)
 }
 } // namespace
 
+void Dosk_Game_Core::RenderScreenFrame(u32 uColour, int iTranslucencyMode)
+{
+    Orvan_Render::BeginFrame();
+    Orvan_Render::Overlay.SetColour(uColour);
+    Orvan_Render::Overlay.SetTexture(-1);
+    Orvan_Render::Overlay.SetTranslucencyMode(iTranslucencyMode);
+    Orvan_Render::Overlay.SetRectXY(0.0f, 0.0f, static_cast<float>(Orvan_Viewport::Width),
+                                    static_cast<float>(Orvan_Viewport::Height));
+    Orvan_Render::Overlay.Render(true);
+    Orvan_Render::Platform_FlushDisplay();
+    Orvan_Render::EndFrame();
+}
+
 bool Dosk_Game_Core::IsInitialising() { return g_bIsInitialising; }
 bool Dosk_Game_Core::IsLoadingCheckpointData() { return g_bIsLoadingCheckpointData; }
 void Dosk_Game_Core::SetLoadingCheckpointData(bool bLoading) { g_bIsLoadingCheckpointData = bLoading; }
@@ -292,8 +291,8 @@ void Dosk_Game_Core::Initialise()
     if (bShowPage)
     {
         Step("BlackFrames");
-        RenderBlackFrame();
-        RenderBlackFrame();
+        RenderScreenFrame(BLACK, TRANSLUCENCY_OPAQUE);
+        RenderScreenFrame(BLACK, TRANSLUCENCY_OPAQUE);
         Step(pszPage);
         if (pszPage)
             Orvan_ChunkLoading_System::LoadOrvanFile(pszPage, nullptr);
@@ -308,8 +307,8 @@ void Dosk_Game_Core::Initialise()
 
     Orvan_GUIMenu_System::CloseMenuPage(uPage);
     Orvan_GUIMenu_System::DestroyMenuPage(uPage, false);
-    RenderBlackFrame();
-    RenderBlackFrame();
+    RenderScreenFrame(BLACK, TRANSLUCENCY_OPAQUE);
+    RenderScreenFrame(BLACK, TRANSLUCENCY_OPAQUE);
     Platform_InitialiseAfterLoad();
 
     if (Orvan_Network::s_pfnProject_ServerMessageHandler)

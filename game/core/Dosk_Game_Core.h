@@ -15,6 +15,9 @@ public:
     static void Update();
     // Draws one frame.
     static void Render();
+    // A whole frame of one colour through the overlay quad (the black frames
+    // around a load, the blank frames of start-up).
+    static void RenderScreenFrame(u32 uColour, int iTranslucencyMode);
     // Takes the level down.
     static void Shutdown();
     // Stops the loading thread at program end and waits for it.

@@ -4,6 +4,9 @@
 class Dosk_Menus
 {
 public:
+    // The lower-case code in the file name of episode 16's closing level,
+    // whose load brings the credits; none until the episode tables exist.
+    static const char* GetFinalEpisodeLevelCode() { return nullptr; }
     // Until the menus exist none opens, and none is ever on.
     static void SafeResetGameMenuVars() {}
     static void Start() {}
