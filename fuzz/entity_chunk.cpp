@@ -82,5 +82,7 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
     Add(1, EntityChunkWriter::ActivatablePart(false));
     Add(0, {0, 0, 0, 3, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF});
     Add(3, {});
+    // A version-1 trigger part two bytes short of its active flag.
+    Add(2, {0, 0, 0, 1, 0, 1, 0, 2, 0, 3, 0, 4, 9, 9, 0, 0});
     return seeds;
 }

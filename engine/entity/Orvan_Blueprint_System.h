@@ -8,7 +8,7 @@
 
 class Orvan_Chunk_Stream;
 
-enum Orvan_Blueprint_Override_Type
+enum Orvan_Blueprint_Override_Type : int
 {
     ORVAN_BLUEPRINT_OVERRIDE_NONE = 0,
     ORVAN_BLUEPRINT_OVERRIDE_MULTIPLY = 1,

@@ -310,10 +310,12 @@ void Orvan_Chunk_Entity::CreateClientHalf(const char* pcBody) const
     case 14:
         Orvan_Entity_System::NextClientGuid = uGUID;
         (void)new (std::nothrow) Orvan_ClientEntity_SoundController(B);
+        Orvan_Entity_System::NextClientGuid = Orvan_Entity::NO_GUID;
         break;
     case 33:
         Orvan_Entity_System::NextClientGuid = uGUID;
         (void)new (std::nothrow) Orvan_ClientEntity_PFX_Effect(B);
+        Orvan_Entity_System::NextClientGuid = Orvan_Entity::NO_GUID;
         break;
     case 35:
         Orvan_ClientEntity_LookAtTrigger::Create(uGUID);

@@ -10,10 +10,12 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 namespace
 {
+// With the version word. Versions up to 2 skip 2 bytes after their four
+// blocks; version 1 then carries the active flag.
 constexpr u32 PART_BYTES = 16;
 constexpr u32 VERSION_3_BYTES = 14;
-constexpr u32 VERSION_1_BYTES = 16;
-constexpr u32 VERSION_2_BYTES = 12;
+constexpr u32 VERSION_2_BYTES = 14;
+constexpr u32 VERSION_1_BYTES = 18;
 } // namespace
 
 Orvan_ServerEntity_Trigger::Orvan_ServerEntity_Trigger(unsigned int uGUID) : Orvan_ServerEntity_Activatable(uGUID) {}

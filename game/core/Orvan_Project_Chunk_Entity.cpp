@@ -204,6 +204,7 @@ int Orvan_Chunk_Entity::Project_ProcessClientEntities(const char* pcBody) const
     case 33:
         Orvan_Entity_System::NextClientGuid = uGUID;
         (void)new (std::nothrow) Dosk_ClientEntity_PFX_Effect(B);
+        Orvan_Entity_System::NextClientGuid = Orvan_Entity::NO_GUID;
         return 1;
     case 51:
         (void)new (std::nothrow) Dosk_ClientEntity_CameraVolume(uGUID, B);
