@@ -4,10 +4,33 @@
 #include "tools/AssetFileWriter.h"
 #include "tools/ChunkFileWriter.h"
 #include "tools/DemoDiscSaveAssets.h"
+#include "tools/EntityChunkWriter.h"
 
 #include <cstdio>
 
 const char* const DEMO_DISC_LEVEL = "envs\\frontend.wii";
+const char* const DEMO_DISC_ENTITY_LEVEL = "envs\\triggers.wii";
+
+// The front end's logic: time trigger 100 (running) activates time trigger
+// 101, which tells the game server the level is won and destroys 100.
+static void AddFrontEndLogic(ChunkFileWriter& rxWriter)
+{
+    using EntityChunkWriter::Message;
+    Message xActivate;
+    xActivate.uType = 3;
+    xActivate.uDestination = DEMO_DISC_SECOND_TIMER;
+    Message xWon;
+    xWon.uType = DEMO_DISC_LEVEL_WON_MESSAGE;
+    xWon.uDestination = 0;
+    Message xDestroy;
+    xDestroy.uType = 2;
+    xDestroy.uDestination = DEMO_DISC_FIRST_TIMER;
+    EntityChunkWriter::AddStaticMessages(rxWriter, 0, {{xActivate}, {xWon, xDestroy}});
+    EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_DISC_FIRST_TIMER, 1,
+                                 EntityChunkWriter::TimeTriggerBuffer(true, 65535, 0, DEMO_DISC_FIRST_SECONDS, 0));
+    EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_DISC_SECOND_TIMER, 1,
+                                 EntityChunkWriter::TimeTriggerBuffer(false, 65535, 1, DEMO_DISC_SECOND_SECONDS, 0));
+}
 
 std::vector<u8> DemoDisc_MakeLevel()
 {
@@ -21,22 +44,58 @@ std::vector<u8> DemoDisc_MakeLevel()
     // A start position: identity orientation, then the position.
     const u32 ONE = 0x3F800000;
     xWriter.AddChunk(Orvan_ChunkID("STPS"), 1, 0, {ONE, 0, 0, 0, ONE, 0, 0, 0, ONE, 0, 0, 0}, {});
+    AddFrontEndLogic(xWriter);
     std::vector<u8> xContent = xWriter.Finish();
     // FNFO's body (the file size) follows its header.
     Orvan_BE_WriteU32(&xContent[16], static_cast<u32>(xContent.size() + 8));
     return AssetFileWriter::MakePlainFile(xContent);
 }
 
-bool DemoDisc_Write(const std::string& xRoot)
+std::vector<u8> DemoDisc_MakeEntityLevel()
 {
-    std::string xPath = xRoot + "/" + DEMO_DISC_LEVEL;
+    using EntityChunkWriter::Message;
+    ChunkFileWriter xWriter;
+    Message xActivate;
+    xActivate.uType = 3;
+    xActivate.uDestination = DEMO_DISC_SECOND_TIMER;
+    EntityChunkWriter::AddStaticMessages(xWriter, 0, {{xActivate}});
+    Message xTell;
+    xTell.uType = 0x8001;
+    xTell.uDestination = DEMO_DISC_LISTENER;
+    xTell.xPayload = {0, 0, 0, static_cast<u8>(DEMO_DISC_SECOND_TIMER)};
+    Message xDestroy;
+    xDestroy.uType = 2;
+    xDestroy.uDestination = DEMO_DISC_FIRST_TIMER;
+    xDestroy.fDelay = 0.5f;
+    EntityChunkWriter::AddStaticMessages(xWriter, 1, {{xTell, xDestroy}});
+    // Server halves only (flags 2), class 1.
+    EntityChunkWriter::AddEntity(xWriter, 2, DEMO_DISC_FIRST_TIMER, 1,
+                                 EntityChunkWriter::TimeTriggerBuffer(true, 65535, 0, 0.5f, 0));
+    EntityChunkWriter::AddEntity(xWriter, 2, DEMO_DISC_SECOND_TIMER, 1,
+                                 EntityChunkWriter::TimeTriggerBuffer(false, 65535, 30000, 0.25f, 0));
+    xWriter.AddChunk(Orvan_ChunkID("ENTT"), 0, 0, {0, 0, 0, 0}, {1, 2, 3, 4});
+    return xWriter.FinishPlainFile();
+}
+
+// Writes one file under the disc's root.
+static bool WriteDiscFile(const std::string& xRoot, const char* pszName, const std::vector<u8>& xBytes)
+{
+    std::string xPath = xRoot + "/" + pszName;
     for (char& c : xPath)
         if (c == '\\')
             c = '/';
-    if (!ChunkFileWriter_WriteHostFile(xPath, DemoDisc_MakeLevel()))
+    if (!ChunkFileWriter_WriteHostFile(xPath, xBytes))
     {
         std::fprintf(stderr, "make_demo_disc: cannot write %s\n", xPath.c_str());
         return false;
     }
+    return true;
+}
+
+bool DemoDisc_Write(const std::string& xRoot)
+{
+    if (!WriteDiscFile(xRoot, DEMO_DISC_LEVEL, DemoDisc_MakeLevel()) ||
+        !WriteDiscFile(xRoot, DEMO_DISC_ENTITY_LEVEL, DemoDisc_MakeEntityLevel()))
+        return false;
     return DemoDisc_WriteSaveAssets(xRoot);
 }

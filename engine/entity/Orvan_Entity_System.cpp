@@ -391,13 +391,3 @@ void Orvan_Entity_System::FlushDestroyList()
     g_uDestroyListLen = 0;
     g_bFlushingDestroyList = false;
 }
-
-int Orvan_Chunk_Entity::Process(int) const
-{
-    return 0;
-}
-
-int Orvan_Chunk_Entity_ToolsData::Process(int) const
-{
-    return 0;
-}

@@ -63,17 +63,3 @@ public:
     static Orvan_Entity_PeriodicClientUpdateList s_xPeriodicClientUpdateList;
     static Orvan_Hashed_List<Orvan_Entity_Server> s_xConstantClientUpdateList;
 };
-
-// Chunk "ENTI": one level entity. Until its reader is built the chunk is skipped.
-class Orvan_Chunk_Entity : public Orvan_Chunk_Header
-{
-public:
-    int Process(int iFile) const;
-};
-
-// Chunk "ENTT": an entity's tools data. Until its reader is built the chunk is skipped.
-class Orvan_Chunk_Entity_ToolsData : public Orvan_Chunk_Header
-{
-public:
-    int Process(int iFile) const;
-};

@@ -15,7 +15,7 @@ public:
     // The client side's teleport messages (type 0x89); true for that type.
     static bool HandleClientMessages(const Orvan_Message* pxMessage);
 
-    // The game's teleport of a GUID it resolves itself; true when it did.
-    static bool (*s_pfnProjectTeleportServerEntity)(unsigned int uGUID, const Orvan_Vector_3& rxPosition,
-                                                    const Orvan_Quat& rxOrientation);
+    // The game's teleport of what a GUID names (position, orientation),
+    // asked first; false lets the engine teleport the physical object itself.
+    static bool (*s_pfnProjectTeleportServerEntity)(unsigned int, const Orvan_Vector_3&, const Orvan_Quat&);
 };

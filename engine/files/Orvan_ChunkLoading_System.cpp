@@ -15,6 +15,7 @@
 #include "engine/effects/Orvan_StaticCorona_System.h"
 #include "engine/entity/Orvan_Attractor_System.h"
 #include "engine/entity/Orvan_Blueprint_System.h"
+#include "engine/entity/Orvan_Chunk_Entity.h"
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/entity/Orvan_StaticMessage_System.h"
 #include "engine/files/Orvan_HashedLocalisedText.h"

@@ -6,6 +6,9 @@ class Orvan_Vector_3;
 class Orvan_Rumble_System
 {
 public:
+    static void Initialise() {}
+    static void Shutdown() {}
+    static void StopAllRumbling() {}
     // The game's answers: may this user's motor run; where a GUID's rumble is felt.
     static bool (*s_pfnProjectIsRumbleActive)(unsigned int uUser);
     static bool (*s_pfnProjectGetRumblerPosition)(unsigned int uGUID, Orvan_Vector_3& rxPosition);

@@ -1,6 +1,8 @@
 #pragma once
-// The game's client message handler. Until it exists the game's client takes
-// no message of its own.
+// The game's client message handler: the client-side effects of game events
+// (dialogue, camera shake with rumble, HUD triggers, tutorial texts, houses on
+// the HUD). Unknown types are ignored; a payload shorter than its type needs
+// counts as none.
 
 struct Orvan_Message;
 

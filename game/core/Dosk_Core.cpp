@@ -6,13 +6,9 @@
 #include "engine/core/Orvan_StringUtil.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/core/Orvan_Viewport.h"
-#include "engine/entity/Dosk_Entity_System.h"
-#include "engine/entity/Dosk_StaticMessage_System.h"
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/entity/Orvan_Network.h"
-#include "engine/entity/Orvan_ServerNode_GamesceneAttractor.h"
 #include "engine/entity/Orvan_StaticMessage_System.h"
-#include "engine/entity/Orvan_Teleport_System.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_LocalisedText.h"
 #include "engine/input/Dosk_Rumble_System.h"
@@ -26,6 +22,7 @@
 #include "engine/render/Orvan_Render.h"
 #include "game/actors/Dosk_ServerEntity_Player.h"
 #include "game/core/Dosk_ChunkLoading_System.h"
+#include "game/core/Dosk_Entity_System.h"
 #include "game/core/Dosk_Client.h"
 #include "game/core/Dosk_Game_Core.h"
 #include "game/core/Dosk_Server.h"
@@ -36,6 +33,7 @@
 #include "game/frontend/Dosk_PlayerProfileLoadAndSave.h"
 #include "game/frontend/Dosk_PlayerUpgrades.h"
 #include "game/frontend/Dosk_Score_System.h"
+#include "game/frontend/Dosk_StaticMessage_System.h"
 #include "game/frontend/Dosk_ThoughtBubble.h"
 
 #include <cstring>
@@ -65,19 +63,8 @@ void Step(const char* szStep)
 
 bool IsLoadAndSaveBusy() { return Dosk_Core::s_pfnIsLoadAndSaveBusy && Dosk_Core::s_pfnIsLoadAndSaveBusy(); }
 
-// A black frame, so that nothing stale shows while start-up goes on.
-void RenderBlankFrame()
-{
-    Orvan_Render::BeginFrame();
-    Orvan_Render::Overlay.SetColour(0x00000000);
-    Orvan_Render::Overlay.SetTexture(-1);
-    Orvan_Render::Overlay.SetTranslucencyMode(TRANSLUCENCY_BLEND);
-    Orvan_Render::Overlay.SetRectXY(0.0f, 0.0f, static_cast<float>(Orvan_Viewport::Width),
-                                    static_cast<float>(Orvan_Viewport::Height));
-    Orvan_Render::Overlay.Render(true);
-    Orvan_Render::Platform_FlushDisplay();
-    Orvan_Render::EndFrame();
-}
+// A blank frame, so that nothing stale shows while start-up goes on.
+void RenderBlankFrame() { Dosk_Game_Core::RenderScreenFrame(0x00000000, TRANSLUCENCY_BLEND); }
 
 void ClearLastCharacterTypes()
 {
@@ -100,10 +87,7 @@ void Dosk_Core::EarlyInitialise()
     RenderBlankFrame();
 
     Step("Hooks");
-    Orvan_Entity_System::s_pfnProjectDeliverMessageToServerEntity = Dosk_Entity_System::DeliverMessageToMetaGUID;
-    Orvan_Teleport_System::s_pfnProjectTeleportServerEntity = Dosk_Entity_System::TeleportServerEntity;
-    Orvan_ServerNode_GamesceneAttractor::s_pfnProjectAttractServerEntity =
-        Dosk_Entity_System::SendAttractionPulseToMetaGUID;
+    Dosk_Entity_System::InstallHooks();
     Orvan_StaticMessage_System::SetMessageFilterCallback(Dosk_StaticMessage_System::MessageFilterCallback);
     Orvan_Rumble_System::s_pfnProjectIsRumbleActive = Dosk_Rumble_System::IsRumbleActive;
     Orvan_Rumble_System::s_pfnProjectGetRumblerPosition = Dosk_Rumble_System::GetRumblerPosition;

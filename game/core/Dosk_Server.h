@@ -1,6 +1,9 @@
 #pragma once
-// The game's server message handler. Until it exists the game's server takes
-// no message of its own.
+// The game's server message handler: level-wide game events (player
+// connections, win, fail, checkpoints, upgrades, helium, score, trophy room,
+// mob recall) turned into calls on the game core, the profile and the
+// characters. Unknown types are ignored; a payload shorter than its type
+// needs counts as none.
 
 struct Orvan_Message;
 

@@ -1,3 +1,4 @@
+#include "console/os/Console_OS.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/platform/Orvan_PlatformFileAccessUtils.h"
@@ -35,3 +36,5 @@ const char* Dosk_Game_Core::Platform_GetLoadScreenOverrideFile(bool bFirstLoad)
 {
     return bFirstLoad ? "GUIMenu\\LoadPage_Nintendo.guiBE" : nullptr;
 }
+
+bool Dosk_Game_Core::Platform_ShowLoadPageFrames() { return !Console::OS::IsManualTime(); }

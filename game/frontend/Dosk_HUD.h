@@ -4,6 +4,9 @@
 class Dosk_HUD
 {
 public:
+    static void StartHUD() {}
+    static void StopHUD() {}
+    static void Update() {}
     static void Initialise();
     static void Shutdown();
 };

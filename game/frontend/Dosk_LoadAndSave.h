@@ -5,6 +5,10 @@
 class Dosk_LoadAndSave
 {
 public:
+    // Until the save flow exists nothing is saved, loaded or restored.
+    static void DoSave(bool, bool, bool) {}
+    static void DoLoad(bool) {}
+    static void DoRestoreCheckpoint() {}
     static void Initialise();
     static void Shutdown();
     // A profile load or save is under way.

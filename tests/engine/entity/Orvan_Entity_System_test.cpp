@@ -220,8 +220,9 @@ TEST_F(EntitySystem, ClientCreateEntityTable)
         bool bHandled;
         bool bCreates;
     };
+    // Types 3 and 4 of any class are taken first by the game's creation hook.
     const Case axCases[] = {
-        {2, 0, true, false},    {3, 10, true, false},   {4, 33, true, false},   {3, 11, false, false},
+        {2, 0, true, false},    {3, 10, true, false},   {4, 33, true, false},   {3, 11, true, false},
         {27, 0, true, false},   {28, 0, true, false},   {91, 35, true, true},   {91, 36, false, false},
         {99, 0, true, true},    {100, 0, true, true},   {102, 0, true, false},  {106, 0, true, false},
         {108, 0, true, false},  {127, 33, true, false}, {127, 34, false, false}, {500, 0, false, false},

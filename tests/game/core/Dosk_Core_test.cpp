@@ -5,10 +5,10 @@
 #include "engine/core/Orvan_Core.h"
 #include "engine/core/Orvan_Random.h"
 #include "engine/core/Orvan_Timers.h"
-#include "engine/entity/Dosk_Entity_System.h"
+#include "game/core/Dosk_Entity_System.h"
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/entity/Orvan_Network.h"
-#include "engine/entity/Orvan_ServerNode_GamesceneAttractor.h"
+#include "ai/core/Orvan_ServerNode_GamesceneAttractor.h"
 #include "engine/entity/Orvan_Teleport_System.h"
 #include "engine/files/Orvan_LocalisedText.h"
 #include "engine/input/Orvan_Rumble_System.h"
@@ -19,6 +19,7 @@
 #include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Font_System.h"
 #include "engine/render/Orvan_Render.h"
+#include "game/actors/Dosk_Player.h"
 #include "game/actors/Dosk_ServerEntity_Player.h"
 #include "game/core/Dosk_Game_Core.h"
 #include "game/core/Dosk_Settings.h"
@@ -75,7 +76,12 @@ protected:
         Dosk_Core::s_pfnStepHook = RecordStep;
         Dosk_Core::s_pfnIsLoadAndSaveBusy = IsBusy;
     }
-    void TearDown() override { Dosk_Core::s_pfnStepHook = nullptr; }
+    void TearDown() override
+    {
+        Dosk_Core::s_pfnStepHook = nullptr;
+        // A test may end inside a level: its local players go with it.
+        Dosk_Player::DeleteAll();
+    }
 
     // Runs a state already entered.
     static void RunIn(DOSK_GAMESTATE_ID eState)

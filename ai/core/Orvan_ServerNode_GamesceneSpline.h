@@ -1,0 +1,10 @@
+#pragma once
+// A gamescene spline. Not built yet: its factory records the call and
+// skips the entity's part of the level data.
+#include "engine/core/Orvan_Types.h"
+
+class Orvan_ServerNode_GamesceneSpline
+{
+public:
+    static Orvan_ServerNode_GamesceneSpline* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
+};

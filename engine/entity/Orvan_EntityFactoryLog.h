@@ -1,0 +1,33 @@
+#pragma once
+// The factories of entity classes that are not built yet record each call
+// here and skip the class's part of the chunk buffer or stream, so that a
+// level naming them loads and what it asked for can be seen.
+#include "engine/core/Orvan_Types.h"
+
+class Orvan_Chunk_Stream;
+
+class Orvan_EntityFactoryLog
+{
+public:
+    static constexpr u32 CAPACITY = 64;
+
+    struct Call
+    {
+        const char* pszFactory;
+        u32 uGUID;
+        u32 uClassId;
+    };
+
+    // Records the call (the oldest calls give way when the log is full).
+    static void Record(const char* pszFactory, u32 uGUID, u32 uClassId = 0);
+    // Records, then moves the cursor to the end of the buffer being read
+    // (Orvan_Entity_Server::s_pcChunkBufferEnd; left alone when unknown).
+    static void RecordAndSkip(const char* pszFactory, u32 uGUID, const char*& rpcBuffer, u32 uClassId = 0);
+    // Records, then reads the stream to its end.
+    static void RecordAndSkip(const char* pszFactory, u32 uGUID, Orvan_Chunk_Stream& rxStream, u32 uClassId = 0);
+
+    static u32 GetCount();
+    // Call i, 0 the oldest kept.
+    static const Call& GetCall(u32 i);
+    static void Clear();
+};

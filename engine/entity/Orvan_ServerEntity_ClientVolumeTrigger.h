@@ -1,0 +1,12 @@
+#pragma once
+// The server half of a client volume trigger. Not built yet: its factory records the call and
+// skips the entity's part of the level data.
+#include "engine/entity/Orvan_Entity_Server.h"
+
+class Orvan_ServerEntity_ClientVolumeTrigger : public Orvan_Entity_Server
+{
+public:
+    static constexpr u16 CLASS_ID = 40;
+
+    Orvan_ServerEntity_ClientVolumeTrigger(unsigned int uGUID, const char*& rpcBuffer);
+};

@@ -1,0 +1,13 @@
+#include "engine/entity/Orvan_ServerEntity_ForceField_Conveyor.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/entity/Orvan_EntityFactoryLog.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+Orvan_ServerEntity_ForceField_Conveyor* Orvan_ServerEntity_ForceField_Conveyor::Create(unsigned int uGUID,
+                                                                                       Orvan_Chunk_Stream& rxStream)
+{
+    Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerEntity_ForceField_Conveyor::Create", uGUID, rxStream);
+    return nullptr;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// A countdown: when it runs out the trigger block goes out, then the
+// countdown stops (one shot, the trigger deactivates itself) or starts over
+// keeping its phase (repeating). It may stand still while a cutscene has the
+// camera.
+#include "engine/entity/Orvan_ServerEntity_Trigger.h"
+
+class Orvan_ServerEntity_TimeTrigger : public Orvan_ServerEntity_Trigger
+{
+public:
+    static constexpr u16 CLASS_ID = 1;
+    static constexpr u32 SETTING_REPEATING = 1;
+    static constexpr u32 SETTING_PAUSED_IN_CUTSCENES = 2;
+
+    enum : u16
+    {
+        MSG_RESTART = 14,
+        MSG_SET_ELAPSED = 43,
+        MSG_SET_DURATION = 44,
+        MSG_PAUSE = 46,
+        MSG_RESUME = 47,
+        MSG_ADD_TIME = 87,
+    };
+
+    Orvan_ServerEntity_TimeTrigger(unsigned int uGUID, const char*& rpcBuffer);
+
+    bool HandleMessage(const Orvan_Message* pxMessage) override;
+    void Update() override;
+    bool IsFilledFromChunkBuffer() const override { return false; }
+    unsigned int GetChunkBufferSize() override;
+    void FillInChunkBuffer(char*& rpcBuffer) override;
+    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+    bool IsTriggered() override;
+    void Reset() override { m_fTimeLeft = m_fDuration; }
+
+    f32 GetDuration() const { return m_fDuration; }
+    f32 GetTimeLeft() const { return m_fTimeLeft; }
+    u32 GetSettings() const { return m_uSettings; }
+
+private:
+    f32 m_fDuration = 0.0f;
+    f32 m_fTimeLeft = 0.0f;
+    u32 m_uSettings = 0;
+};

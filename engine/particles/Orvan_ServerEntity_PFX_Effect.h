@@ -1,0 +1,12 @@
+#pragma once
+// The server half of a placed particle effect. Not built yet: its factory records the call and
+// skips the entity's part of the level data.
+#include "engine/entity/Orvan_Entity_Server.h"
+
+class Orvan_ServerEntity_PFX_Effect : public Orvan_Entity_Server
+{
+public:
+    static constexpr u16 CLASS_ID = 33;
+
+    Orvan_ServerEntity_PFX_Effect(unsigned int uGUID, const char*& rpcBuffer);
+};

@@ -1,0 +1,18 @@
+#include "engine/render/Orvan_ServerEntity_EnvTextureAnimControl.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/entity/Orvan_EntityFactoryLog.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+Orvan_ServerEntity_EnvTextureAnimControl::Orvan_ServerEntity_EnvTextureAnimControl(unsigned int uGUID)
+    : Orvan_Entity_Server(uGUID)
+{
+    SetClassification(CLASS_ID);
+}
+
+void Orvan_ServerEntity_EnvTextureAnimControl::InitialiseFromChunkBuffer(const char*& rpcBuffer)
+{
+    Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerEntity_EnvTextureAnimControl::InitialiseFromChunkBuffer",
+                                          m_uGUID, rpcBuffer);
+}

@@ -1,0 +1,12 @@
+#include "engine/sound/Orvan_ClientEntity_SoundController.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/entity/Orvan_EntityFactoryLog.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+Orvan_ClientEntity_SoundController::Orvan_ClientEntity_SoundController(const char*& rpcBuffer)
+{
+    SetClassification(CLASS_ID);
+    Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ClientEntity_SoundController", m_uGUID, rpcBuffer);
+}

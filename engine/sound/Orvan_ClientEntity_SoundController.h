@@ -1,0 +1,13 @@
+#pragma once
+// The client half of a sound controller. Not built yet: its factory records the call and
+// skips the entity's part of the level data.
+#include "engine/entity/Orvan_Entity_Client.h"
+
+class Orvan_ClientEntity_SoundController : public Orvan_Entity_Client
+{
+public:
+    static constexpr u16 CLASS_ID = 14;
+
+    // Takes the pending client GUID (Orvan_Entity_System::NextClientGuid).
+    explicit Orvan_ClientEntity_SoundController(const char*& rpcBuffer);
+};

@@ -1,0 +1,14 @@
+#include "game/actors/Dosk_ServerEntity_Actor.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/entity/Orvan_EntityFactoryLog.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+Dosk_ServerEntity_Actor::Dosk_ServerEntity_Actor(unsigned int uGUID) : Orvan_ServerEntity_PhysicalObject(uGUID) {}
+
+Dosk_ServerEntity_Actor* Dosk_ServerEntity_Actor::CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer)
+{
+    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_Actor::CreateFromChunkBuffer", uGUID, rpcBuffer);
+    return nullptr;
+}

@@ -1,0 +1,10 @@
+#pragma once
+// A hand power port. Not built yet: its factory records the call and
+// skips the entity's part of the level data.
+#include "engine/core/Orvan_Types.h"
+
+class Dosk_ServerEntity_HandOfOshanPort
+{
+public:
+    static Dosk_ServerEntity_HandOfOshanPort* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
+};

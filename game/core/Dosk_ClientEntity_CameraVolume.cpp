@@ -1,0 +1,13 @@
+#include "game/core/Dosk_ClientEntity_CameraVolume.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/entity/Orvan_EntityFactoryLog.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+Dosk_ClientEntity_CameraVolume::Dosk_ClientEntity_CameraVolume(unsigned int uGUID, const char*& rpcBuffer)
+    : Orvan_Entity_Client(uGUID)
+{
+    SetClassification(CLASS_ID);
+    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ClientEntity_CameraVolume", uGUID, rpcBuffer);
+}

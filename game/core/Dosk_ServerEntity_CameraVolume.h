@@ -1,0 +1,10 @@
+#pragma once
+// The server half of the game's camera volume. Not built yet: its factory records the call and
+// skips the entity's part of the level data.
+#include "engine/core/Orvan_Types.h"
+
+class Dosk_ServerEntity_CameraVolume
+{
+public:
+    static Dosk_ServerEntity_CameraVolume* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
+};

@@ -1,0 +1,13 @@
+#pragma once
+// The client half of the stubborn ape. Not built yet: its factory records the call and
+// makes nothing.
+#include "engine/core/Orvan_Types.h"
+
+struct Orvan_Message;
+
+class Dosk_ClientActor_StubbornApe
+{
+public:
+    // Null until the class is built.
+    static Dosk_ClientActor_StubbornApe* Create(const Orvan_Message* pxMessage);
+};

@@ -1,0 +1,10 @@
+#pragma once
+// The flying boss, server half. Not built yet: its factory records the call and
+// skips the entity's part of the level data.
+#include "engine/core/Orvan_Types.h"
+
+class Dosk_ServerActor_Bevvy
+{
+public:
+    static Dosk_ServerActor_Bevvy* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
+};

@@ -1,0 +1,12 @@
+#include "game/npc/Dosk_ServerActor_Bunny.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/entity/Orvan_EntityFactoryLog.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+Dosk_ServerActor_Bunny* Dosk_ServerActor_Bunny::CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer)
+{
+    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerActor_Bunny::CreateFromChunkBuffer", uGUID, rpcBuffer);
+    return nullptr;
+}

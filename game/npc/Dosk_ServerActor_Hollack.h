@@ -1,0 +1,10 @@
+#pragma once
+// Hollack, server half. Not built yet: its factory records the call and
+// skips the entity's part of the level data.
+#include "engine/core/Orvan_Types.h"
+
+class Dosk_ServerActor_Hollack
+{
+public:
+    static Dosk_ServerActor_Hollack* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
+};

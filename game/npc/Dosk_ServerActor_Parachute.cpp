@@ -1,0 +1,13 @@
+#include "game/npc/Dosk_ServerActor_Parachute.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/entity/Orvan_EntityFactoryLog.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+Dosk_ServerActor_Parachute* Dosk_ServerActor_Parachute::CreateFromChunkBuffer(unsigned int uGUID,
+                                                                              const char*& rpcBuffer)
+{
+    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerActor_Parachute::CreateFromChunkBuffer", uGUID, rpcBuffer);
+    return nullptr;
+}

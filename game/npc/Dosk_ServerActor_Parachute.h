@@ -1,0 +1,10 @@
+#pragma once
+// The parachute, server half. Not built yet: its factory records the call and
+// skips the entity's part of the level data.
+#include "engine/core/Orvan_Types.h"
+
+class Dosk_ServerActor_Parachute
+{
+public:
+    static Dosk_ServerActor_Parachute* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
+};

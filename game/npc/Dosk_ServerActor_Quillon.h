@@ -1,0 +1,10 @@
+#pragma once
+// Quillon, server half. Not built yet: its factory records the call and
+// skips the entity's part of the level data.
+#include "engine/core/Orvan_Types.h"
+
+class Dosk_ServerActor_Quillon
+{
+public:
+    static Dosk_ServerActor_Quillon* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
+};

@@ -1,0 +1,14 @@
+#include "game/objects/Dosk_ClientEntity_AdvancedLight.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/entity/Orvan_EntityFactoryLog.h"
+#include "engine/entity/Orvan_Message.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+Dosk_ClientEntity_AdvancedLight* Dosk_ClientEntity_AdvancedLight::Create(const Orvan_Message* pxMessage)
+{
+    Orvan_EntityFactoryLog::Record("Dosk_ClientEntity_AdvancedLight::Create", pxMessage ? pxMessage->uSender : 999,
+                                   pxMessage ? pxMessage->uClassification : 0);
+    return nullptr;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The client half of a damager object. Not built yet: its factory records the call and
+// makes nothing.
+#include "engine/core/Orvan_Types.h"
+
+struct Orvan_Message;
+
+class Dosk_ClientEntity_DamagerObject
+{
+public:
+    // Null until the class is built.
+    static Dosk_ClientEntity_DamagerObject* Create(const Orvan_Message* pxMessage);
+};

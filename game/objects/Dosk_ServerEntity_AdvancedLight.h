@@ -1,0 +1,10 @@
+#pragma once
+// The server half of an advanced light. Not built yet: its factory records the call and
+// skips the entity's part of the level data.
+#include "engine/core/Orvan_Types.h"
+
+class Dosk_ServerEntity_AdvancedLight
+{
+public:
+    static Dosk_ServerEntity_AdvancedLight* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
+};

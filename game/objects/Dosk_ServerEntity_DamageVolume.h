@@ -1,0 +1,10 @@
+#pragma once
+// A damage volume. Not built yet: its factory records the call and
+// skips the entity's part of the level data.
+#include "engine/core/Orvan_Types.h"
+
+class Dosk_ServerEntity_DamageVolume
+{
+public:
+    static Dosk_ServerEntity_DamageVolume* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
+};

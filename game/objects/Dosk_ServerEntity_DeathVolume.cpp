@@ -1,0 +1,13 @@
+#include "game/objects/Dosk_ServerEntity_DeathVolume.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/entity/Orvan_EntityFactoryLog.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+Dosk_ServerEntity_DeathVolume* Dosk_ServerEntity_DeathVolume::CreateFromChunkBuffer(unsigned int uGUID,
+                                                                                    const char*& rpcBuffer)
+{
+    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_DeathVolume::CreateFromChunkBuffer", uGUID, rpcBuffer);
+    return nullptr;
+}

@@ -1,0 +1,14 @@
+#include "game/objects/Dosk_ServerEntity_DestructibleLight.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/entity/Orvan_EntityFactoryLog.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+Dosk_ServerEntity_DestructibleLight* Dosk_ServerEntity_DestructibleLight::CreateFromChunkBuffer(unsigned int uGUID,
+                                                                                                const char*& rpcBuffer)
+{
+    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_DestructibleLight::CreateFromChunkBuffer", uGUID,
+                                          rpcBuffer);
+    return nullptr;
+}

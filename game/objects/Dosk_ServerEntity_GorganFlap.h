@@ -1,0 +1,10 @@
+#pragma once
+// The statue boss's flap. Not built yet: its factory records the call and
+// skips the entity's part of the level data.
+#include "engine/core/Orvan_Types.h"
+
+class Dosk_ServerEntity_GorganFlap
+{
+public:
+    static Dosk_ServerEntity_GorganFlap* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
+};

@@ -1,0 +1,10 @@
+#pragma once
+// The server half of an objective. Not built yet: its factory records the call and
+// skips the entity's part of the level data.
+#include "engine/core/Orvan_Types.h"
+
+class Dosk_ServerEntity_Objective
+{
+public:
+    static Dosk_ServerEntity_Objective* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
+};

@@ -1,0 +1,12 @@
+#include "game/objects/Dosk_ServerEntity_Respawn.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/entity/Orvan_EntityFactoryLog.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+Dosk_ServerEntity_Respawn* Dosk_ServerEntity_Respawn::CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer)
+{
+    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_Respawn::CreateFromChunkBuffer", uGUID, rpcBuffer);
+    return nullptr;
+}

@@ -1,0 +1,12 @@
+#include "game/objects/Dosk_ServerEntity_Shover.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/entity/Orvan_EntityFactoryLog.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+Dosk_ServerEntity_Shover* Dosk_ServerEntity_Shover::CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer)
+{
+    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_Shover::CreateFromChunkBuffer", uGUID, rpcBuffer);
+    return nullptr;
+}

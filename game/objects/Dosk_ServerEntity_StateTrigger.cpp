@@ -1,0 +1,13 @@
+#include "game/objects/Dosk_ServerEntity_StateTrigger.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/entity/Orvan_EntityFactoryLog.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+Dosk_ServerEntity_StateTrigger* Dosk_ServerEntity_StateTrigger::CreateFromChunkBuffer(unsigned int uGUID,
+                                                                                      const char*& rpcBuffer)
+{
+    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_StateTrigger::CreateFromChunkBuffer", uGUID, rpcBuffer);
+    return nullptr;
+}

@@ -1,0 +1,12 @@
+#include "game/objects/Dosk_ServerNode_GuardZone.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/entity/Orvan_EntityFactoryLog.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+Dosk_ServerNode_GuardZone* Dosk_ServerNode_GuardZone::CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer)
+{
+    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerNode_GuardZone::CreateFromChunkBuffer", uGUID, rpcBuffer);
+    return nullptr;
+}
