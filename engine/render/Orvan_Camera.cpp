@@ -23,3 +23,18 @@ void Orvan_Camera::SetViewingArea(const Orvan_ViewingArea& xArea)
 {
     s_xViewingArea = xArea;
 }
+
+int Orvan_Camera::s_iNumberOfCameras = Orvan_Camera::MAX_CAMERAS;
+int Orvan_Camera::s_iCurrentCamera = 0;
+Orvan_Vector_3 Orvan_Camera::s_axPosition[MAX_CAMERAS] = {};
+Orvan_Euler_3 Orvan_Camera::s_axOrientation[MAX_CAMERAS] = {};
+
+void Orvan_Camera::SetCameraIndex(int iIndex)
+{
+    if (iIndex >= 0 && iIndex < s_iNumberOfCameras)
+        s_iCurrentCamera = iIndex;
+}
+
+void Orvan_Camera::SetOrientation(const Orvan_Euler_3& xOrientation) { s_axOrientation[s_iCurrentCamera] = xOrientation; }
+
+void Orvan_Camera::SetPosition(const Orvan_Vector_3& xPosition) { s_axPosition[s_iCurrentCamera] = xPosition; }
