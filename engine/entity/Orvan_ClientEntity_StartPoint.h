@@ -1,12 +1,39 @@
 #pragma once
-// The client half of a start point. Not built yet: its factory records the call and
-// skips the entity's part of the level data.
-#include "engine/core/Orvan_Types.h"
+// The client half of a start point: the same pose and enabled flag as its
+// server half, kept in step by the forwarded enable and disable messages.
+#include "engine/core/Orvan_Matrix_3x3.h"
+#include "engine/core/Orvan_Vector.h"
+#include "engine/entity/Orvan_Entity_Client.h"
+#include "engine/entity/Orvan_Hashed_List.h"
 
 class Orvan_Chunk_Stream;
 
-class Orvan_ClientEntity_StartPoint
+class Orvan_ClientEntity_StartPoint : public Orvan_Entity_Client
 {
 public:
+    static constexpr u16 CLASSIFICATION = 41;
+    static constexpr u32 FLAG_ENABLED = 0x80000000u;
+
+    explicit Orvan_ClientEntity_StartPoint(unsigned int uGUID);
+    ~Orvan_ClientEntity_StartPoint() override;
+
+    // Makes the client half and reads the start point record from the
+    // stream's start. A cut record is refused.
     static Orvan_ClientEntity_StartPoint* Create(unsigned int uGUID, Orvan_Chunk_Stream& rxStream);
+
+    bool HandleMessage(const Orvan_Message* pxMessage) override;
+    // Takes the whole flags word. False when the stream cut the record.
+    virtual bool ReadFromChunkStream(Orvan_Chunk_Stream& rxStream);
+
+    const Orvan_Vector_3& GetPosition() const { return m_xPosition; }
+    const Orvan_Matrix_3x3& GetOrientation() const { return m_xOrientation; }
+    u32 GetStartFlags() const { return m_uStartFlags; }
+    bool IsEnabled() const { return (m_uStartFlags & FLAG_ENABLED) != 0; }
+
+    static Orvan_Hashed_List<Orvan_ClientEntity_StartPoint> s_xList;
+
+protected:
+    Orvan_Vector_3 m_xPosition = {0.0f, 0.0f, 0.0f};
+    Orvan_Matrix_3x3 m_xOrientation = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    u32 m_uStartFlags = FLAG_ENABLED;
 };
