@@ -6,12 +6,6 @@ namespace NodeChunkWriter
 {
 namespace
 {
-std::vector<u8> Bytes(const Orvan_Chunk_Memory_Stream& rxStream)
-{
-    const u8* p = rxStream.GetBuffer();
-    return p ? std::vector<u8>(p, p + rxStream.GetPosition()) : std::vector<u8>();
-}
-
 void PutServerPart(Orvan_Chunk_Stream& rxStream, const std::vector<Event>& xEvents)
 {
     rxStream << 0u << static_cast<unsigned int>(xEvents.size());
@@ -77,72 +71,57 @@ void PutGraph(Orvan_Chunk_Stream& rxStream, const Graph& rxGraph)
     for (f32 f : rxGraph.xSamples)
         rxStream << f;
 }
+void PutLiftSpline(Orvan_Chunk_Stream& rxStream, const LiftSpline& rxSpline)
+{
+    rxStream << static_cast<int>(rxSpline.iVersion);
+    PutSpline(rxStream, rxSpline.xSpline);
+    if (rxSpline.iVersion > 1)
+        return;
+    rxStream << static_cast<unsigned int>(rxSpline.uFlags);
+    PutGraph(rxStream, rxSpline.xGraph);
+    rxStream << rxSpline.fDuration;
+    if (rxSpline.iVersion >= 1)
+        rxStream << rxSpline.fSecondTime;
+    else
+    {
+        rxStream << static_cast<unsigned int>(rxSpline.uDroppedPairs);
+        rxStream.WritePadding(8 * rxSpline.uDroppedPairs, 0);
+    }
+}
+
+void PutLiftNode(Orvan_Chunk_Stream& rxStream, const LiftNode& rxNode)
+{
+    rxStream << static_cast<int>(rxNode.iVersion);
+    if (rxNode.iVersion > 0)
+        return;
+    PutOrientedNode(rxStream, rxNode.xOrientedNode);
+    rxStream << static_cast<unsigned int>(rxNode.uFlags);
+}
+
+void PutStartPoint(Orvan_Chunk_Stream& rxStream, const StartPoint& rxPoint)
+{
+    rxStream << static_cast<int>(rxPoint.iVersion);
+    if (rxPoint.iVersion >= 1)
+        PutServerPart(rxStream, rxPoint.xEvents);
+    if (rxPoint.iVersion < 2)
+        rxStream << rxPoint.xPosition << rxPoint.xOrientation << static_cast<unsigned int>(rxPoint.uFlags);
+}
+
+template <class T> std::vector<u8> Build(void (*pfnPut)(Orvan_Chunk_Stream&, const T&), const T& rxRecord)
+{
+    Orvan_Chunk_Memory_Stream xStream;
+    pfnPut(xStream, rxRecord);
+    const u8* p = xStream.GetBuffer();
+    return p ? std::vector<u8>(p, p + xStream.GetPosition()) : std::vector<u8>();
+}
 } // namespace
 
-std::vector<u8> NodeBuffer(const Node& rxNode)
-{
-    Orvan_Chunk_Memory_Stream xStream;
-    PutNode(xStream, rxNode);
-    return Bytes(xStream);
-}
-
-std::vector<u8> OrientedNodeBuffer(const OrientedNode& rxNode)
-{
-    Orvan_Chunk_Memory_Stream xStream;
-    PutOrientedNode(xStream, rxNode);
-    return Bytes(xStream);
-}
-
-std::vector<u8> SplineBuffer(const Spline& rxSpline)
-{
-    Orvan_Chunk_Memory_Stream xStream;
-    PutSpline(xStream, rxSpline);
-    return Bytes(xStream);
-}
-
-std::vector<u8> LiftSplineBuffer(const LiftSpline& rxSpline)
-{
-    Orvan_Chunk_Memory_Stream xStream;
-    xStream << static_cast<int>(rxSpline.iVersion);
-    PutSpline(xStream, rxSpline.xSpline);
-    if (rxSpline.iVersion <= 1)
-    {
-        xStream << static_cast<unsigned int>(rxSpline.uFlags);
-        PutGraph(xStream, rxSpline.xGraph);
-        xStream << rxSpline.fDuration;
-        if (rxSpline.iVersion >= 1)
-            xStream << rxSpline.fSecondTime;
-        else
-        {
-            xStream << static_cast<unsigned int>(rxSpline.uDroppedPairs);
-            xStream.WritePadding(8 * rxSpline.uDroppedPairs, 0);
-        }
-    }
-    return Bytes(xStream);
-}
-
-std::vector<u8> LiftNodeBuffer(const LiftNode& rxNode)
-{
-    Orvan_Chunk_Memory_Stream xStream;
-    xStream << static_cast<int>(rxNode.iVersion);
-    if (rxNode.iVersion <= 0)
-    {
-        PutOrientedNode(xStream, rxNode.xOrientedNode);
-        xStream << static_cast<unsigned int>(rxNode.uFlags);
-    }
-    return Bytes(xStream);
-}
-
-std::vector<u8> StartPointBuffer(const StartPoint& rxPoint)
-{
-    Orvan_Chunk_Memory_Stream xStream;
-    xStream << static_cast<int>(rxPoint.iVersion);
-    if (rxPoint.iVersion >= 1)
-        PutServerPart(xStream, rxPoint.xEvents);
-    if (rxPoint.iVersion < 2)
-        xStream << rxPoint.xPosition << rxPoint.xOrientation << static_cast<unsigned int>(rxPoint.uFlags);
-    return Bytes(xStream);
-}
+std::vector<u8> NodeBuffer(const Node& rxNode) { return Build(PutNode, rxNode); }
+std::vector<u8> OrientedNodeBuffer(const OrientedNode& rxNode) { return Build(PutOrientedNode, rxNode); }
+std::vector<u8> SplineBuffer(const Spline& rxSpline) { return Build(PutSpline, rxSpline); }
+std::vector<u8> LiftSplineBuffer(const LiftSpline& rxSpline) { return Build(PutLiftSpline, rxSpline); }
+std::vector<u8> LiftNodeBuffer(const LiftNode& rxNode) { return Build(PutLiftNode, rxNode); }
+std::vector<u8> StartPointBuffer(const StartPoint& rxPoint) { return Build(PutStartPoint, rxPoint); }
 
 Spline StraightSpline(int iPoints)
 {

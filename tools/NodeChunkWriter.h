@@ -1,7 +1,7 @@
 #pragma once
 // Chunk buffers of nodes, oriented nodes, splines, lift nodes, lift splines
-// and start points, in every layout their readers accept. Tests, fuzz seeds
-// and the demo disc use them.
+// and start points, in every layout their readers accept, for tests, fuzz
+// seeds and the benchmarks.
 #include "engine/core/Orvan_Matrix_3x3.h"
 #include "engine/core/Orvan_Quat.h"
 #include "engine/core/Orvan_Types.h"

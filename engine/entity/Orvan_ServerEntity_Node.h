@@ -65,5 +65,5 @@ protected:
     Orvan_Vector_3 m_xPosition = {0.0f, 0.0f, 0.0f};
     u32* m_puLinks = nullptr;
     // Set by a reader that found its record cut short or malformed.
-    mutable bool m_bRecordBroken = false;
+    bool m_bRecordBroken = false;
 };
