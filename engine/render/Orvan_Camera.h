@@ -1,6 +1,7 @@
 #pragma once
 // The current camera. Only the start-up settings so far.
 #include "engine/core/Orvan_Types.h"
+#include "engine/core/Orvan_Vector.h"
 
 // The part of the screen a camera draws to, as fractions of the screen.
 struct Orvan_ViewingArea
@@ -19,6 +20,17 @@ public:
     static void SetPhysicalScreenAspectRatio(f32 fAspectRatio);
     static void SetViewingArea(const Orvan_ViewingArea& xArea);
 
+    // The game cameras: one is current at a time. Only the place and the
+    // active flag exist so far.
+    static constexpr int MAX_CAMERAS = 4;
+    static void SetCameraIndex(int iIndex);
+    static bool IsCameraActive();
+    static void SetCameraActive(bool bActive);
+    static const Orvan_Vector_3& GetPosition();
+    static void SetPosition(const Orvan_Vector_3& xPosition);
+
+    static int s_iNumberOfCameras;
+    static int s_iCurrentCamera;
     static f32 s_fPhysicalScreenAspectRatio;
     static bool s_bWidescreen;
     static Orvan_ViewingArea s_xViewingArea;
