@@ -274,8 +274,9 @@ void Orvan_ClientEntity_ConsoleVar::HandleMessage_Change(const u8* pPayload)
         // No number to store.
         if (std::isnan(dNew))
             return;
-        const double dMin = bInt ? pxVar->m_xData.xMin.i : pxVar->m_xData.xMin.f;
-        const double dMax = bInt ? pxVar->m_xData.xMax.i : pxVar->m_xData.xMax.f;
+        // Each limit widened on its own: int and float mixed would go through float.
+        const double dMin = bInt ? static_cast<double>(pxVar->m_xData.xMin.i) : static_cast<double>(pxVar->m_xData.xMin.f);
+        const double dMax = bInt ? static_cast<double>(pxVar->m_xData.xMax.i) : static_cast<double>(pxVar->m_xData.xMax.f);
         if (dNew > dMax)
             dNew = dMax;
         if (dNew < dMin)
