@@ -277,3 +277,31 @@ TEST_F(Triggers, TimeTriggerCountsDown)
     // 1.125 s, 2.25 s and 3.0 s.
     EXPECT_EQ(aiFired, (std::vector<int>{3, 6, 8}));
 }
+
+TEST_F(Triggers, TimeTriggerMessages)
+{
+    std::vector<u8> xBytes = EntityChunkWriter::TimeTriggerBuffer(true, 65535, TRIGGER, 4.0f, 0);
+    const char* p = reinterpret_cast<const char*>(xBytes.data());
+    auto* t = new Orvan_ServerEntity_TimeTrigger(9300, p);
+    auto SendValue = [](u16 uType, f32 fValue) {
+        Orvan_Message* m = Make(uType, 9300, 999, 4);
+        Orvan_BE_WriteF32(m->GetData(), fValue);
+        Orvan_Network::Send(m, true, true);
+    };
+    SendValue(Orvan_ServerEntity_TimeTrigger::MSG_SET_ELAPSED, 3.0f);
+    EXPECT_EQ(t->GetTimeLeft(), 1.0f);
+    SendValue(Orvan_ServerEntity_TimeTrigger::MSG_SET_DURATION, 10.0f);
+    EXPECT_EQ(t->GetTimeLeft(), 7.0f);
+    EXPECT_EQ(t->GetDuration(), 10.0f);
+    // A value the message lacks changes nothing.
+    Control(9300, Orvan_ServerEntity_TimeTrigger::MSG_ADD_TIME);
+    EXPECT_EQ(t->GetTimeLeft(), 7.0f);
+    SendValue(Orvan_ServerEntity_TimeTrigger::MSG_ADD_TIME, -20.0f);
+    EXPECT_EQ(t->GetTimeLeft(), 0.0f);
+    Control(9300, Orvan_ServerEntity_TimeTrigger::MSG_PAUSE);
+    Frame();
+    EXPECT_TRUE(Watched().empty());
+    Control(9300, Orvan_ServerEntity_TimeTrigger::MSG_RESUME);
+    Frame();
+    EXPECT_EQ(Watched(), std::vector<u16>{103});
+}
