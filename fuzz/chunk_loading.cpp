@@ -1,6 +1,7 @@
 // LoadOrvanFile over a disc that holds one file of arbitrary bytes. The load
 // always ends, never reads outside the file, and leaves the dispatch idle.
 #include "fuzz/driver/DoskFuzz.h"
+#include "fuzz/driver/DoskFuzzDisc.h"
 
 #include "console/dvd/Console_DVD.h"
 #include "console/os/Console_OS.h"
@@ -33,34 +34,10 @@ static bool FuzzParser(Orvan_Chunk_Header* pHeader, Orvan_Chunk_File_Stream& xSt
     return true;
 }
 
-static void Quiet(const char*) {}
-
-static std::string SetUpDisc()
-{
-    const char* pszBase = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-    std::string xPattern = std::string(pszBase) + "/dosk_fuzz_XXXXXX";
-    if (!mkdtemp(xPattern.data()))
-        std::abort();
-    Console::OS::SetReportHook(&Quiet);
-    Console::DVD::SetDiscRoot(xPattern.c_str());
-    Orvan_FileAccess::Initialise();
-    SetProjectSpecificChunkParser(&FuzzParser);
-    std::atexit([] {
-        Orvan_FileAccess::Shutdown();
-        Console::DVD::WaitIdle();
-        std::error_code xIgnored;
-        std::filesystem::remove_all(Console::DVD::GetDiscRoot(), xIgnored);
-    });
-    return xPattern;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string s_xRoot = SetUpDisc();
-    {
-        std::ofstream xOut(s_xRoot + "/" + FILE_NAME, std::ios::binary | std::ios::trunc);
-        xOut.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    static const std::string s_xRoot = DoskFuzz_SetUpDisc(&FuzzParser);
+    DoskFuzz_WriteDiscFile(s_xRoot, FILE_NAME, data, size);
     // The file reports and diagnostics of each run would drown the output.
     static const int s_iNull = open("/dev/null", O_WRONLY);
     std::fflush(stdout);

@@ -9,7 +9,9 @@
 
 #include <string>
 
-static void Walk(Orvan_Chunk_Stream& s, u8 ucHeaderWords)
+// With a cursor, the caller also reads bytes of the buffer by hand between the
+// stream's reads, as entity readers do.
+static void Walk(Orvan_Chunk_Stream& s, u8 ucHeaderWords, const char** ppCursor = nullptr, const char* pEnd = nullptr)
 {
     Orvan_Chunk_Header h;
     const int iLength = 16 + 4 * (ucHeaderWords % 26);
@@ -36,6 +38,12 @@ static void Walk(Orvan_Chunk_Stream& s, u8 ucHeaderWords)
             break;
         default:
             s.Skip(h.m_uFlags & 0xFF);
+            if (ppCursor)
+            {
+                const long lByHand = (h.m_uFlags >> 8) & 0xF;
+                *ppCursor += lByHand < pEnd - *ppCursor ? lByHand : pEnd - *ppCursor;
+                s >> u;
+            }
             break;
         }
         s.ReadChunk_End(true);
@@ -56,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         const char* pCursor = pBytes;
         Orvan_Chunk_ChunkBuffer_Stream s(pCursor, pBytes + uSize);
-        Walk(s, ucHeaderWords);
+        Walk(s, ucHeaderWords, &pCursor, pBytes + uSize);
     }
     return 0;
 }
@@ -83,5 +91,7 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
     xSeeds.push_back({1, 'T', 'S', 'E', 'T', 0xFF, 0xFF, 0xFF, 0xF0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     xSeeds.push_back({0, 'T', 'S', 'E', 'T', 0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0});
     xSeeds.push_back({0, 'T', 'S', 'E', 'T', 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 0, 'a', 'b', 'c', 'd', 'e'});
+    // Bytes read by hand up to the end, then a word by the stream.
+    xSeeds.push_back({0, 'T', 'S', 'E', 'T', 0, 0, 0, 24, 0, 0, 0, 3, 0, 0, 0x0F, 0, 1, 2, 3, 4, 5, 6, 7, 8});
     return xSeeds;
 }

@@ -11,6 +11,27 @@
 const char* const DEMO_DISC_LEVEL = "envs\\frontend.wii";
 const char* const DEMO_DISC_ENTITY_LEVEL = "envs\\triggers.wii";
 
+// The front end's logic: time trigger 100 (running) activates time trigger
+// 101, which tells the game server the level is won and destroys 100.
+static void AddFrontEndLogic(ChunkFileWriter& rxWriter)
+{
+    using EntityChunkWriter::Message;
+    Message xActivate;
+    xActivate.uType = 3;
+    xActivate.uDestination = DEMO_DISC_SECOND_TIMER;
+    Message xWon;
+    xWon.uType = DEMO_DISC_LEVEL_WON_MESSAGE;
+    xWon.uDestination = 0;
+    Message xDestroy;
+    xDestroy.uType = 2;
+    xDestroy.uDestination = DEMO_DISC_FIRST_TIMER;
+    EntityChunkWriter::AddStaticMessages(rxWriter, 0, {{xActivate}, {xWon, xDestroy}});
+    EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_DISC_FIRST_TIMER, 1,
+                                 EntityChunkWriter::TimeTriggerBuffer(true, 65535, 0, DEMO_DISC_FIRST_SECONDS, 0));
+    EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_DISC_SECOND_TIMER, 1,
+                                 EntityChunkWriter::TimeTriggerBuffer(false, 65535, 1, DEMO_DISC_SECOND_SECONDS, 0));
+}
+
 std::vector<u8> DemoDisc_MakeLevel()
 {
     ChunkFileWriter xWriter;
@@ -23,6 +44,7 @@ std::vector<u8> DemoDisc_MakeLevel()
     // A start position: identity orientation, then the position.
     const u32 ONE = 0x3F800000;
     xWriter.AddChunk(Orvan_ChunkID("STPS"), 1, 0, {ONE, 0, 0, 0, ONE, 0, 0, 0, ONE, 0, 0, 0}, {});
+    AddFrontEndLogic(xWriter);
     std::vector<u8> xContent = xWriter.Finish();
     // FNFO's body (the file size) follows its header.
     Orvan_BE_WriteU32(&xContent[16], static_cast<u32>(xContent.size() + 8));

@@ -9,7 +9,12 @@
 // The level's name on the disc.
 extern const char* const DEMO_DISC_LEVEL;
 
+// The front end's level; its time triggers (the GUIDs below) send the game
+// server the level-won message once both have run out.
 std::vector<u8> DemoDisc_MakeLevel();
+constexpr u16 DEMO_DISC_LEVEL_WON_MESSAGE = 0x8003;
+constexpr float DEMO_DISC_FIRST_SECONDS = 0.5f;
+constexpr float DEMO_DISC_SECOND_SECONDS = 0.25f;
 
 // A level of wired engine entities: time trigger 100 (0.5 s, running) sends
 // block 0, which activates time trigger 101 (0.25 s); 101 sends block 30000

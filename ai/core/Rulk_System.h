@@ -5,6 +5,8 @@
 class Rulk_System
 {
 public:
+    static void Update() {}
+    static void PostLoadInitialise() {}
     static void Initialise();
     static void Reset();
     static void Shutdown();

@@ -283,7 +283,8 @@ void Orvan_CommandConsole::Printf(const Orvan_WChar* pszFormat, ...)
 
 void Orvan_CommandConsole::Printf(const char* pszFormat, ...)
 {
-    char acLine[LINE_LENGTH];
+    // A null format writes nothing: the line is then empty.
+    char acLine[LINE_LENGTH] = {0};
     va_list xArgs;
     va_start(xArgs, pszFormat);
     Orvan_PrintfToBfr(acLine, pszFormat, xArgs, LINE_LENGTH, true);

@@ -21,16 +21,16 @@ constexpr i32 MAX_FIELD = 4096;
 
 const char s_acNull[] = "[NULL]";
 
-// Shared directive and result buffers, one pair per output character type.
-// Printing to buffers is for one thread at a time.
+// Directive and result buffers, one pair per output character type. Per
+// thread: the loading thread prints while the main thread does.
 template <typename T>
 struct PrintfStatics
 {
-    static char s_acDirective[32];
-    static char s_acResult[64];
+    static thread_local char s_acDirective[32];
+    static thread_local char s_acResult[64];
 };
-template <typename T> char PrintfStatics<T>::s_acDirective[32];
-template <typename T> char PrintfStatics<T>::s_acResult[64];
+template <typename T> thread_local char PrintfStatics<T>::s_acDirective[32];
+template <typename T> thread_local char PrintfStatics<T>::s_acResult[64];
 
 template <typename T>
 size_t TextLength(const T* p, size_t uMost)

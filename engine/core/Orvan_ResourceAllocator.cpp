@@ -4,8 +4,8 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-ORVAN_RESOURCE_TYPE Orvan_ResourceAllocator::s_aeResourceStack[RESOURCE_STACK_SIZE] = {};
-i32 Orvan_ResourceAllocator::s_iResourceStackIndex = -1;
+thread_local ORVAN_RESOURCE_TYPE Orvan_ResourceAllocator::s_aeResourceStack[RESOURCE_STACK_SIZE] = {};
+thread_local i32 Orvan_ResourceAllocator::s_iResourceStackIndex = -1;
 
 bool Orvan_ResourceAllocator::AllocateMemoryBlock(void*& rpBlock, unsigned int uCount, unsigned int uSize,
                                                   ORVAN_ALIGN_ID uAlignment)

@@ -21,7 +21,9 @@ public:
     // The top tag, or 0 when the stack is empty.
     static ORVAN_RESOURCE_TYPE PopResource();
 
+    // One stack per thread: the loading thread brackets its loads while the
+    // main thread may bracket its own.
     static constexpr int RESOURCE_STACK_SIZE = 16;
-    static ORVAN_RESOURCE_TYPE s_aeResourceStack[RESOURCE_STACK_SIZE];
-    static i32 s_iResourceStackIndex;
+    static thread_local ORVAN_RESOURCE_TYPE s_aeResourceStack[RESOURCE_STACK_SIZE];
+    static thread_local i32 s_iResourceStackIndex;
 };

@@ -71,6 +71,15 @@ void Orvan_Scheduler::PushBack(List& xList, Node* pxNode)
     ++xList.uCount;
 }
 
+void Orvan_Scheduler::PushFront(List& xList, Node* pxNode)
+{
+    pxNode->pxPrevious = nullptr;
+    pxNode->pxNext = xList.pxHead;
+    (xList.pxHead ? xList.pxHead->pxPrevious : xList.pxTail) = pxNode;
+    xList.pxHead = pxNode;
+    ++xList.uCount;
+}
+
 // Before the first node due strictly later, so equal due times keep their order.
 void Orvan_Scheduler::InsertOrdered(List& xList, Node* pxNode)
 {
@@ -134,10 +143,10 @@ int Orvan_Scheduler::RegisterCallback(float fPeriod, const Orvan_Callback_Base* 
     pxEntry->bRemoved = false;
 
     pxNode->pxEntry = pxEntry;
-    // Registered during an update: queued after it, in registration order,
-    // so that equal due times keep first come, first served.
+    // Registered during an update: queued after it, taken from the front of
+    // the pending list, so the latest registration is queued first.
     if (m_bUpdating)
-        PushBack(m_xPendingAdditions, pxNode);
+        PushFront(m_xPendingAdditions, pxNode);
     else
         InsertOrdered(m_xQueue, pxNode);
     return pxEntry->iId;

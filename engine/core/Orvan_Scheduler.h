@@ -71,6 +71,7 @@ public:
 private:
     void InsertOrdered(List& xList, Node* pxNode);
     void PushBack(List& xList, Node* pxNode);
+    void PushFront(List& xList, Node* pxNode);
     void Unlink(List& xList, Node* pxNode);
     Node* FindNode(const List& xList, i32 iId) const;
     void FreeEntry(Entry* pxEntry);

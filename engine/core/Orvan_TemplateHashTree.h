@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 template <typename T>
 class Orvan_TemplateHashTree_Node
@@ -207,31 +208,58 @@ private:
         }
     }
 
+    // Post-order walk with its own stack: a tree built from a file is not
+    // balanced, so its depth is bounded only by its size. The visitor may
+    // free the node it is given; a false answer ends the walk.
+    template <typename Visitor>
+    static bool PostOrder(Node* pxRoot, Visitor xVisit)
+    {
+        std::vector<Node*> xStack;
+        Node* pxLast = nullptr;
+        Node* pxNode = pxRoot;
+        while (pxNode != nullptr || !xStack.empty())
+        {
+            if (pxNode != nullptr)
+            {
+                xStack.push_back(pxNode);
+                pxNode = pxNode->m_pxLeft;
+                continue;
+            }
+            Node* pxTop = xStack.back();
+            if (pxTop->m_pxRight != nullptr && pxLast != pxTop->m_pxRight)
+            {
+                pxNode = pxTop->m_pxRight;
+                continue;
+            }
+            xStack.pop_back();
+            pxLast = pxTop;
+            if (!xVisit(pxTop))
+                return false;
+        }
+        return true;
+    }
+
     static void TraverseRecursive(Node* pxNode, void (*pfnCallback)(unsigned int, T*))
     {
-        if (pxNode == nullptr)
-            return;
-        TraverseRecursive(pxNode->m_pxLeft, pfnCallback);
-        TraverseRecursive(pxNode->m_pxRight, pfnCallback);
-        pfnCallback(pxNode->m_uKey, &pxNode->m_xValue);
+        PostOrder(pxNode, [pfnCallback](Node* pxVisited) {
+            pfnCallback(pxVisited->m_uKey, &pxVisited->m_xValue);
+            return true;
+        });
     }
 
     static bool TraverseRecursive(Node* pxNode, bool (*pfnCallback)(unsigned int, T*, void*), void* pUser)
     {
-        if (pxNode == nullptr)
-            return true;
-        return TraverseRecursive(pxNode->m_pxLeft, pfnCallback, pUser) &&
-               TraverseRecursive(pxNode->m_pxRight, pfnCallback, pUser) &&
-               pfnCallback(pxNode->m_uKey, &pxNode->m_xValue, pUser);
+        return PostOrder(pxNode, [pfnCallback, pUser](Node* pxVisited) {
+            return pfnCallback(pxVisited->m_uKey, &pxVisited->m_xValue, pUser);
+        });
     }
 
     static void FreeAllRecursive(Node* pxNode)
     {
-        if (pxNode == nullptr)
-            return;
-        FreeAllRecursive(pxNode->m_pxLeft);
-        FreeAllRecursive(pxNode->m_pxRight);
-        delete pxNode;
+        PostOrder(pxNode, [](Node* pxVisited) {
+            delete pxVisited;
+            return true;
+        });
     }
 
     Node* m_pxRoot = nullptr;

@@ -5,6 +5,9 @@
 class Orvan_Cutscene_System
 {
 public:
+    static void Update() {}
+    // True when the running cutscenes may be skipped; none run yet.
+    static bool CheckAndRequestSkipCutscenes(float) { return false; }
     static void Initialise();
     static void Reset();
     static void Shutdown();

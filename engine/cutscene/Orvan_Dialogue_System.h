@@ -5,5 +5,6 @@ struct Orvan_Message;
 class Orvan_Dialogue_System
 {
 public:
+    static void StopAll() {}
     static void HandleMessage(const Orvan_Message* pxMessage);
 };

@@ -5,6 +5,7 @@
 class Orvan_SpecialFX_System
 {
 public:
+    static void Update() {}
     static void Initialise();
     static void Reset();
     static void Shutdown();

@@ -571,20 +571,25 @@ u32 Orvan_Chunk_Memory_Stream::Write(u32 uBytes, const void* pSrc, u32 uPosition
 // Chunk-buffer stream
 
 Orvan_Chunk_ChunkBuffer_Stream::Orvan_Chunk_ChunkBuffer_Stream(const char*& rCursor, const char* pEnd)
-    : m_pBase(const_cast<char*>(rCursor)), m_ppCursor(&rCursor),
+    : m_pBase(const_cast<char*>(rCursor)), m_pEnd(pEnd), m_ppCursor(&rCursor),
       m_uLength(rCursor && pEnd > rCursor ? static_cast<u32>(pEnd - rCursor) : 0), m_ucReadOnly(1)
 {
 }
 
 Orvan_Chunk_ChunkBuffer_Stream::Orvan_Chunk_ChunkBuffer_Stream(char*& rCursor, char* pEnd)
-    : m_pBase(rCursor), m_ppCursor(const_cast<const char**>(&rCursor)),
+    : m_pBase(rCursor), m_pEnd(pEnd), m_ppCursor(const_cast<const char**>(&rCursor)),
       m_uLength(rCursor && pEnd > rCursor ? static_cast<u32>(pEnd - rCursor) : 0), m_ucReadOnly(0)
 {
 }
 
+// What lies between the caller's cursor and the end; the caller may have
+// moved the cursor itself since the last call.
 u32 Orvan_Chunk_ChunkBuffer_Stream::Room() const
 {
-    return m_uLength - m_uPosition;
+    const char* pCursor = *m_ppCursor;
+    if (!pCursor || pCursor < m_pBase || pCursor >= m_pBase + m_uLength)
+        return 0;
+    return static_cast<u32>(m_pEnd - pCursor);
 }
 
 u32 Orvan_Chunk_ChunkBuffer_Stream::Read(u32 uBytes, void* pDest)
@@ -614,7 +619,7 @@ u32 Orvan_Chunk_ChunkBuffer_Stream::Write(u32 uBytes, const void* pSrc)
     if (m_ucReadOnly || uBytes > Room() || !pSrc)
         return 0;
     if (uBytes)
-        std::memcpy(m_pBase + m_uPosition, pSrc, uBytes);
+        std::memcpy(const_cast<char*>(*m_ppCursor), pSrc, uBytes);
     *m_ppCursor += uBytes;
     m_uPosition += uBytes;
     Count(uBytes);

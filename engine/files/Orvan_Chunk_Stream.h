@@ -164,8 +164,9 @@ private:
     u8 m_ucOwnsAndGrows = 0;
 };
 
-// A caller's chunk buffer: moves the caller's cursor by every byte read,
-// skipped or written. Bounded by the end the caller gives.
+// A caller's chunk buffer: reads, skips and writes at the caller's cursor and
+// moves it on. Bounded by the end the caller gives, wherever the caller has
+// moved the cursor in between.
 class Orvan_Chunk_ChunkBuffer_Stream : public Orvan_Chunk_Stream
 {
 public:
@@ -182,6 +183,7 @@ private:
     u32 Room() const;
 
     char* m_pBase;
+    const char* m_pEnd;
     const char** m_ppCursor;
     u32 m_uPosition = 0;
     u32 m_uLength;

@@ -29,3 +29,5 @@ int Orvan_Chunk_GUIMenu_Audio::Process(int) const
 {
     return 0;
 }
+
+bool Orvan_GUIMenu_System::OpenMenuPage(unsigned int, bool, bool) { return false; }

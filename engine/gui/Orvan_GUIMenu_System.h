@@ -5,6 +5,17 @@
 class Orvan_GUIMenu_System
 {
 public:
+    // Until pages can be loaded no page exists: opening one fails, closing and
+    // destroying find nothing, and nothing asks the game to pause.
+    static void Update() {}
+    static void Render() {}
+    static bool OpenMenuPage(unsigned int uHash, bool bUnused1, bool bUnused2);
+    static void CloseMenuPage(unsigned int) {}
+    static void DestroyMenuPage(unsigned int, bool) {}
+    static void DestroyAllMenuPages() {}
+    static const void* GetMenuPageByID(unsigned int) { return nullptr; }
+    static bool IsMenuPageActive(unsigned int) { return false; }
+    static bool ShouldPause() { return false; }
     static void Initialise();
     static void Reset();
     static void Shutdown();

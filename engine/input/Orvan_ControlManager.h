@@ -4,6 +4,8 @@
 class Orvan_ControlManager
 {
 public:
+    static void Update() {}
+    static void ResetAllControlMapValues() {}
     static void Initialise();
     static void Reset();
     static void Shutdown();

@@ -216,9 +216,12 @@ bool Orvan_Platform_CommandLine::BeginFrame()
     return s_iFrameLimit < 0 || s_uFramesRun < u64(s_iFrameLimit);
 }
 
-void Orvan_Platform_CommandLine::EndFrame()
+void Orvan_Platform_CommandLine::EndFrame(bool bCountFrame)
 {
-    ++s_uFramesRun;
+    if (bCountFrame)
+    {
+        ++s_uFramesRun;
+    }
     if (s_bHeadless)
     {
         Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK / 60);

@@ -20,11 +20,12 @@ public:
     static int Parse(int iArgc, const char* const* pszArgv);
     static void PrintUsage();
 
-    // The frame loop until the game's own exists: BeginFrame is false once the
+    // Around each step of the game's main loop: BeginFrame is false once the
     // frame limit is reached or the process was asked to stop; EndFrame
-    // counts the frame and, headless, moves the clock on by exactly 1/60 s.
+    // counts the frame when it is one of play and, headless, moves the clock
+    // on by exactly 1/60 s (windowed, it waits out the frame).
     static bool BeginFrame();
-    static void EndFrame();
+    static void EndFrame(bool bCountFrame);
 
     static std::string s_szDiscRoot;
     static std::string s_szNandRoot;

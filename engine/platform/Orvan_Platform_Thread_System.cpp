@@ -42,6 +42,7 @@ void* Orvan_ThreadStart(void* pParam)
     g_xThreadSyncEvent.Platform_ClearSignal();
     Console::OS::LockMutex(&g_xThreadSyncEvent.m_xMutex);
     g_xThreadSyncEvent.m_ucThreadRunning = 0;
+    Console::OS::SignalCond(&g_xThreadSyncEvent.m_xCond);
     Console::OS::UnlockMutex(&g_xThreadSyncEvent.m_xMutex);
     return nullptr;
 }
@@ -94,6 +95,16 @@ bool Orvan_Thread_System::Platform_IsWorkerRunning()
     bool bRunning = g_xThreadSyncEvent.m_ucThreadRunning != 0;
     Console::OS::UnlockMutex(&g_xThreadSyncEvent.m_xMutex);
     return bRunning;
+}
+
+void Orvan_Thread_System::Platform_JoinThread()
+{
+    Console::OS::LockMutex(&g_xThreadSyncEvent.m_xMutex);
+    while (g_xThreadSyncEvent.m_ucThreadRunning)
+    {
+        Console::OS::WaitCond(&g_xThreadSyncEvent.m_xCond, &g_xThreadSyncEvent.m_xMutex);
+    }
+    Console::OS::UnlockMutex(&g_xThreadSyncEvent.m_xMutex);
 }
 
 void Orvan_Mutex::Platform_Lock()

@@ -94,6 +94,8 @@ bool Orvan_Wii_NAND::ReadFile(const char* name, void* buffer, unsigned int buffe
         ReadFileData& data = s_xReadFileData;
         if (!CopyName(data.szName, name))
         {
+            // Callers poll the state: a read that never started is a failed one.
+            s_eState = ORVAN_WII_NAND_STATE_FAILED;
             return false;
         }
         data.xInfo = NAND::FileInfo{};

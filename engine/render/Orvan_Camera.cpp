@@ -24,25 +24,17 @@ void Orvan_Camera::SetViewingArea(const Orvan_ViewingArea& xArea)
     s_xViewingArea = xArea;
 }
 
-int Orvan_Camera::s_iNumberOfCameras = 0;
+int Orvan_Camera::s_iNumberOfCameras = Orvan_Camera::MAX_CAMERAS;
 int Orvan_Camera::s_iCurrentCamera = 0;
-
-namespace
-{
-Orvan_Vector_3 s_axPosition[Orvan_Camera::MAX_CAMERAS] = {};
-bool s_abActive[Orvan_Camera::MAX_CAMERAS] = {};
-} // namespace
+Orvan_Vector_3 Orvan_Camera::s_axPosition[MAX_CAMERAS] = {};
+Orvan_Euler_3 Orvan_Camera::s_axOrientation[MAX_CAMERAS] = {};
 
 void Orvan_Camera::SetCameraIndex(int iIndex)
 {
-    if (iIndex >= 0 && iIndex < MAX_CAMERAS)
+    if (iIndex >= 0 && iIndex < s_iNumberOfCameras)
         s_iCurrentCamera = iIndex;
 }
 
-bool Orvan_Camera::IsCameraActive() { return s_abActive[s_iCurrentCamera]; }
-
-void Orvan_Camera::SetCameraActive(bool bActive) { s_abActive[s_iCurrentCamera] = bActive; }
-
-const Orvan_Vector_3& Orvan_Camera::GetPosition() { return s_axPosition[s_iCurrentCamera]; }
+void Orvan_Camera::SetOrientation(const Orvan_Euler_3& xOrientation) { s_axOrientation[s_iCurrentCamera] = xOrientation; }
 
 void Orvan_Camera::SetPosition(const Orvan_Vector_3& xPosition) { s_axPosition[s_iCurrentCamera] = xPosition; }

@@ -1,7 +1,7 @@
 #pragma once
 // The current camera. Only the start-up settings so far.
-#include "engine/core/Orvan_Types.h"
 #include "engine/core/Orvan_Vector.h"
+#include "engine/core/Orvan_Types.h"
 
 // The part of the screen a camera draws to, as fractions of the screen.
 struct Orvan_ViewingArea
@@ -15,22 +15,25 @@ struct Orvan_ViewingArea
 class Orvan_Camera
 {
 public:
+    // The engine cameras, one per local player's view; one is current.
+    static constexpr int MAX_CAMERAS = 2;
+    static int GetNumberOfCameras() { return s_iNumberOfCameras; }
+    static void SetCameraIndex(int iIndex);
+    static int GetCameraIndex() { return s_iCurrentCamera; }
+    static bool IsCameraActive() { return s_iCurrentCamera == 0; }
+    static void SetOrientation(const Orvan_Euler_3& xOrientation);
+    static void SetPosition(const Orvan_Vector_3& xPosition);
+    static const Orvan_Vector_3& GetPosition() { return s_axPosition[s_iCurrentCamera]; }
+    static const Orvan_Euler_3& GetOrientationEuler() { return s_axOrientation[s_iCurrentCamera]; }
+    static int s_iNumberOfCameras;
+    static int s_iCurrentCamera;
+    static Orvan_Vector_3 s_axPosition[MAX_CAMERAS];
+    static Orvan_Euler_3 s_axOrientation[MAX_CAMERAS];
     static void SetToDefaults();
     // x over y; also decides whether the screen is widescreen.
     static void SetPhysicalScreenAspectRatio(f32 fAspectRatio);
     static void SetViewingArea(const Orvan_ViewingArea& xArea);
 
-    // The game cameras: one is current at a time. Only the place and the
-    // active flag exist so far.
-    static constexpr int MAX_CAMERAS = 4;
-    static void SetCameraIndex(int iIndex);
-    static bool IsCameraActive();
-    static void SetCameraActive(bool bActive);
-    static const Orvan_Vector_3& GetPosition();
-    static void SetPosition(const Orvan_Vector_3& xPosition);
-
-    static int s_iNumberOfCameras;
-    static int s_iCurrentCamera;
     static f32 s_fPhysicalScreenAspectRatio;
     static bool s_bWidescreen;
     static Orvan_ViewingArea s_xViewingArea;

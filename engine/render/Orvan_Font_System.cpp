@@ -7,6 +7,8 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
+bool Orvan_Font_System::s_bUsePlatformYScaleFactor = true;
+
 Orvan_Font* Orvan_Font_System::s_apxFontStorage[Orvan_Font_System::MAX_FONTS] = {};
 void (*Orvan_Font_System::s_pfnPrintObserver)(float, float, float, unsigned int, unsigned int,
                                               const Orvan_WChar*) = nullptr;

@@ -24,6 +24,9 @@ public:
     static void Initialise();
     static void Shutdown();
 
+    // Heights use the platform's vertical factor while set; the game clears it.
+    static bool s_bUsePlatformYScaleFactor;
+
     // A font handle is a slot index.
     static Orvan_Font* s_apxFontStorage[MAX_FONTS];
 

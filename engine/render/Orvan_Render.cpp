@@ -19,6 +19,7 @@ void Orvan_Render::LateShutdown() {}
 
 bool Orvan_Render::s_bEnableScreenClear = false;
 u32 Orvan_Render::s_uFramesEnded = 0;
+bool Orvan_Render::s_bRenderForWidescreen = false;
 bool Orvan_Render::s_bCutsceneHasCameraControl = false;
 
 void Orvan_Render::BeginFrame() {}

@@ -6,6 +6,7 @@
 class Orvan_Render
 {
 public:
+    static bool GetCutsceneHasCameraControl() { return s_bCutsceneHasCameraControl; }
     // The full-screen overlay quad.
     static Orvan_Overlay_Quad Overlay;
     // Sends the graphics commands queued so far; counts the calls until the
@@ -25,6 +26,8 @@ public:
     static bool s_bEnableScreenClear;
     // Frames ended since start-up.
     static u32 s_uFramesEnded;
+    // The screen is drawn for a 16:9 television.
+    static bool s_bRenderForWidescreen;
     // Set while a cutscene drives the camera; no cutscene does so yet.
     static bool s_bCutsceneHasCameraControl;
 };

@@ -66,3 +66,5 @@ int Orvan_Chunk_SoundEvent_Mixer::Process(int) const
 {
     return 0;
 }
+
+bool Orvan_Sound_System::s_bUseAutomaticSoundCentre = true;

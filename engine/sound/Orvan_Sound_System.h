@@ -5,6 +5,10 @@
 class Orvan_Sound_System
 {
 public:
+    static void Update() {}
+    static void SetUseAutomaticSoundCentre(bool bUse) { s_bUseAutomaticSoundCentre = bUse; }
+    static bool GetUseAutomaticSoundCentre() { return s_bUseAutomaticSoundCentre; }
+    static bool s_bUseAutomaticSoundCentre;
     static void Initialise();
     static void Reset();
     static void Shutdown();

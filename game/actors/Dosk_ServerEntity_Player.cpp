@@ -6,6 +6,9 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Orvan_Hashed_List<Dosk_ServerEntity_Player> Dosk_ServerEntity_Player::s_xList(4);
+u32 Dosk_ServerEntity_Player::s_ePlayerSwitchState = 0;
+u32 Dosk_ServerEntity_Player::s_uPlayer0LastCharacterType = 0;
+u32 Dosk_ServerEntity_Player::s_uPlayer1LastCharacterType = 0;
 
 Dosk_ServerEntity_Player::Dosk_ServerEntity_Player(unsigned int uGUID, unsigned short uClassId)
     : Dosk_ServerEntity_Actor(uGUID)
@@ -52,4 +55,14 @@ Dosk_ServerEntity_Player* Dosk_ServerEntity_Player::FindPlayerControlledBy(unsig
 {
     return FindFirst(
         [uLocalPlayerGUID](const Dosk_ServerEntity_Player* p) { return p->m_uControllingPlayer == uLocalPlayerGUID; });
+}
+
+Dosk_ServerEntity_Player* Dosk_ServerEntity_Player::FindPlayerForNewNetworkPlayerGUID(unsigned int, bool)
+{
+    return FindFirst([](const Dosk_ServerEntity_Player* p) { return p->m_uControllingPlayer == 999; });
+}
+
+void Dosk_ServerEntity_Player::SetUnderHumanControl(unsigned int uPlayerGUID, const void*, bool)
+{
+    m_uControllingPlayer = uPlayerGUID;
 }

@@ -28,9 +28,29 @@ public:
     static Dosk_ServerEntity_Player* FindPlayerControlledBy(unsigned int uLocalPlayerGUID);
 
     void SetControllingPlayer(unsigned int uLocalPlayerGUID) { m_uControllingPlayer = uLocalPlayerGUID; }
+    unsigned int GetControllingPlayer() const { return m_uControllingPlayer; }
+
+    // The character a newly connected local player takes: until player
+    // switching exists, the first live player left to the AI.
+    static Dosk_ServerEntity_Player* FindPlayerForNewNetworkPlayerGUID(unsigned int uPlayerGUID, bool bQuiet);
+    // 999 hands the character back to the AI. The switch is not shown yet.
+    void SetUnderHumanControl(unsigned int uPlayerGUID, const void* pxUnused, bool bShowSwitch);
+    // A player switch under way; none until switching exists.
+    static void UpdatePlayerSwitch() {}
+    void SetRespawnGuid(unsigned int uGUID) { m_uRespawnGuid = uGUID; }
+    unsigned int GetRespawnGuid() const { return m_uRespawnGuid; }
+    // Re-reads what the bought upgrades change; the characters supply it.
+    virtual void RefreshFromUpgrades() {}
+
+    // 0 while no player switch is under way.
+    static u32 s_ePlayerSwitchState;
+    // Character types the two local players last had; 0 for none.
+    static u32 s_uPlayer0LastCharacterType;
+    static u32 s_uPlayer1LastCharacterType;
 
     static Orvan_Hashed_List<Dosk_ServerEntity_Player> s_xList;
 
 private:
     u32 m_uControllingPlayer = 999;
+    u32 m_uRespawnGuid = 0;
 };

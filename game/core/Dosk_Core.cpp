@@ -1,42 +1,314 @@
 #include "game/core/Dosk_Core.h"
 
-#include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_Core.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/core/Orvan_PrintfToBfr.h"
+#include "engine/core/Orvan_StringUtil.h"
 #include "engine/core/Orvan_Timers.h"
+#include "engine/core/Orvan_Viewport.h"
+#include "engine/entity/Orvan_Entity_System.h"
+#include "engine/entity/Orvan_Network.h"
 #include "engine/entity/Orvan_StaticMessage_System.h"
+#include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_LocalisedText.h"
-#include "engine/platform/Orvan_Platform_CommandConsole.h"
-#include "engine/platform/Orvan_Platform_CommandLine.h"
+#include "engine/input/Dosk_Rumble_System.h"
+#include "engine/input/Orvan_Rumble_System.h"
+#include "engine/physics/Dosk_Dynamic_Extents.h"
+#include "engine/physics/Dosk_Physics.h"
+#include "engine/physics/Orvan_Dynamic_Extents.h"
+#include "engine/physics/Orvan_Physics_Object.h"
+#include "engine/render/Orvan_Camera.h"
+#include "engine/render/Orvan_Font_System.h"
+#include "engine/render/Orvan_Render.h"
+#include "game/actors/Dosk_ServerEntity_Player.h"
+#include "game/core/Dosk_ChunkLoading_System.h"
 #include "game/core/Dosk_Entity_System.h"
+#include "game/core/Dosk_Client.h"
 #include "game/core/Dosk_Game_Core.h"
+#include "game/core/Dosk_Server.h"
+#include "game/core/Dosk_Settings.h"
+#include "game/frontend/Dosk_HUD.h"
+#include "game/frontend/Dosk_LoadAndSave.h"
+#include "game/frontend/Dosk_Menus.h"
+#include "game/frontend/Dosk_PlayerProfileLoadAndSave.h"
+#include "game/frontend/Dosk_PlayerUpgrades.h"
+#include "game/frontend/Dosk_Score_System.h"
 #include "game/frontend/Dosk_StaticMessage_System.h"
+#include "game/frontend/Dosk_ThoughtBubble.h"
+
+#include <cstring>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-void Dosk_Core::EarlyInitialise()
+DOSK_GAMESTATE_ID Dosk_Core::s_eGameState = DOSK_GAMESTATE_BOOT;
+DOSK_GAMESTATE_ID Dosk_Core::s_ePendingGameState = DOSK_GAMESTATE_BOOT;
+bool Dosk_Core::s_bReadyToQuit = false;
+void (*Dosk_Core::s_pfnStepHook)(const char*) = nullptr;
+bool (*Dosk_Core::s_pfnIsLoadAndSaveBusy)() = &Dosk_LoadAndSave::IsBusy;
+
+namespace
 {
-    Orvan_LocalisedText::Initialise(Dosk_Game_Core::Platform_GetLanguage());
-    Dosk_Entity_System::InstallHooks();
-    Orvan_StaticMessage_System::SetMessageFilterCallback(&Dosk_StaticMessage_System::MessageFilterCallback);
+// The save flow's result that holds the player in the level.
+constexpr u32 PROFILE_RESULT_HOLD = 4;
+// The overlay's translucency mode of a plain blend.
+constexpr int TRANSLUCENCY_BLEND = 1;
+
+void Step(const char* szStep)
+{
+    if (Dosk_Core::s_pfnStepHook)
+    {
+        Dosk_Core::s_pfnStepHook(szStep);
+    }
 }
 
-void Dosk_Core::LateInitialise() {}
+bool IsLoadAndSaveBusy() { return Dosk_Core::s_pfnIsLoadAndSaveBusy && Dosk_Core::s_pfnIsLoadAndSaveBusy(); }
 
-void Dosk_Core::Shutdown() {}
+// A blank frame, so that nothing stale shows while start-up goes on.
+void RenderBlankFrame() { Dosk_Game_Core::RenderScreenFrame(0x00000000, TRANSLUCENCY_BLEND); }
+
+void ClearLastCharacterTypes()
+{
+    Dosk_ServerEntity_Player::s_uPlayer0LastCharacterType = 0;
+    Dosk_ServerEntity_Player::s_uPlayer1LastCharacterType = 0;
+}
+} // namespace
+
+void Dosk_Core::EarlyInitialise()
+{
+    Step("SetProjectSpecificChunkParser");
+    SetProjectSpecificChunkParser(Dosk_ChunkLoading_System::ParseChunk);
+    Step("Dosk_Core::Platform_EarlyInitialise");
+    Platform_EarlyInitialise();
+    Step("Orvan_LocalisedText::Initialise");
+    Orvan_LocalisedText::Initialise(Platform_GetLanguage());
+    Step("RenderBlankFrame");
+    RenderBlankFrame();
+    Step("RenderBlankFrame");
+    RenderBlankFrame();
+
+    Step("Hooks");
+    Dosk_Entity_System::InstallHooks();
+    Orvan_StaticMessage_System::SetMessageFilterCallback(Dosk_StaticMessage_System::MessageFilterCallback);
+    Orvan_Rumble_System::s_pfnProjectIsRumbleActive = Dosk_Rumble_System::IsRumbleActive;
+    Orvan_Rumble_System::s_pfnProjectGetRumblerPosition = Dosk_Rumble_System::GetRumblerPosition;
+    Orvan_Font_System::s_bUsePlatformYScaleFactor = false;
+}
+
+void Dosk_Core::LateInitialise()
+{
+    Step("Dosk_Core::Platform_LateInitialise");
+    Platform_LateInitialise();
+
+    Step("Widescreen");
+    if (Orvan_Render::s_bRenderForWidescreen != Orvan_Camera::s_bWidescreen)
+    {
+        Orvan_Render::Platform_FlushDisplay();
+    }
+    Orvan_Render::s_bRenderForWidescreen = Orvan_Camera::s_bWidescreen;
+
+    Step("Physics hooks");
+    Orvan_Dynamic_Extents::SetExtentsHandler(Dosk_Dynamic_Extents::GetCollisionObject_ExtentsHandler);
+    Orvan_Physics_Object::SetDefaultFlagsOfPolysToIgnoreCallback(Dosk_Physics::GetDefaultFlagsOfPolysToIgnore);
+
+    Step("Dosk_LoadAndSave::Initialise");
+    Dosk_LoadAndSave::Initialise();
+
+    Step("Goals and common files");
+    const char* pszCode = Orvan_LocalisedText::GetTwoCharCodeForCurLang();
+    char szGoals[32];
+    Orvan_PrintfToBfr(szGoals, "Misc\\Goals\\Goals_%s.orvBE", sizeof(szGoals), true, pszCode ? pszCode : "en");
+    Orvan_ChunkLoading_System::LoadOrvanFile(szGoals, nullptr);
+    Orvan_ChunkLoading_System::LoadOrvanFile("Misc\\common.orv", nullptr);
+
+    Step("Dosk_ThoughtBubble::SetupStatics");
+    Dosk_ThoughtBubble::SetupStatics();
+    Step("Dosk_HUD::Initialise");
+    Dosk_HUD::Initialise();
+    Step("Dosk_Score_System::AddConsoleVars");
+    Dosk_Score_System::AddConsoleVars();
+    Step("Dosk_PlayerUpgrades::Initialise");
+    Dosk_PlayerUpgrades::Initialise();
+    Step("Dosk_Settings::Initialise");
+    Dosk_Settings::Initialise();
+}
+
+void Dosk_Core::Shutdown()
+{
+    Step("Dosk_LoadAndSave::Shutdown");
+    Dosk_LoadAndSave::Shutdown();
+    if (Orvan_Network::s_pxMessagePool)
+    {
+        Step("Orvan_Network::Shutdown");
+        Orvan_Network::Shutdown();
+    }
+    Step("Dosk_HUD::Shutdown");
+    Dosk_HUD::Shutdown();
+    Step("Dosk_Game_Core::ShutdownLoadingThread");
+    Dosk_Game_Core::ShutdownLoadingThread();
+}
 
 int Dosk_Core::MainLoop()
 {
-    // Until the game's state machine exists: one frame per call, until the
-    // frame limit or a request to stop.
-    if (!Orvan_Platform_CommandLine::BeginFrame())
+    CheckForStateChange();
+    switch (s_eGameState)
     {
-        return 0;
+    case DOSK_GAMESTATE_BOOT:
+        ExecuteState_Boot();
+        break;
+    case DOSK_GAMESTATE_INGAME:
+        ExecuteState_InGame();
+        break;
+    case DOSK_GAMESTATE_QUIT:
+        s_bReadyToQuit = true;
+        break;
+    case DOSK_GAMESTATE_RELOAD:
+        RequestState(DOSK_GAMESTATE_INGAME);
+        break;
+    case DOSK_GAMESTATE_TRANSITION:
+        ExecuteState_Transition();
+        break;
     }
-    // Lines typed into standard input run at the start of a frame.
-    Orvan_Platform_CommandConsole::ExecutePendingInput();
-    Orvan_CommandConsole::Update();
-    Orvan_CommandConsole::Render();
-    Orvan_Platform_CommandLine::EndFrame();
     Orvan_Timers::HandlePrimaryTimer();
-    return 1;
+    return s_bReadyToQuit ? 0 : 1;
+}
+
+void Dosk_Core::CheckForStateChange()
+{
+    // Taken once: a request made while the level starts waits for the next step.
+    const DOSK_GAMESTATE_ID ePending = s_ePendingGameState;
+    if (ePending == s_eGameState)
+    {
+        return;
+    }
+    if (ePending == DOSK_GAMESTATE_RELOAD && IsLoadAndSaveBusy())
+    {
+        return;
+    }
+    if (s_eGameState == DOSK_GAMESTATE_INGAME)
+    {
+        Step("Dosk_Game_Core::Shutdown");
+        Dosk_Game_Core::Shutdown();
+        if (Orvan_Network::s_pxMessagePool)
+        {
+            Step("Orvan_Network::Shutdown");
+            Orvan_Network::Shutdown();
+        }
+    }
+    if (ePending == DOSK_GAMESTATE_INGAME)
+    {
+        Step("Orvan_Core::Reset");
+        Orvan_Core::Reset();
+        Step("Orvan_Network::Initialise");
+        Orvan_Network::Initialise(false, true, Dosk_Server::MessageHandler, Dosk_Client::MessageHandler, 2, 2, 1,
+                                  nullptr);
+        Step("Dosk_Game_Core::Initialise");
+        Dosk_Game_Core::Initialise();
+    }
+    s_eGameState = ePending;
+}
+
+void Dosk_Core::ExecuteState_Boot()
+{
+    Dosk_Menus::s_bDevMode = false;
+    char szLevel[256];
+    Orvan_PrintfToBfr(szLevel, "envs\\frontend%s", sizeof(szLevel), true, Platform_GetLevelExtension());
+    Dosk_Settings::SetLevelName(szLevel);
+    Dosk_Settings::s_bIsServer = true;
+    Dosk_Settings::s_bExternalNetwork = false;
+    Dosk_Settings::s_bOnline = false;
+    Dosk_Settings::SetNumberOfLocalPlayers(1);
+    Dosk_Settings::s_eGameType = 0;
+    RequestState(DOSK_GAMESTATE_INGAME);
+}
+
+void Dosk_Core::ExecuteState_InGame()
+{
+    Dosk_Game_Core::Update();
+
+    if (Dosk_Game_Core::s_bRequestExit && !IsLoadAndSaveBusy())
+    {
+        if (Dosk_PlayerProfileLoadAndSave::s_eResult == PROFILE_RESULT_HOLD)
+        {
+            Dosk_Game_Core::s_bRequestExit = false;
+            return;
+        }
+        if (Dosk_Settings::IsWiiMoment())
+        {
+            Dosk_Settings::s_eGameType = 0;
+            Dosk_Settings::SetPendingLevelName("");
+        }
+        Dosk_Settings::SetNumberOfLocalPlayers(1);
+        Dosk_Settings::s_xTransitionData.Clear();
+        ClearLastCharacterTypes();
+        char szLevel[128];
+        Orvan_PrintfToBfr(szLevel, "envs\\Frontend%s", sizeof(szLevel), true, Platform_GetLevelExtension());
+        Dosk_Settings::SetLevelName(szLevel);
+        RequestState(DOSK_GAMESTATE_RELOAD);
+    }
+
+    if (Dosk_Game_Core::s_bRequestContinue && !IsLoadAndSaveBusy())
+    {
+        Dosk_Settings::s_xTransitionData.Clear();
+        if (Dosk_Settings::s_uNumberOfLocalPlayers == 1)
+        {
+            ClearLastCharacterTypes();
+        }
+        const char* pszNext = Dosk_Menus::GetLevelToGotoNext(Dosk_Settings::s_acLevelName);
+        char szLevel[128];
+        Orvan_PrintfToBfr(szLevel, "%s%s", sizeof(szLevel), true, pszNext ? pszNext : "",
+                          Platform_GetLevelExtension());
+        Dosk_Settings::SetLevelName(szLevel);
+        RequestState(DOSK_GAMESTATE_RELOAD);
+    }
+}
+
+void Dosk_Core::ExecuteState_Transition()
+{
+    char szPending[64];
+    Orvan_PrintfToBfr(szPending, "%s", sizeof(szPending), true, Dosk_Settings::s_szPendingLevelName);
+    char szCurrent[256];
+    Orvan_PrintfToBfr(szCurrent, "%s", sizeof(szCurrent), true, Dosk_Settings::s_acLevelName);
+
+    // The current level's bare name: after the first '\' up to the next '.'.
+    char szBare[256] = "";
+    if (const char* pcSlash = std::strchr(szCurrent, '\\'))
+    {
+        const char* pcStart = pcSlash + 1;
+        std::size_t uLength = std::strcspn(pcStart, ".");
+        std::memcpy(szBare, pcStart, uLength);
+        szBare[uLength] = '\0';
+    }
+
+    char szLevel[256];
+    Orvan_PrintfToBfr(szLevel, "envs\\%s%s", sizeof(szLevel), true, szPending, Platform_GetLevelExtension());
+    Dosk_Settings::SetLevelName(szLevel);
+
+    if (Orvan_StringUtil::StartsWith(szPending, "wm", true))
+    {
+        // Into a mini-game: remember the level to come back to.
+        Dosk_Settings::SetPendingLevelName(szBare);
+        if (std::strlen(szPending) >= 4)
+        {
+            switch (szPending[3])
+            {
+            case 'b': Dosk_Settings::s_eGameType = 7; break;
+            case 'c': Dosk_Settings::s_eGameType = 6; break;
+            case 'h': Dosk_Settings::s_eGameType = 8; break;
+            case 's': Dosk_Settings::s_eGameType = 5; break;
+            default: break;
+            }
+        }
+    }
+    else if (Orvan_StringUtil::StartsWith(szBare, "wm", true))
+    {
+        // Out of a mini-game: the level restores the checkpoint saved before it.
+        Dosk_LoadAndSave::s_bIsLoadingSavedCheckpoint = true;
+        Dosk_Settings::s_eGameType = 0;
+        Dosk_Settings::SetPendingLevelName("");
+    }
+    else
+    {
+        Dosk_Settings::SetPendingLevelName("");
+    }
+    RequestState(DOSK_GAMESTATE_INGAME);
 }

@@ -6,5 +6,8 @@
 class Dosk_ServerEntity_DestructibleObject
 {
 public:
+    // The live object of a GUID; none exist yet.
+    static Dosk_ServerEntity_DestructibleObject* FindEntity(unsigned int) { return nullptr; }
+    void RecallMobMembers() {}
     static Dosk_ServerEntity_DestructibleObject* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
 };

@@ -6,5 +6,8 @@
 class Dosk_ServerEntity_InteractionTrigger
 {
 public:
+    // Fire the triggers of an interaction (DOSK_INTERACTION); none exist yet.
+    static void Trigger(u32) {}
+    static void ClientTrigger(u32) {}
     static Dosk_ServerEntity_InteractionTrigger* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
 };

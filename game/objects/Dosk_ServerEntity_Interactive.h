@@ -6,5 +6,8 @@
 class Dosk_ServerEntity_Interactive
 {
 public:
+    // The live object of a GUID; none exist yet.
+    static Dosk_ServerEntity_Interactive* FindEntity(unsigned int) { return nullptr; }
+    unsigned int GetUser() const { return 999; }
     static Dosk_ServerEntity_Interactive* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
 };

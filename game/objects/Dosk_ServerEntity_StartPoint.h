@@ -6,5 +6,7 @@
 class Dosk_ServerEntity_StartPoint
 {
 public:
+    // Creates the playable characters at their start points; none yet.
+    static void CreatePlayers() {}
     static Dosk_ServerEntity_StartPoint* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
 };

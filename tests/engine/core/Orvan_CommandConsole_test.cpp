@@ -299,8 +299,9 @@ TEST_F(CommandConsole, PrintfCutsAndTrimsLines)
     const std::string sLong(300, 'x');
     CC::Printf("%s", sLong.c_str());
     CC::Printf("%s", "100%"); // a text with '%' printed as an argument stays as it is
+    CC::Printf(static_cast<const char*>(nullptr));
     EXPECT_EQ(NewConsoleLines(),
-              (std::vector<std::string>{"value 5, text", "narrow and wide", std::string(127, 'x'), "100%"}));
+              (std::vector<std::string>{"value 5, text", "narrow and wide", std::string(127, 'x'), "100%", ""}));
     for (int i = 0; i < 70; ++i)
         CC::Printf("line %d", i);
     const std::vector<std::string> asLines = ConsoleLines();

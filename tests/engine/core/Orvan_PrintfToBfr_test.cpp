@@ -1,8 +1,10 @@
 #include "engine/core/Orvan_PrintfToBfr.h"
 
+#include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -147,4 +149,24 @@ TEST(PrintfToBfr, ArgumentListForm)
     char acBuf[16];
     EXPECT_EQ(Forward(acBuf, sizeof(acBuf), "%s=%d", "v", 3), 3);
     EXPECT_STREQ(acBuf, "v=3");
+}
+
+// The loading thread prints while the main thread does: numeric directives
+// of one thread never show the other's result.
+TEST(PrintfToBfr, NumbersPrintedOnTwoThreadsAtOnceStayTheirOwn)
+{
+    std::atomic<int> iWrong{0};
+    auto fnPrint = [&iWrong](int iValue, const char* pszExpected) {
+        char acBuf[32];
+        for (int i = 0; i < 5000; ++i)
+        {
+            Orvan_PrintfToBfr(acBuf, "%d|%5.2f", sizeof(acBuf), true, iValue, iValue * 0.5);
+            if (std::strcmp(acBuf, pszExpected) != 0)
+                ++iWrong;
+        }
+    };
+    std::thread xOther(fnPrint, 111111, "111111|55555.50");
+    fnPrint(2, "2| 1.00");
+    xOther.join();
+    EXPECT_EQ(iWrong.load(), 0);
 }

@@ -203,9 +203,10 @@ TEST_F(SchedulerTest, RegisteringDuringAnUpdateWaitsForTheNextOne)
     Frame(11.0f);
     EXPECT_EQ(log, "a");
     EXPECT_EQ(scheduler.GetQueue().uCount, 3u);
-    // All three are due at 11: first come, first served.
+    // All three are due at 11, in the order they reached the queue: the
+    // pending list is taken from its front, so the later registration first.
     Frame(12.0f);
-    EXPECT_EQ(log, "aa12");
+    EXPECT_EQ(log, "aa21");
 }
 
 TEST_F(SchedulerTest, EntriesLeftInTheSchedulerAreFreedWithIt)

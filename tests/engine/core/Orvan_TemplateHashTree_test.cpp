@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <memory>
 #include <vector>
 
@@ -103,6 +104,41 @@ TEST(TemplateHashTree, WalksArePostOrder)
     EXPECT_FALSE(t.Traverse(Record, &w));
     EXPECT_EQ(w.auKeys, (std::vector<u32>{20, 40}));
     EXPECT_FALSE(t.IsLocked());
+}
+
+static bool CountKeys(unsigned int, int*, void* pUser)
+{
+    ++*static_cast<u32*>(pUser);
+    return true;
+}
+
+static void* WalkAndFreeDegenerateTree(void* pResult)
+{
+    // Keys in ascending order make a list-shaped tree as deep as it is long.
+    const u32 uCount = 20000;
+    IntTree* pt = new IntTree;
+    for (u32 i = 0; i < uCount; ++i)
+        pt->Insert(i);
+    u32 uVisited = 0;
+    pt->Traverse(CountKeys, &uVisited);
+    delete pt;
+    *static_cast<u32*>(pResult) = uVisited;
+    return nullptr;
+}
+
+TEST(TemplateHashTree, ADegenerateTreeWalksAndFreesOnASmallStack)
+{
+    // The loading thread's stack is small; a walk that recursed once per
+    // level of this tree would run off its end.
+    pthread_attr_t xAttr;
+    pthread_attr_init(&xAttr);
+    pthread_attr_setstacksize(&xAttr, 256 * 1024);
+    pthread_t xThread;
+    u32 uVisited = 0;
+    ASSERT_EQ(pthread_create(&xThread, &xAttr, WalkAndFreeDegenerateTree, &uVisited), 0);
+    pthread_join(xThread, nullptr);
+    pthread_attr_destroy(&xAttr);
+    EXPECT_EQ(uVisited, 20000u);
 }
 
 TEST(TemplateHashTree, RemovingANodeWithTwoChildren)

@@ -63,10 +63,9 @@ protected:
         return t;
     }
     static LevelLogicWriter::Blocks AllBlocks() { return {1, 2, 3, 4, 5}; }
-    static void Camera(int i, bool bActive, Orvan_Vector_3 xAt)
+    static void Camera(int i, Orvan_Vector_3 xAt)
     {
         Orvan_Camera::SetCameraIndex(i);
-        Orvan_Camera::SetCameraActive(bActive);
         Orvan_Camera::SetPosition(xAt);
     }
 };
@@ -164,11 +163,14 @@ TEST_F(Volumes, ClientVolumeTriggerWatchesTheCameras)
     EXPECT_EQ(Filled(s), xBuffer);
     EXPECT_TRUE(c->IsActive());
     // An inactive camera inside is ignored; an active one inside fires.
-    Camera(0, false, {0.5f, 0.5f, 0.5f});
-    Camera(1, true, {20, 20, 20});
+    ASSERT_EQ(Orvan_Camera::GetNumberOfCameras(), 2);
+    Camera(1, {0.5f, 0.5f, 0.5f});
+    Orvan_Camera::SetCameraIndex(1);
+    ASSERT_FALSE(Orvan_Camera::IsCameraActive());
+    Camera(0, {20, 20, 20});
     Frame();
     EXPECT_TRUE(Fired().empty());
-    Camera(1, true, {0.5f, 0.5f, 0.5f});
+    Camera(0, {0.5f, 0.5f, 0.5f});
     Frame();
     Frame();
     EXPECT_EQ(Fired(), std::vector<u16>{3});

@@ -331,6 +331,29 @@ TEST(ChunkBufferStream, MovesTheCallersCursorAndStopsAtTheEnd)
     EXPECT_EQ(cursor, reinterpret_cast<const char*>(b.data()) + 8);
 }
 
+TEST(ChunkBufferStream, FollowsACursorTheCallerMovedAndStillStopsAtTheEnd)
+{
+    std::vector<u8> b = {0, 0, 0, 5, 0, 0, 0, 6, 0xAA, 0xBB, 0xCC, 0xDD};
+    const char* cursor = reinterpret_cast<const char*>(b.data());
+    Orvan_Chunk_ChunkBuffer_Stream s(cursor, cursor + 8);
+    cursor += 4; // the caller reads a word by hand
+    u32 a = 0, c = 77;
+    s >> a;
+    EXPECT_EQ(a, 6u);
+    s >> c; // the bytes after the end are never read
+    EXPECT_EQ(c, 77u);
+    EXPECT_EQ(cursor, reinterpret_cast<const char*>(b.data()) + 8);
+
+    char w[8] = {};
+    char* wcursor = w;
+    Orvan_Chunk_ChunkBuffer_Stream ws(wcursor, w + sizeof w);
+    wcursor += 6;
+    EXPECT_EQ(ws.Write(2, "xy"), 2u);
+    EXPECT_EQ(w[6], 'x');
+    EXPECT_EQ(w[7], 'y');
+    EXPECT_EQ(ws.Write(1, "z"), 0u);
+}
+
 TEST(ChunkBufferStream, WritesAtTheCursorAndPatchesOnlyWhatItWrote)
 {
     char b[12] = {};

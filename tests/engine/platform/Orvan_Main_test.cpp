@@ -80,14 +80,19 @@ TEST_F(MainBody, StartsRunsTheFramesAndShutsDownInOrder)
     EXPECT_EQ(Orvan_Viewport::CentreX, 320.0f);
     EXPECT_EQ(Orvan_Viewport::CentreY, 240.0f);
     EXPECT_EQ(Orvan_Platform_CommandLine::s_uFramesRun, 3u);
-    EXPECT_EQ(Console::OS::GetTime(), 3 * Console::OS::TIMER_CLOCK / 60) << "headless frames are exactly 1/60 s";
+    // Boot, three frames of play, then the step that quits: the loop goes on
+    // after four of them.
+    EXPECT_EQ(Console::OS::GetTime(), 4 * Console::OS::TIMER_CLOCK / 60) << "headless frames are exactly 1/60 s";
 
-    ASSERT_EQ(g_axSteps.size(), 17u + 26u + 39u);
+    // One level start resets the engine once.
+    unsigned int uResetSteps = 0;
+    Orvan_Core::GetTable(Orvan_Core::TABLE_RESET, uResetSteps);
+    ASSERT_EQ(g_axSteps.size(), 17u + 26u + uResetSteps + 39u);
     EXPECT_EQ(g_axSteps.front().second, "Orvan_CommandConsole::EarlyInitialise");
     EXPECT_EQ(g_axSteps[17].second, "Orvan_Core::PlatformProject_LateInitialise");
-    EXPECT_EQ(g_axSteps[17 + 26].second, "Orvan_Render::EarlyShutdown");
+    EXPECT_EQ(g_axSteps[17 + 26 + uResetSteps].second, "Orvan_Render::EarlyShutdown");
     EXPECT_EQ(g_axSteps.back().second, "Orvan_Physics_System::Shutdown");
-    EXPECT_EQ(Count(Orvan_Core::TABLE_RESET), 0u);
+    EXPECT_EQ(Count(Orvan_Core::TABLE_RESET), uResetSteps);
 }
 
 TEST_F(MainBody, ALoopThatEndsAtOnceStillShutsEverythingDown)
@@ -95,6 +100,7 @@ TEST_F(MainBody, ALoopThatEndsAtOnceStillShutsEverythingDown)
     Console::OS::RequestStop();
     EXPECT_EQ(Run({"--disc", m_szFolder, "--nand", m_szFolder, "--headless"}), Orvan_Platform_CommandLine::PARSE_OK);
     EXPECT_EQ(Orvan_Platform_CommandLine::s_uFramesRun, 0u);
+    EXPECT_EQ(Count(Orvan_Core::TABLE_RESET), 0u) << "the stop came before any level started";
     EXPECT_EQ(Count(Orvan_Core::TABLE_SHUTDOWN), 39u);
 }
 

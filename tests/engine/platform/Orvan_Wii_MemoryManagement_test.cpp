@@ -128,6 +128,25 @@ TEST(ResourceAllocator, TagStackHoldsSixteenEntries)
     EXPECT_EQ(Orvan_ResourceAllocator::s_iResourceStackIndex, -1);
 }
 
+TEST(ResourceAllocator, EachThreadHasItsOwnTagStack)
+{
+    Orvan_ResourceAllocator::PushResource(1);
+    std::vector<u32> auPopped;
+    std::thread xLoader([&auPopped] {
+        for (u32 u = 100; u < 116; ++u)
+            Orvan_ResourceAllocator::PushResource(u);
+        for (int i = 0; i < 17; ++i)
+            auPopped.push_back(Orvan_ResourceAllocator::PopResource());
+    });
+    xLoader.join();
+    std::vector<u32> auExpected;
+    for (u32 u = 116; u-- > 100;)
+        auExpected.push_back(u);
+    auExpected.push_back(0);
+    EXPECT_EQ(auPopped, auExpected);
+    EXPECT_EQ(Orvan_ResourceAllocator::PopResource(), 1u);
+}
+
 TEST(MEM2, CreatedOnFirstUseWithAlignedCountedBlocks)
 {
     Console::OS::ResetArenas(1 << 20, 2000000);

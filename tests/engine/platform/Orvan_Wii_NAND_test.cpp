@@ -223,6 +223,23 @@ TEST_F(WiiNAND, AFailedWriteKeepsTheOldFileAndReportsTheFailure)
     EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED);
 }
 
+TEST_F(WiiNAND, AReadThatCannotStartFailsInTheState)
+{
+    m_xFolder.Write("f", {1});
+    alignas(32) u8 buffer[32];
+    Orvan_Wii_NAND::s_eState = Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE;
+    EXPECT_FALSE(Orvan_Wii_NAND::ReadFile("name.too.long", buffer, 32, true));
+    EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED);
+
+    Orvan_Wii_NAND::s_eState = Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE;
+    NAND::SetFaultHook([](const NAND::Request& request) -> std::optional<i32> {
+        return request.call == NAND::Call::Open && request.issue ? std::optional<i32>(NAND::Result_Busy)
+                                                                 : std::nullopt;
+    });
+    EXPECT_FALSE(Orvan_Wii_NAND::ReadFile("f", buffer, 32, true));
+    EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED);
+}
+
 TEST_F(WiiNAND, CorruptResultsCallTheCorruptCallback)
 {
     static int s_iCorrupt;

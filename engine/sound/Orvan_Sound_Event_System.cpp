@@ -1,0 +1,5 @@
+#include "engine/sound/Orvan_Sound_Event_System.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;

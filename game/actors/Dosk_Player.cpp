@@ -1,0 +1,21 @@
+#include "game/actors/Dosk_Player.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+#include <vector>
+
+Orvan_Hashed_List<Dosk_Player> Dosk_Player::s_xList(4);
+
+Dosk_Player::Dosk_Player(unsigned int uGUID) : Orvan_Entity_Player(uGUID, false) { s_xList.Insert(this); }
+
+Dosk_Player::~Dosk_Player() { s_xList.Remove(this); }
+
+void Dosk_Player::DeleteAll()
+{
+    std::vector<Dosk_Player*> apxPlayers;
+    s_xList.ForEach([&](Dosk_Player* p) { apxPlayers.push_back(p); });
+    for (Dosk_Player* p : apxPlayers)
+        delete p;
+}

@@ -1,0 +1,776 @@
+#include "game/core/Dosk_Game_Core.h"
+
+#include "ai/core/Rulk_System.h"
+#include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/core/Orvan_PrintfToBfr.h"
+#include "engine/core/Orvan_StringUtil.h"
+#include "engine/core/Orvan_SyncEvent.h"
+#include "engine/core/Orvan_Thread_System.h"
+#include "engine/core/Orvan_Timers.h"
+#include "engine/core/Orvan_Vector.h"
+#include "engine/core/Orvan_Viewport.h"
+#include "engine/cutscene/Dosk_Dialogue_Manager.h"
+#include "engine/cutscene/Orvan_Cutscene_System.h"
+#include "engine/cutscene/Orvan_Dialogue_System.h"
+#include "engine/effects/Orvan_Decal_System.h"
+#include "engine/effects/Orvan_SpecialFX_System.h"
+#include "engine/entity/Orvan_Entity_System.h"
+#include "engine/entity/Orvan_Message.h"
+#include "engine/entity/Orvan_Network.h"
+#include "engine/files/Orvan_ChunkLoading_System.h"
+#include "engine/files/Orvan_LoadAndSave.h"
+#include "engine/files/Orvan_Module_System.h"
+#include "engine/files/Orvan_SaveBlock.h"
+#include "engine/gui/Orvan_GUIMenu_System.h"
+#include "engine/input/Dosk_Rumble_System.h"
+#include "engine/input/Orvan_ControlManager.h"
+#include "engine/input/Orvan_Input.h"
+#include "engine/input/Orvan_Rumble_System.h"
+#include "engine/physics/Orvan_Physics_System.h"
+#include "engine/render/Orvan_Camera.h"
+#include "engine/render/Orvan_Render.h"
+#include "engine/sound/Dosk_Material_Sound_System.h"
+#include "engine/sound/Orvan_Sound_Event_System.h"
+#include "engine/sound/Orvan_Sound_System.h"
+#include "engine/core/Orvan_Endian.h"
+#include "game/actors/Dosk_ClientEntity_Player.h"
+#include "game/actors/Dosk_Player.h"
+#include "game/actors/Dosk_ServerEntity_Player.h"
+#include "game/core/Dosk_Settings.h"
+#include "game/frontend/Dosk_HUD.h"
+#include "game/frontend/Dosk_HUD_System.h"
+#include "game/frontend/Dosk_LoadAndSave.h"
+#include "game/frontend/Dosk_Menus.h"
+#include "game/frontend/Dosk_PlayerProfileLoadAndSave.h"
+#include "game/frontend/Dosk_Player_HUD.h"
+#include "game/frontend/Dosk_Score_System.h"
+#include "game/frontend/Dosk_SpecialCharSystem.h"
+#include "game/npc/Dosk_ServerActor_NPC.h"
+#include "game/objects/Dosk_ServerEntity_InteractionTrigger.h"
+#include "game/objects/Dosk_ServerEntity_StartPoint.h"
+
+#include <atomic>
+#include <cctype>
+#include <cstring>
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+bool Dosk_Game_Core::s_bRequestExit = false;
+bool Dosk_Game_Core::s_bRequestContinue = false;
+bool Dosk_Game_Core::s_bRequestWin = false;
+bool Dosk_Game_Core::s_bRequestFail = false;
+bool Dosk_Game_Core::s_bRequestDeathFail = false;
+f32 Dosk_Game_Core::s_fDeathFailTimer = 0.0f;
+bool Dosk_Game_Core::s_bRequestCheckpointSave = false;
+bool Dosk_Game_Core::s_bRequestCheckpointLoad = false;
+bool Dosk_Game_Core::s_bRequestRestart = false;
+bool Dosk_Game_Core::s_bRequestPause = false;
+bool Dosk_Game_Core::s_bRequestInterrupt = false;
+bool Dosk_Game_Core::s_bRequestObjectives = false;
+bool Dosk_Game_Core::s_bIsLevelWon = false;
+bool Dosk_Game_Core::s_bIsLevelFailed = false;
+bool Dosk_Game_Core::s_bRumblesStoppedForCutscene = false;
+u32 Dosk_Game_Core::s_uDevPauseItem = 0;
+u32 Dosk_Game_Core::s_uDevPausePlayerIdx = 0;
+u32 Dosk_Game_Core::g_ePendingPlayerChange = 0;
+bool Dosk_Game_Core::g_bForceEnableControls = false;
+bool Dosk_Game_Core::g_bShowEntityStats = false;
+void (*Dosk_Game_Core::s_pfnStepHook)(const char*) = nullptr;
+f32 Dosk_Game_Core::s_fLevelTimer = 0.0f;
+u32 Dosk_Game_Core::s_uNumDeaths = 0;
+Dosk_Game_Core::Fade Dosk_Game_Core::s_axFade[NUM_FADES] = {{false, 0.0f, 1.0f}, {false, 0.0f, 1.0f}};
+bool Dosk_Game_Core::s_bFadeAvailable = true;
+
+namespace
+{
+// The frames around a load are opaque black.
+constexpr u32 BLACK = 0xFF000000;
+constexpr int TRANSLUCENCY_OPAQUE = 0;
+constexpr u32 PAGE_LOAD_DL = 0x8430C278;
+constexpr u32 PAGE_LOAD_PW = 0x8430C07A;
+constexpr u32 PAGE_LOAD = 0x63604E3A;
+constexpr u32 PAGE_BACK_TO_CHECKPOINT = 0x433AB237;
+constexpr u32 PAGE_BLOCKS_PAUSE = 0xDE1052E6;
+constexpr u32 PAGE_SKIPS_PAUSE_SEQUENCE = 0xD95F2EFD;
+constexpr u32 SOUND_LEVEL_END = 0xF2FD8270;
+constexpr u32 FIRST_LOCAL_PLAYER = 1000;
+constexpr u32 SECOND_LOCAL_PLAYER = 1001;
+constexpr u32 AI_CONTROL = 999;
+constexpr u32 CHARACTER_WIBB = 6;
+constexpr int MAPPING_SKIP_CUTSCENE = 22;
+constexpr u16 MSG_PLAYER_DISCONNECTED = 0x61;
+constexpr u32 MIN_CHECKPOINT_BLOCK = 25;
+constexpr f32 DEATH_FAIL_DELAY = 1.0f;
+
+bool g_bIsInitialising = false;
+bool g_bFirstLoad = true;
+bool g_bIsLoadingCheckpointData = false;
+
+// Shared with the loading thread.
+std::atomic<bool> g_bLoadFinished{false};
+std::atomic<bool> g_bLoadingThreadRunning{false};
+std::atomic<Orvan_SyncEvent*> g_pxLoadingEvent{nullptr};
+std::atomic<const char*> g_szLevelToLoad{nullptr};
+
+void Step(const char* szStep)
+{
+    if (Dosk_Game_Core::s_pfnStepHook)
+        Dosk_Game_Core::s_pfnStepHook(szStep);
+}
+
+// The level's files: everything the loading thread reads for one level.
+void LoadLevelFiles()
+{
+    Step("LoadLevelFiles");
+    Orvan_ChunkLoading_System::LoadOrvanFile("graphics\\buttons.orvBE", nullptr);
+    Dosk_SpecialCharSystem::SetupTileHandles();
+    const char* pszLevel = g_szLevelToLoad.load(std::memory_order_acquire);
+    // A missing or broken file keeps what loaded; the level still starts.
+    if (pszLevel && !Orvan_ChunkLoading_System::LoadOrvanFile(pszLevel, nullptr))
+        Orvan_CommandConsole::Printf("Level %s could not be loaded", pszLevel);
+    Dosk_HUD_System::Initialise();
+    Dosk_HUD_System::BeginLevel();
+    Dosk_Menus::LoadBackgroundLayouts();
+    Dosk_Menus::LoadPauseMenu();
+    Dosk_Menus::LoadEpisodeCompleteMenus();
+    if (Dosk_Settings::IsWiiMoment())
+        Dosk_Menus::LoadWiiMomentMenus();
+
+    char szLower[255];
+    Orvan_PrintfToBfr(szLower, "%s", sizeof(szLower), true, pszLevel ? pszLevel : "");
+    for (char* pc = szLower; *pc; ++pc)
+        *pc = static_cast<char>(std::tolower(static_cast<unsigned char>(*pc)));
+    const char* pszFinalCode = Dosk_Menus::GetFinalEpisodeLevelCode();
+    if (std::strstr(szLower, "frontend") || (pszFinalCode && std::strstr(szLower, pszFinalCode)))
+        Dosk_Menus::LoadCreditsMenus();
+    Dosk_Menus::Platform_LoadMenusOnLevelLoad();
+}
+
+void ThreadFunc(const void*)
+{
+    for (;;)
+    {
+        Orvan_SyncEvent* pxEvent = g_pxLoadingEvent.load(std::memory_order_acquire);
+        if (!pxEvent)
+            return;
+        pxEvent->Platform_WaitForSignal();
+        if (!g_bLoadingThreadRunning.load(std::memory_order_acquire))
+            return;
+        pxEvent->Platform_ClearSignal();
+        LoadLevelFiles();
+        g_bLoadFinished.store(true, std::memory_order_release);
+        if (!g_bLoadingThreadRunning.load(std::memory_order_acquire))
+            return;
+    }
+}
+
+// Hands the level to the loading thread (made on first use) and keeps the
+// load page alive until it is loaded.
+void LoadOnLoadingThread()
+{
+    if (!g_bLoadingThreadRunning.load(std::memory_order_acquire))
+    {
+        Orvan_SyncEvent* pxEvent = new Orvan_SyncEvent;
+        g_pxLoadingEvent.store(pxEvent, std::memory_order_release);
+        g_bLoadingThreadRunning.store(true, std::memory_order_release);
+        if (!Orvan_Thread_System::Platform_CreateThread("loading thread", ThreadFunc, nullptr))
+        {
+            // Without the thread the level loads here, behind a still page.
+            Orvan_CommandConsole::Printf("The loading thread could not be started; loading on the main thread");
+            g_bLoadingThreadRunning.store(false, std::memory_order_release);
+            g_pxLoadingEvent.store(nullptr, std::memory_order_release);
+            delete pxEvent;
+            LoadLevelFiles();
+            g_bLoadFinished.store(true, std::memory_order_release);
+            return;
+        }
+    }
+    g_pxLoadingEvent.load(std::memory_order_acquire)->Platform_SetSignal();
+    while (!g_bLoadFinished.load(std::memory_order_acquire))
+    {
+        if (!Dosk_Game_Core::Platform_ShowLoadPageFrames())
+        {
+            Orvan_Thread_System::Platform_YieldCurrentThread();
+            continue;
+        }
+        Orvan_GUIMenu_System::Update();
+        Orvan_Input::Update();
+        Orvan_Timers::HandlePrimaryTimer();
+        Orvan_Render::BeginFrame();
+        Orvan_GUIMenu_System::Render();
+        Orvan_Render::EndFrame();
+        Orvan_Thread_System::Platform_YieldCurrentThread();
+    }
+}
+
+void HandToAI(Dosk_ServerEntity_Player* pxPlayer)
+{
+    if (pxPlayer)
+        pxPlayer->SetUnderHumanControl(AI_CONTROL, nullptr, false);
+}
+} // namespace
+
+void Dosk_Game_Core::RenderScreenFrame(u32 uColour, int iTranslucencyMode)
+{
+    Orvan_Render::BeginFrame();
+    Orvan_Render::Overlay.SetColour(uColour);
+    Orvan_Render::Overlay.SetTexture(-1);
+    Orvan_Render::Overlay.SetTranslucencyMode(iTranslucencyMode);
+    Orvan_Render::Overlay.SetRectXY(0.0f, 0.0f, static_cast<float>(Orvan_Viewport::Width),
+                                    static_cast<float>(Orvan_Viewport::Height));
+    Orvan_Render::Overlay.Render(true);
+    Orvan_Render::Platform_FlushDisplay();
+    Orvan_Render::EndFrame();
+}
+
+bool Dosk_Game_Core::IsInitialising() { return g_bIsInitialising; }
+bool Dosk_Game_Core::IsLoadingCheckpointData() { return g_bIsLoadingCheckpointData; }
+void Dosk_Game_Core::SetLoadingCheckpointData(bool bLoading) { g_bIsLoadingCheckpointData = bLoading; }
+
+void Dosk_Game_Core::ResetCameras()
+{
+    for (int i = 0; i < Orvan_Camera::GetNumberOfCameras(); ++i)
+    {
+        Orvan_Camera::SetCameraIndex(i);
+        Orvan_Camera::SetToDefaults();
+        Orvan_Camera::SetOrientation(Orvan_Euler_3(0.0f, 0.0f, 0.0f));
+        Orvan_Camera::SetPosition(Orvan_Vector_3(0.0f, 0.0f, 0.0f));
+    }
+    Orvan_Camera::SetCameraIndex(0);
+}
+
+void Dosk_Game_Core::CreateLocalPlayers()
+{
+    for (u32 i = 0; i < Dosk_Settings::s_uNumberOfLocalPlayers; ++i)
+    {
+        Dosk_Player* pxPlayer = new Dosk_Player(FIRST_LOCAL_PLAYER + i);
+        pxPlayer->SetLocalPlayerIndex(i);
+        pxPlayer->SendPlayerConnectedMsg();
+    }
+    if (Dosk_Settings::s_uNumberOfLocalPlayers == 1)
+        HandToAI(Dosk_ServerEntity_Player::FindPlayerControlledBy(SECOND_LOCAL_PLAYER));
+}
+
+void Dosk_Game_Core::Initialise()
+{
+    g_bIsInitialising = true;
+    Orvan_Rumble_System::Initialise();
+    Dosk_Rumble_System::Initialise();
+    s_bFadeAvailable = true;
+    ResetCameras();
+    Dosk_Dialogue_Manager::ResetForNewLevel();
+    Platform_InitialiseBeforeLoad();
+    Dosk_Menus::SafeResetGameMenuVars();
+    Dosk_HUD::StopHUD();
+
+    const char* pszPage = nullptr;
+    u32 uPage = 0;
+    bool bShowPage = true;
+    if (Dosk_Settings::s_eGameType == 5)
+    {
+        pszPage = "GUIMenu\\LoadPage_DL.guiBE";
+        uPage = PAGE_LOAD_DL;
+    }
+    else if (Dosk_Settings::s_eGameType == 7)
+    {
+        pszPage = "GUIMenu\\LoadPage_PW.guiBE";
+        uPage = PAGE_LOAD_PW;
+    }
+    else if (g_bFirstLoad)
+    {
+        pszPage = Platform_GetLoadScreenOverrideFile(true);
+        uPage = Platform_GetLoadScreenOverrideHash(true);
+        bShowPage = uPage != 0;
+    }
+    else
+    {
+        pszPage = "GUIMenu\\loadpage.guiBE";
+        uPage = PAGE_LOAD;
+    }
+    if (bShowPage)
+    {
+        Step("BlackFrames");
+        RenderScreenFrame(BLACK, TRANSLUCENCY_OPAQUE);
+        RenderScreenFrame(BLACK, TRANSLUCENCY_OPAQUE);
+        Step(pszPage);
+        if (pszPage)
+            Orvan_ChunkLoading_System::LoadOrvanFile(pszPage, nullptr);
+        Orvan_GUIMenu_System::OpenMenuPage(uPage, false, false);
+    }
+
+    g_bLoadFinished.store(false, std::memory_order_release);
+    g_szLevelToLoad.store(Dosk_Settings::s_acLevelName, std::memory_order_release);
+    if (!Platform_DoLoad(ThreadFunc, Dosk_Settings::s_acLevelName))
+        LoadOnLoadingThread();
+    g_szLevelToLoad.store(nullptr, std::memory_order_release);
+
+    Orvan_GUIMenu_System::CloseMenuPage(uPage);
+    Orvan_GUIMenu_System::DestroyMenuPage(uPage, false);
+    RenderScreenFrame(BLACK, TRANSLUCENCY_OPAQUE);
+    RenderScreenFrame(BLACK, TRANSLUCENCY_OPAQUE);
+    Platform_InitialiseAfterLoad();
+
+    if (Orvan_Network::s_pfnProject_ServerMessageHandler)
+    {
+        Step("Dosk_ServerEntity_StartPoint::CreatePlayers");
+        Dosk_ServerEntity_StartPoint::CreatePlayers();
+    }
+    CreateLocalPlayers();
+    Orvan_Entity_System::PostLoadInitialise();
+    Rulk_System::PostLoadInitialise();
+
+    s_fLevelTimer = 0.0f;
+    s_uNumDeaths = 0;
+    if (Dosk_PlayerProfile* pxProfile = Dosk_Settings::GetPlayerProfile(0))
+        pxProfile->SetLevelActualTime(0.0f);
+    Dosk_Settings::s_xTransitionData.LoadData();
+    Orvan_Module_System::Initialise();
+    Orvan_Network::StartGame();
+
+    // The pending player change survives the level start.
+    s_bRequestExit = false;
+    s_bRequestContinue = false;
+    s_bRequestWin = false;
+    s_bRequestFail = false;
+    s_bRequestDeathFail = false;
+    s_bRequestPause = false;
+    s_bRequestInterrupt = false;
+    s_bRequestObjectives = false;
+    s_bIsLevelWon = false;
+    s_bIsLevelFailed = false;
+    s_bRumblesStoppedForCutscene = false;
+    s_fDeathFailTimer = 0.0f;
+    g_bForceEnableControls = false;
+
+    typedef Orvan_CommandConsole OCC;
+    OCC::AddVar(u"Checkpoint.BackToCheckpoint", &s_bRequestCheckpointLoad, OCC::REMOVE_AT_RESET, 0);
+    OCC::AddVar(u"Debug.ShowEntityStats", &g_bShowEntityStats, OCC::REMOVE_AT_RESET, 0);
+    OCC::AddVar(u"WiiMoments.ForceEnableControls", &g_bForceEnableControls, OCC::REMOVE_AT_RESET, 0);
+    OCC::AddVar(u"ZUD.ForceEnableControls", &g_bForceEnableControls, OCC::REMOVE_AT_RESET, 0);
+
+    Dosk_Material_Sound_System::PostLoad_Initialise();
+    if (!Orvan_StringUtil::StartsWith(Dosk_Settings::s_acLevelName, "envs\\frontend", true))
+    {
+        Step("Dosk_LoadAndSave::DoSave");
+        Dosk_LoadAndSave::DoSave(false, true, false);
+    }
+    Dosk_HUD::StartHUD();
+    Dosk_Menus::Start();
+    Dosk_Score_System::Initialise();
+    Dosk_LoadAndSave::DoRestoreCheckpoint();
+
+    g_bIsInitialising = false;
+    g_bFirstLoad = false;
+
+    if (Dosk_Settings::s_uNumberOfLocalPlayers < 2)
+    {
+        Dosk_ClientEntity_Player::s_xList.ForEach([](Dosk_ClientEntity_Player* p) {
+            if (p->IsDestroyed() || p->GetCharacterType() == CHARACTER_WIBB ||
+                p->GetOwnerGuid() == FIRST_LOCAL_PLAYER)
+                return;
+            HandToAI(Dosk_ServerEntity_Player::s_xList.FindLive(p->GetGUID()));
+        });
+    }
+    for (Fade& rxFade : s_axFade)
+        rxFade = {false, 0.0f, 1.0f};
+}
+
+void Dosk_Game_Core::Shutdown()
+{
+    Dosk_Player::DeleteAll();
+    Dosk_Score_System::Shutdown();
+    Dosk_Dialogue_Manager::Shutdown();
+    Orvan_Rumble_System::s_bPaused = false;
+    Orvan_Rumble_System::Shutdown();
+    Dosk_HUD::StopHUD();
+    Dosk_HUD_System::Shutdown();
+    Orvan_GUIMenu_System::DestroyAllMenuPages();
+    Platform_Shutdown();
+}
+
+void Dosk_Game_Core::ShutdownLoadingThread()
+{
+    Orvan_SyncEvent* pxEvent = g_pxLoadingEvent.load(std::memory_order_acquire);
+    if (!pxEvent)
+        return;
+    // The thread must be out of its wait before the event goes.
+    g_bLoadingThreadRunning.store(false, std::memory_order_release);
+    pxEvent->Platform_SetSignal();
+    Orvan_Thread_System::Platform_JoinThread();
+    g_pxLoadingEvent.store(nullptr, std::memory_order_release);
+    delete pxEvent;
+}
+
+bool Dosk_Game_Core::SaveToBlock(Orvan_ProtoSaveBlock* pxBlock)
+{
+    if (!pxBlock)
+        return false;
+    pxBlock->Clear(true);
+    return Orvan_LoadAndSave::SaveToBuffer(pxBlock);
+}
+
+bool Dosk_Game_Core::LoadFromBlock(const Orvan_ProtoSaveBlock* pxBlock)
+{
+    if (!pxBlock || pxBlock->GetUsed() < MIN_CHECKPOINT_BLOCK)
+        return false;
+    Orvan_Decal_System::Reset();
+    Orvan_Sound_System::PauseAllSystems(true);
+    Orvan_Sound_System::UnpauseAllSystems();
+    ResetCameras();
+    Dosk_Player::DeleteAll();
+    const bool bLoaded = Orvan_LoadAndSave::LoadFromBuffer(pxBlock, true);
+    CreateLocalPlayers();
+    s_bIsLevelWon = false;
+    s_bIsLevelFailed = false;
+    Orvan_Entity_System::PostLoadInitialise();
+    Rulk_System::PostLoadInitialise();
+    Orvan_Rumble_System::StopAllRumbling();
+    return bLoaded;
+}
+
+bool Dosk_Game_Core::RequestCheckpointLoad()
+{
+    s_bRequestCheckpointLoad = true;
+    s_bRequestDeathFail = false;
+    s_fDeathFailTimer = 0.0f;
+    return true;
+}
+
+void Dosk_Game_Core::RequestDeathFail()
+{
+    if (s_bRequestDeathFail)
+        return;
+    s_bRequestDeathFail = true;
+    s_fDeathFailTimer = 0.0f;
+    // A zero-time fade-in clears any fade-out at the next fade step.
+    for (Fade& rxFade : s_axFade)
+    {
+        rxFade.bFadingOut = false;
+        rxFade.fTime = 0.0f;
+    }
+    s_bFadeAvailable = false;
+}
+
+void Dosk_Game_Core::RequestPause(unsigned int uLocalPlayer)
+{
+    if (Orvan_GUIMenu_System::GetMenuPageByID(PAGE_BLOCKS_PAUSE))
+        return;
+    s_bRequestPause = true;
+    s_uDevPauseItem = 0;
+    s_uDevPausePlayerIdx = uLocalPlayer;
+    if (!Orvan_GUIMenu_System::IsMenuPageActive(PAGE_SKIPS_PAUSE_SEQUENCE))
+        Dosk_Menus::BeginPauseSequence(uLocalPlayer);
+}
+
+void Dosk_Game_Core::RequestObjectives(unsigned int uLocalPlayer)
+{
+    s_bRequestObjectives = true;
+    Dosk_Menus::UpdateVyrMapAvailable();
+    Dosk_Menus::OpenObjectivesMenu(uLocalPlayer);
+}
+
+bool Dosk_Game_Core::IsPaused()
+{
+    return Orvan_GUIMenu_System::ShouldPause() || s_bRequestFail || s_bRequestWin || s_bRequestPause ||
+           s_bRequestInterrupt || s_bRequestObjectives;
+}
+
+void Dosk_Game_Core::UpdateLevelTimer() { s_fLevelTimer += Orvan_Timers::s_fGameTime; }
+
+void Dosk_Game_Core::IncrementDeaths()
+{
+    ++s_uNumDeaths;
+    if (Dosk_Settings::s_eGameType == 3)
+        s_bRequestFail = true;
+}
+
+bool Dosk_Game_Core::CanPlayer2DropIn()
+{
+    if (Dosk_ServerEntity_Player::s_ePlayerSwitchState != 0 || Dosk_Settings::s_uNumberOfLocalPlayers > 1 ||
+        s_bRequestDeathFail)
+        return false;
+    bool bFound = false;
+    Dosk_ServerActor_NPC::s_xBuddies.ForEach([&](Dosk_ServerActor_NPC* p) {
+        if (!p->IsDestroyed() && p->IsActive() && p->CanSwitch())
+            bFound = true;
+    });
+    return bFound;
+}
+
+bool Dosk_Game_Core::CanPlayer2DropOut()
+{
+    if (Dosk_Settings::IsWiiMoment() || Dosk_Settings::s_uNumberOfLocalPlayers < 2 || s_bRequestDeathFail)
+        return false;
+    bool bFound = false;
+    Dosk_ClientEntity_Player::s_xList.ForEach([&](Dosk_ClientEntity_Player* p) {
+        if (!p->IsDestroyed() && p->GetCharacterType() != CHARACTER_WIBB &&
+            p->GetOwnerGuid() == SECOND_LOCAL_PLAYER && p->CanSwitch())
+            bFound = true;
+    });
+    return bFound;
+}
+
+void Dosk_Game_Core::ProcessPlayerChange()
+{
+    const u32 eChange = g_ePendingPlayerChange;
+    g_ePendingPlayerChange = PLAYER_CHANGE_NONE;
+    if (eChange == PLAYER_CHANGE_DROP_IN)
+    {
+        if (!CanPlayer2DropIn())
+            return;
+        Dosk_Player* pxPlayer = new Dosk_Player(SECOND_LOCAL_PLAYER);
+        pxPlayer->SetLocalPlayerIndex(1);
+        pxPlayer->SendPlayerConnectedMsg();
+        Dosk_Settings::SetNumberOfLocalPlayers(2);
+        Dosk_ServerEntity_InteractionTrigger::Trigger(0);
+    }
+    else if (eChange == PLAYER_CHANGE_DROP_OUT)
+    {
+        if (!CanPlayer2DropOut())
+            return;
+        Dosk_Player* pxPlayer = Dosk_Player::s_xList.FindLive(SECOND_LOCAL_PLAYER);
+        if (pxPlayer)
+        {
+            if (Orvan_Message* pxMessage = Orvan_Network::CreateMessage(MSG_PLAYER_DISCONNECTED, 8, 0, nullptr))
+            {
+                Orvan_BE_WriteU32(pxMessage->GetData(), pxPlayer->GetGUID());
+                Orvan_BE_WriteU32(pxMessage->GetData() + 4, 1);
+                pxMessage->uDestination = Orvan_Message::TO_SERVER;
+                pxMessage->UseGuaranteedDelivery();
+                Orvan_Network::Send(pxMessage, true, true);
+            }
+            delete pxPlayer;
+        }
+        Dosk_Settings::SetNumberOfLocalPlayers(1);
+        Dosk_ServerEntity_InteractionTrigger::Trigger(1);
+    }
+}
+
+bool Dosk_Game_Core::FadeFinished(int iCamera)
+{
+    if (iCamera < 0 || iCamera >= NUM_FADES)
+        return true;
+    const Fade& rxFade = s_axFade[iCamera];
+    return rxFade.fLevel == (rxFade.bFadingOut ? 1.0f : 0.0f);
+}
+
+void Dosk_Game_Core::UpdateFades(f32 fSeconds)
+{
+    for (Fade& rxFade : s_axFade)
+    {
+        const f32 fGoal = rxFade.bFadingOut ? 1.0f : 0.0f;
+        if (rxFade.fTime <= 0.0f)
+        {
+            rxFade.fLevel = fGoal;
+            continue;
+        }
+        const f32 fStep = fSeconds / rxFade.fTime;
+        if (rxFade.fLevel < fGoal)
+            rxFade.fLevel = rxFade.fLevel + fStep >= fGoal ? fGoal : rxFade.fLevel + fStep;
+        else if (rxFade.fLevel > fGoal)
+            rxFade.fLevel = rxFade.fLevel - fStep <= fGoal ? fGoal : rxFade.fLevel - fStep;
+    }
+}
+
+void Dosk_Game_Core::Render()
+{
+    Orvan_Render::BeginFrame();
+    Orvan_CommandConsole::Render();
+    Orvan_Render::EndFrame();
+}
+
+void Dosk_Game_Core::Update()
+{
+    Dosk_Menus::ApplyAudioVolumes();
+    UpdateLevelTimer();
+
+    if (s_bRequestCheckpointSave)
+    {
+        s_bRequestCheckpointSave = false;
+        Step("Dosk_LoadAndSave::DoSave");
+        Dosk_LoadAndSave::DoSave(true, true, true);
+    }
+
+    if (s_bRequestCheckpointLoad && !Dosk_Menus::IsPauseMenuOn())
+    {
+        if (!Dosk_Settings::IsWiiMoment())
+        {
+            if (!Orvan_GUIMenu_System::IsMenuPageActive(PAGE_BACK_TO_CHECKPOINT))
+            {
+                SetFadeAvailable(false);
+                const bool bOpened = Orvan_GUIMenu_System::OpenMenuPage(PAGE_BACK_TO_CHECKPOINT, true, true);
+                s_bRequestCheckpointLoad = false;
+                if (!bOpened)
+                {
+                    // Without the page nobody would ever load: load now.
+                    g_bIsLoadingCheckpointData = true;
+                    Step("Dosk_LoadAndSave::DoLoad");
+                    Dosk_LoadAndSave::DoLoad(false);
+                    g_bIsLoadingCheckpointData = false;
+                    SetFadeAvailable(true);
+                }
+            }
+        }
+        else
+        {
+            s_bRequestCheckpointLoad = false;
+            g_bIsLoadingCheckpointData = true;
+            Step("Dosk_LoadAndSave::DoLoad");
+            Dosk_LoadAndSave::DoLoad(false);
+            Dosk_Player_HUD::NotifyHUDOfCheckpointLoaded(true);
+            g_bIsLoadingCheckpointData = false;
+        }
+    }
+
+    if (s_bRequestDeathFail)
+    {
+        s_fDeathFailTimer += Orvan_Timers::GetGameTimeSlice();
+        if (s_fDeathFailTimer > DEATH_FAIL_DELAY)
+            RequestCheckpointLoad();
+    }
+
+    if (s_bRequestRestart)
+    {
+        s_bRequestRestart = false;
+        Dosk_Score_System::RequestRestart();
+        g_bIsLoadingCheckpointData = true;
+        Dosk_LoadAndSave::DoLoad(false);
+        g_bIsLoadingCheckpointData = false;
+    }
+
+    if (g_ePendingPlayerChange != PLAYER_CHANGE_NONE)
+        ProcessPlayerChange();
+
+    if (IsPaused())
+        Orvan_Timers::SetGameTimeScale(0.0f);
+    else if (Orvan_Timers::GetGameTimeScale() <= 0.0f)
+        Orvan_Timers::SetGameTimeScale(1.0f);
+
+    Orvan_Input::Update();
+    Orvan_ControlManager::Update();
+    Orvan_Network::Update();
+    Orvan_Rumble_System::Update();
+    Dosk_Rumble_System::Update();
+
+    if (Orvan_Render::GetCutsceneHasCameraControl())
+    {
+        if (!s_bRumblesStoppedForCutscene)
+        {
+            Orvan_Rumble_System::StopAllRumbling();
+            s_bRumblesStoppedForCutscene = true;
+        }
+        Dosk_Player::s_xList.ForEach([](Dosk_Player* p) {
+            if (!p->IsDestroyed() && p->IsMappingActive(MAPPING_SKIP_CUTSCENE) &&
+                Orvan_Cutscene_System::CheckAndRequestSkipCutscenes(1.0f))
+            {
+                Orvan_ControlManager::ResetAllControlMapValues();
+                Orvan_Dialogue_System::StopAll();
+            }
+        });
+    }
+    else
+    {
+        s_bRumblesStoppedForCutscene = false;
+    }
+    if (Orvan_Timers::GetGameTimeScale() > 0.0f)
+        Orvan_Cutscene_System::Update();
+
+    Orvan_Entity_System::Update();
+    Dosk_ServerEntity_Player::UpdatePlayerSwitch();
+    Rulk_System::Update();
+    Orvan_SpecialFX_System::Update();
+    Orvan_Physics_System::Update();
+    Dosk_PlayerProfileLoadAndSave::Update();
+    Orvan_GUIMenu_System::Update();
+    Dosk_HUD::Update();
+    Dosk_HUD_System::Update();
+
+    UpdateFades(Orvan_Timers::s_fFrameTime);
+
+    if (!Dosk_Player::s_xList.IsEmpty())
+    {
+        Orvan_Network::BeginClientToServerUpdates();
+        Dosk_Player::s_xList.ForEach([](Dosk_Player* p) {
+            if (!p->IsDestroyed())
+                p->Update();
+        });
+        Orvan_Network::EndClientToServerUpdates();
+    }
+
+    if ((s_bRequestWin || s_bRequestFail) && Dosk_Settings::IsWiiMoment())
+    {
+        if (Dosk_Score_System::RequestWinFail(s_bRequestWin))
+            Dosk_Menus::OpenWiiMomentGameOverMenu();
+        else
+            Dosk_Menus::OpenWiiMomentNextPlayerMenu();
+        s_bRequestWin = false;
+        s_bRequestFail = false;
+        s_bRequestPause = false;
+        Dosk_Menus::ShutdownPauseMenu();
+    }
+
+    if (!Dosk_Menus::IsPauseMenuOn())
+    {
+        const bool bOpen = !Dosk_Settings::IsWiiMoment() && !s_bIsLevelWon && !s_bIsLevelFailed;
+        if (s_bRequestWin && bOpen)
+        {
+            if (const Orvan_Sound_Event* pxEvent = Orvan_Sound_Event_Lookup::FindEvent_CalledByMacro(SOUND_LEVEL_END, false))
+                Orvan_Sound_Event_System::PlayEvent(pxEvent, nullptr, nullptr, 1.0f);
+            s_bIsLevelWon = true;
+            Dosk_PlayerProfile* pxProfile = Dosk_Settings::GetPlayerProfile(0);
+            if (pxProfile && pxProfile->GetLevelActualTime() == 0.0f)
+                pxProfile->SetLevelActualTime(s_fLevelTimer);
+            Orvan_CommandConsole::Printf("Level won after %.2f seconds", static_cast<double>(s_fLevelTimer));
+            Step("Dosk_Menus::OpenEpisodeCompleteMenu");
+            Dosk_Menus::OpenEpisodeCompleteMenu();
+        }
+        else if (s_bRequestFail && bOpen)
+        {
+            if (const Orvan_Sound_Event* pxEvent = Orvan_Sound_Event_Lookup::FindEvent_CalledByMacro(SOUND_LEVEL_END, false))
+                Orvan_Sound_Event_System::PlayEvent(pxEvent, nullptr, nullptr, 1.0f);
+            s_bIsLevelFailed = true;
+            Orvan_CommandConsole::Printf("Level failed after %.2f seconds", static_cast<double>(s_fLevelTimer));
+            RequestCheckpointLoad();
+        }
+        s_bRequestWin = false;
+        s_bRequestFail = false;
+    }
+
+    if (!Dosk_Menus::IsPauseMenuOpen())
+    {
+        s_bRequestPause = false;
+        const bool bAllowed = !Dosk_Menus::IsWiiMomentMenuOpen() && FadeFinished(0) && FadeFinished(1) &&
+                              !s_bRequestDeathFail;
+        if (bAllowed)
+        {
+            Dosk_Player::s_xList.ForEach([](Dosk_Player* p) {
+                if (!p->IsDestroyed() && p->IsPausePressed())
+                {
+                    RequestPause(p->GetLocalPlayerIndex());
+                    Dosk_ServerEntity_InteractionTrigger::ClientTrigger(2);
+                }
+            });
+        }
+    }
+
+    s_bRequestObjectives = false;
+    if (!s_bRequestDeathFail)
+    {
+        Dosk_Player::s_xList.ForEach([](Dosk_Player* p) {
+            if (!p->IsDestroyed() && p->IsObjectivesPressed())
+                RequestObjectives(p->GetLocalPlayerIndex());
+        });
+    }
+
+    Orvan_CommandConsole::Update();
+    Orvan_Network::EndOfFrameUpdate();
+    Render();
+
+    // Sound centres come from the players' camera volumes, which do not exist
+    // yet: the automatic centre stays on.
+    const bool bAutomatic = Orvan_Sound_System::GetUseAutomaticSoundCentre();
+    Orvan_Sound_System::Update();
+    if (!bAutomatic)
+        Orvan_Sound_System::SetUseAutomaticSoundCentre(true);
+}

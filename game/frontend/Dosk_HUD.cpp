@@ -1,0 +1,9 @@
+#include "game/frontend/Dosk_HUD.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+void Dosk_HUD::Initialise() {}
+
+void Dosk_HUD::Shutdown() {}

@@ -1,0 +1,5 @@
+#include "game/frontend/Dosk_HUD_System.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;

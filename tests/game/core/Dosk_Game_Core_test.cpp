@@ -1,0 +1,260 @@
+#include "game/core/Dosk_Game_Core.h"
+
+#include "console/os/Console_OS.h"
+#include "engine/core/Orvan_Core.h"
+#include "engine/core/Orvan_Endian.h"
+#include "engine/core/Orvan_Thread_System.h"
+#include "engine/core/Orvan_Timers.h"
+#include "engine/entity/Orvan_Entity_Server.h"
+#include "engine/entity/Orvan_Network.h"
+#include "engine/files/Orvan_SaveBlock.h"
+#include "engine/platform/Orvan_Platform_CommandLine.h"
+#include "game/actors/Dosk_Player.h"
+#include "game/characters/Dosk_ServerEntity_Dorb.h"
+#include "game/core/Dosk_Client.h"
+#include "game/core/Dosk_Core.h"
+#include "game/core/Dosk_Server.h"
+#include "game/core/Dosk_Settings.h"
+#include "tests/support/ConsoleCapture.h"
+#include "tests/game/core/GameLevelFixture.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/TestDisc.h"
+#include "tools/DemoDisc.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+struct StepRecord
+{
+    std::string szStep;
+    std::thread::id xThread;
+};
+std::vector<StepRecord> g_axSteps;
+
+void RecordStep(const char* szStep) { g_axSteps.push_back({szStep, std::this_thread::get_id()}); }
+
+std::vector<std::string> TakeSteps()
+{
+    std::vector<std::string> axSteps;
+    for (const StepRecord& r : g_axSteps)
+        axSteps.push_back(r.szStep);
+    g_axSteps.clear();
+    return axSteps;
+}
+
+bool Has(const std::vector<std::string>& axSteps, const std::string& szStep)
+{
+    return std::find(axSteps.begin(), axSteps.end(), szStep) != axSteps.end();
+}
+
+// The thread that read the level files in the last level start.
+std::thread::id LoadingThread()
+{
+    for (const StepRecord& r : g_axSteps)
+        if (r.szStep == "LoadLevelFiles")
+            return r.xThread;
+    return {};
+}
+
+class LevelStart : public GameLevel
+{
+protected:
+    void SetUp() override
+    {
+        GameLevel::SetUp();
+        Dosk_Game_Core::s_pfnStepHook = RecordStep;
+    }
+};
+} // namespace
+
+TEST_F(LevelStart, OneLoadingThreadLoadsEveryLevelAndIsJoinedAtTheEnd)
+{
+    EnterLevel("envs\\frontend.wii");
+    const std::thread::id xFirst = LoadingThread();
+    EXPECT_NE(xFirst, std::thread::id());
+    EXPECT_NE(xFirst, std::this_thread::get_id());
+    EXPECT_NE(Orvan_Entity_Server::s_xList.FindLive(DEMO_DISC_FIRST_TIMER), nullptr) << "the level's entities exist";
+    EXPECT_FALSE(Dosk_Game_Core::IsInitialising());
+    TakeSteps();
+
+    // A second level is handed to the same thread, which waits in between.
+    EnterLevel("envs\\LevelA.wii");
+    EXPECT_EQ(LoadingThread(), xFirst);
+    EXPECT_TRUE(Orvan_Thread_System::Platform_IsWorkerRunning());
+
+    Dosk_Game_Core::ShutdownLoadingThread();
+    EXPECT_FALSE(Orvan_Thread_System::Platform_IsWorkerRunning()) << "joined before its event is freed";
+    Dosk_Game_Core::ShutdownLoadingThread();
+}
+
+TEST_F(LevelStart, WithoutALoadingThreadTheLevelLoadsOnTheMainThread)
+{
+    Dosk_Game_Core::ShutdownLoadingThread(); // none yet: nothing happens
+    Console::OS::SetRefuseThreadCreation(true);
+    EnterLevel("envs\\frontend.wii");
+    Console::OS::SetRefuseThreadCreation(false);
+    EXPECT_EQ(LoadingThread(), std::this_thread::get_id());
+    EXPECT_NE(Orvan_Entity_Server::s_xList.FindLive(DEMO_DISC_FIRST_TIMER), nullptr);
+    const std::vector<std::string> axLines = NewConsoleLines();
+    EXPECT_TRUE(std::any_of(axLines.begin(), axLines.end(), [](const std::string& s) {
+        return s.find("loading thread could not be started") != std::string::npos;
+    }));
+
+    // The next level tries again and gets its thread.
+    TakeSteps();
+    EnterLevel("envs\\LevelA.wii");
+    EXPECT_NE(LoadingThread(), std::this_thread::get_id());
+}
+
+TEST_F(LevelStart, TheLoadPageFollowsTheGameTypeAndTheFirstLoad)
+{
+    struct Case
+    {
+        u32 uGameType;
+        const char* pszPage;
+    };
+    // The first load shows the console's own page; later ones the game's.
+    const Case axCases[] = {{0, "GUIMenu\\LoadPage_Nintendo.guiBE"},
+                            {0, "GUIMenu\\loadpage.guiBE"},
+                            {5, "GUIMenu\\LoadPage_DL.guiBE"},
+                            {7, "GUIMenu\\LoadPage_PW.guiBE"},
+                            {6, "GUIMenu\\loadpage.guiBE"}};
+    for (const Case& c : axCases)
+    {
+        Dosk_Settings::s_eGameType = c.uGameType;
+        EnterLevel("envs\\LevelA.wii");
+        const std::vector<std::string> axSteps = TakeSteps();
+        ASSERT_GE(axSteps.size(), 2u);
+        EXPECT_EQ(axSteps[0], "BlackFrames") << c.pszPage;
+        EXPECT_EQ(axSteps[1], c.pszPage);
+    }
+}
+
+TEST_F(LevelStart, OnlyTheFrontEndSkipsTheLevelStartSave)
+{
+    const struct
+    {
+        const char* pszName;
+        bool bSaves;
+    } axCases[] = {{"envs\\frontend.wii", false}, {"ENVS\\FrontEnd.wii", false}, {"envs\\LevelA.wii", true}};
+    for (const auto& c : axCases)
+    {
+        EnterLevel(c.pszName);
+        EXPECT_EQ(Has(TakeSteps(), "Dosk_LoadAndSave::DoSave"), c.bSaves) << c.pszName;
+    }
+}
+
+TEST_F(LevelStart, LocalPlayersTakeCharactersAndASecondPlayersCharacterReturnsToTheAI)
+{
+    // The characters are made before the local players connect.
+    Dosk_ServerEntity_Dorb* pxFree = nullptr;
+    Dosk_ServerEntity_Dorb* pxSecond = nullptr;
+    Dosk_Game_Core::s_pfnStepHook = [](const char* szStep) {
+        RecordStep(szStep);
+        if (std::string(szStep) == "Dosk_ServerEntity_StartPoint::CreatePlayers")
+        {
+            new Dosk_ServerEntity_Dorb(2000);
+            (new Dosk_ServerEntity_Dorb(2001))->SetControllingPlayer(1001);
+        }
+    };
+    EnterLevel("envs\\frontend.wii");
+    pxFree = Dosk_ServerEntity_Dorb::s_xList.FindLive(2000);
+    pxSecond = Dosk_ServerEntity_Dorb::s_xList.FindLive(2001);
+    ASSERT_NE(pxFree, nullptr);
+    ASSERT_NE(pxSecond, nullptr);
+    EXPECT_EQ(pxFree->GetControllingPlayer(), 1000u);
+    EXPECT_EQ(pxSecond->GetControllingPlayer(), 999u);
+    ASSERT_NE(Dosk_Player::s_xList.FindLive(1000), nullptr);
+    EXPECT_EQ(Dosk_Player::s_xList.FindLive(1000)->GetLocalPlayerIndex(), 0u);
+    EXPECT_EQ(Dosk_Player::s_xList.FindLive(1001), nullptr);
+
+    // Two local players keep both seats; the level's end deletes them.
+    Dosk_Settings::SetNumberOfLocalPlayers(2);
+    EnterLevel("envs\\frontend.wii");
+    ASSERT_NE(Dosk_Player::s_xList.FindLive(1001), nullptr);
+    EXPECT_EQ(Dosk_Player::s_xList.FindLive(1001)->GetLocalPlayerIndex(), 1u);
+    LeaveLevel();
+    EXPECT_TRUE(Dosk_Player::s_xList.IsEmpty());
+}
+
+TEST_F(LevelStart, TheCheckpointBlockIsRefusedWhenShortAndRestoresThePlayers)
+{
+    EnterLevel("envs\\frontend.wii");
+    Dosk_Game_Core::s_bIsLevelWon = true;
+
+    Orvan_StaticSaveBlock xShort(24);
+    xShort.Clear(true);
+    xShort.AddData("0123456789abcdef", 16);
+    ASSERT_EQ(xShort.GetUsed(), 24u);
+    EXPECT_FALSE(Dosk_Game_Core::LoadFromBlock(&xShort));
+    EXPECT_TRUE(Dosk_Game_Core::s_bIsLevelWon) << "nothing changed";
+    const Dosk_Player* pxBefore = Dosk_Player::s_xList.FindLive(1000);
+    ASSERT_NE(pxBefore, nullptr);
+
+    // The file magic, one empty chunk and the terminator.
+    Orvan_StaticSaveBlock xBlock(256);
+    ASSERT_TRUE(Dosk_Game_Core::SaveToBlock(&xBlock));
+    EXPECT_EQ(xBlock.GetUsed(), 24u);
+    xBlock.Truncate(Orvan_ProtoSaveBlock::MAGIC_LENGTH);
+    u8 aucChunk[16] = {'P', 'A', 'D', 'D'};
+    Orvan_BE_WriteU32(aucChunk + 4, 16);
+    ASSERT_TRUE(xBlock.AddData(aucChunk, 16));
+    ASSERT_TRUE(xBlock.AddOrvanTerminator());
+    EXPECT_TRUE(Dosk_Game_Core::LoadFromBlock(&xBlock));
+    EXPECT_FALSE(Dosk_Game_Core::s_bIsLevelWon);
+    ASSERT_NE(Dosk_Player::s_xList.FindLive(1000), nullptr) << "the local player is made again";
+
+    Orvan_StaticSaveBlock xFull(16);
+    EXPECT_FALSE(Dosk_Game_Core::SaveToBlock(&xFull)) << "no room for the terminator";
+}
+
+// Every truncation of the level: the start reports it, keeps what loaded and
+// the game goes on.
+TEST_F(LevelStart, ATruncatedLevelStartsWithADiagnostic)
+{
+    const std::vector<u8> xLevel = DemoDisc_MakeLevel();
+    for (size_t uCut = 0; uCut < xLevel.size(); uCut += 5)
+    {
+        const std::string szName = "cut" + std::to_string(uCut) + ".wii";
+        m_xDisc.Write("envs/" + szName, std::vector<u8>(xLevel.begin(), xLevel.begin() + uCut));
+        EnterLevel(("envs\\" + szName).c_str());
+        const std::string szExpected = "Level envs\\" + szName + " could not be loaded";
+        const std::vector<std::string> axLines = ConsoleLines();
+        // The end chunk's id alone ends the file: past it nothing is missing.
+        const bool bComplete = uCut >= xLevel.size() - 12;
+        EXPECT_EQ(std::find(axLines.begin(), axLines.end(), szExpected) != axLines.end(), !bComplete) << szExpected;
+        EXPECT_FALSE(Dosk_Game_Core::IsInitialising());
+        Dosk_Game_Core::Update();
+    }
+    EnterLevel("envs\\frontend.wii");
+    EXPECT_NE(Orvan_Entity_Server::s_xList.FindLive(DEMO_DISC_SECOND_TIMER), nullptr);
+}
+
+int Orvan_Main(int iArgc, const char* const* pszArgv);
+
+// The program on the demo disc: the front end loads on the loading thread and
+// its timers win the level within the frames, the same way on every run.
+TEST(DoskOnTheDemoDisc, TheFrontEndsLogicActsInTheGameLoop)
+{
+    ScratchFolder xDisc;
+    ScratchFolder xNand;
+    ASSERT_TRUE(DemoDisc_Write(xDisc.Path()));
+    const char* const apszArgs[] = {"dosk",  "--headless",         "--frames", "120",
+                                    "--disc", xDisc.Path().c_str(), "--nand",   xNand.Path().c_str()};
+    // Read before shutdown clears the console.
+    static std::vector<std::string> s_axLines;
+    Dosk_Core::s_pfnStepHook = [](const char* szStep) {
+        if (std::string(szStep) == "Dosk_Game_Core::Shutdown")
+            s_axLines = ConsoleLines();
+    };
+    EXPECT_EQ(Orvan_Main(8, apszArgs), Orvan_Platform_CommandLine::PARSE_OK);
+    Dosk_Core::s_pfnStepHook = nullptr;
+    EXPECT_EQ(s_axLines, std::vector<std::string>{"Level won after 0.77 seconds"});
+    EXPECT_FALSE(Orvan_Thread_System::Platform_IsWorkerRunning()) << "the loading thread ended with the program";
+}
