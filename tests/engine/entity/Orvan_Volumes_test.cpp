@@ -40,18 +40,8 @@ protected:
     void SetUp() override
     {
         LogicFixture::SetUp();
-        Orvan_Camera::s_iNumberOfCameras = 2;
-        for (int i = 0; i < 2; ++i)
-        {
-            Orvan_Camera::SetCameraIndex(i);
-            Orvan_Camera::SetCameraActive(false);
-            Orvan_Camera::SetPosition({-5, -5, -5});
-        }
-    }
-    void TearDown() override
-    {
-        Orvan_Camera::s_iNumberOfCameras = 0;
-        LogicFixture::TearDown();
+        for (int i = 0; i < Orvan_Camera::GetNumberOfCameras(); ++i)
+            Camera(i, {-5, -5, -5});
     }
     static TestVolumeTrigger* MakeTrigger(const std::vector<u8>& x)
     {
