@@ -3,7 +3,6 @@
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/entity/Orvan_Chunk_Entity.h"
 #include "engine/entity/Orvan_ClientEntity_CameraVolume.h"
-#include "engine/entity/Orvan_Network.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -42,27 +41,16 @@ void Orvan_ServerEntity_CameraVolume::FillInChunkBuffer(char*& rpcBuffer)
         Orvan_CameraMultiVolume::FillInChunkBuffer_V0(rpcBuffer);
 }
 
-void Orvan_ServerEntity_CameraVolume::Relay(u16 uType) const
-{
-    Orvan_Message* pxMessage = Orvan_Network::CreateMessage(uType, 0, m_uClassification, nullptr);
-    if (!pxMessage)
-        return;
-    pxMessage->uDestination = Orvan_Message::TO_SENDERS_CLIENT;
-    pxMessage->uSender = m_uGUID;
-    pxMessage->UseGuaranteedDelivery();
-    Orvan_Network::Send(pxMessage, true, true);
-}
-
 void Orvan_ServerEntity_CameraVolume::OnActivation()
 {
     m_bActive = true;
-    Relay(MSG_ACTIVATE);
+    SendToClient(MSG_ACTIVATE, true);
 }
 
 void Orvan_ServerEntity_CameraVolume::OnDeactivation()
 {
     m_bActive = false;
-    Relay(MSG_DEACTIVATE);
+    SendToClient(MSG_DEACTIVATE, true);
 }
 
 bool Orvan_ServerEntity_CameraVolume::HandleMessage(const Orvan_Message* pxMessage)

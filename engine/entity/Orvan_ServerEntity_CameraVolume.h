@@ -21,7 +21,4 @@ public:
     void InitialiseFromChunkBuffer(const char*& rpcBuffer) override;
     void OnActivation() override;
     void OnDeactivation() override;
-
-private:
-    void Relay(u16 uType) const;
 };

@@ -2,7 +2,6 @@
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/entity/Orvan_Chunk_Entity.h"
-#include "engine/entity/Orvan_Network.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -27,16 +26,6 @@ void Orvan_ServerEntity_ClientVolumeTrigger::FillInChunkBuffer(char*& rpcBuffer)
         *rpcBuffer++ = 0;
 }
 
-void Orvan_ServerEntity_ClientVolumeTrigger::Relay(u16 uType) const
-{
-    Orvan_Message* pxMessage = Orvan_Network::CreateMessage(uType, 0, m_uClassification, nullptr);
-    if (!pxMessage)
-        return;
-    pxMessage->uDestination = Orvan_Message::TO_SENDERS_CLIENT;
-    pxMessage->uSender = m_uGUID;
-    Orvan_Network::Send(pxMessage, true, true);
-}
+void Orvan_ServerEntity_ClientVolumeTrigger::OnActivation() { SendToClient(MSG_ACTIVATE, false); }
 
-void Orvan_ServerEntity_ClientVolumeTrigger::OnActivation() { Relay(MSG_ACTIVATE); }
-
-void Orvan_ServerEntity_ClientVolumeTrigger::OnDeactivation() { Relay(MSG_DEACTIVATE); }
+void Orvan_ServerEntity_ClientVolumeTrigger::OnDeactivation() { SendToClient(MSG_DEACTIVATE, false); }

@@ -20,7 +20,4 @@ public:
     void OnTrigger() override {}
     void OnUnTrigger() override {}
     void OnDestruction() override {}
-
-private:
-    void Relay(u16 uType) const;
 };

@@ -29,6 +29,22 @@ const Var* VariableOf(u32 uGUID)
     const Var* pxVar = pxClient ? Orvan_CommandConsole_VarRepository::Find(pxClient->GetNameHash()) : nullptr;
     return pxVar && pxVar->m_xData.pValue ? pxVar : nullptr;
 }
+
+// True when the variable already holds the value meant for its type.
+bool Holds(const Var& rxVar, bool bBool, double dInt, f32 fFloat)
+{
+    switch (rxVar.m_eType)
+    {
+    case Var::TYPE_BOOL:
+        return *static_cast<const bool*>(rxVar.m_xData.pValue) == bBool;
+    case Var::TYPE_INT:
+        return *static_cast<const i32*>(rxVar.m_xData.pValue) == dInt;
+    case Var::TYPE_FLOAT:
+        return *static_cast<const f32*>(rxVar.m_xData.pValue) == fFloat;
+    default:
+        return true;
+    }
+}
 } // namespace
 
 Orvan_ServerEntity_ConsoleVar::Orvan_ServerEntity_ConsoleVar(unsigned int uGUID) : Orvan_Entity_Server(uGUID)
@@ -116,48 +132,14 @@ void Orvan_ServerEntity_ConsoleVar::UpdateFromTrackedEntity()
 void Orvan_ServerEntity_ConsoleVar::SetData(int iValue)
 {
     const Var* pxVar = VariableOf(m_uGUID);
-    if (!pxVar)
-        return;
-    bool bSame = true;
-    switch (pxVar->m_eType)
-    {
-    case Var::TYPE_BOOL:
-        bSame = *static_cast<const bool*>(pxVar->m_xData.pValue) == (iValue != 0);
-        break;
-    case Var::TYPE_INT:
-        bSame = *static_cast<const i32*>(pxVar->m_xData.pValue) == iValue;
-        break;
-    case Var::TYPE_FLOAT:
-        bSame = *static_cast<const f32*>(pxVar->m_xData.pValue) == static_cast<f32>(iValue);
-        break;
-    default:
-        break;
-    }
-    if (!bSame)
+    if (pxVar && !Holds(*pxVar, iValue != 0, iValue, static_cast<f32>(iValue)))
         SendChangeMessage(static_cast<f32>(iValue), true);
 }
 
 void Orvan_ServerEntity_ConsoleVar::SetData(float fValue, bool bThrottled)
 {
     const Var* pxVar = VariableOf(m_uGUID);
-    if (!pxVar)
-        return;
-    bool bSame = true;
-    switch (pxVar->m_eType)
-    {
-    case Var::TYPE_BOOL:
-        bSame = *static_cast<const bool*>(pxVar->m_xData.pValue) == (fValue != 0.0f);
-        break;
-    case Var::TYPE_INT:
-        bSame = *static_cast<const i32*>(pxVar->m_xData.pValue) == Orvan_ClientEntity_ConsoleVar::Round(fValue);
-        break;
-    case Var::TYPE_FLOAT:
-        bSame = *static_cast<const f32*>(pxVar->m_xData.pValue) == fValue;
-        break;
-    default:
-        break;
-    }
-    if (!bSame)
+    if (pxVar && !Holds(*pxVar, fValue != 0.0f, Orvan_ClientEntity_ConsoleVar::Round(fValue), fValue))
         SendChangeMessage(fValue, !bThrottled);
 }
 
