@@ -9,7 +9,7 @@ Orvan_ClientEntity_AdvancedVolumeTrigger::Orvan_ClientEntity_AdvancedVolumeTrigg
     : Orvan_ClientEntity_Trigger(uGUID, rpcBuffer)
 {
     if (m_bPartRead)
-        m_bPartRead = m_xVolume.ReadBlock(rpcBuffer, uGUID);
+        m_bPartRead = m_xVolume.ReadBlock(rpcBuffer, uGUID, false);
 }
 
 void Orvan_ClientEntity_AdvancedVolumeTrigger::OnUnTrigger()

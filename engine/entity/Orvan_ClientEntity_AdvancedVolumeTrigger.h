@@ -8,7 +8,7 @@ class Orvan_ClientEntity_AdvancedVolumeTrigger : public Orvan_ClientEntity_Trigg
 {
 public:
     // The client trigger part, then the volume block (old layouts as the
-    // server half reads them).
+    // server half reads them, so that no count is taken from a box).
     Orvan_ClientEntity_AdvancedVolumeTrigger(unsigned int uGUID, const char*& rpcBuffer);
 
     void OnUnTrigger() override;

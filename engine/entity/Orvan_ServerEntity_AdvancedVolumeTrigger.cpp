@@ -9,7 +9,7 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-bool Orvan_VolumeTriggerData::ReadBlock(const char*& rpcBuffer, u32 uGUID)
+bool Orvan_VolumeTriggerData::ReadBlock(const char*& rpcBuffer, u32 uGUID, bool bServerHalf)
 {
     if (!Orvan_Chunk_Entity::HasBytes(rpcBuffer, 4))
     {
@@ -64,7 +64,7 @@ bool Orvan_VolumeTriggerData::ReadBlock(const char*& rpcBuffer, u32 uGUID)
         m_uSettings = Orvan_BE_ReadU32(p + 28);
         m_uTargetGUID = uVersion == 1 ? Orvan_BE_ReadU32(p + 32) : 999;
     }
-    if (uVersion == 2)
+    if (uVersion == 2 && bServerHalf)
         m_uSettings &= ~SETTING_DEACTIVATE_ON_UNTRIGGER;
     if (uVersion <= 3)
         m_uSettings &= ~SETTING_TRIGGER_WHEN_EMPTY;
@@ -165,7 +165,7 @@ Orvan_ServerEntity_AdvancedVolumeTrigger::Orvan_ServerEntity_AdvancedVolumeTrigg
 {
     SetClassification(CLASS_ID);
     if (m_bPartRead)
-        m_bPartRead = m_xVolume.ReadBlock(rpcBuffer, uGUID);
+        m_bPartRead = m_xVolume.ReadBlock(rpcBuffer, uGUID, true);
 }
 
 unsigned int Orvan_ServerEntity_AdvancedVolumeTrigger::GetChunkBufferSize()

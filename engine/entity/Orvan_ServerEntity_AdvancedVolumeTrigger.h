@@ -19,8 +19,9 @@ struct Orvan_VolumeTriggerData
     Orvan_VolumeTriggerData& operator=(const Orvan_VolumeTriggerData&) = delete;
 
     // The block of any version; false (record refused, nothing changed) when
-    // it overruns the buffer or holds a negative count.
-    bool ReadBlock(const char*& rpcBuffer, u32 uGUID);
+    // it overruns the buffer or holds a negative count. Only the server half
+    // drops bit 30 of a version-2 block.
+    bool ReadBlock(const char*& rpcBuffer, u32 uGUID, bool bServerHalf);
     u32 GetBlockSize() const { return 20 + Orvan_OrientedVolume::CHUNK_BYTES * static_cast<u32>(m_iVolumeCount); }
     void FillInBlock(char*& rpcBuffer) const;
     void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const;

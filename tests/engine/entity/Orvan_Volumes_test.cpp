@@ -184,6 +184,13 @@ TEST_F(Volumes, ClientHalfReadsOldLayoutsAndRefusesBadCounts)
     EXPECT_TRUE(c->Contains({1, 1, 1}));
     delete c;
     delete Server<Orvan_ServerEntity_ClientVolumeTrigger>(TRIGGER);
+    // Bit 30 of a version-2 block means nothing only to the server half.
+    ProcessEntity(0, TRIGGER, 40,
+                  Bytes(LevelLogicWriter::TriggerPart(true, {})).U32(2).U32(0).U32(0x60000000).U32(999).I32(0).U32(0));
+    EXPECT_EQ(Server<Orvan_ServerEntity_ClientVolumeTrigger>(TRIGGER)->GetVolume().m_uSettings, 0u);
+    EXPECT_EQ(Client<Orvan_ClientEntity_ClientVolumeTrigger>(TRIGGER)->GetVolume().m_uSettings, 0x40000000u);
+    delete Client<Orvan_ClientEntity_ClientVolumeTrigger>(TRIGGER);
+    delete Server<Orvan_ServerEntity_ClientVolumeTrigger>(TRIGGER);
     for (i32 iCount : {-1, 2})
     {
         ProcessEntity(0, TRIGGER, 40, Bytes(LevelLogicWriter::TriggerPart(true, {})).U32(4).U32(0).U32(0).U32(999).I32(iCount));
