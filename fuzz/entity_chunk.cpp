@@ -8,9 +8,14 @@
 #include "engine/entity/Orvan_Entity_Server.h"
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/entity/Orvan_Network.h"
+#include "engine/entity/Orvan_ClientEntity_CameraVolume.h"
+#include "engine/entity/Orvan_ServerEntity_AdvancedVolumeTrigger.h"
+#include "engine/entity/Orvan_ServerEntity_CameraVolume.h"
+#include "engine/entity/Orvan_ServerEntity_DamageVolume.h"
 #include "engine/entity/Orvan_StaticMessage_System.h"
 #include "fuzz/driver/DoskFuzz.h"
 #include "tools/EntityChunkWriter.h"
+#include "tools/LevelLogicWriter.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +38,32 @@ void SetUp()
 }
 
 const u16 s_auGameIds[] = {0x8001, 0x8009, 0x800C, 0x8022, 0x8027, 0x802A, 0x802B};
+
+class DamageVolume : public Orvan_ServerEntity_DamageVolume
+{
+public:
+    using Orvan_ServerEntity_DamageVolume::Orvan_ServerEntity_DamageVolume;
+    void Update() override {}
+};
+
+// The engine halves that only the game's classes make, over the body.
+void ReadEngineBases(const char* pcBody, u32 uBody)
+{
+    Orvan_Entity_Server::s_pcChunkBufferEnd = pcBody + uBody;
+    const char* p = pcBody;
+    delete new Orvan_ServerEntity_AdvancedVolumeTrigger(6000, p);
+    p = pcBody;
+    delete new Orvan_ClientEntity_CameraVolume(6001, p);
+    p = pcBody;
+    Orvan_ServerEntity_CameraVolume* pxCamera = new Orvan_ServerEntity_CameraVolume(6002);
+    pxCamera->InitialiseFromChunkBuffer(p);
+    delete pxCamera;
+    p = pcBody;
+    DamageVolume* pxDamage = new DamageVolume(6003);
+    pxDamage->InitialiseFromChunkBuffer(p);
+    delete pxDamage;
+    Orvan_Entity_Server::s_pcChunkBufferEnd = nullptr;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -61,6 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         xChunk.Process(pcCopy);
         std::free(pcCopy);
     }
+    char* pcCopy = static_cast<char*>(std::malloc(uBody ? uBody : 1));
+    if (uBody)
+        std::memcpy(pcCopy, xBody.data(), uBody);
+    ReadEngineBases(pcCopy, uBody);
+    std::free(pcCopy);
     // Whatever was made runs a frame, then goes.
     Orvan_Entity_System::Update();
     Orvan_Entity_System::Reset();
@@ -84,5 +120,19 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
     Add(3, {});
     // A version-1 trigger part two bytes short of its active flag.
     Add(2, {0, 0, 0, 1, 0, 1, 0, 2, 0, 3, 0, 4, 9, 9, 0, 0});
+    // The level-logic classes' newest records.
+    using namespace LevelLogicWriter;
+    const Volume xBox = {{0, 1, 0, 1, 0, 1}, {0, 0.5f, 0, 0.5f}};
+    Add(0, ClientVolumeTriggerBuffer(true, {1, 2, 3, 4, 5}, 0x60000000, {xBox, xBox}));
+    Add(2, CameraVolumeBuffer(true, {xBox}, 60));
+    Add(2, CountedTriggerBuffer(true, {}, 1, {{1, 2, 3, 0xC000}}));
+    Add(2, LogicTriggerBuffer(true, 2, 1, 2, 1, {{5001, 0x80000000u}, {5002, 0}}));
+    Add(2, ProxyTriggerBuffer(1, 1, {5001, 5002}));
+    Add(2, TimelineTriggerBuffer(true, 0, {{1, 0.5f, 3, 0x8000}}, 1));
+    Add(2, TemplateBuffer(true, {{1, 2}}, {{1, 3}}));
+    Add(2, SplitterBuffer(true, 0xF, {{1, 0x8000, 2}, {2, 0x8000, 1}}, 0.5f, 1.0f));
+    const f32 afBox[6] = {0, 1, 0, 1, 0, 1};
+    Add(2, DamageVolumeBuffer(afBox, 1.0f, 0x40000000, 1, 1));
+    Add(0, ConsoleVarBuffer(1, "fuzzed", 5001, 1));
     return seeds;
 }

@@ -18,6 +18,7 @@ Orvan_ClientEntity_Activatable::Orvan_ClientEntity_Activatable(unsigned int uGUI
     if (!Orvan_Chunk_Entity::HasBytes(rpcBuffer, 4))
     {
         Orvan_Chunk_Entity::RefuseRecord(uGUID, "activatable part cut short");
+        m_bPartRead = false;
         return;
     }
     const i32 iVersion = Orvan_BE_ReadI32(rpcBuffer);
@@ -29,12 +30,14 @@ Orvan_ClientEntity_Activatable::Orvan_ClientEntity_Activatable(unsigned int uGUI
         if (pcAt == pcServerPart)
         {
             Orvan_Chunk_Entity::RefuseRecord(uGUID, "event table overruns its record");
+            m_bPartRead = false;
             return;
         }
     }
     if (!Orvan_Chunk_Entity::HasBytes(pcAt, 4))
     {
         Orvan_Chunk_Entity::RefuseRecord(uGUID, "activatable part cut short");
+        m_bPartRead = false;
         return;
     }
     m_bActive = Orvan_BE_ReadU32(pcAt) != 0;

@@ -27,4 +27,6 @@ public:
 
 protected:
     bool m_bActive = false;
+    // False when the buffer given to the constructor was refused.
+    bool m_bPartRead = true;
 };

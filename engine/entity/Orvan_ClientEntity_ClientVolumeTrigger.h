@@ -1,12 +1,18 @@
 #pragma once
-// The client half of a client volume trigger. Not built yet: its factory records the call and
-// skips the entity's part of the level data.
-#include "engine/entity/Orvan_Entity_Client.h"
+// The client half of a client volume trigger: occupied while any active game
+// camera is inside the volume; it sends its blocks itself.
+#include "engine/entity/Orvan_ClientEntity_AdvancedVolumeTrigger.h"
 
-class Orvan_ClientEntity_ClientVolumeTrigger : public Orvan_Entity_Client
+class Orvan_ClientEntity_ClientVolumeTrigger : public Orvan_ClientEntity_AdvancedVolumeTrigger
 {
 public:
     static constexpr u16 CLASS_ID = 40;
 
+    // The volume trigger's buffer, then one unread word.
     Orvan_ClientEntity_ClientVolumeTrigger(unsigned int uGUID, const char*& rpcBuffer);
+
+    // A triggered half that has been deactivated untriggers at once.
+    void Update() override;
+    bool SendMessagesOnClient() const override { return true; }
+    bool IsVolumeOccupied() override;
 };

@@ -22,9 +22,12 @@ Orvan_ClientEntity_Trigger::Orvan_ClientEntity_Trigger(unsigned int uGUID, const
     : Orvan_ClientEntity_Activatable(uGUID, rpcBuffer)
 {
     AddToUpdateableList();
+    if (!m_bPartRead)
+        return;
     if (!Orvan_Chunk_Entity::HasBytes(rpcBuffer, PART_BYTES))
     {
         Orvan_Chunk_Entity::RefuseRecord(uGUID, "trigger part cut short");
+        m_bPartRead = false;
         return;
     }
     const char* p = rpcBuffer + 4;

@@ -54,16 +54,19 @@ Orvan_Entity_Server::~Orvan_Entity_Server()
     s_xList.Remove(this);
 }
 
-void Orvan_Entity_Server::SendDestroyToClient() const
+void Orvan_Entity_Server::SendToClient(u16 uType, bool bGuaranteed) const
 {
-    Orvan_Message* pxMessage = Orvan_Network::CreateMessage(MSG_DESTROY, 0, 0, nullptr);
+    Orvan_Message* pxMessage = Orvan_Network::CreateMessage(uType, 0, 0, nullptr);
     if (!pxMessage)
         return;
     pxMessage->uDestination = Orvan_Message::TO_SENDERS_CLIENT;
     pxMessage->uSender = m_uGUID;
-    pxMessage->UseGuaranteedDelivery();
+    if (bGuaranteed)
+        pxMessage->UseGuaranteedDelivery();
     Orvan_Network::Send(pxMessage, true, true);
 }
+
+void Orvan_Entity_Server::SendDestroyToClient() const { SendToClient(MSG_DESTROY, true); }
 
 bool Orvan_Entity_Server::HandleMessage(const Orvan_Message* pxMessage)
 {

@@ -66,6 +66,10 @@ public:
     static Orvan_Combined_List<Orvan_Entity_Server> s_xList;
     static Orvan_Classified_List<Orvan_Entity_Server> s_xUpdateableList;
 
+protected:
+    // A message without payload from this half to its client half.
+    void SendToClient(u16 uType, bool bGuaranteed) const;
+
 private:
     void SendDestroyToClient() const;
     // Reads count and entries; false (nothing changed) when they overrun

@@ -1,12 +1,23 @@
 #pragma once
-// The server half of a client volume trigger. Not built yet: its factory records the call and
-// skips the entity's part of the level data.
-#include "engine/entity/Orvan_Entity_Server.h"
+// The server half of a volume trigger whose test runs on the client (any
+// active game camera inside the volume). It relays activation and
+// deactivation to its client half and keeps the save data.
+#include "engine/entity/Orvan_ServerEntity_AdvancedVolumeTrigger.h"
 
-class Orvan_ServerEntity_ClientVolumeTrigger : public Orvan_Entity_Server
+class Orvan_ServerEntity_ClientVolumeTrigger : public Orvan_ServerEntity_AdvancedVolumeTrigger
 {
 public:
     static constexpr u16 CLASS_ID = 40;
 
+    // The volume trigger's buffer, then one unread word.
     Orvan_ServerEntity_ClientVolumeTrigger(unsigned int uGUID, const char*& rpcBuffer);
+
+    void Update() override {}
+    unsigned int GetChunkBufferSize() override;
+    void FillInChunkBuffer(char*& rpcBuffer) override;
+    void OnActivation() override;
+    void OnDeactivation() override;
+    void OnTrigger() override {}
+    void OnUnTrigger() override {}
+    void OnDestruction() override {}
 };

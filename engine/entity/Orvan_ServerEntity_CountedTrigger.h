@@ -1,12 +1,57 @@
 #pragma once
-// A counted trigger. Not built yet: its factory records the call and
-// skips the entity's part of the level data.
-#include "engine/entity/Orvan_Entity_Server.h"
+// A counter with thresholds: messages raise, lower or set the count, and
+// each armed entry sends its block when the count rises to its threshold.
+#include "engine/entity/Orvan_ServerEntity_Trigger.h"
 
-class Orvan_ServerEntity_CountedTrigger : public Orvan_Entity_Server
+class Orvan_ServerEntity_CountedTrigger : public Orvan_ServerEntity_Trigger
 {
 public:
     static constexpr u16 CLASS_ID = 13;
+    static constexpr u32 CHUNK_VERSION = 2;
+    static constexpr u16 ENTRY_ARMED = 0x8000;
+    static constexpr u16 ENTRY_REPEATING = 0x4000;
+
+    enum : u16
+    {
+        MSG_CLEAR = 14,
+        MSG_SET = 48,
+        MSG_ARM = 49,
+        MSG_DISARM = 50,
+        MSG_SET_THRESHOLD = 51,
+        MSG_ADD = 86,
+    };
+
+    struct Entry
+    {
+        u32 uId;
+        i32 iThreshold;
+        u16 uBlock;
+        u16 uFlags;
+    };
 
     Orvan_ServerEntity_CountedTrigger(unsigned int uGUID, const char*& rpcBuffer);
+    ~Orvan_ServerEntity_CountedTrigger() override;
+
+    bool HandleMessage(const Orvan_Message* pxMessage) override;
+    unsigned int GetChunkBufferSize() override;
+    void FillInChunkBuffer(char*& rpcBuffer) override;
+    void OnTrigger() override;
+    void OnUnTrigger() override;
+    bool IsTriggered() override { return false; }
+
+    // Fires the entries for a change of the count from the first to the second.
+    void TriggerMessages(int iPrevious, int iCurrent);
+
+    i32 GetCount() const { return m_iCount; }
+    u32 GetEntryCount() const { return m_uEntryCount; }
+    const Entry* GetEntries() const { return m_pxEntries; }
+
+private:
+    Entry* FindEntry(u32 uId) const;
+    void Fire(Entry& rxEntry);
+    void ChangeCount(i64 iCount);
+
+    i32 m_iCount = 0;
+    u32 m_uEntryCount = 0;
+    Entry* m_pxEntries = nullptr;
 };

@@ -1,10 +1,46 @@
 #pragma once
-// A proxy trigger. Not built yet: its factory records the call and
-// skips the entity's part of the level data.
-#include "engine/core/Orvan_Types.h"
+// A relay: forwards every message it gets to its members, entities of one
+// classification. Level record and save share one stream form.
+#include "engine/entity/Orvan_Entity_Server.h"
 
-class Orvan_ServerEntity_ProxyTrigger
+#include <vector>
+
+class Orvan_ServerEntity_ProxyTrigger : public Orvan_Entity_Server
 {
 public:
+    static constexpr u16 CLASS_ID = 52;
+    static constexpr i32 CHUNK_VERSION = 1;
+    static constexpr u32 SETTING_ENABLED = 1;
+    // Used when the end of the record is not known.
+    static constexpr u32 RECORD_LIMIT = 10000;
+
+    enum : u16
+    {
+        MSG_ENABLE = 52,
+        MSG_DISABLE = 53,
+        MSG_ADD_MEMBER = 54,
+        MSG_REMOVE_MEMBER = 55,
+        MSG_SET_MEMBER = 56,
+    };
+
+    // Reads the record with the bytes left in the body as its limit.
     static Orvan_ServerEntity_ProxyTrigger* CreateFromChunkBuffer(unsigned int uGUID, const char* pcBuffer);
+
+    bool HandleMessage(const Orvan_Message* pxMessage) override;
+    bool IsFilledFromChunkBuffer() const override { return false; }
+    bool CanBeSavedToChunk() const override { return true; }
+    void ReadFromChunkStream(Orvan_Chunk_Stream& rxStream) override;
+    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+
+    const std::vector<u32>& GetMembers() const { return m_auMembers; }
+
+private:
+    explicit Orvan_ServerEntity_ProxyTrigger(unsigned int uGUID);
+    // Adds a live server entity of the member classification, once; never
+    // 999 or the proxy itself.
+    void AddMember(u32 uGUID);
+
+    i32 m_iMemberClassification = 0;
+    std::vector<u32> m_auMembers;
+    u32 m_uSettings = SETTING_ENABLED;
 };

@@ -1,12 +1,60 @@
 #pragma once
-// A splitter block. Not built yet: its factory records the call and
-// skips the entity's part of the level data.
-#include "engine/entity/Orvan_Entity_Server.h"
+// The level designer's fan-out: when triggered it sends the blocks of all
+// its enabled outputs, of one chosen at random by weight, or of the next in
+// turn; each firing may wait a random delay, and an output may switch
+// itself off after firing.
+#include "engine/entity/Orvan_ServerEntity_Activatable.h"
 
-class Orvan_ServerEntity_SplitterBlock : public Orvan_Entity_Server
+class Orvan_ServerEntity_SplitterBlock : public Orvan_ServerEntity_Activatable
 {
 public:
     static constexpr u16 CLASS_ID = 11;
+    static constexpr u32 CHUNK_VERSION = 6;
+    static constexpr u32 SETTING_RANDOM = 0x1;
+    static constexpr u32 SETTING_ONCE = 0x2;
+    static constexpr u32 SETTING_DELAYED = 0x4;
+    static constexpr u32 SETTING_IN_TURN = 0x8;
+    static constexpr u32 SETTING_IGNORE_DELAYS = 0x100;
+    static constexpr u16 OUTPUT_ENABLED = 0x8000;
+
+    enum : u16
+    {
+        MSG_ENABLE_OUTPUT = 6,
+        MSG_DISABLE_OUTPUT = 7,
+    };
+
+    struct Output
+    {
+        u16 uBlock;
+        u16 uFlags;
+        u32 uWeight;
+    };
 
     Orvan_ServerEntity_SplitterBlock(unsigned int uGUID, const char*& rpcBuffer);
+    ~Orvan_ServerEntity_SplitterBlock() override;
+
+    bool HandleMessage(const Orvan_Message* pxMessage) override;
+    void Update() override;
+    unsigned int GetChunkBufferSize() override;
+    void FillInChunkBuffer(char*& rpcBuffer) override;
+    void OnDeactivation() override;
+    void OnTrigger() override;
+
+    u32 GetSettings() const { return m_uSettings; }
+    u32 GetOutputCount() const { return m_uOutputCount; }
+    const Output* GetOutputs() const { return m_pxOutputs; }
+    const f32* GetPendingDelays() const { return m_pfPending; }
+
+private:
+    bool IsTimed() const;
+    void FireOutput(u32 uIndex);
+    void SendOutput(u32 uIndex);
+
+    f32 m_fMinDelay = 0.0f;
+    f32 m_fMaxDelay = 0.0f;
+    u32 m_uSettings = 0;
+    u32 m_uOutputCount = 0;
+    Output* m_pxOutputs = nullptr;
+    f32* m_pfPending = nullptr;
+    u32 m_uNextOutput = 0;
 };

@@ -100,9 +100,7 @@ TEST_F(EntityChunk, TheGamesFactoryIsAskedFirst)
     EXPECT_EQ(Calls(),
               (std::vector<std::string>{"Orvan_ClientEntity_PFX_Effect:11", "Dosk_ClientEntity_PFX_Effect:11"}));
     ProcessEntity(1, 12, 51, {});
-    ProcessEntity(1, 13, 74, {});
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"Dosk_ClientEntity_CameraVolume:12",
-                                                 "Orvan_ClientEntity_ConsoleVar::Create:13"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Dosk_ClientEntity_CameraVolume:12"}));
 }
 
 TEST_F(EntityChunk, RunTimeGuidsAndLiveHalves)

@@ -1,0 +1,63 @@
+#pragma once
+// Camera volumes: regions of the level in which the game camera takes a
+// mode. The client half holds the boxes, a priority and an owner; the game
+// camera asks FindVolume which volume a point is in.
+#include "engine/entity/Orvan_ClientEntity_Activatable.h"
+#include "engine/entity/Orvan_Hashed_List.h"
+#include "engine/physics/Orvan_OrientedVolume.h"
+
+class Orvan_CameraMultiVolume
+{
+public:
+    static constexpr u32 CHUNK_VERSION = 2;
+    static constexpr i32 DEFAULT_PRIORITY = 50;
+
+    Orvan_CameraMultiVolume() = default;
+    ~Orvan_CameraMultiVolume() { delete[] m_pxVolumes; }
+    Orvan_CameraMultiVolume(const Orvan_CameraMultiVolume&) = delete;
+    Orvan_CameraMultiVolume& operator=(const Orvan_CameraMultiVolume&) = delete;
+
+    unsigned int GetChunkBufferSize() const;
+    void FillInChunkBuffer(char*& rpcBuffer) const;
+    // False (record refused) when the block overruns the buffer.
+    bool InitialiseFromChunkBuffer(const char*& rpcBuffer, u32 uGUID);
+    static bool SkipChunk(const char*& rpcBuffer);
+    static unsigned int GetChunkBufferSize_V0() { return 4; }
+    static void FillInChunkBuffer_V0(char*& rpcBuffer);
+
+    // No boxes: every point.
+    bool Contains(const Orvan_Vector_3& xPoint) const;
+
+    i32 m_iVolumeCount = 0;
+    Orvan_OrientedVolume* m_pxVolumes = nullptr;
+    i32 m_iPriority = DEFAULT_PRIORITY;
+};
+
+class Orvan_ClientEntity_CameraVolume : public Orvan_ClientEntity_Activatable
+{
+public:
+    static constexpr u16 CLASS_ID = 51;
+
+    Orvan_ClientEntity_CameraVolume(unsigned int uGUID, const char*& rpcBuffer);
+    ~Orvan_ClientEntity_CameraVolume() override;
+
+    // 3 and 4 switch the flag; nothing else is taken.
+    bool HandleMessage(const Orvan_Message* pxMessage) override;
+    void Update() override {}
+    virtual void SetOwnerGuid(unsigned int uGUID) { m_uOwnerGUID = uGUID; }
+    virtual unsigned int GetOwnerGuid() { return m_uOwnerGUID; }
+    // True, raising the best priority, when the point is in this volume and
+    // it outranks the best so far for the owner asked for.
+    virtual bool CheckVolume(const Orvan_Vector_3& xPoint, int& riBestPriority, unsigned int uOwnerGUID) const;
+
+    static Orvan_ClientEntity_CameraVolume* FindVolume(const Orvan_Vector_3& xPoint, unsigned int uPreferredGUID,
+                                                       unsigned int uOwnerGUID);
+
+    const Orvan_CameraMultiVolume& GetMultiVolume() const { return m_xVolume; }
+
+    static Orvan_Hashed_List<Orvan_ClientEntity_CameraVolume> s_xList;
+
+protected:
+    Orvan_CameraMultiVolume m_xVolume;
+    u32 m_uOwnerGUID = NO_GUID;
+};

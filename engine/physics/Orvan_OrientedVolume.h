@@ -1,0 +1,22 @@
+#pragma once
+// A box in its own frame, turned about its centre by a quaternion: the shape
+// of volume triggers and camera volumes. Stored as ten f32 (40 bytes).
+#include "engine/core/Orvan_Bounding_Box.h"
+#include "engine/core/Orvan_Quat.h"
+#include "engine/core/Orvan_Vector.h"
+
+class Orvan_OrientedVolume
+{
+public:
+    static constexpr u32 CHUNK_BYTES = 40;
+
+    // Bounds inclusive. An identity-w quaternion tests the box axis-aligned.
+    bool Contains(const Orvan_Vector_3& xPoint) const;
+
+    // Ten big-endian f32: the box, then the quaternion (x, y, z, w).
+    void ReadFromBuffer(const char* pcAt);
+    void WriteToBuffer(char* pcAt) const;
+
+    Orvan_Bounding_Box m_xBox = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    Orvan_Quat m_xRotation = {0.0f, 0.0f, 0.0f, 1.0f};
+};

@@ -1,0 +1,99 @@
+#pragma once
+// Chunk buffers of the level-logic entities (newest versions), for ENTI
+// chunks written by tests, fuzz seeds and the demo disc.
+#include "engine/core/Orvan_Types.h"
+
+#include <string>
+#include <vector>
+
+namespace LevelLogicWriter
+{
+// Appends big-endian words to a byte vector.
+class Bytes
+{
+public:
+    Bytes() = default;
+    explicit Bytes(std::vector<u8> x) : m_x(std::move(x)) {}
+    Bytes& U32(u32 u);
+    Bytes& I32(i32 i) { return U32(static_cast<u32>(i)); }
+    Bytes& U16(u16 u);
+    Bytes& F32(f32 f);
+    Bytes& Raw(const std::vector<u8>& x);
+    const std::vector<u8>& Get() const { return m_x; }
+    operator const std::vector<u8>&() const { return m_x; }
+
+private:
+    std::vector<u8> m_x;
+};
+
+// A box (x min, x max, y min, y max, z min, z max) and a quaternion (x, y, z, w).
+struct Volume
+{
+    f32 afBox[6] = {0, 0, 0, 0, 0, 0};
+    f32 afQuat[4] = {0, 0, 0, 1};
+};
+void PutVolume(Bytes& rx, const Volume& xVolume);
+
+struct Blocks
+{
+    u16 uActivation = 65535, uDeactivation = 65535, uTrigger = 65535, uDestruction = 65535, uUnTrigger = 65535;
+};
+std::vector<u8> TriggerPart(bool bActive, const Blocks& xBlocks);
+
+// Volume trigger (class 20 by the game) and client volume trigger (class 40).
+std::vector<u8> VolumeTriggerBuffer(bool bActive, const Blocks& xBlocks, u32 uMask, u32 uSettings, u32 uTarget,
+                                    const std::vector<Volume>& xVolumes);
+std::vector<u8> ClientVolumeTriggerBuffer(bool bActive, const Blocks& xBlocks, u32 uSettings,
+                                          const std::vector<Volume>& xVolumes);
+// Camera volume (class 51 by the game): the engine's part.
+std::vector<u8> CameraVolumeBuffer(bool bActive, const std::vector<Volume>& xVolumes, i32 iPriority);
+
+// Counted trigger (class 13).
+struct CountEntry
+{
+    u32 uId = 0;
+    i32 iThreshold = 0;
+    u16 uBlock = 65535;
+    u16 uFlags = 0x8000;
+};
+std::vector<u8> CountedTriggerBuffer(bool bActive, const Blocks& xBlocks, i32 iCount,
+                                     const std::vector<CountEntry>& xEntries);
+
+// Logic trigger (class 38): inputs are (GUID, state word).
+std::vector<u8> LogicTriggerBuffer(bool bActive, u32 uOperator, u16 uTrueBlock, u16 uFalseBlock, u32 uSettings,
+                                   const std::vector<std::pair<u32, u32>>& xInputs);
+// Proxy trigger (class 52).
+std::vector<u8> ProxyTriggerBuffer(u32 uSettings, i32 iMemberClassification, const std::vector<u32>& xMembers);
+
+// Timeline trigger (class 42).
+struct TimelineEvent
+{
+    u32 uId = 0;
+    f32 fTime = 0;
+    u16 uBlock = 65535;
+    u16 uFlags = 0x8000;
+};
+std::vector<u8> TimelineTriggerBuffer(bool bActive, f32 fStart, const std::vector<TimelineEvent>& xEvents,
+                                      u32 uSettings);
+
+// Template (class 34): (key, block) tables.
+std::vector<u8> TemplateBuffer(bool bFlag, const std::vector<std::pair<u32, u16>>& xFirst,
+                               const std::vector<std::pair<u32, u16>>& xSecond);
+
+// Splitter block (class 11): outputs are (block, flags, weight); a timed
+// splitter gets pending delays of 0.
+struct SplitterOutput
+{
+    u16 uBlock = 65535;
+    u16 uFlags = 0x8000;
+    u32 uWeight = 1;
+};
+std::vector<u8> SplitterBuffer(bool bActive, u32 uSettings, const std::vector<SplitterOutput>& xOutputs,
+                               f32 fMinDelay, f32 fMaxDelay);
+
+// Damage volume (class 22 by the game).
+std::vector<u8> DamageVolumeBuffer(const f32 (&afBox)[6], f32 fDamage, u32 uFlags, u32 uTarget, u32 uDamageTypes);
+
+// Console-variable entity (class 74): type -1 none, 0 bool, 1 int, 2 float.
+std::vector<u8> ConsoleVarBuffer(i32 iType, const std::string& sName, u32 uTrackedEntity, u32 uOptions);
+} // namespace LevelLogicWriter
