@@ -5,14 +5,12 @@
 // answer stays on its spline.
 #include "engine/core/Orvan_Endian.h"
 #include "engine/entity/Orvan_Chunk_Entity.h"
-#include "engine/entity/Orvan_ClassifiedList_System.h"
 #include "engine/entity/Orvan_Entity_System.h"
-#include "engine/entity/Orvan_Network.h"
 #include "engine/entity/Orvan_ServerNode_LiftSpline.h"
 #include "engine/entity/Orvan_ServerNode_OrientedNode.h"
-#include "engine/entity/Orvan_StaticMessage_System.h"
 #include "engine/files/Orvan_Chunk_Stream.h"
 #include "fuzz/driver/DoskFuzz.h"
+#include "fuzz/driver/DoskFuzzEntities.h"
 #include "tools/NodeChunkWriter.h"
 
 #include <cmath>
@@ -25,20 +23,6 @@ namespace
 constexpr u32 GUID = 5000;
 constexpr size_t MAX_QUERIES = 64;
 const u16 s_auClasses[] = {53, 54, 59, 63, 64, 41};
-
-void Ignore(const Orvan_Message*) {}
-
-void SetUp()
-{
-    static bool s_bDone = false;
-    if (s_bDone)
-        return;
-    s_bDone = true;
-    Orvan_ClassifiedList_System::Initialise();
-    Orvan_Entity_System::Initialise();
-    Orvan_StaticMessage_System::Initialise();
-    Orvan_Network::Initialise(false, true, &Ignore, &Ignore, 1, 1, 1, nullptr);
-}
 
 void Check(bool bHolds)
 {
@@ -68,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 3 || size > 0x20000)
         return 0;
-    SetUp();
+    DoskFuzz_SetUpEntities();
     const u16 uClass = s_auClasses[data[0] % (sizeof s_auClasses / sizeof s_auClasses[0])];
     size_t uRecord = Orvan_BE_ReadU16(data + 1);
     if (uRecord > size - 3)

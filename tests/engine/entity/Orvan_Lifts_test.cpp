@@ -1,18 +1,18 @@
 #include "engine/entity/Orvan_ServerNode_LiftNode.h"
 #include "engine/entity/Orvan_ServerNode_LiftSpline.h"
+#include "tests/engine/entity/LevelLogicTestSupport.h"
 #include "tests/engine/entity/NodeTestSupport.h"
 
 #include <cmath>
 #include <limits>
 
-using namespace LevelTest;
+using namespace LevelLogicTest;
 using namespace NodeTest;
 
 namespace
 {
-constexpr u32 WATCHER = 7000;
-
-class Lifts : public Fixture
+// Block n sends type 100 + n to the watcher.
+class Lifts : public LogicFixture
 {
 };
 
@@ -104,23 +104,14 @@ TEST_F(Lifts, Message72SetsOrClearsTheStopBitAndClearingWins)
 
 TEST_F(Lifts, ArrivalSendsTheBlocksOfEvent11)
 {
-    new Recorder(WATCHER);
-    std::vector<EntityChunkWriter::Block> xBlocks(3);
-    for (u16 b = 1; b <= 2; ++b)
-    {
-        EntityChunkWriter::Message m;
-        m.uType = static_cast<u16>(200 + b);
-        m.uDestination = WATCHER;
-        xBlocks[b] = {m};
-    }
-    ASSERT_EQ(LoadStaticMessages(6, 0, 0, xBlocks), 1);
     NodeChunkWriter::LiftNode xRecord;
     xRecord.xOrientedNode.xNode.xEvents = {{10, 1}, {11, 2}};
     auto* pxNode = Load<Orvan_ServerNode_LiftNode>(63, 6200, NodeChunkWriter::LiftNodeBuffer(xRecord));
     ASSERT_NE(pxNode, nullptr);
     pxNode->SendOnArrivalMessages();
-    EXPECT_EQ(TypesReceived(WATCHER), std::vector<u16>{202});
+    ASSERT_EQ(g_axReceived.size(), 1u);
     EXPECT_EQ(g_axReceived[0].uSender, 6200u);
+    EXPECT_EQ(Fired(), std::vector<u16>{2});
 }
 
 TEST_F(Lifts, ALiftSplineStartsWithTheDefaultGraph)
