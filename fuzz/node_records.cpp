@@ -1,11 +1,13 @@
 // Node, spline, lift node, lift spline and start point records, followed by
 // queries at the distances, proportions and times the input gives. Input:
 // a class byte, a 16-bit big-endian record length, the record, then the
-// queries as big-endian floats. No read may leave the record, and every
-// answer stays on its spline.
+// queries as big-endian floats, which also make the payload of the messages
+// sent to it. No read may leave the record, and every answer stays on its
+// spline.
 #include "engine/core/Orvan_Endian.h"
 #include "engine/entity/Orvan_Chunk_Entity.h"
 #include "engine/entity/Orvan_Entity_System.h"
+#include "engine/entity/Orvan_Network.h"
 #include "engine/entity/Orvan_ServerNode_LiftSpline.h"
 #include "engine/entity/Orvan_ServerNode_OrientedNode.h"
 #include "engine/files/Orvan_Chunk_Stream.h"
@@ -87,6 +89,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const size_t uQueries = (size - 3 - uRecord) / 4;
         for (size_t i = 0; i < uQueries && i < MAX_QUERIES; ++i)
             Query(*pxSpline, Orvan_BE_ReadF32(pucQueries + 4 * i));
+    }
+    // The messages level data sends these classes, with the bytes after the
+    // record as their payload.
+    if (Orvan_Entity_Server* pxEntity = Orvan_Entity_Server::s_xList.FindLive(GUID))
+    {
+        const size_t uLeft = size - 3 - uRecord;
+        const u32 uPayload = static_cast<u32>(uLeft < 8 ? uLeft : 8);
+        for (u16 uType : {72, 66, 67, 3, 4})
+        {
+            Orvan_Message* pxMessage = Orvan_Network::CreateMessage(uType, uPayload, 0, nullptr);
+            if (!pxMessage)
+                continue;
+            if (uPayload)
+                std::memcpy(pxMessage->GetData(), data + 3 + uRecord, uPayload);
+            pxMessage->uDestination = GUID;
+            pxMessage->uSender = GUID;
+            pxEntity->HandleMessage(pxMessage);
+            Orvan_Network::DestroyMessage(pxMessage);
+        }
     }
     delete pxOriented;
     Orvan_Entity_System::Reset();
