@@ -23,7 +23,6 @@ bool Orvan_Platform_CommandLine::s_bHeadless = false;
 i64 Orvan_Platform_CommandLine::s_iFrameLimit = -1;
 u64 Orvan_Platform_CommandLine::s_uFramesRun = 0;
 std::vector<std::string> Orvan_Platform_CommandLine::s_axConsoleCommands;
-std::vector<std::string> Orvan_Platform_CommandLine::s_axEndCommands;
 
 namespace
 {
@@ -100,7 +99,7 @@ void Orvan_Platform_CommandLine::PrintUsage()
 {
     std::fprintf(stderr,
                  "usage: dosk [--disc DIR] [--nand DIR] [--headless] [--frames N] "
-                 "[--language CODE] [--at-end COMMAND ...] [+COMMAND ...]\n");
+                 "[--language CODE] [+COMMAND ...]\n");
 }
 
 int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
@@ -113,7 +112,6 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
     s_iFrameLimit = -1;
     s_uFramesRun = 0;
     s_axConsoleCommands.clear();
-    s_axEndCommands.clear();
 
     for (int i = 1; i < iArgc; ++i)
     {
@@ -133,8 +131,7 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
             s_bHeadless = true;
         }
         else if (std::strcmp(szArg, "--disc") == 0 || std::strcmp(szArg, "--nand") == 0 ||
-                 std::strcmp(szArg, "--frames") == 0 || std::strcmp(szArg, "--language") == 0 ||
-                 std::strcmp(szArg, "--at-end") == 0)
+                 std::strcmp(szArg, "--frames") == 0 || std::strcmp(szArg, "--language") == 0)
         {
             if (!bHasValue)
             {
@@ -148,14 +145,6 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
             else if (std::strcmp(szArg, "--nand") == 0)
             {
                 s_szNandRoot = szValue;
-            }
-            else if (std::strcmp(szArg, "--at-end") == 0)
-            {
-                if (*szValue == '\0')
-                {
-                    return Refuse("--at-end needs a console command%s", nullptr);
-                }
-                s_axEndCommands.emplace_back(szValue);
             }
             else if (std::strcmp(szArg, "--frames") == 0)
             {

@@ -1,7 +1,6 @@
 #pragma once
 // What a PC needs to start the game: the disc and save folders, headless
-// runs, a frame limit, the language, and console commands to run at start-up
-// and when the run ends.
+// runs, a frame limit, the language, and console commands to run at start-up.
 #include <string>
 #include <vector>
 
@@ -36,7 +35,4 @@ public:
     static u64 s_uFramesRun;
     // "+COMMAND" arguments, without the '+', for the command console.
     static std::vector<std::string> s_axConsoleCommands;
-    // "--at-end COMMAND" arguments: run once the frame limit or a stop ends
-    // the run, while the level is still up.
-    static std::vector<std::string> s_axEndCommands;
 };

@@ -48,17 +48,12 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
     // The game runs until it has quit; the frame limit and the stop signals
     // ask it to quit. Lines typed into standard input run at the start of a step.
     Orvan_Platform_CommandConsole::ExecutePendingInput();
-    bool bEnding = false;
     while (Dosk_Core::MainLoop() != 0)
     {
         Orvan_Platform_CommandConsole::ExecutePendingInput();
         Orvan_Platform_CommandLine::EndFrame(Dosk_Core::s_eGameState == DOSK_GAMESTATE_INGAME);
         if (!Orvan_Platform_CommandLine::BeginFrame())
         {
-            // The level is still up until the quit is taken.
-            if (!bEnding)
-                Orvan_Platform_CommandConsole::RunCommands(Orvan_Platform_CommandLine::s_axEndCommands);
-            bEnding = true;
             Dosk_Core::RequestState(DOSK_GAMESTATE_QUIT);
         }
     }

@@ -121,8 +121,6 @@ TEST_F(MainBody, ArgumentsAreCheckedBeforeAnythingStarts)
         {{"--language", "english"}, 2},
         {{"--language", "e1"}, 2},
         {{"+"}, 2},
-        {{"--at-end"}, 2},
-        {{"--at-end", ""}, 2},
         {{"--disc", szMissing, "--nand", m_szFolder}, 2},
         {{"--disc", m_szFolder, "--nand", szMissing}, 2},
         {{"--help"}, 0},
@@ -138,10 +136,9 @@ TEST_F(MainBody, ArgumentsAreCheckedBeforeAnythingStarts)
 TEST_F(MainBody, SettingsReachTheConsoleLayer)
 {
     ASSERT_EQ(Orvan_Platform_CommandLine::Parse(
-                  13, std::vector<const char*>{"dosk", "--disc", m_szFolder.c_str(), "--nand", m_szFolder.c_str(),
-                                               "--language", "fr", "+Render.Enable.Sky 0", "--at-end", "ListVars",
-                                               "+quit", "--at-end", "Game.TimeScale"}
-                          .data()),
+                  9, std::vector<const char*>{"dosk", "--disc", m_szFolder.c_str(), "--nand", m_szFolder.c_str(),
+                                              "--language", "fr", "+Render.Enable.Sky 0", "+quit"}
+                         .data()),
               Orvan_Platform_CommandLine::PARSE_OK);
     EXPECT_EQ(Console::SC::GetLanguage(), Console::SC::LANGUAGE_FRENCH);
     EXPECT_EQ(Console::NAND::GetHostDirectory(), m_szFolder);
@@ -151,7 +148,6 @@ TEST_F(MainBody, SettingsReachTheConsoleLayer)
     EXPECT_FALSE(xSettings.bHeadless);
     EXPECT_EQ(Orvan_Platform_CommandLine::s_axConsoleCommands,
               (std::vector<std::string>{"Render.Enable.Sky 0", "quit"}));
-    EXPECT_EQ(Orvan_Platform_CommandLine::s_axEndCommands, (std::vector<std::string>{"ListVars", "Game.TimeScale"}));
 }
 
 TEST(BuildTimeAndDate, IsTimeCommaMonthPaddedDayYear)

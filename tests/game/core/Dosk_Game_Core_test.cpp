@@ -298,24 +298,25 @@ TEST_F(LevelStart, TheFrontEndsTimerCountsUpThenItsVariableIsSetAndTheLevelWon)
 
 int Orvan_Main(int iArgc, const char* const* pszArgv);
 
-// The program on the demo disc: the front end loads on the loading thread, its
-// logic wins the level within the frames and the end of the run shows the
-// level's variable.
+// The program on the demo disc: the front end loads on the loading thread and
+// its logic sets the level's variable and wins the level within the frames.
 TEST(DoskOnTheDemoDisc, TheFrontEndsLogicActsInTheGameLoop)
 {
     ScratchFolder xDisc;
     ScratchFolder xNand;
     ASSERT_TRUE(DemoDisc_Write(xDisc.Path()));
-    const char* const apszArgs[] = {"dosk",     "--headless",         "--frames", "120",
-                                    "--disc",   xDisc.Path().c_str(), "--nand",   xNand.Path().c_str(),
-                                    "--at-end", "FrontEnd.Counter"};
-    // Read before shutdown clears the console.
+    const char* const apszArgs[] = {"dosk",   "--headless",         "--frames", "120",
+                                    "--disc", xDisc.Path().c_str(), "--nand",   xNand.Path().c_str()};
+    // Read while the level is still loaded, before shutdown clears the console.
     static std::vector<std::string> s_axLines;
     Dosk_Core::s_pfnStepHook = [](const char* szStep) {
         if (std::string(szStep) == "Dosk_Game_Core::Shutdown")
+        {
+            Orvan_CommandConsole::Execute(u"FrontEnd.Counter", nullptr, nullptr);
             s_axLines = ConsoleLines();
+        }
     };
-    EXPECT_EQ(Orvan_Main(10, apszArgs), Orvan_Platform_CommandLine::PARSE_OK);
+    EXPECT_EQ(Orvan_Main(8, apszArgs), Orvan_Platform_CommandLine::PARSE_OK);
     Dosk_Core::s_pfnStepHook = nullptr;
     EXPECT_EQ(s_axLines, (std::vector<std::string>{"Level won after 1.02 seconds", "FrontEnd.Counter: 4"}));
     EXPECT_FALSE(Orvan_Thread_System::Platform_IsWorkerRunning()) << "the loading thread ended with the program";
@@ -328,11 +329,11 @@ TEST(DoskOnTheDemoDisc, EveryRunPrintsTheSame)
     ScratchFolder xNand;
     ASSERT_TRUE(DemoDisc_Write(xDisc.Path()));
     const std::string szCommand = std::string(DOSK_BINARY_DIR) + "/dosk --headless --frames 120 --disc '" +
-                                  xDisc.Path() + "' --nand '" + xNand.Path() + "' --at-end FrontEnd.Counter 2>&1";
+                                  xDisc.Path() + "' --nand '" + xNand.Path() + "' 2>&1";
     std::string szFirst;
     std::string szSecond;
     ASSERT_EQ(RunShellCommand(szCommand, szFirst), 0) << szFirst;
     ASSERT_EQ(RunShellCommand(szCommand, szSecond), 0) << szSecond;
     EXPECT_EQ(szFirst, szSecond);
-    EXPECT_NE(szFirst.find("\nLevel won after 1.02 seconds\nFrontEnd.Counter: 4\n"), std::string::npos) << szFirst;
+    EXPECT_NE(szFirst.find("\nLevel won after 1.02 seconds\n"), std::string::npos) << szFirst;
 }
