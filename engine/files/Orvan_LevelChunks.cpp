@@ -99,11 +99,9 @@ int Orvan_Chunk_ResourceFileList::Process(int iFile) const
 int Orvan_Chunk_StartPosition::Process(int iFile) const
 {
     Orvan_Environment* pxEnvironment = Orvan_Environment_System::s_pxCurrentEnvironment;
+    // Without an environment (no module list loaded) there is nothing to place.
     if (!pxEnvironment)
-    {
-        Orvan_CommandConsole::Printf("STPS: no environment to take the start position");
         return 0;
-    }
     Orvan_Chunk_File_Stream xFile(iFile);
     Orvan_Chunk_Bounded_Stream xBody(xFile, BodyLength(*this, HEADER_LENGTH));
     u32 uIndex = 0;
