@@ -289,3 +289,29 @@ TEST_F(Modules, RenderingFollowsTheEnvironmentSwitch)
     EXPECT_EQ(s_iCalls, 1);
     EXPECT_EQ(Orvan_GX_Environment::s_uRenderCalls, 1u);
 }
+
+// The module tree's box query decodes each child from its parent's box.
+TEST_F(Modules, TheModuleTreeFindsLeavesByTheirQuantisedBoxes)
+{
+    static std::vector<unsigned int> s_xItems;
+    auto Query = [](const Orvan_LBAABB_Tree& t, const Orvan_Bounding_Box& b) {
+        s_xItems.clear();
+        t.TestTreeWithBB(b, [](unsigned int u) { s_xItems.push_back(u); }, 0);
+        return s_xItems;
+    };
+    Orvan_LBAABB_Tree xTree;
+    xTree.m_xRootBox = {0, 127, 0, 127, 0, 127};
+    EXPECT_EQ(Query(xTree, Cube(127, 127, 127, 0)), std::vector<unsigned int>{0}) << "one leaf: the root box";
+    EXPECT_EQ(Query(xTree, Cube(200, 0, 0, 1)), std::vector<unsigned int>{});
+
+    // Child A keeps x up to 127 - 63 = 64, child B starts x at 64.
+    xTree.m_uNodeCount = 1;
+    xTree.m_pxNodes = new Orvan_LBAABB_Tree_Double_Node[1]();
+    xTree.m_pxNodes[0].m_aucBytes[0] = 0xC1;
+    xTree.m_pxNodes[0].m_aucBytes[3] = 64;
+    EXPECT_EQ(Query(xTree, {10, 20, 0, 1, 0, 1}), std::vector<unsigned int>{0});
+    EXPECT_EQ(Query(xTree, {100, 110, 0, 1, 0, 1}), std::vector<unsigned int>{1});
+    EXPECT_EQ(Query(xTree, {63.9f, 64.1f, 0, 1, 0, 1}), (std::vector<unsigned int>{0, 1})) << "found B, A; told A, B";
+    xTree.m_pxNodes[0].m_aucBytes[4] = 0x80; // B's y maximum drops by 128/127 of the extent
+    EXPECT_EQ(Query(xTree, {100, 110, 0, 1, 0, 1}), std::vector<unsigned int>{});
+}
