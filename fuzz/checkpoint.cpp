@@ -10,39 +10,17 @@
 #include "engine/files/Orvan_LoadAndSave.h"
 #include "engine/files/Orvan_SaveBlock.h"
 #include "fuzz/driver/DoskFuzz.h"
+#include "fuzz/driver/DoskFuzzEntities.h"
 #include "tools/EntityChunkWriter.h"
 
 #include <cstdlib>
 #include <vector>
 
-namespace
-{
-void Ignore(const Orvan_Message*) {}
-
-void SetUp()
-{
-    static bool s_bDone = false;
-    if (s_bDone)
-        return;
-    s_bDone = true;
-    Orvan_ClassifiedList_System::Initialise();
-    Orvan_Entity_System::Initialise();
-    Orvan_StaticMessage_System::Initialise();
-    Orvan_Network::Initialise(false, true, &Ignore, &Ignore, 1, 1, 1, nullptr);
-    std::atexit([] {
-        Orvan_Entity_System::Shutdown();
-        Orvan_StaticMessage_System::Shutdown();
-        Orvan_Network::Shutdown();
-        Orvan_ClassifiedList_System::Shutdown();
-    });
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 0x10000)
         return 0;
-    SetUp();
+    DoskFuzz_SetUpEntities();
     // A block of exactly the used size, so that any read past it is caught.
     Orvan_StaticSaveBlock xBlock(static_cast<int>(Orvan_ProtoSaveBlock::MAGIC_LENGTH + size));
     xBlock.AddData(data, static_cast<int>(size));
@@ -52,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
 std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
 {
-    SetUp();
+    DoskFuzz_SetUpEntities();
     // A saved level: two time triggers, one delayed message.
     for (u32 uGUID : {300u, 301u})
     {

@@ -478,31 +478,19 @@ int Orvan_Chunk_Navigation::Process(Orvan_Chunk_Stream& rxStream) const
     }
     Orvan_ChunkLoading_System::YieldBackgroundProcessing();
 
-    // Lists the engine reads past.
-    if (m_uFlags & 1)
+    // Lists the engine reads past, by flag: points (with a word each from
+    // version 13), 8-byte and 24-byte records.
+    const u32 auListFlags[] = {1, 4, 2};
+    const u32 auListBytes[] = {uVersion >= 13 ? 16u : 12u, 8, 24};
+    for (int i = 0; i < 3; ++i)
     {
+        if (!(m_uFlags & auListFlags[i]))
+            continue;
         u32 n = 0;
         xBody >> n;
-        const u32 uBytes = uVersion >= 13 ? 16 : 12;
-        if (!xBody.Fits(n, uBytes))
-            return RefuseNavigation("the point list does not fit the chunk", n);
-        xBody.Skip(n * uBytes);
-    }
-    if (m_uFlags & 4)
-    {
-        u32 n = 0;
-        xBody >> n;
-        if (!xBody.Fits(n, 8))
-            return RefuseNavigation("the 8-byte list does not fit the chunk", n);
-        xBody.Skip(n * 8);
-    }
-    if (m_uFlags & 2)
-    {
-        u32 n = 0;
-        xBody >> n;
-        if (!xBody.Fits(n, 24))
-            return RefuseNavigation("the 24-byte list does not fit the chunk", n);
-        xBody.Skip(n * 24);
+        if (!xBody.Fits(n, auListBytes[i]))
+            return RefuseNavigation("a list does not fit the chunk", n);
+        xBody.Skip(n * auListBytes[i]);
     }
     if (xBody.HasFailed())
         return RefuseNavigation("the chunk breaks off", 0);

@@ -6,6 +6,7 @@
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/physics/Orvan_AABB_Tree.h"
+#include "tests/engine/entity/LevelEntityTestSupport.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/TestDisc.h"
 #include "tools/LevelChunkWriter.h"
@@ -45,14 +46,10 @@ protected:
     // does: the header read, the file positioned at the body.
     template <class T> int Run(ChunkFileWriter& rxWriter, u32 uHeaderLength)
     {
+        // The file holds the body and whatever follows the chunk.
         const std::vector<u8> x = rxWriter.Finish(false);
-        T xChunk;
-        xChunk.m_uID = Orvan_BE_ReadU32(&x[0]);
-        xChunk.m_uSize = Orvan_BE_ReadU32(&x[4]);
-        xChunk.m_uVersion = Orvan_BE_ReadU32(&x[8]);
-        xChunk.m_uFlags = Orvan_BE_ReadU32(&x[12]);
-        for (u32 i = 0; 16 + 4 * i < uHeaderLength; ++i)
-            xChunk.m_auExtra[i] = Orvan_BE_ReadU32(&x[16 + 4 * i]);
+        std::vector<char> xBody;
+        T xChunk = LevelTest::HeaderOf<T>(x, uHeaderLength, xBody);
         m_xDisc.Write("chunk.bin", std::vector<u8>(x.begin() + uHeaderLength, x.end()));
         const int iFile = Orvan_FileAccess::Open("chunk.bin");
         EXPECT_GE(iFile, 0);

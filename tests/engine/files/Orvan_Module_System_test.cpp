@@ -8,6 +8,7 @@
 #include "engine/physics/Orvan_LBAABB_Tree.h"
 #include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Render.h"
+#include "tests/engine/entity/LevelEntityTestSupport.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tools/LevelChunkWriter.h"
 
@@ -31,19 +32,25 @@ struct ModuleSpec
 
 Orvan_Module_Handler& Handler() { return Orvan_Module_System::s_xHandler; }
 
+// Runs the MLIN chunk at the start of the bytes through the reader; the
+// stream's position after it in *puRead.
+int ProcessLinks(const std::vector<u8>& x, u32* puRead = nullptr)
+{
+    std::vector<char> xUnused;
+    Orvan_Chunk_ModuleLinking xChunk = LevelTest::HeaderOf<Orvan_Chunk_ModuleLinking>(x, 20, xUnused);
+    Orvan_Chunk_Memory_Stream xBody(static_cast<const void*>(x.data() + 20), static_cast<u32>(x.size() - 20));
+    const int iResult = xChunk.Process(xBody);
+    if (puRead)
+        *puRead = xBody.GetPosition();
+    return iResult;
+}
+
 // Runs an MLIN chunk of the writer through the reader.
 int LoadLinks(const std::vector<std::vector<u32>>& xLinks, u32 uVersion = 1)
 {
     ChunkFileWriter xWriter;
     LevelChunkWriter::AddModuleLinks(xWriter, xLinks, uVersion);
-    const std::vector<u8> x = xWriter.Finish(false);
-    Orvan_Chunk_ModuleLinking xChunk;
-    xChunk.m_uID = Orvan_BE_ReadU32(&x[0]);
-    xChunk.m_uSize = Orvan_BE_ReadU32(&x[4]);
-    xChunk.m_uVersion = Orvan_BE_ReadU32(&x[8]);
-    xChunk.m_auExtra[0] = Orvan_BE_ReadU32(&x[16]);
-    Orvan_Chunk_Memory_Stream xBody(static_cast<const void*>(x.data() + 20), static_cast<u32>(x.size() - 20));
-    return xChunk.Process(xBody);
+    return ProcessLinks(xWriter.Finish(false));
 }
 
 std::vector<u32> Links(int i)
@@ -152,16 +159,11 @@ TEST_F(Modules, LinkCountsBeyondTheChunkAreRefused)
         for (u32 u : c.xWords)
             xWriter.Body() << u;
         xWriter.EndChunk();
-        const std::vector<u8> x = xWriter.Finish(false);
-        Orvan_Chunk_ModuleLinking xChunk;
-        xChunk.m_uSize = Orvan_BE_ReadU32(&x[4]);
-        xChunk.m_uVersion = 1;
-        xChunk.m_auExtra[0] = c.uEntries;
-        Orvan_Chunk_Memory_Stream xBody(static_cast<const void*>(x.data() + 20), static_cast<u32>(x.size() - 20));
         NewConsoleLines();
-        EXPECT_EQ(xChunk.Process(xBody), 1);
+        u32 uRead = 0;
+        EXPECT_EQ(ProcessLinks(xWriter.Finish(false), &uRead), 1);
         EXPECT_EQ(NewConsoleLines().size(), 1u);
-        EXPECT_EQ(xBody.GetPosition(), c.uRead);
+        EXPECT_EQ(uRead, c.uRead);
     }
     EXPECT_EQ(Links(0), std::vector<u32>{1}) << "the entry that fitted";
     EXPECT_EQ(Links(1), std::vector<u32>{});
