@@ -103,7 +103,10 @@ bool Orvan_LoadAndSave::LoadFromBuffer(const Orvan_ProtoSaveBlock& rxBlock, bool
     {
         // Reading stops at the used bytes, also when the terminator did not fit.
         if (pcEnd - pcAt < 4)
-            return Refuse(0, "end missing");
+        {
+            Orvan_CommandConsole::Printf("Checkpoint: the block ends without its terminator");
+            return false;
+        }
         const u32 uID = Orvan_BE_ReadU32(pcAt);
         if (uID == 0)
             return true;
