@@ -32,6 +32,33 @@ void Orvan_AI_Navigation_Handler::Reset()
     m_pxWaypointTree = nullptr;
 }
 
+void Orvan_AI_Navigation_Handler::TakeFrom(Orvan_AI_Navigation_Handler& rxOther)
+{
+    if (&rxOther == this)
+        return;
+    Reset();
+    m_bNavigationPresent = rxOther.m_bNavigationPresent;
+    m_uWaypointCount = rxOther.m_uWaypointCount;
+    m_pxWaypoints = rxOther.m_pxWaypoints;
+    m_uConnectionCount = rxOther.m_uConnectionCount;
+    m_pxConnections = rxOther.m_pxConnections;
+    m_pucWeights = rxOther.m_pucWeights;
+    m_pxCoverData = rxOther.m_pxCoverData;
+    m_uCoverIndexCount = rxOther.m_uCoverIndexCount;
+    m_puCoverIndices = rxOther.m_puCoverIndices;
+    m_uCoverpointCount = rxOther.m_uCoverpointCount;
+    m_pxCoverpoints = rxOther.m_pxCoverpoints;
+    m_pxWaypointTree = rxOther.m_pxWaypointTree;
+    rxOther.m_pxWaypoints = nullptr;
+    rxOther.m_pxConnections = nullptr;
+    rxOther.m_pucWeights = nullptr;
+    rxOther.m_pxCoverData = nullptr;
+    rxOther.m_puCoverIndices = nullptr;
+    rxOther.m_pxCoverpoints = nullptr;
+    rxOther.m_pxWaypointTree = nullptr;
+    rxOther.Reset();
+}
+
 void Orvan_AI_Navigation_System::Initialise() { Reset(); }
 
 void Orvan_AI_Navigation_System::Reset()

@@ -49,6 +49,8 @@ public:
 
     // Frees the level's graph.
     void Reset();
+    // Frees this graph and takes the other's; the other is left empty.
+    void TakeFrom(Orvan_AI_Navigation_Handler& rxOther);
     // Sizes the route search for the waypoints just loaded; no search yet.
     void InitialiseAStarStorage() {}
 

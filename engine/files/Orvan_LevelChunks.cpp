@@ -260,44 +260,6 @@ int Orvan_Chunk_ResourceFile::LoadSoundPropertiesFromResource(int iFile)
 
 namespace
 {
-// What a NAV1 chunk builds before it is handed over; freed unless handed.
-struct NavigationData
-{
-    NavigationData() = default;
-    NavigationData(const NavigationData&) = delete;
-    NavigationData& operator=(const NavigationData&) = delete;
-    ~NavigationData()
-    {
-        delete[] pxWaypoints;
-        delete[] pxConnections;
-        delete[] pucWeights;
-        delete[] pxCoverData;
-        delete[] puCoverIndices;
-        delete[] pxCoverpoints;
-        delete pxTree;
-    }
-    Orvan_AI_NavVertex* pxWaypoints = nullptr;
-    Orvan_AI_NavConnection* pxConnections = nullptr;
-    u8* pucWeights = nullptr;
-    Orvan_AI_PerVertexCoverpointData* pxCoverData = nullptr;
-    u16* puCoverIndices = nullptr;
-    Orvan_AI_Coverpoint* pxCoverpoints = nullptr;
-    Orvan_AABB_Tree* pxTree = nullptr;
-    u32 uConnectionCount = 0;
-    u32 uCoverIndexCount = 0;
-
-    // Hands everything over: nothing is freed any more.
-    void Release()
-    {
-        pxWaypoints = nullptr;
-        pxConnections = nullptr;
-        pucWeights = nullptr;
-        pxCoverData = nullptr;
-        puCoverIndices = nullptr;
-        pxCoverpoints = nullptr;
-        pxTree = nullptr;
-    }
-};
 
 // The cost times 100 cut toward zero; NaN gives 0 and a value beyond i32 its limit.
 i32 CostToInt(f32 fCost)
@@ -339,18 +301,19 @@ int Orvan_Chunk_Navigation::Process(Orvan_Chunk_Stream& rxStream) const
 
     ResourceScope xScope(RESOURCE_NAVIGATION);
     Orvan_Chunk_Bounded_Stream xBody(rxStream, BodyLength(*this, HEADER_LENGTH));
-    NavigationData xData;
+    // Built aside and handed over whole; freed with it when refused.
+    Orvan_AI_Navigation_Handler xData;
 
     // Waypoints.
     const u32 uWaypointBytes = 16 + (uVersion < 11 ? 4 : 0) + 4 + (uVersion == 14 ? 1 : 0);
     if (!xBody.Fits(uWaypoints, uWaypointBytes))
         return RefuseNavigation("waypoints do not fit the chunk", uWaypoints);
-    if (uWaypoints && !(xData.pxWaypoints = new (std::nothrow) Orvan_AI_NavVertex[uWaypoints]))
+    if (uWaypoints && !(xData.m_pxWaypoints = new (std::nothrow) Orvan_AI_NavVertex[uWaypoints]))
         return 0;
     u64 uLinked = 0;
     for (u32 i = 0; i < uWaypoints; ++i)
     {
-        Orvan_AI_NavVertex& rxVertex = xData.pxWaypoints[i];
+        Orvan_AI_NavVertex& rxVertex = xData.m_pxWaypoints[i];
         xBody >> rxVertex.m_xPosition >> rxVertex.m_fRadius;
         if (uVersion < 11)
             xBody.Skip(4);
@@ -373,12 +336,12 @@ int Orvan_Chunk_Navigation::Process(Orvan_Chunk_Stream& rxStream) const
         return RefuseNavigation("connections do not fit the chunk", uConnections);
     if (uLinked > uConnections)
         return RefuseNavigation("waypoints name more connections than there are", uConnections);
-    if (uConnections && !(xData.pxConnections = new (std::nothrow) Orvan_AI_NavConnection[uConnections]))
+    if (uConnections && !(xData.m_pxConnections = new (std::nothrow) Orvan_AI_NavConnection[uConnections]))
         return 0;
-    xData.uConnectionCount = uConnections;
+    xData.m_uConnectionCount = uConnections;
     for (u32 i = 0; i < uConnections; ++i)
     {
-        Orvan_AI_NavConnection& rxConnection = xData.pxConnections[i];
+        Orvan_AI_NavConnection& rxConnection = xData.m_pxConnections[i];
         f32 fCost = 0.0f;
         rxConnection.m_uTarget = 0;
         rxConnection.m_uFlags = 0;
@@ -392,7 +355,7 @@ int Orvan_Chunk_Navigation::Process(Orvan_Chunk_Stream& rxStream) const
     }
     Orvan_ChunkLoading_System::YieldBackgroundProcessing();
 
-    if (uWaypoints && !(xData.pucWeights = new (std::nothrow) u8[uWaypoints]()))
+    if (uWaypoints && !(xData.m_pucWeights = new (std::nothrow) u8[uWaypoints]()))
         return 0;
 
     // Cover points.
@@ -400,16 +363,16 @@ int Orvan_Chunk_Navigation::Process(Orvan_Chunk_Stream& rxStream) const
     {
         if (!xBody.Fits(uWaypoints, (uVersion < 11 ? 4 : 0) + 2))
             return RefuseNavigation("cover records do not fit the chunk", uWaypoints);
-        if (uWaypoints && !(xData.pxCoverData = new (std::nothrow) Orvan_AI_PerVertexCoverpointData[uWaypoints]))
+        if (uWaypoints && !(xData.m_pxCoverData = new (std::nothrow) Orvan_AI_PerVertexCoverpointData[uWaypoints]))
             return 0;
         u64 uCovered = 0;
         for (u32 i = 0; i < uWaypoints; ++i)
         {
             if (uVersion < 11)
                 xBody.Skip(4);
-            xBody >> xData.pxCoverData[i].m_uCoverIndexCount;
+            xBody >> xData.m_pxCoverData[i].m_uCoverIndexCount;
             xBody.SkipToAlignment();
-            uCovered += xData.pxCoverData[i].m_uCoverIndexCount;
+            uCovered += xData.m_pxCoverData[i].m_uCoverIndexCount;
             Orvan_ChunkLoading_System::YieldBackgroundProcessing();
         }
         u32 uIndices = 0;
@@ -422,21 +385,21 @@ int Orvan_Chunk_Navigation::Process(Orvan_Chunk_Stream& rxStream) const
             return RefuseNavigation("waypoints name more cover indices than there are", uIndices);
         if (!xBody.Fits(uCoverpoints, 16))
             return RefuseNavigation("cover points do not fit the chunk", uCoverpoints);
-        if (uIndices && !(xData.puCoverIndices = new (std::nothrow) u16[uIndices]))
+        if (uIndices && !(xData.m_puCoverIndices = new (std::nothrow) u16[uIndices]))
             return 0;
-        xData.uCoverIndexCount = uIndices;
+        xData.m_uCoverIndexCount = uIndices;
         for (u32 i = 0; i < uIndices; ++i)
         {
-            xData.puCoverIndices[i] = 0;
-            xBody >> xData.puCoverIndices[i];
-            if (xData.puCoverIndices[i] >= uCoverpoints)
-                return RefuseNavigation("a cover index names no cover point", xData.puCoverIndices[i]);
+            xData.m_puCoverIndices[i] = 0;
+            xBody >> xData.m_puCoverIndices[i];
+            if (xData.m_puCoverIndices[i] >= uCoverpoints)
+                return RefuseNavigation("a cover index names no cover point", xData.m_puCoverIndices[i]);
         }
-        if (!(xData.pxCoverpoints = new (std::nothrow) Orvan_AI_Coverpoint[uCoverpoints]))
+        if (!(xData.m_pxCoverpoints = new (std::nothrow) Orvan_AI_Coverpoint[uCoverpoints]))
             return 0;
         for (u32 i = 0; i < uCoverpoints; ++i)
         {
-            Orvan_AI_Coverpoint& rxPoint = xData.pxCoverpoints[i];
+            Orvan_AI_Coverpoint& rxPoint = xData.m_pxCoverpoints[i];
             xBody >> rxPoint.m_xPosition >> rxPoint.m_uWord >> rxPoint.m_aucValues[0] >> rxPoint.m_aucValues[1];
             Orvan_ChunkLoading_System::YieldBackgroundProcessing();
         }
@@ -448,13 +411,13 @@ int Orvan_Chunk_Navigation::Process(Orvan_Chunk_Stream& rxStream) const
     u32 uCoverAt = 0;
     for (u32 i = 0; i < uWaypoints; ++i)
     {
-        Orvan_AI_NavVertex& rxVertex = xData.pxWaypoints[i];
-        rxVertex.m_pxConnections = rxVertex.m_ucConnectionCount ? xData.pxConnections + uConnectionAt : nullptr;
+        Orvan_AI_NavVertex& rxVertex = xData.m_pxWaypoints[i];
+        rxVertex.m_pxConnections = rxVertex.m_ucConnectionCount ? xData.m_pxConnections + uConnectionAt : nullptr;
         uConnectionAt += rxVertex.m_ucConnectionCount;
-        if (xData.pxCoverData)
+        if (xData.m_pxCoverData)
         {
-            Orvan_AI_PerVertexCoverpointData& rxCover = xData.pxCoverData[i];
-            rxCover.m_puCoverIndices = rxCover.m_uCoverIndexCount ? xData.puCoverIndices + uCoverAt : nullptr;
+            Orvan_AI_PerVertexCoverpointData& rxCover = xData.m_pxCoverData[i];
+            rxCover.m_puCoverIndices = rxCover.m_uCoverIndexCount ? xData.m_puCoverIndices + uCoverAt : nullptr;
             uCoverAt += rxCover.m_uCoverIndexCount;
         }
     }
@@ -465,15 +428,15 @@ int Orvan_Chunk_Navigation::Process(Orvan_Chunk_Stream& rxStream) const
         if (!xBody.Fits(1, 24) || !xBody.Fits(uWaypoints - 1, Orvan_AABB_Tree_Node::STREAM_BYTES))
             return RefuseNavigation("the waypoint tree does not fit the chunk", uWaypoints);
         ResourceScope xTreeScope(RESOURCE_TREE);
-        if (!(xData.pxTree = new (std::nothrow) Orvan_AABB_Tree))
+        if (!(xData.m_pxWaypointTree = new (std::nothrow) Orvan_AABB_Tree))
             return 0;
-        xBody >> xData.pxTree->m_xRootBox;
+        xBody >> xData.m_pxWaypointTree->m_xRootBox;
         if (uWaypoints > 1)
         {
-            if (!(xData.pxTree->m_pxNodes = new (std::nothrow) Orvan_AABB_Tree_Node[uWaypoints - 1]()))
+            if (!(xData.m_pxWaypointTree->m_pxNodes = new (std::nothrow) Orvan_AABB_Tree_Node[uWaypoints - 1]()))
                 return 0;
             for (u32 i = 0; i + 1 < uWaypoints; ++i)
-                xData.pxTree->m_pxNodes[i].ReadFromChunkStream(xBody);
+                xData.m_pxWaypointTree->m_pxNodes[i].ReadFromChunkStream(xBody);
         }
     }
     Orvan_ChunkLoading_System::YieldBackgroundProcessing();
@@ -495,19 +458,9 @@ int Orvan_Chunk_Navigation::Process(Orvan_Chunk_Stream& rxStream) const
     if (xBody.HasFailed())
         return RefuseNavigation("the chunk breaks off", 0);
 
-    rxHandler.m_uWaypointCount = static_cast<u16>(uWaypoints);
-    rxHandler.m_pxWaypoints = xData.pxWaypoints;
-    rxHandler.m_uConnectionCount = xData.uConnectionCount;
-    rxHandler.m_pxConnections = xData.pxConnections;
-    rxHandler.m_pucWeights = xData.pucWeights;
-    rxHandler.m_pxCoverData = xData.pxCoverData;
-    rxHandler.m_uCoverIndexCount = xData.uCoverIndexCount;
-    rxHandler.m_puCoverIndices = xData.puCoverIndices;
-    rxHandler.m_uCoverpointCount = xData.pxCoverpoints ? uCoverpoints : 0;
-    rxHandler.m_pxCoverpoints = xData.pxCoverpoints;
-    delete rxHandler.m_pxWaypointTree;
-    rxHandler.m_pxWaypointTree = xData.pxTree;
-    xData.Release();
+    xData.m_uWaypointCount = static_cast<u16>(uWaypoints);
+    xData.m_uCoverpointCount = xData.m_pxCoverpoints ? uCoverpoints : 0;
+    rxHandler.TakeFrom(xData);
     if (uWaypoints > 0)
     {
         rxHandler.m_bNavigationPresent = true;

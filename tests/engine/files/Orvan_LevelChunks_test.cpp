@@ -246,11 +246,20 @@ TEST_F(LevelChunks, NavigationWithoutCoverOrWaypoints)
     EXPECT_EQ(Orvan_AI_Navigation_System::s_xHandler.m_uCoverIndexCount, 0u);
 
     Orvan_AI_Navigation_System::Reset();
+    Navigation xNoWaypoints;
+    xNoWaypoints.xCoverpoints.resize(1);
     ChunkFileWriter xEmpty;
-    AddNavigation(xEmpty, Navigation());
+    AddNavigation(xEmpty, xNoWaypoints);
     ASSERT_EQ(Run<Orvan_Chunk_Navigation>(xEmpty, 24), 1);
     EXPECT_FALSE(Orvan_AI_Navigation_System::s_xHandler.m_bNavigationPresent);
     EXPECT_EQ(Orvan_AI_Navigation_System::s_xHandler.m_pxWaypointTree, nullptr);
+    EXPECT_EQ(Orvan_AI_Navigation_System::s_xHandler.m_uCoverpointCount, 1u);
+
+    // Without waypoints a further chunk is taken, and replaces what was there.
+    ChunkFileWriter xGraph;
+    AddNavigation(xGraph, SmallGraph(14));
+    ASSERT_EQ(Run<Orvan_Chunk_Navigation>(xGraph, 24), 1);
+    EXPECT_EQ(Orvan_AI_Navigation_System::s_xHandler.m_uCoverpointCount, 2u);
 }
 
 TEST_F(LevelChunks, NavigationThatDoesNotAddUpIsRefusedWhole)
