@@ -14,6 +14,7 @@
 #include "engine/entity/Orvan_ServerEntity_DamageVolume.h"
 #include "engine/entity/Orvan_StaticMessage_System.h"
 #include "fuzz/driver/DoskFuzz.h"
+#include "fuzz/driver/DoskFuzzEntities.h"
 #include "tools/EntityChunkWriter.h"
 #include "tools/LevelLogicWriter.h"
 
@@ -23,20 +24,6 @@
 
 namespace
 {
-void Ignore(const Orvan_Message*) {}
-
-void SetUp()
-{
-    static bool s_bDone = false;
-    if (s_bDone)
-        return;
-    s_bDone = true;
-    Orvan_ClassifiedList_System::Initialise();
-    Orvan_Entity_System::Initialise();
-    Orvan_StaticMessage_System::Initialise();
-    Orvan_Network::Initialise(false, true, &Ignore, &Ignore, 1, 1, 1, nullptr);
-}
-
 const u16 s_auGameIds[] = {0x8001, 0x8009, 0x800C, 0x8022, 0x8027, 0x802A, 0x802B};
 
 class DamageVolume : public Orvan_ServerEntity_DamageVolume
@@ -70,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1 || size > 0x10000)
         return 0;
-    SetUp();
+    DoskFuzz_SetUpEntities();
     // The body in a block of its own size, so that any read past it is caught.
     const u32 uBody = static_cast<u32>(size - 1);
     std::vector<char> xBody(data + 1, data + size);

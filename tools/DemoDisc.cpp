@@ -8,6 +8,7 @@
 #include "tools/ChunkFileWriter.h"
 #include "tools/DemoDiscSaveAssets.h"
 #include "tools/EntityChunkWriter.h"
+#include "tools/LevelChunkWriter.h"
 #include "tools/LevelLogicWriter.h"
 
 #include <cstdio>
@@ -54,14 +55,18 @@ std::vector<u8> DemoDisc_MakeLevel()
 {
     ChunkFileWriter xWriter;
     // File information: no language companion; the size is patched below.
-    xWriter.BeginChunk(Orvan_ChunkID("FNFO"), 0, 0) << 0u;
-    xWriter.EndChunk();
+    LevelChunkWriter::AddFileInfo(xWriter, false, 0);
     // Padding, as the exporter aligns data with it.
     xWriter.AddChunk(Orvan_ChunkID("PADD"), 0, 0, {}, std::vector<u8>(48, 0));
     xWriter.AddChunk(Orvan_ChunkID("ENGU"), 0, 0, {}, {});
-    // A start position: identity orientation, then the position.
-    const u32 ONE = 0x3F800000;
-    xWriter.AddChunk(Orvan_ChunkID("STPS"), 1, 0, {ONE, 0, 0, 0, ONE, 0, 0, 0, ONE, 0, 0, 0}, {});
+    LevelChunkWriter::AddStartPosition(xWriter, 1, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0});
+    LevelChunkWriter::AddResourceFileList(xWriter, std::vector<u8>(8, 0));
+    // Two waypoints linked both ways.
+    LevelChunkWriter::Navigation xNavigation;
+    xNavigation.xWaypoints = {{{0, 0, 0}, 2.0f, 1, 0, 0, 0}, {{4, 0, 0}, 2.0f, 1, 0, 0, 0}};
+    xNavigation.xConnections = {{1, 0, 4.0f}, {0, 0, 4.0f}};
+    xNavigation.xRootBox = {-2, 6, -2, 2, -2, 2};
+    LevelChunkWriter::AddNavigation(xWriter, xNavigation);
     AddFrontEndLogic(xWriter);
     std::vector<u8> xContent = xWriter.Finish();
     // FNFO's body (the file size) follows its header.

@@ -201,12 +201,12 @@ TEST_F(LevelStart, TheCheckpointBlockIsRefusedWhenShortAndRestoresThePlayers)
     const Dosk_Player* pxBefore = Dosk_Player::s_xList.FindLive(1000);
     ASSERT_NE(pxBefore, nullptr);
 
-    // The file magic, one empty chunk and the terminator.
+    // The file magic, one empty chunk of the game's and the terminator.
     Orvan_StaticSaveBlock xBlock(256);
     ASSERT_TRUE(Dosk_Game_Core::SaveToBlock(&xBlock));
-    EXPECT_EQ(xBlock.GetUsed(), 24u);
+    EXPECT_GT(xBlock.GetUsed(), 24u) << "the level's entities are saved";
     xBlock.Truncate(Orvan_ProtoSaveBlock::MAGIC_LENGTH);
-    u8 aucChunk[16] = {'P', 'A', 'D', 'D'};
+    u8 aucChunk[16] = {'g', 'u', 'l', 'p'};
     Orvan_BE_WriteU32(aucChunk + 4, 16);
     ASSERT_TRUE(xBlock.AddData(aucChunk, 16));
     ASSERT_TRUE(xBlock.AddOrvanTerminator());
