@@ -9,24 +9,32 @@
 // The level's name on the disc.
 extern const char* const DEMO_DISC_LEVEL;
 
-// The front end's level; its time triggers (the GUIDs below) send the game
-// server the level-won message once both have run out.
+// GUIDs of the levels' entities.
+enum : u32
+{
+    DEMO_DISC_FIRST_TIMER = 100,
+    DEMO_DISC_SECOND_TIMER = 101,
+    DEMO_DISC_COUNTER = 102,
+    DEMO_DISC_CONSOLE_VAR = 103,
+    DEMO_DISC_LISTENER = 200,
+};
+
+// The front end's level: repeating time trigger DEMO_DISC_FIRST_TIMER counts
+// up DEMO_DISC_COUNTER every DEMO_DISC_TICK_SECONDS; at the threshold the
+// counter sets the console variable of DEMO_DISC_CONSOLE_VAR (an integer
+// named DEMO_DISC_CONSOLE_VAR_NAME) to the threshold, sends the game server
+// the level-won message and destroys the timer.
 std::vector<u8> DemoDisc_MakeLevel();
 constexpr u16 DEMO_DISC_LEVEL_WON_MESSAGE = 0x8003;
-constexpr float DEMO_DISC_FIRST_SECONDS = 0.5f;
-constexpr float DEMO_DISC_SECOND_SECONDS = 0.25f;
+constexpr float DEMO_DISC_TICK_SECONDS = 0.25f;
+constexpr int DEMO_DISC_COUNTER_THRESHOLD = 4;
+extern const char* const DEMO_DISC_CONSOLE_VAR_NAME;
 
 // A level of wired engine entities: time trigger 100 (0.5 s, running) sends
 // block 0, which activates time trigger 101 (0.25 s); 101 sends block 30000
 // of set 1, which tells the listener GUID 200 at once (type 0x8001, payload
 // 101) and destroys 100 after 0.5 s.
 extern const char* const DEMO_DISC_ENTITY_LEVEL;
-enum : u32
-{
-    DEMO_DISC_FIRST_TIMER = 100,
-    DEMO_DISC_SECOND_TIMER = 101,
-    DEMO_DISC_LISTENER = 200,
-};
 std::vector<u8> DemoDisc_MakeEntityLevel();
 // Writes every file of the disc under the host folder. False on failure.
 bool DemoDisc_Write(const std::string& xRoot);

@@ -5,3 +5,9 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 void Orvan_Dialogue_System::HandleMessage(const Orvan_Message*) {}
+
+Orvan_Dialogue_Handler Orvan_Dialogue_System::s_xStorageHandler;
+
+int Orvan_Chunk_Dialogue_InGame::Create(Orvan_ProtoSaveBlock*) { return 0; }
+
+int Orvan_Chunk_Dialogue_InGame::Process(const char*) const { return 0; }

@@ -4,11 +4,19 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-void Orvan_Environment_System::Initialise() {}
+Orvan_Environment* Orvan_Environment_System::s_pxCurrentEnvironment = nullptr;
 
-void Orvan_Environment_System::Reset() {}
+Orvan_Environment::~Orvan_Environment()
+{
+    delete[] m_pxModules;
+    delete[] m_pxStartPositions;
+}
 
-void Orvan_Environment_System::Shutdown() {}
+void Orvan_Environment_System::Initialise() { s_pxCurrentEnvironment = nullptr; }
+
+void Orvan_Environment_System::Reset() { s_pxCurrentEnvironment = nullptr; }
+
+void Orvan_Environment_System::Shutdown() { s_pxCurrentEnvironment = nullptr; }
 
 int Orvan_Chunk_Fog::Process(int) const
 {

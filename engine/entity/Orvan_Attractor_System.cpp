@@ -18,3 +18,7 @@ int Orvan_Chunk_Attractors::Process(int) const
 {
     return 0;
 }
+
+int Orvan_Chunk_Attractors_InGame::Create(Orvan_ProtoSaveBlock*) { return 0; }
+
+int Orvan_Chunk_Attractors_InGame::Process(const char*) const { return 0; }

@@ -3,6 +3,7 @@
 #include "engine/files/Orvan_Chunk_Header.h"
 
 struct Orvan_Message;
+class Orvan_ProtoSaveBlock;
 
 class Orvan_Attractor_System
 {
@@ -23,4 +24,14 @@ class Orvan_Chunk_Attractors : public Orvan_Chunk_Header
 {
 public:
     int Process(int iFile) const;
+};
+
+// Chunk "ATIG": the attractors' state in a checkpoint. Nothing is saved or
+// restored until attractors exist.
+class Orvan_Chunk_Attractors_InGame : public Orvan_Chunk_Header
+{
+public:
+    static constexpr u32 ID = 0x47495441;
+    static int Create(Orvan_ProtoSaveBlock* pxBlock);
+    int Process(const char* pcBody) const;
 };

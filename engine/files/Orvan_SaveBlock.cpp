@@ -13,6 +13,7 @@ void Orvan_ProtoSaveBlock::Clear(bool bAddHeader)
     m_pWrite = m_pStart;
     m_uFree = m_uCapacity;
     m_uUsed = 0;
+    m_bOverflowed = false;
     if (bAddHeader)
     {
         u8* p = GetAccessPointer(static_cast<int>(MAGIC_LENGTH));
@@ -77,7 +78,10 @@ Orvan_StaticSaveBlock::~Orvan_StaticSaveBlock()
 u8* Orvan_StaticSaveBlock::GetAccessPointer(int n)
 {
     if (n < 0 || static_cast<u32>(n) > m_uFree)
+    {
+        m_bOverflowed = true;
         return nullptr;
+    }
     u8* p = m_pWrite;
     m_pWrite += n;
     m_uUsed += static_cast<u32>(n);

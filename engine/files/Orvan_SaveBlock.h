@@ -25,6 +25,8 @@ public:
     u32 GetCapacity() const { return m_uCapacity; }
     u32 GetFree() const { return m_uFree; }
     u32 GetUsed() const { return m_uUsed; }
+    // True once a request did not fit since the last Clear.
+    bool HasOverflowed() const { return m_bOverflowed; }
 
 protected:
     u8* m_pStart = nullptr;
@@ -32,6 +34,7 @@ protected:
     u32 m_uCapacity = 0;
     u32 m_uFree = 0;
     u32 m_uUsed = 0;
+    bool m_bOverflowed = false;
 };
 
 class Orvan_StaticSaveBlock : public Orvan_ProtoSaveBlock

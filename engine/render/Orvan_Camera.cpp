@@ -2,6 +2,8 @@
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
 
+#include <cmath>
+
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 f32 Orvan_Camera::s_fPhysicalScreenAspectRatio = 4.0f / 3.0f;
@@ -29,12 +31,43 @@ int Orvan_Camera::s_iCurrentCamera = 0;
 Orvan_Vector_3 Orvan_Camera::s_axPosition[MAX_CAMERAS] = {};
 Orvan_Euler_3 Orvan_Camera::s_axOrientation[MAX_CAMERAS] = {};
 
+u8 Orvan_Camera::s_ucCameraIndexBitFlag = 1;
+bool Orvan_Camera::s_bCameraChanged = false;
+Orvan_Matrix_3x3 Orvan_Camera::s_axOrientationMatrix[MAX_CAMERAS] = {{1, 0, 0, 0, 1, 0, 0, 0, 1},
+                                                                     {1, 0, 0, 0, 1, 0, 0, 0, 1}};
+// A vertical field of 45 degrees on a 4:3 screen.
+f32 Orvan_Camera::s_afHalfVerticalFOV[MAX_CAMERAS] = {0.39269908f, 0.39269908f};
+f32 Orvan_Camera::s_afAspectRatio[MAX_CAMERAS] = {4.0f / 3.0f, 4.0f / 3.0f};
+f32 Orvan_Camera::s_afHalfHorizontalFOV[MAX_CAMERAS] = {0.50536051f, 0.50536051f};
+
 void Orvan_Camera::SetCameraIndex(int iIndex)
 {
-    if (iIndex >= 0 && iIndex < s_iNumberOfCameras)
+    if (iIndex >= 0 && iIndex < s_iNumberOfCameras && iIndex != s_iCurrentCamera)
+    {
         s_iCurrentCamera = iIndex;
+        s_ucCameraIndexBitFlag = static_cast<u8>(1u << iIndex);
+        s_bCameraChanged = true;
+    }
+}
+
+void Orvan_Camera::SetOrientationMatrix(const Orvan_Matrix_3x3& xOrientation)
+{
+    s_axOrientationMatrix[s_iCurrentCamera] = xOrientation;
+    s_bCameraChanged = true;
+}
+
+void Orvan_Camera::SetFieldOfView(f32 fVertical, f32 fAspectRatio)
+{
+    s_afHalfVerticalFOV[s_iCurrentCamera] = 0.5f * fVertical;
+    s_afAspectRatio[s_iCurrentCamera] = fAspectRatio;
+    s_afHalfHorizontalFOV[s_iCurrentCamera] = std::atan(std::tan(0.5f * fVertical) * fAspectRatio);
+    s_bCameraChanged = true;
 }
 
 void Orvan_Camera::SetOrientation(const Orvan_Euler_3& xOrientation) { s_axOrientation[s_iCurrentCamera] = xOrientation; }
 
-void Orvan_Camera::SetPosition(const Orvan_Vector_3& xPosition) { s_axPosition[s_iCurrentCamera] = xPosition; }
+void Orvan_Camera::SetPosition(const Orvan_Vector_3& xPosition)
+{
+    s_axPosition[s_iCurrentCamera] = xPosition;
+    s_bCameraChanged = true;
+}

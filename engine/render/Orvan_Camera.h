@@ -1,5 +1,6 @@
 #pragma once
 // The current camera. Only the start-up settings so far.
+#include "engine/core/Orvan_Matrix_3x3.h"
 #include "engine/core/Orvan_Vector.h"
 #include "engine/core/Orvan_Types.h"
 
@@ -37,4 +38,18 @@ public:
     static f32 s_fPhysicalScreenAspectRatio;
     static bool s_bWidescreen;
     static Orvan_ViewingArea s_xViewingArea;
+
+    // What visibility culling reads of each camera: the bit of the current
+    // one, its orientation (columns right, up, forward), half its horizontal
+    // and vertical fields of view in radians and its aspect ratio (x over y).
+    static u8 s_ucCameraIndexBitFlag;
+    static bool s_bCameraChanged;
+    static Orvan_Matrix_3x3 s_axOrientationMatrix[MAX_CAMERAS];
+    static f32 s_afHalfHorizontalFOV[MAX_CAMERAS];
+    static f32 s_afHalfVerticalFOV[MAX_CAMERAS];
+    static f32 s_afAspectRatio[MAX_CAMERAS];
+    static void SetOrientationMatrix(const Orvan_Matrix_3x3& xOrientation);
+    static const Orvan_Matrix_3x3& GetOrientationMatrix() { return s_axOrientationMatrix[s_iCurrentCamera]; }
+    // Full angles in radians; the horizontal one follows from the vertical one and the aspect.
+    static void SetFieldOfView(f32 fVertical, f32 fAspectRatio);
 };

@@ -21,6 +21,8 @@ bool Orvan_Render::s_bEnableScreenClear = false;
 u32 Orvan_Render::s_uFramesEnded = 0;
 bool Orvan_Render::s_bRenderForWidescreen = false;
 bool Orvan_Render::s_bCutsceneHasCameraControl = false;
+bool Orvan_Render::s_abSystemEnabled[Orvan_Render::SYSTEM_COUNT] = {true, true, true, true, true, true, true, true, true,
+                                                                 true, true, true, true, true, true, true, true};
 
 void Orvan_Render::BeginFrame() {}
 

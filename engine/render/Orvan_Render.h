@@ -30,4 +30,11 @@ public:
     static bool s_bRenderForWidescreen;
     // Set while a cutscene drives the camera; no cutscene does so yet.
     static bool s_bCutsceneHasCameraControl;
+    // The "Render.Enable.*" switches, all on; entry 1 is the environment's.
+    enum
+    {
+        SYSTEM_ENVIRONMENT = 1,
+        SYSTEM_COUNT = 17
+    };
+    static bool s_abSystemEnabled[SYSTEM_COUNT];
 };

@@ -1,11 +1,18 @@
 #include "engine/render/Orvan_Texture_Management.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/files/Orvan_FileAccess.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 u32 Orvan_Texture_Management::Loaded[Orvan_Texture_Management::MAX_TEXTURES] = {};
 u32 Orvan_Texture_Management::s_uCurResetGroup = 0;
+u32 Orvan_Texture_Management::s_auTextureFlags[Orvan_Texture_Management::MAX_TEXTURES] = {};
+
+bool Orvan_Texture_Management::Platform_LoadTextureFromResource(int iFile, unsigned int uBytes, int, unsigned int)
+{
+    return uBytes <= 0x7FFFFFFFu && Orvan_FileAccess::SkipData(iFile, static_cast<int>(uBytes));
+}
 
 int Orvan_Texture_Management::AddTextureWithResetGroup(const char*, unsigned int, bool* pbAdded)
 {

@@ -19,6 +19,11 @@ public:
     static void DestroyTexture(int iHandle);
     // Per slot: the reset group it was loaded in, 0 when not loaded.
     static u32 Loaded[MAX_TEXTURES];
+    // Per slot: the texture's flags.
+    static u32 s_auTextureFlags[MAX_TEXTURES];
+    // Reads a texture's data of uBytes from the open file into the slot.
+    // Textures are not read yet: the data is skipped.
+    static bool Platform_LoadTextureFromResource(int iFile, unsigned int uBytes, int iSlot, unsigned int uFlags);
     static u32 s_uCurResetGroup;
 
     static void Initialise();

@@ -4,6 +4,12 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
+int Orvan_Sound_System::LoadSoundFromResourceFile(int, int, unsigned int, const char*) { return 0; }
+
+void Orvan_Sound_System::LoadSoundIDMapping(Orvan_Sound_ID, Orvan_Sound_ID, unsigned int) {}
+
+Orvan_Sound_Properties* Orvan_Sound_System::GetSoundPropertiesByID(Orvan_Sound_ID) { return nullptr; }
+
 void Orvan_Sound_System::Initialise() {}
 
 void Orvan_Sound_System::Reset() {}
@@ -68,3 +74,5 @@ int Orvan_Chunk_SoundEvent_Mixer::Process(int) const
 }
 
 bool Orvan_Sound_System::s_bUseAutomaticSoundCentre = true;
+
+int Orvan_Chunk_ResourceFile_Wii_StreamedSounds::Process(const Orvan_Chunk_Header&, int) { return 0; }

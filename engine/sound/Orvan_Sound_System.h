@@ -2,9 +2,22 @@
 // Sound. Lifecycle entry points only, so far.
 #include "engine/files/Orvan_Chunk_Header.h"
 
+typedef u32 Orvan_Sound_ID;
+
+// A loaded sound's properties; words 2 to 5 are the four settable ones.
+struct Orvan_Sound_Properties
+{
+    u32 m_auWords[2];
+    f32 m_afProperties[4];
+};
+
 class Orvan_Sound_System
 {
 public:
+    // Sounds are not loaded yet: data is refused, nothing is found, mappings are dropped.
+    static int LoadSoundFromResourceFile(int iFile, int iBytes, unsigned int uID, const char* pszName);
+    static void LoadSoundIDMapping(Orvan_Sound_ID uFrom, Orvan_Sound_ID uTo, unsigned int uParameter);
+    static Orvan_Sound_Properties* GetSoundPropertiesByID(Orvan_Sound_ID uID);
     static void Update() {}
     static void SetUseAutomaticSoundCentre(bool bUse) { s_bUseAutomaticSoundCentre = bUse; }
     static bool GetUseAutomaticSoundCentre() { return s_bUseAutomaticSoundCentre; }
@@ -80,4 +93,11 @@ class Orvan_Chunk_SoundEvent_Mixer : public Orvan_Chunk_Header
 {
 public:
     int Process(int iFile) const;
+};
+
+// The streamed-sound table of a resource. Not read yet: refused.
+class Orvan_Chunk_ResourceFile_Wii_StreamedSounds
+{
+public:
+    static int Process(const Orvan_Chunk_Header& rxHeader, int iFile);
 };

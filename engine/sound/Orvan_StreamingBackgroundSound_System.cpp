@@ -5,3 +5,7 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 void Orvan_StreamingBackgroundSound_System::HandleMessage(const Orvan_Message*) {}
+
+int Orvan_Chunk_StreamingBackgroundSound_InGame::Create(Orvan_ProtoSaveBlock*) { return 0; }
+
+int Orvan_Chunk_StreamingBackgroundSound_InGame::Process(const char*) const { return 0; }

@@ -407,7 +407,7 @@ bool Dosk_Game_Core::SaveToBlock(Orvan_ProtoSaveBlock* pxBlock)
     if (!pxBlock)
         return false;
     pxBlock->Clear(true);
-    return Orvan_LoadAndSave::SaveToBuffer(pxBlock);
+    return Orvan_LoadAndSave::SaveToBuffer(*pxBlock);
 }
 
 bool Dosk_Game_Core::LoadFromBlock(const Orvan_ProtoSaveBlock* pxBlock)
@@ -419,7 +419,7 @@ bool Dosk_Game_Core::LoadFromBlock(const Orvan_ProtoSaveBlock* pxBlock)
     Orvan_Sound_System::UnpauseAllSystems();
     ResetCameras();
     Dosk_Player::DeleteAll();
-    const bool bLoaded = Orvan_LoadAndSave::LoadFromBuffer(pxBlock, true);
+    const bool bLoaded = Orvan_LoadAndSave::LoadFromBuffer(*pxBlock, true);
     CreateLocalPlayers();
     s_bIsLevelWon = false;
     s_bIsLevelFailed = false;

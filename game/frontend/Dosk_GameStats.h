@@ -3,9 +3,11 @@
 
 class Orvan_Chunk_Stream;
 
-// Its reader is not built yet: it refuses, and the chunk is skipped.
+// Its reader and writer are not built yet: the reader refuses (the chunk is
+// skipped) and the writer writes nothing.
 class Dosk_Chunk_GameStats
 {
 public:
+    void WriteToChunkStream(Orvan_Chunk_Stream&) {}
     bool ReadFromChunkStream(Orvan_Chunk_Stream&) const { return false; }
 };

@@ -39,10 +39,11 @@ public:
 
 class Orvan_Chunk_Stream;
 
-// The save chunk of the player upgrades. Its reader is not built yet: it refuses, and the
-// chunk is skipped.
+// The save chunk of the player upgrades. Its reader and writer are not built
+// yet: the reader refuses (the chunk is skipped) and the writer writes nothing.
 class Dosk_Chunk_PlayerUpgrades
 {
 public:
+    void WriteToChunkStream(Orvan_Chunk_Stream&) {}
     bool ReadFromChunkStream(Orvan_Chunk_Stream&) const { return false; }
 };

@@ -1,12 +1,15 @@
 #include "game/core/Dosk_Game_Core.h"
 
 #include "console/os/Console_OS.h"
+#include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_CommandConsole_VarRepository.h"
 #include "engine/core/Orvan_Core.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_Thread_System.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/entity/Orvan_Entity_Server.h"
 #include "engine/entity/Orvan_Network.h"
+#include "engine/entity/Orvan_ServerEntity_CountedTrigger.h"
 #include "engine/files/Orvan_SaveBlock.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
 #include "game/actors/Dosk_Player.h"
@@ -18,6 +21,7 @@
 #include "tests/support/ConsoleCapture.h"
 #include "tests/game/core/GameLevelFixture.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ShellRun.h"
 #include "tests/support/TestDisc.h"
 #include "tools/DemoDisc.h"
 
@@ -197,12 +201,12 @@ TEST_F(LevelStart, TheCheckpointBlockIsRefusedWhenShortAndRestoresThePlayers)
     const Dosk_Player* pxBefore = Dosk_Player::s_xList.FindLive(1000);
     ASSERT_NE(pxBefore, nullptr);
 
-    // The file magic, one empty chunk and the terminator.
+    // The file magic, one empty chunk of the game's and the terminator.
     Orvan_StaticSaveBlock xBlock(256);
     ASSERT_TRUE(Dosk_Game_Core::SaveToBlock(&xBlock));
-    EXPECT_EQ(xBlock.GetUsed(), 24u);
+    EXPECT_GT(xBlock.GetUsed(), 24u) << "the level's entities are saved";
     xBlock.Truncate(Orvan_ProtoSaveBlock::MAGIC_LENGTH);
-    u8 aucChunk[16] = {'P', 'A', 'D', 'D'};
+    u8 aucChunk[16] = {'g', 'u', 'l', 'p'};
     Orvan_BE_WriteU32(aucChunk + 4, 16);
     ASSERT_TRUE(xBlock.AddData(aucChunk, 16));
     ASSERT_TRUE(xBlock.AddOrvanTerminator());
@@ -233,28 +237,103 @@ TEST_F(LevelStart, ATruncatedLevelStartsWithADiagnostic)
         Dosk_Game_Core::Update();
     }
     EnterLevel("envs\\frontend.wii");
-    EXPECT_NE(Orvan_Entity_Server::s_xList.FindLive(DEMO_DISC_SECOND_TIMER), nullptr);
+    EXPECT_NE(Orvan_Entity_Server::s_xList.FindLive(DEMO_DISC_CONSOLE_VAR), nullptr);
+}
+
+namespace
+{
+const Orvan_CommandConsole_VarRepository::Var* FrontEndVariable()
+{
+    return Orvan_CommandConsole_VarRepository::Find(DEMO_DISC_CONSOLE_VAR_NAME);
+}
+} // namespace
+
+// The front end's logic frame by frame: each run of the repeating timer
+// raises the counter; at the threshold the counter's block sets the level's
+// variable, wins the level and destroys the timer.
+TEST_F(LevelStart, TheFrontEndsTimerCountsUpThenItsVariableIsSetAndTheLevelWon)
+{
+    EnterLevel("envs\\frontend.wii");
+    const auto* pxCounter = dynamic_cast<const Orvan_ServerEntity_CountedTrigger*>(
+        Orvan_Entity_Server::s_xList.FindLive(DEMO_DISC_COUNTER));
+    ASSERT_NE(pxCounter, nullptr);
+    const Orvan_CommandConsole_VarRepository::Var* pxVar = FrontEndVariable();
+    ASSERT_NE(pxVar, nullptr) << "the level registers its variable";
+    ASSERT_EQ(pxVar->m_eType, Orvan_CommandConsole_VarRepository::Var::TYPE_INT);
+    const i32& riValue = *static_cast<const i32*>(pxVar->m_xData.pValue);
+    EXPECT_EQ(riValue, 0);
+    NewConsoleLines();
+
+    // The frames at which the count rose: every 15 frames, the first a frame
+    // late as fifteen sixtieths fall just short of the period.
+    Orvan_Timers::SetGameTimeScale(1.0f);
+    std::vector<int> aiRises;
+    i32 iCount = 0;
+    for (int iFrame = 1; iFrame <= 90; ++iFrame)
+    {
+        Orvan_Timers::s_fGameTime = 1.0f / 60.0f;
+        Dosk_Game_Core::Update();
+        if (pxCounter->GetCount() != iCount)
+        {
+            iCount = pxCounter->GetCount();
+            aiRises.push_back(iFrame);
+            // Below the threshold nothing else happens; at it, all at once.
+            const bool bDone = iCount == DEMO_DISC_COUNTER_THRESHOLD;
+            EXPECT_EQ(riValue, bDone ? DEMO_DISC_COUNTER_THRESHOLD : 0) << iFrame;
+            EXPECT_EQ(Dosk_Game_Core::s_bIsLevelWon, bDone) << iFrame;
+            EXPECT_EQ(Orvan_Entity_Server::s_xList.FindLive(DEMO_DISC_FIRST_TIMER) == nullptr, bDone) << iFrame;
+        }
+    }
+    EXPECT_EQ(aiRises, (std::vector<int>{16, 31, 46, 61}));
+    EXPECT_EQ(pxCounter->GetCount(), DEMO_DISC_COUNTER_THRESHOLD) << "the timer is gone: no more counting";
+    EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{"Level won after 1.02 seconds"});
+
+    // The console shows the value; the next level's reset removes the entity
+    // and its variable with it.
+    ASSERT_TRUE(Orvan_CommandConsole::Execute(u"FrontEnd.Counter", nullptr, nullptr));
+    EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{"FrontEnd.Counter: 4"});
+    EnterLevel("envs\\empty.wii");
+    EXPECT_EQ(FrontEndVariable(), nullptr);
 }
 
 int Orvan_Main(int iArgc, const char* const* pszArgv);
 
 // The program on the demo disc: the front end loads on the loading thread and
-// its timers win the level within the frames, the same way on every run.
+// its logic sets the level's variable and wins the level within the frames.
 TEST(DoskOnTheDemoDisc, TheFrontEndsLogicActsInTheGameLoop)
 {
     ScratchFolder xDisc;
     ScratchFolder xNand;
     ASSERT_TRUE(DemoDisc_Write(xDisc.Path()));
-    const char* const apszArgs[] = {"dosk",  "--headless",         "--frames", "120",
+    const char* const apszArgs[] = {"dosk",   "--headless",         "--frames", "120",
                                     "--disc", xDisc.Path().c_str(), "--nand",   xNand.Path().c_str()};
-    // Read before shutdown clears the console.
+    // Read while the level is still loaded, before shutdown clears the console.
     static std::vector<std::string> s_axLines;
     Dosk_Core::s_pfnStepHook = [](const char* szStep) {
         if (std::string(szStep) == "Dosk_Game_Core::Shutdown")
+        {
+            Orvan_CommandConsole::Execute(u"FrontEnd.Counter", nullptr, nullptr);
             s_axLines = ConsoleLines();
+        }
     };
     EXPECT_EQ(Orvan_Main(8, apszArgs), Orvan_Platform_CommandLine::PARSE_OK);
     Dosk_Core::s_pfnStepHook = nullptr;
-    EXPECT_EQ(s_axLines, std::vector<std::string>{"Level won after 0.77 seconds"});
+    EXPECT_EQ(s_axLines, (std::vector<std::string>{"Level won after 1.02 seconds", "FrontEnd.Counter: 4"}));
     EXPECT_FALSE(Orvan_Thread_System::Platform_IsWorkerRunning()) << "the loading thread ended with the program";
+}
+
+// The real program, twice on the same disc and save folder, prints the same.
+TEST(DoskOnTheDemoDisc, EveryRunPrintsTheSame)
+{
+    ScratchFolder xDisc;
+    ScratchFolder xNand;
+    ASSERT_TRUE(DemoDisc_Write(xDisc.Path()));
+    const std::string szCommand = std::string(DOSK_BINARY_DIR) + "/dosk --headless --frames 120 --disc '" +
+                                  xDisc.Path() + "' --nand '" + xNand.Path() + "' 2>&1";
+    std::string szFirst;
+    std::string szSecond;
+    ASSERT_EQ(RunShellCommand(szCommand, szFirst), 0) << szFirst;
+    ASSERT_EQ(RunShellCommand(szCommand, szSecond), 0) << szSecond;
+    EXPECT_EQ(szFirst, szSecond);
+    EXPECT_NE(szFirst.find("\nLevel won after 1.02 seconds\n"), std::string::npos) << szFirst;
 }

@@ -1,0 +1,5 @@
+#include "engine/particles/Orvan_PFX_System.h"
+
+#include "engine/core/Orvan_MemoryManagement_System.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
