@@ -112,6 +112,9 @@ std::atomic<bool> g_bLoadFinished{false};
 std::atomic<bool> g_bLoadingThreadRunning{false};
 std::atomic<Orvan_SyncEvent*> g_pxLoadingEvent{nullptr};
 std::atomic<const char*> g_szLevelToLoad{nullptr};
+// The loading thread's own copy of the level name, so that nothing the main
+// thread does while the load page runs can change the name under it.
+char g_acLevelToLoad[Dosk_Settings::LEVEL_NAME_SIZE];
 
 void Step(const char* szStep)
 {
@@ -300,8 +303,9 @@ void Dosk_Game_Core::Initialise()
     }
 
     g_bLoadFinished.store(false, std::memory_order_release);
-    g_szLevelToLoad.store(Dosk_Settings::s_acLevelName, std::memory_order_release);
-    if (!Platform_DoLoad(ThreadFunc, Dosk_Settings::s_acLevelName))
+    std::memcpy(g_acLevelToLoad, Dosk_Settings::s_acLevelName, sizeof(g_acLevelToLoad));
+    g_szLevelToLoad.store(g_acLevelToLoad, std::memory_order_release);
+    if (!Platform_DoLoad(ThreadFunc, g_acLevelToLoad))
         LoadOnLoadingThread();
     g_szLevelToLoad.store(nullptr, std::memory_order_release);
 
