@@ -38,16 +38,16 @@ u32 BodyLength(const Orvan_Chunk_Header& rxHeader, u32 uHeaderLength)
 
 // Loads the language file of the named file at once, nested in the current
 // load, unless the name has no '.' or already is that file.
-void LoadLanguageCompanion(const char* pszName, bool bAppendDotWhenNone)
+void LoadLanguageCompanion(const char* pszName)
 {
     char acName[PATH_SIZE];
     char acCompanion[PATH_SIZE];
     if (!pszName || std::strlen(pszName) >= PATH_SIZE)
         return;
     std::strcpy(acName, pszName);
-    if (!bAppendDotWhenNone && !std::strchr(acName, '.'))
+    if (!std::strchr(acName, '.'))
         return;
-    if (!Orvan_LocalisedText::MakeLanguageFilename(acName, acCompanion, PATH_SIZE, bAppendDotWhenNone) ||
+    if (!Orvan_LocalisedText::MakeLanguageFilename(acName, acCompanion, PATH_SIZE, false) ||
         std::strcmp(acCompanion, acName) == 0)
         return;
     Orvan_ChunkLoading_System::LoadOrvanFile(acCompanion);
@@ -67,7 +67,7 @@ public:
 int Orvan_Chunk_FileInfo::Process(int iFile) const
 {
     if (m_uFlags & FLAG_HAS_LANGUAGE_FILE)
-        LoadLanguageCompanion(Orvan_FileAccess::GetFilename(iFile), false);
+        LoadLanguageCompanion(Orvan_FileAccess::GetFilename(iFile));
 
     Orvan_Chunk_File_Stream xFile(iFile);
     Orvan_Chunk_Bounded_Stream xBody(xFile, BodyLength(*this, HEADER_LENGTH));
@@ -216,11 +216,16 @@ int Orvan_Chunk_ResourceFile::Process(int iFile)
         return 1;
     }
     case TYPE_CHUNK_FILE:
-        if (m_uFlags & 1)
-            LoadLanguageCompanion(acName, true);
-        else
+    {
+        // The named file, or its language file; loaded even when the name
+        // already is that language file.
+        char acLanguage[PATH_SIZE];
+        if (!(m_uFlags & 1))
             Orvan_ChunkLoading_System::LoadOrvanFile(acName);
+        else if (Orvan_LocalisedText::MakeLanguageFilename(acName, acLanguage, PATH_SIZE, true))
+            Orvan_ChunkLoading_System::LoadOrvanFile(acLanguage);
         return 1;
+    }
     default: return 0;
     }
 }

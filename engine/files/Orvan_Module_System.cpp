@@ -521,15 +521,15 @@ bool Orvan_Module_Handler::FillVariableLengthModuleList(unsigned short* pusOut)
 {
     const u16 uCount = s_usNumModulesInVariableList;
     s_usNumModulesInVariableList = 0;
-    if (uCount > 0 && s_ausVariableLengthModuleList[0] == NO_MODULE)
-        return false;
+    // An overflowed list is still handed out, marker first.
+    const bool bFits = !(uCount > 0 && s_ausVariableLengthModuleList[0] == NO_MODULE);
     if (!pusOut)
-        return true;
+        return bFits;
     for (u16 i = 0; i < uCount; ++i)
         pusOut[i] = s_ausVariableLengthModuleList[i];
     if (uCount < VARIABLE_LIST_LENGTH)
         pusOut[uCount] = NO_MODULE;
-    return true;
+    return bFits;
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 class Dosk_ClientEntity_Player : public Orvan_Entity_Client
 {
 public:
+    // The per-level console commands; none yet.
+    static void AddConsoleCommands() {}
     // Character types: 1 Dorb, 2 Pimm, 3 Yela, 4 Trune, 6 Wibb.
     u32 GetCharacterType() const { return m_uCharacterType; }
     // The local player that owns this character.

@@ -9,6 +9,8 @@ class Orvan_Matrix_3x3;
 class Dosk_ServerEntity_Actor : public Orvan_ServerEntity_PhysicalObject
 {
 public:
+    // The per-level console commands; none yet.
+    static void AddConsoleCommands() {}
     // Bit 31 of the state flags: the actor takes part in the level.
     bool IsActive() const { return (m_uStateFlags & 0x80000000u) != 0; }
     u32 m_uStateFlags = 0;

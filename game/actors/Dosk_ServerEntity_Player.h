@@ -9,6 +9,8 @@
 class Dosk_ServerEntity_Player : public Dosk_ServerEntity_Actor
 {
 public:
+    // The per-level console commands; none yet.
+    static void AddConsoleCommands() {}
     // The class of the characters, as their entity chunks name them.
     static constexpr u16 CLASS_PIMM = 0x8009;
     static constexpr u16 CLASS_DORB = 0x800A;

@@ -8,6 +8,8 @@ struct Orvan_Message;
 class Dosk_ClientEntity_Pimm
 {
 public:
+    // The per-level console commands; none yet.
+    static void AddConsoleCommands() {}
     // Null until the class is built.
     static Dosk_ClientEntity_Pimm* Create(const Orvan_Message* pxMessage);
 };

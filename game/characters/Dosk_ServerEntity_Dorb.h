@@ -16,6 +16,8 @@ enum DOSK_DORB_STATE : u32
 class Dosk_ServerEntity_Dorb : public Dosk_ServerEntity_Player
 {
 public:
+    // The per-level console commands; none yet.
+    static void AddConsoleCommands() {}
     explicit Dosk_ServerEntity_Dorb(unsigned int uGUID);
     ~Dosk_ServerEntity_Dorb() override;
 

@@ -7,6 +7,8 @@
 class Dosk_ServerEntity_Trune : public Dosk_ServerEntity_Player
 {
 public:
+    // The per-level console commands; none yet.
+    static void AddConsoleCommands() {}
     explicit Dosk_ServerEntity_Trune(unsigned int uGUID);
     ~Dosk_ServerEntity_Trune() override;
 

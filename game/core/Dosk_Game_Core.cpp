@@ -1,6 +1,7 @@
 #include "game/core/Dosk_Game_Core.h"
 
 #include "ai/core/Rulk_System.h"
+#include "ai/game/Rulk_Project_Sense_Vision.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_PrintfToBfr.h"
@@ -34,9 +35,18 @@
 #include "engine/sound/Orvan_Sound_Event_System.h"
 #include "engine/sound/Orvan_Sound_System.h"
 #include "engine/core/Orvan_Endian.h"
+#include "game/actors/Dosk_ClientEntity_Actor.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
 #include "game/actors/Dosk_Player.h"
+#include "game/actors/Dosk_ServerEntity_Actor.h"
 #include "game/actors/Dosk_ServerEntity_Player.h"
+#include "game/characters/Dosk_ClientEntity_Dorb.h"
+#include "game/characters/Dosk_ClientEntity_HandOfOshan.h"
+#include "game/characters/Dosk_ClientEntity_Pimm.h"
+#include "game/characters/Dosk_ClientEntity_Trune.h"
+#include "game/characters/Dosk_Dorb_Dorbball.h"
+#include "game/characters/Dosk_ServerEntity_Dorb.h"
+#include "game/characters/Dosk_ServerEntity_Trune.h"
 #include "game/core/Dosk_Settings.h"
 #include "game/frontend/Dosk_HUD.h"
 #include "game/frontend/Dosk_HUD_System.h"
@@ -48,6 +58,10 @@
 #include "game/frontend/Dosk_SpecialCharSystem.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
 #include "game/objects/Dosk_ServerEntity_InteractionTrigger.h"
+#include "game/objects/Dosk_ServerEntity_PhysicalObject.h"
+#include "game/objects/Dosk_ServerEntity_PhysicsObject.h"
+#include "game/objects/Dosk_ServerEntity_PickupObject.h"
+#include "game/objects/Dosk_ServerEntity_Projectile.h"
 #include "game/objects/Dosk_ServerEntity_StartPoint.h"
 
 #include <atomic>
@@ -112,6 +126,9 @@ std::atomic<bool> g_bLoadFinished{false};
 std::atomic<bool> g_bLoadingThreadRunning{false};
 std::atomic<Orvan_SyncEvent*> g_pxLoadingEvent{nullptr};
 std::atomic<const char*> g_szLevelToLoad{nullptr};
+// The loading thread's own copy of the level name, so that nothing the main
+// thread does while the load page runs can change the name under it.
+char g_acLevelToLoad[Dosk_Settings::LEVEL_NAME_SIZE];
 
 void Step(const char* szStep)
 {
@@ -300,8 +317,9 @@ void Dosk_Game_Core::Initialise()
     }
 
     g_bLoadFinished.store(false, std::memory_order_release);
-    g_szLevelToLoad.store(Dosk_Settings::s_acLevelName, std::memory_order_release);
-    if (!Platform_DoLoad(ThreadFunc, Dosk_Settings::s_acLevelName))
+    std::memcpy(g_acLevelToLoad, Dosk_Settings::s_acLevelName, sizeof(g_acLevelToLoad));
+    g_szLevelToLoad.store(g_acLevelToLoad, std::memory_order_release);
+    if (!Platform_DoLoad(ThreadFunc, g_acLevelToLoad))
         LoadOnLoadingThread();
     g_szLevelToLoad.store(nullptr, std::memory_order_release);
 
@@ -348,6 +366,24 @@ void Dosk_Game_Core::Initialise()
     OCC::AddVar(u"Debug.ShowEntityStats", &g_bShowEntityStats, OCC::REMOVE_AT_RESET, 0);
     OCC::AddVar(u"WiiMoments.ForceEnableControls", &g_bForceEnableControls, OCC::REMOVE_AT_RESET, 0);
     OCC::AddVar(u"ZUD.ForceEnableControls", &g_bForceEnableControls, OCC::REMOVE_AT_RESET, 0);
+
+    Dosk_ClientEntity_Actor::AddConsoleCommands();
+    Dosk_ClientEntity_Player::AddConsoleCommands();
+    Dosk_ClientEntity_HandOfOshan::AddConsoleCommands();
+    Dosk_ServerEntity_PhysicalObject::AddConsoleCommands();
+    Dosk_ServerEntity_Dorb::AddConsoleCommands();
+    Dosk_ClientEntity_Dorb::AddConsoleCommands();
+    Dosk_ClientEntity_Pimm::AddConsoleCommands();
+    Dosk_Dorb_Dorbball::AddConsoleCommands();
+    Dosk_ServerEntity_Trune::AddConsoleCommands();
+    Dosk_ClientEntity_Trune::AddConsoleCommands();
+    Dosk_ServerEntity_Player::AddConsoleCommands();
+    Dosk_ServerEntity_Actor::AddConsoleCommands();
+    Dosk_ServerEntity_PickupObject::AddConsoleCommands();
+    Rulk_Project_Sense_Vision::AddConsoleCommands();
+    Dosk_ServerActor_NPC::AddConsoleCommands();
+    Dosk_ServerEntity_PhysicsObject::AddConsoleCommands();
+    Dosk_ServerEntity_Projectile::AddConsoleCommands();
 
     Dosk_Material_Sound_System::PostLoad_Initialise();
     if (!Orvan_StringUtil::StartsWith(Dosk_Settings::s_acLevelName, "envs\\frontend", true))

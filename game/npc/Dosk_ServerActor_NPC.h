@@ -9,6 +9,8 @@
 class Dosk_ServerActor_NPC : public Dosk_ServerEntity_Actor
 {
 public:
+    // The per-level console commands; none yet.
+    static void AddConsoleCommands() {}
     // Whether a dropping-in player may take this buddy; none may yet.
     bool CanSwitch() const { return false; }
     explicit Dosk_ServerActor_NPC(unsigned int uGUID);

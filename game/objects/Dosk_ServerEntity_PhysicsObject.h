@@ -6,5 +6,7 @@
 class Dosk_ServerEntity_PhysicsObject
 {
 public:
+    // The per-level console commands; none yet.
+    static void AddConsoleCommands() {}
     static Dosk_ServerEntity_PhysicsObject* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
 };

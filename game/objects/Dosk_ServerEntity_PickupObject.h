@@ -6,5 +6,7 @@
 class Dosk_ServerEntity_PickupObject
 {
 public:
+    // The per-level console commands; none yet.
+    static void AddConsoleCommands() {}
     static Dosk_ServerEntity_PickupObject* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
 };

@@ -194,6 +194,16 @@ TEST_F(LevelChunks, AResourceNamesAChunkFileToLoadOrItsLanguageFile)
     NewConsoleLines();
     EXPECT_TRUE(LoadOrvanFile("level.orvBE"));
     EXPECT_EQ(StartPositions(), 6u);
+
+    // A name that already is the language file is still loaded.
+    ChunkFileWriter xSame;
+    AddStartPosition(xSame, 2, IDENTITY, {1, 1, 1}, 7);
+    WriteFile("same.enBE", xSame);
+    ChunkFileWriter xSecond;
+    AddResource(xSecond, 6, 0, "same.enBE", {}, 0, 1);
+    WriteFile("second.orvBE", xSecond);
+    EXPECT_TRUE(LoadOrvanFile("second.orvBE"));
+    EXPECT_EQ(StartPositions(), 8u);
 }
 
 TEST_F(LevelChunks, NavigationOfEveryLayoutReachesTheHandler)

@@ -275,7 +275,9 @@ TEST_F(Modules, CullingListsKeepOneClassAndMarkOverflow)
     EXPECT_EQ(aus[5], 65535);
     h.SetLengthOfVariableLengthCullingList(0);
     h.VariableLengthCullingListCallback(1);
+    aus[0] = 1234;
     EXPECT_FALSE(h.FillVariableLengthModuleList(aus)) << "no room marks overflow";
+    EXPECT_EQ(aus[0], 65535) << "the overflowed list is still written";
 }
 
 TEST_F(Modules, RenderingFollowsTheEnvironmentSwitch)
