@@ -482,17 +482,14 @@ int Orvan_Chunk_Blueprints::Process(int iFile) const
     const u32 uBody = m_uSize > BASE_LENGTH ? m_uSize - BASE_LENGTH : 0;
     if (uBody == 0)
         return 1;
-    char* pcBody = Orvan_ChunkLoading_System::Platform_GetTempChunkMemory(uBody);
+    char* pcBody = Orvan_ChunkLoading_System::ReadChunkBody(iFile, uBody);
     if (!pcBody)
     {
-        Orvan_FileAccess::ReportBadFile(iFile, "BLUE chunk too large to read");
+        Orvan_FileAccess::ReportBadFile(iFile, "BLUE chunk cannot be read whole");
         return 0;
     }
-    if (uBody <= 0x7FFFFFFFu && Orvan_FileAccess::ReadData(iFile, pcBody, static_cast<int>(uBody)))
-    {
-        Orvan_Chunk_Memory_Stream xStream(static_cast<const void*>(pcBody), uBody);
-        Orvan_Blueprint_System::ReadFromChunkStream(xStream, uBody);
-    }
+    Orvan_Chunk_Memory_Stream xStream(static_cast<const void*>(pcBody), uBody);
+    Orvan_Blueprint_System::ReadFromChunkStream(xStream, uBody);
     Orvan_ChunkLoading_System::Platform_ReturnTempChunkMemory(pcBody);
     return 1;
 }

@@ -126,15 +126,10 @@ int Orvan_Chunk_Entity::Process(int iFile) const
     char* pcBody = nullptr;
     if (uBody)
     {
-        pcBody = Orvan_ChunkLoading_System::Platform_GetTempChunkMemory(uBody);
+        pcBody = Orvan_ChunkLoading_System::ReadChunkBody(iFile, uBody);
         if (!pcBody)
         {
-            Orvan_FileAccess::ReportBadFile(iFile, "ENTI chunk too large to read");
-            return 0;
-        }
-        if (uBody > 0x7FFFFFFFu || !Orvan_FileAccess::ReadData(iFile, pcBody, static_cast<int>(uBody)))
-        {
-            Orvan_ChunkLoading_System::Platform_ReturnTempChunkMemory(pcBody);
+            Orvan_FileAccess::ReportBadFile(iFile, "ENTI chunk cannot be read whole");
             return 0;
         }
     }

@@ -482,15 +482,13 @@ bool Orvan_Chunk_StaticMessages::ReadSingleMessageFromChunkStream(Orvan_Chunk_St
 int Orvan_Chunk_StaticMessages::Process(int iFile)
 {
     const u32 uBody = m_uSize > HEADER_LENGTH ? m_uSize - HEADER_LENGTH : 0;
-    char* pcBody = uBody ? Orvan_ChunkLoading_System::Platform_GetTempChunkMemory(uBody) : nullptr;
+    char* pcBody = uBody ? Orvan_ChunkLoading_System::ReadChunkBody(iFile, uBody) : nullptr;
     if (uBody && !pcBody)
     {
-        Orvan_FileAccess::ReportBadFile(iFile, "SMSG chunk too large to read");
+        Orvan_FileAccess::ReportBadFile(iFile, "SMSG chunk cannot be read whole");
         return 0;
     }
-    int iResult = 0;
-    if (uBody == 0 || (uBody <= 0x7FFFFFFFu && Orvan_FileAccess::ReadData(iFile, pcBody, static_cast<int>(uBody))))
-        iResult = Process(pcBody, uBody);
+    const int iResult = Process(pcBody, uBody);
     if (pcBody)
         Orvan_ChunkLoading_System::Platform_ReturnTempChunkMemory(pcBody);
     return iResult;

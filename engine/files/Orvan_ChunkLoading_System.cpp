@@ -1,5 +1,7 @@
 #include "engine/files/Orvan_ChunkLoading_System.h"
 
+#include <cstring>
+
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/files/Orvan_FileAccess.h"
@@ -249,6 +251,34 @@ char* Orvan_ChunkLoading_System::Platform_GetTempChunkMemory(unsigned int uSize)
 void Orvan_ChunkLoading_System::Platform_ReturnTempChunkMemory(char* pMemory)
 {
     Orvan_Free(pMemory);
+}
+
+char* Orvan_ChunkLoading_System::ReadChunkBody(int iFile, u32 uSize)
+{
+    const u32 FIRST_PIECE = 64 * 1024;
+    if (uSize == 0 || uSize > 0x7FFFFFFFu)
+        return nullptr;
+    u32 uCapacity = uSize < FIRST_PIECE ? uSize : FIRST_PIECE;
+    char* pcBody = Platform_GetTempChunkMemory(uCapacity);
+    u32 uRead = 0;
+    while (pcBody)
+    {
+        if (!Orvan_FileAccess::ReadData(iFile, pcBody + uRead, static_cast<int>(uCapacity - uRead)))
+            break;
+        uRead = uCapacity;
+        if (uRead == uSize)
+            return pcBody;
+        const u32 uGrown = uCapacity > uSize - uCapacity ? uSize : uCapacity * 2;
+        char* pcGrown = Platform_GetTempChunkMemory(uGrown);
+        if (pcGrown)
+            std::memcpy(pcGrown, pcBody, uRead);
+        Platform_ReturnTempChunkMemory(pcBody);
+        pcBody = pcGrown;
+        uCapacity = uGrown;
+    }
+    if (pcBody)
+        Platform_ReturnTempChunkMemory(pcBody);
+    return nullptr;
 }
 
 bool LoadOrvanFile(const char* pszName)

@@ -34,6 +34,11 @@ public:
     static void YieldBackgroundProcessing() {}
     static char* Platform_GetTempChunkMemory(unsigned int uSize);
     static void Platform_ReturnTempChunkMemory(char* pMemory);
+    // Reads the uSize bytes of a chunk's body into temporary memory (give it
+    // back with Platform_ReturnTempChunkMemory); null when the file cannot
+    // deliver them. The memory grows with what is actually read, so a size
+    // no file backs costs no more than the file holds.
+    static char* ReadChunkBody(int iFile, u32 uSize);
 
     // The id table, in ascending id order.
     static const ChunkReader* GetReaderTable(u32& uCount);

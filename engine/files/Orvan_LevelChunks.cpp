@@ -18,7 +18,9 @@
 #include "engine/render/Orvan_Texture_Management.h"
 #include "engine/sound/Orvan_Sound_System.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <new>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -390,24 +392,36 @@ int Orvan_Chunk_Navigation::Process(Orvan_Chunk_Stream& rxStream) const
             return RefuseNavigation("waypoints name more cover indices than there are", uIndices);
         if (!xBody.Fits(uCoverpoints, 16))
             return RefuseNavigation("cover points do not fit the chunk", uCoverpoints);
-        if (uIndices && !(xData.m_puCoverIndices = new (std::nothrow) u16[uIndices]))
-            return 0;
-        xData.m_uCoverIndexCount = uIndices;
+        // Counts only promise bytes the chunk's header claims: the arrays grow
+        // with what is actually read, so a file that stops short costs little.
+        std::vector<u16> xIndices;
         for (u32 i = 0; i < uIndices; ++i)
         {
-            xData.m_puCoverIndices[i] = 0;
-            xBody >> xData.m_puCoverIndices[i];
-            if (xData.m_puCoverIndices[i] >= uCoverpoints)
-                return RefuseNavigation("a cover index names no cover point", xData.m_puCoverIndices[i]);
+            u16 uIndex = 0;
+            xBody >> uIndex;
+            if (xBody.HasFailed())
+                return RefuseNavigation("the chunk breaks off in its cover indices", i);
+            if (uIndex >= uCoverpoints)
+                return RefuseNavigation("a cover index names no cover point", uIndex);
+            xIndices.push_back(uIndex);
         }
-        if (!(xData.m_pxCoverpoints = new (std::nothrow) Orvan_AI_Coverpoint[uCoverpoints]))
-            return 0;
+        std::vector<Orvan_AI_Coverpoint> xPoints;
         for (u32 i = 0; i < uCoverpoints; ++i)
         {
-            Orvan_AI_Coverpoint& rxPoint = xData.m_pxCoverpoints[i];
-            xBody >> rxPoint.m_xPosition >> rxPoint.m_uWord >> rxPoint.m_aucValues[0] >> rxPoint.m_aucValues[1];
+            Orvan_AI_Coverpoint xPoint;
+            xBody >> xPoint.m_xPosition >> xPoint.m_uWord >> xPoint.m_aucValues[0] >> xPoint.m_aucValues[1];
+            if (xBody.HasFailed())
+                return RefuseNavigation("the chunk breaks off in its cover points", i);
+            xPoints.push_back(xPoint);
             Orvan_ChunkLoading_System::YieldBackgroundProcessing();
         }
+        if (uIndices && !(xData.m_puCoverIndices = new (std::nothrow) u16[uIndices]))
+            return 0;
+        std::copy(xIndices.begin(), xIndices.end(), xData.m_puCoverIndices);
+        xData.m_uCoverIndexCount = uIndices;
+        if (!(xData.m_pxCoverpoints = new (std::nothrow) Orvan_AI_Coverpoint[uCoverpoints]))
+            return 0;
+        std::copy(xPoints.begin(), xPoints.end(), xData.m_pxCoverpoints);
         Orvan_ChunkLoading_System::YieldBackgroundProcessing();
     }
 

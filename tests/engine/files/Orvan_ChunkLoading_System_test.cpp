@@ -9,6 +9,7 @@
 #include "tools/ChunkFileWriter.h"
 #include "tools/DemoDisc.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -318,4 +319,40 @@ TEST(ChunkLoadingHelpers, FileSizeAndTempMemory)
     ASSERT_NE(p, nullptr);
     p[63] = 1;
     Orvan_ChunkLoading_System::Platform_ReturnTempChunkMemory(p);
+}
+
+// A chunk whose header claims far more than the file holds costs no more
+// memory than the file, and the load reports it and ends.
+TEST_F(ChunkLoading, BodiesClaimingMoreThanTheFileHoldsAreRefusedWithoutAllocatingIt)
+{
+    for (const char* tag : {"ENTI", "SMSG", "BLUE"})
+    {
+        const char (&t)[5] = *reinterpret_cast<const char(*)[5]>(tag);
+        const u32 uLength = Orvan_ChunkLoading_System::FindReader(Orvan_ChunkID(t))->uHeaderLength;
+        ChunkFileWriter w;
+        w.AddRawU32(Orvan_ChunkID(t));
+        w.AddRawU32(0xFFFFFFF0u);
+        w.AddRaw(std::vector<u8>(uLength - 8 + 100, 0));
+        m_xDisc.Write("big.orvBE", w.FinishPlainFile());
+        std::string xDiagnostics;
+        EXPECT_FALSE(Load("big.orvBE", &xDiagnostics)) << tag;
+        EXPECT_NE(xDiagnostics.find("cannot be read whole"), std::string::npos) << tag << ": " << xDiagnostics;
+    }
+}
+
+TEST_F(ChunkLoading, ABodyReadInPiecesArrivesWhole)
+{
+    std::vector<u8> xBody(200000);
+    for (size_t i = 0; i < xBody.size(); ++i)
+        xBody[i] = static_cast<u8>(i * 7);
+    m_xDisc.Write("body.orvBE", AssetFileWriter::MakePlainFile(xBody));
+    const int iFile = Orvan_FileAccess::Open("body.orvBE");
+    ASSERT_GE(iFile, 0);
+    ASSERT_TRUE(Orvan_FileAccess::ProcessOrvanFileHeader(iFile));
+    char* pcBody = Orvan_ChunkLoading_System::ReadChunkBody(iFile, static_cast<u32>(xBody.size()));
+    ASSERT_NE(pcBody, nullptr);
+    EXPECT_EQ(std::memcmp(pcBody, xBody.data(), xBody.size()), 0);
+    Orvan_ChunkLoading_System::Platform_ReturnTempChunkMemory(pcBody);
+    EXPECT_EQ(Orvan_ChunkLoading_System::ReadChunkBody(iFile, 1), nullptr) << "nothing is left to read";
+    Orvan_FileAccess::Close(iFile);
 }
