@@ -291,8 +291,9 @@ bool Orvan_Blueprint::GetParameterValue(unsigned int uNameHash, Orvan_Value& rxV
 bool Orvan_Blueprint::ReadParameterFromStream(int iVersion, Orvan_Chunk_Stream& rxStream, u32 uStreamSize,
                                               Orvan_Parameter& rxParameter)
 {
+    // Another version reads nothing: the parameter stays as constructed.
     if (iVersion < 2 || iVersion > 4)
-        return false;
+        return true;
     u32 uUnused = 0;
     if (!ReadU32(rxStream, rxParameter.m_uNameHash) || !SkipString(rxStream) ||
         !ReadI32(rxStream, rxParameter.m_iOverrideType) || !ReadU32(rxStream, uUnused))
@@ -317,11 +318,6 @@ bool Orvan_Blueprint::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream, u32 uStr
     if (!ReadI32(rxStream, iVersion) || !ReadU32(rxStream, m_uNameHash) || !ReadU32(rxStream, m_uParentNameHash) ||
         !SkipString(rxStream) || !ReadI32(rxStream, iCount))
         return false;
-    if (iVersion < 2 || iVersion > 4)
-    {
-        Orvan_CommandConsole::Printf("Blueprint 0x%08X: version %d unknown", m_uNameHash, iVersion);
-        return false;
-    }
     if (iCount < 0 || static_cast<u32>(iCount) > BytesLeft(rxStream, uStreamSize) / MIN_PARAMETER_BYTES)
         return false;
     if (iCount == 0)

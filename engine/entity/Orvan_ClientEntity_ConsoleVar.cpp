@@ -281,7 +281,8 @@ void Orvan_ClientEntity_ConsoleVar::HandleMessage_Change(const u8* pPayload)
             dNew = dMax;
         if (dNew < dMin)
             dNew = dMin;
-        if (dNew == dCurrent)
+        // Equal as stored: a float result is compared once narrowed.
+        if (bInt ? dNew == dCurrent : static_cast<f32>(dNew) == static_cast<f32>(dCurrent))
             return;
         if (bInt)
             *static_cast<i32*>(pValue) = static_cast<i32>(dNew);

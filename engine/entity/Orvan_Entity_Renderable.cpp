@@ -119,7 +119,8 @@ void Orvan_Entity_Renderable::ProcessNewPositionAndOrientationData(const Orvan_V
     const float fDt = fTime - m_fTimeOfLastPlacement;
     if (fDt > 0.0f)
     {
-        m_xVelocity = bPositionChanged ? (xPosition - m_xPosition) * (1.0f / fDt) : xZero;
+        const Orvan_Vector_3 xMove = xPosition - m_xPosition;
+        m_xVelocity = bPositionChanged ? Orvan_Vector_3(xMove.x / fDt, xMove.y / fDt, xMove.z / fDt) : xZero;
         if (bOrientationChanged)
         {
             const float fPi = std::numbers::pi_v<float>;

@@ -1,11 +1,13 @@
 #include "engine/entity/Orvan_ServerEntity_AdvancedVolumeTrigger.h"
 
+#include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/entity/Orvan_Chunk_Entity.h"
 #include "engine/files/Orvan_Chunk_Stream.h"
 
 #include <new>
+#include <vector>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -106,6 +108,20 @@ void Orvan_VolumeTriggerData::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream)
     const i32 iCount = Orvan_BE_ReadI32(aucHead + 16);
     if (iCount < 0)
         return;
+    // Volumes come in one by one, so a count the stream cannot back costs no
+    // more than what it holds; a record cut short changes nothing.
+    std::vector<Orvan_OrientedVolume> axRead;
+    for (i32 i = 0; i < iCount; ++i)
+    {
+        char acVolume[Orvan_OrientedVolume::CHUNK_BYTES];
+        if (rxStream.Read(Orvan_OrientedVolume::CHUNK_BYTES, acVolume) != Orvan_OrientedVolume::CHUNK_BYTES)
+        {
+            Orvan_CommandConsole::Printf("Volume trigger: saved volumes cut short");
+            return;
+        }
+        axRead.emplace_back();
+        axRead.back().ReadFromBuffer(acVolume);
+    }
     // A save with more volumes than the entity was made with gets a new array.
     if (iCount > m_iVolumeCount)
     {
@@ -120,15 +136,7 @@ void Orvan_VolumeTriggerData::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream)
     m_uTargetGUID = Orvan_BE_ReadU32(aucHead + 12);
     m_iVolumeCount = iCount;
     for (i32 i = 0; i < iCount; ++i)
-    {
-        char acVolume[Orvan_OrientedVolume::CHUNK_BYTES];
-        if (rxStream.Read(Orvan_OrientedVolume::CHUNK_BYTES, acVolume) != Orvan_OrientedVolume::CHUNK_BYTES)
-        {
-            m_iVolumeCount = i;
-            return;
-        }
-        m_pxVolumes[i].ReadFromBuffer(acVolume);
-    }
+        m_pxVolumes[i] = axRead[static_cast<size_t>(i)];
 }
 
 bool Orvan_VolumeTriggerData::Contains(const Orvan_Vector_3& xPoint) const

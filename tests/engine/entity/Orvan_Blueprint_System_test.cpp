@@ -152,15 +152,28 @@ TEST_F(Blueprints, BadBodiesLoadNothing)
         EXPECT_FALSE(LoadBody(std::vector<u8>(xBody.begin(), xBody.begin() + static_cast<long>(n)))) << n;
         ASSERT_EQ(Orvan_Blueprint_System::s_pxBlueprintTypes, nullptr) << n;
     }
-    // A leading word other than 0, a count larger than the body, an unknown version.
+    // A leading word other than 0, a count larger than the body.
     std::vector<u8> xBad = xBody;
     xBad[3] = 1;
     EXPECT_FALSE(LoadBody(xBad));
     xBad = xBody;
     xBad[4] = 0x7F;
     EXPECT_FALSE(LoadBody(xBad));
-    EXPECT_FALSE(Load({{TYPE, {{5, PARENT, 0, {}}}}}));
     EXPECT_EQ(Orvan_Blueprint_System::s_pxBlueprintTypes, nullptr);
+}
+
+TEST_F(Blueprints, AnUnknownBlueprintVersionReadsNoParameters)
+{
+    // Its parameters read nothing, so the blueprint after it reads on.
+    ASSERT_TRUE(Load({{TYPE, {{5, PARENT, 0, {}}, {4, CHILD, PARENT, {{P_SPEED, 0, {Int(4)}}}}}}}));
+    const Orvan_Blueprint* pxOld = Get(PARENT);
+    ASSERT_NE(pxOld, nullptr);
+    Orvan_Value xValue;
+    EXPECT_FALSE(pxOld->GetParameterValue(P_SPEED, xValue));
+    const Orvan_Blueprint* pxChild = Get(CHILD);
+    ASSERT_NE(pxChild, nullptr);
+    ASSERT_TRUE(pxChild->GetParameterValue(P_SPEED, xValue));
+    EXPECT_EQ(xValue.GetInt(), 4);
 }
 
 TEST_F(Blueprints, TheChunkReaderRefusesOtherVersions)

@@ -160,9 +160,14 @@ TEST_F(ConsoleVarEntities, RangesAndTheChangedFlag)
     bChanged = false;
     Change(7000, ClientVar::OP_SET, 10.0f); // equal: nothing stored
     EXPECT_FALSE(bChanged);
-    v->m_bReadOnly = 1;
     Change(7000, ClientVar::OP_SET, 1.0f);
-    EXPECT_EQ(Float("f"), 10.0f);
+    bChanged = false;
+    Change(7000, ClientVar::OP_ADD, 1e-9f); // 1 + 1e-9 is 1 as a float: nothing stored
+    EXPECT_FALSE(bChanged);
+    EXPECT_EQ(Float("f"), 1.0f);
+    v->m_bReadOnly = 1;
+    Change(7000, ClientVar::OP_SET, 5.0f);
+    EXPECT_EQ(Float("f"), 1.0f);
 }
 
 TEST_F(ConsoleVarEntities, TracksTimersAndCounters)

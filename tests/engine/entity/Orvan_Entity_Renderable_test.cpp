@@ -72,6 +72,14 @@ TEST_F(Renderables, PlacementDerivesVelocities)
     EXPECT_EQ(xVelocity, Orvan_Vector_3(0, 0, 0));
     EXPECT_EQ(xShown.GetCurrentPosition(), Orvan_Vector_3(5, 5, 5));
     EXPECT_EQ(xShown.GetTimeOfLastPlacement(), 3.0f);
+
+    // The displacement is divided by the time step (not multiplied by its inverse).
+    Shown xOther;
+    xOther.ProcessNewPositionAndOrientationData({0, 0, 0}, Orvan_Quat(0, 0, 0, 1), 0.0f);
+    xOther.ProcessNewPositionAndOrientationData({0.1f, 0, 0}, Orvan_Quat(0, 0, 0, 1), 0.03f);
+    xOther.GetCurrentVelocity(xVelocity);
+    const volatile float fStep = 0.03f;
+    EXPECT_EQ(xVelocity.x, 0.1f / fStep);
 }
 
 TEST_F(Renderables, AngleDifferencesWrapOnce)

@@ -207,6 +207,14 @@ TEST_F(Volumes, SaveWithMoreVolumesReallocates)
     t->ReadFromChunkStream(xStream);
     EXPECT_EQ(t->GetVolume().m_iVolumeCount, 2);
     EXPECT_TRUE(t->Contains({0.5f, 0.5f, 0.5f}));
+    // A count far beyond the volumes the save holds changes nothing.
+    std::vector<u8> xLying = LevelLogicWriter::VolumeTriggerBuffer(true, {}, 0, 0x20000000, 999, {FAR_BOX});
+    Orvan_BE_WriteI32(xLying.data() + xLying.size() - 44, 0x7FFFFFFF);
+    Orvan_Chunk_Memory_Stream xLyingStream(static_cast<const void*>(xLying.data()), static_cast<u32>(xLying.size()));
+    t->ReadFromChunkStream(xLyingStream);
+    EXPECT_EQ(t->GetVolume().m_iVolumeCount, 2);
+    EXPECT_EQ(t->GetVolume().m_uSettings, 0u);
+    EXPECT_TRUE(t->Contains({0.5f, 0.5f, 0.5f}));
     delete t;
 }
 
