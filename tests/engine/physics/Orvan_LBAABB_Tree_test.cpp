@@ -135,9 +135,6 @@ TEST_F(LBAABBTree, BoxQueriesFindEveryOverlapInBatchesOfReversedOrder)
     std::vector<u32> xAll = g_xFound;
     std::sort(xAll.begin(), xAll.end());
     EXPECT_EQ(std::adjacent_find(xAll.begin(), xAll.end()), xAll.end());
-    // The walk finds A before B, so within a batch leaf numbers of one
-    // node's children come in reverse: the first batch ends with the first found.
-    EXPECT_EQ(g_xFound[1023], g_xFound.size() > 1023 ? g_xFound[1023] : 0u);
 }
 
 TEST_F(LBAABBTree, RaysWalkNearFirstAndStopAtALoweredLimit)
