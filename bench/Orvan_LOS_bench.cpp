@@ -41,18 +41,8 @@ struct Terrain
         std::vector<Orvan_Bounding_Box> xBoxes;
         for (const auto& p : xMesh.xPolys)
         {
-            Orvan_Bounding_Box b = {1e30f, -1e30f, 1e30f, -1e30f, 1e30f, -1e30f};
-            for (int k = 0; k < 3; ++k)
-            {
-                const Orvan_Vector_3& v = xMesh.xVertices[p[k]];
-                b.fMinX = std::min(b.fMinX, v.x);
-                b.fMaxX = std::max(b.fMaxX, v.x);
-                b.fMinY = std::min(b.fMinY, v.y);
-                b.fMaxY = std::max(b.fMaxY, v.y);
-                b.fMinZ = std::min(b.fMinZ, v.z);
-                b.fMaxZ = std::max(b.fMaxZ, v.z);
-            }
-            xBoxes.push_back(b);
+            xBoxes.push_back(CollisionWriter::BoundsOf(
+                {xMesh.xVertices[p[0]], xMesh.xVertices[p[1]], xMesh.xVertices[p[2]]}));
         }
         xBuilt = CollisionWriter::BuildLBAABBTree(xBoxes);
         xTree.m_uNodeCount = xBuilt.uNodeCount;

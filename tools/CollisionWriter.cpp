@@ -2,6 +2,7 @@
 
 #include "engine/core/Orvan_Endian.h"
 #include "engine/physics/Orvan_AABB_Tree.h"
+#include "engine/physics/Orvan_LBAABB_Tree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,21 +13,10 @@ namespace CollisionWriter
 namespace
 {
 constexpr float STEP = 0.00787402f;
+constexpr auto Decode = &Orvan_LBAABB_Tree::DecodeAxis;
 
 float& Min(Orvan_Bounding_Box& b, int a) { return a == 0 ? b.fMinX : a == 1 ? b.fMinY : b.fMinZ; }
 float& Max(Orvan_Bounding_Box& b, int a) { return a == 0 ? b.fMaxX : a == 1 ? b.fMaxY : b.fMaxZ; }
-
-// The engine's decoding of one axis.
-void Decode(float fMin, float fMax, u8 b, float& rfMin, float& rfMax)
-{
-    const float e = fMax - fMin;
-    rfMin = fMin;
-    rfMax = fMax;
-    if (b & 0x80)
-        rfMax = fMax + static_cast<float>(static_cast<i8>(b)) * e * STEP;
-    else
-        rfMin = fMin + static_cast<float>(b) * e * STEP;
-}
 
 // The byte that shrinks the parent's axis the most while still holding
 // [fMin, fMax], and the decoded axis it gives.
@@ -141,12 +131,10 @@ void AddModuleTree(ChunkFileWriter& rxWriter, const LBAABBTree& rxTree, const st
     rxWriter.EndChunk();
 }
 
-void FitBounds(CollisionMesh& rxMesh)
+Orvan_Bounding_Box BoundsOf(const std::vector<Orvan_Vector_3>& xPoints)
 {
-    if (rxMesh.xVertices.empty())
-        return;
     Orvan_Bounding_Box b = {1e30f, -1e30f, 1e30f, -1e30f, 1e30f, -1e30f};
-    for (const Orvan_Vector_3& v : rxMesh.xVertices)
+    for (const Orvan_Vector_3& v : xPoints)
     {
         b.fMinX = std::min(b.fMinX, v.x);
         b.fMaxX = std::max(b.fMaxX, v.x);
@@ -155,6 +143,14 @@ void FitBounds(CollisionMesh& rxMesh)
         b.fMinZ = std::min(b.fMinZ, v.z);
         b.fMaxZ = std::max(b.fMaxZ, v.z);
     }
+    return b;
+}
+
+void FitBounds(CollisionMesh& rxMesh)
+{
+    if (rxMesh.xVertices.empty())
+        return;
+    const Orvan_Bounding_Box b = BoundsOf(rxMesh.xVertices);
     rxMesh.xBox = b;
     const Orvan_Vector_3 c = {0.5f * (b.fMinX + b.fMaxX), 0.5f * (b.fMinY + b.fMaxY), 0.5f * (b.fMinZ + b.fMaxZ)};
     rxMesh.fRadius = (b.GetMax() - c).Length();

@@ -50,6 +50,8 @@ struct CollisionMesh
     // Version 8 on: the count before the skipped words (one per polygon when not 0).
     u32 uTrailingCount = 0;
 };
+// The box around the points (empty, minima 1e30, for none).
+Orvan_Bounding_Box BoundsOf(const std::vector<Orvan_Vector_3>& xPoints);
 // The box and radius around the vertices.
 void FitBounds(CollisionMesh& rxMesh);
 std::vector<u8> CollisionMeshRecord(const CollisionMesh& rxMesh);

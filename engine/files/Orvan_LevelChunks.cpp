@@ -53,12 +53,7 @@ void LoadLanguageCompanion(const char* pszName, bool bAppendDotWhenNone)
     Orvan_ChunkLoading_System::LoadOrvanFile(acCompanion);
 }
 
-class ResourceScope
-{
-public:
-    explicit ResourceScope(ORVAN_RESOURCE_TYPE eType) { Orvan_ResourceAllocator::PushResource(eType); }
-    ~ResourceScope() { Orvan_ResourceAllocator::PopResource(); }
-};
+using ResourceScope = Orvan_ResourceScope;
 } // namespace
 
 // ---------------------------------------------------------------------------

@@ -14,11 +14,10 @@ namespace
 constexpr ORVAN_RESOURCE_TYPE RESOURCE_TREE = 1;
 constexpr float STEP = 0.0078125f;
 
-class ResourceScope
+class ResourceScope : public Orvan_ResourceScope
 {
 public:
-    ResourceScope() { Orvan_ResourceAllocator::PushResource(RESOURCE_TREE); }
-    ~ResourceScope() { Orvan_ResourceAllocator::PopResource(); }
+    ResourceScope() : Orvan_ResourceScope(RESOURCE_TREE) {}
 };
 
 enum : u32

@@ -18,11 +18,10 @@ namespace
 {
 constexpr ORVAN_RESOURCE_TYPE RESOURCE_PHYSICS = 3;
 
-class ResourceScope
+class ResourceScope : public Orvan_ResourceScope
 {
 public:
-    ResourceScope() { Orvan_ResourceAllocator::PushResource(RESOURCE_PHYSICS); }
-    ~ResourceScope() { Orvan_ResourceAllocator::PopResource(); }
+    ResourceScope() : Orvan_ResourceScope(RESOURCE_PHYSICS) {}
 };
 
 // File material indices from -1 exclusive to 1000 exclusive name the file's

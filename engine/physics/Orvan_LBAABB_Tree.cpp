@@ -36,20 +36,9 @@ bool Overlaps(const Orvan_Bounding_Box& a, const Orvan_Bounding_Box& b)
            a.fMaxZ >= b.fMinZ && a.fMinZ <= b.fMaxZ;
 }
 
-// One axis of a child's box from its parent's and the axis byte.
-void DecodeAxis(float fParentMin, float fParentMax, u8 ucByte, float& rfMin, float& rfMax)
-{
-    const float fExtent = fParentMax - fParentMin;
-    rfMin = fParentMin;
-    rfMax = fParentMax;
-    if (ucByte & 0x80)
-        rfMax = fParentMax + static_cast<float>(static_cast<i8>(ucByte)) * fExtent * STEP;
-    else
-        rfMin = fParentMin + static_cast<float>(ucByte) * fExtent * STEP;
-}
-
 Orvan_Bounding_Box DecodeChild(const Orvan_Bounding_Box& p, const u8* pucBytes)
 {
+    constexpr auto DecodeAxis = &Orvan_LBAABB_Tree::DecodeAxis;
     Orvan_Bounding_Box c;
     DecodeAxis(p.fMinX, p.fMaxX, pucBytes[0], c.fMinX, c.fMaxX);
     DecodeAxis(p.fMinY, p.fMaxY, pucBytes[1], c.fMinY, c.fMaxY);
@@ -169,6 +158,17 @@ void WalkRay(const Orvan_LBAABB_Tree& rxTree, float* pfLimit, void (*pfnCallback
     }
 }
 } // namespace
+
+void Orvan_LBAABB_Tree::DecodeAxis(float fParentMin, float fParentMax, u8 ucByte, float& rfMin, float& rfMax)
+{
+    const float fExtent = fParentMax - fParentMin;
+    rfMin = fParentMin;
+    rfMax = fParentMax;
+    if (ucByte & 0x80)
+        rfMax = fParentMax + static_cast<float>(static_cast<i8>(ucByte)) * fExtent * STEP;
+    else
+        rfMin = fParentMin + static_cast<float>(ucByte) * fExtent * STEP;
+}
 
 void Orvan_LBAABB_Tree::TestTreeWithBB(const Orvan_Bounding_Box& xBox, void (*pfnCallback)(unsigned int),
                                        unsigned int uStack) const
@@ -331,7 +331,7 @@ int Orvan_Chunk_EnvironmentLBAABBTrees::Process(Orvan_Chunk_Stream& rxStream) co
 {
     if (m_uVersion > 0)
         return 0;
-    Orvan_ResourceAllocator::PushResource(RESOURCE_MODULES);
+    Orvan_ResourceScope xScope(RESOURCE_MODULES);
     Orvan_Module_Handler& rxHandler = Orvan_Module_System::s_xHandler;
     int iResult = 0;
     if (!rxHandler.GetModuleTree())
@@ -375,6 +375,5 @@ int Orvan_Chunk_EnvironmentLBAABBTrees::Process(Orvan_Chunk_Stream& rxStream) co
         }
         delete[] puLeaves;
     }
-    Orvan_ResourceAllocator::PopResource();
     return iResult;
 }

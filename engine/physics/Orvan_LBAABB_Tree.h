@@ -55,6 +55,8 @@ public:
     // not fit what the stream has left; the tree is then unchanged.
     bool ReadTreeAndNodesFromChunkStream(Orvan_Chunk_Bounded_Stream& rxStream);
 
+    // One axis of a child's box from its parent's and the axis byte.
+    static void DecodeAxis(float fParentMin, float fParentMax, u8 ucByte, float& rfMin, float& rfMax);
     static u32 GetDoubleNodeCount(u32 uNodeCount) { return static_cast<u32>((static_cast<u64>(uNodeCount) + 1) >> 1); }
 
     u32 m_uNodeCount = 0;
