@@ -67,6 +67,12 @@ struct MeshArrays
     i16* piMaterials = nullptr;
 };
 
+bool Refuse(const char* pszProblem)
+{
+    Orvan_CommandConsole::Printf("Collision mesh: %s", pszProblem);
+    return false;
+}
+
 template <typename T>
 bool Allocate(T*& rp, u32 uCount)
 {
@@ -134,7 +140,7 @@ bool Orvan_CollisionMesh::ReadFromChunkStream(Orvan_Chunk_Bounded_Stream& rxStre
             rxStream >> uWord;
         rxStream >> xBox >> fRadius;
         if (rxStream.HasFailed())
-            return false;
+            return Refuse("the record breaks off");
         const u64 uPolyBytes = 8 + (uHasFlags ? 2 : 0) + (uHasMaterials ? 2 : 0) + (iVersion >= 9 && uHasExtra ? 4 : 0);
         if (!rxStream.Fits(uVertices, 12) ||
             !rxStream.Fits(1, static_cast<u64>(uVertices) * 12 + static_cast<u64>(uPolys) * uPolyBytes))
@@ -197,7 +203,7 @@ bool Orvan_CollisionMesh::ReadFromChunkStream(Orvan_Chunk_Bounded_Stream& rxStre
         }
     }
     if (rxStream.HasFailed())
-        return false;
+        return Refuse("the record breaks off");
 
     if (iVersion >= FIRST_VERSION_READ)
     {

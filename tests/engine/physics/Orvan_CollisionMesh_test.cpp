@@ -103,6 +103,7 @@ TEST(CollisionMesh, ReadsAWholeRecordAndLeavesTheCursorAfterIt)
     m.uWord = 0xABCD;
     m.uFlags = 0x100;
     m.uTrailingCount = 1;
+    m.xPolyMaterials = {3, 1200};
     std::vector<u8> xBytes = CollisionWriter::CollisionMeshRecord(m);
     xBytes.push_back(0x5A);
     const char* p = reinterpret_cast<const char*>(xBytes.data());
@@ -114,6 +115,8 @@ TEST(CollisionMesh, ReadsAWholeRecordAndLeavesTheCursorAfterIt)
     EXPECT_EQ(xMesh.GetPolyFlags(1), 0x20);
     EXPECT_EQ(xMesh.m_uWord, 0xABCDu);
     EXPECT_EQ(xMesh.m_uFlags, 0x100);
+    EXPECT_EQ(xMesh.GetPolyMaterial(0), -1) << "no file material is loaded";
+    EXPECT_EQ(xMesh.GetPolyMaterial(1), 1200) << "indices from 1000 stay";
     EXPECT_EQ(xMesh.GetMesh(), &xMesh);
     EXPECT_FLOAT_EQ(xMesh.GetBoundingBox().fMaxZ, 0.001f) << "a flat box is widened";
 }
