@@ -1,7 +1,10 @@
 #include "engine/physics/Orvan_LBAABB_Tree.h"
 
+#include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_Chunk_Stream.h"
+#include "engine/files/Orvan_FileAccess.h"
 #include "engine/files/Orvan_Module_System.h"
+#include "tests/support/TestDisc.h"
 #include "tools/CollisionWriter.h"
 
 #include <gtest/gtest.h>
@@ -104,9 +107,13 @@ TEST_F(LBAABBTree, NodeBytesShrinkOneSideOfEachAxis)
     EXPECT_EQ(Query({0, 50, -1.1f, 1, 0, 1}), (std::vector<u32>{0}));
     EXPECT_EQ(Query({0, 50, -1.1f, -0.9f, 0, 1}), (std::vector<u32>{}));
     EXPECT_EQ(Query({0, 127, -1.1f, 1, 126.5f, 127}), (std::vector<u32>{1})) << "A's z max is 126";
+    // B's leaf is found first and the batch is given last found first.
+    g_xFound.clear();
+    t.TestTreeWithBB({-1, 128, -2, 128, -1, 128}, Collect, 0);
+    EXPECT_EQ(g_xFound, (std::vector<u32>{0, 1}));
 }
 
-TEST_F(LBAABBTree, BoxQueriesFindEveryOverlapInBatchesOfReversedOrder)
+TEST_F(LBAABBTree, BoxQueriesFindEveryOverlapBeyondOneBatch)
 {
     std::mt19937 xRandom(7);
     std::uniform_real_distribution<float> xCoord(0.0f, 100.0f);
@@ -237,4 +244,25 @@ TEST_F(LBAABBTree, TheModuleTreeChunkIsReadOnceAndRefusedWhenBad)
     EXPECT_EQ(h.GetModuleTree()->m_uNodeCount, 2u);
     EXPECT_EQ(h.GetModuleTree()->m_xRootBox.fMaxX, 5.0f);
     EXPECT_EQ(Process(xGood), 0) << "a second module tree is refused";
+}
+
+TEST_F(LBAABBTree, ALevelFileHandsItsModuleTreeToTheModules)
+{
+    TestDisc xDisc;
+    Orvan_FileAccess::Initialise();
+    std::vector<Orvan_Bounding_Box> xBoxes;
+    for (int i = 0; i < 6; ++i)
+        xBoxes.push_back({float(i), float(i) + 1, 0, 1, 0, 1});
+    const CollisionWriter::LBAABBTree xTree = CollisionWriter::BuildLBAABBTree(xBoxes);
+    ChunkFileWriter xLevel;
+    CollisionWriter::AddModuleTree(xLevel, xTree, xTree.xLeafObject);
+    CollisionWriter::AddModuleTree(xLevel, xTree, xTree.xLeafObject);
+    xDisc.Write("tree.orvBE", xLevel.FinishPlainFile());
+    EXPECT_TRUE(LoadOrvanFile("tree.orvBE")) << "the refused second chunk is skipped by its size";
+    const Orvan_LBAABB_Tree* pxTree = Orvan_Module_System::s_xHandler.GetModuleTree();
+    ASSERT_NE(pxTree, nullptr);
+    EXPECT_EQ(pxTree->m_uNodeCount, 5u);
+    pxTree->TestTreeWithBB({2.5f, 2.6f, 0, 1, 0, 1}, Collect, 0);
+    EXPECT_EQ(g_xFound.size(), 1u);
+    Orvan_FileAccess::Shutdown();
 }
