@@ -1,6 +1,9 @@
 #include "engine/core/Orvan_Maths.h"
 
+#include "engine/core/Orvan_Bounding_Box.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+
+#include <cmath>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -46,4 +49,141 @@ void Orvan_Maths::GetNearestPointOnLineSegment(const Orvan_AVector3& xA, const O
         t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
     }
     xOut = xA + d * t;
+}
+
+bool Orvan_Maths::RayIntersectsSphere(const Orvan_Vector_3& s, const Orvan_Vector_3& d, const Orvan_Vector_3& c,
+                                      float fRadius, float* pfT, bool bExitWhenInside)
+{
+    const Orvan_Vector_3 l = c - s;
+    const float p = l.Dot(d);
+    const float l2 = l.Dot(l);
+    const float r2 = fRadius * fRadius;
+    if (p < 0.0f && l2 > r2)
+        return false;
+    const float m2 = l2 - p * p;
+    if (m2 > r2)
+        return false;
+    if (!pfT)
+        return true;
+    const float q = std::sqrt(r2 - m2);
+    if (l2 > r2)
+        *pfT = p - q;
+    else
+        *pfT = bExitWhenInside ? p + q : 0.0f;
+    return true;
+}
+
+namespace
+{
+template <typename V>
+float RayTri(const V& s, const V& d, const V& a, const V& b, const V& c, bool& rbFront)
+{
+    const V e1 = b - a;
+    const V e2 = c - a;
+    const V pv = d.Cross(e2);
+    const float det = e1.Dot(pv);
+    if (det > -1e-7f && det < 1e-7f)
+        return 1e30f;
+    const float inv = 1.0f / det;
+    const V tv = s - a;
+    const float u = inv * tv.Dot(pv);
+    if (u < 0.0f || u > 1.0f)
+        return 1e30f;
+    const V qv = tv.Cross(e1);
+    const float v = inv * d.Dot(qv);
+    if (v < 0.0f || u + v > 1.0f)
+        return 1e30f;
+    rbFront = inv >= 0.0f;
+    return inv * e2.Dot(qv);
+}
+} // namespace
+
+float Orvan_Maths::RayIntersectsTri(const Orvan_Vector_3& s, const Orvan_Vector_3& d, const Orvan_Vector_3& a,
+                                    const Orvan_Vector_3& b, const Orvan_Vector_3& c, bool& rbFront)
+{
+    return RayTri(s, d, a, b, c, rbFront);
+}
+
+float Orvan_Maths::RayIntersectsTri(const Orvan_AVector3& s, const Orvan_AVector3& d, const Orvan_AVector3& a,
+                                    const Orvan_AVector3& b, const Orvan_AVector3& c, bool& rbFront)
+{
+    return RayTri(s, d, a, b, c, rbFront);
+}
+
+bool Orvan_Maths::RayIntersectsBoundingBox(const Orvan_Vector_3& xStart, const Orvan_Vector_3& xDelta,
+                                           const Orvan_Bounding_Box& xBox, float* pfT, Orvan_Vector_3* pxHitPoint,
+                                           bool* pbInside, Orvan_Vector_3* pxNormal)
+{
+    const float s[3] = {xStart.x, xStart.y, xStart.z};
+    const float d[3] = {xDelta.x, xDelta.y, xDelta.z};
+    const float afMin[3] = {xBox.fMinX, xBox.fMinY, xBox.fMinZ};
+    const float afMax[3] = {xBox.fMaxX, xBox.fMaxY, xBox.fMaxZ};
+    float afPlane[3];
+    float afT[3];
+    bool abCandidate[3] = {false, false, false};
+    bool bOutside = false;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (s[i] < afMin[i])
+        {
+            if (d[i] <= 1e-30f)
+                return false;
+            afPlane[i] = afMin[i];
+        }
+        else if (s[i] > afMax[i])
+        {
+            if (d[i] >= -1e-30f)
+                return false;
+            afPlane[i] = afMax[i];
+        }
+        else
+            continue;
+        afT[i] = (afPlane[i] - s[i]) / d[i];
+        abCandidate[i] = true;
+        bOutside = true;
+    }
+    if (!bOutside)
+    {
+        if (pxHitPoint)
+            *pxHitPoint = xStart;
+        if (pfT)
+            *pfT = 0.0f;
+        if (pbInside)
+            *pbInside = true;
+        if (pxNormal)
+            *pxNormal = -xDelta;
+        return true;
+    }
+    int a = -1;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (abCandidate[i] && (a < 0 || afT[i] > afT[a]))
+            a = i;
+    }
+    const float t = afT[a];
+    float afHit[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        if (i == a)
+        {
+            afHit[i] = afPlane[i];
+            continue;
+        }
+        afHit[i] = s[i] + t * d[i];
+        if (afHit[i] < afMin[i] || afHit[i] > afMax[i])
+            return false;
+    }
+    if (pxHitPoint)
+        *pxHitPoint = Orvan_Vector_3(afHit[0], afHit[1], afHit[2]);
+    if (pfT)
+        *pfT = t;
+    if (pbInside)
+        *pbInside = false;
+    if (pxNormal)
+    {
+        float n[3] = {0.0f, 0.0f, 0.0f};
+        n[a] = d[a] > 0.0f ? -1.0f : 1.0f;
+        *pxNormal = Orvan_Vector_3(n[0], n[1], n[2]);
+    }
+    return true;
 }

@@ -4,6 +4,8 @@
 #include "engine/core/Orvan_Quat.h"
 #include "engine/core/Orvan_Vector.h"
 
+class Orvan_Bounding_Box;
+
 class Orvan_Maths
 {
 public:
@@ -26,4 +28,22 @@ public:
     // The point of segment AB nearest to P.
     static void GetNearestPointOnLineSegment(const Orvan_AVector3& xA, const Orvan_AVector3& xB,
                                              const Orvan_AVector3& xP, Orvan_AVector3& xOut);
+
+    // Ray primitives. The ray is start + t * delta; delta is a unit direction.
+    // True when the ray's line meets the sphere ahead of or around the start;
+    // *t (when asked) gets the entry distance, or for a start inside the
+    // sphere 0, or the exit distance with bExitWhenInside.
+    static bool RayIntersectsSphere(const Orvan_Vector_3& xStart, const Orvan_Vector_3& xDelta,
+                                    const Orvan_Vector_3& xCentre, float fRadius, float* pfT, bool bExitWhenInside);
+    // The t at which the ray's line crosses the triangle, or 1e30 for none
+    // (t may be negative); rbFront is written only with a crossing.
+    static float RayIntersectsTri(const Orvan_Vector_3& xStart, const Orvan_Vector_3& xDelta, const Orvan_Vector_3& xA,
+                                  const Orvan_Vector_3& xB, const Orvan_Vector_3& xC, bool& rbFront);
+    static float RayIntersectsTri(const Orvan_AVector3& xStart, const Orvan_AVector3& xDelta, const Orvan_AVector3& xA,
+                                  const Orvan_AVector3& xB, const Orvan_AVector3& xC, bool& rbFront);
+    // True when the ray enters the box (no upper limit on t). A start inside
+    // or on the box: t 0, inside, normal -delta. Null outputs are not written.
+    static bool RayIntersectsBoundingBox(const Orvan_Vector_3& xStart, const Orvan_Vector_3& xDelta,
+                                         const Orvan_Bounding_Box& xBox, float* pfT, Orvan_Vector_3* pxHitPoint,
+                                         bool* pbInside, Orvan_Vector_3* pxNormal);
 };

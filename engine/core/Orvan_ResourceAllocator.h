@@ -27,3 +27,13 @@ public:
     static thread_local ORVAN_RESOURCE_TYPE s_aeResourceStack[RESOURCE_STACK_SIZE];
     static thread_local i32 s_iResourceStackIndex;
 };
+
+// Pushes a resource type for the life of the scope.
+class Orvan_ResourceScope
+{
+public:
+    explicit Orvan_ResourceScope(ORVAN_RESOURCE_TYPE eType) { Orvan_ResourceAllocator::PushResource(eType); }
+    ~Orvan_ResourceScope() { Orvan_ResourceAllocator::PopResource(); }
+    Orvan_ResourceScope(const Orvan_ResourceScope&) = delete;
+    Orvan_ResourceScope& operator=(const Orvan_ResourceScope&) = delete;
+};

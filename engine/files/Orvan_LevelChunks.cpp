@@ -55,12 +55,7 @@ void LoadLanguageCompanion(const char* pszName)
     Orvan_ChunkLoading_System::LoadOrvanFile(acCompanion);
 }
 
-class ResourceScope
-{
-public:
-    explicit ResourceScope(ORVAN_RESOURCE_TYPE eType) { Orvan_ResourceAllocator::PushResource(eType); }
-    ~ResourceScope() { Orvan_ResourceAllocator::PopResource(); }
-};
+using ResourceScope = Orvan_ResourceScope;
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -456,6 +451,8 @@ int Orvan_Chunk_Navigation::Process(Orvan_Chunk_Stream& rxStream) const
                 return 0;
             for (u32 i = 0; i + 1 < uWaypoints; ++i)
                 xData.m_pxWaypointTree->m_pxNodes[i].ReadFromChunkStream(xBody);
+            if (!xBody.HasFailed() && !xData.m_pxWaypointTree->FinishReading(uWaypoints - 1))
+                return RefuseNavigation("the waypoint tree cannot be walked", uWaypoints);
         }
     }
     Orvan_ChunkLoading_System::YieldBackgroundProcessing();

@@ -22,11 +22,10 @@ namespace
 {
 constexpr ORVAN_RESOURCE_TYPE RESOURCE_MODULES = 10;
 
-class ResourceScope
+class ResourceScope : public Orvan_ResourceScope
 {
 public:
-    ResourceScope() { Orvan_ResourceAllocator::PushResource(RESOURCE_MODULES); }
-    ~ResourceScope() { Orvan_ResourceAllocator::PopResource(); }
+    ResourceScope() : Orvan_ResourceScope(RESOURCE_MODULES) {}
 };
 
 bool g_bFirstRenderListModuleFound = true;

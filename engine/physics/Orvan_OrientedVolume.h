@@ -10,13 +10,20 @@ class Orvan_OrientedVolume
 public:
     static constexpr u32 CHUNK_BYTES = 40;
 
-    // Bounds inclusive. An identity-w quaternion tests the box axis-aligned.
+    // Bounds inclusive. A w of exactly 1 tests the box without turning.
     bool Contains(const Orvan_Vector_3& xPoint) const;
+    // The shortest vector that moves the point into the turned box; zero
+    // when it is inside.
+    void CalcMinVectorIntoVolume(const Orvan_Vector_3& xPoint, Orvan_Vector_3& rxResult) const;
 
     // Ten big-endian f32: the box, then the quaternion (x, y, z, w).
     void ReadFromBuffer(const char* pcAt);
     void WriteToBuffer(char* pcAt) const;
 
+private:
+    Orvan_Vector_3 ToLocal(const Orvan_Vector_3& xPoint) const;
+
+public:
     Orvan_Bounding_Box m_xBox = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     Orvan_Quat m_xRotation = {0.0f, 0.0f, 0.0f, 1.0f};
 };

@@ -10,11 +10,6 @@ void Orvan_Physics_System::Reset() {}
 
 void Orvan_Physics_System::Shutdown() {}
 
-int Orvan_Chunk_EnvironmentLBAABBTrees::Process(int) const
-{
-    return 0;
-}
-
 int Orvan_Chunk_RagdollDescription::Process(int) const
 {
     return 0;

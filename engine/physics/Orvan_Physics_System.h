@@ -1,6 +1,7 @@
 #pragma once
 // Physics and collision. Lifecycle entry points only, so far.
 #include "engine/files/Orvan_Chunk_Header.h"
+#include "engine/physics/Orvan_LBAABB_Tree.h"
 
 class Orvan_Physics_System
 {
@@ -9,13 +10,6 @@ public:
     static void Initialise();
     static void Reset();
     static void Shutdown();
-};
-
-// Chunk "LBAB": the static world's box trees. Until its reader is built the chunk is skipped.
-class Orvan_Chunk_EnvironmentLBAABBTrees : public Orvan_Chunk_Header
-{
-public:
-    int Process(int iFile) const;
 };
 
 // Chunk "RAGD": a ragdoll description. Until its reader is built the chunk is skipped.

@@ -19,3 +19,13 @@ int Orvan_Chunk_MaterialNames::Process(int) const
 {
     return 0;
 }
+
+int Orvan_Material_System::ConvertIndex(int)
+{
+    return -1;
+}
+
+unsigned int Orvan_Material_System::GetMaterialFlags(int)
+{
+    return 0;
+}

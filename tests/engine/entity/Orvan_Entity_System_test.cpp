@@ -337,7 +337,6 @@ public:
     void Render() override {}
     bool LOSTest(const Orvan_LOS_InputData*, Orvan_LOS_OutputData* pxOutput) override
     {
-        pxOutput->m_ucHit = 1;
         pxOutput->m_uGUID = GetGUID();
         ++m_iTests;
         return true;
