@@ -393,31 +393,41 @@ void Orvan_Rumble_System::Update2()
     Platform_PlayCurrentRumbles();
 }
 
+namespace
+{
+// A rumble taken from its pool and started from the template; null when
+// the pool cannot grow.
+template <typename R>
+R* StartRumble(Orvan_TrackingHandlePool<R>* pxPool, const Orvan_HUDRumble_Template& rxTemplate, bool bPaused,
+               int& riHandle)
+{
+    riHandle = pxPool != nullptr ? pxPool->Allocate() : -1;
+    R* pxRumble = riHandle != -1 ? pxPool->GetPointer(riHandle) : nullptr;
+    if (pxRumble != nullptr)
+        pxRumble->Start(rxTemplate, bPaused, riHandle);
+    return pxRumble;
+}
+} // namespace
+
 int Orvan_Rumble_System::AddHUDRumble(int iPlayer, const Orvan_HUDRumble_Template& rxTemplate, bool bPaused)
 {
-    if (iPlayer < 1 || iPlayer > int(MAX_USERS) || s_pxHUDRumbleList == nullptr)
+    if (iPlayer < 1 || iPlayer > int(MAX_USERS))
         return -1;
-    const int iHandle = s_pxHUDRumbleList->Allocate();
-    if (iHandle == -1)
-        return -1;
-    Orvan_HUDRumble* pxRumble = s_pxHUDRumbleList->GetPointer(iHandle);
-    pxRumble->Start(rxTemplate, bPaused, iHandle);
-    pxRumble->m_iUser = iPlayer - 1;
+    int iHandle = -1;
+    if (Orvan_HUDRumble* pxRumble = StartRumble(s_pxHUDRumbleList, rxTemplate, bPaused, iHandle))
+        pxRumble->m_iUser = iPlayer - 1;
     return iHandle;
 }
 
 int Orvan_Rumble_System::AddWorldRumble(const Orvan_Vector_3& rxPosition, Orvan_WorldRumble_Template& rxTemplate, bool bPaused)
 {
-    if (s_pxWorldRumbleList == nullptr)
-        return -1;
-    const int iHandle = s_pxWorldRumbleList->Allocate();
-    if (iHandle == -1)
-        return -1;
-    Orvan_WorldRumble* pxRumble = s_pxWorldRumbleList->GetPointer(iHandle);
-    pxRumble->Start(rxTemplate, bPaused, iHandle);
-    pxRumble->m_xPosition = rxPosition;
-    pxRumble->m_fFarRadius = rxTemplate.m_fFarRadius;
-    pxRumble->m_fNearRadius = rxTemplate.m_fNearRadius;
+    int iHandle = -1;
+    if (Orvan_WorldRumble* pxRumble = StartRumble(s_pxWorldRumbleList, rxTemplate, bPaused, iHandle))
+    {
+        pxRumble->m_xPosition = rxPosition;
+        pxRumble->m_fFarRadius = rxTemplate.m_fFarRadius;
+        pxRumble->m_fNearRadius = rxTemplate.m_fNearRadius;
+    }
     return iHandle;
 }
 

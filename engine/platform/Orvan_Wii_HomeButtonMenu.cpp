@@ -361,22 +361,27 @@ void Orvan_Wii_HomeButtonMenu::DrawBanIcon(unsigned char ucAlpha)
     ++s_uIconDraws;
 }
 
-bool Orvan_Wii_HomeButtonMenu::ConsoleCmd_Allow(bool bValue, bool bNoArgument, bool bHelp)
+namespace
+{
+// A command with one bool: with a value it acts, otherwise it says what it does.
+bool BoolCommand(bool bValue, bool bNoArgument, bool bHelp, void (*pfnAction)(bool), const char* szHelp)
 {
     if (!bNoArgument && !bHelp)
-        Allow(bValue);
+        pfnAction(bValue);
     else
-        Orvan_CommandConsole::Printf(u"Sets whether the home button menu is allowed");
+        Orvan_CommandConsole::Printf("%s", szHelp);
     return true;
+}
+} // namespace
+
+bool Orvan_Wii_HomeButtonMenu::ConsoleCmd_Allow(bool bValue, bool bNoArgument, bool bHelp)
+{
+    return BoolCommand(bValue, bNoArgument, bHelp, Allow, "Sets whether the home button menu is allowed");
 }
 
 bool Orvan_Wii_HomeButtonMenu::ConsoleCmd_Enable(bool bValue, bool bNoArgument, bool bHelp)
 {
-    if (!bNoArgument && !bHelp)
-        SetEnabled(bValue);
-    else
-        Orvan_CommandConsole::Printf(u"Sets whether the home button menu is enabled");
-    return true;
+    return BoolCommand(bValue, bNoArgument, bHelp, SetEnabled, "Sets whether the home button menu is enabled");
 }
 
 int Orvan_Wii_HomeButtonMenu::SoundCallback(int, int) { return 0; }

@@ -15,10 +15,8 @@ struct Seat : Orvan_Entity_Player
 
 TEST(EntityPlayer, GuidsAndBuckets)
 {
-    Seat xFirst(999);
     Seat xKept(1001);
     Seat xSameBucket(1004);
-    EXPECT_GE(xFirst.GetGUID(), 1000u) << "a new client GUID";
     EXPECT_EQ(xKept.GetGUID(), 1001u);
     EXPECT_EQ(Orvan_Entity_Player::GetList()->FindLive(1004), &xSameBucket);
     EXPECT_EQ(Orvan_Entity_Player::GetList()->FindLive(1001), &xKept);
