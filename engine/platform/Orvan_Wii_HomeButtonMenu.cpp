@@ -3,6 +3,7 @@
 #include "console/os/Console_OS.h"
 #include "console/pad/Console_PAD.h"
 #include "console/sc/Console_SC.h"
+#include "console/tpl/Console_TPL.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Timers.h"
@@ -45,6 +46,7 @@ const char* const s_aszLayouts[] = {
 };
 
 Console::HBM::Buffer s_xIconFile = {};
+Console::TPL::Image s_xIcon = {};
 Console::HBM::Buffer s_xSoundFile = {};
 void* s_pSoundMemory = nullptr;
 bool s_bWidescreenKnown = false;
@@ -135,6 +137,16 @@ void Orvan_Wii_HomeButtonMenu::Initialise()
     Console::HBM::Create(&m_xHbmDataInfo);
     Console::HBM::SetAdjustFlag(true);
     s_xIconFile = LoadFile("HomeButton/homeBtnIcon.tpl");
+    // The icon is the file's first image; a file that is not one is dropped.
+    Console::TPL::Palette xPalette;
+    s_xIcon = Console::TPL::Image();
+    if (s_xIconFile.pData != nullptr && (!Console::TPL::Bind(xPalette, s_xIconFile.pData, s_xIconFile.uSize) ||
+                                         !Console::TPL::Get(xPalette, 0, s_xIcon)))
+    {
+        Console::OS::Report("HOME button menu: the icon file holds no image\n");
+        FreeBuffer(s_xIconFile);
+        s_xIcon = Console::TPL::Image();
+    }
     typedef Orvan_CommandConsole CC;
     CC::AddCmd(u"Wii.AllowHomeButtonMenu", ConsoleCmd_Allow, CC::REMOVE_AT_SHUTDOWN, 0);
     CC::AddCmd(u"Wii.EnableHomeButtonMenu", ConsoleCmd_Enable, CC::REMOVE_AT_SHUTDOWN, 0);
@@ -153,6 +165,7 @@ void Orvan_Wii_HomeButtonMenu::InitialiseSound()
 void Orvan_Wii_HomeButtonMenu::Shutdown()
 {
     FreeBuffer(s_xIconFile);
+    s_xIcon = Console::TPL::Image();
     if (s_pSoundMemory != nullptr)
         Orvan_Wii_MEM2::Free(s_pSoundMemory);
     s_pSoundMemory = nullptr;
@@ -355,7 +368,7 @@ void Orvan_Wii_HomeButtonMenu::DrawBanIcon(unsigned char ucAlpha)
     const f32 afUVs[8] = {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
     Orvan_GX::Platform_SetOrthographic(-f32(uWidth) / 2.0f, f32(uWidth) / 2.0f, f32(uHeight) / 2.0f,
                                       -f32(uHeight) / 2.0f, 0.0f, 500.0f);
-    Orvan_GX::Platform_DrawTexturedQuad(s_xIconFile.pData, s_xIconFile.uSize, afCorners, afUVs, ucAlpha);
+    Orvan_GX::Platform_DrawTexturedQuad(s_xIcon.data, s_xIcon.dataSize, afCorners, afUVs, ucAlpha);
     Orvan_GX::InitVertexFormats();
     s_ucLastIconAlpha = ucAlpha;
     ++s_uIconDraws;

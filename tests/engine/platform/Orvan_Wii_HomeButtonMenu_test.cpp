@@ -8,9 +8,11 @@
 #include "console/pad/Console_PAD.h"
 #include "console/sc/Console_SC.h"
 #include "engine/core/Orvan_Timers.h"
+#include "engine/files/Orvan_FileAccess.h"
 #include "engine/input/Orvan_Input.h"
 #include "engine/input/Orvan_Rumble_System.h"
 #include "engine/sound/Orvan_Sound_System.h"
+#include "tests/support/TestDisc.h"
 
 namespace
 {
@@ -185,4 +187,24 @@ TEST_F(HomeButtonMenu, ConsoleCommands)
     EXPECT_FALSE(HBM::s_bEnabled);
     EXPECT_TRUE(HBM::ConsoleCmd_Enable(true, false, false));
     EXPECT_TRUE(HBM::IsAllowed());
+}
+
+TEST_F(HomeButtonMenu, ResourcesLoadFromTheDiscAndABadIconIsDropped)
+{
+    HBM::Shutdown();
+    TestDisc xDisc;
+    xDisc.Write("HomeButton/homeBtn_ENG.arc", {1, 2, 3, 4, 5});
+    xDisc.Write("HomeButton/config.txt", {'a', 'b'});
+    xDisc.Write("HomeButton/homeBtnIcon.tpl", {0, 0x20, 0xAF, 0x30, 0, 0, 0, 9});
+    Orvan_FileAccess::Initialise();
+    HBM::Initialise();
+    EXPECT_EQ(HBM::m_xHbmDataInfo.xLayout.uSize, 5u);
+    EXPECT_EQ(HBM::m_xHbmDataInfo.xConfig.uSize, 2u);
+    EXPECT_EQ(HBM::m_xHbmDataInfo.xSpeaker.pData, nullptr);
+    HBM::DrawBanIcon(200); // with no icon: nothing to draw from, and no fault
+    EXPECT_EQ(HBM::s_ucLastIconAlpha, 200);
+    HBM::Shutdown();
+    EXPECT_EQ(HBM::m_xHbmDataInfo.xLayout.pData, nullptr);
+    Orvan_FileAccess::Shutdown();
+    HBM::Initialise();
 }
