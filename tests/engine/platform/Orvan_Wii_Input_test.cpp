@@ -207,3 +207,40 @@ TEST_F(WiiInput, ConnectedCountStopsAtTheFirstGap)
     Frame();
     EXPECT_EQ(Orvan_Input::GetNumConnectedControllers(), 1u);
 }
+
+TEST_F(WiiInput, ClockwiseCircleNeedsFivePulsesInTurn)
+{
+    const float afXY[][2] = {{0, 0}, {0.5f, 0}, {0, 0}, {0, 0.5f}, {0, 0}, {-0.5f, 0},
+                             {0, 0}, {0, -0.5f}, {0, 0}, {0.5f, 0}, {0, 0}, {0, 0}};
+    std::string szText = "doskpad 1\n0 0 connect\n";
+    for (size_t i = 0; i < sizeof(afXY) / sizeof(afXY[0]); ++i)
+        szText += std::to_string(i) + " 0 acc " + std::to_string(afXY[i][0]) + " " + std::to_string(afXY[i][1]) + " 0\n";
+    Script(szText);
+    for (int i = 0; i < 12; ++i)
+    {
+        Frame();
+        EXPECT_EQ(Orvan_Input::GetKeyValue(0, K::KEY_FIRST_PATTERN + 6), i == 10 ? 1.0f : 0.0f) << i;
+        EXPECT_EQ(Orvan_Input::GetKeyValue(0, K::KEY_FIRST_PATTERN + 7), 0.0f) << "anticlockwise, frame " << i;
+    }
+}
+
+TEST_F(WiiInput, BothShakenTogetherSilencesSingleShakes)
+{
+    std::string szText = "doskpad 1\n0 0 connect nunchuk\n";
+    for (int i = 1; i <= 40; ++i)
+    {
+        const char* szValue = i % 2 ? "0.7" : "-0.7";
+        szText += std::to_string(i) + " 0 acc " + szValue + " 0 0\n" + std::to_string(i) + " 0 nacc " + szValue + " 0 0\n";
+    }
+    Script(szText);
+    int iBoth = 0;
+    int iSingle = 0;
+    for (int i = 0; i <= 40; ++i)
+    {
+        Frame();
+        iBoth += int(Orvan_Input::GetKeyValue(0, K::KEY_BOTH_SHAKE));
+        iSingle += int(Orvan_Input::GetKeyValue(0, K::KEY_REMOTE_SHAKE) + Orvan_Input::GetKeyValue(0, K::KEY_NUNCHUK_SHAKE));
+    }
+    EXPECT_GE(iBoth, 1);
+    EXPECT_EQ(iSingle, 0) << "the cooldown of a both-shake (1 s) outlasts this run";
+}
