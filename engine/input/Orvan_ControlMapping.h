@@ -118,6 +118,8 @@ public:
     void ResetValue() override;
     void UpdateValues(bool bMapActive) override;
     float GetValue() const override { return m_fCurrent; }
+    // Kept with the mapping; it takes no part in the value.
+    ORVAN_CONTROLMAPPING_AXIS_MASK GetMask() const { return m_uMask; }
 
 private:
     unsigned int m_uPositiveKey;
