@@ -34,7 +34,7 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-BASE_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev)
+BASE_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev)
 
 configure() {

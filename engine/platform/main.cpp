@@ -7,6 +7,7 @@
 #include "engine/core/Orvan_Viewport.h"
 #include "engine/platform/Orvan_Platform_CommandConsole.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
+#include "engine/platform/Orvan_Wii_Input.h"
 #include "engine/platform/Orvan_Wii_ROMFont.h"
 #include "game/core/Dosk_Core.h"
 
@@ -23,6 +24,8 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
         return iStatus;
     }
     Console::OS::InstallStopSignals();
+    // Headless runs read no host devices: input comes from scripts or nowhere.
+    Orvan_Wii_Input::s_bUseHostDevices = !Orvan_Platform_CommandLine::s_bHeadless;
     // The AI library sits above the engine: its systems join the engine's
     // start-up, reset and shutdown through these.
     Orvan_Core::s_xAISystems = {

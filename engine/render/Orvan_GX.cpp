@@ -1,6 +1,7 @@
 #include "engine/render/Orvan_GX.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
 
 #include <mutex>
 
@@ -25,3 +26,11 @@ bool Orvan_GX::ReadyToDraw() { return true; }
 void Orvan_GX::LockMutex() { RenderingMutex().lock(); }
 
 void Orvan_GX::UnlockMutex() { RenderingMutex().unlock(); }
+
+void Orvan_GX::Initialise() { Orvan_Wii_HomeButtonMenu::Initialise(); }
+
+void Orvan_GX::Shutdown() { Orvan_Wii_HomeButtonMenu::Shutdown(); }
+
+void Orvan_GX::BeginFrame() { Orvan_Wii_HomeButtonMenu::ProcessController(); }
+
+void Orvan_GX::EndFrame() { Orvan_Wii_HomeButtonMenu::Render(); }

@@ -16,7 +16,8 @@ public:
     void MakeCommandMessageForServer() override {}
     void Update() override {}
 
-    void SetLocalPlayerIndex(unsigned int uIndex) { m_uLocalPlayerIndex = uIndex; }
+    // Also makes the player rumble user uIndex.
+    void SetLocalPlayerIndex(unsigned int uIndex);
     unsigned int GetLocalPlayerIndex() const { return m_uLocalPlayerIndex; }
     // Control mappings and buttons; none is active until controls exist.
     bool IsMappingActive(int) const { return false; }
@@ -30,4 +31,5 @@ public:
 
 private:
     unsigned int m_uLocalPlayerIndex = 0;
+    bool m_bRumbleUser = false;
 };

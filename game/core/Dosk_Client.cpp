@@ -34,11 +34,11 @@ void HandleShake(const Orvan_Message* pxMessage)
     // own controller rumbles.
     if (uSource == SOURCE_NONE)
     {
-        Dosk_Rumble_System::PlayRumble(uEffect, PLAYER_ENTITY);
+        Dosk_Rumble_System::PlayRumble(DoskRumbleEffect(uEffect), PLAYER_ENTITY);
         return;
     }
     if (const Orvan_Entity_Renderable* pxSource = Orvan_Entity_Renderable::s_xList.FindLive(uSource))
-        Dosk_Rumble_System::PlayRumble(uEffect, pxSource->GetCurrentPosition());
+        Dosk_Rumble_System::PlayRumble(DoskRumbleEffect(uEffect), pxSource->GetCurrentPosition());
 }
 } // namespace
 

@@ -9,6 +9,9 @@ public:
     static const char* GetFinalEpisodeLevelCode() { return nullptr; }
     // Until the menus exist none opens, and none is ever on.
     static void SafeResetGameMenuVars() {}
+    // The vibration option of player 1 or 2; until the options menu exists
+    // it is on for both. False for any other number.
+    static bool IsVibrateOn(unsigned int uPlayer) { return uPlayer == 1 || uPlayer == 2; }
     static void Start() {}
     static void LoadBackgroundLayouts() {}
     static void LoadPauseMenu() {}

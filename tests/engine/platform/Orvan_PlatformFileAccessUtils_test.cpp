@@ -116,14 +116,14 @@ TEST_F(DiscError, TheHomeMenuIsOfferedAndKeepsTheScreenWhileShowing)
     Orvan_Wii_HomeButtonMenu::s_bInitialised = true;
     Orvan_PlatformFileAccessUtils::s_bAllowHomeButton = true;
     Orvan_Wii_HomeButtonMenu::Allow(false);
-    Orvan_Wii_HomeButtonMenu::s_bActive = true;
+    Orvan_Wii_HomeButtonMenu::m_uState |= Orvan_Wii_HomeButtonMenu::STATE_RUNNING;
     PlayDrive({DVD::kStateWrongDisc, DVD::kStateWrongDisc});
     m_onPoll = [](size_t i) {
         EXPECT_EQ(Orvan_Wii_HomeButtonMenu::IsAllowed(), i > 0);
         // The player closes the menu a few frames after the disc is back.
         if (i == 4)
         {
-            Orvan_Wii_HomeButtonMenu::s_bActive = false;
+            Orvan_Wii_HomeButtonMenu::m_uState &= Orvan_Wii_HomeButtonMenu::STATE_FORBIDDEN;
         }
     };
     EXPECT_TRUE(Orvan_PlatformFileAccessUtils::CheckDiscStatus(nullptr));

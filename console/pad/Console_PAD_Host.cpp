@@ -1,0 +1,229 @@
+// The host's devices through SDL2, when the build has it. Channel 0 is the
+// keyboard and mouse together with the first game controller; channels 1 to
+// 3 are the further game controllers.
+//
+// Keyboard: arrows the control pad, Space or Return A, left Ctrl B, Q C, E Z,
+// = plus, - minus, 1 and 2, Escape or Home HOME; W A S D the nunchuk stick;
+// I K J L tilt the remote; R shakes the remote and F flicks it while held,
+// T shakes the nunchuk. Mouse: the pointer, left button A, right button B.
+// Controller: A B X Y as A B 1 2, shoulders C and Z, Start plus, Back
+// minus, Guide HOME, left stick the nunchuk stick, right stick the pointer.
+#include "console/pad/Console_PAD_Internal.h"
+
+#if defined(DOSK_HAVE_SDL2)
+#include <SDL.h>
+
+#include <cmath>
+
+namespace Console::PAD
+{
+namespace
+{
+bool s_bOpen = false;
+SDL_GameController* s_apxControllers[CHANNEL_COUNT] = {};
+bool s_abDropped[CHANNEL_COUNT] = {};
+bool s_abHadButtons[CHANNEL_COUNT] = {};
+std::uint32_t s_uShakeFrame = 0;
+
+float Axis(SDL_GameController* pxController, SDL_GameControllerAxis eAxis)
+{
+    const float fValue = float(SDL_GameControllerGetAxis(pxController, eAxis)) / 32767.0f;
+    return fValue < -1.0f ? -1.0f : (fValue > 1.0f ? 1.0f : fValue);
+}
+
+void OpenControllers()
+{
+    int iNext = 0;
+    for (int i = 0; i < SDL_NumJoysticks() && iNext < CHANNEL_COUNT; ++i)
+    {
+        if (!SDL_IsGameController(i))
+            continue;
+        while (iNext < CHANNEL_COUNT && s_apxControllers[iNext] != nullptr)
+            ++iNext;
+        if (iNext >= CHANNEL_COUNT)
+            break;
+        SDL_GameController* pxController = SDL_GameControllerOpen(i);
+        bool bKnown = false;
+        for (SDL_GameController* pxOpen : s_apxControllers)
+            bKnown = bKnown || pxOpen == pxController;
+        if (pxController != nullptr && !bKnown)
+            s_apxControllers[iNext] = pxController;
+    }
+}
+
+void ControllerState(SDL_GameController* pxController, ChannelState& rxState)
+{
+    struct Map
+    {
+        SDL_GameControllerButton eButton;
+        std::uint32_t uBit;
+    };
+    static const Map s_axMap[] = {
+        {SDL_CONTROLLER_BUTTON_A, BUTTON_A},          {SDL_CONTROLLER_BUTTON_B, BUTTON_B},
+        {SDL_CONTROLLER_BUTTON_X, BUTTON_1},          {SDL_CONTROLLER_BUTTON_Y, BUTTON_2},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, BUTTON_C}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, BUTTON_Z},
+        {SDL_CONTROLLER_BUTTON_START, BUTTON_PLUS},   {SDL_CONTROLLER_BUTTON_BACK, BUTTON_MINUS},
+        {SDL_CONTROLLER_BUTTON_GUIDE, BUTTON_HOME},   {SDL_CONTROLLER_BUTTON_DPAD_UP, BUTTON_UP},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, BUTTON_DOWN}, {SDL_CONTROLLER_BUTTON_DPAD_LEFT, BUTTON_LEFT},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, BUTTON_RIGHT},
+    };
+    for (const Map& rxMap : s_axMap)
+        if (SDL_GameControllerGetButton(pxController, rxMap.eButton))
+            rxState.uHold |= rxMap.uBit;
+    rxState.ucDeviceType = DEVICE_NUNCHUK;
+    rxState.xStick = {Axis(pxController, SDL_CONTROLLER_AXIS_LEFTX), -Axis(pxController, SDL_CONTROLLER_AXIS_LEFTY)};
+    rxState.xPointer = {Axis(pxController, SDL_CONTROLLER_AXIS_RIGHTX), -Axis(pxController, SDL_CONTROLLER_AXIS_RIGHTY)};
+    rxState.bPointerValid = true;
+}
+
+void KeyboardAndMouse(ChannelState& rxState)
+{
+    const Uint8* pucKeys = SDL_GetKeyboardState(nullptr);
+    struct Map
+    {
+        SDL_Scancode eKey;
+        std::uint32_t uBit;
+    };
+    static const Map s_axMap[] = {
+        {SDL_SCANCODE_UP, BUTTON_UP},     {SDL_SCANCODE_DOWN, BUTTON_DOWN},   {SDL_SCANCODE_LEFT, BUTTON_LEFT},
+        {SDL_SCANCODE_RIGHT, BUTTON_RIGHT}, {SDL_SCANCODE_SPACE, BUTTON_A},   {SDL_SCANCODE_RETURN, BUTTON_A},
+        {SDL_SCANCODE_LCTRL, BUTTON_B},   {SDL_SCANCODE_Q, BUTTON_C},         {SDL_SCANCODE_E, BUTTON_Z},
+        {SDL_SCANCODE_EQUALS, BUTTON_PLUS}, {SDL_SCANCODE_MINUS, BUTTON_MINUS}, {SDL_SCANCODE_1, BUTTON_1},
+        {SDL_SCANCODE_2, BUTTON_2},       {SDL_SCANCODE_ESCAPE, BUTTON_HOME}, {SDL_SCANCODE_HOME, BUTTON_HOME},
+    };
+    for (const Map& rxMap : s_axMap)
+        if (pucKeys[rxMap.eKey])
+            rxState.uHold |= rxMap.uBit;
+
+    float fStickX = float(pucKeys[SDL_SCANCODE_D]) - float(pucKeys[SDL_SCANCODE_A]);
+    float fStickY = float(pucKeys[SDL_SCANCODE_W]) - float(pucKeys[SDL_SCANCODE_S]);
+    if (fStickX != 0.0f || fStickY != 0.0f)
+    {
+        rxState.ucDeviceType = DEVICE_NUNCHUK;
+        rxState.xStick = {fStickX, fStickY};
+    }
+    // Shakes alternate the sign every frame; a flick is one strong push.
+    const float fShake = (s_uShakeFrame & 1u) ? 2.5f : -2.5f;
+    rxState.xAcc = {float(pucKeys[SDL_SCANCODE_J]) - float(pucKeys[SDL_SCANCODE_L]), -1.0f,
+                    float(pucKeys[SDL_SCANCODE_I]) - float(pucKeys[SDL_SCANCODE_K])};
+    if (pucKeys[SDL_SCANCODE_R])
+        rxState.xAcc.x += fShake;
+    if (pucKeys[SDL_SCANCODE_F])
+        rxState.xAcc.z += (s_uShakeFrame & 1u) ? 4.0f : 0.0f;
+    rxState.xNunchukAcc = {pucKeys[SDL_SCANCODE_T] ? fShake : 0.0f, -1.0f, 0.0f};
+
+    int iX = 0;
+    int iY = 0;
+    const Uint32 uMouse = SDL_GetMouseState(&iX, &iY);
+    if (uMouse & SDL_BUTTON(SDL_BUTTON_LEFT))
+        rxState.uHold |= BUTTON_A;
+    if (uMouse & SDL_BUTTON(SDL_BUTTON_RIGHT))
+        rxState.uHold |= BUTTON_B;
+    SDL_Window* pxWindow = SDL_GetMouseFocus();
+    int iWidth = 0;
+    int iHeight = 0;
+    if (pxWindow != nullptr)
+        SDL_GetWindowSize(pxWindow, &iWidth, &iHeight);
+    if (iWidth > 0 && iHeight > 0)
+    {
+        rxState.xPointer = {2.0f * float(iX) / float(iWidth) - 1.0f, 2.0f * float(iY) / float(iHeight) - 1.0f};
+        rxState.bPointerValid = true;
+    }
+}
+} // namespace
+
+bool OpenHostDevices()
+{
+    if (s_bOpen)
+        return true;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0)
+        return false;
+    s_bOpen = true;
+    OpenControllers();
+    return true;
+}
+
+void CloseHostDevices()
+{
+    if (!s_bOpen)
+        return;
+    for (SDL_GameController*& rpxController : s_apxControllers)
+    {
+        if (rpxController != nullptr)
+            SDL_GameControllerClose(rpxController);
+        rpxController = nullptr;
+    }
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+    s_bOpen = false;
+}
+
+bool HasHostDevices() { return s_bOpen; }
+
+bool Host_IsOpen() { return s_bOpen; }
+
+void Host_Gather(ChannelState (&raxStates)[CHANNEL_COUNT])
+{
+    SDL_PumpEvents();
+    SDL_GameControllerUpdate();
+    for (SDL_GameController*& rpxController : s_apxControllers)
+    {
+        if (rpxController != nullptr && !SDL_GameControllerGetAttached(rpxController))
+        {
+            SDL_GameControllerClose(rpxController);
+            rpxController = nullptr;
+        }
+    }
+    OpenControllers();
+    ++s_uShakeFrame;
+    for (int i = 0; i < CHANNEL_COUNT; ++i)
+    {
+        ChannelState xState = DefaultChannelState();
+        xState.xAcc = {0.0f, -1.0f, 0.0f};
+        if (i == 0)
+        {
+            xState.bConnected = true;
+            KeyboardAndMouse(xState);
+        }
+        if (s_apxControllers[i] != nullptr)
+        {
+            xState.bConnected = true;
+            ControllerState(s_apxControllers[i], xState);
+        }
+        // A dropped remote comes back on a fresh button press.
+        const bool bButtons = xState.uHold != 0;
+        if (s_abDropped[i] && bButtons && !s_abHadButtons[i])
+            s_abDropped[i] = false;
+        s_abHadButtons[i] = bButtons;
+        if (s_abDropped[i])
+            xState.bConnected = false;
+        raxStates[i] = xState;
+    }
+}
+
+void Host_Disconnect(int iChannel)
+{
+    if (iChannel >= 0 && iChannel < CHANNEL_COUNT)
+        s_abDropped[iChannel] = true;
+}
+
+void Host_SetMotor(int iChannel, bool bOn)
+{
+    if (iChannel >= 0 && iChannel < CHANNEL_COUNT && s_apxControllers[iChannel] != nullptr)
+        SDL_GameControllerRumble(s_apxControllers[iChannel], bOn ? 0xC000 : 0, bOn ? 0xC000 : 0, bOn ? 50 : 0);
+}
+} // namespace Console::PAD
+
+#else
+
+namespace Console::PAD
+{
+bool OpenHostDevices() { return false; }
+void CloseHostDevices() {}
+bool HasHostDevices() { return false; }
+bool Host_IsOpen() { return false; }
+void Host_Gather(ChannelState (&)[CHANNEL_COUNT]) {}
+void Host_Disconnect(int) {}
+void Host_SetMotor(int, bool) {}
+} // namespace Console::PAD
+
+#endif

@@ -1,0 +1,462 @@
+// Input scripts: per-frame changes of the four channels, read from text.
+#include "console/os/Console_OS.h"
+#include "console/pad/Console_PAD_Internal.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace Console::PAD
+{
+namespace
+{
+constexpr std::size_t MAX_SCRIPT_BYTES = 1u << 20;
+constexpr std::size_t MAX_LINE_CHARS = 255;
+constexpr std::size_t MAX_TOKENS = 16;
+constexpr std::size_t MAX_EVENTS = 100000;
+constexpr std::uint32_t MAX_FRAME = 100000000;
+constexpr float MAX_ACCELERATION = 8.0f;
+constexpr float MAX_POINTER = 2.0f;
+
+enum EventKind : unsigned char
+{
+    EVENT_CONNECT,
+    EVENT_DISCONNECT,
+    EVENT_PRESS,
+    EVENT_RELEASE,
+    EVENT_BUTTONS,
+    EVENT_STICK,
+    EVENT_ACC,
+    EVENT_NUNCHUK_ACC,
+    EVENT_POINTER,
+};
+
+struct Event
+{
+    std::uint32_t uFrame;
+    unsigned char ucChannel;
+    EventKind eKind;
+    unsigned char ucDevice;
+    std::uint32_t uButtons;
+    float afValues[3];
+};
+
+struct Script
+{
+    std::vector<Event> axEvents;
+    std::size_t uNext = 0;
+    std::uint32_t uFrame = 0;
+    ChannelState axStates[CHANNEL_COUNT];
+    bool bLoaded = false;
+};
+
+Script s_xScript;
+
+struct Name
+{
+    const char* szName;
+    std::uint32_t uValue;
+};
+
+constexpr Name s_axButtons[] = {
+    {"A", BUTTON_A},       {"B", BUTTON_B},         {"C", BUTTON_C},         {"Z", BUTTON_Z},
+    {"UP", BUTTON_UP},     {"DOWN", BUTTON_DOWN},   {"LEFT", BUTTON_LEFT},   {"RIGHT", BUTTON_RIGHT},
+    {"PLUS", BUTTON_PLUS}, {"MINUS", BUTTON_MINUS}, {"1", BUTTON_1},         {"2", BUTTON_2},
+    {"HOME", BUTTON_HOME},
+};
+
+constexpr Name s_axDevices[] = {
+    {"remote", DEVICE_REMOTE},
+    {"nunchuk", DEVICE_NUNCHUK},
+    {"classic", DEVICE_CLASSIC},
+    {"other", DEVICE_OTHER},
+};
+
+bool EqualNoCase(const std::string& szText, const char* szName)
+{
+    std::size_t uLength = std::strlen(szName);
+    if (szText.size() != uLength)
+        return false;
+    for (std::size_t i = 0; i < uLength; ++i)
+    {
+        char a = szText[i];
+        char b = szName[i];
+        if (a >= 'a' && a <= 'z')
+            a = char(a - 'a' + 'A');
+        if (b >= 'a' && b <= 'z')
+            b = char(b - 'a' + 'A');
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+bool ParseUnsigned(const std::string& szToken, std::uint32_t uMaximum, std::uint32_t& ruValue)
+{
+    if (szToken.empty() || szToken.size() > 10)
+        return false;
+    std::uint64_t uValue = 0;
+    for (char c : szToken)
+    {
+        if (c < '0' || c > '9')
+            return false;
+        uValue = uValue * 10 + std::uint64_t(c - '0');
+    }
+    if (uValue > uMaximum)
+        return false;
+    ruValue = std::uint32_t(uValue);
+    return true;
+}
+
+// Plain decimals only: optional sign, digits, optional fraction.
+bool ParseFloat(const std::string& szToken, float fLimit, float& rfValue)
+{
+    std::size_t i = 0;
+    if (i < szToken.size() && (szToken[i] == '-' || szToken[i] == '+'))
+        ++i;
+    std::size_t uDigits = 0;
+    bool bPoint = false;
+    for (; i < szToken.size(); ++i)
+    {
+        const char c = szToken[i];
+        if (c >= '0' && c <= '9')
+            ++uDigits;
+        else if (c == '.' && !bPoint)
+            bPoint = true;
+        else
+            return false;
+    }
+    if (uDigits == 0 || szToken.size() > 32)
+        return false;
+    char* pcEnd = nullptr;
+    errno = 0;
+    const float fValue = std::strtof(szToken.c_str(), &pcEnd);
+    if (errno != 0 || pcEnd != szToken.c_str() + szToken.size() || !std::isfinite(fValue) || std::fabs(fValue) > fLimit)
+        return false;
+    rfValue = fValue;
+    return true;
+}
+
+// Reads one line's tokens into rxEvent; the message says what is wrong.
+bool ParseLine(const std::vector<std::string>& axTokens, Event& rxEvent, const char*& rszError)
+{
+    rxEvent = Event();
+    if (axTokens.size() < 3)
+    {
+        rszError = "expected FRAME CHANNEL COMMAND";
+        return false;
+    }
+    std::uint32_t uChannel = 0;
+    if (!ParseUnsigned(axTokens[0], MAX_FRAME, rxEvent.uFrame))
+    {
+        rszError = "bad frame number";
+        return false;
+    }
+    if (!ParseUnsigned(axTokens[1], CHANNEL_COUNT - 1, uChannel))
+    {
+        rszError = "bad channel (0 to 3)";
+        return false;
+    }
+    rxEvent.ucChannel = static_cast<unsigned char>(uChannel);
+    const std::string& szCommand = axTokens[2];
+    const std::size_t uArgs = axTokens.size() - 3;
+
+    auto ReadFloats = [&](std::size_t uCount, float fLimit) {
+        if (uArgs != uCount)
+        {
+            rszError = "wrong number of values";
+            return false;
+        }
+        for (std::size_t i = 0; i < uCount; ++i)
+        {
+            if (!ParseFloat(axTokens[3 + i], fLimit, rxEvent.afValues[i]))
+            {
+                rszError = "bad or out-of-range value";
+                return false;
+            }
+        }
+        return true;
+    };
+
+    if (szCommand == "connect")
+    {
+        rxEvent.eKind = EVENT_CONNECT;
+        rxEvent.ucDevice = DEVICE_REMOTE;
+        if (uArgs > 1)
+        {
+            rszError = "connect takes at most one device";
+            return false;
+        }
+        if (uArgs == 1)
+        {
+            for (const Name& rxName : s_axDevices)
+            {
+                if (axTokens[3] == rxName.szName)
+                {
+                    rxEvent.ucDevice = static_cast<unsigned char>(rxName.uValue);
+                    return true;
+                }
+            }
+            rszError = "unknown device";
+            return false;
+        }
+        return true;
+    }
+    if (szCommand == "disconnect")
+    {
+        rxEvent.eKind = EVENT_DISCONNECT;
+        if (uArgs != 0)
+        {
+            rszError = "disconnect takes no values";
+            return false;
+        }
+        return true;
+    }
+    if (szCommand == "press" || szCommand == "release" || szCommand == "buttons")
+    {
+        rxEvent.eKind = szCommand == "press" ? EVENT_PRESS : szCommand == "release" ? EVENT_RELEASE : EVENT_BUTTONS;
+        if (uArgs == 0 && rxEvent.eKind != EVENT_BUTTONS)
+        {
+            rszError = "no button named";
+            return false;
+        }
+        for (std::size_t i = 3; i < axTokens.size(); ++i)
+        {
+            bool bFound = false;
+            for (const Name& rxName : s_axButtons)
+            {
+                if (EqualNoCase(axTokens[i], rxName.szName))
+                {
+                    rxEvent.uButtons |= rxName.uValue;
+                    bFound = true;
+                }
+            }
+            if (!bFound)
+            {
+                rszError = "unknown button";
+                return false;
+            }
+        }
+        return true;
+    }
+    if (szCommand == "stick")
+    {
+        rxEvent.eKind = EVENT_STICK;
+        return ReadFloats(2, 1.0f);
+    }
+    if (szCommand == "acc" || szCommand == "nacc")
+    {
+        rxEvent.eKind = szCommand == "acc" ? EVENT_ACC : EVENT_NUNCHUK_ACC;
+        return ReadFloats(3, MAX_ACCELERATION);
+    }
+    if (szCommand == "pointer")
+    {
+        rxEvent.eKind = EVENT_POINTER;
+        return ReadFloats(2, MAX_POINTER);
+    }
+    rszError = "unknown command";
+    return false;
+}
+
+bool Refuse(const char* szName, unsigned int uLine, const char* szError)
+{
+    if (uLine != 0)
+        Console::OS::Report("Input script %s: line %u: %s\n", szName, uLine, szError);
+    else
+        Console::OS::Report("Input script %s: %s\n", szName, szError);
+    return false;
+}
+
+void Apply(const Event& rxEvent, ChannelState& rxState)
+{
+    switch (rxEvent.eKind)
+    {
+    case EVENT_CONNECT:
+        rxState.bConnected = true;
+        rxState.ucDeviceType = rxEvent.ucDevice;
+        break;
+    case EVENT_DISCONNECT:
+        rxState.bConnected = false;
+        rxState.uHold = 0;
+        break;
+    case EVENT_PRESS:
+        rxState.uHold |= rxEvent.uButtons;
+        break;
+    case EVENT_RELEASE:
+        rxState.uHold &= ~rxEvent.uButtons;
+        break;
+    case EVENT_BUTTONS:
+        rxState.uHold = rxEvent.uButtons;
+        break;
+    case EVENT_STICK:
+        rxState.xStick = {rxEvent.afValues[0], rxEvent.afValues[1]};
+        break;
+    case EVENT_ACC:
+        rxState.xAcc = {rxEvent.afValues[0], rxEvent.afValues[1], rxEvent.afValues[2]};
+        break;
+    case EVENT_NUNCHUK_ACC:
+        rxState.xNunchukAcc = {rxEvent.afValues[0], rxEvent.afValues[1], rxEvent.afValues[2]};
+        break;
+    case EVENT_POINTER:
+        rxState.xPointer = {rxEvent.afValues[0], rxEvent.afValues[1]};
+        rxState.bPointerValid = std::fabs(rxEvent.afValues[0]) <= 1.0f && std::fabs(rxEvent.afValues[1]) <= 1.0f;
+        break;
+    }
+}
+} // namespace
+
+bool SetScript(const void* pData, std::size_t uSize, const char* szName)
+{
+    if (szName == nullptr)
+        szName = "(memory)";
+    if (pData == nullptr && uSize != 0)
+        return Refuse(szName, 0, "no data");
+    if (uSize > MAX_SCRIPT_BYTES)
+        return Refuse(szName, 0, "too large");
+    const char* pcText = static_cast<const char*>(pData);
+    std::vector<Event> axEvents;
+    bool bHeader = false;
+    unsigned int uLine = 0;
+    std::size_t uPos = 0;
+    while (uPos < uSize)
+    {
+        ++uLine;
+        std::size_t uEnd = uPos;
+        while (uEnd < uSize && pcText[uEnd] != '\n')
+            ++uEnd;
+        std::size_t uLength = uEnd - uPos;
+        if (uLength > 0 && pcText[uPos + uLength - 1] == '\r')
+            --uLength;
+        if (uLength > MAX_LINE_CHARS)
+            return Refuse(szName, uLine, "line too long");
+        std::vector<std::string> axTokens;
+        std::string szToken;
+        for (std::size_t i = 0; i < uLength; ++i)
+        {
+            const char c = pcText[uPos + i];
+            if (c == '#')
+                break;
+            if (c == ' ' || c == '\t')
+            {
+                if (!szToken.empty())
+                    axTokens.push_back(szToken);
+                szToken.clear();
+                continue;
+            }
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+                return Refuse(szName, uLine, "character not allowed");
+            szToken.push_back(c);
+        }
+        if (!szToken.empty())
+            axTokens.push_back(szToken);
+        uPos = uEnd + 1;
+        if (axTokens.empty())
+            continue;
+        if (axTokens.size() > MAX_TOKENS)
+            return Refuse(szName, uLine, "too many words");
+        if (!bHeader)
+        {
+            if (axTokens.size() != 2 || axTokens[0] != "doskpad" || axTokens[1] != "1")
+                return Refuse(szName, uLine, "expected \"doskpad 1\"");
+            bHeader = true;
+            continue;
+        }
+        Event xEvent;
+        const char* szError = "";
+        if (!ParseLine(axTokens, xEvent, szError))
+            return Refuse(szName, uLine, szError);
+        if (!axEvents.empty() && xEvent.uFrame < axEvents.back().uFrame)
+            return Refuse(szName, uLine, "frame before the previous line's");
+        if (axEvents.size() >= MAX_EVENTS)
+            return Refuse(szName, uLine, "too many lines");
+        axEvents.push_back(xEvent);
+    }
+    if (!bHeader)
+        return Refuse(szName, 0, "no \"doskpad 1\" header");
+    s_xScript.axEvents.swap(axEvents);
+    s_xScript.bLoaded = true;
+    Script_Restart();
+    return true;
+}
+
+bool LoadScript(const char* szPath)
+{
+    if (szPath == nullptr)
+        return false;
+    std::FILE* pxFile = std::fopen(szPath, "rb");
+    if (pxFile == nullptr)
+        return Refuse(szPath, 0, "cannot be opened");
+    std::vector<char> acData;
+    char acBlock[4096];
+    std::size_t uRead = 0;
+    bool bTooLarge = false;
+    while ((uRead = std::fread(acBlock, 1, sizeof(acBlock), pxFile)) > 0)
+    {
+        if (acData.size() + uRead > MAX_SCRIPT_BYTES)
+        {
+            bTooLarge = true;
+            break;
+        }
+        acData.insert(acData.end(), acBlock, acBlock + uRead);
+    }
+    const bool bError = std::ferror(pxFile) != 0;
+    std::fclose(pxFile);
+    if (bTooLarge)
+        return Refuse(szPath, 0, "too large");
+    if (bError)
+        return Refuse(szPath, 0, "cannot be read");
+    return SetScript(acData.data(), acData.size(), szPath);
+}
+
+void ClearScript()
+{
+    s_xScript.axEvents.clear();
+    s_xScript.axEvents.shrink_to_fit();
+    s_xScript.bLoaded = false;
+    Script_Restart();
+}
+
+bool HasScript() { return s_xScript.bLoaded; }
+
+bool IsScriptRunning() { return s_xScript.bLoaded && s_xScript.uNext < s_xScript.axEvents.size(); }
+
+bool Script_HasScript() { return s_xScript.bLoaded; }
+
+void Script_Gather(ChannelState (&raxStates)[CHANNEL_COUNT])
+{
+    while (s_xScript.uNext < s_xScript.axEvents.size() && s_xScript.axEvents[s_xScript.uNext].uFrame <= s_xScript.uFrame)
+    {
+        const Event& rxEvent = s_xScript.axEvents[s_xScript.uNext++];
+        Apply(rxEvent, s_xScript.axStates[rxEvent.ucChannel]);
+    }
+    for (int i = 0; i < CHANNEL_COUNT; ++i)
+        raxStates[i] = s_xScript.axStates[i];
+}
+
+void Script_Disconnect(int iChannel)
+{
+    if (iChannel >= 0 && iChannel < CHANNEL_COUNT)
+    {
+        s_xScript.axStates[iChannel].bConnected = false;
+        s_xScript.axStates[iChannel].uHold = 0;
+    }
+}
+
+void Script_EndFrame()
+{
+    if (s_xScript.bLoaded && s_xScript.uFrame < MAX_FRAME + 1)
+        ++s_xScript.uFrame;
+}
+
+void Script_Restart()
+{
+    s_xScript.uNext = 0;
+    s_xScript.uFrame = 0;
+    for (ChannelState& rxState : s_xScript.axStates)
+        rxState = DefaultChannelState();
+}
+} // namespace Console::PAD

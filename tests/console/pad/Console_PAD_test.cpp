@@ -1,0 +1,208 @@
+#include "console/pad/Console_PAD.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "console/os/Console_OS.h"
+#include "tests/support/ScratchFolder.h"
+
+using namespace Console::PAD;
+
+namespace
+{
+std::string s_szReports;
+void CaptureReport(const char* szText) { s_szReports += szText; }
+
+class ConsolePAD : public ::testing::Test
+{
+protected:
+    void SetUp() override { Init(); }
+    void TearDown() override { Shutdown(); }
+
+    static bool Set(const std::string& szText) { return SetScript(szText.data(), szText.size(), "test"); }
+
+    static Status ReadOne(int iChannel)
+    {
+        Status axSamples[MAX_READ_SAMPLES];
+        EXPECT_EQ(Read(iChannel, axSamples, MAX_READ_SAMPLES), 1);
+        return axSamples[0];
+    }
+};
+} // namespace
+
+TEST_F(ConsolePAD, WithoutSourceEveryChannelIsEmpty)
+{
+    Status xSample;
+    for (int i = -1; i <= CHANNEL_COUNT; ++i)
+    {
+        EXPECT_EQ(Probe(i, nullptr), PROBE_NONE) << i;
+        EXPECT_EQ(Read(i, &xSample, 1), 0) << i;
+    }
+}
+
+TEST_F(ConsolePAD, ScriptDrivesButtonsFrameByFrame)
+{
+    ASSERT_TRUE(Set("doskpad 1\n"
+                    "0 0 connect nunchuk\n"
+                    "0 0 press A b\n"
+                    "2 0 release A   # comment\n"
+                    "2 1 connect\n"
+                    "3 0 buttons HOME 1\n"
+                    "4 0 disconnect\n"));
+    unsigned char ucType = 99;
+    ASSERT_EQ(Probe(0, &ucType), PROBE_OK);
+    EXPECT_EQ(ucType, DEVICE_NUNCHUK);
+    EXPECT_EQ(Probe(1, nullptr), PROBE_NONE);
+    Status xSample = ReadOne(0);
+    EXPECT_EQ(xSample.uHold, BUTTON_A | BUTTON_B);
+    EXPECT_EQ(xSample.uTrigger, BUTTON_A | BUTTON_B);
+    Status axMore[4];
+    EXPECT_EQ(Read(0, axMore, 4), 0) << "one sample per frame";
+    EndFrame();
+
+    xSample = ReadOne(0);
+    EXPECT_EQ(xSample.uHold, BUTTON_A | BUTTON_B);
+    EXPECT_EQ(xSample.uTrigger, 0u);
+    EndFrame();
+
+    xSample = ReadOne(0);
+    EXPECT_EQ(xSample.uHold, BUTTON_B);
+    EXPECT_EQ(xSample.uRelease, BUTTON_A);
+    ASSERT_EQ(Probe(1, &ucType), PROBE_OK);
+    EXPECT_EQ(ucType, DEVICE_REMOTE);
+    EndFrame();
+
+    EXPECT_EQ(ReadOne(0).uHold, BUTTON_HOME | BUTTON_1);
+    EXPECT_TRUE(IsScriptRunning());
+    EndFrame();
+    EXPECT_EQ(Probe(0, nullptr), PROBE_NONE);
+    EXPECT_FALSE(IsScriptRunning());
+}
+
+TEST_F(ConsolePAD, ScriptAnalogueValuesAndPointer)
+{
+    ASSERT_TRUE(Set("doskpad 1\n0 2 connect nunchuk\n0 2 stick -0.5 0.8\n0 2 acc 1.5 -1 0.25\n"
+                    "0 2 nacc 0 0 -3\n0 2 pointer 0.25 -0.5\n"));
+    Status xSample = ReadOne(2);
+    EXPECT_FLOAT_EQ(xSample.xStick.x, -0.5f);
+    EXPECT_FLOAT_EQ(xSample.xStick.y, 0.8f);
+    EXPECT_FLOAT_EQ(xSample.xAcc.x, 1.5f);
+    EXPECT_FLOAT_EQ(xSample.xAcc.z, 0.25f);
+    EXPECT_FLOAT_EQ(xSample.xNunchukAcc.z, -3.0f);
+    EXPECT_FALSE(xSample.bPointerValid) << "the pointer is off until enabled";
+    EnablePointer(2);
+    EXPECT_TRUE(IsPointerEnabled(2));
+    EndFrame();
+    xSample = ReadOne(2);
+    EXPECT_TRUE(xSample.bPointerValid);
+    EXPECT_FLOAT_EQ(xSample.xPointer.x, 0.25f);
+}
+
+TEST_F(ConsolePAD, DisconnectHoldsUntilTheScriptConnectsAgain)
+{
+    ASSERT_TRUE(Set("doskpad 1\n0 3 connect\n0 3 press A\n2 3 connect\n"));
+    EXPECT_EQ(Probe(3, nullptr), PROBE_OK);
+    Disconnect(3);
+    EXPECT_EQ(Probe(3, nullptr), PROBE_NONE);
+    EndFrame();
+    EXPECT_EQ(Probe(3, nullptr), PROBE_NONE);
+    EndFrame();
+    EXPECT_EQ(Probe(3, nullptr), PROBE_OK);
+    EXPECT_EQ(ReadOne(3).uHold, 0u) << "buttons were dropped with the remote";
+}
+
+TEST_F(ConsolePAD, MotorFramesAreCounted)
+{
+    ASSERT_TRUE(Set("doskpad 1\n0 0 connect\n"));
+    ControlMotor(0, true);
+    EndFrame();
+    EndFrame();
+    ControlMotor(0, false);
+    EndFrame();
+    EXPECT_FALSE(IsMotorOn(0));
+    EXPECT_EQ(GetMotorOnFrames(0), 2u);
+    EXPECT_EQ(GetFrame(), 3u);
+}
+
+TEST_F(ConsolePAD, BadScriptsAreRefusedAndKeepTheCurrentOne)
+{
+    ASSERT_TRUE(Set("doskpad 1\n0 0 connect\n0 0 press A\n"));
+    const char* aszBad[] = {
+        "",
+        "0 0 connect\n",
+        "doskpad 2\n",
+        "doskpad 1\n0 4 connect\n",
+        "doskpad 1\n-1 0 connect\n",
+        "doskpad 1\n100000001 0 connect\n",
+        "doskpad 1\n99999999999 0 connect\n",
+        "doskpad 1\n5 0 connect\n4 0 connect\n",
+        "doskpad 1\n0 0 jump\n",
+        "doskpad 1\n0 0 connect wheel\n",
+        "doskpad 1\n0 0 connect remote nunchuk\n",
+        "doskpad 1\n0 0 press\n",
+        "doskpad 1\n0 0 press X\n",
+        "doskpad 1\n0 0 stick 1.5 0\n",
+        "doskpad 1\n0 0 stick 0\n",
+        "doskpad 1\n0 0 stick nan 0\n",
+        "doskpad 1\n0 0 stick 1e0 0\n",
+        "doskpad 1\n0 0 acc 0 0 9\n",
+        "doskpad 1\n0 0 pointer 0 -2.5\n",
+        "doskpad 1\n0 0 disconnect now\n",
+        "doskpad 1\n0 0\n",
+        "doskpad 1\n0 0 press A\x01\n",
+    };
+    for (const char* szBad : aszBad)
+    {
+        s_szReports.clear();
+        Console::OS::ReportHook pfnOld = Console::OS::SetReportHook(CaptureReport);
+        EXPECT_FALSE(Set(szBad)) << szBad;
+        Console::OS::SetReportHook(pfnOld);
+        EXPECT_NE(s_szReports.find("Input script test"), std::string::npos) << szBad;
+    }
+    EXPECT_FALSE(Set("doskpad 1\n" + std::string(300, '0') + "\n"));
+    EXPECT_FALSE(SetScript(nullptr, 4, "test"));
+    EXPECT_EQ(ReadOne(0).uHold, BUTTON_A) << "the script in use stays";
+}
+
+TEST_F(ConsolePAD, LoadsScriptFiles)
+{
+    ScratchFolder xFolder;
+    const std::string szPath = xFolder.Path() + "/in.pad";
+    std::FILE* pxFile = std::fopen(szPath.c_str(), "wb");
+    ASSERT_NE(pxFile, nullptr);
+    std::fputs("doskpad 1\r\n0 1 connect classic\r\n", pxFile);
+    std::fclose(pxFile);
+    ASSERT_TRUE(LoadScript(szPath.c_str()));
+    unsigned char ucType = 0;
+    EXPECT_EQ(Probe(1, &ucType), PROBE_OK);
+    EXPECT_EQ(ucType, DEVICE_CLASSIC);
+    EXPECT_FALSE(LoadScript((xFolder.Path() + "/missing.pad").c_str()));
+    EXPECT_FALSE(LoadScript(nullptr));
+}
+
+TEST_F(ConsolePAD, ResetRestartsTheScript)
+{
+    ASSERT_TRUE(Set("doskpad 1\n1 0 connect\n"));
+    EXPECT_EQ(Probe(0, nullptr), PROBE_NONE);
+    EndFrame();
+    EXPECT_EQ(Probe(0, nullptr), PROBE_OK);
+    Reset();
+    EXPECT_EQ(Probe(0, nullptr), PROBE_NONE);
+    ClearScript();
+    EndFrame();
+    EXPECT_EQ(Probe(0, nullptr), PROBE_NONE);
+}
+
+TEST_F(ConsolePAD, ParametersAreKeptPerChannel)
+{
+    SetParam(0, PARAM_POINTER, 0.15f, 0.75f);
+    float fA = 0.0f;
+    float fB = 0.0f;
+    ASSERT_TRUE(GetParam(0, PARAM_POINTER, fA, fB));
+    EXPECT_FLOAT_EQ(fA, 0.15f);
+    EXPECT_FLOAT_EQ(fB, 0.75f);
+    EXPECT_FALSE(GetParam(4, PARAM_POINTER, fA, fB));
+    EXPECT_FALSE(GetParam(0, PARAM_COUNT, fA, fB));
+}
