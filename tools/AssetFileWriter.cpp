@@ -1,4 +1,5 @@
 #include "tools/AssetFileWriter.h"
+#include "tools/BigEndianBytes.h"
 
 #include "engine/core/Orvan_Endian.h"
 
@@ -16,13 +17,6 @@ namespace
 {
 constexpr int kMaxLength = 11;
 const char kPlainMagic[9] = "Orvan   ";
-
-void AppendU32(Bytes& out, uint32_t value)
-{
-    uint8_t word[4];
-    Orvan_BE_WriteU32(word, value);
-    out.insert(out.end(), word, word + 4);
-}
 
 Bytes WithMagic(const char* magic, const Bytes& rest)
 {
@@ -145,16 +139,16 @@ Bytes HuffmanBodyWithCode(const uint32_t (&counts)[11], const uint8_t (&symbols)
     }
 
     Bytes out;
-    AppendU32(out, static_cast<uint32_t>(words.size() * 4));
-    AppendU32(out, static_cast<uint32_t>(decoded.size()));
+    BigEndianBytes::PutU32(out, static_cast<uint32_t>(words.size() * 4));
+    BigEndianBytes::PutU32(out, static_cast<uint32_t>(decoded.size()));
     for (uint32_t c : counts)
     {
-        AppendU32(out, c);
+        BigEndianBytes::PutU32(out, c);
     }
     out.insert(out.end(), symbols, symbols + 256);
     for (uint32_t w : words)
     {
-        AppendU32(out, w);
+        BigEndianBytes::PutU32(out, w);
     }
     return out;
 }
@@ -208,9 +202,9 @@ Bytes ZlibBody(const Bytes& decoded, uint32_t storedTail)
     }
 
     Bytes out;
-    AppendU32(out, static_cast<uint32_t>(compressedPart));
-    AppendU32(out, static_cast<uint32_t>(compressed.size()));
-    AppendU32(out, storedTail);
+    BigEndianBytes::PutU32(out, static_cast<uint32_t>(compressedPart));
+    BigEndianBytes::PutU32(out, static_cast<uint32_t>(compressed.size()));
+    BigEndianBytes::PutU32(out, storedTail);
     out.insert(out.end(), compressed.begin(), compressed.end());
     out.insert(out.end(), decoded.end() - storedTail, decoded.end());
     return out;

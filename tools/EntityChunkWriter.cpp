@@ -1,4 +1,5 @@
 #include "tools/EntityChunkWriter.h"
+#include "tools/BigEndianBytes.h"
 
 #include "engine/core/Orvan_Endian.h"
 #include "engine/files/Orvan_Chunk_Stream.h"
@@ -7,26 +8,9 @@ namespace EntityChunkWriter
 {
 namespace
 {
-void PutU16(std::vector<u8>& rx, u16 u)
-{
-    u8 a[2];
-    Orvan_BE_WriteU16(a, u);
-    rx.insert(rx.end(), a, a + 2);
-}
-
-void PutU32(std::vector<u8>& rx, u32 u)
-{
-    u8 a[4];
-    Orvan_BE_WriteU32(a, u);
-    rx.insert(rx.end(), a, a + 4);
-}
-
-void PutF32(std::vector<u8>& rx, f32 f)
-{
-    u8 a[4];
-    Orvan_BE_WriteF32(a, f);
-    rx.insert(rx.end(), a, a + 4);
-}
+using BigEndianBytes::PutF32;
+using BigEndianBytes::PutU16;
+using BigEndianBytes::PutU32;
 
 // The chunk stream's string form: text, terminator, zeros to 4 bytes.
 void PutString(std::vector<u8>& rx, const std::string& s)

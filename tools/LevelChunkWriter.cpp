@@ -1,4 +1,5 @@
 #include "tools/LevelChunkWriter.h"
+#include "tools/BigEndianBytes.h"
 
 #include "engine/core/Orvan_Endian.h"
 
@@ -16,12 +17,7 @@ void Align(Orvan_Chunk_Stream& rxBody, u32& ruBytes)
     }
 }
 
-void PutU32(std::vector<u8>& x, u32 u)
-{
-    const size_t n = x.size();
-    x.resize(n + 4);
-    Orvan_BE_WriteU32(&x[n], u);
-}
+using BigEndianBytes::PutU32;
 } // namespace
 
 void AddFileInfo(ChunkFileWriter& rxWriter, bool bHasLanguageFile, u32 uFileSize, u32 uVersion)

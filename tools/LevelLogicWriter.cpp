@@ -1,4 +1,5 @@
 #include "tools/LevelLogicWriter.h"
+#include "tools/BigEndianBytes.h"
 
 #include "tools/EntityChunkWriter.h"
 
@@ -8,19 +9,21 @@ namespace LevelLogicWriter
 {
 Bytes& Bytes::U32(u32 u)
 {
-    for (int i = 3; i >= 0; --i)
-        m_x.push_back(static_cast<u8>(u >> (8 * i)));
+    BigEndianBytes::PutU32(m_x, u);
     return *this;
 }
 
 Bytes& Bytes::U16(u16 u)
 {
-    m_x.push_back(static_cast<u8>(u >> 8));
-    m_x.push_back(static_cast<u8>(u));
+    BigEndianBytes::PutU16(m_x, u);
     return *this;
 }
 
-Bytes& Bytes::F32(f32 f) { return U32(std::bit_cast<u32>(f)); }
+Bytes& Bytes::F32(f32 f)
+{
+    BigEndianBytes::PutF32(m_x, f);
+    return *this;
+}
 
 Bytes& Bytes::Raw(const std::vector<u8>& x)
 {

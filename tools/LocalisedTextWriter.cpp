@@ -1,15 +1,11 @@
 #include "tools/LocalisedTextWriter.h"
+#include "tools/BigEndianBytes.h"
 
 #include "engine/core/Orvan_Endian.h"
 
 namespace
 {
-void PutU32(std::vector<u8>& xBytes, u32 uValue)
-{
-    const size_t uAt = xBytes.size();
-    xBytes.resize(uAt + 4);
-    Orvan_BE_WriteU32(&xBytes[uAt], uValue);
-}
+using BigEndianBytes::PutU32;
 
 void PutText(std::vector<u8>& xBytes, const LocalisedTextWriter_String& xString)
 {
