@@ -3,7 +3,6 @@
 
 #include "tools/EntityChunkWriter.h"
 
-#include <bit>
 
 namespace LevelLogicWriter
 {
