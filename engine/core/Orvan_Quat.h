@@ -2,6 +2,8 @@
 // Quaternions: the vector part (x, y, z) first, then w. Identity (0, 0, 0, 1).
 #include "engine/core/Orvan_Vector.h"
 
+class Orvan_AMatrix3x3;
+
 class Orvan_Quat
 {
 public:
@@ -11,6 +13,10 @@ public:
     // Sets this to the shortest rotation turning unit direction A onto B.
     void RotationFromAToB(const Orvan_Vector_3& xA, const Orvan_Vector_3& xB);
     void RotationFromAToB(const Orvan_AVector3& xA, const Orvan_AVector3& xB);
+
+    // The rotation as a column-stored matrix, from the quaternion as it
+    // stands (not normalised first).
+    void ToMatrix(Orvan_AMatrix3x3& xOut) const;
 
     // The rotation's unit axis through the reference; returns the angle in radians.
     float ToRotation(Orvan_Vector_3& xAxis) const;
