@@ -3,7 +3,6 @@
 #include "engine/core/Orvan_Matrix_3x3.h"
 #include "engine/core/Orvan_Vector.h"
 
-
 class Orvan_Quat
 {
 public:
@@ -14,14 +13,13 @@ public:
     void RotationFromAToB(const Orvan_Vector_3& xA, const Orvan_Vector_3& xB);
     void RotationFromAToB(const Orvan_AVector3& xA, const Orvan_AVector3& xB);
 
-    // The rotation as a column-stored matrix, from the quaternion as it
-    // stands (not normalised first).
-    void ToMatrix(Orvan_AMatrix3x3& xOut) const;
-
     // The rotation's unit axis through the reference; returns the angle in radians.
     float ToRotation(Orvan_Vector_3& xAxis) const;
     // The rotation matrix of this unit quaternion, row by row.
     void ToMatrix(Orvan_Matrix_3x3& xMatrix) const;
+    // The same rotation column-stored, from the quaternion as it stands (not
+    // normalised first).
+    void ToMatrix(Orvan_AMatrix3x3& xOut) const;
     // The quaternion of a rotation matrix: the trace form when the trace is
     // positive, else the form of the largest diagonal element (ties keep the
     // earlier one).
