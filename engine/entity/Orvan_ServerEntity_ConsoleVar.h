@@ -5,8 +5,6 @@
 #include "engine/entity/Orvan_Entity_Server.h"
 #include "engine/entity/Orvan_Hashed_List.h"
 
-class Orvan_Chunk_Stream;
-
 class Orvan_ServerEntity_ConsoleVar : public Orvan_Entity_Server
 {
 public:
@@ -22,9 +20,9 @@ public:
     void Update() override;
     bool IsFilledFromChunkBuffer() const override { return false; }
     bool CanBeSavedToChunk() const override { return true; }
-    // A record cut short is refused.
-    void ReadFromChunkStream(Orvan_Chunk_Stream& rxStream) override;
-    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+    // Version, the server part, then the tail both halves share; the name
+    // written is the client half's.
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
 
     void UpdateFromTrackedEntity();
     void SetData(int iValue);

@@ -21,10 +21,18 @@ public:
     explicit Orvan_ServerNode_LiftSpline(unsigned int uGUID);
     ~Orvan_ServerNode_LiftSpline() override;
 
-    static Orvan_ServerNode_LiftSpline* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
+    // Null when the record was refused.
+    static Orvan_ServerNode_LiftSpline* CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord);
 
-    void ReadFromChunkStream(Orvan_Chunk_Stream& rxStream) override;
-    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+    // Own version, the spline's record, then (versions 0 and 1) flags, the
+    // graph block, duration and, from version 1, the second time (version
+    // 0 has pairs of floats nobody reads). A graph without samples keeps
+    // the graph the spline has.
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
+    // A graph block of any version, its samples read or written; the
+    // newest is written (a constant graph as one sample, a four-point one
+    // as its two ends).
+    static void DescribeGraphBlock(Orvan_RecordCodec& rxRecord, Orvan_RecordArray<float>& rafSamples);
     bool IsBaseOrDerivativeOf(unsigned short uClassification) const override;
 
     // The pose after fTime seconds on the spline; returns the time left over
@@ -45,10 +53,8 @@ public:
 
 private:
     static Orvan_Graph<float>* MakeDefaultGraph();
-    // Reads a graph block of any version into a new graph; null when the
-    // stream cut it. A block without samples gives a graph without samples.
-    static Orvan_Graph<float>* ReadGraphBlock(Orvan_Chunk_StreamReader& rxReader);
-    static void WriteGraphBlock(Orvan_Chunk_Stream& rxStream, const Orvan_Graph<float>* pxGraph);
+    // The samples a graph block holds for the graph; false without memory.
+    static bool SamplesToWrite(const Orvan_Graph<float>* pxGraph, Orvan_RecordArray<float>& rafSamples);
     // The integral of the piecewise-linear graph from its x start to x.
     static float IntegrateGraph(const Orvan_Graph<float>& rxGraph, float fX);
 

@@ -1,9 +1,7 @@
 #include "engine/entity/Orvan_ServerNode_OrientedNode.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
-#include "engine/files/Orvan_Chunk_StreamReader.h"
-
-#include <new>
+#include "engine/entity/Orvan_EntityRecord.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -13,11 +11,9 @@ Orvan_ServerNode_OrientedNode::Orvan_ServerNode_OrientedNode(unsigned int uGUID)
 }
 
 Orvan_ServerNode_OrientedNode* Orvan_ServerNode_OrientedNode::CreateFromChunkBuffer(unsigned int uGUID,
-                                                                                    const char*& rpcBuffer)
+                                                                                    Orvan_RecordCodec& rxRecord)
 {
-    Orvan_ServerNode_OrientedNode* pxNode = new (std::nothrow) Orvan_ServerNode_OrientedNode(uGUID);
-    ReadRecord(pxNode, rpcBuffer);
-    return pxNode;
+    return Orvan_EntityRecord::Create<Orvan_ServerNode_OrientedNode>(uGUID, rxRecord);
 }
 
 bool Orvan_ServerNode_OrientedNode::IsBaseOrDerivativeOf(unsigned short uClassification) const
@@ -25,32 +21,13 @@ bool Orvan_ServerNode_OrientedNode::IsBaseOrDerivativeOf(unsigned short uClassif
     return uClassification == CLASSIFICATION || Orvan_ServerEntity_Node::IsBaseOrDerivativeOf(uClassification);
 }
 
-bool Orvan_ServerNode_OrientedNode::ReadOrientedNode(Orvan_Chunk_StreamReader& rxReader)
+void Orvan_ServerNode_OrientedNode::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
-    i32 iVersion = 0;
-    rxReader >> iVersion;
-    if (!rxReader.Ok() || !ReadNode(rxReader))
-        return false;
-    if (iVersion != 0)
-        return true;
+    const i32 iVersion = rxRecord.Version(CHUNK_VERSION);
+    Orvan_ServerEntity_Node::DescribeRecord(rxRecord);
     Orvan_Euler_3 xOrientation = m_xOrientation;
-    rxReader >> xOrientation;
-    if (!rxReader.Ok())
-        return false;
-    m_xOrientation = xOrientation;
-    return true;
-}
-
-void Orvan_ServerNode_OrientedNode::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream)
-{
-    Orvan_Chunk_StreamReader xReader(rxStream);
-    if (!ReadOrientedNode(xReader))
-        m_bRecordBroken = true;
-}
-
-void Orvan_ServerNode_OrientedNode::WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const
-{
-    rxStream << static_cast<int>(CHUNK_VERSION);
-    Orvan_ServerEntity_Node::WriteToChunkStream(rxStream);
-    rxStream << m_xOrientation;
+    if (iVersion == 0)
+        rxRecord.Euler(xOrientation);
+    if (rxRecord.IsReading() && rxRecord.Ok())
+        m_xOrientation = xOrientation;
 }

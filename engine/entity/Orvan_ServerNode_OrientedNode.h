@@ -12,18 +12,16 @@ public:
     explicit Orvan_ServerNode_OrientedNode(unsigned int uGUID);
     ~Orvan_ServerNode_OrientedNode() override = default;
 
-    static Orvan_ServerNode_OrientedNode* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
+    // Null when the record was refused.
+    static Orvan_ServerNode_OrientedNode* CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord);
 
-    void ReadFromChunkStream(Orvan_Chunk_Stream& rxStream) override;
-    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+    // Own version, the node's record, then the angles of a version-0 record.
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
     bool IsBaseOrDerivativeOf(unsigned short uClassification) const override;
 
     const Orvan_Euler_3& GetOrientation() const { return m_xOrientation; }
     void SetOrientation(const Orvan_Euler_3& xOrientation) { m_xOrientation = xOrientation; }
 
 protected:
-    // Own version, node layout, then the angles of a version-0 record.
-    bool ReadOrientedNode(Orvan_Chunk_StreamReader& rxReader);
-
     Orvan_Euler_3 m_xOrientation = {0.0f, 0.0f, 0.0f};
 };
