@@ -1,6 +1,7 @@
 #include "engine/entity/Orvan_ClientEntity_ClientVolumeTrigger.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/entity/Orvan_ServerEntity_ClientVolumeTrigger.h"
 #include "engine/files/Orvan_RecordCodec.h"
 #include "engine/render/Orvan_Camera.h"
 
@@ -15,8 +16,7 @@ Orvan_ClientEntity_ClientVolumeTrigger::Orvan_ClientEntity_ClientVolumeTrigger(u
 void Orvan_ClientEntity_ClientVolumeTrigger::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
     Orvan_ClientEntity_AdvancedVolumeTrigger::DescribeRecord(rxRecord);
-    if (rxRecord.HasMore(4))
-        rxRecord.Pad(4);
+    Orvan_ServerEntity_ClientVolumeTrigger::DescribeUnreadWord(rxRecord);
 }
 
 bool Orvan_ClientEntity_ClientVolumeTrigger::IsVolumeOccupied()

@@ -24,20 +24,16 @@ Orvan_ClientEntity_StartPoint* Orvan_ClientEntity_StartPoint::Create(unsigned in
 
 void Orvan_ClientEntity_StartPoint::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
-    const i32 iVersion = rxRecord.Version(Orvan_ServerEntity_StartPoint::CHUNK_VERSION);
-    if (iVersion >= 1)
-        Orvan_Entity_Server::DescribeAbsentServerPart(rxRecord);
-    if (iVersion > 1)
+    Orvan_ServerEntity_StartPoint::Record xPoint;
+    xPoint.xPosition = m_xPosition;
+    xPoint.xOrientation = m_xOrientation;
+    xPoint.uFlags = m_uStartFlags;
+    Orvan_ServerEntity_StartPoint::DescribeStartPoint(rxRecord, xPoint);
+    if (!rxRecord.IsReading() || !rxRecord.Ok() || xPoint.iVersion > 1)
         return;
-    Orvan_Vector_3 xPosition = m_xPosition;
-    Orvan_Matrix_3x3 xOrientation = m_xOrientation;
-    u32 uFlags = m_uStartFlags;
-    rxRecord.Vector(xPosition).Matrix(xOrientation).U32(uFlags);
-    if (!rxRecord.IsReading() || !rxRecord.Ok())
-        return;
-    m_xPosition = xPosition;
-    m_xOrientation = xOrientation;
-    m_uStartFlags = uFlags;
+    m_xPosition = xPoint.xPosition;
+    m_xOrientation = xPoint.xOrientation;
+    m_uStartFlags = xPoint.uFlags;
 }
 
 bool Orvan_ClientEntity_StartPoint::HandleMessage(const Orvan_Message* pxMessage)

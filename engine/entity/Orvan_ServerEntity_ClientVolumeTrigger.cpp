@@ -14,6 +14,11 @@ Orvan_ServerEntity_ClientVolumeTrigger::Orvan_ServerEntity_ClientVolumeTrigger(u
 void Orvan_ServerEntity_ClientVolumeTrigger::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
     Orvan_ServerEntity_AdvancedVolumeTrigger::DescribeRecord(rxRecord);
+    DescribeUnreadWord(rxRecord);
+}
+
+void Orvan_ServerEntity_ClientVolumeTrigger::DescribeUnreadWord(Orvan_RecordCodec& rxRecord)
+{
     if (rxRecord.HasMore(4))
         rxRecord.Pad(4);
 }

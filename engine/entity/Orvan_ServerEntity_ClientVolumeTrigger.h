@@ -15,6 +15,7 @@ public:
     // The volume trigger's record, then one unread word (written 0), which
     // a record may lack.
     void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
+    static void DescribeUnreadWord(Orvan_RecordCodec& rxRecord);
     void OnActivation() override;
     void OnDeactivation() override;
     void OnTrigger() override {}

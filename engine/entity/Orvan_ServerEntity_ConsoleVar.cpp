@@ -54,10 +54,16 @@ Orvan_ServerEntity_ConsoleVar::Orvan_ServerEntity_ConsoleVar(unsigned int uGUID)
 
 Orvan_ServerEntity_ConsoleVar::~Orvan_ServerEntity_ConsoleVar() { s_xList.Remove(this); }
 
-void Orvan_ServerEntity_ConsoleVar::DescribeRecord(Orvan_RecordCodec& rxRecord)
+void Orvan_ServerEntity_ConsoleVar::DescribePart(Orvan_RecordCodec& rxRecord, Orvan_RecordArray<Event>& raxEvents,
+                                                 Orvan_ClientEntity_ConsoleVar::Record& rxTail)
 {
     const i32 iVersion = rxRecord.Version(CHUNK_VERSION);
-    DescribeServerPart(rxRecord);
+    DescribeServerPart(rxRecord, raxEvents);
+    Orvan_ClientEntity_ConsoleVar::DescribeTail(rxRecord, iVersion, rxTail);
+}
+
+void Orvan_ServerEntity_ConsoleVar::DescribeRecord(Orvan_RecordCodec& rxRecord)
+{
     Orvan_ClientEntity_ConsoleVar::Record xTail;
     xTail.iType = m_iType;
     xTail.uTrackedEntity = m_uTrackedEntity;
@@ -68,7 +74,7 @@ void Orvan_ServerEntity_ConsoleVar::DescribeRecord(Orvan_RecordCodec& rxRecord)
         if (pxClient && pxClient->GetName())
             std::strncpy(xTail.acName, pxClient->GetName(), Orvan_ClientEntity_ConsoleVar::MAX_NAME_BYTES);
     }
-    Orvan_ClientEntity_ConsoleVar::DescribeTail(rxRecord, iVersion, xTail);
+    DescribePart(rxRecord, m_axEvents, xTail);
     if (!rxRecord.IsReading() || !rxRecord.Ok())
         return;
     m_iType = xTail.iType;

@@ -2,6 +2,7 @@
 // The server half of a console-variable entity: saved with the level, it
 // receives change messages and passes them to its client halves, and can
 // keep the variable equal to a time trigger's time or a counted trigger's count.
+#include "engine/entity/Orvan_ClientEntity_ConsoleVar.h"
 #include "engine/entity/Orvan_Entity_Server.h"
 #include "engine/entity/Orvan_Hashed_List.h"
 
@@ -23,6 +24,8 @@ public:
     // Version, the server part, then the tail both halves share; the name
     // written is the client half's.
     void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
+    static void DescribePart(Orvan_RecordCodec& rxRecord, Orvan_RecordArray<Event>& raxEvents,
+                             Orvan_ClientEntity_ConsoleVar::Record& rxTail);
 
     void UpdateFromTrackedEntity();
     void SetData(int iValue);

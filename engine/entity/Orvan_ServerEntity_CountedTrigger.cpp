@@ -26,11 +26,17 @@ Orvan_ServerEntity_CountedTrigger::Orvan_ServerEntity_CountedTrigger(unsigned in
 void Orvan_ServerEntity_CountedTrigger::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
     Orvan_ServerEntity_Trigger::DescribeRecord(rxRecord);
+    DescribePart(rxRecord, m_iCount, m_axEntries, m_xBlocks.uTrigger);
+}
+
+void Orvan_ServerEntity_CountedTrigger::DescribePart(Orvan_RecordCodec& rxRecord, i32& riCount,
+                                                     Orvan_RecordArray<Entry>& raxEntries, u16& ruTriggerBlock)
+{
     const u32 uVersion = static_cast<u32>(rxRecord.Version(CHUNK_VERSION));
     if (uVersion >= 2)
     {
-        rxRecord.I32(m_iCount);
-        rxRecord.Array(m_axEntries, ENTRY_BYTES, [](Orvan_RecordCodec& c, Entry& e) {
+        rxRecord.I32(riCount);
+        rxRecord.Array(raxEntries, ENTRY_BYTES, [](Orvan_RecordCodec& c, Entry& e) {
             c.U32(e.uId).I32(e.iThreshold).U16(e.uBlock).U16(e.uFlags);
         });
         rxRecord.Extra();
@@ -43,14 +49,14 @@ void Orvan_ServerEntity_CountedTrigger::DescribeRecord(Orvan_RecordCodec& rxReco
         rxRecord.I32(iLeft);
     if (!rxRecord.Ok())
         return;
-    if (!m_axEntries.Allocate(1))
+    if (!raxEntries.Allocate(1))
     {
         rxRecord.Fail("no memory for its entries");
         return;
     }
-    m_axEntries[0] = {0, iThreshold, m_xBlocks.uTrigger, static_cast<u16>(ENTRY_ARMED | ENTRY_REPEATING)};
-    m_xBlocks.uTrigger = NO_BLOCK;
-    m_iCount = uVersion == 1 ? Saturate(static_cast<i64>(iThreshold) - iLeft) : 0;
+    raxEntries[0] = {0, iThreshold, ruTriggerBlock, static_cast<u16>(ENTRY_ARMED | ENTRY_REPEATING)};
+    ruTriggerBlock = NO_BLOCK;
+    riCount = uVersion == 1 ? Saturate(static_cast<i64>(iThreshold) - iLeft) : 0;
 }
 
 Orvan_ServerEntity_CountedTrigger::Entry* Orvan_ServerEntity_CountedTrigger::FindEntry(u32 uId)

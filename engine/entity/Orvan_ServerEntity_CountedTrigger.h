@@ -36,6 +36,9 @@ public:
     // data. Versions below 2 hold a threshold (and, in version 1, what was
     // left to count): one repeating entry that takes over the trigger block.
     void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
+    // The counted trigger's own part; an old one takes over the trigger block.
+    static void DescribePart(Orvan_RecordCodec& rxRecord, i32& riCount, Orvan_RecordArray<Entry>& raxEntries,
+                             u16& ruTriggerBlock);
     void OnTrigger() override;
     void OnUnTrigger() override;
     bool IsTriggered() override { return false; }

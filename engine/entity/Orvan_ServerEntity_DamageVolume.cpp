@@ -40,13 +40,20 @@ bool Orvan_ServerEntity_DamageVolume::HandleMessage(const Orvan_Message* pxMessa
 
 void Orvan_ServerEntity_DamageVolume::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
+    DescribePart(rxRecord, m_axEvents, m_xBox, m_fDamage, m_uFlags32, m_uTarget, m_uDamageTypes);
+}
+
+void Orvan_ServerEntity_DamageVolume::DescribePart(Orvan_RecordCodec& rxRecord, Orvan_RecordArray<Event>& raxEvents,
+                                                   Orvan_Bounding_Box& rxBox, f32& rfDamage, u32& ruFlags32,
+                                                   u32& ruTarget, u32& ruDamageTypes)
+{
     const u32 uVersion = static_cast<u32>(rxRecord.Version(CHUNK_VERSION));
     if (uVersion >= 4)
-        DescribeServerPart(rxRecord);
-    u32 uFlags = m_uFlags32 & CHUNK_FLAGS;
-    rxRecord.Box(m_xBox).F32(m_fDamage).U32(uFlags).U32(m_uTarget).U32(m_uDamageTypes);
+        DescribeServerPart(rxRecord, raxEvents);
+    u32 uFlags = ruFlags32 & CHUNK_FLAGS;
+    rxRecord.Box(rxBox).F32(rfDamage).U32(uFlags).U32(ruTarget).U32(ruDamageTypes);
     if (!rxRecord.IsReading())
         return;
     const u32 uTaken = uVersion >= 3 ? CHUNK_FLAGS : (FLAG_BIT_31 | FLAG_ACTIVE);
-    m_uFlags32 = (m_uFlags32 & ~uTaken) | (uFlags & uTaken);
+    ruFlags32 = (ruFlags32 & ~uTaken) | (uFlags & uTaken);
 }

@@ -27,14 +27,21 @@ Orvan_ServerEntity_LogicTrigger::~Orvan_ServerEntity_LogicTrigger() { s_xList.Re
 void Orvan_ServerEntity_LogicTrigger::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
     Orvan_ServerEntity_Activatable::DescribeRecord(rxRecord);
+    DescribePart(rxRecord, m_uOperator, m_uTrueBlock, m_uFalseBlock, m_uSettings, m_axInputs);
+}
+
+void Orvan_ServerEntity_LogicTrigger::DescribePart(Orvan_RecordCodec& rxRecord, u32& ruOperator, u16& ruTrueBlock,
+                                                   u16& ruFalseBlock, u32& ruSettings,
+                                                   Orvan_RecordArray<Input>& raxInputs)
+{
     const i32 iVersion = rxRecord.Version(CHUNK_VERSION);
-    u32 uCount = m_axInputs.Size();
-    rxRecord.U32(m_uOperator).U32(uCount).U16(m_uTrueBlock).U16(m_uFalseBlock);
+    u32 uCount = raxInputs.Size();
+    rxRecord.U32(ruOperator).U32(uCount).U16(ruTrueBlock).U16(ruFalseBlock);
     if (iVersion >= 2)
-        rxRecord.U32(m_uSettings);
+        rxRecord.U32(ruSettings);
     else if (rxRecord.IsReading())
-        m_uSettings = SETTING_SEND_ON_CHANGE;
-    rxRecord.Elements(m_axInputs, uCount, 8, [](Orvan_RecordCodec& c, Input& x) { c.U32(x.uGUID).U32(x.uState); });
+        ruSettings = SETTING_SEND_ON_CHANGE;
+    rxRecord.Elements(raxInputs, uCount, 8, [](Orvan_RecordCodec& c, Input& x) { c.U32(x.uGUID).U32(x.uState); });
     rxRecord.Extra();
 }
 

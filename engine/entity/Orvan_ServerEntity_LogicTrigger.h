@@ -41,6 +41,9 @@ public:
     // The activatable part, then version, operator, input count, true and
     // false blocks, settings (from version 2), the inputs and extra data.
     void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
+    // The logic trigger's own part of that record.
+    static void DescribePart(Orvan_RecordCodec& rxRecord, u32& ruOperator, u16& ruTrueBlock, u16& ruFalseBlock,
+                             u32& ruSettings, Orvan_RecordArray<Input>& raxInputs);
 
     bool EvaluateState() const;
 

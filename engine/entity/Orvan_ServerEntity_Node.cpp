@@ -64,23 +64,42 @@ bool Orvan_ServerEntity_Node::IsBaseOrDerivativeOf(unsigned short uClassificatio
     return uClassification == CLASSIFICATION;
 }
 
-void Orvan_ServerEntity_Node::DescribeRecord(Orvan_RecordCodec& rxRecord)
+void Orvan_ServerEntity_Node::DescribeNode(Orvan_RecordCodec& rxRecord, Record& rxNode)
 {
-    const i32 iVersion = rxRecord.Version(CHUNK_VERSION);
-    if (iVersion > 0)
-        DescribeServerPart(rxRecord);
-    if (iVersion != 0 && iVersion != 1)
+    rxNode.iVersion = rxRecord.Version(rxNode.iVersion);
+    if (rxNode.iVersion > 0)
+        DescribeServerPart(rxRecord, rxNode.axEvents);
+    if (rxNode.iVersion != 0 && rxNode.iVersion != 1)
         return;
-    u32 uFlags = m_uNodeFlags;
-    Orvan_Vector_3 xPosition = m_xPosition;
-    rxRecord.U32(uFlags).Vector(xPosition);
+    rxRecord.U32(rxNode.uFlags).Vector(rxNode.xPosition);
     Orvan_ResourceScope xScope(RESOURCE_TYPE);
-    Orvan_RecordArray<u32> auRead;
-    rxRecord.Elements(rxRecord.IsReading() ? auRead : m_auLinks, (uFlags & LINK_COUNT_MASK) >> LINK_COUNT_SHIFT, 4,
+    rxRecord.Elements(rxNode.auLinks, (rxNode.uFlags & LINK_COUNT_MASK) >> LINK_COUNT_SHIFT, 4,
                       [](Orvan_RecordCodec& c, u32& uLink) { c.U32(uLink); });
+}
+
+void Orvan_ServerEntity_Node::LendTo(Record& rxNode)
+{
+    rxNode.uFlags = m_uNodeFlags;
+    rxNode.xPosition = m_xPosition;
+    rxNode.axEvents.Swap(m_axEvents);
+    rxNode.auLinks.Swap(m_auLinks);
+}
+
+void Orvan_ServerEntity_Node::TakeBack(Record& rxNode, const Orvan_RecordCodec& rxRecord)
+{
+    m_axEvents.Swap(rxNode.axEvents);
+    Orvan_ResourceScope xScope(RESOURCE_TYPE);
+    m_auLinks.Swap(rxNode.auLinks);
     if (!rxRecord.IsReading() || !rxRecord.Ok())
         return;
-    m_auLinks.Swap(auRead);
-    m_uNodeFlags = uFlags;
-    m_xPosition = xPosition;
+    m_uNodeFlags = rxNode.uFlags;
+    m_xPosition = rxNode.xPosition;
+}
+
+void Orvan_ServerEntity_Node::DescribeRecord(Orvan_RecordCodec& rxRecord)
+{
+    Record xNode;
+    LendTo(xNode);
+    DescribeNode(rxRecord, xNode);
+    TakeBack(xNode, rxRecord);
 }

@@ -32,8 +32,18 @@ public:
     bool HandleMessage(const Orvan_Message* pxMessage) override;
     bool IsFilledFromChunkBuffer() const override { return false; }
     bool CanBeSavedToChunk() const override { return true; }
+    // The node's record as readers and writers hold it.
+    struct Record
+    {
+        i32 iVersion = CHUNK_VERSION;
+        Orvan_RecordArray<Event> axEvents;
+        u32 uFlags = INITIAL_FLAGS;
+        Orvan_Vector_3 xPosition = {0.0f, 0.0f, 0.0f};
+        Orvan_RecordArray<u32> auLinks;
+    };
     // Version, the server part (from version 1); versions 0 and 1 then hold
     // the flags (bits 20 to 27 count the links), the position and the links.
+    static void DescribeNode(Orvan_RecordCodec& rxRecord, Record& rxNode);
     void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
 
     virtual void OnActivation() {}
@@ -52,6 +62,11 @@ public:
     static Orvan_Hashed_List<Orvan_ServerEntity_Node> s_xNodeList;
 
 protected:
+    // Lends the node's fields to a record for a description, and takes them
+    // back: what was read only when it was read whole.
+    void LendTo(Record& rxNode);
+    void TakeBack(Record& rxNode, const Orvan_RecordCodec& rxRecord);
+
     u32 m_uNodeFlags = INITIAL_FLAGS;
     Orvan_Vector_3 m_xPosition = {0.0f, 0.0f, 0.0f};
     Orvan_RecordArray<u32> m_auLinks;

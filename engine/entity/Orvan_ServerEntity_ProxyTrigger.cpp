@@ -22,13 +22,20 @@ Orvan_ServerEntity_ProxyTrigger* Orvan_ServerEntity_ProxyTrigger::CreateFromChun
     return Orvan_EntityRecord::Create<Orvan_ServerEntity_ProxyTrigger>(uGUID, rxRecord);
 }
 
-void Orvan_ServerEntity_ProxyTrigger::DescribeRecord(Orvan_RecordCodec& rxRecord)
+void Orvan_ServerEntity_ProxyTrigger::DescribePart(Orvan_RecordCodec& rxRecord, Orvan_RecordArray<Event>& raxEvents,
+                                                   u32& ruSettings, i32& riMemberClassification,
+                                                   Orvan_RecordArray<u32>& rauMembers)
 {
     if (rxRecord.Version(CHUNK_VERSION) >= 1)
-        DescribeServerPart(rxRecord);
+        DescribeServerPart(rxRecord, raxEvents);
+    rxRecord.U32(ruSettings).I32(riMemberClassification);
+    rxRecord.Array(rauMembers, 4, [](Orvan_RecordCodec& c, u32& u) { c.U32(u); });
+}
+
+void Orvan_ServerEntity_ProxyTrigger::DescribeRecord(Orvan_RecordCodec& rxRecord)
+{
     u32 uSettings = m_uSettings;
     i32 iClassification = m_iMemberClassification;
-    rxRecord.U32(uSettings).I32(iClassification);
     Orvan_RecordArray<u32> auMembers;
     if (!rxRecord.IsReading() && !auMembers.Allocate(static_cast<u32>(m_auMembers.size())))
     {
@@ -37,7 +44,7 @@ void Orvan_ServerEntity_ProxyTrigger::DescribeRecord(Orvan_RecordCodec& rxRecord
     }
     for (u32 i = 0; i < auMembers.Size(); ++i)
         auMembers[i] = m_auMembers[i];
-    rxRecord.Array(auMembers, 4, [](Orvan_RecordCodec& c, u32& u) { c.U32(u); });
+    DescribePart(rxRecord, m_axEvents, uSettings, iClassification, auMembers);
     if (!rxRecord.IsReading() || !rxRecord.Ok())
         return;
     std::vector<u32> auKept;

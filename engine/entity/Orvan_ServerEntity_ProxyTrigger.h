@@ -33,6 +33,9 @@ public:
     // classification and the members; 999, the proxy itself and repeats
     // are dropped when read.
     void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
+    // That record with the members as they stand in it.
+    static void DescribePart(Orvan_RecordCodec& rxRecord, Orvan_RecordArray<Event>& raxEvents, u32& ruSettings,
+                             i32& riMemberClassification, Orvan_RecordArray<u32>& rauMembers);
 
     const std::vector<u32>& GetMembers() const { return m_auMembers; }
 

@@ -18,10 +18,20 @@ Orvan_ServerEntity_SplitterBlock::Orvan_ServerEntity_SplitterBlock(unsigned int 
 void Orvan_ServerEntity_SplitterBlock::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
     Orvan_ServerEntity_Activatable::DescribeRecord(rxRecord);
+    DescribePart(rxRecord, m_uSettings, m_axOutputs, m_afPending, m_fMinDelay, m_fMaxDelay, m_uNextOutput);
+    if (rxRecord.IsReading() && rxRecord.Ok() && !m_axOutputs.Empty() && m_afPending.Empty())
+        SetNeverUpdates(true);
+}
+
+void Orvan_ServerEntity_SplitterBlock::DescribePart(Orvan_RecordCodec& rxRecord, u32& ruSettings,
+                                                    Orvan_RecordArray<Output>& raxOutputs,
+                                                    Orvan_RecordArray<f32>& rafPending, f32& rfMinDelay,
+                                                    f32& rfMaxDelay, u32& ruNextOutput)
+{
     const u32 uVersion = static_cast<u32>(rxRecord.Version(CHUNK_VERSION));
-    rxRecord.U32(m_uSettings);
+    rxRecord.U32(ruSettings);
     if (rxRecord.IsReading() && uVersion <= 2)
-        m_uSettings &= ~(SETTING_RANDOM | SETTING_ONCE);
+        ruSettings &= ~(SETTING_RANDOM | SETTING_ONCE);
 
     // An output and its pending delay lie side by side in the record.
     struct Slot
@@ -30,7 +40,7 @@ void Orvan_ServerEntity_SplitterBlock::DescribeRecord(Orvan_RecordCodec& rxRecor
         f32 fPending;
     };
     Orvan_RecordArray<Slot> axSlots;
-    u32 uCount = m_axOutputs.Size();
+    u32 uCount = raxOutputs.Size();
     if (!rxRecord.IsReading())
     {
         if (!axSlots.Allocate(uCount))
@@ -39,12 +49,12 @@ void Orvan_ServerEntity_SplitterBlock::DescribeRecord(Orvan_RecordCodec& rxRecor
             return;
         }
         for (u32 i = 0; i < uCount; ++i)
-            axSlots[i] = {m_axOutputs[i], m_afPending.Empty() ? 0.0f : m_afPending[i]};
+            axSlots[i] = {raxOutputs[i], rafPending.Empty() ? 0.0f : rafPending[i]};
     }
     rxRecord.U32(uCount);
     const bool bTimed = rxRecord.IsReading()
-                            ? uCount && (m_uSettings & SETTING_DELAYED) && !(m_uSettings & SETTING_IGNORE_DELAYS)
-                            : !m_afPending.Empty();
+                            ? uCount && (ruSettings & SETTING_DELAYED) && !(ruSettings & SETTING_IGNORE_DELAYS)
+                            : !rafPending.Empty();
     rxRecord.Elements(axSlots, uCount, bTimed ? 12 : 8, [&](Orvan_RecordCodec& c, Slot& rxSlot) {
         c.U16(rxSlot.xOutput.uBlock).U16(rxSlot.xOutput.uFlags).U32(rxSlot.xOutput.uWeight);
         if (bTimed)
@@ -53,9 +63,9 @@ void Orvan_ServerEntity_SplitterBlock::DescribeRecord(Orvan_RecordCodec& rxRecor
             rxSlot.xOutput.uFlags &= OUTPUT_ENABLED;
     });
     if (uVersion >= 3)
-        rxRecord.F32(m_fMinDelay).F32(m_fMaxDelay);
+        rxRecord.F32(rfMinDelay).F32(rfMaxDelay);
     if (uVersion >= 4)
-        rxRecord.U32(m_uNextOutput);
+        rxRecord.U32(ruNextOutput);
     if (uVersion >= 5)
         rxRecord.Extra();
     if (!rxRecord.IsReading() || !rxRecord.Ok())
@@ -74,10 +84,8 @@ void Orvan_ServerEntity_SplitterBlock::DescribeRecord(Orvan_RecordCodec& rxRecor
         if (bTimed)
             afPending[i] = axSlots[i].fPending;
     }
-    m_axOutputs.Swap(axOutputs);
-    m_afPending.Swap(afPending);
-    if (uCount && !bTimed)
-        SetNeverUpdates(true);
+    raxOutputs.Swap(axOutputs);
+    rafPending.Swap(afPending);
 }
 
 void Orvan_ServerEntity_SplitterBlock::SendOutput(u32 uIndex)

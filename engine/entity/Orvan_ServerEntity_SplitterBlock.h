@@ -38,6 +38,10 @@ public:
     // flags, weight, and the pending delay of a timed splitter), the delay
     // range (version 3 on), the next output (4 on) and extra data (5 on).
     void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
+    // The splitter's own part. A splitter is timed when it has outputs and
+    // delays it does not ignore (when written: when it has pending delays).
+    static void DescribePart(Orvan_RecordCodec& rxRecord, u32& ruSettings, Orvan_RecordArray<Output>& raxOutputs,
+                             Orvan_RecordArray<f32>& rafPending, f32& rfMinDelay, f32& rfMaxDelay, u32& ruNextOutput);
     void OnDeactivation() override;
     void OnTrigger() override;
 

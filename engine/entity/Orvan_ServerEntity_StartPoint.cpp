@@ -37,15 +37,27 @@ bool Orvan_ServerEntity_StartPoint::HandleMessage(const Orvan_Message* pxMessage
     return true;
 }
 
+void Orvan_ServerEntity_StartPoint::DescribeStartPoint(Orvan_RecordCodec& rxRecord, Record& rxPoint)
+{
+    rxPoint.iVersion = rxRecord.Version(rxPoint.iVersion);
+    if (rxPoint.iVersion >= 1)
+        DescribeServerPart(rxRecord, rxPoint.axEvents);
+    if (rxPoint.iVersion < 2)
+        rxRecord.Vector(rxPoint.xPosition).Matrix(rxPoint.xOrientation).U32(rxPoint.uFlags);
+}
+
 void Orvan_ServerEntity_StartPoint::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
-    const i32 iVersion = rxRecord.Version(CHUNK_VERSION);
-    if (iVersion >= 1)
-        DescribeServerPart(rxRecord);
-    if (iVersion >= 2)
+    Record xPoint;
+    xPoint.axEvents.Swap(m_axEvents);
+    xPoint.xPosition = m_xPosition;
+    xPoint.xOrientation = m_xOrientation;
+    xPoint.uFlags = rxRecord.IsStreamForm() ? m_uStartFlags : m_uStartFlags & FLAG_ENABLED;
+    DescribeStartPoint(rxRecord, xPoint);
+    m_axEvents.Swap(xPoint.axEvents);
+    if (!rxRecord.IsReading() || !rxRecord.Ok() || xPoint.iVersion >= 2)
         return;
-    u32 uFlags = rxRecord.IsStreamForm() ? m_uStartFlags : m_uStartFlags & FLAG_ENABLED;
-    rxRecord.Vector(m_xPosition).Matrix(m_xOrientation).U32(uFlags);
-    if (rxRecord.IsReading())
-        m_uStartFlags = (m_uStartFlags & ~FLAG_ENABLED) | (uFlags & FLAG_ENABLED);
+    m_xPosition = xPoint.xPosition;
+    m_xOrientation = xPoint.xOrientation;
+    m_uStartFlags = (m_uStartFlags & ~FLAG_ENABLED) | (xPoint.uFlags & FLAG_ENABLED);
 }

@@ -28,10 +28,19 @@ public:
     bool HandleMessage(const Orvan_Message* pxMessage) override;
     bool IsFilledFromChunkBuffer() const override { return false; }
     bool CanBeSavedToChunk() const override { return true; }
+    struct Record
+    {
+        i32 iVersion = CHUNK_VERSION;
+        Orvan_RecordArray<Event> axEvents;
+        Orvan_Vector_3 xPosition = {0.0f, 0.0f, 0.0f};
+        Orvan_Matrix_3x3 xOrientation = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+        u32 uFlags = FLAG_ENABLED;
+    };
     // Version, the server part (from version 1), then, below version 2,
-    // position, orientation and flags. Reading takes only the enabled bit of
-    // the flags; the buffer form writes that bit alone, the stream form the
-    // whole word.
+    // position, orientation and flags.
+    static void DescribeStartPoint(Orvan_RecordCodec& rxRecord, Record& rxPoint);
+    // Reading takes only the enabled bit of the flags; the buffer form
+    // writes that bit alone, the stream form the whole word.
     void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
 
     const Orvan_Vector_3& GetPosition() const { return m_xPosition; }

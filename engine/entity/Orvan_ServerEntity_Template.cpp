@@ -27,13 +27,20 @@ Orvan_ServerEntity_Template::~Orvan_ServerEntity_Template() { s_xList.Remove(thi
 
 void Orvan_ServerEntity_Template::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
+    DescribePart(rxRecord, m_bFlag, m_axTable, m_axEvents);
+}
+
+void Orvan_ServerEntity_Template::DescribePart(Orvan_RecordCodec& rxRecord, bool& rbFlag,
+                                               Orvan_RecordArray<Record> (&raxTables)[2],
+                                               Orvan_RecordArray<Event>& raxEvents)
+{
     const u32 uVersion = static_cast<u32>(rxRecord.Version(CHUNK_VERSION));
-    rxRecord.Bool32(m_bFlag);
-    for (Orvan_RecordArray<Record>& raxTable : m_axTable)
+    rxRecord.Bool32(rbFlag);
+    for (Orvan_RecordArray<Record>& raxTable : raxTables)
         rxRecord.Array(raxTable, RECORD_BYTES, [](Orvan_RecordCodec& c, Record& r) { c.U32(r.uKey).U16(r.uBlock).Pad(2); });
     rxRecord.Extra();
     if (uVersion >= 6)
-        DescribeServerPart(rxRecord);
+        DescribeServerPart(rxRecord, raxEvents);
 }
 
 bool Orvan_ServerEntity_Template::HandleMessage(const Orvan_Message* pxMessage)

@@ -30,6 +30,8 @@ public:
     // Version, flag, the two tables (a count, then key and block padded to
     // 8 bytes each), extra data, and the server part from version 6.
     void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
+    static void DescribePart(Orvan_RecordCodec& rxRecord, bool& rbFlag, Orvan_RecordArray<Record> (&raxTables)[2],
+                             Orvan_RecordArray<Event>& raxEvents);
 
     i32 GetTableCount(int iTable) const { return static_cast<i32>(m_axTable[iTable].Size()); }
     const Record* GetTable(int iTable) const { return m_axTable[iTable].Data(); }

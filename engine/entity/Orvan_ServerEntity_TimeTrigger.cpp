@@ -24,19 +24,25 @@ Orvan_ServerEntity_TimeTrigger::Orvan_ServerEntity_TimeTrigger(unsigned int uGUI
 void Orvan_ServerEntity_TimeTrigger::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
     Orvan_ServerEntity_Trigger::DescribeRecord(rxRecord);
+    DescribePart(rxRecord, m_fDuration, m_fTimeLeft, m_uSettings);
+}
+
+void Orvan_ServerEntity_TimeTrigger::DescribePart(Orvan_RecordCodec& rxRecord, f32& rfDuration, f32& rfTimeLeft,
+                                                  u32& ruSettings)
+{
     const i32 iVersion = rxRecord.Version(CHUNK_VERSION);
-    rxRecord.F32(m_fDuration);
+    rxRecord.F32(rfDuration);
     if (iVersion >= 1)
-        rxRecord.F32(m_fTimeLeft);
+        rxRecord.F32(rfTimeLeft);
     else if (rxRecord.IsReading())
-        m_fTimeLeft = m_fDuration;
+        rfTimeLeft = rfDuration;
     if (iVersion >= 4)
-        rxRecord.U32(m_uSettings);
+        rxRecord.U32(ruSettings);
     else if (iVersion == 3)
     {
         u8 ucRepeating = 0;
         rxRecord.U8(ucRepeating);
-        m_uSettings = ucRepeating ? SETTING_REPEATING : 0;
+        ruSettings = ucRepeating ? SETTING_REPEATING : 0;
     }
 }
 

@@ -31,6 +31,8 @@ public:
     // version 1; the duration before) and settings (from version 4; version
     // 3 has a byte for repeating).
     void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
+    // The time trigger's own part of that record.
+    static void DescribePart(Orvan_RecordCodec& rxRecord, f32& rfDuration, f32& rfTimeLeft, u32& ruSettings);
     bool IsTriggered() override;
     void Reset() override { m_fTimeLeft = m_fDuration; }
 

@@ -24,13 +24,19 @@ Orvan_ServerEntity_TimelineTrigger::Orvan_ServerEntity_TimelineTrigger(unsigned 
 void Orvan_ServerEntity_TimelineTrigger::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
     Orvan_ServerEntity_Activatable::DescribeRecord(rxRecord);
+    DescribePart(rxRecord, m_fCurrentTime, m_axTimeline, m_uSettings);
+}
+
+void Orvan_ServerEntity_TimelineTrigger::DescribePart(Orvan_RecordCodec& rxRecord, f32& rfCurrentTime,
+                                                      Orvan_RecordArray<Event>& raxEvents, u32& ruSettings)
+{
     const u32 uVersion = static_cast<u32>(rxRecord.Version(CHUNK_VERSION));
-    rxRecord.F32(m_fCurrentTime);
-    rxRecord.Array(m_axTimeline, EVENT_BYTES, [](Orvan_RecordCodec& c, Event& e) {
+    rxRecord.F32(rfCurrentTime);
+    rxRecord.Array(raxEvents, EVENT_BYTES, [](Orvan_RecordCodec& c, Event& e) {
         c.U32(e.uId).F32(e.fTime).U16(e.uBlock).U16(e.uFlags);
     });
     if (uVersion >= 1)
-        rxRecord.U32(m_uSettings);
+        rxRecord.U32(ruSettings);
     if (rxRecord.HasMore(4))
         rxRecord.Extra();
 }

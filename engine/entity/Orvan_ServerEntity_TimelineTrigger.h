@@ -37,6 +37,9 @@ public:
     // The activatable part, then version, current time, the events,
     // settings (from version 1) and extra data, which the record may lack.
     void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
+    // The timeline's own part of that record.
+    static void DescribePart(Orvan_RecordCodec& rxRecord, f32& rfCurrentTime, Orvan_RecordArray<Event>& raxEvents,
+                             u32& ruSettings);
 
     // Moves the timeline to the time and sends the blocks of the events passed.
     void SetTimer(float fTime);

@@ -47,13 +47,22 @@ bool Orvan_ServerNode_LiftNode::IsBaseOrDerivativeOf(unsigned short uClassificat
 
 void Orvan_ServerNode_LiftNode::SendOnArrivalMessages() { SendMessagesForEvent(EVENT_ARRIVAL); }
 
+void Orvan_ServerNode_LiftNode::DescribeLiftNode(Orvan_RecordCodec& rxRecord, Record& rxNode)
+{
+    rxNode.iVersion = rxRecord.Version(rxNode.iVersion);
+    if (rxNode.iVersion > 0)
+        return;
+    DescribeOrientedNode(rxRecord, rxNode.xOrientedNode);
+    rxRecord.U32(rxNode.uFlags);
+}
+
 void Orvan_ServerNode_LiftNode::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
-    if (rxRecord.Version(CHUNK_VERSION) > 0)
-        return;
-    Orvan_ServerNode_OrientedNode::DescribeRecord(rxRecord);
-    u32 uFlags = m_uLiftNodeFlags;
-    rxRecord.U32(uFlags);
-    if (rxRecord.IsReading() && rxRecord.Ok())
-        m_uLiftNodeFlags = uFlags;
+    Record xNode;
+    LendTo(xNode.xOrientedNode);
+    xNode.uFlags = m_uLiftNodeFlags;
+    DescribeLiftNode(rxRecord, xNode);
+    TakeBack(xNode.xOrientedNode, rxRecord);
+    if (rxRecord.IsReading() && rxRecord.Ok() && xNode.iVersion <= 0)
+        m_uLiftNodeFlags = xNode.uFlags;
 }

@@ -21,10 +21,11 @@ constexpr u32 LEGACY_EXTRA_BYTES = 12;
 constexpr u32 DROPPED_PAIR_BYTES = 8;
 constexpr float DEFAULT_CLAMP_MAXIMUM = 1e30f;
 
-// Skips uCount items of uBytes each, which must all be there.
+// uCount items of uBytes each that nobody reads: skipped, all of them
+// there, or written as zeros.
 void SkipItems(Orvan_RecordCodec& rxRecord, u32 uCount, u32 uBytes)
 {
-    if (!rxRecord.Fits(uCount, uBytes))
+    if (rxRecord.IsReading() && !rxRecord.Fits(uCount, uBytes))
     {
         rxRecord.Fail("record cut short");
         return;
@@ -84,10 +85,10 @@ void Orvan_ServerNode_LiftSpline::SetSpeedGraph(Orvan_Graph<float>* pxGraph)
 
 // --- Records ----------------------------------------------------------------------
 
-void Orvan_ServerNode_LiftSpline::DescribeGraphBlock(Orvan_RecordCodec& rxRecord, Orvan_RecordArray<float>& rafSamples)
+void Orvan_ServerNode_LiftSpline::DescribeGraphBlock(Orvan_RecordCodec& rxRecord, Graph& rxGraph)
 {
-    u32 uVersion = GRAPH_VERSION;
-    rxRecord.U32(uVersion);
+    rxRecord.U32(rxGraph.uVersion);
+    const u32 uVersion = rxGraph.uVersion;
     if (uVersion >= GRAPH_IGNORED_WORD)
     {
         u32 uIgnored = 1;
@@ -95,15 +96,36 @@ void Orvan_ServerNode_LiftSpline::DescribeGraphBlock(Orvan_RecordCodec& rxRecord
     }
     else
     {
-        // Read only: the legacy points are skipped.
-        u32 uPoints = uVersion;
+        u32 uPoints = uVersion < GRAPH_POINTS ? uVersion : rxGraph.uLegacyPoints;
         if (uVersion >= GRAPH_POINTS)
             rxRecord.U32(uPoints);
+        rxGraph.uLegacyPoints = uPoints;
         SkipItems(rxRecord, uPoints, LEGACY_POINT_BYTES);
         if (uVersion == GRAPH_POINTS_AND_EXTRA)
             rxRecord.Pad(LEGACY_EXTRA_BYTES);
     }
-    rxRecord.Array(rafSamples, 4, [](Orvan_RecordCodec& c, float& f) { c.F32(f); });
+    rxRecord.Array(rxGraph.afSamples, 4, [](Orvan_RecordCodec& c, float& f) { c.F32(f); });
+}
+
+void Orvan_ServerNode_LiftSpline::DescribeLiftSpline(Orvan_RecordCodec& rxRecord, Record& rxSpline)
+{
+    rxSpline.iVersion = rxRecord.Version(rxSpline.iVersion);
+    DescribeSpline(rxRecord, rxSpline.xSpline);
+    if (rxSpline.iVersion > 1)
+        return;
+    rxRecord.U32(rxSpline.uFlags);
+    {
+        Orvan_ResourceScope xScope(RESOURCE_TYPE);
+        DescribeGraphBlock(rxRecord, rxSpline.xGraph);
+    }
+    rxRecord.F32(rxSpline.fDuration);
+    if (rxSpline.iVersion >= 1)
+        rxRecord.F32(rxSpline.fSecondTime);
+    else
+    {
+        rxRecord.U32(rxSpline.uDroppedPairs);
+        SkipItems(rxRecord, rxSpline.uDroppedPairs, DROPPED_PAIR_BYTES);
+    }
 }
 
 bool Orvan_ServerNode_LiftSpline::SamplesToWrite(const Orvan_Graph<float>* pxGraph, Orvan_RecordArray<float>& rafSamples)
@@ -134,37 +156,22 @@ bool Orvan_ServerNode_LiftSpline::SamplesToWrite(const Orvan_Graph<float>* pxGra
 
 void Orvan_ServerNode_LiftSpline::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
-    const i32 iVersion = rxRecord.Version(CHUNK_VERSION);
-    Orvan_ServerNode_Spline::DescribeRecord(rxRecord);
-    if (iVersion > 1)
-        return;
     const bool bReading = rxRecord.IsReading();
-    u32 uFlags = m_uLiftSplineFlags;
-    float fDuration = m_fDuration;
-    float fSecondTime = m_fSecondTime;
-    Orvan_RecordArray<float> afSamples;
-    if (!bReading && !SamplesToWrite(m_pxSpeedGraph, afSamples))
+    Record xSpline;
+    LendTo(xSpline.xSpline);
+    xSpline.uFlags = m_uLiftSplineFlags;
+    xSpline.fDuration = m_fDuration;
+    xSpline.fSecondTime = m_fSecondTime;
+    if (!bReading && !SamplesToWrite(m_pxSpeedGraph, xSpline.xGraph.afSamples))
         rxRecord.Fail("no memory for its graph");
-    rxRecord.U32(uFlags);
-    {
-        Orvan_ResourceScope xScope(RESOURCE_TYPE);
-        DescribeGraphBlock(rxRecord, afSamples);
-    }
-    rxRecord.F32(fDuration);
-    if (iVersion >= 1)
-        rxRecord.F32(fSecondTime);
-    else
-    {
-        // Read only: pairs of floats nobody reads.
-        u32 uPairs = 0;
-        rxRecord.U32(uPairs);
-        SkipItems(rxRecord, uPairs, DROPPED_PAIR_BYTES);
-    }
-    if (!bReading || !rxRecord.Ok())
+    DescribeLiftSpline(rxRecord, xSpline);
+    TakeBack(xSpline.xSpline, rxRecord);
+    if (!bReading || !rxRecord.Ok() || xSpline.iVersion > 1)
         return;
 
     // A graph without samples cannot be evaluated: the spline keeps the
     // graph it has, the default one for a spline made from its record.
+    const Orvan_RecordArray<float>& afSamples = xSpline.xGraph.afSamples;
     Orvan_Graph<float>* pxGraph = nullptr;
     if (!afSamples.Empty())
     {
@@ -182,9 +189,9 @@ void Orvan_ServerNode_LiftSpline::DescribeRecord(Orvan_RecordCodec& rxRecord)
             pfSamples[i] = afSamples[i];
         pxGraph->TakeSamples(pfSamples, afSamples.Size());
     }
-    m_uLiftSplineFlags = uFlags;
-    m_fDuration = fDuration;
-    m_fSecondTime = fSecondTime;
+    m_uLiftSplineFlags = xSpline.uFlags;
+    m_fDuration = xSpline.fDuration;
+    m_fSecondTime = xSpline.fSecondTime;
     SetSpeedGraph(pxGraph);
 }
 

@@ -24,15 +24,36 @@ public:
     // Null when the record was refused.
     static Orvan_ServerNode_LiftSpline* CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord);
 
+    // A graph block: its version, then from 10002 a word nobody reads; older
+    // blocks hold legacy points (their count is the version below 10000,
+    // else a word of its own; 10001 adds 12 bytes), which nobody reads
+    // either. Then the samples.
+    struct Graph
+    {
+        u32 uVersion = GRAPH_VERSION;
+        u32 uLegacyPoints = 0;
+        Orvan_RecordArray<float> afSamples;
+    };
+    struct Record
+    {
+        i32 iVersion = CHUNK_VERSION;
+        Orvan_ServerNode_Spline::Record xSpline;
+        u32 uFlags = 0;
+        Graph xGraph;
+        float fDuration = 0.0f;
+        // Version 1 and above.
+        float fSecondTime = 0.0f;
+        // Version 0: pairs of floats nobody reads.
+        u32 uDroppedPairs = 0;
+    };
+    static void DescribeGraphBlock(Orvan_RecordCodec& rxRecord, Graph& rxGraph);
     // Own version, the spline's record, then (versions 0 and 1) flags, the
-    // graph block, duration and, from version 1, the second time (version
-    // 0 has pairs of floats nobody reads). A graph without samples keeps
+    // graph block, duration and the second time or the dropped pairs.
+    static void DescribeLiftSpline(Orvan_RecordCodec& rxRecord, Record& rxSpline);
+    // Written from the speed graph (a constant graph as one sample, a
+    // four-point one as its two ends); a graph read without samples keeps
     // the graph the spline has.
     void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
-    // A graph block of any version, its samples read or written; the
-    // newest is written (a constant graph as one sample, a four-point one
-    // as its two ends).
-    static void DescribeGraphBlock(Orvan_RecordCodec& rxRecord, Orvan_RecordArray<float>& rafSamples);
     bool IsBaseOrDerivativeOf(unsigned short uClassification) const override;
 
     // The pose after fTime seconds on the spline; returns the time left over

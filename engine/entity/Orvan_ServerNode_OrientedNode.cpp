@@ -21,13 +21,31 @@ bool Orvan_ServerNode_OrientedNode::IsBaseOrDerivativeOf(unsigned short uClassif
     return uClassification == CLASSIFICATION || Orvan_ServerEntity_Node::IsBaseOrDerivativeOf(uClassification);
 }
 
+void Orvan_ServerNode_OrientedNode::DescribeOrientedNode(Orvan_RecordCodec& rxRecord, Record& rxNode)
+{
+    rxNode.iVersion = rxRecord.Version(rxNode.iVersion);
+    DescribeNode(rxRecord, rxNode.xNode);
+    if (rxNode.iVersion == 0)
+        rxRecord.Euler(rxNode.xAngles);
+}
+
+void Orvan_ServerNode_OrientedNode::LendTo(Record& rxNode)
+{
+    Orvan_ServerEntity_Node::LendTo(rxNode.xNode);
+    rxNode.xAngles = m_xOrientation;
+}
+
+void Orvan_ServerNode_OrientedNode::TakeBack(Record& rxNode, const Orvan_RecordCodec& rxRecord)
+{
+    Orvan_ServerEntity_Node::TakeBack(rxNode.xNode, rxRecord);
+    if (rxRecord.IsReading() && rxRecord.Ok())
+        m_xOrientation = rxNode.xAngles;
+}
+
 void Orvan_ServerNode_OrientedNode::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
-    const i32 iVersion = rxRecord.Version(CHUNK_VERSION);
-    Orvan_ServerEntity_Node::DescribeRecord(rxRecord);
-    Orvan_Euler_3 xOrientation = m_xOrientation;
-    if (iVersion == 0)
-        rxRecord.Euler(xOrientation);
-    if (rxRecord.IsReading() && rxRecord.Ok())
-        m_xOrientation = xOrientation;
+    Record xNode;
+    LendTo(xNode);
+    DescribeOrientedNode(rxRecord, xNode);
+    TakeBack(xNode, rxRecord);
 }

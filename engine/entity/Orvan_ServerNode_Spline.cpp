@@ -57,44 +57,75 @@ bool Orvan_ServerNode_Spline::IsBaseOrDerivativeOf(unsigned short uClassificatio
 
 // --- Records ----------------------------------------------------------------------
 
-void Orvan_ServerNode_Spline::DescribeRecord(Orvan_RecordCodec& rxRecord)
+void Orvan_ServerNode_Spline::DescribeSpline(Orvan_RecordCodec& rxRecord, Record& rxSpline)
 {
-    if (rxRecord.Version(CHUNK_VERSION) != 0)
+    rxSpline.iVersion = rxRecord.Version(rxSpline.iVersion);
+    if (rxSpline.iVersion != 0)
         return;
-    Orvan_ServerEntity_Node::DescribeRecord(rxRecord);
-
-    u32 uFlags = m_uSplineFlags, uFirst = m_uFirstGUID, uStart = m_uStartNode, uEnd = m_uEndNode;
-    float fValue = m_fValue;
-    i32 iPoints = m_iPointCount;
-    rxRecord.U32(uFlags).U32(uFirst).U32(uStart).U32(uEnd).F32(fValue).I32(iPoints);
+    DescribeNode(rxRecord, rxSpline.xNode);
+    rxRecord.U32(rxSpline.uFlags).U32(rxSpline.uFirstGUID).U32(rxSpline.uStartNode).U32(rxSpline.uEndNode);
+    rxRecord.F32(rxSpline.fValue).I32(rxSpline.iPointCount);
+    const i32 iPoints = rxSpline.iPointCount;
     if (iPoints < 0)
         rxRecord.Fail("negative point count");
-
-    // Read aside and swapped in, so that a record with more points than the
-    // last one never lands in the old arrays.
+    // Read aside and swapped in together, so that a record with more points
+    // than the last one never lands in the old arrays.
     const bool bReading = rxRecord.IsReading();
     Orvan_ResourceScope xScope(RESOURCE_TYPE);
     Orvan_RecordArray<Orvan_Quat> axOrientations;
     Orvan_RecordArray<Orvan_Vector_3> axPoints;
     Orvan_RecordArray<float> afDistances;
-    rxRecord.Elements(bReading ? axOrientations : m_axOrientations, Items(iPoints, 2), 16,
+    rxRecord.Elements(bReading ? axOrientations : rxSpline.axOrientations, Items(iPoints, 2), 16,
                       [](Orvan_RecordCodec& c, Orvan_Quat& q) { c.Quat(q); });
-    rxRecord.Elements(bReading ? axPoints : m_axPoints, Items(iPoints, 0), 12,
+    rxRecord.Elements(bReading ? axPoints : rxSpline.axPoints, Items(iPoints, 0), 12,
                       [](Orvan_RecordCodec& c, Orvan_Vector_3& v) { c.Vector(v); });
-    rxRecord.Elements(bReading ? afDistances : m_afDistances, Items(iPoints, 1), 4,
+    rxRecord.Elements(bReading ? afDistances : rxSpline.afDistances, Items(iPoints, 1), 4,
                       [](Orvan_RecordCodec& c, float& f) { c.F32(f); });
     if (!bReading || !rxRecord.Ok())
         return;
-    m_axOrientations.Swap(axOrientations);
-    m_axPoints.Swap(axPoints);
-    m_afDistances.Swap(afDistances);
-    m_uSplineFlags = uFlags;
-    m_uFirstGUID = uFirst;
-    m_uStartNode = uStart;
-    m_uEndNode = uEnd;
-    m_fValue = fValue;
-    m_iPointCount = iPoints;
+    rxSpline.axOrientations.Swap(axOrientations);
+    rxSpline.axPoints.Swap(axPoints);
+    rxSpline.afDistances.Swap(afDistances);
+}
+
+void Orvan_ServerNode_Spline::LendTo(Record& rxSpline)
+{
+    Orvan_ServerEntity_Node::LendTo(rxSpline.xNode);
+    rxSpline.uFlags = m_uSplineFlags;
+    rxSpline.uFirstGUID = m_uFirstGUID;
+    rxSpline.uStartNode = m_uStartNode;
+    rxSpline.uEndNode = m_uEndNode;
+    rxSpline.fValue = m_fValue;
+    rxSpline.iPointCount = m_iPointCount;
+    rxSpline.axOrientations.Swap(m_axOrientations);
+    rxSpline.axPoints.Swap(m_axPoints);
+    rxSpline.afDistances.Swap(m_afDistances);
+}
+
+void Orvan_ServerNode_Spline::TakeBack(Record& rxSpline, const Orvan_RecordCodec& rxRecord)
+{
+    Orvan_ServerEntity_Node::TakeBack(rxSpline.xNode, rxRecord);
+    Orvan_ResourceScope xScope(RESOURCE_TYPE);
+    m_axOrientations.Swap(rxSpline.axOrientations);
+    m_axPoints.Swap(rxSpline.axPoints);
+    m_afDistances.Swap(rxSpline.afDistances);
+    if (!rxRecord.IsReading() || !rxRecord.Ok())
+        return;
+    m_uSplineFlags = rxSpline.uFlags;
+    m_uFirstGUID = rxSpline.uFirstGUID;
+    m_uStartNode = rxSpline.uStartNode;
+    m_uEndNode = rxSpline.uEndNode;
+    m_fValue = rxSpline.fValue;
+    m_iPointCount = rxSpline.iPointCount;
     CheckPath();
+}
+
+void Orvan_ServerNode_Spline::DescribeRecord(Orvan_RecordCodec& rxRecord)
+{
+    Record xSpline;
+    LendTo(xSpline);
+    DescribeSpline(rxRecord, xSpline);
+    TakeBack(xSpline, rxRecord);
 }
 
 void Orvan_ServerNode_Spline::CheckPath()

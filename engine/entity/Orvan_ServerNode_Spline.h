@@ -27,10 +27,26 @@ public:
 
     // 66 lifts the bar, 67 sets it; both are taken here.
     bool HandleMessage(const Orvan_Message* pxMessage) override;
+    struct Record
+    {
+        i32 iVersion = CHUNK_VERSION;
+        Orvan_ServerEntity_Node::Record xNode;
+        u32 uFlags = 0;
+        u32 uFirstGUID = NO_GUID;
+        u32 uStartNode = NO_GUID;
+        u32 uEndNode = NO_GUID;
+        float fValue = 0.0f;
+        // Written as it is, whatever the arrays hold.
+        i32 iPointCount = 0;
+        Orvan_RecordArray<Orvan_Quat> axOrientations;
+        Orvan_RecordArray<Orvan_Vector_3> axPoints;
+        Orvan_RecordArray<float> afDistances;
+    };
     // Own version, then for version 0 the node's record, flags, first GUID,
     // start and end nodes, value, the point count N (not negative) and
     // N - 2 orientations, N points and N - 1 distances. A later version
     // keeps the spline as it was made; a record cut short changes nothing.
+    static void DescribeSpline(Orvan_RecordCodec& rxRecord, Record& rxSpline);
     void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
     bool IsBaseOrDerivativeOf(unsigned short uClassification) const override;
 
@@ -60,6 +76,10 @@ public:
     u32 GetStartNode() const { return m_uStartNode; }
     u32 GetEndNode() const { return m_uEndNode; }
     bool HasUsablePath() const { return m_bUsable; }
+
+protected:
+    void LendTo(Record& rxSpline);
+    void TakeBack(Record& rxSpline, const Orvan_RecordCodec& rxRecord);
 
 private:
     // Clamps d to the path (NaN to its start) and evaluates there.
