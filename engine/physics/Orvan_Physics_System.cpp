@@ -4,18 +4,22 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-void Orvan_Physics_System::Initialise() {}
-
-void Orvan_Physics_System::Reset() {}
-
-void Orvan_Physics_System::Shutdown() {}
-
-int Orvan_Chunk_RagdollDescription::Process(int) const
+void Orvan_Physics_System::Initialise()
 {
-    return 0;
+    Orvan_Physics_Environment::Initialise();
 }
 
-int Orvan_Chunk_PhysicsEnvironment::Process(int) const
+void Orvan_Physics_System::Reset()
+{
+    Orvan_Physics_Environment::Reset();
+}
+
+void Orvan_Physics_System::Shutdown()
+{
+    Orvan_Physics_Environment::Shutdown();
+}
+
+int Orvan_Chunk_RagdollDescription::Process(int) const
 {
     return 0;
 }
