@@ -71,14 +71,7 @@ void Orvan_Physics_EnvironmentCache::Update(const Orvan_Bounding_Box& b, float f
         return;
     m_xBox = b;
     if (fMargin > 0.0f)
-    {
-        m_xBox.fMinX -= fMargin;
-        m_xBox.fMinY -= fMargin;
-        m_xBox.fMinZ -= fMargin;
-        m_xBox.fMaxX += fMargin;
-        m_xBox.fMaxY += fMargin;
-        m_xBox.fMaxZ += fMargin;
-    }
+        m_xBox.Grow(fMargin);
     PruneCache();
     Orvan_Physics_Environment::FillCache(this);
     ++s_uNumberOfCacheUpdates;
@@ -89,7 +82,7 @@ void Orvan_Physics_EnvironmentCache::Flush()
     FreeAll(m_pxFaceList);
     FreeAll(m_pxEdgeList);
     FreeAll(m_pxCornerList);
-    m_xBox = {1e30f, -1e30f, 1e30f, -1e30f, 1e30f, -1e30f};
+    m_xBox.Reset();
 }
 
 void Orvan_Physics_EnvironmentCache::Reset()

@@ -75,6 +75,10 @@ public:
     Orvan_Physics_EnvironmentCache_Edge* GetEdgeList() const { return m_pxEdgeList; }
     Orvan_Physics_EnvironmentCache_Corner* GetCornerList() const { return m_pxCornerList; }
 
+    // Owners flush after changing it.
+    u16 GetFlagsOfPolysToIgnore() const { return m_uPolyFlagsToIgnore; }
+    void SetFlagsOfPolysToIgnore(u16 uFlags) { m_uPolyFlagsToIgnore = uFlags; }
+
     // Refills since the physics system last cleared the count.
     static u32 s_uNumberOfCacheUpdates;
 
