@@ -596,8 +596,8 @@ void Orvan_Physics_Zone::FillCache(Orvan_Physics_EnvironmentCache* pxCache) cons
         return;
     s_pxCurrentCache = pxCache;
     s_pxCurrentZone = this;
-    BoxCentreAndHalfSize(pxCache->m_xBox, g_afBoxCentre, g_afBoxHalfSize);
-    m_xZoneTree.TestTreeWithBB(pxCache->m_xBox, FillCache_SectorCallback, 0);
+    BoxCentreAndHalfSize(pxCache->m_xCachedBox, g_afBoxCentre, g_afBoxHalfSize);
+    m_xZoneTree.TestTreeWithBB(pxCache->m_xCachedBox, FillCache_SectorCallback, 0);
 }
 
 void Orvan_Physics_Zone::FillCache_SectorCallback(unsigned int uSector)
@@ -610,7 +610,7 @@ void Orvan_Physics_Zone::FillCache_SectorCallback(unsigned int uSector)
     if ((r.m_uFlags & Orvan_Physics_Environment_Sector::SHARED_FLAGS) &&
         (z.GetPolyFlags(r, 0) & s_pxCurrentCache->m_uPolyFlagsToIgnore))
         return;
-    r.m_xTree.TestTreeWithBB(s_pxCurrentCache->m_xBox, FaceSearchCallback, 1);
+    r.m_xTree.TestTreeWithBB(s_pxCurrentCache->m_xCachedBox, FaceSearchCallback, 1);
 }
 
 void Orvan_Physics_Zone::FaceSearchCallback(unsigned int q)

@@ -65,13 +65,13 @@ void Prune(Record*& rpxHead)
 
 void Orvan_Physics_EnvironmentCache::Update(const Orvan_Bounding_Box& b, float fMargin)
 {
-    const Orvan_Bounding_Box& c = m_xBox;
+    const Orvan_Bounding_Box& c = m_xCachedBox;
     if (b.fMinX >= c.fMinX && b.fMaxX <= c.fMaxX && b.fMinY >= c.fMinY && b.fMaxY <= c.fMaxY &&
         b.fMinZ >= c.fMinZ && b.fMaxZ <= c.fMaxZ)
         return;
-    m_xBox = b;
+    m_xCachedBox = b;
     if (fMargin > 0.0f)
-        m_xBox.Grow(fMargin);
+        m_xCachedBox.Grow(fMargin);
     PruneCache();
     Orvan_Physics_Environment::FillCache(this);
     ++s_uNumberOfCacheUpdates;
@@ -82,7 +82,7 @@ void Orvan_Physics_EnvironmentCache::Flush()
     FreeAll(m_pxFaceList);
     FreeAll(m_pxEdgeList);
     FreeAll(m_pxCornerList);
-    m_xBox.Reset();
+    m_xCachedBox.Reset();
 }
 
 void Orvan_Physics_EnvironmentCache::Reset()
@@ -105,7 +105,7 @@ void Orvan_Physics_EnvironmentCache::AddEdgeToCache(unsigned int a, unsigned int
 {
     const Orvan_Physics_Environment_Vertex* pxA = Orvan_Physics_Environment::GetVertex(a);
     const Orvan_Physics_Environment_Vertex* pxB = Orvan_Physics_Environment::GetVertex(b);
-    if (!pxA || !pxB || !Orvan_Physics_Environment::DoesEdgeIntersectAABB(*pxA, *pxB, m_xBox))
+    if (!pxA || !pxB || !Orvan_Physics_Environment::DoesEdgeIntersectAABB(*pxA, *pxB, m_xCachedBox))
         return;
     for (const Edge* p = m_pxEdgeList; p; p = p->m_pxNext)
         if ((p->m_uVertexA == a && p->m_uVertexB == b) || (p->m_uVertexA == b && p->m_uVertexB == a))

@@ -82,7 +82,7 @@ public:
     // Refills since the physics system last cleared the count.
     static u32 s_uNumberOfCacheUpdates;
 
-    Orvan_Bounding_Box m_xBox = {1e30f, -1e30f, 1e30f, -1e30f, 1e30f, -1e30f};
+    Orvan_Bounding_Box m_xCachedBox = {1e30f, -1e30f, 1e30f, -1e30f, 1e30f, -1e30f};
     Orvan_Physics_EnvironmentCache_Face* m_pxFaceList = nullptr;
     Orvan_Physics_EnvironmentCache_Edge* m_pxEdgeList = nullptr;
     Orvan_Physics_EnvironmentCache_Corner* m_pxCornerList = nullptr;

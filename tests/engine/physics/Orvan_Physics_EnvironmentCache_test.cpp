@@ -88,8 +88,8 @@ TEST(EnvironmentCache, RefillsOnlyWhenTheBoxLeavesTheCachedBox)
     const u32 uBefore = Orvan_Physics_EnvironmentCache::s_uNumberOfCacheUpdates;
     c.Update({1, 2, -1, 1, 1, 2}, 0.5f);
     EXPECT_EQ(Orvan_Physics_EnvironmentCache::s_uNumberOfCacheUpdates, uBefore + 1);
-    EXPECT_EQ(c.m_xBox.fMinX, 0.5f);
-    EXPECT_EQ(c.m_xBox.fMaxY, 1.5f);
+    EXPECT_EQ(c.m_xCachedBox.fMinX, 0.5f);
+    EXPECT_EQ(c.m_xCachedBox.fMaxY, 1.5f);
     const std::vector<u32> xFirst = Faces(c);
     EXPECT_EQ(Sorted(xFirst), Sorted({f.L.FaceID(0, 0), f.L.FaceID(0, 1)}));
 
@@ -105,11 +105,11 @@ TEST(EnvironmentCache, RefillsOnlyWhenTheBoxLeavesTheCachedBox)
     // below leaving it as asked.
     c.Update({19, 21, -1, 1, 19, 21}, -1.0f);
     EXPECT_EQ(Orvan_Physics_EnvironmentCache::s_uNumberOfCacheUpdates, uBefore + 2);
-    EXPECT_EQ(c.m_xBox.fMinX, 19.0f);
+    EXPECT_EQ(c.m_xCachedBox.fMinX, 19.0f);
     EXPECT_EQ(Sorted(Faces(c)), Sorted({f.L.FaceID(1, 0), f.L.FaceID(1, 0, 1)}));
     c.Reset();
     EXPECT_EQ(c.GetFaceList(), nullptr);
-    EXPECT_EQ(c.m_xBox.fMinX, 1e30f);
+    EXPECT_EQ(c.m_xCachedBox.fMinX, 1e30f);
 }
 
 TEST(EnvironmentCache, EdgesCrossTheBoxCornersComeWithTheirFaces)
@@ -167,7 +167,7 @@ TEST(EnvironmentCache, ListsHoldTheNewestFirstAndEachRecordOnce)
     Fixture f;
     Orvan_Physics_EnvironmentCache c;
     c.Reset();
-    c.m_xBox = {-100, 100, -100, 100, -100, 100};
+    c.m_xCachedBox = {-100, 100, -100, 100, -100, 100};
     c.AddFaceToCache(8);
     c.AddFaceToCache(10);
     c.AddFaceToCache(8);
