@@ -1,5 +1,6 @@
 #include "engine/core/Orvan_Quat.h"
 
+#include "engine/core/Orvan_Matrix_3x3.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 
 #include <algorithm>
@@ -58,6 +59,14 @@ float Orvan_Quat::ToRotation(Orvan_Vector_3& xAxis) const
     if (w == 0.0f)
         return 0.0f;
     return w < 0.0f ? -fAngle : fAngle;
+}
+
+void Orvan_Quat::ToMatrix(Orvan_AMatrix3x3& xOut) const
+{
+    const float X2 = 2.0f * x, Y2 = 2.0f * y, Z2 = 2.0f * z;
+    xOut.SetColumn1({1.0f - (y * Y2 + z * Z2), x * Y2 + w * Z2, x * Z2 - w * Y2});
+    xOut.SetColumn2({x * Y2 - w * Z2, 1.0f - (x * X2 + z * Z2), y * Z2 + w * X2});
+    xOut.SetColumn3({x * Z2 + w * Y2, y * Z2 - w * X2, 1.0f - (x * X2 + y * Y2)});
 }
 
 void Orvan_Quat::ToMatrix(Orvan_Matrix_3x3& M) const

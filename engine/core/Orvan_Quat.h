@@ -17,6 +17,9 @@ public:
     float ToRotation(Orvan_Vector_3& xAxis) const;
     // The rotation matrix of this unit quaternion, row by row.
     void ToMatrix(Orvan_Matrix_3x3& xMatrix) const;
+    // The same rotation column-stored, from the quaternion as it stands (not
+    // normalised first).
+    void ToMatrix(Orvan_AMatrix3x3& xOut) const;
     // The quaternion of a rotation matrix: the trace form when the trace is
     // positive, else the form of the largest diagonal element (ties keep the
     // earlier one).

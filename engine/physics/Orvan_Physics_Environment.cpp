@@ -5,6 +5,14 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
+void Orvan_Physics_Environment::Initialise() {}
+
+void Orvan_Physics_Environment::Reset() {}
+
+void Orvan_Physics_Environment::Shutdown() {}
+
+unsigned short Orvan_Physics_Environment::GetFaceFlags(unsigned int) { return 0; }
+
 bool Orvan_Physics_Environment::FindPolyInLOS(const Orvan_LOS_InputData*, Orvan_LOS_OutputData*)
 {
     return false;

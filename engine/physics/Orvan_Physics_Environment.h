@@ -7,6 +7,13 @@ class Orvan_LOS_OutputData;
 class Orvan_Physics_Environment
 {
 public:
+    static void Initialise();
+    static void Reset();
+    static void Shutdown();
+
+    // A face's poly flags with its material's bits; 0 until the world is read.
+    static unsigned short GetFaceFlags(unsigned int uFaceId);
+
     // Poly flags with the bits a material adds: 0x2 for its flag bit 19,
     // 0x4 for bit 21, 0x8 for bit 22.
     static unsigned short AddMaterialFlags(unsigned short uFlags, int iMaterial);
