@@ -11,6 +11,7 @@
 #include "tools/HierarchyWriter.h"
 #include "tools/LevelChunkWriter.h"
 #include "tools/LevelLogicWriter.h"
+#include "tools/PhysicsEnvironmentWriter.h"
 
 #include <cstdio>
 
@@ -109,6 +110,8 @@ std::vector<u8> DemoDisc_MakeLevel()
     xNavigation.xConnections = {{1, 0, 4.0f}, {0, 0, 4.0f}};
     xNavigation.xRootBox = {-2, 6, -2, 2, -2, 2};
     LevelChunkWriter::AddNavigation(xWriter, xNavigation);
+    PhysicsEnvironmentWriter::AddPhysicsEnvironment(xWriter,
+                                                    PhysicsEnvironmentWriter::Build(PhysicsEnvironmentWriter::DemoWorld()));
     AddFrontEndLogic(xWriter);
     AddModel(xWriter);
     std::vector<u8> xContent = xWriter.Finish();
