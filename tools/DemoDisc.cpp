@@ -10,6 +10,7 @@
 #include "tools/EntityChunkWriter.h"
 #include "tools/LevelChunkWriter.h"
 #include "tools/LevelLogicWriter.h"
+#include "tools/PhysicsEnvironmentWriter.h"
 
 #include <cstdio>
 
@@ -67,6 +68,8 @@ std::vector<u8> DemoDisc_MakeLevel()
     xNavigation.xConnections = {{1, 0, 4.0f}, {0, 0, 4.0f}};
     xNavigation.xRootBox = {-2, 6, -2, 2, -2, 2};
     LevelChunkWriter::AddNavigation(xWriter, xNavigation);
+    PhysicsEnvironmentWriter::AddPhysicsEnvironment(xWriter,
+                                                    PhysicsEnvironmentWriter::Build(PhysicsEnvironmentWriter::DemoWorld()));
     AddFrontEndLogic(xWriter);
     std::vector<u8> xContent = xWriter.Finish();
     // FNFO's body (the file size) follows its header.

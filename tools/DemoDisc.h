@@ -19,7 +19,9 @@ enum : u32
     DEMO_DISC_LISTENER = 200,
 };
 
-// The front end's level: repeating time trigger DEMO_DISC_FIRST_TIMER counts
+// The front end's level: the collision world of
+// PhysicsEnvironmentWriter::DemoWorld(), a floor with a wall and two slopes;
+// repeating time trigger DEMO_DISC_FIRST_TIMER counts
 // up DEMO_DISC_COUNTER every DEMO_DISC_TICK_SECONDS; at the threshold the
 // counter sets the console variable of DEMO_DISC_CONSOLE_VAR (an integer
 // named DEMO_DISC_CONSOLE_VAR_NAME) to the threshold, sends the game server

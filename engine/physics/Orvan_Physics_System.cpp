@@ -317,8 +317,3 @@ int Orvan_Chunk_RagdollDescription::Process(int) const
 {
     return 0;
 }
-
-int Orvan_Chunk_PhysicsEnvironment::Process(int) const
-{
-    return 0;
-}

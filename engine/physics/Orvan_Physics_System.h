@@ -8,6 +8,7 @@
 #include "engine/core/Orvan_Vector.h"
 #include "engine/files/Orvan_Chunk_Header.h"
 #include "engine/physics/Orvan_LBAABB_Tree.h"
+#include "engine/physics/Orvan_Physics_Environment.h"
 
 class Orvan_OBB;
 
@@ -54,13 +55,6 @@ bool ConsoleCmd_Physics_WakeAllObjects(bool bHelp);
 
 // Chunk "RAGD": a ragdoll description. Until its reader is built the chunk is skipped.
 class Orvan_Chunk_RagdollDescription : public Orvan_Chunk_Header
-{
-public:
-    int Process(int iFile) const;
-};
-
-// Chunk "PHEN": the physics environment. Until its reader is built the chunk is skipped.
-class Orvan_Chunk_PhysicsEnvironment : public Orvan_Chunk_Header
 {
 public:
     int Process(int iFile) const;
