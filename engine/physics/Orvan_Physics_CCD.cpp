@@ -73,8 +73,8 @@ void OrientAway(Orvan_AVector3& L, const Orvan_AVector3& D)
 } // namespace
 
 bool Orvan_Physics_CCD::FindTimeOfIntersection_SweptOBBVsOBB(const Orvan_OBB& A, const Orvan_OBB& B,
-                                                             const Orvan_AVector3& v, float& t,
-                                                             Orvan_AVector3& xNormal, bool bRejectStartOverlap)
+                                                             const Orvan_AVector3& v, float& t, Orvan_AVector3& xNormal,
+                                                             bool bRejectStartOverlap)
 {
     if (!Finite(A) || !Finite(B) || !Finite(v))
         return false;
@@ -327,7 +327,9 @@ void Orvan_Physics_CCD::FindClosestPointOnTriangle(const Orvan_AVector3& p, cons
         return;
     }
     const float vc = d1 * d4 - d3 * d2;
-    if (vc <= 0.0f && d1 >= 0.0f && d3 <= 0.0f)
+    // Each edge region below also needs its edge to have a length: two
+    // corners in one place leave the point to the regions after it.
+    if (vc <= 0.0f && d1 >= 0.0f && d3 <= 0.0f && d1 - d3 > 0.0f)
     {
         xOut = a + ab * (d1 / (d1 - d3));
         return;
@@ -340,13 +342,13 @@ void Orvan_Physics_CCD::FindClosestPointOnTriangle(const Orvan_AVector3& p, cons
         return;
     }
     const float vb = d5 * d2 - d1 * d6;
-    if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f)
+    if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f && d2 - d6 > 0.0f)
     {
         xOut = a + ac * (d2 / (d2 - d6));
         return;
     }
     const float va = d3 * d6 - d5 * d4;
-    if (va <= 0.0f && (d4 - d3) >= 0.0f && (d5 - d6) >= 0.0f)
+    if (va <= 0.0f && (d4 - d3) >= 0.0f && (d5 - d6) >= 0.0f && (d4 - d3) + (d5 - d6) > 0.0f)
     {
         xOut = b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
         return;

@@ -49,9 +49,8 @@ public:
     // True when the sphere overlaps the triangle with its centre not behind
     // the triangle's plane; the normal points from the triangle towards the
     // centre (zero for a centre on the triangle).
-    static bool FindPenetration_SphereVsTri(const Orvan_Physics_Tri& xTri, const Orvan_AVector3& xCentre,
-                                            float fRadius, float& fDepth, Orvan_AVector3& xNormal,
-                                            Orvan_AVector3& xPoint);
+    static bool FindPenetration_SphereVsTri(const Orvan_Physics_Tri& xTri, const Orvan_AVector3& xCentre, float fRadius,
+                                            float& fDepth, Orvan_AVector3& xNormal, Orvan_AVector3& xPoint);
 
     // The point of triangle abc nearest to p.
     static void FindClosestPointOnTriangle(const Orvan_AVector3& p, const Orvan_AVector3& a, const Orvan_AVector3& b,

@@ -2,8 +2,27 @@
 
 #include "engine/core/Orvan_Maths.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/physics/Orvan_Physics_Environment.h"
+
+#include <limits>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+Orvan_Physics_Tri::Orvan_Physics_Tri(unsigned int uFaceId)
+{
+    Orvan_AVector3* const apxCorners[3] = {&P0, &P1, &P2};
+    for (unsigned int i = 0; i < 3; ++i)
+    {
+        const Orvan_Physics_Environment_Vertex* pxVertex = Orvan_Physics_Environment::GetFaceVertex(uFaceId, i);
+        if (pxVertex == nullptr)
+        {
+            const float fNaN = std::numeric_limits<float>::quiet_NaN();
+            P0 = P1 = P2 = Orvan_AVector3(fNaN, fNaN, fNaN);
+            return;
+        }
+        *apxCorners[i] = Orvan_AVector3(*pxVertex);
+    }
+}
 
 int Orvan_Physics_Tri::GetSupportFeature(Orvan_AVector3* pxOut, const Orvan_AVector3& d) const
 {

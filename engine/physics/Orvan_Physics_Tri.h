@@ -13,6 +13,9 @@ public:
         : P0(xP0), P1(xP1), P2(xP2)
     {
     }
+    // The triangle of an environment face id. An id the static world does
+    // not hold gives corners that are not numbers, which no test meets.
+    explicit Orvan_Physics_Tri(unsigned int uFaceId);
 
     // Each corner v becomes M v + t, in place.
     void Transform(const Orvan_AMatrix3x3& xRotation, const Orvan_AVector3& xTranslation)

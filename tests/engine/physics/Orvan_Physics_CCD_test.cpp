@@ -11,20 +11,6 @@ namespace
 typedef Orvan_AVector3 V;
 typedef Orvan_Physics_CCD CCD;
 
-void ExpectNear(const V& v, const V& e, float fTolerance = 1e-4f)
-{
-    EXPECT_NEAR(v.x, e.x, fTolerance);
-    EXPECT_NEAR(v.y, e.y, fTolerance);
-    EXPECT_NEAR(v.z, e.z, fTolerance);
-}
-
-Orvan_AMatrix3x3 Identity()
-{
-    Orvan_AMatrix3x3 m;
-    m.Identity();
-    return m;
-}
-
 // Turned by the angle about world y.
 Orvan_AMatrix3x3 TurnedAboutY(float fRadians)
 {
@@ -36,7 +22,10 @@ Orvan_AMatrix3x3 TurnedAboutY(float fRadians)
     return m;
 }
 
-Orvan_OBB Cube(const V& c, float h = 0.5f, const Orvan_AMatrix3x3& m = Identity()) { return Orvan_OBB(V(h, h, h), c, m); }
+Orvan_OBB Cube(const V& c, float h = 0.5f, const Orvan_AMatrix3x3& m = Orvan_Maths::IdentityAMatrix3x3)
+{
+    return Orvan_OBB(V(h, h, h), c, m);
+}
 
 // Horizontal, its front facing up (-y: the world's y points down).
 const Orvan_Physics_Tri g_xFloor(V(-2, 0, -2), V(2, 0, -2), V(-2, 0, 2));
@@ -69,8 +58,8 @@ TEST(SweptBoxVsTriangle, TimesNormalsAndEdgeHits)
         V n(9, 9, 9);
         unsigned int uAxis = 0;
         bool bEdge = true;
-        const float t = CCD::FindTimeOfIntersection_SweptOBBVsTri(Cube(c.xCentre), c.v, g_xFloor, n, uAxis, bEdge,
-                                                                  c.bOneSided);
+        const float t =
+            CCD::FindTimeOfIntersection_SweptOBBVsTri(Cube(c.xCentre), c.v, g_xFloor, n, uAxis, bEdge, c.bOneSided);
         EXPECT_NEAR(t, c.fTime, 1e-4f);
         EXPECT_EQ(bEdge, c.bEdge);
         if (t >= 0.0f && t < 1.0f)
@@ -260,9 +249,8 @@ TEST(ClosestPointOnTriangle, EachRegion)
     {
         V p, xExpected;
     } const axCases[] = {
-        {V(-1, 1, -1), a},           {V(5, 2, -1), b},           {V(-1, 0, 6), c},
-        {V(2, 3, -2), V(2, 0, 0)},   {V(-2, 0, 1), V(0, 0, 1)},  {V(3, 0, 3), V(2, 0, 2)},
-        {V(1, -5, 1), V(1, 0, 1)},
+        {V(-1, 1, -1), a},         {V(5, 2, -1), b},         {V(-1, 0, 6), c},          {V(2, 3, -2), V(2, 0, 0)},
+        {V(-2, 0, 1), V(0, 0, 1)}, {V(3, 0, 3), V(2, 0, 2)}, {V(1, -5, 1), V(1, 0, 1)},
     };
     for (const auto& x : axCases)
     {
@@ -275,6 +263,13 @@ TEST(ClosestPointOnTriangle, EachRegion)
     V q;
     CCD::FindClosestPointOnTriangle(V(3, 3, 3), V(1, 1, 1), V(1, 1, 1), V(1, 1, 1), q);
     ExpectNear(q, V(1, 1, 1), 0.0f);
+    // Two corners in one place: the edge to the third.
+    CCD::FindClosestPointOnTriangle(V(0.5f, 1, 0), V(0, 0, 0), V(0, 0, 0), V(1, 0, 0), q);
+    ExpectNear(q, V(0.5f, 0, 0));
+    CCD::FindClosestPointOnTriangle(V(0.5f, 1, 0), V(0, 0, 0), V(1, 0, 0), V(0, 0, 0), q);
+    ExpectNear(q, V(0.5f, 0, 0));
+    CCD::FindClosestPointOnTriangle(V(0.5f, 1, 0), V(1, 0, 0), V(0, 0, 0), V(0, 0, 0), q);
+    ExpectNear(q, V(0.5f, 0, 0));
     const V axPoints[] = {V(1, 1, 0), V(-1, 2, 0), V(5, 0, 1), V(1.5f, 0, 0)};
     for (const V& p : axPoints)
     {
@@ -470,8 +465,8 @@ protected:
 TEST_F(ContactPoints, FeaturePairsOfTwoBoxes)
 {
     // A resting on B: face on face gives B's top face clipped to A's bottom.
-    Orvan_Physics_RigidBodyInstance* A = Box(V(0, -1, 0), Identity());
-    Orvan_Physics_RigidBodyInstance* B = Box(V(0.25f, 0, 0), Identity());
+    Orvan_Physics_RigidBodyInstance* A = Box(V(0, -1, 0), Orvan_Maths::IdentityAMatrix3x3);
+    Orvan_Physics_RigidBodyInstance* B = Box(V(0.25f, 0, 0), Orvan_Maths::IdentityAMatrix3x3);
     V axOnA[8], axOnB[8];
     ASSERT_EQ(CCD::FindContactPointsFromSupportFeatures(axOnA, axOnB, A, B, V(0, -1, 0)), 4);
     for (int i = 0; i < 4; ++i)
@@ -495,7 +490,7 @@ TEST_F(ContactPoints, FeaturePairsOfTwoBoxes)
     xCorner.SetColumn3(V(0, 0.70710677f, 0.70710677f));
     A->SetOrientation(xCorner);
     A->TeleportTo(V(0, -1.4f, 0));
-    B->SetOrientation(Identity());
+    B->SetOrientation(Orvan_Maths::IdentityAMatrix3x3);
     B->TeleportTo(V(0, 0, 0));
     ASSERT_EQ(CCD::FindContactPointsFromSupportFeatures(axOnA, axOnB, A, B, V(0, -1, 0)), 1);
     EXPECT_NEAR(axOnB[0].y, -0.5f, 1e-5f);
@@ -504,7 +499,7 @@ TEST_F(ContactPoints, FeaturePairsOfTwoBoxes)
 
 TEST_F(ContactPoints, BoxAgainstATriangle)
 {
-    Orvan_Physics_RigidBodyInstance* A = Box(V(-1, -0.5f, -1), Identity());
+    Orvan_Physics_RigidBodyInstance* A = Box(V(-1, -0.5f, -1), Orvan_Maths::IdentityAMatrix3x3);
     V axOnBox[8], axOnTri[8];
     // Its bottom face over the floor triangle: the triangle clipped to it.
     ASSERT_EQ(CCD::FindContactPoints_OBBTri(axOnBox, axOnTri, A, g_xFloor, V(0, -1, 0)), 4);
