@@ -32,6 +32,11 @@ constexpr float DEMO_DISC_TICK_SECONDS = 0.25f;
 constexpr int DEMO_DISC_COUNTER_THRESHOLD = 4;
 extern const char* const DEMO_DISC_CONSOLE_VAR_NAME;
 
+// The front end's level also carries a small skinned model: a skin of three
+// bones with a marker, section boxes and a sound, and one animation of it.
+extern const char* const DEMO_DISC_MODEL_SKIN;
+extern const char* const DEMO_DISC_MODEL_ANIMATION;
+
 // A level of wired engine entities: time trigger 100 (0.5 s, running) sends
 // block 0, which activates time trigger 101 (0.25 s); 101 sends block 30000
 // of set 1, which tells the listener GUID 200 at once (type 0x8001, payload

@@ -123,47 +123,37 @@ void Orvan_Animation_Handler::ReleaseAll()
     m_xSkins.Traverse(DeleteSkin);
     m_xSkins.Reset();
 }
-int Orvan_Chunk_Hierarchy_SectionBBs::Process(int) const
+
+void Orvan_Animation_Handler::ForEachSkin(void (*pfnVisit)(Orvan_Hierarchy_Skin*, void*), void* pUser)
 {
-    return 0;
+    struct Visit
+    {
+        void (*pfn)(Orvan_Hierarchy_Skin*, void*);
+        void* p;
+    } xVisit{pfnVisit, pUser};
+    Orvan_MutexLock xLock(m_xMutex);
+    m_xSkins.Traverse(
+        [](unsigned int, Orvan_Hierarchy_Skin** ppxSkin, void* pContext) {
+            const Visit* pxVisit = static_cast<const Visit*>(pContext);
+            pxVisit->pfn(*ppxSkin, pxVisit->p);
+            return true;
+        },
+        &xVisit);
 }
 
-int Orvan_Chunk_Hierarchy_Sounds::Process(int) const
+void Orvan_Animation_Handler::ForEachAnimation(void (*pfnVisit)(Orvan_Hierarchy_Anim*, void*), void* pUser)
 {
-    return 0;
-}
-
-int Orvan_Chunk_AnimationTable::Process(int)
-{
-    return 0;
-}
-
-int Orvan_Chunk_Hierarchy_SkinLOD::Process(int) const
-{
-    return 0;
-}
-
-int Orvan_Chunk_Hierarchy_Anim::Process(int) const
-{
-    return 0;
-}
-
-int Orvan_Chunk_Hierarchy_CompressedAnim::Process(int) const
-{
-    return 0;
-}
-
-int Orvan_Chunk_Hierarchy_Skin::Process(int)
-{
-    return 0;
-}
-
-int Orvan_Chunk_Hierarchy_MarkerPoints::Process(int) const
-{
-    return 0;
-}
-
-int Orvan_Chunk_ExportedAnimationTable::Process(int) const
-{
-    return 0;
+    struct Visit
+    {
+        void (*pfn)(Orvan_Hierarchy_Anim*, void*);
+        void* p;
+    } xVisit{pfnVisit, pUser};
+    Orvan_MutexLock xLock(m_xMutex);
+    m_xAnimations.Traverse(
+        [](unsigned int, Orvan_Hierarchy_Anim* pxAnim, void* pContext) {
+            const Visit* pxVisit = static_cast<const Visit*>(pContext);
+            pxVisit->pfn(pxAnim, pxVisit->p);
+            return true;
+        },
+        &xVisit);
 }

@@ -32,6 +32,10 @@ public:
     // the skin nodes.
     void ReleaseAll();
 
+    // Every filed skin or animation, under the store's lock.
+    void ForEachSkin(void (*pfnVisit)(Orvan_Hierarchy_Skin*, void*), void* pUser);
+    void ForEachAnimation(void (*pfnVisit)(Orvan_Hierarchy_Anim*, void*), void* pUser);
+
     u32 GetNumberOfAnimations() const;
     u32 GetNumberOfSkins() const;
     Orvan_Mutex& GetMutex() { return m_xMutex; }
@@ -52,65 +56,93 @@ public:
     static Orvan_Animation_Handler s_xHandler;
 };
 
-// Chunk "HSBB": hierarchy section boxes. Until its reader is built the chunk is skipped.
-class Orvan_Chunk_Hierarchy_SectionBBs : public Orvan_Chunk_Header
-{
-public:
-    int Process(int iFile) const;
-};
+class Orvan_Chunk_Stream;
 
-// Chunk "HSND": hierarchy sounds. Until its reader is built the chunk is skipped.
-class Orvan_Chunk_Hierarchy_Sounds : public Orvan_Chunk_Header
-{
-public:
-    int Process(int iFile) const;
-};
+// The hierarchy and animation-table chunks. Each reader takes its chunk
+// whole or not at all: the counts, sizes and indices are checked against the
+// chunk before anything is filed, and a refused chunk (0) leaves the stores
+// as they were; the chunk stream then skips to the chunk's end.
 
-// Chunk "ATBL": an animation table. Until its reader is built the chunk is skipped.
-class Orvan_Chunk_AnimationTable : public Orvan_Chunk_Header
-{
-public:
-    int Process(int iFile);
-};
-
-// Chunk "HSKL": skin levels of detail. Until its reader is built the chunk is skipped.
-class Orvan_Chunk_Hierarchy_SkinLOD : public Orvan_Chunk_Header
-{
-public:
-    int Process(int iFile) const;
-};
-
-// Chunk "HANM": a hierarchy animation. Until its reader is built the chunk is skipped.
-class Orvan_Chunk_Hierarchy_Anim : public Orvan_Chunk_Header
-{
-public:
-    int Process(int iFile) const;
-};
-
-// Chunk "HCAN": a compressed animation. Until its reader is built the chunk is skipped.
-class Orvan_Chunk_Hierarchy_CompressedAnim : public Orvan_Chunk_Header
-{
-public:
-    int Process(int iFile) const;
-};
-
-// Chunk "HSKN": a skin. Until its reader is built the chunk is skipped.
+// Chunk "HSKN": a skin.
 class Orvan_Chunk_Hierarchy_Skin : public Orvan_Chunk_Header
 {
 public:
+    static constexpr u32 HEADER_LENGTH = 24;
     int Process(int iFile);
+    int Process(Orvan_Chunk_Stream& rxStream);
 };
 
-// Chunk "HMPT": hierarchy marker points. Until its reader is built the chunk is skipped.
+// Chunk "HSKL": a lower-detail skin, hung at the end of its root skin's chain.
+class Orvan_Chunk_Hierarchy_SkinLOD : public Orvan_Chunk_Header
+{
+public:
+    static constexpr u32 HEADER_LENGTH = 16;
+    int Process(int iFile) const;
+    int Process(Orvan_Chunk_Stream& rxStream) const;
+};
+
+// Chunk "HANM": an animation with plain keys.
+class Orvan_Chunk_Hierarchy_Anim : public Orvan_Chunk_Header
+{
+public:
+    static constexpr u32 HEADER_LENGTH = 16;
+    int Process(int iFile) const;
+    int Process(Orvan_Chunk_Stream& rxStream) const;
+};
+
+// Chunk "HCAN": an animation with packed keys.
+class Orvan_Chunk_Hierarchy_CompressedAnim : public Orvan_Chunk_Header
+{
+public:
+    static constexpr u32 HEADER_LENGTH = 44;
+    int Process(int iFile) const;
+    int Process(Orvan_Chunk_Stream& rxStream) const;
+};
+
+// Chunk "HMPT": a skin's markers.
 class Orvan_Chunk_Hierarchy_MarkerPoints : public Orvan_Chunk_Header
 {
 public:
+    static constexpr u32 HEADER_LENGTH = 20;
     int Process(int iFile) const;
+    int Process(Orvan_Chunk_Stream& rxStream) const;
 };
 
-// Chunk "ATEX": an exported animation table. Until its reader is built the chunk is skipped.
+// Chunk "HSBB": a skin's section boxes, one per bone.
+class Orvan_Chunk_Hierarchy_SectionBBs : public Orvan_Chunk_Header
+{
+public:
+    static constexpr u32 HEADER_LENGTH = 16;
+    int Process(int iFile) const;
+    int Process(Orvan_Chunk_Stream& rxStream) const;
+};
+
+// Chunk "HSND": the sound table of a skin or an animation.
+class Orvan_Chunk_Hierarchy_Sounds : public Orvan_Chunk_Header
+{
+public:
+    static constexpr u32 HEADER_LENGTH = 20;
+    int Process(int iFile) const;
+    int Process(Orvan_Chunk_Stream& rxStream) const;
+};
+
+// Chunk "ATBL": one state of an animation table.
+class Orvan_Chunk_AnimationTable : public Orvan_Chunk_Header
+{
+public:
+    static constexpr u32 HEADER_LENGTH = 24;
+    static constexpr u32 PARENT_MARKER = 0x068721D7;
+    static constexpr u32 PARENT_CELL = 48;
+    static constexpr u32 OUTSIDE_CELL = 3507;
+    int Process(int iFile);
+    int Process(Orvan_Chunk_Stream& rxStream);
+};
+
+// Chunk "ATEX": a whole exported animation table.
 class Orvan_Chunk_ExportedAnimationTable : public Orvan_Chunk_Header
 {
 public:
+    static constexpr u32 HEADER_LENGTH = 16;
     int Process(int iFile) const;
+    int Process(Orvan_Chunk_Stream& rxStream) const;
 };

@@ -69,7 +69,18 @@ public:
     Orvan_Hierarchy_Anim(Orvan_Hierarchy_Anim&& rxOther) noexcept;
     Orvan_Hierarchy_Anim& operator=(Orvan_Hierarchy_Anim&& rxOther) noexcept;
 
+    // Packed rotations: three 10-bit components (bits 31-22, 21-12, 11-2)
+    // and the index of the first of them (bits 1-0); the dropped fourth is
+    // the largest, stored non-negative.
+    static Orvan_Quat DecodePackedRotation(u32 uPacked);
+    static u32 PackRotation(const Orvan_Quat& xRotation);
+    // The packed form of a rotation in the old packed form: signs of x, y, z
+    // in bits 31-29, two 9-bit angles and an 11-bit w.
+    static u32 ConvertOldPackedRotation(u32 uOld);
+
     bool IsCompressed() const { return m_uNumPackedKeys != 0; }
+    // Tracks in the animation: the bones and the movement bone.
+    u32 GetNumberOfTracks() const { return m_uNumBones + (m_bHasMovementBone ? 1u : 0u); }
     // Keys of a bone's track (the movement bone is bone = bone count).
     u32 GetNumberOfKeys(int iBone) const;
 
@@ -117,4 +128,11 @@ public:
 
 private:
     void Release();
+    // Key k of a track: its rotation, time and position.
+    Orvan_Quat GetKeyRotation(int iBone, u32 uKey) const;
+    float GetKeyTime(int iBone, u32 uKey) const;
+    const Orvan_Vector_3& GetKeyPosition(int iBone, u32 uKey) const;
+    // The key pair around t (held in [0, 1]) by a walk that reads every
+    // time, for a track of n >= 2 keys.
+    void FindKeyPairByScan(int iBone, u32 n, float fTime, u32& ruLow, u32& ruHigh) const;
 };

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <new>
+#include <utility>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -85,6 +86,23 @@ void Orvan_Hierarchy_Skin::CopyFromRootSkin(const Orvan_Hierarchy_Skin* pxRoot)
     m_uNumMarkers = pxRoot->m_uNumMarkers;
     m_pxMarkers = pxRoot->m_pxMarkers;
     m_pxSections = pxRoot->m_pxSections;
+}
+
+void Orvan_Hierarchy_Skin::TakeSkeleton(Orvan_Hierarchy_Skin& o)
+{
+    m_uNumBones = std::exchange(o.m_uNumBones, 0u);
+    m_uNumSmoothRecords = std::exchange(o.m_uNumSmoothRecords, 0u);
+    m_pxSections = std::exchange(o.m_pxSections, nullptr);
+    m_pxSectionBoxes = std::exchange(o.m_pxSectionBoxes, nullptr);
+    m_puParents = std::exchange(o.m_puParents, nullptr);
+    m_pxRestFrames = std::exchange(o.m_pxRestFrames, nullptr);
+    m_pxRestPositions = std::exchange(o.m_pxRestPositions, nullptr);
+    m_pxRestOrientations = std::exchange(o.m_pxRestOrientations, nullptr);
+    m_puMirrorTable = std::exchange(o.m_puMirrorTable, nullptr);
+    m_fRadius = o.m_fRadius;
+    m_xBoundingBox = o.m_xBoundingBox;
+    m_pxCollisionObject = std::exchange(o.m_pxCollisionObject, nullptr);
+    m_uCollisionFlags = std::exchange(o.m_uCollisionFlags, 0u);
 }
 
 static Orvan_Matrix_3x3 Transpose(const Orvan_Matrix_3x3& M)

@@ -72,6 +72,9 @@ public:
     void Shutdown();
     // Shares the root's bones, frames, mirror table, markers and sections.
     void CopyFromRootSkin(const Orvan_Hierarchy_Skin* pxRoot);
+    // Takes over the other skin's bones, frames, pose, sections, box,
+    // collision object and mirror table; the other keeps none of them.
+    void TakeSkeleton(Orvan_Hierarchy_Skin& rxOther);
 
     // The rest pose in model space from the rest frames.
     void CalculateRestPose();

@@ -19,6 +19,9 @@ public:
     // PARSE_OK to go on, else the exit status (the message is printed).
     static int Parse(int iArgc, const char* const* pszArgv);
     static void PrintUsage();
+    // A run that asked for a window on a host that cannot open one says so
+    // in one line and goes on headless. Called once, before anything starts.
+    static void FallBackToHeadlessWithoutDisplay();
 
     // Around each step of the game's main loop: BeginFrame is false once the
     // frame limit is reached or the process was asked to stop; EndFrame

@@ -5,9 +5,23 @@
 #include "engine/animation/Orvan_Hierarchy_Skin.h"
 #include "engine/animation/Orvan_Hierarchy_System.h"
 #include "engine/core/Orvan_GetHashID.h"
+#include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_Timers.h"
+#include "engine/files/Orvan_Chunk_Stream.h"
+#include "tools/ChunkFileWriter.h"
 
 #include <gtest/gtest.h>
+
+// Runs the one chunk the writer holds through reader T, as the chunk
+// loading system hands it over: the header read, the body after it.
+template <class T> int ProcessChunk(ChunkFileWriter& rxWriter)
+{
+    const std::vector<u8> x = rxWriter.Finish(false);
+    T xHeader = ChunkHeaderOf<T>(x, T::HEADER_LENGTH);
+    Orvan_Chunk_Memory_Stream xBody(static_cast<const void*>(x.data() + T::HEADER_LENGTH),
+                                    static_cast<u32>(xHeader.m_uSize - T::HEADER_LENGTH));
+    return xHeader.Process(xBody);
+}
 
 class AnimationTest : public testing::Test
 {

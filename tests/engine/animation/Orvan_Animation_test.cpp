@@ -8,6 +8,8 @@
 #include "engine/physics/Orvan_CollisionMesh.h"
 #include "engine/physics/Orvan_LBAABB_Tree.h"
 #include "engine/physics/Orvan_LOS.h"
+#include "engine/physics/Orvan_Physics_Environment.h"
+#include "tools/PhysicsEnvironmentWriter.h"
 #include "engine/render/Orvan_Camera.h"
 #include "tests/engine/animation/AnimationTestSupport.h"
 
@@ -445,4 +447,37 @@ TEST_F(Model, TheModuleListIsKeptUntilTheModelMovesAndItsFrameComes)
     Orvan_Environment_System::Reset();
     delete[] xEnvironment.m_pxModules;
     xEnvironment.m_pxModules = nullptr;
+}
+
+TEST_F(Model, TheGroundProbeFindsTheFloorOfTheStaticWorld)
+{
+    namespace PEW = PhysicsEnvironmentWriter;
+    PEW::World xWorld;
+    PEW::Sector xSector;
+    PEW::Face xFloor = PEW::FloorQuad(xSector, {0, 0, 0}, 8.0f);
+    xFloor.iMaterial = 0;
+    xSector.xFaces = {xFloor};
+    xWorld.xSectors = {xSector};
+    const PEW::Layout xLayout = PEW::Build(xWorld);
+    const std::vector<u8> xBody = PEW::Body(xLayout);
+    ASSERT_EQ(Orvan_Physics_Environment::s_xZone.Process(xBody.data(), static_cast<u32>(xBody.size()),
+                                                         PEW::Header(xLayout, xBody.size())),
+              1);
+    // World y points down: the floor at y 0 lies 3 below a model at y -3.
+    Orvan_Animation xModel(0u);
+    xModel.Update({1, -3, 1}, IDENTITY, 0.0f, 0);
+    float fOffset = 0.0f;
+    EXPECT_NEAR(xModel.GetGroundYPosition(&fOffset, 0.0f), 0.0f, 1e-4f);
+    EXPECT_NEAR(fOffset, 3.0f, 1e-4f);
+    Orvan_LOS_InputData xIn({1, -3.1f, 1}, {0, 1, 0}, 999, 10000.1f);
+    const i16 iMaterial = static_cast<i16>(Orvan_LOS::TestAgainstEnvironment(&xIn)->m_uMaterial);
+    EXPECT_EQ(xModel.GetGroundMaterialID(), iMaterial);
+    // A probe shorter than the drop finds nothing: the offset is its length.
+    xModel.Update({1, -30, 1}, IDENTITY, 0.0f, 0);
+    EXPECT_NEAR(xModel.GetGroundYPosition(&fOffset, 5.0f), -25.0f, 1e-4f);
+    EXPECT_EQ(xModel.GetGroundMaterialID(), -1);
+    // Off the floor's edge nothing is below.
+    xModel.Update({20, -3, 0}, IDENTITY, 0.0f, 0);
+    EXPECT_NEAR(xModel.GetGroundYPosition(&fOffset, 0.0f), 10000.0f - 3.0f, 1e-2f);
+    Orvan_Physics_Environment::Reset();
 }
