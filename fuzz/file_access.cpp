@@ -1,61 +1,23 @@
 // A whole disc file through file access: the header, the decoder it names,
 // then strings, reads and skips until the file gives out.
 #include "fuzz/driver/DoskFuzz.h"
+#include "fuzz/driver/DoskFuzzDisc.h"
 
-#include "console/dvd/Console_DVD.h"
 #include "engine/files/Orvan_FileAccess.h"
 #include "tools/AssetFileWriter.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
-
-namespace
-{
-std::string g_sDisc;
-
-void RemoveDisc()
-{
-    std::error_code xIgnored;
-    std::filesystem::remove_all(g_sDisc, xIgnored);
-}
-
-bool PrepareOnce()
-{
-    if (!g_sDisc.empty())
-    {
-        return true;
-    }
-    char acPattern[] = "/tmp/dosk_fuzz_disc_XXXXXX";
-    if (!mkdtemp(acPattern))
-    {
-        return false;
-    }
-    g_sDisc = acPattern;
-    std::atexit(RemoveDisc);
-    Console::DVD::SetDiscRoot(g_sDisc.c_str());
-    Orvan_FileAccess::Initialise();
-    return true;
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > (1u << 20) || !PrepareOnce())
+    static const std::string s_xRoot = DoskFuzz_SetUpDisc(nullptr);
+    if (size > (1u << 20))
     {
         return 0;
     }
-    {
-        FILE* pxFile = std::fopen((g_sDisc + "/input.orvBE").c_str(), "wb");
-        if (!pxFile)
-        {
-            return 0;
-        }
-        std::fwrite(data, 1, size, pxFile);
-        std::fclose(pxFile);
-    }
+    DoskFuzz_WriteDiscFile(s_xRoot, "INPUT.orvBE", data, size);
     const int iHandle = Orvan_FileAccess::Open("INPUT.orvBE");
     if (iHandle < 0)
     {
@@ -92,7 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             {
                 bOk = Orvan_FileAccess::SkipData(iHandle, aucChoice[1] * 300);
             }
-            if (!bOk)
+            // Two blocks' worth of output is past the first block edge, and
+            // bounds what a stream that expands a thousand times costs.
+            if (!bOk || Orvan_FileAccess::GetFilePosition(iHandle) > 2 * Orvan_FileAccess::kBlockSize)
             {
                 break;
             }
