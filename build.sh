@@ -74,7 +74,8 @@ test)
     exec ctest --output-on-failure -j "$jobs" "$@"
     ;;
 bench)
-    ensure_packages "${BASE_PACKAGES[@]}" libbenchmark-dev
+    # Bullet stands beside the physics benchmarks as their reference.
+    ensure_packages "${BASE_PACKAGES[@]}" libbenchmark-dev libbullet-dev
     dir=$build_root/bench
     configure "$dir" -DCMAKE_BUILD_TYPE=Release -DDOSK_TESTS=OFF -DDOSK_BENCH=ON
     cmake --build "$dir" -j "$jobs"

@@ -1,6 +1,7 @@
 // Reading a 16 MiB asset through file access in requests of 4 bytes, 64 bytes
-// and 32 KiB: zlib-wrapped beside zlib's own one-call uncompress of the same
-// stream, and Huffman-wrapped beside a plain file.
+// and 32 KiB: zlib-wrapped, Huffman-wrapped and plain, each beside zlib's own
+// one-call uncompress of the same stream, timed in turn with it.
+#include "bench/Bench_Interleaved.h"
 #include "console/dvd/Console_DVD.h"
 #include "console/os/Console_OS.h"
 #include "engine/core/Orvan_Endian.h"
@@ -10,7 +11,6 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,14 +20,15 @@
 namespace
 {
 constexpr size_t kContentSize = 16u << 20;
+constexpr int kRepetitions = 7;
 
 struct Fixture
 {
     std::string sDisc;
     AssetFileWriter::Bytes xZlibFile;
-    double dUncompressSeconds = 0;
+    AssetFileWriter::Bytes xUncompressed;
 
-    Fixture()
+    Fixture() : xUncompressed(kContentSize + 8)
     {
         Console::OS::SetReportHook([](const char*) {});
         char acPattern[] = "/tmp/dosk_bench_disc_XXXXXX";
@@ -43,7 +44,6 @@ struct Fixture
         Write("plain.orvBE", AssetFileWriter::MakePlainFile(xContent));
         Console::DVD::SetDiscRoot(sDisc.c_str());
         Orvan_FileAccess::Initialise();
-        dUncompressSeconds = TimeUncompress();
     }
     ~Fixture()
     {
@@ -59,23 +59,16 @@ struct Fixture
         xOut.write(reinterpret_cast<const char*>(xBytes.data()), static_cast<std::streamsize>(xBytes.size()));
     }
 
-    // The best of a few one-call inflates of the file's stream.
-    double TimeUncompress() const
+    // The reference: one inflate of the file's whole stream.
+    void Uncompress()
     {
         const uLong uStreamLength = Orvan_BE_ReadU32(xZlibFile.data() + 12);
-        AssetFileWriter::Bytes xOut(kContentSize + 8);
-        double dBest = 1e9;
-        for (int i = 0; i < 5; ++i)
+        uLongf uOutLength = static_cast<uLongf>(xUncompressed.size());
+        if (uncompress(xUncompressed.data(), &uOutLength, xZlibFile.data() + 20, uStreamLength) != Z_OK)
         {
-            uLongf uOutLength = static_cast<uLongf>(xOut.size());
-            const auto xStart = std::chrono::steady_clock::now();
-            if (uncompress(xOut.data(), &uOutLength, xZlibFile.data() + 20, uStreamLength) != Z_OK)
-            {
-                std::abort();
-            }
-            dBest = std::min(dBest, std::chrono::duration<double>(std::chrono::steady_clock::now() - xStart).count());
+            std::abort();
         }
-        return dBest;
+        benchmark::DoNotOptimize(xUncompressed.data());
     }
 };
 
@@ -85,37 +78,49 @@ Fixture& TheFixture()
     return xFixture;
 }
 
+// The whole file in requests of the given size; false when a read fails.
+bool ReadOnce(const char* pszName, int iRequest)
+{
+    static AssetFileWriter::Bytes xBuffer(32768);
+    const int iHandle = Orvan_FileAccess::Open(pszName);
+    if (iHandle < 0 || !Orvan_FileAccess::ProcessOrvanFileHeader(iHandle))
+    {
+        Orvan_FileAccess::Close(iHandle);
+        return false;
+    }
+    bool bOk = true;
+    for (size_t uDone = 0; bOk && uDone < kContentSize; uDone += static_cast<size_t>(iRequest))
+    {
+        bOk = Orvan_FileAccess::ReadData(iHandle, xBuffer.data(), iRequest);
+    }
+    Orvan_FileAccess::Close(iHandle);
+    return bOk;
+}
+
+void SetCounters(benchmark::State& state, const Bench_Interleaved& xTimes)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kContentSize));
+    state.counters["MB/s"] = static_cast<double>(kContentSize) / 1e6 / xTimes.MedianOurs();
+    state.counters["ratio_to_uncompress"] = xTimes.MedianSpeedRatio();
+}
+
 void ReadWhole(benchmark::State& state, const char* pszName)
 {
     Fixture& xFixture = TheFixture();
     const int iRequest = static_cast<int>(state.range(0));
-    static AssetFileWriter::Bytes xBuffer(32768);
-    double dSeconds = 0;
+    Bench_Interleaved xTimes;
     for (auto _ : state)
     {
-        const auto xStart = std::chrono::steady_clock::now();
-        const int iHandle = Orvan_FileAccess::Open(pszName);
-        if (iHandle < 0 || !Orvan_FileAccess::ProcessOrvanFileHeader(iHandle))
+        bool bOk = true;
+        xTimes.Repeat([&] { bOk = ReadOnce(pszName, iRequest); }, [&] { xFixture.Uncompress(); });
+        if (!bOk)
         {
-            state.SkipWithError("cannot open");
+            state.SkipWithError("read failed");
             return;
         }
-        for (size_t uDone = 0; uDone < kContentSize; uDone += static_cast<size_t>(iRequest))
-        {
-            if (!Orvan_FileAccess::ReadData(iHandle, xBuffer.data(), iRequest))
-            {
-                state.SkipWithError("read failed");
-                Orvan_FileAccess::Close(iHandle);
-                return;
-            }
-        }
-        Orvan_FileAccess::Close(iHandle);
-        dSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - xStart).count();
+        state.SetIterationTime(xTimes.LastOurs());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kContentSize));
-    const double dPerRun = dSeconds / static_cast<double>(state.iterations());
-    state.counters["MB/s"] = static_cast<double>(kContentSize) / 1e6 / dPerRun;
-    state.counters["ratio_to_uncompress"] = xFixture.dUncompressSeconds / dPerRun;
+    SetCounters(state, xTimes);
 }
 
 void BM_ZlibFile(benchmark::State& state) { ReadWhole(state, "zlib.orvBE"); }
@@ -125,20 +130,18 @@ void BM_PlainFile(benchmark::State& state) { ReadWhole(state, "plain.orvBE"); }
 void BM_ZlibUncompressOneCall(benchmark::State& state)
 {
     Fixture& xFixture = TheFixture();
-    const uLong uStreamLength = Orvan_BE_ReadU32(xFixture.xZlibFile.data() + 12);
-    AssetFileWriter::Bytes xOut(kContentSize + 8);
+    Bench_Interleaved xTimes;
     for (auto _ : state)
     {
-        uLongf uOutLength = static_cast<uLongf>(xOut.size());
-        benchmark::DoNotOptimize(uncompress(xOut.data(), &uOutLength, xFixture.xZlibFile.data() + 20, uStreamLength));
+        const double dSeconds = Bench_Interleaved::Time([&] { xFixture.Uncompress(); });
+        xTimes.Add(dSeconds, dSeconds);
+        state.SetIterationTime(dSeconds);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kContentSize));
-    state.counters["MB/s"] = static_cast<double>(kContentSize) / 1e6 / xFixture.dUncompressSeconds;
-    state.counters["ratio_to_uncompress"] = 1.0;
+    SetCounters(state, xTimes);
 }
 } // namespace
 
-BENCHMARK(BM_ZlibUncompressOneCall)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibFile)->Arg(4)->Arg(64)->Arg(32768)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HuffmanFile)->Arg(4)->Arg(64)->Arg(32768)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainFile)->Arg(4)->Arg(64)->Arg(32768)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibUncompressOneCall)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRepetitions);
+BENCHMARK(BM_ZlibFile)->Arg(4)->Arg(64)->Arg(32768)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRepetitions);
+BENCHMARK(BM_HuffmanFile)->Arg(4)->Arg(64)->Arg(32768)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRepetitions);
+BENCHMARK(BM_PlainFile)->Arg(4)->Arg(64)->Arg(32768)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRepetitions);

@@ -8,14 +8,57 @@
 #include "tools/ChunkFileWriter.h"
 #include "tools/DemoDiscSaveAssets.h"
 #include "tools/EntityChunkWriter.h"
+#include "tools/HierarchyWriter.h"
 #include "tools/LevelChunkWriter.h"
 #include "tools/LevelLogicWriter.h"
+#include "tools/PhysicsEnvironmentWriter.h"
 
 #include <cstdio>
 
 const char* const DEMO_DISC_LEVEL = "envs\\frontend.wii";
 const char* const DEMO_DISC_ENTITY_LEVEL = "envs\\triggers.wii";
 const char* const DEMO_DISC_CONSOLE_VAR_NAME = "FrontEnd.Counter";
+const char* const DEMO_DISC_MODEL_SKIN = "chars\\demo\\blob";
+const char* const DEMO_DISC_MODEL_ANIMATION = "chars\\demo\\blob_wave";
+
+// A body, a neck and a head standing up (world y points down), and an
+// animation that sways the neck and nods the head over two seconds.
+static void AddModel(ChunkFileWriter& rxWriter)
+{
+    using namespace HierarchyWriter;
+    Skin xSkin;
+    xSkin.xName = DEMO_DISC_MODEL_SKIN;
+    xSkin.xParents = {0, 0, 1};
+    xSkin.xFrames = {{{0, -0.5f, 0}, {0, 0, 0, 1}}, {{0, -0.5f, 0}, {0, 0, 0, 1}}, {{0, -0.3f, 0}, {0, 0, 0, 1}}};
+    AddSkin(rxWriter, xSkin);
+    AddMarkers(rxWriter, DEMO_DISC_MODEL_SKIN, {{{0, -0.2f, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, 2, "hat"}});
+    AddSectionBoxes(rxWriter, DEMO_DISC_MODEL_SKIN,
+                    {{{-0.4f, 0.4f, -0.5f, 0.5f, -0.3f, 0.3f}},
+                     {{-0.1f, 0.1f, -0.3f, 0.0f, -0.1f, 0.1f}},
+                     {{-0.2f, 0.2f, -0.4f, 0.0f, -0.2f, 0.2f}}});
+    AddSounds(rxWriter, 4, DEMO_DISC_MODEL_SKIN, false, {{1, 0.8f, 2.0f, 15.0f, 1.0f, 0, "blob_step"}});
+    Anim xWave;
+    xWave.xName = DEMO_DISC_MODEL_ANIMATION;
+    xWave.uBones = 3;
+    xWave.fDuration = 2.0f;
+    const float s = 0.19509032f; // sin of 22.5 degrees
+    const float c = 0.98078528f;
+    Track xStill;
+    xStill.xKeys = {{{0, 0, 0, 1}, 0.0f}};
+    xStill.bStatic = true;
+    xStill.xPositions = {{0, -0.5f, 0}};
+    Track xSway;
+    xSway.xKeys = {{{0, 0, 0, 1}, 0.0f}, {{0, 0, s, c}, 0.25f}, {{0, 0, 0, 1}, 0.5f}, {{0, 0, -s, c}, 0.75f}, {{0, 0, 0, 1}, 1.0f}};
+    xSway.bStatic = true;
+    xSway.xPositions = {{0, -0.5f, 0}};
+    Track xNod;
+    xNod.xKeys = {{{0, 0, 0, 1}, 0.0f}, {{s, 0, 0, c}, 0.5f}, {{0, 0, 0, 1}, 1.0f}};
+    xNod.bStatic = true;
+    xNod.xPositions = {{0, -0.3f, 0}};
+    xWave.xTracks = {xStill, xSway, xNod};
+    xWave.xSoundKeys = {{0.5f, 1}};
+    AddAnim(rxWriter, xWave);
+}
 
 // The front end's logic: time trigger 100 repeats, and each time it runs out
 // it raises counted trigger 102. When the count reaches its threshold the
@@ -67,7 +110,10 @@ std::vector<u8> DemoDisc_MakeLevel()
     xNavigation.xConnections = {{1, 0, 4.0f}, {0, 0, 4.0f}};
     xNavigation.xRootBox = {-2, 6, -2, 2, -2, 2};
     LevelChunkWriter::AddNavigation(xWriter, xNavigation);
+    PhysicsEnvironmentWriter::AddPhysicsEnvironment(xWriter,
+                                                    PhysicsEnvironmentWriter::Build(PhysicsEnvironmentWriter::DemoWorld()));
     AddFrontEndLogic(xWriter);
+    AddModel(xWriter);
     std::vector<u8> xContent = xWriter.Finish();
     // FNFO's body (the file size) follows its header.
     Orvan_BE_WriteU32(&xContent[16], static_cast<u32>(xContent.size() + 8));

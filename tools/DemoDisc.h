@@ -19,7 +19,9 @@ enum : u32
     DEMO_DISC_LISTENER = 200,
 };
 
-// The front end's level: repeating time trigger DEMO_DISC_FIRST_TIMER counts
+// The front end's level: the collision world of
+// PhysicsEnvironmentWriter::DemoWorld(), a floor with a wall and two slopes;
+// repeating time trigger DEMO_DISC_FIRST_TIMER counts
 // up DEMO_DISC_COUNTER every DEMO_DISC_TICK_SECONDS; at the threshold the
 // counter sets the console variable of DEMO_DISC_CONSOLE_VAR (an integer
 // named DEMO_DISC_CONSOLE_VAR_NAME) to the threshold, sends the game server
@@ -29,6 +31,11 @@ constexpr u16 DEMO_DISC_LEVEL_WON_MESSAGE = 0x8003;
 constexpr float DEMO_DISC_TICK_SECONDS = 0.25f;
 constexpr int DEMO_DISC_COUNTER_THRESHOLD = 4;
 extern const char* const DEMO_DISC_CONSOLE_VAR_NAME;
+
+// The front end's level also carries a small skinned model: a skin of three
+// bones with a marker, section boxes and a sound, and one animation of it.
+extern const char* const DEMO_DISC_MODEL_SKIN;
+extern const char* const DEMO_DISC_MODEL_ANIMATION;
 
 // A level of wired engine entities: time trigger 100 (0.5 s, running) sends
 // block 0, which activates time trigger 101 (0.25 s); 101 sends block 30000

@@ -1,5 +1,6 @@
 #include "console/mem/Console_MEM.h"
 
+#include <algorithm>
 #include <climits>
 #include <new>
 
@@ -7,41 +8,174 @@ namespace Console::MEM
 {
 namespace
 {
-constexpr std::size_t GRAIN = 16;
+// Blocks start on a 32-byte boundary and span whole grains, so the 32-byte
+// header leaves every block 32-byte aligned without a gap.
+constexpr std::size_t GRAIN = 32;
+constexpr std::size_t FREE_BIT = 1;
 constexpr std::uintptr_t USED_MAGIC = 0x4D454D55u;
 
-struct FreeBlock
+// At the start of every block, used or free.
+struct Block
 {
-    std::size_t uSize; // whole block, a multiple of GRAIN
-    FreeBlock* pxNext; // next free block, by address
+    Block* pxPrevPhys; // the block just below, null for the first
+    std::size_t uSize; // the whole block, header included; FREE_BIT while free
+    // While free: the neighbours in its size class. While used: a check word
+    // tied to the block's address, then zero.
+    std::uintptr_t uNext;
+    std::uintptr_t uPrev;
 };
+static_assert(sizeof(Block) == GRAIN, "the header is one grain");
 
-// Sits just before every block handed out.
-struct UsedHeader
-{
-    std::uintptr_t uBlockStart;
-    std::size_t uBlockSize;
-    std::uintptr_t uMagic;
-    std::uintptr_t uPad;
-};
+// The smallest block split off as free: room for the smallest allocation.
+constexpr std::size_t MIN_SPLIT = 2 * GRAIN;
 
-constexpr std::size_t MIN_FREE_BLOCK = 32;
-static_assert(sizeof(UsedHeader) == 32, "header keeps 16-byte grain");
+// Size classes, two levels: below 512 bytes one class per grain; above, each
+// power of two is cut into 16 classes.
+constexpr int SL_BITS = 4;
+constexpr int SL_COUNT = 1 << SL_BITS;
+constexpr std::size_t SMALL_LIMIT = GRAIN * SL_COUNT;
+constexpr int SMALL_LOG2 = 9;
+static_assert(std::size_t(1) << SMALL_LOG2 == SMALL_LIMIT, "small classes end at a power of two");
+constexpr int FL_MAX = int(sizeof(std::size_t) * 8) - SMALL_LOG2 + 1;
 
 std::uintptr_t AlignUp(std::uintptr_t u, std::size_t uAlign)
 {
     return (u + (uAlign - 1)) & ~std::uintptr_t(uAlign - 1);
 }
+
+int Log2(std::size_t u) { return int(sizeof(std::size_t) * 8) - 1 - __builtin_clzl(u); }
+
+// The class that holds blocks of this size.
+void ClassOf(std::size_t uSize, int& iFL, int& iSL)
+{
+    if (uSize < SMALL_LIMIT)
+    {
+        iFL = 0;
+        iSL = int(uSize / GRAIN);
+        return;
+    }
+    const int iLog2 = Log2(uSize);
+    iFL = iLog2 - SMALL_LOG2 + 1;
+    iSL = int(uSize >> (iLog2 - SL_BITS)) - SL_COUNT;
+}
+
+// The first class whose every block holds this size.
+void ClassAtLeast(std::size_t uSize, int& iFL, int& iSL)
+{
+    if (uSize >= SMALL_LIMIT)
+    {
+        const std::size_t uStep = (std::size_t(1) << (Log2(uSize) - SL_BITS)) - 1;
+        uSize = uSize > SIZE_MAX - uStep ? SIZE_MAX : uSize + uStep;
+    }
+    ClassOf(uSize, iFL, iSL);
+}
 } // namespace
 
+// Free blocks are kept in segregated lists by size class, found through two
+// levels of bitmaps, so allocation and release cost the same however many
+// blocks are live; neighbours merge through the headers' physical links.
 struct ExpHeap
 {
     std::mutex xMutex;
-    std::uintptr_t uStart = 0; // first byte usable for blocks
+    std::uintptr_t uStart = 0; // the first block
     std::uintptr_t uEnd = 0;
-    FreeBlock* pxFree = nullptr;
     std::size_t uAllocated = 0;
+    std::size_t uFree = 0;
+    int iNumFL = 0;
+    std::uint64_t uFLBitmap = 0;
+    std::uint16_t auSLBitmap[FL_MAX] = {};
+    std::uintptr_t* puHeads = nullptr; // iNumFL * SL_COUNT list heads
+
+    std::uintptr_t& Head(int iFL, int iSL) { return puHeads[iFL * SL_COUNT + iSL]; }
+
+    Block* NextPhys(Block* pxBlock) const
+    {
+        const std::uintptr_t uNext = reinterpret_cast<std::uintptr_t>(pxBlock) + (pxBlock->uSize & ~FREE_BIT);
+        return uNext < uEnd ? reinterpret_cast<Block*>(uNext) : nullptr;
+    }
+
+    void Insert(Block* pxBlock, std::size_t uSize)
+    {
+        int iFL, iSL;
+        ClassOf(uSize, iFL, iSL);
+        pxBlock->uSize = uSize | FREE_BIT;
+        pxBlock->uPrev = 0;
+        pxBlock->uNext = Head(iFL, iSL);
+        if (pxBlock->uNext)
+        {
+            reinterpret_cast<Block*>(pxBlock->uNext)->uPrev = reinterpret_cast<std::uintptr_t>(pxBlock);
+        }
+        Head(iFL, iSL) = reinterpret_cast<std::uintptr_t>(pxBlock);
+        uFLBitmap |= std::uint64_t(1) << iFL;
+        auSLBitmap[iFL] = std::uint16_t(auSLBitmap[iFL] | (1u << iSL));
+        uFree += uSize;
+    }
+
+    void Remove(Block* pxBlock)
+    {
+        const std::size_t uSize = pxBlock->uSize & ~FREE_BIT;
+        int iFL, iSL;
+        ClassOf(uSize, iFL, iSL);
+        if (pxBlock->uPrev)
+        {
+            reinterpret_cast<Block*>(pxBlock->uPrev)->uNext = pxBlock->uNext;
+        }
+        else
+        {
+            Head(iFL, iSL) = pxBlock->uNext;
+            if (!pxBlock->uNext)
+            {
+                auSLBitmap[iFL] = std::uint16_t(auSLBitmap[iFL] & ~(1u << iSL));
+                if (!auSLBitmap[iFL])
+                {
+                    uFLBitmap &= ~(std::uint64_t(1) << iFL);
+                }
+            }
+        }
+        if (pxBlock->uNext)
+        {
+            reinterpret_cast<Block*>(pxBlock->uNext)->uPrev = pxBlock->uPrev;
+        }
+        pxBlock->uSize = uSize;
+        uFree -= uSize;
+    }
+
+    // The head of the first non-empty list at or above the class.
+    Block* FirstAtOrAbove(int iFL, int iSL) const
+    {
+        if (iFL >= iNumFL)
+        {
+            return nullptr;
+        }
+        unsigned uSLMap = auSLBitmap[iFL] & (~0u << iSL);
+        if (!uSLMap)
+        {
+            const std::uint64_t uFLMap = iFL + 1 < 64 ? uFLBitmap & (~std::uint64_t(0) << (iFL + 1)) : 0;
+            if (!uFLMap)
+            {
+                return nullptr;
+            }
+            iFL = __builtin_ctzll(uFLMap);
+            uSLMap = auSLBitmap[iFL];
+        }
+        return reinterpret_cast<Block*>(puHeads[iFL * SL_COUNT + __builtin_ctz(uSLMap)]);
+    }
 };
+
+namespace
+{
+// Where the header of a block of uNeed bytes aligned for uAlign would sit in
+// this free block; 0 when it does not fit. A gap before it is a whole number
+// of grains, enough for a free block of its own.
+std::uintptr_t PlaceIn(const Block* pxBlock, std::size_t uNeed, std::size_t uAlign)
+{
+    const std::uintptr_t uBlock = reinterpret_cast<std::uintptr_t>(pxBlock);
+    const std::uintptr_t uHeader = AlignUp(uBlock + sizeof(Block), uAlign) - sizeof(Block);
+    const std::size_t uSize = pxBlock->uSize & ~FREE_BIT;
+    const std::size_t uGap = uHeader - uBlock;
+    return uGap < uSize && uNeed <= uSize - uGap ? uHeader : 0;
+}
+} // namespace
 
 HeapHandle CreateExpHeapEx(void* pStart, std::size_t uSize, unsigned short)
 {
@@ -54,19 +188,35 @@ HeapHandle CreateExpHeapEx(void* pStart, std::size_t uSize, unsigned short)
     {
         return nullptr;
     }
-    std::uintptr_t uEnd = (uBegin + uSize) & ~std::uintptr_t(GRAIN - 1);
-    std::uintptr_t uHeader = AlignUp(uBegin, alignof(ExpHeap) > GRAIN ? alignof(ExpHeap) : GRAIN);
-    std::uintptr_t uFirst = AlignUp(uHeader + sizeof(ExpHeap), GRAIN);
-    if (uFirst >= uEnd || uEnd - uFirst < MIN_FREE_BLOCK + GRAIN)
+    const std::uintptr_t uEnd = (uBegin + uSize) & ~std::uintptr_t(GRAIN - 1);
+    const std::uintptr_t uHeader = AlignUp(uBegin, alignof(ExpHeap));
+    const std::uintptr_t uHeads = AlignUp(uHeader + sizeof(ExpHeap), alignof(std::uintptr_t));
+    if (uHeads >= uEnd)
+    {
+        return nullptr;
+    }
+    // Enough first-level classes for a block as large as the whole span.
+    int iNumFL, iSL;
+    ClassOf(uEnd - uHeads, iNumFL, iSL);
+    ++iNumFL;
+    const std::size_t uHeadsSize = std::size_t(iNumFL) * SL_COUNT * sizeof(std::uintptr_t);
+    const std::uintptr_t uFirst = AlignUp(uHeads + uHeadsSize, GRAIN);
+    if (uFirst >= uEnd || uEnd - uFirst < MIN_SPLIT)
     {
         return nullptr;
     }
     ExpHeap* pxHeap = new (reinterpret_cast<void*>(uHeader)) ExpHeap;
     pxHeap->uStart = uFirst;
     pxHeap->uEnd = uEnd;
-    pxHeap->pxFree = reinterpret_cast<FreeBlock*>(uFirst);
-    pxHeap->pxFree->uSize = uEnd - uFirst;
-    pxHeap->pxFree->pxNext = nullptr;
+    pxHeap->iNumFL = iNumFL;
+    pxHeap->puHeads = reinterpret_cast<std::uintptr_t*>(uHeads);
+    for (int i = 0; i < iNumFL * SL_COUNT; ++i)
+    {
+        pxHeap->puHeads[i] = 0;
+    }
+    Block* pxFirst = reinterpret_cast<Block*>(uFirst);
+    pxFirst->pxPrevPhys = nullptr;
+    pxHeap->Insert(pxFirst, uEnd - uFirst);
     return pxHeap;
 }
 
@@ -94,57 +244,70 @@ void* AllocFromExpHeapEx(HeapHandle hHeap, std::size_t uSize, int iAlignment)
     {
         return nullptr;
     }
-    std::size_t uRounded = AlignUp(uSize == 0 ? 1 : uSize, GRAIN);
+    const std::size_t uNeed = sizeof(Block) + AlignUp(uSize == 0 ? 1 : uSize, GRAIN);
+    // Room for the worst gap an alignment can leave before the header.
+    const std::size_t uWorst = uNeed + (uAlign - GRAIN);
 
     std::lock_guard<std::mutex> xLock(hHeap->xMutex);
-    FreeBlock** ppxLink = &hHeap->pxFree;
-    for (FreeBlock* pxBlock = hHeap->pxFree; pxBlock; ppxLink = &pxBlock->pxNext, pxBlock = pxBlock->pxNext)
+    int iFL, iSL;
+    ClassAtLeast(uWorst, iFL, iSL);
+    Block* pxBlock = hHeap->FirstAtOrAbove(iFL, iSL);
+    std::uintptr_t uHeader = pxBlock ? PlaceIn(pxBlock, uNeed, uAlign) : 0;
+    if (!uHeader)
     {
-        std::uintptr_t uBlock = reinterpret_cast<std::uintptr_t>(pxBlock);
-        std::uintptr_t uBlockEnd = uBlock + pxBlock->uSize;
-        std::uintptr_t uUser = AlignUp(uBlock + sizeof(UsedHeader), uAlign);
-        // A gap before the header too small to stand as a free block of its
-        // own would be lost: push the block on to the next aligned place.
-        while (uUser - sizeof(UsedHeader) != uBlock && uUser - sizeof(UsedHeader) - uBlock < MIN_FREE_BLOCK)
+        // Nearly full: the classes from the exact size up hold blocks that
+        // may still fit.
+        const int iLast = iFL * SL_COUNT + iSL;
+        ClassOf(uNeed, iFL, iSL);
+        const int iEnd = std::min(iLast + 1, hHeap->iNumFL * SL_COUNT);
+        for (int iClass = iFL * SL_COUNT + iSL; iClass < iEnd && !uHeader; ++iClass)
         {
-            uUser += uAlign;
+            for (std::uintptr_t u = hHeap->puHeads[iClass]; u && !uHeader; u = reinterpret_cast<Block*>(u)->uNext)
+            {
+                pxBlock = reinterpret_cast<Block*>(u);
+                uHeader = PlaceIn(pxBlock, uNeed, uAlign);
+            }
         }
-        if (uUser >= uBlockEnd || uRounded > uBlockEnd - uUser)
+        if (!uHeader)
         {
-            continue;
+            return nullptr;
         }
-        std::uintptr_t uUsedStart = uUser - sizeof(UsedHeader);
-        std::uintptr_t uUsedEnd = uUser + uRounded;
-        if (uBlockEnd - uUsedEnd < MIN_FREE_BLOCK)
-        {
-            uUsedEnd = uBlockEnd;
-        }
-        FreeBlock* pxNext = pxBlock->pxNext;
-        if (uUsedEnd < uBlockEnd)
-        {
-            FreeBlock* pxTail = reinterpret_cast<FreeBlock*>(uUsedEnd);
-            pxTail->uSize = uBlockEnd - uUsedEnd;
-            pxTail->pxNext = pxNext;
-            pxNext = pxTail;
-        }
-        if (uUsedStart > uBlock)
-        {
-            pxBlock->uSize = uUsedStart - uBlock;
-            pxBlock->pxNext = pxNext;
-        }
-        else
-        {
-            *ppxLink = pxNext;
-        }
-        UsedHeader* pxHeader = reinterpret_cast<UsedHeader*>(uUsedStart);
-        pxHeader->uBlockStart = uUsedStart;
-        pxHeader->uBlockSize = uUsedEnd - uUsedStart;
-        pxHeader->uMagic = USED_MAGIC ^ uUsedStart;
-        pxHeader->uPad = 0;
-        hHeap->uAllocated += pxHeader->uBlockSize;
-        return reinterpret_cast<void*>(uUser);
     }
-    return nullptr;
+
+    hHeap->Remove(pxBlock);
+    const std::uintptr_t uBlock = reinterpret_cast<std::uintptr_t>(pxBlock);
+    const std::uintptr_t uBlockEnd = uBlock + pxBlock->uSize;
+    Block* pxUsed = reinterpret_cast<Block*>(uHeader);
+    if (uHeader > uBlock)
+    {
+        pxUsed->pxPrevPhys = pxBlock;
+        hHeap->Insert(pxBlock, uHeader - uBlock);
+    }
+    else
+    {
+        pxUsed->pxPrevPhys = pxBlock->pxPrevPhys;
+    }
+    std::uintptr_t uUsedEnd = uHeader + uNeed;
+    if (uBlockEnd - uUsedEnd < MIN_SPLIT)
+    {
+        uUsedEnd = uBlockEnd;
+    }
+    else
+    {
+        Block* pxTail = reinterpret_cast<Block*>(uUsedEnd);
+        pxTail->pxPrevPhys = pxUsed;
+        hHeap->Insert(pxTail, uBlockEnd - uUsedEnd);
+    }
+    if (uBlockEnd < hHeap->uEnd)
+    {
+        reinterpret_cast<Block*>(uBlockEnd)->pxPrevPhys =
+            uUsedEnd == uBlockEnd ? pxUsed : reinterpret_cast<Block*>(uUsedEnd);
+    }
+    pxUsed->uSize = uUsedEnd - uHeader;
+    pxUsed->uNext = USED_MAGIC ^ uHeader;
+    pxUsed->uPrev = 0;
+    hHeap->uAllocated += pxUsed->uSize;
+    return reinterpret_cast<void*>(uHeader + sizeof(Block));
 }
 
 void FreeToExpHeap(HeapHandle hHeap, void* pBlock)
@@ -155,50 +318,38 @@ void FreeToExpHeap(HeapHandle hHeap, void* pBlock)
     }
     std::uintptr_t uUser = reinterpret_cast<std::uintptr_t>(pBlock);
     std::lock_guard<std::mutex> xLock(hHeap->xMutex);
-    if (uUser < hHeap->uStart + sizeof(UsedHeader) || uUser >= hHeap->uEnd || (uUser % GRAIN) != 0)
+    if (uUser < hHeap->uStart + sizeof(Block) || uUser >= hHeap->uEnd || (uUser % GRAIN) != 0)
     {
         return;
     }
-    UsedHeader* pxHeader = reinterpret_cast<UsedHeader*>(uUser - sizeof(UsedHeader));
-    std::uintptr_t uStart = pxHeader->uBlockStart;
-    std::size_t uSize = pxHeader->uBlockSize;
-    if (pxHeader->uMagic != (USED_MAGIC ^ uStart) || uStart != uUser - sizeof(UsedHeader) ||
-        uSize > hHeap->uEnd - uStart)
+    const std::uintptr_t uStart = uUser - sizeof(Block);
+    Block* pxBlock = reinterpret_cast<Block*>(uStart);
+    std::size_t uSize = pxBlock->uSize;
+    if (pxBlock->uNext != (USED_MAGIC ^ uStart) || (uSize & FREE_BIT) || uSize > hHeap->uEnd - uStart)
     {
         return;
     }
-    pxHeader->uMagic = 0;
+    pxBlock->uNext = 0;
     hHeap->uAllocated -= uSize;
 
-    // Insert by address and merge with the neighbours.
-    FreeBlock* pxPrev = nullptr;
-    FreeBlock* pxNext = hHeap->pxFree;
-    while (pxNext && reinterpret_cast<std::uintptr_t>(pxNext) < uStart)
+    // Merge with free neighbours on either side.
+    if (Block* pxNext = hHeap->NextPhys(pxBlock); pxNext && (pxNext->uSize & FREE_BIT))
     {
-        pxPrev = pxNext;
-        pxNext = pxNext->pxNext;
+        hHeap->Remove(pxNext);
+        uSize += pxNext->uSize;
     }
-    FreeBlock* pxBlock = reinterpret_cast<FreeBlock*>(uStart);
-    pxBlock->uSize = uSize;
-    pxBlock->pxNext = pxNext;
-    if (pxNext && uStart + uSize == reinterpret_cast<std::uintptr_t>(pxNext))
+    if (Block* pxPrev = pxBlock->pxPrevPhys; pxPrev && (pxPrev->uSize & FREE_BIT))
     {
-        pxBlock->uSize += pxNext->uSize;
-        pxBlock->pxNext = pxNext->pxNext;
+        hHeap->Remove(pxPrev);
+        uSize += pxPrev->uSize;
+        pxBlock = pxPrev;
     }
-    if (pxPrev && reinterpret_cast<std::uintptr_t>(pxPrev) + pxPrev->uSize == uStart)
+    const std::uintptr_t uEnd = reinterpret_cast<std::uintptr_t>(pxBlock) + uSize;
+    if (uEnd < hHeap->uEnd)
     {
-        pxPrev->uSize += pxBlock->uSize;
-        pxPrev->pxNext = pxBlock->pxNext;
+        reinterpret_cast<Block*>(uEnd)->pxPrevPhys = pxBlock;
     }
-    else if (pxPrev)
-    {
-        pxPrev->pxNext = pxBlock;
-    }
-    else
-    {
-        hHeap->pxFree = pxBlock;
-    }
+    hHeap->Insert(pxBlock, uSize);
 }
 
 std::size_t GetTotalFreeSize(HeapHandle hHeap)
@@ -208,12 +359,7 @@ std::size_t GetTotalFreeSize(HeapHandle hHeap)
         return 0;
     }
     std::lock_guard<std::mutex> xLock(hHeap->xMutex);
-    std::size_t uTotal = 0;
-    for (FreeBlock* pxBlock = hHeap->pxFree; pxBlock; pxBlock = pxBlock->pxNext)
-    {
-        uTotal += pxBlock->uSize;
-    }
-    return uTotal;
+    return hHeap->uFree;
 }
 
 std::size_t GetAllocatedSize(HeapHandle hHeap)

@@ -1,56 +1,159 @@
 #include "engine/animation/Orvan_Animation_System.h"
 
+#include "engine/animation/Orvan_AnimTable.h"
+#include "engine/animation/Orvan_Hierarchy_Skin.h"
+#include "engine/animation/Orvan_Hierarchy_System.h"
+#include "engine/core/Orvan_GetHashID.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/core/Orvan_ResourceAllocator.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-void Orvan_Animation_System::Initialise() {}
+static constexpr ORVAN_RESOURCE_TYPE ANIMATION_RESOURCE = 2;
 
-void Orvan_Animation_System::Reset() {}
+Orvan_Animation_Handler Orvan_Animation_System::s_xHandler;
 
-void Orvan_Animation_System::Shutdown() {}
-
-int Orvan_Chunk_Hierarchy_SectionBBs::Process(int) const
+void Orvan_Animation_System::Initialise()
 {
-    return 0;
+    Orvan_Hierarchy_System::Initialise();
+    Orvan_AnimTable_System::Initialise();
 }
 
-int Orvan_Chunk_Hierarchy_Sounds::Process(int) const
+void Orvan_Animation_System::Reset()
 {
-    return 0;
+    s_xHandler.ReleaseAll();
+    Orvan_Hierarchy_System::Reset();
+    Orvan_AnimTable_System::Reset();
 }
 
-int Orvan_Chunk_AnimationTable::Process(int)
+void Orvan_Animation_System::Shutdown()
 {
-    return 0;
+    s_xHandler.ReleaseAll();
+    Orvan_Hierarchy_System::Shutdown();
+    Orvan_AnimTable_System::Shutdown();
 }
 
-int Orvan_Chunk_Hierarchy_SkinLOD::Process(int) const
+Orvan_Animation_Handler::~Orvan_Animation_Handler()
 {
-    return 0;
+    ReleaseAll();
 }
 
-int Orvan_Chunk_Hierarchy_Anim::Process(int) const
+bool Orvan_Animation_Handler::NewAnimation(const char* pszName, Orvan_Hierarchy_Anim*& rpxAnim)
 {
-    return 0;
+    const u32 uHash = Orvan_GetHashID(pszName);
+    Orvan_MutexLock xLock(m_xMutex);
+    if (Orvan_Hierarchy_Anim* pxFound = m_xAnimations.GetDataByHash(uHash, true))
+    {
+        rpxAnim = pxFound;
+        return false;
+    }
+    Orvan_ResourceScope xScope(ANIMATION_RESOURCE);
+    rpxAnim = m_xAnimations.Insert(uHash);
+    return rpxAnim != nullptr;
 }
 
-int Orvan_Chunk_Hierarchy_CompressedAnim::Process(int) const
+bool Orvan_Animation_Handler::NewSkin(const char* pszName, Orvan_Hierarchy_Skin*& rpxSkin)
 {
-    return 0;
+    const u32 uHash = Orvan_GetHashID(pszName);
+    Orvan_MutexLock xLock(m_xMutex);
+    if (Orvan_Hierarchy_Skin** ppxFound = m_xSkins.GetDataByHash(uHash, true))
+    {
+        rpxSkin = *ppxFound;
+        return false;
+    }
+    rpxSkin = nullptr;
+    Orvan_ResourceScope xScope(ANIMATION_RESOURCE);
+    Orvan_Hierarchy_Skin* pxSkin = Orvan_Hierarchy_System::Project_AllocateSkin();
+    if (pxSkin == nullptr)
+        return false;
+    Orvan_Hierarchy_Skin** ppxSlot = m_xSkins.Insert(uHash);
+    if (ppxSlot == nullptr)
+    {
+        delete pxSkin;
+        return false;
+    }
+    *ppxSlot = pxSkin;
+    pxSkin->m_xName.Set(pszName);
+    pxSkin->m_uNameHash = uHash;
+    rpxSkin = pxSkin;
+    return true;
 }
 
-int Orvan_Chunk_Hierarchy_Skin::Process(int)
+Orvan_Hierarchy_Skin* Orvan_Animation_Handler::GetSkinByHash(unsigned int uHash) const
 {
-    return 0;
+    Orvan_MutexLock xLock(m_xMutex);
+    Orvan_Hierarchy_Skin** ppxSkin = m_xSkins.GetDataByHash(uHash, true);
+    return ppxSkin ? *ppxSkin : nullptr;
 }
 
-int Orvan_Chunk_Hierarchy_MarkerPoints::Process(int) const
+Orvan_Hierarchy_Skin* Orvan_Animation_Handler::GetSkin(const char* pszName) const
 {
-    return 0;
+    return GetSkinByHash(Orvan_GetHashID(pszName));
 }
 
-int Orvan_Chunk_ExportedAnimationTable::Process(int) const
+Orvan_Hierarchy_Anim* Orvan_Animation_Handler::GetAnimationByHash(unsigned int uHash) const
 {
-    return 0;
+    Orvan_MutexLock xLock(m_xMutex);
+    return m_xAnimations.GetDataByHash(uHash, true);
+}
+
+u32 Orvan_Animation_Handler::GetNumberOfAnimations() const
+{
+    Orvan_MutexLock xLock(m_xMutex);
+    return m_xAnimations.GetCount();
+}
+
+u32 Orvan_Animation_Handler::GetNumberOfSkins() const
+{
+    Orvan_MutexLock xLock(m_xMutex);
+    return m_xSkins.GetCount();
+}
+
+static void DeleteSkin(unsigned int, Orvan_Hierarchy_Skin** ppxSkin)
+{
+    delete *ppxSkin;
+    *ppxSkin = nullptr;
+}
+
+void Orvan_Animation_Handler::ReleaseAll()
+{
+    Orvan_MutexLock xLock(m_xMutex);
+    Orvan_ResourceScope xScope(ANIMATION_RESOURCE);
+    m_xAnimations.Reset();
+    m_xSkins.Traverse(DeleteSkin);
+    m_xSkins.Reset();
+}
+
+void Orvan_Animation_Handler::ForEachSkin(void (*pfnVisit)(Orvan_Hierarchy_Skin*, void*), void* pUser)
+{
+    struct Visit
+    {
+        void (*pfn)(Orvan_Hierarchy_Skin*, void*);
+        void* p;
+    } xVisit{pfnVisit, pUser};
+    Orvan_MutexLock xLock(m_xMutex);
+    m_xSkins.Traverse(
+        [](unsigned int, Orvan_Hierarchy_Skin** ppxSkin, void* pContext) {
+            const Visit* pxVisit = static_cast<const Visit*>(pContext);
+            pxVisit->pfn(*ppxSkin, pxVisit->p);
+            return true;
+        },
+        &xVisit);
+}
+
+void Orvan_Animation_Handler::ForEachAnimation(void (*pfnVisit)(Orvan_Hierarchy_Anim*, void*), void* pUser)
+{
+    struct Visit
+    {
+        void (*pfn)(Orvan_Hierarchy_Anim*, void*);
+        void* p;
+    } xVisit{pfnVisit, pUser};
+    Orvan_MutexLock xLock(m_xMutex);
+    m_xAnimations.Traverse(
+        [](unsigned int, Orvan_Hierarchy_Anim* pxAnim, void* pContext) {
+            const Visit* pxVisit = static_cast<const Visit*>(pContext);
+            pxVisit->pfn(pxAnim, pxVisit->p);
+            return true;
+        },
+        &xVisit);
 }

@@ -11,6 +11,30 @@ public:
     {
     }
 
+    // Empty: every minimum 1e30, every maximum -1e30.
+    void Reset()
+    {
+        fMinX = fMinY = fMinZ = 1e30f;
+        fMaxX = fMaxY = fMaxZ = -1e30f;
+    }
+    // Grows to take the point in; minima and maxima are compared apart.
+    void Set(const Orvan_Vector_3& p)
+    {
+        fMinX = p.x < fMinX ? p.x : fMinX;
+        fMaxX = p.x > fMaxX ? p.x : fMaxX;
+        fMinY = p.y < fMinY ? p.y : fMinY;
+        fMaxY = p.y > fMaxY ? p.y : fMaxY;
+        fMinZ = p.z < fMinZ ? p.z : fMinZ;
+        fMaxZ = p.z > fMaxZ ? p.z : fMaxZ;
+    }
+    void Set(const Orvan_AVector3& p) { Set(Orvan_Vector_3(p.x, p.y, p.z)); }
+    // A margin on every side.
+    void Grow(float f)
+    {
+        fMinX -= f, fMinY -= f, fMinZ -= f;
+        fMaxX += f, fMaxY += f, fMaxZ += f;
+    }
+
     // Squared distance between the boxes, or from the point; 0 when touching.
     float GetSqdMinDistFromBB(const Orvan_Bounding_Box& xOther) const;
     float GetSqdMinDistFromPoint(const Orvan_Vector_3& xPoint) const;

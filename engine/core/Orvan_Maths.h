@@ -4,11 +4,25 @@
 #include "engine/core/Orvan_Quat.h"
 #include "engine/core/Orvan_Vector.h"
 
+#include <cmath>
+
 class Orvan_Bounding_Box;
 
 class Orvan_Maths
 {
 public:
+    // Square root by estimate and one refinement; exactly 0 for 0.
+    static float Sqrt(float x) { return Orvan_EstimatedSqrt(x); }
+    static float Abs(float x) { return std::fabs(x); }
+    static float Sign(float x) { return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f); }
+    static float Min(float a, float b) { return a < b ? a : b; }
+    static float Max(float a, float b) { return a > b ? a : b; }
+    static unsigned int Min(unsigned int a, unsigned int b) { return a < b ? a : b; }
+    template <typename T> static T ClampToRange(const T& xValue, const T& xLow, const T& xHigh)
+    {
+        return xValue < xLow ? xLow : (xHigh < xValue ? xHigh : xValue);
+    }
+
     static const Orvan_Vector_2 ZeroVector2;
     static const Orvan_Vector_3 ZeroVector3;
     static const Orvan_Matrix_3x3 IdentityMatrix3x3;

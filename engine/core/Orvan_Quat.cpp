@@ -1,5 +1,6 @@
 #include "engine/core/Orvan_Quat.h"
 
+#include "engine/core/Orvan_Matrix_3x3.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 
 #include <algorithm>
@@ -58,4 +59,61 @@ float Orvan_Quat::ToRotation(Orvan_Vector_3& xAxis) const
     if (w == 0.0f)
         return 0.0f;
     return w < 0.0f ? -fAngle : fAngle;
+}
+
+void Orvan_Quat::ToMatrix(Orvan_AMatrix3x3& xOut) const
+{
+    const float X2 = 2.0f * x, Y2 = 2.0f * y, Z2 = 2.0f * z;
+    xOut.SetColumn1({1.0f - (y * Y2 + z * Z2), x * Y2 + w * Z2, x * Z2 - w * Y2});
+    xOut.SetColumn2({x * Y2 - w * Z2, 1.0f - (x * X2 + z * Z2), y * Z2 + w * X2});
+    xOut.SetColumn3({x * Z2 + w * Y2, y * Z2 - w * X2, 1.0f - (x * X2 + y * Y2)});
+}
+
+void Orvan_Quat::ToMatrix(Orvan_Matrix_3x3& M) const
+{
+    const float xx = x * x, yy = y * y, zz = z * z;
+    const float xy = x * y, xz = x * z, yz = y * z;
+    const float wx = w * x, wy = w * y, wz = w * z;
+    M.m[0] = 1.0f - 2.0f * (yy + zz);
+    M.m[1] = 2.0f * (xy - wz);
+    M.m[2] = 2.0f * (xz + wy);
+    M.m[3] = 2.0f * (xy + wz);
+    M.m[4] = 1.0f - 2.0f * (xx + zz);
+    M.m[5] = 2.0f * (yz - wx);
+    M.m[6] = 2.0f * (xz - wy);
+    M.m[7] = 2.0f * (yz + wx);
+    M.m[8] = 1.0f - 2.0f * (xx + yy);
+}
+
+void Orvan_Quat::FromMatrix(const Orvan_Matrix_3x3& M)
+{
+    const float fTrace = M.m[0] + M.m[4] + M.m[8];
+    if (fTrace > 0.0f)
+    {
+        const float s = std::sqrt(fTrace + 1.0f);
+        const float k = 0.5f / s;
+        w = 0.5f * s;
+        x = (M.m[7] - M.m[5]) * k;
+        y = (M.m[2] - M.m[6]) * k;
+        z = (M.m[3] - M.m[1]) * k;
+        return;
+    }
+    int i = 0;
+    if (M.m[4] > M.m[0])
+        i = 1;
+    if (M.m[8] > M.m[3 * i + i])
+        i = 2;
+    const int j = (i + 1) % 3;
+    const int k = (j + 1) % 3;
+    const float s = std::sqrt(M.m[3 * i + i] - (M.m[3 * j + j] + M.m[3 * k + k]) + 1.0f);
+    float q[3];
+    q[i] = 0.5f * s;
+    // A matrix that is no rotation can leave nothing under the root.
+    const float fScale = s != 0.0f ? 0.5f / s : 0.0f;
+    w = (M.m[3 * k + j] - M.m[3 * j + k]) * fScale;
+    q[j] = (M.m[3 * j + i] + M.m[3 * i + j]) * fScale;
+    q[k] = (M.m[3 * k + i] + M.m[3 * i + k]) * fScale;
+    x = q[0];
+    y = q[1];
+    z = q[2];
 }

@@ -90,6 +90,12 @@ void Orvan_ResizingMempool::Free(void* pElement)
     }
 }
 
+void Orvan_ResizingMempool::FreeAll()
+{
+    delete m_pxFirstNode;
+    m_pxFirstNode = nullptr;
+}
+
 u32 Orvan_ResizingMempool::GetNodeCount() const
 {
     u32 uCount = 0;

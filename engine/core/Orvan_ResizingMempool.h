@@ -30,6 +30,9 @@ public:
     // An element this pool did not hand out is ignored.
     void Free(void* pElement);
 
+    // Frees every node: every element handed out is gone.
+    void FreeAll();
+
     u32 GetElementSize() const { return m_uElementSize; }
     u32 GetNodeCount() const;
 

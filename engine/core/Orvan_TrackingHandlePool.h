@@ -6,6 +6,7 @@
 #include "engine/core/Orvan_Tracking_Handle_List.h"
 #include "engine/core/Orvan_Types.h"
 
+#include <memory>
 #include <new>
 
 template <typename T>
@@ -114,9 +115,12 @@ public:
     }
 
 private:
+    // A slot taken again holds a new object: the one left there goes first.
     int Fill(Block* pxBlock, int iSlot)
     {
-        pxBlock->pxObjects[iSlot] = T();
+        T* pxObject = &pxBlock->pxObjects[iSlot];
+        std::destroy_at(pxObject);
+        ::new (static_cast<void*>(pxObject)) T();
         return pxBlock->iBase + iSlot;
     }
 

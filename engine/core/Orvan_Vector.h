@@ -4,6 +4,9 @@
 #include "engine/core/Orvan_Types.h"
 
 #include <cmath>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 class Orvan_Vector_2
 {
@@ -47,22 +50,93 @@ public:
     float x, y, z;
 };
 
+// Square root by a reciprocal-root estimate and one refinement, as the
+// physics code takes it: close to a part in a thousand or better, and
+// exactly 0 for 0. A negative argument has no defined result.
+inline float Orvan_EstimatedSqrt(float x)
+{
+    if (x == 0.0f)
+        return 0.0f;
+#if defined(__SSE__)
+    const float e = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(x)));
+#else
+    const float e = 1.0f / std::sqrt(x);
+#endif
+    const float y = (0.5f * e) * (3.0f - x * (e * e));
+    return 1.0f / y;
+}
+
+// The physics code's vector: x, y, z, padded to 16 bytes.
 class alignas(16) Orvan_AVector3
 {
 public:
     Orvan_AVector3() = default;
     constexpr Orvan_AVector3(float fX, float fY, float fZ) : x(fX), y(fY), z(fZ), pad(0.0f) {}
     explicit Orvan_AVector3(const Orvan_Vector_3& v) : x(v.x), y(v.y), z(v.z), pad(0.0f) {}
+    Orvan_AVector3& operator=(const Orvan_Vector_3& v)
+    {
+        x = v.x;
+        y = v.y;
+        z = v.z;
+        return *this;
+    }
+
+    float GetX() const { return x; }
+    float GetY() const { return y; }
+    float GetZ() const { return z; }
+    void SetX(float f) { x = f; }
+    void SetY(float f) { y = f; }
+    void SetZ(float f) { z = f; }
+    void Zero() { x = y = z = 0.0f; }
 
     Orvan_AVector3 operator+(const Orvan_AVector3& o) const { return {x + o.x, y + o.y, z + o.z}; }
     Orvan_AVector3 operator-(const Orvan_AVector3& o) const { return {x - o.x, y - o.y, z - o.z}; }
+    Orvan_AVector3 operator-() const { return {-x, -y, -z}; }
     Orvan_AVector3 operator*(float f) const { return {x * f, y * f, z * f}; }
-    float Dot(const Orvan_AVector3& o) const { return x * o.x + y * o.y + z * o.z; }
-    Orvan_AVector3 Cross(const Orvan_AVector3& o) const
+    // Dot product, summed as (x x' + y y') + z z'.
+    float operator*(const Orvan_AVector3& o) const { return (x * o.x + y * o.y) + z * o.z; }
+    // Cross product.
+    Orvan_AVector3 operator^(const Orvan_AVector3& o) const
     {
         return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x};
     }
-    float LengthSquared() const { return Dot(*this); }
+    Orvan_AVector3& operator+=(const Orvan_AVector3& o)
+    {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    Orvan_AVector3& operator-=(const Orvan_AVector3& o)
+    {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    Orvan_AVector3& operator*=(float f)
+    {
+        x *= f;
+        y *= f;
+        z *= f;
+        return *this;
+    }
+    Orvan_AVector3& operator/=(float f) { return *this *= 1.0f / f; }
+
+    float Dot(const Orvan_AVector3& o) const { return *this * o; }
+    Orvan_AVector3 Cross(const Orvan_AVector3& o) const { return *this ^ o; }
+    float LengthSquared() const { return *this * *this; }
+    float MagnitudeSquared() const { return *this * *this; }
+    float Magnitude() const { return Orvan_EstimatedSqrt(MagnitudeSquared()); }
+    // Unit length; a zero vector is left as it is.
+    void Normalise() { NormaliseReturningMagnitude(); }
+    float NormaliseReturningMagnitude()
+    {
+        const float m = Magnitude();
+        if (m != 0.0f)
+            *this *= 1.0f / m;
+        return m;
+    }
     Orvan_Vector_3 ToVector3() const { return {x, y, z}; }
     // True when the squared distance is below the tolerance as given.
     bool ApproximatelyEquals(const Orvan_AVector3& o, float fTolerance) const

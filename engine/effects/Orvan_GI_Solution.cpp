@@ -4,6 +4,8 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
+f32 Orvan_GI_Solution::s_xSHForCurrentRender[3][4] = {};
+
 void Orvan_GI_Solution::Initialise() {}
 
 void Orvan_GI_Solution::Reset() {}

@@ -8,6 +8,10 @@ public:
     static void Initialise();
     static void Reset();
     static void Shutdown();
+
+    // The spherical-harmonic light of the draw in hand: red, green and blue
+    // rows of four coefficients, the constant one first.
+    static f32 s_xSHForCurrentRender[3][4];
 };
 
 // Chunk "GISN": the light grid. Until its reader is built the chunk is skipped.

@@ -61,6 +61,8 @@ int Orvan_Zlib_Decoder::SetupCommonState()
     m_uOutputReadPos = 0;
     m_uOutputAvailable = 0;
     m_bStreamEnded = false;
+    m_bSourceShort = false;
+    m_pszFault = nullptr;
     m_bFailed = false;
     std::memset(&m_xStream, 0, sizeof(m_xStream));
     m_xStream.zalloc = Z_NULL;
@@ -81,23 +83,22 @@ void Orvan_Zlib_Decoder::End()
         inflateEnd(&m_xStream);
     }
     m_bInitialised = false;
+    m_uOutputAvailable = 0;
 }
 
-// After the stream's end, any compressed bytes the header announced beyond it
-// are passed over so that the stored bytes follow.
-bool Orvan_Zlib_Decoder::FinishStream()
+// The stored bytes start where the compressed length the header gives ends:
+// input read past the stream's end and any compressed bytes not yet read are
+// passed over.
+void Orvan_Zlib_Decoder::FinishStream()
 {
     m_bStreamEnded = true;
     m_xStream.avail_in = 0;
     const u32 uLeft = m_uCompressedBytesNotRead;
     m_uCompressedBytesNotRead = 0;
-    if (!m_xSource.Skip(uLeft))
+    if (m_bSourceShort || !m_xSource.Skip(uLeft))
     {
-        m_xSource.Report("zlib compressed length runs past the end of the file");
-        m_bFailed = true;
-        return false;
+        m_pszFault = "zlib compressed length runs past the end of the file";
     }
-    return true;
 }
 
 u32 Orvan_Zlib_Decoder::TakeOutput(u8* pucDest, u32 uWanted)
@@ -112,96 +113,77 @@ u32 Orvan_Zlib_Decoder::TakeOutput(u8* pucDest, u32 uWanted)
     return uCount;
 }
 
-u32 Orvan_Zlib_Decoder::Decompress(void* pDest, u32 uNumBytes)
+u32 Orvan_Zlib_Decoder::Inflate(u8* pucOut, u32 uRoom)
+{
+    m_xStream.next_out = pucOut;
+    m_xStream.avail_out = uRoom;
+    while (m_xStream.avail_out && !m_bStreamEnded && !m_pszFault)
+    {
+        if (m_xStream.avail_in == 0 && m_uCompressedBytesNotRead && !m_bSourceShort)
+        {
+            const u32 uTake = m_uCompressedBytesNotRead < kInputSize ? m_uCompressedBytesNotRead : kInputSize;
+            const u32 uGot = m_xSource.Read(m_pucInput, uTake);
+            m_bSourceShort = uGot < uTake;
+            m_uCompressedBytesNotRead -= uGot;
+            m_xStream.next_in = m_pucInput;
+            m_xStream.avail_in = uGot;
+        }
+        // With all input handed over, inflate is still called: it may hold
+        // output that did not fit before. No progress then means the stream
+        // was cut short.
+        const int iResult = inflate(&m_xStream, Z_NO_FLUSH);
+        if (iResult == Z_STREAM_END)
+        {
+            FinishStream();
+        }
+        else if (iResult == Z_BUF_ERROR)
+        {
+            m_pszFault = m_bSourceShort ? "zlib stream runs past the end of the file" : "zlib stream cut short";
+        }
+        else if (iResult != Z_OK)
+        {
+            m_pszFault = "zlib stream corrupt";
+        }
+    }
+    return uRoom - m_xStream.avail_out;
+}
+
+u32 Orvan_Zlib_Decoder::DecompressMore(u8* pucDest, u32 uNumBytes)
 {
     if (uNumBytes == 0 || !m_bInitialised || m_bFailed)
     {
         return 0;
     }
-    u8* pucDest = static_cast<u8*>(pDest);
-    u32 uDelivered = 0;
-    bool bDirect = false;
-
-    while (!m_bStreamEnded)
+    // Output decoded before the stream's end or a fault still goes first.
+    u32 uDelivered = TakeOutput(pucDest, uNumBytes);
+    while (uDelivered < uNumBytes)
     {
-        if (!bDirect)
+        if (m_pszFault)
         {
-            uDelivered += TakeOutput(pucDest + uDelivered, uNumBytes - uDelivered);
-            if (uDelivered == uNumBytes)
-            {
-                return uNumBytes;
-            }
-            if (uNumBytes - uDelivered > kOutputSize)
-            {
-                bDirect = true;
-            }
-            else
-            {
-                m_uOutputReadPos = 0;
-                m_xStream.next_out = m_pucOutput;
-                m_xStream.avail_out = kOutputSize;
-            }
-        }
-        if (bDirect)
-        {
-            m_xStream.next_out = pucDest + uDelivered;
-            m_xStream.avail_out = uNumBytes - uDelivered;
-        }
-
-        if (m_xStream.avail_in == 0 && m_uCompressedBytesNotRead)
-        {
-            const u32 uTake = m_uCompressedBytesNotRead < kInputSize ? m_uCompressedBytesNotRead : kInputSize;
-            if (!m_xSource.ReadAll(m_pucInput, uTake))
-            {
-                m_xSource.Report("zlib stream runs past the end of the file");
-                m_bFailed = true;
-                return uDelivered;
-            }
-            m_uCompressedBytesNotRead -= uTake;
-            m_xStream.next_in = m_pucInput;
-            m_xStream.avail_in = uTake;
-        }
-
-        // With all input handed over, inflate is still called: it may hold
-        // output that did not fit before. No progress then means the stream
-        // was cut short.
-        const uInt uOutBefore = m_xStream.avail_out;
-        const int iResult = inflate(&m_xStream, Z_NO_FLUSH);
-        if (iResult != Z_OK && iResult != Z_STREAM_END)
-        {
-            m_xSource.Report(iResult == Z_BUF_ERROR ? "zlib stream cut short" : "zlib stream corrupt");
+            m_xSource.Report(m_pszFault);
             m_bFailed = true;
             return uDelivered;
         }
-        const u32 uProduced = uOutBefore - m_xStream.avail_out;
-        if (bDirect)
+        const u32 uWanted = uNumBytes - uDelivered;
+        if (m_bStreamEnded)
         {
-            uDelivered += uProduced;
+            const u32 uStored = m_xSource.Read(pucDest + uDelivered, uWanted);
+            if (uStored != uWanted)
+            {
+                m_xSource.Report("read past the end of the stored bytes");
+            }
+            return uDelivered + uStored;
+        }
+        if (uWanted >= kOutputSize)
+        {
+            uDelivered += Inflate(pucDest + uDelivered, uWanted);
         }
         else
         {
-            m_uOutputAvailable = uProduced;
-        }
-        if (iResult == Z_STREAM_END && !FinishStream())
-        {
-            return uDelivered;
-        }
-        if (bDirect && uDelivered == uNumBytes)
-        {
-            return uNumBytes;
+            m_uOutputReadPos = 0;
+            m_uOutputAvailable = Inflate(m_pucOutput, kOutputSize);
+            uDelivered += TakeOutput(pucDest + uDelivered, uWanted);
         }
     }
-
-    // Output decoded before the stream's end still goes first.
-    uDelivered += TakeOutput(pucDest + uDelivered, uNumBytes - uDelivered);
-    if (uDelivered == uNumBytes)
-    {
-        return uNumBytes;
-    }
-    const u32 uStored = m_xSource.Read(pucDest + uDelivered, uNumBytes - uDelivered);
-    if (uStored != uNumBytes - uDelivered)
-    {
-        m_xSource.Report("read past the end of the stored bytes");
-    }
-    return uDelivered + uStored;
+    return uDelivered;
 }

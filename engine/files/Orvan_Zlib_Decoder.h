@@ -6,12 +6,17 @@
 
 #include <zlib.h>
 
+#include <cstring>
+
 class Orvan_Zlib_Decoder
 {
 public:
     static constexpr u32 kHeaderSize = 12;
-    static constexpr u32 kInputSize = 64;
-    static constexpr u32 kOutputSize = 128;
+    // zlib is fed a disc block of compressed bytes at a time, and small
+    // requests are served from a block of decoded bytes: inflate's fast loop
+    // only runs with room to spare on both sides.
+    static constexpr u32 kInputSize = 32768;
+    static constexpr u32 kOutputSize = 32768;
     static constexpr int kWindowBits = 13;
 
     Orvan_Zlib_Decoder();
@@ -27,14 +32,29 @@ public:
     void End();
 
     // The number of bytes delivered; fewer than asked when the data is
-    // corrupt or runs out.
-    u32 Decompress(void* pDest, u32 uNumBytes);
+    // corrupt or runs out. Every byte decoded before a fault is delivered;
+    // the request that needs one past it fails.
+    u32 Decompress(void* pDest, u32 uNumBytes)
+    {
+        if (uNumBytes - 1 < m_uOutputAvailable)
+        {
+            std::memcpy(pDest, m_pucOutput + m_uOutputReadPos, uNumBytes);
+            m_uOutputReadPos += uNumBytes;
+            m_uOutputAvailable -= uNumBytes;
+            return uNumBytes;
+        }
+        return DecompressMore(static_cast<u8*>(pDest), uNumBytes);
+    }
 
     u32 GetCompressedLength() const { return m_auHeader[1]; }
 
 private:
     bool ReadHeaderAndSetup();
-    bool FinishStream();
+    u32 DecompressMore(u8* pucDest, u32 uNumBytes);
+    // Inflates into [pucOut, pucOut + uRoom) until it is full, the stream
+    // ends or a fault is met; the number of bytes produced.
+    u32 Inflate(u8* pucOut, u32 uRoom);
+    void FinishStream();
     // Hands decoded bytes waiting in the output buffer to the caller.
     u32 TakeOutput(u8* pucDest, u32 uWanted);
 
@@ -47,6 +67,10 @@ private:
     u32 m_uOutputAvailable = 0;
     bool m_bInitialised = false;
     bool m_bStreamEnded = false;
+    // The file ended before the compressed length the header gives.
+    bool m_bSourceShort = false;
+    // Met while decoding ahead; reported when a request reaches it.
+    const char* m_pszFault = nullptr;
     bool m_bFailed = false;
     z_stream m_xStream;
 };

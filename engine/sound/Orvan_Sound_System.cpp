@@ -10,6 +10,10 @@ void Orvan_Sound_System::LoadSoundIDMapping(Orvan_Sound_ID, Orvan_Sound_ID, unsi
 
 Orvan_Sound_Properties* Orvan_Sound_System::GetSoundPropertiesByID(Orvan_Sound_ID) { return nullptr; }
 
+Orvan_Sound_ID Orvan_Sound_System::GetSoundIDFromHash(unsigned int) { return 0; }
+
+void Orvan_Sound_System::PlayOneShotSound(Orvan_Sound_ID, const Orvan_Vector_3*, float, float, float, float) {}
+
 void Orvan_Sound_System::Initialise() {}
 
 void Orvan_Sound_System::Reset() {}

@@ -3,6 +3,7 @@
 #include "engine/files/Orvan_Chunk_Header.h"
 
 typedef u32 Orvan_Sound_ID;
+class Orvan_Vector_3;
 
 // A loaded sound's properties; words 2 to 5 are the four settable ones.
 struct Orvan_Sound_Properties
@@ -18,6 +19,12 @@ public:
     static int LoadSoundFromResourceFile(int iFile, int iBytes, unsigned int uID, const char* pszName);
     static void LoadSoundIDMapping(Orvan_Sound_ID uFrom, Orvan_Sound_ID uTo, unsigned int uParameter);
     static Orvan_Sound_Properties* GetSoundPropertiesByID(Orvan_Sound_ID uID);
+    // The sound id of a sound name hash; 0 for an unknown one.
+    static Orvan_Sound_ID GetSoundIDFromHash(unsigned int uHash);
+    // A fire-and-forget sound at an optional position with its two radii,
+    // volume and pitch.
+    static void PlayOneShotSound(Orvan_Sound_ID uID, const Orvan_Vector_3* pxPosition, float fRadiusA,
+                                 float fRadiusB, float fVolume, float fPitch);
     static void Update() {}
     static void SetUseAutomaticSoundCentre(bool bUse) { s_bUseAutomaticSoundCentre = bUse; }
     static bool GetUseAutomaticSoundCentre() { return s_bUseAutomaticSoundCentre; }

@@ -21,6 +21,7 @@
 #include "engine/render/Orvan_Font_System.h"
 #include "engine/render/Orvan_Render.h"
 #include "game/actors/Dosk_ServerEntity_Player.h"
+#include "game/core/Dosk_Animation_System.h"
 #include "game/core/Dosk_ChunkLoading_System.h"
 #include "game/core/Dosk_Entity_System.h"
 #include "game/core/Dosk_Client.h"
@@ -88,6 +89,7 @@ void Dosk_Core::EarlyInitialise()
 
     Step("Hooks");
     Dosk_Entity_System::InstallHooks();
+    Dosk_Animation_System::InstallHooks();
     Orvan_StaticMessage_System::SetMessageFilterCallback(Dosk_StaticMessage_System::MessageFilterCallback);
     Orvan_Rumble_System::s_pfnProjectIsRumbleActive = Dosk_Rumble_System::IsRumbleActive;
     Orvan_Rumble_System::s_pfnProjectGetRumblerPosition = Dosk_Rumble_System::GetRumblerPosition;

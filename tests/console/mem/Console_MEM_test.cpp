@@ -86,6 +86,41 @@ TEST_F(ExpHeapTest, FullHeapGivesNullAndRecoversAfterFree)
     EXPECT_NE(MEM::AllocFromExpHeapEx(m_hHeap, 4096, 16), nullptr);
 }
 
+TEST_F(ExpHeapTest, AHoleIsFoundWhenItIsTheOnlyFreeBlockThatFits)
+{
+    // Equal blocks up to the end of the heap, small ones in what is left,
+    // then one freed in the middle.
+    std::vector<void*> xBlocks;
+    while (void* p = MEM::AllocFromExpHeapEx(m_hHeap, 1024, 32))
+        xBlocks.push_back(p);
+    ASSERT_GT(xBlocks.size(), 10u);
+    std::vector<void*> xSmall;
+    while (void* p = MEM::AllocFromExpHeapEx(m_hHeap, 1, 4))
+        xSmall.push_back(p);
+    void* pHole = xBlocks[5];
+    MEM::FreeToExpHeap(m_hHeap, pHole);
+    EXPECT_EQ(MEM::AllocFromExpHeapEx(m_hHeap, 1025, 32), nullptr);
+    struct
+    {
+        std::size_t uSize;
+        int iAlign;
+    } const axFits[] = {{1024, 32}, {1024, 4}, {992, 64}, {1, 512}};
+    for (const auto& xFit : axFits)
+    {
+        void* p = MEM::AllocFromExpHeapEx(m_hHeap, xFit.uSize, xFit.iAlign);
+        ASSERT_NE(p, nullptr) << xFit.uSize << " aligned to " << xFit.iAlign;
+        EXPECT_GE(p, pHole);
+        EXPECT_LT(p, xBlocks[6]);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % std::uintptr_t(xFit.iAlign), 0u);
+        MEM::FreeToExpHeap(m_hHeap, p);
+    }
+    for (void* p : xBlocks)
+        MEM::FreeToExpHeap(m_hHeap, p);
+    for (void* p : xSmall)
+        MEM::FreeToExpHeap(m_hHeap, p);
+    EXPECT_EQ(MEM::GetTotalFreeSize(m_hHeap), m_uFreeAtStart);
+}
+
 TEST_F(ExpHeapTest, ForeignAndRepeatedFreesAreIgnored)
 {
     void* p = MEM::AllocFromExpHeapEx(m_hHeap, 100, 32);
@@ -127,6 +162,8 @@ TEST_F(ExpHeapTest, RandomAllocationAndFreeKeepsTheHeapWhole)
             MEM::FreeToExpHeap(m_hHeap, xLive[uIndex].first);
             xLive.erase(xLive.begin() + long(uIndex));
         }
+        ASSERT_EQ(MEM::GetTotalFreeSize(m_hHeap) + MEM::GetAllocatedSize(m_hHeap), m_uFreeAtStart)
+            << "every byte is either free or in a live block";
     }
     for (auto& xBlock : xLive)
     {

@@ -225,19 +225,25 @@ TEST(ZlibDecoder, DamagedStreamsGiveShortCounts)
     const Bytes truncated(body.begin(), body.begin() + 12 + streamLength / 2);
     const Bytes headerOnly(body.begin(), body.begin() + 6);
 
+    // A length beyond the data spoils only what would follow the stream.
     const struct
     {
         const Bytes* body;
         const char* what;
-    } cases[] = {{&corrupt, "corrupt"}, {&cutLength, "stream cut short by its length"},
-                 {&longLength, "length beyond the data"}, {&truncated, "data cut short"}};
-    Bytes out(content.size());
+        bool wholeContent;
+    } cases[] = {{&corrupt, "corrupt", false},
+                 {&cutLength, "stream cut short by its length", false},
+                 {&longLength, "length beyond the data", true},
+                 {&truncated, "data cut short", false}};
+    Bytes out(content.size() + 1);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
         Orvan_Zlib_Decoder decoder;
         ASSERT_TRUE(decoder.BeginFromMemory(c.body->data(), static_cast<uint32_t>(c.body->size())));
-        EXPECT_LT(decoder.Decompress(out.data(), static_cast<uint32_t>(out.size())), out.size());
+        const uint32_t got = decoder.Decompress(out.data(), static_cast<uint32_t>(out.size()));
+        EXPECT_LT(got, out.size());
+        EXPECT_EQ(got == content.size(), c.wholeContent);
         EXPECT_EQ(decoder.Decompress(out.data(), 10), 0u) << "stays failed";
     }
     Orvan_Zlib_Decoder decoder;

@@ -5,6 +5,8 @@
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/entity/Orvan_Network.h"
 #include "engine/entity/Orvan_ServerEntity_PhysicalObject.h"
+#include "engine/physics/Orvan_Physics_Environment.h"
+#include "tools/PhysicsEnvironmentWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -147,4 +149,30 @@ TEST(LOS, EntryPointsShareOneResetOutputAndCount)
     EXPECT_EQ(Orvan_LOS::s_xData.m_fFraction, 3.0f);
     EXPECT_EQ(Orvan_LOS::s_uLOSTestCount, uCount + 3);
     delete pxNear;
+}
+
+// Everything: the environment's face, then a physical object nearer or farther.
+TEST(LOS, EverythingWeighsTheEnvironmentsFaceAgainstObjects)
+{
+    Orvan_Network::s_pfnProject_ClientMessageHandler = nullptr;
+    const PhysicsEnvironmentWriter::Layout L = PhysicsEnvironmentWriter::Build(PhysicsEnvironmentWriter::DemoWorld());
+    const std::vector<u8> xBody = PhysicsEnvironmentWriter::Body(L);
+    ASSERT_EQ(Orvan_Physics_Environment::s_xZone.Process(xBody.data(), static_cast<u32>(xBody.size()),
+                                                         PhysicsEnvironmentWriter::Header(L, xBody.size())),
+              1);
+    // Down onto the floor five below.
+    Orvan_LOS_InputData xIn({-2, -5, -6}, {0, 1, 0}, 999, 100.0f);
+    Target* pxObject = new Target(5000, 3.0f);
+    const Orvan_LOS_OutputData* x = Orvan_LOS::TestAgainstEverything(&xIn);
+    EXPECT_EQ(x->m_uGUID, 5000u);
+    EXPECT_EQ(x->m_ucEnvironmentHit, 0u);
+    EXPECT_EQ(x->m_fFraction, 3.0f);
+    pxObject->m_fT = 7.0f;
+    x = Orvan_LOS::TestAgainstEverything(&xIn);
+    EXPECT_EQ(x->m_uGUID, 0u);
+    EXPECT_EQ(x->m_ucEnvironmentHit, 1u);
+    EXPECT_EQ(x->m_fFraction, 5.0f);
+    EXPECT_EQ(x->m_uFaceID, L.FaceID(0, 0));
+    delete pxObject;
+    Orvan_Physics_Environment::Reset();
 }

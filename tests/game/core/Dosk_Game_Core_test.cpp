@@ -11,6 +11,7 @@
 #include "engine/entity/Orvan_Network.h"
 #include "engine/entity/Orvan_ServerEntity_CountedTrigger.h"
 #include "engine/files/Orvan_SaveBlock.h"
+#include "engine/physics/Orvan_LOS.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
 #include "game/actors/Dosk_Player.h"
 #include "game/characters/Dosk_ServerEntity_Dorb.h"
@@ -309,16 +310,22 @@ TEST(DoskOnTheDemoDisc, TheFrontEndsLogicActsInTheGameLoop)
                                     "--disc", xDisc.Path().c_str(), "--nand",   xNand.Path().c_str()};
     // Read while the level is still loaded, before shutdown clears the console.
     static std::vector<std::string> s_axLines;
+    // A ground probe onto the level's floor.
+    static float s_fGround = 0.0f;
     Dosk_Core::s_pfnStepHook = [](const char* szStep) {
         if (std::string(szStep) == "Dosk_Game_Core::Shutdown")
         {
             Orvan_CommandConsole::Execute(u"FrontEnd.Counter", nullptr, nullptr);
             s_axLines = ConsoleLines();
+            const Orvan_LOS_InputData xProbe({2, -3, 2}, {0, 1, 0}, 999, 100.0f);
+            const Orvan_LOS_OutputData* pxHit = Orvan_LOS::TestAgainstEnvironment(&xProbe);
+            s_fGround = pxHit->m_ucEnvironmentHit ? pxHit->m_fFraction : -1.0f;
         }
     };
     EXPECT_EQ(Orvan_Main(8, apszArgs), Orvan_Platform_CommandLine::PARSE_OK);
     Dosk_Core::s_pfnStepHook = nullptr;
     EXPECT_EQ(s_axLines, (std::vector<std::string>{"Level won after 1.02 seconds", "FrontEnd.Counter: 4"}));
+    EXPECT_EQ(s_fGround, 3.0f) << "the level's collision world is loaded";
     EXPECT_FALSE(Orvan_Thread_System::Platform_IsWorkerRunning()) << "the loading thread ended with the program";
 }
 

@@ -1,0 +1,185 @@
+// Chunk files of any mix of skins, lower-detail skins, animations (plain and
+// packed), markers, section boxes, sound tables and animation tables through
+// LoadOrvanFile; then every skin carries a model, every animation is sampled
+// at every bone, markers are placed in the rest pose, sounds and table cells
+// looked up; then the stores are reset. Refused chunks file nothing; every
+// read stays inside its chunk.
+#include "fuzz/driver/DoskFuzz.h"
+#include "fuzz/driver/DoskFuzzDisc.h"
+
+#include "engine/animation/Orvan_AnimTable.h"
+#include "engine/animation/Orvan_Animation.h"
+#include "engine/animation/Orvan_Animation_System.h"
+#include "engine/animation/Orvan_Hierarchy_Skin.h"
+#include "tools/AssetFileWriter.h"
+#include "tools/CollisionWriter.h"
+#include "tools/HierarchyWriter.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+const char* const FILE_NAME = "hier.orvBE";
+const Orvan_Matrix_3x3 IDENTITY{1, 0, 0, 0, 1, 0, 0, 0, 1};
+u32 g_uSink = 0;
+
+void Exercise(Orvan_Hierarchy_Skin* pxSkin, void*)
+{
+    for (u32 i = 0; i < pxSkin->m_uNumMarkers; ++i)
+    {
+        Orvan_Vector_3 p;
+        Orvan_Matrix_3x3 m;
+        g_uSink += pxSkin->GetMarkerPositionInRestPose(pxSkin->m_pxMarkers[i].m_uNameHash, &p, &m) ? 1 : 0;
+    }
+    for (int id = -1; id <= 300; ++id)
+        g_uSink += pxSkin->GetSoundPropertiesFromAnimSoundID(id) ? 1 : 0;
+    for (int b = -1; b <= static_cast<int>(pxSkin->m_uNumBones); ++b)
+        g_uSink += static_cast<u32>(pxSkin->GetMirroredBone(b));
+    Orvan_Animation xModel(pxSkin->GetNameHash());
+    xModel.CreateControllerAnimation(1, 5, 0, 0, nullptr, nullptr);
+    xModel.UpdateTimers(1.0f / 60.0f, true);
+    xModel.UpdateBoundingBox({0, 0, 0}, IDENTITY);
+    xModel.UpdateBoneData(0, pxSkin->m_uNumBones - 1);
+}
+
+void Sample(Orvan_Hierarchy_Anim* pxAnim, void* pSkin)
+{
+    const Orvan_Hierarchy_Skin* pxSkin = static_cast<const Orvan_Hierarchy_Skin*>(pSkin);
+    for (int b = -1; b <= static_cast<int>(pxAnim->GetNumberOfTracks()); ++b)
+    {
+        for (float t : {0.0f, 0.3f, 1.0f, NAN})
+        {
+            Orvan_Vector_3 p;
+            Orvan_Quat q;
+            pxAnim->GetRelativeBonePosition(b, t, &p, &q);
+        }
+    }
+    Orvan_Vector_3 v;
+    Orvan_Quat q;
+    float fAngle;
+    pxAnim->GetMovementOffset(pxSkin, 0.5f, &v, &q, true);
+    pxAnim->GetVelocity(pxSkin, 0.5f, 1.0f, &v, true, true);
+    pxAnim->GetAngularVelocity(0.5f, 1.0f, &v, &fAngle, true, false);
+    g_uSink += pxAnim->GetSoundPropertiesFromAnimSoundID(0) ? 1 : 0;
+}
+
+void FirstSkin(Orvan_Hierarchy_Skin* pxSkin, void* pFirst)
+{
+    if (*static_cast<Orvan_Hierarchy_Skin**>(pFirst) == nullptr)
+        *static_cast<Orvan_Hierarchy_Skin**>(pFirst) = pxSkin;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string s_xRoot = DoskFuzz_SetUpDisc(nullptr);
+    if (size > (1u << 20))
+        return 0;
+    DoskFuzz_WriteDiscFile(s_xRoot, FILE_NAME, data, size);
+    Orvan_ChunkLoading_System::LoadOrvanFile(FILE_NAME);
+    Orvan_Animation_Handler& rxStore = Orvan_Animation_System::s_xHandler;
+    rxStore.ForEachSkin(Exercise, nullptr);
+    Orvan_Hierarchy_Skin* pxSkin = nullptr;
+    rxStore.ForEachSkin(FirstSkin, &pxSkin);
+    rxStore.ForEachAnimation(Sample, pxSkin);
+    for (u32 uHash : {0u, 1u, 10u, 20u, 30u})
+    {
+        if (const Orvan_AnimTable* pxTable = Orvan_AnimTable_System::s_xHandler.GetTableByHash(uHash))
+            g_uSink += pxTable->GetAnimHash(0, 0, 0) + pxTable->GetAnimFlags(1, 0, 0);
+    }
+    Orvan_Animation_System::Reset();
+    return 0;
+}
+
+std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
+{
+    using namespace HierarchyWriter;
+    std::vector<std::vector<uint8_t>> xSeeds;
+    const float h = std::sqrt(0.5f);
+    Skin k;
+    k.xName = "skin";
+    k.xParents = {0, 0, 1};
+    k.xFrames = {{{0, 0, 0}, {0, h, 0, h}}, {{1, 0, 0}, {0, 0, 0, 1}}, {{1, 0, 0}, {0, 0, h, h}}};
+    k.xCollisionBox = Orvan_Bounding_Box{-1, 1, -1, 1, -1, 1};
+    k.bSections = true;
+    CollisionWriter::CollisionMesh m;
+    m.xVertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    m.xPolys = {{0, 1, 2, 0xFFFF}};
+    CollisionWriter::FitBounds(m);
+    k.xSectionMeshes = {{}, CollisionWriter::CollisionMeshRecord(m)};
+    k.xMirror = {0, 1, 2};
+    Anim a;
+    a.xName = "walk";
+    a.uBones = 3;
+    a.uFlags = ANIM_MOVEMENT_BONE | ANIM_MOVEMENT_SCALES | ANIM_BOX;
+    a.xMovementScales = {0.05f, 0.5f, 1.0f};
+    for (int b = 0; b < 4; ++b)
+    {
+        Track t;
+        t.xKeys = {{{0, 0, 0, 1}, 0.0f}, {{0, h, 0, h}, 0.5f}, {{0, 1, 0, 0}, 1.0f}};
+        t.bStatic = b == 1;
+        t.xPositions = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+        a.xTracks.push_back(t);
+    }
+    a.xFlagRanges = {{1, 0.1f, 0.2f}};
+    a.xSoundKeys = {{0.5f, 3}};
+    {
+        ChunkFileWriter w;
+        AddSkin(w, k);
+        AddSkinLOD(w, "skin", "skin_lod", 1, 10.0f);
+        AddMarkers(w, "skin", {{{0, 1, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, 2, "hand"}});
+        AddSectionBoxes(w, "skin", {{{-1, 1, -1, 1, -1, 1}}, {{-1, 1, -1, 1, -1, 1}}, {{-1, 1, -1, 1, -1, 1}, 0}});
+        AddSounds(w, 4, "skin", false, {{3, 1, 1, 10, 1, 0, "a"}, {3, 1, 1, 10, 1, 0, "b"}});
+        AddAnim(w, a);
+        AddSounds(w, 2, "walk", true, {{3, 1, 1, 10, 1, 0, "c"}});
+        CompressedAnim c = Compress(a);
+        c.xName = "walk_packed";
+        AddCompressedAnim(w, c);
+        xSeeds.push_back(AssetFileWriter::MakePlainFile(w.Finish()));
+    }
+    {
+        ChunkFileWriter w;
+        for (u32 uVersion : {0u, 2u, 3u, 5u, 9u})
+        {
+            Anim b = a;
+            b.uVersion = uVersion;
+            b.xName = "anim" + std::to_string(uVersion);
+            AddAnim(w, b);
+        }
+        CompressedAnim c = Compress(a);
+        c.uVersion = 3;
+        c.uFlags &= ~0x20u;
+        c.xName = "old";
+        for (u32& u : c.xPackedRotations)
+            u = OldPackedRotation(false, true, false, 100, 50, 300);
+        AddCompressedAnim(w, c);
+        xSeeds.push_back(AssetFileWriter::MakePlainFile(w.Finish()));
+    }
+    {
+        ChunkFileWriter w;
+        TableState t;
+        t.uRows = 2;
+        t.uColumns = 2;
+        t.uTableHash = 10;
+        t.xCells = {1, 2, 3, 4};
+        t.xFlags = {1, 2, 3, 4};
+        AddTableState(w, t);
+        t.uTableHash = 20;
+        t.uParentMarker = TABLE_PARENT_MARKER;
+        t.uParentHash = 10;
+        t.xCells = {48, 48, 5, 48};
+        AddTableState(w, t);
+        AddEmptyTableState(w, 3, 3);
+        ExportedTable e;
+        e.uHash = 30;
+        e.uStates = 3;
+        e.uRows = 1;
+        e.uColumns = 3;
+        e.xCells.assign(9, 7);
+        e.xFlags.assign(9, 1);
+        AddExportedTable(w, e);
+        xSeeds.push_back(AssetFileWriter::MakePlainFile(w.Finish()));
+    }
+    return xSeeds;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// A physics world brought up and torn down around each test, with helpers
+// that run whole steps and make bodies.
+#include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_Timers.h"
+#include "engine/physics/Orvan_Collision_Object.h"
+#include "engine/physics/Orvan_Physics_Object.h"
+#include "engine/physics/Orvan_Physics_RigidBodyInstance.h"
+#include "engine/physics/Orvan_Physics_System.h"
+
+#include <gtest/gtest.h>
+
+class PhysicsWorld : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Orvan_CommandConsole::EarlyInitialise();
+        Orvan_Physics_Object::SetDefaultFlagsOfPolysToIgnoreCallback(nullptr);
+        Orvan_Physics_System::Initialise();
+    }
+    void TearDown() override
+    {
+        Orvan_Physics_System::Reset();
+        Orvan_Physics_System::Shutdown();
+        Orvan_CommandConsole::Shutdown();
+        Orvan_Timers::s_fGameTime = 0.0f;
+    }
+
+    // Frames of exactly one slice: one step each.
+    static void Steps(int iCount)
+    {
+        Orvan_Timers::s_fGameTime = 0.02f;
+        for (int i = 0; i < iCount; ++i)
+            Orvan_Physics_System::Update();
+    }
+
+    // A dynamic object with the unit box, woken.
+    Orvan_Physics_Object* AwakeBox()
+    {
+        Orvan_Physics_Object* pxObject = Orvan_Physics_Object::Create(ORVAN_PHYSICS_OBJECT_TYPE_DYNAMIC);
+        pxObject->SetCollisionObject(&m_xUnitBox);
+        pxObject->WakeUp();
+        return pxObject;
+    }
+
+    Orvan_Collision_Box m_xUnitBox{-0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f};
+};
