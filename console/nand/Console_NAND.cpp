@@ -415,15 +415,20 @@ void Discard(FileInfo* info)
 // when closed. Caller holds g_xLock.
 int32_t OpenReplacement(const std::string& hostPath, const char* name, FileInfo* info, uint8_t access, bool safe)
 {
-    if (int32_t result = EnsureFolder(); result != Result_Ok)
-    {
-        return result;
-    }
     // A created file not yet written has nothing to copy.
     const int source = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (source < 0 && (errno != ENOENT || g_xCreated.count(name) == 0))
+    const int openError = errno;
+    if (source < 0 && (openError != ENOENT || g_xCreated.count(name) == 0))
     {
-        return FromErrno(errno);
+        return FromErrno(openError);
+    }
+    if (int32_t result = EnsureFolder(); result != Result_Ok)
+    {
+        if (source >= 0)
+        {
+            ::close(source);
+        }
+        return result;
     }
     const std::string tempPath =
         g_sHostDir + "/" + kTempPrefix + name + "." + std::to_string(::getpid()) + "." +
@@ -922,7 +927,8 @@ int32_t Delete(const char* path)
     const bool created = g_xCreated.erase(name) != 0;
     if (::unlink(hostPath.c_str()) != 0)
     {
-        return created && errno == ENOENT ? Result_Ok : FromErrno(errno);
+        const int error = errno;
+        return created && error == ENOENT ? Result_Ok : FromErrno(error);
     }
     FlushFolderAfter("is deleted", name);
     return Result_Ok;
