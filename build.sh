@@ -34,7 +34,10 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-BASE_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev)
+# The graphics layer: libepoxy with the EGL and GL headers, Mesa's EGL and its
+# software rasteriser (llvmpipe) for headless runs and tests.
+BASE_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev
+    libepoxy-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri)
 TEST_PACKAGES=(libgtest-dev libgmock-dev)
 
 configure() {
@@ -70,6 +73,9 @@ test)
     make_demo_disc "$dir"
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    # GL tests render with Mesa's llvmpipe; one thread each keeps parallel
+    # test runs from oversubscribing the cores.
+    export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
     cd "$dir"
     exec ctest --output-on-failure -j "$jobs" "$@"
     ;;

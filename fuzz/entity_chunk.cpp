@@ -6,6 +6,7 @@
 #include "engine/core/Orvan_Endian.h"
 #include "engine/entity/Orvan_Chunk_Entity.h"
 #include "engine/entity/Orvan_ClassifiedList_System.h"
+#include "engine/entity/Orvan_EntityRecord.h"
 #include "engine/entity/Orvan_Entity_Client.h"
 #include "engine/entity/Orvan_Entity_Server.h"
 #include "engine/entity/Orvan_Entity_System.h"
@@ -39,22 +40,21 @@ public:
 };
 
 // The engine halves that only the game's classes make, over the body.
+template <class T> void ReadEngineBase(u32 uGUID, const char* pcBody, u32 uBody)
+{
+    T* pxEntity = new T(uGUID);
+    const char* p = pcBody;
+    pxEntity->InitialiseFromChunkBuffer(p, pcBody + uBody);
+    delete pxEntity;
+}
+
 void ReadEngineBases(const char* pcBody, u32 uBody)
 {
-    Orvan_Entity_Server::s_pcChunkBufferEnd = pcBody + uBody;
-    const char* p = pcBody;
-    delete new Orvan_ServerEntity_AdvancedVolumeTrigger(6000, p);
-    p = pcBody;
-    delete new Orvan_ClientEntity_CameraVolume(6001, p);
-    p = pcBody;
-    Orvan_ServerEntity_CameraVolume* pxCamera = new Orvan_ServerEntity_CameraVolume(6002);
-    pxCamera->InitialiseFromChunkBuffer(p);
-    delete pxCamera;
-    p = pcBody;
-    DamageVolume* pxDamage = new DamageVolume(6003);
-    pxDamage->InitialiseFromChunkBuffer(p);
-    delete pxDamage;
-    Orvan_Entity_Server::s_pcChunkBufferEnd = nullptr;
+    ReadEngineBase<Orvan_ServerEntity_AdvancedVolumeTrigger>(6000, pcBody, uBody);
+    Orvan_RecordCodec xRecord = Orvan_RecordCodec::Reader(pcBody, pcBody + uBody);
+    delete Orvan_EntityRecord::Create<Orvan_ClientEntity_CameraVolume>(6001, xRecord);
+    ReadEngineBase<Orvan_ServerEntity_CameraVolume>(6002, pcBody, uBody);
+    ReadEngineBase<DamageVolume>(6003, pcBody, uBody);
 }
 } // namespace
 

@@ -8,6 +8,7 @@
 
 class Orvan_Entity_Server;
 class Orvan_ProtoSaveBlock;
+class Orvan_RecordCodec;
 
 class Orvan_Chunk_Entity : public Orvan_Chunk_Header
 {
@@ -28,25 +29,17 @@ public:
     // - 24 bytes). Returns 1 whatever was created; 0 only for a header
     // smaller than itself.
     int Process(const char* pcBody) const;
-    // The game's factories: 1 when they created the half, 0 when the id is
-    // not theirs. Each reads the body from its start.
-    int Project_Process(const char* pcBody) const;
-    int Project_ProcessClientEntities(const char* pcBody) const;
+    // The game's factories: 1 when the id is theirs (whether or not the
+    // record made a half), 0 when it is not. Each reads the body from its start.
+    int Project_Process(Orvan_RecordCodec& rxRecord) const;
+    int Project_ProcessClientEntities(Orvan_RecordCodec& rxRecord) const;
 
     // Writes a live server half into a save block; 0 when nothing was written.
     static int Create(Orvan_Entity_Server* pxEntity, Orvan_ProtoSaveBlock& rxBlock);
 
-    // For the classes' readers: true when n bytes are left at the cursor in
-    // the buffer being read (always when its end is unknown).
-    static bool HasBytes(const char* pcAt, u32 uBytes);
-    // A reader that finds its record broken says so; the half being made
-    // from it is then deleted again.
-    static void RefuseRecord(u32 uGUID, const char* pszWhat);
-    static bool s_bRecordRefused;
-
 private:
-    void CreateServerHalf(const char* pcBody) const;
-    void CreateClientHalf(const char* pcBody) const;
+    void CreateServerHalf(Orvan_RecordCodec& rxRecord) const;
+    void CreateClientHalf(Orvan_RecordCodec& rxRecord) const;
 };
 
 // Chunk "ENTT": an entity's editor data, not read.

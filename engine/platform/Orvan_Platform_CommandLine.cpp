@@ -9,6 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "console/gx/Console_GX.h"
 #include "console/nand/Console_NAND.h"
 #include "console/os/Console_OS.h"
 #include "console/sc/Console_SC.h"
@@ -222,6 +223,18 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
     xSettings.bHeadless = s_bHeadless;
     Console::OS::SetManualTime(s_bHeadless);
     return PARSE_OK;
+}
+
+void Orvan_Platform_CommandLine::FallBackToHeadlessWithoutDisplay()
+{
+    if (s_bHeadless || Console::GX::HostDisplayAvailable())
+    {
+        return;
+    }
+    std::fprintf(stderr, "dosk: no display to open a window on: running headless\n");
+    s_bHeadless = true;
+    Console::OS::GetHostSettings().bHeadless = true;
+    Console::OS::SetManualTime(true);
 }
 
 bool Orvan_Platform_CommandLine::BeginFrame()

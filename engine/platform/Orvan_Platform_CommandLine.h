@@ -23,6 +23,9 @@ public:
     // Takes the refusals and the usage line in place of standard error; null
     // for standard error.
     static void (*s_pfnMessageHook)(const char* szText);
+    // A run that asked for a window on a host that cannot open one says so
+    // in one line and goes on headless. Called once, before anything starts.
+    static void FallBackToHeadlessWithoutDisplay();
 
     // Around each step of the game's main loop: BeginFrame is false once the
     // frame limit is reached or the process was asked to stop; EndFrame

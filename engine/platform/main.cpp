@@ -25,6 +25,7 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
     {
         return iStatus;
     }
+    Orvan_Platform_CommandLine::FallBackToHeadlessWithoutDisplay();
     Console::OS::InstallStopSignals();
     // Headless runs read no host devices: input comes from scripts or nowhere.
     Orvan_Wii_Input::s_bUseHostDevices = !Orvan_Platform_CommandLine::s_bHeadless;

@@ -3,7 +3,7 @@
 #include "engine/entity/Orvan_Chunk_Entity.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
-#include "engine/entity/Orvan_Entity_System.h"
+#include "engine/entity/Orvan_EntityRecord.h"
 #include "game/actors/Dosk_ServerEntity_Actor.h"
 #include "game/actors/Dosk_ServerEntity_Player.h"
 #include "game/characters/Dosk_ClientEntity_PimmRing.h"
@@ -50,14 +50,12 @@
 #include "game/objects/Dosk_ServerNode_OrientedNode.h"
 #include "game/render/Dosk_ClientEntity_PFX_Effect.h"
 
-#include <new>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-int Orvan_Chunk_Entity::Project_Process(const char* pcBody) const
+int Orvan_Chunk_Entity::Project_Process(Orvan_RecordCodec& B) const
 {
     const u32 uGUID = GetGUID();
-    const char* B = pcBody;
     switch (GetClassId())
     {
     case 7:
@@ -195,19 +193,16 @@ int Orvan_Chunk_Entity::Project_Process(const char* pcBody) const
     }
 }
 
-int Orvan_Chunk_Entity::Project_ProcessClientEntities(const char* pcBody) const
+int Orvan_Chunk_Entity::Project_ProcessClientEntities(Orvan_RecordCodec& B) const
 {
     const u32 uGUID = GetGUID();
-    const char* B = pcBody;
     switch (GetClassId())
     {
     case 33:
-        Orvan_Entity_System::NextClientGuid = uGUID;
-        (void)new (std::nothrow) Dosk_ClientEntity_PFX_Effect(B);
-        Orvan_Entity_System::NextClientGuid = Orvan_Entity::NO_GUID;
+        Orvan_EntityRecord::CreatePending<Dosk_ClientEntity_PFX_Effect>(uGUID, B);
         return 1;
     case 51:
-        (void)new (std::nothrow) Dosk_ClientEntity_CameraVolume(uGUID, B);
+        Orvan_EntityRecord::Create<Dosk_ClientEntity_CameraVolume>(uGUID, B);
         return 1;
     case 0x8022:
         Dosk_ClientEntity_Objective::CreateFromChunkBuffer(uGUID, B);

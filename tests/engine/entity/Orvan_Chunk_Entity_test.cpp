@@ -187,7 +187,7 @@ TEST_F(EntityChunk, CreateWritesALiveEntityBack)
     EXPECT_EQ(Orvan_ServerEntity_ActivatableWithPosition::s_xList.Find(4400), pxPlaced);
     const char* pcRead = xPlacedBody.data();
     Placed xCopy(4401);
-    xCopy.InitialiseFromChunkBuffer(pcRead);
+    EXPECT_TRUE(xCopy.InitialiseFromChunkBuffer(pcRead, xPlacedBody.data() + xPlacedBody.size()));
     EXPECT_EQ(pcRead, xPlacedBody.data() + xPlacedBody.size());
     EXPECT_EQ(xCopy.m_xPosition, (Orvan_Vector_3{1.0f, 2.0f, 3.0f}));
     EXPECT_TRUE(xCopy.IsActive());

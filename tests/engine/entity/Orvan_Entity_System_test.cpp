@@ -398,8 +398,7 @@ TEST_F(EntitySystem, ServerPartOfTheChunkBuffer)
     const u8 aucPart[] = {0, 0, 0, 0, 0, 0, 0, 3, 0, 3, 0, 4, 0, 3, 0xFF, 0xFF, 0, 7, 0, 9};
     Server* pxA = new Server(5000, 3);
     const char* pcAt = reinterpret_cast<const char*>(aucPart);
-    Orvan_Entity_Server::s_pcChunkBufferEnd = pcAt + sizeof(aucPart);
-    pxA->InitialiseFromChunkBuffer(pcAt);
+    EXPECT_TRUE(pxA->InitialiseFromChunkBuffer(pcAt, pcAt + sizeof(aucPart)));
     EXPECT_EQ(pcAt, reinterpret_cast<const char*>(aucPart) + 20);
     ASSERT_EQ(pxA->GetEventCount(), 3);
     EXPECT_EQ(pxA->GetEvents()[1].uBlock, 65535u);
@@ -414,16 +413,13 @@ TEST_F(EntitySystem, ServerPartOfTheChunkBuffer)
     // A count that overruns the chunk leaves the entity as it was.
     const u8 aucBad[] = {0, 0, 0, 0, 0, 0, 0, 9, 0, 3, 0, 4};
     pcAt = reinterpret_cast<const char*>(aucBad);
-    Orvan_Entity_Server::s_pcChunkBufferEnd = pcAt + sizeof(aucBad);
-    pxA->InitialiseFromChunkBuffer(pcAt);
+    EXPECT_FALSE(pxA->InitialiseFromChunkBuffer(pcAt, pcAt + sizeof(aucBad)));
     EXPECT_EQ(pcAt, reinterpret_cast<const char*>(aucBad));
     EXPECT_EQ(pxA->GetEventCount(), 3);
 
     // A count of 0 keeps no events.
     const u8 aucNone[] = {0, 0, 0, 0, 0, 0, 0, 0};
     pcAt = reinterpret_cast<const char*>(aucNone);
-    Orvan_Entity_Server::s_pcChunkBufferEnd = pcAt + sizeof(aucNone);
-    pxA->InitialiseFromChunkBuffer(pcAt);
+    EXPECT_TRUE(pxA->InitialiseFromChunkBuffer(pcAt, pcAt + sizeof(aucNone)));
     EXPECT_EQ(pxA->GetEventCount(), 0);
-    Orvan_Entity_Server::s_pcChunkBufferEnd = nullptr;
 }

@@ -108,6 +108,19 @@ TEST_F(MainBody, StartsRunsTheFramesAndShutsDownInOrder)
     EXPECT_EQ(Count(Orvan_Core::TABLE_RESET), uResetSteps);
 }
 
+TEST_F(MainBody, WithoutADisplayAWindowedRunSaysSoAndGoesOnHeadless)
+{
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run({"--disc", m_szFolder, "--nand", m_szFolder, "--frames", "2"}), Orvan_Platform_CommandLine::PARSE_OK);
+    const std::string szErrors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(szErrors, "dosk: no display to open a window on: running headless\n");
+    EXPECT_TRUE(Orvan_Platform_CommandLine::s_bHeadless);
+    EXPECT_TRUE(Console::OS::GetHostSettings().bHeadless);
+    EXPECT_EQ(Console::OS::GetTime(), 3 * Console::OS::TIMER_CLOCK / 60) << "the headless clock from the start";
+}
+
 TEST_F(MainBody, ALoopThatEndsAtOnceStillShutsEverythingDown)
 {
     Console::OS::RequestStop();
