@@ -113,7 +113,7 @@ TEST_F(MainBody, WithoutADisplayAWindowedRunSaysSoAndGoesOnHeadless)
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(Run({"--disc", m_szFolder, "--nand", m_szFolder, "--frames", "2"}), Orvan_Platform_CommandLine::PARSE_OK);
+    EXPECT_EQ(Run({"--disc", DemoDisc(), "--nand", m_szFolder, "--frames", "2"}), Orvan_Platform_CommandLine::PARSE_OK);
     const std::string szErrors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(szErrors, "dosk: no display to open a window on: running headless\n");
     EXPECT_TRUE(Orvan_Platform_CommandLine::s_bHeadless);
