@@ -26,6 +26,7 @@
 #include "game/core/Dosk_Entity_System.h"
 #include "game/core/Dosk_Client.h"
 #include "game/core/Dosk_Game_Core.h"
+#include "game/core/Dosk_ProjectHooks.h"
 #include "game/core/Dosk_Server.h"
 #include "game/core/Dosk_Settings.h"
 #include "game/frontend/Dosk_HUD.h"
@@ -88,6 +89,7 @@ void Dosk_Core::EarlyInitialise()
     RenderBlankFrame();
 
     Step("Hooks");
+    Dosk_ProjectHooks::Install();
     Dosk_Entity_System::InstallHooks();
     Dosk_Animation_System::InstallHooks();
     Orvan_StaticMessage_System::SetMessageFilterCallback(Dosk_StaticMessage_System::MessageFilterCallback);

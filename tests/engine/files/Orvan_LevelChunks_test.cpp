@@ -1,5 +1,6 @@
 #include "engine/files/Orvan_LevelChunks.h"
 
+#include "ai/core/Orvan_Chunk_Navigation.h"
 #include "ai/core/Orvan_AI_Navigation_System.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/effects/Orvan_Environment_System.h"
