@@ -73,6 +73,9 @@ public:
         bool (*pfnClientCreateEntity)(const Orvan_Message* pxMessage);
         // The disc-error screen's text for an error code (empty).
         const char* (*pfnGetDiscErrorString)(unsigned int uError);
+        // The game's part of the rumble system's start-up and shutdown (nothing).
+        void (*pfnRumbleInitialise)();
+        void (*pfnRumbleShutdown)();
     };
     static ProjectHooks s_xProjectHooks;
 };

@@ -9,6 +9,7 @@
 #include "game/core/Dosk_Core.h"
 #include "game/core/Dosk_EntityFactories.h"
 #include "game/core/Dosk_Entity_System.h"
+#include "game/core/Dosk_Rumble_System.h"
 #include "game/frontend/Dosk_GameStats.h"
 #include "game/frontend/Dosk_PlayerUpgrades.h"
 #include "game/objects/Dosk_ClientEntity_AdvancedLight.h"
@@ -17,8 +18,14 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 void Dosk_ProjectHooks::Install()
 {
-    Orvan_Core::s_xProjectHooks = {&AddSaveHeader,      &SaveToBuffer,       &LoadFromBuffer,
-                                   &ResetBeforeLoad,    &ClientCreateEntity, &Dosk_Core::PlatformProject_GetDiscErrorString};
+    Orvan_Core::s_xProjectHooks = {&AddSaveHeader,
+                                   &SaveToBuffer,
+                                   &LoadFromBuffer,
+                                   &ResetBeforeLoad,
+                                   &ClientCreateEntity,
+                                   &Dosk_Core::PlatformProject_GetDiscErrorString,
+                                   &Dosk_Rumble_System::PlatformProject_Initialise,
+                                   &Dosk_Rumble_System::PlatformProject_Shutdown};
     Dosk_EntityFactories::Register();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The game's part of engine operations, installed at start-up in the
 // engine's hook table (Orvan_Core::s_xProjectHooks): its checkpoint chunks,
-// its creation of client halves from messages and its disc-error text.
+// its creation of client halves from messages, its disc-error text and its
+// part of the rumble system.
 class Orvan_Chunk_Header;
 class Orvan_Message;
 class Orvan_ProtoSaveBlock;
