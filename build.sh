@@ -37,7 +37,7 @@ ensure_packages() {
 # The graphics layer: libepoxy with the EGL and GL headers, Mesa's EGL and its
 # software rasteriser (llvmpipe) for headless runs and tests.
 BASE_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev
-    libepoxy-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri)
+    libepoxy-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libpng-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev)
 
 configure() {

@@ -13,7 +13,9 @@
 #include "console/nand/Console_NAND.h"
 #include "console/os/Console_OS.h"
 #include "console/sc/Console_SC.h"
+#include "console/vi/Console_VI.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/platform/Orvan_Wii_Video.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -100,7 +102,7 @@ void Orvan_Platform_CommandLine::PrintUsage()
 {
     std::fprintf(stderr,
                  "usage: dosk [--disc DIR] [--nand DIR] [--headless] [--frames N] "
-                 "[--language CODE] [+COMMAND ...]\n");
+                 "[--language CODE] [--screenshot FILE] [+COMMAND ...]\n");
 }
 
 int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
@@ -113,6 +115,7 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
     s_iFrameLimit = -1;
     s_uFramesRun = 0;
     s_axConsoleCommands.clear();
+    Orvan_Wii_Video::s_szScreenshotPath.clear();
 
     for (int i = 1; i < iArgc; ++i)
     {
@@ -132,7 +135,8 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
             s_bHeadless = true;
         }
         else if (std::strcmp(szArg, "--disc") == 0 || std::strcmp(szArg, "--nand") == 0 ||
-                 std::strcmp(szArg, "--frames") == 0 || std::strcmp(szArg, "--language") == 0)
+                 std::strcmp(szArg, "--frames") == 0 || std::strcmp(szArg, "--language") == 0 ||
+                 std::strcmp(szArg, "--screenshot") == 0)
         {
             if (!bHasValue)
             {
@@ -146,6 +150,10 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
             else if (std::strcmp(szArg, "--nand") == 0)
             {
                 s_szNandRoot = szValue;
+            }
+            else if (std::strcmp(szArg, "--screenshot") == 0)
+            {
+                Orvan_Wii_Video::s_szScreenshotPath = szValue;
             }
             else if (std::strcmp(szArg, "--frames") == 0)
             {
@@ -239,9 +247,9 @@ void Orvan_Platform_CommandLine::EndFrame(bool bCountFrame)
     {
         Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK / 60);
     }
-    else
+    else if (Console::VI::GetClock() != Console::VI::RETRACE_REALTIME)
     {
-        // No display to wait for yet: pace the frames by the clock.
+        // Nothing shown paces the frames: the clock does.
         std::this_thread::sleep_for(std::chrono::microseconds(16667));
     }
 }

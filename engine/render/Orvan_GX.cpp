@@ -2,6 +2,7 @@
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
+#include "engine/platform/Orvan_Wii_Video.h"
 
 #include <mutex>
 
@@ -27,10 +28,22 @@ void Orvan_GX::LockMutex() { RenderingMutex().lock(); }
 
 void Orvan_GX::UnlockMutex() { RenderingMutex().unlock(); }
 
-void Orvan_GX::Initialise() { Orvan_Wii_HomeButtonMenu::Initialise(); }
+void Orvan_GX::Initialise()
+{
+    Orvan_Wii_Video::Initialise();
+    Orvan_Wii_HomeButtonMenu::Initialise();
+}
 
-void Orvan_GX::Shutdown() { Orvan_Wii_HomeButtonMenu::Shutdown(); }
+void Orvan_GX::Shutdown()
+{
+    Orvan_Wii_HomeButtonMenu::Shutdown();
+    Orvan_Wii_Video::Shutdown();
+}
 
 void Orvan_GX::BeginFrame() { Orvan_Wii_HomeButtonMenu::ProcessController(); }
 
-void Orvan_GX::EndFrame() { Orvan_Wii_HomeButtonMenu::Render(); }
+void Orvan_GX::EndFrame()
+{
+    Orvan_Wii_HomeButtonMenu::Render();
+    Orvan_Wii_Video::EndFrame();
+}
