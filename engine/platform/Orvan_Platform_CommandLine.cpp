@@ -218,7 +218,8 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
 
 void Orvan_Platform_CommandLine::FallBackToHeadlessWithoutDisplay()
 {
-    if (s_bHeadless || Console::GX::HostDisplayAvailable())
+    Orvan_Wii_Video::s_bWindowed = !s_bHeadless && Console::GX::HostDisplayAvailable();
+    if (s_bHeadless || Orvan_Wii_Video::s_bWindowed)
     {
         return;
     }

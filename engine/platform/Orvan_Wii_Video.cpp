@@ -9,6 +9,7 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
+bool Orvan_Wii_Video::s_bWindowed = false;
 std::string Orvan_Wii_Video::s_szScreenshotPath;
 u32 Orvan_Wii_Video::s_uFramesShown = 0;
 u32 Orvan_Wii_Video::s_uFrameRateLock = 2;
@@ -18,6 +19,7 @@ namespace
 // The two frame buffers are named by these addresses.
 u8 s_aauXfb[2][32];
 std::atomic<void*> s_pPending{nullptr};
+bool s_bStarted = false;
 
 // Before each retrace: a finished frame is handed over when the next retrace
 // is one a new frame may appear on.
@@ -37,7 +39,7 @@ void BeforeRetrace(uint32_t uRetrace)
 
 void Orvan_Wii_Video::Initialise()
 {
-    const bool bHeadless = Console::OS::GetHostSettings().bHeadless;
+    const bool bHeadless = !s_bWindowed || Console::OS::GetHostSettings().bHeadless;
     Console::GX::Config xConfig;
     xConfig.bHeadless = bHeadless;
     xConfig.eBackend = !bHeadless || !s_szScreenshotPath.empty() ? Console::GX::BACKEND_GL : Console::GX::BACKEND_NULL;
@@ -55,23 +57,39 @@ void Orvan_Wii_Video::Initialise()
     Console::GX::SetDispCopySrc(0, 0, 640, 480);
     Console::GX::SetDispCopyDst(640, 480);
     s_uFramesShown = 0;
+    s_bStarted = true;
 }
 
 void Orvan_Wii_Video::EndFrame()
 {
+    if (!s_bStarted)
+    {
+        return;
+    }
     void* pXfb = s_aauXfb[s_uFramesShown & 1];
     Console::GX::CopyDisp(pXfb, true);
     Console::GX::DrawDone();
     s_pPending.store(pXfb);
-    do
+    // The hand-over comes within a frame-rate lock of retraces; a bound keeps
+    // a lost retrace callback from stopping the game.
+    for (u32 i = 0; i < 2 * s_uFrameRateLock + 4; ++i)
     {
         Console::VI::WaitForRetrace();
-    } while (s_pPending.load() != nullptr || Console::VI::GetShownFrameBuffer() != pXfb);
+        if (s_pPending.load() == nullptr && Console::VI::GetShownFrameBuffer() == pXfb)
+        {
+            break;
+        }
+    }
     ++s_uFramesShown;
 }
 
 void Orvan_Wii_Video::Shutdown()
 {
+    if (!s_bStarted)
+    {
+        return;
+    }
+    s_bStarted = false;
     Console::GX::DrawDone();
     if (!s_szScreenshotPath.empty())
     {

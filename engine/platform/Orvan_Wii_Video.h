@@ -16,6 +16,9 @@ public:
     // waits until it is on screen: at most one frame is in flight.
     static void EndFrame();
 
+    // Set by the program when it runs in a window; otherwise (tests, headless
+    // runs) nothing is opened.
+    static bool s_bWindowed;
     // Where Shutdown writes the last frame shown, as PNG ("": nowhere).
     static std::string s_szScreenshotPath;
     static u32 s_uFramesShown;
