@@ -64,25 +64,31 @@ int Orvan_Chunk_Navigation::Process(Orvan_Chunk_Stream& rxStream) const
     // Built aside and handed over whole; freed with it when refused.
     Orvan_AI_Navigation_Handler xData;
 
-    // Waypoints.
+    // Waypoints. As with the cover data below, the arrays grow with what is
+    // actually read, so that counts a short file cannot back cost little.
     const u32 uWaypointBytes = 16 + (uVersion < 11 ? 4 : 0) + 4 + (uVersion == 14 ? 1 : 0);
     if (!xBody.Fits(uWaypoints, uWaypointBytes))
         return RefuseNavigation("waypoints do not fit the chunk", uWaypoints);
-    if (uWaypoints && !(xData.m_pxWaypoints = new (std::nothrow) Orvan_AI_NavVertex[uWaypoints]))
-        return 0;
+    std::vector<Orvan_AI_NavVertex> xWaypoints;
     u64 uLinked = 0;
     for (u32 i = 0; i < uWaypoints; ++i)
     {
-        Orvan_AI_NavVertex& rxVertex = xData.m_pxWaypoints[i];
-        xBody >> rxVertex.m_xPosition >> rxVertex.m_fRadius;
+        Orvan_AI_NavVertex xVertex;
+        xBody >> xVertex.m_xPosition >> xVertex.m_fRadius;
         if (uVersion < 11)
             xBody.Skip(4);
-        xBody >> rxVertex.m_ucConnectionCount >> rxVertex.m_ucZone >> rxVertex.m_uWord;
+        xBody >> xVertex.m_ucConnectionCount >> xVertex.m_ucZone >> xVertex.m_uWord;
         if (uVersion == 14)
             xBody.Skip(1);
-        uLinked += rxVertex.m_ucConnectionCount;
+        if (xBody.HasFailed())
+            return RefuseNavigation("the chunk breaks off in its waypoints", i);
+        xWaypoints.push_back(xVertex);
+        uLinked += xVertex.m_ucConnectionCount;
         Orvan_ChunkLoading_System::YieldBackgroundProcessing();
     }
+    if (uWaypoints && !(xData.m_pxWaypoints = new (std::nothrow) Orvan_AI_NavVertex[uWaypoints]))
+        return 0;
+    std::copy(xWaypoints.begin(), xWaypoints.end(), xData.m_pxWaypoints);
     Orvan_ChunkLoading_System::YieldBackgroundProcessing();
 
     // Connections.
@@ -96,23 +102,25 @@ int Orvan_Chunk_Navigation::Process(Orvan_Chunk_Stream& rxStream) const
         return RefuseNavigation("connections do not fit the chunk", uConnections);
     if (uLinked > uConnections)
         return RefuseNavigation("waypoints name more connections than there are", uConnections);
-    if (uConnections && !(xData.m_pxConnections = new (std::nothrow) Orvan_AI_NavConnection[uConnections]))
-        return 0;
-    xData.m_uConnectionCount = uConnections;
+    std::vector<Orvan_AI_NavConnection> xConnections;
     for (u32 i = 0; i < uConnections; ++i)
     {
-        Orvan_AI_NavConnection& rxConnection = xData.m_pxConnections[i];
+        Orvan_AI_NavConnection xConnection = {};
         f32 fCost = 0.0f;
-        rxConnection.m_uTarget = 0;
-        rxConnection.m_uFlags = 0;
-        xBody >> rxConnection.m_uTarget >> rxConnection.m_uFlags >> fCost;
-        if (rxConnection.m_uTarget >= uWaypoints)
-            return RefuseNavigation("a connection leads to no waypoint", rxConnection.m_uTarget);
-        rxConnection.m_uFlags &= static_cast<u16>(~Orvan_AI_NavConnection::FLAG_BLOCKED);
-        rxConnection.m_uBlockerCount = 0;
-        rxConnection.m_uCost = static_cast<u16>(CostToInt(fCost));
+        xBody >> xConnection.m_uTarget >> xConnection.m_uFlags >> fCost;
+        if (xBody.HasFailed())
+            return RefuseNavigation("the chunk breaks off in its connections", i);
+        if (xConnection.m_uTarget >= uWaypoints)
+            return RefuseNavigation("a connection leads to no waypoint", xConnection.m_uTarget);
+        xConnection.m_uFlags &= static_cast<u16>(~Orvan_AI_NavConnection::FLAG_BLOCKED);
+        xConnection.m_uCost = static_cast<u16>(CostToInt(fCost));
+        xConnections.push_back(xConnection);
         Orvan_ChunkLoading_System::YieldBackgroundProcessing();
     }
+    if (uConnections && !(xData.m_pxConnections = new (std::nothrow) Orvan_AI_NavConnection[uConnections]))
+        return 0;
+    std::copy(xConnections.begin(), xConnections.end(), xData.m_pxConnections);
+    xData.m_uConnectionCount = uConnections;
     Orvan_ChunkLoading_System::YieldBackgroundProcessing();
 
     if (uWaypoints && !(xData.m_pucWeights = new (std::nothrow) u8[uWaypoints]()))
@@ -207,7 +215,7 @@ int Orvan_Chunk_Navigation::Process(Orvan_Chunk_Stream& rxStream) const
         {
             if (!(xData.m_pxWaypointTree->m_pxNodes = new (std::nothrow) Orvan_AABB_Tree_Node[uWaypoints - 1]()))
                 return 0;
-            for (u32 i = 0; i + 1 < uWaypoints; ++i)
+            for (u32 i = 0; i + 1 < uWaypoints && !xBody.HasFailed(); ++i)
                 xData.m_pxWaypointTree->m_pxNodes[i].ReadFromChunkStream(xBody);
             if (!xBody.HasFailed() && !xData.m_pxWaypointTree->FinishReading(uWaypoints - 1))
                 return RefuseNavigation("the waypoint tree cannot be walked", uWaypoints);

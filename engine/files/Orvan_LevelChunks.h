@@ -25,6 +25,7 @@ public:
     enum
     {
         PLATFORM_WORLD_GEOMETRY = 0,
+        PLATFORM_NONE = 1,
         PLATFORM_HIERARCHY = 2,
         PLATFORM_SMOOTH_SKIN = 3,
         PLATFORM_ALPHA_MAPPING = 4,

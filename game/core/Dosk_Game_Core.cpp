@@ -126,6 +126,7 @@ std::atomic<bool> g_bLoadFinished{false};
 std::atomic<bool> g_bLoadingThreadRunning{false};
 std::atomic<Orvan_SyncEvent*> g_pxLoadingEvent{nullptr};
 std::atomic<const char*> g_szLevelToLoad{nullptr};
+std::atomic<bool> g_bLevelLoadFailed{false};
 // The loading thread's own copy of the level name, so that nothing the main
 // thread does while the load page runs can change the name under it.
 char g_acLevelToLoad[Dosk_Settings::LEVEL_NAME_SIZE];
@@ -144,7 +145,9 @@ void LoadLevelFiles()
     Dosk_SpecialCharSystem::SetupTileHandles();
     const char* pszLevel = g_szLevelToLoad.load(std::memory_order_acquire);
     // A missing or broken file keeps what loaded; the level still starts.
-    if (pszLevel && !Orvan_ChunkLoading_System::LoadOrvanFile(pszLevel, nullptr))
+    const bool bLoaded = !pszLevel || Orvan_ChunkLoading_System::LoadOrvanFile(pszLevel, nullptr);
+    g_bLevelLoadFailed.store(!bLoaded, std::memory_order_release);
+    if (!bLoaded)
         Orvan_CommandConsole::Printf("Level %s could not be loaded", pszLevel);
     Dosk_HUD_System::Initialise();
     Dosk_HUD_System::BeginLevel();
@@ -242,6 +245,7 @@ void Dosk_Game_Core::RenderScreenFrame(u32 uColour, int iTranslucencyMode)
 }
 
 bool Dosk_Game_Core::IsInitialising() { return g_bIsInitialising; }
+bool Dosk_Game_Core::LevelLoadFailed() { return g_bLevelLoadFailed.load(std::memory_order_acquire); }
 bool Dosk_Game_Core::IsLoadingCheckpointData() { return g_bIsLoadingCheckpointData; }
 void Dosk_Game_Core::SetLoadingCheckpointData(bool bLoading) { g_bIsLoadingCheckpointData = bLoading; }
 
