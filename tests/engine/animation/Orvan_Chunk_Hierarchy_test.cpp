@@ -42,27 +42,6 @@ template <class T> int Process(void (*pfnAdd)(ChunkFileWriter&))
     return ProcessChunk<T>(w);
 }
 
-int AddSkinChunk(const Skin& k)
-{
-    ChunkFileWriter w;
-    AddSkin(w, k);
-    return ProcessChunk<Orvan_Chunk_Hierarchy_Skin>(w);
-}
-
-int AddAnimChunk(const Anim& a)
-{
-    ChunkFileWriter w;
-    AddAnim(w, a);
-    return ProcessChunk<Orvan_Chunk_Hierarchy_Anim>(w);
-}
-
-int AddCompressedChunk(const CompressedAnim& a)
-{
-    ChunkFileWriter w;
-    AddCompressedAnim(w, a);
-    return ProcessChunk<Orvan_Chunk_Hierarchy_CompressedAnim>(w);
-}
-
 void ExpectNear(const Orvan_Vector_3& a, const Orvan_Vector_3& b, float fTolerance = 1e-5f)
 {
     EXPECT_NEAR(a.x, b.x, fTolerance);
