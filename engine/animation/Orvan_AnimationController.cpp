@@ -33,6 +33,16 @@ float SpeedOf(float fDuration)
     return std::isfinite(fSpeed) ? fSpeed : 0.0f;
 }
 
+void MoveBox(Orvan_Bounding_Box& rxBox, const Orvan_Vector_3& v)
+{
+    rxBox.fMinX += v.x;
+    rxBox.fMaxX += v.x;
+    rxBox.fMinY += v.y;
+    rxBox.fMaxY += v.y;
+    rxBox.fMinZ += v.z;
+    rxBox.fMaxZ += v.z;
+}
+
 // Closed intervals meet when either end of one lies in the other.
 bool Overlaps(float a, float b, float c, float d)
 {
@@ -603,13 +613,7 @@ bool Orvan_AnimationController_Animation::CalculateBoundingBox(const Orvan_Hiera
     Orvan_Bounding_Box xBox = rxSkin.m_xBoundingBox;
     if (rxSkin.m_pxRestPositions != nullptr && rxSkin.m_pxRestOrientations != nullptr && rxSkin.m_uNumBones != 0)
     {
-        const Orvan_Vector_3& xRoot = rxSkin.m_pxRestPositions[0];
-        xBox.fMinX -= xRoot.x;
-        xBox.fMaxX -= xRoot.x;
-        xBox.fMinY -= xRoot.y;
-        xBox.fMaxY -= xRoot.y;
-        xBox.fMinZ -= xRoot.z;
-        xBox.fMaxZ -= xRoot.z;
+        MoveBox(xBox, -rxSkin.m_pxRestPositions[0]);
         Orvan_Bounding_Box xUnturned;
         xUnturned.FromOBB(xBox, rxSkin.m_pxRestOrientations[0], false);
         xBox = xUnturned;
@@ -619,12 +623,7 @@ bool Orvan_AnimationController_Animation::CalculateBoundingBox(const Orvan_Hiera
         Orvan_Matrix_3x3 xTurn;
         pxRoot->m_xOrientation.ToMatrix(xTurn);
         rxBox.FromOBB(xBox, xTurn, false);
-        rxBox.fMinX += pxRoot->m_xPosition.x;
-        rxBox.fMaxX += pxRoot->m_xPosition.x;
-        rxBox.fMinY += pxRoot->m_xPosition.y;
-        rxBox.fMaxY += pxRoot->m_xPosition.y;
-        rxBox.fMinZ += pxRoot->m_xPosition.z;
-        rxBox.fMaxZ += pxRoot->m_xPosition.z;
+        MoveBox(rxBox, pxRoot->m_xPosition);
     }
     else
     {
