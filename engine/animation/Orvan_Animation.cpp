@@ -531,7 +531,7 @@ bool Orvan_Animation::GetFlagsForLastFrame_Traverse(unsigned int, Orvan_Animatio
                                                     void* pResult)
 {
     const Orvan_AnimationController_Animation* pxController = *ppxController;
-    if (pxController != nullptr && pxController->IsActive())
+    if (pxController != nullptr)
         *static_cast<u32*>(pResult) |= pxController->GetFlagsForLastFrame();
     return true;
 }
@@ -549,7 +549,7 @@ bool Orvan_Animation::PlaySoundsForLastFrame_Traverse(unsigned int,
                                                       Orvan_AnimationController_Animation** ppxController, void*)
 {
     const Orvan_AnimationController_Animation* pxController = *ppxController;
-    if (pxController != nullptr && pxController->IsActive())
+    if (pxController != nullptr)
         pxController->PlaySoundsForLastFrame();
     return true;
 }

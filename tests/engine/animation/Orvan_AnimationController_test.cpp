@@ -354,8 +354,11 @@ TEST_F(Controllers, AnEndedLeafGoesTwoFramesAfterItsEnd)
     Orvan_Animation xModel("body");
     Leaf* pxLeaf = Start(xModel, 7, "walk", Controller::FLAG_DESTROY_WHEN_FINISHED | 1);
     NextFrame(xModel, 0.5f);
+    EXPECT_EQ(xModel.GetFlagsForAllAnimsLastFrame(), EVENT_EARLY | EVENT_MIDDLE);
     NextFrame(xModel, 0.5f); // frame N: the end is reached
     EXPECT_EQ(pxLeaf->GetPendingState(), Leaf::STATE_ENDED);
+    // The point event at 0.5, where the last frame stopped, comes with this one.
+    EXPECT_EQ(xModel.GetFlagsForAllAnimsLastFrame(), EVENT_MIDDLE_POINT | EVENT_MIDDLE | EVENT_LATE | EVENT_END_POINT);
     NextFrame(xModel, 0.5f);
     EXPECT_TRUE(pxLeaf->IsFinished());
     EXPECT_EQ(xModel.GetControllerAnimationFromHash(7), pxLeaf);

@@ -343,6 +343,16 @@ TEST_F(Chunks, ExportedTablesKeepTwoStatesAndAnEmptyOneStaysFiled)
     ASSERT_NE(pxEmpty, nullptr);
     EXPECT_EQ(pxEmpty->m_uNumStates, 0u);
     EXPECT_EQ(pxEmpty->m_uRows, 4u);
+
+    // Counts whose product wraps around 64 bits are still counted whole.
+    ChunkFileWriter xHuge;
+    ExportedTable h;
+    h.uHash = 32;
+    h.uStates = 4;
+    h.uRows = h.uColumns = 0x80000000u;
+    AddExportedTable(xHuge, h);
+    EXPECT_EQ(ProcessChunk<Orvan_Chunk_ExportedAnimationTable>(xHuge), 0);
+    EXPECT_EQ(Orvan_AnimTable_System::s_xHandler.GetTableByHash(32), nullptr);
 }
 
 TEST_F(Chunks, PackedRotationsDecodeToTheirTable)
