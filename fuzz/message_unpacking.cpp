@@ -6,6 +6,7 @@
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_MessagePacking.h"
 #include "engine/files/Orvan_Chunk_Stream.h"
+#include "engine/files/Orvan_RecordCodec.h"
 #include "fuzz/driver/DoskFuzz.h"
 
 #include <cstring>
@@ -49,11 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Orvan_ClassifiedList_System::Initialise();
     Part* pxPart = new Part;
     const char* pcAt = reinterpret_cast<const char*>(pucBytes);
-    Orvan_Entity_Server::s_pcChunkBufferEnd = pcAt + size;
-    pxPart->InitialiseFromChunkBuffer(pcAt);
-    pcAt = reinterpret_cast<const char*>(pucBytes);
-    Orvan_Entity_Server::SkipDataInChunkBuffer(pcAt);
-    Orvan_Entity_Server::s_pcChunkBufferEnd = nullptr;
+    pxPart->InitialiseFromChunkBuffer(pcAt, pcAt + size);
+    Orvan_RecordCodec xDropped = Orvan_RecordCodec::Reader(pucBytes, pucBytes + size);
+    Orvan_Entity_Server::DescribeAbsentServerPart(xDropped);
     Orvan_Chunk_Memory_Stream xStream(pucBytes, uSize);
     pxPart->ReadFromChunkStream(xStream);
     pxPart->SendMessagesForEvent(3);

@@ -2,6 +2,8 @@
 #include "tools/BigEndianBytes.h"
 
 #include "engine/core/Orvan_Endian.h"
+#include "engine/entity/Orvan_EntityRecord.h"
+#include "engine/entity/Orvan_ServerEntity_TimeTrigger.h"
 #include "engine/files/Orvan_Chunk_Stream.h"
 
 namespace EntityChunkWriter
@@ -71,36 +73,38 @@ void AddEntity(ChunkFileWriter& rxWriter, u32 uFlags, u32 uGUID, u16 uClassId, c
     rxWriter.EndChunk();
 }
 
+void DescribeActivatable(Orvan_RecordCodec& rxRecord, bool bActive)
+{
+    Orvan_ServerEntity_Activatable::DescribePart(rxRecord, bActive, nullptr);
+}
+
+void DescribeTrigger(Orvan_RecordCodec& rxRecord, bool bActive, Orvan_ServerEntity_Trigger::Blocks xBlocks)
+{
+    DescribeActivatable(rxRecord, bActive);
+    Orvan_ServerEntity_Trigger::DescribePart(rxRecord, xBlocks, nullptr);
+}
+
 std::vector<u8> ActivatablePart(bool bActive)
 {
-    std::vector<u8> x;
-    PutU32(x, 3);
-    // The server part: an empty event table.
-    PutU32(x, 0);
-    PutU32(x, 0);
-    PutU32(x, bActive ? 1 : 0);
-    return x;
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { DescribeActivatable(c, bActive); });
 }
 
 std::vector<u8> TriggerBuffer(bool bActive, u16 uActivation, u16 uDeactivation, u16 uTrigger, u16 uDestruction,
                               u16 uUnTrigger)
 {
-    std::vector<u8> x = ActivatablePart(bActive);
-    PutU32(x, 4);
-    for (u16 u : {uActivation, uDeactivation, uTrigger, uDestruction, uUnTrigger})
-        PutU16(x, u);
-    PutU16(x, 0);
-    return x;
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        DescribeTrigger(c, bActive, {uActivation, uDeactivation, uTrigger, uDestruction, uUnTrigger});
+    });
 }
 
 std::vector<u8> TimeTriggerBuffer(bool bActive, u16 uActivation, u16 uTrigger, f32 fSeconds, u32 uSettings)
 {
-    std::vector<u8> x = TriggerBuffer(bActive, uActivation, 65535, uTrigger, 65535, 65535);
-    PutU32(x, 4);
-    PutF32(x, fSeconds);
-    PutF32(x, fSeconds);
-    PutU32(x, uSettings);
-    return x;
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        DescribeTrigger(c, bActive, {uActivation, 65535, uTrigger, 65535, 65535});
+        f32 fDuration = fSeconds, fLeft = fSeconds;
+        u32 u = uSettings;
+        Orvan_ServerEntity_TimeTrigger::DescribePart(c, fDuration, fLeft, u);
+    });
 }
 
 std::vector<u8> BlueprintBody(const std::vector<BlueprintGroup>& xGroups)

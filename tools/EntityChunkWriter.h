@@ -3,6 +3,7 @@
 // (static-message blocks) and BLUE (blueprints), into a ChunkFileWriter.
 // Tests, fuzz seeds and the demo disc use them.
 #include "engine/core/Orvan_Types.h"
+#include "engine/entity/Orvan_ServerEntity_Trigger.h"
 #include "tools/ChunkFileWriter.h"
 
 #include <string>
@@ -31,7 +32,11 @@ void AddStaticMessages(ChunkFileWriter& rxWriter, u32 uVersionWord, u32 uHeaderF
 // An ENTI chunk: flags, GUID, class id, then the class's chunk buffer.
 void AddEntity(ChunkFileWriter& rxWriter, u32 uFlags, u32 uGUID, u16 uClassId, const std::vector<u8>& xBuffer);
 
-// Chunk buffers of the engine's activatable and trigger bases (newest versions).
+// Chunk buffers of the engine's activatable and trigger bases (newest
+// versions), built through the classes' own record descriptions; the two
+// Describe functions write those parts into a record being built.
+void DescribeActivatable(Orvan_RecordCodec& rxRecord, bool bActive);
+void DescribeTrigger(Orvan_RecordCodec& rxRecord, bool bActive, Orvan_ServerEntity_Trigger::Blocks xBlocks);
 std::vector<u8> ActivatablePart(bool bActive);
 std::vector<u8> TriggerBuffer(bool bActive, u16 uActivation, u16 uDeactivation, u16 uTrigger, u16 uDestruction,
                               u16 uUnTrigger);

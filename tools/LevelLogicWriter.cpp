@@ -1,11 +1,61 @@
 #include "tools/LevelLogicWriter.h"
 #include "tools/BigEndianBytes.h"
-
 #include "tools/EntityChunkWriter.h"
 
+#include "engine/entity/Orvan_ClientEntity_CameraVolume.h"
+#include "engine/entity/Orvan_EntityRecord.h"
+#include "engine/entity/Orvan_ServerEntity_AdvancedVolumeTrigger.h"
+#include "engine/entity/Orvan_ServerEntity_ClientVolumeTrigger.h"
+#include "engine/entity/Orvan_ServerEntity_ConsoleVar.h"
+#include "engine/entity/Orvan_ServerEntity_CountedTrigger.h"
+#include "engine/entity/Orvan_ServerEntity_DamageVolume.h"
+#include "engine/entity/Orvan_ServerEntity_LogicTrigger.h"
+#include "engine/entity/Orvan_ServerEntity_ProxyTrigger.h"
+#include "engine/entity/Orvan_ServerEntity_SplitterBlock.h"
+#include "engine/entity/Orvan_ServerEntity_Template.h"
+#include "engine/entity/Orvan_ServerEntity_TimelineTrigger.h"
+
+#include <cstring>
 
 namespace LevelLogicWriter
 {
+namespace
+{
+using EntityChunkWriter::DescribeActivatable;
+using EntityChunkWriter::DescribeTrigger;
+using Event = Orvan_Entity_Server::Event;
+
+// A record array holding the items of a vector, each converted by fnItem.
+template <class T, class U, class F> Orvan_RecordArray<T> ArrayOf(const std::vector<U>& xItems, F&& fnItem)
+{
+    Orvan_RecordArray<T> ax;
+    ax.Allocate(static_cast<u32>(xItems.size()));
+    for (u32 i = 0; i < ax.Size(); ++i)
+        ax[i] = fnItem(xItems[i]);
+    return ax;
+}
+
+Orvan_OrientedVolume ToVolume(const Volume& v)
+{
+    Orvan_OrientedVolume x;
+    x.m_xBox = {v.afBox[0], v.afBox[1], v.afBox[2], v.afBox[3], v.afBox[4], v.afBox[5]};
+    x.m_xRotation = {v.afQuat[0], v.afQuat[1], v.afQuat[2], v.afQuat[3]};
+    return x;
+}
+
+void DescribeVolumeTrigger(Orvan_RecordCodec& c, bool bActive, const Blocks& xBlocks, u32 uMask, u32 uSettings,
+                           u32 uTarget, const std::vector<Volume>& xVolumes)
+{
+    DescribeTrigger(c, bActive, xBlocks);
+    Orvan_VolumeTriggerData xData;
+    xData.m_uOccupantMask = uMask;
+    xData.m_uSettings = uSettings;
+    xData.m_uTargetGUID = uTarget;
+    xData.m_axVolumes = ArrayOf<Orvan_OrientedVolume>(xVolumes, ToVolume);
+    xData.DescribeBlock(c, true);
+}
+} // namespace
+
 Bytes& Bytes::U32(u32 u)
 {
     BigEndianBytes::PutU32(m_x, u);
@@ -32,131 +82,150 @@ Bytes& Bytes::Raw(const std::vector<u8>& x)
 
 void PutVolume(Bytes& rx, const Volume& xVolume)
 {
-    for (f32 f : xVolume.afBox)
-        rx.F32(f);
-    for (f32 f : xVolume.afQuat)
-        rx.F32(f);
+    rx.Raw(Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        Orvan_OrientedVolume x = ToVolume(xVolume);
+        Orvan_VolumeTriggerData::DescribeVolume(c, x);
+    }));
 }
 
 std::vector<u8> TriggerPart(bool bActive, const Blocks& b)
 {
-    return EntityChunkWriter::TriggerBuffer(bActive, b.uActivation, b.uDeactivation, b.uTrigger, b.uDestruction,
-                                            b.uUnTrigger);
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { DescribeTrigger(c, bActive, b); });
 }
 
 std::vector<u8> VolumeTriggerBuffer(bool bActive, const Blocks& xBlocks, u32 uMask, u32 uSettings, u32 uTarget,
                                     const std::vector<Volume>& xVolumes)
 {
-    Bytes x(TriggerPart(bActive, xBlocks));
-    x.U32(4).U32(uMask).U32(uSettings).U32(uTarget).U32(static_cast<u32>(xVolumes.size()));
-    for (const Volume& v : xVolumes)
-        PutVolume(x, v);
-    return x.Get();
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        DescribeVolumeTrigger(c, bActive, xBlocks, uMask, uSettings, uTarget, xVolumes);
+    });
 }
 
 std::vector<u8> ClientVolumeTriggerBuffer(bool bActive, const Blocks& xBlocks, u32 uSettings,
                                           const std::vector<Volume>& xVolumes)
 {
-    return Bytes(VolumeTriggerBuffer(bActive, xBlocks, 0, uSettings, 999, xVolumes)).U32(0).Get();
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        DescribeVolumeTrigger(c, bActive, xBlocks, 0, uSettings, 999, xVolumes);
+        Orvan_ServerEntity_ClientVolumeTrigger::DescribeUnreadWord(c);
+    });
 }
 
 std::vector<u8> CameraVolumeBuffer(bool bActive, const std::vector<Volume>& xVolumes, i32 iPriority)
 {
-    Bytes x(EntityChunkWriter::ActivatablePart(bActive));
-    x.U32(2).U32(static_cast<u32>(xVolumes.size()));
-    for (const Volume& v : xVolumes)
-        PutVolume(x, v);
-    return x.I32(iPriority).Get();
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        DescribeActivatable(c, bActive);
+        Orvan_CameraMultiVolume xVolume;
+        xVolume.m_axVolumes = ArrayOf<Orvan_OrientedVolume>(xVolumes, ToVolume);
+        xVolume.m_iPriority = iPriority;
+        xVolume.DescribeBlock(c);
+    });
 }
 
 std::vector<u8> CountedTriggerBuffer(bool bActive, const Blocks& xBlocks, i32 iCount,
                                      const std::vector<CountEntry>& xEntries)
 {
-    Bytes x(TriggerPart(bActive, xBlocks));
-    x.U32(2).I32(iCount).U32(static_cast<u32>(xEntries.size()));
-    for (const CountEntry& e : xEntries)
-        x.U32(e.uId).I32(e.iThreshold).U16(e.uBlock).U16(e.uFlags);
-    return x.U32(0).Get();
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        DescribeTrigger(c, bActive, xBlocks);
+        auto axEntries = ArrayOf<Orvan_ServerEntity_CountedTrigger::Entry>(xEntries, [](const CountEntry& e) {
+            return Orvan_ServerEntity_CountedTrigger::Entry{e.uId, e.iThreshold, e.uBlock, e.uFlags};
+        });
+        i32 i = iCount;
+        u16 uTriggerBlock = xBlocks.uTrigger;
+        Orvan_ServerEntity_CountedTrigger::DescribePart(c, i, axEntries, uTriggerBlock);
+    });
 }
 
 std::vector<u8> LogicTriggerBuffer(bool bActive, u32 uOperator, u16 uTrueBlock, u16 uFalseBlock, u32 uSettings,
                                    const std::vector<std::pair<u32, u32>>& xInputs)
 {
-    Bytes x(EntityChunkWriter::ActivatablePart(bActive));
-    x.I32(2).U32(uOperator).U32(static_cast<u32>(xInputs.size())).U16(uTrueBlock).U16(uFalseBlock).U32(uSettings);
-    for (const auto& i : xInputs)
-        x.U32(i.first).U32(i.second);
-    return x.I32(0).Get();
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        DescribeActivatable(c, bActive);
+        auto axInputs = ArrayOf<Orvan_ServerEntity_LogicTrigger::Input>(
+            xInputs, [](const std::pair<u32, u32>& i) { return Orvan_ServerEntity_LogicTrigger::Input{i.first, i.second}; });
+        u32 uOp = uOperator, uSet = uSettings;
+        u16 uTrue = uTrueBlock, uFalse = uFalseBlock;
+        Orvan_ServerEntity_LogicTrigger::DescribePart(c, uOp, uTrue, uFalse, uSet, axInputs);
+    });
 }
 
 std::vector<u8> ProxyTriggerBuffer(u32 uSettings, i32 iMemberClassification, const std::vector<u32>& xMembers)
 {
-    Bytes x;
-    x.I32(1).U32(0).U32(0).U32(uSettings).I32(iMemberClassification).U32(static_cast<u32>(xMembers.size()));
-    for (u32 u : xMembers)
-        x.U32(u);
-    return x.Get();
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        Orvan_RecordArray<Event> axNone;
+        auto auMembers = ArrayOf<u32>(xMembers, [](u32 u) { return u; });
+        u32 uSet = uSettings;
+        i32 iClass = iMemberClassification;
+        Orvan_ServerEntity_ProxyTrigger::DescribePart(c, axNone, uSet, iClass, auMembers);
+    });
 }
 
 std::vector<u8> TimelineTriggerBuffer(bool bActive, f32 fStart, const std::vector<TimelineEvent>& xEvents,
                                       u32 uSettings)
 {
-    Bytes x(EntityChunkWriter::ActivatablePart(bActive));
-    x.U32(1).F32(fStart).U32(static_cast<u32>(xEvents.size()));
-    for (const TimelineEvent& e : xEvents)
-        x.U32(e.uId).F32(e.fTime).U16(e.uBlock).U16(e.uFlags);
-    return x.U32(uSettings).U32(0).Get();
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        DescribeActivatable(c, bActive);
+        auto axEvents = ArrayOf<Orvan_ServerEntity_TimelineTrigger::Event>(xEvents, [](const TimelineEvent& e) {
+            return Orvan_ServerEntity_TimelineTrigger::Event{e.uId, e.fTime, e.uBlock, e.uFlags};
+        });
+        f32 fTime = fStart;
+        u32 uSet = uSettings;
+        Orvan_ServerEntity_TimelineTrigger::DescribePart(c, fTime, axEvents, uSet);
+    });
 }
 
 std::vector<u8> TemplateBuffer(bool bFlag, const std::vector<std::pair<u32, u16>>& xFirst,
                                const std::vector<std::pair<u32, u16>>& xSecond)
 {
-    Bytes x;
-    x.U32(7).U32(bFlag ? 1 : 0);
-    for (const auto* pxTable : {&xFirst, &xSecond})
-    {
-        x.U32(static_cast<u32>(pxTable->size()));
-        for (const auto& r : *pxTable)
-            x.U32(r.first).U16(r.second).U16(0);
-    }
-    return x.U32(0).U32(0).U32(0).Get();
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        using Record = Orvan_ServerEntity_Template::Record;
+        const auto ToRecord = [](const std::pair<u32, u16>& r) { return Record{r.first, r.second}; };
+        Orvan_RecordArray<Record> axTables[2] = {ArrayOf<Record>(xFirst, ToRecord), ArrayOf<Record>(xSecond, ToRecord)};
+        Orvan_RecordArray<Event> axNone;
+        bool b = bFlag;
+        Orvan_ServerEntity_Template::DescribePart(c, b, axTables, axNone);
+    });
 }
 
 std::vector<u8> SplitterBuffer(bool bActive, u32 uSettings, const std::vector<SplitterOutput>& xOutputs,
                                f32 fMinDelay, f32 fMaxDelay)
 {
-    const bool bTimed = !xOutputs.empty() && (uSettings & 0x4) && !(uSettings & 0x100);
-    Bytes x(EntityChunkWriter::ActivatablePart(bActive));
-    x.U32(6).U32(uSettings).U32(static_cast<u32>(xOutputs.size()));
-    for (const SplitterOutput& o : xOutputs)
-    {
-        x.U16(o.uBlock).U16(o.uFlags).U32(o.uWeight);
-        if (bTimed)
-            x.F32(0.0f);
-    }
-    return x.F32(fMinDelay).F32(fMaxDelay).U32(0).U32(0).Get();
+    using Splitter = Orvan_ServerEntity_SplitterBlock;
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        DescribeActivatable(c, bActive);
+        auto axOutputs = ArrayOf<Splitter::Output>(
+            xOutputs, [](const SplitterOutput& o) { return Splitter::Output{o.uBlock, o.uFlags, o.uWeight}; });
+        // A timed splitter starts with no firing pending.
+        const bool bTimed = !xOutputs.empty() && (uSettings & Splitter::SETTING_DELAYED) &&
+                            !(uSettings & Splitter::SETTING_IGNORE_DELAYS);
+        Orvan_RecordArray<f32> afPending;
+        afPending.Allocate(bTimed ? axOutputs.Size() : 0);
+        u32 uSet = uSettings, uNext = 0;
+        f32 fMin = fMinDelay, fMax = fMaxDelay;
+        Splitter::DescribePart(c, uSet, axOutputs, afPending, fMin, fMax, uNext);
+    });
 }
 
 std::vector<u8> DamageVolumeBuffer(const f32 (&afBox)[6], f32 fDamage, u32 uFlags, u32 uTarget, u32 uDamageTypes)
 {
-    Bytes x;
-    x.U32(4).U32(0).U32(0);
-    for (f32 f : afBox)
-        x.F32(f);
-    return x.F32(fDamage).U32(uFlags).U32(uTarget).U32(uDamageTypes).Get();
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        Orvan_RecordArray<Event> axNone;
+        Orvan_Bounding_Box xBox = {afBox[0], afBox[1], afBox[2], afBox[3], afBox[4], afBox[5]};
+        f32 f = fDamage;
+        u32 uFl = uFlags, uTa = uTarget, uTy = uDamageTypes;
+        Orvan_ServerEntity_DamageVolume::DescribePart(c, axNone, xBox, f, uFl, uTa, uTy);
+    });
 }
 
 std::vector<u8> ConsoleVarBuffer(i32 iType, const std::string& sName, u32 uTrackedEntity, u32 uOptions)
 {
-    Bytes x;
-    x.I32(1).U32(0).U32(0).I32(iType);
-    const u32 uLength = sName.empty() ? 0 : static_cast<u32>(sName.size()) + 1;
-    x.U32(uLength);
-    std::vector<u8> xName(sName.begin(), sName.end());
-    if (uLength)
-        xName.push_back(0);
-    while (xName.size() % 4)
-        xName.push_back(0);
-    return x.Raw(xName).U32(uTrackedEntity).U32(uOptions).Get();
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        Orvan_RecordArray<Event> axNone;
+        Orvan_ClientEntity_ConsoleVar::Record xTail;
+        xTail.iType = iType;
+        std::strncpy(xTail.acName, sName.c_str(), Orvan_ClientEntity_ConsoleVar::MAX_NAME_BYTES);
+        xTail.uTrackedEntity = uTrackedEntity;
+        xTail.uOptions = uOptions;
+        Orvan_ServerEntity_ConsoleVar::DescribePart(c, axNone, xTail);
+    });
 }
 } // namespace LevelLogicWriter

@@ -1,7 +1,9 @@
 #pragma once
 // Chunk buffers of the level-logic entities (newest versions), for ENTI
-// chunks written by tests, fuzz seeds and the demo disc.
+// chunks written by tests, fuzz seeds and the demo disc. Each is built
+// through the classes' own record descriptions.
 #include "engine/core/Orvan_Types.h"
+#include "engine/entity/Orvan_ServerEntity_Trigger.h"
 
 #include <string>
 #include <vector>
@@ -34,10 +36,7 @@ struct Volume
 };
 void PutVolume(Bytes& rx, const Volume& xVolume);
 
-struct Blocks
-{
-    u16 uActivation = 65535, uDeactivation = 65535, uTrigger = 65535, uDestruction = 65535, uUnTrigger = 65535;
-};
+using Blocks = Orvan_ServerEntity_Trigger::Blocks;
 std::vector<u8> TriggerPart(bool bActive, const Blocks& xBlocks);
 
 // Volume trigger (class 20 by the game) and client volume trigger (class 40).

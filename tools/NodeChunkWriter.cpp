@@ -1,127 +1,117 @@
 #include "tools/NodeChunkWriter.h"
 
-#include "engine/files/Orvan_Chunk_Stream.h"
+#include "engine/entity/Orvan_EntityRecord.h"
+#include "engine/entity/Orvan_ServerEntity_StartPoint.h"
+#include "engine/entity/Orvan_ServerNode_LiftNode.h"
+#include "engine/entity/Orvan_ServerNode_LiftSpline.h"
 
 namespace NodeChunkWriter
 {
 namespace
 {
-void PutServerPart(Orvan_Chunk_Stream& rxStream, const std::vector<Event>& xEvents)
+template <class T, class U> Orvan_RecordArray<T> ArrayOf(const std::vector<U>& xItems)
 {
-    rxStream << 0u << static_cast<unsigned int>(xEvents.size());
-    for (const Event& e : xEvents)
-        rxStream << e.uEventId << e.uBlock;
+    Orvan_RecordArray<T> ax;
+    ax.Allocate(static_cast<u32>(xItems.size()));
+    for (u32 i = 0; i < ax.Size(); ++i)
+        ax[i] = T(xItems[i]);
+    return ax;
 }
 
-void PutNode(Orvan_Chunk_Stream& rxStream, const Node& rxNode)
+Orvan_RecordArray<Orvan_Entity_Server::Event> EventsOf(const std::vector<Event>& xEvents)
 {
-    rxStream << static_cast<int>(rxNode.iVersion);
-    if (rxNode.iVersion > 0)
-        PutServerPart(rxStream, rxNode.xEvents);
-    if (rxNode.iVersion != 0 && rxNode.iVersion != 1)
-        return;
-    const u32 uFlags = (rxNode.uFlags & ~0x0FF00000u) | ((static_cast<u32>(rxNode.xLinks.size()) & 0xFF) << 20);
-    rxStream << static_cast<unsigned int>(uFlags) << rxNode.xPosition;
-    for (u32 uLink : rxNode.xLinks)
-        rxStream << static_cast<unsigned int>(uLink);
+    Orvan_RecordArray<Orvan_Entity_Server::Event> ax;
+    ax.Allocate(static_cast<u32>(xEvents.size()));
+    for (u32 i = 0; i < ax.Size(); ++i)
+        ax[i] = {xEvents[i].uEventId, xEvents[i].uBlock};
+    return ax;
 }
 
-void PutOrientedNode(Orvan_Chunk_Stream& rxStream, const OrientedNode& rxNode)
+void ToRecord(const Node& x, Orvan_ServerEntity_Node::Record& r)
 {
-    rxStream << static_cast<int>(rxNode.iVersion);
-    PutNode(rxStream, rxNode.xNode);
-    if (rxNode.iVersion == 0)
-        rxStream << rxNode.xAngles;
+    r.iVersion = x.iVersion;
+    r.axEvents = EventsOf(x.xEvents);
+    // Bits 20 to 27 count the links.
+    r.uFlags = (x.uFlags & ~0x0FF00000u) | ((static_cast<u32>(x.xLinks.size()) & 0xFF) << 20);
+    r.xPosition = x.xPosition;
+    r.auLinks = ArrayOf<u32>(x.xLinks);
 }
 
-void PutSpline(Orvan_Chunk_Stream& rxStream, const Spline& rxSpline)
+void ToRecord(const OrientedNode& x, Orvan_ServerNode_OrientedNode::Record& r)
 {
-    rxStream << static_cast<int>(rxSpline.iVersion);
-    if (rxSpline.iVersion != 0)
-        return;
-    PutNode(rxStream, rxSpline.xNode);
-    const i32 iCount = rxSpline.iPointCount != Spline::COUNT_OF_POINTS ? rxSpline.iPointCount
-                                                                   : static_cast<i32>(rxSpline.xPoints.size());
-    rxStream << static_cast<unsigned int>(rxSpline.uFlags) << static_cast<unsigned int>(rxSpline.uFirstGUID)
-             << static_cast<unsigned int>(rxSpline.uStartNode) << static_cast<unsigned int>(rxSpline.uEndNode)
-             << rxSpline.fValue << static_cast<int>(iCount);
-    for (const Orvan_Quat& q : rxSpline.xOrientations)
-        rxStream << q;
-    for (const Orvan_Vector_3& v : rxSpline.xPoints)
-        rxStream << v;
-    for (f32 f : rxSpline.xDistances)
-        rxStream << f;
+    r.iVersion = x.iVersion;
+    ToRecord(x.xNode, r.xNode);
+    r.xAngles = x.xAngles;
 }
 
-void PutGraph(Orvan_Chunk_Stream& rxStream, const Graph& rxGraph)
+void ToRecord(const Spline& x, Orvan_ServerNode_Spline::Record& r)
 {
-    const u32 G = rxGraph.uVersion;
-    if (G >= 10002)
-        rxStream << static_cast<unsigned int>(G) << 1u;
-    else
-    {
-        // Below 10000 the version word is the point count itself.
-        const u32 uPoints = G < 10000 ? G : rxGraph.uLegacyPoints;
-        rxStream << static_cast<unsigned int>(G);
-        if (G >= 10000)
-            rxStream << static_cast<unsigned int>(uPoints);
-        rxStream.WritePadding(8 * uPoints + (G == 10001 ? 12 : 0), 0);
-    }
-    rxStream << static_cast<unsigned int>(rxGraph.xSamples.size());
-    for (f32 f : rxGraph.xSamples)
-        rxStream << f;
-}
-void PutLiftSpline(Orvan_Chunk_Stream& rxStream, const LiftSpline& rxSpline)
-{
-    rxStream << static_cast<int>(rxSpline.iVersion);
-    PutSpline(rxStream, rxSpline.xSpline);
-    if (rxSpline.iVersion > 1)
-        return;
-    rxStream << static_cast<unsigned int>(rxSpline.uFlags);
-    PutGraph(rxStream, rxSpline.xGraph);
-    rxStream << rxSpline.fDuration;
-    if (rxSpline.iVersion >= 1)
-        rxStream << rxSpline.fSecondTime;
-    else
-    {
-        rxStream << static_cast<unsigned int>(rxSpline.uDroppedPairs);
-        rxStream.WritePadding(8 * rxSpline.uDroppedPairs, 0);
-    }
+    r.iVersion = x.iVersion;
+    ToRecord(x.xNode, r.xNode);
+    r.uFlags = x.uFlags;
+    r.uFirstGUID = x.uFirstGUID;
+    r.uStartNode = x.uStartNode;
+    r.uEndNode = x.uEndNode;
+    r.fValue = x.fValue;
+    r.iPointCount = x.iPointCount != Spline::COUNT_OF_POINTS ? x.iPointCount : static_cast<i32>(x.xPoints.size());
+    r.axOrientations = ArrayOf<Orvan_Quat>(x.xOrientations);
+    r.axPoints = ArrayOf<Orvan_Vector_3>(x.xPoints);
+    r.afDistances = ArrayOf<f32>(x.xDistances);
 }
 
-void PutLiftNode(Orvan_Chunk_Stream& rxStream, const LiftNode& rxNode)
+void ToRecord(const LiftSpline& x, Orvan_ServerNode_LiftSpline::Record& r)
 {
-    rxStream << static_cast<int>(rxNode.iVersion);
-    if (rxNode.iVersion > 0)
-        return;
-    PutOrientedNode(rxStream, rxNode.xOrientedNode);
-    rxStream << static_cast<unsigned int>(rxNode.uFlags);
+    r.iVersion = x.iVersion;
+    ToRecord(x.xSpline, r.xSpline);
+    r.uFlags = x.uFlags;
+    r.xGraph.uVersion = x.xGraph.uVersion;
+    r.xGraph.uLegacyPoints = x.xGraph.uLegacyPoints;
+    r.xGraph.afSamples = ArrayOf<f32>(x.xGraph.xSamples);
+    r.fDuration = x.fDuration;
+    r.fSecondTime = x.fSecondTime;
+    r.uDroppedPairs = x.uDroppedPairs;
 }
 
-void PutStartPoint(Orvan_Chunk_Stream& rxStream, const StartPoint& rxPoint)
+void ToRecord(const LiftNode& x, Orvan_ServerNode_LiftNode::Record& r)
 {
-    rxStream << static_cast<int>(rxPoint.iVersion);
-    if (rxPoint.iVersion >= 1)
-        PutServerPart(rxStream, rxPoint.xEvents);
-    if (rxPoint.iVersion < 2)
-        rxStream << rxPoint.xPosition << rxPoint.xOrientation << static_cast<unsigned int>(rxPoint.uFlags);
+    r.iVersion = x.iVersion;
+    ToRecord(x.xOrientedNode, r.xOrientedNode);
+    r.uFlags = x.uFlags;
 }
 
-template <class T> std::vector<u8> Build(void (*pfnPut)(Orvan_Chunk_Stream&, const T&), const T& rxRecord)
+void ToRecord(const StartPoint& x, Orvan_ServerEntity_StartPoint::Record& r)
 {
-    Orvan_Chunk_Memory_Stream xStream;
-    pfnPut(xStream, rxRecord);
-    const u8* p = xStream.GetBuffer();
-    return p ? std::vector<u8>(p, p + xStream.GetPosition()) : std::vector<u8>();
+    r.iVersion = x.iVersion;
+    r.axEvents = EventsOf(x.xEvents);
+    r.xPosition = x.xPosition;
+    r.xOrientation = x.xOrientation;
+    r.uFlags = x.uFlags;
+}
+
+// The bytes the class's own description writes for the writer's record.
+template <class R, class T> std::vector<u8> Build(void (*pfnDescribe)(Orvan_RecordCodec&, R&), const T& rxRecord)
+{
+    R xRecord;
+    ToRecord(rxRecord, xRecord);
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { pfnDescribe(c, xRecord); });
 }
 } // namespace
 
-std::vector<u8> NodeBuffer(const Node& rxNode) { return Build(PutNode, rxNode); }
-std::vector<u8> OrientedNodeBuffer(const OrientedNode& rxNode) { return Build(PutOrientedNode, rxNode); }
-std::vector<u8> SplineBuffer(const Spline& rxSpline) { return Build(PutSpline, rxSpline); }
-std::vector<u8> LiftSplineBuffer(const LiftSpline& rxSpline) { return Build(PutLiftSpline, rxSpline); }
-std::vector<u8> LiftNodeBuffer(const LiftNode& rxNode) { return Build(PutLiftNode, rxNode); }
-std::vector<u8> StartPointBuffer(const StartPoint& rxPoint) { return Build(PutStartPoint, rxPoint); }
+std::vector<u8> NodeBuffer(const Node& rxNode) { return Build(Orvan_ServerEntity_Node::DescribeNode, rxNode); }
+std::vector<u8> OrientedNodeBuffer(const OrientedNode& rxNode)
+{
+    return Build(Orvan_ServerNode_OrientedNode::DescribeOrientedNode, rxNode);
+}
+std::vector<u8> SplineBuffer(const Spline& rxSpline) { return Build(Orvan_ServerNode_Spline::DescribeSpline, rxSpline); }
+std::vector<u8> LiftSplineBuffer(const LiftSpline& rxSpline)
+{
+    return Build(Orvan_ServerNode_LiftSpline::DescribeLiftSpline, rxSpline);
+}
+std::vector<u8> LiftNodeBuffer(const LiftNode& rxNode) { return Build(Orvan_ServerNode_LiftNode::DescribeLiftNode, rxNode); }
+std::vector<u8> StartPointBuffer(const StartPoint& rxPoint)
+{
+    return Build(Orvan_ServerEntity_StartPoint::DescribeStartPoint, rxPoint);
+}
 
 Spline StraightSpline(int iPoints)
 {

@@ -1,7 +1,8 @@
 #pragma once
 // Chunk buffers of nodes, oriented nodes, splines, lift nodes, lift splines
 // and start points, in every layout their readers accept, for tests, fuzz
-// seeds and the benchmarks.
+// seeds and the benchmarks, built through the classes' own record
+// descriptions.
 #include "engine/core/Orvan_Matrix_3x3.h"
 #include "engine/core/Orvan_Quat.h"
 #include "engine/core/Orvan_Types.h"

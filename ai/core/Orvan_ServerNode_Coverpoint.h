@@ -3,8 +3,10 @@
 // skips the entity's part of the level data.
 #include "engine/core/Orvan_Types.h"
 
+class Orvan_RecordCodec;
+
 class Orvan_ServerNode_Coverpoint
 {
 public:
-    static Orvan_ServerNode_Coverpoint* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
+    static Orvan_ServerNode_Coverpoint* CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord);
 };

@@ -15,9 +15,9 @@ Orvan_ServerNode_GamesceneAttractor::Orvan_ServerNode_GamesceneAttractor(unsigne
 }
 
 Orvan_ServerNode_GamesceneAttractor* Orvan_ServerNode_GamesceneAttractor::CreateFromChunkBuffer(unsigned int uGUID,
-                                                                                                const char*& rpcBuffer)
+                                                                                                Orvan_RecordCodec& rxRecord)
 {
     Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerNode_GamesceneAttractor::CreateFromChunkBuffer", uGUID,
-                                          rpcBuffer);
+                                          rxRecord);
     return nullptr;
 }

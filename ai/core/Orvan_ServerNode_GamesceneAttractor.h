@@ -5,6 +5,8 @@
 #include "engine/core/Orvan_Vector.h"
 #include "engine/entity/Orvan_Entity_Server.h"
 
+class Orvan_RecordCodec;
+
 class Orvan_ServerNode_GamesceneAttractor : public Orvan_Entity_Server
 {
 public:
@@ -12,7 +14,7 @@ public:
 
     explicit Orvan_ServerNode_GamesceneAttractor(unsigned int uGUID);
 
-    static Orvan_ServerNode_GamesceneAttractor* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
+    static Orvan_ServerNode_GamesceneAttractor* CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord);
 
     // The game's pulse to what a GUID names, asked first; false lets the
     // attractor look the GUID up among physical objects.

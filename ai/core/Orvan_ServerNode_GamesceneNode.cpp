@@ -6,8 +6,8 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Orvan_ServerNode_GamesceneNode* Orvan_ServerNode_GamesceneNode::CreateFromChunkBuffer(unsigned int uGUID,
-                                                                                      const char*& rpcBuffer)
+                                                                                      Orvan_RecordCodec& rxRecord)
 {
-    Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerNode_GamesceneNode::CreateFromChunkBuffer", uGUID, rpcBuffer);
+    Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerNode_GamesceneNode::CreateFromChunkBuffer", uGUID, rxRecord);
     return nullptr;
 }

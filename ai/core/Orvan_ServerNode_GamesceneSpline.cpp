@@ -6,8 +6,8 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Orvan_ServerNode_GamesceneSpline* Orvan_ServerNode_GamesceneSpline::CreateFromChunkBuffer(unsigned int uGUID,
-                                                                                          const char*& rpcBuffer)
+                                                                                          Orvan_RecordCodec& rxRecord)
 {
-    Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerNode_GamesceneSpline::CreateFromChunkBuffer", uGUID, rpcBuffer);
+    Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerNode_GamesceneSpline::CreateFromChunkBuffer", uGUID, rxRecord);
     return nullptr;
 }

@@ -6,8 +6,8 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Orvan_ServerNode_GuardZone* Orvan_ServerNode_GuardZone::CreateFromChunkBuffer(unsigned int uGUID,
-                                                                              const char*& rpcBuffer)
+                                                                              Orvan_RecordCodec& rxRecord)
 {
-    Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerNode_GuardZone::CreateFromChunkBuffer", uGUID, rpcBuffer);
+    Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerNode_GuardZone::CreateFromChunkBuffer", uGUID, rxRecord);
     return nullptr;
 }

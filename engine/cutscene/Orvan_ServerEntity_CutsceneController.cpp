@@ -5,9 +5,12 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Orvan_ServerEntity_CutsceneController::Orvan_ServerEntity_CutsceneController(unsigned int uGUID, const char*& rpcBuffer)
-    : Orvan_Entity_Server(uGUID)
+Orvan_ServerEntity_CutsceneController::Orvan_ServerEntity_CutsceneController(unsigned int uGUID) : Orvan_Entity_Server(uGUID)
 {
     SetClassification(CLASS_ID);
-    Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerEntity_CutsceneController", uGUID, rpcBuffer);
+}
+
+void Orvan_ServerEntity_CutsceneController::DescribeRecord(Orvan_RecordCodec& rxRecord)
+{
+    Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerEntity_CutsceneController", m_uGUID, rxRecord);
 }

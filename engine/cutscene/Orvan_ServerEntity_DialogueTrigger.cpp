@@ -6,9 +6,9 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Orvan_ServerEntity_DialogueTrigger* Orvan_ServerEntity_DialogueTrigger::CreateFromChunkBuffer(unsigned int uGUID,
-                                                                                              const char*& rpcBuffer)
+                                                                                              Orvan_RecordCodec& rxRecord)
 {
     Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerEntity_DialogueTrigger::CreateFromChunkBuffer", uGUID,
-                                          rpcBuffer);
+                                          rxRecord);
     return nullptr;
 }

@@ -1,82 +1,25 @@
 #include "engine/entity/Orvan_Chunk_Entity.h"
 
-#include "ai/core/Orvan_ServerNode_Coverpoint.h"
-#include "ai/core/Orvan_ServerNode_GamesceneAttractor.h"
-#include "ai/core/Orvan_ServerNode_GamesceneNode.h"
-#include "ai/core/Orvan_ServerNode_GamesceneSpline.h"
-#include "ai/core/Orvan_ServerNode_GuardZone.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
-#include "engine/cutscene/Orvan_ServerEntity_CutsceneController.h"
-#include "engine/cutscene/Orvan_ServerEntity_DialogueTrigger.h"
-#include "engine/cutscene/Orvan_ServerEntity_FMVTrigger.h"
-#include "engine/entity/Orvan_ClientEntity_ClientVolumeTrigger.h"
-#include "engine/entity/Orvan_ClientEntity_ConsoleVar.h"
-#include "engine/entity/Orvan_ClientEntity_LookAtTrigger.h"
-#include "engine/entity/Orvan_ClientEntity_StartPoint.h"
+#include "engine/entity/Orvan_EntityFactories.h"
 #include "engine/entity/Orvan_Entity_Client.h"
 #include "engine/entity/Orvan_Entity_Server.h"
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/entity/Orvan_Network.h"
-#include "engine/entity/Orvan_ServerEntity_AttractorController.h"
-#include "engine/entity/Orvan_ServerEntity_ClientVolumeTrigger.h"
-#include "engine/entity/Orvan_ServerEntity_ClockTrigger.h"
-#include "engine/entity/Orvan_ServerEntity_ConsoleVar.h"
-#include "engine/entity/Orvan_ServerEntity_CountedTrigger.h"
-#include "engine/entity/Orvan_ServerEntity_ForceField_Conveyor.h"
-#include "engine/entity/Orvan_ServerEntity_LogicTrigger.h"
-#include "engine/entity/Orvan_ServerEntity_LookAtTrigger.h"
-#include "engine/entity/Orvan_ServerEntity_Node.h"
-#include "engine/entity/Orvan_ServerEntity_ProxyTrigger.h"
-#include "engine/entity/Orvan_ServerEntity_SplitterBlock.h"
-#include "engine/entity/Orvan_ServerEntity_StartPoint.h"
-#include "engine/entity/Orvan_ServerEntity_TeleportDestination.h"
-#include "engine/entity/Orvan_ServerEntity_Teleporter.h"
-#include "engine/entity/Orvan_ServerEntity_Template.h"
-#include "engine/entity/Orvan_ServerEntity_TimeTrigger.h"
-#include "engine/entity/Orvan_ServerEntity_TimelineTrigger.h"
-#include "engine/entity/Orvan_ServerNode_LiftNode.h"
-#include "engine/entity/Orvan_ServerNode_LiftSpline.h"
-#include "engine/entity/Orvan_ServerNode_OrientedNode.h"
-#include "engine/entity/Orvan_ServerNode_Spline.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_Chunk_Stream.h"
 #include "engine/files/Orvan_FileAccess.h"
+#include "engine/files/Orvan_RecordCodec.h"
 #include "engine/files/Orvan_SaveBlock.h"
-#include "engine/particles/Orvan_ClientEntity_PFX_Effect.h"
-#include "engine/particles/Orvan_ServerEntity_PFX_Effect.h"
-#include "engine/render/Orvan_ServerEntity_EnvTextureAnimControl.h"
-#include "engine/sound/Orvan_ClientEntity_SoundController.h"
-#include "engine/sound/Orvan_ServerEntity_MetaMusicTrigger.h"
-#include "engine/sound/Orvan_ServerEntity_MusicTrigger.h"
-#include "engine/sound/Orvan_ServerEntity_SoundController.h"
-#include "engine/sound/Orvan_ServerEntity_StreamingBackgroundSoundController.h"
 
 #include <cstring>
-#include <new>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-bool Orvan_Chunk_Entity::s_bRecordRefused = false;
-
 namespace
 {
-// Sets the end of the buffer being read for the entities' readers, and puts
-// back the one before (a factory may create further entities).
-class BufferEndScope
-{
-public:
-    explicit BufferEndScope(const char* pcEnd) : m_pcPrevious(Orvan_Entity_Server::s_pcChunkBufferEnd)
-    {
-        Orvan_Entity_Server::s_pcChunkBufferEnd = pcEnd;
-    }
-    ~BufferEndScope() { Orvan_Entity_Server::s_pcChunkBufferEnd = m_pcPrevious; }
-
-private:
-    const char* m_pcPrevious;
-};
-
 // A live half of the GUID on that side blocks the chunk's half, unless it
 // allows overwriting and is of the same class.
 template <class T> bool BlockedByLiveHalf(const T& rxList, u32 uGUID, u16 uClassId)
@@ -88,35 +31,7 @@ template <class T> bool BlockedByLiveHalf(const T& rxList, u32 uGUID, u16 uClass
         return false;
     return !(pxLive->AllowOverwriteOnLoad() && pxLive->GetClassification() == uClassId);
 }
-
-// Constructs an engine class from (GUID, buffer); null when memory runs out.
-template <class T> void Construct(u32 uGUID, const char*& rpcBuffer) { (void)new (std::nothrow) T(uGUID, rpcBuffer); }
-
-// Runs a creation; a half that its reader refused is deleted again. Only a
-// half of the chunk's own GUID can be told from older ones.
-template <class T, class F> void CreateGuarded(const T& rxList, u32 uGUID, F&& fnCreate)
-{
-    Orvan_Chunk_Entity::s_bRecordRefused = false;
-    fnCreate();
-    if (!Orvan_Chunk_Entity::s_bRecordRefused)
-        return;
-    Orvan_Chunk_Entity::s_bRecordRefused = false;
-    if (uGUID != Orvan_Entity::NO_GUID)
-        delete rxList.FindLive(uGUID);
-}
 } // namespace
-
-bool Orvan_Chunk_Entity::HasBytes(const char* pcAt, u32 uBytes)
-{
-    const char* pcEnd = Orvan_Entity_Server::s_pcChunkBufferEnd;
-    return !pcEnd || (pcAt && pcAt <= pcEnd && static_cast<u64>(pcEnd - pcAt) >= uBytes);
-}
-
-void Orvan_Chunk_Entity::RefuseRecord(u32 uGUID, const char* pszWhat)
-{
-    Orvan_CommandConsole::Printf("Entity %u: %s; not created", uGUID, pszWhat);
-    s_bRecordRefused = true;
-}
 
 int Orvan_Chunk_Entity::Process(int iFile) const
 {
@@ -151,182 +66,28 @@ int Orvan_Chunk_Entity::Process(const char* pcBody) const
     if (uGUID >= Orvan_Entity_System::FIRST_RUN_TIME_GUID)
         Orvan_Entity_System::RegisterGameCreatedGuid(uGUID);
 
-    BufferEndScope xEnd(pcBody + (m_uSize - HEADER_LENGTH));
+    const char* pcEnd = pcBody + (m_uSize - HEADER_LENGTH);
     if (Orvan_Network::IsServer() && !(m_uFlags & FLAG_NO_SERVER_HALF) &&
         !BlockedByLiveHalf(Orvan_Entity_Server::s_xList, uGUID, GetClassId()))
-        CreateGuarded(Orvan_Entity_Server::s_xList, uGUID, [&] { CreateServerHalf(pcBody); });
+    {
+        Orvan_RecordCodec xRecord = Orvan_RecordCodec::Reader(pcBody, pcEnd);
+        CreateHalf(Orvan_EntityFactories::SERVER, xRecord);
+    }
     // The client half reads the same buffer from its start.
     if (Orvan_Network::HasClientHandler() && !(m_uFlags & FLAG_NO_CLIENT_HALF) &&
         !BlockedByLiveHalf(Orvan_Entity_Client::s_xList, uGUID, GetClassId()))
-        CreateGuarded(Orvan_Entity_Client::s_xList, uGUID, [&] { CreateClientHalf(pcBody); });
+    {
+        Orvan_RecordCodec xRecord = Orvan_RecordCodec::Reader(pcBody, pcEnd);
+        CreateHalf(Orvan_EntityFactories::CLIENT, xRecord);
+    }
     return 1;
 }
 
-void Orvan_Chunk_Entity::CreateServerHalf(const char* pcBody) const
+void Orvan_Chunk_Entity::CreateHalf(int iSide, Orvan_RecordCodec& rxRecord) const
 {
-    if (Project_Process(pcBody))
-        return;
-    const u32 uGUID = GetGUID();
-    const char* B = pcBody;
-    const char* pcEnd = Orvan_Entity_Server::s_pcChunkBufferEnd;
-    Orvan_Chunk_ChunkBuffer_Stream xStream(B, pcEnd);
-    switch (GetClassId())
-    {
-    case 1:
-        Construct<Orvan_ServerEntity_TimeTrigger>(uGUID, B);
-        break;
-    case 3:
-        Construct<Orvan_ServerEntity_CutsceneController>(uGUID, B);
-        break;
-    case 11:
-        Construct<Orvan_ServerEntity_SplitterBlock>(uGUID, B);
-        break;
-    case 13:
-        Construct<Orvan_ServerEntity_CountedTrigger>(uGUID, B);
-        break;
-    case 14:
-        Construct<Orvan_ServerEntity_SoundController>(uGUID, B);
-        break;
-    case 24:
-        Construct<Orvan_ServerEntity_MusicTrigger>(uGUID, B);
-        break;
-    case 28:
-        Construct<Orvan_ServerEntity_FMVTrigger>(uGUID, B);
-        break;
-    case 31:
-        Construct<Orvan_ServerEntity_MetaMusicTrigger>(uGUID, B);
-        break;
-    case 33:
-        Construct<Orvan_ServerEntity_PFX_Effect>(uGUID, B);
-        break;
-    case 34:
-        Construct<Orvan_ServerEntity_Template>(uGUID, B);
-        break;
-    case 35:
-        Construct<Orvan_ServerEntity_LookAtTrigger>(uGUID, B);
-        break;
-    case 36:
-        Construct<Orvan_ServerEntity_ClockTrigger>(uGUID, B);
-        break;
-    case 38:
-        Orvan_ServerEntity_LogicTrigger::CreateFromChunkBuffer(uGUID, B);
-        break;
-    case 40:
-        Construct<Orvan_ServerEntity_ClientVolumeTrigger>(uGUID, B);
-        break;
-    case 41:
-        Orvan_ServerEntity_StartPoint::CreateFromChunkBuffer(uGUID, B);
-        break;
-    case 42:
-        Construct<Orvan_ServerEntity_TimelineTrigger>(uGUID, B);
-        break;
-    case 43:
-        if (Orvan_ServerEntity_EnvTextureAnimControl* pxControl =
-                new (std::nothrow) Orvan_ServerEntity_EnvTextureAnimControl(uGUID))
-        {
-            const char* pcCopy = B;
-            pxControl->InitialiseFromChunkBuffer(pcCopy);
-        }
-        break;
-    case 52:
-        Orvan_ServerEntity_ProxyTrigger::CreateFromChunkBuffer(uGUID, B);
-        break;
-    case 53:
-        Orvan_ServerEntity_Node::CreateFromChunkBuffer(uGUID, B);
-        break;
-    case 54:
-        Orvan_ServerNode_OrientedNode::CreateFromChunkBuffer(uGUID, B);
-        break;
-    case 55:
-        Orvan_ServerNode_GamesceneNode::CreateFromChunkBuffer(uGUID, B);
-        break;
-    case 56:
-        Orvan_ServerNode_Coverpoint::CreateFromChunkBuffer(uGUID, B);
-        break;
-    case 57:
-        Orvan_ServerNode_GuardZone::CreateFromChunkBuffer(uGUID, B);
-        break;
-    case 58:
-        Orvan_ServerNode_GamesceneAttractor::CreateFromChunkBuffer(uGUID, B);
-        break;
-    case 59:
-        Orvan_ServerNode_Spline::CreateFromChunkBuffer(uGUID, B);
-        break;
-    case 60:
-        Orvan_ServerNode_GamesceneSpline::CreateFromChunkBuffer(uGUID, B);
-        break;
-    case 62:
-        Orvan_ServerEntity_DialogueTrigger::CreateFromChunkBuffer(uGUID, B);
-        break;
-    case 63:
-        Orvan_ServerNode_LiftNode::CreateFromChunkBuffer(uGUID, B);
-        break;
-    case 64:
-        Orvan_ServerNode_LiftSpline::CreateFromChunkBuffer(uGUID, B);
-        break;
-    case 68:
-        if (Orvan_ServerEntity_Teleporter* pxTeleporter = Orvan_ServerEntity_Teleporter::Create(uGUID))
-            pxTeleporter->ReadFromChunkStream(xStream);
-        break;
-    case 69:
-        if (Orvan_ServerEntity_TeleportDestination* pxDestination =
-                Orvan_ServerEntity_TeleportDestination::Create(uGUID))
-            pxDestination->ReadFromChunkStream(xStream);
-        break;
-    case 72:
-        Orvan_ServerEntity_ForceField_Conveyor::Create(uGUID, xStream);
-        break;
-    case 73:
-        Orvan_ServerEntity_AttractorController::Create(uGUID, xStream);
-        break;
-    case 74:
-        if (Orvan_ServerEntity_ConsoleVar* pxVar = new (std::nothrow) Orvan_ServerEntity_ConsoleVar(uGUID))
-            pxVar->ReadFromChunkStream(xStream);
-        break;
-    case 76:
-        Orvan_ServerEntity_StreamingBackgroundSoundController::Create(uGUID, xStream);
-        break;
-    default:
-        // Ids 7, 9, 17, 20, 21, 22 and 51 are made only by the game's
-        // subclasses; every other id names nothing.
-        break;
-    }
-}
-
-void Orvan_Chunk_Entity::CreateClientHalf(const char* pcBody) const
-{
-    if (Project_ProcessClientEntities(pcBody))
-        return;
-    const u32 uGUID = GetGUID();
-    const char* B = pcBody;
-    Orvan_Chunk_ChunkBuffer_Stream xStream(B, Orvan_Entity_Server::s_pcChunkBufferEnd);
-    switch (GetClassId())
-    {
-    case 14:
-        Orvan_Entity_System::NextClientGuid = uGUID;
-        (void)new (std::nothrow) Orvan_ClientEntity_SoundController(B);
-        Orvan_Entity_System::NextClientGuid = Orvan_Entity::NO_GUID;
-        break;
-    case 33:
-        Orvan_Entity_System::NextClientGuid = uGUID;
-        (void)new (std::nothrow) Orvan_ClientEntity_PFX_Effect(B);
-        Orvan_Entity_System::NextClientGuid = Orvan_Entity::NO_GUID;
-        break;
-    case 35:
-        Orvan_ClientEntity_LookAtTrigger::Create(uGUID);
-        break;
-    case 40:
-        Construct<Orvan_ClientEntity_ClientVolumeTrigger>(uGUID, B);
-        break;
-    case 41:
-        Orvan_ClientEntity_StartPoint::Create(uGUID, xStream);
-        break;
-    case 74:
-        Orvan_ClientEntity_ConsoleVar::Create(uGUID, xStream);
-        break;
-    default:
-        break;
-    }
+    const auto eSide = static_cast<Orvan_EntityFactories::Side>(iSide);
+    if (Orvan_EntityFactories::Factory pfnCreate = Orvan_EntityFactories::Find(eSide, GetClassId()))
+        pfnCreate(GetGUID(), GetClassId(), rxRecord);
 }
 
 int Orvan_Chunk_Entity::Create(Orvan_Entity_Server* pxEntity, Orvan_ProtoSaveBlock& rxBlock)

@@ -1,13 +1,15 @@
 #pragma once
 // The level's entity chunk: one ENTI chunk per placed entity, a header that
 // names the GUID and class id, then the class's chunk buffer. Creates the
-// server half and, for a few classes, the client half, asking the game's
-// factory before the engine's table. ENTT carries editor data only.
+// server half and, for a few classes, the client half, through the factories
+// registered for the class id (the game's before the engine's table, see
+// Orvan_EntityFactories). ENTT carries editor data only.
 #include "engine/core/Orvan_Types.h"
 #include "engine/files/Orvan_Chunk_Header.h"
 
 class Orvan_Entity_Server;
 class Orvan_ProtoSaveBlock;
+class Orvan_RecordCodec;
 
 class Orvan_Chunk_Entity : public Orvan_Chunk_Header
 {
@@ -28,25 +30,13 @@ public:
     // - 24 bytes). Returns 1 whatever was created; 0 only for a header
     // smaller than itself.
     int Process(const char* pcBody) const;
-    // The game's factories: 1 when they created the half, 0 when the id is
-    // not theirs. Each reads the body from its start.
-    int Project_Process(const char* pcBody) const;
-    int Project_ProcessClientEntities(const char* pcBody) const;
 
     // Writes a live server half into a save block; 0 when nothing was written.
     static int Create(Orvan_Entity_Server* pxEntity, Orvan_ProtoSaveBlock& rxBlock);
 
-    // For the classes' readers: true when n bytes are left at the cursor in
-    // the buffer being read (always when its end is unknown).
-    static bool HasBytes(const char* pcAt, u32 uBytes);
-    // A reader that finds its record broken says so; the half being made
-    // from it is then deleted again.
-    static void RefuseRecord(u32 uGUID, const char* pszWhat);
-    static bool s_bRecordRefused;
-
 private:
-    void CreateServerHalf(const char* pcBody) const;
-    void CreateClientHalf(const char* pcBody) const;
+    // Runs the factory of the class id on that side (Orvan_EntityFactories).
+    void CreateHalf(int iSide, Orvan_RecordCodec& rxRecord) const;
 };
 
 // Chunk "ENTT": an entity's editor data, not read.

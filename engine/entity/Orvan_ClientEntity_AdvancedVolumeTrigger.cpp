@@ -1,15 +1,19 @@
 #include "engine/entity/Orvan_ClientEntity_AdvancedVolumeTrigger.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/files/Orvan_RecordCodec.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Orvan_ClientEntity_AdvancedVolumeTrigger::Orvan_ClientEntity_AdvancedVolumeTrigger(unsigned int uGUID,
-                                                                                   const char*& rpcBuffer)
-    : Orvan_ClientEntity_Trigger(uGUID, rpcBuffer)
+Orvan_ClientEntity_AdvancedVolumeTrigger::Orvan_ClientEntity_AdvancedVolumeTrigger(unsigned int uGUID)
+    : Orvan_ClientEntity_Trigger(uGUID)
 {
-    if (m_bPartRead)
-        m_bPartRead = m_xVolume.ReadBlock(rpcBuffer, uGUID, false);
+}
+
+void Orvan_ClientEntity_AdvancedVolumeTrigger::DescribeRecord(Orvan_RecordCodec& rxRecord)
+{
+    Orvan_ClientEntity_Trigger::DescribeRecord(rxRecord);
+    m_xVolume.DescribeBlock(rxRecord, false);
 }
 
 void Orvan_ClientEntity_AdvancedVolumeTrigger::OnUnTrigger()

@@ -7,9 +7,11 @@
 class Orvan_ClientEntity_AdvancedVolumeTrigger : public Orvan_ClientEntity_Trigger
 {
 public:
+    explicit Orvan_ClientEntity_AdvancedVolumeTrigger(unsigned int uGUID);
+
     // The client trigger part, then the volume block (old layouts as the
     // server half reads them, so that no count is taken from a box).
-    Orvan_ClientEntity_AdvancedVolumeTrigger(unsigned int uGUID, const char*& rpcBuffer);
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
 
     void OnUnTrigger() override;
     bool IsTriggered() override { return m_xVolume.IsTriggered(IsVolumeOccupied()); }

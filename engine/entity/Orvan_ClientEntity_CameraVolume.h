@@ -2,6 +2,7 @@
 // Camera volumes: regions of the level in which the game camera takes a
 // mode. The client half holds the boxes, a priority and an owner; the game
 // camera asks FindVolume which volume a point is in.
+#include "engine/core/Orvan_RecordArray.h"
 #include "engine/entity/Orvan_ClientEntity_Activatable.h"
 #include "engine/entity/Orvan_Hashed_List.h"
 #include "engine/physics/Orvan_OrientedVolume.h"
@@ -12,24 +13,17 @@ public:
     static constexpr u32 CHUNK_VERSION = 2;
     static constexpr i32 DEFAULT_PRIORITY = 50;
 
-    Orvan_CameraMultiVolume() = default;
-    ~Orvan_CameraMultiVolume() { delete[] m_pxVolumes; }
-    Orvan_CameraMultiVolume(const Orvan_CameraMultiVolume&) = delete;
-    Orvan_CameraMultiVolume& operator=(const Orvan_CameraMultiVolume&) = delete;
-
-    unsigned int GetChunkBufferSize() const;
-    void FillInChunkBuffer(char*& rpcBuffer) const;
-    // False (record refused) when the block overruns the buffer.
-    bool InitialiseFromChunkBuffer(const char*& rpcBuffer, u32 uGUID);
-    static bool SkipChunk(const char*& rpcBuffer);
-    static unsigned int GetChunkBufferSize_V0() { return 4; }
-    static void FillInChunkBuffer_V0(char*& rpcBuffer);
+    // The block: version, then for versions 1 and 2 the volume count (a
+    // negative one is none), the volumes and, in version 2, the priority.
+    // Other versions are the version word alone. A block cut short changes
+    // nothing.
+    void DescribeBlock(Orvan_RecordCodec& rxRecord);
 
     // No boxes: every point.
     bool Contains(const Orvan_Vector_3& xPoint) const;
+    i32 GetVolumeCount() const { return static_cast<i32>(m_axVolumes.Size()); }
 
-    i32 m_iVolumeCount = 0;
-    Orvan_OrientedVolume* m_pxVolumes = nullptr;
+    Orvan_RecordArray<Orvan_OrientedVolume> m_axVolumes;
     i32 m_iPriority = DEFAULT_PRIORITY;
 };
 
@@ -38,8 +32,13 @@ class Orvan_ClientEntity_CameraVolume : public Orvan_ClientEntity_Activatable
 public:
     static constexpr u16 CLASS_ID = 51;
 
-    Orvan_ClientEntity_CameraVolume(unsigned int uGUID, const char*& rpcBuffer);
+    explicit Orvan_ClientEntity_CameraVolume(unsigned int uGUID);
     ~Orvan_ClientEntity_CameraVolume() override;
+
+    // The client activatable part, then the volume block.
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
+    // The volume block alone, as its server half writes it.
+    void DescribeVolumeBlock(Orvan_RecordCodec& rxRecord) { m_xVolume.DescribeBlock(rxRecord); }
 
     // 3 and 4 switch the flag; nothing else is taken.
     bool HandleMessage(const Orvan_Message* pxMessage) override;

@@ -1,18 +1,22 @@
 #include "engine/entity/Orvan_ClientEntity_ClientVolumeTrigger.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
-#include "engine/entity/Orvan_Chunk_Entity.h"
+#include "engine/entity/Orvan_ServerEntity_ClientVolumeTrigger.h"
+#include "engine/files/Orvan_RecordCodec.h"
 #include "engine/render/Orvan_Camera.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Orvan_ClientEntity_ClientVolumeTrigger::Orvan_ClientEntity_ClientVolumeTrigger(unsigned int uGUID,
-                                                                               const char*& rpcBuffer)
-    : Orvan_ClientEntity_AdvancedVolumeTrigger(uGUID, rpcBuffer)
+Orvan_ClientEntity_ClientVolumeTrigger::Orvan_ClientEntity_ClientVolumeTrigger(unsigned int uGUID)
+    : Orvan_ClientEntity_AdvancedVolumeTrigger(uGUID)
 {
     SetClassification(CLASS_ID);
-    if (m_bPartRead && Orvan_Chunk_Entity::HasBytes(rpcBuffer, 4))
-        rpcBuffer += 4;
+}
+
+void Orvan_ClientEntity_ClientVolumeTrigger::DescribeRecord(Orvan_RecordCodec& rxRecord)
+{
+    Orvan_ClientEntity_AdvancedVolumeTrigger::DescribeRecord(rxRecord);
+    Orvan_ServerEntity_ClientVolumeTrigger::DescribeUnreadWord(rxRecord);
 }
 
 bool Orvan_ClientEntity_ClientVolumeTrigger::IsVolumeOccupied()

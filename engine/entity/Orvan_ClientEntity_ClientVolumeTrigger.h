@@ -8,8 +8,10 @@ class Orvan_ClientEntity_ClientVolumeTrigger : public Orvan_ClientEntity_Advance
 public:
     static constexpr u16 CLASS_ID = 40;
 
-    // The volume trigger's buffer, then one unread word.
-    Orvan_ClientEntity_ClientVolumeTrigger(unsigned int uGUID, const char*& rpcBuffer);
+    explicit Orvan_ClientEntity_ClientVolumeTrigger(unsigned int uGUID);
+
+    // The volume trigger's record, then one unread word, which a record may lack.
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
 
     // A triggered half that has been deactivated untriggers at once.
     void Update() override;

@@ -1,11 +1,12 @@
 #include "engine/entity/Orvan_ClientEntity_ConsoleVar.h"
 
 #include "engine/core/Orvan_GetHashID.h"
+#include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
-#include "engine/entity/Orvan_Chunk_Entity.h"
-#include "engine/entity/Orvan_EntityRecordReader.h"
+#include "engine/entity/Orvan_EntityRecord.h"
 #include "engine/entity/Orvan_Entity_Server.h"
 #include "engine/entity/Orvan_Message.h"
+#include "engine/entity/Orvan_ServerEntity_ConsoleVar.h"
 
 #include <cfloat>
 #include <climits>
@@ -68,12 +69,9 @@ Orvan_ClientEntity_ConsoleVar::Orvan_ClientEntity_ConsoleVar(unsigned int uGUID)
     s_xList.Insert(this);
 }
 
-Orvan_ClientEntity_ConsoleVar* Orvan_ClientEntity_ConsoleVar::Create(unsigned int uGUID, Orvan_Chunk_Stream& rxStream)
+Orvan_ClientEntity_ConsoleVar* Orvan_ClientEntity_ConsoleVar::Create(unsigned int uGUID, Orvan_RecordCodec& rxRecord)
 {
-    Orvan_ClientEntity_ConsoleVar* pxVar = new (std::nothrow) Orvan_ClientEntity_ConsoleVar(uGUID);
-    if (pxVar)
-        pxVar->ReadFromChunkStream(rxStream);
-    return pxVar;
+    return Orvan_EntityRecord::Create<Orvan_ClientEntity_ConsoleVar>(uGUID, rxRecord);
 }
 
 Orvan_ClientEntity_ConsoleVar::~Orvan_ClientEntity_ConsoleVar()
@@ -105,47 +103,45 @@ void Orvan_ClientEntity_ConsoleVar::WideName(Orvan_WChar* pszOut, u32 uCapacity)
     Widen(m_pszName, pszOut, uCapacity);
 }
 
-bool Orvan_ClientEntity_ConsoleVar::ReadRecordTail(Orvan_Chunk_Stream& rxStream, i32 iVersion, Record& rxRecord)
+void Orvan_ClientEntity_ConsoleVar::DescribeTail(Orvan_RecordCodec& rxRecord, i32 iVersion, Record& rxTail)
 {
-    Orvan_EntityRecordReader r(rxStream);
     if (iVersion >= 0)
     {
-        rxRecord.iType = r.I32();
-        const u32 uLength = r.U32();
-        if (!r.Ok() || uLength > MAX_NAME_BYTES)
-            return false;
-        r.Bytes(uLength, rxRecord.acName);
-        rxRecord.acName[uLength] = 0;
-        r.Skip((4 - uLength % 4) % 4);
+        rxRecord.I32(rxTail.iType);
+        u32 uLength = rxTail.acName[0] ? static_cast<u32>(std::strlen(rxTail.acName)) + 1 : 0;
+        rxRecord.U32(uLength);
+        if (uLength > MAX_NAME_BYTES)
+        {
+            rxRecord.Fail("console variable name too long");
+            return;
+        }
+        rxRecord.Bytes(rxTail.acName, uLength);
+        rxTail.acName[uLength] = 0;
+        rxRecord.Pad((4 - uLength % 4) % 4);
     }
     if (iVersion >= 1)
-    {
-        rxRecord.uTrackedEntity = r.U32();
-        rxRecord.uOptions = r.U32();
-    }
-    return r.Ok();
+        rxRecord.U32(rxTail.uTrackedEntity).U32(rxTail.uOptions);
 }
 
-void Orvan_ClientEntity_ConsoleVar::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream)
+void Orvan_ClientEntity_ConsoleVar::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
-    Orvan_EntityRecordReader r(rxStream);
-    const i32 iVersion = r.I32();
-    if (r.Ok())
-        Orvan_Entity_Server::SkipDataInChunkStream(rxStream);
-    Record xRecord;
-    if (!r.Ok() || rxStream.IsBroken() || !ReadRecordTail(rxStream, iVersion, xRecord))
-    {
-        Orvan_Chunk_Entity::RefuseRecord(m_uGUID, "console variable record cut short");
+    const i32 iVersion = rxRecord.Version(Orvan_ServerEntity_ConsoleVar::CHUNK_VERSION);
+    Orvan_Entity_Server::DescribeAbsentServerPart(rxRecord);
+    Record xTail;
+    xTail.iType = m_eType;
+    if (m_pszName)
+        std::strncpy(xTail.acName, m_pszName, MAX_NAME_BYTES);
+    DescribeTail(rxRecord, iVersion, xTail);
+    if (!rxRecord.IsReading() || !rxRecord.Ok())
         return;
-    }
-    m_eType = xRecord.iType >= TYPE_BOOL && xRecord.iType <= TYPE_FLOAT ? static_cast<TYPE>(xRecord.iType) : TYPE_NONE;
-    if (xRecord.acName[0])
+    m_eType = xTail.iType >= TYPE_BOOL && xTail.iType <= TYPE_FLOAT ? static_cast<TYPE>(xTail.iType) : TYPE_NONE;
+    if (xTail.acName[0])
     {
-        const size_t uLength = std::strlen(xRecord.acName);
+        const size_t uLength = std::strlen(xTail.acName);
         char* pszName = new (std::nothrow) char[uLength + 1];
         if (pszName)
         {
-            std::memcpy(pszName, xRecord.acName, uLength + 1);
+            std::memcpy(pszName, xTail.acName, uLength + 1);
             delete[] m_pszName;
             m_pszName = pszName;
             m_uNameHash = Orvan_GetHashID(pszName);

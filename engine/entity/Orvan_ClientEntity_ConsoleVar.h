@@ -8,8 +8,6 @@
 #include "engine/entity/Orvan_Entity_Client.h"
 #include "engine/entity/Orvan_Hashed_List.h"
 
-class Orvan_Chunk_Stream;
-
 class Orvan_ClientEntity_ConsoleVar : public Orvan_Entity_Client
 {
 public:
@@ -33,15 +31,19 @@ public:
         OP_TOGGLE = 3,
     };
 
-    // From a level's entity chunk: the half, then its record. A record cut
-    // short is refused.
-    static Orvan_ClientEntity_ConsoleVar* Create(unsigned int uGUID, Orvan_Chunk_Stream& rxStream);
+    explicit Orvan_ClientEntity_ConsoleVar(unsigned int uGUID);
     ~Orvan_ClientEntity_ConsoleVar() override;
+
+    // From a level's entity chunk: the half, then its record; null when the
+    // record was refused.
+    static Orvan_ClientEntity_ConsoleVar* Create(unsigned int uGUID, Orvan_RecordCodec& rxRecord);
 
     bool HandleMessage(const Orvan_Message* pxMessage) override;
     // The 8-byte payload of a change: operation word, f32 operand.
     void HandleMessage_Change(const u8* pPayload);
-    virtual void ReadFromChunkStream(Orvan_Chunk_Stream& rxStream);
+    // Version, the server part (dropped), then the tail; the variable is
+    // registered or adopted once it is read.
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
     void AddConsoleVar();
     Orvan_CommandConsole_VarRepository::Var::Data GetDefaultData(TYPE eType);
 
@@ -53,9 +55,11 @@ public:
     // Hands an owned variable, with its value's bits, to another entity of that name.
     static bool TransferConsoleVar(unsigned int uNameHash, u32 uValueBits);
 
-    // The record after the version and the server part, as both halves read
-    // it; the name (empty when absent) goes to a buffer of MAX_NAME_BYTES + 1.
-    // False when the record is cut short or its name too long.
+    // The record after the version and the server part, as both halves
+    // describe it: from version 0 the type and the name (a length with the
+    // terminator, 0 for none, then the text padded to 4 bytes), from
+    // version 1 the tracked entity and the options. A name longer than
+    // MAX_NAME_BYTES refuses the record.
     struct Record
     {
         i32 iType = TYPE_NONE;
@@ -63,7 +67,7 @@ public:
         u32 uTrackedEntity = NO_GUID;
         u32 uOptions = 0;
     };
-    static bool ReadRecordTail(Orvan_Chunk_Stream& rxStream, i32 iVersion, Record& rxRecord);
+    static void DescribeTail(Orvan_RecordCodec& rxRecord, i32 iVersion, Record& rxTail);
 
     // r(x): the nearest integer, halves away from zero.
     static double Round(double dValue);
@@ -76,7 +80,6 @@ public:
     static Orvan_Hashed_List<Orvan_ClientEntity_ConsoleVar> s_xList;
 
 private:
-    explicit Orvan_ClientEntity_ConsoleVar(unsigned int uGUID);
     // The name widened for the console.
     void WideName(Orvan_WChar* pszOut, u32 uCapacity) const;
 

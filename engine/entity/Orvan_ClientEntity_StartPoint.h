@@ -6,8 +6,6 @@
 #include "engine/entity/Orvan_Entity_Client.h"
 #include "engine/entity/Orvan_Hashed_List.h"
 
-class Orvan_Chunk_Stream;
-
 class Orvan_ClientEntity_StartPoint : public Orvan_Entity_Client
 {
 public:
@@ -17,13 +15,14 @@ public:
     explicit Orvan_ClientEntity_StartPoint(unsigned int uGUID);
     ~Orvan_ClientEntity_StartPoint() override;
 
-    // Makes the client half and reads the start point record from the
-    // stream's start. A cut record is refused.
-    static Orvan_ClientEntity_StartPoint* Create(unsigned int uGUID, Orvan_Chunk_Stream& rxStream);
+    // Makes the client half from the start point record; null when the
+    // record was refused.
+    static Orvan_ClientEntity_StartPoint* Create(unsigned int uGUID, Orvan_RecordCodec& rxRecord);
 
     bool HandleMessage(const Orvan_Message* pxMessage) override;
-    // Takes the whole flags word. False when the stream cut the record.
-    virtual bool ReadFromChunkStream(Orvan_Chunk_Stream& rxStream);
+    // The server half's record; the server part is dropped and the whole
+    // flags word taken.
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
 
     const Orvan_Vector_3& GetPosition() const { return m_xPosition; }
     const Orvan_Matrix_3x3& GetOrientation() const { return m_xOrientation; }

@@ -1,53 +1,24 @@
 #include "engine/entity/Orvan_ClientEntity_Trigger.h"
 
-#include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
-#include "engine/entity/Orvan_Chunk_Entity.h"
 #include "engine/entity/Orvan_StaticMessage_System.h"
-#include "engine/files/Orvan_Chunk_Stream.h"
+#include "engine/files/Orvan_RecordCodec.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
-
-namespace
-{
-constexpr u32 PART_BYTES = 16;
-}
 
 Orvan_ClientEntity_Trigger::Orvan_ClientEntity_Trigger(unsigned int uGUID) : Orvan_ClientEntity_Activatable(uGUID)
 {
     AddToUpdateableList();
 }
 
-Orvan_ClientEntity_Trigger::Orvan_ClientEntity_Trigger(unsigned int uGUID, const char*& rpcBuffer)
-    : Orvan_ClientEntity_Activatable(uGUID, rpcBuffer)
-{
-    AddToUpdateableList();
-    if (!m_bPartRead)
-        return;
-    if (!Orvan_Chunk_Entity::HasBytes(rpcBuffer, PART_BYTES))
-    {
-        Orvan_Chunk_Entity::RefuseRecord(uGUID, "trigger part cut short");
-        m_bPartRead = false;
-        return;
-    }
-    const char* p = rpcBuffer + 4;
-    m_xBlocks.uActivation = Orvan_BE_ReadU16(p);
-    m_xBlocks.uDeactivation = Orvan_BE_ReadU16(p + 2);
-    m_xBlocks.uTrigger = Orvan_BE_ReadU16(p + 4);
-    m_xBlocks.uDestruction = Orvan_BE_ReadU16(p + 6);
-    m_xBlocks.uUnTrigger = Orvan_BE_ReadU16(p + 8);
-    rpcBuffer += PART_BYTES;
-}
-
 Orvan_ClientEntity_Trigger::~Orvan_ClientEntity_Trigger() { RemoveFromUpdateableList(true); }
 
-void Orvan_ClientEntity_Trigger::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream)
+void Orvan_ClientEntity_Trigger::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
-    Orvan_ClientEntity_Activatable::ReadFromChunkStream(rxStream);
-    int iVersion = 0;
-    rxStream >> iVersion >> m_xBlocks.uActivation >> m_xBlocks.uDeactivation >> m_xBlocks.uTrigger >>
-        m_xBlocks.uDestruction >> m_xBlocks.uUnTrigger;
-    rxStream.SkipPadding(2);
+    Orvan_ClientEntity_Activatable::DescribeRecord(rxRecord);
+    rxRecord.Version(Orvan_ServerEntity_Trigger::CHUNK_VERSION);
+    Orvan_ServerEntity_Trigger::DescribeBlocks(rxRecord, m_xBlocks, true);
+    rxRecord.Pad(2);
 }
 
 void Orvan_ClientEntity_Trigger::Update() { Orvan_Trigger_Update(*this); }

@@ -9,12 +9,12 @@ class Orvan_ClientEntity_Trigger : public Orvan_ClientEntity_Activatable
 public:
     // Inactive, no blocks; joins the updateable list.
     explicit Orvan_ClientEntity_Trigger(unsigned int uGUID);
-    // The client activatable part, then the trigger part in its newest form.
-    Orvan_ClientEntity_Trigger(unsigned int uGUID, const char*& rpcBuffer);
     ~Orvan_ClientEntity_Trigger() override;
 
     void Update() override;
-    void ReadFromChunkStream(Orvan_Chunk_Stream& rxStream) override;
+    // The client activatable part, then the trigger part always in its
+    // newest form: version, the five blocks, 2 bytes of padding.
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
 
     void OnActivation() override;
     void OnDeactivation() override;

@@ -1,8 +1,7 @@
 #include "engine/entity/Orvan_EntityFactoryLog.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
-#include "engine/entity/Orvan_Entity_Server.h"
-#include "engine/files/Orvan_Chunk_Stream.h"
+#include "engine/files/Orvan_RecordCodec.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -21,25 +20,13 @@ void Orvan_EntityFactoryLog::Record(const char* pszFactory, u32 uGUID, u32 uClas
     ++g_uCount;
 }
 
-void Orvan_EntityFactoryLog::RecordAndSkip(const char* pszFactory, u32 uGUID, const char*& rpcBuffer, u32 uClassId)
-{
-    Record(pszFactory, uGUID, uClassId);
-    const char* pcEnd = Orvan_Entity_Server::s_pcChunkBufferEnd;
-    if (pcEnd && rpcBuffer && rpcBuffer < pcEnd)
-        rpcBuffer = pcEnd;
-}
-
-void Orvan_EntityFactoryLog::RecordAndSkip(const char* pszFactory, u32 uGUID, Orvan_Chunk_Stream& rxStream,
+void Orvan_EntityFactoryLog::RecordAndSkip(const char* pszFactory, u32 uGUID, Orvan_RecordCodec& rxRecord,
                                            u32 uClassId)
 {
+    if (!rxRecord.IsReading())
+        return;
     Record(pszFactory, uGUID, uClassId);
-    u8 aucBytes[4];
-    while (rxStream.Read(4, aucBytes) == 4)
-    {
-    }
-    while (rxStream.Read(1, aucBytes) == 1)
-    {
-    }
+    rxRecord.SkipRest();
 }
 
 u32 Orvan_EntityFactoryLog::GetCount() { return g_uCount; }

@@ -4,7 +4,7 @@
 // level naming them loads and what it asked for can be seen.
 #include "engine/core/Orvan_Types.h"
 
-class Orvan_Chunk_Stream;
+class Orvan_RecordCodec;
 
 class Orvan_EntityFactoryLog
 {
@@ -20,11 +20,8 @@ public:
 
     // Records the call (the oldest calls give way when the log is full).
     static void Record(const char* pszFactory, u32 uGUID, u32 uClassId = 0);
-    // Records, then moves the cursor to the end of the buffer being read
-    // (Orvan_Entity_Server::s_pcChunkBufferEnd; left alone when unknown).
-    static void RecordAndSkip(const char* pszFactory, u32 uGUID, const char*& rpcBuffer, u32 uClassId = 0);
-    // Records, then reads the stream to its end.
-    static void RecordAndSkip(const char* pszFactory, u32 uGUID, Orvan_Chunk_Stream& rxStream, u32 uClassId = 0);
+    // When the codec reads: records, then reads the record to its end.
+    static void RecordAndSkip(const char* pszFactory, u32 uGUID, Orvan_RecordCodec& rxRecord, u32 uClassId = 0);
 
     static u32 GetCount();
     // Call i, 0 the oldest kept.

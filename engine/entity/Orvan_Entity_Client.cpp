@@ -1,6 +1,7 @@
 #include "engine/entity/Orvan_Entity_Client.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/entity/Orvan_EntityRecord.h"
 #include "engine/entity/Orvan_Entity_System.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -33,3 +34,10 @@ Orvan_Entity_Client::~Orvan_Entity_Client()
 void Orvan_Entity_Client::AddToUpdateableList() { s_xUpdateableList.Insert(this); }
 
 void Orvan_Entity_Client::RemoveFromUpdateableList(bool) { s_xUpdateableList.Remove(this); }
+
+bool Orvan_Entity_Client::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream)
+{
+    Orvan_RecordCodec xRecord = Orvan_RecordCodec::StreamReader(rxStream);
+    DescribeRecord(xRecord);
+    return Orvan_EntityRecord::Accept(m_uGUID, xRecord, "not read");
+}

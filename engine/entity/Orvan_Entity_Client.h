@@ -5,6 +5,9 @@
 #include "engine/entity/Orvan_Combined_List.h"
 #include "engine/entity/Orvan_Entity.h"
 
+class Orvan_Chunk_Stream;
+class Orvan_RecordCodec;
+
 class Orvan_Entity_Client : public virtual Orvan_Entity
 {
 public:
@@ -15,6 +18,12 @@ public:
     ~Orvan_Entity_Client() override;
 
     void SetAsDestroyed() override { Orvan_Entity::SetAsDestroyed(); }
+
+    // The record the half is made from, described once (the layout of its
+    // server half's record); nothing by default.
+    virtual void DescribeRecord(Orvan_RecordCodec& rxRecord) {}
+    // Reads the record from the stream's position; false when it was refused.
+    virtual bool ReadFromChunkStream(Orvan_Chunk_Stream& rxStream);
 
     void AddToUpdateableList();
     // The flag has no effect.

@@ -3,9 +3,11 @@
 // event wiring and the decision to update its client half.
 #include "engine/entity/Orvan_Classified_List.h"
 #include "engine/entity/Orvan_Combined_List.h"
+#include "engine/core/Orvan_RecordArray.h"
 #include "engine/entity/Orvan_Entity.h"
 
 class Orvan_Chunk_Stream;
+class Orvan_RecordCodec;
 
 class Orvan_Entity_Server : public virtual Orvan_Entity
 {
@@ -29,9 +31,17 @@ public:
     virtual void PostLoadInitialise() {}
     virtual bool IsFilledFromChunkBuffer() const { return true; }
     virtual bool CanBeSavedToChunk() const { return false; }
+    // The class's record, described once: the codec reads, writes or sizes
+    // it. A class calls its base's description where its layout puts it.
+    // The server half's own record is the server part.
+    virtual void DescribeRecord(Orvan_RecordCodec& rxRecord);
+    // The record's four forms, run through the description. Reading a
+    // buffer is bounded by pcEnd; the pointer moves past the record only
+    // when it was read whole (false otherwise). Reading a stream restores
+    // a live entity from its saved form.
     virtual unsigned int GetChunkBufferSize();
     virtual void FillInChunkBuffer(char*& rpcBuffer);
-    virtual void InitialiseFromChunkBuffer(const char*& rpcBuffer);
+    virtual bool InitialiseFromChunkBuffer(const char*& rpcBuffer, const char* pcEnd);
     virtual void ReadFromChunkStream(Orvan_Chunk_Stream& rxStream);
     virtual void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const;
     virtual bool IsChunkBufferServerOnly() const { return false; }
@@ -47,21 +57,17 @@ public:
     int GetClientUpdateMode() const;
     void SetNeverUpdates(bool bNever);
 
-    // The event block without its leading word: u32 count, then the entries.
-    void ReadEventsFromChunkBuffer(const char*& rpcBuffer);
-    static void SkipDataInChunkBuffer(const char*& rpcBuffer);
-    static void SkipDataInChunkStream(Orvan_Chunk_Stream& rxStream);
-    // The stream form of the server part; false when the stream cut it short.
-    bool ReadServerPart(Orvan_Chunk_Stream& rxStream);
+    // The server part: a word written 0 and ignored, the event count, the
+    // events. A count of 0 keeps no events; a table cut short changes nothing.
+    static void DescribeServerPart(Orvan_RecordCodec& rxRecord, Orvan_RecordArray<Event>& raxEvents);
+    void DescribeServerPart(Orvan_RecordCodec& rxRecord) { DescribeServerPart(rxRecord, m_axEvents); }
+    // A server part read and dropped (for client halves), or written empty.
+    static void DescribeAbsentServerPart(Orvan_RecordCodec& rxRecord);
 
     void SendMessagesForEvent(int iEvent);
 
-    int GetEventCount() const { return m_iEventCount; }
-    const Event* GetEvents() const { return m_pxEvents; }
-
-    // The end of the chunk buffer being read, set by its reader around the
-    // read; null for buffers the engine wrote itself.
-    static const char* s_pcChunkBufferEnd;
+    int GetEventCount() const { return static_cast<int>(m_axEvents.Size()); }
+    const Event* GetEvents() const { return m_axEvents.Data(); }
 
     static Orvan_Combined_List<Orvan_Entity_Server> s_xList;
     static Orvan_Classified_List<Orvan_Entity_Server> s_xUpdateableList;
@@ -70,13 +76,8 @@ protected:
     // A message without payload from this half to its client half.
     void SendToClient(u16 uType, bool bGuaranteed) const;
 
+    Orvan_RecordArray<Event> m_axEvents;
+
 private:
     void SendDestroyToClient() const;
-    // Reads count and entries; false (nothing changed) when they overrun
-    // the buffer's end.
-    bool ReadEvents(const char*& rpcBuffer);
-    void TakeEvents(Event* pxEvents, int iCount);
-
-    int m_iEventCount = 0;
-    Event* m_pxEvents = nullptr;
 };

@@ -24,16 +24,12 @@ public:
 
     // Active and updated.
     explicit Orvan_ServerEntity_Activatable(unsigned int uGUID);
-    // The activatable part of the buffer; the active flag picks the update list.
-    Orvan_ServerEntity_Activatable(unsigned int uGUID, const char*& rpcBuffer);
 
     bool HandleMessage(const Orvan_Message* pxMessage) override;
     bool CanBeSavedToChunk() const override { return true; }
-    unsigned int GetChunkBufferSize() override;
-    void FillInChunkBuffer(char*& rpcBuffer) override;
-    void InitialiseFromChunkBuffer(const char*& rpcBuffer) override;
-    void ReadFromChunkStream(Orvan_Chunk_Stream& rxStream) override;
-    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+    // The activatable part; the active flag read picks the update list, and
+    // a restored flag that changes runs the activation or deactivation.
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
 
     virtual void OnActivation();
     virtual void OnDeactivation();
@@ -41,11 +37,12 @@ public:
     virtual void OnUnTrigger() {}
     virtual void OnDestruction();
 
-    // Reads the activatable part for any class: the server part into the
-    // given entity (skipped without one), the flag through the pointer (left
-    // alone by a version-1 part, whose word the caller reads again). False,
-    // with the record refused, when the part overruns the buffer.
-    static bool ParseChunkBuffer(const char*& rpcBuffer, bool* pbActive, Orvan_Entity_Server* pxServer);
+    // The activatable part for any class: version, the server part (from
+    // version 3; into the events given, else read and dropped or written
+    // empty), the active flag. A version-1 part is its version word alone,
+    // which the derived part reads again as its own: nothing is read then
+    // and the flag is left alone.
+    static void DescribePart(Orvan_RecordCodec& rxRecord, bool& rbActive, Orvan_RecordArray<Event>* paxEvents);
 
     bool IsActive() const { return m_bActive; }
 
@@ -54,8 +51,6 @@ protected:
     void SetActive(bool bActive);
 
     bool m_bActive = true;
-    // False when the buffer given to the constructor was refused.
-    bool m_bPartRead = true;
 };
 
 // An activatable with a place and an orientation, listed by GUID.
@@ -63,23 +58,15 @@ class Orvan_ServerEntity_ActivatableWithPosition : public Orvan_ServerEntity_Act
 {
 public:
     explicit Orvan_ServerEntity_ActivatableWithPosition(unsigned int uGUID);
-    Orvan_ServerEntity_ActivatableWithPosition(unsigned int uGUID, const char*& rpcBuffer);
     ~Orvan_ServerEntity_ActivatableWithPosition() override;
 
-    unsigned int GetChunkBufferSize() override;
-    void FillInChunkBuffer(char*& rpcBuffer) override;
-    void InitialiseFromChunkBuffer(const char*& rpcBuffer) override;
-    void ReadFromChunkStream(Orvan_Chunk_Stream& rxStream) override;
-    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+    // The activatable part, a word of 0, the position and the orientation.
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
 
     Orvan_Vector_3 m_xPosition = {0.0f, 0.0f, 0.0f};
     Orvan_Matrix_3x3 m_xOrientation = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
 
     static Orvan_Hashed_List<Orvan_ServerEntity_ActivatableWithPosition> s_xList;
-
-private:
-    // The place after the activatable part; false when it overruns.
-    bool ReadPlace(const char*& rpcBuffer);
 };
 
 // The control messages for either half: a destroyed half takes everything

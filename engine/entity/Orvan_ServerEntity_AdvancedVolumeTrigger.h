@@ -3,6 +3,7 @@
 // test turns true and untriggers when it turns false again. The engine's
 // test finds the volume empty; the game's volume trigger overrides it.
 #include "engine/entity/Orvan_ServerEntity_Trigger.h"
+#include "engine/core/Orvan_RecordArray.h"
 #include "engine/physics/Orvan_OrientedVolume.h"
 
 // The volume-trigger fields both halves hold, and their chunk block.
@@ -13,20 +14,15 @@ struct Orvan_VolumeTriggerData
     static constexpr u32 SETTING_DEACTIVATE_ON_UNTRIGGER = 0x40000000u;
     static constexpr u32 SETTING_TRIGGER_WHEN_EMPTY = 0x20000000u;
 
-    Orvan_VolumeTriggerData() = default;
-    ~Orvan_VolumeTriggerData() { delete[] m_pxVolumes; }
-    Orvan_VolumeTriggerData(const Orvan_VolumeTriggerData&) = delete;
-    Orvan_VolumeTriggerData& operator=(const Orvan_VolumeTriggerData&) = delete;
-
-    // The block of any version; false (record refused, nothing changed) when
-    // it overruns the buffer or holds a negative count. Only the server half
-    // drops bit 30 of a version-2 block.
-    bool ReadBlock(const char*& rpcBuffer, u32 uGUID, bool bServerHalf);
-    u32 GetBlockSize() const { return 20 + Orvan_OrientedVolume::CHUNK_BYTES * static_cast<u32>(m_iVolumeCount); }
-    void FillInBlock(char*& rpcBuffer) const;
-    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const;
-    void ReadFromChunkStream(Orvan_Chunk_Stream& rxStream);
+    // The block: version, occupant mask, settings, target, volume count and
+    // the volumes (box, then rotation). Versions 0, 1 and from 5 hold one
+    // box without a rotation, then mask, settings and (version 1) target.
+    // A block cut short or with a negative count changes nothing. Only the
+    // server half drops bit 30 of a version-2 block.
+    void DescribeBlock(Orvan_RecordCodec& rxRecord, bool bServerHalf);
+    static void DescribeVolume(Orvan_RecordCodec& rxRecord, Orvan_OrientedVolume& rxVolume);
     bool Contains(const Orvan_Vector_3& xPoint) const;
+    i32 GetVolumeCount() const { return static_cast<i32>(m_axVolumes.Size()); }
 
     // The edge logic: true on a change of the test's result.
     bool IsTriggered(bool bOccupied);
@@ -34,8 +30,7 @@ struct Orvan_VolumeTriggerData
 
     u32 m_uOccupantMask = 0;
     u32 m_uTargetGUID = 999;
-    i32 m_iVolumeCount = 0;
-    Orvan_OrientedVolume* m_pxVolumes = nullptr;
+    Orvan_RecordArray<Orvan_OrientedVolume> m_axVolumes;
     u32 m_uSettings = 0;
 };
 
@@ -44,12 +39,10 @@ class Orvan_ServerEntity_AdvancedVolumeTrigger : public Orvan_ServerEntity_Trigg
 public:
     static constexpr u16 CLASS_ID = 20;
 
-    Orvan_ServerEntity_AdvancedVolumeTrigger(unsigned int uGUID, const char*& rpcBuffer);
+    explicit Orvan_ServerEntity_AdvancedVolumeTrigger(unsigned int uGUID);
 
-    unsigned int GetChunkBufferSize() override;
-    void FillInChunkBuffer(char*& rpcBuffer) override;
-    void ReadFromChunkStream(Orvan_Chunk_Stream& rxStream) override;
-    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+    // The trigger's record, then the volume block.
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
     void OnUnTrigger() override;
     bool IsTriggered() override { return m_xVolume.IsTriggered(IsVolumeOccupied()); }
     bool IsUnTriggered() override { return m_xVolume.IsUnTriggered(IsVolumeOccupied()); }

@@ -6,8 +6,8 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Orvan_ServerEntity_AttractorController* Orvan_ServerEntity_AttractorController::Create(unsigned int uGUID,
-                                                                                       Orvan_Chunk_Stream& rxStream)
+                                                                                       Orvan_RecordCodec& rxRecord)
 {
-    Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerEntity_AttractorController::Create", uGUID, rxStream);
+    Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerEntity_AttractorController::Create", uGUID, rxRecord);
     return nullptr;
 }

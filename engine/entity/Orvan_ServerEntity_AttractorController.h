@@ -3,10 +3,10 @@
 // skips the entity's part of the level data.
 #include "engine/core/Orvan_Types.h"
 
-class Orvan_Chunk_Stream;
+class Orvan_RecordCodec;
 
 class Orvan_ServerEntity_AttractorController
 {
 public:
-    static Orvan_ServerEntity_AttractorController* Create(unsigned int uGUID, Orvan_Chunk_Stream& rxStream);
+    static Orvan_ServerEntity_AttractorController* Create(unsigned int uGUID, Orvan_RecordCodec& rxRecord);
 };

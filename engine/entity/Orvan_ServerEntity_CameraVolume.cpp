@@ -1,8 +1,8 @@
 #include "engine/entity/Orvan_ServerEntity_CameraVolume.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
-#include "engine/entity/Orvan_Chunk_Entity.h"
 #include "engine/entity/Orvan_ClientEntity_CameraVolume.h"
+#include "engine/files/Orvan_RecordCodec.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -13,32 +13,21 @@ Orvan_ServerEntity_CameraVolume::Orvan_ServerEntity_CameraVolume(unsigned int uG
     SetNeverUpdates(true);
 }
 
-void Orvan_ServerEntity_CameraVolume::InitialiseFromChunkBuffer(const char*& rpcBuffer)
+void Orvan_ServerEntity_CameraVolume::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
-    m_bPartRead = ParseChunkBuffer(rpcBuffer, &m_bActive, this);
-    SetNeverUpdates(true);
-    if (m_bPartRead && !Orvan_CameraMultiVolume::SkipChunk(rpcBuffer))
+    Orvan_ServerEntity_Activatable::DescribeRecord(rxRecord);
+    if (rxRecord.IsReading())
     {
-        Orvan_Chunk_Entity::RefuseRecord(m_uGUID, "camera volume block overruns its record");
-        m_bPartRead = false;
+        SetNeverUpdates(true);
+        Orvan_CameraMultiVolume xDropped;
+        xDropped.DescribeBlock(rxRecord);
+        return;
     }
-}
-
-unsigned int Orvan_ServerEntity_CameraVolume::GetChunkBufferSize()
-{
-    const Orvan_ClientEntity_CameraVolume* pxClient = Orvan_ClientEntity_CameraVolume::s_xList.FindLive(m_uGUID);
-    return Orvan_ServerEntity_Activatable::GetChunkBufferSize() +
-           (pxClient ? pxClient->GetMultiVolume().GetChunkBufferSize() : Orvan_CameraMultiVolume::GetChunkBufferSize_V0());
-}
-
-void Orvan_ServerEntity_CameraVolume::FillInChunkBuffer(char*& rpcBuffer)
-{
-    Orvan_ServerEntity_Activatable::FillInChunkBuffer(rpcBuffer);
-    const Orvan_ClientEntity_CameraVolume* pxClient = Orvan_ClientEntity_CameraVolume::s_xList.FindLive(m_uGUID);
+    Orvan_ClientEntity_CameraVolume* pxClient = Orvan_ClientEntity_CameraVolume::s_xList.FindLive(m_uGUID);
     if (pxClient)
-        pxClient->GetMultiVolume().FillInChunkBuffer(rpcBuffer);
+        pxClient->DescribeVolumeBlock(rxRecord);
     else
-        Orvan_CameraMultiVolume::FillInChunkBuffer_V0(rpcBuffer);
+        rxRecord.Version(0);
 }
 
 void Orvan_ServerEntity_CameraVolume::OnActivation()

@@ -13,12 +13,10 @@ public:
 
     bool HandleMessage(const Orvan_Message* pxMessage) override;
     void Update() override {}
-    // The activatable part, then the block of the live client half of the
-    // same GUID, or an empty block without one.
-    unsigned int GetChunkBufferSize() override;
-    void FillInChunkBuffer(char*& rpcBuffer) override;
-    // The activatable part; the volume block, which the client half reads, is skipped.
-    void InitialiseFromChunkBuffer(const char*& rpcBuffer) override;
+    // The activatable part, then the volume block: written from the live
+    // client half of the same GUID (an empty block without one), and read
+    // and dropped, as the client half reads it.
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
     void OnActivation() override;
     void OnDeactivation() override;
 };

@@ -1,29 +1,26 @@
 #include "engine/entity/Orvan_ServerEntity_ClientVolumeTrigger.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
-#include "engine/entity/Orvan_Chunk_Entity.h"
+#include "engine/files/Orvan_RecordCodec.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Orvan_ServerEntity_ClientVolumeTrigger::Orvan_ServerEntity_ClientVolumeTrigger(unsigned int uGUID,
-                                                                               const char*& rpcBuffer)
-    : Orvan_ServerEntity_AdvancedVolumeTrigger(uGUID, rpcBuffer)
+Orvan_ServerEntity_ClientVolumeTrigger::Orvan_ServerEntity_ClientVolumeTrigger(unsigned int uGUID)
+    : Orvan_ServerEntity_AdvancedVolumeTrigger(uGUID)
 {
     SetClassification(CLASS_ID);
-    if (m_bPartRead && Orvan_Chunk_Entity::HasBytes(rpcBuffer, 4))
-        rpcBuffer += 4;
 }
 
-unsigned int Orvan_ServerEntity_ClientVolumeTrigger::GetChunkBufferSize()
+void Orvan_ServerEntity_ClientVolumeTrigger::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
-    return Orvan_ServerEntity_AdvancedVolumeTrigger::GetChunkBufferSize() + 4;
+    Orvan_ServerEntity_AdvancedVolumeTrigger::DescribeRecord(rxRecord);
+    DescribeUnreadWord(rxRecord);
 }
 
-void Orvan_ServerEntity_ClientVolumeTrigger::FillInChunkBuffer(char*& rpcBuffer)
+void Orvan_ServerEntity_ClientVolumeTrigger::DescribeUnreadWord(Orvan_RecordCodec& rxRecord)
 {
-    Orvan_ServerEntity_AdvancedVolumeTrigger::FillInChunkBuffer(rpcBuffer);
-    for (int i = 0; i < 4; ++i)
-        *rpcBuffer++ = 0;
+    if (rxRecord.HasMore(4))
+        rxRecord.Pad(4);
 }
 
 void Orvan_ServerEntity_ClientVolumeTrigger::OnActivation() { SendToClient(MSG_ACTIVATE, false); }

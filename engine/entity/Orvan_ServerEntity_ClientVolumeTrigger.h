@@ -9,12 +9,13 @@ class Orvan_ServerEntity_ClientVolumeTrigger : public Orvan_ServerEntity_Advance
 public:
     static constexpr u16 CLASS_ID = 40;
 
-    // The volume trigger's buffer, then one unread word.
-    Orvan_ServerEntity_ClientVolumeTrigger(unsigned int uGUID, const char*& rpcBuffer);
+    explicit Orvan_ServerEntity_ClientVolumeTrigger(unsigned int uGUID);
 
     void Update() override {}
-    unsigned int GetChunkBufferSize() override;
-    void FillInChunkBuffer(char*& rpcBuffer) override;
+    // The volume trigger's record, then one unread word (written 0), which
+    // a record may lack.
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
+    static void DescribeUnreadWord(Orvan_RecordCodec& rxRecord);
     void OnActivation() override;
     void OnDeactivation() override;
     void OnTrigger() override {}

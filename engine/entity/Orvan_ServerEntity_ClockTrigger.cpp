@@ -5,9 +5,12 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Orvan_ServerEntity_ClockTrigger::Orvan_ServerEntity_ClockTrigger(unsigned int uGUID, const char*& rpcBuffer)
-    : Orvan_Entity_Server(uGUID)
+Orvan_ServerEntity_ClockTrigger::Orvan_ServerEntity_ClockTrigger(unsigned int uGUID) : Orvan_Entity_Server(uGUID)
 {
     SetClassification(CLASS_ID);
-    Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerEntity_ClockTrigger", uGUID, rpcBuffer);
+}
+
+void Orvan_ServerEntity_ClockTrigger::DescribeRecord(Orvan_RecordCodec& rxRecord)
+{
+    Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerEntity_ClockTrigger", m_uGUID, rxRecord);
 }

@@ -3,14 +3,12 @@
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Timers.h"
-#include "engine/entity/Orvan_Chunk_Entity.h"
 #include "engine/entity/Orvan_ClientEntity_ConsoleVar.h"
-#include "engine/entity/Orvan_EntityRecordReader.h"
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_Network.h"
 #include "engine/entity/Orvan_ServerEntity_CountedTrigger.h"
 #include "engine/entity/Orvan_ServerEntity_TimeTrigger.h"
-#include "engine/files/Orvan_Chunk_Stream.h"
+#include "engine/files/Orvan_RecordCodec.h"
 
 #include <cstring>
 
@@ -56,38 +54,32 @@ Orvan_ServerEntity_ConsoleVar::Orvan_ServerEntity_ConsoleVar(unsigned int uGUID)
 
 Orvan_ServerEntity_ConsoleVar::~Orvan_ServerEntity_ConsoleVar() { s_xList.Remove(this); }
 
-void Orvan_ServerEntity_ConsoleVar::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream)
+void Orvan_ServerEntity_ConsoleVar::DescribePart(Orvan_RecordCodec& rxRecord, Orvan_RecordArray<Event>& raxEvents,
+                                                 Orvan_ClientEntity_ConsoleVar::Record& rxTail)
 {
-    Orvan_EntityRecordReader r(rxStream);
-    const i32 iVersion = r.I32();
-    if (r.Ok())
-        Orvan_Entity_Server::ReadFromChunkStream(rxStream);
-    Orvan_ClientEntity_ConsoleVar::Record xRecord;
-    if (!r.Ok() || rxStream.IsBroken() || !Orvan_ClientEntity_ConsoleVar::ReadRecordTail(rxStream, iVersion, xRecord))
-    {
-        Orvan_Chunk_Entity::RefuseRecord(m_uGUID, "console variable record cut short");
-        return;
-    }
-    m_iType = xRecord.iType;
-    m_uTrackedEntity = xRecord.uTrackedEntity;
-    m_uOptions = xRecord.uOptions;
+    const i32 iVersion = rxRecord.Version(CHUNK_VERSION);
+    DescribeServerPart(rxRecord, raxEvents);
+    Orvan_ClientEntity_ConsoleVar::DescribeTail(rxRecord, iVersion, rxTail);
 }
 
-void Orvan_ServerEntity_ConsoleVar::WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const
+void Orvan_ServerEntity_ConsoleVar::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
-    rxStream << CHUNK_VERSION;
-    Orvan_Entity_Server::WriteToChunkStream(rxStream);
-    rxStream << m_iType;
-    const Orvan_ClientEntity_ConsoleVar* pxClient = Orvan_ClientEntity_ConsoleVar::s_xList.FindLive(m_uGUID);
-    const char* pszName = pxClient ? pxClient->GetName() : nullptr;
-    const u32 uLength = pszName ? static_cast<u32>(std::strlen(pszName)) + 1 : 0;
-    rxStream << uLength;
-    if (uLength)
+    Orvan_ClientEntity_ConsoleVar::Record xTail;
+    xTail.iType = m_iType;
+    xTail.uTrackedEntity = m_uTrackedEntity;
+    xTail.uOptions = m_uOptions;
+    if (!rxRecord.IsReading())
     {
-        rxStream.Write(uLength, pszName);
-        rxStream.WritePadding((4 - uLength % 4) % 4, Orvan_Chunk_Stream::s_ucPaddingValue);
+        const Orvan_ClientEntity_ConsoleVar* pxClient = Orvan_ClientEntity_ConsoleVar::s_xList.FindLive(m_uGUID);
+        if (pxClient && pxClient->GetName())
+            std::strncpy(xTail.acName, pxClient->GetName(), Orvan_ClientEntity_ConsoleVar::MAX_NAME_BYTES);
     }
-    rxStream << m_uTrackedEntity << m_uOptions;
+    DescribePart(rxRecord, m_axEvents, xTail);
+    if (!rxRecord.IsReading() || !rxRecord.Ok())
+        return;
+    m_iType = xTail.iType;
+    m_uTrackedEntity = xTail.uTrackedEntity;
+    m_uOptions = xTail.uOptions;
 }
 
 bool Orvan_ServerEntity_ConsoleVar::HandleMessage(const Orvan_Message* pxMessage)

@@ -2,10 +2,9 @@
 // The server half of a console-variable entity: saved with the level, it
 // receives change messages and passes them to its client halves, and can
 // keep the variable equal to a time trigger's time or a counted trigger's count.
+#include "engine/entity/Orvan_ClientEntity_ConsoleVar.h"
 #include "engine/entity/Orvan_Entity_Server.h"
 #include "engine/entity/Orvan_Hashed_List.h"
-
-class Orvan_Chunk_Stream;
 
 class Orvan_ServerEntity_ConsoleVar : public Orvan_Entity_Server
 {
@@ -22,9 +21,11 @@ public:
     void Update() override;
     bool IsFilledFromChunkBuffer() const override { return false; }
     bool CanBeSavedToChunk() const override { return true; }
-    // A record cut short is refused.
-    void ReadFromChunkStream(Orvan_Chunk_Stream& rxStream) override;
-    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+    // Version, the server part, then the tail both halves share; the name
+    // written is the client half's.
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
+    static void DescribePart(Orvan_RecordCodec& rxRecord, Orvan_RecordArray<Event>& raxEvents,
+                             Orvan_ClientEntity_ConsoleVar::Record& rxTail);
 
     void UpdateFromTrackedEntity();
     void SetData(int iValue);

@@ -2,10 +2,8 @@
 
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
-#include "engine/entity/Orvan_Chunk_Entity.h"
 #include "engine/entity/Orvan_StaticMessage_System.h"
-
-#include <new>
+#include "engine/files/Orvan_RecordCodec.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -19,107 +17,53 @@ i32 Saturate(i64 iValue)
 }
 } // namespace
 
-Orvan_ServerEntity_CountedTrigger::Orvan_ServerEntity_CountedTrigger(unsigned int uGUID, const char*& rpcBuffer)
-    : Orvan_ServerEntity_Trigger(uGUID, rpcBuffer)
+Orvan_ServerEntity_CountedTrigger::Orvan_ServerEntity_CountedTrigger(unsigned int uGUID)
+    : Orvan_ServerEntity_Trigger(uGUID)
 {
     SetClassification(CLASS_ID);
-    if (!m_bPartRead)
-        return;
-    m_bPartRead = false;
-    if (!Orvan_Chunk_Entity::HasBytes(rpcBuffer, 8))
-    {
-        Orvan_Chunk_Entity::RefuseRecord(uGUID, "counted trigger part cut short");
-        return;
-    }
-    const u32 uVersion = Orvan_BE_ReadU32(rpcBuffer);
-    if (uVersion < 2)
-    {
-        // One repeating entry that takes over the trigger block.
-        const u32 uBytes = uVersion == 1 ? 12 : 8;
-        if (!Orvan_Chunk_Entity::HasBytes(rpcBuffer, uBytes))
-        {
-            Orvan_Chunk_Entity::RefuseRecord(uGUID, "counted trigger part cut short");
-            return;
-        }
-        const i32 iThreshold = Orvan_BE_ReadI32(rpcBuffer + 4);
-        m_pxEntries = new (std::nothrow) Entry[1];
-        if (!m_pxEntries)
-        {
-            Orvan_Chunk_Entity::RefuseRecord(uGUID, "no memory for its entries");
-            return;
-        }
-        m_pxEntries[0] = {0, iThreshold, m_xBlocks.uTrigger, ENTRY_ARMED | ENTRY_REPEATING};
-        m_uEntryCount = 1;
-        m_xBlocks.uTrigger = NO_BLOCK;
-        m_iCount = uVersion == 1 ? Saturate(static_cast<i64>(iThreshold) - Orvan_BE_ReadI32(rpcBuffer + 8)) : 0;
-        rpcBuffer += uBytes;
-        m_bPartRead = true;
-        return;
-    }
-    if (!Orvan_Chunk_Entity::HasBytes(rpcBuffer, 12))
-    {
-        Orvan_Chunk_Entity::RefuseRecord(uGUID, "counted trigger part cut short");
-        return;
-    }
-    const u32 uCount = Orvan_BE_ReadU32(rpcBuffer + 8);
-    const u64 uEntries = static_cast<u64>(uCount) * ENTRY_BYTES;
-    if (uEntries + 4 > 0xFFFFFFFFu || !Orvan_Chunk_Entity::HasBytes(rpcBuffer + 12, static_cast<u32>(uEntries + 4)))
-    {
-        Orvan_Chunk_Entity::RefuseRecord(uGUID, "counted trigger entries overrun their record");
-        return;
-    }
-    const char* p = rpcBuffer + 12 + uEntries;
-    const u32 uExtra = Orvan_BE_ReadU32(p);
-    if (!Orvan_Chunk_Entity::HasBytes(p + 4, uExtra))
-    {
-        Orvan_Chunk_Entity::RefuseRecord(uGUID, "counted trigger extra data overruns its record");
-        return;
-    }
-    m_pxEntries = uCount ? new (std::nothrow) Entry[uCount] : nullptr;
-    if (uCount && !m_pxEntries)
-    {
-        Orvan_Chunk_Entity::RefuseRecord(uGUID, "no memory for its entries");
-        return;
-    }
-    m_uEntryCount = uCount;
-    m_iCount = Orvan_BE_ReadI32(rpcBuffer + 4);
-    const char* e = rpcBuffer + 12;
-    for (u32 i = 0; i < uCount; ++i, e += ENTRY_BYTES)
-        m_pxEntries[i] = {Orvan_BE_ReadU32(e), Orvan_BE_ReadI32(e + 4), Orvan_BE_ReadU16(e + 8), Orvan_BE_ReadU16(e + 10)};
-    rpcBuffer = p + 4 + uExtra;
-    m_bPartRead = true;
 }
 
-Orvan_ServerEntity_CountedTrigger::~Orvan_ServerEntity_CountedTrigger() { delete[] m_pxEntries; }
-
-unsigned int Orvan_ServerEntity_CountedTrigger::GetChunkBufferSize()
+void Orvan_ServerEntity_CountedTrigger::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
-    return Orvan_ServerEntity_Trigger::GetChunkBufferSize() + 16 + ENTRY_BYTES * m_uEntryCount;
+    Orvan_ServerEntity_Trigger::DescribeRecord(rxRecord);
+    DescribePart(rxRecord, m_iCount, m_axEntries, m_xBlocks.uTrigger);
 }
 
-void Orvan_ServerEntity_CountedTrigger::FillInChunkBuffer(char*& rpcBuffer)
+void Orvan_ServerEntity_CountedTrigger::DescribePart(Orvan_RecordCodec& rxRecord, i32& riCount,
+                                                     Orvan_RecordArray<Entry>& raxEntries, u16& ruTriggerBlock)
 {
-    Orvan_ServerEntity_Trigger::FillInChunkBuffer(rpcBuffer);
-    Orvan_BE_WriteU32(rpcBuffer, CHUNK_VERSION);
-    Orvan_BE_WriteI32(rpcBuffer + 4, m_iCount);
-    Orvan_BE_WriteU32(rpcBuffer + 8, m_uEntryCount);
-    char* e = rpcBuffer + 12;
-    for (u32 i = 0; i < m_uEntryCount; ++i, e += ENTRY_BYTES)
+    const u32 uVersion = static_cast<u32>(rxRecord.Version(CHUNK_VERSION));
+    if (uVersion >= 2)
     {
-        Orvan_BE_WriteU32(e, m_pxEntries[i].uId);
-        Orvan_BE_WriteI32(e + 4, m_pxEntries[i].iThreshold);
-        Orvan_BE_WriteU16(e + 8, m_pxEntries[i].uBlock);
-        Orvan_BE_WriteU16(e + 10, m_pxEntries[i].uFlags);
+        rxRecord.I32(riCount);
+        rxRecord.Array(raxEntries, ENTRY_BYTES, [](Orvan_RecordCodec& c, Entry& e) {
+            c.U32(e.uId).I32(e.iThreshold).U16(e.uBlock).U16(e.uFlags);
+        });
+        rxRecord.Extra();
+        return;
     }
-    Orvan_BE_WriteU32(e, 0);
-    rpcBuffer = e + 4;
+    i32 iThreshold = 0;
+    i32 iLeft = 0;
+    rxRecord.I32(iThreshold);
+    if (uVersion == 1)
+        rxRecord.I32(iLeft);
+    if (!rxRecord.Ok())
+        return;
+    if (!raxEntries.Allocate(1))
+    {
+        rxRecord.Fail("no memory for its entries");
+        return;
+    }
+    raxEntries[0] = {0, iThreshold, ruTriggerBlock, static_cast<u16>(ENTRY_ARMED | ENTRY_REPEATING)};
+    ruTriggerBlock = NO_BLOCK;
+    riCount = uVersion == 1 ? Saturate(static_cast<i64>(iThreshold) - iLeft) : 0;
 }
 
-Orvan_ServerEntity_CountedTrigger::Entry* Orvan_ServerEntity_CountedTrigger::FindEntry(u32 uId) const
+Orvan_ServerEntity_CountedTrigger::Entry* Orvan_ServerEntity_CountedTrigger::FindEntry(u32 uId)
 {
-    for (u32 i = 0; i < m_uEntryCount; ++i)
-        if (m_pxEntries[i].uId == uId)
-            return &m_pxEntries[i];
+    for (Entry& rxEntry : m_axEntries)
+        if (rxEntry.uId == uId)
+            return &rxEntry;
     return nullptr;
 }
 
@@ -134,9 +78,9 @@ void Orvan_ServerEntity_CountedTrigger::TriggerMessages(int iPrevious, int iCurr
 {
     if (!m_bActive || iCurrent <= iPrevious)
         return;
-    for (u32 i = 0; i < m_uEntryCount; ++i)
+    for (u32 i = 0; i < m_axEntries.Size(); ++i)
     {
-        Entry& rxEntry = m_pxEntries[i];
+        Entry& rxEntry = m_axEntries[i];
         if ((rxEntry.uFlags & ENTRY_ARMED) && iPrevious < rxEntry.iThreshold && iCurrent >= rxEntry.iThreshold)
             Fire(rxEntry);
     }

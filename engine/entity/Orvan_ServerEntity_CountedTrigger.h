@@ -29,12 +29,16 @@ public:
         u16 uFlags;
     };
 
-    Orvan_ServerEntity_CountedTrigger(unsigned int uGUID, const char*& rpcBuffer);
-    ~Orvan_ServerEntity_CountedTrigger() override;
+    explicit Orvan_ServerEntity_CountedTrigger(unsigned int uGUID);
 
     bool HandleMessage(const Orvan_Message* pxMessage) override;
-    unsigned int GetChunkBufferSize() override;
-    void FillInChunkBuffer(char*& rpcBuffer) override;
+    // The trigger's record, then version, count, the entries and extra
+    // data. Versions below 2 hold a threshold (and, in version 1, what was
+    // left to count): one repeating entry that takes over the trigger block.
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
+    // The counted trigger's own part; an old one takes over the trigger block.
+    static void DescribePart(Orvan_RecordCodec& rxRecord, i32& riCount, Orvan_RecordArray<Entry>& raxEntries,
+                             u16& ruTriggerBlock);
     void OnTrigger() override;
     void OnUnTrigger() override;
     bool IsTriggered() override { return false; }
@@ -43,15 +47,14 @@ public:
     void TriggerMessages(int iPrevious, int iCurrent);
 
     i32 GetCount() const { return m_iCount; }
-    u32 GetEntryCount() const { return m_uEntryCount; }
-    const Entry* GetEntries() const { return m_pxEntries; }
+    u32 GetEntryCount() const { return m_axEntries.Size(); }
+    const Entry* GetEntries() const { return m_axEntries.Data(); }
 
 private:
-    Entry* FindEntry(u32 uId) const;
+    Entry* FindEntry(u32 uId);
     void Fire(Entry& rxEntry);
     void ChangeCount(i64 iCount);
 
     i32 m_iCount = 0;
-    u32 m_uEntryCount = 0;
-    Entry* m_pxEntries = nullptr;
+    Orvan_RecordArray<Entry> m_axEntries;
 };

@@ -1,11 +1,8 @@
 #include "engine/entity/Orvan_ServerEntity_DamageVolume.h"
 
-#include "engine/core/Orvan_CommandConsole.h"
-#include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
-#include "engine/entity/Orvan_Chunk_Entity.h"
 #include "engine/entity/Orvan_Message.h"
-#include "engine/files/Orvan_Chunk_Stream.h"
+#include "engine/files/Orvan_RecordCodec.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -13,7 +10,6 @@ Orvan_Hashed_List<Orvan_ServerEntity_DamageVolume> Orvan_ServerEntity_DamageVolu
 
 namespace
 {
-constexpr u32 BODY_BYTES = 40;
 constexpr u32 CHUNK_FLAGS = Orvan_ServerEntity_DamageVolume::FLAG_BIT_31 | Orvan_ServerEntity_DamageVolume::FLAG_ACTIVE |
                             Orvan_ServerEntity_DamageVolume::FLAG_BIT_29;
 } // namespace
@@ -42,63 +38,22 @@ bool Orvan_ServerEntity_DamageVolume::HandleMessage(const Orvan_Message* pxMessa
     return Orvan_Entity_Server::HandleMessage(pxMessage);
 }
 
-unsigned int Orvan_ServerEntity_DamageVolume::GetChunkBufferSize()
+void Orvan_ServerEntity_DamageVolume::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
-    return Orvan_Entity_Server::GetChunkBufferSize() + 4 + BODY_BYTES;
+    DescribePart(rxRecord, m_axEvents, m_xBox, m_fDamage, m_uFlags32, m_uTarget, m_uDamageTypes);
 }
 
-void Orvan_ServerEntity_DamageVolume::InitialiseFromChunkBuffer(const char*& rpcBuffer)
+void Orvan_ServerEntity_DamageVolume::DescribePart(Orvan_RecordCodec& rxRecord, Orvan_RecordArray<Event>& raxEvents,
+                                                   Orvan_Bounding_Box& rxBox, f32& rfDamage, u32& ruFlags32,
+                                                   u32& ruTarget, u32& ruDamageTypes)
 {
-    if (!Orvan_Chunk_Entity::HasBytes(rpcBuffer, 4))
-    {
-        Orvan_Chunk_Entity::RefuseRecord(m_uGUID, "damage volume cut short");
-        return;
-    }
-    const u32 uVersion = Orvan_BE_ReadU32(rpcBuffer);
-    const char* p = rpcBuffer + 4;
+    const u32 uVersion = static_cast<u32>(rxRecord.Version(CHUNK_VERSION));
     if (uVersion >= 4)
-    {
-        const char* pcServerPart = p;
-        Orvan_Entity_Server::InitialiseFromChunkBuffer(p);
-        if (p == pcServerPart)
-        {
-            Orvan_Chunk_Entity::RefuseRecord(m_uGUID, "event table overruns its record");
-            return;
-        }
-    }
-    if (!Orvan_Chunk_Entity::HasBytes(p, BODY_BYTES))
-    {
-        Orvan_Chunk_Entity::RefuseRecord(m_uGUID, "damage volume cut short");
+        DescribeServerPart(rxRecord, raxEvents);
+    u32 uFlags = ruFlags32 & CHUNK_FLAGS;
+    rxRecord.Box(rxBox).F32(rfDamage).U32(uFlags).U32(ruTarget).U32(ruDamageTypes);
+    if (!rxRecord.IsReading())
         return;
-    }
-    m_xBox = {Orvan_BE_ReadF32(p),      Orvan_BE_ReadF32(p + 4),  Orvan_BE_ReadF32(p + 8),
-              Orvan_BE_ReadF32(p + 12), Orvan_BE_ReadF32(p + 16), Orvan_BE_ReadF32(p + 20)};
-    m_fDamage = Orvan_BE_ReadF32(p + 24);
     const u32 uTaken = uVersion >= 3 ? CHUNK_FLAGS : (FLAG_BIT_31 | FLAG_ACTIVE);
-    m_uFlags32 = (m_uFlags32 & ~uTaken) | (Orvan_BE_ReadU32(p + 28) & uTaken);
-    m_uTarget = Orvan_BE_ReadU32(p + 32);
-    m_uDamageTypes = Orvan_BE_ReadU32(p + 36);
-    rpcBuffer = p + BODY_BYTES;
-}
-
-void Orvan_ServerEntity_DamageVolume::FillInChunkBuffer(char*& rpcBuffer)
-{
-    Orvan_BE_WriteU32(rpcBuffer, CHUNK_VERSION);
-    rpcBuffer += 4;
-    Orvan_Entity_Server::FillInChunkBuffer(rpcBuffer);
-    const f32 af[6] = {m_xBox.fMinX, m_xBox.fMaxX, m_xBox.fMinY, m_xBox.fMaxY, m_xBox.fMinZ, m_xBox.fMaxZ};
-    for (int i = 0; i < 6; ++i)
-        Orvan_BE_WriteF32(rpcBuffer + 4 * i, af[i]);
-    Orvan_BE_WriteF32(rpcBuffer + 24, m_fDamage);
-    Orvan_BE_WriteU32(rpcBuffer + 28, m_uFlags32 & CHUNK_FLAGS);
-    Orvan_BE_WriteU32(rpcBuffer + 32, m_uTarget);
-    Orvan_BE_WriteU32(rpcBuffer + 36, m_uDamageTypes);
-    rpcBuffer += BODY_BYTES;
-}
-
-void Orvan_ServerEntity_DamageVolume::WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const
-{
-    rxStream << static_cast<int>(CHUNK_VERSION);
-    Orvan_Entity_Server::WriteToChunkStream(rxStream);
-    rxStream << m_xBox << m_fDamage << (m_uFlags32 & CHUNK_FLAGS) << m_uTarget << m_uDamageTypes;
+    ruFlags32 = (ruFlags32 & ~uTaken) | (uFlags & uTaken);
 }

@@ -22,10 +22,12 @@ public:
     bool HandleMessage(const Orvan_Message* pxMessage) override;
     void Update() override = 0;
     bool CanBeSavedToChunk() const override { return true; }
-    unsigned int GetChunkBufferSize() override;
-    void FillInChunkBuffer(char*& rpcBuffer) override;
-    void InitialiseFromChunkBuffer(const char*& rpcBuffer) override;
-    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+    // Version, the server part (from version 4), the box, damage, flags
+    // (of which the record carries bits 31, 30 and, from version 3, 29; the
+    // other bits keep their values), target and damage types.
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
+    static void DescribePart(Orvan_RecordCodec& rxRecord, Orvan_RecordArray<Event>& raxEvents, Orvan_Bounding_Box& rxBox,
+                             f32& rfDamage, u32& ruFlags32, u32& ruTarget, u32& ruDamageTypes);
 
     bool IsActive() const { return (m_uFlags32 & FLAG_ACTIVE) != 0; }
 

@@ -6,8 +6,8 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Orvan_ServerEntity_ForceField_Conveyor* Orvan_ServerEntity_ForceField_Conveyor::Create(unsigned int uGUID,
-                                                                                       Orvan_Chunk_Stream& rxStream)
+                                                                                       Orvan_RecordCodec& rxRecord)
 {
-    Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerEntity_ForceField_Conveyor::Create", uGUID, rxStream);
+    Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerEntity_ForceField_Conveyor::Create", uGUID, rxRecord);
     return nullptr;
 }

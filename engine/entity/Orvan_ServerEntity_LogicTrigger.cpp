@@ -1,12 +1,9 @@
 #include "engine/entity/Orvan_ServerEntity_LogicTrigger.h"
 
+#include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
-#include "engine/entity/Orvan_Chunk_Entity.h"
-#include "engine/entity/Orvan_EntityRecordReader.h"
+#include "engine/entity/Orvan_EntityRecord.h"
 #include "engine/entity/Orvan_StaticMessage_System.h"
-
-#include <new>
-#include <vector>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -20,80 +17,46 @@ Orvan_ServerEntity_LogicTrigger::Orvan_ServerEntity_LogicTrigger(unsigned int uG
 }
 
 Orvan_ServerEntity_LogicTrigger* Orvan_ServerEntity_LogicTrigger::CreateFromChunkBuffer(unsigned int uGUID,
-                                                                                        const char*& rpcBuffer)
+                                                                                        Orvan_RecordCodec& rxRecord)
 {
-    Orvan_ServerEntity_LogicTrigger* pxTrigger = new (std::nothrow) Orvan_ServerEntity_LogicTrigger(uGUID);
-    if (!pxTrigger)
-        return nullptr;
-    Orvan_Chunk_ChunkBuffer_Stream xStream(rpcBuffer, Orvan_Entity_Server::s_pcChunkBufferEnd);
-    pxTrigger->ReadFromChunkStream(xStream);
-    return pxTrigger;
+    return Orvan_EntityRecord::Create<Orvan_ServerEntity_LogicTrigger>(uGUID, rxRecord);
 }
 
-Orvan_ServerEntity_LogicTrigger::~Orvan_ServerEntity_LogicTrigger()
+Orvan_ServerEntity_LogicTrigger::~Orvan_ServerEntity_LogicTrigger() { s_xList.Remove(this); }
+
+void Orvan_ServerEntity_LogicTrigger::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
-    s_xList.Remove(this);
-    delete[] m_pxInputs;
+    Orvan_ServerEntity_Activatable::DescribeRecord(rxRecord);
+    DescribePart(rxRecord, m_uOperator, m_uTrueBlock, m_uFalseBlock, m_uSettings, m_axInputs);
 }
 
-void Orvan_ServerEntity_LogicTrigger::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream)
+void Orvan_ServerEntity_LogicTrigger::DescribePart(Orvan_RecordCodec& rxRecord, u32& ruOperator, u16& ruTrueBlock,
+                                                   u16& ruFalseBlock, u32& ruSettings,
+                                                   Orvan_RecordArray<Input>& raxInputs)
 {
-    Orvan_ServerEntity_Activatable::ReadFromChunkStream(rxStream);
-    Orvan_EntityRecordReader r(rxStream);
-    const i32 iVersion = r.I32();
-    const u32 uOperator = r.U32();
-    const u32 uCount = r.U32();
-    const u16 uTrue = r.U16();
-    const u16 uFalse = r.U16();
-    const u32 uSettings = iVersion >= 2 ? r.U32() : SETTING_SEND_ON_CHANGE;
-    // One by one: a count the record cannot back costs only what it holds.
-    std::vector<Input> axInputs;
-    for (u32 i = 0; i < uCount && r.Ok(); ++i)
-    {
-        const u32 uGUID = r.U32();
-        const u32 uState = r.U32();
-        axInputs.push_back({uGUID, uState});
-    }
-    r.SkipExtra();
-    Input* pxInputs = axInputs.empty() ? nullptr : new (std::nothrow) Input[axInputs.size()];
-    if (!r.Ok() || (!axInputs.empty() && !pxInputs))
-    {
-        delete[] pxInputs;
-        Orvan_Chunk_Entity::RefuseRecord(m_uGUID, "logic trigger record cut short");
-        return;
-    }
-    for (size_t i = 0; i < axInputs.size(); ++i)
-        pxInputs[i] = axInputs[i];
-    delete[] m_pxInputs;
-    m_pxInputs = pxInputs;
-    m_uInputCount = uCount;
-    m_uOperator = uOperator;
-    m_uTrueBlock = uTrue;
-    m_uFalseBlock = uFalse;
-    m_uSettings = uSettings;
-}
-
-void Orvan_ServerEntity_LogicTrigger::WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const
-{
-    Orvan_ServerEntity_Activatable::WriteToChunkStream(rxStream);
-    rxStream << CHUNK_VERSION << m_uOperator << m_uInputCount << m_uTrueBlock << m_uFalseBlock << m_uSettings;
-    for (u32 i = 0; i < m_uInputCount; ++i)
-        rxStream << m_pxInputs[i].uGUID << m_pxInputs[i].uState;
-    rxStream << 0;
+    const i32 iVersion = rxRecord.Version(CHUNK_VERSION);
+    u32 uCount = raxInputs.Size();
+    rxRecord.U32(ruOperator).U32(uCount).U16(ruTrueBlock).U16(ruFalseBlock);
+    if (iVersion >= 2)
+        rxRecord.U32(ruSettings);
+    else if (rxRecord.IsReading())
+        ruSettings = SETTING_SEND_ON_CHANGE;
+    rxRecord.Elements(raxInputs, uCount, 8, [](Orvan_RecordCodec& c, Input& x) { c.U32(x.uGUID).U32(x.uState); });
+    rxRecord.Extra();
 }
 
 bool Orvan_ServerEntity_LogicTrigger::EvaluateState() const
 {
-    if (m_uInputCount == 0)
+    if (m_axInputs.Empty())
         return false;
     u32 uOn = 0;
-    for (u32 i = 0; i < m_uInputCount; ++i)
-        if (m_pxInputs[i].uState & INPUT_ON)
+    for (const Input& rxInput : m_axInputs)
+        if (rxInput.uState & INPUT_ON)
             ++uOn;
     switch (m_uOperator)
     {
     case OPERATOR_AND:
-        return uOn == m_uInputCount;
+        return uOn == m_axInputs.Size();
     case OPERATOR_OR:
         return uOn > 0;
     case OPERATOR_XOR:
@@ -124,15 +87,15 @@ bool Orvan_ServerEntity_LogicTrigger::HandleMessage(const Orvan_Message* pxMessa
         if (!pxMessage->HasData(4))
             return true;
         const u32 uGUID = Orvan_BE_ReadU32(pxMessage->GetData());
-        for (u32 i = 0; i < m_uInputCount; ++i)
+        for (Input& rxInput : m_axInputs)
         {
-            if (m_pxInputs[i].uGUID != uGUID)
+            if (rxInput.uGUID != uGUID)
                 continue;
             const bool bBefore = EvaluateState();
             if (pxMessage->uType == MSG_INPUT_ON)
-                m_pxInputs[i].uState |= INPUT_ON;
+                rxInput.uState |= INPUT_ON;
             else
-                m_pxInputs[i].uState &= ~INPUT_ON;
+                rxInput.uState &= ~INPUT_ON;
             const bool bAfter = EvaluateState();
             if ((m_uSettings & SETTING_SEND_ON_CHANGE) && bAfter != bBefore && m_bActive)
                 SendState(bAfter);

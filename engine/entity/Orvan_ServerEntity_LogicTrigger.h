@@ -30,28 +30,31 @@ public:
         u32 uState;
     };
 
-    // Reads the record through a stream over the buffer; null when refused.
-    static Orvan_ServerEntity_LogicTrigger* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
+    explicit Orvan_ServerEntity_LogicTrigger(unsigned int uGUID);
     ~Orvan_ServerEntity_LogicTrigger() override;
+
+    // Null when the record was refused.
+    static Orvan_ServerEntity_LogicTrigger* CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord);
 
     bool HandleMessage(const Orvan_Message* pxMessage) override;
     bool IsFilledFromChunkBuffer() const override { return false; }
-    // Refuses the record (false) when it is cut short; the inputs are replaced.
-    void ReadFromChunkStream(Orvan_Chunk_Stream& rxStream) override;
-    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+    // The activatable part, then version, operator, input count, true and
+    // false blocks, settings (from version 2), the inputs and extra data.
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
+    // The logic trigger's own part of that record.
+    static void DescribePart(Orvan_RecordCodec& rxRecord, u32& ruOperator, u16& ruTrueBlock, u16& ruFalseBlock,
+                             u32& ruSettings, Orvan_RecordArray<Input>& raxInputs);
 
     bool EvaluateState() const;
 
-    u32 GetInputCount() const { return m_uInputCount; }
+    u32 GetInputCount() const { return m_axInputs.Size(); }
 
     static Orvan_Hashed_List<Orvan_ServerEntity_LogicTrigger> s_xList;
 
 private:
-    explicit Orvan_ServerEntity_LogicTrigger(unsigned int uGUID);
     void SendState(bool bState) const;
 
-    u32 m_uInputCount = 0;
-    Input* m_pxInputs = nullptr;
+    Orvan_RecordArray<Input> m_axInputs;
     u32 m_uOperator = OPERATOR_AND;
     u16 m_uTrueBlock = NO_BLOCK;
     u16 m_uFalseBlock = NO_BLOCK;

@@ -3,10 +3,15 @@
 // skips the entity's part of the level data.
 #include "engine/entity/Orvan_Entity_Server.h"
 
+class Orvan_RecordCodec;
+
 class Orvan_ServerEntity_LookAtTrigger : public Orvan_Entity_Server
 {
 public:
     static constexpr u16 CLASS_ID = 35;
 
-    Orvan_ServerEntity_LookAtTrigger(unsigned int uGUID, const char*& rpcBuffer);
+    explicit Orvan_ServerEntity_LookAtTrigger(unsigned int uGUID);
+
+    // Records that the class was asked for and skips its record.
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
 };

@@ -2,11 +2,8 @@
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_ResourceAllocator.h"
-#include "engine/entity/Orvan_Chunk_Entity.h"
+#include "engine/entity/Orvan_EntityRecord.h"
 #include "engine/entity/Orvan_Message.h"
-#include "engine/files/Orvan_Chunk_StreamReader.h"
-
-#include <new>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -22,30 +19,14 @@ Orvan_ServerEntity_Node::Orvan_ServerEntity_Node(unsigned int uGUID) : Orvan_Ent
 
 Orvan_ServerEntity_Node::~Orvan_ServerEntity_Node()
 {
-    Orvan_ResourceAllocator::PushResource(RESOURCE_TYPE);
-    delete[] m_puLinks;
-    m_puLinks = nullptr;
-    Orvan_ResourceAllocator::PopResource();
+    Orvan_ResourceScope xScope(RESOURCE_TYPE);
+    m_auLinks.Clear();
     s_xNodeList.Remove(this);
 }
 
-void Orvan_ServerEntity_Node::ReadRecord(Orvan_ServerEntity_Node* pxNode, const char*& rpcBuffer)
+Orvan_ServerEntity_Node* Orvan_ServerEntity_Node::CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord)
 {
-    if (!pxNode)
-        return;
-    Orvan_Chunk_ChunkBuffer_Stream xStream(rpcBuffer, Orvan_Entity_Server::s_pcChunkBufferEnd);
-    pxNode->m_bRecordBroken = false;
-    pxNode->ReadFromChunkStream(xStream);
-    if (pxNode->m_bRecordBroken)
-        Orvan_Chunk_Entity::RefuseRecord(pxNode->GetGUID(), "node record cut short or malformed");
-    pxNode->m_bRecordBroken = false;
-}
-
-Orvan_ServerEntity_Node* Orvan_ServerEntity_Node::CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer)
-{
-    Orvan_ServerEntity_Node* pxNode = new (std::nothrow) Orvan_ServerEntity_Node(uGUID);
-    ReadRecord(pxNode, rpcBuffer);
-    return pxNode;
+    return Orvan_EntityRecord::Create<Orvan_ServerEntity_Node>(uGUID, rxRecord);
 }
 
 bool Orvan_ServerEntity_Node::HandleMessage(const Orvan_Message* pxMessage)
@@ -83,59 +64,42 @@ bool Orvan_ServerEntity_Node::IsBaseOrDerivativeOf(unsigned short uClassificatio
     return uClassification == CLASSIFICATION;
 }
 
-bool Orvan_ServerEntity_Node::ReadNode(Orvan_Chunk_StreamReader& rxReader)
+void Orvan_ServerEntity_Node::DescribeNode(Orvan_RecordCodec& rxRecord, Record& rxNode)
 {
-    i32 iVersion = 0;
-    rxReader >> iVersion;
-    if (rxReader.Ok() && iVersion > 0 && !ReadServerPart(rxReader.GetStream()))
-        return false;
-    if (!rxReader.Ok())
-        return false;
-    // Versions 2 and above carry only the server part.
-    if (iVersion != 0 && iVersion != 1)
-        return true;
-
-    u32 uFlags = 0;
-    Orvan_Vector_3 xPosition = {0.0f, 0.0f, 0.0f};
-    rxReader >> uFlags >> xPosition;
-    const u32 uLinks = (uFlags & LINK_COUNT_MASK) >> LINK_COUNT_SHIFT;
-    u32 auLinks[256];
-    for (u32 i = 0; i < uLinks; ++i)
-        rxReader >> auLinks[i];
-    if (!rxReader.Ok())
-        return false;
-
-    Orvan_ResourceAllocator::PushResource(RESOURCE_TYPE);
-    delete[] m_puLinks;
-    m_puLinks = uLinks ? new (std::nothrow) u32[uLinks] : nullptr;
-    Orvan_ResourceAllocator::PopResource();
-    if (m_puLinks)
-    {
-        for (u32 i = 0; i < uLinks; ++i)
-            m_puLinks[i] = auLinks[i];
-    }
-    else
-    {
-        // No memory for the links: the node keeps none, and its count says so.
-        uFlags &= ~LINK_COUNT_MASK;
-    }
-    m_uNodeFlags = uFlags;
-    m_xPosition = xPosition;
-    return true;
+    rxNode.iVersion = rxRecord.Version(rxNode.iVersion);
+    if (rxNode.iVersion > 0)
+        DescribeServerPart(rxRecord, rxNode.axEvents);
+    if (rxNode.iVersion != 0 && rxNode.iVersion != 1)
+        return;
+    rxRecord.U32(rxNode.uFlags).Vector(rxNode.xPosition);
+    Orvan_ResourceScope xScope(RESOURCE_TYPE);
+    rxRecord.Elements(rxNode.auLinks, (rxNode.uFlags & LINK_COUNT_MASK) >> LINK_COUNT_SHIFT, 4,
+                      [](Orvan_RecordCodec& c, u32& uLink) { c.U32(uLink); });
 }
 
-void Orvan_ServerEntity_Node::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream)
+void Orvan_ServerEntity_Node::LendTo(Record& rxNode)
 {
-    Orvan_Chunk_StreamReader xReader(rxStream);
-    if (!ReadNode(xReader))
-        m_bRecordBroken = true;
+    rxNode.uFlags = m_uNodeFlags;
+    rxNode.xPosition = m_xPosition;
+    rxNode.axEvents.Swap(m_axEvents);
+    rxNode.auLinks.Swap(m_auLinks);
 }
 
-void Orvan_ServerEntity_Node::WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const
+void Orvan_ServerEntity_Node::TakeBack(Record& rxNode, const Orvan_RecordCodec& rxRecord)
 {
-    rxStream << static_cast<int>(CHUNK_VERSION);
-    Orvan_Entity_Server::WriteToChunkStream(rxStream);
-    rxStream << static_cast<unsigned int>(m_uNodeFlags) << m_xPosition;
-    for (u32 i = 0; i < GetLinkCount(); ++i)
-        rxStream << static_cast<unsigned int>(GetLink(i));
+    m_axEvents.Swap(rxNode.axEvents);
+    Orvan_ResourceScope xScope(RESOURCE_TYPE);
+    m_auLinks.Swap(rxNode.auLinks);
+    if (!rxRecord.IsReading() || !rxRecord.Ok())
+        return;
+    m_uNodeFlags = rxNode.uFlags;
+    m_xPosition = rxNode.xPosition;
+}
+
+void Orvan_ServerEntity_Node::DescribeRecord(Orvan_RecordCodec& rxRecord)
+{
+    Record xNode;
+    LendTo(xNode);
+    DescribeNode(rxRecord, xNode);
+    TakeBack(xNode, rxRecord);
 }

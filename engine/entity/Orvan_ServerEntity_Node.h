@@ -6,8 +6,6 @@
 #include "engine/entity/Orvan_Entity_Server.h"
 #include "engine/entity/Orvan_Hashed_List.h"
 
-class Orvan_Chunk_StreamReader;
-
 class Orvan_ServerEntity_Node : public Orvan_Entity_Server
 {
 public:
@@ -27,17 +25,26 @@ public:
     explicit Orvan_ServerEntity_Node(unsigned int uGUID);
     ~Orvan_ServerEntity_Node() override;
 
-    // Makes a node and reads its record from the buffer being read (its end
-    // is the ENTI reader's); the pointer moves past the record. A cut record
-    // is refused.
-    static Orvan_ServerEntity_Node* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
+    // Makes a node from its record; null when the record was refused.
+    static Orvan_ServerEntity_Node* CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord);
 
     // 3 and 4 switch the active bit and are always taken.
     bool HandleMessage(const Orvan_Message* pxMessage) override;
     bool IsFilledFromChunkBuffer() const override { return false; }
     bool CanBeSavedToChunk() const override { return true; }
-    void ReadFromChunkStream(Orvan_Chunk_Stream& rxStream) override;
-    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+    // The node's record as readers and writers hold it.
+    struct Record
+    {
+        i32 iVersion = CHUNK_VERSION;
+        Orvan_RecordArray<Event> axEvents;
+        u32 uFlags = INITIAL_FLAGS;
+        Orvan_Vector_3 xPosition = {0.0f, 0.0f, 0.0f};
+        Orvan_RecordArray<u32> auLinks;
+    };
+    // Version, the server part (from version 1); versions 0 and 1 then hold
+    // the flags (bits 20 to 27 count the links), the position and the links.
+    static void DescribeNode(Orvan_RecordCodec& rxRecord, Record& rxNode);
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
 
     virtual void OnActivation() {}
     virtual void OnDeactivation() {}
@@ -50,20 +57,17 @@ public:
     void SetPosition(const Orvan_Vector_3& xPosition) { m_xPosition = xPosition; }
     u32 GetLinkCount() const { return (m_uNodeFlags & LINK_COUNT_MASK) >> LINK_COUNT_SHIFT; }
     // Link i's GUID; 999 out of range.
-    u32 GetLink(u32 i) const { return i < GetLinkCount() && m_puLinks ? m_puLinks[i] : NO_GUID; }
+    u32 GetLink(u32 i) const { return i < GetLinkCount() && i < m_auLinks.Size() ? m_auLinks[i] : NO_GUID; }
 
     static Orvan_Hashed_List<Orvan_ServerEntity_Node> s_xNodeList;
 
 protected:
-    // Reads the node layout; false (node unchanged) when the stream cut it.
-    bool ReadNode(Orvan_Chunk_StreamReader& rxReader);
-    // Wraps the buffer in a stream over the rest of the ENTI record, runs the
-    // virtual reader, refuses the record when it was cut.
-    static void ReadRecord(Orvan_ServerEntity_Node* pxNode, const char*& rpcBuffer);
+    // Lends the node's fields to a record for a description, and takes them
+    // back: what was read only when it was read whole.
+    void LendTo(Record& rxNode);
+    void TakeBack(Record& rxNode, const Orvan_RecordCodec& rxRecord);
 
     u32 m_uNodeFlags = INITIAL_FLAGS;
     Orvan_Vector_3 m_xPosition = {0.0f, 0.0f, 0.0f};
-    u32* m_puLinks = nullptr;
-    // Set by a reader that found its record cut short or malformed.
-    bool m_bRecordBroken = false;
+    Orvan_RecordArray<u32> m_auLinks;
 };

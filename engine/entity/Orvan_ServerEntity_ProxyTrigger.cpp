@@ -1,13 +1,12 @@
 #include "engine/entity/Orvan_ServerEntity_ProxyTrigger.h"
 
+#include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
-#include "engine/entity/Orvan_Chunk_Entity.h"
-#include "engine/entity/Orvan_EntityRecordReader.h"
+#include "engine/entity/Orvan_EntityRecord.h"
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_Network.h"
 
 #include <algorithm>
-#include <new>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -18,52 +17,43 @@ Orvan_ServerEntity_ProxyTrigger::Orvan_ServerEntity_ProxyTrigger(unsigned int uG
 }
 
 Orvan_ServerEntity_ProxyTrigger* Orvan_ServerEntity_ProxyTrigger::CreateFromChunkBuffer(unsigned int uGUID,
-                                                                                        const char* pcBuffer)
+                                                                                        Orvan_RecordCodec& rxRecord)
 {
-    Orvan_ServerEntity_ProxyTrigger* pxProxy = new (std::nothrow) Orvan_ServerEntity_ProxyTrigger(uGUID);
-    if (!pxProxy)
-        return nullptr;
-    const char* pcEnd = Orvan_Entity_Server::s_pcChunkBufferEnd;
-    const u32 uLimit = pcEnd ? (pcEnd > pcBuffer ? static_cast<u32>(pcEnd - pcBuffer) : 0) : RECORD_LIMIT;
-    Orvan_Chunk_Memory_Stream xStream(static_cast<const void*>(pcBuffer), uLimit);
-    pxProxy->ReadFromChunkStream(xStream);
-    return pxProxy;
+    return Orvan_EntityRecord::Create<Orvan_ServerEntity_ProxyTrigger>(uGUID, rxRecord);
 }
 
-void Orvan_ServerEntity_ProxyTrigger::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream)
+void Orvan_ServerEntity_ProxyTrigger::DescribePart(Orvan_RecordCodec& rxRecord, Orvan_RecordArray<Event>& raxEvents,
+                                                   u32& ruSettings, i32& riMemberClassification,
+                                                   Orvan_RecordArray<u32>& rauMembers)
 {
-    Orvan_EntityRecordReader r(rxStream);
-    const i32 iVersion = r.I32();
-    if (iVersion >= 1 && r.Ok())
-        Orvan_Entity_Server::ReadFromChunkStream(rxStream);
-    const u32 uSettings = r.U32();
-    const i32 iClassification = r.I32();
-    const u32 uCount = r.U32();
-    std::vector<u32> auMembers;
-    for (u32 i = 0; i < uCount && r.Ok(); ++i)
+    if (rxRecord.Version(CHUNK_VERSION) >= 1)
+        DescribeServerPart(rxRecord, raxEvents);
+    rxRecord.U32(ruSettings).I32(riMemberClassification);
+    rxRecord.Array(rauMembers, 4, [](Orvan_RecordCodec& c, u32& u) { c.U32(u); });
+}
+
+void Orvan_ServerEntity_ProxyTrigger::DescribeRecord(Orvan_RecordCodec& rxRecord)
+{
+    u32 uSettings = m_uSettings;
+    i32 iClassification = m_iMemberClassification;
+    Orvan_RecordArray<u32> auMembers;
+    if (!rxRecord.IsReading() && !auMembers.Allocate(static_cast<u32>(m_auMembers.size())))
     {
-        const u32 uMember = r.U32();
-        if (uMember != NO_GUID && uMember != m_uGUID &&
-            std::find(auMembers.begin(), auMembers.end(), uMember) == auMembers.end())
-            auMembers.push_back(uMember);
-    }
-    if (!r.Ok())
-    {
-        Orvan_Chunk_Entity::RefuseRecord(m_uGUID, "proxy trigger record cut short");
+        rxRecord.Fail("no memory for its members");
         return;
     }
+    for (u32 i = 0; i < auMembers.Size(); ++i)
+        auMembers[i] = m_auMembers[i];
+    DescribePart(rxRecord, m_axEvents, uSettings, iClassification, auMembers);
+    if (!rxRecord.IsReading() || !rxRecord.Ok())
+        return;
+    std::vector<u32> auKept;
+    for (u32 uMember : auMembers)
+        if (uMember != NO_GUID && uMember != m_uGUID && std::find(auKept.begin(), auKept.end(), uMember) == auKept.end())
+            auKept.push_back(uMember);
     m_uSettings = uSettings;
     m_iMemberClassification = iClassification;
-    m_auMembers.swap(auMembers);
-}
-
-void Orvan_ServerEntity_ProxyTrigger::WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const
-{
-    rxStream << CHUNK_VERSION;
-    Orvan_Entity_Server::WriteToChunkStream(rxStream);
-    rxStream << m_uSettings << m_iMemberClassification << static_cast<u32>(m_auMembers.size());
-    for (u32 uMember : m_auMembers)
-        rxStream << uMember;
+    m_auMembers.swap(auKept);
 }
 
 void Orvan_ServerEntity_ProxyTrigger::AddMember(u32 uGUID)

@@ -11,8 +11,6 @@ public:
     static constexpr u16 CLASS_ID = 52;
     static constexpr i32 CHUNK_VERSION = 1;
     static constexpr u32 SETTING_ENABLED = 1;
-    // Used when the end of the record is not known.
-    static constexpr u32 RECORD_LIMIT = 10000;
 
     enum : u16
     {
@@ -23,19 +21,25 @@ public:
         MSG_SET_MEMBER = 56,
     };
 
-    // Reads the record with the bytes left in the body as its limit.
-    static Orvan_ServerEntity_ProxyTrigger* CreateFromChunkBuffer(unsigned int uGUID, const char* pcBuffer);
+    explicit Orvan_ServerEntity_ProxyTrigger(unsigned int uGUID);
+
+    // Null when the record was refused.
+    static Orvan_ServerEntity_ProxyTrigger* CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord);
 
     bool HandleMessage(const Orvan_Message* pxMessage) override;
     bool IsFilledFromChunkBuffer() const override { return false; }
     bool CanBeSavedToChunk() const override { return true; }
-    void ReadFromChunkStream(Orvan_Chunk_Stream& rxStream) override;
-    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+    // Version, the server part (from version 1), settings, the member
+    // classification and the members; 999, the proxy itself and repeats
+    // are dropped when read.
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
+    // That record with the members as they stand in it.
+    static void DescribePart(Orvan_RecordCodec& rxRecord, Orvan_RecordArray<Event>& raxEvents, u32& ruSettings,
+                             i32& riMemberClassification, Orvan_RecordArray<u32>& rauMembers);
 
     const std::vector<u32>& GetMembers() const { return m_auMembers; }
 
 private:
-    explicit Orvan_ServerEntity_ProxyTrigger(unsigned int uGUID);
     // Adds a live server entity of the member classification, once; never
     // 999 or the proxy itself.
     void AddMember(u32 uGUID);

@@ -4,139 +4,96 @@
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Random.h"
 #include "engine/core/Orvan_Timers.h"
-#include "engine/entity/Orvan_Chunk_Entity.h"
 #include "engine/entity/Orvan_StaticMessage_System.h"
-
-#include <new>
+#include "engine/files/Orvan_RecordCodec.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Orvan_ServerEntity_SplitterBlock::Orvan_ServerEntity_SplitterBlock(unsigned int uGUID, const char*& rpcBuffer)
-    : Orvan_ServerEntity_Activatable(uGUID, rpcBuffer)
+Orvan_ServerEntity_SplitterBlock::Orvan_ServerEntity_SplitterBlock(unsigned int uGUID)
+    : Orvan_ServerEntity_Activatable(uGUID)
 {
     SetClassification(CLASS_ID);
-    if (!m_bPartRead)
-        return;
-    m_bPartRead = false;
-    if (!Orvan_Chunk_Entity::HasBytes(rpcBuffer, 12))
+}
+
+void Orvan_ServerEntity_SplitterBlock::DescribeRecord(Orvan_RecordCodec& rxRecord)
+{
+    Orvan_ServerEntity_Activatable::DescribeRecord(rxRecord);
+    DescribePart(rxRecord, m_uSettings, m_axOutputs, m_afPending, m_fMinDelay, m_fMaxDelay, m_uNextOutput);
+    if (rxRecord.IsReading() && rxRecord.Ok() && !m_axOutputs.Empty() && m_afPending.Empty())
+        SetNeverUpdates(true);
+}
+
+void Orvan_ServerEntity_SplitterBlock::DescribePart(Orvan_RecordCodec& rxRecord, u32& ruSettings,
+                                                    Orvan_RecordArray<Output>& raxOutputs,
+                                                    Orvan_RecordArray<f32>& rafPending, f32& rfMinDelay,
+                                                    f32& rfMaxDelay, u32& ruNextOutput)
+{
+    const u32 uVersion = static_cast<u32>(rxRecord.Version(CHUNK_VERSION));
+    rxRecord.U32(ruSettings);
+    if (rxRecord.IsReading() && uVersion <= 2)
+        ruSettings &= ~(SETTING_RANDOM | SETTING_ONCE);
+
+    // An output and its pending delay lie side by side in the record.
+    struct Slot
     {
-        Orvan_Chunk_Entity::RefuseRecord(uGUID, "splitter part cut short");
-        return;
+        Output xOutput;
+        f32 fPending;
+    };
+    Orvan_RecordArray<Slot> axSlots;
+    u32 uCount = raxOutputs.Size();
+    if (!rxRecord.IsReading())
+    {
+        if (!axSlots.Allocate(uCount))
+        {
+            rxRecord.Fail("no memory for its outputs");
+            return;
+        }
+        for (u32 i = 0; i < uCount; ++i)
+            axSlots[i] = {raxOutputs[i], rafPending.Empty() ? 0.0f : rafPending[i]};
     }
-    const u32 uVersion = Orvan_BE_ReadU32(rpcBuffer);
-    u32 uSettings = Orvan_BE_ReadU32(rpcBuffer + 4);
-    if (uVersion <= 2)
-        uSettings &= ~(SETTING_RANDOM | SETTING_ONCE);
-    const u32 uCount = Orvan_BE_ReadU32(rpcBuffer + 8);
-    m_uSettings = uSettings;
-    m_uOutputCount = uCount;
-    const bool bTimed = IsTimed();
-    const u64 uOutputBytes = static_cast<u64>(uCount) * (bTimed ? 12 : 8);
-    const u64 uTail = (uVersion >= 3 ? 8 : 0) + (uVersion >= 4 ? 4 : 0) + (uVersion >= 5 ? 4 : 0);
-    if (uOutputBytes + uTail > 0xFFFFFFFFu ||
-        !Orvan_Chunk_Entity::HasBytes(rpcBuffer + 12, static_cast<u32>(uOutputBytes + uTail)))
-    {
-        m_uOutputCount = 0;
-        Orvan_Chunk_Entity::RefuseRecord(uGUID, "splitter outputs overrun their record");
+    rxRecord.U32(uCount);
+    const bool bTimed = rxRecord.IsReading()
+                            ? uCount && (ruSettings & SETTING_DELAYED) && !(ruSettings & SETTING_IGNORE_DELAYS)
+                            : !rafPending.Empty();
+    rxRecord.Elements(axSlots, uCount, bTimed ? 12 : 8, [&](Orvan_RecordCodec& c, Slot& rxSlot) {
+        c.U16(rxSlot.xOutput.uBlock).U16(rxSlot.xOutput.uFlags).U32(rxSlot.xOutput.uWeight);
+        if (bTimed)
+            c.F32(rxSlot.fPending);
+        if (c.IsReading() && uVersion < 2)
+            rxSlot.xOutput.uFlags &= OUTPUT_ENABLED;
+    });
+    if (uVersion >= 3)
+        rxRecord.F32(rfMinDelay).F32(rfMaxDelay);
+    if (uVersion >= 4)
+        rxRecord.U32(ruNextOutput);
+    if (uVersion >= 5)
+        rxRecord.Extra();
+    if (!rxRecord.IsReading() || !rxRecord.Ok())
         return;
-    }
-    const char* p = rpcBuffer + 12;
-    const char* pcTail = p + uOutputBytes;
-    const u32 uExtra = uVersion >= 5 ? Orvan_BE_ReadU32(pcTail + uTail - 4) : 0;
-    if (!Orvan_Chunk_Entity::HasBytes(pcTail + uTail, uExtra))
+
+    Orvan_RecordArray<Output> axOutputs;
+    Orvan_RecordArray<f32> afPending;
+    if (!axOutputs.Allocate(uCount) || !afPending.Allocate(bTimed ? uCount : 0))
     {
-        m_uOutputCount = 0;
-        Orvan_Chunk_Entity::RefuseRecord(uGUID, "splitter extra data overruns its record");
-        return;
-    }
-    m_pxOutputs = uCount ? new (std::nothrow) Output[uCount] : nullptr;
-    m_pfPending = bTimed ? new (std::nothrow) f32[uCount] : nullptr;
-    if ((uCount && !m_pxOutputs) || (bTimed && !m_pfPending))
-    {
-        m_uOutputCount = 0;
-        Orvan_Chunk_Entity::RefuseRecord(uGUID, "no memory for its outputs");
+        rxRecord.Fail("no memory for its outputs");
         return;
     }
     for (u32 i = 0; i < uCount; ++i)
     {
-        u16 uFlags = Orvan_BE_ReadU16(p + 2);
-        if (uVersion < 2)
-            uFlags &= OUTPUT_ENABLED;
-        m_pxOutputs[i] = {Orvan_BE_ReadU16(p), uFlags, Orvan_BE_ReadU32(p + 4)};
-        p += 8;
+        axOutputs[i] = axSlots[i].xOutput;
         if (bTimed)
-        {
-            m_pfPending[i] = Orvan_BE_ReadF32(p);
-            p += 4;
-        }
+            afPending[i] = axSlots[i].fPending;
     }
-    if (uVersion >= 3)
-    {
-        m_fMinDelay = Orvan_BE_ReadF32(p);
-        m_fMaxDelay = Orvan_BE_ReadF32(p + 4);
-        p += 8;
-    }
-    if (uVersion >= 4)
-    {
-        m_uNextOutput = Orvan_BE_ReadU32(p);
-        p += 4;
-    }
-    if (uVersion >= 5)
-        p += 4 + uExtra;
-    rpcBuffer = p;
-    if (uCount && !bTimed)
-        SetNeverUpdates(true);
-    m_bPartRead = true;
-}
-
-Orvan_ServerEntity_SplitterBlock::~Orvan_ServerEntity_SplitterBlock()
-{
-    delete[] m_pxOutputs;
-    delete[] m_pfPending;
-}
-
-bool Orvan_ServerEntity_SplitterBlock::IsTimed() const
-{
-    return m_uOutputCount && (m_uSettings & SETTING_DELAYED) && !(m_uSettings & SETTING_IGNORE_DELAYS);
-}
-
-unsigned int Orvan_ServerEntity_SplitterBlock::GetChunkBufferSize()
-{
-    return Orvan_ServerEntity_Activatable::GetChunkBufferSize() + 28 + (m_pfPending ? 12 : 8) * m_uOutputCount;
-}
-
-void Orvan_ServerEntity_SplitterBlock::FillInChunkBuffer(char*& rpcBuffer)
-{
-    Orvan_ServerEntity_Activatable::FillInChunkBuffer(rpcBuffer);
-    Orvan_BE_WriteU32(rpcBuffer, CHUNK_VERSION);
-    Orvan_BE_WriteU32(rpcBuffer + 4, m_uSettings);
-    Orvan_BE_WriteU32(rpcBuffer + 8, m_uOutputCount);
-    char* p = rpcBuffer + 12;
-    for (u32 i = 0; i < m_uOutputCount; ++i)
-    {
-        Orvan_BE_WriteU16(p, m_pxOutputs[i].uBlock);
-        Orvan_BE_WriteU16(p + 2, m_pxOutputs[i].uFlags);
-        Orvan_BE_WriteU32(p + 4, m_pxOutputs[i].uWeight);
-        p += 8;
-        if (m_pfPending)
-        {
-            Orvan_BE_WriteF32(p, m_pfPending[i]);
-            p += 4;
-        }
-    }
-    Orvan_BE_WriteF32(p, m_fMinDelay);
-    Orvan_BE_WriteF32(p + 4, m_fMaxDelay);
-    Orvan_BE_WriteU32(p + 8, m_uNextOutput);
-    Orvan_BE_WriteU32(p + 12, 0);
-    rpcBuffer = p + 16;
+    raxOutputs.Swap(axOutputs);
+    rafPending.Swap(afPending);
 }
 
 void Orvan_ServerEntity_SplitterBlock::SendOutput(u32 uIndex)
 {
-    if (m_pxOutputs[uIndex].uBlock != NO_BLOCK)
-        Orvan_StaticMessage_System::s_xHandler.SendMessages(m_pxOutputs[uIndex].uBlock, m_uGUID, 0.0f);
+    if (m_axOutputs[uIndex].uBlock != NO_BLOCK)
+        Orvan_StaticMessage_System::s_xHandler.SendMessages(m_axOutputs[uIndex].uBlock, m_uGUID, 0.0f);
     if (m_uSettings & SETTING_ONCE)
-        m_pxOutputs[uIndex].uFlags &= static_cast<u16>(~OUTPUT_ENABLED);
+        m_axOutputs[uIndex].uFlags &= static_cast<u16>(~OUTPUT_ENABLED);
 }
 
 void Orvan_ServerEntity_SplitterBlock::FireOutput(u32 uIndex)
@@ -144,28 +101,28 @@ void Orvan_ServerEntity_SplitterBlock::FireOutput(u32 uIndex)
     f32 fDelay = 0.0f;
     if (m_uSettings & SETTING_DELAYED)
         fDelay = m_fMinDelay + (m_fMaxDelay - m_fMinDelay) * Orvan_Random::s_xSharedGenerator.GetFloat01();
-    if (fDelay == 0.0f || (m_uSettings & SETTING_IGNORE_DELAYS) || !m_pfPending)
+    if (fDelay == 0.0f || (m_uSettings & SETTING_IGNORE_DELAYS) || m_afPending.Empty())
     {
         SendOutput(uIndex);
         return;
     }
     // An earlier pending firing wins.
-    if (m_pfPending[uIndex] <= 0.0f || fDelay < m_pfPending[uIndex])
-        m_pfPending[uIndex] = fDelay;
+    if (m_afPending[uIndex] <= 0.0f || fDelay < m_afPending[uIndex])
+        m_afPending[uIndex] = fDelay;
 }
 
 void Orvan_ServerEntity_SplitterBlock::OnTrigger()
 {
-    if (m_uOutputCount == 0)
+    if (m_axOutputs.Size() == 0)
         return;
     if (m_uSettings & SETTING_IN_TURN)
     {
-        for (u32 uTry = 0; uTry < m_uOutputCount; ++uTry)
+        for (u32 uTry = 0; uTry < m_axOutputs.Size(); ++uTry)
         {
-            if (m_uNextOutput >= m_uOutputCount)
+            if (m_uNextOutput >= m_axOutputs.Size())
                 m_uNextOutput = 0;
             const u32 uIndex = m_uNextOutput++;
-            if (m_pxOutputs[uIndex].uFlags & OUTPUT_ENABLED)
+            if (m_axOutputs[uIndex].uFlags & OUTPUT_ENABLED)
             {
                 FireOutput(uIndex);
                 return;
@@ -176,42 +133,42 @@ void Orvan_ServerEntity_SplitterBlock::OnTrigger()
     if (m_uSettings & SETTING_RANDOM)
     {
         u64 uTotal = 0;
-        for (u32 i = 0; i < m_uOutputCount; ++i)
-            if (m_pxOutputs[i].uFlags & OUTPUT_ENABLED)
-                uTotal += m_pxOutputs[i].uWeight;
+        for (u32 i = 0; i < m_axOutputs.Size(); ++i)
+            if (m_axOutputs[i].uFlags & OUTPUT_ENABLED)
+                uTotal += m_axOutputs[i].uWeight;
         if (uTotal == 0)
             return;
         u64 uPick = Orvan_Random::s_xSharedGenerator.GetRandom31() % uTotal;
-        for (u32 i = 0; i < m_uOutputCount; ++i)
+        for (u32 i = 0; i < m_axOutputs.Size(); ++i)
         {
-            if (!(m_pxOutputs[i].uFlags & OUTPUT_ENABLED))
+            if (!(m_axOutputs[i].uFlags & OUTPUT_ENABLED))
                 continue;
-            if (uPick < m_pxOutputs[i].uWeight)
+            if (uPick < m_axOutputs[i].uWeight)
             {
                 FireOutput(i);
                 return;
             }
-            uPick -= m_pxOutputs[i].uWeight;
+            uPick -= m_axOutputs[i].uWeight;
         }
         return;
     }
-    for (u32 i = 0; i < m_uOutputCount; ++i)
-        if (m_pxOutputs[i].uFlags & OUTPUT_ENABLED)
+    for (u32 i = 0; i < m_axOutputs.Size(); ++i)
+        if (m_axOutputs[i].uFlags & OUTPUT_ENABLED)
             FireOutput(i);
 }
 
 void Orvan_ServerEntity_SplitterBlock::Update()
 {
-    if (!m_bActive || !m_pfPending)
+    if (!m_bActive || m_afPending.Empty())
         return;
-    for (u32 i = 0; i < m_uOutputCount; ++i)
+    for (u32 i = 0; i < m_axOutputs.Size(); ++i)
     {
-        if (m_pfPending[i] <= 0.0f)
+        if (m_afPending[i] <= 0.0f)
             continue;
-        m_pfPending[i] -= Orvan_Timers::s_fGameTime;
-        if (m_pfPending[i] <= 0.0f)
+        m_afPending[i] -= Orvan_Timers::s_fGameTime;
+        if (m_afPending[i] <= 0.0f)
         {
-            m_pfPending[i] = 0.0f;
+            m_afPending[i] = 0.0f;
             SendOutput(i);
         }
     }
@@ -219,8 +176,8 @@ void Orvan_ServerEntity_SplitterBlock::Update()
 
 void Orvan_ServerEntity_SplitterBlock::OnDeactivation()
 {
-    for (u32 i = 0; m_pfPending && i < m_uOutputCount; ++i)
-        m_pfPending[i] = 0.0f;
+    for (u32 i = 0; !m_afPending.Empty() && i < m_axOutputs.Size(); ++i)
+        m_afPending[i] = 0.0f;
     Orvan_ServerEntity_Activatable::OnDeactivation();
 }
 
@@ -230,16 +187,16 @@ bool Orvan_ServerEntity_SplitterBlock::HandleMessage(const Orvan_Message* pxMess
         return false;
     if (!IsDestroyed() && (pxMessage->uType == MSG_ENABLE_OUTPUT || pxMessage->uType == MSG_DISABLE_OUTPUT))
     {
-        const u32 uIndex = pxMessage->HasData(4) ? Orvan_BE_ReadU32(pxMessage->GetData()) : m_uOutputCount;
-        if (uIndex < m_uOutputCount)
+        const u32 uIndex = pxMessage->HasData(4) ? Orvan_BE_ReadU32(pxMessage->GetData()) : m_axOutputs.Size();
+        if (uIndex < m_axOutputs.Size())
         {
             if (pxMessage->uType == MSG_ENABLE_OUTPUT)
-                m_pxOutputs[uIndex].uFlags |= OUTPUT_ENABLED;
+                m_axOutputs[uIndex].uFlags |= OUTPUT_ENABLED;
             else
             {
-                m_pxOutputs[uIndex].uFlags &= static_cast<u16>(~OUTPUT_ENABLED);
-                if (m_pfPending)
-                    m_pfPending[uIndex] = 0.0f;
+                m_axOutputs[uIndex].uFlags &= static_cast<u16>(~OUTPUT_ENABLED);
+                if (!m_afPending.Empty())
+                    m_afPending[uIndex] = 0.0f;
             }
         }
         return true;

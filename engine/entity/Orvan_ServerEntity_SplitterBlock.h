@@ -30,31 +30,35 @@ public:
         u32 uWeight;
     };
 
-    Orvan_ServerEntity_SplitterBlock(unsigned int uGUID, const char*& rpcBuffer);
-    ~Orvan_ServerEntity_SplitterBlock() override;
+    explicit Orvan_ServerEntity_SplitterBlock(unsigned int uGUID);
 
     bool HandleMessage(const Orvan_Message* pxMessage) override;
     void Update() override;
-    unsigned int GetChunkBufferSize() override;
-    void FillInChunkBuffer(char*& rpcBuffer) override;
+    // The activatable part, then version, settings, the outputs (block,
+    // flags, weight, and the pending delay of a timed splitter), the delay
+    // range (version 3 on), the next output (4 on) and extra data (5 on).
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
+    // The splitter's own part. A splitter is timed when it has outputs and
+    // delays it does not ignore (when written: when it has pending delays).
+    static void DescribePart(Orvan_RecordCodec& rxRecord, u32& ruSettings, Orvan_RecordArray<Output>& raxOutputs,
+                             Orvan_RecordArray<f32>& rafPending, f32& rfMinDelay, f32& rfMaxDelay, u32& ruNextOutput);
     void OnDeactivation() override;
     void OnTrigger() override;
 
     u32 GetSettings() const { return m_uSettings; }
-    u32 GetOutputCount() const { return m_uOutputCount; }
-    const Output* GetOutputs() const { return m_pxOutputs; }
-    const f32* GetPendingDelays() const { return m_pfPending; }
+    u32 GetOutputCount() const { return m_axOutputs.Size(); }
+    const Output* GetOutputs() const { return m_axOutputs.Data(); }
+    // One per output for a timed splitter, else none.
+    const f32* GetPendingDelays() const { return m_afPending.Data(); }
 
 private:
-    bool IsTimed() const;
     void FireOutput(u32 uIndex);
     void SendOutput(u32 uIndex);
 
     f32 m_fMinDelay = 0.0f;
     f32 m_fMaxDelay = 0.0f;
     u32 m_uSettings = 0;
-    u32 m_uOutputCount = 0;
-    Output* m_pxOutputs = nullptr;
-    f32* m_pfPending = nullptr;
+    Orvan_RecordArray<Output> m_axOutputs;
+    Orvan_RecordArray<f32> m_afPending;
     u32 m_uNextOutput = 0;
 };

@@ -1,13 +1,9 @@
 #include "engine/entity/Orvan_ServerEntity_StartPoint.h"
 
-#include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
-#include "engine/entity/Orvan_Chunk_Entity.h"
+#include "engine/entity/Orvan_EntityRecord.h"
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_Network.h"
-#include "engine/files/Orvan_Chunk_Stream.h"
-
-#include <new>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -24,12 +20,9 @@ Orvan_ServerEntity_StartPoint::Orvan_ServerEntity_StartPoint(unsigned int uGUID)
 Orvan_ServerEntity_StartPoint::~Orvan_ServerEntity_StartPoint() { s_xList.Remove(this); }
 
 Orvan_ServerEntity_StartPoint* Orvan_ServerEntity_StartPoint::CreateFromChunkBuffer(unsigned int uGUID,
-                                                                                    const char*& rpcBuffer)
+                                                                                    Orvan_RecordCodec& rxRecord)
 {
-    Orvan_ServerEntity_StartPoint* pxPoint = new (std::nothrow) Orvan_ServerEntity_StartPoint(uGUID);
-    if (pxPoint)
-        pxPoint->InitialiseFromChunkBuffer(rpcBuffer);
-    return pxPoint;
+    return Orvan_EntityRecord::Create<Orvan_ServerEntity_StartPoint>(uGUID, rxRecord);
 }
 
 bool Orvan_ServerEntity_StartPoint::HandleMessage(const Orvan_Message* pxMessage)
@@ -44,65 +37,27 @@ bool Orvan_ServerEntity_StartPoint::HandleMessage(const Orvan_Message* pxMessage
     return true;
 }
 
-void Orvan_ServerEntity_StartPoint::InitialiseFromChunkBuffer(const char*& rpcBuffer)
+void Orvan_ServerEntity_StartPoint::DescribeStartPoint(Orvan_RecordCodec& rxRecord, Record& rxPoint)
 {
-    if (!Orvan_Chunk_Entity::HasBytes(rpcBuffer, 4))
-    {
-        Orvan_Chunk_Entity::RefuseRecord(m_uGUID, "start point record cut short");
+    rxPoint.iVersion = rxRecord.Version(rxPoint.iVersion);
+    if (rxPoint.iVersion >= 1)
+        DescribeServerPart(rxRecord, rxPoint.axEvents);
+    if (rxPoint.iVersion < 2)
+        rxRecord.Vector(rxPoint.xPosition).Matrix(rxPoint.xOrientation).U32(rxPoint.uFlags);
+}
+
+void Orvan_ServerEntity_StartPoint::DescribeRecord(Orvan_RecordCodec& rxRecord)
+{
+    Record xPoint;
+    xPoint.axEvents.Swap(m_axEvents);
+    xPoint.xPosition = m_xPosition;
+    xPoint.xOrientation = m_xOrientation;
+    xPoint.uFlags = rxRecord.IsStreamForm() ? m_uStartFlags : m_uStartFlags & FLAG_ENABLED;
+    DescribeStartPoint(rxRecord, xPoint);
+    m_axEvents.Swap(xPoint.axEvents);
+    if (!rxRecord.IsReading() || !rxRecord.Ok() || xPoint.iVersion >= 2)
         return;
-    }
-    const i32 iVersion = Orvan_BE_ReadI32(rpcBuffer);
-    const char* pcAt = rpcBuffer + 4;
-    if (iVersion >= 1)
-    {
-        const char* pcServerPart = pcAt;
-        Orvan_Entity_Server::InitialiseFromChunkBuffer(pcAt);
-        // The server part is never empty: a cursor that stayed did not fit.
-        if (pcAt == pcServerPart)
-        {
-            Orvan_Chunk_Entity::RefuseRecord(m_uGUID, "start point server part overruns its record");
-            return;
-        }
-    }
-    if (iVersion < 2)
-    {
-        if (!Orvan_Chunk_Entity::HasBytes(pcAt, POSE_BYTES))
-        {
-            Orvan_Chunk_Entity::RefuseRecord(m_uGUID, "start point record cut short");
-            return;
-        }
-        m_xPosition = {Orvan_BE_ReadF32(pcAt), Orvan_BE_ReadF32(pcAt + 4), Orvan_BE_ReadF32(pcAt + 8)};
-        for (int i = 0; i < 9; ++i)
-            m_xOrientation[i] = Orvan_BE_ReadF32(pcAt + 12 + 4 * i);
-        const u32 uFlags = Orvan_BE_ReadU32(pcAt + 48);
-        m_uStartFlags = (m_uStartFlags & ~FLAG_ENABLED) | (uFlags & FLAG_ENABLED);
-        pcAt += POSE_BYTES;
-    }
-    rpcBuffer = pcAt;
-}
-
-unsigned int Orvan_ServerEntity_StartPoint::GetChunkBufferSize()
-{
-    return Orvan_Entity_Server::GetChunkBufferSize() + 4 + POSE_BYTES;
-}
-
-void Orvan_ServerEntity_StartPoint::FillInChunkBuffer(char*& rpcBuffer)
-{
-    Orvan_BE_WriteI32(rpcBuffer, CHUNK_VERSION);
-    rpcBuffer += 4;
-    Orvan_Entity_Server::FillInChunkBuffer(rpcBuffer);
-    Orvan_BE_WriteF32(rpcBuffer, m_xPosition.x);
-    Orvan_BE_WriteF32(rpcBuffer + 4, m_xPosition.y);
-    Orvan_BE_WriteF32(rpcBuffer + 8, m_xPosition.z);
-    for (int i = 0; i < 9; ++i)
-        Orvan_BE_WriteF32(rpcBuffer + 12 + 4 * i, m_xOrientation[i]);
-    Orvan_BE_WriteU32(rpcBuffer + 48, m_uStartFlags & FLAG_ENABLED);
-    rpcBuffer += POSE_BYTES;
-}
-
-void Orvan_ServerEntity_StartPoint::WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const
-{
-    rxStream << static_cast<int>(CHUNK_VERSION);
-    Orvan_Entity_Server::WriteToChunkStream(rxStream);
-    rxStream << m_xPosition << m_xOrientation << static_cast<unsigned int>(m_uStartFlags);
+    m_xPosition = xPoint.xPosition;
+    m_xOrientation = xPoint.xOrientation;
+    m_uStartFlags = (m_uStartFlags & ~FLAG_ENABLED) | (xPoint.uFlags & FLAG_ENABLED);
 }

@@ -21,17 +21,27 @@ public:
     explicit Orvan_ServerEntity_StartPoint(unsigned int uGUID);
     ~Orvan_ServerEntity_StartPoint() override;
 
-    static Orvan_ServerEntity_StartPoint* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
+    // Null when the record was refused.
+    static Orvan_ServerEntity_StartPoint* CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord);
 
     // 3 enables, 4 disables; both go on to the client half.
     bool HandleMessage(const Orvan_Message* pxMessage) override;
     bool IsFilledFromChunkBuffer() const override { return false; }
     bool CanBeSavedToChunk() const override { return true; }
-    unsigned int GetChunkBufferSize() override;
-    void FillInChunkBuffer(char*& rpcBuffer) override;
-    // Takes only the enabled bit of the record's flags. A cut record is refused.
-    void InitialiseFromChunkBuffer(const char*& rpcBuffer) override;
-    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+    struct Record
+    {
+        i32 iVersion = CHUNK_VERSION;
+        Orvan_RecordArray<Event> axEvents;
+        Orvan_Vector_3 xPosition = {0.0f, 0.0f, 0.0f};
+        Orvan_Matrix_3x3 xOrientation = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+        u32 uFlags = FLAG_ENABLED;
+    };
+    // Version, the server part (from version 1), then, below version 2,
+    // position, orientation and flags.
+    static void DescribeStartPoint(Orvan_RecordCodec& rxRecord, Record& rxPoint);
+    // Reading takes only the enabled bit of the flags; the buffer form
+    // writes that bit alone, the stream form the whole word.
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
 
     const Orvan_Vector_3& GetPosition() const { return m_xPosition; }
     const Orvan_Matrix_3x3& GetOrientation() const { return m_xOrientation; }

@@ -22,22 +22,24 @@ public:
         u16 uBlock;
     };
 
-    Orvan_ServerEntity_Template(unsigned int uGUID, const char*& rpcBuffer);
+    explicit Orvan_ServerEntity_Template(unsigned int uGUID);
     ~Orvan_ServerEntity_Template() override;
 
     bool HandleMessage(const Orvan_Message* pxMessage) override;
     bool CanBeSavedToChunk() const override { return true; }
-    unsigned int GetChunkBufferSize() override;
-    void FillInChunkBuffer(char*& rpcBuffer) override;
+    // Version, flag, the two tables (a count, then key and block padded to
+    // 8 bytes each), extra data, and the server part from version 6.
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
+    static void DescribePart(Orvan_RecordCodec& rxRecord, bool& rbFlag, Orvan_RecordArray<Record> (&raxTables)[2],
+                             Orvan_RecordArray<Event>& raxEvents);
 
-    i32 GetTableCount(int iTable) const { return m_aiCount[iTable]; }
-    const Record* GetTable(int iTable) const { return m_apxTable[iTable]; }
+    i32 GetTableCount(int iTable) const { return static_cast<i32>(m_axTable[iTable].Size()); }
+    const Record* GetTable(int iTable) const { return m_axTable[iTable].Data(); }
     bool GetFlag() const { return m_bFlag; }
 
     static Orvan_Hashed_List<Orvan_ServerEntity_Template> s_xList;
 
 private:
-    i32 m_aiCount[2] = {0, 0};
-    Record* m_apxTable[2] = {nullptr, nullptr};
+    Orvan_RecordArray<Record> m_axTable[2];
     bool m_bFlag = false;
 };

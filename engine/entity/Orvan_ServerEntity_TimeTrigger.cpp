@@ -3,9 +3,8 @@
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Timers.h"
-#include "engine/entity/Orvan_Chunk_Entity.h"
 #include "engine/entity/Orvan_Message.h"
-#include "engine/files/Orvan_Chunk_Stream.h"
+#include "engine/files/Orvan_RecordCodec.h"
 #include "engine/render/Orvan_Render.h"
 
 #include <cmath>
@@ -15,55 +14,36 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 namespace
 {
 constexpr i32 CHUNK_VERSION = 4;
-constexpr u32 PART_BYTES = 16;
 } // namespace
 
-Orvan_ServerEntity_TimeTrigger::Orvan_ServerEntity_TimeTrigger(unsigned int uGUID, const char*& rpcBuffer)
-    : Orvan_ServerEntity_Trigger(uGUID, rpcBuffer)
+Orvan_ServerEntity_TimeTrigger::Orvan_ServerEntity_TimeTrigger(unsigned int uGUID) : Orvan_ServerEntity_Trigger(uGUID)
 {
     SetClassification(CLASS_ID);
-    if (!m_bPartRead)
-        return;
-    if (!Orvan_Chunk_Entity::HasBytes(rpcBuffer, 8))
-    {
-        Orvan_Chunk_Entity::RefuseRecord(uGUID, "time trigger part cut short");
-        return;
-    }
-    const i32 iVersion = Orvan_BE_ReadI32(rpcBuffer);
-    const u32 uBytes = iVersion >= 4 ? 16 : iVersion == 3 ? 13 : iVersion >= 1 ? 12 : 8;
-    if (!Orvan_Chunk_Entity::HasBytes(rpcBuffer, uBytes))
-    {
-        Orvan_Chunk_Entity::RefuseRecord(uGUID, "time trigger part cut short");
-        return;
-    }
-    m_fDuration = Orvan_BE_ReadF32(rpcBuffer + 4);
-    m_fTimeLeft = iVersion >= 1 ? Orvan_BE_ReadF32(rpcBuffer + 8) : m_fDuration;
+}
+
+void Orvan_ServerEntity_TimeTrigger::DescribeRecord(Orvan_RecordCodec& rxRecord)
+{
+    Orvan_ServerEntity_Trigger::DescribeRecord(rxRecord);
+    DescribePart(rxRecord, m_fDuration, m_fTimeLeft, m_uSettings);
+}
+
+void Orvan_ServerEntity_TimeTrigger::DescribePart(Orvan_RecordCodec& rxRecord, f32& rfDuration, f32& rfTimeLeft,
+                                                  u32& ruSettings)
+{
+    const i32 iVersion = rxRecord.Version(CHUNK_VERSION);
+    rxRecord.F32(rfDuration);
+    if (iVersion >= 1)
+        rxRecord.F32(rfTimeLeft);
+    else if (rxRecord.IsReading())
+        rfTimeLeft = rfDuration;
     if (iVersion >= 4)
-        m_uSettings = Orvan_BE_ReadU32(rpcBuffer + 12);
+        rxRecord.U32(ruSettings);
     else if (iVersion == 3)
-        m_uSettings = rpcBuffer[12] != 0 ? SETTING_REPEATING : 0;
-    rpcBuffer += uBytes;
-}
-
-unsigned int Orvan_ServerEntity_TimeTrigger::GetChunkBufferSize()
-{
-    return Orvan_ServerEntity_Trigger::GetChunkBufferSize() + PART_BYTES;
-}
-
-void Orvan_ServerEntity_TimeTrigger::FillInChunkBuffer(char*& rpcBuffer)
-{
-    Orvan_ServerEntity_Trigger::FillInChunkBuffer(rpcBuffer);
-    Orvan_BE_WriteI32(rpcBuffer, CHUNK_VERSION);
-    Orvan_BE_WriteF32(rpcBuffer + 4, m_fDuration);
-    Orvan_BE_WriteF32(rpcBuffer + 8, m_fTimeLeft);
-    Orvan_BE_WriteU32(rpcBuffer + 12, m_uSettings);
-    rpcBuffer += PART_BYTES;
-}
-
-void Orvan_ServerEntity_TimeTrigger::WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const
-{
-    Orvan_ServerEntity_Trigger::WriteToChunkStream(rxStream);
-    rxStream << CHUNK_VERSION << m_fDuration << m_fTimeLeft << m_uSettings;
+    {
+        u8 ucRepeating = 0;
+        rxRecord.U8(ucRepeating);
+        ruSettings = ucRepeating ? SETTING_REPEATING : 0;
+    }
 }
 
 bool Orvan_ServerEntity_TimeTrigger::HandleMessage(const Orvan_Message* pxMessage)

@@ -22,14 +22,17 @@ public:
         MSG_ADD_TIME = 87,
     };
 
-    Orvan_ServerEntity_TimeTrigger(unsigned int uGUID, const char*& rpcBuffer);
+    explicit Orvan_ServerEntity_TimeTrigger(unsigned int uGUID);
 
     bool HandleMessage(const Orvan_Message* pxMessage) override;
     void Update() override;
     bool IsFilledFromChunkBuffer() const override { return false; }
-    unsigned int GetChunkBufferSize() override;
-    void FillInChunkBuffer(char*& rpcBuffer) override;
-    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+    // The trigger's record, then version, duration, time left (from
+    // version 1; the duration before) and settings (from version 4; version
+    // 3 has a byte for repeating).
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
+    // The time trigger's own part of that record.
+    static void DescribePart(Orvan_RecordCodec& rxRecord, f32& rfDuration, f32& rfTimeLeft, u32& ruSettings);
     bool IsTriggered() override;
     void Reset() override { m_fTimeLeft = m_fDuration; }
 

@@ -3,11 +3,10 @@
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Timers.h"
-#include "engine/entity/Orvan_Chunk_Entity.h"
+#include "engine/files/Orvan_RecordCodec.h"
 #include "engine/entity/Orvan_StaticMessage_System.h"
 
 #include <cmath>
-#include <new>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -16,90 +15,37 @@ namespace
 constexpr u32 EVENT_BYTES = 12;
 }
 
-Orvan_ServerEntity_TimelineTrigger::Orvan_ServerEntity_TimelineTrigger(unsigned int uGUID, const char*& rpcBuffer)
-    : Orvan_ServerEntity_Activatable(uGUID, rpcBuffer)
+Orvan_ServerEntity_TimelineTrigger::Orvan_ServerEntity_TimelineTrigger(unsigned int uGUID)
+    : Orvan_ServerEntity_Activatable(uGUID)
 {
     SetClassification(CLASS_ID);
-    if (!m_bPartRead)
-        return;
-    m_bPartRead = false;
-    if (!Orvan_Chunk_Entity::HasBytes(rpcBuffer, 12))
-    {
-        Orvan_Chunk_Entity::RefuseRecord(uGUID, "timeline part cut short");
-        return;
-    }
-    const u32 uVersion = Orvan_BE_ReadU32(rpcBuffer);
-    const u32 uCount = Orvan_BE_ReadU32(rpcBuffer + 8);
-    const u64 uEvents = static_cast<u64>(uCount) * EVENT_BYTES;
-    const u64 uTail = uVersion >= 1 ? 4 : 0;
-    if (uEvents + uTail > 0xFFFFFFFFu || !Orvan_Chunk_Entity::HasBytes(rpcBuffer + 12, static_cast<u32>(uEvents + uTail)))
-    {
-        Orvan_Chunk_Entity::RefuseRecord(uGUID, "timeline events overrun their record");
-        return;
-    }
-    const char* p = rpcBuffer + 12;
-    Event* pxEvents = uCount ? new (std::nothrow) Event[uCount] : nullptr;
-    if (uCount && !pxEvents)
-    {
-        Orvan_Chunk_Entity::RefuseRecord(uGUID, "no memory for its events");
-        return;
-    }
-    for (u32 i = 0; i < uCount; ++i, p += EVENT_BYTES)
-        pxEvents[i] = {Orvan_BE_ReadU32(p), Orvan_BE_ReadF32(p + 4), Orvan_BE_ReadU16(p + 8), Orvan_BE_ReadU16(p + 10)};
-    m_fCurrentTime = Orvan_BE_ReadF32(rpcBuffer + 4);
-    m_uEventCount = uCount;
-    m_pxEvents = pxEvents;
+}
+
+void Orvan_ServerEntity_TimelineTrigger::DescribeRecord(Orvan_RecordCodec& rxRecord)
+{
+    Orvan_ServerEntity_Activatable::DescribeRecord(rxRecord);
+    DescribePart(rxRecord, m_fCurrentTime, m_axTimeline, m_uSettings);
+}
+
+void Orvan_ServerEntity_TimelineTrigger::DescribePart(Orvan_RecordCodec& rxRecord, f32& rfCurrentTime,
+                                                      Orvan_RecordArray<Event>& raxEvents, u32& ruSettings)
+{
+    const u32 uVersion = static_cast<u32>(rxRecord.Version(CHUNK_VERSION));
+    rxRecord.F32(rfCurrentTime);
+    rxRecord.Array(raxEvents, EVENT_BYTES, [](Orvan_RecordCodec& c, Event& e) {
+        c.U32(e.uId).F32(e.fTime).U16(e.uBlock).U16(e.uFlags);
+    });
     if (uVersion >= 1)
-    {
-        m_uSettings = Orvan_BE_ReadU32(p);
-        p += 4;
-    }
-    // The extra bytes at the end, when the record has them.
-    if (Orvan_Chunk_Entity::HasBytes(p, 4))
-    {
-        const u32 uExtra = Orvan_BE_ReadU32(p);
-        if (!Orvan_Chunk_Entity::HasBytes(p + 4, uExtra))
-        {
-            Orvan_Chunk_Entity::RefuseRecord(uGUID, "timeline extra data overruns its record");
-            return;
-        }
-        p += 4 + uExtra;
-    }
-    rpcBuffer = p;
-    m_bPartRead = true;
+        rxRecord.U32(ruSettings);
+    if (rxRecord.HasMore(4))
+        rxRecord.Extra();
 }
 
-Orvan_ServerEntity_TimelineTrigger::~Orvan_ServerEntity_TimelineTrigger() { delete[] m_pxEvents; }
-
-unsigned int Orvan_ServerEntity_TimelineTrigger::GetChunkBufferSize()
+Orvan_ServerEntity_TimelineTrigger::Event* Orvan_ServerEntity_TimelineTrigger::FindEvent(u32 uId)
 {
-    return Orvan_ServerEntity_Activatable::GetChunkBufferSize() + 20 + EVENT_BYTES * m_uEventCount;
-}
-
-void Orvan_ServerEntity_TimelineTrigger::FillInChunkBuffer(char*& rpcBuffer)
-{
-    Orvan_ServerEntity_Activatable::FillInChunkBuffer(rpcBuffer);
-    Orvan_BE_WriteU32(rpcBuffer, CHUNK_VERSION);
-    Orvan_BE_WriteF32(rpcBuffer + 4, m_fCurrentTime);
-    Orvan_BE_WriteU32(rpcBuffer + 8, m_uEventCount);
-    char* p = rpcBuffer + 12;
-    for (u32 i = 0; i < m_uEventCount; ++i, p += EVENT_BYTES)
-    {
-        Orvan_BE_WriteU32(p, m_pxEvents[i].uId);
-        Orvan_BE_WriteF32(p + 4, m_pxEvents[i].fTime);
-        Orvan_BE_WriteU16(p + 8, m_pxEvents[i].uBlock);
-        Orvan_BE_WriteU16(p + 10, m_pxEvents[i].uFlags);
-    }
-    Orvan_BE_WriteU32(p, m_uSettings);
-    Orvan_BE_WriteU32(p + 4, 0);
-    rpcBuffer = p + 8;
-}
-
-Orvan_ServerEntity_TimelineTrigger::Event* Orvan_ServerEntity_TimelineTrigger::FindEvent(u32 uId) const
-{
-    for (u32 i = 0; i < m_uEventCount; ++i)
-        if (m_pxEvents[i].uId == uId)
-            return &m_pxEvents[i];
+    for (Event& rxEvent : m_axTimeline)
+        if (rxEvent.uId == uId)
+            return &rxEvent;
     return nullptr;
 }
 
@@ -112,9 +58,9 @@ void Orvan_ServerEntity_TimelineTrigger::SendEvent(const Event& rxEvent) const
 void Orvan_ServerEntity_TimelineTrigger::SendEventsBetween(f32 fFrom, f32 fTo) const
 {
     // A block may move or remove events: count and array are read each turn.
-    for (u32 i = 0; i < m_uEventCount; ++i)
-        if (m_pxEvents[i].fTime >= fFrom && m_pxEvents[i].fTime < fTo)
-            SendEvent(m_pxEvents[i]);
+    for (u32 i = 0; i < m_axTimeline.Size(); ++i)
+        if (m_axTimeline[i].fTime >= fFrom && m_axTimeline[i].fTime < fTo)
+            SendEvent(m_axTimeline[i]);
 }
 
 void Orvan_ServerEntity_TimelineTrigger::ComputeEndTime()
@@ -122,16 +68,16 @@ void Orvan_ServerEntity_TimelineTrigger::ComputeEndTime()
     if (m_fEndTime >= 0.0f)
         return;
     m_fEndTime = 0.0f;
-    for (u32 i = 0; i < m_uEventCount; ++i)
-        if (m_pxEvents[i].fTime > m_fEndTime)
-            m_fEndTime = m_pxEvents[i].fTime;
+    for (const Event& rxEvent : m_axTimeline)
+        if (rxEvent.fTime > m_fEndTime)
+            m_fEndTime = rxEvent.fTime;
 }
 
 void Orvan_ServerEntity_TimelineTrigger::SetTimer(float fTime)
 {
     const f32 fPrevious = m_fCurrentTime;
     m_fCurrentTime = fTime;
-    if (!m_bActive || m_uEventCount == 0 || !(fTime > fPrevious))
+    if (!m_bActive || m_axTimeline.Size() == 0 || !(fTime > fPrevious))
         return;
     const bool bLooping = (m_uSettings & SETTING_LOOPING) != 0;
     if (!bLooping)
@@ -156,7 +102,7 @@ void Orvan_ServerEntity_TimelineTrigger::SetTimer(float fTime)
 
 void Orvan_ServerEntity_TimelineTrigger::Update()
 {
-    if (m_bActive && m_uEventCount)
+    if (m_bActive && m_axTimeline.Size())
         SetTimer(m_fCurrentTime + Orvan_Timers::s_fGameTime);
     Orvan_Entity::Update();
 }

@@ -30,30 +30,32 @@ public:
         u16 uFlags;
     };
 
-    Orvan_ServerEntity_TimelineTrigger(unsigned int uGUID, const char*& rpcBuffer);
-    ~Orvan_ServerEntity_TimelineTrigger() override;
+    explicit Orvan_ServerEntity_TimelineTrigger(unsigned int uGUID);
 
     bool HandleMessage(const Orvan_Message* pxMessage) override;
     void Update() override;
-    unsigned int GetChunkBufferSize() override;
-    void FillInChunkBuffer(char*& rpcBuffer) override;
+    // The activatable part, then version, current time, the events,
+    // settings (from version 1) and extra data, which the record may lack.
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
+    // The timeline's own part of that record.
+    static void DescribePart(Orvan_RecordCodec& rxRecord, f32& rfCurrentTime, Orvan_RecordArray<Event>& raxEvents,
+                             u32& ruSettings);
 
     // Moves the timeline to the time and sends the blocks of the events passed.
     void SetTimer(float fTime);
 
     f32 GetCurrentTime() const { return m_fCurrentTime; }
-    u32 GetEventCount() const { return m_uEventCount; }
-    const Event* GetEvents() const { return m_pxEvents; }
+    u32 GetEventCount() const { return m_axTimeline.Size(); }
+    const Event* GetEvents() const { return m_axTimeline.Data(); }
 
 private:
-    Event* FindEvent(u32 uId) const;
+    Event* FindEvent(u32 uId);
     void SendEvent(const Event& rxEvent) const;
     // Sends every enabled event in [fFrom, fTo).
     void SendEventsBetween(f32 fFrom, f32 fTo) const;
     void ComputeEndTime();
 
-    u32 m_uEventCount = 0;
-    Event* m_pxEvents = nullptr;
+    Orvan_RecordArray<Event> m_axTimeline;
     f32 m_fCurrentTime = 0.0f;
     u32 m_uSettings = 0;
     f32 m_fEndTime = -1.0f;

@@ -21,14 +21,11 @@ public:
 
     // Active, no blocks: for triggers made at run time.
     explicit Orvan_ServerEntity_Trigger(unsigned int uGUID);
-    Orvan_ServerEntity_Trigger(unsigned int uGUID, const char*& rpcBuffer);
 
     // Without a latch: a condition that stays true triggers every frame.
     void Update() override;
-    unsigned int GetChunkBufferSize() override;
-    void FillInChunkBuffer(char*& rpcBuffer) override;
-    void ReadFromChunkStream(Orvan_Chunk_Stream& rxStream) override;
-    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+    // The activatable part, then the trigger part.
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
 
     void OnActivation() override;
     void OnDeactivation() override;
@@ -40,9 +37,13 @@ public:
     virtual bool IsUnTriggered() { return false; }
     virtual void Reset() {}
 
-    // The trigger part of a buffer by its version; false (record refused)
-    // when it overruns. A version-1 part also carries the active flag.
-    static bool ParseTriggerPart(const char*& rpcBuffer, Blocks& rxBlocks, bool* pbActive, u32 uGUID);
+    // The trigger part by its version: the newest holds the version, the
+    // five blocks and 2 bytes of padding; version 3 has no padding; older
+    // ones have no untrigger block, and version 1 ends with the active flag
+    // (taken through pbActive when given).
+    static void DescribePart(Orvan_RecordCodec& rxRecord, Blocks& rxBlocks, bool* pbActive);
+    // The blocks in chunk order, the untrigger block when asked for.
+    static void DescribeBlocks(Orvan_RecordCodec& rxRecord, Blocks& rxBlocks, bool bUnTrigger);
 
     const Blocks& GetBlocks() const { return m_xBlocks; }
 

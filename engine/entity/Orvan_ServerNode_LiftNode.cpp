@@ -2,10 +2,8 @@
 
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/entity/Orvan_EntityRecord.h"
 #include "engine/entity/Orvan_Message.h"
-#include "engine/files/Orvan_Chunk_StreamReader.h"
-
-#include <new>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -19,11 +17,10 @@ Orvan_ServerNode_LiftNode::Orvan_ServerNode_LiftNode(unsigned int uGUID) : Orvan
 
 Orvan_ServerNode_LiftNode::~Orvan_ServerNode_LiftNode() { s_xNodeList.Remove(this); }
 
-Orvan_ServerNode_LiftNode* Orvan_ServerNode_LiftNode::CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer)
+Orvan_ServerNode_LiftNode* Orvan_ServerNode_LiftNode::CreateFromChunkBuffer(unsigned int uGUID,
+                                                                            Orvan_RecordCodec& rxRecord)
 {
-    Orvan_ServerNode_LiftNode* pxNode = new (std::nothrow) Orvan_ServerNode_LiftNode(uGUID);
-    ReadRecord(pxNode, rpcBuffer);
-    return pxNode;
+    return Orvan_EntityRecord::Create<Orvan_ServerNode_LiftNode>(uGUID, rxRecord);
 }
 
 bool Orvan_ServerNode_LiftNode::HandleMessage(const Orvan_Message* pxMessage)
@@ -50,32 +47,22 @@ bool Orvan_ServerNode_LiftNode::IsBaseOrDerivativeOf(unsigned short uClassificat
 
 void Orvan_ServerNode_LiftNode::SendOnArrivalMessages() { SendMessagesForEvent(EVENT_ARRIVAL); }
 
-void Orvan_ServerNode_LiftNode::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream)
+void Orvan_ServerNode_LiftNode::DescribeLiftNode(Orvan_RecordCodec& rxRecord, Record& rxNode)
 {
-    Orvan_Chunk_StreamReader xReader(rxStream);
-    i32 iVersion = 0;
-    xReader >> iVersion;
-    // A later version keeps the lift node as it was made.
-    if (xReader.Ok() && iVersion > 0)
+    rxNode.iVersion = rxRecord.Version(rxNode.iVersion);
+    if (rxNode.iVersion > 0)
         return;
-    u32 uFlags = 0;
-    bool bRead = xReader.Ok() && ReadOrientedNode(xReader);
-    if (bRead)
-    {
-        xReader >> uFlags;
-        bRead = xReader.Ok();
-    }
-    if (!bRead)
-    {
-        m_bRecordBroken = true;
-        return;
-    }
-    m_uLiftNodeFlags = uFlags;
+    DescribeOrientedNode(rxRecord, rxNode.xOrientedNode);
+    rxRecord.U32(rxNode.uFlags);
 }
 
-void Orvan_ServerNode_LiftNode::WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const
+void Orvan_ServerNode_LiftNode::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
-    rxStream << static_cast<int>(CHUNK_VERSION);
-    Orvan_ServerNode_OrientedNode::WriteToChunkStream(rxStream);
-    rxStream << static_cast<unsigned int>(m_uLiftNodeFlags);
+    Record xNode;
+    LendTo(xNode.xOrientedNode);
+    xNode.uFlags = m_uLiftNodeFlags;
+    DescribeLiftNode(rxRecord, xNode);
+    TakeBack(xNode.xOrientedNode, rxRecord);
+    if (rxRecord.IsReading() && rxRecord.Ok() && xNode.iVersion <= 0)
+        m_uLiftNodeFlags = xNode.uFlags;
 }

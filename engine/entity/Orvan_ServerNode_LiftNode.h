@@ -19,11 +19,20 @@ public:
     explicit Orvan_ServerNode_LiftNode(unsigned int uGUID);
     ~Orvan_ServerNode_LiftNode() override;
 
-    static Orvan_ServerNode_LiftNode* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
+    // Null when the record was refused.
+    static Orvan_ServerNode_LiftNode* CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord);
 
     bool HandleMessage(const Orvan_Message* pxMessage) override;
-    void ReadFromChunkStream(Orvan_Chunk_Stream& rxStream) override;
-    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+    struct Record
+    {
+        i32 iVersion = CHUNK_VERSION;
+        Orvan_ServerNode_OrientedNode::Record xOrientedNode;
+        u32 uFlags = 0;
+    };
+    // Own version, then for version 0 the oriented node's record and the
+    // lift node's flags; a later version keeps the lift node as it was made.
+    static void DescribeLiftNode(Orvan_RecordCodec& rxRecord, Record& rxNode);
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
     bool IsBaseOrDerivativeOf(unsigned short uClassification) const override;
 
     // Sends the blocks wired to the arrival event; lifts call it on arrival.

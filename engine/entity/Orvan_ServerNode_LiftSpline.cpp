@@ -2,10 +2,7 @@
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_ResourceAllocator.h"
-#include "engine/files/Orvan_Chunk_StreamReader.h"
-
-#include <new>
-#include <vector>
+#include "engine/entity/Orvan_EntityRecord.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -23,6 +20,23 @@ constexpr u32 LEGACY_POINT_BYTES = 8;
 constexpr u32 LEGACY_EXTRA_BYTES = 12;
 constexpr u32 DROPPED_PAIR_BYTES = 8;
 constexpr float DEFAULT_CLAMP_MAXIMUM = 1e30f;
+
+// uCount items of uBytes each that nobody reads: skipped, all of them
+// there, or written as zeros.
+void SkipItems(Orvan_RecordCodec& rxRecord, u32 uCount, u32 uBytes)
+{
+    if (rxRecord.IsReading() && !rxRecord.Fits(uCount, uBytes))
+    {
+        rxRecord.Fail("record cut short");
+        return;
+    }
+    for (u64 uLeft = static_cast<u64>(uCount) * uBytes; uLeft && rxRecord.Ok();)
+    {
+        const u32 uStep = uLeft > 0x40000000u ? 0x40000000u : static_cast<u32>(uLeft);
+        rxRecord.Pad(uStep);
+        uLeft -= uStep;
+    }
+}
 } // namespace
 
 Orvan_ServerNode_LiftSpline::Orvan_ServerNode_LiftSpline(unsigned int uGUID) : Orvan_ServerNode_Spline(uGUID)
@@ -40,11 +54,9 @@ Orvan_ServerNode_LiftSpline::~Orvan_ServerNode_LiftSpline()
 }
 
 Orvan_ServerNode_LiftSpline* Orvan_ServerNode_LiftSpline::CreateFromChunkBuffer(unsigned int uGUID,
-                                                                                const char*& rpcBuffer)
+                                                                                Orvan_RecordCodec& rxRecord)
 {
-    Orvan_ServerNode_LiftSpline* pxSpline = new (std::nothrow) Orvan_ServerNode_LiftSpline(uGUID);
-    ReadRecord(pxSpline, rpcBuffer);
-    return pxSpline;
+    return Orvan_EntityRecord::Create<Orvan_ServerNode_LiftSpline>(uGUID, rxRecord);
 }
 
 bool Orvan_ServerNode_LiftSpline::IsBaseOrDerivativeOf(unsigned short uClassification) const
@@ -73,135 +85,115 @@ void Orvan_ServerNode_LiftSpline::SetSpeedGraph(Orvan_Graph<float>* pxGraph)
 
 // --- Records ----------------------------------------------------------------------
 
-Orvan_Graph<float>* Orvan_ServerNode_LiftSpline::ReadGraphBlock(Orvan_Chunk_StreamReader& rxReader)
+void Orvan_ServerNode_LiftSpline::DescribeGraphBlock(Orvan_RecordCodec& rxRecord, Graph& rxGraph)
 {
-    u32 uVersion = 0;
-    rxReader >> uVersion;
+    rxRecord.U32(rxGraph.uVersion);
+    const u32 uVersion = rxGraph.uVersion;
     if (uVersion >= GRAPH_IGNORED_WORD)
     {
-        u32 uIgnored = 0;
-        rxReader >> uIgnored;
+        u32 uIgnored = 1;
+        rxRecord.U32(uIgnored);
     }
     else
     {
-        u32 uPoints = uVersion;
+        u32 uPoints = uVersion < GRAPH_POINTS ? uVersion : rxGraph.uLegacyPoints;
         if (uVersion >= GRAPH_POINTS)
-            rxReader >> uPoints;
-        u64 uSkip = static_cast<u64>(uPoints) * LEGACY_POINT_BYTES;
+            rxRecord.U32(uPoints);
+        rxGraph.uLegacyPoints = uPoints;
+        SkipItems(rxRecord, uPoints, LEGACY_POINT_BYTES);
         if (uVersion == GRAPH_POINTS_AND_EXTRA)
-            uSkip += LEGACY_EXTRA_BYTES;
-        if (rxReader.Ok())
-            rxReader.Skip(uSkip);
+            rxRecord.Pad(LEGACY_EXTRA_BYTES);
     }
-    u32 uSamples = 0;
-    rxReader >> uSamples;
-    std::vector<float> xSamples;
-    xSamples.reserve(uSamples < 1024 ? uSamples : 1024);
-    for (u32 i = 0; i < uSamples && rxReader.Ok(); ++i)
-    {
-        float f = 0.0f;
-        rxReader >> f;
-        xSamples.push_back(f);
-    }
-    if (!rxReader.Ok())
-        return nullptr;
-
-    Orvan_Graph<float>* pxGraph = new (std::nothrow) Orvan_Graph<float>;
-    float* pfSamples = xSamples.empty() ? nullptr : new (std::nothrow) float[xSamples.size()];
-    if (!pxGraph || (!pfSamples && !xSamples.empty()))
-    {
-        delete pxGraph;
-        delete[] pfSamples;
-        return nullptr;
-    }
-    for (size_t i = 0; i < xSamples.size(); ++i)
-        pfSamples[i] = xSamples[i];
-    pxGraph->TakeSamples(pfSamples, static_cast<u32>(xSamples.size()));
-    return pxGraph;
+    rxRecord.Array(rxGraph.afSamples, 4, [](Orvan_RecordCodec& c, float& f) { c.F32(f); });
 }
 
-void Orvan_ServerNode_LiftSpline::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream)
+void Orvan_ServerNode_LiftSpline::DescribeLiftSpline(Orvan_RecordCodec& rxRecord, Record& rxSpline)
 {
-    Orvan_Chunk_StreamReader xReader(rxStream);
-    i32 iVersion = 0;
-    xReader >> iVersion;
-    if (!xReader.Ok() || !ReadSpline(xReader))
+    rxSpline.iVersion = rxRecord.Version(rxSpline.iVersion);
+    DescribeSpline(rxRecord, rxSpline.xSpline);
+    if (rxSpline.iVersion > 1)
+        return;
+    rxRecord.U32(rxSpline.uFlags);
     {
-        m_bRecordBroken = true;
-        return;
+        Orvan_ResourceScope xScope(RESOURCE_TYPE);
+        DescribeGraphBlock(rxRecord, rxSpline.xGraph);
     }
-    if (iVersion > 1)
-        return;
-
-    u32 uFlags = 0;
-    xReader >> uFlags;
-    Orvan_ResourceAllocator::PushResource(RESOURCE_TYPE);
-    Orvan_Graph<float>* pxGraph = xReader.Ok() ? ReadGraphBlock(xReader) : nullptr;
-    Orvan_ResourceAllocator::PopResource();
-    float fDuration = 0.0f;
-    float fSecondTime = m_fSecondTime;
-    xReader >> fDuration;
-    if (iVersion >= 1)
-        xReader >> fSecondTime;
+    rxRecord.F32(rxSpline.fDuration);
+    if (rxSpline.iVersion >= 1)
+        rxRecord.F32(rxSpline.fSecondTime);
     else
     {
-        u32 uPairs = 0;
-        xReader >> uPairs;
-        if (xReader.Ok())
-            xReader.Skip(static_cast<u64>(uPairs) * DROPPED_PAIR_BYTES);
+        rxRecord.U32(rxSpline.uDroppedPairs);
+        SkipItems(rxRecord, rxSpline.uDroppedPairs, DROPPED_PAIR_BYTES);
     }
-    if (!pxGraph || !xReader.Ok())
-    {
-        delete pxGraph;
-        m_bRecordBroken = true;
-        return;
-    }
-    m_uLiftSplineFlags = uFlags;
-    m_fDuration = fDuration;
-    m_fSecondTime = fSecondTime;
-    // A graph without samples cannot be evaluated: the spline keeps the
-    // graph it has, the default one for a spline made from its record.
-    if (pxGraph->GetSampleCount() == 0)
-    {
-        delete pxGraph;
-        return;
-    }
-    SetSpeedGraph(pxGraph);
 }
 
-void Orvan_ServerNode_LiftSpline::WriteGraphBlock(Orvan_Chunk_Stream& rxStream, const Orvan_Graph<float>* pxGraph)
+bool Orvan_ServerNode_LiftSpline::SamplesToWrite(const Orvan_Graph<float>* pxGraph, Orvan_RecordArray<float>& rafSamples)
 {
-    rxStream << static_cast<unsigned int>(GRAPH_VERSION) << 1u;
     if (!pxGraph || pxGraph->GetSampleCount() == 0)
-    {
-        rxStream << 0u;
-        return;
-    }
+        return rafSamples.Allocate(0);
     if (pxGraph->IsConstant())
     {
-        rxStream << 1u << pxGraph->SampleAt(pxGraph->GetXStart());
-        return;
+        if (!rafSamples.Allocate(1))
+            return false;
+        rafSamples[0] = pxGraph->SampleAt(pxGraph->GetXStart());
+        return true;
     }
     if (pxGraph->GetPointCount() == 4)
     {
-        rxStream << 2u << pxGraph->SampleAt(pxGraph->GetXStart()) << pxGraph->SampleAt(pxGraph->GetXEnd());
-        return;
+        if (!rafSamples.Allocate(2))
+            return false;
+        rafSamples[0] = pxGraph->SampleAt(pxGraph->GetXStart());
+        rafSamples[1] = pxGraph->SampleAt(pxGraph->GetXEnd());
+        return true;
     }
-    rxStream << static_cast<unsigned int>(pxGraph->GetSampleCount());
+    if (!rafSamples.Allocate(pxGraph->GetSampleCount()))
+        return false;
     for (u32 i = 0; i < pxGraph->GetSampleCount(); ++i)
-        rxStream << pxGraph->GetSamples()[i];
+        rafSamples[i] = pxGraph->GetSamples()[i];
+    return true;
 }
 
-void Orvan_ServerNode_LiftSpline::WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const
+void Orvan_ServerNode_LiftSpline::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
-    rxStream << static_cast<int>(CHUNK_VERSION);
-    Orvan_ServerNode_Spline::WriteToChunkStream(rxStream);
-    rxStream << static_cast<unsigned int>(m_uLiftSplineFlags);
-    WriteGraphBlock(rxStream, m_pxSpeedGraph);
-    rxStream << m_fDuration << m_fSecondTime;
-}
+    const bool bReading = rxRecord.IsReading();
+    Record xSpline;
+    LendTo(xSpline.xSpline);
+    xSpline.uFlags = m_uLiftSplineFlags;
+    xSpline.fDuration = m_fDuration;
+    xSpline.fSecondTime = m_fSecondTime;
+    if (!bReading && !SamplesToWrite(m_pxSpeedGraph, xSpline.xGraph.afSamples))
+        rxRecord.Fail("no memory for its graph");
+    DescribeLiftSpline(rxRecord, xSpline);
+    TakeBack(xSpline.xSpline, rxRecord);
+    if (!bReading || !rxRecord.Ok() || xSpline.iVersion > 1)
+        return;
 
-// --- Time on the spline -------------------------------------------------------------
+    // A graph without samples cannot be evaluated: the spline keeps the
+    // graph it has, the default one for a spline made from its record.
+    const Orvan_RecordArray<float>& afSamples = xSpline.xGraph.afSamples;
+    Orvan_Graph<float>* pxGraph = nullptr;
+    if (!afSamples.Empty())
+    {
+        Orvan_ResourceScope xScope(RESOURCE_TYPE);
+        pxGraph = new (std::nothrow) Orvan_Graph<float>;
+        float* pfSamples = new (std::nothrow) float[afSamples.Size()];
+        if (!pxGraph || !pfSamples)
+        {
+            delete pxGraph;
+            delete[] pfSamples;
+            rxRecord.Fail("no memory for its graph");
+            return;
+        }
+        for (u32 i = 0; i < afSamples.Size(); ++i)
+            pfSamples[i] = afSamples[i];
+        pxGraph->TakeSamples(pfSamples, afSamples.Size());
+    }
+    m_uLiftSplineFlags = xSpline.uFlags;
+    m_fDuration = xSpline.fDuration;
+    m_fSecondTime = xSpline.fSecondTime;
+    SetSpeedGraph(pxGraph);
+}
 
 float Orvan_ServerNode_LiftSpline::IntegrateGraph(const Orvan_Graph<float>& rxGraph, float fX)
 {

@@ -21,10 +21,39 @@ public:
     explicit Orvan_ServerNode_LiftSpline(unsigned int uGUID);
     ~Orvan_ServerNode_LiftSpline() override;
 
-    static Orvan_ServerNode_LiftSpline* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
+    // Null when the record was refused.
+    static Orvan_ServerNode_LiftSpline* CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord);
 
-    void ReadFromChunkStream(Orvan_Chunk_Stream& rxStream) override;
-    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+    // A graph block: its version, then from 10002 a word nobody reads; older
+    // blocks hold legacy points (their count is the version below 10000,
+    // else a word of its own; 10001 adds 12 bytes), which nobody reads
+    // either. Then the samples.
+    struct Graph
+    {
+        u32 uVersion = GRAPH_VERSION;
+        u32 uLegacyPoints = 0;
+        Orvan_RecordArray<float> afSamples;
+    };
+    struct Record
+    {
+        i32 iVersion = CHUNK_VERSION;
+        Orvan_ServerNode_Spline::Record xSpline;
+        u32 uFlags = 0;
+        Graph xGraph;
+        float fDuration = 0.0f;
+        // Version 1 and above.
+        float fSecondTime = 0.0f;
+        // Version 0: pairs of floats nobody reads.
+        u32 uDroppedPairs = 0;
+    };
+    static void DescribeGraphBlock(Orvan_RecordCodec& rxRecord, Graph& rxGraph);
+    // Own version, the spline's record, then (versions 0 and 1) flags, the
+    // graph block, duration and the second time or the dropped pairs.
+    static void DescribeLiftSpline(Orvan_RecordCodec& rxRecord, Record& rxSpline);
+    // Written from the speed graph (a constant graph as one sample, a
+    // four-point one as its two ends); a graph read without samples keeps
+    // the graph the spline has.
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
     bool IsBaseOrDerivativeOf(unsigned short uClassification) const override;
 
     // The pose after fTime seconds on the spline; returns the time left over
@@ -45,10 +74,8 @@ public:
 
 private:
     static Orvan_Graph<float>* MakeDefaultGraph();
-    // Reads a graph block of any version into a new graph; null when the
-    // stream cut it. A block without samples gives a graph without samples.
-    static Orvan_Graph<float>* ReadGraphBlock(Orvan_Chunk_StreamReader& rxReader);
-    static void WriteGraphBlock(Orvan_Chunk_Stream& rxStream, const Orvan_Graph<float>* pxGraph);
+    // The samples a graph block holds for the graph; false without memory.
+    static bool SamplesToWrite(const Orvan_Graph<float>* pxGraph, Orvan_RecordArray<float>& rafSamples);
     // The integral of the piecewise-linear graph from its x start to x.
     static float IntegrateGraph(const Orvan_Graph<float>& rxGraph, float fX);
 

@@ -1,9 +1,7 @@
 #include "engine/entity/Orvan_ServerNode_OrientedNode.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
-#include "engine/files/Orvan_Chunk_StreamReader.h"
-
-#include <new>
+#include "engine/entity/Orvan_EntityRecord.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -13,11 +11,9 @@ Orvan_ServerNode_OrientedNode::Orvan_ServerNode_OrientedNode(unsigned int uGUID)
 }
 
 Orvan_ServerNode_OrientedNode* Orvan_ServerNode_OrientedNode::CreateFromChunkBuffer(unsigned int uGUID,
-                                                                                    const char*& rpcBuffer)
+                                                                                    Orvan_RecordCodec& rxRecord)
 {
-    Orvan_ServerNode_OrientedNode* pxNode = new (std::nothrow) Orvan_ServerNode_OrientedNode(uGUID);
-    ReadRecord(pxNode, rpcBuffer);
-    return pxNode;
+    return Orvan_EntityRecord::Create<Orvan_ServerNode_OrientedNode>(uGUID, rxRecord);
 }
 
 bool Orvan_ServerNode_OrientedNode::IsBaseOrDerivativeOf(unsigned short uClassification) const
@@ -25,32 +21,31 @@ bool Orvan_ServerNode_OrientedNode::IsBaseOrDerivativeOf(unsigned short uClassif
     return uClassification == CLASSIFICATION || Orvan_ServerEntity_Node::IsBaseOrDerivativeOf(uClassification);
 }
 
-bool Orvan_ServerNode_OrientedNode::ReadOrientedNode(Orvan_Chunk_StreamReader& rxReader)
+void Orvan_ServerNode_OrientedNode::DescribeOrientedNode(Orvan_RecordCodec& rxRecord, Record& rxNode)
 {
-    i32 iVersion = 0;
-    rxReader >> iVersion;
-    if (!rxReader.Ok() || !ReadNode(rxReader))
-        return false;
-    if (iVersion != 0)
-        return true;
-    Orvan_Euler_3 xOrientation = m_xOrientation;
-    rxReader >> xOrientation;
-    if (!rxReader.Ok())
-        return false;
-    m_xOrientation = xOrientation;
-    return true;
+    rxNode.iVersion = rxRecord.Version(rxNode.iVersion);
+    DescribeNode(rxRecord, rxNode.xNode);
+    if (rxNode.iVersion == 0)
+        rxRecord.Euler(rxNode.xAngles);
 }
 
-void Orvan_ServerNode_OrientedNode::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream)
+void Orvan_ServerNode_OrientedNode::LendTo(Record& rxNode)
 {
-    Orvan_Chunk_StreamReader xReader(rxStream);
-    if (!ReadOrientedNode(xReader))
-        m_bRecordBroken = true;
+    Orvan_ServerEntity_Node::LendTo(rxNode.xNode);
+    rxNode.xAngles = m_xOrientation;
 }
 
-void Orvan_ServerNode_OrientedNode::WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const
+void Orvan_ServerNode_OrientedNode::TakeBack(Record& rxNode, const Orvan_RecordCodec& rxRecord)
 {
-    rxStream << static_cast<int>(CHUNK_VERSION);
-    Orvan_ServerEntity_Node::WriteToChunkStream(rxStream);
-    rxStream << m_xOrientation;
+    Orvan_ServerEntity_Node::TakeBack(rxNode.xNode, rxRecord);
+    if (rxRecord.IsReading() && rxRecord.Ok())
+        m_xOrientation = rxNode.xAngles;
+}
+
+void Orvan_ServerNode_OrientedNode::DescribeRecord(Orvan_RecordCodec& rxRecord)
+{
+    Record xNode;
+    LendTo(xNode);
+    DescribeOrientedNode(rxRecord, xNode);
+    TakeBack(xNode, rxRecord);
 }

@@ -12,18 +12,26 @@ public:
     explicit Orvan_ServerNode_OrientedNode(unsigned int uGUID);
     ~Orvan_ServerNode_OrientedNode() override = default;
 
-    static Orvan_ServerNode_OrientedNode* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
+    // Null when the record was refused.
+    static Orvan_ServerNode_OrientedNode* CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord);
 
-    void ReadFromChunkStream(Orvan_Chunk_Stream& rxStream) override;
-    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+    struct Record
+    {
+        i32 iVersion = CHUNK_VERSION;
+        Orvan_ServerEntity_Node::Record xNode;
+        Orvan_Euler_3 xAngles = {0.0f, 0.0f, 0.0f};
+    };
+    // Own version, the node's record, then the angles of a version-0 record.
+    static void DescribeOrientedNode(Orvan_RecordCodec& rxRecord, Record& rxNode);
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
     bool IsBaseOrDerivativeOf(unsigned short uClassification) const override;
 
     const Orvan_Euler_3& GetOrientation() const { return m_xOrientation; }
     void SetOrientation(const Orvan_Euler_3& xOrientation) { m_xOrientation = xOrientation; }
 
 protected:
-    // Own version, node layout, then the angles of a version-0 record.
-    bool ReadOrientedNode(Orvan_Chunk_StreamReader& rxReader);
+    void LendTo(Record& rxNode);
+    void TakeBack(Record& rxNode, const Orvan_RecordCodec& rxRecord);
 
     Orvan_Euler_3 m_xOrientation = {0.0f, 0.0f, 0.0f};
 };

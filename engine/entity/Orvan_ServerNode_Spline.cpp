@@ -3,33 +3,18 @@
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_ResourceAllocator.h"
 #include "engine/cutscene/Orvan_Cutscene_Track.h"
+#include "engine/entity/Orvan_EntityRecord.h"
 #include "engine/entity/Orvan_Message.h"
-#include "engine/files/Orvan_Chunk_StreamReader.h"
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 namespace
 {
-// Reads n values one by one, so that a count the stream cannot back costs
-// no more than the values it holds.
-template <class T> bool ReadValues(Orvan_Chunk_StreamReader& rxReader, i64 iCount, std::vector<T>& rxOut)
-{
-    rxOut.clear();
-    rxOut.reserve(static_cast<size_t>(iCount < 1024 ? (iCount > 0 ? iCount : 0) : 1024));
-    for (i64 i = 0; i < iCount; ++i)
-    {
-        T xValue{};
-        rxReader >> xValue;
-        if (!rxReader.Ok())
-            return false;
-        rxOut.push_back(xValue);
-    }
-    return true;
-}
+// N - k items of a spline of N points; none when that is below 0.
+u32 Items(i32 iPoints, i32 iLess) { return iPoints > iLess ? static_cast<u32>(iPoints - iLess) : 0; }
 } // namespace
 
 Orvan_ServerNode_Spline::Orvan_ServerNode_Spline(unsigned int uGUID) : Orvan_ServerEntity_Node(uGUID)
@@ -39,18 +24,15 @@ Orvan_ServerNode_Spline::Orvan_ServerNode_Spline(unsigned int uGUID) : Orvan_Ser
 
 Orvan_ServerNode_Spline::~Orvan_ServerNode_Spline()
 {
-    Orvan_ResourceAllocator::PushResource(RESOURCE_TYPE);
-    m_xDistances = {};
-    m_xOrientations = {};
-    m_xPoints = {};
-    Orvan_ResourceAllocator::PopResource();
+    Orvan_ResourceScope xScope(RESOURCE_TYPE);
+    m_afDistances.Clear();
+    m_axOrientations.Clear();
+    m_axPoints.Clear();
 }
 
-Orvan_ServerNode_Spline* Orvan_ServerNode_Spline::CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer)
+Orvan_ServerNode_Spline* Orvan_ServerNode_Spline::CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord)
 {
-    Orvan_ServerNode_Spline* pxSpline = new (std::nothrow) Orvan_ServerNode_Spline(uGUID);
-    ReadRecord(pxSpline, rpcBuffer);
-    return pxSpline;
+    return Orvan_EntityRecord::Create<Orvan_ServerNode_Spline>(uGUID, rxRecord);
 }
 
 bool Orvan_ServerNode_Spline::HandleMessage(const Orvan_Message* pxMessage)
@@ -75,73 +57,75 @@ bool Orvan_ServerNode_Spline::IsBaseOrDerivativeOf(unsigned short uClassificatio
 
 // --- Records ----------------------------------------------------------------------
 
-bool Orvan_ServerNode_Spline::ReadSpline(Orvan_Chunk_StreamReader& rxReader)
+void Orvan_ServerNode_Spline::DescribeSpline(Orvan_RecordCodec& rxRecord, Record& rxSpline)
 {
-    i32 iVersion = 0;
-    rxReader >> iVersion;
-    if (!rxReader.Ok())
-        return false;
-    if (iVersion != 0)
-        return true;
-    if (!ReadNode(rxReader))
-        return false;
+    rxSpline.iVersion = rxRecord.Version(rxSpline.iVersion);
+    if (rxSpline.iVersion != 0)
+        return;
+    DescribeNode(rxRecord, rxSpline.xNode);
+    rxRecord.U32(rxSpline.uFlags).U32(rxSpline.uFirstGUID).U32(rxSpline.uStartNode).U32(rxSpline.uEndNode);
+    rxRecord.F32(rxSpline.fValue).I32(rxSpline.iPointCount);
+    const i32 iPoints = rxSpline.iPointCount;
+    if (iPoints < 0)
+        rxRecord.Fail("negative point count");
+    // Read aside and swapped in together, so that a record with more points
+    // than the last one never lands in the old arrays.
+    const bool bReading = rxRecord.IsReading();
+    Orvan_ResourceScope xScope(RESOURCE_TYPE);
+    Orvan_RecordArray<Orvan_Quat> axOrientations;
+    Orvan_RecordArray<Orvan_Vector_3> axPoints;
+    Orvan_RecordArray<float> afDistances;
+    rxRecord.Elements(bReading ? axOrientations : rxSpline.axOrientations, Items(iPoints, 2), 16,
+                      [](Orvan_RecordCodec& c, Orvan_Quat& q) { c.Quat(q); });
+    rxRecord.Elements(bReading ? axPoints : rxSpline.axPoints, Items(iPoints, 0), 12,
+                      [](Orvan_RecordCodec& c, Orvan_Vector_3& v) { c.Vector(v); });
+    rxRecord.Elements(bReading ? afDistances : rxSpline.afDistances, Items(iPoints, 1), 4,
+                      [](Orvan_RecordCodec& c, float& f) { c.F32(f); });
+    if (!bReading || !rxRecord.Ok())
+        return;
+    rxSpline.axOrientations.Swap(axOrientations);
+    rxSpline.axPoints.Swap(axPoints);
+    rxSpline.afDistances.Swap(afDistances);
+}
 
-    u32 uFlags = 0, uFirst = 0, uStart = 0, uEnd = 0;
-    float fValue = 0.0f;
-    i32 iPoints = 0;
-    rxReader >> uFlags >> uFirst >> uStart >> uEnd >> fValue >> iPoints;
-    if (!rxReader.Ok() || iPoints < 0)
-        return false;
+void Orvan_ServerNode_Spline::LendTo(Record& rxSpline)
+{
+    Orvan_ServerEntity_Node::LendTo(rxSpline.xNode);
+    rxSpline.uFlags = m_uSplineFlags;
+    rxSpline.uFirstGUID = m_uFirstGUID;
+    rxSpline.uStartNode = m_uStartNode;
+    rxSpline.uEndNode = m_uEndNode;
+    rxSpline.fValue = m_fValue;
+    rxSpline.iPointCount = m_iPointCount;
+    rxSpline.axOrientations.Swap(m_axOrientations);
+    rxSpline.axPoints.Swap(m_axPoints);
+    rxSpline.afDistances.Swap(m_afDistances);
+}
 
-    // Built aside and swapped in, so that a record with more points than the
-    // last one never lands in the old arrays.
-    Orvan_ResourceAllocator::PushResource(RESOURCE_TYPE);
-    std::vector<Orvan_Quat> xOrientations;
-    std::vector<Orvan_Vector_3> xPoints;
-    std::vector<float> xDistances;
-    const i64 iN = iPoints;
-    const bool bRead = ReadValues(rxReader, iN - 2, xOrientations) && ReadValues(rxReader, iN, xPoints) &&
-                       ReadValues(rxReader, iN - 1, xDistances);
-    if (bRead)
-    {
-        m_xOrientations.swap(xOrientations);
-        m_xPoints.swap(xPoints);
-        m_xDistances.swap(xDistances);
-    }
-    Orvan_ResourceAllocator::PopResource();
-    if (!bRead)
-        return false;
-
-    m_uSplineFlags = uFlags;
-    m_uFirstGUID = uFirst;
-    m_uStartNode = uStart;
-    m_uEndNode = uEnd;
-    m_fValue = fValue;
-    m_iPointCount = iPoints;
+void Orvan_ServerNode_Spline::TakeBack(Record& rxSpline, const Orvan_RecordCodec& rxRecord)
+{
+    Orvan_ServerEntity_Node::TakeBack(rxSpline.xNode, rxRecord);
+    Orvan_ResourceScope xScope(RESOURCE_TYPE);
+    m_axOrientations.Swap(rxSpline.axOrientations);
+    m_axPoints.Swap(rxSpline.axPoints);
+    m_afDistances.Swap(rxSpline.afDistances);
+    if (!rxRecord.IsReading() || !rxRecord.Ok())
+        return;
+    m_uSplineFlags = rxSpline.uFlags;
+    m_uFirstGUID = rxSpline.uFirstGUID;
+    m_uStartNode = rxSpline.uStartNode;
+    m_uEndNode = rxSpline.uEndNode;
+    m_fValue = rxSpline.fValue;
+    m_iPointCount = rxSpline.iPointCount;
     CheckPath();
-    return true;
 }
 
-void Orvan_ServerNode_Spline::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream)
+void Orvan_ServerNode_Spline::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
-    Orvan_Chunk_StreamReader xReader(rxStream);
-    if (!ReadSpline(xReader))
-        m_bRecordBroken = true;
-}
-
-void Orvan_ServerNode_Spline::WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const
-{
-    rxStream << static_cast<int>(CHUNK_VERSION);
-    Orvan_ServerEntity_Node::WriteToChunkStream(rxStream);
-    rxStream << static_cast<unsigned int>(m_uSplineFlags) << static_cast<unsigned int>(m_uFirstGUID)
-             << static_cast<unsigned int>(m_uStartNode) << static_cast<unsigned int>(m_uEndNode) << m_fValue
-             << static_cast<int>(m_iPointCount);
-    for (const Orvan_Quat& q : m_xOrientations)
-        rxStream << q;
-    for (const Orvan_Vector_3& v : m_xPoints)
-        rxStream << v;
-    for (float f : m_xDistances)
-        rxStream << f;
+    Record xSpline;
+    LendTo(xSpline);
+    DescribeSpline(rxRecord, xSpline);
+    TakeBack(xSpline, rxRecord);
 }
 
 void Orvan_ServerNode_Spline::CheckPath()
@@ -152,7 +136,7 @@ void Orvan_ServerNode_Spline::CheckPath()
     const size_t uLast = static_cast<size_t>(m_iPointCount) - 3;
     for (size_t i = 0; i <= uLast; ++i)
     {
-        if (!std::isfinite(m_xDistances[i]) || (i > 0 && m_xDistances[i] < m_xDistances[i - 1]))
+        if (!std::isfinite(m_afDistances[i]) || (i > 0 && m_afDistances[i] < m_afDistances[i - 1]))
             return;
     }
     m_bUsable = true;
@@ -164,7 +148,7 @@ float Orvan_ServerNode_Spline::GetCumulativeDistance(int i) const
 {
     if (i == -1)
         i = m_iPointCount - 3;
-    return i >= 0 && static_cast<size_t>(i) < m_xDistances.size() ? m_xDistances[static_cast<size_t>(i)] : 0.0f;
+    return i >= 0 && static_cast<size_t>(i) < m_afDistances.Size() ? m_afDistances[static_cast<size_t>(i)] : 0.0f;
 }
 
 Orvan_Quat Orvan_ServerNode_Spline::Slerp(const Orvan_Quat& xFrom, const Orvan_Quat& xTo, float fT)
@@ -207,14 +191,14 @@ Orvan_Quat Orvan_ServerNode_Spline::Slerp(const Orvan_Quat& xFrom, const Orvan_Q
 
 void Orvan_ServerNode_Spline::FirstStation(Orvan_Vector_3& rxPosition, Orvan_Quat* pxOrientation) const
 {
-    if (m_xPoints.size() >= 2)
-        rxPosition = m_xPoints[1];
-    else if (!m_xPoints.empty())
-        rxPosition = m_xPoints[0];
+    if (m_axPoints.Size() >= 2)
+        rxPosition = m_axPoints[1];
+    else if (!m_axPoints.Empty())
+        rxPosition = m_axPoints[0];
     else
         rxPosition = {0.0f, 0.0f, 0.0f};
     if (pxOrientation)
-        *pxOrientation = m_xOrientations.empty() ? Orvan_Quat(0.0f, 0.0f, 0.0f, 1.0f) : m_xOrientations[0];
+        *pxOrientation = m_axOrientations.Empty() ? Orvan_Quat(0.0f, 0.0f, 0.0f, 1.0f) : m_axOrientations[0];
 }
 
 float Orvan_ServerNode_Spline::Evaluate(float fDistance, Orvan_Vector_3& rxPosition, Orvan_Quat* pxOrientation) const
@@ -225,7 +209,7 @@ float Orvan_ServerNode_Spline::Evaluate(float fDistance, Orvan_Vector_3& rxPosit
         return 0.0f;
     }
     const size_t uLast = static_cast<size_t>(m_iPointCount) - 3;
-    const float* pfDistance = m_xDistances.data();
+    const float* pfDistance = m_afDistances.Data();
     float d = fDistance;
     if (!(d > pfDistance[0]))
         d = pfDistance[0];
@@ -239,15 +223,15 @@ float Orvan_ServerNode_Spline::Evaluate(float fDistance, Orvan_Vector_3& rxPosit
     if (fSegment <= 0.0f || d <= pfDistance[i])
     {
         if (pxOrientation)
-            *pxOrientation = m_xOrientations[i];
+            *pxOrientation = m_axOrientations[i];
     }
     else
     {
         fT = (d - pfDistance[i]) / fSegment;
         if (pxOrientation)
-            *pxOrientation = Slerp(m_xOrientations[i], m_xOrientations[i + 1], fT);
+            *pxOrientation = Slerp(m_axOrientations[i], m_axOrientations[i + 1], fT);
     }
-    SmoothTrackPosition(&m_xPoints[i], fT, &rxPosition);
+    SmoothTrackPosition(&m_axPoints[i], fT, &rxPosition);
     return d;
 }
 

@@ -8,8 +8,6 @@
 #include "engine/core/Orvan_Vector.h"
 #include "engine/entity/Orvan_ServerEntity_Node.h"
 
-#include <vector>
-
 class Orvan_ServerNode_Spline : public Orvan_ServerEntity_Node
 {
 public:
@@ -24,12 +22,32 @@ public:
     explicit Orvan_ServerNode_Spline(unsigned int uGUID);
     ~Orvan_ServerNode_Spline() override;
 
-    static Orvan_ServerNode_Spline* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
+    // Null when the record was refused.
+    static Orvan_ServerNode_Spline* CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord);
 
     // 66 lifts the bar, 67 sets it; both are taken here.
     bool HandleMessage(const Orvan_Message* pxMessage) override;
-    void ReadFromChunkStream(Orvan_Chunk_Stream& rxStream) override;
-    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+    struct Record
+    {
+        i32 iVersion = CHUNK_VERSION;
+        Orvan_ServerEntity_Node::Record xNode;
+        u32 uFlags = 0;
+        u32 uFirstGUID = NO_GUID;
+        u32 uStartNode = NO_GUID;
+        u32 uEndNode = NO_GUID;
+        float fValue = 0.0f;
+        // Written as it is, whatever the arrays hold.
+        i32 iPointCount = 0;
+        Orvan_RecordArray<Orvan_Quat> axOrientations;
+        Orvan_RecordArray<Orvan_Vector_3> axPoints;
+        Orvan_RecordArray<float> afDistances;
+    };
+    // Own version, then for version 0 the node's record, flags, first GUID,
+    // start and end nodes, value, the point count N (not negative) and
+    // N - 2 orientations, N points and N - 1 distances. A later version
+    // keeps the spline as it was made; a record cut short changes nothing.
+    static void DescribeSpline(Orvan_RecordCodec& rxRecord, Record& rxSpline);
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
     bool IsBaseOrDerivativeOf(unsigned short uClassification) const override;
 
     // Distance i from station 0 to station i, for i from 0 to N - 2; -1
@@ -60,9 +78,8 @@ public:
     bool HasUsablePath() const { return m_bUsable; }
 
 protected:
-    // Own version, node layout and the spline's fields; false (spline
-    // unchanged) when the stream cut the record.
-    bool ReadSpline(Orvan_Chunk_StreamReader& rxReader);
+    void LendTo(Record& rxSpline);
+    void TakeBack(Record& rxSpline, const Orvan_RecordCodec& rxRecord);
 
 private:
     // Clamps d to the path (NaN to its start) and evaluates there.
@@ -75,9 +92,9 @@ private:
     float m_fValue = 0.0f;
     i32 m_iPointCount = 0;
     // N - 1 distances, N - 2 orientations and N points (none below 0).
-    std::vector<float> m_xDistances;
-    std::vector<Orvan_Quat> m_xOrientations;
-    std::vector<Orvan_Vector_3> m_xPoints;
+    Orvan_RecordArray<float> m_afDistances;
+    Orvan_RecordArray<Orvan_Quat> m_axOrientations;
+    Orvan_RecordArray<Orvan_Vector_3> m_axPoints;
     u32 m_uFirstGUID = NO_GUID;
     u32 m_uStartNode = NO_GUID;
     u32 m_uEndNode = NO_GUID;

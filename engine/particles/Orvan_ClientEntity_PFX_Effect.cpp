@@ -5,8 +5,12 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Orvan_ClientEntity_PFX_Effect::Orvan_ClientEntity_PFX_Effect(const char*& rpcBuffer)
+Orvan_ClientEntity_PFX_Effect::Orvan_ClientEntity_PFX_Effect()
 {
     SetClassification(CLASS_ID);
-    Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ClientEntity_PFX_Effect", m_uGUID, rpcBuffer);
+}
+
+void Orvan_ClientEntity_PFX_Effect::DescribeRecord(Orvan_RecordCodec& rxRecord)
+{
+    Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ClientEntity_PFX_Effect", m_uGUID, rxRecord);
 }

@@ -11,8 +11,8 @@ Orvan_ServerEntity_EnvTextureAnimControl::Orvan_ServerEntity_EnvTextureAnimContr
     SetClassification(CLASS_ID);
 }
 
-void Orvan_ServerEntity_EnvTextureAnimControl::InitialiseFromChunkBuffer(const char*& rpcBuffer)
+void Orvan_ServerEntity_EnvTextureAnimControl::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
     Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerEntity_EnvTextureAnimControl::InitialiseFromChunkBuffer",
-                                          m_uGUID, rpcBuffer);
+                                          m_uGUID, rxRecord);
 }

@@ -3,11 +3,15 @@
 // skips the entity's part of the level data.
 #include "engine/entity/Orvan_Entity_Server.h"
 
+class Orvan_RecordCodec;
+
 class Orvan_ServerEntity_EnvTextureAnimControl : public Orvan_Entity_Server
 {
 public:
     static constexpr u16 CLASS_ID = 43;
 
     explicit Orvan_ServerEntity_EnvTextureAnimControl(unsigned int uGUID);
-    void InitialiseFromChunkBuffer(const char*& rpcBuffer) override;
+
+    // Records that the class was asked for and skips its record.
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
 };

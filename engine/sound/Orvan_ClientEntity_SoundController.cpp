@@ -5,8 +5,12 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Orvan_ClientEntity_SoundController::Orvan_ClientEntity_SoundController(const char*& rpcBuffer)
+Orvan_ClientEntity_SoundController::Orvan_ClientEntity_SoundController()
 {
     SetClassification(CLASS_ID);
-    Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ClientEntity_SoundController", m_uGUID, rpcBuffer);
+}
+
+void Orvan_ClientEntity_SoundController::DescribeRecord(Orvan_RecordCodec& rxRecord)
+{
+    Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ClientEntity_SoundController", m_uGUID, rxRecord);
 }

@@ -6,9 +6,9 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Orvan_ServerEntity_StreamingBackgroundSoundController* Orvan_ServerEntity_StreamingBackgroundSoundController::Create(
-    unsigned int uGUID, Orvan_Chunk_Stream& rxStream)
+    unsigned int uGUID, Orvan_RecordCodec& rxRecord)
 {
     Orvan_EntityFactoryLog::RecordAndSkip("Orvan_ServerEntity_StreamingBackgroundSoundController::Create", uGUID,
-                                          rxStream);
+                                          rxRecord);
     return nullptr;
 }

@@ -3,11 +3,11 @@
 // skips the entity's part of the level data.
 #include "engine/core/Orvan_Types.h"
 
-class Orvan_Chunk_Stream;
+class Orvan_RecordCodec;
 
 class Orvan_ServerEntity_StreamingBackgroundSoundController
 {
 public:
     static Orvan_ServerEntity_StreamingBackgroundSoundController* Create(unsigned int uGUID,
-                                                                         Orvan_Chunk_Stream& rxStream);
+                                                                         Orvan_RecordCodec& rxRecord);
 };

@@ -7,8 +7,8 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Dosk_ServerEntity_Actor::Dosk_ServerEntity_Actor(unsigned int uGUID) : Orvan_ServerEntity_PhysicalObject(uGUID) {}
 
-Dosk_ServerEntity_Actor* Dosk_ServerEntity_Actor::CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer)
+Dosk_ServerEntity_Actor* Dosk_ServerEntity_Actor::CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord)
 {
-    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_Actor::CreateFromChunkBuffer", uGUID, rpcBuffer);
+    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_Actor::CreateFromChunkBuffer", uGUID, rxRecord);
     return nullptr;
 }

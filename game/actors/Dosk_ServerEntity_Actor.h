@@ -4,6 +4,8 @@
 // part of the level data.
 #include "engine/entity/Orvan_ServerEntity_PhysicalObject.h"
 
+class Orvan_RecordCodec;
+
 class Orvan_Matrix_3x3;
 
 class Dosk_ServerEntity_Actor : public Orvan_ServerEntity_PhysicalObject
@@ -16,7 +18,7 @@ public:
     u32 m_uStateFlags = 0;
     explicit Dosk_ServerEntity_Actor(unsigned int uGUID);
 
-    static Dosk_ServerEntity_Actor* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
+    static Dosk_ServerEntity_Actor* CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord);
 
     // Places the actor; nothing moves until actors are built.
     virtual void TeleportTo(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation, bool bFlag) {}

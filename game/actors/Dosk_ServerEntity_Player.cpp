@@ -20,9 +20,9 @@ Dosk_ServerEntity_Player::Dosk_ServerEntity_Player(unsigned int uGUID, unsigned 
 Dosk_ServerEntity_Player::~Dosk_ServerEntity_Player() { s_xList.Remove(this); }
 
 Dosk_ServerEntity_Player* Dosk_ServerEntity_Player::CreateFromChunkBuffer(unsigned int uGUID, unsigned short uClassId,
-                                                                         const char*& rpcBuffer)
+                                                                         Orvan_RecordCodec& rxRecord)
 {
-    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_Player::CreateFromChunkBuffer", uGUID, rpcBuffer,
+    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_Player::CreateFromChunkBuffer", uGUID, rxRecord,
                                           uClassId);
     return nullptr;
 }

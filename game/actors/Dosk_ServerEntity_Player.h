@@ -6,6 +6,8 @@
 #include "engine/entity/Orvan_Hashed_List.h"
 #include "game/actors/Dosk_ServerEntity_Actor.h"
 
+class Orvan_RecordCodec;
+
 class Dosk_ServerEntity_Player : public Dosk_ServerEntity_Actor
 {
 public:
@@ -21,7 +23,7 @@ public:
     ~Dosk_ServerEntity_Player() override;
 
     static Dosk_ServerEntity_Player* CreateFromChunkBuffer(unsigned int uGUID, unsigned short uClassId,
-                                                           const char*& rpcBuffer);
+                                                           Orvan_RecordCodec& rxRecord);
 
     // 2010/2020 Dorb, 2011/2021 Pimm, 2012/2022 Yela, 2013/2023 Trune: the
     // first live player of that class; null for other values.

@@ -5,9 +5,12 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Dosk_ClientEntity_CameraVolume::Dosk_ClientEntity_CameraVolume(unsigned int uGUID, const char*& rpcBuffer)
-    : Orvan_Entity_Client(uGUID)
+Dosk_ClientEntity_CameraVolume::Dosk_ClientEntity_CameraVolume(unsigned int uGUID) : Orvan_Entity_Client(uGUID)
 {
     SetClassification(CLASS_ID);
-    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ClientEntity_CameraVolume", uGUID, rpcBuffer);
+}
+
+void Dosk_ClientEntity_CameraVolume::DescribeRecord(Orvan_RecordCodec& rxRecord)
+{
+    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ClientEntity_CameraVolume", m_uGUID, rxRecord);
 }

@@ -5,8 +5,8 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Dosk_ServerActor_Hollack* Dosk_ServerActor_Hollack::CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer)
+Dosk_ServerActor_Hollack* Dosk_ServerActor_Hollack::CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord)
 {
-    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerActor_Hollack::CreateFromChunkBuffer", uGUID, rpcBuffer);
+    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerActor_Hollack::CreateFromChunkBuffer", uGUID, rxRecord);
     return nullptr;
 }

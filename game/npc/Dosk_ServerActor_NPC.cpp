@@ -16,9 +16,9 @@ Dosk_ServerActor_NPC::~Dosk_ServerActor_NPC()
     s_xMob.Remove(this);
 }
 
-Dosk_ServerActor_NPC* Dosk_ServerActor_NPC::CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer)
+Dosk_ServerActor_NPC* Dosk_ServerActor_NPC::CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord)
 {
-    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerActor_NPC::CreateFromChunkBuffer", uGUID, rpcBuffer);
+    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerActor_NPC::CreateFromChunkBuffer", uGUID, rxRecord);
     return nullptr;
 }
 

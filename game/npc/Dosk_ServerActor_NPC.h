@@ -6,6 +6,8 @@
 #include "engine/entity/Orvan_Hashed_List.h"
 #include "game/actors/Dosk_ServerEntity_Actor.h"
 
+class Orvan_RecordCodec;
+
 class Dosk_ServerActor_NPC : public Dosk_ServerEntity_Actor
 {
 public:
@@ -17,7 +19,7 @@ public:
     // Leaves the buddy and mob lists.
     ~Dosk_ServerActor_NPC() override;
 
-    static Dosk_ServerActor_NPC* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
+    static Dosk_ServerActor_NPC* CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord);
 
     // 2010 to 2013: the buddy of character type 1 to 4; null otherwise.
     static Dosk_ServerActor_NPC* FindBuddyForMetaGUID(unsigned int uMetaGUID);

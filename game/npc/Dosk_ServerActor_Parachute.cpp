@@ -6,8 +6,8 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Dosk_ServerActor_Parachute* Dosk_ServerActor_Parachute::CreateFromChunkBuffer(unsigned int uGUID,
-                                                                              const char*& rpcBuffer)
+                                                                              Orvan_RecordCodec& rxRecord)
 {
-    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerActor_Parachute::CreateFromChunkBuffer", uGUID, rpcBuffer);
+    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerActor_Parachute::CreateFromChunkBuffer", uGUID, rxRecord);
     return nullptr;
 }

@@ -6,8 +6,8 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Dosk_ServerActor_StubbornApe* Dosk_ServerActor_StubbornApe::CreateFromChunkBuffer(unsigned int uGUID,
-                                                                                  const char*& rpcBuffer)
+                                                                                  Orvan_RecordCodec& rxRecord)
 {
-    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerActor_StubbornApe::CreateFromChunkBuffer", uGUID, rpcBuffer);
+    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerActor_StubbornApe::CreateFromChunkBuffer", uGUID, rxRecord);
     return nullptr;
 }

@@ -6,8 +6,8 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Dosk_ClientEntity_Objective* Dosk_ClientEntity_Objective::CreateFromChunkBuffer(unsigned int uGUID,
-                                                                                const char*& rpcBuffer)
+                                                                                Orvan_RecordCodec& rxRecord)
 {
-    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ClientEntity_Objective::CreateFromChunkBuffer", uGUID, rpcBuffer);
+    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ClientEntity_Objective::CreateFromChunkBuffer", uGUID, rxRecord);
     return nullptr;
 }

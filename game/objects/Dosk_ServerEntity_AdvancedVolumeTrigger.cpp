@@ -6,9 +6,9 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Dosk_ServerEntity_AdvancedVolumeTrigger* Dosk_ServerEntity_AdvancedVolumeTrigger::CreateFromChunkBuffer(
-    unsigned int uGUID, const char*& rpcBuffer)
+    unsigned int uGUID, Orvan_RecordCodec& rxRecord)
 {
     Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_AdvancedVolumeTrigger::CreateFromChunkBuffer", uGUID,
-                                          rpcBuffer);
+                                          rxRecord);
     return nullptr;
 }

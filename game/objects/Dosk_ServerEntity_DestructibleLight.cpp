@@ -6,9 +6,9 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Dosk_ServerEntity_DestructibleLight* Dosk_ServerEntity_DestructibleLight::CreateFromChunkBuffer(unsigned int uGUID,
-                                                                                                const char*& rpcBuffer)
+                                                                                                Orvan_RecordCodec& rxRecord)
 {
     Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_DestructibleLight::CreateFromChunkBuffer", uGUID,
-                                          rpcBuffer);
+                                          rxRecord);
     return nullptr;
 }

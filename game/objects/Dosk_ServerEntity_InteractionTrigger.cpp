@@ -6,9 +6,9 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Dosk_ServerEntity_InteractionTrigger* Dosk_ServerEntity_InteractionTrigger::CreateFromChunkBuffer(
-    unsigned int uGUID, const char*& rpcBuffer)
+    unsigned int uGUID, Orvan_RecordCodec& rxRecord)
 {
     Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_InteractionTrigger::CreateFromChunkBuffer", uGUID,
-                                          rpcBuffer);
+                                          rxRecord);
     return nullptr;
 }

@@ -6,8 +6,8 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Dosk_ServerEntity_Interactive* Dosk_ServerEntity_Interactive::CreateFromChunkBuffer(unsigned int uGUID,
-                                                                                    const char*& rpcBuffer)
+                                                                                    Orvan_RecordCodec& rxRecord)
 {
-    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_Interactive::CreateFromChunkBuffer", uGUID, rpcBuffer);
+    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_Interactive::CreateFromChunkBuffer", uGUID, rxRecord);
     return nullptr;
 }

@@ -6,8 +6,8 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Dosk_ServerEntity_PhysicsObject* Dosk_ServerEntity_PhysicsObject::CreateFromChunkBuffer(unsigned int uGUID,
-                                                                                        const char*& rpcBuffer)
+                                                                                        Orvan_RecordCodec& rxRecord)
 {
-    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_PhysicsObject::CreateFromChunkBuffer", uGUID, rpcBuffer);
+    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_PhysicsObject::CreateFromChunkBuffer", uGUID, rxRecord);
     return nullptr;
 }

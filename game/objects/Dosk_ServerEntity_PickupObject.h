@@ -3,10 +3,12 @@
 // skips the entity's part of the level data.
 #include "engine/core/Orvan_Types.h"
 
+class Orvan_RecordCodec;
+
 class Dosk_ServerEntity_PickupObject
 {
 public:
     // The per-level console commands; none yet.
     static void AddConsoleCommands() {}
-    static Dosk_ServerEntity_PickupObject* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
+    static Dosk_ServerEntity_PickupObject* CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord);
 };

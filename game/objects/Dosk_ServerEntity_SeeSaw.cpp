@@ -5,8 +5,8 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Dosk_ServerEntity_SeeSaw* Dosk_ServerEntity_SeeSaw::CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer)
+Dosk_ServerEntity_SeeSaw* Dosk_ServerEntity_SeeSaw::CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord)
 {
-    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_SeeSaw::CreateFromChunkBuffer", uGUID, rpcBuffer);
+    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_SeeSaw::CreateFromChunkBuffer", uGUID, rxRecord);
     return nullptr;
 }

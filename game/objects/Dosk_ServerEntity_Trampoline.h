@@ -3,8 +3,10 @@
 // skips the entity's part of the level data.
 #include "engine/core/Orvan_Types.h"
 
+class Orvan_RecordCodec;
+
 class Dosk_ServerEntity_Trampoline
 {
 public:
-    static Dosk_ServerEntity_Trampoline* CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer);
+    static Dosk_ServerEntity_Trampoline* CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord);
 };

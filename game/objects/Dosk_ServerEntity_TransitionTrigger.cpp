@@ -6,9 +6,9 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Dosk_ServerEntity_TransitionTrigger* Dosk_ServerEntity_TransitionTrigger::CreateFromChunkBuffer(unsigned int uGUID,
-                                                                                                const char*& rpcBuffer)
+                                                                                                Orvan_RecordCodec& rxRecord)
 {
     Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_TransitionTrigger::CreateFromChunkBuffer", uGUID,
-                                          rpcBuffer);
+                                          rxRecord);
     return nullptr;
 }

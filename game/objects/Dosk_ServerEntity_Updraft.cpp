@@ -5,8 +5,8 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Dosk_ServerEntity_Updraft* Dosk_ServerEntity_Updraft::CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer)
+Dosk_ServerEntity_Updraft* Dosk_ServerEntity_Updraft::CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord)
 {
-    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_Updraft::CreateFromChunkBuffer", uGUID, rpcBuffer);
+    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_Updraft::CreateFromChunkBuffer", uGUID, rxRecord);
     return nullptr;
 }

@@ -5,8 +5,8 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Dosk_ServerNode_GuardZone* Dosk_ServerNode_GuardZone::CreateFromChunkBuffer(unsigned int uGUID, const char*& rpcBuffer)
+Dosk_ServerNode_GuardZone* Dosk_ServerNode_GuardZone::CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord)
 {
-    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerNode_GuardZone::CreateFromChunkBuffer", uGUID, rpcBuffer);
+    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerNode_GuardZone::CreateFromChunkBuffer", uGUID, rxRecord);
     return nullptr;
 }

@@ -6,8 +6,8 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Dosk_ServerNode_OrientedNode* Dosk_ServerNode_OrientedNode::CreateFromChunkBuffer(unsigned int uGUID,
-                                                                                  const char*& rpcBuffer)
+                                                                                  Orvan_RecordCodec& rxRecord)
 {
-    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerNode_OrientedNode::CreateFromChunkBuffer", uGUID, rpcBuffer);
+    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerNode_OrientedNode::CreateFromChunkBuffer", uGUID, rxRecord);
     return nullptr;
 }

@@ -7,5 +7,8 @@ class Dosk_ClientEntity_PFX_Effect : public Orvan_ClientEntity_PFX_Effect
 {
 public:
     // Takes the pending client GUID (Orvan_Entity_System::NextClientGuid).
-    explicit Dosk_ClientEntity_PFX_Effect(const char*& rpcBuffer);
+    Dosk_ClientEntity_PFX_Effect();
+
+    // The engine half's record, then the game's note of its making.
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
 };

@@ -8,6 +8,7 @@
 #include "engine/entity/Orvan_Entity_Server.h"
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/entity/Orvan_Network.h"
+#include "engine/files/Orvan_RecordCodec.h"
 #include "engine/input/Orvan_Entity_Player.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,25 @@
 
 namespace EntityTest
 {
+// Reads a half's record from the cursor up to pcEnd; the cursor moves past
+// what was read. False when the record was refused.
+template <class T> bool ReadRecord(T& rxEntity, const char*& rpcAt, const char* pcEnd)
+{
+    Orvan_RecordCodec xRecord = Orvan_RecordCodec::Reader(rpcAt, pcEnd);
+    rxEntity.DescribeRecord(xRecord);
+    rpcAt += xRecord.GetPosition();
+    return xRecord.Ok();
+}
+
+// A new half made with the GUID and read from the whole of the bytes.
+template <class T> T* MakeFromRecord(u32 uGUID, const std::vector<u8>& xBytes)
+{
+    T* pxEntity = new T(uGUID);
+    const char* p = reinterpret_cast<const char*>(xBytes.data());
+    ReadRecord(*pxEntity, p, p + xBytes.size());
+    return pxEntity;
+}
+
 inline std::vector<std::string> g_asLog;
 inline std::vector<Orvan_Message> g_axServerHandled;
 inline std::vector<Orvan_Message> g_axClientHandled;

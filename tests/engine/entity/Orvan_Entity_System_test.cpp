@@ -2,6 +2,7 @@
 #include "engine/entity/Orvan_ClientEntity_LookAtTrigger.h"
 #include "engine/entity/Orvan_ServerEntity_PhysicalObject.h"
 #include "engine/physics/Orvan_LOS.h"
+#include "game/core/Dosk_ProjectHooks.h"
 #include "tests/engine/entity/EntityTestSupport.h"
 
 using namespace EntityTest;
@@ -227,6 +228,7 @@ TEST_F(EntitySystem, ClientCreateEntityTable)
         {99, 0, true, true},    {100, 0, true, true},   {102, 0, true, false},  {106, 0, true, false},
         {108, 0, true, false},  {127, 33, true, false}, {127, 34, false, false}, {500, 0, false, false},
     };
+    Dosk_ProjectHooks::Install();
     u32 uSender = 7000;
     for (const Case& c : axCases)
     {
@@ -398,8 +400,7 @@ TEST_F(EntitySystem, ServerPartOfTheChunkBuffer)
     const u8 aucPart[] = {0, 0, 0, 0, 0, 0, 0, 3, 0, 3, 0, 4, 0, 3, 0xFF, 0xFF, 0, 7, 0, 9};
     Server* pxA = new Server(5000, 3);
     const char* pcAt = reinterpret_cast<const char*>(aucPart);
-    Orvan_Entity_Server::s_pcChunkBufferEnd = pcAt + sizeof(aucPart);
-    pxA->InitialiseFromChunkBuffer(pcAt);
+    EXPECT_TRUE(pxA->InitialiseFromChunkBuffer(pcAt, pcAt + sizeof(aucPart)));
     EXPECT_EQ(pcAt, reinterpret_cast<const char*>(aucPart) + 20);
     ASSERT_EQ(pxA->GetEventCount(), 3);
     EXPECT_EQ(pxA->GetEvents()[1].uBlock, 65535u);
@@ -414,16 +415,13 @@ TEST_F(EntitySystem, ServerPartOfTheChunkBuffer)
     // A count that overruns the chunk leaves the entity as it was.
     const u8 aucBad[] = {0, 0, 0, 0, 0, 0, 0, 9, 0, 3, 0, 4};
     pcAt = reinterpret_cast<const char*>(aucBad);
-    Orvan_Entity_Server::s_pcChunkBufferEnd = pcAt + sizeof(aucBad);
-    pxA->InitialiseFromChunkBuffer(pcAt);
+    EXPECT_FALSE(pxA->InitialiseFromChunkBuffer(pcAt, pcAt + sizeof(aucBad)));
     EXPECT_EQ(pcAt, reinterpret_cast<const char*>(aucBad));
     EXPECT_EQ(pxA->GetEventCount(), 3);
 
     // A count of 0 keeps no events.
     const u8 aucNone[] = {0, 0, 0, 0, 0, 0, 0, 0};
     pcAt = reinterpret_cast<const char*>(aucNone);
-    Orvan_Entity_Server::s_pcChunkBufferEnd = pcAt + sizeof(aucNone);
-    pxA->InitialiseFromChunkBuffer(pcAt);
+    EXPECT_TRUE(pxA->InitialiseFromChunkBuffer(pcAt, pcAt + sizeof(aucNone)));
     EXPECT_EQ(pxA->GetEventCount(), 0);
-    Orvan_Entity_Server::s_pcChunkBufferEnd = nullptr;
 }

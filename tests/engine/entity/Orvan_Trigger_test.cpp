@@ -21,10 +21,7 @@ std::vector<std::string> g_asCalls;
 class TestTrigger : public Orvan_ServerEntity_Trigger
 {
 public:
-    TestTrigger(u32 uGUID, const char*& rpcBuffer) : Orvan_ServerEntity_Trigger(uGUID, rpcBuffer)
-    {
-        SetClassification(200);
-    }
+    explicit TestTrigger(u32 uGUID) : Orvan_ServerEntity_Trigger(uGUID) { SetClassification(200); }
     bool IsTriggered() override
     {
         g_asCalls.push_back("IsTriggered");
@@ -51,10 +48,6 @@ class TestClientTrigger : public Orvan_ClientEntity_Trigger
 {
 public:
     explicit TestClientTrigger(u32 uGUID) : Orvan_ClientEntity_Trigger(uGUID) { SetClassification(200); }
-    TestClientTrigger(u32 uGUID, const char*& rpcBuffer) : Orvan_ClientEntity_Trigger(uGUID, rpcBuffer)
-    {
-        SetClassification(200);
-    }
     bool IsTriggered() override { return true; }
     void OnTrigger() override
     {
@@ -93,7 +86,8 @@ protected:
         const std::vector<u8> x =
             EntityChunkWriter::TriggerBuffer(bActive, ACTIVATION, DEACTIVATION, TRIGGER, DESTRUCTION, UNTRIGGER);
         const char* p = reinterpret_cast<const char*>(x.data());
-        TestTrigger* pxTrigger = new TestTrigger(uGUID, p);
+        TestTrigger* pxTrigger = new TestTrigger(uGUID);
+        EXPECT_TRUE(EntityTest::ReadRecord(*pxTrigger, p, p + x.size()));
         EXPECT_EQ(p, reinterpret_cast<const char*>(x.data()) + x.size());
         return pxTrigger;
     }
@@ -191,7 +185,8 @@ TEST_F(Triggers, ChunkPartsByVersion)
     {
         SCOPED_TRACE(c.pszName);
         const char* p = reinterpret_cast<const char*>(c.xBytes.data());
-        TestTrigger t(8000, p);
+        TestTrigger t(8000);
+        EXPECT_TRUE(EntityTest::ReadRecord(t, p, p + c.xBytes.size()));
         EXPECT_EQ(static_cast<size_t>(p - reinterpret_cast<const char*>(c.xBytes.data())), c.uRead);
         EXPECT_EQ(t.IsActive(), c.bActive);
         EXPECT_EQ(t.GetBlocks().uActivation, 1);
@@ -206,7 +201,8 @@ TEST_F(Triggers, ChunkPartsByVersion)
     t->FillInChunkBuffer(pcWrite);
     EXPECT_EQ(pcWrite, xBuffer.data() + xBuffer.size());
     const char* pcRead = xBuffer.data();
-    TestTrigger xCopy(8101, pcRead);
+    TestTrigger xCopy(8101);
+    EXPECT_TRUE(xCopy.InitialiseFromChunkBuffer(pcRead, xBuffer.data() + xBuffer.size()));
     EXPECT_EQ(xCopy.GetBlocks().uUnTrigger, UNTRIGGER);
     EXPECT_TRUE(xCopy.IsActive());
 
@@ -227,7 +223,8 @@ TEST_F(Triggers, ClientTriggerOfTheBaseKindSendsNothing)
     const std::vector<u8> x =
         EntityChunkWriter::TriggerBuffer(true, ACTIVATION, DEACTIVATION, TRIGGER, DESTRUCTION, UNTRIGGER);
     const char* p = reinterpret_cast<const char*>(x.data());
-    TestClientTrigger* c = new TestClientTrigger(9000, p);
+    TestClientTrigger* c = new TestClientTrigger(9000);
+    EXPECT_TRUE(EntityTest::ReadRecord(*c, p, p + x.size()));
     EXPECT_EQ(p, reinterpret_cast<const char*>(x.data()) + x.size());
     EXPECT_TRUE(c->IsActive());
     EXPECT_EQ(c->GetBlocks().uTrigger, TRIGGER);
@@ -243,8 +240,7 @@ TEST_F(Triggers, TimeTriggerCountsDown)
 {
     // One shot of 3 s; then a repeating one of 1 s.
     std::vector<u8> xBytes = EntityChunkWriter::TimeTriggerBuffer(true, 65535, TRIGGER, 3.0f, 0);
-    const char* p = reinterpret_cast<const char*>(xBytes.data());
-    auto* pxOnce = new Orvan_ServerEntity_TimeTrigger(9100, p);
+    auto* pxOnce = EntityTest::MakeFromRecord<Orvan_ServerEntity_TimeTrigger>(9100, xBytes);
     EXPECT_EQ(pxOnce->GetTimeLeft(), 3.0f);
     Orvan_Timers::s_fGameTime = 1.0f;
     Frame();
@@ -262,9 +258,8 @@ TEST_F(Triggers, TimeTriggerCountsDown)
 
     g_axReceived.clear();
     xBytes = EntityChunkWriter::TimeTriggerBuffer(true, 65535, TRIGGER, 1.0f, 1);
-    p = reinterpret_cast<const char*>(xBytes.data());
     pxOnce->SetAsDestroyed();
-    new Orvan_ServerEntity_TimeTrigger(9200, p);
+    EntityTest::MakeFromRecord<Orvan_ServerEntity_TimeTrigger>(9200, xBytes);
     Orvan_Timers::s_fGameTime = 0.375f;
     std::vector<int> aiFired;
     for (int i = 1; i <= 8; ++i)
@@ -281,8 +276,7 @@ TEST_F(Triggers, TimeTriggerCountsDown)
 TEST_F(Triggers, TimeTriggerMessages)
 {
     std::vector<u8> xBytes = EntityChunkWriter::TimeTriggerBuffer(true, 65535, TRIGGER, 4.0f, 0);
-    const char* p = reinterpret_cast<const char*>(xBytes.data());
-    auto* t = new Orvan_ServerEntity_TimeTrigger(9300, p);
+    auto* t = EntityTest::MakeFromRecord<Orvan_ServerEntity_TimeTrigger>(9300, xBytes);
     auto SendValue = [](u16 uType, f32 fValue) {
         Orvan_Message* m = Make(uType, 9300, 999, 4);
         Orvan_BE_WriteF32(m->GetData(), fValue);

@@ -46,9 +46,8 @@ protected:
     static TestVolumeTrigger* MakeTrigger(const std::vector<u8>& x)
     {
         const char* p = reinterpret_cast<const char*>(x.data());
-        Orvan_Entity_Server::s_pcChunkBufferEnd = p + x.size();
-        TestVolumeTrigger* t = new TestVolumeTrigger(TRIGGER, p);
-        Orvan_Entity_Server::s_pcChunkBufferEnd = nullptr;
+        TestVolumeTrigger* t = new TestVolumeTrigger(TRIGGER);
+        EXPECT_TRUE(t->InitialiseFromChunkBuffer(p, p + x.size()));
         EXPECT_EQ(p, reinterpret_cast<const char*>(x.data()) + x.size());
         return t;
     }
@@ -95,7 +94,7 @@ TEST_F(Volumes, EveryVersionReads)
         TestVolumeTrigger* t = MakeTrigger(c.x);
         EXPECT_EQ(t->GetVolume().m_uOccupantMask, 7u);
         EXPECT_EQ(t->GetVolume().m_uTargetGUID, c.uTarget);
-        EXPECT_EQ(t->GetVolume().m_iVolumeCount, c.iCount);
+        EXPECT_EQ(t->GetVolume().GetVolumeCount(), c.iCount);
         EXPECT_EQ(t->GetVolume().m_uSettings, c.uSettings);
         EXPECT_EQ(t->Contains({0.5f, 0.5f, 0.5f}), c.iCount > 0);
         delete t;
@@ -180,7 +179,7 @@ TEST_F(Volumes, ClientHalfReadsOldLayoutsAndRefusesBadCounts)
     ProcessEntity(0, TRIGGER, 40, x);
     auto* c = Client<Orvan_ClientEntity_ClientVolumeTrigger>(TRIGGER);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->GetVolume().m_iVolumeCount, 1);
+    EXPECT_EQ(c->GetVolume().GetVolumeCount(), 1);
     EXPECT_TRUE(c->Contains({1, 1, 1}));
     delete c;
     delete Server<Orvan_ServerEntity_ClientVolumeTrigger>(TRIGGER);
@@ -205,14 +204,14 @@ TEST_F(Volumes, SaveWithMoreVolumesReallocates)
     const std::vector<u8> xSaved = LevelLogicWriter::VolumeTriggerBuffer(true, {}, 0, 0, 999, {FAR_BOX, UNIT_BOX});
     Orvan_Chunk_Memory_Stream xStream(static_cast<const void*>(xSaved.data()), static_cast<u32>(xSaved.size()));
     t->ReadFromChunkStream(xStream);
-    EXPECT_EQ(t->GetVolume().m_iVolumeCount, 2);
+    EXPECT_EQ(t->GetVolume().GetVolumeCount(), 2);
     EXPECT_TRUE(t->Contains({0.5f, 0.5f, 0.5f}));
     // A count far beyond the volumes the save holds changes nothing.
     std::vector<u8> xLying = LevelLogicWriter::VolumeTriggerBuffer(true, {}, 0, 0x20000000, 999, {FAR_BOX});
     Orvan_BE_WriteI32(xLying.data() + xLying.size() - 44, 0x7FFFFFFF);
     Orvan_Chunk_Memory_Stream xLyingStream(static_cast<const void*>(xLying.data()), static_cast<u32>(xLying.size()));
     t->ReadFromChunkStream(xLyingStream);
-    EXPECT_EQ(t->GetVolume().m_iVolumeCount, 2);
+    EXPECT_EQ(t->GetVolume().GetVolumeCount(), 2);
     EXPECT_EQ(t->GetVolume().m_uSettings, 0u);
     EXPECT_TRUE(t->Contains({0.5f, 0.5f, 0.5f}));
     delete t;
@@ -232,12 +231,11 @@ TEST_F(Volumes, CameraVolumesPickByPriorityPreferenceAndOwner)
     for (const Made& m : axMade)
     {
         const std::vector<u8> x = LevelLogicWriter::CameraVolumeBuffer(true, m.xVolumes, m.iPriority);
-        const char* p = reinterpret_cast<const char*>(x.data());
-        auto* c = new Orvan_ClientEntity_CameraVolume(m.uGUID, p);
+        auto* c = EntityTest::MakeFromRecord<Orvan_ClientEntity_CameraVolume>(m.uGUID, x);
         c->SetOwnerGuid(m.uOwner);
         auto* s = new Orvan_ServerEntity_CameraVolume(m.uGUID);
         const char* q = reinterpret_cast<const char*>(x.data());
-        s->InitialiseFromChunkBuffer(q);
+        EXPECT_TRUE(s->InitialiseFromChunkBuffer(q, q + x.size()));
         EXPECT_EQ(q, reinterpret_cast<const char*>(x.data()) + x.size());
         EXPECT_EQ(Filled(s), x);
     }
@@ -280,10 +278,11 @@ TEST_F(Volumes, CameraVolumeBlockVersions)
     for (const Case& c : axCases)
     {
         Orvan_CameraMultiVolume v;
-        const char* p = reinterpret_cast<const char*>(c.x.data());
-        EXPECT_TRUE(v.InitialiseFromChunkBuffer(p, 1));
-        EXPECT_EQ(p, reinterpret_cast<const char*>(c.x.data()) + c.x.size());
-        EXPECT_EQ(v.m_iVolumeCount, c.iCount);
+        Orvan_RecordCodec xRecord = Orvan_RecordCodec::Reader(c.x.data(), c.x.data() + c.x.size());
+        v.DescribeBlock(xRecord);
+        EXPECT_TRUE(xRecord.Ok());
+        EXPECT_EQ(xRecord.GetPosition(), c.x.size());
+        EXPECT_EQ(v.GetVolumeCount(), c.iCount);
         EXPECT_EQ(v.m_iPriority, c.iPriority);
     }
 }
@@ -309,7 +308,7 @@ TEST_F(Volumes, DamageVolume)
             x.F32(f);
         x.F32(2.5f).U32(0xFFFFFFFF).U32(6).U32(8);
         const char* p = reinterpret_cast<const char*>(x.Get().data());
-        d.InitialiseFromChunkBuffer(p);
+        EXPECT_TRUE(d.InitialiseFromChunkBuffer(p, p + x.Get().size()));
         EXPECT_EQ(p, reinterpret_cast<const char*>(x.Get().data()) + x.Get().size());
         EXPECT_EQ(d.m_uFlags32, c.uFlags);
         EXPECT_EQ(d.m_xBox.fMaxZ, 5.0f);
