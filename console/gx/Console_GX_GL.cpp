@@ -282,15 +282,8 @@ public:
         {
         case Op::Draw:
         {
-            const uint8_t ePrimitive = xPayload.Get<uint8_t>();
-            const uint8_t uFormat = xPayload.Get<uint8_t>();
-            const uint16_t uCount = xPayload.Get<uint16_t>();
-            const uint32_t uBytes = xPayload.Get<uint32_t>();
             DrawCall xCall;
-            xCall.ePrimitive = ePrimitive;
-            xCall.uFormat = uFormat;
-            if (LoadVertices(m_xState, uFormat, uCount, xPayload.Rest(), std::min(uBytes, xPayload.RestSize()),
-                             xCall.axVertices) != 0)
+            if (LoadDrawRecord(m_xState, xPayload, xCall))
             {
                 Draw(xCall);
             }

@@ -177,6 +177,33 @@ std::vector<uint8_t> DepthTable()
     return xTable;
 }
 
+// The table as a 256 x 256 I8 image: texel (x = low byte, y = high byte).
+std::vector<uint8_t> DepthTableTexels()
+{
+    static const std::vector<uint8_t> s_xTable = DepthTable();
+    return TPLWriter_Tile(
+        TF_I8, 256, 256, [](u32 x, u32 y, void*) -> u64 { return s_xTable[y * 256 + x]; }, nullptr);
+}
+
+// Map 0 holds depths as IA8; the one stage reads the table on map 1 at the
+// offset the indirect stage takes from map 0.
+void DepthLookUpSetUp(TexObj& rxDepths, const std::vector<uint8_t>& xTableTexels)
+{
+    static TexObj s_xTable;
+    InitTexObj(s_xTable, xTableTexels.data(), 256, 256, TF_I8, CLAMP, CLAMP, false);
+    PointSampled(s_xTable);
+    PointSampled(rxDepths);
+    TexturedSetUp(false);
+    LoadTexObj(rxDepths, 0);
+    LoadTexObj(s_xTable, 1);
+    SetNumIndStages(1);
+    SetIndTexOrder(0, 0, 0);
+    const float afHalf[2][3] = {{0.5f, 0, 0}, {0, 0.5f, 0}};
+    SetIndTexMtx(ITM_0, afHalf, 1);
+    SetTevOrder(0, 1, 1, CH_COLOR_NULL);
+    SetTevIndirect(0, 0, ITF_8, ITB_NONE, ITM_0, ITW_0, ITW_0, false, false, ITBA_OFF);
+}
+
 CopyScene RunCopyScene(bool bThroughMemory)
 {
     CopyScene x;
@@ -234,32 +261,9 @@ CopyScene RunCopyScene(bool bThroughMemory)
     LoadTexObj(xObj, 0);
     TexturedQuad(0, 32, 32, 40);
     // The depth copy read as IA8 indexes the depth table through the indirect stage.
-    const std::vector<uint8_t> xTable = DepthTable();
-    TexObj xTableObj;
-    InitTexObj(xTableObj, nullptr, 256, 256, TF_I8, CLAMP, CLAMP, false);
-    std::vector<uint8_t> xTableTexels(Console::TPL::ImageByteSize(TF_I8, 256, 256));
-    // I8 tiles of 8x4: texel (x = low, y = high).
-    for (int y = 0; y < 256; ++y)
-    {
-        for (int xx = 0; xx < 256; ++xx)
-        {
-            const size_t uTile = size_t((y / 4) * 32 + xx / 8);
-            xTableTexels[uTile * 32 + size_t((y % 4) * 8 + xx % 8)] = xTable[size_t(y * 256 + xx)];
-        }
-    }
-    InitTexObj(xTableObj, xTableTexels.data(), 256, 256, TF_I8, CLAMP, CLAMP, false);
-    PointSampled(xTableObj);
+    const std::vector<uint8_t> xTableTexels = DepthTableTexels();
     InitTexObj(xObj, xDepth.data(), 32, 8, TF_IA8, CLAMP, CLAMP, false);
-    PointSampled(xObj);
-    TexturedSetUp(false);
-    LoadTexObj(xObj, 0);
-    LoadTexObj(xTableObj, 1);
-    SetNumIndStages(1);
-    SetIndTexOrder(0, 0, 0);
-    const float afHalf[2][3] = {{0.5f, 0, 0}, {0, 0.5f, 0}};
-    SetIndTexMtx(ITM_0, afHalf, 1);
-    SetTevOrder(0, 1, 1, CH_COLOR_NULL);
-    SetTevIndirect(0, 0, ITF_8, ITB_NONE, ITM_0, ITW_0, ITW_0, false, false, ITBA_OFF);
+    DepthLookUpSetUp(xObj, xTableTexels);
     TexturedQuad(0, 48, 32, 56);
     SetNumIndStages(0);
     SetTevDirect(0);
@@ -331,24 +335,10 @@ TEST(GXTexture, TheIndirectLookupReadsTheDepthTableAtEachDepth)
     static const uint16_t s_auDepths[5] = {37687, 60000, 65000, 65400, 65434};
     const std::vector<uint8_t> xDepths = TPLWriter_Tile(
         TF_IA8, 8, 4, [](u32 x, u32, void*) -> u64 { return x < 5 ? s_auDepths[x] : 0; }, nullptr);
-    const std::vector<uint8_t> xTable = DepthTable();
-    std::vector<uint8_t> xTableTexels = TPLWriter_Tile(
-        TF_I8, 256, 256, [](u32 x, u32 y, void* p) -> u64 { return (*static_cast<const std::vector<uint8_t>*>(p))[y * 256 + x]; },
-        const_cast<std::vector<uint8_t>*>(&xTable));
-    TexObj xDepthObj, xTableObj;
+    const std::vector<uint8_t> xTableTexels = DepthTableTexels();
+    TexObj xDepthObj;
     InitTexObj(xDepthObj, xDepths.data(), 8, 4, TF_IA8, CLAMP, CLAMP, false);
-    PointSampled(xDepthObj);
-    InitTexObj(xTableObj, xTableTexels.data(), 256, 256, TF_I8, CLAMP, CLAMP, false);
-    PointSampled(xTableObj);
-    TexturedSetUp(false);
-    LoadTexObj(xDepthObj, 0);
-    LoadTexObj(xTableObj, 1);
-    SetNumIndStages(1);
-    SetIndTexOrder(0, 0, 0);
-    const float afHalf[2][3] = {{0.5f, 0, 0}, {0, 0.5f, 0}};
-    SetIndTexMtx(ITM_0, afHalf, 1);
-    SetTevOrder(0, 1, 1, CH_COLOR_NULL);
-    SetTevIndirect(0, 0, ITF_8, ITB_NONE, ITM_0, ITW_0, ITW_0, false, false, ITBA_OFF);
+    DepthLookUpSetUp(xDepthObj, xTableTexels);
     TexturedQuad(0, 0, 8, 4);
     const std::vector<uint8_t> xPixels = ReadEfbColour(0, 0, 8, 1);
     const uint8_t auExpected[5] = {0, 5, 51, 194, 255};
