@@ -76,6 +76,10 @@ public:
     void UnlinkAllAnimations(bool bDelete);
     // Takes the attachment that carries the child out of this model's tree.
     bool UnlinkAnimation(Orvan_Animation* pxChild);
+    // Hangs the child at the bone with an offset and a rotation in the bone's
+    // frame (the place on the bone waits for bones).
+    bool LinkAnimation_BoneRelativeObjectSpace(Orvan_Animation* pxChild, const Orvan_Vector_3& xOffset,
+                                              const Orvan_Quat& xRotation, int iBone, bool bUnused, int iID);
     u32 GetRootParentEntityGUID() const;
     const Orvan_Animation* GetRootParent() const;
 

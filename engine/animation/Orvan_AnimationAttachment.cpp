@@ -73,3 +73,59 @@ void Orvan_AnimationAttachment::Render(unsigned int)
 {
     // Nothing is drawn until attachments know their place on the parent.
 }
+
+Orvan_AnimationAttachment_Animation::Orvan_AnimationAttachment_Animation(Orvan_Animation* pxChild, bool)
+    : m_pxChild(pxChild)
+{
+}
+
+Orvan_AnimationAttachment_Animation::~Orvan_AnimationAttachment_Animation()
+{
+    if (m_pxChild != nullptr && m_pxParent != nullptr && m_pxChild->m_pxParent == m_pxParent)
+        m_pxChild->m_pxParent = nullptr;
+}
+
+bool Orvan_AnimationAttachment_Animation::LinkAttachment(Orvan_Animation* pxParent, unsigned int uMarkerHash,
+                                                         bool bOwned)
+{
+    if (pxParent == nullptr || m_pxChild == nullptr || m_pxChild == pxParent || m_pxParent != nullptr)
+        return false;
+    // Markers are not resolved yet: the attachment hangs at the model's root.
+    LinkToList(pxParent, -1, bOwned);
+    m_pxChild->m_pxParent = pxParent;
+    return true;
+}
+
+void Orvan_AnimationAttachment_Animation::UnlinkAttachment()
+{
+    if (m_pxChild != nullptr && m_pxParent != nullptr && m_pxChild->m_pxParent == m_pxParent)
+        m_pxChild->m_pxParent = nullptr;
+    Orvan_AnimationAttachment::UnlinkAttachment();
+}
+
+void Orvan_AnimationAttachment_Animation::OnParentDeletion()
+{
+    if (m_pxChild != nullptr && m_pxChild->m_pxParent == m_pxParent)
+        m_pxChild->m_pxParent = nullptr;
+}
+
+Orvan_AnimationAttachment_Sticky::Orvan_AnimationAttachment_Sticky(Orvan_Animation* pxChild, bool bUnused,
+                                                                   unsigned int uStickyID,
+                                                                   const Orvan_Vector_3& xOffset)
+    : Orvan_AnimationAttachment_Animation(pxChild, bUnused), m_uStickyID(uStickyID), m_xOffset(xOffset)
+{
+}
+
+bool Orvan_Animation::LinkAnimation_BoneRelativeObjectSpace(Orvan_Animation* pxChild, const Orvan_Vector_3&,
+                                                           const Orvan_Quat&, int, bool, int)
+{
+    Orvan_AnimationAttachment_Animation* pxAttachment =
+        new (std::nothrow) Orvan_AnimationAttachment_Animation(pxChild, false);
+    if (pxAttachment == nullptr)
+        return false;
+    if (pxAttachment->LinkAttachment(this, 0, true))
+        return true;
+    delete pxAttachment;
+    return false;
+}
+

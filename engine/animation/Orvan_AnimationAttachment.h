@@ -58,3 +58,43 @@ public:
     u32 m_uRenderFlagsSet = 0;
     u32 m_uRenderFlagsCleared = 0;
 };
+
+// An attachment that carries another animated model, which then follows its
+// parent. Linking at a marker or bone hangs it in the parent's list; where
+// on the parent it sits waits for markers and bones.
+class Orvan_AnimationAttachment_Animation : public Orvan_AnimationAttachment
+{
+public:
+    // Hides the attachment.
+    static constexpr u32 FLAG_HIDDEN = 0x2000000u;
+
+    Orvan_AnimationAttachment_Animation(Orvan_Animation* pxChild, bool bUnused);
+    ~Orvan_AnimationAttachment_Animation() override;
+
+    // Hangs the attachment on the parent at the marker or bone of the hash,
+    // owned by the parent's list with bOwned; false without a parent or a
+    // child, or when the child is the parent.
+    virtual bool LinkAttachment(Orvan_Animation* pxParent, unsigned int uMarkerHash, bool bOwned);
+    void UnlinkAttachment() override;
+    Orvan_Animation* GetAttachedAnimation() const override { return m_pxChild; }
+    void OnParentDeletion() override;
+
+protected:
+    Orvan_Animation* m_pxChild;
+};
+
+// A carried model stuck at a point of the parent, with an offset.
+class Orvan_AnimationAttachment_Sticky : public Orvan_AnimationAttachment_Animation
+{
+public:
+    Orvan_AnimationAttachment_Sticky(Orvan_Animation* pxChild, bool bUnused, unsigned int uStickyID,
+                                     const Orvan_Vector_3& xOffset);
+
+    unsigned int GetStickyID() const { return m_uStickyID; }
+    const Orvan_Vector_3& GetOffset() const { return m_xOffset; }
+
+private:
+    unsigned int m_uStickyID;
+    Orvan_Vector_3 m_xOffset;
+};
+

@@ -1,0 +1,101 @@
+#include "engine/render/Orvan_Shape_Instance.h"
+
+#include "engine/animation/Orvan_Animation.h"
+#include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/render/Orvan_Shape_System.h"
+
+#include <new>
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+Orvan_Shape_Instance::~Orvan_Shape_Instance() { ReleaseAnimation(); }
+
+void Orvan_Shape_Instance::ReleaseAnimation()
+{
+    delete m_pxAnimation;
+    m_pxAnimation = nullptr;
+    m_uSkinHash = 0;
+    m_uAnimHash = 0;
+    m_iAnimFlags = 0;
+    m_fEndTime = 1.0f;
+}
+
+void Orvan_Shape_Instance::SetShape(unsigned int uShapeHash)
+{
+    ReleaseAnimation();
+    if (uShapeHash == m_uShapeHash)
+        return;
+    m_uShapeHash = uShapeHash;
+    m_pxShape = Orvan_Shape_System::FindShape(uShapeHash);
+}
+
+void Orvan_Shape_Instance::SetSkinAndAnimID(unsigned int uSkinHash, unsigned int uAnimHash, int iFlags, float fTime)
+{
+    m_pxShape = nullptr;
+    m_uShapeHash = 0;
+    if (!m_pxAnimation)
+    {
+        m_pxAnimation = new (std::nothrow) Orvan_Animation(uSkinHash);
+        if (!m_pxAnimation)
+            return;
+        m_uSkinHash = uSkinHash;
+    }
+    else if (uSkinHash != m_uSkinHash)
+    {
+        m_pxAnimation->SetSkin(uSkinHash);
+        m_uSkinHash = uSkinHash;
+    }
+    if (uAnimHash != m_uAnimHash)
+        ChangeAnimation(uAnimHash, iFlags, fTime);
+}
+
+void Orvan_Shape_Instance::ChangeAnimation(unsigned int uAnimHash, int iFlags, float fParam0)
+{
+    if (!m_pxAnimation)
+        return;
+    m_uAnimHash = uAnimHash;
+    m_iAnimFlags = iFlags;
+    m_fEndTime = 1.0f;
+}
+
+void Orvan_Shape_Instance::ChangeAnimation(unsigned int uAnimHash, int iFlags, float fParam0, float,
+                                          float fEndTime)
+{
+    ChangeAnimation(uAnimHash, iFlags, fParam0);
+    if (m_pxAnimation)
+        m_fEndTime = fEndTime;
+}
+
+unsigned int Orvan_Shape_Instance::GetShapeOrSkinHashID() const
+{
+    return m_pxAnimation ? m_uSkinHash : m_uShapeHash;
+}
+
+void Orvan_Shape_Instance::SetNewPosAndOri(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation)
+{
+    m_xPosition = xPosition;
+    m_xOrientation = xOrientation;
+    if (m_pxAnimation)
+    {
+        m_pxAnimation->m_xWorldPosition = xPosition;
+        m_pxAnimation->m_xWorldOrientation.FromMatrix(xOrientation);
+    }
+}
+
+bool Orvan_Shape_Instance::LOSTest(const Orvan_Vector_3&, const Orvan_Matrix_3x3&, const Orvan_LOS_InputData*,
+                                   Orvan_LOS_OutputData*) const
+{
+    return false;
+}
+
+void Orvan_Shape_Instance::SetTextureAnimSequence(unsigned int uSequence)
+{
+    if (m_pxAnimation)
+        m_pxAnimation->m_xTextureAnimationController.m_uSequence = uSequence;
+}
+
+void Orvan_Shape_Instance::SetTextureAnimSpeed(float fSpeed)
+{
+    if (m_pxAnimation)
+        m_pxAnimation->m_xTextureAnimationController.m_fSpeed = fSpeed;
+}
