@@ -72,24 +72,14 @@ Orvan_AI_NavConnection* Orvan_AI_Navigation_Handler::GetConnection(u16 uWaypoint
 
 namespace
 {
-// The walk of the waypoint tree hands leaves over one by one: the filter of
-// the running query.
-const Orvan_AI_Navigation_Handler* s_pxTestedHandler = nullptr;
-const Orvan_Bounding_Box* s_pxTestedBox = nullptr;
+// The walk of the waypoint tree hands leaves over one by one: the count of
+// the running query, against which leaves are checked.
+u16 s_uTestedWaypoints = 0;
 bool (*s_pfnTestCallback)(unsigned short) = nullptr;
 
-bool InBox(const Orvan_Bounding_Box& b, const Orvan_Vector_3& p)
-{
-    return p.x >= b.fMinX && p.x <= b.fMaxX && p.y >= b.fMinY && p.y <= b.fMaxY && p.z >= b.fMinZ && p.z <= b.fMaxZ;
-}
-
-// Leaf boxes are quantised: only a waypoint whose place is in the box counts.
 bool TestLeaf(unsigned short uWaypoint)
 {
-    if (uWaypoint >= s_pxTestedHandler->m_uWaypointCount ||
-        !InBox(*s_pxTestedBox, s_pxTestedHandler->m_pxWaypoints[uWaypoint].m_xPosition))
-        return true;
-    return s_pfnTestCallback(uWaypoint);
+    return uWaypoint >= s_uTestedWaypoints || s_pfnTestCallback(uWaypoint);
 }
 
 // The handler as the engine's entities see it.
@@ -136,13 +126,10 @@ void Orvan_AI_Navigation_Handler::TestWaypointsInBB(const Orvan_Bounding_Box& rx
 {
     if (!m_pxWaypointTree || !m_pxWaypoints || !pfnCallback || s_pfnTestCallback)
         return;
-    s_pxTestedHandler = this;
-    s_pxTestedBox = &rxBox;
+    s_uTestedWaypoints = m_uWaypointCount;
     s_pfnTestCallback = pfnCallback;
     m_pxWaypointTree->TestTree(rxBox, TestLeaf);
     s_pfnTestCallback = nullptr;
-    s_pxTestedBox = nullptr;
-    s_pxTestedHandler = nullptr;
 }
 
 void Orvan_AI_Navigation_Handler::MarkConnectionAsBlocked(const Orvan_AI_NavConnection_Index& rxLink, bool bBlocked)

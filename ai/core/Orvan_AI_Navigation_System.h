@@ -56,9 +56,8 @@ public:
     // Sizes the route search for the waypoints just loaded; no search yet.
     void InitialiseAStarStorage() {}
 
-    // Calls back with every waypoint whose place lies in the box, found
-    // through the waypoint tree, until the callback returns false; nothing
-    // without a tree.
+    // Calls back with every waypoint whose leaf of the waypoint tree meets
+    // the box, until the callback returns false; nothing without a tree.
     void TestWaypointsInBB(const Orvan_Bounding_Box& rxBox, bool (*pfnCallback)(unsigned short));
     // True raises the link's blocker count and marks it blocked; false lowers
     // the count and frees the link when it reaches 0. Pairs outside the graph

@@ -76,23 +76,30 @@ Orvan_ClientEntity_PhysicalObject* Orvan_ClientEntity_PhysicalObject::FindParent
 
 // --- Record ---------------------------------------------------------------------
 
+void Orvan_ClientEntity_PhysicalObject::DescribeClientRecord(Orvan_RecordCodec& rxRecord, PO::Record& r)
+{
+    r.iVersion = rxRecord.Version(r.iVersion);
+    if (r.iVersion != CHUNK_VERSION)
+        return;
+    u16 uSpeed = static_cast<u16>(r.iTextureAnimSpeed);
+    u8 ucLinks = 0;
+    rxRecord.Vector(r.xPosition).Quat(r.xOrientation).F32(r.fHealth);
+    rxRecord.U32(r.uShapeHash).U32(r.uSkinHash).U32(r.uAnimHash).U32(r.uAnimExtra).I32(r.iAnimFlags);
+    rxRecord.I32(r.iBBIndex).U32(r.uLinkWord).U32(r.uFlags).F32(r.fAnimTime).U16(uSpeed);
+    rxRecord.U8(r.ucTextureAnimSequence).U8(ucLinks).F32(r.fAnimEndTime);
+    r.iTextureAnimSpeed = static_cast<i16>(uSpeed);
+}
+
 void Orvan_ClientEntity_PhysicalObject::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
-    PO::Record r;
-    r.fHealth = m_fHealth;
-    const i32 iVersion = rxRecord.Version(CHUNK_VERSION);
-    if (iVersion == CHUNK_VERSION)
-    {
-        u16 uSpeed = static_cast<u16>(r.iTextureAnimSpeed);
-        u8 ucLinks = 0;
-        rxRecord.Vector(r.xPosition).Quat(r.xOrientation).F32(r.fHealth);
-        rxRecord.U32(r.uShapeHash).U32(r.uSkinHash).U32(r.uAnimHash).U32(r.uAnimExtra).I32(r.iAnimFlags);
-        rxRecord.I32(r.iBBIndex).U32(r.uLinkWord).U32(r.uFlags).F32(r.fAnimTime).U16(uSpeed);
-        rxRecord.U8(r.ucTextureAnimSequence).U8(ucLinks).F32(r.fAnimEndTime);
-    }
-    if (!rxRecord.IsReading() || !rxRecord.Ok())
+    // Nothing of the client half is written back: a writer describes the record itself.
+    if (!rxRecord.IsReading())
         return;
-    if (iVersion == CHUNK_VERSION)
+    PO::Record r;
+    DescribeClientRecord(rxRecord, r);
+    if (!rxRecord.Ok())
+        return;
+    if (r.iVersion == CHUNK_VERSION)
     {
         m_fHealth = r.fHealth;
         if (r.uSkinHash != 0)

@@ -6,6 +6,7 @@
 // shape, parent link) ignores news older than the last it applied.
 #include "engine/entity/Orvan_Entity_Renderable.h"
 #include "engine/entity/Orvan_Hashed_List.h"
+#include "engine/entity/Orvan_ServerEntity_PhysicalObject.h"
 #include "engine/render/Orvan_Shape_Instance.h"
 
 class Orvan_AnimationAttachment_Animation;
@@ -30,7 +31,9 @@ public:
     ~Orvan_ClientEntity_PhysicalObject() override;
 
     // Version, then for version 16 the physical object's 76-byte record
-    // (nothing else); other versions hold nothing.
+    // (nothing else; its link count is not read); other versions hold nothing.
+    static void DescribeClientRecord(Orvan_RecordCodec& rxRecord, Orvan_ServerEntity_PhysicalObject::Record& rxObject);
+    // Reads the client record: health, model and place.
     void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
 
     bool HandleMessage(const Orvan_Message* pxMessage) override;

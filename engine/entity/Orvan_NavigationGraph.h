@@ -28,7 +28,8 @@ public:
     virtual bool GetWaypoint(u16 uWaypoint, Orvan_Vector_3& rxPosition, u8& rucConnections) const = 0;
     // The waypoint a connection leads to; false for a pair outside the graph.
     virtual bool GetConnectionTarget(u16 uWaypoint, u16 uConnection, u16& ruTarget) const = 0;
-    // Calls back with every waypoint whose place lies in the box, until the
+    // Calls back with every waypoint found in the box (the graph's own test:
+    // a waypoint stands for the room an actor takes there), until the
     // callback returns false.
     virtual void TestWaypointsInBB(const Orvan_Bounding_Box& rxBox, bool (*pfnCallback)(unsigned short)) = 0;
     // Counted: a link marked blocked twice is free again only after two

@@ -551,7 +551,7 @@ void Orvan_ServerEntity_PhysicalObject::FillClientUpdate(Orvan_Message_PhysicalO
 
 void Orvan_ServerEntity_PhysicalObject::DescribePhysicalObject(Orvan_RecordCodec& rxRecord, Record& r)
 {
-    r.iVersion = rxRecord.Version(CHUNK_VERSION);
+    r.iVersion = rxRecord.Version(r.iVersion);
     // A save always holds the newest form, whatever its version word says.
     const bool bStream = rxRecord.IsStreamForm();
     const i32 iVersion = bStream ? CHUNK_VERSION : r.iVersion;

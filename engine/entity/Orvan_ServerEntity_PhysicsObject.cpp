@@ -45,7 +45,7 @@ void Orvan_ServerEntity_PhysicsObject::SetupPhysicsObject(ORVAN_PHYSICS_OBJECT_T
 
 void Orvan_ServerEntity_PhysicsObject::DescribePhysicsPart(Orvan_RecordCodec& rxRecord, PhysicsPart& p)
 {
-    p.iVersion = rxRecord.Version(PHYSICS_VERSION);
+    p.iVersion = rxRecord.Version(p.iVersion);
     const u32 uVersion = static_cast<u32>(p.iVersion);
     if (uVersion <= 1)
     {
