@@ -34,7 +34,10 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-BASE_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev)
+# The graphics layer: libepoxy with the EGL and GL headers, Mesa's EGL and its
+# software rasteriser (llvmpipe) for headless runs and tests.
+BASE_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev
+    libepoxy-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri)
 TEST_PACKAGES=(libgtest-dev libgmock-dev)
 
 configure() {
@@ -70,6 +73,9 @@ test)
     make_demo_disc "$dir"
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    # GL tests render with Mesa's llvmpipe; one thread each keeps parallel
+    # test runs from oversubscribing the cores.
+    export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
     cd "$dir"
     exec ctest --output-on-failure -j "$jobs" "$@"
     ;;
@@ -106,13 +112,44 @@ fuzz)
         echo "No fuzz target${target:+ named $target}."
         [ -z "$target" ] && exit 0 || exit 2
     fi
+    # Undefined behaviour ends a campaign as a crash does.
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    mkdir -p "$dir/logs"
+    rows=()
+    failed=0
     for name in "${targets[@]}"; do
         corpus=$dir/corpus/$name
-        mkdir -p "$corpus"
+        findings=$dir/findings/$name
+        log=$dir/logs/$name.log
+        mkdir -p "$corpus" "$findings"
         "$dir/fuzz/seeds_$name" --write-seeds "$corpus"
         echo "== fuzzing $name for ${seconds}s"
-        "$dir/fuzz/fuzz_$name" -max_total_time="$seconds" -print_final_stats=1 "$corpus"
+        start=$dir/logs/.start_$name
+        touch "$start"
+        args=(-max_total_time="$seconds" -timeout=25 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus")
+        status=0
+        if [ ${#targets[@]} -eq 1 ]; then
+            "$dir/fuzz/fuzz_$name" "${args[@]}" 2>&1 | tee "$log" || status=$?
+        else
+            # One target after another: their output goes to the logs.
+            "$dir/fuzz/fuzz_$name" "${args[@]}" >"$log" 2>&1 || status=$?
+        fi
+        execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+        rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
+        cov=$(grep -ao ' cov: [0-9]*' "$log" | tail -n 1 | tr -dc '0-9' || true)
+        found=$(find "$findings" -type f -newer "$start" ! -name 'slow-unit-*' | wc -l)
+        rm -f "$start"
+        [ "$status" -ne 0 ] && [ "$found" -eq 0 ] && found=1
+        [ "$found" -ne 0 ] && failed=1
+        rows+=("$(printf '%-20s %12s %10s %9s %9s' "$name" "${execs:--}" "${rate:--}" "${cov:--}" "$found")")
     done
+    echo
+    {
+        printf '%-20s %12s %10s %9s %9s\n' target executions exec/s coverage findings
+        printf '%s\n' "${rows[@]}"
+    } | tee "$dir/logs/table.txt"
+    echo "Logs in $dir/logs, findings in $dir/findings."
+    exit $failed
     ;;
 *)
     usage

@@ -1,9 +1,11 @@
 // The banner's texture reader over arbitrary TPL bytes: the TPL layer's
 // header and descriptor checks, then the banner write that copies from it.
 #include "fuzz/driver/DoskFuzz.h"
+#include "fuzz/driver/DoskFuzzDisc.h"
 
 #include "console/dvd/Console_DVD.h"
 #include "console/nand/Console_NAND.h"
+#include "console/os/Console_OS.h"
 #include "console/tpl/Console_TPL.h"
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/platform/Orvan_Wii_NAND.h"
@@ -18,17 +20,22 @@ namespace
 {
 struct Folders
 {
-    Folders()
+    Folders() : discPath(DoskFuzz_ScratchFolder("disc")), nandPath(DoskFuzz_ScratchFolder("nand"))
     {
-        char disc[] = "/tmp/dosk_fuzz_disc_XXXXXX";
-        char nand[] = "/tmp/dosk_fuzz_nand_XXXXXX";
-        if (mkdtemp(disc) == nullptr || mkdtemp(nand) == nullptr || !Console::DVD::SetDiscRoot(disc) ||
-            !Console::NAND::SetHostDirectory(nand, false))
+        Console::OS::SetReportHook([](const char*) {});
+        if (!Console::DVD::SetDiscRoot(discPath.c_str()) || !Console::NAND::SetHostDirectory(nandPath.c_str(), false))
         {
             std::abort();
         }
-        discPath = disc;
-        nandPath = nand;
+        // The banner's bytes are what is fuzzed, not flushing them to a device.
+        Console::NAND::SetFaultHook([](const Console::NAND::Request& request) -> std::optional<int32_t> {
+            if (request.call == Console::NAND::Call::FlushFile || request.call == Console::NAND::Call::FlushFolder)
+            {
+                return Console::NAND::Result_Ok;
+            }
+            return std::nullopt;
+        });
+        Console::DVD::RunCommandsAtOnce(true);
         std::filesystem::create_directories(discPath + "/graphics");
         Put("graphics/banner.tpl", TPLWriter_Write({TPLWriter_SolidRGB5A3(192, 64, 0x8000)}));
         Orvan_FileAccess::Initialise();
@@ -44,16 +51,7 @@ struct Folders
     }
     void Put(const std::string& name, const std::vector<uint8_t>& bytes) const
     {
-        FILE* out = std::fopen((discPath + "/" + name).c_str(), "wb");
-        if (out == nullptr)
-        {
-            std::abort();
-        }
-        if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size())
-        {
-            std::abort();
-        }
-        std::fclose(out);
+        DoskFuzz_WriteDiscFile(discPath, name.c_str(), bytes.data(), bytes.size());
     }
     std::string discPath;
     std::string nandPath;
@@ -81,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
     }
-    s_xFolders.Put("graphics/icon.tpl", std::vector<uint8_t>(data, data + size));
+    DoskFuzz_WriteDiscFile(s_xFolders.discPath, "graphics/icon.tpl", data, size);
     Orvan_Wii_NAND::WriteBanner(u"title", u"subtitle", "/graphics/banner.tpl", "/graphics/icon.tpl", false);
     return 0;
 }

@@ -12,13 +12,8 @@
 #include "tools/AssetFileWriter.h"
 #include "tools/ChunkFileWriter.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <fcntl.h>
-#include <unistd.h>
 
 static const char* const FILE_NAME = "fuzz.orvBE";
 
@@ -38,21 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string s_xRoot = DoskFuzz_SetUpDisc(&FuzzParser);
     DoskFuzz_WriteDiscFile(s_xRoot, FILE_NAME, data, size);
-    // The file reports and diagnostics of each run would drown the output.
-    static const int s_iNull = open("/dev/null", O_WRONLY);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const int iSavedOut = dup(1);
-    const int iSavedErr = dup(2);
-    dup2(s_iNull, 1);
-    dup2(s_iNull, 2);
     LoadOrvanFile(FILE_NAME);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    dup2(iSavedOut, 1);
-    dup2(iSavedErr, 2);
-    close(iSavedOut);
-    close(iSavedErr);
     if (Orvan_ChunkLoading_System::s_iRecursionLevel != -1)
         std::abort();
     return 0;

@@ -27,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         xArgv.push_back(szArg.c_str());
     }
+    // Refusals and the usage line would fill the campaign's output.
+    Orvan_Platform_CommandLine::s_pfnMessageHook = [](const char*) {};
     Orvan_Platform_CommandLine::Parse(int(xArgv.size()), xArgv.data());
     return 0;
 }

@@ -1,6 +1,8 @@
 // The ENTI reader over arbitrary bodies for every engine class id and a few
-// of the game's: the input is the chunk's flags byte, then the body. No read
-// may leave the body, and a body that a built class refuses creates no half.
+// of the game's: the input is the chunk's flags byte, a byte that picks the
+// class (or the engine halves that only the game's classes make), then the
+// body. No read may leave the body, and a body that a built class refuses
+// creates no half.
 #include "engine/core/Orvan_Endian.h"
 #include "engine/entity/Orvan_Chunk_Entity.h"
 #include "engine/entity/Orvan_ClassifiedList_System.h"
@@ -26,11 +28,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace
 {
 const u16 s_auGameIds[] = {0x8001, 0x8009, 0x800C, 0x8022, 0x8027, 0x802A, 0x802B};
+// Engine ids, then the game's, then one for the engine halves alone.
+constexpr unsigned CLASS_CHOICES = Orvan_Chunk_Entity::LAST_ENGINE_CLASS_ID + 1 + std::size(s_auGameIds) + 1;
 
 class DamageVolume : public Orvan_ServerEntity_DamageVolume
 {
@@ -93,7 +98,7 @@ void ReadEngineBases(const char* pcBody, u32 uBody)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1 || size > 0x10000)
+    if (size < 2 || size > 0x10000)
         return 0;
     DoskFuzz_SetUpEntities();
     static bool s_bPhysics = false;
@@ -104,30 +109,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Orvan_Physics_System::Initialise();
     }
     // The body in a block of its own size, so that any read past it is caught.
-    const u32 uBody = static_cast<u32>(size - 1);
-    std::vector<char> xBody(data + 1, data + size);
-    Orvan_Chunk_Entity xChunk;
-    xChunk.m_uID = Orvan_Chunk_Entity::ID;
-    xChunk.m_uSize = Orvan_Chunk_Entity::HEADER_LENGTH + uBody;
-    xChunk.m_uFlags = data[0] & 3;
-    std::vector<u16> xIds;
-    for (u16 i = 0; i <= Orvan_Chunk_Entity::LAST_ENGINE_CLASS_ID; ++i)
-        xIds.push_back(i);
-    xIds.insert(xIds.end(), std::begin(s_auGameIds), std::end(s_auGameIds));
-    for (u16 uClass : xIds)
-    {
-        xChunk.m_auExtra[0] = 5000u + uClass;
-        xChunk.m_auExtra[1] = static_cast<u32>(uClass) << 16;
-        char* pcCopy = static_cast<char*>(std::malloc(uBody ? uBody : 1));
-        if (uBody)
-            std::memcpy(pcCopy, xBody.data(), uBody);
-        xChunk.Process(pcCopy);
-        std::free(pcCopy);
-    }
+    const u32 uBody = static_cast<u32>(size - 2);
     char* pcCopy = static_cast<char*>(std::malloc(uBody ? uBody : 1));
     if (uBody)
-        std::memcpy(pcCopy, xBody.data(), uBody);
-    ReadEngineBases(pcCopy, uBody);
+        std::memcpy(pcCopy, data + 2, uBody);
+    const unsigned uChoice = data[1] % CLASS_CHOICES;
+    if (uChoice + 1 == CLASS_CHOICES)
+    {
+        ReadEngineBases(pcCopy, uBody);
+    }
+    else
+    {
+        const u16 uClass = uChoice <= Orvan_Chunk_Entity::LAST_ENGINE_CLASS_ID
+                               ? static_cast<u16>(uChoice)
+                               : s_auGameIds[uChoice - Orvan_Chunk_Entity::LAST_ENGINE_CLASS_ID - 1];
+        Orvan_Chunk_Entity xChunk;
+        xChunk.m_uID = Orvan_Chunk_Entity::ID;
+        xChunk.m_uSize = Orvan_Chunk_Entity::HEADER_LENGTH + uBody;
+        xChunk.m_uFlags = data[0] & 3;
+        xChunk.m_auExtra[0] = 5000u + uClass;
+        xChunk.m_auExtra[1] = static_cast<u32>(uClass) << 16;
+        xChunk.Process(pcCopy);
+    }
     std::free(pcCopy);
     // Whatever was made runs a frame, then goes.
     Orvan_Entity_System::Update();
@@ -138,10 +141,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
 {
     std::vector<std::vector<uint8_t>> seeds;
+    // Each body for every class.
     auto Add = [&seeds](u8 ucFlags, const std::vector<u8>& xBody) {
-        std::vector<uint8_t> seed = {ucFlags};
-        seed.insert(seed.end(), xBody.begin(), xBody.end());
-        seeds.push_back(seed);
+        for (unsigned uChoice = 0; uChoice < CLASS_CHOICES; ++uChoice)
+        {
+            std::vector<uint8_t> seed = {ucFlags, static_cast<uint8_t>(uChoice)};
+            seed.insert(seed.end(), xBody.begin(), xBody.end());
+            seeds.push_back(seed);
+        }
     };
     const std::vector<u8> xTrigger = EntityChunkWriter::TriggerBuffer(true, 1, 2, 3, 4, 5);
     const std::vector<u8> xTime = EntityChunkWriter::TimeTriggerBuffer(true, 1, 3, 1.0f, 1);

@@ -87,8 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     new Seat(999);
     BuildWorld();
 
+    // Each message runs a frame; thirty-two of them reach every handler and
+    // bound what one input costs.
     size_t uAt = 0;
-    while (size - uAt >= 7)
+    for (int iMessage = 0; iMessage < 32 && size - uAt >= 7; ++iMessage)
     {
         const u16 uType = Orvan_BE_ReadU16(data + uAt);
         const u32 uDestination = g_auTargets[data[uAt + 2] % TARGET_COUNT];
@@ -149,15 +151,19 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
         Record(seed, uType, 7, 13, 0, {});
         seeds.push_back(seed);
     }
-    // Destroy, activate and client updates to every half and code.
-    std::vector<uint8_t> seed;
-    for (u8 i = 0; i < TARGET_COUNT; ++i)
+    // Destroy, activate and client updates to every half and code, ten
+    // targets to a seed.
+    for (u8 uFirst = 0; uFirst < TARGET_COUNT; uFirst += 10)
     {
-        Record(seed, 91, 2, i, static_cast<u8>(i % 7), {1});
-        Record(seed, 3, i, 16, 2, {});
-        Record(seed, 2, i, i, 0, {});
+        std::vector<uint8_t> seed;
+        for (u8 i = uFirst; i < TARGET_COUNT && i < uFirst + 10; ++i)
+        {
+            Record(seed, 91, 2, i, static_cast<u8>(i % 7), {1});
+            Record(seed, 3, i, 16, 2, {});
+            Record(seed, 2, i, i, 0, {});
+        }
+        seeds.push_back(seed);
     }
-    seeds.push_back(seed);
     seeds.push_back({});
     return seeds;
 }

@@ -1,61 +1,61 @@
 // A whole disc file through file access: the header, the decoder it names,
 // then strings, reads and skips until the file gives out.
 #include "fuzz/driver/DoskFuzz.h"
+#include "fuzz/driver/DoskFuzzDisc.h"
 
-#include "console/dvd/Console_DVD.h"
+#include "engine/core/Orvan_Endian.h"
 #include "engine/files/Orvan_FileAccess.h"
 #include "tools/AssetFileWriter.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
+#include <strings.h>
+#include <zlib.h>
 
 namespace
 {
-std::string g_sDisc;
-
-void RemoveDisc()
+// A string runs on to its zero byte however far the file goes, four bytes at
+// a time, so a deflated part that inflates a thousand times costs
+// milliseconds in one read. Such inputs are left to the zlib decoder's own
+// target: this one keeps to files that inflate to at most `uLimit` bytes.
+bool InflatesPast(const uint8_t* data, size_t size, size_t uLimit)
 {
-    std::error_code xIgnored;
-    std::filesystem::remove_all(g_sDisc, xIgnored);
-}
-
-bool PrepareOnce()
-{
-    if (!g_sDisc.empty())
-    {
-        return true;
-    }
-    char acPattern[] = "/tmp/dosk_fuzz_disc_XXXXXX";
-    if (!mkdtemp(acPattern))
+    if (size < 20 || strncasecmp(reinterpret_cast<const char*>(data), "OrvanZlb", 8) != 0)
     {
         return false;
     }
-    g_sDisc = acPattern;
-    std::atexit(RemoveDisc);
-    Console::DVD::SetDiscRoot(g_sDisc.c_str());
-    Orvan_FileAccess::Initialise();
-    return true;
+    z_stream xStream{};
+    if (inflateInit2(&xStream, 15) != Z_OK)
+    {
+        return false;
+    }
+    xStream.next_in = const_cast<Bytef*>(data + 20);
+    xStream.avail_in = static_cast<uInt>(std::min<size_t>(size - 20, Orvan_BE_ReadU32(data + 12)));
+    static Bytef s_aucScratch[16384];
+    size_t uTotal = 0;
+    int iResult = Z_OK;
+    while (iResult == Z_OK && uTotal <= uLimit)
+    {
+        xStream.next_out = s_aucScratch;
+        xStream.avail_out = sizeof(s_aucScratch);
+        iResult = inflate(&xStream, Z_NO_FLUSH);
+        uTotal += sizeof(s_aucScratch) - xStream.avail_out;
+    }
+    inflateEnd(&xStream);
+    return uTotal > uLimit;
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > (1u << 20) || !PrepareOnce())
+    static const std::string s_xRoot = DoskFuzz_SetUpDisc(nullptr);
+    if (size > (1u << 20) || InflatesPast(data, size, Orvan_FileAccess::kBlockSize))
     {
         return 0;
     }
-    {
-        FILE* pxFile = std::fopen((g_sDisc + "/input.orvBE").c_str(), "wb");
-        if (!pxFile)
-        {
-            return 0;
-        }
-        std::fwrite(data, 1, size, pxFile);
-        std::fclose(pxFile);
-    }
+    DoskFuzz_WriteDiscFile(s_xRoot, "INPUT.orvBE", data, size);
     const int iHandle = Orvan_FileAccess::Open("INPUT.orvBE");
     if (iHandle < 0)
     {
@@ -92,7 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             {
                 bOk = Orvan_FileAccess::SkipData(iHandle, aucChoice[1] * 300);
             }
-            if (!bOk)
+            // A block's worth of output bounds what a stream that expands
+            // many times costs.
+            if (!bOk || Orvan_FileAccess::GetFilePosition(iHandle) > Orvan_FileAccess::kBlockSize)
             {
                 break;
             }

@@ -2,6 +2,7 @@
 // plain magic followed by the input, loaded through the chunk dispatch. Every
 // string that gets stored must end inside its page.
 #include "fuzz/driver/DoskFuzz.h"
+#include "fuzz/driver/DoskFuzzDisc.h"
 
 #include "console/dvd/Console_DVD.h"
 #include "console/os/Console_OS.h"
@@ -29,13 +30,10 @@ void Quiet(const char*) {}
 
 std::string SetUp()
 {
-    std::string xPattern = "/tmp/dosk_fuzz_text_XXXXXX";
-    if (!mkdtemp(xPattern.data()))
-    {
-        std::abort();
-    }
+    const std::string xPattern = DoskFuzz_ScratchFolder("text");
     Console::OS::SetReportHook(&Quiet);
     Console::DVD::SetDiscRoot(xPattern.c_str());
+    Console::DVD::RunCommandsAtOnce(true);
     Orvan_CommandConsole::EarlyInitialise();
     Orvan_FileAccess::Initialise();
     std::atexit([] {

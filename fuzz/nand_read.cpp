@@ -3,6 +3,7 @@
 // buffer's size against the file (one short, exact, one over, larger) and its
 // misalignment; the rest is the file.
 #include "fuzz/driver/DoskFuzz.h"
+#include "fuzz/driver/DoskFuzzDisc.h"
 
 #include "console/nand/Console_NAND.h"
 #include "engine/platform/Orvan_Wii_NAND.h"
@@ -19,14 +20,12 @@ constexpr u32 kGuard = 0xC0DEFACE;
 
 struct Folder
 {
-    Folder()
+    Folder() : path(DoskFuzz_ScratchFolder("nand"))
     {
-        char pattern[] = "/tmp/dosk_fuzz_nand_XXXXXX";
-        if (mkdtemp(pattern) == nullptr || !Console::NAND::SetHostDirectory(pattern, false))
+        if (!Console::NAND::SetHostDirectory(path.c_str(), false))
         {
             std::abort();
         }
-        path = pattern;
     }
     ~Folder()
     {

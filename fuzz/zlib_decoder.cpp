@@ -7,6 +7,8 @@
 #include "engine/files/Orvan_Zlib_Decoder.h"
 #include "tools/AssetFileWriter.h"
 
+#include <algorithm>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
@@ -20,8 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     static u8 aucOut[70000];
     const uint32_t auSteps[] = {1, 7, 100, 128, 129, 4000, 70000};
-    // Inflate expands at most about 1032 to 1; stop well past that.
-    DecodeInRequests(xDecoder, aucOut, auSteps, static_cast<u64>(size) * 1100 + 70000);
+    // Inflate expands at most about 1032 to 1; stop well past that, or once
+    // the output has gone several times round the window and the largest
+    // request, which bounds each input's work.
+    const u64 uLimit = std::min<u64>(static_cast<u64>(size) * 1100 + 70000, 300000);
+    DecodeInRequests(xDecoder, aucOut, auSteps, uLimit);
     xDecoder.End();
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The AI system. Lifecycle entry points only, so far.
+// The AI system. Its start-up registers the AI library's chunk readers and
+// entity factories with the engine; its shutdown takes them away.
 #include "engine/files/Orvan_Chunk_Header.h"
 
 class Rulk_System

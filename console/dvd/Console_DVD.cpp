@@ -3,6 +3,7 @@
 #include "console/os/Console_OS.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -40,6 +41,7 @@ struct Drive
     int pending = 0;
     bool stopping = false;
     bool held = false;
+    std::atomic<bool> atOnce{false};
     std::thread worker;
 
     std::string root;
@@ -152,6 +154,15 @@ void WorkerMain(Drive* drive)
 bool Queue(const Command& cmd)
 {
     Drive& drive = TheDrive();
+    if (drive.atOnce.load())
+    {
+        const int32_t result = Execute(cmd);
+        if (cmd.callback)
+        {
+            cmd.callback(result, cmd.info);
+        }
+        return true;
+    }
     {
         std::lock_guard<std::mutex> lock(drive.mutex);
         if (!drive.worker.joinable())
@@ -425,6 +436,8 @@ bool WaitIdleFor(int32_t microseconds)
     std::unique_lock<std::mutex> lock(drive.mutex);
     return drive.idle.wait_for(lock, std::chrono::microseconds(microseconds), [&drive] { return drive.pending == 0; });
 }
+
+void RunCommandsAtOnce(bool atOnce) { TheDrive().atOnce.store(atOnce); }
 
 void WaitIdle()
 {

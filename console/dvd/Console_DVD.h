@@ -92,6 +92,11 @@ void HoldCommands(bool hold);
 // The same, for at most the given time; true when the drive is idle.
 bool WaitIdleFor(int32_t microseconds);
 
+// While set, each command runs on the caller's thread as it is queued, its
+// callback included. Fuzzing reads many small files, where handing each read
+// to the worker costs more than the read.
+void RunCommandsAtOnce(bool atOnce);
+
 // Waits until every queued command has completed and its callback has run.
 void WaitIdle();
 

@@ -14,6 +14,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <set>
+#include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <thread>
@@ -33,6 +36,12 @@ constexpr const char* kTempSuffix = ".tmp";
 // File system state, shared by the callers' threads and the worker.
 std::mutex g_xLock;
 std::string g_sHostDir;
+// The folder exists and this program holds its lock; until then nothing has
+// been written to it.
+bool g_bFolderMade = false;
+int g_iFolderLock = -1;
+// Names made by Create that no commit has put on the host yet.
+std::set<std::string> g_xCreated;
 bool g_bInHome = true;
 uint32_t g_uLimitBlocks = 1024;
 uint32_t g_uLimitInodes = 64;
@@ -130,6 +139,8 @@ int32_t Resolve(const char* path, std::string& hostPath, char* nameOut)
     return Result_Ok;
 }
 
+void RemoveLeftoverTempFiles(const std::string& folder);
+
 int32_t FromErrno(int error)
 {
     switch (error)
@@ -158,16 +169,138 @@ int32_t FromErrno(int error)
     }
 }
 
-bool FlushFolder(const std::string& dir)
+int32_t FlushFolderNow(const std::string& dir)
 {
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
     {
+        return FromErrno(errno);
+    }
+    const int32_t result = ::fsync(fd) == 0 ? Result_Ok : FromErrno(errno);
+    ::close(fd);
+    return result;
+}
+
+// Flushes the temporary file `fd` or the home directory to the device, unless
+// the fault hook answers for it. Caller holds g_xLock.
+int32_t Flush(Call call, const char* name, int fd)
+{
+    if (std::optional<int32_t> fault = Fault(call, false, name))
+    {
+        return *fault;
+    }
+    if (call == Call::FlushFile)
+    {
+        return ::fsync(fd) == 0 ? Result_Ok : FromErrno(errno);
+    }
+    return FlushFolderNow(g_sHostDir);
+}
+
+// The change is made; only its flush to the device failed. Caller holds g_xLock.
+void FlushFolderAfter(const char* what, const char* name)
+{
+    if (Flush(Call::FlushFolder, name, -1) != Result_Ok)
+    {
+        Console::OS::Report("NAND: %s %s, but the save folder could not be flushed: a power cut now may undo it\n",
+                            name, what);
+    }
+}
+
+bool IsDirectory(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// `path` and every missing folder above it. False, with a report, on failure.
+bool MakeFolders(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1))
+    {
+        const std::string part = path.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+        {
+            Console::OS::Report("NAND: cannot create the save folder %s: %s\n", part.c_str(), std::strerror(errno));
+            return false;
+        }
+        if (slash == std::string::npos)
+        {
+            return true;
+        }
+    }
+}
+
+// The deepest folder of `path` that exists ("/" at worst).
+std::string NearestFolder(std::string path)
+{
+    while (path.size() > 1 && !IsDirectory(path))
+    {
+        const size_t slash = path.find_last_of('/');
+        path.resize(slash == 0 || slash == std::string::npos ? 1 : slash);
+    }
+    return path;
+}
+
+void ReleaseFolder()
+{
+    if (g_iFolderLock >= 0)
+    {
+        ::close(g_iFolderLock);
+    }
+    g_iFolderLock = -1;
+    g_bFolderMade = false;
+}
+
+// Takes the folder for this program: its lock, then the leftovers of writes
+// that were cut short. Caller holds g_xLock.
+bool TakeFolder(const std::string& dir)
+{
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        Console::OS::Report("NAND: cannot open the save folder %s: %s\n", dir.c_str(), std::strerror(errno));
         return false;
     }
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        const int error = errno;
+        if (error == EWOULDBLOCK)
+        {
+            ::close(fd);
+            Console::OS::Report("NAND: the save folder %s is in use by another program\n", dir.c_str());
+            return false;
+        }
+        // A file system without locks still saves; it is only unguarded.
+        Console::OS::Report("NAND: the save folder %s cannot be locked: %s\n", dir.c_str(), std::strerror(error));
+    }
+    g_iFolderLock = fd;
+    g_sHostDir = dir;
+    g_bFolderMade = true;
+    RemoveLeftoverTempFiles(dir);
+    return true;
+}
+
+// Makes and takes a folder that was set up to be made on first use. Caller
+// holds g_xLock.
+int32_t EnsureFolder()
+{
+    if (g_bFolderMade)
+    {
+        return Result_Ok;
+    }
+    if (g_sHostDir.empty())
+    {
+        return Result_Fatal;
+    }
+    const std::string parent = NearestFolder(g_sHostDir);
+    char resolved[PATH_MAX];
+    if (!MakeFolders(g_sHostDir) || ::realpath(g_sHostDir.c_str(), resolved) == nullptr || !TakeFolder(resolved))
+    {
+        return Result_Access;
+    }
+    // The new folder's entry must outlive a power cut as much as its files.
+    FlushFolderNow(parent);
+    return Result_Ok;
 }
 
 bool WriteAll(int fd, const uint8_t* data, size_t length, off_t offset)
@@ -197,30 +330,38 @@ struct HostFile
 };
 
 // The home directory's files, sorted by name (temporary files and anything
-// that is not a valid name are left out). Caller holds g_xLock.
+// that is not a valid name are left out), with the created ones not yet
+// written. Caller holds g_xLock.
 bool ListFiles(std::vector<HostFile>& files)
 {
     files.clear();
-    DIR* dir = ::opendir(g_sHostDir.c_str());
-    if (dir == nullptr)
+    if (g_bFolderMade)
     {
-        return false;
+        DIR* dir = ::opendir(g_sHostDir.c_str());
+        if (dir == nullptr)
+        {
+            return false;
+        }
+        while (const dirent* entry = ::readdir(dir))
+        {
+            const size_t length = std::strlen(entry->d_name);
+            if (!IsValidName(entry->d_name, length))
+            {
+                continue;
+            }
+            struct stat st;
+            const std::string path = g_sHostDir + "/" + entry->d_name;
+            if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && g_xCreated.count(entry->d_name) == 0)
+            {
+                files.push_back(HostFile{entry->d_name, static_cast<uint64_t>(st.st_size)});
+            }
+        }
+        ::closedir(dir);
     }
-    while (const dirent* entry = ::readdir(dir))
+    for (const std::string& name : g_xCreated)
     {
-        const size_t length = std::strlen(entry->d_name);
-        if (!IsValidName(entry->d_name, length))
-        {
-            continue;
-        }
-        struct stat st;
-        const std::string path = g_sHostDir + "/" + entry->d_name;
-        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-        {
-            files.push_back(HostFile{entry->d_name, static_cast<uint64_t>(st.st_size)});
-        }
+        files.push_back(HostFile{name, 0});
     }
-    ::closedir(dir);
     std::sort(files.begin(), files.end(), [](const HostFile& a, const HostFile& b) { return a.name < b.name; });
     return true;
 }
@@ -274,10 +415,20 @@ void Discard(FileInfo* info)
 // when closed. Caller holds g_xLock.
 int32_t OpenReplacement(const std::string& hostPath, const char* name, FileInfo* info, uint8_t access, bool safe)
 {
+    // A created file not yet written has nothing to copy.
     const int source = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (source < 0)
+    const int openError = errno;
+    if (source < 0 && (openError != ENOENT || g_xCreated.count(name) == 0))
     {
-        return FromErrno(errno);
+        return FromErrno(openError);
+    }
+    if (int32_t result = EnsureFolder(); result != Result_Ok)
+    {
+        if (source >= 0)
+        {
+            ::close(source);
+        }
+        return result;
     }
     const std::string tempPath =
         g_sHostDir + "/" + kTempPrefix + name + "." + std::to_string(::getpid()) + "." +
@@ -286,14 +437,17 @@ int32_t OpenReplacement(const std::string& hostPath, const char* name, FileInfo*
     if (temp < 0)
     {
         const int32_t result = FromErrno(errno);
-        ::close(source);
+        if (source >= 0)
+        {
+            ::close(source);
+        }
         return result;
     }
     StepReached(Step::TempOpened);
     // The copy keeps what the writer does not overwrite, as the console does.
     std::vector<uint8_t> chunk(kBlockSize);
     off_t offset = 0;
-    for (;;)
+    while (source >= 0)
     {
         const ssize_t n = ::read(source, chunk.data(), chunk.size());
         if (n < 0 && errno == EINTR)
@@ -310,11 +464,11 @@ int32_t OpenReplacement(const std::string& hostPath, const char* name, FileInfo*
         }
         if (n == 0)
         {
+            ::close(source);
             break;
         }
         offset += n;
     }
-    ::close(source);
     info->fd = temp;
     info->access = access;
     info->replacing = true;
@@ -330,9 +484,8 @@ int32_t OpenReplacement(const std::string& hostPath, const char* name, FileInfo*
 int32_t Commit(FileInfo* info)
 {
     const std::string finalPath = g_sHostDir + "/" + info->name;
-    if (::fsync(info->fd) != 0)
+    if (const int32_t result = Flush(Call::FlushFile, info->name, info->fd); result != Result_Ok)
     {
-        const int32_t result = FromErrno(errno);
         Discard(info);
         return result;
     }
@@ -347,10 +500,13 @@ int32_t Commit(FileInfo* info)
     }
     StepReached(Step::Renamed);
     info->replacing = false;
-    const bool flushed = FlushFolder(g_sHostDir);
+    g_xCreated.erase(info->name);
+    // The new file is in place: a failed flush of the folder is reported, but
+    // the save has been made.
+    FlushFolderAfter("is saved", info->name);
     StepReached(Step::FolderFlushed);
     Discard(info);
-    return flushed ? Result_Ok : Result_Unknown;
+    return Result_Ok;
 }
 
 bool IsOpen(const FileInfo* info) { return info != nullptr && info->fd >= 0; }
@@ -358,7 +514,12 @@ bool IsOpen(const FileInfo* info) { return info != nullptr && info->fd >= 0; }
 // Caller holds g_xLock.
 int32_t OpenForReading(const std::string& hostPath, const char* name, FileInfo* info, uint8_t access, bool safe)
 {
-    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && g_xCreated.count(name) != 0)
+    {
+        // Created and not yet written: it reads as empty.
+        fd = ::memfd_create("nand", MFD_CLOEXEC);
+    }
     if (fd < 0)
     {
         return FromErrno(errno);
@@ -513,31 +674,37 @@ std::string DefaultHostDirectory(const char* program)
 
 bool SetHostDirectory(const char* dir, bool create)
 {
+    std::lock_guard<std::mutex> guard(g_xLock);
+    ReleaseFolder();
+    g_sHostDir.clear();
+    g_xCreated.clear();
+    g_bInHome = true;
     if (dir == nullptr || dir[0] == 0)
     {
         Console::OS::Report("NAND: no save folder given\n");
         return false;
     }
-    if (create)
-    {
-        std::string path(dir);
-        for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1))
-        {
-            const std::string part = path.substr(0, slash);
-            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            {
-                Console::OS::Report("NAND: cannot create the save folder %s: %s\n", part.c_str(), std::strerror(errno));
-                return false;
-            }
-            if (slash == std::string::npos)
-            {
-                break;
-            }
-        }
-    }
     char resolved[PATH_MAX];
-    struct stat st;
-    if (::realpath(dir, resolved) == nullptr || ::stat(resolved, &st) != 0 || !S_ISDIR(st.st_mode))
+    if (::realpath(dir, resolved) == nullptr)
+    {
+        const bool missing = errno == ENOENT;
+        std::string path(dir);
+        char cwd[PATH_MAX];
+        if (path[0] != '/' && ::getcwd(cwd, sizeof(cwd)) != nullptr)
+        {
+            path = std::string(cwd) + "/" + path;
+        }
+        // Made when the first file is written; only its parent must be usable now.
+        if (create && missing && ::access(NearestFolder(path).c_str(), W_OK | X_OK) == 0)
+        {
+            g_sHostDir = path;
+            return true;
+        }
+        Console::OS::Report(create ? "NAND: cannot create the save folder %s\n" : "NAND: the save folder %s does not exist\n",
+                            dir);
+        return false;
+    }
+    if (!IsDirectory(resolved))
     {
         Console::OS::Report("NAND: the save folder %s does not exist\n", dir);
         return false;
@@ -547,11 +714,7 @@ bool SetHostDirectory(const char* dir, bool create)
         Console::OS::Report("NAND: the save folder %s cannot be written\n", dir);
         return false;
     }
-    std::lock_guard<std::mutex> guard(g_xLock);
-    g_sHostDir = resolved;
-    g_bInHome = true;
-    RemoveLeftoverTempFiles(g_sHostDir);
-    return true;
+    return TakeFolder(resolved);
 }
 
 const std::string& GetHostDirectory() { return g_sHostDir; }
@@ -725,11 +888,12 @@ int32_t Create(const char* path, uint8_t permission, uint8_t attributes)
     }
     std::lock_guard<std::mutex> guard(g_xLock);
     std::string hostPath;
-    if (int32_t result = Resolve(path, hostPath, nullptr); result != Result_Ok)
+    char name[kMaxNameLength + 1];
+    if (int32_t result = Resolve(path, hostPath, name); result != Result_Ok)
     {
         return result;
     }
-    if (::access(hostPath.c_str(), F_OK) == 0)
+    if (::access(hostPath.c_str(), F_OK) == 0 || g_xCreated.count(name) != 0)
     {
         return Result_Exists;
     }
@@ -742,13 +906,9 @@ int32_t Create(const char* path, uint8_t permission, uint8_t attributes)
     {
         return Result_MaxFiles;
     }
-    const int fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-    {
-        return FromErrno(errno);
-    }
-    ::close(fd);
-    return FlushFolder(g_sHostDir) ? Result_Ok : Result_Unknown;
+    // The host sees the file only once something is written to it.
+    g_xCreated.insert(name);
+    return Result_Ok;
 }
 
 int32_t Delete(const char* path)
@@ -759,15 +919,19 @@ int32_t Delete(const char* path)
     }
     std::lock_guard<std::mutex> guard(g_xLock);
     std::string hostPath;
-    if (int32_t result = Resolve(path, hostPath, nullptr); result != Result_Ok)
+    char name[kMaxNameLength + 1];
+    if (int32_t result = Resolve(path, hostPath, name); result != Result_Ok)
     {
         return result;
     }
+    const bool created = g_xCreated.erase(name) != 0;
     if (::unlink(hostPath.c_str()) != 0)
     {
-        return FromErrno(errno);
+        const int error = errno;
+        return created && error == ENOENT ? Result_Ok : FromErrno(error);
     }
-    return FlushFolder(g_sHostDir) ? Result_Ok : Result_Unknown;
+    FlushFolderAfter("is deleted", name);
+    return Result_Ok;
 }
 
 int32_t SafeOpen(const char* path, FileInfo* info, uint8_t access, void* copyBuffer, uint32_t copyBufferSize)
@@ -833,7 +997,7 @@ int32_t Check(uint32_t blocks, uint32_t inodes, uint32_t* answer)
         result |= kCheckHomeInodes;
     }
     struct statvfs fs;
-    if (::statvfs(g_sHostDir.c_str(), &fs) == 0)
+    if (::statvfs(NearestFolder(g_sHostDir).c_str(), &fs) == 0)
     {
         if (static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize < static_cast<uint64_t>(blocks) * kBlockSize)
         {

@@ -9,6 +9,11 @@
 // so a file is always either its old or its new content, never a mix, whatever
 // happens during the write. Close of a safely opened file drops its changes. Transfer buffers must be 32-byte aligned, as on the console.
 //
+// A file made by Create stays in memory, empty, until its first commit puts
+// it on the host: a program stopped before then leaves no empty file behind.
+// The directory is locked for the program's life, so that a second program
+// never removes the temporary files of the first.
+//
 // Asynchronous calls queue their work on one worker thread and report through
 // their callback, which runs on that thread; a call that fails at once returns
 // its error and never calls back.
@@ -107,9 +112,10 @@ static_assert(sizeof(Banner) == 61600, "banner record layout");
 // ~/.local/share/<program>; empty when neither can be found.
 std::string DefaultHostDirectory(const char* program);
 
-// Makes `dir` the home directory (creating it, and its parents, when asked).
-// Leftover temporary files of interrupted writes are removed. False, with a
-// report, when the folder cannot be used.
+// Makes `dir` the home directory and locks it; leftover temporary files of
+// interrupted writes are then removed. With `create`, a missing folder (and
+// its parents) is made when the first file is written to it. False, with a
+// report, when the folder cannot be used or another program holds it.
 bool SetHostDirectory(const char* dir, bool create);
 const std::string& GetHostDirectory();
 
@@ -134,6 +140,8 @@ enum class Call
     GetHomeDir,
     ChangeDir,
     ReadDir,
+    FlushFile,   // the temporary file's data, before it replaces the old file
+    FlushFolder, // the directory, after the rename
 };
 
 struct Request
@@ -145,8 +153,10 @@ struct Request
     uint32_t inodes;    // inodes to check
 };
 
-// Consulted at the start of every call; a value makes the call return it
-// without doing anything (an issued asynchronous call then fails at once).
+// Consulted at the start of every call, and before each flush to the device;
+// a value makes the call or the flush return it without doing anything (an
+// issued asynchronous call then fails at once). The hook must not call the
+// NAND itself.
 using FaultHook = std::function<std::optional<int32_t>(const Request&)>;
 void SetFaultHook(FaultHook hook);
 

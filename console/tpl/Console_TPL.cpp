@@ -1,5 +1,6 @@
 #include "console/tpl/Console_TPL.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace Console::TPL
@@ -19,7 +20,25 @@ bool Fits(uint32_t size, uint64_t offset, uint64_t length) { return offset <= si
 constexpr uint32_t kHeaderSize = 12;
 constexpr uint32_t kDescriptorSize = 8;
 constexpr uint32_t kImageHeaderSize = 36;
+constexpr uint32_t kPaletteHeaderSize = 12;
 } // namespace
+
+uint32_t MipmapByteSize(uint32_t format, uint32_t width, uint32_t height, uint32_t levels)
+{
+    uint64_t total = 0;
+    for (uint32_t level = 0; level < levels; ++level)
+    {
+        const uint32_t bytes = ImageByteSize(format, width, height);
+        if (bytes == 0)
+        {
+            return 0;
+        }
+        total += bytes;
+        width = width > 1 ? width / 2 : 1;
+        height = height > 1 ? height / 2 : 1;
+    }
+    return total > UINT32_MAX ? 0 : static_cast<uint32_t>(total);
+}
 
 uint32_t ImageByteSize(uint32_t format, uint32_t width, uint32_t height)
 {
@@ -113,12 +132,40 @@ bool Get(const Palette& palette, uint32_t index, Image& image)
     result.edgeLODEnable = header[32];
     result.minLOD = header[33];
     result.maxLOD = header[34];
+    if (result.width > kMaxImageSide || result.height > kMaxImageSide)
+    {
+        return false;
+    }
     result.dataSize = ImageByteSize(result.format, result.width, result.height);
-    if (result.dataSize == 0 || !Fits(palette.size, dataOffset, result.dataSize))
+    // Mipmapped images (minification through a mipmap filter) store maxLOD + 1 levels.
+    const bool mipmapped = result.minFilter >= 2 && result.minFilter <= 5 && result.maxLOD > 0;
+    result.levels = mipmapped ? std::min<uint32_t>(result.maxLOD, 10) + 1 : 1;
+    result.allLevelsSize = MipmapByteSize(result.format, result.width, result.height, result.levels);
+    if (result.dataSize == 0 || result.allLevelsSize == 0 || !Fits(palette.size, dataOffset, result.allLevelsSize))
     {
         return false;
     }
     result.data = palette.base + dataOffset;
+    const uint32_t paletteOffset = ReadU32(descriptor + 4);
+    if (paletteOffset != 0)
+    {
+        if (!Fits(palette.size, paletteOffset, kPaletteHeaderSize))
+        {
+            return false;
+        }
+        const uint8_t* paletteHeader = palette.base + paletteOffset;
+        const uint32_t entries = ReadU16(paletteHeader);
+        const uint32_t format = ReadU32(paletteHeader + 4);
+        const uint32_t entriesOffset = ReadU32(paletteHeader + 8);
+        if (entries > kMaxPaletteEntries || format > PaletteFormat_RGB5A3 ||
+            !Fits(palette.size, entriesOffset, entries * 2u))
+        {
+            return false;
+        }
+        result.paletteData = palette.base + entriesOffset;
+        result.paletteEntries = entries;
+        result.paletteFormat = format;
+    }
     image = result;
     return true;
 }

@@ -6,21 +6,22 @@
 #include "engine/core/Orvan_CommandConsole_VarRepository.h"
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/core/Orvan_Mutex.h"
 #include "engine/core/Orvan_PrintfToBfr.h"
 #include "engine/core/Orvan_StringUtil.h"
 #include "engine/core/Orvan_Timers.h"
 
 #include <cstdarg>
 #include <cstring>
-#include <mutex>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 namespace
 {
-std::recursive_mutex& ConsoleMutex()
+// Taken before any system starts: made on first use.
+Orvan_Mutex& ConsoleMutex()
 {
-    static std::recursive_mutex s_xMutex;
+    static Orvan_Mutex s_xMutex;
     return s_xMutex;
 }
 
@@ -90,8 +91,8 @@ void ClearInputLine()
 void RegisterBuiltInCommands();
 } // namespace
 
-Orvan_CommandConsole::Lock::Lock() { ConsoleMutex().lock(); }
-Orvan_CommandConsole::Lock::~Lock() { ConsoleMutex().unlock(); }
+Orvan_CommandConsole::Lock::Lock() { ConsoleMutex().Lock(); }
+Orvan_CommandConsole::Lock::~Lock() { ConsoleMutex().Unlock(); }
 
 void Orvan_CommandConsole::EarlyInitialise()
 {

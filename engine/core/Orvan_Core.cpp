@@ -45,6 +45,7 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Orvan_Core::StepHook Orvan_Core::s_pfnStepHook = nullptr;
 Orvan_Core::AISystems Orvan_Core::s_xAISystems = {};
+Orvan_Core::ProjectHooks Orvan_Core::s_xProjectHooks = {};
 
 namespace
 {

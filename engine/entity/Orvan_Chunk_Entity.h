@@ -1,8 +1,9 @@
 #pragma once
 // The level's entity chunk: one ENTI chunk per placed entity, a header that
 // names the GUID and class id, then the class's chunk buffer. Creates the
-// server half and, for a few classes, the client half, asking the game's
-// factory before the engine's table. ENTT carries editor data only.
+// server half and, for a few classes, the client half, through the factories
+// registered for the class id (the game's before the engine's table, see
+// Orvan_EntityFactories). ENTT carries editor data only.
 #include "engine/core/Orvan_Types.h"
 #include "engine/files/Orvan_Chunk_Header.h"
 
@@ -29,17 +30,13 @@ public:
     // - 24 bytes). Returns 1 whatever was created; 0 only for a header
     // smaller than itself.
     int Process(const char* pcBody) const;
-    // The game's factories: 1 when the id is theirs (whether or not the
-    // record made a half), 0 when it is not. Each reads the body from its start.
-    int Project_Process(Orvan_RecordCodec& rxRecord) const;
-    int Project_ProcessClientEntities(Orvan_RecordCodec& rxRecord) const;
 
     // Writes a live server half into a save block; 0 when nothing was written.
     static int Create(Orvan_Entity_Server* pxEntity, Orvan_ProtoSaveBlock& rxBlock);
 
 private:
-    void CreateServerHalf(Orvan_RecordCodec& rxRecord) const;
-    void CreateClientHalf(Orvan_RecordCodec& rxRecord) const;
+    // Runs the factory of the class id on that side (Orvan_EntityFactories).
+    void CreateHalf(int iSide, Orvan_RecordCodec& rxRecord) const;
 };
 
 // Chunk "ENTT": an entity's editor data, not read.

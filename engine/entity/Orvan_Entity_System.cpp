@@ -1,6 +1,7 @@
 #include "engine/entity/Orvan_Entity_System.h"
 
 #include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_Core.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/cutscene/Orvan_ClientEntity_CutsceneController.h"
 #include "engine/effects/Orvan_ClientEntity_Glass.h"
@@ -300,6 +301,12 @@ bool Orvan_Entity_System::DeliverMessageToOtherPlayers(const Orvan_Message* pxMe
             p->HandleMessage(pxMessage);
     });
     return true;
+}
+
+bool Orvan_Entity_System::Project_ClientCreateEntity(const Orvan_Message* pxMessage)
+{
+    const auto pfnHook = Orvan_Core::s_xProjectHooks.pfnClientCreateEntity;
+    return pfnHook && pfnHook(pxMessage);
 }
 
 bool Orvan_Entity_System::ClientCreateEntity(const Orvan_Message* pxMessage)

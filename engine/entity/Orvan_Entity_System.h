@@ -48,7 +48,8 @@ public:
     static bool DeliverMessageToAllPlayers(const Orvan_Message* pxMessage);
     static bool DeliverMessageToOtherPlayers(const Orvan_Message* pxMessage);
     static bool ClientCreateEntity(const Orvan_Message* pxMessage);
-    // The game's creation of client halves, asked first.
+    // The game's creation of client halves, asked first (through the hook it
+    // installs in Orvan_Core::s_xProjectHooks).
     static bool Project_ClientCreateEntity(const Orvan_Message* pxMessage);
 
     // The destroy list.

@@ -1,11 +1,13 @@
 #include "engine/files/Orvan_ChunkLoading_System.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/core/Orvan_Mutex.h"
 #include "engine/files/Orvan_FileAccess.h"
-#include "ai/core/Rulk_System.h"
 #include "engine/animation/Orvan_Animation_System.h"
 #include "engine/cutscene/Orvan_Cutscene_System.h"
 #include "engine/effects/Orvan_Environment_System.h"
@@ -57,9 +59,10 @@ static int SkipPaddingChunk(const Orvan_Chunk_Header& xHeader, int iFile)
 typedef Orvan_ChunkLoading_System OCLS;
 
 // Every id the engine reads, by ascending value, with its header length.
+// The AI library registers its own: the navigation graph and the gamescene
+// animation templates.
 static const Orvan_ChunkLoading_System::ChunkReader s_axReaders[] = {
     {Orvan_ChunkID("FOG "), 16, &OCLS::CallReader<Orvan_Chunk_Fog>},
-    {Orvan_ChunkID("NAV1"), 24, &OCLS::CallReader<Orvan_Chunk_Navigation>},
     {Orvan_ChunkID("SDMA"), 16, &OCLS::CallReader<Orvan_Chunk_SoundEvent_Mapping>},
     {Orvan_ChunkID("CRNA"), 20, &OCLS::CallReader<Orvan_Chunk_Corona>},
     {Orvan_ChunkID("LBAB"), 16, &OCLS::CallReader<Orvan_Chunk_EnvironmentLBAABBTrees>},
@@ -111,7 +114,6 @@ static const Orvan_ChunkLoading_System::ChunkReader s_axReaders[] = {
     {Orvan_ChunkID("CUTS"), 36, &OCLS::CallReader<Orvan_Chunk_Cutscene>},
     {Orvan_ChunkID("MMUS"), 20, &OCLS::CallReader<Orvan_Chunk_MetaMusic>},
     {Orvan_ChunkID("CTAT"), 20, &OCLS::CallReader<Orvan_Chunk_CutsceneAttachment>},
-    {Orvan_ChunkID("AXAT"), 16, &OCLS::CallReader<Rulk_Chunk_AnimTemplates>},
     {Orvan_ChunkID("SUBT"), 16, &OCLS::CallReader<Orvan_Chunk_FMVSubtitles>},
     {Orvan_ChunkID("FXET"), 20, &OCLS::CallReader<Orvan_Chunk_PFX_EffectTemp>},
     {Orvan_ChunkID("DLLT"), 16, &OCLS::CallReader<Orvan_Chunk_Dialogue_Line_Template>},
@@ -143,6 +145,10 @@ const Orvan_ChunkLoading_System::ChunkReader* Orvan_ChunkLoading_System::GetRead
     return s_axReaders;
 }
 
+// Registered rows; the loading thread reads them.
+static Orvan_Mutex s_xRegisteredLock;
+static std::vector<const Orvan_ChunkLoading_System::ChunkReader*> s_apxRegistered;
+
 const Orvan_ChunkLoading_System::ChunkReader* Orvan_ChunkLoading_System::FindReader(u32 uID)
 {
     u32 uLow = 0;
@@ -155,7 +161,35 @@ const Orvan_ChunkLoading_System::ChunkReader* Orvan_ChunkLoading_System::FindRea
         else
             uHigh = uMid;
     }
-    return uLow < READER_COUNT && s_axReaders[uLow].uID == uID ? &s_axReaders[uLow] : nullptr;
+    if (uLow < READER_COUNT && s_axReaders[uLow].uID == uID)
+        return &s_axReaders[uLow];
+    Orvan_MutexLock xLock(s_xRegisteredLock);
+    for (const ChunkReader* pxRow : s_apxRegistered)
+        if (pxRow->uID == uID)
+            return pxRow;
+    return nullptr;
+}
+
+void Orvan_ChunkLoading_System::RegisterReaders(const ChunkReader* pxRows, u32 uCount)
+{
+    Orvan_MutexLock xLock(s_xRegisteredLock);
+    for (u32 i = 0; i < uCount; ++i)
+    {
+        auto it = std::find_if(s_apxRegistered.begin(), s_apxRegistered.end(),
+                               [&](const ChunkReader* pxRow) { return pxRow->uID == pxRows[i].uID; });
+        if (it != s_apxRegistered.end())
+            *it = &pxRows[i];
+        else
+            s_apxRegistered.push_back(&pxRows[i]);
+    }
+}
+
+void Orvan_ChunkLoading_System::UnregisterReaders(const ChunkReader* pxRows, u32 uCount)
+{
+    Orvan_MutexLock xLock(s_xRegisteredLock);
+    for (u32 i = 0; i < uCount; ++i)
+        s_apxRegistered.erase(std::remove(s_apxRegistered.begin(), s_apxRegistered.end(), &pxRows[i]),
+                              s_apxRegistered.end());
 }
 
 bool Orvan_ChunkLoading_System::LoadOrvanFile(const char* pszName, unsigned char* pucUnused)

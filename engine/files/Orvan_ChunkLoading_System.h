@@ -40,9 +40,15 @@ public:
     // no file backs costs no more than the file holds.
     static char* ReadChunkBody(int iFile, u32 uSize);
 
-    // The id table, in ascending id order.
+    // The engine's id table, in ascending id order.
     static const ChunkReader* GetReaderTable(u32& uCount);
+    // The engine's row for the id, else a registered one; null for neither.
     static const ChunkReader* FindReader(u32 uID);
+    // Rows of the libraries above the engine (the AI library's readers),
+    // registered at start-up and asked after the engine's table. A row
+    // replaces an earlier one of its id; the rows must outlive their use.
+    static void RegisterReaders(const ChunkReader* pxRows, u32 uCount);
+    static void UnregisterReaders(const ChunkReader* pxRows, u32 uCount);
 
     // Wraps a header class's Process(int) as a table reader.
     template <class T>

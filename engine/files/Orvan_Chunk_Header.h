@@ -20,4 +20,7 @@ public:
     // Word i of the header (0 is the id); 0 beyond the longest header.
     u32 GetWord(u32 i) const;
     f32 GetWordAsFloat(u32 i) const;
+    // The body's length behind a header of the given length (0 for a size
+    // smaller than the header).
+    u32 GetBodyLength(u32 uHeaderLength) const { return m_uSize > uHeaderLength ? m_uSize - uHeaderLength : 0; }
 };

@@ -1,11 +1,11 @@
 #include "engine/files/Orvan_HashedLocalisedText.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/core/Orvan_Mutex.h"
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/files/Orvan_LocalisedText.h"
 
 #include <cstring>
-#include <mutex>
 #include <new>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -14,9 +14,9 @@ Orvan_TemplateHashTree<Orvan_HashedLocalisedText_Page*> Orvan_HashedLocalisedTex
 
 namespace
 {
-std::recursive_mutex& PageLock()
+Orvan_Mutex& PageLock()
 {
-    static std::recursive_mutex s_xLock;
+    static Orvan_Mutex s_xLock;
     return s_xLock;
 }
 
@@ -85,7 +85,7 @@ Orvan_HashedLocalisedText_Page* Orvan_HashedLocalisedText::NewPage(int iCount, u
 
 bool Orvan_HashedLocalisedText::InsertPage(unsigned int uPageHash, Orvan_HashedLocalisedText_Page* pxPage)
 {
-    std::lock_guard<std::recursive_mutex> xGuard(PageLock());
+    Orvan_MutexLock xGuard(PageLock());
     // A page loaded again replaces the old one in its own entry.
     if (Orvan_HashedLocalisedText_Page** ppxEntry = s_xPageTree.GetDataByHash(uPageHash, true))
     {
@@ -116,7 +116,7 @@ Orvan_HashedLocalisedText_Page* Orvan_HashedLocalisedText::AllocateStorage(unsig
 
 const Orvan_WChar* Orvan_HashedLocalisedText::GetString(unsigned int uPageHash, unsigned int uTextHash)
 {
-    std::lock_guard<std::recursive_mutex> xGuard(PageLock());
+    Orvan_MutexLock xGuard(PageLock());
     const Orvan_HashedLocalisedText_Page* pxPage = FindPage(uPageHash);
     return pxPage != nullptr ? pxPage->Find(uTextHash) : nullptr;
 }
@@ -128,7 +128,7 @@ bool Orvan_HashedLocalisedText::IsValidString(unsigned int uPageHash, unsigned i
 
 void Orvan_HashedLocalisedText::UnloadPage(unsigned int uPageHash)
 {
-    std::lock_guard<std::recursive_mutex> xGuard(PageLock());
+    Orvan_MutexLock xGuard(PageLock());
     Orvan_HashedLocalisedText_Page** ppxEntry = s_xPageTree.GetDataByHash(uPageHash, false);
     if (ppxEntry == nullptr)
     {
@@ -147,7 +147,7 @@ void Orvan_HashedLocalisedText::DeletePage(unsigned int, Orvan_HashedLocalisedTe
 
 void Orvan_HashedLocalisedText::Shutdown()
 {
-    std::lock_guard<std::recursive_mutex> xGuard(PageLock());
+    Orvan_MutexLock xGuard(PageLock());
     s_xPageTree.Traverse(&DeletePage);
     s_xPageTree.Reset();
 }

@@ -1,6 +1,5 @@
 #include "engine/files/Orvan_LevelChunks.h"
 
-#include "ai/core/Orvan_AI_Navigation_System.h"
 #include "engine/animation/Orvan_GX_HierarchyRenderer.h"
 #include "engine/animation/Orvan_GX_SmoothSkinRenderer.h"
 #include "engine/core/Orvan_CommandConsole.h"
@@ -29,14 +28,6 @@ namespace
 {
 constexpr u32 PATH_SIZE = 256;
 constexpr u32 NAME_SIZE = Orvan_FileAccess::kMaxStringLength;
-constexpr ORVAN_RESOURCE_TYPE RESOURCE_NAVIGATION = 22;
-constexpr ORVAN_RESOURCE_TYPE RESOURCE_TREE = 1;
-
-// The body's length behind a header of the given length.
-u32 BodyLength(const Orvan_Chunk_Header& rxHeader, u32 uHeaderLength)
-{
-    return rxHeader.m_uSize > uHeaderLength ? rxHeader.m_uSize - uHeaderLength : 0;
-}
 
 // Loads the language file of the named file at once, nested in the current
 // load, unless the name has no '.' or already is that file.
@@ -67,7 +58,7 @@ int Orvan_Chunk_FileInfo::Process(int iFile) const
         LoadLanguageCompanion(Orvan_FileAccess::GetFilename(iFile));
 
     Orvan_Chunk_File_Stream xFile(iFile);
-    Orvan_Chunk_Bounded_Stream xBody(xFile, BodyLength(*this, HEADER_LENGTH));
+    Orvan_Chunk_Bounded_Stream xBody(xFile, GetBodyLength(HEADER_LENGTH));
     u32 uFileSize = 0;
     xBody >> uFileSize;
     if (m_uVersion == 1)
@@ -84,7 +75,7 @@ int Orvan_Chunk_FileInfo::Process(int iFile) const
 
 int Orvan_Chunk_ResourceFileList::Process(int iFile) const
 {
-    const u32 uBody = BodyLength(*this, HEADER_LENGTH);
+    const u32 uBody = GetBodyLength(HEADER_LENGTH);
     if (uBody == 0)
         return 1;
     return uBody <= 0x7FFFFFFFu && Orvan_FileAccess::SkipData(iFile, static_cast<int>(uBody)) ? 1 : 0;
@@ -100,7 +91,7 @@ int Orvan_Chunk_StartPosition::Process(int iFile) const
     if (!pxEnvironment)
         return 0;
     Orvan_Chunk_File_Stream xFile(iFile);
-    Orvan_Chunk_Bounded_Stream xBody(xFile, BodyLength(*this, HEADER_LENGTH));
+    Orvan_Chunk_Bounded_Stream xBody(xFile, GetBodyLength(HEADER_LENGTH));
     u32 uIndex = 0;
     u32 uWord = 0;
     if (m_uVersion >= 2)
@@ -144,7 +135,7 @@ int Orvan_Chunk_StartPosition::Process(int iFile) const
 int Orvan_Chunk_ResourceFile::Process(int iFile)
 {
     Orvan_Chunk_File_Stream xFile(iFile);
-    Orvan_Chunk_Bounded_Stream xBody(xFile, BodyLength(*this, HEADER_LENGTH));
+    Orvan_Chunk_Bounded_Stream xBody(xFile, GetBodyLength(HEADER_LENGTH));
     char acName[NAME_SIZE];
     xBody.ReadString(acName, NAME_SIZE);
     if (xBody.HasFailed())
@@ -257,230 +248,3 @@ int Orvan_Chunk_ResourceFile::LoadSoundPropertiesFromResource(int iFile)
     return 1;
 }
 
-// ---------------------------------------------------------------------------
-// NAV1
-
-namespace
-{
-
-// The cost times 100 cut toward zero; NaN gives 0 and a value beyond i32 its limit.
-i32 CostToInt(f32 fCost)
-{
-    const f32 f = fCost * 100.0f;
-    if (!(f == f))
-        return 0;
-    if (f >= 2147483520.0f)
-        return 0x7FFFFFFF;
-    if (f <= -2147483648.0f)
-        return static_cast<i32>(0x80000000u);
-    return static_cast<i32>(f);
-}
-
-int RefuseNavigation(const char* pszProblem, u32 uValue)
-{
-    Orvan_CommandConsole::Printf("NAV1: %s (%u); no navigation loaded", pszProblem, uValue);
-    return 0;
-}
-} // namespace
-
-int Orvan_Chunk_Navigation::Process(int iFile) const
-{
-    Orvan_Chunk_File_Stream xFile(iFile);
-    return Process(xFile);
-}
-
-int Orvan_Chunk_Navigation::Process(Orvan_Chunk_Stream& rxStream) const
-{
-    Orvan_AI_Navigation_Handler& rxHandler = Orvan_AI_Navigation_System::s_xHandler;
-    if (rxHandler.m_uWaypointCount != 0 || m_uVersion > LAST_VERSION)
-        return 0;
-    const u32 uVersion = m_uVersion;
-    const u32 uWaypoints = m_auExtra[0];
-    const u32 uCoverpoints = m_auExtra[1];
-    // Connection targets are 16-bit waypoint numbers.
-    if (uWaypoints > 0xFFFF)
-        return RefuseNavigation("more waypoints than a graph holds", uWaypoints);
-
-    ResourceScope xScope(RESOURCE_NAVIGATION);
-    Orvan_Chunk_Bounded_Stream xBody(rxStream, BodyLength(*this, HEADER_LENGTH));
-    // Built aside and handed over whole; freed with it when refused.
-    Orvan_AI_Navigation_Handler xData;
-
-    // Waypoints.
-    const u32 uWaypointBytes = 16 + (uVersion < 11 ? 4 : 0) + 4 + (uVersion == 14 ? 1 : 0);
-    if (!xBody.Fits(uWaypoints, uWaypointBytes))
-        return RefuseNavigation("waypoints do not fit the chunk", uWaypoints);
-    if (uWaypoints && !(xData.m_pxWaypoints = new (std::nothrow) Orvan_AI_NavVertex[uWaypoints]))
-        return 0;
-    u64 uLinked = 0;
-    for (u32 i = 0; i < uWaypoints; ++i)
-    {
-        Orvan_AI_NavVertex& rxVertex = xData.m_pxWaypoints[i];
-        xBody >> rxVertex.m_xPosition >> rxVertex.m_fRadius;
-        if (uVersion < 11)
-            xBody.Skip(4);
-        xBody >> rxVertex.m_ucConnectionCount >> rxVertex.m_ucZone >> rxVertex.m_uWord;
-        if (uVersion == 14)
-            xBody.Skip(1);
-        uLinked += rxVertex.m_ucConnectionCount;
-        Orvan_ChunkLoading_System::YieldBackgroundProcessing();
-    }
-    Orvan_ChunkLoading_System::YieldBackgroundProcessing();
-
-    // Connections.
-    u32 uConnections = 0;
-    xBody >> uConnections;
-    if (xBody.HasFailed())
-        return RefuseNavigation("the chunk breaks off", 0);
-    if (uConnections >= MAX_CONNECTIONS)
-        return RefuseNavigation("too many connections", uConnections);
-    if (!xBody.Fits(uConnections, 8))
-        return RefuseNavigation("connections do not fit the chunk", uConnections);
-    if (uLinked > uConnections)
-        return RefuseNavigation("waypoints name more connections than there are", uConnections);
-    if (uConnections && !(xData.m_pxConnections = new (std::nothrow) Orvan_AI_NavConnection[uConnections]))
-        return 0;
-    xData.m_uConnectionCount = uConnections;
-    for (u32 i = 0; i < uConnections; ++i)
-    {
-        Orvan_AI_NavConnection& rxConnection = xData.m_pxConnections[i];
-        f32 fCost = 0.0f;
-        rxConnection.m_uTarget = 0;
-        rxConnection.m_uFlags = 0;
-        xBody >> rxConnection.m_uTarget >> rxConnection.m_uFlags >> fCost;
-        if (rxConnection.m_uTarget >= uWaypoints)
-            return RefuseNavigation("a connection leads to no waypoint", rxConnection.m_uTarget);
-        rxConnection.m_uFlags &= static_cast<u16>(~Orvan_AI_NavConnection::FLAG_BLOCKED);
-        rxConnection.m_uBlockerCount = 0;
-        rxConnection.m_uCost = static_cast<u16>(CostToInt(fCost));
-        Orvan_ChunkLoading_System::YieldBackgroundProcessing();
-    }
-    Orvan_ChunkLoading_System::YieldBackgroundProcessing();
-
-    if (uWaypoints && !(xData.m_pucWeights = new (std::nothrow) u8[uWaypoints]()))
-        return 0;
-
-    // Cover points.
-    if (uCoverpoints != 0)
-    {
-        if (!xBody.Fits(uWaypoints, (uVersion < 11 ? 4 : 0) + 2))
-            return RefuseNavigation("cover records do not fit the chunk", uWaypoints);
-        if (uWaypoints && !(xData.m_pxCoverData = new (std::nothrow) Orvan_AI_PerVertexCoverpointData[uWaypoints]))
-            return 0;
-        u64 uCovered = 0;
-        for (u32 i = 0; i < uWaypoints; ++i)
-        {
-            if (uVersion < 11)
-                xBody.Skip(4);
-            xBody >> xData.m_pxCoverData[i].m_uCoverIndexCount;
-            xBody.SkipToAlignment();
-            uCovered += xData.m_pxCoverData[i].m_uCoverIndexCount;
-            Orvan_ChunkLoading_System::YieldBackgroundProcessing();
-        }
-        u32 uIndices = 0;
-        xBody >> uIndices;
-        if (uVersion >= 11)
-            xBody.SkipToAlignment();
-        if (xBody.HasFailed() || !xBody.Fits(uIndices, 2))
-            return RefuseNavigation("cover indices do not fit the chunk", uIndices);
-        if (uCovered > uIndices)
-            return RefuseNavigation("waypoints name more cover indices than there are", uIndices);
-        if (!xBody.Fits(uCoverpoints, 16))
-            return RefuseNavigation("cover points do not fit the chunk", uCoverpoints);
-        // Counts only promise bytes the chunk's header claims: the arrays grow
-        // with what is actually read, so a file that stops short costs little.
-        std::vector<u16> xIndices;
-        for (u32 i = 0; i < uIndices; ++i)
-        {
-            u16 uIndex = 0;
-            xBody >> uIndex;
-            if (xBody.HasFailed())
-                return RefuseNavigation("the chunk breaks off in its cover indices", i);
-            if (uIndex >= uCoverpoints)
-                return RefuseNavigation("a cover index names no cover point", uIndex);
-            xIndices.push_back(uIndex);
-        }
-        std::vector<Orvan_AI_Coverpoint> xPoints;
-        for (u32 i = 0; i < uCoverpoints; ++i)
-        {
-            Orvan_AI_Coverpoint xPoint;
-            xBody >> xPoint.m_xPosition >> xPoint.m_uWord >> xPoint.m_aucValues[0] >> xPoint.m_aucValues[1];
-            if (xBody.HasFailed())
-                return RefuseNavigation("the chunk breaks off in its cover points", i);
-            xPoints.push_back(xPoint);
-            Orvan_ChunkLoading_System::YieldBackgroundProcessing();
-        }
-        if (uIndices && !(xData.m_puCoverIndices = new (std::nothrow) u16[uIndices]))
-            return 0;
-        std::copy(xIndices.begin(), xIndices.end(), xData.m_puCoverIndices);
-        xData.m_uCoverIndexCount = uIndices;
-        if (!(xData.m_pxCoverpoints = new (std::nothrow) Orvan_AI_Coverpoint[uCoverpoints]))
-            return 0;
-        std::copy(xPoints.begin(), xPoints.end(), xData.m_pxCoverpoints);
-        Orvan_ChunkLoading_System::YieldBackgroundProcessing();
-    }
-
-    // Each waypoint takes the next run of connections and of cover indices.
-    u32 uConnectionAt = 0;
-    u32 uCoverAt = 0;
-    for (u32 i = 0; i < uWaypoints; ++i)
-    {
-        Orvan_AI_NavVertex& rxVertex = xData.m_pxWaypoints[i];
-        rxVertex.m_pxConnections = rxVertex.m_ucConnectionCount ? xData.m_pxConnections + uConnectionAt : nullptr;
-        uConnectionAt += rxVertex.m_ucConnectionCount;
-        if (xData.m_pxCoverData)
-        {
-            Orvan_AI_PerVertexCoverpointData& rxCover = xData.m_pxCoverData[i];
-            rxCover.m_puCoverIndices = rxCover.m_uCoverIndexCount ? xData.m_puCoverIndices + uCoverAt : nullptr;
-            uCoverAt += rxCover.m_uCoverIndexCount;
-        }
-    }
-
-    // The waypoint tree: the root box, then a node per waypoint but one.
-    if (uWaypoints != 0)
-    {
-        if (!xBody.Fits(1, 24) || !xBody.Fits(uWaypoints - 1, Orvan_AABB_Tree_Node::STREAM_BYTES))
-            return RefuseNavigation("the waypoint tree does not fit the chunk", uWaypoints);
-        ResourceScope xTreeScope(RESOURCE_TREE);
-        if (!(xData.m_pxWaypointTree = new (std::nothrow) Orvan_AABB_Tree))
-            return 0;
-        xBody >> xData.m_pxWaypointTree->m_xRootBox;
-        if (uWaypoints > 1)
-        {
-            if (!(xData.m_pxWaypointTree->m_pxNodes = new (std::nothrow) Orvan_AABB_Tree_Node[uWaypoints - 1]()))
-                return 0;
-            for (u32 i = 0; i + 1 < uWaypoints; ++i)
-                xData.m_pxWaypointTree->m_pxNodes[i].ReadFromChunkStream(xBody);
-            if (!xBody.HasFailed() && !xData.m_pxWaypointTree->FinishReading(uWaypoints - 1))
-                return RefuseNavigation("the waypoint tree cannot be walked", uWaypoints);
-        }
-    }
-    Orvan_ChunkLoading_System::YieldBackgroundProcessing();
-
-    // Lists the engine reads past, by flag: points (with a word each from
-    // version 13), 8-byte and 24-byte records.
-    const u32 auListFlags[] = {1, 4, 2};
-    const u32 auListBytes[] = {uVersion >= 13 ? 16u : 12u, 8, 24};
-    for (int i = 0; i < 3; ++i)
-    {
-        if (!(m_uFlags & auListFlags[i]))
-            continue;
-        u32 n = 0;
-        xBody >> n;
-        if (!xBody.Fits(n, auListBytes[i]))
-            return RefuseNavigation("a list does not fit the chunk", n);
-        xBody.Skip(n * auListBytes[i]);
-    }
-    if (xBody.HasFailed())
-        return RefuseNavigation("the chunk breaks off", 0);
-
-    xData.m_uWaypointCount = static_cast<u16>(uWaypoints);
-    xData.m_uCoverpointCount = xData.m_pxCoverpoints ? uCoverpoints : 0;
-    rxHandler.TakeFrom(xData);
-    if (uWaypoints > 0)
-    {
-        rxHandler.m_bNavigationPresent = true;
-        rxHandler.InitialiseAStarStorage();
-    }
-    return 1;
-}

@@ -1,26 +1,12 @@
 #pragma once
 // Readers of the level files' own chunks: file information, embedded
-// resources, resource lists, start positions and navigation. Each returns 1
+// resources, resource lists and start positions. Each returns 1
 // when it took its chunk and 0 when it refused it; the loader skips what is
 // left of the chunk either way. Counts and sizes are checked against the
 // chunk's body before anything is allocated or read.
 #include "engine/files/Orvan_Chunk_Header.h"
 
 class Orvan_Chunk_Stream;
-
-// Chunk "NAV1": the AI navigation graph, handed whole to the navigation
-// handler. Nothing is kept from a chunk that is refused.
-class Orvan_Chunk_Navigation : public Orvan_Chunk_Header
-{
-public:
-    static constexpr u32 HEADER_LENGTH = 24;
-    static constexpr u32 LAST_VERSION = 14;
-    static constexpr u32 MAX_CONNECTIONS = 2097152;
-
-    int Process(int iFile) const;
-    // The body through a stream positioned after the header.
-    int Process(Orvan_Chunk_Stream& rxStream) const;
-};
 
 // Chunk "RSCF": a resource embedded in the file, handed to the system of its type.
 class Orvan_Chunk_ResourceFile : public Orvan_Chunk_Header
@@ -39,6 +25,7 @@ public:
     enum
     {
         PLATFORM_WORLD_GEOMETRY = 0,
+        PLATFORM_NONE = 1,
         PLATFORM_HIERARCHY = 2,
         PLATFORM_SMOOTH_SKIN = 3,
         PLATFORM_ALPHA_MAPPING = 4,

@@ -1,6 +1,7 @@
 #include "engine/files/Orvan_LoadAndSave.h"
 
 #include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_Core.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/cutscene/Orvan_Dialogue_System.h"
@@ -153,4 +154,29 @@ bool Orvan_LoadAndSave::LoadFromBuffer(const Orvan_ProtoSaveBlock& rxBlock, bool
         // The next chunk follows this one's size, whatever its reader took.
         pcAt = pcChunkEnd;
     }
+}
+
+bool Orvan_LoadAndSave::Project_AddHeader(Orvan_ProtoSaveBlock& rxBlock)
+{
+    const auto pfnHook = Orvan_Core::s_xProjectHooks.pfnAddSaveHeader;
+    return pfnHook ? pfnHook(rxBlock) : true;
+}
+
+bool Orvan_LoadAndSave::Project_SaveToBuffer(Orvan_ProtoSaveBlock& rxBlock)
+{
+    const auto pfnHook = Orvan_Core::s_xProjectHooks.pfnSaveToBuffer;
+    return pfnHook ? pfnHook(rxBlock) : true;
+}
+
+bool Orvan_LoadAndSave::Project_LoadFromBuffer(const Orvan_Chunk_Header* pxHeader, const char*& rpcPosition,
+                                               const char* pcEnd)
+{
+    const auto pfnHook = Orvan_Core::s_xProjectHooks.pfnLoadFromBuffer;
+    return pfnHook && pfnHook(pxHeader, rpcPosition, pcEnd);
+}
+
+void Orvan_LoadAndSave::Project_ResetBeforeLoad()
+{
+    if (const auto pfnHook = Orvan_Core::s_xProjectHooks.pfnResetBeforeLoad)
+        pfnHook();
 }

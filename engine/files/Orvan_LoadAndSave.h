@@ -20,7 +20,7 @@ public:
     // no terminator after it; the chunks before it stay applied.
     static bool LoadFromBuffer(const Orvan_ProtoSaveBlock& rxBlock, bool bResetFirst);
 
-    // The game's part.
+    // The game's part, through the hooks it installs (Orvan_Core::s_xProjectHooks).
     static bool Project_AddHeader(Orvan_ProtoSaveBlock& rxBlock);
     static bool Project_SaveToBuffer(Orvan_ProtoSaveBlock& rxBlock);
     // Reads a chunk of the game's (the header is read; its body runs from

@@ -1,5 +1,6 @@
 #include "engine/input/Orvan_Rumble_System.h"
 
+#include "engine/core/Orvan_Core.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/entity/Orvan_Entity_Renderable.h"
@@ -442,4 +443,16 @@ void Orvan_Rumble_System::StopAllRumbling()
     RemoveAll();
     s_bPaused = false;
     Platform_StopAllRumbles();
+}
+
+void Orvan_Rumble_System::Project_Initialise()
+{
+    if (const auto pfnHook = Orvan_Core::s_xProjectHooks.pfnRumbleInitialise)
+        pfnHook();
+}
+
+void Orvan_Rumble_System::Project_Shutdown()
+{
+    if (const auto pfnHook = Orvan_Core::s_xProjectHooks.pfnRumbleShutdown)
+        pfnHook();
 }

@@ -1,5 +1,6 @@
 #include "engine/platform/Orvan_PlatformFileAccessUtils.h"
 
+#include "engine/core/Orvan_Core.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/input/Orvan_Input.h"
 #include "engine/input/Orvan_Rumble_System.h"
@@ -110,4 +111,11 @@ bool Orvan_PlatformFileAccessUtils::CheckDiscStatus(Console::Movie::Movie* pxMov
         Orvan_Wii_HomeButtonMenu::Allow(bHomeMenuWasAllowed);
     }
     return true;
+}
+
+const char* Orvan_PlatformFileAccessUtils::PlatformProject_GetDiscErrorString(ORVAN_WII_DISC_ERROR eError)
+{
+    const auto pfnHook = Orvan_Core::s_xProjectHooks.pfnGetDiscErrorString;
+    const char* pszText = pfnHook ? pfnHook(static_cast<unsigned int>(eError)) : nullptr;
+    return pszText ? pszText : "";
 }

@@ -25,7 +25,8 @@ public:
 
     static ORVAN_WII_DISC_ERROR MapDriveStatus(i32 iStatus);
 
-    // The game's text for the screen; empty for codes above 3.
+    // The game's text for the screen, through the hook it installs
+    // (Orvan_Core::s_xProjectHooks); empty without one.
     static const char* PlatformProject_GetDiscErrorString(ORVAN_WII_DISC_ERROR eError);
 
     // Whether the disc-error screen may offer the HOME button menu.

@@ -9,6 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "console/gx/Console_GX.h"
 #include "console/nand/Console_NAND.h"
 #include "console/os/Console_OS.h"
 #include "console/sc/Console_SC.h"
@@ -23,6 +24,7 @@ bool Orvan_Platform_CommandLine::s_bHeadless = false;
 i64 Orvan_Platform_CommandLine::s_iFrameLimit = -1;
 u64 Orvan_Platform_CommandLine::s_uFramesRun = 0;
 std::vector<std::string> Orvan_Platform_CommandLine::s_axConsoleCommands;
+void (*Orvan_Platform_CommandLine::s_pfnMessageHook)(const char* szText) = nullptr;
 
 namespace
 {
@@ -85,11 +87,21 @@ bool IsLanguageCode(const char* szText)
     return true;
 }
 
+void Message(const std::string& szText)
+{
+    if (Orvan_Platform_CommandLine::s_pfnMessageHook)
+        Orvan_Platform_CommandLine::s_pfnMessageHook(szText.c_str());
+    else
+        std::fputs(szText.c_str(), stderr);
+}
+
 int Refuse(const char* szFormat, const char* szDetail)
 {
-    std::fprintf(stderr, "dosk: ");
-    std::fprintf(stderr, szFormat, szDetail ? szDetail : "");
-    std::fprintf(stderr, "\n");
+    const char* szValue = szDetail ? szDetail : "";
+    std::string szText(std::size_t(std::snprintf(nullptr, 0, szFormat, szValue)) + 1, '\0');
+    std::snprintf(szText.data(), szText.size(), szFormat, szValue);
+    szText.pop_back();
+    Message("dosk: " + szText + "\n");
     Orvan_Platform_CommandLine::PrintUsage();
     return Orvan_Platform_CommandLine::EXIT_USAGE;
 }
@@ -97,9 +109,8 @@ int Refuse(const char* szFormat, const char* szDetail)
 
 void Orvan_Platform_CommandLine::PrintUsage()
 {
-    std::fprintf(stderr,
-                 "usage: dosk [--disc DIR] [--nand DIR] [--headless] [--frames N] "
-                 "[--language CODE] [+COMMAND ...]\n");
+    Message("usage: dosk [--disc DIR] [--nand DIR] [--headless] [--frames N] "
+            "[--language CODE] [+COMMAND ...]\n");
 }
 
 int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
@@ -112,6 +123,8 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
     s_iFrameLimit = -1;
     s_uFramesRun = 0;
     s_axConsoleCommands.clear();
+    bool bDiscGiven = false;
+    bool bNandGiven = false;
 
     for (int i = 1; i < iArgc; ++i)
     {
@@ -141,10 +154,12 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
             if (std::strcmp(szArg, "--disc") == 0)
             {
                 s_szDiscRoot = szValue;
+                bDiscGiven = true;
             }
             else if (std::strcmp(szArg, "--nand") == 0)
             {
                 s_szNandRoot = szValue;
+                bNandGiven = true;
             }
             else if (std::strcmp(szArg, "--frames") == 0)
             {
@@ -172,7 +187,7 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
         }
     }
 
-    if (s_szDiscRoot.empty())
+    if (!bDiscGiven)
     {
         s_szDiscRoot = ProgramFolder() + "/disc";
         if (!IsDirectory(s_szDiscRoot))
@@ -184,18 +199,21 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
     {
         return Refuse("disc folder not found: %s", s_szDiscRoot.c_str());
     }
-    if (s_szNandRoot.empty())
+    // The save folder is locked for the program's life: a second program on
+    // it is refused here.
+    if (!bNandGiven)
     {
-        // The default save folder, under the user's data folder, is made on first use.
+        // The default save folder, under the user's data folder, is made when
+        // the first save is written.
         s_szNandRoot = Console::NAND::DefaultHostDirectory("dosk");
         if (s_szNandRoot.empty() || !Console::NAND::SetHostDirectory(s_szNandRoot.c_str(), true))
         {
-            return Refuse("cannot make the save folder %s: give --nand DIR", s_szNandRoot.c_str());
+            return Refuse("cannot use the save folder %s: give --nand DIR", s_szNandRoot.c_str());
         }
     }
     else if (!IsDirectory(s_szNandRoot) || !Console::NAND::SetHostDirectory(s_szNandRoot.c_str(), false))
     {
-        return Refuse("save folder not found or not writable: %s", s_szNandRoot.c_str());
+        return Refuse("save folder not found, not writable or in use: %s", s_szNandRoot.c_str());
     }
 
     Console::OS::HostSettings& xSettings = Console::OS::GetHostSettings();
@@ -205,6 +223,18 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
     xSettings.bHeadless = s_bHeadless;
     Console::OS::SetManualTime(s_bHeadless);
     return PARSE_OK;
+}
+
+void Orvan_Platform_CommandLine::FallBackToHeadlessWithoutDisplay()
+{
+    if (s_bHeadless || Console::GX::HostDisplayAvailable())
+    {
+        return;
+    }
+    std::fprintf(stderr, "dosk: no display to open a window on: running headless\n");
+    s_bHeadless = true;
+    Console::OS::GetHostSettings().bHeadless = true;
+    Console::OS::SetManualTime(true);
 }
 
 bool Orvan_Platform_CommandLine::BeginFrame()

@@ -14,11 +14,18 @@ public:
         PARSE_OK = -1,
         EXIT_DONE = 0,   // --help
         EXIT_USAGE = 2,  // bad arguments or folders
+        EXIT_LEVEL_NOT_LOADED = 3, // a headless run's level could not be loaded
     };
     // Reads the arguments and hands the settings to the console layer.
     // PARSE_OK to go on, else the exit status (the message is printed).
     static int Parse(int iArgc, const char* const* pszArgv);
     static void PrintUsage();
+    // Takes the refusals and the usage line in place of standard error; null
+    // for standard error.
+    static void (*s_pfnMessageHook)(const char* szText);
+    // A run that asked for a window on a host that cannot open one says so
+    // in one line and goes on headless. Called once, before anything starts.
+    static void FallBackToHeadlessWithoutDisplay();
 
     // Around each step of the game's main loop: BeginFrame is false once the
     // frame limit is reached or the process was asked to stop; EndFrame

@@ -19,6 +19,7 @@ int Orvan_Chunk_ResourceFile::Platform_Process(int iFile, const char*)
     case PLATFORM_SMOOTH_SKIN: return Orvan_GX_SmoothSkinRenderer::AddSmoothSkin(iFile, m_uVersion, m_uFlags);
     case PLATFORM_ALPHA_MAPPING: return Orvan_GX_Texture_Management::InitialiseAlphaMapping(iFile);
     case PLATFORM_STREAMED_SOUNDS: return Orvan_Chunk_ResourceFile_Wii_StreamedSounds::Process(*this, iFile);
+    case PLATFORM_NONE: return 0;
     default:
         // The caller checked that the data fits the chunk.
         if (GetDataSize() <= 0x7FFFFFFFu)

@@ -1,9 +1,8 @@
 #include "engine/render/Orvan_GX.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/core/Orvan_Mutex.h"
 #include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
-
-#include <mutex>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -14,18 +13,18 @@ void Orvan_GX::LoadWhiteTexture() {}
 
 namespace
 {
-std::recursive_mutex& RenderingMutex()
+Orvan_Mutex& RenderingMutex()
 {
-    static std::recursive_mutex xMutex;
-    return xMutex;
+    static Orvan_Mutex s_xMutex;
+    return s_xMutex;
 }
 } // namespace
 
 bool Orvan_GX::ReadyToDraw() { return true; }
 
-void Orvan_GX::LockMutex() { RenderingMutex().lock(); }
+void Orvan_GX::LockMutex() { RenderingMutex().Lock(); }
 
-void Orvan_GX::UnlockMutex() { RenderingMutex().unlock(); }
+void Orvan_GX::UnlockMutex() { RenderingMutex().Unlock(); }
 
 void Orvan_GX::Initialise() { Orvan_Wii_HomeButtonMenu::Initialise(); }
 

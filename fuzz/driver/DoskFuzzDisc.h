@@ -1,7 +1,8 @@
 #pragma once
 // A scratch disc for the fuzz entry points that read chunk files: a fresh
-// host folder made the disc root, file access started, OS reports silenced
-// and the game's or a test's chunk parser installed; all undone at exit.
+// folder in memory made the disc root, reads run at once on the fuzzing
+// thread, file access started, OS reports silenced and the game's or a
+// test's chunk parser installed; all undone at exit.
 #include "console/dvd/Console_DVD.h"
 #include "console/os/Console_OS.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
@@ -13,15 +14,24 @@
 #include <string>
 #include <unistd.h>
 
+// A fresh folder, in memory where the host has a memory file system, so that
+// writing each input costs no disc work.
+inline std::string DoskFuzz_ScratchFolder(const char* pszTag)
+{
+    const char* pszBase = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+    std::string xPattern = std::string(pszBase) + "/dosk_fuzz_" + pszTag + "_XXXXXX";
+    if (!mkdtemp(xPattern.data()))
+        std::abort();
+    return xPattern;
+}
+
 // Returns the disc's root.
 inline std::string DoskFuzz_SetUpDisc(Orvan_ProjectChunkParser pfnParser)
 {
-    const char* pszBase = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-    std::string xPattern = std::string(pszBase) + "/dosk_fuzz_XXXXXX";
-    if (!mkdtemp(xPattern.data()))
-        std::abort();
+    const std::string xRoot = DoskFuzz_ScratchFolder("disc");
     Console::OS::SetReportHook([](const char*) {});
-    Console::DVD::SetDiscRoot(xPattern.c_str());
+    Console::DVD::SetDiscRoot(xRoot.c_str());
+    Console::DVD::RunCommandsAtOnce(true);
     Orvan_FileAccess::Initialise();
     SetProjectSpecificChunkParser(pfnParser);
     std::atexit([] {
@@ -30,7 +40,7 @@ inline std::string DoskFuzz_SetUpDisc(Orvan_ProjectChunkParser pfnParser)
         std::error_code xIgnored;
         std::filesystem::remove_all(Console::DVD::GetDiscRoot(), xIgnored);
     });
-    return xPattern;
+    return xRoot;
 }
 
 // Writes the input as a file under the disc's root.

@@ -3,11 +3,11 @@
 #include "ai/game/Rulk_Project_System.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
-#include "engine/cutscene/Dosk_Dialogue_Manager.h"
 #include "engine/entity/Orvan_Entity_Renderable.h"
 #include "engine/entity/Orvan_Message.h"
-#include "engine/input/Dosk_Rumble_System.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
+#include "game/core/Dosk_Dialogue_Manager.h"
+#include "game/core/Dosk_Rumble_System.h"
 #include "game/frontend/Dosk_Player_HUD.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;

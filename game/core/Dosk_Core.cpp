@@ -11,10 +11,7 @@
 #include "engine/entity/Orvan_StaticMessage_System.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_LocalisedText.h"
-#include "engine/input/Dosk_Rumble_System.h"
 #include "engine/input/Orvan_Rumble_System.h"
-#include "engine/physics/Dosk_Dynamic_Extents.h"
-#include "engine/physics/Dosk_Physics.h"
 #include "engine/physics/Orvan_Dynamic_Extents.h"
 #include "engine/physics/Orvan_Physics_Object.h"
 #include "engine/render/Orvan_Camera.h"
@@ -23,9 +20,13 @@
 #include "game/actors/Dosk_ServerEntity_Player.h"
 #include "game/core/Dosk_Animation_System.h"
 #include "game/core/Dosk_ChunkLoading_System.h"
-#include "game/core/Dosk_Entity_System.h"
 #include "game/core/Dosk_Client.h"
+#include "game/core/Dosk_Dynamic_Extents.h"
+#include "game/core/Dosk_Entity_System.h"
 #include "game/core/Dosk_Game_Core.h"
+#include "game/core/Dosk_Physics.h"
+#include "game/core/Dosk_ProjectHooks.h"
+#include "game/core/Dosk_Rumble_System.h"
 #include "game/core/Dosk_Server.h"
 #include "game/core/Dosk_Settings.h"
 #include "game/frontend/Dosk_HUD.h"
@@ -88,6 +89,7 @@ void Dosk_Core::EarlyInitialise()
     RenderBlankFrame();
 
     Step("Hooks");
+    Dosk_ProjectHooks::Install();
     Dosk_Entity_System::InstallHooks();
     Dosk_Animation_System::InstallHooks();
     Orvan_StaticMessage_System::SetMessageFilterCallback(Dosk_StaticMessage_System::MessageFilterCallback);

@@ -33,6 +33,9 @@ public:
     // The engine language for a console language (English for one the game
     // has no text for).
     static unsigned int Platform_MapSystemLanguage(unsigned int uSystemLanguage);
+    // The disc-error screen's text for an error code in the console's
+    // language; empty for codes above 3.
+    static const char* PlatformProject_GetDiscErrorString(unsigned int uError);
 
     static DOSK_GAMESTATE_ID s_eGameState;
     static DOSK_GAMESTATE_ID s_ePendingGameState;

@@ -3,6 +3,7 @@
 #include "ai/core/Rulk_System.h"
 #include "ai/game/Rulk_Project_Sense_Vision.h"
 #include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_PrintfToBfr.h"
 #include "engine/core/Orvan_StringUtil.h"
@@ -11,7 +12,6 @@
 #include "engine/core/Orvan_Timers.h"
 #include "engine/core/Orvan_Vector.h"
 #include "engine/core/Orvan_Viewport.h"
-#include "engine/cutscene/Dosk_Dialogue_Manager.h"
 #include "engine/cutscene/Orvan_Cutscene_System.h"
 #include "engine/cutscene/Orvan_Dialogue_System.h"
 #include "engine/effects/Orvan_Decal_System.h"
@@ -24,17 +24,14 @@
 #include "engine/files/Orvan_Module_System.h"
 #include "engine/files/Orvan_SaveBlock.h"
 #include "engine/gui/Orvan_GUIMenu_System.h"
-#include "engine/input/Dosk_Rumble_System.h"
 #include "engine/input/Orvan_ControlManager.h"
 #include "engine/input/Orvan_Input.h"
 #include "engine/input/Orvan_Rumble_System.h"
 #include "engine/physics/Orvan_Physics_System.h"
 #include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Render.h"
-#include "engine/sound/Dosk_Material_Sound_System.h"
 #include "engine/sound/Orvan_Sound_Event_System.h"
 #include "engine/sound/Orvan_Sound_System.h"
-#include "engine/core/Orvan_Endian.h"
 #include "game/actors/Dosk_ClientEntity_Actor.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
 #include "game/actors/Dosk_Player.h"
@@ -47,13 +44,16 @@
 #include "game/characters/Dosk_Dorb_Dorbball.h"
 #include "game/characters/Dosk_ServerEntity_Dorb.h"
 #include "game/characters/Dosk_ServerEntity_Trune.h"
+#include "game/core/Dosk_Dialogue_Manager.h"
+#include "game/core/Dosk_Material_Sound_System.h"
+#include "game/core/Dosk_Rumble_System.h"
 #include "game/core/Dosk_Settings.h"
 #include "game/frontend/Dosk_HUD.h"
 #include "game/frontend/Dosk_HUD_System.h"
 #include "game/frontend/Dosk_LoadAndSave.h"
 #include "game/frontend/Dosk_Menus.h"
-#include "game/frontend/Dosk_PlayerProfileLoadAndSave.h"
 #include "game/frontend/Dosk_Player_HUD.h"
+#include "game/frontend/Dosk_PlayerProfileLoadAndSave.h"
 #include "game/frontend/Dosk_Score_System.h"
 #include "game/frontend/Dosk_SpecialCharSystem.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
@@ -126,6 +126,7 @@ std::atomic<bool> g_bLoadFinished{false};
 std::atomic<bool> g_bLoadingThreadRunning{false};
 std::atomic<Orvan_SyncEvent*> g_pxLoadingEvent{nullptr};
 std::atomic<const char*> g_szLevelToLoad{nullptr};
+std::atomic<bool> g_bLevelLoadFailed{false};
 // The loading thread's own copy of the level name, so that nothing the main
 // thread does while the load page runs can change the name under it.
 char g_acLevelToLoad[Dosk_Settings::LEVEL_NAME_SIZE];
@@ -144,7 +145,9 @@ void LoadLevelFiles()
     Dosk_SpecialCharSystem::SetupTileHandles();
     const char* pszLevel = g_szLevelToLoad.load(std::memory_order_acquire);
     // A missing or broken file keeps what loaded; the level still starts.
-    if (pszLevel && !Orvan_ChunkLoading_System::LoadOrvanFile(pszLevel, nullptr))
+    const bool bLoaded = !pszLevel || Orvan_ChunkLoading_System::LoadOrvanFile(pszLevel, nullptr);
+    g_bLevelLoadFailed.store(!bLoaded, std::memory_order_release);
+    if (!bLoaded)
         Orvan_CommandConsole::Printf("Level %s could not be loaded", pszLevel);
     Dosk_HUD_System::Initialise();
     Dosk_HUD_System::BeginLevel();
@@ -242,6 +245,7 @@ void Dosk_Game_Core::RenderScreenFrame(u32 uColour, int iTranslucencyMode)
 }
 
 bool Dosk_Game_Core::IsInitialising() { return g_bIsInitialising; }
+bool Dosk_Game_Core::LevelLoadFailed() { return g_bLevelLoadFailed.load(std::memory_order_acquire); }
 bool Dosk_Game_Core::IsLoadingCheckpointData() { return g_bIsLoadingCheckpointData; }
 void Dosk_Game_Core::SetLoadingCheckpointData(bool bLoading) { g_bIsLoadingCheckpointData = bLoading; }
 

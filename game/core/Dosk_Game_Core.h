@@ -24,6 +24,8 @@ public:
     static void ShutdownLoadingThread();
 
     static bool IsInitialising();
+    // The last level read could not be loaded (it started with what loaded).
+    static bool LevelLoadFailed();
     static bool IsLoadingCheckpointData();
     static void SetLoadingCheckpointData(bool bLoading);
 

@@ -138,9 +138,8 @@ void Dosk_Core::Platform_LateInitialise()
     Orvan_Wii_Input::s_uMaxAllowedControllers = 2;
 }
 
-const char* Orvan_PlatformFileAccessUtils::PlatformProject_GetDiscErrorString(ORVAN_WII_DISC_ERROR eError)
+const char* Dosk_Core::PlatformProject_GetDiscErrorString(unsigned int uCode)
 {
-    const unsigned int uCode = static_cast<unsigned int>(eError);
     if (uCode > 3)
     {
         return "";

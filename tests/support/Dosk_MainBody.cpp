@@ -1,3 +1,3 @@
 // The program's body, without its entry, for the tests that run it.
 #define DOSK_NO_MAIN 1
-#include "engine/platform/main.cpp"
+#include "program/main.cpp"

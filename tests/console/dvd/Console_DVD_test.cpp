@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <string>
+#include <thread>
 
 namespace DVD = Console::DVD;
 
@@ -133,6 +134,31 @@ TEST(ConsoleDVD, ReadsCompleteOnTheWorkerWithPaddingToThirtyTwo)
     EXPECT_FALSE(DVD::ReadAsyncPrio(&info, buffer, -1, 0, OnDone, 2));
     EXPECT_TRUE(DVD::Close(&info));
     EXPECT_FALSE(DVD::ReadAsyncPrio(&info, buffer, 32, 0, OnDone, 2)) << "closed";
+}
+
+TEST(ConsoleDVD, CommandsRunAtOnceOnTheCallersThreadWhenAsked)
+{
+    TestDisc disc;
+    disc.Write("f.bin", {7, 8, 9});
+    DVD::FileInfo info;
+    ASSERT_TRUE(DVD::Open("f.bin", &info));
+    alignas(32) uint8_t buffer[32] = {};
+    static std::thread::id s_xCaller;
+    s_xCaller = std::this_thread::get_id();
+    static bool s_bOnCaller = false;
+    DVD::RunCommandsAtOnce(true);
+    g_done = false;
+    EXPECT_TRUE(DVD::ReadAsyncPrio(&info, buffer, 32, 0, [](int32_t result, DVD::FileInfo*) {
+        s_bOnCaller = std::this_thread::get_id() == s_xCaller;
+        OnDone(result, nullptr);
+    }, 2));
+    EXPECT_TRUE(g_done.load()) << "done before the call returns";
+    EXPECT_TRUE(s_bOnCaller);
+    EXPECT_EQ(g_result.load(), 32);
+    EXPECT_EQ(buffer[2], 9);
+    DVD::RunCommandsAtOnce(false);
+    EXPECT_EQ(ReadAndWait(&info, buffer, 32, 0), 32) << "and on the worker again";
+    EXPECT_TRUE(DVD::Close(&info));
 }
 
 TEST(ConsoleDVD, DriveStatusCanBeInjected)

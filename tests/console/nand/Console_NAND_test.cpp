@@ -5,9 +5,12 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -86,7 +89,6 @@ TEST_F(ConsoleNAND, NamesAndDirectories)
     EXPECT_EQ(Create("a", kPermOwnerRead | kPermOwnerWrite, 0), Result_Ok);
     EXPECT_EQ(Create("a", kPermOwnerRead | kPermOwnerWrite, 0), Result_Exists);
     EXPECT_EQ(Create("/home/b", kPermOwnerRead | kPermOwnerWrite, 0), Result_Ok);
-    EXPECT_TRUE(m_xFolder.Exists("b"));
     for (const char* bad : {"", "thirteen_char", ".hidden", "a/b", "..", "tab\there", "/home/", "/home/../x"})
     {
         EXPECT_EQ(Create(bad, kPermOwnerRead, 0), Result_Invalid) << bad;
@@ -105,6 +107,88 @@ TEST_F(ConsoleNAND, NamesAndDirectories)
     ASSERT_EQ(ChangeDir(home), Result_Ok);
     EXPECT_EQ(Open("b", &info, kAccessRead), Result_Ok);
     EXPECT_EQ(Close(&info), Result_Ok);
+}
+
+TEST_F(ConsoleNAND, ACreatedFileReachesTheHostWithItsFirstWrite)
+{
+    ASSERT_EQ(Create("new", kPermOwnerRead | kPermOwnerWrite, 0), Result_Ok);
+    EXPECT_FALSE(m_xFolder.Exists("new")) << "a write cut short must not leave it empty";
+    // Callers see it as the console shows it: there, and empty.
+    uint32_t count = 0;
+    ASSERT_EQ(ReadDir("/home", nullptr, &count), Result_Ok);
+    EXPECT_EQ(count, 1u);
+    FileInfo info;
+    ASSERT_EQ(Open("new", &info, kAccessRead), Result_Ok);
+    uint32_t length = 99;
+    EXPECT_EQ(GetLength(&info, &length), Result_Ok);
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(Read(&info, g_acRead, 32), 0);
+    EXPECT_EQ(Close(&info), Result_Ok);
+
+    ASSERT_EQ(SafeWrite("new", ScratchPattern(70, 4)), Result_Ok);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(m_xFolder.Read("new", bytes));
+    EXPECT_EQ(bytes, ScratchPattern(70, 4));
+
+    // Deleted before any write: gone without a trace.
+    ASSERT_EQ(Create("gone", kPermOwnerRead, 0), Result_Ok);
+    EXPECT_EQ(Delete("gone"), Result_Ok);
+    EXPECT_EQ(Open("gone", &info, kAccessRead), Result_NoExists);
+    EXPECT_EQ(Create("gone", kPermOwnerRead, 0), Result_Ok);
+}
+
+TEST_F(ConsoleNAND, ASaveFlushesItsFileThenRenamesThenFlushesTheFolder)
+{
+    static std::vector<std::string> s_axEvents;
+    static std::optional<int32_t> s_xFileAnswer;
+    static std::optional<int32_t> s_xFolderAnswer;
+    SetFaultHook([](const Request& request) -> std::optional<int32_t> {
+        if (request.call == Call::FlushFile)
+        {
+            s_axEvents.push_back("file");
+            return s_xFileAnswer;
+        }
+        if (request.call == Call::FlushFolder)
+        {
+            s_axEvents.push_back("folder");
+            return s_xFolderAnswer;
+        }
+        return std::nullopt;
+    });
+    SetStepHook([](Step step) {
+        if (step == Step::Renamed)
+        {
+            s_axEvents.push_back("renamed");
+        }
+    });
+    struct Case
+    {
+        const char* name;
+        std::optional<int32_t> file, folder;
+        int32_t result;
+        bool replaced;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"both flushes run", std::nullopt, std::nullopt, Result_Ok, true, {"file", "renamed", "folder"}},
+        {"the file's flush fails", Result_EccCrit, std::nullopt, Result_EccCrit, false, {"file"}},
+        // The new file is in place: the save is made, and the failed flush reported.
+        {"the folder's flush fails", std::nullopt, Result_EccCrit, Result_Ok, true, {"file", "renamed", "folder"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_xFolder.Write("save", ScratchPattern(90, 1));
+        s_axEvents.clear();
+        s_xFileAnswer = c.file;
+        s_xFolderAnswer = c.folder;
+        EXPECT_EQ(SafeWrite("save", ScratchPattern(90, 2)), c.result);
+        EXPECT_EQ(s_axEvents, c.events);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(m_xFolder.Read("save", bytes));
+        EXPECT_EQ(bytes, ScratchPattern(90, c.replaced ? 2 : 1));
+    }
+    SetStepHook(nullptr);
 }
 
 TEST_F(ConsoleNAND, ClosingASafeOpenDropsItsChangesAndAPlainWriteCommits)
@@ -235,6 +319,18 @@ TEST(ConsoleNANDHost, HostFolderMustExistUnlessCreated)
     FileInfo info;
     EXPECT_EQ(Open("f", &info, kAccessRead), Result_Fatal) << "no folder set yet";
     ASSERT_TRUE(SetHostDirectory(missing.c_str(), true));
+    // Nothing is made until a file is written.
+    EXPECT_FALSE(folder.Exists("a"));
+    uint32_t count = 9;
+    EXPECT_EQ(ReadDir("/home", nullptr, &count), Result_Ok);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(Check(1, 1, &count), Result_Ok);
+    EXPECT_EQ(Open("f", &info, kAccessRead), Result_NoExists);
+    ASSERT_EQ(Create("f", kPermOwnerRead | kPermOwnerWrite, 0), Result_Ok);
+    EXPECT_FALSE(folder.Exists("a"));
+    ASSERT_EQ(Open("f", &info, kAccessWrite), Result_Ok);
+    ASSERT_EQ(Close(&info), Result_Ok);
+    EXPECT_TRUE(folder.Exists("a/b/c/f"));
     folder.Write("a/b/c/.nand-save.3.tmp", {1});
     folder.Write("a/b/c/.other.tmp", {2});
     folder.Write("a/b/c/save", {3});
@@ -352,4 +448,73 @@ TEST(ConsoleNANDKill, KilledWriterLeavesOldOrNewFileWhole)
         ++entries;
     }
     EXPECT_EQ(entries, 1u);
+}
+
+TEST(ConsoleNANDKill, KilledFirstSaveLeavesNoFileOrTheWholeNewOne)
+{
+    ScratchFolder folder;
+    const std::vector<uint8_t> newSave = ScratchPattern(0x40000, 12);
+    const auto check = [&](const std::string& when) {
+        std::vector<uint8_t> bytes;
+        if (folder.Read("save.0", bytes))
+        {
+            EXPECT_EQ(bytes, newSave) << when;
+        }
+        std::remove(folder.File("save.0").c_str());
+    };
+    for (Step step : {Step::TempOpened, Step::TempWritten, Step::TempFlushed, Step::Renamed})
+    {
+        const int status = WriteInChild(folder.Path(), newSave, step, 3, -1);
+        ASSERT_TRUE(WIFSIGNALED(status)) << static_cast<int>(step);
+        EXPECT_EQ(folder.Exists("save.0"), step == Step::Renamed) << static_cast<int>(step);
+        check("at step " + std::to_string(static_cast<int>(step)));
+    }
+    for (int delay : {0, 100, 200, 500, 1000, 3000, 10000})
+    {
+        WriteInChild(folder.Path(), newSave, Step::TempOpened, 0, delay);
+        check("after " + std::to_string(delay) + " us");
+    }
+}
+
+// --- One save folder, one program ------------------------------------------------
+
+TEST(ConsoleNANDLock, ASecondProgramIsRefusedAndCostsTheFirstNothing)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(SetHostDirectory(folder.Path().c_str(), false));
+    // The first program is in the middle of a save.
+    alignas(32) static uint8_t s_acCopy[kBlockSize];
+    alignas(32) static uint8_t s_acData[64];
+    std::memset(s_acData, 0x5A, sizeof(s_acData));
+    ASSERT_EQ(Create("save.0", kPermOwnerRead | kPermOwnerWrite, 0), Result_Ok);
+    FileInfo info;
+    ASSERT_EQ(SafeOpen("save.0", &info, kAccessWrite, s_acCopy, sizeof(s_acCopy)), Result_Ok);
+    ASSERT_EQ(Write(&info, s_acData, sizeof(s_acData)), 64);
+
+    // A second program starts on the same folder.
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        const bool taken = SetHostDirectory(folder.Path().c_str(), false);
+        _exit(taken ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second program was let in";
+
+    ASSERT_EQ(SafeClose(&info), Result_Ok) << "the first program's save survives";
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(folder.Read("save.0", bytes));
+    EXPECT_EQ(bytes, std::vector<uint8_t>(64, 0x5A));
+
+    // Once the first has let it go, the folder is free again.
+    ScratchFolder other;
+    ASSERT_TRUE(SetHostDirectory(other.Path().c_str(), false));
+    const pid_t next = fork();
+    if (next == 0)
+    {
+        _exit(SetHostDirectory(folder.Path().c_str(), false) ? 0 : 1);
+    }
+    ASSERT_EQ(waitpid(next, &status, 0), next);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

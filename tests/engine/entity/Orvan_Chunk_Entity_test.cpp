@@ -1,9 +1,11 @@
 #include "engine/entity/Orvan_Chunk_Entity.h"
 
+#include "ai/core/Rulk_System.h"
 #include "engine/entity/Orvan_EntityFactoryLog.h"
 #include "engine/entity/Orvan_ServerEntity_Activatable.h"
 #include "engine/entity/Orvan_ServerEntity_TimeTrigger.h"
 #include "engine/files/Orvan_SaveBlock.h"
+#include "game/core/Dosk_EntityFactories.h"
 #include "tests/engine/entity/LevelEntityTestSupport.h"
 
 #include <string>
@@ -83,6 +85,15 @@ TEST_F(EntityChunk, TheGamesFactoryIsAskedFirst)
         {68, "Orvan_ServerEntity_Teleporter::Create:10"},
         {76, "Orvan_ServerEntity_StreamingBackgroundSoundController::Create:10"},
     };
+    // Without the game's and the AI library's factories only the engine's
+    // table answers.
+    for (u16 uClass : {7, 58, 0x8001})
+    {
+        ProcessEntity(2, 10, uClass, {0, 0, 0, 0});
+        EXPECT_TRUE(Calls().empty()) << uClass;
+    }
+    Dosk_EntityFactories::Register();
+    Rulk_System::Initialise();
     for (const Case& c : axCases)
     {
         SCOPED_TRACE(c.uClass);

@@ -2,6 +2,7 @@
 #include "engine/entity/Orvan_ClientEntity_LookAtTrigger.h"
 #include "engine/entity/Orvan_ServerEntity_PhysicalObject.h"
 #include "engine/physics/Orvan_LOS.h"
+#include "game/core/Dosk_ProjectHooks.h"
 #include "tests/engine/entity/EntityTestSupport.h"
 
 using namespace EntityTest;
@@ -227,6 +228,7 @@ TEST_F(EntitySystem, ClientCreateEntityTable)
         {99, 0, true, true},    {100, 0, true, true},   {102, 0, true, false},  {106, 0, true, false},
         {108, 0, true, false},  {127, 33, true, false}, {127, 34, false, false}, {500, 0, false, false},
     };
+    Dosk_ProjectHooks::Install();
     u32 uSender = 7000;
     for (const Case& c : axCases)
     {

@@ -1,5 +1,6 @@
 #include "engine/files/Orvan_ChunkLoading_System.h"
 
+#include "ai/core/Rulk_System.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_String.h"
 #include "engine/files/Orvan_FileAccess.h"
@@ -94,9 +95,13 @@ void AddNamedChunk(ChunkFileWriter& w, const char (&tag)[5], u32 bodyWords = 1)
 
 TEST(ChunkLoadingTable, HoldsEveryIdInOrderWithItsHeaderLength)
 {
+    // The engine's own rows; the AI library registers the navigation graph
+    // and the animation templates at its start-up and takes them away again.
+    EXPECT_EQ(Orvan_ChunkLoading_System::FindReader(Orvan_ChunkID("NAV1")), nullptr);
+    Rulk_System::Initialise();
     u32 uCount = 0;
     const Orvan_ChunkLoading_System::ChunkReader* pTable = Orvan_ChunkLoading_System::GetReaderTable(uCount);
-    ASSERT_EQ(uCount, 75u);
+    ASSERT_EQ(uCount, 73u);
     for (u32 i = 1; i < uCount; ++i)
         EXPECT_LT(pTable[i - 1].uID, pTable[i].uID) << i;
     u32 uLongest = 0;
@@ -125,6 +130,8 @@ TEST(ChunkLoadingTable, HoldsEveryIdInOrderWithItsHeaderLength)
     EXPECT_EQ(Orvan_ChunkLoading_System::FindReader(Orvan_ChunkID("ENGU"))->pfnReader, nullptr);
     EXPECT_EQ(Orvan_ChunkLoading_System::FindReader(Orvan_ChunkID("ZZZZ")), nullptr);
     EXPECT_EQ(Orvan_ChunkLoading_System::FindReader(0), nullptr);
+    Rulk_System::Shutdown();
+    EXPECT_EQ(Orvan_ChunkLoading_System::FindReader(Orvan_ChunkID("AXAT")), nullptr);
 }
 
 TEST_F(ChunkLoading, UnknownPaddingEnguOverrunAndTheRest)
@@ -305,10 +312,12 @@ TEST_F(ChunkLoading, DemoDiscLevelLoads)
 {
     ASSERT_TRUE(DemoDisc_Write(m_xDisc.Root()));
     SetProjectSpecificChunkParser(&TestParser);
+    Rulk_System::Initialise();
     std::string xDiagnostics;
     EXPECT_TRUE(Load(DEMO_DISC_LEVEL, &xDiagnostics));
     EXPECT_EQ(xDiagnostics, "");
-    EXPECT_TRUE(g_xLog.ids.empty()); // every chunk is the engine's own
+    EXPECT_TRUE(g_xLog.ids.empty()); // every chunk is the engine's or the AI library's
+    Rulk_System::Shutdown();
 }
 
 TEST(ChunkLoadingHelpers, FileSizeAndTempMemory)

@@ -1,5 +1,6 @@
 #include "engine/files/Orvan_LevelChunks.h"
 
+#include "ai/core/Orvan_Chunk_Navigation.h"
 #include "ai/core/Orvan_AI_Navigation_System.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/effects/Orvan_Environment_System.h"
@@ -139,6 +140,7 @@ TEST_F(LevelChunks, ResourcesGoByTypeAndNeverLeaveTheirChunk)
         u32 uType, uParameter;
         std::vector<u8> xData;
         int iResult;
+        int iLeftInFile = -1; // bytes of the data left unread, when it matters
     };
     const u32 uLying = 1000;
     const Case axCases[] = {
@@ -153,7 +155,8 @@ TEST_F(LevelChunks, ResourcesGoByTypeAndNeverLeaveTheirChunk)
         {"texture without data", 2, 0, {}, 1},
         {"texture the table refuses", 2, 4, {1, 2, 3, 4}, 1},
         {"world geometry, not read yet", 0, 0, {1, 2, 3, 4}, 0},
-        {"unknown platform resource", 0, 9, {1, 2, 3, 4}, 0},
+        {"no platform resource of sub-type 1", 0, 1, {1, 2, 3, 4}, 0, 4},
+        {"unknown platform resource", 0, 9, {1, 2, 3, 4}, 0, 0},
     };
     for (const Case& c : axCases)
     {
@@ -161,6 +164,8 @@ TEST_F(LevelChunks, ResourcesGoByTypeAndNeverLeaveTheirChunk)
         ChunkFileWriter xWriter;
         AddResource(xWriter, c.uType, c.uParameter, "textures\\rock", c.xData);
         EXPECT_EQ(Run<Orvan_Chunk_ResourceFile>(xWriter, 28), c.iResult);
+        if (c.iLeftInFile >= 0)
+            EXPECT_EQ(m_uLeftInFile, u32(c.iLeftInFile));
     }
     // A data size beyond the chunk, or a name without its end, is refused
     // without reading past the chunk.

@@ -1,6 +1,7 @@
 #include "engine/files/Orvan_LoadAndSave.h"
 
 #include "engine/files/Orvan_SaveBlock.h"
+#include "game/core/Dosk_ProjectHooks.h"
 #include "tests/engine/entity/LevelEntityTestSupport.h"
 #include "tests/support/ConsoleCapture.h"
 
@@ -136,6 +137,8 @@ TEST_F(Checkpoint, BrokenBlocksFailAfterTheChunksBeforeTheFault)
         {"game's chunk", [](Orvan_ProtoSaveBlock& b) { AddChunk(b, ID_GULP, 36, std::vector<u8>(20, 0xEE)); }, true,
          true},
     };
+    // The game's part of checkpoints reads its chunks.
+    Dosk_ProjectHooks::Install();
     for (const Case& c : axCases)
     {
         SCOPED_TRACE(c.pszName);

@@ -4,7 +4,7 @@
 
 #include "console/pad/Console_PAD.h"
 #include "engine/core/Orvan_Timers.h"
-#include "engine/input/Dosk_Rumble_System.h"
+#include "game/core/Dosk_Rumble_System.h"
 
 namespace
 {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -15,7 +16,10 @@
 #include "engine/core/Orvan_Core.h"
 #include "engine/core/Orvan_Viewport.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
+#include "engine/platform/Orvan_Wii_NAND.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/ShellRun.h"
+#include "tools/DemoDisc.h"
 
 int Orvan_Main(int iArgc, const char* const* pszArgv);
 
@@ -66,13 +70,22 @@ protected:
         return uCount;
     }
 
+    // A disc whose level loads.
+    const std::string& DemoDisc()
+    {
+        if (!m_xDisc.Exists("envs"))
+            EXPECT_TRUE(DemoDisc_Write(m_xDisc.Path()));
+        return m_xDisc.Path();
+    }
+
     std::string m_szFolder;
+    ScratchFolder m_xDisc;
 };
 } // namespace
 
 TEST_F(MainBody, StartsRunsTheFramesAndShutsDownInOrder)
 {
-    int iStatus = Run({"--disc", m_szFolder, "--nand", m_szFolder, "--headless", "--frames", "3"});
+    int iStatus = Run({"--disc", DemoDisc(), "--nand", m_szFolder, "--headless", "--frames", "3"});
     EXPECT_EQ(iStatus, Orvan_Platform_CommandLine::PARSE_OK);
     EXPECT_EQ(g_szReport.rfind("Build timestamp: ", 0), 0u) << g_szReport;
     EXPECT_EQ(Orvan_Viewport::Width, 640u);
@@ -93,6 +106,19 @@ TEST_F(MainBody, StartsRunsTheFramesAndShutsDownInOrder)
     EXPECT_EQ(g_axSteps[17 + 26 + uResetSteps].second, "Orvan_Render::EarlyShutdown");
     EXPECT_EQ(g_axSteps.back().second, "Orvan_Physics_System::Shutdown");
     EXPECT_EQ(Count(Orvan_Core::TABLE_RESET), uResetSteps);
+}
+
+TEST_F(MainBody, WithoutADisplayAWindowedRunSaysSoAndGoesOnHeadless)
+{
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run({"--disc", DemoDisc(), "--nand", m_szFolder, "--frames", "2"}), Orvan_Platform_CommandLine::PARSE_OK);
+    const std::string szErrors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(szErrors, "dosk: no display to open a window on: running headless\n");
+    EXPECT_TRUE(Orvan_Platform_CommandLine::s_bHeadless);
+    EXPECT_TRUE(Console::OS::GetHostSettings().bHeadless);
+    EXPECT_EQ(Console::OS::GetTime(), 3 * Console::OS::TIMER_CLOCK / 60) << "the headless clock from the start";
 }
 
 TEST_F(MainBody, ALoopThatEndsAtOnceStillShutsEverythingDown)
@@ -123,6 +149,8 @@ TEST_F(MainBody, ArgumentsAreCheckedBeforeAnythingStarts)
         {{"+"}, 2},
         {{"--disc", szMissing, "--nand", m_szFolder}, 2},
         {{"--disc", m_szFolder, "--nand", szMissing}, 2},
+        {{"--disc", "", "--nand", m_szFolder}, 2},
+        {{"--disc", m_szFolder, "--nand", ""}, 2},
         {{"--help"}, 0},
     };
     for (const auto& xCase : axCases)
@@ -131,6 +159,14 @@ TEST_F(MainBody, ArgumentsAreCheckedBeforeAnythingStarts)
     }
     EXPECT_TRUE(g_axSteps.empty()) << "nothing started";
     EXPECT_TRUE(g_szReport.empty());
+}
+
+TEST_F(MainBody, AHeadlessRunWhoseLevelCannotLoadEndsWithItsOwnStatus)
+{
+    EXPECT_EQ(Run({"--disc", m_szFolder, "--nand", m_szFolder, "--headless", "--frames", "100"}),
+              Orvan_Platform_CommandLine::EXIT_LEVEL_NOT_LOADED);
+    EXPECT_LE(Orvan_Platform_CommandLine::s_uFramesRun, 1u) << "it stops at once";
+    EXPECT_EQ(Count(Orvan_Core::TABLE_SHUTDOWN), 39u) << "after a full shutdown";
 }
 
 TEST_F(MainBody, SettingsReachTheConsoleLayer)
@@ -180,16 +216,31 @@ int RunProgram(const std::string& szArgs, std::string& rszOutput)
 
 TEST(DoskProgram, HeadlessRunEndsThroughFinishedWithSuccess)
 {
-    char acTemplate[] = "/tmp/dosk_run_XXXXXX";
-    ASSERT_NE(mkdtemp(acTemplate), nullptr);
+    ScratchFolder xDisc;
+    ASSERT_TRUE(DemoDisc_Write(xDisc.Path()));
+    ScratchFolder xSaves;
     std::string szOutput;
-    std::string szFolder = acTemplate;
-    EXPECT_EQ(RunProgram("--disc " + szFolder + " --nand " + szFolder + " --headless --frames 3", szOutput), 0)
+    EXPECT_EQ(RunProgram("--disc " + xDisc.Path() + " --nand " + xSaves.Path() + " --headless --frames 3", szOutput), 0)
         << szOutput;
     EXPECT_NE(szOutput.find("Initial heap size: "), std::string::npos) << szOutput;
     EXPECT_NE(szOutput.find("Build timestamp: "), std::string::npos) << szOutput;
     EXPECT_EQ(szOutput.find("Finished"), std::string::npos) << "the normal end prints nothing";
-    rmdir(acTemplate);
+
+    // A disc without the level: a script can tell by the status.
+    ScratchFolder xEmpty;
+    EXPECT_EQ(RunProgram("--disc " + xEmpty.Path() + " --nand " + xSaves.Path() + " --headless", szOutput), 3)
+        << szOutput;
+}
+
+TEST(DoskProgram, ASecondProgramOnTheSameSaveFolderIsRefused)
+{
+    ScratchFolder xDisc;
+    ScratchFolder xSaves;
+    // This process stands for the first program.
+    ASSERT_TRUE(Console::NAND::SetHostDirectory(xSaves.Path().c_str(), false));
+    std::string szOutput;
+    EXPECT_EQ(RunProgram("--disc " + xDisc.Path() + " --nand " + xSaves.Path() + " --headless --frames 1", szOutput), 2);
+    EXPECT_NE(szOutput.find("in use by another program"), std::string::npos) << szOutput;
 }
 
 TEST(DoskProgram, UnknownArgumentPrintsUsageAndFails)
@@ -203,6 +254,8 @@ TEST(DoskProgram, StopSignalEndsTheLoopAndShutsDownNormally)
 {
     char acTemplate[] = "/tmp/dosk_stop_XXXXXX";
     ASSERT_NE(mkdtemp(acTemplate), nullptr);
+    ScratchFolder xDisc;
+    ASSERT_TRUE(DemoDisc_Write(xDisc.Path()));
     int aiPipe[2];
     ASSERT_EQ(pipe(aiPipe), 0);
     std::string szProgram = std::string(DOSK_BINARY_DIR) + "/dosk";
@@ -212,7 +265,7 @@ TEST(DoskProgram, StopSignalEndsTheLoopAndShutsDownNormally)
     {
         dup2(aiPipe[1], 1);
         close(aiPipe[0]);
-        execl(szProgram.c_str(), "dosk", "--disc", acTemplate, "--nand", acTemplate, "--headless", nullptr);
+        execl(szProgram.c_str(), "dosk", "--disc", xDisc.Path().c_str(), "--nand", acTemplate, "--headless", nullptr);
         _exit(127);
     }
     close(aiPipe[1]);
@@ -234,7 +287,7 @@ TEST(DoskProgram, StopSignalEndsTheLoopAndShutsDownNormally)
     EXPECT_EQ(WEXITSTATUS(iStatus), 0);
 }
 
-TEST_F(MainBody, DefaultSaveFolderIsMadeUnderTheUsersDataFolder)
+TEST_F(MainBody, DefaultSaveFolderIsMadeUnderTheUsersDataFolderOnTheFirstSave)
 {
     const std::string szData = m_szFolder + "/data";
     setenv("XDG_DATA_HOME", szData.c_str(), 1);
@@ -242,6 +295,12 @@ TEST_F(MainBody, DefaultSaveFolderIsMadeUnderTheUsersDataFolder)
               Orvan_Platform_CommandLine::PARSE_OK);
     EXPECT_EQ(Console::NAND::GetHostDirectory(), szData + "/dosk");
     EXPECT_EQ(Console::SC::GetLanguage(), Console::SC::LANGUAGE_ENGLISH);
+    struct stat xInfo;
+    EXPECT_NE(stat(szData.c_str(), &xInfo), 0) << "nothing saved, nothing made";
+    alignas(32) static const u8 s_aucSave[32] = {1, 2, 3};
+    ASSERT_TRUE(Orvan_Wii_NAND::WriteFile("save.0", s_aucSave, sizeof(s_aucSave), true, false));
+    EXPECT_EQ(stat((szData + "/dosk/save.0").c_str(), &xInfo), 0);
+    unlink((szData + "/dosk/save.0").c_str());
     rmdir((szData + "/dosk").c_str());
     rmdir(szData.c_str());
 }

@@ -5,6 +5,7 @@
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ShellRun.h"
+#include "tools/DemoDisc.h"
 
 #include <gtest/gtest.h>
 
@@ -108,11 +109,13 @@ namespace
 class DoskConsole : public ::testing::Test
 {
 protected:
+    void SetUp() override { ASSERT_TRUE(DemoDisc_Write(m_xDisc.Path())); }
     std::string Dosk() const
     {
-        return std::string(DOSK_BINARY_DIR) + "/dosk --disc " + m_xFolder.Path() + " --nand " + m_xFolder.Path() +
+        return std::string(DOSK_BINARY_DIR) + "/dosk --disc " + m_xDisc.Path() + " --nand " + m_xFolder.Path() +
                " --headless";
     }
+    ScratchFolder m_xDisc;
     ScratchFolder m_xFolder;
 };
 

@@ -466,6 +466,7 @@ TEST(DoskProgram, HeadlessFramesBootPlayAndQuit)
     char szNand[] = "/tmp/dosk_nand_XXXXXX";
     ASSERT_NE(mkdtemp(szDisc), nullptr);
     ASSERT_NE(mkdtemp(szNand), nullptr);
+    ASSERT_TRUE(DemoDisc_Write(szDisc));
     const char* const apszArgs[] = {"dosk", "--headless", "--frames", "10", "--disc", szDisc, "--nand", szNand};
     // What the level start reported, read before shutdown clears the console.
     static std::vector<std::string> s_axFailures;
@@ -481,7 +482,7 @@ TEST(DoskProgram, HeadlessFramesBootPlayAndQuit)
     EXPECT_EQ(Orvan_Platform_CommandLine::s_uFramesRun, 10u);
     EXPECT_EQ(Dosk_Core::s_eGameState, DOSK_GAMESTATE_QUIT);
     EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\frontend.wii");
-    EXPECT_EQ(s_axFailures, std::vector<std::string>{"Level envs\\frontend.wii could not be loaded"});
+    EXPECT_TRUE(s_axFailures.empty()) << ::testing::PrintToString(s_axFailures);
     // Boot, ten frames and the quit step, each 1/60 s on the headless clock;
     // the level start restarted the running times.
     EXPECT_EQ(Orvan_Timers::s_fFrameRate, 60.0f);

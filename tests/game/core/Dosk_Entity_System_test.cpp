@@ -6,6 +6,7 @@
 #include "engine/entity/Orvan_EntityFactoryLog.h"
 #include "engine/entity/Orvan_Teleport_System.h"
 #include "game/actors/Dosk_ServerEntity_Player.h"
+#include "game/core/Dosk_ProjectHooks.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
 #include "tests/engine/entity/LevelEntityTestSupport.h"
 
@@ -81,6 +82,7 @@ protected:
         Fixture::SetUp();
         g_asLog.clear();
         Orvan_EntityFactoryLog::Clear();
+        Dosk_ProjectHooks::Install();
         Dosk_Entity_System::InstallHooks();
     }
     void TearDown() override

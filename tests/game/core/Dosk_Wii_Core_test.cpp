@@ -101,9 +101,7 @@ TEST(DoskDiscErrors, TextsByCodeAndConsoleLanguage)
     for (const auto& xCase : axCases)
     {
         Console::SC::SetLanguage(xCase.ucLanguage);
-        EXPECT_STREQ(Orvan_PlatformFileAccessUtils::PlatformProject_GetDiscErrorString(
-                         static_cast<ORVAN_WII_DISC_ERROR>(xCase.uCode)),
-                     xCase.pszText)
+        EXPECT_STREQ(Dosk_Core::PlatformProject_GetDiscErrorString(xCase.uCode), xCase.pszText)
             << int(xCase.ucLanguage) << " " << xCase.uCode;
     }
 }

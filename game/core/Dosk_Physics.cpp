@@ -1,4 +1,4 @@
-#include "engine/physics/Dosk_Physics.h"
+#include "game/core/Dosk_Physics.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
 

@@ -10,12 +10,14 @@
 #include "engine/platform/Orvan_Wii_Input.h"
 #include "engine/platform/Orvan_Wii_ROMFont.h"
 #include "game/core/Dosk_Core.h"
+#include "game/core/Dosk_Game_Core.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 // Everything main does before its final stop, so that tests can run it.
-// Returns the exit status when the arguments end the program early, else
-// PARSE_OK once the game has shut down.
+// Returns the exit status when the arguments end the program early or a
+// headless run's level could not be loaded, else PARSE_OK once the game has
+// shut down.
 int Orvan_Main(int iArgc, const char* const* pszArgv)
 {
     int iStatus = Orvan_Platform_CommandLine::Parse(iArgc, pszArgv);
@@ -23,6 +25,7 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
     {
         return iStatus;
     }
+    Orvan_Platform_CommandLine::FallBackToHeadlessWithoutDisplay();
     Console::OS::InstallStopSignals();
     // Headless runs read no host devices: input comes from scripts or nowhere.
     Orvan_Wii_Input::s_bUseHostDevices = !Orvan_Platform_CommandLine::s_bHeadless;
@@ -50,12 +53,19 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
 
     // The game runs until it has quit; the frame limit and the stop signals
     // ask it to quit. Lines typed into standard input run at the start of a step.
+    // A headless run whose level could not be loaded stops there, so that a
+    // script can tell a bad disc by the exit status.
     Orvan_Platform_CommandConsole::ExecutePendingInput();
     while (Dosk_Core::MainLoop() != 0)
     {
         Orvan_Platform_CommandConsole::ExecutePendingInput();
         Orvan_Platform_CommandLine::EndFrame(Dosk_Core::s_eGameState == DOSK_GAMESTATE_INGAME);
-        if (!Orvan_Platform_CommandLine::BeginFrame())
+        if (Orvan_Platform_CommandLine::s_bHeadless && Dosk_Game_Core::LevelLoadFailed())
+        {
+            iStatus = Orvan_Platform_CommandLine::EXIT_LEVEL_NOT_LOADED;
+            Dosk_Core::RequestState(DOSK_GAMESTATE_QUIT);
+        }
+        else if (!Orvan_Platform_CommandLine::BeginFrame())
         {
             Dosk_Core::RequestState(DOSK_GAMESTATE_QUIT);
         }
@@ -64,7 +74,7 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
     Dosk_Core::Shutdown();
     Orvan_Core::Shutdown();
     Orvan_Platform_CommandConsole::Shutdown();
-    return Orvan_Platform_CommandLine::PARSE_OK;
+    return iStatus;
 }
 
 #ifndef DOSK_NO_MAIN

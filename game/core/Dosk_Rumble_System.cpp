@@ -1,4 +1,4 @@
-#include "engine/input/Dosk_Rumble_System.h"
+#include "game/core/Dosk_Rumble_System.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/entity/Orvan_Entity_Renderable.h"
@@ -16,10 +16,6 @@ namespace
 {
 constexpr u32 NO_GUID = 999;
 } // namespace
-
-void Orvan_Rumble_System::Project_Initialise() { Dosk_Rumble_System::PlatformProject_Initialise(); }
-
-void Orvan_Rumble_System::Project_Shutdown() { Dosk_Rumble_System::PlatformProject_Shutdown(); }
 
 void Dosk_Rumble_System::Initialise() { PlatformCreateDoskRumbles(); }
 

@@ -1,4 +1,4 @@
-#include "engine/cutscene/Dosk_Dialogue_Manager.h"
+#include "game/core/Dosk_Dialogue_Manager.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
 

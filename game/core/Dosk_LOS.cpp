@@ -1,4 +1,4 @@
-#include "engine/physics/Dosk_LOS.h"
+#include "game/core/Dosk_LOS.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
 

@@ -1,4 +1,4 @@
-#include "engine/physics/Dosk_Dynamic_Extents.h"
+#include "game/core/Dosk_Dynamic_Extents.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
 

@@ -1,4 +1,4 @@
-#include "engine/sound/Dosk_Material_Sound_System.h"
+#include "game/core/Dosk_Material_Sound_System.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
 

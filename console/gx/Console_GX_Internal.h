@@ -1,0 +1,182 @@
+#pragma once
+// Inside the graphics layer: the command records, the state they change, the
+// vertex loader and the backends that execute them.
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/gx/Console_GX.h"
+#include "console/gx/Console_GX_State.h"
+
+namespace Console::GX
+{
+enum class Op : uint16_t
+{
+    // State.
+    SetCopyClear,
+    SetCopyFilter,
+    SetDispCopySrc,
+    SetDispCopyDst,
+    SetDispCopyYScale,
+    SetDispCopyGamma,
+    SetTexCopySrc,
+    SetTexCopyDst,
+    SetViewport,
+    SetScissor,
+    SetZMode,
+    SetZCompLoc,
+    SetZScaleOffset,
+    SetBlendMode,
+    SetAlphaCompare,
+    SetCullMode,
+    SetColorUpdate,
+    SetAlphaUpdate,
+    SetDither,
+    SetVtxAttrFmt,
+    ClearVtxDesc,
+    SetVtxDesc,
+    SetArray,
+    SetProjection,
+    LoadPosMtx,
+    LoadNrmMtx,
+    SetCurrentMtx,
+    LoadTexMtx,
+    SetNumTexGens,
+    SetTexCoordGen,
+    SetTexCoordScale,
+    SetTexCoordBias,
+    LoadLight,
+    SetNumChans,
+    SetChanCtrl,
+    SetChanAmbColor,
+    SetChanMatColor,
+    SetNumTevStages,
+    SetTevOrder,
+    SetTevColorIn,
+    SetTevAlphaIn,
+    SetTevColorOp,
+    SetTevAlphaOp,
+    SetTevColor,
+    SetTevKColor,
+    SetTevKColorSel,
+    SetTevKAlphaSel,
+    SetTevSwapMode,
+    SetTevSwapModeTable,
+    SetTevIndirect,
+    SetNumIndStages,
+    SetIndTexOrder,
+    SetIndTexCoordScale,
+    SetIndTexMtx,
+    LoadTexObj,
+    LoadTlut,
+    InvalidateVtxCache,
+    InvalidateTexAll,
+    // Actions.
+    Draw,            // u8 primitive, u8 format, u16 count, then the vertex bytes
+    CallDisplayList, // pointer, size
+    CopyDisp,        // pointer, clear
+    CopyTex,         // pointer, clear
+    DrawSync,        // u16 token
+    PixModeSync,
+    HostCall, // std::function<void()>* run by the executing thread
+    Present,  // pointer of the frame buffer to show
+    Count
+};
+
+const char* OpName(Op eOp);
+
+struct RecordHeader
+{
+    uint16_t uOp;
+    uint16_t uReserved;
+    uint32_t uSize; // payload bytes, a multiple of 8
+};
+
+// Reads a payload in the order it was written.
+class Reader
+{
+public:
+    Reader(const uint8_t* pData, uint32_t uSize) : m_pData(pData), m_uSize(uSize) {}
+    template <typename T> T Get()
+    {
+        T xValue{};
+        if (m_uAt + sizeof(T) <= m_uSize)
+        {
+            std::memcpy(&xValue, m_pData + m_uAt, sizeof(T));
+        }
+        m_uAt += sizeof(T);
+        return xValue;
+    }
+    const uint8_t* Rest() const { return m_pData + m_uAt; }
+    uint32_t RestSize() const { return m_uAt <= m_uSize ? m_uSize - m_uAt : 0; }
+
+private:
+    const uint8_t* m_pData;
+    uint32_t m_uSize;
+    uint32_t m_uAt = 0;
+};
+
+// Applies a state record; false for records that are not state.
+bool ApplyState(State& rxState, Op eOp, Reader xPayload);
+
+// A draw as the loader hands it to a backend.
+struct DrawCall
+{
+    uint8_t ePrimitive = 0;
+    uint8_t uFormat = 0;
+    std::vector<Vertex> axVertices;
+    bool bFromList = false;
+};
+
+// Decodes uCount vertices of uFormat from the big-endian stream at pData
+// (uSize bytes). Returns the bytes read, or 0 (reported) when the stream is
+// too short; an index past its array reads zeros and is reported.
+uint32_t LoadVertices(const State& rxState, uint32_t uFormat, uint32_t uCount, const uint8_t* pData, uint32_t uSize,
+                      std::vector<Vertex>& raxOut);
+
+// Runs a display list, handing each draw to pfnDraw. False (reported) when
+// the list holds an unknown command or ends inside one.
+bool RunDisplayList(State& rxState, const uint8_t* pList, uint32_t uSize,
+                    const std::function<void(DrawCall&)>& pfnDraw);
+
+// Triangle (or line) indices of a primitive over uCount vertices: quads and
+// fans become triangles, strips keep each triangle's winding.
+void PrimitiveIndices(uint8_t ePrimitive, uint32_t uCount, std::vector<uint32_t>& rauIndices, bool& rbLines,
+                      bool& rbPoints);
+
+// A backend executes a run of whole records in order, on whichever thread
+// the executor uses.
+class BackendImpl
+{
+public:
+    virtual ~BackendImpl() = default;
+    // Called on the executing thread before the first and after the last run.
+    virtual bool Start() { return true; }
+    virtual void Stop() {}
+    virtual void Execute(Op eOp, Reader xPayload) = 0;
+    // True when records run on a worker thread of the backend's own.
+    virtual bool Threaded() const { return false; }
+    virtual const char* Error() const { return ""; }
+};
+
+BackendImpl* CreateCaptureBackend();
+BackendImpl* CreateNullBackend();
+BackendImpl* CreateGLBackend(const Config& xConfig);
+
+// The GLSL 330 programs for a state: a key naming everything that changes
+// the code, and the code itself.
+std::string ProgramKey(const State& rxState, uint8_t uBoundMaps);
+std::string VertexShaderSource(const State& rxState);
+std::string FragmentShaderSource(const State& rxState, uint8_t uBoundMaps);
+
+// Token delivery shared by every backend.
+void DeliverToken(uint16_t uToken);
+// Runs fn on the thread that executes records, after everything recorded so
+// far, and waits for it.
+void RunOnBackend(const std::function<void()>& pfnCall);
+
+// Diagnostics of the layer.
+void Warn(const char* szFormat, ...) __attribute__((format(printf, 1, 2)));
+} // namespace Console::GX

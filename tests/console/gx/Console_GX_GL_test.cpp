@@ -1,0 +1,250 @@
+// The GL backend on real pixels: a headless EGL context (Mesa's software
+// rasteriser here and in CI), small draws, pixels and depths read back.
+// Without a context these tests fail; they never pass by skipping.
+#include "console/gx/Console_GX.h"
+#include "tests/console/gx/GXTestScene.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+using namespace Console::GX;
+
+namespace
+{
+constexpr int kSize = 32;
+uint8_t s_auXfb[16];
+
+class GXGL : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Config xConfig;
+        xConfig.eBackend = BACKEND_GL;
+        xConfig.bHeadless = true;
+        ASSERT_TRUE(Init(xConfig)) << "no OpenGL 3.3 context through EGL: " << GetInitError();
+        GXTest::FlatColourSetUp(kSize);
+        GXTest::Clear(kSize, Color{64, 128, 192, 0}, 0xFFFFFF, s_auXfb);
+    }
+    void TearDown() override { Shutdown(); }
+
+    // RGBA of pixel (x, y), row 0 at the top.
+    static uint32_t Pixel(const std::vector<uint8_t>& xPixels, int x, int y)
+    {
+        const uint8_t* p = &xPixels.at(size_t(4 * (y * kSize + x)));
+        return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+    }
+    static std::vector<uint8_t> Read() { return ReadEfbColour(0, 0, kSize, kSize); }
+};
+
+::testing::AssertionResult Near(uint32_t uActual, uint32_t uExpected, int iTolerance)
+{
+    for (int shift = 8; shift < 32; shift += 8)
+    {
+        const int a = int((uActual >> shift) & 255), e = int((uExpected >> shift) & 255);
+        if (std::abs(a - e) > iTolerance)
+        {
+            char ac[64];
+            std::snprintf(ac, sizeof(ac), "0x%08X, expected 0x%08X", uActual, uExpected);
+            return ::testing::AssertionFailure() << ac;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+TEST_F(GXGL, ClearedFrameReadsTheCopyClearColourWithOpaqueAlpha)
+{
+    const std::vector<uint8_t> xPixels = Read();
+    ASSERT_EQ(xPixels.size(), size_t(kSize * kSize * 4));
+    EXPECT_EQ(Pixel(xPixels, 0, 0), 0x4080C0FFu);
+    EXPECT_EQ(Pixel(xPixels, kSize - 1, kSize - 1), 0x4080C0FFu);
+    EXPECT_EQ(ReadEfbDepth(0, 0, 1, 1).at(0), 0xFFFFFFu);
+}
+
+TEST_F(GXGL, BlendModesOverAKnownBackground)
+{
+    // Source (200, 100, 50) with alpha 128 over the background (64, 128, 192).
+    const struct
+    {
+        BlendMode eType;
+        BlendFactor eSrc, eDst;
+        uint32_t uExpected;
+    } cases[] = {
+        {BM_NONE, BL_ZERO, BL_ZERO, 0xC86432FF},
+        {BM_BLEND, BL_ONE, BL_ZERO, 0xC86432FF},
+        {BM_BLEND, BL_SRCALPHA, BL_INVSRCALPHA, 0x847279FF}, // half of each
+        {BM_BLEND, BL_ONE, BL_ONE, 0xFFE4F2FF},
+        {BM_BLEND, BL_ZERO, BL_SRCCLR, 0x323226FF},   // destination times source
+        {BM_BLEND, BL_DSTCLR, BL_ZERO, 0x323226FF},   // source times destination
+        {BM_BLEND, BL_DSTALPHA, BL_ZERO, 0xC86432FF}, // the frame's alpha reads 1.0
+        {BM_BLEND, BL_INVDSTALPHA, BL_ONE, 0x4080C0FF},
+        {BM_BLEND, BL_ZERO, BL_INVSRCALPHA, 0x204060FF},
+        {BM_SUBTRACT, BL_ONE, BL_ONE, 0x001C8EFF}, // destination minus source
+    };
+    int x = 0;
+    for (const auto& c : cases)
+    {
+        SetBlendMode(c.eType, c.eSrc, c.eDst, LO_CLEAR);
+        GXTest::Quad(float(x), 0, float(x + 2), 2, 0.5f, 0xC8643280);
+        x += 3;
+    }
+    const std::vector<uint8_t> xPixels = Read();
+    x = 0;
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE(Near(Pixel(xPixels, x, 1), c.uExpected, 1)) << "blend " << int(c.eType) << " " << int(c.eSrc)
+                                                                << " " << int(c.eDst);
+        x += 3;
+    }
+    // Colour updates off leave the frame as it was.
+    SetBlendMode(BM_NONE, BL_ONE, BL_ZERO, LO_CLEAR);
+    SetColorUpdate(false);
+    GXTest::Quad(0, 10, 4, 14, 0.5f, 0xFF0000FF);
+    EXPECT_EQ(Pixel(Read(), 1, 11), 0x4080C0FFu);
+}
+
+TEST_F(GXGL, DepthCompareAndWriteTable)
+{
+    // A first quad at depth 0.5 (compare always, write), then a second with
+    // the case's mode; the colour shows whether it passed, the depth buffer
+    // whether it wrote.
+    const struct
+    {
+        bool bCompare;
+        CompareFunc eFunc;
+        bool bUpdate;
+        float fDepth;
+        bool bPasses;
+        float fDepthAfter;
+    } cases[] = {
+        {true, CMP_LEQUAL, true, 0.25f, true, 0.25f},  {true, CMP_LEQUAL, true, 0.75f, false, 0.5f},
+        {true, CMP_LEQUAL, false, 0.25f, true, 0.5f},  {true, CMP_ALWAYS, true, 0.75f, true, 0.75f},
+        {true, CMP_ALWAYS, false, 0.75f, true, 0.5f},  {true, CMP_EQUAL, true, 0.5f, true, 0.5f},
+        {true, CMP_EQUAL, true, 0.25f, false, 0.5f},   {false, CMP_LEQUAL, true, 0.75f, true, 0.5f},
+    };
+    int x = 0;
+    for (const auto& c : cases)
+    {
+        SetZMode(true, CMP_ALWAYS, true);
+        GXTest::Quad(float(x), 0, float(x + 2), 2, 0.5f, 0xFF0000FF);
+        SetZMode(c.bCompare, c.eFunc, c.bUpdate);
+        GXTest::Quad(float(x), 0, float(x + 2), 2, c.fDepth, 0x00FF00FF);
+        x += 3;
+    }
+    const std::vector<uint8_t> xPixels = Read();
+    const std::vector<uint32_t> xDepths = ReadEfbDepth(0, 0, kSize, kSize);
+    x = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "func " << int(c.eFunc) << " compare " << c.bCompare << " update "
+                                        << c.bUpdate << " depth " << c.fDepth);
+        EXPECT_EQ(Pixel(xPixels, x, 1), c.bPasses ? 0x00FF00FFu : 0xFF0000FFu);
+        EXPECT_NEAR(double(xDepths.at(size_t(kSize + x))), c.fDepthAfter * double(0xFFFFFF), 4.0);
+        x += 3;
+    }
+}
+
+TEST_F(GXGL, CullingKeepsClockwiseTrianglesAsFrontFaces)
+{
+    // On screen (y down), a clockwise and an anticlockwise triangle.
+    const float afClockwise[3][2] = {{1, 1}, {9, 1}, {1, 9}};
+    const float afAnticlockwise[3][2] = {{12, 1}, {12, 9}, {20, 1}};
+    const struct
+    {
+        CullMode eMode;
+        bool bClockwiseDrawn, bAnticlockwiseDrawn;
+    } cases[] = {
+        {CULL_NONE, true, true},
+        {CULL_BACK, true, false},
+        {CULL_FRONT, false, true},
+        {CULL_ALL, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        GXTest::Clear(kSize, Color{0, 0, 0, 0}, 0xFFFFFF, s_auXfb);
+        SetCullMode(c.eMode);
+        GXTest::Triangle(afClockwise, 0xFFFFFFFF);
+        GXTest::Triangle(afAnticlockwise, 0xFFFFFFFF);
+        const std::vector<uint8_t> xPixels = Read();
+        EXPECT_EQ(Pixel(xPixels, 2, 2) == 0xFFFFFFFFu, c.bClockwiseDrawn) << "cull " << int(c.eMode);
+        EXPECT_EQ(Pixel(xPixels, 13, 2) == 0xFFFFFFFFu, c.bAnticlockwiseDrawn) << "cull " << int(c.eMode);
+    }
+}
+
+TEST_F(GXGL, ViewportAndScissorCountRowsFromTheTop)
+{
+    // The scissor keeps a band near the top; the viewport squeezes the area
+    // into its top-left quarter.
+    SetScissor(8, 4, 16, 8);
+    GXTest::Quad(0, 0, kSize, kSize, 0.5f, 0x00FF00FF);
+    SetScissor(0, 0, kSize, kSize);
+    SetViewport(0, 16, kSize / 2, kSize / 2, 0, 1);
+    GXTest::Quad(0, 0, kSize, kSize, 0.5f, 0xFF0000FF);
+    const std::vector<uint8_t> xPixels = Read();
+    EXPECT_EQ(Pixel(xPixels, 8, 4), 0x00FF00FFu);
+    EXPECT_EQ(Pixel(xPixels, 23, 11), 0x00FF00FFu);
+    EXPECT_EQ(Pixel(xPixels, 23, 12), 0x4080C0FFu);
+    EXPECT_EQ(Pixel(xPixels, 7, 4), 0x4080C0FFu);
+    EXPECT_EQ(Pixel(xPixels, 0, 16), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(xPixels, 15, 31), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(xPixels, 16, 31), 0x4080C0FFu);
+    EXPECT_EQ(Pixel(xPixels, 0, 15), 0x4080C0FFu);
+}
+
+TEST_F(GXGL, AlphaCompareDiscardsOnTheEightBitAlpha)
+{
+    // (alpha > 10) AND always, as the game's alpha test.
+    SetAlphaCompare(CMP_GREATER, 10, AOP_AND, CMP_ALWAYS, 0);
+    GXTest::Quad(0, 0, 2, 2, 0.5f, 0xFF00000A);
+    GXTest::Quad(4, 0, 6, 2, 0.5f, 0xFF00000B);
+    SetAlphaCompare(CMP_LESS, 5, AOP_OR, CMP_EQUAL, 200);
+    GXTest::Quad(8, 0, 10, 2, 0.5f, 0xFF0000C8);
+    GXTest::Quad(12, 0, 14, 2, 0.5f, 0xFF0000C9);
+    const std::vector<uint8_t> xPixels = Read();
+    EXPECT_EQ(Pixel(xPixels, 1, 1), 0x4080C0FFu);
+    EXPECT_EQ(Pixel(xPixels, 5, 1), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(xPixels, 9, 1), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(xPixels, 13, 1), 0x4080C0FFu);
+}
+
+TEST_F(GXGL, DisplayCopyFillsTheFrameBufferAndClears)
+{
+    uint8_t auOther[16];
+    GXTest::Quad(0, 0, 4, 4, 0.5f, 0x11223344);
+    SetCopyClear(Color{9, 8, 7, 0}, 0x123456);
+    SetDispCopySrc(0, 0, kSize, kSize);
+    SetDispCopyDst(kSize, kSize);
+    CopyDisp(auOther, true);
+    std::vector<uint8_t> xXfb;
+    int iWidth = 0, iHeight = 0;
+    ASSERT_TRUE(ReadXfb(auOther, xXfb, iWidth, iHeight));
+    ASSERT_EQ(iWidth, kSize);
+    ASSERT_EQ(iHeight, kSize);
+    EXPECT_EQ(Pixel(xXfb, 1, 1), 0x112233FFu);
+    EXPECT_EQ(Pixel(xXfb, 5, 5), 0x4080C0FFu);
+    // The frame buffer now holds the clear colour and depth.
+    EXPECT_EQ(Pixel(Read(), 1, 1), 0x090807FFu);
+    EXPECT_EQ(ReadEfbDepth(1, 1, 1, 1).at(0), 0x123456u);
+    EXPECT_FALSE(ReadXfb(&iWidth, xXfb, iWidth, iHeight));
+}
+
+TEST_F(GXGL, TokensAndPendingBytesFollowTheWorker)
+{
+    static std::vector<uint16_t> s_auTokens;
+    s_auTokens.clear();
+    SetDrawSyncCallback([](uint16_t u) { s_auTokens.push_back(u); });
+    DrawDone();
+    EnableBreakPt(WritePosition());
+    SetDrawSync(1);
+    GXTest::Quad(0, 0, 4, 4, 0.5f, 0xFFFFFFFF);
+    SetDrawSync(2);
+    Flush();
+    EXPECT_GT(PendingBytes(), 0u); // held at the breakpoint
+    EXPECT_TRUE(s_auTokens.empty());
+    DisableBreakPt();
+    DrawDone();
+    EXPECT_EQ(PendingBytes(), 0u);
+    EXPECT_EQ(s_auTokens, (std::vector<uint16_t>{1, 2}));
+    SetDrawSyncCallback(nullptr);
+}
