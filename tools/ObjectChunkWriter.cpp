@@ -4,6 +4,7 @@
 #include "engine/entity/Orvan_EntityRecord.h"
 #include "engine/entity/Orvan_ServerEntity_PhysicalObject.h"
 #include "engine/entity/Orvan_ServerEntity_PhysicsObject.h"
+#include "game/objects/Dosk_ServerEntity_PhysicsObject.h"
 
 namespace ObjectChunkWriter
 {
@@ -53,9 +54,8 @@ std::vector<u8> ClientPhysicalObjectBuffer(const PhysicalObject& rxObject)
         [&](Orvan_RecordCodec& c) { Orvan_ClientEntity_PhysicalObject::DescribeClientRecord(c, r); });
 }
 
-std::vector<u8> PhysicsPartBuffer(const PhysicsPart& rxPart)
+static void ToPart(const PhysicsPart& rxPart, Orvan_ServerEntity_PhysicsObject::PhysicsPart& p)
 {
-    Orvan_ServerEntity_PhysicsObject::PhysicsPart p;
     p.iVersion = rxPart.iVersion;
     p.uType = rxPart.uType;
     p.iCollisionProxy = rxPart.iCollisionProxy;
@@ -65,7 +65,28 @@ std::vector<u8> PhysicsPartBuffer(const PhysicsPart& rxPart)
     p.fDrag = rxPart.fDrag;
     p.fInvMass = rxPart.fInvMass;
     p.fAngularDrag = rxPart.fAngularDrag;
+}
+
+std::vector<u8> PhysicsPartBuffer(const PhysicsPart& rxPart)
+{
+    Orvan_ServerEntity_PhysicsObject::PhysicsPart p;
+    ToPart(rxPart, p);
     return Orvan_EntityRecord::Build(
         [&](Orvan_RecordCodec& c) { Orvan_ServerEntity_PhysicsObject::DescribePhysicsPart(c, p); });
+}
+
+std::vector<u8> GamePhysicsObjectBuffer(const GamePhysicsObject& x)
+{
+    Dosk_ServerEntity_PhysicsObject::Record r;
+    r.iVersion = x.iVersion;
+    ToPart(x.xPhysics, r.xPhysics);
+    r.xObject.iVersion = x.iObjectVersion;
+    ToRecord(x.xObject, r.xObject.xEngine);
+    r.xObject.xGame = {x.uObjectFlags, x.uDamageImmunityMask, x.fMaxHealth, x.uImpactSoundEvent,
+                       x.uParentGUID,  x.uParentAttachID,     x.uSavedPhysicsType};
+    r.fAlpha = x.fAlpha;
+    r.uPhysicsFlags = x.uPhysicsFlags;
+    return Orvan_EntityRecord::Build(
+        [&](Orvan_RecordCodec& c) { Dosk_ServerEntity_PhysicsObject::DescribeGamePhysicsObject(c, r); });
 }
 } // namespace ObjectChunkWriter

@@ -56,4 +56,25 @@ struct PhysicsPart
     f32 fAngularDrag = 0.01f;
 };
 std::vector<u8> PhysicsPartBuffer(const PhysicsPart& rxPart);
+
+// The game's physics object (class 7): its version, the physics part, the
+// game's physical object (its version, the engine's record, its own
+// fields), then the opacity (from 2) and the physics flags (from 3).
+struct GamePhysicsObject
+{
+    i32 iVersion = 5;
+    PhysicsPart xPhysics;
+    i32 iObjectVersion = 19;
+    PhysicalObject xObject;
+    u32 uObjectFlags = 0;
+    u32 uDamageImmunityMask = 0;
+    f32 fMaxHealth = 0.0f;
+    u32 uImpactSoundEvent = 0;
+    u32 uParentGUID = 999;
+    u32 uParentAttachID = 0;
+    u32 uSavedPhysicsType = 2;
+    f32 fAlpha = 1.0f;
+    u32 uPhysicsFlags = 0x02000000u;
+};
+std::vector<u8> GamePhysicsObjectBuffer(const GamePhysicsObject& rxObject);
 } // namespace ObjectChunkWriter
