@@ -253,34 +253,39 @@ static T* CreateController(Orvan_Animation* pxModel, Orvan_TemplateHashTree<T*>&
 }
 
 Orvan_AnimationController_Group* Orvan_Animation::CreateControllerGroup(unsigned int uID, unsigned int uFlags,
-                                                                        unsigned int uGroupFlags,
+                                                                        unsigned int uOrderKey,
                                                                         Orvan_AnimationBlend* pxBlend,
                                                                         Orvan_AnimationController_Group* pxParent)
 {
     return CreateController(this, m_xGroupControllers, uID, uFlags, pxBlend, pxParent ? *pxParent : m_xRootGroup,
                             [=](unsigned int uUsed) {
-                                return new (std::nothrow) Orvan_AnimationController_Group(uUsed, uFlags, uGroupFlags);
+                                return new (std::nothrow) Orvan_AnimationController_Group(uUsed, uFlags, uOrderKey);
                             });
 }
 
 Orvan_AnimationController_Animation* Orvan_Animation::CreateControllerAnimation(
-    unsigned int uID, unsigned int uFlags, unsigned int uGroupFlags, unsigned int uAnimHash,
+    unsigned int uID, unsigned int uFlags, unsigned int uOrderKey, unsigned int uAnimHash,
     Orvan_AnimationBlend* pxBlend, Orvan_AnimationController_Group* pxParent)
 {
     return CreateController(this, m_xAnimationControllers, uID, uFlags, pxBlend, pxParent ? *pxParent : m_xRootGroup,
                             [=](unsigned int uUsed) {
                                 return new (std::nothrow)
-                                    Orvan_AnimationController_Animation(uUsed, uFlags, uGroupFlags, uAnimHash);
+                                    Orvan_AnimationController_Animation(uUsed, uFlags, uOrderKey, uAnimHash);
                             });
 }
 
 int Orvan_Animation::DestroyController(unsigned int uID)
 {
     Orvan_AnimationController* pxController = nullptr;
-    if (Orvan_AnimationController_Group** ppxGroup = m_xGroupControllers.GetDataByHash(uID, true))
+    Orvan_AnimationController_Group** ppxGroup = m_xGroupControllers.GetDataByHash(uID, true);
+    if (ppxGroup != nullptr && *ppxGroup != nullptr)
+    {
         pxController = *ppxGroup;
+    }
     else if (Orvan_AnimationController_Animation** ppxLeaf = m_xAnimationControllers.GetDataByHash(uID, true))
+    {
         pxController = *ppxLeaf;
+    }
     if (pxController == nullptr)
         return 0;
     Orvan_AnimationController_Group** ppxParent = m_xGroupControllers.GetDataByHash(pxController->m_uParentID, true);
@@ -292,6 +297,78 @@ Orvan_AnimationController_Animation* Orvan_Animation::GetControllerAnimationFrom
 {
     Orvan_AnimationController_Animation** ppxLeaf = m_xAnimationControllers.GetDataByHash(uID, true);
     return ppxLeaf ? *ppxLeaf : nullptr;
+}
+
+template <typename T>
+static void Forget(Orvan_TemplateHashTree<T*>& rxTree, const T* pxController)
+{
+    T** ppxSlot = rxTree.GetDataByHash(pxController->GetID(), false);
+    if (ppxSlot == nullptr || *ppxSlot != pxController)
+        return;
+    *ppxSlot = nullptr;
+    rxTree.Remove(pxController->GetID());
+}
+
+void Orvan_Animation::ForgetController(const Orvan_AnimationController_Group* pxGroup)
+{
+    Forget(m_xGroupControllers, pxGroup);
+}
+
+void Orvan_Animation::ForgetController(const Orvan_AnimationController_Animation* pxLeaf)
+{
+    Forget(m_xAnimationControllers, pxLeaf);
+}
+
+bool Orvan_Animation::GetBoneLocation(int iBone, Orvan_Vector_3* pxPosition, Orvan_Matrix_3x3* pxOrientation,
+                                      bool bWorld) const
+{
+    const Orvan_Hierarchy_Tween& rxTween = GetTweenStore();
+    if (m_pxSkin == nullptr || iBone < 0 || static_cast<u32>(iBone) >= m_pxSkin->m_uNumBones ||
+        !rxTween.IsPositionDataValid() || static_cast<u32>(iBone) >= rxTween.GetNumberOfBones())
+        return false;
+    Orvan_Vector_3 p = rxTween.m_pxBones[iBone].m_xPosition;
+    Orvan_Quat q = rxTween.m_pxBones[iBone].m_xOrientation;
+    const bool bWorldPose = rxTween.IsPositionDataInWorldspace();
+    if (!bWorldPose && m_pxSkin->m_puParents != nullptr)
+    {
+        for (u32 b = static_cast<u32>(iBone); b > 0;)
+        {
+            const u32 uParent = m_pxSkin->m_puParents[b];
+            // Parents come before their children.
+            if (uParent >= b)
+                break;
+            const Orvan_Hierarchy_TweenStore_BoneData& rxParent = rxTween.m_pxBones[uParent];
+            Orvan_Vector_3 xTurned;
+            rxParent.m_xOrientation.RotateVector(p, xTurned);
+            p = xTurned + rxParent.m_xPosition;
+            q = rxParent.m_xOrientation * q;
+            b = uParent;
+        }
+    }
+    Orvan_Matrix_3x3 M;
+    q.ToMatrix(M);
+    if (bWorld != bWorldPose)
+    {
+        Orvan_Matrix_3x3 xModel;
+        m_xWorldOrientation.ToMatrix(xModel);
+        if (bWorld)
+        {
+            p = xModel * p + m_xWorldPosition;
+            M = xModel * M;
+        }
+        else
+        {
+            Orvan_Matrix_3x3 xInverse{xModel.m[0], xModel.m[3], xModel.m[6], xModel.m[1], xModel.m[4],
+                                      xModel.m[7], xModel.m[2], xModel.m[5], xModel.m[8]};
+            p = xInverse * (p - m_xWorldPosition);
+            M = xInverse * M;
+        }
+    }
+    if (pxPosition != nullptr)
+        *pxPosition = p;
+    if (pxOrientation != nullptr)
+        *pxOrientation = M;
+    return true;
 }
 
 bool Orvan_Animation::UpdateBoneData(unsigned int uFirst, unsigned int uLast)
@@ -454,7 +531,7 @@ bool Orvan_Animation::GetFlagsForLastFrame_Traverse(unsigned int, Orvan_Animatio
                                                     void* pResult)
 {
     const Orvan_AnimationController_Animation* pxController = *ppxController;
-    if (pxController != nullptr && pxController->IsActive())
+    if (pxController != nullptr)
         *static_cast<u32*>(pResult) |= pxController->GetFlagsForLastFrame();
     return true;
 }
@@ -472,7 +549,7 @@ bool Orvan_Animation::PlaySoundsForLastFrame_Traverse(unsigned int,
                                                       Orvan_AnimationController_Animation** ppxController, void*)
 {
     const Orvan_AnimationController_Animation* pxController = *ppxController;
-    if (pxController != nullptr && pxController->IsActive())
+    if (pxController != nullptr)
         pxController->PlaySoundsForLastFrame();
     return true;
 }

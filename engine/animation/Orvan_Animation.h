@@ -49,17 +49,24 @@ public:
     void SetSkin(const char* pszSkinName);
     Orvan_Hierarchy_Skin* GetSkin() const { return m_pxSkin; }
 
-    // Controllers. Flag 4 asks for the first free id at or above the one given.
+    // Controllers, filed by id in the tree of their kind and handed with the
+    // blend to the group (the root group when null). Flag 4 asks for the
+    // first free nonzero id at or above the one given. Null when the id is
+    // taken or the tree is locked: the blend then stays with the caller.
     Orvan_AnimationController_Group* CreateControllerGroup(unsigned int uID, unsigned int uFlags,
-                                                           unsigned int uGroupFlags, Orvan_AnimationBlend* pxBlend,
+                                                           unsigned int uOrderKey, Orvan_AnimationBlend* pxBlend,
                                                            Orvan_AnimationController_Group* pxParent);
     Orvan_AnimationController_Animation* CreateControllerAnimation(unsigned int uID, unsigned int uFlags,
-                                                                   unsigned int uGroupFlags, unsigned int uAnimHash,
+                                                                   unsigned int uOrderKey, unsigned int uAnimHash,
                                                                    Orvan_AnimationBlend* pxBlend,
                                                                    Orvan_AnimationController_Group* pxParent);
     int DestroyController(unsigned int uID);
     void DestroyAllControllers() { m_xRootGroup.DestroyAllChildControllers(); }
     Orvan_AnimationController_Animation* GetControllerAnimationFromHash(unsigned int uID) const;
+    // A controller's destructor takes its id out of the tree of its kind; a
+    // walk of that tree meanwhile finds the slot empty.
+    void ForgetController(const Orvan_AnimationController_Group* pxGroup);
+    void ForgetController(const Orvan_AnimationController_Animation* pxLeaf);
 
     // Blended pose.
     Orvan_Hierarchy_Tween& GetTweenStore() { return m_xRootGroup.GetTweenStore(); }
@@ -67,6 +74,10 @@ public:
     Orvan_AnimationController_Group& GetRootGroup() { return m_xRootGroup; }
     const Orvan_AnimationController_Group& GetRootGroup() const { return m_xRootGroup; }
     bool UpdateBoneData(unsigned int uFirst, unsigned int uLast);
+    // A bone's place in the current pose (bone frames composed up to the
+    // root, then the model's place with bWorld); false without a skin, for a
+    // bone outside it, or before the pose has been made.
+    bool GetBoneLocation(int iBone, Orvan_Vector_3* pxPosition, Orvan_Matrix_3x3* pxOrientation, bool bWorld) const;
     int GetVelocity(Orvan_Vector_3* pxVelocity) const;
     int GetMovementOffset(Orvan_Vector_3* pxOffset, Orvan_Quat* pxTurn) const;
     void IncrementUpdateTimerFrameStamp() { ++m_uUpdateTimerFrameStamp; }
