@@ -190,8 +190,9 @@ void Orvan_ClientEntity_PhysicalObject::ChangeAnimation(unsigned int uAnimHash, 
     }
     else if (iFlags & ANIM_END_TIME)
     {
-        if (m_xShapeInstance.GetAnimation() && m_xShapeInstance.GetPrimaryAnimHashID() == uAnimHash)
-            m_xShapeInstance.SetEndTime(fEndTime);
+        Orvan_Animation_PrimaryWrapper& rxPrimary = m_xShapeInstance.GetPrimaryWrapper();
+        if (m_xShapeInstance.GetAnimation() && rxPrimary.GetPrimaryAnimHashID() == uAnimHash)
+            rxPrimary.SetEndTime(fEndTime, 0);
         else
             m_xShapeInstance.ChangeAnimation(uAnimHash, iFlags & ~ANIM_LOOP, fParam0,
                                              (iFlags & ANIM_BACKWARDS) ? 1.0f : 0.0f, fEndTime);
@@ -240,10 +241,11 @@ void Orvan_ClientEntity_PhysicalObject::ProcessClientUpdate(const Orvan_Message_
             }
             if ((u.iAnimFlags & ANIM_END_TIME) && m_xShapeInstance.GetAnimation())
             {
-                const float d = u.fAnimEndTime - m_xShapeInstance.GetEndTime();
+                Orvan_Animation_PrimaryWrapper& rxPrimary = m_xShapeInstance.GetPrimaryWrapper();
+                const float d = u.fAnimEndTime - rxPrimary.GetEndTime(0);
                 const float r = d < 0.0f ? -std::floor(-d + 0.5f) : std::floor(d + 0.5f);
-                if (m_xShapeInstance.GetLooped() || std::fabs(d - r) > 0.001f)
-                    m_xShapeInstance.SetEndTime(u.fAnimEndTime);
+                if (rxPrimary.GetLooped(0) || std::fabs(d - r) > 0.001f)
+                    rxPrimary.SetEndTime(u.fAnimEndTime, 0);
             }
             if (Orvan_Animation* pxAnimation = m_xShapeInstance.GetAnimation())
                 pxAnimation->m_uEntityGUID = m_uGUID;

@@ -12,12 +12,12 @@ Orvan_Shape_Instance::~Orvan_Shape_Instance() { ReleaseAnimation(); }
 
 void Orvan_Shape_Instance::ReleaseAnimation()
 {
+    if (m_pxAnimation)
+        m_pxAnimation->m_pxParent = nullptr;
     delete m_pxAnimation;
     m_pxAnimation = nullptr;
     m_uSkinHash = 0;
-    m_uAnimHash = 0;
-    m_iAnimFlags = 0;
-    m_fEndTime = 1.0f;
+    m_xPrimary = Orvan_Animation_PrimaryWrapper();
 }
 
 void Orvan_Shape_Instance::SetShape(unsigned int uShapeHash)
@@ -29,41 +29,42 @@ void Orvan_Shape_Instance::SetShape(unsigned int uShapeHash)
     m_pxShape = Orvan_Shape_System::FindShape(uShapeHash);
 }
 
-void Orvan_Shape_Instance::SetSkinAndAnimID(unsigned int uSkinHash, unsigned int uAnimHash, int iFlags, float fTime)
+void Orvan_Shape_Instance::SetSkinAndAnimID(unsigned int uSkinHash, unsigned int uAnimHash, int iFlags, float fStart)
 {
     m_pxShape = nullptr;
     m_uShapeHash = 0;
-    if (!m_pxAnimation)
+    if (m_pxAnimation && uSkinHash == m_uSkinHash)
     {
-        m_pxAnimation = new (std::nothrow) Orvan_Animation(uSkinHash);
-        if (!m_pxAnimation)
-            return;
-        m_uSkinHash = uSkinHash;
+        if (m_xPrimary.GetPrimaryAnimHashID() != uAnimHash)
+            m_xPrimary.StartAnim2(uAnimHash, iFlags, 0.2f, -fStart);
+        return;
     }
-    else if (uSkinHash != m_uSkinHash)
+    if (m_pxAnimation)
     {
-        m_pxAnimation->SetSkin(uSkinHash);
+        m_pxAnimation->SetSkin(uSkinHash, false);
         m_uSkinHash = uSkinHash;
+        if (m_pxAnimation->GetSkin())
+            m_xPrimary.StartAnim2(uAnimHash, iFlags, 0.0f, -fStart);
+        return;
     }
-    if (uAnimHash != m_uAnimHash)
-        ChangeAnimation(uAnimHash, iFlags, fTime);
-}
-
-void Orvan_Shape_Instance::ChangeAnimation(unsigned int uAnimHash, int iFlags, float fParam0)
-{
+    m_pxAnimation = new (std::nothrow) Orvan_Animation(uSkinHash);
     if (!m_pxAnimation)
         return;
-    m_uAnimHash = uAnimHash;
-    m_iAnimFlags = iFlags;
-    m_fEndTime = 1.0f;
+    m_uSkinHash = uSkinHash;
+    m_xPrimary = Orvan_Animation_PrimaryWrapper(m_pxAnimation);
+    m_xPrimary.StartAnim2(uAnimHash, iFlags, 0.0f, -fStart);
 }
 
-void Orvan_Shape_Instance::ChangeAnimation(unsigned int uAnimHash, int iFlags, float fParam0, float,
-                                          float fEndTime)
+void Orvan_Shape_Instance::ChangeAnimation(unsigned int uAnimHash, int iFlags, float fSpeed)
 {
-    ChangeAnimation(uAnimHash, iFlags, fParam0);
     if (m_pxAnimation)
-        m_fEndTime = fEndTime;
+        m_xPrimary.StartAnim2(uAnimHash, iFlags, fSpeed, 0.0f);
+}
+
+void Orvan_Shape_Instance::ChangeAnimation(unsigned int uAnimHash, int iFlags, float fTween, float fFrom, float fTo)
+{
+    if (m_pxAnimation)
+        m_xPrimary.PlayAnimToPos(uAnimHash, fFrom, fTo, iFlags, fTween);
 }
 
 unsigned int Orvan_Shape_Instance::GetShapeOrSkinHashID() const

@@ -4,6 +4,7 @@
 // the level modules it touches. Drawing, ray tests against the model and
 // the module list wait for the renderer: the instance keeps what they will
 // read, draws nothing and is never hit.
+#include "engine/animation/Orvan_Animation_PrimaryWrapper.h"
 #include "engine/core/Orvan_Matrix_3x3.h"
 #include "engine/core/Orvan_Types.h"
 #include "engine/core/Orvan_Vector.h"
@@ -32,13 +33,13 @@ public:
     // shape when it is not loaded); 0 holds nothing.
     void SetShape(unsigned int uShapeHash);
     // Drops the plain shape, makes the animation when there is none, takes
-    // the skin when it differs and starts the animation at the time unless
-    // it already plays.
-    void SetSkinAndAnimID(unsigned int uSkinHash, unsigned int uAnimHash, int iFlags, float fTime);
-    // Starts another animation on the model (nothing without one); the
-    // longer form also says where it ends.
-    void ChangeAnimation(unsigned int uAnimHash, int iFlags, float fParam0);
-    void ChangeAnimation(unsigned int uAnimHash, int iFlags, float fParam0, float fParam1, float fEndTime);
+    // the skin when it differs and starts the animation from the value
+    // unless it already plays (blended over 0.2 s on the same skin).
+    void SetSkinAndAnimID(unsigned int uSkinHash, unsigned int uAnimHash, int iFlags, float fStart);
+    // Starts another animation on the model (nothing without one): at a
+    // speed, or played from one position to another with a tween time.
+    void ChangeAnimation(unsigned int uAnimHash, int iFlags, float fSpeed);
+    void ChangeAnimation(unsigned int uAnimHash, int iFlags, float fTween, float fFrom, float fTo);
 
     // True when the instance holds a loaded plain shape.
     bool IsShape() const { return m_pxShape != nullptr; }
@@ -46,13 +47,9 @@ public:
     Orvan_Animation* GetAnimation() const { return m_pxAnimation; }
     // The shape's hash, or the skin's when the instance holds a model.
     unsigned int GetShapeOrSkinHashID() const;
-    // The model's primary animation (0 without a model), its flags, whether
-    // it loops, and where it ends.
-    unsigned int GetPrimaryAnimHashID() const { return m_pxAnimation ? m_uAnimHash : 0; }
-    int GetAnimationFlags() const { return m_iAnimFlags; }
-    bool GetLooped() const { return (m_iAnimFlags & 0x1) != 0; }
-    float GetEndTime() const { return m_fEndTime; }
-    void SetEndTime(float fEndTime) { m_fEndTime = fEndTime; }
+    // The wrapper that starts and answers for the model's primary animation.
+    Orvan_Animation_PrimaryWrapper& GetPrimaryWrapper() { return m_xPrimary; }
+    const Orvan_Animation_PrimaryWrapper& GetPrimaryWrapper() const { return m_xPrimary; }
 
     void SetNewPosAndOri(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation);
     const Orvan_Vector_3& GetPosition() const { return m_xPosition; }
@@ -80,9 +77,7 @@ private:
     u32 m_uShapeHash = 0;
     Orvan_Animation* m_pxAnimation = nullptr;
     u32 m_uSkinHash = 0;
-    u32 m_uAnimHash = 0;
-    int m_iAnimFlags = 0;
-    float m_fEndTime = 1.0f;
+    Orvan_Animation_PrimaryWrapper m_xPrimary;
     Orvan_Vector_3 m_xPosition = {0.0f, 0.0f, 0.0f};
     Orvan_Matrix_3x3 m_xOrientation = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
     bool m_bModuleListValid = false;

@@ -6,6 +6,7 @@
 #include "engine/entity/Orvan_ClientEntity_PhysicsObject.h"
 #include "engine/entity/Orvan_Message_PhysicalObject_ClientUpdate.h"
 #include "engine/entity/Orvan_ServerEntity_PhysicsObject.h"
+#include "tests/engine/animation/AnimationTestSupport.h"
 #include "tests/engine/entity/PhysicalObjectTestSupport.h"
 #include "tools/ObjectChunkWriter.h"
 
@@ -357,4 +358,67 @@ TEST_F(PhysicsObject, StaticObjectsSendOnlyWhenAsked)
     EXPECT_EQ(m.uClassification, 7);
     delete pxObject;
     delete pxClient;
+}
+
+TEST_F(ClientPhysicalObject, AnimationChangesAndEndTimes)
+{
+    Orvan_Animation_System::Initialise();
+    HierarchyWriter::Skin xSkin;
+    xSkin.xName = "crate";
+    xSkin.xParents = {0};
+    xSkin.xFrames = {{{0, 0, 0}, {0, 0, 0, 1}}};
+    ASSERT_EQ(AddSkinChunk(xSkin), 1);
+    for (const char* pszName : {"spin", "roll"})
+    {
+        HierarchyWriter::Anim xAnim;
+        xAnim.xName = pszName;
+        xAnim.fDuration = 2.0f;
+        HierarchyWriter::Track xTrack;
+        xTrack.xKeys = {{{0, 0, 0, 1}, 0.0f}, {{0, 0, 0, 1}, 1.0f}};
+        xTrack.bStatic = true;
+        xTrack.xPositions = {{0, 0, 0}};
+        xAnim.xTracks = {xTrack};
+        ASSERT_EQ(AddAnimChunk(xAnim), 1);
+    }
+    const u32 uSpin = Orvan_GetHashID("spin");
+    const u32 uRoll = Orvan_GetHashID("roll");
+    Client* pxClient = Client::Make(5000);
+    Update u = Skinned(Orvan_GetHashID("crate"), uSpin);
+    u.iAnimFlags = static_cast<i32>(0x80000000u);
+    pxClient->ProcessClientUpdate(u, 1, false);
+    Orvan_Animation_PrimaryWrapper& rxPrimary = pxClient->GetShapeInstance().GetPrimaryWrapper();
+    ASSERT_EQ(rxPrimary.GetPrimaryAnimHashID(), uSpin);
+    ASSERT_FALSE(rxPrimary.GetLooped(0));
+    // An update's end time is taken when it differs by a fraction, not by whole turns.
+    rxPrimary.SetEndTime(0.5f, 0);
+    u.fAnimEndTime = 2.5f;
+    pxClient->ProcessClientUpdate(u, 2, false);
+    EXPECT_EQ(rxPrimary.GetEndTime(0), 0.5f);
+    u.fAnimEndTime = 0.25f;
+    pxClient->ProcessClientUpdate(u, 3, false);
+    EXPECT_EQ(rxPrimary.GetEndTime(0), 0.25f);
+
+    auto Change = [&](u32 uAnim, u32 uFlags, float fEnd) {
+        const std::vector<u8> xPayload = Payload().U32(uAnim).U32(0).U32(uFlags).F32(0).F32(0).F32(fEnd);
+        Orvan_Message* pxMessage = Orvan_Network::CreateMessage(PO::MSG_ANIMATION, 24, 0, nullptr);
+        std::copy(xPayload.begin(), xPayload.end(), pxMessage->GetData());
+        EXPECT_TRUE(pxClient->Orvan_ClientEntity_PhysicalObject::HandleMessage(pxMessage));
+        Orvan_Network::DestroyMessage(pxMessage);
+    };
+    // Bit 31 on the animation already playing moves only its end.
+    const u32 uLeaf = rxPrimary.GetPrimaryID();
+    Change(uSpin, 0x80000000u, 0.6f);
+    EXPECT_EQ(rxPrimary.GetPrimaryID(), uLeaf);
+    EXPECT_EQ(rxPrimary.GetEndTime(0), 0.6f);
+    // Another animation is played up to its end, looping; a looping one takes every end time.
+    Change(uRoll, 0x80000000u, 0.75f);
+    EXPECT_EQ(rxPrimary.GetPrimaryAnimHashID(), uRoll);
+    EXPECT_TRUE(rxPrimary.GetLooped(0));
+    u = Skinned(Orvan_GetHashID("crate"), uRoll);
+    u.iAnimFlags = static_cast<i32>(0x80000000u);
+    u.fAnimEndTime = 2.75f;
+    pxClient->ProcessClientUpdate(u, 4, false);
+    EXPECT_EQ(rxPrimary.GetEndTime(0), 2.75f);
+    delete pxClient;
+    Orvan_Animation_System::Shutdown();
 }
