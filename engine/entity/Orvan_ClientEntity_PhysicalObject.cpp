@@ -1,7 +1,7 @@
 #include "engine/entity/Orvan_ClientEntity_PhysicalObject.h"
 
 #include "engine/animation/Orvan_Animation.h"
-#include "engine/animation/Orvan_AnimationAttachment.h"
+#include "engine/animation/Orvan_AnimationAttachment_Animation.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/entity/Orvan_Message.h"
@@ -338,10 +338,7 @@ void Orvan_ClientEntity_PhysicalObject::OnVisibilityChanged()
     Orvan_AnimationAttachment_Animation* pxAttachment = GetLiveAttachment();
     if (!pxAttachment)
         return;
-    if (m_ucInvisibility)
-        pxAttachment->m_uFlags |= Orvan_AnimationAttachment_Animation::FLAG_HIDDEN;
-    else
-        pxAttachment->m_uFlags &= ~Orvan_AnimationAttachment_Animation::FLAG_HIDDEN;
+    pxAttachment->SetHidden(m_ucInvisibility != 0);
 }
 
 void Orvan_ClientEntity_PhysicalObject::Render()
@@ -430,10 +427,10 @@ bool Orvan_ClientEntity_PhysicalObject::LinkToParent(unsigned int uParent, unsig
     Orvan_ClientEntity_PhysicalObject* pxParent = nullptr;
     if (const int iCheck = CheckLink(uParent, fTime, pxParent))
         return iCheck == 1;
+    // An owned attachment that cannot hang deletes itself.
     m_pxAttachment = new (std::nothrow) Orvan_AnimationAttachment_Animation(m_xShapeInstance.GetAnimation(), false);
     if (!m_pxAttachment || !m_pxAttachment->LinkAttachment(pxParent->m_xShapeInstance.GetAnimation(), uAttach, true))
     {
-        delete m_pxAttachment;
         m_pxAttachment = nullptr;
         return false;
     }
@@ -468,7 +465,6 @@ bool Orvan_ClientEntity_PhysicalObject::LinkToParent(unsigned int uParent, unsig
         new (std::nothrow) Orvan_AnimationAttachment_Sticky(m_xShapeInstance.GetAnimation(), false, uSticky, xOffset);
     if (!m_pxAttachment || !m_pxAttachment->LinkAttachment(pxParent->m_xShapeInstance.GetAnimation(), uAttach, true))
     {
-        delete m_pxAttachment;
         m_pxAttachment = nullptr;
         return false;
     }

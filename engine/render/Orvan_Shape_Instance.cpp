@@ -83,10 +83,11 @@ void Orvan_Shape_Instance::SetNewPosAndOri(const Orvan_Vector_3& xPosition, cons
     }
 }
 
-bool Orvan_Shape_Instance::LOSTest(const Orvan_Vector_3&, const Orvan_Matrix_3x3&, const Orvan_LOS_InputData*,
-                                   Orvan_LOS_OutputData*) const
+bool Orvan_Shape_Instance::LOSTest(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation,
+                                   const Orvan_LOS_InputData* pxInput, Orvan_LOS_OutputData* pxOutput) const
 {
-    return false;
+    // Shapes have no collision meshes yet.
+    return !m_pxShape && m_pxAnimation && m_pxAnimation->LOSTest(xPosition, xOrientation, pxInput, pxOutput);
 }
 
 void Orvan_Shape_Instance::SetTextureAnimSequence(unsigned int uSequence)

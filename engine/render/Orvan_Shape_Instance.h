@@ -1,9 +1,9 @@
 #pragma once
 // One placed model of an entity: either a shape of the shape store or an
 // animated model (a skin with its animation), with its place, its flags and
-// the level modules it touches. Drawing, ray tests against the model and
-// the module list wait for the renderer: the instance keeps what they will
-// read, draws nothing and is never hit.
+// the level modules it touches. Drawing, shapes' ray tests and the module
+// list wait for the renderer: the instance keeps what they will read and
+// draws nothing; rays meet its animated model.
 #include "engine/animation/Orvan_Animation_PrimaryWrapper.h"
 #include "engine/core/Orvan_Matrix_3x3.h"
 #include "engine/core/Orvan_Types.h"

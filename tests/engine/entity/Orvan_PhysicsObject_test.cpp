@@ -2,7 +2,7 @@
 // the update, its staleness rules, models and links; the physics part and the
 // static object's throttle.
 #include "engine/animation/Orvan_Animation.h"
-#include "engine/animation/Orvan_AnimationAttachment.h"
+#include "engine/animation/Orvan_AnimationAttachment_Animation.h"
 #include "engine/entity/Orvan_ClientEntity_PhysicsObject.h"
 #include "engine/entity/Orvan_Message_PhysicalObject_ClientUpdate.h"
 #include "engine/entity/Orvan_ServerEntity_PhysicsObject.h"
@@ -162,9 +162,16 @@ TEST_F(ClientPhysicalObject, ModelFlagsAndTextureAnimation)
 
 TEST_F(ClientPhysicalObject, LinksFollowTheUpdateAndIgnoreStaleNews)
 {
+    // The parent's skin has marker 3, where the child hangs.
+    Orvan_Animation_System::Initialise();
+    Orvan_Hierarchy_Skin* pxSkin = nullptr;
+    ASSERT_TRUE(Orvan_Animation_System::s_xHandler.NewSkin("parent", pxSkin));
+    pxSkin->m_uNumMarkers = 1;
+    pxSkin->m_pxMarkers = new Orvan_Hierarchy_Marker_Point[1];
+    pxSkin->m_pxMarkers[0].m_uNameHash = 3;
     Client* pxParent = Client::Make(6000);
     Client* pxChild = Client::Make(5000);
-    pxParent->ProcessClientUpdate(Skinned(0x10, 0x11), 1, false);
+    pxParent->ProcessClientUpdate(Skinned(Orvan_GetHashID("parent"), 0x11), 1, false);
     Update u = Skinned(0x20, 0x21);
     pxChild->ProcessClientUpdate(u, 1, false);
     Orvan_Animation* pxChildModel = pxChild->GetShapeInstance().GetAnimation();
@@ -178,9 +185,9 @@ TEST_F(ClientPhysicalObject, LinksFollowTheUpdateAndIgnoreStaleNews)
     ASSERT_NE(pxChild->GetLiveAttachment(), nullptr);
     // Hiding the child hides the attachment.
     pxChild->SetInvisibleByCutscene(true);
-    EXPECT_TRUE(pxChild->GetLiveAttachment()->m_uFlags & 0x2000000u);
+    EXPECT_TRUE(pxChild->GetLiveAttachment()->m_uRenderFlagsSet & Orvan_AnimationAttachment::RENDER_HIDDEN);
     pxChild->SetInvisibleByCutscene(false);
-    EXPECT_FALSE(pxChild->GetLiveAttachment()->m_uFlags & 0x2000000u);
+    EXPECT_FALSE(pxChild->GetLiveAttachment()->m_uRenderFlagsSet & Orvan_AnimationAttachment::RENDER_HIDDEN);
     // An unlink older than the link is answered and ignored.
     EXPECT_TRUE(pxChild->UnlinkFromParent(1.5f));
     EXPECT_EQ(pxChild->GetParentGUID(), 6000u);
@@ -195,6 +202,7 @@ TEST_F(ClientPhysicalObject, LinksFollowTheUpdateAndIgnoreStaleNews)
     delete pxChild;
     EXPECT_EQ(pxParent->GetShapeInstance().GetAnimation()->GetFirstAttachment(), nullptr);
     delete pxParent;
+    Orvan_Animation_System::Shutdown();
 }
 
 TEST_F(ClientPhysicalObject, ClientRecordAndUpdateMessage)
