@@ -2,6 +2,11 @@
 
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_GetHashID.h"
+#include "engine/entity/Orvan_EntityRecord.h"
+#include "engine/files/Orvan_RecordCodec.h"
+#include "engine/sound/Orvan_ServerEntity_MetaMusicTrigger.h"
+#include "engine/sound/Orvan_ServerEntity_MusicTrigger.h"
+#include "tools/EntityChunkWriter.h"
 #include "tools/BigEndianBytes.h"
 #include "tools/LevelChunkWriter.h"
 
@@ -279,5 +284,55 @@ void AddMixer(ChunkFileWriter& rxWriter, const Mixer& rxMixer)
         }
     }
     rxWriter.EndChunk();
+}
+void AddMetaMusic(ChunkFileWriter& rxWriter, const std::vector<MetaTrack>& xTracks, u32 uVersion, u32 uFlags)
+{
+    Orvan_Chunk_Stream& rxBody =
+        rxWriter.BeginChunk(Orvan_ChunkID("MMUS"), uVersion, uFlags, {static_cast<u32>(xTracks.size())});
+    for (const MetaTrack& t : xTracks)
+    {
+        PutString(rxBody, t.xName);
+        rxBody << t.uHash << t.fIdleTimeout << t.afTempo[0] << t.afBeatsPerBar[0];
+        if (uVersion >= 4)
+            rxBody << t.afTempo[1] << t.afBeatsPerBar[1] << t.afTempo[2] << t.afBeatsPerBar[2];
+        if (uVersion >= 1)
+            rxBody << t.fLevel;
+        if (uVersion >= 3)
+            rxBody << t.uFlags;
+        if (uVersion >= 5)
+            rxBody << t.iDefaultState;
+        for (int s = 0; s < 13; ++s)
+        {
+            if (uVersion < 2 && (s == 2 || s == 3))
+                continue;
+            const MetaSegment& g = t.axSegments[s];
+            rxBody << g.iFirstFile << g.iFileCount << g.fFadeIn << g.fFadeOut;
+        }
+        rxBody << static_cast<i32>(t.xFiles.size());
+        for (const MetaFile& f : t.xFiles)
+        {
+            PutString(rxBody, f.xName);
+            if (uVersion >= 1)
+                rxBody << f.fLevel;
+        }
+    }
+    rxWriter.EndChunk();
+}
+
+std::vector<u8> MusicTriggerBuffer(bool bActive, u32 uTrack, f32 fFadeTime, bool bLoop, f32 fLevel)
+{
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        EntityChunkWriter::DescribeActivatable(c, bActive);
+        u32 uLoop = bLoop ? 1 : 0;
+        Orvan_ServerEntity_MusicTrigger::DescribePart(c, uTrack, fFadeTime, uLoop, fLevel);
+    });
+}
+
+std::vector<u8> MetaMusicTriggerBuffer(bool bActive, u32 uTrackHash, u32 uFlags)
+{
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        EntityChunkWriter::DescribeActivatable(c, bActive);
+        Orvan_ServerEntity_MetaMusicTrigger::DescribePart(c, uTrackHash, uFlags);
+    });
 }
 } // namespace SoundChunkWriter

@@ -139,4 +139,42 @@ struct Mixer
     std::vector<Preset> xPresets;
 };
 void AddMixer(ChunkFileWriter& rxWriter, const Mixer& rxMixer);
+
+// ---- music ---------------------------------------------------------------------------
+
+// One interactive-music track; segments by state 0 to 12 (first file, file
+// count, fade-in, fade-out).
+struct MetaSegment
+{
+    i32 iFirstFile = 0;
+    i32 iFileCount = 0;
+    f32 fFadeIn = 0.0f;
+    f32 fFadeOut = 0.0f;
+};
+struct MetaFile
+{
+    std::string xName;
+    f32 fLevel = 1.0f;
+};
+struct MetaTrack
+{
+    std::string xName;
+    u32 uHash = 0;
+    f32 fIdleTimeout = 0.0f;
+    f32 afTempo[3] = {0, 0, 0};
+    f32 afBeatsPerBar[3] = {0, 0, 0};
+    f32 fLevel = 1.0f;
+    u32 uFlags = 0;
+    i32 iDefaultState = 4;
+    MetaSegment axSegments[13];
+    std::vector<MetaFile> xFiles;
+};
+// The MMUS chunk; versions below 2 write segments 0, 1 and 4 to 12.
+void AddMetaMusic(ChunkFileWriter& rxWriter, const std::vector<MetaTrack>& xTracks, u32 uVersion = 5,
+                  u32 uFlags = 0);
+
+// Entity records (chunk buffers) of the music trigger (type 24) and the
+// interactive-music trigger (type 31), newest versions.
+std::vector<u8> MusicTriggerBuffer(bool bActive, u32 uTrack, f32 fFadeTime, bool bLoop, f32 fLevel);
+std::vector<u8> MetaMusicTriggerBuffer(bool bActive, u32 uTrackHash, u32 uFlags);
 } // namespace SoundChunkWriter
