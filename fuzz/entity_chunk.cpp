@@ -173,6 +173,8 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
     // The sound classes' records.
     Add(2, SoundChunkWriter::MusicTriggerBuffer(true, 1, 0.5f, false, 0.75f));
     Add(2, SoundChunkWriter::MetaMusicTriggerBuffer(true, 0x1234, 0x3F));
+    Add(2, SoundChunkWriter::SoundControllerBuffer(false, 100000));
+    Add(2, SoundChunkWriter::AmbienceControllerBuffer(3));
     Add(2, SplitterBuffer(true, 0xF, {{1, 0x8000, 2}, {2, 0x8000, 1}}, 0.5f, 1.0f));
     const f32 afBox[6] = {0, 1, 0, 1, 0, 1};
     Add(2, DamageVolumeBuffer(afBox, 1.0f, 0x40000000, 1, 1));

@@ -13,6 +13,8 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
+Rulk_Sound_Registry* Rulk_System::s_pxSoundRegistry = nullptr;
+
 namespace
 {
 using OCLS = Orvan_ChunkLoading_System;

@@ -3,9 +3,15 @@
 // entity factories with the engine; its shutdown takes them away.
 #include "engine/files/Orvan_Chunk_Header.h"
 
+class Rulk_Sound_Registry;
+
 class Rulk_System
 {
 public:
+    // The AI's hearing; null while there is none (the AI framework that
+    // makes it is not built yet).
+    static Rulk_Sound_Registry* s_pxSoundRegistry;
+
     static void Update() {}
     static void PostLoadInitialise() {}
     static void Initialise();
