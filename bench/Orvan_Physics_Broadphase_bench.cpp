@@ -151,8 +151,8 @@ public:
         {
             const Orvan_Bounding_Box b = BoxAt(axBoxes[i], 0.0f);
             m_apxProxies.push_back(m_xBroadphase.createProxy(btVector3(b.fMinX, b.fMinY, b.fMinZ),
-                                                             btVector3(b.fMaxX, b.fMaxY, b.fMaxZ), 0, nullptr, 1,
-                                                             -1, &m_xDispatcher));
+                                                             btVector3(b.fMaxX, b.fMaxY, b.fMaxZ), 0, nullptr, 1, -1,
+                                                             &m_xDispatcher));
         }
     }
     ~BulletField()

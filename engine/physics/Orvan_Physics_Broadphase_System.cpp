@@ -32,8 +32,8 @@ u32 g_uQueryStamp = 0;
 
 bool Overlap(const Orvan_Bounding_Box& a, const Orvan_Bounding_Box& b)
 {
-    return a.fMaxX >= b.fMinX && a.fMinX <= b.fMaxX && a.fMaxY >= b.fMinY && a.fMinY <= b.fMaxY &&
-           a.fMaxZ >= b.fMinZ && a.fMinZ <= b.fMaxZ;
+    return a.fMaxX >= b.fMinX && a.fMinX <= b.fMaxX && a.fMaxY >= b.fMinY && a.fMinY <= b.fMaxY && a.fMaxZ >= b.fMinZ &&
+           a.fMinZ <= b.fMaxZ;
 }
 
 // Calls the function with the key of every cell of the range, x slowest and
@@ -126,8 +126,8 @@ bool DoesOBBIntersect(const Hash& rxHash, const Orvan_OBB& xBox, int iHandleToIg
     const Orvan_AVector3& c = xBox.m_xCentre;
     float afHalf[3];
     for (int k = 0; k < 3; ++k)
-        afHalf[k] = Orvan_Maths::Abs(h.x * M.m[k]) + Orvan_Maths::Abs(h.y * M.m[3 + k]) +
-                    Orvan_Maths::Abs(h.z * M.m[6 + k]);
+        afHalf[k] =
+            Orvan_Maths::Abs(h.x * M.m[k]) + Orvan_Maths::Abs(h.y * M.m[3 + k]) + Orvan_Maths::Abs(h.z * M.m[6 + k]);
     const Orvan_Bounding_Box xWorld = {c.x - afHalf[0], c.x + afHalf[0], c.y - afHalf[1],
                                        c.y + afHalf[1], c.z - afHalf[2], c.z + afHalf[2]};
     bool bHit = false;
@@ -160,7 +160,10 @@ Orvan_Physics_SpatialHash::Orvan_Physics_SpatialHash(const char* pszName)
     Reset();
 }
 
-Orvan_Physics_SpatialHash::~Orvan_Physics_SpatialHash() { delete[] m_pxPool; }
+Orvan_Physics_SpatialHash::~Orvan_Physics_SpatialHash()
+{
+    delete[] m_pxPool;
+}
 
 void Orvan_Physics_SpatialHash::Reset()
 {
@@ -269,9 +272,15 @@ void Orvan_Physics_Broadphase_System::Reset()
     }
 }
 
-void Orvan_Physics_Broadphase_System::ResetDynamicBroadphase() { g_xDynamicObjects_SpatialHash.Reset(); }
+void Orvan_Physics_Broadphase_System::ResetDynamicBroadphase()
+{
+    g_xDynamicObjects_SpatialHash.Reset();
+}
 
-void Orvan_Physics_Broadphase_System::ResetStaticBroadphase() { g_xStaticObjects_SpatialHash.Reset(); }
+void Orvan_Physics_Broadphase_System::ResetStaticBroadphase()
+{
+    g_xStaticObjects_SpatialHash.Reset();
+}
 
 void Orvan_Physics_Broadphase_System::AddObjectToStaticBroadphase(Body* pxBody, bool bFindPairings, bool bInsert)
 {
@@ -355,8 +364,8 @@ void Orvan_Physics_Broadphase_Query::FromHash(const Hash& rxHash, const Orvan_Bo
     });
 }
 
-void Orvan_Physics_Broadphase_Query::MakeQuery(const Orvan_Bounding_Box& xBox, bool bStatic,
-                                               bool bExternallyControlled, bool bActors, bool bOthers)
+void Orvan_Physics_Broadphase_Query::MakeQuery(const Orvan_Bounding_Box& xBox, bool bStatic, bool bExternallyControlled,
+                                               bool bActors, bool bOthers)
 {
     Begin();
     if (bExternallyControlled)

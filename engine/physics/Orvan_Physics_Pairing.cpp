@@ -23,8 +23,8 @@ bool StepBoxesOverlap(const Body& a, const Body& b)
 {
     const Orvan_Bounding_Box& x = a.GetCollisionTestBox();
     const Orvan_Bounding_Box& y = b.GetCollisionTestBox();
-    return x.fMaxX >= y.fMinX && x.fMinX <= y.fMaxX && x.fMaxY >= y.fMinY && x.fMinY <= y.fMaxY &&
-           x.fMaxZ >= y.fMinZ && x.fMinZ <= y.fMaxZ;
+    return x.fMaxX >= y.fMinX && x.fMinX <= y.fMaxX && x.fMaxY >= y.fMinY && x.fMinY <= y.fMaxY && x.fMaxZ >= y.fMinZ &&
+           x.fMinZ <= y.fMaxZ;
 }
 
 // Handles of any size tell pairs apart; the 32-bit key is kept as well.
@@ -171,10 +171,10 @@ bool Orvan_Physics_Pairing::Update()
     bool bFound;
     if (HasMesh(A))
         bFound = B->GetCollisionProxy() == Body::PROXY_SPHERE ? FindContactPoints_SweptSphereVsSweptPolygons(B, A)
-                                                               : FindContactPoints_SweptOBBVsSweptPolygons(B, A);
+                                                              : FindContactPoints_SweptOBBVsSweptPolygons(B, A);
     else if (HasMesh(B))
         bFound = A->GetCollisionProxy() == Body::PROXY_SPHERE ? FindContactPoints_SweptSphereVsSweptPolygons(A, B)
-                                                               : FindContactPoints_SweptOBBVsSweptPolygons(A, B);
+                                                              : FindContactPoints_SweptOBBVsSweptPolygons(A, B);
     else if (A->GetCollisionProxy() == Body::PROXY_SPHERE)
         bFound = FindContactPoints_SweptOBBVsSweptSphere(B, A);
     else if (B->GetCollisionProxy() == Body::PROXY_SPHERE)

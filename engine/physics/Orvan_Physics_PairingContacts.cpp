@@ -91,8 +91,8 @@ public:
         V u = d;
         const float L = u.NormaliseReturningMagnitude();
         const float q = L / r + 0.5f;
-        const int n = q >= 0.0f ? (q < static_cast<float>(MOST_SPHERE_STEPS) ? static_cast<int>(q) : MOST_SPHERE_STEPS)
-                                : 0;
+        const int n =
+            q >= 0.0f ? (q < static_cast<float>(MOST_SPHERE_STEPS) ? static_cast<int>(q) : MOST_SPHERE_STEPS) : 0;
         m_iLeft = n + 1;
         const float fLength = L / static_cast<float>(n + 1);
         if (fLength > 0.0f)

@@ -52,6 +52,101 @@ void DampSpin(Body* pxBody, const V& n, float f)
 {
     pxBody->m_xAngularVelocity -= n * (SPIN_DAMPING * f * (pxBody->m_xAngularVelocity * n));
 }
+
+// The response of A against B at the point pairs, n from B towards A. A
+// null B is a firm body, neither read nor moved (the firm body Y lends its
+// material only); then the friction has no threshold on the sliding speed.
+void Solve(Body* A, Body* B, const Body* pxMaterialB, unsigned int uCount, const V* pxOnA, const V* pxOnB, const V& n)
+{
+    if (uCount > Orvan_Physics_Pairing::MAX_CONTACT_POINTS)
+        uCount = Orvan_Physics_Pairing::MAX_CONTACT_POINTS;
+    const float e = Orvan_Maths::Sqrt(A->GetElasticity() * pxMaterialB->GetElasticity());
+    const float f = Orvan_Maths::Min(1.0f, Orvan_Maths::Sqrt(A->GetFriction() * pxMaterialB->GetFriction()));
+    const Orvan_AMatrix3x3 IA = A->GetInvInertiaTensorDiagonal();
+    const Orvan_AMatrix3x3 IB = B != nullptr ? B->GetInvInertiaTensorDiagonal() : Orvan_AMatrix3x3();
+    const V& cA = A->GetCollisionMeshCentre();
+    const V cB = B != nullptr ? B->GetCollisionMeshCentre() : V(0.0f, 0.0f, 0.0f);
+    const float fInvMasses = A->GetInvMass(true) + (B != nullptr ? B->GetInvMass(true) : 0.0f);
+    // Terms of B, none for a firm body.
+    auto TurningB = [&](const V& r, const V& d) { return B != nullptr ? Turning(IB, r, d) : 0.0f; };
+    auto RelativeVelocity = [&](const V& rA, const V& rB) {
+        return B != nullptr ? Velocity(A, rA) - Velocity(B, rB) : Velocity(A, rA);
+    };
+
+    PairingVelocityConstraint axConstraints[Orvan_Physics_Pairing::MAX_CONTACT_POINTS];
+    float Jn = 0.0f;
+    V xSumA(0.0f, 0.0f, 0.0f), xSumB(0.0f, 0.0f, 0.0f);
+    unsigned int uApproaching = 0;
+    for (unsigned int i = 0; i < uCount; ++i)
+    {
+        PairingVelocityConstraint& c = axConstraints[i];
+        c.xOnFirst = pxOnA[i] - cA;
+        if (B != nullptr)
+            c.xOnSecond = pxOnB[i] - cB;
+        const float K = Turning(IA, c.xOnFirst, n) + TurningB(c.xOnSecond, n) + fInvMasses;
+        c.fEffectiveMass = K != 0.0f ? 1.0f / K : 0.0f;
+        const float vn = RelativeVelocity(c.xOnFirst, c.xOnSecond) * n;
+        if (vn < 0.0f)
+        {
+            c.fTargetNormalVelocity = -vn * e;
+            Jn += c.fEffectiveMass * (-vn * (1.0f + e));
+            xSumA += pxOnA[i];
+            if (B != nullptr)
+                xSumB += pxOnB[i];
+            ++uApproaching;
+        }
+        else
+        {
+            c.fTargetNormalVelocity = vn;
+        }
+    }
+    if (uApproaching == 0)
+        return;
+
+    for (int iSweep = 0; iSweep < MAX_SWEEPS; ++iSweep)
+    {
+        bool bAny = false;
+        for (unsigned int i = 0; i < uCount; ++i)
+        {
+            const PairingVelocityConstraint& c = axConstraints[i];
+            if (c.fEffectiveMass == 0.0f)
+                continue;
+            bAny = true;
+            const float vn = RelativeVelocity(c.xOnFirst, c.xOnSecond) * n;
+            const float j = (c.fTargetNormalVelocity - vn) * c.fEffectiveMass;
+            A->ApplyImpulseAtRelativePosition(c.xOnFirst, n * j);
+            if (B != nullptr)
+                B->ApplyImpulseAtRelativePosition(c.xOnSecond, n * -j);
+        }
+        if (!bAny)
+            break;
+    }
+    ZeroWhenStill(A);
+    if (B != nullptr)
+        ZeroWhenStill(B);
+
+    const float fInvCount = 1.0f / static_cast<float>(uApproaching);
+    const V rA = xSumA * fInvCount - cA, rB = xSumB * fInvCount - cB;
+    const V v = RelativeVelocity(rA, rB);
+    V t = v - n * (v * n);
+    const float s = t.NormaliseReturningMagnitude();
+    // Between two bodies a contact barely sliding gets no friction and no
+    // spin damping; against a firm body a standing contact simply gets a
+    // friction impulse of nothing.
+    if (B != nullptr && !(s > STILL))
+        return;
+    const float Kt = Turning(IA, rA, t) + TurningB(rB, t) + fInvMasses;
+    const float jt = Orvan_Maths::Min(s / Kt, f * Orvan_Maths::Abs(Jn));
+    if (jt == jt)
+    {
+        A->ApplyImpulseAtRelativePosition(rA, t * -jt);
+        if (B != nullptr)
+            B->ApplyImpulseAtRelativePosition(rB, t * jt);
+    }
+    DampSpin(A, n, f);
+    if (B != nullptr)
+        DampSpin(B, n, f);
+}
 } // namespace
 
 void Orvan_Physics_Pairing::CalculateCollisionResponses(unsigned int uCount, const V* pxOnFirst, const V* pxOnSecond,
@@ -61,152 +156,15 @@ void Orvan_Physics_Pairing::CalculateCollisionResponses(unsigned int uCount, con
     Body* B = m_pxSecond;
     // An actor meeting a mover it cannot push is a firm wall to it.
     if (B->m_bActor && A->IsDynamic() && !A->m_bActor && A->m_bActorsDontPushMe)
-    {
         CalculateCollisionResponses(A, B, uCount, pxOnFirst, n);
-        return;
-    }
-    if (A->m_bActor && B->IsDynamic() && !B->m_bActor && B->m_bActorsDontPushMe)
-    {
+    else if (A->m_bActor && B->IsDynamic() && !B->m_bActor && B->m_bActorsDontPushMe)
         CalculateCollisionResponses(B, A, uCount, pxOnSecond, -n);
-        return;
-    }
-    if (uCount > MAX_CONTACT_POINTS)
-        uCount = MAX_CONTACT_POINTS;
-
-    const float e = Orvan_Maths::Sqrt(A->GetElasticity() * B->GetElasticity());
-    const float f = Orvan_Maths::Min(1.0f, Orvan_Maths::Sqrt(A->GetFriction() * B->GetFriction()));
-    const Orvan_AMatrix3x3 IA = A->GetInvInertiaTensorDiagonal(), IB = B->GetInvInertiaTensorDiagonal();
-    const V& cA = A->GetCollisionMeshCentre();
-    const V& cB = B->GetCollisionMeshCentre();
-    const float fInvMasses = A->GetInvMass(true) + B->GetInvMass(true);
-
-    PairingVelocityConstraint axConstraints[MAX_CONTACT_POINTS];
-    float Jn = 0.0f;
-    V xSumA(0.0f, 0.0f, 0.0f), xSumB(0.0f, 0.0f, 0.0f);
-    unsigned int uApproaching = 0;
-    for (unsigned int i = 0; i < uCount; ++i)
-    {
-        PairingVelocityConstraint& c = axConstraints[i];
-        c.xOnFirst = pxOnFirst[i] - cA;
-        c.xOnSecond = pxOnSecond[i] - cB;
-        const float K = Turning(IA, c.xOnFirst, n) + Turning(IB, c.xOnSecond, n) + fInvMasses;
-        c.fEffectiveMass = K != 0.0f ? 1.0f / K : 0.0f;
-        const float vn = (Velocity(A, c.xOnFirst) - Velocity(B, c.xOnSecond)) * n;
-        if (vn < 0.0f)
-        {
-            c.fTargetNormalVelocity = -vn * e;
-            Jn += c.fEffectiveMass * (-vn * (1.0f + e));
-            xSumA += pxOnFirst[i];
-            xSumB += pxOnSecond[i];
-            ++uApproaching;
-        }
-        else
-        {
-            c.fTargetNormalVelocity = vn;
-        }
-    }
-    if (uApproaching == 0)
-        return;
-
-    for (int iSweep = 0; iSweep < MAX_SWEEPS; ++iSweep)
-    {
-        bool bAny = false;
-        for (unsigned int i = 0; i < uCount; ++i)
-        {
-            const PairingVelocityConstraint& c = axConstraints[i];
-            if (c.fEffectiveMass == 0.0f)
-                continue;
-            bAny = true;
-            const float vn = (Velocity(A, c.xOnFirst) - Velocity(B, c.xOnSecond)) * n;
-            const float j = (c.fTargetNormalVelocity - vn) * c.fEffectiveMass;
-            A->ApplyImpulseAtRelativePosition(c.xOnFirst, n * j);
-            B->ApplyImpulseAtRelativePosition(c.xOnSecond, n * -j);
-        }
-        if (!bAny)
-            break;
-    }
-    ZeroWhenStill(A);
-    ZeroWhenStill(B);
-
-    const float fInvCount = 1.0f / static_cast<float>(uApproaching);
-    const V rA = xSumA * fInvCount - cA, rB = xSumB * fInvCount - cB;
-    const V v = Velocity(A, rA) - Velocity(B, rB);
-    V t = v - n * (v * n);
-    const float s = t.Magnitude();
-    if (!(s > STILL))
-        return;
-    t *= 1.0f / s;
-    const float Kt = Turning(IA, rA, t) + Turning(IB, rB, t) + fInvMasses;
-    const float jt = Orvan_Maths::Min(s / Kt, f * Orvan_Maths::Abs(Jn));
-    A->ApplyImpulseAtRelativePosition(rA, t * -jt);
-    B->ApplyImpulseAtRelativePosition(rB, t * jt);
-    DampSpin(A, n, f);
-    DampSpin(B, n, f);
+    else
+        Solve(A, B, B, uCount, pxOnFirst, pxOnSecond, n);
 }
 
 void Orvan_Physics_Pairing::CalculateCollisionResponses(Body* X, Body* Y, unsigned int uCount, const V* pxPoints,
                                                         const V& n)
 {
-    if (uCount > MAX_CONTACT_POINTS)
-        uCount = MAX_CONTACT_POINTS;
-    const float e = Orvan_Maths::Sqrt(X->GetElasticity() * Y->GetElasticity());
-    const float f = Orvan_Maths::Min(1.0f, Orvan_Maths::Sqrt(X->GetFriction() * Y->GetFriction()));
-    const Orvan_AMatrix3x3 IX = X->GetInvInertiaTensorDiagonal();
-    const V& cX = X->GetCollisionMeshCentre();
-    const float fInvMass = X->GetInvMass(true);
-
-    PairingVelocityConstraint axConstraints[MAX_CONTACT_POINTS];
-    float Jn = 0.0f;
-    V xSum(0.0f, 0.0f, 0.0f);
-    unsigned int uApproaching = 0;
-    for (unsigned int i = 0; i < uCount; ++i)
-    {
-        PairingVelocityConstraint& c = axConstraints[i];
-        c.xOnFirst = pxPoints[i] - cX;
-        const float K = Turning(IX, c.xOnFirst, n) + fInvMass;
-        c.fEffectiveMass = K != 0.0f ? 1.0f / K : 0.0f;
-        const float vn = Velocity(X, c.xOnFirst) * n;
-        if (vn < 0.0f)
-        {
-            c.fTargetNormalVelocity = -vn * e;
-            Jn += c.fEffectiveMass * (-vn * (1.0f + e));
-            xSum += pxPoints[i];
-            ++uApproaching;
-        }
-        else
-        {
-            c.fTargetNormalVelocity = vn;
-        }
-    }
-    if (uApproaching == 0)
-        return;
-
-    for (int iSweep = 0; iSweep < MAX_SWEEPS; ++iSweep)
-    {
-        bool bAny = false;
-        for (unsigned int i = 0; i < uCount; ++i)
-        {
-            const PairingVelocityConstraint& c = axConstraints[i];
-            if (c.fEffectiveMass == 0.0f)
-                continue;
-            bAny = true;
-            const float vn = Velocity(X, c.xOnFirst) * n;
-            X->ApplyImpulseAtRelativePosition(c.xOnFirst, n * ((c.fTargetNormalVelocity - vn) * c.fEffectiveMass));
-        }
-        if (!bAny)
-            break;
-    }
-    ZeroWhenStill(X);
-
-    // No threshold on the sliding speed here: a standing contact simply
-    // gives no friction impulse.
-    const V r = xSum * (1.0f / static_cast<float>(uApproaching)) - cX;
-    const V v = Velocity(X, r);
-    V t = v - n * (v * n);
-    const float s = t.NormaliseReturningMagnitude();
-    const float Kt = Turning(IX, r, t) + fInvMass;
-    const float jt = Orvan_Maths::Min(s / Kt, f * Orvan_Maths::Abs(Jn));
-    if (jt == jt)
-        X->ApplyImpulseAtRelativePosition(r, t * -jt);
-    DampSpin(X, n, f);
+    Solve(X, nullptr, Y, uCount, pxPoints, pxPoints, n);
 }

@@ -54,8 +54,8 @@ TEST(SpatialHash, CellsAndKeys)
     {
         float c;
         int i;
-    } const axCases[] = {{0, 0},   {1.99f, 0}, {2.0f, 1},  {-1.99f, 0}, {-2.0f, -1}, {5.99f, 1},  {6.0f, 2},
-                         {-6, -2}, {-6.01f, -2}, {1e10f, INT_MAX}, {-1e10f, INT_MIN}, {8.6e9f, INT_MAX}};
+    } const axCases[] = {{0, 0},    {1.99f, 0}, {2.0f, 1},    {-1.99f, 0},      {-2.0f, -1},       {5.99f, 1},
+                         {6.0f, 2}, {-6, -2},   {-6.01f, -2}, {1e10f, INT_MAX}, {-1e10f, INT_MIN}, {8.6e9f, INT_MAX}};
     for (const auto& c : axCases)
         EXPECT_EQ(Hash::CellIndex(c.c), c.i) << c.c;
     // The key is not unique to a cell.
@@ -104,8 +104,8 @@ TEST_F(Broadphase, InsertionLimitsAndPairingOffers)
     }
     EXPECT_EQ(h.GetEntriesUsed(), 8u);
     EXPECT_EQ(Orvan_Physics_Pairing::s_uNumberOfActivePairings, 1u);
-    const Orvan_Physics_Pairing* pxPairing = Orvan_Physics_Pairing::s_xPairingsList.GetFirst() ? &Orvan_Physics_Pairing::s_xPairingsList.GetFirst()->xItem : nullptr;
-    ASSERT_NE(pxPairing, nullptr);
+    ASSERT_NE(Orvan_Physics_Pairing::s_xPairingsList.GetFirst(), nullptr);
+    const Orvan_Physics_Pairing* pxPairing = &Orvan_Physics_Pairing::s_xPairingsList.GetFirst()->xItem;
     // The smaller handle first.
     EXPECT_EQ(pxPairing->GetFirstBody(), A);
     EXPECT_EQ(pxPairing->GetKey(), static_cast<u32>(A->GetHandle()) + 65536u * B->GetHandle());
@@ -131,9 +131,8 @@ TEST_F(Broadphase, ThePoolRunsOutOnceUntilItIsEmptied)
         BP::AddObjectToDynamicBroadphase(p, false, true);
     }
     Hash& h = g_xDynamicObjects_SpatialHash;
-    EXPECT_EQ(h.GetEntriesUsed(), Hash::ENTRY_COUNT);
     // The third body is listed in the cells the pool still had room for.
-    Orvan_Physics_Broadphase_Query q;
+    EXPECT_EQ(h.GetEntriesUsed(), Hash::ENTRY_COUNT);
     EXPECT_EQ(NewConsoleLines().size(), 1u);
     BP::AddObjectToDynamicBroadphase(axBodies[2], false, true);
     EXPECT_TRUE(NewConsoleLines().empty()) << "reported once";
@@ -151,7 +150,7 @@ TEST_F(Broadphase, QueriesBySourceEachBodyOnce)
     Body* Act = Make(ORVAN_PHYSICS_OBJECT_TYPE_ACTOR, {0, 3, 0});
     Body* M = Make(ORVAN_PHYSICS_OBJECT_TYPE_DYNAMIC, {0, -3, 0});
     Body* Mu = Make(ORVAN_PHYSICS_OBJECT_TYPE_DYNAMIC, {0, 0, 3});
-    Body* Far = Make(ORVAN_PHYSICS_OBJECT_TYPE_DYNAMIC, {40, 0, 0});
+    Make(ORVAN_PHYSICS_OBJECT_TYPE_DYNAMIC, {40, 0, 0});
     Eo->m_bIgnoreDynamicObjects = 1;
     Mu->m_bActorsDontPushMe = 1;
     // Apart, so that the step pairs nothing; then the hashes hold what it left.
@@ -190,7 +189,6 @@ TEST_F(Broadphase, QueriesBySourceEachBodyOnce)
     EXPECT_EQ(Set(q), std::set<Body*>{S});
     q.MakeQuery_StandardActorMovement(b, true, true, true);
     EXPECT_EQ(Set(q), (std::set<Body*>{S, E, Act, Mu}));
-    (void)Far;
 
     // Oriented boxes: leaving out the only static body under it.
     const Orvan_OBB xBox(Orvan_AVector3(0.3f, 0.3f, 0.3f), Orvan_AVector3(0, 0, 0), Orvan_Maths::IdentityAMatrix3x3);
@@ -241,7 +239,7 @@ TEST_F(Broadphase, ABodyDestroyedBetweenStepsIsNotFound)
 TEST_F(Broadphase, PlacementSeesBodies)
 {
     Body* M = Make(ORVAN_PHYSICS_OBJECT_TYPE_DYNAMIC, {0, 0, 0});
-    Body* S = Make(ORVAN_PHYSICS_OBJECT_TYPE_STATIC, {5, 0, 0});
+    Make(ORVAN_PHYSICS_OBJECT_TYPE_STATIC, {5, 0, 0});
     Steps(1);
     const Orvan_Collision_Box xBox(-0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f);
     struct Case
@@ -250,13 +248,15 @@ TEST_F(Broadphase, PlacementSeesBodies)
         int iLeaveOut;
         bool bStatic, bMoving, bFits;
     } const axCases[] = {
-        {{0.5f, 0, 0}, -1, true, true, false},          {{0.5f, 0, 0}, -1, true, false, true},
-        {{0.5f, 0, 0}, M->GetHandle(), true, true, true}, {{5.5f, 0, 0}, -1, true, true, false},
-        {{5.5f, 0, 0}, -1, false, true, true},          {{5.5f, 0, 0}, -1, false, false, true},
+        {{0.5f, 0, 0}, -1, true, true, false},
+        {{0.5f, 0, 0}, -1, true, false, true},
+        {{0.5f, 0, 0}, M->GetHandle(), true, true, true},
+        {{5.5f, 0, 0}, -1, true, true, false},
+        {{5.5f, 0, 0}, -1, false, true, true},
+        {{5.5f, 0, 0}, -1, false, false, true},
     };
     for (const auto& c : axCases)
         EXPECT_EQ(Orvan_Physics_System::CanPlaceObjectAt(c.p, xBox, 0, c.iLeaveOut, 0xFFFF, c.bStatic, c.bMoving),
                   c.bFits)
             << c.p.x << " " << c.iLeaveOut << " " << c.bStatic << c.bMoving;
-    (void)S;
 }
