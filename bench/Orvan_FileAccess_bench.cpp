@@ -1,11 +1,13 @@
 // Reading a 16 MiB asset through file access in requests of 4 bytes, 64 bytes
 // and 32 KiB: zlib-wrapped, Huffman-wrapped and plain, each beside zlib's own
-// one-call uncompress of the same stream, timed in turn with it.
+// one-call uncompress of the same stream, timed in turn with it; and the zlib
+// decoder alone over the file's bytes in memory, without the block reader.
 #include "bench/Bench_Interleaved.h"
 #include "console/dvd/Console_DVD.h"
 #include "console/os/Console_OS.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/files/Orvan_FileAccess.h"
+#include "engine/files/Orvan_Zlib_Decoder.h"
 #include "tools/AssetFileWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -124,6 +126,35 @@ void ReadWhole(benchmark::State& state, const char* pszName)
 }
 
 void BM_ZlibFile(benchmark::State& state) { ReadWhole(state, "zlib.orvBE"); }
+
+void BM_ZlibMemory(benchmark::State& state)
+{
+    Fixture& xFixture = TheFixture();
+    const u32 uRequest = static_cast<u32>(state.range(0));
+    static AssetFileWriter::Bytes xBuffer(32768);
+    Bench_Interleaved xTimes;
+    for (auto _ : state)
+    {
+        bool bOk = true;
+        xTimes.Repeat(
+            [&] {
+                Orvan_Zlib_Decoder xDecoder;
+                bOk = xDecoder.BeginFromMemory(xFixture.xZlibFile.data() + 8,
+                                               static_cast<u32>(xFixture.xZlibFile.size() - 8)) &&
+                      xDecoder.Decompress(xBuffer.data(), 8) == 8;
+                for (size_t uDone = 0; bOk && uDone < kContentSize; uDone += uRequest)
+                    bOk = xDecoder.Decompress(xBuffer.data(), uRequest) == uRequest;
+            },
+            [&] { xFixture.Uncompress(); });
+        if (!bOk)
+        {
+            state.SkipWithError("decode failed");
+            return;
+        }
+        state.SetIterationTime(xTimes.LastOurs());
+    }
+    SetCounters(state, xTimes);
+}
 void BM_HuffmanFile(benchmark::State& state) { ReadWhole(state, "huffman.orvBE"); }
 void BM_PlainFile(benchmark::State& state) { ReadWhole(state, "plain.orvBE"); }
 
@@ -143,5 +174,6 @@ void BM_ZlibUncompressOneCall(benchmark::State& state)
 
 BENCHMARK(BM_ZlibUncompressOneCall)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRepetitions);
 BENCHMARK(BM_ZlibFile)->Arg(4)->Arg(64)->Arg(32768)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRepetitions);
+BENCHMARK(BM_ZlibMemory)->Arg(64)->Arg(32768)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRepetitions);
 BENCHMARK(BM_HuffmanFile)->Arg(4)->Arg(64)->Arg(32768)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRepetitions);
 BENCHMARK(BM_PlainFile)->Arg(4)->Arg(64)->Arg(32768)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kRepetitions);

@@ -1,7 +1,8 @@
 #pragma once
 // A pool of fixed-size elements that grows by nodes: each node is one block of
 // a fixed number of elements with its own free list; a node is added when all
-// are in use and freed when its last element comes back.
+// are in use and freed when its last element comes back. The nodes are also
+// kept sorted by address, so a freed element finds its node by bisection.
 #include "engine/core/Orvan_Types.h"
 
 struct Orvan_ResizingMempool_Node
@@ -10,6 +11,7 @@ struct Orvan_ResizingMempool_Node
     void* pFreeList;
     u32 uInUse;
     Orvan_ResizingMempool_Node* pxNext;
+    Orvan_ResizingMempool_Node* pxPrev;
 
     // Frees the block and every node after this one.
     ~Orvan_ResizingMempool_Node();
@@ -37,7 +39,18 @@ public:
     u32 GetNodeCount() const;
 
 private:
+    // The node whose block holds the element, or null.
+    Orvan_ResizingMempool_Node* FindNode(const void* pElement) const;
+    bool HoldsElement(const Orvan_ResizingMempool_Node* pxNode, const void* pElement) const;
+    // False when the sorted table cannot grow; lookups then walk the nodes.
+    bool AddToSorted(Orvan_ResizingMempool_Node* pxNode);
+    void RemoveFromSorted(const Orvan_ResizingMempool_Node* pxNode);
+
     Orvan_ResizingMempool_Node* m_pxFirstNode;
     u32 m_uElementsPerNode;
     u32 m_uElementSize;
+    Orvan_ResizingMempool_Node** m_ppxSorted = nullptr;
+    u32 m_uSortedCount = 0;
+    u32 m_uSortedCapacity = 0;
+    bool m_bSortedBroken = false;
 };

@@ -4,17 +4,24 @@
 // constructor runs) and are filed at the next insertion, walk or search;
 // within a classification the most recently filed entry comes first.
 // Removal during a walk only marks the entry dead; the walk that brings the
-// counter back to 0 frees it. Walks skip entries marked dead.
+// counter back to 0 frees it. Walks skip entries marked dead. A side table
+// finds an instance's entry without walking its classification.
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Types.h"
 #include "engine/entity/Orvan_ClassifiedList_System.h"
 #include "engine/entity/Orvan_Entity.h"
+#include "engine/entity/Orvan_Entity_Index.h"
+
+template <class T> struct Orvan_Classified_List_ClassNode;
 
 template <class T> struct Orvan_Classified_List_Entry
 {
     T* pxInstance;
     Orvan_Classified_List_Entry* pxNext;
     u8 ucDead;
+    Orvan_Classified_List_Entry* pxPrev;
+    // The classification it is filed under; null while pending.
+    Orvan_Classified_List_ClassNode<T>* pxNode;
 };
 
 template <class T> struct Orvan_Classified_List_ClassNode
@@ -50,7 +57,7 @@ public:
     {
         Entry* pxChain = m_pxPending;
         m_pxPending = nullptr;
-        Entry** ppxPendingTail = &m_pxPending;
+        Entry* pxPendingTail = nullptr;
         while (pxChain)
         {
             Entry* pxEntry = pxChain;
@@ -61,12 +68,13 @@ public:
             {
                 // Not classified yet (or no node to be had): stays pending, in order.
                 pxEntry->pxNext = nullptr;
-                *ppxPendingTail = pxEntry;
-                ppxPendingTail = &pxEntry->pxNext;
+                pxEntry->pxPrev = pxPendingTail;
+                (pxPendingTail ? pxPendingTail->pxNext : m_pxPending) = pxEntry;
+                pxPendingTail = pxEntry;
                 continue;
             }
-            pxEntry->pxNext = pxNode->pxEntries;
-            pxNode->pxEntries = pxEntry;
+            Orvan_Entity_PushFront(pxNode->pxEntries, pxEntry);
+            pxEntry->pxNode = pxNode;
         }
     }
 
@@ -81,6 +89,8 @@ public:
             {
                 if (!EntityOf(pxInstance)->IsDestroyed())
                 {
+                    if (pxEntry->ucDead)
+                        --m_uDead;
                     pxEntry->ucDead = 0;
                     return;
                 }
@@ -94,23 +104,45 @@ public:
         }
         pxEntry->pxInstance = pxInstance;
         pxEntry->ucDead = 0;
-        pxEntry->pxNext = m_pxPending;
-        m_pxPending = pxEntry;
+        pxEntry->pxNode = nullptr;
+        Orvan_Entity_PushFront(m_pxPending, pxEntry);
+        ++m_uEntries;
+        if (Indexed* pxIndexed = m_xByInstance.FindOrAdd(KeyOf(pxInstance)))
+        {
+            pxIndexed->pxEntry = pxEntry;
+            ++pxIndexed->uCount;
+        }
     }
 
     // False when the instance is in neither the classified nor the pending part.
     bool Remove(const T* pxInstance)
     {
+        // An instance listed once, as nearly all are, is found at once.
+        if (m_xByInstance.IsUsable())
+        {
+            const Indexed* pxIndexed = m_xByInstance.Find(KeyOf(pxInstance));
+            if (!pxIndexed)
+                return false;
+            if (pxIndexed->uCount == 1)
+            {
+                Entry* pxEntry = pxIndexed->pxEntry;
+                if (pxEntry->ucDead)
+                    return false;
+                if (pxEntry->pxNode)
+                    RemoveFiled(pxEntry);
+                else
+                    FreeEntry(pxEntry);
+                return true;
+            }
+        }
         ClassNode* pxNode = FindNode(EntityOf(pxInstance)->GetClassification());
         if (pxNode && RemoveFromNode(pxNode, pxInstance))
             return true;
-        Entry** ppxLink = &m_pxPending;
-        for (Entry* p = m_pxPending; p; ppxLink = &p->pxNext, p = p->pxNext)
+        for (Entry* p = m_pxPending; p; p = p->pxNext)
         {
             if (p->pxInstance == pxInstance)
             {
-                *ppxLink = p->pxNext;
-                Orvan_ClassifiedList_System::FreeClassifiedNode(p);
+                FreeEntry(p);
                 return true;
             }
         }
@@ -148,7 +180,7 @@ public:
     }
     void EndWalk()
     {
-        if (m_uWalkCounter > 0 && --m_uWalkCounter == 0)
+        if (m_uWalkCounter > 0 && --m_uWalkCounter == 0 && m_uDead)
             PurgeDead();
     }
 
@@ -188,13 +220,16 @@ public:
     void Clear()
     {
         for (ClassNode* n = m_pxClasses; n; n = n->pxNext)
-            for (Entry* e = n->pxEntries; e; e = e->pxNext)
-                e->ucDead = 1;
-        while (Entry* e = m_pxPending)
         {
-            m_pxPending = e->pxNext;
-            Orvan_ClassifiedList_System::FreeClassifiedNode(e);
+            for (Entry* e = n->pxEntries; e; e = e->pxNext)
+            {
+                if (!e->ucDead)
+                    ++m_uDead;
+                e->ucDead = 1;
+            }
         }
+        while (Entry* e = m_pxPending)
+            FreeEntry(e);
         if (!m_uWalkCounter)
             PurgeDead();
     }
@@ -209,6 +244,75 @@ public:
     Entry* GetPending() const { return m_pxPending; }
 
 private:
+    // Where an instance's entries are: the one entry, or how many there are.
+    struct Indexed
+    {
+        Entry* pxEntry;
+        u32 uCount;
+    };
+
+    static u64 KeyOf(const T* p) { return Orvan_Entity_Index<Indexed>::KeyOf(p); }
+
+    // Takes the entry out of its chain (a classification's or the pending one)
+    // and gives it back to the pool; an emptied classification node goes too.
+    void FreeEntry(Entry* pxEntry)
+    {
+        ClassNode* pxNode = pxEntry->pxNode;
+        Orvan_Entity_Unchain(pxNode ? pxNode->pxEntries : m_pxPending, pxEntry);
+        if (pxEntry->ucDead)
+            --m_uDead;
+        Unindex(pxEntry);
+        Orvan_ClassifiedList_System::FreeClassifiedNode(pxEntry);
+        if (pxNode && !pxNode->pxEntries)
+            UnlinkNode(pxNode);
+    }
+
+    void Unindex(const Entry* pxEntry)
+    {
+        --m_uEntries;
+        if (!m_uEntries)
+        {
+            // Empty: a table that could not grow is usable again.
+            m_xByInstance.Clear();
+            return;
+        }
+        Indexed* pxIndexed = m_xByInstance.Find(KeyOf(pxEntry->pxInstance));
+        if (!pxIndexed)
+            return;
+        if (--pxIndexed->uCount == 0)
+        {
+            m_xByInstance.Remove(KeyOf(pxEntry->pxInstance));
+            return;
+        }
+        if (pxIndexed->pxEntry == pxEntry)
+            pxIndexed->pxEntry = AnyOtherEntry(pxEntry);
+    }
+
+    // Another entry of the same instance, for the rare instance listed twice.
+    Entry* AnyOtherEntry(const Entry* pxEntry) const
+    {
+        for (Entry* e = m_pxPending; e; e = e->pxNext)
+            if (e != pxEntry && e->pxInstance == pxEntry->pxInstance)
+                return e;
+        for (ClassNode* n = m_pxClasses; n; n = n->pxNext)
+            for (Entry* e = n->pxEntries; e; e = e->pxNext)
+                if (e != pxEntry && e->pxInstance == pxEntry->pxInstance)
+                    return e;
+        return nullptr;
+    }
+
+    // A live filed entry leaves: marked during a walk, freed otherwise.
+    void RemoveFiled(Entry* pxEntry)
+    {
+        if (m_uWalkCounter)
+        {
+            pxEntry->ucDead = 1;
+            ++m_uDead;
+        }
+        else
+            FreeEntry(pxEntry);
+    }
+
     ClassNode* FindNode(u32 uClassification) const
     {
         for (ClassNode* n = m_pxClasses; n && n->uClassification <= uClassification; n = n->pxNext)
@@ -237,8 +341,20 @@ private:
         return pxNode;
     }
 
-    Entry* FindEntryUnder(const T* pxInstance, u32 uClassification, bool bIncludeDead) const
+    Entry* FindEntryUnder(const T* pxInstance, u32 uClassification, bool bIncludeDead)
     {
+        if (m_xByInstance.IsUsable())
+        {
+            const Indexed* pxIndexed = m_xByInstance.Find(KeyOf(pxInstance));
+            if (!pxIndexed)
+                return nullptr;
+            if (pxIndexed->uCount == 1)
+            {
+                Entry* e = pxIndexed->pxEntry;
+                const bool bUnder = e->pxNode && e->pxNode->uClassification == uClassification;
+                return bUnder && (bIncludeDead || !e->ucDead) ? e : nullptr;
+            }
+        }
         ClassNode* pxNode = FindNode(uClassification);
         if (!pxNode)
             return nullptr;
@@ -250,20 +366,11 @@ private:
 
     bool RemoveFromNode(ClassNode* pxNode, const T* pxInstance)
     {
-        Entry** ppxLink = &pxNode->pxEntries;
-        for (Entry* e = pxNode->pxEntries; e; ppxLink = &e->pxNext, e = e->pxNext)
+        for (Entry* e = pxNode->pxEntries; e; e = e->pxNext)
         {
             if (e->pxInstance != pxInstance || e->ucDead)
                 continue;
-            if (m_uWalkCounter)
-            {
-                e->ucDead = 1;
-                return true;
-            }
-            *ppxLink = e->pxNext;
-            Orvan_ClassifiedList_System::FreeClassifiedNode(e);
-            if (!pxNode->pxEntries)
-                UnlinkNode(pxNode);
+            RemoveFiled(e);
             return true;
         }
         return false;
@@ -284,33 +391,28 @@ private:
 
     void PurgeDead()
     {
-        ClassNode** ppxNodeLink = &m_pxClasses;
-        while (ClassNode* n = *ppxNodeLink)
+        ClassNode* pxNode = m_pxClasses;
+        while (pxNode && m_uDead)
         {
-            Entry** ppxLink = &n->pxEntries;
-            while (Entry* e = *ppxLink)
+            // Freeing the last entry of a classification frees its node.
+            ClassNode* pxNextNode = pxNode->pxNext;
+            for (Entry* e = pxNode->pxEntries; e;)
             {
+                Entry* pxNext = e->pxNext;
                 if (e->ucDead)
-                {
-                    *ppxLink = e->pxNext;
-                    Orvan_ClassifiedList_System::FreeClassifiedNode(e);
-                }
-                else
-                    ppxLink = &e->pxNext;
+                    FreeEntry(e);
+                e = pxNext;
             }
-            if (!n->pxEntries)
-            {
-                *ppxNodeLink = n->pxNext;
-                Orvan_ClassifiedList_System::FreeClassificationNode(n);
-            }
-            else
-                ppxNodeLink = &n->pxNext;
+            pxNode = pxNextNode;
         }
     }
 
     ClassNode* m_pxClasses = nullptr;
     Entry* m_pxPending = nullptr;
     u32 m_uWalkCounter = 0;
+    u32 m_uEntries = 0; // filed and pending, dead ones included
+    u32 m_uDead = 0;
+    Orvan_Entity_Index<Indexed> m_xByInstance;
 
     friend class Orvan_Classified_List_It<T>;
 };

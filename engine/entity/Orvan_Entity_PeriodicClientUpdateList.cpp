@@ -31,12 +31,20 @@ void Orvan_Entity_PeriodicClientUpdateList::Reset()
     m_pxResume = nullptr;
     m_uBudget = 0;
     m_uCount = 0;
+    m_xByGuid.Clear();
 }
 
 u32 Orvan_Entity_PeriodicClientUpdateList::StartingCountdown() { return Orvan_Network::s_bExternalNetworkActive ? 5 : 1; }
 
 Orvan_Entity_PeriodicClientUpdateList::Entry* Orvan_Entity_PeriodicClientUpdateList::Find(u32 uGUID) const
 {
+    if (m_xByGuid.IsUsable())
+    {
+        for (Entry* p = m_xByGuid.First(uGUID); p; p = p->pxNextSameGuid)
+            if (p->pxEntity->GetGUID() == uGUID)
+                return p;
+        return nullptr;
+    }
     for (Entry* p = m_apxBuckets[uGUID & (BUCKETS - 1)]; p; p = p->pxNext)
         if (p->pxEntity->GetGUID() == uGUID)
             return p;
@@ -45,13 +53,23 @@ Orvan_Entity_PeriodicClientUpdateList::Entry* Orvan_Entity_PeriodicClientUpdateL
 
 void Orvan_Entity_PeriodicClientUpdateList::AddToList(Orvan_Entity_Server* pxEntity)
 {
-    Entry* pxEntry = new (std::nothrow) Entry{pxEntity, 0, MODE_ALWAYS, nullptr};
+    const u32 uGUID = pxEntity->GetGUID();
+    Entry* pxEntry = new (std::nothrow) Entry{pxEntity, 0, MODE_ALWAYS, nullptr, nullptr, nullptr, uGUID};
     if (!pxEntry)
         return;
-    Entry*& rpxHead = m_apxBuckets[pxEntity->GetGUID() & (BUCKETS - 1)];
-    pxEntry->pxNext = rpxHead;
-    rpxHead = pxEntry;
+    Orvan_Entity_PushFront(m_apxBuckets[uGUID & (BUCKETS - 1)], pxEntry);
+    m_xByGuid.Add(pxEntry);
     ++m_uCount;
+}
+
+void Orvan_Entity_PeriodicClientUpdateList::Unlink(Entry* pxEntry)
+{
+    if (m_pxResume == pxEntry)
+        m_pxResume = pxEntry->pxNext;
+    Orvan_Entity_Unchain(m_apxBuckets[pxEntry->uGUID & (BUCKETS - 1)], pxEntry);
+    m_xByGuid.Remove(pxEntry);
+    delete pxEntry;
+    --m_uCount;
 }
 
 Orvan_Entity_PeriodicClientUpdateList::Entry* Orvan_Entity_PeriodicClientUpdateList::FindOrAdd(
@@ -87,31 +105,32 @@ void Orvan_Entity_PeriodicClientUpdateList::UpdateNeeded(Orvan_Entity_Server* px
 
 bool Orvan_Entity_PeriodicClientUpdateList::RemoveFromList(const Orvan_Entity_Server* pxEntity)
 {
+    // By GUID, as the entry was filed; the entity's own entry when several
+    // halves share the GUID.
     const u32 uGUID = pxEntity->GetGUID();
-    Entry** ppxLink = &m_apxBuckets[uGUID & (BUCKETS - 1)];
-    for (Entry* p = *ppxLink; p; ppxLink = &p->pxNext, p = p->pxNext)
+    Entry* pxFound = nullptr;
+    if (m_xByGuid.IsUsable())
     {
-        // By GUID, as the entry was filed; the entity itself when several
-        // halves share one.
-        if (p->pxEntity != pxEntity && p->pxEntity->GetGUID() != uGUID)
-            continue;
-        if (p->pxEntity != pxEntity)
-        {
-            // Prefer this very entity's entry when it is further along.
-            Entry* q = p->pxNext;
-            while (q && q->pxEntity != pxEntity)
-                q = q->pxNext;
-            if (q)
-                continue;
-        }
-        if (m_pxResume == p)
-            m_pxResume = p->pxNext;
-        *ppxLink = p->pxNext;
-        delete p;
-        --m_uCount;
-        return true;
+        for (Entry* p = m_xByGuid.First(uGUID); p && !pxFound; p = p->pxNextSameGuid)
+            if (p->pxEntity == pxEntity)
+                pxFound = p;
+        for (Entry* p = m_xByGuid.First(uGUID); p && !pxFound; p = p->pxNextSameGuid)
+            if (p->pxEntity->GetGUID() == uGUID)
+                pxFound = p;
     }
-    return false;
+    else
+    {
+        for (Entry* p = m_apxBuckets[uGUID & (BUCKETS - 1)]; p && !pxFound; p = p->pxNext)
+            if (p->pxEntity == pxEntity)
+                pxFound = p;
+        for (Entry* p = m_apxBuckets[uGUID & (BUCKETS - 1)]; p && !pxFound; p = p->pxNext)
+            if (p->pxEntity->GetGUID() == uGUID)
+                pxFound = p;
+    }
+    if (!pxFound)
+        return false;
+    Unlink(pxFound);
+    return true;
 }
 
 int Orvan_Entity_PeriodicClientUpdateList::GetUpdateMode(unsigned int uGUID) const

@@ -1,8 +1,10 @@
 #pragma once
 // Decides when each server half makes its client update: 32 buckets by GUID,
 // one entry per server half with a mode (0 always, 1 countdown, 2 timed),
-// and a pass over the buckets that can be spread over several calls.
+// and a pass over the buckets that can be spread over several calls. A side
+// table finds a GUID's entries without walking its bucket.
 #include "engine/core/Orvan_Types.h"
+#include "engine/entity/Orvan_Entity_Index.h"
 
 class Orvan_Entity_Server;
 
@@ -24,6 +26,10 @@ public:
         u32 uCounter;
         u32 uMode;
         Entry* pxNext;
+        Entry* pxPrev;
+        // The entries filed under the same GUID, newest first.
+        Entry* pxNextSameGuid;
+        u32 uGUID; // the entity's GUID when it was filed
     };
 
     Orvan_Entity_PeriodicClientUpdateList() { Reset(); }
@@ -56,6 +62,8 @@ public:
 
 private:
     Entry* Find(u32 uGUID) const;
+    // Takes the entry out of its bucket and its GUID's run, and frees it.
+    void Unlink(Entry* pxEntry);
     Entry* FindOrAdd(Orvan_Entity_Server* pxEntity);
     static u32 StartingCountdown();
     // Steps the entry's mode; true when an update is due. A countdown left
@@ -67,4 +75,5 @@ private:
     Entry* m_pxResume;
     u32 m_uBudget;
     u32 m_uCount;
+    Orvan_Entity_GuidRuns<Entry> m_xByGuid;
 };

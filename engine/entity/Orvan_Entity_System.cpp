@@ -33,6 +33,8 @@ static u32 g_uDestroyListCapacity = 0;
 static u32 g_uDestroyListLen = 0;
 static bool g_bExceededMaxListLen = false;
 static bool g_bFlushingDestroyList = false;
+// The entity the flush is deleting: already taken off the list.
+static Orvan_Entity* g_pxBeingFlushed = nullptr;
 static bool g_bCurrentlyDestroyingAllEntities = false;
 
 namespace
@@ -367,7 +369,7 @@ void Orvan_Entity_System::RemoveFromDestroyList(Orvan_Entity* pxEntity)
 {
     // Also while flushing: a destructor that deletes another queued entity
     // must not leave it queued for a second deletion.
-    if (g_bExceededMaxListLen)
+    if (g_bExceededMaxListLen || pxEntity == g_pxBeingFlushed)
         return;
     for (u32 i = 0; i < g_uDestroyListLen; ++i)
     {
@@ -386,7 +388,10 @@ void Orvan_Entity_System::FlushDestroyList()
     {
         // Entities destroyed by these destructors join the list and go too.
         Orvan_Entity* pxEntity = g_apxDestroyList[--g_uDestroyListLen];
+        Orvan_Entity* pxOuter = g_pxBeingFlushed;
+        g_pxBeingFlushed = pxEntity;
         delete pxEntity;
+        g_pxBeingFlushed = pxOuter;
     }
     if (g_bExceededMaxListLen)
     {

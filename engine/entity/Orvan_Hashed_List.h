@@ -1,10 +1,12 @@
 #pragma once
 // A per-class list of live instances keyed by GUID: a power-of-two number of
-// buckets, each a chain with the newest entry first. A walk raises a counter;
-// a removal during a walk only marks the entry dead, and the walk that brings
-// the counter back to 0 frees the marked entries.
+// buckets, each a chain with the newest entry first, which is the order of
+// every walk. A side table finds a GUID's entries without walking a bucket.
+// A walk raises a counter; a removal during a walk only marks the entry dead,
+// and the walk that brings the counter back to 0 frees the marked entries.
 #include "engine/core/Orvan_Types.h"
 #include "engine/entity/Orvan_Entity.h"
+#include "engine/entity/Orvan_Entity_Index.h"
 
 #include <new>
 
@@ -19,6 +21,11 @@ public:
         T* pxInstance;
         Entry* pxNext;
         u8 ucDead;
+        Entry* pxPrev;
+        // The entries filed under the same GUID, newest first, as they
+        // stand in their bucket.
+        Entry* pxNextSameGuid;
+        u32 uGUID; // the instance's GUID when it was filed
     };
 
     explicit Orvan_Hashed_List(u32 uBuckets)
@@ -47,12 +54,13 @@ public:
     {
         if (!m_uBucketCount)
             return false;
-        Entry* pxEntry = new (std::nothrow) Entry{pxInstance, nullptr, 0};
+        const u32 uGUID = GuidOf(pxInstance);
+        Entry* pxEntry = new (std::nothrow) Entry{pxInstance, nullptr, 0, nullptr, nullptr, uGUID};
         if (!pxEntry)
             return false;
-        Entry*& rpxHead = m_ppxBuckets[GuidOf(pxInstance) & (m_uBucketCount - 1)];
-        pxEntry->pxNext = rpxHead;
-        rpxHead = pxEntry;
+        Orvan_Entity_PushFront(m_ppxBuckets[uGUID & (m_uBucketCount - 1)], pxEntry);
+        m_xByGuid.Add(pxEntry);
+        ++m_uLive;
         return true;
     }
 
@@ -64,40 +72,48 @@ public:
         if (!m_uBucketCount)
             return false;
         const u32 uHome = GuidOf(pxInstance) & (m_uBucketCount - 1);
-        if (RemoveFromBucket(uHome, pxInstance))
-            return true;
-        for (u32 i = 0; i < m_uBucketCount; ++i)
-            if (i != uHome && RemoveFromBucket(i, pxInstance))
-                return true;
-        return false;
+        Entry* pxEntry = nullptr;
+        if (m_xByGuid.IsUsable())
+        {
+            for (Entry* p = m_xByGuid.First(GuidOf(pxInstance)); p && !pxEntry; p = p->pxNextSameGuid)
+                if (p->pxInstance == pxInstance && !p->ucDead)
+                    pxEntry = p;
+        }
+        // Not filed under the GUID it has now: the slow way.
+        if (!pxEntry)
+            pxEntry = FindInBucket(uHome, pxInstance);
+        for (u32 i = 0; i < m_uBucketCount && !pxEntry; ++i)
+            if (i != uHome)
+                pxEntry = FindInBucket(i, pxInstance);
+        if (!pxEntry)
+            return false;
+        --m_uLive;
+        if (m_uWalkCounter)
+        {
+            pxEntry->ucDead = 1;
+            ++m_uDead;
+        }
+        else
+            Unlink(pxEntry);
+        return true;
     }
 
     // The first entry with the GUID that is not marked dead; it may be destroyed.
     T* Find(u32 uGUID) const
     {
-        if (!m_uBucketCount)
-            return nullptr;
-        for (Entry* p = m_ppxBuckets[uGUID & (m_uBucketCount - 1)]; p; p = p->pxNext)
-            if (!p->ucDead && GuidOf(p->pxInstance) == uGUID)
-                return p->pxInstance;
-        return nullptr;
+        return FindWhere(uGUID, [](const T*) { return true; });
     }
 
     // As Find, skipping destroyed instances too.
     T* FindLive(u32 uGUID) const
     {
-        if (!m_uBucketCount)
-            return nullptr;
-        for (Entry* p = m_ppxBuckets[uGUID & (m_uBucketCount - 1)]; p; p = p->pxNext)
-            if (!p->ucDead && !DestroyedOf(p->pxInstance) && GuidOf(p->pxInstance) == uGUID)
-                return p->pxInstance;
-        return nullptr;
+        return FindWhere(uGUID, [](const T* p) { return !DestroyedOf(p); });
     }
 
     void BeginWalk() const { ++m_uWalkCounter; }
     void EndWalk() const
     {
-        if (m_uWalkCounter > 0 && --m_uWalkCounter == 0)
+        if (m_uWalkCounter > 0 && --m_uWalkCounter == 0 && m_uDead)
             PurgeDead();
     }
 
@@ -122,14 +138,22 @@ public:
     // Drops every entry (marks them during a walk).
     void Clear()
     {
-        for (u32 i = 0; i < m_uBucketCount; ++i)
+        if (m_uWalkCounter)
         {
-            if (m_uWalkCounter)
+            for (u32 i = 0; i < m_uBucketCount; ++i)
             {
                 for (Entry* p = m_ppxBuckets[i]; p; p = p->pxNext)
+                {
+                    if (!p->ucDead)
+                        ++m_uDead;
                     p->ucDead = 1;
-                continue;
+                }
             }
+            m_uLive = 0;
+            return;
+        }
+        for (u32 i = 0; i < m_uBucketCount; ++i)
+        {
             for (Entry* p = m_ppxBuckets[i]; p;)
             {
                 Entry* pxNext = p->pxNext;
@@ -138,64 +162,77 @@ public:
             }
             m_ppxBuckets[i] = nullptr;
         }
+        m_xByGuid.Clear();
+        m_uLive = m_uDead = 0;
     }
 
-    bool IsEmpty() const
-    {
-        for (u32 i = 0; i < m_uBucketCount; ++i)
-            for (Entry* p = m_ppxBuckets[i]; p; p = p->pxNext)
-                if (!p->ucDead)
-                    return false;
-        return true;
-    }
+    bool IsEmpty() const { return m_uLive == 0; }
 
     u32 GetBucketCount() const { return m_uBucketCount; }
     u32 GetWalkCounter() const { return m_uWalkCounter; }
     Entry* GetBucket(u32 i) const { return i < m_uBucketCount ? m_ppxBuckets[i] : nullptr; }
 
 private:
-    bool RemoveFromBucket(u32 uBucket, const T* pxInstance)
+    // Lookups go through the side table; once it could not grow they walk
+    // the GUID's bucket, in the same order.
+    template <class P> T* FindWhere(u32 uGUID, P&& pred) const
     {
-        Entry** ppxLink = &m_ppxBuckets[uBucket];
-        // A live entry first, so that a walk never marks an entry twice
-        // while a live duplicate stays.
-        for (Entry* p = *ppxLink; p; ppxLink = &p->pxNext, p = p->pxNext)
+        if (!m_uBucketCount)
+            return nullptr;
+        if (m_xByGuid.IsUsable())
         {
-            if (p->pxInstance != pxInstance || p->ucDead)
-                continue;
-            if (m_uWalkCounter)
-                p->ucDead = 1;
-            else
-            {
-                *ppxLink = p->pxNext;
-                delete p;
-            }
-            return true;
+            for (Entry* p = m_xByGuid.First(uGUID); p; p = p->pxNextSameGuid)
+                if (!p->ucDead && GuidOf(p->pxInstance) == uGUID && pred(p->pxInstance))
+                    return p->pxInstance;
+            return nullptr;
         }
-        return false;
+        for (Entry* p = m_ppxBuckets[uGUID & (m_uBucketCount - 1)]; p; p = p->pxNext)
+            if (!p->ucDead && GuidOf(p->pxInstance) == uGUID && pred(p->pxInstance))
+                return p->pxInstance;
+        return nullptr;
+    }
+
+    // The bucket's first live entry of the instance.
+    Entry* FindInBucket(u32 uBucket, const T* pxInstance) const
+    {
+        for (Entry* p = m_ppxBuckets[uBucket]; p; p = p->pxNext)
+            if (p->pxInstance == pxInstance && !p->ucDead)
+                return p;
+        return nullptr;
+    }
+
+    // Takes the entry out of its bucket and its GUID's run, and frees it.
+    void Unlink(Entry* pxEntry) const
+    {
+        Orvan_Entity_Unchain(m_ppxBuckets[pxEntry->uGUID & (m_uBucketCount - 1)], pxEntry);
+        m_xByGuid.Remove(pxEntry);
+        delete pxEntry;
     }
 
     void PurgeDead() const
     {
-        for (u32 i = 0; i < m_uBucketCount; ++i)
+        for (u32 i = 0; i < m_uBucketCount && m_uDead; ++i)
         {
-            Entry** ppxLink = &m_ppxBuckets[i];
-            while (Entry* p = *ppxLink)
+            for (Entry* p = m_ppxBuckets[i]; p;)
             {
+                Entry* pxNext = p->pxNext;
                 if (p->ucDead)
                 {
-                    *ppxLink = p->pxNext;
-                    delete p;
+                    Unlink(p);
+                    --m_uDead;
                 }
-                else
-                    ppxLink = &p->pxNext;
+                p = pxNext;
             }
         }
+        m_uDead = 0;
     }
 
     Entry** m_ppxBuckets = nullptr;
     u32 m_uBucketCount = 0;
     mutable u32 m_uWalkCounter = 0;
+    u32 m_uLive = 0;
+    mutable u32 m_uDead = 0;
+    mutable Orvan_Entity_GuidRuns<Entry> m_xByGuid;
 
     friend class Orvan_Hashed_List_It<T>;
     friend class Orvan_Hashed_List_ConstIt<T>;

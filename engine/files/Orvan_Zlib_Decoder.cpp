@@ -62,6 +62,7 @@ int Orvan_Zlib_Decoder::SetupCommonState()
     m_uOutputAvailable = 0;
     m_bStreamEnded = false;
     m_bSourceShort = false;
+    m_bHeld = false;
     m_pszFault = nullptr;
     m_bFailed = false;
     std::memset(&m_xStream, 0, sizeof(m_xStream));
@@ -84,6 +85,7 @@ void Orvan_Zlib_Decoder::End()
     }
     m_bInitialised = false;
     m_uOutputAvailable = 0;
+    m_bHeld = false;
 }
 
 // The stored bytes start where the compressed length the header gives ends:
@@ -148,6 +150,10 @@ u32 Orvan_Zlib_Decoder::Inflate(u8* pucOut, u32 uRoom)
     return uRoom - m_xStream.avail_out;
 }
 
+// The last byte decoded is held back until zlib has decoded past it or the
+// stream has ended, so that a fault found after it (a wrong or missing check
+// value among them) fails the request that asks for it: a reader that stops
+// at the end of the content still hears of a broken stream.
 u32 Orvan_Zlib_Decoder::DecompressMore(u8* pucDest, u32 uNumBytes)
 {
     if (uNumBytes == 0 || !m_bInitialised || m_bFailed)
@@ -174,14 +180,31 @@ u32 Orvan_Zlib_Decoder::DecompressMore(u8* pucDest, u32 uNumBytes)
             }
             return uDelivered + uStored;
         }
-        if (uWanted >= kOutputSize)
+        // Large requests are inflated straight into place.
+        const bool bDirect = uWanted >= kOutputSize;
+        u8* pucOut = bDirect ? pucDest + uDelivered : m_pucOutput;
+        const u32 uRoom = bDirect ? uWanted : kOutputSize;
+        u32 uTotal = 0;
+        if (m_bHeld)
         {
-            uDelivered += Inflate(pucDest + uDelivered, uWanted);
+            pucOut[uTotal++] = m_pucOutput[m_uOutputReadPos];
+        }
+        uTotal += Inflate(pucOut + uTotal, uRoom - uTotal);
+        m_bHeld = !m_bStreamEnded && uTotal > 0;
+        const u32 uReady = m_bHeld ? uTotal - 1 : uTotal;
+        m_uOutputReadPos = 0;
+        if (bDirect)
+        {
+            if (m_bHeld)
+            {
+                m_pucOutput[0] = pucOut[uTotal - 1];
+            }
+            m_uOutputAvailable = 0;
+            uDelivered += uReady;
         }
         else
         {
-            m_uOutputReadPos = 0;
-            m_uOutputAvailable = Inflate(m_pucOutput, kOutputSize);
+            m_uOutputAvailable = uReady;
             uDelivered += TakeOutput(pucDest + uDelivered, uWanted);
         }
     }

@@ -32,8 +32,8 @@ public:
     void End();
 
     // The number of bytes delivered; fewer than asked when the data is
-    // corrupt or runs out. Every byte decoded before a fault is delivered;
-    // the request that needs one past it fails.
+    // corrupt or runs out. Bytes decoded before a fault are delivered up to
+    // the last of them: the request that asks for that one fails.
     u32 Decompress(void* pDest, u32 uNumBytes)
     {
         if (uNumBytes - 1 < m_uOutputAvailable)
@@ -69,6 +69,9 @@ private:
     bool m_bStreamEnded = false;
     // The file ended before the compressed length the header gives.
     bool m_bSourceShort = false;
+    // One decoded byte kept after the available ones until zlib has
+    // decoded past it.
+    bool m_bHeld = false;
     // Met while decoding ahead; reported when a request reaches it.
     const char* m_pszFault = nullptr;
     bool m_bFailed = false;

@@ -15,3 +15,5 @@ void Orvan_Physics_Broadphase_System::AddObjectToStaticBroadphase(Orvan_Physics_
 void Orvan_Physics_Broadphase_System::AddObjectToDynamicBroadphase(Orvan_Physics_RigidBodyInstance*, bool, bool) {}
 
 bool Orvan_Physics_Broadphase_System::DoesOBBIntersectDynamicObjects(const Orvan_OBB&, int) { return false; }
+
+bool Orvan_Physics_Broadphase_System::DoesOBBIntersectStaticObjects(const Orvan_OBB&, int) { return false; }

@@ -17,4 +17,6 @@ public:
     static void AddObjectToDynamicBroadphase(Orvan_Physics_RigidBodyInstance* pxBody, bool bFindPairings, bool bInsert);
     // True when the box overlaps a moving body other than the one with the handle.
     static bool DoesOBBIntersectDynamicObjects(const Orvan_OBB& xBox, int iHandleToIgnore);
+    // The same against the static bodies.
+    static bool DoesOBBIntersectStaticObjects(const Orvan_OBB& xBox, int iHandleToIgnore);
 };

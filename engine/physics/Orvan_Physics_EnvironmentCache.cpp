@@ -117,6 +117,17 @@ void Orvan_Physics_EnvironmentCache::AddEdgeToCache(unsigned int a, unsigned int
     }
 }
 
+bool Orvan_Physics_EnvironmentCache_Edge::GetEnds(Orvan_AVector3& rxA, Orvan_AVector3& rxB) const
+{
+    const Orvan_Physics_Environment_Vertex* pxA = Orvan_Physics_Environment::GetVertex(m_uVertexA);
+    const Orvan_Physics_Environment_Vertex* pxB = Orvan_Physics_Environment::GetVertex(m_uVertexB);
+    if (!pxA || !pxB)
+        return false;
+    rxA = *pxA;
+    rxB = *pxB;
+    return true;
+}
+
 void Orvan_Physics_EnvironmentCache::AddVertexToCache(unsigned int uVertexId)
 {
     for (const Corner* p = m_pxCornerList; p; p = p->m_pxNext)

@@ -11,6 +11,7 @@
 // its owner moved by other means than moving).
 #include "engine/core/Orvan_Bounding_Box.h"
 #include "engine/core/Orvan_Types.h"
+#include "engine/core/Orvan_Vector.h"
 
 struct Orvan_Physics_EnvironmentCache_Face
 {
@@ -25,6 +26,10 @@ struct Orvan_Physics_EnvironmentCache_Face
 
 struct Orvan_Physics_EnvironmentCache_Edge
 {
+    // The positions of its two ends; false when the world holds no such
+    // vertex.
+    bool GetEnds(Orvan_AVector3& rxA, Orvan_AVector3& rxB) const;
+
     u32 m_uVertexA;
     u32 m_uVertexB;
     u32 m_uKeep;

@@ -10,7 +10,11 @@
 #include "engine/physics/Orvan_LBAABB_Tree.h"
 #include "engine/physics/Orvan_Physics_Environment.h"
 
+class Orvan_Bounding_Box;
+class Orvan_Collision_Object;
+class Orvan_Matrix_3x3;
 class Orvan_OBB;
+class Orvan_Vector_3;
 
 class Orvan_Physics_System
 {
@@ -31,6 +35,57 @@ public:
     static void UpdateBroadphaseIfStaticObjectsHaveChanged();
     // True when the box overlaps a moving body other than the one with the handle.
     static bool DoesOBBIntersectDynamicObjects(const Orvan_OBB& xBox, int iHandleToIgnore);
+
+    // Placement: true when the shape fits at the position without meeting
+    // the bodies asked for (moving ones in the dynamic broadphase, static
+    // ones), leaving out the body with the handle, or a face of the static
+    // world that carries none of the flags to ignore. With blocking flags
+    // 0xFFFF any face blocks; otherwise only faces sharing a bit with them.
+    // The collision object's box, unturned:
+    static bool CanPlaceObjectAt(const Orvan_Vector_3& xPosition, const Orvan_Collision_Object& rxObject,
+                                 unsigned short uFlagsOfPolysToIgnore, int iHandleToIgnore,
+                                 unsigned short uBlockingPolyFlags, bool bTestStatic, bool bTestMoving);
+    // ... turned by the orientation (row-major, the object's axes as columns).
+    static bool CanPlaceObjectAt(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation,
+                                 const Orvan_Collision_Object& rxObject, unsigned short uFlagsOfPolysToIgnore,
+                                 int iHandleToIgnore, unsigned short uBlockingPolyFlags, bool bTestStatic,
+                                 bool bTestMoving);
+    // A stack of spheres filling the box (its sphere group) at the position,
+    // turned by the orientation when one is given: it fits unless a sphere,
+    // or the stack's long axis, reaches into a face or past an edge of the
+    // static world by more than the allowed penetration.
+    static bool CanPlaceSphereStackAt(const Orvan_Bounding_Box& xLocalBox, const Orvan_Vector_3& xPosition,
+                                      unsigned short uFlagsOfPolysToIgnore, float fAllowedPenetration,
+                                      int iHandleToIgnore, bool bTestStatic, bool bTestMoving,
+                                      const Orvan_Matrix_3x3* pxOrientation);
+
+    // The line origin + t direction against triangle abc (Moller-Trumbore),
+    // its barycentric limits widened by the tolerance: t of either sign, and
+    // front when it meets the side (b - a) x (c - a) points to. False for a
+    // line in the triangle's plane.
+    static bool RayIntersectsTri(const Orvan_AVector3& xOrigin, const Orvan_AVector3& xDirection,
+                                 const Orvan_AVector3& a, const Orvan_AVector3& b, const Orvan_AVector3& c,
+                                 bool& rbFront, float& rfT, float fTolerance);
+    // Closest points of the lines through P0-P1 and Q0-Q1 at the parameters
+    // s and t (written unless the lines are parallel): true when both lie
+    // strictly inside their segments.
+    static bool SmallestVectorBetweenTwoLines(const Orvan_AVector3& P0, const Orvan_AVector3& P1,
+                                              const Orvan_AVector3& Q0, const Orvan_AVector3& Q1, float& rfS,
+                                              float& rfT);
+    // A sphere of radius R whose centre moves from c to c + v as t goes
+    // from 0 to 1. Against a point: true when it touches the point no later
+    // than the t passed in, which becomes the time of touching.
+    static bool SweptSphereVsPoint(float R, const Orvan_AVector3& c, const Orvan_AVector3& v,
+                                   const Orvan_AVector3& xPoint, Orvan_AVector3& rxContact, float& rfT);
+    // Against segment a-b, its ends left out: the time and point of first
+    // touch within the sweep. A sphere touching at the start and moving away
+    // is not reported.
+    static bool SweptSphereVsLineSegment(float R, const Orvan_AVector3& c, const Orvan_AVector3& v,
+                                         const Orvan_AVector3& a, const Orvan_AVector3& b, Orvan_AVector3& rxContact,
+                                         float& rfT);
+    // Against the segment and its two ends: the earliest touch.
+    static bool SweptSphereVsEdge(float R, const Orvan_AVector3& c, const Orvan_AVector3& v, const Orvan_AVector3& a,
+                                  const Orvan_AVector3& b, Orvan_AVector3& rxContact, float& rfT);
 
     static float s_fPhysicsTime;
     static float s_fPreviousPhysicsTime;

@@ -1,6 +1,8 @@
 #pragma once
 // A triangle of the collision tests: three corners whose winding gives the
-// front, (P1 - P0) x (P2 - P0). Only its corners so far.
+// front, (P1 - P0) x (P2 - P0). A value: tests take it by reference and keep
+// nothing.
+#include "engine/core/Orvan_Matrix_3x3.h"
 #include "engine/core/Orvan_Vector.h"
 
 class Orvan_Physics_Tri
@@ -11,6 +13,26 @@ public:
         : P0(xP0), P1(xP1), P2(xP2)
     {
     }
+    // The triangle of an environment face id. An id the static world does
+    // not hold gives corners that are not numbers, which no test meets.
+    explicit Orvan_Physics_Tri(unsigned int uFaceId);
+
+    // Each corner v becomes M v + t, in place.
+    void Transform(const Orvan_AMatrix3x3& xRotation, const Orvan_AVector3& xTranslation)
+    {
+        P0 = P0 * xRotation + xTranslation;
+        P1 = P1 * xRotation + xTranslation;
+        P2 = P2 * xRotation + xTranslation;
+    }
+
+    // The unnormalised face normal.
+    Orvan_AVector3 GetFaceNormal() const { return (P1 - P0) ^ (P2 - P0); }
+
+    // The feature furthest along -direction: the face (3 corners written)
+    // when the direction lies within about 0.8 degrees of the normal, else
+    // an edge (2) nearly square to it, else the lowest corner (1). The
+    // output holds at least three vectors.
+    int GetSupportFeature(Orvan_AVector3* pxOut, const Orvan_AVector3& xDirection) const;
 
     Orvan_AVector3 P0, P1, P2;
 };

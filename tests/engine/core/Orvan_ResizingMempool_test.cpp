@@ -51,3 +51,48 @@ TEST(ResizingMempool, SmallElementsStillHoldTheFreeListLink)
     pool.Free(a);
     pool.Free(b);
 }
+
+TEST(ResizingMempool, ElementsOfManyNodesFindTheirNodeInAnyOrder)
+{
+    // Nodes are found by address: free in a scattered order, with pointers
+    // inside an element and between nodes ignored, and nodes handed back
+    // from the middle of the chain as well as its ends.
+    Orvan_ResizingMempool pool(8, 40);
+    std::vector<unsigned char*> elements;
+    for (int i = 0; i < 8 * 50; ++i)
+        elements.push_back(static_cast<unsigned char*>(pool.Allocate()));
+    EXPECT_EQ(pool.GetNodeCount(), 50u);
+    for (size_t step : {7u, 3u, 1u})
+    {
+        for (size_t i = step - 1; i < elements.size(); i += 7)
+        {
+            if (!elements[i])
+                continue;
+            pool.Free(elements[i] + 8); // inside the element: ignored
+            pool.Free(elements[i]);
+            elements[i] = nullptr;
+        }
+    }
+    // One node from the middle of the chain, whole.
+    for (size_t i = 200; i < 208; ++i)
+    {
+        pool.Free(elements[i]);
+        elements[i] = nullptr;
+    }
+    EXPECT_EQ(pool.GetNodeCount(), 49u);
+    size_t live = 0;
+    for (unsigned char* element : elements)
+        live += element != nullptr;
+    ASSERT_GT(live, 0u);
+    // Freed slots are used again before the pool grows.
+    const unsigned nodes = pool.GetNodeCount();
+    void* again = pool.Allocate();
+    EXPECT_EQ(pool.GetNodeCount(), nodes);
+    pool.Free(again);
+    for (unsigned char*& element : elements)
+    {
+        pool.Free(element);
+        element = nullptr;
+    }
+    EXPECT_EQ(pool.GetNodeCount(), 0u);
+}

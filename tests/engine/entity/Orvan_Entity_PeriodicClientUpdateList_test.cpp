@@ -96,3 +96,18 @@ TEST_F(ClientUpdates, DestroyedEntityIsSkippedButCounted)
     EXPECT_EQ(pxB->m_iClientUpdates, 1);
     EXPECT_EQ(pxA->GetClientUpdateMode(), 0);
 }
+
+TEST_F(ClientUpdates, HalvesSharingAGuidEachLeaveByTheirOwnEntry)
+{
+    Server* pxOld = new Server(5000, 4);
+    Server* pxNew = new Server(5000, 4);
+    pxOld->SetNeverUpdateClient();
+    Frame();
+    EXPECT_EQ(pxOld->m_iClientUpdates, 0);
+    EXPECT_EQ(pxNew->m_iClientUpdates, 1);
+    // With no entry of its own, a half takes the first one filed under its GUID.
+    pxOld->SetNeverUpdateClient();
+    Frame();
+    EXPECT_EQ(pxNew->m_iClientUpdates, 1);
+    EXPECT_EQ(pxNew->GetClientUpdateMode(), -1);
+}

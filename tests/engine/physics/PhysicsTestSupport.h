@@ -10,6 +10,13 @@
 
 #include <gtest/gtest.h>
 
+inline void ExpectNear(const Orvan_AVector3& v, const Orvan_AVector3& e, float fTolerance = 1e-4f)
+{
+    EXPECT_NEAR(v.x, e.x, fTolerance);
+    EXPECT_NEAR(v.y, e.y, fTolerance);
+    EXPECT_NEAR(v.z, e.z, fTolerance);
+}
+
 class PhysicsWorld : public ::testing::Test
 {
 protected:
