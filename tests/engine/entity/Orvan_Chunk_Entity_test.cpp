@@ -7,6 +7,7 @@
 #include "engine/files/Orvan_SaveBlock.h"
 #include "game/core/Dosk_EntityFactories.h"
 #include "tests/engine/entity/LevelEntityTestSupport.h"
+#include "tools/SoundChunkWriter.h"
 
 #include <string>
 
@@ -52,13 +53,13 @@ TEST_F(EntityChunk, FlagsChooseTheHalves)
     {
         SCOPED_TRACE(c.uFlags);
         const u32 uGUID = 3000 + c.uFlags;
-        ASSERT_EQ(ProcessEntity(c.uFlags, uGUID, 14, {1, 2, 3, 4}), 1);
+        ASSERT_EQ(ProcessEntity(c.uFlags, uGUID, 14, SoundChunkWriter::SoundControllerBuffer(true, 1)), 1);
         EXPECT_EQ(Orvan_Entity_Server::s_xList.FindLive(uGUID) != nullptr, c.bServer);
         EXPECT_EQ(Orvan_Entity_Client::s_xList.FindLive(uGUID) != nullptr, c.bClient);
     }
     // Without a client side only the server half is made.
     Orvan_Network::Initialise(false, true, EntityTest::GameServerHandler, nullptr, 2, 2, 1, nullptr);
-    ProcessEntity(0, 3100, 14, {});
+    ProcessEntity(0, 3100, 14, SoundChunkWriter::SoundControllerBuffer(true, 1));
     EXPECT_NE(Orvan_Entity_Server::s_xList.FindLive(3100), nullptr);
     EXPECT_EQ(Orvan_Entity_Client::s_xList.FindLive(3100), nullptr);
     EXPECT_EQ(Orvan_Entity_System::NextClientGuid, 999u);
@@ -83,7 +84,6 @@ TEST_F(EntityChunk, TheGamesFactoryIsAskedFirst)
         {0x802A, "Dosk_ServerActor_Parachute::CreateFromChunkBuffer:10"},
         {58, "Orvan_ServerNode_GamesceneAttractor::CreateFromChunkBuffer:10"},
         {68, "Orvan_ServerEntity_Teleporter::Create:10"},
-        {76, "Orvan_ServerEntity_StreamingBackgroundSoundController::Create:10"},
     };
     // Without the game's and the AI library's factories only the engine's
     // table answers.
@@ -106,6 +106,10 @@ TEST_F(EntityChunk, TheGamesFactoryIsAskedFirst)
         ProcessEntity(2, 10, uClass, {});
         EXPECT_TRUE(Calls().empty()) << uClass;
     }
+    // A built engine class the game leaves alone makes its half.
+    ProcessEntity(2, 13, 76, SoundChunkWriter::AmbienceControllerBuffer(1));
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_NE(Orvan_Entity_Server::s_xList.FindLive(13), nullptr);
     // The client factories: the game's first, then the engine's.
     ProcessEntity(1, 11, 33, {});
     EXPECT_EQ(Calls(),
