@@ -1,6 +1,6 @@
 #include "game/core/Dosk_Entity_System.h"
 
-#include "ai/core/Orvan_ServerNode_GamesceneAttractor.h"
+#include "ai/core/gamescene/Orvan_ServerNode_GamesceneAttractor.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_Matrix_3x3.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
