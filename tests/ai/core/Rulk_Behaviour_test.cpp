@@ -1,6 +1,7 @@
 #include "ai/core/Rulk_Behaviour.h"
 #include "ai/core/Rulk_Brain.h"
 #include "engine/core/Orvan_Endian.h"
+#include "engine/entity/Orvan_Message.h"
 #include "engine/files/Orvan_RecordCodec.h"
 
 #include <gtest/gtest.h>
