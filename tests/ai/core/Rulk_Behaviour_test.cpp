@@ -81,8 +81,11 @@ TEST(BehaviourTree, PauseUpdateAndDeactivateOrders)
     EXPECT_EQ(Calls(), (std::vector<std::string>{"G.Update", "A.Update", "C.Update", "P.Update"}));
     xParent.DoPause();
     EXPECT_EQ(Calls(), (std::vector<std::string>{"G.Pause", "A.Pause", "C.Pause", "P.Pause"}));
-    // Activating a paused behaviour unpauses instead.
+    // Activating an active behaviour, paused or not, does nothing; unpausing
+    // goes top-down and takes the child paused on its own too.
     EXPECT_TRUE(xParent.DoActivate());
+    EXPECT_TRUE(Calls().empty());
+    xParent.DoUnpause();
     EXPECT_EQ(Calls(), (std::vector<std::string>{"P.Unpause", "A.Unpause", "G.Unpause", "B.Unpause", "C.Unpause"}));
     xParent.DoDeactivate();
     EXPECT_EQ(Calls(), (std::vector<std::string>{"G.Deactivate", "A.Deactivate", "B.Deactivate", "C.Deactivate",
