@@ -4,6 +4,7 @@
 #include "engine/entity/Orvan_ServerEntity_ConsoleVar.h"
 #include "engine/entity/Orvan_ServerEntity_CountedTrigger.h"
 #include "engine/entity/Orvan_ServerEntity_TimeTrigger.h"
+#include "game/objects/Dosk_ServerEntity_PhysicalObject.h"
 #include "tools/AssetFileWriter.h"
 #include "tools/ChunkFileWriter.h"
 #include "tools/DemoDiscSaveAssets.h"
@@ -11,6 +12,7 @@
 #include "tools/HierarchyWriter.h"
 #include "tools/LevelChunkWriter.h"
 #include "tools/LevelLogicWriter.h"
+#include "tools/ObjectChunkWriter.h"
 #include "tools/PhysicsEnvironmentWriter.h"
 
 #include <cstdio>
@@ -80,7 +82,12 @@ static void AddFrontEndLogic(ChunkFileWriter& rxWriter)
     Message xDestroy;
     xDestroy.uType = 2;
     xDestroy.uDestination = DEMO_DISC_FIRST_TIMER;
-    EntityChunkWriter::AddStaticMessages(rxWriter, 0, {{xCount}, {xSetVar, xWon, xDestroy}});
+    // The crate starts asleep: a push of nothing wakes it before its first update.
+    Message xWake;
+    xWake.uType = Dosk_ServerEntity_PhysicalObject::MSG_IMPULSE;
+    xWake.uDestination = DEMO_DISC_CRATE;
+    xWake.xPayload = LevelLogicWriter::Bytes().F32(0).F32(0).F32(0).U32(0);
+    EntityChunkWriter::AddStaticMessages(rxWriter, 0, {{xCount}, {xSetVar, xWon, xDestroy}, {xWake}});
     EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_DISC_FIRST_TIMER, 1,
                                  EntityChunkWriter::TimeTriggerBuffer(true, 65535, 0, DEMO_DISC_TICK_SECONDS,
                                                                       Orvan_ServerEntity_TimeTrigger::SETTING_REPEATING));
@@ -89,6 +96,8 @@ static void AddFrontEndLogic(ChunkFileWriter& rxWriter)
     xEntry.uBlock = 1;
     EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_DISC_COUNTER, Orvan_ServerEntity_CountedTrigger::CLASS_ID,
                                  LevelLogicWriter::CountedTriggerBuffer(true, {}, 0, {xEntry}));
+    EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_DISC_CRATE_WAKER, 1,
+                                 EntityChunkWriter::TimeTriggerBuffer(true, 65535, 2, 0.0f, 0));
     // Both halves: the client half owns the variable.
     EntityChunkWriter::AddEntity(rxWriter, 0, DEMO_DISC_CONSOLE_VAR, Orvan_ServerEntity_ConsoleVar::CLASS_ID,
                                  LevelLogicWriter::ConsoleVarBuffer(1, DEMO_DISC_CONSOLE_VAR_NAME, 999, 0));
@@ -113,6 +122,15 @@ std::vector<u8> DemoDisc_MakeLevel()
     PhysicsEnvironmentWriter::AddPhysicsEnvironment(xWriter,
                                                     PhysicsEnvironmentWriter::Build(PhysicsEnvironmentWriter::DemoWorld()));
     AddFrontEndLogic(xWriter);
+    // A crate the hand power can move, so that it settles where it falls,
+    // blocking the waypoint link under it.
+    ObjectChunkWriter::GamePhysicsObject xCrate;
+    xCrate.xObject.xPosition = {DEMO_DISC_CRATE_START[0], DEMO_DISC_CRATE_START[1], DEMO_DISC_CRATE_START[2]};
+    xCrate.xObject.fHealth = 10.0f;
+    xCrate.xObject.uFlags = Orvan_ServerEntity_PhysicalObject::FLAG_BLOCK_WAYPOINT_LINKS;
+    xCrate.fMaxHealth = 10.0f;
+    xCrate.uObjectFlags = Dosk_ServerEntity_PhysicalObject::FLAG_CAN_BE_PICKED_UP;
+    EntityChunkWriter::AddEntity(xWriter, 2, DEMO_DISC_CRATE, 7, ObjectChunkWriter::GamePhysicsObjectBuffer(xCrate));
     AddModel(xWriter);
     std::vector<u8> xContent = xWriter.Finish();
     // FNFO's body (the file size) follows its header.

@@ -16,6 +16,8 @@ enum : u32
     DEMO_DISC_SECOND_TIMER = 101,
     DEMO_DISC_COUNTER = 102,
     DEMO_DISC_CONSOLE_VAR = 103,
+    DEMO_DISC_CRATE = 104,
+    DEMO_DISC_CRATE_WAKER = 105,
     DEMO_DISC_LISTENER = 200,
 };
 
@@ -31,6 +33,14 @@ constexpr u16 DEMO_DISC_LEVEL_WON_MESSAGE = 0x8003;
 constexpr float DEMO_DISC_TICK_SECONDS = 0.25f;
 constexpr int DEMO_DISC_COUNTER_THRESHOLD = 4;
 extern const char* const DEMO_DISC_CONSOLE_VAR_NAME;
+
+// The front end's level also carries a crate (the game's physics object,
+// class 7, of the default collision box) above the waypoint link of its
+// navigation graph, and a one-shot time trigger of no duration,
+// DEMO_DISC_CRATE_WAKER, whose block wakes the crate with an empty push at
+// the first frame. The crate falls from DEMO_DISC_CRATE_START; once its body
+// sleeps it settles and blocks the link.
+constexpr float DEMO_DISC_CRATE_START[3] = {2.0f, -3.0f, 0.0f};
 
 // The front end's level also carries a small skinned model: a skin of three
 // bones with a marker, section boxes and a sound, and one animation of it.

@@ -24,7 +24,8 @@ public:
     // for standard error.
     static void (*s_pfnMessageHook)(const char* szText);
     // A run that asked for a window on a host that cannot open one says so
-    // in one line and goes on headless. Called once, before anything starts.
+    // in one line and goes on headless; otherwise the video opens its window.
+    // Called once by the program, before anything starts.
     static void FallBackToHeadlessWithoutDisplay();
 
     // Around each step of the game's main loop: BeginFrame is false once the

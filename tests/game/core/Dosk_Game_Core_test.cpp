@@ -7,7 +7,9 @@
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_Thread_System.h"
 #include "engine/core/Orvan_Timers.h"
+#include "engine/entity/Orvan_ClientEntity_PhysicalObject.h"
 #include "engine/entity/Orvan_Entity_Server.h"
+#include "engine/entity/Orvan_ServerEntity_PhysicalObject.h"
 #include "engine/entity/Orvan_Network.h"
 #include "engine/entity/Orvan_ServerEntity_CountedTrigger.h"
 #include "engine/files/Orvan_SaveBlock.h"
@@ -203,7 +205,7 @@ TEST_F(LevelStart, TheCheckpointBlockIsRefusedWhenShortAndRestoresThePlayers)
     ASSERT_NE(pxBefore, nullptr);
 
     // The file magic, one empty chunk of the game's and the terminator.
-    Orvan_StaticSaveBlock xBlock(256);
+    Orvan_StaticSaveBlock xBlock(1024);
     ASSERT_TRUE(Dosk_Game_Core::SaveToBlock(&xBlock));
     EXPECT_GT(xBlock.GetUsed(), 24u) << "the level's entities are saved";
     xBlock.Truncate(Orvan_ProtoSaveBlock::MAGIC_LENGTH);
@@ -312,6 +314,9 @@ TEST(DoskOnTheDemoDisc, TheFrontEndsLogicActsInTheGameLoop)
     static std::vector<std::string> s_axLines;
     // A ground probe onto the level's floor.
     static float s_fGround = 0.0f;
+    // The crate's height, and whether its client half follows it.
+    static float s_fCrate = 0.0f;
+    static float s_fCrateOnClient = 0.0f;
     Dosk_Core::s_pfnStepHook = [](const char* szStep) {
         if (std::string(szStep) == "Dosk_Game_Core::Shutdown")
         {
@@ -320,12 +325,19 @@ TEST(DoskOnTheDemoDisc, TheFrontEndsLogicActsInTheGameLoop)
             const Orvan_LOS_InputData xProbe({2, -3, 2}, {0, 1, 0}, 999, 100.0f);
             const Orvan_LOS_OutputData* pxHit = Orvan_LOS::TestAgainstEnvironment(&xProbe);
             s_fGround = pxHit->m_ucEnvironmentHit ? pxHit->m_fFraction : -1.0f;
+            if (const auto* pxCrate = Orvan_ServerEntity_PhysicalObject::FindEntity(DEMO_DISC_CRATE))
+                s_fCrate = pxCrate->GetPosition().y;
+            if (const auto* pxCrate = Orvan_ClientEntity_PhysicalObject::s_xList.FindLive(DEMO_DISC_CRATE))
+                s_fCrateOnClient = pxCrate->GetCurrentPosition().y;
         }
     };
     EXPECT_EQ(Orvan_Main(8, apszArgs), Orvan_Platform_CommandLine::PARSE_OK);
     Dosk_Core::s_pfnStepHook = nullptr;
     EXPECT_EQ(s_axLines, (std::vector<std::string>{"Level won after 1.02 seconds", "FrontEnd.Counter: 4"}));
     EXPECT_EQ(s_fGround, 3.0f) << "the level's collision world is loaded";
+    // Woken at the first frame, the crate has fallen (world y points down).
+    EXPECT_GT(s_fCrate, DEMO_DISC_CRATE_START[1] + 1.0f);
+    EXPECT_EQ(s_fCrateOnClient, s_fCrate);
     EXPECT_FALSE(Orvan_Thread_System::Platform_IsWorkerRunning()) << "the loading thread ended with the program";
 }
 
