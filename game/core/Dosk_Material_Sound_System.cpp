@@ -70,5 +70,6 @@ void Dosk_Material_Sound_System::PlayEvent(DOSK_MATERIAL_TYPE eMaterial, DOSK_MA
         return;
     Orvan_Sound_Event_System::PlayEvent(pxEvent, nullptr, pxPosition, fVolume);
     if (eKind == SOUNDEVENT_IMPACT && Rulk_System::s_pxSoundRegistry && pxPosition)
-        Rulk_System::s_pxSoundRegistry->RegisterSound(uSourceGUID, 0, *pxPosition, pxEvent->m_fFarRadius, 2);
+        Rulk_System::s_pxSoundRegistry->RegisterSound(uSourceGUID, 0, *pxPosition, pxEvent->m_fFarRadius,
+                                                      Rulk_Sound_Registry::SOUND_IMPACT);
 }

@@ -6,6 +6,8 @@
 #include "engine/sound/Orvan_Sound_Event_System.h"
 #include "tests/engine/sound/SoundTestSupport.h"
 
+#include <vector>
+
 namespace
 {
 using DMSS = Dosk_Material_Sound_System;
@@ -16,30 +18,13 @@ constexpr u32 STONE_STEP = 0x3E702365;
 constexpr u32 STONE_IMPACT = 0x6928E8F7;
 constexpr u32 SHARED_KIND5 = 0x4568E74C;
 
-struct Heard
-{
-    u32 uSource;
-    Orvan_Vector_3 xPosition;
-    float fRadius;
-};
-
-class RecordingRegistry : public Rulk_Sound_Registry
-{
-public:
-    void RegisterSound(unsigned int uSourceGUID, unsigned int, const Orvan_Vector_3& xPosition, float fRadius,
-                       unsigned int) override
-    {
-        m_xHeard.push_back({uSourceGUID, xPosition, fRadius});
-    }
-    std::vector<Heard> m_xHeard;
-};
-
 class MaterialSounds : public SoundTest
 {
 protected:
     void SetUp() override
     {
         SoundTest::SetUp();
+        m_xRegistry.Initialise();
         Rulk_System::s_pxSoundRegistry = &m_xRegistry;
         // One event under three of the table's names.
         ChunkFileWriter xLevel;
@@ -63,7 +48,15 @@ protected:
         DMSS::Reset();
         SoundTest::TearDown();
     }
-    RecordingRegistry m_xRegistry;
+    // Newest first.
+    std::vector<Rulk_Sound_Registry::SoundEntry> Heard() const
+    {
+        std::vector<Rulk_Sound_Registry::SoundEntry> xHeard;
+        for (auto* pxNode = m_xRegistry.GetEntries().GetHead(); pxNode; pxNode = pxNode->pxNext)
+            xHeard.push_back(*pxNode->pxData);
+        return xHeard;
+    }
+    Rulk_Sound_Registry m_xRegistry;
     const Orvan_Sound_Event* m_pxThud = nullptr;
 };
 } // namespace
@@ -94,11 +87,13 @@ TEST_F(MaterialSounds, AnImpactIsHeardEvenWhenItsPlayIsRefused)
     DMSS::PlayEvent(0, DMSS::SOUNDEVENT_IMPACT, &xAt, 42, 1.0f);
     DMSS::PlayEvent(0, DMSS::SOUNDEVENT_IMPACT, &xAt, 43, 1.0f);
     EXPECT_EQ(Orvan_Sound_Event_System::GetNumInstancesInUse(), iBefore + 1) << "one instance at most";
-    ASSERT_EQ(m_xRegistry.m_xHeard.size(), 2u);
-    EXPECT_EQ(m_xRegistry.m_xHeard[1].uSource, 43u);
-    EXPECT_EQ(m_xRegistry.m_xHeard[1].xPosition.z, 3.0f);
-    EXPECT_EQ(m_xRegistry.m_xHeard[1].fRadius, 12.0f);
+    const auto xHeard = Heard();
+    ASSERT_EQ(xHeard.size(), 2u);
+    EXPECT_EQ(xHeard[0].uSourceGUID, 43u);
+    EXPECT_EQ(xHeard[0].xPosition.z, 3.0f);
+    EXPECT_EQ(xHeard[0].fRadius, 12.0f);
+    EXPECT_EQ(xHeard[0].uType, Rulk_Sound_Registry::SOUND_IMPACT);
     DMSS::PlayEvent(0, 0, &xAt, 44, 1.0f);
     DMSS::PlayEvent(1, DMSS::SOUNDEVENT_IMPACT, &xAt, 45, 1.0f);
-    EXPECT_EQ(m_xRegistry.m_xHeard.size(), 2u) << "a footstep, or an impact without an event, is not heard";
+    EXPECT_EQ(Heard().size(), 2u) << "a footstep, or an impact without an event, is not heard";
 }
