@@ -11,8 +11,8 @@ Orvan_ResizingMempool* Orvan_Physics_Contact::s_pxContactPool = nullptr;
 
 namespace
 {
-// Made on first use so that bodies destroyed by other statics at exit can
-// still give their clusters back.
+// Made on first use, which the bodies' pool makes sure comes before its
+// own making: it is destroyed after the bodies still alive at exit.
 Orvan_ResizingMempool& ClusterPool()
 {
     static Orvan_ResizingMempool g_xContactClusterPool(Orvan_Physics_ContactCluster::CLUSTERS_PER_BLOCK,
@@ -59,6 +59,12 @@ void Orvan_Physics_Contact::Destroy(Orvan_Physics_Contact* pxContact)
 {
     if (s_pxContactPool != nullptr)
         s_pxContactPool->Free(pxContact);
+}
+
+bool Orvan_Physics_ContactCluster::MakePool()
+{
+    ClusterPool();
+    return true;
 }
 
 Orvan_Physics_ContactCluster* Orvan_Physics_ContactCluster::Create()

@@ -46,6 +46,8 @@ public:
     static constexpr u32 CLUSTERS_PER_BLOCK = 16;
     static constexpr float NO_PLANE = -1.0e30f;
 
+    // Makes the cluster pool (with no block) if it is not made yet; true.
+    static bool MakePool();
     // Next null, no contacts and no plane distance, other fields unset; null
     // when memory runs out.
     static Orvan_Physics_ContactCluster* Create();
