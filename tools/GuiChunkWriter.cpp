@@ -251,6 +251,69 @@ void PutBody(std::vector<u8>& rx, const Object& x, const std::string& xParentPat
         if (v >= 2)
             PutU32(rx, x.uCheckBoxFlags);
         break;
+    case 1003:
+        PutU32(rx, 10002);
+        PutU32(rx, 0);
+        PutU32(rx, static_cast<u32>(x.xPathSamples.size()));
+        for (const auto& afSample : x.xPathSamples)
+            for (float f : afSample)
+                PutF32(rx, f);
+        PutChildren(rx, x, xPath);
+        break;
+    case 2003:
+        PutChildren(rx, x, xPath);
+        PutU32(rx, x.uTrack);
+        if (v >= 1)
+        {
+            PutF32(rx, x.fStep);
+            PutU32(rx, x.uEditingSound);
+            PutU32(rx, x.uSliderFlags);
+        }
+        if (v >= 2)
+            PutVariable(rx, x.xVariable);
+        break;
+    case 2009:
+        PutChildren(rx, x, xPath);
+        for (float f : x.afNumeric)
+            PutF32(rx, f);
+        for (float f : x.afFlash)
+            PutF32(rx, f);
+        PutU32(rx, x.uIntegerDisplay);
+        PutU32(rx, x.uDecimals);
+        for (u32 u : x.auNumericParts)
+            PutU32(rx, u);
+        if (v >= 1)
+            PutVariable(rx, x.xVariable);
+        if (v >= 2)
+        {
+            PutF32(rx, x.afRepeat[0]);
+            PutF32(rx, x.afRepeat[1]);
+        }
+        if (v >= 3)
+            PutU32(rx, x.uNumericFlags);
+        break;
+    case 2007:
+        PutChildren(rx, x, xPath);
+        PutU32(rx, static_cast<u32>(x.xFrames.size()));
+        for (const Object::Frame& f : x.xFrames)
+        {
+            PutU32(rx, Orvan_GetHashID_IgnoreExtension(f.xTexture.c_str()));
+            PutString(rx, f.xTexture);
+            for (float v : f.afRect)
+                PutF32(rx, v);
+            for (float v : f.afUV)
+                PutF32(rx, v);
+        }
+        PutU32(rx, static_cast<u32>(x.xSequences.size()));
+        for (const Object::FrameSequence& q : x.xSequences)
+        {
+            PutF32(rx, q.fRate);
+            PutU16(rx, q.uCapacity);
+            PutU16(rx, static_cast<u16>(q.xFrames.size()));
+            for (u32 u : q.xFrames)
+                PutU32(rx, u);
+        }
+        break;
     case 1005:
         PutString(rx, x.xFont);
         PutF32(rx, x.fScale);

@@ -7,6 +7,7 @@
 #include "engine/core/Orvan_Types.h"
 #include "tools/ChunkFileWriter.h"
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,6 +110,39 @@ struct Object
         float afColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     };
     std::vector<StatusEntry> xStatusEntries;
+    // Path: its curve's samples.
+    std::vector<std::array<float, 3>> xPathSamples = {};
+    // Slider: the track's id, step, editing sound and flags (and xVariable).
+    u32 uTrack = 0;
+    float fStep = 0.0f;
+    u32 uEditingSound = 0;
+    u32 uSliderFlags = 0;
+    // Numeric field: first bound, second bound, step; flash colour and time;
+    // integer display; decimals; decrease, increase and text ids; repeat
+    // delays; flags (and xVariable).
+    float afNumeric[3] = {0.0f, 1.0f, 0.0f};
+    float afFlash[5] = {1.0f, 1.0f, 1.0f, 1.0f, 0.1f};
+    u32 uIntegerDisplay = 0;
+    u32 uDecimals = 3;
+    u32 auNumericParts[3] = {};
+    float afRepeat[2] = {0.5f, 0.2f};
+    u32 uNumericFlags = 4;
+    // Animating image: frames {texture name, x, y, w, h, u0, v0, u1, v1} and
+    // sequences {rate, capacity, frame numbers}.
+    struct Frame
+    {
+        std::string xTexture;
+        float afRect[4] = {};
+        float afUV[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    };
+    struct FrameSequence
+    {
+        float fRate = 10.0f;
+        u16 uCapacity = 8;
+        std::vector<u32> xFrames = {};
+    };
+    std::vector<Frame> xFrames = {};
+    std::vector<FrameSequence> xSequences = {};
     // Progress bar: first (maximum), second (minimum), step; per overlay
     // element id, axis and flags.
     float afProgress[3] = {1.0f, 0.0f, 0.0f};
