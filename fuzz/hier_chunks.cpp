@@ -1,20 +1,23 @@
 // Chunk files of any mix of skins, lower-detail skins, animations (plain and
 // packed), markers, section boxes, sound tables and animation tables through
 // LoadOrvanFile; then every skin carries a model playing every animation
-// through its controllers, every animation is sampled at every bone,
-// markers are placed in the rest pose, sounds and table cells looked up;
-// then the stores are reset. Refused chunks file nothing; every read stays
-// inside its chunk.
+// through its controllers (then its markers and bones are placed, a child
+// model hangs at its markers and a bone, and rays are cast at it), every
+// animation is sampled at every bone, markers are placed in the rest pose,
+// sounds and table cells looked up; then the stores are reset. Refused
+// chunks file nothing; every read stays inside its chunk.
 #include "fuzz/driver/DoskFuzz.h"
 #include "fuzz/driver/DoskFuzzDisc.h"
 
 #include "engine/animation/Orvan_AnimTable.h"
 #include "engine/animation/Orvan_Animation.h"
+#include "engine/animation/Orvan_AnimationAttachment.h"
 #include "engine/animation/Orvan_AnimationBlend.h"
 #include "engine/animation/Orvan_Animation_System.h"
 #include "engine/animation/Orvan_Hierarchy_Anim.h"
 #include "engine/animation/Orvan_Hierarchy_Skin.h"
 #include "engine/core/Orvan_Timers.h"
+#include "engine/physics/Orvan_LOS.h"
 #include "tools/AssetFileWriter.h"
 #include "tools/CollisionWriter.h"
 #include "tools/HierarchyWriter.h"
@@ -74,6 +77,34 @@ void Exercise(Orvan_Hierarchy_Skin* pxSkin, void*)
         xModel.GetTweenStore().SetPositionDataValid(true);
         g_uSink += xModel.GetFlagsForAllAnimsLastFrame();
         xModel.PlaySoundsForLastFrame();
+    }
+    // Markers, bones, child models at every marker and at a bone, ray tests.
+    Orvan_Animation xChild(pxSkin->GetNameHash());
+    Orvan_Vector_3 p;
+    Orvan_Matrix_3x3 m;
+    for (int i = -1; i <= static_cast<int>(pxSkin->m_uNumMarkers); ++i)
+        g_uSink += xModel.GetMarkerLocation(i, &p, &m, (i & 1) != 0) ? 1 : 0;
+    for (int b = -1; b <= static_cast<int>(pxSkin->m_uNumBones); ++b)
+        g_uSink += xModel.GetBoneLocation(b, &p, &m, (b & 1) != 0) ? 1 : 0;
+    for (u32 i = 0; i < pxSkin->m_uNumMarkers && i < 4; ++i)
+    {
+        const u32 uHash = pxSkin->m_pxMarkers[i].m_uNameHash;
+        if (xModel.LinkAnimation(&xChild, uHash, false, static_cast<int>(i)))
+        {
+            g_uSink += xModel.GetMarkerLocationFromHash(uHash, &p, &m, true, -1) ? 1 : 0;
+            g_uSink += xModel.GetAttachmentByID(static_cast<int>(i))->GetPosition(&p, &m) ? 1 : 0;
+            xModel.UnlinkAnimation(&xChild);
+        }
+    }
+    xModel.LinkAnimation_BoneRelativeObjectSpace(&xChild, {0, 1, 0}, {0, 0, 0, 1}, 0, false, 9);
+    xModel.UpdateBoundingBox({0, 0, 0}, IDENTITY);
+    for (const Orvan_Vector_3& xDirection : {Orvan_Vector_3(0, 1, 0), Orvan_Vector_3(0, 0, -1)})
+    {
+        Orvan_LOS_InputData xRay(Orvan_Vector_3(0.1f, -5, 5) * 0.5f, xDirection, 999, 50.0f);
+        xRay.m_uOptions = Orvan_LOS_InputData::OPTION_SCALED_BONE_BOXES;
+        Orvan_LOS_OutputData xOut;
+        xOut.m_fFraction = 50.0f;
+        g_uSink += xModel.LOSTest({0, 0, 0}, IDENTITY, &xRay, &xOut) ? 1 : 0;
     }
 }
 

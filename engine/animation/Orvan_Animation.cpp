@@ -319,57 +319,6 @@ void Orvan_Animation::ForgetController(const Orvan_AnimationController_Animation
     Forget(m_xAnimationControllers, pxLeaf);
 }
 
-bool Orvan_Animation::GetBoneLocation(int iBone, Orvan_Vector_3* pxPosition, Orvan_Matrix_3x3* pxOrientation,
-                                      bool bWorld) const
-{
-    const Orvan_Hierarchy_Tween& rxTween = GetTweenStore();
-    if (m_pxSkin == nullptr || iBone < 0 || static_cast<u32>(iBone) >= m_pxSkin->m_uNumBones ||
-        !rxTween.IsPositionDataValid() || static_cast<u32>(iBone) >= rxTween.GetNumberOfBones())
-        return false;
-    Orvan_Vector_3 p = rxTween.m_pxBones[iBone].m_xPosition;
-    Orvan_Quat q = rxTween.m_pxBones[iBone].m_xOrientation;
-    const bool bWorldPose = rxTween.IsPositionDataInWorldspace();
-    if (!bWorldPose && m_pxSkin->m_puParents != nullptr)
-    {
-        for (u32 b = static_cast<u32>(iBone); b > 0;)
-        {
-            const u32 uParent = m_pxSkin->m_puParents[b];
-            // Parents come before their children.
-            if (uParent >= b)
-                break;
-            const Orvan_Hierarchy_TweenStore_BoneData& rxParent = rxTween.m_pxBones[uParent];
-            Orvan_Vector_3 xTurned;
-            rxParent.m_xOrientation.RotateVector(p, xTurned);
-            p = xTurned + rxParent.m_xPosition;
-            q = rxParent.m_xOrientation * q;
-            b = uParent;
-        }
-    }
-    Orvan_Matrix_3x3 M;
-    q.ToMatrix(M);
-    if (bWorld != bWorldPose)
-    {
-        Orvan_Matrix_3x3 xModel;
-        m_xWorldOrientation.ToMatrix(xModel);
-        if (bWorld)
-        {
-            p = xModel * p + m_xWorldPosition;
-            M = xModel * M;
-        }
-        else
-        {
-            Orvan_Matrix_3x3 xInverse{xModel.m[0], xModel.m[3], xModel.m[6], xModel.m[1], xModel.m[4],
-                                      xModel.m[7], xModel.m[2], xModel.m[5], xModel.m[8]};
-            p = xInverse * (p - m_xWorldPosition);
-            M = xInverse * M;
-        }
-    }
-    if (pxPosition != nullptr)
-        *pxPosition = p;
-    if (pxOrientation != nullptr)
-        *pxOrientation = M;
-    return true;
-}
 
 bool Orvan_Animation::UpdateBoneData(unsigned int uFirst, unsigned int uLast)
 {
@@ -428,6 +377,8 @@ void Orvan_Animation::UnlinkAllAnimations(bool bDelete)
 
 bool Orvan_Animation::UnlinkAnimation(Orvan_Animation* pxChild)
 {
+    if (pxChild == nullptr)
+        return false;
     for (Orvan_AnimationAttachment* pxAttachment = m_pxAttachments; pxAttachment != nullptr;
          pxAttachment = pxAttachment->m_pxNext)
     {
@@ -609,7 +560,7 @@ void Orvan_Animation::PlaySound(int iAnimSoundID, const Orvan_Hierarchy_Anim& rx
         // Without a handle the event system refuses a looping event.
         if (const Orvan_Sound_Event* pxEvent =
                 Orvan_Sound_Event_Lookup::FindEvent_CalledByMacro(pxSound->m_uSoundEventHash, false))
-            Orvan_Sound_Event_System::PlayEvent(pxEvent, &xPosition, nullptr, 1.0f);
+            Orvan_Sound_Event_System::PlayEvent(pxEvent, nullptr, &xPosition, 1.0f);
     }
     const Orvan_Sound_ID uSoundID = Orvan_Sound_System::GetSoundIDFromHash(pxSound->m_uSoundHash);
     if (uSoundID != 0)
@@ -813,6 +764,9 @@ void Orvan_Animation::UpdateBoundingBox(const Orvan_Vector_3& xPosition, const O
                                  (xBox.fMinZ + xBox.fMaxZ) * 0.5f);
     m_fBoundingSphereRadius = 0.5f * xExtent.Length();
     m_xBoundingSphereCentre = xOrientation * xCentre + xPosition;
+    for (const Orvan_AnimationAttachment* pxAttachment = m_pxAttachments; pxAttachment != nullptr;
+         pxAttachment = pxAttachment->m_pxNext)
+        pxAttachment->UpdateBoundingSphere(m_xBoundingSphereCentre, m_fBoundingSphereRadius);
 }
 
 int Orvan_Animation::GetOffsetFromCompassPoint(Orvan_Vector_3& rxOffset) const

@@ -137,7 +137,7 @@ void Orvan_SortedRender::AddShape(Orvan_Shape_Instance* pxInstance, unsigned int
 {
     if (!m_bActive || pxInstance == nullptr)
         return;
-    const Orvan_Shape* pxShape = pxInstance->m_pxShape;
+    const Orvan_Shape* pxShape = pxInstance->GetShape();
     const bool bOpaque = pxInstance->m_fOpacity == 1.0f && (pxShape == nullptr || pxShape->Platform_IsOpaque());
     if (bOpaque)
     {
@@ -154,7 +154,7 @@ void Orvan_SortedRender::AddShape(Orvan_Shape_Instance* pxInstance, unsigned int
         pxItem->m_pxInstance = pxInstance;
         pxItem->m_uCameraMask = 1u << n;
         Orvan_Camera::SetCameraIndex(n);
-        pxItem->m_uSortKey = TranslucentKey(Distance(pxInstance->m_xPosition, Orvan_Camera::GetPosition()));
+        pxItem->m_uSortKey = TranslucentKey(Distance(pxInstance->GetPosition(), Orvan_Camera::GetPosition()));
     });
 }
 

@@ -1,6 +1,6 @@
 #include "game/core/Dosk_Entity_System.h"
 
-#include "ai/core/Orvan_ServerNode_GamesceneAttractor.h"
+#include "ai/core/gamescene/Orvan_ServerNode_GamesceneAttractor.h"
 #include "engine/core/Orvan_Matrix_3x3.h"
 #include "engine/core/Orvan_Quat.h"
 #include "engine/entity/Orvan_EntityFactoryLog.h"
@@ -21,7 +21,11 @@ std::vector<std::string> g_asLog;
 template <class Base> class Fake : public Base
 {
 public:
-    template <class... A> explicit Fake(std::string sName, A... a) : Base(a...), m_sName(std::move(sName)) {}
+    template <class... A>
+    explicit Fake(std::string sName, u32 uGUID, A... a)
+        : Orvan_Entity_Server(uGUID), Base(uGUID, a...), m_sName(std::move(sName))
+    {
+    }
     bool HandleMessage(const Orvan_Message* pxMessage) override
     {
         g_asLog.push_back(m_sName + ":" + std::to_string(pxMessage->uType));
@@ -33,7 +37,7 @@ public:
         m_xPosition = xPosition;
         m_xOrientation = xOrientation;
     }
-    Orvan_Vector_3 GetPosition() const override { return m_xPosition; }
+    const Orvan_Vector_3& GetPosition() const override { return m_xPosition; }
 
     std::string m_sName;
     Orvan_Vector_3 m_xPosition = {0.0f, 0.0f, 0.0f};
@@ -43,7 +47,8 @@ public:
 class FakeBuddy : public Fake<Dosk_ServerActor_NPC>
 {
 public:
-    FakeBuddy(std::string sName, u32 uGUID, int iType) : Fake<Dosk_ServerActor_NPC>(std::move(sName), uGUID)
+    FakeBuddy(std::string sName, u32 uGUID, int iType)
+        : Orvan_Entity_Server(uGUID), Fake<Dosk_ServerActor_NPC>(std::move(sName), uGUID)
     {
         m_iCharacterType = iType;
         s_xBuddies.Insert(this);
@@ -55,7 +60,7 @@ public:
 class PhysicalRecorder : public Orvan_ServerEntity_PhysicalObject
 {
 public:
-    explicit PhysicalRecorder(u32 uGUID) : Orvan_ServerEntity_PhysicalObject(uGUID)
+    explicit PhysicalRecorder(u32 uGUID) : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0)
     {
         SetClassification(100);
         m_fHealth = 1.0f;
@@ -180,14 +185,14 @@ TEST_F(GameEntityHooks, AttractionPulses)
     pxBuddy->m_fHealth = 1.0f;
     pxBuddy->m_xPosition = {10.0f, 0.0f, 0.0f};
     Orvan_ServerNode_GamesceneAttractor* pxAttractor = new Orvan_ServerNode_GamesceneAttractor(6000);
-    pxAttractor->m_xPosition = {0.0f, 1.0f, 0.0f};
-    pxAttractor->m_fRange = 5.0f;
+    pxAttractor->SetPosition({0.0f, 1.0f, 0.0f});
+    pxAttractor->m_fRadius = 5.0f;
     auto& pfnAttract = Orvan_ServerNode_GamesceneAttractor::s_pfnProjectAttractServerEntity;
 
-    // Type 0: the buddy is out of range.
+    // Bounded: the buddy is out of reach.
     ASSERT_TRUE(pfnAttract(2011, pxAttractor));
     EXPECT_EQ(g_asLog, std::vector<std::string>{"pimm:63"});
-    pxAttractor->m_uAttractionType = 1;
+    pxAttractor->m_uUnbounded = 1;
     g_asLog.clear();
     ASSERT_TRUE(pfnAttract(2011, pxAttractor));
     EXPECT_EQ(g_asLog, (std::vector<std::string>{"pimm:63", "pimmbuddy:63"}));
@@ -209,7 +214,7 @@ TEST_F(GameEntityHooks, AttractionPulses)
     EXPECT_EQ(Orvan_BE_ReadU32(&r.xPayload[4]), 6000u);
     EXPECT_EQ(Orvan_BE_ReadF32(&r.xPayload[12]), 1.0f);
     EXPECT_EQ(Orvan_BE_ReadU32(&r.xPayload[20]), 1u);
-    EXPECT_EQ(Orvan_BE_ReadU32(&r.xPayload[24]), 0u);
+    EXPECT_EQ(Orvan_BE_ReadF32(&r.xPayload[24]), 1.0f);
 }
 
 TEST_F(GameEntityHooks, ClientHalvesFromTheFirstUpdate)
