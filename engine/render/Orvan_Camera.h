@@ -94,6 +94,7 @@ public:
     static unsigned int GetCameraIndex() { return s_uCameraIndex; }
     static const Orvan_Vector_3& GetPosition() { return s_pxCurrentCamera->m_xPosition; }
     static const Orvan_Matrix_3x3& GetOrientation() { return s_pxCurrentCamera->m_xOrientation; }
+    static const Orvan_Matrix_3x3& GetOrientationMatrix() { return GetOrientation(); }
     static const Orvan_Euler_3& GetOrientationEuler() { return s_pxCurrentCamera->m_xAngles; }
     static bool IsCameraActive() { return s_pxCurrentCamera->m_bActive; }
     static bool IsCameraActive(unsigned int uIndex)

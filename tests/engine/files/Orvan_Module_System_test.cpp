@@ -62,6 +62,8 @@ std::vector<u32> Links(int i)
 class Modules : public testing::Test
 {
 protected:
+    // The engine makes camera 0 current at start-up.
+    void SetUp() override { Orvan_Camera::SetCameraIndex(0); }
     void TearDown() override
     {
         Orvan_Module_System::Reset();
