@@ -450,6 +450,13 @@ TEST(FrameCycleScreenshot, AHeadlessScreenshotRendersAndWritesTheLastFrame)
     Orvan_Render::EndFrame(); // clears to that colour after copying the first
     Orvan_Render::BeginFrame();
     Orvan_Render::EndFrame();
+    // The same frame again compiles no new program.
+    GX::DrawDone();
+    const uint64_t uPrograms = GX::ProgramsCompiled();
+    Orvan_Render::BeginFrame();
+    Orvan_Render::EndFrame();
+    GX::DrawDone();
+    EXPECT_EQ(GX::ProgramsCompiled(), uPrograms);
     Orvan_GX::Shutdown();
     std::vector<uint8_t> xPixels;
     int iWidth = 0, iHeight = 0;
