@@ -12,6 +12,8 @@
 #include "engine/entity/Orvan_Blueprint_System.h"
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_Network.h"
+#include "engine/particles/Orvan_PFX_Effect.h"
+#include "engine/particles/Orvan_PFX_System.h"
 #include "engine/physics/Orvan_Dynamic_Extents.h"
 #include "engine/physics/Orvan_LOS.h"
 #include "engine/physics/Orvan_Physics_Object.h"
@@ -57,6 +59,10 @@ Dosk_ClientEntity_Actor::Dosk_ClientEntity_Actor()
 Dosk_ClientEntity_Actor::~Dosk_ClientEntity_Actor()
 {
     s_xList.Remove(this);
+    const u32 auEffects[] = {m_uShadowPFX, m_uGroundRingPFX};
+    for (u32 uID : auEffects)
+        if (Orvan_PFX_Effect* pxEffect = Orvan_PFX_System::s_xHandler.GetEffect(uID))
+            pxEffect->m_uState = Orvan_PFX_Effect::STATE_STOPPED;
     delete m_pxMovementSystem;
     m_pxMovementSystem = nullptr;
     delete m_pxOnModelAnimation;
@@ -416,14 +422,6 @@ void Dosk_ClientEntity_Actor::InitialiseFromUpdateMsg(const Orvan_Message* pxMes
     HandleMessage(&xDeactivate);
 }
 
-void Dosk_ClientEntity_Actor::HandleGamesceneAnimSequenceData(const Rulk_Gamescene_AnimSequenceData& rxData)
-{
-    if (rxData.iTemplateID == m_xCurrentAnimSequence.iTemplateID &&
-        rxData.fStartTime == m_xCurrentAnimSequence.fStartTime)
-        return;
-    m_xCurrentAnimSequence = rxData;
-}
-
 bool Dosk_ClientEntity_Actor::HandleMessage(const Orvan_Message* pxMessage)
 {
     if (pxMessage == nullptr)
@@ -470,7 +468,7 @@ bool Dosk_ClientEntity_Actor::HandleMessage(const Orvan_Message* pxMessage)
         {
             Rulk_Gamescene_AnimSequenceData xData;
             xData.Read(pucData);
-            HandleGamesceneAnimSequenceData(xData);
+            ReceiveGamesceneAnimSequence(xData);
         }
         return true;
     case MSG_PLAY_ANIM:

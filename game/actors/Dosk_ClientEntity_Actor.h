@@ -14,7 +14,8 @@ class Orvan_AnimTable;
 class Orvan_Animation;
 class Orvan_AnimationController_Animation;
 class Orvan_Physics_Object;
-struct Orvan_Euler_3;
+class Rulk_Gamescene_AnimTemplate_Entry;
+class Rulk_Gamescene_FidgetAnimTemplate;
 
 class Dosk_ClientEntity_Actor : public virtual Orvan_ClientEntity_PhysicalObject
 {
@@ -105,7 +106,8 @@ public:
     {
         return (uCharacterType >= 1 && uCharacterType <= 4) || uCharacterType == 6;
     }
-    static void AddConsoleCommands() {}
+    // The blob-shadow console variables.
+    static void AddConsoleCommands();
     // Makes a plain actor from its first update.
     static Orvan_Entity_Client* Create(const Orvan_Message* pxMessage);
 
@@ -115,7 +117,9 @@ public:
     virtual void SetTargetable(bool bTargetable);
 
     virtual void InitialiseFromUpdateMsg(const Orvan_Message* pxMessage);
-    void Render() override {}
+    // The shadow and the gamescene sequence; the model waits for the renderer.
+    void Render() override;
+    void OnVisibilityChanged() override;
     void TeleportTo(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation) override;
     void Update() override;
     const Orvan_Vector_3& GetCurrentPosition() const override;
@@ -146,9 +150,21 @@ public:
     virtual void UpdateMotionAnims() {}
     virtual void UpdateDialogue();
     virtual Orvan_Animation* AllocateAnim(unsigned int uSkinHash) const;
-    virtual void UpdateAnimFlagEvents() {}
-    virtual void UpdateCodeAnimFlagEvents() {}
-    virtual void UpdatePosing() {}
+    virtual void UpdateAnimFlagEvents();
+    // The brain's animation requests, or idle with fidgets.
+    virtual void UpdateCodeAnimFlagEvents();
+    virtual void UpdateShadowPFX();
+    // 0 or more replaces the skin box's part of the shadow's scale.
+    virtual float GetShadowPFXScale() const { return -1.0f; }
+    virtual void UpdatePosing();
+    // While a whole-body move animation plays the pose returns to neutral.
+    virtual bool PreventPosing() const;
+    virtual Orvan_Vector_3 GetPosingAimLimitsHigh() const { return s_xPoseAimLimitsHigh; }
+    virtual Orvan_Vector_3 GetPosingAimLimitsLow() const { return s_xPoseAimLimitsLow; }
+    virtual Orvan_Vector_3 GetPosingHeadLimitsHigh() const { return s_xPoseHeadLimitsHigh; }
+    virtual Orvan_Vector_3 GetPosingHeadLimitsLow() const { return s_xPoseHeadLimitsLow; }
+    virtual bool GetAimEuler(Orvan_Euler_3& rxAim) const { return false; }
+    virtual bool GetHeadEuler(Orvan_Euler_3& rxHead) const { return false; }
     virtual void InitOnModelAnim() {}
     // A player character sets its movement speed to 0 and its movement
     // heading to its heading; other actors have nothing to stop.
@@ -181,7 +197,21 @@ public:
 
     // Gamescene animation sequences (the client's copy of the server's record).
     void HandleGamesceneAnimSequenceData(const Rulk_Gamescene_AnimSequenceData& rxData);
-    void UpdateGamesceneAnimSequence() {}
+    // A record from message 0x3D; a stop waits while an entry marked to
+    // finish plays.
+    void ReceiveGamesceneAnimSequence(const Rulk_Gamescene_AnimSequenceData& rxData);
+    void UpdateGamesceneAnimSequence();
+    void RenderGamesceneAnimSequence();
+    bool PlayingGamesceneAnimSequence() const;
+    const Rulk_Gamescene_AnimSequenceData& GetPendingAnimSequence() const { return m_xPendingAnimSequence; }
+
+    // The y of the ground under the shadow, or the model's ground probe.
+    float GetShadowYPosition(float* pfHeightAbove, float fArg) const;
+    // The shadow's scale for a ground that far below the probe.
+    float GetBlobShadowScale(float fHitDistance) const;
+    float GetShadowScale() const { return m_fShadowScale; }
+    // Within reach of a camera and in the current camera's view.
+    static bool IsShadowProbeVisible(const Orvan_Vector_3& xProbe);
 
     u32 GetActorFlags() const { return m_uActorFlags; }
     void SetActorFlags(u32 uMask, bool bSet) { m_uActorFlags = bSet ? (m_uActorFlags | uMask) : (m_uActorFlags & ~uMask); }
@@ -199,6 +229,16 @@ public:
 
     static Orvan_Hashed_List<Dosk_ClientEntity_Actor> s_xList;
     static float s_fMinFidgetTime;
+    static float s_fMaxBlobShadowScale;
+    static float s_fMinBlobShadowScale;
+    static float s_fMaxBlobShadowDistance;
+    static float s_fMinBlobShadowDistance;
+    static float s_fBlobShadowBBSizeFactor;
+    static float s_fBlobShadowCameraDistanceThreshold;
+    static const Orvan_Vector_3 s_xPoseAimLimitsHigh;
+    static const Orvan_Vector_3 s_xPoseAimLimitsLow;
+    static const Orvan_Vector_3 s_xPoseHeadLimitsHigh;
+    static const Orvan_Vector_3 s_xPoseHeadLimitsLow;
 
     // The client copies the update fills (Dosk_Message_Actor_ClientUpdate).
     friend struct Dosk_Message_Actor_ClientUpdate;
@@ -209,16 +249,29 @@ protected:
     void CreateMovementGroup();
     // The hash of a table column or a name hash; 0 or 3507 for none.
     u32 ResolveAnimHash(unsigned int uAnim, bool bActualHash, u8* pucFlags) const;
+    void StartAnimSequence(const Rulk_Gamescene_AnimSequenceData& rxData);
+    // True when the sequence's controller was destroyed.
+    bool StopAnimSequenceAnimation();
+    void DrawFidgetCountdown();
 
     Dosk_Movement_System* m_pxMovementSystem = nullptr;
     Rulk_Gamescene_AnimSequenceData m_xPendingAnimSequence;
     Rulk_Gamescene_AnimSequenceData m_xCurrentAnimSequence;
+    const Rulk_Gamescene_AnimTemplate_Entry* m_pxCurrentAnimSequenceEntry = nullptr;
+    const Rulk_Gamescene_FidgetAnimTemplate* m_pxFidgetAnimTemplate = nullptr;
+    f32 m_fFidgetCountdown = 0.0f;
+    f32 m_fFidgetAnimTimeLeft = 0.0f;
     u32 m_uAnimSequenceControllerHash = 0;
     u32 m_uActorFlags = 0;
     Orvan_AnimTable* m_pxAnimTable = nullptr;
     u32 m_uCurrentAnimControllerHash = 0;
     u32 m_uAnimTablePage = 0;
     Orvan_Animation* m_pxOnModelAnimation = nullptr;
+    u32 m_uShadowPFX = 0;
+    u32 m_uGroundRingPFX = 0;
+    u32 m_uGroundRingPFXHash = 0;
+    f32 m_fShadowScale = 0.0f;
+    u32 m_uLastAnimFlags = 0;
     u32 m_uCodeAnimFlags = 0;
     f32 m_fInitialHealth = 100.0f;
     u32 m_eAllegiance = 2;

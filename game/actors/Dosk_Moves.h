@@ -172,6 +172,8 @@ public:
     const Orvan_Vector_3& GetTargetPos() const { return m_xTargetPos; }
     const Orvan_Quat& GetTargetOri() const { return m_xTargetOri; }
     u32 GetAnimControllerHash() const { return m_uAnimControllerHash; }
+    // The move has an animation of its own.
+    bool HasAnim() const { return HasFlag(FLAG_ANIM_IS_HASH_ID) ? m_uAnim != 0 : m_uAnim != NO_TABLE_ANIM; }
     float GetStuckTime() const { return m_fStuckTime; }
     float GetTimeOut() const { return m_fTimeOut; }
 

@@ -44,6 +44,18 @@ public:
     }
 
     bool CanCurrentlyUseMoves() const override { return m_bCanUseMoves; }
+    bool IsBuddy(bool bOnlyBuddyClass) const override { return m_bBuddyClass || Dosk_ClientEntity_Actor::IsBuddy(bOnlyBuddyClass); }
+    float GetShadowPFXScale() const override { return m_fShadowOverride; }
+    bool GetAimEuler(Orvan_Euler_3& rxAim) const override
+    {
+        rxAim = m_xAim;
+        return true;
+    }
+    bool GetHeadEuler(Orvan_Euler_3& rxHead) const override
+    {
+        rxHead = m_xHead;
+        return m_bHasHead;
+    }
     Orvan_AnimationController_Animation* PlayAnim(unsigned int uAnim, unsigned int uFlags, float fBlendIn,
                                                  bool bActualHash, unsigned int uPriority, bool bRestart, bool bMain,
                                                  float fBlendOut, bool bAnimatedTween, float fStart, float fEnd,
@@ -60,8 +72,16 @@ public:
     void SetPhysics(Orvan_Physics_Object* pxObject) { m_pxPhysicsObject = pxObject; }
     void SetTable(Orvan_AnimTable* pxTable) { m_pxAnimTable = pxTable; }
     void SetPage(u32 uPage) { m_uAnimTablePage = uPage; }
+    void SetAnimationObject(Orvan_Animation* pxAnimation, u32 uSkin) { m_xShapeInstance.SetAnimation(pxAnimation, uSkin); }
+    void SetCodeAnimFlags(u32 uFlags) { m_uCodeAnimFlags = uFlags; }
+    void SetHealth(float fHealth) { m_fHealth = fHealth; }
 
     bool m_bCanUseMoves = true;
+    bool m_bBuddyClass = false;
+    float m_fShadowOverride = -1.0f;
+    Orvan_Euler_3 m_xAim{0.0f, 0.0f, 0.0f};
+    Orvan_Euler_3 m_xHead{0.0f, 0.0f, 0.0f};
+    bool m_bHasHead = false;
     std::vector<PlayCall> m_axPlays;
 };
 

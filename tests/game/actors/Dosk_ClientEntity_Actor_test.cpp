@@ -2,7 +2,9 @@
 // move, its message table and its client update.
 #include "engine/animation/Orvan_AnimationBlend.h"
 #include "engine/animation/Orvan_Animation.h"
+#include "engine/animation/Orvan_Animation_Posable.h"
 #include "engine/physics/Orvan_LOS.h"
+#include "engine/render/Orvan_Camera.h"
 #include "game/actors/Dosk_Actor_Message.h"
 #include "tests/engine/animation/AnimationTestSupport.h"
 #include "tests/game/actors/ActorTestSupport.h"
@@ -255,4 +257,115 @@ TEST_F(ClientActor, TheUpdateSetsTheClientCopiesAndTargetableLast)
     EXPECT_TRUE(Deliver(*m_pxActor, A::MSG_CLIENT_UPDATE, xBytes));
     EXPECT_FALSE(m_pxActor->GetIsTargetable()) << "a friendly allegiance after the bit";
     EXPECT_FALSE(m_pxActor->GetActorFlags() & A::FLAG_DOWNED);
+}
+
+TEST_F(ClientActor, TheBlobShadowScalesWithTheGroundsDistanceAndTheSkinsBox)
+{
+    // The test skin has no collision box, so its factor is 0; an override
+    // replaces the box's part.
+    m_pxActor->m_fShadowOverride = 2.0f;
+    const struct
+    {
+        float fDistance, fScale;
+    } axCases[] = {{0.5f, 1.3f * 2.0f}, {12.0f, 0.5f * 2.0f}, {5.5f, 0.9f * 2.0f}, {0.0f, 1.3f * 2.0f}};
+    for (const auto& c : axCases)
+        EXPECT_NEAR(m_pxActor->GetBlobShadowScale(c.fDistance), c.fScale, 1e-5f) << c.fDistance;
+    const float fOldMax = A::s_fMaxBlobShadowDistance;
+    A::s_fMaxBlobShadowDistance = 0.0f;
+    EXPECT_NEAR(m_pxActor->GetBlobShadowScale(3.0f), 0.5f * 2.0f, 1e-5f) << "no division by a zero distance";
+    A::s_fMaxBlobShadowDistance = fOldMax;
+    m_pxActor->m_fShadowOverride = -1.0f;
+    EXPECT_EQ(m_pxActor->GetBlobShadowScale(0.5f), 0.0f) << "the empty box of the test skin";
+}
+
+TEST_F(ClientActor, TheBlobShadowShowsOnlyNearACameraThatSeesIt)
+{
+    const int iOldCameras = Orvan_Camera::s_iNumberOfCameras;
+    Orvan_Camera::s_iNumberOfCameras = 1;
+    Orvan_Camera::s_iCurrentCamera = 0;
+    Orvan_Camera::s_axOrientationMatrix[0] = Orvan_Matrix_3x3(1, 0, 0, 0, 1, 0, 0, 0, 1);
+    Orvan_Camera::s_afHalfHorizontalFOV[0] = 0.6f;
+    Orvan_Camera::s_afHalfVerticalFOV[0] = 0.5f;
+    Orvan_Camera::s_axPosition[0] = Orvan_Vector_3(0, 0, 0);
+    EXPECT_TRUE(A::IsShadowProbeVisible(Orvan_Vector_3(0, 0, 39)));
+    EXPECT_FALSE(A::IsShadowProbeVisible(Orvan_Vector_3(0, 0, 45))) << "too far from every camera";
+    EXPECT_FALSE(A::IsShadowProbeVisible(Orvan_Vector_3(0, 0, -5))) << "behind the camera";
+    EXPECT_FALSE(A::IsShadowProbeVisible(Orvan_Vector_3(30, 0, 5))) << "outside a side plane";
+    Orvan_Camera::s_iNumberOfCameras = iOldCameras;
+}
+
+TEST_F(ClientActor, TheFirstBrainRequestInOrderPlaysAndIdleFidgetsOnlyForBuddies)
+{
+    const struct
+    {
+        u32 uRequests, uAnim, uFlags;
+        bool bMain;
+    } axCases[] = {
+        {0x200 | 0x4, 74, 0x400000, false}, {0x400 | 0x8, 73, 0x410000, true}, {0x4, 12, 0x410000, true},
+        {0x2000, 29, 0x410000, true},       {0x800, 75, 0x400000, true},        {0x1000, 131, 0x410000, true},
+        {0x2, 0, 0x410000, true},           {0, 0, 0x410000, true},
+    };
+    for (const auto& c : axCases)
+    {
+        m_pxActor->SetCodeAnimFlags(c.uRequests);
+        m_pxActor->m_axPlays.clear();
+        m_pxActor->UpdateCodeAnimFlagEvents();
+        ASSERT_EQ(m_pxActor->m_axPlays.size(), 1u) << std::hex << c.uRequests;
+        EXPECT_EQ(m_pxActor->m_axPlays[0].uAnim, c.uAnim) << std::hex << c.uRequests;
+        EXPECT_EQ(m_pxActor->m_axPlays[0].uFlags, c.uFlags) << std::hex << c.uRequests;
+        EXPECT_EQ(m_pxActor->m_axPlays[0].bMain, c.bMain) << std::hex << c.uRequests;
+    }
+    m_pxActor->SetCodeAnimFlags(0x10);
+    m_pxActor->m_axPlays.clear();
+    m_pxActor->UpdateCodeAnimFlagEvents();
+    EXPECT_TRUE(m_pxActor->m_axPlays.empty()) << "other bits play nothing";
+
+    // Idle for a minute at 1 s a frame: a plain actor never fidgets.
+    const auto FidgetsIn = [&](int iFrames) {
+        int iFidgets = 0;
+        for (int i = 0; i < iFrames; ++i)
+        {
+            m_pxActor->m_axPlays.clear();
+            m_pxActor->UpdateCodeAnimFlagEvents();
+            for (const auto& x : m_pxActor->m_axPlays)
+                iFidgets += x.uAnim >= 1 && x.uAnim <= 10;
+        }
+        return iFidgets;
+    };
+    Orvan_Timers::s_fGameTime = 1.0f;
+    m_pxActor->SetCodeAnimFlags(0);
+    EXPECT_EQ(FidgetsIn(60), 0);
+    m_pxActor->m_bBuddyClass = true;
+    m_pxActor->ResetIdleFidgetVars();
+    EXPECT_EQ(FidgetsIn(12), 0) << "not before 12 s";
+    EXPECT_GT(FidgetsIn(200), 0);
+}
+
+namespace
+{
+class Posable : public Orvan_Animation_Posable
+{
+public:
+    explicit Posable(u32 uSkin) : Orvan_Animation_Posable(uSkin) {}
+    const u32* GetPosableBoneIndexArray() const override { return nullptr; }
+};
+} // namespace
+
+TEST_F(ClientActor, PosingTurnsTowardItsTargetWithinTheLimits)
+{
+    Posable* pxPosable = new Posable(Orvan_GetHashID("actor"));
+    m_pxActor->SetAnimationObject(pxPosable, Orvan_GetHashID("actor"));
+    m_pxActor->m_xAim = Orvan_Euler_3(0.0f, 1.5f, 0.0f);
+    m_pxActor->m_xHead = Orvan_Euler_3(0.0f, 2.0f, 0.0f);
+    m_pxActor->m_bHasHead = true;
+    Orvan_Timers::s_fGameTime = 1.0f;
+    m_pxActor->UpdatePosing();
+    EXPECT_NEAR(pxPosable->GetHipOrient().y, 0.7853982f, 1e-6f) << "aim held at 45 degrees";
+    EXPECT_NEAR(pxPosable->GetHeadOrient().y, 0.7853982f, 1e-6f) << "the head 45 degrees more";
+    Orvan_Timers::s_fGameTime = 0.01f;
+    m_pxActor->m_xAim = Orvan_Euler_3(-1.0f, -0.5f, 0.0f);
+    m_pxActor->UpdatePosing();
+    EXPECT_NEAR(pxPosable->GetHipOrient().y, 0.7853982f - 0.05f, 1e-6f) << "5 radians a second";
+    EXPECT_NEAR(pxPosable->GetHipOrient().x, -0.05f, 1e-6f);
+    EXPECT_EQ(pxPosable->GetHipOrient().z, 0.0f);
 }
