@@ -53,14 +53,6 @@ Orvan_Vector_3 DirectionAndLength(const Orvan_Vector_3& a, const Orvan_Vector_3&
 // ---------------------------------------------------------------------------
 // Move-start payload
 
-bool Dosk_Msg_Move_Start::FromMessage(const Orvan_Message* pxMessage, Dosk_Msg_Move_Start& rxOut)
-{
-    if (pxMessage == nullptr || !pxMessage->HasData(ABORT_SIZE))
-        return false;
-    rxOut = Dosk_Msg_Move_Start(pxMessage->GetData(), pxMessage->uDataSize);
-    return true;
-}
-
 u32 Dosk_Msg_Move_Start::GetWord(u32 uOffset) const
 {
     if (m_pucData == nullptr || uOffset > m_uSize || m_uSize - uOffset < 4)

@@ -40,8 +40,6 @@ struct Dosk_Msg_Move_Start
     static constexpr u32 OFFSET_VECTOR = 12;
 
     Dosk_Msg_Move_Start(const u8* pucData, u32 uSize) : m_pucData(pucData), m_uSize(uSize) {}
-    // Null when the message's payload is shorter than the smallest start.
-    static bool FromMessage(const Orvan_Message* pxMessage, Dosk_Msg_Move_Start& rxOut);
 
     u32 GetSize() const { return m_uSize; }
     const u8* GetData() const { return m_pucData; }
