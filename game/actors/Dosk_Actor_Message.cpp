@@ -3,13 +3,14 @@
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "game/actors/Dosk_ClientEntity_Actor.h"
+#include "game/actors/Dosk_ServerEntity_Actor.h"
+#include "ai/core/Rulk_Project_Brain.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 void Dosk_Message_Actor_ClientUpdate::Write(u8* p) const
 {
     xPhysicalObject.Write(p);
-    Orvan_BE_WriteU32(p + 68, uDamageImmunityMask);
     Orvan_BE_WriteU32(p + 72, uPacked);
     Orvan_BE_WriteU32(p + 76, uBlueprintHash);
     Orvan_BE_WriteU32(p + 80, uAnimRequests);
@@ -27,7 +28,6 @@ void Dosk_Message_Actor_ClientUpdate::Write(u8* p) const
 void Dosk_Message_Actor_ClientUpdate::Read(const u8* p)
 {
     xPhysicalObject.Read(p);
-    uDamageImmunityMask = Orvan_BE_ReadU32(p + 68);
     uPacked = Orvan_BE_ReadU32(p + 72);
     uBlueprintHash = Orvan_BE_ReadU32(p + 76);
     uAnimRequests = Orvan_BE_ReadU32(p + 80);
@@ -47,6 +47,7 @@ void Dosk_Message_Actor_ClientUpdate::Extract_Actor(Dosk_ClientEntity_Actor* pxA
     if (pxActor == nullptr)
         return;
     typedef Dosk_ClientEntity_Actor A;
+    xPhysicalObject.Extract_PhysicalObject(pxActor, fTime);
     pxActor->SetActorFlags(A::FLAG_SERVER_REQUEST_31, (uPacked & BIT_REQUEST_31) != 0);
     pxActor->RequestPunch((uPacked & BIT_PUNCH) != 0);
     pxActor->SetActorFlags(A::FLAG_CAN_DIE, (uPacked & BIT_CAN_DIE) != 0);
@@ -67,4 +68,43 @@ void Dosk_Message_Actor_ClientUpdate::Extract_Actor(Dosk_ClientEntity_Actor* pxA
     pxActor->m_fDamageAccumulator = fDamageAccumulator;
     pxActor->SetCurrentDialogueNameIndex(iDialogueNameIndex);
     pxActor->SetTargetable((uPacked & BIT_TARGETABLE) != 0);
+}
+
+void Dosk_Message_Actor_ClientUpdate::FillIn_Actor(const Dosk_ServerEntity_Actor* pxActor)
+{
+    if (pxActor == nullptr)
+        return;
+    typedef Dosk_ServerEntity_Actor S;
+    xPhysicalObject.FillIn_PhysicalObject(pxActor);
+    const u32 uActor = pxActor->GetActorFlags();
+    const u32 uState = pxActor->GetStateFlags();
+    const struct
+    {
+        u32 uBit;
+        bool bOn;
+    } axBits[] = {
+        {BIT_REQUEST_31, (uActor & S::ACTOR_REQUEST_31) != 0}, {BIT_PUNCH, (uActor & S::ACTOR_PUNCH) != 0},
+        {BIT_CAN_DIE, (uState & S::STATE_CAN_DIE) != 0},      {BIT_REQUEST_29, (uActor & S::ACTOR_REQUEST_28) != 0},
+        {BIT_IN_MOB, (uState & S::STATE_IN_MOB) != 0},        {BIT_MOBABLE, (uState & S::STATE_MOBABLE) != 0},
+        {BIT_DOWNED, (uActor & S::ACTOR_DOWNED) != 0},        {BIT_ACTIVE, (uState & S::STATE_ACTIVE) != 0},
+    };
+    uPacked = 0;
+    for (const auto& x : axBits)
+        if (x.bOn)
+            uPacked |= x.uBit;
+    uBlueprintHash = pxActor->GetBlueprintHash();
+    uAnimRequests = 0;
+    fInitialHealth = pxActor->GetInitialHealth();
+    uSkinHash = pxActor->GetSkinHash();
+    xAnimSequence = pxActor->GetAnimSequence();
+    uAllegiance = pxActor->GetAllegiance();
+    uCharacterType = pxActor->GetCharacterType();
+    uBBType = pxActor->m_eBBType;
+    uUseTargetGuid = pxActor->GetUseTargetGuid();
+    fDamageAccumulator = pxActor->GetDamageAccumulator();
+    iDialogueNameIndex = pxActor->GetDialogueNameIndex();
+    if (pxActor->GetIsTargetable())
+        uPacked |= BIT_TARGETABLE;
+    if (const Rulk_Project_Brain* pxBrain = pxActor->GetBrain())
+        uAnimRequests = pxBrain->GetCodeAnimFlags();
 }

@@ -5,7 +5,7 @@
 // allegiance, character and box types, use target and damage accumulator:
 // 140 big-endian bytes, which the player's and the NPCs' updates extend.
 #include "ai/core/gamescene/Rulk_Gamescene_AnimTemplate.h"
-#include "engine/entity/Orvan_Message_PhysicalObject_ClientUpdate.h"
+#include "game/objects/Dosk_Message_PhysicalObject_ClientUpdate.h"
 
 class Dosk_ClientEntity_Actor;
 class Dosk_ServerEntity_Actor;
@@ -13,7 +13,6 @@ class Dosk_ServerEntity_Actor;
 struct Dosk_Message_Actor_ClientUpdate
 {
     static constexpr u32 SIZE = 140;
-    static constexpr u32 PHYSICAL_OBJECT_SIZE = 72;
     static constexpr u32 OFFSET_PACKED = 72;
     static constexpr u32 OFFSET_ANIM_REQUESTS = 80;
 
@@ -28,8 +27,8 @@ struct Dosk_Message_Actor_ClientUpdate
     static constexpr u32 BIT_MOBABLE = 0x01000000u;
     static constexpr u32 BIT_TARGETABLE = 0x00800000u;
 
-    Orvan_Message_PhysicalObject_ClientUpdate xPhysicalObject;
-    u32 uDamageImmunityMask = 0;
+    // Its last word is the damage immunity mask.
+    Dosk_Message_PhysicalObject_ClientUpdate xPhysicalObject;
     u32 uPacked = 0;
     u32 uBlueprintHash = 0;
     u32 uAnimRequests = 0;
@@ -43,6 +42,9 @@ struct Dosk_Message_Actor_ClientUpdate
     u32 uUseTargetGuid = 999;
     f32 fDamageAccumulator = 0.0f;
 
+    // Fills every field from the server half; bits 22 to 0 of the packed
+    // word are sent as 0 and the brain's requests are written last.
+    void FillIn_Actor(const Dosk_ServerEntity_Actor* pxActor);
     // Applies the update to the client half, in the order that makes the
     // targetable flag follow its bit last.
     void Extract_Actor(Dosk_ClientEntity_Actor* pxActor, float fTime) const;

@@ -377,7 +377,11 @@ bool Dosk_ClientEntity_Actor::LOSTest(const Orvan_LOS_InputData* pxInput, Orvan_
     return Orvan_ClientEntity_PhysicalObject::LOSTest(pxInput, pxOutput);
 }
 
-void Dosk_ClientEntity_Actor::SetTargetable(bool bTargetable) { SetActorFlags(FLAG_TARGETABLE, bTargetable); }
+void Dosk_ClientEntity_Actor::SetTargetable(bool bTargetable)
+{
+    SetActorFlags(FLAG_TARGETABLE, bTargetable);
+    Dosk_ClientEntity_PhysicalObject::SetTargetable(bTargetable);
+}
 
 void Dosk_ClientEntity_Actor::RequestPunch(bool bPunch) { SetActorFlags(FLAG_PUNCH_REQUESTED, bPunch); }
 
@@ -441,11 +445,14 @@ bool Dosk_ClientEntity_Actor::HandleMessage(const Orvan_Message* pxMessage)
     case MSG_ACTIVATE:
         if (Orvan_Entity_Client::s_xUpdateableList.FindByGuid(GetGUID()) == nullptr)
             AddToUpdateableList();
+        if (GetIsTargetable())
+            Dosk_ClientEntity_PhysicalObject::SetTargetable(true);
         if (IsBuddy(false))
             SyncToPlayer();
         return true;
     case MSG_DEACTIVATE:
         RemoveFromUpdateableList(true);
+        Dosk_ClientEntity_PhysicalObject::SetTargetable(false);
         if (!IsPlayerCharacter(m_eCharacterType))
             UnlinkAllPFX(GetAnimation());
         return true;
@@ -504,7 +511,7 @@ bool Dosk_ClientEntity_Actor::HandleMessage(const Orvan_Message* pxMessage)
     }
     if (m_pxMovementSystem != nullptr && m_pxMovementSystem->HandleMessage(pxMessage))
         return true;
-    return Orvan_ClientEntity_PhysicalObject::HandleMessage(pxMessage);
+    return Dosk_ClientEntity_PhysicalObject::HandleMessage(pxMessage);
 }
 
 // ---------------------------------------------------------------------------

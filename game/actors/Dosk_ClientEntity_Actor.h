@@ -6,8 +6,8 @@
 // character's client messages and gives the renderable's pose from the
 // running move.
 #include "ai/core/gamescene/Rulk_Gamescene_AnimTemplate.h"
-#include "engine/entity/Orvan_ClientEntity_PhysicalObject.h"
 #include "engine/entity/Orvan_Hashed_List.h"
+#include "game/objects/Dosk_ClientEntity_PhysicalObject.h"
 
 class Dosk_Movement_System;
 class Orvan_AnimTable;
@@ -17,7 +17,7 @@ class Orvan_Physics_Object;
 class Rulk_Gamescene_AnimTemplate_Entry;
 class Rulk_Gamescene_FidgetAnimTemplate;
 
-class Dosk_ClientEntity_Actor : public virtual Orvan_ClientEntity_PhysicalObject
+class Dosk_ClientEntity_Actor : public Dosk_ClientEntity_PhysicalObject
 {
 public:
     static constexpr u16 CLASSIFICATION = 0x8001;
@@ -113,8 +113,8 @@ public:
 
     bool HandleMessage(const Orvan_Message* pxMessage) override;
     bool LOSTest(const Orvan_LOS_InputData* pxInput, Orvan_LOS_OutputData* pxOutput) override;
-    virtual bool GetIsTargetable() const { return (m_uActorFlags & FLAG_TARGETABLE) != 0; }
-    virtual void SetTargetable(bool bTargetable);
+    bool GetIsTargetable() const override { return (m_uActorFlags & FLAG_TARGETABLE) != 0; }
+    void SetTargetable(bool bTargetable) override;
 
     virtual void InitialiseFromUpdateMsg(const Orvan_Message* pxMessage);
     // The shadow and the gamescene sequence; the model waits for the renderer.
@@ -174,7 +174,6 @@ public:
     // flags when the table, the page or the column is missing.
     void LookUpAnim(unsigned int uAnim, u32& ruHash, u8& rucFlags) const;
     Orvan_Animation* GetAnimation() const { return m_xShapeInstance.GetAnimation(); }
-    Orvan_Physics_Object* GetPhysicsObject() const { return m_pxPhysicsObject; }
     Dosk_Movement_System* GetMovementSystem() const { return m_pxMovementSystem; }
     Orvan_AnimTable* GetAnimTable() const { return m_pxAnimTable; }
     Orvan_AnimationController_Animation* GetCurrentAnimationController() const;
@@ -287,6 +286,4 @@ protected:
     u32 m_uDialogueAnimControllerHash = 0;
     f32 m_fShadowY = -1.0e30f;
     i16 m_sShadowMaterialId = -1;
-    // The character's body; not owned here.
-    Orvan_Physics_Object* m_pxPhysicsObject = nullptr;
 };
