@@ -38,6 +38,9 @@ public:
     void SetSkinAndAnimID(unsigned int uSkinHash, unsigned int uAnimHash, int iFlags, float fStart);
     // Starts another animation on the model (nothing without one): at a
     // speed, or played from one position to another with a tween time.
+    // Takes a model made by the owner in place of whatever the instance held;
+    // the instance deletes it from then on.
+    void SetAnimation(Orvan_Animation* pxAnimation, unsigned int uSkinHash);
     void ChangeAnimation(unsigned int uAnimHash, int iFlags, float fSpeed);
     void ChangeAnimation(unsigned int uAnimHash, int iFlags, float fTween, float fFrom, float fTo);
 
