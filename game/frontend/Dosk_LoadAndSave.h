@@ -1,26 +1,69 @@
 #pragma once
-// The game's save flow: checkpoints in save blocks and the profile tail
-// behind them. So far its state and the header chunk of the profile tail;
-// nothing is saved, loaded or restored yet.
+// The game's save flow. Two save blocks: the main block, written when a
+// level starts, and the mid-level block, which holds the latest checkpoint
+// and is what goes to the console's memory with the profile tail ('dhsl',
+// 'rplp', a second terminator) behind its terminator. A save is made into a
+// spare block and swapped in only when whole, so a checkpoint that does not
+// fit leaves the previous one; a block read back is checked whole before
+// anything of it is applied.
 #include "engine/core/Orvan_Time_System.h"
 #include "engine/core/Orvan_Types.h"
 #include "engine/files/Orvan_Chunk_Header.h"
 
 class Orvan_Chunk_Stream;
+class Orvan_ProtoSaveBlock;
+class Orvan_StaticSaveBlock;
 
 class Dosk_LoadAndSave
 {
 public:
+    static constexpr u32 BLOCK_SIZE = 0x40000;
     static constexpr u32 LEVEL_FILE_NAME_SIZE = 64;
-    static constexpr u32 PROFILE_DESCRIPTION_LENGTH = 64;
 
-    static void DoSave(bool, bool, bool) {}
-    static void DoLoad(bool) {}
-    static void DoRestoreCheckpoint() {}
+    // Makes the missing blocks, each empty (the magic and a terminator).
     static void Initialise();
     static void Shutdown();
+
+    // A checkpoint (midLevel) or level-start save; refused in the mini-game
+    // types for a checkpoint.
+    static void DoSave(bool bMidLevel, bool bReturnsToCheckpoint, bool bNotifyHUD);
+    // Back to the checkpoint (or the level start), or only the profile
+    // tail when the save does not return to its checkpoint.
+    static void DoLoad(bool bMidLevel);
+    // After a continued level has loaded: puts its saved checkpoint back.
+    static void DoRestoreCheckpoint();
+    // The level's state from the block, and players to their respawn points.
+    static bool DoCheckpointLoad(const Orvan_ProtoSaveBlock& rxBlock);
+    // Only the profile tail behind the block's terminator; false (nothing
+    // applied) when it is missing or does not hold together.
+    static bool DoNonCheckpointLoad(const Orvan_ProtoSaveBlock& rxBlock);
+    // A block read from the console's memory: checked whole, its tail
+    // applied (profiles and options), and cut back to its checkpoint. False,
+    // nothing applied, for a block that does not hold together.
+    static bool GameLoadedCallback(Orvan_StaticSaveBlock& rxBlock);
+    // The save header behind the mid-level block: the level and whether it
+    // resumes at the checkpoint are those of the last save.
+    static bool RestoreCurrentHeader();
+    // The next continue starts the episode from its start.
+    static void InvalidateCheckpointSave();
+
     // A profile load or save is under way.
     static bool IsBusy();
+    static u32 GetLoadSaveOperationState();
+    // Whether bytes read back are a save image: the magic, chunks that fit,
+    // the terminator, and the profile tail right behind it.
+    static bool LoadDataValidationFunction(const void* pData, unsigned int uSize, unsigned int uUnused);
+    // Where the profile tail starts within the first uLength bytes: behind
+    // the first terminator, when the chunks up to it fit; 0 when none.
+    static u32 FindProfileTail(const u8* pucData, u32 uLength);
+
+    // The console-memory operations of the profile.
+    static void DoMemCardStartup();
+    static void DoMemCardSave();
+    static void DoMemCardAutosave();
+    static void DoMemCardLoad();
+    static void DoMemCardDelete();
+    static void DoMemCardGetDirectory();
 
     // Longer names than the store holds are refused (the name stays).
     static bool SetLevelFileName(const char* pszName);
@@ -28,7 +71,15 @@ public:
     static void SetProfileName(unsigned int, const Orvan_WChar*) {}
     static void SetProfileDescription(unsigned int, const Orvan_WChar*) {}
     static void SetProfileDateTime(unsigned int, const Orvan_Time&) {}
+    static const Orvan_WChar* GetProfileName(unsigned int) { return nullptr; }
+    static const Orvan_WChar* GetProfileDescription(unsigned int) { return nullptr; }
+    static const Orvan_WChar* GetProfileDateTimeText(unsigned int) { return nullptr; }
 
+    static Orvan_StaticSaveBlock* s_pxMainSaveBlock;
+    static Orvan_StaticSaveBlock* s_pxMidLevelSaveBlock;
+    static bool s_bDoneSave;
+    static bool s_bGameInProgress;
+    static bool s_bHasMidLevelSave;
     // The level being entered restores the checkpoint saved before it was left.
     static bool s_bIsLoadingSavedCheckpoint;
     // A loaded save is being applied: the options it carries are taken.
@@ -37,6 +88,11 @@ public:
     static bool s_bSaveReturnsToCheckpoint;
     // The level a saved game resumes in.
     static char s_szLevelFileName[LEVEL_FILE_NAME_SIZE];
+
+private:
+    // Saves into the spare block and swaps it in when whole.
+    static bool SaveInto(Orvan_StaticSaveBlock*& rpxBlock);
+    static Orvan_StaticSaveBlock* s_pxSpareSaveBlock;
 };
 
 // Save chunk "dhsl", the first of the profile tail: the date, profile 0's
@@ -49,7 +105,6 @@ public:
     static constexpr u32 LAST_VERSION = 6;
     static constexpr u32 NAME_LENGTH = 64;
     static constexpr u32 LEVEL_NAME_LENGTH = 128;
-    static constexpr u32 PERCENT_TEXT_HASH = 0x913B32A9;
 
     Dosk_Chunk_LoadSave_Header() = default;
     explicit Dosk_Chunk_LoadSave_Header(const Orvan_Chunk_Header& rxHeader) : Orvan_Chunk_Header(rxHeader) {}

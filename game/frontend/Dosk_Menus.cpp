@@ -7,6 +7,8 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 bool Dosk_Menus::s_bDevMode = false;
+bool Dosk_Menus::s_bSaveAllowed = true;
+bool Dosk_Menus::s_bForceOptionsAutosave = false;
 
 Dosk_Menus::PadOptions Dosk_Menus::s_axPadOptions[2] = {{true, false, false, 0.5f, 0.5f, 1.0f, 1.0f},
                                                         {true, false, false, 0.5f, 0.5f, 1.0f, 1.0f}};

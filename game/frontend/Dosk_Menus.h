@@ -39,6 +39,9 @@ public:
     static unsigned int GetLevelNumberFromFileName(const char*) { return 16; }
     // Until the front end's interiors exist there is nothing to unlock.
     static void UpdateInteriorUnlockedFlags() {}
+    // The level file an episode starts with, for a level of that episode;
+    // none until the episode tables exist.
+    static const char* GetEpisodeStartLevelFileName(const char*) { return nullptr; }
 
     // Options. Players are 1 and 2: the setters ignore any other number and
     // the getters read false or 0.0 for it.
@@ -96,6 +99,11 @@ public:
     static f32 s_fAudioMusicVolumeBackup;
     static f32 s_fAudioVoiceVolumeBackup;
 
+    // Saves may be made (cleared by a damaged save, a failed load or too
+    // little room).
+    static bool s_bSaveAllowed;
+    // The options changed and want an autosave.
+    static bool s_bForceOptionsAutosave;
     // The developer menus are open to the player.
     static bool s_bDevMode;
 };

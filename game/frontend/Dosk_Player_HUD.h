@@ -7,6 +7,7 @@ class Dosk_Player_HUD
 {
 public:
     static void NotifyHUDOfCheckpointLoaded(bool) {}
+    static void NotifyHUDOfCheckpoint() {}
     // Remembers the entity that drives the counter and its type.
     static void SetupHUDTrigger(unsigned int uGUID, int iType)
     {
