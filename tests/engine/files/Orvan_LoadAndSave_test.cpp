@@ -156,7 +156,9 @@ TEST_F(Checkpoint, BrokenBlocksFailAfterTheChunksBeforeTheFault)
         const std::vector<std::string> xLines = NewConsoleLines();
         EXPECT_EQ(xLines.size(), 1u);
         if (c.bLoads && !xLines.empty())
+        {
             EXPECT_NE(xLines[0].find("gulp"), std::string::npos) << xLines[0];
+        }
     }
     // Without a terminator reading ends at the used bytes.
     Orvan_StaticSaveBlock xBlock(512);
