@@ -192,7 +192,7 @@ void Dosk_LoadAndSave::Shutdown()
     s_bHasMidLevelSave = false;
 }
 
-bool Dosk_LoadAndSave::SaveInto(Orvan_StaticSaveBlock*& rpxBlock)
+bool Dosk_LoadAndSave::SaveInto(Orvan_StaticSaveBlock& rxBlock)
 {
     if (!s_pxSpareSaveBlock)
         return false;
@@ -201,9 +201,9 @@ bool Dosk_LoadAndSave::SaveInto(Orvan_StaticSaveBlock*& rpxBlock)
         Orvan_CommandConsole::Printf("Save: the checkpoint does not fit its block; the previous one is kept");
         return false;
     }
-    Orvan_StaticSaveBlock* pxSaved = s_pxSpareSaveBlock;
-    s_pxSpareSaveBlock = rpxBlock;
-    rpxBlock = pxSaved;
+    // Copied rather than swapped: the console half may hold the block.
+    rxBlock.Clear(false);
+    rxBlock.AddData(s_pxSpareSaveBlock->GetStart(), static_cast<int>(s_pxSpareSaveBlock->GetUsed()));
     return true;
 }
 
@@ -217,7 +217,7 @@ void Dosk_LoadAndSave::DoSave(bool bMidLevel, bool bReturnsToCheckpoint, bool bN
     s_bSaveReturnsToCheckpoint = bReturnsToCheckpoint;
     if (!bMidLevel && !bWiiMoment && !Dosk_Menus::s_bReplayingEpisode)
         SetLevelFileName(Dosk_Settings::s_acLevelName);
-    if (!SaveInto(bMidLevel ? s_pxMidLevelSaveBlock : s_pxMainSaveBlock))
+    if (!SaveInto(bMidLevel ? *s_pxMidLevelSaveBlock : *s_pxMainSaveBlock))
         return;
     if (!bWiiMoment && bNotifyHUD)
         Dosk_Player_HUD::NotifyHUDOfCheckpoint();

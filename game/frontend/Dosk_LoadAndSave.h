@@ -3,7 +3,7 @@
 // level starts, and the mid-level block, which holds the latest checkpoint
 // and is what goes to the console's memory with the profile tail ('dhsl',
 // 'rplp', a second terminator) behind its terminator. A save is made into a
-// spare block and swapped in only when whole, so a checkpoint that does not
+// spare block and copied over only when whole, so a checkpoint that does not
 // fit leaves the previous one; a block read back is checked whole before
 // anything of it is applied.
 #include "engine/core/Orvan_Time_System.h"
@@ -90,8 +90,8 @@ public:
     static char s_szLevelFileName[LEVEL_FILE_NAME_SIZE];
 
 private:
-    // Saves into the spare block and swaps it in when whole.
-    static bool SaveInto(Orvan_StaticSaveBlock*& rpxBlock);
+    // Saves into the spare block and copies it over when whole.
+    static bool SaveInto(Orvan_StaticSaveBlock& rxBlock);
     static Orvan_StaticSaveBlock* s_pxSpareSaveBlock;
 };
 
