@@ -138,9 +138,12 @@ void Dosk_Wii_LoadAndSave::Initialise()
 
 void Dosk_Wii_LoadAndSave::Shutdown()
 {
-    // A save under way ends before the program does.
-    Console::NAND::WaitIdle();
-    Update();
+    // A save under way, and one waiting for it, end before the program does.
+    for (int i = 0; i < 2; ++i)
+    {
+        Console::NAND::WaitIdle();
+        Update();
+    }
 }
 
 bool Dosk_Wii_LoadAndSave::Update()
@@ -158,7 +161,8 @@ bool Dosk_Wii_LoadAndSave::Update()
         s_bHasImage = true;
         StartSave();
     }
-    return s_bFinished;
+    // The operation lasts while a save still waits for the NAND.
+    return s_bFinished && !s_bSaveWaiting;
 }
 
 void Dosk_Wii_LoadAndSave::WriteFinished(bool bCommitted)

@@ -42,7 +42,7 @@ public:
     // Waits for a NAND write or read under way.
     static void Shutdown();
     // Mirrors the NAND state, ends what finished, starts a waiting save;
-    // true when the current operation is finished.
+    // true when the current operation is finished and no save waits.
     static bool Update();
 
     static void BeginManualSave(const Orvan_StaticSaveBlock& rxBlock) { BeginAutoSave(rxBlock); }

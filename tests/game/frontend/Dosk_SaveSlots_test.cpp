@@ -191,8 +191,11 @@ TEST_F(SaveSlots, ASaveAskedForWhileTheNANDIsBusyWaitsForIt)
     Dosk_Settings::GetPlayerProfile(0)->SetProfileName(u"Second");
     WLS::s_uProfileIndex = 2;
     DLS::DoMemCardSave();
+    // The page finishing the first save does not end the operation.
+    WLS::ConsoleCmd_Finish(false);
+    PLS::Update();
+    EXPECT_EQ(PLS::s_eResult, static_cast<u32>(PLS::RESULT_IN_PROGRESS));
     NAND::WaitIdle();
-    EXPECT_LT(Size("Second.2"), 0);
     Settle();
     Settle();
     EXPECT_EQ(Size("First.0"), static_cast<int>(WLS::IMAGE_SIZE));
