@@ -44,6 +44,10 @@ public:
     u32 GetLastCompletedLevel() const { return m_uLastCompletedLevel; }
     u32 GetLevelCompleteBitField() const { return m_uLevelComplete; }
     u32 GetTutorialCompleteBitField() const { return m_uTutorialComplete; }
+    // As the level's state triggers read them.
+    u32 GetLevelCompleteBits() const { return m_uLevelComplete; }
+    u32 GetTutorialCompleteBits() const { return m_uTutorialComplete; }
+    u8 GetClichesCollectedByte(u32 uByte) const { return uByte < CLICHE_BYTES ? m_aucCliches[uByte] : 0; }
     void CompleteTutorial(unsigned int n);
 
     u8* GetClichesCollectedBitField() { return m_aucCliches; }
