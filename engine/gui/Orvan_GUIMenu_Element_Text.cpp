@@ -179,7 +179,7 @@ void Orvan_GUIMenu_Element_Text::Render(u32 uMode, float fLeft, float fTop, floa
         Orvan_GUIMenu_TextDraw xPrint = {x.xRect,  x.fXOffset, x.fYOffset, m_fLineSpacing,
                                          x.fScale, x.uColour,  x.uFlags,   x.iFont,
                                          x.pszText};
-        const float fRectWidth = x.xRect.x1 - x.xRect.x0;
+        const float fRectWidth = x.xRect.m_fRight - x.xRect.m_fLeft;
         bool bScrolled = false;
         if (x.fScrollSpeed != 0.0f || m_fScrollPosition != 0.0f)
         {
@@ -225,7 +225,7 @@ void Orvan_GUIMenu_ApplyTextModifier(const Orvan_GUIMenu_Modifier& xModifier, Or
     case GUIMODIFY_POSITION:
     {
         const Orvan_Vector_3 v = xModifier.GetVector3Data();
-        rx.xRect = {rx.xRect.x0 + v.x, rx.xRect.y0 + v.y, rx.xRect.x1 + v.x, rx.xRect.y1 + v.y};
+        rx.xRect = {rx.xRect.m_fLeft + v.x, rx.xRect.m_fTop + v.y, rx.xRect.m_fRight + v.x, rx.xRect.m_fBottom + v.y};
         break;
     }
     case GUIMODIFY_COLOUR:
@@ -235,10 +235,10 @@ void Orvan_GUIMenu_ApplyTextModifier(const Orvan_GUIMenu_Modifier& xModifier, Or
         rx.uTranslucency = static_cast<u32>(xModifier.GetIntData());
         break;
     case GUIMODIFY_WIDTH:
-        rx.xRect.x1 = rx.xRect.x0 + xModifier.GetFloatData();
+        rx.xRect.m_fRight = rx.xRect.m_fLeft + xModifier.GetFloatData();
         break;
     case GUIMODIFY_HEIGHT:
-        rx.xRect.y1 = rx.xRect.y0 + xModifier.GetFloatData();
+        rx.xRect.m_fBottom = rx.xRect.m_fTop + xModifier.GetFloatData();
         break;
     case GUIMODIFY_TEXT:
         rx.pszText = xModifier.GetUnicodeCharStringData();
@@ -281,7 +281,7 @@ void Orvan_GUIMenu_ApplyTextAnimator(Orvan_GUIMenu_Animator& rxAnimator, Orvan_G
     case GUIMODIFY_POSITION:
     {
         const Orvan_Vector_2 v = rxAnimator.GetVector2Data();
-        rx.xRect = {rx.xRect.x0 + v.x, rx.xRect.y0 + v.y, rx.xRect.x1 + v.x, rx.xRect.y1 + v.y};
+        rx.xRect = {rx.xRect.m_fLeft + v.x, rx.xRect.m_fTop + v.y, rx.xRect.m_fRight + v.x, rx.xRect.m_fBottom + v.y};
         break;
     }
     case GUIMODIFY_COLOUR:
@@ -301,10 +301,10 @@ void Orvan_GUIMenu_ApplyTextAnimator(Orvan_GUIMenu_Animator& rxAnimator, Orvan_G
         rx.uColour = Orvan_GUIMenu_ScaleAlpha(rx.uColour, rxAnimator.GetFloatData());
         break;
     case GUIMODIFY_WIDTH_SCALE:
-        rx.xRect.x1 = rx.xRect.x0 + (rx.xRect.x1 - rx.xRect.x0) * rxAnimator.GetFloatData();
+        rx.xRect.m_fRight = rx.xRect.m_fLeft + (rx.xRect.m_fRight - rx.xRect.m_fLeft) * rxAnimator.GetFloatData();
         break;
     case GUIMODIFY_HEIGHT_SCALE:
-        rx.xRect.y1 = rx.xRect.y0 + (rx.xRect.y1 - rx.xRect.y0) * rxAnimator.GetFloatData();
+        rx.xRect.m_fBottom = rx.xRect.m_fTop + (rx.xRect.m_fBottom - rx.xRect.m_fTop) * rxAnimator.GetFloatData();
         break;
     case GUIMODIFY_SCROLL_SPEED:
         if (bTextElement)

@@ -86,7 +86,7 @@ Orvan_Bounding_Rectangle Orvan_GUIMenu_Menu_Page::GetBoundingRectangle() const
 bool Orvan_GUIMenu_Menu_Page::ContainsPos(const Orvan_Vector_2& xPos) const
 {
     const Orvan_Bounding_Rectangle x = GetBoundingRectangle();
-    return x.x0 <= xPos.x && xPos.x <= x.x1 && x.y0 <= xPos.y && xPos.y <= x.y1;
+    return x.m_fLeft <= xPos.x && xPos.x <= x.m_fRight && x.m_fTop <= xPos.y && xPos.y <= x.m_fBottom;
 }
 
 void Orvan_GUIMenu_Menu_Page::ApplyFlagSettings()

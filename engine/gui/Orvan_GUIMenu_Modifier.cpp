@@ -105,7 +105,7 @@ i32 Orvan_GUIMenu_Modifier::AddGUITexture(const char* pszName)
     if (iIndex < 0)
         return -1;
     if (static_cast<u32>(iIndex) < Orvan_Texture_Management::MAX_TEXTURES)
-        Orvan_Texture_Management::s_auTextureFlags[iIndex] = TEXTURE_FLAGS;
+        Orvan_Texture_Management::TextureFlags[iIndex] = TEXTURE_FLAGS;
     return iIndex;
 }
 

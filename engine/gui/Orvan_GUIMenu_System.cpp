@@ -680,22 +680,22 @@ void Orvan_GUIMenu_System::InitTypeInstance(unsigned int uType, Orvan_GUIMenu_Ro
     {
         GenerateUniqueWidgetName(uType);
         pxObject->SetName(s_xUniqueName);
-        pxObject->SetLocalPos(xRect.x0, xRect.y0, 0.0f);
+        pxObject->SetLocalPos(xRect.m_fLeft, xRect.m_fTop, 0.0f);
     }
     else if (uType >= 1001 && uType <= 1998)
     {
         GenerateUniqueElementName(uType);
         pxObject->SetName(s_xUniqueName);
-        pxObject->SetLocalPos(xRect.x0, xRect.y0, 0.0f);
-        static_cast<Orvan_GUIMenu_Element_Base*>(pxObject)->SetDims(xRect.x1 - xRect.x0, xRect.y1 - xRect.y0);
+        pxObject->SetLocalPos(xRect.m_fLeft, xRect.m_fTop, 0.0f);
+        static_cast<Orvan_GUIMenu_Element_Base*>(pxObject)->SetDims(xRect.m_fRight - xRect.m_fLeft, xRect.m_fBottom - xRect.m_fTop);
     }
     else if (uType == Orvan_GUIMenu_Root::TYPE_MENU_PAGE)
     {
         Orvan_PrintfToBfr(s_xUniqueName, "MenuPage_%04d", sizeof s_xUniqueName, true, s_uUniqueMenuNumber++);
         auto* pxPage = static_cast<Orvan_GUIMenu_Menu_Page*>(pxObject);
         pxPage->SetName(s_xUniqueName);
-        pxPage->SetLocalPos(xRect.x0, xRect.y0, 0.0f);
-        pxPage->SetDims(xRect.x1 - xRect.x0, xRect.y1 - xRect.y0);
+        pxPage->SetLocalPos(xRect.m_fLeft, xRect.m_fTop, 0.0f);
+        pxPage->SetDims(xRect.m_fRight - xRect.m_fLeft, xRect.m_fBottom - xRect.m_fTop);
         AddToMenuList(pxPage);
     }
 }

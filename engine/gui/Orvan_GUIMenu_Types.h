@@ -2,6 +2,7 @@
 // Small value types shared by every GUI object.
 #include "engine/core/Orvan_Types.h"
 #include "engine/core/Orvan_Vector.h"
+#include "engine/render/Orvan_Camera.h" // Orvan_Bounding_Rectangle
 
 // A GUI message: five words, in this order on the wire as well.
 struct Orvan_Message_GUIMenu_Notify
@@ -65,12 +66,4 @@ struct Orvan_GUIMenu_Dims
 {
     f32 fWidth = 0.0f;
     f32 fHeight = 0.0f;
-};
-
-struct Orvan_Bounding_Rectangle
-{
-    f32 x0 = 0.0f;
-    f32 y0 = 0.0f;
-    f32 x1 = 0.0f;
-    f32 y1 = 0.0f;
 };

@@ -5,6 +5,7 @@
 #include "engine/gui/Orvan_GUIMenu_Element.h"
 #include "engine/gui/Orvan_GUIMenu_Modifier.h"
 #include "engine/gui/Orvan_GUIMenu_Reader.h"
+#include "engine/render/Orvan_Texture_Management.h"
 
 #include <new>
 
@@ -93,19 +94,12 @@ void Orvan_GUIMenu_Widget_AnimatingImage::ReadFromChunkStream(Orvan_Chunk_Stream
         rxStream >> uHash;
         Orvan_String xIgnored;
         Orvan_GUIMenu_Reader::ReadString(rxStream, xIgnored, 256);
-        Orvan_Bounding_Rectangle xRect;
+        Orvan_Bounding_Rectangle xRect = {};  // x, y, width, height
         float afUV[4] = {};
-        rxStream >> xRect.x0 >> xRect.y0 >> xRect.x1 >> xRect.y1 >> afUV[0] >> afUV[1] >> afUV[2] >> afUV[3];
-        // The texture of the hash is the one a child image of that texture
-        // name holds.
-        u32 uTexture = 0xFFFFFFFF;
-        for (u32 c = 0; c < m_uChildCount && uTexture == 0xFFFFFFFF; ++c)
-        {
-            const auto* pxImage = static_cast<const Orvan_GUIMenu_Element_Image*>(m_ppxChildren[c]);
-            if (pxImage->GetTextureNameHash() == uHash && pxImage->GetTexture() >= 0)
-                uTexture = static_cast<u32>(pxImage->GetTexture());
-        }
-        AddFrame(uTexture, afUV[0], afUV[1], afUV[2], afUV[3], xRect);
+        rxStream >> xRect.m_fLeft >> xRect.m_fTop >> xRect.m_fRight >> xRect.m_fBottom;
+        rxStream >> afUV[0] >> afUV[1] >> afUV[2] >> afUV[3];
+        const int iTexture = Orvan_Texture_Management::GetIndexFromHashID(uHash);
+        AddFrame(static_cast<u32>(iTexture), afUV[0], afUV[1], afUV[2], afUV[3], xRect);
     }
     u32 uSequences = 0;
     rxStream >> uSequences;
@@ -258,7 +252,7 @@ void Orvan_GUIMenu_Widget_AnimatingImage::Render(u32)
     const ANIMIMAGE_FRAME& rx = m_axFrames[m_uPosition];
     float x = 0.0f, y = 0.0f;
     GetWorldPos(&x, &y, nullptr);
-    Orvan_GUIMenu_Draw::Quad({x + rx.xRect.x0 - 0.5f, y + rx.xRect.y0 - 0.5f, rx.xRect.x1, rx.xRect.y1,
+    Orvan_GUIMenu_Draw::Quad({x + rx.xRect.m_fLeft - 0.5f, y + rx.xRect.m_fTop - 0.5f, rx.xRect.m_fRight, rx.xRect.m_fBottom,
                               {rx.afUV[0], rx.afUV[1]}, {rx.afUV[2], rx.afUV[3]},
                               Orvan_GUIMenu_PackColour(GetColour()), static_cast<i32>(rx.uTexture),
                               GetTranslucencyMode()});

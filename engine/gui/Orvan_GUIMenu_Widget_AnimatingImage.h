@@ -23,7 +23,7 @@ public:
         u32 uTextureNameHash = 0;
         Orvan_String xTextureName;
         u32 uTexture = 0xFFFFFFFF;
-        Orvan_Bounding_Rectangle xRect;
+        Orvan_Bounding_Rectangle xRect = {};  // x, y, width, height
         float afUV[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     };
 
