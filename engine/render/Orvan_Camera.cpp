@@ -1,6 +1,7 @@
 #include "engine/render/Orvan_Camera.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/core/Orvan_Viewport.h"
 
 #include <cmath>
 
@@ -70,4 +71,29 @@ void Orvan_Camera::SetPosition(const Orvan_Vector_3& xPosition)
 {
     s_axPosition[s_iCurrentCamera] = xPosition;
     s_bCameraChanged = true;
+}
+
+bool Orvan_Camera::ProjectWorldCoordsToScreenSpace(Orvan_Vector_3& rxPoint, bool bPixels)
+{
+    const Orvan_Matrix_3x3& m = s_axOrientationMatrix[s_iCurrentCamera];
+    const Orvan_Vector_3 d = rxPoint - s_axPosition[s_iCurrentCamera];
+    const float z = d.Dot(m.GetForward());
+    float x = 0.5f;
+    float y = 0.5f;
+    if (z > 0.0f)
+    {
+        x = 0.5f + 0.5f * d.Dot(m.GetRight()) / (z * std::tan(s_afHalfHorizontalFOV[s_iCurrentCamera]));
+        y = 0.5f - 0.5f * d.Dot(m.GetUp()) / (z * std::tan(s_afHalfVerticalFOV[s_iCurrentCamera]));
+    }
+    if (bPixels)
+    {
+        x *= static_cast<float>(Orvan_Viewport::Width);
+        y *= static_cast<float>(Orvan_Viewport::Height);
+    }
+    rxPoint = Orvan_Vector_3(x, y, z);
+    if (z <= 0.0f)
+        return false;
+    const float fRight = bPixels ? static_cast<float>(Orvan_Viewport::Width) : 1.0f;
+    const float fBottom = bPixels ? static_cast<float>(Orvan_Viewport::Height) : 1.0f;
+    return x >= 0.0f && x <= fRight && y >= 0.0f && y <= fBottom;
 }

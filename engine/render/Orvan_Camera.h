@@ -52,4 +52,10 @@ public:
     static const Orvan_Matrix_3x3& GetOrientationMatrix() { return s_axOrientationMatrix[s_iCurrentCamera]; }
     // Full angles in radians; the horizontal one follows from the vertical one and the aspect.
     static void SetFieldOfView(f32 fVertical, f32 fAspectRatio);
+    static f32 GetHalfHorizontalFOV() { return s_afHalfHorizontalFOV[s_iCurrentCamera]; }
+    // The point through the current camera, in place: x and y as fractions of
+    // the view (centre 0.5, y down) or, with bPixels, pixels of the viewport;
+    // z its depth along the view. True when it lies in view; a point on or
+    // behind the camera keeps the centre for x and y.
+    static bool ProjectWorldCoordsToScreenSpace(Orvan_Vector_3& rxPoint, bool bPixels);
 };

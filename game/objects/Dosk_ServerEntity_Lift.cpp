@@ -1,12 +1,55 @@
 #include "game/objects/Dosk_ServerEntity_Lift.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
-#include "engine/entity/Orvan_EntityFactoryLog.h"
+#include "engine/entity/Orvan_EntityRecord.h"
+#include "engine/files/Orvan_RecordCodec.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
+Orvan_Hashed_List<Dosk_ServerEntity_Lift> Dosk_ServerEntity_Lift::s_xList(32);
+
+Dosk_ServerEntity_Lift::Dosk_ServerEntity_Lift(unsigned int uGUID)
+    : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), Dosk_ServerEntity_PhysicalObject(uGUID),
+      Orvan_ServerEntity_Lift(uGUID)
+{
+    s_xList.Insert(this);
+}
+
+Dosk_ServerEntity_Lift::~Dosk_ServerEntity_Lift() { s_xList.Remove(this); }
+
 Dosk_ServerEntity_Lift* Dosk_ServerEntity_Lift::CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord)
 {
-    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_Lift::CreateFromChunkBuffer", uGUID, rxRecord);
-    return nullptr;
+    return Orvan_EntityRecord::Create<Dosk_ServerEntity_Lift>(uGUID, rxRecord);
+}
+
+void Dosk_ServerEntity_Lift::DescribeGameLift(Orvan_RecordCodec& rxRecord, Record& r)
+{
+    r.iVersion = rxRecord.Version(r.iVersion);
+    Orvan_ServerEntity_Lift::DescribeLiftPart(rxRecord, r.xLift);
+    Dosk_ServerEntity_PhysicalObject::DescribeGamePhysicalObject(rxRecord, r.xObject);
+    if (r.iVersion >= 1)
+        rxRecord.F32(r.fOpacity);
+}
+
+void Dosk_ServerEntity_Lift::DescribeRecord(Orvan_RecordCodec& rxRecord)
+{
+    const i32 iVersion = rxRecord.Version(CHUNK_VERSION);
+    Orvan_ServerEntity_Lift::DescribeRecord(rxRecord);
+    Dosk_ServerEntity_PhysicalObject::DescribeRecord(rxRecord);
+    f32 fOpacity = m_fOpacity;
+    if (iVersion >= 1)
+        rxRecord.F32(fOpacity);
+    if (rxRecord.IsReading() && rxRecord.Ok())
+        m_fOpacity = fOpacity;
+}
+
+bool Dosk_ServerEntity_Lift::HandleMessage(const Orvan_Message* pxMessage)
+{
+    return Orvan_ServerEntity_Lift::HandleMessage(pxMessage) || Dosk_ServerEntity_PhysicalObject::HandleMessage(pxMessage);
+}
+
+void Dosk_ServerEntity_Lift::Update()
+{
+    Orvan_ServerEntity_Lift::Update();
+    Orvan_ServerEntity_PhysicalObject::Update();
 }

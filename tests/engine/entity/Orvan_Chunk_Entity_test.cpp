@@ -82,8 +82,9 @@ TEST_F(EntityChunk, TheGamesFactoryIsAskedFirst)
         {0x800D, "Dosk_ServerEntity_Player::CreateFromChunkBuffer:10:32781"},
         {0x802A, "Dosk_ServerActor_Parachute::CreateFromChunkBuffer:10"},
         {58, "Orvan_ServerNode_GamesceneAttractor::CreateFromChunkBuffer:10"},
-        {68, "Orvan_ServerEntity_Teleporter::Create:10"},
         {76, "Orvan_ServerEntity_StreamingBackgroundSoundController::Create:10"},
+        // Made (its record is skipped): the rows after it find GUID 10 taken.
+        {24, "Orvan_ServerEntity_MusicTrigger:10"},
     };
     // Without the game's and the AI library's factories only the engine's
     // table answers.
