@@ -1,6 +1,7 @@
 #include "tools/DemoDisc.h"
 
 #include "engine/core/Orvan_Endian.h"
+#include "engine/core/Orvan_GetHashID.h"
 #include "engine/entity/Orvan_ServerEntity_ConsoleVar.h"
 #include "engine/entity/Orvan_ServerEntity_CountedTrigger.h"
 #include "engine/entity/Orvan_ServerEntity_TimeTrigger.h"
@@ -14,7 +15,10 @@
 #include "tools/LevelLogicWriter.h"
 #include "tools/ObjectChunkWriter.h"
 #include "tools/PhysicsEnvironmentWriter.h"
+#include "tools/SoundChunkWriter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 const char* const DEMO_DISC_LEVEL = "envs\\frontend.wii";
@@ -22,6 +26,63 @@ const char* const DEMO_DISC_ENTITY_LEVEL = "envs\\triggers.wii";
 const char* const DEMO_DISC_CONSOLE_VAR_NAME = "FrontEnd.Counter";
 const char* const DEMO_DISC_MODEL_SKIN = "chars\\demo\\blob";
 const char* const DEMO_DISC_MODEL_ANIMATION = "chars\\demo\\blob_wave";
+const char* const DEMO_DISC_CORE_SOUND_FILE = "Sounds\\GmSnd.orvBE";
+const char* const DEMO_DISC_CHIME_SOUND = "sounds\\fx\\chime";
+const char* const DEMO_DISC_CHIME_SAMPLE = "chime";
+const char* const DEMO_DISC_WIN_EVENT = "frontend_win";
+
+// Two partials a fifth apart that die away.
+static std::vector<i16> Chime()
+{
+    const u32 uRate = 32000;
+    const u32 uSamples = static_cast<u32>(DEMO_DISC_CHIME_SECONDS * uRate);
+    std::vector<i16> x(uSamples);
+    for (u32 i = 0; i < uSamples; ++i)
+    {
+        const double t = double(i) / uRate;
+        const double dEnvelope = std::exp(-5.0 * t) * std::min(1.0, t / 0.005);
+        x[i] = static_cast<i16>(std::lround(
+            dEnvelope * (9000.0 * std::sin(6.283185307 * 880.0 * t) + 5000.0 * std::sin(6.283185307 * 1320.0 * t))));
+    }
+    return x;
+}
+
+std::vector<u8> DemoDisc_MakeCoreSounds()
+{
+    using namespace SoundChunkWriter;
+    ChunkFileWriter xWriter;
+    Mixer xMixer;
+    for (const char* pszName : {"SFX", "Music", "Speech"})
+        xMixer.xChannels.push_back({pszName, "", {}});
+    Preset xDefault;
+    xDefault.xName = "default";
+    for (const char* pszName : {"SFX", "Music", "Speech"})
+        xDefault.xEntries.push_back({pszName, {}});
+    xMixer.xPresets.push_back(xDefault);
+    AddMixer(xWriter, xMixer);
+    Sound xChime;
+    xChime.xAdpcm = EncodeAdpcm(Chime());
+    AddSound(xWriter, DEMO_DISC_CHIME_SOUND, 0x7FFFFFFF, xChime);
+    Sample xSample;
+    xSample.xName = DEMO_DISC_CHIME_SAMPLE;
+    xSample.uSoundHash = Orvan_GetHashID(DEMO_DISC_CHIME_SOUND);
+    AddSample(xWriter, xSample);
+    return xWriter.FinishPlainFile();
+}
+
+// The front end's sound: the win event, also under the level-end name.
+static void AddFrontEndSound(ChunkFileWriter& rxWriter)
+{
+    using namespace SoundChunkWriter;
+    Event xWin;
+    xWin.xName = DEMO_DISC_WIN_EVENT;
+    xWin.iPlaybackType = 4;
+    xWin.iSpatialMode = 3;
+    xWin.xChannel = "SFX";
+    xWin.xChildren = {{Orvan_GetHashID(DEMO_DISC_CHIME_SAMPLE), 0}};
+    AddEvent(rxWriter, xWin);
+    AddMapping(rxWriter, DEMO_DISC_LEVEL_END_EVENT_HASH, Orvan_GetHashID(DEMO_DISC_WIN_EVENT));
+}
 
 // A body, a neck and a head standing up (world y points down), and an
 // animation that sways the neck and nods the head over two seconds.
@@ -132,6 +193,7 @@ std::vector<u8> DemoDisc_MakeLevel()
     xCrate.uObjectFlags = Dosk_ServerEntity_PhysicalObject::FLAG_CAN_BE_PICKED_UP;
     EntityChunkWriter::AddEntity(xWriter, 2, DEMO_DISC_CRATE, 7, ObjectChunkWriter::GamePhysicsObjectBuffer(xCrate));
     AddModel(xWriter);
+    AddFrontEndSound(xWriter);
     std::vector<u8> xContent = xWriter.Finish();
     // FNFO's body (the file size) follows its header.
     Orvan_BE_WriteU32(&xContent[16], static_cast<u32>(xContent.size() + 8));
@@ -182,7 +244,8 @@ static bool WriteDiscFile(const std::string& xRoot, const char* pszName, const s
 bool DemoDisc_Write(const std::string& xRoot)
 {
     if (!WriteDiscFile(xRoot, DEMO_DISC_LEVEL, DemoDisc_MakeLevel()) ||
-        !WriteDiscFile(xRoot, DEMO_DISC_ENTITY_LEVEL, DemoDisc_MakeEntityLevel()))
+        !WriteDiscFile(xRoot, DEMO_DISC_ENTITY_LEVEL, DemoDisc_MakeEntityLevel()) ||
+        !WriteDiscFile(xRoot, DEMO_DISC_CORE_SOUND_FILE, DemoDisc_MakeCoreSounds()))
         return false;
     return DemoDisc_WriteSaveAssets(xRoot);
 }

@@ -53,5 +53,19 @@ extern const char* const DEMO_DISC_MODEL_ANIMATION;
 // 101) and destroys 100 after 0.5 s.
 extern const char* const DEMO_DISC_ENTITY_LEVEL;
 std::vector<u8> DemoDisc_MakeEntityLevel();
+// The core sound file, loaded when sound starts: the mixer (channels "SFX",
+// "Music", "Speech" feeding the master; preset "default"), the chime sound
+// (DEMO_DISC_CHIME_SECONDS of two decaying partials, DSP ADPCM at 32 kHz)
+// and its sample. The front end's level adds the event DEMO_DISC_WIN_EVENT,
+// a plain 2D play of the chime on "SFX", under the name the game plays when
+// a level is won too.
+extern const char* const DEMO_DISC_CORE_SOUND_FILE;
+extern const char* const DEMO_DISC_CHIME_SOUND;
+extern const char* const DEMO_DISC_CHIME_SAMPLE;
+extern const char* const DEMO_DISC_WIN_EVENT;
+constexpr u32 DEMO_DISC_LEVEL_END_EVENT_HASH = 0xF2FD8270;
+constexpr float DEMO_DISC_CHIME_SECONDS = 0.6f;
+std::vector<u8> DemoDisc_MakeCoreSounds();
+
 // Writes every file of the disc under the host folder. False on failure.
 bool DemoDisc_Write(const std::string& xRoot);

@@ -560,7 +560,7 @@ void Orvan_Animation::PlaySound(int iAnimSoundID, const Orvan_Hierarchy_Anim& rx
         // Without a handle the event system refuses a looping event.
         if (const Orvan_Sound_Event* pxEvent =
                 Orvan_Sound_Event_Lookup::FindEvent_CalledByMacro(pxSound->m_uSoundEventHash, false))
-            Orvan_Sound_Event_System::PlayEvent(pxEvent, &xPosition, nullptr, 1.0f);
+            Orvan_Sound_Event_System::PlayEvent(pxEvent, nullptr, &xPosition, 1.0f);
     }
     const Orvan_Sound_ID uSoundID = Orvan_Sound_System::GetSoundIDFromHash(pxSound->m_uSoundHash);
     if (uSoundID != 0)

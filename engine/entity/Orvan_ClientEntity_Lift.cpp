@@ -5,6 +5,8 @@
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_Message_PhysicalObject_ClientUpdate.h"
 #include "engine/entity/Orvan_ServerEntity_Lift.h"
+#include "engine/sound/Orvan_Sound_Event.h"
+#include "engine/sound/Orvan_Sound_Event_Storage.h"
 #include "engine/sound/Orvan_Sound_Event_System.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -39,9 +41,9 @@ bool Orvan_ClientEntity_Lift::HandleMessage(const Orvan_Message* pxMessage)
     if (!pxMessage->HasData(4))
         return true;
     if (const Orvan_Sound_Event* pxEvent =
-            Orvan_Sound_Event_System::s_xEventStorage.FindEvent(Orvan_BE_ReadU32(pxMessage->GetData())))
-        Orvan_Sound_Event_System::PlayEvent(pxEvent, &GetCurrentPosition(),
-                                            pxEvent->IsLooping() ? &m_iSoundHandle : nullptr, 1.0f);
+            Orvan_Sound_Event_Storage::s_xHandler.FindEvent(Orvan_BE_ReadU32(pxMessage->GetData())))
+        Orvan_Sound_Event_System::PlayEvent(pxEvent, pxEvent->m_bLooping ? &m_iSoundHandle : nullptr,
+                                            &GetCurrentPosition(), 1.0f);
     return true;
 }
 

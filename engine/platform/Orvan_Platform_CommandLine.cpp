@@ -22,6 +22,7 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 std::string Orvan_Platform_CommandLine::s_szDiscRoot;
 std::string Orvan_Platform_CommandLine::s_szNandRoot;
 std::string Orvan_Platform_CommandLine::s_szLanguage;
+std::string Orvan_Platform_CommandLine::s_szAudioWav;
 bool Orvan_Platform_CommandLine::s_bHeadless = false;
 i64 Orvan_Platform_CommandLine::s_iFrameLimit = -1;
 u64 Orvan_Platform_CommandLine::s_uFramesRun = 0;
@@ -112,7 +113,7 @@ int Refuse(const char* szFormat, const char* szDetail)
 void Orvan_Platform_CommandLine::PrintUsage()
 {
     Message("usage: dosk [--disc DIR] [--nand DIR] [--headless] [--frames N] "
-            "[--language CODE] [--screenshot FILE] [+COMMAND ...]\n");
+            "[--language CODE] [--screenshot FILE] [--wav FILE] [+COMMAND ...]\n");
 }
 
 int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
@@ -120,6 +121,7 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
     s_szDiscRoot.clear();
     s_szNandRoot.clear();
     s_szLanguage.clear();
+    s_szAudioWav.clear();
     Console::SC::SetLanguage(Console::SC::LANGUAGE_ENGLISH);
     s_bHeadless = false;
     s_iFrameLimit = -1;
@@ -148,7 +150,7 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
         }
         else if (std::strcmp(szArg, "--disc") == 0 || std::strcmp(szArg, "--nand") == 0 ||
                  std::strcmp(szArg, "--frames") == 0 || std::strcmp(szArg, "--language") == 0 ||
-                 std::strcmp(szArg, "--screenshot") == 0)
+                 std::strcmp(szArg, "--screenshot") == 0 || std::strcmp(szArg, "--wav") == 0)
         {
             if (!bHasValue)
             {
@@ -168,6 +170,14 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
             else if (std::strcmp(szArg, "--screenshot") == 0)
             {
                 Orvan_Wii_Video::s_szScreenshotPath = szValue;
+            }
+            else if (std::strcmp(szArg, "--wav") == 0)
+            {
+                if (*szValue == '\0')
+                {
+                    return Refuse("--wav wants a file name%s", nullptr);
+                }
+                s_szAudioWav = szValue;
             }
             else if (std::strcmp(szArg, "--frames") == 0)
             {
@@ -228,6 +238,7 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
     xSettings.szDiscRoot = s_szDiscRoot.c_str();
     xSettings.szNandRoot = s_szNandRoot.c_str();
     xSettings.szLanguage = s_szLanguage.empty() ? nullptr : s_szLanguage.c_str();
+    xSettings.szAudioWav = s_szAudioWav.empty() ? nullptr : s_szAudioWav.c_str();
     xSettings.bHeadless = s_bHeadless;
     Console::OS::SetManualTime(s_bHeadless);
     return PARSE_OK;

@@ -38,6 +38,8 @@ public:
     static std::string s_szDiscRoot;
     static std::string s_szNandRoot;
     static std::string s_szLanguage;
+    // --wav: the game's sound goes to this WAV file instead of a device.
+    static std::string s_szAudioWav;
     static bool s_bHeadless;
     static i64 s_iFrameLimit; // -1: none
     static u64 s_uFramesRun;

@@ -357,24 +357,26 @@ TEST_F(Clocks, TheRecordOfEveryVersion)
 
 TEST_F(Clocks, TheHourStrikesAfterItsEvent)
 {
+    // Steps of a whole second: every frame polls. The strike timer runs from
+    // the frame of the hour's poll.
     SetTime(14, 59, 50);
     CT* pxClock = Make(Striking(CT::EVENT_HOUR, true, 2));
-    Seconds(*pxClock, 1);
+    Seconds(*pxClock, 1, 1);
     EXPECT_TRUE(Fired().empty());
     SetTime(15, 0, 0);
-    Seconds(*pxClock, 1);
+    Seconds(*pxClock, 1, 1);
     EXPECT_EQ(Fired(), std::vector<u16>{4});
-    Seconds(*pxClock, 1.5f);
+    Seconds(*pxClock, 0.5f, 0.5f);
     EXPECT_TRUE(Fired().empty());
-    Seconds(*pxClock, 0.5f);
+    Seconds(*pxClock, 0.5f, 0.5f);
     EXPECT_EQ(Fired(), std::vector<u16>{5}) << "2 s after";
-    Seconds(*pxClock, 4);
+    Seconds(*pxClock, 4, 1);
     EXPECT_EQ(Fired(), (std::vector<u16>{5, 5}));
-    Seconds(*pxClock, 10);
+    Seconds(*pxClock, 10, 1);
     EXPECT_TRUE(Fired().empty()) << "three strikes for three o'clock";
     // Midnight strikes twelve times.
     SetTime(0, 0, 0);
-    Seconds(*pxClock, 30);
+    Seconds(*pxClock, 30, 1);
     const std::vector<u16> xFired = Fired();
     EXPECT_EQ(std::count(xFired.begin(), xFired.end(), 5), 12);
 }
@@ -428,7 +430,7 @@ TEST_F(Clocks, HandsShowTheTimeKeepingTheirPitchAndYaw)
     const Orvan_Matrix_3x3& h = pxHour->GetOrientation();
     EXPECT_NEAR(std::atan2(h[3], h[4]), 3 * PI / 6, 1e-5f) << "three o'clock";
     const Orvan_Matrix_3x3& m = pxMinute->GetOrientation();
-    EXPECT_NEAR(std::atan2(m[3], m[4]), 20 * PI / 30 - 2 * PI, 1e-4f) << "twenty past";
+    EXPECT_NEAR(std::atan2(m[3], m[4]), 20 * PI / 30, 1e-4f) << "twenty past";
     EXPECT_NEAR(m[2], 1.0f, 1e-5f) << "yaw kept";
     SetTime(16, 0, 0);
     Seconds(*pxClock, 1, 1);
