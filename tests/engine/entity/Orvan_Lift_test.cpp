@@ -9,8 +9,10 @@
 #include "engine/physics/Orvan_Collision_Object.h"
 #include "engine/physics/Orvan_Physics_Object.h"
 #include "engine/physics/Orvan_Physics_System.h"
+#include "engine/sound/Orvan_Sound_Event_System.h"
 #include "tests/engine/entity/LevelLogicTestSupport.h"
 #include "tests/engine/entity/NodeTestSupport.h"
+#include "tests/engine/sound/SoundTestSupport.h"
 #include "tools/ObjectChunkWriter.h"
 
 using namespace LevelLogicTest;
@@ -408,4 +410,66 @@ TEST_F(LiftTrack, TheClientHalfTakesUpdatesAndSounds)
     EXPECT_FALSE(pxClient->HandleMessage(pxOther));
     Orvan_Network::DestroyMessage(pxOther);
     delete pxClient;
+}
+
+namespace
+{
+// The client half with the sound system running: a looping sound is held
+// until the next sound message or the lift goes; others play out alone.
+class LiftSounds : public SoundTest
+{
+protected:
+    void SetUp() override
+    {
+        SoundTest::SetUp();
+        Orvan_ClassifiedList_System::Initialise();
+        Orvan_Entity_System::Initialise();
+        Orvan_Network::Initialise(false, true, nullptr, nullptr, 2, 2, 1, nullptr);
+        ChunkFileWriter xLevel;
+        for (bool bLooping : {false, true})
+        {
+            SoundChunkWriter::Event e;
+            e.xName = bLooping ? "lift_hum" : "lift_clunk";
+            e.iPlaybackType = 2;
+            e.iSpatialMode = 3;
+            e.bLooping = bLooping;
+            e.xChildren = {{Orvan_GetHashID("s_fx\\tone"), 0}};
+            SoundChunkWriter::AddEvent(xLevel, e);
+        }
+        ASSERT_TRUE(LoadLevel(xLevel));
+    }
+    void TearDown() override
+    {
+        Orvan_Entity_System::Shutdown();
+        Orvan_Network::Shutdown();
+        Orvan_ClassifiedList_System::Shutdown();
+        SoundTest::TearDown();
+    }
+    static void Sound(Orvan_ClientEntity_Lift& rxLift, const char* pszEvent)
+    {
+        Orvan_Message* pxSound = Orvan_Network::CreateMessage(L::MSG_SOUND, 4, 21, nullptr);
+        Orvan_BE_WriteU32(pxSound->GetData(), Orvan_GetHashID(pszEvent));
+        EXPECT_TRUE(rxLift.HandleMessage(pxSound));
+        Orvan_Network::DestroyMessage(pxSound);
+    }
+};
+} // namespace
+
+TEST_F(LiftSounds, ALoopingSoundIsHeldUntilTheNextOrTheLiftGoes)
+{
+    typedef Orvan_Sound_Event_System OSES;
+    Orvan_ClientEntity_Lift* pxClient = new Orvan_ClientEntity_Lift();
+    Sound(*pxClient, "lift_hum");
+    const int iHum = pxClient->GetSoundHandle();
+    ASSERT_NE(iHum, -1);
+    EXPECT_TRUE(OSES::IsPlaying(iHum));
+    Sound(*pxClient, "lift_clunk");
+    EXPECT_EQ(pxClient->GetSoundHandle(), -1) << "not held";
+    EXPECT_EQ(OSES::GetNumInstancesInUse(), 1) << "the hum stopped, the clunk plays out";
+    Frames(30);
+    EXPECT_EQ(OSES::GetNumInstancesInUse(), 0);
+    Sound(*pxClient, "lift_hum");
+    EXPECT_EQ(OSES::GetNumInstancesInUse(), 1);
+    delete pxClient;
+    EXPECT_EQ(OSES::GetNumInstancesInUse(), 0) << "stopped with the lift";
 }
