@@ -203,6 +203,8 @@ static void AddLift(ChunkFileWriter& rxWriter)
             xSpline.xSpline.xDistances.push_back(static_cast<float>(k) * fLength);
     }
     xSpline.fDuration = DEMO_DISC_LIFT_SECONDS;
+    // A steady speed that covers the spline in its duration.
+    xSpline.xGraph.xSamples = {fLength / DEMO_DISC_LIFT_SECONDS, fLength / DEMO_DISC_LIFT_SECONDS};
     EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_DISC_LIFT_SPLINE, 64, NodeChunkWriter::LiftSplineBuffer(xSpline));
     ObjectChunkWriter::GameLift xLift;
     xLift.xObject.xPosition = xStart;

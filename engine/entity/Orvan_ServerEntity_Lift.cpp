@@ -10,6 +10,7 @@
 #include "engine/entity/Orvan_ServerNode_LiftSpline.h"
 #include "engine/files/Orvan_RecordCodec.h"
 #include "engine/physics/Orvan_Collision_Object.h"
+#include "engine/physics/Orvan_Physics_Broadphase_System.h"
 #include "engine/physics/Orvan_OBB.h"
 #include "engine/physics/Orvan_Physics_Object.h"
 #include "engine/physics/Orvan_Physics_RigidBodyInstance.h"
@@ -89,11 +90,6 @@ Orvan_Bounding_Box Enclosing(const Orvan_OBB& b)
     return Orvan_Bounding_Box(c.x - e[0], c.x + e[0], c.y - e[1], c.y + e[1], c.z - e[2], c.z + e[2]);
 }
 
-bool Overlap(const Orvan_Bounding_Box& a, const Orvan_Bounding_Box& b)
-{
-    return a.fMinX <= b.fMaxX && b.fMinX <= a.fMaxX && a.fMinY <= b.fMaxY && b.fMinY <= a.fMaxY &&
-           a.fMinZ <= b.fMaxZ && b.fMinZ <= a.fMaxZ;
-}
 } // namespace
 
 Orvan_ServerEntity_Lift::Orvan_ServerEntity_Lift(unsigned int uGUID)
@@ -450,16 +446,11 @@ bool Orvan_ServerEntity_Lift::IsBlocked(const Orvan_Vector_3& xPosition, const O
                                                        m_pxPhysicsObject->GetHandle(), 65535, bFirst, bSecond);
     // The bodies whose boxes meet the box around the lift's at the new pose:
     // static ones with the first filter, the others with the second.
-    const Orvan_Bounding_Box xAround = Enclosing(BoxAt(*pxShape, xPosition, xOrientation));
-    const Orvan_Physics_RigidBodyInstance* const apxLists[] = {
-        bFirst ? Orvan_Physics_RigidBodyInstance::s_pxStaticList : nullptr,
-        bSecond ? Orvan_Physics_RigidBodyInstance::s_pxExternallyControlledList : nullptr,
-        bSecond ? Orvan_Physics_RigidBodyInstance::s_pxDynamicList : nullptr};
-    for (const Orvan_Physics_RigidBodyInstance* pxList : apxLists)
-        for (const Orvan_Physics_RigidBodyInstance* p = pxList; p; p = p->GetNext())
-            if (!p->m_bIgnore && Overlap(p->GetCollisionTestBox(), xAround) &&
-                IsInstanceBlockingMovement(p, xPosition, xOrientation))
-                return true;
+    Orvan_Physics_Broadphase_Query xQuery;
+    xQuery.MakeQuery(Enclosing(BoxAt(*pxShape, xPosition, xOrientation)), bFirst, bSecond, bSecond, bSecond);
+    for (const Orvan_Physics_Broadphase_Entry* p = xQuery.GetFirstEntry(); p; p = p->GetNextEntry())
+        if (IsInstanceBlockingMovement(p->GetInstance(), xPosition, xOrientation))
+            return true;
     return false;
 }
 

@@ -1,6 +1,8 @@
 #include "game/objects/Dosk_ServerEntity_Lift.h"
 
+#include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/entity/Orvan_ServerNode_LiftSpline.h"
 #include "engine/entity/Orvan_EntityRecord.h"
 #include "engine/files/Orvan_RecordCodec.h"
 
@@ -9,8 +11,8 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 Orvan_Hashed_List<Dosk_ServerEntity_Lift> Dosk_ServerEntity_Lift::s_xList(32);
 
 Dosk_ServerEntity_Lift::Dosk_ServerEntity_Lift(unsigned int uGUID)
-    : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), Dosk_ServerEntity_PhysicalObject(uGUID),
-      Orvan_ServerEntity_Lift(uGUID)
+    : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), Orvan_ServerEntity_Lift(uGUID),
+      Dosk_ServerEntity_PhysicalObject(uGUID)
 {
     s_xList.Insert(this);
 }
@@ -50,6 +52,27 @@ bool Dosk_ServerEntity_Lift::HandleMessage(const Orvan_Message* pxMessage)
 
 void Dosk_ServerEntity_Lift::Update()
 {
+    const bool bWasMoving = (GetLiftFlags() & FLAG_MOVING) != 0;
     Orvan_ServerEntity_Lift::Update();
     Orvan_ServerEntity_PhysicalObject::Update();
+    if (bWasMoving && !(GetLiftFlags() & FLAG_MOVING))
+        ReportStop();
+}
+
+void Dosk_ServerEntity_Lift::ReportStop() const
+{
+    const Orvan_ServerNode_LiftSpline* pxSpline =
+        m_uSpline == NO_GUID ? nullptr : Orvan_ServerNode_LiftSpline::s_xLiftSplineList.FindLive(m_uSpline);
+    const u32 uNode = !pxSpline ? NO_GUID
+                      : m_fProgress >= 1.0f ? pxSpline->GetEndNode()
+                      : m_fProgress <= 0.0f ? pxSpline->GetStartNode()
+                                            : NO_GUID;
+    if (uNode != NO_GUID)
+        Orvan_CommandConsole::Printf("Lift %u stopped at lift node %u", m_uGUID, uNode);
+    else
+    {
+        const Orvan_Vector_3& p = GetPosition();
+        Orvan_CommandConsole::Printf("Lift %u stopped at %.2f, %.2f, %.2f", m_uGUID, static_cast<double>(p.x),
+                                     static_cast<double>(p.y), static_cast<double>(p.z));
+    }
 }

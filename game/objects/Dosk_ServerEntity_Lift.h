@@ -31,7 +31,8 @@ public:
 
     // The engine lift's messages first, then the physical object's.
     bool HandleMessage(const Orvan_Message* pxMessage) override;
-    // The lift's motion, then the physical object's update.
+    // The lift's motion, then the physical object's update; a halt is
+    // reported on the console with the node (or the place) it stopped at.
     void Update() override;
 
     f32 GetOpacity() const { return m_fOpacity; }
@@ -39,5 +40,7 @@ public:
     static Orvan_Hashed_List<Dosk_ServerEntity_Lift> s_xList;
 
 private:
+    void ReportStop() const;
+
     f32 m_fOpacity = 1.0f;
 };

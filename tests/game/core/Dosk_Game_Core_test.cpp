@@ -207,7 +207,7 @@ TEST_F(LevelStart, TheCheckpointBlockIsRefusedWhenShortAndRestoresThePlayers)
     ASSERT_NE(pxBefore, nullptr);
 
     // The file magic, one empty chunk of the game's and the terminator.
-    Orvan_StaticSaveBlock xBlock(1024);
+    Orvan_StaticSaveBlock xBlock(4096);
     ASSERT_TRUE(Dosk_Game_Core::SaveToBlock(&xBlock));
     EXPECT_GT(xBlock.GetUsed(), 24u) << "the level's entities are saved";
     xBlock.Truncate(Orvan_ProtoSaveBlock::MAGIC_LENGTH);
@@ -291,7 +291,9 @@ TEST_F(LevelStart, TheFrontEndsTimerCountsUpThenItsVariableIsSetAndTheLevelWon)
     }
     EXPECT_EQ(aiRises, (std::vector<int>{16, 31, 46, 61}));
     EXPECT_EQ(pxCounter->GetCount(), DEMO_DISC_COUNTER_THRESHOLD) << "the timer is gone: no more counting";
-    EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{"Level won after 1.02 seconds"});
+    EXPECT_EQ(NewConsoleLines(),
+              (std::vector<std::string>{"Lift 106 stopped at lift node 108", "Level won after 1.02 seconds"}))
+        << "the lift that rides beside the counter";
 
     // The console shows the value; the next level's reset removes the entity
     // and its variable with it.
@@ -369,8 +371,8 @@ TEST(DoskOnTheDemoDisc, TheFrontEndsLogicActsInTheGameLoop)
     };
     EXPECT_EQ(Orvan_Main(8, apszArgs), Orvan_Platform_CommandLine::PARSE_OK);
     Dosk_Core::s_pfnStepHook = nullptr;
-    EXPECT_EQ(s_axLines, (std::vector<std::string>{"Level won after 1.02 seconds", "FrontEnd.Counter: 4",
-                                                    "FrontEnd.LiftArrivals: 1"}));
+    EXPECT_EQ(s_axLines, (std::vector<std::string>{"Lift 106 stopped at lift node 108", "Level won after 1.02 seconds",
+                                                    "FrontEnd.Counter: 4", "FrontEnd.LiftArrivals: 1"}));
     EXPECT_EQ(s_fGround, 3.0f) << "the level's collision world is loaded";
     // Woken at the first frame, the crate has fallen (world y points down).
     EXPECT_GT(s_fCrate, DEMO_DISC_CRATE_START[1] + 1.0f);
