@@ -78,7 +78,7 @@ std::vector<u8> PhysicsPartBuffer(const PhysicsPart& rxPart)
 
 static void ToGame(const GamePhysicalObject& x, Dosk_ServerEntity_PhysicalObject::Record& r)
 {
-    r.iVersion = x.iVersion;
+    r.iVersion = x.iObjectVersion;
     ToRecord(x.xObject, r.xEngine);
     r.xGame = {x.uObjectFlags, x.uDamageImmunityMask, x.fMaxHealth, x.uImpactSoundEvent,
                x.uParentGUID,  x.uParentAttachID,     x.uSavedPhysicsType};
@@ -93,7 +93,7 @@ std::vector<u8> LiftPartBuffer(const Orvan_ServerEntity_Lift::Part& rxPart)
 std::vector<u8> GameLiftBuffer(const GameLift& x)
 {
     Dosk_ServerEntity_Lift::Record r;
-    r.iVersion = x.iGameVersion;
+    r.iVersion = x.iVersion;
     r.xLift = x.xLift;
     ToGame(x, r.xObject);
     r.fOpacity = x.fOpacity;
@@ -103,7 +103,7 @@ std::vector<u8> GameLiftBuffer(const GameLift& x)
 std::vector<u8> GamePhysicsObjectBuffer(const GamePhysicsObject& x)
 {
     Dosk_ServerEntity_PhysicsObject::Record r;
-    r.iVersion = x.iGameVersion;
+    r.iVersion = x.iVersion;
     ToPart(x.xPhysics, r.xPhysics);
     ToGame(x, r.xObject);
     r.fAlpha = x.fAlpha;

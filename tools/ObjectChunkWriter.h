@@ -61,7 +61,7 @@ std::vector<u8> PhysicsPartBuffer(const PhysicsPart& rxPart);
 // The game's physical object: its version, the engine's record, its own fields.
 struct GamePhysicalObject
 {
-    i32 iVersion = 19;
+    i32 iObjectVersion = 19;
     PhysicalObject xObject;
     u32 uObjectFlags = 0;
     u32 uDamageImmunityMask = 0;
@@ -77,7 +77,7 @@ struct GamePhysicalObject
 // (from 3).
 struct GamePhysicsObject : GamePhysicalObject
 {
-    i32 iGameVersion = 5;
+    i32 iVersion = 5;
     PhysicsPart xPhysics;
     f32 fAlpha = 1.0f;
     u32 uPhysicsFlags = 0x02000000u;
@@ -89,7 +89,7 @@ std::vector<u8> GamePhysicsObjectBuffer(const GamePhysicsObject& rxObject);
 std::vector<u8> LiftPartBuffer(const Orvan_ServerEntity_Lift::Part& rxPart);
 struct GameLift : GamePhysicalObject
 {
-    i32 iGameVersion = 1;
+    i32 iVersion = 1;
     Orvan_ServerEntity_Lift::Part xLift;
     f32 fOpacity = 1.0f;
 };

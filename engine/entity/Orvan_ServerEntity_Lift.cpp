@@ -501,6 +501,11 @@ void Orvan_ServerEntity_Lift::MakeClientUpdateMessage()
     FillClientUpdate(xUpdate);
     xUpdate.Write(pxMessage->GetData());
     SendToClients(pxMessage);
+    SendPendingSounds();
+}
+
+void Orvan_ServerEntity_Lift::SendPendingSounds()
+{
     auto SendSound = [this](u32 uHash) {
         Orvan_Message* pxSound = Orvan_Network::CreateMessage(MSG_SOUND, 4, GetClassification(), nullptr);
         if (!pxSound || !pxSound->HasData(4))

@@ -100,6 +100,8 @@ protected:
     void SetLiftFlag(u32 uFlag, bool bOn) { m_uLiftFlags = bOn ? (m_uLiftFlags | uFlag) : (m_uLiftFlags & ~uFlag); }
     // Start and halt as the motion rule and the messages use them.
     void StartMoving(bool bReversing);
+    // The pending start and stop sounds to the client halves; both flags clear.
+    void SendPendingSounds();
     void Halt();
     // Whether something stands in the way of the move to the pose.
     bool IsBlocked(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation) const;

@@ -1,10 +1,12 @@
 #include "game/objects/Dosk_ServerEntity_Lift.h"
 
 #include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/entity/Orvan_ServerNode_LiftSpline.h"
 #include "engine/entity/Orvan_EntityRecord.h"
 #include "engine/files/Orvan_RecordCodec.h"
+#include "game/objects/Dosk_Message_PhysicalObject_ClientUpdate.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -57,6 +59,18 @@ void Dosk_ServerEntity_Lift::Update()
     Orvan_ServerEntity_PhysicalObject::Update();
     if (bWasMoving && !(GetLiftFlags() & FLAG_MOVING))
         ReportStop();
+}
+
+void Dosk_ServerEntity_Lift::MakeClientUpdateMessage()
+{
+    typedef Dosk_Message_PhysicalObject_ClientUpdate Update;
+    u8 a[Update::SIZE + 4] = {};
+    Update xUpdate;
+    xUpdate.FillIn_PhysicalObject(this);
+    xUpdate.Write(a);
+    Orvan_BE_WriteF32(a + Update::SIZE, m_fOpacity);
+    SendToClientHalves(MSG_CLIENT_UPDATE, a, sizeof(a));
+    SendPendingSounds();
 }
 
 void Dosk_ServerEntity_Lift::ReportStop() const

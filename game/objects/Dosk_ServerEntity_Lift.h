@@ -34,6 +34,9 @@ public:
     // The lift's motion, then the physical object's update; a halt is
     // reported on the console with the node (or the place) it stopped at.
     void Update() override;
+    // The game's physical-object update with the opacity behind it, then the
+    // lift's pending sounds.
+    void MakeClientUpdateMessage() override;
 
     f32 GetOpacity() const { return m_fOpacity; }
 

@@ -88,7 +88,7 @@ TEST_F(GameLift, TheLevelsRecordMakesALiftOnItsTrack)
 
     // Version 0 has no opacity; a record cut short makes nothing.
     ObjectChunkWriter::GameLift xOld = Platform(0.5f, L::FLAG_ACTIVE);
-    xOld.iGameVersion = 0;
+    xOld.iVersion = 0;
     Dosk_ServerEntity_Lift* pxOld = Load(LIFT + 1, xOld);
     ASSERT_NE(pxOld, nullptr);
     EXPECT_EQ(pxOld->GetOpacity(), 1.0f);

@@ -65,8 +65,8 @@ TEST_F(GamePhysicsObject, TheLevelsRecordMakesAnObjectOnADynamicBody)
 
     // Older records: no opacity or flags, the maximum health is the health read.
     ObjectChunkWriter::GamePhysicsObject xOld = Crate();
-    xOld.iGameVersion = 1;
-    xOld.iVersion = 16;
+    xOld.iVersion = 1;
+    xOld.iObjectVersion = 16;
     xOld.xPhysics.iVersion = 0;
     Dosk_ServerEntity_PhysicsObject* pxOld = Load(5001, xOld);
     ASSERT_NE(pxOld, nullptr);
