@@ -46,7 +46,7 @@ bool Orvan_ServerEntity_LookAtTrigger::Counts(const Test& t, const Orvan_Vector_
     if (bCamera && t.bScaleByFOV)
     {
         // The full horizontal field as a fraction of 90 degrees.
-        const float fScale = Orvan_Camera::GetHalfHorizontalFOV() * 2.0f * 2.0f / PI;
+        const float fScale = Orvan_Camera::s_pxCurrentCamera->m_fHalfHorizontalFOV * 2.0f * 2.0f / PI;
         fMin /= fScale;
         fMax /= fScale;
     }

@@ -53,9 +53,9 @@ void PlaceCamera(const Orvan_Vector_3& xPosition, const Orvan_Vector_3& xForward
     m.SetColumn(0, r);
     m.SetColumn(1, xForward.Cross(r));
     m.SetColumn(2, xForward);
-    Orvan_Camera::SetOrientationMatrix(m);
-    Orvan_Camera::s_afHalfHorizontalFOV[Orvan_Camera::GetCameraIndex()] = fHalfHorizontalFOV;
-    Orvan_Camera::s_afHalfVerticalFOV[Orvan_Camera::GetCameraIndex()] = fHalfHorizontalFOV;
+    Orvan_Camera::SetOrientation(m);
+    // A square view.
+    Orvan_Camera::SetHorizontalFieldOfView(2.0f * fHalfHorizontalFOV, 1.0f / Orvan_Camera::s_fPhysicalScreenXOverYAspectRatio);
 }
 
 class LookAt : public LogicFixture
