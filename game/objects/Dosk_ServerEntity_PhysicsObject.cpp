@@ -248,7 +248,7 @@ void Dosk_ServerEntity_PhysicsObject::OnHoOPickedUp(unsigned int uHolderGuid)
     SetSoundEventImpactEnabled(true);
     if (m_pxPhysicsObject)
         m_pxPhysicsObject->SetReportEnvironmentCollisions(true);
-    FireOwnEvent(EVENT_PICKED_UP);
+    SendMessagesForEvent(EVENT_PICKED_UP);
 }
 
 void Dosk_ServerEntity_PhysicsObject::OnHoODropped()
@@ -258,34 +258,17 @@ void Dosk_ServerEntity_PhysicsObject::OnHoODropped()
     m_uHolderGuid = NO_PARENT;
     if (m_pxPhysicsObject)
         m_pxPhysicsObject->SetLinVelocity(dbg_xHOOObjectInitialDropVelocity);
-    FireOwnEvent(EVENT_DROPPED);
+    SendMessagesForEvent(EVENT_DROPPED);
 }
 
-void Dosk_ServerEntity_PhysicsObject::OnHoOPermanentSnap()
+void Dosk_ServerEntity_PhysicsObject::SetSnapped(bool bSnapped, int iEvent)
 {
     m_uSnapTargetGuid = NO_PARENT;
-    m_uPhysicsFlags = (m_uPhysicsFlags & ~FLAG_JUST_DROPPED) | FLAG_SNAPPED;
+    m_uPhysicsFlags = bSnapped ? ((m_uPhysicsFlags & ~FLAG_JUST_DROPPED) | FLAG_SNAPPED)
+                               : (m_uPhysicsFlags & ~(FLAG_JUST_DROPPED | FLAG_SNAPPED));
     if (m_pxPhysicsObject)
-        m_pxPhysicsObject->SetCollisionGroups(SNAPPED_GROUPS);
-    FireOwnEvent(EVENT_PERMANENT_SNAP);
-}
-
-void Dosk_ServerEntity_PhysicsObject::OnHoOTemporarySnap()
-{
-    m_uSnapTargetGuid = NO_PARENT;
-    m_uPhysicsFlags = (m_uPhysicsFlags & ~FLAG_JUST_DROPPED) | FLAG_SNAPPED;
-    if (m_pxPhysicsObject)
-        m_pxPhysicsObject->SetCollisionGroups(SNAPPED_GROUPS);
-    FireOwnEvent(EVENT_TEMPORARY_SNAP);
-}
-
-void Dosk_ServerEntity_PhysicsObject::OnHoOTemporaryUnsnap()
-{
-    m_uSnapTargetGuid = NO_PARENT;
-    m_uPhysicsFlags &= ~(FLAG_JUST_DROPPED | FLAG_SNAPPED);
-    if (m_pxPhysicsObject)
-        m_pxPhysicsObject->SetCollisionGroups(FREE_GROUPS);
-    FireOwnEvent(EVENT_TEMPORARY_UNSNAP);
+        m_pxPhysicsObject->SetCollisionGroups(bSnapped ? SNAPPED_GROUPS : FREE_GROUPS);
+    SendMessagesForEvent(iEvent);
 }
 
 void Dosk_ServerEntity_PhysicsObject::Settle()

@@ -94,9 +94,9 @@ public:
     // The hand power's notifications.
     void OnHoOPickedUp(unsigned int uHolderGuid);
     void OnHoODropped();
-    void OnHoOPermanentSnap();
-    void OnHoOTemporarySnap();
-    void OnHoOTemporaryUnsnap();
+    void OnHoOPermanentSnap() { SetSnapped(true, EVENT_PERMANENT_SNAP); }
+    void OnHoOTemporarySnap() { SetSnapped(true, EVENT_TEMPORARY_SNAP); }
+    void OnHoOTemporaryUnsnap() { SetSnapped(false, EVENT_TEMPORARY_UNSNAP); }
     // Starts the move onto the snap point when a sweep of the object's box
     // reaches its snap position; false (and no snap) when it is blocked.
     bool StartSnap(const Dosk_ServerEntity_HandOfOshan_SnapToPoint& rxSnap, float fDistanceSquared);
@@ -114,7 +114,8 @@ private:
     void Settle();
     // Moves along the snap; true when it has arrived.
     bool UpdateSnap();
-    void FireOwnEvent(int iEvent) { SendMessagesForEvent(iEvent); }
+    // Snapped: collision groups 8; free: 1. Fires the event.
+    void SetSnapped(bool bSnapped, int iEvent);
 
     f32 m_fAlpha = 1.0f;
     u32 m_uPhysicsFlags = DEFAULT_PHYSICS_FLAGS;
