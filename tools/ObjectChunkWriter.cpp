@@ -8,6 +8,7 @@
 #include "game/objects/Dosk_ServerEntity_PhysicsObject.h"
 #include "game/objects/Dosk_ServerEntity_StartPoint.h"
 #include "game/objects/Dosk_ServerEntity_TransitionTrigger.h"
+#include "game/objects/Dosk_ServerEntity_UsableObject.h"
 #include "tools/EntityChunkWriter.h"
 
 namespace ObjectChunkWriter
@@ -79,9 +80,8 @@ std::vector<u8> PhysicsPartBuffer(const PhysicsPart& rxPart)
         [&](Orvan_RecordCodec& c) { Orvan_ServerEntity_PhysicsObject::DescribePhysicsPart(c, p); });
 }
 
-std::vector<u8> GamePhysicsObjectBuffer(const GamePhysicsObject& x)
+static void ToGameRecord(const GamePhysicsObject& x, Dosk_ServerEntity_PhysicsObject::Record& r)
 {
-    Dosk_ServerEntity_PhysicsObject::Record r;
     r.iVersion = x.iVersion;
     ToPart(x.xPhysics, r.xPhysics);
     r.xObject.iVersion = x.iObjectVersion;
@@ -90,8 +90,26 @@ std::vector<u8> GamePhysicsObjectBuffer(const GamePhysicsObject& x)
                        x.uParentGUID,  x.uParentAttachID,     x.uSavedPhysicsType};
     r.fAlpha = x.fAlpha;
     r.uPhysicsFlags = x.uPhysicsFlags;
+}
+
+std::vector<u8> GamePhysicsObjectBuffer(const GamePhysicsObject& x)
+{
+    Dosk_ServerEntity_PhysicsObject::Record r;
+    ToGameRecord(x, r);
     return Orvan_EntityRecord::Build(
         [&](Orvan_RecordCodec& c) { Dosk_ServerEntity_PhysicsObject::DescribeGamePhysicsObject(c, r); });
+}
+
+std::vector<u8> UsableObjectBuffer(const UsableObject& x)
+{
+    Dosk_ServerEntity_PhysicsObject::Record r;
+    ToGameRecord(x.xPhysics, r);
+    Dosk_ServerEntity_UsableObject::UsablePart xPart = {x.uUsableFlags, x.uPriority, x.iType};
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        c.Version(x.iVersion);
+        Dosk_ServerEntity_PhysicsObject::DescribeGamePhysicsObject(c, r);
+        Dosk_ServerEntity_UsableObject::DescribeUsablePart(c, x.iVersion, xPart);
+    });
 }
 
 std::vector<u8> StartPointBuffer(const StartPoint& x)

@@ -79,6 +79,18 @@ struct GamePhysicsObject
 };
 std::vector<u8> GamePhysicsObjectBuffer(const GamePhysicsObject& rxObject);
 
+// A usable object (class 0x8004): its version, the physics object's record,
+// then flags and priority (from 3) and its type (from 5).
+struct UsableObject
+{
+    i32 iVersion = 5;
+    GamePhysicsObject xPhysics;
+    u32 uUsableFlags = 0;
+    u32 uPriority = 1;
+    i32 iType = 0;
+};
+std::vector<u8> UsableObjectBuffer(const UsableObject& rxObject);
+
 // The game's start point (class 0x8007): its version, the engine start
 // point's record, then the character (from 7; as three words in 6).
 struct StartPoint

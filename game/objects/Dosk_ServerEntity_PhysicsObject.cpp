@@ -284,19 +284,29 @@ void Dosk_ServerEntity_PhysicsObject::Settle()
                                  static_cast<double>(p.y), static_cast<double>(p.z));
 }
 
-void Dosk_ServerEntity_PhysicsObject::MakeClientUpdateMessage()
+void Dosk_ServerEntity_PhysicsObject::FillPhysicsUpdate(u8* p) const
 {
     typedef Dosk_Message_PhysicalObject_ClientUpdate Update;
-    u8 a[UPDATE_SIZE] = {};
     Update xUpdate;
     xUpdate.FillIn_PhysicalObject(this);
-    xUpdate.Write(a);
-    Orvan_BE_WriteF32(a + Update::SIZE, m_fAlpha);
+    xUpdate.Write(p);
+    Orvan_BE_WriteF32(p + Update::SIZE, m_fAlpha);
     u32 uFlags = m_uPhysicsFlags & FLAG_PROJECT_0x400;
     if (m_uPhysicsFlags & FLAG_LOS_FILTER)
-        uFlags |= 0x40000000u;
-    Orvan_BE_WriteU32(a + Update::SIZE + 4, uFlags);
-    SendToClientHalves(MSG_CLIENT_UPDATE, a, UPDATE_SIZE);
+        uFlags |= CLIENT_FLAG_LOS_FILTER;
+    Orvan_BE_WriteU32(p + Update::SIZE + 4, uFlags);
+}
+
+void Dosk_ServerEntity_PhysicsObject::SendPhysicsUpdate(const u8* pucPayload, u32 uBytes)
+{
+    SendToClientHalves(MSG_CLIENT_UPDATE, pucPayload, uBytes);
     if ((m_uPhysicalFlags & FLAG_STATIC) && !Orvan_Network::IsExternalNetworkActive())
         SetNeverUpdateClient();
+}
+
+void Dosk_ServerEntity_PhysicsObject::MakeClientUpdateMessage()
+{
+    u8 a[UPDATE_SIZE] = {};
+    FillPhysicsUpdate(a);
+    SendPhysicsUpdate(a, UPDATE_SIZE);
 }

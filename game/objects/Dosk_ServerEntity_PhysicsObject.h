@@ -29,6 +29,8 @@ public:
     static constexpr u32 FLAG_LOS_FILTER = 0x02000000u;
     static constexpr u32 FLAG_ACTORS_DONT_PUSH = 0x01000000u;
     static constexpr u32 UPDATE_SIZE = 80;
+    // Bit 30 of the update's flag word: the client filters rays (bit 25 here).
+    static constexpr u32 CLIENT_FLAG_LOS_FILTER = 0x40000000u;
     // Level events of the hand power's moments.
     static constexpr int EVENT_PERMANENT_SNAP = 10013;
     static constexpr int EVENT_TEMPORARY_SNAP = 10014;
@@ -87,6 +89,8 @@ public:
     // updates unless an outside network is active.
     void MakeClientUpdateMessage() override;
     void ForceUpdateMessage() override {}
+    // The 80 bytes of the update, which longer updates begin with.
+    void FillPhysicsUpdate(u8* pucPayload) const;
     bool IsFilledFromChunkBuffer() const override { return false; }
     // Destructible objects keep meeting faces with poly flag 0x2000.
     virtual bool IsDestructibleObject() const { return false; }
@@ -108,6 +112,11 @@ public:
     f32 GetSnapDuration() const { return m_fSnapDuration; }
 
     static Orvan_Hashed_List<Dosk_ServerEntity_PhysicsObject> s_xList;
+
+protected:
+    // Sends an update to the client halves; a static object is then left
+    // off the periodic updates unless an outside network is active.
+    void SendPhysicsUpdate(const u8* pucPayload, u32 uBytes);
 
 private:
     // Recomputes and blocks the links under the object; one console line says where it lies.
