@@ -5,6 +5,7 @@
 #include "engine/core/Orvan_Quat.h"
 #include "engine/core/Orvan_Types.h"
 #include "engine/core/Orvan_Vector.h"
+#include "game/objects/Dosk_ServerEntity_Interactive.h"
 #include "game/objects/Dosk_ServerEntity_StateTrigger.h"
 #include "tools/NodeChunkWriter.h"
 
@@ -90,6 +91,17 @@ struct UsableObject
     i32 iType = 0;
 };
 std::vector<u8> UsableObjectBuffer(const UsableObject& rxObject);
+// An interactive object (class 0x8013): its version, the usable object's
+// record, then its own part.
+struct Interactive
+{
+    i32 iVersion = 3;
+    UsableObject xUsable;
+    Dosk_ServerEntity_Interactive::InteractivePart xPart;
+};
+std::vector<u8> InteractiveBuffer(const Interactive& rxObject);
+// An interaction trigger (class 0x801A) with its trigger block.
+std::vector<u8> InteractionTriggerBuffer(bool bActive, u16 uTriggerBlock, u32 uInteraction);
 
 // The game's start point (class 0x8007): its version, the engine start
 // point's record, then the character (from 7; as three words in 6).
