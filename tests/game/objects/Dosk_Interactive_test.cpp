@@ -69,13 +69,6 @@ protected:
         x.xPart.auTriggerAnims[1] = 0xA11;
         return x;
     }
-    bool SendTo(Orvan_Entity_Server& rxTo, u16 uType)
-    {
-        Orvan_Message* pxMessage = Make(uType, rxTo.GetGUID(), rxTo.GetGUID());
-        const bool bTaken = rxTo.HandleMessage(pxMessage);
-        Orvan_Network::DestroyMessage(pxMessage);
-        return bTaken;
-    }
 };
 } // namespace
 
@@ -104,16 +97,8 @@ TEST_F(Interactive, RecordsOfEveryVersion)
         EXPECT_TRUE(pxObject->GetPhysicsObject()->IsIgnore()) << "no second shape";
     }
     I* pxObject = Dosk_ServerEntity_Interactive::FindEntity(8002);
-    Orvan_Chunk_Memory_Stream xFirst;
-    pxObject->WriteToChunkStream(xFirst);
     I* pxCopy = new I(8100);
-    Orvan_Chunk_Memory_Stream xReader(static_cast<const void*>(xFirst.GetBuffer()), xFirst.GetPosition());
-    pxCopy->ReadFromChunkStream(xReader);
-    Orvan_Chunk_Memory_Stream xSecond;
-    pxCopy->WriteToChunkStream(xSecond);
-    const u8* a = static_cast<const u8*>(xFirst.GetBuffer());
-    const u8* b = static_cast<const u8*>(xSecond.GetBuffer());
-    EXPECT_EQ(std::vector<u8>(a, a + xFirst.GetPosition()), std::vector<u8>(b, b + xSecond.GetPosition()));
+    EXPECT_EQ(Restored(*pxObject, *pxCopy), Saved(*pxObject));
 }
 
 TEST_F(Interactive, WhoMayUseItAndFromWhere)

@@ -35,13 +35,6 @@ protected:
     {
         return Orvan_Entity_Server::s_xUpdateableList.FindByGuid(rxObject.GetGUID()) != nullptr;
     }
-    bool SendTo(U& rxObject, u16 uType)
-    {
-        Orvan_Message* pxMessage = Make(uType, rxObject.GetGUID(), rxObject.GetGUID());
-        const bool bTaken = rxObject.HandleMessage(pxMessage);
-        Orvan_Network::DestroyMessage(pxMessage);
-        return bTaken;
-    }
 };
 } // namespace
 
@@ -76,16 +69,8 @@ TEST_F(UsableObject, RecordsOfEveryVersion)
     // The newest round-trips byte for byte.
     U* pxObject = Load(8100, Lever(U::FLAG_ACTIVE | U::FLAG_AUTO_USE));
     ASSERT_NE(pxObject, nullptr);
-    Orvan_Chunk_Memory_Stream xFirst;
-    pxObject->WriteToChunkStream(xFirst);
     U* pxCopy = new U(8101);
-    Orvan_Chunk_Memory_Stream xReader(static_cast<const void*>(xFirst.GetBuffer()), xFirst.GetPosition());
-    pxCopy->ReadFromChunkStream(xReader);
-    Orvan_Chunk_Memory_Stream xSecond;
-    pxCopy->WriteToChunkStream(xSecond);
-    const u8* a = static_cast<const u8*>(xFirst.GetBuffer());
-    const u8* b = static_cast<const u8*>(xSecond.GetBuffer());
-    EXPECT_EQ(std::vector<u8>(a, a + xFirst.GetPosition()), std::vector<u8>(b, b + xSecond.GetPosition()));
+    EXPECT_EQ(Restored(*pxObject, *pxCopy), Saved(*pxObject));
     EXPECT_TRUE(pxCopy->GetAutoUse());
     // Cut short: nothing is made.
     std::vector<u8> xShort = ObjectChunkWriter::UsableObjectBuffer(Lever(0));
