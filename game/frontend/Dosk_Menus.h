@@ -12,6 +12,10 @@ public:
     // The vibration option of player 1 or 2; until the options menu exists
     // it is on for both. False for any other number.
     static bool IsVibrateOn(unsigned int uPlayer) { return uPlayer == 1 || uPlayer == 2; }
+    // The camera stick multipliers of player 1 or 2; 1.0 until the options
+    // menu exists.
+    static float GetCameraVertMultiplier(unsigned int) { return 1.0f; }
+    static float GetCameraHorzMultiplier(unsigned int) { return 1.0f; }
     static void Start() {}
     static void LoadBackgroundLayouts() {}
     static void LoadPauseMenu() {}
