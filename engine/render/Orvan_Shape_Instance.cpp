@@ -3,6 +3,7 @@
 #include "engine/animation/Orvan_Animation.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/render/Orvan_Shape_System.h"
+#include "engine/render/Orvan_SortedRender.h"
 
 #include <new>
 
@@ -112,4 +113,10 @@ void Orvan_Shape_Instance::SetTextureAnimSpeed(float fSpeed)
 {
     if (m_pxAnimation)
         m_pxAnimation->m_xTextureAnimationController.m_fSpeed = fSpeed;
+}
+
+void Orvan_Shape_Instance::Render(unsigned int uCameraMask)
+{
+    if (Orvan_SortedRender::m_bActive)
+        Orvan_SortedRender::AddShape(this, uCameraMask);
 }

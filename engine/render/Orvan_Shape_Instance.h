@@ -61,7 +61,9 @@ public:
     void InvalidateModuleList() { m_bModuleListValid = false; }
     bool HasModuleList() const { return m_bModuleListValid; }
 
-    void Render(unsigned int uCameraMask) {}
+    // Queued while sorted rendering collects; shapes keep no meshes yet, so
+    // nothing is drawn otherwise.
+    void Render(unsigned int uCameraMask);
     void RenderShadow(unsigned int uCameraMask) {}
     // True on a hit nearer than the output's fraction.
     bool LOSTest(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation,
@@ -72,6 +74,7 @@ public:
     void SetTextureAnimSpeed(float fSpeed);
 
     u32 m_uFlags = 0;
+    f32 m_fOpacity = 1.0f;
 
 private:
     void ReleaseAnimation();
