@@ -3,11 +3,15 @@
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_CommandConsole_VarRepository.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/core/Orvan_Timers.h"
+#include "game/actors/Dosk_Movement_System.h"
+#include "game/actors/Dosk_Moves.h"
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_Network.h"
 #include "game/actors/Dosk_Player.h"
 #include "game/actors/Dosk_Player_Message.h"
 
+#include <cmath>
 #include <string>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -161,4 +165,64 @@ bool Dosk_ClientEntity_Player::HandleMessage(const Orvan_Message* pxMessage)
         return true;
     }
     return Dosk_ClientEntity_Actor::HandleMessage(pxMessage);
+}
+
+bool Dosk_ClientEntity_Player::IsMeleeing() const
+{
+    const Dosk_Move* pxMove = m_pxMovementSystem != nullptr ? m_pxMovementSystem->GetCurrentMove() : nullptr;
+    return pxMove != nullptr && pxMove->IsMeleeMove();
+}
+
+bool Dosk_ClientEntity_Player::IsStrafing() const
+{
+    if (m_uLockedGuid != NO_GUID || (IsMeleeing() && m_uMeleeTargetGuid != NO_GUID))
+        return true;
+    const Dosk_Move* pxMove = m_pxMovementSystem != nullptr ? m_pxMovementSystem->GetCurrentMove() : nullptr;
+    return pxMove != nullptr && !pxMove->IsVelocityBased();
+}
+
+void Dosk_ClientEntity_Player::UpdateJumpRequest(const Dosk_Player_ControlData* pxData)
+{
+    m_uActorFlags &= ~(FLAG_JUMP_REQUESTED | FLAG_SECOND_JUMP_REQUESTED);
+    if (pxData == nullptr || !(pxData->m_uButtons & Dosk_Player::BUTTON_JUMP))
+        return;
+    m_uActorFlags |= FLAG_JUMP_REQUESTED;
+    if (m_uJumpCount == 1)
+        m_uActorFlags |= FLAG_SECOND_JUMP_REQUESTED;
+}
+
+bool Dosk_ClientEntity_Player::ClampRotationSpeed(float& rfAngle, float fTarget, float fRatePerSecond,
+                                                  float* pfDifference) const
+{
+    constexpr float PI = 3.14159265358979f;
+    float d = std::fmod(fTarget - rfAngle, 2.0f * PI);
+    if (d < -PI)
+        d += 2.0f * PI;
+    else if (d >= PI)
+        d -= 2.0f * PI;
+    if (pfDifference != nullptr)
+        *pfDifference = d;
+    const float fStep = fRatePerSecond * Orvan_Timers::s_fGameTime;
+    if (std::fabs(d) > fStep)
+    {
+        rfAngle += d > 0.0f ? fStep : -fStep;
+        return true;
+    }
+    rfAngle = fTarget;
+    return false;
+}
+
+void Dosk_ClientEntity_Player::SetAirbourneControlOverride(const Orvan_Vector_2& xDirection, bool bWaitForRelease)
+{
+    m_xAirbourneControlOverride = xDirection;
+    m_uRequestFlags |= REQUEST_AIRBORNE_OVERRIDE;
+    SetRequestFlags(REQUEST_OVERRIDE_WAITS, bWaitForRelease);
+}
+
+bool Dosk_ClientEntity_Player::GetAirbourneControlOverride(Orvan_Vector_2* pxOut) const
+{
+    const bool bSet = (m_uRequestFlags & REQUEST_AIRBORNE_OVERRIDE) != 0;
+    if (bSet && pxOut != nullptr)
+        *pxOut = m_xAirbourneControlOverride;
+    return bSet;
 }

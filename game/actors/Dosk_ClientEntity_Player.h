@@ -36,6 +36,9 @@ public:
     };
     // m_uRequestFlags.
     static constexpr u32 REQUEST_FIRST_UPDATE_APPLIED = 0x80000000u;
+    static constexpr u32 REQUEST_AIRBORNE_OVERRIDE = 0x10000000u;
+    static constexpr u32 REQUEST_MELEE_TARGET_HELD = 0x08000000u;
+    static constexpr u32 REQUEST_OVERRIDE_WAITS = 0x01000000u;
     static constexpr u32 REQUEST_PUNCH_1 = 0x00800000u;
     static constexpr u32 REQUEST_PUNCH_2 = 0x00400000u;
     static constexpr u32 REQUEST_PUNCH_3 = 0x00200000u;
@@ -76,6 +79,20 @@ public:
     virtual bool IsPlayerRadialAttackRequested() const { return (m_uRequestFlags & REQUEST_RADIAL_ATTACK) != 0; }
     virtual bool IsRadialChargingRequested() const { return (m_uRequestFlags & REQUEST_RADIAL_CHARGING) != 0; }
     virtual bool IsBerserkRequested() const { return (m_uRequestFlags & REQUEST_BERSERK) != 0; }
+    // A target is locked, a melee target is held while meleeing, or a move
+    // that is not velocity-based runs.
+    virtual bool IsStrafing() const;
+    // The running move is a melee move.
+    bool IsMeleeing() const;
+    // The jump request bits of the actor from the frame's jump button.
+    virtual void UpdateJumpRequest(const Dosk_Player_ControlData* pxData);
+    // Turns the angle toward the target by at most the rate (radians a
+    // second) times the frame's time; true while still turning.
+    bool ClampRotationSpeed(float& rfAngle, float fTarget, float fRatePerSecond, float* pfDifference) const;
+    void SetAirbourneControlOverride(const Orvan_Vector_2& xDirection, bool bWaitForRelease);
+    bool GetAirbourneControlOverride(Orvan_Vector_2* pxOut) const;
+    void SetMovementHeading(float fHeading) { m_fMovementHeading = fHeading; }
+    void SetMovementSpeed(float fSpeed) { m_fMovementSpeed = fSpeed; }
     // The per-player console variables of the melee metrics.
     virtual void AddActivePlayerCommands(unsigned int uPlayerGuid);
     virtual void RemoveActivePlayerCommands();
@@ -101,6 +118,14 @@ public:
     float GetMovementSpeed() const { return m_fMovementSpeed; }
     float GetMovementHeading() const { return m_fMovementHeading; }
     u32 m_uJumpCount = 0;
+    // The jump state and the steering the airborne moves read.
+    Orvan_Vector_3 m_xJumpStartPosition{0.0f, 0.0f, 0.0f};
+    Orvan_Vector_2 m_xAirControl{0.0f, 0.0f};
+    f32 m_fAirControlHeading = 0.0f;
+    Orvan_Vector_2 m_xRawStick{0.0f, 0.0f};
+    Orvan_Vector_2 m_xAirbourneControlOverride{0.0f, 0.0f};
+    u32 m_uLockedGuid = NO_GUID;
+    u32 m_uMeleeTargetGuid = NO_GUID;
 
     // Shakes every client player's camera; no game camera exists yet.
     static void StartShakeForAllPlayers(float, float, float, unsigned int, float) {}
