@@ -1,7 +1,11 @@
 #include "game/actors/Dosk_ServerEntity_Player.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "ai/core/Rulk_Project_Brain.h"
 #include "engine/entity/Orvan_EntityFactoryLog.h"
+#include "engine/entity/Orvan_Message.h"
+#include "engine/entity/Orvan_Network.h"
+#include "game/actors/Dosk_Player_Message.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -65,4 +69,18 @@ Dosk_ServerEntity_Player* Dosk_ServerEntity_Player::FindPlayerForNewNetworkPlaye
 void Dosk_ServerEntity_Player::SetUnderHumanControl(unsigned int uPlayerGUID, const void*, bool)
 {
     m_uControllingPlayer = uPlayerGUID;
+}
+
+void Dosk_ServerEntity_Player::MakeClientUpdateMessage()
+{
+    Orvan_Message* pxMessage =
+        Orvan_Network::CreateMessage(MSG_CLIENT_UPDATE, Dosk_Message_Player_ClientUpdate::SIZE, GetClassification(), nullptr);
+    if (pxMessage == nullptr)
+        return;
+    Dosk_Message_Player_ClientUpdate xUpdate;
+    xUpdate.FillIn_Player(this);
+    xUpdate.Write(pxMessage->GetData());
+    if (m_pxBrain != nullptr)
+        m_pxBrain->ResetCodeAnimFlags();
+    Send(pxMessage, Orvan_Message::TO_SENDERS_CLIENT);
 }

@@ -49,6 +49,10 @@ public:
     unsigned int GetRespawnGuid() const { return m_uRespawnGuid; }
     // Re-reads what the bought upgrades change; the characters supply it.
     virtual void RefreshFromUpgrades() {}
+    // The 144-byte update: the actor's with the power behind it.
+    void MakeClientUpdateMessage() override;
+    float GetPower() const { return m_fPower; }
+    void SetPower(float fPower) { m_fPower = fPower; }
 
     // 0 while no player switch is under way.
     static u32 s_ePlayerSwitchState;
@@ -61,4 +65,5 @@ public:
 private:
     u32 m_uControllingPlayer = 999;
     u32 m_uRespawnGuid = 0;
+    f32 m_fPower = 0.0f;
 };
