@@ -34,6 +34,7 @@ public:
     enum
     {
         SYSTEM_ENVIRONMENT = 1,
+        SYSTEM_PFX = 11,
         SYSTEM_COUNT = 17
     };
     static bool s_abSystemEnabled[SYSTEM_COUNT];

@@ -25,6 +25,8 @@ void Orvan_Texture_Management::LoadTextures() {}
 
 void Orvan_Texture_Management::DestroyTexture(int) {}
 
+int Orvan_Texture_Management::GetIndexFromHashID(unsigned int) { return -1; }
+
 void Orvan_Texture_Management::Initialise() {}
 
 void Orvan_Texture_Management::Reset() {}

@@ -17,6 +17,9 @@ public:
     // Loads the files of added textures that are not loaded yet.
     static void LoadTextures();
     static void DestroyTexture(int iHandle);
+    // The slot of the texture whose name (without its extension) has the
+    // hash; -1 when there is none, as always until the table exists.
+    static int GetIndexFromHashID(unsigned int uHash);
     // Per slot: the reset group it was loaded in, 0 when not loaded.
     static u32 Loaded[MAX_TEXTURES];
     // Per slot: the texture's flags.

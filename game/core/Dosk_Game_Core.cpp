@@ -616,6 +616,7 @@ void Dosk_Game_Core::UpdateFades(f32 fSeconds)
 void Dosk_Game_Core::Render()
 {
     Orvan_Render::BeginFrame();
+    Orvan_SpecialFX_System::Render();
     Orvan_CommandConsole::Render();
     Orvan_Render::EndFrame();
 }
