@@ -4,7 +4,12 @@
 #include "engine/entity/Orvan_EntityRecord.h"
 #include "engine/entity/Orvan_ServerEntity_PhysicalObject.h"
 #include "engine/entity/Orvan_ServerEntity_PhysicsObject.h"
+#include "game/objects/Dosk_ServerEntity_Lift.h"
+#include "engine/core/Orvan_String.h"
 #include "game/objects/Dosk_ServerEntity_PhysicsObject.h"
+#include "game/objects/Dosk_ServerEntity_StartPoint.h"
+#include "game/objects/Dosk_ServerEntity_TransitionTrigger.h"
+#include "tools/EntityChunkWriter.h"
 
 namespace ObjectChunkWriter
 {
@@ -75,18 +80,75 @@ std::vector<u8> PhysicsPartBuffer(const PhysicsPart& rxPart)
         [&](Orvan_RecordCodec& c) { Orvan_ServerEntity_PhysicsObject::DescribePhysicsPart(c, p); });
 }
 
+static void ToGame(const GamePhysicalObject& x, Dosk_ServerEntity_PhysicalObject::Record& r)
+{
+    r.iVersion = x.iObjectVersion;
+    ToRecord(x.xObject, r.xEngine);
+    r.xGame = {x.uObjectFlags, x.uDamageImmunityMask, x.fMaxHealth, x.uImpactSoundEvent,
+               x.uParentGUID,  x.uParentAttachID,     x.uSavedPhysicsType};
+}
+
+std::vector<u8> LiftPartBuffer(const Orvan_ServerEntity_Lift::Part& rxPart)
+{
+    Orvan_ServerEntity_Lift::Part p = rxPart;
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { Orvan_ServerEntity_Lift::DescribeLiftPart(c, p); });
+}
+
+std::vector<u8> GameLiftBuffer(const GameLift& x)
+{
+    Dosk_ServerEntity_Lift::Record r;
+    r.iVersion = x.iVersion;
+    r.xLift = x.xLift;
+    ToGame(x, r.xObject);
+    r.fOpacity = x.fOpacity;
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { Dosk_ServerEntity_Lift::DescribeGameLift(c, r); });
+}
+
 std::vector<u8> GamePhysicsObjectBuffer(const GamePhysicsObject& x)
 {
     Dosk_ServerEntity_PhysicsObject::Record r;
     r.iVersion = x.iVersion;
     ToPart(x.xPhysics, r.xPhysics);
-    r.xObject.iVersion = x.iObjectVersion;
-    ToRecord(x.xObject, r.xObject.xEngine);
-    r.xObject.xGame = {x.uObjectFlags, x.uDamageImmunityMask, x.fMaxHealth, x.uImpactSoundEvent,
-                       x.uParentGUID,  x.uParentAttachID,     x.uSavedPhysicsType};
+    ToGame(x, r.xObject);
     r.fAlpha = x.fAlpha;
     r.uPhysicsFlags = x.uPhysicsFlags;
     return Orvan_EntityRecord::Build(
         [&](Orvan_RecordCodec& c) { Dosk_ServerEntity_PhysicsObject::DescribeGamePhysicsObject(c, r); });
+}
+
+std::vector<u8> StartPointBuffer(const StartPoint& x)
+{
+    Dosk_ServerEntity_StartPoint::Record r;
+    r.uGameVersion = x.uGameVersion;
+    r.xEngine.iVersion = x.iEngineVersion;
+    r.xEngine.xPosition = x.xPosition;
+    r.xEngine.uFlags = x.uFlags;
+    r.uCharacterIndex = x.uCharacterIndex;
+    r.uCharacterClass = x.uCharacterClass;
+    r.uBlueprint = x.uBlueprint;
+    return Orvan_EntityRecord::Build(
+        [&](Orvan_RecordCodec& c) { Dosk_ServerEntity_StartPoint::DescribeGameStartPoint(c, r); });
+}
+
+std::vector<u8> StateTriggerBuffer(const StateTrigger& x)
+{
+    Dosk_ServerEntity_StateTrigger::State xState = x.xState;
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        c.Version(x.iVersion);
+        Orvan_ServerEntity_Trigger::Blocks xBlocks;
+        xBlocks.uTrigger = x.uTriggerBlock;
+        EntityChunkWriter::DescribeTrigger(c, x.bActive, xBlocks);
+        Dosk_ServerEntity_StateTrigger::DescribeState(c, x.iVersion, xState);
+    });
+}
+
+std::vector<u8> TransitionTriggerBuffer(bool bActive, const char* pszLevelName)
+{
+    Orvan_String xName(pszLevelName);
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        c.Version(Dosk_ServerEntity_TransitionTrigger::CHUNK_VERSION);
+        EntityChunkWriter::DescribeTrigger(c, bActive, Orvan_ServerEntity_Trigger::Blocks());
+        Dosk_ServerEntity_TransitionTrigger::DescribeLevelName(c, xName);
+    });
 }
 } // namespace ObjectChunkWriter

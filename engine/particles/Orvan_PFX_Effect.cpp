@@ -113,8 +113,8 @@ u8 Orvan_PFX_Effect::GetCameraFlags(bool bRender)
     const int iCameras = Orvan_Camera::s_iNumberOfCameras < MAX_CAMERAS ? Orvan_Camera::s_iNumberOfCameras : MAX_CAMERAS;
     for (int i = 0; i < iCameras; ++i)
     {
-        if (Orvan_Camera::GetCameraIndex() != i)
-            Orvan_Camera::SetCameraIndex(i);
+        if (Orvan_Camera::GetCameraIndex() != static_cast<unsigned int>(i))
+            Orvan_Camera::SetCameraIndex(static_cast<unsigned int>(i));
         if (!Orvan_Camera::IsCameraActive() || !(m_usFlags & (1u << i)))
             continue;
         if (!IsInVisibleModule(i, ucPrevious, uFrame))
@@ -132,12 +132,12 @@ u8 Orvan_PFX_Effect::GetCameraFlags(bool bRender)
         const float x = v.Dot(m.GetRight());
         const float y = v.Dot(m.GetUp());
         const float r = m_fBoundingRadius;
-        const float fHalfH = Orvan_Camera::s_afHalfHorizontalFOV[i];
-        const float fAspect = Orvan_Camera::s_afAspectRatio[i] > 0.0f ? Orvan_Camera::s_afAspectRatio[i] : 1.0f;
-        const float fTanH = std::tan(fHalfH);
-        const float fTanV = fTanH / fAspect;
-        const float fSecH = std::sqrt(1.0f + fTanH * fTanH);
-        const float fSecV = std::sqrt(1.0f + fTanV * fTanV);
+        // The tangents and secants of the half fields the camera keeps.
+        const Orvan_CameraData& rxCamera = *Orvan_Camera::s_pxCurrentCamera;
+        const float fTanH = rxCamera.m_fTanHalfHorizontalFOV;
+        const float fTanV = rxCamera.m_fTanHalfVerticalFOV;
+        const float fSecH = rxCamera.m_fSecHalfHorizontalFOV;
+        const float fSecV = rxCamera.m_fSecHalfVerticalFOV;
         if (fDepth + r >= 0.0f && std::fabs(x) - fDepth * fTanH <= r * fSecH && std::fabs(y) - fDepth * fTanV <= r * fSecV)
             m_ucVisibleCameras |= static_cast<u8>(1u << i);
     }

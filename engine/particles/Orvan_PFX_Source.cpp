@@ -143,7 +143,7 @@ void Orvan_PFX_Source::Update(bool bVisible)
         bool bInRange = false;
         for (int i = 0; i < Orvan_Camera::GetNumberOfCameras() && !bInRange; ++i)
         {
-            Orvan_Camera::SetCameraIndex(i);
+            Orvan_Camera::SetCameraIndex(static_cast<unsigned int>(i));
             if (!Orvan_Camera::IsCameraActive())
                 continue;
             const float fDistance = (Orvan_Camera::GetPosition() - m_xPosition).Length();

@@ -1,6 +1,7 @@
 #include "engine/files/Orvan_LoadAndSave.h"
 
 #include "engine/files/Orvan_SaveBlock.h"
+#include "engine/sound/Orvan_MetaMusic_System.h"
 #include "game/core/Dosk_ProjectHooks.h"
 #include "tests/engine/entity/LevelEntityTestSupport.h"
 #include "tests/support/ConsoleCapture.h"
@@ -14,6 +15,7 @@ namespace
 {
 constexpr u32 ID_ENTI = Orvan_ChunkID("ENTI");
 constexpr u32 ID_SMGM = Orvan_ChunkID("SMGM");
+constexpr u32 ID_GUMM = Orvan_Chunk_MetaMusic_Ingame_State::ID;
 constexpr u32 ID_GULP = 0x67756C70;
 
 // The ids of a block's chunks by their sizes, up to the zero id (0 ends the
@@ -83,7 +85,8 @@ TEST_F(Checkpoint, SavesLiveEntitiesAndDelayedMessagesAndRestoresThemAfterTheRes
     Orvan_StaticSaveBlock xBlock(4096);
     ASSERT_TRUE(Orvan_LoadAndSave::SaveToBuffer(xBlock));
     std::vector<u32> xGUIDs;
-    EXPECT_EQ(ChunkIds(xBlock, &xGUIDs), (std::vector<u32>{ID_SMGM, ID_ENTI, 0}));
+    EXPECT_EQ(ChunkIds(xBlock, &xGUIDs), (std::vector<u32>{ID_SMGM, ID_ENTI, ID_GUMM, 0}))
+        << "the interactive music's place is always saved";
     EXPECT_EQ(xGUIDs, std::vector<u32>{500}) << "a destroyed entity is never saved";
     EXPECT_EQ(std::memcmp(xBlock.GetWritePosition() - 16, std::vector<u8>(16, 0).data(), 16), 0);
 
@@ -133,7 +136,8 @@ TEST_F(Checkpoint, BrokenBlocksFailAfterTheChunksBeforeTheFault)
         {"size below the header", [](Orvan_ProtoSaveBlock& b) { AddChunk(b, ID_ENTI, 20, {0, 0, 0, 0}); }, false,
          false},
         {"header cut off", [](Orvan_ProtoSaveBlock& b) { b.AddData("ENTI\0\0\0", 8); }, false, false},
-        // The game's chunk is stepped over by its size whatever its reader takes.
+        // The game's chunk is stepped over by its size whatever its reader
+        // takes (this one's version it does not read, and says so).
         {"game's chunk", [](Orvan_ProtoSaveBlock& b) { AddChunk(b, ID_GULP, 36, std::vector<u8>(20, 0xEE)); }, true,
          true},
     };
@@ -152,7 +156,12 @@ TEST_F(Checkpoint, BrokenBlocksFailAfterTheChunksBeforeTheFault)
         EXPECT_EQ(Orvan_LoadAndSave::LoadFromBuffer(xBlock, true), c.bLoads);
         EXPECT_TRUE(Live(700));
         EXPECT_EQ(Live(701), c.bLaterEntity);
-        EXPECT_EQ(NewConsoleLines().empty(), c.bLoads);
+        const std::vector<std::string> xLines = NewConsoleLines();
+        EXPECT_EQ(xLines.size(), 1u);
+        if (c.bLoads && !xLines.empty())
+        {
+            EXPECT_NE(xLines[0].find("gulp"), std::string::npos) << xLines[0];
+        }
     }
     // Without a terminator reading ends at the used bytes.
     Orvan_StaticSaveBlock xBlock(512);

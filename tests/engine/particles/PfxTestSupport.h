@@ -11,6 +11,7 @@
 #include "engine/particles/Orvan_PFX_Entity_Effect.h"
 #include "engine/particles/Orvan_PFX_System.h"
 #include "engine/particles/Orvan_PFX_Templates.h"
+#include "engine/render/Orvan_Camera.h"
 #include "tools/PfxChunkWriter.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,8 @@ protected:
     void SetUp() override
     {
         Orvan_Random::Initialise();
+        Orvan_Camera::SetCameraIndex(0);
+        Orvan_Camera::SetToDefaults();
         Orvan_PFX_System::Initialise();
         Orvan_Timers::s_fGameTime = 0.0f;
         Orvan_Timers::s_uFrameNumber = 100;
