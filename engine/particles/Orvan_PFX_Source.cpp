@@ -5,6 +5,7 @@
 #include "engine/core/Orvan_Timers.h"
 #include "engine/effects/Orvan_GI_Solution.h"
 #include "engine/particles/Orvan_PFX_System.h"
+#include "engine/physics/Orvan_Dynamics_System.h"
 #include "engine/particles/Orvan_PFX_Templates.h"
 #include "engine/render/Orvan_Camera.h"
 
@@ -19,8 +20,6 @@ namespace
 typedef Orvan_PFX_Source_Template S;
 typedef Orvan_PFX_Particle_Template P;
 constexpr float PI = 3.14159265358979f;
-// The pull of the world on a moving source (y points down).
-constexpr float GRAVITY = 10.0f;
 
 float Unit() { return static_cast<float>(Orvan_Random::s_xSharedGenerator.GetRandom31()) * (1.0f / 2147483648.0f); }
 
@@ -134,9 +133,8 @@ void Orvan_PFX_Source::Update(bool bVisible)
     m_fAge += fStep / s.m_fDuration;
     if (s.m_uFlags & S::FLAG_MOVING_SOURCE)
     {
-        // Without the world's collision the emitter flies freely.
-        m_xPosition += m_xVelocity * Orvan_Timers::s_fGameTime;
-        m_xVelocity.y += fStep * GRAVITY;
+        Orvan_Dynamics_System::MoveParticle(m_xPosition, m_xVelocity, s.m_fBounce);
+        m_xVelocity.y += fStep * Orvan_Dynamics_System::s_fGravity;
     }
     if (s.m_uFlags & S::FLAG_CAMERA_RANGE)
     {
@@ -400,7 +398,7 @@ void Orvan_PFX_Source::ExpandBoundingBox(Orvan_Bounding_Box& rxBox) const
     if (s.m_uFlags & S::FLAG_MOVING_SOURCE)
     {
         B.Grow(s.m_fDuration * m_xVelocity.Length());
-        B.fMaxY += 0.5f * GRAVITY * s.m_fDuration * s.m_fDuration;
+        B.fMaxY += 0.5f * Orvan_Dynamics_System::s_fGravity * s.m_fDuration * s.m_fDuration;
     }
     B.Grow(LargestSample(m_pxParticleTemplate->m_xSize));
     rxBox.Set(B.GetMin());

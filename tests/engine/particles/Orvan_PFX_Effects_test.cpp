@@ -154,7 +154,7 @@ TEST_F(Effects, TheIntegrationMovesBouncesPullsAndDrags)
     p = {{0, 0, 0}, {0, 0, 0}, 0.5f, 0};
     const Orvan_Vector_3 xGravity(4, 0, 0);
     E::Integrate(&p, 1, s, nullptr, 1.0f, 0.5f, 0.0f, nullptr, nullptr, &xGravity);
-    EXPECT_EQ(p.xVelocity, Orvan_Vector_3(4, 0, 0));
+    EXPECT_EQ(p.xVelocity, Orvan_Vector_3(1, 0, 0)) << "strength 2 for half a second, whatever the distance";
     p.xVelocity = {0, 0, 0};
     E::Integrate(&p, 1, s, nullptr, 1.0f, 0.5f, 0.0f, nullptr, nullptr, nullptr);
     EXPECT_EQ(p.xVelocity, Orvan_Vector_3(0, 10, 0));
