@@ -2,6 +2,7 @@
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/particles/Orvan_PFX_System.h"
+#include "engine/render/Orvan_TextureAnimation_System.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -11,7 +12,11 @@ void Orvan_SpecialFX_System::Reset() { Orvan_PFX_System::Reset(); }
 
 void Orvan_SpecialFX_System::Shutdown() { Orvan_PFX_System::Shutdown(); }
 
-void Orvan_SpecialFX_System::Update() { Orvan_PFX_System::Update(); }
+void Orvan_SpecialFX_System::Update()
+{
+    Orvan_TextureAnimation_System::s_xHandler.Update();
+    Orvan_PFX_System::Update();
+}
 
 void Orvan_SpecialFX_System::Render()
 {
