@@ -23,6 +23,7 @@
 #include "game/actors/Dosk_Moves.h"
 #include "game/actors/Dosk_ServerEntity_Actor.h"
 #include "game/core/Dosk_Dialogue_Manager.h"
+#include "game/core/Dosk_Dynamic_Extents.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
 
 #include <new>
@@ -323,7 +324,12 @@ void Dosk_ClientEntity_Actor::SetCollisionObject(int iIndex)
         m_pxPhysicsObject->SetCollisionObject(pxObject);
 }
 
-void Dosk_ClientEntity_Actor::SetBBType(u32 eType) { m_eBBType = eType; }
+void Dosk_ClientEntity_Actor::SetBBType(u32 eType)
+{
+    m_eBBType = eType;
+    if (m_pxPhysicsObject != nullptr)
+        SetCollisionObject(Dosk_Dynamic_Extents::GetCollisionBoxFromBBType(static_cast<DOSK_BB_TYPE>(eType)));
+}
 
 // ---------------------------------------------------------------------------
 // Pose
