@@ -13,7 +13,7 @@
 #include "engine/core/Orvan_Timers.h"
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_Network.h"
-#include "engine/particles/Orvan_PFX_Effect.h"
+#include "engine/particles/Orvan_PFX_Entity_Effect.h"
 #include "engine/particles/Orvan_PFX_System.h"
 #include "engine/render/Orvan_Camera.h"
 #include "game/actors/Dosk_ClientEntity_Actor.h"
@@ -71,7 +71,7 @@ float UniformDraw() { return static_cast<float>(Orvan_Random::s_xSharedGenerator
 void EndEffect(u32& ruID)
 {
     if (Orvan_PFX_Effect* pxEffect = Orvan_PFX_System::s_xHandler.GetEffect(ruID))
-        pxEffect->m_uState = Orvan_PFX_Effect::STATE_STOPPED;
+        pxEffect->m_iState = Orvan_PFX_Effect::STATE_FINISHED;
     ruID = 0;
 }
 } // namespace
