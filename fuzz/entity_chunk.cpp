@@ -37,7 +37,7 @@
 
 namespace
 {
-const u16 s_auGameIds[] = {0x8001, 0x8007, 0x8009, 0x800C, 0x801D, 0x8022, 0x8024, 0x8027, 0x8029, 0x802A, 0x802B};
+const u16 s_auGameIds[] = {0x8001, 0x8007, 0x8009, 0x800C, 0x800E, 0x8010, 0x801D, 0x8022, 0x8024, 0x8027, 0x8029, 0x802A, 0x802B};
 // Engine ids, then the game's, then one for the engine halves alone.
 constexpr unsigned CLASS_CHOICES = Orvan_Chunk_Entity::LAST_ENGINE_CLASS_ID + 1 + std::size(s_auGameIds) + 1;
 
@@ -258,5 +258,17 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
         Add(2, ObjectChunkWriter::StateTriggerBuffer(x));
     }
     Add(2, ObjectChunkWriter::TransitionTriggerBuffer(true, "envs\\04_Hills"));
+    // Shovers and updrafts of every version their readers know, and one after.
+    for (i32 iVersion : {0, 1, 2})
+    {
+        ObjectChunkWriter::Shover x;
+        x.iVersion = iVersion;
+        x.xOwn.uFlags |= Dosk_ServerEntity_Shover::FLAG_CONTINUOUS;
+        Add(2, ObjectChunkWriter::ShoverBuffer(x));
+        ObjectChunkWriter::Updraft y;
+        y.iVersion = iVersion;
+        y.xOwn.fHeight = 0.0f;
+        Add(2, ObjectChunkWriter::UpdraftBuffer(y));
+    }
     return seeds;
 }

@@ -116,6 +116,24 @@ std::vector<u8> GamePhysicsObjectBuffer(const GamePhysicsObject& x)
         [&](Orvan_RecordCodec& c) { Dosk_ServerEntity_PhysicsObject::DescribeGamePhysicsObject(c, r); });
 }
 
+std::vector<u8> ShoverBuffer(const Shover& x)
+{
+    Dosk_ServerEntity_Shover::Record r;
+    r.iVersion = x.iVersion;
+    ToGame(x, r.xObject);
+    r.xOwn = x.xOwn;
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { Dosk_ServerEntity_Shover::DescribeShover(c, r); });
+}
+
+std::vector<u8> UpdraftBuffer(const Updraft& x)
+{
+    Dosk_ServerEntity_Updraft::Record r;
+    r.iVersion = x.iVersion;
+    ToGame(x, r.xObject);
+    r.xOwn = x.xOwn;
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { Dosk_ServerEntity_Updraft::DescribeUpdraft(c, r); });
+}
+
 std::vector<u8> StartPointBuffer(const StartPoint& x)
 {
     Dosk_ServerEntity_StartPoint::Record r;
