@@ -104,16 +104,40 @@ std::vector<u8> GameLiftBuffer(const GameLift& x)
     return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { Dosk_ServerEntity_Lift::DescribeGameLift(c, r); });
 }
 
-std::vector<u8> GamePhysicsObjectBuffer(const GamePhysicsObject& x)
+static void ToGamePhysics(const GamePhysicsObject& x, Dosk_ServerEntity_PhysicsObject::Record& r)
 {
-    Dosk_ServerEntity_PhysicsObject::Record r;
     r.iVersion = x.iVersion;
     ToPart(x.xPhysics, r.xPhysics);
     ToGame(x, r.xObject);
     r.fAlpha = x.fAlpha;
     r.uPhysicsFlags = x.uPhysicsFlags;
+}
+
+std::vector<u8> GamePhysicsObjectBuffer(const GamePhysicsObject& x)
+{
+    Dosk_ServerEntity_PhysicsObject::Record r;
+    ToGamePhysics(x, r);
     return Orvan_EntityRecord::Build(
         [&](Orvan_RecordCodec& c) { Dosk_ServerEntity_PhysicsObject::DescribeGamePhysicsObject(c, r); });
+}
+
+std::vector<u8> TrampolineBuffer(const Trampoline& x)
+{
+    Dosk_ServerEntity_Trampoline::Record r;
+    r.iVersion = x.iVersion;
+    ToGamePhysics(x.xPhysicsObject, r.xPhysicsObject);
+    r.xOwn = x.xOwn;
+    return Orvan_EntityRecord::Build(
+        [&](Orvan_RecordCodec& c) { Dosk_ServerEntity_Trampoline::DescribeTrampoline(c, r); });
+}
+
+std::vector<u8> SeeSawBuffer(const SeeSaw& x)
+{
+    Dosk_ServerEntity_SeeSaw::Record r;
+    r.iVersion = x.iVersion;
+    ToGame(x, r.xObject);
+    r.xOwn = x.xOwn;
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { Dosk_ServerEntity_SeeSaw::DescribeSeeSaw(c, r); });
 }
 
 std::vector<u8> ShoverBuffer(const Shover& x)

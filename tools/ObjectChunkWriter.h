@@ -6,8 +6,10 @@
 #include "engine/core/Orvan_Types.h"
 #include "engine/core/Orvan_Vector.h"
 #include "engine/entity/Orvan_ServerEntity_Lift.h"
+#include "game/objects/Dosk_ServerEntity_SeeSaw.h"
 #include "game/objects/Dosk_ServerEntity_Shover.h"
 #include "game/objects/Dosk_ServerEntity_StateTrigger.h"
+#include "game/objects/Dosk_ServerEntity_Trampoline.h"
 #include "game/objects/Dosk_ServerEntity_Updraft.h"
 #include "tools/NodeChunkWriter.h"
 
@@ -97,6 +99,23 @@ struct GameLift : GamePhysicalObject
     f32 fOpacity = 1.0f;
 };
 std::vector<u8> GameLiftBuffer(const GameLift& rxLift);
+// A trampoline (class 0x8012): its version, the game's physics object, its
+// own part (one bounce height in version 0; target and flags from 3).
+struct Trampoline
+{
+    i32 iVersion = 3;
+    GamePhysicsObject xPhysicsObject;
+    Dosk_ServerEntity_Trampoline::Own xOwn;
+};
+std::vector<u8> TrampolineBuffer(const Trampoline& rxTrampoline);
+// A see-saw (class 0x801B): its version, the game's physical object, its
+// own part as far as the version holds it.
+struct SeeSaw : GamePhysicalObject
+{
+    i32 iVersion = 5;
+    Dosk_ServerEntity_SeeSaw::Own xOwn;
+};
+std::vector<u8> SeeSawBuffer(const SeeSaw& rxSeeSaw);
 // A shover (class 0x800E): its version, the game's physical object, its
 // own part (versions 0 and 1; the exempt GUID from 1).
 struct Shover : GamePhysicalObject

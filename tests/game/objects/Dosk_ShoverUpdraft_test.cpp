@@ -7,7 +7,7 @@
 #include "game/actors/Dosk_Moves.h"
 #include "game/objects/Dosk_ServerEntity_Shover.h"
 #include "game/objects/Dosk_ServerEntity_Updraft.h"
-#include "tests/game/objects/GameObjectTestSupport.h"
+#include "tests/game/objects/MoverTestSupport.h"
 #include "tools/ObjectChunkWriter.h"
 
 #include <cmath>
@@ -21,26 +21,7 @@ typedef Dosk_ServerEntity_Updraft UD;
 
 const Orvan_Collision_Box UNIT_BOX(-0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f);
 
-// An actor noting the move starts that reach it.
-class Target : public Actor
-{
-public:
-    explicit Target(u32 uGUID) : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), Actor(uGUID) {}
-    bool HandleMessage(const Orvan_Message* pxMessage) override
-    {
-        if (pxMessage && pxMessage->uType == Dosk_Msg_Move_Start::TYPE_START)
-        {
-            m_axStarts.emplace_back(pxMessage->GetData(), pxMessage->GetData() + pxMessage->uDataSize);
-            m_abGuaranteed.push_back(pxMessage->IsGuaranteed());
-            return true;
-        }
-        ++m_iImpulses;
-        return Actor::HandleMessage(pxMessage);
-    }
-    std::vector<std::vector<u8>> m_axStarts;
-    std::vector<bool> m_abGuaranteed;
-    int m_iImpulses = 0;
-};
+typedef Mover Target;
 
 class ShoverUpdraft : public Fixture
 {
@@ -131,7 +112,7 @@ TEST_F(ShoverUpdraft, ShoversPushWhomTheirBoxMeets)
     }
     for (Target* p : {pxExempt, pxAway})
     {
-        EXPECT_EQ(p->m_iImpulses, 0);
+        EXPECT_EQ(p->m_iOtherMessages, 0);
         EXPECT_TRUE(p->m_axStarts.empty());
     }
     // Switched off, it pushes nobody; messages answer only on a change of state.
