@@ -6,9 +6,11 @@
 #include "engine/entity/Orvan_ServerEntity_PhysicsObject.h"
 #include "game/objects/Dosk_ServerEntity_Lift.h"
 #include "engine/core/Orvan_String.h"
+#include "game/objects/Dosk_ServerEntity_InteractionTrigger.h"
 #include "game/objects/Dosk_ServerEntity_PhysicsObject.h"
 #include "game/objects/Dosk_ServerEntity_StartPoint.h"
 #include "game/objects/Dosk_ServerEntity_TransitionTrigger.h"
+#include "game/objects/Dosk_ServerEntity_UsableObject.h"
 #include "tools/EntityChunkWriter.h"
 
 namespace ObjectChunkWriter
@@ -104,7 +106,7 @@ std::vector<u8> GameLiftBuffer(const GameLift& x)
     return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { Dosk_ServerEntity_Lift::DescribeGameLift(c, r); });
 }
 
-static void ToGamePhysics(const GamePhysicsObject& x, Dosk_ServerEntity_PhysicsObject::Record& r)
+static void ToGameRecord(const GamePhysicsObject& x, Dosk_ServerEntity_PhysicsObject::Record& r)
 {
     r.iVersion = x.iVersion;
     ToPart(x.xPhysics, r.xPhysics);
@@ -116,7 +118,7 @@ static void ToGamePhysics(const GamePhysicsObject& x, Dosk_ServerEntity_PhysicsO
 std::vector<u8> GamePhysicsObjectBuffer(const GamePhysicsObject& x)
 {
     Dosk_ServerEntity_PhysicsObject::Record r;
-    ToGamePhysics(x, r);
+    ToGameRecord(x, r);
     return Orvan_EntityRecord::Build(
         [&](Orvan_RecordCodec& c) { Dosk_ServerEntity_PhysicsObject::DescribeGamePhysicsObject(c, r); });
 }
@@ -125,7 +127,7 @@ std::vector<u8> TrampolineBuffer(const Trampoline& x)
 {
     Dosk_ServerEntity_Trampoline::Record r;
     r.iVersion = x.iVersion;
-    ToGamePhysics(x.xPhysicsObject, r.xPhysicsObject);
+    ToGameRecord(x.xPhysicsObject, r.xPhysicsObject);
     r.xOwn = x.xOwn;
     return Orvan_EntityRecord::Build(
         [&](Orvan_RecordCodec& c) { Dosk_ServerEntity_Trampoline::DescribeTrampoline(c, r); });
@@ -156,6 +158,40 @@ std::vector<u8> UpdraftBuffer(const Updraft& x)
     ToGame(x, r.xObject);
     r.xOwn = x.xOwn;
     return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { Dosk_ServerEntity_Updraft::DescribeUpdraft(c, r); });
+static void DescribeUsable(Orvan_RecordCodec& c, const UsableObject& x)
+{
+    Dosk_ServerEntity_PhysicsObject::Record r;
+    ToGameRecord(x.xPhysics, r);
+    Dosk_ServerEntity_UsableObject::UsablePart xPart = {x.uUsableFlags, x.uPriority, x.iType};
+    c.Version(x.iVersion);
+    Dosk_ServerEntity_PhysicsObject::DescribeGamePhysicsObject(c, r);
+    Dosk_ServerEntity_UsableObject::DescribeUsablePart(c, x.iVersion, xPart);
+}
+
+std::vector<u8> UsableObjectBuffer(const UsableObject& x)
+{
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { DescribeUsable(c, x); });
+}
+
+std::vector<u8> InteractiveBuffer(const Interactive& x)
+{
+    Dosk_ServerEntity_Interactive::InteractivePart xPart = x.xPart;
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        c.Version(x.iVersion);
+        DescribeUsable(c, x.xUsable);
+        Dosk_ServerEntity_Interactive::DescribeInteractivePart(c, x.iVersion, xPart);
+    });
+}
+
+std::vector<u8> InteractionTriggerBuffer(bool bActive, u16 uTriggerBlock, u32 uInteraction)
+{
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        c.Version(Dosk_ServerEntity_InteractionTrigger::CHUNK_VERSION);
+        Orvan_ServerEntity_Trigger::Blocks xBlocks;
+        xBlocks.uTrigger = uTriggerBlock;
+        EntityChunkWriter::DescribeTrigger(c, bActive, xBlocks);
+        c.U32(uInteraction);
+    });
 }
 
 std::vector<u8> StartPointBuffer(const StartPoint& x)
