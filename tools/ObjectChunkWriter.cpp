@@ -158,6 +158,8 @@ std::vector<u8> UpdraftBuffer(const Updraft& x)
     ToGame(x, r.xObject);
     r.xOwn = x.xOwn;
     return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { Dosk_ServerEntity_Updraft::DescribeUpdraft(c, r); });
+}
+
 static void DescribeUsable(Orvan_RecordCodec& c, const UsableObject& x)
 {
     Dosk_ServerEntity_PhysicsObject::Record r;
