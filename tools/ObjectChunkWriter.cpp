@@ -123,6 +123,43 @@ std::vector<u8> GamePhysicsObjectBuffer(const GamePhysicsObject& x)
         [&](Orvan_RecordCodec& c) { Dosk_ServerEntity_PhysicsObject::DescribeGamePhysicsObject(c, r); });
 }
 
+std::vector<u8> TrampolineBuffer(const Trampoline& x)
+{
+    Dosk_ServerEntity_Trampoline::Record r;
+    r.iVersion = x.iVersion;
+    ToGameRecord(x.xPhysicsObject, r.xPhysicsObject);
+    r.xOwn = x.xOwn;
+    return Orvan_EntityRecord::Build(
+        [&](Orvan_RecordCodec& c) { Dosk_ServerEntity_Trampoline::DescribeTrampoline(c, r); });
+}
+
+std::vector<u8> SeeSawBuffer(const SeeSaw& x)
+{
+    Dosk_ServerEntity_SeeSaw::Record r;
+    r.iVersion = x.iVersion;
+    ToGame(x, r.xObject);
+    r.xOwn = x.xOwn;
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { Dosk_ServerEntity_SeeSaw::DescribeSeeSaw(c, r); });
+}
+
+std::vector<u8> ShoverBuffer(const Shover& x)
+{
+    Dosk_ServerEntity_Shover::Record r;
+    r.iVersion = x.iVersion;
+    ToGame(x, r.xObject);
+    r.xOwn = x.xOwn;
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { Dosk_ServerEntity_Shover::DescribeShover(c, r); });
+}
+
+std::vector<u8> UpdraftBuffer(const Updraft& x)
+{
+    Dosk_ServerEntity_Updraft::Record r;
+    r.iVersion = x.iVersion;
+    ToGame(x, r.xObject);
+    r.xOwn = x.xOwn;
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { Dosk_ServerEntity_Updraft::DescribeUpdraft(c, r); });
+}
+
 static void DescribeUsable(Orvan_RecordCodec& c, const UsableObject& x)
 {
     Dosk_ServerEntity_PhysicsObject::Record r;
