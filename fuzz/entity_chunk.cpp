@@ -11,15 +11,20 @@
 #include "engine/entity/Orvan_Entity_Server.h"
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/entity/Orvan_Network.h"
+#include "engine/core/Orvan_CommandConsole.h"
 #include "engine/entity/Orvan_ClientEntity_CameraVolume.h"
+#include "engine/entity/Orvan_ClientEntity_PhysicsObject.h"
 #include "engine/entity/Orvan_ServerEntity_AdvancedVolumeTrigger.h"
 #include "engine/entity/Orvan_ServerEntity_CameraVolume.h"
 #include "engine/entity/Orvan_ServerEntity_DamageVolume.h"
+#include "engine/entity/Orvan_ServerEntity_PhysicsObject.h"
+#include "engine/physics/Orvan_Physics_System.h"
 #include "engine/entity/Orvan_StaticMessage_System.h"
 #include "fuzz/driver/DoskFuzz.h"
 #include "fuzz/driver/DoskFuzzEntities.h"
 #include "tools/EntityChunkWriter.h"
 #include "tools/LevelLogicWriter.h"
+#include "tools/ObjectChunkWriter.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +44,31 @@ public:
     void Update() override {}
 };
 
+class PhysicalObject : public Orvan_ServerEntity_PhysicalObject
+{
+public:
+    explicit PhysicalObject(u32 uGUID) : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0)
+    {
+        SetBlockWaypointLinksFlag(true);
+    }
+};
+
+// Its physics part, then its physical object's record, as the game's classes read them.
+class PhysicsObject : public Orvan_ServerEntity_PhysicsObject
+{
+public:
+    explicit PhysicsObject(u32 uGUID)
+        : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, -1),
+          Orvan_ServerEntity_PhysicsObject(uGUID)
+    {
+    }
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override
+    {
+        Orvan_ServerEntity_PhysicsObject::DescribeRecord(rxRecord);
+        Orvan_ServerEntity_PhysicalObject::DescribeRecord(rxRecord);
+    }
+};
+
 // The engine halves that only the game's classes make, over the body.
 template <class T> void ReadEngineBase(u32 uGUID, const char* pcBody, u32 uBody)
 {
@@ -55,6 +85,14 @@ void ReadEngineBases(const char* pcBody, u32 uBody)
     delete Orvan_EntityRecord::Create<Orvan_ClientEntity_CameraVolume>(6001, xRecord);
     ReadEngineBase<Orvan_ServerEntity_CameraVolume>(6002, pcBody, uBody);
     ReadEngineBase<DamageVolume>(6003, pcBody, uBody);
+    ReadEngineBase<PhysicalObject>(6004, pcBody, uBody);
+    ReadEngineBase<PhysicsObject>(6005, pcBody, uBody);
+    Orvan_Entity_System::NextClientGuid = 6006;
+    Orvan_ClientEntity_PhysicsObject* pxClient = new Orvan_ClientEntity_PhysicsObject();
+    Orvan_Entity_System::NextClientGuid = Orvan_Entity::NO_GUID;
+    Orvan_RecordCodec xClientRecord = Orvan_RecordCodec::Reader(pcBody, pcBody + uBody);
+    pxClient->DescribeRecord(xClientRecord);
+    delete pxClient;
 }
 } // namespace
 
@@ -63,6 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2 || size > 0x10000)
         return 0;
     DoskFuzz_SetUpEntities();
+    static bool s_bPhysics = false;
+    if (!s_bPhysics)
+    {
+        s_bPhysics = true;
+        Orvan_CommandConsole::EarlyInitialise();
+        Orvan_Physics_System::Initialise();
+    }
     // The body in a block of its own size, so that any read past it is caught.
     const u32 uBody = static_cast<u32>(size - 2);
     char* pcCopy = static_cast<char*>(std::malloc(uBody ? uBody : 1));
@@ -128,5 +173,23 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
     const f32 afBox[6] = {0, 1, 0, 1, 0, 1};
     Add(2, DamageVolumeBuffer(afBox, 1.0f, 0x40000000, 1, 1));
     Add(0, ConsoleVarBuffer(1, "fuzzed", 5001, 1));
+    // Physical objects of several versions, and physics parts with them.
+    for (i32 iVersion : {9, 11, 13, 16})
+    {
+        ObjectChunkWriter::PhysicalObject x;
+        x.iVersion = iVersion;
+        x.xEvents = {{3, 1}};
+        x.xPosition = {1, 2, 3};
+        x.uFlags = 0x200;
+        x.xLinks = {{0, 0}, {1, 2}};
+        Add(2, ObjectChunkWriter::PhysicalObjectBuffer(x));
+        ObjectChunkWriter::PhysicsPart p;
+        p.iVersion = iVersion % 6;
+        std::vector<u8> xBoth = ObjectChunkWriter::PhysicsPartBuffer(p);
+        const std::vector<u8> xObject = ObjectChunkWriter::PhysicalObjectBuffer(x);
+        xBoth.insert(xBoth.end(), xObject.begin(), xObject.end());
+        Add(2, xBoth);
+    }
+    Add(2, ObjectChunkWriter::ClientPhysicalObjectBuffer({}));
     return seeds;
 }

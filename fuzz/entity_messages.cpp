@@ -56,7 +56,10 @@ struct PlainClient : Orvan_Entity_Client
 
 struct Physical : Orvan_ServerEntity_PhysicalObject
 {
-    explicit Physical(u32 uGUID) : Orvan_ServerEntity_PhysicalObject(uGUID) { SetClassification(50); }
+    explicit Physical(u32 uGUID) : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0)
+    {
+        SetClassification(50);
+    }
 };
 
 void Handler(const Orvan_Message*) {}

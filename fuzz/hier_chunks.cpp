@@ -1,28 +1,39 @@
 // Chunk files of any mix of skins, lower-detail skins, animations (plain and
 // packed), markers, section boxes, sound tables and animation tables through
-// LoadOrvanFile; then every skin carries a model, every animation is sampled
-// at every bone, markers are placed in the rest pose, sounds and table cells
-// looked up; then the stores are reset. Refused chunks file nothing; every
-// read stays inside its chunk.
+// LoadOrvanFile; then every skin carries a model playing every animation
+// through its controllers (then its markers and bones are placed, a child
+// model hangs at its markers and a bone, and rays are cast at it), every
+// animation is sampled at every bone, markers are placed in the rest pose,
+// sounds and table cells looked up; then the stores are reset. Refused
+// chunks file nothing; every read stays inside its chunk.
 #include "fuzz/driver/DoskFuzz.h"
 #include "fuzz/driver/DoskFuzzDisc.h"
 
 #include "engine/animation/Orvan_AnimTable.h"
 #include "engine/animation/Orvan_Animation.h"
+#include "engine/animation/Orvan_AnimationAttachment.h"
+#include "engine/animation/Orvan_AnimationBlend.h"
 #include "engine/animation/Orvan_Animation_System.h"
+#include "engine/animation/Orvan_Hierarchy_Anim.h"
 #include "engine/animation/Orvan_Hierarchy_Skin.h"
+#include "engine/core/Orvan_Timers.h"
+#include "engine/physics/Orvan_LOS.h"
 #include "tools/AssetFileWriter.h"
 #include "tools/CollisionWriter.h"
 #include "tools/HierarchyWriter.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
 const char* const FILE_NAME = "hier.orvBE";
 const Orvan_Matrix_3x3 IDENTITY{1, 0, 0, 0, 1, 0, 0, 0, 1};
 u32 g_uSink = 0;
+std::vector<u32> g_xAnimations;
+
+void CollectAnimation(Orvan_Hierarchy_Anim* pxAnim, void*);
 
 void Exercise(Orvan_Hierarchy_Skin* pxSkin, void*)
 {
@@ -36,11 +47,71 @@ void Exercise(Orvan_Hierarchy_Skin* pxSkin, void*)
         g_uSink += pxSkin->GetSoundPropertiesFromAnimSoundID(id) ? 1 : 0;
     for (int b = -1; b <= static_cast<int>(pxSkin->m_uNumBones); ++b)
         g_uSink += static_cast<u32>(pxSkin->GetMirroredBone(b));
+    // One leaf per loaded animation, each with other play flags, over the
+    // rest-pose leaf; a few frames of timers, passes, events and sounds.
     Orvan_Animation xModel(pxSkin->GetNameHash());
     xModel.CreateControllerAnimation(1, 5, 0, 0, nullptr, nullptr);
-    xModel.UpdateTimers(1.0f / 60.0f, true);
+    static const u32 s_auFlags[] = {0x10001, 0x20001, 0x40001, 0x1C00001, 0x300001, 0x50001, 0x1F80001};
+    u32 uID = 2;
+    for (u32 uHash : g_xAnimations)
+    {
+        const u32 uFlags = s_auFlags[uID % (sizeof(s_auFlags) / sizeof(s_auFlags[0]))];
+        Orvan_AnimationBlend* pxBlend = new Orvan_AnimationBlend_Tween(0.1f, 0.1f, (uID & 1) != 0);
+        Orvan_AnimationController_Animation* pxLeaf =
+            xModel.CreateControllerAnimation(uID, uFlags, uID & 3, uHash, pxBlend, nullptr);
+        ++uID;
+        if (pxLeaf == nullptr)
+        {
+            delete pxBlend;
+            continue;
+        }
+        pxLeaf->SetTimeDelay(-0.3f);
+        pxLeaf->ChangeState(Orvan_AnimationController_Animation::STATE_PLAYING);
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        ++Orvan_Timers::s_uFrameNumber;
+        xModel.UpdateTimers(i == 3 ? NAN : 0.3f, false);
+        xModel.UpdateBoundingBox({0, 0, 0}, IDENTITY);
+        xModel.UpdateBoneData(0, pxSkin->m_uNumBones - 1);
+        xModel.GetTweenStore().SetPositionDataValid(true);
+        g_uSink += xModel.GetFlagsForAllAnimsLastFrame();
+        xModel.PlaySoundsForLastFrame();
+    }
+    // Markers, bones, child models at every marker and at a bone, ray tests.
+    Orvan_Animation xChild(pxSkin->GetNameHash());
+    Orvan_Vector_3 p;
+    Orvan_Matrix_3x3 m;
+    for (int i = -1; i <= static_cast<int>(pxSkin->m_uNumMarkers); ++i)
+        g_uSink += xModel.GetMarkerLocation(i, &p, &m, (i & 1) != 0) ? 1 : 0;
+    for (int b = -1; b <= static_cast<int>(pxSkin->m_uNumBones); ++b)
+        g_uSink += xModel.GetBoneLocation(b, &p, &m, (b & 1) != 0) ? 1 : 0;
+    for (u32 i = 0; i < pxSkin->m_uNumMarkers && i < 4; ++i)
+    {
+        const u32 uHash = pxSkin->m_pxMarkers[i].m_uNameHash;
+        if (xModel.LinkAnimation(&xChild, uHash, false, static_cast<int>(i)))
+        {
+            g_uSink += xModel.GetMarkerLocationFromHash(uHash, &p, &m, true, -1) ? 1 : 0;
+            g_uSink += xModel.GetAttachmentByID(static_cast<int>(i))->GetPosition(&p, &m) ? 1 : 0;
+            xModel.UnlinkAnimation(&xChild);
+        }
+    }
+    xModel.LinkAnimation_BoneRelativeObjectSpace(&xChild, {0, 1, 0}, {0, 0, 0, 1}, 0, false, 9);
     xModel.UpdateBoundingBox({0, 0, 0}, IDENTITY);
-    xModel.UpdateBoneData(0, pxSkin->m_uNumBones - 1);
+    for (const Orvan_Vector_3& xDirection : {Orvan_Vector_3(0, 1, 0), Orvan_Vector_3(0, 0, -1)})
+    {
+        Orvan_LOS_InputData xRay(Orvan_Vector_3(0.1f, -5, 5) * 0.5f, xDirection, 999, 50.0f);
+        xRay.m_uOptions = Orvan_LOS_InputData::OPTION_SCALED_BONE_BOXES;
+        Orvan_LOS_OutputData xOut;
+        xOut.m_fFraction = 50.0f;
+        g_uSink += xModel.LOSTest({0, 0, 0}, IDENTITY, &xRay, &xOut) ? 1 : 0;
+    }
+}
+
+void CollectAnimation(Orvan_Hierarchy_Anim* pxAnim, void*)
+{
+    if (g_xAnimations.size() < 16)
+        g_xAnimations.push_back(pxAnim->m_uNameHash);
 }
 
 void Sample(Orvan_Hierarchy_Anim* pxAnim, void* pSkin)
@@ -79,6 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     DoskFuzz_WriteDiscFile(s_xRoot, FILE_NAME, data, size);
     Orvan_ChunkLoading_System::LoadOrvanFile(FILE_NAME);
     Orvan_Animation_Handler& rxStore = Orvan_Animation_System::s_xHandler;
+    g_xAnimations.clear();
+    rxStore.ForEachAnimation(CollectAnimation, nullptr);
     rxStore.ForEachSkin(Exercise, nullptr);
     Orvan_Hierarchy_Skin* pxSkin = nullptr;
     rxStore.ForEachSkin(FirstSkin, &pxSkin);

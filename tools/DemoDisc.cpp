@@ -1,9 +1,11 @@
 #include "tools/DemoDisc.h"
 
 #include "engine/core/Orvan_Endian.h"
+#include "engine/core/Orvan_GetHashID.h"
 #include "engine/entity/Orvan_ServerEntity_ConsoleVar.h"
 #include "engine/entity/Orvan_ServerEntity_CountedTrigger.h"
 #include "engine/entity/Orvan_ServerEntity_TimeTrigger.h"
+#include "game/objects/Dosk_ServerEntity_PhysicalObject.h"
 #include "tools/AssetFileWriter.h"
 #include "tools/ChunkFileWriter.h"
 #include "tools/DemoDiscSaveAssets.h"
@@ -11,8 +13,12 @@
 #include "tools/HierarchyWriter.h"
 #include "tools/LevelChunkWriter.h"
 #include "tools/LevelLogicWriter.h"
+#include "tools/ObjectChunkWriter.h"
 #include "tools/PhysicsEnvironmentWriter.h"
+#include "tools/SoundChunkWriter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 const char* const DEMO_DISC_LEVEL = "envs\\frontend.wii";
@@ -20,6 +26,63 @@ const char* const DEMO_DISC_ENTITY_LEVEL = "envs\\triggers.wii";
 const char* const DEMO_DISC_CONSOLE_VAR_NAME = "FrontEnd.Counter";
 const char* const DEMO_DISC_MODEL_SKIN = "chars\\demo\\blob";
 const char* const DEMO_DISC_MODEL_ANIMATION = "chars\\demo\\blob_wave";
+const char* const DEMO_DISC_CORE_SOUND_FILE = "Sounds\\GmSnd.orvBE";
+const char* const DEMO_DISC_CHIME_SOUND = "sounds\\fx\\chime";
+const char* const DEMO_DISC_CHIME_SAMPLE = "chime";
+const char* const DEMO_DISC_WIN_EVENT = "frontend_win";
+
+// Two partials a fifth apart that die away.
+static std::vector<i16> Chime()
+{
+    const u32 uRate = 32000;
+    const u32 uSamples = static_cast<u32>(DEMO_DISC_CHIME_SECONDS * uRate);
+    std::vector<i16> x(uSamples);
+    for (u32 i = 0; i < uSamples; ++i)
+    {
+        const double t = double(i) / uRate;
+        const double dEnvelope = std::exp(-5.0 * t) * std::min(1.0, t / 0.005);
+        x[i] = static_cast<i16>(std::lround(
+            dEnvelope * (9000.0 * std::sin(6.283185307 * 880.0 * t) + 5000.0 * std::sin(6.283185307 * 1320.0 * t))));
+    }
+    return x;
+}
+
+std::vector<u8> DemoDisc_MakeCoreSounds()
+{
+    using namespace SoundChunkWriter;
+    ChunkFileWriter xWriter;
+    Mixer xMixer;
+    for (const char* pszName : {"SFX", "Music", "Speech"})
+        xMixer.xChannels.push_back({pszName, "", {}});
+    Preset xDefault;
+    xDefault.xName = "default";
+    for (const char* pszName : {"SFX", "Music", "Speech"})
+        xDefault.xEntries.push_back({pszName, {}});
+    xMixer.xPresets.push_back(xDefault);
+    AddMixer(xWriter, xMixer);
+    Sound xChime;
+    xChime.xAdpcm = EncodeAdpcm(Chime());
+    AddSound(xWriter, DEMO_DISC_CHIME_SOUND, 0x7FFFFFFF, xChime);
+    Sample xSample;
+    xSample.xName = DEMO_DISC_CHIME_SAMPLE;
+    xSample.uSoundHash = Orvan_GetHashID(DEMO_DISC_CHIME_SOUND);
+    AddSample(xWriter, xSample);
+    return xWriter.FinishPlainFile();
+}
+
+// The front end's sound: the win event, also under the level-end name.
+static void AddFrontEndSound(ChunkFileWriter& rxWriter)
+{
+    using namespace SoundChunkWriter;
+    Event xWin;
+    xWin.xName = DEMO_DISC_WIN_EVENT;
+    xWin.iPlaybackType = 4;
+    xWin.iSpatialMode = 3;
+    xWin.xChannel = "SFX";
+    xWin.xChildren = {{Orvan_GetHashID(DEMO_DISC_CHIME_SAMPLE), 0}};
+    AddEvent(rxWriter, xWin);
+    AddMapping(rxWriter, DEMO_DISC_LEVEL_END_EVENT_HASH, Orvan_GetHashID(DEMO_DISC_WIN_EVENT));
+}
 
 // A body, a neck and a head standing up (world y points down), and an
 // animation that sways the neck and nods the head over two seconds.
@@ -80,7 +143,12 @@ static void AddFrontEndLogic(ChunkFileWriter& rxWriter)
     Message xDestroy;
     xDestroy.uType = 2;
     xDestroy.uDestination = DEMO_DISC_FIRST_TIMER;
-    EntityChunkWriter::AddStaticMessages(rxWriter, 0, {{xCount}, {xSetVar, xWon, xDestroy}});
+    // The crate starts asleep: a push of nothing wakes it before its first update.
+    Message xWake;
+    xWake.uType = Dosk_ServerEntity_PhysicalObject::MSG_IMPULSE;
+    xWake.uDestination = DEMO_DISC_CRATE;
+    xWake.xPayload = LevelLogicWriter::Bytes().F32(0).F32(0).F32(0).U32(0);
+    EntityChunkWriter::AddStaticMessages(rxWriter, 0, {{xCount}, {xSetVar, xWon, xDestroy}, {xWake}});
     EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_DISC_FIRST_TIMER, 1,
                                  EntityChunkWriter::TimeTriggerBuffer(true, 65535, 0, DEMO_DISC_TICK_SECONDS,
                                                                       Orvan_ServerEntity_TimeTrigger::SETTING_REPEATING));
@@ -89,6 +157,8 @@ static void AddFrontEndLogic(ChunkFileWriter& rxWriter)
     xEntry.uBlock = 1;
     EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_DISC_COUNTER, Orvan_ServerEntity_CountedTrigger::CLASS_ID,
                                  LevelLogicWriter::CountedTriggerBuffer(true, {}, 0, {xEntry}));
+    EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_DISC_CRATE_WAKER, 1,
+                                 EntityChunkWriter::TimeTriggerBuffer(true, 65535, 2, 0.0f, 0));
     // Both halves: the client half owns the variable.
     EntityChunkWriter::AddEntity(rxWriter, 0, DEMO_DISC_CONSOLE_VAR, Orvan_ServerEntity_ConsoleVar::CLASS_ID,
                                  LevelLogicWriter::ConsoleVarBuffer(1, DEMO_DISC_CONSOLE_VAR_NAME, 999, 0));
@@ -113,7 +183,17 @@ std::vector<u8> DemoDisc_MakeLevel()
     PhysicsEnvironmentWriter::AddPhysicsEnvironment(xWriter,
                                                     PhysicsEnvironmentWriter::Build(PhysicsEnvironmentWriter::DemoWorld()));
     AddFrontEndLogic(xWriter);
+    // A crate the hand power can move, so that it settles where it falls,
+    // blocking the waypoint link under it.
+    ObjectChunkWriter::GamePhysicsObject xCrate;
+    xCrate.xObject.xPosition = {DEMO_DISC_CRATE_START[0], DEMO_DISC_CRATE_START[1], DEMO_DISC_CRATE_START[2]};
+    xCrate.xObject.fHealth = 10.0f;
+    xCrate.xObject.uFlags = Orvan_ServerEntity_PhysicalObject::FLAG_BLOCK_WAYPOINT_LINKS;
+    xCrate.fMaxHealth = 10.0f;
+    xCrate.uObjectFlags = Dosk_ServerEntity_PhysicalObject::FLAG_CAN_BE_PICKED_UP;
+    EntityChunkWriter::AddEntity(xWriter, 2, DEMO_DISC_CRATE, 7, ObjectChunkWriter::GamePhysicsObjectBuffer(xCrate));
     AddModel(xWriter);
+    AddFrontEndSound(xWriter);
     std::vector<u8> xContent = xWriter.Finish();
     // FNFO's body (the file size) follows its header.
     Orvan_BE_WriteU32(&xContent[16], static_cast<u32>(xContent.size() + 8));
@@ -164,7 +244,8 @@ static bool WriteDiscFile(const std::string& xRoot, const char* pszName, const s
 bool DemoDisc_Write(const std::string& xRoot)
 {
     if (!WriteDiscFile(xRoot, DEMO_DISC_LEVEL, DemoDisc_MakeLevel()) ||
-        !WriteDiscFile(xRoot, DEMO_DISC_ENTITY_LEVEL, DemoDisc_MakeEntityLevel()))
+        !WriteDiscFile(xRoot, DEMO_DISC_ENTITY_LEVEL, DemoDisc_MakeEntityLevel()) ||
+        !WriteDiscFile(xRoot, DEMO_DISC_CORE_SOUND_FILE, DemoDisc_MakeCoreSounds()))
         return false;
     return DemoDisc_WriteSaveAssets(xRoot);
 }

@@ -16,6 +16,8 @@ enum : u32
     DEMO_DISC_SECOND_TIMER = 101,
     DEMO_DISC_COUNTER = 102,
     DEMO_DISC_CONSOLE_VAR = 103,
+    DEMO_DISC_CRATE = 104,
+    DEMO_DISC_CRATE_WAKER = 105,
     DEMO_DISC_LISTENER = 200,
 };
 
@@ -32,6 +34,14 @@ constexpr float DEMO_DISC_TICK_SECONDS = 0.25f;
 constexpr int DEMO_DISC_COUNTER_THRESHOLD = 4;
 extern const char* const DEMO_DISC_CONSOLE_VAR_NAME;
 
+// The front end's level also carries a crate (the game's physics object,
+// class 7, of the default collision box) above the waypoint link of its
+// navigation graph, and a one-shot time trigger of no duration,
+// DEMO_DISC_CRATE_WAKER, whose block wakes the crate with an empty push at
+// the first frame. The crate falls from DEMO_DISC_CRATE_START; once its body
+// sleeps it settles and blocks the link.
+constexpr float DEMO_DISC_CRATE_START[3] = {2.0f, -3.0f, 0.0f};
+
 // The front end's level also carries a small skinned model: a skin of three
 // bones with a marker, section boxes and a sound, and one animation of it.
 extern const char* const DEMO_DISC_MODEL_SKIN;
@@ -43,5 +53,19 @@ extern const char* const DEMO_DISC_MODEL_ANIMATION;
 // 101) and destroys 100 after 0.5 s.
 extern const char* const DEMO_DISC_ENTITY_LEVEL;
 std::vector<u8> DemoDisc_MakeEntityLevel();
+// The core sound file, loaded when sound starts: the mixer (channels "SFX",
+// "Music", "Speech" feeding the master; preset "default"), the chime sound
+// (DEMO_DISC_CHIME_SECONDS of two decaying partials, DSP ADPCM at 32 kHz)
+// and its sample. The front end's level adds the event DEMO_DISC_WIN_EVENT,
+// a plain 2D play of the chime on "SFX", under the name the game plays when
+// a level is won too.
+extern const char* const DEMO_DISC_CORE_SOUND_FILE;
+extern const char* const DEMO_DISC_CHIME_SOUND;
+extern const char* const DEMO_DISC_CHIME_SAMPLE;
+extern const char* const DEMO_DISC_WIN_EVENT;
+constexpr u32 DEMO_DISC_LEVEL_END_EVENT_HASH = 0xF2FD8270;
+constexpr float DEMO_DISC_CHIME_SECONDS = 0.6f;
+std::vector<u8> DemoDisc_MakeCoreSounds();
+
 // Writes every file of the disc under the host folder. False on failure.
 bool DemoDisc_Write(const std::string& xRoot);

@@ -1,5 +1,6 @@
 #include "ai/core/Orvan_AI_Navigation_System.h"
 
+#include "engine/core/Orvan_Bounding_Box.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/physics/Orvan_AABB_Tree.h"
 
@@ -59,7 +60,101 @@ void Orvan_AI_Navigation_Handler::TakeFrom(Orvan_AI_Navigation_Handler& rxOther)
     rxOther.Reset();
 }
 
-void Orvan_AI_Navigation_System::Initialise() { Reset(); }
+Orvan_AI_NavConnection* Orvan_AI_Navigation_Handler::GetConnection(u16 uWaypoint, u16 uConnection) const
+{
+    if (!m_pxWaypoints || uWaypoint >= m_uWaypointCount)
+        return nullptr;
+    const Orvan_AI_NavVertex& rxVertex = m_pxWaypoints[uWaypoint];
+    if (!rxVertex.m_pxConnections || uConnection >= rxVertex.m_ucConnectionCount)
+        return nullptr;
+    return &rxVertex.m_pxConnections[uConnection];
+}
+
+namespace
+{
+// The walk of the waypoint tree hands leaves over one by one: the count of
+// the running query, against which leaves are checked.
+u16 s_uTestedWaypoints = 0;
+bool (*s_pfnTestCallback)(unsigned short) = nullptr;
+
+bool TestLeaf(unsigned short uWaypoint)
+{
+    return uWaypoint >= s_uTestedWaypoints || s_pfnTestCallback(uWaypoint);
+}
+
+// The handler as the engine's entities see it.
+class Graph : public Orvan_NavigationGraph
+{
+public:
+    u16 GetWaypointCount() const override
+    {
+        return Orvan_AI_Navigation_System::s_xHandler.m_pxWaypoints ? Orvan_AI_Navigation_System::s_xHandler.m_uWaypointCount
+                                                                     : 0;
+    }
+    bool GetWaypoint(u16 uWaypoint, Orvan_Vector_3& rxPosition, u8& rucConnections) const override
+    {
+        const Orvan_AI_Navigation_Handler& h = Orvan_AI_Navigation_System::s_xHandler;
+        if (uWaypoint >= GetWaypointCount())
+            return false;
+        rxPosition = h.m_pxWaypoints[uWaypoint].m_xPosition;
+        rucConnections = h.m_pxWaypoints[uWaypoint].m_pxConnections ? h.m_pxWaypoints[uWaypoint].m_ucConnectionCount : 0;
+        return true;
+    }
+    bool GetConnectionTarget(u16 uWaypoint, u16 uConnection, u16& ruTarget) const override
+    {
+        const Orvan_AI_NavConnection* pxConnection =
+            Orvan_AI_Navigation_System::s_xHandler.GetConnection(uWaypoint, uConnection);
+        if (!pxConnection)
+            return false;
+        ruTarget = pxConnection->m_uTarget;
+        return true;
+    }
+    void TestWaypointsInBB(const Orvan_Bounding_Box& rxBox, bool (*pfnCallback)(unsigned short)) override
+    {
+        Orvan_AI_Navigation_System::s_xHandler.TestWaypointsInBB(rxBox, pfnCallback);
+    }
+    void MarkConnectionAsBlocked(const Orvan_AI_NavConnection_Index& rxLink, bool bBlocked) override
+    {
+        Orvan_AI_Navigation_System::s_xHandler.MarkConnectionAsBlocked(rxLink, bBlocked);
+    }
+};
+Graph s_xGraph;
+} // namespace
+
+void Orvan_AI_Navigation_Handler::TestWaypointsInBB(const Orvan_Bounding_Box& rxBox,
+                                                    bool (*pfnCallback)(unsigned short))
+{
+    if (!m_pxWaypointTree || !m_pxWaypoints || !pfnCallback || s_pfnTestCallback)
+        return;
+    s_uTestedWaypoints = m_uWaypointCount;
+    s_pfnTestCallback = pfnCallback;
+    m_pxWaypointTree->TestTree(rxBox, TestLeaf);
+    s_pfnTestCallback = nullptr;
+}
+
+void Orvan_AI_Navigation_Handler::MarkConnectionAsBlocked(const Orvan_AI_NavConnection_Index& rxLink, bool bBlocked)
+{
+    Orvan_AI_NavConnection* pxConnection = GetConnection(rxLink.uWaypoint, rxLink.uConnection);
+    if (!pxConnection)
+        return;
+    if (bBlocked)
+    {
+        if (pxConnection->m_uBlockerCount < 0xFFFF)
+            ++pxConnection->m_uBlockerCount;
+        pxConnection->m_uFlags |= Orvan_AI_NavConnection::FLAG_BLOCKED;
+        return;
+    }
+    if (pxConnection->m_uBlockerCount > 0)
+        --pxConnection->m_uBlockerCount;
+    if (pxConnection->m_uBlockerCount == 0)
+        pxConnection->m_uFlags &= static_cast<u16>(~Orvan_AI_NavConnection::FLAG_BLOCKED);
+}
+
+void Orvan_AI_Navigation_System::Initialise()
+{
+    Reset();
+    Orvan_NavigationGraph::Install(&s_xGraph);
+}
 
 void Orvan_AI_Navigation_System::Reset()
 {
@@ -68,4 +163,9 @@ void Orvan_AI_Navigation_System::Reset()
     s_fWaypointTestRange = 30.0f;
 }
 
-void Orvan_AI_Navigation_System::Shutdown() { s_xHandler.Reset(); }
+void Orvan_AI_Navigation_System::Shutdown()
+{
+    if (Orvan_NavigationGraph::Get() == &s_xGraph)
+        Orvan_NavigationGraph::Install(nullptr);
+    s_xHandler.Reset();
+}

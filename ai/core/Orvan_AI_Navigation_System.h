@@ -3,8 +3,10 @@
 // Route searches come with the AI framework.
 #include "engine/core/Orvan_Types.h"
 #include "engine/core/Orvan_Vector.h"
+#include "engine/entity/Orvan_NavigationGraph.h"
 
 class Orvan_AABB_Tree;
+class Orvan_Bounding_Box;
 
 struct Orvan_AI_NavConnection
 {
@@ -53,6 +55,16 @@ public:
     void TakeFrom(Orvan_AI_Navigation_Handler& rxOther);
     // Sizes the route search for the waypoints just loaded; no search yet.
     void InitialiseAStarStorage() {}
+
+    // Calls back with every waypoint whose leaf of the waypoint tree meets
+    // the box, until the callback returns false; nothing without a tree.
+    void TestWaypointsInBB(const Orvan_Bounding_Box& rxBox, bool (*pfnCallback)(unsigned short));
+    // True raises the link's blocker count and marks it blocked; false lowers
+    // the count and frees the link when it reaches 0. Pairs outside the graph
+    // are ignored.
+    void MarkConnectionAsBlocked(const Orvan_AI_NavConnection_Index& rxLink, bool bBlocked);
+    // The connection of a pair, null outside the graph.
+    Orvan_AI_NavConnection* GetConnection(u16 uWaypoint, u16 uConnection) const;
 
     bool m_bNavigationPresent = false;
     u16 m_uWaypointCount = 0;

@@ -257,23 +257,6 @@ void WaitExecuted(uint64_t uPosition)
     });
 }
 
-struct Matrix34
-{
-    float af[3][4];
-};
-struct Matrix44
-{
-    float af[4][4];
-};
-struct Matrix33
-{
-    float af[3][3];
-};
-struct Matrix23
-{
-    float af[2][3];
-};
-
 // Writes bytes of an immediate-mode vertex, big-endian as in a list.
 void PutImmediate(const void* pBytes, size_t uSize)
 {

@@ -751,4 +751,9 @@ bool ReadXfb(const void* pXfb, std::vector<uint8_t>& rxRGBA, int& riWidth, int& 
 void PresentXfb(const void* pXfb);
 // Programs compiled by the GL backend so far (each state seen once).
 uint64_t ProgramsCompiled();
+
+// RGBA8 images (rows top first) to and from PNG files; false, with a report,
+// when the file cannot be written or read as an 8-bit RGB or RGBA image.
+bool WritePNG(const char* szPath, const uint8_t* pRGBA, int iWidth, int iHeight);
+bool ReadPNG(const char* szPath, std::vector<uint8_t>& rxRGBA, int& riWidth, int& riHeight);
 } // namespace Console::GX

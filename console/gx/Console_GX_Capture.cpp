@@ -35,16 +35,13 @@ public:
         {
         case Op::Draw:
         {
-            const uint8_t ePrimitive = xPayload.Get<uint8_t>();
-            const uint8_t uFormat = xPayload.Get<uint8_t>();
-            const uint16_t uCount = xPayload.Get<uint16_t>();
-            const uint32_t uBytes = xPayload.Get<uint32_t>();
-            Capture::Draw xDraw;
-            xDraw.ePrimitive = ePrimitive;
-            xDraw.uFormat = uFormat;
-            if (LoadVertices(m_xState, uFormat, uCount, xPayload.Rest(), std::min(uBytes, xPayload.RestSize()),
-                             xDraw.axVertices) != 0)
+            DrawCall xCall;
+            if (LoadDrawRecord(m_xState, xPayload, xCall))
             {
+                Capture::Draw xDraw;
+                xDraw.ePrimitive = xCall.ePrimitive;
+                xDraw.uFormat = xCall.uFormat;
+                xDraw.axVertices = std::move(xCall.axVertices);
                 xDraw.xState = m_xState;
                 m_axDraws.push_back(std::move(xDraw));
             }

@@ -44,7 +44,7 @@ struct Program
 {
     GLuint uProgram = 0;
     GLint iMtx, iNrm, iProj, iMatColor, iAmbColor, iLightColor, iLightPos, iLightDir, iLightAngle, iLightDist;
-    GLint iMap, iTexScale, iReg, iK, iSwap, iAlphaRef, iZ, iIndMtx;
+    GLint iMap, iTexScale, iTexSize, iReg, iK, iSwap, iAlphaRef, iZ, iIndMtx;
 };
 
 struct Xfb
@@ -58,7 +58,112 @@ struct Xfb
 struct CachedTexture
 {
     GLuint uTexture = 0;
+    uint64_t uDataHash = 0; // of the texel bytes it was decoded from
+    bool bStale = false;    // an InvalidateTexAll came since: check the bytes on next use
 };
+
+// A texture copy kept on the GPU: the texels of [address, address + size) in
+// the copy format's encoding, one integer texel per texel, rows top first.
+struct Alias
+{
+    GLuint uTexture = 0;
+    GLuint uFbo = 0;
+    int iWidth = 0;
+    int iHeight = 0;
+    uint32_t eFormat = 0;
+    uint32_t uBytes = 0;
+    // Decoded views of this copy, by format and palette; dropped by the next copy.
+    std::unordered_map<uint64_t, GLuint> xViews;
+};
+
+const char* const s_szFullScreenVertex = "#version 330 core\n"
+                                         "void main() {\n"
+                                         "  vec2 p = vec2((gl_VertexID & 1) * 4 - 1, (gl_VertexID & 2) * 2 - 1);\n"
+                                         "  gl_Position = vec4(p, 0.0, 1.0);\n"
+                                         "}\n";
+
+// Encodes the frame buffer's rectangle into a copy format's integer texels.
+const char* const s_szEncodeFragment =
+    "#version 330 core\n"
+    "uniform sampler2D uColour;\n"
+    "uniform sampler2D uDepth;\n"
+    "uniform ivec2 uOrigin;\n" // the rectangle's top-left, rows from the top
+    "uniform int uEfbHeight;\n"
+    "uniform int uMode;\n" // 0 R8, 1 RG8, 2 GB8, 3 Z16, 4 RGBA8
+    "uniform int uBox;\n"
+    "out uvec4 oTexel;\n"
+    "uvec4 At(int x, int y) {\n"
+    "  ivec2 p = ivec2(uOrigin.x + x, uEfbHeight - 1 - (uOrigin.y + y));\n"
+    "  if (uMode == 3) { uint z = uint(round(texelFetch(uDepth, p, 0).r * 16777215.0)); return uvec4(z >> 8); }\n"
+    "  return uvec4(round(texelFetch(uColour, p, 0) * 255.0));\n"
+    "}\n"
+    "void main() {\n"
+    "  ivec2 o = ivec2(gl_FragCoord.xy);\n"
+    "  uvec4 c;\n"
+    "  if (uBox != 0) c = (At(2 * o.x, 2 * o.y) + At(2 * o.x + 1, 2 * o.y) + At(2 * o.x, 2 * o.y + 1) +\n"
+    "                     At(2 * o.x + 1, 2 * o.y + 1) + 2u) >> 2;\n"
+    "  else c = At(o.x, o.y);\n"
+    "  if (uMode == 0) oTexel = uvec4(c.r, 0u, 0u, 0u);\n"
+    "  else if (uMode == 1) oTexel = uvec4(c.r * 256u + c.g, 0u, 0u, 0u);\n"
+    "  else if (uMode == 2) oTexel = uvec4(c.b * 256u + c.g, 0u, 0u, 0u);\n"
+    "  else if (uMode == 3) oTexel = uvec4(c.r, 0u, 0u, 0u);\n"
+    "  else oTexel = uvec4(c.rgb, 255u);\n"
+    "}\n";
+
+// Decodes a copy's integer texels as a texture format, as the CPU decoders do.
+const char* const s_szDecodeFragment =
+    "#version 330 core\n"
+    "uniform usampler2D uTexels;\n"
+    "uniform sampler2D uTlut;\n"
+    "uniform int uEntries;\n"
+    "uniform int uView;\n" // texture format
+    "out vec4 oColour;\n"
+    "uint X3(uint v) { return (v << 5) | (v << 2) | (v >> 1); }\n"
+    "uint X5(uint v) { return (v << 3) | (v >> 2); }\n"
+    "uint X6(uint v) { return (v << 2) | (v >> 4); }\n"
+    "vec4 Tlut(uint i) { return int(i) < uEntries ? texelFetch(uTlut, ivec2(int(i), 0), 0) : vec4(0.0); }\n"
+    "void main() {\n"
+    "  uvec4 t = texelFetch(uTexels, ivec2(gl_FragCoord.xy), 0);\n"
+    "  uint v = t.r;\n"
+    "  uvec4 c = uvec4(0u);\n"
+    "  if (uView == 1) c = uvec4(v);\n"                                                 // I8
+    "  else if (uView == 2) c = uvec4(uvec3((v & 15u) * 17u), (v >> 4) * 17u);\n"       // IA4
+    "  else if (uView == 3) c = uvec4(uvec3(v & 255u), v >> 8);\n"                      // IA8
+    "  else if (uView == 4) c = uvec4(X5(v >> 11), X6((v >> 5) & 63u), X5(v & 31u), 255u);\n" // RGB565
+    "  else if (uView == 5) c = (v & 0x8000u) != 0u\n"                                  // RGB5A3
+    "      ? uvec4(X5((v >> 10) & 31u), X5((v >> 5) & 31u), X5(v & 31u), 255u)\n"
+    "      : uvec4(((v >> 8) & 15u) * 17u, ((v >> 4) & 15u) * 17u, (v & 15u) * 17u, X3((v >> 12) & 7u));\n"
+    "  else if (uView == 6) c = t;\n"                                                   // RGBA8
+    "  else if (uView == 9) { oColour = Tlut(v); return; }\n"                           // C8
+    "  else if (uView == 10) { oColour = Tlut(v & 0x3FFFu); return; }\n"                // C14X2
+    "  oColour = vec4(c) / 255.0;\n"
+    "}\n";
+
+// Texel bits a copy format writes, and those a texture format reads.
+int CopyBits(uint32_t eFormat)
+{
+    return eFormat == CTF_R8 ? 8 : eFormat == TF_RGBA8 ? 32 : 16;
+}
+
+int ViewBits(uint32_t eFormat)
+{
+    switch (eFormat)
+    {
+    case TF_I8:
+    case TF_IA4:
+    case TF_C8:
+        return 8;
+    case TF_IA8:
+    case TF_RGB565:
+    case TF_RGB5A3:
+    case TF_C14X2:
+        return 16;
+    case TF_RGBA8:
+        return 32;
+    default:
+        return 0;
+    }
+}
 
 GLenum CompareFunc(uint8_t e)
 {
@@ -125,7 +230,11 @@ uint64_t Hash(const void* pData, size_t uSize, uint64_t uSeed = 1469598103934665
 class GLBackend : public BackendImpl
 {
 public:
-    explicit GLBackend(const Config& xConfig) : m_xConfig(xConfig) { OpenWindow(); }
+    explicit GLBackend(const Config& xConfig) : m_xConfig(xConfig)
+    {
+        m_bCopiesThroughMemory = xConfig.bCopiesThroughMemory || std::getenv("DOSK_GX_COPY_MEMORY") != nullptr;
+        OpenWindow();
+    }
     ~GLBackend() override { CloseWindow(); }
 
     bool Threaded() const override { return true; }
@@ -148,6 +257,8 @@ public:
         return true;
     }
 
+    bool m_bCopiesThroughMemory = false;
+
     void Stop() override
     {
         DestroyResources();
@@ -160,7 +271,10 @@ public:
         {
             if (eOp == Op::InvalidateTexAll)
             {
-                DropTextures();
+                for (auto& rx : m_xTextures)
+                {
+                    rx.second.bStale = true;
+                }
             }
             return;
         }
@@ -168,15 +282,8 @@ public:
         {
         case Op::Draw:
         {
-            const uint8_t ePrimitive = xPayload.Get<uint8_t>();
-            const uint8_t uFormat = xPayload.Get<uint8_t>();
-            const uint16_t uCount = xPayload.Get<uint16_t>();
-            const uint32_t uBytes = xPayload.Get<uint32_t>();
             DrawCall xCall;
-            xCall.ePrimitive = ePrimitive;
-            xCall.uFormat = uFormat;
-            if (LoadVertices(m_xState, uFormat, uCount, xPayload.Rest(), std::min(uBytes, xPayload.RestSize()),
-                             xCall.axVertices) != 0)
+            if (LoadDrawRecord(m_xState, xPayload, xCall))
             {
                 Draw(xCall);
             }
@@ -438,6 +545,10 @@ private:
         glBindFramebuffer(GL_FRAMEBUFFER, m_uEfbFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_uEfbColour, 0);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_uEfbDepth, 0);
+        m_uEncodeProgram = Link(s_szFullScreenVertex, s_szEncodeFragment);
+        m_uDecodeProgram = Link(s_szFullScreenVertex, s_szDecodeFragment);
+        glGenTextures(1, &m_uTlutTexture);
+        glGenFramebuffers(1, &m_uViewFbo);
         glGenVertexArrays(1, &m_uVao);
         glBindVertexArray(m_uVao);
         glGenBuffers(1, &m_uVbo);
@@ -483,6 +594,18 @@ private:
     void DestroyResources()
     {
         DropTextures();
+        while (!m_xAliases.empty())
+        {
+            DropAlias(m_xAliases.begin()->first);
+        }
+        if (m_uEncodeProgram != 0)
+        {
+            glDeleteProgram(m_uEncodeProgram);
+            glDeleteProgram(m_uDecodeProgram);
+            glDeleteTextures(1, &m_uTlutTexture);
+            glDeleteFramebuffers(1, &m_uViewFbo);
+            m_uEncodeProgram = 0;
+        }
         for (auto& rx : m_xPrograms)
         {
             glDeleteProgram(rx.second.uProgram);
@@ -525,6 +648,19 @@ private:
         return uShader;
     }
 
+    GLuint Link(const char* szVertex, const char* szFragment)
+    {
+        GLuint uVertex = Compile(GL_VERTEX_SHADER, szVertex);
+        GLuint uFragment = Compile(GL_FRAGMENT_SHADER, szFragment);
+        GLuint uProgram = glCreateProgram();
+        glAttachShader(uProgram, uVertex);
+        glAttachShader(uProgram, uFragment);
+        glLinkProgram(uProgram);
+        glDeleteShader(uVertex);
+        glDeleteShader(uFragment);
+        return uProgram;
+    }
+
     const Program& GetProgram(uint8_t uBoundMaps)
     {
         const std::string sKey = ProgramKey(m_xState, uBoundMaps);
@@ -564,6 +700,7 @@ private:
         x.iLightDist = glGetUniformLocation(p, "uLightDist");
         x.iMap = glGetUniformLocation(p, "uMap");
         x.iTexScale = glGetUniformLocation(p, "uTexScale");
+        x.iTexSize = glGetUniformLocation(p, "uTexSize");
         x.iReg = glGetUniformLocation(p, "uReg");
         x.iK = glGetUniformLocation(p, "uK");
         x.iSwap = glGetUniformLocation(p, "uSwap");
@@ -573,7 +710,7 @@ private:
         return m_xPrograms.emplace(sKey, x).first->second;
     }
 
-    void SetUniforms(const Program& x, const float (&afTexScale)[8][2])
+    void SetUniforms(const Program& x, const float (&afTexScale)[8][2], const float (&afTexSize)[8][2])
     {
         const State& s = m_xState;
         float afRows[64][4] = {};
@@ -634,6 +771,7 @@ private:
         const GLint aiUnits[8] = {0, 1, 2, 3, 4, 5, 6, 7};
         glUniform1iv(x.iMap, 8, aiUnits);
         glUniform2fv(x.iTexScale, 8, &afTexScale[0][0]);
+        glUniform2fv(x.iTexSize, 8, &afTexSize[0][0]);
         GLint aiRegs[4][4];
         for (int i = 0; i < 4; ++i)
         {
@@ -766,8 +904,40 @@ private:
         {
             return false;
         }
+        glActiveTexture(GL_TEXTURE0 + m);
         const bool bIndexed = Console::TPL::IsColourIndexFormat(o.eFormat);
         const TlutState* pTlut = bIndexed && o.uTlut < kTluts ? &m_axTluts[o.uTlut] : nullptr;
+        auto itAlias = m_xAliases.find(static_cast<const uint8_t*>(o.pData));
+        GLuint uTexture = 0;
+        if (itAlias != m_xAliases.end())
+        {
+            uTexture = AliasView(itAlias->second, o, pTlut);
+            if (uTexture == 0)
+            {
+                return false;
+            }
+        }
+        else
+        {
+            uTexture = DecodedTexture(o, pTlut);
+        }
+        const bool bMipmaps = itAlias == m_xAliases.end() && o.bMipmap && o.fMaxLod > 0.0f;
+        glBindTexture(GL_TEXTURE_2D, uTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, Wrap(o.eWrapS));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, Wrap(o.eWrapT));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MinFilter(o.eMinFilter, bMipmaps));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, o.eMagFilter == NEAR ? GL_NEAREST : GL_LINEAR);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, o.fLodBias);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_LOD, o.fMinLod);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_LOD, bMipmaps ? o.fMaxLod : 0.0f);
+        return true;
+    }
+
+    // A static image decoded on the CPU, once per (address, format, size,
+    // levels, palette); after InvalidateTexAll its bytes are hashed again on
+    // use and decoded anew only when they changed.
+    GLuint DecodedTexture(const TexObj& o, const TlutState* pTlut)
+    {
         struct Key
         {
             const void* p;
@@ -776,54 +946,126 @@ private:
             uint32_t uLevels;
             uint64_t uTlutHash;
         } xKey = {o.pData, o.eFormat, o.uWidth, o.uHeight, 1, pTlut ? pTlut->uHash : 0};
-        const bool bMipmaps = o.bMipmap && o.fMaxLod > 0.0f;
-        if (bMipmaps)
+        if (o.bMipmap && o.fMaxLod > 0.0f)
         {
             xKey.uLevels = std::min<uint32_t>(uint32_t(o.fMaxLod) + 1, 11);
         }
+        const uint32_t uBytes = Console::TPL::MipmapByteSize(o.eFormat, o.uWidth, o.uHeight, xKey.uLevels);
         const uint64_t uKey = Hash(&xKey, sizeof(xKey));
-        glActiveTexture(GL_TEXTURE0 + m);
         auto it = m_xTextures.find(uKey);
+        if (it != m_xTextures.end() && it->second.bStale)
+        {
+            it->second.bStale = false;
+            if (Hash(o.pData, uBytes) == it->second.uDataHash)
+            {
+                return it->second.uTexture;
+            }
+        }
+        else if (it != m_xTextures.end())
+        {
+            return it->second.uTexture;
+        }
         if (it == m_xTextures.end())
         {
-            CachedTexture xTexture;
-            glGenTextures(1, &xTexture.uTexture);
-            glBindTexture(GL_TEXTURE_2D, xTexture.uTexture);
-            Console::TPL::Tlut xTlut;
-            if (pTlut != nullptr)
-            {
-                xTlut.data = reinterpret_cast<const uint8_t*>(pTlut->auEntries.data());
-                xTlut.entries = static_cast<uint32_t>(pTlut->auEntries.size());
-                xTlut.format = pTlut->eFormat;
-                xTlut.hostOrder = true;
-            }
-            const uint8_t* pLevel = static_cast<const uint8_t*>(o.pData);
-            uint32_t w = o.uWidth, h = o.uHeight;
-            std::vector<uint8_t> xRGBA;
-            for (uint32_t uLevel = 0; uLevel < xKey.uLevels; ++uLevel)
-            {
-                const uint32_t uBytes = Console::TPL::ImageByteSize(o.eFormat, w, h);
-                xRGBA.assign(size_t(w) * h * 4, 0);
-                Console::TPL::Decode(o.eFormat, pLevel, uBytes, w, h, xTlut, xRGBA.data());
-                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-                glTexImage2D(GL_TEXTURE_2D, GLint(uLevel), GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_RGBA,
-                             GL_UNSIGNED_BYTE, xRGBA.data());
-                pLevel += uBytes;
-                w = std::max<uint32_t>(w / 2, 1);
-                h = std::max<uint32_t>(h / 2, 1);
-            }
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(xKey.uLevels - 1));
-            it = m_xTextures.emplace(uKey, xTexture).first;
+            CachedTexture xNew;
+            glGenTextures(1, &xNew.uTexture);
+            it = m_xTextures.emplace(uKey, xNew).first;
         }
+        it->second.uDataHash = Hash(o.pData, uBytes);
         glBindTexture(GL_TEXTURE_2D, it->second.uTexture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, Wrap(o.eWrapS));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, Wrap(o.eWrapT));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MinFilter(o.eMinFilter, bMipmaps));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, o.eMagFilter == NEAR ? GL_NEAREST : GL_LINEAR);
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, o.fLodBias);
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_LOD, o.fMinLod);
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_LOD, o.fMaxLod);
-        return true;
+        Console::TPL::Tlut xTlut;
+        if (pTlut != nullptr)
+        {
+            xTlut.data = reinterpret_cast<const uint8_t*>(pTlut->auEntries.data());
+            xTlut.entries = static_cast<uint32_t>(pTlut->auEntries.size());
+            xTlut.format = pTlut->eFormat;
+            xTlut.hostOrder = true;
+        }
+        const uint8_t* pLevel = static_cast<const uint8_t*>(o.pData);
+        uint32_t w = o.uWidth, h = o.uHeight;
+        std::vector<uint8_t> xRGBA;
+        for (uint32_t uLevel = 0; uLevel < xKey.uLevels; ++uLevel)
+        {
+            const uint32_t uLevelBytes = Console::TPL::ImageByteSize(o.eFormat, w, h);
+            xRGBA.assign(size_t(w) * h * 4, 0);
+            Console::TPL::Decode(o.eFormat, pLevel, uLevelBytes, w, h, xTlut, xRGBA.data());
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, GLint(uLevel), GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         xRGBA.data());
+            pLevel += uLevelBytes;
+            w = std::max<uint32_t>(w / 2, 1);
+            h = std::max<uint32_t>(h / 2, 1);
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(xKey.uLevels - 1));
+        return it->second.uTexture;
+    }
+
+    // A copy kept on the GPU, seen as the texture format of o: decoded into
+    // an RGBA8 texture by a shader pass, once per copy, format and palette.
+    GLuint AliasView(Alias& a, const TexObj& o, const TlutState* pTlut)
+    {
+        if (ViewBits(o.eFormat) != CopyBits(a.eFormat) || o.uWidth != a.iWidth || o.uHeight != a.iHeight)
+        {
+            Warn("a %ux%u texture of format %u reads a %dx%d copy of format 0x%X: nothing is bound", o.uWidth,
+                 o.uHeight, unsigned(o.eFormat), a.iWidth, a.iHeight, unsigned(a.eFormat));
+            return 0;
+        }
+        const uint64_t uKey = (pTlut ? pTlut->uHash : 0) * 31 + o.eFormat;
+        auto it = a.xViews.find(uKey);
+        if (it != a.xViews.end())
+        {
+            return it->second;
+        }
+        CachedTexture xNew;
+        glGenTextures(1, &xNew.uTexture);
+        glBindTexture(GL_TEXTURE_2D, xNew.uTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, a.iWidth, a.iHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        // The palette as a row of decoded colours.
+        int iEntries = 0;
+        if (pTlut != nullptr && !pTlut->auEntries.empty())
+        {
+            iEntries = int(std::min<size_t>(pTlut->auEntries.size(), 16384));
+            std::vector<uint8_t> xColours(size_t(iEntries) * 4);
+            for (int i = 0; i < iEntries; ++i)
+            {
+                const uint32_t c = Console::TPL::DecodePaletteEntry(pTlut->auEntries[size_t(i)], pTlut->eFormat);
+                xColours[4 * i] = uint8_t(c >> 24), xColours[4 * i + 1] = uint8_t(c >> 16);
+                xColours[4 * i + 2] = uint8_t(c >> 8), xColours[4 * i + 3] = uint8_t(c);
+            }
+            glActiveTexture(GL_TEXTURE9);
+            glBindTexture(GL_TEXTURE_2D, m_uTlutTexture);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, iEntries, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, xColours.data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        }
+        glActiveTexture(GL_TEXTURE8);
+        glBindTexture(GL_TEXTURE_2D, a.uTexture);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_uViewFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, xNew.uTexture, 0);
+        PrepareFullScreenPass(a.iWidth, a.iHeight);
+        glUseProgram(m_uDecodeProgram);
+        glUniform1i(glGetUniformLocation(m_uDecodeProgram, "uTexels"), 8);
+        glUniform1i(glGetUniformLocation(m_uDecodeProgram, "uTlut"), 9);
+        glUniform1i(glGetUniformLocation(m_uDecodeProgram, "uEntries"), iEntries);
+        glUniform1i(glGetUniformLocation(m_uDecodeProgram, "uView"), int(o.eFormat));
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        a.xViews.emplace(uKey, xNew.uTexture);
+        glActiveTexture(GL_TEXTURE0 + (&o - m_xState.axTexMaps));
+        return xNew.uTexture;
+    }
+
+    void PrepareFullScreenPass(int iWidth, int iHeight)
+    {
+        glViewport(0, 0, iWidth, iHeight);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_COLOR_LOGIC_OP);
+        glDisable(GL_CULL_FACE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBindVertexArray(m_uVao);
     }
 
     // ---- draws ----
@@ -861,28 +1103,43 @@ private:
         {
             af[0] = af[1] = 1.0f;
         }
+        float afTexSize[8][2];
+        for (int m = 0; m < kTexMaps; ++m)
+        {
+            afTexSize[m][0] = std::max<float>(1.0f, m_xState.axTexMaps[m].uWidth);
+            afTexSize[m][1] = std::max<float>(1.0f, m_xState.axTexMaps[m].uHeight);
+        }
+        // Maps read by the stages and by the indirect stages, with their coordinates.
+        std::pair<uint8_t, uint8_t> axReads[kTevStages + 4];
+        int iReads = 0;
         for (int i = 0; i < m_xState.uNumTevStages; ++i)
         {
-            const TevStage& x = m_xState.axStages[i];
-            if (x.uMap >= kTexMaps || x.uCoord >= kTexCoords)
+            axReads[iReads++] = {m_xState.axStages[i].uMap, m_xState.axStages[i].uCoord};
+        }
+        for (int i = 0; i < m_xState.uNumIndStages; ++i)
+        {
+            axReads[iReads++] = {m_xState.axIndStages[i].uMap, m_xState.axIndStages[i].uCoord};
+        }
+        for (int i = 0; i < iReads; ++i)
+        {
+            const uint8_t uMap = axReads[i].first, uCoord = axReads[i].second;
+            if (uMap >= kTexMaps || uCoord >= kTexCoords)
             {
                 continue;
             }
-            if (!(uBound & (1u << x.uMap)) && BindTexture(x.uMap))
+            if (!(uBound & (1u << uMap)) && BindTexture(uMap))
             {
-                uBound |= uint8_t(1u << x.uMap);
+                uBound |= uint8_t(1u << uMap);
             }
-            const TexGen& g = m_xState.axTexGens[x.uCoord];
-            if (g.bManualScale)
+            if (m_xState.axTexGens[uCoord].bManualScale)
             {
-                const TexObj& o = m_xState.axTexMaps[x.uMap];
-                afTexScale[x.uMap][0] = o.uWidth ? 1.0f / o.uWidth : 1.0f;
-                afTexScale[x.uMap][1] = o.uHeight ? 1.0f / o.uHeight : 1.0f;
+                afTexScale[uMap][0] = 1.0f / afTexSize[uMap][0];
+                afTexScale[uMap][1] = 1.0f / afTexSize[uMap][1];
             }
         }
         const Program& xProgram = GetProgram(uBound);
         glUseProgram(xProgram.uProgram);
-        SetUniforms(xProgram, afTexScale);
+        SetUniforms(xProgram, afTexScale, afTexSize);
         glBindFramebuffer(GL_FRAMEBUFFER, m_uEfbFbo);
         SetFixedState();
         glBindVertexArray(m_uVao);
@@ -958,8 +1215,16 @@ private:
             Warn("texture copy of %dx%d at %d,%d leaves the frame buffer", w, h, x, y);
             return;
         }
+        if (!m_bCopiesThroughMemory && CopyOnGPU(pDest, x, y, w, h))
+        {
+            if (bClear)
+            {
+                ClearRect(x, y, w, h);
+            }
+            return;
+        }
         // The reference path: read the pixels back and encode them on the CPU.
-        std::vector<uint8_t> xBytes;
+        DropAlias(pDest);
         if (s.eTexCopyFormat == TF_Z16)
         {
             const std::vector<uint32_t> xDepth = ReadDepth(x, y, w, h);
@@ -979,6 +1244,97 @@ private:
         {
             ClearRect(x, y, w, h);
         }
+    }
+
+    static void DropViews(Alias& a)
+    {
+        for (auto& rx : a.xViews)
+        {
+            glDeleteTextures(1, &rx.second);
+        }
+        a.xViews.clear();
+    }
+
+    void DropAlias(const uint8_t* pDest)
+    {
+        auto it = m_xAliases.find(pDest);
+        if (it != m_xAliases.end())
+        {
+            DropViews(it->second);
+            glDeleteFramebuffers(1, &it->second.uFbo);
+            glDeleteTextures(1, &it->second.uTexture);
+            m_xAliases.erase(it);
+        }
+    }
+
+    // Encodes the copy into an integer texture kept as the texels at pDest.
+    bool CopyOnGPU(uint8_t* pDest, int x, int y, int w, int h)
+    {
+        const State& s = m_xState;
+        int iMode = 0;
+        GLenum eInternal = GL_R16UI, eFormat = GL_RED_INTEGER, eType = GL_UNSIGNED_SHORT;
+        switch (s.eTexCopyFormat)
+        {
+        case CTF_R8:
+            iMode = 0, eInternal = GL_R8UI, eType = GL_UNSIGNED_BYTE;
+            break;
+        case CTF_RG8:
+            iMode = 1;
+            break;
+        case CTF_GB8:
+            iMode = 2;
+            break;
+        case TF_Z16:
+            iMode = 3;
+            break;
+        case TF_RGBA8:
+            iMode = 4, eInternal = GL_RGBA8UI, eFormat = GL_RGBA_INTEGER, eType = GL_UNSIGNED_BYTE;
+            break;
+        default:
+            return false;
+        }
+        const bool bBox = s.bTexCopyMipmap;
+        const int iWidth = bBox ? w / 2 : w, iHeight = bBox ? h / 2 : h;
+        if (iWidth <= 0 || iHeight <= 0)
+        {
+            return false;
+        }
+        Alias& a = m_xAliases[pDest];
+        if (a.uTexture == 0)
+        {
+            glGenTextures(1, &a.uTexture);
+            glGenFramebuffers(1, &a.uFbo);
+        }
+        if (a.iWidth != iWidth || a.iHeight != iHeight || a.eFormat != s.eTexCopyFormat)
+        {
+            glBindTexture(GL_TEXTURE_2D, a.uTexture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GLint(eInternal), iWidth, iHeight, 0, eFormat, eType, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, a.uFbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, a.uTexture, 0);
+        }
+        a.iWidth = iWidth;
+        a.iHeight = iHeight;
+        a.eFormat = s.eTexCopyFormat;
+        a.uBytes = Console::TPL::CopyByteSize(s.eTexCopyFormat, uint32_t(w), uint32_t(h), bBox);
+        DropViews(a);
+        glBindFramebuffer(GL_FRAMEBUFFER, a.uFbo);
+        PrepareFullScreenPass(iWidth, iHeight);
+        glActiveTexture(GL_TEXTURE8);
+        glBindTexture(GL_TEXTURE_2D, m_uEfbColour);
+        glActiveTexture(GL_TEXTURE9);
+        glBindTexture(GL_TEXTURE_2D, m_uEfbDepth);
+        glUseProgram(m_uEncodeProgram);
+        glUniform1i(glGetUniformLocation(m_uEncodeProgram, "uColour"), 8);
+        glUniform1i(glGetUniformLocation(m_uEncodeProgram, "uDepth"), 9);
+        glUniform2i(glGetUniformLocation(m_uEncodeProgram, "uOrigin"), x, y);
+        glUniform1i(glGetUniformLocation(m_uEncodeProgram, "uEfbHeight"), kEfbHeight);
+        glUniform1i(glGetUniformLocation(m_uEncodeProgram, "uMode"), iMode);
+        glUniform1i(glGetUniformLocation(m_uEncodeProgram, "uBox"), bBox ? 1 : 0);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glActiveTexture(GL_TEXTURE0);
+        return true;
     }
 
     void Present(const void* pXfb)
@@ -1031,6 +1387,8 @@ private:
     std::unordered_map<std::string, Program> m_xPrograms;
     std::unordered_map<const void*, Xfb> m_xXfbs;
     std::unordered_map<uint64_t, CachedTexture> m_xTextures;
+    std::unordered_map<const uint8_t*, Alias> m_xAliases;
+    GLuint m_uEncodeProgram = 0, m_uDecodeProgram = 0, m_uTlutTexture = 0, m_uViewFbo = 0;
     std::vector<GLVertex> m_axVertices;
     std::vector<uint32_t> m_auIndices;
 };

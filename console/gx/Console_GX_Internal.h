@@ -87,6 +87,35 @@ enum class Op : uint16_t
 
 const char* OpName(Op eOp);
 
+// Matrices as records carry them.
+struct Matrix34
+{
+    float af[3][4];
+};
+struct Matrix44
+{
+    float af[4][4];
+};
+struct Matrix33
+{
+    float af[3][3];
+};
+struct Matrix23
+{
+    float af[2][3];
+};
+
+// Bytes of one component of a number type, and of one colour of a packing.
+inline uint32_t ComponentBytes(uint8_t uType)
+{
+    return uType <= TYPE_S8 ? 1 : uType <= TYPE_S16 ? 2 : 4;
+}
+
+inline uint32_t ColourBytes(uint8_t uType)
+{
+    return uType == CLR_RGB565 || uType == CLR_RGBA4 ? 2 : uType == CLR_RGB8 || uType == CLR_RGBA6 ? 3 : 4;
+}
+
 struct RecordHeader
 {
     uint16_t uOp;
@@ -135,6 +164,9 @@ struct DrawCall
 // too short; an index past its array reads zeros and is reported.
 uint32_t LoadVertices(const State& rxState, uint32_t uFormat, uint32_t uCount, const uint8_t* pData, uint32_t uSize,
                       std::vector<Vertex>& raxOut);
+
+// Decodes an immediate draw record's vertices; false when they do not load.
+bool LoadDrawRecord(const State& rxState, Reader xPayload, DrawCall& rxCall);
 
 // Runs a display list, handing each draw to pfnDraw. False (reported) when
 // the list holds an unknown command or ends inside one.

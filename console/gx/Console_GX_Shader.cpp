@@ -4,6 +4,7 @@
 #include "console/gx/Console_GX_Internal.h"
 
 #include <cstdarg>
+#include <algorithm>
 #include <cstdio>
 
 namespace Console::GX
@@ -324,6 +325,7 @@ std::string FragmentShaderSource(const State& s, uint8_t uBoundMaps)
         "in vec3 vT[8];\n"
         "uniform sampler2D uMap[8];\n"
         "uniform vec2 uTexScale[8];\n" // 1 / size for coordinates given in texels, else 1
+        "uniform vec2 uTexSize[8];\n"
         "uniform ivec4 uReg[4];\n"
         "uniform ivec4 uK[4];\n"
         "uniform ivec4 uSwap[4];\n"
@@ -356,7 +358,32 @@ std::string FragmentShaderSource(const State& s, uint8_t uBoundMaps)
         {
             f += "  ras = ivec4(0);\n";
         }
-        if (x.uMap < kTexMaps && x.uCoord < kTexCoords && (uBoundMaps & (1u << x.uMap)))
+        const bool bIndirect = x.eIndMtx >= ITM_0 && x.eIndMtx <= ITM_2 && x.uIndStage < s.uNumIndStages &&
+                               (uBoundMaps & (1u << s.axIndStages[x.uIndStage].uMap));
+        if (bIndirect && x.uMap < kTexMaps && x.uCoord < kTexCoords && (uBoundMaps & (1u << x.uMap)))
+        {
+            // The indirect texel offsets this stage's coordinate, in texels of
+            // its map: s from the texel's intensity (red), t from its alpha.
+            const IndStage& xInd = s.axIndStages[x.uIndStage];
+            Put(f, "  { vec2 ist = vT[%d].xy / (vT[%d].z != 0.0 ? vT[%d].z : 1.0) / vec2(%d.0, %d.0);\n", xInd.uCoord,
+                xInd.uCoord, xInd.uCoord, 1 << (xInd.eScaleS & 3), 1 << (xInd.eScaleT & 3));
+            Put(f, "    ivec4 it = Texel(texture(uMap[%d], ist * uTexScale[%d]));\n", xInd.uMap, xInd.uMap);
+            Put(f, "    vec3 stu = vec3(it.r, it.a, it.b) - vec3(%s, %s, %s);\n", (x.eIndBias & 1) ? "128.0" : "0.0",
+                (x.eIndBias & 2) ? "128.0" : "0.0", (x.eIndBias & 4) ? "128.0" : "0.0");
+            Put(f, "    vec2 off = vec2(dot(uIndMtx[%d], stu), dot(uIndMtx[%d], stu));\n", 2 * (x.eIndMtx - ITM_0),
+                2 * (x.eIndMtx - ITM_0) + 1);
+            Put(f, "    vec2 st = vT[%d].xy / (vT[%d].z != 0.0 ? vT[%d].z : 1.0) * uTexScale[%d] * uTexSize[%d];\n",
+                x.uCoord, x.uCoord, x.uCoord, x.uMap, x.uMap);
+            static const char* const s_aszWrap[7] = {"%s", "mod(%s, 256.0)", "mod(%s, 128.0)", "mod(%s, 64.0)",
+                                                     "mod(%s, 32.0)", "mod(%s, 16.0)", "0.0"};
+            char acS[64], acT[64];
+            std::snprintf(acS, sizeof(acS), s_aszWrap[std::min<int>(x.eIndWrapS, 6)], "st.x");
+            std::snprintf(acT, sizeof(acT), s_aszWrap[std::min<int>(x.eIndWrapT, 6)], "st.y");
+            Put(f, "    vec2 at = vec2(%s, %s) + off;\n", acS, acT);
+            Put(f, "    tex = Swap(Texel(texture(uMap[%d], (floor(at) + 0.5) / uTexSize[%d])), %d); }\n", x.uMap,
+                x.uMap, x.uTexSwap);
+        }
+        else if (x.uMap < kTexMaps && x.uCoord < kTexCoords && (uBoundMaps & (1u << x.uMap)))
         {
             Put(f, "  { vec2 st = vT[%d].xy / (vT[%d].z != 0.0 ? vT[%d].z : 1.0);\n", x.uCoord, x.uCoord, x.uCoord);
             Put(f, "    tex = Swap(Texel(texture(uMap[%d], st * uTexScale[%d])), %d); }\n", x.uMap, x.uMap,

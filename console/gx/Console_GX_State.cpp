@@ -7,23 +7,6 @@ namespace Console::GX
 {
 namespace
 {
-struct Matrix34
-{
-    float af[3][4];
-};
-struct Matrix44
-{
-    float af[4][4];
-};
-struct Matrix33
-{
-    float af[3][3];
-};
-struct Matrix23
-{
-    float af[2][3];
-};
-
 // Slot of a matrix id (0, 3, ..., 27 or 30, ..., 57); -1 when out of range.
 int PosSlot(uint32_t uId) { return uId < 30 && uId % 3 == 0 ? int(uId / 3) : -1; }
 int TexSlot(uint32_t uId) { return uId >= 30 && uId < 60 && uId % 3 == 0 ? int((uId - 30) / 3) : -1; }
@@ -46,35 +29,6 @@ const char* const s_aszOpNames[] = {
 };
 static_assert(sizeof(s_aszOpNames) / sizeof(s_aszOpNames[0]) == size_t(Op::Count), "a name per record");
 
-uint32_t ComponentBytes(uint8_t uType)
-{
-    switch (uType)
-    {
-    case TYPE_U8:
-    case TYPE_S8:
-        return 1;
-    case TYPE_U16:
-    case TYPE_S16:
-        return 2;
-    default:
-        return 4;
-    }
-}
-
-uint32_t ColourBytes(uint8_t uType)
-{
-    switch (uType)
-    {
-    case CLR_RGB565:
-    case CLR_RGBA4:
-        return 2;
-    case CLR_RGB8:
-    case CLR_RGBA6:
-        return 3;
-    default:
-        return 4;
-    }
-}
 } // namespace
 
 const char* OpName(Op eOp) { return eOp < Op::Count ? s_aszOpNames[size_t(eOp)] : "?"; }

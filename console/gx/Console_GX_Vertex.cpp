@@ -3,6 +3,8 @@
 // bounded by its stream or array.
 #include "console/gx/Console_GX_Internal.h"
 
+#include <algorithm>
+
 namespace Console::GX
 {
 namespace
@@ -35,21 +37,6 @@ struct Source
     }
 };
 
-uint32_t ComponentBytes(uint8_t uType)
-{
-    switch (uType)
-    {
-    case TYPE_U8:
-    case TYPE_S8:
-        return 1;
-    case TYPE_U16:
-    case TYPE_S16:
-        return 2;
-    default:
-        return 4;
-    }
-}
-
 float Component(const Source& x, uint32_t uAt, uint8_t uType, uint8_t uFrac)
 {
     const float fScale = 1.0f / float(1u << uFrac);
@@ -70,21 +57,6 @@ float Component(const Source& x, uint32_t uAt, uint8_t uType, uint8_t uFrac)
         std::memcpy(&f, &u, 4);
         return f;
     }
-    }
-}
-
-uint32_t ColourBytes(uint8_t uType)
-{
-    switch (uType)
-    {
-    case CLR_RGB565:
-    case CLR_RGBA4:
-        return 2;
-    case CLR_RGB8:
-    case CLR_RGBA6:
-        return 3;
-    default:
-        return 4;
     }
 }
 
@@ -253,6 +225,17 @@ uint32_t LoadVertices(const State& rxState, uint32_t uFormat, uint32_t uCount, c
         raxOut.push_back(v);
     }
     return uAt;
+}
+
+bool LoadDrawRecord(const State& rxState, Reader xPayload, DrawCall& rxCall)
+{
+    rxCall.ePrimitive = xPayload.Get<uint8_t>();
+    rxCall.uFormat = xPayload.Get<uint8_t>();
+    const uint16_t uCount = xPayload.Get<uint16_t>();
+    const uint32_t uBytes = xPayload.Get<uint32_t>();
+    rxCall.bFromList = false;
+    return LoadVertices(rxState, rxCall.uFormat, uCount, xPayload.Rest(), std::min(uBytes, xPayload.RestSize()),
+                        rxCall.axVertices) != 0;
 }
 
 bool RunDisplayList(State& rxState, const uint8_t* pList, uint32_t uSize,

@@ -143,6 +143,8 @@ struct HostSettings
     const char* szDiscRoot = nullptr;
     const char* szNandRoot = nullptr;
     const char* szLanguage = nullptr;
+    // Where the audio goes instead of a device (a WAV file); null for none.
+    const char* szAudioWav = nullptr;
     bool bHeadless = false;
 };
 HostSettings& GetHostSettings();

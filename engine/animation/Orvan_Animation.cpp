@@ -253,34 +253,39 @@ static T* CreateController(Orvan_Animation* pxModel, Orvan_TemplateHashTree<T*>&
 }
 
 Orvan_AnimationController_Group* Orvan_Animation::CreateControllerGroup(unsigned int uID, unsigned int uFlags,
-                                                                        unsigned int uGroupFlags,
+                                                                        unsigned int uOrderKey,
                                                                         Orvan_AnimationBlend* pxBlend,
                                                                         Orvan_AnimationController_Group* pxParent)
 {
     return CreateController(this, m_xGroupControllers, uID, uFlags, pxBlend, pxParent ? *pxParent : m_xRootGroup,
                             [=](unsigned int uUsed) {
-                                return new (std::nothrow) Orvan_AnimationController_Group(uUsed, uFlags, uGroupFlags);
+                                return new (std::nothrow) Orvan_AnimationController_Group(uUsed, uFlags, uOrderKey);
                             });
 }
 
 Orvan_AnimationController_Animation* Orvan_Animation::CreateControllerAnimation(
-    unsigned int uID, unsigned int uFlags, unsigned int uGroupFlags, unsigned int uAnimHash,
+    unsigned int uID, unsigned int uFlags, unsigned int uOrderKey, unsigned int uAnimHash,
     Orvan_AnimationBlend* pxBlend, Orvan_AnimationController_Group* pxParent)
 {
     return CreateController(this, m_xAnimationControllers, uID, uFlags, pxBlend, pxParent ? *pxParent : m_xRootGroup,
                             [=](unsigned int uUsed) {
                                 return new (std::nothrow)
-                                    Orvan_AnimationController_Animation(uUsed, uFlags, uGroupFlags, uAnimHash);
+                                    Orvan_AnimationController_Animation(uUsed, uFlags, uOrderKey, uAnimHash);
                             });
 }
 
 int Orvan_Animation::DestroyController(unsigned int uID)
 {
     Orvan_AnimationController* pxController = nullptr;
-    if (Orvan_AnimationController_Group** ppxGroup = m_xGroupControllers.GetDataByHash(uID, true))
+    Orvan_AnimationController_Group** ppxGroup = m_xGroupControllers.GetDataByHash(uID, true);
+    if (ppxGroup != nullptr && *ppxGroup != nullptr)
+    {
         pxController = *ppxGroup;
+    }
     else if (Orvan_AnimationController_Animation** ppxLeaf = m_xAnimationControllers.GetDataByHash(uID, true))
+    {
         pxController = *ppxLeaf;
+    }
     if (pxController == nullptr)
         return 0;
     Orvan_AnimationController_Group** ppxParent = m_xGroupControllers.GetDataByHash(pxController->m_uParentID, true);
@@ -293,6 +298,27 @@ Orvan_AnimationController_Animation* Orvan_Animation::GetControllerAnimationFrom
     Orvan_AnimationController_Animation** ppxLeaf = m_xAnimationControllers.GetDataByHash(uID, true);
     return ppxLeaf ? *ppxLeaf : nullptr;
 }
+
+template <typename T>
+static void Forget(Orvan_TemplateHashTree<T*>& rxTree, const T* pxController)
+{
+    T** ppxSlot = rxTree.GetDataByHash(pxController->GetID(), false);
+    if (ppxSlot == nullptr || *ppxSlot != pxController)
+        return;
+    *ppxSlot = nullptr;
+    rxTree.Remove(pxController->GetID());
+}
+
+void Orvan_Animation::ForgetController(const Orvan_AnimationController_Group* pxGroup)
+{
+    Forget(m_xGroupControllers, pxGroup);
+}
+
+void Orvan_Animation::ForgetController(const Orvan_AnimationController_Animation* pxLeaf)
+{
+    Forget(m_xAnimationControllers, pxLeaf);
+}
+
 
 bool Orvan_Animation::UpdateBoneData(unsigned int uFirst, unsigned int uLast)
 {
@@ -351,6 +377,8 @@ void Orvan_Animation::UnlinkAllAnimations(bool bDelete)
 
 bool Orvan_Animation::UnlinkAnimation(Orvan_Animation* pxChild)
 {
+    if (pxChild == nullptr)
+        return false;
     for (Orvan_AnimationAttachment* pxAttachment = m_pxAttachments; pxAttachment != nullptr;
          pxAttachment = pxAttachment->m_pxNext)
     {
@@ -454,7 +482,7 @@ bool Orvan_Animation::GetFlagsForLastFrame_Traverse(unsigned int, Orvan_Animatio
                                                     void* pResult)
 {
     const Orvan_AnimationController_Animation* pxController = *ppxController;
-    if (pxController != nullptr && pxController->IsActive())
+    if (pxController != nullptr)
         *static_cast<u32*>(pResult) |= pxController->GetFlagsForLastFrame();
     return true;
 }
@@ -472,7 +500,7 @@ bool Orvan_Animation::PlaySoundsForLastFrame_Traverse(unsigned int,
                                                       Orvan_AnimationController_Animation** ppxController, void*)
 {
     const Orvan_AnimationController_Animation* pxController = *ppxController;
-    if (pxController != nullptr && pxController->IsActive())
+    if (pxController != nullptr)
         pxController->PlaySoundsForLastFrame();
     return true;
 }
@@ -532,7 +560,7 @@ void Orvan_Animation::PlaySound(int iAnimSoundID, const Orvan_Hierarchy_Anim& rx
         // Without a handle the event system refuses a looping event.
         if (const Orvan_Sound_Event* pxEvent =
                 Orvan_Sound_Event_Lookup::FindEvent_CalledByMacro(pxSound->m_uSoundEventHash, false))
-            Orvan_Sound_Event_System::PlayEvent(pxEvent, &xPosition, nullptr, 1.0f);
+            Orvan_Sound_Event_System::PlayEvent(pxEvent, nullptr, &xPosition, 1.0f);
     }
     const Orvan_Sound_ID uSoundID = Orvan_Sound_System::GetSoundIDFromHash(pxSound->m_uSoundHash);
     if (uSoundID != 0)
@@ -736,6 +764,9 @@ void Orvan_Animation::UpdateBoundingBox(const Orvan_Vector_3& xPosition, const O
                                  (xBox.fMinZ + xBox.fMaxZ) * 0.5f);
     m_fBoundingSphereRadius = 0.5f * xExtent.Length();
     m_xBoundingSphereCentre = xOrientation * xCentre + xPosition;
+    for (const Orvan_AnimationAttachment* pxAttachment = m_pxAttachments; pxAttachment != nullptr;
+         pxAttachment = pxAttachment->m_pxNext)
+        pxAttachment->UpdateBoundingSphere(m_xBoundingSphereCentre, m_fBoundingSphereRadius);
 }
 
 int Orvan_Animation::GetOffsetFromCompassPoint(Orvan_Vector_3& rxOffset) const

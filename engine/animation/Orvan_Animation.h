@@ -14,6 +14,8 @@ class Orvan_Hierarchy_Anim;
 class Orvan_Hierarchy_Skin;
 class Orvan_Hierarchy_Sound;
 class Orvan_Lighting_Solution;
+class Orvan_LOS_InputData;
+class Orvan_LOS_OutputData;
 
 class Orvan_Animation
 {
@@ -49,17 +51,24 @@ public:
     void SetSkin(const char* pszSkinName);
     Orvan_Hierarchy_Skin* GetSkin() const { return m_pxSkin; }
 
-    // Controllers. Flag 4 asks for the first free id at or above the one given.
+    // Controllers, filed by id in the tree of their kind and handed with the
+    // blend to the group (the root group when null). Flag 4 asks for the
+    // first free nonzero id at or above the one given. Null when the id is
+    // taken or the tree is locked: the blend then stays with the caller.
     Orvan_AnimationController_Group* CreateControllerGroup(unsigned int uID, unsigned int uFlags,
-                                                           unsigned int uGroupFlags, Orvan_AnimationBlend* pxBlend,
+                                                           unsigned int uOrderKey, Orvan_AnimationBlend* pxBlend,
                                                            Orvan_AnimationController_Group* pxParent);
     Orvan_AnimationController_Animation* CreateControllerAnimation(unsigned int uID, unsigned int uFlags,
-                                                                   unsigned int uGroupFlags, unsigned int uAnimHash,
+                                                                   unsigned int uOrderKey, unsigned int uAnimHash,
                                                                    Orvan_AnimationBlend* pxBlend,
                                                                    Orvan_AnimationController_Group* pxParent);
     int DestroyController(unsigned int uID);
     void DestroyAllControllers() { m_xRootGroup.DestroyAllChildControllers(); }
     Orvan_AnimationController_Animation* GetControllerAnimationFromHash(unsigned int uID) const;
+    // A controller's destructor takes its id out of the tree of its kind; a
+    // walk of that tree meanwhile finds the slot empty.
+    void ForgetController(const Orvan_AnimationController_Group* pxGroup);
+    void ForgetController(const Orvan_AnimationController_Animation* pxLeaf);
 
     // Blended pose.
     Orvan_Hierarchy_Tween& GetTweenStore() { return m_xRootGroup.GetTweenStore(); }
@@ -67,15 +76,55 @@ public:
     Orvan_AnimationController_Group& GetRootGroup() { return m_xRootGroup; }
     const Orvan_AnimationController_Group& GetRootGroup() const { return m_xRootGroup; }
     bool UpdateBoneData(unsigned int uFirst, unsigned int uLast);
+    // A bone's place in the current pose (bone frames composed up to the
+    // root, then the model's place with bWorld); false without a skin, for a
+    // bone outside it, or before the pose has been made.
+    bool GetBoneLocation(int iBone, Orvan_Vector_3* pxPosition, Orvan_Matrix_3x3* pxOrientation, bool bWorld) const;
     int GetVelocity(Orvan_Vector_3* pxVelocity) const;
     int GetMovementOffset(Orvan_Vector_3* pxOffset, Orvan_Quat* pxTurn) const;
     void IncrementUpdateTimerFrameStamp() { ++m_uUpdateTimerFrameStamp; }
 
-    // Attachments and parents.
+    // Markers. The index form evaluates the pose when it has not been made;
+    // the name and hash forms search this model's markers (with attachment
+    // id -1), then depth first the models attached to it, the id choosing
+    // among this model's own attachments.
+    bool GetMarkerLocation(int iMarker, Orvan_Vector_3* pxPosition, Orvan_Matrix_3x3* pxOrientation, bool bWorld) const;
+    bool GetMarkerLocation(const char* pszMarker, Orvan_Vector_3* pxPosition, Orvan_Matrix_3x3* pxOrientation,
+                           bool bWorld, int iAttachmentID) const;
+    bool GetMarkerLocationFromHash(unsigned int uMarkerHash, Orvan_Vector_3* pxPosition,
+                                   Orvan_Matrix_3x3* pxOrientation, bool bWorld, int iAttachmentID) const;
+    // A model-frame place expressed in the frame of one of the bones.
+    bool GetBoneRelativePositionAndOrientation(const Orvan_Vector_3& xPosition, const Orvan_Quat& xOrientation,
+                                               int iBone, Orvan_Vector_3& rxRelativePosition,
+                                               Orvan_Quat& rxRelativeOrientation) const;
+
+    // Attachments and parents. Child models linked here hang on owned
+    // attachments; with bDeleteChildWithParent the child goes with this model.
     Orvan_AnimationAttachment* GetFirstAttachment() const { return m_pxAttachments; }
+    bool LinkAnimation(Orvan_Animation* pxChild, const char* pszMarker, bool bDeleteChildWithParent, int iAttachmentID);
+    bool LinkAnimation(Orvan_Animation* pxChild, unsigned int uMarkerHash, bool bDeleteChildWithParent,
+                       int iAttachmentID);
+    // The place is given in this model's frame and kept relative to the bone.
+    bool LinkAnimation_BoneRelativeObjectSpace(Orvan_Animation* pxChild, const Orvan_Vector_3& xPosition,
+                                               const Orvan_Quat& xOrientation, int iBone,
+                                               bool bDeleteChildWithParent, int iAttachmentID);
     void UnlinkAllAnimations(bool bDelete);
     // Takes the attachment that carries the child out of this model's tree.
     bool UnlinkAnimation(Orvan_Animation* pxChild);
+    // Depth first through the attached models.
+    Orvan_AnimationAttachment* GetAttachmentFromMarkerIndex(int iMarker) const;
+    Orvan_AnimationAttachment* GetAttachmentByID(int iID) const;
+    // Refreshes every attachment's place from the current pose (which it
+    // does not evaluate).
+    void UpdateAttachmentLocations() const;
+
+    // Ray test against the model's bones (section meshes or boxes) and its
+    // ray-tested attachments; true for a hit nearer than the output's.
+    bool LOSTest(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation,
+                 const Orvan_LOS_InputData* pxInput, Orvan_LOS_OutputData* pxOutput) const;
+    // The world-space bone frames of the pose, in the shared workspace.
+    void UpdateBoneWorkspace(const Orvan_Hierarchy_Tween& rxTween, const Orvan_Vector_3& xPosition,
+                             const Orvan_Matrix_3x3& xOrientation) const;
     u32 GetRootParentEntityGUID() const;
     const Orvan_Animation* GetRootParent() const;
 
@@ -152,6 +201,12 @@ protected:
 private:
     void Construct(unsigned int uSkinHash);
     void StorePlace(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation);
+    // A bone's frame in the model frame, or the world frame for a pose held
+    // in world space; false for a bone outside the skin or the pose.
+    bool GetBoneFrame(u32 uBone, Orvan_Vector_3& rxPosition, Orvan_Quat& rxOrientation) const;
+    // Moves a place between the model frame and the world frame.
+    void ToWorld(Orvan_Vector_3& rxPosition, Orvan_Quat& rxOrientation) const;
+    void ToModel(Orvan_Vector_3& rxPosition, Orvan_Quat& rxOrientation) const;
     void PlayOwnSoundsForLastFrame() const;
     const Orvan_Hierarchy_Sound* FindSoundInTree(int iAnimSoundID) const;
     void RefreshBoundingBox() const;

@@ -497,8 +497,10 @@ int Orvan_Chunk_Hierarchy_CompressedAnim::Process(Orvan_Chunk_Stream& rxStream) 
     }
     if (K > 0)
     {
+        // The times are made only once the keys are known to fit.
         xAnim.m_puPackedRotations = NewRecords<u32>(xBody, K, 4 + 2);
-        xAnim.m_puKeyTimes = new (std::nothrow) u16[K]();
+        if (xAnim.m_puPackedRotations)
+            xAnim.m_puKeyTimes = new (std::nothrow) u16[K]();
         if (!xAnim.m_puPackedRotations || !xAnim.m_puKeyTimes)
             return Refuse("HCAN", "the keys do not fit the chunk", &xName);
         xAnim.m_uNumPackedKeys = K;
@@ -865,7 +867,7 @@ int Orvan_Chunk_ExportedAnimationTable::Process(Orvan_Chunk_Stream& rxStream) co
         return Refuse("ATEX", "the chunk is cut");
     const u64 uCells = static_cast<u64>(uRows) * uColumns;
     const bool bFlags = m_uVersion >= 1 && (m_uFlags & 0x1) && S > 0;
-    if (!xBody.Fits(uCells * S, bFlags ? 5 : 4))
+    if (!xBody.Fits(uCells, static_cast<u64>(S) * (bFlags ? 5 : 4)))
         return Refuse("ATEX", "the cells do not fit the chunk");
     Orvan_AnimTable_Handler& rxTables = Orvan_AnimTable_System::s_xHandler;
     Orvan_MutexLock xLock(rxTables.GetMutex());

@@ -1,10 +1,10 @@
 #include "engine/animation/Orvan_Hierarchy_Anim.h"
 
 #include "engine/animation/Orvan_Hierarchy_Skin.h"
+#include "engine/animation/Orvan_Hierarchy_Tween.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_ResourceAllocator.h"
 
-#include <bit>
 #include <cmath>
 #include <new>
 #include <utility>
@@ -131,8 +131,6 @@ namespace
 constexpr float PACKED_STEP = 0.0013837706f;
 constexpr float PACKED_OFFSET = 0.70710677f;
 constexpr float PACKED_SCALE = 722.66315f;
-// Closer keys than this are blended linearly.
-const float SLERP_LIMIT = std::bit_cast<float>(0x3F7FDC00u);
 constexpr float OLD_ANGLE_LIMIT = 1.5708f;
 constexpr float PI = 3.14159265358979f;
 
@@ -178,12 +176,6 @@ u32 Quantise(float v)
     if (!(f > 0.0f))
         return 0;
     return f >= 1023.0f ? 1023u : static_cast<u32>(f);
-}
-
-Orvan_Quat Multiply(const Orvan_Quat& a, const Orvan_Quat& b)
-{
-    return {a.w * b.x + b.w * a.x + (a.y * b.z - a.z * b.y), a.w * b.y + b.w * a.y + (a.z * b.x - a.x * b.z),
-            a.w * b.z + b.w * a.z + (a.x * b.y - a.y * b.x), a.w * b.w - (a.x * b.x + a.y * b.y + a.z * b.z)};
 }
 
 // alpha held in [0, 1]; NaN gives 0.
@@ -281,6 +273,15 @@ const Orvan_Vector_3& Orvan_Hierarchy_Anim::GetKeyPosition(int iBone, u32 uKey) 
     return rxTrack.m_pxPositions[rxTrack.m_bStaticPosition ? 0u : uKey];
 }
 
+bool Orvan_Hierarchy_Anim::GetFirstKeyFrame(int iBone, Orvan_Vector_3& rxPosition, Orvan_Quat& rxOrientation) const
+{
+    if (GetNumberOfKeys(iBone) == 0)
+        return false;
+    rxOrientation = GetKeyRotation(iBone, 0);
+    rxPosition = GetKeyPosition(iBone, 0);
+    return true;
+}
+
 void Orvan_Hierarchy_Anim::GetRelativeBonePosition(int iBone, float fTime, Orvan_Vector_3* pxPosition,
                                                    Orvan_Quat* pxOrientation) const
 {
@@ -320,33 +321,7 @@ void Orvan_Hierarchy_Anim::GetRelativeBonePosition(int iBone, float fTime, Orvan
     const float fAlpha = Fraction(fTime - fTimeLow, fTimeHigh - fTimeLow);
     if (pxOrientation)
     {
-        const Orvan_Quat A = GetKeyRotation(iBone, uLow);
-        const Orvan_Quat B = GetKeyRotation(iBone, uHigh);
-        float d = A.x * B.x + A.y * B.y + A.z * B.z + A.w * B.w;
-        float fSign = 1.0f;
-        if (d <= 0.0f)
-        {
-            fSign = -1.0f;
-            d = -d;
-        }
-        float wA = 1.0f - fAlpha;
-        float wB = fAlpha;
-        if (d < SLERP_LIMIT)
-        {
-            const float fTheta = std::acos(d);
-            const float fSin = std::sin(fTheta);
-            wA = std::sin((1.0f - fAlpha) * fTheta) / fSin;
-            wB = std::sin(fAlpha * fTheta) / fSin;
-        }
-        wB *= fSign;
-        Orvan_Quat q(wA * A.x + wB * B.x, wA * A.y + wB * B.y, wA * A.z + wB * B.z, wA * A.w + wB * B.w);
-        const float fLength = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-        if (fLength != 0.0f)
-        {
-            const float fScale = 1.0f / fLength;
-            q = Orvan_Quat(q.x * fScale, q.y * fScale, q.z * fScale, q.w * fScale);
-        }
-        *pxOrientation = q;
+        *pxOrientation = Orvan_Hierarchy_Tween::Slerp(GetKeyRotation(iBone, uLow), GetKeyRotation(iBone, uHigh), fAlpha);
     }
     if (pxPosition)
     {
@@ -439,7 +414,7 @@ bool Orvan_Hierarchy_Anim::GetAngularVelocity(float fTime, float fDuration, Orva
     FindKeyPairByScan(iBone, n, fTime, uLow, uHigh);
     const Orvan_Quat A = GetKeyRotation(iBone, uLow);
     const Orvan_Quat B = GetKeyRotation(iBone, uHigh);
-    const Orvan_Quat xDelta = Multiply(Orvan_Quat(-A.x, -A.y, -A.z, A.w), B);
+    const Orvan_Quat xDelta = A.Conjugate() * B;
     Orvan_Vector_3 xAxis;
     float fAngle = xDelta.ToRotation(xAxis);
     const float fSpan = fDuration * (GetKeyTime(iBone, uHigh) - GetKeyTime(iBone, uLow));

@@ -84,6 +84,8 @@ public:
     // Keys of a bone's track (the movement bone is bone = bone count).
     u32 GetNumberOfKeys(int iBone) const;
 
+    // A track's first rotation key and position as stored; false without keys.
+    bool GetFirstKeyFrame(int iBone, Orvan_Vector_3& rxPosition, Orvan_Quat& rxOrientation) const;
     // One bone's frame relative to its parent at parametric time t.
     void GetRelativeBonePosition(int iBone, float fTime, Orvan_Vector_3* pxPosition, Orvan_Quat* pxOrientation) const;
     bool GetMovementOffset(const Orvan_Hierarchy_Skin* pxSkin, float fTime, Orvan_Vector_3* pxPosition,

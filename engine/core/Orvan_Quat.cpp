@@ -117,3 +117,19 @@ void Orvan_Quat::FromMatrix(const Orvan_Matrix_3x3& M)
     y = q[1];
     z = q[2];
 }
+
+void Orvan_Quat::FromRotation(float fAngle, const Orvan_Vector_3& xAxis)
+{
+    const float fSin = std::sin(0.5f * fAngle);
+    x = xAxis.x * fSin;
+    y = xAxis.y * fSin;
+    z = xAxis.z * fSin;
+    w = std::cos(0.5f * fAngle);
+}
+
+void Orvan_Quat::RotateVector(const Orvan_Vector_3& v, Orvan_Vector_3& xOut) const
+{
+    const Orvan_Vector_3 u(x, y, z);
+    const Orvan_Vector_3 xCross = u.Cross(v);
+    xOut = xCross * (2.0f * w) + u * (2.0f * u.Dot(v)) + v * (w * w - u.Dot(u));
+}

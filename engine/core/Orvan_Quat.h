@@ -24,6 +24,18 @@ public:
     // positive, else the form of the largest diagonal element (ties keep the
     // earlier one).
     void FromMatrix(const Orvan_Matrix_3x3& xMatrix);
+    // (axis * sin(angle / 2), cos(angle / 2)); the axis is taken as given.
+    void FromRotation(float fAngle, const Orvan_Vector_3& xAxis);
+    // v turned by this quaternion: 2w (u x v) + 2 (u . v) u + (w^2 - |u|^2) v.
+    void RotateVector(const Orvan_Vector_3& xIn, Orvan_Vector_3& xOut) const;
+
+    // The Hamilton product: this rotation after the other's.
+    Orvan_Quat operator*(const Orvan_Quat& b) const
+    {
+        return {w * b.x + b.w * x + (y * b.z - z * b.y), w * b.y + b.w * y + (z * b.x - x * b.z),
+                w * b.z + b.w * z + (x * b.y - y * b.x), w * b.w - (x * b.x + y * b.y + z * b.z)};
+    }
+    Orvan_Quat Conjugate() const { return {-x, -y, -z, w}; }
 
     float x, y, z, w;
 };

@@ -12,6 +12,8 @@ void Orvan_Cutscene_System::Shutdown() {}
 
 void Orvan_Cutscene_System::RequestSkipCutscenes() {}
 
+bool Orvan_Cutscene_System::s_bPlayingSoundTrack = false;
+
 int Orvan_Chunk_Actor::Process(int)
 {
     return 0;

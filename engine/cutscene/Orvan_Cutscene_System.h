@@ -14,6 +14,9 @@ public:
 
     // Asks the running cutscenes to skip.
     static void RequestSkipCutscenes();
+
+    // Set while a cutscene plays its own sound track; none does yet.
+    static bool s_bPlayingSoundTrack;
 };
 
 // Chunk "CTAC": a cutscene actor. Until its reader is built the chunk is skipped.

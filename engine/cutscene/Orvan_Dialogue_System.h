@@ -1,5 +1,6 @@
 #pragma once
-// Dialogue. Only the message entry point exists so far.
+// Dialogue. Only the entry points the message network and the sound system
+// use exist so far: nothing is loaded or played.
 #include "engine/files/Orvan_Chunk_Header.h"
 
 struct Orvan_Message;
@@ -10,13 +11,21 @@ class Orvan_Dialogue_Handler
 {
 public:
     void ResetInGameState() {}
+    // Marks what is loaded so far as permanent.
+    void SetResetPoint() {}
 };
 
 class Orvan_Dialogue_System
 {
 public:
     static Orvan_Dialogue_Handler s_xStorageHandler;
+    static void Initialise() {}
+    static void Reset() {}
+    static void Shutdown() {}
+    static void Update() {}
     static void StopAll() {}
+    // Set while all sound is paused.
+    static bool s_bPaused;
     static void HandleMessage(const Orvan_Message* pxMessage);
 };
 

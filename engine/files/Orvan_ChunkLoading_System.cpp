@@ -35,9 +35,13 @@
 #include "engine/render/Orvan_TextureAnimation_System.h"
 #include "engine/render/Orvan_Texture_Management.h"
 #include "engine/render/Orvan_TiledTextureManagement.h"
+#include "engine/sound/Orvan_MetaMusic_System.h"
 #include "engine/sound/Orvan_ModuleReverb_System.h"
+#include "engine/sound/Orvan_Phonon_System.h"
 #include "engine/sound/Orvan_ShapeSound_System.h"
-#include "engine/sound/Orvan_Sound_System.h"
+#include "engine/sound/Orvan_Sound_Event.h"
+#include "engine/sound/Orvan_Sound_Mixer_System.h"
+#include "engine/sound/Orvan_StreamingBackgroundSound_System.h"
 
 #include <cstdio>
 

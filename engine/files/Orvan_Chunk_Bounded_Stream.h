@@ -18,7 +18,7 @@ public:
     // Bytes of the body not read yet.
     u32 Left() const { return m_uLimit - m_uUsed; }
     // True when uCount records of uBytes each fit in what is left.
-    bool Fits(u64 uCount, u64 uBytes) const { return uCount * uBytes <= Left(); }
+    bool Fits(u64 uCount, u64 uBytes) const { return uBytes == 0 || uCount <= Left() / uBytes; }
     // Skips to the next multiple of 4 bytes of the body.
     void SkipToAlignment() { SkipPadding((4 - (m_uUsed & 3)) & 3); }
     bool HasFailed() const { return m_bFailed; }

@@ -218,6 +218,13 @@ Orvan_RecordCodec& Orvan_RecordCodec::Bytes(void* pData, u32 uBytes)
     return *this;
 }
 
+Orvan_RecordCodec& Orvan_RecordCodec::PadToAlignment(u32 uAlign, u8 ucValue)
+{
+    // Peeked bytes have left the stream but not the record.
+    const u32 uAt = m_pxStream ? m_pxStream->GetPosition() - m_uPeeked : m_uPosition;
+    return Pad((uAlign - (uAt & (uAlign - 1))) & (uAlign - 1), ucValue);
+}
+
 Orvan_RecordCodec& Orvan_RecordCodec::Pad(u32 uBytes, u8 ucValue)
 {
     if (m_eMode == SIZE)

@@ -93,6 +93,9 @@ public:
     Orvan_RecordCodec& Bytes(void* pData, u32 uBytes);
     // Bytes of no meaning: written with the value, skipped when read.
     Orvan_RecordCodec& Pad(u32 uBytes, u8 ucValue = 0);
+    // Padding up to the next multiple of uAlign (a power of 2) of the
+    // stream's own position, or of the record's over a buffer.
+    Orvan_RecordCodec& PadToAlignment(u32 uAlign, u8 ucValue = 0);
     // A part's version word: the newest is written; the one read is returned.
     i32 Version(i32 iNewest);
     // The word at the cursor, left unread: 0 when not reading or not there.

@@ -1,6 +1,5 @@
 #include "engine/physics/Orvan_OrientedVolume.h"
 
-#include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -42,18 +41,3 @@ void Orvan_OrientedVolume::CalcMinVectorIntoVolume(const Orvan_Vector_3& xPoint,
     rxResult = Turn({m_xRotation.x, m_xRotation.y, m_xRotation.z}, m_xRotation.w, r);
 }
 
-void Orvan_OrientedVolume::ReadFromBuffer(const char* pcAt)
-{
-    float* apf[10] = {&m_xBox.fMinX, &m_xBox.fMaxX, &m_xBox.fMinY, &m_xBox.fMaxY, &m_xBox.fMinZ,
-                      &m_xBox.fMaxZ, &m_xRotation.x, &m_xRotation.y, &m_xRotation.z, &m_xRotation.w};
-    for (int i = 0; i < 10; ++i)
-        *apf[i] = Orvan_BE_ReadF32(pcAt + 4 * i);
-}
-
-void Orvan_OrientedVolume::WriteToBuffer(char* pcAt) const
-{
-    const float af[10] = {m_xBox.fMinX, m_xBox.fMaxX, m_xBox.fMinY, m_xBox.fMaxY, m_xBox.fMinZ,
-                          m_xBox.fMaxZ, m_xRotation.x, m_xRotation.y, m_xRotation.z, m_xRotation.w};
-    for (int i = 0; i < 10; ++i)
-        Orvan_BE_WriteF32(pcAt + 4 * i, af[i]);
-}

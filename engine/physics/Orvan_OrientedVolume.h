@@ -16,10 +16,6 @@ public:
     // when it is inside.
     void CalcMinVectorIntoVolume(const Orvan_Vector_3& xPoint, Orvan_Vector_3& rxResult) const;
 
-    // Ten big-endian f32: the box, then the quaternion (x, y, z, w).
-    void ReadFromBuffer(const char* pcAt);
-    void WriteToBuffer(char* pcAt) const;
-
 private:
     Orvan_Vector_3 ToLocal(const Orvan_Vector_3& xPoint) const;
 

@@ -13,13 +13,16 @@
 #include "console/nand/Console_NAND.h"
 #include "console/os/Console_OS.h"
 #include "console/sc/Console_SC.h"
+#include "console/vi/Console_VI.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/platform/Orvan_Wii_Video.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 std::string Orvan_Platform_CommandLine::s_szDiscRoot;
 std::string Orvan_Platform_CommandLine::s_szNandRoot;
 std::string Orvan_Platform_CommandLine::s_szLanguage;
+std::string Orvan_Platform_CommandLine::s_szAudioWav;
 bool Orvan_Platform_CommandLine::s_bHeadless = false;
 i64 Orvan_Platform_CommandLine::s_iFrameLimit = -1;
 u64 Orvan_Platform_CommandLine::s_uFramesRun = 0;
@@ -110,7 +113,7 @@ int Refuse(const char* szFormat, const char* szDetail)
 void Orvan_Platform_CommandLine::PrintUsage()
 {
     Message("usage: dosk [--disc DIR] [--nand DIR] [--headless] [--frames N] "
-            "[--language CODE] [+COMMAND ...]\n");
+            "[--language CODE] [--screenshot FILE] [--wav FILE] [+COMMAND ...]\n");
 }
 
 int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
@@ -118,11 +121,13 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
     s_szDiscRoot.clear();
     s_szNandRoot.clear();
     s_szLanguage.clear();
+    s_szAudioWav.clear();
     Console::SC::SetLanguage(Console::SC::LANGUAGE_ENGLISH);
     s_bHeadless = false;
     s_iFrameLimit = -1;
     s_uFramesRun = 0;
     s_axConsoleCommands.clear();
+    Orvan_Wii_Video::s_szScreenshotPath.clear();
     bool bDiscGiven = false;
     bool bNandGiven = false;
 
@@ -144,7 +149,8 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
             s_bHeadless = true;
         }
         else if (std::strcmp(szArg, "--disc") == 0 || std::strcmp(szArg, "--nand") == 0 ||
-                 std::strcmp(szArg, "--frames") == 0 || std::strcmp(szArg, "--language") == 0)
+                 std::strcmp(szArg, "--frames") == 0 || std::strcmp(szArg, "--language") == 0 ||
+                 std::strcmp(szArg, "--screenshot") == 0 || std::strcmp(szArg, "--wav") == 0)
         {
             if (!bHasValue)
             {
@@ -160,6 +166,18 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
             {
                 s_szNandRoot = szValue;
                 bNandGiven = true;
+            }
+            else if (std::strcmp(szArg, "--screenshot") == 0)
+            {
+                Orvan_Wii_Video::s_szScreenshotPath = szValue;
+            }
+            else if (std::strcmp(szArg, "--wav") == 0)
+            {
+                if (*szValue == '\0')
+                {
+                    return Refuse("--wav wants a file name%s", nullptr);
+                }
+                s_szAudioWav = szValue;
             }
             else if (std::strcmp(szArg, "--frames") == 0)
             {
@@ -220,6 +238,7 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
     xSettings.szDiscRoot = s_szDiscRoot.c_str();
     xSettings.szNandRoot = s_szNandRoot.c_str();
     xSettings.szLanguage = s_szLanguage.empty() ? nullptr : s_szLanguage.c_str();
+    xSettings.szAudioWav = s_szAudioWav.empty() ? nullptr : s_szAudioWav.c_str();
     xSettings.bHeadless = s_bHeadless;
     Console::OS::SetManualTime(s_bHeadless);
     return PARSE_OK;
@@ -227,11 +246,12 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
 
 void Orvan_Platform_CommandLine::FallBackToHeadlessWithoutDisplay()
 {
-    if (s_bHeadless || Console::GX::HostDisplayAvailable())
+    Orvan_Wii_Video::s_bWindowed = !s_bHeadless && Console::GX::HostDisplayAvailable();
+    if (s_bHeadless || Orvan_Wii_Video::s_bWindowed)
     {
         return;
     }
-    std::fprintf(stderr, "dosk: no display to open a window on: running headless\n");
+    Message("dosk: no display to open a window on: running headless\n");
     s_bHeadless = true;
     Console::OS::GetHostSettings().bHeadless = true;
     Console::OS::SetManualTime(true);
@@ -256,9 +276,9 @@ void Orvan_Platform_CommandLine::EndFrame(bool bCountFrame)
     {
         Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK / 60);
     }
-    else
+    else if (Console::VI::GetClock() != Console::VI::RETRACE_REALTIME)
     {
-        // No display to wait for yet: pace the frames by the clock.
+        // Nothing shown paces the frames: the clock does.
         std::this_thread::sleep_for(std::chrono::microseconds(16667));
     }
 }

@@ -24,7 +24,8 @@ public:
     // for standard error.
     static void (*s_pfnMessageHook)(const char* szText);
     // A run that asked for a window on a host that cannot open one says so
-    // in one line and goes on headless. Called once, before anything starts.
+    // in one line and goes on headless; otherwise the video opens its window.
+    // Called once by the program, before anything starts.
     static void FallBackToHeadlessWithoutDisplay();
 
     // Around each step of the game's main loop: BeginFrame is false once the
@@ -37,6 +38,8 @@ public:
     static std::string s_szDiscRoot;
     static std::string s_szNandRoot;
     static std::string s_szLanguage;
+    // --wav: the game's sound goes to this WAV file instead of a device.
+    static std::string s_szAudioWav;
     static bool s_bHeadless;
     static i64 s_iFrameLimit; // -1: none
     static u64 s_uFramesRun;

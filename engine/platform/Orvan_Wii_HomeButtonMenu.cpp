@@ -157,6 +157,9 @@ void Orvan_Wii_HomeButtonMenu::Initialise()
 
 void Orvan_Wii_HomeButtonMenu::InitialiseSound()
 {
+    // Sound starts again after a shutdown of its own; the menu's sound stays.
+    if (s_pSoundMemory != nullptr)
+        return;
     s_xSoundFile = LoadFile("homeButton/HomeButtonSe.brsar");
     s_pSoundMemory = Orvan_Wii_MEM2::Allocate(SOUND_MEMORY_SIZE, true);
     Console::HBM::CreateMemorySound(s_xSoundFile.pData, s_pSoundMemory, SOUND_MEMORY_SIZE);

@@ -6,7 +6,7 @@
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/files/Orvan_LevelChunks.h"
 #include "engine/render/Orvan_GX_Texture_Management.h"
-#include "engine/sound/Orvan_Sound_System.h"
+#include "engine/platform/Orvan_Wii_Sound.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 

@@ -4,11 +4,18 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
+Orvan_TemplateHashTree<Orvan_Shape> Orvan_Shape_System::s_xHandler;
+
 void Orvan_Shape_System::Initialise() {}
 
-void Orvan_Shape_System::Reset() {}
+void Orvan_Shape_System::Reset() { s_xHandler.Reset(); }
 
-void Orvan_Shape_System::Shutdown() {}
+void Orvan_Shape_System::Shutdown() { s_xHandler.Reset(); }
+
+const Orvan_Shape* Orvan_Shape_System::FindShape(unsigned int uHash)
+{
+    return uHash ? s_xHandler.GetDataByHash(uHash, true) : nullptr;
+}
 
 int Orvan_Chunk_ShapeData::Process(int) const
 {

@@ -4,6 +4,12 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
+const i32* Orvan_ModuleReverb_System::GetReverbSettings(const Orvan_Vector_3* pxPosition)
+{
+    static const i32 s_iDefault = 0;
+    return pxPosition ? &s_iDefault : nullptr;
+}
+
 void Orvan_ModuleReverb_System::Initialise() {}
 
 void Orvan_ModuleReverb_System::Reset() {}

@@ -4,6 +4,8 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
+Orvan_ShapeSound_Handler Orvan_ShapeSound_System::s_xHandler;
+
 void Orvan_ShapeSound_System::Initialise() {}
 
 void Orvan_ShapeSound_System::Reset() {}

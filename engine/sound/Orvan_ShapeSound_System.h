@@ -2,9 +2,20 @@
 // Shape sounds. Lifecycle entry points only, so far.
 #include "engine/files/Orvan_Chunk_Header.h"
 
+class Orvan_Vector_3;
+
+// The sounds of shapes and skins by their hash. Nothing plays yet.
+class Orvan_ShapeSound_Handler
+{
+public:
+    void PlayDestroyedSound(unsigned int uShapeOrSkinHash, const Orvan_Vector_3& xPosition) {}
+};
+
 class Orvan_ShapeSound_System
 {
 public:
+    static Orvan_ShapeSound_Handler s_xHandler;
+
     static void Initialise();
     static void Reset();
     static void Shutdown();

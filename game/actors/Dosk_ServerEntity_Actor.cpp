@@ -5,7 +5,10 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Dosk_ServerEntity_Actor::Dosk_ServerEntity_Actor(unsigned int uGUID) : Orvan_ServerEntity_PhysicalObject(uGUID) {}
+Dosk_ServerEntity_Actor::Dosk_ServerEntity_Actor(unsigned int uGUID)
+    : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0)
+{
+}
 
 Dosk_ServerEntity_Actor* Dosk_ServerEntity_Actor::CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord)
 {

@@ -1,9 +1,8 @@
 #pragma once
 // The game's ray queries: the environment, then the game's own object lists
 // into a shared output of their own. A result holds until the next query.
-//
-// The game's physics objects, lifts, see-saws and actors do not exist yet,
-// so each query answers from the environment alone.
+// Objects whose rays pass, without a body or with an ignored body are left
+// out. See-saws and actors have no lists yet.
 #include "engine/physics/Orvan_LOS.h"
 
 class Dosk_LOS

@@ -8,7 +8,10 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 Orvan_Hashed_List<Dosk_ServerActor_NPC> Dosk_ServerActor_NPC::s_xBuddies(4);
 Orvan_Hashed_List<Dosk_ServerActor_NPC> Dosk_ServerActor_NPC::s_xMob(16);
 
-Dosk_ServerActor_NPC::Dosk_ServerActor_NPC(unsigned int uGUID) : Dosk_ServerEntity_Actor(uGUID) {}
+Dosk_ServerActor_NPC::Dosk_ServerActor_NPC(unsigned int uGUID)
+    : Orvan_Entity_Server(uGUID), Dosk_ServerEntity_Actor(uGUID)
+{
+}
 
 Dosk_ServerActor_NPC::~Dosk_ServerActor_NPC()
 {

@@ -1,13 +1,18 @@
 #pragma once
-// The client half of a physics object. Not built yet: its factory records the call and
-// makes nothing.
-#include "engine/core/Orvan_Types.h"
+// The client half of the game's physics objects: made from its first client
+// update, it shows the engine part of the updates. The game's opacity and
+// flags, its death and its ray filter wait for the game's objects.
+#include "engine/entity/Orvan_ClientEntity_PhysicsObject.h"
 
-struct Orvan_Message;
-
-class Dosk_ClientEntity_PhysicsObject
+class Dosk_ClientEntity_PhysicsObject : public virtual Orvan_ClientEntity_PhysicsObject
 {
 public:
-    // Null until the class is built.
+    // Takes the pending client GUID.
+    Dosk_ClientEntity_PhysicsObject() = default;
+    // Made from the update that found no client half, which it then applies;
+    // null when memory runs out.
     static Dosk_ClientEntity_PhysicsObject* Create(const Orvan_Message* pxMessage);
+
+    // Updates, then the physical object's messages.
+    bool HandleMessage(const Orvan_Message* pxMessage) override;
 };

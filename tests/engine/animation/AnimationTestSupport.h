@@ -9,6 +9,7 @@
 #include "engine/core/Orvan_Timers.h"
 #include "engine/files/Orvan_Chunk_Stream.h"
 #include "tools/ChunkFileWriter.h"
+#include "tools/HierarchyWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,28 @@ template <class T> int ProcessChunk(ChunkFileWriter& rxWriter)
     Orvan_Chunk_Memory_Stream xBody(static_cast<const void*>(x.data() + T::HEADER_LENGTH),
                                     static_cast<u32>(xHeader.m_uSize - T::HEADER_LENGTH));
     return xHeader.Process(xBody);
+}
+
+// One skin or animation chunk written and read into the stores.
+inline int AddSkinChunk(const HierarchyWriter::Skin& rxSkin)
+{
+    ChunkFileWriter w;
+    HierarchyWriter::AddSkin(w, rxSkin);
+    return ProcessChunk<Orvan_Chunk_Hierarchy_Skin>(w);
+}
+
+inline int AddAnimChunk(const HierarchyWriter::Anim& rxAnim)
+{
+    ChunkFileWriter w;
+    HierarchyWriter::AddAnim(w, rxAnim);
+    return ProcessChunk<Orvan_Chunk_Hierarchy_Anim>(w);
+}
+
+inline int AddCompressedChunk(const HierarchyWriter::CompressedAnim& rxAnim)
+{
+    ChunkFileWriter w;
+    HierarchyWriter::AddCompressedAnim(w, rxAnim);
+    return ProcessChunk<Orvan_Chunk_Hierarchy_CompressedAnim>(w);
 }
 
 class AnimationTest : public testing::Test

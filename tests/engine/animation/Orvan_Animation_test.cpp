@@ -48,7 +48,7 @@ public:
 std::vector<u32> Children(const Orvan_AnimationController_Group& rxGroup)
 {
     std::vector<u32> xIDs;
-    for (const Orvan_AnimationController* p = rxGroup.GetFirstChild(); p != nullptr; p = p->m_pxNext)
+    for (const Orvan_AnimationController* p = rxGroup.GetFirstChild(); p != nullptr; p = p->GetNextController())
         xIDs.push_back(p->GetID());
     return xIDs;
 }
@@ -72,7 +72,7 @@ TEST_F(Model, FlagFourTakesTheFirstFreeIdAtOrAboveTheOneGiven)
 {
     Orvan_Animation xModel(0u);
     ASSERT_NE(xModel.CreateControllerAnimation(5, 1, 0, 0, nullptr, nullptr), nullptr);
-    ASSERT_NE(xModel.CreateControllerAnimation(6, 1, 0, 0, new Orvan_AnimationBlend, nullptr), nullptr);
+    ASSERT_NE(xModel.CreateControllerAnimation(6, 1, 0, 0, new Orvan_AnimationBlend(1.0f), nullptr), nullptr);
     struct Case
     {
         u32 uAsked, uFlags, uExpected; // 0: refused
@@ -81,7 +81,7 @@ TEST_F(Model, FlagFourTakesTheFirstFreeIdAtOrAboveTheOneGiven)
     for (const Case& c : axCases)
     {
         SCOPED_TRACE(c.uAsked);
-        Orvan_AnimationBlend* pxBlend = new Orvan_AnimationBlend;
+        Orvan_AnimationBlend* pxBlend = new Orvan_AnimationBlend(1.0f);
         Orvan_AnimationController_Animation* pxLeaf = xModel.CreateControllerAnimation(c.uAsked, c.uFlags, 0, 0, pxBlend, nullptr);
         if (c.uExpected == 0)
         {
@@ -95,7 +95,7 @@ TEST_F(Model, FlagFourTakesTheFirstFreeIdAtOrAboveTheOneGiven)
         EXPECT_EQ(xModel.GetControllerAnimationFromHash(c.uExpected), pxLeaf);
     }
     // The same id once as a group and once as a leaf.
-    EXPECT_NE(xModel.CreateControllerGroup(5, 1, 0, new Orvan_AnimationBlend, nullptr), nullptr);
+    EXPECT_NE(xModel.CreateControllerGroup(5, 1, 0, new Orvan_AnimationBlend(1.0f), nullptr), nullptr);
     EXPECT_EQ(xModel.CreateControllerGroup(5, 1, 0, nullptr, nullptr), nullptr);
 }
 
@@ -104,9 +104,9 @@ TEST_F(Model, ControllersJoinByBlendAndReplaceWithout)
     Orvan_Animation xModel(0u);
     Orvan_AnimationController_Group& rxRoot = xModel.GetRootGroup();
     xModel.CreateControllerAnimation(1, 1, 0x10, 0, nullptr, nullptr);
-    xModel.CreateControllerAnimation(2, 1, 0x30, 0, new Orvan_AnimationBlend, nullptr);
-    xModel.CreateControllerAnimation(3, 1, 0x20, 0, new Orvan_AnimationBlend, nullptr);
-    xModel.CreateControllerAnimation(4, 1, 0x20, 0, new Orvan_AnimationBlend, nullptr);
+    xModel.CreateControllerAnimation(2, 1, 0x30, 0, new Orvan_AnimationBlend(1.0f), nullptr);
+    xModel.CreateControllerAnimation(3, 1, 0x20, 0, new Orvan_AnimationBlend(1.0f), nullptr);
+    xModel.CreateControllerAnimation(4, 1, 0x20, 0, new Orvan_AnimationBlend(1.0f), nullptr);
     // Non-increasing order keys, equal keys in the order they came.
     EXPECT_EQ(Children(rxRoot), (std::vector<u32>{2, 3, 4, 1}));
     EXPECT_EQ(xModel.GetControllerAnimationFromHash(1)->GetParentID(), 0x3580E2u);
@@ -124,7 +124,7 @@ TEST_F(Model, DestroyingAGroupFreesItsWholeSubtreeAndItsIds)
     Orvan_AnimationController_Group* pxGroup = xModel.CreateControllerGroup(10, 1, 0, nullptr, nullptr);
     Orvan_AnimationController_Group* pxInner = xModel.CreateControllerGroup(11, 1, 0, nullptr, pxGroup);
     xModel.CreateControllerAnimation(12, 1, 0, 0, nullptr, pxInner);
-    xModel.CreateControllerAnimation(10, 1, 0, 0, new Orvan_AnimationBlend, pxGroup);
+    xModel.CreateControllerAnimation(10, 1, 0, 0, new Orvan_AnimationBlend(1.0f), pxGroup);
     EXPECT_EQ(xModel.DestroyController(99), 0);
     // A group id is found before the leaf with the same id.
     EXPECT_EQ(xModel.DestroyController(10), 1);
@@ -132,8 +132,8 @@ TEST_F(Model, DestroyingAGroupFreesItsWholeSubtreeAndItsIds)
     EXPECT_EQ(xModel.m_xAnimationControllers.GetCount(), 0u);
     EXPECT_EQ(Children(xModel.GetRootGroup()), std::vector<u32>{});
     for (u32 uID : {10u, 11u})
-        EXPECT_NE(xModel.CreateControllerGroup(uID, 1, 0, new Orvan_AnimationBlend, nullptr), nullptr);
-    EXPECT_NE(xModel.CreateControllerAnimation(12, 1, 0, 0, new Orvan_AnimationBlend, nullptr), nullptr);
+        EXPECT_NE(xModel.CreateControllerGroup(uID, 1, 0, new Orvan_AnimationBlend(1.0f), nullptr), nullptr);
+    EXPECT_NE(xModel.CreateControllerAnimation(12, 1, 0, 0, new Orvan_AnimationBlend(1.0f), nullptr), nullptr);
     // A leaf under a nested group is destroyed through that group.
     Orvan_AnimationController_Group* pxNested = *xModel.m_xGroupControllers.GetDataByHash(11, false);
     xModel.CreateControllerAnimation(20, 1, 0, 0, nullptr, pxNested);
@@ -179,7 +179,7 @@ TEST_F(Model, ACopyPlaysTheSamePoseAtOnceWithOwnedAttachments)
     Orvan_Animation xSource("body");
     Orvan_AnimationController_Group* pxGroup = xSource.CreateControllerGroup(40, 1, 7, nullptr, nullptr);
     xSource.CreateControllerAnimation(41, 1, 0, 0x1234, nullptr, pxGroup);
-    xSource.CreateControllerAnimation(42, 1, 0, 0x5678, new Orvan_AnimationBlend, pxGroup);
+    xSource.CreateControllerAnimation(42, 1, 0, 0x5678, new Orvan_AnimationBlend(1.0f), pxGroup);
     Orvan_Hierarchy_Tween& rxPose = xSource.GetTweenStore();
     ASSERT_TRUE(rxPose.SetNumberOfBones(2));
     rxPose.GetBoneData(1)->m_xPosition = {1, 2, 3};
@@ -202,7 +202,7 @@ TEST_F(Model, ACopyPlaysTheSamePoseAtOnceWithOwnedAttachments)
     Orvan_AnimationController_Group* pxRootCopy = *xCopy.m_xGroupControllers.GetDataByHash(0x3580E2u, false);
     EXPECT_EQ(Children(*pxRootCopy), std::vector<u32>{40});
     Orvan_AnimationController_Group* pxGroupCopy = *xCopy.m_xGroupControllers.GetDataByHash(40, false);
-    EXPECT_EQ(pxGroupCopy->m_uGroupFlags, 7u);
+    EXPECT_EQ(pxGroupCopy->m_uOrderKey, 7u);
     EXPECT_EQ(Children(*pxGroupCopy), (std::vector<u32>{41, 42}));
     EXPECT_EQ(xCopy.GetControllerAnimationFromHash(42)->GetAnimationHash(), 0x5678u);
     // Attachments become the copy's own, payload included.

@@ -42,27 +42,6 @@ template <class T> int Process(void (*pfnAdd)(ChunkFileWriter&))
     return ProcessChunk<T>(w);
 }
 
-int AddSkinChunk(const Skin& k)
-{
-    ChunkFileWriter w;
-    AddSkin(w, k);
-    return ProcessChunk<Orvan_Chunk_Hierarchy_Skin>(w);
-}
-
-int AddAnimChunk(const Anim& a)
-{
-    ChunkFileWriter w;
-    AddAnim(w, a);
-    return ProcessChunk<Orvan_Chunk_Hierarchy_Anim>(w);
-}
-
-int AddCompressedChunk(const CompressedAnim& a)
-{
-    ChunkFileWriter w;
-    AddCompressedAnim(w, a);
-    return ProcessChunk<Orvan_Chunk_Hierarchy_CompressedAnim>(w);
-}
-
 void ExpectNear(const Orvan_Vector_3& a, const Orvan_Vector_3& b, float fTolerance = 1e-5f)
 {
     EXPECT_NEAR(a.x, b.x, fTolerance);
@@ -364,6 +343,16 @@ TEST_F(Chunks, ExportedTablesKeepTwoStatesAndAnEmptyOneStaysFiled)
     ASSERT_NE(pxEmpty, nullptr);
     EXPECT_EQ(pxEmpty->m_uNumStates, 0u);
     EXPECT_EQ(pxEmpty->m_uRows, 4u);
+
+    // Counts whose product wraps around 64 bits are still counted whole.
+    ChunkFileWriter xHuge;
+    ExportedTable h;
+    h.uHash = 32;
+    h.uStates = 4;
+    h.uRows = h.uColumns = 0x80000000u;
+    AddExportedTable(xHuge, h);
+    EXPECT_EQ(ProcessChunk<Orvan_Chunk_ExportedAnimationTable>(xHuge), 0);
+    EXPECT_EQ(Orvan_AnimTable_System::s_xHandler.GetTableByHash(32), nullptr);
 }
 
 TEST_F(Chunks, PackedRotationsDecodeToTheirTable)

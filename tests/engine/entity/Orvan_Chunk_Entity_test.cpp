@@ -74,7 +74,7 @@ TEST_F(EntityChunk, TheGamesFactoryIsAskedFirst)
     const Case axCases[] = {
         {54, "Dosk_ServerNode_OrientedNode::CreateFromChunkBuffer:10"},
         {57, "Dosk_ServerNode_GuardZone::CreateFromChunkBuffer:10"},
-        {7, "Dosk_ServerEntity_PhysicsObject::CreateFromChunkBuffer:10"},
+        {9, "Dosk_ServerEntity_DestructibleLight::CreateFromChunkBuffer:10"},
         {0x801D, "Dosk_ServerNode_OrientedNode::CreateFromChunkBuffer:10"},
         {0x8009, "Dosk_ServerEntity_Player::CreateFromChunkBuffer:10:32777"},
         {0x800A, "Dosk_ServerEntity_Player::CreateFromChunkBuffer:10:32778"},

@@ -373,13 +373,13 @@ namespace
 class Solid : public Orvan_ServerEntity_PhysicalObject
 {
 public:
-    explicit Solid(u32 uGUID) : Orvan_ServerEntity_PhysicalObject(uGUID) {}
-    bool LOSTest(const Orvan_LOS_InputData*, Orvan_LOS_OutputData*) override
+    explicit Solid(u32 uGUID) : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0) {}
+    bool LOSTest(const Orvan_LOS_InputData*, Orvan_LOS_OutputData*) const override
     {
         ++m_iTests;
         return false;
     }
-    int m_iTests = 0;
+    mutable int m_iTests = 0;
 };
 } // namespace
 

@@ -10,6 +10,18 @@ namespace
 {
 class Network : public Fixture
 {
+protected:
+    // The music player's slots, without streams.
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        Orvan_Music_System::Initialise();
+    }
+    void TearDown() override
+    {
+        Orvan_Music_System::Shutdown();
+        Fixture::TearDown();
+    }
 };
 
 constexpr u16 GAME_TYPE = 0x8001;

@@ -111,8 +111,8 @@ namespace
 class Target : public Orvan_ServerEntity_PhysicalObject
 {
 public:
-    Target(u32 uGUID, float fT) : Orvan_ServerEntity_PhysicalObject(uGUID), m_fT(fT) {}
-    bool LOSTest(const Orvan_LOS_InputData*, Orvan_LOS_OutputData* pxOutput) override
+    Target(u32 uGUID, float fT) : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), m_fT(fT) {}
+    bool LOSTest(const Orvan_LOS_InputData*, Orvan_LOS_OutputData* pxOutput) const override
     {
         if (!(m_fT < pxOutput->m_fFraction))
             return false;

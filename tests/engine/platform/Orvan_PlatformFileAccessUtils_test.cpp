@@ -94,7 +94,7 @@ TEST_F(DiscError, TheScreenRunsUntilTheErrorClearsAndRestoresEverything)
         if (i > 0)
         {
             EXPECT_TRUE(Orvan_Rumble_System::s_bPaused);
-            EXPECT_EQ(Orvan_Sound_System::s_iPauseCount, 1);
+            EXPECT_EQ(Orvan_Sound_System::s_uNumSystemPauses, 1u);
             EXPECT_TRUE(Orvan_Render::s_bEnableScreenClear);
         }
     };
@@ -106,7 +106,7 @@ TEST_F(DiscError, TheScreenRunsUntilTheErrorClearsAndRestoresEverything)
     EXPECT_EQ(Orvan_Render::s_uFramesEnded - uFrames, 1u + 5u + 2u) << "one empty frame, five with text, two empty";
     EXPECT_EQ(g_sReports, "Disc error detected.\nDisc error resolved.\n");
     EXPECT_FALSE(Orvan_Rumble_System::s_bPaused);
-    EXPECT_EQ(Orvan_Sound_System::s_iPauseCount, 0);
+    EXPECT_EQ(Orvan_Sound_System::s_uNumSystemPauses, 0u);
     EXPECT_FALSE(Orvan_Render::s_bEnableScreenClear);
     EXPECT_FALSE(xMovie.bSoundOn);
 }

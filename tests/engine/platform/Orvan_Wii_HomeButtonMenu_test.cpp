@@ -51,7 +51,7 @@ protected:
 
     static bool Paused()
     {
-        return Orvan_Rumble_System::s_bPaused && Orvan_Timers::s_bSystemPause && Orvan_Sound_System::s_iPauseCount == 1;
+        return Orvan_Rumble_System::s_bPaused && Orvan_Timers::s_bSystemPause && Orvan_Sound_System::s_uNumSystemPauses == 1u;
     }
 };
 } // namespace
@@ -83,7 +83,7 @@ TEST_F(HomeButtonMenu, OpensPausedAndClosesOnB)
     EXPECT_FALSE(HBM::IsActive());
     EXPECT_FALSE(Orvan_Rumble_System::s_bPaused);
     EXPECT_FALSE(Orvan_Timers::s_bSystemPause);
-    EXPECT_EQ(Orvan_Sound_System::s_iPauseCount, 0);
+    EXPECT_EQ(Orvan_Sound_System::s_uNumSystemPauses, 0u);
     Frame();
     EXPECT_FALSE(Console::PAD::IsPointerEnabled(0));
 }
@@ -122,7 +122,7 @@ TEST_F(HomeButtonMenu, ForbiddingARunningMenuShutsItAndUnpauses)
     EXPECT_FALSE(HBM::IsActive());
     EXPECT_FALSE(HBM::IsAllowed());
     EXPECT_FALSE(Orvan_Timers::s_bSystemPause);
-    EXPECT_EQ(Orvan_Sound_System::s_iPauseCount, 0);
+    EXPECT_EQ(Orvan_Sound_System::s_uNumSystemPauses, 0u);
     EXPECT_EQ(HBM::m_uBanIconMode, u32(HBM::ICON_FADING_IN));
     Frame();
     EXPECT_FALSE(HBM::IsActive()) << "stays shut until allowed";

@@ -21,7 +21,11 @@ std::vector<std::string> g_asLog;
 template <class Base> class Fake : public Base
 {
 public:
-    template <class... A> explicit Fake(std::string sName, A... a) : Base(a...), m_sName(std::move(sName)) {}
+    template <class... A>
+    explicit Fake(std::string sName, u32 uGUID, A... a)
+        : Orvan_Entity_Server(uGUID), Base(uGUID, a...), m_sName(std::move(sName))
+    {
+    }
     bool HandleMessage(const Orvan_Message* pxMessage) override
     {
         g_asLog.push_back(m_sName + ":" + std::to_string(pxMessage->uType));
@@ -33,7 +37,7 @@ public:
         m_xPosition = xPosition;
         m_xOrientation = xOrientation;
     }
-    Orvan_Vector_3 GetPosition() const override { return m_xPosition; }
+    const Orvan_Vector_3& GetPosition() const override { return m_xPosition; }
 
     std::string m_sName;
     Orvan_Vector_3 m_xPosition = {0.0f, 0.0f, 0.0f};
@@ -43,7 +47,8 @@ public:
 class FakeBuddy : public Fake<Dosk_ServerActor_NPC>
 {
 public:
-    FakeBuddy(std::string sName, u32 uGUID, int iType) : Fake<Dosk_ServerActor_NPC>(std::move(sName), uGUID)
+    FakeBuddy(std::string sName, u32 uGUID, int iType)
+        : Orvan_Entity_Server(uGUID), Fake<Dosk_ServerActor_NPC>(std::move(sName), uGUID)
     {
         m_iCharacterType = iType;
         s_xBuddies.Insert(this);
@@ -55,7 +60,7 @@ public:
 class PhysicalRecorder : public Orvan_ServerEntity_PhysicalObject
 {
 public:
-    explicit PhysicalRecorder(u32 uGUID) : Orvan_ServerEntity_PhysicalObject(uGUID)
+    explicit PhysicalRecorder(u32 uGUID) : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0)
     {
         SetClassification(100);
         m_fHealth = 1.0f;

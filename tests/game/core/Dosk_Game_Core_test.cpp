@@ -7,7 +7,9 @@
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_Thread_System.h"
 #include "engine/core/Orvan_Timers.h"
+#include "engine/entity/Orvan_ClientEntity_PhysicalObject.h"
 #include "engine/entity/Orvan_Entity_Server.h"
+#include "engine/entity/Orvan_ServerEntity_PhysicalObject.h"
 #include "engine/entity/Orvan_Network.h"
 #include "engine/entity/Orvan_ServerEntity_CountedTrigger.h"
 #include "engine/files/Orvan_SaveBlock.h"
@@ -29,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -203,7 +206,7 @@ TEST_F(LevelStart, TheCheckpointBlockIsRefusedWhenShortAndRestoresThePlayers)
     ASSERT_NE(pxBefore, nullptr);
 
     // The file magic, one empty chunk of the game's and the terminator.
-    Orvan_StaticSaveBlock xBlock(256);
+    Orvan_StaticSaveBlock xBlock(1024);
     ASSERT_TRUE(Dosk_Game_Core::SaveToBlock(&xBlock));
     EXPECT_GT(xBlock.GetUsed(), 24u) << "the level's entities are saved";
     xBlock.Truncate(Orvan_ProtoSaveBlock::MAGIC_LENGTH);
@@ -312,6 +315,9 @@ TEST(DoskOnTheDemoDisc, TheFrontEndsLogicActsInTheGameLoop)
     static std::vector<std::string> s_axLines;
     // A ground probe onto the level's floor.
     static float s_fGround = 0.0f;
+    // The crate's height, and whether its client half follows it.
+    static float s_fCrate = 0.0f;
+    static float s_fCrateOnClient = 0.0f;
     Dosk_Core::s_pfnStepHook = [](const char* szStep) {
         if (std::string(szStep) == "Dosk_Game_Core::Shutdown")
         {
@@ -320,12 +326,19 @@ TEST(DoskOnTheDemoDisc, TheFrontEndsLogicActsInTheGameLoop)
             const Orvan_LOS_InputData xProbe({2, -3, 2}, {0, 1, 0}, 999, 100.0f);
             const Orvan_LOS_OutputData* pxHit = Orvan_LOS::TestAgainstEnvironment(&xProbe);
             s_fGround = pxHit->m_ucEnvironmentHit ? pxHit->m_fFraction : -1.0f;
+            if (const auto* pxCrate = Orvan_ServerEntity_PhysicalObject::FindEntity(DEMO_DISC_CRATE))
+                s_fCrate = pxCrate->GetPosition().y;
+            if (const auto* pxCrate = Orvan_ClientEntity_PhysicalObject::s_xList.FindLive(DEMO_DISC_CRATE))
+                s_fCrateOnClient = pxCrate->GetCurrentPosition().y;
         }
     };
     EXPECT_EQ(Orvan_Main(8, apszArgs), Orvan_Platform_CommandLine::PARSE_OK);
     Dosk_Core::s_pfnStepHook = nullptr;
     EXPECT_EQ(s_axLines, (std::vector<std::string>{"Level won after 1.02 seconds", "FrontEnd.Counter: 4"}));
     EXPECT_EQ(s_fGround, 3.0f) << "the level's collision world is loaded";
+    // Woken at the first frame, the crate has fallen (world y points down).
+    EXPECT_GT(s_fCrate, DEMO_DISC_CRATE_START[1] + 1.0f);
+    EXPECT_EQ(s_fCrateOnClient, s_fCrate);
     EXPECT_FALSE(Orvan_Thread_System::Platform_IsWorkerRunning()) << "the loading thread ended with the program";
 }
 
@@ -343,4 +356,56 @@ TEST(DoskOnTheDemoDisc, EveryRunPrintsTheSame)
     ASSERT_EQ(RunShellCommand(szCommand, szSecond), 0) << szSecond;
     EXPECT_EQ(szFirst, szSecond);
     EXPECT_NE(szFirst.find("\nLevel won after 1.02 seconds\n"), std::string::npos) << szFirst;
+}
+
+// Headless with --wav, the program writes what it plays: the front end's
+// chime when the level is won, the same samples on every run.
+TEST(DoskOnTheDemoDisc, AHeadlessRunWritesTheWinChimeToItsWavFile)
+{
+    ScratchFolder xDisc;
+    ScratchFolder xNand;
+    ASSERT_TRUE(DemoDisc_Write(xDisc.Path()));
+    std::vector<std::vector<uint8_t>> axWavs;
+    for (const char* pszName : {"first.wav", "second.wav"})
+    {
+        const std::string szCommand = std::string(DOSK_BINARY_DIR) + "/dosk --headless --frames 100 --disc '" +
+                                      xDisc.Path() + "' --nand '" + xNand.Path() + "' --wav '" +
+                                      xNand.File(pszName) + "' 2>&1";
+        std::string szOutput;
+        ASSERT_EQ(RunShellCommand(szCommand, szOutput), 0) << szOutput;
+        ASSERT_TRUE(xNand.Read(pszName, axWavs.emplace_back()));
+    }
+    EXPECT_EQ(axWavs[0], axWavs[1]);
+    const std::vector<uint8_t>& xWav = axWavs[0];
+    ASSERT_GT(xWav.size(), 44u);
+    ASSERT_EQ(std::string(xWav.begin(), xWav.begin() + 4), "RIFF");
+    std::vector<int16_t> xLeft;
+    std::vector<int16_t> xRight;
+    for (size_t i = 44; i + 3 < xWav.size(); i += 4)
+    {
+        xLeft.push_back(static_cast<int16_t>(xWav[i] | xWav[i + 1] << 8));
+        xRight.push_back(static_cast<int16_t>(xWav[i + 2] | xWav[i + 3] << 8));
+    }
+    // 100 frames of 1/60 s at 32 kHz, in whole frames of 96 samples.
+    EXPECT_NEAR(static_cast<double>(xLeft.size()), 100.0 / 60.0 * 32000.0, 96.0);
+    size_t uFirst = 0;
+    while (uFirst < xLeft.size() && xLeft[uFirst] == 0 && xRight[uFirst] == 0)
+        ++uFirst;
+    size_t uLast = xLeft.size();
+    while (uLast > uFirst && xLeft[uLast - 1] == 0 && xRight[uLast - 1] == 0)
+        --uLast;
+    // The level is won after 1.02 s of play; the chime lasts 0.6 s.
+    EXPECT_GE(uFirst / 32000.0, 1.0);
+    EXPECT_LE(uFirst / 32000.0, 1.2);
+    EXPECT_NEAR((uLast - uFirst) / 32000.0, DEMO_DISC_CHIME_SECONDS, 0.02);
+    double dLeft = 0.0;
+    double dRight = 0.0;
+    for (size_t i = uFirst; i < uFirst + 9600 && i < xLeft.size(); ++i)
+    {
+        dLeft += double(xLeft[i]) * xLeft[i];
+        dRight += double(xRight[i]) * xRight[i];
+    }
+    // A 2D sound in the middle: both sides alike, well above the floor.
+    EXPECT_GT(std::sqrt(dLeft / 9600), 1000.0);
+    EXPECT_NEAR(std::sqrt(dLeft / 9600) / std::sqrt(dRight / 9600), 1.0, 0.05);
 }

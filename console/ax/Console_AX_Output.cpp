@@ -1,0 +1,335 @@
+// The library's start and stop, the frame clock and the outputs: an SDL2
+// audio device that pulls frames on its own thread, a WAV file or nothing
+// fed by Pump as the console's clock moves, or the caller's buffers.
+#include "console/ax/Console_AX_Internal.h"
+
+#include "console/os/Console_OS.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#if defined(DOSK_HAVE_SDL2)
+#include <SDL.h>
+#endif
+
+namespace Console::AX
+{
+namespace
+{
+constexpr int FRAME_VALUES = 2 * FRAME_SAMPLES;
+// A clock that runs away (a stalled host) is not caught up by more than this.
+constexpr std::uint64_t MAX_CATCH_UP_FRAMES = SAMPLE_RATE / FRAME_SAMPLES;
+
+struct Lock
+{
+    Lock() { Console::OS::LockInterrupts(); }
+    ~Lock() { Console::OS::UnlockInterrupts(); }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+};
+
+Output s_eRequested = OUTPUT_AUTO;
+std::string s_xRequestedPath;
+Output s_eOutput = OUTPUT_NULL;
+bool s_bInitialised = false;
+FrameCallback s_pfnCallback = nullptr;
+std::uint32_t s_uMode = 0;
+std::uint32_t s_uSoundMode = 0;
+std::uint64_t s_uFramesMixed = 0;
+std::int64_t s_iStartTicks = 0;
+
+// ---- WAV ------------------------------------------------------------------
+
+std::FILE* s_pxWav = nullptr;
+std::uint64_t s_uWavDataBytes = 0;
+
+void PutLE(std::uint8_t* p, std::uint32_t u, int iBytes)
+{
+    for (int i = 0; i < iBytes; ++i)
+        p[i] = static_cast<std::uint8_t>(u >> (8 * i));
+}
+
+void WriteWavHeader()
+{
+    const std::uint32_t uData = static_cast<std::uint32_t>(std::min<std::uint64_t>(s_uWavDataBytes, 0xFFFFFFD3u));
+    std::uint8_t aucHeader[44];
+    std::memcpy(aucHeader, "RIFF", 4);
+    PutLE(aucHeader + 4, 36 + uData, 4);
+    std::memcpy(aucHeader + 8, "WAVEfmt ", 8);
+    PutLE(aucHeader + 16, 16, 4);
+    PutLE(aucHeader + 20, 1, 2); // PCM
+    PutLE(aucHeader + 22, 2, 2);
+    PutLE(aucHeader + 24, SAMPLE_RATE, 4);
+    PutLE(aucHeader + 28, SAMPLE_RATE * 4, 4);
+    PutLE(aucHeader + 32, 4, 2);
+    PutLE(aucHeader + 34, 16, 2);
+    std::memcpy(aucHeader + 36, "data", 4);
+    PutLE(aucHeader + 40, uData, 4);
+    std::fseek(s_pxWav, 0, SEEK_SET);
+    std::fwrite(aucHeader, 1, sizeof(aucHeader), s_pxWav);
+    std::fseek(s_pxWav, 0, SEEK_END);
+}
+
+bool OpenWav(const std::string& xPath)
+{
+    s_pxWav = std::fopen(xPath.c_str(), "wb");
+    if (!s_pxWav)
+    {
+        Console::OS::Report("Audio: cannot write %s; no sound is kept\n", xPath.c_str());
+        return false;
+    }
+    s_uWavDataBytes = 0;
+    WriteWavHeader();
+    return true;
+}
+
+void WriteWav(const std::int16_t* pFrame)
+{
+    std::uint8_t aucBytes[2 * FRAME_VALUES];
+    for (int i = 0; i < FRAME_VALUES; ++i)
+        PutLE(aucBytes + 2 * i, static_cast<std::uint16_t>(pFrame[i]), 2);
+    std::fwrite(aucBytes, 1, sizeof(aucBytes), s_pxWav);
+    s_uWavDataBytes += sizeof(aucBytes);
+}
+
+void CloseWav()
+{
+    if (!s_pxWav)
+        return;
+    WriteWavHeader();
+    std::fclose(s_pxWav);
+    s_pxWav = nullptr;
+}
+
+// ---- one frame --------------------------------------------------------------
+
+// With the lock held: mix, convert, count, then the frame callback.
+void MixFrame(std::int16_t* pOut)
+{
+    float afMix[FRAME_VALUES] = {};
+    MixVoices(afMix);
+    for (int i = 0; i < FRAME_VALUES; ++i)
+    {
+        const float f = afMix[i];
+        pOut[i] = static_cast<std::int16_t>(f >= 32767.0f ? 32767 : (f <= -32768.0f ? -32768 : static_cast<int>(f)));
+    }
+    ++s_uFramesMixed;
+    if (s_pfnCallback)
+        s_pfnCallback();
+}
+
+// ---- SDL2 ---------------------------------------------------------------------
+
+#if defined(DOSK_HAVE_SDL2)
+SDL_AudioDeviceID s_uDevice = 0;
+std::int16_t s_aiLeftOver[FRAME_VALUES];
+int s_iLeftOverAt = FRAME_VALUES;
+
+void DeviceCallback(void*, Uint8* pucStream, int iLength)
+{
+    std::int16_t* piOut = reinterpret_cast<std::int16_t*>(pucStream);
+    int iValues = iLength / 2;
+    Lock xLock;
+    while (iValues > 0)
+    {
+        if (s_iLeftOverAt == FRAME_VALUES)
+        {
+            MixFrame(s_aiLeftOver);
+            s_iLeftOverAt = 0;
+        }
+        const int n = std::min(iValues, FRAME_VALUES - s_iLeftOverAt);
+        std::memcpy(piOut, s_aiLeftOver + s_iLeftOverAt, sizeof(std::int16_t) * n);
+        s_iLeftOverAt += n;
+        piOut += n;
+        iValues -= n;
+    }
+}
+
+bool OpenDevice()
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    {
+        Console::OS::Report("Audio: no audio device (%s); sound is mixed but not heard\n", SDL_GetError());
+        return false;
+    }
+    SDL_AudioSpec xWant = {};
+    xWant.freq = SAMPLE_RATE;
+    xWant.format = AUDIO_S16SYS;
+    xWant.channels = 2;
+    xWant.samples = 512;
+    xWant.callback = DeviceCallback;
+    SDL_AudioSpec xHave = {};
+    s_iLeftOverAt = FRAME_VALUES;
+    // SDL converts to whatever the device takes.
+    s_uDevice = SDL_OpenAudioDevice(nullptr, 0, &xWant, &xHave, 0);
+    if (s_uDevice == 0)
+    {
+        Console::OS::Report("Audio: no audio device (%s); sound is mixed but not heard\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+void StartDevice() { SDL_PauseAudioDevice(s_uDevice, 0); }
+
+void CloseDevice()
+{
+    if (s_uDevice == 0)
+        return;
+    // Closing waits for the device's thread, which may wait for the lock.
+    SDL_CloseAudioDevice(s_uDevice);
+    s_uDevice = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+#else
+bool OpenDevice()
+{
+    Console::OS::Report("Audio: built without SDL2; sound is mixed but not heard\n");
+    return false;
+}
+void StartDevice() {}
+void CloseDevice() {}
+#endif
+
+Output Resolve(Output eRequested, const std::string& xPath)
+{
+    if (eRequested != OUTPUT_AUTO)
+        return eRequested;
+    const Console::OS::HostSettings& rxHost = Console::OS::GetHostSettings();
+    if (rxHost.bHeadless)
+        return rxHost.szAudioWav && *rxHost.szAudioWav ? OUTPUT_WAV : OUTPUT_NULL;
+    return xPath.empty() ? OUTPUT_DEVICE : OUTPUT_WAV;
+}
+} // namespace
+
+void SetOutput(Output eOutput, const char* szWavPath)
+{
+    Lock xLock;
+    s_eRequested = eOutput;
+    s_xRequestedPath = szWavPath ? szWavPath : "";
+}
+
+void Init()
+{
+    Output eOutput;
+    std::string xPath;
+    {
+        Lock xLock;
+        if (s_bInitialised)
+            return;
+        s_bInitialised = true;
+        s_pfnCallback = nullptr;
+        s_uFramesMixed = 0;
+        s_iStartTicks = Console::OS::GetTime();
+        xPath = s_xRequestedPath;
+        if (xPath.empty() && Console::OS::GetHostSettings().szAudioWav)
+            xPath = Console::OS::GetHostSettings().szAudioWav;
+        eOutput = Resolve(s_eRequested, xPath);
+    }
+    // The device is opened outside the lock: its thread takes the lock.
+    if (eOutput == OUTPUT_DEVICE && !OpenDevice())
+        eOutput = OUTPUT_NULL;
+    Lock xLock;
+    if (eOutput == OUTPUT_WAV && !OpenWav(xPath))
+        eOutput = OUTPUT_NULL;
+    s_eOutput = eOutput;
+    if (eOutput == OUTPUT_DEVICE)
+        StartDevice();
+}
+
+void Quit()
+{
+    Output eOutput;
+    {
+        Lock xLock;
+        if (!s_bInitialised)
+            return;
+        eOutput = s_eOutput;
+    }
+    if (eOutput == OUTPUT_DEVICE)
+        CloseDevice();
+    Lock xLock;
+    CloseWav();
+    ForgetAll();
+    s_pfnCallback = nullptr;
+    s_bInitialised = false;
+    s_eOutput = OUTPUT_NULL;
+}
+
+bool IsInitialised()
+{
+    Lock xLock;
+    return s_bInitialised;
+}
+
+FrameCallback RegisterCallback(FrameCallback pfnCallback)
+{
+    Lock xLock;
+    const FrameCallback pfnOld = s_pfnCallback;
+    s_pfnCallback = pfnCallback;
+    return pfnOld;
+}
+
+void SetMode(std::uint32_t uMode)
+{
+    Lock xLock;
+    s_uMode = uMode;
+}
+
+void SetSoundMode(std::uint32_t uMode)
+{
+    Lock xLock;
+    s_uSoundMode = uMode;
+}
+
+Output GetOutput()
+{
+    Lock xLock;
+    return s_eOutput;
+}
+
+void Pump()
+{
+    Lock xLock;
+    if (!s_bInitialised || (s_eOutput != OUTPUT_NULL && s_eOutput != OUTPUT_WAV))
+        return;
+    const std::int64_t iTicks = Console::OS::GetTime() - s_iStartTicks;
+    if (iTicks <= 0)
+        return;
+    const std::uint64_t uDue = static_cast<std::uint64_t>(iTicks) * SAMPLE_RATE /
+                               static_cast<std::uint64_t>(Console::OS::TIMER_CLOCK) / FRAME_SAMPLES;
+    // A clock of manual time is followed exactly; a real one that ran far
+    // ahead (a stalled host) drops what it cannot catch up.
+    if (!Console::OS::IsManualTime() && uDue > s_uFramesMixed + MAX_CATCH_UP_FRAMES)
+        s_uFramesMixed = uDue - MAX_CATCH_UP_FRAMES;
+    std::int16_t aiFrame[FRAME_VALUES];
+    while (s_uFramesMixed < uDue)
+    {
+        MixFrame(aiFrame);
+        if (s_pxWav)
+            WriteWav(aiFrame);
+    }
+}
+
+int RenderFrames(int iFrames, std::int16_t* pOut)
+{
+    Lock xLock;
+    if (!s_bInitialised || s_eOutput != OUTPUT_MANUAL)
+        return 0;
+    std::int16_t aiFrame[FRAME_VALUES];
+    for (int i = 0; i < iFrames; ++i)
+    {
+        MixFrame(pOut ? pOut + static_cast<std::ptrdiff_t>(i) * FRAME_VALUES : aiFrame);
+    }
+    return iFrames > 0 ? iFrames : 0;
+}
+
+std::uint64_t GetFramesMixed()
+{
+    Lock xLock;
+    return s_uFramesMixed;
+}
+} // namespace Console::AX

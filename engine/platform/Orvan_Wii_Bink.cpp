@@ -1,0 +1,143 @@
+#include "engine/platform/Orvan_Wii_Bink.h"
+
+#include "console/dvd/Console_DVD.h"
+#include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/sound/Orvan_Sound_System.h"
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+Orvan_Wii_Bink::OpenStream Orvan_Wii_Bink::s_pfnOpenStream = nullptr;
+
+bool Orvan_Wii_Bink::Create(const char* pszPath)
+{
+    if (!pszPath)
+        return false;
+    return CreateFromResource(Console::DVD::ConvertPathToEntrynum(pszPath), 0);
+}
+
+bool Orvan_Wii_Bink::CreateFromResource(int iEntry, int iOffset)
+{
+    Release();
+    if (iEntry < 0 || iOffset < 0)
+        return false;
+    m_pxStream = s_pfnOpenStream ? s_pfnOpenStream(iEntry, static_cast<u32>(iOffset)) : nullptr;
+    m_bOpening = true;
+    m_bOpen = false;
+    m_bPlaying = false;
+    m_bFinished = false;
+    m_bPlayPending = false;
+    return true;
+}
+
+void Orvan_Wii_Bink::Update()
+{
+    if (m_bOpening && m_pxStream && m_pxStream->GetLength() >= 0.0f)
+    {
+        m_bOpening = false;
+        m_bOpen = true;
+        m_pxStream->SetPaused(true);
+        ApplyVolume();
+        if (m_bPlayPending)
+        {
+            m_bPlayPending = false;
+            m_bPlaying = true;
+            m_pxStream->SetPaused(false);
+        }
+    }
+    if (!m_bOpen || !m_bPlaying)
+        return;
+    if (m_pxStream->Decode(m_bLooping) && !m_bLooping)
+    {
+        m_bPlaying = false;
+        m_pxStream->SetPaused(true);
+        m_pxStream->Rewind();
+        m_bFinished = true;
+    }
+}
+
+void Orvan_Wii_Bink::Play(bool bLooping)
+{
+    m_bLooping = bLooping;
+    m_bFinished = false;
+    if (m_bOpening)
+    {
+        m_bPlayPending = true;
+        return;
+    }
+    if (!m_bOpen)
+        return;
+    m_bPlaying = true;
+    m_pxStream->SetPaused(false);
+}
+
+void Orvan_Wii_Bink::Stop()
+{
+    m_bPlayPending = false;
+    m_bPlaying = false;
+    if (!m_bOpen)
+        return;
+    m_pxStream->SetPaused(true);
+    m_pxStream->Rewind();
+}
+
+void Orvan_Wii_Bink::Pause()
+{
+    if (m_bOpening)
+    {
+        m_bPlayPending = false;
+        return;
+    }
+    m_bPlaying = false;
+    if (m_bOpen)
+        m_pxStream->SetPaused(true);
+}
+
+void Orvan_Wii_Bink::Resume()
+{
+    if (m_bOpening)
+    {
+        m_bPlayPending = true;
+        return;
+    }
+    if (!m_bOpen || m_bFinished)
+        return;
+    m_bPlaying = true;
+    m_pxStream->SetPaused(false);
+}
+
+void Orvan_Wii_Bink::Release()
+{
+    delete m_pxStream;
+    m_pxStream = nullptr;
+    m_bOpening = false;
+    m_bOpen = false;
+    m_bPlaying = false;
+    m_bPlayPending = false;
+    m_bFinished = false;
+}
+
+void Orvan_Wii_Bink::SetVolume(float fVolume)
+{
+    m_fVolume = fVolume;
+    ApplyVolume();
+}
+
+void Orvan_Wii_Bink::UpdateVolume() { ApplyVolume(); }
+
+void Orvan_Wii_Bink::ApplyVolume()
+{
+    if (!m_bOpen)
+        return;
+    const int iGroup = m_iSoundGroup == 1 ? 1 : 0;
+    m_pxStream->SetVolume(m_fVolume *
+                          Orvan_Sound_System::GetSoundGroupVolume(static_cast<Orvan_Sound_System::SoundGroup>(iGroup)));
+}
+
+float Orvan_Wii_Bink::GetLength() const
+{
+    if (m_bOpening)
+        return -1.0f;
+    return m_bOpen ? m_pxStream->GetLength() : 0.0f;
+}
+
+float Orvan_Wii_Bink::GetPosition() const { return m_bOpen ? m_pxStream->GetPosition() : 0.0f; }

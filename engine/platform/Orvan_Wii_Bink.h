@@ -1,0 +1,82 @@
+#pragma once
+// The movie kit's stream player, one per streaming slot and per voice that
+// plays a streamed sound: it opens a stream at a byte offset of a disc file,
+// keeps the commands given while the stream opens, and plays, pauses,
+// rewinds and scales it by its sound group's volume.
+//
+// Decoding streams belongs to the movie system, which is not built yet: a
+// player's stream opens only once a decoder is installed (s_pfnOpenStream);
+// until then it stays opening, its length -1.0, and nothing is heard.
+#include "engine/core/Orvan_Types.h"
+
+// One stream as a decoder gives it to its player.
+class Orvan_Wii_Bink_Stream
+{
+public:
+    virtual ~Orvan_Wii_Bink_Stream() {}
+    // Seconds; below 0.0 while the stream still opens.
+    virtual float GetLength() = 0;
+    // Seconds played since the start of the stream.
+    virtual float GetPosition() = 0;
+    virtual void SetPaused(bool bPaused) = 0;
+    // Back to the first frame.
+    virtual void Rewind() = 0;
+    // Once per frame while open and not paused; true when a stream that does
+    // not loop has played its last frame.
+    virtual bool Decode(bool bLooping) = 0;
+    virtual void SetVolume(float fVolume) = 0;
+};
+
+class Orvan_Wii_Bink
+{
+public:
+    // A decoder's open of the stream at a byte offset of disc file iEntry;
+    // null when it cannot be had.
+    typedef Orvan_Wii_Bink_Stream* (*OpenStream)(int iEntry, u32 uOffset);
+    static OpenStream s_pfnOpenStream;
+
+    Orvan_Wii_Bink() = default;
+    ~Orvan_Wii_Bink() { Release(); }
+    Orvan_Wii_Bink(const Orvan_Wii_Bink&) = delete;
+    Orvan_Wii_Bink& operator=(const Orvan_Wii_Bink&) = delete;
+
+    static void Initialise() {}
+
+    // False when the disc has no such file.
+    bool Create(const char* pszPath);
+    // False for a missing file (entry below 0).
+    bool CreateFromResource(int iEntry, int iOffset);
+    // Per frame: adopts a completed open, applies the volume and a pending
+    // play, then decodes; a stream that does not loop and reaches its end
+    // is paused, rewound and marked finished.
+    void Update();
+    void Play(bool bLooping);
+    // Pauses and rewinds; a pending play is cancelled.
+    void Stop();
+    void Pause();
+    void Resume();
+    void Release();
+    // Stores the volume and applies it times the sound group's volume.
+    void SetVolume(float fVolume);
+    void UpdateVolume();
+    // -1.0 while opening, 0.0 without a stream.
+    float GetLength() const;
+    // 0.0 unless open.
+    float GetPosition() const;
+    bool IsFinished() const { return m_bFinished; }
+    bool IsOpening() const { return m_bOpening; }
+
+    int m_iSoundGroup = 0;
+
+private:
+    void ApplyVolume();
+
+    Orvan_Wii_Bink_Stream* m_pxStream = nullptr;
+    bool m_bOpening = false;
+    bool m_bOpen = false;
+    bool m_bPlaying = false;
+    bool m_bLooping = false;
+    bool m_bFinished = false;
+    bool m_bPlayPending = false;
+    float m_fVolume = 0.0f;
+};

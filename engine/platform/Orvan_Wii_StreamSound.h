@@ -1,0 +1,36 @@
+#pragma once
+// The two streaming slots of the console: music and ambience streams played
+// from disc files through the movie kit's stream player.
+#include "engine/core/Orvan_Types.h"
+
+class Orvan_Wii_Bink;
+
+class Orvan_Wii_StreamSound
+{
+public:
+    static constexpr int MAX_STREAMS = 2;
+    static constexpr u32 PATH_SIZE = 256;
+
+    static void Initialise();
+    static void Shutdown();
+    // The disc check, then slot 0 and slot 1.
+    static void Update();
+    static void UpdateVolume();
+    // Opens the stream file of the name: its extension (after the last '.'
+    // of its last path part) becomes the stream's, '\' becomes '/'.
+    static bool Create(int iSlot, const char* pszName, int iSoundGroup);
+    static void Play(int iSlot, bool bLooping);
+    static void Stop(int iSlot);
+    static void Release(int iSlot);
+    static void Pause(int iSlot);
+    static void Resume(int iSlot);
+    static void SetVolume(int iSlot, float fVolume);
+    static float GetLength(int iSlot);
+    static float GetPosition(int iSlot);
+    static bool IsFinished(int iSlot);
+
+    // The disc path a name opens; false when it does not fit.
+    static bool MakePath(const char* pszName, char* pszPath, u32 uSize);
+
+    static Orvan_Wii_Bink* s_axStreamingSounds;
+};

@@ -1,0 +1,74 @@
+#include "console/vi/Console_VI.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace Console::VI;
+
+namespace
+{
+std::vector<std::string> s_asEvents;
+void Pre(uint32_t u) { s_asEvents.push_back("pre " + std::to_string(u)); }
+void Post(uint32_t u) { s_asEvents.push_back("post " + std::to_string(u)); }
+} // namespace
+
+TEST(ConsoleVI, AFlushedFrameBufferIsShownFromTheNextRetrace)
+{
+    Init(RETRACE_MANUAL);
+    uint8_t auA[4], auB[4];
+    SetNextFrameBuffer(auA);
+    SetBlack(false);
+    EXPECT_EQ(GetShownFrameBuffer(), nullptr);
+    Retrace(); // not flushed: nothing changes
+    EXPECT_EQ(GetShownFrameBuffer(), nullptr);
+    EXPECT_TRUE(IsBlack());
+    Flush();
+    EXPECT_EQ(GetShownFrameBuffer(), nullptr);
+    Retrace();
+    EXPECT_EQ(GetShownFrameBuffer(), auA);
+    EXPECT_FALSE(IsBlack());
+    EXPECT_EQ(GetShownSinceRetrace(), 2u);
+    SetNextFrameBuffer(auB);
+    Flush();
+    SetBlack(true); // after the flush: waits for the next one
+    Retrace();
+    EXPECT_EQ(GetShownFrameBuffer(), auB);
+    EXPECT_FALSE(IsBlack());
+    Flush();
+    Retrace();
+    EXPECT_TRUE(IsBlack());
+    EXPECT_EQ(GetShownSinceRetrace(), 3u);
+    EXPECT_EQ(GetRetraceCount(), 4u);
+    Shutdown();
+}
+
+TEST(ConsoleVI, CallbacksSurroundEachRetraceInOrder)
+{
+    Init(RETRACE_VIRTUAL);
+    s_asEvents.clear();
+    SetPreRetraceCallback(&Pre);
+    EXPECT_EQ(SetPostRetraceCallback(&Post), nullptr);
+    WaitForRetrace(); // the virtual clock makes the retrace
+    WaitForRetrace();
+    EXPECT_EQ(s_asEvents, (std::vector<std::string>{"pre 1", "post 1", "pre 2", "post 2"}));
+    SetPreRetraceCallback(nullptr);
+    SetPostRetraceCallback(nullptr);
+    Shutdown();
+}
+
+TEST(ConsoleVI, TheRealTimeClockTicksAtSixtyHertz)
+{
+    Init(RETRACE_REALTIME);
+    const auto xStart = std::chrono::steady_clock::now();
+    const uint32_t uFirst = GetRetraceCount();
+    for (int i = 0; i < 3; ++i)
+    {
+        WaitForRetrace();
+    }
+    const double fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - xStart).count();
+    EXPECT_GE(GetRetraceCount(), uFirst + 3);
+    EXPECT_GT(fSeconds, 0.03);
+    EXPECT_LT(fSeconds, 1.0);
+    Shutdown();
+}

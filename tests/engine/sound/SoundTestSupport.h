@@ -1,0 +1,138 @@
+#pragma once
+// The sound tests' set-up: the whole sound system over a disc whose core
+// sound file a test may choose, the console's audio mixed only when a test
+// asks (Frames), and one listener at the origin looking along +z.
+#include "console/ax/Console_AX.h"
+#include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_GetHashID.h"
+#include "engine/core/Orvan_Timers.h"
+#include "engine/files/Orvan_ChunkLoading_System.h"
+#include "engine/files/Orvan_FileAccess.h"
+#include "engine/platform/Orvan_AX.h"
+#include "engine/sound/Orvan_Sound_System.h"
+#include "tests/support/TestDisc.h"
+#include "tools/AssetFileWriter.h"
+#include "tools/ChunkFileWriter.h"
+#include "tools/SoundChunkWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace SoundTestData
+{
+// Sounds of the standard core file, by fixed ID.
+constexpr u32 TONE = 100;     // 1 kHz, 0.25 s at 32 kHz
+constexpr u32 TONE_16K = 101; // the same at 16 kHz
+constexpr u32 CLICK = 102;    // 100 samples at 32 kHz
+const char* const TONE_NAME = "fx\\tone";
+const char* const TONE_16K_NAME = "fx\\tone16";
+const char* const CLICK_NAME = "fx\\click";
+
+inline SoundChunkWriter::Sound Tone(u32 uRate, u32 uSamples, bool bLooping = false)
+{
+    SoundChunkWriter::Sound xSound;
+    xSound.uSampleRate = uRate;
+    xSound.bLooping = bLooping;
+    xSound.xAdpcm = SoundChunkWriter::EncodeAdpcm(SoundChunkWriter::Sine(1000.0f, 10000.0f, uSamples, uRate));
+    return xSound;
+}
+
+// The three sounds, a sample of each ("s_" and the sound's name) and a
+// mixer with "SFX" and "Music" feeding the master and preset "default".
+inline void AddStandardCore(ChunkFileWriter& rxWriter)
+{
+    using namespace SoundChunkWriter;
+    Mixer xMixer;
+    xMixer.xChannels = {{"SFX", "", {}}, {"Music", "", {}}};
+    xMixer.xPresets = {{"default", {{"SFX", {}}, {"Music", {}}}}};
+    AddMixer(rxWriter, xMixer);
+    AddSound(rxWriter, TONE_NAME, TONE, Tone(32000, 8000));
+    AddSound(rxWriter, TONE_16K_NAME, TONE_16K, Tone(16000, 4000));
+    AddSound(rxWriter, CLICK_NAME, CLICK, Tone(32000, 100));
+    for (const char* pszName : {TONE_NAME, TONE_16K_NAME, CLICK_NAME})
+    {
+        Sample xSample;
+        xSample.xName = std::string("s_") + pszName;
+        xSample.uSoundHash = Orvan_GetHashID(pszName);
+        AddSample(rxWriter, xSample);
+    }
+}
+} // namespace SoundTestData
+
+class SoundTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Orvan_CommandConsole::EarlyInitialise();
+        Orvan_FileAccess::Initialise();
+        Console::AX::SetOutput(Console::AX::OUTPUT_MANUAL);
+        ChunkFileWriter xCore;
+        AddCoreData(xCore);
+        m_xDisc.Write("Sounds/GmSnd.orvBE", xCore.FinishPlainFile());
+        Orvan_Timers::s_fFrameTime = 1.0f / 60.0f;
+        Orvan_Timers::s_fGameTime = 1.0f / 60.0f;
+        Orvan_Timers::s_fGameTimeScale = 1.0f;
+        Orvan_Timers::s_bSystemPause = false;
+        Orvan_Sound_System::Initialise();
+        Orvan_Sound_System::SetUseAutomaticSoundCentre(false);
+        Orvan_Sound_System::s_iNumSplitScreens = 1;
+        Orvan_Sound_System::SetSoundCentre(0, {0, 0, 0}, IDENTITY);
+    }
+    void TearDown() override
+    {
+        Orvan_Sound_System::Shutdown();
+        Orvan_FileAccess::Shutdown();
+        Orvan_CommandConsole::Shutdown();
+        Console::AX::SetOutput(Console::AX::OUTPUT_AUTO);
+    }
+
+    virtual void AddCoreData(ChunkFileWriter& rxWriter) { SoundTestData::AddStandardCore(rxWriter); }
+
+    // A level file of the writer's chunks, loaded after the reset point.
+    bool LoadLevel(ChunkFileWriter& rxWriter, const char* pszName = "level.orvBE")
+    {
+        m_xDisc.Write(pszName, rxWriter.FinishPlainFile());
+        return Orvan_ChunkLoading_System::LoadOrvanFile(pszName);
+    }
+
+    // Game frames of 1/60 s: the sound update, then the audio frames that
+    // time has reached (96 samples each, 5 or 6 a frame).
+    void Frames(int iCount)
+    {
+        for (int i = 0; i < iCount; ++i)
+        {
+            Orvan_Sound_System::Update();
+            m_uSamples += 32000;
+            const int iAudioFrames = static_cast<int>(m_uSamples / 60 / 96 - m_uAudioFrames);
+            m_uAudioFrames += static_cast<u64>(iAudioFrames);
+            std::vector<i16> x(static_cast<size_t>(iAudioFrames) * 192);
+            Console::AX::RenderFrames(iAudioFrames, x.data());
+            m_xOutput.insert(m_xOutput.end(), x.begin(), x.end());
+        }
+    }
+
+    // The console voice of a sound handle, null when it has none.
+    static Console::AX::Voice* VoiceOf(int iHandle)
+    {
+        const Orvan_ActiveSoundSample* pxSound = Orvan_Sound_System::GetActiveSound(iHandle);
+        if (!pxSound || pxSound->m_iVoice < 0)
+            return nullptr;
+        return Orvan_AX::s_axActiveSounds[pxSound->m_iVoice].pxVoice;
+    }
+    // The level (tenths of a decibel) last given to a sound's voice; -2000
+    // without one.
+    static int InputOf(int iHandle)
+    {
+        Console::AX::ChannelState xState;
+        return Console::AX::GetChannel(VoiceOf(iHandle), xState) ? xState.iInput : -2000;
+    }
+
+    static constexpr Orvan_Matrix_3x3 IDENTITY{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    TestDisc m_xDisc;
+    u64 m_uSamples = 0;
+    u64 m_uAudioFrames = 0;
+    std::vector<i16> m_xOutput;
+};

@@ -1,0 +1,193 @@
+// The game's physics objects as the level makes them: the record around the
+// engine's parts, the body it sets up, and the client half made from the
+// first update.
+#include "engine/entity/Orvan_ClientEntity_PhysicalObject.h"
+#include "engine/entity/Orvan_EntityFactories.h"
+#include "game/core/Dosk_LOS.h"
+#include "game/core/Dosk_ProjectHooks.h"
+#include "game/objects/Dosk_ClientEntity_PhysicsObject.h"
+#include "game/objects/Dosk_ServerEntity_PhysicsObject.h"
+#include "tests/engine/entity/LevelEntityTestSupport.h"
+#include "tests/engine/entity/PhysicalObjectTestSupport.h"
+#include "tests/support/ConsoleCapture.h"
+#include "tools/ObjectChunkWriter.h"
+
+namespace
+{
+typedef Orvan_ServerEntity_PhysicalObject PO;
+
+class GamePhysicsObject : public ObjectTest::Fixture
+{
+protected:
+    void SetUp() override
+    {
+        ObjectTest::Fixture::SetUp();
+        Dosk_ProjectHooks::Install();
+    }
+
+    static Dosk_ServerEntity_PhysicsObject* Load(u32 uGUID, const ObjectChunkWriter::GamePhysicsObject& x)
+    {
+        LevelTest::ProcessEntity(0, uGUID, 7, ObjectChunkWriter::GamePhysicsObjectBuffer(x));
+        return dynamic_cast<Dosk_ServerEntity_PhysicsObject*>(Orvan_Entity_Server::s_xList.FindLive(uGUID));
+    }
+};
+
+ObjectChunkWriter::GamePhysicsObject Crate()
+{
+    ObjectChunkWriter::GamePhysicsObject x;
+    x.xObject.xPosition = {1, -3, 2};
+    x.xObject.fHealth = 20;
+    x.xObject.iBBIndex = 8;
+    x.uObjectFlags = 0x10000000;
+    x.uDamageImmunityMask = 0x5;
+    x.fMaxHealth = 25;
+    x.fAlpha = 0.5f;
+    x.uPhysicsFlags = 0xFA000001;
+    return x;
+}
+} // namespace
+
+TEST_F(GamePhysicsObject, TheLevelsRecordMakesAnObjectOnADynamicBody)
+{
+    Dosk_ServerEntity_PhysicsObject* pxCrate = Load(5000, Crate());
+    ASSERT_NE(pxCrate, nullptr);
+    ASSERT_NE(pxCrate->GetPhysicsObject(), nullptr);
+    EXPECT_EQ(pxCrate->GetPhysicsObject()->GetType(), ORVAN_PHYSICS_OBJECT_TYPE_DYNAMIC);
+    EXPECT_EQ(pxCrate->GetPosition(), Orvan_Vector_3(1, -3, 2));
+    EXPECT_EQ(pxCrate->GetClassification(), 7);
+    EXPECT_EQ(pxCrate->GetHealth(), 20.0f);
+    EXPECT_EQ(pxCrate->GetMaxHealth(), 25.0f);
+    EXPECT_EQ(pxCrate->GetDamageImmunityMask(), 0x5u);
+    EXPECT_EQ(pxCrate->GetAlpha(), 0.5f);
+    EXPECT_EQ(pxCrate->GetPhysicsFlags(), 0x82000001u) << "run-time bits 27 to 30 are dropped";
+    EXPECT_EQ(pxCrate->GetPhysicsObject()->GetFlagsOfPolysToIgnore() & 0x8000, 0x8000);
+    EXPECT_NE(pxCrate->GetPhysicsObject()->GetCollisionObject(), nullptr);
+
+    // Older records: no opacity or flags, the maximum health is the health read.
+    ObjectChunkWriter::GamePhysicsObject xOld = Crate();
+    xOld.iVersion = 1;
+    xOld.iObjectVersion = 16;
+    xOld.xPhysics.iVersion = 0;
+    Dosk_ServerEntity_PhysicsObject* pxOld = Load(5001, xOld);
+    ASSERT_NE(pxOld, nullptr);
+    EXPECT_EQ(pxOld->GetPhysicsObject()->GetType(), ORVAN_PHYSICS_OBJECT_TYPE_STATIC);
+    EXPECT_EQ(pxOld->GetMaxHealth(), 20.0f);
+    EXPECT_EQ(pxOld->GetAlpha(), 1.0f);
+    EXPECT_EQ(pxOld->GetPhysicsFlags(), Dosk_ServerEntity_PhysicsObject::DEFAULT_PHYSICS_FLAGS);
+    // A record cut short makes nothing.
+    std::vector<u8> xShort = ObjectChunkWriter::GamePhysicsObjectBuffer(Crate());
+    xShort.resize(xShort.size() - 1);
+    LevelTest::ProcessEntity(0, 5002, 7, xShort);
+    EXPECT_EQ(Orvan_Entity_Server::s_xList.FindLive(5002), nullptr);
+}
+
+TEST_F(GamePhysicsObject, SavesAndRestoresThroughTheStream)
+{
+    Dosk_ServerEntity_PhysicsObject* pxCrate = Load(5000, Crate());
+    ASSERT_NE(pxCrate, nullptr);
+    Orvan_Chunk_Memory_Stream xStream;
+    pxCrate->WriteToChunkStream(xStream);
+    Dosk_ServerEntity_PhysicsObject* pxCopy = new Dosk_ServerEntity_PhysicsObject(6000);
+    Orvan_Chunk_Memory_Stream xReader(static_cast<const void*>(xStream.GetBuffer()), xStream.GetPosition());
+    pxCopy->ReadFromChunkStream(xReader);
+    EXPECT_EQ(xReader.GetPosition(), xStream.GetPosition());
+    EXPECT_EQ(pxCopy->GetPosition(), pxCrate->GetPosition());
+    EXPECT_EQ(pxCopy->GetMaxHealth(), 25.0f);
+    EXPECT_EQ(pxCopy->GetAlpha(), 0.5f);
+    EXPECT_EQ(pxCopy->GetObjectFlags(), 0x10000000u);
+}
+
+TEST_F(GamePhysicsObject, ItsClientHalfComesWithTheFirstUpdate)
+{
+    Dosk_ServerEntity_PhysicsObject* pxCrate = Load(5000, Crate());
+    ASSERT_NE(pxCrate, nullptr);
+    Frame();
+    auto* pxClient = dynamic_cast<Dosk_ClientEntity_PhysicsObject*>(Orvan_ClientEntity_PhysicalObject::s_xList.FindLive(5000));
+    ASSERT_NE(pxClient, nullptr);
+    EXPECT_EQ(pxClient->GetCurrentPosition(), Orvan_Vector_3(1, -3, 2));
+    EXPECT_EQ(pxClient->GetHealth(), 20.0f);
+    EXPECT_EQ(pxClient->GetClassification(), 7);
+    // A hide message reaches the client half through the physical object's handler.
+    pxCrate->HandleMessage(nullptr);
+    Orvan_Message* pxMessage = Orvan_Network::CreateMessage(PO::MSG_HIDE, 0, 0, nullptr);
+    pxMessage->uDestination = 5000;
+    pxMessage->uSender = 5000;
+    Orvan_Network::Send(pxMessage, true, true);
+    EXPECT_NE(pxClient->GetInvisibility(), 0);
+}
+
+TEST_F(GamePhysicsObject, TheGamesRayQueriesFindPhysicsObjects)
+{
+    ObjectChunkWriter::GamePhysicsObject x = Crate();
+    x.xObject.xPosition = {5, 0, 0};
+    x.uObjectFlags = 0x40000000; // the hand power can pick it up
+    Dosk_ServerEntity_PhysicsObject* pxCrate = Load(5000, x);
+    ASSERT_NE(pxCrate, nullptr);
+    const Orvan_LOS_InputData xRay({0, -0.5f, 0}, {1, 0, 0}, 999, 10.0f);
+    EXPECT_EQ(Dosk_LOS::TestAgainstEverythingExceptActors(&xRay)->m_uGUID, 5000u);
+    EXPECT_EQ(Dosk_LOS::TestAgainstPhysicsObjectsLiftsSeeSawsAndActors(&xRay)->m_uGUID, 5000u);
+    EXPECT_EQ(Dosk_LOS::TestAgainstEnvironmentAndStatics(&xRay)->m_uGUID, 0u) << "not static";
+    pxCrate->GetPhysicsObject()->WakeUp();
+    EXPECT_EQ(Dosk_LOS::TestAgainstEverythingExceptActorsAndAwakeHooObjects(&xRay)->m_uGUID, 0u) << "awake";
+    pxCrate->SetPhysicalObjectFlags(pxCrate->GetPhysicalObjectFlags() | PO::FLAG_STATIC);
+    EXPECT_EQ(Dosk_LOS::TestAgainstEnvironmentAndStatics(&xRay)->m_uGUID, 5000u);
+    pxCrate->SetPhysicalObjectFlags(PO::FLAG_NO_COLLISIONS);
+    EXPECT_EQ(Dosk_LOS::TestAgainstEverythingExceptActors(&xRay)->m_uGUID, 0u) << "an ignored body";
+}
+
+TEST_F(GamePhysicsObject, ImpulsesMoveOnlyDynamicAndActorBodies)
+{
+    auto Push = [](Dosk_ServerEntity_PhysicsObject& rxObject, const std::vector<u8>& xPayload) {
+        return Deliver(rxObject, Dosk_ServerEntity_PhysicalObject::MSG_IMPULSE, xPayload);
+    };
+    Dosk_ServerEntity_PhysicsObject* pxCrate = Load(5000, Crate());
+    ASSERT_NE(pxCrate, nullptr);
+    Orvan_Physics_Object* pxBody = pxCrate->GetPhysicsObject();
+    EXPECT_TRUE(pxBody->IsAsleep());
+    EXPECT_FALSE(Push(*pxCrate, ObjectTest::Payload().F32(1).F32(0).F32(0))) << "short";
+    EXPECT_TRUE(Push(*pxCrate, ObjectTest::Payload().F32(3).F32(0).F32(4).U32(0)));
+    EXPECT_FALSE(pxBody->IsAsleep());
+    Orvan_Vector_3 xLinear, xAngular;
+    pxBody->GetVelocities(xLinear, xAngular);
+    EXPECT_NEAR(xLinear.x, 3.0f, 1e-4f);
+    // Zeroed first and limited to a length of 100.
+    EXPECT_TRUE(Push(*pxCrate, ObjectTest::Payload().F32(0).F32(300).F32(400).U32(0xA0000000)));
+    pxBody->GetVelocities(xLinear, xAngular);
+    EXPECT_NEAR(xLinear.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(xLinear.Length(), 100.0f, 1e-2f);
+    // An externally controlled body takes the message and stays as it is.
+    pxBody->ChangeType(ORVAN_PHYSICS_OBJECT_TYPE_EXTERNALLY_CONTROLLED);
+    EXPECT_TRUE(Push(*pxCrate, ObjectTest::Payload().F32(5).F32(0).F32(0).U32(0x80000000)));
+}
+
+TEST_F(GamePhysicsObject, AMovableObjectAsleepSettlesAndBlocksTheLinksUnderIt)
+{
+    // Waypoint 0 under the crate, linked both ways with 1; 2 far away.
+    m_xNav.m_axWaypoints = {{{2, 0, 0}, {1}}, {{6, 0, 0}, {0, 2}}, {{6, 0, 40}, {1}}};
+    ObjectChunkWriter::GamePhysicsObject x = Crate();
+    x.xObject.xPosition = {2, -1, 0};
+    x.xObject.uFlags = PO::FLAG_BLOCK_WAYPOINT_LINKS;
+    x.uObjectFlags = Dosk_ServerEntity_PhysicalObject::FLAG_CAN_BE_PICKED_UP;
+    Dosk_ServerEntity_PhysicsObject* pxCrate = Load(5000, x);
+    ASSERT_NE(pxCrate, nullptr);
+    Orvan_Physics_Object* pxBody = pxCrate->GetPhysicsObject();
+    pxBody->WakeUp();
+    pxCrate->Update();
+    EXPECT_EQ(pxBody->GetType(), ORVAN_PHYSICS_OBJECT_TYPE_DYNAMIC) << "awake: still moving";
+    // Held still, the body falls asleep and the object settles where it lies.
+    pxBody->SetGravityScale(0.0f);
+    Orvan_Timers::s_fGameTime = 0.02f;
+    for (int i = 0; i < 60; ++i)
+        Orvan_Physics_System::Update();
+    ASSERT_TRUE(pxBody->IsAsleep());
+    NewConsoleLines();
+    pxCrate->Update();
+    EXPECT_EQ(pxBody->GetType(), ORVAN_PHYSICS_OBJECT_TYPE_EXTERNALLY_CONTROLLED);
+    EXPECT_EQ(m_xNav.Blockers(0, 0), 1);
+    EXPECT_EQ(m_xNav.Blockers(1, 0), 1);
+    EXPECT_EQ(m_xNav.Blockers(1, 1), 0);
+    EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{"Physics object 5000 settled at 2.00, -1.00, 0.00"});
+    // Once fixed it settles no more.
+    pxCrate->Update();
+    EXPECT_TRUE(NewConsoleLines().empty());
+}

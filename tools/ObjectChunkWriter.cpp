@@ -1,0 +1,92 @@
+#include "tools/ObjectChunkWriter.h"
+
+#include "engine/entity/Orvan_ClientEntity_PhysicalObject.h"
+#include "engine/entity/Orvan_EntityRecord.h"
+#include "engine/entity/Orvan_ServerEntity_PhysicalObject.h"
+#include "engine/entity/Orvan_ServerEntity_PhysicsObject.h"
+#include "game/objects/Dosk_ServerEntity_PhysicsObject.h"
+
+namespace ObjectChunkWriter
+{
+namespace
+{
+typedef Orvan_ServerEntity_PhysicalObject PO;
+
+void ToRecord(const PhysicalObject& x, PO::Record& r)
+{
+    r.iVersion = x.iVersion;
+    r.axEvents.Allocate(static_cast<u32>(x.xEvents.size()));
+    for (u32 i = 0; i < r.axEvents.Size(); ++i)
+        r.axEvents[i] = {x.xEvents[i].uEventId, x.xEvents[i].uBlock};
+    r.xPosition = x.xPosition;
+    r.xOrientation = x.xOrientation;
+    r.fHealth = x.fHealth;
+    r.uShapeHash = x.uShapeHash;
+    r.uSkinHash = x.uSkinHash;
+    r.uAnimHash = x.uAnimHash;
+    r.uAnimExtra = x.uAnimExtra;
+    r.iAnimFlags = x.iAnimFlags;
+    r.iBBIndex = x.iBBIndex;
+    r.uLinkWord = x.uLinkWord;
+    r.uFlags = x.uFlags;
+    r.fAnimTime = x.fAnimTime;
+    r.iTextureAnimSpeed = x.iTextureAnimSpeed;
+    r.ucTextureAnimSequence = x.ucTextureAnimSequence;
+    r.fAnimEndTime = x.fAnimEndTime;
+    r.axLinks.Allocate(static_cast<u32>(x.xLinks.size()));
+    for (u32 i = 0; i < r.axLinks.Size(); ++i)
+        r.axLinks[i] = {x.xLinks[i].first, x.xLinks[i].second};
+}
+} // namespace
+
+std::vector<u8> PhysicalObjectBuffer(const PhysicalObject& rxObject)
+{
+    PO::Record r;
+    ToRecord(rxObject, r);
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { PO::DescribePhysicalObject(c, r); });
+}
+
+std::vector<u8> ClientPhysicalObjectBuffer(const PhysicalObject& rxObject)
+{
+    PO::Record r;
+    ToRecord(rxObject, r);
+    return Orvan_EntityRecord::Build(
+        [&](Orvan_RecordCodec& c) { Orvan_ClientEntity_PhysicalObject::DescribeClientRecord(c, r); });
+}
+
+static void ToPart(const PhysicsPart& rxPart, Orvan_ServerEntity_PhysicsObject::PhysicsPart& p)
+{
+    p.iVersion = rxPart.iVersion;
+    p.uType = rxPart.uType;
+    p.iCollisionProxy = rxPart.iCollisionProxy;
+    p.fGravityScale = rxPart.fGravityScale;
+    p.fElasticity = rxPart.fElasticity;
+    p.fFriction = rxPart.fFriction;
+    p.fDrag = rxPart.fDrag;
+    p.fInvMass = rxPart.fInvMass;
+    p.fAngularDrag = rxPart.fAngularDrag;
+}
+
+std::vector<u8> PhysicsPartBuffer(const PhysicsPart& rxPart)
+{
+    Orvan_ServerEntity_PhysicsObject::PhysicsPart p;
+    ToPart(rxPart, p);
+    return Orvan_EntityRecord::Build(
+        [&](Orvan_RecordCodec& c) { Orvan_ServerEntity_PhysicsObject::DescribePhysicsPart(c, p); });
+}
+
+std::vector<u8> GamePhysicsObjectBuffer(const GamePhysicsObject& x)
+{
+    Dosk_ServerEntity_PhysicsObject::Record r;
+    r.iVersion = x.iVersion;
+    ToPart(x.xPhysics, r.xPhysics);
+    r.xObject.iVersion = x.iObjectVersion;
+    ToRecord(x.xObject, r.xObject.xEngine);
+    r.xObject.xGame = {x.uObjectFlags, x.uDamageImmunityMask, x.fMaxHealth, x.uImpactSoundEvent,
+                       x.uParentGUID,  x.uParentAttachID,     x.uSavedPhysicsType};
+    r.fAlpha = x.fAlpha;
+    r.uPhysicsFlags = x.uPhysicsFlags;
+    return Orvan_EntityRecord::Build(
+        [&](Orvan_RecordCodec& c) { Dosk_ServerEntity_PhysicsObject::DescribeGamePhysicsObject(c, r); });
+}
+} // namespace ObjectChunkWriter

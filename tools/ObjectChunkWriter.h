@@ -1,0 +1,80 @@
+#pragma once
+// Chunk buffers of the engine's physical objects and physics objects, in
+// every layout their readers accept, for tests, fuzz seeds and the demo
+// disc, built through the classes' own record descriptions.
+#include "engine/core/Orvan_Quat.h"
+#include "engine/core/Orvan_Types.h"
+#include "engine/core/Orvan_Vector.h"
+#include "tools/NodeChunkWriter.h"
+
+#include <utility>
+#include <vector>
+
+namespace ObjectChunkWriter
+{
+struct PhysicalObject
+{
+    i32 iVersion = 16;
+    // The server part (from version 15) or the event block (below 15).
+    std::vector<NodeChunkWriter::Event> xEvents;
+    Orvan_Vector_3 xPosition = {0.0f, 0.0f, 0.0f};
+    Orvan_Quat xOrientation = {0.0f, 0.0f, 0.0f, 1.0f};
+    f32 fHealth = 0.0f;
+    u32 uShapeHash = 0;
+    u32 uSkinHash = 0;
+    u32 uAnimHash = 0;
+    u32 uAnimExtra = 0;
+    i32 iAnimFlags = 1;
+    i32 iBBIndex = 0;
+    u32 uLinkWord = 0;
+    u32 uFlags = 0;
+    f32 fAnimTime = 0.0f;
+    i16 iTextureAnimSpeed = 100;
+    u8 ucTextureAnimSequence = 0;
+    f32 fAnimEndTime = 1.0f;
+    // (waypoint, connection), from version 13.
+    std::vector<std::pair<u16, u16>> xLinks;
+};
+
+// The server half's record of the version asked for.
+std::vector<u8> PhysicalObjectBuffer(const PhysicalObject& rxObject);
+// The client half's record: version 16 and the 76 bytes, or a version alone.
+std::vector<u8> ClientPhysicalObjectBuffer(const PhysicalObject& rxObject);
+
+struct PhysicsPart
+{
+    i32 iVersion = 5;
+    // The type; versions 2 to 4 write it as their static word (static or
+    // dynamic), older ones not at all.
+    u32 uType = 2;
+    i32 iCollisionProxy = 0;
+    f32 fGravityScale = 1.0f;
+    f32 fElasticity = 1.0f;
+    f32 fFriction = 0.2f;
+    f32 fDrag = 0.001f;
+    f32 fInvMass = 1.0f;
+    f32 fAngularDrag = 0.01f;
+};
+std::vector<u8> PhysicsPartBuffer(const PhysicsPart& rxPart);
+
+// The game's physics object (class 7): its version, the physics part, the
+// game's physical object (its version, the engine's record, its own
+// fields), then the opacity (from 2) and the physics flags (from 3).
+struct GamePhysicsObject
+{
+    i32 iVersion = 5;
+    PhysicsPart xPhysics;
+    i32 iObjectVersion = 19;
+    PhysicalObject xObject;
+    u32 uObjectFlags = 0;
+    u32 uDamageImmunityMask = 0;
+    f32 fMaxHealth = 0.0f;
+    u32 uImpactSoundEvent = 0;
+    u32 uParentGUID = 999;
+    u32 uParentAttachID = 0;
+    u32 uSavedPhysicsType = 2;
+    f32 fAlpha = 1.0f;
+    u32 uPhysicsFlags = 0x02000000u;
+};
+std::vector<u8> GamePhysicsObjectBuffer(const GamePhysicsObject& rxObject);
+} // namespace ObjectChunkWriter
