@@ -67,5 +67,19 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
         b.AddRaw(std::vector<u8>(24, 0));
         xSeeds.push_back(b.FinishPlainFile());
     }
+    // Short files whose chunk declares far more than they hold, in each kind:
+    // refused at the header, before the reader sizes its counts.
+    for (const auto& xChunk : {std::vector<u32>{Orvan_ChunkID("HANM"), 0x7FFFFFF0u, 9, 0x10, 0xFFFFFF, 0x3F800000u,
+                                                0x61000000u, 0xFFFFFF},
+                               std::vector<u32>{Orvan_ChunkID("MLIN"), 0x7FFFFFF0u, 1, 0, 0xFFFFFF, 0xFFFFFF}})
+    {
+        ChunkFileWriter b;
+        for (u32 uWord : xChunk)
+            b.AddRawU32(uWord);
+        const std::vector<u8> xShort = b.Finish(false);
+        xSeeds.push_back(AssetFileWriter::MakePlainFile(xShort));
+        xSeeds.push_back(AssetFileWriter::MakeZlibFile(xShort));
+        xSeeds.push_back(AssetFileWriter::MakeHuffmanFile(xShort));
+    }
     return xSeeds;
 }

@@ -79,8 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Longer than a print can be: cut into display lines.
     Orvan_CommandConsole::DefaultExecuteOutputCallback(szLine.c_str());
 
-    // The same bytes as host input.
-    Orvan_Platform_CommandConsole::ExecuteInput(reinterpret_cast<const char*>(data), size, true);
+    // The same bytes as host input, up to their eighth line: each line may
+    // run a command that prints pages (Help), so more lines only cost time.
+    size_t uHostBytes = 0;
+    for (int iLines = 0; uHostBytes < size && iLines < 8; ++uHostBytes)
+        iLines += data[uHostBytes] == '\n';
+    Orvan_Platform_CommandConsole::ExecuteInput(reinterpret_cast<const char*>(data), uHostBytes, true);
     return 0;
 }
 

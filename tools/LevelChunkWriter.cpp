@@ -1,4 +1,6 @@
 #include "tools/LevelChunkWriter.h"
+
+#include "engine/physics/Orvan_AABB_Tree.h"
 #include "tools/BigEndianBytes.h"
 
 #include "engine/core/Orvan_Endian.h"
@@ -86,6 +88,30 @@ void AddStartPosition(ChunkFileWriter& rxWriter, u32 uVersion, const Orvan_Matri
     rxWriter.EndChunk();
 }
 
+namespace
+{
+const std::vector<Waypoint>* s_pxTreeWaypoints = nullptr;
+
+bool FillWaypointBoxes(unsigned int n, Orvan_Bounding_Box* pxBoxes, Orvan_Vector_3*)
+{
+    for (unsigned int i = 0; i < n; ++i)
+    {
+        const Waypoint& w = (*s_pxTreeWaypoints)[i];
+        pxBoxes[i] = {w.xPosition.x - w.fRadius, w.xPosition.x + w.fRadius, w.xPosition.y - w.fRadius,
+                      w.xPosition.y + w.fRadius, w.xPosition.z - w.fRadius, w.xPosition.z + w.fRadius};
+    }
+    return false;
+}
+
+Orvan_AABB_Tree* BuildWaypointTree(const std::vector<Waypoint>& xWaypoints)
+{
+    s_pxTreeWaypoints = &xWaypoints;
+    Orvan_AABB_Tree* pxTree = Orvan_AABB_Tree_Creator::Create(static_cast<int>(xWaypoints.size()), FillWaypointBoxes);
+    s_pxTreeWaypoints = nullptr;
+    return pxTree;
+}
+} // namespace
+
 void AddNavigation(ChunkFileWriter& rxWriter, const Navigation& n)
 {
     const u32 v = n.uVersion;
@@ -139,14 +165,27 @@ void AddNavigation(ChunkFileWriter& rxWriter, const Navigation& n)
     }
     if (!n.xWaypoints.empty())
     {
-        rxBody << n.xRootBox;
+        Orvan_AABB_Tree* pxTree = n.bBuildTree ? BuildWaypointTree(n.xWaypoints) : nullptr;
+        rxBody << (pxTree ? pxTree->m_xRootBox : n.xRootBox);
         uBytes += 24;
         for (size_t i = 1; i < n.xWaypoints.size(); ++i)
         {
-            // Node i - 1 over the objects: steps 0, children, flags.
-            for (int j = 0; j < 6; ++j)
-                rxBody << static_cast<u8>(0);
-            rxBody << static_cast<u16>(i - 1) << static_cast<u16>(i) << static_cast<u8>(3);
+            if (pxTree && pxTree->m_pxNodes)
+            {
+                const Orvan_AABB_Tree_Node& x = pxTree->m_pxNodes[i - 1];
+                for (u8 uc : x.m_aucMinStep)
+                    rxBody << uc;
+                for (u8 uc : x.m_aucMaxStep)
+                    rxBody << uc;
+                rxBody << x.m_uChild1 << x.m_uChild2 << x.m_ucFlags;
+            }
+            else
+            {
+                // Node i - 1 over the objects: steps 0, children, flags.
+                for (int j = 0; j < 6; ++j)
+                    rxBody << static_cast<u8>(0);
+                rxBody << static_cast<u16>(i - 1) << static_cast<u16>(i) << static_cast<u8>(3);
+            }
             uBytes += 11;
             if (uBytes & 1)
             {
@@ -154,6 +193,7 @@ void AddNavigation(ChunkFileWriter& rxWriter, const Navigation& n)
                 ++uBytes;
             }
         }
+        delete pxTree;
     }
     if (n.uFlags & 1)
     {

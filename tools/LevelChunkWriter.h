@@ -65,6 +65,10 @@ struct Navigation
     std::vector<u16> xCoverIndices;
     std::vector<Coverpoint> xCoverpoints;
     Orvan_Bounding_Box xRootBox = {0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
+    // The waypoint tree built over the waypoints' spheres by the engine's
+    // tree builder (its root box replaces the one above); otherwise a tree
+    // whose nodes all span the root box.
+    bool bBuildTree = false;
     // Counts of the optional lists by flag 1, 4 and 2.
     u32 uPointCount = 0;
     u32 uList8Count = 0;

@@ -21,17 +21,15 @@ constexpr ORVAN_RESOURCE_TYPE RESOURCE_NAVIGATION = 22;
 constexpr ORVAN_RESOURCE_TYPE RESOURCE_TREE = 1;
 using ResourceScope = Orvan_ResourceScope;
 
-// The cost times 100 cut toward zero; NaN gives 0 and a value beyond i32 its limit.
-i32 CostToInt(f32 fCost)
+// The cost in hundredths cut toward zero, held to what the u16 keeps.
+u16 CostToHundredths(f32 fCost)
 {
     const f32 f = fCost * 100.0f;
-    if (!(f == f))
+    if (f <= 0.0f)
         return 0;
-    if (f >= 2147483520.0f)
-        return 0x7FFFFFFF;
-    if (f <= -2147483648.0f)
-        return static_cast<i32>(0x80000000u);
-    return static_cast<i32>(f);
+    if (f >= 65535.0f)
+        return 0xFFFF;
+    return static_cast<u16>(f);
 }
 
 int RefuseNavigation(const char* pszProblem, u32 uValue)
@@ -55,8 +53,8 @@ int Orvan_Chunk_Navigation::Process(Orvan_Chunk_Stream& rxStream) const
     const u32 uVersion = m_uVersion;
     const u32 uWaypoints = m_auExtra[0];
     const u32 uCoverpoints = m_auExtra[1];
-    // Connection targets are 16-bit waypoint numbers.
-    if (uWaypoints > 0xFFFF)
+    // Connection targets are 16-bit waypoint numbers, and 0xFFFF names none.
+    if (uWaypoints > 0xFFFE)
         return RefuseNavigation("more waypoints than a graph holds", uWaypoints);
 
     ResourceScope xScope(RESOURCE_NAVIGATION);
@@ -112,8 +110,10 @@ int Orvan_Chunk_Navigation::Process(Orvan_Chunk_Stream& rxStream) const
             return RefuseNavigation("the chunk breaks off in its connections", i);
         if (xConnection.m_uTarget >= uWaypoints)
             return RefuseNavigation("a connection leads to no waypoint", xConnection.m_uTarget);
+        if (fCost != fCost)
+            return RefuseNavigation("a connection's cost is not a number", i);
         xConnection.m_uFlags &= static_cast<u16>(~Orvan_AI_NavConnection::FLAG_BLOCKED);
-        xConnection.m_uCost = static_cast<u16>(CostToInt(fCost));
+        xConnection.m_uCost = CostToHundredths(fCost);
         xConnections.push_back(xConnection);
         Orvan_ChunkLoading_System::YieldBackgroundProcessing();
     }

@@ -63,6 +63,20 @@ public:
         FreeNode(pxNode);
     }
 
+    // Unlinks and frees the first node from the head holding the data.
+    bool Remove(const T* pxData)
+    {
+        for (Node* pxNode = m_pxHead; pxNode != nullptr; pxNode = pxNode->pxNext)
+        {
+            if (pxNode->pxData == pxData)
+            {
+                Unlink(pxNode);
+                return true;
+            }
+        }
+        return false;
+    }
+
     void Clear()
     {
         while (m_pxHead != nullptr)

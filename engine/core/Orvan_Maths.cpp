@@ -37,6 +37,38 @@ void Orvan_Maths::OrientationFromDirection(Orvan_Matrix_3x3& xOut, const Orvan_V
     xOut.SetColumn(2, f);
 }
 
+void Orvan_Euler_3::ToMatrix(Orvan_Matrix_3x3& xOut) const
+{
+    const float cx = std::cos(x), sx = std::sin(x);
+    const float cy = std::cos(y), sy = std::sin(y);
+    const float cz = std::cos(z), sz = std::sin(z);
+    xOut = Orvan_Matrix_3x3(cy * cz + sx * sy * sz, sx * sy * cz - cy * sz, cx * sy, cx * sz, cx * cz, -sx,
+                            sx * cy * sz - sy * cz, sy * sz + sx * cy * cz, cx * cy);
+}
+
+void Orvan_Euler_3::FromMatrix(const Orvan_Matrix_3x3& M)
+{
+    const float fSinPitch = -M[5];
+    if (fSinPitch >= 1.0f)
+    {
+        x = 1.5707963f;
+        y = std::atan2(M[1], M[7]);
+        z = 0.0f;
+    }
+    else if (fSinPitch > -1.0f)
+    {
+        x = std::asin(fSinPitch);
+        y = std::atan2(M[2], M[8]);
+        z = std::atan2(M[3], M[4]);
+    }
+    else
+    {
+        x = -1.5707963f;
+        y = std::atan2(-M[6], M[0]);
+        z = 0.0f;
+    }
+}
+
 void Orvan_Maths::GetNearestPointOnLineSegment(const Orvan_AVector3& xA, const Orvan_AVector3& xB,
                                                const Orvan_AVector3& xP, Orvan_AVector3& xOut)
 {

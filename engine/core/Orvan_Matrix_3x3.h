@@ -40,6 +40,10 @@ public:
     Orvan_Vector_3 GetUp() const { return GetColumn(1); }
     Orvan_Vector_3 GetForward() const { return GetColumn(2); }
 
+    // The heading of an orientation: atan2 of the forward column's x and z
+    // (0 when both are 0).
+    float Heading() const { return (m[2] == 0.0f && m[8] == 0.0f) ? 0.0f : std::atan2(m[2], m[8]); }
+
     // True when every element differs from the other's by less than fTolerance.
     bool ApproximatelyEquals(const Orvan_Matrix_3x3& xOther, float fTolerance) const;
 

@@ -165,11 +165,20 @@ public:
     int x, y;
 };
 
+class Orvan_Matrix_3x3;
+
+// Angles in radians: x pitch, y yaw (the heading), z roll.
 class Orvan_Euler_3
 {
 public:
     Orvan_Euler_3() = default;
     constexpr Orvan_Euler_3(float fX, float fY, float fZ) : x(fX), y(fY), z(fZ) {}
+
+    // The orientation of these angles; its column 2 is the facing.
+    void ToMatrix(Orvan_Matrix_3x3& xOut) const;
+    // The angles of an orientation; pitch straight up or down puts the whole
+    // turn into the yaw with no roll.
+    void FromMatrix(const Orvan_Matrix_3x3& xMatrix);
 
     float x, y, z;
 };

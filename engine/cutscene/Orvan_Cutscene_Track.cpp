@@ -21,3 +21,21 @@ void SmoothTrackPosition(const Orvan_Vector_3* points, float t, Orvan_Vector_3* 
     *out = {CatmullRom(p[0].x, p[1].x, p[2].x, p[3].x, t, t2, t3), CatmullRom(p[0].y, p[1].y, p[2].y, p[3].y, t, t2, t3),
             CatmullRom(p[0].z, p[1].z, p[2].z, p[3].z, t, t2, t3)};
 }
+
+float LengthOfTrackSection(const Orvan_Vector_3* points, int iFlags)
+{
+    if (iFlags & 1)
+        return (points[2] - points[1]).Length();
+    constexpr int CHORDS = 20;
+    float fLength = 0.0f;
+    Orvan_Vector_3 xPrevious;
+    SmoothTrackPosition(points, 0.0f, &xPrevious);
+    for (int i = 1; i <= CHORDS; ++i)
+    {
+        Orvan_Vector_3 xNext;
+        SmoothTrackPosition(points, static_cast<float>(i) / CHORDS, &xNext);
+        fLength += (xNext - xPrevious).Length();
+        xPrevious = xNext;
+    }
+    return fLength;
+}

@@ -53,6 +53,7 @@ public:
     virtual bool IsBaseOrDerivativeOf(unsigned short uClassification) const;
 
     u32 GetNodeFlags() const { return m_uNodeFlags; }
+    void SetNodeFlags(u32 uFlags) { m_uNodeFlags = uFlags; }
     const Orvan_Vector_3& GetPosition() const { return m_xPosition; }
     void SetPosition(const Orvan_Vector_3& xPosition) { m_xPosition = xPosition; }
     u32 GetLinkCount() const { return (m_uNodeFlags & LINK_COUNT_MASK) >> LINK_COUNT_SHIFT; }

@@ -176,23 +176,34 @@ void Orvan_ServerNode_LiftSpline::DescribeRecord(Orvan_RecordCodec& rxRecord)
     if (!afSamples.Empty())
     {
         Orvan_ResourceScope xScope(RESOURCE_TYPE);
-        pxGraph = new (std::nothrow) Orvan_Graph<float>;
-        float* pfSamples = new (std::nothrow) float[afSamples.Size()];
-        if (!pxGraph || !pfSamples)
-        {
-            delete pxGraph;
-            delete[] pfSamples;
-            rxRecord.Fail("no memory for its graph");
+        pxGraph = GraphFromSamples(afSamples, rxRecord);
+        if (!pxGraph)
             return;
-        }
-        for (u32 i = 0; i < afSamples.Size(); ++i)
-            pfSamples[i] = afSamples[i];
-        pxGraph->TakeSamples(pfSamples, afSamples.Size());
     }
     m_uLiftSplineFlags = xSpline.uFlags;
     m_fDuration = xSpline.fDuration;
     m_fSecondTime = xSpline.fSecondTime;
     SetSpeedGraph(pxGraph);
+}
+
+Orvan_Graph<float>* Orvan_ServerNode_LiftSpline::GraphFromSamples(const Orvan_RecordArray<float>& afSamples,
+                                                                  Orvan_RecordCodec& rxRecord)
+{
+    if (afSamples.Empty())
+        return nullptr;
+    Orvan_Graph<float>* pxGraph = new (std::nothrow) Orvan_Graph<float>;
+    float* pfSamples = new (std::nothrow) float[afSamples.Size()];
+    if (!pxGraph || !pfSamples)
+    {
+        delete pxGraph;
+        delete[] pfSamples;
+        rxRecord.Fail("no memory for its graph");
+        return nullptr;
+    }
+    for (u32 i = 0; i < afSamples.Size(); ++i)
+        pfSamples[i] = afSamples[i];
+    pxGraph->TakeSamples(pfSamples, afSamples.Size());
+    return pxGraph;
 }
 
 float Orvan_ServerNode_LiftSpline::IntegrateGraph(const Orvan_Graph<float>& rxGraph, float fX)

@@ -72,10 +72,15 @@ public:
 
     static Orvan_Hashed_List<Orvan_ServerNode_LiftSpline> s_xLiftSplineList;
 
+    // The samples a graph block holds for the graph; false without memory.
+    // Other classes that keep a curve in this block share it.
+    static bool SamplesToWrite(const Orvan_Graph<float>* pxGraph, Orvan_RecordArray<float>& rafSamples);
+    // A new curve from x 0 to 1 over the samples (none for no samples); the
+    // record fails when memory runs out.
+    static Orvan_Graph<float>* GraphFromSamples(const Orvan_RecordArray<float>& afSamples, Orvan_RecordCodec& rxRecord);
+
 private:
     static Orvan_Graph<float>* MakeDefaultGraph();
-    // The samples a graph block holds for the graph; false without memory.
-    static bool SamplesToWrite(const Orvan_Graph<float>* pxGraph, Orvan_RecordArray<float>& rafSamples);
     // The integral of the piecewise-linear graph from its x start to x.
     static float IntegrateGraph(const Orvan_Graph<float>& rxGraph, float fX);
 

@@ -72,6 +72,11 @@ public:
     bool IsBarred() const { return (m_uSplineFlags & FLAG_BARRED) != 0; }
     float GetValue() const { return m_fValue; }
     i32 GetPointCount() const { return m_iPointCount; }
+    // Control point i of the N the record holds; the origin outside them.
+    Orvan_Vector_3 GetControlPoint(int i) const
+    {
+        return i >= 0 && static_cast<u32>(i) < m_axPoints.Size() ? m_axPoints[i] : Orvan_Vector_3(0.0f, 0.0f, 0.0f);
+    }
     u32 GetFirstGUID() const { return m_uFirstGUID; }
     u32 GetStartNode() const { return m_uStartNode; }
     u32 GetEndNode() const { return m_uEndNode; }

@@ -240,9 +240,17 @@ bool Orvan_ChunkLoading_System::LoadOrvanFileMain(int iFile)
     {
         char acTag[5];
         ChunkTag(xStream.GetCurrentChunkID(), acTag);
-        char acProblem[96];
-        std::snprintf(acProblem, sizeof acProblem, "chunks break off at '%s' (0x%08X); the rest is not loaded", acTag,
-                      static_cast<unsigned int>(xStream.GetCurrentChunkID()));
+        char acProblem[160];
+        if (xStream.GetOverlongChunkSize() != 0)
+            std::snprintf(acProblem, sizeof acProblem,
+                          "chunk '%s' (0x%08X) cannot be read whole: it declares %u bytes and at most %u follow its "
+                          "header; the rest is not loaded",
+                          acTag, static_cast<unsigned int>(xStream.GetCurrentChunkID()),
+                          static_cast<unsigned int>(xStream.GetOverlongChunkSize()),
+                          static_cast<unsigned int>(xStream.GetBytesLeft()));
+        else
+            std::snprintf(acProblem, sizeof acProblem, "chunks break off at '%s' (0x%08X); the rest is not loaded",
+                          acTag, static_cast<unsigned int>(xStream.GetCurrentChunkID()));
         Orvan_FileAccess::ReportBadFile(iFile, acProblem);
     }
     return false;

@@ -6,7 +6,7 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 u32 Orvan_Chunk_Bounded_Stream::Read(u32 uBytes, void* pDest)
 {
-    if (m_bFailed || uBytes > Left() || m_rxInner.Read(uBytes, pDest) != uBytes)
+    if (m_bFailed || uBytes > m_uLimit - m_uUsed || m_rxInner.Read(uBytes, pDest) != uBytes)
     {
         m_bFailed = true;
         return 0;
@@ -18,7 +18,7 @@ u32 Orvan_Chunk_Bounded_Stream::Read(u32 uBytes, void* pDest)
 
 u32 Orvan_Chunk_Bounded_Stream::Skip(u32 uBytes)
 {
-    if (m_bFailed || uBytes > Left() || m_rxInner.Skip(uBytes) != uBytes)
+    if (m_bFailed || uBytes > m_uLimit - m_uUsed || m_rxInner.Skip(uBytes) != uBytes)
     {
         m_bFailed = true;
         return 0;

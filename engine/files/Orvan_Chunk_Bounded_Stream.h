@@ -14,9 +14,16 @@ public:
     u32 Write(u32, const void*) override { return 0; }
     u32 Write(u32, const void*, u32) override { return 0; }
     u32 GetPosition() const override { return m_rxInner.GetPosition(); }
+    u32 GetBytesLeft() const override { return Left(); }
 
-    // Bytes of the body not read yet.
-    u32 Left() const { return m_uLimit - m_uUsed; }
+    // Bytes of the body not read yet, and no more than the stream below can
+    // still deliver: counts are checked against what is really there.
+    u32 Left() const
+    {
+        const u32 uBody = m_uLimit - m_uUsed;
+        const u32 uInner = m_rxInner.GetBytesLeft();
+        return uBody < uInner ? uBody : uInner;
+    }
     // True when uCount records of uBytes each fit in what is left.
     bool Fits(u64 uCount, u64 uBytes) const { return uBytes == 0 || uCount <= Left() / uBytes; }
     // Skips to the next multiple of 4 bytes of the body.

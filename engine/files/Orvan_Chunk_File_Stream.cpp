@@ -38,3 +38,8 @@ u32 Orvan_Chunk_File_Stream::GetPosition() const
 {
     return Orvan_FileAccess::GetFilePosition(m_iHandle);
 }
+
+u32 Orvan_Chunk_File_Stream::GetBytesLeft() const
+{
+    return Orvan_FileAccess::GetBytesLeft(m_iHandle);
+}

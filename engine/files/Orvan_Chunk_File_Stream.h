@@ -12,6 +12,7 @@ public:
     u32 Write(u32 uBytes, const void* pSrc) override;
     u32 Write(u32 uBytes, const void* pSrc, u32 uPosition) override;
     u32 GetPosition() const override;
+    u32 GetBytesLeft() const override;
 
     int GetHandle() const { return m_iHandle; }
 

@@ -98,6 +98,14 @@ bool Orvan_Chunk_Stream::ReadChunk_GetNextHeader(Orvan_Chunk_Header* pHeader, in
         m_iState = STATE_BROKEN;
         return false;
     }
+    // A body the stream cannot deliver is refused here, before its reader
+    // sizes anything by the count of a chunk that is not there.
+    if (pHeader->m_uSize - uLength > GetBytesLeft())
+    {
+        m_uOverlongChunkSize = pHeader->m_uSize;
+        m_iState = STATE_BROKEN;
+        return false;
+    }
     m_uChunkEnd = static_cast<u32>(uEnd);
     return true;
 }

@@ -30,6 +30,8 @@ public:
 
     static constexpr u32 NULL_STRING_WORD = 0x00FFFF00;
     static constexpr u32 NO_CHUNK_END = 0xFFFFFFFF;
+    // What GetBytesLeft answers for a stream that cannot tell.
+    static constexpr u32 UNKNOWN_LEFT = 0xFFFFFFFF;
     static u8 s_ucPaddingValue;
 
     virtual ~Orvan_Chunk_Stream() {}
@@ -39,6 +41,9 @@ public:
     virtual u32 Write(u32 uBytes, const void* pSrc) = 0;
     virtual u32 Write(u32 uBytes, const void* pSrc, u32 uPosition) = 0;
     virtual u32 GetPosition() const = 0;
+    // The most bytes the stream can still read: a chunk whose body is longer
+    // is refused before anything is sized by it.
+    virtual u32 GetBytesLeft() const { return UNKNOWN_LEFT; }
 
     // Framing.
     bool ReadChunk_GetNextID(Orvan_Chunk_Header* pHeader);
@@ -54,6 +59,9 @@ public:
     u32 GetChunkEnd() const { return m_uChunkEnd; }
     u32 GetChunkSize() const { return m_uChunkSize; }
     bool IsBroken() const { return m_iState == STATE_BROKEN; }
+    // The size of the chunk whose body ran past the stream's end and broke
+    // the stream; 0 when none did.
+    u32 GetOverlongChunkSize() const { return m_uOverlongChunkSize; }
 
     // Strings: text, terminator, zeros to a multiple of 4; 00 FF FF 00 is
     // the null string. Returns the result of the last read.
@@ -106,6 +114,7 @@ protected:
     u32 m_uChunkEnd = NO_CHUNK_END;
     u32 m_uChunkStart = 0;
     u32 m_uChunkSize = 0;
+    u32 m_uOverlongChunkSize = 0;
 
 private:
     u32 ReadU32Word(u32& uWord);
@@ -150,6 +159,7 @@ public:
     u32 Write(u32 uBytes, const void* pSrc) override;
     u32 Write(u32 uBytes, const void* pSrc, u32 uPosition) override;
     u32 GetPosition() const override { return m_uPosition; }
+    u32 GetBytesLeft() const override { return m_uSize - m_uPosition; }
 
     const u8* GetBuffer() const { return m_pBuffer; }
     u32 GetSize() const { return m_uSize; }
@@ -178,6 +188,7 @@ public:
     u32 Write(u32 uBytes, const void* pSrc) override;
     u32 Write(u32 uBytes, const void* pSrc, u32 uPosition) override;
     u32 GetPosition() const override { return m_uPosition; }
+    u32 GetBytesLeft() const override { return Room(); }
 
 private:
     u32 Room() const;

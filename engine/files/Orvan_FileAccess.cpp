@@ -249,6 +249,31 @@ const char* Orvan_FileAccess::GetFilename(int iHandle) { return IsValidHandle(iH
 
 u32 Orvan_FileAccess::GetFilePosition(int iHandle) { return IsValidHandle(iHandle) ? g_auFilePosition[iHandle] : 0; }
 
+u32 Orvan_FileAccess::GetBytesLeft(int iHandle)
+{
+    if (!IsOpen(iHandle))
+    {
+        return 0;
+    }
+    // A compressed file's decoded stream starts with the magic, as the file
+    // does, so logical positions count from the same place.
+    const u64 uFileSize = Platform_GetFileSize(iHandle);
+    const u64 uBody = uFileSize > 8 ? uFileSize - 8 : 0;
+    const Orvan_DecoderWrapper& xWrapper = g_axDecompressors[iHandle];
+    u64 uLength = uFileSize;
+    if (xWrapper.uType == DECODER_ZLIB)
+    {
+        uLength = xWrapper.xZlib.GetDecodedBound(uBody);
+    }
+    else if (xWrapper.uType == DECODER_HUFFMAN)
+    {
+        uLength = xWrapper.xHuffman.GetDecodedBound(uBody);
+    }
+    const u64 uPosition = g_auFilePosition[iHandle];
+    const u64 uLeft = uLength > uPosition ? uLength - uPosition : 0;
+    return uLeft > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<u32>(uLeft);
+}
+
 bool Orvan_FileAccess::ProcessOrvanFileHeader(int iHandle)
 {
     char acMagic[8];

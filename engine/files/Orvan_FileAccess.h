@@ -30,6 +30,10 @@ public:
 
     static const char* GetFilename(int iHandle);
     static u32 GetFilePosition(int iHandle);
+    // The most bytes a read can still deliver from the logical position:
+    // exact for a plain file; for a compressed one, the most the compressed
+    // bytes the file holds can decode to. 0 for a handle not open.
+    static u32 GetBytesLeft(int iHandle);
 
     // Reads and checks the 8-byte magic and starts the decoder it names.
     static bool ProcessOrvanFileHeader(int iHandle);

@@ -38,6 +38,13 @@ public:
     u32 Decompress(void* pDest, u32 uNumBytes);
 
     u32 GetCompressedLength() const { return m_uCompressedLength; }
+    // The most bytes a file body of uBodyBytes (header, then code words) can
+    // decode to: every code takes at least one bit.
+    u64 GetDecodedBound(u64 uBodyBytes) const
+    {
+        const u64 uData = uBodyBytes > kHeaderSize ? uBodyBytes - kHeaderSize : 0;
+        return (uData < m_uCompressedLength ? uData : m_uCompressedLength) * 8;
+    }
 
 private:
     bool ReadHeaderAndBuild();

@@ -18,6 +18,7 @@ public:
     static constexpr u32 kInputSize = 32768;
     static constexpr u32 kOutputSize = 32768;
     static constexpr int kWindowBits = 13;
+    static constexpr u64 kMostBytesPerCompressedByte = 258 * 4;
 
     Orvan_Zlib_Decoder();
     ~Orvan_Zlib_Decoder();
@@ -47,6 +48,15 @@ public:
     }
 
     u32 GetCompressedLength() const { return m_auHeader[1]; }
+    // The most bytes a file body of uBodyBytes (header, stream and stored
+    // bytes) can decode to: deflate makes at most 258 bytes of 2 bits, and
+    // the stored bytes come as they are.
+    u64 GetDecodedBound(u64 uBodyBytes) const
+    {
+        const u64 uData = uBodyBytes > kHeaderSize ? uBodyBytes - kHeaderSize : 0;
+        const u64 uCompressed = uData < m_auHeader[1] ? uData : m_auHeader[1];
+        return uCompressed * kMostBytesPerCompressedByte + (uData - uCompressed);
+    }
 
 private:
     bool ReadHeaderAndSetup();

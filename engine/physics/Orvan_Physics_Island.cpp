@@ -45,8 +45,8 @@ Orvan_Physics_Island* Orvan_Physics_Island::CreateForBody(Orvan_Physics_RigidBod
         return nullptr;
     pxMember->pxBody = pxBody;
     pxMember->pxNext = nullptr;
-    pxIsland->m_pxFirstMember = pxMember;
-    pxIsland->m_pxFirstPairing = nullptr;
+    pxIsland->m_pxFirstMember = pxIsland->m_pxLastMember = pxMember;
+    pxIsland->m_pxFirstPairing = pxIsland->m_pxLastPairing = nullptr;
     pxIsland->m_pxNext = s_pxFirstIsland;
     s_pxFirstIsland = pxIsland;
     pxBody->m_pxIsland = pxIsland;
@@ -57,4 +57,66 @@ void Orvan_Physics_Island::ResetAll()
 {
     s_xMemory.Rewind();
     s_pxFirstIsland = nullptr;
+}
+
+Orvan_Physics_Island* Orvan_Physics_Island::Create()
+{
+    Orvan_Physics_Island* pxIsland = s_xMemory.Allocate<Orvan_Physics_Island>();
+    if (pxIsland == nullptr)
+        return nullptr;
+    pxIsland->m_pxFirstMember = pxIsland->m_pxLastMember = nullptr;
+    pxIsland->m_pxFirstPairing = pxIsland->m_pxLastPairing = nullptr;
+    pxIsland->m_pxNext = s_pxFirstIsland;
+    s_pxFirstIsland = pxIsland;
+    return pxIsland;
+}
+
+bool Orvan_Physics_Island::AddMember(Orvan_Physics_RigidBodyInstance* pxBody)
+{
+    MemberEntry* pxEntry = s_xMemory.Allocate<MemberEntry>();
+    if (pxEntry == nullptr)
+        return false;
+    pxEntry->pxBody = pxBody;
+    pxEntry->pxNext = m_pxFirstMember;
+    m_pxFirstMember = pxEntry;
+    if (m_pxLastMember == nullptr)
+        m_pxLastMember = pxEntry;
+    return true;
+}
+
+bool Orvan_Physics_Island::AddPairing(Orvan_Physics_Pairing* pxPairing)
+{
+    PairingEntry* pxEntry = s_xMemory.Allocate<PairingEntry>();
+    if (pxEntry == nullptr)
+        return false;
+    pxEntry->pxPairing = pxPairing;
+    pxEntry->pxNext = m_pxFirstPairing;
+    m_pxFirstPairing = pxEntry;
+    if (m_pxLastPairing == nullptr)
+        m_pxLastPairing = pxEntry;
+    return true;
+}
+
+void Orvan_Physics_Island::Absorb(Orvan_Physics_Island* pxOther)
+{
+    for (MemberEntry* pxMember = pxOther->m_pxFirstMember; pxMember != nullptr; pxMember = pxMember->pxNext)
+        pxMember->pxBody->m_pxIsland = this;
+    if (pxOther->m_pxFirstMember != nullptr)
+    {
+        if (m_pxLastMember != nullptr)
+            m_pxLastMember->pxNext = pxOther->m_pxFirstMember;
+        else
+            m_pxFirstMember = pxOther->m_pxFirstMember;
+        m_pxLastMember = pxOther->m_pxLastMember;
+    }
+    if (pxOther->m_pxFirstPairing != nullptr)
+    {
+        if (m_pxLastPairing != nullptr)
+            m_pxLastPairing->pxNext = pxOther->m_pxFirstPairing;
+        else
+            m_pxFirstPairing = pxOther->m_pxFirstPairing;
+        m_pxLastPairing = pxOther->m_pxLastPairing;
+    }
+    pxOther->m_pxFirstMember = pxOther->m_pxLastMember = nullptr;
+    pxOther->m_pxFirstPairing = pxOther->m_pxLastPairing = nullptr;
 }

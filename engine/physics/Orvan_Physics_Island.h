@@ -55,10 +55,25 @@ public:
     static Orvan_Physics_Island* CreateForBody(Orvan_Physics_RigidBodyInstance* pxBody);
     // Rewinds the memory; the list becomes empty.
     static void ResetAll();
+    // An island with no members and no pairings, pushed at the head of the
+    // list; null when the island memory is used up.
+    static Orvan_Physics_Island* Create();
+
+    // At the head of the member list; false (and left out) when the memory
+    // is used up.
+    bool AddMember(Orvan_Physics_RigidBodyInstance* pxBody);
+    // At the head of the pairing list, likewise.
+    bool AddPairing(Orvan_Physics_Pairing* pxPairing);
+    // The other island's members (their links moved here) and pairings go
+    // after this island's own; the other stays in the list, empty.
+    void Absorb(Orvan_Physics_Island* pxOther);
 
     MemberEntry* m_pxFirstMember;
     PairingEntry* m_pxFirstPairing;
     Orvan_Physics_Island* m_pxNext;
+    // The lists' last entries, so that merging does not walk them.
+    MemberEntry* m_pxLastMember;
+    PairingEntry* m_pxLastPairing;
 
     // Room for the console's island records on a 64-bit host.
     static constexpr std::size_t MEMORY_BYTES = 262144;

@@ -4,6 +4,7 @@
 #include "engine/core/Orvan_Maths.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_TrackingHandlePool.h"
+#include "engine/physics/Orvan_Physics_Broadphase_System.h"
 #include "engine/physics/Orvan_Physics_RigidBodyDefinition.h"
 #include "engine/physics/Orvan_Physics_RigidBodyInstance.h"
 #include "engine/physics/Orvan_Physics_System.h"
@@ -126,6 +127,7 @@ void Orvan_Physics_Object::ChangeType(ORVAN_PHYSICS_OBJECT_TYPE eType)
     pxBody->CalculateInvInertiaTensorDiagonal();
     if (bStaticBefore || bStaticAfter)
         Orvan_Physics_System::NotifyOfChangeToStaticObjects();
+    Orvan_Physics_Broadphase_System::RefreshObject(pxBody);
 }
 
 const Orvan_Vector_3& Orvan_Physics_Object::GetPosition() const

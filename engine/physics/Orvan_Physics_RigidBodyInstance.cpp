@@ -6,6 +6,7 @@
 #include "engine/core/Orvan_ResizingMempool.h"
 #include "engine/core/Orvan_TrackingHandlePool.h"
 #include "engine/physics/Orvan_Physics_Environment.h"
+#include "engine/physics/Orvan_Physics_Broadphase_System.h"
 #include "engine/physics/Orvan_Physics_Pairing.h"
 #include "engine/physics/Orvan_Physics_RestFrame.h"
 #include "engine/physics/Orvan_Physics_RigidBodyDefinition.h"
@@ -156,6 +157,7 @@ void Orvan_Physics_RigidBodyInstance::Destroy(int iHandle)
     pxBody->m_pxRestFrame = nullptr;
     pxBody->m_bUseAsRestFrame = 0;
     Orvan_Physics_Pairing::DeleteAllUsing(pxBody);
+    Orvan_Physics_Broadphase_System::RemoveObject(pxBody);
     pxBody->FreeDefinitionAndVertices();
     // Records go back to their pools now rather than when the slot is reused.
     pxBody->m_xContactClusters.Reset();

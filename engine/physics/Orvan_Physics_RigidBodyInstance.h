@@ -44,7 +44,9 @@ public:
     Orvan_Physics_EnvironmentCollisionReport* m_pxNext;
 };
 
-class Orvan_Physics_RigidBodyInstance
+// Cache-line aligned, so that the fields the broadphase reads of every body
+// it passes share one line with the flag word.
+class alignas(64) Orvan_Physics_RigidBodyInstance
 {
 public:
     // Collision proxies (the physics object's COLLISION_PROXY values).
@@ -86,6 +88,10 @@ public:
 
     // Mass and inertia.
     float GetInvMass() const { return m_fInvMass; }
+    // With bEffective, 0 for a body that collisions cannot move.
+    float GetInvMass(bool bEffective) const { return bEffective && !IsDynamic() ? 0.0f : m_fInvMass; }
+    // Neither static nor externally controlled.
+    bool IsDynamic() const { return !m_bStatic && !m_bExternallyControlled; }
     void SetInvMass(float fInvMass);
     const Orvan_Physics_RigidBodyDefinition* GetDefinition() const { return m_pxDefinition; }
     // Zeros without a definition.
@@ -105,6 +111,20 @@ public:
     void SetAngularVelocityOfBody(const Orvan_AVector3& xAngular) { m_xAngularVelocity = xAngular; }
     void ZeroMomentum();
     Orvan_AVector3 CalculateVelocityOfPointOnBody(const Orvan_AVector3& xPoint) const;
+    // The velocity of the point at the offset from the centre.
+    void CalculateVelocityOfRelativePointOnBody(const Orvan_AVector3& r, Orvan_AVector3& xVelocity) const
+    {
+        xVelocity = m_xLinearVelocity + (m_xAngularVelocity ^ r);
+    }
+    // The impulse at the offset from the centre: the linear part scaled by
+    // the effective inverse mass, the turn by the world inverse inertia.
+    void ApplyImpulseAtRelativePosition(const Orvan_AVector3& r, const Orvan_AVector3& xImpulse)
+    {
+        m_xLinearVelocity += xImpulse * GetInvMass(true);
+        m_xAngularVelocity += (r ^ xImpulse) * m_xWorldInvInertiaTensor;
+    }
+    float GetElasticity() const { return m_fElasticity; }
+    float GetFriction() const { return m_fFriction; }
 
     float GetGravityScale() const { return m_fGravityScale; }
     void SetGravityScale(float fScale) { m_fGravityScale = fScale; }
@@ -141,6 +161,8 @@ public:
     bool IsAsleep() const { return m_bAsleep; }
     bool IsStatic() const { return m_bStatic; }
     bool IsExternallyControlled() const { return m_bExternallyControlled; }
+    bool IsActor() const { return m_bActor; }
+    bool GetActorsDontPushMe() const { return m_bActorsDontPushMe; }
     bool GetActorMoveAsVehicle() const { return m_bActorMoveAsVehicle; }
     bool GetActorDontPushActors() const { return m_bActorDontPushActors; }
     bool HasOwnRestFrame() const { return m_bUseAsRestFrame; }
@@ -246,6 +268,17 @@ public:
     u32 m_bTouchedByWideAwakeBody : 1 = 0;
     u32 m_bIgnore : 1 = 0;
     u32 m_bAsleep : 1 = 0;
+    // What the broadphase and the pairings read of every body they pass,
+    // kept with the flag word in one cache line.
+    Orvan_Bounding_Box m_xCollisionTestBox;
+    int m_iHandle = -1;
+    int m_iHandleToIgnore = -1;
+    u32 m_uCollisionGroups;
+    u32 m_uCollisionGroupsToCollideWith;
+    // The number of the last broadphase query that listed the body.
+    u32 m_uBroadphaseQueryStamp = 0;
+    float m_fInvMass;
+    Orvan_Physics_Island* m_pxIsland = nullptr;
 
     float m_fGravityScale;
     float m_fElasticity;
@@ -258,19 +291,12 @@ public:
     Orvan_AVector3* m_pxCurrentWorldVertices = nullptr;
     Orvan_AVector3* m_pxPreviousWorldVertices = nullptr;
     Orvan_Physics_EnvironmentCache m_xEnvironmentCache;
-    Orvan_Bounding_Box m_xCollisionTestBox;
     float m_fSleepTimer;
-    int m_iHandle = -1;
-    int m_iHandleToIgnore = -1;
     u32 m_uAssociatedEntityGuid;
     Orvan_Physics_ObjectCollisionReport* m_pxObjectReports = nullptr;
     Orvan_Physics_EnvironmentCollisionReport* m_pxEnvironmentReports = nullptr;
-    float m_fInvMass;
-    Orvan_Physics_Island* m_pxIsland = nullptr;
     Orvan_Physics_RestFrame* m_pxRestFrame = nullptr;
     Orvan_Physics_ContactCluster_List m_xContactClusters;
-    u32 m_uCollisionGroups;
-    u32 m_uCollisionGroupsToCollideWith;
     bool m_bIgnoredForNoDefinition = false;
     // The report of a body stopped for motion that is not finite is made once.
     bool m_bReportedNotFinite = false;

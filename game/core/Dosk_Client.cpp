@@ -1,6 +1,6 @@
 #include "game/core/Dosk_Client.h"
 
-#include "ai/game/Rulk_Project_System.h"
+#include "ai/core/Rulk_Project_System.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/entity/Orvan_Entity_Renderable.h"

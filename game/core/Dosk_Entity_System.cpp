@@ -1,6 +1,6 @@
 #include "game/core/Dosk_Entity_System.h"
 
-#include "ai/core/Orvan_ServerNode_GamesceneAttractor.h"
+#include "ai/core/gamescene/Orvan_ServerNode_GamesceneAttractor.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_Matrix_3x3.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
@@ -169,31 +169,8 @@ bool Dosk_Entity_System::SendAttractionPulseToMetaGUID(unsigned int uMetaGUID,
 void Dosk_Entity_System::AttractServerEntity(const Orvan_ServerEntity_PhysicalObject* pxObject,
                                              const Orvan_ServerNode_GamesceneAttractor* pxAttractor)
 {
-    if (!pxObject || !pxAttractor || !(pxObject->m_fHealth > 0.0f))
-        return;
-    if (pxAttractor->m_uAttractionType == 0)
-    {
-        const Orvan_Vector_3 xOffset = pxObject->GetPosition() - pxAttractor->m_xPosition;
-        if (!(xOffset.LengthSquared() <= pxAttractor->m_fRange * pxAttractor->m_fRange))
-            return;
-    }
-    Orvan_Message* pxMessage = Orvan_Network::CreateMessage(MSG_ATTRACTION, ATTRACTION_PAYLOAD_BYTES, 0, nullptr);
-    if (!pxMessage || !pxMessage->HasData(ATTRACTION_PAYLOAD_BYTES))
-    {
-        Orvan_Network::DestroyMessage(pxMessage);
-        return;
-    }
-    u8* p = pxMessage->GetData();
-    Orvan_BE_WriteU32(p, 0);
-    Orvan_BE_WriteU32(p + 4, pxAttractor->GetGUID());
-    Orvan_BE_WriteF32(p + 8, pxAttractor->m_xPosition.x);
-    Orvan_BE_WriteF32(p + 12, pxAttractor->m_xPosition.y);
-    Orvan_BE_WriteF32(p + 16, pxAttractor->m_xPosition.z);
-    Orvan_BE_WriteU32(p + 20, pxAttractor->m_uAttractionType);
-    Orvan_BE_WriteU32(p + 24, 0);
-    pxMessage->uDestination = pxObject->GetGUID();
-    pxMessage->uSender = pxAttractor->GetGUID();
-    Orvan_Network::Send(pxMessage, true, true);
+    if (pxAttractor)
+        pxAttractor->SendAttractionPulseToEntity(pxObject);
 }
 
 bool Dosk_Entity_System::HandleClientEntityCreationFromUpdate(const Orvan_Message* pxMessage)

@@ -1,7 +1,7 @@
 #include "game/core/Dosk_Game_Core.h"
 
 #include "ai/core/Rulk_System.h"
-#include "ai/game/Rulk_Project_Sense_Vision.h"
+#include "ai/core/Rulk_Project_Sense_Vision.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"

@@ -20,12 +20,17 @@ std::vector<std::string> ConsoleLines()
 
 std::vector<std::string> NewConsoleLines()
 {
-    static size_t s_uSeen = 0;
+    static unsigned int s_uFirst = 0, s_uCount = 0;
+    unsigned int uFirst = 0, uCount = 0;
+    Orvan_CommandConsole::GetOutputBfrInfo(nullptr, &uFirst, &uCount);
     std::vector<std::string> asAll = ConsoleLines();
-    // The ring keeps 64 lines; tests print far fewer between calls.
-    if (s_uSeen > asAll.size())
-        s_uSeen = 0;
-    std::vector<std::string> asNew(asAll.begin() + static_cast<long>(s_uSeen), asAll.end());
-    s_uSeen = asAll.size();
-    return asNew;
+    // The ring keeps 64 lines: it fills, then its first line moves on with
+    // each new one. Tests print far fewer between calls.
+    const unsigned int n = Orvan_CommandConsole::NUM_LINES;
+    size_t uNew = uCount < s_uCount ? uCount : (uCount - s_uCount) + (uFirst + n - s_uFirst) % n;
+    if (uNew > asAll.size())
+        uNew = asAll.size();
+    s_uFirst = uFirst;
+    s_uCount = uCount;
+    return std::vector<std::string>(asAll.end() - static_cast<long>(uNew), asAll.end());
 }

@@ -7,6 +7,7 @@
 #include "engine/files/Orvan_SaveBlock.h"
 #include "game/core/Dosk_EntityFactories.h"
 #include "tests/engine/entity/LevelEntityTestSupport.h"
+#include "tools/GamesceneChunkWriter.h"
 
 #include <string>
 
@@ -72,16 +73,12 @@ TEST_F(EntityChunk, TheGamesFactoryIsAskedFirst)
         const char* pszExpected;
     };
     const Case axCases[] = {
-        {54, "Dosk_ServerNode_OrientedNode::CreateFromChunkBuffer:10"},
-        {57, "Dosk_ServerNode_GuardZone::CreateFromChunkBuffer:10"},
         {9, "Dosk_ServerEntity_DestructibleLight::CreateFromChunkBuffer:10"},
-        {0x801D, "Dosk_ServerNode_OrientedNode::CreateFromChunkBuffer:10"},
         {0x8009, "Dosk_ServerEntity_Player::CreateFromChunkBuffer:10:32777"},
         {0x800A, "Dosk_ServerEntity_Player::CreateFromChunkBuffer:10:32778"},
         {0x800B, "Dosk_ServerEntity_Player::CreateFromChunkBuffer:10:32779"},
         {0x800D, "Dosk_ServerEntity_Player::CreateFromChunkBuffer:10:32781"},
         {0x802A, "Dosk_ServerActor_Parachute::CreateFromChunkBuffer:10"},
-        {58, "Orvan_ServerNode_GamesceneAttractor::CreateFromChunkBuffer:10"},
         {68, "Orvan_ServerEntity_Teleporter::Create:10"},
         {76, "Orvan_ServerEntity_StreamingBackgroundSoundController::Create:10"},
     };
@@ -99,6 +96,33 @@ TEST_F(EntityChunk, TheGamesFactoryIsAskedFirst)
         SCOPED_TRACE(c.uClass);
         ProcessEntity(2, 10, c.uClass, {0, 0, 0, 0});
         EXPECT_EQ(Calls(), std::vector<std::string>{c.pszExpected});
+    }
+    // Built classes: the game's and the AI library's make the entity the
+    // class names from a record of it.
+    Dosk_ServerNode_OrientedNode::Record xOriented;
+    Dosk_ServerNode_GuardZone::Record xGameZone;
+    Orvan_ServerNode_GamesceneAttractor::Record xAttractor;
+    struct Built
+    {
+        u16 uClass;
+        std::vector<u8> xRecord;
+        u16 uMade;
+    };
+    const Built axBuilt[] = {
+        {54, GamesceneChunkWriter::GameOrientedNodeBuffer(xOriented), Dosk_ServerNode_OrientedNode::CLASS_ID},
+        {0x801D, GamesceneChunkWriter::GameOrientedNodeBuffer(xOriented), Dosk_ServerNode_OrientedNode::CLASS_ID},
+        {57, GamesceneChunkWriter::GameGuardZoneBuffer(xGameZone), Dosk_ServerNode_GuardZone::CLASS_ID},
+        {58, GamesceneChunkWriter::AttractorBuffer(xAttractor), Orvan_ServerNode_GamesceneAttractor::CLASS_ID},
+    };
+    u32 uGUID = 20;
+    for (const Built& c : axBuilt)
+    {
+        SCOPED_TRACE(c.uClass);
+        ProcessEntity(2, ++uGUID, c.uClass, c.xRecord);
+        EXPECT_TRUE(Calls().empty());
+        const Orvan_Entity_Server* pxMade = Orvan_Entity_Server::s_xList.FindLive(uGUID);
+        ASSERT_NE(pxMade, nullptr);
+        EXPECT_EQ(pxMade->GetClassification(), c.uMade);
     }
     // Ids that name nothing, engine or game.
     for (u16 uClass : {0, 2, 8, 77, 0x8002, 0x8008, 0x800C, 0x800F, 0x801C, 0x802B, 0xFFFF})

@@ -10,6 +10,8 @@
 #include "tools/ChunkFileWriter.h"
 #include "tools/DemoDisc.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -37,7 +39,8 @@ bool TestParser(Orvan_Chunk_Header* pHeader, Orvan_Chunk_File_Stream& xStream)
     g_xLog.currentIDs.push_back(Orvan_ChunkLoading_System::s_eCurrentChunkID);
     if (pHeader->m_uID == Orvan_ChunkID("OVER"))
     {
-        xStream.ReadChunk_GetNextHeader(pHeader, 16);
+        if (!xStream.ReadChunk_GetNextHeader(pHeader, 16))
+            return true;
         xStream.Skip(12);
         return true;
     }
@@ -330,23 +333,118 @@ TEST(ChunkLoadingHelpers, FileSizeAndTempMemory)
     Orvan_ChunkLoading_System::Platform_ReturnTempChunkMemory(p);
 }
 
-// A chunk whose header claims far more than the file holds costs no more
-// memory than the file, and the load reports it and ends.
-TEST_F(ChunkLoading, BodiesClaimingMoreThanTheFileHoldsAreRefusedWithoutAllocatingIt)
+// A short file whose chunk declares far more than the file holds is refused
+// at that chunk's header, whatever the file's kind: its reader never runs, so
+// no count in what is there is sized against the declared length, and the
+// load ends at once with one line.
+TEST_F(ChunkLoading, ChunksLongerThanTheFileAreRefusedBeforeTheirReaderRuns)
 {
-    for (const char* tag : {"ENTI", "SMSG", "BLUE"})
+    const u32 HUGE_SIZE = 0x7FFFFFF0u;
+    const u32 MANY = 0x00FFFFFFu;
+    const struct
     {
-        const char (&t)[5] = *reinterpret_cast<const char(*)[5]>(tag);
-        const u32 uLength = Orvan_ChunkLoading_System::FindReader(Orvan_ChunkID(t))->uHeaderLength;
+        const char tag[5];
+        u32 version;
+        u32 flags;
+        std::vector<u32> words; // the rest of the header, then the start of the body
+    } kCases[] = {
+        // Many bone tracks, keys and positions; a named animation.
+        {"HANM", 9, 0x10, {MANY, 0x3F800000u, 0x61000000u, MANY}},
+        {"HCAN", 4, 0, {MANY, 0, 0, 0, MANY, MANY, MANY, 0x61000000u}},
+        {"HSND", 4, 0, {MANY, 0x61000000u}},
+        {"ATBL", 5, 1, {0x4000, 0x4000, 1, 2, 3}},
+        {"PHEN", 6, 0, {1, MANY, MANY, MANY, MANY, MANY, 0}},
+        {"NAV1", 14, 0, {0xFFFF, MANY, 0}},
+        {"MLIN", 1, 0, {MANY, MANY}},
+        {"HTXT", 1, 0, {MANY, 1, MANY}},
+        {"LTXT", 3, 0, {MANY, MANY}},
+        {"ENTI", 0, 0, {5, 6, 0}},
+        {"SMSG", 0, 0, {1, MANY}},
+        {"BLUE", 0, 0, {0, MANY}},
+        {"PADD", 0, 0, {}},
+        {"UNKN", 0, 0, {1}},  // offered to the game's parser, which does not take it
+        {"OVER", 0, 0, {1}},  // offered to the game's parser, which reads its header
+    };
+    SetProjectSpecificChunkParser(&TestParser);
+    Rulk_System::Initialise();
+    for (const auto& c : kCases)
+    {
         ChunkFileWriter w;
-        w.AddRawU32(Orvan_ChunkID(t));
-        w.AddRawU32(0xFFFFFFF0u);
-        w.AddRaw(std::vector<u8>(uLength - 8 + 100, 0));
-        m_xDisc.Write("big.orvBE", w.FinishPlainFile());
-        std::string xDiagnostics;
-        EXPECT_FALSE(Load("big.orvBE", &xDiagnostics)) << tag;
-        EXPECT_NE(xDiagnostics.find("cannot be read whole"), std::string::npos) << tag << ": " << xDiagnostics;
+        w.AddRawU32(Orvan_ChunkID(c.tag));
+        w.AddRawU32(HUGE_SIZE);
+        w.AddRawU32(c.version);
+        w.AddRawU32(c.flags);
+        for (u32 uWord : c.words)
+            w.AddRawU32(uWord);
+        const std::vector<u8> content = w.Finish(false);
+        const struct
+        {
+            const char* kind;
+            std::vector<u8> file;
+        } kFiles[] = {{"plain", AssetFileWriter::MakePlainFile(content)},
+                      {"zlib", AssetFileWriter::MakeZlibFile(content)},
+                      {"Huffman", AssetFileWriter::MakeHuffmanFile(content)}};
+        for (const auto& f : kFiles)
+        {
+            m_xDisc.Write("big.orvBE", f.file);
+            std::string xDiagnostics;
+            EXPECT_FALSE(Load("big.orvBE", &xDiagnostics)) << c.tag << " " << f.kind;
+            char acExpected[160];
+            std::snprintf(acExpected, sizeof acExpected,
+                          "File big.orvBE: chunk '%s' (0x%08X) cannot be read whole: it declares %u bytes and at most ",
+                          c.tag, Orvan_ChunkID(c.tag), HUGE_SIZE);
+            EXPECT_EQ(xDiagnostics.rfind(acExpected, 0), 0u) << c.tag << " " << f.kind << ": " << xDiagnostics;
+            EXPECT_EQ(std::count(xDiagnostics.begin(), xDiagnostics.end(), '\n'), 1) << c.tag << " " << f.kind << ": "
+                                                                                       << xDiagnostics;
+            if (std::string(f.kind) == "plain")
+            {
+                const auto* pReader = Orvan_ChunkLoading_System::FindReader(Orvan_ChunkID(c.tag));
+                const u32 uHeader = pReader ? pReader->uHeaderLength : Orvan_Chunk_Header::BASE_LENGTH;
+                const std::string xHeld = " " + std::to_string(content.size() - uHeader) + " follow its header";
+                EXPECT_NE(xDiagnostics.find(xHeld), std::string::npos) << c.tag << ": " << xDiagnostics;
+            }
+        }
     }
+    Rulk_System::Shutdown();
+}
+
+// What a file can still deliver: exact for a plain file, never less than
+// the truth for a compressed one, even where it compresses best.
+TEST_F(ChunkLoading, BytesLeftNeverFallShortOfWhatTheFileHolds)
+{
+    const std::vector<u8> zeros(1u << 20, 0);
+    const std::vector<u8> sample = AssetFileWriter::SampleContent(70000);
+    for (const std::vector<u8>* pContent : {&zeros, &sample})
+    {
+        const struct
+        {
+            const char* kind;
+            std::vector<u8> file;
+        } kFiles[] = {{"plain", AssetFileWriter::MakePlainFile(*pContent)},
+                      {"zlib", AssetFileWriter::MakeZlibFile(*pContent)},
+                      {"zlib with stored bytes", AssetFileWriter::MakeZlibFile(*pContent, 5000)},
+                      {"Huffman", AssetFileWriter::MakeHuffmanFile(*pContent)}};
+        for (const auto& f : kFiles)
+        {
+            m_xDisc.Write("left.orvBE", f.file);
+            const int iFile = Orvan_FileAccess::Open("left.orvBE");
+            ASSERT_GE(iFile, 0);
+            ASSERT_TRUE(Orvan_FileAccess::ProcessOrvanFileHeader(iFile)) << f.kind;
+            const u32 uSize = static_cast<u32>(pContent->size());
+            if (std::string(f.kind) == "plain")
+                EXPECT_EQ(Orvan_FileAccess::GetBytesLeft(iFile), uSize);
+            else
+                EXPECT_GE(Orvan_FileAccess::GetBytesLeft(iFile), uSize) << f.kind;
+            std::vector<u8> xRead(uSize - 1000);
+            ASSERT_TRUE(Orvan_FileAccess::ReadData(iFile, xRead.data(), static_cast<int>(xRead.size()))) << f.kind;
+            EXPECT_GE(Orvan_FileAccess::GetBytesLeft(iFile), 1000u) << f.kind;
+            ASSERT_TRUE(Orvan_FileAccess::SkipData(iFile, 1000)) << f.kind;
+            if (std::string(f.kind) == "plain")
+                EXPECT_EQ(Orvan_FileAccess::GetBytesLeft(iFile), 0u);
+            Orvan_FileAccess::Close(iFile);
+        }
+    }
+    EXPECT_EQ(Orvan_FileAccess::GetBytesLeft(0), 0u) << "no file open";
 }
 
 TEST_F(ChunkLoading, ABodyReadInPiecesArrivesWhole)

@@ -1,6 +1,7 @@
 #include "engine/files/Orvan_Chunk_Stream.h"
 
 #include "engine/core/Orvan_Endian.h"
+#include "engine/files/Orvan_Chunk_Bounded_Stream.h"
 #include "engine/files/Orvan_SaveBlock.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,17 @@ TEST(ChunkStream, ReaderThatOverrunsBreaksTheStreamForGood)
     EXPECT_TRUE(r.IsBroken());
 }
 
+// A chunk id and size word, then zeros up to `available` bytes after the id.
+static std::vector<u8> ChunkStart(u32 size, u32 available)
+{
+    std::vector<u8> b(4 + available, 0);
+    Orvan_BE_WriteU32(&b[0], Orvan_ChunkID("XXXX"));
+    Orvan_BE_WriteU32(&b[4], size);
+    return b;
+}
+
+// A body that runs past the data is refused at its header too, before any
+// reader sizes anything by it, and the stream keeps the size it declared.
 TEST(ChunkStream, BadHeadersBreakTheStream)
 {
     struct Case
@@ -166,40 +178,73 @@ TEST(ChunkStream, BadHeadersBreakTheStream)
         u32 size;
         int headerLength;
         u32 available; // bytes after the id
+        bool overlong;
     };
     const Case cases[] = {
-        {"size below the header length", 15, 16, 60},
-        {"size below a longer header", 20, 24, 60},
-        {"size of 0", 0, 16, 60},
-        {"header length not a multiple of 4", 40, 18, 60},
-        {"header length beyond the longest", 200, 120, 200},
-        {"header cut short", 40, 24, 10},
-        {"end past the address range", 0xFFFFFFFFu, 16, 60},
+        {"size below the header length", 15, 16, 60, false},
+        {"size below a longer header", 20, 24, 60, false},
+        {"size of 0", 0, 16, 60, false},
+        {"header length not a multiple of 4", 40, 18, 60, false},
+        {"header length beyond the longest", 200, 120, 200, false},
+        {"header cut short", 40, 24, 10, false},
+        {"end past the address range", 0xFFFFFFFFu, 16, 60, false},
+        {"body one byte past the data", 64, 16, 59, true},
+        {"huge body in a short file", 0x7FFFFFF0u, 16, 60, true},
+        {"huge body behind a longer header", 0x7FFFFFF0u, 44, 60, true},
     };
     for (const Case& c : cases)
     {
-        std::vector<u8> b(4 + c.available, 0);
-        Orvan_BE_WriteU32(&b[0], Orvan_ChunkID("XXXX"));
-        Orvan_BE_WriteU32(&b[4], c.size);
+        const std::vector<u8> b = ChunkStart(c.size, c.available);
         Orvan_Chunk_Memory_Stream r(static_cast<const void*>(b.data()), static_cast<u32>(b.size()));
         Orvan_Chunk_Header h;
         ASSERT_TRUE(r.ReadChunk_GetNextID(&h)) << c.what;
         EXPECT_FALSE(r.ReadChunk_GetNextHeader(&h, c.headerLength)) << c.what;
         EXPECT_TRUE(r.IsBroken()) << c.what;
+        EXPECT_EQ(r.GetOverlongChunkSize(), c.overlong ? c.size : 0u) << c.what;
+        if (c.overlong)
+            EXPECT_EQ(r.GetPosition(), static_cast<u32>(c.headerLength)) << c.what << ": the body is left unread";
     }
 }
 
-TEST(ChunkStream, ChunkRunningPastTheDataBreaksAtItsEnd)
+TEST(ChunkStream, BodyEndingWithTheDataIsFramed)
 {
-    std::vector<u8> b(20, 0);
-    Orvan_BE_WriteU32(&b[0], Orvan_ChunkID("XXXX"));
-    Orvan_BE_WriteU32(&b[4], 64);
+    const std::vector<u8> b = ChunkStart(64, 60);
     Orvan_Chunk_Memory_Stream r(static_cast<const void*>(b.data()), static_cast<u32>(b.size()));
     Orvan_Chunk_Header h;
     ASSERT_TRUE(r.ReadChunk_GetNextID(&h));
-    ASSERT_TRUE(r.ReadChunk_GetNextHeader(&h, 16));
-    EXPECT_FALSE(r.ReadChunk_End(true));
-    EXPECT_TRUE(r.IsBroken());
+    EXPECT_TRUE(r.ReadChunk_GetNextHeader(&h, 16));
+    EXPECT_EQ(r.GetOverlongChunkSize(), 0u);
+    EXPECT_TRUE(r.ReadChunk_End(true));
+    EXPECT_EQ(r.GetPosition(), 64u);
+}
+
+// Counts are checked against the smaller of the body's declared length and
+// what the stream below still holds.
+TEST(BoundedStream, FitsWhatIsThereNotWhatIsDeclared)
+{
+    const std::vector<u8> b(40, 7);
+    Orvan_Chunk_Memory_Stream r(static_cast<const void*>(b.data()), static_cast<u32>(b.size()));
+    r.Skip(8);
+    struct Case
+    {
+        u32 declared;
+        u32 left;
+    };
+    for (const Case& c : {Case{16, 16}, Case{32, 32}, Case{33, 32}, Case{0x7FFFFFF0u, 32}})
+    {
+        Orvan_Chunk_Bounded_Stream x(r, c.declared);
+        EXPECT_EQ(x.Left(), c.left) << c.declared;
+        EXPECT_EQ(x.GetBytesLeft(), c.left) << c.declared;
+        EXPECT_TRUE(x.Fits(c.left / 4, 4)) << c.declared;
+        EXPECT_FALSE(x.Fits(c.left / 4 + 1, 4)) << c.declared;
+        EXPECT_FALSE(x.Fits(0x40000000u, 0x10)) << c.declared;
+    }
+    Orvan_Chunk_Bounded_Stream x(r, 0x7FFFFFF0u);
+    u32 uWord = 0;
+    x >> uWord;
+    EXPECT_EQ(x.Left(), 28u);
+    EXPECT_EQ(x.Skip(29), 0u);
+    EXPECT_TRUE(x.HasFailed());
 }
 
 TEST(ChunkStream, IdThatCannotBeReadEndsTheWalk)

@@ -1,8 +1,8 @@
 #include "engine/files/Orvan_FileAccess.h"
 
 #include "console/os/Console_OS.h"
-#include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
+#include "tests/support/ConsoleCapture.h"
 #include "tests/support/TestDisc.h"
 #include "tools/AssetFileWriter.h"
 
@@ -223,11 +223,9 @@ TEST_F(FileAccess, BadDecoderHeadersFailTheOpen)
     for (const Bytes* pxFile : {&xOverfull, &xCut, &xCorrupt})
     {
         m_xDisc.Write("bad.orvBE", *pxFile);
-        unsigned int uLinesBefore = 0, uLinesAfter = 0;
-        Orvan_CommandConsole::GetOutputBfrInfo(nullptr, nullptr, &uLinesBefore);
+        NewConsoleLines();
         EXPECT_EQ(OpenAsset("bad.orvBE"), -1);
-        Orvan_CommandConsole::GetOutputBfrInfo(nullptr, nullptr, &uLinesAfter);
-        EXPECT_GT(uLinesAfter, uLinesBefore) << "a diagnostic line";
+        EXPECT_FALSE(NewConsoleLines().empty()) << "a diagnostic line";
     }
     const int iHandle = OpenAsset("bad.orvBE");
     EXPECT_EQ(iHandle, -1) << "handles are given back after a refused header";

@@ -365,7 +365,10 @@ TEST_F(PhysicsEnvironment, ATruncatedFileIsRefused)
         xDisc.Write("cut.orvBE", std::vector<u8>(xFile.begin(), xFile.begin() + static_cast<long>(uKeep)));
         EXPECT_FALSE(LoadOrvanFile("cut.orvBE"));
         EXPECT_EQ(Zone().GetSectorCount(), 0u);
-        EXPECT_EQ(Diagnostics().size(), 1u) << uKeep;
+        // Refused at the chunk's header, before the reader sizes anything.
+        const std::vector<std::string> xLines = NewConsoleLines();
+        ASSERT_EQ(xLines.size(), 1u) << uKeep;
+        EXPECT_NE(xLines[0].find("chunk 'PHEN' (0x4E454850) cannot be read whole"), std::string::npos) << xLines[0];
     }
     Orvan_FileAccess::Shutdown();
 }

@@ -466,6 +466,8 @@ TEST_F(RigidBody, CollisionReportsAndGroups)
     s->GetBody()->AddObjectCollisionReport(A);
     EXPECT_EQ(s->GetObjectCollisionReportList(), nullptr);
     EXPECT_TRUE(s->GetBody()->m_bHitObject);
+    // Apart, so that the step itself reports nothing.
+    b->TeleportTo({10, 0, 0});
     Steps(1);
     EXPECT_EQ(a->GetObjectCollisionReportList(), nullptr);
     EXPECT_EQ(a->GetEnvironmentCollisionReportList(), nullptr);

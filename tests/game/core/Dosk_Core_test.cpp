@@ -8,7 +8,7 @@
 #include "game/core/Dosk_Entity_System.h"
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/entity/Orvan_Network.h"
-#include "ai/core/Orvan_ServerNode_GamesceneAttractor.h"
+#include "ai/core/gamescene/Orvan_ServerNode_GamesceneAttractor.h"
 #include "engine/entity/Orvan_Teleport_System.h"
 #include "engine/files/Orvan_LocalisedText.h"
 #include "engine/input/Orvan_Rumble_System.h"

@@ -1,6 +1,6 @@
 #include "game/core/Dosk_Entity_System.h"
 
-#include "ai/core/Orvan_ServerNode_GamesceneAttractor.h"
+#include "ai/core/gamescene/Orvan_ServerNode_GamesceneAttractor.h"
 #include "engine/core/Orvan_Matrix_3x3.h"
 #include "engine/core/Orvan_Quat.h"
 #include "engine/entity/Orvan_EntityFactoryLog.h"
@@ -185,14 +185,14 @@ TEST_F(GameEntityHooks, AttractionPulses)
     pxBuddy->m_fHealth = 1.0f;
     pxBuddy->m_xPosition = {10.0f, 0.0f, 0.0f};
     Orvan_ServerNode_GamesceneAttractor* pxAttractor = new Orvan_ServerNode_GamesceneAttractor(6000);
-    pxAttractor->m_xPosition = {0.0f, 1.0f, 0.0f};
-    pxAttractor->m_fRange = 5.0f;
+    pxAttractor->SetPosition({0.0f, 1.0f, 0.0f});
+    pxAttractor->m_fRadius = 5.0f;
     auto& pfnAttract = Orvan_ServerNode_GamesceneAttractor::s_pfnProjectAttractServerEntity;
 
-    // Type 0: the buddy is out of range.
+    // Bounded: the buddy is out of reach.
     ASSERT_TRUE(pfnAttract(2011, pxAttractor));
     EXPECT_EQ(g_asLog, std::vector<std::string>{"pimm:63"});
-    pxAttractor->m_uAttractionType = 1;
+    pxAttractor->m_uUnbounded = 1;
     g_asLog.clear();
     ASSERT_TRUE(pfnAttract(2011, pxAttractor));
     EXPECT_EQ(g_asLog, (std::vector<std::string>{"pimm:63", "pimmbuddy:63"}));
@@ -214,7 +214,7 @@ TEST_F(GameEntityHooks, AttractionPulses)
     EXPECT_EQ(Orvan_BE_ReadU32(&r.xPayload[4]), 6000u);
     EXPECT_EQ(Orvan_BE_ReadF32(&r.xPayload[12]), 1.0f);
     EXPECT_EQ(Orvan_BE_ReadU32(&r.xPayload[20]), 1u);
-    EXPECT_EQ(Orvan_BE_ReadU32(&r.xPayload[24]), 0u);
+    EXPECT_EQ(Orvan_BE_ReadF32(&r.xPayload[24]), 1.0f);
 }
 
 TEST_F(GameEntityHooks, ClientHalvesFromTheFirstUpdate)

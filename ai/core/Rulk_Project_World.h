@@ -1,0 +1,77 @@
+#pragma once
+// The game's actors as the AI finds them: the game installs a world at
+// start-up whose lookups and walks reach its actor lists and its ray tests.
+// Without one the AI sees an empty world whose rays meet only the static
+// environment.
+#include "engine/core/Orvan_Types.h"
+
+#include <type_traits>
+
+class Orvan_LOS_InputData;
+class Orvan_LOS_OutputData;
+class Rulk_Project_Actor;
+class Rulk_Project_ClientActor;
+
+class Rulk_Project_World
+{
+public:
+    // A walk's visitor: answers false to stop the walk.
+    class Visitor
+    {
+    public:
+        template <class F>
+        Visitor(F&& f)
+            : m_pContext(const_cast<void*>(static_cast<const void*>(&f))),
+              m_pfnCall([](void* pContext, Rulk_Project_Actor* pxActor) {
+                  return (*static_cast<std::remove_reference_t<F>*>(pContext))(pxActor);
+              })
+        {
+        }
+        bool operator()(Rulk_Project_Actor* pxActor) const { return m_pfnCall(m_pContext, pxActor); }
+
+    private:
+        void* m_pContext;
+        bool (*m_pfnCall)(void*, Rulk_Project_Actor*);
+    };
+
+    virtual ~Rulk_Project_World() = default;
+
+    // The live server actor of the GUID (not 999, destroyed or dead).
+    virtual Rulk_Project_Actor* FindActor(u32 uGUID) const { return nullptr; }
+    // The live player entity of the GUID.
+    virtual Rulk_Project_Actor* FindPlayer(u32 uGUID) const { return nullptr; }
+    // The live client actor of the GUID.
+    virtual Rulk_Project_ClientActor* FindClientActor(u32 uGUID) const { return nullptr; }
+    // Walks in list order, each holding its list's walk counter: every
+    // server actor, the players, the NPCs, the buddies, the player's mob.
+    virtual void WalkActors(const Visitor& rxVisit) const {}
+    virtual void WalkPlayers(const Visitor& rxVisit) const {}
+    virtual void WalkNPCs(const Visitor& rxVisit) const {}
+    virtual void WalkBuddies(const Visitor& rxVisit) const {}
+    virtual void WalkMob(const Visitor& rxVisit) const {}
+    // 2010-2013 and 2020-2023: the player of that character; null otherwise.
+    virtual Rulk_Project_Actor* FindPlayerForMetaGUID(u32 uMetaGUID) const { return nullptr; }
+    // 2010-2013: the buddy of that character; null otherwise.
+    virtual Rulk_Project_Actor* FindBuddyForMetaGUID(u32 uMetaGUID) const { return nullptr; }
+    // The GUID is listed among the buddies.
+    virtual bool IsBuddy(u32 uGUID) const { return false; }
+    // The player an NPC taunted last.
+    virtual void SetTauntedPlayer(u32 uGUID) {}
+
+    // The game's ray tests; the static environment alone by default.
+    virtual Orvan_LOS_OutputData* TestAgainstEnvironmentAndStatics(const Orvan_LOS_InputData* pxInput) const;
+    virtual Orvan_LOS_OutputData* TestAgainstEverythingExceptActors(const Orvan_LOS_InputData* pxInput) const;
+    virtual Orvan_LOS_OutputData* TestAgainstPhysicsObjectsLiftsSeeSawsAndActors(
+        const Orvan_LOS_InputData* pxInput) const;
+
+    // Character types 1 to 4 and 6.
+    static bool IsPlayerCharacter(u32 uCharacterType);
+
+    // The installed world, or the empty one.
+    static Rulk_Project_World& Get();
+    // Null goes back to the empty world.
+    static void Install(Rulk_Project_World* pxWorld);
+
+private:
+    static Rulk_Project_World* s_pxInstalled;
+};
