@@ -4,6 +4,8 @@
 #include "engine/entity/Orvan_Hashed_List.h"
 #include "engine/entity/Orvan_Entity_Client.h"
 
+class Orvan_Physics_Object;
+
 class Dosk_ClientEntity_Player : public Orvan_Entity_Client
 {
 public:
@@ -15,6 +17,10 @@ public:
     u32 GetOwnerGuid() const { return m_uOwnerGuid; }
     bool CanSwitch() const { return false; }
     bool IsActive() const { return !IsDestroyed(); }
+    // The body that moves the character; its box stands for the character's
+    // in damage tests. None until characters have bodies; not owned here.
+    Orvan_Physics_Object* GetPhysicsObject() const { return m_pxPhysicsObject; }
+    Orvan_Physics_Object* m_pxPhysicsObject = nullptr;
 
     // Shakes every client player's camera; no game camera exists yet.
     static void StartShakeForAllPlayers(float, float, float, unsigned int, float) {}
