@@ -1,12 +1,16 @@
 #pragma once
-// Special effects. Only the per-frame step of texture animations, so far.
+// Special effects. So far the per-frame step of texture animations and the
+// particle system: its start-up, reset, shutdown, update and render passes.
 #include "engine/files/Orvan_Chunk_Header.h"
 
 class Orvan_SpecialFX_System
 {
 public:
-    // Once a frame: advances the texture animations' own controllers.
+    // Once a frame: advances the texture animations' own controllers and
+    // updates the particle effects.
     static void Update();
+    // The particle passes: the game's effects, the skybox's, the world's.
+    static void Render();
     static void Initialise();
     static void Reset();
     static void Shutdown();

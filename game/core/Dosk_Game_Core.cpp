@@ -623,6 +623,7 @@ void Dosk_Game_Core::Render()
     Dosk_SortedRender::BeginFrame();
     Orvan_Module_System::Render();
     Dosk_SortedRender::RenderEntities();
+    Orvan_SpecialFX_System::Render();
     Dosk_SortedRender::RenderTranslucentEntitiesEarly();
     Dosk_SortedRender::RenderTranslucentEntitiesLate();
     Orvan_CommandConsole::Render();
