@@ -48,6 +48,7 @@
 #include "game/core/Dosk_Material_Sound_System.h"
 #include "game/core/Dosk_Rumble_System.h"
 #include "game/core/Dosk_Settings.h"
+#include "game/render/Dosk_SortedRender.h"
 #include "game/frontend/Dosk_HUD.h"
 #include "game/frontend/Dosk_HUD_System.h"
 #include "game/frontend/Dosk_LoadAndSave.h"
@@ -618,7 +619,14 @@ void Dosk_Game_Core::UpdateFades(f32 fSeconds)
 void Dosk_Game_Core::Render()
 {
     Orvan_Render::BeginFrame();
+    Orvan_Render::CurrentStates.Prime();
+    Dosk_SortedRender::BeginFrame();
+    Orvan_Module_System::Render();
+    Dosk_SortedRender::RenderEntities();
+    Dosk_SortedRender::RenderTranslucentEntitiesEarly();
+    Dosk_SortedRender::RenderTranslucentEntitiesLate();
     Orvan_CommandConsole::Render();
+    Dosk_SortedRender::EndFrame();
     Orvan_Render::EndFrame();
 }
 
