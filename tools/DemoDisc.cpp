@@ -19,6 +19,7 @@
 #include "tools/ObjectChunkWriter.h"
 #include "tools/PhysicsEnvironmentWriter.h"
 #include "tools/SoundChunkWriter.h"
+#include "tools/TPLWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -297,7 +298,9 @@ bool DemoDisc_Write(const std::string& xRoot)
 {
     if (!WriteDiscFile(xRoot, DEMO_DISC_LEVEL, DemoDisc_MakeLevel()) ||
         !WriteDiscFile(xRoot, DEMO_DISC_ENTITY_LEVEL, DemoDisc_MakeEntityLevel()) ||
-        !WriteDiscFile(xRoot, DEMO_DISC_CORE_SOUND_FILE, DemoDisc_MakeCoreSounds()))
+        !WriteDiscFile(xRoot, DEMO_DISC_CORE_SOUND_FILE, DemoDisc_MakeCoreSounds()) ||
+        // The white texture that untextured 2D drawing modulates.
+        !WriteDiscFile(xRoot, "graphics/white_pixel.tpl", TPLWriter_Write({TPLWriter_SolidRGB5A3(4, 4, 0xFFFF)})))
         return false;
     return DemoDisc_WriteSaveAssets(xRoot);
 }
