@@ -37,7 +37,8 @@
 
 namespace
 {
-const u16 s_auGameIds[] = {0x8001, 0x8007, 0x8009, 0x800C, 0x801D, 0x8022, 0x8024, 0x8027, 0x8029, 0x802A, 0x802B};
+const u16 s_auGameIds[] = {0x8001, 0x8004, 0x8007, 0x8009, 0x800C, 0x8013, 0x801A,
+                           0x801D, 0x8022, 0x8024, 0x8027, 0x8029, 0x802A, 0x802B};
 // Engine ids, then the game's, then one for the engine halves alone.
 constexpr unsigned CLASS_CHOICES = Orvan_Chunk_Entity::LAST_ENGINE_CLASS_ID + 1 + std::size(s_auGameIds) + 1;
 
@@ -258,5 +259,21 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
         Add(2, ObjectChunkWriter::StateTriggerBuffer(x));
     }
     Add(2, ObjectChunkWriter::TransitionTriggerBuffer(true, "envs\\04_Hills"));
+    for (i32 iVersion : {2, 3, 5})
+    {
+        ObjectChunkWriter::UsableObject x;
+        x.iVersion = iVersion;
+        x.uUsableFlags = 0xA0000000u;
+        Add(2, ObjectChunkWriter::UsableObjectBuffer(x));
+    }
+    for (i32 iVersion : {0, 1, 3})
+    {
+        ObjectChunkWriter::Interactive x;
+        x.iVersion = iVersion;
+        x.xUsable.uUsableFlags = 0x80000000u;
+        x.xPart.auInteractionAnims[1] = 0x1234;
+        Add(2, ObjectChunkWriter::InteractiveBuffer(x));
+    }
+    Add(2, ObjectChunkWriter::InteractionTriggerBuffer(true, 1, 5));
     return seeds;
 }

@@ -6,6 +6,7 @@
 #include "engine/core/Orvan_Types.h"
 #include "engine/core/Orvan_Vector.h"
 #include "engine/entity/Orvan_ServerEntity_Lift.h"
+#include "game/objects/Dosk_ServerEntity_Interactive.h"
 #include "game/objects/Dosk_ServerEntity_StateTrigger.h"
 #include "tools/NodeChunkWriter.h"
 
@@ -84,6 +85,29 @@ struct GamePhysicsObject : GamePhysicalObject
     u32 uPhysicsFlags = 0x02000000u;
 };
 std::vector<u8> GamePhysicsObjectBuffer(const GamePhysicsObject& rxObject);
+
+// A usable object (class 0x8004): its version, the physics object's record,
+// then flags and priority (from 3) and its type (from 5).
+struct UsableObject
+{
+    i32 iVersion = 5;
+    GamePhysicsObject xPhysics;
+    u32 uUsableFlags = 0;
+    u32 uPriority = 1;
+    i32 iType = 0;
+};
+std::vector<u8> UsableObjectBuffer(const UsableObject& rxObject);
+// An interactive object (class 0x8013): its version, the usable object's
+// record, then its own part.
+struct Interactive
+{
+    i32 iVersion = 3;
+    UsableObject xUsable;
+    Dosk_ServerEntity_Interactive::InteractivePart xPart;
+};
+std::vector<u8> InteractiveBuffer(const Interactive& rxObject);
+// An interaction trigger (class 0x801A) with its trigger block.
+std::vector<u8> InteractionTriggerBuffer(bool bActive, u16 uTriggerBlock, u32 uInteraction);
 
 // The engine lift's own part, and the game's lift (class 21): its version,
 // that part, the game's physical object, the opacity (from 1).
