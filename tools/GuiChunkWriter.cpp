@@ -292,6 +292,18 @@ void PutBody(std::vector<u8>& rx, const Object& x, const std::string& xParentPat
         if (v >= 3)
             PutU32(rx, x.uNumericFlags);
         break;
+    case 2004:
+        PutChildren(rx, x, xPath);
+        PutU32(rx, x.uActiveText);
+        if (v >= 1)
+            PutU32(rx, x.uMaximumLength);
+        if (v >= 3)
+            rx.push_back(x.bPassword ? 1 : 0);
+        if (v >= 4)
+            rx.push_back(x.bKeepEmpty ? 1 : 0);
+        if (v >= 2)
+            PutVariable(rx, x.xVariable);
+        break;
     case 2007:
         PutChildren(rx, x, xPath);
         PutU32(rx, static_cast<u32>(x.xFrames.size()));

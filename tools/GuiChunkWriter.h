@@ -143,6 +143,12 @@ struct Object
     };
     std::vector<Frame> xFrames = {};
     std::vector<FrameSequence> xSequences = {};
+    // Text box: the active text's id, the maximum length, password, keep
+    // empty (and xVariable).
+    u32 uActiveText = 0;
+    u32 uMaximumLength = 0;
+    bool bPassword = false;
+    bool bKeepEmpty = false;
     // Progress bar: first (maximum), second (minimum), step; per overlay
     // element id, axis and flags.
     float afProgress[3] = {1.0f, 0.0f, 0.0f};

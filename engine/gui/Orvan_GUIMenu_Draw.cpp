@@ -49,6 +49,24 @@ float Orvan_GUIMenu_Draw::GetWidthOfString(const Orvan_WChar* pszText, float fSc
     return pszText ? Orvan_Font_System::GetWidthOfString(pszText, fScale, 0xFFFFFFFF) : 0.0f;
 }
 
+float Orvan_GUIMenu_Draw::GetHeightOfText(const Orvan_WChar* pszText, float fWidth, int iFont)
+{
+    if (!pszText)
+        return 0.0f;
+    Orvan_Font_System::SetFont(iFont);
+    u32 uLines = 0;
+    for (const Orvan_WChar* p = pszText; *p;)
+    {
+        float fUsed = 0.0f;
+        int iCount = 0;
+        const Orvan_WChar* pNext = Orvan_Font_System::FindSplitPoint(p, fWidth, 1.0f, fUsed, iCount);
+        // A character wider than the line still takes a line of its own.
+        p = pNext == p ? p + 1 : pNext;
+        ++uLines;
+    }
+    return static_cast<float>(uLines) * Orvan_Font_System::GetFontHeight();
+}
+
 int Orvan_GUIMenu_Draw::GetFontHandle(const char* pszName)
 {
     return pszName ? Orvan_Font_System::GetFontHandle(pszName) : -1;

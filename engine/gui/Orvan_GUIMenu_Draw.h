@@ -42,6 +42,8 @@ public:
     // The text is drawn as it stands, never as a format.
     static void Text(const Orvan_GUIMenu_TextDraw& xText);
     static float GetWidthOfString(const Orvan_WChar* pszText, float fScale);
+    // The height of the text wrapped at fWidth in the font, at scale 1.
+    static float GetHeightOfText(const Orvan_WChar* pszText, float fWidth, int iFont);
     static int GetFontHandle(const char* pszName);
     // The font system's translucency mode; returns the previous one.
     static u32 SetFontTranslucencyMode(u32 uMode);

@@ -56,6 +56,8 @@ public:
         m_fXOffset = fX;
         m_fYOffset = fY;
     }
+    float GetXOffset() const { return m_fXOffset; }
+    float GetYOffset() const { return m_fYOffset; }
     void SetScrollSpeed(float f) { m_fScrollSpeed = f; }
     float GetScrollPosition() const { return m_fScrollPosition; }
 
