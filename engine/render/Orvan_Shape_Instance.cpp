@@ -1,7 +1,9 @@
 #include "engine/render/Orvan_Shape_Instance.h"
 
 #include "engine/animation/Orvan_Animation.h"
+#include "engine/animation/Orvan_Hierarchy_System.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/render/Orvan_Render.h"
 #include "engine/render/Orvan_Shape_System.h"
 #include "engine/render/Orvan_SortedRender.h"
 
@@ -117,6 +119,24 @@ void Orvan_Shape_Instance::SetTextureAnimSpeed(float fSpeed)
 
 void Orvan_Shape_Instance::Render(unsigned int uCameraMask)
 {
+    if (m_pxAnimation != nullptr && m_pxShape == nullptr)
+    {
+        // A model culls and queues itself through the hierarchy front.
+        if (!Orvan_Render::s_abSystemEnabled[Orvan_Render::SYSTEM_OBJECTS] || m_xPosition.x == 1e30f)
+            return;
+        u32 uFlags = 0;
+        if (m_uFlags & 0x02)
+            uFlags |= 0x40000000u;
+        if (m_uFlags & 0x40)
+            uFlags |= Orvan_Hierarchy_System::RENDER_NO_MODULE_TEST;
+        if (m_uFlags & 0x400)
+            uFlags |= Orvan_Hierarchy_System::RENDER_WORLD_SPACE;
+        if (m_uFlags & 0x800)
+            uFlags |= Orvan_Hierarchy_System::RENDER_NO_FRUSTUM_TEST;
+        m_pxAnimation->SetAlpha(m_fOpacity, true);
+        m_pxAnimation->Update(m_xPosition, m_xOrientation, -1.0f, uFlags);
+        return;
+    }
     if (Orvan_SortedRender::m_bActive)
         Orvan_SortedRender::AddShape(this, uCameraMask);
 }

@@ -61,8 +61,9 @@ public:
     void InvalidateModuleList() { m_bModuleListValid = false; }
     bool HasModuleList() const { return m_bModuleListValid; }
 
-    // Queued while sorted rendering collects; shapes keep no meshes yet, so
-    // nothing is drawn otherwise.
+    // A shape is queued while sorted rendering collects (shapes keep no
+    // meshes yet, so nothing is drawn otherwise); a model advances its
+    // timers and draws itself through the animation system.
     void Render(unsigned int uCameraMask);
     void RenderShadow(unsigned int uCameraMask) {}
     // True on a hit nearer than the output's fraction.
