@@ -6,6 +6,11 @@ class Orvan_SpecialFX_System
 {
 public:
     static void Update() {}
+    // Nothing is drawn until effects exist.
+    static void RenderDecals() {}
+    static void RenderProjectEffects() {}
+    static void Render() {}
+    static void Render2DEffects() {}
     static void Initialise();
     static void Reset();
     static void Shutdown();

@@ -20,9 +20,13 @@ void Orvan_Overlay_Quad::SetRectUV(float fU, float fV, float fWidth, float fHeig
     m_afRectUV[3] = fHeight;
 }
 
+void (*Orvan_Overlay_Quad::s_pfnRenderObserver)(const Orvan_Overlay_Quad&) = nullptr;
+
 void Orvan_Overlay_Quad::Render(bool bClear)
 {
     ++m_uRenderCount;
+    if (s_pfnRenderObserver)
+        s_pfnRenderObserver(*this);
     if (bClear)
     {
         m_uColour = 0xFFFFFFFF;

@@ -22,4 +22,6 @@ public:
     float m_afRectXY[4] = {};
     float m_afRectUV[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     u32 m_uRenderCount = 0;
+    // Told of every draw, before the settings are cleared (tests).
+    static void (*s_pfnRenderObserver)(const Orvan_Overlay_Quad&);
 };

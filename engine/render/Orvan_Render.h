@@ -12,6 +12,8 @@ public:
     // Sends the graphics commands queued so far; counts the calls until the
     // renderer exists.
     static void Platform_FlushDisplay();
+    // Lets the next draws cover the whole screen, outside any widescreen frame.
+    static void Platform_AllowFullScreenRendering() {}
     static u32 s_uDisplayFlushes;
 
     static void Initialise();

@@ -18,6 +18,7 @@ public:
     static void LoadEpisodeCompleteMenus() {}
     static void LoadWiiMomentMenus() {}
     static void LoadCreditsMenus() {}
+    static void Credits_Render() {}
     static void Platform_LoadMenusOnLevelLoad() {}
     static void ApplyAudioVolumes() {}
     static bool IsPauseMenuOn() { return false; }

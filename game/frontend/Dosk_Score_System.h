@@ -8,6 +8,7 @@ public:
     // Until scores exist: no score, and a mini-game match never ends.
     static void Initialise() {}
     static void Shutdown() {}
+    static void Render() {}
     static void RequestRestart() {}
     static bool RequestWinFail(bool) { return false; }
     static void AddScoreToActivePlayer(int) {}
