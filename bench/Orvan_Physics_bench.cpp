@@ -21,9 +21,7 @@
 #include <memory>
 #include <vector>
 
-#if defined(DOSK_HAVE_BULLET)
-#include <btBulletDynamicsCommon.h>
-#endif
+#include "Bench_BulletWorld.h"
 
 namespace
 {
@@ -107,72 +105,29 @@ private:
 class BulletScene
 {
 public:
-    BulletScene()
-        : m_xDispatcher(&m_xConfiguration),
-          m_xWorld(&m_xDispatcher, &m_xBroadphase, &m_xSolver, &m_xConfiguration), m_xBox(btVector3(0.5f, 0.5f, 0.5f))
-    {
-        m_xWorld.setGravity(btVector3(0, 10, 0));
-        m_xWorld.getSolverInfo().m_numIterations = 10;
-    }
-    ~BulletScene() { Clear(); }
-
     void Build(const std::vector<Start>& axStarts)
     {
-        Clear();
-        btVector3 xInertia(0, 0, 0);
-        m_xBox.calculateLocalInertia(1.0f, xInertia);
-        // (1 - d)^0.02 = 0.999 and 0.99: Bullet damps by (1 - d)^dt.
-        const btScalar fLinear = 1.0f - std::pow(0.999f, 1.0f / SLICE);
-        const btScalar fAngular = 1.0f - std::pow(0.99f, 1.0f / SLICE);
+        m_xWorld.Clear();
         for (const Start& s : axStarts)
-        {
-            btTransform xPlace;
-            xPlace.setIdentity();
-            xPlace.setOrigin(btVector3(s.afPosition[0], s.afPosition[1], s.afPosition[2]));
-            m_apxMotions.push_back(std::make_unique<btDefaultMotionState>(xPlace));
-            btRigidBody::btRigidBodyConstructionInfo xInfo(1.0f, m_apxMotions.back().get(), &m_xBox, xInertia);
-            xInfo.m_linearDamping = fLinear;
-            xInfo.m_angularDamping = fAngular;
-            xInfo.m_restitution = 0.0f;
-            xInfo.m_friction = 1.0f;
-            xInfo.m_linearSleepingThreshold = 0.25f;
-            xInfo.m_angularSleepingThreshold = 2.5f;
-            m_apxBodies.push_back(std::make_unique<btRigidBody>(xInfo));
-            m_apxBodies.back()->setAngularVelocity(btVector3(s.afSpin[0], s.afSpin[1], s.afSpin[2]));
-            m_xWorld.addRigidBody(m_apxBodies.back().get());
-        }
+            m_xWorld.AddBox(btVector3(s.afPosition[0], s.afPosition[1], s.afPosition[2]),
+                            btVector3(s.afSpin[0], s.afSpin[1], s.afSpin[2]));
     }
 
     double Run()
     {
         const auto xStart = std::chrono::steady_clock::now();
         for (int i = 0; i < STEPS; ++i)
-            m_xWorld.stepSimulation(SLICE, 1, SLICE);
+            m_xWorld.Step();
         return Seconds(xStart);
     }
 
     float FirstBodyFall(const Start& s) const
     {
-        return m_apxBodies.front()->getCenterOfMassPosition().y() - s.afPosition[1];
+        return m_xWorld.GetBodies().front()->getCenterOfMassPosition().y() - s.afPosition[1];
     }
 
 private:
-    void Clear()
-    {
-        for (auto& px : m_apxBodies)
-            m_xWorld.removeRigidBody(px.get());
-        m_apxBodies.clear();
-        m_apxMotions.clear();
-    }
-
-    btDefaultCollisionConfiguration m_xConfiguration;
-    btCollisionDispatcher m_xDispatcher;
-    btDbvtBroadphase m_xBroadphase;
-    btSequentialImpulseConstraintSolver m_xSolver;
-    btDiscreteDynamicsWorld m_xWorld;
-    btBoxShape m_xBox;
-    std::vector<std::unique_ptr<btDefaultMotionState>> m_apxMotions;
-    std::vector<std::unique_ptr<btRigidBody>> m_apxBodies;
+    Bench_BulletWorld m_xWorld{0.5f, SLICE};
 };
 #endif
 

@@ -25,6 +25,7 @@
 #include "tools/EntityChunkWriter.h"
 #include "tools/LevelLogicWriter.h"
 #include "tools/ObjectChunkWriter.h"
+#include "tools/SoundChunkWriter.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -169,6 +170,11 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
     Add(2, ProxyTriggerBuffer(1, 1, {5001, 5002}));
     Add(2, TimelineTriggerBuffer(true, 0, {{1, 0.5f, 3, 0x8000}}, 1));
     Add(2, TemplateBuffer(true, {{1, 2}}, {{1, 3}}));
+    // The sound classes' records.
+    Add(2, SoundChunkWriter::MusicTriggerBuffer(true, 1, 0.5f, false, 0.75f));
+    Add(2, SoundChunkWriter::MetaMusicTriggerBuffer(true, 0x1234, 0x3F));
+    Add(2, SoundChunkWriter::SoundControllerBuffer(false, 100000));
+    Add(2, SoundChunkWriter::AmbienceControllerBuffer(3));
     Add(2, SplitterBuffer(true, 0xF, {{1, 0x8000, 2}, {2, 0x8000, 1}}, 0.5f, 1.0f));
     const f32 afBox[6] = {0, 1, 0, 1, 0, 1};
     Add(2, DamageVolumeBuffer(afBox, 1.0f, 0x40000000, 1, 1));

@@ -1,5 +1,6 @@
 #include "tools/HierarchyWriter.h"
 
+#include "engine/animation/Orvan_Animation_System.h"
 #include "engine/animation/Orvan_Hierarchy_Anim.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_String.h"
@@ -90,6 +91,19 @@ void AddSkin(ChunkFileWriter& rxWriter, const Skin& k)
     if (k.uVersion >= 9 && k.bExtraWords)
         PutBytes(s, std::vector<u8>(static_cast<size_t>(B) * 4, 0));
     rxWriter.EndChunk();
+}
+
+int LoadSkin(const Skin& rxSkin)
+{
+    ChunkFileWriter w;
+    AddSkin(w, rxSkin);
+    const std::vector<u8> x = w.Finish(false);
+    constexpr u32 HEADER = Orvan_Chunk_Hierarchy_Skin::HEADER_LENGTH;
+    Orvan_Chunk_Hierarchy_Skin xHeader = ChunkHeaderOf<Orvan_Chunk_Hierarchy_Skin>(x, HEADER);
+    if (xHeader.m_uSize < HEADER || xHeader.m_uSize > x.size())
+        return 0;
+    Orvan_Chunk_Memory_Stream xBody(static_cast<const void*>(x.data() + HEADER), xHeader.m_uSize - HEADER);
+    return xHeader.Process(xBody);
 }
 
 void AddSkinLOD(ChunkFileWriter& rxWriter, const std::string& xRoot, const std::string& xName, u32 uSmoothRecords,

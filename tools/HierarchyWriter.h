@@ -36,6 +36,9 @@ struct Skin
     bool bExtraWords = false;                           // version 9 on, flags bit 5
 };
 void AddSkin(ChunkFileWriter& rxWriter, const Skin& rxSkin);
+// Writes the skin's chunk and reads it into the animation system's store,
+// as the chunk loader would: the reader's result.
+int LoadSkin(const Skin& rxSkin);
 
 void AddSkinLOD(ChunkFileWriter& rxWriter, const std::string& xRoot, const std::string& xName, u32 uSmoothRecords,
                 f32 fDistance);

@@ -2,6 +2,15 @@
 
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_GetHashID.h"
+#include "engine/entity/Orvan_EntityRecord.h"
+#include "engine/files/Orvan_RecordCodec.h"
+#include "engine/sound/Orvan_ServerEntity_MetaMusicTrigger.h"
+#include "engine/sound/Orvan_ServerEntity_MusicTrigger.h"
+#include "engine/sound/Orvan_ServerEntity_SoundController.h"
+#include "engine/sound/Orvan_ServerEntity_StreamingBackgroundSoundController.h"
+#include "engine/physics/Orvan_AABB_Tree.h"
+#include "engine/core/Orvan_Quat.h"
+#include "tools/EntityChunkWriter.h"
 #include "tools/BigEndianBytes.h"
 #include "tools/LevelChunkWriter.h"
 
@@ -279,5 +288,178 @@ void AddMixer(ChunkFileWriter& rxWriter, const Mixer& rxMixer)
         }
     }
     rxWriter.EndChunk();
+}
+void AddMetaMusic(ChunkFileWriter& rxWriter, const std::vector<MetaTrack>& xTracks, u32 uVersion, u32 uFlags)
+{
+    Orvan_Chunk_Stream& rxBody =
+        rxWriter.BeginChunk(Orvan_ChunkID("MMUS"), uVersion, uFlags, {static_cast<u32>(xTracks.size())});
+    for (const MetaTrack& t : xTracks)
+    {
+        PutString(rxBody, t.xName);
+        rxBody << t.uHash << t.fIdleTimeout << t.afTempo[0] << t.afBeatsPerBar[0];
+        if (uVersion >= 4)
+            rxBody << t.afTempo[1] << t.afBeatsPerBar[1] << t.afTempo[2] << t.afBeatsPerBar[2];
+        if (uVersion >= 1)
+            rxBody << t.fLevel;
+        if (uVersion >= 3)
+            rxBody << t.uFlags;
+        if (uVersion >= 5)
+            rxBody << t.iDefaultState;
+        for (int s = 0; s < 13; ++s)
+        {
+            if (uVersion < 2 && (s == 2 || s == 3))
+                continue;
+            const MetaSegment& g = t.axSegments[s];
+            rxBody << g.iFirstFile << g.iFileCount << g.fFadeIn << g.fFadeOut;
+        }
+        rxBody << static_cast<i32>(t.xFiles.size());
+        for (const MetaFile& f : t.xFiles)
+        {
+            PutString(rxBody, f.xName);
+            if (uVersion >= 1)
+                rxBody << f.fLevel;
+        }
+    }
+    rxWriter.EndChunk();
+}
+
+std::vector<u8> MusicTriggerBuffer(bool bActive, u32 uTrack, f32 fFadeTime, bool bLoop, f32 fLevel)
+{
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        EntityChunkWriter::DescribeActivatable(c, bActive);
+        u32 uLoop = bLoop ? 1 : 0;
+        Orvan_ServerEntity_MusicTrigger::DescribePart(c, uTrack, fFadeTime, uLoop, fLevel);
+    });
+}
+
+std::vector<u8> MetaMusicTriggerBuffer(bool bActive, u32 uTrackHash, u32 uFlags)
+{
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        EntityChunkWriter::DescribeActivatable(c, bActive);
+        Orvan_ServerEntity_MetaMusicTrigger::DescribePart(c, uTrackHash, uFlags);
+    });
+}
+
+// ---- the level's placed sound ------------------------------------------------------------
+
+namespace
+{
+Orvan_Bounding_Box Box(const f32 af[6]) { return Orvan_Bounding_Box(af[0], af[1], af[2], af[3], af[4], af[5]); }
+Orvan_Quat Quat(const f32 af[4]) { return Orvan_Quat(af[0], af[1], af[2], af[3]); }
+
+const std::vector<AmbienceVolume>* s_pxTreeVolumes = nullptr;
+bool FillEdgeBoxes(unsigned int n, Orvan_Bounding_Box* pxBoxes, Orvan_Vector_3*)
+{
+    for (unsigned int i = 0; i < n; ++i)
+        pxBoxes[i] = Box((*s_pxTreeVolumes)[i].afEdgeBox);
+    return false;
+}
+} // namespace
+
+void AddPhonons(ChunkFileWriter& rxWriter, const std::vector<Phonon>& xPhonons, u32 uVersion, u32 uFlags)
+{
+    Orvan_Chunk_Stream& rxBody = rxWriter.BeginChunk(Orvan_ChunkID("SDPH"), uVersion, uFlags);
+    rxBody << static_cast<i32>(xPhonons.size());
+    for (const Phonon& p : xPhonons)
+    {
+        rxBody << p.uGUID << p.uEventHash << p.xPosition << p.bUseOrientation << Quat(p.afOrientation) << p.fMinRadius
+               << p.fMaxRadius << p.xCuboidMin << p.xCuboidMax << p.bUseCuboid << p.bInitiallyActive
+               << p.bTriggerByVolume << p.bUseFalloffVolume << p.bInvertFalloffVolume << Box(p.afFalloffBox);
+        if (uVersion >= 1)
+            rxBody << Quat(p.afFalloffOrientation);
+        rxBody << p.bTriggerSphere << p.fTriggerRadius << p.bTriggerBox << Box(p.afTriggerBox);
+        if (uFlags & 1)
+        {
+            rxBody << 0u << 0u;
+            PutString(rxBody, "phonon");
+        }
+    }
+    rxWriter.EndChunk();
+}
+
+std::vector<u8> SoundControllerBuffer(bool bActive, u32 uPhononGUID)
+{
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        EntityChunkWriter::DescribeActivatable(c, bActive);
+        Orvan_ServerEntity_SoundController::DescribePart(c, uPhononGUID);
+    });
+}
+
+void AddShapeSounds(ChunkFileWriter& rxWriter, const std::vector<std::array<u32, 3>>& xRecords, u32 uVersion)
+{
+    Orvan_Chunk_Stream& rxBody =
+        rxWriter.BeginChunk(Orvan_ChunkID("SHSN"), uVersion, 0, {static_cast<u32>(xRecords.size())});
+    for (const std::array<u32, 3>& r : xRecords)
+        rxBody << r[0] << r[1] << r[2];
+    rxWriter.EndChunk();
+}
+
+void AddModuleReverb(ChunkFileWriter& rxWriter, i32 iDefault, const std::vector<i32>& xTypes, u32 uVersion)
+{
+    Orvan_Chunk_Stream& rxBody = rxWriter.BeginChunk(Orvan_ChunkID("MRVB"), uVersion, 0,
+                                                     {static_cast<u32>(xTypes.size()), static_cast<u32>(iDefault)});
+    for (i32 i : xTypes)
+        rxBody << i;
+    rxWriter.EndChunk();
+}
+
+void AddAmbience(ChunkFileWriter& rxWriter, const Ambience& a)
+{
+    const u32 v = a.uVersion;
+    Orvan_Chunk_Stream& rxBody = rxWriter.BeginChunk(Orvan_ChunkID("SBSN"), v, 0,
+                                                     {static_cast<u32>(a.xVolumes.size()), a.uLevelFlags});
+    if (v >= 6)
+        rxBody << a.uNextID;
+    if (v >= 5)
+        rxBody << a.uDefaultCount;
+    rxBody << a.fDefaultLevel;
+    PutString(rxBody, a.xDefaultFile);
+    if (v >= 4)
+        rxBody << a.uDefaultChannel;
+    for (const AmbienceVolume& b : a.xVolumes)
+    {
+        if (v == 0)
+            rxBody << 0u;
+        rxBody << b.fLevel << Box(b.afCoreBox) << Box(b.afEdgeBox);
+        if (v >= 2)
+            rxBody << Quat(b.afOrientation);
+        if (v >= 4)
+            rxBody << b.uMixerChannel;
+        if (v >= 5)
+            rxBody << 0u;
+        PutString(rxBody, b.xFileName);
+        if (v >= 6)
+            rxBody << b.uFlags << b.uID << 999u;
+        if (v >= 7)
+            rxBody << b.fCoreRadius << b.fEdgeRadius << b.xSphereCentre;
+    }
+    // The tree over the edge boxes: the root box, then n - 1 nodes of twelve bytes.
+    Orvan_AABB_Tree* pxTree = nullptr;
+    if (!a.xVolumes.empty())
+    {
+        s_pxTreeVolumes = &a.xVolumes;
+        pxTree = Orvan_AABB_Tree_Creator::Create(static_cast<int>(a.xVolumes.size()), FillEdgeBoxes);
+        s_pxTreeVolumes = nullptr;
+    }
+    rxBody << (pxTree ? pxTree->m_xRootBox : Orvan_Bounding_Box(0, 0, 0, 0, 0, 0));
+    for (u32 i = 0; pxTree && i < pxTree->GetNodeCount(); ++i)
+    {
+        const Orvan_AABB_Tree_Node& n = pxTree->m_pxNodes[i];
+        for (u8 c : n.m_aucMinStep)
+            rxBody << c;
+        for (u8 c : n.m_aucMaxStep)
+            rxBody << c;
+        rxBody << n.m_uChild1 << n.m_uChild2 << n.m_ucFlags << static_cast<u8>(0);
+    }
+    delete pxTree;
+    rxWriter.EndChunk();
+}
+
+std::vector<u8> AmbienceControllerBuffer(u32 uVolumeID)
+{
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        Orvan_RecordArray<Orvan_Entity_Server::Event> axEvents;
+        Orvan_ServerEntity_StreamingBackgroundSoundController::DescribePart(c, axEvents, uVolumeID);
+    });
 }
 } // namespace SoundChunkWriter

@@ -7,6 +7,9 @@
 #include "engine/core/Orvan_Types.h"
 #include "tools/ChunkFileWriter.h"
 
+#include "engine/core/Orvan_Vector.h"
+
+#include <array>
 #include <string>
 #include <vector>
 
@@ -139,4 +142,107 @@ struct Mixer
     std::vector<Preset> xPresets;
 };
 void AddMixer(ChunkFileWriter& rxWriter, const Mixer& rxMixer);
+
+// ---- music ---------------------------------------------------------------------------
+
+// One interactive-music track; segments by state 0 to 12 (first file, file
+// count, fade-in, fade-out).
+struct MetaSegment
+{
+    i32 iFirstFile = 0;
+    i32 iFileCount = 0;
+    f32 fFadeIn = 0.0f;
+    f32 fFadeOut = 0.0f;
+};
+struct MetaFile
+{
+    std::string xName;
+    f32 fLevel = 1.0f;
+};
+struct MetaTrack
+{
+    std::string xName;
+    u32 uHash = 0;
+    f32 fIdleTimeout = 0.0f;
+    f32 afTempo[3] = {0, 0, 0};
+    f32 afBeatsPerBar[3] = {0, 0, 0};
+    f32 fLevel = 1.0f;
+    u32 uFlags = 0;
+    i32 iDefaultState = 4;
+    MetaSegment axSegments[13];
+    std::vector<MetaFile> xFiles;
+};
+// The MMUS chunk; versions below 2 write segments 0, 1 and 4 to 12.
+void AddMetaMusic(ChunkFileWriter& rxWriter, const std::vector<MetaTrack>& xTracks, u32 uVersion = 5,
+                  u32 uFlags = 0);
+
+// Entity records (chunk buffers) of the music trigger (type 24) and the
+// interactive-music trigger (type 31), newest versions.
+std::vector<u8> MusicTriggerBuffer(bool bActive, u32 uTrack, f32 fFadeTime, bool bLoop, f32 fLevel);
+std::vector<u8> MetaMusicTriggerBuffer(bool bActive, u32 uTrackHash, u32 uFlags);
+
+// ---- the level's placed sound ------------------------------------------------------------
+
+struct Phonon
+{
+    u32 uGUID = 999;
+    u32 uEventHash = 0;
+    Orvan_Vector_3 xPosition = {0, 0, 0};
+    bool bUseOrientation = false;
+    f32 afOrientation[4] = {0, 0, 0, 1};
+    f32 fMinRadius = 1.0f;
+    f32 fMaxRadius = 20.0f;
+    Orvan_Vector_3 xCuboidMin = {0, 0, 0};
+    Orvan_Vector_3 xCuboidMax = {0, 0, 0};
+    bool bUseCuboid = false;
+    bool bInitiallyActive = true;
+    bool bTriggerByVolume = false;
+    bool bUseFalloffVolume = false;
+    bool bInvertFalloffVolume = false;
+    f32 afFalloffBox[6] = {0, 0, 0, 0, 0, 0};
+    f32 afFalloffOrientation[4] = {0, 0, 0, 1};
+    bool bTriggerSphere = false;
+    f32 fTriggerRadius = 0.0f;
+    bool bTriggerBox = false;
+    f32 afTriggerBox[6] = {0, 0, 0, 0, 0, 0};
+};
+// The SDPH chunk; flag bit 0 adds editor data to each record.
+void AddPhonons(ChunkFileWriter& rxWriter, const std::vector<Phonon>& xPhonons, u32 uVersion = 1, u32 uFlags = 0);
+// The sound controller's record (type 14, both halves).
+std::vector<u8> SoundControllerBuffer(bool bActive, u32 uPhononGUID);
+
+// SHSN: (shape hash, second word, destroyed sound) per record.
+void AddShapeSounds(ChunkFileWriter& rxWriter, const std::vector<std::array<u32, 3>>& xRecords, u32 uVersion = 0);
+// MRVB: a default type and one type per module.
+void AddModuleReverb(ChunkFileWriter& rxWriter, i32 iDefault, const std::vector<i32>& xTypes, u32 uVersion = 0);
+
+struct AmbienceVolume
+{
+    std::string xFileName;
+    f32 fLevel = 1.0f;
+    f32 afCoreBox[6] = {0, 0, 0, 0, 0, 0};
+    f32 afEdgeBox[6] = {0, 0, 0, 0, 0, 0};
+    f32 afOrientation[4] = {0, 0, 0, 1};
+    u32 uMixerChannel = 0;
+    u32 uFlags = 1;
+    u32 uID = 0;
+    f32 fCoreRadius = 5.0f;
+    f32 fEdgeRadius = 20.0f;
+    Orvan_Vector_3 xSphereCentre = {0, 0, 0};
+};
+struct Ambience
+{
+    u32 uVersion = 7;
+    u32 uLevelFlags = 0;
+    u32 uNextID = 1;
+    u32 uDefaultCount = 1;
+    f32 fDefaultLevel = 1.0f;
+    std::string xDefaultFile;
+    u32 uDefaultChannel = 0;
+    std::vector<AmbienceVolume> xVolumes;
+};
+// The SBSN chunk with a box tree over the volumes' edge boxes.
+void AddAmbience(ChunkFileWriter& rxWriter, const Ambience& rxAmbience);
+// The ambience controller's record (type 76).
+std::vector<u8> AmbienceControllerBuffer(u32 uVolumeID);
 } // namespace SoundChunkWriter

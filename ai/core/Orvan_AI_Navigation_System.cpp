@@ -230,6 +230,13 @@ void Orvan_AI_Navigation_Handler::AStarSearch(unsigned short* puRoute, int& riLe
                                               GoalFunction pfnGoal, LinkFilterFunction pfnLinkFilter)
 {
     riLength = 0;
+    // The records, marks, open list and counts are shared: a callback that
+    // starts another search would corrupt this one.
+    if (m_bSearching)
+    {
+        Orvan_CommandConsole::Printf("AI: a route search was started inside another; it finds nothing");
+        return;
+    }
     m_uPushes = 0;
     m_uOpenHighWater = 0;
     if (uStart >= m_uWaypointCount || !m_pxSearchRecords || !pfnHeuristic || !pfnStepCost || !pfnGoal ||
@@ -238,13 +245,6 @@ void Orvan_AI_Navigation_Handler::AStarSearch(unsigned short* puRoute, int& riLe
     if (m_bFixedTarget &&
         (m_uTarget >= m_uWaypointCount || m_pxWaypoints[uStart].m_ucZone != m_pxWaypoints[m_uTarget].m_ucZone))
         return;
-    // The records, marks and open list are shared: a callback that starts
-    // another search would corrupt this one.
-    if (m_bSearching)
-    {
-        Orvan_CommandConsole::Printf("AI: a route search was started inside another; it finds nothing");
-        return;
-    }
     m_bSearching = true;
 
     m_uOpenCount = 0;

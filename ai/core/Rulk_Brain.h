@@ -98,6 +98,8 @@ public:
     u32 GetOwnerGUID() const { return m_uOwnerGUID; }
     Rulk_Behaviour* GetTopBehaviour() const { return m_pxTop; }
     u32 GetBrainFlags() const { return m_uBrainFlags; }
+    // Bits the owner's game code marks (0x200: the actor blocked an attack).
+    void AddBrainFlags(u32 uFlags) { m_uBrainFlags |= uFlags; }
     bool IsActive() const { return (m_uBrainFlags & FLAG_ACTIVE) != 0; }
     bool IsPaused() const { return (m_uBrainFlags & FLAG_PAUSED) != 0; }
     bool IsUpdating() const { return (m_uBrainFlags & FLAG_UPDATING) != 0; }

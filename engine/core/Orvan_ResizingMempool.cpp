@@ -8,15 +8,17 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Orvan_ResizingMempool_Node::~Orvan_ResizingMempool_Node()
 {
-    ::operator delete(pucBlock, std::align_val_t(alignof(void*)));
+    ::operator delete(pucBlock, std::align_val_t(uAlignment));
     delete pxNext;
 }
 
-Orvan_ResizingMempool::Orvan_ResizingMempool(u32 uElementsPerNode, u32 uElementSize)
+Orvan_ResizingMempool::Orvan_ResizingMempool(u32 uElementsPerNode, u32 uElementSize, u32 uAlignment)
     : m_pxFirstNode(nullptr), m_uElementsPerNode(uElementsPerNode > 0 ? uElementsPerNode : 1),
-      m_uElementSize(uElementSize)
+      m_uElementSize(uElementSize), m_uAlignment(alignof(void*))
 {
-    const u32 uAlign = alignof(void*);
+    while (m_uAlignment < uAlignment && m_uAlignment < 4096)
+        m_uAlignment *= 2;
+    const u32 uAlign = m_uAlignment;
     if (m_uElementSize < sizeof(void*))
         m_uElementSize = sizeof(void*);
     m_uElementSize = (m_uElementSize + uAlign - 1) / uAlign * uAlign;
@@ -113,7 +115,8 @@ void* Orvan_ResizingMempool::Allocate()
         if (!pxNode)
             return nullptr;
         pxNode->pucBlock = static_cast<u8*>(
-            ::operator new(static_cast<size_t>(uBytes), std::align_val_t(alignof(void*)), std::nothrow));
+            ::operator new(static_cast<size_t>(uBytes), std::align_val_t(m_uAlignment), std::nothrow));
+        pxNode->uAlignment = m_uAlignment;
         pxNode->pxNext = nullptr;
         if (!pxNode->pucBlock)
         {

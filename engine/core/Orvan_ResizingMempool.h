@@ -10,6 +10,7 @@ struct Orvan_ResizingMempool_Node
     u8* pucBlock;
     void* pFreeList;
     u32 uInUse;
+    u32 uAlignment;
     Orvan_ResizingMempool_Node* pxNext;
     Orvan_ResizingMempool_Node* pxPrev;
 
@@ -20,8 +21,9 @@ struct Orvan_ResizingMempool_Node
 class Orvan_ResizingMempool
 {
 public:
-    // Elements are at least pointer-sized and pointer-aligned.
-    Orvan_ResizingMempool(u32 uElementsPerNode, u32 uElementSize);
+    // Elements are at least pointer-sized and aligned to the alignment given
+    // (a power of two), at least a pointer's.
+    Orvan_ResizingMempool(u32 uElementsPerNode, u32 uElementSize, u32 uAlignment = alignof(void*));
     ~Orvan_ResizingMempool();
 
     Orvan_ResizingMempool(const Orvan_ResizingMempool&) = delete;
@@ -37,6 +39,9 @@ public:
 
     u32 GetElementSize() const { return m_uElementSize; }
     u32 GetNodeCount() const;
+    // The first node holds no element in use (nodes are freed as they empty,
+    // so only a pool that kept one would say so).
+    bool IsFirstNodeEmpty() const { return m_pxFirstNode != nullptr && m_pxFirstNode->uInUse == 0; }
 
 private:
     // The node whose block holds the element, or null.
@@ -49,6 +54,7 @@ private:
     Orvan_ResizingMempool_Node* m_pxFirstNode;
     u32 m_uElementsPerNode;
     u32 m_uElementSize;
+    u32 m_uAlignment;
     Orvan_ResizingMempool_Node** m_ppxSorted = nullptr;
     u32 m_uSortedCount = 0;
     u32 m_uSortedCapacity = 0;

@@ -38,10 +38,14 @@ constexpr float SECONDS_BEFORE_SLEEP = 1.0f;
 constexpr float TILT_LIMIT = 0.19509029f;
 constexpr float MIN_INERTIA_EXTENT = 0.05f;
 
-Orvan_TrackingHandlePool<Body> s_xInstancePool(BODIES_PER_NODE);
+// The pools that bodies give records back to are made before the bodies'
+// pool, so that bodies still alive at exit are destroyed while those pools
+// remain.
 Orvan_ResizingMempool g_xObjectCollisionReportsPool(REPORTS_PER_BLOCK, sizeof(Orvan_Physics_ObjectCollisionReport));
 Orvan_ResizingMempool g_xEnvironmentCollisionReportsPool(REPORTS_PER_BLOCK,
                                                          sizeof(Orvan_Physics_EnvironmentCollisionReport));
+const bool g_bClusterPoolMade = Orvan_Physics_ContactCluster::MakePool();
+Orvan_TrackingHandlePool<Body> s_xInstancePool(BODIES_PER_NODE);
 
 void LinkAtHead(Body* pxBody, Body** ppxHead)
 {

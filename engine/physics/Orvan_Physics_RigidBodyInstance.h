@@ -213,11 +213,28 @@ public:
     void SetCollisionTestAABB(bool bUpdateEnvironmentCache);
     void CheckSleepStatus();
 
-    // One step of an actor body.
+    // One step of an actor body: swept along its requested move, sliding
+    // along what it meets.
     void MoveActor();
-    // Contacts with the static world found and resolved.
+    // Contacts with the static world found in the environment cache,
+    // gathered into clusters, solved and relaxed.
     void TestForNewContacts();
+    // The tests of the box proxies (the body's corners against the faces,
+    // the world's corners inside the box, edges against edges) and of the
+    // sphere proxies. They only add contacts.
+    void TestForNewContacts_ObjectVertices();
+    void TestForNewContacts_EnvironmentVertices();
+    void TestForNewContacts_Edges();
+    void TestForNewContacts_SphereStack();
+    // Files a contact (normal from the world towards the body) into the
+    // cluster of its normal.
+    void AddContactPosition(const Orvan_AVector3& xPosition, const Orvan_AVector3& xNormal, float fDepth);
+    // Sequential impulses on one cluster's contacts, with friction.
     void CalculateCollisionResponses(const Orvan_Physics_ContactCluster* pxCluster, bool bNoBounce);
+    // A vehicle's clusters solved together, without friction.
+    void CalculateAllCollisionResponses(bool bNoBounce);
+    // Pushes the centre of mass out along the cluster normals.
+    void RelaxPositionConstraints();
 
     // A body whose motion is no longer finite is put back where it last was,
     // stilled and put to sleep, with one report. True when that happened.

@@ -313,7 +313,3 @@ bool ConsoleCmd_Physics_WakeAllObjects(bool bHelp)
     return true;
 }
 
-int Orvan_Chunk_RagdollDescription::Process(int) const
-{
-    return 0;
-}

@@ -108,9 +108,15 @@ extern Orvan_AVector3 g_xRagdollForceEffect;
 // "Physics.WakeAllObjects": true prints its help; false wakes every body.
 bool ConsoleCmd_Physics_WakeAllObjects(bool bHelp);
 
-// Chunk "RAGD": a ragdoll description. Until its reader is built the chunk is skipped.
+// Chunk "RAGD": a ragdoll description, filed in the ragdoll system's store.
+class Orvan_Chunk_Stream;
+
 class Orvan_Chunk_RagdollDescription : public Orvan_Chunk_Header
 {
 public:
     int Process(int iFile) const;
+    // The body through a stream positioned after the header: 1 when read,
+    // 0 when refused (version, a name held already, a body that does not
+    // hold what it announces).
+    int Process(Orvan_Chunk_Stream& rxStream) const;
 };

@@ -25,6 +25,9 @@ public:
         P2 = P2 * xRotation + xTranslation;
     }
 
+    // False for the triangle of a face id the world does not hold.
+    bool HasCorners() const { return P0.x == P0.x; }
+
     // The unnormalised face normal.
     Orvan_AVector3 GetFaceNormal() const { return (P1 - P0) ^ (P2 - P0); }
 

@@ -9,6 +9,8 @@
 
 class Dosk_GameCamera;
 
+class Orvan_Physics_Object;
+
 class Dosk_ClientEntity_Player : public Orvan_Entity_Client
 {
 public:
@@ -25,6 +27,10 @@ public:
     void SetOwnerGuid(u32 uGUID) { m_uOwnerGuid = uGUID; }
     bool CanSwitch() const { return false; }
     bool IsActive() const { return !IsDestroyed(); }
+    // The body that moves the character; its box stands for the character's
+    // in damage tests. None until characters have bodies; not owned here.
+    Orvan_Physics_Object* GetPhysicsObject() const { return m_pxPhysicsObject; }
+    Orvan_Physics_Object* m_pxPhysicsObject = nullptr;
 
     // The pose the camera follows: y points down, the heading turns from
     // +z towards +x.

@@ -11,7 +11,7 @@ u32 Dosk_ServerEntity_Player::s_uPlayer0LastCharacterType = 0;
 u32 Dosk_ServerEntity_Player::s_uPlayer1LastCharacterType = 0;
 
 Dosk_ServerEntity_Player::Dosk_ServerEntity_Player(unsigned int uGUID, unsigned short uClassId)
-    : Orvan_Entity_Server(uGUID), Dosk_ServerEntity_Actor(uGUID)
+    : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), Dosk_ServerEntity_Actor(uGUID)
 {
     SetClassification(uClassId);
     s_xList.Insert(this);

@@ -7,7 +7,7 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 Orvan_Hashed_List<Dosk_ServerEntity_Dorb> Dosk_ServerEntity_Dorb::s_xList(4);
 
 Dosk_ServerEntity_Dorb::Dosk_ServerEntity_Dorb(unsigned int uGUID)
-    : Orvan_Entity_Server(uGUID), Dosk_ServerEntity_Player(uGUID, CLASS_DORB)
+    : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), Dosk_ServerEntity_Player(uGUID, CLASS_DORB)
 {
     s_xList.Insert(this);
 }

@@ -8,7 +8,7 @@ f32 Dosk_ServerEntity_Trune::s_fMobRecruitRadius = 10.0f;
 Orvan_Hashed_List<Dosk_ServerEntity_Trune> Dosk_ServerEntity_Trune::s_xList(4);
 
 Dosk_ServerEntity_Trune::Dosk_ServerEntity_Trune(unsigned int uGUID)
-    : Orvan_Entity_Server(uGUID), Dosk_ServerEntity_Player(uGUID, CLASS_TRUNE)
+    : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), Dosk_ServerEntity_Player(uGUID, CLASS_TRUNE)
 {
     s_xList.Insert(this);
 }

@@ -439,6 +439,8 @@ void Dosk_Game_Core::Initialise()
 
 void Dosk_Game_Core::Shutdown()
 {
+    // The level's events go with the level: the table must not keep them.
+    Dosk_Material_Sound_System::Reset();
     Dosk_Player::DeleteAll();
     Dosk_Score_System::Shutdown();
     Dosk_Dialogue_Manager::Shutdown();

@@ -1,8 +1,34 @@
 #pragma once
-// Sounds of materials in contact. Entry points only, so far.
+// The game's sound events by surface material and kind of contact:
+// footsteps, landings and impacts look up the material under them and play
+// its event; impacts also let the AI hear them. Filled after each level load
+// from the events of the core sound file and the level.
+#include "engine/core/Orvan_Types.h"
+
+class Orvan_Sound_Event;
+class Orvan_Vector_3;
+
+typedef u32 DOSK_MATERIAL_TYPE;
+typedef u32 DOSK_MATERIAL_SOUNDEVENT_TYPE;
 
 class Dosk_Material_Sound_System
 {
 public:
-    static void PostLoad_Initialise() {}
+    static constexpr u32 MATERIAL_TYPES = 18;
+    static constexpr u32 SOUNDEVENT_TYPES = 6;
+    static constexpr DOSK_MATERIAL_SOUNDEVENT_TYPE SOUNDEVENT_IMPACT = 4;
+
+    // Looks every entry up by its name hash.
+    static void PostLoad_Initialise();
+    // Empties the table: its level events go with the level.
+    static void Reset();
+    // Null for a material or kind outside the table.
+    static const Orvan_Sound_Event* GetMaterialSoundEvent(DOSK_MATERIAL_TYPE eMaterial,
+                                                          DOSK_MATERIAL_SOUNDEVENT_TYPE eKind);
+    // Fire and forget at the position; an impact is registered with the AI's
+    // hearing at the event's far radius even when the play is refused.
+    static void PlayEvent(DOSK_MATERIAL_TYPE eMaterial, DOSK_MATERIAL_SOUNDEVENT_TYPE eKind,
+                          const Orvan_Vector_3* pxPosition, unsigned int uSourceGUID, float fVolume);
+
+    static const Orvan_Sound_Event* s_axMaterialSoundEvents[MATERIAL_TYPES][SOUNDEVENT_TYPES];
 };

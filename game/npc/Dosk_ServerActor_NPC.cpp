@@ -9,7 +9,7 @@ Orvan_Hashed_List<Dosk_ServerActor_NPC> Dosk_ServerActor_NPC::s_xBuddies(4);
 Orvan_Hashed_List<Dosk_ServerActor_NPC> Dosk_ServerActor_NPC::s_xMob(16);
 
 Dosk_ServerActor_NPC::Dosk_ServerActor_NPC(unsigned int uGUID)
-    : Orvan_Entity_Server(uGUID), Dosk_ServerEntity_Actor(uGUID)
+    : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), Dosk_ServerEntity_Actor(uGUID)
 {
 }
 

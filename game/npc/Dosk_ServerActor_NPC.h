@@ -31,6 +31,20 @@ public:
     // The buddy's character type, 1 to 4; 0 for other NPCs.
     int m_iCharacterType = 0;
 
+    // The first word of each attack entry; bit 31 marks a heavy attack.
+    static constexpr u32 ATTACK_HEAVY = 0x80000000u;
+    static constexpr u32 MAX_ATTACKS = 8;
+    // False for an attack number the NPC does not have.
+    bool IsAttackHeavy(int iAttack) const
+    {
+        return iAttack >= 0 && static_cast<u32>(iAttack) < m_uAttackCount && (m_auAttackFlags[iAttack] & ATTACK_HEAVY);
+    }
+    u32 m_auAttackFlags[MAX_ATTACKS] = {};
+    u32 m_uAttackCount = 0;
+    // NPC flags: bit 31 makes its projectiles' damage heavy.
+    static constexpr u32 NPC_HEAVY_PROJECTILES = 0x80000000u;
+    u32 m_uNPCFlags = 0;
+
     static Orvan_Hashed_List<Dosk_ServerActor_NPC> s_xBuddies;
     static Orvan_Hashed_List<Dosk_ServerActor_NPC> s_xMob;
 };

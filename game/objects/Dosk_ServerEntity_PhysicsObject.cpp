@@ -1,10 +1,13 @@
 #include "game/objects/Dosk_ServerEntity_PhysicsObject.h"
 
 #include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/entity/Orvan_EntityRecord.h"
+#include "engine/entity/Orvan_Network.h"
 #include "engine/files/Orvan_RecordCodec.h"
 #include "engine/physics/Orvan_Physics_Object.h"
+#include "game/objects/Dosk_Message_PhysicalObject_ClientUpdate.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -86,4 +89,21 @@ void Dosk_ServerEntity_PhysicsObject::Settle()
     const Orvan_Vector_3& p = GetPosition();
     Orvan_CommandConsole::Printf("Physics object %u settled at %.2f, %.2f, %.2f", m_uGUID, static_cast<double>(p.x),
                                  static_cast<double>(p.y), static_cast<double>(p.z));
+}
+
+void Dosk_ServerEntity_PhysicsObject::MakeClientUpdateMessage()
+{
+    typedef Dosk_Message_PhysicalObject_ClientUpdate Update;
+    u8 a[UPDATE_SIZE] = {};
+    Update xUpdate;
+    xUpdate.FillIn_PhysicalObject(this);
+    xUpdate.Write(a);
+    Orvan_BE_WriteF32(a + Update::SIZE, m_fAlpha);
+    u32 uFlags = m_uPhysicsFlags & FLAG_PROJECT_0x400;
+    if (m_uPhysicsFlags & FLAG_LOS_FILTER)
+        uFlags |= 0x40000000u;
+    Orvan_BE_WriteU32(a + Update::SIZE + 4, uFlags);
+    SendToClientHalves(MSG_CLIENT_UPDATE, a, UPDATE_SIZE);
+    if ((m_uPhysicalFlags & FLAG_STATIC) && !Orvan_Network::IsExternalNetworkActive())
+        SetNeverUpdateClient();
 }

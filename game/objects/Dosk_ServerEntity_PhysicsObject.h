@@ -20,6 +20,9 @@ public:
     // Physics flags.
     static constexpr u32 FLAG_JUST_DROPPED = 0x40000000u;
     static constexpr u32 FLAG_WATCHING_GROUND = 0x08000000u;
+    static constexpr u32 FLAG_PROJECT_0x400 = 0x80000000u;
+    static constexpr u32 FLAG_LOS_FILTER = 0x02000000u;
+    static constexpr u32 UPDATE_SIZE = 80;
 
     // The per-level console commands; none yet.
     static void AddConsoleCommands() {}
@@ -49,7 +52,11 @@ public:
     // whose dynamic body has fallen asleep settles: it becomes externally
     // controlled and blocks the waypoint links under it.
     void Update() override;
-    void MakeClientUpdateMessage() override { Orvan_ServerEntity_PhysicsObject::MakeClientUpdateMessage(); }
+    // The 80-byte update: the physical-object part, the opacity and the
+    // client's two flags. A static object is then left off the periodic
+    // updates unless an outside network is active.
+    void MakeClientUpdateMessage() override;
+    void ForceUpdateMessage() override {}
     bool IsFilledFromChunkBuffer() const override { return false; }
 
     f32 GetAlpha() const { return m_fAlpha; }

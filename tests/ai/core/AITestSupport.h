@@ -99,6 +99,12 @@ public:
     Rulk_Project_NPCState* GetNPCState() override { return m_bNPC ? &m_xNPC : nullptr; }
     bool IsUsingRangedWeapon() const override { return m_bRangedWeapon; }
     const Orvan_Vector_3& GetVelocity() const override { return m_xVelocity; }
+    // Kept: an actor body's velocity is only a drive until physics steps.
+    void SetLinVelocity(const Orvan_Vector_3& xVelocity) override
+    {
+        m_xDriven = xVelocity;
+        Orvan_ServerEntity_PhysicalObject::SetLinVelocity(xVelocity);
+    }
 
     Rulk_Project_Brain* m_pxBrain = nullptr;
     Orvan_Collision_Box m_xShape{Orvan_Bounding_Box(-0.5f, 0.5f, -2.0f, 0.0f, -0.5f, 0.5f)};
@@ -122,6 +128,7 @@ public:
     Rulk_Project_NPCState m_xNPC;
     bool m_bRangedWeapon = false;
     Orvan_Vector_3 m_xVelocity = {0.0f, 0.0f, 0.0f};
+    Orvan_Vector_3 m_xDriven = {0.0f, 0.0f, 0.0f};
 };
 
 // A client half with a scripted move and root motion.
@@ -197,6 +204,12 @@ public:
 
     // Every actor given joins the actor list; the others as asked.
     void Add(Actor& rxActor) { m_apxActors.push_back(&rxActor); }
+    void Forget()
+    {
+        for (auto* px : {&m_apxActors, &m_apxPlayers, &m_apxNPCs, &m_apxBuddies, &m_apxMob})
+            px->clear();
+        m_xClients.clear();
+    }
 
     std::vector<Rulk_Project_Actor*> m_apxActors, m_apxPlayers, m_apxNPCs, m_apxBuddies, m_apxMob;
     std::map<u32, Client*> m_xClients;
@@ -268,6 +281,7 @@ protected:
     void TearDown() override
     {
         m_axActors.clear();
+        m_xWorld.Forget();
         Rulk_Project_World::Install(nullptr);
         Rulk_System::Shutdown();
         Orvan_AI_Navigation_System::Shutdown();

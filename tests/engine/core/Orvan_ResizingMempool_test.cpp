@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -95,4 +96,21 @@ TEST(ResizingMempool, ElementsOfManyNodesFindTheirNodeInAnyOrder)
         element = nullptr;
     }
     EXPECT_EQ(pool.GetNodeCount(), 0u);
+}
+
+TEST(ResizingMempool, ElementsTakeTheAlignmentAskedFor)
+{
+    Orvan_ResizingMempool pool(3, 20, 64);
+    EXPECT_EQ(pool.GetElementSize(), 64u);
+    std::vector<void*> elements;
+    for (int i = 0; i < 7; ++i)
+    {
+        elements.push_back(pool.Allocate());
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(elements.back()) % 64, 0u);
+    }
+    EXPECT_FALSE(pool.IsFirstNodeEmpty());
+    for (void* p : elements)
+        pool.Free(p);
+    EXPECT_EQ(pool.GetNodeCount(), 0u);
+    EXPECT_FALSE(pool.IsFirstNodeEmpty());
 }

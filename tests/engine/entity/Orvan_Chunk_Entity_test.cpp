@@ -5,11 +5,13 @@
 #include "engine/entity/Orvan_ServerEntity_Activatable.h"
 #include "engine/entity/Orvan_ServerEntity_TimeTrigger.h"
 #include "engine/files/Orvan_SaveBlock.h"
+#include "engine/sound/Orvan_ServerEntity_StreamingBackgroundSoundController.h"
 #include "game/core/Dosk_ClientEntity_CameraVolume.h"
 #include "game/core/Dosk_EntityFactories.h"
 #include "tests/engine/entity/LevelEntityTestSupport.h"
 #include "tools/GamesceneChunkWriter.h"
 #include "tools/LevelLogicWriter.h"
+#include "tools/SoundChunkWriter.h"
 
 #include <string>
 
@@ -55,13 +57,13 @@ TEST_F(EntityChunk, FlagsChooseTheHalves)
     {
         SCOPED_TRACE(c.uFlags);
         const u32 uGUID = 3000 + c.uFlags;
-        ASSERT_EQ(ProcessEntity(c.uFlags, uGUID, 14, {1, 2, 3, 4}), 1);
+        ASSERT_EQ(ProcessEntity(c.uFlags, uGUID, 14, SoundChunkWriter::SoundControllerBuffer(true, 1)), 1);
         EXPECT_EQ(Orvan_Entity_Server::s_xList.FindLive(uGUID) != nullptr, c.bServer);
         EXPECT_EQ(Orvan_Entity_Client::s_xList.FindLive(uGUID) != nullptr, c.bClient);
     }
     // Without a client side only the server half is made.
     Orvan_Network::Initialise(false, true, EntityTest::GameServerHandler, nullptr, 2, 2, 1, nullptr);
-    ProcessEntity(0, 3100, 14, {});
+    ProcessEntity(0, 3100, 14, SoundChunkWriter::SoundControllerBuffer(true, 1));
     EXPECT_NE(Orvan_Entity_Server::s_xList.FindLive(3100), nullptr);
     EXPECT_EQ(Orvan_Entity_Client::s_xList.FindLive(3100), nullptr);
     EXPECT_EQ(Orvan_Entity_System::NextClientGuid, 999u);
@@ -82,7 +84,6 @@ TEST_F(EntityChunk, TheGamesFactoryIsAskedFirst)
         {0x800D, "Dosk_ServerEntity_Player::CreateFromChunkBuffer:10:32781"},
         {0x802A, "Dosk_ServerActor_Parachute::CreateFromChunkBuffer:10"},
         {68, "Orvan_ServerEntity_Teleporter::Create:10"},
-        {76, "Orvan_ServerEntity_StreamingBackgroundSoundController::Create:10"},
     };
     // Without the game's and the AI library's factories only the engine's
     // table answers.
@@ -115,6 +116,8 @@ TEST_F(EntityChunk, TheGamesFactoryIsAskedFirst)
         {0x801D, GamesceneChunkWriter::GameOrientedNodeBuffer(xOriented), Dosk_ServerNode_OrientedNode::CLASS_ID},
         {57, GamesceneChunkWriter::GameGuardZoneBuffer(xGameZone), Dosk_ServerNode_GuardZone::CLASS_ID},
         {58, GamesceneChunkWriter::AttractorBuffer(xAttractor), Orvan_ServerNode_GamesceneAttractor::CLASS_ID},
+        {76, SoundChunkWriter::AmbienceControllerBuffer(1),
+         Orvan_ServerEntity_StreamingBackgroundSoundController::CLASS_ID},
     };
     u32 uGUID = 20;
     for (const Built& c : axBuilt)

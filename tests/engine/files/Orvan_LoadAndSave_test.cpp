@@ -1,6 +1,7 @@
 #include "engine/files/Orvan_LoadAndSave.h"
 
 #include "engine/files/Orvan_SaveBlock.h"
+#include "engine/sound/Orvan_MetaMusic_System.h"
 #include "game/core/Dosk_ProjectHooks.h"
 #include "tests/engine/entity/LevelEntityTestSupport.h"
 #include "tests/support/ConsoleCapture.h"
@@ -14,6 +15,7 @@ namespace
 {
 constexpr u32 ID_ENTI = Orvan_ChunkID("ENTI");
 constexpr u32 ID_SMGM = Orvan_ChunkID("SMGM");
+constexpr u32 ID_GUMM = Orvan_Chunk_MetaMusic_Ingame_State::ID;
 constexpr u32 ID_GULP = 0x67756C70;
 
 // The ids of a block's chunks by their sizes, up to the zero id (0 ends the
@@ -83,7 +85,8 @@ TEST_F(Checkpoint, SavesLiveEntitiesAndDelayedMessagesAndRestoresThemAfterTheRes
     Orvan_StaticSaveBlock xBlock(4096);
     ASSERT_TRUE(Orvan_LoadAndSave::SaveToBuffer(xBlock));
     std::vector<u32> xGUIDs;
-    EXPECT_EQ(ChunkIds(xBlock, &xGUIDs), (std::vector<u32>{ID_SMGM, ID_ENTI, 0}));
+    EXPECT_EQ(ChunkIds(xBlock, &xGUIDs), (std::vector<u32>{ID_SMGM, ID_ENTI, ID_GUMM, 0}))
+        << "the interactive music's place is always saved";
     EXPECT_EQ(xGUIDs, std::vector<u32>{500}) << "a destroyed entity is never saved";
     EXPECT_EQ(std::memcmp(xBlock.GetWritePosition() - 16, std::vector<u8>(16, 0).data(), 16), 0);
 

@@ -16,19 +16,7 @@ namespace
 typedef Orvan_AVector3 V;
 typedef Orvan_Physics_System PS;
 
-class World
-{
-public:
-    explicit World(const PEW::World& w)
-    {
-        const PEW::Layout L = PEW::Build(w);
-        const std::vector<u8> xBody = PEW::Body(L);
-        EXPECT_EQ(Orvan_Physics_Environment::s_xZone.Process(xBody.data(), static_cast<u32>(xBody.size()),
-                                                             PEW::Header(L, xBody.size())),
-                  1);
-    }
-    ~World() { Orvan_Physics_Environment::Reset(); }
-};
+typedef LoadedWorld World;
 
 // A floor quad of half size 4 about the origin with the flags, and a wall
 // at x 6 facing -x.

@@ -53,3 +53,26 @@ protected:
 
     Orvan_Collision_Box m_xUnitBox{-0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f};
 };
+
+// A static world loaded from the writer's description for the life of the
+// object.
+#include "engine/physics/Orvan_Physics_Environment.h"
+#include "tools/PhysicsEnvironmentWriter.h"
+
+#include <vector>
+
+class LoadedWorld
+{
+public:
+    explicit LoadedWorld(const PhysicsEnvironmentWriter::World& w)
+    {
+        const PhysicsEnvironmentWriter::Layout L = PhysicsEnvironmentWriter::Build(w);
+        const std::vector<u8> xBody = PhysicsEnvironmentWriter::Body(L);
+        EXPECT_EQ(Orvan_Physics_Environment::s_xZone.Process(xBody.data(), static_cast<u32>(xBody.size()),
+                                                             PhysicsEnvironmentWriter::Header(L, xBody.size())),
+                  1);
+    }
+    ~LoadedWorld() { Orvan_Physics_Environment::Reset(); }
+    LoadedWorld(const LoadedWorld&) = delete;
+    LoadedWorld& operator=(const LoadedWorld&) = delete;
+};

@@ -9,6 +9,7 @@
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/platform/Orvan_AX.h"
+#include "engine/platform/Orvan_Wii_Bink.h"
 #include "engine/sound/Orvan_Sound_System.h"
 #include "tests/support/TestDisc.h"
 #include "tools/AssetFileWriter.h"
@@ -61,6 +62,61 @@ inline void AddStandardCore(ChunkFileWriter& rxWriter)
 }
 } // namespace SoundTestData
 
+// A stream decoder of the tests: its open completes after a number of
+// updates, it plays for its length in frame times and records its volume.
+class FakeStream : public Orvan_Wii_Bink_Stream
+{
+public:
+    FakeStream(int iEntry, u32 uOffset) : m_iEntry(iEntry), m_uOffset(uOffset) { Open().push_back(this); }
+    ~FakeStream() override { std::erase(Open(), this); }
+    float GetLength() override
+    {
+        if (m_iOpenIn > 0)
+        {
+            --m_iOpenIn;
+            return -1.0f;
+        }
+        return m_fLength;
+    }
+    float GetPosition() override { return m_fPosition; }
+    void SetPaused(bool bPaused) override { m_bPaused = bPaused; }
+    void Rewind() override { m_fPosition = 0.0f; }
+    bool Decode(bool bLooping) override
+    {
+        if (m_bPaused)
+            return false;
+        m_fPosition += Orvan_Timers::s_fFrameTime;
+        if (m_fPosition < m_fLength)
+            return false;
+        if (bLooping)
+        {
+            m_fPosition -= m_fLength;
+            return false;
+        }
+        m_fPosition = m_fLength;
+        return true;
+    }
+    void SetVolume(float fVolume) override { m_fVolume = fVolume; }
+
+    // The streams open now, oldest first.
+    static std::vector<FakeStream*>& Open()
+    {
+        static std::vector<FakeStream*> s_apxOpen;
+        return s_apxOpen;
+    }
+    // What the next streams open with.
+    static inline int s_iOpenAfter = 1;
+    static inline float s_fNextLength = 10.0f;
+
+    int m_iEntry;
+    u32 m_uOffset;
+    int m_iOpenIn = s_iOpenAfter;
+    float m_fLength = s_fNextLength;
+    float m_fPosition = 0.0f;
+    float m_fVolume = -1.0f;
+    bool m_bPaused = true;
+};
+
 class SoundTest : public testing::Test
 {
 protected:
@@ -72,6 +128,9 @@ protected:
         ChunkFileWriter xCore;
         AddCoreData(xCore);
         m_xDisc.Write("Sounds/GmSnd.orvBE", xCore.FinishPlainFile());
+        Orvan_Wii_Bink::s_pfnOpenStream = [](int iEntry, u32 uOffset) -> Orvan_Wii_Bink_Stream* {
+            return new FakeStream(iEntry, uOffset);
+        };
         Orvan_Timers::s_fFrameTime = 1.0f / 60.0f;
         Orvan_Timers::s_fGameTime = 1.0f / 60.0f;
         Orvan_Timers::s_fGameTimeScale = 1.0f;
@@ -84,6 +143,7 @@ protected:
     void TearDown() override
     {
         Orvan_Sound_System::Shutdown();
+        Orvan_Wii_Bink::s_pfnOpenStream = nullptr;
         Orvan_FileAccess::Shutdown();
         Orvan_CommandConsole::Shutdown();
         Console::AX::SetOutput(Console::AX::OUTPUT_AUTO);

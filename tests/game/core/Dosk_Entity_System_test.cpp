@@ -23,7 +23,8 @@ template <class Base> class Fake : public Base
 public:
     template <class... A>
     explicit Fake(std::string sName, u32 uGUID, A... a)
-        : Orvan_Entity_Server(uGUID), Base(uGUID, a...), m_sName(std::move(sName))
+        : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), Base(uGUID, a...),
+          m_sName(std::move(sName))
     {
     }
     bool HandleMessage(const Orvan_Message* pxMessage) override
@@ -48,7 +49,8 @@ class FakeBuddy : public Fake<Dosk_ServerActor_NPC>
 {
 public:
     FakeBuddy(std::string sName, u32 uGUID, int iType)
-        : Orvan_Entity_Server(uGUID), Fake<Dosk_ServerActor_NPC>(std::move(sName), uGUID)
+        : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0),
+          Fake<Dosk_ServerActor_NPC>(std::move(sName), uGUID)
     {
         m_iCharacterType = iType;
         s_xBuddies.Insert(this);

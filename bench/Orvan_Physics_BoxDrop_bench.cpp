@@ -1,0 +1,209 @@
+// 100 and 1,000 unit boxes (half extent 0.5) dropped from 2 to 4 units onto
+// a floor of 64 by 64 one-unit tiles (8,192 triangles), two units apart,
+// each turning a little, stepped at 0.02 s until every box sleeps (at most
+// 1,500 steps). Time is per step of the whole run to rest. Bullet runs the
+// same scene in the same process, repetition by repetition in turn with
+// ours: the floor's triangles in a quantised BVH mesh shape, box shapes,
+// the default collision configuration with a dynamic-tree broadphase and the
+// sequential-impulse solver at 10 iterations, restitution 0 and friction 1
+// on both sides, damping (1 - d)^0.02 matching our per-step drag, sleeping
+// below 0.25 units and 2.5 radians per second for a second, one fixed
+// substep per step. Both report the steps to rest and the deepest any box
+// reaches into the floor once asleep. Building the scene is not timed.
+#include "Bench_Interleaved.h"
+#include "engine/core/Orvan_CommandConsole.h"
+#include "engine/physics/Orvan_Physics_System.h"
+#include "tools/BoxDrop.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "Bench_BulletWorld.h"
+
+#if defined(DOSK_HAVE_BULLET)
+extern btScalar gDeactivationTime;
+#endif
+
+namespace
+{
+constexpr int MOST_STEPS = 1500;
+constexpr float SLICE = 0.02f;
+constexpr int TILES = 64;
+constexpr float SPACING = 2.0f;
+
+struct Outcome
+{
+    int iSteps = 0;
+    float fDeepest = 0.0f;
+    int iBelow = 0;
+};
+
+class OurScene
+{
+public:
+    OurScene()
+    {
+        Orvan_CommandConsole::EarlyInitialise();
+        Orvan_Physics_System::Initialise();
+        m_xFloor = BoxDrop::TiledFloor(TILES, 1.0f);
+    }
+    ~OurScene()
+    {
+        Orvan_Physics_System::Reset();
+        Orvan_Physics_System::Shutdown();
+        Orvan_CommandConsole::Shutdown();
+    }
+
+    void Build(const std::vector<BoxDrop::Start>& axStarts)
+    {
+        Orvan_Physics_System::Reset();
+        m_bLoaded = BoxDrop::Load(m_xFloor);
+        m_xScene.Make(axStarts);
+    }
+
+    Outcome Run()
+    {
+        Outcome o;
+        while (m_bLoaded && o.iSteps < MOST_STEPS && !m_xScene.AllAsleep())
+        {
+            BoxDrop::Scene::Step();
+            ++o.iSteps;
+        }
+        o.fDeepest = m_xScene.Deepest();
+        o.iBelow = m_xScene.CountBelowFloor();
+        return o;
+    }
+
+private:
+    PhysicsEnvironmentWriter::World m_xFloor;
+    BoxDrop::Scene m_xScene;
+    bool m_bLoaded = false;
+};
+
+#if defined(DOSK_HAVE_BULLET)
+class BulletScene
+{
+public:
+    BulletScene()
+    {
+        gDeactivationTime = 1.0f;
+        // The same triangles as our floor.
+        for (const PhysicsEnvironmentWriter::Sector& s : BoxDrop::TiledFloor(TILES, 1.0f).xSectors)
+        {
+            const int iFirst = static_cast<int>(m_afVertices.size() / 3);
+            for (const Orvan_Vector_3& v : s.xVertices)
+                m_afVertices.insert(m_afVertices.end(), {v.x, v.y, v.z});
+            for (const PhysicsEnvironmentWriter::Face& f : s.xFaces)
+                m_aiIndices.insert(m_aiIndices.end(), {iFirst + f.c[0], iFirst + f.c[1], iFirst + f.c[2],
+                                                       iFirst + f.c[2], iFirst + f.c[3], iFirst + f.c[0]});
+        }
+        m_pxMesh = std::make_unique<btTriangleIndexVertexArray>(
+            static_cast<int>(m_aiIndices.size() / 3), m_aiIndices.data(), 3 * static_cast<int>(sizeof(int)),
+            static_cast<int>(m_afVertices.size() / 3), m_afVertices.data(), 3 * static_cast<int>(sizeof(btScalar)));
+        m_pxFloorShape = std::make_unique<btBvhTriangleMeshShape>(m_pxMesh.get(), true);
+        btRigidBody::btRigidBodyConstructionInfo xInfo(0.0f, nullptr, m_pxFloorShape.get());
+        xInfo.m_restitution = 0.0f;
+        xInfo.m_friction = 1.0f;
+        m_pxFloor = std::make_unique<btRigidBody>(xInfo);
+        m_xWorld.GetWorld().addRigidBody(m_pxFloor.get());
+    }
+    ~BulletScene()
+    {
+        m_xWorld.Clear();
+        m_xWorld.GetWorld().removeRigidBody(m_pxFloor.get());
+    }
+
+    void Build(const std::vector<BoxDrop::Start>& axStarts)
+    {
+        m_xWorld.Clear();
+        for (const BoxDrop::Start& s : axStarts)
+            m_xWorld.AddBox(btVector3(s.xAt.x, s.xAt.y, s.xAt.z), btVector3(s.xSpin.x, s.xSpin.y, s.xSpin.z));
+    }
+
+    Outcome Run()
+    {
+        Outcome o;
+        while (o.iSteps < MOST_STEPS && !AllAsleep())
+        {
+            m_xWorld.Step();
+            ++o.iSteps;
+        }
+        o.fDeepest = -1e30f;
+        for (const auto& px : m_xWorld.GetBodies())
+        {
+            const btTransform& t = px->getWorldTransform();
+            for (int i = 0; i < 8; ++i)
+            {
+                const btScalar h = BoxDrop::HALF_EXTENT;
+                const btVector3 c = t * btVector3((i & 1) ? h : -h, (i & 2) ? h : -h, (i & 4) ? h : -h);
+                o.fDeepest = std::max(o.fDeepest, static_cast<float>(c.y()));
+            }
+            o.iBelow += !(t.getOrigin().y() < 0.0f);
+        }
+        return o;
+    }
+
+private:
+    bool AllAsleep() const
+    {
+        return std::all_of(m_xWorld.GetBodies().begin(), m_xWorld.GetBodies().end(),
+                           [](const auto& px) { return px->getActivationState() == ISLAND_SLEEPING; });
+    }
+
+    // Declared last, the world is destroyed before the floor it holds.
+    std::vector<btScalar> m_afVertices;
+    std::vector<int> m_aiIndices;
+    std::unique_ptr<btTriangleIndexVertexArray> m_pxMesh;
+    std::unique_ptr<btBvhTriangleMeshShape> m_pxFloorShape;
+    std::unique_ptr<btRigidBody> m_pxFloor;
+    Bench_BulletWorld m_xWorld{BoxDrop::HALF_EXTENT, SLICE};
+};
+#endif
+
+void BM_Physics_BoxDrop(benchmark::State& state)
+{
+    const int iBoxes = static_cast<int>(state.range(0));
+    const std::vector<BoxDrop::Start> axStarts = BoxDrop::Grid(iBoxes, SPACING, iBoxes);
+    OurScene xOurs;
+    Outcome xOurOutcome;
+    Bench_Interleaved xTimes;
+#if defined(DOSK_HAVE_BULLET)
+    BulletScene xBullet;
+    Outcome xBulletOutcome;
+#endif
+    for (auto _ : state)
+    {
+        xOurs.Build(axStarts);
+        const double dOurs = Bench_Interleaved::Time([&] { xOurOutcome = xOurs.Run(); });
+        double dOursPerStep = dOurs / std::max(1, xOurOutcome.iSteps);
+        state.SetIterationTime(dOursPerStep);
+#if defined(DOSK_HAVE_BULLET)
+        xBullet.Build(axStarts);
+        const double dBullet = Bench_Interleaved::Time([&] { xBulletOutcome = xBullet.Run(); });
+        xTimes.Add(dOursPerStep, dBullet / std::max(1, xBulletOutcome.iSteps));
+#else
+        xTimes.Add(dOursPerStep, 0);
+#endif
+    }
+    state.counters["ms_per_step"] = xTimes.MedianOurs() * 1e3;
+    state.counters["steps_to_rest"] = xOurOutcome.iSteps;
+    state.counters["deepest"] = xOurOutcome.fDeepest;
+    state.counters["below_floor"] = xOurOutcome.iBelow;
+#if defined(DOSK_HAVE_BULLET)
+    state.counters["bullet_ms_per_step"] = xTimes.MedianReference() * 1e3;
+    state.counters["bullet_steps_to_rest"] = xBulletOutcome.iSteps;
+    state.counters["bullet_deepest"] = xBulletOutcome.fDeepest;
+    state.counters["bullet_below_floor"] = xBulletOutcome.iBelow;
+    // Our time per step over Bullet's, median over repetitions.
+    state.counters["ratio_to_bullet"] = xTimes.MedianCostRatio();
+#else
+    state.SetLabel("Bullet not installed: no comparison");
+#endif
+}
+} // namespace
+
+BENCHMARK(BM_Physics_BoxDrop)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);

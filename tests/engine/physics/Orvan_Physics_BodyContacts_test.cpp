@@ -1,0 +1,249 @@
+#include "engine/core/Orvan_Maths.h"
+#include "tests/engine/physics/PhysicsTestSupport.h"
+#include "tools/BoxDrop.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace PEW = PhysicsEnvironmentWriter;
+
+namespace
+{
+typedef Orvan_Physics_RigidBodyInstance Body;
+typedef Orvan_Physics_ContactCluster Cluster;
+typedef Orvan_AVector3 V;
+
+const V UP(0.0f, -1.0f, 0.0f);
+
+std::vector<const Cluster*> Clusters(const Body& b)
+{
+    std::vector<const Cluster*> ax;
+    for (const Cluster* c = b.m_xContactClusters.GetFirstCluster(); c != nullptr; c = c->GetNextCluster())
+        ax.push_back(c);
+    return ax;
+}
+
+// The deepest any corner of the body reaches below the floor at y 0.
+float DepthBelowFloor(const Body& b)
+{
+    float fDeepest = -1e30f;
+    for (u32 i = 0; i < b.m_uNumberOfWorldVertices; ++i)
+        fDeepest = Orvan_Maths::Max(fDeepest, b.m_pxCurrentWorldVertices[i].y);
+    return fDeepest;
+}
+} // namespace
+
+class BodyContacts : public PhysicsWorld
+{
+protected:
+    // A unit box at the origin, its velocities per step given.
+    Body* Box(const V& v = V(0, 0, 0))
+    {
+        Body* b = AwakeBox()->GetBody();
+        b->m_xLinearVelocity = v;
+        return b;
+    }
+};
+
+TEST_F(BodyContacts, ContactsGatherIntoClustersOfFifteenByNormal)
+{
+    Body* b = Box();
+    // A wall contact: hit, but no floor.
+    b->AddContactPosition(V(0.5f, 0, 0), V(-1, 0, 0), 0.01f);
+    EXPECT_TRUE(b->m_bHitSomething);
+    EXPECT_FALSE(b->m_bInContactWithFloor);
+    EXPECT_FALSE(b->m_bSupported);
+    for (int i = 0; i < 16; ++i)
+        b->AddContactPosition(V(0.05f * i, 0.5f, 0), UP, 0.01f);
+    EXPECT_TRUE(b->m_bInContactWithFloor);
+    EXPECT_TRUE(b->m_bSupported);
+
+    // The sixteenth floor contact starts a cluster of its own at the head.
+    std::vector<const Cluster*> ax = Clusters(*b);
+    ASSERT_EQ(ax.size(), 3u);
+    EXPECT_EQ(ax[0]->GetNumberOfContacts(), 1u);
+    EXPECT_EQ(ax[1]->GetNumberOfContacts(), 15u);
+    EXPECT_EQ(ax[2]->GetNumberOfContacts(), 1u);
+    ExpectNear(ax[0]->GetContactNormal(), UP, 0.0f);
+    ExpectNear(ax[2]->GetContactNormal(), V(-1, 0, 0), 0.0f);
+    EXPECT_FLOAT_EQ(ax[1]->GetPlaneDistance(), 0.01f);
+
+    // A normal within the tolerance joins; a position already held is not
+    // stored again but still raises the plane distance.
+    b->AddContactPosition(*ax[0]->GetContactPosition(0), V(0.0005f, -1, 0), 0.3f);
+    EXPECT_EQ(Clusters(*b).size(), 3u);
+    EXPECT_EQ(ax[0]->GetNumberOfContacts(), 1u);
+    EXPECT_FLOAT_EQ(ax[0]->GetPlaneDistance(), 0.3f);
+    b->AddContactPosition(V(0.3f, 0.5f, 0.3f), V(0.002f, -1, 0), 0.0f);
+    EXPECT_EQ(Clusters(*b).size(), 4u);
+}
+
+TEST_F(BodyContacts, OneContactBelowTheCentreBouncesByElasticity)
+{
+    // The contact under the centre: velocity along the normal only, so that
+    // one sweep reaches the target.
+    struct Case
+    {
+        const char* pszName;
+        float fDown, fElasticity;
+        bool bNoBounce;
+        float fAfter;
+    } const axCases[] = {
+        {"slow: no bounce whatever the elasticity", 0.005f, 1.0f, false, 0.0f},
+        {"fast, half elastic", 0.5f, 0.5f, false, -0.25f},
+        {"fast, fully elastic", 0.5f, 1.0f, false, -0.5f},
+        {"fast, bounce turned off", 0.5f, 1.0f, true, 0.0f},
+        {"separating: untouched", -0.3f, 1.0f, false, -0.3f},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        Body* b = Box(V(0, c.fDown, 0));
+        b->m_fElasticity = c.fElasticity;
+        b->AddContactPosition(V(0, 0.5f, 0), UP, 0.0f);
+        b->CalculateCollisionResponses(b->m_xContactClusters.GetFirstCluster(), c.bNoBounce);
+        EXPECT_NEAR(b->m_xLinearVelocity.y, c.fAfter, 1e-5f);
+        ExpectNear(b->m_xAngularVelocity, V(0, 0, 0), 1e-6f);
+    }
+}
+
+TEST_F(BodyContacts, FourCornersStopAFallingBoxAndFrictionIsBoundedByTheNormalImpulse)
+{
+    Body* b = Box(V(0.02f, 0.4f, 0));
+    b->m_fElasticity = 0.0f;
+    b->m_fFriction = 0.01f;
+    for (float x : {-0.5f, 0.5f})
+        for (float z : {-0.5f, 0.5f})
+            b->AddContactPosition(V(x, 0.5f, z), UP, 0.0f);
+    ASSERT_EQ(Clusters(*b).size(), 1u);
+    b->CalculateCollisionResponses(b->m_xContactClusters.GetFirstCluster(), false);
+    EXPECT_NEAR(b->m_xLinearVelocity.y, 0.0f, 1e-3f);
+    // Friction slows the slide by no more than the friction times the
+    // normal change.
+    EXPECT_LT(b->m_xLinearVelocity.x, 0.02f);
+    EXPECT_GE(b->m_xLinearVelocity.x, 0.02f - 0.01f * 0.4f);
+
+    // A body that collisions cannot move takes no impulse.
+    Body* s = Box(V(0, 0.4f, 0));
+    s->m_bExternallyControlled = 1;
+    s->AddContactPosition(V(0, 0.5f, 0), UP, 0.0f);
+    s->CalculateCollisionResponses(s->m_xContactClusters.GetFirstCluster(), false);
+    EXPECT_FLOAT_EQ(s->m_xLinearVelocity.y, 0.4f);
+    s->m_bExternallyControlled = 0;
+}
+
+TEST_F(BodyContacts, RelaxationPushesHalfTheDepthOnceOrUntilClear)
+{
+    // d' = d / 2 - 0.0001 per pass.
+    auto Pushed = [](float d, int iPasses) {
+        float fMoved = 0.0f;
+        for (int i = 0; i < iPasses && d > 0.0f; ++i)
+        {
+            const float p = (0.0002f + d) * 0.5f;
+            fMoved += p;
+            d -= p;
+        }
+        return fMoved;
+    };
+    struct Case
+    {
+        const char* pszName;
+        float fDepth;
+        bool bActor;
+        float fMoved;
+    } const axCases[] = {
+        {"shallow body: one pass", 0.01f, false, 0.0051f},
+        {"shallow actor: until clear", 0.01f, true, Pushed(0.01f, 10)},
+        {"deep body: until clear", 0.05f, false, Pushed(0.05f, 10)},
+        {"deeper than ten passes clear", 2.0f, false, Pushed(2.0f, 10)},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        Body* b = Box();
+        b->m_bActor = c.bActor;
+        b->AddContactPosition(V(0, 0.5f, 0), UP, c.fDepth);
+        b->RelaxPositionConstraints();
+        EXPECT_NEAR(-b->m_xCentreOfMass.y, c.fMoved, 1e-6f);
+        // Only the centre moves: the push shows as velocity next step.
+        EXPECT_EQ(b->m_xPreviousCentreOfMass.y, 0.0f);
+        b->m_bActor = 0;
+    }
+    EXPECT_GT(Pushed(0.01f, 10), 0.01f);
+    EXPECT_LT(Pushed(2.0f, 10), 2.0f);
+}
+
+TEST_F(BodyContacts, AVehicleSolvesTheFirstFiftyContactsWithoutFriction)
+{
+    // List order, newest first: 5, 15, 15, 15 floor contacts, then the ten
+    // wall contacts that the solve never reaches.
+    Body* b = Box(V(-0.3f, 0.2f, 0.1f));
+    b->m_bActor = 1;
+    b->m_bActorMoveAsVehicle = 1;
+    b->m_fElasticity = 0.0f;
+    b->m_fFriction = 1.0f;
+    for (int i = 0; i < 10; ++i)
+        b->AddContactPosition(V(-0.5f, 0.05f * i - 0.25f, 0), V(1, 0, 0), 0.0f);
+    for (int i = 0; i < 50; ++i)
+        b->AddContactPosition(V(0.02f * i - 0.5f, 0.5f, 0.01f * i - 0.25f), UP, 0.0f);
+    ASSERT_EQ(Clusters(*b).size(), 5u);
+    b->CalculateAllCollisionResponses(false);
+    EXPECT_NEAR(b->m_xLinearVelocity.x, -0.3f, 1e-3f);
+    EXPECT_NEAR(b->m_xLinearVelocity.z, 0.1f, 1e-3f);
+    EXPECT_LT(b->m_xLinearVelocity.y, 0.2f * 0.5f);
+
+    // A non-vehicle actor is not solved here.
+    b->m_bActorMoveAsVehicle = 0;
+    const V xBefore = b->m_xLinearVelocity;
+    b->CalculateAllCollisionResponses(false);
+    b->CalculateCollisionResponses(b->m_xContactClusters.GetFirstCluster(), false);
+    ExpectNear(b->m_xLinearVelocity, xBefore, 0.0f);
+    b->m_bActor = 0;
+}
+
+TEST_F(BodyContacts, ABoxDroppedOnTheFloorComesToRestOnIt)
+{
+    const LoadedWorld w(PEW::DemoWorld());
+    struct Case
+    {
+        const char* pszName;
+        Orvan_Vector_3 xSpin; // radians per second
+    } const axCases[] = {
+        {"flat", {0, 0, 0}},
+        {"tumbling", {2.0f, 0.5f, -1.5f}},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        Orvan_Physics_Object* o = AwakeBox();
+        o->TeleportTo({1, -2, 1});
+        o->SetAngVelocity(c.xSpin);
+        int iSteps = 0;
+        for (; iSteps < 500 && !o->IsAsleep(); ++iSteps)
+            Steps(1);
+        EXPECT_TRUE(o->IsAsleep()) << iSteps;
+        EXPECT_GT(DepthBelowFloor(*o->GetBody()), -0.02f);
+        EXPECT_LT(DepthBelowFloor(*o->GetBody()), 0.02f);
+        Orvan_Physics_Object::Destroy(o);
+    }
+}
+
+TEST_F(BodyContacts, AHundredBoxesOnTheDemoFloorAllSleepAboveIt)
+{
+    const LoadedWorld w(PEW::DemoWorld());
+    BoxDrop::Scene xScene;
+    xScene.Make(BoxDrop::Grid(100, 1.5f, 100));
+    // A body reaches into the floor by up to a step's fall before its
+    // contacts push it out: the depth that counts is where it sleeps.
+    int iSteps = 0;
+    for (; iSteps < 400 && !xScene.AllAsleep(); ++iSteps)
+        BoxDrop::Scene::Step();
+    EXPECT_TRUE(xScene.AllAsleep()) << iSteps;
+    EXPECT_EQ(xScene.CountBelowFloor(), 0);
+    EXPECT_LT(xScene.Deepest(), 0.05f);
+    EXPECT_GT(xScene.Deepest(), -0.02f);
+    std::printf("100 boxes asleep after %d steps, deepest %.4f below the floor\n", iSteps, xScene.Deepest());
+}

@@ -1,0 +1,122 @@
+#include "tools/BoxDrop.h"
+
+#include "engine/core/Orvan_Maths.h"
+#include "engine/core/Orvan_Timers.h"
+#include "engine/physics/Orvan_Collision_Object.h"
+#include "engine/physics/Orvan_Physics_Environment.h"
+#include "engine/physics/Orvan_Physics_Object.h"
+#include "engine/physics/Orvan_Physics_RigidBodyInstance.h"
+#include "engine/physics/Orvan_Physics_System.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace BoxDrop
+{
+namespace
+{
+const Orvan_Collision_Box g_xUnitBox(-HALF_EXTENT, HALF_EXTENT, -HALF_EXTENT, HALF_EXTENT, -HALF_EXTENT,
+                                     HALF_EXTENT);
+constexpr float SLICE = 0.02f;
+} // namespace
+
+std::vector<Start> Grid(int iBoxes, float fSpacing, int iPerLayer)
+{
+    std::vector<Start> axStarts;
+    if (iBoxes <= 0)
+        return axStarts;
+    iPerLayer = std::max(1, std::min(iPerLayer, iBoxes));
+    const int iSide = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(iPerLayer))));
+    const float fFirst = -0.5f * fSpacing * static_cast<float>(iSide - 1);
+    for (int i = 0; i < iBoxes; ++i)
+    {
+        const int iLayer = i / iPerLayer, k = i % iPerLayer;
+        const float x = fFirst + fSpacing * static_cast<float>(k % iSide);
+        const float z = fFirst + fSpacing * static_cast<float>(k / iSide);
+        const float y = -(2.0f + HALF_EXTENT) - static_cast<float>(k % 3) - 2.5f * static_cast<float>(iLayer);
+        axStarts.push_back({{x, y, z},
+                            {0.3f * static_cast<float>(i % 7) - 0.9f, 0.5f, 0.2f * static_cast<float>(i % 5) - 0.4f}});
+    }
+    return axStarts;
+}
+
+PhysicsEnvironmentWriter::World TiledFloor(int iTiles, float fTileSize)
+{
+    constexpr int SECTOR_TILES = 16;
+    PhysicsEnvironmentWriter::World w;
+    const float fFirst = -0.5f * fTileSize * static_cast<float>(iTiles - 1);
+    for (int sz = 0; sz < iTiles; sz += SECTOR_TILES)
+        for (int sx = 0; sx < iTiles; sx += SECTOR_TILES)
+        {
+            PhysicsEnvironmentWriter::Sector s;
+            for (int z = sz; z < std::min(iTiles, sz + SECTOR_TILES); ++z)
+                for (int x = sx; x < std::min(iTiles, sx + SECTOR_TILES); ++x)
+                    s.xFaces.push_back(PhysicsEnvironmentWriter::FloorQuad(
+                        s, {fFirst + fTileSize * static_cast<float>(x), 0.0f, fFirst + fTileSize * static_cast<float>(z)},
+                        0.5f * fTileSize));
+            w.xSectors.push_back(s);
+        }
+    return w;
+}
+
+bool Load(const PhysicsEnvironmentWriter::World& rxWorld)
+{
+    const PhysicsEnvironmentWriter::Layout L = PhysicsEnvironmentWriter::Build(rxWorld);
+    const std::vector<u8> xBody = PhysicsEnvironmentWriter::Body(L);
+    return Orvan_Physics_Environment::s_xZone.Process(xBody.data(), static_cast<u32>(xBody.size()),
+                                                      PhysicsEnvironmentWriter::Header(L, xBody.size())) == 1;
+}
+
+void Scene::Make(const std::vector<Start>& axStarts, float fElasticity, float fFriction)
+{
+    m_axBoxes.clear();
+    for (const Start& s : axStarts)
+    {
+        Orvan_Physics_Object* pxObject = Orvan_Physics_Object::Create(ORVAN_PHYSICS_OBJECT_TYPE_DYNAMIC);
+        if (pxObject == nullptr)
+            continue;
+        pxObject->SetCollisionObject(&g_xUnitBox);
+        pxObject->SetElasticity(fElasticity);
+        pxObject->SetFriction(fFriction);
+        pxObject->TeleportTo(s.xAt);
+        pxObject->SetAngVelocity(s.xSpin);
+        m_axBoxes.push_back(pxObject);
+    }
+}
+
+void Scene::Step()
+{
+    Orvan_Timers::s_fGameTime = SLICE;
+    Orvan_Physics_System::Update();
+}
+
+bool Scene::AllAsleep() const
+{
+    return CountAsleep() == static_cast<int>(m_axBoxes.size());
+}
+
+int Scene::CountAsleep() const
+{
+    return static_cast<int>(
+        std::count_if(m_axBoxes.begin(), m_axBoxes.end(), [](const Orvan_Physics_Object* o) { return o->IsAsleep(); }));
+}
+
+float Scene::Deepest() const
+{
+    float fDeepest = -1e30f;
+    for (const Orvan_Physics_Object* o : m_axBoxes)
+    {
+        const Orvan_Physics_RigidBodyInstance& b = *o->GetBody();
+        for (u32 i = 0; i < b.m_uNumberOfWorldVertices; ++i)
+            fDeepest = Orvan_Maths::Max(fDeepest, b.m_pxCurrentWorldVertices[i].y);
+    }
+    return fDeepest;
+}
+
+int Scene::CountBelowFloor() const
+{
+    return static_cast<int>(std::count_if(m_axBoxes.begin(), m_axBoxes.end(), [](const Orvan_Physics_Object* o) {
+        return !(o->GetBody()->m_xCentreOfMass.y < 0.0f);
+    }));
+}
+} // namespace BoxDrop
