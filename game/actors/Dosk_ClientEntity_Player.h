@@ -43,6 +43,41 @@ public:
     // Places the character: its orientation is the turn by the heading.
     void SetPose(const Orvan_Vector_3& xPosition, f32 fYOrientation, const Orvan_Vector_3& xVelocity);
 
+    // What the follow camera reads of the character; until the characters'
+    // controls, moves and bodies exist these keep the values set here.
+    const Orvan_Vector_3& GetCurrentVelocity() const { return m_xVelocity; }
+    // The look input, each -1 to 1: right and up are positive.
+    f32 GetControlLookHorizontal() const { return m_fLookHorizontal; }
+    f32 GetControlLookVertical() const { return m_fLookVertical; }
+    void SetControlLook(f32 fHorizontal, f32 fVertical)
+    {
+        m_fLookHorizontal = fHorizontal;
+        m_fLookVertical = fVertical;
+    }
+    // The locked-on target; 999 for none.
+    u32 GetLockedGuid() const { return m_uLockedGuid; }
+    void SetLockedGuid(u32 uGUID) { m_uLockedGuid = uGUID; }
+    bool GetHardLockCameraBehind() const { return false; }
+    bool GetLockCameraBehind() const { return m_bLockCameraBehind; }
+    void SetLockCameraBehind(bool bLock) { m_bLockCameraBehind = bLock; }
+    // The pitch the camera is pulled toward; 0 for none.
+    f32 GetCameraPitchBias() const { return m_fCameraPitchBias; }
+    void SetCameraPitchBias(f32 fBias) { m_fCameraPitchBias = fBias; }
+    // The height of the body above the feet.
+    f32 GetHeightForCamera() const { return m_fHeightForCamera; }
+    // The running move's name hash and flag word (bit 31: gravity off).
+    u32 GetCurrentMoveHash() const { return m_uMoveHash; }
+    u32 GetCurrentMoveFlags() const { return m_uMoveFlags; }
+    void SetCurrentMove(u32 uHash, u32 uFlags)
+    {
+        m_uMoveHash = uHash;
+        m_uMoveFlags = uFlags;
+    }
+    bool IsInContactWithFloor() const { return m_bOnFloor; }
+    void SetInContactWithFloor(bool bOnFloor) { m_bOnFloor = bOnFloor; }
+    // The body the camera's sweeps pass through; -1 for none.
+    int GetPhysicsHandle() const { return -1; }
+
     Dosk_GameCamera* GetGameCamera() const { return m_pxGameCamera; }
     // Once a frame from the game core's render pass: the camera index when
     // asked for, the debug fly camera in step with its switch, the camera.
@@ -71,6 +106,15 @@ protected:
     Orvan_Matrix_3x3 m_xOrientation{1, 0, 0, 0, 1, 0, 0, 0, 1};
     Orvan_Vector_3 m_xVelocity{0.0f, 0.0f, 0.0f};
     f32 m_fYOrientation = 0.0f;
+    f32 m_fLookHorizontal = 0.0f;
+    f32 m_fLookVertical = 0.0f;
+    u32 m_uLockedGuid = 999;
+    bool m_bLockCameraBehind = false;
+    f32 m_fCameraPitchBias = 0.0f;
+    f32 m_fHeightForCamera = 1.7f;
+    u32 m_uMoveHash = 0;
+    u32 m_uMoveFlags = 0;
+    bool m_bOnFloor = true;
     bool m_bRefreshCameraIndex = true;
     Dosk_GameCamera* m_pxGameCamera = nullptr;
 };

@@ -33,6 +33,11 @@ float Dosk_CameraOutput::GetHorizontalFieldOfView()
     return 2.0f * Orvan_Camera::s_afHalfHorizontalFOV[Orvan_Camera::GetCameraIndex()];
 }
 
+float Dosk_CameraOutput::GetVerticalFieldOfView()
+{
+    return 2.0f * Orvan_Camera::s_afHalfVerticalFOV[Orvan_Camera::GetCameraIndex()];
+}
+
 void Dosk_CameraOutput::SetViewingArea(float fWidth, float fHeight, float fLeft, float fTop)
 {
     Orvan_Camera::SetViewingArea(Orvan_ViewingArea{fWidth, fHeight, fLeft, fTop});

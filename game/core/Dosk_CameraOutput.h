@@ -16,6 +16,7 @@ public:
     static void SetHorizontalFieldOfView(float fFOV, float fAspectScale);
     // The current camera's horizontal field of view.
     static float GetHorizontalFieldOfView();
+    static float GetVerticalFieldOfView();
     // Fractions of the screen.
     static void SetViewingArea(float fWidth, float fHeight, float fLeft, float fTop);
     static void SetEntityToIgnore(unsigned int uGUID);

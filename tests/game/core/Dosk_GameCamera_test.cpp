@@ -319,7 +319,9 @@ TEST_F(GameCamera, LookOrientationAndHeading)
     m_pxPlayer->SetPose(Orvan_Vector_3(0, 0, 0), 0.5f, Orvan_Vector_3(0, 0, 0));
     Camera().SetDefaultCameraOrient(-0.3f, 0.5f);
     ASSERT_TRUE(Camera().IsDefaultCameraActive());
-    Frame();
+    // The re-aimed camera swings there over a few frames.
+    for (int i = 0; i < 30; ++i)
+        Frame();
     const Orvan_Euler_3 xLook = Camera().GetCameraLookOrient();
     EXPECT_NEAR(xLook.x, -0.3f, 1e-5f);
     EXPECT_NEAR(xLook.y, 0.5f, 1e-5f);
