@@ -17,6 +17,8 @@ public:
     static void LoadPauseMenu() {}
     static void LoadEpisodeCompleteMenus() {}
     static void LoadWiiMomentMenus() {}
+    // Offers the Wii-moment game the pending level names; no menu opens yet.
+    static void StartWiiMomentDialog() {}
     static void LoadCreditsMenus() {}
     static void Credits_Render() {}
     static void Platform_LoadMenusOnLevelLoad() {}

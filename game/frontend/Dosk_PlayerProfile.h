@@ -14,6 +14,17 @@ public:
     void CompleteTutorial(unsigned int) {}
 
     f32 m_fLevelActualTime = 0.0f;
+    // Progress the level's state triggers test: bits of completed levels and
+    // tutorials, the last level completed, 40 bits of collected clichés.
+    static constexpr u32 CLICHE_BYTES = 5;
+    u32 GetLevelCompleteBits() const { return m_uLevelCompleteBits; }
+    u32 GetLastCompletedLevel() const { return m_uLastCompletedLevel; }
+    u32 GetTutorialCompleteBits() const { return m_uTutorialCompleteBits; }
+    u8 GetClichesCollectedByte(u32 uByte) const { return uByte < CLICHE_BYTES ? m_aucClichesCollected[uByte] : 0; }
+    u32 m_uLevelCompleteBits = 0;
+    u32 m_uLastCompletedLevel = 0;
+    u32 m_uTutorialCompleteBits = 0;
+    u8 m_aucClichesCollected[CLICHE_BYTES] = {};
     // The defaults for profile uIndex; the flag is not used.
     void SetToDefault(unsigned int uIndex, bool bUnused);
 };

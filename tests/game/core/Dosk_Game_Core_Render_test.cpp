@@ -113,7 +113,7 @@ TEST_F(GameRender, CamerasFollowTheActivePlayersOrTheCutscene)
     Dosk_Game_Core::UpdatePlayerCameras();
     EXPECT_EQ(s_axSteps, std::vector<std::string>{"Cameras for a cutscene"});
     EXPECT_EQ(Orvan_Camera::GetNumberOfCameras(), 1);
-    EXPECT_EQ(Orvan_Camera::s_xViewingArea.m_fWidth, 1.0f);
+    EXPECT_EQ(Orvan_Camera::s_pxCurrentCamera->m_xViewingArea.m_fWidth, 1.0f);
     EXPECT_FALSE(Ran(m_pxPlayer));
     Orvan_Timers::s_fGameTime = 1.0f / 60.0f;
     Dosk_Game_Core::UpdateFades(Orvan_Timers::s_fGameTime);
