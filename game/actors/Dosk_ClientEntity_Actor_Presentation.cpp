@@ -123,7 +123,7 @@ bool Dosk_ClientEntity_Actor::IsShadowProbeVisible(const Orvan_Vector_3& xProbe)
     float fNearest = 1.0e30f;
     for (int i = 0; i < Orvan_Camera::GetNumberOfCameras(); ++i)
     {
-        const Orvan_Vector_3& c = Orvan_Camera::s_axPosition[i];
+        const Orvan_Vector_3& c = Orvan_Camera::s_axCameraStorage[i].m_xPosition;
         const float dx = xProbe.x - c.x, dy = xProbe.y - c.y, dz = xProbe.z - c.z;
         fNearest = std::min(fNearest, dx * dx + dy * dy + dz * dz);
     }
@@ -131,14 +131,14 @@ bool Dosk_ClientEntity_Actor::IsShadowProbeVisible(const Orvan_Vector_3& xProbe)
     if (fNearest > fThreshold * fThreshold)
         return false;
     // The probe as a sphere of radius 1 against the current camera's view.
-    const int iCamera = Orvan_Camera::GetCameraIndex();
-    const Orvan_Vector_3& c = Orvan_Camera::s_axPosition[iCamera];
-    const Orvan_Vector_3 v = Orvan_Camera::s_axOrientationMatrix[iCamera].ApplyTranspose(
+    const Orvan_CameraData& rxCamera = *Orvan_Camera::s_pxCurrentCamera;
+    const Orvan_Vector_3& c = rxCamera.m_xPosition;
+    const Orvan_Vector_3 v = rxCamera.m_xOrientation.ApplyTranspose(
         Orvan_Vector_3(xProbe.x - c.x, xProbe.y - c.y, xProbe.z - c.z));
     if (v.z < -1.0f)
         return false;
-    const float fH = Orvan_Camera::s_afHalfHorizontalFOV[iCamera];
-    const float fV = Orvan_Camera::s_afHalfVerticalFOV[iCamera];
+    const float fH = rxCamera.m_fHalfHorizontalFOV;
+    const float fV = rxCamera.m_fHalfVerticalFOV;
     if (fH <= 0.0f || fV <= 0.0f)
         return true;
     const float ch = std::cos(fH), sh = std::sin(fH), cv = std::cos(fV), sv = std::sin(fV);

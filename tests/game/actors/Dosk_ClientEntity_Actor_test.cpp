@@ -282,11 +282,12 @@ TEST_F(ClientActor, TheBlobShadowShowsOnlyNearACameraThatSeesIt)
 {
     const int iOldCameras = Orvan_Camera::s_iNumberOfCameras;
     Orvan_Camera::s_iNumberOfCameras = 1;
-    Orvan_Camera::s_iCurrentCamera = 0;
-    Orvan_Camera::s_axOrientationMatrix[0] = Orvan_Matrix_3x3(1, 0, 0, 0, 1, 0, 0, 0, 1);
-    Orvan_Camera::s_afHalfHorizontalFOV[0] = 0.6f;
-    Orvan_Camera::s_afHalfVerticalFOV[0] = 0.5f;
-    Orvan_Camera::s_axPosition[0] = Orvan_Vector_3(0, 0, 0);
+    Orvan_Camera::SetCameraIndex(0);
+    Orvan_CameraData& rxCamera = Orvan_Camera::s_axCameraStorage[0];
+    rxCamera.m_xOrientation = Orvan_Matrix_3x3(1, 0, 0, 0, 1, 0, 0, 0, 1);
+    rxCamera.m_fHalfHorizontalFOV = 0.6f;
+    rxCamera.m_fHalfVerticalFOV = 0.5f;
+    rxCamera.m_xPosition = Orvan_Vector_3(0, 0, 0);
     EXPECT_TRUE(A::IsShadowProbeVisible(Orvan_Vector_3(0, 0, 39)));
     EXPECT_FALSE(A::IsShadowProbeVisible(Orvan_Vector_3(0, 0, 45))) << "too far from every camera";
     EXPECT_FALSE(A::IsShadowProbeVisible(Orvan_Vector_3(0, 0, -5))) << "behind the camera";

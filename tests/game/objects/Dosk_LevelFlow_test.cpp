@@ -141,10 +141,10 @@ TEST_F(LevelFlow, StateTriggersTestTheProfileOnce)
 {
     LoadBlocks(1);
     Dosk_PlayerProfile& rxProfile = Dosk_Settings::s_axPlayerProfile[0];
-    rxProfile.m_uLevelCompleteBits = 0x6;
-    rxProfile.m_uLastCompletedLevel = 2;
-    rxProfile.m_uTutorialCompleteBits = 0x1;
-    rxProfile.m_aucClichesCollected[4] = 0x80;
+    rxProfile.CompleteLevel(1);
+    rxProfile.CompleteLevel(2);
+    rxProfile.CompleteTutorial(0);
+    rxProfile.SetClicheCollected(39, false);
     typedef Dosk_ServerEntity_StateTrigger::State State;
     const auto With = [](auto fn) {
         State x;
@@ -211,7 +211,7 @@ TEST_F(LevelFlow, AStateTriggerWaitsForActivationAndNeverTriesAgain)
     auto* pxFailed = Load<Dosk_ServerEntity_StateTrigger>(7001, 0x8029, ObjectChunkWriter::StateTriggerBuffer(x));
     g_asLog.clear();
     pxFailed->Update();
-    Dosk_Settings::s_axPlayerProfile[0].m_uLevelCompleteBits = 0x1;
+    Dosk_Settings::s_axPlayerProfile[0].CompleteLevel(0);
     pxFailed->Update();
     EXPECT_TRUE(g_asLog.empty());
 
