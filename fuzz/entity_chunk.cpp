@@ -35,7 +35,7 @@
 
 namespace
 {
-const u16 s_auGameIds[] = {0x8001, 0x8009, 0x800C, 0x8022, 0x8027, 0x802A, 0x802B};
+const u16 s_auGameIds[] = {0x8001, 0x8007, 0x8009, 0x800C, 0x801D, 0x8022, 0x8024, 0x8027, 0x8029, 0x802A, 0x802B};
 // Engine ids, then the game's, then one for the engine halves alone.
 constexpr unsigned CLASS_CHOICES = Orvan_Chunk_Entity::LAST_ENGINE_CLASS_ID + 1 + std::size(s_auGameIds) + 1;
 
@@ -213,5 +213,27 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
         Add(2, xBoth);
     }
     Add(2, ObjectChunkWriter::ClientPhysicalObjectBuffer({}));
+    // The game's physics objects, start points and level-flow triggers.
+    for (i32 iVersion : {0, 2, 5})
+    {
+        ObjectChunkWriter::GamePhysicsObject x;
+        x.iVersion = iVersion;
+        x.iObjectVersion = iVersion == 5 ? 19 : 16;
+        x.uObjectFlags = 0x40000000u;
+        Add(2, ObjectChunkWriter::GamePhysicsObjectBuffer(x));
+    }
+    for (u32 uGameVersion : {5u, 6u, 7u})
+    {
+        ObjectChunkWriter::StartPoint x;
+        x.uGameVersion = uGameVersion;
+        Add(2, ObjectChunkWriter::StartPointBuffer(x));
+    }
+    for (i32 iVersion : {0, 1, 2})
+    {
+        ObjectChunkWriter::StateTrigger x;
+        x.iVersion = iVersion;
+        Add(2, ObjectChunkWriter::StateTriggerBuffer(x));
+    }
+    Add(2, ObjectChunkWriter::TransitionTriggerBuffer(true, "envs\\04_Hills"));
     return seeds;
 }

@@ -4,7 +4,11 @@
 #include "engine/entity/Orvan_EntityRecord.h"
 #include "engine/entity/Orvan_ServerEntity_PhysicalObject.h"
 #include "engine/entity/Orvan_ServerEntity_PhysicsObject.h"
+#include "engine/core/Orvan_String.h"
 #include "game/objects/Dosk_ServerEntity_PhysicsObject.h"
+#include "game/objects/Dosk_ServerEntity_StartPoint.h"
+#include "game/objects/Dosk_ServerEntity_TransitionTrigger.h"
+#include "tools/EntityChunkWriter.h"
 
 namespace ObjectChunkWriter
 {
@@ -88,5 +92,41 @@ std::vector<u8> GamePhysicsObjectBuffer(const GamePhysicsObject& x)
     r.uPhysicsFlags = x.uPhysicsFlags;
     return Orvan_EntityRecord::Build(
         [&](Orvan_RecordCodec& c) { Dosk_ServerEntity_PhysicsObject::DescribeGamePhysicsObject(c, r); });
+}
+
+std::vector<u8> StartPointBuffer(const StartPoint& x)
+{
+    Dosk_ServerEntity_StartPoint::Record r;
+    r.uGameVersion = x.uGameVersion;
+    r.xEngine.iVersion = x.iEngineVersion;
+    r.xEngine.xPosition = x.xPosition;
+    r.xEngine.uFlags = x.uFlags;
+    r.uCharacterIndex = x.uCharacterIndex;
+    r.uCharacterClass = x.uCharacterClass;
+    r.uBlueprint = x.uBlueprint;
+    return Orvan_EntityRecord::Build(
+        [&](Orvan_RecordCodec& c) { Dosk_ServerEntity_StartPoint::DescribeGameStartPoint(c, r); });
+}
+
+std::vector<u8> StateTriggerBuffer(const StateTrigger& x)
+{
+    Dosk_ServerEntity_StateTrigger::State xState = x.xState;
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        c.Version(x.iVersion);
+        Orvan_ServerEntity_Trigger::Blocks xBlocks;
+        xBlocks.uTrigger = x.uTriggerBlock;
+        EntityChunkWriter::DescribeTrigger(c, x.bActive, xBlocks);
+        Dosk_ServerEntity_StateTrigger::DescribeState(c, x.iVersion, xState);
+    });
+}
+
+std::vector<u8> TransitionTriggerBuffer(bool bActive, const char* pszLevelName)
+{
+    Orvan_String xName(pszLevelName);
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        c.Version(Dosk_ServerEntity_TransitionTrigger::CHUNK_VERSION);
+        EntityChunkWriter::DescribeTrigger(c, bActive, Orvan_ServerEntity_Trigger::Blocks());
+        Dosk_ServerEntity_TransitionTrigger::DescribeLevelName(c, xName);
+    });
 }
 } // namespace ObjectChunkWriter

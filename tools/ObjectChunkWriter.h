@@ -5,6 +5,7 @@
 #include "engine/core/Orvan_Quat.h"
 #include "engine/core/Orvan_Types.h"
 #include "engine/core/Orvan_Vector.h"
+#include "game/objects/Dosk_ServerEntity_StateTrigger.h"
 #include "tools/NodeChunkWriter.h"
 
 #include <utility>
@@ -77,4 +78,29 @@ struct GamePhysicsObject
     u32 uPhysicsFlags = 0x02000000u;
 };
 std::vector<u8> GamePhysicsObjectBuffer(const GamePhysicsObject& rxObject);
+
+// The game's start point (class 0x8007): its version, the engine start
+// point's record, then the character (from 7; as three words in 6).
+struct StartPoint
+{
+    u32 uGameVersion = 7;
+    i32 iEngineVersion = 1;
+    Orvan_Vector_3 xPosition = {0.0f, 0.0f, 0.0f};
+    u32 uFlags = 0x80000000u;
+    u16 uCharacterIndex = 0;
+    u16 uCharacterClass = 0x8009;
+    u32 uBlueprint = 0x1DB4F7A0u;
+};
+std::vector<u8> StartPointBuffer(const StartPoint& rxPoint);
+// A state trigger (class 0x8029) with its trigger block.
+struct StateTrigger
+{
+    i32 iVersion = 2;
+    bool bActive = true;
+    u16 uTriggerBlock = 0xFFFF;
+    Dosk_ServerEntity_StateTrigger::State xState;
+};
+std::vector<u8> StateTriggerBuffer(const StateTrigger& rxTrigger);
+// A transition trigger (class 0x8024) to the level named.
+std::vector<u8> TransitionTriggerBuffer(bool bActive, const char* pszLevelName);
 } // namespace ObjectChunkWriter

@@ -30,6 +30,7 @@ struct Command
     int32_t offset;
     Callback callback;
     bool isRead;
+    void (*check)(int32_t result) = nullptr;
 };
 
 struct Drive
@@ -83,6 +84,10 @@ Drive& TheDrive()
 
 int32_t Execute(const Command& cmd)
 {
+    if (cmd.check)
+    {
+        return TheDrive().root.empty() ? 0 : 1;
+    }
     if (!cmd.isRead)
     {
         return 0;
@@ -123,6 +128,18 @@ int32_t Execute(const Command& cmd)
     return cmd.length;
 }
 
+void Complete(const Command& cmd, int32_t result)
+{
+    if (cmd.check)
+    {
+        cmd.check(result);
+    }
+    else if (cmd.callback)
+    {
+        cmd.callback(result, cmd.info);
+    }
+}
+
 void WorkerMain(Drive* drive)
 {
     for (;;)
@@ -139,10 +156,7 @@ void WorkerMain(Drive* drive)
             drive->queue.pop_front();
         }
         const int32_t result = Execute(cmd);
-        if (cmd.callback)
-        {
-            cmd.callback(result, cmd.info);
-        }
+        Complete(cmd, result);
         {
             std::lock_guard<std::mutex> lock(drive->mutex);
             --drive->pending;
@@ -156,11 +170,7 @@ bool Queue(const Command& cmd)
     Drive& drive = TheDrive();
     if (drive.atOnce.load())
     {
-        const int32_t result = Execute(cmd);
-        if (cmd.callback)
-        {
-            cmd.callback(result, cmd.info);
-        }
+        Complete(cmd, Execute(cmd));
         return true;
     }
     {
@@ -395,6 +405,17 @@ bool SeekAsyncPrio(FileInfo* info, int32_t offset, Callback callback, int32_t pr
     }
     info->callback = callback;
     return Queue(Command{info, nullptr, 0, offset, callback, false});
+}
+
+bool CheckDiskAsync(void (*callback)(int32_t result))
+{
+    if (!callback)
+    {
+        return false;
+    }
+    Command cmd{nullptr, nullptr, 0, 0, nullptr, false};
+    cmd.check = callback;
+    return Queue(cmd);
 }
 
 int32_t GetDriveStatus()

@@ -75,6 +75,11 @@ bool Close(FileInfo* info);
 // on the worker thread with the bytes read (0 for a seek) or
 // kResultFatalError. False when the command is refused outright; the callback
 // is then not called.
+// Asks whether a disc is in the drive; the callback runs on the worker
+// thread with 1 when it is (a disc root is set), 0 otherwise. False when
+// refused (no callback).
+bool CheckDiskAsync(void (*callback)(int32_t result));
+
 bool ReadAsyncPrio(FileInfo* info, void* dest, int32_t length, int32_t offset, Callback callback, int32_t priority);
 bool SeekAsyncPrio(FileInfo* info, int32_t offset, Callback callback, int32_t priority);
 

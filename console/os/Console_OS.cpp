@@ -83,6 +83,24 @@ void Fatal(const char* szMessage)
     EndThroughHook(szMessage ? szMessage : "", true);
 }
 
+void Restart()
+{
+    Report("System: restart\n");
+    EndThroughHook("Finished\n", false);
+}
+
+void ReturnToMenu()
+{
+    Report("System: return to the system menu\n");
+    EndThroughHook("Finished\n", false);
+}
+
+void ShutdownSystem()
+{
+    Report("System: power off\n");
+    EndThroughHook("Finished\n", false);
+}
+
 // ---- arenas and the OS heap -----------------------------------------------
 
 namespace

@@ -77,6 +77,8 @@ bool CreateThread(Thread* pxThread, ThreadFunc pfnEntry, void* pParam, void* pSt
                   std::size_t uStackSize, int iPriority, unsigned short uAttributes);
 // Starts a created thread; returns the suspend count it had before.
 int ResumeThread(Thread* pxThread);
+// Waits until a started, not detached thread has ended; false otherwise.
+bool JoinThread(Thread* pxThread);
 Thread* GetCurrentThread();
 void YieldThread();
 // Makes the next CreateThread calls fail (host fault injection for tests).
@@ -129,6 +131,14 @@ PowerCallback SetPowerCallback(PowerCallback pfnCallback);
 // The host's equivalents of pressing the buttons.
 void PressReset();
 void PressPower();
+
+// Restarting the game, returning to the system menu and switching the
+// console off. The host has neither a system menu nor a power switch, and a
+// restart would lose the launch settings: each reports what was asked and
+// ends the program as a normal end does.
+[[noreturn]] void Restart();
+[[noreturn]] void ReturnToMenu();
+[[noreturn]] void ShutdownSystem();
 
 // SIGINT and SIGTERM ask the program to stop; the game loop polls this.
 void InstallStopSignals();

@@ -56,6 +56,17 @@ int ResumeThread(Thread* pxThread)
     return iPrevious;
 }
 
+bool JoinThread(Thread* pxThread)
+{
+    if (!pxThread || pxThread->bDetached || !pxThread->xHost.joinable() ||
+        pxThread->xHost.get_id() == std::this_thread::get_id())
+    {
+        return false;
+    }
+    pxThread->xHost.join();
+    return true;
+}
+
 Thread* GetCurrentThread()
 {
     return t_pxCurrent ? t_pxCurrent : &t_xHostThreadRecord;

@@ -43,18 +43,27 @@ Video& V()
 }
 
 // One retrace: the pre-retrace callback, the flushed frame buffer taking
-// over, presentation, then the post-retrace callback (both under the
-// interrupt lock, as on the console).
+// over (also what the callback flushed), presentation, then the post-retrace
+// callback (both callbacks under the interrupt lock, as on the console).
 void DoRetrace()
 {
     Video& v = V();
     uint32_t uCount = 0;
+    {
+        std::lock_guard<std::mutex> xGuard(v.xLock);
+        uCount = ++v.uRetraces;
+    }
+    Console::OS::LockInterrupts();
+    if (RetraceCallback pfn = v.pfnPre.load())
+    {
+        pfn(uCount);
+    }
+    Console::OS::UnlockInterrupts();
     const void* pShow = nullptr;
     bool bBlack = false;
     bool bChanged = false;
     {
         std::lock_guard<std::mutex> xGuard(v.xLock);
-        uCount = ++v.uRetraces;
         if (v.bFlushed)
         {
             bChanged = v.pShown != v.pFlushed || v.bBlack != v.bFlushedBlack;
@@ -69,12 +78,6 @@ void DoRetrace()
         pShow = v.pShown;
         bBlack = v.bBlack;
     }
-    Console::OS::LockInterrupts();
-    if (RetraceCallback pfn = v.pfnPre.load())
-    {
-        pfn(uCount);
-    }
-    Console::OS::UnlockInterrupts();
     if (bChanged || v.eClock == RETRACE_REALTIME)
     {
         Console::GX::PresentXfb(bBlack ? nullptr : pShow);

@@ -2,7 +2,8 @@
 // Video output: the host's stand-in for the console's video interface. It
 // shows one frame buffer (a display copy's address) from retrace to retrace.
 // A new frame buffer handed over with SetNextFrameBuffer and Flush is shown
-// from the next retrace on. Retraces come from a clock: real time (60 Hz,
+// from the next retrace on (from this one when the pre-retrace callback
+// hands it over). Retraces come from a clock: real time (60 Hz,
 // a thread of its own), virtual (each WaitForRetrace is one retrace: headless
 // runs are deterministic) or manual (only Retrace makes one, for tests).
 #include <cstdint>

@@ -94,6 +94,12 @@ public:
     virtual void ApplyMirroring(int iBone, bool bUnused, Orvan_Quat& rxOrientation, Orvan_Vector_3& rxPosition) const;
 
     bool IsLOD() const { return m_pxLODRoot != nullptr; }
+    // What sorted rendering asks of a skin: whether it draws opaque (always),
+    // its first texture (none until its meshes are read) and whether it is a
+    // smooth skin (its bones carry smooth records).
+    bool Platform_IsOpaque() const { return true; }
+    int Platform_GetTextureIndex() const { return -1; }
+    bool Platform_IsSmoothSkin() const { return m_uNumSmoothRecords != 0; }
     const Orvan_String& GetName() const { return m_xName; }
     u32 GetNameHash() const { return m_uNameHash; }
     u32 GetNumberOfBones() const { return m_uNumBones; }

@@ -21,6 +21,13 @@ Orvan_Hierarchy_Skin* Orvan_Hierarchy_System::Project_AllocateSkin()
     return s_pfnProjectAllocateSkin ? s_pfnProjectAllocateSkin() : AllocatePlainSkin();
 }
 
+bool Orvan_Hierarchy_System::s_bJustRenderForCurCam = false;
+
+void Orvan_Hierarchy_System::Render(Orvan_Animation*, const Orvan_Vector_3&, const Orvan_Matrix_3x3&, unsigned int,
+                                    unsigned int, const Orvan_Vector_3&, float, bool)
+{
+}
+
 void Orvan_Hierarchy_System::RenderAnimation(Orvan_Animation*, const Orvan_Vector_3&, const Orvan_Matrix_3x3&,
                                              unsigned int)
 {

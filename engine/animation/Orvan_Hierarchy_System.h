@@ -16,6 +16,14 @@ public:
 
     static void RenderAnimation(Orvan_Animation* pxModel, const Orvan_Vector_3& xPosition,
                                 const Orvan_Matrix_3x3& xOrientation, unsigned int uRenderFlags);
+    // Draws a model now, or queues it while sorted rendering collects;
+    // sorted rendering calls it again with bSetCurrent when it draws the
+    // queued model. Draws nothing yet.
+    static void Render(Orvan_Animation* pxModel, const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation,
+                       unsigned int uCameraMask, unsigned int uFlags, const Orvan_Vector_3& xCentre, float fRadius,
+                       bool bSetCurrent);
+    // Set while a model draws for the current camera only.
+    static bool s_bJustRenderForCurCam;
 
     // A new, empty skin of the game's skin class (a plain skin unless the
     // game installs its own maker).

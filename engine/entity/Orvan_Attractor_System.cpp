@@ -14,6 +14,11 @@ void Orvan_Attractor_System::Shutdown() {}
 
 void Orvan_Attractor_System::HandleMessage(const Orvan_Message*) {}
 
+void Orvan_Attractor_System::CollectAttractors(const Orvan_Bounding_Box&,
+                                               void (*)(void*, const Orvan_Attractor_Compiled*), void*)
+{
+}
+
 int Orvan_Chunk_Attractors::Process(int) const
 {
     return 0;

@@ -13,7 +13,7 @@
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/files/Orvan_LocalisedText.h"
 #include "engine/physics/Orvan_AABB_Tree.h"
-#include "engine/render/Orvan_GX_Texture_Management.h"
+#include "engine/platform/Orvan_GX_Texture_Management.h"
 #include "engine/render/Orvan_Texture_Management.h"
 #include "engine/sound/Orvan_Sound_System.h"
 
@@ -164,7 +164,7 @@ int Orvan_Chunk_ResourceFile::Process(int iFile)
         if (iSlot < 0)
             return 1;
         if (GetParameter() != 0 && iSlot < Orvan_Texture_Management::MAX_TEXTURES)
-            Orvan_Texture_Management::s_auTextureFlags[iSlot] |= GetParameter();
+            Orvan_Texture_Management::TextureFlags[iSlot] |= GetParameter();
         if (iSlot < Orvan_Texture_Management::MAX_TEXTURES && Orvan_Texture_Management::Loaded[iSlot] > 0)
         {
             xBody.Skip(uDataSize);

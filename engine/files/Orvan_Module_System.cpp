@@ -318,14 +318,13 @@ void Orvan_Module_Handler::CullRenderListForCurCam()
     if (m_iModuleCount == 0 || !m_pucVisibleFlags || !m_pucLinkedFlags)
         return;
     const Orvan_Vector_3 xCamera = Orvan_Camera::GetPosition();
-    const int iCamera = Orvan_Camera::GetCameraIndex();
     const u8 ucBit = Orvan_Camera::s_ucCameraIndexBitFlag;
-    const Orvan_Matrix_3x3& m = Orvan_Camera::GetOrientationMatrix();
-    const float fHalfH = Orvan_Camera::s_afHalfHorizontalFOV[iCamera];
-    const float t = std::tan(fHalfH);
-    const float s = 1.0f / std::cos(fHalfH);
-    const float a = 1.0f / Orvan_Camera::s_afAspectRatio[iCamera];
-    const float sv = 1.0f / std::cos(Orvan_Camera::s_afHalfVerticalFOV[iCamera]);
+    const Orvan_CameraData& c = *Orvan_Camera::s_pxCurrentCamera;
+    const Orvan_Matrix_3x3& m = c.m_xOrientation;
+    const float t = c.m_fTanHalfHorizontalFOV;
+    const float s = c.m_fSecHalfHorizontalFOV;
+    const float a = c.m_fOneOverAspect;
+    const float sv = c.m_fSecHalfVerticalFOV;
     const Orvan_Vector_3 xRight = m.GetColumn(0);
     const Orvan_Vector_3 xUp = m.GetColumn(1);
     const Orvan_Vector_3 xForward = m.GetColumn(2);

@@ -1,6 +1,9 @@
 #include "engine/physics/Orvan_Dynamic_Extents.h"
 
+#include "engine/animation/Orvan_Animation_System.h"
+#include "engine/animation/Orvan_Hierarchy_Skin.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/entity/Orvan_ServerEntity_PhysicalObject.h"
 #include "engine/physics/Orvan_Collision_Object.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -9,8 +12,17 @@ Orvan_Dynamic_Extents::ExtentsHandler Orvan_Dynamic_Extents::s_pfnExtentsHandler
 
 namespace
 {
+constexpr unsigned int NO_ENTITY = 999;
 const Orvan_Collision_Box g_xDefaultBox(-0.3f, 0.3f, -1.8f, 0.0f, -0.3f, 0.3f);
 } // namespace
+
+const Orvan_Collision_Object* Orvan_Dynamic_Extents::GetCollisionObjectOfSkin(unsigned int uSkinHash)
+{
+    if (uSkinHash == 0)
+        return nullptr;
+    const Orvan_Hierarchy_Skin* pxSkin = Orvan_Animation_System::s_xHandler.GetSkinByHash(uSkinHash);
+    return pxSkin != nullptr ? pxSkin->GetCollisionObject() : nullptr;
+}
 
 const Orvan_Collision_Object* Orvan_Dynamic_Extents::GetCollisionObject(int iBBIndex, unsigned int uShapeHash,
                                                                         unsigned int uGUID)
@@ -18,5 +30,11 @@ const Orvan_Collision_Object* Orvan_Dynamic_Extents::GetCollisionObject(int iBBI
     if (s_pfnExtentsHandler)
         if (const Orvan_Collision_Object* pxObject = s_pfnExtentsHandler(iBBIndex, uShapeHash, uGUID))
             return pxObject;
+    // Shapes carry no collision object of their own yet: a shape hash
+    // answers nothing.
+    if (uGUID != NO_ENTITY)
+        if (const Orvan_ServerEntity_PhysicalObject* pxOwner = Orvan_ServerEntity_PhysicalObject::FindEntity(uGUID))
+            if (const Orvan_Collision_Object* pxObject = GetCollisionObjectOfSkin(pxOwner->GetSkinHash()))
+                return pxObject;
     return &g_xDefaultBox;
 }

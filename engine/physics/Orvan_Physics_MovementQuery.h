@@ -1,8 +1,8 @@
 #pragma once
 // A movement query: how far an oriented box can travel along a displacement
-// before it meets the world or bodies. Constructing the results runs it.
-// Not built yet beyond its interface: nothing is met, so every query covers
-// its whole displacement.
+// before it meets the world or bodies, sliding along what it meets unless
+// asked to stop at the first contact. Constructing the results runs it; it
+// moves nothing.
 #include "engine/core/Orvan_Types.h"
 #include "engine/core/Orvan_Vector.h"
 #include "engine/physics/Orvan_OBB.h"
@@ -10,9 +10,20 @@
 class Orvan_Physics_MovementQuery
 {
 public:
-    // 1 one sphere, 2 a stack of spheres, any other value the box itself.
+    // What meets the environment: 1 one sphere, 2 a stack of spheres, any
+    // other value the box itself. Bodies are always met by the box.
     typedef u32 ORVAN_PMQ_COLLISION_PROXY;
 
+    static constexpr u16 OPTION_STOP_AT_FIRST = 0x8000;
+    static constexpr u16 OPTION_STATICS = 0x4000;
+    static constexpr u16 OPTION_EXTERNALLY_CONTROLLED = 0x2000;
+    static constexpr u16 OPTION_ACTORS = 0x1000;
+    static constexpr u16 OPTION_ENVIRONMENT = 0x0800;
+    static constexpr u16 OPTION_DYNAMICS = 0x0400;
+
+    // The box's centre is an offset from the moving position. A body is met
+    // only when its groups to collide with share a bit with the own groups,
+    // and its own groups with the groups to collide with.
     Orvan_Physics_MovementQuery(const Orvan_AVector3& xStart, const Orvan_AVector3& xDisplacement,
                                 const Orvan_OBB& xBox, ORVAN_PMQ_COLLISION_PROXY eProxy,
                                 unsigned short uPolyFlagsToIgnore, bool bStopAtFirst, bool bStatics,
@@ -38,6 +49,9 @@ public:
 class Orvan_Physics_MovementQuery_Results
 {
 public:
+    // Runs the query: up to ten sweeps, each backed off 0.005 from what it
+    // meets. Moved is the sum of the sweeps, the normal that of the last
+    // surface met (zero when none).
     explicit Orvan_Physics_MovementQuery_Results(const Orvan_Physics_MovementQuery& rxQuery);
 
     Orvan_AVector3 m_xMoved;

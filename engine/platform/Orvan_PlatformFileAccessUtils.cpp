@@ -6,7 +6,7 @@
 #include "engine/input/Orvan_Rumble_System.h"
 #include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
 #include "engine/platform/Orvan_Wii_ROMFont.h"
-#include "engine/render/Orvan_GX.h"
+#include "engine/platform/Orvan_GX.h"
 #include "engine/render/Orvan_Render.h"
 #include "engine/sound/Orvan_Sound_System.h"
 

@@ -6,7 +6,7 @@
 #include "engine/gui/Orvan_GUIMenu_System.h"
 #include "engine/platform/Orvan_Wii_NAND.h"
 #include "engine/render/Orvan_Camera.h"
-#include "engine/render/Orvan_GX.h"
+#include "engine/platform/Orvan_GX.h"
 #include "engine/render/Orvan_Texture_Management.h"
 
 #include <atomic>

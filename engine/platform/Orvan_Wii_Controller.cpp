@@ -4,7 +4,7 @@
 #include "engine/core/Orvan_Timers.h"
 #include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
 #include "engine/platform/Orvan_Wii_Input.h"
-#include "engine/render/Orvan_GX.h"
+#include "engine/platform/Orvan_GX.h"
 
 #include <cmath>
 #include <cstring>

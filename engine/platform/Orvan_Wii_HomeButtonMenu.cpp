@@ -12,7 +12,7 @@
 #include "engine/input/Orvan_Rumble_System.h"
 #include "engine/platform/Orvan_Wii_Controller.h"
 #include "engine/platform/Orvan_Wii_MEM2.h"
-#include "engine/render/Orvan_GX.h"
+#include "engine/platform/Orvan_GX.h"
 #include "engine/sound/Orvan_Sound_System.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;

@@ -5,7 +5,7 @@
 #include "engine/effects/Orvan_GX_Environment.h"
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/files/Orvan_LevelChunks.h"
-#include "engine/render/Orvan_GX_Texture_Management.h"
+#include "engine/platform/Orvan_GX_Texture_Management.h"
 #include "engine/platform/Orvan_Wii_Sound.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;

@@ -1,27 +1,29 @@
 #pragma once
-// The console half of the renderer's video: starting the graphics layer and
-// the video output, and the end of each frame (the display copy into one of
-// two frame buffers, shown from the next even retrace). Headless runs render
-// only when a screenshot is asked for.
+// The host's side of the console's video: which graphics backend and
+// retrace clock the frame cycle starts (a window, headless rendering for a
+// screenshot, or nothing drawn at all), and the screenshot written when the
+// graphics layer stops.
 #include <string>
 
-#include "engine/core/Orvan_Types.h"
+#include "console/vi/Console_VI.h"
 
 class Orvan_Wii_Video
 {
 public:
-    static void Initialise();
-    static void Shutdown();
-    // Copies the frame to frame buffer (frame count mod 2), clearing it, and
-    // waits until it is on screen: at most one frame is in flight.
-    static void EndFrame();
+    // Real-time retraces in a window, virtual ones headless.
+    static Console::VI::Clock RetraceClock();
+    // Starts the graphics backend: GL in the window; headless GL only when a
+    // screenshot is asked for, else the null backend. A GL failure reports
+    // and falls back to the null backend.
+    static void StartGraphics();
+    // Writes the screenshot (when asked for), then stops video and graphics.
+    static void StopGraphics();
 
     // Set by the program when it runs in a window; otherwise (tests, headless
     // runs) nothing is opened.
     static bool s_bWindowed;
-    // Where Shutdown writes the last frame shown, as PNG ("": nowhere).
+    // Where StopGraphics writes the last frame shown, as PNG ("": nowhere).
     static std::string s_szScreenshotPath;
-    static u32 s_uFramesShown;
-    // A new frame is shown only on retraces whose count is a multiple of this.
-    static u32 s_uFrameRateLock;
+    // Tests: record the commands with the capture backend instead.
+    static bool s_bCaptureCommands;
 };

@@ -3,6 +3,7 @@
 #include "engine/animation/Orvan_Animation.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/render/Orvan_Shape_System.h"
+#include "engine/render/Orvan_SortedRender.h"
 
 #include <new>
 
@@ -55,6 +56,18 @@ void Orvan_Shape_Instance::SetSkinAndAnimID(unsigned int uSkinHash, unsigned int
     m_xPrimary.StartAnim2(uAnimHash, iFlags, 0.0f, -fStart);
 }
 
+void Orvan_Shape_Instance::SetAnimation(Orvan_Animation* pxAnimation, unsigned int uSkinHash)
+{
+    if (pxAnimation == m_pxAnimation)
+        return;
+    ReleaseAnimation();
+    m_pxShape = nullptr;
+    m_uShapeHash = 0;
+    m_pxAnimation = pxAnimation;
+    m_uSkinHash = pxAnimation ? uSkinHash : 0;
+    m_xPrimary = Orvan_Animation_PrimaryWrapper(pxAnimation);
+}
+
 void Orvan_Shape_Instance::ChangeAnimation(unsigned int uAnimHash, int iFlags, float fSpeed)
 {
     if (m_pxAnimation)
@@ -100,4 +113,10 @@ void Orvan_Shape_Instance::SetTextureAnimSpeed(float fSpeed)
 {
     if (m_pxAnimation)
         m_pxAnimation->m_xTextureAnimationController.m_fSpeed = fSpeed;
+}
+
+void Orvan_Shape_Instance::Render(unsigned int uCameraMask)
+{
+    if (Orvan_SortedRender::m_bActive)
+        Orvan_SortedRender::AddShape(this, uCameraMask);
 }

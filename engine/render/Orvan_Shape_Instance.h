@@ -38,6 +38,9 @@ public:
     void SetSkinAndAnimID(unsigned int uSkinHash, unsigned int uAnimHash, int iFlags, float fStart);
     // Starts another animation on the model (nothing without one): at a
     // speed, or played from one position to another with a tween time.
+    // Takes a model made by the owner in place of whatever the instance held;
+    // the instance deletes it from then on.
+    void SetAnimation(Orvan_Animation* pxAnimation, unsigned int uSkinHash);
     void ChangeAnimation(unsigned int uAnimHash, int iFlags, float fSpeed);
     void ChangeAnimation(unsigned int uAnimHash, int iFlags, float fTween, float fFrom, float fTo);
 
@@ -58,7 +61,9 @@ public:
     void InvalidateModuleList() { m_bModuleListValid = false; }
     bool HasModuleList() const { return m_bModuleListValid; }
 
-    void Render(unsigned int uCameraMask) {}
+    // Queued while sorted rendering collects; shapes keep no meshes yet, so
+    // nothing is drawn otherwise.
+    void Render(unsigned int uCameraMask);
     void RenderShadow(unsigned int uCameraMask) {}
     // True on a hit nearer than the output's fraction.
     bool LOSTest(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation,
@@ -69,6 +74,7 @@ public:
     void SetTextureAnimSpeed(float fSpeed);
 
     u32 m_uFlags = 0;
+    f32 m_fOpacity = 1.0f;
 
 private:
     void ReleaseAnimation();

@@ -1,10 +1,17 @@
 #include "engine/render/Orvan_Shape_System.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/render/Orvan_Material_System.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Orvan_TemplateHashTree<Orvan_Shape> Orvan_Shape_System::s_xHandler;
+
+bool Orvan_Shape::Platform_IsOpaque() const
+{
+    const u32 uFlags = Orvan_Material_System::GetMaterialFlags(Platform_GetMaterialIdx());
+    return (uFlags & (Orvan_Material::FLAG_TRANSPARENT | Orvan_Material::FLAG_NOT_OPAQUE_SHAPE)) == 0;
+}
 
 void Orvan_Shape_System::Initialise() {}
 

@@ -14,6 +14,10 @@ public:
 
     bool HasNoCollision() const { return (m_uFlags & FLAG_NO_COLLISION) != 0; }
     bool IsNotDrawn() const { return (m_uFlags & FLAG_NOT_DRAWN) != 0; }
+    // The material of the shape's mesh: none while shapes keep no meshes.
+    int Platform_GetMaterialIdx() const { return -1; }
+    // False when its material is transparent or marks shapes not opaque.
+    bool Platform_IsOpaque() const;
 
     u32 m_uFlags = 0;
 };

@@ -7,6 +7,7 @@
 #include "game/actors/Dosk_ServerEntity_Actor.h"
 
 class Orvan_RecordCodec;
+class Dosk_ServerEntity_StartPoint;
 
 class Dosk_ServerEntity_Player : public Dosk_ServerEntity_Actor
 {
@@ -24,6 +25,9 @@ public:
 
     static Dosk_ServerEntity_Player* CreateFromChunkBuffer(unsigned int uGUID, unsigned short uClassId,
                                                            Orvan_RecordCodec& rxRecord);
+    // The character of a start point, GUID 2000 + its index; none until
+    // the characters are built.
+    static Dosk_ServerEntity_Player* CreateAtStartPoint(const Dosk_ServerEntity_StartPoint&) { return nullptr; }
 
     // 2010/2020 Dorb, 2011/2021 Pimm, 2012/2022 Yela, 2013/2023 Trune: the
     // first live player of that class; null for other values.

@@ -23,9 +23,9 @@ bool Dosk_ChunkLoading_System::ParseChunk(Orvan_Chunk_Header* pxHeader, Orvan_Ch
     switch (uID)
     {
     case CHUNK_IGNORED: Dosk_Chunk_Ignored(pxHeader->m_uSize).ReadFromChunkStream(rxStream); break;
-    case CHUNK_PLAYER_UPGRADES: Dosk_Chunk_PlayerUpgrades().ReadFromChunkStream(rxStream); break;
-    case CHUNK_PLAYER_PROFILE: Dosk_Chunk_PlayerProfile().ReadFromChunkStream(rxStream); break;
-    default: Dosk_Chunk_GameStats().ReadFromChunkStream(rxStream); break;
+    case CHUNK_PLAYER_UPGRADES: Dosk_Chunk_PlayerUpgrades(*pxHeader).ReadFromChunkStream(rxStream); break;
+    case CHUNK_PLAYER_PROFILE: Dosk_Chunk_PlayerProfile(*pxHeader).ReadFromChunkStream(rxStream); break;
+    default: Dosk_Chunk_GameStats(*pxHeader).ReadFromChunkStream(rxStream); break;
     }
     return true;
 }

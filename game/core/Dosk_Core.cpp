@@ -104,11 +104,11 @@ void Dosk_Core::LateInitialise()
     Platform_LateInitialise();
 
     Step("Widescreen");
-    if (Orvan_Render::s_bRenderForWidescreen != Orvan_Camera::s_bWidescreen)
+    if (Orvan_Render::s_bRenderForWidescreen != Orvan_Camera::s_bIsWidescreen)
     {
         Orvan_Render::Platform_FlushDisplay();
     }
-    Orvan_Render::s_bRenderForWidescreen = Orvan_Camera::s_bWidescreen;
+    Orvan_Render::s_bRenderForWidescreen = Orvan_Camera::s_bIsWidescreen;
 
     Step("Physics hooks");
     Orvan_Dynamic_Extents::SetExtentsHandler(Dosk_Dynamic_Extents::GetCollisionObject_ExtentsHandler);

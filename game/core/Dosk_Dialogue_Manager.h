@@ -7,4 +7,6 @@ public:
     static void ResetForNewLevel() {}
     static void Shutdown() {}
     static void PlayDialogueEvent(unsigned int, unsigned int, bool, bool) {}
+    // The player the last taunt was aimed at; 999 for none.
+    static inline unsigned int s_uTauntedPlayerGuid = 999;
 };

@@ -8,6 +8,7 @@
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/entity/Orvan_Network.h"
 #include "engine/entity/Orvan_Teleport_System.h"
+#include "game/actors/Dosk_ClientEntity_Actor.h"
 #include "game/actors/Dosk_ServerEntity_Player.h"
 #include "game/characters/Dosk_ClientEntity_Dorb.h"
 #include "game/characters/Dosk_ClientEntity_HandOfOshan.h"
@@ -191,6 +192,9 @@ bool Dosk_Entity_System::HandleClientEntityCreationFromUpdate(const Orvan_Messag
         return true;
     case 21:
         Dosk_ClientEntity_Lift::Create(pxMessage);
+        return true;
+    case Dosk_ClientEntity_Actor::CLASSIFICATION:
+        Dosk_ClientEntity_Actor::Create(pxMessage);
         return true;
     case 0x8003:
         Dosk_ClientActor_NPC::Create(pxMessage);

@@ -53,6 +53,7 @@
 #include "game/core/Dosk_Material_Sound_System.h"
 #include "game/core/Dosk_Rumble_System.h"
 #include "game/core/Dosk_Settings.h"
+#include "game/render/Dosk_SortedRender.h"
 #include "game/frontend/Dosk_HUD.h"
 #include "game/frontend/Dosk_HUD_System.h"
 #include "game/frontend/Dosk_LoadAndSave.h"
@@ -765,14 +766,23 @@ void Dosk_Game_Core::Render()
     Orvan_Environment_System::Update();
     Step("Orvan_Render::BeginFrame");
     Orvan_Render::BeginFrame();
-    // The render states, the sorted passes and the outline pass come with
-    // the renderer's core.
+    Step("Orvan_Render::CurrentStates");
+    Orvan_Render::CurrentStates.Prime();
+    Step("Dosk_SortedRender::BeginFrame");
+    Dosk_SortedRender::BeginFrame();
+    // The outline pass (geometry lines) is not built yet.
     Step("Orvan_Module_System::Render");
     Orvan_Module_System::Render();
     Step("Orvan_SpecialFX_System::RenderDecals");
     Orvan_SpecialFX_System::RenderDecals();
+    Step("Dosk_SortedRender::RenderEntities");
+    Dosk_SortedRender::RenderEntities();
     Step("Orvan_SpecialFX_System::RenderProjectEffects");
     Orvan_SpecialFX_System::RenderProjectEffects();
+    Step("Dosk_SortedRender::RenderTranslucentEntitiesEarly");
+    Dosk_SortedRender::RenderTranslucentEntitiesEarly();
+    Step("Dosk_SortedRender::RenderTranslucentEntitiesLate");
+    Dosk_SortedRender::RenderTranslucentEntitiesLate();
     Step("Dosk_Player::Render");
     Dosk_Player::s_xList.ForEach([](Dosk_Player* p) {
         if (!p->IsDestroyed())
@@ -792,6 +802,8 @@ void Dosk_Game_Core::Render()
     Orvan_GUIMenu_System::Render();
     Dosk_Menus::Credits_Render();
     Orvan_CommandConsole::Render();
+    Step("Dosk_SortedRender::EndFrame");
+    Dosk_SortedRender::EndFrame();
     Step("Orvan_Render::EndFrame");
     Orvan_Render::EndFrame();
 }

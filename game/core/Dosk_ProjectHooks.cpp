@@ -34,9 +34,8 @@ bool Dosk_ProjectHooks::AddSaveHeader(Orvan_ProtoSaveBlock&) { return true; }
 bool Dosk_ProjectHooks::SaveToBuffer(Orvan_ProtoSaveBlock& rxBlock)
 {
     Orvan_Chunk_SaveBlock_Stream xStream(&rxBlock);
-    Dosk_Chunk_PlayerUpgrades().WriteToChunkStream(xStream);
-    Dosk_Chunk_GameStats().WriteToChunkStream(xStream);
-    return true;
+    const bool bUpgrades = Dosk_Chunk_PlayerUpgrades::WriteToChunkStream(xStream);
+    return Dosk_Chunk_GameStats::WriteToChunkStream(xStream) && bUpgrades;
 }
 
 bool Dosk_ProjectHooks::LoadFromBuffer(const Orvan_Chunk_Header* pxHeader, const char*& rpcPosition, const char* pcEnd)
@@ -44,7 +43,7 @@ bool Dosk_ProjectHooks::LoadFromBuffer(const Orvan_Chunk_Header* pxHeader, const
     if (!pxHeader)
         return false;
     const u32 uID = pxHeader->m_uID;
-    if (uID != Dosk_ChunkLoading_System::CHUNK_PLAYER_UPGRADES && uID != Dosk_ChunkLoading_System::CHUNK_GAME_STATS)
+    if (uID != Dosk_Chunk_PlayerUpgrades::ID && uID != Dosk_Chunk_GameStats::ID)
         return false;
     // The body starts after the 16-byte header, of which the id is read.
     const char* pcBody = rpcPosition + (Orvan_Chunk_Header::BASE_LENGTH - 4);
@@ -52,10 +51,12 @@ bool Dosk_ProjectHooks::LoadFromBuffer(const Orvan_Chunk_Header* pxHeader, const
         return false;
     rpcPosition = pcBody;
     Orvan_Chunk_ChunkBuffer_Stream xStream(rpcPosition, pcEnd);
-    if (uID == Dosk_ChunkLoading_System::CHUNK_PLAYER_UPGRADES)
-        Dosk_Chunk_PlayerUpgrades().ReadFromChunkStream(xStream);
+    // A chunk its reader refuses is stepped over, as one of a version it
+    // does not read.
+    if (uID == Dosk_Chunk_PlayerUpgrades::ID)
+        Dosk_Chunk_PlayerUpgrades(*pxHeader).ReadFromChunkStream(xStream);
     else
-        Dosk_Chunk_GameStats().ReadFromChunkStream(xStream);
+        Dosk_Chunk_GameStats(*pxHeader).ReadFromChunkStream(xStream);
     return true;
 }
 

@@ -1,13 +1,482 @@
 #include "game/frontend/Dosk_LoadAndSave.h"
 
+#include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/core/Orvan_Quat.h"
+#include "engine/entity/Orvan_Message.h"
+#include "engine/entity/Orvan_Network.h"
+#include "engine/files/Orvan_Chunk_Stream.h"
+#include "engine/files/Orvan_SaveBlock.h"
+#include "game/actors/Dosk_ServerEntity_Player.h"
+#include "game/core/Dosk_Game_Core.h"
+#include "game/core/Dosk_Settings.h"
+#include "game/frontend/Dosk_Menus.h"
+#include "game/frontend/Dosk_PlayerProfile.h"
+#include "game/frontend/Dosk_PlayerProfileLoadAndSave.h"
+#include "game/frontend/Dosk_Player_HUD.h"
+#include "game/frontend/Dosk_SaveChunk.h"
+#include "game/objects/Dosk_ServerEntity_Respawn.h"
+
+#include <cctype>
+#include <cstring>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
+Orvan_StaticSaveBlock* Dosk_LoadAndSave::s_pxMainSaveBlock = nullptr;
+Orvan_StaticSaveBlock* Dosk_LoadAndSave::s_pxMidLevelSaveBlock = nullptr;
+Orvan_StaticSaveBlock* Dosk_LoadAndSave::s_pxSpareSaveBlock = nullptr;
+bool Dosk_LoadAndSave::s_bDoneSave = false;
+bool Dosk_LoadAndSave::s_bGameInProgress = false;
+bool Dosk_LoadAndSave::s_bHasMidLevelSave = false;
 bool Dosk_LoadAndSave::s_bIsLoadingSavedCheckpoint = false;
+bool Dosk_LoadAndSave::s_bIsGameLoadedCallback = false;
+bool Dosk_LoadAndSave::s_bSaveReturnsToCheckpoint = false;
+char Dosk_LoadAndSave::s_szLevelFileName[LEVEL_FILE_NAME_SIZE] = "";
 
-void Dosk_LoadAndSave::Initialise() {}
+namespace
+{
+using PLS = Dosk_PlayerProfileLoadAndSave;
+constexpr u32 TERMINATOR = 16;
+constexpr u16 MSG_TELEPORT = 0x88;
 
-void Dosk_LoadAndSave::Shutdown() {}
+// An empty block: the magic, a terminator, and zeros behind them.
+Orvan_StaticSaveBlock* MakeBlock()
+{
+    Orvan_StaticSaveBlock* pxBlock = new Orvan_StaticSaveBlock(static_cast<int>(Dosk_LoadAndSave::BLOCK_SIZE));
+    if (pxBlock->GetStart())
+        std::memset(pxBlock->GetStart(), 0, pxBlock->GetCapacity());
+    pxBlock->Clear(true);
+    pxBlock->AddOrvanTerminator();
+    return pxBlock;
+}
 
-bool Dosk_LoadAndSave::IsBusy() { return false; }
+bool HasMagic(const u8* p, u32 uLength)
+{
+    if (!p || uLength < Orvan_ProtoSaveBlock::MAGIC_LENGTH)
+        return false;
+    for (u32 i = 0; i < Orvan_ProtoSaveBlock::MAGIC_LENGTH; ++i)
+        if (std::tolower(p[i]) != std::tolower(static_cast<u8>(Orvan_ProtoSaveBlock::s_acMagic[i])))
+            return false;
+    return true;
+}
+
+// Steps from uAt by the chunks' sizes to the first id 0 within uLength:
+// the offset behind that terminator, 0 when a chunk does not fit (or, with
+// bAligned, has a size that is no multiple of 4) or no terminator comes.
+u32 WalkToTerminator(const u8* p, u32 uAt, u32 uLength, bool bAligned)
+{
+    while (uAt <= uLength && uLength - uAt >= 4)
+    {
+        if (Orvan_BE_ReadU32(p + uAt) == 0)
+            return uLength - uAt >= TERMINATOR ? uAt + TERMINATOR : 0;
+        if (uLength - uAt < 8)
+            return 0;
+        const u32 uSize = Orvan_BE_ReadU32(p + uAt + 4);
+        if (uSize < Orvan_Chunk_Header::BASE_LENGTH || uSize > uLength - uAt || (bAligned && uSize % 4))
+            return 0;
+        uAt += uSize;
+    }
+    return 0;
+}
+
+// The profile tail at uTail holds together: 'dhsl' first, game chunks that
+// fit, and the second terminator.
+bool TailHoldsTogether(const u8* p, u32 uTail, u32 uLength)
+{
+    return uTail && uLength - uTail >= 4 && Orvan_BE_ReadU32(p + uTail) == Dosk_Chunk_LoadSave_Header::ID &&
+           WalkToTerminator(p, uTail, uLength, true) != 0;
+}
+
+// Everything a profile tail can change, put back when a tail fails half way.
+class AppliedState
+{
+public:
+    AppliedState()
+    {
+        for (u32 i = 0; i < Dosk_Settings::NUM_PROFILES; ++i)
+            m_axProfiles[i] = *Dosk_Settings::GetPlayerProfile(i);
+        std::memcpy(m_axPads, Dosk_Menus::s_axPadOptions, sizeof(m_axPads));
+        m_afVolumes[0] = Dosk_Menus::s_fAudioSfxVolume;
+        m_afVolumes[1] = Dosk_Menus::s_fAudioMusicVolume;
+        m_afVolumes[2] = Dosk_Menus::s_fAudioVoiceVolume;
+        m_afVideo[0] = Dosk_Menus::s_fVideoBrightness;
+        m_afVideo[1] = Dosk_Menus::s_fVideoOffsetX;
+        m_afVideo[2] = Dosk_Menus::s_fVideoOffsetY;
+        m_abFlags[0] = Dosk_Menus::s_bAutosaveOn;
+        m_abFlags[1] = Dosk_Menus::s_bSubtitlesOn;
+        m_abFlags[2] = Dosk_Menus::s_bReplayingEpisode;
+        m_abFlags[3] = Dosk_LoadAndSave::s_bSaveReturnsToCheckpoint;
+        std::memcpy(m_acLevel, Dosk_LoadAndSave::s_szLevelFileName, sizeof(m_acLevel));
+    }
+    void Restore() const
+    {
+        for (u32 i = 0; i < Dosk_Settings::NUM_PROFILES; ++i)
+            *Dosk_Settings::GetPlayerProfile(i) = m_axProfiles[i];
+        std::memcpy(Dosk_Menus::s_axPadOptions, m_axPads, sizeof(m_axPads));
+        Dosk_Menus::SetAudioVolumes(m_afVolumes[0], m_afVolumes[1], m_afVolumes[2]);
+        Dosk_Menus::s_fVideoBrightness = m_afVideo[0];
+        Dosk_Menus::s_fVideoOffsetX = m_afVideo[1];
+        Dosk_Menus::s_fVideoOffsetY = m_afVideo[2];
+        Dosk_Menus::s_bAutosaveOn = m_abFlags[0];
+        Dosk_Menus::s_bSubtitlesOn = m_abFlags[1];
+        Dosk_Menus::s_bReplayingEpisode = m_abFlags[2];
+        Dosk_LoadAndSave::s_bSaveReturnsToCheckpoint = m_abFlags[3];
+        std::memcpy(Dosk_LoadAndSave::s_szLevelFileName, m_acLevel, sizeof(m_acLevel));
+    }
+
+private:
+    Dosk_PlayerProfile m_axProfiles[Dosk_Settings::NUM_PROFILES];
+    Dosk_Menus::PadOptions m_axPads[2];
+    f32 m_afVolumes[3];
+    f32 m_afVideo[3];
+    bool m_abFlags[4];
+    char m_acLevel[Dosk_LoadAndSave::LEVEL_FILE_NAME_SIZE];
+};
+
+// Reads the chunks of a tail that holds together: 'rplp' and 'dhsl' by
+// their readers, others stepped over. False when a reader refuses.
+bool ReadTail(const u8* p, u32 uTail, bool bHeaderOnly)
+{
+    u32 uAt = uTail;
+    bool bRead = true;
+    while (Orvan_BE_ReadU32(p + uAt) != 0)
+    {
+        Orvan_Chunk_Header h;
+        h.m_uID = Orvan_BE_ReadU32(p + uAt);
+        h.m_uSize = Orvan_BE_ReadU32(p + uAt + 4);
+        h.m_uVersion = Orvan_BE_ReadU32(p + uAt + 8);
+        h.m_uFlags = Orvan_BE_ReadU32(p + uAt + 12);
+        const char* pcBody = reinterpret_cast<const char*>(p + uAt + Orvan_Chunk_Header::BASE_LENGTH);
+        const char* pcEnd = reinterpret_cast<const char*>(p + uAt + h.m_uSize);
+        Orvan_Chunk_ChunkBuffer_Stream xStream(pcBody, pcEnd);
+        if (h.m_uID == Dosk_Chunk_LoadSave_Header::ID)
+            bRead = Dosk_Chunk_LoadSave_Header(h).ReadFromChunkStream(xStream) && bRead;
+        else if (h.m_uID == Dosk_Chunk_PlayerProfile::ID && !bHeaderOnly)
+            bRead = Dosk_Chunk_PlayerProfile(h).ReadFromChunkStream(xStream) && bRead;
+        if (bHeaderOnly)
+            return bRead;
+        uAt += h.m_uSize;
+    }
+    return bRead;
+}
+
+// The tail of a block, checked; 0 when there is none that holds together.
+u32 CheckedTail(const Orvan_ProtoSaveBlock& rxBlock)
+{
+    const u32 uTail = Dosk_LoadAndSave::FindProfileTail(rxBlock.GetStart(), rxBlock.GetCapacity());
+    return TailHoldsTogether(rxBlock.GetStart(), uTail, rxBlock.GetCapacity()) ? uTail : 0;
+}
+} // namespace
+
+void Dosk_LoadAndSave::Initialise()
+{
+    for (Orvan_StaticSaveBlock** ppxBlock : {&s_pxMainSaveBlock, &s_pxMidLevelSaveBlock, &s_pxSpareSaveBlock})
+        if (!*ppxBlock)
+            *ppxBlock = MakeBlock();
+    s_bDoneSave = false;
+    s_bHasMidLevelSave = false;
+    s_bGameInProgress = false;
+    Dosk_PlayerProfileLoadAndSave::Initialise();
+}
+
+void Dosk_LoadAndSave::Shutdown()
+{
+    Dosk_PlayerProfileLoadAndSave::Shutdown();
+    for (Orvan_StaticSaveBlock** ppxBlock : {&s_pxMainSaveBlock, &s_pxMidLevelSaveBlock, &s_pxSpareSaveBlock})
+    {
+        delete *ppxBlock;
+        *ppxBlock = nullptr;
+    }
+    s_bDoneSave = false;
+    s_bHasMidLevelSave = false;
+}
+
+bool Dosk_LoadAndSave::SaveInto(Orvan_StaticSaveBlock& rxBlock)
+{
+    if (!s_pxSpareSaveBlock)
+        return false;
+    if (!Dosk_Game_Core::SaveToBlock(s_pxSpareSaveBlock))
+    {
+        Orvan_CommandConsole::Printf("Save: the checkpoint does not fit its block; the previous one is kept");
+        return false;
+    }
+    // Copied rather than swapped: the console half may hold the block.
+    rxBlock.Clear(false);
+    rxBlock.AddData(s_pxSpareSaveBlock->GetStart(), static_cast<int>(s_pxSpareSaveBlock->GetUsed()));
+    return true;
+}
+
+void Dosk_LoadAndSave::DoSave(bool bMidLevel, bool bReturnsToCheckpoint, bool bNotifyHUD)
+{
+    if (!s_pxMainSaveBlock || !s_pxMidLevelSaveBlock)
+        return;
+    const bool bWiiMoment = Dosk_Settings::IsWiiMoment();
+    if (bMidLevel && bWiiMoment)
+        return;
+    s_bSaveReturnsToCheckpoint = bReturnsToCheckpoint;
+    if (!bMidLevel && !bWiiMoment && !Dosk_Menus::s_bReplayingEpisode)
+        SetLevelFileName(Dosk_Settings::s_acLevelName);
+    if (!SaveInto(bMidLevel ? *s_pxMidLevelSaveBlock : *s_pxMainSaveBlock))
+        return;
+    if (!bWiiMoment && bNotifyHUD)
+        Dosk_Player_HUD::NotifyHUDOfCheckpoint();
+    s_bDoneSave = true;
+    if (!bMidLevel && !bWiiMoment && !s_bIsLoadingSavedCheckpoint)
+    {
+        // At the start of every level the checkpoint is the level start.
+        Orvan_StaticSaveBlock& rxMid = *s_pxMidLevelSaveBlock;
+        rxMid.Clear(false);
+        rxMid.AddData(s_pxMainSaveBlock->GetStart(), static_cast<int>(s_pxMainSaveBlock->GetUsed()));
+        s_bHasMidLevelSave = true;
+    }
+}
+
+void Dosk_LoadAndSave::DoLoad(bool bMidLevel)
+{
+    if (!s_pxMainSaveBlock || (bMidLevel && Dosk_Settings::IsWiiMoment()))
+        return;
+    Dosk_Game_Core::ResetForceEnableControls();
+    const Orvan_StaticSaveBlock& rxBlock =
+        bMidLevel && s_bHasMidLevelSave && s_pxMidLevelSaveBlock ? *s_pxMidLevelSaveBlock : *s_pxMainSaveBlock;
+    if (s_bSaveReturnsToCheckpoint)
+        DoCheckpointLoad(rxBlock);
+    else
+        DoNonCheckpointLoad(rxBlock);
+}
+
+void Dosk_LoadAndSave::DoRestoreCheckpoint()
+{
+    if (s_bHasMidLevelSave && s_bIsLoadingSavedCheckpoint && s_pxMidLevelSaveBlock && !Dosk_Settings::IsWiiMoment())
+    {
+        Dosk_Game_Core::SetLoadingCheckpointData(true);
+        if (s_bSaveReturnsToCheckpoint)
+            DoCheckpointLoad(*s_pxMidLevelSaveBlock);
+        else
+            DoNonCheckpointLoad(*s_pxMidLevelSaveBlock);
+        Dosk_Game_Core::SetLoadingCheckpointData(false);
+    }
+    s_bIsLoadingSavedCheckpoint = false;
+}
+
+bool Dosk_LoadAndSave::DoCheckpointLoad(const Orvan_ProtoSaveBlock& rxBlock)
+{
+    if (!Dosk_Game_Core::LoadFromBlock(&rxBlock))
+        return false;
+    Dosk_ServerEntity_Player::s_xList.ForEach([](Dosk_ServerEntity_Player* pxPlayer) {
+        if (pxPlayer->IsDestroyed() || pxPlayer->GetRespawnGuid() == 999)
+            return;
+        Orvan_Vector_3 xPosition;
+        Orvan_Matrix_3x3 xOrientation;
+        if (!Dosk_ServerEntity_Respawn::FindPlace(pxPlayer->GetRespawnGuid(), xPosition, xOrientation))
+            return;
+        Orvan_Quat q;
+        q.FromMatrix(xOrientation);
+        Orvan_Message* pxMessage = Orvan_Network::CreateMessage(MSG_TELEPORT, 28, 0, nullptr);
+        if (!pxMessage)
+            return;
+        u8* pucData = pxMessage->GetData();
+        const f32 afValues[7] = {xPosition.x, xPosition.y, xPosition.z, q.x, q.y, q.z, q.w};
+        for (u32 i = 0; i < 7; ++i)
+            Orvan_BE_WriteF32(pucData + 4 * i, afValues[i]);
+        pxMessage->uDestination = pxPlayer->GetGUID();
+        pxMessage->uSender = 0;
+        Orvan_Network::Send(pxMessage, true, true);
+    });
+    return true;
+}
+
+u32 Dosk_LoadAndSave::FindProfileTail(const u8* pucData, u32 uLength)
+{
+    if (!HasMagic(pucData, uLength))
+        return 0;
+    return WalkToTerminator(pucData, Orvan_ProtoSaveBlock::MAGIC_LENGTH, uLength, false);
+}
+
+bool Dosk_LoadAndSave::DoNonCheckpointLoad(const Orvan_ProtoSaveBlock& rxBlock)
+{
+    const u32 uTail = CheckedTail(rxBlock);
+    if (!uTail)
+    {
+        Orvan_CommandConsole::Printf("Save: no profile behind the checkpoint; nothing applied");
+        return false;
+    }
+    const AppliedState xBefore;
+    if (ReadTail(rxBlock.GetStart(), uTail, false))
+        return true;
+    xBefore.Restore();
+    return false;
+}
+
+bool Dosk_LoadAndSave::GameLoadedCallback(Orvan_StaticSaveBlock& rxBlock)
+{
+    const u32 uTail = CheckedTail(rxBlock);
+    if (!uTail)
+    {
+        Orvan_CommandConsole::Printf("Save: the loaded save does not hold together; nothing applied");
+        return false;
+    }
+    s_bIsGameLoadedCallback = true;
+    const AppliedState xBefore;
+    const bool bRead = ReadTail(rxBlock.GetStart(), uTail, false);
+    s_bIsGameLoadedCallback = false;
+    if (!bRead)
+    {
+        xBefore.Restore();
+        return false;
+    }
+    s_bGameInProgress = true;
+    s_bHasMidLevelSave = true;
+    rxBlock.Truncate(uTail);
+    return true;
+}
+
+bool Dosk_LoadAndSave::RestoreCurrentHeader()
+{
+    if (!s_bHasMidLevelSave || !s_pxMidLevelSaveBlock)
+        return false;
+    const u32 uTail = CheckedTail(*s_pxMidLevelSaveBlock);
+    return uTail && ReadTail(s_pxMidLevelSaveBlock->GetStart(), uTail, true);
+}
+
+void Dosk_LoadAndSave::InvalidateCheckpointSave()
+{
+    if (const char* pszStart = Dosk_Menus::GetEpisodeStartLevelFileName(s_szLevelFileName))
+        SetLevelFileName(pszStart);
+    s_bHasMidLevelSave = false;
+    s_bSaveReturnsToCheckpoint = false;
+}
+
+bool Dosk_LoadAndSave::IsBusy() { return PLS::s_eResult == PLS::RESULT_IN_PROGRESS; }
+
+u32 Dosk_LoadAndSave::GetLoadSaveOperationState() { return PLS::s_bLoadSaveOperationState; }
+
+bool Dosk_LoadAndSave::LoadDataValidationFunction(const void* pData, unsigned int uSize, unsigned int)
+{
+    const u8* p = static_cast<const u8*>(pData);
+    const u32 uTail = FindProfileTail(p, uSize);
+    return TailHoldsTogether(p, uTail, uSize);
+}
+
+void Dosk_LoadAndSave::DoMemCardStartup()
+{
+    PLS::s_iProfileSlotIndex = -1;
+    if (s_pxMidLevelSaveBlock)
+        PLS::Startup(*s_pxMidLevelSaveBlock);
+}
+
+namespace
+{
+// Runs a profile operation on the mid-level block, taking slot 0 when none
+// is in use.
+void OnMidLevelBlock(void (*pfnOperation)(Orvan_StaticSaveBlock&))
+{
+    if (PLS::s_iProfileSlotIndex == -1)
+        PLS::s_iProfileSlotIndex = 0;
+    if (Dosk_LoadAndSave::s_pxMidLevelSaveBlock)
+        pfnOperation(*Dosk_LoadAndSave::s_pxMidLevelSaveBlock);
+}
+} // namespace
+
+void Dosk_LoadAndSave::DoMemCardSave()
+{
+    OnMidLevelBlock(PLS::ManualSave);
+    Dosk_Menus::s_bForceOptionsAutosave = false;
+}
+
+void Dosk_LoadAndSave::DoMemCardAutosave()
+{
+    OnMidLevelBlock(PLS::Autosave);
+    Dosk_Menus::s_bForceOptionsAutosave = false;
+}
+
+void Dosk_LoadAndSave::DoMemCardLoad() { OnMidLevelBlock(PLS::Load); }
+
+void Dosk_LoadAndSave::DoMemCardDelete() { PLS::Delete(); }
+
+void Dosk_LoadAndSave::DoMemCardGetDirectory()
+{
+    if (s_pxMidLevelSaveBlock)
+        PLS::GetDirectory(*s_pxMidLevelSaveBlock);
+}
+
+bool Dosk_LoadAndSave::SetLevelFileName(const char* pszName)
+{
+    const size_t uLength = pszName ? std::strlen(pszName) : 0;
+    if (uLength >= LEVEL_FILE_NAME_SIZE)
+        return false;
+    std::memcpy(s_szLevelFileName, pszName ? pszName : "", uLength + 1);
+    return true;
+}
+
+namespace
+{
+struct Header
+{
+    Orvan_Time xTime;
+    Orvan_WChar awcName[Dosk_Chunk_LoadSave_Header::NAME_LENGTH];
+    f32 fPercentage;
+    char acLevel[Dosk_Chunk_LoadSave_Header::LEVEL_NAME_LENGTH];
+    bool bReturnsToCheckpoint;
+};
+
+void DescribeHeader(Orvan_RecordCodec& c, Header& h)
+{
+    using namespace Dosk_SaveChunk;
+    c.U16(h.xTime.uYear).U8(h.xTime.uMonth).U8(h.xTime.uDay).U8(h.xTime.uDayOfWeek);
+    c.U8(h.xTime.uHour).U8(h.xTime.uMinute).U8(h.xTime.uSecond);
+    WideString(c, h.awcName, Dosk_Chunk_LoadSave_Header::NAME_LENGTH);
+    FiniteF32(c, h.fPercentage, 0.0f);
+    String(c, h.acLevel, Dosk_Chunk_LoadSave_Header::LEVEL_NAME_LENGTH);
+    Bool8(c, h.bReturnsToCheckpoint);
+    c.PadToAlignment(4);
+}
+
+// A level file's name: a relative disc path that fits the store.
+bool IsLevelFileName(const char* pszName)
+{
+    const size_t uLength = std::strlen(pszName);
+    if (uLength >= Dosk_LoadAndSave::LEVEL_FILE_NAME_SIZE || std::strstr(pszName, ".."))
+        return false;
+    if (pszName[0] == '\\' || pszName[0] == '/' || (uLength >= 2 && pszName[1] == ':'))
+        return false;
+    return true;
+}
+} // namespace
+
+bool Dosk_Chunk_LoadSave_Header::WriteToChunkStream(Orvan_Chunk_Stream& rxStream)
+{
+    Header h = {};
+    h.xTime = *Orvan_Time_System::GetCurrentDateAndTime();
+    if (h.xTime.uHour > 23)
+        h.xTime.uHour = 23;
+    if (h.xTime.uMinute > 59)
+        h.xTime.uMinute = 59;
+    const Dosk_PlayerProfile* pxProfile = Dosk_Settings::GetPlayerProfile(0);
+    const Orvan_WChar* pwszName = pxProfile->GetProfileName();
+    for (u32 i = 0; i < NAME_LENGTH && pwszName[i]; ++i)
+        h.awcName[i] = pwszName[i];
+    h.fPercentage = pxProfile->GetPercentageComplete();
+    std::strncpy(h.acLevel, Dosk_LoadAndSave::s_szLevelFileName, Dosk_LoadAndSave::LEVEL_FILE_NAME_SIZE - 1);
+    h.bReturnsToCheckpoint = Dosk_LoadAndSave::s_bSaveReturnsToCheckpoint;
+    return Dosk_SaveChunk::Write(rxStream, ID, LAST_VERSION, [&](Orvan_RecordCodec& c) { DescribeHeader(c, h); });
+}
+
+bool Dosk_Chunk_LoadSave_Header::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream) const
+{
+    if (m_uVersion != LAST_VERSION)
+        return Dosk_SaveChunk::Refuse(ID, "has a version that is not read");
+    Header h = {};
+    if (!Dosk_SaveChunk::Read(*this, rxStream, [&](Orvan_RecordCodec& c) { DescribeHeader(c, h); }))
+        return false;
+    if (!IsLevelFileName(h.acLevel))
+        return Dosk_SaveChunk::Refuse(ID, "names a level that is no level file");
+    Dosk_LoadAndSave::SetLevelFileName(h.acLevel);
+    Dosk_LoadAndSave::s_bSaveReturnsToCheckpoint = h.bReturnsToCheckpoint;
+    if (!Dosk_Settings::IsWiiMoment())
+    {
+        Dosk_LoadAndSave::SetProfileName(0, h.awcName);
+        Dosk_LoadAndSave::SetProfileDateTime(0, h.xTime);
+    }
+    return true;
+}

@@ -1,19 +1,117 @@
 #pragma once
-// The game's save flow. Only what the game core needs so far: nothing is
-// ever pending.
+// The game's save flow. Two save blocks: the main block, written when a
+// level starts, and the mid-level block, which holds the latest checkpoint
+// and is what goes to the console's memory with the profile tail ('dhsl',
+// 'rplp', a second terminator) behind its terminator. A save is made into a
+// spare block and copied over only when whole, so a checkpoint that does not
+// fit leaves the previous one; a block read back is checked whole before
+// anything of it is applied.
+#include "engine/core/Orvan_Time_System.h"
+#include "engine/core/Orvan_Types.h"
+#include "engine/files/Orvan_Chunk_Header.h"
+
+class Orvan_Chunk_Stream;
+class Orvan_ProtoSaveBlock;
+class Orvan_StaticSaveBlock;
 
 class Dosk_LoadAndSave
 {
 public:
-    // Until the save flow exists nothing is saved, loaded or restored.
-    static void DoSave(bool, bool, bool) {}
-    static void DoLoad(bool) {}
-    static void DoRestoreCheckpoint() {}
+    static constexpr u32 BLOCK_SIZE = 0x40000;
+    static constexpr u32 LEVEL_FILE_NAME_SIZE = 64;
+
+    // Makes the missing blocks, each empty (the magic and a terminator).
     static void Initialise();
     static void Shutdown();
+
+    // A checkpoint (midLevel) or level-start save; refused in the mini-game
+    // types for a checkpoint.
+    static void DoSave(bool bMidLevel, bool bReturnsToCheckpoint, bool bNotifyHUD);
+    // Back to the checkpoint (or the level start), or only the profile
+    // tail when the save does not return to its checkpoint.
+    static void DoLoad(bool bMidLevel);
+    // After a continued level has loaded: puts its saved checkpoint back.
+    static void DoRestoreCheckpoint();
+    // The level's state from the block, and players to their respawn points.
+    static bool DoCheckpointLoad(const Orvan_ProtoSaveBlock& rxBlock);
+    // Only the profile tail behind the block's terminator; false (nothing
+    // applied) when it is missing or does not hold together.
+    static bool DoNonCheckpointLoad(const Orvan_ProtoSaveBlock& rxBlock);
+    // A block read from the console's memory: checked whole, its tail
+    // applied (profiles and options), and cut back to its checkpoint. False,
+    // nothing applied, for a block that does not hold together.
+    static bool GameLoadedCallback(Orvan_StaticSaveBlock& rxBlock);
+    // The save header behind the mid-level block: the level and whether it
+    // resumes at the checkpoint are those of the last save.
+    static bool RestoreCurrentHeader();
+    // The next continue starts the episode from its start.
+    static void InvalidateCheckpointSave();
+
     // A profile load or save is under way.
     static bool IsBusy();
+    static u32 GetLoadSaveOperationState();
+    // Whether bytes read back are a save image: the magic, chunks that fit,
+    // the terminator, and the profile tail right behind it.
+    static bool LoadDataValidationFunction(const void* pData, unsigned int uSize, unsigned int uUnused);
+    // Where the profile tail starts within the first uLength bytes: behind
+    // the first terminator, when the chunks up to it fit; 0 when none.
+    static u32 FindProfileTail(const u8* pucData, u32 uLength);
 
+    // The console-memory operations of the profile.
+    static void DoMemCardStartup();
+    static void DoMemCardSave();
+    static void DoMemCardAutosave();
+    static void DoMemCardLoad();
+    static void DoMemCardDelete();
+    static void DoMemCardGetDirectory();
+
+    // Longer names than the store holds are refused (the name stays).
+    static bool SetLevelFileName(const char* pszName);
+    // What the save slot shows; nothing keeps them on this console.
+    static void SetProfileName(unsigned int, const Orvan_WChar*) {}
+    static void SetProfileDescription(unsigned int, const Orvan_WChar*) {}
+    static void SetProfileDateTime(unsigned int, const Orvan_Time&) {}
+    static const Orvan_WChar* GetProfileName(unsigned int) { return nullptr; }
+    static const Orvan_WChar* GetProfileDescription(unsigned int) { return nullptr; }
+    static const Orvan_WChar* GetProfileDateTimeText(unsigned int) { return nullptr; }
+
+    static Orvan_StaticSaveBlock* s_pxMainSaveBlock;
+    static Orvan_StaticSaveBlock* s_pxMidLevelSaveBlock;
+    static bool s_bDoneSave;
+    static bool s_bGameInProgress;
+    static bool s_bHasMidLevelSave;
     // The level being entered restores the checkpoint saved before it was left.
     static bool s_bIsLoadingSavedCheckpoint;
+    // A loaded save is being applied: the options it carries are taken.
+    static bool s_bIsGameLoadedCallback;
+    // The saved game resumes at its checkpoint rather than its level start.
+    static bool s_bSaveReturnsToCheckpoint;
+    // The level a saved game resumes in.
+    static char s_szLevelFileName[LEVEL_FILE_NAME_SIZE];
+
+private:
+    // Saves into the spare block and copies it over when whole.
+    static bool SaveInto(Orvan_StaticSaveBlock& rxBlock);
+    static Orvan_StaticSaveBlock* s_pxSpareSaveBlock;
+};
+
+// Save chunk "dhsl", the first of the profile tail: the date, profile 0's
+// name and percentage, the level to resume and whether it resumes at its
+// checkpoint. Version 6 only. The object is the chunk's header as found.
+class Dosk_Chunk_LoadSave_Header : public Orvan_Chunk_Header
+{
+public:
+    static constexpr u32 ID = 0x6468736C;
+    static constexpr u32 LAST_VERSION = 6;
+    static constexpr u32 NAME_LENGTH = 64;
+    static constexpr u32 LEVEL_NAME_LENGTH = 128;
+
+    Dosk_Chunk_LoadSave_Header() = default;
+    explicit Dosk_Chunk_LoadSave_Header(const Orvan_Chunk_Header& rxHeader) : Orvan_Chunk_Header(rxHeader) {}
+
+    // False when the stream did not take the whole chunk.
+    static bool WriteToChunkStream(Orvan_Chunk_Stream& rxStream);
+    // False, nothing applied, for another version, a short body or a level
+    // name that is no level file's.
+    bool ReadFromChunkStream(Orvan_Chunk_Stream& rxStream) const;
 };

@@ -1,12 +1,60 @@
 #pragma once
-// The profile load and save flow. Only its result so far.
+// The profile's operations on the console's memory: start-up scan, manual
+// save, autosave, load, directory and delete. A save appends the profile
+// tail to the block, hands the whole image to the console half and cuts the
+// block back; the console half works on its own copy.
 #include "engine/core/Orvan_Types.h"
+
+class Orvan_StaticSaveBlock;
 
 class Dosk_PlayerProfileLoadAndSave
 {
 public:
-    // Nothing to do on this console.
-    static void Update() {}
+    enum
+    {
+        RESULT_DONE = 0,
+        RESULT_IN_PROGRESS = 1,
+        RESULT_AUTOSAVE_OFF = 5,
+    };
+    enum
+    {
+        OPERATION_NONE = 0,
+        OPERATION_LOAD = 1,
+        OPERATION_MANUAL_SAVE = 2,
+        OPERATION_AUTOSAVE = 3,
+        OPERATION_STARTUP = 4,
+        OPERATION_DIRECTORY = 5,
+        OPERATION_DELETE = 6,
+        OPERATION_LOADED = 8,
+        // Saved, or saving is not allowed.
+        OPERATION_SAVED = 9,
+        // The save did not reach the console's memory: the earlier save stands.
+        OPERATION_SAVE_FAILED = 10,
+        // The load found no save it could use: nothing was applied.
+        OPERATION_LOAD_FAILED = 11,
+    };
+
+    static void Initialise();
+    static void Shutdown();
+    static void Startup(Orvan_StaticSaveBlock& rxBlock);
+    static void ManualSave(Orvan_StaticSaveBlock& rxBlock);
+    static void Autosave(Orvan_StaticSaveBlock& rxBlock);
+    static void Load(Orvan_StaticSaveBlock& rxBlock);
+    static void GetDirectory(Orvan_StaticSaveBlock&) { s_bLoadSaveOperationState = OPERATION_DIRECTORY; }
+    static void Delete() { s_bLoadSaveOperationState = OPERATION_DELETE; }
+    // Each frame: ends the operation when the console half has finished.
+    static void Update();
+    static bool Platform_IsProfileNameDuplicate(const Orvan_WChar* pwszName);
+
     // The last profile operation's result; 4 holds the player in the level.
     static u32 s_eResult;
+    static u32 s_bLoadSaveOperationState;
+    // The profile slot in use: 0 once a profile is loaded or saved, -1 none.
+    static i32 s_iProfileSlotIndex;
+    static u32 s_uReadingProfileNumber;
+
+private:
+    // Appends the tail and hands the image over; false when the tail did
+    // not fit (nothing is written).
+    static bool Save(Orvan_StaticSaveBlock& rxBlock, u32 uOperation, bool bAutosave);
 };

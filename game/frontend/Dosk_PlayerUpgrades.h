@@ -1,10 +1,15 @@
 #pragma once
-// The players' upgrades. Only their start-up so far.
+// The characters' ability upgrades: a flag word and four upgrade levels, set
+// by the game server's upgrade message and saved in every checkpoint.
 #include "engine/core/Orvan_Types.h"
+#include "engine/files/Orvan_Chunk_Header.h"
+
+class Orvan_Chunk_Stream;
 
 class Dosk_PlayerUpgrades
 {
 public:
+    static constexpr u32 DEFAULT_FLAGS = 0x9D800000u;
     // Bit 31: the ball is permitted.
     static constexpr u32 FLAG_DORBBALL_PERMITTED = 0x80000000u;
     static void SetAllFlags(u32 uFlags) { s_uFlags = uFlags; }
@@ -20,6 +25,9 @@ public:
     static u32 GetPimmGlideLevel() { return s_uPimmGlideLevel; }
     static u32 GetYelaSaxaphoneStunLevel() { return s_uYelaSaxaphoneStunLevel; }
 
+    // The defaults: flags 0x9D800000, every level 1.
+    static void Initialise();
+
     static u32 s_uFlags;
     static u32 s_uTruneMobLevel;
     static u32 s_uPimmSlingshotLevel;
@@ -32,18 +40,22 @@ private:
         if (uValue == 1 || uValue == 2)
             ruLevel = uValue;
     }
-
-public:
-    static void Initialise();
 };
 
-class Orvan_Chunk_Stream;
-
-// The save chunk of the player upgrades. Its reader and writer are not built
-// yet: the reader refuses (the chunk is skipped) and the writer writes nothing.
-class Dosk_Chunk_PlayerUpgrades
+// Save chunk "gulp": the upgrades in a checkpoint, version 1 only. The
+// reader stores the levels as saved, without the setters' test. The object
+// is the chunk's header as found.
+class Dosk_Chunk_PlayerUpgrades : public Orvan_Chunk_Header
 {
 public:
-    void WriteToChunkStream(Orvan_Chunk_Stream&) {}
-    bool ReadFromChunkStream(Orvan_Chunk_Stream&) const { return false; }
+    static constexpr u32 ID = 0x67756C70;
+    static constexpr u32 LAST_VERSION = 1;
+
+    Dosk_Chunk_PlayerUpgrades() = default;
+    explicit Dosk_Chunk_PlayerUpgrades(const Orvan_Chunk_Header& rxHeader) : Orvan_Chunk_Header(rxHeader) {}
+
+    // False when the stream did not take the whole chunk.
+    static bool WriteToChunkStream(Orvan_Chunk_Stream& rxStream);
+    // False, nothing applied, for another version or a short body.
+    bool ReadFromChunkStream(Orvan_Chunk_Stream& rxStream) const;
 };

@@ -3,3 +3,6 @@
 #include "engine/core/Orvan_MemoryManagement_System.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+u32 Dosk_Player_HUD::s_uTriggerGUID = 0;
+i32 Dosk_Player_HUD::s_eCounterType = 0;

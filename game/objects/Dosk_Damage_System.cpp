@@ -155,7 +155,7 @@ void Dosk_Damage_System::Explode(unsigned int uAttacker, const Orvan_Vector_3& x
             if (uTarget == uAttacker)
                 return;
             if (pxAttacker && pxTargetActor &&
-                pxAttacker->GetRelation(pxTargetActor->GetAllegiance()) == Dosk_ServerEntity_Actor::RELATION_FRIENDLY)
+                pxAttacker->GetRelation(pxTargetActor->GetAllegiance()) == Dosk_ServerEntity_Actor::RELATION_NONE)
                 return;
         }
         const Orvan_Bounding_Box* pxBox = GetTargetBox(*pxTarget);
@@ -245,7 +245,7 @@ bool Dosk_Damage_System::FanSingleTarget_Internal(const Dosk_ServerEntity_Physic
         return false;
     if (pxTargetActor && pxAttacker)
     {
-        const u8 r = pxAttacker->GetRelation(pxTargetActor->GetAllegiance());
+        const u32 r = pxAttacker->GetRelation(pxTargetActor->GetAllegiance());
         if (r == 0 && !(uFlags & Dosk_Msg_Damage::HITS_FRIENDS))
             return false;
         if (r == 1 && !(uFlags & Dosk_Msg_Damage::HITS_RELATION_1))

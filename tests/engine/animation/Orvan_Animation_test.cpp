@@ -390,6 +390,7 @@ TEST_F(Model, SoundRecordsComeFromTheSkinThenAttachedModels)
 TEST_F(Model, TheModuleListIsKeptUntilTheModelMovesAndItsFrameComes)
 {
     // Three modules side by side; the camera sees only module 1.
+    Orvan_Camera::SetCameraIndex(0);
     Orvan_Environment xEnvironment;
     xEnvironment.m_uModuleCount = 3;
     xEnvironment.m_pxModules = new Orvan_Environment_Module[3];

@@ -151,15 +151,17 @@ TEST_F(Volumes, ClientVolumeTriggerWatchesTheCameras)
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(Filled(s), xBuffer);
     EXPECT_TRUE(c->IsActive());
-    // An inactive camera inside is ignored; an active one inside fires.
-    ASSERT_EQ(Orvan_Camera::GetNumberOfCameras(), 2);
+    // An inactive camera inside is ignored; an active one inside fires,
+    // whichever slot it is.
+    Orvan_Camera::SetNumberOfCameras(2);
+    Orvan_Camera::s_axCameraStorage[1].m_bActive = false;
     Camera(1, {0.5f, 0.5f, 0.5f});
     Orvan_Camera::SetCameraIndex(1);
     ASSERT_FALSE(Orvan_Camera::IsCameraActive());
     Camera(0, {20, 20, 20});
     Frame();
     EXPECT_TRUE(Fired().empty());
-    Camera(0, {0.5f, 0.5f, 0.5f});
+    Orvan_Camera::s_axCameraStorage[1].m_bActive = true;
     Frame();
     Frame();
     EXPECT_EQ(Fired(), std::vector<u16>{3});

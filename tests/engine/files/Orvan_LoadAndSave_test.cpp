@@ -136,7 +136,8 @@ TEST_F(Checkpoint, BrokenBlocksFailAfterTheChunksBeforeTheFault)
         {"size below the header", [](Orvan_ProtoSaveBlock& b) { AddChunk(b, ID_ENTI, 20, {0, 0, 0, 0}); }, false,
          false},
         {"header cut off", [](Orvan_ProtoSaveBlock& b) { b.AddData("ENTI\0\0\0", 8); }, false, false},
-        // The game's chunk is stepped over by its size whatever its reader takes.
+        // The game's chunk is stepped over by its size whatever its reader
+        // takes (this one's version it does not read, and says so).
         {"game's chunk", [](Orvan_ProtoSaveBlock& b) { AddChunk(b, ID_GULP, 36, std::vector<u8>(20, 0xEE)); }, true,
          true},
     };
@@ -155,7 +156,12 @@ TEST_F(Checkpoint, BrokenBlocksFailAfterTheChunksBeforeTheFault)
         EXPECT_EQ(Orvan_LoadAndSave::LoadFromBuffer(xBlock, true), c.bLoads);
         EXPECT_TRUE(Live(700));
         EXPECT_EQ(Live(701), c.bLaterEntity);
-        EXPECT_EQ(NewConsoleLines().empty(), c.bLoads);
+        const std::vector<std::string> xLines = NewConsoleLines();
+        EXPECT_EQ(xLines.size(), 1u);
+        if (c.bLoads && !xLines.empty())
+        {
+            EXPECT_NE(xLines[0].find("gulp"), std::string::npos) << xLines[0];
+        }
     }
     // Without a terminator reading ends at the used bytes.
     Orvan_StaticSaveBlock xBlock(512);

@@ -62,6 +62,8 @@ std::vector<u32> Links(int i)
 class Modules : public testing::Test
 {
 protected:
+    // The engine makes camera 0 current at start-up.
+    void SetUp() override { Orvan_Camera::SetCameraIndex(0); }
     void TearDown() override
     {
         Orvan_Module_System::Reset();
@@ -204,12 +206,13 @@ TEST_F(Modules, CullingKeepsSpheresInsideTheFrustum)
 {
     Orvan_Camera::SetCameraIndex(0);
     Orvan_Camera::SetPosition({0, 0, 0});
-    Orvan_Camera::SetOrientationMatrix({1, 0, 0, 0, 1, 0, 0, 0, 1});
-    Orvan_Camera::SetFieldOfView(1.5707964f, 1.0f); // 90 degrees each way
+    Orvan_Camera::SetOrientation(Orvan_Matrix_3x3(1, 0, 0, 0, 1, 0, 0, 0, 1));
+    // 90 degrees each way: a square view.
+    Orvan_Camera::SetHorizontalFieldOfView(1.5707964f, 1.0f / Orvan_Camera::s_fPhysicalScreenXOverYAspectRatio);
     MakeLevel({{Cube(0, 0, 10), 0}, {Cube(0, 0, -1), 0}, {Cube(0, 0, -1.01f), 0}, {Cube(12, 0, 10), 0},
                {Cube(0, -12, 10), 0}, {Cube(0, 0, -10), 0}},
               {{1, 2, 3, 4}, {}, {}, {}, {}, {}});
-    Orvan_Camera::s_bCameraChanged = false;
+    Orvan_Camera::s_bCameraHasChanged = false;
     const int iModule = 0;
     Orvan_Module_System::Update(nullptr, &iModule);
     EXPECT_TRUE(Visible(0));
@@ -218,7 +221,7 @@ TEST_F(Modules, CullingKeepsSpheresInsideTheFrustum)
     EXPECT_FALSE(Visible(3)) << "off to the right";
     EXPECT_FALSE(Visible(4)) << "below";
     EXPECT_FALSE(Visible(5) || Linked(5)) << "not linked";
-    EXPECT_TRUE(Orvan_Camera::s_bCameraChanged);
+    EXPECT_TRUE(Orvan_Camera::s_bCameraHasChanged);
 
     Orvan_Module_System::UseModLinks = false;
     Orvan_Module_System::Update(nullptr, nullptr);

@@ -1,4 +1,5 @@
 #include "engine/physics/Orvan_Physics_EnvironmentCache.h"
+#include "engine/physics/Orvan_Physics_RestFrame.h"
 #include "tests/engine/physics/PhysicsTestSupport.h"
 #include "tests/support/ConsoleCapture.h"
 
@@ -265,13 +266,17 @@ TEST_F(PhysicsObject, ShapesFromCollisionObjects)
     EXPECT_EQ(pxObject->GetBoundingBox().fMaxX, 0.5f);
 }
 
-TEST_F(PhysicsObject, RestFramesCannotBeMadeYet)
+TEST_F(PhysicsObject, ALiftOwnsARestFrameWhileAskedTo)
 {
     PO* pxLift = PO::Create(ORVAN_PHYSICS_OBJECT_TYPE_EXTERNALLY_CONTROLLED);
     pxLift->SetUseAsRestFrame(true);
-    EXPECT_EQ(pxLift->GetOwnedRestFrame(), nullptr);
-    EXPECT_FALSE(pxLift->GetBody()->HasOwnRestFrame()) << "no flag without a frame";
+    ASSERT_NE(pxLift->GetOwnedRestFrame(), nullptr);
+    EXPECT_TRUE(pxLift->GetBody()->HasOwnRestFrame());
+    EXPECT_EQ(pxLift->GetOwnedRestFrame()->GetBody(), pxLift->GetBody());
+    // It owns the frame; it does not stand on one.
     EXPECT_FALSE(pxLift->HasRestFrame());
+    EXPECT_TRUE(pxLift->GetBody()->HasRestFrameFrom(pxLift->GetBody()));
     pxLift->SetUseAsRestFrame(false);
+    EXPECT_EQ(pxLift->GetOwnedRestFrame(), nullptr);
     EXPECT_FALSE(pxLift->GetBody()->HasRestFrameFrom(pxLift->GetBody()));
 }

@@ -247,7 +247,7 @@ TEST_F(RigidBody, ABodyOnARestFrameNeverSleeps)
 {
     Orvan_Physics_Object* pxObject = AwakeBox();
     Body& b = *pxObject->GetBody();
-    Orvan_Physics_RestFrame xFrame(nullptr);
+    Orvan_Physics_RestFrame xFrame;
     b.LinkToRestFrame(&xFrame);
     EXPECT_TRUE(pxObject->HasRestFrame());
     EXPECT_TRUE(b.HasMatchingRestFrame(&xFrame));

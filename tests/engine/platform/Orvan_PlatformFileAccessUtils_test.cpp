@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/Orvan_GX.h"
+
 #include <string>
 #include <vector>
 
@@ -25,7 +27,12 @@ void CaptureReport(const char* pszText) { g_sReports += pszText; }
 class DiscError : public ::testing::Test
 {
 protected:
-    void SetUp() override { Console::OS::SetReportHook(CaptureReport); }
+    void SetUp() override
+    {
+        Console::OS::SetReportHook(CaptureReport);
+        // The warning screen is over: the disc-error screen may offer the HOME menu.
+        Orvan_GX::s_bCompletelyDoneStrap = true;
+    }
     void TearDown() override
     {
         DVD::SetDriveStatusSource({});

@@ -10,22 +10,22 @@
 #include "engine/platform/Orvan_PlatformFileAccessUtils.h"
 #include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
 #include "engine/render/Orvan_Camera.h"
-#include "engine/render/Orvan_GX.h"
+#include "engine/platform/Orvan_GX.h"
 #include "game/core/Dosk_Game_Core.h"
 
 TEST(PlatformCore, AspectRatioFollowsTheConsoleSetting)
 {
     Console::SC::SetAspectRatio(Console::SC::ASPECT_RATIO_16_9);
     Orvan_Core::PlatformProject_EarlyInitialise();
-    EXPECT_FLOAT_EQ(Orvan_Camera::s_fPhysicalScreenAspectRatio, 1.7777778f);
-    EXPECT_TRUE(Orvan_Camera::s_bWidescreen);
+    EXPECT_FLOAT_EQ(Orvan_Camera::s_fPhysicalScreenXOverYAspectRatio, 1.7777778f);
+    EXPECT_TRUE(Orvan_Camera::s_bIsWidescreen);
 
     Console::SC::SetAspectRatio(Console::SC::ASPECT_RATIO_4_3);
     Orvan_Core::PlatformProject_EarlyInitialise();
-    EXPECT_FLOAT_EQ(Orvan_Camera::s_fPhysicalScreenAspectRatio, 1.3333334f);
-    EXPECT_FALSE(Orvan_Camera::s_bWidescreen);
+    EXPECT_FLOAT_EQ(Orvan_Camera::s_fPhysicalScreenXOverYAspectRatio, 1.3333334f);
+    EXPECT_FALSE(Orvan_Camera::s_bIsWidescreen);
 
-    const Orvan_ViewingArea& xArea = Orvan_Camera::s_xViewingArea;
+    const Orvan_ViewingArea& xArea = Orvan_Camera::s_pxCurrentCamera->m_xViewingArea;
     EXPECT_EQ(xArea.m_fWidth, 1.0f);
     EXPECT_EQ(xArea.m_fHeight, 1.0f);
     EXPECT_EQ(xArea.m_fLeft, 0.0f);

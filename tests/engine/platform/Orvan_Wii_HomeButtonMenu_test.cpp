@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/Orvan_GX.h"
+
 #include <string>
 
 #include "console/os/Console_OS.h"
@@ -23,6 +25,8 @@ class HomeButtonMenu : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The warning screen is over: the remotes are read.
+        Orvan_GX::s_bCompletelyDoneStrap = true;
         Console::OS::SetManualTime(true);
         Orvan_Input::Initialise();
         HBM::Initialise();

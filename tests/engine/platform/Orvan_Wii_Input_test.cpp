@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/Orvan_GX.h"
+
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@ class WiiInput : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The warning screen is over: the remotes are read.
+        Orvan_GX::s_bCompletelyDoneStrap = true;
         Orvan_Timers::s_fFrameTime = 1.0f / 60.0f;
         Orvan_Timers::s_fLocalUnscaledTime = 0.0f;
         Orvan_Timers::s_uMilliSecondsSinceStart = 0;

@@ -315,12 +315,12 @@ TEST_F(CameraVolumes, TheFieldOfViewWidensOnlyForTheFirstMiniGameOnAWideScreen)
     } const axCases[] = {{false, 5, 1.0f}, {true, 5, fWide}, {true, 0, 1.0f}, {true, 6, 1.0f}};
     for (const Case& c : axCases)
     {
-        Orvan_Camera::s_bWidescreen = c.bWide;
+        Orvan_Camera::s_bIsWidescreen = c.bWide;
         Dosk_Settings::s_eGameType = c.uGameType;
         EXPECT_NEAR(pxMode->GetFOV(), c.fFOV, 1e-6f) << c.bWide << " " << c.uGameType;
     }
     EXPECT_NEAR(fWide, 1.2591f, 1e-4f);
-    Orvan_Camera::s_bWidescreen = false;
+    Orvan_Camera::s_bIsWidescreen = false;
     Dosk_Settings::s_eGameType = 0;
 }
 

@@ -431,7 +431,7 @@ TEST_F(GameStates, StartUpAndShutdownRunInTheirOrders)
     EXPECT_FALSE(Orvan_Font_System::s_bUsePlatformYScaleFactor);
 
     Orvan_Core::LateInitialise();
-    Orvan_Camera::s_bWidescreen = true;
+    Orvan_Camera::s_bIsWidescreen = true;
     Orvan_Random::s_xSeededGenerator.Step();
     const u32 uFlushesLate = Orvan_Render::s_uDisplayFlushes;
     Dosk_Core::LateInitialise();

@@ -287,11 +287,11 @@ TEST_F(GameCamera, TheEngineCameraGetsItsFieldOfViewAndScreenArea)
         Camera().SetCameraIndex(c.uIndex);
         Modes().Reset();
         Frame();
-        EXPECT_EQ(Orvan_Camera::s_xViewingArea.m_fWidth, c.xArea.m_fWidth);
-        EXPECT_EQ(Orvan_Camera::s_xViewingArea.m_fLeft, c.xArea.m_fLeft);
+        EXPECT_EQ(Orvan_Camera::s_pxCurrentCamera->m_xViewingArea.m_fWidth, c.xArea.m_fWidth);
+        EXPECT_EQ(Orvan_Camera::s_pxCurrentCamera->m_xViewingArea.m_fLeft, c.xArea.m_fLeft);
         EXPECT_EQ(Camera().IsFullscreenChatCamActive(), c.bChat);
         EXPECT_NEAR(Dosk_GameCamera::GetDefaultFOV(), c.fFOVDegrees * 0.017453292f, 1e-6f);
-        EXPECT_NEAR(2.0f * Orvan_Camera::s_afHalfHorizontalFOV[Orvan_Camera::GetCameraIndex()],
+        EXPECT_NEAR(2.0f * Orvan_Camera::s_pxCurrentCamera->m_fHalfHorizontalFOV,
                     Camera().GetCameraMode()->GetFOV(), 1e-5f);
     }
     Dosk_Settings::SetNumberOfLocalPlayers(1);
@@ -302,15 +302,15 @@ TEST_F(GameCamera, AFieldOfViewDriftBelowHalfADegreeIsNotSent)
 {
     Dosk_Game_Core::UpdatePlayerCameras();
     Frame();
-    const f32 fSent = 2.0f * Orvan_Camera::s_afHalfHorizontalFOV[0];
+    const f32 fSent = 2.0f * Orvan_Camera::s_axCameraStorage[0].m_fHalfHorizontalFOV;
     const Orvan_Vector_3 xPosition = Camera().GetPosition();
     const Orvan_Matrix_3x3 xOrientation = Camera().GetOrientation();
     Camera().SetCamera(xPosition, xOrientation, fSent + 0.008f, false);
-    EXPECT_NEAR(2.0f * Orvan_Camera::s_afHalfHorizontalFOV[0], fSent, 1e-6f);
+    EXPECT_NEAR(2.0f * Orvan_Camera::s_axCameraStorage[0].m_fHalfHorizontalFOV, fSent, 1e-6f);
     Camera().SetCamera(xPosition, xOrientation, fSent + 0.008f, true);
-    EXPECT_NEAR(2.0f * Orvan_Camera::s_afHalfHorizontalFOV[0], fSent + 0.008f, 1e-5f) << "unless it is changing";
+    EXPECT_NEAR(2.0f * Orvan_Camera::s_axCameraStorage[0].m_fHalfHorizontalFOV, fSent + 0.008f, 1e-5f) << "unless it is changing";
     Camera().SetCamera(xPosition, xOrientation, fSent + 0.02f, false);
-    EXPECT_NEAR(2.0f * Orvan_Camera::s_afHalfHorizontalFOV[0], fSent + 0.02f, 1e-5f);
+    EXPECT_NEAR(2.0f * Orvan_Camera::s_axCameraStorage[0].m_fHalfHorizontalFOV, fSent + 0.02f, 1e-5f);
 }
 
 TEST_F(GameCamera, LookOrientationAndHeading)

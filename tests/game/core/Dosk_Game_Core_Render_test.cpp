@@ -56,17 +56,26 @@ TEST_F(GameRender, AFrameDrawsItsPassesInOrder)
         "Cameras for the players",
         "Orvan_Environment_System::Update",
         "Orvan_Render::BeginFrame",
+        "Orvan_Render::CurrentStates",
+        "Dosk_SortedRender::BeginFrame",
         "Orvan_Module_System::Render",
         "Orvan_SpecialFX_System::RenderDecals",
+        "Dosk_SortedRender::RenderEntities",
         "Orvan_SpecialFX_System::RenderProjectEffects",
+        "Dosk_SortedRender::RenderTranslucentEntitiesEarly",
+        "Dosk_SortedRender::RenderTranslucentEntitiesLate",
         "Dosk_Player::Render",
         "Orvan_SpecialFX_System::Render",
         "Dosk_HUD::Render",
         "Dosk_HUD_System::Render",
+        "Dosk_SortedRender::EndFrame",
         "Orvan_Render::EndFrame",
     };
     EXPECT_EQ(s_axSteps, axExpected);
     EXPECT_NE(Camera().GetCameraMode(), nullptr) << "the player's camera ran";
+    // The render states went in before anything drew: the alpha reference
+    // recorded as 10.
+    EXPECT_EQ(Orvan_Render::CurrentStates.m_uAlphaTestReference, 10u);
     EXPECT_EQ(s_axQuads.size(), 1u) << "one fade quad, drawn while clear";
 }
 
@@ -113,7 +122,7 @@ TEST_F(GameRender, CamerasFollowTheActivePlayersOrTheCutscene)
     Dosk_Game_Core::UpdatePlayerCameras();
     EXPECT_EQ(s_axSteps, std::vector<std::string>{"Cameras for a cutscene"});
     EXPECT_EQ(Orvan_Camera::GetNumberOfCameras(), 1);
-    EXPECT_EQ(Orvan_Camera::s_xViewingArea.m_fWidth, 1.0f);
+    EXPECT_EQ(Orvan_Camera::s_pxCurrentCamera->m_xViewingArea.m_fWidth, 1.0f);
     EXPECT_FALSE(Ran(m_pxPlayer));
     Orvan_Timers::s_fGameTime = 1.0f / 60.0f;
     Dosk_Game_Core::UpdateFades(Orvan_Timers::s_fGameTime);

@@ -74,14 +74,16 @@ TEST_F(DamageSystem, ExplosionsSpareWhomTheyAreAskedTo)
     NPC* pxBomber = Place<NPC>(6000, {0, 0, 0.6f});
     pxBomber->m_uAttackCount = 4;
     pxBomber->m_auAttackFlags[3] = Dosk_ServerActor_NPC::ATTACK_HEAVY;
-    pxBomber->m_aucRelations[2] = Dosk_ServerEntity_Actor::RELATION_FRIENDLY;
+    pxBomber->m_aeReactions[2] = Dosk_ServerEntity_Actor::RELATION_NONE;
+    pxBomber->m_aeReactions[3] = Dosk_ServerEntity_Actor::RELATION_HOSTILE;
     Actor* pxFriend = Place<Actor>(6001, {1, 0, 0});
-    pxFriend->m_uAllegiance = 2;
+    pxFriend->m_eAllegiance = 2;
     Actor* pxFoe = Place<Actor>(6002, {-1, 0, 0});
-    pxFoe->m_uAllegiance = 3;
+    pxFoe->m_eAllegiance = 3;
     Place<Player>(6003, {0, 0, -1});
     Actor* pxDowned = Place<Actor>(6004, {0, 0, 2});
-    pxDowned->m_uStateFlags |= Dosk_ServerEntity_Actor::STATE_DOWNED;
+    pxDowned->m_eAllegiance = 3;
+    pxDowned->SetDowned(true);
     Actor* pxInactive = Place<Actor>(6005, {0, 0, -2});
     pxInactive->m_uStateFlags = 0;
 
@@ -135,16 +137,17 @@ TEST_F(DamageSystem, FansRecordTheirHitsAcrossCalls)
 TEST_F(DamageSystem, FanTargetTests)
 {
     Actor* pxAttacker = Place<Actor>(6000, {0, 0, 0});
-    pxAttacker->m_aucRelations[2] = Dosk_ServerEntity_Actor::RELATION_FRIENDLY;
-    pxAttacker->m_aucRelations[3] = 1;
+    pxAttacker->m_aeReactions[2] = Dosk_ServerEntity_Actor::RELATION_NONE;
+    pxAttacker->m_aeReactions[3] = 1;
+    pxAttacker->m_aeReactions[4] = Dosk_ServerEntity_Actor::RELATION_HOSTILE;
     Actor* pxFriend = Place<Actor>(6001, {0, 0, 2});
-    pxFriend->m_uAllegiance = 2;
+    pxFriend->m_eAllegiance = 2;
     Actor* pxNeutral = Place<Actor>(6002, {0, 0, 2});
-    pxNeutral->m_uAllegiance = 3;
+    pxNeutral->m_eAllegiance = 3;
     Actor* pxFoe = Place<Actor>(6003, {0, 0, 3});
-    pxFoe->m_uAllegiance = 4;
+    pxFoe->m_eAllegiance = 4;
     Actor* pxBlocker = Place<Actor>(6004, {0, 0, 2});
-    pxBlocker->m_uAllegiance = 4;
+    pxBlocker->m_eAllegiance = 4;
     pxBlocker->SetIsBlocking(true);
     pxBlocker->SetOrientation({-1, 0, 0, 0, 1, 0, 0, 0, -1}); // facing -z, toward the attacker
     Object* pxEnclosing = Place<Object>(6005, {0, 0, 0.2f});

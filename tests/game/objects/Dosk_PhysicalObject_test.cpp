@@ -44,9 +44,9 @@ TEST_F(GamePhysicalObject, DamageRulesFireTheirEventsInOrder)
     // Blocks: 0 any damage, 1 health fell, 2 at 0 %, 3 at 50 %, 4 hit by a player character.
     LoadBlocks(5);
     Actor* pxDorb = new Actor(2000);
-    pxDorb->m_uCharacterType = 1;
+    pxDorb->m_eCharacterType = 1;
     Actor* pxGrunt = new Actor(2001);
-    pxGrunt->m_uCharacterType = 20;
+    pxGrunt->m_eCharacterType = 20;
     struct Case
     {
         const char* pszName;

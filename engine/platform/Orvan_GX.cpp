@@ -1,0 +1,908 @@
+#include "engine/platform/Orvan_GX.h"
+
+#include "console/dvd/Console_DVD.h"
+#include "console/gx/Console_GX.h"
+#include "console/os/Console_OS.h"
+#include "console/sc/Console_SC.h"
+#include "console/vi/Console_VI.h"
+#include "engine/animation/Orvan_GX_SmoothSkinRenderer.h"
+#include "engine/core/Orvan_Bounding_Box.h"
+#include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_Core.h"
+#include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/core/Orvan_Viewport.h"
+#include "engine/effects/Orvan_Photon_System.h"
+#include "engine/input/Orvan_Rumble_System.h"
+#include "engine/platform/Orvan_Render_States.h"
+#include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
+#include "engine/platform/Orvan_Wii_MEM2.h"
+#include "engine/platform/Orvan_Wii_NAND.h"
+#include "engine/platform/Orvan_Wii_Video.h"
+#include "engine/render/Orvan_Camera.h"
+#include "engine/render/Orvan_Render.h"
+#include "engine/render/Orvan_TextureAnimationController.h"
+#include "engine/render/Orvan_Texture_Management.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+namespace GX = Console::GX;
+namespace VI = Console::VI;
+
+Orvan_GX_RenderModeObj Orvan_GX::s_xRenderModeObj = {};
+void* Orvan_GX::s_pvFrameBuffer[2] = {nullptr, nullptr};
+std::atomic<u32> Orvan_GX::s_uFramesQueued{0};
+std::atomic<u32> Orvan_GX::s_uFramesRendered{0};
+std::atomic<u32> Orvan_GX::s_uFramesShown1{0};
+std::atomic<u32> Orvan_GX::s_uFramesShown{0};
+u32 Orvan_GX::s_auDrawSyncTokenBuffer[Orvan_GX::TOKEN_RING_SIZE] = {};
+std::atomic<u16> Orvan_GX::s_uDrawSyncTokenCPUCnt{0};
+std::atomic<u16> Orvan_GX::s_uDrawSyncTokenGPUCnt{0};
+Orvan_GX::FramePoints Orvan_GX::m_FramePoints = {};
+Orvan_Mutex Orvan_GX::g_xRenderingMutex;
+bool Orvan_GX::s_bFirstFrame = true;
+bool Orvan_GX::s_bSyncEndOfFrame = false;
+unsigned int Orvan_GX::s_uDimmingCount = 0;
+u32 Orvan_GX::dbg_u32FrameRateLock = 2;
+bool Orvan_GX::dbg_bUsePostVSync = true;
+bool Orvan_GX::dbg_bEnableTrapDV = true;
+std::atomic<bool> Orvan_GX::s_bResetHasBeenPressed{false};
+std::atomic<bool> Orvan_GX::s_bPowerHasBeenPressed{false};
+std::atomic<int> Orvan_GX::s_iDVDCheckResult{0};
+std::atomic<bool> Orvan_GX::s_bDVDCheckComplete{false};
+void (*Orvan_GX::s_pfnVertexFormatSetupCB)() = nullptr;
+std::atomic<int> Orvan_GX::s_bInsideStrapReminder{0};
+std::atomic<bool> Orvan_GX::s_bStrapReminderShown{false};
+bool Orvan_GX::s_bCompletelyDoneStrap = false;
+std::atomic<u32> Orvan_GX::s_uWiiStrapState{0};
+bool Orvan_GX::s_bStrapThreadJoined = false;
+
+float Orvan_GX::s_xViewMatrix[3][4] = {};
+float Orvan_GX::s_xProjMatrix[4][4] = {};
+bool Orvan_GX::s_bThreeD = false;
+float Orvan_GX::s_fCurrentZOffset = 0.0f;
+int Orvan_GX::s_iWhiteTextureIndex = -1;
+unsigned char Orvan_GX::s_cTexturesLoaded = 0;
+
+namespace
+{
+constexpr u32 STRAP_THREAD_STACK_SIZE = 65536;
+constexpr int STRAP_THREAD_PRIORITY = 15;
+constexpr f32 XFB_LINES_OF_LARGEST_MODE = 528.0f;
+
+Console::OS::Thread s_xStrapThread;
+u8* s_pucStrapThreadStack = nullptr;
+bool s_bStrapThreadStarted = false;
+
+// The sample pattern of a mode without anti-aliasing, and the vertical
+// filter of the interlaced mode (the progressive one has none).
+constexpr u8 SAMPLE_PATTERN[12][2] = {{6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6},
+                                      {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}};
+constexpr u8 VFILTER_DEFLICKER[7] = {8, 8, 10, 12, 10, 8, 8};
+constexpr u8 VFILTER_NONE[7] = {0, 0, 21, 22, 21, 0, 0};
+
+Orvan_GX_RenderModeObj MakeRenderMode(bool bProgressive)
+{
+    Orvan_GX_RenderModeObj x = {};
+    x.uTvMode = bProgressive ? 1u : 0u;
+    x.uFbWidth = 640;
+    x.uEfbHeight = 480;
+    x.uXfbHeight = 480;
+    x.uViXOrigin = 40;
+    x.uViYOrigin = 0;
+    x.uViWidth = 640;
+    x.uViHeight = 480;
+    x.bFieldRendering = false;
+    x.bAntiAliasing = false;
+    std::memcpy(x.aauSamplePattern, SAMPLE_PATTERN, sizeof(SAMPLE_PATTERN));
+    std::memcpy(x.auVFilter, bProgressive ? VFILTER_NONE : VFILTER_DEFLICKER, sizeof(x.auVFilter));
+    return x;
+}
+
+// Waits for a counter that the GPU and the retrace callbacks move. Work not
+// yet handed to the GPU is handed over, and while the virtual retrace clock
+// runs (headless), a retrace is made once the GPU has done all it can.
+template <typename Pred> void WaitUntil(Pred xDone)
+{
+    u32 uSpins = 0;
+    // Without the graphics library nothing would ever move the counters.
+    while (!xDone() && GX::IsInitialised())
+    {
+        GX::Flush();
+        if (xDone())
+            return;
+        if (VI::GetClock() != VI::RETRACE_REALTIME)
+        {
+            GX::DrawDone();
+            if (!xDone())
+                VI::WaitForRetrace();
+            continue;
+        }
+        if (++uSpins < 64)
+            Console::OS::YieldThread();
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+void FramePointStep()
+{
+    if (Orvan_GX::s_uFramesShown1.load() == Orvan_GX::s_uFramesShown.load())
+        return;
+    Orvan_GX::s_uFramesShown.fetch_add(1);
+    Orvan_GX::FramePoints& p = Orvan_GX::m_FramePoints;
+    const u32 uRead = p.uRead.load();
+    if (((p.uWrite.load() - uRead) & Orvan_GX::FRAME_POINT_MASK) != 0)
+    {
+        const u64 uPoint = p.auPoints[uRead];
+        p.uRead.store((uRead + 1) & Orvan_GX::FRAME_POINT_MASK);
+        GX::EnableBreakPt(uPoint);
+    }
+    else
+    {
+        GX::DisableBreakPt();
+    }
+}
+
+void DrawSyncThunk(uint16_t uToken) { Orvan_GX::DrawSyncCallback(uToken); }
+void PreRetraceThunk(uint32_t uCount) { Orvan_GX::RetraceCallback(uCount); }
+void PostRetraceThunk(uint32_t uCount) { Orvan_GX::RetraceCallback2(uCount); }
+
+void DVDCheckCallbackFunction(int32_t iResult)
+{
+    Orvan_GX::s_iDVDCheckResult.store(iResult);
+    Orvan_GX::s_bDVDCheckComplete.store(true);
+}
+
+void* WiiStrapThread(void*)
+{
+    while (Orvan_GX::s_uWiiStrapState.load() < 3)
+        Orvan_GX::WiiStrapReminderUpdate();
+    return nullptr;
+}
+
+void JoinStrapThread()
+{
+    if (s_bStrapThreadStarted)
+    {
+        Console::OS::JoinThread(&s_xStrapThread);
+        s_bStrapThreadStarted = false;
+    }
+    delete[] s_pucStrapThreadStack;
+    s_pucStrapThreadStack = nullptr;
+}
+
+void BlankVideo()
+{
+    VI::SetBlack(true);
+    VI::Flush();
+    VI::WaitForRetrace();
+}
+
+// Round half away from zero into an int, saturating.
+int RoundToPixels(f32 v)
+{
+    const f32 r = v > 0.0f ? v + 0.5f : v - 0.5f;
+    if (!(r > -2147483648.0f))
+        return r != r ? 0 : INT32_MIN;
+    if (r >= 2147483647.0f)
+        return INT32_MAX;
+    return static_cast<int>(r);
+}
+
+bool UsableArea(const Orvan_ViewingArea& a) { return a.m_fWidth >= 0.1f && a.m_fHeight >= 0.1f; }
+} // namespace
+
+// ---- frame cycle ----------------------------------------------------------------
+
+void Orvan_GX::Initialise()
+{
+    // 1-2. The video mode: progressive with a component cable, else interlaced.
+    const bool bProgressive = Console::SC::GetProgressiveMode() == 1 && VI::GetDTVStatus() != 0;
+    s_xRenderModeObj = MakeRenderMode(bProgressive);
+    VI::Init(Orvan_Wii_Video::RetraceClock());
+    VI::SetTrapFilter(dbg_bEnableTrapDV);
+
+    // 3. Two frame buffers sized for the largest mode; kept for the whole run.
+    for (void*& rpvBuffer : s_pvFrameBuffer)
+    {
+        if (rpvBuffer == nullptr)
+            rpvBuffer = Orvan_Wii_MEM2::Allocate(XFB_BYTES, false);
+    }
+
+    // 4-6. A slightly narrowed picture; the screen the engine draws for.
+    s_xRenderModeObj.uViWidth = 670;
+    s_xRenderModeObj.uViXOrigin = (720 - 670) / 2;
+    Orvan_Viewport::Width = s_xRenderModeObj.uFbWidth;
+    Orvan_Viewport::Height = s_xRenderModeObj.uXfbHeight;
+    Orvan_Viewport::CentreX = static_cast<f32>(Orvan_Viewport::Width) / 2.0f;
+    Orvan_Viewport::CentreY = static_cast<f32>(Orvan_Viewport::Height) / 2.0f;
+    VI::RenderMode xVIMode;
+    xVIMode.uTvMode = s_xRenderModeObj.uTvMode;
+    xVIMode.uFbWidth = s_xRenderModeObj.uFbWidth;
+    xVIMode.uEfbHeight = s_xRenderModeObj.uEfbHeight;
+    xVIMode.uXfbHeight = s_xRenderModeObj.uXfbHeight;
+    xVIMode.uViXOrigin = s_xRenderModeObj.uViXOrigin;
+    xVIMode.uViYOrigin = s_xRenderModeObj.uViYOrigin;
+    xVIMode.uViWidth = s_xRenderModeObj.uViWidth;
+    xVIMode.uViHeight = s_xRenderModeObj.uViHeight;
+    VI::Configure(xVIMode);
+
+    // 7-8. The graphics library (its command list stands for the FIFO).
+    Orvan_Wii_Video::StartGraphics();
+    s_uFramesQueued = s_uFramesRendered = s_uFramesShown1 = s_uFramesShown = 0;
+    s_uDrawSyncTokenCPUCnt = s_uDrawSyncTokenGPUCnt = 0;
+    m_FramePoints.uRead = m_FramePoints.uWrite = 0;
+    s_bFirstFrame = true;
+    GX::SetDrawSyncCallback(&DrawSyncThunk);
+
+    // 9-11. Viewport, scissor and the display copy; both frame buffers cleared.
+    const u16 uWidth = s_xRenderModeObj.uFbWidth;
+    const u16 uHeight = s_xRenderModeObj.uEfbHeight;
+    GX::SetViewport(0.0f, 0.0f, uWidth, uHeight, 0.0f, 1.0f);
+    GX::SetScissor(0, 0, uWidth, uHeight);
+    const float fYScale = GX::GetYScaleFactor(uHeight, s_xRenderModeObj.uXfbHeight);
+    GX::SetDispCopySrc(0, 0, uWidth, uHeight);
+    const u32 uLines = GX::SetDispCopyYScale(fYScale);
+    GX::SetDispCopyDst(uWidth, static_cast<u16>(uLines));
+    GX::SetCopyFilter(s_xRenderModeObj.bAntiAliasing, s_xRenderModeObj.aauSamplePattern, true,
+                      s_xRenderModeObj.auVFilter);
+    GX::CopyDisp(s_pvFrameBuffer[0], true);
+    GX::CopyDisp(s_pvFrameBuffer[1], true);
+    GX::SetDispCopyGamma(0);
+
+    // 12. Frame buffer 1 on screen, then blanked until the first frame.
+    VI::SetNextFrameBuffer(s_pvFrameBuffer[1]);
+    VI::Flush();
+    VI::WaitForRetrace();
+    if (s_xRenderModeObj.uTvMode & 1u)
+        VI::WaitForRetrace();
+    VI::SetBlack(true);
+
+    // 13-15.
+    GX::SetCopyClear(GX::Color{0, 0, 0, 0}, 0xFFFFFF);
+    InitVertexFormats();
+    VI::Flush();
+    VI::SetPreRetraceCallback(&PreRetraceThunk);
+    VI::SetPostRetraceCallback(&PostRetraceThunk);
+
+    // 16-18.
+    Orvan_Render::CurrentStates.Prime();
+    VI::EnableDimming(true);
+    Orvan_CommandConsole::AddVar(u"Wii.SyncEOF", &s_bSyncEndOfFrame, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
+    Orvan_CommandConsole::AddVar(u"Wii.DimmingCount", &s_uDimmingCount, 0u, 4294967295u,
+                                 Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
+
+    // 19-20. The warning screen's first step here, the next ones on its thread.
+    s_bStrapReminderShown = false;
+    s_bCompletelyDoneStrap = false;
+    s_bStrapThreadJoined = false;
+    s_uWiiStrapState = 0;
+    WiiStrapReminderUpdate();
+    s_pucStrapThreadStack = new (std::nothrow) u8[STRAP_THREAD_STACK_SIZE];
+    s_bStrapThreadStarted = s_pucStrapThreadStack != nullptr &&
+                            Console::OS::CreateThread(&s_xStrapThread, &WiiStrapThread, nullptr,
+                                                      s_pucStrapThreadStack + STRAP_THREAD_STACK_SIZE,
+                                                      STRAP_THREAD_STACK_SIZE, STRAP_THREAD_PRIORITY, 0);
+    if (s_bStrapThreadStarted)
+        Console::OS::ResumeThread(&s_xStrapThread);
+    else
+        WiiStrapThread(nullptr); // without a thread the first states run here
+
+    // 21.
+    ++s_bInsideStrapReminder;
+    Orvan_Wii_HomeButtonMenu::Initialise();
+    --s_bInsideStrapReminder;
+}
+
+void Orvan_GX::Shutdown()
+{
+    Orvan_Wii_HomeButtonMenu::Shutdown();
+    JoinStrapThread();
+    // The last frame copied reaches the screen before the screenshot is taken.
+    if (GX::IsInitialised() && s_bCompletelyDoneStrap)
+        WaitUntil([] { return s_uFramesShown.load() == s_uFramesQueued.load(); });
+    Orvan_Wii_Video::StopGraphics();
+    // Nothing is drawn after this.
+    s_bCompletelyDoneStrap = false;
+    s_bStrapReminderShown = false;
+    s_uWiiStrapState = 0;
+}
+
+void Orvan_GX::BeginFrame()
+{
+    if (s_bInsideStrapReminder.load() == 0 && !s_bCompletelyDoneStrap)
+    {
+        const bool bShown = s_bStrapReminderShown.load();
+        if (!bShown && s_uWiiStrapState.load() < 3)
+            return;
+        // The warning thread has finished its states: this thread takes over.
+        if (!s_bStrapThreadJoined)
+        {
+            JoinStrapThread();
+            GX::SetCurrentThread();
+            s_bStrapThreadJoined = true;
+        }
+        if (!bShown)
+        {
+            WiiStrapReminderUpdate();
+            return;
+        }
+        s_bCompletelyDoneStrap = true;
+    }
+    s_uDimmingCount = VI::GetDimmingCount() / 60;
+    g_xRenderingMutex.Lock();
+    s_fCurrentZOffset = 0.0f;
+    GX::SetZScaleOffset(1.0f, 0.0f);
+    if (s_xRenderModeObj.bFieldRendering)
+        GX::SetViewportJitter(0.0f, 0.0f, s_xRenderModeObj.uFbWidth, s_xRenderModeObj.uEfbHeight, 0.0f, 1.0f,
+                              VI::GetNextField());
+    else
+        GX::SetViewport(Orvan_Render::s_xSubPixelOffset.x, Orvan_Render::s_xSubPixelOffset.y,
+                        s_xRenderModeObj.uFbWidth, s_xRenderModeObj.uEfbHeight, 0.0f, 1.0f);
+    GX::InvalidateVtxCache();
+    GX::SetNumChans(1);
+    Set3DProjection(false, true);
+    VI::Flush();
+    GX::Flush();
+    if (s_bCompletelyDoneStrap)
+        Orvan_Wii_HomeButtonMenu::ProcessController();
+}
+
+void Orvan_GX::EndFrame()
+{
+    if (!s_bCompletelyDoneStrap && s_bInsideStrapReminder.load() == 0)
+        return;
+    Orvan_Wii_HomeButtonMenu::Render();
+    if (s_bFirstFrame)
+    {
+        VI::SetBlack(false);
+        s_bFirstFrame = false;
+    }
+    CheckForRestart();
+    CopyBuffer();
+    g_xRenderingMutex.Unlock();
+}
+
+void Orvan_GX::FlushFrame()
+{
+    if (ReadyToDraw())
+        GX::Flush();
+}
+
+bool Orvan_GX::ReadyToDraw() { return s_bCompletelyDoneStrap || s_bInsideStrapReminder.load() != 0; }
+
+void Orvan_GX::AddDrawSyncCallback(GPU_CALLBACK_TOKEN eToken)
+{
+    const u16 uCPU = s_uDrawSyncTokenCPUCnt.load();
+    s_auDrawSyncTokenBuffer[uCPU] = eToken;
+    const u16 uNext = static_cast<u16>((uCPU + 1) & TOKEN_RING_MASK);
+    s_uDrawSyncTokenCPUCnt.store(uNext);
+    GX::SetDrawSync(uNext);
+}
+
+void Orvan_GX::LockMutex() { g_xRenderingMutex.Lock(); }
+
+void Orvan_GX::UnlockMutex() { g_xRenderingMutex.Unlock(); }
+
+void Orvan_GX::CopyBuffer()
+{
+    Orvan_Render_States& rxStates = Orvan_Render::CurrentStates;
+    rxStates.RequestZBufferEnabled(true);
+    rxStates.RequestZBufferWriteEnabled(true);
+    rxStates.RequestZBufferCompareMode(ORVAN_ZBUFFERCMP_LESSEQUAL);
+    GX::SetZMode(true, GX::CMP_LEQUAL, true);
+    GX::SetColorUpdate(true);
+    GX::Flush();
+
+    if (GX::PendingBytes() < PAUSE_THRESHOLD_BYTES || !Orvan_Core::Platform_IsMainThread())
+    {
+        // Every earlier frame on screen first.
+        WaitUntil([] { return s_uFramesQueued.load() == s_uFramesShown.load(); });
+    }
+    else
+    {
+        // The GPU may not copy this frame over the buffer still on screen:
+        // a breakpoint (or a frame point behind it) holds it until the
+        // retrace callbacks let it go. The CPU only waits for the earlier copies.
+        Console::OS::LockInterrupts();
+        const u32 d = s_uFramesQueued.load() - s_uFramesShown.load();
+        if (d == 1)
+        {
+            GX::EnableBreakPt(GX::WritePosition());
+        }
+        else if (d >= 2)
+        {
+            FramePoints& p = m_FramePoints;
+            while (((p.uWrite.load() + 1) & FRAME_POINT_MASK) == p.uRead.load())
+            {
+                Console::OS::UnlockInterrupts();
+                const u32 uRead = p.uRead.load();
+                WaitUntil([uRead] { return m_FramePoints.uRead.load() != uRead; });
+                Console::OS::LockInterrupts();
+            }
+            const u32 uWrite = p.uWrite.load();
+            p.auPoints[uWrite] = GX::WritePosition();
+            p.uWrite.store((uWrite + 1) & FRAME_POINT_MASK);
+        }
+        Console::OS::UnlockInterrupts();
+        WaitUntil([] { return s_uFramesRendered.load() == s_uFramesQueued.load(); });
+    }
+
+    GX::SetCopyFilter(false, s_xRenderModeObj.aauSamplePattern, true, s_xRenderModeObj.auVFilter);
+    GX::CopyDisp(s_pvFrameBuffer[s_uFramesQueued.load() % 2], Orvan_Render::s_bEnableScreenClear);
+    s_uFramesQueued.fetch_add(1);
+    AddDrawSyncCallback(GPU_CALLBACK_FRAME_COPIED);
+    if (s_bSyncEndOfFrame)
+    {
+        GX::PixModeSync();
+        GX::Flush();
+        WaitUntil([] { return s_uFramesQueued.load() == s_uFramesShown.load(); });
+    }
+    AddDrawSyncCallback(GPU_CALLBACK_END_OF_FRAME);
+    GX::Flush();
+}
+
+void Orvan_GX::DrawSyncCallback(u16 uToken)
+{
+    if (uToken >= FIRST_FOREIGN_TOKEN)
+        return;
+    u16 uGPU = s_uDrawSyncTokenGPUCnt.load();
+    while (uGPU != uToken)
+    {
+        switch (s_auDrawSyncTokenBuffer[uGPU])
+        {
+        case GPU_CALLBACK_FRAME_COPIED: s_uFramesRendered.fetch_add(1); break;
+        case GPU_CALLBACK_SKIN_CONSUMED: Orvan_GX_SmoothSkin_RenderBuffer::IncrementGPUPtr(); break;
+        default: break;
+        }
+        uGPU = static_cast<u16>((uGPU + 1) & TOKEN_RING_MASK);
+    }
+    s_uDrawSyncTokenGPUCnt.store(uGPU);
+}
+
+void Orvan_GX::RetraceCallback(u32 uRetraceCount)
+{
+    const u32 uShown1 = s_uFramesShown1.load();
+    if (s_uFramesRendered.load() == uShown1)
+        return;
+    if (dbg_u32FrameRateLock >= 2 && uRetraceCount % dbg_u32FrameRateLock != 0)
+        return;
+    VI::SetNextFrameBuffer(s_pvFrameBuffer[uShown1 % 2]);
+    VI::Flush();
+    s_uFramesShown1.store(uShown1 + 1);
+    if (!dbg_bUsePostVSync)
+        FramePointStep();
+}
+
+void Orvan_GX::RetraceCallback2(u32) { FramePointStep(); }
+
+void Orvan_GX::CheckForRestart()
+{
+    const Orvan_Wii_NAND::ORVAN_WII_NAND_STATE eState = Orvan_Wii_NAND::GetState();
+    if (eState == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_READING || eState == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_WRITING)
+        return;
+    if (s_bResetHasBeenPressed.load())
+    {
+        s_bDVDCheckComplete = false;
+        if (!Console::DVD::CheckDiskAsync(&DVDCheckCallbackFunction))
+            DVDCheckCallbackFunction(0);
+        if (Orvan_Rumble_System::s_bIsInitialised)
+            Orvan_Rumble_System::StopAllRumbling();
+        BlankVideo();
+        while (!s_bDVDCheckComplete.load())
+            Console::OS::YieldThread();
+        if (s_iDVDCheckResult.load() == 1)
+            Console::OS::Restart();
+        Console::OS::ReturnToMenu();
+    }
+    if (s_bPowerHasBeenPressed.load())
+    {
+        BlankVideo();
+        Console::OS::ShutdownSystem();
+    }
+}
+
+void Orvan_GX::ReturnToMenu()
+{
+    BlankVideo();
+    Console::OS::ReturnToMenu();
+}
+
+void Orvan_GX::SyncGPU()
+{
+    if (!GX::IsInitialised())
+        return;
+    const u64 uTarget = GX::WritePosition();
+    WaitUntil([uTarget] { return GX::WritePosition() - GX::PendingBytes() >= uTarget; });
+}
+
+// ---- pipeline set-up ---------------------------------------------------------------
+
+void Orvan_GX::InitVertexFormats()
+{
+    struct Attribute
+    {
+        GX::Attr eAttr;
+        u32 eCount;
+        u32 eType;
+        u8 uFrac;
+    };
+    struct Format
+    {
+        u32 uFormat;
+        Attribute axAttributes[6];
+        u32 uCount;
+    };
+    static const Format s_axFormats[] = {
+        {0,
+         {{GX::VA_POS, GX::POS_XYZ, GX::TYPE_F32, 0},
+          {GX::VA_NRM, GX::NRM_XYZ, GX::TYPE_F32, 0},
+          {GX::VA_CLR0, GX::CLR_RGB, GX::CLR_RGB565, 0},
+          {GX::VA_TEX0, GX::TEX_ST, GX::TYPE_S16, 10}},
+         4},
+        {1,
+         {{GX::VA_POS, GX::POS_XYZ, GX::TYPE_S16, 10},
+          {GX::VA_NRM, GX::NRM_XYZ, GX::TYPE_S16, 14},
+          {GX::VA_CLR0, GX::CLR_RGBA, GX::CLR_RGBA8, 0},
+          {GX::VA_TEX0, GX::TEX_ST, GX::TYPE_S16, 10}},
+         4},
+        {2,
+         {{GX::VA_POS, GX::POS_XY, GX::TYPE_F32, 0},
+          {GX::VA_CLR0, GX::CLR_RGBA, GX::CLR_RGBA8, 0},
+          {GX::VA_TEX0, GX::TEX_ST, GX::TYPE_F32, 0}},
+         3},
+        {3,
+         {{GX::VA_POS, GX::POS_XYZ, GX::TYPE_F32, 0},
+          {GX::VA_NRM, GX::NRM_XYZ, GX::TYPE_F32, 0},
+          {GX::VA_CLR0, GX::CLR_RGBA, GX::CLR_RGBA8, 0},
+          {GX::VA_TEX0, GX::TEX_ST, GX::TYPE_F32, 0}},
+         4},
+        {4,
+         {{GX::VA_POS, GX::POS_XYZ, GX::TYPE_F32, 0},
+          {GX::VA_NRM, GX::NRM_XYZ, GX::TYPE_F32, 0},
+          {GX::VA_CLR0, GX::CLR_RGBA, GX::CLR_RGBA8, 0},
+          {GX::VA_CLR1, GX::CLR_RGBA, GX::CLR_RGBA8, 0},
+          {GX::VA_TEX0, GX::TEX_ST, GX::TYPE_S16, 10},
+          {static_cast<GX::Attr>(GX::VA_TEX0 + 1), GX::TEX_ST, GX::TYPE_F32, 0}},
+         6},
+        {6,
+         {{GX::VA_POS, GX::POS_XYZ, GX::TYPE_S16, 10},
+          {GX::VA_CLR0, GX::CLR_RGBA, GX::CLR_RGBA8, 0},
+          {GX::VA_TEX0, GX::TEX_ST, GX::TYPE_S16, 10}},
+         3},
+    };
+    for (const Format& f : s_axFormats)
+    {
+        for (u32 i = 0; i < f.uCount; ++i)
+        {
+            const Attribute& a = f.axAttributes[i];
+            GX::SetVtxAttrFmt(f.uFormat, a.eAttr, a.eCount, a.eType, a.uFrac);
+        }
+    }
+    if (s_pfnVertexFormatSetupCB != nullptr)
+        s_pfnVertexFormatSetupCB();
+}
+
+void Orvan_GX::Set3DProjection(bool bThreeD, bool bForce)
+{
+    if (s_bThreeD == bThreeD && !bForce)
+        return;
+    s_bThreeD = bThreeD;
+    const Orvan_CameraData& c = *Orvan_Camera::s_pxCurrentCamera;
+    std::memset(s_xProjMatrix, 0, sizeof(s_xProjMatrix));
+    std::memset(s_xViewMatrix, 0, sizeof(s_xViewMatrix));
+    if (bThreeD)
+    {
+        const f32 fVerticalFOV = 2.0f * c.m_fHalfVerticalFOV;
+        if (c.m_fAspect != 0.0f && fVerticalFOV > 0.0f && fVerticalFOV <= 3.1415927f)
+        {
+            // The area used for the viewport: a sliver is drawn as the whole screen.
+            const Orvan_ViewingArea& a =
+                UsableArea(c.m_xViewingArea) ? c.m_xViewingArea : Orvan_ViewingArea{1.0f, 1.0f, 0.0f, 0.0f};
+            s_xProjMatrix[0][0] = 1.0f / std::tan(c.m_fHalfHorizontalFOV);
+            s_xProjMatrix[1][1] = s_xProjMatrix[0][0] * Orvan_Camera::s_fPhysicalScreenXOverYAspectRatio *
+                                  (a.m_fWidth / a.m_fHeight) * static_cast<f32>(s_xRenderModeObj.uEfbHeight) /
+                                  XFB_LINES_OF_LARGEST_MODE;
+            s_xProjMatrix[2][2] = -0.00012501562f;
+            s_xProjMatrix[2][3] = -0.25f;
+            s_xProjMatrix[3][2] = -1.0f;
+        }
+        else
+        {
+            // 75 degrees vertically, 4/3, near 0.1, far 2000.
+            const f32 fNear = 0.1f, fFar = 2000.0f;
+            const f32 fCot = 1.0f / std::tan(0.5f * 75.0f * 3.14159265f / 180.0f);
+            s_xProjMatrix[0][0] = fCot / (4.0f / 3.0f);
+            s_xProjMatrix[1][1] = fCot;
+            s_xProjMatrix[2][2] = -fNear / (fFar - fNear);
+            s_xProjMatrix[2][3] = -(fFar * fNear) / (fFar - fNear);
+            s_xProjMatrix[3][2] = -1.0f;
+        }
+        GX::SetProjection(s_xProjMatrix, GX::PROJECTION_PERSPECTIVE);
+
+        // Rows (e0,e3,e6), (-e1,-e4,-e7), (-e2,-e5,-e8), then the translation by -p.
+        const Orvan_Matrix_3x3& e = c.m_xOrientation;
+        const f32 r[3][3] = {{e[0], e[3], e[6]}, {-e[1], -e[4], -e[7]}, {-e[2], -e[5], -e[8]}};
+        const Orvan_Vector_3& p = c.m_xPosition;
+        for (int i = 0; i < 3; ++i)
+        {
+            for (int j = 0; j < 3; ++j)
+                s_xViewMatrix[i][j] = r[i][j];
+            s_xViewMatrix[i][3] = -(r[i][0] * p.x + r[i][1] * p.y + r[i][2] * p.z);
+        }
+        GX::LoadPosMtxImm(s_xViewMatrix, GX::PNMTX0);
+
+        // The normal matrix: the inverse's transpose, as cofactors over the determinant.
+        const float(*m)[4] = s_xViewMatrix;
+        f32 n[3][3];
+        n[0][0] = m[1][1] * m[2][2] - m[1][2] * m[2][1];
+        n[0][1] = m[1][2] * m[2][0] - m[1][0] * m[2][2];
+        n[0][2] = m[1][0] * m[2][1] - m[1][1] * m[2][0];
+        n[1][0] = m[0][2] * m[2][1] - m[0][1] * m[2][2];
+        n[1][1] = m[0][0] * m[2][2] - m[0][2] * m[2][0];
+        n[1][2] = m[0][1] * m[2][0] - m[0][0] * m[2][1];
+        n[2][0] = m[0][1] * m[1][2] - m[0][2] * m[1][1];
+        n[2][1] = m[0][2] * m[1][0] - m[0][0] * m[1][2];
+        n[2][2] = m[0][0] * m[1][1] - m[0][1] * m[1][0];
+        const f32 fDet = m[0][0] * n[0][0] + m[0][1] * n[0][1] + m[0][2] * n[0][2];
+        if (fDet != 0.0f)
+        {
+            for (auto& row : n)
+                for (f32& v : row)
+                    v /= fDet;
+        }
+        GX::LoadNrmMtxImm3x3(n, GX::PNMTX0);
+        SetViewingArea();
+        return;
+    }
+
+    // 2D: top 0, lower edge the screen's height, near 500, far 1000.
+    const f32 fTop = 0.0f, fBottom = static_cast<f32>(Orvan_Viewport::Height);
+    const f32 fLeft = 0.0f, fRight = static_cast<f32>(Orvan_Viewport::Width);
+    const f32 fNear = 500.0f, fFar = 1000.0f;
+    s_xProjMatrix[0][0] = 2.0f / (fRight - fLeft);
+    s_xProjMatrix[0][3] = -(fRight + fLeft) / (fRight - fLeft);
+    s_xProjMatrix[1][1] = 2.0f / (fTop - fBottom);
+    s_xProjMatrix[1][3] = -(fTop + fBottom) / (fTop - fBottom);
+    s_xProjMatrix[2][2] = -1.0f / (fFar - fNear);
+    s_xProjMatrix[2][3] = -fFar / (fFar - fNear);
+    s_xProjMatrix[3][3] = 1.0f;
+    GX::SetProjection(s_xProjMatrix, GX::PROJECTION_ORTHOGRAPHIC);
+    // Looking from (0, 0, 800) towards (0, 0, -100) with y up.
+    s_xViewMatrix[0][0] = 1.0f;
+    s_xViewMatrix[1][1] = 1.0f;
+    s_xViewMatrix[2][2] = 1.0f;
+    s_xViewMatrix[2][3] = -800.0f;
+    GX::LoadPosMtxImm(s_xViewMatrix, GX::PNMTX0);
+    GX::SetViewport(Orvan_Render::s_xSubPixelOffset.x, Orvan_Render::s_xSubPixelOffset.y, s_xRenderModeObj.uFbWidth,
+                    s_xRenderModeObj.uEfbHeight, 0.0f, 1.0f);
+}
+
+void Orvan_GX::SetViewingArea()
+{
+    static bool s_bInside = false;
+    if (s_bInside)
+        return;
+    s_bInside = true;
+    const Orvan_ViewingArea& xCamera = Orvan_Camera::s_pxCurrentCamera->m_xViewingArea;
+    const Orvan_ViewingArea a = UsableArea(xCamera) ? xCamera : Orvan_ViewingArea{1.0f, 1.0f, 0.0f, 0.0f};
+    const f32 fWidth = static_cast<f32>(Orvan_Viewport::Width);
+    const f32 fHeight = static_cast<f32>(Orvan_Viewport::Height);
+    const int W = RoundToPixels(a.m_fWidth * fWidth);
+    const int H = RoundToPixels(a.m_fHeight * fHeight);
+    const int X = RoundToPixels(a.m_fLeft * fWidth);
+    const int Y = RoundToPixels(a.m_fTop * fHeight);
+    GX::SetViewport(static_cast<f32>(X) + Orvan_Render::s_xSubPixelOffset.x,
+                    static_cast<f32>(Y) + Orvan_Render::s_xSubPixelOffset.y, static_cast<f32>(W),
+                    static_cast<f32>(H), 0.0f, 1.0f);
+    GX::SetScissor(static_cast<u32>(X), static_cast<u32>(Y), static_cast<u32>(W), static_cast<u32>(H));
+    Set3DProjection(true, true);
+    s_bInside = false;
+}
+
+void Orvan_GX::ClearZBuffer()
+{
+    s_fCurrentZOffset -= 0.5f;
+    GX::SetZScaleOffset(1.0f, s_fCurrentZOffset);
+}
+
+void Orvan_GX::SetZBufferMode(bool bEnable, u32 eCompare, bool bWrite)
+{
+    static const GX::CompareFunc s_aeCompare[] = {GX::CMP_LEQUAL, GX::CMP_ALWAYS, GX::CMP_EQUAL};
+    if (eCompare >= 3)
+        return;
+    GX::SetZMode(bEnable, s_aeCompare[eCompare], bWrite);
+}
+
+void Orvan_GX::InitialiseTevStages(unsigned int uFlags, unsigned int s, unsigned int uTexGenCount,
+                                   const Orvan_TextureAnimationOutput* pxAnimation)
+{
+    Orvan_Render_States& rxStates = Orvan_Render::CurrentStates;
+    const u8 s0 = static_cast<u8>(s);
+    const u8 s1 = static_cast<u8>(s + 1);
+    for (u32 i = 0; i < 3; ++i)
+        GX::SetTevSwapMode(static_cast<u8>(s + i), 0, 0);
+    GX::SetNumTexGens(static_cast<u8>(uTexGenCount + 1));
+    if (pxAnimation != nullptr)
+    {
+        const float afTranslate[2][4] = {{1.0f, 0.0f, 0.0f, pxAnimation->m_fU}, {0.0f, 1.0f, 0.0f, pxAnimation->m_fV}};
+        GX::LoadTexMtxImm(afTranslate, GX::TEXMTX0, GX::MTX_2x4);
+        GX::SetTexCoordGen(0, GX::TG_MTX2x4, GX::TG_TEX0, GX::TEXMTX0);
+    }
+    else
+    {
+        GX::SetTexCoordGen(0, GX::TG_MTX2x4, GX::TG_TEX0, GX::IDENTITY);
+    }
+
+    // Every stage adds, clamps and writes the previous-result register.
+    auto Colour = [](u8 uStage, GX::TevColorArg a, GX::TevColorArg b, GX::TevColorArg c, GX::TevColorArg d,
+                     GX::TevScale eScale) {
+        GX::SetTevColorIn(uStage, a, b, c, d);
+        GX::SetTevColorOp(uStage, GX::TEV_ADD, GX::TB_ZERO, eScale, true, GX::TEVPREV);
+    };
+    auto Alpha = [](u8 uStage, GX::TevAlphaArg a, GX::TevAlphaArg b, GX::TevAlphaArg c, GX::TevAlphaArg d) {
+        GX::SetTevAlphaIn(uStage, a, b, c, d);
+        GX::SetTevAlphaOp(uStage, GX::TEV_ADD, GX::TB_ZERO, GX::CS_SCALE_1, true, GX::TEVPREV);
+    };
+    auto StandardAlpha = [&](u8 uStage) { Alpha(uStage, GX::CA_ZERO, GX::CA_ZERO, GX::CA_ZERO, GX::CA_ZERO); };
+    const GX::TevColorArg eBase = s == 0 ? GX::CC_RASC : GX::CC_CPREV;
+
+    if (s_cTexturesLoaded == 0)
+    {
+        GX::SetTevOrder(s0, 0, 0, GX::CH_COLOR0A0);
+        Colour(s0, GX::CC_ZERO, GX::CC_ZERO, GX::CC_ZERO, GX::CC_RASC, GX::CS_SCALE_2);
+        StandardAlpha(s0);
+        GX::SetNumTevStages(static_cast<u8>(s + 1));
+        return;
+    }
+    const bool bTwoTextures = s_cTexturesLoaded == 2;
+    if (uFlags & 1)
+    {
+        rxStates.RequestAlphaTest(false, 10);
+        if (bTwoTextures)
+        {
+            GX::SetTevOrder(s0, 0, 1, GX::CH_COLOR0A0);
+            GX::SetTevSwapMode(s0, 0, 1);
+            Colour(s0, GX::CC_ZERO, GX::CC_TEXA, GX::CC_HALF, eBase, GX::CS_SCALE_1);
+            StandardAlpha(s0);
+            GX::SetTevOrder(s1, 0, 0, GX::CH_COLOR0A0);
+            Colour(s1, GX::CC_ZERO, GX::CC_CPREV, GX::CC_TEXC, GX::CC_ZERO, GX::CS_SCALE_2);
+            StandardAlpha(s1);
+        }
+        else
+        {
+            GX::SetTevOrder(s0, 0, 0, GX::CH_COLOR0A0);
+            Colour(s0, GX::CC_ZERO, GX::CC_TEXC, GX::CC_RASC, GX::CC_ZERO, GX::CS_SCALE_2);
+            StandardAlpha(s0);
+            GX::SetTevOrder(s1, 0, 0, GX::CH_COLOR0A0);
+            Colour(s1, GX::CC_TEXC, GX::CC_ZERO, GX::CC_ZERO, GX::CC_CPREV, GX::CS_SCALE_1);
+            StandardAlpha(s1);
+        }
+        GX::SetNumTevStages(static_cast<u8>(s + 2));
+        return;
+    }
+    if (uFlags & 2)
+    {
+        rxStates.RequestAlphaTest(true, 10);
+        rxStates.RequestTranslucencyMode(ORVAN_TRANSLUCENCY_ALPHA);
+        GX::SetTevOrder(s0, 0, 0, GX::CH_COLOR0A0);
+        Colour(s0, GX::CC_ZERO, GX::CC_TEXC, bTwoTextures ? eBase : GX::CC_RASC, GX::CC_ZERO, GX::CS_SCALE_2);
+        if (bTwoTextures)
+        {
+            StandardAlpha(s0);
+            GX::SetTevOrder(s1, 0, 1, GX::CH_COLOR0A0);
+            GX::SetTevSwapMode(s1, 0, 1);
+            Colour(s1, GX::CC_ZERO, GX::CC_ZERO, GX::CC_ZERO, GX::CC_CPREV, GX::CS_SCALE_1);
+            Alpha(s1, GX::CA_ZERO, GX::CA_TEXA, GX::CA_RASA, GX::CA_ZERO);
+            GX::SetNumTevStages(static_cast<u8>(s + 2));
+            return;
+        }
+        Alpha(s0, GX::CA_ZERO, GX::CA_ZERO, GX::CA_ZERO, GX::CA_TEXA);
+        GX::SetNumTevStages(static_cast<u8>(s + 1));
+        return;
+    }
+    rxStates.RequestAlphaTest(false, 10);
+    GX::SetTevOrder(s0, 0, 0, GX::CH_COLOR0A0);
+    Colour(s0, GX::CC_ZERO, GX::CC_TEXC, eBase, GX::CC_ZERO, GX::CS_SCALE_2);
+    Alpha(s0, GX::CA_ZERO, GX::CA_ZERO, GX::CA_ZERO, GX::CA_RASA);
+    GX::SetNumTevStages(static_cast<u8>(s + 1));
+}
+
+void Orvan_GX::SetUpEntityLights(const Orvan_Bounding_Box& xBox, Orvan_Vector_3* pxDirection,
+                                 Console::GX::Color* pxColour)
+{
+    const Orvan_Vector_3 xCentre(0.5f * (xBox.fMinX + xBox.fMaxX), 0.5f * (xBox.fMinY + xBox.fMaxY),
+                                 0.5f * (xBox.fMinZ + xBox.fMaxZ));
+    Orvan_Photon_System::MakePhotonListForBoundingBox(xBox, xCentre, true, true, 3, true);
+    const u32 uCount = Orvan_Photon_System::NumberOfLocalPhotons < 3 ? Orvan_Photon_System::NumberOfLocalPhotons : 3;
+    auto ToView = [](const Orvan_Vector_3& v, bool bTranslate) {
+        const float(*m)[4] = s_xViewMatrix;
+        const f32 w = bTranslate ? 1.0f : 0.0f;
+        return Orvan_Vector_3(m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z + w * m[0][3],
+                              m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z + w * m[1][3],
+                              m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z + w * m[2][3]);
+    };
+    auto ToByte = [](f32 v) {
+        v = v > 1.0f ? 1.0f : v;
+        return static_cast<u8>(v * 255.0f > 0.0f ? v * 255.0f : 0.0f);
+    };
+    for (u32 i = 0; i < uCount; ++i)
+    {
+        const Orvan_Photon& rxPhoton = *Orvan_Photon_System::LocalPhotons[i].pxPhoton;
+        const f32 fScale =
+            (rxPhoton.m_uFlags & Orvan_Photon::FLAG_STATIC) ? Orvan_Photon_System::s_fShadowVolumeScale : 1.0f;
+        const GX::Color xColour{ToByte(rxPhoton.m_afColour[0] * fScale), ToByte(rxPhoton.m_afColour[1] * fScale),
+                                ToByte(rxPhoton.m_afColour[2] * fScale), 255};
+        GX::LightObj xLight;
+        GX::InitLightColor(xLight, xColour);
+        const Orvan_Vector_3 xPosition = ToView(rxPhoton.m_xPosition, true);
+        GX::InitLightPos(xLight, xPosition.x, xPosition.y, xPosition.z);
+        GX::InitLightDir(xLight, 1.0f, 0.0f, 0.0f);
+        GX::InitLightAttn(xLight, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+        GX::InitLightDistAttn(xLight, 0.5f * rxPhoton.m_fRange, 0.5f, GX::DA_STEEP);
+        GX::LoadLightObjImm(xLight, 1u << i);
+        if (i != 0)
+            continue;
+        Orvan_Vector_3 d(xCentre.x - rxPhoton.m_xPosition.x, xCentre.y - rxPhoton.m_xPosition.y,
+                         xCentre.z - rxPhoton.m_xPosition.z);
+        const f32 fLength = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (fLength != 0.0f)
+            d = Orvan_Vector_3(d.x / fLength, d.y / fLength, d.z / fLength);
+        if (pxDirection != nullptr)
+            *pxDirection = d;
+        if (pxColour != nullptr)
+            *pxColour = xColour;
+        GX::LightObj xSpecular;
+        GX::InitLightColor(xSpecular, GX::Color{255, 255, 255, 255});
+        const Orvan_Vector_3 xDirection = ToView(d, false);
+        GX::InitSpecularDir(xSpecular, xDirection.x, xDirection.y, xDirection.z);
+        GX::InitLightAttn(xSpecular, 0.0f, 0.0f, 1.0f, 32.0f, 0.0f, -31.0f);
+        GX::LoadLightObjImm(xSpecular, 8);
+    }
+    for (u32 i = uCount; i < 3; ++i)
+    {
+        GX::LightObj xDark;
+        GX::InitLightPos(xDark, 0.0f, 0.0f, 0.0f);
+        GX::InitLightColor(xDark, GX::Color{0, 0, 0, 0});
+        GX::InitLightDir(xDark, 1.0f, 0.0f, 0.0f);
+        GX::InitLightDistAttn(xDark, 1.0f, 0.05f, GX::DA_OFF);
+        GX::LoadLightObjImm(xDark, 1u << i);
+    }
+    GX::LightObj xRed;
+    GX::InitLightPos(xRed, 0.0f, 0.0f, 0.0f);
+    GX::InitLightColor(xRed, GX::Color{255, 0, 0, 255});
+    GX::InitLightDir(xRed, 1.0f, 0.0f, 0.0f);
+    GX::InitLightDistAttn(xRed, 1.0f, 0.05f, GX::DA_OFF);
+    GX::LoadLightObjImm(xRed, 16);
+
+    GX::SetChanCtrl(GX::CH_COLOR0, true, GX::SRC_REG, GX::SRC_REG, 0x7, GX::DF_CLAMP, GX::AF_SPOT);
+    GX::SetChanCtrl(GX::CH_ALPHA0, true, GX::SRC_REG, GX::SRC_REG, 0x8, GX::DF_NONE, GX::AF_SPEC);
+    GX::SetChanCtrl(GX::CH_COLOR1, true, GX::SRC_REG, GX::SRC_REG, 0x10, GX::DF_CLAMP, GX::AF_NONE);
+    GX::SetChanCtrl(GX::CH_ALPHA1, false, GX::SRC_REG, GX::SRC_REG, 0, GX::DF_NONE, GX::AF_NONE);
+    for (GX::ChannelId eChannel : {GX::CH_COLOR0A0, GX::CH_COLOR1A1})
+    {
+        GX::SetChanAmbColor(eChannel, GX::Color{128, 128, 128, 128});
+        GX::SetChanMatColor(eChannel, GX::Color{255, 255, 255, 255});
+    }
+}
+
+void Orvan_GX::LoadWhiteTexture()
+{
+    s_iWhiteTextureIndex = Orvan_Texture_Management::AddTextureWithResetGroup("white_pixel.tpl", 1, nullptr);
+    Orvan_Texture_Management::LoadTextures();
+}
+
+// ---- start-up warning screen -------------------------------------------------------
+
+void Orvan_GX::WiiStrapReminderUpdate()
+{
+    // The warning screen's pictures are not read yet: it ends at once, as it
+    // does when its first picture is missing.
+    s_uWiiStrapState = 10;
+    s_bStrapReminderShown = true;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The console half of the texture table: per slot the TPL file read from
+// the disc, the texture object of its first image and the alpha texture
+// (the file's second image, or another slot named by an alpha mapping), and
+// putting a slot on a texture stage with the texture that supplies its alpha.
+#include "console/gx/Console_GX.h"
+#include "console/tpl/Console_TPL.h"
+#include "engine/core/Orvan_Types.h"
+
+class Orvan_GX_Texture_Management
+{
+public:
+    static constexpr int MAX_TEXTURES = 350;
+
+    struct AlphaStorage
+    {
+        Console::GX::TexObj* pxAlphaTexture; // the file's second image, or null
+        i32 iPartner;                        // the slot whose texture supplies the alpha, or -1
+        u32 uChannel;                        // the partner's channel that holds it (0 blue, 1 green, 2 red)
+    };
+
+    // The slot's TPL file (its bytes in the second memory bank), or a null base.
+    static Console::TPL::Palette s_axTexturePaletteStorage[MAX_TEXTURES];
+    static Console::GX::TexObj* s_apxTextureStorage[MAX_TEXTURES];
+    static AlphaStorage s_axAlphaStorage[MAX_TEXTURES];
+    // The palette of a colour-index image, loaded with it on each bind.
+    static Console::GX::TlutObj s_axImagePalette[MAX_TEXTURES];
+
+    // Reads the alpha mapping from the open file; not read yet: refused.
+    static int InitialiseAlphaMapping(int) { return 0; }
+
+    // Binds the slot's texture to map iStage and its alpha texture to the
+    // next map, counting them in Orvan_GX::s_cTexturesLoaded. -1, or a slot
+    // without a texture, binds nothing and leaves the swap table alone.
+    static void SetTextureIndex(int iStage, int iSlot);
+
+    // Makes the slot's texture objects from a TPL file held in memory that
+    // the slot then owns; false (memory freed) for a file whose first image
+    // cannot be used.
+    static bool LoadSlot(int iSlot, u8* pucFile, u32 uBytes);
+    // Frees the slot's file and texture objects; the partner becomes -1.
+    static void ReleaseSlot(int iSlot);
+};

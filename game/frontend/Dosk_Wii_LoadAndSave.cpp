@@ -1,0 +1,515 @@
+#include "game/frontend/Dosk_Wii_LoadAndSave.h"
+
+#include "console/nand/Console_NAND.h"
+#include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_GetHashID.h"
+#include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/files/Orvan_HashedLocalisedText.h"
+#include "engine/files/Orvan_SaveBlock.h"
+#include "engine/gui/Orvan_GUIMenu_System.h"
+#include "engine/platform/Orvan_Wii_NAND.h"
+#include "game/core/Dosk_Settings.h"
+#include "game/frontend/Dosk_LoadAndSave.h"
+#include "game/frontend/Dosk_Menus.h"
+#include "game/frontend/Dosk_PlayerProfileLoadAndSave.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+char Dosk_Wii_LoadAndSave::s_aacSaveFilenames[SLOTS][FILE_NAME_SIZE] = {};
+bool Dosk_Wii_LoadAndSave::s_abSaveExists[SLOTS] = {};
+u32 Dosk_Wii_LoadAndSave::s_uProfileIndex = 0;
+Orvan_StaticSaveBlock* Dosk_Wii_LoadAndSave::s_pxLoadBlock = nullptr;
+bool Dosk_Wii_LoadAndSave::s_bNANDBusy = false;
+bool Dosk_Wii_LoadAndSave::s_bNANDError = false;
+bool Dosk_Wii_LoadAndSave::s_bCreatedBanner = false;
+bool Dosk_Wii_LoadAndSave::s_bNANDCheckFinished = false;
+u32 Dosk_Wii_LoadAndSave::s_uNANDCheckResult = 0;
+bool Dosk_Wii_LoadAndSave::s_bFinished = true;
+std::vector<u8> Dosk_Wii_LoadAndSave::s_xImage;
+std::vector<u8> Dosk_Wii_LoadAndSave::s_xWaitingImage;
+std::vector<u8> Dosk_Wii_LoadAndSave::s_xReadImage;
+bool Dosk_Wii_LoadAndSave::s_bHasImage = false;
+bool Dosk_Wii_LoadAndSave::s_bSaveWaiting = false;
+Dosk_Wii_LoadAndSave::Writing Dosk_Wii_LoadAndSave::s_eWriting = Dosk_Wii_LoadAndSave::WRITING_NONE;
+u32 Dosk_Wii_LoadAndSave::s_uSavingSlot = 0;
+char Dosk_Wii_LoadAndSave::s_acSavingName[FILE_NAME_SIZE] = {};
+char Dosk_Wii_LoadAndSave::s_acReplacedName[FILE_NAME_SIZE] = {};
+bool Dosk_Wii_LoadAndSave::s_bSaveFailed = false;
+bool Dosk_Wii_LoadAndSave::s_bReadFailed = false;
+
+namespace
+{
+using WLS = Dosk_Wii_LoadAndSave;
+using PLS = Dosk_PlayerProfileLoadAndSave;
+using CC = Orvan_CommandConsole;
+const char* const BANNER_FILE = "banner.bin";
+const char* const PLACEHOLDER = "empty";
+
+// Prints the help text when asked for it.
+bool Help(bool bHelp, const char* pszText)
+{
+    if (bHelp)
+        CC::Printf("%s", pszText);
+    return bHelp;
+}
+
+bool IsSafeNameCharacter(Orvan_WChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-';
+}
+
+// The file-name form of a profile name's first ten characters.
+void NamePrefix(const Orvan_WChar* pwszName, char (&acPrefix)[WLS::NAME_PREFIX_LENGTH + 1])
+{
+    u32 n = 0;
+    for (; pwszName && n < WLS::NAME_PREFIX_LENGTH && pwszName[n]; ++n)
+        acPrefix[n] = IsSafeNameCharacter(pwszName[n]) ? static_cast<char>(pwszName[n]) : '_';
+    if (n == 0)
+        acPrefix[n++] = '_';
+    acPrefix[n] = 0;
+    // A save named like a placeholder would be taken for one.
+    char acLower[6] = {};
+    for (u32 i = 0; i < 5 && acPrefix[i]; ++i)
+        acLower[i] = static_cast<char>(acPrefix[i] >= 'A' && acPrefix[i] <= 'Z' ? acPrefix[i] + 32 : acPrefix[i]);
+    if (std::strcmp(acLower, PLACEHOLDER) == 0)
+        acPrefix[0] = '_';
+}
+
+void PlaceholderName(u32 uSlot, char (&acName)[WLS::FILE_NAME_SIZE])
+{
+    std::snprintf(acName, sizeof(acName), "%s%u", PLACEHOLDER, uSlot);
+}
+
+// The slot of a home-directory name, and whether it names a real save; -1
+// for a name of no slot.
+int SlotOfName(const char* pszName, bool& rbSave)
+{
+    const size_t uLength = std::strlen(pszName);
+    if (uLength == 6 && std::strncmp(pszName, PLACEHOLDER, 5) == 0 && pszName[5] >= '0' && pszName[5] <= '2')
+    {
+        rbSave = false;
+        return pszName[5] - '0';
+    }
+    const char* pcDot = std::strrchr(pszName, '.');
+    if (!pcDot || pcDot[1] < '0' || pcDot[1] > '2' || pcDot[2] != 0 || pcDot == pszName)
+        return -1;
+    rbSave = true;
+    return pcDot[1] - '0';
+}
+
+bool OpenPage(u32 uHash, bool bFirst, bool bSecond) { return Orvan_GUIMenu_System::OpenMenuPage(uHash, bFirst, bSecond); }
+
+const Orvan_WChar* WiiText(u32 uHash)
+{
+    const Orvan_WChar* pwsz = Orvan_HashedLocalisedText::GetString(Orvan_GetHashID("Wii"), uHash);
+    return pwsz ? pwsz : u"";
+}
+} // namespace
+
+void Dosk_Wii_LoadAndSave::Initialise()
+{
+    const auto R = CC::REMOVE_AT_SHUTDOWN;
+    CC::AddCmd(u"Menu.Wii.ChooseNewGame", ConsoleCmd_ChooseNewGame, R, 0);
+    CC::AddCmd(u"Menu.Wii.NewGame", ConsoleCmd_NewGame, R, 0);
+    CC::AddCmd(u"Menu.Wii.OverwriteGame", ConsoleCmd_OverwriteGame, R, 0);
+    CC::AddCmd(u"Menu.Wii.CancelOverwrite", ConsoleCmd_CancelOverwrite, R, 0);
+    CC::AddCmd(u"Menu.Wii.LoadGame", ConsoleCmd_LoadGame, R, 0);
+    CC::AddCmd(u"Menu.Wii.CreateNextFile", ConsoleCmd_CreateNextFile, R, 0);
+    CC::AddCmd(u"Menu.Wii.SaveSuccess", ConsoleCmd_SaveSuccess, R, 0);
+    CC::AddCmd(u"Menu.Wii.LoadSuccess", ConsoleCmd_LoadSuccess, R, 0);
+    CC::AddCmd(u"Menu.Wii.LoadFailure", ConsoleCmd_LoadFailure, R, 0);
+    CC::AddCmd(u"Menu.Wii.Finish", ConsoleCmd_Finish, R, 0);
+    CC::AddCmd(u"Menu.Wii.CheckExisting", ConsoleCmd_CheckExisting, R, 0);
+    CC::AddCmd(u"Menu.Wii.CheckNAND", ConsoleCmd_CheckNAND, R, 0);
+    CC::AddCmd(u"Menu.Wii.DeleteFiles", ConsoleCmd_DeleteFiles, R, 0);
+    CC::AddVar(u"Menu.Wii.NANDBusy", &s_bNANDBusy, R, 0);
+    CC::AddVar(u"Menu.Wii.NANDError", &s_bNANDError, R, 0);
+    CC::AddVar(u"Menu.Wii.CreatedBanner", &s_bCreatedBanner, R, 0);
+    CC::AddVar(u"Menu.Wii.NANDCheckFinished", &s_bNANDCheckFinished, R, 0);
+    CC::AddVar(u"Menu.Wii.NANDCheckResult", &s_uNANDCheckResult, 0u, 2u, R, 0);
+    CC::AddVar(u"Menu.Wii.SaveExists.0", &s_abSaveExists[0], R, 0);
+    CC::AddVar(u"Menu.Wii.SaveExists.1", &s_abSaveExists[1], R, 0);
+    CC::AddVar(u"Menu.Wii.SaveExists.2", &s_abSaveExists[2], R, 0);
+}
+
+void Dosk_Wii_LoadAndSave::Shutdown()
+{
+    // A save under way, and one waiting for it, end before the program does.
+    for (int i = 0; i < 2; ++i)
+    {
+        Console::NAND::WaitIdle();
+        Update();
+    }
+}
+
+bool Dosk_Wii_LoadAndSave::Update()
+{
+    const Orvan_Wii_NAND::ORVAN_WII_NAND_STATE eState = Orvan_Wii_NAND::GetState();
+    s_bNANDBusy = eState == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_READING ||
+                  eState == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_WRITING;
+    s_bNANDError = eState == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED || s_bSaveFailed;
+    if (s_eWriting != WRITING_NONE && !s_bNANDBusy)
+        WriteFinished(eState == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE);
+    if (s_bSaveWaiting && s_eWriting == WRITING_NONE && !s_bNANDBusy)
+    {
+        s_bSaveWaiting = false;
+        s_xImage.swap(s_xWaitingImage);
+        s_bHasImage = true;
+        StartSave();
+    }
+    // The operation lasts while a save still waits for the NAND.
+    return s_bFinished && !s_bSaveWaiting;
+}
+
+void Dosk_Wii_LoadAndSave::WriteFinished(bool bCommitted)
+{
+    const Writing eWriting = s_eWriting;
+    s_eWriting = WRITING_NONE;
+    if (eWriting == READING_SAVE)
+    {
+        s_bReadFailed = !bCommitted;
+        return;
+    }
+    if (!bCommitted)
+    {
+        s_bSaveFailed = true;
+        s_bNANDError = true;
+        return;
+    }
+    if (eWriting != WRITING_SAVE)
+        return;
+    // Only now may the slot's older file go.
+    if (s_acReplacedName[0] && std::strcmp(s_acReplacedName, s_acSavingName) != 0)
+        Orvan_Wii_NAND::DeleteFile(s_acReplacedName);
+    s_acReplacedName[0] = 0;
+    std::memcpy(s_aacSaveFilenames[s_uSavingSlot], s_acSavingName, FILE_NAME_SIZE);
+    s_abSaveExists[s_uSavingSlot] = true;
+}
+
+void Dosk_Wii_LoadAndSave::MakeSaveFileName(const Orvan_WChar* pwszName, u32 uSlot, char (&acName)[FILE_NAME_SIZE])
+{
+    char acPrefix[NAME_PREFIX_LENGTH + 1];
+    NamePrefix(pwszName, acPrefix);
+    std::snprintf(acName, sizeof(acName), "%s.%u", acPrefix, uSlot % SLOTS);
+}
+
+void Dosk_Wii_LoadAndSave::BeginAutoSave(const Orvan_StaticSaveBlock& rxBlock)
+{
+    // The image as it stands now: the block may change while it is written.
+    const Orvan_Wii_NAND::ORVAN_WII_NAND_STATE eState = Orvan_Wii_NAND::GetState();
+    const bool bBusy = s_eWriting != WRITING_NONE || eState == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_READING ||
+                       eState == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_WRITING;
+    std::vector<u8>& rxImage = bBusy ? s_xWaitingImage : s_xImage;
+    rxImage.assign(IMAGE_SIZE, 0);
+    if (rxBlock.GetStart())
+        std::memcpy(rxImage.data(), rxBlock.GetStart(), std::min(rxBlock.GetUsed(), IMAGE_SIZE));
+    s_bFinished = false;
+    if (&rxImage == &s_xWaitingImage)
+    {
+        // It waits for the NAND; a later save replaces it.
+        s_bSaveWaiting = true;
+        return;
+    }
+    s_bHasImage = true;
+    StartSave();
+}
+
+void Dosk_Wii_LoadAndSave::StartSave()
+{
+    if (!Dosk_Menus::s_bSaveAllowed)
+    {
+        s_bFinished = true;
+        PLS::s_bLoadSaveOperationState = PLS::OPERATION_SAVED;
+        return;
+    }
+    OpenPage(PAGE_SAVING, true, true);
+    s_bSaveFailed = false;
+    s_uSavingSlot = s_uProfileIndex % SLOTS;
+    MakeSaveFileName(Dosk_Settings::GetPlayerProfile(0)->GetProfileName(), s_uSavingSlot, s_acSavingName);
+    std::memcpy(s_acReplacedName, s_aacSaveFilenames[s_uSavingSlot], FILE_NAME_SIZE);
+    s_bCreatedBanner = false;
+    s_bFinished = false;
+    if (Orvan_Wii_NAND::WriteFile(s_acSavingName, s_xImage.data(), IMAGE_SIZE, true, true))
+    {
+        s_eWriting = WRITING_SAVE;
+        s_bNANDBusy = true;
+    }
+    else
+    {
+        CC::Printf("Save: %s could not be written; the earlier save stands", s_acSavingName);
+        s_bSaveFailed = true;
+        s_bNANDError = true;
+    }
+}
+
+void Dosk_Wii_LoadAndSave::BeginStartup(Orvan_StaticSaveBlock& rxBlock)
+{
+    s_pxLoadBlock = &rxBlock;
+    PLS::s_iProfileSlotIndex = -1;
+    OpenPage(PAGE_STARTUP, true, true);
+    OpenPage(PAGE_STARTUP_BESIDE, false, false);
+    s_bFinished = false;
+}
+
+void Dosk_Wii_LoadAndSave::BeginLoad(Orvan_StaticSaveBlock& rxBlock)
+{
+    s_pxLoadBlock = &rxBlock;
+    OpenPage(PAGE_LOAD_LIST, true, true);
+    s_bFinished = false;
+}
+
+bool Dosk_Wii_LoadAndSave::IsProfileNameDuplicate(const Orvan_WChar* pwszName)
+{
+    char acPrefix[NAME_PREFIX_LENGTH + 1];
+    NamePrefix(pwszName, acPrefix);
+    const size_t uLength = std::strlen(acPrefix);
+    for (u32 uSlot = 0; uSlot < SLOTS; ++uSlot)
+        if (uSlot != s_uProfileIndex && s_abSaveExists[uSlot] &&
+            std::strncmp(s_aacSaveFilenames[uSlot], acPrefix, uLength) == 0)
+            return true;
+    return false;
+}
+
+void Dosk_Wii_LoadAndSave::ScanSlots()
+{
+    const u32 uFiles = Orvan_Wii_NAND::ReadHomeDir();
+    for (u32 uSlot = 0; uSlot < SLOTS; ++uSlot)
+    {
+        s_aacSaveFilenames[uSlot][0] = 0;
+        s_abSaveExists[uSlot] = false;
+    }
+    for (u32 i = 0; i < uFiles; ++i)
+    {
+        const char* pszName = Orvan_Wii_NAND::GetFilenameInHomeDir(i);
+        if (!pszName || std::strcmp(pszName, BANNER_FILE) == 0 || std::strlen(pszName) >= FILE_NAME_SIZE)
+            continue;
+        bool bSave = false;
+        const int iSlot = SlotOfName(pszName, bSave);
+        if (iSlot < 0)
+            continue;
+        // A second file for a slot is left for the next save of the slot to
+        // replace: a save beats a placeholder, else the first listed stays.
+        if (s_aacSaveFilenames[iSlot][0] && (s_abSaveExists[iSlot] || !bSave))
+            continue;
+        std::memcpy(s_aacSaveFilenames[iSlot], pszName, std::strlen(pszName) + 1);
+        s_abSaveExists[iSlot] = bSave;
+    }
+}
+
+bool Dosk_Wii_LoadAndSave::ConsoleCmd_ChooseNewGame(bool bHelp)
+{
+    if (!Help(bHelp, "Opens the choose new game menu if saving is allowed"))
+        OpenPage(PAGE_NEW_GAME, true, true);
+    return true;
+}
+
+bool Dosk_Wii_LoadAndSave::ConsoleCmd_NewGame(unsigned int uSlot, bool, bool bHelp)
+{
+    if (Help(bHelp, "Creates a new game at this profile slot") || uSlot >= SLOTS)
+        return true;
+    PLS::s_iProfileSlotIndex = -1;
+    s_uProfileIndex = uSlot;
+    if (!s_abSaveExists[uSlot])
+        s_bFinished = true;
+    else
+        OpenPage(PAGE_CONFIRM_OVERWRITE, true, true);
+    return true;
+}
+
+bool Dosk_Wii_LoadAndSave::ConsoleCmd_OverwriteGame(bool bHelp)
+{
+    if (!Help(bHelp, "Overwrites a game at this profile slot"))
+        s_bFinished = true;
+    return true;
+}
+
+bool Dosk_Wii_LoadAndSave::ConsoleCmd_CancelOverwrite(bool bHelp)
+{
+    if (!Help(bHelp, "Cancels the overwrite and returns to the previous menu"))
+        OpenPage(PAGE_BACK_LIST, true, true);
+    return true;
+}
+
+bool Dosk_Wii_LoadAndSave::ConsoleCmd_LoadGame(unsigned int uSlot, bool, bool bHelp)
+{
+    if (Help(bHelp, "Loads a game at this profile slot") || uSlot >= SLOTS)
+        return true;
+    s_uProfileIndex = uSlot;
+    if (!s_abSaveExists[uSlot])
+        return true;
+    Orvan_GUIMenu_System::CloseMenuPage(PAGE_LOAD_LIST);
+    if (Orvan_Wii_NAND::GetFileSize(s_aacSaveFilenames[uSlot]) != static_cast<int>(IMAGE_SIZE))
+    {
+        OpenPage(PAGE_DAMAGED, true, true);
+        Dosk_Menus::s_bSaveAllowed = false;
+        return true;
+    }
+    // Read aside: the block keeps its checkpoint until the save read back
+    // has been checked.
+    s_xReadImage.assign(IMAGE_SIZE, 0);
+    s_bReadFailed = false;
+    if (!Orvan_Wii_NAND::ReadFile(s_aacSaveFilenames[uSlot], s_xReadImage.data(), IMAGE_SIZE, true))
+    {
+        OpenPage(PAGE_LOAD_LIST, true, true);
+        return true;
+    }
+    s_eWriting = READING_SAVE;
+    OpenPage(PAGE_LOADING, true, true);
+    s_bNANDBusy = true;
+    return true;
+}
+
+bool Dosk_Wii_LoadAndSave::ConsoleCmd_CreateNextFile(bool bHelp)
+{
+    if (Help(bHelp, "Starts the creation of the next file") || !s_bHasImage || s_eWriting != WRITING_NONE)
+        return true;
+    ScanSlots();
+    for (u32 uSlot = 0; uSlot < SLOTS; ++uSlot)
+    {
+        if (s_aacSaveFilenames[uSlot][0])
+            continue;
+        char acName[FILE_NAME_SIZE];
+        PlaceholderName(uSlot, acName);
+        if (Orvan_Wii_NAND::WriteFile(acName, s_xImage.data(), IMAGE_SIZE, true, true))
+        {
+            s_eWriting = WRITING_PLACEHOLDER;
+            s_bNANDBusy = true;
+        }
+        else
+        {
+            s_bSaveFailed = true;
+        }
+        return true;
+    }
+    s_bHasImage = false;
+    s_bCreatedBanner = true;
+    if (Orvan_Wii_NAND::DoesBannerExist())
+        return true;
+    if (Orvan_Wii_NAND::WriteBanner(WiiText(TEXT_BANNER_TITLE), WiiText(TEXT_BANNER_COMMENT), "/graphics/nand_banner.tpl",
+                                    "/graphics/nand_icon.tpl", true))
+    {
+        s_eWriting = WRITING_BANNER;
+        s_bNANDBusy = true;
+    }
+    else
+    {
+        s_bSaveFailed = true;
+    }
+    return true;
+}
+
+bool Dosk_Wii_LoadAndSave::ConsoleCmd_SaveSuccess(bool bHelp)
+{
+    if (Help(bHelp, "Signals that the save has been successful"))
+        return true;
+    PLS::s_bLoadSaveOperationState = s_bSaveFailed ? PLS::OPERATION_SAVE_FAILED : PLS::OPERATION_SAVED;
+    s_bNANDError = s_bNANDError || s_bSaveFailed;
+    return true;
+}
+
+bool Dosk_Wii_LoadAndSave::ConsoleCmd_LoadSuccess(bool bHelp)
+{
+    if (Help(bHelp, "Signals that the load has been successful"))
+        return true;
+    // Only a read that ended well and holds a whole save is applied.
+    const bool bRead = s_eWriting == WRITING_NONE && !s_bReadFailed && s_xReadImage.size() == IMAGE_SIZE &&
+                       s_pxLoadBlock && s_pxLoadBlock->GetCapacity() >= IMAGE_SIZE &&
+                       Dosk_LoadAndSave::LoadDataValidationFunction(s_xReadImage.data(), IMAGE_SIZE, 0);
+    // The checkpoint the block holds is kept until the save has been taken.
+    std::vector<u8> xKept;
+    if (bRead)
+    {
+        xKept.assign(s_pxLoadBlock->GetStart(), s_pxLoadBlock->GetStart() + s_pxLoadBlock->GetUsed());
+        s_pxLoadBlock->Clear(false);
+        s_pxLoadBlock->AddData(s_xReadImage.data(), static_cast<int>(IMAGE_SIZE));
+    }
+    if (!bRead || !Dosk_LoadAndSave::GameLoadedCallback(*s_pxLoadBlock))
+    {
+        CC::Printf("Save: the save read back is damaged; nothing was loaded");
+        if (bRead)
+        {
+            s_pxLoadBlock->Clear(false);
+            s_pxLoadBlock->AddData(xKept.data(), static_cast<int>(xKept.size()));
+        }
+        ConsoleCmd_LoadFailure(false);
+        OpenPage(PAGE_DAMAGED, true, true);
+        return true;
+    }
+    Dosk_Menus::s_bSaveAllowed = true;
+    PLS::s_iProfileSlotIndex = 0;
+    PLS::s_bLoadSaveOperationState = PLS::OPERATION_LOADED;
+    return true;
+}
+
+bool Dosk_Wii_LoadAndSave::ConsoleCmd_LoadFailure(bool bHelp)
+{
+    if (Help(bHelp, "Signals that the load has failed"))
+        return true;
+    PLS::s_iProfileSlotIndex = -1;
+    Dosk_Menus::s_bSaveAllowed = false;
+    PLS::s_bLoadSaveOperationState = PLS::OPERATION_LOAD_FAILED;
+    return true;
+}
+
+bool Dosk_Wii_LoadAndSave::ConsoleCmd_Finish(bool bHelp)
+{
+    if (Help(bHelp, "Sets the focus back to the menu which called the load/save"))
+        return true;
+    PLS::s_bLoadSaveOperationState = PLS::OPERATION_NONE;
+    s_bFinished = true;
+    Dosk_Menus::SyncOptionSettings();
+    return true;
+}
+
+bool Dosk_Wii_LoadAndSave::ConsoleCmd_CheckExisting(bool bHelp)
+{
+    if (!Help(bHelp, "Checks for existing savegames"))
+        ScanSlots();
+    return true;
+}
+
+bool Dosk_Wii_LoadAndSave::ConsoleCmd_CheckNAND(bool bHelp)
+{
+    if (Help(bHelp, "Checks for available space"))
+        return true;
+    bool bAllFiles = true;
+    for (const char* psz : s_aacSaveFilenames)
+        bAllFiles = bAllFiles && psz[0];
+    if (bAllFiles && Orvan_Wii_NAND::DoesBannerExist())
+    {
+        s_uNANDCheckResult = 0;
+        Dosk_Menus::s_bSaveAllowed = true;
+        s_bNANDCheckFinished = true;
+        return true;
+    }
+    const u32 uAnswer = Orvan_Wii_NAND::CheckAvailableSpaceBlocks(SPACE_BLOCKS, SPACE_FILES);
+    if (uAnswer & (Console::NAND::kCheckHomeBlocks | Console::NAND::kCheckSystemBlocks))
+        s_uNANDCheckResult = 1;
+    else if (uAnswer & (Console::NAND::kCheckHomeInodes | Console::NAND::kCheckSystemInodes))
+        s_uNANDCheckResult = 2;
+    else
+        s_uNANDCheckResult = 0;
+    Dosk_Menus::s_bSaveAllowed = s_uNANDCheckResult == 0;
+    s_bNANDCheckFinished = true;
+    return true;
+}
+
+bool Dosk_Wii_LoadAndSave::ConsoleCmd_DeleteFiles(bool bHelp)
+{
+    if (Help(bHelp, "Deletes all savegame data"))
+        return true;
+    for (u32 uSlot = 0; uSlot < SLOTS; ++uSlot)
+    {
+        if (s_aacSaveFilenames[uSlot][0])
+            Orvan_Wii_NAND::DeleteFile(s_aacSaveFilenames[uSlot]);
+        s_aacSaveFilenames[uSlot][0] = 0;
+        s_abSaveExists[uSlot] = false;
+    }
+    Orvan_Wii_NAND::DeleteFile(BANNER_FILE);
+    Dosk_Menus::s_bSaveAllowed = true;
+    return true;
+}

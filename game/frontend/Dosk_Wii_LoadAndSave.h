@@ -1,0 +1,116 @@
+#pragma once
+// The console half of the profile's load and save: three save slots as
+// files in the game's NAND home directory, placeholders for the empty ones,
+// the save banner and the free-space check, driven by the save pages
+// through the Menu.Wii commands and variables.
+//
+// A save writes a copy of the image taken when it begins, and the slot's
+// older file (of another name) is deleted only once the new one is
+// committed; a save asked for while the NAND is busy waits for it; a failed
+// write is reported as such; the slot scan never deletes a file.
+#include "engine/core/Orvan_Types.h"
+
+#include <vector>
+
+class Orvan_StaticSaveBlock;
+
+class Dosk_Wii_LoadAndSave
+{
+public:
+    static constexpr u32 SLOTS = 3;
+    static constexpr u32 FILE_NAME_SIZE = 13;
+    static constexpr u32 NAME_PREFIX_LENGTH = 10;
+    static constexpr u32 IMAGE_SIZE = 0x40000;
+    static constexpr u32 SPACE_BLOCKS = 48;
+    static constexpr u32 SPACE_FILES = 3;
+    // Pages.
+    static constexpr u32 PAGE_SAVING = 0x64CBF462;
+    static constexpr u32 PAGE_STARTUP = 0xA30775BB;
+    static constexpr u32 PAGE_STARTUP_BESIDE = 0xA3501935;
+    static constexpr u32 PAGE_LOAD_LIST = 0xD99DDCF7;
+    static constexpr u32 PAGE_LOADING = 0xD9208CD4;
+    static constexpr u32 PAGE_DAMAGED = 0x527319B2;
+    static constexpr u32 PAGE_NEW_GAME = 0xEA18AE9E;
+    static constexpr u32 PAGE_CONFIRM_OVERWRITE = 0xC7A4B400;
+    static constexpr u32 PAGE_BACK_LIST = 0xE2D435FD;
+    // Texts of the banner in the "Wii" group.
+    static constexpr u32 TEXT_BANNER_TITLE = 0xE0F94AF3;
+    static constexpr u32 TEXT_BANNER_COMMENT = 0x3084D696;
+
+    // Registers the Menu.Wii commands and variables.
+    static void Initialise();
+    // Waits for a NAND write or read under way.
+    static void Shutdown();
+    // Mirrors the NAND state, ends what finished, starts a waiting save;
+    // true when the current operation is finished and no save waits.
+    static bool Update();
+
+    static void BeginManualSave(const Orvan_StaticSaveBlock& rxBlock) { BeginAutoSave(rxBlock); }
+    static void BeginAutoSave(const Orvan_StaticSaveBlock& rxBlock);
+    static void BeginStartup(Orvan_StaticSaveBlock& rxBlock);
+    static void BeginLoad(Orvan_StaticSaveBlock& rxBlock);
+    // Another slot's real save has a file name that starts as this name's.
+    static bool IsProfileNameDuplicate(const Orvan_WChar* pwszName);
+
+    // The file name of a slot's save: the name's first ten characters, each
+    // outside [A-Za-z0-9_-] as '_' ("_" for none, never "empty..."), then
+    // "." and the slot.
+    static void MakeSaveFileName(const Orvan_WChar* pwszName, u32 uSlot, char (&acName)[FILE_NAME_SIZE]);
+    // The slots from the home directory: placeholders "empty0" to "empty2",
+    // saves by the digit after their last '.'; other names are skipped, and
+    // a second file for a slot is left alone (a save beats a placeholder).
+    static void ScanSlots();
+
+    // The Menu.Wii commands.
+    static bool ConsoleCmd_ChooseNewGame(bool bHelp);
+    static bool ConsoleCmd_NewGame(unsigned int uSlot, bool bNoParameter, bool bHelp);
+    static bool ConsoleCmd_OverwriteGame(bool bHelp);
+    static bool ConsoleCmd_CancelOverwrite(bool bHelp);
+    static bool ConsoleCmd_LoadGame(unsigned int uSlot, bool bNoParameter, bool bHelp);
+    static bool ConsoleCmd_CreateNextFile(bool bHelp);
+    static bool ConsoleCmd_SaveSuccess(bool bHelp);
+    static bool ConsoleCmd_LoadSuccess(bool bHelp);
+    static bool ConsoleCmd_LoadFailure(bool bHelp);
+    static bool ConsoleCmd_Finish(bool bHelp);
+    static bool ConsoleCmd_CheckExisting(bool bHelp);
+    static bool ConsoleCmd_CheckNAND(bool bHelp);
+    static bool ConsoleCmd_DeleteFiles(bool bHelp);
+
+    static char s_aacSaveFilenames[SLOTS][FILE_NAME_SIZE];
+    static bool s_abSaveExists[SLOTS];
+    static u32 s_uProfileIndex;
+    static Orvan_StaticSaveBlock* s_pxLoadBlock;
+    static bool s_bNANDBusy;
+    static bool s_bNANDError;
+    static bool s_bCreatedBanner;
+    static bool s_bNANDCheckFinished;
+    static u32 s_uNANDCheckResult;
+    static bool s_bFinished;
+
+private:
+    enum Writing
+    {
+        WRITING_NONE,
+        WRITING_SAVE,
+        WRITING_PLACEHOLDER,
+        WRITING_BANNER,
+        READING_SAVE,
+    };
+    static void StartSave();
+    static void WriteFinished(bool bCommitted);
+
+    // The image being saved (taken when the save began), the one waiting
+    // for the NAND, and the bytes of a load.
+    static std::vector<u8> s_xImage;
+    static std::vector<u8> s_xWaitingImage;
+    static std::vector<u8> s_xReadImage;
+    static bool s_bHasImage;
+    static bool s_bSaveWaiting;
+    static Writing s_eWriting;
+    static u32 s_uSavingSlot;
+    static char s_acSavingName[FILE_NAME_SIZE];
+    // The slot's older file, deleted once the new one is committed.
+    static char s_acReplacedName[FILE_NAME_SIZE];
+    static bool s_bSaveFailed;
+    static bool s_bReadFailed;
+};

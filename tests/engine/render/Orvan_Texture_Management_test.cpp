@@ -1,0 +1,137 @@
+#include "engine/render/Orvan_Texture_Management.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/gx/Console_GX.h"
+#include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_GetHashID.h"
+#include "engine/files/Orvan_FileAccess.h"
+#include "engine/platform/Orvan_GX_Texture_Management.h"
+#include "tests/support/TestDisc.h"
+#include "tools/TPLWriter.h"
+
+namespace GX = Console::GX;
+using TM = Orvan_Texture_Management;
+
+namespace
+{
+class TextureTable : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GX::Config xConfig;
+        xConfig.eBackend = GX::BACKEND_CAPTURE;
+        ASSERT_TRUE(GX::Init(xConfig));
+        Orvan_CommandConsole::EarlyInitialise();
+        Orvan_FileAccess::Initialise();
+        TM::Initialise();
+    }
+    void TearDown() override
+    {
+        TM::Shutdown();
+        Orvan_FileAccess::Shutdown();
+        GX::Shutdown();
+    }
+
+    void WriteTexture(const std::string& xName) const
+    {
+        m_xDisc.Write("graphics/" + xName + ".tpl", TPLWriter_Write({TPLWriter_SolidRGB5A3(4, 4, 0x8000)}));
+    }
+    static bool HasObject(int iSlot) { return Orvan_GX_Texture_Management::s_apxTextureStorage[iSlot] != nullptr; }
+
+    TestDisc m_xDisc;
+};
+} // namespace
+
+TEST_F(TextureTable, OneNameInAnySpellingIsOneSlot)
+{
+    WriteTexture("level/rock");
+    bool bAdded = false;
+    const int iSlot = TM::AddTextureWithResetGroup("level\\rock.bmp", TM::DEFAULT_RESET_GROUP, &bAdded);
+    ASSERT_GE(iSlot, 0);
+    EXPECT_TRUE(bAdded);
+    EXPECT_EQ(TM::Loaded[iSlot], TM::SLOT_PENDING) << "adding only reserves the slot";
+    TM::LoadTextures();
+    EXPECT_EQ(TM::Loaded[iSlot], static_cast<i32>(TM::DEFAULT_RESET_GROUP));
+    EXPECT_TRUE(HasObject(iSlot)) << "extension replaced by tpl, separators turned";
+
+    for (const char* szSpelling : {"LEVEL\\ROCK.tga", "level/rock", "Level/Rock.tpl"})
+    {
+        SCOPED_TRACE(szSpelling);
+        bAdded = true;
+        EXPECT_EQ(TM::AddTextureWithResetGroup(szSpelling, TM::PERMANENT_RESET_GROUP, &bAdded), iSlot);
+        EXPECT_FALSE(bAdded);
+        EXPECT_EQ(TM::Loaded[iSlot], static_cast<i32>(TM::DEFAULT_RESET_GROUP)) << "a found name keeps its group";
+    }
+    EXPECT_EQ(TM::NumberOfTextures, 1);
+    EXPECT_EQ(TM::AddTextureWithResetGroup("", TM::DEFAULT_RESET_GROUP, nullptr), -1);
+    EXPECT_EQ(TM::AddTextureWithResetGroup(nullptr, TM::DEFAULT_RESET_GROUP, nullptr), -1);
+}
+
+TEST_F(TextureTable, APermanentTextureLoadsAtOnceAndSurvivesReset)
+{
+    WriteTexture("level");
+    WriteTexture("font");
+    const int iLevel = TM::AddTextureWithResetGroup("level", TM::DEFAULT_RESET_GROUP, nullptr);
+    const int iFont = TM::AddTextureWithResetGroup("font", TM::PERMANENT_RESET_GROUP, nullptr);
+    // The pending level texture was loaded first, in its own group.
+    EXPECT_EQ(TM::Loaded[iLevel], static_cast<i32>(TM::DEFAULT_RESET_GROUP));
+    EXPECT_EQ(TM::Loaded[iFont], static_cast<i32>(TM::PERMANENT_RESET_GROUP));
+    EXPECT_EQ(TM::s_uCurResetGroup, TM::DEFAULT_RESET_GROUP);
+
+    const int iPending = TM::AddTextureWithResetGroup("never_loaded", TM::DEFAULT_RESET_GROUP, nullptr);
+    TM::Reset();
+    EXPECT_EQ(TM::Loaded[iLevel], TM::SLOT_FREE);
+    EXPECT_EQ(TM::Loaded[iPending], TM::SLOT_FREE) << "pending textures are released too";
+    EXPECT_FALSE(HasObject(iLevel));
+    EXPECT_TRUE(HasObject(iFont));
+    EXPECT_EQ(TM::GetIndexFromHashID(Orvan_GetHashID_IgnoreExtension("font")), iFont);
+    EXPECT_EQ(TM::GetIndexFromHashID(Orvan_GetHashID_IgnoreExtension("level")), -1);
+    // Released slots are handed out again, the highest released first.
+    EXPECT_EQ(TM::AddTextureWithResetGroup("again", TM::DEFAULT_RESET_GROUP, nullptr), iPending);
+}
+
+TEST_F(TextureTable, AMissingFileCountsAsLoadedAndIsNeverRetried)
+{
+    const int iSlot = TM::AddTextureWithResetGroup("missing", TM::DEFAULT_RESET_GROUP, nullptr);
+    TM::LoadTextures();
+    EXPECT_EQ(TM::Loaded[iSlot], static_cast<i32>(TM::DEFAULT_RESET_GROUP));
+    EXPECT_FALSE(HasObject(iSlot));
+    WriteTexture("missing");
+    TM::AddTextureWithResetGroup("other", TM::DEFAULT_RESET_GROUP, nullptr);
+    TM::LoadTextures();
+    EXPECT_FALSE(HasObject(iSlot));
+
+    // A file that is no texture leaves the slot loaded and empty too.
+    m_xDisc.Write("graphics/broken.tpl", {0x00, 0x20, 0xAF, 0x30, 0, 0, 0, 9});
+    const int iBroken = TM::AddTextureWithResetGroup("broken", TM::DEFAULT_RESET_GROUP, nullptr);
+    TM::LoadTextures();
+    EXPECT_GT(TM::Loaded[iBroken], 0);
+    EXPECT_FALSE(HasObject(iBroken));
+}
+
+TEST_F(TextureTable, TheTableHoldsThreeHundredAndFiftyNames)
+{
+    for (int i = 2; i < TM::MAX_TEXTURES; ++i)
+        ASSERT_GE(TM::AddTextureWithResetGroup(("t" + std::to_string(i)).c_str(), TM::DEFAULT_RESET_GROUP, nullptr), 0);
+    EXPECT_GE(TM::AddTextureWithResetGroup("t0", TM::DEFAULT_RESET_GROUP, nullptr), 0);
+    EXPECT_GE(TM::AddTextureWithResetGroup("t1", TM::DEFAULT_RESET_GROUP, nullptr), 0);
+    EXPECT_EQ(TM::AddTextureWithResetGroup("t350", TM::DEFAULT_RESET_GROUP, nullptr), -1);
+    EXPECT_EQ(TM::NumberOfTextures, TM::MAX_TEXTURES);
+}
+
+TEST_F(TextureTable, ChunkLocalIndicesConvertOnlyInsideTheirList)
+{
+    TM::NewConversionList(3);
+    EXPECT_EQ(TM::ConvertIndex(1), -1) << "filled with -1";
+    const int iSlot = TM::AddTexture("a", 1);
+    EXPECT_EQ(TM::ConvertIndex(1), iSlot);
+    // Outside the list: slot 0, kept for data that may rely on it.
+    EXPECT_EQ(TM::ConvertIndex(3), 0);
+    EXPECT_EQ(TM::ConvertIndex(-1), 0);
+    TM::AddTexture("b", 7); // an index outside the list is not recorded
+    EXPECT_EQ(TM::ConvertIndex(7), 0);
+}
