@@ -29,7 +29,7 @@ float Dosk_CameraOutput::GetHorizontalFieldOfView()
 
 float Dosk_CameraOutput::GetVerticalFieldOfView()
 {
-    return 2.0f * Orvan_Camera::s_afHalfVerticalFOV[Orvan_Camera::GetCameraIndex()];
+    return 2.0f * Orvan_Camera::s_pxCurrentCamera->m_fHalfVerticalFOV;
 }
 
 void Dosk_CameraOutput::SetViewingArea(float fWidth, float fHeight, float fLeft, float fTop)
