@@ -1,8 +1,8 @@
 // The ENTI reader over arbitrary bodies for every engine class id and a few
 // of the game's: the input is the chunk's flags byte, a byte that picks the
-// class (or the engine halves that only the game's classes make), then the
-// body. No read may leave the body, and a body that a built class refuses
-// creates no half.
+// class (or the engine halves that only the game's classes make, with the
+// game's physics objects and lifts), then the body. No read may leave the
+// body, and a body that a built class refuses creates no half.
 #include "engine/core/Orvan_Endian.h"
 #include "engine/entity/Orvan_Chunk_Entity.h"
 #include "engine/entity/Orvan_ClassifiedList_System.h"
@@ -17,12 +17,15 @@
 #include "engine/entity/Orvan_ServerEntity_AdvancedVolumeTrigger.h"
 #include "engine/entity/Orvan_ServerEntity_CameraVolume.h"
 #include "engine/entity/Orvan_ServerEntity_DamageVolume.h"
+#include "engine/entity/Orvan_ServerEntity_Lift.h"
 #include "engine/entity/Orvan_ServerEntity_PhysicsObject.h"
 #include "engine/physics/Orvan_Physics_System.h"
 #include "engine/entity/Orvan_StaticMessage_System.h"
 #include "fuzz/driver/DoskFuzz.h"
 #include "game/core/Dosk_ClientEntity_CameraVolume.h"
 #include "fuzz/driver/DoskFuzzEntities.h"
+#include "game/objects/Dosk_ServerEntity_Lift.h"
+#include "game/objects/Dosk_ServerEntity_PhysicsObject.h"
 #include "tools/EntityChunkWriter.h"
 #include "tools/LevelLogicWriter.h"
 #include "tools/ObjectChunkWriter.h"
@@ -97,6 +100,12 @@ void ReadEngineBases(const char* pcBody, u32 uBody)
     Orvan_RecordCodec xClientRecord = Orvan_RecordCodec::Reader(pcBody, pcBody + uBody);
     pxClient->DescribeRecord(xClientRecord);
     delete pxClient;
+    ReadEngineBase<Orvan_ServerEntity_Lift>(6007, pcBody, uBody);
+    // The game's records around those parts; what they make runs a frame.
+    Orvan_RecordCodec xLift = Orvan_RecordCodec::Reader(pcBody, pcBody + uBody);
+    Dosk_ServerEntity_Lift::CreateFromChunkBuffer(6008, xLift);
+    Orvan_RecordCodec xPhysics = Orvan_RecordCodec::Reader(pcBody, pcBody + uBody);
+    Dosk_ServerEntity_PhysicsObject::CreateFromChunkBuffer(6009, xPhysics);
 }
 } // namespace
 
@@ -213,6 +222,36 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
         Add(2, xBoth);
     }
     Add(2, ObjectChunkWriter::ClientPhysicalObjectBuffer({}));
+    // Lifts, the game's lift and physics object.
+    Orvan_ServerEntity_Lift::Part xLift;
+    xLift.uFlags = Orvan_ServerEntity_Lift::FLAG_ACTIVE | Orvan_ServerEntity_Lift::FLAG_MOVING;
+    xLift.uSpline = 5064;
+    xLift.uTargetNode = 5063;
+    xLift.iCollisionProxy = 1;
+    xLift.uStartSound = 1;
+    Add(2, ObjectChunkWriter::LiftPartBuffer(xLift));
+    ObjectChunkWriter::GameLift xGameLift;
+    xGameLift.xLift = xLift;
+    xGameLift.xObject.iBBIndex = 2;
+    Add(2, ObjectChunkWriter::GameLiftBuffer(xGameLift));
+    // Teleporters, conveyors, attractor controllers, look-at and clock triggers.
+    Add(2, TeleporterBuffer({}));
+    Add(2, TeleportDestinationBuffer({}));
+    Add(2, ConveyorBuffer(1, true, {1, 2, 3}, {0, 0, 2}, {0, 0, 0}, {xBox, xBox}));
+    Add(2, ConveyorBuffer(0, true, {1, 2, 3}, {2, 0, 0}, {0, 0, 0}, {xBox}));
+    Add(2, AttractorControllerBuffer(0x80000001u, {1, 2, 3}));
+    Orvan_ServerEntity_LookAtTrigger::Block xLook;
+    xLook.fMaxDistance = 10;
+    xLook.fHoldTime = 1;
+    xLook.iLookersNeeded = 1;
+    Add(2, LookAtTriggerBuffer(true, {}, xLook));
+    Orvan_ServerEntity_ClockTrigger::Block xClock;
+    xClock.uSettings = 0x1F;
+    xClock.ucChimeOn = 1;
+    xClock.uHourHand = 5007;
+    Add(2, ClockTriggerBuffer(true, {}, xClock));
+    xClock.iVersion = 0;
+    Add(2, ClockTriggerBuffer(true, {}, xClock));
     // The game's physics objects, start points and level-flow triggers.
     for (i32 iVersion : {0, 2, 5})
     {

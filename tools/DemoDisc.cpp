@@ -4,6 +4,8 @@
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/entity/Orvan_ServerEntity_ConsoleVar.h"
 #include "engine/entity/Orvan_ServerEntity_CountedTrigger.h"
+#include "engine/entity/Orvan_ServerEntity_Lift.h"
+#include "engine/entity/Orvan_ServerNode_LiftNode.h"
 #include "engine/entity/Orvan_ServerEntity_TimeTrigger.h"
 #include "game/objects/Dosk_ServerEntity_PhysicalObject.h"
 #include "tools/AssetFileWriter.h"
@@ -13,9 +15,11 @@
 #include "tools/HierarchyWriter.h"
 #include "tools/LevelChunkWriter.h"
 #include "tools/LevelLogicWriter.h"
+#include "tools/NodeChunkWriter.h"
 #include "tools/ObjectChunkWriter.h"
 #include "tools/PhysicsEnvironmentWriter.h"
 #include "tools/SoundChunkWriter.h"
+#include "tools/TPLWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +28,7 @@
 const char* const DEMO_DISC_LEVEL = "envs\\frontend.wii";
 const char* const DEMO_DISC_ENTITY_LEVEL = "envs\\triggers.wii";
 const char* const DEMO_DISC_CONSOLE_VAR_NAME = "FrontEnd.Counter";
+const char* const DEMO_DISC_LIFT_VAR_NAME = "FrontEnd.LiftArrivals";
 const char* const DEMO_DISC_MODEL_SKIN = "chars\\demo\\blob";
 const char* const DEMO_DISC_MODEL_ANIMATION = "chars\\demo\\blob_wave";
 const char* const DEMO_DISC_CORE_SOUND_FILE = "Sounds\\GmSnd.orvBE";
@@ -148,7 +153,12 @@ static void AddFrontEndLogic(ChunkFileWriter& rxWriter)
     xWake.uType = Dosk_ServerEntity_PhysicalObject::MSG_IMPULSE;
     xWake.uDestination = DEMO_DISC_CRATE;
     xWake.xPayload = LevelLogicWriter::Bytes().F32(0).F32(0).F32(0).U32(0);
-    EntityChunkWriter::AddStaticMessages(rxWriter, 0, {{xCount}, {xSetVar, xWon, xDestroy}, {xWake}});
+    // The lift's arrival at the end node.
+    Message xArrived;
+    xArrived.uType = 0x58;
+    xArrived.uDestination = DEMO_DISC_LIFT_VAR;
+    xArrived.xPayload = LevelLogicWriter::Bytes().U32(0).F32(1.0f);
+    EntityChunkWriter::AddStaticMessages(rxWriter, 0, {{xCount}, {xSetVar, xWon, xDestroy}, {xWake}, {xArrived}});
     EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_DISC_FIRST_TIMER, 1,
                                  EntityChunkWriter::TimeTriggerBuffer(true, 65535, 0, DEMO_DISC_TICK_SECONDS,
                                                                       Orvan_ServerEntity_TimeTrigger::SETTING_REPEATING));
@@ -162,6 +172,48 @@ static void AddFrontEndLogic(ChunkFileWriter& rxWriter)
     // Both halves: the client half owns the variable.
     EntityChunkWriter::AddEntity(rxWriter, 0, DEMO_DISC_CONSOLE_VAR, Orvan_ServerEntity_ConsoleVar::CLASS_ID,
                                  LevelLogicWriter::ConsoleVarBuffer(1, DEMO_DISC_CONSOLE_VAR_NAME, 999, 0));
+    EntityChunkWriter::AddEntity(rxWriter, 0, DEMO_DISC_LIFT_VAR, Orvan_ServerEntity_ConsoleVar::CLASS_ID,
+                                 LevelLogicWriter::ConsoleVarBuffer(1, DEMO_DISC_LIFT_VAR_NAME, 999, 0));
+}
+
+// The lift, its two nodes and the straight spline between them (with a
+// control point beyond each end); arriving at the end node sends block 3.
+static void AddLift(ChunkFileWriter& rxWriter)
+{
+    const Orvan_Vector_3 xStart(DEMO_DISC_LIFT_START[0], DEMO_DISC_LIFT_START[1], DEMO_DISC_LIFT_START[2]);
+    const Orvan_Vector_3 xEnd(DEMO_DISC_LIFT_END[0], DEMO_DISC_LIFT_END[1], DEMO_DISC_LIFT_END[2]);
+    const Orvan_Vector_3 xStep = xEnd - xStart;
+    NodeChunkWriter::LiftNode xFrom;
+    xFrom.xOrientedNode.xNode.xPosition = xStart;
+    xFrom.xOrientedNode.xNode.xLinks = {DEMO_DISC_LIFT_SPLINE};
+    NodeChunkWriter::LiftNode xTo;
+    xTo.xOrientedNode.xNode.xPosition = xEnd;
+    xTo.xOrientedNode.xNode.xEvents = {{Orvan_ServerNode_LiftNode::EVENT_ARRIVAL, 3}};
+    EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_DISC_LIFT_START_NODE, 63, NodeChunkWriter::LiftNodeBuffer(xFrom));
+    EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_DISC_LIFT_END_NODE, 63, NodeChunkWriter::LiftNodeBuffer(xTo));
+    NodeChunkWriter::LiftSpline xSpline;
+    xSpline.xSpline.uStartNode = DEMO_DISC_LIFT_START_NODE;
+    xSpline.xSpline.uEndNode = DEMO_DISC_LIFT_END_NODE;
+    const float fLength = xStep.Length();
+    for (int k = 0; k < 4; ++k)
+    {
+        xSpline.xSpline.xPoints.push_back(xStart + xStep * static_cast<float>(k - 1));
+        if (k < 2)
+            xSpline.xSpline.xOrientations.push_back({0.0f, 0.0f, 0.0f, 1.0f});
+        if (k < 3)
+            xSpline.xSpline.xDistances.push_back(static_cast<float>(k) * fLength);
+    }
+    xSpline.fDuration = DEMO_DISC_LIFT_SECONDS;
+    // A steady speed that covers the spline in its duration.
+    xSpline.xGraph.xSamples = {fLength / DEMO_DISC_LIFT_SECONDS, fLength / DEMO_DISC_LIFT_SECONDS};
+    EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_DISC_LIFT_SPLINE, 64, NodeChunkWriter::LiftSplineBuffer(xSpline));
+    ObjectChunkWriter::GameLift xLift;
+    xLift.xObject.xPosition = xStart;
+    xLift.xObject.fHealth = 10.0f;
+    xLift.fMaxHealth = 10.0f;
+    xLift.xLift.uFlags = Orvan_ServerEntity_Lift::FLAG_ACTIVE | Orvan_ServerEntity_Lift::FLAG_MOVING;
+    xLift.xLift.uSpline = DEMO_DISC_LIFT_SPLINE;
+    EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_DISC_LIFT, 21, ObjectChunkWriter::GameLiftBuffer(xLift));
 }
 
 std::vector<u8> DemoDisc_MakeLevel()
@@ -192,6 +244,7 @@ std::vector<u8> DemoDisc_MakeLevel()
     xCrate.fMaxHealth = 10.0f;
     xCrate.uObjectFlags = Dosk_ServerEntity_PhysicalObject::FLAG_CAN_BE_PICKED_UP;
     EntityChunkWriter::AddEntity(xWriter, 2, DEMO_DISC_CRATE, 7, ObjectChunkWriter::GamePhysicsObjectBuffer(xCrate));
+    AddLift(xWriter);
     AddModel(xWriter);
     AddFrontEndSound(xWriter);
     std::vector<u8> xContent = xWriter.Finish();
@@ -245,7 +298,9 @@ bool DemoDisc_Write(const std::string& xRoot)
 {
     if (!WriteDiscFile(xRoot, DEMO_DISC_LEVEL, DemoDisc_MakeLevel()) ||
         !WriteDiscFile(xRoot, DEMO_DISC_ENTITY_LEVEL, DemoDisc_MakeEntityLevel()) ||
-        !WriteDiscFile(xRoot, DEMO_DISC_CORE_SOUND_FILE, DemoDisc_MakeCoreSounds()))
+        !WriteDiscFile(xRoot, DEMO_DISC_CORE_SOUND_FILE, DemoDisc_MakeCoreSounds()) ||
+        // The white texture that untextured 2D drawing modulates.
+        !WriteDiscFile(xRoot, "graphics/white_pixel.tpl", TPLWriter_Write({TPLWriter_SolidRGB5A3(4, 4, 0xFFFF)})))
         return false;
     return DemoDisc_WriteSaveAssets(xRoot);
 }

@@ -18,6 +18,11 @@ enum : u32
     DEMO_DISC_CONSOLE_VAR = 103,
     DEMO_DISC_CRATE = 104,
     DEMO_DISC_CRATE_WAKER = 105,
+    DEMO_DISC_LIFT = 106,
+    DEMO_DISC_LIFT_START_NODE = 107,
+    DEMO_DISC_LIFT_END_NODE = 108,
+    DEMO_DISC_LIFT_SPLINE = 109,
+    DEMO_DISC_LIFT_VAR = 110,
     DEMO_DISC_LISTENER = 200,
 };
 
@@ -41,6 +46,17 @@ extern const char* const DEMO_DISC_CONSOLE_VAR_NAME;
 // the first frame. The crate falls from DEMO_DISC_CRATE_START; once its body
 // sleeps it settles and blocks the link.
 constexpr float DEMO_DISC_CRATE_START[3] = {2.0f, -3.0f, 0.0f};
+
+// The front end's level also carries a lift (the game's lift, class 21)
+// riding lift spline DEMO_DISC_LIFT_SPLINE from lift node
+// DEMO_DISC_LIFT_START_NODE up to lift node DEMO_DISC_LIFT_END_NODE in
+// DEMO_DISC_LIFT_SECONDS, from the first frame. There is no way on: the lift
+// stops at the end node, whose arrival event sets the integer console
+// variable DEMO_DISC_LIFT_VAR_NAME (owned by DEMO_DISC_LIFT_VAR) to 1.
+constexpr float DEMO_DISC_LIFT_START[3] = {-3.0f, -1.0f, 3.0f};
+constexpr float DEMO_DISC_LIFT_END[3] = {-3.0f, -3.0f, 3.0f};
+constexpr float DEMO_DISC_LIFT_SECONDS = 1.0f;
+extern const char* const DEMO_DISC_LIFT_VAR_NAME;
 
 // The front end's level also carries a small skinned model: a skin of three
 // bones with a marker, section boxes and a sound, and one animation of it.

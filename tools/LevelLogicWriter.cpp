@@ -8,7 +8,9 @@
 #include "engine/entity/Orvan_ServerEntity_ClientVolumeTrigger.h"
 #include "engine/entity/Orvan_ServerEntity_ConsoleVar.h"
 #include "engine/entity/Orvan_ServerEntity_CountedTrigger.h"
+#include "engine/entity/Orvan_ServerEntity_AttractorController.h"
 #include "engine/entity/Orvan_ServerEntity_DamageVolume.h"
+#include "engine/entity/Orvan_ServerEntity_ForceField_Conveyor.h"
 #include "engine/entity/Orvan_ServerEntity_LogicTrigger.h"
 #include "engine/entity/Orvan_ServerEntity_ProxyTrigger.h"
 #include "engine/entity/Orvan_ServerEntity_SplitterBlock.h"
@@ -227,5 +229,68 @@ std::vector<u8> ConsoleVarBuffer(i32 iType, const std::string& sName, u32 uTrack
         xTail.uOptions = uOptions;
         Orvan_ServerEntity_ConsoleVar::DescribePart(c, axNone, xTail);
     });
+}
+
+std::vector<u8> LookAtTriggerBuffer(bool bActive, const Blocks& xBlocks,
+                                    const Orvan_ServerEntity_LookAtTrigger::Block& xBlock)
+{
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        DescribeTrigger(c, bActive, xBlocks);
+        Orvan_ServerEntity_LookAtTrigger::Block b = xBlock;
+        Orvan_ServerEntity_LookAtTrigger::DescribeBlock(c, b);
+    });
+}
+
+std::vector<u8> ClockTriggerBuffer(bool bActive, const Blocks& xBlocks,
+                                   const Orvan_ServerEntity_ClockTrigger::Block& xBlock)
+{
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        DescribeTrigger(c, bActive, xBlocks);
+        Orvan_ServerEntity_ClockTrigger::Block b = xBlock;
+        Orvan_ServerEntity_ClockTrigger::DescribeBlock(c, b);
+    });
+}
+
+std::vector<u8> TeleporterBuffer(const Orvan_ServerEntity_Teleporter::Record& xTeleporter)
+{
+    Orvan_ServerEntity_Teleporter::Record r = xTeleporter;
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { Orvan_ServerEntity_Teleporter::DescribeTeleporter(c, r); });
+}
+
+std::vector<u8> TeleportDestinationBuffer(const Orvan_ServerEntity_TeleportDestination::Record& xDestination)
+{
+    Orvan_ServerEntity_TeleportDestination::Record r = xDestination;
+    return Orvan_EntityRecord::Build(
+        [&](Orvan_RecordCodec& c) { Orvan_ServerEntity_TeleportDestination::DescribeDestination(c, r); });
+}
+
+std::vector<u8> ConveyorBuffer(i32 iVersion, bool bActive, const Orvan_Vector_3& xPosition,
+                               const Orvan_Vector_3& xVelocity, const Orvan_Euler_3& xAngles,
+                               const std::vector<Volume>& xVolumes)
+{
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        i32 v = iVersion;
+        c.Version(v);
+        if (iVersion < 0 || iVersion > 1)
+            return;
+        DescribeActivatable(c, bActive);
+        Orvan_Vector_3 p = xPosition;
+        Orvan_Matrix_3x3 m(1, 0, 0, 0, 1, 0, 0, 0, 1);
+        Orvan_ServerEntity_ActivatableWithPosition::DescribePosition(c, p, m);
+        Orvan_ServerEntity_ForceField_Conveyor::Part xPart;
+        xPart.xVelocity = xVelocity;
+        xPart.xAngles = xAngles;
+        xPart.axVolumes = ArrayOf<Orvan_OrientedVolume>(xVolumes, ToVolume);
+        Orvan_ServerEntity_ForceField_Conveyor::DescribePart(c, iVersion, xPart);
+    });
+}
+
+std::vector<u8> AttractorControllerBuffer(u32 uStoredWord, const std::vector<u32>& xAttractors)
+{
+    Orvan_ServerEntity_AttractorController::Record r;
+    r.uStoredWord = uStoredWord;
+    r.auAttractors = ArrayOf<u32>(xAttractors, [](u32 u) { return u; });
+    return Orvan_EntityRecord::Build(
+        [&](Orvan_RecordCodec& c) { Orvan_ServerEntity_AttractorController::DescribeController(c, r); });
 }
 } // namespace LevelLogicWriter

@@ -3,6 +3,10 @@
 // chunks written by tests, fuzz seeds and the demo disc. Each is built
 // through the classes' own record descriptions.
 #include "engine/core/Orvan_Types.h"
+#include "engine/entity/Orvan_ServerEntity_ClockTrigger.h"
+#include "engine/entity/Orvan_ServerEntity_LookAtTrigger.h"
+#include "engine/entity/Orvan_ServerEntity_Teleporter.h"
+#include "engine/entity/Orvan_ServerEntity_TeleportDestination.h"
 #include "engine/entity/Orvan_ServerEntity_Trigger.h"
 
 #include <string>
@@ -95,4 +99,21 @@ std::vector<u8> DamageVolumeBuffer(const f32 (&afBox)[6], f32 fDamage, u32 uFlag
 
 // Console-variable entity (class 74): type -1 none, 0 bool, 1 int, 2 float.
 std::vector<u8> ConsoleVarBuffer(i32 iType, const std::string& sName, u32 uTrackedEntity, u32 uOptions);
+
+// Look-at trigger (class 35): the trigger part, then the block of any version.
+std::vector<u8> LookAtTriggerBuffer(bool bActive, const Blocks& xBlocks,
+                                    const Orvan_ServerEntity_LookAtTrigger::Block& xBlock);
+// Clock trigger (class 36): the trigger part, then the block of any version.
+std::vector<u8> ClockTriggerBuffer(bool bActive, const Blocks& xBlocks,
+                                   const Orvan_ServerEntity_ClockTrigger::Block& xBlock);
+// Teleporter (class 68) and teleport destination (class 69).
+std::vector<u8> TeleporterBuffer(const Orvan_ServerEntity_Teleporter::Record& xTeleporter);
+std::vector<u8> TeleportDestinationBuffer(const Orvan_ServerEntity_TeleportDestination::Record& xDestination);
+// Conveyor (class 72): version, the activatable part with a position, the
+// velocity, the angles and the volumes.
+std::vector<u8> ConveyorBuffer(i32 iVersion, bool bActive, const Orvan_Vector_3& xPosition,
+                               const Orvan_Vector_3& xVelocity, const Orvan_Euler_3& xAngles,
+                               const std::vector<Volume>& xVolumes);
+// Attractor controller (class 73): the stored word and the attractor ids.
+std::vector<u8> AttractorControllerBuffer(u32 uStoredWord, const std::vector<u32>& xAttractors);
 } // namespace LevelLogicWriter

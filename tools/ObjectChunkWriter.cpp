@@ -4,6 +4,7 @@
 #include "engine/entity/Orvan_EntityRecord.h"
 #include "engine/entity/Orvan_ServerEntity_PhysicalObject.h"
 #include "engine/entity/Orvan_ServerEntity_PhysicsObject.h"
+#include "game/objects/Dosk_ServerEntity_Lift.h"
 #include "engine/core/Orvan_String.h"
 #include "game/objects/Dosk_ServerEntity_PhysicsObject.h"
 #include "game/objects/Dosk_ServerEntity_StartPoint.h"
@@ -79,15 +80,36 @@ std::vector<u8> PhysicsPartBuffer(const PhysicsPart& rxPart)
         [&](Orvan_RecordCodec& c) { Orvan_ServerEntity_PhysicsObject::DescribePhysicsPart(c, p); });
 }
 
+static void ToGame(const GamePhysicalObject& x, Dosk_ServerEntity_PhysicalObject::Record& r)
+{
+    r.iVersion = x.iObjectVersion;
+    ToRecord(x.xObject, r.xEngine);
+    r.xGame = {x.uObjectFlags, x.uDamageImmunityMask, x.fMaxHealth, x.uImpactSoundEvent,
+               x.uParentGUID,  x.uParentAttachID,     x.uSavedPhysicsType};
+}
+
+std::vector<u8> LiftPartBuffer(const Orvan_ServerEntity_Lift::Part& rxPart)
+{
+    Orvan_ServerEntity_Lift::Part p = rxPart;
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { Orvan_ServerEntity_Lift::DescribeLiftPart(c, p); });
+}
+
+std::vector<u8> GameLiftBuffer(const GameLift& x)
+{
+    Dosk_ServerEntity_Lift::Record r;
+    r.iVersion = x.iVersion;
+    r.xLift = x.xLift;
+    ToGame(x, r.xObject);
+    r.fOpacity = x.fOpacity;
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { Dosk_ServerEntity_Lift::DescribeGameLift(c, r); });
+}
+
 std::vector<u8> GamePhysicsObjectBuffer(const GamePhysicsObject& x)
 {
     Dosk_ServerEntity_PhysicsObject::Record r;
     r.iVersion = x.iVersion;
     ToPart(x.xPhysics, r.xPhysics);
-    r.xObject.iVersion = x.iObjectVersion;
-    ToRecord(x.xObject, r.xObject.xEngine);
-    r.xObject.xGame = {x.uObjectFlags, x.uDamageImmunityMask, x.fMaxHealth, x.uImpactSoundEvent,
-                       x.uParentGUID,  x.uParentAttachID,     x.uSavedPhysicsType};
+    ToGame(x, r.xObject);
     r.fAlpha = x.fAlpha;
     r.uPhysicsFlags = x.uPhysicsFlags;
     return Orvan_EntityRecord::Build(

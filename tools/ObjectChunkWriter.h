@@ -5,6 +5,7 @@
 #include "engine/core/Orvan_Quat.h"
 #include "engine/core/Orvan_Types.h"
 #include "engine/core/Orvan_Vector.h"
+#include "engine/entity/Orvan_ServerEntity_Lift.h"
 #include "game/objects/Dosk_ServerEntity_StateTrigger.h"
 #include "tools/NodeChunkWriter.h"
 
@@ -58,13 +59,9 @@ struct PhysicsPart
 };
 std::vector<u8> PhysicsPartBuffer(const PhysicsPart& rxPart);
 
-// The game's physics object (class 7): its version, the physics part, the
-// game's physical object (its version, the engine's record, its own
-// fields), then the opacity (from 2) and the physics flags (from 3).
-struct GamePhysicsObject
+// The game's physical object: its version, the engine's record, its own fields.
+struct GamePhysicalObject
 {
-    i32 iVersion = 5;
-    PhysicsPart xPhysics;
     i32 iObjectVersion = 19;
     PhysicalObject xObject;
     u32 uObjectFlags = 0;
@@ -74,11 +71,30 @@ struct GamePhysicsObject
     u32 uParentGUID = 999;
     u32 uParentAttachID = 0;
     u32 uSavedPhysicsType = 2;
+};
+
+// The game's physics object (class 7): its version, the physics part, the
+// game's physical object, then the opacity (from 2) and the physics flags
+// (from 3).
+struct GamePhysicsObject : GamePhysicalObject
+{
+    i32 iVersion = 5;
+    PhysicsPart xPhysics;
     f32 fAlpha = 1.0f;
     u32 uPhysicsFlags = 0x02000000u;
 };
 std::vector<u8> GamePhysicsObjectBuffer(const GamePhysicsObject& rxObject);
 
+// The engine lift's own part, and the game's lift (class 21): its version,
+// that part, the game's physical object, the opacity (from 1).
+std::vector<u8> LiftPartBuffer(const Orvan_ServerEntity_Lift::Part& rxPart);
+struct GameLift : GamePhysicalObject
+{
+    i32 iVersion = 1;
+    Orvan_ServerEntity_Lift::Part xLift;
+    f32 fOpacity = 1.0f;
+};
+std::vector<u8> GameLiftBuffer(const GameLift& rxLift);
 // The game's start point (class 0x8007): its version, the engine start
 // point's record, then the character (from 7; as three words in 6).
 struct StartPoint

@@ -1,11 +1,12 @@
 #pragma once
-// Special effects. Lifecycle entry points only, so far.
+// Special effects. Only the per-frame step of texture animations, so far.
 #include "engine/files/Orvan_Chunk_Header.h"
 
 class Orvan_SpecialFX_System
 {
 public:
-    static void Update() {}
+    // Once a frame: advances the texture animations' own controllers.
+    static void Update();
     // Nothing is drawn until effects exist.
     static void RenderDecals() {}
     static void RenderProjectEffects() {}

@@ -78,5 +78,12 @@ Orvan_ServerEntity_ActivatableWithPosition::~Orvan_ServerEntity_ActivatableWithP
 void Orvan_ServerEntity_ActivatableWithPosition::DescribeRecord(Orvan_RecordCodec& rxRecord)
 {
     Orvan_ServerEntity_Activatable::DescribeRecord(rxRecord);
-    rxRecord.Pad(4).Vector(m_xPosition).Matrix(m_xOrientation);
+    DescribePosition(rxRecord, m_xPosition, m_xOrientation);
+}
+
+void Orvan_ServerEntity_ActivatableWithPosition::DescribePosition(Orvan_RecordCodec& rxRecord,
+                                                                  Orvan_Vector_3& rxPosition,
+                                                                  Orvan_Matrix_3x3& rxOrientation)
+{
+    rxRecord.Pad(4).Vector(rxPosition).Matrix(rxOrientation);
 }

@@ -62,6 +62,9 @@ public:
 
     // The activatable part, a word of 0, the position and the orientation.
     void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
+    // The part after the activatable part.
+    static void DescribePosition(Orvan_RecordCodec& rxRecord, Orvan_Vector_3& rxPosition,
+                                 Orvan_Matrix_3x3& rxOrientation);
 
     Orvan_Vector_3 m_xPosition = {0.0f, 0.0f, 0.0f};
     Orvan_Matrix_3x3 m_xOrientation = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};

@@ -1,10 +1,17 @@
 #include "engine/platform/Orvan_GX_Texture_Management.h"
 
 #include "console/os/Console_OS.h"
+#include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/files/Orvan_Chunk_Bounded_Stream.h"
+#include "engine/files/Orvan_Chunk_File_Stream.h"
 #include "engine/platform/Orvan_GX.h"
+#include "engine/platform/Orvan_Render_States.h"
 #include "engine/platform/Orvan_Wii_MEM2.h"
+#include "engine/render/Orvan_Render.h"
+#include "engine/render/Orvan_Texture_Management.h"
 
+#include <cstring>
 #include <new>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -63,14 +70,10 @@ void LoadOnMap(int iSlot, const GX::TexObj& rxObj, u32 uMap)
 }
 } // namespace
 
-void Orvan_GX_Texture_Management::SetTextureIndex(int iStage, int iSlot)
+// The swap table for a plain texture, then the texture that supplies the
+// slot's alpha on the next map.
+void Orvan_GX_Texture_Management::BindAlpha(int iSlot, u32 uMap)
 {
-    Orvan_GX::s_cTexturesLoaded = 0;
-    if (!ValidSlot(iSlot) || s_apxTextureStorage[iSlot] == nullptr || iStage < 0 || iStage >= GX::kTexMaps)
-        return;
-    const u32 uMap = static_cast<u32>(iStage);
-    LoadOnMap(iSlot, *s_apxTextureStorage[iSlot], uMap);
-    Orvan_GX::s_cTexturesLoaded = 1;
     GX::SetTevSwapModeTable(1, GX::CHAN_RED, GX::CHAN_RED, GX::CHAN_RED, GX::CHAN_ALPHA);
     if (uMap + 1 >= static_cast<u32>(GX::kTexMaps))
         return;
@@ -87,6 +90,108 @@ void Orvan_GX_Texture_Management::SetTextureIndex(int iStage, int iSlot)
         Orvan_GX::s_cTexturesLoaded = 2;
         GX::SetTevSwapModeTable(1, GX::CHAN_RED, GX::CHAN_RED, GX::CHAN_RED, COLOUR_CHANNELS[rxAlpha.uChannel]);
     }
+}
+
+void Orvan_GX_Texture_Management::SetTextureIndex(int iStage, int iSlot)
+{
+    Orvan_GX::s_cTexturesLoaded = 0;
+    if (!ValidSlot(iSlot) || s_apxTextureStorage[iSlot] == nullptr || iStage < 0 || iStage >= GX::kTexMaps)
+        return;
+    const u32 uMap = static_cast<u32>(iStage);
+    LoadOnMap(iSlot, *s_apxTextureStorage[iSlot], uMap);
+    Orvan_GX::s_cTexturesLoaded = 1;
+    BindAlpha(iSlot, uMap);
+}
+
+bool Orvan_GX_Texture_Management::BindView(int iStage, int iSlot, const GX::TlutObj* pxPalette)
+{
+    Orvan_GX::s_cTexturesLoaded = 0;
+    if (!ValidSlot(iSlot) || iStage < 0 || iStage >= GX::kTexMaps)
+        return false;
+    // The stage no longer holds what the cache thinks it does.
+    if (Orvan_Render::CurrentStates.GetTextureIndex(iStage) != -1)
+        Orvan_Render::CurrentStates.SetTextureIndex(iStage, -1);
+    TPL::Image xImage;
+    if (s_axTexturePaletteStorage[iSlot].base == nullptr || !TPL::Get(s_axTexturePaletteStorage[iSlot], 0, xImage))
+        return false;
+    GX::TexObj xObj;
+    const GX::TexWrap eWrapS = xImage.wrapS <= GX::MIRROR ? static_cast<GX::TexWrap>(xImage.wrapS) : GX::CLAMP;
+    const GX::TexWrap eWrapT = xImage.wrapT <= GX::MIRROR ? static_cast<GX::TexWrap>(xImage.wrapT) : GX::CLAMP;
+    if (pxPalette != nullptr)
+    {
+        // Only 8-bit texels can be read as colour indices.
+        if (TPL::ImageByteSize(xImage.format, 8, 8) != 64)
+        {
+            Orvan_CommandConsole::Printf("Texture %d: not 8 bits a texel, no palette view", iSlot);
+            return false;
+        }
+        GX::InitTexObjCI(xObj, xImage.data, xImage.width, xImage.height, GX::TF_C8, eWrapS, eWrapT,
+                         xImage.minLOD != xImage.maxLOD, 0);
+        const GX::TexFilter eMin =
+            xImage.minFilter <= GX::LIN_MIP_LIN ? static_cast<GX::TexFilter>(xImage.minFilter) : GX::LINEAR;
+        const GX::TexFilter eMag = xImage.magFilter <= GX::LINEAR ? static_cast<GX::TexFilter>(xImage.magFilter) : GX::LINEAR;
+        GX::InitTexObjLOD(xObj, eMin, eMag, xImage.minLOD, xImage.maxLOD, xImage.lodBias, false,
+                          xImage.edgeLODEnable != 0, 0);
+    }
+    else
+    {
+        GX::InitTexObj(xObj, xImage.data, xImage.width, xImage.height, xImage.format, eWrapS, eWrapT, false);
+        GX::InitTexObjLOD(xObj, GX::NEAR_MIP_NEAR, GX::NEAR, xImage.minLOD, xImage.maxLOD, xImage.lodBias, false,
+                          xImage.edgeLODEnable != 0, 0);
+    }
+    const u32 uMap = static_cast<u32>(iStage);
+    GX::LoadTexObj(xObj, uMap);
+    if (pxPalette != nullptr)
+        GX::LoadTlut(*pxPalette, 0);
+    Orvan_GX::s_cTexturesLoaded = 1;
+    BindAlpha(iSlot, uMap);
+    return true;
+}
+
+void Orvan_GX_Texture_Management::SetTextureIndexTLUT(int iStage, int iSlot, const GX::TlutObj& rxPalette)
+{
+    BindView(iStage, iSlot, &rxPalette);
+}
+
+void Orvan_GX_Texture_Management::SetTextureIndexUnfiltered(int iStage, int iSlot) { BindView(iStage, iSlot, nullptr); }
+
+int Orvan_GX_Texture_Management::InitialiseAlphaMapping(int iFile, u32 uBytes)
+{
+    Orvan_Chunk_File_Stream xFile(iFile);
+    Orvan_Chunk_Bounded_Stream xBody(xFile, uBytes);
+    u32 uCount = 0;
+    xBody >> uCount;
+    // Two names of at least a word each and the channel word.
+    if (xBody.HasFailed() || !xBody.Fits(uCount, 12))
+    {
+        Orvan_CommandConsole::Printf("Alpha mapping: %u mappings do not fit the resource", uCount);
+        return 0;
+    }
+    // Names carry a 9-character folder prefix that is not part of them.
+    auto AddName = [](const char* szName) {
+        const size_t uLength = std::strlen(szName);
+        return Orvan_Texture_Management::AddTextureWithResetGroup(uLength > 9 ? szName + 9 : "",
+                                                                  Orvan_Texture_Management::s_uCurResetGroup, nullptr);
+    };
+    for (u32 i = 0; i < uCount; ++i)
+    {
+        char acColour[256], acAlpha[256];
+        xBody.ReadString(acColour, sizeof acColour);
+        xBody.ReadString(acAlpha, sizeof acAlpha);
+        u32 uChannel = 0;
+        xBody >> uChannel;
+        if (xBody.HasFailed())
+            return 0;
+        const int iColour = AddName(acColour);
+        const int iAlpha = AddName(acAlpha);
+        // The first mapping of a slot stays.
+        if (ValidSlot(iColour) && s_axAlphaStorage[iColour].iPartner == -1)
+        {
+            s_axAlphaStorage[iColour].iPartner = iAlpha;
+            s_axAlphaStorage[iColour].uChannel = uChannel;
+        }
+    }
+    return 1;
 }
 
 bool Orvan_GX_Texture_Management::LoadSlot(int iSlot, u8* pucFile, u32 uBytes)

@@ -26,13 +26,19 @@ public:
     // The palette of a colour-index image, loaded with it on each bind.
     static Console::GX::TlutObj s_axImagePalette[MAX_TEXTURES];
 
-    // Reads the alpha mapping from the open file; not read yet: refused.
-    static int InitialiseAlphaMapping(int) { return 0; }
+    // Reads alpha mappings (a colour texture, the texture whose channel
+    // supplies its alpha) from uBytes of the open file; 0 when they do not fit.
+    static int InitialiseAlphaMapping(int iFile, u32 uBytes);
 
     // Binds the slot's texture to map iStage and its alpha texture to the
     // next map, counting them in Orvan_GX::s_cTexturesLoaded. -1, or a slot
     // without a texture, binds nothing and leaves the swap table alone.
     static void SetTextureIndex(int iStage, int iSlot);
+    // The slot's first image read as 8-bit colour indices into the palette
+    // (loaded into palette slot 0); only for 8-bit texel formats.
+    static void SetTextureIndexTLUT(int iStage, int iSlot, const Console::GX::TlutObj& rxPalette);
+    // The slot's first image point-sampled without mipmaps.
+    static void SetTextureIndexUnfiltered(int iStage, int iSlot);
 
     // Makes the slot's texture objects from a TPL file held in memory that
     // the slot then owns; false (memory freed) for a file whose first image
@@ -40,4 +46,8 @@ public:
     static bool LoadSlot(int iSlot, u8* pucFile, u32 uBytes);
     // Frees the slot's file and texture objects; the partner becomes -1.
     static void ReleaseSlot(int iSlot);
+
+private:
+    static void BindAlpha(int iSlot, u32 uMap);
+    static bool BindView(int iStage, int iSlot, const Console::GX::TlutObj* pxPalette);
 };

@@ -17,7 +17,7 @@ int Orvan_Chunk_ResourceFile::Platform_Process(int iFile, const char*)
     case PLATFORM_WORLD_GEOMETRY: return Orvan_GX_Environment::Initialise(iFile);
     case PLATFORM_HIERARCHY: return Orvan_GX_HierarchyRenderer::AddHierarchy(iFile, static_cast<int>(m_uVersion));
     case PLATFORM_SMOOTH_SKIN: return Orvan_GX_SmoothSkinRenderer::AddSmoothSkin(iFile, m_uVersion, m_uFlags);
-    case PLATFORM_ALPHA_MAPPING: return Orvan_GX_Texture_Management::InitialiseAlphaMapping(iFile);
+    case PLATFORM_ALPHA_MAPPING: return Orvan_GX_Texture_Management::InitialiseAlphaMapping(iFile, GetDataSize());
     case PLATFORM_STREAMED_SOUNDS: return Orvan_Chunk_ResourceFile_Wii_StreamedSounds::Process(*this, iFile);
     case PLATFORM_NONE: return 0;
     default:

@@ -6,6 +6,7 @@
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_Chunk_Bounded_Stream.h"
 #include "engine/files/Orvan_Chunk_File_Stream.h"
+#include "engine/render/Orvan_TextureAnimation_System.h"
 #include "engine/render/Orvan_Texture_Management.h"
 
 #include <new>
@@ -120,20 +121,22 @@ int Orvan_Material_System::GetTextureID(int iMaterial, int iPosition)
     return pxMaterial->m_aiTextures[iPosition];
 }
 
-bool Orvan_Material_System::GetTextureAnimationState(int iMaterial, const Orvan_TextureAnimationController*,
-                                                     Orvan_TextureAnimationOutput*)
+bool Orvan_Material_System::GetTextureAnimationState(int iMaterial, const Orvan_TextureAnimationController* pxController,
+                                                     Orvan_TextureAnimationOutput* pxOutput)
 {
     const Orvan_Material* pxMaterial = LiveRecord(iMaterial);
-    if (pxMaterial == nullptr || pxMaterial->m_uTextureAnimationHash == 0)
+    if (pxMaterial == nullptr || pxMaterial->m_uTextureAnimationHash == 0 || pxOutput == nullptr)
         return false;
-    // Texture animations are not evaluated yet: no state.
-    return false;
+    return Orvan_TextureAnimation_System::s_xHandler.GetAnimationState(pxMaterial->m_uTextureAnimationHash,
+                                                                       pxController, pxOutput);
 }
 
 unsigned int Orvan_Material_System::GetAnimatedMaterialFlags(const Orvan_Material* pxMaterial)
 {
-    // Texture animations are not evaluated yet: the plain flags.
-    return pxMaterial != nullptr ? pxMaterial->m_uFlags : 0;
+    if (pxMaterial == nullptr)
+        return 0;
+    return Orvan_TextureAnimation_System::s_xHandler.GetMaterialFlags(pxMaterial->m_uTextureAnimationHash, nullptr,
+                                                                      pxMaterial->m_uFlags);
 }
 
 unsigned int Orvan_Material_System::GetProjectFlags(int iMaterial)

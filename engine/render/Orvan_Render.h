@@ -46,6 +46,11 @@ public:
 
     // Registers "\specialfx\spheremap1.bmp" for a null or empty name; returns the slot.
     static int SetReflectanceMapName(const char* szName);
+    // A coloured line in world space (colour 0xAARRGGBB), for debugging.
+    static void RenderLine(const Orvan_Vector_3& xFrom, const Orvan_Vector_3& xTo, unsigned int uColour)
+    {
+        Platform_RenderLine(xFrom, xTo, uColour);
+    }
     static bool GetCutsceneHasCameraControl() { return s_bCutsceneHasCameraControl; }
     static void ApplyCameraSettings() { Platform_ApplyCameraSettings(); }
 
@@ -58,6 +63,7 @@ public:
     // Sends the graphics commands queued so far.
     static void Platform_FlushDisplay();
     static void Platform_ClearZBuffer();
+    static void Platform_RenderLine(const Orvan_Vector_3& xFrom, const Orvan_Vector_3& xTo, unsigned int uColour);
     // The current camera's viewport, scissor, projection and view.
     static void Platform_ApplyCameraSettings();
     // Lifts a camera's scissor for 2D drawing.

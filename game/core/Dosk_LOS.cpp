@@ -2,6 +2,7 @@
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/physics/Orvan_Physics_Object.h"
+#include "game/objects/Dosk_ServerEntity_Lift.h"
 #include "game/objects/Dosk_ServerEntity_PhysicsObject.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -41,6 +42,11 @@ void TestPhysicsObjects(const Orvan_LOS_InputData* pxInput, Filter eFilter)
         TestObject(*p, pxInput, eFilter, (p->GetObjectFlags() & OBJECT_CAN_BE_PICKED_UP) != 0);
     });
 }
+
+void TestLifts(const Orvan_LOS_InputData* pxInput)
+{
+    Dosk_ServerEntity_Lift::s_xList.ForEach([&](Dosk_ServerEntity_Lift* p) { TestObject(*p, pxInput, ANY, false); });
+}
 } // namespace
 
 Orvan_LOS_OutputData* Dosk_LOS::TestEnvironment(const Orvan_LOS_InputData* pxInput)
@@ -61,7 +67,10 @@ Orvan_LOS_OutputData* Dosk_LOS::TestAgainstEverythingExceptActors(const Orvan_LO
 {
     TestEnvironment(pxInput);
     if (pxInput)
+    {
         TestPhysicsObjects(pxInput, ANY);
+        TestLifts(pxInput);
+    }
     return &s_xOutputData;
 }
 
@@ -69,7 +78,10 @@ Orvan_LOS_OutputData* Dosk_LOS::TestAgainstEverythingExceptActorsAndAwakeHooObje
 {
     TestEnvironment(pxInput);
     if (pxInput)
+    {
         TestPhysicsObjects(pxInput, NOT_AWAKE_HAND_POWER_OBJECTS);
+        TestLifts(pxInput);
+    }
     return &s_xOutputData;
 }
 
@@ -77,6 +89,9 @@ Orvan_LOS_OutputData* Dosk_LOS::TestAgainstPhysicsObjectsLiftsSeeSawsAndActors(c
 {
     TestEnvironment(pxInput);
     if (pxInput)
+    {
         TestPhysicsObjects(pxInput, ANY);
+        TestLifts(pxInput);
+    }
     return &s_xOutputData;
 }

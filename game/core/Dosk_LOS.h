@@ -2,7 +2,8 @@
 // The game's ray queries: the environment, then the game's own object lists
 // into a shared output of their own. A result holds until the next query.
 // Objects whose rays pass, without a body or with an ignored body are left
-// out. See-saws and actors have no lists yet.
+// out. Physics objects and lifts are tested; see-saws and actors have no
+// lists yet.
 #include "engine/physics/Orvan_LOS.h"
 
 class Dosk_LOS

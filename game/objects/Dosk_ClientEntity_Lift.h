@@ -1,13 +1,18 @@
 #pragma once
-// The client half of a lift. Not built yet: its factory records the call and
-// makes nothing.
-#include "engine/core/Orvan_Types.h"
+// The client half of the game's lifts: made from its first client update,
+// it shows the engine part of the updates and plays the lift's sounds. The
+// game's opacity waits for the game's objects.
+#include "engine/entity/Orvan_ClientEntity_Lift.h"
 
-struct Orvan_Message;
-
-class Dosk_ClientEntity_Lift
+class Dosk_ClientEntity_Lift : public virtual Orvan_ClientEntity_Lift
 {
 public:
-    // Null until the class is built.
+    // Takes the pending client GUID.
+    Dosk_ClientEntity_Lift() = default;
+    // Made from the update that found no client half, which it then applies;
+    // null when memory runs out.
     static Dosk_ClientEntity_Lift* Create(const Orvan_Message* pxMessage);
+
+    // The lift's messages, then the physical object's.
+    bool HandleMessage(const Orvan_Message* pxMessage) override;
 };

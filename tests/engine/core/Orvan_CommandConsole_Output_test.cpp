@@ -227,10 +227,10 @@ TEST_F(ConsoleOutput, RenderDrawsTheQuadInputLineCursorAndNewestLines)
     const Orvan_Overlay_Quad& rxQuad = Orvan_Render::Overlay;
     EXPECT_EQ(rxQuad.m_uColour, 0xFF000000u);
     EXPECT_EQ(rxQuad.m_iTranslucencyMode, 1);
-    EXPECT_EQ(std::vector<float>(rxQuad.m_afRectXY, rxQuad.m_afRectXY + 4),
-              (std::vector<float>{0.0f, 0.0f, 640.0f, 400.0f}));
-    EXPECT_FLOAT_EQ(rxQuad.m_afRectUV[1], 1.0f - 400.0f / 480.0f);
-    EXPECT_FLOAT_EQ(rxQuad.m_afRectUV[3], 400.0f / 480.0f);
+    EXPECT_EQ(std::vector<float>(rxQuad.m_afX, rxQuad.m_afX + 4), (std::vector<float>{0.0f, 640.0f, 640.0f, 0.0f}));
+    EXPECT_EQ(std::vector<float>(rxQuad.m_afY, rxQuad.m_afY + 4), (std::vector<float>{0.0f, 0.0f, 400.0f, 400.0f}));
+    EXPECT_FLOAT_EQ(rxQuad.m_afV[0], 1.0f - 400.0f / 480.0f);
+    EXPECT_FLOAT_EQ(rxQuad.m_afV[2], 1.0f);
     EXPECT_EQ(Orvan_Render::s_uDisplayFlushes, uFlushes + 2);
 
     // Line height 16, text x one space (8 pixels) in.

@@ -83,7 +83,6 @@ TEST_F(EntityChunk, TheGamesFactoryIsAskedFirst)
         {0x800B, "Dosk_ServerEntity_Player::CreateFromChunkBuffer:10:32779"},
         {0x800D, "Dosk_ServerEntity_Player::CreateFromChunkBuffer:10:32781"},
         {0x802A, "Dosk_ServerActor_Parachute::CreateFromChunkBuffer:10"},
-        {68, "Orvan_ServerEntity_Teleporter::Create:10"},
     };
     // Without the game's and the AI library's factories only the engine's
     // table answers.

@@ -9,7 +9,7 @@
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/platform/Orvan_GX_Texture_Management.h"
-#include "tests/support/TestDisc.h"
+#include "tests/support/TextureTableFixture.h"
 #include "tools/TPLWriter.h"
 
 namespace GX = Console::GX;
@@ -17,32 +17,14 @@ using TM = Orvan_Texture_Management;
 
 namespace
 {
-class TextureTable : public testing::Test
+class TextureTable : public TextureTableFixture
 {
 protected:
-    void SetUp() override
-    {
-        GX::Config xConfig;
-        xConfig.eBackend = GX::BACKEND_CAPTURE;
-        ASSERT_TRUE(GX::Init(xConfig));
-        Orvan_CommandConsole::EarlyInitialise();
-        Orvan_FileAccess::Initialise();
-        TM::Initialise();
-    }
-    void TearDown() override
-    {
-        TM::Shutdown();
-        Orvan_FileAccess::Shutdown();
-        GX::Shutdown();
-    }
-
     void WriteTexture(const std::string& xName) const
     {
         m_xDisc.Write("graphics/" + xName + ".tpl", TPLWriter_Write({TPLWriter_SolidRGB5A3(4, 4, 0x8000)}));
     }
     static bool HasObject(int iSlot) { return Orvan_GX_Texture_Management::s_apxTextureStorage[iSlot] != nullptr; }
-
-    TestDisc m_xDisc;
 };
 } // namespace
 

@@ -214,8 +214,12 @@ TEST_F(GameRender, EachViewsFadeCoversItsPartOfTheScreen)
             EXPECT_EQ(s_axQuads[i].m_uColour, c.axQuads[i].uColour) << i;
             EXPECT_EQ(s_axQuads[i].m_iTexture, -1);
             EXPECT_EQ(s_axQuads[i].m_iTranslucencyMode, 1);
-            for (int j = 0; j < 4; ++j)
-                EXPECT_EQ(s_axQuads[i].m_afRectXY[j], c.axQuads[i].afRect[j]) << i << " " << j;
+            // Corners from the top left, clockwise.
+            const f32* r = c.axQuads[i].afRect;
+            EXPECT_EQ(s_axQuads[i].m_afX[0], r[0]) << i;
+            EXPECT_EQ(s_axQuads[i].m_afX[1], r[0] + r[2]) << i;
+            EXPECT_EQ(s_axQuads[i].m_afY[0], r[1]) << i;
+            EXPECT_EQ(s_axQuads[i].m_afY[2], r[1] + r[3]) << i;
         }
     }
 }

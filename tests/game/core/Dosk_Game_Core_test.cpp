@@ -12,6 +12,7 @@
 #include "engine/entity/Orvan_ServerEntity_PhysicalObject.h"
 #include "engine/entity/Orvan_Network.h"
 #include "engine/entity/Orvan_ServerEntity_CountedTrigger.h"
+#include "engine/entity/Orvan_ServerEntity_Lift.h"
 #include "engine/files/Orvan_SaveBlock.h"
 #include "engine/physics/Orvan_LOS.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
@@ -206,7 +207,7 @@ TEST_F(LevelStart, TheCheckpointBlockIsRefusedWhenShortAndRestoresThePlayers)
     ASSERT_NE(pxBefore, nullptr);
 
     // The file magic, one empty chunk of the game's and the terminator.
-    Orvan_StaticSaveBlock xBlock(1024);
+    Orvan_StaticSaveBlock xBlock(4096);
     ASSERT_TRUE(Dosk_Game_Core::SaveToBlock(&xBlock));
     EXPECT_GT(xBlock.GetUsed(), 24u) << "the level's entities are saved";
     xBlock.Truncate(Orvan_ProtoSaveBlock::MAGIC_LENGTH);
@@ -290,7 +291,9 @@ TEST_F(LevelStart, TheFrontEndsTimerCountsUpThenItsVariableIsSetAndTheLevelWon)
     }
     EXPECT_EQ(aiRises, (std::vector<int>{16, 31, 46, 61}));
     EXPECT_EQ(pxCounter->GetCount(), DEMO_DISC_COUNTER_THRESHOLD) << "the timer is gone: no more counting";
-    EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{"Level won after 1.02 seconds"});
+    EXPECT_EQ(NewConsoleLines(),
+              (std::vector<std::string>{"Lift 106 stopped at lift node 108", "Level won after 1.02 seconds"}))
+        << "the lift that rides beside the counter";
 
     // The console shows the value; the next level's reset removes the entity
     // and its variable with it.
@@ -298,6 +301,39 @@ TEST_F(LevelStart, TheFrontEndsTimerCountsUpThenItsVariableIsSetAndTheLevelWon)
     EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{"FrontEnd.Counter: 4"});
     EnterLevel("envs\\empty.wii");
     EXPECT_EQ(FrontEndVariable(), nullptr);
+}
+
+// The front end's lift rides from its start node from the first frame; on
+// the frame it reaches the end node it stops there and the node's arrival
+// event sets the level's second variable.
+TEST_F(LevelStart, TheFrontEndsLiftRidesToItsEndNodeAndReportsItsArrival)
+{
+    EnterLevel("envs\\frontend.wii");
+    const auto* pxLift = Orvan_ServerEntity_Lift::s_xList.FindLive(DEMO_DISC_LIFT);
+    ASSERT_NE(pxLift, nullptr);
+    const Orvan_CommandConsole_VarRepository::Var* pxVar =
+        Orvan_CommandConsole_VarRepository::Find(DEMO_DISC_LIFT_VAR_NAME);
+    ASSERT_NE(pxVar, nullptr);
+    const i32& riArrivals = *static_cast<const i32*>(pxVar->m_xData.pValue);
+    const Orvan_Vector_3 xStart(DEMO_DISC_LIFT_START[0], DEMO_DISC_LIFT_START[1], DEMO_DISC_LIFT_START[2]);
+    const Orvan_Vector_3 xEnd(DEMO_DISC_LIFT_END[0], DEMO_DISC_LIFT_END[1], DEMO_DISC_LIFT_END[2]);
+    Orvan_Timers::SetGameTimeScale(1.0f);
+    int iArrivedAt = 0;
+    float fLastY = xStart.y;
+    for (int iFrame = 1; iFrame <= 90 && !iArrivedAt; ++iFrame)
+    {
+        Orvan_Timers::s_fGameTime = 1.0f / 60.0f;
+        Dosk_Game_Core::Update();
+        EXPECT_LE(pxLift->GetPosition().y, fLastY) << "rising (y points down), frame " << iFrame;
+        fLastY = pxLift->GetPosition().y;
+        const bool bStopped = !(pxLift->GetLiftFlags() & Orvan_ServerEntity_Lift::FLAG_MOVING);
+        EXPECT_EQ(riArrivals, bStopped ? 1 : 0) << iFrame;
+        if (bStopped)
+            iArrivedAt = iFrame;
+    }
+    EXPECT_NEAR(iArrivedAt, 60, 1) << "a ride of " << DEMO_DISC_LIFT_SECONDS << " s";
+    EXPECT_EQ(pxLift->GetProgress(), 1.0f);
+    EXPECT_NEAR((pxLift->GetPosition() - xEnd).Length(), 0.0f, 1e-4f);
 }
 
 int Orvan_Main(int iArgc, const char* const* pszArgv);
@@ -322,6 +358,7 @@ TEST(DoskOnTheDemoDisc, TheFrontEndsLogicActsInTheGameLoop)
         if (std::string(szStep) == "Dosk_Game_Core::Shutdown")
         {
             Orvan_CommandConsole::Execute(u"FrontEnd.Counter", nullptr, nullptr);
+            Orvan_CommandConsole::Execute(u"FrontEnd.LiftArrivals", nullptr, nullptr);
             s_axLines = ConsoleLines();
             const Orvan_LOS_InputData xProbe({2, -3, 2}, {0, 1, 0}, 999, 100.0f);
             const Orvan_LOS_OutputData* pxHit = Orvan_LOS::TestAgainstEnvironment(&xProbe);
@@ -334,7 +371,8 @@ TEST(DoskOnTheDemoDisc, TheFrontEndsLogicActsInTheGameLoop)
     };
     EXPECT_EQ(Orvan_Main(8, apszArgs), Orvan_Platform_CommandLine::PARSE_OK);
     Dosk_Core::s_pfnStepHook = nullptr;
-    EXPECT_EQ(s_axLines, (std::vector<std::string>{"Level won after 1.02 seconds", "FrontEnd.Counter: 4"}));
+    EXPECT_EQ(s_axLines, (std::vector<std::string>{"Lift 106 stopped at lift node 108", "Level won after 1.02 seconds",
+                                                    "FrontEnd.Counter: 4", "FrontEnd.LiftArrivals: 1"}));
     EXPECT_EQ(s_fGround, 3.0f) << "the level's collision world is loaded";
     // Woken at the first frame, the crate has fallen (world y points down).
     EXPECT_GT(s_fCrate, DEMO_DISC_CRATE_START[1] + 1.0f);

@@ -1,0 +1,230 @@
+#include "engine/render/Orvan_Overlay_Quad.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <unistd.h>
+
+#include "console/gx/Console_GX.h"
+#include "console/gx/Console_GX_Capture.h"
+#include "console/os/Console_OS.h"
+#include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_Core.h"
+#include "engine/files/Orvan_FileAccess.h"
+#include "engine/platform/Orvan_GX.h"
+#include "engine/platform/Orvan_Wii_Video.h"
+#include "engine/render/Orvan_Render.h"
+#include "engine/render/Orvan_Texture_Management.h"
+#include "tests/console/gx/GXGolden.h"
+#include "tests/support/TestDisc.h"
+#include "tools/TPLWriter.h"
+
+namespace GX = Console::GX;
+
+namespace
+{
+// The frame cycle with a disc holding the white texture and a checked one.
+class Overlay : public testing::Test
+{
+protected:
+    void Start(bool bPixels)
+    {
+        m_xDisc.Write("graphics/white_pixel.tpl", TPLWriter_Write({TPLWriter_SolidRGB5A3(4, 4, 0xFFFF)}));
+        TPLWriterImage xChecks{8, 8, GX::TF_RGBA8};
+        xChecks.texels = TPLWriter_Tile(GX::TF_RGBA8, 8, 8, [](u32 x, u32 y, void*) -> u64 {
+            return ((x / 4 + y / 4) & 1) ? 0xFFFFD000u : 0x00000000u; // opaque yellow, clear black
+        }, nullptr);
+        xChecks.minFilter = 0; // nearest
+        m_xDisc.Write("graphics/checks.tpl", TPLWriter_Write({xChecks}));
+        Console::OS::GetHostSettings().bHeadless = true;
+        if (bPixels)
+        {
+            char acPath[] = "/tmp/dosk_overlay_XXXXXX";
+            const int iFile = mkstemp(acPath);
+            ASSERT_GE(iFile, 0);
+            close(iFile);
+            m_xShot = acPath;
+            Orvan_Wii_Video::s_szScreenshotPath = m_xShot;
+        }
+        else
+        {
+            Orvan_Wii_Video::s_bCaptureCommands = true;
+        }
+        Orvan_Core::PlatformInitialise();
+        Orvan_CommandConsole::EarlyInitialise();
+        Orvan_FileAccess::Initialise();
+        Orvan_Texture_Management::Initialise();
+        Orvan_GX::Initialise();
+        Orvan_GX::LoadWhiteTexture();
+        m_iChecks = Orvan_Texture_Management::AddTextureWithResetGroup("checks", 1, nullptr);
+        Orvan_Texture_Management::LoadTextures();
+        Orvan_Render::BeginFrame();
+        Orvan_Render::CurrentStates.Prime();
+    }
+    void TearDown() override
+    {
+        Orvan_Render::s_bRenderForWidescreen = Orvan_Render::s_bOffsetForWidescreen = false;
+        Orvan_GX::Shutdown();
+        Orvan_Texture_Management::Shutdown();
+        Orvan_FileAccess::Shutdown();
+        Orvan_Core::PlatformShutdown();
+        Orvan_Wii_Video::s_bCaptureCommands = false;
+        Orvan_Wii_Video::s_szScreenshotPath.clear();
+        if (!m_xShot.empty())
+            std::remove(m_xShot.c_str());
+    }
+    // The x of the last draw's vertices.
+    static std::vector<float> DrawnX()
+    {
+        std::vector<float> x;
+        if (!GX::Capture::Draws().empty())
+            for (const GX::Vertex& v : GX::Capture::Draws().back().axVertices)
+                x.push_back(v.afPos[0]);
+        return x;
+    }
+
+    TestDisc m_xDisc;
+    std::string m_xShot;
+    int m_iChecks = -1;
+};
+
+bool Near(const std::vector<float>& a, std::initializer_list<float> b)
+{
+    std::vector<float> xSorted(a);
+    std::sort(xSorted.begin(), xSorted.end());
+    xSorted.erase(std::unique(xSorted.begin(), xSorted.end()), xSorted.end());
+    if (xSorted.size() != b.size())
+        return false;
+    size_t i = 0;
+    for (float f : b)
+        if (std::fabs(xSorted[i++] - f) > 1e-4f)
+            return false;
+    return true;
+}
+} // namespace
+
+TEST(OverlayCorners, RectanglesAndTurnedRectangles)
+{
+    Orvan_Overlay_Quad q;
+    q.SetRectXY(10, 20, 100, 50);
+    EXPECT_EQ(std::vector<float>(q.m_afX, q.m_afX + 4), (std::vector<float>{10, 110, 110, 10}));
+    EXPECT_EQ(std::vector<float>(q.m_afY, q.m_afY + 4), (std::vector<float>{20, 20, 70, 70}));
+    q.SetRectUV(0.25f, 0.5f, 0.5f, 0.25f);
+    EXPECT_EQ(std::vector<float>(q.m_afU, q.m_afU + 4), (std::vector<float>{0.25f, 0.75f, 0.75f, 0.25f}));
+    EXPECT_EQ(std::vector<float>(q.m_afV, q.m_afV + 4), (std::vector<float>{0.5f, 0.5f, 0.75f, 0.75f}));
+
+    Orvan_Overlay_Quad r;
+    r.SetRotatedRectXY(100, 100, 20, 10, 0.0f);
+    q.SetRectXY(90, 95, 20, 10);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_FLOAT_EQ(r.m_afX[i], q.m_afX[i]);
+        EXPECT_FLOAT_EQ(r.m_afY[i], q.m_afY[i]);
+    }
+    r.SetRotatedRectXY(100, 100, 20, 10, 1.5707964f);
+    EXPECT_NEAR(r.m_afX[0], 105.0f, 1e-4f);
+    EXPECT_NEAR(r.m_afY[0], 90.0f, 1e-4f);
+}
+
+TEST_F(Overlay, WidescreenSqueezesAndPushesEdgesButNotTheFullWidth)
+{
+    Start(false);
+    Orvan_Overlay_Quad& q = Orvan_Render::Overlay;
+    q.SetTexture(-1);
+    struct Case
+    {
+        bool bWide, bOffset;
+        float fX, fWidth;
+        std::initializer_list<float> xDrawn;
+    };
+    for (const Case& c : {Case{false, true, 0, 100, {0, 100}}, Case{true, false, 0, 100, {80, 155}},
+                          Case{true, true, 0, 100, {0, 75}}, Case{true, true, 540, 100, {565, 640}},
+                          Case{true, true, 0, 640, {0, 640}}, Case{true, true, 270, 100, {282.5f, 357.5f}}})
+    {
+        SCOPED_TRACE(testing::Message() << c.bWide << c.bOffset << " " << c.fX);
+        Orvan_Render::s_bRenderForWidescreen = c.bWide;
+        Orvan_Render::s_bOffsetForWidescreen = c.bOffset;
+        q.SetRectXY(c.fX, 0, c.fWidth, 10);
+        q.Render(true);
+        EXPECT_TRUE(Near(DrawnX(), c.xDrawn));
+    }
+}
+
+TEST_F(Overlay, TheWhiteTextureStandsInAndDepthIsRestored)
+{
+    Start(false);
+    Orvan_Overlay_Quad& q = Orvan_Render::Overlay;
+    q.SetRectXY(0, 0, 10, 10);
+    q.SetColour(0x80102030);
+    q.SetTexture(-1);
+    q.SetTranslucencyMode(1);
+    const size_t uDraws = GX::Capture::Draws().size();
+    q.Render(true);
+    ASSERT_EQ(GX::Capture::Draws().size(), uDraws + 1);
+    const GX::Capture::Draw& d = GX::Capture::Draws().back();
+    EXPECT_EQ(Orvan_Render::CurrentStates.GetTextureIndex(0), Orvan_GX::s_iWhiteTextureIndex);
+    const u8 aucColour[4] = {0x10, 0x20, 0x30, 0x80};
+    EXPECT_TRUE(std::equal(aucColour, aucColour + 4, d.axVertices[0].aauColor[0])) << "as RRGGBBAA";
+    EXPECT_FALSE(d.xState.bZCompare) << "drawn with depth off";
+    EXPECT_EQ(d.xState.eAlphaComp0, GX::CMP_GREATER) << "alpha blending tests alpha";
+    const GX::State& s = GX::Capture::Current();
+    EXPECT_TRUE(s.bZCompare);
+    EXPECT_TRUE(s.bZUpdate);
+
+    // While the warning screen holds the hardware nothing is drawn.
+    Orvan_Render::EndFrame();
+    const bool bDone = Orvan_GX::s_bCompletelyDoneStrap;
+    Orvan_GX::s_bCompletelyDoneStrap = false;
+    q.Render(true);
+    EXPECT_EQ(GX::Capture::Draws().size(), uDraws + 1);
+    Orvan_GX::s_bCompletelyDoneStrap = bDone;
+    Orvan_Render::BeginFrame();
+}
+
+TEST_F(Overlay, LinesDrawInTheWorldWithAlphaBlending)
+{
+    Start(false);
+    Orvan_Render::RenderLine({0, 0, 0}, {1, 2, 3}, 0xFF00FF00);
+    ASSERT_FALSE(GX::Capture::Draws().empty());
+    const GX::Capture::Draw& d = GX::Capture::Draws().back();
+    EXPECT_EQ(d.ePrimitive, GX::PRIM_LINES);
+    ASSERT_EQ(d.axVertices.size(), 2u);
+    EXPECT_EQ(d.axVertices[1].afPos[2], 3.0f);
+    EXPECT_EQ(d.axVertices[0].aauColor[0][1], 0xFF);
+    EXPECT_EQ(Orvan_Render::CurrentStates.m_eTranslucencyMode, ORVAN_TRANSLUCENCY_ALPHA);
+    EXPECT_TRUE(Orvan_GX::s_bThreeD);
+}
+
+TEST_F(Overlay, AFrameOfQuadsMatchesItsGoldenImage)
+{
+    Start(true);
+    ASSERT_EQ(GX::GetBackend(), GX::BACKEND_GL) << GX::GetInitError();
+    Orvan_Overlay_Quad& q = Orvan_Render::Overlay;
+    // A dark blue full-screen fill, an opaque red bar, a half-transparent
+    // green square turned by 30 degrees over it, and the checked texture
+    // (its clear texels alpha-tested away) stretched over the lower half.
+    q.SetRectUV(0, 0, 1, 1);
+    q.SetTexture(-1);
+    q.SetTranslucencyMode(0);
+    q.SetColour(0xFF101040);
+    q.SetRectXY(0, 0, 640, 480);
+    q.Render(true);
+    q.SetColour(0xFFE02020);
+    q.SetRectXY(40, 40, 560, 60);
+    q.Render(true);
+    q.SetColour(0x8020E020);
+    q.SetTranslucencyMode(1);
+    q.SetRotatedRectXY(320, 90, 120, 120, 0.5235988f);
+    q.Render(true);
+    q.SetColour(0xFFFFFFFF);
+    q.SetTexture(m_iChecks);
+    q.SetRectXY(80, 240, 480, 200);
+    q.Render(true);
+    Orvan_Render::EndFrame();
+    Orvan_GX::Shutdown();
+    std::vector<uint8_t> xPixels;
+    int iWidth = 0, iHeight = 0;
+    ASSERT_TRUE(GX::ReadPNG(m_xShot.c_str(), xPixels, iWidth, iHeight));
+    EXPECT_TRUE(GXTest::MatchesGolden("overlay-quads", xPixels, iWidth, iHeight, 2, 0.001));
+}
