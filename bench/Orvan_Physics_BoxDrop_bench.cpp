@@ -1,5 +1,6 @@
 // 100 and 1,000 unit boxes (half extent 0.5) dropped from 2 to 4 units onto
-// a floor of 64 by 64 one-unit tiles (8,192 triangles), two units apart,
+// a floor of 64 by 64 tiles 1.25 units wide (8,192 triangles, wide enough
+// that boxes knocked about at the grid's edge stay on it), two units apart,
 // each turning a little, stepped at 0.02 s until every box sleeps (at most
 // 1,500 steps). Time is per step of the whole run to rest. Bullet runs the
 // same scene in the same process, repetition by repetition in turn with
@@ -9,7 +10,8 @@
 // on both sides, damping (1 - d)^0.02 matching our per-step drag, sleeping
 // below 0.25 units and 2.5 radians per second for a second, one fixed
 // substep per step. Both report the steps to rest and the deepest any box
-// reaches into the floor once asleep. Building the scene is not timed.
+// reaches into the floor once asleep. Building the scene is not timed; the
+// time shown is the whole run to rest, ms_per_step its median per step.
 #include "Bench_Interleaved.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/physics/Orvan_Physics_System.h"
@@ -33,6 +35,7 @@ namespace
 constexpr int MOST_STEPS = 1500;
 constexpr float SLICE = 0.02f;
 constexpr int TILES = 64;
+constexpr float TILE_SIZE = 1.25f;
 constexpr float SPACING = 2.0f;
 
 struct Outcome
@@ -49,7 +52,7 @@ public:
     {
         Orvan_CommandConsole::EarlyInitialise();
         Orvan_Physics_System::Initialise();
-        m_xFloor = BoxDrop::TiledFloor(TILES, 1.0f);
+        m_xFloor = BoxDrop::TiledFloor(TILES, TILE_SIZE);
     }
     ~OurScene()
     {
@@ -92,7 +95,7 @@ public:
     {
         gDeactivationTime = 1.0f;
         // The same triangles as our floor.
-        for (const PhysicsEnvironmentWriter::Sector& s : BoxDrop::TiledFloor(TILES, 1.0f).xSectors)
+        for (const PhysicsEnvironmentWriter::Sector& s : BoxDrop::TiledFloor(TILES, TILE_SIZE).xSectors)
         {
             const int iFirst = static_cast<int>(m_afVertices.size() / 3);
             for (const Orvan_Vector_3& v : s.xVertices)
@@ -179,8 +182,8 @@ void BM_Physics_BoxDrop(benchmark::State& state)
     {
         xOurs.Build(axStarts);
         const double dOurs = Bench_Interleaved::Time([&] { xOurOutcome = xOurs.Run(); });
-        double dOursPerStep = dOurs / std::max(1, xOurOutcome.iSteps);
-        state.SetIterationTime(dOursPerStep);
+        const double dOursPerStep = dOurs / std::max(1, xOurOutcome.iSteps);
+        state.SetIterationTime(dOurs);
 #if defined(DOSK_HAVE_BULLET)
         xBullet.Build(axStarts);
         const double dBullet = Bench_Interleaved::Time([&] { xBulletOutcome = xBullet.Run(); });
@@ -206,4 +209,5 @@ void BM_Physics_BoxDrop(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_Physics_BoxDrop)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Each repetition runs both worlds to rest: a few are enough for medians.
+BENCHMARK(BM_Physics_BoxDrop)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

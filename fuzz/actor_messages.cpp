@@ -1,7 +1,9 @@
-// A client actor with a small move graph under a run of arbitrary messages
-// and frames: each record is one byte of kind (a frame when odd), two of
-// type, one of size, then that many payload bytes. Short payloads are
-// ignored, at most one move runs, and no handler reads past its payload.
+// A client actor with a small move graph and a player's server half under a
+// run of arbitrary messages and frames: each record is one byte of kind (a
+// frame when odd; bit 1 sends to the server half), two of type, one of
+// size, then that many payload bytes. Short payloads are ignored, at most
+// one move runs, no place that is not a number is taken, and no handler
+// reads past its payload.
 #include "fuzz/driver/DoskFuzz.h"
 
 #include "engine/core/Orvan_Endian.h"
@@ -14,7 +16,9 @@
 #include "game/actors/Dosk_ClientEntity_Actor.h"
 #include "game/actors/Dosk_Movement_System.h"
 #include "game/actors/Dosk_Moves.h"
+#include "game/actors/Dosk_ServerEntity_Player.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -34,6 +38,16 @@ public:
         pxA->SetNextMoves({pxB, nullptr, pxC});
         pxC->SetNextMoves({pxA});
         m_pxMovementSystem->AddInitialMove(pxC);
+    }
+};
+
+class FuzzPlayer : public Dosk_ServerEntity_Player
+{
+public:
+    FuzzPlayer()
+        : Orvan_Entity_Server(2000), Orvan_ServerEntity_PhysicalObject(2000, 0),
+          Dosk_ServerEntity_Player(2000, CLASS_YELA)
+    {
     }
 };
 
@@ -58,6 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::atexit([] { delete s_pxActor; });
         return pxActor;
     }();
+    static FuzzPlayer* s_pxPlayer = [] {
+        FuzzPlayer* pxPlayer = new FuzzPlayer();
+        std::atexit([] { delete s_pxPlayer; });
+        return pxPlayer;
+    }();
     s_pxActor->GetMovementSystem()->AbortCurrentMove(true);
     size_t i = 0;
     while (i + 4 <= size)
@@ -69,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (ucKind & 1)
         {
             s_pxActor->Update();
+            s_pxPlayer->Update();
             continue;
         }
         if (i + uSize > size)
@@ -78,10 +98,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         i += uSize;
         Orvan_Message xMessage{};
         xMessage.uType = uType;
-        xMessage.uSender = 3000;
-        xMessage.uDestination = 3000;
         xMessage.uDataSize = static_cast<u32>(xPayload.size());
         xMessage.pData = xPayload.empty() ? nullptr : xPayload.data();
+        if (ucKind & 2)
+        {
+            xMessage.uSender = xMessage.uDestination = 2000;
+            s_pxPlayer->HandleMessage(&xMessage);
+            const Orvan_Vector_3& p = s_pxPlayer->GetPosition();
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+                std::abort();
+            continue;
+        }
+        xMessage.uSender = 3000;
+        xMessage.uDestination = 3000;
         s_pxActor->HandleMessage(&xMessage);
     }
     return 0;
@@ -108,7 +137,16 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
     xFields.uPacked = Dosk_Message_Actor_ClientUpdate::BIT_TARGETABLE;
     xFields.Write(xUpdate.data());
 
-    std::vector<std::vector<uint8_t>> xSeeds(3);
+    std::vector<u8> xCommand(36, 0);
+    Orvan_BE_WriteF32(&xCommand[0], 1.0f);
+    Orvan_BE_WriteU32(&xCommand[28], 999);
+    Orvan_BE_WriteU32(&xCommand[32], 0xE0000000u);
+    std::vector<std::vector<uint8_t>> xSeeds(4);
+    Record(xSeeds[3], 2, 0x8051, xCommand);
+    Record(xSeeds[3], 1, 0, {});
+    Record(xSeeds[3], 2, 0x8060, std::vector<u8>(40, 0x3F));
+    Record(xSeeds[3], 2, 0x805F, {0x80, 0, 0, 0});
+    Record(xSeeds[3], 2, 4, {});
     Record(xSeeds[0], 0, 0x8040, Start(1, false, 36));
     Record(xSeeds[0], 1, 0, {});
     Record(xSeeds[0], 0, 0x8040, Start(2, true, 44));

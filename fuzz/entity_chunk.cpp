@@ -38,7 +38,8 @@
 
 namespace
 {
-const u16 s_auGameIds[] = {0x8001, 0x8007, 0x8009, 0x800C, 0x801D, 0x8022, 0x8024, 0x8027, 0x8029, 0x802A, 0x802B};
+const u16 s_auGameIds[] = {0x8001, 0x8004, 0x8007, 0x8009, 0x800C, 0x800E, 0x8010, 0x8012, 0x8013,
+                           0x801A, 0x801B, 0x801D, 0x8022, 0x8024, 0x8027, 0x8029, 0x802A, 0x802B};
 // Engine ids, then the game's, then one for the engine halves alone.
 constexpr unsigned CLASS_CHOICES = Orvan_Chunk_Entity::LAST_ENGINE_CLASS_ID + 1 + std::size(s_auGameIds) + 1;
 
@@ -274,5 +275,49 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
         Add(2, ObjectChunkWriter::StateTriggerBuffer(x));
     }
     Add(2, ObjectChunkWriter::TransitionTriggerBuffer(true, "envs\\04_Hills"));
+    for (i32 iVersion : {2, 3, 5})
+    {
+        ObjectChunkWriter::UsableObject x;
+        x.iVersion = iVersion;
+        x.uUsableFlags = 0xA0000000u;
+        Add(2, ObjectChunkWriter::UsableObjectBuffer(x));
+    }
+    for (i32 iVersion : {0, 1, 3})
+    {
+        ObjectChunkWriter::Interactive x;
+        x.iVersion = iVersion;
+        x.xUsable.uUsableFlags = 0x80000000u;
+        x.xPart.auInteractionAnims[1] = 0x1234;
+        Add(2, ObjectChunkWriter::InteractiveBuffer(x));
+    }
+    Add(2, ObjectChunkWriter::InteractionTriggerBuffer(true, 1, 5));
+    // Shovers and updrafts of every version their readers know, and one after.
+    for (i32 iVersion : {0, 1, 2})
+    {
+        ObjectChunkWriter::Shover x;
+        x.iVersion = iVersion;
+        x.xOwn.uFlags |= Dosk_ServerEntity_Shover::FLAG_CONTINUOUS;
+        Add(2, ObjectChunkWriter::ShoverBuffer(x));
+        ObjectChunkWriter::Updraft y;
+        y.iVersion = iVersion;
+        y.xOwn.fHeight = 0.0f;
+        Add(2, ObjectChunkWriter::UpdraftBuffer(y));
+    }
+    // Trampolines and see-saws of every version.
+    for (i32 iVersion : {0, 1, 2, 3})
+    {
+        ObjectChunkWriter::Trampoline x;
+        x.iVersion = iVersion;
+        x.xOwn.uFlags = Dosk_ServerEntity_Trampoline::FLAG_AIM;
+        Add(2, ObjectChunkWriter::TrampolineBuffer(x));
+    }
+    for (i32 iVersion : {0, 1, 2, 3, 4, 5})
+    {
+        ObjectChunkWriter::SeeSaw x;
+        x.iVersion = iVersion;
+        x.xOwn.xCentreOfMass = {1, -1, 0};
+        x.xOwn.fMovingThreshold = 0.5f;
+        Add(2, ObjectChunkWriter::SeeSawBuffer(x));
+    }
     return seeds;
 }

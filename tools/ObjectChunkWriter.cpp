@@ -6,9 +6,11 @@
 #include "engine/entity/Orvan_ServerEntity_PhysicsObject.h"
 #include "game/objects/Dosk_ServerEntity_Lift.h"
 #include "engine/core/Orvan_String.h"
+#include "game/objects/Dosk_ServerEntity_InteractionTrigger.h"
 #include "game/objects/Dosk_ServerEntity_PhysicsObject.h"
 #include "game/objects/Dosk_ServerEntity_StartPoint.h"
 #include "game/objects/Dosk_ServerEntity_TransitionTrigger.h"
+#include "game/objects/Dosk_ServerEntity_UsableObject.h"
 #include "tools/EntityChunkWriter.h"
 
 namespace ObjectChunkWriter
@@ -104,16 +106,94 @@ std::vector<u8> GameLiftBuffer(const GameLift& x)
     return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { Dosk_ServerEntity_Lift::DescribeGameLift(c, r); });
 }
 
-std::vector<u8> GamePhysicsObjectBuffer(const GamePhysicsObject& x)
+static void ToGameRecord(const GamePhysicsObject& x, Dosk_ServerEntity_PhysicsObject::Record& r)
 {
-    Dosk_ServerEntity_PhysicsObject::Record r;
     r.iVersion = x.iVersion;
     ToPart(x.xPhysics, r.xPhysics);
     ToGame(x, r.xObject);
     r.fAlpha = x.fAlpha;
     r.uPhysicsFlags = x.uPhysicsFlags;
+}
+
+std::vector<u8> GamePhysicsObjectBuffer(const GamePhysicsObject& x)
+{
+    Dosk_ServerEntity_PhysicsObject::Record r;
+    ToGameRecord(x, r);
     return Orvan_EntityRecord::Build(
         [&](Orvan_RecordCodec& c) { Dosk_ServerEntity_PhysicsObject::DescribeGamePhysicsObject(c, r); });
+}
+
+std::vector<u8> TrampolineBuffer(const Trampoline& x)
+{
+    Dosk_ServerEntity_Trampoline::Record r;
+    r.iVersion = x.iVersion;
+    ToGameRecord(x.xPhysicsObject, r.xPhysicsObject);
+    r.xOwn = x.xOwn;
+    return Orvan_EntityRecord::Build(
+        [&](Orvan_RecordCodec& c) { Dosk_ServerEntity_Trampoline::DescribeTrampoline(c, r); });
+}
+
+std::vector<u8> SeeSawBuffer(const SeeSaw& x)
+{
+    Dosk_ServerEntity_SeeSaw::Record r;
+    r.iVersion = x.iVersion;
+    ToGame(x, r.xObject);
+    r.xOwn = x.xOwn;
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { Dosk_ServerEntity_SeeSaw::DescribeSeeSaw(c, r); });
+}
+
+std::vector<u8> ShoverBuffer(const Shover& x)
+{
+    Dosk_ServerEntity_Shover::Record r;
+    r.iVersion = x.iVersion;
+    ToGame(x, r.xObject);
+    r.xOwn = x.xOwn;
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { Dosk_ServerEntity_Shover::DescribeShover(c, r); });
+}
+
+std::vector<u8> UpdraftBuffer(const Updraft& x)
+{
+    Dosk_ServerEntity_Updraft::Record r;
+    r.iVersion = x.iVersion;
+    ToGame(x, r.xObject);
+    r.xOwn = x.xOwn;
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { Dosk_ServerEntity_Updraft::DescribeUpdraft(c, r); });
+}
+
+static void DescribeUsable(Orvan_RecordCodec& c, const UsableObject& x)
+{
+    Dosk_ServerEntity_PhysicsObject::Record r;
+    ToGameRecord(x.xPhysics, r);
+    Dosk_ServerEntity_UsableObject::UsablePart xPart = {x.uUsableFlags, x.uPriority, x.iType};
+    c.Version(x.iVersion);
+    Dosk_ServerEntity_PhysicsObject::DescribeGamePhysicsObject(c, r);
+    Dosk_ServerEntity_UsableObject::DescribeUsablePart(c, x.iVersion, xPart);
+}
+
+std::vector<u8> UsableObjectBuffer(const UsableObject& x)
+{
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { DescribeUsable(c, x); });
+}
+
+std::vector<u8> InteractiveBuffer(const Interactive& x)
+{
+    Dosk_ServerEntity_Interactive::InteractivePart xPart = x.xPart;
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        c.Version(x.iVersion);
+        DescribeUsable(c, x.xUsable);
+        Dosk_ServerEntity_Interactive::DescribeInteractivePart(c, x.iVersion, xPart);
+    });
+}
+
+std::vector<u8> InteractionTriggerBuffer(bool bActive, u16 uTriggerBlock, u32 uInteraction)
+{
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        c.Version(Dosk_ServerEntity_InteractionTrigger::CHUNK_VERSION);
+        Orvan_ServerEntity_Trigger::Blocks xBlocks;
+        xBlocks.uTrigger = uTriggerBlock;
+        EntityChunkWriter::DescribeTrigger(c, bActive, xBlocks);
+        c.U32(uInteraction);
+    });
 }
 
 std::vector<u8> StartPointBuffer(const StartPoint& x)

@@ -6,7 +6,12 @@
 #include "engine/core/Orvan_Types.h"
 #include "engine/core/Orvan_Vector.h"
 #include "engine/entity/Orvan_ServerEntity_Lift.h"
+#include "game/objects/Dosk_ServerEntity_Interactive.h"
+#include "game/objects/Dosk_ServerEntity_SeeSaw.h"
+#include "game/objects/Dosk_ServerEntity_Shover.h"
 #include "game/objects/Dosk_ServerEntity_StateTrigger.h"
+#include "game/objects/Dosk_ServerEntity_Trampoline.h"
+#include "game/objects/Dosk_ServerEntity_Updraft.h"
 #include "tools/NodeChunkWriter.h"
 
 #include <utility>
@@ -85,6 +90,29 @@ struct GamePhysicsObject : GamePhysicalObject
 };
 std::vector<u8> GamePhysicsObjectBuffer(const GamePhysicsObject& rxObject);
 
+// A usable object (class 0x8004): its version, the physics object's record,
+// then flags and priority (from 3) and its type (from 5).
+struct UsableObject
+{
+    i32 iVersion = 5;
+    GamePhysicsObject xPhysics;
+    u32 uUsableFlags = 0;
+    u32 uPriority = 1;
+    i32 iType = 0;
+};
+std::vector<u8> UsableObjectBuffer(const UsableObject& rxObject);
+// An interactive object (class 0x8013): its version, the usable object's
+// record, then its own part.
+struct Interactive
+{
+    i32 iVersion = 3;
+    UsableObject xUsable;
+    Dosk_ServerEntity_Interactive::InteractivePart xPart;
+};
+std::vector<u8> InteractiveBuffer(const Interactive& rxObject);
+// An interaction trigger (class 0x801A) with its trigger block.
+std::vector<u8> InteractionTriggerBuffer(bool bActive, u16 uTriggerBlock, u32 uInteraction);
+
 // The engine lift's own part, and the game's lift (class 21): its version,
 // that part, the game's physical object, the opacity (from 1).
 std::vector<u8> LiftPartBuffer(const Orvan_ServerEntity_Lift::Part& rxPart);
@@ -95,6 +123,39 @@ struct GameLift : GamePhysicalObject
     f32 fOpacity = 1.0f;
 };
 std::vector<u8> GameLiftBuffer(const GameLift& rxLift);
+// A trampoline (class 0x8012): its version, the game's physics object, its
+// own part (one bounce height in version 0; target and flags from 3).
+struct Trampoline
+{
+    i32 iVersion = 3;
+    GamePhysicsObject xPhysicsObject;
+    Dosk_ServerEntity_Trampoline::Own xOwn;
+};
+std::vector<u8> TrampolineBuffer(const Trampoline& rxTrampoline);
+// A see-saw (class 0x801B): its version, the game's physical object, its
+// own part as far as the version holds it.
+struct SeeSaw : GamePhysicalObject
+{
+    i32 iVersion = 5;
+    Dosk_ServerEntity_SeeSaw::Own xOwn;
+};
+std::vector<u8> SeeSawBuffer(const SeeSaw& rxSeeSaw);
+// A shover (class 0x800E): its version, the game's physical object, its
+// own part (versions 0 and 1; the exempt GUID from 1).
+struct Shover : GamePhysicalObject
+{
+    i32 iVersion = 1;
+    Dosk_ServerEntity_Shover::Own xOwn;
+};
+std::vector<u8> ShoverBuffer(const Shover& rxShover);
+// An updraft (class 0x8010): its version, the game's physical object, its
+// own part (version 0 only).
+struct Updraft : GamePhysicalObject
+{
+    i32 iVersion = 0;
+    Dosk_ServerEntity_Updraft::Own xOwn;
+};
+std::vector<u8> UpdraftBuffer(const Updraft& rxUpdraft);
 // The game's start point (class 0x8007): its version, the engine start
 // point's record, then the character (from 7; as three words in 6).
 struct StartPoint

@@ -5,7 +5,10 @@
 #include "ai/core/Rulk_Project_Sense_Hearing.h"
 #include "ai/core/Rulk_Project_Sense_Touch.h"
 #include "ai/core/Rulk_Project_Sense_Vision.h"
+#include "ai/core/Rulk_Project_World.h"
+#include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/entity/Orvan_Message.h"
 #include "engine/files/Orvan_RecordCodec.h"
 
 #include <new>
@@ -99,4 +102,17 @@ void Rulk_Project_Knowledge_System::DestroyAllKnowledge()
         m_pxHearing->DestroyAllKnowledge();
     if (m_pxTouch)
         m_pxTouch->DestroyAllKnowledge();
+}
+
+const Rulk_Project_Actor* Rulk_Project_Knowledge_System::GetInformedHostile(const Orvan_Message* pxMessage,
+                                                                            i32 iSense) const
+{
+    if (!pxMessage->HasData(8) || Orvan_BE_ReadI32(pxMessage->GetData() + 4) != iSense)
+        return nullptr;
+    const u32 uTarget = Orvan_BE_ReadU32(pxMessage->GetData());
+    const Rulk_Project_Actor* pxTarget = uTarget == 999 ? nullptr : Rulk_Project_World::Get().FindActor(uTarget);
+    const Rulk_Project_Actor* pxOwner = m_pxBrain->GetActor();
+    if (!pxTarget || !pxOwner || !pxOwner->IsHostileTowards(pxTarget->GetAllegiance()))
+        return nullptr;
+    return pxTarget;
 }

@@ -44,13 +44,10 @@ bool Rulk_Project_Sense_Touch::HandleMessage(const Orvan_Message* pxMessage)
 {
     if (pxMessage->uType != MSG_INFORM_ALLIES)
         return false;
-    if (!pxMessage->HasData(8) || Orvan_BE_ReadI32(pxMessage->GetData() + 4) != Rulk_Knowledge::SENSE_TOUCH)
+    const Rulk_Project_Actor* pxTarget = m_pxProjectOwner->GetInformedHostile(pxMessage, Rulk_Knowledge::SENSE_TOUCH);
+    if (!pxTarget)
         return true;
-    const u32 uTarget = Orvan_BE_ReadU32(pxMessage->GetData());
-    const Rulk_Project_Actor* pxTarget = uTarget == 999 ? nullptr : Rulk_Project_World::Get().FindActor(uTarget);
     const Rulk_Project_Actor* pxOwner = m_pxProjectOwner->GetBrain()->GetActor();
-    if (!pxTarget || !pxOwner || !pxOwner->IsHostileTowards(pxTarget->GetAllegiance()))
-        return true;
     Orvan_Vector_3 xDirection = pxTarget->GetPosition() - pxOwner->GetPosition();
     xDirection.Normalise();
     NewTouchData(pxTarget->GetGUID(), pxTarget->GetClassification(), 0.0f, pxTarget->GetPosition(), xDirection, 0);

@@ -173,25 +173,16 @@ void Rulk_Project_Sense_Vision::AddKnowledge(const Rulk_Project_Actor* pxActor)
 
 bool Rulk_Project_Sense_Vision::HandleMessage(const Orvan_Message* pxMessage)
 {
-    const Rulk_Project_World& rxWorld = Rulk_Project_World::Get();
     if (pxMessage->uType == MSG_SEE_PLAYERS)
     {
-        for (u32 uMeta = 2010; uMeta <= 2013; ++uMeta)
-            AddKnowledge(rxWorld.FindPlayerForMetaGUID(uMeta));
-        for (u32 uMeta = 2010; uMeta <= 2013; ++uMeta)
-            AddKnowledge(rxWorld.FindBuddyForMetaGUID(uMeta));
+        Rulk_Project_Knowledge_System::ForEachPlayerThenBuddy(
+            [this](const Rulk_Project_Actor* pxActor) { AddKnowledge(pxActor); });
         return true;
     }
     if (pxMessage->uType != MSG_INFORM_ALLIES)
         return false;
-    if (pxMessage->HasData(8) && Orvan_BE_ReadI32(pxMessage->GetData() + 4) == Rulk_Knowledge::SENSE_VISION)
-    {
-        const u32 uTarget = Orvan_BE_ReadU32(pxMessage->GetData());
-        const Rulk_Project_Actor* pxTarget = uTarget == 999 ? nullptr : rxWorld.FindActor(uTarget);
-        const Rulk_Project_Actor* pxOwner = m_pxProjectOwner->GetBrain()->GetActor();
-        if (pxTarget && pxOwner && pxOwner->IsHostileTowards(pxTarget->GetAllegiance()))
-            AddKnowledge(pxTarget);
-    }
+    if (const Rulk_Project_Actor* pxTarget = m_pxProjectOwner->GetInformedHostile(pxMessage, Rulk_Knowledge::SENSE_VISION))
+        AddKnowledge(pxTarget);
     return true;
 }
 

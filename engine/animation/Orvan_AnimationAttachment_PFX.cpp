@@ -2,7 +2,7 @@
 
 #include "engine/core/Orvan_Maths.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
-#include "engine/particles/Orvan_PFX_Effect.h"
+#include "engine/particles/Orvan_PFX_Entity_Effect.h"
 #include "engine/particles/Orvan_PFX_System.h"
 
 #include <new>
@@ -51,7 +51,7 @@ Orvan_AnimationAttachment_Effect<Base, ENTITY_EFFECTS_ONLY>::~Orvan_AnimationAtt
     if (!(this->m_uFlags & Orvan_AnimationAttachment::FLAG_DESTROY_PAYLOAD))
         return;
     if (Orvan_PFX_Effect* pxEffect = Orvan_PFX_System::s_xHandler.GetEffect(m_xEffect.m_uEffect))
-        pxEffect->m_uState = Orvan_PFX_Effect::STATE_STOPPED;
+        pxEffect->m_iState = Orvan_PFX_Effect::STATE_FINISHED;
 }
 
 template <class Base, bool ENTITY_EFFECTS_ONLY>

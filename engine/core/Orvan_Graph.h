@@ -4,6 +4,7 @@
 // code outside the file readers fills. Here are its construction as a
 // straight curve, its value clamps, and the zero element of the float and
 // vector curves.
+#include "engine/core/Orvan_RGBA.h"
 #include "engine/core/Orvan_Types.h"
 #include "engine/core/Orvan_Vector.h"
 
@@ -267,4 +268,10 @@ inline void Orvan_Graph<Orvan_Vector_3>::ClampToMaximum(Orvan_Vector_3& value, f
     xScalar.ClampToMaximum(value.x, maximum);
     xScalar.ClampToMaximum(value.y, maximum);
     xScalar.ClampToMaximum(value.z, maximum);
+}
+
+template <>
+inline Orvan_RGBA Orvan_Graph<Orvan_RGBA>::GetZeroElement() const
+{
+    return Orvan_RGBA(0.0f, 0.0f, 0.0f, 0.0f);
 }

@@ -133,3 +133,25 @@ void Orvan_Quat::RotateVector(const Orvan_Vector_3& v, Orvan_Vector_3& xOut) con
     const Orvan_Vector_3 xCross = u.Cross(v);
     xOut = xCross * (2.0f * w) + u * (2.0f * u.Dot(v)) + v * (w * w - u.Dot(u));
 }
+
+Orvan_Quat Orvan_Quat::Slerp(const Orvan_Quat& a, const Orvan_Quat& b, float t)
+{
+    float fDot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    const float fSign = fDot < 0.0f ? -1.0f : 1.0f;
+    fDot *= fSign;
+    float fA = 1.0f - t;
+    float fB = t;
+    if (fDot < 0.9995f)
+    {
+        const float fAngle = std::acos(fDot);
+        const float fSin = std::sin(fAngle);
+        fA = std::sin((1.0f - t) * fAngle) / fSin;
+        fB = std::sin(t * fAngle) / fSin;
+    }
+    fB *= fSign;
+    Orvan_Quat q(fA * a.x + fB * b.x, fA * a.y + fB * b.y, fA * a.z + fB * b.z, fA * a.w + fB * b.w);
+    const float fLength = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (fLength > 0.0f)
+        q = Orvan_Quat(q.x / fLength, q.y / fLength, q.z / fLength, q.w / fLength);
+    return q;
+}

@@ -26,6 +26,9 @@ public:
     void FromMatrix(const Orvan_Matrix_3x3& xMatrix);
     // (axis * sin(angle / 2), cos(angle / 2)); the axis is taken as given.
     void FromRotation(float fAngle, const Orvan_Vector_3& xAxis);
+    // From a toward b by t along the shorter arc (a plain normalised blend
+    // when the two are nearly equal).
+    static Orvan_Quat Slerp(const Orvan_Quat& a, const Orvan_Quat& b, float t);
     // v turned by this quaternion: 2w (u x v) + 2 (u . v) u + (w^2 - |u|^2) v.
     void RotateVector(const Orvan_Vector_3& xIn, Orvan_Vector_3& xOut) const;
 

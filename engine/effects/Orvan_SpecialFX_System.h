@@ -1,16 +1,19 @@
 #pragma once
-// Special effects. Only the per-frame step of texture animations, so far.
+// Special effects. So far the per-frame step of texture animations and the
+// particle system: its start-up, reset, shutdown, update and render passes.
 #include "engine/files/Orvan_Chunk_Header.h"
 
 class Orvan_SpecialFX_System
 {
 public:
-    // Once a frame: advances the texture animations' own controllers.
+    // Once a frame: advances the texture animations' own controllers and
+    // updates the particle effects.
     static void Update();
-    // Nothing is drawn until effects exist.
+    // The particle passes: the game's effects, the skybox's, the world's.
+    static void Render();
+    // Nothing else is drawn until decals and the other effects exist.
     static void RenderDecals() {}
     static void RenderProjectEffects() {}
-    static void Render() {}
     static void Render2DEffects() {}
     static void Initialise();
     static void Reset();

@@ -4,31 +4,40 @@
 // constructor runs) and are filed at the next insertion, walk or search;
 // within a classification the most recently filed entry comes first.
 // Removal during a walk only marks the entry dead; the walk that brings the
-// counter back to 0 frees it. Walks skip entries marked dead. A side table
-// finds an instance's entry without walking its classification.
+// counter back to 0 frees it. Walks skip entries marked dead.
+//
+// A classification keeps its entries in an array in filing order and walks
+// it from the end, fetching instances ahead; a side table finds an
+// instance's entry without a search.
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Types.h"
 #include "engine/entity/Orvan_ClassifiedList_System.h"
 #include "engine/entity/Orvan_Entity.h"
 #include "engine/entity/Orvan_Entity_Index.h"
 
-template <class T> struct Orvan_Classified_List_ClassNode;
+#include <new>
 
+// A pending entry.
 template <class T> struct Orvan_Classified_List_Entry
 {
     T* pxInstance;
     Orvan_Classified_List_Entry* pxNext;
-    u8 ucDead;
     Orvan_Classified_List_Entry* pxPrev;
-    // The classification it is filed under; null while pending.
-    Orvan_Classified_List_ClassNode<T>* pxNode;
+};
+
+// A filed entry; no instance in a hole.
+template <class T> struct Orvan_Classified_List_Slot
+{
+    T* pxInstance;
+    i32 iEntityOffset;
+    u8 ucDead;
 };
 
 template <class T> struct Orvan_Classified_List_ClassNode
 {
     u32 uClassification;
     Orvan_Classified_List_ClassNode* pxNext;
-    Orvan_Classified_List_Entry<T>* pxEntries;
+    Orvan_Entity_WalkArray<Orvan_Classified_List_Slot<T>> xEntries;
 };
 
 template <class T> class Orvan_Classified_List_It;
@@ -37,7 +46,9 @@ template <class T> class Orvan_Classified_List
 {
 public:
     using Entry = Orvan_Classified_List_Entry<T>;
+    using Slot = Orvan_Classified_List_Slot<T>;
     using ClassNode = Orvan_Classified_List_ClassNode<T>;
+    static constexpr u32 NONE = Orvan_Entity_WalkArray<Slot>::NONE;
 
     Orvan_Classified_List() = default;
     ~Orvan_Classified_List()
@@ -64,17 +75,16 @@ public:
             pxChain = pxChain->pxNext;
             const u32 uClassification = EntityOf(pxEntry->pxInstance)->GetClassification();
             ClassNode* pxNode = uClassification ? FindOrMakeNode(uClassification) : nullptr;
-            if (!pxNode)
+            if (!pxNode || !File(pxNode, pxEntry->pxInstance))
             {
-                // Not classified yet (or no node to be had): stays pending, in order.
+                // Not classified yet (or no memory to file it): stays pending, in order.
                 pxEntry->pxNext = nullptr;
                 pxEntry->pxPrev = pxPendingTail;
                 (pxPendingTail ? pxPendingTail->pxNext : m_pxPending) = pxEntry;
                 pxPendingTail = pxEntry;
                 continue;
             }
-            Orvan_Entity_PushFront(pxNode->pxEntries, pxEntry);
-            pxEntry->pxNode = pxNode;
+            Orvan_ClassifiedList_System::FreeClassifiedNode(pxEntry);
         }
     }
 
@@ -85,15 +95,15 @@ public:
         FilePending();
         if (m_uWalkCounter)
         {
-            if (Entry* pxEntry = FindEntryUnder(pxInstance, EntityOf(pxInstance)->GetClassification(), true))
+            ClassNode* pxNode;
+            const u32 uPos = FindEntryUnder(pxInstance, EntityOf(pxInstance)->GetClassification(), pxNode);
+            if (uPos != NONE && !EntityOf(pxInstance)->IsDestroyed())
             {
-                if (!EntityOf(pxInstance)->IsDestroyed())
-                {
-                    if (pxEntry->ucDead)
-                        --m_uDead;
-                    pxEntry->ucDead = 0;
-                    return;
-                }
+                Slot& rxSlot = pxNode->xEntries[uPos];
+                if (rxSlot.ucDead)
+                    --m_uDead;
+                rxSlot.ucDead = 0;
+                return;
             }
         }
         Entry* pxEntry = static_cast<Entry*>(Orvan_ClassifiedList_System::AllocateClassifiedNode());
@@ -103,13 +113,11 @@ public:
             return;
         }
         pxEntry->pxInstance = pxInstance;
-        pxEntry->ucDead = 0;
-        pxEntry->pxNode = nullptr;
         Orvan_Entity_PushFront(m_pxPending, pxEntry);
         ++m_uEntries;
         if (Indexed* pxIndexed = m_xByInstance.FindOrAdd(KeyOf(pxInstance)))
         {
-            pxIndexed->pxEntry = pxEntry;
+            pxIndexed->Pending(pxEntry);
             ++pxIndexed->uCount;
         }
     }
@@ -125,13 +133,16 @@ public:
                 return false;
             if (pxIndexed->uCount == 1)
             {
-                Entry* pxEntry = pxIndexed->pxEntry;
-                if (pxEntry->ucDead)
+                if (pxIndexed->IsPending())
+                {
+                    FreePending(pxIndexed->PendingEntry());
+                    return true;
+                }
+                ClassNode* pxNode = pxIndexed->Node();
+                const u32 uPos = pxIndexed->uPos;
+                if (pxNode->xEntries[uPos].ucDead)
                     return false;
-                if (pxEntry->pxNode)
-                    RemoveFiled(pxEntry);
-                else
-                    FreeEntry(pxEntry);
+                RemoveFiled(pxNode, uPos);
                 return true;
             }
         }
@@ -142,7 +153,7 @@ public:
         {
             if (p->pxInstance == pxInstance)
             {
-                FreeEntry(p);
+                FreePending(p);
                 return true;
             }
         }
@@ -159,11 +170,16 @@ public:
     {
         FilePending();
         for (ClassNode* n = m_pxClasses; n; n = n->pxNext)
-            for (Entry* e = n->pxEntries; e; e = e->pxNext)
-                if (!e->ucDead && pred(e->pxInstance))
-                    return e->pxInstance;
+        {
+            for (u32 i = n->xEntries.GetCount(); i-- > 0;)
+            {
+                const Slot& rxSlot = n->xEntries[i];
+                if (rxSlot.pxInstance && !rxSlot.ucDead && pred(rxSlot.pxInstance))
+                    return rxSlot.pxInstance;
+            }
+        }
         for (Entry* e = m_pxPending; e; e = e->pxNext)
-            if (!e->ucDead && pred(e->pxInstance))
+            if (pred(e->pxInstance))
                 return e->pxInstance;
         return nullptr;
     }
@@ -185,18 +201,20 @@ public:
     }
 
     // Visits every filed entry not marked dead, ascending classification and
-    // from the head within one; the successor is taken before f runs.
+    // from the newest within one; the successor is taken before f runs.
     template <class F> void Walk(F&& f)
     {
         BeginWalk();
         for (ClassNode* n = m_pxClasses; n; n = n->pxNext)
         {
-            for (Entry* e = n->pxEntries; e;)
+            // Entries filed while f runs go after the end: not visited here.
+            for (u32 i = n->xEntries.GetCount(); i-- > 0;)
             {
-                Entry* pxNext = e->pxNext;
-                if (!e->ucDead)
-                    f(e->pxInstance);
-                e = pxNext;
+                if (i >= ORVAN_ENTITY_FETCH_AHEAD)
+                    Orvan_Entity_PrefetchEntry(n->xEntries[i - ORVAN_ENTITY_FETCH_AHEAD]);
+                const Slot& rxSlot = n->xEntries[i];
+                if (rxSlot.pxInstance && !rxSlot.ucDead)
+                    f(rxSlot.pxInstance);
             }
         }
         EndWalk();
@@ -209,8 +227,7 @@ public:
         for (Entry* e = m_pxPending; e;)
         {
             Entry* pxNext = e->pxNext;
-            if (!e->ucDead)
-                f(e->pxInstance);
+            f(e->pxInstance);
             e = pxNext;
         }
         EndWalk();
@@ -221,15 +238,18 @@ public:
     {
         for (ClassNode* n = m_pxClasses; n; n = n->pxNext)
         {
-            for (Entry* e = n->pxEntries; e; e = e->pxNext)
+            for (u32 i = 0; i < n->xEntries.GetCount(); ++i)
             {
-                if (!e->ucDead)
+                Slot& rxSlot = n->xEntries[i];
+                if (rxSlot.pxInstance && !rxSlot.ucDead)
+                {
+                    rxSlot.ucDead = 1;
                     ++m_uDead;
-                e->ucDead = 1;
+                }
             }
         }
         while (Entry* e = m_pxPending)
-            FreeEntry(e);
+            FreePending(e);
         if (!m_uWalkCounter)
             PurgeDead();
     }
@@ -244,30 +264,88 @@ public:
     Entry* GetPending() const { return m_pxPending; }
 
 private:
-    // Where an instance's entries are: the one entry, or how many there are.
+    // Where an instance's entry is (its classification and position, or its
+    // pending entry) and how many entries it has.
     struct Indexed
     {
-        Entry* pxEntry;
+        void* pxWhere;
+        u32 uPos;
         u32 uCount;
+
+        bool IsPending() const { return uPos == NONE; }
+        ClassNode* Node() const { return static_cast<ClassNode*>(pxWhere); }
+        Entry* PendingEntry() const { return static_cast<Entry*>(pxWhere); }
+        void Pending(Entry* pxEntry)
+        {
+            pxWhere = pxEntry;
+            uPos = NONE;
+        }
+        void Filed(ClassNode* pxNode, u32 uAt)
+        {
+            pxWhere = pxNode;
+            uPos = uAt;
+        }
     };
 
     static u64 KeyOf(const T* p) { return Orvan_Entity_Index<Indexed>::KeyOf(p); }
 
-    // Takes the entry out of its chain (a classification's or the pending one)
-    // and gives it back to the pool; an emptied classification node goes too.
-    void FreeEntry(Entry* pxEntry)
+    // Files the instance as the newest of the classification; false when
+    // out of memory.
+    bool File(ClassNode* pxNode, T* pxInstance)
     {
-        ClassNode* pxNode = pxEntry->pxNode;
-        Orvan_Entity_Unchain(pxNode ? pxNode->pxEntries : m_pxPending, pxEntry);
-        if (pxEntry->ucDead)
-            --m_uDead;
-        Unindex(pxEntry);
-        Orvan_ClassifiedList_System::FreeClassifiedNode(pxEntry);
-        if (pxNode && !pxNode->pxEntries)
-            UnlinkNode(pxNode);
+        const u32 uPos = pxNode->xEntries.GetCount();
+        if (!pxNode->xEntries.Push(Slot{pxInstance, Orvan_Entity_PartOffset<Orvan_Entity>(pxInstance), 0}))
+            return false;
+        if (Indexed* pxIndexed = m_xByInstance.Find(KeyOf(pxInstance)))
+            if (pxIndexed->uCount == 1)
+                pxIndexed->Filed(pxNode, uPos);
+        return true;
     }
 
-    void Unindex(const Entry* pxEntry)
+    void FreePending(Entry* pxEntry)
+    {
+        Orvan_Entity_Unchain(m_pxPending, pxEntry);
+        Unindex(pxEntry->pxInstance, pxEntry);
+        Orvan_ClassifiedList_System::FreeClassifiedNode(pxEntry);
+    }
+
+    // Leaves a hole for the filed entry, then tidies the classification.
+    void FreeFiled(ClassNode* pxNode, u32 uPos)
+    {
+        FreeSlot(pxNode, uPos);
+        Tidy(pxNode);
+    }
+
+    void FreeSlot(ClassNode* pxNode, u32 uPos)
+    {
+        Slot& rxSlot = pxNode->xEntries[uPos];
+        if (rxSlot.ucDead)
+            --m_uDead;
+        Unindex(rxSlot.pxInstance, &rxSlot);
+        pxNode->xEntries.MakeHole(uPos);
+    }
+
+    // An emptied classification goes; one with as many holes as entries is
+    // squeezed.
+    void Tidy(ClassNode* pxNode)
+    {
+        if (!pxNode->xEntries.GetLive())
+            UnlinkNode(pxNode);
+        else if (pxNode->xEntries.ShouldSqueeze())
+            Squeeze(pxNode);
+    }
+
+    void Squeeze(ClassNode* pxNode)
+    {
+        pxNode->xEntries.Squeeze([this, pxNode](const Slot& rxSlot, u32, u32 uTo) {
+            if (Indexed* pxIndexed = m_xByInstance.Find(KeyOf(rxSlot.pxInstance)))
+                if (pxIndexed->uCount == 1)
+                    pxIndexed->Filed(pxNode, uTo);
+        });
+    }
+
+    // pxEntry: the pending entry or the slot that goes.
+    void Unindex(const T* pxInstance, const void* pxEntry)
     {
         --m_uEntries;
         if (!m_uEntries)
@@ -276,41 +354,53 @@ private:
             m_xByInstance.Clear();
             return;
         }
-        Indexed* pxIndexed = m_xByInstance.Find(KeyOf(pxEntry->pxInstance));
+        Indexed* pxIndexed = m_xByInstance.Find(KeyOf(pxInstance));
         if (!pxIndexed)
             return;
         if (--pxIndexed->uCount == 0)
         {
-            m_xByInstance.Remove(KeyOf(pxEntry->pxInstance));
+            m_xByInstance.Remove(KeyOf(pxInstance));
             return;
         }
-        if (pxIndexed->pxEntry == pxEntry)
-            pxIndexed->pxEntry = AnyOtherEntry(pxEntry);
+        if (pxIndexed->uCount == 1)
+            IndexTheOtherEntry(pxInstance, pxEntry, *pxIndexed);
     }
 
-    // Another entry of the same instance, for the rare instance listed twice.
-    Entry* AnyOtherEntry(const Entry* pxEntry) const
+    // Points the index at the one entry the instance has left, for the rare
+    // instance listed twice.
+    void IndexTheOtherEntry(const T* pxInstance, const void* pxGone, Indexed& rxIndexed) const
     {
         for (Entry* e = m_pxPending; e; e = e->pxNext)
-            if (e != pxEntry && e->pxInstance == pxEntry->pxInstance)
-                return e;
+        {
+            if (e != pxGone && e->pxInstance == pxInstance)
+            {
+                rxIndexed.Pending(e);
+                return;
+            }
+        }
         for (ClassNode* n = m_pxClasses; n; n = n->pxNext)
-            for (Entry* e = n->pxEntries; e; e = e->pxNext)
-                if (e != pxEntry && e->pxInstance == pxEntry->pxInstance)
-                    return e;
-        return nullptr;
+        {
+            for (u32 i = 0; i < n->xEntries.GetCount(); ++i)
+            {
+                if (&n->xEntries[i] != pxGone && n->xEntries[i].pxInstance == pxInstance)
+                {
+                    rxIndexed.Filed(n, i);
+                    return;
+                }
+            }
+        }
     }
 
     // A live filed entry leaves: marked during a walk, freed otherwise.
-    void RemoveFiled(Entry* pxEntry)
+    void RemoveFiled(ClassNode* pxNode, u32 uPos)
     {
         if (m_uWalkCounter)
         {
-            pxEntry->ucDead = 1;
+            pxNode->xEntries[uPos].ucDead = 1;
             ++m_uDead;
         }
         else
-            FreeEntry(pxEntry);
+            FreeFiled(pxNode, uPos);
     }
 
     ClassNode* FindNode(u32 uClassification) const
@@ -328,52 +418,59 @@ private:
             ppxLink = &(*ppxLink)->pxNext;
         if (*ppxLink && (*ppxLink)->uClassification == uClassification)
             return *ppxLink;
-        ClassNode* pxNode = static_cast<ClassNode*>(Orvan_ClassifiedList_System::AllocateClassificationNode());
-        if (!pxNode)
+        void* pMemory = Orvan_ClassifiedList_System::AllocateClassificationNode();
+        if (!pMemory)
         {
             Orvan_CommandConsole::Printf("Classified list: no memory for classification %u", uClassification);
             return nullptr;
         }
+        ClassNode* pxNode = new (pMemory) ClassNode;
         pxNode->uClassification = uClassification;
-        pxNode->pxEntries = nullptr;
         pxNode->pxNext = *ppxLink;
         *ppxLink = pxNode;
         return pxNode;
     }
 
-    Entry* FindEntryUnder(const T* pxInstance, u32 uClassification, bool bIncludeDead)
+    // The position of the instance's entry under the classification (dead
+    // or not) and its node, or NONE.
+    u32 FindEntryUnder(const T* pxInstance, u32 uClassification, ClassNode*& rpxNode)
     {
         if (m_xByInstance.IsUsable())
         {
             const Indexed* pxIndexed = m_xByInstance.Find(KeyOf(pxInstance));
             if (!pxIndexed)
-                return nullptr;
+                return NONE;
             if (pxIndexed->uCount == 1)
             {
-                Entry* e = pxIndexed->pxEntry;
-                const bool bUnder = e->pxNode && e->pxNode->uClassification == uClassification;
-                return bUnder && (bIncludeDead || !e->ucDead) ? e : nullptr;
+                if (pxIndexed->IsPending() || pxIndexed->Node()->uClassification != uClassification)
+                    return NONE;
+                rpxNode = pxIndexed->Node();
+                return pxIndexed->uPos;
             }
         }
-        ClassNode* pxNode = FindNode(uClassification);
-        if (!pxNode)
-            return nullptr;
-        for (Entry* e = pxNode->pxEntries; e; e = e->pxNext)
-            if (e->pxInstance == pxInstance && (bIncludeDead || !e->ucDead))
-                return e;
-        return nullptr;
+        rpxNode = FindNode(uClassification);
+        return rpxNode ? PositionIn(rpxNode, pxInstance, true) : NONE;
+    }
+
+    // The newest entry of the instance in the node, or NONE.
+    static u32 PositionIn(const ClassNode* pxNode, const T* pxInstance, bool bIncludeDead)
+    {
+        for (u32 i = pxNode->xEntries.GetCount(); i-- > 0;)
+        {
+            const Slot& rxSlot = pxNode->xEntries[i];
+            if (rxSlot.pxInstance == pxInstance && (bIncludeDead || !rxSlot.ucDead))
+                return i;
+        }
+        return NONE;
     }
 
     bool RemoveFromNode(ClassNode* pxNode, const T* pxInstance)
     {
-        for (Entry* e = pxNode->pxEntries; e; e = e->pxNext)
-        {
-            if (e->pxInstance != pxInstance || e->ucDead)
-                continue;
-            RemoveFiled(e);
-            return true;
-        }
-        return false;
+        const u32 uPos = PositionIn(pxNode, pxInstance, false);
+        if (uPos == NONE)
+            return false;
+        RemoveFiled(pxNode, uPos);
+        return true;
     }
 
     void UnlinkNode(ClassNode* pxNode)
@@ -383,6 +480,7 @@ private:
             if (*ppxLink == pxNode)
             {
                 *ppxLink = pxNode->pxNext;
+                pxNode->~ClassNode();
                 Orvan_ClassifiedList_System::FreeClassificationNode(pxNode);
                 return;
             }
@@ -394,15 +492,11 @@ private:
         ClassNode* pxNode = m_pxClasses;
         while (pxNode && m_uDead)
         {
-            // Freeing the last entry of a classification frees its node.
             ClassNode* pxNextNode = pxNode->pxNext;
-            for (Entry* e = pxNode->pxEntries; e;)
-            {
-                Entry* pxNext = e->pxNext;
-                if (e->ucDead)
-                    FreeEntry(e);
-                e = pxNext;
-            }
+            for (u32 i = pxNode->xEntries.GetCount(); i-- > 0;)
+                if (pxNode->xEntries[i].pxInstance && pxNode->xEntries[i].ucDead)
+                    FreeSlot(pxNode, i);
+            Tidy(pxNode);
             pxNode = pxNextNode;
         }
     }
@@ -426,7 +520,7 @@ public:
     {
         m_pxList->BeginWalk();
         m_pxNode = m_pxList->m_pxClasses;
-        m_pxEntry = m_pxNode ? m_pxNode->pxEntries : nullptr;
+        m_uPos = m_pxNode ? m_pxNode->xEntries.GetCount() : 0;
         Settle();
     }
     ~Orvan_Classified_List_It() { m_pxList->EndWalk(); }
@@ -434,31 +528,33 @@ public:
     Orvan_Classified_List_It(const Orvan_Classified_List_It&) = delete;
     Orvan_Classified_List_It& operator=(const Orvan_Classified_List_It&) = delete;
 
-    T* GetCurrent() const { return m_pxEntry ? m_pxEntry->pxInstance : nullptr; }
-    bool Done() const { return m_pxEntry == nullptr; }
+    T* GetCurrent() const { return m_pxNode ? m_pxNode->xEntries[m_uPos].pxInstance : nullptr; }
+    bool Done() const { return m_pxNode == nullptr; }
     void Next()
     {
-        if (!m_pxEntry)
-            return;
-        m_pxEntry = m_pxEntry->pxNext;
-        Settle();
+        if (m_pxNode)
+            Settle();
     }
 
 private:
+    // Moves to the next entry below the current place that is neither a
+    // hole nor dead, through the later classifications.
     void Settle()
     {
-        for (;;)
+        while (m_pxNode)
         {
-            while (m_pxEntry && m_pxEntry->ucDead)
-                m_pxEntry = m_pxEntry->pxNext;
-            if (m_pxEntry || !m_pxNode)
-                return;
+            while (m_uPos-- > 0)
+            {
+                const auto& rxSlot = m_pxNode->xEntries[m_uPos];
+                if (rxSlot.pxInstance && !rxSlot.ucDead)
+                    return;
+            }
             m_pxNode = m_pxNode->pxNext;
-            m_pxEntry = m_pxNode ? m_pxNode->pxEntries : nullptr;
+            m_uPos = m_pxNode ? m_pxNode->xEntries.GetCount() : 0;
         }
     }
 
     Orvan_Classified_List<T>* m_pxList;
     typename Orvan_Classified_List<T>::ClassNode* m_pxNode;
-    typename Orvan_Classified_List<T>::Entry* m_pxEntry;
+    u32 m_uPos = 0;
 };

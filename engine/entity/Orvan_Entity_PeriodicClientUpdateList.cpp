@@ -3,6 +3,7 @@
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Random.h"
 #include "engine/core/Orvan_Timers.h"
+#include "engine/entity/Orvan_Entity_Client.h"
 #include "engine/entity/Orvan_Entity_Server.h"
 #include "engine/entity/Orvan_Network.h"
 
@@ -11,65 +12,51 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Orvan_Entity_PeriodicClientUpdateList::~Orvan_Entity_PeriodicClientUpdateList()
-{
-    for (Entry*& rpxHead : m_apxBuckets)
-    {
-        while (Entry* p = rpxHead)
-        {
-            rpxHead = p->pxNext;
-            delete p;
-        }
-    }
-}
-
 void Orvan_Entity_PeriodicClientUpdateList::Reset()
 {
-    for (Entry*& rpxHead : m_apxBuckets)
-        rpxHead = nullptr;
+    m_xBuckets.Clear();
     m_uBucketIndex = 0;
-    m_pxResume = nullptr;
+    m_uResume = NONE;
     m_uBudget = 0;
     m_uCount = 0;
-    m_xByGuid.Clear();
 }
 
 u32 Orvan_Entity_PeriodicClientUpdateList::StartingCountdown() { return Orvan_Network::s_bExternalNetworkActive ? 5 : 1; }
 
 Orvan_Entity_PeriodicClientUpdateList::Entry* Orvan_Entity_PeriodicClientUpdateList::Find(u32 uGUID) const
 {
-    if (m_xByGuid.IsUsable())
-    {
-        for (Entry* p = m_xByGuid.First(uGUID); p; p = p->pxNextSameGuid)
-            if (p->pxEntity->GetGUID() == uGUID)
-                return p;
-        return nullptr;
-    }
-    for (Entry* p = m_apxBuckets[uGUID & (BUCKETS - 1)]; p; p = p->pxNext)
-        if (p->pxEntity->GetGUID() == uGUID)
-            return p;
-    return nullptr;
+    const u32 uPos =
+        m_xBuckets.FindInRun(uGUID, [uGUID](const Entry& e) { return e.pxInstance->GetGUID() == uGUID; });
+    return uPos != NONE ? &m_xBuckets.GetBucket(m_xBuckets.BucketOf(uGUID))[uPos] : nullptr;
 }
 
 void Orvan_Entity_PeriodicClientUpdateList::AddToList(Orvan_Entity_Server* pxEntity)
 {
-    const u32 uGUID = pxEntity->GetGUID();
-    Entry* pxEntry = new (std::nothrow) Entry{pxEntity, 0, MODE_ALWAYS, nullptr, nullptr, nullptr, uGUID};
-    if (!pxEntry)
-        return;
-    Orvan_Entity_PushFront(m_apxBuckets[uGUID & (BUCKETS - 1)], pxEntry);
-    m_xByGuid.Add(pxEntry);
-    ++m_uCount;
+    const Entry xEntry{pxEntity, Orvan_Entity_PartOffset<Orvan_Entity>(pxEntity), pxEntity->GetGUID(), NONE, 0,
+                       MODE_ALWAYS, 0};
+    if (m_xBuckets.Add(xEntry))
+        ++m_uCount;
 }
 
-void Orvan_Entity_PeriodicClientUpdateList::Unlink(Entry* pxEntry)
+void Orvan_Entity_PeriodicClientUpdateList::Unlink(u32 uBucket, u32 uPos)
 {
-    if (m_pxResume == pxEntry)
-        m_pxResume = pxEntry->pxNext;
-    Orvan_Entity_Unchain(m_apxBuckets[pxEntry->uGUID & (BUCKETS - 1)], pxEntry);
-    m_xByGuid.Remove(pxEntry);
-    delete pxEntry;
+    Orvan_Entity_WalkArray<Entry>& rxBucket = m_xBuckets.GetBucket(uBucket);
+    if (uBucket == m_uBucketIndex && uPos == m_uResume)
+        m_uResume = rxBucket.LiveBelow(uPos);
+    m_xBuckets.Unlink(uBucket, uPos);
     --m_uCount;
+    Tidy(uBucket);
+}
+
+void Orvan_Entity_PeriodicClientUpdateList::Tidy(u32 uBucket)
+{
+    if (m_uPassDepth || !m_xBuckets.GetBucket(uBucket).ShouldSqueeze())
+        return;
+    const bool bResumeHere = uBucket == m_uBucketIndex;
+    m_xBuckets.Squeeze(uBucket, [this, bResumeHere](u32 uFrom, u32 uTo) {
+        if (bResumeHere && m_uResume == uFrom)
+            m_uResume = uTo;
+    });
 }
 
 Orvan_Entity_PeriodicClientUpdateList::Entry* Orvan_Entity_PeriodicClientUpdateList::FindOrAdd(
@@ -108,28 +95,12 @@ bool Orvan_Entity_PeriodicClientUpdateList::RemoveFromList(const Orvan_Entity_Se
     // By GUID, as the entry was filed; the entity's own entry when several
     // halves share the GUID.
     const u32 uGUID = pxEntity->GetGUID();
-    Entry* pxFound = nullptr;
-    if (m_xByGuid.IsUsable())
-    {
-        for (Entry* p = m_xByGuid.First(uGUID); p && !pxFound; p = p->pxNextSameGuid)
-            if (p->pxEntity == pxEntity)
-                pxFound = p;
-        for (Entry* p = m_xByGuid.First(uGUID); p && !pxFound; p = p->pxNextSameGuid)
-            if (p->pxEntity->GetGUID() == uGUID)
-                pxFound = p;
-    }
-    else
-    {
-        for (Entry* p = m_apxBuckets[uGUID & (BUCKETS - 1)]; p && !pxFound; p = p->pxNext)
-            if (p->pxEntity == pxEntity)
-                pxFound = p;
-        for (Entry* p = m_apxBuckets[uGUID & (BUCKETS - 1)]; p && !pxFound; p = p->pxNext)
-            if (p->pxEntity->GetGUID() == uGUID)
-                pxFound = p;
-    }
-    if (!pxFound)
+    u32 uPos = m_xBuckets.FindInRun(uGUID, [pxEntity](const Entry& e) { return e.pxInstance == pxEntity; });
+    if (uPos == NONE)
+        uPos = m_xBuckets.FindInRun(uGUID, [uGUID](const Entry& e) { return e.pxInstance->GetGUID() == uGUID; });
+    if (uPos == NONE)
         return false;
-    Unlink(pxFound);
+    Unlink(m_xBuckets.BucketOf(uGUID), uPos);
     return true;
 }
 
@@ -162,7 +133,7 @@ void Orvan_Entity_PeriodicClientUpdateList::FinishClientUpdates()
     m_uBudget = m_uCount;
     DoClientUpdates();
     m_uBucketIndex = 0;
-    m_pxResume = nullptr;
+    m_uResume = NONE;
     m_uBudget = 0;
 }
 
@@ -195,31 +166,47 @@ void Orvan_Entity_PeriodicClientUpdateList::DoClientUpdates()
 {
     const u32 uNow = Orvan_Timers::s_uMilliSecondsSinceStart;
     u32 uLeft = m_uBudget;
+    // Places in the buckets hold until the pass stops: no squeezing.
+    ++m_uPassDepth;
     while (m_uBucketIndex < BUCKETS)
     {
-        Entry* pxEntry = m_pxResume ? m_pxResume : m_apxBuckets[m_uBucketIndex];
-        m_pxResume = nullptr;
-        while (pxEntry && uLeft > 0)
+        Orvan_Entity_WalkArray<Entry>& rxBucket = m_xBuckets.GetBucket(m_uBucketIndex);
+        u32 uPos = m_uResume != NONE ? m_uResume : rxBucket.LiveBelow(rxBucket.GetCount());
+        m_uResume = NONE;
+        while (uPos != NONE && uLeft > 0)
         {
-            m_pxResume = pxEntry->pxNext;
+            m_uResume = rxBucket.LiveBelow(uPos);
             --uLeft;
-            Orvan_Entity_Server* pxEntity = pxEntry->pxEntity;
+            if (uPos >= ORVAN_ENTITY_FETCH_AHEAD)
+            {
+                const Entry& rxAhead = rxBucket[uPos - ORVAN_ENTITY_FETCH_AHEAD];
+                Orvan_Entity_PrefetchEntry(rxAhead);
+                // Client updates go to the client half of the same GUID.
+                if (rxAhead.pxInstance)
+                    Orvan_Entity_Client::s_xList.GetHashed().Prefetch(rxAhead.uGUID);
+            }
+            Entry* pxEntry = &rxBucket[uPos];
+            Orvan_Entity_Server* pxEntity = pxEntry->pxInstance;
             if (!pxEntity->IsDestroyed() && Visit(pxEntry, uNow))
             {
-                // The update may take the entry away; the entity stays.
+                // The update may take the entry away, or file others and
+                // move the bucket; the entity stays.
                 const bool bRemove = pxEntry->uMode == MODE_COUNTDOWN && pxEntry->uCounter == 0;
                 pxEntity->MakeClientUpdateMessage();
                 if (bRemove)
                     RemoveFromList(pxEntity);
             }
-            pxEntry = m_pxResume;
+            uPos = m_uResume;
         }
-        if (uLeft == 0 && pxEntry)
+        if (uLeft == 0 && uPos != NONE)
         {
-            m_pxResume = pxEntry;
-            return;
+            m_uResume = uPos;
+            break;
         }
-        m_pxResume = nullptr;
+        m_uResume = NONE;
         ++m_uBucketIndex;
     }
+    if (--m_uPassDepth == 0)
+        for (u32 i = 0; i < BUCKETS; ++i)
+            Tidy(i);
 }

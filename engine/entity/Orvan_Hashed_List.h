@@ -1,14 +1,15 @@
 #pragma once
 // A per-class list of live instances keyed by GUID: a power-of-two number of
-// buckets, each a chain with the newest entry first, which is the order of
-// every walk. A side table finds a GUID's entries without walking a bucket.
-// A walk raises a counter; a removal during a walk only marks the entry dead,
-// and the walk that brings the counter back to 0 frees the marked entries.
+// buckets (the GUID AND (buckets - 1)), the newest entry of a bucket first,
+// which is the order of every walk. A walk raises a counter; a removal during
+// a walk only marks the entry dead, and the walk that brings the counter back
+// to 0 frees the marked entries.
+//
+// Each bucket is an array in filing order, walked from its end; a table by
+// GUID leads straight to the newest instance filed under a GUID.
 #include "engine/core/Orvan_Types.h"
 #include "engine/entity/Orvan_Entity.h"
 #include "engine/entity/Orvan_Entity_Index.h"
-
-#include <new>
 
 template <class T> class Orvan_Hashed_List_It;
 template <class T> class Orvan_Hashed_List_ConstIt;
@@ -18,48 +19,30 @@ template <class T> class Orvan_Hashed_List
 public:
     struct Entry
     {
-        T* pxInstance;
-        Entry* pxNext;
+        T* pxInstance; // null in a hole
+        u32 uGUID;     // the instance's GUID when it was filed
+        u32 uOlder;    // the next older entry filed under the same GUID
+        i32 iEntityOffset;
         u8 ucDead;
-        Entry* pxPrev;
-        // The entries filed under the same GUID, newest first, as they
-        // stand in their bucket.
-        Entry* pxNextSameGuid;
-        u32 uGUID; // the instance's GUID when it was filed
     };
+    static constexpr u32 NONE = Orvan_Entity_GuidBuckets<Entry>::NONE;
 
-    explicit Orvan_Hashed_List(u32 uBuckets)
-    {
-        u32 uCount = 1;
-        while (uCount < uBuckets && uCount < 0x80000000u)
-            uCount <<= 1;
-        m_ppxBuckets = new (std::nothrow) Entry*[uCount]();
-        m_uBucketCount = m_ppxBuckets ? uCount : 0;
-    }
-
-    ~Orvan_Hashed_List()
-    {
-        Clear();
-        delete[] m_ppxBuckets;
-    }
+    explicit Orvan_Hashed_List(u32 uBuckets) : m_xBuckets(uBuckets) {}
+    ~Orvan_Hashed_List() { Clear(); }
 
     Orvan_Hashed_List(const Orvan_Hashed_List&) = delete;
     Orvan_Hashed_List& operator=(const Orvan_Hashed_List&) = delete;
 
-    static u32 GuidOf(const T* p) { return static_cast<const Orvan_Entity*>(p)->GetGUID(); }
-    static bool DestroyedOf(const T* p) { return static_cast<const Orvan_Entity*>(p)->IsDestroyed(); }
+    static const Orvan_Entity* EntityOf(const T* p) { return static_cast<const Orvan_Entity*>(p); }
+    static u32 GuidOf(const T* p) { return EntityOf(p)->GetGUID(); }
+    static bool DestroyedOf(const T* p) { return EntityOf(p)->IsDestroyed(); }
 
-    // Pushes at the head of the instance's bucket. False when out of memory.
+    // Files the instance as the newest of its bucket. False when out of memory.
     bool Insert(T* pxInstance)
     {
-        if (!m_uBucketCount)
+        const Entry xEntry{pxInstance, GuidOf(pxInstance), NONE, Orvan_Entity_PartOffset<Orvan_Entity>(pxInstance), 0};
+        if (!m_xBuckets.Add(xEntry))
             return false;
-        const u32 uGUID = GuidOf(pxInstance);
-        Entry* pxEntry = new (std::nothrow) Entry{pxInstance, nullptr, 0, nullptr, nullptr, uGUID};
-        if (!pxEntry)
-            return false;
-        Orvan_Entity_PushFront(m_ppxBuckets[uGUID & (m_uBucketCount - 1)], pxEntry);
-        m_xByGuid.Add(pxEntry);
         ++m_uLive;
         return true;
     }
@@ -69,32 +52,33 @@ public:
     // was inserted. False when the instance is not in the list.
     bool Remove(const T* pxInstance)
     {
-        if (!m_uBucketCount)
+        if (!m_xBuckets.GetBucketCount())
             return false;
-        const u32 uHome = GuidOf(pxInstance) & (m_uBucketCount - 1);
-        Entry* pxEntry = nullptr;
-        if (m_xByGuid.IsUsable())
+        auto IsIt = [pxInstance](const Entry& e) { return e.pxInstance == pxInstance && !e.ucDead; };
+        const u32 uHome = m_xBuckets.BucketOf(GuidOf(pxInstance));
+        u32 uBucket = uHome;
+        u32 uPos = m_xBuckets.FindInRun(GuidOf(pxInstance), IsIt);
+        // Not filed under the GUID it has now: the slow way, its own bucket first.
+        for (u32 i = 0; i <= m_xBuckets.GetBucketCount() && uPos == NONE; ++i)
         {
-            for (Entry* p = m_xByGuid.First(GuidOf(pxInstance)); p && !pxEntry; p = p->pxNextSameGuid)
-                if (p->pxInstance == pxInstance && !p->ucDead)
-                    pxEntry = p;
+            uBucket = i == 0 ? uHome : i - 1;
+            if (i > 0 && uBucket == uHome)
+                continue;
+            const Orvan_Entity_WalkArray<Entry>& rxBucket = m_xBuckets.GetBucket(uBucket);
+            for (u32 j = rxBucket.LiveBelow(rxBucket.GetCount()); j != NONE && uPos == NONE; j = rxBucket.LiveBelow(j))
+                if (IsIt(rxBucket[j]))
+                    uPos = j;
         }
-        // Not filed under the GUID it has now: the slow way.
-        if (!pxEntry)
-            pxEntry = FindInBucket(uHome, pxInstance);
-        for (u32 i = 0; i < m_uBucketCount && !pxEntry; ++i)
-            if (i != uHome)
-                pxEntry = FindInBucket(i, pxInstance);
-        if (!pxEntry)
+        if (uPos == NONE)
             return false;
         --m_uLive;
         if (m_uWalkCounter)
         {
-            pxEntry->ucDead = 1;
+            m_xBuckets.SetDead(uBucket, uPos, true);
             ++m_uDead;
         }
         else
-            Unlink(pxEntry);
+            Unlink(uBucket, uPos);
         return true;
     }
 
@@ -110,6 +94,9 @@ public:
         return FindWhere(uGUID, [](const T* p) { return !DestroyedOf(p); });
     }
 
+    // Fetches what a lookup of the GUID will read, when it can without waiting.
+    void Prefetch(u32 uGUID) const { m_xBuckets.Prefetch(uGUID); }
+
     void BeginWalk() const { ++m_uWalkCounter; }
     void EndWalk() const
     {
@@ -122,14 +109,17 @@ public:
     template <class F> void ForEach(F&& f) const
     {
         BeginWalk();
-        for (u32 i = 0; i < m_uBucketCount; ++i)
+        for (u32 b = 0; b < m_xBuckets.GetBucketCount(); ++b)
         {
-            for (Entry* p = m_ppxBuckets[i]; p;)
+            const Orvan_Entity_WalkArray<Entry>& rxBucket = m_xBuckets.GetBucket(b);
+            // Entries filed while f runs go after the end: not visited here.
+            for (u32 i = rxBucket.GetCount(); i-- > 0;)
             {
-                Entry* pxNext = p->pxNext;
-                if (!p->ucDead)
-                    f(p->pxInstance);
-                p = pxNext;
+                if (i >= ORVAN_ENTITY_FETCH_AHEAD)
+                    Orvan_Entity_PrefetchEntry(rxBucket[i - ORVAN_ENTITY_FETCH_AHEAD]);
+                const Entry& rxEntry = rxBucket[i];
+                if (rxEntry.pxInstance && !rxEntry.ucDead)
+                    f(rxEntry.pxInstance);
             }
         }
         EndWalk();
@@ -140,99 +130,86 @@ public:
     {
         if (m_uWalkCounter)
         {
-            for (u32 i = 0; i < m_uBucketCount; ++i)
+            for (u32 b = 0; b < m_xBuckets.GetBucketCount(); ++b)
             {
-                for (Entry* p = m_ppxBuckets[i]; p; p = p->pxNext)
+                const Orvan_Entity_WalkArray<Entry>& rxBucket = m_xBuckets.GetBucket(b);
+                for (u32 i = 0; i < rxBucket.GetCount(); ++i)
                 {
-                    if (!p->ucDead)
+                    if (rxBucket[i].pxInstance && !rxBucket[i].ucDead)
+                    {
+                        m_xBuckets.SetDead(b, i, true);
                         ++m_uDead;
-                    p->ucDead = 1;
+                    }
                 }
             }
             m_uLive = 0;
             return;
         }
-        for (u32 i = 0; i < m_uBucketCount; ++i)
-        {
-            for (Entry* p = m_ppxBuckets[i]; p;)
-            {
-                Entry* pxNext = p->pxNext;
-                delete p;
-                p = pxNext;
-            }
-            m_ppxBuckets[i] = nullptr;
-        }
-        m_xByGuid.Clear();
+        m_xBuckets.Clear();
         m_uLive = m_uDead = 0;
     }
 
     bool IsEmpty() const { return m_uLive == 0; }
 
-    u32 GetBucketCount() const { return m_uBucketCount; }
+    u32 GetBucketCount() const { return m_xBuckets.GetBucketCount(); }
     u32 GetWalkCounter() const { return m_uWalkCounter; }
-    Entry* GetBucket(u32 i) const { return i < m_uBucketCount ? m_ppxBuckets[i] : nullptr; }
+
+    // Calls f for every entry of the bucket, dead or not, newest first.
+    template <class F> void ForEachInBucket(u32 uBucket, F&& f) const
+    {
+        if (uBucket >= m_xBuckets.GetBucketCount())
+            return;
+        const Orvan_Entity_WalkArray<Entry>& rxBucket = m_xBuckets.GetBucket(uBucket);
+        for (u32 i = rxBucket.LiveBelow(rxBucket.GetCount()); i != NONE; i = rxBucket.LiveBelow(i))
+            f(rxBucket[i]);
+    }
 
 private:
-    // Lookups go through the side table; once it could not grow they walk
-    // the GUID's bucket, in the same order.
+    // The table gives the newest instance filed under the GUID at once;
+    // when that one does not do, the GUID's older entries are asked in turn.
     template <class P> T* FindWhere(u32 uGUID, P&& pred) const
     {
-        if (!m_uBucketCount)
-            return nullptr;
-        if (m_xByGuid.IsUsable())
-        {
-            for (Entry* p = m_xByGuid.First(uGUID); p; p = p->pxNextSameGuid)
-                if (!p->ucDead && GuidOf(p->pxInstance) == uGUID && pred(p->pxInstance))
-                    return p->pxInstance;
-            return nullptr;
-        }
-        for (Entry* p = m_ppxBuckets[uGUID & (m_uBucketCount - 1)]; p; p = p->pxNext)
-            if (!p->ucDead && GuidOf(p->pxInstance) == uGUID && pred(p->pxInstance))
-                return p->pxInstance;
-        return nullptr;
-    }
-
-    // The bucket's first live entry of the instance.
-    Entry* FindInBucket(u32 uBucket, const T* pxInstance) const
-    {
-        for (Entry* p = m_ppxBuckets[uBucket]; p; p = p->pxNext)
-            if (p->pxInstance == pxInstance && !p->ucDead)
+        if (T* p = m_xBuckets.NewestLive(uGUID))
+            if (GuidOf(p) == uGUID && pred(p))
                 return p;
-        return nullptr;
+        const u32 uPos = m_xBuckets.FindInRun(uGUID, [uGUID, &pred](const Entry& e) {
+            return !e.ucDead && GuidOf(e.pxInstance) == uGUID && pred(e.pxInstance);
+        });
+        return uPos != NONE ? m_xBuckets.GetBucket(m_xBuckets.BucketOf(uGUID))[uPos].pxInstance : nullptr;
     }
 
-    // Takes the entry out of its bucket and its GUID's run, and frees it.
-    void Unlink(Entry* pxEntry) const
+    void Unlink(u32 uBucket, u32 uPos) const
     {
-        Orvan_Entity_Unchain(m_ppxBuckets[pxEntry->uGUID & (m_uBucketCount - 1)], pxEntry);
-        m_xByGuid.Remove(pxEntry);
-        delete pxEntry;
+        m_xBuckets.Unlink(uBucket, uPos);
+        if (m_xBuckets.GetBucket(uBucket).ShouldSqueeze())
+            m_xBuckets.Squeeze(uBucket, [](u32, u32) {});
     }
 
     void PurgeDead() const
     {
-        for (u32 i = 0; i < m_uBucketCount && m_uDead; ++i)
+        for (u32 b = 0; b < m_xBuckets.GetBucketCount() && m_uDead; ++b)
         {
-            for (Entry* p = m_ppxBuckets[i]; p;)
+            Orvan_Entity_WalkArray<Entry>& rxBucket = m_xBuckets.GetBucket(b);
+            bool bAny = false;
+            for (u32 i = rxBucket.GetCount(); i-- > 0;)
             {
-                Entry* pxNext = p->pxNext;
-                if (p->ucDead)
+                if (rxBucket[i].pxInstance && rxBucket[i].ucDead)
                 {
-                    Unlink(p);
+                    m_xBuckets.Unlink(b, i);
                     --m_uDead;
+                    bAny = true;
                 }
-                p = pxNext;
             }
+            if (bAny && rxBucket.ShouldSqueeze())
+                m_xBuckets.Squeeze(b, [](u32, u32) {});
         }
         m_uDead = 0;
     }
 
-    Entry** m_ppxBuckets = nullptr;
-    u32 m_uBucketCount = 0;
+    mutable Orvan_Entity_GuidBuckets<Entry> m_xBuckets;
     mutable u32 m_uWalkCounter = 0;
     u32 m_uLive = 0;
     mutable u32 m_uDead = 0;
-    mutable Orvan_Entity_GuidRuns<Entry> m_xByGuid;
 
     friend class Orvan_Hashed_List_It<T>;
     friend class Orvan_Hashed_List_ConstIt<T>;
@@ -247,7 +224,7 @@ public:
     explicit Orvan_Hashed_List_ConstIt(const Orvan_Hashed_List<T>* pxList) : m_pxList(pxList)
     {
         m_pxList->BeginWalk();
-        m_pxCurrent = m_pxList->GetBucket(0);
+        m_uPos = Bucket() ? Bucket()->GetCount() : 0;
         Settle(true);
     }
     ~Orvan_Hashed_List_ConstIt() { m_pxList->EndWalk(); }
@@ -255,36 +232,42 @@ public:
     Orvan_Hashed_List_ConstIt(const Orvan_Hashed_List_ConstIt&) = delete;
     Orvan_Hashed_List_ConstIt& operator=(const Orvan_Hashed_List_ConstIt&) = delete;
 
-    T* GetCurrent() const { return m_pxCurrent ? m_pxCurrent->pxInstance : nullptr; }
-    bool Done() const { return m_pxCurrent == nullptr; }
+    T* GetCurrent() const { return Done() ? nullptr : (*Bucket())[m_uPos].pxInstance; }
+    bool Done() const { return m_uBucket >= m_pxList->GetBucketCount(); }
     void Next(bool bIncludeDestroyed = false)
     {
-        if (!m_pxCurrent)
-            return;
-        m_pxCurrent = m_pxCurrent->pxNext;
-        Settle(bIncludeDestroyed);
+        if (!Done())
+            Settle(bIncludeDestroyed);
     }
 
 private:
     using Entry = typename Orvan_Hashed_List<T>::Entry;
 
-    // Moves to the first acceptable entry at or after the current one.
+    const Orvan_Entity_WalkArray<Entry>* Bucket() const
+    {
+        return m_uBucket < m_pxList->GetBucketCount() ? &m_pxList->m_xBuckets.GetBucket(m_uBucket) : nullptr;
+    }
+
+    // Moves to the next acceptable entry below the current place, through
+    // the later buckets.
     void Settle(bool bIncludeDestroyed)
     {
-        for (;;)
+        while (const Orvan_Entity_WalkArray<Entry>* pxBucket = Bucket())
         {
-            while (m_pxCurrent && (m_pxCurrent->ucDead ||
-                                   (!bIncludeDestroyed && Orvan_Hashed_List<T>::DestroyedOf(m_pxCurrent->pxInstance))))
-                m_pxCurrent = m_pxCurrent->pxNext;
-            if (m_pxCurrent || ++m_uBucket >= m_pxList->GetBucketCount())
-                return;
-            m_pxCurrent = m_pxList->GetBucket(m_uBucket);
+            while (m_uPos-- > 0)
+            {
+                const Entry& e = (*pxBucket)[m_uPos];
+                if (e.pxInstance && !e.ucDead && (bIncludeDestroyed || !Orvan_Hashed_List<T>::DestroyedOf(e.pxInstance)))
+                    return;
+            }
+            ++m_uBucket;
+            m_uPos = Bucket() ? Bucket()->GetCount() : 0;
         }
     }
 
     const Orvan_Hashed_List<T>* m_pxList;
     u32 m_uBucket = 0;
-    Entry* m_pxCurrent = nullptr;
+    u32 m_uPos = 0;
 };
 
 template <class T> class Orvan_Hashed_List_It : public Orvan_Hashed_List_ConstIt<T>

@@ -1,43 +1,168 @@
 #pragma once
-// The GUI menu system. Lifecycle entry points only, so far.
+// The GUI menu system: the table of loaded menu pages, which are open, which
+// has the focus and which fade out; the per-frame delivery of GUI messages,
+// page updates and drawing; text entry; run-time creation; the "GUIMenu.*"
+// console entries.
+#include "engine/core/Orvan_Mutex.h"
+#include "engine/core/Orvan_TemplateHashTree.h"
 #include "engine/files/Orvan_Chunk_Header.h"
+#include "engine/gui/Orvan_GUIMenu_Types.h"
+
+class Orvan_Chunk_Stream;
+class Orvan_ControlMap;
+class Orvan_GUIMenu_Root;
+class Orvan_GUIMenu_Menu_Page;
+class Orvan_GUIMenu_Widget_Base;
+
+struct Orvan_GUIMenu_Menu_Widget_Match
+{
+    const Orvan_GUIMenu_Menu_Page* pxPage;
+    Orvan_GUIMenu_Widget_Base* pxWidget;
+};
 
 class Orvan_GUIMenu_System
 {
 public:
-    // Until pages can be loaded no page exists: opening one fails, closing and
-    // destroying find nothing, and nothing asks the game to pause.
-    static void Update() {}
-    static void Render() {}
-    static bool OpenMenuPage(unsigned int uHash, bool bUnused1, bool bUnused2);
-    static void CloseMenuPage(unsigned int) {}
-    static void DestroyMenuPage(unsigned int, bool) {}
-    static void DestroyAllMenuPages() {}
-    static const void* GetMenuPageByID(unsigned int) { return nullptr; }
-    static bool IsMenuPageActive(unsigned int) { return false; }
-    static bool ShouldPause() { return false; }
+    static constexpr u32 MAX_PAGES = 160;
+    static constexpr u32 MAX_FADING = 4;
+    static constexpr u32 NUM_CONTROL_MAPS = 4;
+    static constexpr u32 NUM_MENU_CONTROLS = 33;
+    enum : u8
+    {
+        USAGE_OPEN = 1,
+        USAGE_DATA_PAGE = 2,
+    };
+
+    // Held for the whole GUI update and render and by the page table's and
+    // the animator store's writers: GUI files may be read on the loading
+    // thread while the main thread runs the menus.
+    class GuiLock
+    {
+    public:
+        GuiLock() { s_xLock.Lock(); }
+        ~GuiLock() { s_xLock.Unlock(); }
+        GuiLock(const GuiLock&) = delete;
+        GuiLock& operator=(const GuiLock&) = delete;
+    };
+
     static void Initialise();
     static void Reset();
     static void Shutdown();
-    // Loads the menu text file of a language (below 1: the current one).
+    static void Update();
+    static void Render();
+    static void RegisterExternalMessageCallback(void (*pfnCallback)(const Orvan_Message_GUIMenu_Notify*));
+    static bool ShouldPause();
+    static void SetControlMapIndexToUse(unsigned int uIndex);
     static bool LoadMenuText(const char* szName, unsigned int uUnused, int iLanguage, bool bUnused);
+    static void StartTextInput(unsigned int uID, Orvan_WChar* pszBuffer, unsigned int uSize,
+                               const Orvan_WChar* pszPrompt);
+
+    static u32 AddToMenuList(Orvan_GUIMenu_Menu_Page* pxPage);
+    static u32 RemoveFromMenuList(Orvan_GUIMenu_Menu_Page* pxPage);
+    static u32 OpenMenuPage(unsigned int uID, bool bFocus, bool bSetBackLink);
+    static u32 OpenMenuPageOnWidget(unsigned int uID, unsigned int uWidgetID, bool bFocus, bool bSetBackLink);
+    static u32 CloseMenuPage(unsigned int uID);
+    static u32 InitMenuPageData(unsigned int uID, bool bFocus);
+    static u32 DeInitMenuPageData(unsigned int uID);
+    static u32 DestroyMenuPage(unsigned int uID, bool bForce);
+    static u32 DestroyMenuPage(Orvan_GUIMenu_Menu_Page* pxPage, bool bForce);
+    static void ReleaseAllMenuPages();
+    static void DestroyAllMenuPages();
+    static i32 SetFocusedMenuByID(unsigned int uID);
+    static u32 GetFocusedMenuByID();
+    static void StartMenuFadingOut(Orvan_GUIMenu_Menu_Page* pxPage);
+    static void EndMenuFadingOut(const Orvan_GUIMenu_Menu_Page* pxPage);
+    static bool IsMenuPageFadingOut(const Orvan_GUIMenu_Menu_Page* pxPage);
+    static u32 GetNumMenusFadingOut() { return s_uNumMenusFadingOut; }
+
+    static bool IsMenuPageHashActive(unsigned int uID);
+    static bool DoesMenuPageExist(unsigned int uID);
+    static Orvan_GUIMenu_Menu_Page* FindMenuPageByID(unsigned int uID);
+    static Orvan_GUIMenu_Menu_Page* GetMenuPageByID(unsigned int uID);
+    static Orvan_GUIMenu_Root* FindRootObjectByID(unsigned int uID);
+    static Orvan_GUIMenu_Widget_Base* FindWidgetObjectByID(unsigned int uID);
+    static Orvan_GUIMenu_Menu_Page* FindParentMenuOfObjectID(unsigned int uID);
+    static Orvan_GUIMenu_Menu_Widget_Match* FastSearchForWidget(unsigned int uID);
+    static void AddWidgetToSearchCache(Orvan_GUIMenu_Widget_Base* pxWidget, const Orvan_GUIMenu_Menu_Page* pxPage);
+    static void EmptySearchCache() { s_xFastWidgetLookUpTree.Reset(); }
+
+    static Orvan_GUIMenu_Root* Create(unsigned int uType, const Orvan_Bounding_Rectangle& xRect);
+    static void InitTypeInstance(unsigned int uType, Orvan_GUIMenu_Root* pxObject, const Orvan_Bounding_Rectangle& xRect);
+    static void GenerateUniqueWidgetName(unsigned int uType);
+    static void GenerateUniqueElementName(unsigned int uType);
+
+    static bool ConsoleCmd_OpenMenuPage(const char* pszName, bool bNoParameter, bool bHelp);
+    static bool ConsoleCmd_ChangeMenuPage(const char* pszName, bool bNoParameter, bool bHelp);
+
+    // The console's half (menu control maps, back control, text entry).
+    static void Platform_InitInputMappings();
+    static void Platform_ShutdownInputMappings();
+    static u32 Platform_GetNumControlMaps() { return NUM_CONTROL_MAPS; }
+    static bool Platform_ShouldUpdateControls() { return true; }
+    static bool Platform_ShouldRenderMenuPages() { return true; }
+    static bool Platform_ProcessMenuBackControls(u32 uButtons, u32 uSuppressed);
+    static void Platform_BeginTextInput(const Orvan_WChar* pszPrompt, Orvan_WChar* pszBuffer, u32 uSize);
+    static void Platform_UpdateTextInput();
+    static void Platform_RenderTextInput() {}
+    static bool Platform_IsTextInputFinished();
+    static bool Platform_IsTextInputCancelled();
+    static void Platform_EndTextInput();
+
+    static Orvan_GUIMenu_Menu_Page* GetPage(u32 uIndex) { return uIndex < s_uMenuPageCount ? s_apxMenuPages[uIndex] : nullptr; }
+    static u32 GetPageCount() { return s_uMenuPageCount; }
+    static u8 GetUsage(u32 uIndex) { return uIndex < MAX_PAGES ? s_aucMenuPageUsageFlags[uIndex] : 0; }
+
+    static u32 s_uButtonInput;
+    static bool s_bShouldUpdateControls;
+    static u32 s_uTextInputID;
+    static i32 s_iConsoleVar_ActiveWidget;
+    static bool s_bRenderDebugInfo;
+    static i32 s_iLanguage;
+    static char s_xUniqueName[64];
+    static Orvan_ControlMap* s_pxMenuControlMaps;
+    static u32 s_uControlMapIndexInUse;
+    static bool s_bControlMapOnStack;
+
+    // One frame of the menus with a button mask (Update reads it from the
+    // menu control map).
+    static void Handle_MenuPageUpdate(u32 uMask);
+
+private:
+    static u32 Handle_ControllerInput();
+    static void DeliverToGame(const Orvan_Message_GUIMenu_Notify& xMessage);
+    static i32 FindIndexByID(u32 uID, bool bLast);
+
+    static Orvan_GUIMenu_Menu_Page* s_apxMenuPages[MAX_PAGES];
+    static u8 s_aucMenuPageUsageFlags[MAX_PAGES];
+    static u32 s_uMenuPageCount;
+    static i32 s_iSelectedMenuIndex;
+    static Orvan_GUIMenu_Menu_Page* s_apxMenuPagesFadingOut[MAX_FADING];
+    static u32 s_uNumMenusFadingOut;
+    static Orvan_TemplateHashTree<Orvan_GUIMenu_Menu_Widget_Match> s_xFastWidgetLookUpTree;
+    static void (*s_pfMessageCallback)(const Orvan_Message_GUIMenu_Notify*);
+    static u32 s_uUniqueMenuNumber;
+    static u32 s_uUniqueWidgetNumber;
+    static u32 s_uUniqueElementNumber;
+    static Orvan_Mutex s_xLock;
 };
 
-// Chunk "UIAN": GUI animator sequences. Until its reader is built the chunk is skipped.
+// Chunk "UIAN": GUI animator sequences.
 class Orvan_Chunk_GUIMenu_AnimatorSequences : public Orvan_Chunk_Header
 {
 public:
     int Process(int iFile) const;
+    int Process(Orvan_Chunk_Stream& rxStream) const;
 };
 
-// Chunk "UIMP": a GUI page. Until its reader is built the chunk is skipped.
+// Chunk "UIMP": a GUI page.
 class Orvan_Chunk_GUIMenu : public Orvan_Chunk_Header
 {
 public:
     int Process(int iFile) const;
+    int Process(Orvan_Chunk_Stream& rxStream) const;
 };
 
-// Chunk "UIAU": GUI sounds. Until its reader is built the chunk is skipped.
+// Chunk "UIAU": GUI sounds.
 class Orvan_Chunk_GUIMenu_Audio : public Orvan_Chunk_Header
 {
 public:

@@ -12,7 +12,7 @@
 #include "engine/entity/Orvan_Blueprint_System.h"
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_Network.h"
-#include "engine/particles/Orvan_PFX_Effect.h"
+#include "engine/particles/Orvan_PFX_Entity_Effect.h"
 #include "engine/particles/Orvan_PFX_System.h"
 #include "engine/physics/Orvan_Dynamic_Extents.h"
 #include "engine/physics/Orvan_LOS.h"
@@ -23,6 +23,7 @@
 #include "game/actors/Dosk_Moves.h"
 #include "game/actors/Dosk_ServerEntity_Actor.h"
 #include "game/core/Dosk_Dialogue_Manager.h"
+#include "game/core/Dosk_Dynamic_Extents.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
 
 #include <new>
@@ -62,7 +63,7 @@ Dosk_ClientEntity_Actor::~Dosk_ClientEntity_Actor()
     const u32 auEffects[] = {m_uShadowPFX, m_uGroundRingPFX};
     for (u32 uID : auEffects)
         if (Orvan_PFX_Effect* pxEffect = Orvan_PFX_System::s_xHandler.GetEffect(uID))
-            pxEffect->m_uState = Orvan_PFX_Effect::STATE_STOPPED;
+            pxEffect->m_iState = Orvan_PFX_Effect::STATE_FINISHED;
     delete m_pxMovementSystem;
     m_pxMovementSystem = nullptr;
     delete m_pxOnModelAnimation;
@@ -323,7 +324,12 @@ void Dosk_ClientEntity_Actor::SetCollisionObject(int iIndex)
         m_pxPhysicsObject->SetCollisionObject(pxObject);
 }
 
-void Dosk_ClientEntity_Actor::SetBBType(u32 eType) { m_eBBType = eType; }
+void Dosk_ClientEntity_Actor::SetBBType(u32 eType)
+{
+    m_eBBType = eType;
+    if (m_pxPhysicsObject != nullptr)
+        SetCollisionObject(Dosk_Dynamic_Extents::GetCollisionBoxFromBBType(static_cast<DOSK_BB_TYPE>(eType)));
+}
 
 // ---------------------------------------------------------------------------
 // Pose

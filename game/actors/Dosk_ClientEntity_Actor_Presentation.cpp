@@ -13,7 +13,7 @@
 #include "engine/core/Orvan_Timers.h"
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_Network.h"
-#include "engine/particles/Orvan_PFX_Effect.h"
+#include "engine/particles/Orvan_PFX_Entity_Effect.h"
 #include "engine/particles/Orvan_PFX_System.h"
 #include "engine/render/Orvan_Camera.h"
 #include "game/actors/Dosk_ClientEntity_Actor.h"
@@ -71,7 +71,7 @@ float UniformDraw() { return static_cast<float>(Orvan_Random::s_xSharedGenerator
 void EndEffect(u32& ruID)
 {
     if (Orvan_PFX_Effect* pxEffect = Orvan_PFX_System::s_xHandler.GetEffect(ruID))
-        pxEffect->m_uState = Orvan_PFX_Effect::STATE_STOPPED;
+        pxEffect->m_iState = Orvan_PFX_Effect::STATE_FINISHED;
     ruID = 0;
 }
 } // namespace
@@ -121,7 +121,7 @@ float Dosk_ClientEntity_Actor::GetBlobShadowScale(float fHitDistance) const
 bool Dosk_ClientEntity_Actor::IsShadowProbeVisible(const Orvan_Vector_3& xProbe)
 {
     float fNearest = 1.0e30f;
-    for (int i = 0; i < Orvan_Camera::GetNumberOfCameras(); ++i)
+    for (int i = 0; i < Orvan_Camera::GetNumberOfCameras() && i < Orvan_Camera::MAX_CAMERAS; ++i)
     {
         const Orvan_Vector_3& c = Orvan_Camera::s_axCameraStorage[i].m_xPosition;
         const float dx = xProbe.x - c.x, dy = xProbe.y - c.y, dz = xProbe.z - c.z;
@@ -131,14 +131,16 @@ bool Dosk_ClientEntity_Actor::IsShadowProbeVisible(const Orvan_Vector_3& xProbe)
     if (fNearest > fThreshold * fThreshold)
         return false;
     // The probe as a sphere of radius 1 against the current camera's view.
-    const Orvan_CameraData& rxCamera = *Orvan_Camera::s_pxCurrentCamera;
-    const Orvan_Vector_3& c = rxCamera.m_xPosition;
-    const Orvan_Vector_3 v = rxCamera.m_xOrientation.ApplyTranspose(
-        Orvan_Vector_3(xProbe.x - c.x, xProbe.y - c.y, xProbe.z - c.z));
+    const Orvan_CameraData* pxCamera = Orvan_Camera::s_pxCurrentCamera;
+    if (pxCamera == nullptr)
+        return false;
+    const Orvan_Vector_3& c = pxCamera->m_xPosition;
+    const Orvan_Vector_3 v =
+        pxCamera->m_xOrientation.ApplyTranspose(Orvan_Vector_3(xProbe.x - c.x, xProbe.y - c.y, xProbe.z - c.z));
     if (v.z < -1.0f)
         return false;
-    const float fH = rxCamera.m_fHalfHorizontalFOV;
-    const float fV = rxCamera.m_fHalfVerticalFOV;
+    const float fH = pxCamera->m_fHalfHorizontalFOV;
+    const float fV = pxCamera->m_fHalfVerticalFOV;
     if (fH <= 0.0f || fV <= 0.0f)
         return true;
     const float ch = std::cos(fH), sh = std::sin(fH), cv = std::cos(fV), sv = std::sin(fV);

@@ -1,120 +1,222 @@
 #pragma once
-// The client half of a player-controlled character. Only what the game core
-// and the game camera need so far: the list of them, the pose the camera
-// follows and the camera itself; no character makes one yet.
-#include "engine/core/Orvan_Matrix_3x3.h"
-#include "engine/core/Orvan_Vector.h"
-#include "engine/entity/Orvan_Entity_Client.h"
+// The client half of every playable character: the actor's client half
+// plus the binding to the local player whose control data it reads, its
+// metrics (tuning values, some bound to per-player console variables), its
+// power and the command message it sends its server half every frame.
+// Each character supplies how it reads its controls (UpdateCommandData).
+// It owns the player's game camera and gives it what the camera follows.
 #include "engine/entity/Orvan_Hashed_List.h"
+#include "game/actors/Dosk_ClientEntity_Actor.h"
 
 class Dosk_GameCamera;
+struct Dosk_Player_ControlData;
 
-class Orvan_Physics_Object;
-
-class Dosk_ClientEntity_Player : public Orvan_Entity_Client
+class Dosk_ClientEntity_Player : public Dosk_ClientEntity_Actor
 {
 public:
-    // Joins the list and makes its game camera.
-    explicit Dosk_ClientEntity_Player(unsigned int uGUID);
+    static constexpr u32 NUM_METRICS = 42;
+    static constexpr u16 MSG_COMMAND = 0x8051;
+    static constexpr u32 FIRST_LOCAL_PLAYER = 1000;
+    // Metrics with a meaning of their own.
+    enum : u32
+    {
+        METRIC_JUMP_HEIGHT = 0,
+        METRIC_LONG_JUMP_LENGTH = 1,
+        METRIC_JUMP_LENGTH = 3,
+        METRIC_LONG_JUMP_SPEED = 4,
+        METRIC_AIR_JUMP_HEIGHT = 5,
+        METRIC_AIR_JUMP_LENGTH = 6,
+        METRIC_MAX_FALL_SPEED = 10,
+        METRIC_SMALL_FALL_TIME = 11,
+        METRIC_FALL_SPEED = 13,
+        METRIC_AIR_TURN_RATE = 14,
+        METRIC_SMALL_FALL_FACTOR = 15,
+        METRIC_SMALL_FALL_FADE = 16,
+        METRIC_GROUND_TURN_RATE = 17,
+        METRIC_FIRST_MAX_HEALTH = 18,
+        METRIC_RADIAL_POWER = 37,
+    };
+    // m_uRequestFlags.
+    static constexpr u32 REQUEST_FIRST_UPDATE_APPLIED = 0x80000000u;
+    static constexpr u32 REQUEST_AIRBORNE_OVERRIDE = 0x10000000u;
+    static constexpr u32 REQUEST_MELEE_TARGET_HELD = 0x08000000u;
+    static constexpr u32 REQUEST_OVERRIDE_WAITS = 0x01000000u;
+    static constexpr u32 REQUEST_PUNCH_1 = 0x00800000u;
+    static constexpr u32 REQUEST_PUNCH_2 = 0x00400000u;
+    static constexpr u32 REQUEST_PUNCH_3 = 0x00200000u;
+    static constexpr u32 REQUEST_RADIAL_ATTACK = 0x00080000u;
+    static constexpr u32 REQUEST_RADIAL_CHARGING = 0x00040000u;
+    static constexpr u32 REQUEST_BERSERK = 0x00020000u;
+    static constexpr u32 REQUEST_THOUGHT_BUBBLE_ENABLED = 0x00008000u;
+    // Asks the camera to stay behind the player.
+    static constexpr u32 REQUEST_LOCK_CAMERA_BEHIND = 0x04000000u;
+    static constexpr u32 REQUEST_HARD_LOCK_CAMERA_BEHIND = 0x00100000u;
+
+    // Takes the pending client GUID; the metrics from the defaults; makes
+    // the game camera.
+    Dosk_ClientEntity_Player();
     ~Dosk_ClientEntity_Player() override;
 
-    // The per-level console commands; none yet.
-    static void AddConsoleCommands() {}
-    // Character types: 1 Dorb, 2 Pimm, 3 Yela, 4 Trune, 6 Wibb.
-    u32 GetCharacterType() const { return m_uCharacterType; }
-    // The local player that owns this character.
-    u32 GetOwnerGuid() const { return m_uOwnerGuid; }
-    void SetOwnerGuid(u32 uGUID) { m_uOwnerGuid = uGUID; }
+    // The global debug console variables.
+    static void AddConsoleCommands();
+
+    bool HandleMessage(const Orvan_Message* pxMessage) override;
+    bool IsJumpPermitted() const override { return m_fJumpPreventionTime <= 0.0f; }
+    bool IsRequestingAttractor() const override { return false; }
+    bool CanCurrentlyUseMoves() const override { return !s_bFlyPlayer && !s_bFlyPlayerWithoutCollisions && !s_bFlyCamera; }
+    unsigned int GetFidgetHashID() const override { return m_uIdleFidgetAnimHash; }
+    void ClearFidgetHash() override { m_uIdleFidgetAnimHash = 0; }
+    bool PreventPosing() const override { return m_uIdleFidgetAnimHash != 0 || Dosk_ClientEntity_Actor::PreventPosing(); }
+    // A move that stops the player's motion: no speed, the heading kept.
+    void StopPlayerMotion() override
+    {
+        m_fMovementSpeed = 0.0f;
+        m_fMovementHeading = m_fYOrientation;
+    }
+
+    // Each character reads its controls here.
+    virtual void UpdateCommandData() = 0;
+    virtual void MakeCommandMessageForServer();
+    // Refreshed before an update's new place arrives; nothing yet.
+    virtual void UpdateRenderingPosition() {}
+    virtual bool IsPlayerPunch1Requested() const { return (m_uRequestFlags & REQUEST_PUNCH_1) != 0; }
+    virtual bool IsPlayerPunch2Requested() const { return (m_uRequestFlags & REQUEST_PUNCH_2) != 0; }
+    virtual bool IsPlayerPunch3Requested() const { return (m_uRequestFlags & REQUEST_PUNCH_3) != 0; }
+    virtual bool IsPlayerRadialAttackRequested() const { return (m_uRequestFlags & REQUEST_RADIAL_ATTACK) != 0; }
+    virtual bool IsRadialChargingRequested() const { return (m_uRequestFlags & REQUEST_RADIAL_CHARGING) != 0; }
+    virtual bool IsBerserkRequested() const { return (m_uRequestFlags & REQUEST_BERSERK) != 0; }
+    // A target is locked, a melee target is held while meleeing, or a move
+    // that is not velocity-based runs.
+    virtual bool IsStrafing() const;
+    // The running move is a melee move.
+    bool IsMeleeing() const;
+    // The jump request bits of the actor from the frame's jump button.
+    virtual void UpdateJumpRequest(const Dosk_Player_ControlData* pxData);
+    // Turns the angle toward the target by at most the rate (radians a
+    // second) times the frame's time; true while still turning.
+    bool ClampRotationSpeed(float& rfAngle, float fTarget, float fRatePerSecond, float* pfDifference) const;
+    void SetAirbourneControlOverride(const Orvan_Vector_2& xDirection, bool bWaitForRelease);
+    bool GetAirbourneControlOverride(Orvan_Vector_2* pxOut) const;
+    void SetMovementHeading(float fHeading) { m_fMovementHeading = fHeading; }
+    void SetMovementSpeed(float fSpeed) { m_fMovementSpeed = fSpeed; }
+    // The per-player console variables of the melee metrics.
+    virtual void AddActivePlayerCommands(unsigned int uPlayerGuid);
+    virtual void RemoveActivePlayerCommands();
     bool CanSwitch() const { return false; }
-    bool IsActive() const { return !IsDestroyed(); }
-    // The body that moves the character; its box stands for the character's
-    // in damage tests. None until characters have bodies; not owned here.
-    Orvan_Physics_Object* GetPhysicsObject() const { return m_pxPhysicsObject; }
-    Orvan_Physics_Object* m_pxPhysicsObject = nullptr;
 
-    // The pose the camera follows: y points down, the heading turns from
-    // +z towards +x.
-    const Orvan_Vector_3& GetPlayerPosition() const { return m_xPosition; }
-    const Orvan_Vector_3& GetLookAtPosition() const { return m_xPosition; }
-    const Orvan_Matrix_3x3& GetPlayerOrientation() const { return m_xOrientation; }
-    Orvan_Vector_3 GetFeetPos() const { return m_xPosition; }
-    f32 GetYOrientation() const { return m_fYOrientation; }
-    const Orvan_Vector_3& GetVelocity() const { return m_xVelocity; }
-    // Places the character: its orientation is the turn by the heading.
+    // Not controlled by a local player: an AI buddy's.
+    bool IsActive() const { return m_uOwnerGuid != NO_GUID && !IsDestroyed(); }
+    u32 GetOwnerGuid() const { return m_uOwnerGuid; }
+    void SetOwnerGuid(u32 uGuid) { m_uOwnerGuid = uGuid; }
+    // The controlling local player's control data; null for a buddy.
+    const Dosk_Player_ControlData* GetControlData() const;
+    float* GetMetrics() { return m_afMetrics; }
+    const float* GetMetrics() const { return m_afMetrics; }
+    float GetYOrientation() const { return m_fYOrientation; }
+    void SetYOrientation(float fHeading) { m_fYOrientation = fHeading; }
+    float GetPower() const { return m_fPower; }
+    void SetPower(float fPower) { m_fPower = fPower; }
+    u32 GetRequestedUseGuid() const { return m_uRequestedUseGuid; }
+    void SetRequestedUseGuid(u32 uGuid) { m_uRequestedUseGuid = uGuid; }
+    u32 GetRequestFlags() const { return m_uRequestFlags; }
+    void SetRequestFlags(u32 uMask, bool bOn) { m_uRequestFlags = bOn ? (m_uRequestFlags | uMask) : (m_uRequestFlags & ~uMask); }
+    u32 GetCommandsPlayerGuid() const { return m_uCommandsPlayerGuid; }
+    float GetMovementSpeed() const { return m_fMovementSpeed; }
+    float GetMovementHeading() const { return m_fMovementHeading; }
+    u32 m_uJumpCount = 0;
+    // The jump state and the steering the airborne moves read.
+    Orvan_Vector_3 m_xJumpStartPosition{0.0f, 0.0f, 0.0f};
+    Orvan_Vector_2 m_xAirControl{0.0f, 0.0f};
+    f32 m_fAirControlHeading = 0.0f;
+    Orvan_Vector_2 m_xRawStick{0.0f, 0.0f};
+    Orvan_Vector_2 m_xAirbourneControlOverride{0.0f, 0.0f};
+    u32 m_uLockedGuid = NO_GUID;
+    u32 m_uMeleeTargetGuid = NO_GUID;
+
+    // What the game camera follows: the current place and orientation (y
+    // points down, the heading turns from +z towards +x).
+    const Orvan_Vector_3& GetPlayerPosition() const { return GetCurrentPosition(); }
+    const Orvan_Vector_3& GetLookAtPosition() const { return GetCurrentPosition(); }
+    const Orvan_Matrix_3x3& GetPlayerOrientation() const { return GetCurrentOrientation(); }
+    virtual Orvan_Vector_3 GetFeetPos() const { return GetCurrentPosition(); }
+    // The velocity in units a second.
+    Orvan_Vector_3 GetVelocity() const
+    {
+        Orvan_Vector_3 x;
+        GetCurrentVelocity(x);
+        return x;
+    }
+    // Places the character with the orientation of its heading and gives it
+    // the velocity (the body's, when it has one, is left alone).
     void SetPose(const Orvan_Vector_3& xPosition, f32 fYOrientation, const Orvan_Vector_3& xVelocity);
-
-    // What the follow camera reads of the character; until the characters'
-    // controls, moves and bodies exist these keep the values set here.
-    const Orvan_Vector_3& GetCurrentVelocity() const { return m_xVelocity; }
-    // The look input, each -1 to 1: right and up are positive.
-    f32 GetControlLookHorizontal() const { return m_fLookHorizontal; }
-    f32 GetControlLookVertical() const { return m_fLookVertical; }
+    // This frame's look input, each about -1 to 1: right and up positive.
+    f32 GetControlLookHorizontal() const { return m_fControlLookHorizontal; }
+    f32 GetControlLookVertical() const { return m_fControlLookVertical; }
     void SetControlLook(f32 fHorizontal, f32 fVertical)
     {
-        m_fLookHorizontal = fHorizontal;
-        m_fLookVertical = fVertical;
+        m_fControlLookHorizontal = fHorizontal;
+        m_fControlLookVertical = fVertical;
     }
-    // The locked-on target; 999 for none.
     u32 GetLockedGuid() const { return m_uLockedGuid; }
-    void SetLockedGuid(u32 uGUID) { m_uLockedGuid = uGUID; }
-    bool GetHardLockCameraBehind() const { return false; }
-    bool GetLockCameraBehind() const { return m_bLockCameraBehind; }
-    void SetLockCameraBehind(bool bLock) { m_bLockCameraBehind = bLock; }
-    // The pitch the camera is pulled toward; 0 for none.
+    void SetLockedGuid(u32 uGuid) { m_uLockedGuid = uGuid; }
+    bool GetHardLockCameraBehind() const { return (m_uRequestFlags & REQUEST_HARD_LOCK_CAMERA_BEHIND) != 0; }
+    bool GetLockCameraBehind() const { return (m_uRequestFlags & REQUEST_LOCK_CAMERA_BEHIND) != 0; }
+    void SetLockCameraBehind(bool bLock) { SetRequestFlags(REQUEST_LOCK_CAMERA_BEHIND, bLock); }
+    // A pitch the camera is pulled toward; 0 for none.
     f32 GetCameraPitchBias() const { return m_fCameraPitchBias; }
     void SetCameraPitchBias(f32 fBias) { m_fCameraPitchBias = fBias; }
-    // The height of the body above the feet.
-    f32 GetHeightForCamera() const { return m_fHeightForCamera; }
-    // The running move's name hash and flag word (bit 31: gravity off).
-    u32 GetCurrentMoveHash() const { return m_uMoveHash; }
-    u32 GetCurrentMoveFlags() const { return m_uMoveFlags; }
-    void SetCurrentMove(u32 uHash, u32 uFlags)
-    {
-        m_uMoveHash = uHash;
-        m_uMoveFlags = uFlags;
-    }
-    bool IsInContactWithFloor() const { return m_bOnFloor; }
-    void SetInContactWithFloor(bool bOnFloor) { m_bOnFloor = bOnFloor; }
+    // The height of the character above its feet, as the camera sees it.
+    virtual f32 GetHeightForCamera() const { return m_fHeightForCamera; }
+    // The running move's name hash and flag word (bit 31: gravity off); 0
+    // when no move runs.
+    u32 GetCurrentMoveHash() const;
+    u32 GetCurrentMoveFlags() const;
+    // A character without a body counts as standing.
+    bool IsInContactWithFloor() const;
     // The body the camera's sweeps pass through; -1 for none.
-    int GetPhysicsHandle() const { return -1; }
+    int GetPhysicsHandle() const;
 
     Dosk_GameCamera* GetGameCamera() const { return m_pxGameCamera; }
     // Once a frame from the game core's render pass: the camera index when
     // asked for, the debug fly camera in step with its switch, the camera.
-    void UpdateCamera();
+    virtual void UpdateCamera();
     void RefreshCameraIndex() { m_bRefreshCameraIndex = true; }
     // While detached the camera behaves as if no volume held the player.
     void DetachCamera(bool bDetach);
     bool IsFullscreenChatCamActive() const;
     // Any live client player's full-screen chat camera is on.
     static bool GetChatCamHasCameraControl();
-
     // Shakes every client player's camera.
     static void StartShakeForAllPlayers(float fAmplitude, float fFrequency, float fDuration, unsigned int uSourceGUID,
                                         float fRange);
     static void StartShakeForAllPlayers(float fAmplitude, float fFrequency, float fDuration,
                                         const Orvan_Vector_3& xPosition, float fRange);
+    // The dance mode; no player dances yet.
+    static bool IsAnyPlayerInZUDMode() { return s_uCurrentZUDPlayer != NO_GUID; }
 
-    // "Player.FlyCamera": the camera's debug fly camera.
-    static bool s_bFlyCamera;
     static Orvan_Hashed_List<Dosk_ClientEntity_Player> s_xList;
+    static const float s_xDefaultPlayerMetrics[NUM_METRICS];
+    static u32 s_uCurrentZUDPlayer;
+    static float s_fFlySpeed;
+    static bool dbg_bUseSphereStack;
+    static bool s_bShowPlayerStats, s_bShowAnims, s_bShowAttachments, s_bFlyPlayer, s_bFlyPlayerWithoutCollisions,
+        s_bTeleportFriendlies, s_bFlyCamera, s_bInvisibleToAI, s_bRenderFeetPos;
 
 protected:
-    u32 m_uCharacterType = 0;
-    u32 m_uOwnerGuid = 999;
-    Orvan_Vector_3 m_xPosition{0.0f, 0.0f, 0.0f};
-    Orvan_Matrix_3x3 m_xOrientation{1, 0, 0, 0, 1, 0, 0, 0, 1};
-    Orvan_Vector_3 m_xVelocity{0.0f, 0.0f, 0.0f};
+    u32 m_uCommandsPlayerGuid = NO_GUID;
+    u32 m_uOwnerGuid = NO_GUID;
     f32 m_fYOrientation = 0.0f;
-    f32 m_fLookHorizontal = 0.0f;
-    f32 m_fLookVertical = 0.0f;
-    u32 m_uLockedGuid = 999;
-    bool m_bLockCameraBehind = false;
+    f32 m_fMovementSpeed = 0.0f;
+    f32 m_fMovementHeading = 0.0f;
+    u32 m_uRequestFlags = REQUEST_THOUGHT_BUBBLE_ENABLED;
+    f32 m_afMetrics[NUM_METRICS];
+    f32 m_fPower = 0.0f;
+    u32 m_uRequestedUseGuid = NO_GUID;
+    f32 m_fJumpPreventionTime = 0.0f;
+    f32 m_fControlLookHorizontal = 0.0f;
+    f32 m_fControlLookVertical = 0.0f;
     f32 m_fCameraPitchBias = 0.0f;
     f32 m_fHeightForCamera = 1.7f;
-    u32 m_uMoveHash = 0;
-    u32 m_uMoveFlags = 0;
-    bool m_bOnFloor = true;
     bool m_bRefreshCameraIndex = true;
     Dosk_GameCamera* m_pxGameCamera = nullptr;
 };

@@ -15,8 +15,11 @@ public:
     // Units a second at full stick.
     static constexpr f32 SPEED = 6.0f;
 
+    // Takes the pending client GUID (CreateIfWanted sets it).
     Dosk_ClientEntity_StandInPlayer(const Orvan_Vector_3& xPosition, f32 fYOrientation);
 
+    // The first controller's stick, turned by the camera's heading.
+    void UpdateCommandData() override;
     // Reads the stick and walks for the frame's game time.
     void Update() override;
 
@@ -26,4 +29,7 @@ public:
     static Dosk_ClientEntity_StandInPlayer* CreateIfWanted(const Orvan_Vector_3& xPosition, f32 fYOrientation);
 
     static bool s_bWanted;
+
+private:
+    Orvan_Vector_3 m_xWalk{0.0f, 0.0f, 0.0f};
 };

@@ -19,6 +19,7 @@
 #include "game/actors/Dosk_ClientEntity_Actor.h"
 #include "game/actors/Dosk_Movement_System.h"
 #include "game/actors/Dosk_Moves.h"
+#include "game/core/Dosk_Dynamic_Extents.h"
 #include "game/core/Dosk_Game_Core.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
 #include "game/objects/Dosk_Damage_System.h"
@@ -751,8 +752,13 @@ void Dosk_ServerEntity_Actor::SetPhysicsObjectType(int iType, bool bKeepMotion)
 
 void Dosk_ServerEntity_Actor::SetBBType(u32 eType)
 {
-    // The game's table of boxes by type waits for the game's extents.
     m_eBBType = eType;
+    if (m_pxPhysicsObject == nullptr)
+        return;
+    const int iBox = Dosk_Dynamic_Extents::GetCollisionBoxFromBBType(static_cast<DOSK_BB_TYPE>(eType));
+    if (const Orvan_Collision_Object* pxObject = Orvan_Dynamic_Extents::GetCollisionObject(iBox, 0, 999))
+        m_pxPhysicsObject->SetCollisionObject(pxObject);
+    SetBBIndex(iBox);
 }
 
 void Dosk_ServerEntity_Actor::SetCollisionObject(int iIndex)

@@ -1,7 +1,26 @@
 #include "game/actors/Dosk_ServerEntity_Player.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "ai/core/Rulk_Project_Brain.h"
+#include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_Endian.h"
+#include "engine/core/Orvan_Timers.h"
 #include "engine/entity/Orvan_EntityFactoryLog.h"
+#include "engine/physics/Orvan_Physics_Object.h"
+#include "game/actors/Dosk_ClientEntity_Actor.h"
+#include "game/actors/Dosk_ClientEntity_Player.h"
+#include "game/actors/Dosk_Movement_System.h"
+#include "game/actors/Dosk_Moves.h"
+#include "game/core/Dosk_Game_Core.h"
+#include "game/core/Dosk_Settings.h"
+#include "game/frontend/Dosk_PlayerUpgrades.h"
+#include "game/npc/Dosk_ServerActor_NPC.h"
+#include "game/objects/Dosk_Damage_System.h"
+#include <cfloat>
+#include <cmath>
+#include "engine/entity/Orvan_Message.h"
+#include "engine/entity/Orvan_Network.h"
+#include "game/actors/Dosk_Player_Message.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -10,10 +29,36 @@ u32 Dosk_ServerEntity_Player::s_ePlayerSwitchState = 0;
 u32 Dosk_ServerEntity_Player::s_uPlayer0LastCharacterType = 0;
 u32 Dosk_ServerEntity_Player::s_uPlayer1LastCharacterType = 0;
 
+float Dosk_ServerEntity_Player::s_fImmuneDuration = 30.0f;
+bool Dosk_ServerEntity_Player::s_bImmuneToDamage = false;
+float Dosk_ServerEntity_Player::s_fDialogueLowHealthWarning = 30.0f;
+bool Dosk_ServerEntity_Player::s_bFullPower = false;
+float Dosk_ServerEntity_Player::s_fBerserkMinPowerPercentage = 50.0f;
+float Dosk_ServerEntity_Player::s_fBerserkPowerCountdownRate = 5.0f;
+float Dosk_ServerEntity_Player::s_fImmunityEffectDisplayThreshold = 1.0f;
+float Dosk_ServerEntity_Player::s_fImmunityRunningOutThreshold = 5.0f;
+
+void Dosk_ServerEntity_Player::AddConsoleCommands()
+{
+    typedef Orvan_CommandConsole OCC;
+    OCC::AddVar(u"Player.ImmunityPowerupDuration", &s_fImmuneDuration, 0.1f, 600.0f, OCC::REMOVE_AT_RESET, 0);
+    OCC::AddVar(u"Player.ImmuneToDamage", &s_bImmuneToDamage, OCC::REMOVE_AT_RESET, 0);
+    OCC::AddVar(u"Dialogue.LowHealthWarning", &s_fDialogueLowHealthWarning, FLT_MIN, FLT_MAX, OCC::REMOVE_AT_RESET, 0);
+    OCC::AddVar(u"Player.FullPower", &s_bFullPower, OCC::REMOVE_AT_RESET, 0);
+    OCC::AddVar(u"Player.BerserkMinPowerPercent", &s_fBerserkMinPowerPercentage, 0.1f, 100.0f, OCC::REMOVE_AT_RESET, 0);
+    OCC::AddVar(u"Player.BerserkDischargeRate", &s_fBerserkPowerCountdownRate, 0.1f, 25.0f, OCC::REMOVE_AT_RESET, 0);
+}
+
 Dosk_ServerEntity_Player::Dosk_ServerEntity_Player(unsigned int uGUID, unsigned short uClassId)
     : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), Dosk_ServerEntity_Actor(uGUID)
 {
+    SetClassification(CLASS_PLAYER);
     SetClassification(uClassId);
+    // The client half owns the place: the server's body takes no part.
+    SetPhysicsObjectType(ORVAN_PHYSICS_OBJECT_TYPE_EXTERNALLY_CONTROLLED, false);
+    if (m_pxPhysicsObject != nullptr)
+        m_pxPhysicsObject->SetIgnore(true);
+    m_eAllegiance = 0;
     s_xList.Insert(this);
 }
 
@@ -65,4 +110,195 @@ Dosk_ServerEntity_Player* Dosk_ServerEntity_Player::FindPlayerForNewNetworkPlaye
 void Dosk_ServerEntity_Player::SetUnderHumanControl(unsigned int uPlayerGUID, const void*, bool)
 {
     m_uControllingPlayer = uPlayerGUID;
+}
+
+void Dosk_ServerEntity_Player::MakeClientUpdateMessage()
+{
+    Orvan_Message* pxMessage =
+        Orvan_Network::CreateMessage(MSG_CLIENT_UPDATE, Dosk_Message_Player_ClientUpdate::SIZE, GetClassification(), nullptr);
+    if (pxMessage == nullptr)
+        return;
+    Dosk_Message_Player_ClientUpdate xUpdate;
+    xUpdate.FillIn_Player(this);
+    xUpdate.Write(pxMessage->GetData());
+    if (m_pxBrain != nullptr)
+        m_pxBrain->ResetCodeAnimFlags();
+    Send(pxMessage, Orvan_Message::TO_SENDERS_CLIENT);
+}
+
+float Dosk_ServerEntity_Player::GetMaxHealthPoints() const
+{
+    return Dosk_ClientEntity_Player::s_xDefaultPlayerMetrics[Dosk_ClientEntity_Player::METRIC_FIRST_MAX_HEALTH +
+                                                             ((Dosk_PlayerUpgrades::GetAllFlags() >> 19) & 3)];
+}
+
+void Dosk_ServerEntity_Player::SendEffectAttachment(unsigned int uEffect, u32 uID) const
+{
+    Orvan_Message* pxMessage = Orvan_Network::CreateMessage(MSG_PFX_ATTACH, PFX_WITH_ID_BYTES, GetClassification(), nullptr);
+    if (pxMessage == nullptr)
+        return;
+    u8* p = pxMessage->GetData();
+    Orvan_BE_WriteU32(p, uEffect);
+    Orvan_BE_WriteU32(p + 4, 0);
+    Orvan_BE_WriteU32(p + 32, PFX_ATTACH);
+    Orvan_BE_WriteU32(p + 36, uID);
+    Send(pxMessage, GetGUID());
+}
+
+void Dosk_ServerEntity_Player::PlayPowerPickupPFX() { SendEffectAttachment(GetPowerPickupPFX(), POWER_PICKUP_ID); }
+
+void Dosk_ServerEntity_Player::AddPower(float fAmount)
+{
+    const float fMax = GetMaxHealth();
+    m_fPower = m_fPower + fAmount >= fMax ? fMax : m_fPower + fAmount;
+    PlayPowerPickupPFX();
+}
+
+void Dosk_ServerEntity_Player::TriggerPowerUp()
+{
+    SendEffectAttachment(POWER_UP_EFFECT, POWER_UP_ID);
+    m_fImmunityTime = s_fImmuneDuration;
+}
+
+void Dosk_ServerEntity_Player::RequestBerserk()
+{
+    if (IsBerserk())
+        return;
+    const Dosk_ClientEntity_Actor* pxClient = GetClientActor();
+    if (pxClient == nullptr)
+        return;
+    if (const Dosk_Movement_System* pxSystem = pxClient->GetMovementSystem())
+        if (const Dosk_Move* pxMove = pxSystem->GetCurrentMove(); pxMove != nullptr && pxMove->GetHash() != MOVE_MELEE_IDLE)
+            return;
+    if (m_fPower < 0.01f * s_fBerserkMinPowerPercentage * GetMaxHealth())
+        return;
+    m_xPlayerFlags |= PLAYER_BERSERK;
+    SendForcedMoveStart(MOVE_BERSERK_START, Orvan_Vector_3(0.0f, 0.0f, 0.0f));
+}
+
+void Dosk_ServerEntity_Player::HandlePlayerCommandMessage(const u8* p, u32 uSize)
+{
+    if (p == nullptr || uSize < Dosk_ClientEntity_Player_CommandMessage::SIZE)
+        return;
+    const float fHeading = Orvan_BE_ReadF32(p);
+    const Orvan_Vector_3 xPosition(Orvan_BE_ReadF32(p + 4), Orvan_BE_ReadF32(p + 8), Orvan_BE_ReadF32(p + 12));
+    // A place or heading that is not a number keeps the old one.
+    if (std::isfinite(fHeading) && std::isfinite(xPosition.x) && std::isfinite(xPosition.y) && std::isfinite(xPosition.z))
+    {
+        const float c = std::cos(fHeading), s = std::sin(fHeading);
+        SetOrientation(Orvan_Matrix_3x3(c, 0.0f, s, 0.0f, 1.0f, 0.0f, -s, 0.0f, c));
+        SetPosition(xPosition);
+    }
+    const u32 uUse = Orvan_BE_ReadU32(p + Dosk_ClientEntity_Player_CommandMessage::OFFSET_USE_TARGET);
+    if (uUse != NO_PARENT && !IsDowned())
+    {
+        // Usable objects come with their own class; a downed actor may be revived.
+        if (Dosk_ServerEntity_Actor* pxActor = FindEntity(uUse); pxActor != nullptr && pxActor->CanBeRevived(this))
+            pxActor->Revive(this);
+    }
+    const u32 uRequests = Orvan_BE_ReadU32(p + Dosk_ClientEntity_Player_CommandMessage::OFFSET_REQUESTS);
+    if (uRequests & Dosk_ClientEntity_Player_CommandMessage::REQUEST_PUNCH)
+        RequestPunch(true);
+    if (uRequests & Dosk_ClientEntity_Player_CommandMessage::REQUEST_BERSERK)
+        RequestBerserk();
+}
+
+bool Dosk_ServerEntity_Player::HandleMessage(const Orvan_Message* pxMessage)
+{
+    if (pxMessage == nullptr)
+        return false;
+    switch (pxMessage->uType)
+    {
+    case MSG_IMPULSE:
+    case MSG_CAMERA_DETACH:
+        Orvan_Network::Forward(pxMessage, Orvan_Message::TO_SENDERS_CLIENT, GetGUID(), false);
+        return true;
+    case MSG_ACTIVATE:
+        Orvan_Network::Forward(pxMessage, Orvan_Message::TO_SENDERS_CLIENT, GetGUID(), false);
+        return Dosk_ServerEntity_Actor::HandleMessage(pxMessage);
+    case MSG_DEACTIVATE:
+        Orvan_Network::Forward(pxMessage, Orvan_Message::TO_SENDERS_CLIENT, GetGUID(), false);
+        m_xPlayerFlags &= ~PLAYER_BERSERK;
+        return Dosk_ServerEntity_Actor::HandleMessage(pxMessage);
+    case MSG_COMMAND:
+        HandlePlayerCommandMessage(pxMessage->GetData(), pxMessage->uDataSize);
+        return true;
+    default:
+        return Dosk_ServerEntity_Actor::HandleMessage(pxMessage);
+    }
+}
+
+void Dosk_ServerEntity_Player::Update()
+{
+    Dosk_ServerEntity_Actor::Update();
+    if (m_fImmunityTime > 0.0f)
+        m_fImmunityTime -= Orvan_Timers::s_fGameTime;
+    if (!IsActive())
+        return;
+    // The use target waits for the usable objects; revivable buddies and
+    // players are offered.
+    m_uUseTargetGuid = 999;
+    if (!IsDowned())
+    {
+        const auto Offer = [this](Dosk_ServerEntity_Actor* pxActor) {
+            if (m_uUseTargetGuid == 999 && !pxActor->IsDestroyed() && pxActor->CanBeRevived(this))
+                m_uUseTargetGuid = pxActor->GetGUID();
+        };
+        Dosk_ServerActor_NPC::s_xBuddies.ForEach([&](Dosk_ServerActor_NPC* p) { Offer(p); });
+        s_xList.ForEach([&](Dosk_ServerEntity_Player* p) { Offer(p); });
+        if (m_uUseTargetGuid == 999)
+            Dosk_ServerActor_NPC::s_xMob.ForEach([&](Dosk_ServerActor_NPC* p) { Offer(p); });
+    }
+    if (IsBerserk())
+    {
+        m_fPower -= s_fBerserkPowerCountdownRate * Orvan_Timers::s_fGameTime;
+        if (m_fPower <= 0.0f)
+        {
+            m_fPower = 0.0f;
+            m_xPlayerFlags &= ~PLAYER_BERSERK;
+        }
+    }
+    if (s_bFullPower)
+        m_fPower = GetMaxHealth();
+}
+
+void Dosk_ServerEntity_Player::TakeDamageByMessage(const Dosk_Msg_Damage* pxDamage)
+{
+    if (const Dosk_Movement_System* pxSystem = GetMovementSystem())
+        if (const Dosk_Move* pxMove = pxSystem->GetCurrentMove(); pxMove != nullptr && pxMove->GetHash() == MOVE_USE)
+            return;
+    if (IsDowned())
+        return;
+    if ((pxDamage == nullptr || !(pxDamage->uFlags & Dosk_Msg_Damage::KILL)) && IsImmune())
+        return;
+    Dosk_ServerEntity_Actor::TakeDamageByMessage(pxDamage);
+    if (m_fHealth >= DOWNED_HEALTH)
+        return;
+    if (Dosk_Settings::s_uNumberOfLocalPlayers >= 2)
+    {
+        const Dosk_ClientEntity_Actor* pxOther =
+            Dosk_ClientEntity_Actor::s_xList.FindLive(GetGUID() == 2000 ? 2001 : 2000);
+        if (pxOther != nullptr && pxOther->GetHealth() < DOWNED_HEALTH)
+            Dosk_Game_Core::RequestDeathFail();
+        return;
+    }
+    Dosk_ServerActor_NPC::s_xBuddies.ForEach([&](Dosk_ServerActor_NPC* pxBuddy) {
+        if (!pxBuddy->IsDestroyed() && pxBuddy->GetHealth() < DOWNED_HEALTH &&
+            pxBuddy->GetCharacterType() != GetCharacterType())
+            Dosk_Game_Core::RequestDeathFail();
+    });
+}
+
+void Dosk_ServerEntity_Player::MakeDeadByMessage(const Dosk_Msg_Damage* pxDamage)
+{
+    Dosk_ServerEntity_Actor::MakeDeadByMessage(pxDamage);
+    Dosk_Game_Core::IncrementDeaths();
+    m_xPlayerFlags &= ~PLAYER_BERSERK;
+}
+
+void Dosk_ServerEntity_Player::SetActive(bool bActive, bool bSendUpdate)
+{
+    Dosk_ServerEntity_Actor::SetActive(bActive, bSendUpdate);
+    if (m_pxPhysicsObject != nullptr)
+        m_pxPhysicsObject->SetIgnore(true);
 }

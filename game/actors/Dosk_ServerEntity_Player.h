@@ -12,8 +12,31 @@ class Dosk_ServerEntity_StartPoint;
 class Dosk_ServerEntity_Player : public Dosk_ServerEntity_Actor
 {
 public:
-    // The per-level console commands; none yet.
-    static void AddConsoleCommands() {}
+    static constexpr u16 CLASS_PLAYER = 0x8002;
+    static constexpr u16 MSG_COMMAND = 0x8051;
+    static constexpr u16 MSG_CAMERA_DETACH = 0x805B;
+    static constexpr u16 MSG_PFX_ATTACH = 0x8064;
+    static constexpr u32 MOVE_USE = 0x916B6B1F;
+    static constexpr u32 MOVE_MELEE_IDLE = 0x6BF41327;
+    // A hash no move carries: its forced start only aborts the running move.
+    static constexpr u32 MOVE_BERSERK_START = 0x90B09ECA;
+    // m_xPlayerFlags.
+    static constexpr u32 PLAYER_LOW_HEALTH_ARMED = 0x80000000u;
+    static constexpr u32 PLAYER_LOW_HEALTH_ENABLED = 0x40000000u;
+    static constexpr u32 PLAYER_BERSERK = 0x20000000u;
+    static constexpr u32 POWER_PICKUP_ID = 0xC392;
+    static constexpr u32 POWER_UP_ID = 0xC393;
+    static constexpr u32 POWER_UP_EFFECT = 0xC385661F;
+
+    static float s_fImmuneDuration;
+    static bool s_bImmuneToDamage;
+    static float s_fDialogueLowHealthWarning;
+    static bool s_bFullPower;
+    static float s_fBerserkMinPowerPercentage;
+    static float s_fBerserkPowerCountdownRate;
+    static float s_fImmunityEffectDisplayThreshold;
+    static float s_fImmunityRunningOutThreshold;
+    static void AddConsoleCommands();
     // The class of the characters, as their entity chunks name them.
     static constexpr u16 CLASS_PIMM = 0x8009;
     static constexpr u16 CLASS_DORB = 0x800A;
@@ -49,6 +72,37 @@ public:
     unsigned int GetRespawnGuid() const { return m_uRespawnGuid; }
     // Re-reads what the bought upgrades change; the characters supply it.
     virtual void RefreshFromUpgrades() {}
+    // The 144-byte update: the actor's with the power behind it.
+    void MakeClientUpdateMessage() override;
+    bool HandleMessage(const Orvan_Message* pxMessage) override;
+    void Update() override;
+    void TakeDamageByMessage(const Dosk_Msg_Damage* pxDamage) override;
+    void MakeDeadByMessage(const Dosk_Msg_Damage* pxDamage) override;
+    void SetActive(bool bActive, bool bSendUpdate) override;
+    // The client half's command: its place, heading, use target and requests.
+    void HandlePlayerCommandMessage(const u8* pucPayload, u32 uSize);
+    void UsePower(float fAmount) override { m_fPower = m_fPower - fAmount > 0.0f ? m_fPower - fAmount : 0.0f; }
+    virtual void AddPower(float fAmount);
+    bool IsBerserk() const override { return (m_xPlayerFlags & PLAYER_BERSERK) != 0; }
+    void RequestBerserk();
+    virtual void TriggerPowerUp();
+    virtual bool IsImmune() const { return s_bImmuneToDamage || m_fImmunityTime > 0.0f; }
+    virtual bool ShouldDisplayImmunityPFX() const
+    {
+        return IsImmune() && m_fImmunityTime < s_fImmuneDuration - s_fImmunityEffectDisplayThreshold;
+    }
+    virtual bool IsImmunityRunningOut() const
+    {
+        return m_fImmunityTime > 0.0f && m_fImmunityTime < s_fImmunityRunningOutThreshold;
+    }
+    virtual void PlayPowerPickupPFX();
+    virtual unsigned int GetPowerPickupPFX() const { return 0; }
+    // Metric 18 plus the health-upgrade level.
+    float GetMaxHealthPoints() const;
+    float GetImmunityTime() const { return m_fImmunityTime; }
+    u32 GetPlayerFlags() const { return m_xPlayerFlags; }
+    float GetPower() const { return m_fPower; }
+    void SetPower(float fPower) { m_fPower = fPower; }
 
     // 0 while no player switch is under way.
     static u32 s_ePlayerSwitchState;
@@ -61,4 +115,11 @@ public:
 private:
     u32 m_uControllingPlayer = 999;
     u32 m_uRespawnGuid = 0;
+    f32 m_fPower = 0.0f;
+    f32 m_fImmunityTime = 0.0f;
+    u32 m_uThoughtBubbleReason = 0;
+    u32 m_xPlayerFlags = PLAYER_LOW_HEALTH_ENABLED;
+
+    // An effect on the own client half through the physical object (0x8064).
+    void SendEffectAttachment(unsigned int uEffect, u32 uID) const;
 };

@@ -5,6 +5,16 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
+Orvan_Hashed_List<Dosk_ServerEntity_HandOfOshan_SnapToPoint> Dosk_ServerEntity_HandOfOshan_SnapToPoint::s_xList(4);
+
+Dosk_ServerEntity_HandOfOshan_SnapToPoint::Dosk_ServerEntity_HandOfOshan_SnapToPoint(unsigned int uGUID)
+    : Orvan_Entity_Server(uGUID)
+{
+    s_xList.Insert(this);
+}
+
+Dosk_ServerEntity_HandOfOshan_SnapToPoint::~Dosk_ServerEntity_HandOfOshan_SnapToPoint() { s_xList.Remove(this); }
+
 Dosk_ServerEntity_HandOfOshan_SnapToPoint* Dosk_ServerEntity_HandOfOshan_SnapToPoint::CreateFromChunkBuffer(
     unsigned int uGUID, Orvan_RecordCodec& rxRecord)
 {

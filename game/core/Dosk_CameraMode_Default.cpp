@@ -294,7 +294,7 @@ void Dosk_CameraMode_Default::SteerByInput(Frame& w)
 void Dosk_CameraMode_Default::SmoothTravel(Frame& w)
 {
     const float dt = Orvan_Timers::s_fGameTime;
-    const Orvan_Vector_3 v = GetPlayer().GetCurrentVelocity();
+    const Orvan_Vector_3 v = GetPlayer().GetVelocity();
     const float fRawSpeed = v.Length();
     Orvan_Vector_3 xRaw = fRawSpeed != 0.0f ? v * (1.0f / fRawSpeed) : v;
     if (fRawSpeed == 0.0f && m_fSmoothedSpeed > 0.1f)

@@ -1,9 +1,8 @@
 #pragma once
-// The swept box the follow camera places itself with: a box of half-size
-// 0.25 moved from a point along a displacement until it meets the world.
-// Until the engine's movement queries meet the world, the box is swept as
-// its one sphere (radius 0.25) through the level's static collision world;
-// bodies are not met yet.
+// The swept box every camera places itself with: a box of half-size 0.25
+// moved from a point along a displacement by one movement query (the world
+// as one sphere of that radius, bodies as the box) until it meets the world
+// or a body.
 #include "engine/core/Orvan_Vector.h"
 
 class Dosk_CameraSweep
@@ -12,6 +11,10 @@ public:
     static constexpr float HALF_SIZE = 0.25f;
     // Faces with these flags are passed through.
     static constexpr unsigned short POLY_FLAGS_TO_IGNORE = 0x6184;
+    // The world meets the box's one sphere.
+    static constexpr unsigned int PROXY = 1;
+    static constexpr unsigned int OWN_GROUPS = 2;
+    static constexpr unsigned int GROUPS_TO_COLLIDE_WITH = 0xFFFFFFFFu;
 
     struct Result
     {

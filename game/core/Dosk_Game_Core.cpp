@@ -523,7 +523,7 @@ void Dosk_Game_Core::RequestPause(unsigned int uLocalPlayer)
     s_bRequestPause = true;
     s_uDevPauseItem = 0;
     s_uDevPausePlayerIdx = uLocalPlayer;
-    if (!Orvan_GUIMenu_System::IsMenuPageActive(PAGE_SKIPS_PAUSE_SEQUENCE))
+    if (!Orvan_GUIMenu_System::IsMenuPageHashActive(PAGE_SKIPS_PAUSE_SEQUENCE))
         Dosk_Menus::BeginPauseSequence(uLocalPlayer);
 }
 
@@ -824,7 +824,7 @@ void Dosk_Game_Core::Update()
     {
         if (!Dosk_Settings::IsWiiMoment())
         {
-            if (!Orvan_GUIMenu_System::IsMenuPageActive(PAGE_BACK_TO_CHECKPOINT))
+            if (!Orvan_GUIMenu_System::IsMenuPageHashActive(PAGE_BACK_TO_CHECKPOINT))
             {
                 SetFadeAvailable(false);
                 const bool bOpened = Orvan_GUIMenu_System::OpenMenuPage(PAGE_BACK_TO_CHECKPOINT, true, true);

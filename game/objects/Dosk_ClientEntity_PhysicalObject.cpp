@@ -7,7 +7,7 @@
 #include "engine/core/Orvan_Maths.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/entity/Orvan_Message.h"
-#include "engine/particles/Orvan_PFX_Effect.h"
+#include "engine/particles/Orvan_PFX_Entity_Effect.h"
 #include "engine/physics/Orvan_Physics_Object.h"
 #include "engine/sound/Orvan_Sound_Event_System.h"
 #include "game/core/Dosk_Dialogue_Manager.h"

@@ -60,3 +60,10 @@ bool Dosk_ClientEntity_PhysicsObject::LOSTest(const Orvan_LOS_InputData* pxInput
         return false;
     return Dosk_ClientEntity_PhysicalObject::LOSTest(pxInput, pxOutput);
 }
+
+void Dosk_ClientEntity_PhysicsObject::MakeDead()
+{
+    Orvan_ClientEntity_PhysicalObject::MakeDead();
+    if (m_xShapeInstance.IsShape())
+        SetAsDestroyed();
+}

@@ -28,6 +28,9 @@ public:
     // The update of the payload (at least 80 bytes) stamped with fTime.
     void ProcessPhysicsUpdate(const u8* pucPayload, float fTime);
     bool LOSTest(const Orvan_LOS_InputData* pxInput, Orvan_LOS_OutputData* pxOutput) override;
+    // The engine's death; a plain shape then goes (its fragments and
+    // destroyed shape wait for the shape store to carry them).
+    void MakeDead() override;
 
     f32 GetAlpha() const { return m_fAlpha; }
     u32 GetClientPhysicsFlags() const { return m_uClientPhysicsFlags; }

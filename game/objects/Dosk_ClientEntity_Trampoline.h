@@ -1,13 +1,11 @@
 #pragma once
-// The client half of a trampoline. Not built yet: its factory records the call and
-// makes nothing.
-#include "engine/core/Orvan_Types.h"
+// The client half of a trampoline: a plain game physics object.
+#include "game/objects/Dosk_ClientEntity_PhysicsObject.h"
 
-struct Orvan_Message;
-
-class Dosk_ClientEntity_Trampoline
+class Dosk_ClientEntity_Trampoline : public Dosk_ClientEntity_PhysicsObject
 {
 public:
-    // Null until the class is built.
+    Dosk_ClientEntity_Trampoline();
+    // Made from the update that found no client half; null when memory runs out.
     static Dosk_ClientEntity_Trampoline* Create(const Orvan_Message* pxMessage);
 };

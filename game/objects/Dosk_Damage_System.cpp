@@ -7,7 +7,7 @@
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_Network.h"
-#include "engine/particles/Orvan_PFX_Effect.h"
+#include "engine/particles/Orvan_PFX_Entity_Effect.h"
 #include "engine/physics/Orvan_Collision_Object.h"
 #include "engine/physics/Orvan_LOS.h"
 #include "engine/physics/Orvan_Physics_Object.h"

@@ -476,3 +476,16 @@ void Dosk_ServerEntity_PhysicalObject::MakeClientUpdateMessage()
     xUpdate.Write(a);
     SendToClientHalves(MSG_CLIENT_UPDATE, a, sizeof(a));
 }
+
+bool Dosk_ServerEntity_PhysicalObject::HandleSwitchMessage(const Orvan_Message* pxMessage, u32& ruFlags, u32 uActiveBit)
+{
+    if (!pxMessage || (pxMessage->uType != 3 && pxMessage->uType != 4))
+        return false;
+    const bool bOn = pxMessage->uType == 3;
+    if (((ruFlags & uActiveBit) != 0) != bOn)
+        SendMessagesForEvent(bOn ? 0 : 1);
+    ruFlags = bOn ? (ruFlags | uActiveBit) : (ruFlags & ~uActiveBit);
+    SetFlag(FLAG_INVISIBLE, !bOn);
+    SetNeverUpdates(!bOn);
+    return true;
+}

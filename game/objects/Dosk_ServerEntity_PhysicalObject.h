@@ -158,6 +158,10 @@ protected:
     {
         m_xGame.uObjectFlags = bOn ? (m_xGame.uObjectFlags | uFlag) : (m_xGame.uObjectFlags & ~uFlag);
     }
+    // Messages 3 (on) and 4 (off) of the switchable volumes: level event 0 or
+    // 1 on a change, the bit in ruFlags, visibility and updates; false for
+    // other messages.
+    bool HandleSwitchMessage(const Orvan_Message* pxMessage, u32& ruFlags, u32 uActiveBit);
     // The health events of a change from fOld; 10000 always.
     void FireDamageEvents(const Dosk_Msg_Damage& rxDamage, f32 fOld);
     // A message of the type carrying a copy of the payload to the client halves.

@@ -5,10 +5,11 @@
 #include "engine/animation/Orvan_AnimationAttachment_Corona.h"
 #include "engine/animation/Orvan_AnimationAttachment_PFX.h"
 #include "engine/effects/Orvan_Corona_System.h"
-#include "engine/particles/Orvan_PFX_Effect.h"
+#include "engine/particles/Orvan_PFX_Entity_Effect.h"
 #include "engine/particles/Orvan_PFX_System.h"
 #include "engine/physics/Orvan_LOS.h"
 #include "tests/engine/animation/AnimationTestSupport.h"
+#include "tests/engine/particles/PfxTestSupport.h"
 
 #include <cmath>
 
@@ -315,27 +316,57 @@ TEST_F(Attachments, BoneOffsetsAndStickyChildren)
     EXPECT_EQ(xStuck.m_xTextureAnimationController.m_fTime, 0.5f);
 }
 
+namespace
+{
+// An effect that is not an entity effect: it keeps the place it is given.
+class LooseEffect : public Orvan_PFX_Effect
+{
+public:
+    LooseEffect() : Orvan_PFX_Effect(0x000F) {}
+    void Render() override {}
+    void Update() override {}
+    void SetPosition(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3&, bool) override { m_xAt = xPosition; }
+    Orvan_Vector_3 m_xAt{0.0f, 0.0f, 0.0f};
+};
+} // namespace
+
 TEST_F(Attachments, ParticleEffectsAndCoronas)
 {
+    Orvan_PFX_System::Initialise();
+    {
+        using namespace PfxChunkWriter;
+        ChunkFileWriter w;
+        AddParticleTemplate(w, 1, ParticleTemplate{});
+        SourceTemplate s;
+        s.uParticleTemplate = 1;
+        AddSourceTemplate(w, 2, s);
+        EffectTemplate e;
+        e.xSources.resize(1);
+        e.xSources[0].uSourceTemplate = 2;
+        AddEffectTemplate(w, Hash("embers"), e);
+        PfxTest::LoadChunks(w.Finish());
+    }
     Orvan_Animation xBody("body");
-    Orvan_PFX_Entity_Effect xEffect;
-    Orvan_PFX_Effect xLoose;
     Orvan_PFX_Handler& rxEffects = Orvan_PFX_System::s_xHandler;
-    const u32 uEffect = rxEffects.RegisterEffect(&xEffect);
-    const u32 uLoose = rxEffects.RegisterEffect(&xLoose);
+    const u32 uEffect = Orvan_PFX_Entity_Effect::Create(
+        {0, 0, 0}, PfxTest::IDENTITY, Hash("embers"), nullptr, 0x000F | Orvan_PFX_Effect::FLAG_CREATE_STOPPED);
+    Orvan_PFX_Entity_Effect* pxEffect = rxEffects.GetEntityEffect(uEffect);
+    ASSERT_NE(pxEffect, nullptr);
+    LooseEffect* pxLoose = new LooseEffect;
+    const u32 uLoose = pxLoose->GetID();
 
     auto* pxMarker = new Orvan_AnimationAttachment_PFX(uEffect, true);
     pxMarker->m_xEffect.m_uEffectFlags |= Orvan_AttachedEffect::START_AT_NEXT_UPDATE;
     ASSERT_TRUE(pxMarker->LinkAttachment(&xBody, "hand", true));
     xBody.UpdateTimers(0.1f, true);
-    EXPECT_EQ(xEffect.m_uStarts, 0u); // no place before the pose is made
+    EXPECT_EQ(pxEffect->m_iState, Orvan_PFX_Effect::STATE_STOPPED); // no place before the pose is made
     Pose(xBody);
     xBody.UpdateTimers(0.1f, true);
     xBody.UpdateTimers(0.1f, true);
-    EXPECT_EQ(xEffect.m_uStarts, 1u);
-    ExpectVector(xEffect.m_xPosition, {1, 2, 0});
+    EXPECT_EQ(pxEffect->m_iState, Orvan_PFX_Effect::STATE_RUNNING);
+    ExpectVector(pxEffect->GetPosition(), {1, 2, 0});
 
-    // Only world effects at markers; any effect at a bone offset.
+    // Only entity effects at markers; any effect at a bone offset.
     auto* pxWrongKind = new Orvan_AnimationAttachment_PFX(uLoose, false);
     auto* pxOnBone = new Orvan_AnimationAttachment_BoneRelativePFX(uLoose, false);
     EXPECT_TRUE(pxWrongKind->NeedsDeleting());
@@ -343,26 +374,26 @@ TEST_F(Attachments, ParticleEffectsAndCoronas)
     delete pxWrongKind;
     ASSERT_TRUE(pxOnBone->LinkAttachment_BoneRelative(&xBody, {0, 0, 1}, I, 0, true));
     xBody.UpdateTimers(0.1f, true);
-    ExpectVector(xLoose.m_xPosition, {0, 0, 1});
+    ExpectVector(pxLoose->m_xAt, {0, 0, 1});
 
-    // Two copies move one effect; deleting one with the destroy bit stops it.
+    // Two copies move one effect; deleting one with the destroy bit ends it.
     Orvan_Animation xCopy(&xBody);
     auto* pxCopied = static_cast<Orvan_AnimationAttachment_PFX*>(xCopy.GetAttachmentFromMarkerIndex(0));
     ASSERT_NE(pxCopied, nullptr);
     EXPECT_EQ(pxCopied->GetEffectID(), uEffect);
     EXPECT_EQ(pxCopied->m_xEffect.m_uEffectFlags, Orvan_AttachedEffect::DELETE_WHEN_GONE);
     pxCopied->UnlinkAttachment(true);
-    EXPECT_EQ(xEffect.m_uState, Orvan_PFX_Effect::STATE_STOPPED);
-    // Once the effect has gone, the parent's update deletes its attachment.
-    rxEffects.UnregisterEffect(uEffect);
+    EXPECT_EQ(pxEffect->m_iState, Orvan_PFX_Effect::STATE_FINISHED);
+    // Once its pass has destroyed the effect, the parent's update deletes its attachment.
+    Orvan_PFX_System::Render(ORVAN_PFX_RENDER_TYPE_WORLD);
     xBody.UpdateTimers(0.1f, true);
     EXPECT_EQ(xBody.GetAttachmentFromMarkerIndex(0), nullptr);
     EXPECT_EQ(xBody.GetFirstAttachment(), pxOnBone);
-    rxEffects.UnregisterEffect(uLoose);
     // An effect the attachment cannot make asks for its deletion at once.
     Orvan_AnimationAttachment_PFX xUnmade(Hash("sparks"), static_cast<unsigned short>(0));
     EXPECT_EQ(xUnmade.GetEffectID(), 0u);
     EXPECT_TRUE(xUnmade.NeedsDeleting());
+    Orvan_PFX_System::Shutdown();
 
     // Coronas: placed and turned each draw, their own copy for a clone.
     Orvan_Corona_Handler& rxCoronas = Orvan_Corona_System::s_xHandler;

@@ -3,6 +3,7 @@
 // through the classes' own descriptions, a level with a player to follow.
 #include "engine/core/Orvan_Timers.h"
 #include "engine/entity/Orvan_EntityRecord.h"
+#include "engine/entity/Orvan_Entity_System.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
 #include "game/core/Dosk_CameraVolumeData.h"
 #include "game/core/Dosk_ClientEntity_CameraVolume.h"
@@ -55,6 +56,20 @@ inline Dosk_CameraVolumeData CameraData(i32 iType, u32 uFlags = 0)
     return x;
 }
 
+// A client player with no controls of its own: tests set its pose and look
+// input.
+class CameraTestPlayer : public Dosk_ClientEntity_Player
+{
+public:
+    void UpdateCommandData() override {}
+};
+
+inline Dosk_ClientEntity_Player* MakeTestPlayer(u32 uGUID)
+{
+    Orvan_Entity_System::NextClientGuid = uGUID;
+    return new CameraTestPlayer();
+}
+
 // A level with one client player, 2000, the first local player's, at the origin.
 class CameraLevel : public GameLevel
 {
@@ -63,7 +78,7 @@ protected:
     {
         GameLevel::SetUp();
         EnterLevel("envs\\empty.wii");
-        m_pxPlayer = new Dosk_ClientEntity_Player(2000);
+        m_pxPlayer = MakeTestPlayer(2000);
         m_pxPlayer->SetOwnerGuid(1000);
     }
     Dosk_GameCamera& Camera() { return *m_pxPlayer->GetGameCamera(); }

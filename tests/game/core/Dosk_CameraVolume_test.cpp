@@ -383,7 +383,7 @@ TEST_F(CameraVolumes, TargetsAreTrackedByWhatTheGuidNames)
     pxMode->UpdateTargetPosOrient();
     EXPECT_TRUE(pxMode->GetTargetPosition() == Orvan_Vector_3(1, 2, 3));
     // Another player is followed by its GUID.
-    Dosk_ClientEntity_Player* pxOther = new Dosk_ClientEntity_Player(4242);
+    Dosk_ClientEntity_Player* pxOther = MakeTestPlayer(4242);
     pxOther->SetPose(Orvan_Vector_3(7, 8, 9), 0.0f, Orvan_Vector_3(0, 0, 0));
     pxMode->UpdateTargetPosOrient();
     EXPECT_TRUE(pxMode->GetTargetPosition() == Orvan_Vector_3(7, 8, 9));

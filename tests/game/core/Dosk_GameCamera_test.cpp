@@ -339,7 +339,7 @@ TEST_F(GameCamera, TheCameraSettingsOutliveLevelResets)
     for (int i = 0; i < 2; ++i)
     {
         EnterLevel("envs\\empty.wii");
-        m_pxPlayer = new Dosk_ClientEntity_Player(2000);
+        m_pxPlayer = MakeTestPlayer(2000);
         Frame();
         Orvan_CommandConsole::Execute(u"Camera.DesiredDistance 9", nullptr, nullptr);
         EXPECT_EQ(Dosk_CameraMode_Default::s_fDesiredDistance, 9.0f) << i;

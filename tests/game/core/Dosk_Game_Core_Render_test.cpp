@@ -81,7 +81,7 @@ TEST_F(GameRender, AFrameDrawsItsPassesInOrder)
 
 TEST_F(GameRender, CamerasFollowTheActivePlayersOrTheCutscene)
 {
-    Dosk_ClientEntity_Player* pxSecond = new Dosk_ClientEntity_Player(2001);
+    Dosk_ClientEntity_Player* pxSecond = MakeTestPlayer(2001);
     pxSecond->SetOwnerGuid(1001);
     (new Dosk_Player(1001))->SetLocalPlayerIndex(1);
     auto Ran = [](Dosk_ClientEntity_Player* p) { return p->GetGameCamera()->GetCameraMode() != nullptr; };

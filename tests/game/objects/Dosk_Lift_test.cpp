@@ -120,6 +120,7 @@ TEST_F(GameLift, ItRidesTheTrackAndItsClientHalfFollows)
     auto* pxClient = dynamic_cast<Dosk_ClientEntity_Lift*>(Orvan_ClientEntity_PhysicalObject::s_xList.FindLive(LIFT));
     ASSERT_NE(pxClient, nullptr) << "made from the first update";
     EXPECT_EQ(pxClient->GetClassification(), 21);
+    EXPECT_EQ(pxClient->GetOpacity(), 0.25f) << "the game's word behind the update";
     for (int i = 0; i < 4; ++i)
         Frame();
     EXPECT_EQ(pxLift->GetProgress(), 1.0f);

@@ -7,6 +7,9 @@
 #include "game/core/Dosk_ProjectHooks.h"
 #include "game/objects/Dosk_ClientEntity_PhysicsObject.h"
 #include "game/objects/Dosk_ServerEntity_PhysicsObject.h"
+#include "game/characters/Dosk_ServerEntity_HandOfOshan_SnapToPoint.h"
+
+#include <cmath>
 #include "tests/engine/entity/LevelEntityTestSupport.h"
 #include "tests/engine/entity/PhysicalObjectTestSupport.h"
 #include "tests/support/ConsoleCapture.h"
@@ -190,4 +193,136 @@ TEST_F(GamePhysicsObject, AMovableObjectAsleepSettlesAndBlocksTheLinksUnderIt)
     // Once fixed it settles no more.
     pxCrate->Update();
     EXPECT_TRUE(NewConsoleLines().empty());
+}
+
+TEST_F(GamePhysicsObject, OlderRecordsGainTheirFlagDefaults)
+{
+    struct Case
+    {
+        i32 iVersion;
+        u32 uObjectFlags;
+        u32 uFlags;
+    };
+    const u32 PICKABLE = Dosk_ServerEntity_PhysicalObject::FLAG_CAN_BE_PICKED_UP;
+    const std::vector<Case> axCases = {
+        {2, 0, 0x02000000u},        {2, PICKABLE, 0x03000000u}, {3, 0, 0x02000000u},
+        {4, PICKABLE, 0x01000000u}, {5, PICKABLE, 0x00000000u},
+    };
+    u32 uGUID = 5000;
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.iVersion);
+        ObjectChunkWriter::GamePhysicsObject x = Crate();
+        x.iVersion = c.iVersion;
+        x.uObjectFlags = c.uObjectFlags;
+        x.uPhysicsFlags = 0; // written from version 3
+        Dosk_ServerEntity_PhysicsObject* pxObject = Load(uGUID++, x);
+        ASSERT_NE(pxObject, nullptr);
+        EXPECT_EQ(pxObject->GetPhysicsFlags(), c.uFlags);
+    }
+    // A version-0 record fixes an object the hand can move, which then blocks links.
+    ObjectChunkWriter::GamePhysicsObject x = Crate();
+    x.iVersion = 0;
+    x.xPhysics.iVersion = 0;
+    x.uObjectFlags = PICKABLE;
+    Dosk_ServerEntity_PhysicsObject* pxFixed = Load(uGUID++, x);
+    ASSERT_NE(pxFixed, nullptr);
+    EXPECT_EQ(pxFixed->GetPhysicsObject()->GetType(), ORVAN_PHYSICS_OBJECT_TYPE_EXTERNALLY_CONTROLLED);
+    EXPECT_TRUE(pxFixed->GetPhysicalObjectFlags() & PO::FLAG_BLOCK_WAYPOINT_LINKS);
+}
+
+TEST_F(GamePhysicsObject, TheHandPowersMomentsSetTheirStates)
+{
+    ObjectChunkWriter::GamePhysicsObject x = Crate();
+    x.uObjectFlags = Dosk_ServerEntity_PhysicalObject::FLAG_CAN_BE_PICKED_UP;
+    Dosk_ServerEntity_PhysicsObject* pxObject = Load(5000, x);
+    ASSERT_NE(pxObject, nullptr);
+    typedef Dosk_ServerEntity_PhysicsObject P;
+    pxObject->OnHoOPickedUp(321);
+    EXPECT_EQ(pxObject->GetHolderGuid(), 321u);
+    EXPECT_EQ(pxObject->GetPhysicsFlags() & (P::FLAG_HELD | P::FLAG_WATCHING_GROUND), P::FLAG_HELD | P::FLAG_WATCHING_GROUND);
+    EXPECT_TRUE(pxObject->GetObjectFlags() & Dosk_ServerEntity_PhysicalObject::FLAG_IMPACT_SOUND_ENABLED);
+    pxObject->OnHoODropped();
+    EXPECT_EQ(pxObject->GetHolderGuid(), 999u);
+    EXPECT_TRUE(pxObject->GetPhysicsFlags() & P::FLAG_JUST_DROPPED);
+    Orvan_Vector_3 xLinear, xAngular;
+    pxObject->GetPhysicsObject()->GetVelocities(xLinear, xAngular);
+    EXPECT_NEAR(xLinear.y, 5.0f, 1e-4f) << "dropped objects start downward";
+    EXPECT_NEAR(xLinear.x, 0.0f, 1e-4f);
+    pxObject->Update();
+    EXPECT_FALSE(pxObject->GetPhysicsFlags() & P::FLAG_JUST_DROPPED) << "no snap point takes it";
+    pxObject->OnHoOTemporarySnap();
+    EXPECT_TRUE(pxObject->GetPhysicsFlags() & P::FLAG_SNAPPED);
+    pxObject->OnHoOTemporaryUnsnap();
+    EXPECT_FALSE(pxObject->GetPhysicsFlags() & P::FLAG_SNAPPED);
+    // One made at run time stands on a dynamic body and ignores damage of type 3.
+    Dosk_ServerEntity_PhysicsObject* pxMade = Dosk_ServerEntity_PhysicsObject::Create();
+    ASSERT_NE(pxMade, nullptr);
+    EXPECT_NE(pxMade->GetGUID(), 999u);
+    EXPECT_EQ(pxMade->GetPhysicsObject()->GetType(), ORVAN_PHYSICS_OBJECT_TYPE_DYNAMIC);
+    EXPECT_EQ(pxMade->GetDamageImmunityMask(), P::DAMAGE_TYPE_3);
+}
+
+TEST_F(GamePhysicsObject, SnapsTakeTheirTimeAndArrive)
+{
+    typedef Dosk_ServerEntity_HandOfOshan_SnapToPoint Snap;
+    struct Case
+    {
+        float fDistanceSquared;
+        float fSeconds;
+    };
+    u32 uGUID = 5000;
+    for (const Case& c : {Case{300, 5}, Case{30, 1}, Case{0, 0}})
+    {
+        SCOPED_TRACE(c.fDistanceSquared);
+        ObjectChunkWriter::GamePhysicsObject x = Crate();
+        x.xObject.xPosition = {0, 0, 0};
+        x.uObjectFlags = Dosk_ServerEntity_PhysicalObject::FLAG_CAN_BE_PICKED_UP;
+        Dosk_ServerEntity_PhysicsObject* pxObject = Load(uGUID, x);
+        ASSERT_NE(pxObject, nullptr);
+        Snap* pxSnap = new Snap(uGUID + 100);
+        pxSnap->m_xPosition = {4, 0, 0};
+        pxSnap->m_xOrientation = {0, 0, 1, 0, 1, 0, -1, 0, 0};
+        pxSnap->m_bPermanent = c.fDistanceSquared == 30;
+        ++uGUID;
+        Orvan_Timers::s_fLocalScaledTime = 10.0f;
+        ASSERT_TRUE(pxObject->StartSnap(*pxSnap, c.fDistanceSquared));
+        EXPECT_NEAR(pxObject->GetSnapDuration(), c.fSeconds, 1e-5f);
+        EXPECT_EQ(pxObject->GetPhysicsObject()->GetType(), ORVAN_PHYSICS_OBJECT_TYPE_EXTERNALLY_CONTROLLED);
+        if (c.fSeconds > 0)
+        {
+            Orvan_Timers::s_fLocalScaledTime = 10.0f + c.fSeconds * 0.5f;
+            pxObject->Update();
+            EXPECT_NEAR(pxObject->GetPosition().x, 2.0f, 1e-4f) << "half way";
+            EXPECT_NEAR(pxObject->GetOrientation()[2], std::sin(3.14159265f / 4), 1e-4f);
+            Orvan_Timers::s_fLocalScaledTime = 10.0f + c.fSeconds + 0.01f;
+        }
+        pxObject->Update();
+        EXPECT_EQ(pxObject->GetPosition(), Orvan_Vector_3(4, 0, 0));
+        EXPECT_EQ(pxObject->GetSnapTargetGuid(), 999u);
+        EXPECT_TRUE(pxObject->GetPhysicsFlags() & Dosk_ServerEntity_PhysicsObject::FLAG_SNAPPED);
+        EXPECT_EQ(pxObject->CanBePickedUpByHandOfOshan(), !pxSnap->m_bPermanent);
+    }
+    Orvan_Timers::s_fLocalScaledTime = 0.0f;
+}
+
+TEST_F(GamePhysicsObject, TheClientHalfTakesOpacityAndFlagsAndFiltersRays)
+{
+    ObjectChunkWriter::GamePhysicsObject x = Crate();
+    x.uPhysicsFlags = 0x82000000u;
+    Dosk_ServerEntity_PhysicsObject* pxCrate = Load(5000, x);
+    ASSERT_NE(pxCrate, nullptr);
+    Frame();
+    auto* pxClient = dynamic_cast<Dosk_ClientEntity_PhysicsObject*>(Orvan_ClientEntity_PhysicalObject::s_xList.FindLive(5000));
+    ASSERT_NE(pxClient, nullptr);
+    EXPECT_EQ(pxClient->GetAlpha(), 0.5f);
+    EXPECT_EQ(pxClient->GetClientPhysicsFlags(), 0xC0000000u);
+    EXPECT_EQ(pxClient->GetDamageImmunityMask(), 0x5u) << "the record's mask";
+    Orvan_LOS_InputData xRay({1, -3, -5}, {0, 0, 1}, 999, 10.0f);
+    xRay.m_uOptions |= Dosk_ClientEntity_PhysicsObject::LOS_QUERY_FLAG_0x80;
+    Orvan_LOS_OutputData xOut;
+    EXPECT_FALSE(pxClient->LOSTest(&xRay, &xOut)) << "queries with flag 0x80 pass through";
+    // A short update is taken and ignored.
+    EXPECT_TRUE(Deliver(*pxClient, PO::MSG_CLIENT_UPDATE, std::vector<u8>(79)));
+    EXPECT_EQ(pxClient->GetAlpha(), 0.5f);
 }

@@ -3,6 +3,7 @@
 // box bodies that log what reaches them (impulses, damage, death) into one
 // log with the level blocks that fire, so that the order shows.
 #include "engine/entity/Orvan_StaticMessage_System.h"
+#include "engine/files/Orvan_Chunk_Stream.h"
 #include "game/actors/Dosk_ServerEntity_Actor.h"
 #include "game/actors/Dosk_ServerEntity_Player.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
@@ -170,6 +171,30 @@ protected:
         x.xDirection = xDirection;
         x.uAttacker = uAttacker;
         return x;
+    }
+    // A message of the type, without payload, from the entity to itself.
+    static bool SendTo(Orvan_Entity_Server& rxTo, u16 uType)
+    {
+        Orvan_Message* pxMessage = Make(uType, rxTo.GetGUID(), rxTo.GetGUID());
+        const bool bTaken = rxTo.HandleMessage(pxMessage);
+        Orvan_Network::DestroyMessage(pxMessage);
+        return bTaken;
+    }
+    // The entity's save record.
+    static std::vector<u8> Saved(const Orvan_Entity_Server& rxEntity)
+    {
+        Orvan_Chunk_Memory_Stream xStream;
+        rxEntity.WriteToChunkStream(xStream);
+        const u8* p = static_cast<const u8*>(xStream.GetBuffer());
+        return std::vector<u8>(p, p + xStream.GetPosition());
+    }
+    // The save record of a copy restored from the entity's.
+    static std::vector<u8> Restored(const Orvan_Entity_Server& rxEntity, Orvan_Entity_Server& rxCopy)
+    {
+        const std::vector<u8> xSaved = Saved(rxEntity);
+        Orvan_Chunk_Memory_Stream xReader(static_cast<const void*>(xSaved.data()), static_cast<u32>(xSaved.size()));
+        rxCopy.ReadFromChunkStream(xReader);
+        return Saved(rxCopy);
     }
     // The damage messages that reached the GUID.
     static std::vector<Dosk_Msg_Damage> DamageTo(u32 uGUID)

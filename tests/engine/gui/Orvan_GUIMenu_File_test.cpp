@@ -1,0 +1,203 @@
+#include "engine/gui/Orvan_GUIMenu_Element.h"
+#include "engine/gui/Orvan_GUIMenu_Element_Text.h"
+#include "engine/gui/Orvan_GUIMenu_Modifier.h"
+#include "tests/engine/gui/GuiTestSupport.h"
+
+namespace
+{
+using namespace GuiChunkWriter;
+using GUISys = Orvan_GUIMenu_System;
+
+Object ThreeButtonPage()
+{
+    Object xPage = Page("Main");
+    xPage.xChildren = {Button("Play", 10, 20), Button("Options", 10, 60), Text("Title", u"Hello", 5, 5, 100, 20)};
+    xPage.xChildren[0].xChildren = {Image("Glow", 1, 2, 30, 10)};
+    return xPage;
+}
+} // namespace
+
+using GuiFile = GuiTestBase;
+
+TEST_F(GuiFile, APageIsReadWithItsTreeIdsAndPositions)
+{
+    ASSERT_TRUE(LoadPage(ThreeButtonPage()));
+    ASSERT_EQ(GUISys::GetPageCount(), 1u);
+    Orvan_GUIMenu_Menu_Page* pxPage = GUISys::FindMenuPageByID(Id("Main"));
+    ASSERT_NE(pxPage, nullptr);
+    EXPECT_EQ(pxPage->GetContainerCount(), 3u);
+    EXPECT_EQ(pxPage->m_uReferenceCount, 1u);
+    Orvan_GUIMenu_Root* pxGlow = Find("Main/Play/Glow");
+    ASSERT_NE(pxGlow, nullptr);
+    EXPECT_EQ(pxGlow->GetType(), 1001u);
+    EXPECT_EQ(pxGlow->GetParent(), Find("Main/Play"));
+    EXPECT_FLOAT_EQ(pxGlow->GetWorldPos().x, 11.0f);
+    EXPECT_FLOAT_EQ(pxGlow->GetWorldPos().y, 22.0f);
+    EXPECT_EQ(GUISys::FindParentMenuOfObjectID(Id("Main/Play/Glow")), pxPage);
+    EXPECT_NE(GUISys::FindWidgetObjectByID(Id("Main/Options")), nullptr);
+    EXPECT_EQ(GUISys::FindWidgetObjectByID(Id("Main/Title")), nullptr) << "a text is no widget";
+    // Ids of objects made at run time come from their path.
+    pxGlow->SetName("Shine");
+    EXPECT_EQ(pxGlow->GetID(), Id("Main/Play/Glow")) << "renaming keeps the id";
+    pxGlow->GenerateHashID();
+    EXPECT_EQ(pxGlow->GetID(), Id("Main/Play/Shine"));
+}
+
+TEST_F(GuiFile, LoadingAPageTwiceKeepsTheFirstAndCountsBoth)
+{
+    ASSERT_TRUE(LoadPage(ThreeButtonPage()));
+    Orvan_GUIMenu_Menu_Page* pxFirst = GUISys::FindMenuPageByID(Id("Main"));
+    ASSERT_TRUE(LoadPage(ThreeButtonPage()));
+    EXPECT_EQ(GUISys::GetPageCount(), 1u);
+    EXPECT_EQ(GUISys::FindMenuPageByID(Id("Main")), pxFirst);
+    EXPECT_EQ(pxFirst->m_uReferenceCount, 2u);
+    EXPECT_EQ(GUISys::DestroyMenuPage(Id("Main"), false), 0u);
+    EXPECT_TRUE(GUISys::DoesMenuPageExist(Id("Main")));
+    EXPECT_EQ(GUISys::DestroyMenuPage(Id("Main"), false), 1u);
+    EXPECT_FALSE(GUISys::DoesMenuPageExist(Id("Main")));
+}
+
+// Records carry no lengths: anything the reader cannot take throws the page
+// away whole, so nothing is read from the wrong place.
+TEST_F(GuiFile, RecordsTheReaderCannotTakeDropTheWholePage)
+{
+    struct Case
+    {
+        const char* pszWhat;
+        void (*pfnBreak)(Object&);
+        bool bLoaded;
+    };
+    const Case axCases[] = {
+        {"button at its newest version", [](Object& x) { x.xChildren[0].uVersion = 3; }, true},
+        {"button one version too new", [](Object& x) { x.xChildren[0].uVersion = 4; }, false},
+        {"text at its newest version", [](Object& x) { x.xChildren[2].uVersion = 7; }, true},
+        {"text one version too new", [](Object& x) { x.xChildren[2].uVersion = 8; }, false},
+        {"an unknown type", [](Object& x) { x.xChildren[1].uType = 1999; }, false},
+        {"a base part too new", [](Object& x) { x.xChildren[1].uRootVersion = 12; }, false},
+        {"a widget part too new", [](Object& x) { x.xChildren[1].uWidgetVersion = 2; }, false},
+        {"an element part too new", [](Object& x) { x.xChildren[2].uElementVersion = 1; }, false},
+        {"a modifier of another version", [](Object& x) { x.xChildren[2].xModifiers = {Modifier{.uVersion = 1}}; }, false},
+        {"a page inside a page", [](Object& x) { x.xChildren[1].xChildren = {Page("Inner")}; }, false},
+        {"a page version newer than known (read as the newest)", [](Object& x) { x.uVersion = 9; }, true},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        GUISys::DestroyAllMenuPages();
+        Object xPage = ThreeButtonPage();
+        c.pfnBreak(xPage);
+        ASSERT_TRUE(LoadPage(xPage));
+        EXPECT_EQ(GUISys::DoesMenuPageExist(Id("Main")), c.bLoaded);
+    }
+}
+
+TEST_F(GuiFile, CutOrOversizedPagesAreRefusedWithoutHarm)
+{
+    const std::vector<u8> xBody = PageBody(ThreeButtonPage());
+    for (size_t uCut : {size_t(8), xBody.size() / 3, xBody.size() / 2, xBody.size() - 4})
+    {
+        GUISys::DestroyAllMenuPages();
+        ChunkFileWriter x;
+        x.AddChunk(UIMP, 0, 0, {}, std::vector<u8>(xBody.begin(), xBody.begin() + static_cast<long>(uCut)));
+        Load(x);
+        EXPECT_FALSE(GUISys::DoesMenuPageExist(Id("Main"))) << uCut;
+    }
+    // A count of children far beyond the chunk.
+    ChunkFileWriter xHuge;
+    std::vector<u8> xHugeBody = PageBody(Page("Main"));
+    // The page's last words: size (2), child count, start-up widget, the
+    // ignored string and word, two commands (3 words each), page flags.
+    const size_t uCountAt = xHugeBody.size() - 4 * (1 + 1 + 1 + 6 + 1 + 1);
+    xHugeBody[uCountAt] = 0x7F;
+    xHuge.AddChunk(UIMP, 0, 0, {}, xHugeBody);
+    Load(xHuge);
+    EXPECT_FALSE(GUISys::DoesMenuPageExist(Id("Main"))) << "child count";
+    Object xDeep = Page("Main");
+    Object* px = &xDeep;
+    for (int i = 0; i < 40; ++i)
+    {
+        px->xChildren = {Group("g" + std::to_string(i))};
+        px = &px->xChildren[0];
+    }
+    GUISys::DestroyAllMenuPages();
+    ASSERT_TRUE(LoadPage(xDeep));
+    EXPECT_FALSE(GUISys::DoesMenuPageExist(Id("Main"))) << "nesting is bounded";
+    // Wrong chunk version or object type: refused, nothing made.
+    ChunkFileWriter xWrong;
+    xWrong.AddChunk(UIMP, 1, 0, {}, xBody);
+    std::vector<u8> xNotPage = xBody;
+    xNotPage[7] = 2;
+    xWrong.AddChunk(UIMP, 0, 0, {}, xNotPage);
+    Load(xWrong);
+    EXPECT_EQ(GUISys::GetPageCount(), 0u);
+}
+
+TEST_F(GuiFile, RootPartFieldsFollowTheirVersions)
+{
+    Object xPage = Page("P");
+    Object xOld = Image("Old", 0, 0, 1, 1);
+    xOld.uRootVersion = 6;
+    xOld.uFlags = 32;
+    Object xNew = Image("New", 0, 0, 1, 1);
+    xNew.uRootVersion = 7;
+    xNew.uFlags = 32;
+    Object xThree = Image("Three", 0, 0, 1, 1);
+    xThree.xDisplayConditions = {{1, 1}, {5, 4}, {9, 9}};
+    Object xBlank = Image("Blank", 0, 0, 1, 1);
+    xBlank.uRootVersion = 5;
+    xBlank.xConditions = {{"", "1", 1}};
+    Object xMany;
+    xMany = Group("Many");
+    for (int i = 0; i < 6; ++i)
+        xMany.xChildren.push_back(Image("c" + std::to_string(i), static_cast<float>(i), 0, 1, 1));
+    xPage.xChildren = {xOld, xNew, xThree, xBlank, xMany};
+    ASSERT_TRUE(LoadPage(xPage));
+    EXPECT_EQ(Find("P/Old")->GetFlags(), 32u | 1024u);
+    EXPECT_EQ(Find("P/New")->GetFlags(), 32u);
+    Orvan_GUIMenu_Root* pxThree = Find("P/Three");
+    EXPECT_TRUE(pxThree->IsDisplayConditionMet(1));
+    EXPECT_FALSE(pxThree->IsDisplayConditionMet(2)) << "the first pair holds only for 1";
+    EXPECT_EQ(pxThree->GetConditionVars().m_uCount, 0u);
+    EXPECT_EQ(Find("P/Blank")->GetConditionVars().m_uCount, 0u) << "a blank variable is dropped";
+    Orvan_GUIMenu_Root* pxMany = Find("P/Many");
+    ASSERT_EQ(pxMany->GetContainerCount(), 6u);
+    for (u32 i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(pxMany->GetContainerItem(i)->GetLocalPos().x, static_cast<float>(i));
+    // Growth by five beyond the record's count.
+    Orvan_GUIMenu_Element_Image* pxExtra = new Orvan_GUIMenu_Element_Image;
+    EXPECT_EQ(pxMany->AddToThisContainer(pxExtra), 1u);
+    EXPECT_EQ(pxMany->GetContainerItem(6), pxExtra);
+}
+
+TEST_F(GuiFile, PackedColoursAndTexts)
+{
+    Orvan_GUIMenu_Element_Image xImage;
+    xImage.SetColour(0xFF000080u);
+    EXPECT_FLOAT_EQ(xImage.GetColour().r, 1.0f);
+    EXPECT_FLOAT_EQ(xImage.GetColour().g, 0.0f);
+    EXPECT_FLOAT_EQ(xImage.GetColour().a, 128.0f / 255.0f);
+
+    Object xPage = Page("P");
+    Object xV3 = Text("V3", u"abc", 0, 0, 10, 10);
+    xV3.uVersion = 3;
+    xV3.uTextFlags = 0;
+    Object xV4 = Text("V4", u"abc", 0, 0, 10, 10);
+    xV4.uVersion = 4;
+    xV4.uTextFlags = 0;
+    Object xV5 = Text("V5", u"abc", 0, 0, 10, 10);
+    xV5.uTextFlags = 0;
+    Object xIdWins = Text("Id", u"own", 0, 0, 10, 10);
+    xIdWins.uVersion = 2;
+    xIdWins.uTextID = 77;
+    Object xLong = Text("Long", std::u16string(1500, u'x'), 0, 0, 10, 10);
+    xPage.xChildren = {xV3, xV4, xV5, xIdWins, xLong};
+    ASSERT_TRUE(LoadPage(xPage));
+    auto Text = [this](const char* psz) { return static_cast<Orvan_GUIMenu_Element_Text*>(Find(psz)); };
+    EXPECT_EQ(Text("P/V3")->GetRenderFlags(), 0x80u);
+    EXPECT_EQ(Text("P/V4")->GetRenderFlags(), 0x80u);
+    EXPECT_EQ(Text("P/V5")->GetRenderFlags(), 0u);
+    EXPECT_EQ(GuiTest::Narrow(Text("P/V5")->GetText()), "abc");
+    EXPECT_EQ(Text("P/Id")->GetText(), nullptr) << "the id wins over a text";
+    EXPECT_EQ(Text("P/Id")->GetTextID(), 77u);
+    EXPECT_EQ(GuiTest::Narrow(Text("P/Long")->GetText()).size(), 1023u);
+}

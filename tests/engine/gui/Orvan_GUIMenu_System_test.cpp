@@ -1,0 +1,183 @@
+#include "engine/gui/Orvan_GUIMenu_Animator.h"
+#include "engine/input/Orvan_ControlManager.h"
+#include "tests/engine/gui/GuiTestSupport.h"
+
+namespace
+{
+using namespace GuiChunkWriter;
+using GUISys = Orvan_GUIMenu_System;
+using MP = Orvan_GUIMenu_Menu_Page;
+
+Object MenuPage(const std::string& xName, u32 uFlags = 7)
+{
+    Object x = Page(xName);
+    x.uPageFlags = uFlags;
+    Object xButton = Button("Go", 0, 0);
+    x.xChildren = {xButton};
+    return x;
+}
+
+u32 OverrideDepth()
+{
+    u32 n = 0;
+    for (auto* px = Orvan_ControlManager::s_xOverrideControlMapStack.GetHead(); px; px = px->pxNext)
+        ++n;
+    return n;
+}
+} // namespace
+
+using GuiSystem = GuiTestBase;
+
+TEST_F(GuiSystem, OpeningFocusingAndClosingPages)
+{
+    ChunkFileWriter x;
+    AddPage(x, MenuPage("A"));
+    AddPage(x, MenuPage("B", 7 | MP::PAGE_FLAG_PAUSES));
+    AddPage(x, MenuPage("Data", MP::PAGE_FLAG_DATA));
+    ASSERT_TRUE(Load(x));
+    const u32 uA = Id("A"), uB = Id("B");
+    const u32 uDepth = OverrideDepth();
+
+    EXPECT_EQ(GUISys::OpenMenuPage(uA, true, false), 1u);
+    EXPECT_TRUE(GUISys::IsMenuPageHashActive(uA));
+    EXPECT_EQ(GUISys::GetFocusedMenuByID(), uA);
+    EXPECT_EQ(OverrideDepth(), uDepth + 1) << "the menu map is pushed once";
+    EXPECT_EQ(GUISys::OpenMenuPage(uA, false, false), 0u) << "already open";
+    EXPECT_FALSE(GUISys::ShouldPause());
+    EXPECT_EQ(GUISys::OpenMenuPage(uB, true, true), 1u);
+    EXPECT_EQ(OverrideDepth(), uDepth + 1);
+    EXPECT_TRUE(GUISys::ShouldPause());
+    EXPECT_EQ(GUISys::FindMenuPageByID(uB)->GetBackMenuHash(true), uA) << "back link to the focused page";
+    EXPECT_EQ(GUISys::OpenMenuPage(Id("Data"), true, false), 0u) << "data pages only start";
+    EXPECT_EQ(GUISys::InitMenuPageData(Id("Data"), false), 1u);
+    EXPECT_EQ(GUISys::OpenMenuPage(Id("None"), true, false), 0u);
+
+    Frame();
+    EXPECT_EQ(GUISys::FindMenuPageByID(uB)->GetDisplayState(), PAGE_OPEN) << "no opening animation";
+    EXPECT_EQ(GUISys::CloseMenuPage(uB), 1u);
+    EXPECT_EQ(GUISys::GetFocusedMenuByID(), 0u);
+    EXPECT_EQ(OverrideDepth(), uDepth) << "popped with the focus";
+    EXPECT_EQ(GUISys::CloseMenuPage(uB), 0u);
+    GUISys::SetFocusedMenuByID(0);
+    EXPECT_EQ(OverrideDepth(), uDepth);
+    Frame();
+    EXPECT_EQ(GUISys::FindMenuPageByID(uB)->GetDisplayState(), PAGE_CLOSED);
+
+    // The console opens pages by name.
+    EXPECT_TRUE(Orvan_CommandConsole::Execute(u"GUIMenu.OpenPage B", nullptr, nullptr));
+    EXPECT_EQ(GUISys::GetFocusedMenuByID(), uB);
+    Orvan_CommandConsole::Execute(u"GUIMenu.ChangePage A", nullptr, nullptr);
+    EXPECT_EQ(GUISys::GetFocusedMenuByID(), uA);
+    EXPECT_FALSE(GUISys::IsMenuPageHashActive(uB));
+    const i32 iLanguage = GUISys::s_iLanguage;
+    Orvan_CommandConsole::Execute(iLanguage == 3 ? u"GUIMenu.Lang 4" : u"GUIMenu.Lang 3", nullptr, nullptr);
+    EXPECT_EQ(GUISys::s_iLanguage, iLanguage) << "read-only";
+}
+
+TEST_F(GuiSystem, DestroyingPagesKeepsTheFocusOnTheSamePage)
+{
+    ChunkFileWriter x;
+    for (const char* psz : {"A", "B", "C"})
+        AddPage(x, MenuPage(psz));
+    ASSERT_TRUE(Load(x));
+    GUISys::OpenMenuPage(Id("C"), true, false);
+    EXPECT_EQ(GUISys::DestroyMenuPage(Id("A"), false), 1u);
+    EXPECT_EQ(GUISys::GetFocusedMenuByID(), Id("C"));
+    EXPECT_EQ(GUISys::DestroyMenuPage(Id("C"), false), 1u);
+    EXPECT_EQ(GUISys::GetFocusedMenuByID(), 0u);
+    EXPECT_EQ(GUISys::GetPageCount(), 1u);
+}
+
+TEST_F(GuiSystem, MessagesReachPagesOrTheGame)
+{
+    ChunkFileWriter x;
+    AddPage(x, MenuPage("A"));
+    AddPage(x, MenuPage("B"));
+    ASSERT_TRUE(Load(x));
+    Orvan_GUIMenu_MessagePump::PostMessage(GUIMENU_TARGET_GAME, 5, GUIMSG_CLICKED, 2001, 9);
+    Frame();
+    ASSERT_EQ(GuiTest::g_xToGame.size(), 1u);
+    EXPECT_EQ(GuiTest::g_xToGame[0].uSenderID, 5u);
+    EXPECT_EQ(GuiTest::g_xToGame[0].uValue, 9u);
+    // A broadcast initialise starts every page's widgets; a targeted one
+    // only its page.
+    Orvan_GUIMenu_MessagePump::PostMessage(Id("B"), 0, GUIMSG_INIT, 0, 0);
+    Frame();
+    EXPECT_EQ(GUISys::FindMenuPageByID(Id("A"))->GetDisplayState(), PAGE_CLOSED);
+    EXPECT_NE(GUISys::FindMenuPageByID(Id("B"))->GetDisplayState(), PAGE_CLOSED);
+}
+
+TEST_F(GuiSystem, OpeningWaitsForItsAnimationsAndForFadingPages)
+{
+    GuiChunkWriter::Sequence xIn{.xName = "in", .uStateFlags = PAGE_OPENING, .uModifyType = 15, .xTimes = {0},
+                                 .xValues = {1}, .fDuration = 2.5f};
+    GuiChunkWriter::Sequence xOut{.xName = "out", .uStateFlags = PAGE_CLOSING, .uModifyType = 15, .xTimes = {0},
+                                  .xValues = {1}, .fDuration = 0.5f};
+    ChunkFileWriter x;
+    AddSequences(x, {xIn, xOut});
+    Object xA = MenuPage("A");
+    xA.xChildren[0].xAnimators = {{"in", 1.0f}};
+    Object xB = MenuPage("B");
+    xB.xChildren[0].xAnimators = {{"out", 1.0f}};
+    AddPage(x, xA);
+    AddPage(x, xB);
+    ASSERT_TRUE(Load(x));
+    Orvan_Timers::s_fFrameTime = 0.25f;
+    GUISys::OpenMenuPage(Id("B"), true, false);
+    Frame();
+    Frame();
+    GUISys::CloseMenuPage(Id("B"));
+    GUISys::OpenMenuPage(Id("A"), true, false);
+    Orvan_GUIMenu_Menu_Page* pxA = GUISys::FindMenuPageByID(Id("A"));
+    Frame(); // B closes, A opens and waits
+    EXPECT_EQ(GUISys::GetNumMenusFadingOut(), 1u);
+    Frame();
+    Frame(); // B's 0.5 s are over
+    EXPECT_EQ(GUISys::GetNumMenusFadingOut(), 0u);
+    EXPECT_EQ(pxA->GetDisplayState(), PAGE_OPENING);
+    Frames(2);
+    EXPECT_EQ(pxA->GetDisplayState(), PAGE_OPENING) << "0.75 s of at most 1.0 s";
+    Frame();
+    EXPECT_EQ(pxA->GetDisplayState(), PAGE_OPEN);
+}
+
+TEST_F(GuiSystem, TheBackControlFollowsTheBackChain)
+{
+    using GuiTest::g_xSounds;
+    ChunkFileWriter x;
+    AddPage(x, MenuPage("Root", 7));
+    AddPage(x, MenuPage("Middle", 6));
+    AddPage(x, MenuPage("Leaf", 6));
+    ASSERT_TRUE(Load(x));
+    GUISys::OpenMenuPage(Id("Root"), true, false);
+    GUISys::OpenMenuPage(Id("Middle"), true, true);
+    GUISys::OpenMenuPage(Id("Leaf"), true, true);
+    Frame();
+    Frame(); // focus the best widget
+    g_xSounds.clear();
+    Frame(GUIINPUT_BACK); // pressed without held is no back
+    EXPECT_EQ(GUISys::GetFocusedMenuByID(), Id("Leaf"));
+    Frame(GUIINPUT_BACK | GUIINPUT_BACK_HELD);
+    EXPECT_EQ(GUISys::GetFocusedMenuByID(), Id("Root")) << "Middle is no back target";
+    EXPECT_FALSE(GUISys::IsMenuPageHashActive(Id("Leaf")));
+    EXPECT_EQ(GUISys::FindMenuPageByID(Id("Middle"))->GetBackMenuHash(true), 0u) << "passed links are cleared";
+    EXPECT_EQ(g_xSounds.front(), GUIAUDIO_BACK);
+}
+
+TEST_F(GuiSystem, RunTimeObjectsGetUniqueNames)
+{
+    Orvan_GUIMenu_Root* pxPage = GUISys::Create(1, {10, 20, 110, 70});
+    ASSERT_NE(pxPage, nullptr);
+    EXPECT_STREQ(pxPage->GetName().GetText(), "MenuPage_0000");
+    EXPECT_EQ(GUISys::GetPageCount(), 1u);
+    Orvan_GUIMenu_Root* pxButton = GUISys::Create(2001, {1, 2, 3, 4});
+    EXPECT_STREQ(pxButton->GetName().GetText(), "Widget_Button_0000");
+    Orvan_GUIMenu_Root* pxText = GUISys::Create(1004, {0, 0, 5, 5});
+    EXPECT_EQ(pxText, nullptr) << "no animation element";
+    GUISys::GenerateUniqueElementName(1004);
+    EXPECT_STREQ(GUISys::s_xUniqueName, "Element_Unknown_0000");
+    pxPage->AddToThisContainer(pxButton);
+    pxButton->GenerateHashID();
+    EXPECT_EQ(pxButton->GetID(), Id("MenuPage_0000/Widget_Button_0000"));
+    EXPECT_FLOAT_EQ(pxButton->GetWorldPos().x, 11.0f);
+}
