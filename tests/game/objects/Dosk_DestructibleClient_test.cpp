@@ -9,9 +9,7 @@
 #include "engine/particles/Orvan_PFX_Entity_Effect.h"
 #include "engine/particles/Orvan_PFX_System.h"
 #include "tests/engine/particles/PfxTestSupport.h"
-#include "tools/ChunkFileWriter.h"
 #include "tools/ObjectChunkWriter.h"
-#include "tools/PfxChunkWriter.h"
 
 namespace
 {
@@ -186,19 +184,7 @@ TEST_F(DestructibleClient, EightBarsPerCameraNewestFirst)
 TEST_F(DestructibleClient, FireEffectStaysWhereTheBurningStarted)
 {
     Orvan_PFX_System::Initialise();
-    {
-        using namespace PfxChunkWriter;
-        ChunkFileWriter w;
-        AddParticleTemplate(w, 1, ParticleTemplate{});
-        SourceTemplate xSource;
-        xSource.uParticleTemplate = 1;
-        AddSourceTemplate(w, 2, xSource);
-        EffectTemplate xEffect;
-        xEffect.xSources.resize(1);
-        xEffect.xSources[0].uSourceTemplate = 2;
-        AddEffectTemplate(w, C::FIRE_EFFECT, xEffect);
-        PfxTest::LoadChunks(w.Finish());
-    }
+    PfxTest::LoadPlainEffect(C::FIRE_EFFECT);
     C* pxClient = Make(7000, D::DEFAULT_SETTINGS, D::TASK_DESTROY, {1, 2, 3});
     ASSERT_NE(pxClient, nullptr);
     D* pxServer = D::FindEntity(7000);
