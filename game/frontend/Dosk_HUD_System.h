@@ -8,6 +8,7 @@ public:
     static void Initialise() {}
     static void BeginLevel() {}
     static void Update() {}
+    static void Render() {}
     static void Shutdown() {}
     // Whether a player's HUD (slots 0 to 3) shows the entity as its actor's
     // locked target; no HUD has an actor yet.
