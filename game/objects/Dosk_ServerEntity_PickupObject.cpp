@@ -93,11 +93,15 @@ Dosk_ServerEntity_PickupObject::~Dosk_ServerEntity_PickupObject()
 {
     s_xList.Remove(this);
     if ((m_xTail.uFlags & FLAG_RUN_TIME) && IsOrb(m_xTail.uType))
-    {
-        const auto it = std::find(s_xLimitedPickups.rbegin(), s_xLimitedPickups.rend(), m_uGUID);
-        if (it != s_xLimitedPickups.rend())
-            s_xLimitedPickups.erase(std::next(it).base());
-    }
+        ForgetLimited(m_uGUID);
+}
+
+void Dosk_ServerEntity_PickupObject::ForgetLimited(u32 uGUID)
+{
+    // Searched from the newest.
+    const auto it = std::find(s_xLimitedPickups.rbegin(), s_xLimitedPickups.rend(), uGUID);
+    if (it != s_xLimitedPickups.rend())
+        s_xLimitedPickups.erase(std::next(it).base());
 }
 
 Dosk_ServerEntity_PickupObject* Dosk_ServerEntity_PickupObject::CreateFromChunkBuffer(unsigned int uGUID,
@@ -396,11 +400,7 @@ void Dosk_ServerEntity_PickupObject::SetType(DOSK_PICKUPS eType)
     if ((m_xTail.uFlags & FLAG_RUN_TIME) && uOld != eType)
     {
         if (IsOrb(uOld) && !IsOrb(eType))
-        {
-            const auto it = std::find(s_xLimitedPickups.rbegin(), s_xLimitedPickups.rend(), m_uGUID);
-            if (it != s_xLimitedPickups.rend())
-                s_xLimitedPickups.erase(std::next(it).base());
-        }
+            ForgetLimited(m_uGUID);
         else if (IsOrb(eType) && !IsOrb(uOld))
         {
             if (s_xLimitedPickups.size() >= g_uMaxLimitedPickups && !s_xLimitedPickups.empty())

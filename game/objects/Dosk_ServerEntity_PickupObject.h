@@ -137,6 +137,7 @@ public:
 
 private:
     bool IsCollectedCollectable() const;
+    static void ForgetLimited(u32 uGUID);
     void StartArc();
 
     Tail m_xTail;

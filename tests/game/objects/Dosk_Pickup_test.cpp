@@ -7,7 +7,10 @@
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/physics/Orvan_Collision_Object.h"
 #include "game/characters/Dosk_ServerEntity_Dorb.h"
+#include "game/core/Dosk_Settings.h"
+#include "game/frontend/Dosk_PlayerProfile.h"
 #include "game/objects/Dosk_ClientEntity_PickupObject.h"
+#include "game/objects/Dosk_ServerEntity_DestructibleObject.h"
 #include "game/objects/Dosk_ServerEntity_PickupObject.h"
 #include "tests/game/objects/GameObjectTestSupport.h"
 #include "tools/ObjectChunkWriter.h"
@@ -49,6 +52,8 @@ public:
         SetPhysicsObject(Orvan_Physics_Object::Create(ORVAN_PHYSICS_OBJECT_TYPE_EXTERNALLY_CONTROLLED));
         m_pxPhysicsObject->SetCollisionObject(&UNIT_BOX);
     }
+    int LastLine() const { return m_iLastDialogueAction; }
+    u32 Lines() const { return m_uDialogueRequests; }
 };
 
 class Pickup : public Fixture
@@ -274,6 +279,7 @@ TEST_F(Pickup, FoodLinesAndRespawn)
     ASSERT_NE(pxSecond, nullptr);
     pxFirst->Use(pxDorb);
     EXPECT_EQ(pxDorb->GetCalories(), 250.0f);
+    EXPECT_EQ(pxDorb->Lines(), 0u) << "another food is near";
     EXPECT_FALSE(pxFirst->IsActive());
     EXPECT_EQ(pxFirst->GetHideDelay(), 0.175f);
     EXPECT_EQ(pxFirst->GetPhysicalObjectFlags() & Orvan_ServerEntity_PhysicalObject::FLAG_INVISIBLE, 0u)
@@ -282,6 +288,10 @@ TEST_F(Pickup, FoodLinesAndRespawn)
     for (int i = 0; i < 3; ++i)
         pxFirst->Update();
     EXPECT_NE(pxFirst->GetPhysicalObjectFlags() & Orvan_ServerEntity_PhysicalObject::FLAG_INVISIBLE, 0u);
+    pxSecond->Use(pxDorb);
+    EXPECT_EQ(pxDorb->GetCalories(), 500.0f);
+    EXPECT_EQ(pxDorb->Lines(), 1u);
+    EXPECT_EQ(pxDorb->LastLine(), 64) << "the hot dog's line";
     EXPECT_EQ(P::FoodDialogueFor(0xB7CA71CFu), 64);
     EXPECT_EQ(P::FoodDialogueFor(0x116D0298u), 56);
     EXPECT_EQ(P::FoodDialogueFor(0x116D0299u), 53);
@@ -292,11 +302,16 @@ TEST_F(Pickup, FoodLinesAndRespawn)
     Pimm* pxPimm = new Pimm(2000);
     pxPowerUp->Use(pxPimm);
     EXPECT_FALSE(pxPowerUp->IsActive());
-    pxPowerUp->Update();
-    EXPECT_FALSE(pxPowerUp->IsActive());
+    EXPECT_NE(pxPowerUp->GetPhysicalObjectFlags() & Orvan_ServerEntity_PhysicalObject::FLAG_INVISIBLE, 0u)
+        << "hidden at once without a hide delay";
     pxPowerUp->Update();
     EXPECT_TRUE(pxPowerUp->IsActive());
-    (void)pxSecond;
+    // A run-time pickup that does not respawn goes when used.
+    P* pxOnce = P::Create();
+    pxOnce->SetActive(true);
+    pxOnce->GetTail().uType = DOSK_PICKUP_INVINCIBILITY;
+    pxOnce->Use(pxPimm);
+    EXPECT_TRUE(pxOnce->IsDestroyed());
 }
 
 TEST_F(Pickup, ClientTakesTheUpdate)
@@ -314,4 +329,26 @@ TEST_F(Pickup, ClientTakesTheUpdate)
     // A short update is taken and ignored.
     EXPECT_TRUE(Deliver(*pxClient, Orvan_ServerEntity_PhysicalObject::MSG_CLIENT_UPDATE, std::vector<u8>(107)));
     EXPECT_EQ(pxClient->GetType(), 2u);
+}
+
+TEST_F(Pickup, ABrokenDestructibleDropsItsPickupsWhereItStood)
+{
+    ObjectChunkWriter::Pickup x = Item(24, {0, 0, 0}, false);
+    x.xTail.uFlags = P::FLAG_ARC_SPAWN;
+    x.xTail.xArcStart = {9, 9, 9};
+    P* pxPickup = Load(8000, x);
+    ASSERT_NE(pxPickup, nullptr);
+    ObjectChunkWriter::Destructible y;
+    y.xPhysics.xObject.xPosition = {3, 0, 4};
+    y.uSettings |= Dosk_ServerEntity_DestructibleObject::SETTING_PICKUPS_AT_POSITION;
+    y.xLinked = {8000};
+    LevelTest::ProcessEntity(0, 7000, Dosk_ServerEntity_DestructibleObject::CLASS_ID,
+                             ObjectChunkWriter::DestructibleBuffer(y));
+    Dosk_ServerEntity_DestructibleObject* pxCrate = Dosk_ServerEntity_DestructibleObject::FindEntity(7000);
+    ASSERT_NE(pxCrate, nullptr);
+    Deliver(*pxCrate, 2);
+    EXPECT_TRUE(pxPickup->IsActive()) << "activated by the break";
+    EXPECT_FALSE(pxPickup->GetTail().uFlags & P::FLAG_ARC_SPAWN);
+    EXPECT_EQ(pxPickup->GetPosition().x, 3.0f);
+    EXPECT_EQ(pxPickup->GetPosition().z, 4.0f);
 }
