@@ -55,6 +55,8 @@ protected:
     }
     void TearDown() override
     {
+        if (M::IsPauseMenuOn())
+            EndPause();
         for (const char*& psz : M::s_apcEpFileNames)
             psz = nullptr;
         M::s_bSaveAllowed = true;
@@ -85,6 +87,12 @@ protected:
     {
         auto* px = GUISys::FindRootObjectByID(M::QUIT_BOX_TEXT);
         return px ? static_cast<Orvan_GUIMenu_Element_Text*>(px)->GetTextID() : 0;
+    }
+    // Ends a pause with the sound, music and thought bubbles back.
+    static void EndPause()
+    {
+        M::ShutdownPauseMenu();
+        Exec(u"Menu.Pause.DeInitOutro");
     }
     static void Answer(const char16_t* pszLine)
     {
@@ -204,6 +212,7 @@ TEST_F(Menus, PauseRunsFromIntroThroughMenuAndOutroAndRestoresThePages)
     EXPECT_FALSE(M::IsPauseMenuOn());
     for (u32 uPage : {+M::PAGE_PAUSE_INTRO, +M::PAGE_PAUSE_MENU, +M::PAGE_PAUSE_OUTRO, +M::PAGE_BACKGROUND})
         EXPECT_FALSE(GUISys::IsMenuPageHashActive(uPage));
+    Exec(u"Menu.Pause.DeInitOutro");
 }
 
 TEST_F(Menus, APauseWithoutItsPagesLeavesTheGameUnpaused)
@@ -266,7 +275,7 @@ TEST_F(Menus, ExitsOpenTheQuitBoxOfTheirKind)
             Answer(u"QuitBox.SetResult 2");
         EXPECT_FALSE(GUISys::IsMenuPageHashActive(M::PAGE_QUIT_BOX));
         EXPECT_EQ(GUISys::GetFocusedMenuByID(), u32(M::PAGE_PAUSE_MENU)) << "the focus goes back";
-        M::ShutdownPauseMenu();
+        EndPause();
     }
     EXPECT_FALSE(Dosk_Game_Core::s_bRequestExit) << "every box answered no";
 }
@@ -289,7 +298,7 @@ TEST_F(Menus, QuitBoxAnswers)
     EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_PAUSE_OUTRO));
 
     // Quitting an episode goes to its hub.
-    M::ShutdownPauseMenu();
+    EndPause();
     M::s_apcEpFileNames[5] = "06_SIXTH";
     Dosk_Settings::SetLevelName("envs\\06_sixth");
     M::BeginPauseSequence(0);
