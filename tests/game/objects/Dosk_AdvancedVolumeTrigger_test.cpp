@@ -58,7 +58,7 @@ protected:
     static NPC* Buddy(u32 uGUID, int iType, const Orvan_Vector_3& xPosition)
     {
         NPC* pxBuddy = Put(new NPC(uGUID), xPosition);
-        pxBuddy->m_iCharacterType = iType;
+        pxBuddy->m_eCharacterType = static_cast<u32>(iType);
         Dosk_ServerActor_NPC::s_xBuddies.Insert(pxBuddy);
         return pxBuddy;
     }
