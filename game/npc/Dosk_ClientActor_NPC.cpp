@@ -9,6 +9,7 @@
 #include "engine/entity/Orvan_Network.h"
 #include "game/actors/Dosk_Movement_System.h"
 #include "game/npc/Dosk_NPC_Message.h"
+#include "game/npc/Dosk_NPC_Moves.h"
 
 #include <cmath>
 
@@ -46,6 +47,21 @@ Dosk_ClientActor_NPC::Dosk_ClientActor_NPC()
 {
     SetClassification(CLASSIFICATION);
     m_pxMovementSystem = new (std::nothrow) Dosk_Movement_System(this);
+    if (m_pxMovementSystem != nullptr)
+    {
+        // Each move registers itself; the system owns them. The punch,
+        // stunned, flinch, knockdown, death-volume and dash moves join when
+        // they are built.
+        Dosk_Move* pxPlayAnim = new Dosk_NPC_Move_Play_Anim(m_pxMovementSystem);
+        Dosk_Move* pxMobAttack = new Dosk_NPC_Move_MobAttack(m_pxMovementSystem);
+        Dosk_Move* pxMobBuild = new Dosk_NPC_Move_MobBuild(m_pxMovementSystem);
+        Dosk_Move* pxJump = new Dosk_NPC_Move_Jump(m_pxMovementSystem);
+        Dosk_Move* pxLand = new Dosk_NPC_Move_Land(m_pxMovementSystem);
+        // Tried newest first: mob build, mob attack, play animation.
+        for (Dosk_Move* pxMove : {pxPlayAnim, pxMobAttack, pxMobBuild})
+            m_pxMovementSystem->AddInitialMove(pxMove);
+        pxJump->SetNextMoves({pxLand});
+    }
     s_xList.Insert(this);
     m_uNPCFlags &= ~NPC_DIZZY;
 }

@@ -92,6 +92,7 @@ public:
     u32 GetNPCFlags() const { return m_uNPCFlags; }
     u32 GetPlayAnimHash() const { return m_uPlayAnimHash; }
     void ClearPlayAnimHash() { m_uPlayAnimHash = 0; }
+    void AddCodeAnimFlags(u32 uFlags) { m_uCodeAnimFlags |= uFlags; }
     float GetKnockdownTime() const { return m_fKnockdownTime; }
     float GetStrafeHeading() const { return m_fStrafeHeading; }
     u32 GetHeldWeaponType() const;

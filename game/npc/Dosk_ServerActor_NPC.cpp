@@ -13,7 +13,15 @@
 #include "engine/files/Orvan_RecordCodec.h"
 #include "engine/entity/Orvan_Network.h"
 #include "engine/physics/Orvan_Physics_Object.h"
+#include "ai/core/Rulk_Project_Knowledge_System.h"
+#include "ai/core/Rulk_Project_Tactical_System.h"
+#include "ai/core/navigation/Rulk_Project_Route_Manager.h"
+#include "engine/animation/Orvan_Animation.h"
+#include "engine/entity/Orvan_StaticMessage_System.h"
 #include "game/actors/Dosk_ClientEntity_Actor.h"
+#include "game/actors/Dosk_ServerEntity_Player.h"
+#include "game/npc/Dosk_ClientActor_NPC.h"
+#include "game/objects/Dosk_Damage_System.h"
 #include "game/actors/Dosk_Movement_System.h"
 #include "game/actors/Dosk_Moves.h"
 #include "game/npc/Dosk_NPC_Message.h"
@@ -71,6 +79,10 @@ constexpr u32 WEAPON_SIXTH_VALUE = 0x3BC2EACA;
 constexpr u32 WEAPON_HEAVY = 0xA4A3D0A8;
 
 constexpr u32 DAZED = Dosk_ServerEntity_Actor::ACTOR_DOWNED;
+// The client's attack event: the hit of the attack.
+constexpr u32 ATTACK_HIT = 0x20;
+// The damage flag of the saxophone's hypnosis.
+constexpr u32 DAMAGE_HYPNOTISES = 0x20;
 constexpr u32 ACTOR_BIT_29 = Dosk_ServerEntity_Actor::ACTOR_REQUEST_28;
 
 constexpr u32 NO_SWITCH_MOVES[] = {
@@ -235,6 +247,28 @@ bool Dosk_ServerActor_NPC::HandleMessage(const Orvan_Message* pxMessage)
         return false;
     switch (pxMessage->uType)
     {
+    case MSG_MOB_RECRUIT:
+        if (m_pxBrain != nullptr)
+            m_pxBrain->InitialiseMobMember(pxMessage->uSender);
+        JoinMob();
+        return true;
+    case MSG_ATTACK_EVENT:
+        if (!pxMessage->HasData(4) || !(Orvan_BE_ReadU32(pxMessage->GetData()) & ATTACK_HIT))
+            return Dosk_ServerEntity_Actor::HandleMessage(pxMessage);
+        return HandleAttackEvent();
+    case MSG_PHYSICS_TYPE:
+        if (pxMessage->HasData(4))
+        {
+            const int iType = static_cast<int>(Orvan_BE_ReadU32(pxMessage->GetData()));
+            SetPhysicsObjectType(iType, false);
+            if (iType == ORVAN_PHYSICS_OBJECT_TYPE_ACTOR && m_pxBrain != nullptr)
+            {
+                if (Rulk_Project_Tactical_System* pxTactics = m_pxBrain->GetTacticalSystem())
+                    pxTactics->SetAvoidance(true);
+                m_pxBrain->SetCapabilityFlags(m_pxBrain->GetCapabilityFlags() | Rulk_Project_Brain::CAP_DRIVES_PHYSICS);
+            }
+        }
+        return true;
     case MSG_WEAPON_TYPE:
         // A short report changes nothing.
         if (pxMessage->HasData(4))
@@ -360,4 +394,302 @@ bool Dosk_ServerActor_NPC::TooManyAttackersRejection(const Rulk_Project_Actor* p
                                                  ? dynamic_cast<const Dosk_ServerEntity_Actor*>(&pxAttacker->GetBody())
                                                  : nullptr;
     return pxActor != nullptr && Dosk_ServerEntity_Actor::TooManyAttackersRejection(pxActor);
+}
+
+// ---------------------------------------------------------------------------
+// Messages, damage and upkeep
+
+bool Dosk_ServerActor_NPC::s_bMobMemberKnockedDownOnce = false;
+
+namespace
+{
+constexpr u32 MARKER_WEAPON_HAND = 0x48EA81D6;
+constexpr u32 MARKER_HAND = 0x0001A7D2;
+constexpr u32 WEAPON_THROWN = 3;
+constexpr float SLINGSHOT_DAMAGE = 40.0f;
+constexpr float SLINGOR_DAMAGE = 60.0f;
+constexpr int EVENT_MOB_JOINED = 10120;
+constexpr int EVENT_MOB_KNOCKED_DOWN = 10133;
+constexpr int DIALOGUE_AMBIENT = 1;
+constexpr int DIALOGUE_MOB_JOIN = 48;
+constexpr u32 SEARCH_ANIM_FLAG = 0x4000;
+
+struct SkinProjectile
+{
+    u32 uSkin, uType;
+    float fSpeed;
+};
+constexpr SkinProjectile PROJECTILES[] = {
+    {0x00019140, 18, 20.0f}, {0x70F84274, 19, 16.0f}, {0xC97840A1, 20, 10.0f}, {0xA8B54753, 21, 20.0f},
+    {0xC817F0D6, 21, 20.0f}, {0x17862B6D, 22, 12.0f}, {0xC0D8483D, 23, 20.0f}, {0x4E7683AA, 24, 16.0f},
+    {0x1FAF6E11, 25, 16.0f}, {0x7E8EFD8A, 26, 16.0f}, {0xEF746526, 27, 16.0f}, {0x05DE3A12, 28, 20.0f},
+    {0x0033375F, 28, 20.0f}, {0xA076BE63, 29, 16.0f}, {0xBEC14DAD, 30, 16.0f}, {0xDE15CB90, 31, 16.0f},
+    {0xBBEF4D4F, 32, 16.0f}, {0xEA491ADD, 33, 20.0f}, {0x066F2705, 34, 20.0f}, {0x0686F75D, 35, 20.0f},
+    {0x94DB87FB, 36, 16.0f}, {0x24D4CEEA, 37, 20.0f}, {0x43FDA4CD, 15, 20.0f},
+};
+
+// Sends the entity's static messages of the event, if it has one.
+void SendEventMessages(const Orvan_Entity_Server& rxEntity, int iEvent)
+{
+    for (int i = 0; i < rxEntity.GetEventCount(); ++i)
+        if (rxEntity.GetEvents()[i].uEventId == iEvent && rxEntity.GetEvents()[i].uBlock != 0xFFFF)
+            Orvan_StaticMessage_System::s_xHandler.SendMessages(rxEntity.GetEvents()[i].uBlock, rxEntity.GetGUID(),
+                                                                0.0f);
+}
+} // namespace
+
+void Dosk_ServerActor_NPC::GetProjectileTypeAndVelocity(u32& ruType, float& rfSpeed) const
+{
+    ruType = 18;
+    rfSpeed = 20.0f;
+    for (const SkinProjectile& x : PROJECTILES)
+        if (x.uSkin == m_uRangedSkin)
+        {
+            ruType = x.uType;
+            rfSpeed = x.fSpeed;
+            return;
+        }
+}
+
+bool Dosk_ServerActor_NPC::HandleAttackEvent()
+{
+    const u32 uTarget = m_pxBrain != nullptr ? m_pxBrain->GetTargetGUID() : 999;
+    if (Dosk_ServerEntity_Actor* pxTarget = Dosk_ServerEntity_Actor::FindEntity(uTarget))
+    {
+        if (m_xNPC.uFlags & NPC_RANGED_ATTACK)
+            FireProjectile(*pxTarget);
+        else
+        {
+            const Orvan_Matrix_3x3 m = GetOrientation();
+            const u32 uFlags = Dosk_Msg_Damage::HIT_EFFECT |
+                               ((m_xNPC.axWeapons[NS::WEAPON_MELEE].uFlags & ATTACK_HEAVY) ? Dosk_Msg_Damage::HEAVY : 0u);
+            if (Dosk_Damage_System::FanSingleTarget(uTarget, GetGUID(), GetPosition() - Orvan_Vector_3(0.0f, 1.0f, 0.0f),
+                                                    2.0f, 2.0f, std::atan2(m.m[2], m.m[8]), 0.785398f, GetMeleeDamage(),
+                                                    static_cast<DOSK_DAMAGETYPE>(IsInMob() ? 2 : 0), uFlags, true, true,
+                                                    0.0f))
+                PlayImpactSoundEvent(&uTarget, 1);
+        }
+        return true;
+    }
+    if (const Dosk_ServerEntity_DestructibleObject* pxObject = Dosk_ServerEntity_DestructibleObject::s_xList.FindLive(uTarget))
+        if (const Orvan_Vector_3* pxSlot = pxObject->GetMyAttractorPosition(GetGUID()))
+        {
+            Dosk_Damage_System::DealDamage(GetGUID(), uTarget, *pxSlot, GetMeleeDamage(), static_cast<DOSK_DAMAGETYPE>(2),
+                                           0, 0, Orvan_Vector_3(0.0f, 0.0f, 0.0f), 0);
+            PlayImpactSoundEvent(&uTarget, 1);
+        }
+    return true;
+}
+
+void Dosk_ServerActor_NPC::FireProjectile(const Dosk_ServerEntity_Actor& rxTarget)
+{
+    Dosk_ClientEntity_Actor* pxClient = GetClientActor();
+    if (pxClient == nullptr)
+        return;
+    Orvan_Message* pxMessage = Orvan_Network::CreateMessage(MSG_PROJECTILE, PROJECTILE_BYTES, GetClassification(), nullptr);
+    if (pxMessage == nullptr)
+        return;
+    Dosk_ClientActor_NPC* pxClientNPC = dynamic_cast<Dosk_ClientActor_NPC*>(pxClient);
+    const bool bThrown = pxClientNPC != nullptr && Dosk_ClientActor_NPC::GetWeaponType(m_uRangedSkin) == WEAPON_THROWN;
+    Orvan_Vector_3 xStart = pxClient->GetCurrentPosition() - Orvan_Vector_3(0.0f, 1.0f, 0.0f);
+    const Orvan_Animation* pxModel = pxClient->GetAnimation();
+    if (pxModel == nullptr || !pxModel->GetMarkerLocationFromHash(bThrown ? MARKER_WEAPON_HAND : MARKER_HAND, &xStart,
+                                                                  nullptr, true, -1))
+        xStart = pxClient->GetCurrentPosition() - Orvan_Vector_3(0.0f, 1.0f, 0.0f);
+    Orvan_Vector_3 xDirection = rxTarget.GetPosition() - xStart;
+    const float fLength = xDirection.Length();
+    if (fLength > 0.0f)
+        xDirection = xDirection * (1.0f / fLength);
+    u32 uType = 0;
+    float fSpeed = 0.0f, fDamage = m_xNPC.axWeapons[NS::WEAPON_RANGED].fDamage;
+    if (m_uRangedSkin == 0xE1C17D63 || m_uRangedSkin == 0x7757BC56)
+    {
+        uType = m_uRangedSkin == 0xE1C17D63 ? 0 : 1;
+        fSpeed = 60.0f;
+        fDamage = BUDDY_DAMAGE_SCALE * (uType == 0 ? SLINGSHOT_DAMAGE : SLINGOR_DAMAGE);
+    }
+    else
+        GetProjectileTypeAndVelocity(uType, fSpeed);
+    u8* p = pxMessage->GetData();
+    Orvan_BE_WriteU32(p, uType);
+    Orvan_BE_WriteU32(p + 4, rxTarget.GetGUID());
+    const float af[] = {xStart.x, xStart.y, xStart.z, xDirection.x, xDirection.y, xDirection.z, fSpeed, fDamage};
+    for (u32 i = 0; i < 8; ++i)
+        Orvan_BE_WriteF32(p + 8 + 4 * i, af[i]);
+    Send(pxMessage, GetGUID());
+}
+
+void Dosk_ServerActor_NPC::TakeDamageByMessage(const Dosk_Msg_Damage* pxDamage)
+{
+    if (pxDamage == nullptr)
+        return;
+    if ((m_uActorFlags & DAZED) && !(pxDamage->uFlags & (Dosk_Msg_Damage::KILL | Dosk_Msg_Damage::HITS_DOWNED)))
+        return;
+    if (IsInMob() && m_fHealth <= pxDamage->fDamage)
+    {
+        if (m_uMobTargetGuid != 0)
+            if (Dosk_ServerEntity_DestructibleObject* pxObject = Dosk_ServerEntity_DestructibleObject::s_xList.FindLive(m_uMobTargetGuid))
+                pxObject->RemoveMobMember(GetGUID());
+        Rulk_Behaviour* pxTop = m_pxBrain != nullptr ? m_pxBrain->GetTopBehaviour() : nullptr;
+        if (pxTop != nullptr && pxTop->GetType() != Rulk_Project_Behaviour::TYPE_MOB_FOLLOW)
+            pxTop->SetFinished();
+        m_fKnockdownTime = s_fSecondsSpentInKnockdown;
+        if (!s_bMobMemberKnockedDownOnce)
+        {
+            s_bMobMemberKnockedDownOnce = true;
+            SendEventMessages(*this, EVENT_MOB_KNOCKED_DOWN);
+        }
+    }
+    const float fBefore = m_fHealth;
+    if (s_xBuddies.FindLive(GetGUID()) != nullptr)
+    {
+        Dosk_Msg_Damage xScaled = *pxDamage;
+        xScaled.fDamage *= BUDDY_DAMAGE_SCALE;
+        Dosk_ServerEntity_Actor::TakeDamageByMessage(&xScaled);
+    }
+    else
+    {
+        Dosk_ServerEntity_Actor::TakeDamageByMessage(pxDamage);
+        if (m_fHealth < fBefore)
+            if (const Dosk_ServerEntity_Actor* pxAttacker = Dosk_ServerEntity_Actor::FindEntity(pxDamage->uAttacker))
+            {
+                const u32 uAllegiance = pxAttacker->GetAllegiance();
+                if (uAllegiance < NUM_ALLEGIANCES && m_aeReactions[uAllegiance] == 1)
+                {
+                    m_aeReactions[uAllegiance] = RELATION_HOSTILE;
+                    SetIsTargetable(true);
+                }
+            }
+    }
+    if ((pxDamage->uFlags & DAMAGE_HYPNOTISES) && !((m_xNPC.uFlags & NPC_HYPNOTISED) && m_fHealth < fBefore))
+        Hypnotise(pxDamage->uAttacker);
+}
+
+u32 Dosk_ServerActor_NPC::ChooseDamageFlinchMove(const Dosk_Msg_Damage* pxDamage)
+{
+    if (pxDamage != nullptr && IsShruggingOff(*pxDamage))
+        return MOVE_LIGHT_FLINCH;
+    return Dosk_ServerEntity_Actor::ChooseDamageFlinchMove(pxDamage);
+}
+
+bool Dosk_ServerActor_NPC::CanKnockBack(const Dosk_Msg_Damage* pxDamage) const
+{
+    if (pxDamage != nullptr && IsShruggingOff(*pxDamage))
+        return false;
+    return Dosk_ServerEntity_Actor::CanKnockBack(pxDamage);
+}
+
+bool Dosk_ServerActor_NPC::IsShruggingOff(const Dosk_Msg_Damage& rxDamage) const
+{
+    return m_pxBrain != nullptr && (m_pxBrain->IsPerformingDashAttack() || m_pxBrain->IsPerformingBerserkAttack()) &&
+           GetDamageLevel(rxDamage.fDamage) < 2;
+}
+
+void Dosk_ServerActor_NPC::SendAllegiance(const u32* puWords)
+{
+    Orvan_Message* pxMessage = Orvan_Network::CreateMessage(MSG_ALLEGIANCE, 24, GetClassification(), nullptr);
+    if (pxMessage == nullptr)
+        return;
+    for (u32 i = 0; i < 6; ++i)
+        Orvan_BE_WriteU32(pxMessage->GetData() + 4 * i, puWords[i]);
+    Send(pxMessage, GetGUID());
+}
+
+void Dosk_ServerActor_NPC::Hypnotise(unsigned int)
+{
+    if (m_pxBrain != nullptr)
+        if (Rulk_Project_Knowledge_System* pxKnowledge = m_pxBrain->GetKnowledgeSystem())
+        {
+            pxKnowledge->DestroyKnowledgeByGuid(2000);
+            pxKnowledge->DestroyKnowledgeByGuid(2001);
+            s_xBuddies.ForEach([pxKnowledge](Dosk_ServerActor_NPC* p) { pxKnowledge->DestroyKnowledgeByGuid(p->GetGUID()); });
+        }
+    m_fHypnosisStart = Orvan_Timers::s_fLocalScaledTime;
+    if (m_xNPC.uFlags & NPC_HYPNOTISED)
+        return;
+    m_auSavedAllegiance[0] = m_eAllegiance;
+    for (u32 i = 0; i < NUM_ALLEGIANCES; ++i)
+        m_auSavedAllegiance[1 + i] = m_aeReactions[i];
+    m_xNPC.uFlags |= NPC_HYPNOTISED;
+    const u32 auWords[] = {4, 1, m_aeReactions[1], m_aeReactions[2], RELATION_HOSTILE, m_aeReactions[4]};
+    SendAllegiance(auWords);
+}
+
+void Dosk_ServerActor_NPC::Unhypnotise()
+{
+    if (!(m_xNPC.uFlags & NPC_HYPNOTISED))
+        return;
+    m_xNPC.uFlags &= ~NPC_HYPNOTISED;
+    SendAllegiance(m_auSavedAllegiance);
+}
+
+void Dosk_ServerActor_NPC::JoinMob()
+{
+    SetIsInMob(true);
+    if (s_xMob.FindLive(GetGUID()) == nullptr)
+        s_xMob.Insert(this);
+    Rulk_Project_Route_Manager::UpdateMobCentre();
+    if (!(m_xNPC.uFlags & NPC_MOB_JOIN_SENT))
+    {
+        m_xNPC.uFlags |= NPC_MOB_JOIN_SENT;
+        SendEventMessages(*this, EVENT_MOB_JOINED);
+    }
+    m_xNPC.uFlags |= NPC_MOB_JOIN_PENDING;
+    m_fMobJoinCountdown = MOB_JOIN_LINE_DELAY;
+    if (Orvan_Message* pxMessage =
+            Orvan_Network::CreateMessage(MSG_ANIM_SEQUENCE, Rulk_Gamescene_AnimSequenceData::BYTES, GetClassification(), nullptr))
+    {
+        pxMessage->uSender = pxMessage->uDestination = GetGUID();
+        Rulk_Gamescene_AnimSequenceData().Write(pxMessage->GetData());
+        HandleMessage(pxMessage);
+        Orvan_Network::DestroyMessage(pxMessage);
+    }
+}
+
+void Dosk_ServerActor_NPC::Update()
+{
+    Dosk_ServerEntity_Actor::Update();
+    if ((m_xNPC.uFlags & NPC_HYPNOTISED) && Orvan_Timers::s_fLocalScaledTime > m_fHypnosisStart + s_fHynosisTimer)
+        Unhypnotise();
+    if ((m_xNPC.uFlags & NPC_SEARCH) && m_pxBrain != nullptr)
+        m_pxBrain->AddCodeAnimFlag(SEARCH_ANIM_FLAG);
+    if (m_xNPC.uFlags & NPC_MOB_JOIN_PENDING)
+    {
+        m_fMobJoinCountdown -= Orvan_Timers::s_fGameTime;
+        if (m_fMobJoinCountdown <= 0.0f)
+        {
+            PlayDialogueEvent(DIALOGUE_MOB_JOIN);
+            m_xNPC.uFlags &= ~NPC_MOB_JOIN_PENDING;
+        }
+    }
+    PlayAmbientDialogue();
+}
+
+void Dosk_ServerActor_NPC::PlayAmbientDialogue()
+{
+    if (m_xNPC.uFlags & NPC_NO_AMBIENT)
+        return;
+    const float fNow = Orvan_Timers::s_fLocalScaledTime;
+    if (fNow - m_fLastAmbientLine < s_fDialogueAmbientRepeatDelay)
+        return;
+    bool bNear = false;
+    const Orvan_Vector_3 xHere = GetPosition();
+    const float fCutoffSq = s_fDialogueAmbientRangeCutoff * s_fDialogueAmbientRangeCutoff;
+    Dosk_ServerEntity_Player::s_xList.ForEach([&](Dosk_ServerEntity_Player* p) {
+        if (!bNear && (p->GetPosition() - xHere).LengthSquared() < fCutoffSq)
+            bNear = true;
+    });
+    if (!bNear)
+        return;
+    PlayDialogueEvent(DIALOGUE_AMBIENT);
+    m_fLastAmbientLine =
+        fNow + s_fDialogueAmbientRepeatDelay * (-0.2f + 0.4f * Orvan_Random::s_xSharedGenerator.GetFloat01());
+}
+
+void Dosk_ServerActor_NPC::Respawn(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation)
+{
+    Dosk_ServerEntity_Actor::Respawn(xPosition, xOrientation);
+    m_iMobTargetCount = 0;
+    m_iMobAttackerCount = 0;
+    m_xNPC.uFlags &= ~NPC_NO_AMBIENT;
 }

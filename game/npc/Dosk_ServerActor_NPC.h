@@ -80,9 +80,39 @@ public:
     void InitialiseFromBlueprint(const Orvan_Blueprint& rxBlueprint) override;
     // The actor's; a mob member joins the mob's list.
     void PostLoadInitialise() override;
-    // The weapon the client half holds (0x8062) and its stand-still request
-    // (0x8063), then the actor's messages.
+    // Mob recruiting (0x8058), the client's attack hit (0x804C), the body
+    // type (0x805E), the weapon the client half holds (0x8062) and its
+    // stand-still request (0x8063), then the actor's messages.
     bool HandleMessage(const Orvan_Message* pxMessage) override;
+    // Dazed NPCs ignore ordinary damage; mob members about to fall drop
+    // their order; buddies take a third; a neutral NPC hurt turns hostile;
+    // flag 0x20 hypnotises.
+    void TakeDamageByMessage(const Dosk_Msg_Damage* pxDamage) override;
+    // A dash or berserk attack shrugs off light hits.
+    u32 ChooseDamageFlinchMove(const Dosk_Msg_Damage* pxDamage) override;
+    bool CanKnockBack(const Dosk_Msg_Damage* pxDamage) const override;
+    // The actor's frame, the end of a hypnosis, the search flag, the mob-join
+    // line and ambient lines.
+    void Update() override;
+    // The mob counts start again and ambient lines come back.
+    void Respawn(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation) override;
+    // Neutral to the players and hostile to allegiance 3 for a while; the
+    // allegiance is saved the first time.
+    virtual void Hypnotise(unsigned int uHypnotiserGuid);
+    virtual void Unhypnotise();
+    virtual void JoinMob();
+    virtual void PlayAmbientDialogue();
+    // The projectile of the ranged skin and its speed.
+    void GetProjectileTypeAndVelocity(u32& ruType, float& rfSpeed) const;
+    // The first mob member's knock-down event has been sent.
+    static bool s_bMobMemberKnockedDownOnce;
+    static constexpr u16 MSG_MOB_RECRUIT = 0x8058;
+    static constexpr u16 MSG_ATTACK_EVENT = 0x804C;
+    static constexpr u16 MSG_PHYSICS_TYPE = 0x805E;
+    static constexpr u16 MSG_PROJECTILE = 0x8052;
+    static constexpr u32 PROJECTILE_BYTES = 40;
+    static constexpr float BUDDY_DAMAGE_SCALE = 0.35f;
+    static constexpr float MOB_JOIN_LINE_DELAY = 2.0f;
     // The 184-byte update; then the one-shot requests are cleared.
     void MakeClientUpdateMessage() override;
 
@@ -185,4 +215,13 @@ public:
     u32 m_auSavedAllegiance[1 + NUM_ALLEGIANCES] = {2, 0, 0, 0, 0, 0};
     f32 m_fHypnosisStart = 0.0f;
     f32 m_fLastAmbientLine;
+
+private:
+    // The hit of an attack: a projectile, a melee fan or a blow at a mob slot.
+    bool HandleAttackEvent();
+    void FireProjectile(const Dosk_ServerEntity_Actor& rxTarget);
+    // A dash or berserk attack in progress and a hit below level 2.
+    bool IsShruggingOff(const Dosk_Msg_Damage& rxDamage) const;
+    // 0x8006 to itself: the allegiance and the five attitudes.
+    void SendAllegiance(const u32* puWords);
 };

@@ -10,6 +10,7 @@
 #include "engine/files/Orvan_RecordCodec.h"
 #include "game/npc/Dosk_NPC_Message.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
+#include "game/objects/Dosk_Damage_System.h"
 #include "tests/game/actors/ActorTestSupport.h"
 #include "tools/EntityChunkWriter.h"
 #include "tools/NPCChunkWriter.h"
@@ -321,5 +322,136 @@ TEST_F(NPCFixture, ABuddyCannotBeTakenOverInTheMidstOfItsHeavyMoves)
         ASSERT_EQ(pxSystem->GetCurrentMove(), pxMove);
         EXPECT_EQ(pxNPC->CanSwitch(), uHash == 0x12345678) << std::hex << uHash;
         pxSystem->Reset();
+    }
+}
+
+namespace
+{
+Dosk_Msg_Damage Hit(float fAmount, u32 uFlags = 0, u32 uAttacker = 999)
+{
+    Dosk_Msg_Damage x;
+    x.fDamage = fAmount;
+    x.uFlags = uFlags;
+    x.uType = DOSK_DAMAGETYPE_ACTOR_ATTACK;
+    x.uAttacker = uAttacker;
+    x.xDirection = {0.0f, 0.0f, 1.0f};
+    return x;
+}
+} // namespace
+
+TEST_F(NPCFixture, DamageSparesBuddiesAndDazedNPCsAndAngersNeutralOnes)
+{
+    N* pxBuddy = NewNPC(5000);
+    pxBuddy->m_eCharacterType = 1;
+    N::s_xNotBuddies.Remove(pxBuddy);
+    N::s_xBuddies.Insert(pxBuddy);
+    N* pxNeutral = NewNPC(5001);
+    N* pxAttacker = NewNPC(5002);
+    pxAttacker->m_eAllegiance = 0;
+    for (N* p : {pxBuddy, pxNeutral})
+    {
+        p->SetMaxHealth(100.0f);
+        p->m_fHealth = 100.0f;
+        p->m_uStateFlags = N::STATE_CAN_DIE;
+    }
+    const Dosk_Msg_Damage xTwenty = Hit(20.0f);
+    pxBuddy->TakeDamageByMessage(&xTwenty);
+    EXPECT_FLOAT_EQ(pxBuddy->m_fHealth, 93.0f) << "a buddy takes 0.35 of a hit";
+
+    pxNeutral->m_aeReactions[0] = 1;
+    pxNeutral->SetIsTargetable(false);
+    const Dosk_Msg_Damage xHit = Hit(10.0f, 0, 5002);
+    pxNeutral->TakeDamageByMessage(&xHit);
+    EXPECT_FLOAT_EQ(pxNeutral->m_fHealth, 90.0f);
+    EXPECT_EQ(pxNeutral->m_aeReactions[0], N::RELATION_HOSTILE);
+    EXPECT_TRUE(pxNeutral->GetIsTargetable());
+
+    pxNeutral->m_uActorFlags |= N::ACTOR_DOWNED;
+    pxNeutral->TakeDamageByMessage(&xHit);
+    EXPECT_FLOAT_EQ(pxNeutral->m_fHealth, 90.0f) << "dazed";
+    const Dosk_Msg_Damage xHypnosis = Hit(0.0f, 0x20);
+    pxNeutral->TakeDamageByMessage(&xHypnosis);
+    EXPECT_FALSE(pxNeutral->GetNPCFlags() & N::NPC_HYPNOTISED) << "a dazed NPC is not hypnotised either";
+}
+
+TEST_F(NPCFixture, AHypnosisLastsTenSecondsFromTheLastHitThatCostNoHealth)
+{
+    const float fOldClock = Orvan_Timers::s_fLocalScaledTime;
+    N* pxNPC = NewNPC(5000);
+    pxNPC->SetMaxHealth(100.0f);
+    pxNPC->m_fHealth = 100.0f;
+    pxNPC->m_eAllegiance = 3;
+    const u32 auReactions[] = {2, 2, 0, 1, 0};
+    for (u32 i = 0; i < 5; ++i)
+        pxNPC->m_aeReactions[i] = auReactions[i];
+    Orvan_Timers::s_fLocalScaledTime = 100.0f;
+    const Dosk_Msg_Damage xHypnosis = Hit(0.0f, 0x20);
+    pxNPC->TakeDamageByMessage(&xHypnosis);
+    Frame();
+    EXPECT_TRUE(pxNPC->GetNPCFlags() & N::NPC_HYPNOTISED);
+    EXPECT_EQ(pxNPC->GetAllegiance(), 4u);
+    EXPECT_EQ(pxNPC->GetRelation(0), 1u) << "neutral to the players";
+    EXPECT_EQ(pxNPC->GetRelation(3), 2u) << "hostile to its own kind";
+
+    Orvan_Timers::s_fLocalScaledTime = 105.0f;
+    pxNPC->TakeDamageByMessage(&xHypnosis);
+    EXPECT_EQ(pxNPC->m_fHypnosisStart, 105.0f) << "a hit that costs nothing restarts the time";
+    Orvan_Timers::s_fLocalScaledTime = 106.0f;
+    const Dosk_Msg_Damage xHurting = Hit(5.0f, 0x20);
+    pxNPC->TakeDamageByMessage(&xHurting);
+    EXPECT_EQ(pxNPC->m_fHypnosisStart, 105.0f) << "a hit that costs health does not";
+
+    Orvan_Timers::s_fLocalScaledTime = 115.0f;
+    pxNPC->Update();
+    EXPECT_TRUE(pxNPC->GetNPCFlags() & N::NPC_HYPNOTISED);
+    Orvan_Timers::s_fLocalScaledTime = 115.5f;
+    pxNPC->Update();
+    Frame();
+    EXPECT_FALSE(pxNPC->GetNPCFlags() & N::NPC_HYPNOTISED);
+    EXPECT_EQ(pxNPC->GetAllegiance(), 3u);
+    for (u32 i = 0; i < 5; ++i)
+        EXPECT_EQ(pxNPC->GetRelation(i), auReactions[i]) << i;
+    Orvan_Timers::s_fLocalScaledTime = fOldClock;
+}
+
+TEST_F(NPCFixture, JoiningTheMobSpeaksAfterTwoSecondsAndARespawnStartsTheCountsAgain)
+{
+    N* pxNPC = NewNPC(5000);
+    pxNPC->m_xNPC.uFlags |= N::NPC_NO_AMBIENT;
+    Deliver(*pxNPC, N::MSG_MOB_RECRUIT);
+    EXPECT_TRUE(pxNPC->IsInMob());
+    EXPECT_EQ(N::s_xMob.FindLive(5000), pxNPC);
+    EXPECT_TRUE(pxNPC->GetNPCFlags() & N::NPC_MOB_JOIN_SENT);
+    EXPECT_TRUE(pxNPC->GetNPCFlags() & N::NPC_MOB_JOIN_PENDING);
+    Orvan_Timers::s_fGameTime = 1.0f;
+    pxNPC->Update();
+    EXPECT_TRUE(pxNPC->GetNPCFlags() & N::NPC_MOB_JOIN_PENDING);
+    pxNPC->Update();
+    EXPECT_FALSE(pxNPC->GetNPCFlags() & N::NPC_MOB_JOIN_PENDING);
+
+    pxNPC->m_iMobTargetCount = 3;
+    pxNPC->m_iMobAttackerCount = 2;
+    pxNPC->Respawn(Orvan_Vector_3(0, 0, 0), Orvan_Matrix_3x3(1, 0, 0, 0, 1, 0, 0, 0, 1));
+    EXPECT_EQ(pxNPC->m_iMobTargetCount, 0);
+    EXPECT_EQ(pxNPC->m_iMobAttackerCount, 0);
+    EXPECT_FALSE(pxNPC->GetNPCFlags() & N::NPC_NO_AMBIENT);
+}
+
+TEST_F(NPCFixture, RangedSkinsChooseTheirProjectiles)
+{
+    N* pxNPC = NewNPC(5000);
+    const struct
+    {
+        u32 uSkin, uType;
+        float fSpeed;
+    } axCases[] = {{0x70F84274, 19, 16.0f}, {0xC97840A1, 20, 10.0f}, {0x43FDA4CD, 15, 20.0f}, {0x12345678, 18, 20.0f}};
+    for (const auto& c : axCases)
+    {
+        pxNPC->m_uRangedSkin = c.uSkin;
+        u32 uType = 0;
+        float fSpeed = 0.0f;
+        pxNPC->GetProjectileTypeAndVelocity(uType, fSpeed);
+        EXPECT_EQ(uType, c.uType) << std::hex << c.uSkin;
+        EXPECT_EQ(fSpeed, c.fSpeed) << std::hex << c.uSkin;
     }
 }
