@@ -107,9 +107,13 @@ TEST_F(NPCMoves, LandingWaitsForAFlungMoveToFinish)
     m_pxSystem->AddInitialMove(pxFlung);
     m_pxSystem->Update();
     ASSERT_EQ(m_pxSystem->GetCurrentMove(), pxFlung);
-    EXPECT_EQ(pxLand->ShouldStart(nullptr), pxFlung->HasFinished());
-    pxFlung->SetFlags(Dosk_Move::FLAG_FINISHED);
-    EXPECT_EQ(pxLand->ShouldStart(nullptr), pxFlung->HasFinished());
+    const Orvan_Matrix_3x3 xIdentity(1, 0, 0, 0, 1, 0, 0, 0, 1);
+    pxFlung->SetTargetPosAndOri(Orvan_Vector_3(10, 0, 0), xIdentity);
+    ASSERT_FALSE(pxFlung->HasFinished());
+    EXPECT_FALSE(pxLand->ShouldStart(nullptr)) << "still flying";
+    pxFlung->SetTargetPosAndOri(m_pxNPC->GetCurrentPosition(), xIdentity);
+    ASSERT_TRUE(pxFlung->HasFinished());
+    EXPECT_TRUE(pxLand->ShouldStart(nullptr));
 }
 
 TEST_F(NPCMoves, ThePlayAnimationRunsWhileTheBrainHoldsItsFlag)
