@@ -14,7 +14,10 @@ std::vector<u8> NPCBuffer(const NPC& x, u32 uScratchGUID)
     std::unique_ptr<Dosk_ServerActor_NPC> pxNPC(new Dosk_ServerActor_NPC(uScratchGUID));
     pxNPC->m_uFlinchSoundHash = x.uFlinchSound;
     pxNPC->m_uBlueprintHash = x.uBlueprint;
-    pxNPC->m_uStateFlags = x.uStateFlags;
+    // Activation also wakes the brain, whose record then says so.
+    pxNPC->m_uStateFlags = x.uStateFlags & ~Dosk_ServerEntity_Actor::STATE_ACTIVE;
+    if (x.uStateFlags & Dosk_ServerEntity_Actor::STATE_ACTIVE)
+        pxNPC->SetActive(true, false);
     pxNPC->m_uBehaviourManagerHash = x.uDefaultBehaviour;
     pxNPC->Orvan_ServerEntity_PhysicalObject::TeleportTo(x.xPosition, x.xOrientation, false);
     std::vector<u8> xBytes = Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { pxNPC->DescribeRecord(c); });

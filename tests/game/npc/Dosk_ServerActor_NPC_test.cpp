@@ -100,7 +100,10 @@ TEST_F(NPCFixture, TheRecordRoundTripsAndVersionZeroHasNoFlinchSound)
     EXPECT_EQ(pxNPC->m_uFlinchSoundHash, 0xF11Cu);
     EXPECT_EQ(pxNPC->m_xStartPosition, Orvan_Vector_3(1, 2, 3));
     EXPECT_TRUE(pxNPC->IsActive());
-    EXPECT_EQ(Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { pxNPC->DescribeRecord(c); }), xBytes);
+    const std::vector<u8> xAgain = Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { pxNPC->DescribeRecord(c); });
+    ASSERT_EQ(xAgain.size(), xBytes.size());
+    for (size_t i = 0; i < xBytes.size(); ++i)
+        ASSERT_EQ(xAgain[i], xBytes[i]) << "first difference at byte " << i;
 
     x.iVersion = 0;
     const std::vector<u8> xOld = NPCChunkWriter::NPCBuffer(x);
@@ -350,6 +353,7 @@ TEST_F(NPCFixture, DamageSparesBuddiesAndDazedNPCsAndAngersNeutralOnes)
     pxAttacker->m_eAllegiance = 0;
     for (N* p : {pxBuddy, pxNeutral})
     {
+        p->SetTakesDamage(true);
         p->SetMaxHealth(100.0f);
         p->m_fHealth = 100.0f;
         p->m_uStateFlags = N::STATE_CAN_DIE;
@@ -378,6 +382,7 @@ TEST_F(NPCFixture, AHypnosisLastsTenSecondsFromTheLastHitThatCostNoHealth)
 {
     const float fOldClock = Orvan_Timers::s_fLocalScaledTime;
     N* pxNPC = NewNPC(5000);
+    pxNPC->SetTakesDamage(true);
     pxNPC->SetMaxHealth(100.0f);
     pxNPC->m_fHealth = 100.0f;
     pxNPC->m_eAllegiance = 3;
