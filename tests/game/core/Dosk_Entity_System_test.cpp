@@ -53,6 +53,7 @@ public:
           Fake<Dosk_ServerActor_NPC>(std::move(sName), uGUID)
     {
         m_eCharacterType = static_cast<u32>(iType);
+        s_xNotBuddies.Remove(this);
         s_xBuddies.Insert(this);
     }
     int GetCurrentBehaviourType() const override { return m_iBehaviour; }
