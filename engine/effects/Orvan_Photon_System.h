@@ -1,10 +1,14 @@
 #pragma once
-// Point lights (photons). Only what the entity light set-up reads exists so
-// far: the photon record, the shared list a query fills and the shadow
-// scale; no photon is ever made, so every list is empty.
+// Point lights (photons): dynamic ones made and destroyed at run time by
+// light entities and particle effects, in a pool of blocks of 16 addressed
+// by handle; and the query that lists the photons touching an object's box,
+// strongest first. Static photons (made from a level's static lights) wait
+// for the lighting system: none is made, so queries list dynamic photons.
 #include "engine/core/Orvan_Bounding_Box.h"
 #include "engine/core/Orvan_Types.h"
 #include "engine/core/Orvan_Vector.h"
+
+template <typename T> class Orvan_TrackingHandlePool;
 
 class Orvan_Photon
 {
@@ -30,6 +34,27 @@ class Orvan_Photon_System
 {
 public:
     static constexpr u32 MAX_LOCAL_PHOTONS = 32;
+    static constexpr u32 BLOCK_SIZE = 16;
+
+    static void Initialise();
+    // Every dynamic photon is gone.
+    static void Reset();
+    static void Shutdown();
+
+    // A dynamic photon, on, with its handle set; the caller sets the rest.
+    // Null when memory for a new block cannot be had.
+    static Orvan_Photon* CreatePhoton();
+    // Gives the photon back to the pool; null, a handle of -1 or a photon
+    // the pool does not hold is ignored.
+    static void DestroyPhoton(const Orvan_Photon* pxPhoton);
+    // Offers a dynamic photon to the list of the current query.
+    static void DynamicPhotonCallback(Orvan_Photon* pxPhoton);
+    // Strongest first.
+    static int PhotonSortSub(const void* pA, const void* pB);
+    // Calls fn(photon) for every dynamic photon: blocks from the newest, in
+    // each the photons in use from the last to the first.
+    template <typename F> static void ForEachDynamicPhoton(F&& fn);
+    static u32 GetNumberOfDynamicPhotons();
     struct LocalPhoton
     {
         Orvan_Photon* pxPhoton;
@@ -42,7 +67,19 @@ public:
                                              bool bIncludeStatic, bool bIncludeDynamic, unsigned int uMaxPhotons,
                                              bool bClearList);
 
+    static Orvan_TrackingHandlePool<Orvan_Photon>* s_pxDynamicPhotonList;
+    static const Orvan_Vector_3* s_pxProximityTestCentre;
+    static const Orvan_Bounding_Box* s_pxProximityTestBoundingBox;
+    static bool s_bGettingPhotonsForEnv;
     static LocalPhoton LocalPhotons[MAX_LOCAL_PHOTONS];
     static u32 NumberOfLocalPhotons;
     static f32 s_fShadowVolumeScale;
 };
+
+#include "engine/core/Orvan_TrackingHandlePool.h"
+
+template <typename F> void Orvan_Photon_System::ForEachDynamicPhoton(F&& fn)
+{
+    if (s_pxDynamicPhotonList)
+        s_pxDynamicPhotonList->ForEach([&fn](int, Orvan_Photon& rxPhoton) { fn(&rxPhoton); });
+}
