@@ -22,6 +22,7 @@
 #include "engine/physics/Orvan_Physics_System.h"
 #include "engine/entity/Orvan_StaticMessage_System.h"
 #include "fuzz/driver/DoskFuzz.h"
+#include "game/core/Dosk_ClientEntity_CameraVolume.h"
 #include "fuzz/driver/DoskFuzzEntities.h"
 #include "game/objects/Dosk_ServerEntity_Lift.h"
 #include "game/objects/Dosk_ServerEntity_PhysicsObject.h"
@@ -38,7 +39,7 @@
 namespace
 {
 const u16 s_auGameIds[] = {0x8001, 0x8004, 0x8007, 0x8009, 0x800C, 0x800E, 0x8010, 0x8012, 0x8013,
-                           0x801A, 0x801B, 0x801D, 0x8022, 0x8024, 0x8027, 0x8029, 0x802A, 0x802B};
+                           0x801A, 0x801B, 0x801D, 0x8022, 0x8024, 0x8027, 0x8028, 0x8029, 0x802A, 0x802B};
 // Engine ids, then the game's, then one for the engine halves alone.
 constexpr unsigned CLASS_CHOICES = Orvan_Chunk_Entity::LAST_ENGINE_CLASS_ID + 1 + std::size(s_auGameIds) + 1;
 
@@ -88,6 +89,8 @@ void ReadEngineBases(const char* pcBody, u32 uBody)
     ReadEngineBase<Orvan_ServerEntity_AdvancedVolumeTrigger>(6000, pcBody, uBody);
     Orvan_RecordCodec xRecord = Orvan_RecordCodec::Reader(pcBody, pcBody + uBody);
     delete Orvan_EntityRecord::Create<Orvan_ClientEntity_CameraVolume>(6001, xRecord);
+    Orvan_RecordCodec xGameRecord = Orvan_RecordCodec::Reader(pcBody, pcBody + uBody);
+    delete Orvan_EntityRecord::Create<Dosk_ClientEntity_CameraVolume>(6007, xGameRecord);
     ReadEngineBase<Orvan_ServerEntity_CameraVolume>(6002, pcBody, uBody);
     ReadEngineBase<DamageVolume>(6003, pcBody, uBody);
     ReadEngineBase<PhysicalObject>(6004, pcBody, uBody);
@@ -175,6 +178,19 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
     const Volume xBox = {{0, 1, 0, 1, 0, 1}, {0, 0.5f, 0, 0.5f}};
     Add(0, ClientVolumeTriggerBuffer(true, {1, 2, 3, 4, 5}, 0x60000000, {xBox, xBox}));
     Add(2, CameraVolumeBuffer(true, {xBox}, 60));
+    // The game's camera volumes: the engine's part, then the camera data (a
+    // spiral with two volumes to blend from, and a fixed angle).
+    for (i32 iType : {3, 0})
+    {
+        Dosk_CameraVolumeData xData;
+        xData.m_xShared.iType = iType;
+        xData.m_xShared.iInterpolateFromCount = 2;
+        std::vector<u8> xGame = CameraVolumeBuffer(true, {xBox}, 60);
+        const std::vector<u8> xBlock =
+            Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { xData.DescribeBlock(c); });
+        xGame.insert(xGame.end(), xBlock.begin(), xBlock.end());
+        Add(2, xGame);
+    }
     Add(2, CountedTriggerBuffer(true, {}, 1, {{1, 2, 3, 0xC000}}));
     Add(2, LogicTriggerBuffer(true, 2, 1, 2, 1, {{5001, 0x80000000u}, {5002, 0}}));
     Add(2, ProxyTriggerBuffer(1, 1, {5001, 5002}));
@@ -302,6 +318,30 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
         x.xOwn.xCentreOfMass = {1, -1, 0};
         x.xOwn.fMovingThreshold = 0.5f;
         Add(2, ObjectChunkWriter::SeeSawBuffer(x));
+    }
+    // Volume triggers of both game versions, and lights of every version.
+    for (i32 iVersion : {0, 1})
+    {
+        ObjectChunkWriter::AdvancedVolumeTrigger x;
+        x.iGameVersion = iVersion;
+        x.uKinds = 0xFF;
+        x.uTarget = 5001;
+        x.xVolumes = {xBox, xBox};
+        Add(2, ObjectChunkWriter::AdvancedVolumeTriggerBuffer(x));
+    }
+    for (i32 iVersion : {3, 4, 5})
+    {
+        ObjectChunkWriter::DestructibleLight x;
+        x.xLight.iVersion = iVersion;
+        x.xLight.uFlags = 0xF0000000u;
+        Add(2, ObjectChunkWriter::DestructibleLightBuffer(x));
+        ObjectChunkWriter::AdvancedLight y;
+        y.xAdvanced.iVersion = iVersion - 1;
+        y.xAdvanced.uParentGUID = 5001;
+        y.xAdvanced.afSettings[Orvan_ServerEntity_AdvancedLight::HOLD_1_MIN] = 0.5f;
+        y.xFirstLight.iVersion = iVersion;
+        y.xLight = x;
+        Add(2, ObjectChunkWriter::AdvancedLightBuffer(y));
     }
     return seeds;
 }

@@ -8,10 +8,14 @@
 #include "game/actors/Dosk_Moves.h"
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_Network.h"
+#include "engine/physics/Orvan_Physics_Object.h"
 #include "game/actors/Dosk_Player.h"
 #include "game/actors/Dosk_Player_Message.h"
+#include "game/core/Dosk_GameCamera.h"
+#include "game/core/Dosk_Settings.h"
 
 #include <cmath>
+#include <new>
 #include <string>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -93,12 +97,106 @@ Dosk_ClientEntity_Player::Dosk_ClientEntity_Player()
     for (u32 i = 0; i < NUM_METRICS; ++i)
         m_afMetrics[i] = s_xDefaultPlayerMetrics[i];
     s_xList.Insert(this);
+    m_pxGameCamera = new (std::nothrow) Dosk_GameCamera(*this);
 }
 
 Dosk_ClientEntity_Player::~Dosk_ClientEntity_Player()
 {
+    delete m_pxGameCamera;
+    m_pxGameCamera = nullptr;
     RemoveActivePlayerCommands();
     s_xList.Remove(this);
+}
+
+void Dosk_ClientEntity_Player::SetPose(const Orvan_Vector_3& xPosition, f32 fYOrientation,
+                                       const Orvan_Vector_3& xVelocity)
+{
+    Orvan_Matrix_3x3 xOrientation;
+    Orvan_Euler_3(0.0f, fYOrientation, 0.0f).ToMatrix(xOrientation);
+    Orvan_Entity_Renderable::TeleportTo(xPosition, xOrientation);
+    m_fYOrientation = fYOrientation;
+    m_xVelocity = xVelocity;
+}
+
+u32 Dosk_ClientEntity_Player::GetCurrentMoveHash() const
+{
+    const Dosk_Move* pxMove = m_pxMovementSystem != nullptr ? m_pxMovementSystem->GetCurrentMove() : nullptr;
+    return pxMove != nullptr ? pxMove->GetHash() : 0;
+}
+
+u32 Dosk_ClientEntity_Player::GetCurrentMoveFlags() const
+{
+    const Dosk_Move* pxMove = m_pxMovementSystem != nullptr ? m_pxMovementSystem->GetCurrentMove() : nullptr;
+    return pxMove != nullptr ? pxMove->GetFlags() : 0;
+}
+
+bool Dosk_ClientEntity_Player::IsInContactWithFloor() const
+{
+    return m_pxPhysicsObject == nullptr || m_pxPhysicsObject->IsInContactWithFloor();
+}
+
+int Dosk_ClientEntity_Player::GetPhysicsHandle() const
+{
+    return m_pxPhysicsObject != nullptr ? m_pxPhysicsObject->GetHandle() : -1;
+}
+
+void Dosk_ClientEntity_Player::UpdateCamera()
+{
+    if (m_pxGameCamera == nullptr)
+        return;
+    Dosk_CameraModeList& rxModes = m_pxGameCamera->GetModeList();
+    if (s_bFlyCamera != (rxModes.GetDebugFlyCam() != nullptr))
+        rxModes.ToggleDebugFlyCam();
+    if (m_bRefreshCameraIndex)
+    {
+        if (const Dosk_Player* pxPlayer = Dosk_Player::s_xList.FindLive(m_uOwnerGuid))
+        {
+            const unsigned int uCameras = Dosk_Settings::IsWiiMoment() ? 1 : Dosk_Settings::s_uNumberOfLocalPlayers;
+            if (pxPlayer->GetLocalPlayerIndex() < uCameras)
+                m_pxGameCamera->SetCameraIndex(pxPlayer->GetLocalPlayerIndex());
+            m_bRefreshCameraIndex = false;
+        }
+    }
+    m_pxGameCamera->Update();
+}
+
+void Dosk_ClientEntity_Player::DetachCamera(bool bDetach)
+{
+    if (m_pxGameCamera != nullptr)
+        m_pxGameCamera->SetVolumeLookupOff(bDetach);
+}
+
+bool Dosk_ClientEntity_Player::IsFullscreenChatCamActive() const
+{
+    return m_uOwnerGuid != NO_GUID && m_pxGameCamera != nullptr && m_pxGameCamera->IsFullscreenChatCamActive();
+}
+
+bool Dosk_ClientEntity_Player::GetChatCamHasCameraControl()
+{
+    bool bControl = false;
+    s_xList.ForEach([&](Dosk_ClientEntity_Player* p) {
+        if (!p->IsDestroyed() && p->IsFullscreenChatCamActive())
+            bControl = true;
+    });
+    return bControl;
+}
+
+void Dosk_ClientEntity_Player::StartShakeForAllPlayers(float fAmplitude, float fFrequency, float fDuration,
+                                                       unsigned int uSourceGUID, float fRange)
+{
+    s_xList.ForEach([&](Dosk_ClientEntity_Player* p) {
+        if (!p->IsDestroyed() && p->m_pxGameCamera != nullptr)
+            p->m_pxGameCamera->StartShake(fAmplitude, fFrequency, fDuration, uSourceGUID, fRange);
+    });
+}
+
+void Dosk_ClientEntity_Player::StartShakeForAllPlayers(float fAmplitude, float fFrequency, float fDuration,
+                                                       const Orvan_Vector_3& xPosition, float fRange)
+{
+    s_xList.ForEach([&](Dosk_ClientEntity_Player* p) {
+        if (!p->IsDestroyed() && p->m_pxGameCamera != nullptr)
+            p->m_pxGameCamera->StartShake(fAmplitude, fFrequency, fDuration, xPosition, fRange);
+    });
 }
 
 void Dosk_ClientEntity_Player::AddActivePlayerCommands(unsigned int uPlayerGuid)

@@ -4,9 +4,11 @@
 // metrics (tuning values, some bound to per-player console variables), its
 // power and the command message it sends its server half every frame.
 // Each character supplies how it reads its controls (UpdateCommandData).
+// It owns the player's game camera and gives it what the camera follows.
 #include "engine/entity/Orvan_Hashed_List.h"
 #include "game/actors/Dosk_ClientEntity_Actor.h"
 
+class Dosk_GameCamera;
 struct Dosk_Player_ControlData;
 
 class Dosk_ClientEntity_Player : public Dosk_ClientEntity_Actor
@@ -46,8 +48,12 @@ public:
     static constexpr u32 REQUEST_RADIAL_CHARGING = 0x00040000u;
     static constexpr u32 REQUEST_BERSERK = 0x00020000u;
     static constexpr u32 REQUEST_THOUGHT_BUBBLE_ENABLED = 0x00008000u;
+    // Asks the camera to stay behind the player.
+    static constexpr u32 REQUEST_LOCK_CAMERA_BEHIND = 0x04000000u;
+    static constexpr u32 REQUEST_HARD_LOCK_CAMERA_BEHIND = 0x00100000u;
 
-    // Takes the pending client GUID; the metrics from the defaults.
+    // Takes the pending client GUID; the metrics from the defaults; makes
+    // the game camera.
     Dosk_ClientEntity_Player();
     ~Dosk_ClientEntity_Player() override;
 
@@ -127,10 +133,64 @@ public:
     u32 m_uLockedGuid = NO_GUID;
     u32 m_uMeleeTargetGuid = NO_GUID;
 
-    // Shakes every client player's camera; no game camera exists yet.
-    static void StartShakeForAllPlayers(float, float, float, unsigned int, float) {}
-    // A cutscene-like chat camera holds a player's view; none exists yet.
-    static bool GetChatCamHasCameraControl() { return false; }
+    // What the game camera follows: the current place and orientation (y
+    // points down, the heading turns from +z towards +x).
+    const Orvan_Vector_3& GetPlayerPosition() const { return GetCurrentPosition(); }
+    const Orvan_Vector_3& GetLookAtPosition() const { return GetCurrentPosition(); }
+    const Orvan_Matrix_3x3& GetPlayerOrientation() const { return GetCurrentOrientation(); }
+    virtual Orvan_Vector_3 GetFeetPos() const { return GetCurrentPosition(); }
+    // The velocity in units a second.
+    Orvan_Vector_3 GetVelocity() const
+    {
+        Orvan_Vector_3 x;
+        GetCurrentVelocity(x);
+        return x;
+    }
+    // Places the character with the orientation of its heading and gives it
+    // the velocity (the body's, when it has one, is left alone).
+    void SetPose(const Orvan_Vector_3& xPosition, f32 fYOrientation, const Orvan_Vector_3& xVelocity);
+    // This frame's look input, each about -1 to 1: right and up positive.
+    f32 GetControlLookHorizontal() const { return m_fControlLookHorizontal; }
+    f32 GetControlLookVertical() const { return m_fControlLookVertical; }
+    void SetControlLook(f32 fHorizontal, f32 fVertical)
+    {
+        m_fControlLookHorizontal = fHorizontal;
+        m_fControlLookVertical = fVertical;
+    }
+    u32 GetLockedGuid() const { return m_uLockedGuid; }
+    void SetLockedGuid(u32 uGuid) { m_uLockedGuid = uGuid; }
+    bool GetHardLockCameraBehind() const { return (m_uRequestFlags & REQUEST_HARD_LOCK_CAMERA_BEHIND) != 0; }
+    bool GetLockCameraBehind() const { return (m_uRequestFlags & REQUEST_LOCK_CAMERA_BEHIND) != 0; }
+    void SetLockCameraBehind(bool bLock) { SetRequestFlags(REQUEST_LOCK_CAMERA_BEHIND, bLock); }
+    // A pitch the camera is pulled toward; 0 for none.
+    f32 GetCameraPitchBias() const { return m_fCameraPitchBias; }
+    void SetCameraPitchBias(f32 fBias) { m_fCameraPitchBias = fBias; }
+    // The height of the character above its feet, as the camera sees it.
+    virtual f32 GetHeightForCamera() const { return m_fHeightForCamera; }
+    // The running move's name hash and flag word (bit 31: gravity off); 0
+    // when no move runs.
+    u32 GetCurrentMoveHash() const;
+    u32 GetCurrentMoveFlags() const;
+    // A character without a body counts as standing.
+    bool IsInContactWithFloor() const;
+    // The body the camera's sweeps pass through; -1 for none.
+    int GetPhysicsHandle() const;
+
+    Dosk_GameCamera* GetGameCamera() const { return m_pxGameCamera; }
+    // Once a frame from the game core's render pass: the camera index when
+    // asked for, the debug fly camera in step with its switch, the camera.
+    virtual void UpdateCamera();
+    void RefreshCameraIndex() { m_bRefreshCameraIndex = true; }
+    // While detached the camera behaves as if no volume held the player.
+    void DetachCamera(bool bDetach);
+    bool IsFullscreenChatCamActive() const;
+    // Any live client player's full-screen chat camera is on.
+    static bool GetChatCamHasCameraControl();
+    // Shakes every client player's camera.
+    static void StartShakeForAllPlayers(float fAmplitude, float fFrequency, float fDuration, unsigned int uSourceGUID,
+                                        float fRange);
+    static void StartShakeForAllPlayers(float fAmplitude, float fFrequency, float fDuration,
+                                        const Orvan_Vector_3& xPosition, float fRange);
     // The dance mode; no player dances yet.
     static bool IsAnyPlayerInZUDMode() { return s_uCurrentZUDPlayer != NO_GUID; }
 
@@ -153,4 +213,10 @@ protected:
     f32 m_fPower = 0.0f;
     u32 m_uRequestedUseGuid = NO_GUID;
     f32 m_fJumpPreventionTime = 0.0f;
+    f32 m_fControlLookHorizontal = 0.0f;
+    f32 m_fControlLookVertical = 0.0f;
+    f32 m_fCameraPitchBias = 0.0f;
+    f32 m_fHeightForCamera = 1.7f;
+    bool m_bRefreshCameraIndex = true;
+    Dosk_GameCamera* m_pxGameCamera = nullptr;
 };

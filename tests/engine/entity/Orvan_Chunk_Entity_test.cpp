@@ -6,9 +6,12 @@
 #include "engine/entity/Orvan_ServerEntity_TimeTrigger.h"
 #include "engine/files/Orvan_SaveBlock.h"
 #include "engine/sound/Orvan_ServerEntity_StreamingBackgroundSoundController.h"
+#include "game/core/Dosk_ClientEntity_CameraVolume.h"
 #include "game/core/Dosk_EntityFactories.h"
 #include "tests/engine/entity/LevelEntityTestSupport.h"
 #include "tools/GamesceneChunkWriter.h"
+#include "tools/LevelLogicWriter.h"
+#include "tools/ObjectChunkWriter.h"
 #include "tools/SoundChunkWriter.h"
 
 #include <string>
@@ -75,7 +78,6 @@ TEST_F(EntityChunk, TheGamesFactoryIsAskedFirst)
         const char* pszExpected;
     };
     const Case axCases[] = {
-        {9, "Dosk_ServerEntity_DestructibleLight::CreateFromChunkBuffer:10"},
         {0x8009, "Dosk_ServerEntity_Player::CreateFromChunkBuffer:10:32777"},
         {0x800A, "Dosk_ServerEntity_Player::CreateFromChunkBuffer:10:32778"},
         {0x800B, "Dosk_ServerEntity_Player::CreateFromChunkBuffer:10:32779"},
@@ -109,6 +111,7 @@ TEST_F(EntityChunk, TheGamesFactoryIsAskedFirst)
         u16 uMade;
     };
     const Built axBuilt[] = {
+        {9, ObjectChunkWriter::DestructibleLightBuffer({}), Orvan_ServerEntity_DestructibleLight::CLASSIFICATION},
         {54, GamesceneChunkWriter::GameOrientedNodeBuffer(xOriented), Dosk_ServerNode_OrientedNode::CLASS_ID},
         {0x801D, GamesceneChunkWriter::GameOrientedNodeBuffer(xOriented), Dosk_ServerNode_OrientedNode::CLASS_ID},
         {57, GamesceneChunkWriter::GameGuardZoneBuffer(xGameZone), Dosk_ServerNode_GuardZone::CLASS_ID},
@@ -135,8 +138,14 @@ TEST_F(EntityChunk, TheGamesFactoryIsAskedFirst)
     // The client factories: the game's first, then the engine's.
     ProcessEntity(1, 11, 33, {});
     EXPECT_EQ(Calls(), (std::vector<std::string>{"Dosk_ClientEntity_PFX_Effect:11"}));
-    ProcessEntity(1, 12, 51, {});
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"Dosk_ClientEntity_CameraVolume:12"}));
+    // The game's camera volume: the engine's volume, then its camera data
+    // (here the empty block).
+    std::vector<u8> xCameraVolume = LevelLogicWriter::CameraVolumeBuffer(true, {}, 50);
+    xCameraVolume.insert(xCameraVolume.end(), 4, 0);
+    ProcessEntity(1, 12, 51, xCameraVolume);
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_NE(dynamic_cast<Dosk_ClientEntity_CameraVolume*>(Orvan_ClientEntity_CameraVolume::s_xList.FindLive(12)),
+              nullptr);
 }
 
 TEST_F(EntityChunk, RunTimeGuidsAndLiveHalves)

@@ -310,6 +310,16 @@ TEST_F(Effects, TurbulencePushesParticlesOnceTheNoiseExists)
     EXPECT_GT(fPushed, 0.05f);
 }
 
+namespace
+{
+u32 DynamicPhotons()
+{
+    u32 uCount = 0;
+    Orvan_Photon_System::ForEachDynamicPhoton([&uCount](Orvan_Photon&) { ++uCount; });
+    return uCount;
+}
+} // namespace
+
 TEST_F(Effects, LightsFollowTheEffectOrEachParticleAndGoWithIt)
 {
     Orvan_Photon_System::Initialise();
@@ -330,9 +340,9 @@ TEST_F(Effects, LightsFollowTheEffectOrEachParticleAndGoWithIt)
     EXPECT_EQ(pxLight->m_xPosition, Orvan_Vector_3(4, 5, 6));
     // An effect asked to carry no lights has none.
     EXPECT_EQ(Make(0x000F | E::FLAG_NO_LIGHTS)->GetLightCount(), 0u);
-    EXPECT_EQ(Orvan_Photon_System::GetNumberOfDynamicPhotons(), 1u);
+    EXPECT_EQ(DynamicPhotons(), 1u);
     pxOne->Stop(true);
-    EXPECT_EQ(Orvan_Photon_System::GetNumberOfDynamicPhotons(), 0u) << "killed, its light goes";
+    EXPECT_EQ(DynamicPhotons(), 0u) << "killed, its light goes";
 
     // One light per particle, at each particle, as many as live.
     e.uFlags = ET::FLAG_LIGHTS | ET::FLAG_LIGHT_PER_PARTICLE;
@@ -348,8 +358,8 @@ TEST_F(Effects, LightsFollowTheEffectOrEachParticleAndGoWithIt)
     // The lights took their places before this frame's particles moved.
     EXPECT_LE(pxEach->GetLightCount(), pxSource->GetParticleCount());
     EXPECT_GE(pxEach->GetLightCount() + 1, pxSource->GetParticleCount());
-    EXPECT_EQ(Orvan_Photon_System::GetNumberOfDynamicPhotons(), pxEach->GetLightCount());
+    EXPECT_EQ(DynamicPhotons(), pxEach->GetLightCount());
     Orvan_PFX_System::Reset();
-    EXPECT_EQ(Orvan_Photon_System::GetNumberOfDynamicPhotons(), 0u);
+    EXPECT_EQ(DynamicPhotons(), 0u);
     Orvan_Photon_System::Shutdown();
 }
