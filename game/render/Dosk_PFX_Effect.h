@@ -47,6 +47,7 @@ public:
     void Render() override;
     // The particles neither age nor move by themselves.
     void Update() override {}
+    using Orvan_PFX_Entity_Effect::SetPosition;
     // Places every particle at its point turned and moved with the object.
     void SetPosition(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation, bool bTeleport) override;
 

@@ -388,7 +388,8 @@ TEST_F(Drawing, EachVisibleCameraGetsAQuadPerParticleWithTheTemplatesState)
     Plain(t);
     t.m_iTexture = m_iSoft;
     t.m_uTranslucencyMode = 5;
-    Batch xEffect;
+    // Effects belong to the registry, which deletes them.
+    Batch& xEffect = *new Batch;
     xEffect.SetBoundingBox({-50, 50, -50, 50, -50, 50});
     Orvan_Camera::SetNumberOfCameras(2);
     const size_t uBefore = GX::Capture::Draws().size();
@@ -418,7 +419,7 @@ TEST_F(Drawing, EachVisibleCameraGetsAQuadPerParticleWithTheTemplatesState)
     // An opaque template writes depth and tests alpha; a skybox-depth effect
     // passes every depth test.
     t.m_uTranslucencyMode = 0;
-    Batch xAlways(0x0800);
+    Batch& xAlways = *new Batch(0x0800);
     xAlways.SetBoundingBox({-50, 50, -50, 50, -50, 50});
     Draw(xAlways, t, {At(0, 0, 10)});
     const GX::Capture::Draw& o = GX::Capture::Draws().back();
@@ -432,7 +433,7 @@ TEST_F(Drawing, AFrameOfParticlesMatchesItsGoldenImage)
     Start(true);
     ASSERT_EQ(GX::GetBackend(), GX::BACKEND_GL) << GX::GetInitError();
     Orvan_Camera::SetPosition({0, 0, 0});
-    Batch xEffect;
+    Batch& xEffect = *new Batch;
     xEffect.SetBoundingBox({-50, 50, -50, 50, -50, 50});
     // Additive soft glows in three colours and sizes.
     PT xGlow;
