@@ -26,7 +26,7 @@ constexpr u32 GUID = 7000;
 // (first of them) is left out; z, w, x are stored from index 2.
 constexpr u32 QUARTER_TURN = 2u | (511u << 22) | (1022u << 12) | (511u << 2);
 
-class EffectEntity : public LevelTest::Fixture
+class PlacedEffect : public LevelTest::Fixture
 {
 protected:
     void SetUp() override
@@ -128,7 +128,7 @@ TEST(PackedOrientation, RoundTripsAndTheMatrixOfAQuarterTurn)
     }
 }
 
-TEST_F(EffectEntity, RecordsByVersion)
+TEST_F(PlacedEffect, RecordsByVersion)
 {
     struct Case
     {
@@ -168,7 +168,7 @@ TEST_F(EffectEntity, RecordsByVersion)
     }
 }
 
-TEST_F(EffectEntity, ServerForwardsItsStateAndSavesTheTimeSinceActivation)
+TEST_F(PlacedEffect, ServerForwardsItsStateAndSavesTheTimeSinceActivation)
 {
     PfxChunkWriter::EffectEntity x;
     x.uTemplateHash = LOOPING;
@@ -217,7 +217,7 @@ TEST_F(EffectEntity, ServerForwardsItsStateAndSavesTheTimeSinceActivation)
     EXPECT_EQ(Orvan_PFX_System::s_xHandler.GetEffect(uID)->m_iState, Orvan_PFX_Effect::STATE_FINISHED);
 }
 
-TEST_F(EffectEntity, StartAgesOfOneShotAndLoopingEffects)
+TEST_F(PlacedEffect, StartAgesOfOneShotAndLoopingEffects)
 {
     // Active since 5 s ago: a 3 s one-shot is over, a looping one is 2 s in.
     PfxChunkWriter::EffectEntity x;
@@ -239,7 +239,7 @@ TEST_F(EffectEntity, StartAgesOfOneShotAndLoopingEffects)
     EXPECT_FALSE(pxLooping->GetStateFlags() & Client::STATE_ONE_SHOT);
 }
 
-TEST_F(EffectEntity, OneShotsPlayOnceOrRepeatAfterTheirDelay)
+TEST_F(PlacedEffect, OneShotsPlayOnceOrRepeatAfterTheirDelay)
 {
     PfxChunkWriter::EffectEntity x;
     x.uFlags = Orvan_PFX_EffectEntityRecord::FLAG_ACTIVE;
@@ -288,7 +288,7 @@ TEST_F(EffectEntity, OneShotsPlayOnceOrRepeatAfterTheirDelay)
     }
 }
 
-TEST_F(EffectEntity, DeactivatingLetsParticlesDieAndReactivatingStartsAfresh)
+TEST_F(PlacedEffect, DeactivatingLetsParticlesDieAndReactivatingStartsAfresh)
 {
     PfxChunkWriter::EffectEntity x;
     x.uFlags = Orvan_PFX_EffectEntityRecord::FLAG_ACTIVE;
