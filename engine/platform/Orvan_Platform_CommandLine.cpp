@@ -23,6 +23,7 @@ std::string Orvan_Platform_CommandLine::s_szDiscRoot;
 std::string Orvan_Platform_CommandLine::s_szNandRoot;
 std::string Orvan_Platform_CommandLine::s_szLanguage;
 std::string Orvan_Platform_CommandLine::s_szAudioWav;
+std::string Orvan_Platform_CommandLine::s_szInputScript;
 bool Orvan_Platform_CommandLine::s_bHeadless = false;
 i64 Orvan_Platform_CommandLine::s_iFrameLimit = -1;
 u64 Orvan_Platform_CommandLine::s_uFramesRun = 0;
@@ -113,7 +114,7 @@ int Refuse(const char* szFormat, const char* szDetail)
 void Orvan_Platform_CommandLine::PrintUsage()
 {
     Message("usage: dosk [--disc DIR] [--nand DIR] [--headless] [--frames N] "
-            "[--language CODE] [--screenshot FILE] [--wav FILE] [+COMMAND ...]\n");
+            "[--language CODE] [--input FILE] [--screenshot FILE] [--wav FILE] [+COMMAND ...]\n");
 }
 
 int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
@@ -122,6 +123,7 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
     s_szNandRoot.clear();
     s_szLanguage.clear();
     s_szAudioWav.clear();
+    s_szInputScript.clear();
     Console::SC::SetLanguage(Console::SC::LANGUAGE_ENGLISH);
     s_bHeadless = false;
     s_iFrameLimit = -1;
@@ -150,7 +152,8 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
         }
         else if (std::strcmp(szArg, "--disc") == 0 || std::strcmp(szArg, "--nand") == 0 ||
                  std::strcmp(szArg, "--frames") == 0 || std::strcmp(szArg, "--language") == 0 ||
-                 std::strcmp(szArg, "--screenshot") == 0 || std::strcmp(szArg, "--wav") == 0)
+                 std::strcmp(szArg, "--screenshot") == 0 || std::strcmp(szArg, "--wav") == 0 ||
+                 std::strcmp(szArg, "--input") == 0)
         {
             if (!bHasValue)
             {
@@ -170,6 +173,16 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
             else if (std::strcmp(szArg, "--screenshot") == 0)
             {
                 Orvan_Wii_Video::s_szScreenshotPath = szValue;
+            }
+            else if (std::strcmp(szArg, "--input") == 0)
+            {
+                std::FILE* pxScript = std::fopen(szValue, "rb");
+                if (pxScript == nullptr)
+                {
+                    return Refuse("--input wants an input script that can be read, not '%s'", szValue);
+                }
+                std::fclose(pxScript);
+                s_szInputScript = szValue;
             }
             else if (std::strcmp(szArg, "--wav") == 0)
             {
