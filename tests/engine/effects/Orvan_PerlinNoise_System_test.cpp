@@ -75,21 +75,22 @@ TEST(PerlinNoise, RepeatsEverySixteenAndStaysInRange)
 {
     N::Initialise();
     float fLow = 0.0f, fHigh = 0.0f;
+    // Coordinates in 1/32 steps, exact after the lattice offset is added.
     for (int i = 0; i < 400; ++i)
     {
-        const float x = -7.0f + 0.0371f * static_cast<float>(i);
-        const float y = 2.0f + 0.0213f * static_cast<float>(i);
-        const float z = 0.5f - 0.0157f * static_cast<float>(i);
+        const float x = -7.0f + static_cast<float>(i) / 32.0f;
+        const float y = 2.0f + static_cast<float>(3 * i % 97) / 32.0f;
+        const float z = 0.5f - static_cast<float>(5 * i % 89) / 32.0f;
         const float f = Noise1(x);
-        EXPECT_NEAR(f, Noise1(x + 16.0f), 1e-4f) << x;
+        EXPECT_NEAR(f, Noise1(x + 16.0f), 1e-6f) << x;
         EXPECT_GE(f, -0.5f);
         EXPECT_LE(f, 0.5f);
         fLow = std::min(fLow, f);
         fHigh = std::max(fHigh, f);
         const float g = Noise3(x, y, z);
-        EXPECT_NEAR(g, Noise3(x + 16.0f, y, z), 1e-4f);
-        EXPECT_NEAR(g, Noise3(x, y - 16.0f, z), 1e-4f);
-        EXPECT_NEAR(g, Noise3(x, y, z + 32.0f), 1e-4f);
+        EXPECT_NEAR(g, Noise3(x + 16.0f, y, z), 1e-6f);
+        EXPECT_NEAR(g, Noise3(x, y - 16.0f, z), 1e-6f);
+        EXPECT_NEAR(g, Noise3(x, y, z + 32.0f), 1e-6f);
     }
     // Not flat: the stand-in it replaces was.
     EXPECT_LT(fLow, -0.05f);

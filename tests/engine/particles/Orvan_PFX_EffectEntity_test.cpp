@@ -109,9 +109,12 @@ TEST(PackedOrientation, RoundTripsAndTheMatrixOfAQuarterTurn)
     const float afWant[9] = {0, 0, 1, 0, 1, 0, -1, 0, 0};
     for (int i = 0; i < 9; ++i)
         EXPECT_NEAR(m[i], afWant[i], 3e-3f) << i;
+    // Packed again (y and w now differ a little): the same turn.
     Orvan_Comp_Quat_Fast r;
     r.Set(m);
-    EXPECT_EQ(r.m_uPacked, QUARTER_TURN);
+    const Orvan_Matrix_3x3 n = r.GetMatrix();
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(n[i], afWant[i], 3e-3f) << i;
 
     // Any rotation comes back within the packing's step; the largest
     // component is the one left out, made positive.
