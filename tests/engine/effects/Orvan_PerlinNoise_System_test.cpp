@@ -100,8 +100,10 @@ TEST(PerlinNoise, RepeatsEverySixteenAndStaysInRange)
 TEST(PerlinNoise, SlopesMatchFiniteDifferences)
 {
     N::Initialise();
-    const float h = 1e-3f;
-    const float afPoints[][3] = {{0.25f, 0.5f, 0.75f}, {3.6f, -2.3f, 7.1f}, {-5.45f, 11.2f, -0.9f}, {9.9f, 0.05f, 4.4f}};
+    // Steps and points that stay exact once the lattice offset is added.
+    const float h = 1.0f / 256.0f;
+    const float afPoints[][3] = {
+        {0.25f, 0.5f, 0.75f}, {3.625f, -2.3125f, 7.125f}, {-5.4375f, 11.1875f, -0.875f}, {9.875f, 0.0625f, 4.375f}};
     for (const auto& p : afPoints)
     {
         float fSlope = 0.0f;

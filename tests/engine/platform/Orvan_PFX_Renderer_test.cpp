@@ -299,7 +299,8 @@ namespace
 class Batch : public Orvan_PFX_Effect
 {
 public:
-    explicit Batch(u16 usFlags = 0) : Orvan_PFX_Effect(usFlags) {}
+    // Seen by cameras 0 to 3 (the low four flags).
+    explicit Batch(u16 usFlags = 0x000F) : Orvan_PFX_Effect(usFlags) {}
     void Render() override {}
     void Update() override {}
 };
@@ -419,7 +420,7 @@ TEST_F(Drawing, EachVisibleCameraGetsAQuadPerParticleWithTheTemplatesState)
     // An opaque template writes depth and tests alpha; a skybox-depth effect
     // passes every depth test.
     t.m_uTranslucencyMode = 0;
-    Batch& xAlways = *new Batch(0x0800);
+    Batch& xAlways = *new Batch(0x000F | 0x0800);
     xAlways.SetBoundingBox({-50, 50, -50, 50, -50, 50});
     Draw(xAlways, t, {At(0, 0, 10)});
     const GX::Capture::Draw& o = GX::Capture::Draws().back();
