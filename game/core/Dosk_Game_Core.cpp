@@ -16,6 +16,7 @@
 #include "engine/cutscene/Orvan_Dialogue_System.h"
 #include "engine/effects/Orvan_Decal_System.h"
 #include "engine/effects/Orvan_Environment_System.h"
+#include "engine/effects/Orvan_Skybox.h"
 #include "engine/effects/Orvan_SpecialFX_System.h"
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/entity/Orvan_Message.h"
@@ -781,6 +782,9 @@ void Dosk_Game_Core::Render()
     Orvan_SpecialFX_System::RenderProjectEffects();
     Step("Dosk_SortedRender::RenderTranslucentEntitiesEarly");
     Dosk_SortedRender::RenderTranslucentEntitiesEarly();
+    // Where the outline pass will draw it, behind everything drawn so far.
+    Step("Orvan_Skybox::Render");
+    Orvan_Skybox::Render();
     Step("Dosk_SortedRender::RenderTranslucentEntitiesLate");
     Dosk_SortedRender::RenderTranslucentEntitiesLate();
     Step("Dosk_Player::Render");

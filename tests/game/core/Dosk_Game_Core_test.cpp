@@ -430,6 +430,34 @@ TEST(DoskOnTheDemoDisc, TheSkinnedModelDrawsAnimated)
     EXPECT_TRUE(GXTest::MatchesGolden("demo-blob", axFrames[1], iWidth, iHeight, 2, 0.001));
 }
 
+// The demo level's world under its sky: a headless frame against its golden
+// image, with the sky above the horizon and the stone floor below it.
+TEST(DoskOnTheDemoDisc, TheWorldDrawsUnderItsSky)
+{
+    ScratchFolder xDisc;
+    ScratchFolder xNand;
+    ASSERT_TRUE(DemoDisc_Write(xDisc.Path()));
+    const std::string szShot = xNand.File("world.png");
+    const std::string szCommand = std::string(DOSK_BINARY_DIR) + "/dosk --headless --frames 10 --disc '" +
+                                  xDisc.Path() + "' --nand '" + xNand.Path() + "' --screenshot '" + szShot + "' 2>&1";
+    std::string szOutput;
+    ASSERT_EQ(RunShellCommand(szCommand, szOutput), 0) << szOutput;
+    std::vector<uint8_t> xPixels;
+    int iWidth = 0;
+    int iHeight = 0;
+    ASSERT_TRUE(Console::GX::ReadPNG(szShot.c_str(), xPixels, iWidth, iHeight)) << szOutput;
+    ASSERT_EQ(iWidth, 640);
+    auto Pixel = [&](int x, int y) { return &xPixels[4 * (static_cast<size_t>(y) * iWidth + x)]; };
+    // Sky blue at the top; nothing is left the cleared black.
+    const uint8_t* pucTop = Pixel(320, 2);
+    EXPECT_GT(pucTop[2], pucTop[0] + 60) << "blue sky overhead";
+    size_t uBlack = 0;
+    for (size_t i = 0; i + 3 < xPixels.size(); i += 4)
+        uBlack += (xPixels[i] | xPixels[i + 1] | xPixels[i + 2]) == 0 ? 1 : 0;
+    EXPECT_LT(uBlack, xPixels.size() / 4 / 100) << "the world and the sky cover the screen";
+    EXPECT_TRUE(GXTest::MatchesGolden("demo-world", xPixels, iWidth, iHeight, 2, 0.002));
+}
+
 // Headless with --wav, the program writes what it plays: the front end's
 // chime when the level is won, the same samples on every run.
 TEST(DoskOnTheDemoDisc, AHeadlessRunWritesTheWinChimeToItsWavFile)
