@@ -44,67 +44,88 @@ float Grain(u32 x, u32 y)
     return static_cast<float>((h ^ (h >> 16)) & 255) / 255.0f - 0.5f;
 }
 
-std::vector<u8> Image565(u16 uSize, u64 (*pfnTexel)(u32, u32, void*))
+typedef RGB (*TexelFn)(u32 x, u32 y);
+
+// An RGB565 image of the texel function with uLevels levels, each smaller
+// one the average of the one above, so that surfaces far off or seen at a
+// grazing angle keep their average colour.
+std::vector<u8> Image565(u16 uSize, TexelFn pfnTexel, bool bRepeat, u8 uLevels)
 {
     TPLWriterImage xImage;
     xImage.width = uSize;
     xImage.height = uSize;
     xImage.format = Console::TPL::Format_RGB565;
-    xImage.texels = TPLWriter_Tile(xImage.format, uSize, uSize, pfnTexel, nullptr);
+    xImage.wrapS = xImage.wrapT = bRepeat ? 1 : 0;
+    xImage.minFilter = uLevels > 1 ? 5 : 1; // linear between linear levels
+    xImage.maxLOD = static_cast<u8>(uLevels - 1);
+    struct Level
+    {
+        TexelFn pfnTexel;
+        u32 uScale;
+    };
+    for (u8 l = 0; l < uLevels; ++l)
+    {
+        Level xLevel{pfnTexel, 1u << l};
+        const u16 uLevelSize = static_cast<u16>(uSize >> l);
+        const std::vector<u8> x = TPLWriter_Tile(
+            xImage.format, uLevelSize, uLevelSize,
+            [](u32 x, u32 y, void* p) -> u64 {
+                const Level& rxLevel = *static_cast<const Level*>(p);
+                RGB xSum = {0, 0, 0};
+                for (u32 dy = 0; dy < rxLevel.uScale; ++dy)
+                {
+                    for (u32 dx = 0; dx < rxLevel.uScale; ++dx)
+                    {
+                        const RGB c = rxLevel.pfnTexel(x * rxLevel.uScale + dx, y * rxLevel.uScale + dy);
+                        xSum = {xSum.r + c.r, xSum.g + c.g, xSum.b + c.b};
+                    }
+                }
+                const float n = static_cast<float>(rxLevel.uScale * rxLevel.uScale);
+                return Pack565({xSum.r / n, xSum.g / n, xSum.b / n});
+            },
+            &xLevel);
+        xImage.texels.insert(xImage.texels.end(), x.begin(), x.end());
+    }
     return TPLWriter_Write({xImage});
 }
 
 // Square stone tiles of 16 texels with dark joints.
-std::vector<u8> FloorTexture()
+RGB FloorTexel(u32 x, u32 y)
 {
-    return Image565(32, [](u32 x, u32 y, void*) -> u64 {
-        if (x % 16 == 0 || y % 16 == 0)
-            return Pack565({70, 66, 60});
-        const float fTile = 12.0f * Grain(x / 16, y / 16);
-        const float f = 150.0f + fTile + 14.0f * Grain(x, y);
-        return Pack565({f, f * 0.95f, f * 0.86f});
-    });
+    if (x % 16 == 0 || y % 16 == 0)
+        return {70, 66, 60};
+    const float fTile = 12.0f * Grain(x / 16, y / 16);
+    const float f = 150.0f + fTile + 14.0f * Grain(x, y);
+    return {f, f * 0.95f, f * 0.86f};
 }
 
 // Bricks of 16 by 8 texels, every other row shifted by half a brick.
-std::vector<u8> WallTexture()
+RGB WallTexel(u32 x, u32 y)
 {
-    return Image565(32, [](u32 x, u32 y, void*) -> u64 {
-        const u32 uShifted = (y / 8) % 2 ? (x + 8) % 32 : x;
-        if (y % 8 == 0 || uShifted % 16 == 0)
-            return Pack565({190, 184, 170});
-        const float fBrick = 18.0f * Grain(uShifted / 16, y / 8);
-        const float f = 12.0f * Grain(x, y);
-        return Pack565({160.0f + fBrick + f, 72.0f + 0.5f * fBrick + f, 52.0f + f});
-    });
+    const u32 uShifted = (y / 8) % 2 ? (x + 8) % 32 : x;
+    if (y % 8 == 0 || uShifted % 16 == 0)
+        return {190, 184, 170};
+    const float fBrick = 18.0f * Grain(uShifted / 16, y / 8);
+    const float f = 12.0f * Grain(x, y);
+    return {160.0f + fBrick + f, 72.0f + 0.5f * fBrick + f, 52.0f + f};
 }
 
-// The sides: deep blue overhead, paling towards the horizon (row 20), then
-// the haze of distant ground.
-std::vector<u8> SkySideTexture()
+// The sides: deep blue overhead, paling towards the horizon (row 16, the
+// middle), then the haze of distant ground.
+RGB SkySideTexel(u32, u32 y)
 {
-    return Image565(32, [](u32, u32 y, void*) -> u64 {
-        if (y >= 21)
-            return Pack565({120, 134, 118});
-        const float t = static_cast<float>(y) / 20.0f;
-        return Pack565({40.0f + 150.0f * t * t, 84.0f + 128.0f * t * t, 172.0f + 66.0f * t});
-    });
+    if (y >= 17)
+        return {120, 134, 118};
+    const float t = static_cast<float>(y) / 16.0f;
+    return {40.0f + 150.0f * t * t, 84.0f + 128.0f * t * t, 172.0f + 66.0f * t};
 }
 
-std::vector<u8> SolidTexture(RGB c)
-{
-    TPLWriterImage xImage;
-    xImage.width = 8;
-    xImage.height = 8;
-    xImage.format = Console::TPL::Format_RGB565;
-    const u64 uTexel = Pack565(c);
-    xImage.texels = TPLWriter_Tile(
-        xImage.format, 8, 8, [](u32, u32, void* p) -> u64 { return *static_cast<const u64*>(p); },
-        const_cast<u64*>(&uTexel));
-    return TPLWriter_Write({xImage});
-}
+RGB SkyOverheadTexel(u32, u32) { return {40, 84, 172}; }
 
-// A patch of nu by nv quads over corner + s*U + t*V, drawn as one strip:
+RGB SkyBelowTexel(u32, u32) { return {96, 104, 84}; }
+
+// A patch of nu by nv quads over corner + s*U + t*V, seen from the side U x V
+// points to (y points down), drawn as one strip:
 // row after row of stored vertex pairs (one run each), each joined to the
 // next by repeating the row's last vertex and the next row's first. Texture coordinates
 // repeat every fRepeat metres; the colour comes from the patch position.
@@ -162,8 +183,9 @@ void DemoDisc_AddWorld(ChunkFileWriter& rxWriter)
         xNames.resize((xNames.size() + 3) & ~size_t(3), 0);
     }
     rxWriter.AddChunk(Orvan_ChunkID("TEXT"), 2, 0, {static_cast<u32>(std::size(apszTextures))}, xNames);
-    const std::vector<u8> axImages[] = {FloorTexture(), WallTexture(), SkySideTexture(), SolidTexture({40, 84, 172}),
-                                        SolidTexture({96, 104, 84})};
+    const std::vector<u8> axImages[] = {Image565(32, &FloorTexel, true, 4), Image565(32, &WallTexel, true, 4),
+                                        Image565(32, &SkySideTexel, false, 1), Image565(8, &SkyOverheadTexel, false, 1),
+                                        Image565(8, &SkyBelowTexel, false, 1)};
     for (size_t i = 0; i < std::size(apszTextures); ++i)
         LevelChunkWriter::AddResource(rxWriter, 2, 0, std::string("graphics\\") + apszTextures[i], axImages[i]);
 
@@ -196,16 +218,25 @@ void DemoDisc_AddWorld(ChunkFileWriter& rxWriter)
         const float f = 110.0f + 40.0f * t;
         return {f, f, f};
     };
-    auto Slope = [](float s, float) -> RGB {
-        const float f = 140.0f - 40.0f * s;
+    auto Slope = [](float, float t) -> RGB {
+        const float f = 140.0f - 40.0f * t;
         return {f, f * 1.02f, f};
     };
     AddPatch(xMesh, MATERIAL_FLOOR, {-8, 0, -8}, {16, 0, 0}, {0, 0, 16}, 4, 4, 2.0f, Floor);
     AddPatch(xMesh, MATERIAL_WALL, {8, -4, -8}, {0, 0, 16}, {0, 4, 0}, 4, 1, 2.0f, Wall);
     const float fLow = -8.0f * std::tan(30.0f * 3.14159265f / 180.0f);
     const float fSteep = -8.0f * std::tan(60.0f * 3.14159265f / 180.0f);
-    AddPatch(xMesh, MATERIAL_FLOOR, {-8, 0, -8}, {-8, fLow, 0}, {0, 0, 8}, 2, 2, 2.0f, Slope);
-    AddPatch(xMesh, MATERIAL_FLOOR, {-8, 0, 0}, {-8, fSteep, 0}, {0, 0, 8}, 2, 2, 2.0f, Slope);
+    AddPatch(xMesh, MATERIAL_FLOOR, {-8, 0, -8}, {0, 0, 8}, {-8, fLow, 0}, 2, 2, 2.0f, Slope);
+    AddPatch(xMesh, MATERIAL_FLOOR, {-8, 0, 0}, {0, 0, 8}, {-8, fSteep, 0}, 2, 2, 2.0f, Slope);
+    // Around it, for the view from the level's start: a lower garden of the
+    // same stones a metre down and a wall across its far side.
+    auto Garden = [](float s, float t) -> RGB {
+        const float d = std::max(std::fabs(s - 0.5f), std::fabs(t - 0.5f));
+        const float f = 128.0f - 70.0f * d;
+        return {f * 0.95f, f, f * 0.9f};
+    };
+    AddPatch(xMesh, MATERIAL_FLOOR, {-30, 1, -30}, {60, 0, 0}, {0, 0, 60}, 6, 6, 2.0f, Garden);
+    AddPatch(xMesh, MATERIAL_WALL, {30, -3, 20}, {-60, 0, 0}, {0, 4, 0}, 6, 1, 2.0f, Wall);
     WorldWriter::Geometry xGeometry;
     xGeometry.xMeshes = {xMesh};
     WorldWriter::AddGeometry(rxWriter, xGeometry);

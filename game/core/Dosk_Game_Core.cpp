@@ -734,12 +734,14 @@ void Dosk_Game_Core::UpdatePlayerCameras()
     Dosk_CameraOutput::SetNumberOfCameras(iCameras);
     bool bDone = false;
     bool bFound = false;
+    bool bAnyPlayer = false;
     unsigned int uDrawn = 0;
     Dosk_ClientEntity_Player::s_xList.ForEach([&](Dosk_ClientEntity_Player* p) {
         if (bDone || p->IsDestroyed() || !p->IsActive())
             return;
         p->UpdateCamera();
         Orvan_Module_System::Update(nullptr, nullptr);
+        bAnyPlayer = true;
         if (!bChat)
         {
             bDone = iCameras == 1;
@@ -753,6 +755,10 @@ void Dosk_Game_Core::UpdatePlayerCameras()
             bFound = true;
         }
     });
+    // Without an active player (no characters are made yet) the camera
+    // still sees the modules around it.
+    if (!bAnyPlayer)
+        Orvan_Module_System::Update(nullptr, nullptr);
     if (!bChat)
         return;
     Dosk_CameraOutput::SelectCamera(uDrawn);

@@ -130,7 +130,8 @@ TEST_F(Environment, TheModuleListMakesTheLevelsEnvironmentAndModules)
     ASSERT_NE(h.GetModuleData(0).m_pxCollisionMesh, nullptr);
     EXPECT_EQ(h.GetModuleData(0).m_pxCollisionMesh->m_xLocalBB.fMaxX, 4.0f);
     EXPECT_EQ(h.GetModuleData(1).m_pxCollisionMesh, nullptr) << "no collision bytes, no mesh";
-    EXPECT_TRUE(h.IsExteriorModule(0));
+    h.PreLoad();
+    EXPECT_TRUE(h.IsExteriorModule(0)) << "once the handler takes the environment";
 
     // One environment a level: a second list is refused until the reset.
     EXPECT_EQ(ModuleList({b}), 0);

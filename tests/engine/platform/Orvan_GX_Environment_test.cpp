@@ -340,6 +340,7 @@ TEST_F(WorldGeometry, EachActiveCameraDrawsTheModulesItSees)
     EXPECT_EQ(xLists[3].axVertices[0].afPos[0], 0.0f);
     EXPECT_EQ(xLists[4].axVertices[3].afPos[0], 5.0f);
     EXPECT_EQ(xLists[4].axVertices[3].aauColor[0][1], 6) << "colour bytes of vertex 5";
+    EXPECT_EQ(xLists[4].axVertices[3].aafTex[0][0], 2.5f) << "texture coordinates of 10 fraction bits";
     EXPECT_EQ(Orvan_Camera::GetCameraIndex(), 1u) << "the last camera stays current";
 
     // Drawn vertex by vertex the same strips give the same vertices.

@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -447,10 +448,24 @@ TEST(DoskOnTheDemoDisc, TheWorldDrawsUnderItsSky)
     int iHeight = 0;
     ASSERT_TRUE(Console::GX::ReadPNG(szShot.c_str(), xPixels, iWidth, iHeight)) << szOutput;
     ASSERT_EQ(iWidth, 640);
-    auto Pixel = [&](int x, int y) { return &xPixels[4 * (static_cast<size_t>(y) * iWidth + x)]; };
-    // Sky blue at the top; nothing is left the cleared black.
-    const uint8_t* pucTop = Pixel(320, 2);
-    EXPECT_GT(pucTop[2], pucTop[0] + 60) << "blue sky overhead";
+    // The average colour of a band of rows (right of the model).
+    auto Band = [&](int iTop, int iBottom) {
+        std::array<double, 3> a = {0, 0, 0};
+        for (int y = iTop; y < iBottom; ++y)
+            for (int x = 320; x < 640; ++x)
+                for (int c = 0; c < 3; ++c)
+                    a[c] += xPixels[4 * (static_cast<size_t>(y) * iWidth + x) + c];
+        for (double& f : a)
+            f /= 320.0 * (iBottom - iTop);
+        return a;
+    };
+    // Sky blue at the top, the brick wall across the middle, the stones
+    // below; nothing is left the cleared black.
+    const std::array<double, 3> xSky = Band(0, 40), xWall = Band(200, 250), xFloor = Band(400, 480);
+    EXPECT_GT(xSky[2], xSky[0] + 60) << "blue sky overhead";
+    EXPECT_GT(xWall[0], xWall[1] + 40) << "red bricks";
+    EXPECT_GT(xFloor[1], 100) << "lit stones";
+    EXPECT_LT(std::abs(xFloor[0] - xFloor[1]), 40) << "grey-green stones";
     size_t uBlack = 0;
     for (size_t i = 0; i + 3 < xPixels.size(); i += 4)
         uBlack += (xPixels[i] | xPixels[i + 1] | xPixels[i + 2]) == 0 ? 1 : 0;
