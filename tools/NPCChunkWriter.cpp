@@ -29,4 +29,21 @@ std::vector<u8> NPCBuffer(const NPC& x, u32 uScratchGUID)
     }
     return xBytes;
 }
+
+std::vector<u8> SpawnerBuffer(const Spawner& x)
+{
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        i32 iVersion = x.iVersion;
+        u32 uZero = 0, uTemplate = x.uTemplate, uCount = static_cast<u32>(x.auGUIDs.size()), uFlags = x.uFlags;
+        Orvan_Matrix_3x3 xOrientation = x.xOrientation;
+        Orvan_Vector_3 xPosition = x.xPosition;
+        f32 fMax = x.fIntervalMax, fMin = x.fIntervalMin;
+        c.I32(iVersion).U32(uZero).U32(uZero).Matrix(xOrientation).Vector(xPosition).U32(uTemplate).U32(uCount);
+        for (u32 uGUID : x.auGUIDs)
+            c.U32(uGUID);
+        c.F32(fMax).F32(fMin);
+        if (iVersion != 0)
+            c.U32(uFlags);
+    });
+}
 } // namespace NPCChunkWriter

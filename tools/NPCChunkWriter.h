@@ -23,4 +23,19 @@ struct NPC
 };
 // The record; the NPC it is written from lives under the scratch GUID meanwhile.
 std::vector<u8> NPCBuffer(const NPC& rxNPC, u32 uScratchGUID = 65000);
+
+// An NPC spawner (class 0x8017) with an empty server part.
+struct Spawner
+{
+    // 0 has no flags word.
+    i32 iVersion = 2;
+    Orvan_Matrix_3x3 xOrientation{1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    Orvan_Vector_3 xPosition{0.0f, 0.0f, 0.0f};
+    u32 uTemplate = 999;
+    std::vector<u32> auGUIDs;
+    f32 fIntervalMax = 5.0f;
+    f32 fIntervalMin = 3.0f;
+    u32 uFlags = 0x40000000u;
+};
+std::vector<u8> SpawnerBuffer(const Spawner& rxSpawner);
 } // namespace NPCChunkWriter

@@ -157,6 +157,7 @@ public:
     // Takes ownership.
     void SetBrain(Rulk_Project_Brain* pxBrain);
     u32 GetBlueprintHash() const { return m_uBlueprintHash; }
+    void SetBlueprintHash(u32 uHash) { m_uBlueprintHash = uHash; }
     u32 GetActorFlags() const { return m_uActorFlags; }
     u32 GetStateFlags() const { return m_uStateFlags; }
     float GetDamageAccumulator() const { return m_fDamageAccumulator; }
