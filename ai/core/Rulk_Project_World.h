@@ -8,6 +8,7 @@
 #include <type_traits>
 
 class Orvan_LOS_InputData;
+class Orvan_Vector_3;
 class Orvan_LOS_OutputData;
 class Rulk_Project_Actor;
 class Rulk_Project_ClientActor;
@@ -57,6 +58,17 @@ public:
     virtual bool IsBuddy(u32 uGUID) const { return false; }
     // The player an NPC taunted last.
     virtual void SetTauntedPlayer(u32 uGUID) {}
+
+    // The game's damage and effects; nothing happens in the empty world.
+    virtual void DealDamage(u32 uAttacker, u32 uTarget, const Orvan_Vector_3& xDirection, float fDamage, u32 uType,
+                            u32 uFlags) const
+    {
+    }
+    virtual void Explode(u32 uAttacker, const Orvan_Vector_3& xCentre, float fRadius, float fDamage, u32 uType) const {}
+    virtual void CreateEffect(const Orvan_Vector_3& xPosition, const Orvan_Vector_3& xDirection, u32 uEffect,
+                              u32 uFlags) const
+    {
+    }
 
     // The game's ray tests; the static environment alone by default.
     virtual Orvan_LOS_OutputData* TestAgainstEnvironmentAndStatics(const Orvan_LOS_InputData* pxInput) const;
