@@ -5,6 +5,7 @@
 #include "ai/game/Rulk_Project_Behaviour_Dodge.h"
 #include "ai/game/Rulk_Project_Behaviour_Guard.h"
 #include "ai/game/Rulk_Project_Behaviour_Melee.h"
+#include "ai/game/Rulk_Project_Behaviour_Ranged.h"
 #include "ai/game/Rulk_Project_Behaviour_Shared_GetAway.h"
 #include "ai/game/Rulk_Project_Behaviour_Shared_GetToPosition.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
@@ -28,6 +29,7 @@ const Rulk_Project_BehaviourClass s_axClasses[] = {
     Row<Rulk_Project_Behaviour_Investigate>(1005),
     Row<Rulk_Project_BehaviourManager_Grunt>(1011),
     Row<Rulk_Project_Behaviour_Shared_Dazed>(1012),
+    Row<Rulk_Project_Behaviour_Ranged>(1015),
     Row<Rulk_Project_Behaviour_Dash>(1023),
     Row<Rulk_Project_Behaviour_Berserk>(1024),
     Row<Rulk_Project_Behaviour_Dodge>(1025),

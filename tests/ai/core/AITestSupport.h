@@ -104,6 +104,7 @@ public:
     bool IsBlocking() const override { return m_bBlocking; }
     bool IsMeleeAttacking() const override { return m_bMeleeAttacking; }
     u32 GetEvasionClass() const override { return m_uEvasionClass; }
+    void AddActorRequest(u32 uBits) override { m_uActorRequests |= uBits; }
     const Orvan_Vector_3& GetVelocity() const override { return m_xVelocity; }
     // Kept: an actor body's velocity is only a drive until physics steps.
     void SetLinVelocity(const Orvan_Vector_3& xVelocity) override
@@ -138,6 +139,7 @@ public:
     int m_iPunches = 0;
     bool m_bMeleeAttacking = false;
     u32 m_uEvasionClass = 0;
+    u32 m_uActorRequests = 0;
     Orvan_Vector_3 m_xVelocity = {0.0f, 0.0f, 0.0f};
     Orvan_Vector_3 m_xDriven = {0.0f, 0.0f, 0.0f};
 };

@@ -7,6 +7,7 @@
 #include "ai/game/Rulk_Project_BehaviourManager_Grunt.h"
 #include "ai/game/Rulk_Project_Behaviour_Dodge.h"
 #include "ai/game/Rulk_Project_Behaviour_Melee.h"
+#include "ai/game/Rulk_Project_Behaviour_Ranged.h"
 #include "ai/game/Rulk_Project_Behaviour_Shared_GetToPosition.h"
 #include "ai/game/Rulk_Project_Behaviour_Strafe.h"
 #include "tests/ai/game/GameBehaviourTestSupport.h"
@@ -306,4 +307,52 @@ TEST_F(Combat, TheGruntTakesATouchAsItsTargetAndAttacks)
     EXPECT_EQ(pxGrunt->GetState(), Grunt::STATE_IDLE);
     EXPECT_EQ(pxGrunt->GetFirstChild(), nullptr);
     EXPECT_EQ(m_pxBrain->GetTargetGUID(), 999u);
+}
+
+TEST_F(Combat, RangedFiresOnceAimedLongerThanItsInterval)
+{
+    Grid(3, 3, 1.0f, true);
+    struct Case
+    {
+        const char* pszName;
+        float fDistance;
+        u32 uMode;
+        bool bBlocking;
+        int iFireUpdate;
+    };
+    const Case axCases[] = {
+        // 0.5 s updates: 2.0 > 1.5 on the fourth, not at exactly 1.5 on the third.
+        {"in range", 10.0f, RPB::MODE_MAY_MOVE, false, 4},
+        // Without the movement flag a target inside the minimum is in range.
+        {"near, may not move", 2.0f, RPB::MODE_MAY_FIRE, false, 4},
+        {"blocking", 10.0f, RPB::MODE_MAY_MOVE, true, -1},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        m_xWorld.Forget();
+        m_axActors.clear();
+        AITest::Actor& rxPlayer = Player(100, {1.0f, 0.0f, 1.0f + c.fDistance});
+        AITest::Actor& rxNPC = Enemy(4000, {1.0f, 0.0f, 1.0f});
+        rxNPC.m_xNPC.axWeapons[NS::WEAPON_RANGED] = {5.0f, 1.5f, 20.0f, 5.0f, 0.0f, 3.0f, 0};
+        rxNPC.m_bRangedWeapon = true;
+        rxNPC.m_bBlocking = c.bBlocking;
+        m_pxBrain->SetModeFlags(c.uMode);
+        Touch(*m_pxBrain, rxPlayer);
+        auto* pxRanged = Make<Rulk_Project_Behaviour_Ranged>(Rulk_Project_Behaviour_Ranged::TYPE);
+        ASSERT_TRUE(pxRanged->DoActivate());
+        EXPECT_EQ(rxNPC.m_xNPC.uFlags & Rulk_Project_Behaviour_Ranged::NPC_READY, Rulk_Project_Behaviour_Ranged::NPC_READY);
+        pxRanged->DoUpdate(0.5f);
+        int iFired = -1;
+        for (int i = 1; i <= 6 && iFired < 0; ++i)
+        {
+            pxRanged->DoUpdate(0.5f);
+            if (rxNPC.m_uActorRequests & Rulk_Project_Behaviour_Ranged::ACTOR_FIRE)
+                iFired = i;
+        }
+        EXPECT_EQ(iFired, c.iFireUpdate);
+        pxRanged->DoDeactivate();
+        m_pxBrain->DestroyBehaviour(m_apxMade.back());
+        m_apxMade.pop_back();
+    }
 }
