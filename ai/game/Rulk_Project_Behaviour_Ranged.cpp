@@ -11,7 +11,6 @@
 #include "ai/core/Rulk_Project_World.h"
 #include "ai/game/Rulk_Project_Behaviour_Shared.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
-#include "engine/physics/Orvan_LOS.h"
 
 #include <cmath>
 
@@ -144,17 +143,11 @@ bool Rulk_Project_Behaviour_Ranged::Retreat(const Rulk_Project_Actor& rxTarget, 
 void Rulk_Project_Behaviour_Ranged::Fire(const Rulk_Project_Actor& rxOwner, const Rulk_Project_Actor& rxTarget,
                                          float fInterval)
 {
-    const Rulk_Project_World& rxWorld = Rulk_Project_World::Get();
     Orvan_Vector_3 xStart = rxOwner.GetPosition();
     Orvan_Vector_3 xEnd = rxTarget.GetPosition();
     xStart.y -= 1.0f;
     xEnd.y -= 1.0f;
-    const float fLength = (xEnd - xStart).Length();
-    Orvan_LOS_InputData xRay;
-    xRay.Initialise(xStart, Unit(xEnd - xStart), rxOwner.GetGUID(), fLength, true);
-    const Orvan_LOS_OutputData* pxOut = rxWorld.TestAgainstEverythingExceptActors(&xRay);
-    const bool bBlocked = pxOut && (pxOut->m_fFraction < fLength || pxOut->m_uGUID != 0);
-    if (bBlocked)
+    if (!ClearLineExceptActors(rxOwner.GetGUID(), xStart, xEnd - xStart))
     {
         const Rulk_Project_Knowledge_System* pxKnowledge = m_pxBrain->GetKnowledgeSystem();
         const Rulk_Project_Sense_Vision* pxVision = pxKnowledge ? pxKnowledge->GetGameVision() : nullptr;

@@ -3,6 +3,7 @@
 #include "ai/core/Rulk_Behaviour.h"
 #include "ai/core/Rulk_Project_Actor.h"
 #include "ai/core/Rulk_Project_Brain.h"
+#include "ai/core/Rulk_Project_World.h"
 #include "engine/core/Orvan_Bounding_Box.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_Maths.h"
@@ -11,6 +12,7 @@
 #include "engine/entity/Orvan_Network.h"
 #include "engine/entity/Orvan_ServerEntity_PhysicalObject.h"
 #include "engine/physics/Orvan_Collision_Object.h"
+#include "engine/physics/Orvan_LOS.h"
 #include "engine/physics/Orvan_Physics_MovementQuery.h"
 #include "engine/physics/Orvan_Physics_Object.h"
 
@@ -139,6 +141,15 @@ bool FindObjectPosition(u32 uGUID, Orvan_Vector_3& rxPosition)
         return false;
     rxPosition = pxObject->GetPosition();
     return true;
+}
+
+bool ClearLineExceptActors(u32 uOwnerGUID, const Orvan_Vector_3& xStart, const Orvan_Vector_3& xOffset)
+{
+    const float fLength = xOffset.Length();
+    Orvan_LOS_InputData xRay;
+    xRay.Initialise(xStart, Unit(xOffset), uOwnerGUID, fLength, true);
+    const Orvan_LOS_OutputData* pxOut = Rulk_Project_World::Get().TestAgainstEverythingExceptActors(&xRay);
+    return !pxOut || (!(pxOut->m_fFraction < fLength) && pxOut->m_uGUID == 0);
 }
 
 float Unit01() { return Orvan_Random::s_xSharedGenerator.GetFloat01(); }

@@ -108,6 +108,10 @@ bool DestroyChildren(Rulk_Behaviour& rxParent, Rulk_Project_Brain& rxBrain, bool
 // The position of the live physical object of the GUID.
 bool FindObjectPosition(u32 uGUID, Orvan_Vector_3& rxPosition);
 
+// The game's ray from the start along the offset, for the offset's length,
+// past everything but actors: true when nothing is met.
+bool ClearLineExceptActors(u32 uOwnerGUID, const Orvan_Vector_3& xStart, const Orvan_Vector_3& xOffset);
+
 // A unit random of the shared generator.
 float Unit01();
 } // namespace Rulk_Project_Shared

@@ -1,8 +1,10 @@
 #include "ai/game/Rulk_Project_Game_Behaviours.h"
 
 #include "ai/game/Rulk_Project_BehaviourManager_Grunt.h"
+#include "ai/game/Rulk_Project_Behaviour_BuddyAI.h"
 #include "ai/game/Rulk_Project_Behaviour_Dash.h"
 #include "ai/game/Rulk_Project_Behaviour_Dodge.h"
+#include "ai/game/Rulk_Project_Behaviour_FollowActor.h"
 #include "ai/game/Rulk_Project_Behaviour_Guard.h"
 #include "ai/game/Rulk_Project_Behaviour_Melee.h"
 #include "ai/game/Rulk_Project_Behaviour_Ranged.h"
@@ -27,6 +29,8 @@ const Rulk_Project_BehaviourClass s_axClasses[] = {
     Row<Rulk_Project_Behaviour_Shared_GetToPosition>(1003),
     Row<Rulk_Project_Behaviour_Guard>(1004),
     Row<Rulk_Project_Behaviour_Investigate>(1005),
+    Row<Rulk_Project_Behaviour_BuddyAI>(1006),
+    Row<Rulk_Project_Behaviour_FollowActor>(1007),
     Row<Rulk_Project_BehaviourManager_Grunt>(1011),
     Row<Rulk_Project_Behaviour_Shared_Dazed>(1012),
     Row<Rulk_Project_Behaviour_Ranged>(1015),
