@@ -7,6 +7,7 @@
 #include "ai/game/Rulk_Project_Behaviour_FollowActor.h"
 #include "ai/game/Rulk_Project_Behaviour_Guard.h"
 #include "ai/game/Rulk_Project_Behaviour_Melee.h"
+#include "ai/game/Rulk_Project_Behaviour_MobFollowActor.h"
 #include "ai/game/Rulk_Project_Behaviour_Ranged.h"
 #include "ai/game/Rulk_Project_Behaviour_Shared_GetAway.h"
 #include "ai/game/Rulk_Project_Behaviour_Shared_GetToPosition.h"
@@ -34,6 +35,7 @@ const Rulk_Project_BehaviourClass s_axClasses[] = {
     Row<Rulk_Project_BehaviourManager_Grunt>(1011),
     Row<Rulk_Project_Behaviour_Shared_Dazed>(1012),
     Row<Rulk_Project_Behaviour_Ranged>(1015),
+    Row<Rulk_Project_Behaviour_MobFollowActor>(1022),
     Row<Rulk_Project_Behaviour_Dash>(1023),
     Row<Rulk_Project_Behaviour_Berserk>(1024),
     Row<Rulk_Project_Behaviour_Dodge>(1025),
