@@ -102,6 +102,8 @@ public:
     // Bits of the actor flag word the client half reads (0x20000000 asks
     // for the berserk strike of an NPC without a second weapon).
     virtual void AddActorRequest(u32 uBits) {}
+    // The object the actor is using.
+    virtual void SetUseTargetGUID(u32 uGUID) {}
     virtual void RequestPunch(bool bPunch) {}
     // The NPC's aim (pitch, yaw relative to its heading, roll).
     virtual void SetAimAngles(const Orvan_Euler_3& xAngles) {}

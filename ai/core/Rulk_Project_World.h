@@ -13,6 +13,15 @@ class Orvan_LOS_OutputData;
 class Rulk_Project_Actor;
 class Rulk_Project_ClientActor;
 
+// A pickup as the AI sees it.
+struct Rulk_Project_Pickup
+{
+    u32 uGUID = 999;
+    u32 uType = 0;
+    bool bUsable = false;
+    float afPosition[3] = {0.0f, 0.0f, 0.0f};
+};
+
 class Rulk_Project_World
 {
 public:
@@ -58,6 +67,16 @@ public:
     virtual bool IsBuddy(u32 uGUID) const { return false; }
     // The player an NPC taunted last.
     virtual void SetTauntedPlayer(u32 uGUID) {}
+
+    // The live pickups in list order, each holding the list's walk counter;
+    // a pickup by GUID; using one and putting it back at once.
+    virtual void WalkPickups(void (*pfnVisit)(void* pContext, const Rulk_Project_Pickup& rxPickup), void* pContext) const
+    {
+    }
+    virtual bool FindPickup(u32 uGUID, Rulk_Project_Pickup& rxPickup) const { return false; }
+    virtual bool CanUsePickup(u32 uGUID, const Rulk_Project_Actor* pxUser) const { return false; }
+    virtual void UsePickup(u32 uGUID, Rulk_Project_Actor* pxUser) const {}
+    virtual void RespawnPickup(u32 uGUID) const {}
 
     // The game's damage and effects; nothing happens in the empty world.
     virtual void DealDamage(u32 uAttacker, u32 uTarget, const Orvan_Vector_3& xDirection, float fDamage, u32 uType,

@@ -4,6 +4,7 @@
 #include "ai/game/Rulk_Project_Behaviour_BuddyAI.h"
 #include "ai/game/Rulk_Project_Behaviour_Dash.h"
 #include "ai/game/Rulk_Project_Behaviour_Dodge.h"
+#include "ai/game/Rulk_Project_Behaviour_Eating.h"
 #include "ai/game/Rulk_Project_Behaviour_FollowActor.h"
 #include "ai/game/Rulk_Project_Behaviour_Guard.h"
 #include "ai/game/Rulk_Project_Behaviour_Melee.h"
@@ -32,6 +33,9 @@ const Rulk_Project_BehaviourClass s_axClasses[] = {
     Row<Rulk_Project_Behaviour_Investigate>(1005),
     Row<Rulk_Project_Behaviour_BuddyAI>(1006),
     Row<Rulk_Project_Behaviour_FollowActor>(1007),
+    Row<Rulk_Project_Behaviour_Eat>(1008),
+    Row<Rulk_Project_Behaviour_EatingContestant>(1009),
+    Row<Rulk_Project_Behaviour_SearchFor_Food>(1010),
     Row<Rulk_Project_BehaviourManager_Grunt>(1011),
     Row<Rulk_Project_Behaviour_Shared_Dazed>(1012),
     Row<Rulk_Project_Behaviour_Ranged>(1015),

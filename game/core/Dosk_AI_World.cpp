@@ -13,6 +13,7 @@
 #include "game/characters/Dosk_ServerEntity_Dorb.h"
 #include "game/core/Dosk_LOS.h"
 #include "game/objects/Dosk_Damage_System.h"
+#include "game/objects/Dosk_ServerEntity_PickupObject.h"
 #include "game/npc/Dosk_ClientActor_NPC.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
 
@@ -126,6 +127,68 @@ template <class T> void Walk(Orvan_Hashed_List<T>& rxList, const Rulk_Project_Wo
                 return;
 }
 } // namespace
+
+namespace
+{
+Rulk_Project_Pickup Describe(const Dosk_ServerEntity_PickupObject& rxPickup)
+{
+    Rulk_Project_Pickup x;
+    x.uGUID = rxPickup.GetGUID();
+    x.uType = rxPickup.GetTail().uType;
+    x.bUsable = rxPickup.IsActive();
+    const Orvan_Vector_3 p = rxPickup.GetPosition();
+    x.afPosition[0] = p.x;
+    x.afPosition[1] = p.y;
+    x.afPosition[2] = p.z;
+    return x;
+}
+
+Dosk_ServerEntity_Actor* GameActor(const Rulk_Project_Actor* pxActor)
+{
+    return pxActor ? dynamic_cast<Dosk_ServerEntity_Actor*>(&const_cast<Rulk_Project_Actor*>(pxActor)->GetBody())
+                   : nullptr;
+}
+} // namespace
+
+void Dosk_AI_World::WalkPickups(void (*pfnVisit)(void* pContext, const Rulk_Project_Pickup& rxPickup),
+                                void* pContext) const
+{
+    for (Orvan_Hashed_List_It<Dosk_ServerEntity_PickupObject> it(&Dosk_ServerEntity_PickupObject::s_xList); !it.Done();
+         it.Next())
+        pfnVisit(pContext, Describe(*it.GetCurrent()));
+}
+
+bool Dosk_AI_World::FindPickup(u32 uGUID, Rulk_Project_Pickup& rxPickup) const
+{
+    const Dosk_ServerEntity_PickupObject* pxPickup =
+        uGUID == 999 ? nullptr : Dosk_ServerEntity_PickupObject::s_xList.FindLive(uGUID);
+    if (!pxPickup)
+        return false;
+    rxPickup = Describe(*pxPickup);
+    return true;
+}
+
+bool Dosk_AI_World::CanUsePickup(u32 uGUID, const Rulk_Project_Actor* pxUser) const
+{
+    const Dosk_ServerEntity_PickupObject* pxPickup =
+        uGUID == 999 ? nullptr : Dosk_ServerEntity_PickupObject::s_xList.FindLive(uGUID);
+    return pxPickup && pxPickup->CanUse(GameActor(pxUser), nullptr);
+}
+
+void Dosk_AI_World::UsePickup(u32 uGUID, Rulk_Project_Actor* pxUser) const
+{
+    Dosk_ServerEntity_PickupObject* pxPickup =
+        uGUID == 999 ? nullptr : Dosk_ServerEntity_PickupObject::s_xList.FindLive(uGUID);
+    if (Dosk_ServerEntity_Actor* pxActor = GameActor(pxUser); pxPickup && pxActor)
+        pxPickup->Use(pxActor);
+}
+
+void Dosk_AI_World::RespawnPickup(u32 uGUID) const
+{
+    if (Dosk_ServerEntity_PickupObject* pxPickup =
+            uGUID == 999 ? nullptr : Dosk_ServerEntity_PickupObject::s_xList.FindLive(uGUID))
+        pxPickup->InstantRespawn();
+}
 
 Dosk_AI_World& Dosk_AI_World::Get() { return s_xWorld; }
 

@@ -22,6 +22,12 @@ public:
     bool IsBuddy(u32 uGUID) const override;
     void SetTauntedPlayer(u32 uGUID) override { m_uTauntedPlayer = uGUID; }
     u32 GetTauntedPlayer() const { return m_uTauntedPlayer; }
+    void WalkPickups(void (*pfnVisit)(void* pContext, const Rulk_Project_Pickup& rxPickup),
+                     void* pContext) const override;
+    bool FindPickup(u32 uGUID, Rulk_Project_Pickup& rxPickup) const override;
+    bool CanUsePickup(u32 uGUID, const Rulk_Project_Actor* pxUser) const override;
+    void UsePickup(u32 uGUID, Rulk_Project_Actor* pxUser) const override;
+    void RespawnPickup(u32 uGUID) const override;
     void DealDamage(u32 uAttacker, u32 uTarget, const Orvan_Vector_3& xDirection, float fDamage, u32 uType,
                     u32 uFlags) const override;
     void Explode(u32 uAttacker, const Orvan_Vector_3& xCentre, float fRadius, float fDamage, u32 uType) const override;

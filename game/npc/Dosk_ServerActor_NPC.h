@@ -175,6 +175,7 @@ public:
     u32 GetFirstWeapon() const override { return m_uMeleeSkin; }
     u32 GetSecondWeapon() const override { return m_uRangedSkin; }
     void AddActorRequest(u32 uBits) override { m_uActorFlags |= uBits; }
+    void SetUseTargetGUID(u32 uGUID) override { SetUseTargetGuid(uGUID); }
     void SetAimAngles(const Orvan_Euler_3& xAngles) override { m_xAimAngles = xAngles; }
     Rulk_Project_NPCState* GetNPCState() override { return &m_xNPC; }
     void PlayDialogueEvent(u32 uAction) const override
