@@ -36,7 +36,7 @@ bool KnowsSomething(const Rulk_Project_Knowledge_System* pxKnowledge)
 }
 } // namespace
 
-u32 Rulk_Project_BehaviourManager_Grunt::ChildOfState(i32 iState)
+u32 Rulk_Project_BehaviourManager_Grunt::ChildOfState(i32 iState) const
 {
     switch (iState)
     {
@@ -99,7 +99,8 @@ void Rulk_Project_BehaviourManager_Grunt::Forget(const Rulk_Project_Actor* pxTar
 
 bool Rulk_Project_BehaviourManager_Grunt::TakeUp(const Rulk_Knowledge* pxRecord)
 {
-    if (!pxRecord || (pxRecord->xPosition - m_xLastDisturbance).LengthSquared() < DISTURBANCE_RANGE_SQ)
+    if (!pxRecord ||
+        (m_bFilterDisturbances && (pxRecord->xPosition - m_xLastDisturbance).LengthSquared() < DISTURBANCE_RANGE_SQ))
         return false;
     Orvan_Message* pxMessage = Rulk_Project_Behaviour_Investigate::MakeConfig(*pxRecord);
     if (!pxMessage)
@@ -129,7 +130,8 @@ bool Rulk_Project_BehaviourManager_Grunt::CheckTouchKnowledge()
     const Rulk_Project_Knowledge_System* pxKnowledge = m_pxBrain->GetKnowledgeSystem();
     const Rulk_Project_Sense_Touch* pxTouch = pxKnowledge ? pxKnowledge->GetGameTouch() : nullptr;
     const Rulk_Knowledge* pxRecord = pxTouch ? pxTouch->GetClosestThreatKnowledge() : nullptr;
-    if (!pxRecord || (pxRecord->xPosition - m_xLastDisturbance).LengthSquared() < DISTURBANCE_RANGE_SQ)
+    if (!pxRecord ||
+        (m_bFilterDisturbances && (pxRecord->xPosition - m_xLastDisturbance).LengthSquared() < DISTURBANCE_RANGE_SQ))
         return false;
     m_pxBrain->SetTargetGUID(pxRecord->uGUID);
     m_iAlertSense = Rulk_Knowledge::SENSE_TOUCH;
@@ -331,6 +333,32 @@ void Rulk_Project_BehaviourManager_Grunt::AttackFailed(const Rulk_Project_Actor*
     ResetState();
 }
 
+void Rulk_Project_BehaviourManager_Grunt::UpdateGuarding(bool bMayMove, bool bOutsideZone)
+{
+    if (!bMayMove)
+        return ResetState();
+    if (!bOutsideZone)
+        CheckDisturbances();
+}
+
+void Rulk_Project_BehaviourManager_Grunt::UpdateInvestigating()
+{
+    const Rulk_Behaviour* pxChild = GetFirstChild();
+    const auto* pxInvestigate = dynamic_cast<const Rulk_Project_Behaviour_Investigate*>(pxChild);
+    // An investigation taken away from outside found nothing.
+    if (pxChild && !pxChild->IsFinished())
+        return;
+    const u32 uFound = pxInvestigate ? pxInvestigate->GetFoundGUID() : 999;
+    m_pxBrain->SetTargetGUID(uFound);
+    if (uFound != 999)
+    {
+        m_iAlertSense = pxInvestigate->GetSenseType();
+        ResetStateTo(STATE_TARGET_ACQUIRED);
+    }
+    else
+        ResetState();
+}
+
 void Rulk_Project_BehaviourManager_Grunt::Update(float fDt)
 {
     if (IsFinished())
@@ -436,27 +464,11 @@ void Rulk_Project_BehaviourManager_Grunt::Update(float fDt)
             ResetStateTo(STATE_IDLE);
         break;
     case STATE_GUARDING:
-        if (!bMayMove)
-            return ResetState();
-        if (!bOutsideZone)
-            CheckDisturbances();
+        UpdateGuarding(bMayMove, bOutsideZone);
         break;
     case STATE_INVESTIGATING:
-    {
-        const auto* pxInvestigate = dynamic_cast<const Rulk_Project_Behaviour_Investigate*>(pxChild);
-        if (pxChild && !pxChild->IsFinished())
-            break;
-        const u32 uFound = pxInvestigate ? pxInvestigate->GetFoundGUID() : 999;
-        m_pxBrain->SetTargetGUID(uFound);
-        if (uFound != 999)
-        {
-            m_iAlertSense = pxInvestigate->GetSenseType();
-            ResetStateTo(STATE_TARGET_ACQUIRED);
-        }
-        else
-            ResetState();
+        UpdateInvestigating();
         break;
-    }
     case STATE_TARGET_ACQUIRED:
         if (!RequestAttack(ChooseAttackType(pxTarget, xOffset, bMayMove, bMayFire, false)))
             ResetState();

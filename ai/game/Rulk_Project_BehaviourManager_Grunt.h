@@ -58,11 +58,13 @@ public:
 
 protected:
     // The child type a state owns; 0 for none.
-    static u32 ChildOfState(i32 iState);
+    virtual u32 ChildOfState(i32 iState) const;
     bool TakeUp(const Rulk_Knowledge* pxRecord);
     bool CheckTouchKnowledge();
     // The idle and guarding states' take-up tests; true ends the update.
     bool CheckDisturbances();
+    void UpdateGuarding(bool bMayMove, bool bOutsideZone);
+    void UpdateInvestigating();
     // Every child deactivated, unlinked and given back.
     void DestroyAllChildren();
     bool ValidRoute(const Rulk_Project_Actor* pxTarget, bool bMeasure) const;
@@ -75,4 +77,6 @@ protected:
     bool m_bTargetWasAttacking = false;
     Orvan_Vector_3 m_xLastDisturbance = {0.0f, 0.0f, 0.0f};
     i32 m_iAlertSense = -1;
+    // Disturbances near the last one given up are ignored.
+    bool m_bFilterDisturbances = true;
 };

@@ -1,6 +1,7 @@
 #include "ai/game/Rulk_Project_Game_Behaviours.h"
 
 #include "ai/game/Rulk_Project_BehaviourManager_Grunt.h"
+#include "ai/game/Rulk_Project_BehaviourManager_MiniZonko.h"
 #include "ai/game/Rulk_Project_Behaviour_BuddyAI.h"
 #include "ai/game/Rulk_Project_Behaviour_Dash.h"
 #include "ai/game/Rulk_Project_Behaviour_Dodge.h"
@@ -43,6 +44,7 @@ const Rulk_Project_BehaviourClass s_axClasses[] = {
     Row<Rulk_Project_Behaviour_Dash>(1023),
     Row<Rulk_Project_Behaviour_Berserk>(1024),
     Row<Rulk_Project_Behaviour_Dodge>(1025),
+    Row<Rulk_Project_BehaviourManager_MiniZonko>(1026),
 };
 } // namespace
 
