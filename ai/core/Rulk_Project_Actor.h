@@ -104,6 +104,14 @@ public:
     virtual void AddActorRequest(u32 uBits) {}
     // The object the actor is using.
     virtual void SetUseTargetGUID(u32 uGUID) {}
+    // The relation table's entry for an allegiance (2 hostile, 1 neutral).
+    virtual void SetRelation(u32 uAllegiance, u32 uRelation) {}
+    // A named animation for the client half (the NPC's one-shot request).
+    virtual void SetAnimToPlay(u32 uHash) {}
+    // The barrel thrower's own actions and its target forced by the level.
+    virtual void GrabBarrel() {}
+    virtual void LaunchBarrel(const Orvan_Vector_3& xTarget) {}
+    virtual u32 GetForcedTarget() const { return 999; }
     virtual void RequestPunch(bool bPunch) {}
     // The NPC's aim (pitch, yaw relative to its heading, roll).
     virtual void SetAimAngles(const Orvan_Euler_3& xAngles) {}

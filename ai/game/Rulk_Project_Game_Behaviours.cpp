@@ -8,6 +8,7 @@
 #include "ai/game/Rulk_Project_Behaviour_Eating.h"
 #include "ai/game/Rulk_Project_Behaviour_FollowActor.h"
 #include "ai/game/Rulk_Project_Behaviour_Guard.h"
+#include "ai/game/Rulk_Project_Behaviour_LeFrench.h"
 #include "ai/game/Rulk_Project_Behaviour_Melee.h"
 #include "ai/game/Rulk_Project_Behaviour_MobFollowActor.h"
 #include "ai/game/Rulk_Project_Behaviour_Ranged.h"
@@ -40,6 +41,7 @@ const Rulk_Project_BehaviourClass s_axClasses[] = {
     Row<Rulk_Project_BehaviourManager_Grunt>(1011),
     Row<Rulk_Project_Behaviour_Shared_Dazed>(1012),
     Row<Rulk_Project_Behaviour_Ranged>(1015),
+    Row<Rulk_Project_Behaviour_LeFrench>(1019),
     Row<Rulk_Project_Behaviour_MobFollowActor>(1022),
     Row<Rulk_Project_Behaviour_Dash>(1023),
     Row<Rulk_Project_Behaviour_Berserk>(1024),

@@ -176,6 +176,12 @@ public:
     u32 GetSecondWeapon() const override { return m_uRangedSkin; }
     void AddActorRequest(u32 uBits) override { m_uActorFlags |= uBits; }
     void SetUseTargetGUID(u32 uGUID) override { SetUseTargetGuid(uGUID); }
+    void SetRelation(u32 uAllegiance, u32 uRelation) override
+    {
+        if (uAllegiance < NUM_ALLEGIANCES)
+            m_aeReactions[uAllegiance] = uRelation;
+    }
+    void SetAnimToPlay(u32 uHash) override { m_uPlayAnimHash = uHash; }
     void SetAimAngles(const Orvan_Euler_3& xAngles) override { m_xAimAngles = xAngles; }
     Rulk_Project_NPCState* GetNPCState() override { return &m_xNPC; }
     void PlayDialogueEvent(u32 uAction) const override
