@@ -14,6 +14,7 @@
 #include "ai/game/Rulk_Project_Behaviour_Ranged.h"
 #include "ai/game/Rulk_Project_Behaviour_Shared_GetAway.h"
 #include "ai/game/Rulk_Project_Behaviour_Shared_GetToPosition.h"
+#include "ai/game/Rulk_Project_Behaviour_StubbornApe.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 
 #include <iterator>
@@ -41,6 +42,7 @@ const Rulk_Project_BehaviourClass s_axClasses[] = {
     Row<Rulk_Project_BehaviourManager_Grunt>(1011),
     Row<Rulk_Project_Behaviour_Shared_Dazed>(1012),
     Row<Rulk_Project_Behaviour_Ranged>(1015),
+    Row<Rulk_Project_Behaviour_StubbornApe>(1016),
     Row<Rulk_Project_Behaviour_LeFrench>(1019),
     Row<Rulk_Project_Behaviour_MobFollowActor>(1022),
     Row<Rulk_Project_Behaviour_Dash>(1023),
