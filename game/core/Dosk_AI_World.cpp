@@ -98,6 +98,10 @@ public:
         return pxNPC ? pxNPC->GetStrafeHeading() : 0.0f;
     }
     void SetActorFlags(u32 uBits) override { m_pxClient->SetActorFlags(uBits, true); }
+    bool GetAverageAnimSpeed(u32 uAnim, float& rfSpeed) const override
+    {
+        return m_pxClient->GetAverageAnimSpeed(uAnim, rfSpeed, false);
+    }
 };
 
 Dosk_AI_World s_xWorld;
