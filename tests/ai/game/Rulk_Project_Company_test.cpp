@@ -199,6 +199,7 @@ TEST_F(Company, TheMealEndsAfterASecondOrPutsTheFoodBackOnAFlinch)
         auto* pxEat = Make<Rulk_Project_Behaviour_Eat>(1008, pxConfig);
         Orvan_Network::DestroyMessage(pxConfig);
         ASSERT_EQ(pxEat->GetPickupGUID(), 300u);
+        ASSERT_TRUE(pxEat->DoActivate());
         xClient.m_bHasMove = false;
         pxEat->DoUpdate(0.5f);
         EXPECT_FALSE(pxEat->IsFinished());

@@ -89,10 +89,11 @@ TEST_F(Route, PlansDirectlyPullsTargetsInsideAndRefusesFarNPCs)
     ASSERT_TRUE(pxNear->DoActivate());
     EXPECT_EQ(pxNear->GetRouteLengthInEntries(), 1);
     EXPECT_EQ(pxNear->GetRouteEntry(0), 0);
-    // A target off the graph: 0.5 inside its nearest waypoint's edge, at its height.
-    GTP* pxOff = Make<GTP>(GTP::TYPE, Request({10.0f, -3.0f, 5.0f}));
+    // A target off the graph: 0.5 inside its nearest waypoint's edge along the
+    // line from the centre (the height counts in that line), then at its height.
+    GTP* pxOff = Make<GTP>(GTP::TYPE, Request({10.0f, -3.0f, 4.0f}));
     ASSERT_TRUE(pxOff->DoActivate());
-    ExpectNear(pxOff->GetTargetPosition(), {10.0f, 0.0f, 1.0f});
+    ExpectNear(pxOff->GetTargetPosition(), {10.0f, 0.0f, 0.8f});
     // Thirty or more from the current waypoint's centre: no plan.
     rxNPC.GetPhysicsObject()->SetPosition({0.0f, 0.0f, 30.0f});
     GTP* pxFar = Make<GTP>(GTP::TYPE, Request({10.0f, 0.0f, 0.0f}));
