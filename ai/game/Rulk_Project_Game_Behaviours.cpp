@@ -11,6 +11,7 @@
 #include "ai/game/Rulk_Project_Behaviour_LeFrench.h"
 #include "ai/game/Rulk_Project_Behaviour_Melee.h"
 #include "ai/game/Rulk_Project_Behaviour_MobFollowActor.h"
+#include "ai/game/Rulk_Project_Behaviour_Quillon.h"
 #include "ai/game/Rulk_Project_Behaviour_Ranged.h"
 #include "ai/game/Rulk_Project_Behaviour_Shared_GetAway.h"
 #include "ai/game/Rulk_Project_Behaviour_Shared_GetToPosition.h"
@@ -44,6 +45,7 @@ const Rulk_Project_BehaviourClass s_axClasses[] = {
     Row<Rulk_Project_Behaviour_Ranged>(1015),
     Row<Rulk_Project_Behaviour_StubbornApe>(1016),
     Row<Rulk_Project_Behaviour_LeFrench>(1019),
+    Row<Rulk_Project_Behaviour_Quillon>(1021),
     Row<Rulk_Project_Behaviour_MobFollowActor>(1022),
     Row<Rulk_Project_Behaviour_Dash>(1023),
     Row<Rulk_Project_Behaviour_Berserk>(1024),

@@ -356,3 +356,26 @@ TEST_F(Combat, RangedFiresOnceAimedLongerThanItsInterval)
         m_apxMade.pop_back();
     }
 }
+
+TEST_F(Combat, AGruntOnItsBrainsScheduleStrikesWhoeverHitIt)
+{
+    Grid(5, 5, 1.0f, true);
+    AITest::Actor& rxPlayer = Player(100, {2.0f, 0.0f, 2.0f});
+    AITest::Actor& rxNPC = Enemy(4000, {2.0f, 0.0f, 1.0f});
+    m_pxBrain->SetCapabilityFlags(m_pxBrain->GetCapabilityFlags() | RPB::CAP_MELEE);
+    ASSERT_TRUE(m_pxBrain->PushNewBehaviour(Grunt::TYPE, nullptr));
+    Touch(*m_pxBrain, rxPlayer);
+    // Behaviour updates come every 0.1 s: take-up, attack choice, then the
+    // melee's wait of at most 0.9 of its 1 s interval.
+    int iFrames = 0;
+    while (rxNPC.m_iPunches == 0 && iFrames < 300)
+    {
+        Frame();
+        ++iFrames;
+    }
+    EXPECT_EQ(rxNPC.m_iPunches, 1);
+    const auto* pxGrunt = dynamic_cast<const Grunt*>(m_pxBrain->GetTopBehaviour());
+    ASSERT_NE(pxGrunt, nullptr);
+    EXPECT_EQ(pxGrunt->GetState(), Grunt::STATE_MELEE);
+    EXPECT_EQ(m_pxBrain->GetTargetGUID(), 100u);
+}
