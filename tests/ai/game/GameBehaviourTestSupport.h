@@ -16,6 +16,12 @@ class Fixture : public AITest::Fixture
 protected:
     void TearDown() override
     {
+        DestroyMade();
+        AITest::Fixture::TearDown();
+    }
+    // The behaviours made by Make, given back to their brain.
+    void DestroyMade()
+    {
         for (Rulk_Behaviour*& rpx : m_apxMade)
             if (rpx && m_pxBrain)
             {
@@ -24,7 +30,6 @@ protected:
                 m_pxBrain->DestroyBehaviour(rpx);
             }
         m_apxMade.clear();
-        AITest::Fixture::TearDown();
     }
     // The level's waypoints: columns × rows, spacing apart, radius 0.75 × spacing.
     static void Grid(u32 uColumns, u32 uRows, float fSpacing, bool bDiagonals = false)

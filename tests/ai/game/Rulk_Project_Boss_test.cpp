@@ -42,10 +42,14 @@ protected:
         m_pxBrain = &m_pxBoss->MakeBrain();
         return *m_pxBoss;
     }
+    // The boss and its brain go before the AI system stops.
     void TearDown() override
     {
-        GameAITest::Fixture::TearDown();
+        DestroyMade();
+        m_xWorld.Forget();
         m_pxBoss.reset();
+        m_pxBrain = nullptr;
+        GameAITest::Fixture::TearDown();
     }
     // Frames of 1/60 s until the cycle ends; the frames taken.
     int RunCycle(Quillon& rxQuillon)
