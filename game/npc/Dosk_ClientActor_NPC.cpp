@@ -50,8 +50,8 @@ Dosk_ClientActor_NPC::Dosk_ClientActor_NPC()
     if (m_pxMovementSystem != nullptr)
     {
         // Each move registers itself; the system owns them. The punch,
-        // stunned, flinch, knockdown, death-volume and dash moves join when
-        // they are built.
+        // stunned, flinch, knockdown and death-volume moves join when they
+        // are built. The dash moves are started by the dash behaviour alone.
         Dosk_Move* pxPlayAnim = new Dosk_NPC_Move_Play_Anim(m_pxMovementSystem);
         Dosk_Move* pxMobAttack = new Dosk_NPC_Move_MobAttack(m_pxMovementSystem);
         Dosk_Move* pxMobBuild = new Dosk_NPC_Move_MobBuild(m_pxMovementSystem);
@@ -61,6 +61,10 @@ Dosk_ClientActor_NPC::Dosk_ClientActor_NPC()
         for (Dosk_Move* pxMove : {pxPlayAnim, pxMobAttack, pxMobBuild})
             m_pxMovementSystem->AddInitialMove(pxMove);
         pxJump->SetNextMoves({pxLand});
+        new Dosk_NPC_Move_DashAttackCharge(m_pxMovementSystem);
+        new Dosk_NPC_Move_DashAttackRun(m_pxMovementSystem);
+        new Dosk_NPC_Move_DashAttackHit(m_pxMovementSystem);
+        new Dosk_NPC_Move_DashAttackMiss(m_pxMovementSystem);
     }
     s_xList.Insert(this);
     m_uNPCFlags &= ~NPC_DIZZY;

@@ -13,6 +13,7 @@
 #include "game/actors/Dosk_ServerEntity_Actor.h"
 #include "game/npc/Dosk_ClientActor_NPC.h"
 
+#include <algorithm>
 #include <cmath>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -33,6 +34,31 @@ Orvan_Physics_Object* ServerBody(u32 uGUID)
 {
     Dosk_ServerEntity_Actor* pxServer = Dosk_ServerEntity_Actor::FindEntity(uGUID);
     return pxServer != nullptr ? pxServer->GetPhysicsObject() : nullptr;
+}
+
+// The start of a flying hit: dazed, the animation when a message names the
+// move (a successor keeps the one it had), then the base start.
+bool StartDazed(Dosk_Move& rxMove, const Dosk_Msg_Move_Start* pxMsg, u32 uAnim, u32& ruAnim)
+{
+    Dosk_ClientEntity_Actor* pxOwner = rxMove.GetOwner();
+    if (pxOwner == nullptr)
+        return false;
+    pxOwner->SendDazedMessage(true, true);
+    if (pxMsg != nullptr)
+        ruAnim = uAnim;
+    if (!rxMove.Dosk_Move::Start(pxMsg))
+        return false;
+    pxOwner->SetActorFlags(Dosk_ClientEntity_Actor::FLAG_HIT_REACTION, true);
+    return true;
+}
+
+void EndDazed(const Dosk_Move& rxMove)
+{
+    if (Dosk_ClientEntity_Actor* pxOwner = rxMove.GetOwner())
+    {
+        pxOwner->SendDazedMessage(false, true);
+        pxOwner->SetActorFlags(Dosk_ClientEntity_Actor::FLAG_HIT_REACTION, false);
+    }
 }
 
 Orvan_Matrix_3x3 Facing(const Orvan_Vector_3& xDirection)
@@ -290,4 +316,180 @@ bool Dosk_NPC_Move_MobBuild::ShouldStart(const Dosk_Msg_Move_Start* pxMsg)
         return false;
     m_uAnim = pxOwner->GetAnimIDForWeapon(Dosk_ClientActor_NPC::MOB_BUILD);
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Dash attack
+
+Dosk_NPC_Move_DashAttackCharge::Dosk_NPC_Move_DashAttackCharge(Dosk_Movement_System* pxSystem)
+    : Dosk_Move(pxSystem, HASH)
+{
+    m_uAnim = ANIM;
+    SetFlags(FLAG_VELOCITY_BASED | FLAG_LOOP_ANIM);
+}
+
+bool Dosk_NPC_Move_DashAttackCharge::Start(const Dosk_Msg_Move_Start* pxMsg)
+{
+    if (pxMsg == nullptr || !Dosk_Move::Start(pxMsg))
+        return false;
+    m_uTargetGUID = pxMsg->GetSize() >= OFFSET_TARGET_GUID + 4 ? pxMsg->GetWord(OFFSET_TARGET_GUID) : 999;
+    return true;
+}
+
+bool Dosk_NPC_Move_DashAttackCharge::CalculateInterceptDirection(const Orvan_Vector_3& P, Orvan_Vector_3& rxOut,
+                                                                 const float& s, const Orvan_Vector_3& T,
+                                                                 const Orvan_Vector_3& V) const
+{
+    constexpr float EPSILON = 0.000001f;
+    if (!(s >= EPSILON) || !(V.LengthSquared() >= EPSILON))
+        return false;
+    const Orvan_Vector_3 D = T - P;
+    const float s2 = s * s;
+    const float a = 1.0f - V.LengthSquared() / s2;
+    const float b = -2.0f * V.Dot(D) / s2;
+    const float c = -D.LengthSquared() / s2;
+    float t = 0.0f;
+    if (std::fabs(a) < EPSILON)
+    {
+        if (std::fabs(b) < EPSILON)
+            return false;
+        t = -c / b;
+        if (t < 0.0f)
+            return false;
+    }
+    else
+    {
+        const float fDiscriminant = b * b - 4.0f * a * c;
+        if (fDiscriminant < 0.0f)
+            return false;
+        const float fRoot = std::sqrt(fDiscriminant);
+        const float t1 = (-b + fRoot) / (2.0f * a), t2 = (-b - fRoot) / (2.0f * a);
+        if (t1 < 0.0f && t2 < 0.0f)
+            return false;
+        t = t1 < 0.0f ? t2 : t2 < 0.0f ? t1 : std::min(t1, t2);
+    }
+    // A target already reached leaves no direction to divide out.
+    if (!(t > 0.0f))
+        return false;
+    rxOut = (T + V * t - P) * (1.0f / (s * t));
+    return true;
+}
+
+Dosk_Move* Dosk_NPC_Move_DashAttackCharge::Update()
+{
+    Dosk_ClientEntity_Actor* pxOwner = GetOwner();
+    const Dosk_ClientEntity_Actor* pxTarget =
+        m_uTargetGUID == 999 ? nullptr : Dosk_ClientEntity_Actor::s_xList.FindLive(m_uTargetGUID);
+    if (pxOwner != nullptr && pxTarget != nullptr)
+    {
+        float fSpeed = DEFAULT_SPEED;
+        pxOwner->GetAverageAnimSpeed(Dosk_NPC_Move_DashAttackRun::ANIM, fSpeed, false);
+        Orvan_Vector_3 P = pxOwner->GetCurrentPosition(), T = pxTarget->GetCurrentPosition(), V;
+        pxTarget->GetCurrentVelocity(V);
+        P.y = T.y = V.y = 0.0f;
+        Orvan_Vector_3 xDirection;
+        if (!CalculateInterceptDirection(P, xDirection, fSpeed, T, V))
+        {
+            xDirection = T - P;
+            if (xDirection.LengthSquared() > 0.0f)
+                xDirection.Normalise();
+        }
+        SetTargetPosAndOri(pxOwner->GetCurrentPosition(), Facing(xDirection));
+    }
+    return Dosk_Move::Update();
+}
+
+Dosk_NPC_Move_DashAttackRun::Dosk_NPC_Move_DashAttackRun(Dosk_Movement_System* pxSystem) : Dosk_Move(pxSystem, HASH)
+{
+    m_uAnim = ANIM;
+    SetFlags(FLAG_VELOCITY_BASED | FLAG_LOOP_ANIM);
+}
+
+Dosk_NPC_Move_DashAttackHit::Dosk_NPC_Move_DashAttackHit(Dosk_Movement_System* pxSystem) : Dosk_Move(pxSystem, HASH)
+{
+    m_uAnim = ANIM;
+    ClearFlags(FLAG_LOOP_ANIM);
+    SetFlags(FLAG_VELOCITY_BASED);
+}
+
+Dosk_NPC_Move_DashAttackMiss::Dosk_NPC_Move_DashAttackMiss(Dosk_Movement_System* pxSystem) : Dosk_Move(pxSystem, HASH)
+{
+    m_uAnim = ANIM;
+    ClearFlags(FLAG_LOOP_ANIM);
+    SetFlags(FLAG_VELOCITY_BASED);
+}
+
+// ---------------------------------------------------------------------------
+// Hover and fly damage
+
+Dosk_NPC_Move_HoverDamageMedium::Dosk_NPC_Move_HoverDamageMedium(Dosk_Movement_System* pxSystem)
+    : Dosk_Move(pxSystem, HASH)
+{
+    SetFlags(FLAG_ANIM_IS_HASH_ID);
+    ClearFlags(FLAG_VELOCITY_BASED);
+    m_uAnim = 0;
+}
+
+bool Dosk_NPC_Move_HoverDamageMedium::Start(const Dosk_Msg_Move_Start* pxMsg)
+{
+    return StartDazed(*this, pxMsg, ANIM, m_uAnim);
+}
+
+void Dosk_NPC_Move_HoverDamageMedium::Finish()
+{
+    EndDazed(*this);
+    Dosk_Move::Finish();
+}
+
+Dosk_NPC_Move_HoverDamageHeavy::Dosk_NPC_Move_HoverDamageHeavy(Dosk_Movement_System* pxSystem)
+    : Dosk_Move(pxSystem, HASH)
+{
+    SetFlags(FLAG_ANIM_IS_HASH_ID);
+    ClearFlags(FLAG_VELOCITY_BASED);
+    m_uAnim = 0;
+}
+
+bool Dosk_NPC_Move_HoverDamageHeavy::Start(const Dosk_Msg_Move_Start* pxMsg)
+{
+    u32 uAnim = m_uAnim;
+    if (pxMsg != nullptr && GetOwner() != nullptr)
+    {
+        const Orvan_Vector_3 f = GetOwner()->GetCurrentOrientation().GetForward();
+        const Orvan_Vector_3 xSide(f.z, f.y, -f.x);
+        uAnim = pxMsg->GetDirection().Dot(xSide) > 0.0f ? ANIM_FROM_SIDE : ANIM_OTHERWISE;
+    }
+    return StartDazed(*this, pxMsg, uAnim, m_uAnim);
+}
+
+Dosk_NPC_Move_HoverDamageRecover::Dosk_NPC_Move_HoverDamageRecover(Dosk_Movement_System* pxSystem)
+    : Dosk_Move(pxSystem, HASH)
+{
+    SetFlags(FLAG_ANIM_IS_HASH_ID);
+    ClearFlags(FLAG_VELOCITY_BASED);
+    m_uAnim = ANIM;
+}
+
+void Dosk_NPC_Move_HoverDamageRecover::Finish()
+{
+    EndDazed(*this);
+    Dosk_Move::Finish();
+}
+
+Dosk_NPC_Move_FlyDamageMedium::Dosk_NPC_Move_FlyDamageMedium(Dosk_Movement_System* pxSystem)
+    : Dosk_Move(pxSystem, HASH)
+{
+    SetFlags(FLAG_ANIM_IS_HASH_ID);
+    ClearFlags(FLAG_VELOCITY_BASED);
+    m_uAnim = 0;
+}
+
+bool Dosk_NPC_Move_FlyDamageMedium::Start(const Dosk_Msg_Move_Start* pxMsg)
+{
+    return StartDazed(*this, pxMsg, ANIM, m_uAnim);
+}
+
+void Dosk_NPC_Move_FlyDamageMedium::Finish()
+{
+    EndDazed(*this);
+    Dosk_Move::Finish();
 }

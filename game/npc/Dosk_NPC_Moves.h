@@ -102,3 +102,98 @@ public:
     explicit Dosk_NPC_Move_MobBuild(Dosk_Movement_System* pxSystem);
     bool ShouldStart(const Dosk_Msg_Move_Start* pxMsg) override;
 };
+
+// The dash attack's wind-up: turns the NPC on the spot towards the point
+// where it will meet its moving target at the run's speed. The behaviour
+// starts each dash move in turn; none has successors.
+class Dosk_NPC_Move_DashAttackCharge : public Dosk_Move
+{
+public:
+    static constexpr u32 HASH = 0x0864C118;
+    static constexpr u32 ANIM = 147;
+    static constexpr u32 OFFSET_TARGET_GUID = 36;
+    static constexpr float DEFAULT_SPEED = 9.491f;
+
+    explicit Dosk_NPC_Move_DashAttackCharge(Dosk_Movement_System* pxSystem);
+    // The target's GUID is word 9 of the start (none when the start is shorter).
+    bool Start(const Dosk_Msg_Move_Start* pxMsg) override;
+    Dosk_Move* Update() override;
+    // The ground-plane direction from xFrom that meets a target at xTarget
+    // moving at xVelocity when running at fSpeed; false when the target
+    // stands still, cannot be caught, or is already there.
+    bool CalculateInterceptDirection(const Orvan_Vector_3& xFrom, Orvan_Vector_3& rxDirection, const float& fSpeed,
+                                     const Orvan_Vector_3& xTarget, const Orvan_Vector_3& xVelocity) const;
+    u32 GetTargetGUID() const { return m_uTargetGUID; }
+
+private:
+    u32 m_uTargetGUID = 999;
+};
+
+// The dash's run, hit and miss: their animations under the base move rules.
+class Dosk_NPC_Move_DashAttackRun : public Dosk_Move
+{
+public:
+    static constexpr u32 HASH = 0xCCCB56A7;
+    static constexpr u32 ANIM = 150;
+    explicit Dosk_NPC_Move_DashAttackRun(Dosk_Movement_System* pxSystem);
+};
+
+class Dosk_NPC_Move_DashAttackHit : public Dosk_Move
+{
+public:
+    static constexpr u32 HASH = 0xCCCB2FAF;
+    static constexpr u32 ANIM = 148;
+    explicit Dosk_NPC_Move_DashAttackHit(Dosk_Movement_System* pxSystem);
+};
+
+class Dosk_NPC_Move_DashAttackMiss : public Dosk_Move
+{
+public:
+    static constexpr u32 HASH = 0xCC9D0C60;
+    static constexpr u32 ANIM = 149;
+    explicit Dosk_NPC_Move_DashAttackMiss(Dosk_Movement_System* pxSystem);
+};
+
+// A flying NPC's hit reactions. While one runs the NPC is dazed: its server
+// half is told so and the actor's hit-reaction flag is set. Each plays its
+// animation by name hash.
+class Dosk_NPC_Move_HoverDamageMedium : public Dosk_Move
+{
+public:
+    static constexpr u32 HASH = 0x71582A96;
+    static constexpr u32 ANIM = 0x35EF65E2;
+    explicit Dosk_NPC_Move_HoverDamageMedium(Dosk_Movement_System* pxSystem);
+    bool Start(const Dosk_Msg_Move_Start* pxMsg) override;
+    void Finish() override;
+};
+
+// The heavy hover hit: the animation by the side the hit came from. It stays
+// dazed into its successor, the recovery.
+class Dosk_NPC_Move_HoverDamageHeavy : public Dosk_Move
+{
+public:
+    static constexpr u32 HASH = 0xB90EED86;
+    static constexpr u32 ANIM_FROM_SIDE = 0xEEA1A298;
+    static constexpr u32 ANIM_OTHERWISE = 0xE5E911AB;
+    explicit Dosk_NPC_Move_HoverDamageHeavy(Dosk_Movement_System* pxSystem);
+    bool Start(const Dosk_Msg_Move_Start* pxMsg) override;
+};
+
+class Dosk_NPC_Move_HoverDamageRecover : public Dosk_Move
+{
+public:
+    static constexpr u32 HASH = 0xC220F663;
+    static constexpr u32 ANIM = 0xACE2F5AF;
+    explicit Dosk_NPC_Move_HoverDamageRecover(Dosk_Movement_System* pxSystem);
+    void Finish() override;
+};
+
+class Dosk_NPC_Move_FlyDamageMedium : public Dosk_Move
+{
+public:
+    static constexpr u32 HASH = 0xD48248CD;
+    static constexpr u32 ANIM = 0xEEECDC59;
+    explicit Dosk_NPC_Move_FlyDamageMedium(Dosk_Movement_System* pxSystem);
+    bool Start(const Dosk_Msg_Move_Start* pxMsg) override;
+    void Finish() override;
+};

@@ -1,5 +1,6 @@
 // The NPC moves: the jump's plan and start, landing after a flung move, the
-// animation the brain names, and the mob attack's blend by weapon.
+// animation the brain names, the mob attack's blend by weapon, the dash
+// attack's aim and the flying hits.
 #include "engine/core/Orvan_Endian.h"
 #include "engine/entity/Orvan_Entity_System.h"
 #include "game/npc/Dosk_ClientActor_NPC.h"
@@ -165,4 +166,119 @@ TEST_F(NPCMoves, TheMobAttackBlendsOutUnlessItsRangedSkinForbids)
     C::s_fAlternateAnimChance = 0.5f;
     pxAttack->Abort();
     EXPECT_TRUE(m_pxNPC->GetCodeAnimFlags() & 0x1) << "not a mob member: the ready animation next";
+}
+
+TEST_F(NPCMoves, TheDashChargeAimsWhereItMeetsItsTarget)
+{
+    const Dosk_NPC_Move_DashAttackCharge* pxCharge =
+        Move<Dosk_NPC_Move_DashAttackCharge>(Dosk_NPC_Move_DashAttackCharge::HASH);
+    ASSERT_NE(pxCharge, nullptr);
+    const struct
+    {
+        const char* pszName;
+        Orvan_Vector_3 T, V;
+        float s;
+        bool bFound;
+        Orvan_Vector_3 xDirection;
+    } axCases[] = {
+        {"crossing", {10, 0, 0}, {0, 0, 3}, 5, true, {0.8f, 0, 0.6f}},
+        {"coming straight on, as fast as the dash (one root)", {10, 0, 0}, {-5, 0, 0}, 5, true, {1, 0, 0}},
+        {"standing still", {10, 0, 0}, {0, 0, 0}, 5, false, {}},
+        {"running away faster", {10, 0, 0}, {8, 0, 0}, 5, false, {}},
+        {"as fast as the dash, across", {10, 0, 0}, {0, 0, 5}, 5, false, {}},
+        {"no dash speed", {10, 0, 0}, {0, 0, 3}, 0, false, {}},
+        {"already there", {0, 0, 0}, {0, 0, 3}, 5, false, {}},
+    };
+    for (const auto& c : axCases)
+    {
+        Orvan_Vector_3 d(9, 9, 9);
+        EXPECT_EQ(pxCharge->CalculateInterceptDirection({0, 0, 0}, d, c.s, c.T, c.V), c.bFound) << c.pszName;
+        if (c.bFound)
+            EXPECT_NEAR((d - c.xDirection).Length(), 0.0f, 1e-5f) << c.pszName;
+    }
+}
+
+TEST_F(NPCMoves, TheBehaviourStartsEachDashMoveByName)
+{
+    const struct
+    {
+        u32 uHash, uAnim;
+        bool bLoops;
+    } axMoves[] = {{Dosk_NPC_Move_DashAttackCharge::HASH, 147, true},
+                   {Dosk_NPC_Move_DashAttackRun::HASH, 150, true},
+                   {Dosk_NPC_Move_DashAttackHit::HASH, 148, false},
+                   {Dosk_NPC_Move_DashAttackMiss::HASH, 149, false}};
+    for (const auto& m : axMoves)
+    {
+        Dosk_Move* pxMove = Move<Dosk_Move>(m.uHash);
+        ASSERT_NE(pxMove, nullptr) << std::hex << m.uHash;
+        EXPECT_EQ(pxMove->HasFlag(Dosk_Move::FLAG_LOOP_ANIM), m.bLoops) << std::hex << m.uHash;
+        EXPECT_TRUE(pxMove->HasFlag(Dosk_Move::FLAG_VELOCITY_BASED));
+        std::vector<u8> x = ActorTest::StartPayload(m.uHash, false, true, 40);
+        Orvan_BE_WriteU32(&x[36], 6001);
+        Send(*m_pxSystem, 0x8040, x);
+        EXPECT_EQ(m_pxSystem->GetCurrentMove(), pxMove) << std::hex << m.uHash;
+    }
+    EXPECT_EQ(Move<Dosk_NPC_Move_DashAttackCharge>(Dosk_NPC_Move_DashAttackCharge::HASH)->GetTargetGUID(), 6001u);
+}
+
+namespace
+{
+// The animation each flying hit chose.
+template <class T> class Shown : public T
+{
+public:
+    using T::T;
+    u32 Anim() const { return this->m_uAnim; }
+};
+} // namespace
+
+TEST_F(NPCMoves, FlyingHitsDazeUntilTheyEndAndTheHeavyOneLooksAtTheSideHit)
+{
+    auto* pxHeavy = new Shown<Dosk_NPC_Move_HoverDamageHeavy>(m_pxSystem);
+    auto* pxRecover = new Shown<Dosk_NPC_Move_HoverDamageRecover>(m_pxSystem);
+    auto* pxMedium = new Shown<Dosk_NPC_Move_HoverDamageMedium>(m_pxSystem);
+    auto* pxFly = new Shown<Dosk_NPC_Move_FlyDamageMedium>(m_pxSystem);
+    constexpr u32 DAZED = Dosk_ClientEntity_Actor::FLAG_HIT_REACTION;
+
+    // Facing +z: the side is +x; a hit straight from the front is not from the side.
+    const struct
+    {
+        Orvan_Vector_3 xHit;
+        u32 uAnim;
+    } axHits[] = {{{1, 0, 0}, Dosk_NPC_Move_HoverDamageHeavy::ANIM_FROM_SIDE},
+                  {{0, 0, 1}, Dosk_NPC_Move_HoverDamageHeavy::ANIM_OTHERWISE},
+                  {{-1, 0, 0.5f}, Dosk_NPC_Move_HoverDamageHeavy::ANIM_OTHERWISE}};
+    for (const auto& h : axHits)
+    {
+        std::vector<u8> x = ActorTest::StartPayload(Dosk_NPC_Move_HoverDamageHeavy::HASH, false, true, 36);
+        Orvan_BE_WriteF32(&x[12], h.xHit.x);
+        Orvan_BE_WriteF32(&x[16], h.xHit.y);
+        Orvan_BE_WriteF32(&x[20], h.xHit.z);
+        const Dosk_Msg_Move_Start xStart(x.data(), static_cast<u32>(x.size()));
+        m_pxNPC->SetActorFlags(DAZED, false);
+        ASSERT_TRUE(pxHeavy->Start(&xStart));
+        EXPECT_EQ(pxHeavy->Anim(), h.uAnim) << h.xHit.x << " " << h.xHit.z;
+        EXPECT_TRUE(m_pxNPC->GetActorFlags() & DAZED);
+    }
+    pxHeavy->Finish();
+    EXPECT_TRUE(m_pxNPC->GetActorFlags() & DAZED) << "dazed into the recovery";
+    EXPECT_EQ(pxRecover->Anim(), Dosk_NPC_Move_HoverDamageRecover::ANIM);
+    pxRecover->Finish();
+    EXPECT_FALSE(m_pxNPC->GetActorFlags() & DAZED);
+
+    const std::vector<u8> x = ActorTest::StartPayload(Dosk_NPC_Move_HoverDamageMedium::HASH, false, true, 36);
+    const Dosk_Msg_Move_Start xStart(x.data(), static_cast<u32>(x.size()));
+    ASSERT_TRUE(pxFly->Start(&xStart));
+    EXPECT_EQ(pxFly->Anim(), Dosk_NPC_Move_FlyDamageMedium::ANIM);
+    pxFly->Finish();
+    EXPECT_FALSE(m_pxNPC->GetActorFlags() & DAZED);
+    // A medium hover hit started as a successor keeps the animation it had.
+    ASSERT_TRUE(pxMedium->Start(nullptr));
+    EXPECT_EQ(pxMedium->Anim(), 0u);
+    EXPECT_TRUE(m_pxNPC->GetActorFlags() & DAZED);
+    ASSERT_TRUE(pxMedium->Start(&xStart));
+    EXPECT_EQ(pxMedium->Anim(), Dosk_NPC_Move_HoverDamageMedium::ANIM);
+    pxMedium->Finish();
+    EXPECT_FALSE(m_pxNPC->GetActorFlags() & DAZED);
 }
