@@ -11,12 +11,17 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
+void (*Orvan_SpecialFX_System::s_pfnProjectInitialise)() = nullptr;
+void (*Orvan_SpecialFX_System::s_pfnProjectShutdown)() = nullptr;
+
 void Orvan_SpecialFX_System::Initialise()
 {
     Orvan_PFX_System::Initialise();
     Orvan_PerlinNoise_System::Initialise();
     Orvan_Skybox::Initialise();
     Orvan_Weather_System::Initialise();
+    if (s_pfnProjectInitialise)
+        s_pfnProjectInitialise();
 }
 
 void Orvan_SpecialFX_System::Reset()
@@ -28,6 +33,8 @@ void Orvan_SpecialFX_System::Reset()
 
 void Orvan_SpecialFX_System::Shutdown()
 {
+    if (s_pfnProjectShutdown)
+        s_pfnProjectShutdown();
     Orvan_PFX_System::Shutdown();
     Orvan_Skybox::Shutdown();
     Orvan_Weather_System::Shutdown();
