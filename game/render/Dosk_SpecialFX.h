@@ -6,6 +6,7 @@
 // draw hooks are left as they are.
 #include "engine/core/Orvan_RGBA.h"
 #include "engine/core/Orvan_Types.h"
+#include "game/render/Dosk_Wii_SpecialFX.h"
 
 class Orvan_Animation;
 class Orvan_GX_Env_Tristrip;
@@ -73,15 +74,4 @@ public:
     static void RenderTaggedModule(unsigned int uModule);
     // The world geometry's strip callback for strips without a display list.
     static void RenderTaggedStrip(const Orvan_GX_Env_Tristrip* pxStrip);
-};
-
-class Dosk_Wii_SpecialFX
-{
-public:
-    // Tag colour (RGBA8, red in the top byte) of an id: green the id, blue
-    // 0x0F with no lines around the surface, else 0x04 (outlined).
-    static u32 GetEncodedTagColour(int iId, bool bNoLines)
-    {
-        return (static_cast<u32>(iId & 0xFF) << 16) | (bNoLines ? 0x0F00u : 0x0400u);
-    }
 };
