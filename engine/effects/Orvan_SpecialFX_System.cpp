@@ -1,6 +1,7 @@
 #include "engine/effects/Orvan_SpecialFX_System.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/effects/Orvan_Corona_System.h"
 #include "engine/effects/Orvan_Fog.h"
 #include "engine/effects/Orvan_PerlinNoise_System.h"
 #include "engine/effects/Orvan_Skybox.h"
@@ -51,6 +52,7 @@ void Orvan_SpecialFX_System::Render()
 {
     if (Orvan_Render::s_abSystemEnabled[Orvan_Render::SYSTEM_FOG] && Orvan_Fog::s_bFogIsEnabled)
         Orvan_Fog::Platform_Render();
+    Orvan_Corona_System::Render();
     Orvan_Weather_System::Render();
     Orvan_PFX_System::Render(ORVAN_PFX_RENDER_TYPE_PROJECT);
     Orvan_PFX_System::Render(ORVAN_PFX_RENDER_TYPE_SKYBOX);
