@@ -422,20 +422,20 @@ Dosk_NPC_Move_DashAttackMiss::Dosk_NPC_Move_DashAttackMiss(Dosk_Movement_System*
 // ---------------------------------------------------------------------------
 // Hover and fly damage
 
-Dosk_NPC_Move_HoverDamageMedium::Dosk_NPC_Move_HoverDamageMedium(Dosk_Movement_System* pxSystem)
-    : Dosk_Move(pxSystem, HASH)
+Dosk_NPC_Move_MediumHit::Dosk_NPC_Move_MediumHit(Dosk_Movement_System* pxSystem, u32 uHash, u32 uAnim)
+    : Dosk_Move(pxSystem, uHash), m_uHitAnim(uAnim)
 {
     SetFlags(FLAG_ANIM_IS_HASH_ID);
     ClearFlags(FLAG_VELOCITY_BASED);
     m_uAnim = 0;
 }
 
-bool Dosk_NPC_Move_HoverDamageMedium::Start(const Dosk_Msg_Move_Start* pxMsg)
+bool Dosk_NPC_Move_MediumHit::Start(const Dosk_Msg_Move_Start* pxMsg)
 {
-    return StartDazed(*this, pxMsg, ANIM, m_uAnim);
+    return StartDazed(*this, pxMsg, m_uHitAnim, m_uAnim);
 }
 
-void Dosk_NPC_Move_HoverDamageMedium::Finish()
+void Dosk_NPC_Move_MediumHit::Finish()
 {
     EndDazed(*this);
     Dosk_Move::Finish();
@@ -470,25 +470,6 @@ Dosk_NPC_Move_HoverDamageRecover::Dosk_NPC_Move_HoverDamageRecover(Dosk_Movement
 }
 
 void Dosk_NPC_Move_HoverDamageRecover::Finish()
-{
-    EndDazed(*this);
-    Dosk_Move::Finish();
-}
-
-Dosk_NPC_Move_FlyDamageMedium::Dosk_NPC_Move_FlyDamageMedium(Dosk_Movement_System* pxSystem)
-    : Dosk_Move(pxSystem, HASH)
-{
-    SetFlags(FLAG_ANIM_IS_HASH_ID);
-    ClearFlags(FLAG_VELOCITY_BASED);
-    m_uAnim = 0;
-}
-
-bool Dosk_NPC_Move_FlyDamageMedium::Start(const Dosk_Msg_Move_Start* pxMsg)
-{
-    return StartDazed(*this, pxMsg, ANIM, m_uAnim);
-}
-
-void Dosk_NPC_Move_FlyDamageMedium::Finish()
 {
     EndDazed(*this);
     Dosk_Move::Finish();

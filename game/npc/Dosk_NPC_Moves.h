@@ -157,14 +157,28 @@ public:
 // A flying NPC's hit reactions. While one runs the NPC is dazed: its server
 // half is told so and the actor's hit-reaction flag is set. Each plays its
 // animation by name hash.
-class Dosk_NPC_Move_HoverDamageMedium : public Dosk_Move
+// A medium hit (hovering or in flight): dazed from its start to its finish,
+// the animation set when a message starts it.
+class Dosk_NPC_Move_MediumHit : public Dosk_Move
+{
+public:
+    Dosk_NPC_Move_MediumHit(Dosk_Movement_System* pxSystem, u32 uHash, u32 uAnim);
+    bool Start(const Dosk_Msg_Move_Start* pxMsg) override;
+    void Finish() override;
+
+private:
+    u32 m_uHitAnim;
+};
+
+class Dosk_NPC_Move_HoverDamageMedium : public Dosk_NPC_Move_MediumHit
 {
 public:
     static constexpr u32 HASH = 0x71582A96;
     static constexpr u32 ANIM = 0x35EF65E2;
-    explicit Dosk_NPC_Move_HoverDamageMedium(Dosk_Movement_System* pxSystem);
-    bool Start(const Dosk_Msg_Move_Start* pxMsg) override;
-    void Finish() override;
+    explicit Dosk_NPC_Move_HoverDamageMedium(Dosk_Movement_System* pxSystem)
+        : Dosk_NPC_Move_MediumHit(pxSystem, HASH, ANIM)
+    {
+    }
 };
 
 // The heavy hover hit: the animation by the side the hit came from. It stays
@@ -188,12 +202,13 @@ public:
     void Finish() override;
 };
 
-class Dosk_NPC_Move_FlyDamageMedium : public Dosk_Move
+class Dosk_NPC_Move_FlyDamageMedium : public Dosk_NPC_Move_MediumHit
 {
 public:
     static constexpr u32 HASH = 0xD48248CD;
     static constexpr u32 ANIM = 0xEEECDC59;
-    explicit Dosk_NPC_Move_FlyDamageMedium(Dosk_Movement_System* pxSystem);
-    bool Start(const Dosk_Msg_Move_Start* pxMsg) override;
-    void Finish() override;
+    explicit Dosk_NPC_Move_FlyDamageMedium(Dosk_Movement_System* pxSystem)
+        : Dosk_NPC_Move_MediumHit(pxSystem, HASH, ANIM)
+    {
+    }
 };
