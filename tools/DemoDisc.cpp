@@ -27,6 +27,7 @@
 
 const char* const DEMO_DISC_LEVEL = "envs\\frontend.wii";
 const char* const DEMO_DISC_ENTITY_LEVEL = "envs\\triggers.wii";
+const char* const DEMO_DISC_PLAYER_BLUEPRINT = "demo_player";
 const char* const DEMO_DISC_CONSOLE_VAR_NAME = "FrontEnd.Counter";
 const char* const DEMO_DISC_LIFT_VAR_NAME = "FrontEnd.LiftArrivals";
 const char* const DEMO_DISC_MODEL_SKIN = "chars\\demo\\blob";
@@ -245,6 +246,18 @@ std::vector<u8> DemoDisc_MakeLevel()
     xCrate.uObjectFlags = Dosk_ServerEntity_PhysicalObject::FLAG_CAN_BE_PICKED_UP;
     EntityChunkWriter::AddEntity(xWriter, 2, DEMO_DISC_CRATE, 7, ObjectChunkWriter::GamePhysicsObjectBuffer(xCrate));
     AddLift(xWriter);
+    // The character's blueprint: Dorb's type, wearing the demo model.
+    EntityChunkWriter::Blueprint xPlayer;
+    xPlayer.uNameHash = Orvan_GetHashID(DEMO_DISC_PLAYER_BLUEPRINT);
+    xPlayer.xParameters = {{Orvan_GetHashID("skin"), 0, {{3, Orvan_GetHashID(DEMO_DISC_MODEL_SKIN)}}},
+                           {Orvan_GetHashID("character type"), 0, {{0, 1}}}};
+    // 0x3471FB4B: the group of the actors' blueprints.
+    EntityChunkWriter::AddBlueprints(xWriter, {{0x3471FB4Bu, {xPlayer}}});
+    ObjectChunkWriter::StartPoint xStart;
+    xStart.xPosition = {DEMO_DISC_PLAYER_START[0], DEMO_DISC_PLAYER_START[1], DEMO_DISC_PLAYER_START[2]};
+    xStart.uCharacterClass = 0x800A;
+    xStart.uBlueprint = Orvan_GetHashID(DEMO_DISC_PLAYER_BLUEPRINT);
+    EntityChunkWriter::AddEntity(xWriter, 2, DEMO_DISC_START_POINT, 0x8007, ObjectChunkWriter::StartPointBuffer(xStart));
     AddModel(xWriter);
     AddFrontEndSound(xWriter);
     std::vector<u8> xContent = xWriter.Finish();

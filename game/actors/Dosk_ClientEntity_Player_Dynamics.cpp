@@ -27,6 +27,10 @@ namespace
 constexpr float PI = 3.14159265358979f;
 constexpr float TWO_PI = 2.0f * PI;
 constexpr u32 MOVE_JUMP_ATTACK = 0x7B7DE75E;
+// The strafe sectors' bounds, rounded once from the exact angles.
+constexpr float SIXTH_PI = static_cast<float>(3.14159265358979 / 6.0);
+constexpr float HALF_PI = static_cast<float>(3.14159265358979 / 2.0);
+constexpr float FIVE_SIXTHS_PI = static_cast<float>(5.0 * 3.14159265358979 / 6.0);
 
 float Centred(float a)
 {
@@ -211,11 +215,11 @@ u32 Dosk_ClientEntity_Player::ChooseMotionColumn() const
             return ANIM_IDLE;
         const float d = Centred(m_fMovementHeading - m_fYOrientation);
         const float a = std::fabs(d);
-        if (a < PI / 6.0f)
+        if (a < SIXTH_PI)
             return 53;
-        if (a < PI / 2.0f)
+        if (a < HALF_PI)
             return d > 0.0f ? 55 : 54;
-        if (a < 5.0f * PI / 6.0f)
+        if (a < FIVE_SIXTHS_PI)
             return d > 0.0f ? 58 : 57;
         return 56;
     }
