@@ -22,6 +22,7 @@
 #include "engine/physics/Orvan_Physics_System.h"
 #include "engine/entity/Orvan_StaticMessage_System.h"
 #include "fuzz/driver/DoskFuzz.h"
+#include "game/core/Dosk_ClientEntity_CameraVolume.h"
 #include "fuzz/driver/DoskFuzzEntities.h"
 #include "game/objects/Dosk_ServerEntity_Lift.h"
 #include "game/objects/Dosk_ServerEntity_PhysicsObject.h"
@@ -88,6 +89,8 @@ void ReadEngineBases(const char* pcBody, u32 uBody)
     ReadEngineBase<Orvan_ServerEntity_AdvancedVolumeTrigger>(6000, pcBody, uBody);
     Orvan_RecordCodec xRecord = Orvan_RecordCodec::Reader(pcBody, pcBody + uBody);
     delete Orvan_EntityRecord::Create<Orvan_ClientEntity_CameraVolume>(6001, xRecord);
+    Orvan_RecordCodec xGameRecord = Orvan_RecordCodec::Reader(pcBody, pcBody + uBody);
+    delete Orvan_EntityRecord::Create<Dosk_ClientEntity_CameraVolume>(6007, xGameRecord);
     ReadEngineBase<Orvan_ServerEntity_CameraVolume>(6002, pcBody, uBody);
     ReadEngineBase<DamageVolume>(6003, pcBody, uBody);
     ReadEngineBase<PhysicalObject>(6004, pcBody, uBody);
@@ -175,6 +178,19 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
     const Volume xBox = {{0, 1, 0, 1, 0, 1}, {0, 0.5f, 0, 0.5f}};
     Add(0, ClientVolumeTriggerBuffer(true, {1, 2, 3, 4, 5}, 0x60000000, {xBox, xBox}));
     Add(2, CameraVolumeBuffer(true, {xBox}, 60));
+    // The game's camera volumes: the engine's part, then the camera data (a
+    // spiral with two volumes to blend from, and a fixed angle).
+    for (i32 iType : {3, 0})
+    {
+        Dosk_CameraVolumeData xData;
+        xData.m_xShared.iType = iType;
+        xData.m_xShared.iInterpolateFromCount = 2;
+        std::vector<u8> xGame = CameraVolumeBuffer(true, {xBox}, 60);
+        const std::vector<u8> xBlock =
+            Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { xData.DescribeBlock(c); });
+        xGame.insert(xGame.end(), xBlock.begin(), xBlock.end());
+        Add(2, xGame);
+    }
     Add(2, CountedTriggerBuffer(true, {}, 1, {{1, 2, 3, 0xC000}}));
     Add(2, LogicTriggerBuffer(true, 2, 1, 2, 1, {{5001, 0x80000000u}, {5002, 0}}));
     Add(2, ProxyTriggerBuffer(1, 1, {5001, 5002}));

@@ -47,6 +47,8 @@ public:
     // Forget the current environment; nothing makes or owns environments yet.
     static void Reset();
     static void Shutdown();
+    // Once a frame before drawing; nothing to do until lighting exists.
+    static void Update() {}
 
     static Orvan_Environment* s_pxCurrentEnvironment;
 };

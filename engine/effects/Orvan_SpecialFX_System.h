@@ -11,6 +11,10 @@ public:
     static void Update();
     // The particle passes: the game's effects, the skybox's, the world's.
     static void Render();
+    // Nothing else is drawn until decals and the other effects exist.
+    static void RenderDecals() {}
+    static void RenderProjectEffects() {}
+    static void Render2DEffects() {}
     static void Initialise();
     static void Reset();
     static void Shutdown();

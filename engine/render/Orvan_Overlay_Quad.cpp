@@ -35,9 +35,13 @@ void Orvan_Overlay_Quad::SetRotatedRectXY(float fCentreX, float fCentreY, float 
     }
 }
 
+void (*Orvan_Overlay_Quad::s_pfnRenderObserver)(const Orvan_Overlay_Quad&) = nullptr;
+
 void Orvan_Overlay_Quad::Render(bool bResetOptions)
 {
     ++m_uRenderCount;
+    if (s_pfnRenderObserver)
+        s_pfnRenderObserver(*this);
     Platform_Render();
     if (bResetOptions)
     {

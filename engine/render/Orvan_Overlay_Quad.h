@@ -36,4 +36,6 @@ public:
     // Options some callers set; this console's drawing does not read them.
     u8 m_aucOptions[6] = {};
     u32 m_uRenderCount = 0;
+    // Told of every draw, before the settings are cleared (tests).
+    static void (*s_pfnRenderObserver)(const Orvan_Overlay_Quad&);
 };

@@ -28,6 +28,7 @@
 #include "game/frontend/Dosk_ThoughtBubble.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
 #include "game/objects/Dosk_ServerEntity_InteractionTrigger.h"
+#include "game/core/Dosk_GameCamera.h"
 
 #include <cmath>
 #include <new>
@@ -114,12 +115,15 @@ Dosk_ClientEntity_Player::Dosk_ClientEntity_Player()
         m_afMetrics[i] = s_xDefaultPlayerMetrics[i];
     s_xList.Insert(this);
     AddToUpdateableList();
+    m_pxGameCamera = new (std::nothrow) Dosk_GameCamera(*this);
     m_pxThoughtBubble = new (std::nothrow) Dosk_ThoughtBubble();
     m_uRequestFlags = (m_uRequestFlags | REQUEST_THOUGHT_BUBBLE_ENABLED) & ~(REQUEST_IMMUNITY_PFX | REQUEST_CHARGING_PFX);
 }
 
 Dosk_ClientEntity_Player::~Dosk_ClientEntity_Player()
 {
+    delete m_pxGameCamera;
+    m_pxGameCamera = nullptr;
     delete m_pxThoughtBubble;
     m_pxThoughtBubble = nullptr;
     RemoveActivePlayerCommands();
@@ -127,6 +131,97 @@ Dosk_ClientEntity_Player::~Dosk_ClientEntity_Player()
         SetInZUDMode(false);
     s_xList.Remove(this);
     RemoveFromUpdateableList(true);
+}
+
+void Dosk_ClientEntity_Player::SetPose(const Orvan_Vector_3& xPosition, f32 fYOrientation,
+                                       const Orvan_Vector_3& xVelocity)
+{
+    Orvan_Matrix_3x3 xOrientation;
+    Orvan_Euler_3(0.0f, fYOrientation, 0.0f).ToMatrix(xOrientation);
+    Orvan_Entity_Renderable::TeleportTo(xPosition, xOrientation);
+    m_fYOrientation = fYOrientation;
+    m_xVelocity = xVelocity;
+}
+
+u32 Dosk_ClientEntity_Player::GetCurrentMoveHash() const
+{
+    const Dosk_Move* pxMove = m_pxMovementSystem != nullptr ? m_pxMovementSystem->GetCurrentMove() : nullptr;
+    return pxMove != nullptr ? pxMove->GetHash() : 0;
+}
+
+u32 Dosk_ClientEntity_Player::GetCurrentMoveFlags() const
+{
+    const Dosk_Move* pxMove = m_pxMovementSystem != nullptr ? m_pxMovementSystem->GetCurrentMove() : nullptr;
+    return pxMove != nullptr ? pxMove->GetFlags() : 0;
+}
+
+bool Dosk_ClientEntity_Player::IsInContactWithFloor() const
+{
+    return m_pxPhysicsObject == nullptr || m_pxPhysicsObject->IsInContactWithFloor();
+}
+
+int Dosk_ClientEntity_Player::GetPhysicsHandle() const
+{
+    return m_pxPhysicsObject != nullptr ? m_pxPhysicsObject->GetHandle() : -1;
+}
+
+void Dosk_ClientEntity_Player::UpdateCamera()
+{
+    if (m_pxGameCamera == nullptr)
+        return;
+    Dosk_CameraModeList& rxModes = m_pxGameCamera->GetModeList();
+    if (s_bFlyCamera != (rxModes.GetDebugFlyCam() != nullptr))
+        rxModes.ToggleDebugFlyCam();
+    if (m_bRefreshCameraIndex)
+    {
+        if (const Dosk_Player* pxPlayer = Dosk_Player::s_xList.FindLive(m_uOwnerGuid))
+        {
+            const unsigned int uCameras = Dosk_Settings::IsWiiMoment() ? 1 : Dosk_Settings::s_uNumberOfLocalPlayers;
+            if (pxPlayer->GetLocalPlayerIndex() < uCameras)
+                m_pxGameCamera->SetCameraIndex(pxPlayer->GetLocalPlayerIndex());
+            m_bRefreshCameraIndex = false;
+        }
+    }
+    m_pxGameCamera->Update();
+}
+
+void Dosk_ClientEntity_Player::DetachCamera(bool bDetach)
+{
+    if (m_pxGameCamera != nullptr)
+        m_pxGameCamera->SetVolumeLookupOff(bDetach);
+}
+
+bool Dosk_ClientEntity_Player::IsFullscreenChatCamActive() const
+{
+    return m_uOwnerGuid != NO_GUID && m_pxGameCamera != nullptr && m_pxGameCamera->IsFullscreenChatCamActive();
+}
+
+bool Dosk_ClientEntity_Player::GetChatCamHasCameraControl()
+{
+    bool bControl = false;
+    s_xList.ForEach([&](Dosk_ClientEntity_Player* p) {
+        if (!p->IsDestroyed() && p->IsFullscreenChatCamActive())
+            bControl = true;
+    });
+    return bControl;
+}
+
+void Dosk_ClientEntity_Player::StartShakeForAllPlayers(float fAmplitude, float fFrequency, float fDuration,
+                                                       unsigned int uSourceGUID, float fRange)
+{
+    s_xList.ForEach([&](Dosk_ClientEntity_Player* p) {
+        if (!p->IsDestroyed() && p->m_pxGameCamera != nullptr)
+            p->m_pxGameCamera->StartShake(fAmplitude, fFrequency, fDuration, uSourceGUID, fRange);
+    });
+}
+
+void Dosk_ClientEntity_Player::StartShakeForAllPlayers(float fAmplitude, float fFrequency, float fDuration,
+                                                       const Orvan_Vector_3& xPosition, float fRange)
+{
+    s_xList.ForEach([&](Dosk_ClientEntity_Player* p) {
+        if (!p->IsDestroyed() && p->m_pxGameCamera != nullptr)
+            p->m_pxGameCamera->StartShake(fAmplitude, fFrequency, fDuration, xPosition, fRange);
+    });
 }
 
 void Dosk_ClientEntity_Player::AddActivePlayerCommands(unsigned int uPlayerGuid)

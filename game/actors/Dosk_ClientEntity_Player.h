@@ -4,9 +4,11 @@
 // metrics (tuning values, some bound to per-player console variables), its
 // power and the command message it sends its server half every frame.
 // Each character supplies how it reads its controls (UpdateCommandData).
+// It owns the player's game camera and gives it what the camera follows.
 #include "engine/entity/Orvan_Hashed_List.h"
 #include "game/actors/Dosk_ClientEntity_Actor.h"
 
+class Dosk_GameCamera;
 struct Dosk_Player_ControlData;
 
 class Dosk_ClientEntity_Player : public Dosk_ClientEntity_Actor
@@ -83,8 +85,10 @@ public:
     static constexpr u32 ANIM_RUN = 12;
     static constexpr u32 ANIM_STRAFE_FORWARD = 53;
     static constexpr u32 USE_HINT_PICTURE = 3;
+    static constexpr u32 REQUEST_HARD_LOCK_CAMERA_BEHIND = 0x00100000u;
 
-    // Takes the pending client GUID; the metrics from the defaults.
+    // Takes the pending client GUID; the metrics from the defaults; makes
+    // the game camera.
     Dosk_ClientEntity_Player();
     ~Dosk_ClientEntity_Player() override;
 
@@ -160,7 +164,6 @@ public:
     bool GetCameraOrientation(Orvan_Matrix_3x3& rxOut) const;
     // The camera's place; the current engine camera's without one.
     Orvan_Vector_3 GetCameraPosition() const;
-    void DetachCamera(bool bDetach);
     virtual void UpdateThoughtBubble();
     virtual bool IsPlayerPunch1Requested() const { return (m_uRequestFlags & REQUEST_PUNCH_1) != 0; }
     virtual bool IsPlayerPunch2Requested() const { return (m_uRequestFlags & REQUEST_PUNCH_2) != 0; }
@@ -226,17 +229,71 @@ public:
     f32 m_fRadialChargeTime = 0.0f;
     Orvan_Vector_2 m_xInputDirection{0.0f, 0.0f};
     Orvan_Vector_3 m_xWorldInputDirection{0.0f, 0.0f, 0.0f};
+    i32 m_iThoughtBubbleImage = 0;
     f32 m_fControlLookHorizontal = 0.0f;
     f32 m_fControlLookVertical = 0.0f;
-    i32 m_iThoughtBubbleImage = 0;
     f32 m_fCameraPitchBias = 0.0f;
     bool m_bRefreshCameraIndex = true;
 
-    // Shakes every client player's camera; no game camera exists yet.
-    static void StartShakeForAllPlayers(float, float, float, unsigned int, float) {}
-    // A cutscene-like chat camera holds a player's view; none exists yet.
-    static bool GetChatCamHasCameraControl() { return false; }
-    // The dance mode; no player dances yet.
+    // What the game camera follows: the current place and orientation (y
+    // points down, the heading turns from +z towards +x).
+    const Orvan_Vector_3& GetPlayerPosition() const { return GetCurrentPosition(); }
+    const Orvan_Vector_3& GetLookAtPosition() const { return GetCurrentPosition(); }
+    const Orvan_Matrix_3x3& GetPlayerOrientation() const { return GetCurrentOrientation(); }
+    virtual Orvan_Vector_3 GetFeetPos() const { return GetCurrentPosition(); }
+    // The velocity in units a second.
+    Orvan_Vector_3 GetVelocity() const
+    {
+        Orvan_Vector_3 x;
+        GetCurrentVelocity(x);
+        return x;
+    }
+    // Places the character with the orientation of its heading and gives it
+    // the velocity (the body's, when it has one, is left alone).
+    void SetPose(const Orvan_Vector_3& xPosition, f32 fYOrientation, const Orvan_Vector_3& xVelocity);
+    // This frame's look input, each about -1 to 1: right and up positive.
+    f32 GetControlLookHorizontal() const { return m_fControlLookHorizontal; }
+    f32 GetControlLookVertical() const { return m_fControlLookVertical; }
+    void SetControlLook(f32 fHorizontal, f32 fVertical)
+    {
+        m_fControlLookHorizontal = fHorizontal;
+        m_fControlLookVertical = fVertical;
+    }
+    u32 GetLockedGuid() const { return m_uLockedGuid; }
+    void SetLockedGuid(u32 uGuid) { m_uLockedGuid = uGuid; }
+    bool GetHardLockCameraBehind() const { return (m_uRequestFlags & REQUEST_HARD_LOCK_CAMERA_BEHIND) != 0; }
+    bool GetLockCameraBehind() const { return (m_uRequestFlags & REQUEST_LOCK_CAMERA_BEHIND) != 0; }
+    void SetLockCameraBehind(bool bLock) { SetRequestFlags(REQUEST_LOCK_CAMERA_BEHIND, bLock); }
+    // A pitch the camera is pulled toward; 0 for none.
+    f32 GetCameraPitchBias() const { return m_fCameraPitchBias; }
+    void SetCameraPitchBias(f32 fBias) { m_fCameraPitchBias = fBias; }
+    // The height of the character above its feet, as the camera sees it.
+    virtual f32 GetHeightForCamera() const { return m_fHeightForCamera; }
+    // The running move's name hash and flag word (bit 31: gravity off); 0
+    // when no move runs.
+    u32 GetCurrentMoveHash() const;
+    u32 GetCurrentMoveFlags() const;
+    // A character without a body counts as standing.
+    bool IsInContactWithFloor() const;
+    // The body the camera's sweeps pass through; -1 for none.
+    int GetPhysicsHandle() const;
+
+    Dosk_GameCamera* GetGameCamera() const { return m_pxGameCamera; }
+    // Once a frame from the game core's render pass: the camera index when
+    // asked for, the debug fly camera in step with its switch, the camera.
+    virtual void UpdateCamera();
+    void RefreshCameraIndex() { m_bRefreshCameraIndex = true; }
+    // While detached the camera behaves as if no volume held the player.
+    void DetachCamera(bool bDetach);
+    bool IsFullscreenChatCamActive() const;
+    // Any live client player's full-screen chat camera is on.
+    static bool GetChatCamHasCameraControl();
+    // Shakes every client player's camera.
+    static void StartShakeForAllPlayers(float fAmplitude, float fFrequency, float fDuration, unsigned int uSourceGUID,
+                                        float fRange);
+    static void StartShakeForAllPlayers(float fAmplitude, float fFrequency, float fDuration,
+                                        const Orvan_Vector_3& xPosition, float fRange);
+    // A player is in the dance mode.
     static bool IsAnyPlayerInZUDMode() { return s_uCurrentZUDPlayer != NO_GUID; }
 
     static Orvan_Hashed_List<Dosk_ClientEntity_Player> s_xList;
@@ -272,4 +329,8 @@ private:
     bool TurnMovementHeading(float fTarget);
     // The motion column while no whole-body move runs.
     u32 ChooseMotionColumn() const;
+
+protected:
+    f32 m_fHeightForCamera = 1.7f;
+    Dosk_GameCamera* m_pxGameCamera = nullptr;
 };

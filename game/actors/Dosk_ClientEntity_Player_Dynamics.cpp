@@ -16,6 +16,7 @@
 #include "game/actors/Dosk_Moves.h"
 #include "game/actors/Dosk_Player.h"
 #include "game/actors/Dosk_Player_Jump_Moves.h"
+#include "game/core/Dosk_GameCamera.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,27 +66,40 @@ Orvan_Quat QuatOf(const Orvan_Matrix_3x3& M)
 }
 } // namespace
 
-// Until the characters carry a game camera the stick is read in world axes.
 void Dosk_ClientEntity_Player::GetFlatCameraOri(Orvan_Matrix_3x3& rxOut) const
 {
-    rxOut = Orvan_Matrix_3x3(1, 0, 0, 0, 1, 0, 0, 0, 1);
+    if (m_pxGameCamera != nullptr)
+        m_pxGameCamera->GetFlatCameraOri(rxOut);
+    else
+        rxOut = Orvan_Matrix_3x3(1, 0, 0, 0, 1, 0, 0, 0, 1);
 }
 
 void Dosk_ClientEntity_Player::GetFinalCameraOri(Orvan_Matrix_3x3& rxOut) const
 {
-    rxOut = Orvan_Matrix_3x3(1, 0, 0, 0, 1, 0, 0, 0, 1);
+    rxOut = m_pxGameCamera != nullptr ? m_pxGameCamera->GetFinalCameraOri() : Orvan_Matrix_3x3(1, 0, 0, 0, 1, 0, 0, 0, 1);
 }
 
-void Dosk_ClientEntity_Player::SetDefaultCameraOrient(float, float, bool) {}
+void Dosk_ClientEntity_Player::SetDefaultCameraOrient(float fPitch, float fYaw, bool bCut)
+{
+    if (m_pxGameCamera == nullptr)
+        return;
+    m_pxGameCamera->SetDefaultCameraOrient(fPitch, fYaw);
+    if (bCut)
+        m_pxGameCamera->SetSnap(true);
+}
 
-bool Dosk_ClientEntity_Player::GetCameraOrientation(Orvan_Matrix_3x3&) const { return false; }
+bool Dosk_ClientEntity_Player::GetCameraOrientation(Orvan_Matrix_3x3& rxOut) const
+{
+    if (m_pxGameCamera == nullptr)
+        return false;
+    rxOut = m_pxGameCamera->GetOrientation();
+    return true;
+}
 
 Orvan_Vector_3 Dosk_ClientEntity_Player::GetCameraPosition() const
 {
-    return Orvan_Camera::s_pxCurrentCamera != nullptr ? Orvan_Camera::GetPosition() : GetCurrentPosition();
+    return m_pxGameCamera != nullptr ? m_pxGameCamera->GetPosition() : GetCurrentPosition();
 }
-
-void Dosk_ClientEntity_Player::DetachCamera(bool) {}
 
 void Dosk_ClientEntity_Player::UpdateDynamics()
 {

@@ -35,18 +35,10 @@ constexpr u32 DIALOGUE_CHARACTER_SWITCH = 12;
 
 void FadeCamera(unsigned int uCamera, bool bOut, float fTime)
 {
-    if (uCamera >= static_cast<unsigned int>(Dosk_Game_Core::NUM_FADES))
-        return;
-    Dosk_Game_Core::Fade& rxFade = Dosk_Game_Core::s_axFade[uCamera];
-    rxFade.bFadingOut = bOut;
-    rxFade.fTime = fTime;
-    if (fTime <= 0.0f)
-        rxFade.fLevel = bOut ? 1.0f : 0.0f;
-}
-
-bool FadingOut(unsigned int uCamera)
-{
-    return uCamera < static_cast<unsigned int>(Dosk_Game_Core::NUM_FADES) && Dosk_Game_Core::s_axFade[uCamera].bFadingOut;
+    if (bOut)
+        Dosk_Game_Core::FadeOut(uCamera, fTime);
+    else
+        Dosk_Game_Core::FadeIn(uCamera, fTime);
 }
 
 P* FindLivePlayer(u32 uGUID)
@@ -277,7 +269,7 @@ void Dosk_ServerEntity_Player::BeginPlayerSwitch(const Dosk_ServerEntity_Player*
     if (pxFrom == nullptr || pxTo == nullptr || pxFrom == pxTo)
         return;
     PauseOtherBuddy(pxFrom, 1);
-    if (!FadingOut(0))
+    if (!Dosk_Game_Core::FadingOut(0))
         FadeCamera(0, true, FADE_OUT_TIME);
     s_ePlayerSwitchState = SWITCH_FADING_OUT;
     s_uSwitchFromGuid = pxFrom->GetGUID();

@@ -15,6 +15,7 @@
 #include "engine/cutscene/Orvan_Cutscene_System.h"
 #include "engine/cutscene/Orvan_Dialogue_System.h"
 #include "engine/effects/Orvan_Decal_System.h"
+#include "engine/effects/Orvan_Environment_System.h"
 #include "engine/effects/Orvan_SpecialFX_System.h"
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/entity/Orvan_Message.h"
@@ -34,6 +35,7 @@
 #include "engine/sound/Orvan_Sound_System.h"
 #include "game/actors/Dosk_ClientEntity_Actor.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
+#include "game/actors/Dosk_ClientEntity_StandInPlayer.h"
 #include "game/actors/Dosk_Player.h"
 #include "game/actors/Dosk_ServerEntity_Actor.h"
 #include "game/actors/Dosk_ServerEntity_Player.h"
@@ -44,7 +46,10 @@
 #include "game/characters/Dosk_Dorb_Dorbball.h"
 #include "game/characters/Dosk_ServerEntity_Dorb.h"
 #include "game/characters/Dosk_ServerEntity_Trune.h"
+#include "game/core/Dosk_CameraMode_Default.h"
+#include "game/core/Dosk_CameraOutput.h"
 #include "game/core/Dosk_Dialogue_Manager.h"
+#include "game/core/Dosk_GameCamera.h"
 #include "game/core/Dosk_Material_Sound_System.h"
 #include "game/core/Dosk_Rumble_System.h"
 #include "game/core/Dosk_Settings.h"
@@ -66,6 +71,7 @@
 #include "game/objects/Dosk_ServerEntity_StartPoint.h"
 
 #include <atomic>
+#include <cmath>
 #include <cctype>
 #include <cstring>
 
@@ -274,6 +280,19 @@ void Dosk_Game_Core::CreateLocalPlayers()
         HandToAI(Dosk_ServerEntity_Player::FindPlayerControlledBy(SECOND_LOCAL_PLAYER));
 }
 
+void Dosk_Game_Core::CreateStandInPlayer()
+{
+    Orvan_Vector_3 xStart(0.0f, 0.0f, 0.0f);
+    f32 fHeading = 0.0f;
+    const Orvan_Environment* pxEnvironment = Orvan_Environment_System::s_pxCurrentEnvironment;
+    if (pxEnvironment && pxEnvironment->m_iStartPositionCount > 0 && pxEnvironment->m_pxStartPositions)
+    {
+        xStart = pxEnvironment->m_pxStartPositions[0].m_xPosition;
+        fHeading = pxEnvironment->m_pxStartPositions[0].m_xOrientation.Heading();
+    }
+    Dosk_ClientEntity_StandInPlayer::CreateIfWanted(xStart, fHeading);
+}
+
 void Dosk_Game_Core::Initialise()
 {
     g_bIsInitialising = true;
@@ -281,6 +300,7 @@ void Dosk_Game_Core::Initialise()
     Dosk_Rumble_System::Initialise();
     s_bFadeAvailable = true;
     ResetCameras();
+    Dosk_CameraMode_Default::OnLevelReset();
     Dosk_Dialogue_Manager::ResetForNewLevel();
     Platform_InitialiseBeforeLoad();
     Dosk_Menus::SafeResetGameMenuVars();
@@ -340,6 +360,7 @@ void Dosk_Game_Core::Initialise()
         Dosk_ServerEntity_StartPoint::CreatePlayers();
     }
     CreateLocalPlayers();
+    CreateStandInPlayer();
     Orvan_Entity_System::PostLoadInitialise();
     Rulk_System::PostLoadInitialise();
 
@@ -590,44 +611,200 @@ void Dosk_Game_Core::ProcessPlayerChange()
     }
 }
 
+void Dosk_Game_Core::SetFadeAvailable(bool bAvailable)
+{
+    if (!bAvailable)
+    {
+        for (Fade& rxFade : s_axFade)
+        {
+            rxFade.bFadingOut = false;
+            rxFade.fTime = 0.0f;
+        }
+    }
+    s_bFadeAvailable = bAvailable;
+}
+
+void Dosk_Game_Core::FadeOut(unsigned int uCamera, f32 fTime)
+{
+    if (!s_bFadeAvailable || uCamera >= NUM_FADES)
+        return;
+    s_axFade[uCamera].bFadingOut = true;
+    s_axFade[uCamera].fTime = fTime;
+}
+
+void Dosk_Game_Core::FadeIn(unsigned int uCamera, f32 fTime)
+{
+    if (uCamera >= NUM_FADES)
+        return;
+    s_axFade[uCamera].bFadingOut = false;
+    s_axFade[uCamera].fTime = fTime;
+}
+
+bool Dosk_Game_Core::FadingOut(unsigned int uCamera) { return uCamera < NUM_FADES && s_axFade[uCamera].bFadingOut; }
+
 bool Dosk_Game_Core::FadeFinished(int iCamera)
 {
     if (iCamera < 0 || iCamera >= NUM_FADES)
         return true;
     const Fade& rxFade = s_axFade[iCamera];
-    return rxFade.fLevel == (rxFade.bFadingOut ? 1.0f : 0.0f);
+    return rxFade.bFadingOut ? rxFade.fLevel >= 1.0f : rxFade.fLevel <= 0.0f;
 }
 
 void Dosk_Game_Core::UpdateFades(f32 fSeconds)
 {
     for (Fade& rxFade : s_axFade)
     {
-        const f32 fGoal = rxFade.bFadingOut ? 1.0f : 0.0f;
-        if (rxFade.fTime <= 0.0f)
-        {
-            rxFade.fLevel = fGoal;
-            continue;
-        }
-        const f32 fStep = fSeconds / rxFade.fTime;
-        if (rxFade.fLevel < fGoal)
-            rxFade.fLevel = rxFade.fLevel + fStep >= fGoal ? fGoal : rxFade.fLevel + fStep;
-        else if (rxFade.fLevel > fGoal)
-            rxFade.fLevel = rxFade.fLevel - fStep <= fGoal ? fGoal : rxFade.fLevel - fStep;
+        const f32 fTime = rxFade.fTime > 0.0001f ? rxFade.fTime : 0.0001f;
+        const f32 fStep = fSeconds / fTime;
+        if (rxFade.bFadingOut && rxFade.fLevel < 1.0f)
+            rxFade.fLevel = rxFade.fLevel + fStep < 1.0f ? rxFade.fLevel + fStep : 1.0f;
+        else if (!rxFade.bFadingOut && rxFade.fLevel > 0.0f)
+            rxFade.fLevel = rxFade.fLevel - fStep > 0.0f ? rxFade.fLevel - fStep : 0.0f;
     }
+}
+
+unsigned int Dosk_Game_Core::GetNumberOfCamerasInPlay()
+{
+    return Dosk_Settings::IsWiiMoment() ? 1 : Dosk_Settings::s_uNumberOfLocalPlayers;
+}
+
+unsigned int Dosk_Game_Core::GetCameraIDFromGuid(unsigned int uGUID)
+{
+    if (uGUID == AI_CONTROL)
+        return 0;
+    const Dosk_ClientEntity_Player* pxPlayer = Dosk_ClientEntity_Player::s_xList.FindLive(uGUID);
+    if (!pxPlayer || !pxPlayer->GetGameCamera())
+        return 0;
+    return pxPlayer->GetGameCamera()->GetCameraIndex();
+}
+
+void Dosk_Game_Core::RenderFade()
+{
+    const bool bWidescreen = Orvan_Render::s_bRenderForWidescreen;
+    if (bWidescreen)
+        Orvan_Render::Platform_FlushDisplay();
+    Orvan_Render::s_bRenderForWidescreen = false;
+    Orvan_Render::Platform_AllowFullScreenRendering();
+    const unsigned int uCameras = GetNumberOfCamerasInPlay();
+    const f32 fWidth = static_cast<f32>(Orvan_Viewport::Width);
+    const f32 fHeight = static_cast<f32>(Orvan_Viewport::Height);
+    for (unsigned int i = 0; i < uCameras && i < static_cast<unsigned int>(NUM_FADES); ++i)
+    {
+        const u32 uAlpha = static_cast<u32>(std::lround(255.0f * s_axFade[i].fLevel));
+        Orvan_Render::Overlay.SetColour(uAlpha << 24);
+        Orvan_Render::Overlay.SetTexture(-1);
+        Orvan_Render::Overlay.SetTranslucencyMode(1);
+        if (uCameras == 1)
+            Orvan_Render::Overlay.SetRectXY(0.0f, 0.0f, fWidth, fHeight);
+        else
+            Orvan_Render::Overlay.SetRectXY(i == 0 ? 0.0f : 0.5f * fWidth, 0.0f, 0.5f * fWidth, fHeight);
+        Orvan_Render::Overlay.Render(true);
+    }
+    Orvan_Render::Platform_FlushDisplay();
+    Orvan_Render::s_bRenderForWidescreen = bWidescreen;
+    if (bWidescreen)
+        Orvan_Render::Platform_FlushDisplay();
+}
+
+void Dosk_Game_Core::UpdatePlayerCameras()
+{
+    const int iCameras = static_cast<int>(GetNumberOfCamerasInPlay());
+    if (Orvan_Render::GetCutsceneHasCameraControl())
+    {
+        Step("Cameras for a cutscene");
+        Dosk_CameraOutput::SetNumberOfCameras(1);
+        Dosk_CameraOutput::SelectCamera(0);
+        Dosk_CameraOutput::SetViewingArea(1.0f, 1.0f, 0.0f, 0.0f);
+        Dosk_CameraOutput::SetEntityToIgnore(0);
+        // A cutscene is never drawn behind a fade.
+        for (Fade& rxFade : s_axFade)
+        {
+            if (rxFade.fLevel > 0.0f)
+            {
+                rxFade.bFadingOut = false;
+                rxFade.fTime = 0.0f;
+            }
+        }
+        Orvan_Module_System::Update(nullptr, nullptr);
+        return;
+    }
+    const bool bChat = Dosk_ClientEntity_Player::GetChatCamHasCameraControl();
+    Step(bChat ? "Cameras for a chat" : "Cameras for the players");
+    Dosk_CameraOutput::SetNumberOfCameras(iCameras);
+    bool bDone = false;
+    bool bFound = false;
+    unsigned int uDrawn = 0;
+    Dosk_ClientEntity_Player::s_xList.ForEach([&](Dosk_ClientEntity_Player* p) {
+        if (bDone || p->IsDestroyed() || !p->IsActive())
+            return;
+        p->UpdateCamera();
+        Orvan_Module_System::Update(nullptr, nullptr);
+        if (!bChat)
+        {
+            bDone = iCameras == 1;
+            return;
+        }
+        if (p->IsFullscreenChatCamActive() && p->GetGameCamera())
+        {
+            const unsigned int uIndex = p->GetGameCamera()->GetCameraIndex();
+            if (!bFound || uIndex == 0)
+                uDrawn = uIndex;
+            bFound = true;
+        }
+    });
+    if (!bChat)
+        return;
+    Dosk_CameraOutput::SelectCamera(uDrawn);
+    if (Dosk_ClientEntity_Player::GetChatCamHasCameraControl())
+        Dosk_CameraOutput::SetNumberOfCameras(1);
 }
 
 void Dosk_Game_Core::Render()
 {
+    UpdatePlayerCameras();
+    Step("Orvan_Environment_System::Update");
+    Orvan_Environment_System::Update();
+    Step("Orvan_Render::BeginFrame");
     Orvan_Render::BeginFrame();
+    Step("Orvan_Render::CurrentStates");
     Orvan_Render::CurrentStates.Prime();
+    Step("Dosk_SortedRender::BeginFrame");
     Dosk_SortedRender::BeginFrame();
+    // The outline pass (geometry lines) is not built yet.
+    Step("Orvan_Module_System::Render");
     Orvan_Module_System::Render();
+    Step("Orvan_SpecialFX_System::RenderDecals");
+    Orvan_SpecialFX_System::RenderDecals();
+    Step("Dosk_SortedRender::RenderEntities");
     Dosk_SortedRender::RenderEntities();
-    Orvan_SpecialFX_System::Render();
+    Step("Orvan_SpecialFX_System::RenderProjectEffects");
+    Orvan_SpecialFX_System::RenderProjectEffects();
+    Step("Dosk_SortedRender::RenderTranslucentEntitiesEarly");
     Dosk_SortedRender::RenderTranslucentEntitiesEarly();
+    Step("Dosk_SortedRender::RenderTranslucentEntitiesLate");
     Dosk_SortedRender::RenderTranslucentEntitiesLate();
+    Step("Dosk_Player::Render");
+    Dosk_Player::s_xList.ForEach([](Dosk_Player* p) {
+        if (!p->IsDestroyed())
+            p->Render();
+    });
+    Step("Orvan_SpecialFX_System::Render");
+    Orvan_SpecialFX_System::Render();
+    Orvan_SpecialFX_System::Render2DEffects();
+    Step("Dosk_HUD::Render");
+    Dosk_HUD::Render();
+    Step("Dosk_HUD_System::Render");
+    Dosk_HUD_System::Render();
+    // The HUD system draws the fades once it exists; until then they are
+    // drawn here, where it would draw them.
+    RenderFade();
+    Dosk_Score_System::Render();
+    Orvan_GUIMenu_System::Render();
+    Dosk_Menus::Credits_Render();
     Orvan_CommandConsole::Render();
+    Step("Dosk_SortedRender::EndFrame");
     Dosk_SortedRender::EndFrame();
+    Step("Orvan_Render::EndFrame");
     Orvan_Render::EndFrame();
 }
 
@@ -737,7 +914,7 @@ void Dosk_Game_Core::Update()
     Dosk_HUD::Update();
     Dosk_HUD_System::Update();
 
-    UpdateFades(Orvan_Timers::s_fFrameTime);
+    UpdateFades(Orvan_Timers::GetGameTimeSlice());
 
     if (!Dosk_Player::s_xList.IsEmpty())
     {

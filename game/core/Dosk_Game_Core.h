@@ -60,7 +60,8 @@ public:
     static bool CanPlayer2DropOut();
 
     // Camera fades of the two views: a fade-out darkens to 1, a fade-in
-    // clears to 0, over the fade time.
+    // clears to 0, over the fade time. Fade-outs start only while fades are
+    // available; fade-ins always do.
     struct Fade
     {
         bool bFadingOut;
@@ -68,10 +69,23 @@ public:
         f32 fTime;
     };
     static constexpr int NUM_FADES = 2;
-    static void SetFadeAvailable(bool bAvailable) { s_bFadeAvailable = bAvailable; }
+    // Unavailable fades turn every fade into an instant fade-in.
+    static void SetFadeAvailable(bool bAvailable);
     static bool IsFadeAvailable() { return s_bFadeAvailable; }
+    static void FadeOut(unsigned int uCamera, f32 fTime);
+    static void FadeIn(unsigned int uCamera, f32 fTime);
+    static bool FadingOut(unsigned int uCamera);
     static bool FadeFinished(int iCamera);
+    // One step of every fade by the seconds given; a time of 0 or less
+    // counts as 0.0001 s.
     static void UpdateFades(f32 fSeconds);
+    // Draws each view's fade as a black quad over its part of the screen.
+    static void RenderFade();
+    // The camera index of the game camera of the client player with that
+    // GUID; 0 for 999, no such player or no camera.
+    static unsigned int GetCameraIDFromGuid(unsigned int uGUID);
+    // The engine cameras drawn: 1 for the mini-games, else one per local player.
+    static unsigned int GetNumberOfCamerasInPlay();
     static Fade s_axFade[NUM_FADES];
     static bool s_bFadeAvailable;
 
@@ -123,8 +137,14 @@ public:
     static bool Platform_ShowLoadPageFrames();
     static const char* Platform_GetLoadScreenOverrideFile(bool bFirstLoad);
 
+    // The first step of a frame's drawing: the engine cameras for a
+    // cutscene, or each active player's game camera.
+    static void UpdatePlayerCameras();
+
 private:
     static void ProcessPlayerChange();
     static void CreateLocalPlayers();
+    // Until the characters exist: a stand-in for the first player when asked.
+    static void CreateStandInPlayer();
     static void ResetCameras();
 };

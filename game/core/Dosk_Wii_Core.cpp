@@ -10,6 +10,7 @@
 #include "engine/platform/Orvan_PlatformFileAccessUtils.h"
 #include "engine/platform/Orvan_Wii_Input.h"
 #include "engine/render/Orvan_Texture_Management.h"
+#include "game/actors/Dosk_ClientEntity_StandInPlayer.h"
 #include "game/core/Dosk_Core.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -136,6 +137,7 @@ void Dosk_Core::Platform_LateInitialise()
 {
     Orvan_Random::s_xSeededGenerator.Reset();
     Orvan_Wii_Input::s_uMaxAllowedControllers = 2;
+    Dosk_ClientEntity_StandInPlayer::AddConsoleVariable();
 }
 
 const char* Dosk_Core::PlatformProject_GetDiscErrorString(unsigned int uCode)

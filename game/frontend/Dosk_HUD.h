@@ -7,6 +7,7 @@ public:
     static void StartHUD() {}
     static void StopHUD() {}
     static void Update() {}
+    static void Render() {}
     static void Initialise();
     static void Shutdown();
 };

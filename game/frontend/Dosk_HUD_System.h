@@ -7,5 +7,6 @@ public:
     static void Initialise() {}
     static void BeginLevel() {}
     static void Update() {}
+    static void Render() {}
     static void Shutdown() {}
 };

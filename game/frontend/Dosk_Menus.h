@@ -19,6 +19,7 @@ public:
     // Offers the Wii-moment game the pending level names; no menu opens yet.
     static void StartWiiMomentDialog() {}
     static void LoadCreditsMenus() {}
+    static void Credits_Render() {}
     static void Platform_LoadMenusOnLevelLoad() {}
     static bool IsPauseMenuOn() { return false; }
     static bool IsPauseMenuOpen() { return false; }

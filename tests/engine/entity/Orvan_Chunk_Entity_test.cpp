@@ -6,9 +6,11 @@
 #include "engine/entity/Orvan_ServerEntity_TimeTrigger.h"
 #include "engine/files/Orvan_SaveBlock.h"
 #include "engine/sound/Orvan_ServerEntity_StreamingBackgroundSoundController.h"
+#include "game/core/Dosk_ClientEntity_CameraVolume.h"
 #include "game/core/Dosk_EntityFactories.h"
 #include "tests/engine/entity/LevelEntityTestSupport.h"
 #include "tools/GamesceneChunkWriter.h"
+#include "tools/LevelLogicWriter.h"
 #include "tools/SoundChunkWriter.h"
 
 #include <string>
@@ -136,8 +138,14 @@ TEST_F(EntityChunk, TheGamesFactoryIsAskedFirst)
     ProcessEntity(1, 11, 33, {});
     EXPECT_EQ(Calls(),
               (std::vector<std::string>{"Orvan_ClientEntity_PFX_Effect:11", "Dosk_ClientEntity_PFX_Effect:11"}));
-    ProcessEntity(1, 12, 51, {});
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"Dosk_ClientEntity_CameraVolume:12"}));
+    // The game's camera volume: the engine's volume, then its camera data
+    // (here the empty block).
+    std::vector<u8> xCameraVolume = LevelLogicWriter::CameraVolumeBuffer(true, {}, 50);
+    xCameraVolume.insert(xCameraVolume.end(), 4, 0);
+    ProcessEntity(1, 12, 51, xCameraVolume);
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_NE(dynamic_cast<Dosk_ClientEntity_CameraVolume*>(Orvan_ClientEntity_CameraVolume::s_xList.FindLive(12)),
+              nullptr);
 }
 
 TEST_F(EntityChunk, RunTimeGuidsAndLiveHalves)

@@ -191,6 +191,7 @@ protected:
         SP::s_uPlayer0LastCharacterType = SP::s_uPlayer1LastCharacterType = 0;
         SP::s_ePlayerSwitchState = SP::SWITCH_IDLE;
         Dosk_Game_Core::s_axFade[0] = Dosk_Game_Core::s_axFade[1] = {false, 0.0f, 0.0f};
+        Dosk_Game_Core::SetFadeAvailable(true);
         Dosk_Settings::s_eGameType = 0;
     }
     void TearDown() override
@@ -256,7 +257,8 @@ TEST_F(HandOver, TheSwitchFadesOutHandsOverAndFadesIn)
     Dosk_Game_Core::s_axFade[1] = {true, 1.0f, 1.0f};
     SP::UpdatePlayerSwitch();
     EXPECT_EQ(SP::s_ePlayerSwitchState, SP::SWITCH_IDLE);
-    EXPECT_EQ(Dosk_Game_Core::s_axFade[1].fLevel, 0.0f);
+    EXPECT_FALSE(Dosk_Game_Core::s_axFade[1].bFadingOut);
+    EXPECT_EQ(Dosk_Game_Core::s_axFade[1].fTime, 0.0f);
 }
 
 TEST_F(HandOver, AUseWhileFadingOutCancelsTheSwitch)
@@ -267,7 +269,8 @@ TEST_F(HandOver, AUseWhileFadingOutCancelsTheSwitch)
     ASSERT_EQ(SP::s_ePlayerSwitchState, SP::SWITCH_FADING_OUT);
     Deliver(*m_pxFirst, SP::MSG_COMMAND, Command(0.0f, {0, 0, 0}, 4321, 0));
     EXPECT_EQ(SP::s_ePlayerSwitchState, SP::SWITCH_IDLE);
-    EXPECT_EQ(Dosk_Game_Core::s_axFade[0].fLevel, 0.0f);
+    EXPECT_FALSE(Dosk_Game_Core::s_axFade[0].bFadingOut);
+    EXPECT_EQ(Dosk_Game_Core::s_axFade[0].fTime, 0.0f);
     // No switch to a character a human already controls.
     m_pxSecond->SetUnderHumanControl(1001, nullptr, false);
     Deliver(*m_pxFirst, SP::MSG_COMMAND, Command(0.0f, {0, 0, 0}, 999, 0x80000000u));
