@@ -12,6 +12,7 @@
 #include "console/gx/Console_GX.h"
 #include "console/nand/Console_NAND.h"
 #include "console/os/Console_OS.h"
+#include "console/pad/Console_PAD.h"
 #include "console/sc/Console_SC.h"
 #include "console/vi/Console_VI.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
@@ -113,7 +114,7 @@ int Refuse(const char* szFormat, const char* szDetail)
 void Orvan_Platform_CommandLine::PrintUsage()
 {
     Message("usage: dosk [--disc DIR] [--nand DIR] [--headless] [--frames N] "
-            "[--language CODE] [--screenshot FILE] [--wav FILE] [+COMMAND ...]\n");
+            "[--language CODE] [--screenshot FILE] [--wav FILE] [--input FILE] [+COMMAND ...]\n");
 }
 
 int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
@@ -150,7 +151,8 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
         }
         else if (std::strcmp(szArg, "--disc") == 0 || std::strcmp(szArg, "--nand") == 0 ||
                  std::strcmp(szArg, "--frames") == 0 || std::strcmp(szArg, "--language") == 0 ||
-                 std::strcmp(szArg, "--screenshot") == 0 || std::strcmp(szArg, "--wav") == 0)
+                 std::strcmp(szArg, "--screenshot") == 0 || std::strcmp(szArg, "--wav") == 0 ||
+                 std::strcmp(szArg, "--input") == 0)
         {
             if (!bHasValue)
             {
@@ -170,6 +172,15 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
             else if (std::strcmp(szArg, "--screenshot") == 0)
             {
                 Orvan_Wii_Video::s_szScreenshotPath = szValue;
+            }
+            else if (std::strcmp(szArg, "--input") == 0)
+            {
+                // The script drives the controllers from the first frame;
+                // a script that breaks its rules is reported and refused.
+                if (!Console::PAD::LoadScript(szValue))
+                {
+                    return Refuse("--input: cannot use the input script %s", szValue);
+                }
             }
             else if (std::strcmp(szArg, "--wav") == 0)
             {

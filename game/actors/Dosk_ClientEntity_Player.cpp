@@ -383,6 +383,8 @@ void Dosk_ClientEntity_Player::Update()
     UpdateCommandData();
     if (m_pxMovementSystem != nullptr)
         m_pxMovementSystem->Update();
+    if (s_bShowPlayerStats)
+        ShowStats();
     UpdateMotionAnims();
     UpdateAnimFlagEvents();
     UpdateDynamics();
@@ -399,6 +401,16 @@ void Dosk_ClientEntity_Player::Update()
     if (m_fJumpPreventionTime > 0.0f)
         m_fJumpPreventionTime = std::max(0.0f, m_fJumpPreventionTime - dt);
     MakeCommandMessageForServer();
+}
+
+void Dosk_ClientEntity_Player::ShowStats()
+{
+    const u32 uMove = GetCurrentMoveHash();
+    if (uMove == m_uShownMove)
+        return;
+    m_uShownMove = uMove;
+    const Orvan_Vector_3 p = m_pxPhysicsObject != nullptr ? m_pxPhysicsObject->GetPosition() : GetCurrentPosition();
+    Orvan_CommandConsole::Printf("Player %u move 0x%08X at (%.2f, %.2f, %.2f)", GetGUID(), uMove, p.x, p.y, p.z);
 }
 
 void Dosk_ClientEntity_Player::UpdateInvisibleToAI()

@@ -325,6 +325,9 @@ private:
     void HandleControlChange(u32 uOwner);
     void HandleImpulse(const Orvan_Message* pxMessage);
     void UpdateInvisibleToAI();
+    // With "Player.ShowStats": a console line for each change of move.
+    void ShowStats();
+    u32 m_uShownMove = 0;
     // The movement heading turned toward a yaw at metric 17; true while turning.
     bool TurnMovementHeading(float fTarget);
     // The motion column while no whole-body move runs.
