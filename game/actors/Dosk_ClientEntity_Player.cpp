@@ -387,6 +387,10 @@ void Dosk_ClientEntity_Player::Update()
         ShowStats();
     UpdateMotionAnims();
     UpdateAnimFlagEvents();
+    // The model's timers run once a frame (a later run in the frame does
+    // nothing); nothing draws models yet, and the root speed needs them.
+    if (Orvan_Animation* pxAnimation = GetAnimation())
+        pxAnimation->UpdateTimers(-1.0f, false);
     UpdateDynamics();
     UpdatePosing();
     UpdateRadialAttack();

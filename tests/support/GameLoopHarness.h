@@ -45,6 +45,7 @@ protected:
         Orvan_Timers::s_fFrameTime = FRAME;
         Orvan_Timers::s_fLocalScaledTime += FRAME;
         Orvan_Timers::s_fServerAbsoluteTime += FRAME;
+        ++Orvan_Timers::s_uFrameNumber;
         // The input update inside ends the pad's frame.
         Dosk_Game_Core::Update();
         ++m_uFrame;

@@ -3,6 +3,7 @@
 // level's start point, its take-off, double jump and fall, the command
 // that places the server half, and the one-frame latency of the controls.
 #include "engine/physics/Orvan_Physics_Object.h"
+#include "engine/animation/Orvan_Animation.h"
 #include "game/actors/Dosk_Player.h"
 #include "game/actors/Dosk_Player_Jump_Moves.h"
 #include "game/core/Dosk_Settings.h"
@@ -10,6 +11,7 @@
 #include "tools/DemoDisc.h"
 
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -124,16 +126,43 @@ TEST_F(PlayerEndToEnd, ASecondPressWhileRisingJumpsAgainAndAThirdDoesNothing)
 
 TEST_F(PlayerEndToEnd, AJumpWithTheStickForwardCarriesTheCharacterAlongItsHeading)
 {
-    // Stick up is +z with the camera's heading 0.
-    ASSERT_TRUE(Script("0 0 stick 0 1\n2 0 press A\n3 0 release A\n70 0 stick 0 0\n"));
-    const Orvan_Vector_3 xStart = BodyPosition();
-    Frames(80);
-    const Orvan_Vector_3 xEnd = BodyPosition();
-    EXPECT_NEAR(Client()->GetYOrientation(), 0.0f, 0.05f);
-    EXPECT_NEAR(xEnd.x, xStart.x, 0.05f);
-    // A standing take-off covers the short jump's length, 2.0.
-    EXPECT_NEAR(xEnd.z - xStart.z, 2.0f, 0.3f);
-    EXPECT_NEAR(Height(), 0.0f, 0.05f);
+    // From a standstill the take-off covers the short length 2.0; after a
+    // run-up faster than 3 u/s the long length 3.0 (stick up is about +z,
+    // the camera behind the character).
+    const struct
+    {
+        u32 uRunUp;
+        float fLength;
+    } axCases[] = {{0, 2.0f}, {60, 3.0f}};
+    for (const auto& c : axCases)
+    {
+        const u32 uPress = 2 + c.uRunUp;
+        ASSERT_TRUE(Script("2 0 stick 0 1\n" + std::to_string(uPress) + " 0 press A\n" + std::to_string(uPress + 1) +
+                           " 0 release A\n"));
+        bool bJumped = false;
+        Orvan_Vector_3 xTakeOff, xLanding;
+        ASSERT_TRUE(FramesUntil(200, [&]() {
+            if (!bJumped && MoveHash() == Dosk_Move_StartJump::HASH)
+            {
+                bJumped = true;
+                xTakeOff = Client()->m_xJumpStartPosition;
+            }
+            if (bJumped && MoveHash() == Dosk_Move_Land::HASH)
+            {
+                xLanding = BodyPosition();
+                return true;
+            }
+            return false;
+        })) << c.uRunUp;
+        EXPECT_NEAR(xLanding.z - xTakeOff.z, c.fLength, 0.2f) << c.uRunUp;
+        EXPECT_NEAR(xLanding.x, xTakeOff.x, 0.05f);
+        // Back to the start for the next case.
+        ASSERT_TRUE(Script("0 0 stick 0 0\n"));
+        Frames(20);
+        Client()->TeleportTo(Orvan_Vector_3(DEMO_DISC_PLAYER_START[0], m_fFloorY, DEMO_DISC_PLAYER_START[2]),
+                             Orvan_Matrix_3x3(1, 0, 0, 0, 1, 0, 0, 0, 1));
+        Frames(5);
+    }
 }
 
 TEST_F(PlayerEndToEnd, ADropFromAboveTheFloorFallsToTheFloor)
@@ -157,4 +186,27 @@ TEST_F(PlayerEndToEnd, ADropFromAboveTheFloorFallsToTheFloor)
     EXPECT_NEAR((uFallingFrame - uSmallFrame) / 60.0f, 0.2f, 0.04f);
     EXPECT_NEAR(Height(), 0.0f, 0.05f);
     EXPECT_EQ(MoveHash(), 0u);
+}
+
+TEST_F(PlayerEndToEnd, TheStickRunsTheCharacterAtItsAnimationsSpeed)
+{
+    // Stick up for a second: no move runs, the run animation's root speed
+    // carries the body along +z; then the stick to +x turns the heading.
+    ASSERT_TRUE(Script("0 0 stick 0 1\n60 0 stick 1 0\n75 0 stick 0 0\n"));
+    const Orvan_Vector_3 xStart = BodyPosition();
+    Frames(60);
+    const Orvan_Vector_3 xAfterRun = BodyPosition();
+    EXPECT_EQ(MoveHash(), 0u);
+    EXPECT_NEAR(xAfterRun.x, xStart.x, 0.01f);
+    // Two frames before the run plays, and its 0.1 s blend-in at half speed.
+    EXPECT_NEAR(xAfterRun.z - xStart.z, DEMO_DISC_RUN_SPEED * (58.0f / 60.0f - 0.05f), 0.15f);
+    EXPECT_NEAR(Height(), 0.0f, 0.05f);
+    Frames(15);
+    // Relative to the camera, which trails behind the character.
+    EXPECT_NEAR(Client()->GetMovementHeading(), 3.14159265f / 2.0f, 0.05f);
+    EXPECT_GT(BodyPosition().x, xAfterRun.x + 0.5f);
+    Frames(10);
+    const Orvan_Vector_3 xStopped = BodyPosition();
+    Frames(10);
+    EXPECT_NEAR((BodyPosition() - xStopped).Length(), 0.0f, 0.01f) << "the idle carries it nowhere";
 }
