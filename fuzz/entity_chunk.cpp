@@ -39,7 +39,7 @@
 namespace
 {
 const u16 s_auGameIds[] = {0x8001, 0x8004, 0x8007, 0x8009, 0x800C, 0x800E, 0x8010, 0x8012, 0x8013,
-                           0x801A, 0x801B, 0x801D, 0x8022, 0x8024, 0x8027, 0x8029, 0x802A, 0x802B};
+                           0x801A, 0x801B, 0x801D, 0x8022, 0x8024, 0x8027, 0x8028, 0x8029, 0x802A, 0x802B};
 // Engine ids, then the game's, then one for the engine halves alone.
 constexpr unsigned CLASS_CHOICES = Orvan_Chunk_Entity::LAST_ENGINE_CLASS_ID + 1 + std::size(s_auGameIds) + 1;
 
@@ -318,6 +318,30 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
         x.xOwn.xCentreOfMass = {1, -1, 0};
         x.xOwn.fMovingThreshold = 0.5f;
         Add(2, ObjectChunkWriter::SeeSawBuffer(x));
+    }
+    // Volume triggers of both game versions, and lights of every version.
+    for (i32 iVersion : {0, 1})
+    {
+        ObjectChunkWriter::AdvancedVolumeTrigger x;
+        x.iGameVersion = iVersion;
+        x.uKinds = 0xFF;
+        x.uTarget = 5001;
+        x.xVolumes = {xBox, xBox};
+        Add(2, ObjectChunkWriter::AdvancedVolumeTriggerBuffer(x));
+    }
+    for (i32 iVersion : {3, 4, 5})
+    {
+        ObjectChunkWriter::DestructibleLight x;
+        x.xLight.iVersion = iVersion;
+        x.xLight.uFlags = 0xF0000000u;
+        Add(2, ObjectChunkWriter::DestructibleLightBuffer(x));
+        ObjectChunkWriter::AdvancedLight y;
+        y.xAdvanced.iVersion = iVersion - 1;
+        y.xAdvanced.uParentGUID = 5001;
+        y.xAdvanced.afSettings[Orvan_ServerEntity_AdvancedLight::HOLD_1_MIN] = 0.5f;
+        y.xFirstLight.iVersion = iVersion;
+        y.xLight = x;
+        Add(2, ObjectChunkWriter::AdvancedLightBuffer(y));
     }
     return seeds;
 }

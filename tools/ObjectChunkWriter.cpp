@@ -6,6 +6,8 @@
 #include "engine/entity/Orvan_ServerEntity_PhysicsObject.h"
 #include "game/objects/Dosk_ServerEntity_Lift.h"
 #include "engine/core/Orvan_String.h"
+#include "game/objects/Dosk_ServerEntity_AdvancedLight.h"
+#include "game/objects/Dosk_ServerEntity_AdvancedVolumeTrigger.h"
 #include "game/objects/Dosk_ServerEntity_InteractionTrigger.h"
 #include "game/objects/Dosk_ServerEntity_PhysicsObject.h"
 #include "game/objects/Dosk_ServerEntity_StartPoint.h"
@@ -158,6 +160,45 @@ std::vector<u8> UpdraftBuffer(const Updraft& x)
     ToGame(x, r.xObject);
     r.xOwn = x.xOwn;
     return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { Dosk_ServerEntity_Updraft::DescribeUpdraft(c, r); });
+}
+
+static void ToLightRecord(const DestructibleLight& x, Dosk_ServerEntity_DestructibleLight::Record& r)
+{
+    r.uVersion = x.uVersion;
+    r.xLight = x.xLight;
+    ToGameRecord(x.xPhysicsObject, r.xPhysicsObject);
+}
+
+std::vector<u8> DestructibleLightBuffer(const DestructibleLight& x)
+{
+    Dosk_ServerEntity_DestructibleLight::Record r;
+    ToLightRecord(x, r);
+    return Orvan_EntityRecord::Build(
+        [&](Orvan_RecordCodec& c) { Dosk_ServerEntity_DestructibleLight::DescribeGameLight(c, r); });
+}
+
+std::vector<u8> AdvancedLightBuffer(const AdvancedLight& x)
+{
+    Dosk_ServerEntity_AdvancedLight::Record r;
+    r.uVersion = x.uVersion;
+    r.xAdvanced = x.xAdvanced;
+    r.xFirstLight = x.xFirstLight;
+    ToLightRecord(x.xLight, r.xLight);
+    return Orvan_EntityRecord::Build(
+        [&](Orvan_RecordCodec& c) { Dosk_ServerEntity_AdvancedLight::DescribeGameAdvancedLight(c, r); });
+}
+
+std::vector<u8> AdvancedVolumeTriggerBuffer(const AdvancedVolumeTrigger& x)
+{
+    std::vector<u8> xBytes =
+        LevelLogicWriter::VolumeTriggerBuffer(x.bActive, x.xBlocks, x.uKinds, x.uSettings, x.uTarget, x.xVolumes);
+    const std::vector<u8> xGame = Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        i32 iVersion = x.iGameVersion;
+        u32 uMode = x.uMode;
+        Dosk_ServerEntity_AdvancedVolumeTrigger::DescribeGamePart(c, iVersion, uMode);
+    });
+    xBytes.insert(xBytes.end(), xGame.begin(), xGame.end());
+    return xBytes;
 }
 
 static void DescribeUsable(Orvan_RecordCodec& c, const UsableObject& x)

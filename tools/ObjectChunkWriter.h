@@ -5,6 +5,7 @@
 #include "engine/core/Orvan_Quat.h"
 #include "engine/core/Orvan_Types.h"
 #include "engine/core/Orvan_Vector.h"
+#include "engine/effects/Orvan_ServerEntity_AdvancedLight.h"
 #include "engine/entity/Orvan_ServerEntity_Lift.h"
 #include "game/objects/Dosk_ServerEntity_Interactive.h"
 #include "game/objects/Dosk_ServerEntity_SeeSaw.h"
@@ -12,6 +13,7 @@
 #include "game/objects/Dosk_ServerEntity_StateTrigger.h"
 #include "game/objects/Dosk_ServerEntity_Trampoline.h"
 #include "game/objects/Dosk_ServerEntity_Updraft.h"
+#include "tools/LevelLogicWriter.h"
 #include "tools/NodeChunkWriter.h"
 
 #include <utility>
@@ -156,6 +158,40 @@ struct Updraft : GamePhysicalObject
     Dosk_ServerEntity_Updraft::Own xOwn;
 };
 std::vector<u8> UpdraftBuffer(const Updraft& rxUpdraft);
+// The game's destructible light (class 9): a version word, the engine
+// light's part, the game physics object's record.
+struct DestructibleLight
+{
+    u32 uVersion = 0;
+    Orvan_ServerEntity_DestructibleLight::Settings xLight;
+    GamePhysicsObject xPhysicsObject;
+};
+std::vector<u8> DestructibleLightBuffer(const DestructibleLight& rxLight);
+// The game's advanced light (class 17): a version word, the engine advanced
+// light's part with a first engine light part, then a whole destructible
+// light's record.
+struct AdvancedLight
+{
+    u32 uVersion = 0;
+    Orvan_ServerEntity_AdvancedLight::Part xAdvanced;
+    Orvan_ServerEntity_DestructibleLight::Settings xFirstLight;
+    DestructibleLight xLight;
+};
+std::vector<u8> AdvancedLightBuffer(const AdvancedLight& rxLight);
+// The game's volume trigger (class 20): the engine's volume trigger record,
+// then the game version and (from 1) the occupant mode.
+struct AdvancedVolumeTrigger
+{
+    bool bActive = true;
+    LevelLogicWriter::Blocks xBlocks;
+    u32 uKinds = 1;
+    u32 uSettings = 0;
+    u32 uTarget = 999;
+    std::vector<LevelLogicWriter::Volume> xVolumes;
+    i32 iGameVersion = 1;
+    u32 uMode = 0xC0000000u;
+};
+std::vector<u8> AdvancedVolumeTriggerBuffer(const AdvancedVolumeTrigger& rxTrigger);
 // The game's start point (class 0x8007): its version, the engine start
 // point's record, then the character (from 7; as three words in 6).
 struct StartPoint

@@ -32,11 +32,7 @@ void Orvan_AnimationAttachment_Corona::Render(const Orvan_Vector_3& xPosition, c
     Orvan_Corona* pxCorona = rxHandler.GetCorona(m_iCorona);
     if (pxCorona == nullptr)
         return;
-    const bool bMoved = !(pxCorona->m_xPosition == xPosition);
-    pxCorona->m_xPosition = xPosition;
-    if ((pxCorona->m_uFlags & Orvan_Corona::FLAG_KEEPS_MODULE_LIST) && bMoved)
-        pxCorona->CalculateModuleList();
-    pxCorona->m_uFlags |= Orvan_Corona::FLAG_PLACED;
+    pxCorona->SetPosition(xPosition);
     pxCorona->m_xDirection = xOrientation.GetColumn(2);
 }
 

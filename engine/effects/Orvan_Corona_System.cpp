@@ -37,6 +37,11 @@ int Orvan_Corona_Handler::AddCorona(Orvan_Corona* pxCorona)
     return iHandle;
 }
 
+int Orvan_Corona_Handler::CreateCorona()
+{
+    return AddCorona(new (std::nothrow) Orvan_Corona());
+}
+
 int Orvan_Corona_Handler::CopyCorona(int iHandle)
 {
     const Orvan_Corona* pxSource = GetCorona(iHandle);

@@ -1,12 +1,16 @@
 #pragma once
-// A per-object lighting record: a static and a dynamic spherical-harmonic
-// block. The level's light solution is not built yet, so recalculating
-// only marks both parts valid.
+// A moving object's lighting at its position: the light samples' static
+// part and the dynamic photons' part, each optionally cached until the
+// object moves by 0.1 or more. The result goes to the shared
+// Orvan_GI_Solution::s_xSHForCurrentRender.
 #include "engine/core/Orvan_Vector.h"
+#include "engine/effects/Orvan_GI_Solution.h"
 
 class Orvan_Lighting_Solution
 {
 public:
+    static constexpr u32 FLAG_KEEP_STATIC = 0x80000000u;
+    static constexpr u32 FLAG_KEEP_DYNAMIC = 0x40000000u;
     static constexpr u32 FLAG_STATIC_VALID = 0x20000000u;
     static constexpr u32 FLAG_DYNAMIC_VALID = 0x10000000u;
     static constexpr u32 COEFFICIENTS = 12;
@@ -16,15 +20,17 @@ public:
     Orvan_Lighting_Solution(const Orvan_Lighting_Solution&) = delete;
     Orvan_Lighting_Solution& operator=(const Orvan_Lighting_Solution&) = delete;
 
-    // A move of less than the threshold changes nothing; a larger one marks
-    // both parts for recalculation.
+    // A move of less than 0.1 from the position the caches belong to
+    // changes nothing; a larger one drops both caches.
     void SetPosition(const Orvan_Vector_3& xPosition);
+    // The asked parts summed at the stored position, from the caches where
+    // they hold it.
     void RecalculateLighting(bool bStatic, bool bDynamic);
 
-    f32* m_pfStatic = nullptr;
-    f32* m_pfDynamic = nullptr;
-    u32 m_uFlags = 0;
+    Orvan_SphericalHarmonics_Order2_RGB* m_pxStatic = nullptr;
+    Orvan_SphericalHarmonics_Order2_RGB* m_pxDynamic = nullptr;
     Orvan_Vector_3 m_xPosition{0.0f, 0.0f, 0.0f};
+    u32 m_uFlags = 0;
 
 private:
     static constexpr f32 MOVE_THRESHOLD_SQUARED = 0.01f;

@@ -27,6 +27,7 @@
 #include "game/npc/Dosk_ServerActor_NPC.h"
 #include "game/objects/Dosk_ClientEntity_DamagerObject.h"
 #include "game/objects/Dosk_ClientEntity_DestructibleObject.h"
+#include "game/objects/Dosk_ClientEntity_AdvancedLight.h"
 #include "game/objects/Dosk_ClientEntity_GorganFlap.h"
 #include "game/objects/Dosk_ClientEntity_Interactive.h"
 #include "game/objects/Dosk_ClientEntity_Lift.h"
@@ -182,8 +183,11 @@ bool Dosk_Entity_System::HandleClientEntityCreationFromUpdate(const Orvan_Messag
     switch (uClass)
     {
     case 7:
-    case 9:
         Dosk_ClientEntity_PhysicsObject::Create(pxMessage);
+        return true;
+    // A lamp's update is the light's, not the physics object's.
+    case 9:
+        Dosk_ClientEntity_DestructibleLight::Create(pxMessage);
         return true;
     case 17:
     case 19:

@@ -6,6 +6,7 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Orvan_Hashed_List<Dosk_ServerActor_NPC> Dosk_ServerActor_NPC::s_xBuddies(4);
+Orvan_Hashed_List<Dosk_ServerActor_NPC> Dosk_ServerActor_NPC::s_xNotBuddies(16);
 Orvan_Hashed_List<Dosk_ServerActor_NPC> Dosk_ServerActor_NPC::s_xMob(16);
 
 Dosk_ServerActor_NPC::Dosk_ServerActor_NPC(unsigned int uGUID)
@@ -16,6 +17,7 @@ Dosk_ServerActor_NPC::Dosk_ServerActor_NPC(unsigned int uGUID)
 Dosk_ServerActor_NPC::~Dosk_ServerActor_NPC()
 {
     s_xBuddies.Remove(this);
+    s_xNotBuddies.Remove(this);
     s_xMob.Remove(this);
 }
 

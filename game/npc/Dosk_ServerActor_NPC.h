@@ -1,6 +1,6 @@
 #pragma once
 // The server half of an NPC. Only what the entity hooks use exists so far:
-// the lists of buddies and of the mob, the buddy look-up and the type of the
+// the lists of buddies, of the other NPCs and of the mob, the buddy look-up and the type of the
 // brain's current behaviour; its factory records the call and skips the
 // entity's part of the level data.
 #include "engine/entity/Orvan_Hashed_List.h"
@@ -46,5 +46,7 @@ public:
     u32 m_uNPCFlags = 0;
 
     static Orvan_Hashed_List<Dosk_ServerActor_NPC> s_xBuddies;
+    // The NPCs that are not buddies.
+    static Orvan_Hashed_List<Dosk_ServerActor_NPC> s_xNotBuddies;
     static Orvan_Hashed_List<Dosk_ServerActor_NPC> s_xMob;
 };

@@ -1,13 +1,19 @@
 #pragma once
-// The client half of the statue boss's flap. Not built yet: its factory records the call and
-// makes nothing.
-#include "engine/core/Orvan_Types.h"
+// The client half of the statue boss's flap: a game client lift that is
+// targetable while its server half is active.
+#include "game/objects/Dosk_ClientEntity_Lift.h"
 
-struct Orvan_Message;
-
-class Dosk_ClientEntity_GorganFlap
+class Dosk_ClientEntity_GorganFlap : public Dosk_ClientEntity_Lift
 {
 public:
-    // Null until the class is built.
+    Dosk_ClientEntity_GorganFlap();
+    ~Dosk_ClientEntity_GorganFlap() override;
+    // Made from the update that found no client half; null when memory runs out.
     static Dosk_ClientEntity_GorganFlap* Create(const Orvan_Message* pxMessage);
+    // The live flap half of the GUID; null for 999 or none.
+    static Dosk_ClientEntity_GorganFlap* FindEntity(unsigned int uGUID);
+    // 3 makes it targetable, 4 not; then the lift's messages.
+    bool HandleMessage(const Orvan_Message* pxMessage) override;
+
+    static Orvan_Hashed_List<Dosk_ClientEntity_GorganFlap> s_xList;
 };

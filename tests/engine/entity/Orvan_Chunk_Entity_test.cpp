@@ -11,6 +11,7 @@
 #include "tests/engine/entity/LevelEntityTestSupport.h"
 #include "tools/GamesceneChunkWriter.h"
 #include "tools/LevelLogicWriter.h"
+#include "tools/ObjectChunkWriter.h"
 #include "tools/SoundChunkWriter.h"
 
 #include <string>
@@ -77,7 +78,6 @@ TEST_F(EntityChunk, TheGamesFactoryIsAskedFirst)
         const char* pszExpected;
     };
     const Case axCases[] = {
-        {9, "Dosk_ServerEntity_DestructibleLight::CreateFromChunkBuffer:10"},
         {0x8009, "Dosk_ServerEntity_Player::CreateFromChunkBuffer:10:32777"},
         {0x800A, "Dosk_ServerEntity_Player::CreateFromChunkBuffer:10:32778"},
         {0x800B, "Dosk_ServerEntity_Player::CreateFromChunkBuffer:10:32779"},
@@ -111,6 +111,7 @@ TEST_F(EntityChunk, TheGamesFactoryIsAskedFirst)
         u16 uMade;
     };
     const Built axBuilt[] = {
+        {9, ObjectChunkWriter::DestructibleLightBuffer({}), Orvan_ServerEntity_DestructibleLight::CLASSIFICATION},
         {54, GamesceneChunkWriter::GameOrientedNodeBuffer(xOriented), Dosk_ServerNode_OrientedNode::CLASS_ID},
         {0x801D, GamesceneChunkWriter::GameOrientedNodeBuffer(xOriented), Dosk_ServerNode_OrientedNode::CLASS_ID},
         {57, GamesceneChunkWriter::GameGuardZoneBuffer(xGameZone), Dosk_ServerNode_GuardZone::CLASS_ID},
