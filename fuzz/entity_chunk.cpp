@@ -24,6 +24,7 @@
 #include "fuzz/driver/DoskFuzz.h"
 #include "game/core/Dosk_ClientEntity_CameraVolume.h"
 #include "fuzz/driver/DoskFuzzEntities.h"
+#include "game/objects/Dosk_ServerEntity_DeathVolume.h"
 #include "game/objects/Dosk_ServerEntity_Lift.h"
 #include "game/objects/Dosk_ServerEntity_PhysicsObject.h"
 #include "tools/EntityChunkWriter.h"
@@ -38,8 +39,9 @@
 
 namespace
 {
-const u16 s_auGameIds[] = {0x8001, 0x8004, 0x8007, 0x8009, 0x800C, 0x800E, 0x8010, 0x8012, 0x8013,
-                           0x801A, 0x801B, 0x801D, 0x8022, 0x8024, 0x8027, 0x8028, 0x8029, 0x802A, 0x802B};
+const u16 s_auGameIds[] = {0x8001, 0x8004, 0x8006, 0x8007, 0x8009, 0x800C, 0x800E, 0x8010, 0x8012, 0x8013, 0x8015,
+                           0x8016, 0x801A, 0x801B, 0x801D, 0x801F, 0x8022, 0x8024, 0x8027, 0x8028, 0x8029, 0x802A,
+                           0x802B};
 // Engine ids, then the game's, then one for the engine halves alone.
 constexpr unsigned CLASS_CHOICES = Orvan_Chunk_Entity::LAST_ENGINE_CLASS_ID + 1 + std::size(s_auGameIds) + 1;
 
@@ -318,6 +320,56 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
         x.xOwn.xCentreOfMass = {1, -1, 0};
         x.xOwn.fMovingThreshold = 0.5f;
         Add(2, ObjectChunkWriter::SeeSawBuffer(x));
+    }
+    // Destructibles, damagers, death and damage volumes, respawn points and
+    // objectives of every version their readers know.
+    for (i32 iVersion : {0, 2, 3, 6, 7, 12, 13})
+    {
+        ObjectChunkWriter::Destructible x;
+        x.iVersion = iVersion;
+        x.uMobTask = 3;
+        x.xLinked = {5001, 5002};
+        Dosk_ServerEntity_DestructibleObject::MobAttractor xSlot;
+        xSlot.xPosition = {1, 0, 0};
+        x.xSlots = {xSlot, xSlot};
+        x.uSettings |= Dosk_ServerEntity_DestructibleObject::SETTING_SELF_DESTRUCT |
+                       Dosk_ServerEntity_DestructibleObject::SETTING_BURNING;
+        Add(2, ObjectChunkWriter::DestructibleBuffer(x));
+    }
+    for (i32 iVersion : {0, 1})
+    {
+        ObjectChunkWriter::Damager x;
+        x.iVersion = iVersion;
+        x.xOwn.uLinkedDeathVolume = 5016;
+        Add(2, ObjectChunkWriter::DamagerBuffer(x));
+    }
+    for (i32 iVersion : {0, 1, 2, 4})
+    {
+        ObjectChunkWriter::DeathVolume x;
+        x.iVersion = iVersion;
+        x.xRespawnGuids = {5015, 2050};
+        x.xVolumes = {Orvan_OrientedVolume()};
+        x.uFlags |= iVersion == 4 ? Dosk_ServerEntity_DeathVolume::FLAG_CAPSULE : 0;
+        Add(2, ObjectChunkWriter::DeathVolumeBuffer(x));
+    }
+    for (i32 iVersion : {0, 1, 2})
+    {
+        ObjectChunkWriter::GameDamageVolume x;
+        x.iGameVersion = iVersion;
+        x.uTarget = 3;
+        x.fRate = 1;
+        x.uDamageTypes = 0xFFFF;
+        x.uLinkedDeathVolume = 5016;
+        Add(2, ObjectChunkWriter::GameDamageVolumeBuffer(x));
+    }
+    Add(2, ObjectChunkWriter::RespawnBuffer({1, 2, 3}, Orvan_Matrix_3x3(1, 0, 0, 0, 1, 0, 0, 0, 1), true));
+    for (i32 iVersion : {0, 1, 2})
+    {
+        ObjectChunkWriter::Objective x;
+        x.iVersion = iVersion;
+        x.iOrder = 2;
+        x.uFlags = 0x80000000u;
+        Add(2, ObjectChunkWriter::ObjectiveBuffer(x));
     }
     // Volume triggers of both game versions, and lights of every version.
     for (i32 iVersion : {0, 1})

@@ -6,9 +6,12 @@
 #include "engine/entity/Orvan_ServerEntity_PhysicsObject.h"
 #include "game/objects/Dosk_ServerEntity_Lift.h"
 #include "engine/core/Orvan_String.h"
+#include "game/objects/Dosk_ServerEntity_DamageVolume.h"
+#include "game/objects/Dosk_ServerEntity_DeathVolume.h"
 #include "game/objects/Dosk_ServerEntity_AdvancedLight.h"
 #include "game/objects/Dosk_ServerEntity_AdvancedVolumeTrigger.h"
 #include "game/objects/Dosk_ServerEntity_InteractionTrigger.h"
+#include "game/objects/Dosk_ServerEntity_Objective.h"
 #include "game/objects/Dosk_ServerEntity_PhysicsObject.h"
 #include "game/objects/Dosk_ServerEntity_StartPoint.h"
 #include "game/objects/Dosk_ServerEntity_TransitionTrigger.h"
@@ -270,6 +273,110 @@ std::vector<u8> TransitionTriggerBuffer(bool bActive, const char* pszLevelName)
         c.Version(Dosk_ServerEntity_TransitionTrigger::CHUNK_VERSION);
         EntityChunkWriter::DescribeTrigger(c, bActive, Orvan_ServerEntity_Trigger::Blocks());
         Dosk_ServerEntity_TransitionTrigger::DescribeLevelName(c, xName);
+    });
+}
+std::vector<u8> DestructibleBuffer(const Destructible& x)
+{
+    typedef Dosk_ServerEntity_DestructibleObject D;
+    Dosk_ServerEntity_PhysicsObject::Record xPhysics;
+    ToGameRecord(x.xPhysics, xPhysics);
+    D::Own o;
+    o.uHitSound = x.uHitSound;
+    o.uDestructionSound = x.uDestructionSound;
+    o.uDestructionEffect = x.uDestructionEffect;
+    o.uDestructionEffectMarker = x.uDestructionEffectMarker;
+    o.fExplosionRadius = x.fExplosionRadius;
+    o.fExplosionDamage = x.fExplosionDamage;
+    o.auLinked.Allocate(static_cast<u32>(x.xLinked.size()));
+    for (u32 i = 0; i < o.auLinked.Size(); ++i)
+        o.auLinked[i] = x.xLinked[i];
+    o.uSettings = x.uSettings;
+    o.uMobTask = x.uMobTask;
+    o.uSpare = x.uSpare;
+    o.axSlots.Allocate(static_cast<u32>(x.xSlots.size()));
+    for (u32 i = 0; i < o.axSlots.Size(); ++i)
+        o.axSlots[i] = x.xSlots[i];
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        c.Version(x.iVersion);
+        Dosk_ServerEntity_PhysicsObject::DescribeGamePhysicsObject(c, xPhysics);
+        D::DescribeOwn(c, x.iVersion, o);
+    });
+}
+
+std::vector<u8> DamagerBuffer(const Damager& x)
+{
+    Dosk_ServerEntity_DamagerObject::Record r;
+    r.iVersion = x.iVersion;
+    ToGameRecord(x.xPhysics, r.xPhysicsObject);
+    r.xOwn = x.xOwn;
+    return Orvan_EntityRecord::Build(
+        [&](Orvan_RecordCodec& c) { Dosk_ServerEntity_DamagerObject::DescribeDamager(c, r); });
+}
+
+std::vector<u8> ObjectiveBuffer(const Objective& x)
+{
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        c.Version(x.iVersion);
+        EntityChunkWriter::DescribeTrigger(c, x.bActive, x.xBlocks);
+        i32 iOrder = x.iOrder;
+        u32 uText = x.uText, uFlags = x.uFlags;
+        Dosk_ServerEntity_Objective::DescribeObjective(c, x.iVersion, iOrder, uText, uFlags);
+    });
+}
+
+std::vector<u8> RespawnBuffer(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation, bool bEnabled)
+{
+    Orvan_ServerEntity_StartPoint::Record r;
+    r.xPosition = xPosition;
+    r.xOrientation = xOrientation;
+    r.uFlags = bEnabled ? Orvan_ServerEntity_StartPoint::FLAG_ENABLED : 0;
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        u32 uGameVersion = 0;
+        c.U32(uGameVersion);
+        Orvan_ServerEntity_StartPoint::DescribeStartPoint(c, r);
+    });
+}
+
+std::vector<u8> DeathVolumeBuffer(const DeathVolume& x)
+{
+    Orvan_RecordArray<Orvan_Entity_Server::Event> axEvents;
+    axEvents.Allocate(static_cast<u32>(x.xEvents.size()));
+    for (u32 i = 0; i < axEvents.Size(); ++i)
+        axEvents[i] = {x.xEvents[i].uEventId, x.xEvents[i].uBlock};
+    Dosk_ServerEntity_DeathVolume::Body b;
+    b.uFlags = x.uFlags;
+    b.auRespawnGuids.Allocate(static_cast<u32>(x.xRespawnGuids.size()));
+    for (u32 i = 0; i < b.auRespawnGuids.Size(); ++i)
+        b.auRespawnGuids[i] = x.xRespawnGuids[i];
+    b.xPosition = x.xPosition;
+    b.axVolumes.Allocate(static_cast<u32>(x.xVolumes.size()));
+    for (u32 i = 0; i < b.axVolumes.Size(); ++i)
+        b.axVolumes[i] = x.xVolumes[i];
+    b.uType = x.uType;
+    b.fRadius = x.fRadius;
+    b.xSegmentStart = x.xSegmentStart;
+    b.xSegmentEnd = x.xSegmentEnd;
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        c.Version(x.iVersion);
+        Orvan_Entity_Server::DescribeServerPart(c, axEvents);
+        Dosk_ServerEntity_DeathVolume::DescribeBody(c, x.iVersion, b);
+    });
+}
+
+std::vector<u8> GameDamageVolumeBuffer(const GameDamageVolume& x)
+{
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        c.Version(x.iGameVersion);
+        Orvan_RecordArray<Orvan_Entity_Server::Event> axNone;
+        Orvan_Bounding_Box xBox = x.xBox;
+        f32 fRate = x.fRate;
+        u32 uFlags = x.uFlags, uTarget = x.uTarget, uTypes = x.uDamageTypes;
+        Orvan_ServerEntity_DamageVolume::DescribePart(c, axNone, xBox, fRate, uFlags, uTarget, uTypes);
+        Dosk_ServerEntity_DamageVolume::Own o;
+        o.uGameFlags = x.uGameFlags;
+        o.fContactDamage = x.fContactDamage;
+        o.uLinkedDeathVolume = x.uLinkedDeathVolume;
+        Dosk_ServerEntity_DamageVolume::DescribeOwn(c, x.iGameVersion, o);
     });
 }
 } // namespace ObjectChunkWriter

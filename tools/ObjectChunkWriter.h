@@ -2,17 +2,21 @@
 // Chunk buffers of the engine's physical objects and physics objects, in
 // every layout their readers accept, for tests, fuzz seeds and the demo
 // disc, built through the classes' own record descriptions.
+#include "engine/core/Orvan_Bounding_Box.h"
 #include "engine/core/Orvan_Quat.h"
 #include "engine/core/Orvan_Types.h"
 #include "engine/core/Orvan_Vector.h"
 #include "engine/effects/Orvan_ServerEntity_AdvancedLight.h"
 #include "engine/entity/Orvan_ServerEntity_Lift.h"
+#include "game/objects/Dosk_ServerEntity_DamagerObject.h"
+#include "game/objects/Dosk_ServerEntity_DestructibleObject.h"
 #include "game/objects/Dosk_ServerEntity_Interactive.h"
 #include "game/objects/Dosk_ServerEntity_SeeSaw.h"
 #include "game/objects/Dosk_ServerEntity_Shover.h"
 #include "game/objects/Dosk_ServerEntity_StateTrigger.h"
 #include "game/objects/Dosk_ServerEntity_Trampoline.h"
 #include "game/objects/Dosk_ServerEntity_Updraft.h"
+#include "engine/physics/Orvan_OrientedVolume.h"
 #include "tools/LevelLogicWriter.h"
 #include "tools/NodeChunkWriter.h"
 
@@ -216,4 +220,78 @@ struct StateTrigger
 std::vector<u8> StateTriggerBuffer(const StateTrigger& rxTrigger);
 // A transition trigger (class 0x8024) to the level named.
 std::vector<u8> TransitionTriggerBuffer(bool bActive, const char* pszLevelName);
+// A destructible object (class 0x8006): its version, the game physics
+// object, then its own fields as far as the version holds them.
+struct Destructible
+{
+    i32 iVersion = 13;
+    GamePhysicsObject xPhysics;
+    u32 uHitSound = 0;
+    u32 uDestructionSound = 0;
+    u32 uDestructionEffect = 0;
+    u32 uDestructionEffectMarker = 0;
+    f32 fExplosionRadius = 0.0f;
+    f32 fExplosionDamage = 0.0f;
+    std::vector<u32> xLinked;
+    u32 uSettings = Dosk_ServerEntity_DestructibleObject::DEFAULT_SETTINGS;
+    u32 uMobTask = 0;
+    u32 uSpare = 0;
+    std::vector<Dosk_ServerEntity_DestructibleObject::MobAttractor> xSlots;
+};
+std::vector<u8> DestructibleBuffer(const Destructible& rxObject);
+// A damager object (class 0x801F): its version, the game physics object,
+// its own fields (the linked death volume from 1).
+struct Damager
+{
+    i32 iVersion = 1;
+    GamePhysicsObject xPhysics;
+    Dosk_ServerEntity_DamagerObject::Own xOwn;
+};
+std::vector<u8> DamagerBuffer(const Damager& rxDamager);
+// An objective (class 0x8022): its version, the trigger parts, the order,
+// the text (from 1) and the flags (from 2).
+struct Objective
+{
+    i32 iVersion = 2;
+    bool bActive = false;
+    Orvan_ServerEntity_Trigger::Blocks xBlocks;
+    i32 iOrder = -1;
+    u32 uText = 0;
+    u32 uFlags = 0;
+};
+std::vector<u8> ObjectiveBuffer(const Objective& rxObjective);
+// A respawn point (class 0x8015): the game's version word 0 and the engine
+// start point's record.
+std::vector<u8> RespawnBuffer(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation, bool bEnabled);
+// A death volume (class 0x8016) of the version asked for.
+struct DeathVolume
+{
+    i32 iVersion = 4;
+    std::vector<NodeChunkWriter::Event> xEvents;
+    u32 uFlags = 0x80000000u;
+    std::vector<u32> xRespawnGuids;
+    Orvan_Vector_3 xPosition = {0.0f, 0.0f, 0.0f};
+    std::vector<Orvan_OrientedVolume> xVolumes;
+    u32 uType = 0;
+    f32 fRadius = 0.0f;
+    Orvan_Vector_3 xSegmentStart = {0.0f, 0.0f, 0.0f};
+    Orvan_Vector_3 xSegmentEnd = {0.0f, 0.0f, 0.0f};
+};
+std::vector<u8> DeathVolumeBuffer(const DeathVolume& rxVolume);
+// The game's damage volume (class 22): its version, the engine's record
+// (newest), the game flags, the contact damage (from 1) and the linked
+// death volume (from 2).
+struct GameDamageVolume
+{
+    i32 iGameVersion = 2;
+    Orvan_Bounding_Box xBox = {0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
+    f32 fRate = 0.0f;
+    u32 uFlags = 0x40000000u;
+    u32 uTarget = 1;
+    u32 uDamageTypes = 0;
+    u32 uGameFlags = 0;
+    f32 fContactDamage = 0.0f;
+    u32 uLinkedDeathVolume = 999;
+};
+std::vector<u8> GameDamageVolumeBuffer(const GameDamageVolume& rxVolume);
 } // namespace ObjectChunkWriter

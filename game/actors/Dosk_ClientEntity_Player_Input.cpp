@@ -15,6 +15,7 @@
 #include "game/frontend/Dosk_Menus.h"
 #include "game/frontend/Dosk_Player_HUD.h"
 #include "game/frontend/Dosk_ThoughtBubble.h"
+#include "game/objects/Dosk_ClientEntity_DestructibleObject.h"
 #include "game/objects/Dosk_ClientEntity_Interactive.h"
 #include "game/objects/Dosk_ClientEntity_UsableObject.h"
 
@@ -402,6 +403,10 @@ void Dosk_ClientEntity_Player::UpdateTargetGuid(bool bLockHeld)
                     xInput.Initialise(xCamera, xRay * (1.0f / fLength), NO_GUID, fLength, false);
                     const Orvan_LOS_OutputData* pxHit = Orvan_LOS::TestAgainstEnvironment(&xInput);
                     bSeen = pxHit == nullptr || pxHit->m_fFraction >= fLength;
+                    if (!bSeen)
+                        if (const Dosk_ClientEntity_DestructibleObject* pxDestructible =
+                                Dosk_ClientEntity_DestructibleObject::s_xList.FindLive(c->GetGUID()))
+                            bSeen = pxDestructible->ShowsHealthBar();
                 }
             }
             if (bSeen)

@@ -20,6 +20,8 @@
 #include "game/core/Dosk_Rumble_System.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
 #include "game/objects/Dosk_Damage_System.h"
+#include "game/objects/Dosk_ServerEntity_DamageVolume.h"
+#include "game/objects/Dosk_ServerEntity_DeathVolume.h"
 
 #include <cmath>
 #include <new>
@@ -131,8 +133,8 @@ bool Dosk_ServerEntity_Actor::CanStoreRespawnLocation(bool bGroundTest)
     Orvan_Vector_3 xPosition;
     float fHeading = 0.0f;
     GetTrackedPose(xPosition, fHeading);
-    // Death and damage volumes are not built yet: no place lies in one.
-    if (CanDie())
+    if (Dosk_ServerEntity_DeathVolume::IsPositionInAnyDeathVolume(xPosition) ||
+        Dosk_ServerEntity_DamageVolume::IsPositionInAnyDamageVolume(xPosition) || CanDie())
         return false;
     if (bGroundTest)
     {

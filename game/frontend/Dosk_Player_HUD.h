@@ -15,6 +15,11 @@ public:
         s_eCounterType = iType;
     }
     static void DisplayTutorialText(unsigned int, unsigned int) {}
+    // A new objective appeared, or one was completed; only counted until the HUD shows notices.
+    static void NotifyOfNewObjective() { ++s_uNewObjectiveNotices; }
+    static void NotifyOfObjectiveComplete() { ++s_uObjectiveCompleteNotices; }
+    static inline u32 s_uNewObjectiveNotices = 0;
+    static inline u32 s_uObjectiveCompleteNotices = 0;
     // The payload and its size in bytes.
     static void RegisterHousesWithHUD(const u8*, u32) {}
     static void DisplayClicheInterrupt(unsigned int) {}

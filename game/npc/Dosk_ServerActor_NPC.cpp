@@ -5,6 +5,7 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
+Orvan_Hashed_List<Dosk_ServerActor_NPC> Dosk_ServerActor_NPC::s_xList(32);
 Orvan_Hashed_List<Dosk_ServerActor_NPC> Dosk_ServerActor_NPC::s_xBuddies(4);
 Orvan_Hashed_List<Dosk_ServerActor_NPC> Dosk_ServerActor_NPC::s_xNotBuddies(16);
 Orvan_Hashed_List<Dosk_ServerActor_NPC> Dosk_ServerActor_NPC::s_xMob(16);
@@ -12,10 +13,12 @@ Orvan_Hashed_List<Dosk_ServerActor_NPC> Dosk_ServerActor_NPC::s_xMob(16);
 Dosk_ServerActor_NPC::Dosk_ServerActor_NPC(unsigned int uGUID)
     : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), Dosk_ServerEntity_Actor(uGUID)
 {
+    s_xList.Insert(this);
 }
 
 Dosk_ServerActor_NPC::~Dosk_ServerActor_NPC()
 {
+    s_xList.Remove(this);
     s_xBuddies.Remove(this);
     s_xNotBuddies.Remove(this);
     s_xMob.Remove(this);

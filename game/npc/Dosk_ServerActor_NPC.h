@@ -15,8 +15,9 @@ public:
     static void AddConsoleCommands() {}
     // Whether a dropping-in player may take this buddy; none may yet.
     bool CanSwitch() const { return false; }
+    // Joins the list of live NPCs.
     explicit Dosk_ServerActor_NPC(unsigned int uGUID);
-    // Leaves the buddy and mob lists.
+    // Leaves the lists.
     ~Dosk_ServerActor_NPC() override;
 
     static Dosk_ServerActor_NPC* CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord);
@@ -44,7 +45,18 @@ public:
     // NPC flags: bit 31 makes its projectiles' damage heavy.
     static constexpr u32 NPC_HEAVY_PROJECTILES = 0x80000000u;
     u32 m_uNPCFlags = 0;
+    // Bit 16: held at a mob slot (the brain is told to hold every frame).
+    static constexpr u32 NPC_HOLD = 0x00010000u;
 
+    // The mob's calls: back to the mob from the object it works at; nothing
+    // until the mob behaviour exists.
+    virtual void RecallToMob() {}
+    // The fire-breathing boss's answers (classification 0x8023): whether it
+    // aims at an actor now, and the burn damage of its fire.
+    virtual bool IsTargettingAnActor() const { return false; }
+    virtual float GetFireDamageRate() const { return 20.0f; }
+
+    static Orvan_Hashed_List<Dosk_ServerActor_NPC> s_xList;
     static Orvan_Hashed_List<Dosk_ServerActor_NPC> s_xBuddies;
     // The NPCs that are not buddies.
     static Orvan_Hashed_List<Dosk_ServerActor_NPC> s_xNotBuddies;

@@ -333,19 +333,7 @@ public:
 TEST_F(Attachments, ParticleEffectsAndCoronas)
 {
     Orvan_PFX_System::Initialise();
-    {
-        using namespace PfxChunkWriter;
-        ChunkFileWriter w;
-        AddParticleTemplate(w, 1, ParticleTemplate{});
-        SourceTemplate s;
-        s.uParticleTemplate = 1;
-        AddSourceTemplate(w, 2, s);
-        EffectTemplate e;
-        e.xSources.resize(1);
-        e.xSources[0].uSourceTemplate = 2;
-        AddEffectTemplate(w, Hash("embers"), e);
-        PfxTest::LoadChunks(w.Finish());
-    }
+    PfxTest::LoadPlainEffect(Hash("embers"));
     Orvan_Animation xBody("body");
     Orvan_PFX_Handler& rxEffects = Orvan_PFX_System::s_xHandler;
     const u32 uEffect = Orvan_PFX_Entity_Effect::Create(

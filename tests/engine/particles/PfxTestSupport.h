@@ -42,6 +42,22 @@ inline void LoadChunks(const std::vector<u8>& xContent)
     }
 }
 
+// Loads an effect template of the hash with one source of one plain particle.
+inline void LoadPlainEffect(u32 uHash)
+{
+    using namespace PfxChunkWriter;
+    ChunkFileWriter w;
+    AddParticleTemplate(w, 1, ParticleTemplate{});
+    SourceTemplate xSource;
+    xSource.uParticleTemplate = 1;
+    AddSourceTemplate(w, 2, xSource);
+    EffectTemplate xEffect;
+    xEffect.xSources.resize(1);
+    xEffect.xSources[0].uSourceTemplate = 2;
+    AddEffectTemplate(w, uHash, xEffect);
+    LoadChunks(w.Finish());
+}
+
 class Fixture : public ::testing::Test
 {
 protected:

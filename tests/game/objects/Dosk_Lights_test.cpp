@@ -15,6 +15,8 @@
 #include "tests/game/objects/GameObjectTestSupport.h"
 #include "tools/ObjectChunkWriter.h"
 
+#include <memory>
+
 namespace
 {
 using namespace GameObjectTest;
@@ -23,6 +25,20 @@ typedef Dosk_ServerEntity_AdvancedLight AL;
 typedef Orvan_ServerEntity_AdvancedLight EAL;
 typedef Orvan_ServerEntity_DestructibleLight EDL;
 typedef Orvan_Message_DestructibleLight_ClientUpdate LightUpdate;
+
+// Notes the light updates reaching a client GUID and whether each came guaranteed.
+class UpdateRecorder : public Orvan_Entity_Client
+{
+public:
+    explicit UpdateRecorder(u32 uGUID) : Orvan_Entity_Client(uGUID) { SetClassification(EDL::CLASSIFICATION); }
+    bool HandleMessage(const Orvan_Message* pxMessage) override
+    {
+        if (pxMessage && pxMessage->uType == EDL::MSG_CLIENT_UPDATE)
+            m_abGuaranteed.push_back(pxMessage->IsGuaranteed());
+        return true;
+    }
+    std::vector<bool> m_abGuaranteed;
+};
 
 class Lights : public Fixture
 {
@@ -170,6 +186,16 @@ TEST_F(Lights, AnimatedLightRecordsKeepTheSecondLampPart)
         EXPECT_EQ(p.uMarkerHash, c.iVersion == 4 ? 0xABCDu : 0u);
         if (c.iVersion == 4)
         {
+            // With both lamp parts alike the newest record comes back as it was.
+            ObjectChunkWriter::AdvancedLight xSame = x;
+            xSame.xFirstLight = xSame.xLight.xLight;
+            // (colours of 0 to 1 would be read as 0 to 255)
+            xSame.xAdvanced.afSettings[EAL::COLOUR1_R] = 200.0f;
+            const std::vector<u8> xSameBody = ObjectChunkWriter::AdvancedLightBuffer(xSame);
+            AL* pxSame = Load<AL>(uGUID++, EAL::CLASSIFICATION, xSameBody);
+            ASSERT_NE(pxSame, nullptr);
+            EXPECT_EQ(Orvan_EntityRecord::Build([&](Orvan_RecordCodec& rxCodec) { pxSame->DescribeRecord(rxCodec); }),
+                      xSameBody);
             // Colour loop without range loop survives a write and a read.
             const std::vector<u8> xBack =
                 Orvan_EntityRecord::Build([&](Orvan_RecordCodec& rxCodec) { pxLight->DescribeRecord(rxCodec); });
@@ -195,6 +221,15 @@ TEST_F(Lights, TheLampUpdateCarriesTheLight)
     EXPECT_EQ(LightUpdate::Brightness(p.data()), 1.0f);
     EXPECT_EQ(p[120], 0xF0);
     EXPECT_EQ(p[121], 0);
+    // The update that carries health 0 comes guaranteed.
+    auto xRecorder = std::make_unique<UpdateRecorder>(5000);
+    pxLamp->MakeClientUpdateMessage();
+    pxLamp->SetHealth(0.0f);
+    pxLamp->MakeClientUpdateMessage();
+    Orvan_Network::Update();
+    EXPECT_EQ(xRecorder->m_abGuaranteed, (std::vector<bool>{false, true}));
+    xRecorder.reset();
+    pxLamp->SetHealth(10.0f);
     // A lamp's client half reads the light update as a light.
     Frame();
     auto* pxClient = dynamic_cast<Dosk_ClientEntity_DestructibleLight*>(Orvan_Entity_Client::s_xList.FindLive(5000));
@@ -234,6 +269,15 @@ TEST_F(Lights, AnimatedLightsAreMadeOnRequestAndSwitched)
     Frames(1, 0.1f);
     EXPECT_TRUE(pxPhoton->m_uFlags & Orvan_Photon::FLAG_ON);
     EXPECT_FALSE(Deliver(*pxLight, 0x7777)) << "neither handler takes it";
+    // Cutscenes switch the client half and place it themselves.
+    pxClient->ClientSideActivate(false);
+    EXPECT_FALSE(pxClient->IsOn());
+    EXPECT_FALSE(pxPhoton->m_uFlags & Orvan_Photon::FLAG_ON);
+    EXPECT_TRUE(Corona(pxClient->GetCorona())->m_uFlags & Orvan_Corona::FLAG_HIDDEN);
+    pxClient->SetPositionAndOrientation({4, 5, 6}, Orvan_Matrix_3x3(1, 0, 0, 0, 1, 0, 0, 0, 1));
+    EXPECT_EQ(pxClient->GetCurrentPosition(), Orvan_Vector_3(4, 5, 6));
+    EXPECT_EQ(pxPhoton->m_xPosition, Orvan_Vector_3(4, 5, 6));
+    EXPECT_EQ(Corona(pxClient->GetCorona())->m_xPosition, Orvan_Vector_3(4, 5, 6));
 }
 
 TEST_F(Lights, CreationDataGoesOnlyToTheAskingMachine)
