@@ -1,83 +1,121 @@
 #pragma once
-// Cutscenes. Lifecycle entry points only, so far.
+// Cutscenes: the store of loaded cutscenes by name hash with the set that
+// plays, the per-frame settling of starts and finishes, skipping, widescreen
+// bars and subtitles, and the chunk readers that fill the store.
+#include "engine/core/Orvan_TemplateHashTree.h"
 #include "engine/files/Orvan_Chunk_Header.h"
+
+class Orvan_Chunk_Stream;
+class Orvan_Cutscene;
+class Orvan_Cutscene_Actor;
+
+class Orvan_Cutscene_Handler
+{
+public:
+    ~Orvan_Cutscene_Handler();
+
+    // False when the name hash is loaded already or the store is walked.
+    bool AddCutscene(Orvan_Cutscene* pxCutscene);
+    Orvan_Cutscene* GetCutsceneByHash(unsigned int uHash) const;
+    void CutsceneStarted(Orvan_Cutscene* pxCutscene);
+    void CutsceneFinished(Orvan_Cutscene* pxCutscene);
+    Orvan_Cutscene_Actor* FindCutsceneActor(unsigned int uGUID);
+    // Moves pending starts into the current set and pending finishes out.
+    void SettleQueues();
+    // Finishes what plays and destroys everything loaded.
+    void DestroyAll();
+    bool IsCurrent(unsigned int uHash) const { return m_xCurrent.GetDataByHash(uHash, false) != nullptr; }
+    u32 GetCount() const { return m_xAll.GetCount(); }
+    u32 GetCurrentCount() const { return m_xCurrent.GetCount(); }
+
+    static u32 s_uFindCutsceneActorGuid;
+
+    Orvan_TemplateHashTree<Orvan_Cutscene*> m_xAll;
+    Orvan_TemplateHashTree<Orvan_Cutscene*> m_xCurrent;
+    Orvan_TemplateHashTree<Orvan_Cutscene*> m_xPendingAdditions;
+    Orvan_TemplateHashTree<Orvan_Cutscene*> m_xPendingRemovals;
+};
 
 class Orvan_Cutscene_System
 {
 public:
-    static void Update() {}
-    // True when the running cutscenes may be skipped; none run yet.
-    static bool CheckAndRequestSkipCutscenes(float) { return false; }
     static void Initialise();
     static void Reset();
     static void Shutdown();
+    static void Update();
 
-    // Asks the running cutscenes to skip.
+    static void TraverseCurrentCutscenes(void (*pfnCallback)(unsigned int, Orvan_Cutscene**), bool bUnused = false);
+    static void RenderSubtitles_Callback(unsigned int uHash, Orvan_Cutscene** ppxCutscene);
+    static bool ShouldRenderWidescreenBars();
+    static float GetWidescreenBarHeight();
+    static void RenderWidescreenBars();
+
+    // True when every playing cutscene that holds the camera is skippable
+    // and has run more than fTime past its start.
+    static bool GetCanSkipCutscenes(float fTime);
     static void RequestSkipCutscenes();
+    static bool CheckAndRequestSkipCutscenes(float fTime);
 
-    // Set while a cutscene plays its own sound track; none does yet.
+    static Orvan_Cutscene_Handler s_xHandler;
+    static u32 s_uWidescreenBarColour;
+    static float s_fWidescreenRatio;
+    static float s_fCutsceneSkipTime;
+    static u32 s_uSubtitleFontIndex;
+    // Set while a cutscene plays its own sound track.
     static bool s_bPlayingSoundTrack;
 };
 
-// Chunk "CTAC": a cutscene actor. Until its reader is built the chunk is skipped.
-class Orvan_Chunk_Actor : public Orvan_Chunk_Header
-{
-public:
-    int Process(int iFile);
-};
-
-// Chunk "DLLN": a dialogue line. Until its reader is built the chunk is skipped.
-class Orvan_Chunk_Dialogue_Line : public Orvan_Chunk_Header
-{
-public:
-    int Process(int iFile) const;
-};
-
-// Chunk "CTTR": a cutscene track. Until its reader is built the chunk is skipped.
-class Orvan_Chunk_CutsceneTrack : public Orvan_Chunk_Header
-{
-public:
-    int Process(int iFile);
-};
-
-// Chunk "CUTS": a cutscene. Until its reader is built the chunk is skipped.
+// Chunk "CUTS": a cutscene. Starts the reading of its actors and events.
 class Orvan_Chunk_Cutscene : public Orvan_Chunk_Header
 {
 public:
+    static constexpr u32 HEADER_LENGTH = 36;
     int Process(int iFile);
+    int Process(Orvan_Chunk_Stream& rxStream);
+
+    // The reading state shared by the cutscene's chunks.
+    static Orvan_Cutscene* CurrentCutscene;
+    static u32 NextActorIndex;
+    static u32 NextEventIndex;
+    // Forgets the cutscene being read (at the store's reset and at the
+    // start of each file, so no chunk reaches a cutscene of another file).
+    static void ClearReadingState();
 };
 
-// Chunk "CTAT": a cutscene attachment. Until its reader is built the chunk is skipped.
+// Chunk "CTAC": a cutscene actor.
+class Orvan_Chunk_Actor : public Orvan_Chunk_Header
+{
+public:
+    static constexpr u32 HEADER_LENGTH = 24;
+    int Process(int iFile);
+    int Process(Orvan_Chunk_Stream& rxStream);
+
+    static Orvan_Cutscene_Actor* CurrentActor;
+    static u32 NextTrackIndex;
+};
+
+// Chunk "CTTR": a track of the current actor.
+class Orvan_Chunk_CutsceneTrack : public Orvan_Chunk_Header
+{
+public:
+    static constexpr u32 HEADER_LENGTH = 20;
+    int Process(int iFile);
+    int Process(Orvan_Chunk_Stream& rxStream);
+};
+
+// Chunk "CTAT": a cutscene attachment. Attachments are not made yet; the
+// chunk is refused.
 class Orvan_Chunk_CutsceneAttachment : public Orvan_Chunk_Header
 {
 public:
     int Process(int iFile);
 };
 
-// Chunk "SUBT": movie subtitles. Until its reader is built the chunk is skipped.
-class Orvan_Chunk_FMVSubtitles : public Orvan_Chunk_Header
-{
-public:
-    int Process(int iFile) const;
-};
-
-// Chunk "DLLT": a dialogue line template. Until its reader is built the chunk is skipped.
-class Orvan_Chunk_Dialogue_Line_Template : public Orvan_Chunk_Header
-{
-public:
-    int Process(int iFile) const;
-};
-
-// Chunk "DLEV": a dialogue event. Until its reader is built the chunk is skipped.
-class Orvan_Chunk_Dialogue_Event : public Orvan_Chunk_Header
-{
-public:
-    int Process(int iFile) const;
-};
-
-// Chunk "CTEV": a cutscene event. Until its reader is built the chunk is skipped.
+// Chunk "CTEV": a cutscene event.
 class Orvan_Chunk_CutsceneEvent : public Orvan_Chunk_Header
 {
 public:
+    static constexpr u32 HEADER_LENGTH = 24;
     int Process(int iFile);
+    int Process(Orvan_Chunk_Stream& rxStream);
 };

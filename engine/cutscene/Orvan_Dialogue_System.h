@@ -1,27 +1,22 @@
 #pragma once
-// Dialogue. Only the entry points the message network and the sound system
-// use exist so far: nothing is loaded or played.
+// Dialogue. Its data is loaded and kept; nothing plays it yet.
+#include "engine/cutscene/Orvan_Dialogue.h"
 #include "engine/files/Orvan_Chunk_Header.h"
 
 struct Orvan_Message;
 class Orvan_ProtoSaveBlock;
-
-// The store of the level's dialogue. Holds no in-game state yet.
-class Orvan_Dialogue_Handler
-{
-public:
-    void ResetInGameState() {}
-    // Marks what is loaded so far as permanent.
-    void SetResetPoint() {}
-};
 
 class Orvan_Dialogue_System
 {
 public:
     static Orvan_Dialogue_Handler s_xStorageHandler;
     static void Initialise() {}
-    static void Reset() {}
-    static void Shutdown() {}
+    // Drops the level's dialogue (what is not permanent).
+    static void Reset();
+    // Drops all dialogue.
+    static void Shutdown();
+    // A line is being deleted: nothing may show it any more.
+    static void RemoveCurrentDialogueLine(const Orvan_Dialogue_Line* pxLine);
     static void Update() {}
     static void StopAll() {}
     // Set while all sound is paused.
@@ -29,8 +24,8 @@ public:
     static void HandleMessage(const Orvan_Message* pxMessage);
 };
 
-// Chunk "DLIG": the dialogue's state in a checkpoint. Nothing is saved or
-// restored until dialogue exists.
+// Chunk "DLIG": the dialogue's state in a checkpoint: the last index of
+// every cycling event, by name hash. Nothing is written when none cycles.
 class Orvan_Chunk_Dialogue_InGame : public Orvan_Chunk_Header
 {
 public:

@@ -10,6 +10,8 @@
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/animation/Orvan_Animation_System.h"
 #include "engine/cutscene/Orvan_Cutscene_System.h"
+#include "engine/cutscene/Orvan_Dialogue.h"
+#include "engine/cutscene/Orvan_FMVSubtitles.h"
 #include "engine/effects/Orvan_Environment_System.h"
 #include "engine/effects/Orvan_Fragment_System.h"
 #include "engine/effects/Orvan_GI_Solution.h"
@@ -224,6 +226,9 @@ static void ChunkTag(u32 uID, char (&acTag)[5])
 bool Orvan_ChunkLoading_System::LoadOrvanFileMain(int iFile)
 {
     Orvan_Chunk_File_Stream xStream(iFile);
+    // A cutscene's chunks never run on into another file.
+    if (s_iRecursionLevel <= 0)
+        Orvan_Chunk_Cutscene::ClearReadingState();
     if (!Orvan_FileAccess::ProcessOrvanFileHeader(iFile))
         return false;
     while (ProcessChunk(xStream))

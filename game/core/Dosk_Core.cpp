@@ -35,6 +35,7 @@
 #include "game/frontend/Dosk_PlayerProfileLoadAndSave.h"
 #include "game/frontend/Dosk_PlayerUpgrades.h"
 #include "game/frontend/Dosk_Score_System.h"
+#include "game/cutscene/Dosk_Cutscene.h"
 #include "game/frontend/Dosk_StaticMessage_System.h"
 #include "game/frontend/Dosk_ThoughtBubble.h"
 
@@ -92,6 +93,7 @@ void Dosk_Core::EarlyInitialise()
     Dosk_ProjectHooks::Install();
     Dosk_Entity_System::InstallHooks();
     Dosk_Animation_System::InstallHooks();
+    Dosk_Cutscene::InstallHooks();
     Orvan_StaticMessage_System::SetMessageFilterCallback(Dosk_StaticMessage_System::MessageFilterCallback);
     Orvan_Rumble_System::s_pfnProjectIsRumbleActive = Dosk_Rumble_System::IsRumbleActive;
     Orvan_Rumble_System::s_pfnProjectGetRumblerPosition = Dosk_Rumble_System::GetRumblerPosition;

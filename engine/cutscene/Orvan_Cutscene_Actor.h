@@ -1,0 +1,208 @@
+#pragma once
+// The cast of a cutscene: cameras, camera targets, hierarchy actors (skinned
+// models) and shapes, each moved along its tracks. An actor may stand in for
+// an existing physical object, which is hidden while the cutscene plays.
+#include "engine/core/Orvan_Matrix_3x3.h"
+#include "engine/core/Orvan_String.h"
+#include "engine/core/Orvan_Vector.h"
+
+#include <vector>
+
+class Orvan_Chunk_Header;
+class Orvan_Chunk_Stream;
+class Orvan_Cutscene;
+class Orvan_Cutscene_Track;
+
+class Orvan_Cutscene_Actor
+{
+public:
+    enum Type
+    {
+        TYPE_CAMERA = 0,
+        TYPE_CAMERA_TARGET = 1,
+        TYPE_HIERARCHY = 2,
+        TYPE_SHAPE = 3,
+    };
+    enum
+    {
+        FLAG_FROZEN_CLOCK = 1,
+        FLAG_COLLISION = 2,
+    };
+    static constexpr u32 NO_GUID = 999;
+    static constexpr float NO_POSITION = -1.0e30f;
+    // The record layout the writers produce.
+    static constexpr u32 WRITER_VERSION = 15;
+
+    Orvan_Cutscene_Actor(Orvan_Cutscene* pxCutscene, int iType);
+    virtual ~Orvan_Cutscene_Actor();
+    Orvan_Cutscene_Actor(const Orvan_Cutscene_Actor&) = delete;
+    Orvan_Cutscene_Actor& operator=(const Orvan_Cutscene_Actor&) = delete;
+
+    virtual void PreDestructionCleanup() {}
+    virtual bool IsCollisionsSupported() const { return m_iType == TYPE_HIERARCHY; }
+    virtual void Initialise();
+    virtual void InitialiseAttachments() {}
+    virtual void Finish();
+    virtual void Update(float fDeltaTime);
+    virtual void Render() {}
+    virtual void RenderShadow() {}
+    virtual bool IsHierarchyActor() const { return false; }
+    virtual bool IsCamera() const { return m_iType == TYPE_CAMERA; }
+    virtual bool IsCameraTarget() const { return m_iType == TYPE_CAMERA_TARGET; }
+    virtual u32 GetDefaultTrackFlags() const { return 0; }
+    virtual u32 GetAnimationFlagsForLastFrame() const { return 0; }
+    virtual void GetSoundPosition(Orvan_Vector_3& rxOut) const { rxOut = m_xPosition; }
+    virtual void UpdateOrientation();
+    // Reads the record behind the header: the common part, then the kind's.
+    // False when the record is cut short.
+    virtual bool LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody);
+    virtual void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const;
+
+    // A new actor of the type: the game's hook first, then the engine's
+    // classes; null for a type outside 0 to 3.
+    static Orvan_Cutscene_Actor* AllocateActor(int iType, bool bUnused, Orvan_Cutscene* pxCutscene);
+    static Orvan_Cutscene_Actor* (*Project_AllocateActor)(int iType, bool bUnused, Orvan_Cutscene* pxCutscene);
+
+    float GetLastPointTime() const;
+    // Sizes the track array (all empty); false when the count is refused.
+    bool SetTrackCount(u32 uCount);
+    // Fills the next empty track slot; false when none is left.
+    bool AddTrack(Orvan_Cutscene_Track* pxTrack);
+    bool HasAllTracks() const;
+
+    int GetType() const { return m_iType; }
+    const Orvan_String& GetName() const { return m_xName; }
+    u32 GetActorGUID() const { return m_uActorGUID; }
+    u32 GetHiddenObjectGUID() const { return m_uHiddenObjectGUID; }
+    u32 GetActorFlags() const { return m_uActorFlags; }
+    int GetTrackCount() const { return static_cast<int>(m_apxTracks.size()); }
+    Orvan_Cutscene_Track* GetTrack(int i) const { return m_apxTracks[i]; }
+    int GetCurrentTrackIndex() const { return m_iCurrentTrack; }
+    float GetTime() const { return m_fTime; }
+    const Orvan_Vector_3& GetPosition() const { return m_xPosition; }
+    const Orvan_Matrix_3x3& GetOrientation() const { return m_xOrientation; }
+    Orvan_Cutscene* GetCutscene() const { return m_pxCutscene; }
+    bool IsCarried() const { return m_bCarried; }
+    void SetCarried(bool bCarried) { m_bCarried = bCarried; }
+    bool IsHidePending() const { return m_bHidePending; }
+
+    // Fields the tools set when they build an actor to write.
+    Orvan_String m_xName;
+    u32 m_uActorFlags = 0;
+    u32 m_uActorGUID = NO_GUID;
+    u32 m_uHiddenObjectGUID = NO_GUID;
+
+protected:
+    void HideObject(bool bHide);
+    const Orvan_Cutscene_Track* CurrentTrack() const;
+    const Orvan_Cutscene_Track* NextTrack() const;
+
+    int m_iType;
+    std::vector<Orvan_Cutscene_Track*> m_apxTracks;
+    Orvan_Cutscene* m_pxCutscene;
+    int m_iCurrentTrack = 0;
+    float m_fTime = 0.0f;
+    bool m_bHidePending = false;
+    Orvan_Vector_3 m_xPosition{NO_POSITION, NO_POSITION, NO_POSITION};
+    Orvan_Matrix_3x3 m_xOrientation{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    bool m_bCarried = false;
+};
+
+class Orvan_Cutscene_Actor_Camera : public Orvan_Cutscene_Actor
+{
+public:
+    explicit Orvan_Cutscene_Actor_Camera(Orvan_Cutscene* pxCutscene);
+
+    void Initialise() override;
+    void Update(float fDeltaTime) override;
+    u32 GetDefaultTrackFlags() const override { return 8; }
+    bool LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody) override;
+    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+
+    void SetCameraTarget(const char* pszName);
+    Orvan_Cutscene_Actor* GetTarget() const { return m_pxTarget; }
+    float GetFieldOfView() const { return m_fFieldOfView; }
+    void SetFieldOfView(float fRadians) { m_fFieldOfView = fRadians; }
+
+    bool m_bShakeOn = false;
+    float m_fShakeFrequency = 4.0f;
+    float m_fShakePitch = 0.1f;
+    float m_fShakeYaw = 0.1f;
+    float m_fShakeRoll = 0.05f;
+    float m_fShakeSpeedScale = 1.0f;
+    float m_fShakeMinimum = 0.2f;
+    Orvan_String m_xTargetName;
+    float m_fInitialFieldOfView;
+
+protected:
+    Orvan_Cutscene_Actor* m_pxTarget = nullptr;
+    float m_fFieldOfView;
+};
+
+// The camera the system makes: the active one steers game camera 0.
+class Orvan_ClientCutscene_Actor_Camera : public Orvan_Cutscene_Actor_Camera
+{
+public:
+    explicit Orvan_ClientCutscene_Actor_Camera(Orvan_Cutscene* pxCutscene) : Orvan_Cutscene_Actor_Camera(pxCutscene) {}
+    void Update(float fDeltaTime) override;
+};
+
+class Orvan_Cutscene_Actor_CameraTarget : public Orvan_Cutscene_Actor
+{
+public:
+    explicit Orvan_Cutscene_Actor_CameraTarget(Orvan_Cutscene* pxCutscene)
+        : Orvan_Cutscene_Actor(pxCutscene, TYPE_CAMERA_TARGET)
+    {
+    }
+};
+
+class Orvan_Cutscene_Actor_Hierarchy : public Orvan_Cutscene_Actor
+{
+public:
+    static constexpr i32 MAX_ATTACHMENTS = 256;
+
+    explicit Orvan_Cutscene_Actor_Hierarchy(Orvan_Cutscene* pxCutscene);
+
+    void Update(float fDeltaTime) override;
+    bool IsHierarchyActor() const override { return true; }
+    bool LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody) override;
+    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+
+    i32 m_iSkinIndex = -1;
+    i32 m_iAnimationIndex = -1;
+    u32 m_uAnimationFlags = 0;
+    float m_fAnimationDelay = 0.0f;
+    u32 m_uRenderFlags = 1;
+    u32 m_uTextureHash = 0;
+    // Attachment slots the record announces; the attachments themselves are
+    // not made yet, so the slots stay empty.
+    i32 m_iAttachmentCount = 0;
+};
+
+class Orvan_ClientCutscene_Actor_Hierarchy : public Orvan_Cutscene_Actor_Hierarchy
+{
+public:
+    explicit Orvan_ClientCutscene_Actor_Hierarchy(Orvan_Cutscene* pxCutscene)
+        : Orvan_Cutscene_Actor_Hierarchy(pxCutscene)
+    {
+    }
+};
+
+class Orvan_Cutscene_Actor_Shape : public Orvan_Cutscene_Actor
+{
+public:
+    explicit Orvan_Cutscene_Actor_Shape(Orvan_Cutscene* pxCutscene) : Orvan_Cutscene_Actor(pxCutscene, TYPE_SHAPE) {}
+
+    void Update(float fDeltaTime) override;
+    bool LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody) override;
+    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+
+    u32 m_uShapeHash = 0;
+    u32 m_uShapeFlags = 1;
+};
+
+class Orvan_ClientCutscene_Actor_Shape : public Orvan_Cutscene_Actor_Shape
+{
+public:
+    explicit Orvan_ClientCutscene_Actor_Shape(Orvan_Cutscene* pxCutscene) : Orvan_Cutscene_Actor_Shape(pxCutscene) {}
+};

@@ -1,0 +1,220 @@
+#pragma once
+// Timed events of a cutscene. Each fires once when the clock passes its
+// time (or, bound to a trigger actor, whenever that actor's animation raises
+// a masked flag), unless its condition bit is clear in the cutscene's mask.
+#include "engine/core/Orvan_String.h"
+#include "engine/core/Orvan_Types.h"
+
+class Orvan_Chunk_Header;
+class Orvan_Chunk_Stream;
+class Orvan_Cutscene;
+class Orvan_Cutscene_Actor;
+
+class Orvan_Cutscene_Event
+{
+public:
+    enum Type
+    {
+        TYPE_ANIMATION_CHANGE = 0,
+        TYPE_TIME_SCALE = 1,
+        TYPE_FIELD_OF_VIEW = 2,
+        TYPE_SECONDARY_ANIMATION = 3,
+        TYPE_TRIGGER = 4,
+        TYPE_LOOP_BACK = 5,
+        TYPE_ATTACHMENT_ON = 6,
+        TYPE_ATTACHMENT_OFF = 7,
+        TYPE_NEXT_SCRIPT_LINE = 8,
+        TYPE_BEAM = 9,
+        TYPE_FADE = 10,
+        TYPE_ATTACHMENT_RESTART = 11,
+        TYPE_DEPTH_OF_FIELD = 12,
+        TYPE_TEMPLATE_WRAPPER = 13,
+        TYPE_TEXTURE_ANIMATION = 14,
+        TYPE_SUBTITLE = 15,
+        TYPE_SOUND = 16,
+        TYPE_CHANGE_CAMERA = 17,
+        TYPE_CHANGE_CAMERA_TARGET = 18,
+        TYPE_ATTACHMENT_CONTROL = 19,
+    };
+    static constexpr u32 FLAG_NOT_WHILE_JUMPING = 0x80000000;
+    static constexpr u32 WRITER_VERSION = 11;
+
+    Orvan_Cutscene_Event(Orvan_Cutscene* pxCutscene, int iType);
+    virtual ~Orvan_Cutscene_Event() = default;
+    Orvan_Cutscene_Event(const Orvan_Cutscene_Event&) = delete;
+    Orvan_Cutscene_Event& operator=(const Orvan_Cutscene_Event&) = delete;
+
+    virtual void PreDestructionCleanup(Orvan_Cutscene*) {}
+    virtual void Initialise();
+    virtual void Finish() {}
+    virtual void Trigger(Orvan_Cutscene* pxCutscene);
+    virtual void UpdateAfterTrigger(Orvan_Cutscene* pxCutscene);
+    // Reads the common record, resolves the actor names against the actors
+    // loaded so far, then the kind's fields. False when cut short.
+    virtual bool LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody);
+    virtual void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const;
+
+    // The firing rule, once a frame.
+    void Update(Orvan_Cutscene* pxCutscene);
+
+    // A new event of the type: the game's hook first, then the engine's
+    // kinds; null for a type without a class here.
+    static Orvan_Cutscene_Event* AllocateEvent(int iType, Orvan_Cutscene* pxCutscene);
+    static Orvan_Cutscene_Event* (*Project_AllocateEvent)(int iType, Orvan_Cutscene* pxCutscene);
+
+    int GetType() const { return m_iType; }
+    float GetTime() const { return m_fTime; }
+    void SetTime(float fTime) { m_fTime = fTime; }
+    Orvan_Cutscene_Actor* GetActor() const { return m_pxActor; }
+    Orvan_Cutscene_Actor* GetTriggerActor() const { return m_pxTriggerActor; }
+    bool IsTriggered() const { return m_bTriggered; }
+    float GetFireTime() const { return m_fFireTime; }
+    // Arms the event again to fire at the time (the loop-back event).
+    void Rearm(float fFireTime)
+    {
+        m_bTriggered = false;
+        m_fFireTime = fFireTime;
+    }
+
+    // Fields the tools set when they build an event to write.
+    Orvan_String m_xActorName;
+    i32 m_iReserved = -1;
+    u32 m_uTriggerFlagMask = 1;
+    Orvan_String m_xTriggerActorName;
+    i32 m_iConditionBit = 0;
+    u32 m_uFlags = 0;
+
+protected:
+    void BaseTrigger(Orvan_Cutscene* pxCutscene);
+
+    Orvan_Cutscene* m_pxCutscene;
+    int m_iType;
+    float m_fTime = 0.0f;
+    Orvan_Cutscene_Actor* m_pxActor = nullptr;
+    Orvan_Cutscene_Actor* m_pxTriggerActor = nullptr;
+    bool m_bTriggered = false;
+    float m_fFireTime = 0.0f;
+};
+
+// Markers: the next script line (8) and the template wrapper (13), and the
+// change of camera (17); the common record alone.
+class Orvan_Cutscene_Event_Marker : public Orvan_Cutscene_Event
+{
+public:
+    using Orvan_Cutscene_Event::Orvan_Cutscene_Event;
+};
+
+class Orvan_Cutscene_Event_ChangeCamera : public Orvan_Cutscene_Event
+{
+public:
+    explicit Orvan_Cutscene_Event_ChangeCamera(Orvan_Cutscene* pxCutscene)
+        : Orvan_Cutscene_Event(pxCutscene, TYPE_CHANGE_CAMERA)
+    {
+    }
+    void Trigger(Orvan_Cutscene* pxCutscene) override;
+};
+
+class Orvan_Cutscene_Event_TimeScale : public Orvan_Cutscene_Event
+{
+public:
+    explicit Orvan_Cutscene_Event_TimeScale(Orvan_Cutscene* pxCutscene)
+        : Orvan_Cutscene_Event(pxCutscene, TYPE_TIME_SCALE)
+    {
+    }
+    void Initialise() override;
+    void Finish() override;
+    void Trigger(Orvan_Cutscene* pxCutscene) override;
+    bool LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody) override;
+    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+
+    float m_fTimeScale = 1.0f;
+
+private:
+    float m_fSavedTimeScale = 1.0f;
+};
+
+class Orvan_Cutscene_Event_FieldOfView : public Orvan_Cutscene_Event
+{
+public:
+    explicit Orvan_Cutscene_Event_FieldOfView(Orvan_Cutscene* pxCutscene)
+        : Orvan_Cutscene_Event(pxCutscene, TYPE_FIELD_OF_VIEW)
+    {
+    }
+    void Trigger(Orvan_Cutscene* pxCutscene) override;
+    void UpdateAfterTrigger(Orvan_Cutscene* pxCutscene) override;
+    bool LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody) override;
+    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+
+    float m_fBlendDuration = 0.0f;
+    float m_fTargetDegrees = 75.0f;
+
+private:
+    float m_fStartDegrees = 75.0f;
+    bool m_bDone = true;
+};
+
+class Orvan_Cutscene_Event_Trigger : public Orvan_Cutscene_Event
+{
+public:
+    explicit Orvan_Cutscene_Event_Trigger(Orvan_Cutscene* pxCutscene) : Orvan_Cutscene_Event(pxCutscene, TYPE_TRIGGER) {}
+    void PreDestructionCleanup(Orvan_Cutscene* pxCutscene) override;
+    void Trigger(Orvan_Cutscene* pxCutscene) override;
+    bool LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody) override;
+    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+
+    u16 m_uMessageBlock = 0xFFFF;
+};
+
+class Orvan_Cutscene_Event_LoopBack : public Orvan_Cutscene_Event
+{
+public:
+    explicit Orvan_Cutscene_Event_LoopBack(Orvan_Cutscene* pxCutscene)
+        : Orvan_Cutscene_Event(pxCutscene, TYPE_LOOP_BACK)
+    {
+    }
+    void Trigger(Orvan_Cutscene* pxCutscene) override;
+    bool LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody) override;
+    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+
+    float m_fLoopLength = 0.0f;
+    i32 m_iLoopTarget = -1;
+};
+
+class Orvan_Cutscene_Event_Subtitle : public Orvan_Cutscene_Event
+{
+public:
+    explicit Orvan_Cutscene_Event_Subtitle(Orvan_Cutscene* pxCutscene)
+        : Orvan_Cutscene_Event(pxCutscene, TYPE_SUBTITLE)
+    {
+    }
+    void Trigger(Orvan_Cutscene* pxCutscene) override;
+    bool LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody) override;
+    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+
+    u32 m_uTextID = 0;
+    float m_fDuration = 0.0f;
+};
+
+class Orvan_Cutscene_Event_Sound : public Orvan_Cutscene_Event
+{
+public:
+    explicit Orvan_Cutscene_Event_Sound(Orvan_Cutscene* pxCutscene) : Orvan_Cutscene_Event(pxCutscene, TYPE_SOUND) {}
+    bool LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody) override;
+    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+
+    Orvan_String m_xSoundName;
+};
+
+class Orvan_Cutscene_Event_ChangeCameraTarget : public Orvan_Cutscene_Event
+{
+public:
+    explicit Orvan_Cutscene_Event_ChangeCameraTarget(Orvan_Cutscene* pxCutscene)
+        : Orvan_Cutscene_Event(pxCutscene, TYPE_CHANGE_CAMERA_TARGET)
+    {
+    }
+    void Trigger(Orvan_Cutscene* pxCutscene) override;
+    bool LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody) override;
+    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+
+    Orvan_String m_xTargetName;
+};

@@ -1,0 +1,556 @@
+#include "engine/cutscene/Orvan_Cutscene.h"
+
+#include "engine/core/Orvan_GetHashID.h"
+#include "engine/core/Orvan_Timers.h"
+#include "engine/cutscene/Orvan_Cutscene_Actor.h"
+#include "engine/cutscene/Orvan_Cutscene_Event.h"
+#include "engine/cutscene/Orvan_Cutscene_System.h"
+#include "engine/cutscene/Orvan_Cutscene_Track.h"
+#include "engine/files/Orvan_ChunkLoading_System.h"
+#include "engine/files/Orvan_FileAccess.h"
+#include "engine/render/Orvan_Camera.h"
+#include "engine/render/Orvan_Render.h"
+#include "tests/support/ConsoleCapture.h"
+#include "tests/support/TestDisc.h"
+#include "tools/CutsceneWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+using namespace CutsceneWriter;
+
+namespace
+{
+class Cutscenes : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Orvan_FileAccess::Initialise();
+        Orvan_Timers::s_fGameTimeScale = 1.0f;
+        Orvan_Timers::s_bSystemPause = false;
+    }
+    void TearDown() override
+    {
+        Orvan_Cutscene_System::Reset();
+        Orvan_FileAccess::Shutdown();
+        Orvan_Timers::s_fGameTimeScale = 1.0f;
+        Orvan_Timers::s_fGameTime = 0.0f;
+    }
+
+    // Loads the chunks as one file; gives what went to the console.
+    std::vector<std::string> LoadFile(ChunkFileWriter& w)
+    {
+        m_xDisc.Write("cut.orvBE", w.FinishPlainFile());
+        NewConsoleLines();
+        LoadOrvanFile("cut.orvBE");
+        return NewConsoleLines();
+    }
+    Orvan_Cutscene* Load(const Cutscene& c)
+    {
+        ChunkFileWriter w;
+        AddCutscene(w, c);
+        LoadFile(w);
+        return Orvan_Cutscene_System::s_xHandler.GetCutsceneByHash(Orvan_GetHashID(c.xName.c_str()));
+    }
+    // Steps a playing cutscene by game frames of dt seconds.
+    static void Step(Orvan_Cutscene* pxCutscene, float fDeltaTime)
+    {
+        Orvan_Timers::s_fGameTime = fDeltaTime;
+        pxCutscene->Update(-1.0f);
+    }
+
+    TestDisc m_xDisc;
+};
+
+Event TimedEvent(u32 uType, float fTime)
+{
+    Event e;
+    e.uType = uType;
+    e.fTime = fTime;
+    return e;
+}
+} // namespace
+
+TEST_F(Cutscenes, FileFillsTheCutsceneItsActorsTracksAndEvents)
+{
+    Cutscene c = SampleCutscene("intro");
+    c.xFolder = "Intro";
+    c.afValues = {1.5f, 2.5f, 3.5f};
+    c.axTables[1].xEntries = {{0, "models//a/b.orv"}, {3, "c"}};
+    c.axTables[0].xEntries = {{0, "a"}, {3, "c"}};
+    Orvan_Cutscene* pxCutscene = Load(c);
+    ASSERT_NE(pxCutscene, nullptr);
+    EXPECT_EQ(pxCutscene->GetActorCount(), 2);
+    EXPECT_EQ(pxCutscene->GetEventCount(), 2);
+    EXPECT_TRUE(pxCutscene->IsComplete());
+    EXPECT_STREQ(pxCutscene->m_xFolder.GetText(), "Intro");
+    EXPECT_FLOAT_EQ(pxCutscene->m_afValues[2], 3.5f);
+    EXPECT_STREQ(pxCutscene->GetTable(Orvan_Cutscene::MODEL_FILES).Get(0).GetText(), "models\\a\\b.orv");
+    EXPECT_STREQ(pxCutscene->GetTable(Orvan_Cutscene::MODEL_NAMES).Get(3).GetText(), "c");
+    EXPECT_EQ(pxCutscene->GetActor(1)->GetTrackCount(), 1);
+    EXPECT_TRUE(pxCutscene->GetActor(1)->IsCamera());
+    // Event actor names are matched without regard to case.
+    EXPECT_EQ(pxCutscene->GetEvent(1)->GetActor(), pxCutscene->GetActor(1));
+    EXPECT_EQ(pxCutscene->GetEvent(0)->GetType(), Orvan_Cutscene_Event::TYPE_SUBTITLE);
+}
+
+TEST_F(Cutscenes, RecordFieldsByVersion)
+{
+    struct Case
+    {
+        u32 uVersion;
+        u32 uType;
+        float fStart;
+    } axCases[] = {{4, 0, 0.0f}, {12, 0, 0.0f}, {15, 0, 3.0f}, {16, 0, 3.0f}};
+    for (const Case& k : axCases)
+    {
+        SCOPED_TRACE(k.uVersion);
+        Cutscene c = SampleCutscene("v" + std::to_string(k.uVersion));
+        c.uVersion = k.uVersion;
+        c.fStartTime = 3.0f;
+        c.uMessageBlock = 0x12340007;
+        c.fVolume = 0.5f;
+        c.uObsoleteCount = 2;
+        const Orvan_Cutscene* pxCutscene = Load(c);
+        ASSERT_NE(pxCutscene, nullptr);
+        EXPECT_FLOAT_EQ(pxCutscene->GetStartTime(), k.fStart);
+        EXPECT_EQ(pxCutscene->GetMessageBlock(), 7);
+        EXPECT_FLOAT_EQ(pxCutscene->m_fVolume, 0.5f);
+        EXPECT_EQ(pxCutscene->GetActorCount(), 2);
+    }
+}
+
+TEST_F(Cutscenes, TablesGrowOnlyPastTheirCapacity)
+{
+    Cutscene c = SampleCutscene("tables");
+    c.axTables[2].xEntries = {{7, "a"}, {1, "b"}};
+    c.axTables[3].xEntries = {{8, "c"}};
+    const Orvan_Cutscene* pxCutscene = Load(c);
+    ASSERT_NE(pxCutscene, nullptr);
+    EXPECT_EQ(pxCutscene->GetTable(2).Capacity(), 8);
+    EXPECT_EQ(pxCutscene->GetTable(2).iInUse, 2);
+    EXPECT_EQ(pxCutscene->GetTable(3).Capacity(), 9);
+    EXPECT_EQ(pxCutscene->GetTable(0).Capacity(), 8);
+}
+
+TEST_F(Cutscenes, DuplicateNameRefusedWithEverythingAfterIt)
+{
+    ChunkFileWriter w;
+    AddCutscene(w, SampleCutscene("same"));
+    Cutscene c = SampleCutscene("same");
+    c.fEndTime = 9.0f;
+    AddCutscene(w, c);
+    LoadFile(w);
+    const Orvan_Cutscene* pxCutscene = Orvan_Cutscene_System::s_xHandler.GetCutsceneByHash(Orvan_GetHashID("same"));
+    ASSERT_NE(pxCutscene, nullptr);
+    EXPECT_FLOAT_EQ(pxCutscene->GetEndTime(), 2.0f);
+    EXPECT_EQ(Orvan_Cutscene_System::s_xHandler.GetCount(), 1u);
+    EXPECT_TRUE(pxCutscene->IsComplete());
+}
+
+TEST_F(Cutscenes, BadFilesAreRefusedWithoutHarm)
+{
+    const auto Mutated = [](void (*pfnChange)(Cutscene&)) {
+        Cutscene c = SampleCutscene("bad");
+        pfnChange(c);
+        return c;
+    };
+    struct Case
+    {
+        const char* pszWhat;
+        Cutscene xCutscene;
+        bool bLoaded;
+        bool bComplete;
+    } axCases[] = {
+        {"negative start time", Mutated([](Cutscene& c) { c.fStartTime = -1.0f; }), false, false},
+        {"end time not a number", Mutated([](Cutscene& c) { c.fEndTime = NAN; }), false, false},
+        {"more actors announced than follow", Mutated([](Cutscene& c) { c.uActorCount = 3; }), true, false},
+        {"a count the file cannot hold", Mutated([](Cutscene& c) { c.uActorCount = 0x7FFFFFFF; }), false, false},
+        {"fewer actors announced than follow", Mutated([](Cutscene& c) { c.uActorCount = 1; }), true, true},
+        {"fewer events announced than follow", Mutated([](Cutscene& c) { c.uEventCount = 1; }), true, true},
+        {"a table top beyond reason", Mutated([](Cutscene& c) { c.axTables[0].iTop = 100000; }), false, false},
+        {"a table index above its top",
+         Mutated([](Cutscene& c) {
+             c.axTables[0].xEntries = {{20, "x"}};
+             c.axTables[0].iTop = 9;
+         }),
+         false, false},
+        {"an in-use count the record cannot hold", Mutated([](Cutscene& c) { c.axTables[1].uInUse = 0x10000000; }),
+         false, false},
+        {"an actor of unknown type", Mutated([](Cutscene& c) { c.xActors[0].uType = 7; }), true, false},
+        {"an actor without its track", Mutated([](Cutscene& c) { c.xActors[1].uTrackCount = 2; }), true, false},
+        {"an actor with a track too many", Mutated([](Cutscene& c) { c.xActors[1].uTrackCount = 0; }), true, true},
+        {"a track without points",
+         Mutated([](Cutscene& c) { c.xActors[1].xTracks[0].uPointCount = 0; }), true, false},
+        {"an event of a kind not played", Mutated([](Cutscene& c) { c.xEvents[1].uType = 0; }), true, true},
+        {"an event type beyond the table", Mutated([](Cutscene& c) { c.xEvents[1].uType = 0xFFFFFFFF; }), true, true},
+        {"an event with extra bytes",
+         Mutated([](Cutscene& c) { c.xEvents[1].xExtra = {1, 2, 3, 4, 5}; }), true, true},
+    };
+    for (const Case& k : axCases)
+    {
+        SCOPED_TRACE(k.pszWhat);
+        Orvan_Cutscene* pxCutscene = Load(k.xCutscene);
+        EXPECT_EQ(pxCutscene != nullptr, k.bLoaded);
+        if (pxCutscene)
+        {
+            EXPECT_EQ(pxCutscene->IsComplete(), k.bComplete);
+            // An incomplete cutscene is not played; a complete one plays.
+            pxCutscene->Initialise();
+            EXPECT_EQ(pxCutscene->IsPlaying(), k.bComplete);
+            Step(pxCutscene, 0.5f);
+            Step(pxCutscene, 5.0f);
+        }
+        Orvan_Cutscene_System::Reset();
+    }
+}
+
+TEST_F(Cutscenes, ChunksOutsideACutsceneAreRefused)
+{
+    // Tracks and events before any cutscene, and a track of an actor of the
+    // previous file, reach nothing.
+    ChunkFileWriter w;
+    Track t;
+    t.xPoints = {{{0, 0, 0}}};
+    AddTrack(w, t);
+    AddEvent(w, TimedEvent(8, 0.0f));
+    AddActor(w, Actor());
+    LoadFile(w);
+    EXPECT_EQ(Orvan_Cutscene_System::s_xHandler.GetCount(), 0u);
+
+    Cutscene c = SampleCutscene("first");
+    c.xActors[1].uTrackCount = 2;
+    ASSERT_NE(Load(c), nullptr);
+    ChunkFileWriter w2;
+    AddTrack(w2, t);
+    LoadFile(w2);
+    EXPECT_FALSE(Orvan_Cutscene_System::s_xHandler.GetCutsceneByHash(Orvan_GetHashID("first"))->IsComplete());
+}
+
+TEST_F(Cutscenes, WritersReadBack)
+{
+    Cutscene c = SampleCutscene("round");
+    c.xSoundTrack = "music\\intro";
+    c.axTables[0].xEntries = {{2, "name"}};
+    c.axTables[1].xEntries = {{2, "file"}};
+    c.fStartTime = 0.5f;
+    c.uFlags = 0x20F;
+    c.uMessageBlock = 3;
+    Orvan_Cutscene* pxCutscene = Load(c);
+    ASSERT_NE(pxCutscene, nullptr);
+    const u32 uSize = pxCutscene->GetChunkSize();
+    std::vector<char> xFlat(uSize - 36);
+    char* p = xFlat.data();
+    pxCutscene->SaveToChunk(p);
+    EXPECT_EQ(p - xFlat.data(), static_cast<std::ptrdiff_t>(uSize - 36));
+    Orvan_Chunk_Memory_Stream s;
+    pxCutscene->WriteToChunkStream(s);
+    ASSERT_EQ(s.GetPosition(), uSize - 36);
+    EXPECT_EQ(std::memcmp(s.GetBuffer(), xFlat.data(), xFlat.size()), 0);
+
+    // The record read back under a version 16 header with the counts.
+    Orvan_Cutscene_System::Reset();
+    ChunkFileWriter w;
+    Orvan_Chunk_Stream& b = w.BeginChunk(Orvan_ChunkID("CUTS"), 16, 0, {0, 0, 0, 0, 0});
+    b.Write(s.GetPosition(), s.GetBuffer());
+    w.EndChunk();
+    LoadFile(w);
+    const Orvan_Cutscene* pxBack = Orvan_Cutscene_System::s_xHandler.GetCutsceneByHash(Orvan_GetHashID("round"));
+    ASSERT_NE(pxBack, nullptr);
+    EXPECT_STREQ(pxBack->m_xSoundTrack.GetText(), "music\\intro");
+    EXPECT_STREQ(pxBack->GetTable(1).Get(2).GetText(), "file");
+    EXPECT_FLOAT_EQ(pxBack->GetStartTime(), 0.5f);
+    EXPECT_EQ(pxBack->GetFlags(), 0x20Fu);
+    EXPECT_EQ(pxBack->GetMessageBlock(), 3);
+
+    // A cutscene named "abc" with nothing else.
+    Orvan_Cutscene xEmpty(Orvan_String("abc"));
+    EXPECT_EQ(xEmpty.GetChunkSize(), 112u);
+}
+
+TEST_F(Cutscenes, ClockReachesTheEndAndFinishesInTheNextUpdate)
+{
+    Orvan_Cutscene* pxCutscene = Load(SampleCutscene("clock"));
+    ASSERT_NE(pxCutscene, nullptr);
+    pxCutscene->Initialise();
+    EXPECT_TRUE(Orvan_Render::s_bCutsceneHasCameraControl);
+    Step(pxCutscene, 1.9f);
+    const Orvan_Vector_3 xBefore = pxCutscene->GetActor(1)->GetPosition();
+    EXPECT_NEAR(xBefore.x, 3.8f, 1e-3f);
+    // The camera looks at its target and steers the game camera.
+    EXPECT_NEAR(Orvan_Camera::GetPosition().x, 3.8f, 1e-3f);
+    Step(pxCutscene, 0.3f);
+    EXPECT_FLOAT_EQ(pxCutscene->GetCurrentTime(), 2.0f);
+    EXPECT_NEAR(pxCutscene->GetActor(1)->GetTime(), 2.0f, 1e-5f);
+    EXPECT_TRUE(pxCutscene->IsPlaying());
+    Step(pxCutscene, 0.3f);
+    EXPECT_FALSE(pxCutscene->IsPlaying());
+    EXPECT_FALSE(Orvan_Render::s_bCutsceneHasCameraControl);
+}
+
+TEST_F(Cutscenes, LoopingRestartsWithTheWrappedTime)
+{
+    Cutscene c = SampleCutscene("loop");
+    c.uFlags |= Orvan_Cutscene::FLAG_LOOP;
+    c.xEvents = {TimedEvent(8, 0.1f), TimedEvent(8, 1.0f)};
+    Orvan_Cutscene* pxCutscene = Load(c);
+    ASSERT_NE(pxCutscene, nullptr);
+    pxCutscene->Initialise();
+    Step(pxCutscene, 1.9f);
+    EXPECT_TRUE(pxCutscene->GetEvent(1)->IsTriggered());
+    Step(pxCutscene, 0.3f);
+    EXPECT_TRUE(pxCutscene->IsPlaying());
+    EXPECT_NEAR(pxCutscene->GetCurrentTime(), 0.2f, 1e-5f);
+    EXPECT_NEAR(pxCutscene->GetActor(1)->GetTime(), 0.2f, 1e-5f);
+    EXPECT_TRUE(pxCutscene->GetEvent(0)->IsTriggered());
+    EXPECT_FALSE(pxCutscene->GetEvent(1)->IsTriggered());
+    // A huge step wraps at once.
+    Step(pxCutscene, 1.0e7f + 0.5f);
+    EXPECT_LT(pxCutscene->GetCurrentTime(), 2.0f);
+}
+
+TEST_F(Cutscenes, JumpsAndSkips)
+{
+    Cutscene c = SampleCutscene("jump");
+    c.fEndTime = 10.0f;
+    Event xHeld = TimedEvent(8, 3.0f);
+    xHeld.uFlags = Orvan_Cutscene_Event::FLAG_NOT_WHILE_JUMPING;
+    Event xConditional = TimedEvent(8, 4.0f);
+    xConditional.iCondition = 32;
+    c.xEvents = {TimedEvent(8, 2.0f), xHeld, xConditional, TimedEvent(8, 9.0f)};
+    Orvan_Cutscene* pxCutscene = Load(c);
+    ASSERT_NE(pxCutscene, nullptr);
+    pxCutscene->Initialise();
+    pxCutscene->SetEventConditionMask(0x7FFFFFFF);
+    pxCutscene->AdvanceToTime(5.0f);
+    EXPECT_FLOAT_EQ(pxCutscene->GetCurrentTime(), 5.0f);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(pxCutscene->GetEvent(i)->IsTriggered()) << i;
+    EXPECT_FALSE(pxCutscene->GetEvent(3)->IsTriggered());
+    // Back in time restarts, then jumps.
+    pxCutscene->AdvanceToTime(2.5f);
+    EXPECT_FLOAT_EQ(pxCutscene->GetCurrentTime(), 2.5f);
+    EXPECT_FALSE(pxCutscene->GetEvent(1)->IsTriggered());
+    pxCutscene->SkipToEndOfCutscene();
+    EXPECT_FALSE(pxCutscene->IsPlaying());
+    EXPECT_TRUE(pxCutscene->GetEvent(3)->IsTriggered());
+
+    // A start time jumps at the start.
+    Orvan_Cutscene_System::Reset();
+    c.fStartTime = 3.0f;
+    c.xName = "late";
+    pxCutscene = Load(c);
+    ASSERT_NE(pxCutscene, nullptr);
+    pxCutscene->Initialise();
+    EXPECT_FLOAT_EQ(pxCutscene->GetCurrentTime(), 3.0f);
+    EXPECT_TRUE(pxCutscene->GetEvent(0)->IsTriggered());
+}
+
+TEST_F(Cutscenes, SubtitlesFadeAndEndAtTheNextOne)
+{
+    Cutscene c = SampleCutscene("subs");
+    c.fEndTime = 8.0f;
+    Event a = TimedEvent(15, 1.0f);
+    a.u0 = 11;
+    Event b = TimedEvent(15, 2.0f);
+    b.u0 = 22;
+    Event d = TimedEvent(15, 5.0f);
+    d.u0 = 33;
+    d.f0 = 1.5f;
+    c.xEvents = {a, b, d};
+    Orvan_Cutscene* pxCutscene = Load(c);
+    ASSERT_NE(pxCutscene, nullptr);
+    pxCutscene->Initialise();
+    Step(pxCutscene, 1.0f);
+    EXPECT_EQ(pxCutscene->GetSubtitle(), 11u);
+    EXPECT_FLOAT_EQ(pxCutscene->GetSubtitleEnd(), 2.0f);
+    Step(pxCutscene, 0.1f);
+    EXPECT_NEAR(pxCutscene->GetSubtitleAlpha(), 0.4f, 1e-4f);
+    Step(pxCutscene, 0.4f);
+    EXPECT_NEAR(pxCutscene->GetSubtitleAlpha(), 1.0f, 1e-4f);
+    Step(pxCutscene, 0.4f);
+    EXPECT_NEAR(pxCutscene->GetSubtitleAlpha(), 0.4f, 1e-4f);
+    Step(pxCutscene, 3.5f);
+    EXPECT_EQ(pxCutscene->GetSubtitle(), 33u);
+    EXPECT_FLOAT_EQ(pxCutscene->GetSubtitleEnd(), 6.5f);
+}
+
+TEST_F(Cutscenes, ConditionBitsConsumeEventsWhoseBitIsClear)
+{
+    Cutscene c = SampleCutscene("mask");
+    c.fEndTime = 10.0f;
+    Event xBit1 = TimedEvent(15, 1.0f);
+    xBit1.u0 = 11;
+    xBit1.iCondition = 1;
+    Event xFree = TimedEvent(15, 3.0f);
+    xFree.u0 = 22;
+    Event xOutOfRange = TimedEvent(15, 4.0f);
+    xOutOfRange.u0 = 33;
+    xOutOfRange.iCondition = 40;
+    c.xEvents = {xBit1, xFree, xOutOfRange};
+    Orvan_Cutscene* pxCutscene = Load(c);
+    ASSERT_NE(pxCutscene, nullptr);
+    pxCutscene->Initialise();
+    pxCutscene->SetEventConditionMask(0xFFFFFFFE);
+    Step(pxCutscene, 1.5f);
+    EXPECT_TRUE(pxCutscene->GetEvent(0)->IsTriggered());
+    EXPECT_EQ(pxCutscene->GetSubtitle(), 0u);
+    // Consumed: setting the bit later does not bring it back.
+    pxCutscene->SetEventConditionMask(0xFFFFFFFF);
+    Step(pxCutscene, 1.0f);
+    EXPECT_EQ(pxCutscene->GetSubtitle(), 0u);
+    Step(pxCutscene, 0.6f);
+    EXPECT_EQ(pxCutscene->GetSubtitle(), 22u);
+    // A bit beyond the mask's 32 never fires.
+    Step(pxCutscene, 1.0f);
+    EXPECT_EQ(pxCutscene->GetSubtitle(), 22u);
+    // The next start arms it again.
+    pxCutscene->Initialise();
+    Step(pxCutscene, 1.5f);
+    EXPECT_EQ(pxCutscene->GetSubtitle(), 11u);
+}
+
+TEST_F(Cutscenes, LoopBackRepeatsAStretch)
+{
+    Cutscene c = SampleCutscene("loopback");
+    c.fEndTime = 100.0f;
+    Event xLoop = TimedEvent(5, 10.0f);
+    xLoop.f0 = 4.0f;
+    c.xEvents = {TimedEvent(8, 5.0f), TimedEvent(8, 7.0f), xLoop, TimedEvent(8, 12.0f)};
+    Orvan_Cutscene* pxCutscene = Load(c);
+    ASSERT_NE(pxCutscene, nullptr);
+    pxCutscene->Initialise();
+    Step(pxCutscene, 10.0f);
+    EXPECT_TRUE(pxCutscene->GetEvent(0)->IsTriggered());
+    EXPECT_FALSE(pxCutscene->GetEvent(1)->IsTriggered());
+    EXPECT_FLOAT_EQ(pxCutscene->GetEvent(1)->GetFireTime(), 11.0f);
+    EXPECT_FLOAT_EQ(pxCutscene->GetEvent(2)->GetFireTime(), 14.0f);
+    EXPECT_FLOAT_EQ(pxCutscene->GetEvent(3)->GetFireTime(), 16.0f);
+    Step(pxCutscene, 4.0f);
+    EXPECT_FLOAT_EQ(pxCutscene->GetEvent(1)->GetFireTime(), 15.0f);
+    EXPECT_FLOAT_EQ(pxCutscene->GetEvent(2)->GetFireTime(), 18.0f);
+
+    // A loop target names the start; one beyond the events counts as none.
+    Orvan_Cutscene_System::Reset();
+    c.xName = "target";
+    c.xEvents[2].i0 = 1;
+    pxCutscene = Load(c);
+    ASSERT_NE(pxCutscene, nullptr);
+    pxCutscene->Initialise();
+    Step(pxCutscene, 10.0f);
+    EXPECT_FLOAT_EQ(static_cast<Orvan_Cutscene_Event_LoopBack*>(pxCutscene->GetEvent(2))->m_fLoopLength, 3.0f);
+    Orvan_Cutscene_System::Reset();
+    c.xName = "beyond";
+    c.xEvents[2].i0 = 99;
+    pxCutscene = Load(c);
+    ASSERT_NE(pxCutscene, nullptr);
+    pxCutscene->Initialise();
+    Step(pxCutscene, 10.0f);
+    EXPECT_FLOAT_EQ(pxCutscene->GetEvent(2)->GetFireTime(), 14.0f);
+}
+
+TEST_F(Cutscenes, TimeScaleEventsAndTheSoundtrackLength)
+{
+    Cutscene c = SampleCutscene("scale");
+    c.fEndTime = 20.0f;
+    Event xSlow = TimedEvent(1, 2.0f);
+    xSlow.f0 = 0.5f;
+    c.xEvents = {xSlow};
+    Orvan_Cutscene* pxCutscene = Load(c);
+    ASSERT_NE(pxCutscene, nullptr);
+    pxCutscene->SetCutsceneEndTimeFromRealTimeDuration(10.0f);
+    EXPECT_FLOAT_EQ(pxCutscene->GetEndTime(), 6.0f);
+    pxCutscene->Initialise();
+    Step(pxCutscene, 2.5f);
+    EXPECT_FLOAT_EQ(Orvan_Timers::s_fGameTimeScale, 0.5f);
+    pxCutscene->Finish();
+    EXPECT_FLOAT_EQ(Orvan_Timers::s_fGameTimeScale, 1.0f);
+
+    // A stretch at scale 0 ends the measuring instead of dividing by it.
+    Orvan_Cutscene_System::Reset();
+    c.xName = "stopped";
+    c.xEvents[0].f0 = 0.0f;
+    c.xEvents.push_back(TimedEvent(1, 4.0f));
+    c.xEvents[1].f0 = 1.0f;
+    pxCutscene = Load(c);
+    ASSERT_NE(pxCutscene, nullptr);
+    pxCutscene->SetCutsceneEndTimeFromRealTimeDuration(10.0f);
+    EXPECT_TRUE(std::isfinite(pxCutscene->GetEndTime()));
+}
+
+TEST_F(Cutscenes, StoreSettlesStartsAndFinishesAtTheNextUpdate)
+{
+    Orvan_Cutscene_Handler& h = Orvan_Cutscene_System::s_xHandler;
+    Orvan_Cutscene* a = Load(SampleCutscene("a"));
+    Orvan_Cutscene* b = Load(SampleCutscene("b"));
+    ASSERT_TRUE(a && b);
+    a->Initialise();
+    EXPECT_FALSE(h.IsCurrent(a->GetNameHash()));
+    Orvan_Cutscene_System::Update();
+    EXPECT_TRUE(h.IsCurrent(a->GetNameHash()));
+    // Started and finished between two updates: never current.
+    b->Initialise();
+    b->Finish();
+    a->Finish();
+    a->Initialise();
+    Orvan_Cutscene_System::Update();
+    EXPECT_FALSE(h.IsCurrent(b->GetNameHash()));
+    EXPECT_TRUE(h.IsCurrent(a->GetNameHash()));
+    // Reset finishes what plays and empties the store.
+    Orvan_Cutscene_System::Reset();
+    EXPECT_EQ(h.GetCount(), 0u);
+    EXPECT_EQ(h.GetCurrentCount(), 0u);
+    EXPECT_FALSE(Orvan_Render::s_bCutsceneHasCameraControl);
+}
+
+TEST_F(Cutscenes, SkippingWaitsForEverySkippableCameraCutscene)
+{
+    Cutscene c = SampleCutscene("skip");
+    c.fEndTime = 10.0f;
+    Cutscene d = c;
+    d.xName = "unskippable";
+    d.uFlags &= ~Orvan_Cutscene::FLAG_SKIPPABLE;
+    Cutscene e = c;
+    e.xName = "no camera";
+    e.uFlags &= ~Orvan_Cutscene::FLAG_SKIPPABLE;
+    e.xActors.pop_back();
+    Orvan_Cutscene* a = Load(c);
+    Orvan_Cutscene* b = Load(d);
+    Orvan_Cutscene* f = Load(e);
+    ASSERT_TRUE(a && b && f);
+    EXPECT_TRUE(Orvan_Cutscene_System::GetCanSkipCutscenes(1.0f));
+    a->Initialise();
+    f->Initialise();
+    Orvan_Cutscene_System::Update();
+    Step(a, 1.0f);
+    EXPECT_FALSE(Orvan_Cutscene_System::GetCanSkipCutscenes(1.0f));
+    Step(a, 0.01f);
+    EXPECT_TRUE(Orvan_Cutscene_System::GetCanSkipCutscenes(1.0f));
+    b->Initialise();
+    Orvan_Cutscene_System::Update();
+    Step(b, 2.0f);
+    EXPECT_FALSE(Orvan_Cutscene_System::CheckAndRequestSkipCutscenes(1.0f));
+    EXPECT_TRUE(a->IsPlaying());
+    b->Finish();
+    Orvan_Cutscene_System::Update();
+    EXPECT_TRUE(Orvan_Cutscene_System::CheckAndRequestSkipCutscenes(1.0f));
+    EXPECT_FALSE(a->IsPlaying());
+    EXPECT_TRUE(f->IsPlaying());
+    // The skipped cutscene leaves the current set at the next update.
+    EXPECT_TRUE(Orvan_Cutscene_System::s_xHandler.IsCurrent(a->GetNameHash()));
+    Orvan_Cutscene_System::Update();
+    EXPECT_FALSE(Orvan_Cutscene_System::s_xHandler.IsCurrent(a->GetNameHash()));
+}
+
+TEST_F(Cutscenes, BarsLeaveThePictureAtItsRatio)
+{
+    const float fSaved = Orvan_Camera::s_fPhysicalScreenXOverYAspectRatio;
+    Orvan_Camera::s_fPhysicalScreenXOverYAspectRatio = 4.0f / 3.0f;
+    EXPECT_NEAR(Orvan_Cutscene_System::GetWidescreenBarHeight(), 0.2163f, 1e-4f);
+    Orvan_Camera::s_fPhysicalScreenXOverYAspectRatio = 16.0f / 9.0f;
+    EXPECT_NEAR(Orvan_Cutscene_System::GetWidescreenBarHeight(), 0.1217f, 1e-4f);
+    Orvan_Camera::s_fPhysicalScreenXOverYAspectRatio = fSaved;
+}
