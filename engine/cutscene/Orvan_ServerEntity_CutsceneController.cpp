@@ -4,6 +4,7 @@
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Timers.h"
+#include "engine/cutscene/Orvan_ChunkString.h"
 #include "engine/cutscene/Orvan_Cutscene.h"
 #include "engine/cutscene/Orvan_Cutscene_System.h"
 #include "engine/entity/Orvan_Message.h"
@@ -11,62 +12,9 @@
 #include "engine/files/Orvan_RecordCodec.h"
 
 #include <cmath>
-#include <string>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-namespace
-{
-constexpr u32 NULL_STRING_WORD = 0x00FFFF00;
-constexpr u32 MAX_NAME = 511;
-
-// A string in the chunk form: text, terminator, zeros to a whole word; the
-// word 00 FF FF 00 for none. Longer names keep their first 511 characters.
-void DescribeChunkString(Orvan_RecordCodec& c, Orvan_String& rxText)
-{
-    if (c.IsReading())
-    {
-        std::string xRead;
-        for (bool bFirst = true;; bFirst = false)
-        {
-            u8 a[4] = {};
-            c.Bytes(a, 4);
-            if (!c.Ok())
-                return;
-            if (bFirst && Orvan_BE_ReadU32(a) == NULL_STRING_WORD)
-            {
-                rxText.Clear();
-                return;
-            }
-            bool bEnd = false;
-            for (u8 b : a)
-            {
-                if (b == 0)
-                {
-                    bEnd = true;
-                    break;
-                }
-                if (xRead.size() < MAX_NAME)
-                    xRead.push_back(static_cast<char>(b));
-            }
-            if (bEnd)
-                break;
-        }
-        rxText.Set(xRead.c_str());
-        return;
-    }
-    if (!rxText.GetText())
-    {
-        u32 uNull = NULL_STRING_WORD;
-        c.U32(uNull);
-        return;
-    }
-    const u32 uSize = rxText.GetLength() + 1;
-    std::string xPadded(rxText.GetText(), rxText.GetLength());
-    xPadded.resize(4 * ((uSize + 3) / 4), '\0');
-    c.Bytes(xPadded.data(), static_cast<u32>(xPadded.size()));
-}
-} // namespace
 
 Orvan_ServerEntity_CutsceneController::Orvan_ServerEntity_CutsceneController(unsigned int uGUID)
     : Orvan_Entity_Server(uGUID)
@@ -87,7 +35,7 @@ void Orvan_ServerEntity_CutsceneController::DescribeRecord(Orvan_RecordCodec& c)
     const i32 iVersion = c.Version(CHUNK_VERSION);
     if (iVersion >= 7)
         DescribeServerPart(c);
-    DescribeChunkString(c, m_xCutsceneName);
+    Orvan_DescribeChunkString(c, m_xCutsceneName);
     if (iVersion >= 1)
         c.U32(m_uFlags);
     else if (c.IsReading())
