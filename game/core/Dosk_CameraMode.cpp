@@ -7,6 +7,8 @@
 #include "game/actors/Dosk_ClientEntity_Player.h"
 #include "game/core/Dosk_CameraMode_Default.h"
 #include "game/core/Dosk_CameraMode_FixedAngle.h"
+#include "game/core/Dosk_CameraMode_PimmWings.h"
+#include "game/core/Dosk_CameraMode_Rail.h"
 #include "game/core/Dosk_GameCamera.h"
 #include "game/core/Dosk_Settings.h"
 
@@ -121,8 +123,16 @@ Dosk_CameraMode* Dosk_CameraMode::Create(const Dosk_GameCamera& rxCamera, const 
     case Dosk_CameraVolumeData::TYPE_HAND_OF_OSHAN:
         pxMode = new (std::nothrow) Dosk_CameraMode_HandOfOshanCam(rxCamera);
         break;
+    case Dosk_CameraVolumeData::TYPE_RAIL:
+        pxMode = new (std::nothrow) Dosk_CameraMode_RailCam(rxCamera);
+        break;
+    case Dosk_CameraVolumeData::TYPE_SPIRAL:
+        pxMode = new (std::nothrow) Dosk_CameraMode_SpiralCam(rxCamera);
+        break;
+    case Dosk_CameraVolumeData::TYPE_PIMM_WINGS:
+        pxMode = new (std::nothrow) Dosk_CameraMode_PimmWings(rxCamera, true);
+        break;
     default:
-        // Rail, spiral and the wings chase camera are not built yet.
         return nullptr;
     }
     if (!pxMode)

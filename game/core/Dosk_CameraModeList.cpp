@@ -5,8 +5,11 @@
 #include "engine/files/Orvan_Module_System.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
 #include "game/core/Dosk_CameraMode.h"
+#include "game/core/Dosk_CameraMode_DebugFlyCam.h"
 #include "game/core/Dosk_GameCamera.h"
 #include "game/core/Dosk_Game_Core.h"
+
+#include <new>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -67,9 +70,13 @@ void Dosk_CameraModeList::Update()
 
 void Dosk_CameraModeList::ToggleDebugFlyCam()
 {
-    // The debug fly camera itself is not built yet: only its removal acts.
-    delete m_pxDebugFlyCam;
-    m_pxDebugFlyCam = nullptr;
+    if (m_pxDebugFlyCam)
+    {
+        delete m_pxDebugFlyCam;
+        m_pxDebugFlyCam = nullptr;
+    }
+    else if (m_pxOwner)
+        m_pxDebugFlyCam = new (std::nothrow) Dosk_CameraMode_DebugFlyCam(*m_pxOwner);
 }
 
 void Dosk_CameraModeList::AddNewMode(Dosk_CameraMode* pxMode, bool bInterpolate)

@@ -7,14 +7,16 @@
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Random.h"
 #include "engine/core/Orvan_Timers.h"
-#include "engine/entity/Orvan_ClientEntity_PhysicalObject.h"
 #include "engine/physics/Orvan_LOS.h"
 #include "engine/physics/Orvan_Physics_Broadphase_System.h"
+#include "engine/physics/Orvan_Physics_Object.h"
 #include "engine/physics/Orvan_Physics_RigidBodyInstance.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
+#include "game/core/Dosk_CameraAngles.h"
 #include "game/core/Dosk_CameraOutput.h"
 #include "game/core/Dosk_CameraSweep.h"
 #include "game/core/Dosk_GameCamera.h"
+#include "game/objects/Dosk_ClientEntity_PhysicalObject.h"
 
 #include <cmath>
 
@@ -30,7 +32,7 @@ float Dosk_CameraMode_Default::s_fSmoothingVectY = 5.0f;
 
 namespace
 {
-constexpr float PI = 3.14159265f;
+using Dosk_CameraAngles::PI;
 constexpr u32 CHARACTER_TRUNE = 4;
 constexpr u32 CHARACTER_WIBB = 6;
 constexpr float LOOK_AT_HEIGHT = 1.7f;
@@ -48,19 +50,16 @@ constexpr u32 MOVE_GRAVITY_OFF = 0x80000000u;
 // The probes' polygon flags: the default 8, and 0x80 so actors let them by.
 constexpr u32 PROBE_FLAGS = 0x88;
 
+// The older update: seconds on the floor before the pitch may return.
+constexpr float FLOOR_TIME = 0.35f;
+constexpr float SPRING_RATE = 8.0f;
+constexpr float ARM_REACH = 4.0f;
+
 bool s_bAddedTiltControls = false;
 bool s_bDorbballTilt = false;
 float s_fTiltMultiplier = 0.25f;
 
-float Wrap(float a)
-{
-    float r = std::fmod(a, 2.0f * PI);
-    if (r < -PI)
-        r += 2.0f * PI;
-    else if (r >= PI)
-        r -= 2.0f * PI;
-    return r;
-}
+using Dosk_CameraAngles::Wrap;
 
 float Sign(float x) { return Orvan_Maths::Sign(x); }
 float Clamp(float x, float fLow, float fHigh) { return x < fLow ? fLow : (x > fHigh ? fHigh : x); }
@@ -124,8 +123,11 @@ void Dosk_CameraMode_Default::AddConsoleVariables()
 }
 
 Dosk_CameraMode_Default::Dosk_CameraMode_Default(const Dosk_GameCamera& rxCamera, bool bFromHeading)
-    : Dosk_CameraMode_Shared(rxCamera), m_fDistance(GetDesiredDistance())
+    : Dosk_CameraMode_Shared(rxCamera), m_fDistance(GetDesiredDistance()), m_fSpringDistance(m_fDistance),
+      m_fSpringBackDistance(m_fDistance)
 {
+    for (Orvan_Vector_3& x : m_axVelocityHistory)
+        x = Orvan_Maths::ZeroVector3;
     m_xShared.iType = Dosk_CameraVolumeData::TYPE_DEFAULT;
     m_xShared.uFlags = 0;
     m_xShared.fLookAtOffset = LOOK_AT_HEIGHT;
@@ -150,6 +152,9 @@ void Dosk_CameraMode_Default::SetOrient(float fPitch, float fYaw)
     m_fYaw = fYaw;
     m_xSmoothedTarget.y = 1000.0f;
     m_fDistance = GetDesiredDistance();
+    m_fSpringDistance = m_fSpringBackDistance = m_fDistance;
+    m_fFloorTime = FLOOR_TIME;
+    m_bPitchReturn = false;
     m_fPlacementFailTime = 0.75f;
     m_fLeftBlockedTime = m_fRightBlockedTime = -0.1f;
     m_fNoLookInputTime = 0.0f;
@@ -163,6 +168,22 @@ void Dosk_CameraMode_Default::UpdateTargetPosOrient() { m_xTargetOrientation = G
 float Dosk_CameraMode_Default::PitchLow() const { return Min(GetPlayer().GetCameraPitchBias(), LOWEST_PITCH); }
 
 float Dosk_CameraMode_Default::PitchHigh() const { return Max(GetPlayer().GetCameraPitchBias(), HIGHEST_PITCH); }
+
+bool Dosk_CameraMode_Default::AnglesToLockedTarget(const Orvan_Vector_3& xFeet, Orvan_Euler_3& rxAngles) const
+{
+    const u32 uLocked = GetPlayer().GetLockedGuid();
+    const Dosk_ClientEntity_PhysicalObject* pxLocked =
+        uLocked != Dosk_CameraVolumeData::NO_GUID ? Dosk_ClientEntity_PhysicalObject::s_xList.FindLive(uLocked)
+                                                   : nullptr;
+    if (!pxLocked)
+        return false;
+    Orvan_Matrix_3x3 xLook = Orvan_Maths::IdentityMatrix3x3;
+    const Orvan_Vector_3 xToTarget = pxLocked->GetCurrentPosition() - xFeet;
+    if (xToTarget.Length() != 0.0f)
+        Orvan_Maths::OrientationFromDirection(xLook, xToTarget);
+    rxAngles.FromMatrix(xLook);
+    return true;
+}
 
 void Dosk_CameraMode_Default::LookAtTargetFrom(const Orvan_Vector_3& xFrom, bool bReadAngles)
 {
@@ -183,7 +204,11 @@ void Dosk_CameraMode_Default::LookAtTargetFrom(const Orvan_Vector_3& xFrom, bool
 
 void Dosk_CameraMode_Default::Update()
 {
-    // The older follow update is not built: this one runs in its place.
+    if (s_bUseLegacyCamera)
+    {
+        LegacyUpdate();
+        return;
+    }
     const Dosk_ClientEntity_Player& rxPlayer = GetPlayer();
     if (rxPlayer.GetCharacterType() == CHARACTER_WIBB)
         return;
@@ -238,18 +263,9 @@ void Dosk_CameraMode_Default::SteerByInput(Frame& w)
 {
     const Dosk_ClientEntity_Player& rxPlayer = GetPlayer();
     const float dt = Orvan_Timers::s_fGameTime;
-    const u32 uLocked = rxPlayer.GetLockedGuid();
-    const Orvan_ClientEntity_PhysicalObject* pxLocked =
-        uLocked != Dosk_CameraVolumeData::NO_GUID ? Orvan_ClientEntity_PhysicalObject::s_xList.FindLive(uLocked)
-                                                   : nullptr;
-    if (pxLocked)
+    Orvan_Euler_3 xAngles;
+    if (AnglesToLockedTarget(w.xFeet, xAngles))
     {
-        Orvan_Matrix_3x3 xLook = Orvan_Maths::IdentityMatrix3x3;
-        const Orvan_Vector_3 xToTarget = pxLocked->GetCurrentPosition() - w.xFeet;
-        if (xToTarget.Length() != 0.0f)
-            Orvan_Maths::OrientationFromDirection(xLook, xToTarget);
-        Orvan_Euler_3 xAngles;
-        xAngles.FromMatrix(xLook);
         const float tp = Clamp(xAngles.x, -LOCK_ON_PITCH, LOCK_ON_PITCH);
         const float ty = xAngles.y;
         const float fYawExcess = BeyondDeadZone(
@@ -684,4 +700,145 @@ void Dosk_CameraMode_Default::Finish(Frame& w)
         Orvan_Euler_3(m_fPitch + Beyond(m_fPitchLookOffset), m_fYaw + Beyond(m_fYawLookOffset), 0.0f)
             .ToMatrix(m_xOrientation);
     }
+}
+
+// --- The older update ----------------------------------------------------------
+
+void Dosk_CameraMode_Default::MoveCameraOnSpring(const Orvan_Vector_3& xDirection, float fMaximum, float* pfSpring,
+                                                 unsigned short uPolyFlagsToIgnore)
+{
+    float& rfSpring = *pfSpring;
+    if (rfSpring < fMaximum)
+        rfSpring += SPRING_RATE * Orvan_Timers::GetGameTimeSlice();
+    rfSpring = Clamp(rfSpring, 0.0f, fMaximum);
+    const Dosk_CameraSweep::Result xResult =
+        Dosk_CameraSweep::Sweep(m_xPosition, xDirection * rfSpring, Dosk_CameraSweep::Chase(uPolyFlagsToIgnore));
+    m_xPosition = xResult.xEnd;
+    rfSpring = Clamp(xResult.xMoved.Length(), 0.0f, fMaximum);
+}
+
+void Dosk_CameraMode_Default::LegacyUpdate()
+{
+    static const u32 s_uGlide = Orvan_GetHashID("Dosk_Pimm_Move_Glide");
+    const Dosk_ClientEntity_Player& rxPlayer = GetPlayer();
+    const Orvan_Vector_3 xFeet = rxPlayer.GetFeetPos();
+    const float dt = Orvan_Timers::GetGameTimeSlice();
+    const float fLookV = rxPlayer.GetControlLookVertical();
+
+    // Steering: a locked-on target, else the look input; lock-behind.
+    Orvan_Euler_3 xAngles;
+    if (AnglesToLockedTarget(xFeet, xAngles))
+    {
+        const float dy = Wrap(xAngles.y - m_fYaw);
+        m_fYaw += dt * Min(2.0f, 2.0f * std::fabs(dy) / 0.5f) * PI * Sign(dy);
+        const float dp = Wrap(xAngles.x - m_fPitch);
+        m_fPitch += dt * Min(2.0f, 2.0f * std::fabs(dp) / 0.4f) * PI * Sign(dp);
+        if (std::fabs(dp) > 0.4f)
+            m_fPitch += dt * 2.0f * PI * Sign(dp);
+    }
+    else
+    {
+        m_fYaw += Wrap(dt * PI * rxPlayer.GetControlLookHorizontal());
+        m_fPitch += Clamp(dt * 0.5f * PI * fLookV, -TILT_LIMIT, TILT_LIMIT);
+    }
+    const float fHeading = rxPlayer.GetYOrientation();
+    if (rxPlayer.GetHardLockCameraBehind())
+        m_fYaw = fHeading;
+    else if (rxPlayer.GetLockCameraBehind())
+    {
+        m_fYaw += dt * 2.0f * Wrap(fHeading - m_fYaw);
+        m_fPitch += dt * 2.0f * Wrap(-m_fPitch);
+    }
+    m_fPitch = Clamp(m_fPitch, LOWEST_PITCH, HIGHEST_PITCH);
+
+    // The direction of travel over the last four frames.
+    m_axVelocityHistory[m_uVelocityHistoryIndex] = rxPlayer.GetVelocity();
+    m_uVelocityHistoryIndex = (m_uVelocityHistoryIndex + 1) % 4;
+    Orvan_Vector_3 xAverage =
+        (m_axVelocityHistory[0] + m_axVelocityHistory[1] + m_axVelocityHistory[2] + m_axVelocityHistory[3]) * 0.25f;
+    float fSpeed = xAverage.Length();
+    xAverage.Normalise();
+    const float fTravelHeading =
+        (xAverage.x != 0.0f || xAverage.z != 0.0f) ? std::atan2(xAverage.x, xAverage.z) : m_fYaw;
+    if (fSpeed > 0.1f)
+        m_fYaw += Dosk_CameraAngles::MirroredBehind(Wrap(fTravelHeading - m_fYaw)) * dt * 0.3f * fSpeed;
+
+    // The pitch of travel, returning once the player has stood a moment.
+    float fSlope = std::asin(Clamp(xAverage.y, -1.0f, 1.0f));
+    const bool bOnFloor = rxPlayer.IsInContactWithFloor();
+    if (!bOnFloor || std::fabs(Wrap(fTravelHeading - m_fYaw)) > 0.5f * PI)
+        fSlope = std::fabs(fSlope);
+    const float fTravelPitch = -Clamp(fSlope, -FOLLOW_PITCH_LIMIT, FOLLOW_PITCH_LIMIT);
+    if (bOnFloor)
+    {
+        if (m_fFloorTime < FLOOR_TIME)
+        {
+            m_fFloorTime += dt;
+            if (m_fFloorTime >= FLOOR_TIME)
+                m_bPitchReturn = true;
+        }
+    }
+    else
+    {
+        m_bPitchReturn = false;
+        m_fFloorTime = 0.0f;
+    }
+    if (m_bPitchReturn)
+    {
+        if (fLookV == 0.0f && fTravelPitch - m_fPitch > 0.1f)
+            fSpeed = 8.0f;
+        else
+            m_bPitchReturn = false;
+    }
+    if (fSpeed > 0.1f)
+    {
+        const float dp = Wrap(fTravelPitch - m_fPitch);
+        m_fPitch += dp * Min(1.0f, fSpeed * dt * (dp > 0.0f ? 0.15f : 0.2f));
+    }
+    const float fBias = rxPlayer.GetCameraPitchBias();
+    if (fBias != 0.0f)
+        m_fPitch += dt * 2.0f * Wrap(fBias - m_fPitch);
+    Orvan_Euler_3(m_fPitch, m_fYaw, 0.0f).ToMatrix(m_xOrientation);
+    const Orvan_Vector_3 xForward = m_xOrientation.GetForward();
+    const Orvan_Vector_3 xBack = -xForward;
+
+    // The followed point: the feet's, its height lagging behind.
+    m_xSmoothedTarget.x = xFeet.x;
+    m_xSmoothedTarget.z = xFeet.z;
+    if (m_xSmoothedTarget.y >= NOT_SEEDED)
+        m_xSmoothedTarget.y = xFeet.y;
+    const float ty = xFeet.y + (rxPlayer.GetCurrentMoveHash() == s_uGlide ? 2.0f : 0.0f);
+    m_xSmoothedTarget.y += (ty - m_xSmoothedTarget.y) * Min(1.0f, 3.0f * dt);
+    m_xSmoothedTarget.y = Clamp(m_xSmoothedTarget.y, ty - 0.5f, ty + 3.0f);
+
+    // Three springs from the head: out to the aim point, down with the
+    // height's lag, then back.
+    const float h = rxPlayer.GetHeightForCamera();
+    const Orvan_Vector_3 xHead = Raised(xFeet, h - 0.25f);
+    m_xPosition = xHead;
+    Orvan_Vector_3 xArm = Raised(xHead, 1.9f - h) + xBack * ARM_REACH - xHead;
+    const float fArm = xArm.Length();
+    xArm.Normalise();
+    const float fOld = m_fSpringDistance;
+    MoveCameraOnSpring(xArm, fArm, &m_fSpringDistance, 0x2304);
+    Orvan_Vector_3 xLag = m_xSmoothedTarget - xFeet;
+    float fLag = xLag.Length();
+    xLag.Normalise();
+    MoveCameraOnSpring(xLag, fLag, &fLag, 0x2104);
+    // An arm of no length (a body as tall as the aim is high) leaves the
+    // back spring the whole distance.
+    const float fArmShare = fArm > 0.0f ? ARM_REACH / fArm : 0.0f;
+    const float fWanted = GetDesiredDistance() - fArmShare * m_fSpringDistance;
+    if (fOld > m_fSpringDistance && m_fSpringBackDistance < fWanted)
+        m_fSpringBackDistance = Min(m_fSpringBackDistance + fArmShare * (fOld - m_fSpringDistance), fWanted);
+    MoveCameraOnSpring(xBack, fWanted, &m_fSpringBackDistance, 0x2104);
+
+    // Inside the player's own box: up to its top, the back spring spent.
+    const Orvan_Physics_Object* pxBody = rxPlayer.GetPhysicsObject();
+    if (pxBody && Dosk_CameraAngles::Contains(pxBody->GetBoundingBox(), m_xPosition))
+    {
+        m_xPosition.y = pxBody->GetBoundingBox().fMinY;
+        m_fSpringBackDistance = 0.0f;
+    }
+    m_xTargetPosition = m_xPosition + xForward * (m_fSpringBackDistance + m_fSpringDistance);
 }

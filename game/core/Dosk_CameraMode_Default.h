@@ -20,6 +20,14 @@ public:
     void UpdateTargetPosOrient() override;
     // Re-aims the camera: the next update searches for a view at these angles.
     void SetOrient(float fPitch, float fYaw);
+    // The older follow update ("Camera.UseOldCamera"): simpler steering and
+    // three springs from the player's head in place of the search.
+    void LegacyUpdate();
+    // Moves the camera along the unit direction by the spring, which grows
+    // back toward the maximum at 8 units a second and shrinks to what the
+    // sweep allows.
+    void MoveCameraOnSpring(const Orvan_Vector_3& xDirection, float fMaximum, float* pfSpring,
+                            unsigned short uPolyFlagsToIgnore);
 
     float GetPitch() const { return m_fPitch; }
     float GetYaw() const { return m_fYaw; }
@@ -32,6 +40,8 @@ public:
     float GetYawLookOffset() const { return m_fYawLookOffset; }
     float GetPlacementFailTime() const { return m_fPlacementFailTime; }
     const Orvan_Vector_3& GetSmoothedTarget() const { return m_xSmoothedTarget; }
+    float GetSpringDistance() const { return m_fSpringDistance; }
+    float GetSpringBackDistance() const { return m_fSpringBackDistance; }
     // Placement passes of the last update.
     int GetLastPassCount() const { return m_iLastPasses; }
 
@@ -82,6 +92,9 @@ private:
     void StepFreeLook(float& rfOffset, float fLook, float fRequested, float fActual, float fLimit, const Frame& rxFrame);
     // Looks from the point at the target; pitch and yaw read back unless asked not to.
     void LookAtTargetFrom(const Orvan_Vector_3& xFrom, bool bReadAngles);
+    // The angles from the feet to the locked-on target; false when no live
+    // physical object is locked on.
+    bool AnglesToLockedTarget(const Orvan_Vector_3& xFeet, Orvan_Euler_3& rxAngles) const;
     float PitchLow() const;
     float PitchHigh() const;
 
@@ -104,4 +117,11 @@ private:
     // The point the camera follows; a y of 999 or more: not seeded yet.
     Orvan_Vector_3 m_xSmoothedTarget{0.0f, 1000.0f, 0.0f};
     int m_iLastPasses = 0;
+    // The older update's springs, ring of velocities and floor timer.
+    float m_fSpringDistance;
+    float m_fSpringBackDistance;
+    Orvan_Vector_3 m_axVelocityHistory[4];
+    unsigned int m_uVelocityHistoryIndex = 0;
+    float m_fFloorTime = 0.35f;
+    bool m_bPitchReturn = false;
 };

@@ -43,6 +43,8 @@ Dosk_GameCamera::~Dosk_GameCamera()
     m_bFullScreenChat = false;
 }
 
+const Dosk_Player_ControlData* Dosk_GameCamera::GetControlData() const { return m_rxPlayer.GetControlData(); }
+
 unsigned int Dosk_GameCamera::GetDefaultTarget() const { return m_rxPlayer.GetGUID(); }
 
 unsigned int Dosk_GameCamera::GetCamerasInPlay()

@@ -9,6 +9,7 @@
 
 class Dosk_CameraMode;
 class Dosk_ClientEntity_Player;
+struct Dosk_Player_ControlData;
 
 class Dosk_GameCamera
 {
@@ -35,6 +36,9 @@ public:
     Dosk_CameraModeList& GetModeList() { return m_xModeList; }
     const Dosk_CameraModeList& GetModeList() const { return m_xModeList; }
     const Dosk_ClientEntity_Player& GetPlayer() const { return m_rxPlayer; }
+    // The player's local controls this frame; null when no local player
+    // controls it.
+    const Dosk_Player_ControlData* GetControlData() const;
     unsigned int GetDefaultTarget() const;
 
     bool IsDefaultCameraActive() const;

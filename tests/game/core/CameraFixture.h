@@ -62,6 +62,7 @@ class CameraTestPlayer : public Dosk_ClientEntity_Player
 {
 public:
     void UpdateCommandData() override {}
+    void SetCharacterType(u32 uType) { m_eCharacterType = uType; }
 };
 
 inline Dosk_ClientEntity_Player* MakeTestPlayer(u32 uGUID)

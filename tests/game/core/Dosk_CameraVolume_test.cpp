@@ -289,8 +289,7 @@ TEST_F(CameraVolumes, TheFactoryMakesTheModeOfEachType)
         Dosk_CameraVolumeData xData = CameraData(iType, Dosk_CameraVolumeData::FLAG_USE_FOV);
         xData.m_xShared.fFOV = 0.75f;
         std::unique_ptr<Dosk_CameraMode> pxMode(Dosk_CameraMode::Create(Camera(), xData, 3000 + iType));
-        // Rail, spiral and the wings chase camera are not built yet.
-        const bool bBuilt = iType >= 0 && iType <= 6 && iType != 2 && iType != 3;
+        const bool bBuilt = iType >= 0 && iType <= 7;
         ASSERT_EQ(pxMode != nullptr, bBuilt);
         if (!pxMode)
             continue;

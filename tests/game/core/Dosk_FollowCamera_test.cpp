@@ -1,9 +1,10 @@
 // The follow camera in rooms of the static collision world: where it
 // settles, how the look input and the travel turn it, that it never ends in
 // the walls, the side probes, the search for a new viewpoint and the swing
-// that follows it.
+// that follows it; its older update's springs; the wings chase camera.
 #include "engine/physics/Orvan_Physics_Environment.h"
 #include "game/core/Dosk_CameraMode_Default.h"
+#include "game/core/Dosk_CameraMode_PimmWings.h"
 #include "game/core/Dosk_CameraSweep.h"
 #include "game/core/Dosk_Settings.h"
 #include "tests/game/core/CameraFixture.h"
@@ -57,6 +58,7 @@ protected:
     {
         Orvan_Physics_Environment::Reset();
         Dosk_Settings::s_eGameType = 0;
+        Dosk_CameraMode_Default::s_bUseLegacyCamera = false;
         CameraLevel::TearDown();
     }
     void Load(const PEW::World& xWorld)
@@ -239,4 +241,87 @@ TEST_F(FollowCamera, ARepositionSwingsToTheNewViewpoint)
     EXPECT_GE((iFrames + 1) * FRAME, 0.05f) << "a 1 rad swing takes at least 0.05 s";
     EXPECT_LT(iFrames, 60);
     EXPECT_NEAR(Mode().GetYaw(), fYaw + 1.0f, 0.11f);
+}
+
+TEST_F(FollowCamera, TheOlderUpdateStandsOnItsSpringsForEveryCharacter)
+{
+    Load(Room(60, 60, 40, false));
+    Dosk_CameraMode_Default::s_bUseLegacyCamera = true;
+    // Wibb's camera is left alone by the current update, not by the older one.
+    for (u32 uCharacter : {0u, 6u})
+    {
+        SCOPED_TRACE(uCharacter);
+        static_cast<CameraTestPlayer*>(m_pxPlayer)->SetCharacterType(uCharacter);
+        Camera().GetModeList().Reset();
+        m_pxPlayer->SetPose(Orvan_Vector_3(0, 0, 0), 0.0f, Orvan_Vector_3(0, 0, 0));
+        Walk(Orvan_Vector_3(0, 0, 0), 120);
+        // 4 behind and 1.65 above the feet, then the back spring: the
+        // desired distance in all.
+        const Orvan_Vector_3 xCamera = Camera().GetPosition();
+        EXPECT_NEAR(xCamera.x, 0.0f, 1e-3f);
+        EXPECT_NEAR(xCamera.y, -1.65f, 1e-3f);
+        EXPECT_NEAR(xCamera.z, -7.0f, 1e-3f);
+        EXPECT_NEAR(Mode().GetSpringBackDistance(), 3.0f, 1e-3f);
+    }
+}
+
+TEST_F(FollowCamera, TheOlderUpdatesSpringShortensAtAWallAndGrowsBackAtEightASecond)
+{
+    const f32 Z = 10.0f;
+    Load(Room(60, Z, 40, false));
+    Dosk_CameraMode_Default::s_bUseLegacyCamera = true;
+    // A wall 2 behind the player.
+    m_pxPlayer->SetPose(Orvan_Vector_3(0, 0, -Z + 2.0f), 0.0f, Orvan_Vector_3(0, 0, 0));
+    Walk(Orvan_Vector_3(0, 0, 0), 60);
+    const f32 fFull = std::sqrt(0.2f * 0.2f + 16.0f);
+    ASSERT_LT(Mode().GetSpringDistance(), 2.0f);
+    EXPECT_GT(Camera().GetPosition().z, -Z + 0.2f) << "stopped short of the wall";
+    EXPECT_NEAR(Mode().GetSpringBackDistance(), 0.0f, 0.01f);
+    // The wall gone: 8 units a second until the spring has its length.
+    m_pxPlayer->SetPose(Orvan_Vector_3(0, 0, 0), 0.0f, Orvan_Vector_3(0, 0, 0));
+    f32 fLast = Mode().GetSpringDistance();
+    while (fLast + 8.0f * FRAME < fFull)
+    {
+        Walk(Orvan_Vector_3(0, 0, 0), 1);
+        ASSERT_NEAR(Mode().GetSpringDistance(), fLast + 8.0f * FRAME, 1e-4f);
+        fLast = Mode().GetSpringDistance();
+    }
+    Walk(Orvan_Vector_3(0, 0, 0), 1);
+    EXPECT_NEAR(Mode().GetSpringDistance(), fFull, 1e-4f);
+}
+
+TEST_F(FollowCamera, TheWingsChaseCameraSettlesBehindTheAimPoint)
+{
+    Load(Room(60, 60, 40, false));
+    Dosk_Settings::s_eGameType = 8;
+    MakeCameraVolume(3001, {Box(-60, -40, -60, 60, 1, 60)}, 50, CameraData(Dosk_CameraVolumeData::TYPE_PIMM_WINGS));
+    m_pxPlayer->SetPose(Orvan_Vector_3(0, 0, 0), 0.3f, Orvan_Vector_3(0, 0, 0));
+    Walk(Orvan_Vector_3(0, 0, 0), 240);
+    ASSERT_EQ(Camera().GetCameraMode()->GetType(), Dosk_CameraVolumeData::TYPE_PIMM_WINGS);
+    const auto& rxWings = *static_cast<const Dosk_CameraMode_PimmWings*>(Camera().GetCameraMode());
+    EXPECT_NEAR(rxWings.GetYaw(), 0.3f, 1e-4f);
+    EXPECT_NEAR(rxWings.GetPitch(), 0.0f, 1e-4f);
+    // The aim point 0.75 above the feet and 4 back, reached by the arm, then
+    // 11 more behind it.
+    const Orvan_Vector_3 xBack(-std::sin(0.3f), 0.0f, -std::cos(0.3f));
+    const Orvan_Vector_3 xExpected = Orvan_Vector_3(0, -0.75f, 0) + xBack * 15.0f;
+    EXPECT_LT((Camera().GetPosition() - xExpected).Length(), 1e-3f);
+    EXPECT_NEAR(rxWings.GetTrailingDistance(), 11.0f, 1e-3f);
+}
+
+TEST_F(FollowCamera, TheWingsChaseCameraLinesUpWithTravelTowardIt)
+{
+    Load(Room(60, 60, 40, false));
+    MakeCameraVolume(3001, {Box(-60, -40, -60, 60, 1, 60)}, 50, CameraData(Dosk_CameraVolumeData::TYPE_PIMM_WINGS));
+    // Running at 170 degrees from the camera's yaw: the first frame's
+    // average is a quarter of the velocity, speed 1.
+    const f32 fTravel = 170.0f * PI / 180.0f;
+    m_pxPlayer->SetPose(Orvan_Vector_3(0, 0, 0), 0.0f,
+                        Orvan_Vector_3(std::sin(fTravel), 0.0f, std::cos(fTravel)) * 4.0f);
+    Frame(FRAME);
+    ASSERT_EQ(Camera().GetCameraMode()->GetType(), Dosk_CameraVolumeData::TYPE_PIMM_WINGS);
+    const auto& rxWings = *static_cast<const Dosk_CameraMode_PimmWings*>(Camera().GetCameraMode());
+    // Toward the mirrored direction, 10 degrees away: +10 degrees times k.
+    EXPECT_NEAR(rxWings.GetYaw(), (PI - fTravel) * FRAME * 0.3f * 1.0f, 1e-5f);
+    EXPECT_NEAR(rxWings.GetPitch(), 0.0f, 1e-6f);
 }
