@@ -59,6 +59,7 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
     while (Dosk_Core::MainLoop() != 0)
     {
         Orvan_Platform_CommandConsole::ExecutePendingInput();
+        Orvan_Platform_CommandConsole::ReadKeyboard();
         Orvan_Platform_CommandLine::EndFrame(Dosk_Core::s_eGameState == DOSK_GAMESTATE_INGAME);
         if (Orvan_Platform_CommandLine::s_bHeadless && Dosk_Game_Core::LevelLoadFailed())
         {

@@ -20,6 +20,7 @@
 #include "tools/PhysicsEnvironmentWriter.h"
 #include "tools/SoundChunkWriter.h"
 #include "tools/TPLWriter.h"
+#include "tools/FontWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -336,13 +337,32 @@ static bool WriteDiscFile(const std::string& xRoot, const char* pszName, const s
     return true;
 }
 
+// The tools font that the engine loads at start-up (the console's text and
+// the game's debug text), drawn from the built-in font's stand-in.
+static bool WriteToolsFont(const std::string& xRoot)
+{
+    std::vector<u8> xSheet;
+    std::vector<FontWriter::Page> xPages;
+    f32 fHeight = 0.0f;
+    if (!FontWriter::MakeBuiltInFont("fonts\\tools_font.tga", xSheet, xPages, fHeight))
+    {
+        std::fprintf(stderr, "make_demo_disc: no tools font (the built-in font cannot be drawn)\n");
+        return true;
+    }
+    ChunkFileWriter xFile;
+    FontWriter::Write(xFile, "tools_font.fnt", fHeight, xPages);
+    return WriteDiscFile(xRoot, "graphics/fonts/tools_font.tpl", xSheet) &&
+           WriteDiscFile(xRoot, "graphics/tools_fonts.orvBE", xFile.FinishPlainFile());
+}
+
 bool DemoDisc_Write(const std::string& xRoot)
 {
     if (!WriteDiscFile(xRoot, DEMO_DISC_LEVEL, DemoDisc_MakeLevel()) ||
         !WriteDiscFile(xRoot, DEMO_DISC_ENTITY_LEVEL, DemoDisc_MakeEntityLevel()) ||
         !WriteDiscFile(xRoot, DEMO_DISC_CORE_SOUND_FILE, DemoDisc_MakeCoreSounds()) ||
         // The white texture that untextured 2D drawing modulates.
-        !WriteDiscFile(xRoot, "graphics/white_pixel.tpl", TPLWriter_Write({TPLWriter_SolidRGB5A3(4, 4, 0xFFFF)})))
+        !WriteDiscFile(xRoot, "graphics/white_pixel.tpl", TPLWriter_Write({TPLWriter_SolidRGB5A3(4, 4, 0xFFFF)})) ||
+        !WriteToolsFont(xRoot))
         return false;
     return DemoDisc_WriteSaveAssets(xRoot);
 }

@@ -2,6 +2,8 @@
 
 #include "console/pad/Console_PAD_Internal.h"
 
+#include <mutex>
+
 #include <cstring>
 #include <new>
 
@@ -235,5 +237,38 @@ ChannelState DefaultChannelState()
     ChannelState xState = {};
     xState.ucDeviceType = DEVICE_REMOTE;
     return xState;
+}
+} // namespace Console::PAD
+
+namespace Console::PAD
+{
+namespace
+{
+std::mutex s_xTypedMutex;
+Typed s_axTyped[kTypedQueueSize];
+std::uint32_t s_uTypedFirst = 0;
+std::uint32_t s_uTypedCount = 0;
+} // namespace
+
+void PushTyped(const Typed& rxTyped)
+{
+    std::lock_guard<std::mutex> xLock(s_xTypedMutex);
+    if (s_uTypedCount == kTypedQueueSize)
+        return;
+    s_axTyped[(s_uTypedFirst + s_uTypedCount) % kTypedQueueSize] = rxTyped;
+    ++s_uTypedCount;
+}
+
+std::uint32_t TakeTyped(Typed* pxOut, std::uint32_t uRoom)
+{
+    std::lock_guard<std::mutex> xLock(s_xTypedMutex);
+    std::uint32_t n = 0;
+    while (n < uRoom && s_uTypedCount > 0 && pxOut != nullptr)
+    {
+        pxOut[n++] = s_axTyped[s_uTypedFirst];
+        s_uTypedFirst = (s_uTypedFirst + 1) % kTypedQueueSize;
+        --s_uTypedCount;
+    }
+    return n;
 }
 } // namespace Console::PAD

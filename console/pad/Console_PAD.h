@@ -136,6 +136,9 @@ std::uint32_t GetFrame();
 //   6 0 nacc 0 0 1             (nunchuk acceleration)
 //   7 0 pointer 0.25 -0.5      (each -2 to 2)
 //   9 0 disconnect
+//   9 0 type Help me       (characters typed on the keyboard, words spaced)
+//   9 0 key console        (console return backspace delete left right
+//                           home end up down)
 // Frame F's lines act when frame F is gathered (F counts EndFrame calls
 // since the script was set). A script that breaks any rule is refused
 // whole, with a report naming the line, and the current one stays.
@@ -145,6 +148,34 @@ void ClearScript();
 bool HasScript();
 // True while lines remain for later frames.
 bool IsScriptRunning();
+
+// Typing on the host's keyboard, for text entry on a PC (the command
+// console): the characters typed and the editing keys pressed, in order.
+enum TypedKey : std::uint16_t
+{
+    KEY_NONE = 0,      // the entry is a character
+    KEY_CONSOLE = 1,   // the console key (` or F1)
+    KEY_RETURN = 2,
+    KEY_BACKSPACE = 3,
+    KEY_DELETE = 4,
+    KEY_LEFT = 5,
+    KEY_RIGHT = 6,
+    KEY_HOME = 7,
+    KEY_END = 8,
+    KEY_UP = 9,
+    KEY_DOWN = 10,
+};
+struct Typed
+{
+    char16_t cCharacter = 0;
+    std::uint16_t eKey = KEY_NONE;
+};
+constexpr std::uint32_t kTypedQueueSize = 256;
+// Adds an entry (the host's keyboard; tests and replays); the oldest are
+// kept when the queue is full.
+void PushTyped(const Typed& rxTyped);
+// Takes up to uRoom entries, oldest first; the number taken.
+std::uint32_t TakeTyped(Typed* pxOut, std::uint32_t uRoom);
 
 // The host's devices (SDL2 game controllers, keyboard and mouse). False when
 // the build has no SDL2 or it cannot start; the pad then has no input.

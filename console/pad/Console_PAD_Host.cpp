@@ -161,9 +161,83 @@ bool HasHostDevices() { return s_bOpen; }
 
 bool Host_IsOpen() { return s_bOpen; }
 
+// Typing: text input as characters, and the editing keys. The console key
+// types nothing itself.
+static void GatherTyping()
+{
+    if (!SDL_IsTextInputActive())
+        SDL_StartTextInput();
+    SDL_Event axEvents[32];
+    int n = 0;
+    while ((n = SDL_PeepEvents(axEvents, 32, SDL_GETEVENT, SDL_KEYDOWN, SDL_TEXTINPUT)) > 0)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const SDL_Event& e = axEvents[i];
+            if (e.type == SDL_TEXTINPUT)
+            {
+                // UTF-8 to 16-bit units (characters beyond the first plane are dropped).
+                const unsigned char* p = reinterpret_cast<const unsigned char*>(e.text.text);
+                while (*p != 0)
+                {
+                    std::uint32_t c = *p++;
+                    int iMore = c >= 0xF0 ? 3 : (c >= 0xE0 ? 2 : (c >= 0xC0 ? 1 : 0));
+                    c &= iMore == 3 ? 0x07 : (iMore == 2 ? 0x0F : (iMore == 1 ? 0x1F : 0x7F));
+                    for (; iMore > 0 && (*p & 0xC0) == 0x80; --iMore)
+                        c = (c << 6) | (*p++ & 0x3F);
+                    if (iMore == 0 && c >= 0x20 && c != '`' && c < 0x10000)
+                        PushTyped({char16_t(c), KEY_NONE});
+                }
+                continue;
+            }
+            TypedKey eKey = KEY_NONE;
+            switch (e.key.keysym.scancode)
+            {
+            case SDL_SCANCODE_GRAVE:
+            case SDL_SCANCODE_F1:
+                eKey = e.key.repeat ? KEY_NONE : KEY_CONSOLE;
+                break;
+            case SDL_SCANCODE_RETURN:
+            case SDL_SCANCODE_KP_ENTER:
+                eKey = KEY_RETURN;
+                break;
+            case SDL_SCANCODE_BACKSPACE:
+                eKey = KEY_BACKSPACE;
+                break;
+            case SDL_SCANCODE_DELETE:
+                eKey = KEY_DELETE;
+                break;
+            case SDL_SCANCODE_LEFT:
+                eKey = KEY_LEFT;
+                break;
+            case SDL_SCANCODE_RIGHT:
+                eKey = KEY_RIGHT;
+                break;
+            case SDL_SCANCODE_HOME:
+                eKey = KEY_HOME;
+                break;
+            case SDL_SCANCODE_END:
+                eKey = KEY_END;
+                break;
+            case SDL_SCANCODE_UP:
+                eKey = KEY_UP;
+                break;
+            case SDL_SCANCODE_DOWN:
+                eKey = KEY_DOWN;
+                break;
+            default:
+                break;
+            }
+            if (eKey != KEY_NONE)
+                PushTyped({0, eKey});
+        }
+    }
+}
+
 void Host_Gather(ChannelState (&raxStates)[CHANNEL_COUNT])
 {
     SDL_PumpEvents();
+    GatherTyping();
     SDL_GameControllerUpdate();
     for (SDL_GameController*& rpxController : s_apxControllers)
     {

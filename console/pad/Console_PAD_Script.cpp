@@ -33,6 +33,8 @@ enum EventKind : unsigned char
     EVENT_ACC,
     EVENT_NUNCHUK_ACC,
     EVENT_POINTER,
+    EVENT_TYPE,
+    EVENT_KEY,
 };
 
 struct Event
@@ -43,6 +45,7 @@ struct Event
     unsigned char ucDevice;
     std::uint32_t uButtons;
     float afValues[3];
+    std::string szText; // typed text
 };
 
 struct Script
@@ -67,6 +70,12 @@ constexpr Name s_axButtons[] = {
     {"UP", BUTTON_UP},     {"DOWN", BUTTON_DOWN},   {"LEFT", BUTTON_LEFT},   {"RIGHT", BUTTON_RIGHT},
     {"PLUS", BUTTON_PLUS}, {"MINUS", BUTTON_MINUS}, {"1", BUTTON_1},         {"2", BUTTON_2},
     {"HOME", BUTTON_HOME},
+};
+
+constexpr Name s_axKeys[] = {
+    {"console", KEY_CONSOLE}, {"return", KEY_RETURN}, {"backspace", KEY_BACKSPACE}, {"delete", KEY_DELETE},
+    {"left", KEY_LEFT},       {"right", KEY_RIGHT},   {"home", KEY_HOME},           {"end", KEY_END},
+    {"up", KEY_UP},           {"down", KEY_DOWN},
 };
 
 constexpr Name s_axDevices[] = {
@@ -258,6 +267,27 @@ bool ParseLine(const std::vector<std::string>& axTokens, Event& rxEvent, const c
         rxEvent.eKind = EVENT_POINTER;
         return ReadFloats(2, MAX_POINTER);
     }
+    if (szCommand == "type")
+    {
+        rxEvent.eKind = EVENT_TYPE;
+        for (std::size_t i = 3; i < axTokens.size(); ++i)
+            rxEvent.szText += (i > 3 ? " " : "") + axTokens[i];
+        return true;
+    }
+    if (szCommand == "key")
+    {
+        rxEvent.eKind = EVENT_KEY;
+        for (const Name& rxName : s_axKeys)
+        {
+            if (uArgs == 1 && EqualNoCase(axTokens[3], rxName.szName))
+            {
+                rxEvent.uButtons = rxName.uValue;
+                return true;
+            }
+        }
+        rszError = "key takes one key name";
+        return false;
+    }
     rszError = "unknown command";
     return false;
 }
@@ -304,6 +334,13 @@ void Apply(const Event& rxEvent, ChannelState& rxState)
     case EVENT_POINTER:
         rxState.xPointer = {rxEvent.afValues[0], rxEvent.afValues[1]};
         rxState.bPointerValid = std::fabs(rxEvent.afValues[0]) <= 1.0f && std::fabs(rxEvent.afValues[1]) <= 1.0f;
+        break;
+    case EVENT_TYPE:
+        for (char c : rxEvent.szText)
+            PushTyped({char16_t(static_cast<unsigned char>(c)), KEY_NONE});
+        break;
+    case EVENT_KEY:
+        PushTyped({0, static_cast<std::uint16_t>(rxEvent.uButtons)});
         break;
     }
 }

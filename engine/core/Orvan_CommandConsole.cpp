@@ -68,7 +68,7 @@ bool g_bConsoleEnabled = false;
 // redirected; prints of the loading thread meanwhile still reach the console.
 thread_local void (*g_pfnOutputOverride)(const Orvan_WChar*) = nullptr;
 
-// The typed line and its history; nothing types into them on this platform.
+// The typed line and its history.
 Orvan_WChar g_wszConsoleInputBuffer[Orvan_CommandConsole::LINE_LENGTH];
 unsigned int g_uConsoleInputCursorPosition = 0;
 Orvan_WChar g_wszTabCompletionBuffer[Orvan_CommandConsole::LINE_LENGTH];
@@ -405,7 +405,111 @@ void Orvan_CommandConsole::Render()
 
 bool Orvan_CommandConsole::IsConsoleDown() { return g_bConsoleDown; }
 
-void Orvan_CommandConsole::KeyPressedCallback(ORVAN_KEYID) {}
+namespace
+{
+bool ParseCommandBuffer(const Orvan_WChar* pszLine, bool bEcho, bool bAddToHistory, bool* pbResult,
+                        void (*pfnOutput)(const Orvan_WChar*));
+
+unsigned int InputLength()
+{
+    unsigned int n = 0;
+    while (n < Orvan_CommandConsole::LINE_LENGTH - 1 && g_wszConsoleInputBuffer[n] != 0)
+        ++n;
+    return n;
+}
+
+// History entry i, 0 the newest.
+void ShowHistoryEntry(int i)
+{
+    const unsigned int n = Orvan_CommandConsole::NUM_HISTORY_LINES;
+    g_iConsoleCurInputHistoryEntry = i;
+    if (i < 0)
+    {
+        g_wszConsoleInputBuffer[0] = 0;
+    }
+    else
+    {
+        const Orvan_WChar* pszEntry =
+            g_awszConsoleInputHistory[(g_uConsoleFirstInputHistoryLine + static_cast<unsigned int>(i)) % n];
+        std::memcpy(g_wszConsoleInputBuffer, pszEntry, sizeof(g_wszConsoleInputBuffer));
+        g_wszConsoleInputBuffer[Orvan_CommandConsole::LINE_LENGTH - 1] = 0;
+    }
+    g_uConsoleInputCursorPosition = InputLength();
+}
+} // namespace
+
+void Orvan_CommandConsole::TypeCharacter(Orvan_WChar c)
+{
+    Lock xLock;
+    if (!g_bConsoleDown || c < 0x20 || c == 0x7F)
+        return;
+    const unsigned int uLength = InputLength();
+    if (uLength >= LINE_LENGTH - 1)
+        return;
+    const unsigned int uCursor = g_uConsoleInputCursorPosition < uLength ? g_uConsoleInputCursorPosition : uLength;
+    std::memmove(&g_wszConsoleInputBuffer[uCursor + 1], &g_wszConsoleInputBuffer[uCursor],
+                 (uLength - uCursor + 1) * sizeof(Orvan_WChar));
+    g_wszConsoleInputBuffer[uCursor] = c;
+    g_uConsoleInputCursorPosition = uCursor + 1;
+}
+
+void Orvan_CommandConsole::KeyPressedCallback(ORVAN_KEYID eKey)
+{
+    Orvan_WChar awLine[LINE_LENGTH];
+    {
+        Lock xLock;
+        if (!g_bConsoleDown)
+            return;
+        const unsigned int uLength = InputLength();
+        unsigned int& ruCursor = g_uConsoleInputCursorPosition;
+        if (ruCursor > uLength)
+            ruCursor = uLength;
+        switch (eKey)
+        {
+        case ORVAN_KEYID_CONSOLE_BACKSPACE:
+            if (ruCursor == 0)
+                return;
+            --ruCursor;
+            [[fallthrough]];
+        case ORVAN_KEYID_CONSOLE_DELETE:
+            if (ruCursor < uLength)
+                std::memmove(&g_wszConsoleInputBuffer[ruCursor], &g_wszConsoleInputBuffer[ruCursor + 1],
+                             (uLength - ruCursor) * sizeof(Orvan_WChar));
+            return;
+        case ORVAN_KEYID_CONSOLE_LEFT:
+            ruCursor -= ruCursor > 0 ? 1 : 0;
+            return;
+        case ORVAN_KEYID_CONSOLE_RIGHT:
+            ruCursor += ruCursor < uLength ? 1 : 0;
+            return;
+        case ORVAN_KEYID_CONSOLE_HOME:
+            ruCursor = 0;
+            return;
+        case ORVAN_KEYID_CONSOLE_END:
+            ruCursor = uLength;
+            return;
+        case ORVAN_KEYID_CONSOLE_HISTORY_BACK:
+            if (g_iConsoleCurInputHistoryEntry + 1 < static_cast<int>(g_uConsoleNumInputHistoryLines))
+                ShowHistoryEntry(g_iConsoleCurInputHistoryEntry + 1);
+            return;
+        case ORVAN_KEYID_CONSOLE_HISTORY_FORWARD:
+            if (g_iConsoleCurInputHistoryEntry >= 0)
+                ShowHistoryEntry(g_iConsoleCurInputHistoryEntry - 1);
+            return;
+        case ORVAN_KEYID_CONSOLE_RETURN:
+            std::memcpy(awLine, g_wszConsoleInputBuffer, sizeof(awLine));
+            awLine[LINE_LENGTH - 1] = 0;
+            break;
+        default:
+            return;
+        }
+    }
+    // The line runs outside the lock, as lines from the command line do; a
+    // line that runs goes into the history from the input line.
+    ParseCommandBuffer(awLine, true, true, nullptr, nullptr);
+    Lock xLock;
+    ClearInputLine();
+}
 
 void Orvan_CommandConsole::SetBorderX(float fBorder)
 {

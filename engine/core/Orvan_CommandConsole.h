@@ -77,7 +77,12 @@ public:
     // After the HUD and the menus.
     static void Render();
     static bool IsConsoleDown();
+    // Editing of the input line while the console is down: a typed
+    // character goes in at the cursor; the editing keys move the cursor,
+    // delete, browse the history, or run the line (echoed and kept in the
+    // history). Nothing happens while the console is up.
     static void KeyPressedCallback(ORVAN_KEYID eKey);
+    static void TypeCharacter(Orvan_WChar c);
 
     // Forwarded to the output object.
     static void SetBorderX(float fBorder);

@@ -1,12 +1,23 @@
 #pragma once
 // The user-input key state: one byte per key id, this frame's and the
-// previous frame's. Nothing writes them yet.
+// previous frame's. On a PC the keyboard's console key writes key 96; the
+// console's editing keys reach it as key ids of their own.
 #include "engine/core/Orvan_Types.h"
 
 // Key ids of the user input.
 enum ORVAN_KEYID : u32
 {
     ORVAN_KEYID_CONSOLE_TOGGLE = 96,
+    // Editing keys of the console's input line.
+    ORVAN_KEYID_CONSOLE_RETURN = 97,
+    ORVAN_KEYID_CONSOLE_BACKSPACE = 98,
+    ORVAN_KEYID_CONSOLE_DELETE = 99,
+    ORVAN_KEYID_CONSOLE_LEFT = 100,
+    ORVAN_KEYID_CONSOLE_RIGHT = 101,
+    ORVAN_KEYID_CONSOLE_HOME = 102,
+    ORVAN_KEYID_CONSOLE_END = 103,
+    ORVAN_KEYID_CONSOLE_HISTORY_BACK = 104,
+    ORVAN_KEYID_CONSOLE_HISTORY_FORWARD = 105,
     ORVAN_NUM_KEYIDS = 533
 };
 

@@ -4,6 +4,7 @@
 #include "console/gx/Console_GX.h"
 #include "console/os/Console_OS.h"
 #include "console/sc/Console_SC.h"
+#include "console/tpl/Console_TPL.h"
 #include "console/vi/Console_VI.h"
 #include "engine/animation/Orvan_GX_SmoothSkinRenderer.h"
 #include "engine/core/Orvan_Bounding_Box.h"
@@ -13,7 +14,11 @@
 #include "engine/core/Orvan_Viewport.h"
 #include "engine/effects/Orvan_Photon_System.h"
 #include "engine/input/Orvan_Rumble_System.h"
+#include "engine/input/Orvan_Input.h"
+#include "engine/platform/Orvan_GX_Texture_Management.h"
+#include "engine/platform/Orvan_PlatformFileAccessUtils.h"
 #include "engine/platform/Orvan_Render_States.h"
+#include "engine/platform/Orvan_Wii_Controller.h"
 #include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
 #include "engine/platform/Orvan_Wii_MEM2.h"
 #include "engine/platform/Orvan_Wii_NAND.h"
@@ -25,7 +30,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <new>
 #include <thread>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -161,7 +168,13 @@ void DVDCheckCallbackFunction(int32_t iResult)
 void* WiiStrapThread(void*)
 {
     while (Orvan_GX::s_uWiiStrapState.load() < 3)
+    {
         Orvan_GX::WiiStrapReminderUpdate();
+        // With manual time (headless) each of the thread's frames is a retrace
+        // long, as the main loop's frames are.
+        if (Console::OS::IsManualTime())
+            Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK / 60);
+    }
     return nullptr;
 }
 
@@ -899,10 +912,284 @@ void Orvan_GX::LoadWhiteTexture()
 
 // ---- start-up warning screen -------------------------------------------------------
 
+namespace
+{
+// One state of the warning screen.
+struct StrapMode
+{
+    u32 uDurationMs;
+    bool bSkipAllowed;
+    int iScreen; // 0 screen A, 1 screen B, -1 none (the last loaded stays)
+    bool bLoadScreenB;
+    bool bFadeIn;
+    bool bFadeOut;
+};
+constexpr StrapMode STRAP_MODES[11] = {
+    {0, false, 0, false, false, false},    {500, false, 0, false, true, false},  {0, false, 0, false, false, false},
+    {0, false, 0, true, false, false},     {5000, false, 0, false, false, false}, {1000, false, 1, false, false, false},
+    {4000, true, 1, false, false, false},  {5000, true, 0, false, false, false}, {5000, true, 1, false, false, false},
+    {500, false, -1, false, false, true},  {0, true, -1, false, false, false},
+};
+constexpr u32 STRAP_END = 10;
+constexpr u32 STRAP_FADE_OUT = 9;
+constexpr u32 STRAP_VERTEX_FORMAT = 1;
+constexpr u32 HELD_BUTTONS_BUT_HOME = 0x7FFF;
+
+GX::TexObj s_xScreenATex;
+GX::TexObj s_xScreenBTex;
+u8* s_pTPLScreenA = nullptr;
+u8* s_pTPLScreenB = nullptr;
+i64 s_iStrapStartTime = 0;
+u8 s_ucStrapSwap = 0;
+std::atomic<bool> g_bReadTPL{false};
+char s_acStrapFilename[512];
+
+void StrapReadCallback(int32_t, Console::DVD::FileInfo*) { g_bReadTPL.store(true); }
+
+void FreeStrapFile(u8*& rpFile)
+{
+    delete[] rpFile;
+    rpFile = nullptr;
+}
+
+// Reads a warning-screen picture; null when the file cannot be opened or
+// holds no image that can be drawn. Another TPL version stops the system.
+u8* LoadTPL(const char* szName, GX::TexObj& rxTexture)
+{
+    Console::DVD::FileInfo xInfo;
+    if (!Console::DVD::Open(szName, &xInfo))
+        return nullptr;
+    const u32 uLength = xInfo.length;
+    const u32 uBytes = (uLength + 31u) & ~31u;
+    u8* pFile = new (std::nothrow) u8[uBytes ? uBytes : 32];
+    if (pFile == nullptr || uLength == 0)
+    {
+        delete[] pFile;
+        Console::DVD::Close(&xInfo);
+        return nullptr;
+    }
+    g_bReadTPL.store(false);
+    const bool bStarted = Console::DVD::ReadAsyncPrio(&xInfo, pFile, static_cast<int32_t>(uLength), 0,
+                                                      &StrapReadCallback, 2);
+    while (bStarted && !g_bReadTPL.load())
+    {
+        Orvan_PlatformFileAccessUtils::CheckDiscStatus(nullptr);
+        Console::OS::YieldThread();
+    }
+    Console::DVD::Close(&xInfo);
+    if (!bStarted || uLength < 4)
+    {
+        delete[] pFile;
+        return nullptr;
+    }
+    if ((u32(pFile[0]) << 24 | u32(pFile[1]) << 16 | u32(pFile[2]) << 8 | u32(pFile[3])) != Console::TPL::kVersion)
+        Console::OS::Panic("Orvan_GX", 0, "invalid version number for texture palette");
+    Console::TPL::Palette xPalette;
+    Console::TPL::Image xImage;
+    if (!Console::TPL::Bind(xPalette, pFile, uLength) || !Console::TPL::Get(xPalette, 0, xImage) ||
+        !Orvan_GX_Texture_Management::InitTexObjFromImage(xImage, rxTexture))
+    {
+        Orvan_CommandConsole::Printf("%s holds no picture that can be drawn", szName);
+        delete[] pFile;
+        return nullptr;
+    }
+    return pFile;
+}
+
+void StrapQuad(f32 x0, f32 x1, f32 s0, f32 s1, f32 fHeight)
+{
+    GX::Begin(GX::PRIM_QUADS, STRAP_VERTEX_FORMAT, 4);
+    GX::Position2f32(x0, 0.0f);
+    GX::TexCoord2f32(s0, 0.0f);
+    GX::Position2f32(x1, 0.0f);
+    GX::TexCoord2f32(s1, 0.0f);
+    GX::Position2f32(x1, fHeight);
+    GX::TexCoord2f32(s1, s1 == s0 ? 0.0f : 1.0f);
+    GX::Position2f32(x0, fHeight);
+    GX::TexCoord2f32(s0, s1 == s0 ? 0.0f : 1.0f);
+    GX::End();
+}
+
+void RenderAndDisplayWiiStrap(bool bWidescreen)
+{
+    const f32 W = static_cast<f32>(Orvan_GX::s_xRenderModeObj.uFbWidth);
+    const f32 H = static_cast<f32>(Orvan_GX::s_xRenderModeObj.uEfbHeight);
+    if (bWidescreen)
+    {
+        // The picture in the middle three quarters; the bars take its first texel.
+        StrapQuad(0.0f, W / 8.0f, 0.0f, 0.0f, H);
+        StrapQuad(W / 8.0f, 7.0f * W / 8.0f, 0.0f, 1.0f, H);
+        StrapQuad(7.0f * W / 8.0f, W, 0.0f, 0.0f, H);
+    }
+    else
+    {
+        StrapQuad(0.0f, W, 0.0f, 1.0f, H);
+    }
+    void* pvBuffer =
+        Orvan_GX::s_pvFrameBuffer[(Orvan_GX::s_uFramesShown.load() + (s_ucStrapSwap ^ 1u) + 1u) % 2u];
+    GX::CopyDisp(pvBuffer, false);
+    GX::DrawDone();
+    VI::WaitForRetrace();
+    s_ucStrapSwap ^= 1u;
+    VI::SetNextFrameBuffer(pvBuffer);
+    VI::Flush();
+}
+
+// The warning screen's GX set-up: 2D, no depth, no blending, the texture
+// times constant colour 0 with full alpha.
+void SetUpStrapDrawing()
+{
+    Orvan_GX::Set3DProjection(false, true);
+    GX::SetAlphaCompare(GX::CMP_ALWAYS, 0, GX::AOP_AND, GX::CMP_ALWAYS, 0);
+    GX::SetZCompLoc(true);
+    GX::SetCullMode(GX::CULL_NONE);
+    GX::SetZMode(false, GX::CMP_ALWAYS, false);
+    GX::SetBlendMode(GX::BM_NONE, GX::BL_ONE, GX::BL_ZERO, GX::LO_COPY);
+    GX::ClearVtxDesc();
+    GX::SetVtxDesc(GX::VA_POS, GX::ATTR_DIRECT);
+    GX::SetVtxDesc(GX::VA_TEX0, GX::ATTR_DIRECT);
+    GX::SetVtxAttrFmt(STRAP_VERTEX_FORMAT, GX::VA_POS, GX::POS_XY, GX::TYPE_F32, 0);
+    GX::SetVtxAttrFmt(STRAP_VERTEX_FORMAT, GX::VA_TEX0, GX::TEX_ST, GX::TYPE_F32, 0);
+    GX::SetNumChans(0);
+    GX::SetNumTexGens(1);
+    GX::SetTexCoordGen(0, GX::TG_MTX2x4, GX::TG_TEX0, GX::IDENTITY);
+    GX::SetNumIndStages(0);
+    GX::SetNumTevStages(1);
+    GX::SetTevDirect(0);
+    GX::SetTevOrder(0, 0, 0, GX::CH_COLOR_NULL);
+    GX::SetTevSwapMode(0, 0, 0);
+    GX::SetTevColorIn(0, GX::CC_ZERO, GX::CC_TEXC, GX::CC_C0, GX::CC_ZERO);
+    GX::SetTevColorOp(0, GX::TEV_ADD, GX::TB_ZERO, GX::CS_SCALE_1, true, GX::TEVPREV);
+    GX::SetTevKAlphaSel(0, GX::KASEL_1);
+    GX::SetTevAlphaIn(0, GX::CA_ZERO, GX::CA_ZERO, GX::CA_ZERO, GX::CA_KONST);
+    GX::SetTevAlphaOp(0, GX::TEV_ADD, GX::TB_ZERO, GX::CS_SCALE_1, true, GX::TEVPREV);
+}
+
+bool StrapSkipHeld()
+{
+    const Orvan_Wii_Controller* pxController = dynamic_cast<const Orvan_Wii_Controller*>(Orvan_Input::GetController(0));
+    return pxController != nullptr && (pxController->GetStatus() & Orvan_Wii_Controller::STATUS_CONNECTED) != 0 &&
+           (pxController->GetSample(0).uHold & HELD_BUTTONS_BUT_HOME) != 0;
+}
+} // namespace
+
+int Orvan_GX::GetStrapLanguage()
+{
+    switch (Console::SC::GetLanguage())
+    {
+    case Console::SC::LANGUAGE_FRENCH:
+        return 1;
+    case Console::SC::LANGUAGE_SPANISH:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+const char* Orvan_GX::GetStrapFilename(int iLanguage, bool bEurope, bool bScreenB)
+{
+    const char* szLanguage = "English";
+    switch (iLanguage)
+    {
+    case 1:
+        szLanguage = "French";
+        break;
+    case 2:
+        szLanguage = "German";
+        break;
+    case 3:
+        szLanguage = "Italian";
+        break;
+    case 8:
+        szLanguage = "Dutch";
+        break;
+    case 4:
+        szLanguage = bEurope ? "Spanish_EU" : "Spanish_US";
+        break;
+    default:
+        break;
+    }
+    std::snprintf(s_acStrapFilename, sizeof s_acStrapFilename, "Graphics/StrapReminder/%s%s640x480_%s.tpl",
+                  bEurope ? "eu/" : "us/", bScreenB ? "strapB_" : "strapA_", szLanguage);
+    return s_acStrapFilename;
+}
+
+u8 Orvan_GX::StrapConstantColour(u32 uState, u32 uElapsedMs)
+{
+    const StrapMode& m = STRAP_MODES[uState < 11 ? uState : STRAP_END];
+    if (m.uDurationMs == 0)
+        return 255;
+    if (m.bFadeIn)
+        return static_cast<u8>(uElapsedMs * 255u / m.uDurationMs);
+    if (m.bFadeOut)
+        return static_cast<u8>(255u - uElapsedMs * 255u / m.uDurationMs);
+    return 255;
+}
+
 void Orvan_GX::WiiStrapReminderUpdate()
 {
-    // The warning screen's pictures are not read yet: it ends at once, as it
-    // does when its first picture is missing.
-    s_uWiiStrapState = 10;
-    s_bStrapReminderShown = true;
+    CheckForRestart();
+    ++s_bInsideStrapReminder;
+    Orvan_PlatformFileAccessUtils::CheckDiscStatus(nullptr);
+    --s_bInsideStrapReminder;
+
+    u32 uState = s_uWiiStrapState.load();
+    if (uState >= STRAP_END)
+        return;
+    const StrapMode& m = STRAP_MODES[uState];
+    const i64 iNow = Console::OS::GetTime();
+    const i64 iTicksPerMs = Console::OS::BUS_CLOCK / 4 / 1000;
+    const i64 iElapsed = (iNow - s_iStrapStartTime) / iTicksPerMs;
+    const u32 uElapsed = iElapsed < 0 ? 0u : (iElapsed > i64(m.uDurationMs) ? m.uDurationMs : u32(iElapsed));
+
+    if (uState == 0)
+    {
+        ++s_bInsideStrapReminder;
+        s_pTPLScreenA = LoadTPL(GetStrapFilename(GetStrapLanguage(), false, false), s_xScreenATex);
+        --s_bInsideStrapReminder;
+        VI::SetBlack(false);
+        if (s_pTPLScreenA == nullptr)
+        {
+            s_bStrapReminderShown = true;
+            s_uWiiStrapState = STRAP_END;
+            return;
+        }
+        s_iStrapStartTime = iNow;
+    }
+    else
+    {
+        if (m.bLoadScreenB)
+        {
+            ++s_bInsideStrapReminder;
+            s_pTPLScreenB = LoadTPL(GetStrapFilename(GetStrapLanguage(), false, true), s_xScreenBTex);
+            --s_bInsideStrapReminder;
+            if (s_pTPLScreenB == nullptr)
+                s_xScreenBTex = s_xScreenATex;
+        }
+        SetUpStrapDrawing();
+        if (m.iScreen >= 0)
+            GX::LoadTexObj(m.iScreen == 0 ? s_xScreenATex : s_xScreenBTex, 0);
+        const u8 c = StrapConstantColour(uState, uElapsed);
+        GX::SetTevColor(GX::TEVREG0, GX::Color{c, c, c, 255});
+        RenderAndDisplayWiiStrap(Console::SC::GetAspectRatio() == Console::SC::ASPECT_RATIO_16_9);
+    }
+
+    if (m.bSkipAllowed && StrapSkipHeld())
+    {
+        s_iStrapStartTime = iNow;
+        uState = STRAP_FADE_OUT;
+    }
+    else if (uElapsed == m.uDurationMs)
+    {
+        if (m.uDurationMs != 0)
+            s_iStrapStartTime = iNow;
+        ++uState;
+    }
+    s_uWiiStrapState = uState;
+    if (uState == STRAP_END && !s_bStrapReminderShown.load())
+    {
+        s_bStrapReminderShown = true;
+        FreeStrapFile(s_pTPLScreenA);
+        FreeStrapFile(s_pTPLScreenB);
+    }
 }

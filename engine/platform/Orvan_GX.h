@@ -128,6 +128,12 @@ public:
     static bool s_bStrapThreadJoined;
     // One step of the start-up warning screen.
     static void WiiStrapReminderUpdate();
+    // The warning screen's language (0 English, 1 French, 4 Spanish) for the
+    // console's, and the file of its screen A or B in a language.
+    static int GetStrapLanguage();
+    static const char* GetStrapFilename(int iLanguage, bool bEurope, bool bScreenB);
+    // The grey level a state draws its screen with after that many ms.
+    static u8 StrapConstantColour(u32 uState, u32 uElapsedMs);
 
     // ---- pipeline set-up ------------------------------------------------
 

@@ -38,21 +38,8 @@ bool ValidSlot(int iSlot) { return iSlot >= 0 && iSlot < Orvan_GX_Texture_Manage
 GX::TexObj* MakeTexObj(const TPL::Image& rxImage)
 {
     GX::TexObj* pxObj = new (std::nothrow) GX::TexObj;
-    if (pxObj == nullptr)
-        return nullptr;
-    const GX::TexWrap eWrapS = rxImage.wrapS <= GX::MIRROR ? static_cast<GX::TexWrap>(rxImage.wrapS) : GX::CLAMP;
-    const GX::TexWrap eWrapT = rxImage.wrapT <= GX::MIRROR ? static_cast<GX::TexWrap>(rxImage.wrapT) : GX::CLAMP;
-    const bool bMipmap = rxImage.minLOD != rxImage.maxLOD;
-    if (TPL::IsColourIndexFormat(rxImage.format))
-        GX::InitTexObjCI(*pxObj, rxImage.data, rxImage.width, rxImage.height, rxImage.format, eWrapS, eWrapT, bMipmap,
-                         IMAGE_PALETTE_BASE);
-    else
-        GX::InitTexObj(*pxObj, rxImage.data, rxImage.width, rxImage.height, rxImage.format, eWrapS, eWrapT, bMipmap);
-    const GX::TexFilter eMin =
-        rxImage.minFilter <= GX::LIN_MIP_LIN ? static_cast<GX::TexFilter>(rxImage.minFilter) : GX::LINEAR;
-    const GX::TexFilter eMag = rxImage.magFilter <= GX::LINEAR ? static_cast<GX::TexFilter>(rxImage.magFilter) : GX::LINEAR;
-    GX::InitTexObjLOD(*pxObj, eMin, eMag, rxImage.minLOD, rxImage.maxLOD, rxImage.lodBias, false,
-                      rxImage.edgeLODEnable != 0, 0);
+    if (pxObj != nullptr)
+        Orvan_GX_Texture_Management::InitTexObjFromImage(rxImage, *pxObj);
     return pxObj;
 }
 
@@ -247,4 +234,22 @@ void Orvan_GX_Texture_Management::ReleaseSlot(int iSlot)
     rxAlpha.pxAlphaTexture = nullptr;
     rxAlpha.iPartner = -1;
     rxAlpha.uChannel = 0;
+}
+
+bool Orvan_GX_Texture_Management::InitTexObjFromImage(const TPL::Image& rxImage, GX::TexObj& rxObj)
+{
+    const GX::TexWrap eWrapS = rxImage.wrapS <= GX::MIRROR ? static_cast<GX::TexWrap>(rxImage.wrapS) : GX::CLAMP;
+    const GX::TexWrap eWrapT = rxImage.wrapT <= GX::MIRROR ? static_cast<GX::TexWrap>(rxImage.wrapT) : GX::CLAMP;
+    const bool bMipmap = rxImage.minLOD != rxImage.maxLOD;
+    if (TPL::IsColourIndexFormat(rxImage.format))
+        GX::InitTexObjCI(rxObj, rxImage.data, rxImage.width, rxImage.height, rxImage.format, eWrapS, eWrapT, bMipmap,
+                         IMAGE_PALETTE_BASE);
+    else
+        GX::InitTexObj(rxObj, rxImage.data, rxImage.width, rxImage.height, rxImage.format, eWrapS, eWrapT, bMipmap);
+    const GX::TexFilter eMin =
+        rxImage.minFilter <= GX::LIN_MIP_LIN ? static_cast<GX::TexFilter>(rxImage.minFilter) : GX::LINEAR;
+    const GX::TexFilter eMag = rxImage.magFilter <= GX::LINEAR ? static_cast<GX::TexFilter>(rxImage.magFilter) : GX::LINEAR;
+    GX::InitTexObjLOD(rxObj, eMin, eMag, rxImage.minLOD, rxImage.maxLOD, rxImage.lodBias, false,
+                      rxImage.edgeLODEnable != 0, 0);
+    return true;
 }

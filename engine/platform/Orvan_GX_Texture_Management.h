@@ -39,6 +39,9 @@ public:
     static void SetTextureIndexTLUT(int iStage, int iSlot, const Console::GX::TlutObj& rxPalette);
     // The slot's first image point-sampled without mipmaps.
     static void SetTextureIndexUnfiltered(int iStage, int iSlot);
+    // A texture object over a TPL image's texels, with its wrap, filters and
+    // levels (colour-index images read the palette of their map).
+    static bool InitTexObjFromImage(const Console::TPL::Image& rxImage, Console::GX::TexObj& rxObj);
 
     // Makes the slot's texture objects from a TPL file held in memory that
     // the slot then owns; false (memory freed) for a file whose first image

@@ -1,5 +1,8 @@
 #include "engine/platform/Orvan_Platform_CommandConsole.h"
 
+#include "console/pad/Console_PAD.h"
+#include "engine/input/Orvan_UserInput.h"
+
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 
@@ -231,4 +234,30 @@ std::string Orvan_Platform_CommandConsole::EncodeUTF8(const Orvan_WChar* pszText
         }
     }
     return szOut;
+}
+
+void Orvan_Platform_CommandConsole::ReadKeyboard()
+{
+    bool bToggle = false;
+    Console::PAD::Typed axTyped[Console::PAD::kTypedQueueSize];
+    const u32 uCount = Console::PAD::TakeTyped(axTyped, Console::PAD::kTypedQueueSize);
+    for (u32 i = 0; i < uCount; ++i)
+    {
+        const Console::PAD::Typed& t = axTyped[i];
+        switch (t.eKey)
+        {
+        case Console::PAD::KEY_NONE:
+            Orvan_CommandConsole::TypeCharacter(static_cast<Orvan_WChar>(t.cCharacter));
+            break;
+        case Console::PAD::KEY_CONSOLE:
+            bToggle = true;
+            break;
+        default:
+            Orvan_CommandConsole::KeyPressedCallback(
+                static_cast<ORVAN_KEYID>(ORVAN_KEYID_CONSOLE_RETURN + (t.eKey - Console::PAD::KEY_RETURN)));
+            break;
+        }
+    }
+    Orvan_UserInput::PreviousInput[ORVAN_KEYID_CONSOLE_TOGGLE] = Orvan_UserInput::CurrentInput[ORVAN_KEYID_CONSOLE_TOGGLE];
+    Orvan_UserInput::CurrentInput[ORVAN_KEYID_CONSOLE_TOGGLE] = bToggle ? 1 : 0;
 }

@@ -30,6 +30,11 @@ public:
     // last line too.
     static void ExecuteInput(const char* pData, std::size_t uSize, bool bEnd);
 
+    // The keyboard's typing since the last call: the console key opens and
+    // closes the console (key 96 of the user input, down for one frame);
+    // while it is down, characters and editing keys go to its input line.
+    static void ReadKeyboard();
+
     // Host text conversions. Decoding writes at most uRoom - 1 units and a
     // terminator; bad bytes become U+FFFD. Returns the units written.
     static unsigned int DecodeUTF8(const char* pData, std::size_t uSize, Orvan_WChar* pOut, unsigned int uRoom);

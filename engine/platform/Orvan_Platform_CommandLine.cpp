@@ -12,7 +12,6 @@
 #include "console/gx/Console_GX.h"
 #include "console/nand/Console_NAND.h"
 #include "console/os/Console_OS.h"
-#include "console/pad/Console_PAD.h"
 #include "console/sc/Console_SC.h"
 #include "console/vi/Console_VI.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
@@ -24,6 +23,7 @@ std::string Orvan_Platform_CommandLine::s_szDiscRoot;
 std::string Orvan_Platform_CommandLine::s_szNandRoot;
 std::string Orvan_Platform_CommandLine::s_szLanguage;
 std::string Orvan_Platform_CommandLine::s_szAudioWav;
+std::string Orvan_Platform_CommandLine::s_szInputScript;
 bool Orvan_Platform_CommandLine::s_bHeadless = false;
 i64 Orvan_Platform_CommandLine::s_iFrameLimit = -1;
 u64 Orvan_Platform_CommandLine::s_uFramesRun = 0;
@@ -114,7 +114,7 @@ int Refuse(const char* szFormat, const char* szDetail)
 void Orvan_Platform_CommandLine::PrintUsage()
 {
     Message("usage: dosk [--disc DIR] [--nand DIR] [--headless] [--frames N] "
-            "[--language CODE] [--screenshot FILE] [--wav FILE] [--input FILE] [+COMMAND ...]\n");
+            "[--language CODE] [--input FILE] [--screenshot FILE] [--wav FILE] [+COMMAND ...]\n");
 }
 
 int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
@@ -123,6 +123,7 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
     s_szNandRoot.clear();
     s_szLanguage.clear();
     s_szAudioWav.clear();
+    s_szInputScript.clear();
     Console::SC::SetLanguage(Console::SC::LANGUAGE_ENGLISH);
     s_bHeadless = false;
     s_iFrameLimit = -1;
@@ -175,12 +176,13 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
             }
             else if (std::strcmp(szArg, "--input") == 0)
             {
-                // The script drives the controllers from the first frame;
-                // a script that breaks its rules is reported and refused.
-                if (!Console::PAD::LoadScript(szValue))
+                std::FILE* pxScript = std::fopen(szValue, "rb");
+                if (pxScript == nullptr)
                 {
-                    return Refuse("--input: cannot use the input script %s", szValue);
+                    return Refuse("--input wants an input script that can be read, not '%s'", szValue);
                 }
+                std::fclose(pxScript);
+                s_szInputScript = szValue;
             }
             else if (std::strcmp(szArg, "--wav") == 0)
             {

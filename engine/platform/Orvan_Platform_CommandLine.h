@@ -40,6 +40,8 @@ public:
     static std::string s_szLanguage;
     // --wav: the game's sound goes to this WAV file instead of a device.
     static std::string s_szAudioWav;
+    // The input script standing in for the remotes (--input), or empty.
+    static std::string s_szInputScript;
     static bool s_bHeadless;
     static i64 s_iFrameLimit; // -1: none
     static u64 s_uFramesRun;

@@ -8,6 +8,7 @@
 #include "engine/input/Orvan_Input.h"
 #include "engine/platform/Orvan_Wii_Controller.h"
 #include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
+#include "engine/platform/Orvan_Platform_CommandLine.h"
 #include "engine/platform/Orvan_Wii_MEM2.h"
 
 #include <new>
@@ -45,6 +46,8 @@ void Orvan_Wii_Input::Initialise()
     Console::PAD::SetParam(0, Console::PAD::PARAM_DISTANCE, 0.0f, 1.0f);
     Console::PAD::SetParam(0, Console::PAD::PARAM_ACCELERATION, 0.1f, 1.0f);
     Console::PAD::SetParam(0, Console::PAD::PARAM_BUTTON_REPEAT, 0.75f, 0.25f);
+    if (!Orvan_Platform_CommandLine::s_szInputScript.empty())
+        Console::PAD::LoadScript(Orvan_Platform_CommandLine::s_szInputScript.c_str());
     if (s_bUseHostDevices && !Console::PAD::OpenHostDevices())
         Console::OS::Report("No host input devices: the remotes read nothing\n");
     s_bInitialised = true;

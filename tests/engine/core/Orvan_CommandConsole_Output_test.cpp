@@ -6,6 +6,7 @@
 #include "engine/render/Orvan_Font_System.h"
 #include "engine/render/Orvan_Render.h"
 #include "tests/support/ConsoleCapture.h"
+#include "tests/support/FixedFont.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -24,6 +25,9 @@ struct Drawn
     std::string sText;
 };
 std::vector<Drawn> g_axDrawn;
+// The overlay quad as the first text is printed: the drop-down's background
+// (glyphs go through the same quad).
+Orvan_Overlay_Quad g_xBackground;
 
 std::string Narrow(const Orvan_WChar* p)
 {
@@ -41,15 +45,20 @@ protected:
         Orvan_Viewport::Width = 640;
         Orvan_Viewport::Height = 480;
         CC::EarlyInitialise();
+        // Glyphs 8 pixels wide, lines 16 high.
+        Orvan_Font_System::StoreFontDetails(FixedFont_Make());
         g_axDrawn.clear();
         Orvan_Font_System::s_pfnPrintObserver = [](float fX, float fY, float, unsigned int uColour,
                                                    unsigned int uFlags, const Orvan_WChar* pszText) {
+            if (g_axDrawn.empty())
+                g_xBackground = Orvan_Render::Overlay;
             g_axDrawn.push_back({fX, fY, uColour, uFlags, Narrow(pszText)});
         };
     }
     void TearDown() override
     {
         Orvan_Font_System::s_pfnPrintObserver = nullptr;
+        Orvan_Font_System::Shutdown();
         CC::Shutdown();
     }
     static IO& Out() { return *static_cast<IO*>(CC::GetIO()); }
@@ -87,22 +96,23 @@ TEST_F(ConsoleOutput, PlatformLookReplacesTheObjectsDefaults)
 TEST_F(ConsoleOutput, LongLinesAreCutThenSplitAtTheFontsSplitPoint)
 {
     // At scale 1 a character is 8 pixels: 640 less two borders of 7.5 spaces
-    // leaves 520 pixels, 65 characters.
+    // leaves 520 pixels, 65 characters; a word that long breaks where 64
+    // and a hyphen fit.
     CC::SetFontScale(1.0f);
     CC::Printf("%s", std::string(300, 'a').c_str());
-    EXPECT_EQ(ConsoleLines(), (std::vector<std::string>{std::string(65, 'a'), std::string(62, 'a')}));
+    EXPECT_EQ(ConsoleLines(), (std::vector<std::string>{std::string(64, 'a'), std::string(63, 'a')}));
 
     CC::Execute(u"Clear", nullptr, nullptr);
     CC::SetBorderX(0.0f);
     CC::Printf(u"%s", u"");
     CC::Printf("%s  \n\t ", std::string(81, 'b').c_str());
-    EXPECT_EQ(ConsoleLines(), (std::vector<std::string>{"", std::string(80, 'b'), "b"}));
+    EXPECT_EQ(ConsoleLines(), (std::vector<std::string>{"", std::string(79, 'b'), "bb"}));
 
-    // When not one character fits, lines are kept whole.
+    // When not one character fits, each line holds one.
     CC::Execute(u"Clear", nullptr, nullptr);
     Orvan_Viewport::Width = 4;
     CC::Printf("%s", "wide");
-    EXPECT_EQ(ConsoleLines(), std::vector<std::string>{"wide"});
+    EXPECT_EQ(ConsoleLines(), (std::vector<std::string>{"w", "i", "d", "e"}));
 }
 
 TEST_F(ConsoleOutput, TheRingKeepsTheNewest64AndTheViewFollowsThem)
@@ -224,7 +234,7 @@ TEST_F(ConsoleOutput, RenderDrawsTheQuadInputLineCursorAndNewestLines)
     CC::Render();
 
     EXPECT_EQ(Out().m_iTexture, -1);
-    const Orvan_Overlay_Quad& rxQuad = Orvan_Render::Overlay;
+    const Orvan_Overlay_Quad& rxQuad = g_xBackground;
     EXPECT_EQ(rxQuad.m_uColour, 0xFF000000u);
     EXPECT_EQ(rxQuad.m_iTranslucencyMode, 1);
     EXPECT_EQ(std::vector<float>(rxQuad.m_afX, rxQuad.m_afX + 4), (std::vector<float>{0.0f, 640.0f, 640.0f, 0.0f}));
@@ -266,15 +276,15 @@ TEST_F(ConsoleOutput, ResetAndFontHandles)
     EXPECT_EQ(Out().m_iTexture, -1);
 
     // Only a loaded font slot can be chosen.
+    Orvan_Font_System::Shutdown();
     for (int iHandle : {-1, 0, 1, 2})
         EXPECT_FALSE(Out().SetFont(iHandle)) << iHandle;
-    int iFakeFont = 0;
-    Orvan_Font_System::s_apxFontStorage[1] = reinterpret_cast<Orvan_Font*>(&iFakeFont);
+    Orvan_Font_System::StoreFontDetails(FixedFont_Make(8.0f, 16.0f, "first"));
+    Orvan_Font_System::StoreFontDetails(FixedFont_Make(8.0f, 16.0f, "second"));
     EXPECT_TRUE(Out().SetFont(1));
     EXPECT_EQ(Out().m_iFont, 1);
     Out().SetPartiallyDown(3, true);
     EXPECT_EQ(Out().m_fCurrentEdge, 0.55f * 3 * 16.0f + 2.0f);
-    Orvan_Font_System::s_apxFontStorage[1] = nullptr;
 }
 
 TEST_F(ConsoleOutput, PrintingOutsideStartUpStillKeepsLines)

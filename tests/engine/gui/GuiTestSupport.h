@@ -14,6 +14,7 @@
 #include "engine/gui/Orvan_GUIMenu_MessagePump.h"
 #include "engine/gui/Orvan_GUIMenu_System.h"
 #include "engine/gui/Orvan_GUIMenu_Widget.h"
+#include "tests/support/FixedFont.h"
 #include "tests/support/TestDisc.h"
 #include "tools/ChunkFileWriter.h"
 #include "tools/GuiChunkWriter.h"
@@ -69,6 +70,8 @@ protected:
         Orvan_FileAccess::Initialise();
         Orvan_Timers::s_fFrameTime = 1.0f / 60.0f;
         Orvan_Timers::s_uFrameNumber = 1000;
+        // Text measures with glyphs 8 pixels wide and lines 16 high.
+        Orvan_Font_System::StoreFontDetails(FixedFont_Make());
         Orvan_GUIMenu_System::Initialise();
         Orvan_GUIMenu_System::RegisterExternalMessageCallback(
             [](const Orvan_Message_GUIMenu_Notify* px) { g_xToGame.push_back(*px); });
@@ -85,6 +88,7 @@ protected:
         Orvan_GUIMenu_Audio::s_pfnPlayObserver = nullptr;
         Orvan_GUIMenu_Draw::s_pfnQuadObserver = nullptr;
         Orvan_GUIMenu_Draw::s_pfnTextObserver = nullptr;
+        Orvan_Font_System::Shutdown();
         Orvan_FileAccess::Shutdown();
         Orvan_CommandConsole::Shutdown();
     }

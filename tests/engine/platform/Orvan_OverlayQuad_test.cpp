@@ -17,7 +17,7 @@
 #include "engine/render/Orvan_Render.h"
 #include "engine/render/Orvan_Texture_Management.h"
 #include "tests/console/gx/GXGolden.h"
-#include "tests/support/TestDisc.h"
+#include "tests/support/RenderFrameFixture.h"
 #include "tools/TPLWriter.h"
 
 namespace GX = Console::GX;
@@ -25,67 +25,20 @@ namespace GX = Console::GX;
 namespace
 {
 // The frame cycle with a disc holding the white texture and a checked one.
-class Overlay : public testing::Test
+class Overlay : public RenderFrameFixture
 {
 protected:
     void Start(bool bPixels)
     {
-        m_xDisc.Write("graphics/white_pixel.tpl", TPLWriter_Write({TPLWriter_SolidRGB5A3(4, 4, 0xFFFF)}));
         TPLWriterImage xChecks{8, 8, GX::TF_RGBA8};
         xChecks.texels = TPLWriter_Tile(GX::TF_RGBA8, 8, 8, [](u32 x, u32 y, void*) -> u64 {
             return ((x / 4 + y / 4) & 1) ? 0xFFFFD000u : 0x00000000u; // opaque yellow, clear black
         }, nullptr);
         xChecks.minFilter = 0; // nearest
         m_xDisc.Write("graphics/checks.tpl", TPLWriter_Write({xChecks}));
-        Console::OS::GetHostSettings().bHeadless = true;
-        if (bPixels)
-        {
-            char acPath[] = "/tmp/dosk_overlay_XXXXXX";
-            const int iFile = mkstemp(acPath);
-            ASSERT_GE(iFile, 0);
-            close(iFile);
-            m_xShot = acPath;
-            Orvan_Wii_Video::s_szScreenshotPath = m_xShot;
-        }
-        else
-        {
-            Orvan_Wii_Video::s_bCaptureCommands = true;
-        }
-        Orvan_Core::PlatformInitialise();
-        Orvan_CommandConsole::EarlyInitialise();
-        Orvan_FileAccess::Initialise();
-        Orvan_Texture_Management::Initialise();
-        Orvan_GX::Initialise();
-        Orvan_GX::LoadWhiteTexture();
-        m_iChecks = Orvan_Texture_Management::AddTextureWithResetGroup("checks", 1, nullptr);
-        Orvan_Texture_Management::LoadTextures();
-        Orvan_Render::BeginFrame();
-        Orvan_Render::CurrentStates.Prime();
-    }
-    void TearDown() override
-    {
-        Orvan_Render::s_bRenderForWidescreen = Orvan_Render::s_bOffsetForWidescreen = false;
-        Orvan_GX::Shutdown();
-        Orvan_Texture_Management::Shutdown();
-        Orvan_FileAccess::Shutdown();
-        Orvan_Core::PlatformShutdown();
-        Orvan_Wii_Video::s_bCaptureCommands = false;
-        Orvan_Wii_Video::s_szScreenshotPath.clear();
-        if (!m_xShot.empty())
-            std::remove(m_xShot.c_str());
-    }
-    // The x of the last draw's vertices.
-    static std::vector<float> DrawnX()
-    {
-        std::vector<float> x;
-        if (!GX::Capture::Draws().empty())
-            for (const GX::Vertex& v : GX::Capture::Draws().back().axVertices)
-                x.push_back(v.afPos[0]);
-        return x;
+        StartFrame(bPixels, {"checks"}, &m_iChecks);
     }
 
-    TestDisc m_xDisc;
-    std::string m_xShot;
     int m_iChecks = -1;
 };
 
@@ -221,10 +174,8 @@ TEST_F(Overlay, AFrameOfQuadsMatchesItsGoldenImage)
     q.SetTexture(m_iChecks);
     q.SetRectXY(80, 240, 480, 200);
     q.Render(true);
-    Orvan_Render::EndFrame();
-    Orvan_GX::Shutdown();
     std::vector<uint8_t> xPixels;
     int iWidth = 0, iHeight = 0;
-    ASSERT_TRUE(GX::ReadPNG(m_xShot.c_str(), xPixels, iWidth, iHeight));
+    ASSERT_TRUE(FinishFrame(xPixels, iWidth, iHeight));
     EXPECT_TRUE(GXTest::MatchesGolden("overlay-quads", xPixels, iWidth, iHeight, 2, 0.001));
 }

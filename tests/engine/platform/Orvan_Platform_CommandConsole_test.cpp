@@ -1,6 +1,8 @@
 #include "engine/platform/Orvan_Platform_CommandConsole.h"
 
 #include "engine/core/Orvan_CommandConsole.h"
+#include "console/gx/Console_GX.h"
+#include "console/pad/Console_PAD.h"
 #include "engine/core/Orvan_Timers.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/ScratchFolder.h"
@@ -142,4 +144,108 @@ TEST_F(DoskConsole, LinesPipedIntoStandardInputRun)
     EXPECT_NE(szOutput.find(GUIDE_FIRST), std::string::npos) << szOutput;
     EXPECT_NE(szOutput.find("Available console commands:\n    ListCmds\n    ListVars\n"), std::string::npos)
         << szOutput;
+}
+
+namespace
+{
+void Press(Console::PAD::TypedKey eKey) { Console::PAD::PushTyped({0, static_cast<std::uint16_t>(eKey)}); }
+void Type(const char* szText)
+{
+    for (; *szText; ++szText)
+        Console::PAD::PushTyped({static_cast<char16_t>(*szText), Console::PAD::KEY_NONE});
+}
+// One frame of the keyboard and the console.
+void KeyboardFrame()
+{
+    PCC::ReadKeyboard();
+    Orvan_CommandConsole::Update();
+}
+std::string InputLine(unsigned int* puCursor = nullptr)
+{
+    const Orvan_WChar* pszInput = nullptr;
+    Orvan_CommandConsole::GetInputBfrInfo(&pszInput, puCursor);
+    return std::string(pszInput, pszInput + std::char_traits<char16_t>::length(pszInput));
+}
+} // namespace
+
+TEST_F(PlatformConsole, TheKeyboardOpensTheConsoleAndEditsItsLine)
+{
+    Type("ignored while up");
+    KeyboardFrame();
+    EXPECT_FALSE(Orvan_CommandConsole::IsConsoleDown());
+    EXPECT_EQ(InputLine(), "");
+
+    Press(Console::PAD::KEY_CONSOLE);
+    KeyboardFrame();
+    ASSERT_TRUE(Orvan_CommandConsole::IsConsoleDown());
+    // Typing, a mistake deleted, the cursor moved back to insert.
+    Type("TimeSclae");
+    Press(Console::PAD::KEY_BACKSPACE);
+    Press(Console::PAD::KEY_BACKSPACE);
+    Press(Console::PAD::KEY_LEFT);
+    Type("a");
+    Press(Console::PAD::KEY_END);
+    Type("e 2");
+    Press(Console::PAD::KEY_HOME);
+    Press(Console::PAD::KEY_DELETE);
+    Type("T");
+    unsigned int uCursor = 0;
+    KeyboardFrame();
+    EXPECT_EQ(InputLine(&uCursor), "TimeScale 2");
+    EXPECT_EQ(uCursor, 1u);
+
+    // Return runs the line, echoed, and keeps it in the history.
+    NewConsoleLines();
+    Press(Console::PAD::KEY_RETURN);
+    KeyboardFrame();
+    EXPECT_EQ(InputLine(), "");
+    EXPECT_EQ(NewConsoleLines(), (Lines{"> TimeScale 2", "Timescale set to 2.00"}));
+    Orvan_Timers::s_fGameTimeScale = 1.0f;
+    Type("Help");
+    Press(Console::PAD::KEY_RETURN);
+    Press(Console::PAD::KEY_UP);
+    Press(Console::PAD::KEY_UP);
+    KeyboardFrame();
+    EXPECT_EQ(InputLine(), "TimeScale 2");
+    Press(Console::PAD::KEY_UP);
+    Press(Console::PAD::KEY_DOWN);
+    KeyboardFrame();
+    EXPECT_EQ(InputLine(), "Help");
+    Press(Console::PAD::KEY_DOWN);
+    KeyboardFrame();
+    EXPECT_EQ(InputLine(), "");
+
+    // A full line takes no more; the console key closes the console.
+    Type(std::string(200, 'x').c_str());
+    KeyboardFrame();
+    EXPECT_EQ(InputLine().size(), Orvan_CommandConsole::LINE_LENGTH - 1u);
+    Press(Console::PAD::KEY_CONSOLE);
+    KeyboardFrame();
+    EXPECT_FALSE(Orvan_CommandConsole::IsConsoleDown());
+    EXPECT_EQ(InputLine(), "");
+}
+
+TEST_F(DoskConsole, ATypedLineRunsAndTheConsoleShowsInTheFrame)
+{
+    ScratchFolder xFiles;
+    const std::string xScript = "doskpad 1\n2 0 key console\n3 0 type TimeScale 2\n3 0 key return\n";
+    xFiles.Write("typing.pad", std::vector<uint8_t>(xScript.begin(), xScript.end()));
+    const std::string xShot = xFiles.File("shot.png");
+    std::string szOutput;
+    EXPECT_EQ(RunShellCommand(Dosk() + " --frames 40 --input " + xFiles.File("typing.pad") + " --screenshot " + xShot +
+                                  " < /dev/null",
+                              szOutput),
+              0);
+    EXPECT_NE(szOutput.find("> TimeScale 2\nTimescale set to 2.00\n"), std::string::npos) << szOutput;
+    // The drop-down covers the top 400 lines; its newest lines sit just
+    // above its lower edge, light on its dark background.
+    std::vector<uint8_t> xPixels;
+    int iWidth = 0, iHeight = 0;
+    ASSERT_TRUE(Console::GX::ReadPNG(xShot.c_str(), xPixels, iWidth, iHeight));
+    ASSERT_EQ(iHeight, 480);
+    int iLight = 0;
+    for (int y = 300; y < 400; ++y)
+        for (int x = 0; x < iWidth; ++x)
+            iLight += xPixels[size_t(4 * (y * iWidth + x))] > 200 ? 1 : 0;
+    EXPECT_GT(iLight, 50) << "text drawn on the console";
 }

@@ -89,10 +89,8 @@ TEST(DoskScriptedInput, AnInputFileMakesTheStartPointsCharacterJump)
     EXPECT_TRUE(Has("Player 2000 move 0x1B5B7F1A at (4.00,")) << "the take-off";
     EXPECT_TRUE(Has("Player 2000 move 0x0626BC21 at (4.00,")) << "the landing";
 
-    // A script that breaks its rules is refused with the usage status.
-    const std::string szBad = "doskpad 1\n5 0 explode\n";
-    xScripts.Write("bad.pad", std::vector<uint8_t>(szBad.begin(), szBad.end()));
-    const std::string szBadInput = xScripts.File("bad.pad");
+    // A script that cannot be read is refused with the usage status.
+    const std::string szBadInput = xScripts.File("missing.pad");
     const char* const apszBad[] = {"dosk", "--headless", "--disc", xDisc.Path().c_str(), "--input", szBadInput.c_str()};
     EXPECT_EQ(Orvan_Main(6, apszBad), Orvan_Platform_CommandLine::EXIT_USAGE);
 }
