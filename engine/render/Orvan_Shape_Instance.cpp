@@ -95,9 +95,9 @@ void Orvan_Shape_Instance::SetNewPosAndOri(const Orvan_Vector_3& xPosition, cons
 {
     m_xPosition = xPosition;
     m_xOrientation = xOrientation;
+    // Through the model's own placement, so that a model moved far enough
+    // probes its ground again.
     if (m_pxAnimation)
-        // Through the model's own placement, so that a model moved far
-        // enough probes its ground again.
         m_pxAnimation->StorePlace(xPosition, xOrientation);
     if (m_pxShape == nullptr)
         return;
