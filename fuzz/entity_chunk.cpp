@@ -39,9 +39,9 @@
 
 namespace
 {
-const u16 s_auGameIds[] = {0x8001, 0x8004, 0x8006, 0x8007, 0x8009, 0x800C, 0x800E, 0x8010, 0x8012, 0x8013, 0x8015,
-                           0x8016, 0x801A, 0x801B, 0x801D, 0x801F, 0x8022, 0x8024, 0x8027, 0x8028, 0x8029, 0x802A,
-                           0x802B};
+const u16 s_auGameIds[] = {0x8001, 0x8004, 0x8005, 0x8006, 0x8007, 0x8009, 0x800C, 0x800E, 0x8010, 0x8012, 0x8013,
+                           0x8015, 0x8016, 0x801A, 0x801B, 0x801D, 0x801F, 0x8022, 0x8024, 0x8027, 0x8028, 0x8029,
+                           0x802A, 0x802B};
 // Engine ids, then the game's, then one for the engine halves alone.
 constexpr unsigned CLASS_CHOICES = Orvan_Chunk_Entity::LAST_ENGINE_CLASS_ID + 1 + std::size(s_auGameIds) + 1;
 
@@ -361,6 +361,17 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
         x.uDamageTypes = 0xFFFF;
         x.uLinkedDeathVolume = 5016;
         Add(2, ObjectChunkWriter::GameDamageVolumeBuffer(x));
+    }
+    for (i32 iVersion : {4, 5, 6, 8, 9})
+    {
+        ObjectChunkWriter::Pickup x;
+        x.iVersion = iVersion;
+        x.xUsable.uUsableFlags = 0x80000000u;
+        x.xTail.uFlags = 0xC0000000u;
+        x.xTail.uType = iVersion == 8 ? 24 : 20;
+        x.xTail.fArcHeight = 2;
+        x.xTail.xArcEnd = {3, 0, 4};
+        Add(2, ObjectChunkWriter::PickupBuffer(x));
     }
     Add(2, ObjectChunkWriter::RespawnBuffer({1, 2, 3}, Orvan_Matrix_3x3(1, 0, 0, 0, 1, 0, 0, 0, 1), true));
     for (i32 iVersion : {0, 1, 2})
