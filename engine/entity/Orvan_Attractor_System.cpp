@@ -421,9 +421,12 @@ int Orvan_Chunk_Attractors_InGame::Create(Orvan_ProtoSaveBlock* pxBlock)
 
 int Orvan_Chunk_Attractors_InGame::Create(Orvan_Chunk_Stream& rxStream)
 {
+    // Without the system there is nothing to save.
     const Orvan_Attractor_System* h = Orvan_Attractor_System::s_pxInstance;
-    const i32 iCompiled = h ? h->GetNumCompiled() : 0;
-    const i32 iCarried = h ? h->GetNumEntityRelative() : 0;
+    if (!h)
+        return 0;
+    const i32 iCompiled = h->GetNumCompiled();
+    const i32 iCarried = h->GetNumEntityRelative();
     rxStream.WriteChunk_Start(static_cast<int>(ID), 0, 0);
     rxStream << iCompiled;
     for (i32 i = 0; i < iCompiled; ++i)
