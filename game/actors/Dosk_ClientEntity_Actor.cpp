@@ -185,6 +185,12 @@ Orvan_AnimationController_Animation* Dosk_ClientEntity_Actor::PlayAnim(unsigned 
     return pxController;
 }
 
+u32 Dosk_ClientEntity_Actor::GetAnimFlagsLastFrame() const
+{
+    const Orvan_Animation* pxAnimation = GetAnimation();
+    return pxAnimation != nullptr ? pxAnimation->GetFlagsForAllAnimsLastFrame() : 0;
+}
+
 Orvan_AnimationController_Animation* Dosk_ClientEntity_Actor::GetCurrentAnimationController() const
 {
     Orvan_Animation* pxAnimation = GetAnimation();

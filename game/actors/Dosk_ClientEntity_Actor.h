@@ -166,6 +166,9 @@ public:
     virtual bool GetAimEuler(Orvan_Euler_3& rxAim) const { return false; }
     virtual bool GetHeadEuler(Orvan_Euler_3& rxHead) const { return false; }
     virtual void InitOnModelAnim() {}
+    // The event flags the body's animations passed during the last frame;
+    // 0 without an animation.
+    virtual u32 GetAnimFlagsLastFrame() const;
     // A player character sets its movement speed to 0 and its movement
     // heading to its heading; other actors have nothing to stop.
     virtual void StopPlayerMotion() {}

@@ -15,6 +15,7 @@
 #include "game/actors/Dosk_Movement_System.h"
 #include "game/actors/Dosk_Moves.h"
 #include "game/actors/Dosk_Player.h"
+#include "game/actors/Dosk_Melee_Moves.h"
 #include "game/actors/Dosk_Player_Jump_Moves.h"
 #include "game/core/Dosk_GameCamera.h"
 
@@ -338,6 +339,24 @@ void Dosk_ClientEntity_Player::SetupDefaultMoves()
     Dosk_Move* pxFalling = new Dosk_Move_Falling(S);
     Dosk_Move* pxInAirJump = new Dosk_Move_InAirJump(S);
     Dosk_Move* pxExitJump = new Dosk_Move_Attractor_ExitJump(S);
+    Dosk_Move* pxJumpAttack = new Dosk_Move_JumpAttack(S);
+    Dosk_Move* pxPunch = new Dosk_Move_Punch(S);
+    Dosk_Move* pxPunchRunExit = new Dosk_Move_Punch_RunExit(S);
+    Dosk_Move* pxCombo2 = new Dosk_Move_Punch_Combo_2(S);
+    Dosk_Move* pxCombo2RunExit = new Dosk_Move_Punch_Combo_2_RunExit(S);
+    Dosk_Move* pxCombo3 = new Dosk_Move_Punch_Combo_3(S);
+    Dosk_Move* pxComboJump = new Dosk_Move_Punch_Combo_Jump(S);
+    Dosk_Move* pxRadial = new Dosk_Move_Radial_Attack(S);
+    Dosk_Move* pxMeleeIdle = new Dosk_Move_Melee_Idle(S);
+    pxPunch->SetNextMoves({pxMeleeIdle, pxCombo2, pxRadial, pxPunchRunExit});
+    pxPunchRunExit->SetNextMoves({pxMeleeIdle, pxCombo2, pxRadial});
+    pxCombo2->SetNextMoves({pxMeleeIdle, pxCombo3, pxComboJump, pxRadial, pxCombo2RunExit});
+    pxCombo2RunExit->SetNextMoves({pxMeleeIdle, pxCombo3, pxComboJump, pxRadial});
+    pxCombo3->SetNextMoves({pxMeleeIdle});
+    pxComboJump->SetNextMoves({pxMeleeIdle});
+    pxRadial->SetNextMoves({pxMeleeIdle});
+    pxMeleeIdle->SetNextMoves({pxPunch, pxStartJump, pxFalling, pxRadial});
+    pxJumpAttack->SetNextMoves({pxLand});
     // Initial moves, each tried before the ones added earlier; moves not
     // built yet are looked up and skipped.
     const u32 auInitial[] = {Dosk_Move_StartJump::HASH, Dosk_Move_SmallFall::HASH, 0x21B9C33D, 0x71E69907,
