@@ -16,6 +16,7 @@
 #include "engine/animation/Orvan_Animation_System.h"
 #include "engine/animation/Orvan_Hierarchy_Anim.h"
 #include "engine/animation/Orvan_Hierarchy_Skin.h"
+#include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/physics/Orvan_LOS.h"
 #include "tools/AssetFileWriter.h"
@@ -253,6 +254,24 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
         e.xFlags.assign(9, 1);
         AddExportedTable(w, e);
         xSeeds.push_back(AssetFileWriter::MakePlainFile(w.Finish()));
+    }
+    // Counts far beyond the bytes: packed keys and a table grid of gigabytes
+    // claimed by a few bytes, in a plain and in a compressed file.
+    {
+        ChunkFileWriter w;
+        CompressedAnim c = Compress(a);
+        c.xName = "claims";
+        AddCompressedAnim(w, c);
+        ExportedTable e;
+        e.uHash = 40;
+        e.uStates = 2;
+        e.uRows = e.uColumns = 0x10000;
+        AddExportedTable(w, e);
+        std::vector<u8> x = w.Finish();
+        // The packed-key count of the first chunk.
+        Orvan_BE_WriteU32(&x[16 + 4 * 4], 0xFFFFFFFFu);
+        xSeeds.push_back(AssetFileWriter::MakePlainFile(x));
+        xSeeds.push_back(AssetFileWriter::MakeZlibFile(x));
     }
     return xSeeds;
 }

@@ -6,6 +6,7 @@
 #include "engine/entity/Orvan_ServerEntity_CountedTrigger.h"
 #include "engine/entity/Orvan_ServerEntity_Lift.h"
 #include "engine/entity/Orvan_ServerNode_LiftNode.h"
+#include "engine/physics/Orvan_Physics_Object.h"
 #include "engine/entity/Orvan_ServerEntity_TimeTrigger.h"
 #include "game/objects/Dosk_ServerEntity_PhysicalObject.h"
 #include "tools/AssetFileWriter.h"
@@ -15,6 +16,7 @@
 #include "tools/HierarchyWriter.h"
 #include "tools/LevelChunkWriter.h"
 #include "tools/LevelLogicWriter.h"
+#include "tools/MeshWriter.h"
 #include "tools/NodeChunkWriter.h"
 #include "tools/ObjectChunkWriter.h"
 #include "tools/PhysicsEnvironmentWriter.h"
@@ -25,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 const char* const DEMO_DISC_LEVEL = "envs\\frontend.wii";
 const char* const DEMO_DISC_ENTITY_LEVEL = "envs\\triggers.wii";
@@ -35,6 +38,7 @@ const char* const DEMO_DISC_CONSOLE_VAR_NAME = "FrontEnd.Counter";
 const char* const DEMO_DISC_LIFT_VAR_NAME = "FrontEnd.LiftArrivals";
 const char* const DEMO_DISC_MODEL_SKIN = "chars\\demo\\blob";
 const char* const DEMO_DISC_MODEL_ANIMATION = "chars\\demo\\blob_wave";
+const char* const DEMO_DISC_MODEL_TEXTURE = "demo_blob.bmp";
 const char* const DEMO_DISC_CORE_SOUND_FILE = "Sounds\\GmSnd.orvBE";
 const char* const DEMO_DISC_CHIME_SOUND = "sounds\\fx\\chime";
 const char* const DEMO_DISC_CHIME_SAMPLE = "chime";
@@ -100,6 +104,7 @@ static void AddModel(ChunkFileWriter& rxWriter)
     using namespace HierarchyWriter;
     Skin xSkin;
     xSkin.xName = DEMO_DISC_MODEL_SKIN;
+    xSkin.uSmoothRecords = 1; // drawn as a smooth skin
     xSkin.xParents = {0, 0, 1};
     xSkin.xFrames = {{{0, -0.5f, 0}, {0, 0, 0, 1}}, {{0, -0.5f, 0}, {0, 0, 0, 1}}, {{0, -0.3f, 0}, {0, 0, 0, 1}}};
     AddSkin(rxWriter, xSkin);
@@ -155,6 +160,23 @@ static void AddModel(ChunkFileWriter& rxWriter)
     xTable.xCells[11] = xTable.xCells[12] = Orvan_GetHashID(DEMO_DISC_RUN_ANIMATION);
     xTable.xFlags.assign(13, 0);
     AddTableState(rxWriter, xTable);
+    // Its texture (material 0 of the level, its data embedded) and its mesh, skinned over
+    // the three bones, and a static object that shows
+    // it playing the animation in front of the start camera.
+    std::vector<u8> xTextureName(DEMO_DISC_MODEL_TEXTURE, DEMO_DISC_MODEL_TEXTURE + std::strlen(DEMO_DISC_MODEL_TEXTURE) + 1);
+    xTextureName.resize((xTextureName.size() + 3) & ~size_t(3), 0);
+    rxWriter.AddChunk(Orvan_ChunkID("TEXT"), 2, 0, {1}, xTextureName);
+    LevelChunkWriter::AddResource(rxWriter, 2, 0, std::string("graphics\\") + DEMO_DISC_MODEL_TEXTURE,
+                                  MeshWriter::CheckTexture());
+    LevelChunkWriter::AddResource(rxWriter, 0, 3, "blob", MeshWriter::SmoothSkinResource(MeshWriter::DemoBlob(Orvan_GetHashID(DEMO_DISC_MODEL_SKIN))), 3);
+    ObjectChunkWriter::GamePhysicsObject xBlob;
+    xBlob.xObject.xPosition = {DEMO_DISC_MODEL_PLACE[0], DEMO_DISC_MODEL_PLACE[1], DEMO_DISC_MODEL_PLACE[2]};
+    xBlob.xObject.uSkinHash = Orvan_GetHashID(DEMO_DISC_MODEL_SKIN);
+    xBlob.xObject.uAnimHash = Orvan_GetHashID(DEMO_DISC_MODEL_ANIMATION);
+    xBlob.xObject.fHealth = 10.0f;
+    xBlob.fMaxHealth = 10.0f;
+    xBlob.xPhysics.uType = ORVAN_PHYSICS_OBJECT_TYPE_STATIC;
+    EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_DISC_MODEL, 7, ObjectChunkWriter::GamePhysicsObjectBuffer(xBlob));
 }
 
 // The front end's logic: time trigger 100 repeats, and each time it runs out

@@ -23,7 +23,8 @@ enum : u32
     DEMO_DISC_LIFT_END_NODE = 108,
     DEMO_DISC_LIFT_SPLINE = 109,
     DEMO_DISC_LIFT_VAR = 110,
-    DEMO_DISC_START_POINT = 111,
+    DEMO_DISC_MODEL = 111,
+    DEMO_DISC_START_POINT = 112,
     DEMO_DISC_LISTENER = 200,
 };
 
@@ -75,6 +76,11 @@ extern const char* const DEMO_DISC_RUN_ANIMATION;
 // bones with a marker, section boxes and a sound, and one animation of it.
 extern const char* const DEMO_DISC_MODEL_SKIN;
 extern const char* const DEMO_DISC_MODEL_ANIMATION;
+// The model stands at DEMO_DISC_MODEL_PLACE in front of the start camera, off
+// the stand-in player's scripted walk, as
+// static object DEMO_DISC_MODEL, checked with texture DEMO_DISC_MODEL_TEXTURE.
+extern const char* const DEMO_DISC_MODEL_TEXTURE;
+constexpr float DEMO_DISC_MODEL_PLACE[3] = {-1.4f, 0.85f, 3.2f};
 
 // A level of wired engine entities: time trigger 100 (0.5 s, running) sends
 // block 0, which activates time trigger 101 (0.25 s); 101 sends block 30000

@@ -229,6 +229,16 @@ std::vector<u8> InteractiveBuffer(const Interactive& x)
     });
 }
 
+std::vector<u8> PickupBuffer(const Pickup& x)
+{
+    Dosk_ServerEntity_PickupObject::Tail xTail = x.xTail;
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        c.Version(x.iVersion);
+        DescribeUsable(c, x.xUsable);
+        Dosk_ServerEntity_PickupObject::DescribeTail(c, x.iVersion, xTail);
+    });
+}
+
 std::vector<u8> InteractionTriggerBuffer(bool bActive, u16 uTriggerBlock, u32 uInteraction)
 {
     return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {

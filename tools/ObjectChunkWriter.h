@@ -11,6 +11,7 @@
 #include "game/objects/Dosk_ServerEntity_DamagerObject.h"
 #include "game/objects/Dosk_ServerEntity_DestructibleObject.h"
 #include "game/objects/Dosk_ServerEntity_Interactive.h"
+#include "game/objects/Dosk_ServerEntity_PickupObject.h"
 #include "game/objects/Dosk_ServerEntity_SeeSaw.h"
 #include "game/objects/Dosk_ServerEntity_Shover.h"
 #include "game/objects/Dosk_ServerEntity_StateTrigger.h"
@@ -116,6 +117,15 @@ struct Interactive
     Dosk_ServerEntity_Interactive::InteractivePart xPart;
 };
 std::vector<u8> InteractiveBuffer(const Interactive& rxObject);
+// A pickup (class 0x8005): its version, the usable object's record, then
+// the tail its version holds (72 bytes in 5, 120 in 6 to 8, none otherwise).
+struct Pickup
+{
+    i32 iVersion = 8;
+    UsableObject xUsable;
+    Dosk_ServerEntity_PickupObject::Tail xTail;
+};
+std::vector<u8> PickupBuffer(const Pickup& rxPickup);
 // An interaction trigger (class 0x801A) with its trigger block.
 std::vector<u8> InteractionTriggerBuffer(bool bActive, u16 uTriggerBlock, u32 uInteraction);
 

@@ -95,10 +95,10 @@ public:
 
     bool IsLOD() const { return m_pxLODRoot != nullptr; }
     // What sorted rendering asks of a skin: whether it draws opaque (always),
-    // its first texture (none until its meshes are read) and whether it is a
+    // the texture of the current skin's mesh and whether it is a
     // smooth skin (its bones carry smooth records).
     bool Platform_IsOpaque() const { return true; }
-    int Platform_GetTextureIndex() const { return -1; }
+    int Platform_GetTextureIndex() const;
     bool Platform_IsSmoothSkin() const { return m_uNumSmoothRecords != 0; }
     const Orvan_String& GetName() const { return m_xName; }
     u32 GetNameHash() const { return m_uNameHash; }

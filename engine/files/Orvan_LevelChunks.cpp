@@ -1,7 +1,7 @@
 #include "engine/files/Orvan_LevelChunks.h"
 
-#include "engine/animation/Orvan_GX_HierarchyRenderer.h"
-#include "engine/animation/Orvan_GX_SmoothSkinRenderer.h"
+#include "engine/platform/Orvan_GX_HierarchyRenderer.h"
+#include "engine/platform/Orvan_GX_SmoothSkinRenderer.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_ResourceAllocator.h"

@@ -6,7 +6,7 @@
 #include "console/sc/Console_SC.h"
 #include "console/tpl/Console_TPL.h"
 #include "console/vi/Console_VI.h"
-#include "engine/animation/Orvan_GX_SmoothSkinRenderer.h"
+#include "engine/platform/Orvan_GX_SmoothSkinRenderer.h"
 #include "engine/core/Orvan_Bounding_Box.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Core.h"
@@ -650,25 +650,8 @@ void Orvan_GX::Set3DProjection(bool bThreeD, bool bForce)
         }
         GX::LoadPosMtxImm(s_xViewMatrix, GX::PNMTX0);
 
-        // The normal matrix: the inverse's transpose, as cofactors over the determinant.
-        const float(*m)[4] = s_xViewMatrix;
         f32 n[3][3];
-        n[0][0] = m[1][1] * m[2][2] - m[1][2] * m[2][1];
-        n[0][1] = m[1][2] * m[2][0] - m[1][0] * m[2][2];
-        n[0][2] = m[1][0] * m[2][1] - m[1][1] * m[2][0];
-        n[1][0] = m[0][2] * m[2][1] - m[0][1] * m[2][2];
-        n[1][1] = m[0][0] * m[2][2] - m[0][2] * m[2][0];
-        n[1][2] = m[0][1] * m[2][0] - m[0][0] * m[2][1];
-        n[2][0] = m[0][1] * m[1][2] - m[0][2] * m[1][1];
-        n[2][1] = m[0][2] * m[1][0] - m[0][0] * m[1][2];
-        n[2][2] = m[0][0] * m[1][1] - m[0][1] * m[1][0];
-        const f32 fDet = m[0][0] * n[0][0] + m[0][1] * n[0][1] + m[0][2] * n[0][2];
-        if (fDet != 0.0f)
-        {
-            for (auto& row : n)
-                for (f32& v : row)
-                    v /= fDet;
-        }
+        NormalMatrix(s_xViewMatrix, n);
         GX::LoadNrmMtxImm3x3(n, GX::PNMTX0);
         SetViewingArea();
         return;
@@ -694,6 +677,28 @@ void Orvan_GX::Set3DProjection(bool bThreeD, bool bForce)
     GX::LoadPosMtxImm(s_xViewMatrix, GX::PNMTX0);
     GX::SetViewport(Orvan_Render::s_xSubPixelOffset.x, Orvan_Render::s_xSubPixelOffset.y, s_xRenderModeObj.uFbWidth,
                     s_xRenderModeObj.uEfbHeight, 0.0f, 1.0f);
+}
+
+void Orvan_GX::NormalMatrix(const float (*m)[4], float (*n)[3])
+{
+    // The inverse's transpose, as cofactors over the determinant.
+    n[0][0] = m[1][1] * m[2][2] - m[1][2] * m[2][1];
+    n[0][1] = m[1][2] * m[2][0] - m[1][0] * m[2][2];
+    n[0][2] = m[1][0] * m[2][1] - m[1][1] * m[2][0];
+    n[1][0] = m[0][2] * m[2][1] - m[0][1] * m[2][2];
+    n[1][1] = m[0][0] * m[2][2] - m[0][2] * m[2][0];
+    n[1][2] = m[0][1] * m[2][0] - m[0][0] * m[2][1];
+    n[2][0] = m[0][1] * m[1][2] - m[0][2] * m[1][1];
+    n[2][1] = m[0][2] * m[1][0] - m[0][0] * m[1][2];
+    n[2][2] = m[0][0] * m[1][1] - m[0][1] * m[1][0];
+    const f32 fDet = m[0][0] * n[0][0] + m[0][1] * n[0][1] + m[0][2] * n[0][2];
+    if (fDet == 0.0f)
+        return;
+    for (int r = 0; r < 3; ++r)
+    {
+        for (int c = 0; c < 3; ++c)
+            n[r][c] /= fDet;
+    }
 }
 
 void Orvan_GX::SetViewingArea()

@@ -149,6 +149,8 @@ public:
     static void SetUpEntityLights(const Orvan_Bounding_Box& xBox, Orvan_Vector_3* pxDirection,
                                   Console::GX::Color* pxColour);
     static void LoadWhiteTexture();
+    // The normal matrix of a 3x4 matrix: its 3x3 part's inverse, transposed.
+    static void NormalMatrix(const float (*pMtx)[4], float (*pNormal)[3]);
     static bool IsAlphaTextureLoaded() { return s_cTexturesLoaded == 2; }
 
     static float s_xViewMatrix[3][4];

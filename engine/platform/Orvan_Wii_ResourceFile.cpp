@@ -1,6 +1,6 @@
 // The console half of embedded resources: resource type 0 by its sub-type.
-#include "engine/animation/Orvan_GX_HierarchyRenderer.h"
-#include "engine/animation/Orvan_GX_SmoothSkinRenderer.h"
+#include "engine/platform/Orvan_GX_HierarchyRenderer.h"
+#include "engine/platform/Orvan_GX_SmoothSkinRenderer.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/effects/Orvan_GX_Environment.h"
 #include "engine/files/Orvan_FileAccess.h"
@@ -15,8 +15,8 @@ int Orvan_Chunk_ResourceFile::Platform_Process(int iFile, const char*)
     switch (GetParameter())
     {
     case PLATFORM_WORLD_GEOMETRY: return Orvan_GX_Environment::Initialise(iFile);
-    case PLATFORM_HIERARCHY: return Orvan_GX_HierarchyRenderer::AddHierarchy(iFile, static_cast<int>(m_uVersion));
-    case PLATFORM_SMOOTH_SKIN: return Orvan_GX_SmoothSkinRenderer::AddSmoothSkin(iFile, m_uVersion, m_uFlags);
+    case PLATFORM_HIERARCHY: return Orvan_GX_HierarchyRenderer::AddHierarchy(iFile, static_cast<int>(m_uVersion), GetDataSize());
+    case PLATFORM_SMOOTH_SKIN: return Orvan_GX_SmoothSkinRenderer::AddSmoothSkin(iFile, m_uVersion, m_uFlags, GetDataSize());
     case PLATFORM_ALPHA_MAPPING: return Orvan_GX_Texture_Management::InitialiseAlphaMapping(iFile, GetDataSize());
     case PLATFORM_STREAMED_SOUNDS: return Orvan_Chunk_ResourceFile_Wii_StreamedSounds::Process(*this, iFile);
     case PLATFORM_NONE: return 0;

@@ -22,6 +22,7 @@
 #include "game/actors/Dosk_Movement_System.h"
 #include "game/actors/Dosk_Moves.h"
 #include "game/actors/Dosk_ServerEntity_Actor.h"
+#include "game/core/Dosk_Animation_Posable.h"
 #include "game/core/Dosk_Dialogue_Manager.h"
 #include "game/core/Dosk_Dynamic_Extents.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
@@ -213,7 +214,7 @@ bool Dosk_ClientEntity_Actor::GetAverageAnimSpeed(unsigned int uAnim, float& rfS
 
 Orvan_Animation* Dosk_ClientEntity_Actor::AllocateAnim(unsigned int uSkinHash) const
 {
-    return new (std::nothrow) Orvan_Animation(uSkinHash);
+    return new (std::nothrow) Dosk_Animation_Posable(uSkinHash);
 }
 
 void Dosk_ClientEntity_Actor::ClearAnimations()

@@ -26,6 +26,15 @@ public:
     DOSK_DORB_STATE GetBallState() const { return m_eBallState; }
     void SetHelium(f32 fHelium) { m_fHelium = fHelium; }
     f32 GetHelium() const { return m_fHelium; }
+    f32 GetCalories() const { return m_fCalories; }
+    f32 GetGummiCalories() const { return m_fGummiCalories; }
+    // What he eats: type 0 calories, 1 gummi calories, 2 helium. Only
+    // counted until his ball states use them.
+    void AddCalories(f32 fAmount, int iType)
+    {
+        f32& rf = iType == 0 ? m_fCalories : (iType == 1 ? m_fGummiCalories : m_fHelium);
+        rf += fAmount;
+    }
 
     // Each control value 0 leaves the control as it is.
     static void SetDorbballToggleControlForAllDorbs(int iValue);
@@ -41,4 +50,6 @@ public:
 private:
     DOSK_DORB_STATE m_eBallState = DOSK_DORB_NORMAL;
     f32 m_fHelium = 0.0f;
+    f32 m_fCalories = 0.0f;
+    f32 m_fGummiCalories = 0.0f;
 };

@@ -1,13 +1,44 @@
 #pragma once
-// The client half of a pickup. Not built yet: its factory records the call and
-// makes nothing.
-#include "engine/core/Orvan_Types.h"
+// The client half of a pickup: the use and landing sounds of its 108-byte
+// update, the bobbing effect of a power orb, and the use animation the
+// actor plays.
+#include "game/objects/Dosk_ClientEntity_UsableObject.h"
 
-struct Orvan_Message;
-
-class Dosk_ClientEntity_PickupObject
+class Dosk_ClientEntity_PickupObject : public Dosk_ClientEntity_UsableObject
 {
 public:
-    // Null until the class is built.
+    static constexpr u16 CLASS_ID = 0x8005;
+    static constexpr u32 UPDATE_SIZE = 108;
+    static constexpr u32 SMALL_ORB_EFFECT = 0xE6B9632Cu;
+    static constexpr u32 LARGE_ORB_EFFECT = 0xE6B948E5u;
+    static constexpr u32 SMALL_ORB_GONE_SOUND = 0xC54E85F6u;
+    static constexpr float BOB_HEIGHT = 0.1f;
+
+    // Takes the pending client GUID; joins s_xList.
+    Dosk_ClientEntity_PickupObject();
+    // An orb's effect is finished; the small orb's sound plays.
+    ~Dosk_ClientEntity_PickupObject() override;
+    // Made from its first update, which it then applies; null when memory runs out.
     static Dosk_ClientEntity_PickupObject* Create(const Orvan_Message* pxMessage);
+
+    // The 108-byte update (a short one is taken and ignored).
+    bool HandleMessage(const Orvan_Message* pxMessage) override;
+    void ProcessPickupObjectUpdate(const u8* pucPayload, float fTime);
+    // 69 to 72 by side and height (Dorb's 70 later); 0 for types above 1.
+    int GetUseAnimID(const Dosk_ClientEntity_Actor* pxActor) const override;
+    bool IsEdible() const override { return m_uType <= 2; }
+    void SetFirstFrame(bool bFirst) { m_bFirstFrame = bFirst; }
+
+    u32 GetType() const { return m_uType; }
+    u32 GetOrbEffect() const { return m_uOrbEffect; }
+
+    static Orvan_Hashed_List<Dosk_ClientEntity_PickupObject> s_xList;
+
+private:
+    static void PlaySound(u32 uHash, const Orvan_Vector_3& xAt);
+
+    u32 m_uType = 0;
+    u32 m_uOrbEffect = 0;
+    bool m_bFirstFrame = true;
+    f32 m_fBobPhase = 0.0f;
 };

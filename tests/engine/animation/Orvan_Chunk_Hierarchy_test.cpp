@@ -6,6 +6,7 @@
 #include "engine/physics/Orvan_CollisionMesh.h"
 #include "tests/engine/animation/AnimationTestSupport.h"
 #include "tests/support/TestDisc.h"
+#include "tools/AssetFileWriter.h"
 #include "tools/CollisionWriter.h"
 #include "tools/DemoDisc.h"
 #include "tools/HierarchyWriter.h"
@@ -353,6 +354,59 @@ TEST_F(Chunks, ExportedTablesKeepTwoStatesAndAnEmptyOneStaysFiled)
     AddExportedTable(xHuge, h);
     EXPECT_EQ(ProcessChunk<Orvan_Chunk_ExportedAnimationTable>(xHuge), 0);
     EXPECT_EQ(Orvan_AnimTable_System::s_xHandler.GetTableByHash(32), nullptr);
+}
+
+// Counts that ask for more than the chunk really holds are refused before
+// anything is sized by them: packed keys and exported-table grids whose
+// chunk claims far more bytes than the stream or the file delivers (an
+// allocation by the claimed count would ask for many gigabytes).
+TEST_F(Chunks, CountsBeyondTheBytesLeftAllocateNothing)
+{
+    CompressedAnim c = Compress(TwoKeyAnim("claims", {{{0, 0, 0, 1}, 0}, {{0, 0, 0, 1}, 1}}));
+    ChunkFileWriter xPacked;
+    AddCompressedAnim(xPacked, c);
+    std::vector<u8> xHCAN = xPacked.Finish(false);
+    Orvan_BE_WriteU32(&xHCAN[16 + 4 * 4], 0xFFFFFFFFu); // K: packed keys
+    ExportedTable e;
+    e.uHash = 40;
+    e.uStates = 2;
+    e.uRows = e.uColumns = 0x10000;
+    ChunkFileWriter xTable;
+    AddExportedTable(xTable, e);
+    const std::vector<u8> xATEX = xTable.Finish(false);
+    // Through a reader whose chunk claims nearly 2 GiB over a short body.
+    auto ProcessClaiming = [](auto xHeader, std::vector<u8> x, u32 uHeader) {
+        Orvan_BE_WriteU32(&x[4], 0x7FFFFF00u);
+        xHeader = ChunkHeaderOf<decltype(xHeader)>(x, uHeader);
+        Orvan_Chunk_Memory_Stream xBody(static_cast<const void*>(x.data() + uHeader),
+                                        static_cast<u32>(x.size() - uHeader));
+        return xHeader.Process(xBody);
+    };
+    EXPECT_EQ(ProcessClaiming(Orvan_Chunk_Hierarchy_CompressedAnim{}, xHCAN,
+                              Orvan_Chunk_Hierarchy_CompressedAnim::HEADER_LENGTH),
+              0);
+    EXPECT_EQ(ProcessClaiming(Orvan_Chunk_ExportedAnimationTable{}, xATEX,
+                              Orvan_Chunk_ExportedAnimationTable::HEADER_LENGTH),
+              0);
+    // Through whole files, plain and compressed, whose chunks hold what they say.
+    TestDisc xDisc;
+    Orvan_FileAccess::Initialise();
+    int iFile = 0;
+    for (const std::vector<u8>* pxChunk : {static_cast<const std::vector<u8>*>(&xHCAN), &xATEX})
+    {
+        std::vector<u8> xContent = *pxChunk;
+        xContent.resize(xContent.size() + 16, 0); // the closing header
+        for (bool bZlib : {false, true})
+        {
+            const std::string xName = "claims" + std::to_string(iFile++) + ".orvBE";
+            xDisc.Write(xName,
+                        bZlib ? AssetFileWriter::MakeZlibFile(xContent) : AssetFileWriter::MakePlainFile(xContent));
+            Orvan_ChunkLoading_System::LoadOrvanFile(xName.c_str());
+        }
+    }
+    Orvan_FileAccess::Shutdown();
+    EXPECT_EQ(Store().GetNumberOfAnimations(), 0u);
+    EXPECT_EQ(Orvan_AnimTable_System::s_xHandler.GetTableByHash(40), nullptr);
 }
 
 TEST_F(Chunks, PackedRotationsDecodeToTheirTable)

@@ -139,13 +139,13 @@ TEST_F(ClientPhysicalObject, ModelFlagsAndTextureAnimation)
     EXPECT_EQ(rxInstance.GetShapeOrSkinHashID(), 0u) << "an older shape change is ignored";
     pxClient->ProcessClientUpdate(u, 2, false);
     EXPECT_EQ(rxInstance.GetShapeOrSkinHashID(), 0x77u);
-    EXPECT_EQ(rxInstance.m_uFlags, 0x2u | 0x40 | 0x80 | 0x200);
+    EXPECT_EQ(rxInstance.m_uFlags, 0x2u | 0x20 | 0x40 | 0x80 | 0x200);
     EXPECT_TRUE(pxClient->IsLOSOff());
     // The keep-model flag leaves model and flags alone.
     pxClient->SetKeepModel(true);
     pxClient->ProcessClientUpdate(Moved(0, PO::FLAG_NO_SHAPE), 3, false);
     EXPECT_EQ(rxInstance.GetShapeOrSkinHashID(), 0x77u);
-    EXPECT_EQ(rxInstance.m_uFlags, 0x2u | 0x40 | 0x80 | 0x200);
+    EXPECT_EQ(rxInstance.m_uFlags, 0x2u | 0x20 | 0x40 | 0x80 | 0x200);
     pxClient->SetKeepModel(false);
 
     Update xSkinned = Skinned(0x1234, 0x99);

@@ -70,7 +70,7 @@ protected:
 
 TEST_F(SortedRender, OpaqueObjectsQueueOnceForAllCameras)
 {
-    Instance(0, 1.0f).Render(3);
+    Orvan_SortedRender::AddShape(&Instance(0, 1.0f), 3);
     ASSERT_EQ(Orvan_SortedRender::s_iQueueSize, 1);
     EXPECT_EQ(Item(0).m_uCameraMask, 3u);
     EXPECT_EQ(Item(0).m_uSortKey, 0u) << "no texture, a shape";
@@ -85,8 +85,8 @@ TEST_F(SortedRender, TranslucentObjectsQueueOncePerCameraFarthestFirst)
 {
     Orvan_Shape_Instance& rxNear = Instance(5.0f, 0.5f);
     Orvan_Shape_Instance& rxFar = Instance(12.5f, 0.5f);
-    rxNear.Render(1);
-    rxFar.Render(1);
+    Orvan_SortedRender::AddShape(&rxNear, 1);
+    Orvan_SortedRender::AddShape(&rxFar, 1);
     ASSERT_EQ(Orvan_SortedRender::s_iQueueSize, 2);
     EXPECT_EQ(Item(0).m_uSortKey, ~5000u);
     EXPECT_EQ(Item(1).m_uSortKey, ~12500u);
@@ -95,7 +95,7 @@ TEST_F(SortedRender, TranslucentObjectsQueueOncePerCameraFarthestFirst)
     // Both cameras: the highest first, one bit each; camera 0 is left current.
     Orvan_Camera::SetCameraIndex(1);
     Orvan_Camera::SetPosition({10, 0, 0});
-    Instance(0, 0.0f).Render(3);
+    Orvan_SortedRender::AddShape(&Instance(0, 0.0f), 3);
     ASSERT_EQ(Orvan_SortedRender::s_iQueueSize, 4);
     EXPECT_EQ(Item(2).m_uCameraMask, 2u);
     EXPECT_EQ(Item(2).m_uSortKey, ~10000u);
@@ -132,10 +132,10 @@ TEST_F(SortedRender, AFullQueueDrawsWhatItHoldsAndCollectsAfresh)
     Orvan_Shape_Instance& rxShape = Instance(1.0f, 0.5f);
     const u32 uFlushes = Orvan_SortedRender::s_uFlushes;
     for (u32 i = 0; i < Orvan_SortedRender::MAX_QUEUE; ++i)
-        rxShape.Render(1);
+        Orvan_SortedRender::AddShape(&rxShape, 1);
     EXPECT_EQ(Orvan_SortedRender::s_iQueueSize, static_cast<int>(Orvan_SortedRender::MAX_QUEUE));
     EXPECT_EQ(Orvan_SortedRender::s_uFlushes, uFlushes);
-    rxShape.Render(1);
+    Orvan_SortedRender::AddShape(&rxShape, 1);
     EXPECT_EQ(Orvan_SortedRender::s_uFlushes, uFlushes + 1);
     EXPECT_TRUE(Orvan_SortedRender::m_bActive);
     EXPECT_EQ(Orvan_SortedRender::s_iQueueSize, 1);

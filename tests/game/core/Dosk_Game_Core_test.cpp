@@ -22,6 +22,7 @@
 #include "game/core/Dosk_Core.h"
 #include "game/core/Dosk_Server.h"
 #include "game/core/Dosk_Settings.h"
+#include "tests/console/gx/GXGolden.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/game/core/GameLevelFixture.h"
 #include "tests/support/ScratchFolder.h"
@@ -394,6 +395,39 @@ TEST(DoskOnTheDemoDisc, EveryRunPrintsTheSame)
     ASSERT_EQ(RunShellCommand(szCommand, szSecond), 0) << szSecond;
     EXPECT_EQ(szFirst, szSecond);
     EXPECT_NE(szFirst.find("\nLevel won after 1.02 seconds\n"), std::string::npos) << szFirst;
+}
+
+// The demo level's skinned model, drawn and animated: a headless frame at a
+// fixed frame number against its golden image; an earlier frame differs.
+TEST(DoskOnTheDemoDisc, TheSkinnedModelDrawsAnimated)
+{
+    ScratchFolder xDisc;
+    ScratchFolder xNand;
+    ASSERT_TRUE(DemoDisc_Write(xDisc.Path()));
+    std::vector<std::vector<uint8_t>> axFrames;
+    int iWidth = 0;
+    int iHeight = 0;
+    for (int iFrames : {45, 80})
+    {
+        const std::string szShot = xNand.File("frame" + std::to_string(iFrames) + ".png");
+        const std::string szCommand = std::string(DOSK_BINARY_DIR) + "/dosk --headless --frames " +
+                                      std::to_string(iFrames) + " --disc '" + xDisc.Path() + "' --nand '" +
+                                      xNand.Path() + "' --screenshot '" + szShot + "' 2>&1";
+        std::string szOutput;
+        ASSERT_EQ(RunShellCommand(szCommand, szOutput), 0) << szOutput;
+        ASSERT_TRUE(Console::GX::ReadPNG(szShot.c_str(), axFrames.emplace_back(), iWidth, iHeight)) << szOutput;
+    }
+    // The model covers a good part of the otherwise cleared screen.
+    size_t uLit = 0;
+    size_t uMoved = 0;
+    for (size_t i = 0; i + 3 < axFrames[1].size(); i += 4)
+    {
+        uLit += (axFrames[1][i] | axFrames[1][i + 1] | axFrames[1][i + 2]) != 0 ? 1 : 0;
+        uMoved += std::equal(&axFrames[0][i], &axFrames[0][i + 3], &axFrames[1][i]) ? 0 : 1;
+    }
+    EXPECT_GT(uLit, static_cast<size_t>(iWidth * iHeight / 50));
+    EXPECT_GT(uMoved, static_cast<size_t>(iWidth * iHeight / 500)) << "the animation moves the model";
+    EXPECT_TRUE(GXTest::MatchesGolden("demo-blob", axFrames[1], iWidth, iHeight, 2, 0.001));
 }
 
 // Headless with --wav, the program writes what it plays: the front end's

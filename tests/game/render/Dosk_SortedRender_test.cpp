@@ -23,10 +23,10 @@ TEST(DoskSortedRender, OnlyTranslucentItemsAfterTheLastFlushWaitForTheirPasses)
     Dosk_SortedRender::BeginFrame();
     Orvan_SortedRender::Start();
     for (u32 i = 0; i < Orvan_SortedRender::MAX_QUEUE; ++i)
-        xTranslucent.Render(1); // these are drawn by the flush
-    xTranslucent.Render(1);
-    xOpaque.Render(1);
-    xTranslucent.Render(1);
+        Orvan_SortedRender::AddShape(&xTranslucent, 1); // these are drawn by the flush
+    Orvan_SortedRender::AddShape(&xTranslucent, 1);
+    Orvan_SortedRender::AddShape(&xOpaque, 1);
+    Orvan_SortedRender::AddShape(&xTranslucent, 1);
 
     Dosk_SortedRender::s_pxTranslucentRenderList = nullptr;
     Dosk_SpecialFX::s_uTranslucentPass = 7;
