@@ -17,6 +17,7 @@
 #include "game/actors/Dosk_Player.h"
 #include "game/actors/Dosk_Melee_Moves.h"
 #include "game/actors/Dosk_Player_Jump_Moves.h"
+#include "game/actors/Dosk_Reaction_Graph.h"
 #include "game/core/Dosk_GameCamera.h"
 
 #include <algorithm>
@@ -377,4 +378,5 @@ void Dosk_ClientEntity_Player::SetupDefaultMoves()
                                pxFalling});
     pxLand->SetNextMoves({pxStartJump, M(LADDER_ENTER), M(POLE_ENTER_BOTTOM), M(LEDGE_ENTER_TOP)});
     pxExitJump->SetNextMoves({pxStartJump});
+    Dosk_AddPlayerReactionMoves(*S);
 }
