@@ -1,11 +1,13 @@
 // The melee moves: the begin and end messages they owe their server half,
 // each attack's numbers, and the rules that start and end them.
+#include "engine/animation/Orvan_Animation.h"
 #include "engine/physics/Orvan_Physics_Object.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
 #include "game/actors/Dosk_Melee_Moves.h"
 #include "game/actors/Dosk_Player_Jump_Moves.h"
 #include "game/actors/Dosk_ServerEntity_Player.h"
 #include "tests/game/actors/ActorTestSupport.h"
+#include "tests/game/actors/ForcedMoveSupport.h"
 
 #include <memory>
 #include <string>
@@ -57,10 +59,17 @@ protected:
     void SetUp() override
     {
         ActorTest::Fixture::SetUp();
+        // The attacks' animations, a second each, so that a move runs on.
+        Orvan_Animation_System::Initialise();
+        ASSERT_NE(ActorTest::AddColumnAnims({{29, 1.0f}, {30, 1.0f}, {31, 1.0f}, {32, 1.0f}, {33, 1.0f}, {34, 1.0f},
+                                             {59, 1.0f}, {61, 1.0f}, {62, 1.0f}}),
+                  nullptr);
         m_pxServer = std::make_unique<MeleeServer>(2000);
         Orvan_Entity_System::NextClientGuid = 2000;
         m_pxPlayer = new MeleePlayer();
         m_pxPlayer->MakeSystem();
+        m_pxPlayer->SetSkin(Orvan_GetHashID("actor"));
+        m_pxPlayer->SetAnimTable(ActorTest::COLUMN_ANIM_TABLE);
         m_pxSystem = m_pxPlayer->GetMovementSystem();
         Orvan_Timers::s_fGameTime = 0.1f;
     }
@@ -69,10 +78,12 @@ protected:
         delete m_pxPlayer;
         m_pxServer.reset();
         ActorTest::Fixture::TearDown();
+        Orvan_Animation_System::Shutdown();
     }
     // Starts the move by a forced start message.
     void StartMove(u32 uHash)
     {
+        m_pxSystem->AbortCurrentMove(true);
         ASSERT_TRUE(Send(*m_pxSystem, Dosk_Msg_Move_Start::TYPE_START, ActorTest::StartPayload(uHash, false, true)));
         ASSERT_NE(m_pxSystem->GetCurrentMove(), nullptr);
         ASSERT_EQ(m_pxSystem->GetCurrentMove()->GetHash(), uHash);
@@ -82,6 +93,7 @@ protected:
     {
         m_pxPlayer->m_uFlags = bStrike ? Dosk_Move_Melee::STRIKE_MARKER : 0;
         m_pxSystem->Update();
+        m_pxPlayer->GetAnimation()->UpdateTimers(-1.0f, true);
     }
     std::unique_ptr<MeleeServer> m_pxServer;
     MeleePlayer* m_pxPlayer = nullptr;
@@ -101,6 +113,12 @@ TEST_F(Melee, AnInstantBlowIsSentAtEachMarkerAndASweepOncePerRun)
     new Dosk_Move_Punch_Combo_3(m_pxSystem);
     new Dosk_Move_Radial_Attack(m_pxSystem);
     new Dosk_Move_JumpAttack(m_pxSystem);
+    // What each asks for: the punches, the radial attack with its power,
+    // and for the kick a body off the floor.
+    m_pxPlayer->SetRequestFlags(P::REQUEST_PUNCH_1 | P::REQUEST_PUNCH_3 | P::REQUEST_RADIAL_ATTACK, true);
+    m_pxPlayer->SetPower(100.0f);
+    m_pxPlayer->UseExternalControlObject(false);
+    ASSERT_NE(m_pxPlayer->GetPhysicsObject(), nullptr);
     StartMove(Dosk_Move_Punch_Combo_3::HASH);
     Frame(true);
     Frame(false);

@@ -39,7 +39,7 @@ inline Orvan_AnimTable* AddColumnAnims(const std::vector<std::pair<u32, float>>&
     pxTable->m_appuStates[0] = new u32*[uPages];
     for (u32 uPage = 0; uPage < uPages; ++uPage)
         pxTable->m_appuStates[0][uPage] = new u32[COLUMN_ANIM_COLUMNS]();
-    pxTable->m_ppucStateFlags = new u8*[uPages]();
+    pxTable->m_ppucStateFlags = new u8*[Orvan_AnimTable::MAX_STATES]();
     pxTable->m_ppucStateFlags[0] = new u8[uPages * COLUMN_ANIM_COLUMNS]();
     pxTable->m_uNumStates = 1;
     for (const auto& [uColumn, fLength] : xColumns)
