@@ -110,14 +110,14 @@ TEST_F(ForcedMoves, AFallFadesOutAt1_8SecondsAndRespawnsThePlayerAt2)
     ASSERT_NE(m_pxPlayerServer->Last(A::MSG_DAZED), nullptr);
     EXPECT_EQ(m_pxPlayerServer->Last(A::MSG_DAZED)->Word(0), 0xC0000000u);
 
-    for (int i = 0; i < 17; ++i)
+    // Each update looks at the time the frames before it have run.
+    for (int i = 0; i < 18; ++i)
         Frame(*m_pxPlayer);
     EXPECT_EQ(Death().GetAnim(), 25u) << "the fall's loop follows its first animation";
     EXPECT_FALSE(Dosk_Game_Core::FadingOut(Camera())) << "1.7 s";
     Frame(*m_pxPlayer);
     EXPECT_TRUE(Dosk_Game_Core::FadingOut(Camera())) << "1.8 s";
     EXPECT_EQ(Dosk_Game_Core::s_axFade[Camera()].fTime, 0.05f);
-    Frame(*m_pxPlayer);
     EXPECT_EQ(Running(*m_pxPlayer), DV::HASH);
     EXPECT_EQ(m_pxPlayerServer->Count(Dosk_ClientEntity_Player::MSG_TELEPORT), 0);
     Frame(*m_pxPlayer);
@@ -163,7 +163,7 @@ TEST_F(ForcedMoves, ALonePlayerBackWithoutHealthStaysDarkLiesDownAndHandsOver)
 TEST_F(ForcedMoves, AnAbortedDeathUndoesTheDarkAndTheBiasButDoesNotTeleport)
 {
     StartDeath(*m_pxPlayer->GetMovementSystem(), DV::TYPE_FALL, {1, 2, 3}, 0.0f);
-    for (int i = 0; i < 18; ++i)
+    for (int i = 0; i < 19; ++i)
         Frame(*m_pxPlayer);
     ASSERT_TRUE(Dosk_Game_Core::FadingOut(Camera()));
     m_pxPlayer->GetMovementSystem()->AbortCurrentMove(true);

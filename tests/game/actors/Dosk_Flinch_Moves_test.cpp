@@ -372,7 +372,8 @@ TEST_F(Reactions, ADownedPlayerHandsOverFailsWithTheOthersAndGetsUpWhenRevived)
 
     Hit(S, Dosk_Move_KnockdownDazed::HASH);
     ASSERT_NE(S.GetCurrentMove(), nullptr);
-    Run(19);
+    // Each update looks at the time the frames before it have run.
+    Run(20);
     EXPECT_FALSE(pxPlayer->GetActorFlags() & A::FLAG_SWITCH_REQUESTED) << "1.9 s";
     Run(1);
     EXPECT_TRUE(pxPlayer->GetActorFlags() & A::FLAG_SWITCH_REQUESTED) << "2.0 s: another character takes over";
