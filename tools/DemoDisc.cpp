@@ -12,6 +12,7 @@
 #include "tools/AssetFileWriter.h"
 #include "tools/ChunkFileWriter.h"
 #include "tools/DemoDiscSaveAssets.h"
+#include "tools/DemoDiscWorld.h"
 #include "tools/EntityChunkWriter.h"
 #include "tools/HierarchyWriter.h"
 #include "tools/LevelChunkWriter.h"
@@ -311,6 +312,7 @@ std::vector<u8> DemoDisc_MakeLevel()
     xStart.uBlueprint = Orvan_GetHashID(DEMO_DISC_PLAYER_BLUEPRINT);
     EntityChunkWriter::AddEntity(xWriter, 2, DEMO_DISC_START_POINT, 0x8007, ObjectChunkWriter::StartPointBuffer(xStart));
     AddModel(xWriter);
+    DemoDisc_AddWorld(xWriter);
     AddFrontEndSound(xWriter);
     std::vector<u8> xContent = xWriter.Finish();
     // FNFO's body (the file size) follows its header.
