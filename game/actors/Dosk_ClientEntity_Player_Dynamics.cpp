@@ -17,6 +17,9 @@
 #include "game/actors/Dosk_Player.h"
 #include "game/actors/Dosk_Melee_Moves.h"
 #include "game/actors/Dosk_Player_Jump_Moves.h"
+#include "game/actors/Dosk_Player_Ladder_Moves.h"
+#include "game/actors/Dosk_Player_Ledge_Moves.h"
+#include "game/actors/Dosk_Player_Pole_Moves.h"
 #include "game/actors/Dosk_Reaction_Graph.h"
 #include "game/core/Dosk_GameCamera.h"
 
@@ -358,6 +361,9 @@ void Dosk_ClientEntity_Player::SetupDefaultMoves()
     pxRadial->SetNextMoves({pxMeleeIdle});
     pxMeleeIdle->SetNextMoves({pxPunch, pxStartJump, pxFalling, pxRadial});
     pxJumpAttack->SetNextMoves({pxLand});
+    Dosk_SetupLadderMoves(S);
+    Dosk_SetupLedgeMoves(S);
+    Dosk_SetupPoleMoves(S);
     // Initial moves, each tried before the ones added earlier; moves not
     // built yet are looked up and skipped.
     const u32 auInitial[] = {Dosk_Move_StartJump::HASH, Dosk_Move_SmallFall::HASH, 0x21B9C33D, 0x71E69907,
