@@ -70,7 +70,7 @@ test)
     ensure_packages "${BASE_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     dir=$build_root/test
     configure "$dir" -DCMAKE_BUILD_TYPE=Debug -DDOSK_SANITIZE=ON -DDOSK_TESTS=ON \
-        -DCMAKE_CXX_FLAGS_DEBUG="-g -O1"
+        -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1"
     cmake --build "$dir" -j "$jobs"
     make_demo_disc "$dir"
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <vector>
 
+#include <time.h>
+
 class Bench_Interleaved
 {
 public:
@@ -16,6 +18,24 @@ public:
         const auto xStart = std::chrono::steady_clock::now();
         fnWork();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - xStart).count();
+    }
+
+    // Seconds of the calling thread's processor time taken by a call: work
+    // done on this thread alone, timed without the moments the machine gave
+    // the core to other programs.
+    template <typename Fn>
+    static double ThreadTime(Fn&& fnWork)
+    {
+        const double dStart = ThreadSeconds();
+        fnWork();
+        return ThreadSeconds() - dStart;
+    }
+
+    static double ThreadSeconds()
+    {
+        timespec xNow{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &xNow);
+        return static_cast<double>(xNow.tv_sec) + 1e-9 * static_cast<double>(xNow.tv_nsec);
     }
 
     // One repetition: both sides, the first of them alternating.

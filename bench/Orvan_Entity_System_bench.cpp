@@ -1,7 +1,8 @@
 // One frame of the entity system and message delivery over many halves, at
 // several entity counts, so that growth beyond linear shows in the per-entity
 // and per-message figures; and the cost at 100,000 entities over the cost at
-// 1,000, timed in turn.
+// 1,000, timed in turn (in the thread's processor time, which a loaded
+// machine does not stretch as it does the wall clock).
 #include "engine/entity/Orvan_ClassifiedList_System.h"
 #include "engine/entity/Orvan_Entity_Client.h"
 #include "engine/entity/Orvan_Entity_Server.h"
@@ -162,7 +163,7 @@ static void BM_EntityFrameGrowth(benchmark::State& state)
     auto TimeFrames = [](u32 uEntities, int iFrames) {
         World xWorld(uEntities);
         Frame();
-        return Bench_Interleaved::Time([iFrames] {
+        return Bench_Interleaved::ThreadTime([iFrames] {
             for (int i = 0; i < iFrames; ++i)
                 Frame();
         });
@@ -189,7 +190,7 @@ static void BM_SendToGuidsGrowth(benchmark::State& state)
         World xWorld(uEntities);
         const std::vector<u32> auTargets = Targets(uEntities);
         SendTo(auTargets, false);
-        return Bench_Interleaved::Time([&auTargets] { SendTo(auTargets, false); });
+        return Bench_Interleaved::ThreadTime([&auTargets] { SendTo(auTargets, false); });
     };
     Bench_Interleaved xTimes;
     for (auto _ : state)

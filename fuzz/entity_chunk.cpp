@@ -29,6 +29,7 @@
 #include "game/objects/Dosk_ServerEntity_PhysicsObject.h"
 #include "tools/EntityChunkWriter.h"
 #include "tools/LevelLogicWriter.h"
+#include "tools/NPCChunkWriter.h"
 #include "tools/ObjectChunkWriter.h"
 #include "tools/SoundChunkWriter.h"
 
@@ -39,9 +40,9 @@
 
 namespace
 {
-const u16 s_auGameIds[] = {0x8001, 0x8004, 0x8005, 0x8006, 0x8007, 0x8009, 0x800C, 0x800E, 0x8010, 0x8012, 0x8013,
-                           0x8015, 0x8016, 0x801A, 0x801B, 0x801D, 0x801F, 0x8022, 0x8024, 0x8027, 0x8028, 0x8029,
-                           0x802A, 0x802B};
+const u16 s_auGameIds[] = {0x8001, 0x8003, 0x8004, 0x8005, 0x8006, 0x8007, 0x8009, 0x800C, 0x800E, 0x8010, 0x8012,
+                           0x8013, 0x8015, 0x8016, 0x801A, 0x801B, 0x801D, 0x801F, 0x8022, 0x8024, 0x8027, 0x8028,
+                           0x8029, 0x802A, 0x802B};
 // Engine ids, then the game's, then one for the engine halves alone.
 constexpr unsigned CLASS_CHOICES = Orvan_Chunk_Entity::LAST_ENGINE_CLASS_ID + 1 + std::size(s_auGameIds) + 1;
 
@@ -110,12 +111,9 @@ void ReadEngineBases(const char* pcBody, u32 uBody)
     Orvan_RecordCodec xPhysics = Orvan_RecordCodec::Reader(pcBody, pcBody + uBody);
     Dosk_ServerEntity_PhysicsObject::CreateFromChunkBuffer(6009, xPhysics);
 }
-} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void SetUp()
 {
-    if (size < 2 || size > 0x10000)
-        return 0;
     DoskFuzz_SetUpEntities();
     static bool s_bPhysics = false;
     if (!s_bPhysics)
@@ -124,6 +122,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Orvan_CommandConsole::EarlyInitialise();
         Orvan_Physics_System::Initialise();
     }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2 || size > 0x10000)
+        return 0;
+    SetUp();
     // The body in a block of its own size, so that any read past it is caught.
     const u32 uBody = static_cast<u32>(size - 2);
     char* pcCopy = static_cast<char*>(std::malloc(uBody ? uBody : 1));
@@ -405,6 +411,17 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
         y.xFirstLight.iVersion = iVersion;
         y.xLight = x;
         Add(2, ObjectChunkWriter::AdvancedLightBuffer(y));
+    }
+    // NPCs of both versions, written by a live NPC.
+    SetUp();
+    for (i32 iVersion : {0, 1})
+    {
+        NPCChunkWriter::NPC x;
+        x.iVersion = iVersion;
+        x.uFlinchSound = 0x1234;
+        x.xPosition = {1, 2, 3};
+        x.uDefaultBehaviour = 1006;
+        Add(2, NPCChunkWriter::NPCBuffer(x));
     }
     return seeds;
 }

@@ -162,7 +162,7 @@ static void AddModel(ChunkFileWriter& rxWriter)
     AddTableState(rxWriter, xTable);
     // Its texture (material 0 of the level, its data embedded) and its mesh, skinned over
     // the three bones, and a static object that shows
-    // it playing the animation in front of the start camera.
+    // it playing the animation in view of the player's camera.
     std::vector<u8> xTextureName(DEMO_DISC_MODEL_TEXTURE, DEMO_DISC_MODEL_TEXTURE + std::strlen(DEMO_DISC_MODEL_TEXTURE) + 1);
     xTextureName.resize((xTextureName.size() + 3) & ~size_t(3), 0);
     rxWriter.AddChunk(Orvan_ChunkID("TEXT"), 2, 0, {1}, xTextureName);

@@ -10,6 +10,10 @@ class Rulk_Project_Brain;
 class Rulk_Project_Behaviour : public Rulk_Behaviour
 {
 public:
+    // The game's behaviour types that the brain and the actors name.
+    static constexpr u32 TYPE_BUDDY = 1006;
+    static constexpr u32 TYPE_MOB_ACTION = 1013;
+    static constexpr u32 TYPE_MOB_FOLLOW = 1022;
     static constexpr u32 TYPE_DODGE = 1025;
     static constexpr u16 MSG_DODGE = 0x8046;
     static constexpr u32 DODGE_BYTES = 16;

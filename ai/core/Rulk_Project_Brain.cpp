@@ -49,8 +49,8 @@ constexpr u32 HASH_MAY_STRAFE = 0xB0B2BF5F;
 constexpr u32 TYPE_GAMESCENE = 5;
 constexpr u32 TYPE_MELEE = 1000;
 constexpr u32 TYPE_GRUNT = 1011;
-constexpr u32 TYPE_MOB_ACTION = 1013;
-constexpr u32 TYPE_MOB_FOLLOW = 1022;
+constexpr u32 TYPE_MOB_ACTION = Rulk_Project_Behaviour::TYPE_MOB_ACTION;
+constexpr u32 TYPE_MOB_FOLLOW = Rulk_Project_Behaviour::TYPE_MOB_FOLLOW;
 constexpr u32 TYPE_DASH = 1023;
 constexpr u32 TYPE_BERSERK = 1024;
 

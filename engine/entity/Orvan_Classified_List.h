@@ -210,8 +210,7 @@ public:
             // Entries filed while f runs go after the end: not visited here.
             for (u32 i = n->xEntries.GetCount(); i-- > 0;)
             {
-                if (i >= ORVAN_ENTITY_FETCH_AHEAD)
-                    Orvan_Entity_PrefetchEntry(n->xEntries[i - ORVAN_ENTITY_FETCH_AHEAD]);
+                n->xEntries.PrefetchAhead(i);
                 const Slot& rxSlot = n->xEntries[i];
                 if (rxSlot.pxInstance && !rxSlot.ucDead)
                     f(rxSlot.pxInstance);

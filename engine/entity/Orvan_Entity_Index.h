@@ -14,7 +14,7 @@
 #include <new>
 
 // How many entries ahead a walk fetches its instances.
-constexpr u32 ORVAN_ENTITY_FETCH_AHEAD = 16;
+constexpr u32 ORVAN_ENTITY_FETCH_AHEAD = 32;
 
 // Asks for the memory at the address without waiting for it. The empty
 // volatile statement keeps the compiler from judging a function that only
@@ -36,6 +36,13 @@ template <class B, class T> i32 Orvan_Entity_PartOffset(const T* p)
 {
     return static_cast<i32>(reinterpret_cast<const char*>(static_cast<const B*>(p)) -
                             reinterpret_cast<const char*>(p));
+}
+
+// An instance's entity part at the offset found when it was filed: read
+// without the instance's own memory, so both can be fetched at once.
+template <class B> const B* Orvan_Entity_PartAt(const void* pxInstance, i32 iOffset)
+{
+    return reinterpret_cast<const B*>(static_cast<const char*>(pxInstance) + iOffset);
 }
 
 // Fetches an entry's instance and its entity part ahead of a visit.
@@ -63,6 +70,17 @@ public:
     u32 GetLive() const { return m_uCount - m_uHoles; }
     S& operator[](u32 i) { return m_pxEntries[i]; }
     const S& operator[](u32 i) const { return m_pxEntries[i]; }
+
+    // Fetches ahead of a walk from the end that has reached i: the entries
+    // far ahead (a stream read backwards is not always fetched for us),
+    // their instances nearer.
+    void PrefetchAhead(u32 i) const
+    {
+        if (i >= 2 * ORVAN_ENTITY_FETCH_AHEAD)
+            Orvan_Entity_Prefetch(&m_pxEntries[i - 2 * ORVAN_ENTITY_FETCH_AHEAD]);
+        if (i >= ORVAN_ENTITY_FETCH_AHEAD)
+            Orvan_Entity_PrefetchEntry(m_pxEntries[i - ORVAN_ENTITY_FETCH_AHEAD]);
+    }
 
     // Adds at the end; false when the array cannot grow.
     bool Push(const S& rxEntry)
@@ -425,12 +443,23 @@ public:
     }
 
     // The newest instance filed under the GUID when its entry is not marked
-    // dead, read from the table alone; null otherwise (the caller then asks
-    // FindInRun).
-    Instance NewestLive(u32 uGUID) const
+    // dead, and its entity part's offset, read from the table alone; null
+    // otherwise (the caller then asks FindInRun).
+    Instance NewestLive(u32 uGUID, i32& riEntityOffset) const
     {
         const GuidSlot* pxSlot = m_xByGuid.IsUsable() ? m_xByGuid.Find(uGUID) : nullptr;
-        return pxSlot && !(pxSlot->uHead & DEAD_BIT) ? pxSlot->pxInstance : nullptr;
+        if (!pxSlot || (pxSlot->uHead & DEAD_BIT))
+            return nullptr;
+        riEntityOffset = pxSlot->iEntityOffset;
+        return pxSlot->pxInstance;
+    }
+
+    // Fetches the table's slot where a lookup of the GUID starts, without
+    // reading it: the first of two steps taken ahead of a lookup.
+    void PrefetchSlot(u32 uGUID) const
+    {
+        if (m_xByGuid.IsUsable())
+            m_xByGuid.PrefetchHome(uGUID);
     }
 
     // Fetches the table's slot for the GUID and, when it is there already,

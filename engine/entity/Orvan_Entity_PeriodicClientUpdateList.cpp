@@ -177,11 +177,22 @@ void Orvan_Entity_PeriodicClientUpdateList::DoClientUpdates()
         {
             m_uResume = rxBucket.LiveBelow(uPos);
             --uLeft;
+            // Client updates go to the client half of the same GUID. Fetched
+            // ahead in three steps, so that no step waits for memory: the
+            // entries, then the client half's table slot, then the
+            // instances.
+            if (uPos >= 3 * ORVAN_ENTITY_FETCH_AHEAD)
+                Orvan_Entity_Prefetch(&rxBucket[uPos - 3 * ORVAN_ENTITY_FETCH_AHEAD]);
+            if (uPos >= 2 * ORVAN_ENTITY_FETCH_AHEAD)
+            {
+                const Entry& rxFar = rxBucket[uPos - 2 * ORVAN_ENTITY_FETCH_AHEAD];
+                if (rxFar.pxInstance)
+                    Orvan_Entity_Client::s_xList.GetHashed().PrefetchSlot(rxFar.uGUID);
+            }
             if (uPos >= ORVAN_ENTITY_FETCH_AHEAD)
             {
                 const Entry& rxAhead = rxBucket[uPos - ORVAN_ENTITY_FETCH_AHEAD];
                 Orvan_Entity_PrefetchEntry(rxAhead);
-                // Client updates go to the client half of the same GUID.
                 if (rxAhead.pxInstance)
                     Orvan_Entity_Client::s_xList.GetHashed().Prefetch(rxAhead.uGUID);
             }

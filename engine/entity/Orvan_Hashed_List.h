@@ -85,17 +85,20 @@ public:
     // The first entry with the GUID that is not marked dead; it may be destroyed.
     T* Find(u32 uGUID) const
     {
-        return FindWhere(uGUID, [](const T*) { return true; });
+        return FindWhere(uGUID, [](const Orvan_Entity*) { return true; });
     }
 
     // As Find, skipping destroyed instances too.
     T* FindLive(u32 uGUID) const
     {
-        return FindWhere(uGUID, [](const T* p) { return !DestroyedOf(p); });
+        return FindWhere(uGUID, [](const Orvan_Entity* p) { return !p->IsDestroyed(); });
     }
 
-    // Fetches what a lookup of the GUID will read, when it can without waiting.
+    // Fetches what a lookup of the GUID will read: its table slot, read
+    // here (PrefetchSlot a while before keeps that from waiting), then the
+    // instance the slot gives.
     void Prefetch(u32 uGUID) const { m_xBuckets.Prefetch(uGUID); }
+    void PrefetchSlot(u32 uGUID) const { m_xBuckets.PrefetchSlot(uGUID); }
 
     void BeginWalk() const { ++m_uWalkCounter; }
     void EndWalk() const
@@ -115,8 +118,7 @@ public:
             // Entries filed while f runs go after the end: not visited here.
             for (u32 i = rxBucket.GetCount(); i-- > 0;)
             {
-                if (i >= ORVAN_ENTITY_FETCH_AHEAD)
-                    Orvan_Entity_PrefetchEntry(rxBucket[i - ORVAN_ENTITY_FETCH_AHEAD]);
+                rxBucket.PrefetchAhead(i);
                 const Entry& rxEntry = rxBucket[i];
                 if (rxEntry.pxInstance && !rxEntry.ucDead)
                     f(rxEntry.pxInstance);
@@ -167,13 +169,20 @@ public:
 private:
     // The table gives the newest instance filed under the GUID at once;
     // when that one does not do, the GUID's older entries are asked in turn.
+    // The predicate is given the instance's entity part. The instance is
+    // fetched while its entity part is read: the caller's call reads it next.
     template <class P> T* FindWhere(u32 uGUID, P&& pred) const
     {
-        if (T* p = m_xBuckets.NewestLive(uGUID))
-            if (GuidOf(p) == uGUID && pred(p))
+        i32 iEntityOffset = 0;
+        if (T* p = m_xBuckets.NewestLive(uGUID, iEntityOffset))
+        {
+            Orvan_Entity_Prefetch(p);
+            const Orvan_Entity* pxEntity = Orvan_Entity_PartAt<Orvan_Entity>(p, iEntityOffset);
+            if (pxEntity->GetGUID() == uGUID && pred(pxEntity))
                 return p;
+        }
         const u32 uPos = m_xBuckets.FindInRun(uGUID, [uGUID, &pred](const Entry& e) {
-            return !e.ucDead && GuidOf(e.pxInstance) == uGUID && pred(e.pxInstance);
+            return !e.ucDead && GuidOf(e.pxInstance) == uGUID && pred(EntityOf(e.pxInstance));
         });
         return uPos != NONE ? m_xBuckets.GetBucket(m_xBuckets.BucketOf(uGUID))[uPos].pxInstance : nullptr;
     }

@@ -6,6 +6,7 @@
 #include "engine/core/Orvan_StringUtil.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/core/Orvan_Viewport.h"
+#include "engine/cutscene/Orvan_FMVSubtitles.h"
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/entity/Orvan_Network.h"
 #include "engine/entity/Orvan_StaticMessage_System.h"
@@ -94,6 +95,7 @@ void Dosk_Core::EarlyInitialise()
     Dosk_Entity_System::InstallHooks();
     Dosk_Animation_System::InstallHooks();
     Dosk_Cutscene::InstallHooks();
+    Orvan_FMVSubtitles::Project_ShouldDisplaySubtitles = [] { return Dosk_Menus::s_bSubtitlesOn; };
     Orvan_StaticMessage_System::SetMessageFilterCallback(Dosk_StaticMessage_System::MessageFilterCallback);
     Orvan_Rumble_System::s_pfnProjectIsRumbleActive = Dosk_Rumble_System::IsRumbleActive;
     Orvan_Rumble_System::s_pfnProjectGetRumblerPosition = Dosk_Rumble_System::GetRumblerPosition;

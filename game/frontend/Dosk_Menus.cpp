@@ -1,12 +1,52 @@
 #include "game/frontend/Dosk_Menus.h"
 
+#include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/files/Orvan_LocalisedText.h"
+#include "engine/gui/Orvan_GUIMenu_System.h"
+#include "engine/sound/Orvan_MetaMusic_System.h"
 #include "engine/sound/Orvan_Sound_Mixer_System.h"
+
+#include <climits>
+#include <cstdio>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-bool Dosk_Menus::s_bDevMode = false;
+bool Dosk_Menus::s_bDevMode = true;
+const char* Dosk_Menus::s_apcEpFileNames[NUM_EPISODES] = {};
+bool Dosk_Menus::s_bIsBootSequence = true;
+bool Dosk_Menus::s_bPauseMenuOn = false;
+u32 Dosk_Menus::s_iControlMapIndexEnteringPause = 0;
+bool Dosk_Menus::s_bPausedWhileCheckpointScreenOn = false;
+bool Dosk_Menus::s_bPausedWhileTrophyScreenOn = false;
+bool Dosk_Menus::s_bIsHubPause = false;
+bool Dosk_Menus::s_bIsPlayer2Pause = false;
+bool Dosk_Menus::s_bIsExitEnabled = false;
+bool Dosk_Menus::s_bCanDropOut = false;
+char Dosk_Menus::s_acStartLevelName[64] = {};
+bool Dosk_Menus::s_bLevelComplete = false;
+bool Dosk_Menus::s_bEpisodeFinished = false;
+bool Dosk_Menus::s_bTimeTrophy = false;
+bool Dosk_Menus::s_bDisplayDorb = false;
+bool Dosk_Menus::s_bDisplayTrune = false;
+bool Dosk_Menus::s_bDisplayPimm = false;
+bool Dosk_Menus::s_bDisplayYela = false;
+bool Dosk_Menus::s_bFinishGood = false;
+bool Dosk_Menus::s_bFinishBad = false;
+u32 Dosk_Menus::s_uQuitBoxVal = 0;
+bool Dosk_Menus::s_bQuitBoxActive = false;
+Dosk_Menus::QuitBox_Type Dosk_Menus::s_eQuitType = Dosk_Menus::QUIT_GAME;
+bool Dosk_Menus::s_bQuitEpisode = false;
+u32 Dosk_Menus::s_uLastFocusedMenu = 0;
+bool Dosk_Menus::s_bVyrMapAllowed = false;
+bool Dosk_Menus::s_bVyrMapAvailable = false;
+u32 Dosk_Menus::s_eTrophyCharacter = 0;
+u32 Dosk_Menus::s_eTitleType = 0;
+u32 Dosk_Menus::s_eCalloutType = 0;
+u32 Dosk_Menus::s_ePlatform = 0;
+bool Dosk_Menus::s_bCreditsRunning = false;
+bool Dosk_Menus::s_abObjectiveDone[10] = {};
 bool Dosk_Menus::s_bSaveAllowed = true;
 bool Dosk_Menus::s_bForceOptionsAutosave = false;
 
@@ -139,7 +179,32 @@ void Dosk_Menus::ClearLocalVariables()
     s_fVideoBrightness = 0.5f;
     s_fVideoOffsetX = 0.5f;
     s_fVideoOffsetY = 0.5f;
+    s_bForceOptionsAutosave = false;
     SetAudioVolumes(1.0f, 1.0f, 1.0f);
+
+    s_bDevMode = true;
+    s_ePlatform = 0;
+    s_bIsBootSequence = true;
+    s_bPauseMenuOn = false;
+    s_iControlMapIndexEnteringPause = 0;
+    s_bPausedWhileCheckpointScreenOn = false;
+    s_bPausedWhileTrophyScreenOn = false;
+    s_bIsHubPause = false;
+    s_bIsPlayer2Pause = false;
+    s_bIsExitEnabled = false;
+    s_bCanDropOut = false;
+    s_acStartLevelName[0] = '\0';
+    s_uQuitBoxVal = 0;
+    s_bQuitBoxActive = false;
+    s_eQuitType = QUIT_GAME;
+    s_bQuitEpisode = false;
+    s_uLastFocusedMenu = 0;
+    s_bVyrMapAllowed = false;
+    s_bVyrMapAvailable = false;
+    s_eTitleType = 0;
+    s_eCalloutType = 0;
+    for (bool& b : s_abObjectiveDone)
+        b = false;
 }
 
 void Dosk_Menus::SyncOptionSettings()
@@ -151,4 +216,234 @@ void Dosk_Menus::SyncOptionSettings()
     s_fAudioSfxVolumeBackup = s_fAudioSfxVolume;
     s_fAudioMusicVolumeBackup = s_fAudioMusicVolume;
     s_fAudioVoiceVolumeBackup = s_fAudioVoiceVolume;
+}
+
+void Dosk_Menus_RegisterPauseConsoleVars();
+
+namespace
+{
+using GUISys = Orvan_GUIMenu_System;
+
+bool Help(bool bHelp, const char* pszName, const char* pszText) { return Dosk_Menus::PrintHelp(bHelp, pszName, pszText); }
+
+void OpenUnlessActive(u32 uPage)
+{
+    if (!GUISys::IsMenuPageHashActive(uPage))
+        GUISys::OpenMenuPage(uPage, true, true);
+}
+
+bool Cmd_StartMainMenu(bool bHelp)
+{
+    if (Help(bHelp, "Menu.StartMainMenu", "    Should be used on a menu deinit to force the main menu open."))
+        return true;
+    Orvan_MetaMusic_System::PlayTrack(Dosk_Menus::MUSIC_TITLE, true);
+    GUISys::OpenMenuPage(Dosk_Menus::PAGE_TITLE, true, true);
+    return true;
+}
+
+bool Cmd_CloseBackground(bool bHelp)
+{
+    if (Help(bHelp, "Menu.CloseBackground", "    Closes the Doskins TV background."))
+        return true;
+    GUISys::CloseMenuPage(Dosk_Menus::PAGE_BACKGROUND);
+    return true;
+}
+
+bool Cmd_OpenMainMenu(bool bHelp)
+{
+    if (Help(bHelp, "Menu.OpenMainMenu", "    used to specifically open the menu menu page and it's backdrop."))
+        return true;
+    Dosk_Menus::OpenMainMenu();
+    return true;
+}
+
+bool Cmd_OpenIntMenu(bool bHelp)
+{
+    if (Help(bHelp, "Menu.OpenInteriorsMenu", "    used to specifically open the interiors menu page."))
+        return true;
+    OpenUnlessActive(Dosk_Menus::PAGE_INTERIOR_SELECT);
+    return true;
+}
+
+bool Cmd_OpenClicheMenu(bool bHelp)
+{
+    if (Help(bHelp, "Menu.OpenClicheMenu", " used to specifically open the cliche menu page."))
+        return true;
+    OpenUnlessActive(Dosk_Menus::PAGE_CLICHES);
+    return true;
+}
+
+bool Cmd_OpenMovieMenu(bool bHelp)
+{
+    if (Help(bHelp, "Menu.OpenMovieMenu", "    used to specifically open the movie menu page."))
+        return true;
+    OpenUnlessActive(Dosk_Menus::PAGE_MOVIES);
+    return true;
+}
+
+bool Cmd_OpenStart2MainTrans(bool bHelp)
+{
+    if (Help(bHelp, "Menu.Start2MainTrans", "    opens the start to main menu transition."))
+        return true;
+    if (!GUISys::IsMenuPageHashActive(Dosk_Menus::PAGE_TITLE_TO_MAIN))
+    {
+        GUISys::CloseMenuPage(Dosk_Menus::PAGE_TITLE);
+        GUISys::OpenMenuPage(Dosk_Menus::PAGE_TITLE_TO_MAIN, true, true);
+    }
+    return true;
+}
+
+bool Cmd_SetMenuTitle(unsigned int uTitle, bool bNoArgument, bool bHelp)
+{
+    if (bHelp || bNoArgument)
+    {
+        Orvan_CommandConsole::Printf("Sets the menu title index based on Dosk_Menu_Title_Type enums.");
+        return true;
+    }
+    Dosk_Menus::s_eTitleType = uTitle;
+    const int iTitle = static_cast<int>(uTitle);
+    if (iTitle >= 7 && iTitle <= 9)
+        Dosk_Menus::s_eCalloutType = 1;
+    else if (iTitle >= 4 && iTitle <= 6)
+        Dosk_Menus::s_eCalloutType = 2;
+    else if (iTitle == 2 || iTitle == 3)
+        Dosk_Menus::s_eCalloutType = 1;
+    else if (iTitle == 1)
+        Dosk_Menus::s_eCalloutType = 9;
+    else
+        Dosk_Menus::s_eCalloutType = 0;
+    return true;
+}
+
+bool Cmd_SetCalloutType(unsigned int uType, bool bNoArgument, bool bHelp)
+{
+    if (bHelp || bNoArgument)
+    {
+        Orvan_CommandConsole::Printf("Sets the callout buttons to display");
+        return true;
+    }
+    Dosk_Menus::s_eCalloutType = uType;
+    return true;
+}
+
+constexpr auto R = Orvan_CommandConsole::REMOVE_AT_SHUTDOWN;
+
+void RegisterConsoleVars()
+{
+    Orvan_CommandConsole::AddVar(u"Menu.DevMode", &Dosk_Menus::s_bDevMode, R, 0);
+    Orvan_CommandConsole::AddVar(u"Menu.Platform", &Dosk_Menus::s_ePlatform, 0u, 3u, R, 0);
+    Orvan_CommandConsole::AddVar(u"Menu.CalloutType", &Dosk_Menus::s_eCalloutType, 0u, 10u, R, 0);
+    Orvan_CommandConsole::AddCmd(u"Menu.StartMainMenu", Cmd_StartMainMenu, R, 0);
+    Orvan_CommandConsole::AddCmd(u"Menu.CloseBackground", Cmd_CloseBackground, R, 0);
+    Orvan_CommandConsole::AddCmd(u"Menu.OpenMainMenu", Cmd_OpenMainMenu, R, 0);
+    Orvan_CommandConsole::AddCmd(u"Menu.OpenIntMenu", Cmd_OpenIntMenu, R, 0);
+    Orvan_CommandConsole::AddCmd(u"Menu.OpenClicheMenu", Cmd_OpenClicheMenu, R, 0);
+    Orvan_CommandConsole::AddCmd(u"Menu.OpenMovieMenu", Cmd_OpenMovieMenu, R, 0);
+    Orvan_CommandConsole::AddCmd(u"Menu.OpenStart2MainTrans", Cmd_OpenStart2MainTrans, R, 0);
+    Dosk_Menus_RegisterPauseConsoleVars();
+    Dosk_Menus::Options_RegisterConsoleVars();
+    Orvan_CommandConsole::AddVar(u"Menu.Title.Index", &Dosk_Menus::s_eTitleType, 0u, 9u, R, 0);
+    Orvan_CommandConsole::AddCmd(u"Menu.SetMenuTitle", Cmd_SetMenuTitle, R, 0);
+    Orvan_CommandConsole::AddCmd(u"Menu.SetCalloutType", Cmd_SetCalloutType, R, 0);
+}
+
+// The separators between minutes, seconds and hundredths, and after them.
+struct TimeSeparators
+{
+    const char* psz1;
+    const char* psz2;
+    const char* psz3;
+};
+
+TimeSeparators SeparatorsFor(int iLanguage)
+{
+    switch (iLanguage)
+    {
+    case 1: return {":", ".", "0"};
+    case 2: return {":", ",", ""};
+    case 4: return {":", ":", ""};
+    case 10:
+    case 12: return {".", ",", "0"};
+    case 11: return {".", ",", ""};
+    default: return {":", ".", ""};
+    }
+}
+} // namespace
+
+bool Dosk_Menus::PrintHelp(bool bHelp, const char* pszName, const char* pszText)
+{
+    if (!bHelp)
+        return false;
+    if (pszName)
+        Orvan_CommandConsole::Printf("%s", pszName);
+    Orvan_CommandConsole::Printf("%s", pszText);
+    return true;
+}
+
+void Dosk_Menus::Initialise()
+{
+    GUISys::RegisterExternalMessageCallback(Menu_Callback);
+    ClearLocalVariables();
+    RegisterConsoleVars();
+    s_ePlatform = 3;
+}
+
+void Dosk_Menus::Shutdown() { GUISys::DestroyMenuPage(PAGE_BACKGROUND, false); }
+
+void Dosk_Menus::Update()
+{
+    UpdateQuitBox();
+    Options_UpdateVideo();
+}
+
+void Dosk_Menus::Start()
+{
+    if (!s_bIsBootSequence)
+    {
+        OpenMainMenu();
+        return;
+    }
+    s_bIsBootSequence = false;
+    GUISys::OpenMenuPage(PAGE_BOOT, false, false);
+}
+
+void Dosk_Menus::OpenMainMenu()
+{
+    if (GUISys::OpenMenuPage(PAGE_MAIN_MENU, true, true) == 1)
+        GUISys::OpenMenuPage(PAGE_BACKGROUND, false, false);
+}
+
+int Dosk_Menus::GetLocalisedTime(Orvan_WChar* pszBuffer, unsigned int uSize, f32 fSeconds, int iFormat, bool bClamp)
+{
+    // Times beyond what an int holds, negative or not numbers at all, are
+    // shown as the nearest they can be.
+    const f32 fTime = fSeconds > 0.0f ? (fSeconds < 20000000.0f ? fSeconds : 20000000.0f) : 0.0f;
+    const int iWhole = static_cast<int>(fTime);
+    int iMinutes = iWhole / 60;
+    int iSecs = iWhole % 60;
+    int iHundredths = static_cast<int>(fTime * 100.0f) % 100;
+    if (iMinutes >= 60 && bClamp)
+    {
+        iMinutes = 59;
+        iSecs = 59;
+        iHundredths = 99;
+    }
+    const TimeSeparators x = SeparatorsFor(Orvan_LocalisedText::GetCurrentLanguage());
+    char acText[64];
+    int iLength;
+    if (iFormat == 1)
+        iLength = std::snprintf(acText, sizeof(acText), "%.2d%s%.2d%s", iSecs, x.psz2, iHundredths, x.psz3);
+    else if (iFormat == 2)
+        iLength = std::snprintf(acText, sizeof(acText), "%.2d%s%.2d", iMinutes, x.psz1, iSecs);
+    else
+        iLength = std::snprintf(acText, sizeof(acText), "%.2d%s%.2d%s%.2d%s", iMinutes, x.psz1, iSecs, x.psz2,
+                                iHundredths, x.psz3);
+    if (pszBuffer && uSize)
+    {
+        unsigned int i = 0;
+        for (; i + 1 < uSize && acText[i]; ++i)
+            pszBuffer[i] = static_cast<Orvan_WChar>(acText[i]);
+        pszBuffer[i] = 0;
+    }
+    return iLength;
 }

@@ -1,38 +1,112 @@
 #pragma once
-// The game's menus. So far what the game core needs, and the options a
-// profile saves: per-pad settings, audio volumes and the video options.
+// The game's menus: the state the GUI pages show and test through console
+// variables, the commands the pages run, the pause, quit box and
+// episode-complete flows, and the options a profile saves (per-pad
+// settings, audio volumes and the video options).
 #include "engine/core/Orvan_Types.h"
+
+struct Orvan_Message_GUIMenu_Notify;
 
 class Dosk_Menus
 {
 public:
-    // The lower-case code in the file name of episode 16's closing level,
-    // whose load brings the credits; none until the episode tables exist.
+    // Pages by the name hash of the page name in their GUI files.
+    enum : u32
+    {
+        PAGE_BACKGROUND = 0xA3501935,
+        PAGE_BOOT = 0x03805925,
+        PAGE_MAIN_MENU = 0xDC705E00,
+        PAGE_TITLE = 0xDE1052E6,
+        PAGE_TITLE_TO_MAIN = 0x5026F187,
+        PAGE_PAUSE_INTRO = 0x1844A09D,
+        PAGE_PAUSE_MENU = 0xFD2CF208,
+        PAGE_PAUSE_OUTRO = 0x1844865D,
+        PAGE_OBJECTIVES_1 = 0xFB365875,
+        PAGE_OBJECTIVES_2 = 0x07021AE8,
+        PAGE_CHECKPOINT = 0x433AB237,
+        PAGE_MAP = 0x6683B7EA,
+        PAGE_TROPHY_ROOM = 0xDA053C73,
+        PAGE_EPISODE_COMPLETE = 0xD95F2EFD,
+        PAGE_CREDITS = 0x933CE958,
+        PAGE_CREDITS_ROLL = 0x3D4FB49A,
+        PAGE_QUIT_BOX = 0x69ECC54F,
+        PAGE_INTERIOR_SELECT = 0x5026CF87,
+        PAGE_MOVIES = 0x0479FB34,
+        PAGE_CLICHES = 0x0775CE47,
+        PAGE_WII_MOMENT_GAME_OVER = 0xB7BD1EB6,
+    };
+    enum : u32
+    {
+        TEXT_PAGE_FRONTEND = 0x0033155F,
+        TEXT_PAGE_SYSTEM = 0x0001CBD7,
+        QUIT_BOX_TEXT = 0x8ADAF89A,
+        QUIT_BOX_BUTTON_YES = 0x52238450,
+        QUIT_BOX_BUTTON_NO = 0xE19E0B38,
+        SOUND_PAUSE_BEGIN = 0x081A48AE,
+        SOUND_PAUSE_CLOSE = 0x7C11C318,
+        MUSIC_TITLE = 0x7CCE0AB2,
+        NUM_EPISODES = 16,
+    };
+    enum QuitBox_Type : u32
+    {
+        QUIT_GAME = 0,
+        QUIT_NO_SAVE = 1,
+        QUIT_EPISODE = 2,
+        QUIT_PLAYER2_DROP_OUT = 3,
+        QUIT_START_WII_MOMENT = 4,
+    };
+
+    // Lifecycle: the HUD starts, updates and stops the menus; the game core
+    // starts them after each level load.
+    static void Initialise();
+    static void Shutdown();
+    static void Update();
+    static void Start();
+    static void OpenMainMenu();
+    // Until the episode tables exist no level is an episode.
     static const char* GetFinalEpisodeLevelCode() { return nullptr; }
-    // Until the menus exist none opens, and none is ever on.
     static void SafeResetGameMenuVars() {}
-    static void Start() {}
     static void LoadBackgroundLayouts() {}
-    static void LoadPauseMenu() {}
-    static void LoadEpisodeCompleteMenus() {}
+    // Loaded on the loading thread after each level file unless present.
+    static void LoadPauseMenu();
+    static void LoadEpisodeCompleteMenus();
     static void LoadWiiMomentMenus() {}
     // Offers the Wii-moment game the pending level names; no menu opens yet.
     static void StartWiiMomentDialog() {}
     static void LoadCreditsMenus() {}
     static void Credits_Render() {}
     static void Platform_LoadMenusOnLevelLoad() {}
-    static bool IsPauseMenuOn() { return false; }
-    static bool IsPauseMenuOpen() { return false; }
+    static bool IsPauseMenuOn() { return s_bPauseMenuOn; }
+    static bool IsPauseMenuOpen();
     static bool IsWiiMomentMenuOpen() { return false; }
     static void OpenWiiMomentGameOverMenu() {}
     static void OpenWiiMomentNextPlayerMenu() {}
-    static void ShutdownPauseMenu() {}
-    static void OpenEpisodeCompleteMenu() {}
-    static void BeginPauseSequence(unsigned int) {}
-    static void UpdateVyrMapAvailable() {}
-    static void OpenObjectivesMenu(unsigned int) {}
-    static void OpenTrophyRoomMenu(unsigned int, unsigned int) {}
-    static void EnableVyrFlagMap() {}
+    static void ShutdownPauseMenu();
+    static u32 OpenEpisodeCompleteMenu();
+    // True when the pause pages opened. A refused pause changes nothing.
+    static bool BeginPauseSequence(unsigned int uController);
+    static void UpdateVyrMapAvailable();
+    static bool OpenObjectivesMenu(unsigned int uController);
+    static void OpenTrophyRoomMenu(unsigned int uCharacter, unsigned int uController);
+    static void EnableVyrFlagMap();
+    // Opens the modal yes/no box unless one is open or its page is missing.
+    static void StartQuitDialog(u32 uTextID, QuitBox_Type eType, u32 uTextPage);
+    static void UpdateQuitBox();
+    static void Quit(bool bSave, bool bToHub);
+    // The hub a level returns to, without extension.
+    static const char* GetHubToReturnTo(const char* pszLevelFile);
+    // The index of the first episode whose plain code the upper-cased name
+    // contains; -1 for none (hubs, the front end).
+    static int FindEpisodeFileIndex(const char* pszLevelName);
+    // A time as minutes, seconds and hundredths with the language's
+    // separators: format 0 all three, 1 seconds and hundredths, 2 minutes and
+    // seconds. Returns the length the full text has.
+    static int GetLocalisedTime(Orvan_WChar* pszBuffer, unsigned int uSize, f32 fSeconds, int iFormat, bool bClamp);
+    static void Menu_Callback(const Orvan_Message_GUIMenu_Notify*) {}
+    // A command's help: prints the name (when given) and the text when asked,
+    // and says whether it was asked.
+    static bool PrintHelp(bool bHelp, const char* pszName, const char* pszText);
+
     // The level file (without extension) that follows a finished level.
     // Until the episode tables exist: the front end.
     static const char* GetLevelToGotoNext(const char* pszLevelFile);
@@ -62,6 +136,12 @@ public:
     static f32 GetCameraHorzMultiplier(unsigned int uPlayer);
     static f32 GetCameraVertMultiplier(unsigned int uPlayer);
     static void Options_UpdateCameraMultipliers(unsigned int uPlayer);
+    // The options' console variables and the options pages' commands.
+    static void Options_RegisterConsoleVars();
+    // Pushes the screen offsets each frame while the video page is open.
+    static void Options_UpdateVideo();
+    // The picture is not moved on this console.
+    static void Platform_Options_SetScreenOffsets(f32, f32) {}
     // Stores the three volumes and applies them to the mixer.
     static void SetAudioVolumes(f32 fSfx, f32 fMusic, f32 fSpeech);
     // Sets the mixer's "SFX", "Music" and "Speech" channels at once; a
@@ -101,6 +181,44 @@ public:
     static f32 s_fAudioSfxVolumeBackup;
     static f32 s_fAudioMusicVolumeBackup;
     static f32 s_fAudioVoiceVolumeBackup;
+
+    // The plain level-file codes of the sixteen episodes (two digits, an
+    // underscore and capitals); unset codes match nothing.
+    static const char* s_apcEpFileNames[NUM_EPISODES];
+
+    // Menu state, bound to the console variables the pages read.
+    static bool s_bIsBootSequence;
+    static bool s_bPauseMenuOn;
+    static u32 s_iControlMapIndexEnteringPause;
+    static bool s_bPausedWhileCheckpointScreenOn;
+    static bool s_bPausedWhileTrophyScreenOn;
+    static bool s_bIsHubPause;
+    static bool s_bIsPlayer2Pause;
+    static bool s_bIsExitEnabled;
+    static bool s_bCanDropOut;
+    static char s_acStartLevelName[64];
+    static bool s_bLevelComplete;
+    static bool s_bEpisodeFinished;
+    static bool s_bTimeTrophy;
+    static bool s_bDisplayDorb;
+    static bool s_bDisplayTrune;
+    static bool s_bDisplayPimm;
+    static bool s_bDisplayYela;
+    static bool s_bFinishGood;
+    static bool s_bFinishBad;
+    static u32 s_uQuitBoxVal;
+    static bool s_bQuitBoxActive;
+    static QuitBox_Type s_eQuitType;
+    static bool s_bQuitEpisode;
+    static u32 s_uLastFocusedMenu;
+    static bool s_bVyrMapAllowed;
+    static bool s_bVyrMapAvailable;
+    static u32 s_eTrophyCharacter;
+    static u32 s_eTitleType;
+    static u32 s_eCalloutType;
+    static u32 s_ePlatform;
+    static bool s_bCreditsRunning;
+    static bool s_abObjectiveDone[10];
 
     // Saves may be made (cleared by a damaged save, a failed load or too
     // little room).

@@ -1,14 +1,276 @@
 #include "game/npc/Dosk_ClientActor_NPC.h"
 
+#include "engine/animation/Orvan_Animation.h"
+#include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
-#include "engine/entity/Orvan_EntityFactoryLog.h"
+#include "engine/core/Orvan_Random.h"
+#include "engine/entity/Orvan_Entity_System.h"
 #include "engine/entity/Orvan_Message.h"
+#include "engine/entity/Orvan_Network.h"
+#include "game/actors/Dosk_Movement_System.h"
+#include "game/npc/Dosk_NPC_Message.h"
+#include "game/npc/Dosk_NPC_Moves.h"
+
+#include <cmath>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
+Orvan_Hashed_List<Dosk_ClientActor_NPC> Dosk_ClientActor_NPC::s_xList(4);
+float Dosk_ClientActor_NPC::s_fAlternateAnimChance = 0.5f;
+bool Dosk_ClientActor_NPC::bPlayConceal = true;
+
+namespace
+{
+constexpr float PI = 3.14159265358979323846f;
+
+struct SkinType
+{
+    u32 uSkin;
+    u32 uType;
+};
+constexpr SkinType WEAPON_SKINS[] = {
+    {0x002EA4B6, 0}, {0x0661321F, 0}, {0x066F2705, 0}, {0x0696D3FC, 0}, {0x07A28332, 0}, {0x3DE5261C, 0},
+    {0x4A51A7ED, 0}, {0x5AB9E8A1, 0}, {0x5ECF07D1, 0}, {0x6EBF492E, 0}, {0x889D1DDB, 0}, {0xD51E8E88, 0},
+    {0xE3A99D9F, 0}, {0xEC3F81B6, 0}, {0x00019140, 1}, {0x0033375F, 1}, {0x05DE3A12, 1}, {0x1FAF6E11, 1},
+    {0x4E7683AA, 1}, {0x70F84274, 1}, {0x7E8EFD8A, 1}, {0xA8B54753, 1}, {0xBEC14DAD, 1}, {0xC0D8483D, 1},
+    {0xC817F0D6, 1}, {0xEF746526, 1}, {0x20783002, 2}, {0xCA2B18A3, 2}, {0x002E3AA2, 3}, {0x0686F75D, 3},
+    {0x17862B6D, 3}, {0x24D4CEEA, 3}, {0x5A0C6269, 3}, {0x94DB87FB, 3}, {0xA076BE63, 3}, {0xBBEF4D4F, 3},
+    {0xC97840A1, 3}, {0xDE15CB90, 3}, {0xB7021AC6, 4}, {0x0001BBE9, 5},
+};
+
+bool IsMeleeType(u32 t) { return t == 0 || t == 2; }
+bool IsRangedType(u32 t) { return t == 1 || t == 3; }
+bool IsThirdType(u32 t) { return t == 4 || t == 5; }
+} // namespace
+
+Dosk_ClientActor_NPC::Dosk_ClientActor_NPC()
+{
+    SetClassification(CLASSIFICATION);
+    m_pxMovementSystem = new (std::nothrow) Dosk_Movement_System(this);
+    if (m_pxMovementSystem != nullptr)
+    {
+        // Each move registers itself; the system owns them. The punch,
+        // stunned, flinch, knockdown, death-volume and dash moves join when
+        // they are built.
+        Dosk_Move* pxPlayAnim = new Dosk_NPC_Move_Play_Anim(m_pxMovementSystem);
+        Dosk_Move* pxMobAttack = new Dosk_NPC_Move_MobAttack(m_pxMovementSystem);
+        Dosk_Move* pxMobBuild = new Dosk_NPC_Move_MobBuild(m_pxMovementSystem);
+        Dosk_Move* pxJump = new Dosk_NPC_Move_Jump(m_pxMovementSystem);
+        Dosk_Move* pxLand = new Dosk_NPC_Move_Land(m_pxMovementSystem);
+        // Tried newest first: mob build, mob attack, play animation.
+        for (Dosk_Move* pxMove : {pxPlayAnim, pxMobAttack, pxMobBuild})
+            m_pxMovementSystem->AddInitialMove(pxMove);
+        pxJump->SetNextMoves({pxLand});
+    }
+    s_xList.Insert(this);
+    m_uNPCFlags &= ~NPC_DIZZY;
+}
+
+Dosk_ClientActor_NPC::~Dosk_ClientActor_NPC()
+{
+    s_xList.Remove(this);
+    delete m_pxWeaponModel;
+    m_pxWeaponModel = nullptr;
+}
+
 Dosk_ClientActor_NPC* Dosk_ClientActor_NPC::Create(const Orvan_Message* pxMessage)
 {
-    Orvan_EntityFactoryLog::Record("Dosk_ClientActor_NPC::Create", pxMessage ? pxMessage->uSender : 999,
-                                   pxMessage ? pxMessage->uClassification : 0);
-    return nullptr;
+    // The buddies' and the robot guest's own classes are not built: every
+    // character type makes the plain NPC for now.
+    Dosk_ClientActor_NPC* pxNPC = new (std::nothrow) Dosk_ClientActor_NPC();
+    if (pxNPC != nullptr)
+        pxNPC->InitialiseFromUpdateMsg(pxMessage);
+    return pxNPC;
+}
+
+bool Dosk_ClientActor_NPC::HandleMessage(const Orvan_Message* pxMessage)
+{
+    if (pxMessage == nullptr)
+        return false;
+    // An update too short for the NPC part applies only the actor's.
+    if (pxMessage->uType == MSG_CLIENT_UPDATE && pxMessage->HasData(Dosk_Message_NPC_ClientUpdate::SIZE))
+    {
+        Dosk_Message_NPC_ClientUpdate xUpdate;
+        xUpdate.Read(pxMessage->GetData());
+        ApplyNPCUpdate(xUpdate);
+    }
+    else if (pxMessage->uType == MSG_ACTIVATE)
+    {
+        ResetAnimations(true);
+    }
+    return Dosk_ClientEntity_Actor::HandleMessage(pxMessage);
+}
+
+void Dosk_ClientActor_NPC::ApplyNPCUpdate(const Dosk_Message_NPC_ClientUpdate& x)
+{
+    SetFlinchSoundEventHashID(x.uFlinchSoundHash);
+    m_uMeleeSkin = x.uMeleeSkin;
+    m_uRangedSkin = x.uRangedSkin;
+    m_uThirdSkin = x.uThirdSkin;
+    m_fKnockdownTime = x.fKnockdownTime;
+    m_xAimAngles = Orvan_Euler_3(x.afAim[0], x.afAim[1], x.afAim[2]);
+    if (x.uPlayAnimHash != 0)
+        m_uPlayAnimHash = x.uPlayAnimHash;
+    // The update's bits 31 to 24 land where they are; its bit 22 is bit 23 here.
+    u32 uFlags = x.uFlags & 0xFF000000u;
+    if (x.uFlags & Dosk_Message_NPC_ClientUpdate::BIT_HEAD_AIM)
+        uFlags |= NPC_HEAD_AIM;
+    m_uNPCFlags = (m_uNPCFlags & ~NPC_UPDATE_BITS) | uFlags;
+    if (x.uFlags & Dosk_Message_NPC_ClientUpdate::BIT_STRAFE)
+        m_fStrafeHeading = x.fStrafeHeading;
+}
+
+bool Dosk_ClientActor_NPC::GetAimEuler(Orvan_Euler_3& rxAim) const
+{
+    if (!(m_uNPCFlags & NPC_AIM_VALID))
+        return Dosk_ClientEntity_Actor::GetAimEuler(rxAim);
+    rxAim = m_xAimAngles;
+    return true;
+}
+
+u32 Dosk_ClientActor_NPC::GetWeaponType(u32 uSkinHash)
+{
+    for (const SkinType& x : WEAPON_SKINS)
+        if (x.uSkin == uSkinHash)
+            return x.uType;
+    return WEAPON_NONE;
+}
+
+u32 Dosk_ClientActor_NPC::GetHeldWeaponType() const
+{
+    return m_pxWeaponModel != nullptr ? GetWeaponType(m_uWeaponModelSkin) : WEAPON_NONE;
+}
+
+u32 Dosk_ClientActor_NPC::GetSkinIDForWeapon(MobAnimType eType) const
+{
+    switch (eType)
+    {
+    case DRAW_MELEE:
+    case PUT_AWAY_MELEE:
+    case ATTACK_MELEE:
+    case READY_MELEE:
+    case MOB_ATTACK_MELEE:
+        return IsMeleeType(GetWeaponType(m_uMeleeSkin)) ? m_uMeleeSkin : 0;
+    case DRAW_RANGED:
+    case PUT_AWAY_RANGED:
+    case ATTACK_RANGED:
+    case READY_RANGED:
+    case MOB_ATTACK_RANGED:
+        return IsRangedType(GetWeaponType(m_uRangedSkin)) ? m_uRangedSkin : 0;
+    case DRAW_THIRD:
+    case PUT_AWAY_THIRD:
+    case MOB_BUILD:
+        return IsThirdType(GetWeaponType(m_uThirdSkin)) ? m_uThirdSkin : 0;
+    default:
+        return 0;
+    }
+}
+
+u32 Dosk_ClientActor_NPC::GetAnimIDForWeapon(MobAnimType eType) const
+{
+    const u32 uMelee = GetWeaponType(m_uMeleeSkin);
+    const u32 uRanged = GetWeaponType(m_uRangedSkin);
+    const u32 uThird = GetWeaponType(m_uThirdSkin);
+    auto Alternate = [] { return Orvan_Random::s_xSharedGenerator.GetFloat01() <= s_fAlternateAnimChance; };
+    switch (eType)
+    {
+    case DRAW_MELEE:
+        return uMelee == 2 ? 96 : 93;
+    case DRAW_RANGED:
+        return uRanged == 3 ? 97 : 95;
+    case DRAW_THIRD:
+        return uThird == 5 ? 88 : 87;
+    case PUT_AWAY_MELEE:
+        return uMelee == 2 ? 91 : 89;
+    case PUT_AWAY_RANGED:
+        return uRanged == 3 ? 92 : 90;
+    case PUT_AWAY_THIRD:
+        return uThird == 5 ? 86 : 85;
+    case ATTACK_MELEE:
+        if (uMelee == 0)
+            return Alternate() ? 102 : 98;
+        if (uMelee == 2)
+            return Alternate() ? 104 : 100;
+        return 98;
+    case ATTACK_RANGED:
+        if (uRanged == 3)
+            return Alternate() ? 105 : 101;
+        if (uRanged == 1)
+            return Alternate() ? 103 : 99;
+        return 99;
+    case READY_MELEE:
+        return uMelee == 2 ? 108 : 106;
+    case READY_RANGED:
+        return uRanged == 3 ? 109 : uRanged == 1 ? 107 : 99;
+    case READY_SECOND_RANGED:
+        return uRanged == 3 ? 109 : 112;
+    case MOB_ATTACK_MELEE:
+        if (uMelee == 0)
+            return Alternate() ? 79 : 77;
+        if (uMelee == 2)
+            return Alternate() ? 80 : 78;
+        return 77;
+    case MOB_ATTACK_RANGED:
+        return uRanged == 3 ? 110 : 111;
+    case MOB_BUILD:
+        return uThird == 5 ? 82 : 81;
+    default:
+        return 0;
+    }
+}
+
+bool Dosk_ClientActor_NPC::GetStrafeAnimID(u32& ruAnimID, u32 uCodeFlags) const
+{
+    if (!(uCodeFlags & (0x4 | 0x8)))
+        return false;
+    const Orvan_Matrix_3x3& m = GetCurrentOrientation();
+    float d = std::fmod(m_fStrafeHeading - std::atan2(m.m[2], m.m[8]), 2.0f * PI);
+    if (d < -PI)
+        d += 2.0f * PI;
+    else if (d >= PI)
+        d -= 2.0f * PI;
+    const u32 uHeld = GetHeldWeaponType();
+    const bool bArmed = IsRangedType(uHeld) || (m_uNPCFlags & NPC_ARMED_NO_MODEL);
+    const float a = std::fabs(d);
+    u32 uAnim, uArmed;
+    if (a < PI / 4)
+        uAnim = 53, uArmed = 124;
+    else if (a < PI / 2)
+        d > 0.0f ? (uAnim = 55, uArmed = 126) : (uAnim = 54, uArmed = 125);
+    else if (a >= 2.6179938f)
+        uAnim = 56, uArmed = 121;
+    else
+        d > 0.0f ? (uAnim = 58, uArmed = 123) : (uAnim = 57, uArmed = 122);
+    ruAnimID = bArmed ? uArmed : uAnim;
+    return true;
+}
+
+bool Dosk_ClientActor_NPC::HasAnim(u32 uAnimID) const
+{
+    u32 uHash = 0;
+    u8 ucFlags = 0;
+    LookUpAnim(uAnimID, uHash, ucFlags);
+    return uHash != 0 && uHash != NO_ANIM;
+}
+
+void Dosk_ClientActor_NPC::SendStandStillMessage() const
+{
+    Orvan_Message* pxMessage = Orvan_Network::CreateMessage(MSG_STAND_STILL, 0, GetClassification(), nullptr);
+    if (pxMessage == nullptr)
+        return;
+    pxMessage->uSender = GetGUID();
+    pxMessage->uDestination = GetGUID();
+    Orvan_Network::Send(pxMessage, true, true);
+}
+
+void Dosk_ClientActor_NPC::ReportWeaponType(u32 uType)
+{
+    if (uType == m_uLastWeaponTypeSent)
+        return;
+    m_uLastWeaponTypeSent = uType;
+    Orvan_Message* pxMessage = Orvan_Network::CreateMessage(MSG_WEAPON_TYPE, 4, GetClassification(), nullptr);
+    if (pxMessage == nullptr)
+        return;
+    Orvan_BE_WriteU32(pxMessage->GetData(), uType);
+    Send(pxMessage, GetGUID());
 }

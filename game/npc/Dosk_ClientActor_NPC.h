@@ -1,13 +1,119 @@
 #pragma once
-// The client half of an NPC. Not built yet: its factory records the call and
-// makes nothing.
-#include "engine/core/Orvan_Types.h"
+// The client half of every non-playable character: it takes the NPC part of
+// the server's update, knows the NPC's weapon skins and the animations that
+// go with them, picks the strafe animations and tells its server half which
+// weapon it holds (0x8062) and when to stand still (0x8063). Its Create is
+// the client factory of the NPC class id.
+#include "engine/entity/Orvan_Hashed_List.h"
+#include "game/actors/Dosk_ClientEntity_Actor.h"
 
 struct Orvan_Message;
+struct Dosk_Message_NPC_ClientUpdate;
 
-class Dosk_ClientActor_NPC
+class Dosk_ClientActor_NPC : public Dosk_ClientEntity_Actor
 {
 public:
-    // Null until the class is built.
+    static constexpr u16 CLASSIFICATION = 0x8003;
+    static constexpr u16 MSG_WEAPON_TYPE = 0x8062;
+    static constexpr u16 MSG_STAND_STILL = 0x8063;
+    // The character type's word in the creation message.
+    static constexpr u32 OFFSET_CHARACTER_TYPE = 124;
+    static constexpr u32 WEAPON_NONE = 6;
+    // A ranged skin that is held without a model.
+    static constexpr u32 SKIN_RANGED_NO_MODEL = 0xA076BE63;
+
+    // NPC flag word: bits 31 to 23 come with the server's update.
+    static constexpr u32 NPC_THIRD_WEAPON = 0x40000000u;
+    static constexpr u32 NPC_RANGED = 0x10000000u;
+    static constexpr u32 NPC_AIM_VALID = 0x08000000u;
+    static constexpr u32 NPC_RANGED_ONLY = 0x04000000u;
+    static constexpr u32 NPC_STRAFE = 0x02000000u;
+    static constexpr u32 NPC_HOLD_WEAPON = 0x01000000u;
+    static constexpr u32 NPC_HEAD_AIM = 0x00800000u;
+    static constexpr u32 NPC_DIZZY = 0x00400000u;
+    static constexpr u32 NPC_ARMED_NO_MODEL = 0x00200000u;
+    static constexpr u32 NPC_UPDATE_BITS = 0xFF800000u;
+
+    // The weapon-dependent animations.
+    enum MobAnimType : u32
+    {
+        DRAW_MELEE,
+        DRAW_RANGED,
+        DRAW_THIRD,
+        PUT_AWAY_MELEE,
+        PUT_AWAY_RANGED,
+        PUT_AWAY_THIRD,
+        ATTACK_MELEE,
+        ATTACK_RANGED,
+        READY_MELEE,
+        READY_RANGED,
+        READY_SECOND_RANGED,
+        MOB_ATTACK_MELEE,
+        MOB_ATTACK_RANGED,
+        MOB_BUILD,
+    };
+
+    static float s_fAlternateAnimChance;
+    // One for all NPCs: a put-away animation may play once before a model goes.
+    static bool bPlayConceal;
+
+    Dosk_ClientActor_NPC();
+    ~Dosk_ClientActor_NPC() override;
+
+    // The NPC of the creation message's character type.
     static Dosk_ClientActor_NPC* Create(const Orvan_Message* pxMessage);
+
+    // The NPC part of an update before the actor's; 3 resets the animations.
+    bool HandleMessage(const Orvan_Message* pxMessage) override;
+    bool GetAimEuler(Orvan_Euler_3& rxAim) const override;
+
+    // The fields the update carries, the flinch sound first.
+    void ApplyNPCUpdate(const Dosk_Message_NPC_ClientUpdate& rxUpdate);
+    // Moves do not play the flinch sound yet: the hash is kept.
+    void SetFlinchSoundEventHashID(u32 uHash) { m_uFlinchSoundHash = uHash; }
+
+    // 0 to 5 by the skin's table; 6 for any other.
+    static u32 GetWeaponType(u32 uSkinHash);
+    // The skin of the slot the type uses; 0 when that slot's weapon does not fit.
+    u32 GetSkinIDForWeapon(MobAnimType eType) const;
+    // The animation id of the type; alternates draw from the shared generator.
+    u32 GetAnimIDForWeapon(MobAnimType eType) const;
+    // The strafe animation for the run (0x4) or walk (0x8) code flags.
+    bool GetStrafeAnimID(u32& ruAnimID, u32 uCodeFlags) const;
+    // The table has the animation (neither 0 nor the missing entry).
+    bool HasAnim(u32 uAnimID) const;
+
+    // 0x8063 to itself: the server's brain stands still.
+    void SendStandStillMessage() const;
+    // 0x8062 when the type differs from the last sent, which is kept even
+    // when no message could be made.
+    void ReportWeaponType(u32 uType);
+
+    u32 GetNPCFlags() const { return m_uNPCFlags; }
+    u32 GetPlayAnimHash() const { return m_uPlayAnimHash; }
+    void ClearPlayAnimHash() { m_uPlayAnimHash = 0; }
+    void AddCodeAnimFlags(u32 uFlags) { m_uCodeAnimFlags |= uFlags; }
+    float GetKnockdownTime() const { return m_fKnockdownTime; }
+    float GetStrafeHeading() const { return m_fStrafeHeading; }
+    u32 GetHeldWeaponType() const;
+
+    static Orvan_Hashed_List<Dosk_ClientActor_NPC> s_xList;
+
+    Orvan_Animation* m_pxWeaponModel = nullptr;
+    u32 m_uWeaponModelSkin = 0;
+    u32 m_uWeaponAnimController = 0;
+    u32 m_uLastAnimController = 0;
+    u32 m_uAnim74Controller = 0;
+    u32 m_uMeleeSkin = 0;
+    u32 m_uRangedSkin = 0;
+    u32 m_uThirdSkin = 0;
+    f32 m_fKnockdownTime = 0.0f;
+    f32 m_fLastAttackTime = 0.0f;
+    f32 m_fWeaponLinkTimer = -1.0f;
+    u32 m_uPlayAnimHash = 0;
+    Orvan_Euler_3 m_xAimAngles{0.0f, 0.0f, 0.0f};
+    u32 m_uLastWeaponTypeSent = WEAPON_NONE;
+    f32 m_fStrafeHeading = 0.0f;
+    u32 m_uNPCFlags = 0;
+    u32 m_uFlinchSoundHash = 0;
 };

@@ -90,7 +90,7 @@ bool Dosk_ServerEntity_AdvancedVolumeTrigger::ContainsBuddy() const
 bool Dosk_ServerEntity_AdvancedVolumeTrigger::ContainsSpecificBuddy(int iCharacterType) const
 {
     return AnyOf(Dosk_ServerActor_NPC::s_xBuddies, [this, iCharacterType](const Dosk_ServerActor_NPC& p) {
-        return p.m_iCharacterType == iCharacterType && Counts(p, false);
+        return p.GetCharacterType() == static_cast<u32>(iCharacterType) && Counts(p, false);
     });
 }
 

@@ -429,8 +429,7 @@ void Dosk_ServerEntity_DestructibleObject::SetHoldFlag(u32 uNpcGuid, bool bHold)
 {
     Dosk_ServerActor_NPC* pxNPC = uNpcGuid == NO_MEMBER ? nullptr : Dosk_ServerActor_NPC::s_xList.FindLive(uNpcGuid);
     if (pxNPC)
-        pxNPC->m_uNPCFlags = bHold ? (pxNPC->m_uNPCFlags | Dosk_ServerActor_NPC::NPC_HOLD)
-                                   : (pxNPC->m_uNPCFlags & ~Dosk_ServerActor_NPC::NPC_HOLD);
+        pxNPC->SetNPCFlag(Dosk_ServerActor_NPC::NPC_HOLD, bHold);
 }
 
 void Dosk_ServerEntity_DestructibleObject::AddMobMember(unsigned int uNpcGuid)

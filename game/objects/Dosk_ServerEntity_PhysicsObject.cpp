@@ -174,7 +174,9 @@ bool Dosk_ServerEntity_PhysicsObject::StartSnap(const Dosk_ServerEntity_HandOfOs
     const Orvan_Collision_Object* pxShape = m_pxPhysicsObject->GetCollisionObject();
     if (pxShape)
     {
-        const Orvan_OBB xBox(pxShape->GetBoundingBox(), Orvan_AVector3(xFrom), Orvan_AMatrix3x3(rxSnap.GetOrientation()));
+        // The query moves the box from xFrom itself: its centre is only the shape's offset.
+        const Orvan_OBB xBox(pxShape->GetBoundingBox(), Orvan_AVector3(0, 0, 0),
+                             Orvan_AMatrix3x3(rxSnap.GetOrientation()));
         Orvan_Physics_MovementQuery xQuery(Orvan_AVector3(xFrom), Orvan_AVector3(xTo - xFrom), xBox, 0,
                                            m_pxPhysicsObject->GetFlagsOfPolysToIgnore(), true, true, true, true, true,
                                            true, FREE_GROUPS, m_pxPhysicsObject->GetCollisionGroupsToCollideWith());

@@ -52,7 +52,8 @@ public:
         : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0),
           Fake<Dosk_ServerActor_NPC>(std::move(sName), uGUID)
     {
-        m_iCharacterType = iType;
+        m_eCharacterType = static_cast<u32>(iType);
+        s_xNotBuddies.Remove(this);
         s_xBuddies.Insert(this);
     }
     int GetCurrentBehaviourType() const override { return m_iBehaviour; }

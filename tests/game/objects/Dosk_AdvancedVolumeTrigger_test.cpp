@@ -58,7 +58,8 @@ protected:
     static NPC* Buddy(u32 uGUID, int iType, const Orvan_Vector_3& xPosition)
     {
         NPC* pxBuddy = Put(new NPC(uGUID), xPosition);
-        pxBuddy->m_iCharacterType = iType;
+        pxBuddy->m_eCharacterType = static_cast<u32>(iType);
+        Dosk_ServerActor_NPC::s_xNotBuddies.Remove(pxBuddy);
         Dosk_ServerActor_NPC::s_xBuddies.Insert(pxBuddy);
         return pxBuddy;
     }
@@ -149,9 +150,7 @@ TEST_F(AdvancedVolumeTrigger, WhoCountsAsInside)
             xMade.push_back(Buddy(uGUID++, b.first, b.second));
         for (const Orvan_Vector_3& o : c.xOthers)
         {
-            NPC* pxOther = Put(new NPC(uGUID++), o);
-            Dosk_ServerActor_NPC::s_xNotBuddies.Insert(pxOther);
-            xMade.push_back(pxOther);
+            xMade.push_back(Put(new NPC(uGUID++), o));
         }
         EXPECT_EQ(pxTrigger->IsVolumeOccupied(), c.bOccupied);
         for (Orvan_Entity_Server* pxEntity : xMade)

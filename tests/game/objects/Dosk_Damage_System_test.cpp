@@ -72,8 +72,7 @@ TEST_F(DamageSystem, ExplosionsFallOffToTheRadiusAndStopAtWalls)
 TEST_F(DamageSystem, ExplosionsSpareWhomTheyAreAskedTo)
 {
     NPC* pxBomber = Place<NPC>(6000, {0, 0, 0.6f});
-    pxBomber->m_uAttackCount = 4;
-    pxBomber->m_auAttackFlags[3] = Dosk_ServerActor_NPC::ATTACK_HEAVY;
+    pxBomber->m_xNPC.axWeapons[3].uFlags = Dosk_ServerActor_NPC::ATTACK_HEAVY;
     pxBomber->m_aeReactions[2] = Dosk_ServerEntity_Actor::RELATION_NONE;
     pxBomber->m_aeReactions[3] = Dosk_ServerEntity_Actor::RELATION_HOSTILE;
     Actor* pxFriend = Place<Actor>(6001, {1, 0, 0});

@@ -51,6 +51,7 @@ public:
         : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), PlainNPC(uGUID)
     {
         m_uStateFlags = bActive ? STATE_ACTIVE : 0;
+        s_xNotBuddies.Remove(this);
         s_xBuddies.Insert(this);
     }
     bool HandleMessage(const Orvan_Message* pxMessage) override

@@ -306,6 +306,39 @@ TEST_F(GamePhysicsObject, SnapsTakeTheirTimeAndArrive)
     Orvan_Timers::s_fLocalScaledTime = 0.0f;
 }
 
+// The sweep toward a snap point starts at the object, wherever it stands: a
+// crate between the object and the snap point blocks it, one beyond does not.
+TEST_F(GamePhysicsObject, ASnapIsBlockedOnlyByWhatLiesOnItsPath)
+{
+    typedef Dosk_ServerEntity_HandOfOshan_SnapToPoint Snap;
+    struct Case
+    {
+        float fBlockerX;
+        bool bSnaps;
+    };
+    u32 uGUID = 6000;
+    float fZ = 0;
+    for (const Case& c : {Case{22, true}, Case{12, false}})
+    {
+        SCOPED_TRACE(c.fBlockerX);
+        ObjectChunkWriter::GamePhysicsObject x = Crate();
+        x.xObject.xPosition = {10, 0, fZ};
+        x.uObjectFlags = Dosk_ServerEntity_PhysicalObject::FLAG_CAN_BE_PICKED_UP;
+        Dosk_ServerEntity_PhysicsObject* pxObject = Load(uGUID, x);
+        ObjectChunkWriter::GamePhysicsObject xBlocker = Crate();
+        xBlocker.xObject.xPosition = {c.fBlockerX, 0, fZ};
+        ASSERT_NE(Load(uGUID + 1, xBlocker), nullptr);
+        ASSERT_NE(pxObject, nullptr);
+        ASSERT_NE(pxObject->GetPhysicsObject()->GetCollisionObject(), nullptr);
+        Snap* pxSnap = new Snap(uGUID + 100);
+        pxSnap->m_xPosition = {14, 0, fZ};
+        pxSnap->m_xOrientation = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        uGUID += 2;
+        fZ += 50; // the cases' objects stay in the world: keep them apart
+        EXPECT_EQ(pxObject->StartSnap(*pxSnap, 16), c.bSnaps);
+    }
+}
+
 TEST_F(GamePhysicsObject, TheClientHalfTakesOpacityAndFlagsAndFiltersRays)
 {
     ObjectChunkWriter::GamePhysicsObject x = Crate();

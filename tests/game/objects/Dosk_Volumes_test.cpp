@@ -330,6 +330,7 @@ TEST_F(Volumes, RespawnChoice)
     EXPECT_EQ(pxVolume->ChooseRespawnPoint(pxPlayer), 5001u);
     auto* pxBuddy = Make<NotingNPC>(3000, {0, 0, 0});
     pxBuddy->SetRespawnPosition({1, 0, 0});
+    Dosk_ServerActor_NPC::s_xNotBuddies.Remove(pxBuddy);
     Dosk_ServerActor_NPC::s_xBuddies.Insert(pxBuddy);
     EXPECT_EQ(pxVolume->ChooseRespawnPoint(pxPlayer), 5002u);
     EXPECT_EQ(pxVolume->ChooseRespawnPoint(pxBuddy), 5001u);

@@ -1,0 +1,616 @@
+// The in-game menus: the pause sequence, the objectives, map and trophy
+// pages, the modal quit box and the episode-complete page.
+#include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_GetHashID.h"
+#include "engine/entity/Orvan_Hashed_List.h"
+#include "engine/files/Orvan_ChunkLoading_System.h"
+#include "engine/gui/Orvan_GUIMenu_Element_Text.h"
+#include "engine/gui/Orvan_GUIMenu_Menu_Page.h"
+#include "engine/gui/Orvan_GUIMenu_System.h"
+#include "engine/input/Orvan_ControlMap.h"
+#include "engine/sound/Orvan_MetaMusic_System.h"
+#include "engine/sound/Orvan_Phonon_System.h"
+#include "engine/sound/Orvan_Sound_Event_System.h"
+#include "engine/sound/Orvan_Sound_System.h"
+#include "game/actors/Dosk_Player.h"
+#include "game/actors/Dosk_ServerEntity_Player.h"
+#include "game/core/Dosk_Core.h"
+#include "game/core/Dosk_Game_Core.h"
+#include "game/core/Dosk_Settings.h"
+#include "game/frontend/Dosk_HUD_System.h"
+#include "game/frontend/Dosk_LoadAndSave.h"
+#include "game/frontend/Dosk_Menus.h"
+#include "game/frontend/Dosk_PlayerProfileLoadAndSave.h"
+#include "game/frontend/Dosk_Player_HUD.h"
+#include "game/frontend/Dosk_ThoughtBubble.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+using GUISys = Orvan_GUIMenu_System;
+
+namespace
+{
+constexpr u32 CONTROL_PLAYER2_PAUSE_BLOCK = 23;
+constexpr u32 WII_MOMENT_PLAYER_GUIDS[2] = {2000, 2001};
+constexpr u32 NEW_PLAYER_RESPAWN_GUID = 999;
+
+void PlaySound(u32 uHash)
+{
+    if (const Orvan_Sound_Event* pxEvent = Orvan_Sound_Event_Lookup::FindEvent_CalledByMacro(uHash, false))
+        Orvan_Sound_Event_System::PlayEvent(pxEvent, nullptr, nullptr, 1.0f);
+}
+
+bool Active(u32 uPage) { return GUISys::IsMenuPageHashActive(uPage); }
+
+void PauseSounds(bool bPause)
+{
+    if (bPause)
+    {
+        Orvan_Sound_System::PauseAll();
+        Orvan_Phonon_System::s_bDisablePhonons = true;
+        Orvan_MetaMusic_System::Pause(false);
+    }
+    else
+    {
+        Orvan_Sound_System::UnpauseAll();
+        Orvan_Phonon_System::s_bDisablePhonons = false;
+        Orvan_MetaMusic_System::Unpause();
+    }
+}
+
+// Into the outro: its de-init ends the pause and restores the sound.
+void CloseIntoOutro()
+{
+    GUISys::CloseMenuPage(Dosk_Menus::PAGE_PAUSE_MENU);
+    GUISys::CloseMenuPage(Dosk_Menus::PAGE_BACKGROUND);
+    GUISys::OpenMenuPage(Dosk_Menus::PAGE_PAUSE_OUTRO, true, true);
+    PlaySound(Dosk_Menus::SOUND_PAUSE_CLOSE);
+}
+
+// Leaves the level for the front end with one local player.
+void ExitToFrontEnd()
+{
+    Dosk_PlayerProfileLoadAndSave::s_eResult = 0;
+    Dosk_Game_Core::s_bRequestExit = true;
+    Dosk_Settings::SetNumberOfLocalPlayers(1);
+}
+
+bool LoadGuiFile(const char* pszName, u32 uPage)
+{
+    if (GUISys::DoesMenuPageExist(uPage))
+        return true;
+    return Orvan_ChunkLoading_System::LoadOrvanFile(pszName);
+}
+
+bool Help(bool bHelp, const char* pszLine) { return Dosk_Menus::PrintHelp(bHelp, nullptr, pszLine); }
+
+bool Cmd_PauseInit(bool bHelp)
+{
+    if (Help(bHelp, "Inits data specific to the pause menu."))
+        return true;
+    Dosk_Menus::s_eTitleType = 9;
+    Dosk_Menus::s_eCalloutType = 1;
+    return true;
+}
+
+bool Cmd_PauseOpen(bool bHelp)
+{
+    if (Help(bHelp, "opens the pause menu."))
+        return true;
+    if (Active(Dosk_Menus::PAGE_EPISODE_COMPLETE))
+        return true;
+    Dosk_Menus::s_eTitleType = 9;
+    Dosk_Menus::s_eCalloutType = 1;
+    if (GUISys::OpenMenuPage(Dosk_Menus::PAGE_PAUSE_MENU, true, true) == 1)
+        GUISys::OpenMenuPage(Dosk_Menus::PAGE_BACKGROUND, false, false);
+    return true;
+}
+
+bool Cmd_PauseCloseMenu(bool bHelp)
+{
+    if (Help(bHelp, "Closes the pause menu."))
+        return true;
+    CloseIntoOutro();
+    return true;
+}
+
+bool Cmd_PauseDeInitOutro(bool bHelp)
+{
+    if (Help(bHelp, "does a deinit on the pause data menus."))
+        return true;
+    Dosk_ThoughtBubble::s_bHidden = false;
+    if (Dosk_Menus::s_bPausedWhileCheckpointScreenOn)
+        GUISys::OpenMenuPage(Dosk_Menus::PAGE_CHECKPOINT, true, false);
+    if (Dosk_Menus::s_bPausedWhileTrophyScreenOn)
+        GUISys::OpenMenuPage(Dosk_Menus::PAGE_TROPHY_ROOM, true, false);
+    Dosk_Menus::s_bPausedWhileCheckpointScreenOn = false;
+    Dosk_Menus::s_bPausedWhileTrophyScreenOn = false;
+    GUISys::SetControlMapIndexToUse(Dosk_Menus::s_iControlMapIndexEnteringPause);
+    PlaySound(Dosk_Menus::SOUND_PAUSE_CLOSE);
+    PauseSounds(false);
+    Dosk_Menus::s_bPauseMenuOn = false;
+    return true;
+}
+
+bool Cmd_PauseSaveProfile(bool bHelp)
+{
+    if (Help(bHelp, "Saves the current profile from the pause menu."))
+        return true;
+    Dosk_LoadAndSave::DoMemCardSave();
+    return true;
+}
+
+void OpenQuitBox(Dosk_Menus::QuitBox_Type eType, const char* pszKey)
+{
+    Dosk_Menus::StartQuitDialog(Orvan_GetHashID(pszKey), eType, Dosk_Menus::TEXT_PAGE_FRONTEND);
+}
+
+void OpenQuitNoSave(bool bQuitEpisode)
+{
+    OpenQuitBox(Dosk_Menus::QUIT_NO_SAVE, "MENU_QUITBOX_QUITNOSAVE");
+    Dosk_Menus::s_bQuitEpisode = bQuitEpisode;
+}
+
+bool Cmd_ExitGameOrDropOut(bool bHelp)
+{
+    if (Help(bHelp, "Saves the current profile from the pause menu."))
+        return true;
+    if (!Dosk_Settings::IsWiiMoment())
+    {
+        const u32 uPlayer = Dosk_Game_Core::s_uDevPausePlayerIdx;
+        if (uPlayer == 0 && !Dosk_Menus::s_bSaveAllowed)
+            OpenQuitNoSave(false);
+        else if (uPlayer != 0)
+            OpenQuitBox(Dosk_Menus::QUIT_PLAYER2_DROP_OUT, "MENU_QUITBOX_PLAYER_DROPOUT");
+        else
+            OpenQuitBox(Dosk_Menus::QUIT_GAME, "MENU_QUITBOX_QUITGAME");
+        return true;
+    }
+    if (Active(Dosk_Menus::PAGE_WII_MOMENT_GAME_OVER))
+        Dosk_Menus::ShutdownPauseMenu();
+    else
+        CloseIntoOutro();
+    if (!Dosk_Settings::s_szPendingLevelName[0])
+        ExitToFrontEnd();
+    else
+        OpenQuitBox(Dosk_Menus::QUIT_GAME, "MENU_QUITBOX_QUITGAME");
+    return true;
+}
+
+bool Cmd_ExitEpisode(bool bHelp)
+{
+    if (Help(bHelp, "exits the episode and forces a level load for hubs."))
+        return true;
+    if (Dosk_Settings::IsWiiMoment())
+    {
+        CloseIntoOutro();
+        Dosk_Settings::s_eGameType = 0;
+        if (!Dosk_Settings::s_szPendingLevelName[0])
+            ExitToFrontEnd();
+        else
+            Dosk_Core::RequestState(DOSK_GAMESTATE_TRANSITION);
+        return true;
+    }
+    bool bHub = Dosk_Menus::s_bIsHubPause;
+    const int iEpisode = Dosk_Menus::FindEpisodeFileIndex(Dosk_Settings::s_acLevelName);
+    if (iEpisode == 0)
+    {
+        const Dosk_PlayerProfile* pxProfile = Dosk_Settings::GetPlayerProfile(0);
+        if (pxProfile && !pxProfile->IsLevelComplete(0))
+            bHub = true;
+    }
+    if (bHub || iEpisode < 0)
+        return Cmd_ExitGameOrDropOut(false);
+    if (!Dosk_Menus::s_bSaveAllowed)
+        OpenQuitNoSave(true);
+    else
+        OpenQuitBox(Dosk_Menus::QUIT_EPISODE, "MENU_QUITBOX_QUITEPISODE");
+    return true;
+}
+
+bool Cmd_QuitBoxSetResult(const char* pszArgument, bool bNoArgument, bool bHelp)
+{
+    if (Dosk_Menus::PrintHelp(bHelp || bNoArgument || !pszArgument, "QuitBox.SetResult",
+                              "    Sets the result of which modal dialog button is clicked and exits the menu."))
+        return true;
+    char* pszEnd = nullptr;
+    const long iValue = std::strtol(pszArgument, &pszEnd, 10);
+    if (pszEnd != pszArgument && (iValue == 1 || iValue == 2))
+        Dosk_Menus::s_uQuitBoxVal = static_cast<u32>(iValue);
+    return true;
+}
+
+bool Cmd_VyrOpen(bool bHelp)
+{
+    if (Help(bHelp, "exits this menu and continues the game"))
+        return true;
+    if (!Active(Dosk_Menus::PAGE_MAP))
+        GUISys::OpenMenuPage(Dosk_Menus::PAGE_MAP, true, true);
+    return true;
+}
+
+bool Cmd_EpisodeCompleteExit(bool bHelp)
+{
+    Help(bHelp, "exits this menu and continues the game");
+    return true;
+}
+
+bool Cmd_EpisodeCompleteFailed(bool bHelp)
+{
+    if (Help(bHelp, "exits this menu and continues the game"))
+        return true;
+    Dosk_Game_Core::RequestCheckpointLoad();
+    return true;
+}
+
+bool Cmd_EpisodeCompleteContinue(bool bHelp)
+{
+    if (Help(bHelp, "will continue the game to the next stage"))
+        return true;
+    if (Dosk_Game_Core::s_bIsLevelFailed)
+    {
+        Dosk_Game_Core::RequestCheckpointLoad();
+        return true;
+    }
+    if (!GUISys::DoesMenuPageExist(Dosk_Menus::PAGE_CREDITS))
+    {
+        Dosk_LoadAndSave::DoSave(true, false, false);
+        Dosk_LoadAndSave::DoMemCardAutosave();
+        if (!Dosk_Menus::s_bCreditsRunning)
+            Dosk_Game_Core::s_bRequestContinue = true;
+    }
+    else if (Dosk_Menus::s_bLevelComplete)
+    {
+        Dosk_Menus::s_bLevelComplete = false;
+        GUISys::OpenMenuPage(Dosk_Menus::PAGE_CREDITS_ROLL, true, true);
+    }
+    return true;
+}
+
+template <class T> void Var(const Orvan_WChar* pszName, T* pValue)
+{
+    Orvan_CommandConsole::AddVar(pszName, pValue, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
+}
+
+void Cmd(const Orvan_WChar* pszName, bool (*pfn)(bool))
+{
+    Orvan_CommandConsole::AddCmd(pszName, pfn, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
+}
+} // namespace
+
+// Registers the pause, quit box, map and episode-complete entries.
+void Dosk_Menus_RegisterPauseConsoleVars()
+{
+    Var(u"Menu.Pause.IsHub", &Dosk_Menus::s_bIsHubPause);
+    Var(u"Menu.Pause.IsPlayer2", &Dosk_Menus::s_bIsPlayer2Pause);
+    Cmd(u"Menu.Pause.Init", Cmd_PauseInit);
+    Cmd(u"Menu.Pause.CloseMenu", Cmd_PauseCloseMenu);
+    Cmd(u"Menu.Pause.SaveProfile", Cmd_PauseSaveProfile);
+    Cmd(u"Menu.Pause.ExitGameOrDropOut", Cmd_ExitGameOrDropOut);
+    Cmd(u"Menu.Pause.ExitEpisode", Cmd_ExitEpisode);
+    Var(u"Menu.Pause.IsExitEnabled", &Dosk_Menus::s_bIsExitEnabled);
+    Cmd(u"Menu.Pause.Open", Cmd_PauseOpen);
+    Cmd(u"Menu.Pause.DeInitOutro", Cmd_PauseDeInitOutro);
+    Var(u"Menu.Player2CanDropOut", &Dosk_Menus::s_bCanDropOut);
+    Var(u"Menu.EpisodeComplete.DisplayDorb", &Dosk_Menus::s_bDisplayDorb);
+    Var(u"Menu.EpisodeComplete.DisplayTrune", &Dosk_Menus::s_bDisplayTrune);
+    Var(u"Menu.EpisodeComplete.DisplayPimm", &Dosk_Menus::s_bDisplayPimm);
+    Var(u"Menu.EpisodeComplete.DisplayYela", &Dosk_Menus::s_bDisplayYela);
+    Var(u"Menu.EpisodeComplete.FinishBad", &Dosk_Menus::s_bFinishBad);
+    Var(u"Menu.EpisodeComplete.FinishGood", &Dosk_Menus::s_bFinishGood);
+    Var(u"Menu.EpisodeComplete.TimeTrophy", &Dosk_Menus::s_bTimeTrophy);
+    Cmd(u"Menu.EpisodeComplete.ExitEpisodeComplete", Cmd_EpisodeCompleteExit);
+    Cmd(u"Menu.EpisodeComplete.Continue", Cmd_EpisodeCompleteContinue);
+    Cmd(u"Menu.EpisodeComplete.ExitEpisodeFailed", Cmd_EpisodeCompleteFailed);
+    Var(u"Menu.CollectibleTotal.TimeTrophy", &Dosk_Menus::s_bTimeTrophy);
+    Var(u"Menu.CollectibleTotal.EpisodeIsFinished", &Dosk_Menus::s_bEpisodeFinished);
+    Orvan_CommandConsole::AddCmd(u"QuitBox.SetResult", Cmd_QuitBoxSetResult, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
+    Cmd(u"Menu.Vyr.Open", Cmd_VyrOpen);
+    Var(u"Menu.Vyr.Avail", &Dosk_Menus::s_bVyrMapAvailable);
+    Var(u"Menu.SaveAllowed", &Dosk_Menus::s_bSaveAllowed);
+    Var(u"Menu.CreditsRunning", &Dosk_Menus::s_bCreditsRunning);
+    for (unsigned int i = 0; i < 10; ++i)
+    {
+        char acName[16];
+        std::snprintf(acName, sizeof(acName), "TDD.Line%u", i);
+        std::u16string xName(acName, acName + std::strlen(acName));
+        Var(xName.c_str(), &Dosk_Menus::s_abObjectiveDone[i]);
+    }
+}
+
+bool Dosk_Menus::IsPauseMenuOpen() { return Active(PAGE_PAUSE_MENU); }
+
+int Dosk_Menus::FindEpisodeFileIndex(const char* pszLevelName)
+{
+    if (!pszLevelName || !pszLevelName[0])
+        return -1;
+    std::string xUpper(pszLevelName);
+    for (char& c : xUpper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (int i = 0; i < static_cast<int>(NUM_EPISODES); ++i)
+        if (s_apcEpFileNames[i] && s_apcEpFileNames[i][0] && xUpper.find(s_apcEpFileNames[i]) != std::string::npos)
+            return i;
+    return -1;
+}
+
+bool Dosk_Menus::BeginPauseSequence(unsigned int uController)
+{
+    // Who paused is settled first: a refused pause leaves sound and pages as
+    // they were.
+    bool bPlayer2 = false;
+    bool bAllowed = true;
+    Dosk_Player::s_xList.ForEach([&](Dosk_Player* pxPlayer) {
+        if (pxPlayer->GetLocalPlayerIndex() != static_cast<int>(uController) || pxPlayer->GetLocalPlayerIndex() == 0)
+            return;
+        bPlayer2 = true;
+        bAllowed = pxPlayer->GetControlMap().GetValue(CONTROL_PLAYER2_PAUSE_BLOCK) == 0.0f &&
+                   Dosk_Settings::s_uNumberOfLocalPlayers >= 2;
+    });
+    if (!bAllowed)
+        return false;
+
+    PauseSounds(true);
+    s_bPauseMenuOn = true;
+    GUISys::CloseMenuPage(PAGE_OBJECTIVES_1);
+    GUISys::CloseMenuPage(PAGE_OBJECTIVES_2);
+    s_bPausedWhileCheckpointScreenOn = Active(PAGE_CHECKPOINT);
+    if (s_bPausedWhileCheckpointScreenOn)
+        GUISys::CloseMenuPage(PAGE_CHECKPOINT);
+    PlaySound(SOUND_PAUSE_BEGIN);
+    s_bCanDropOut = Dosk_Game_Core::CanPlayer2DropOut();
+    s_bIsPlayer2Pause = bPlayer2;
+
+    s_eTitleType = 9;
+    s_eCalloutType = 1;
+    GUISys::OpenMenuPage(PAGE_BACKGROUND, false, false);
+    if (GUISys::OpenMenuPage(PAGE_PAUSE_INTRO, true, true) != 1)
+    {
+        // Without its pages the pause could never end: undo it.
+        GUISys::CloseMenuPage(PAGE_BACKGROUND);
+        if (s_bPausedWhileCheckpointScreenOn)
+            GUISys::OpenMenuPage(PAGE_CHECKPOINT, true, false);
+        s_bPausedWhileCheckpointScreenOn = false;
+        PauseSounds(false);
+        s_bPauseMenuOn = false;
+        return false;
+    }
+    s_iControlMapIndexEnteringPause = GUISys::s_uControlMapIndexInUse;
+    GUISys::SetControlMapIndexToUse(uController);
+    Dosk_ThoughtBubble::s_bHidden = true;
+
+    s_bIsHubPause = false;
+    if (Dosk_Settings::IsWiiMoment())
+    {
+        s_bIsExitEnabled = Dosk_Settings::s_szPendingLevelName[0] != '\0' && !bPlayer2;
+        return true;
+    }
+    if (Dosk_Settings::s_acLevelName[0] && FindEpisodeFileIndex(Dosk_Settings::s_acLevelName) < 0)
+        s_bIsHubPause = true;
+    s_bIsExitEnabled = !(bPlayer2 && !s_bCanDropOut);
+    return true;
+}
+
+void Dosk_Menus::ShutdownPauseMenu()
+{
+    s_bPauseMenuOn = false;
+    GUISys::CloseMenuPage(PAGE_PAUSE_INTRO);
+    GUISys::CloseMenuPage(PAGE_PAUSE_MENU);
+    GUISys::CloseMenuPage(PAGE_PAUSE_OUTRO);
+    GUISys::CloseMenuPage(PAGE_BACKGROUND);
+}
+
+void Dosk_Menus::LoadPauseMenu() { LoadGuiFile("GUIMenu\\gamemenu.guiBE", PAGE_PAUSE_MENU); }
+
+void Dosk_Menus::LoadEpisodeCompleteMenus() { LoadGuiFile("GUIMenu\\epi_comp.guiBE", PAGE_EPISODE_COMPLETE); }
+
+void Dosk_Menus::StartQuitDialog(u32 uTextID, QuitBox_Type eType, u32 uTextPage)
+{
+    if (Active(PAGE_QUIT_BOX))
+        return;
+    Orvan_GUIMenu_Menu_Page* pxPage = GUISys::GetMenuPageByID(PAGE_QUIT_BOX);
+    if (!pxPage)
+        return;
+    Orvan_GUIMenu_Root* pxText = pxPage->FindContainerObject(QUIT_BOX_TEXT);
+    if (!pxText)
+        return;
+    const u32 uButton = eType == QUIT_NO_SAVE || eType == QUIT_PLAYER2_DROP_OUT ? QUIT_BOX_BUTTON_NO : QUIT_BOX_BUTTON_YES;
+    pxPage->SetStartupOverrideWidgetID(uButton);
+    if (pxText->GetType() == Orvan_GUIMenu_Root::TYPE_ELEMENT_TEXT)
+    {
+        auto* pxElement = static_cast<Orvan_GUIMenu_Element_Text*>(pxText);
+        pxElement->SetTextPage(uTextPage);
+        pxElement->SetTextID(uTextID);
+    }
+    s_uQuitBoxVal = 0;
+    s_eQuitType = eType;
+    s_uLastFocusedMenu = GUISys::GetFocusedMenuByID();
+    GUISys::OpenMenuPage(PAGE_QUIT_BOX, true, false);
+    s_bQuitBoxActive = true;
+}
+
+void Dosk_Menus::UpdateQuitBox()
+{
+    if (!s_bQuitBoxActive || s_uQuitBoxVal == 0)
+        return;
+    if (Active(PAGE_QUIT_BOX))
+    {
+        GUISys::CloseMenuPage(PAGE_QUIT_BOX);
+        if (s_uLastFocusedMenu && Active(s_uLastFocusedMenu))
+            GUISys::SetFocusedMenuByID(s_uLastFocusedMenu);
+    }
+    s_bQuitBoxActive = false;
+    s_uLastFocusedMenu = 0;
+    const u32 uAnswer = s_uQuitBoxVal;
+    s_uQuitBoxVal = 0;
+
+    if (uAnswer == 1)
+    {
+        switch (s_eQuitType)
+        {
+        case QUIT_GAME: Quit(true, false); break;
+        case QUIT_NO_SAVE: Quit(false, s_bQuitEpisode); break;
+        case QUIT_EPISODE: Quit(true, true); break;
+        case QUIT_PLAYER2_DROP_OUT:
+            CloseIntoOutro();
+            if (Dosk_Settings::s_uNumberOfLocalPlayers == 2)
+                Dosk_Game_Core::RequestDropOut();
+            CloseIntoOutro();
+            break;
+        case QUIT_START_WII_MOMENT:
+            for (u32 uGuid : WII_MOMENT_PLAYER_GUIDS)
+                if (Dosk_ServerEntity_Player* pxPlayer = Dosk_ServerEntity_Player::s_xList.FindLive(uGuid))
+                    pxPlayer->SetRespawnGuid(NEW_PLAYER_RESPAWN_GUID);
+            Dosk_LoadAndSave::DoSave(true, true, false);
+            Dosk_Core::RequestState(DOSK_GAMESTATE_TRANSITION);
+            ShutdownPauseMenu();
+            break;
+        }
+        return;
+    }
+    Dosk_PlayerProfileLoadAndSave::s_eResult = 0;
+    if (s_eQuitType == QUIT_GAME)
+        OpenQuitNoSave(false);
+    else if (s_eQuitType == QUIT_EPISODE)
+        OpenQuitNoSave(true);
+    else if (s_eQuitType == QUIT_START_WII_MOMENT)
+        Dosk_Settings::SetPendingLevelName("");
+}
+
+void Dosk_Menus::Quit(bool bSave, bool bToHub)
+{
+    if (s_bReplayingEpisode)
+        Dosk_LoadAndSave::InvalidateCheckpointSave();
+    if (!bSave)
+    {
+        if (Dosk_Settings::IsWiiMoment() && !IsPauseMenuOpen())
+            ShutdownPauseMenu();
+        else
+            CloseIntoOutro();
+    }
+    else if (s_bAutosaveOn)
+        Dosk_LoadAndSave::DoMemCardAutosave();
+    else
+        Dosk_LoadAndSave::DoMemCardSave();
+
+    if (!bToHub)
+    {
+        Dosk_Game_Core::s_bRequestExit = true;
+        return;
+    }
+    std::snprintf(s_acStartLevelName, sizeof(s_acStartLevelName), "%s%s", GetHubToReturnTo(Dosk_Settings::s_acLevelName),
+                  Dosk_Core::Platform_GetLevelExtension());
+    Dosk_Settings::SetLevelName(s_acStartLevelName);
+    Dosk_Core::RequestState(DOSK_GAMESTATE_RELOAD);
+}
+
+const char* Dosk_Menus::GetHubToReturnTo(const char* pszLevelFile)
+{
+    const char* pszShort = pszLevelFile ? pszLevelFile : "";
+    if (const char* pszSlash = std::strrchr(pszShort, '\\'))
+        pszShort = pszSlash + 1;
+    int iEpisode = -1;
+    if (std::isdigit(static_cast<unsigned char>(pszShort[0])))
+        iEpisode = (pszShort[0] - '0') * (std::isdigit(static_cast<unsigned char>(pszShort[1])) ? 10 : 1) +
+                   (std::isdigit(static_cast<unsigned char>(pszShort[1])) ? pszShort[1] - '0' : 0) - 1;
+    const Dosk_PlayerProfile* pxProfile = Dosk_Settings::GetPlayerProfile(0);
+    const auto Complete = [&](unsigned int n) { return pxProfile && pxProfile->IsLevelComplete(n); };
+    if (iEpisode == 4)
+        return Complete(4) ? "envs\\garden" : "envs\\01_House";
+    if (iEpisode == 9)
+        return Complete(9) ? "envs\\gameHub" : "envs\\garden";
+    if (iEpisode >= 5 && iEpisode <= 8)
+        return "envs\\garden";
+    if (iEpisode >= 10 && iEpisode <= 14)
+        return "envs\\gameHub";
+    return "envs\\01_House";
+}
+
+bool Dosk_Menus::OpenObjectivesMenu(unsigned int uController)
+{
+    if (GUISys::OpenMenuPage(PAGE_OBJECTIVES_1, true, true) != 1)
+        return false;
+    s_bEpisodeFinished = false;
+    for (bool& bDone : s_abObjectiveDone)
+        bDone = false;
+    GUISys::SetControlMapIndexToUse(uController);
+    for (u32 uPage : {PAGE_OBJECTIVES_1, PAGE_OBJECTIVES_2})
+        if (Orvan_GUIMenu_Menu_Page* pxPage = GUISys::GetMenuPageByID(uPage))
+            pxPage->Update(0.05f);
+    return true;
+}
+
+void Dosk_Menus::UpdateVyrMapAvailable()
+{
+    if (!GUISys::DoesMenuPageExist(PAGE_MAP))
+    {
+        s_bVyrMapAvailable = false;
+        return;
+    }
+    if (s_bVyrMapAllowed && !s_bVyrMapAvailable)
+        GUISys::OpenMenuPage(PAGE_MAP, true, false);
+    s_bVyrMapAvailable = s_bVyrMapAllowed;
+}
+
+void Dosk_Menus::EnableVyrFlagMap()
+{
+    s_bVyrMapAllowed = true;
+    UpdateVyrMapAvailable();
+}
+
+void Dosk_Menus::OpenTrophyRoomMenu(unsigned int uCharacter, unsigned int uController)
+{
+    if (Active(PAGE_TROPHY_ROOM))
+        return;
+    GUISys::SetControlMapIndexToUse(uController);
+    s_eTrophyCharacter = uCharacter;
+    GUISys::OpenMenuPage(PAGE_TROPHY_ROOM, true, true);
+    GUISys::s_bShouldUpdateControls = false;
+}
+
+u32 Dosk_Menus::OpenEpisodeCompleteMenu()
+{
+    s_bLevelComplete = true;
+    s_bPauseMenuOn = false;
+    GUISys::CloseMenuPage(PAGE_PAUSE_MENU);
+    GUISys::CloseMenuPage(PAGE_PAUSE_INTRO);
+    GUISys::CloseMenuPage(PAGE_PAUSE_OUTRO);
+    GUISys::CloseMenuPage(PAGE_BACKGROUND);
+
+    Orvan_GUIMenu_Menu_Page* pxPage = GUISys::GetMenuPageByID(PAGE_EPISODE_COMPLETE);
+    Dosk_PlayerProfile* pxProfile = Dosk_Settings::GetPlayerProfile(0);
+    if (pxPage && pxProfile)
+    {
+        const struct
+        {
+            u32 uItem;
+            f32 fSeconds;
+        } axTimes[] = {{0x8B55DC84, pxProfile->GetLevelActualTime()},
+                       {0xB55815C0, pxProfile->GetLevelTargetTime()},
+                       {0xD1E7C18D, pxProfile->GetLevelBestTime()}};
+        for (const auto& x : axTimes)
+        {
+            Orvan_GUIMenu_Root* pxItem = pxPage->FindContainerObject(x.uItem);
+            if (!pxItem || pxItem->GetType() != Orvan_GUIMenu_Root::TYPE_ELEMENT_TEXT)
+                continue;
+            Orvan_WChar awcTime[16];
+            GetLocalisedTime(awcTime, 16, x.fSeconds, 0, true);
+            static_cast<Orvan_GUIMenu_Element_Text*>(pxItem)->SetText(awcTime);
+        }
+        const int iDeaths = static_cast<int>(Dosk_Game_Core::s_uNumDeaths);
+        const int iLeast = pxProfile->GetLeastDeaths();
+        if (iDeaths < iLeast || iLeast == -1)
+            pxProfile->SetLeastDeaths(iDeaths);
+        s_bTimeTrophy = pxProfile->GetLevelBestTime() < pxProfile->GetLevelTargetTime();
+        pxPage->Update(0.01f);
+    }
+    s_bDisplayDorb = Dosk_HUD_System::HasHUDForClass(0x800A);
+    s_bDisplayTrune = Dosk_HUD_System::HasHUDForClass(0x800D);
+    s_bDisplayPimm = Dosk_HUD_System::HasHUDForClass(0x8009);
+    s_bDisplayYela = Dosk_HUD_System::HasHUDForClass(0x800B);
+    s_bEpisodeFinished = true;
+    GUISys::SetControlMapIndexToUse(0);
+    return GUISys::OpenMenuPage(PAGE_EPISODE_COMPLETE, true, true);
+}

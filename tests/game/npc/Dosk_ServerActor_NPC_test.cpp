@@ -1,0 +1,462 @@
+// The NPC's server half: its record and start pose, weapons and lists from
+// blueprints, the NPC part of the client update and what a sent update
+// clears, mob orders, buddies by meta GUID and when a buddy may be taken over.
+#include "ai/core/Rulk_Project_Behaviour.h"
+#include "ai/core/Rulk_Project_Brain.h"
+#include "engine/core/Orvan_Endian.h"
+#include "engine/entity/Orvan_Blueprint_System.h"
+#include "engine/entity/Orvan_EntityRecord.h"
+#include "engine/files/Orvan_Chunk_Stream.h"
+#include "engine/files/Orvan_RecordCodec.h"
+#include "game/npc/Dosk_NPC_Message.h"
+#include "game/npc/Dosk_ServerActor_NPC.h"
+#include "game/objects/Dosk_Damage_System.h"
+#include "tests/game/actors/ActorTestSupport.h"
+#include "tools/EntityChunkWriter.h"
+#include "tools/NPCChunkWriter.h"
+
+#include <bit>
+#include <cmath>
+#include <memory>
+
+namespace
+{
+typedef Dosk_ServerActor_NPC N;
+typedef Rulk_Project_NPCState NS;
+using namespace EntityChunkWriter;
+
+constexpr u32 ACTOR_GROUP = 0x3471FB4B;
+constexpr u32 NPC_BLUEPRINT = 0xB1, BUDDY_BLUEPRINT = 0xB2, RANGED_BLUEPRINT = 0xB3;
+constexpr u32 SWORD = 0xC1, BOW = 0xC2, CLUB = 0xC3;
+
+Value Int(i32 i) { return {0, static_cast<u32>(i)}; }
+Value Float(f32 f) { return {1, std::bit_cast<u32>(f)}; }
+Value Hash(u32 u) { return {3, u}; }
+Parameter P(u32 uName, Value x) { return {uName, 0, {x}}; }
+
+class NPCFixture : public ActorTest::Fixture
+{
+protected:
+    void SetUp() override
+    {
+        ActorTest::Fixture::SetUp();
+        Orvan_Blueprint_System::Initialise();
+    }
+    void TearDown() override
+    {
+        m_apxNPCs.clear();
+        Orvan_Blueprint_System::Shutdown();
+        ActorTest::Fixture::TearDown();
+    }
+    N* NewNPC(u32 uGUID)
+    {
+        m_apxNPCs.emplace_back(new N(uGUID));
+        return m_apxNPCs.back().get();
+    }
+    static void LoadBlueprints(const std::vector<BlueprintGroup>& xGroups)
+    {
+        const std::vector<u8> xBody = BlueprintBody(xGroups);
+        Orvan_Chunk_Memory_Stream xStream(static_cast<const void*>(xBody.data()), static_cast<u32>(xBody.size()));
+        ASSERT_TRUE(Orvan_Blueprint_System::ReadFromChunkStream(xStream, static_cast<u32>(xBody.size())));
+    }
+    static const Orvan_Blueprint& Get(u32 uName, u32 uGroup = ACTOR_GROUP)
+    {
+        Orvan_Blueprint* p = nullptr;
+        Orvan_Blueprint_System::GetBlueprint(uGroup, uName, p);
+        return *p;
+    }
+    // Three weapons, and actors with melee and dash, a buddy, and a ranged-only NPC.
+    void LoadWeaponsAndActors()
+    {
+        LoadBlueprints({
+            {N::WEAPON_BLUEPRINT_GROUP,
+             {{4, SWORD, 0, {P(0x83F9A197, Float(12)), P(0x82BBC319, Float(1.5f)), P(0xCD779731, Float(3)),
+                             P(0xE9BEC203, Float(0.5f)), P(0xA4A3D0A8, Int(1))}},
+              {4, BOW, 0, {P(0x83F9A197, Float(7)), P(0xCD779731, Float(20)), P(0xAB340ECD, Float(15)),
+                           P(0x3BC2EACA, Float(4))}},
+              {4, CLUB, 0, {P(0x83F9A197, Float(30)), P(0xA4A3D0A8, Int(0))}}}},
+            {ACTOR_GROUP,
+             {{4, NPC_BLUEPRINT, 0, {P(0xC63FB99C, Hash(SWORD)), P(0xD4D49E6A, Hash(CLUB)), P(0x0A08479F, Hash(BOW)),
+                                     P(0xE53C0501, Hash(0x5AB9E8A1)), P(0x5068AD28, Hash(0x00019140)),
+                                     P(0xDC1A3870, Int(1)), P(0xC508FE5C, Int(2)), P(0xC508FD6E, Int(5))}},
+              {4, BUDDY_BLUEPRINT, 0, {P(0x11D155D1, Int(1)), P(0x7724374A, Int(1006))}},
+              {4, RANGED_BLUEPRINT, 0, {P(0x0A08479F, Hash(BOW)), P(0xEFAE2F42, Hash(0xDEAD))}}}},
+        });
+    }
+    std::vector<std::unique_ptr<N>> m_apxNPCs;
+};
+} // namespace
+
+TEST_F(NPCFixture, TheRecordRoundTripsAndVersionZeroHasNoFlinchSound)
+{
+    NPCChunkWriter::NPC x;
+    x.uFlinchSound = 0xF11C;
+    x.xPosition = {1, 2, 3};
+    const std::vector<u8> xBytes = NPCChunkWriter::NPCBuffer(x);
+    Orvan_RecordCodec xReader = Orvan_RecordCodec::Reader(xBytes.data(), xBytes.data() + xBytes.size());
+    std::unique_ptr<N> pxNPC(N::CreateFromChunkBuffer(5000, xReader));
+    ASSERT_NE(pxNPC, nullptr);
+    EXPECT_EQ(xReader.GetPosition(), xBytes.size());
+    EXPECT_EQ(pxNPC->m_uFlinchSoundHash, 0xF11Cu);
+    EXPECT_EQ(pxNPC->m_xStartPosition, Orvan_Vector_3(1, 2, 3));
+    EXPECT_TRUE(pxNPC->IsActive());
+    const std::vector<u8> xAgain = Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { pxNPC->DescribeRecord(c); });
+    ASSERT_EQ(xAgain.size(), xBytes.size());
+    for (size_t i = 0; i < xBytes.size(); ++i)
+        ASSERT_EQ(xAgain[i], xBytes[i]) << "first difference at byte " << i;
+
+    x.iVersion = 0;
+    const std::vector<u8> xOld = NPCChunkWriter::NPCBuffer(x);
+    EXPECT_EQ(xOld.size() + 4, xBytes.size());
+    Orvan_RecordCodec xOldReader = Orvan_RecordCodec::Reader(xOld.data(), xOld.data() + xOld.size());
+    std::unique_ptr<N> pxOld(N::CreateFromChunkBuffer(5001, xOldReader));
+    ASSERT_NE(pxOld, nullptr);
+    EXPECT_EQ(xOldReader.GetPosition(), xOld.size()) << "nothing after the actor's record";
+    EXPECT_EQ(pxOld->m_uFlinchSoundHash, 0u);
+
+    for (u32 uVersion : {2u, 0xFFFFFFFFu})
+    {
+        std::vector<u8> xBad = xBytes;
+        Orvan_BE_WriteU32(xBad.data(), uVersion);
+        Orvan_RecordCodec xBadReader = Orvan_RecordCodec::Reader(xBad.data(), xBad.data() + xBad.size());
+        EXPECT_EQ(N::CreateFromChunkBuffer(5002, xBadReader), nullptr) << uVersion;
+    }
+    for (size_t uCut : {xBytes.size() - 1, xBytes.size() - 4, size_t(3)})
+    {
+        Orvan_RecordCodec xShort = Orvan_RecordCodec::Reader(xBytes.data(), xBytes.data() + uCut);
+        EXPECT_EQ(N::CreateFromChunkBuffer(5003, xShort), nullptr) << uCut;
+    }
+}
+
+TEST_F(NPCFixture, TheStartOrientationSplitsPitchAndRollAsTheMatrixAllows)
+{
+    const float c = std::cos(0.5f), s = std::sin(0.5f);
+    const float h = std::sqrt(0.5f);
+    const struct
+    {
+        const char* pszName;
+        Orvan_Matrix_3x3 m;
+        Orvan_Euler_3 xExpected;
+    } axCases[] = {
+        {"level, turned by 0.5", Orvan_Matrix_3x3(c, 0, s, 0, 1, 0, -s, 0, c), {0.0f, 0.5f, 0.0f}},
+        {"facing straight down", Orvan_Matrix_3x3(1, 0, 0, 0, 0, -1, 0, 1, 0), {float(M_PI / 2), 0.0f, 0.0f}},
+        {"facing straight up", Orvan_Matrix_3x3(1, 0, 0, 0, 0, 1, 0, -1, 0), {float(-M_PI / 2), 0.0f, 0.0f}},
+        {"pitched by pi/4", Orvan_Matrix_3x3(1, 0, 0, 0, h, -h, 0, h, h), {float(M_PI / 4), 0.0f, 0.0f}},
+    };
+    for (const auto& x : axCases)
+    {
+        NPCChunkWriter::NPC xNPC;
+        xNPC.xOrientation = x.m;
+        const std::vector<u8> xBytes = NPCChunkWriter::NPCBuffer(xNPC);
+        Orvan_RecordCodec xReader = Orvan_RecordCodec::Reader(xBytes.data(), xBytes.data() + xBytes.size());
+        std::unique_ptr<N> pxNPC(N::CreateFromChunkBuffer(5000, xReader));
+        ASSERT_NE(pxNPC, nullptr) << x.pszName;
+        EXPECT_NEAR(pxNPC->m_xStartOrientation.x, x.xExpected.x, 1e-5f) << x.pszName;
+        EXPECT_NEAR(pxNPC->m_xStartOrientation.y, x.xExpected.y, 1e-5f) << x.pszName;
+        EXPECT_NEAR(pxNPC->m_xStartOrientation.z, x.xExpected.z, 1e-5f) << x.pszName;
+    }
+}
+
+TEST_F(NPCFixture, BlueprintsGiveWeaponsCapabilitiesSkinsAndOrbs)
+{
+    LoadWeaponsAndActors();
+    N* pxNPC = NewNPC(5000);
+    pxNPC->InitialiseFromBlueprint(Get(NPC_BLUEPRINT));
+    const NS::WeaponRow& rxMelee = pxNPC->GetWeapon(NS::WEAPON_MELEE);
+    EXPECT_EQ(rxMelee.fDamage, 12.0f);
+    EXPECT_EQ(rxMelee.fInterval, 1.5f);
+    EXPECT_EQ(rxMelee.fMaxRange, 3.0f);
+    EXPECT_EQ(rxMelee.fMinRange, 0.5f);
+    EXPECT_EQ(rxMelee.fStrikeRange, 3.0f) << "the maximum range when absent";
+    EXPECT_EQ(rxMelee.fStrafeTime, 1.5f) << "the time when absent";
+    EXPECT_TRUE(pxNPC->IsAttackHeavy(NS::WEAPON_MELEE));
+    EXPECT_FALSE(pxNPC->IsAttackHeavy(NS::WEAPON_DASH));
+    EXPECT_FALSE(pxNPC->IsAttackHeavy(7));
+    EXPECT_EQ(pxNPC->GetMeleeDamage(), 12.0f);
+    const NS::WeaponRow& rxRanged = pxNPC->GetWeapon(NS::WEAPON_RANGED);
+    EXPECT_EQ(rxRanged.fStrikeRange, 15.0f);
+    EXPECT_EQ(rxRanged.fStrafeTime, 4.0f);
+    EXPECT_EQ(pxNPC->GetWeapon(NS::WEAPON_DASH).fDamage, 30.0f);
+    EXPECT_EQ(pxNPC->GetBrain()->GetCapabilityFlags() &
+                  (Rulk_Project_Brain::CAP_DASH | Rulk_Project_Brain::CAP_MELEE | Rulk_Project_Brain::CAP_RANGED |
+                   Rulk_Project_Brain::CAP_BERSERK | Rulk_Project_Brain::CAP_WEAPON_FIFTH),
+              Rulk_Project_Brain::CAP_DASH | Rulk_Project_Brain::CAP_MELEE | Rulk_Project_Brain::CAP_RANGED);
+    EXPECT_FALSE(pxNPC->GetNPCFlags() & N::NPC_RANGED_ONLY) << "melee came first";
+    EXPECT_EQ(pxNPC->m_uMeleeSkin, 0x5AB9E8A1u);
+    EXPECT_EQ(pxNPC->m_uRangedSkin, 0x00019140u);
+    EXPECT_EQ(pxNPC->m_uThirdSkin, 0u);
+    EXPECT_EQ(pxNPC->m_uOrbKind, 1u);
+    EXPECT_EQ(pxNPC->m_uOrbCountMin, 2u);
+    EXPECT_EQ(pxNPC->m_uOrbCountMax, 5u);
+
+    // Ranged without melee; a berserk weapon that names no blueprint is no weapon.
+    N* pxArcher = NewNPC(5001);
+    pxArcher->InitialiseFromBlueprint(Get(RANGED_BLUEPRINT));
+    EXPECT_TRUE(pxArcher->GetNPCFlags() & N::NPC_RANGED_ONLY);
+    EXPECT_FALSE(pxArcher->GetBrain()->GetCapabilityFlags() & Rulk_Project_Brain::CAP_BERSERK);
+    EXPECT_EQ(pxArcher->GetWeapon(NS::WEAPON_BERSERK).fDamage, 0.0f);
+}
+
+TEST_F(NPCFixture, ABuddyMovesToTheBuddiesAndIsFoundByItsMetaGuid)
+{
+    LoadWeaponsAndActors();
+    N* pxBuddy = NewNPC(5000);
+    N* pxOther = NewNPC(5001);
+    EXPECT_NE(N::s_xNotBuddies.FindLive(5000), nullptr);
+    pxBuddy->InitialiseFromBlueprint(Get(BUDDY_BLUEPRINT));
+    pxOther->InitialiseFromBlueprint(Get(NPC_BLUEPRINT));
+    EXPECT_EQ(N::s_xBuddies.FindLive(5000), pxBuddy);
+    EXPECT_EQ(N::s_xNotBuddies.FindLive(5000), nullptr);
+    EXPECT_EQ(N::s_xNotBuddies.FindLive(5001), pxOther);
+    EXPECT_NEAR(pxBuddy->GetPhysicsObject()->GetInvMass(false), 0.3f, 1e-6f) << "Dorb's buddy is heavier";
+    pxBuddy->InitialiseFromBlueprint(Get(BUDDY_BLUEPRINT));
+    EXPECT_EQ(N::FindBuddyForMetaGUID(2010), pxBuddy) << "a second set-up leaves one entry";
+    for (u32 uMeta : {2009u, 2011u, 2013u, 2014u, 2020u})
+        EXPECT_EQ(N::FindBuddyForMetaGUID(uMeta), nullptr) << uMeta;
+    m_apxNPCs.clear();
+    EXPECT_EQ(N::s_xBuddies.FindLive(5000), nullptr);
+    EXPECT_EQ(N::s_xList.FindLive(5001), nullptr);
+}
+
+TEST_F(NPCFixture, TheUpdateCarriesTheNPCPartAndSendingClearsTheOneShots)
+{
+    N* pxNPC = NewNPC(5000);
+    pxNPC->m_uFlinchSoundHash = 0x11;
+    pxNPC->m_uMeleeSkin = 0x22;
+    pxNPC->m_uRangedSkin = 0x33;
+    pxNPC->m_uThirdSkin = 0x44;
+    pxNPC->m_fKnockdownTime = 7.5f;
+    pxNPC->m_uPlayAnimHash = 0x55;
+    pxNPC->m_xAimAngles = Orvan_Euler_3(0.1f, 0.2f, 0.3f);
+    pxNPC->m_xNPC.fStrafeHeading = 1.25f;
+    typedef Dosk_Message_NPC_ClientUpdate U;
+    const struct
+    {
+        u32 uNPCFlags, uSent;
+    } axFlags[] = {
+        {0xF0000000u, 0xF0000000u},
+        {N::NPC_AIM_VALID, U::BIT_AIM_VALID},
+        {N::NPC_RANGED_ONLY, U::BIT_RANGED_ONLY},
+        {N::NPC_STRAFE, U::BIT_STRAFE},
+        {N::NPC_HOLD_WEAPON, U::BIT_HOLD_WEAPON},
+        {N::NPC_HEAD_AIM, U::BIT_HEAD_AIM},
+        {N::NPC_MOB_JOIN_SENT | N::NPC_HYPNOTISED | N::NPC_NO_AMBIENT | N::NPC_SEARCH | N::NPC_MOB_JOIN_PENDING |
+             0x3FFFu,
+         0u},
+    };
+    for (const auto& c : axFlags)
+    {
+        pxNPC->m_xNPC.uFlags = c.uNPCFlags;
+        U x;
+        x.FillIn_NPC(pxNPC);
+        std::vector<u8> xBytes(U::SIZE, 0xEE);
+        x.Write(xBytes.data());
+        EXPECT_EQ(Orvan_BE_ReadU32(&xBytes[180]), c.uSent) << std::hex << c.uNPCFlags;
+        EXPECT_EQ(Orvan_BE_ReadF32(&xBytes[176]), (c.uSent & U::BIT_STRAFE) ? 1.25f : 0.0f);
+        EXPECT_EQ(Orvan_BE_ReadU32(&xBytes[140]), 0x11u);
+        EXPECT_EQ(Orvan_BE_ReadU32(&xBytes[152]), 0x44u);
+        EXPECT_EQ(Orvan_BE_ReadF32(&xBytes[156]), 7.5f);
+        EXPECT_EQ(Orvan_BE_ReadU32(&xBytes[160]), 0x55u);
+        EXPECT_EQ(Orvan_BE_ReadF32(&xBytes[172]), 0.3f);
+        U y;
+        y.Read(xBytes.data());
+        EXPECT_EQ(y.uFlags, c.uSent);
+        EXPECT_EQ(U::UnpackFlags(y.uFlags), c.uNPCFlags & (c.uSent ? ~0u : 0u));
+        EXPECT_EQ(y.fStrafeHeading, (c.uSent & U::BIT_STRAFE) ? 1.25f : 0.0f);
+    }
+
+    pxNPC->m_uActorFlags = N::ACTOR_PUNCH | N::ACTOR_REQUEST_31 | N::ACTOR_REQUEST_28 | N::ACTOR_DOWNED;
+    pxNPC->m_uUseTargetGuid = 1234;
+    pxNPC->GetBrain()->SetCodeAnimFlags(0x410);
+    pxNPC->MakeClientUpdateMessage();
+    EXPECT_EQ(pxNPC->m_uPlayAnimHash, 0u);
+    EXPECT_EQ(pxNPC->m_uActorFlags, N::ACTOR_DOWNED);
+    EXPECT_EQ(pxNPC->m_uUseTargetGuid, 999u);
+    EXPECT_EQ(pxNPC->GetBrain()->GetCodeAnimFlags(), 0u);
+}
+
+TEST_F(NPCFixture, MobOrdersAreRefusedToMembersThatCannotActAndAgainstCrowdedTargets)
+{
+    N* pxMember = NewNPC(5000);
+    N* pxTarget = NewNPC(5001);
+    pxMember->m_fHealth = 10.0f;
+    const struct
+    {
+        const char* pszName;
+        bool bInMob;
+        u32 uActorFlags;
+        float fHealth;
+        i32 iTargeters;
+    } axCases[] = {
+        {"not a member", false, 0, 10.0f, 0},
+        {"dazed", true, N::ACTOR_DOWNED, 10.0f, 0},
+        {"dead", true, 0, 0.0f, 0},
+        {"four on the target", true, 0, 10.0f, 4},
+        {"no mob follow on top", true, 0, 10.0f, 3},
+    };
+    for (const auto& c : axCases)
+    {
+        pxMember->m_uStateFlags = c.bInMob ? N::STATE_IN_MOB : 0;
+        pxMember->m_uActorFlags = c.uActorFlags;
+        pxMember->m_fHealth = c.fHealth;
+        pxTarget->m_iMobTargetCount = c.iTargeters;
+        EXPECT_FALSE(pxMember->HandleMobOrder(5001)) << c.pszName;
+        EXPECT_EQ(pxMember->m_uMobTargetGuid, 0u) << c.pszName;
+    }
+    EXPECT_FALSE(pxMember->IsCarringOutMobOrder());
+    EXPECT_EQ(pxMember->GetCurrentBehaviourType(), -1);
+}
+
+TEST_F(NPCFixture, ABuddyCannotBeTakenOverInTheMidstOfItsHeavyMoves)
+{
+    N* pxNPC = NewNPC(5000);
+    EXPECT_TRUE(pxNPC->CanSwitch()) << "no client half";
+    ActorTest::TestActor* pxClient = NewActor(5000);
+    Dosk_Movement_System* pxSystem = pxClient->GetMovementSystem();
+    EXPECT_TRUE(pxNPC->CanSwitch()) << "no move";
+    const u32 auHashes[] = {0xDF352B2F, 0xEAF926AE, 0xEB252A23, 0x540F6026, 0xE4FED4B8,
+                            0xEA7A582C, 0xC7774864, 0xC6BF102B, 0x415EED4A, 0x12345678};
+    for (u32 uHash : auHashes)
+    {
+        ActorTest::MoveSpy* pxMove = new ActorTest::MoveSpy(pxSystem, uHash, "m");
+        pxMove->m_bShouldStart = true;
+        pxSystem->AddInitialMove(pxMove);
+        pxSystem->Update();
+        ASSERT_EQ(pxSystem->GetCurrentMove(), pxMove);
+        EXPECT_EQ(pxNPC->CanSwitch(), uHash == 0x12345678) << std::hex << uHash;
+        pxSystem->Reset();
+    }
+}
+
+namespace
+{
+Dosk_Msg_Damage Hit(float fAmount, u32 uFlags = 0, u32 uAttacker = 999)
+{
+    Dosk_Msg_Damage x;
+    x.fDamage = fAmount;
+    x.uFlags = uFlags;
+    x.uType = DOSK_DAMAGETYPE_ACTOR_ATTACK;
+    x.uAttacker = uAttacker;
+    x.xDirection = {0.0f, 0.0f, 1.0f};
+    return x;
+}
+} // namespace
+
+TEST_F(NPCFixture, DamageSparesBuddiesAndDazedNPCsAndAngersNeutralOnes)
+{
+    N* pxBuddy = NewNPC(5000);
+    pxBuddy->m_eCharacterType = 1;
+    N::s_xNotBuddies.Remove(pxBuddy);
+    N::s_xBuddies.Insert(pxBuddy);
+    N* pxNeutral = NewNPC(5001);
+    N* pxAttacker = NewNPC(5002);
+    pxAttacker->m_eAllegiance = 0;
+    for (N* p : {pxBuddy, pxNeutral})
+    {
+        p->SetTakesDamage(true);
+        p->SetMaxHealth(100.0f);
+        p->m_fHealth = 100.0f;
+        p->m_uStateFlags = N::STATE_CAN_DIE;
+    }
+    const Dosk_Msg_Damage xTwenty = Hit(20.0f);
+    pxBuddy->TakeDamageByMessage(&xTwenty);
+    EXPECT_FLOAT_EQ(pxBuddy->m_fHealth, 93.0f) << "a buddy takes 0.35 of a hit";
+
+    pxNeutral->m_aeReactions[0] = 1;
+    pxNeutral->SetIsTargetable(false);
+    const Dosk_Msg_Damage xHit = Hit(10.0f, 0, 5002);
+    pxNeutral->TakeDamageByMessage(&xHit);
+    EXPECT_FLOAT_EQ(pxNeutral->m_fHealth, 90.0f);
+    EXPECT_EQ(pxNeutral->m_aeReactions[0], N::RELATION_HOSTILE);
+    EXPECT_TRUE(pxNeutral->GetIsTargetable());
+
+    pxNeutral->m_uActorFlags |= N::ACTOR_DOWNED;
+    pxNeutral->TakeDamageByMessage(&xHit);
+    EXPECT_FLOAT_EQ(pxNeutral->m_fHealth, 90.0f) << "dazed";
+    const Dosk_Msg_Damage xHypnosis = Hit(0.0f, 0x20);
+    pxNeutral->TakeDamageByMessage(&xHypnosis);
+    EXPECT_FALSE(pxNeutral->GetNPCFlags() & N::NPC_HYPNOTISED) << "a dazed NPC is not hypnotised either";
+}
+
+TEST_F(NPCFixture, AHypnosisLastsTenSecondsFromTheLastHitThatCostNoHealth)
+{
+    const float fOldClock = Orvan_Timers::s_fLocalScaledTime;
+    N* pxNPC = NewNPC(5000);
+    pxNPC->SetTakesDamage(true);
+    pxNPC->SetMaxHealth(100.0f);
+    pxNPC->m_fHealth = 100.0f;
+    pxNPC->m_eAllegiance = 3;
+    const u32 auReactions[] = {2, 2, 0, 1, 0};
+    for (u32 i = 0; i < 5; ++i)
+        pxNPC->m_aeReactions[i] = auReactions[i];
+    Orvan_Timers::s_fLocalScaledTime = 100.0f;
+    const Dosk_Msg_Damage xHypnosis = Hit(0.0f, 0x20);
+    pxNPC->TakeDamageByMessage(&xHypnosis);
+    Frame();
+    EXPECT_TRUE(pxNPC->GetNPCFlags() & N::NPC_HYPNOTISED);
+    EXPECT_EQ(pxNPC->GetAllegiance(), 4u);
+    EXPECT_EQ(pxNPC->GetRelation(0), 1u) << "neutral to the players";
+    EXPECT_EQ(pxNPC->GetRelation(3), 2u) << "hostile to its own kind";
+
+    Orvan_Timers::s_fLocalScaledTime = 105.0f;
+    pxNPC->TakeDamageByMessage(&xHypnosis);
+    EXPECT_EQ(pxNPC->m_fHypnosisStart, 105.0f) << "a hit that costs nothing restarts the time";
+    Orvan_Timers::s_fLocalScaledTime = 106.0f;
+    const Dosk_Msg_Damage xHurting = Hit(5.0f, 0x20);
+    pxNPC->TakeDamageByMessage(&xHurting);
+    EXPECT_EQ(pxNPC->m_fHypnosisStart, 105.0f) << "a hit that costs health does not";
+
+    Orvan_Timers::s_fLocalScaledTime = 115.0f;
+    pxNPC->Update();
+    EXPECT_TRUE(pxNPC->GetNPCFlags() & N::NPC_HYPNOTISED);
+    Orvan_Timers::s_fLocalScaledTime = 115.5f;
+    pxNPC->Update();
+    Frame();
+    EXPECT_FALSE(pxNPC->GetNPCFlags() & N::NPC_HYPNOTISED);
+    EXPECT_EQ(pxNPC->GetAllegiance(), 3u);
+    for (u32 i = 0; i < 5; ++i)
+        EXPECT_EQ(pxNPC->GetRelation(i), auReactions[i]) << i;
+    Orvan_Timers::s_fLocalScaledTime = fOldClock;
+}
+
+TEST_F(NPCFixture, JoiningTheMobSpeaksAfterTwoSecondsAndARespawnStartsTheCountsAgain)
+{
+    N* pxNPC = NewNPC(5000);
+    pxNPC->m_xNPC.uFlags |= N::NPC_NO_AMBIENT;
+    Deliver(*pxNPC, N::MSG_MOB_RECRUIT);
+    EXPECT_TRUE(pxNPC->IsInMob());
+    EXPECT_EQ(N::s_xMob.FindLive(5000), pxNPC);
+    EXPECT_TRUE(pxNPC->GetNPCFlags() & N::NPC_MOB_JOIN_SENT);
+    EXPECT_TRUE(pxNPC->GetNPCFlags() & N::NPC_MOB_JOIN_PENDING);
+    Orvan_Timers::s_fGameTime = 1.0f;
+    pxNPC->Update();
+    EXPECT_TRUE(pxNPC->GetNPCFlags() & N::NPC_MOB_JOIN_PENDING);
+    pxNPC->Update();
+    EXPECT_FALSE(pxNPC->GetNPCFlags() & N::NPC_MOB_JOIN_PENDING);
+
+    pxNPC->m_iMobTargetCount = 3;
+    pxNPC->m_iMobAttackerCount = 2;
+    pxNPC->Respawn(Orvan_Vector_3(0, 0, 0), Orvan_Matrix_3x3(1, 0, 0, 0, 1, 0, 0, 0, 1));
+    EXPECT_EQ(pxNPC->m_iMobTargetCount, 0);
+    EXPECT_EQ(pxNPC->m_iMobAttackerCount, 0);
+    EXPECT_FALSE(pxNPC->GetNPCFlags() & N::NPC_NO_AMBIENT);
+}
+
+TEST_F(NPCFixture, RangedSkinsChooseTheirProjectiles)
+{
+    N* pxNPC = NewNPC(5000);
+    const struct
+    {
+        u32 uSkin, uType;
+        float fSpeed;
+    } axCases[] = {{0x70F84274, 19, 16.0f}, {0xC97840A1, 20, 10.0f}, {0x43FDA4CD, 15, 20.0f}, {0x12345678, 18, 20.0f}};
+    for (const auto& c : axCases)
+    {
+        pxNPC->m_uRangedSkin = c.uSkin;
+        u32 uType = 0;
+        float fSpeed = 0.0f;
+        pxNPC->GetProjectileTypeAndVelocity(uType, fSpeed);
+        EXPECT_EQ(uType, c.uType) << std::hex << c.uSkin;
+        EXPECT_EQ(fSpeed, c.fSpeed) << std::hex << c.uSkin;
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Entity records of the NPCs (class 0x8003), written by a live NPC of the
+// settings so that every part below it (the actor, its brain) is the one
+// the reader expects.
+#include "engine/core/Orvan_Matrix_3x3.h"
+#include "engine/core/Orvan_Types.h"
+#include "engine/core/Orvan_Vector.h"
+
+#include <vector>
+
+namespace NPCChunkWriter
+{
+struct NPC
+{
+    // 0 has no flinch sound after the actor's record.
+    i32 iVersion = 1;
+    u32 uFlinchSound = 0;
+    Orvan_Vector_3 xPosition{0.0f, 0.0f, 0.0f};
+    Orvan_Matrix_3x3 xOrientation{1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    u32 uBlueprint = 0;
+    u32 uStateFlags = 0x80000000u;
+    u32 uDefaultBehaviour = 0;
+};
+// The record; the NPC it is written from lives under the scratch GUID meanwhile.
+std::vector<u8> NPCBuffer(const NPC& rxNPC, u32 uScratchGUID = 65000);
+} // namespace NPCChunkWriter
