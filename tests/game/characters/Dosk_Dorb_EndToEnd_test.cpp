@@ -507,3 +507,18 @@ TEST_F(DorbEndToEnd, TheChargeInTheAirSlamsDownAndStopsDeadOnLanding)
     Frame();
     EXPECT_FLOAT_EQ(ServerDorb()->GetCalories(), 400.0f) << "one spend of 100";
 }
+
+TEST_F(DorbEndToEnd, ABoostIntoTheCrateHitsItOnceAndRemembersIt)
+{
+    // The demo crate has fallen to the floor at (2, 0); the demo model stands
+    // behind the start, at (2.8, -4).
+    BecomeBall();
+    Place(2.0f, -2.5f);
+    ASSERT_TRUE(Script(Flick(1)));
+    ASSERT_TRUE(FramesUntil(10, [] { return Dorb()->GetBoostTimer() > 0.0f; }));
+    ASSERT_TRUE(FramesUntil(30, [] { return Dorb()->GetHitGuid(0) != Dosk_ClientEntity_Player::NO_GUID; }));
+    EXPECT_EQ(Dorb()->GetHitGuid(0), 104u);
+    Frames(10);
+    for (u32 i = 1; i < C::HIT_SLOTS; ++i)
+        EXPECT_EQ(Dorb()->GetHitGuid(i), Dosk_ClientEntity_Player::NO_GUID) << "one slot for one body, slot " << i;
+}
