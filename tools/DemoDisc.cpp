@@ -12,6 +12,7 @@
 #include "tools/AssetFileWriter.h"
 #include "tools/ChunkFileWriter.h"
 #include "tools/DemoDiscSaveAssets.h"
+#include "tools/DemoDiscWorld.h"
 #include "tools/EntityChunkWriter.h"
 #include "tools/HierarchyWriter.h"
 #include "tools/LevelChunkWriter.h"
@@ -162,7 +163,7 @@ static void AddModel(ChunkFileWriter& rxWriter)
     AddTableState(rxWriter, xTable);
     // Its texture (material 0 of the level, its data embedded) and its mesh, skinned over
     // the three bones, and a static object that shows
-    // it playing the animation in view of the player's camera.
+    // it playing the animation in front of the start camera.
     std::vector<u8> xTextureName(DEMO_DISC_MODEL_TEXTURE, DEMO_DISC_MODEL_TEXTURE + std::strlen(DEMO_DISC_MODEL_TEXTURE) + 1);
     xTextureName.resize((xTextureName.size() + 3) & ~size_t(3), 0);
     rxWriter.AddChunk(Orvan_ChunkID("TEXT"), 2, 0, {1}, xTextureName);
@@ -311,6 +312,7 @@ std::vector<u8> DemoDisc_MakeLevel()
     xStart.uBlueprint = Orvan_GetHashID(DEMO_DISC_PLAYER_BLUEPRINT);
     EntityChunkWriter::AddEntity(xWriter, 2, DEMO_DISC_START_POINT, 0x8007, ObjectChunkWriter::StartPointBuffer(xStart));
     AddModel(xWriter);
+    DemoDisc_AddWorld(xWriter);
     AddFrontEndSound(xWriter);
     std::vector<u8> xContent = xWriter.Finish();
     // FNFO's body (the file size) follows its header.

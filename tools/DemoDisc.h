@@ -76,12 +76,11 @@ extern const char* const DEMO_DISC_RUN_ANIMATION;
 // bones with a marker, section boxes and a sound, and one animation of it.
 extern const char* const DEMO_DISC_MODEL_SKIN;
 extern const char* const DEMO_DISC_MODEL_ANIMATION;
-// The model stands at DEMO_DISC_MODEL_PLACE in view of the first player's
-// camera, beside the character's way ahead and off the stand-in player's
-// scripted walk, as static object DEMO_DISC_MODEL, checked with texture
-// DEMO_DISC_MODEL_TEXTURE.
+// The model stands at DEMO_DISC_MODEL_PLACE in front of the start camera, off
+// the stand-in player's scripted walk, as
+// static object DEMO_DISC_MODEL, checked with texture DEMO_DISC_MODEL_TEXTURE.
 extern const char* const DEMO_DISC_MODEL_TEXTURE;
-constexpr float DEMO_DISC_MODEL_PLACE[3] = {2.8f, 0.4f, -4.0f};
+constexpr float DEMO_DISC_MODEL_PLACE[3] = {-1.4f, 0.85f, 3.2f};
 
 // A level of wired engine entities: time trigger 100 (0.5 s, running) sends
 // block 0, which activates time trigger 101 (0.25 s); 101 sends block 30000
