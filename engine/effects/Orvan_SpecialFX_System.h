@@ -16,10 +16,14 @@ public:
     // Nothing else is drawn until decals and the other effects exist.
     static void RenderDecals() {}
     static void RenderProjectEffects() {}
-    static void Render2DEffects() {}
+    // The full-screen fade.
+    static void Render2DEffects();
     static void Initialise();
     static void Reset();
     static void Shutdown();
+    // The game's effects: started last and shut down first (null: none).
+    static void (*s_pfnProjectInitialise)();
+    static void (*s_pfnProjectShutdown)();
 };
 
 // Chunk "WTHR": the weather (read by the weather system).

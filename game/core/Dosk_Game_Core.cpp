@@ -47,6 +47,7 @@
 #include "game/characters/Dosk_Dorb_Dorbball.h"
 #include "game/characters/Dosk_ServerEntity_Dorb.h"
 #include "game/characters/Dosk_ServerEntity_Trune.h"
+#include "game/core/Dosk_AI_World.h"
 #include "game/core/Dosk_CameraMode_Default.h"
 #include "game/core/Dosk_CameraOutput.h"
 #include "game/core/Dosk_Dialogue_Manager.h"
@@ -55,6 +56,7 @@
 #include "game/core/Dosk_Rumble_System.h"
 #include "game/core/Dosk_Settings.h"
 #include "game/render/Dosk_SortedRender.h"
+#include "game/render/Dosk_SpecialFX.h"
 #include "game/frontend/Dosk_HUD.h"
 #include "game/frontend/Dosk_HUD_System.h"
 #include "game/frontend/Dosk_LoadAndSave.h"
@@ -297,6 +299,7 @@ void Dosk_Game_Core::CreateStandInPlayer()
 void Dosk_Game_Core::Initialise()
 {
     g_bIsInitialising = true;
+    Dosk_AI_World::InstallForLevel();
     Orvan_Rumble_System::Initialise();
     Dosk_Rumble_System::Initialise();
     s_bFadeAvailable = true;
@@ -451,6 +454,7 @@ void Dosk_Game_Core::Shutdown()
     Dosk_HUD::StopHUD();
     Dosk_HUD_System::Shutdown();
     Orvan_GUIMenu_System::DestroyAllMenuPages();
+    Dosk_AI_World::Uninstall();
     Platform_Shutdown();
 }
 
@@ -777,7 +781,8 @@ void Dosk_Game_Core::Render()
     Orvan_Render::CurrentStates.Prime();
     Step("Dosk_SortedRender::BeginFrame");
     Dosk_SortedRender::BeginFrame();
-    // The outline pass (geometry lines) is not built yet.
+    Step("Dosk_SpecialFX::BeginGeometryLineRendering");
+    Dosk_SpecialFX::BeginGeometryLineRendering();
     Step("Orvan_Module_System::Render");
     Orvan_Module_System::Render();
     Step("Orvan_SpecialFX_System::RenderDecals");
@@ -788,7 +793,10 @@ void Dosk_Game_Core::Render()
     Orvan_SpecialFX_System::RenderProjectEffects();
     Step("Dosk_SortedRender::RenderTranslucentEntitiesEarly");
     Dosk_SortedRender::RenderTranslucentEntitiesEarly();
-    // Where the outline pass will draw it, behind everything drawn so far.
+    Step("Dosk_SpecialFX::RenderLines");
+    Dosk_SpecialFX::RenderLines();
+    // Where the outline pass will draw it once its console half exists,
+    // behind everything drawn so far.
     Step("Orvan_Skybox::Render");
     Orvan_Skybox::Render();
     Step("Dosk_SortedRender::RenderTranslucentEntitiesLate");
