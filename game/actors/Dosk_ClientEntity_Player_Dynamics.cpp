@@ -16,6 +16,9 @@
 #include "game/actors/Dosk_Moves.h"
 #include "game/actors/Dosk_Player.h"
 #include "game/actors/Dosk_Player_Jump_Moves.h"
+#include "game/actors/Dosk_Player_Ladder_Moves.h"
+#include "game/actors/Dosk_Player_Ledge_Moves.h"
+#include "game/actors/Dosk_Player_Pole_Moves.h"
 #include "game/core/Dosk_GameCamera.h"
 
 #include <algorithm>
@@ -338,6 +341,9 @@ void Dosk_ClientEntity_Player::SetupDefaultMoves()
     Dosk_Move* pxFalling = new Dosk_Move_Falling(S);
     Dosk_Move* pxInAirJump = new Dosk_Move_InAirJump(S);
     Dosk_Move* pxExitJump = new Dosk_Move_Attractor_ExitJump(S);
+    Dosk_SetupLadderMoves(S);
+    Dosk_SetupLedgeMoves(S);
+    Dosk_SetupPoleMoves(S);
     // Initial moves, each tried before the ones added earlier; moves not
     // built yet are looked up and skipped.
     const u32 auInitial[] = {Dosk_Move_StartJump::HASH, Dosk_Move_SmallFall::HASH, 0x21B9C33D, 0x71E69907,
