@@ -34,8 +34,9 @@ function(dosk_add_folder_libraries)
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC Threads::Threads ZLIB::ZLIB)
     # The engine's folders call each other both ways (its sequencer starts
-    # every system): the linker goes round that group more than twice.
-    set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
+    # every system), and so do the game's: the linker goes round those
+    # groups several times.
+    set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 6)
     list(APPEND targets ${name})
   endforeach()
   add_library(dosk_libs INTERFACE)

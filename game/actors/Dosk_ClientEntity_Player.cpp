@@ -661,18 +661,18 @@ void Dosk_ClientEntity_Player::HandleControlChange(u32 uOwner)
         AddActivePlayerCommands(uOwner);
 }
 
-void Dosk_ClientEntity_Player::HandleImpulse(const Orvan_Message* pxMessage)
+bool Dosk_ClientEntity_Player::ReadImpulse(const Orvan_Message* pxMessage, Orvan_Vector_3& rxImpulse)
 {
     Orvan_Physics_Object* pxBody = m_pxPhysicsObject;
     if (pxBody == nullptr || (pxBody->GetType() != ORVAN_PHYSICS_OBJECT_TYPE_ACTOR &&
                               pxBody->GetType() != ORVAN_PHYSICS_OBJECT_TYPE_DYNAMIC))
-        return;
+        return false;
     const u8* p = pxMessage->GetData();
     Orvan_Vector_3 xImpulse(Orvan_BE_ReadF32(p), Orvan_BE_ReadF32(p + 4), Orvan_BE_ReadF32(p + 8));
     const u32 uFlags = Orvan_BE_ReadU32(p + 12);
     // An impulse that is not a number pushes nothing.
     if (!std::isfinite(xImpulse.x) || !std::isfinite(xImpulse.y) || !std::isfinite(xImpulse.z))
-        return;
+        return false;
     if (uFlags & 0x80000000u)
         pxBody->ZeroMomentum();
     if (uFlags & 0x40000000u)
@@ -680,7 +680,31 @@ void Dosk_ClientEntity_Player::HandleImpulse(const Orvan_Message* pxMessage)
     const float fLength = xImpulse.Length();
     if (fLength > 100.0f)
         xImpulse = xImpulse * (100.0f / fLength);
-    pxBody->ApplyImpulse(xImpulse, true);
+    rxImpulse = xImpulse;
+    return true;
+}
+
+void Dosk_ClientEntity_Player::HandleImpulse(const Orvan_Message* pxMessage)
+{
+    Orvan_Vector_3 xImpulse;
+    if (ReadImpulse(pxMessage, xImpulse))
+        m_pxPhysicsObject->ApplyImpulse(xImpulse, true);
+}
+
+void Dosk_ClientEntity_Player::ApplyClientUpdate(const Dosk_Message_Actor_ClientUpdate& rxActor, float fTime,
+                                                 u32 eOldAllegiance)
+{
+    // The server places the body once; then the client owns its place.
+    const bool bFirst = (m_uRequestFlags & REQUEST_FIRST_UPDATE_APPLIED) == 0;
+    ProcessClientUpdate(rxActor.xPhysicalObject, fTime, bFirst);
+    if (bFirst && m_pxPhysicsObject != nullptr)
+    {
+        m_pxPhysicsObject->SetPosition(Orvan_Entity_Renderable::GetCurrentPosition());
+        m_pxPhysicsObject->SetOrientation(Orvan_Entity_Renderable::GetCurrentOrientation());
+    }
+    m_uRequestFlags |= REQUEST_FIRST_UPDATE_APPLIED;
+    if (m_eAllegiance != eOldAllegiance)
+        SetTargetable(m_eAllegiance == 3 || m_eAllegiance == 4);
 }
 
 bool Dosk_ClientEntity_Player::HandleMessage(const Orvan_Message* pxMessage)
@@ -713,17 +737,7 @@ bool Dosk_ClientEntity_Player::HandleMessage(const Orvan_Message* pxMessage)
         Dosk_Message_Player_ClientUpdate xUpdate;
         xUpdate.Read(p);
         xUpdate.Extract_Player(this, pxMessage->fTime);
-        // The server places the body once; then the client owns its place.
-        const bool bFirst = (m_uRequestFlags & REQUEST_FIRST_UPDATE_APPLIED) == 0;
-        ProcessClientUpdate(xUpdate.xActor.xPhysicalObject, pxMessage->fTime, bFirst);
-        if (bFirst && m_pxPhysicsObject != nullptr)
-        {
-            m_pxPhysicsObject->SetPosition(Orvan_Entity_Renderable::GetCurrentPosition());
-            m_pxPhysicsObject->SetOrientation(Orvan_Entity_Renderable::GetCurrentOrientation());
-        }
-        m_uRequestFlags |= REQUEST_FIRST_UPDATE_APPLIED;
-        if (m_eAllegiance != eOldAllegiance)
-            SetTargetable(m_eAllegiance == 3 || m_eAllegiance == 4);
+        ApplyClientUpdate(xUpdate.xActor, pxMessage->fTime, eOldAllegiance);
         return true;
     }
     case MSG_TELEPORT:

@@ -10,6 +10,7 @@
 
 class Dosk_GameCamera;
 struct Dosk_Player_ControlData;
+struct Dosk_Message_Actor_ClientUpdate;
 
 class Dosk_ClientEntity_Player : public Dosk_ClientEntity_Actor
 {
@@ -135,7 +136,7 @@ public:
     // The common reading of the control data (tilts instead of the stick with bUseTilt).
     void UpdatePlayerCommandData(bool bUseTilt);
     void UpdateTargetGuid(bool bLockHeld);
-    void UpdateDynamics();
+    virtual void UpdateDynamics();
     void GetInputMovement(Orvan_Vector_3* pxWorld, Orvan_Vector_2* pxInput, float* pfSpeed) const;
     virtual float GetTargetRange() const { return TARGET_RANGE; }
     virtual u32 GetTargettingDamageTypes() const { return 1; }
@@ -148,7 +149,7 @@ public:
     virtual void SyncToBuddy();
     virtual void UpdateRadialAttack();
     bool CanCharge() const;
-    bool IsRadialAttackAvailable() const;
+    virtual bool IsRadialAttackAvailable() const;
     void SetInZUDMode(bool bOn);
     void UpdateZUDCommandData();
     bool DoesBoxIntersectWithBuddy(const Orvan_Vector_3& xOffset, bool bRelative, float fGrow, float fGrowY) const;
@@ -197,7 +198,7 @@ public:
     virtual void RemoveActivePlayerCommands();
     // Not during a cutscene or fly camera, a move other than Melee_Idle,
     // with fewer than two live players or while anyone dances.
-    bool CanSwitch() const;
+    virtual bool CanSwitch() const;
 
     // Under human control.
     bool IsActive() const { return m_uOwnerGuid != NO_GUID; }
@@ -327,6 +328,14 @@ protected:
     class Dosk_ThoughtBubble* m_pxThoughtBubble = nullptr;
     i32 m_iChargeSound = -1;
     i32 m_iChargedSound = -1;
+
+protected:
+    // An impulse message read for the body (its momentum zeroed and the
+    // impulse scaled by the inverse mass when its flags ask, at most 100
+    // long); false without an actor or dynamic body or for a bad impulse.
+    bool ReadImpulse(const Orvan_Message* pxMessage, Orvan_Vector_3& rxImpulse);
+    // The actor part of a client update: the body placed by the first only.
+    void ApplyClientUpdate(const Dosk_Message_Actor_ClientUpdate& rxActor, float fTime, u32 eOldAllegiance);
 
 private:
     void HandleControlChange(u32 uOwner);

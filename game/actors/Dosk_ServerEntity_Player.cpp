@@ -321,6 +321,20 @@ void Dosk_ServerEntity_Player::Update()
         m_fPower = GetMaxHealth();
 }
 
+void Dosk_ServerEntity_Player::UpdateLowHealthLine(int iAction)
+{
+    if (!(m_xPlayerFlags & PLAYER_LOW_HEALTH_ENABLED))
+        return;
+    const bool bLow = m_fHealth <= s_fDialogueLowHealthWarning;
+    if (!(m_xPlayerFlags & PLAYER_LOW_HEALTH_ARMED) && !bLow)
+        m_xPlayerFlags |= PLAYER_LOW_HEALTH_ARMED;
+    else if ((m_xPlayerFlags & PLAYER_LOW_HEALTH_ARMED) && bLow)
+    {
+        PlayAnnouncedDialogueEvent(iAction);
+        m_xPlayerFlags &= ~PLAYER_LOW_HEALTH_ARMED;
+    }
+}
+
 void Dosk_ServerEntity_Player::TakeDamageByMessage(const Dosk_Msg_Damage* pxDamage)
 {
     if (const Dosk_Movement_System* pxSystem = GetMovementSystem())

@@ -131,6 +131,7 @@ public:
     // Metric 18 plus the health-upgrade level.
     float GetMaxHealthPoints() const;
     float GetImmunityTime() const { return m_fImmunityTime; }
+    void EndImmunity() { m_fImmunityTime = 0.0f; }
     u32 GetPlayerFlags() const { return m_xPlayerFlags; }
     float GetPower() const { return m_fPower; }
     void SetPower(float fPower) { m_fPower = fPower; }
@@ -154,6 +155,11 @@ public:
     static u32 s_uPlayer1LastCharacterType;
 
     static Orvan_Hashed_List<Dosk_ServerEntity_Player> s_xList;
+
+protected:
+    // The character's low-health line, while the line is enabled: armed
+    // above the warning health, spoken once at or below it.
+    void UpdateLowHealthLine(int iAction);
 
 private:
     void HandleControlChange(const Orvan_Message* pxMessage);

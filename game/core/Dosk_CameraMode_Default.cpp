@@ -12,6 +12,7 @@
 #include "engine/physics/Orvan_Physics_Object.h"
 #include "engine/physics/Orvan_Physics_RigidBodyInstance.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
+#include "game/characters/Dosk_ClientEntity_Dorb.h"
 #include "game/core/Dosk_CameraAngles.h"
 #include "game/core/Dosk_CameraOutput.h"
 #include "game/core/Dosk_CameraSweep.h"
@@ -33,6 +34,7 @@ float Dosk_CameraMode_Default::s_fSmoothingVectY = 5.0f;
 namespace
 {
 using Dosk_CameraAngles::PI;
+constexpr u32 CHARACTER_DORB = 1;
 constexpr u32 CHARACTER_TRUNE = 4;
 constexpr u32 CHARACTER_WIBB = 6;
 constexpr float LOOK_AT_HEIGHT = 1.7f;
@@ -462,8 +464,14 @@ bool Dosk_CameraMode_Default::PlacementPass(Frame& w, const Orvan_Euler_3& xAngl
     const float fDesired = GetDesiredDistance();
     xAngles.ToMatrix(m_xOrientation);
 
-    // Distance: gummi Dorb's is not read until that character exists.
-    const float fCharacterDistance = rxPlayer.GetCharacterType() == CHARACTER_TRUNE ? fDesired + 2.0f : fDesired;
+    // Distance: farther for the gummi and for Trune.
+    float fCharacterDistance = fDesired;
+    if (rxPlayer.GetCharacterType() == CHARACTER_TRUNE)
+        fCharacterDistance = fDesired + 2.0f;
+    else if (rxPlayer.GetCharacterType() == CHARACTER_DORB)
+        if (const Dosk_ClientEntity_Dorb* pxDorb = Dosk_ClientEntity_Dorb::s_xList.FindLive(rxPlayer.GetGUID()))
+            if (pxDorb->GetBallState() == DOSK_DORB_GUMMI)
+                fCharacterDistance = 0.5f * (s_fDesiredMaxDistance + fDesired);
     float fDistance = m_fDistance;
     if (!bDetached)
         fDistance = m_bReposition ? fDesired

@@ -190,6 +190,7 @@ TEST_F(Pickup, ReachOfBallsAndOrbs)
     pxDorb->SetPosition({0, 0, 0});
     P* pxFood = Load(8000, Item(0, {1.9f, 0, 0}));
     EXPECT_FALSE(pxFood->IsInUseArea(pxDorb));
+    pxDorb->AddCalories(100.0f, 0);
     pxDorb->ChangeBallState(DOSK_DORB_BALL, true);
     EXPECT_TRUE(pxFood->IsInUseArea(pxDorb)) << "a rolling ball reaches 2.0 whatever the radius";
     P* pxOrb = Load(8001, Item(24, {0, -1.5f, 0}));
