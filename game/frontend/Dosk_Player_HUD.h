@@ -34,6 +34,8 @@ public:
     // The entity that drives the counter (0 or 999 for none) and the
     // counter's type (0 to 4).
     static u32 s_uTriggerGUID;
+    // A refused character switch shows the no-switch icon.
+    static bool s_bShowNoSwitchIcon;
     static i32 s_eCounterType;
 };
 
