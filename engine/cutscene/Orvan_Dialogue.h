@@ -108,6 +108,13 @@ public:
     }
     // The block with the id, or null.
     const Orvan_StaticMessageBlock* FindBlock(u32 uID) const;
+    // The next entry to play by the selection mode, kept as the last index;
+    // -1 without entries.
+    int GetPlayableIndex() const;
+    // Whether the event plays this time, by its chance in percent.
+    bool PassesChance() const;
+    // Sends the block with the id (none for 0) where the server runs.
+    void TriggerMessages(unsigned int uID, unsigned int uSpeaker, unsigned short uBlock, unsigned int = 0) const;
 
     u32 m_uMode = MODE_SHUFFLE;
     std::vector<Entry> m_axEntries;
@@ -116,7 +123,7 @@ public:
     std::vector<Block> m_axBlocks;
     u8 m_ucChance = 100;
     i8 m_cPriority = 100;
-    i32 m_iLastIndex = -1;
+    mutable i32 m_iLastIndex = -1;
     std::unique_ptr<Orvan_PrimeSearch> m_pxShuffle;
 };
 

@@ -74,7 +74,7 @@ const Row s_axEngineServer[] = {
     {53, &OEF::Create<Orvan_ServerEntity_Node>},
     {54, &OEF::Create<Orvan_ServerNode_OrientedNode>},
     {59, &OEF::Create<Orvan_ServerNode_Spline>},
-    {62, &OEF::Call<&Orvan_ServerEntity_DialogueTrigger::CreateFromChunkBuffer>},
+    {62, &OEF::Create<Orvan_ServerEntity_DialogueTrigger>},
     {63, &OEF::Create<Orvan_ServerNode_LiftNode>},
     {64, &OEF::Create<Orvan_ServerNode_LiftSpline>},
     {68, [](u32 uGUID, u16, Orvan_RecordCodec& r) { Orvan_EntityRecord::Fill(Orvan_ServerEntity_Teleporter::Create(uGUID), r); }},
