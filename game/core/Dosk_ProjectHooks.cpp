@@ -12,6 +12,7 @@
 #include "game/core/Dosk_Rumble_System.h"
 #include "game/frontend/Dosk_GameStats.h"
 #include "game/frontend/Dosk_PlayerUpgrades.h"
+#include "game/frontend/Dosk_SpecialCharSystem.h"
 #include "game/objects/Dosk_ClientEntity_AdvancedLight.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -27,6 +28,7 @@ void Dosk_ProjectHooks::Install()
                                    &Dosk_Rumble_System::PlatformProject_Initialise,
                                    &Dosk_Rumble_System::PlatformProject_Shutdown};
     Dosk_EntityFactories::Register();
+    Dosk_SpecialCharSystem::InstallFontHooks();
 }
 
 bool Dosk_ProjectHooks::AddSaveHeader(Orvan_ProtoSaveBlock&) { return true; }
