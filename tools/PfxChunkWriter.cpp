@@ -2,6 +2,8 @@
 
 #include "engine/files/Orvan_ChunkLoading_System.h"
 
+#include <bit>
+
 namespace PfxChunkWriter
 {
 namespace
@@ -140,5 +142,44 @@ void AddEffectTemplate(ChunkFileWriter& rxWriter, u32 uHash, const EffectTemplat
     if (x.uVersion >= 14)
         s << x.uSoundEvent;
     rxWriter.EndChunk();
+}
+std::vector<u8> EffectEntityRecord(const EffectEntity& x)
+{
+    std::vector<u8> xBytes;
+    auto Word = [&xBytes](u32 u) {
+        for (int iShift = 24; iShift >= 0; iShift -= 8)
+            xBytes.push_back(static_cast<u8>(u >> iShift));
+    };
+    auto Float = [&Word](f32 f) { Word(std::bit_cast<u32>(f)); };
+    auto Vector = [&Float](const Orvan_Vector_3& v) {
+        Float(v.x);
+        Float(v.y);
+        Float(v.z);
+    };
+    Word(x.uVersion);
+    if (x.uVersion >= 9)
+    {
+        Word(0); // padding
+        Word(0); // no events
+    }
+    if (x.uVersion < 7 || x.uVersion > 9)
+        return xBytes;
+    Vector(x.xPosition);
+    Word(x.uPackedOrientation);
+    Word(x.uTemplateHash);
+    Vector(x.xPlanePoint);
+    Vector(x.xPlaneNormal);
+    Float(x.fElapsed);
+    if (x.uVersion >= 8)
+    {
+        Float(x.fRepeatDelayMin);
+        Float(x.fRepeatDelayMax);
+    }
+    Word(x.uFlags);
+    Word(static_cast<u32>(x.xVolume.iKind));
+    Word(x.xVolume.uFlags);
+    for (f32 f : x.xVolume.xData)
+        Float(f);
+    return xBytes;
 }
 } // namespace PfxChunkWriter

@@ -114,6 +114,26 @@ struct EffectTemplate
     u32 uSoundEvent = 0;
 };
 
+// The entity record of a placed particle effect (entity type 33), laid out
+// by hand: version, the common server data from version 9 (no events),
+// position, packed orientation, template hash, plane point and normal,
+// elapsed time, the repeat delays from version 8, flags, volume.
+struct EffectEntity
+{
+    u32 uVersion = 9;
+    Orvan_Vector_3 xPosition{0.0f, 0.0f, 0.0f};
+    u32 uPackedOrientation = 0x7FDFF7FCu; // (0, 0, 0, 1): three 511s and index 0
+    u32 uTemplateHash = 0;
+    Orvan_Vector_3 xPlanePoint{0.0f, 0.0f, 0.0f};
+    Orvan_Vector_3 xPlaneNormal{0.0f, -1.0f, 0.0f};
+    f32 fElapsed = 0.0f;
+    f32 fRepeatDelayMin = 0.0f;
+    f32 fRepeatDelayMax = 0.0f;
+    u32 uFlags = 0;
+    Volume xVolume;
+};
+std::vector<u8> EffectEntityRecord(const EffectEntity& x);
+
 void AddParticleTemplate(ChunkFileWriter& rxWriter, u32 uHash, const ParticleTemplate& x);
 void AddSourceTemplate(ChunkFileWriter& rxWriter, u32 uHash, const SourceTemplate& x);
 void AddEffectTemplate(ChunkFileWriter& rxWriter, u32 uHash, const EffectTemplate& x);

@@ -1,12 +1,17 @@
 #include "engine/effects/Orvan_SpecialFX_System.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/effects/Orvan_PerlinNoise_System.h"
 #include "engine/particles/Orvan_PFX_System.h"
 #include "engine/render/Orvan_TextureAnimation_System.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-void Orvan_SpecialFX_System::Initialise() { Orvan_PFX_System::Initialise(); }
+void Orvan_SpecialFX_System::Initialise()
+{
+    Orvan_PFX_System::Initialise();
+    Orvan_PerlinNoise_System::Initialise();
+}
 
 void Orvan_SpecialFX_System::Reset() { Orvan_PFX_System::Reset(); }
 

@@ -149,7 +149,7 @@ void Orvan_PFX_Effect::RenderParticles(const Orvan_PFX_Particle* pxParticles, un
                                        const Orvan_PFX_Particle_Template* pxTemplate, const Orvan_RGBA& xColour, void*)
 {
     if (pxTemplate && pxTemplate->m_iTexture != -1 && GetCameraFlags(true) != 0)
-        Orvan_PFX_System::Platform_RenderParticles(pxParticles, uCount, pxTemplate, xColour);
+        Platform_RenderParticles(pxParticles, uCount, pxTemplate, xColour);
 }
 
 void Orvan_PFX_Effect::UpdateParticles(Orvan_PFX_Particle* pxParticles, unsigned int uCount,
@@ -220,9 +220,9 @@ void Orvan_PFX_Effect::Integrate(Orvan_PFX_Particle* pxParticles, unsigned int u
         {
             const float a = dt * s.m_xTurbulence.SampleAt(p->fAge);
             const Orvan_Vector_3 Q = p->xPosition * s.m_fTurbulenceFrequency;
-            p->xVelocity.x += a * Orvan_PerlinNoise_System::GetNoise(Q.y, Q.z, fClock);
-            p->xVelocity.y += a * Orvan_PerlinNoise_System::GetNoise(Q.z, Q.x, fClock);
-            p->xVelocity.z += a * Orvan_PerlinNoise_System::GetNoise(Q.x, Q.y, fClock);
+            p->xVelocity.x += a * Orvan_PerlinNoise_System::GetNoise(Orvan_Vector_3(Q.y, Q.z, fClock), nullptr);
+            p->xVelocity.y += a * Orvan_PerlinNoise_System::GetNoise(Orvan_Vector_3(Q.z, Q.x, fClock), nullptr);
+            p->xVelocity.z += a * Orvan_PerlinNoise_System::GetNoise(Orvan_Vector_3(Q.x, Q.y, fClock), nullptr);
         }
     }
     if (s.m_uFlags & S::FLAG_SIZE_DRAG)

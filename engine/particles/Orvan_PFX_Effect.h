@@ -108,6 +108,9 @@ public:
     // the template has a texture.
     void RenderParticles(const Orvan_PFX_Particle* pxParticles, unsigned int uCount,
                          const Orvan_PFX_Particle_Template* pxTemplate, const Orvan_RGBA& xColour, void*);
+    // The console half: draws one batch for every camera that sees the effect.
+    void Platform_RenderParticles(const Orvan_PFX_Particle* pxParticles, unsigned int uCount,
+                                  const Orvan_PFX_Particle_Template* pxTemplate, const Orvan_RGBA& xColour) const;
     // Moves one source's particles over the frame's game time.
     void UpdateParticles(Orvan_PFX_Particle* pxParticles, unsigned int uCount,
                          const Orvan_PFX_Source_Template* pxSourceTemplate,

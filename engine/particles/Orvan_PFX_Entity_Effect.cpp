@@ -4,6 +4,7 @@
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Random.h"
 #include "engine/core/Orvan_Timers.h"
+#include "engine/effects/Orvan_Photon_System.h"
 #include "engine/particles/Orvan_PFX_Source.h"
 #include "engine/particles/Orvan_PFX_System.h"
 #include "engine/particles/Orvan_PFX_Templates.h"
@@ -18,6 +19,9 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 namespace
 {
 typedef Orvan_PFX_Effect_Template ET;
+
+// Lights ride on every source, or on the template's light source alone.
+bool CarriesLights(const ET& t, u32 i) { return t.m_iLightSource == -1 || static_cast<u32>(t.m_iLightSource) == i; }
 typedef Orvan_PFX_Source_Template ST;
 
 float Between(float a, float b)
@@ -211,7 +215,15 @@ void Orvan_PFX_Entity_Effect::OnStart()
     if (!m_pxTemplate)
         return;
     const ET& t = *m_pxTemplate;
-    // Dynamic lights wait for the light system.
+    if ((t.m_uFlags & ET::FLAG_LIGHTS) && !(m_usFlags & FLAG_NO_LIGHTS))
+    {
+        u32 uBudget = 0;
+        for (u32 i = 0; i < m_uSourceCount; ++i)
+            if (CarriesLights(t, i) && m_ppxSources[i] && m_ppxSources[i]->GetSourceTemplate())
+                uBudget += m_ppxSources[i]->GetSourceTemplate()->m_uParticleCount;
+        InitialisePhotons(uBudget);
+        UpdatePhotons();
+    }
     if ((t.m_uFlags & ET::FLAG_SOUND) && t.m_pxSound)
     {
         const Orvan_PFX_Effect_Sound& s = *t.m_pxSound;
@@ -289,6 +301,7 @@ void Orvan_PFX_Entity_Effect::Update()
         else
             m_iState = STATE_STOPPING;
     }
+    UpdatePhotons();
     for (u32 i = 0; i < m_uSourceCount; ++i)
         if (m_ppxSources[i] && t.m_pxSources[i].fStartTime < m_fAge * t.m_fDuration)
             m_ppxSources[i]->Update(ucVisible != 0);
@@ -316,8 +329,83 @@ void Orvan_PFX_Entity_Effect::Update()
     ReleaseSounds();
 }
 
+void Orvan_PFX_Entity_Effect::InitialisePhotons(u32 uBudget)
+{
+    if (!m_ppxLights)
+    {
+        const u32 uCapacity = (m_pxTemplate->m_uFlags & ET::FLAG_LIGHT_PER_PARTICLE) ? uBudget : 1;
+        if (uCapacity == 0)
+            return;
+        m_ppxLights = new (std::nothrow) Orvan_Photon*[uCapacity]();
+        if (!m_ppxLights)
+            return;
+        m_uLightCapacity = uCapacity;
+        m_uLightCount = 0;
+    }
+    if (!(m_pxTemplate->m_uFlags & ET::FLAG_LIGHT_PER_PARTICLE) && !m_ppxLights[0])
+    {
+        m_ppxLights[0] = Orvan_Photon_System::CreatePhoton();
+        m_uLightCount = 1;
+    }
+}
+
+void Orvan_PFX_Entity_Effect::UpdatePhotons()
+{
+    if (!m_ppxLights || !m_pxTemplate)
+        return;
+    const ET& t = *m_pxTemplate;
+    auto Light = [&t](Orvan_Photon& rxLight, const Orvan_Vector_3& xAt, float fAge) {
+        const Orvan_RGBA xColour = t.m_xLightColour.SampleAt(fAge);
+        rxLight.m_xPosition = xAt;
+        rxLight.m_afColour[0] = xColour.r;
+        rxLight.m_afColour[1] = xColour.g;
+        rxLight.m_afColour[2] = xColour.b;
+        rxLight.m_fRange = t.m_xLightRange.SampleAt(fAge);
+    };
+    if (!(t.m_uFlags & ET::FLAG_LIGHT_PER_PARTICLE))
+    {
+        if (m_ppxLights[0])
+            Light(*m_ppxLights[0], m_xPosition, m_fAge);
+        return;
+    }
+    u32 uUsed = 0;
+    for (u32 i = 0; i < m_uSourceCount && uUsed < m_uLightCapacity; ++i)
+    {
+        const Orvan_PFX_Source* pxSource = m_ppxSources[i];
+        if (!CarriesLights(t, i) || !pxSource)
+            continue;
+        const Orvan_PFX_Particle* pxParticles = pxSource->GetParticles();
+        for (u32 k = 0; k < pxSource->GetParticleCount() && uUsed < m_uLightCapacity; ++k)
+        {
+            if (!m_ppxLights[uUsed])
+                m_ppxLights[uUsed] = Orvan_Photon_System::CreatePhoton();
+            // A particle whose light cannot be made goes without.
+            if (!m_ppxLights[uUsed])
+                continue;
+            Light(*m_ppxLights[uUsed], pxParticles[k].xPosition, pxParticles[k].fAge);
+            ++uUsed;
+        }
+    }
+    for (u32 i = uUsed; i < m_uLightCapacity; ++i)
+    {
+        Orvan_Photon_System::DestroyPhoton(m_ppxLights[i]);
+        m_ppxLights[i] = nullptr;
+    }
+    m_uLightCount = uUsed;
+}
+
+void Orvan_PFX_Entity_Effect::ReleasePhotons()
+{
+    for (u32 i = 0; i < m_uLightCapacity; ++i)
+        Orvan_Photon_System::DestroyPhoton(m_ppxLights[i]);
+    delete[] m_ppxLights;
+    m_ppxLights = nullptr;
+    m_uLightCapacity = m_uLightCount = 0;
+}
+
 void Orvan_PFX_Entity_Effect::ReleaseSounds()
 {
+    ReleasePhotons();
     Orvan_Sound_System::DestroySound(m_iSound);
     if (m_iSoundEvent != -1)
         Orvan_Sound_Event_System::Stop(m_iSoundEvent);

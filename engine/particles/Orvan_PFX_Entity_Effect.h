@@ -8,6 +8,7 @@
 class Orvan_PFX_Effect_Template;
 class Orvan_PFX_Source;
 class Orvan_PFX_Volume;
+class Orvan_Photon;
 
 class Orvan_PFX_Entity_Effect : public Orvan_PFX_Effect
 {
@@ -57,6 +58,9 @@ public:
     u32 GetEntityFlags() const { return m_uEntityFlags; }
     int GetSoundHandle() const { return m_iSound; }
     int GetSoundEventHandle() const { return m_iSoundEvent; }
+    // The effect's dynamic lights (null entries: lights that could not be made).
+    u32 GetLightCount() const { return m_uLightCount; }
+    const Orvan_Photon* GetLight(u32 i) const { return i < m_uLightCount ? m_ppxLights[i] : nullptr; }
 
 protected:
     Orvan_PFX_Entity_Effect(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation,
@@ -69,6 +73,12 @@ protected:
     void CreateSound();
     // Sounds, events and lights go.
     void ReleaseSounds();
+    // Room for the lights (n when each particle has one, else 1), and the
+    // effect's one light made.
+    void InitialisePhotons(u32 uBudget);
+    // Lights follow the particles (or the effect) and the template's curves.
+    void UpdatePhotons();
+    void ReleasePhotons();
     void PlaceSource(u32 uIndex, bool bSetVelocity);
 
     const Orvan_PFX_Effect_Template* m_pxTemplate = nullptr;
@@ -88,4 +98,7 @@ protected:
     u32 m_uEntityFlags = 0;
     Orvan_PFX_Source** m_ppxSources = nullptr;
     u32 m_uSourceCount = 0;
+    Orvan_Photon** m_ppxLights = nullptr;
+    u32 m_uLightCapacity = 0;
+    u32 m_uLightCount = 0;
 };

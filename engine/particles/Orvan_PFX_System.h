@@ -107,8 +107,6 @@ public:
     static void Platform_BeginRender();
     static void Platform_EndRender();
     static bool Platform_SupportsHeatHaze();
-    static void Platform_RenderParticles(const Orvan_PFX_Particle* pxParticles, unsigned int uCount,
-                                         const Orvan_PFX_Particle_Template* pxTemplate, const Orvan_RGBA& xColour);
 
     static Orvan_PFX_Handler s_xHandler;
     static u32 s_uNextEffectID;

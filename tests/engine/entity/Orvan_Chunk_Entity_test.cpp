@@ -137,8 +137,7 @@ TEST_F(EntityChunk, TheGamesFactoryIsAskedFirst)
     }
     // The client factories: the game's first, then the engine's.
     ProcessEntity(1, 11, 33, {});
-    EXPECT_EQ(Calls(),
-              (std::vector<std::string>{"Orvan_ClientEntity_PFX_Effect:11", "Dosk_ClientEntity_PFX_Effect:11"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Dosk_ClientEntity_PFX_Effect:11"}));
     // The game's camera volume: the engine's volume, then its camera data
     // (here the empty block).
     std::vector<u8> xCameraVolume = LevelLogicWriter::CameraVolumeBuffer(true, {}, 50);

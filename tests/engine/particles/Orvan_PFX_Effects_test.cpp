@@ -1,5 +1,7 @@
 // Effects made from templates: emission volumes, the particle integration,
 // sources emitting and ageing, and entity effects through their states.
+#include "engine/effects/Orvan_Photon_System.h"
+#include "engine/effects/Orvan_PerlinNoise_System.h"
 #include "engine/files/Orvan_RecordCodec.h"
 #include "engine/particles/Orvan_PFX_Source.h"
 #include "tests/engine/particles/PfxTestSupport.h"
@@ -283,4 +285,81 @@ TEST_F(Effects, MovingAndTurningTheEffect)
     EXPECT_TRUE(Same(pxEffect->GetSource(0)->m_xOrientation, IDENTITY));
     pxEffect->SetAge(0.5f);
     EXPECT_EQ(pxEffect->GetSource(0)->m_fAge, 0.5f);
+}
+
+TEST_F(Effects, TurbulencePushesParticlesOnceTheNoiseExists)
+{
+    ST s;
+    s.m_uFlags = ST::FLAG_TURBULENCE;
+    s.m_fTurbulenceFrequency = 0.37f;
+    s.m_xTurbulence.TakeSamples(new f32[1]{10.0f}, 1);
+    Orvan_PFX_Particle axParticles[8];
+    for (int i = 0; i < 8; ++i)
+        axParticles[i] = {{0.3f + 1.7f * i, -0.6f * i, 2.1f + 0.9f * i}, {0, 0, 0}, 0.5f, 0};
+    Orvan_PerlinNoise_System::Initialise();
+    E::Integrate(axParticles, 8, s, nullptr, 1.0f, 0.1f, 1.25f, nullptr, nullptr, nullptr);
+    float fPushed = 0.0f;
+    for (const Orvan_PFX_Particle& p : axParticles)
+    {
+        // Still where it was (it moved at its old speed, 0); each axis took
+        // 10 x 0.1 x the noise at the other two coordinates and the clock.
+        const Orvan_Vector_3 Q = p.xPosition * 0.37f;
+        EXPECT_NEAR(p.xVelocity.x, Orvan_PerlinNoise_System::GetNoise(Orvan_Vector_3(Q.y, Q.z, 1.25f), nullptr), 1e-4f);
+        fPushed += p.xVelocity.Length();
+    }
+    EXPECT_GT(fPushed, 0.05f);
+}
+
+namespace
+{
+u32 DynamicPhotons()
+{
+    u32 uCount = 0;
+    Orvan_Photon_System::ForEachDynamicPhoton([&uCount](Orvan_Photon&) { ++uCount; });
+    return uCount;
+}
+} // namespace
+
+TEST_F(Effects, LightsFollowTheEffectOrEachParticleAndGoWithIt)
+{
+    Orvan_Photon_System::Initialise();
+    EffectTemplate e = Effect(10.0f, ET::FLAG_LIGHTS);
+    e.xLightColour = Constant(Orvan_RGBA(1.0f, 0.5f, 0.25f, 1.0f));
+    e.xLightRange = Constant(4.0f);
+    Load(Source(20.0f, 0, 10.0f), e, 2.0f);
+    Orvan_PFX_Entity_Effect* pxOne = Make(0x000F, {1, 2, 3});
+    ASSERT_NE(pxOne, nullptr);
+    ASSERT_EQ(pxOne->GetLightCount(), 1u);
+    const Orvan_Photon* pxLight = pxOne->GetLight(0);
+    ASSERT_NE(pxLight, nullptr);
+    EXPECT_EQ(pxLight->m_xPosition, Orvan_Vector_3(1, 2, 3));
+    EXPECT_EQ(pxLight->m_afColour[1], 0.5f);
+    EXPECT_EQ(pxLight->m_fRange, 4.0f);
+    pxOne->SetPosition({4, 5, 6}, false);
+    Frame();
+    EXPECT_EQ(pxLight->m_xPosition, Orvan_Vector_3(4, 5, 6));
+    // An effect asked to carry no lights has none.
+    EXPECT_EQ(Make(0x000F | E::FLAG_NO_LIGHTS)->GetLightCount(), 0u);
+    EXPECT_EQ(DynamicPhotons(), 1u);
+    pxOne->Stop(true);
+    EXPECT_EQ(DynamicPhotons(), 0u) << "killed, its light goes";
+
+    // One light per particle, at each particle, as many as live.
+    e.uFlags = ET::FLAG_LIGHTS | ET::FLAG_LIGHT_PER_PARTICLE;
+    Orvan_PFX_System::Reset();
+    Load(Source(20.0f, 0, 10.0f), e, 2.0f);
+    Orvan_PFX_Entity_Effect* pxEach = Make(0x000F, {0, 0, 5});
+    ASSERT_NE(pxEach, nullptr);
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    const Orvan_PFX_Source* pxSource = pxEach->GetSource(0);
+    ASSERT_GT(pxSource->GetParticleCount(), 0u);
+    Frame();
+    // The lights took their places before this frame's particles moved.
+    EXPECT_LE(pxEach->GetLightCount(), pxSource->GetParticleCount());
+    EXPECT_GE(pxEach->GetLightCount() + 1, pxSource->GetParticleCount());
+    EXPECT_EQ(DynamicPhotons(), pxEach->GetLightCount());
+    Orvan_PFX_System::Reset();
+    EXPECT_EQ(DynamicPhotons(), 0u);
+    Orvan_Photon_System::Shutdown();
 }
