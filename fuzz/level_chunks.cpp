@@ -60,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Orvan_Environment xEnvironment;
     xEnvironment.m_uModuleCount = 3;
     xEnvironment.m_pxModules = new Orvan_Environment_Module[3];
+    xEnvironment.m_bOwnsModules = true;
     Orvan_Environment_System::s_pxCurrentEnvironment = &xEnvironment;
     static const int s_iNull = open("/dev/null", O_WRONLY);
     const int iSaved = dup(1);

@@ -12,6 +12,7 @@
 #include "tools/AssetFileWriter.h"
 #include "tools/ChunkFileWriter.h"
 #include "tools/DemoDiscSaveAssets.h"
+#include "tools/DemoDiscWorld.h"
 #include "tools/EntityChunkWriter.h"
 #include "tools/HierarchyWriter.h"
 #include "tools/LevelChunkWriter.h"
@@ -269,6 +270,7 @@ std::vector<u8> DemoDisc_MakeLevel()
     EntityChunkWriter::AddEntity(xWriter, 2, DEMO_DISC_CRATE, 7, ObjectChunkWriter::GamePhysicsObjectBuffer(xCrate));
     AddLift(xWriter);
     AddModel(xWriter);
+    DemoDisc_AddWorld(xWriter);
     AddFrontEndSound(xWriter);
     std::vector<u8> xContent = xWriter.Finish();
     // FNFO's body (the file size) follows its header.

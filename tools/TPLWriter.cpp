@@ -48,6 +48,8 @@ std::vector<u8> TPLWriter_Write(const std::vector<TPLWriterImage>& images)
         Orvan_BE_WriteU16(header + 2, image.width);
         Orvan_BE_WriteU32(header + 4, image.format);
         Orvan_BE_WriteU32(header + 8, static_cast<u32>(dataOffset));
+        Orvan_BE_WriteU32(header + 12, image.wrapS);
+        Orvan_BE_WriteU32(header + 16, image.wrapT);
         Orvan_BE_WriteU32(header + 20, image.minFilter);
         Orvan_BE_WriteU32(header + 24, 1); // linear magnification
         header[34] = image.maxLOD;

@@ -14,6 +14,8 @@ struct TPLWriterImage
     u8 maxLOD = 0;
     std::vector<u16> palette; // entries of a colour-index image, written BE after the texels
     u32 paletteFormat = 0;
+    u32 wrapS = 0; // 0 clamp, 1 repeat, 2 mirror
+    u32 wrapT = 0;
 };
 
 // One descriptor per image, in order; image headers and texels 32-byte aligned.

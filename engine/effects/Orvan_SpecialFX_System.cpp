@@ -1,8 +1,12 @@
 #include "engine/effects/Orvan_SpecialFX_System.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/effects/Orvan_Fog.h"
 #include "engine/effects/Orvan_PerlinNoise_System.h"
+#include "engine/effects/Orvan_Skybox.h"
+#include "engine/effects/Orvan_Weather_System.h"
 #include "engine/particles/Orvan_PFX_System.h"
+#include "engine/render/Orvan_Render.h"
 #include "engine/render/Orvan_TextureAnimation_System.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -11,28 +15,39 @@ void Orvan_SpecialFX_System::Initialise()
 {
     Orvan_PFX_System::Initialise();
     Orvan_PerlinNoise_System::Initialise();
+    Orvan_Skybox::Initialise();
+    Orvan_Weather_System::Initialise();
 }
 
-void Orvan_SpecialFX_System::Reset() { Orvan_PFX_System::Reset(); }
+void Orvan_SpecialFX_System::Reset()
+{
+    Orvan_PFX_System::Reset();
+    Orvan_Skybox::Reset();
+    Orvan_Weather_System::Reset();
+}
 
-void Orvan_SpecialFX_System::Shutdown() { Orvan_PFX_System::Shutdown(); }
+void Orvan_SpecialFX_System::Shutdown()
+{
+    Orvan_PFX_System::Shutdown();
+    Orvan_Skybox::Shutdown();
+    Orvan_Weather_System::Shutdown();
+}
 
 void Orvan_SpecialFX_System::Update()
 {
     Orvan_TextureAnimation_System::s_xHandler.Update();
     Orvan_PFX_System::Update();
+    Orvan_Weather_System::Update();
 }
 
 void Orvan_SpecialFX_System::Render()
 {
+    if (Orvan_Render::s_abSystemEnabled[Orvan_Render::SYSTEM_FOG] && Orvan_Fog::s_bFogIsEnabled)
+        Orvan_Fog::Platform_Render();
+    Orvan_Weather_System::Render();
     Orvan_PFX_System::Render(ORVAN_PFX_RENDER_TYPE_PROJECT);
     Orvan_PFX_System::Render(ORVAN_PFX_RENDER_TYPE_SKYBOX);
     Orvan_PFX_System::RenderHeatHaze();
     Orvan_PFX_System::Render(ORVAN_PFX_RENDER_TYPE_WORLD);
     Orvan_PFX_System::RenderHeatHaze();
-}
-
-int Orvan_Chunk_WeatherSystem::Process(int) const
-{
-    return 0;
 }

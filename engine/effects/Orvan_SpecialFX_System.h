@@ -3,6 +3,8 @@
 // particle system: its start-up, reset, shutdown, update and render passes.
 #include "engine/files/Orvan_Chunk_Header.h"
 
+class Orvan_Chunk_Stream;
+
 class Orvan_SpecialFX_System
 {
 public:
@@ -20,9 +22,10 @@ public:
     static void Shutdown();
 };
 
-// Chunk "WTHR": the weather. Until its reader is built the chunk is skipped.
+// Chunk "WTHR": the weather (read by the weather system).
 class Orvan_Chunk_WeatherSystem : public Orvan_Chunk_Header
 {
 public:
     int Process(int iFile) const;
+    int Process(Orvan_Chunk_Stream& rxStream) const;
 };

@@ -14,7 +14,7 @@ int Orvan_Chunk_ResourceFile::Platform_Process(int iFile, const char*)
 {
     switch (GetParameter())
     {
-    case PLATFORM_WORLD_GEOMETRY: return Orvan_GX_Environment::Initialise(iFile);
+    case PLATFORM_WORLD_GEOMETRY: return Orvan_GX_Environment::Initialise(iFile, GetDataSize());
     case PLATFORM_HIERARCHY: return Orvan_GX_HierarchyRenderer::AddHierarchy(iFile, static_cast<int>(m_uVersion), GetDataSize());
     case PLATFORM_SMOOTH_SKIN: return Orvan_GX_SmoothSkinRenderer::AddSmoothSkin(iFile, m_uVersion, m_uFlags, GetDataSize());
     case PLATFORM_ALPHA_MAPPING: return Orvan_GX_Texture_Management::InitialiseAlphaMapping(iFile, GetDataSize());

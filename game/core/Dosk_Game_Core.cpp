@@ -16,6 +16,7 @@
 #include "engine/cutscene/Orvan_Dialogue_System.h"
 #include "engine/effects/Orvan_Decal_System.h"
 #include "engine/effects/Orvan_Environment_System.h"
+#include "engine/effects/Orvan_Skybox.h"
 #include "engine/effects/Orvan_SpecialFX_System.h"
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/entity/Orvan_Message.h"
@@ -733,12 +734,14 @@ void Dosk_Game_Core::UpdatePlayerCameras()
     Dosk_CameraOutput::SetNumberOfCameras(iCameras);
     bool bDone = false;
     bool bFound = false;
+    bool bAnyPlayer = false;
     unsigned int uDrawn = 0;
     Dosk_ClientEntity_Player::s_xList.ForEach([&](Dosk_ClientEntity_Player* p) {
         if (bDone || p->IsDestroyed() || !p->IsActive())
             return;
         p->UpdateCamera();
         Orvan_Module_System::Update(nullptr, nullptr);
+        bAnyPlayer = true;
         if (!bChat)
         {
             bDone = iCameras == 1;
@@ -752,6 +755,10 @@ void Dosk_Game_Core::UpdatePlayerCameras()
             bFound = true;
         }
     });
+    // Without an active player (no characters are made yet) the camera
+    // still sees the modules around it.
+    if (!bAnyPlayer)
+        Orvan_Module_System::Update(nullptr, nullptr);
     if (!bChat)
         return;
     Dosk_CameraOutput::SelectCamera(uDrawn);
@@ -781,6 +788,9 @@ void Dosk_Game_Core::Render()
     Orvan_SpecialFX_System::RenderProjectEffects();
     Step("Dosk_SortedRender::RenderTranslucentEntitiesEarly");
     Dosk_SortedRender::RenderTranslucentEntitiesEarly();
+    // Where the outline pass will draw it, behind everything drawn so far.
+    Step("Orvan_Skybox::Render");
+    Orvan_Skybox::Render();
     Step("Dosk_SortedRender::RenderTranslucentEntitiesLate");
     Dosk_SortedRender::RenderTranslucentEntitiesLate();
     Step("Dosk_Player::Render");

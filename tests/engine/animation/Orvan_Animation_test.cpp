@@ -394,6 +394,7 @@ TEST_F(Model, TheModuleListIsKeptUntilTheModelMovesAndItsFrameComes)
     Orvan_Environment xEnvironment;
     xEnvironment.m_uModuleCount = 3;
     xEnvironment.m_pxModules = new Orvan_Environment_Module[3];
+    xEnvironment.m_bOwnsModules = true;
     for (u32 i = 0; i < 3; ++i)
         xEnvironment.m_pxModules[i] = {0, 0, Orvan_Environment_Module::FLAG_EXTERIOR};
     Orvan_Environment_System::s_pxCurrentEnvironment = &xEnvironment;

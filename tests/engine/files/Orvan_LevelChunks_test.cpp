@@ -154,7 +154,8 @@ TEST_F(LevelChunks, ResourcesGoByTypeAndNeverLeaveTheirChunk)
         {"properties that do not fit", 4, 0, {0, 0, 0, 0, 0x10, 0, 0, 0}, 0},
         {"texture without data", 2, 0, {}, 1},
         {"texture the table refuses", 2, 4, {1, 2, 3, 4}, 1},
-        {"world geometry, not read yet", 0, 0, {1, 2, 3, 4}, 0},
+        {"world geometry of a version it does not know", 0, 0, {1, 2, 3, 4}, 1},
+        {"world geometry whose header is cut", 0, 0, {0, 0, 0, 1, 0, 0}, 0},
         {"no platform resource of sub-type 1", 0, 1, {1, 2, 3, 4}, 0, 4},
         {"unknown platform resource", 0, 9, {1, 2, 3, 4}, 0, 0},
     };

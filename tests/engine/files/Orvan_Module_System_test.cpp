@@ -80,6 +80,7 @@ protected:
         const u32 n = static_cast<u32>(xSpecs.size());
         m_xEnvironment.m_uModuleCount = n;
         m_xEnvironment.m_pxModules = new Orvan_Environment_Module[n];
+        m_xEnvironment.m_bOwnsModules = true;
         Orvan_Environment_System::s_pxCurrentEnvironment = &m_xEnvironment;
         Handler().AllocateModuleStorage(m_xEnvironment);
         for (u32 i = 0; i < n; ++i)
@@ -285,16 +286,19 @@ TEST_F(Modules, CullingListsKeepOneClassAndMarkOverflow)
 
 TEST_F(Modules, RenderingFollowsTheEnvironmentSwitch)
 {
+    // The world geometry's own draw sets its render states first.
     static int s_iCalls = 0;
-    Orvan_GX_Environment::s_uRenderCalls = 0;
+    Orvan_Render_States& rxStates = Orvan_Render::CurrentStates;
+    rxStates.m_eCullMode = ORVAN_CULLMODE_NONE;
     Orvan_Module_System::Render();
-    EXPECT_EQ(Orvan_GX_Environment::s_uRenderCalls, 1u);
+    EXPECT_EQ(rxStates.m_eCullMode, ORVAN_CULLMODE_FRONT);
+    rxStates.m_eCullMode = ORVAN_CULLMODE_NONE;
     Orvan_Module_Handler::s_pfnRenderFunction = [](Orvan_Module_Handler*) { ++s_iCalls; };
     Orvan_Module_System::Render();
     Orvan_Render::s_abSystemEnabled[Orvan_Render::SYSTEM_ENVIRONMENT] = false;
     Orvan_Module_System::Render();
     EXPECT_EQ(s_iCalls, 1);
-    EXPECT_EQ(Orvan_GX_Environment::s_uRenderCalls, 1u);
+    EXPECT_EQ(rxStates.m_eCullMode, ORVAN_CULLMODE_NONE);
 }
 
 // The module tree's box query decodes each child from its parent's box.

@@ -63,6 +63,7 @@ TEST_F(GameRender, AFrameDrawsItsPassesInOrder)
         "Dosk_SortedRender::RenderEntities",
         "Orvan_SpecialFX_System::RenderProjectEffects",
         "Dosk_SortedRender::RenderTranslucentEntitiesEarly",
+        "Orvan_Skybox::Render",
         "Dosk_SortedRender::RenderTranslucentEntitiesLate",
         "Dosk_Player::Render",
         "Orvan_SpecialFX_System::Render",

@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -428,6 +429,48 @@ TEST(DoskOnTheDemoDisc, TheSkinnedModelDrawsAnimated)
     EXPECT_GT(uLit, static_cast<size_t>(iWidth * iHeight / 50));
     EXPECT_GT(uMoved, static_cast<size_t>(iWidth * iHeight / 500)) << "the animation moves the model";
     EXPECT_TRUE(GXTest::MatchesGolden("demo-blob", axFrames[1], iWidth, iHeight, 2, 0.001));
+}
+
+// The demo level's world under its sky: a headless frame against its golden
+// image, with the sky above the horizon and the stone floor below it.
+TEST(DoskOnTheDemoDisc, TheWorldDrawsUnderItsSky)
+{
+    ScratchFolder xDisc;
+    ScratchFolder xNand;
+    ASSERT_TRUE(DemoDisc_Write(xDisc.Path()));
+    const std::string szShot = xNand.File("world.png");
+    const std::string szCommand = std::string(DOSK_BINARY_DIR) + "/dosk --headless --frames 10 --disc '" +
+                                  xDisc.Path() + "' --nand '" + xNand.Path() + "' --screenshot '" + szShot + "' 2>&1";
+    std::string szOutput;
+    ASSERT_EQ(RunShellCommand(szCommand, szOutput), 0) << szOutput;
+    std::vector<uint8_t> xPixels;
+    int iWidth = 0;
+    int iHeight = 0;
+    ASSERT_TRUE(Console::GX::ReadPNG(szShot.c_str(), xPixels, iWidth, iHeight)) << szOutput;
+    ASSERT_EQ(iWidth, 640);
+    // The average colour of a band of rows (right of the model).
+    auto Band = [&](int iTop, int iBottom) {
+        std::array<double, 3> a = {0, 0, 0};
+        for (int y = iTop; y < iBottom; ++y)
+            for (int x = 320; x < 640; ++x)
+                for (int c = 0; c < 3; ++c)
+                    a[c] += xPixels[4 * (static_cast<size_t>(y) * iWidth + x) + c];
+        for (double& f : a)
+            f /= 320.0 * (iBottom - iTop);
+        return a;
+    };
+    // Sky blue at the top, the brick wall across the middle, the stones
+    // below; nothing is left the cleared black.
+    const std::array<double, 3> xSky = Band(0, 40), xWall = Band(200, 250), xFloor = Band(400, 480);
+    EXPECT_GT(xSky[2], xSky[0] + 60) << "blue sky overhead";
+    EXPECT_GT(xWall[0], xWall[1] + 40) << "red bricks";
+    EXPECT_GT(xFloor[1], 100) << "lit stones";
+    EXPECT_LT(std::abs(xFloor[0] - xFloor[1]), 40) << "grey-green stones";
+    size_t uBlack = 0;
+    for (size_t i = 0; i + 3 < xPixels.size(); i += 4)
+        uBlack += (xPixels[i] | xPixels[i + 1] | xPixels[i + 2]) == 0 ? 1 : 0;
+    EXPECT_LT(uBlack, xPixels.size() / 4 / 100) << "the world and the sky cover the screen";
+    EXPECT_TRUE(GXTest::MatchesGolden("demo-world", xPixels, iWidth, iHeight, 2, 0.002));
 }
 
 // Headless with --wav, the program writes what it plays: the front end's

@@ -1,0 +1,248 @@
+#include "tools/DemoDiscWorld.h"
+
+#include "console/tpl/Console_TPL.h"
+#include "tools/CollisionWriter.h"
+#include "tools/LevelChunkWriter.h"
+#include "tools/TPLWriter.h"
+#include "tools/WorldWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+const char* const DEMO_DISC_FLOOR_TEXTURE = "demo_floor.bmp";
+const char* const DEMO_DISC_WALL_TEXTURE = "demo_wall.bmp";
+const char* const DEMO_DISC_SKY_TEXTURES[3] = {"demo_sky_side.bmp", "demo_sky_top.bmp", "demo_sky_below.bmp"};
+
+namespace
+{
+enum : u32
+{
+    MATERIAL_FLOOR = 0,
+    MATERIAL_WALL = 1,
+};
+
+struct RGB
+{
+    float r, g, b;
+};
+
+u64 Pack565(RGB c)
+{
+    auto Channel = [](float f, int iBits) {
+        const int iMax = (1 << iBits) - 1;
+        return static_cast<u64>(std::clamp(static_cast<int>(std::lround(f / 255.0f * iMax)), 0, iMax));
+    };
+    return Channel(c.r, 5) << 11 | Channel(c.g, 6) << 5 | Channel(c.b, 5);
+}
+
+// A little per-texel variation, the same on every run.
+float Grain(u32 x, u32 y)
+{
+    u32 h = x * 374761393u + y * 668265263u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<float>((h ^ (h >> 16)) & 255) / 255.0f - 0.5f;
+}
+
+typedef RGB (*TexelFn)(u32 x, u32 y);
+
+// An RGB565 image of the texel function with uLevels levels, each smaller
+// one the average of the one above, so that surfaces far off or seen at a
+// grazing angle keep their average colour.
+std::vector<u8> Image565(u16 uSize, TexelFn pfnTexel, bool bRepeat, u8 uLevels)
+{
+    TPLWriterImage xImage;
+    xImage.width = uSize;
+    xImage.height = uSize;
+    xImage.format = Console::TPL::Format_RGB565;
+    xImage.wrapS = xImage.wrapT = bRepeat ? 1 : 0;
+    xImage.minFilter = uLevels > 1 ? 5 : 1; // linear between linear levels
+    xImage.maxLOD = static_cast<u8>(uLevels - 1);
+    struct Level
+    {
+        TexelFn pfnTexel;
+        u32 uScale;
+    };
+    for (u8 l = 0; l < uLevels; ++l)
+    {
+        Level xLevel{pfnTexel, 1u << l};
+        const u16 uLevelSize = static_cast<u16>(uSize >> l);
+        const std::vector<u8> x = TPLWriter_Tile(
+            xImage.format, uLevelSize, uLevelSize,
+            [](u32 x, u32 y, void* p) -> u64 {
+                const Level& rxLevel = *static_cast<const Level*>(p);
+                RGB xSum = {0, 0, 0};
+                for (u32 dy = 0; dy < rxLevel.uScale; ++dy)
+                {
+                    for (u32 dx = 0; dx < rxLevel.uScale; ++dx)
+                    {
+                        const RGB c = rxLevel.pfnTexel(x * rxLevel.uScale + dx, y * rxLevel.uScale + dy);
+                        xSum = {xSum.r + c.r, xSum.g + c.g, xSum.b + c.b};
+                    }
+                }
+                const float n = static_cast<float>(rxLevel.uScale * rxLevel.uScale);
+                return Pack565({xSum.r / n, xSum.g / n, xSum.b / n});
+            },
+            &xLevel);
+        xImage.texels.insert(xImage.texels.end(), x.begin(), x.end());
+    }
+    return TPLWriter_Write({xImage});
+}
+
+// Square stone tiles of 16 texels with dark joints.
+RGB FloorTexel(u32 x, u32 y)
+{
+    if (x % 16 == 0 || y % 16 == 0)
+        return {70, 66, 60};
+    const float fTile = 12.0f * Grain(x / 16, y / 16);
+    const float f = 150.0f + fTile + 14.0f * Grain(x, y);
+    return {f, f * 0.95f, f * 0.86f};
+}
+
+// Bricks of 16 by 8 texels, every other row shifted by half a brick.
+RGB WallTexel(u32 x, u32 y)
+{
+    const u32 uShifted = (y / 8) % 2 ? (x + 8) % 32 : x;
+    if (y % 8 == 0 || uShifted % 16 == 0)
+        return {190, 184, 170};
+    const float fBrick = 18.0f * Grain(uShifted / 16, y / 8);
+    const float f = 12.0f * Grain(x, y);
+    return {160.0f + fBrick + f, 72.0f + 0.5f * fBrick + f, 52.0f + f};
+}
+
+// The sides: deep blue overhead, paling towards the horizon (row 16, the
+// middle), then the haze of distant ground.
+RGB SkySideTexel(u32, u32 y)
+{
+    if (y >= 17)
+        return {120, 134, 118};
+    const float t = static_cast<float>(y) / 16.0f;
+    return {40.0f + 150.0f * t * t, 84.0f + 128.0f * t * t, 172.0f + 66.0f * t};
+}
+
+RGB SkyOverheadTexel(u32, u32) { return {40, 84, 172}; }
+
+RGB SkyBelowTexel(u32, u32) { return {96, 104, 84}; }
+
+// A patch of nu by nv quads over corner + s*U + t*V, seen from the side U x V
+// points to (y points down), drawn as one strip:
+// row after row of stored vertex pairs (one run each), each joined to the
+// next by repeating the row's last vertex and the next row's first. Texture coordinates
+// repeat every fRepeat metres; the colour comes from the patch position.
+void AddPatch(WorldWriter::Mesh& rxMesh, u32 uMaterial, const Orvan_Vector_3& xCorner, const Orvan_Vector_3& U,
+              const Orvan_Vector_3& V, u32 nu, u32 nv, float fRepeat, RGB (*pfnShade)(float, float))
+{
+    const u16 uFirstPosition = static_cast<u16>(rxMesh.xPositions.size());
+    for (u32 j = 0; j <= nv; ++j)
+    {
+        for (u32 i = 0; i <= nu; ++i)
+        {
+            const float s = static_cast<float>(i) / nu, t = static_cast<float>(j) / nv;
+            rxMesh.xPositions.push_back(xCorner + U * s + V * t);
+        }
+    }
+    const float fLengthU = U.Length(), fLengthV = V.Length();
+    WorldWriter::Strip xStrip;
+    xStrip.uMaterial = uMaterial;
+    for (u32 j = 0; j < nv; ++j)
+    {
+        const u16 uRowStart = static_cast<u16>(rxMesh.xTexCoords.size());
+        for (u32 i = 0; i <= nu; ++i)
+        {
+            for (u32 k : {j + 1, j})
+            {
+                const float s = static_cast<float>(i) / nu, t = static_cast<float>(k) / nv;
+                rxMesh.xPositionMap.push_back(static_cast<u16>(uFirstPosition + k * (nu + 1) + i));
+                rxMesh.xTexCoords.push_back({static_cast<i16>(std::lround(1024.0f * s * fLengthU / fRepeat)),
+                                             static_cast<i16>(std::lround(1024.0f * t * fLengthV / fRepeat))});
+                const RGB c = pfnShade(s, t);
+                for (float f : {c.r, c.g, c.b})
+                    rxMesh.xColours.push_back(static_cast<u8>(std::clamp(std::lround(f), 0L, 255L)));
+            }
+        }
+        const u16 uRowEnd = static_cast<u16>(rxMesh.xTexCoords.size() - 1);
+        // A later row's first vertex came with the join before it.
+        const bool bJoin = j + 1 < nv;
+        xStrip.xEntries.push_back(static_cast<u16>(0x8000 | (j == 0 ? uRowStart : uRowStart + 1)));
+        xStrip.xEntries.push_back(static_cast<u16>(bJoin ? 0x8000 | uRowEnd : uRowEnd));
+        xStrip.uVertexCount += 2 * (nu + 1) - (j == 0 ? 0 : 1) + (bJoin ? 3 : 0);
+    }
+    rxMesh.xStrips.push_back(xStrip);
+}
+} // namespace
+
+void DemoDisc_AddWorld(ChunkFileWriter& rxWriter)
+{
+    // Texture names (one material each, in the same order) and their images.
+    const char* const apszTextures[] = {DEMO_DISC_FLOOR_TEXTURE, DEMO_DISC_WALL_TEXTURE, DEMO_DISC_SKY_TEXTURES[0],
+                                        DEMO_DISC_SKY_TEXTURES[1], DEMO_DISC_SKY_TEXTURES[2]};
+    std::vector<u8> xNames;
+    for (const char* pszName : apszTextures)
+    {
+        xNames.insert(xNames.end(), pszName, pszName + std::strlen(pszName) + 1);
+        xNames.resize((xNames.size() + 3) & ~size_t(3), 0);
+    }
+    rxWriter.AddChunk(Orvan_ChunkID("TEXT"), 2, 0, {static_cast<u32>(std::size(apszTextures))}, xNames);
+    const std::vector<u8> axImages[] = {Image565(32, &FloorTexel, true, 4), Image565(32, &WallTexel, true, 4),
+                                        Image565(32, &SkySideTexel, false, 1), Image565(8, &SkyOverheadTexel, false, 1),
+                                        Image565(8, &SkyBelowTexel, false, 1)};
+    for (size_t i = 0; i < std::size(apszTextures); ++i)
+        LevelChunkWriter::AddResource(rxWriter, 2, 0, std::string("graphics\\") + apszTextures[i], axImages[i]);
+
+    // One module around everything, found from any place the camera goes.
+    WorldWriter::Module xModule;
+    xModule.xName = "frontend_world";
+    CollisionWriter::CollisionMesh xBounds;
+    const float R = 60.0f;
+    xBounds.xVertices = {{-R, -R, -R}, {R, -R, -R}, {R, R, -R}, {-R, R, -R},
+                         {-R, -R, R},  {R, -R, R},  {R, R, R},  {-R, R, R}};
+    xBounds.xPolys = {{0, 1, 2, 3}, {4, 5, 6, 7}};
+    CollisionWriter::FitBounds(xBounds);
+    xModule.xCollision = CollisionWriter::CollisionMeshRecord(xBounds);
+    WorldWriter::AddModuleList(rxWriter, "frontend", {xModule});
+    const CollisionWriter::LBAABBTree xTree = CollisionWriter::BuildLBAABBTree({{-R, R, -R, R, -R, R}});
+    CollisionWriter::AddModuleTree(rxWriter, xTree, {0});
+    LevelChunkWriter::AddModuleLinks(rxWriter, {{}});
+
+    // The drawn world follows the collision world (y points down): the floor
+    // at y 0 over x and z from -8 to 8, the wall at x 8 four metres high, and
+    // the two slopes rising towards -x from the floor's edge.
+    WorldWriter::Mesh xMesh;
+    auto Floor = [](float s, float t) -> RGB {
+        // Darker towards the edges.
+        const float d = std::max(std::fabs(s - 0.5f), std::fabs(t - 0.5f));
+        const float f = 150.0f - 60.0f * d * d * 4.0f;
+        return {f, f, f * 1.04f};
+    };
+    auto Wall = [](float, float t) -> RGB {
+        const float f = 110.0f + 40.0f * t;
+        return {f, f, f};
+    };
+    auto Slope = [](float, float t) -> RGB {
+        const float f = 140.0f - 40.0f * t;
+        return {f, f * 1.02f, f};
+    };
+    AddPatch(xMesh, MATERIAL_FLOOR, {-8, 0, -8}, {16, 0, 0}, {0, 0, 16}, 4, 4, 2.0f, Floor);
+    AddPatch(xMesh, MATERIAL_WALL, {8, -4, -8}, {0, 0, 16}, {0, 4, 0}, 4, 1, 2.0f, Wall);
+    const float fLow = -8.0f * std::tan(30.0f * 3.14159265f / 180.0f);
+    const float fSteep = -8.0f * std::tan(60.0f * 3.14159265f / 180.0f);
+    AddPatch(xMesh, MATERIAL_FLOOR, {-8, 0, -8}, {0, 0, 8}, {-8, fLow, 0}, 2, 2, 2.0f, Slope);
+    AddPatch(xMesh, MATERIAL_FLOOR, {-8, 0, 0}, {0, 0, 8}, {-8, fSteep, 0}, 2, 2, 2.0f, Slope);
+    // Around it, for the view from the level's start: a lower garden of the
+    // same stones a metre down and a wall across its far side.
+    auto Garden = [](float s, float t) -> RGB {
+        const float d = std::max(std::fabs(s - 0.5f), std::fabs(t - 0.5f));
+        const float f = 128.0f - 70.0f * d;
+        return {f * 0.95f, f, f * 0.9f};
+    };
+    AddPatch(xMesh, MATERIAL_FLOOR, {-30, 1, -30}, {60, 0, 0}, {0, 0, 60}, 6, 6, 2.0f, Garden);
+    AddPatch(xMesh, MATERIAL_WALL, {30, -3, 20}, {-60, 0, 0}, {0, 4, 0}, 6, 1, 2.0f, Wall);
+    WorldWriter::Geometry xGeometry;
+    xGeometry.xMeshes = {xMesh};
+    WorldWriter::AddGeometry(rxWriter, xGeometry);
+
+    WorldWriter::Sky xSky;
+    xSky.xNames = {DEMO_DISC_SKY_TEXTURES[2], DEMO_DISC_SKY_TEXTURES[0], DEMO_DISC_SKY_TEXTURES[0],
+                   DEMO_DISC_SKY_TEXTURES[0], DEMO_DISC_SKY_TEXTURES[0], DEMO_DISC_SKY_TEXTURES[1]};
+    WorldWriter::AddSkybox(rxWriter, xSky);
+}
