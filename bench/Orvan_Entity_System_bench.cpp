@@ -2,7 +2,10 @@
 // several entity counts, so that growth beyond linear shows in the per-entity
 // and per-message figures; and the cost at 100,000 entities over the cost at
 // 1,000, timed in turn (in the thread's processor time, which a loaded
-// machine does not stretch as it does the wall clock).
+// machine does not stretch as it does the wall clock). Beside those, the same
+// growth for a flat array holding as many bytes per entity as a world takes
+// on the heap, visited with no lists at all: how much of the growth the
+// memory hierarchy alone gives.
 #include "engine/entity/Orvan_ClassifiedList_System.h"
 #include "engine/entity/Orvan_Entity_Client.h"
 #include "engine/entity/Orvan_Entity_Server.h"
@@ -12,6 +15,8 @@
 #include "bench/Bench_Interleaved.h"
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <vector>
 
@@ -72,8 +77,13 @@ public:
         for (u32 i = 0; i < uEntities; ++i)
         {
             const u16 uClassification = static_cast<u16>(1 + i % CLASSIFICATIONS);
-            new BenchServer(FIRST_GUID + i, uClassification);
-            new BenchClient(FIRST_GUID + i, uClassification);
+            BenchServer* pxServer = new BenchServer(FIRST_GUID + i, uClassification);
+            BenchClient* pxClient = new BenchClient(FIRST_GUID + i, uClassification);
+            if (i == 0)
+            {
+                m_uServerPart = static_cast<size_t>(Orvan_Entity_PartOffset<Orvan_Entity>(pxServer));
+                m_uClientPart = static_cast<size_t>(Orvan_Entity_PartOffset<Orvan_Entity>(pxClient));
+            }
         }
     }
     ~World()
@@ -82,6 +92,10 @@ public:
         Orvan_Network::Shutdown();
         Orvan_ClassifiedList_System::Shutdown();
     }
+
+    // Where a half's entity part lies in it, in bytes.
+    size_t m_uServerPart = 0;
+    size_t m_uClientPart = 0;
 };
 
 // A fixed scatter of GUIDs over the entities.
@@ -115,6 +129,131 @@ void SendTo(const std::vector<u32>& auTargets, bool bToCode2)
         Orvan_Network::Send(p, true, true);
     }
 }
+
+// Bytes in use on the heap, large blocks the allocator maps apart included.
+size_t HeapInUse()
+{
+    const struct mallinfo2 xInfo = mallinfo2();
+    return xInfo.uordblks + xInfo.hblkhd;
+}
+
+// An entity's bytes as a record of a flat array: the heap bytes a world
+// takes per entity (the growth from the small world to the large one, so
+// that fixed costs drop out), the server half at the start, the client half
+// after it, and where each half's entity part lies.
+struct FlatLayout
+{
+    size_t uBytes = 0;
+    size_t uServerPart = 0;
+    size_t uClient = 0;
+    size_t uClientPart = 0;
+};
+
+FlatLayout LayoutOf(u32 uSmall, u32 uLarge)
+{
+    FlatLayout xLayout;
+    auto Bytes = [&xLayout](u32 uEntities) {
+        const size_t uBefore = HeapInUse();
+        World xWorld(uEntities);
+        Frame();
+        xLayout.uServerPart = xWorld.m_uServerPart;
+        xLayout.uClientPart = xWorld.m_uClientPart;
+        return HeapInUse() - uBefore;
+    };
+    const size_t uSmallBytes = Bytes(uSmall);
+    const size_t uLargeBytes = Bytes(uLarge);
+    xLayout.uClient = (sizeof(BenchServer) + 15) & ~static_cast<size_t>(15);
+    xLayout.uBytes = std::max(uLargeBytes > uSmallBytes ? (uLargeBytes - uSmallBytes) / (uLarge - uSmall) : 0,
+                              xLayout.uClient + sizeof(BenchClient));
+    return xLayout;
+}
+
+// The reference: the entities' bytes in one flat array in creation order,
+// visited with no lists. Each visit to a half reads its first word and its
+// entity part, as our visits do.
+class FlatWorld
+{
+public:
+    FlatWorld(u32 uEntities, const FlatLayout& rxLayout)
+        : m_uStride((rxLayout.uBytes + 7) / 8), m_uServerPart(rxLayout.uServerPart / 8),
+          m_uClient(rxLayout.uClient / 8), m_uClientPart((rxLayout.uClient + rxLayout.uClientPart) / 8),
+          m_uEntities(uEntities), m_auWords(m_uStride * uEntities, 0)
+    {
+    }
+
+    // The passes a frame makes: the servers' updates, the clients' updates,
+    // and the client update pass reading a server and its client.
+    void Frame()
+    {
+        u64 uSum = 0;
+        for (u32 i = 0; i < m_uEntities; ++i)
+            uSum += Server(i) + i;
+        for (u32 i = 0; i < m_uEntities; ++i)
+            uSum += Client(i) + i;
+        for (u32 i = 0; i < m_uEntities; ++i)
+            uSum += Server(i) + Client(i);
+        g_uWork += uSum;
+    }
+
+    // A message to each target's server half, each read free to overlap
+    // with the next.
+    void SendTo(const std::vector<u32>& auTargets)
+    {
+        u64 uSum = 0;
+        for (u32 uTarget : auTargets)
+            uSum += Server(uTarget - FIRST_GUID);
+        g_uWork += uSum;
+    }
+
+    // The same with each read waiting for the one before (the words are 0),
+    // as one delivery's long path keeps the next from starting early.
+    void SendToInTurn(const std::vector<u32>& auTargets)
+    {
+        u64 uCarry = 0;
+        for (u32 uTarget : auTargets)
+            uCarry = Server(static_cast<u32>(uTarget - FIRST_GUID + uCarry));
+        g_uWork += uCarry;
+    }
+
+private:
+    u64 Server(u32 i) const
+    {
+        const u64* p = &m_auWords[i * m_uStride];
+        return p[0] + p[m_uServerPart];
+    }
+    u64 Client(u32 i) const
+    {
+        const u64* p = &m_auWords[i * m_uStride];
+        return p[m_uClient] + p[m_uClientPart];
+    }
+
+    size_t m_uStride; // the rest in words
+    size_t m_uServerPart;
+    size_t m_uClient;
+    size_t m_uClientPart;
+    u32 m_uEntities;
+    std::vector<u64> m_auWords;
+};
+
+// Per repetition: our cost at the large size over our cost at the small size
+// plus the flat reference's growth, for as much work on each side: 1 when
+// the lists add nothing to what the memory hierarchy costs.
+class FlatGrowth
+{
+public:
+    void Add(double dOursSmall, double dOursLarge, double dFlatSmall, double dFlatLarge)
+    {
+        m_xFlat.Add(dFlatLarge, dFlatSmall);
+        const double dAim = dOursSmall + dFlatLarge - dFlatSmall;
+        m_adRatioToFlat.push_back(dAim > 0 ? dOursLarge / dAim : 0);
+    }
+    const Bench_Interleaved& Flat() const { return m_xFlat; }
+    double MedianRatioToFlat() const { return Bench_Interleaved::Median(m_adRatioToFlat); }
+
+private:
+    Bench_Interleaved m_xFlat;
+    std::vector<double> m_adRatioToFlat;
+};
 
 constexpr u32 SMALL_WORLD = 1000;
 constexpr u32 LARGE_WORLD = 100000;
@@ -168,17 +307,36 @@ static void BM_EntityFrameGrowth(benchmark::State& state)
                 Frame();
         });
     };
+    const FlatLayout xLayout = LayoutOf(SMALL_WORLD, LARGE_WORLD);
+    auto TimeFlatFrames = [&xLayout](u32 uEntities, int iFrames) {
+        FlatWorld xFlat(uEntities, xLayout);
+        xFlat.Frame();
+        return Bench_Interleaved::ThreadTime([&xFlat, iFrames] {
+            for (int i = 0; i < iFrames; ++i)
+                xFlat.Frame();
+        });
+    };
     Bench_Interleaved xTimes;
+    FlatGrowth xFlat;
     for (auto _ : state)
     {
         const double dSmall = TimeFrames(SMALL_WORLD, SMALL_FRAMES);
         const double dLarge = TimeFrames(LARGE_WORLD, LARGE_FRAMES);
+        const double dFlatSmall = TimeFlatFrames(SMALL_WORLD, SMALL_FRAMES);
+        const double dFlatLarge = TimeFlatFrames(LARGE_WORLD, LARGE_FRAMES);
         xTimes.Add(dLarge, dSmall);
+        xFlat.Add(dSmall, dLarge, dFlatSmall, dFlatLarge);
     }
     benchmark::DoNotOptimize(g_uWork);
-    state.counters["ns_per_entity_1000"] = xTimes.MedianReference() / (SMALL_FRAMES * SMALL_WORLD) * 1e9;
-    state.counters["ns_per_entity_100000"] = xTimes.MedianOurs() / (LARGE_FRAMES * LARGE_WORLD) * 1e9;
+    constexpr double NS = 1e9 / (SMALL_FRAMES * SMALL_WORLD); // the same entity-frames on each side
+    state.counters["ns_per_entity_1000"] = xTimes.MedianReference() * NS;
+    state.counters["ns_per_entity_100000"] = xTimes.MedianOurs() * NS;
     state.counters["cost_ratio_100000_to_1000"] = xTimes.MedianCostRatio();
+    state.counters["bytes_per_entity"] = static_cast<double>(xLayout.uBytes);
+    state.counters["flat_ns_1000"] = xFlat.Flat().MedianReference() * NS;
+    state.counters["flat_ns_100000"] = xFlat.Flat().MedianOurs() * NS;
+    state.counters["flat_cost_ratio"] = xFlat.Flat().MedianCostRatio();
+    state.counters["ratio_to_flat"] = xFlat.MedianRatioToFlat();
 }
 BENCHMARK(BM_EntityFrameGrowth)->Iterations(GROWTH_REPETITIONS)->Unit(benchmark::kMillisecond);
 
@@ -192,16 +350,40 @@ static void BM_SendToGuidsGrowth(benchmark::State& state)
         SendTo(auTargets, false);
         return Bench_Interleaved::ThreadTime([&auTargets] { SendTo(auTargets, false); });
     };
+    const FlatLayout xLayout = LayoutOf(SMALL_WORLD, LARGE_WORLD);
+    auto TimeFlatSends = [&xLayout](u32 uEntities, bool bInTurn) {
+        FlatWorld xFlat(uEntities, xLayout);
+        const std::vector<u32> auTargets = Targets(uEntities);
+        xFlat.SendTo(auTargets);
+        return Bench_Interleaved::ThreadTime([&] {
+            if (bInTurn)
+                xFlat.SendToInTurn(auTargets);
+            else
+                xFlat.SendTo(auTargets);
+        });
+    };
     Bench_Interleaved xTimes;
+    FlatGrowth xFlat;
+    FlatGrowth xFlatInTurn;
     for (auto _ : state)
     {
         const double dSmall = TimeSends(SMALL_WORLD);
         const double dLarge = TimeSends(LARGE_WORLD);
         xTimes.Add(dLarge, dSmall);
+        xFlat.Add(dSmall, dLarge, TimeFlatSends(SMALL_WORLD, false), TimeFlatSends(LARGE_WORLD, false));
+        xFlatInTurn.Add(dSmall, dLarge, TimeFlatSends(SMALL_WORLD, true), TimeFlatSends(LARGE_WORLD, true));
     }
     benchmark::DoNotOptimize(g_uWork);
-    state.counters["ns_per_message_1000"] = xTimes.MedianReference() / MESSAGES * 1e9;
-    state.counters["ns_per_message_100000"] = xTimes.MedianOurs() / MESSAGES * 1e9;
+    constexpr double NS = 1e9 / MESSAGES;
+    state.counters["ns_per_message_1000"] = xTimes.MedianReference() * NS;
+    state.counters["ns_per_message_100000"] = xTimes.MedianOurs() * NS;
     state.counters["cost_ratio_100000_to_1000"] = xTimes.MedianCostRatio();
+    state.counters["bytes_per_entity"] = static_cast<double>(xLayout.uBytes);
+    state.counters["flat_ns_1000"] = xFlat.Flat().MedianReference() * NS;
+    state.counters["flat_ns_100000"] = xFlat.Flat().MedianOurs() * NS;
+    state.counters["ratio_to_flat"] = xFlat.MedianRatioToFlat();
+    state.counters["flat_in_turn_ns_1000"] = xFlatInTurn.Flat().MedianReference() * NS;
+    state.counters["flat_in_turn_ns_100000"] = xFlatInTurn.Flat().MedianOurs() * NS;
+    state.counters["ratio_to_flat_in_turn"] = xFlatInTurn.MedianRatioToFlat();
 }
 BENCHMARK(BM_SendToGuidsGrowth)->Iterations(GROWTH_REPETITIONS)->Unit(benchmark::kMillisecond);

@@ -86,6 +86,10 @@ public:
     static bool WalkStrip(const u16* pusEntries, u32 uEntries, u32 uVertexCount, Emit fnEmit);
     // The compiled display list's length, padding included.
     static u32 DisplayListSize(u32 uVertexCount, bool bNormals);
+    // Sends a strip's vertices straight to the graphics processor in vertex
+    // format 0 (position-map entry, normal index with normals, then the
+    // vertex index twice), with the arrays SetupArrays published.
+    static void DrawStripImmediately(const Orvan_GX_Env_Tristrip& rxStrip);
 
     static bool s_bInitialised;
     static u32 s_uNumberOfMeshes;

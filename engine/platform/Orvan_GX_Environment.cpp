@@ -587,6 +587,24 @@ void Orvan_GX_Env_Mesh::SetupArrays(unsigned int) const
     Orvan_GX_Environment::s_pusPositionMap = m_pusPositionMap;
 }
 
+void Orvan_GX_Environment::DrawStripImmediately(const Orvan_GX_Env_Tristrip& rxStrip)
+{
+    if (!rxStrip.m_pusCmpIndices || !s_pusPositionMap)
+        return;
+    const bool bNormals = (s_uExportFlags & EXPORT_NORMALS) && s_pucNormalIndices;
+    const u16* pusMap = s_pusPositionMap;
+    const u8* pucNormals = s_pucNormalIndices;
+    GX::Begin(GX::PRIM_TRIANGLESTRIP, 0, static_cast<u16>(rxStrip.m_uVertexCount));
+    WalkStrip(rxStrip.m_pusCmpIndices, rxStrip.m_uIndexCount, rxStrip.m_uVertexCount, [&](u16 v) {
+        GX::Position1x16(pusMap[v]);
+        if (bNormals)
+            GX::Normal1x8(pucNormals[v]);
+        GX::Color1x16(v);
+        GX::TexCoord1x16(v);
+    });
+    GX::End();
+}
+
 void Orvan_GX_Env_Tristrip::Render(bool bCount) const
 {
     if (m_pucDisplayList && Orvan_GX_Environment::dbg_bUseDisplayLists)
@@ -597,21 +615,9 @@ void Orvan_GX_Env_Tristrip::Render(bool bCount) const
     {
         s_pfnRenderStripCB(this);
     }
-    else if (m_pusCmpIndices && Orvan_GX_Environment::s_pusPositionMap)
+    else
     {
-        const bool bNormals = (Orvan_GX_Environment::s_uExportFlags & Orvan_GX_Environment::EXPORT_NORMALS) &&
-                              Orvan_GX_Environment::s_pucNormalIndices;
-        const u16* pusMap = Orvan_GX_Environment::s_pusPositionMap;
-        const u8* pucNormals = Orvan_GX_Environment::s_pucNormalIndices;
-        GX::Begin(GX::PRIM_TRIANGLESTRIP, 0, static_cast<u16>(m_uVertexCount));
-        Orvan_GX_Environment::WalkStrip(m_pusCmpIndices, m_uIndexCount, m_uVertexCount, [&](u16 v) {
-            GX::Position1x16(pusMap[v]);
-            if (bNormals)
-                GX::Normal1x8(pucNormals[v]);
-            GX::Color1x16(v);
-            GX::TexCoord1x16(v);
-        });
-        GX::End();
+        Orvan_GX_Environment::DrawStripImmediately(*this);
     }
     if (bCount && m_uVertexCount >= 2)
     {

@@ -4,6 +4,13 @@
 // pass is decided by the outline pass, which is not built yet.
 #include "engine/core/Orvan_Types.h"
 
+class Orvan_GX_Env_Tristrip;
+class Orvan_Module_Handler;
+
+// Texture slot of the gradient that turns a world vertex colour's green and
+// blue into a tag id and tag flags; -1 until the outline pass loads it.
+extern int g_iGradientGBTexture;
+
 class Dosk_SpecialFX
 {
 public:
@@ -15,4 +22,13 @@ public:
     // with the low byte 1.
     static u32 GetUniqueLineIDForPFX();
     static u32 s_uDynamicIDCounter;
+
+    // The level's world geometry drawn as tags, for each active camera and
+    // each module it sees: red is the texture's colour index, green and blue
+    // the gradient's texel at the vertex colour's green and blue. Strips
+    // whose material never takes part in the outline pass are left out.
+    static void Platform_RenderEnvironment(const Orvan_Module_Handler* pxHandler);
+    static void RenderTaggedModule(unsigned int uModule);
+    // The world geometry's strip callback for strips without a display list.
+    static void RenderTaggedStrip(const Orvan_GX_Env_Tristrip* pxStrip);
 };
