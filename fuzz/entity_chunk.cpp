@@ -27,6 +27,7 @@
 #include "game/objects/Dosk_ServerEntity_DeathVolume.h"
 #include "game/objects/Dosk_ServerEntity_Lift.h"
 #include "game/objects/Dosk_ServerEntity_PhysicsObject.h"
+#include "game/objects/Dosk_ServerEntity_Projectile.h"
 #include "tools/EntityChunkWriter.h"
 #include "tools/LevelLogicWriter.h"
 #include "tools/NPCChunkWriter.h"
@@ -40,7 +41,7 @@
 
 namespace
 {
-const u16 s_auGameIds[] = {0x8001, 0x8003, 0x8004, 0x8005, 0x8006, 0x8007, 0x8009, 0x800C, 0x800E, 0x8010, 0x8012,
+const u16 s_auGameIds[] = {0x8001, 0x8003, 0x8004, 0x8005, 0x8006, 0x8007, 0x8009, 0x800C, 0x800E, 0x800F, 0x8010, 0x8012,
                            0x8013, 0x8015, 0x8016, 0x801A, 0x801B, 0x801D, 0x801F, 0x8022, 0x8024, 0x8027, 0x8028,
                            0x8029, 0x802A, 0x802B};
 // Engine ids, then the game's, then one for the engine halves alone.
@@ -110,6 +111,9 @@ void ReadEngineBases(const char* pcBody, u32 uBody)
     Dosk_ServerEntity_Lift::CreateFromChunkBuffer(6008, xLift);
     Orvan_RecordCodec xPhysics = Orvan_RecordCodec::Reader(pcBody, pcBody + uBody);
     Dosk_ServerEntity_PhysicsObject::CreateFromChunkBuffer(6009, xPhysics);
+    // A projectile's save record (no level places one).
+    Orvan_RecordCodec xShot = Orvan_RecordCodec::Reader(pcBody, pcBody + uBody);
+    Orvan_EntityRecord::Create<Dosk_ServerEntity_Projectile>(6010, xShot);
 }
 
 void SetUp()
@@ -269,6 +273,14 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
         x.iObjectVersion = iVersion == 5 ? 19 : 16;
         x.uObjectFlags = 0x40000000u;
         Add(2, ObjectChunkWriter::GamePhysicsObjectBuffer(x));
+    }
+    // Projectiles' save records around physics objects of several versions.
+    for (i32 iVersion : {0, 2, 5})
+    {
+        ObjectChunkWriter::GamePhysicsObject x;
+        x.iVersion = iVersion;
+        x.uObjectFlags = 0x10000000u;
+        Add(2, ObjectChunkWriter::ProjectileBuffer(x, 2));
     }
     for (u32 uGameVersion : {5u, 6u, 7u})
     {

@@ -128,6 +128,16 @@ std::vector<u8> GamePhysicsObjectBuffer(const GamePhysicsObject& x)
         [&](Orvan_RecordCodec& c) { Dosk_ServerEntity_PhysicsObject::DescribeGamePhysicsObject(c, r); });
 }
 
+std::vector<u8> ProjectileBuffer(const GamePhysicsObject& x, i32 iVersion)
+{
+    Dosk_ServerEntity_PhysicsObject::Record r;
+    ToGameRecord(x, r);
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        c.Version(iVersion);
+        Dosk_ServerEntity_PhysicsObject::DescribeGamePhysicsObject(c, r);
+    });
+}
+
 std::vector<u8> TrampolineBuffer(const Trampoline& x)
 {
     Dosk_ServerEntity_Trampoline::Record r;

@@ -96,6 +96,9 @@ struct GamePhysicsObject : GamePhysicalObject
     u32 uPhysicsFlags = 0x02000000u;
 };
 std::vector<u8> GamePhysicsObjectBuffer(const GamePhysicsObject& rxObject);
+// A projectile's save record (class 0x800F): its version word, then the
+// physics object's record.
+std::vector<u8> ProjectileBuffer(const GamePhysicsObject& rxObject, i32 iVersion = 2);
 
 // A usable object (class 0x8004): its version, the physics object's record,
 // then flags and priority (from 3) and its type (from 5).

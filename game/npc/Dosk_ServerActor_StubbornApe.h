@@ -9,4 +9,7 @@ class Dosk_ServerActor_StubbornApe
 {
 public:
     static Dosk_ServerActor_StubbornApe* CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord);
+    // The held-barrel GUID (999 none) of the ape with that GUID, which its
+    // barrel projectile sets and clears; null while no ape exists.
+    static u32* FindHeldBarrelGuid(unsigned int uGUID) { return nullptr; }
 };

@@ -32,13 +32,12 @@ Orvan_Vector_3 ReadVector(const u8* p)
     return Orvan_Vector_3(Orvan_BE_ReadF32(p), Orvan_BE_ReadF32(p + 4), Orvan_BE_ReadF32(p + 8));
 }
 
-// Gives the attachment the request's id when it hangs; otherwise it goes.
+// Gives the attachment the request's id when it hangs; an owned attachment
+// that found no place has deleted itself already.
 template <class A> void KeepIfLinked(A* pxAttachment, bool bLinked, int iAttachmentID)
 {
     if (bLinked)
         pxAttachment->SetID(iAttachmentID);
-    else
-        delete pxAttachment;
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "game/objects/Dosk_ClientEntity_PickupObject.h"
 
+#include "engine/animation/Orvan_Animation.h"
+#include "engine/animation/Orvan_AnimationAttachment_PFX.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Random.h"
@@ -82,18 +84,13 @@ void Dosk_ClientEntity_PickupObject::ProcessPickupObjectUpdate(const u8* p, floa
     PlaySound(Orvan_BE_ReadU32(p + 84), xUser);
     PlaySound(Orvan_BE_ReadU32(p + 100), GetCurrentPosition());
     const bool bOrb = m_uType == SMALL_ORB || m_uType == LARGE_ORB;
-    if (!m_uOrbEffect && bOrb)
-    {
-        m_uOrbEffect = Orvan_PFX_Entity_Effect::Create(GetCurrentPosition(), GetCurrentOrientation(),
-                                                       m_uType == SMALL_ORB ? SMALL_ORB_EFFECT : LARGE_ORB_EFFECT,
-                                                       nullptr, 15);
-        m_fBobPhase = Orvan_Random::s_xSharedGenerator.GetFloat01();
-    }
-    Orvan_PFX_Entity_Effect* pxOrb = m_uOrbEffect ? Orvan_PFX_System::s_xHandler.GetEntityEffect(m_uOrbEffect) : nullptr;
+    if (!m_uOrbEffect)
+        MakeEffect(bOrb);
     const bool bHidden = GetInvisibility() != 0;
-    if ((bHidden != bWasHidden || m_bFirstFrame) && bHidden && pxOrb)
-        pxOrb->Stop(true);
+    if (bHidden != bWasHidden || m_bFirstFrame)
+        ShowEffect(bHidden);
     m_bFirstFrame = false;
+    Orvan_PFX_Entity_Effect* pxOrb = m_uOrbEffect ? Orvan_PFX_System::s_xHandler.GetEntityEffect(m_uOrbEffect) : nullptr;
     if (bOrb && pxOrb)
     {
         const Orvan_Vector_3& xAt = GetCurrentPosition();
@@ -101,6 +98,51 @@ void Dosk_ClientEntity_PickupObject::ProcessPickupObjectUpdate(const u8* p, floa
         m_fBobPhase += Orvan_Timers::s_fGameTime;
         if (m_fBobPhase > 1.0f)
             m_fBobPhase -= 1.0f;
+    }
+}
+
+void Dosk_ClientEntity_PickupObject::MakeEffect(bool bOrb)
+{
+    if (bOrb)
+    {
+        m_uOrbEffect = Orvan_PFX_Entity_Effect::Create(GetCurrentPosition(), Orvan_Matrix_3x3(1, 0, 0, 0, 1, 0, 0, 0, 1),
+                                                       m_uType == SMALL_ORB ? SMALL_ORB_EFFECT : LARGE_ORB_EFFECT,
+                                                       nullptr, 15);
+        m_fBobPhase = Orvan_Random::s_xSharedGenerator.GetFloat01();
+        return;
+    }
+    Orvan_Animation* pxModel = m_xShapeInstance.GetAnimation();
+    if (!pxModel)
+        return;
+    const u32 uGlint = Orvan_PFX_Entity_Effect::Create(Orvan_Vector_3(0.0f, 0.0f, 0.0f),
+                                                       Orvan_Matrix_3x3(1, 0, 0, 0, 1, 0, 0, 0, 1), GLINT_EFFECT,
+                                                       nullptr, GLINT_EFFECT_FLAGS);
+    // Without the effect's template there is nothing to hang.
+    if (!uGlint)
+        return;
+    Orvan_AnimationAttachment_BoneRelativePFX* pxGlint = new (std::nothrow) Orvan_AnimationAttachment_BoneRelativePFX(uGlint, true);
+    if (!pxGlint)
+        return;
+    // The model may delete the attachment when the effect goes: it is found again by id, never kept.
+    pxGlint->SetID(GLINT_ATTACHMENT_ID);
+    if (pxGlint->LinkAttachment_BoneRelative(pxModel, Orvan_Vector_3(0.0f, 0.0f, 0.0f), Orvan_Quat(0.0f, 0.0f, 0.0f, 1.0f),
+                                             0, true))
+        m_uOrbEffect = uGlint;
+}
+
+void Dosk_ClientEntity_PickupObject::ShowEffect(bool bHidden)
+{
+    if (bHidden && m_uOrbEffect)
+        if (Orvan_PFX_Entity_Effect* pxOrb = Orvan_PFX_System::s_xHandler.GetEntityEffect(m_uOrbEffect))
+            pxOrb->Stop(true);
+    Orvan_Animation* pxModel = m_xShapeInstance.GetAnimation();
+    Orvan_AnimationAttachment* pxAttachment = pxModel ? pxModel->GetAttachmentByID(GLINT_ATTACHMENT_ID) : nullptr;
+    if (Orvan_AnimationAttachment_BoneRelativePFX* pxGlint = dynamic_cast<Orvan_AnimationAttachment_BoneRelativePFX*>(pxAttachment))
+    {
+        if (bHidden)
+            pxGlint->m_xEffect.m_uEffectFlags &= ~Orvan_AttachedEffect::START_AT_NEXT_UPDATE;
+        else
+            pxGlint->m_xEffect.m_uEffectFlags |= Orvan_AttachedEffect::START_AT_NEXT_UPDATE;
     }
 }
 

@@ -1,6 +1,8 @@
 // Pickups: their records, who may take them and from where, what taking
 // them does, the arc spawn, respawning, the limited power orbs, the update
 // and the client's use animation.
+#include "engine/animation/Orvan_Animation.h"
+#include "engine/animation/Orvan_AnimationAttachment_PFX.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/entity/Orvan_Entity_Client.h"
@@ -12,6 +14,7 @@
 #include "game/objects/Dosk_ClientEntity_PickupObject.h"
 #include "game/objects/Dosk_ServerEntity_DestructibleObject.h"
 #include "game/objects/Dosk_ServerEntity_PickupObject.h"
+#include "tests/engine/particles/PfxTestSupport.h"
 #include "tests/game/objects/GameObjectTestSupport.h"
 #include "tools/ObjectChunkWriter.h"
 
@@ -329,6 +332,63 @@ TEST_F(Pickup, ClientTakesTheUpdate)
     // A short update is taken and ignored.
     EXPECT_TRUE(Deliver(*pxClient, Orvan_ServerEntity_PhysicalObject::MSG_CLIENT_UPDATE, std::vector<u8>(107)));
     EXPECT_EQ(pxClient->GetType(), 2u);
+}
+
+TEST_F(Pickup, OtherPickupsGlintOnTheirModelWhileShown)
+{
+    typedef Dosk_ClientEntity_PickupObject C;
+    class Modelled : public C
+    {
+    public:
+        explicit Modelled(bool bModel)
+        {
+            if (!bModel)
+                return;
+            m_xShapeInstance.SetAnimation(new Orvan_Animation(0x51u), 0x51u);
+            SetKeepModel(true);
+        }
+        Orvan_Animation* Model() const { return m_xShapeInstance.GetAnimation(); }
+    };
+    Orvan_PFX_System::Initialise();
+    PfxTest::LoadPlainEffect(C::GLINT_EFFECT);
+    P* pxServer = Load(8000, Item(2, {1, 0, 1}));
+    ASSERT_NE(pxServer, nullptr);
+    {
+        // Without a model there is nothing to glint on.
+        Orvan_Entity_System::NextClientGuid = 8000;
+        Modelled xPlain(false);
+        Orvan_Entity_System::NextClientGuid = Orvan_Entity::NO_GUID;
+        pxServer->MakeClientUpdateMessage();
+        EXPECT_EQ(xPlain.GetOrbEffect(), 0u);
+    }
+    Orvan_Entity_System::NextClientGuid = 8000;
+    Modelled* pxClient = new Modelled(true);
+    Orvan_Entity_System::NextClientGuid = Orvan_Entity::NO_GUID;
+    pxServer->MakeClientUpdateMessage();
+    const u32 uGlint = pxClient->GetOrbEffect();
+    ASSERT_NE(uGlint, 0u);
+    auto Glint = [&] {
+        return dynamic_cast<Orvan_AnimationAttachment_BoneRelativePFX*>(
+            pxClient->Model()->GetAttachmentByID(C::GLINT_ATTACHMENT_ID));
+    };
+    ASSERT_NE(Glint(), nullptr);
+    EXPECT_EQ(Glint()->GetEffectID(), uGlint);
+    EXPECT_EQ(Glint()->GetBoneID(), 0);
+    const u32 RESTART = Orvan_AttachedEffect::START_AT_NEXT_UPDATE;
+    EXPECT_EQ(Glint()->m_xEffect.m_uEffectFlags & RESTART, RESTART) << "shown at the first update";
+    // Hidden by an update, the glint stops and is not restarted; shown again, it restarts.
+    SendTo(*pxServer, 4);
+    pxServer->MakeClientUpdateMessage();
+    ASSERT_NE(pxClient->GetInvisibility(), 0);
+    EXPECT_EQ(Glint()->m_xEffect.m_uEffectFlags & RESTART, 0u);
+    SendTo(*pxServer, 3);
+    pxServer->MakeClientUpdateMessage();
+    EXPECT_EQ(Glint()->m_xEffect.m_uEffectFlags & RESTART, RESTART);
+    // One glint for good: later updates make no other.
+    pxServer->MakeClientUpdateMessage();
+    EXPECT_EQ(pxClient->GetOrbEffect(), uGlint);
+    delete pxClient;
+    Orvan_PFX_System::Shutdown();
 }
 
 TEST_F(Pickup, ABrokenDestructibleDropsItsPickupsWhereItStood)
