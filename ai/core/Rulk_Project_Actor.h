@@ -84,6 +84,9 @@ public:
     virtual bool TooManyAttackersRejection(const Rulk_Project_Actor* pxAttacker) const { return false; }
     virtual void PlayDialogueEvent(u32 uAction) const {}
     virtual void SetIsBlocking(bool bBlocking) {}
+    virtual bool IsBlocking() const { return false; }
+    // A melee move of the actor is striking.
+    virtual bool IsMeleeAttacking() const { return false; }
     // A player's controlling local player; 999 when the AI runs it.
     virtual u32 GetControllingGUID() const { return 999; }
     // The ball character's state (1 and 4 are the rolling forms); 0 else.
@@ -92,6 +95,28 @@ public:
     virtual Rulk_Project_NPCState* GetNPCState() { return nullptr; }
     const Rulk_Project_NPCState* GetNPCState() const { return const_cast<Rulk_Project_Actor*>(this)->GetNPCState(); }
     virtual bool IsUsingRangedWeapon() const { return false; }
+    virtual bool IsUsingMeleeWeapon() const { return false; }
+    // The skin of the NPC's first weapon; 0 without one.
+    virtual u32 GetFirstWeapon() const { return 0; }
+    virtual u32 GetSecondWeapon() const { return 0; }
+    // Bits of the actor flag word the client half reads (0x20000000 asks
+    // for the berserk strike of an NPC without a second weapon).
+    virtual void AddActorRequest(u32 uBits) {}
+    // The object the actor is using.
+    virtual void SetUseTargetGUID(u32 uGUID) {}
+    // The relation table's entry for an allegiance (2 hostile, 1 neutral).
+    virtual void SetRelation(u32 uAllegiance, u32 uRelation) {}
+    // A named animation for the client half (the NPC's one-shot request).
+    virtual void SetAnimToPlay(u32 uHash) {}
+    // The barrel thrower's own actions and its target forced by the level.
+    virtual void GrabBarrel() {}
+    virtual void LaunchBarrel(const Orvan_Vector_3& xTarget) {}
+    virtual u32 GetForcedTarget() const { return 999; }
+    virtual void RequestPunch(bool bPunch) {}
+    // The NPC's aim (pitch, yaw relative to its heading, roll).
+    virtual void SetAimAngles(const Orvan_Euler_3& xAngles) {}
+    // How a target is strafed round: 1 never, 2 for half the time.
+    virtual u32 GetEvasionClass() const { return 0; }
 
     // Conveniences over the body.
     u32 GetGUID() const;
@@ -133,4 +158,6 @@ public:
     virtual f32 GetStrafeHeading() const { return 0.0f; }
     virtual void SetInvisibleByCutscene(bool bInvisible) {}
     virtual void SetActorFlags(u32 uBits) {}
+    // The average speed of the animation of the column; false when none.
+    virtual bool GetAverageAnimSpeed(u32 uAnim, float& rfSpeed) const { return false; }
 };

@@ -11,6 +11,7 @@
 #include "ai/core/gamescene/Orvan_ServerNode_GuardZone.h"
 #include "ai/core/gamescene/Rulk_Project_Behaviour_Gamescene.h"
 #include "ai/core/navigation/Rulk_Project_Route_Manager.h"
+#include "ai/game/Rulk_Project_Game_Behaviours.h"
 #include "engine/core/Orvan_Callback.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
@@ -216,7 +217,14 @@ void Rulk_Project_Brain::DetermineLargestBehaviourSize()
     for (const FactoryRow& rxRow : s_axFactory)
         if (rxRow.uSize > uLargest)
             uLargest = rxRow.uSize;
-    s_uLargestBehaviourSize = uLargest;
+    u32 uGameCount = 0;
+    const Rulk_Project_BehaviourClass* axGame = Rulk_Project_GameBehaviourClasses(uGameCount);
+    for (u32 i = 0; i < uGameCount; ++i)
+        if (axGame[i].uSize > uLargest)
+            uLargest = axGame[i].uSize;
+    // Slots keep every class aligned.
+    constexpr std::size_t ALIGN = alignof(std::max_align_t);
+    s_uLargestBehaviourSize = (uLargest + ALIGN - 1) / ALIGN * ALIGN;
 }
 
 void Rulk_Project_Brain::InitialiseMempools()
@@ -235,16 +243,22 @@ Rulk_Behaviour* Rulk_Project_Brain::CreateBehaviour(u32 uType, const Orvan_Messa
 {
     if (!s_pxBehaviourMempool)
         return nullptr;
-    const FactoryRow* pxRow = nullptr;
+    std::size_t uSize = 0;
+    Rulk_Behaviour* (*pfnMake)(void*, Rulk_Project_Brain*) = nullptr;
     for (const FactoryRow& rxRow : s_axFactory)
         if (rxRow.uType == uType)
-            pxRow = &rxRow;
-    if (!pxRow || pxRow->uSize > s_pxBehaviourMempool->GetElementSize())
+            uSize = rxRow.uSize, pfnMake = rxRow.pfnMake;
+    u32 uGameCount = 0;
+    const Rulk_Project_BehaviourClass* axGame = Rulk_Project_GameBehaviourClasses(uGameCount);
+    for (u32 i = 0; i < uGameCount && !pfnMake; ++i)
+        if (axGame[i].uType == uType)
+            uSize = axGame[i].uSize, pfnMake = axGame[i].pfnMake;
+    if (!pfnMake || uSize > s_pxBehaviourMempool->GetElementSize())
         return nullptr;
     void* pSlot = s_pxBehaviourMempool->Allocate();
     if (!pSlot)
         return nullptr;
-    Rulk_Behaviour* pxBehaviour = pxRow->pfnMake(pSlot, this);
+    Rulk_Behaviour* pxBehaviour = pfnMake(pSlot, this);
     if (pxConfig)
         pxBehaviour->DoHandleMessage(pxConfig, true);
     return pxBehaviour;

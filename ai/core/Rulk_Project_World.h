@@ -8,9 +8,19 @@
 #include <type_traits>
 
 class Orvan_LOS_InputData;
+class Orvan_Vector_3;
 class Orvan_LOS_OutputData;
 class Rulk_Project_Actor;
 class Rulk_Project_ClientActor;
+
+// A pickup as the AI sees it.
+struct Rulk_Project_Pickup
+{
+    u32 uGUID = 999;
+    u32 uType = 0;
+    bool bUsable = false;
+    float afPosition[3] = {0.0f, 0.0f, 0.0f};
+};
 
 class Rulk_Project_World
 {
@@ -57,6 +67,27 @@ public:
     virtual bool IsBuddy(u32 uGUID) const { return false; }
     // The player an NPC taunted last.
     virtual void SetTauntedPlayer(u32 uGUID) {}
+
+    // The live pickups in list order, each holding the list's walk counter;
+    // a pickup by GUID; using one and putting it back at once.
+    virtual void WalkPickups(void (*pfnVisit)(void* pContext, const Rulk_Project_Pickup& rxPickup), void* pContext) const
+    {
+    }
+    virtual bool FindPickup(u32 uGUID, Rulk_Project_Pickup& rxPickup) const { return false; }
+    virtual bool CanUsePickup(u32 uGUID, const Rulk_Project_Actor* pxUser) const { return false; }
+    virtual void UsePickup(u32 uGUID, Rulk_Project_Actor* pxUser) const {}
+    virtual void RespawnPickup(u32 uGUID) const {}
+
+    // The game's damage and effects; nothing happens in the empty world.
+    virtual void DealDamage(u32 uAttacker, u32 uTarget, const Orvan_Vector_3& xDirection, float fDamage, u32 uType,
+                            u32 uFlags) const
+    {
+    }
+    virtual void Explode(u32 uAttacker, const Orvan_Vector_3& xCentre, float fRadius, float fDamage, u32 uType) const {}
+    virtual void CreateEffect(const Orvan_Vector_3& xPosition, const Orvan_Vector_3& xDirection, u32 uEffect,
+                              u32 uFlags) const
+    {
+    }
 
     // The game's ray tests; the static environment alone by default.
     virtual Orvan_LOS_OutputData* TestAgainstEnvironmentAndStatics(const Orvan_LOS_InputData* pxInput) const;

@@ -47,6 +47,7 @@
 #include "game/characters/Dosk_Dorb_Dorbball.h"
 #include "game/characters/Dosk_ServerEntity_Dorb.h"
 #include "game/characters/Dosk_ServerEntity_Trune.h"
+#include "game/core/Dosk_AI_World.h"
 #include "game/core/Dosk_CameraMode_Default.h"
 #include "game/core/Dosk_CameraOutput.h"
 #include "game/core/Dosk_Dialogue_Manager.h"
@@ -297,6 +298,7 @@ void Dosk_Game_Core::CreateStandInPlayer()
 void Dosk_Game_Core::Initialise()
 {
     g_bIsInitialising = true;
+    Dosk_AI_World::InstallForLevel();
     Orvan_Rumble_System::Initialise();
     Dosk_Rumble_System::Initialise();
     s_bFadeAvailable = true;
@@ -451,6 +453,7 @@ void Dosk_Game_Core::Shutdown()
     Dosk_HUD::StopHUD();
     Dosk_HUD_System::Shutdown();
     Orvan_GUIMenu_System::DestroyAllMenuPages();
+    Dosk_AI_World::Uninstall();
     Platform_Shutdown();
 }
 

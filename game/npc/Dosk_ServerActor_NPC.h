@@ -120,7 +120,7 @@ public:
     // parameter names; false when either is missing.
     bool LoadWeaponData(u32 uParameter, int iKind, const Orvan_Blueprint& rxBlueprint);
 
-    virtual bool IsUsingMeleeWeapon() const;
+    bool IsUsingMeleeWeapon() const override;
     bool IsUsingRangedWeapon() const override;
     float GetMeleeDamage() const override { return m_xNPC.axWeapons[Rulk_Project_NPCState::WEAPON_MELEE].fDamage; }
     bool IsCarringOutMobOrder() const;
@@ -169,6 +169,20 @@ public:
     u32 GetDefaultBehaviourType() const override { return m_uBehaviourManagerHash; }
     bool IsTooFarOutsideWaypoints() const override { return Dosk_ServerEntity_Actor::IsTooFarOutsideWaypoints(); }
     void SetIsBlocking(bool bBlocking) override { Dosk_ServerEntity_Actor::SetIsBlocking(bBlocking); }
+    bool IsBlocking() const override { return Dosk_ServerEntity_Actor::IsBlocking(); }
+    bool IsMeleeAttacking() const override { return Dosk_ServerEntity_Actor::IsMeleeAttacking(); }
+    void RequestPunch(bool bPunch) override { Dosk_ServerEntity_Actor::RequestPunch(bPunch); }
+    u32 GetFirstWeapon() const override { return m_uMeleeSkin; }
+    u32 GetSecondWeapon() const override { return m_uRangedSkin; }
+    void AddActorRequest(u32 uBits) override { m_uActorFlags |= uBits; }
+    void SetUseTargetGUID(u32 uGUID) override { SetUseTargetGuid(uGUID); }
+    void SetRelation(u32 uAllegiance, u32 uRelation) override
+    {
+        if (uAllegiance < NUM_ALLEGIANCES)
+            m_aeReactions[uAllegiance] = uRelation;
+    }
+    void SetAnimToPlay(u32 uHash) override { m_uPlayAnimHash = uHash; }
+    void SetAimAngles(const Orvan_Euler_3& xAngles) override { m_xAimAngles = xAngles; }
     Rulk_Project_NPCState* GetNPCState() override { return &m_xNPC; }
     void PlayDialogueEvent(u32 uAction) const override
     {

@@ -41,6 +41,9 @@ public:
     // current has none) other than the previous point, drawn at random; a
     // dead end or no candidate gives a random free point.
     Orvan_ServerEntity_Node* GetNextGuardPoint(u32 uCurrentGUID, u32 uPreviousGUID) const override;
+    u32 GetGuardFlags() const override { return m_uGuardFlags; }
+    f32 GetMinimumWait() const override { return m_fMinimumWait; }
+    f32 GetMaximumWait() const override { return m_fMaximumWait; }
 
     static Orvan_Hashed_List<Dosk_ServerNode_GuardZone> s_xList;
 

@@ -56,6 +56,11 @@ public:
     Orvan_ServerEntity_Node* GetNearestGuardPoint(const Orvan_Vector_3& xPosition, bool bFarthest) const;
     bool IsPointInsideGuardZone(const Orvan_Vector_3& xPoint) const;
     bool IsPointTooFarOutsideGuardZone(const Orvan_Vector_3& xPoint, float fAllowed) const;
+    // How its guards move (bit 31 walk, bit 30 the third style) and how
+    // long they wait at a point; the game's zone reads them from its record.
+    virtual u32 GetGuardFlags() const { return 0; }
+    virtual f32 GetMinimumWait() const { return 3.0f; }
+    virtual f32 GetMaximumWait() const { return 6.0f; }
 
     // The live node of guard point i, unoccupied or not; null when gone.
     static Orvan_ServerEntity_Node* FindGuardPoint(u32 uGUID);

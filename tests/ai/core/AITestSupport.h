@@ -98,6 +98,13 @@ public:
     u32 GetBallState() const override { return m_uBallState; }
     Rulk_Project_NPCState* GetNPCState() override { return m_bNPC ? &m_xNPC : nullptr; }
     bool IsUsingRangedWeapon() const override { return m_bRangedWeapon; }
+    bool IsUsingMeleeWeapon() const override { return m_bMeleeWeapon; }
+    u32 GetFirstWeapon() const override { return m_uFirstWeapon; }
+    void RequestPunch(bool bPunch) override { m_iPunches += bPunch ? 1 : 0; }
+    bool IsBlocking() const override { return m_bBlocking; }
+    bool IsMeleeAttacking() const override { return m_bMeleeAttacking; }
+    u32 GetEvasionClass() const override { return m_uEvasionClass; }
+    void AddActorRequest(u32 uBits) override { m_uActorRequests |= uBits; }
     const Orvan_Vector_3& GetVelocity() const override { return m_xVelocity; }
     // Kept: an actor body's velocity is only a drive until physics steps.
     void SetLinVelocity(const Orvan_Vector_3& xVelocity) override
@@ -127,6 +134,12 @@ public:
     u32 m_uBallState = 0;
     Rulk_Project_NPCState m_xNPC;
     bool m_bRangedWeapon = false;
+    bool m_bMeleeWeapon = true;
+    u32 m_uFirstWeapon = 0x002EA4B6;
+    int m_iPunches = 0;
+    bool m_bMeleeAttacking = false;
+    u32 m_uEvasionClass = 0;
+    u32 m_uActorRequests = 0;
     Orvan_Vector_3 m_xVelocity = {0.0f, 0.0f, 0.0f};
     Orvan_Vector_3 m_xDriven = {0.0f, 0.0f, 0.0f};
 };

@@ -1,0 +1,51 @@
+#pragma once
+// The top behaviour of an AI-run buddy (type 1006): follows the player a
+// human controls, faces them while standing by, fights threats that come
+// near them (melee or ranged by distance and line of sight), dodges, lies
+// down while downed and hands itself over to a grunt manager while the
+// level gives it a guard zone.
+#include "ai/core/Rulk_Project_Behaviour.h"
+
+class Rulk_Project_Actor;
+struct Rulk_Knowledge;
+
+class Rulk_Project_Behaviour_BuddyAI : public Rulk_Project_Behaviour
+{
+public:
+    static constexpr u32 TYPE = 1006;
+    static constexpr float COMBAT_RANGE_SQ = 169.0f;
+    static constexpr float PLAYER_RANGE_SQ = 225.0f;
+    enum : u32
+    {
+        STATE_NONE = 0,
+        STATE_DOWNED = 1,
+        STATE_FOLLOWING = 2,
+        STATE_MELEE = 3,
+        STATE_RANGED = 4,
+        STATE_DODGING = 5,
+    };
+
+    explicit Rulk_Project_Behaviour_BuddyAI(Rulk_Project_Brain* pxBrain) : Rulk_Project_Behaviour(pxBrain, TYPE) {}
+
+    bool Activate() override;
+    void Deactivate() override;
+    void Pause() override;
+    void PerFrameUpdate(float fDt) override;
+    void Update(float fDt) override;
+    void ResetState() override;
+
+    bool CanEnterCombat(const Rulk_Project_Actor* pxPlayer, const Rulk_Knowledge*& rpxThreat) const;
+    bool CreateFollowPlayerBehaviour(const Rulk_Project_Actor* pxPlayer);
+    // The first player a human controls.
+    static Rulk_Project_Actor* FindHumanPlayer();
+
+    u32 GetState() const { return m_uState; }
+
+private:
+    bool ClearLineTo(const Orvan_Vector_3& xPoint) const;
+    void ReturnToFollowing(const Rulk_Project_Actor* pxPlayer);
+
+    u32 m_uState = STATE_NONE;
+    f32 m_fNearRangeSq = 0.0f;
+    f32 m_fFarRangeSq = 0.0f;
+};
