@@ -10,6 +10,7 @@
 #include "engine/core/Orvan_Endian.h"
 #include "engine/effects/Orvan_Environment_System.h"
 #include "engine/effects/Orvan_Fog.h"
+#include "engine/effects/Orvan_StaticCorona_System.h"
 #include "engine/effects/Orvan_GX_Environment.h"
 #include "engine/effects/Orvan_Skybox.h"
 #include "engine/effects/Orvan_SpecialFX_System.h"
@@ -35,10 +36,11 @@ enum Kind : u8
     KIND_SKYB,
     KIND_WTHR,
     KIND_REND,
+    KIND_CRNA,
     KIND_GEOMETRY,
     KIND_COUNT
 };
-const u32 HEADER_LENGTHS[KIND_COUNT] = {20, 16, 28, 16, 16, 0};
+const u32 HEADER_LENGTHS[KIND_COUNT] = {20, 16, 28, 16, 16, 20, 0};
 
 void Start()
 {
@@ -114,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case KIND_SKYB: Read<Orvan_Chunk_SkyBox>(p, n, HEADER_LENGTHS[k]); break;
     case KIND_WTHR: Read<Orvan_Chunk_WeatherSystem>(p, n, HEADER_LENGTHS[k]); break;
     case KIND_REND: Read<Orvan_Chunk_RenderSettings>(p, n, HEADER_LENGTHS[k]); break;
+    case KIND_CRNA: Read<Orvan_Chunk_Corona>(p, n, HEADER_LENGTHS[k]); break;
     default:
     {
         Orvan_Chunk_Memory_Stream xBody(static_cast<const void*>(p), static_cast<u32>(n));
@@ -137,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Orvan_Module_System::Reset();
     Orvan_Environment_System::Reset();
     Orvan_Skybox::Reset();
+    Orvan_StaticCorona_System::Reset();
     return 0;
 }
 
@@ -191,6 +195,15 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
         ChunkFileWriter w;
         AddRenderSettings(w, 0, "specialfx\\chrome");
         xSeeds.push_back(ChunkSeed(KIND_REND, w));
+    }
+    for (u32 v : {0u, 2u, 4u})
+    {
+        StaticCorona a, b;
+        a.uFlags = 0x50000000u;
+        b.iTexture = -1;
+        ChunkFileWriter w;
+        AddCoronas(w, v, {a, b});
+        xSeeds.push_back(ChunkSeed(KIND_CRNA, w));
     }
     Mesh xMesh;
     xMesh.xPositions = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}};

@@ -246,6 +246,32 @@ void AddFog(ChunkFileWriter& rxWriter, const Fog& f)
     rxWriter.EndChunk();
 }
 
+void AddCoronas(ChunkFileWriter& rxWriter, u32 uVersion, const std::vector<StaticCorona>& xRecords)
+{
+    Orvan_Chunk_Stream& rxBody =
+        rxWriter.BeginChunk(Orvan_ChunkID("CRNA"), uVersion, 0, {static_cast<u32>(xRecords.size())});
+    if (uVersion >= 1)
+        rxBody << 0u;
+    for (const StaticCorona& c : xRecords)
+    {
+        if (uVersion >= 1)
+            rxBody << 0u << 0u << 0u;
+        rxBody << c.afColour[0] << c.afColour[1] << c.afColour[2] << c.fSize << c.iTexture;
+        for (f32 f : c.afPosition)
+            rxBody << f;
+        for (f32 f : c.afDirection)
+            rxBody << f;
+        rxBody << c.uFlags;
+        if (uVersion >= 2)
+            PutString(rxBody, c.xName);
+        if (uVersion >= 3)
+            rxBody << 0u;
+        if (uVersion >= 4)
+            rxBody << c.fDepthScale;
+    }
+    rxWriter.EndChunk();
+}
+
 void AddWeather(ChunkFileWriter& rxWriter, const Weather& w)
 {
     Orvan_Chunk_Stream& rxBody = rxWriter.BeginChunk(Orvan_ChunkID("WTHR"), w.uVersion, 0);

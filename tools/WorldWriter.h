@@ -1,7 +1,7 @@
 #pragma once
 // Writes a level's world: the environment's module list (EMOD), the world-
 // geometry resource (meshes of strips over vertex pools), the skybox (SKYB),
-// fog (FOG ), weather (WTHR) and render settings (REND). Counts come from the
+// fog (FOG ), weather (WTHR), render settings (REND) and static coronas (CRNA). Counts come from the
 // vectors unless a test overrides them to make a broken file.
 #include "engine/core/Orvan_Bounding_Box.h"
 #include "engine/core/Orvan_Matrix_3x3.h"
@@ -111,6 +111,20 @@ struct Fog
     f32 afPoint[2] = {0.5f, 0.5f};
 };
 void AddFog(ChunkFileWriter& rxWriter, const Fog& rxFog);
+
+struct StaticCorona
+{
+    f32 afColour[3] = {1.0f, 1.0f, 1.0f};
+    f32 fSize = 0.5f;
+    i32 iTexture = 0; // chunk-local index, -1 for none
+    f32 afPosition[3] = {0.0f, 0.0f, 0.0f};
+    f32 afDirection[3] = {0.0f, 0.0f, 1.0f};
+    u32 uFlags = 0;
+    std::string xName = "corona"; // versions 2 and up
+    f32 fDepthScale = 0.0f;       // version 4
+};
+// Chunk "CRNA" of the version with the records.
+void AddCoronas(ChunkFileWriter& rxWriter, u32 uVersion, const std::vector<StaticCorona>& xRecords);
 
 struct Weather
 {

@@ -1,7 +1,8 @@
 #pragma once
-// Light coronas by integer handle (-1 names none). The store exists for the
-// corona attachments and the light entities; coronas are not yet drawn, and
-// their world-module lists are not yet computed.
+// Light coronas by integer handle (-1 names none), for the corona
+// attachments and the light entities: camera-facing additive flares that
+// brighten when they face the camera, hidden beyond 75 units, outside the
+// view or in modules the camera does not see.
 #include "engine/core/Orvan_TemplateHashTree.h"
 #include "engine/core/Orvan_Vector.h"
 
@@ -14,8 +15,11 @@ public:
     static constexpr u32 FLAG_HIDDEN = 0x80000000u;            // bit 31
     static constexpr u32 FLAG_NO_RANGE_LIMIT = 0x04000000u;    // bit 26: drawn at any distance
 
-    // Recomputes the list of world modules that hold the corona.
-    void CalculateModuleList() {}
+    // Recomputes the list of world modules that hold the corona (none kept
+    // when more than four do).
+    void CalculateModuleList();
+    // Bit 24: drawn only where a module holding it is visible.
+    void SetModuleCulling(bool bOn);
     // Stores the place (the module list follows a move when kept) and marks
     // it placed since the last draw.
     void SetPosition(const Orvan_Vector_3& xPosition)
@@ -35,6 +39,12 @@ public:
     // Slot in the texture table; -1 for none.
     int m_iTexture = -1;
     f32 m_afColour[3] = {1.0f, 1.0f, 1.0f};
+    // Kept and copied; nothing draws with it.
+    f32 m_fVolumetricDepthScale = 0.0f;
+    // Modules holding the position; 0xFFFF ends the list, first 0xFFFF: none.
+    u16 m_ausModules[4] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    // The bounding-box module test's cache.
+    int m_iVisibleModule = -1;
 };
 
 class Orvan_Corona_Handler
@@ -56,6 +66,8 @@ public:
     // Takes the corona into the store; its handle, or -1 (then deleted).
     int AddCorona(Orvan_Corona* pxCorona);
     void DestroyAllCoronas();
+    // Every live corona.
+    void ForEachCorona(void (*pfnCallback)(Orvan_Corona*));
 
 private:
     Orvan_TemplateHashTree<Orvan_Corona*> m_xCoronas;
@@ -65,5 +77,18 @@ private:
 class Orvan_Corona_System
 {
 public:
+    // Once a frame in the 3D effect phase, when "Render.Enable.Coronas" is on.
+    static void Render();
+    // Clears the placed bit, then draws for the cameras that pass the range,
+    // module and view tests.
+    static void RenderCorona(Orvan_Corona* pxCorona);
+    static float GetDefaultVolumetricDepthScale();
+    static void Platform_RenderStart();
+    static void Platform_RenderEnd();
+    static void Platform_RenderCorona(const Orvan_Corona* pxCorona, unsigned int uCameraMask);
+    // The flare's vertex colour seen from a camera at the position: the
+    // colour times 64 to 255 as it turns to face the camera, alpha 255.
+    static u32 ColourWord(const Orvan_Corona& rxCorona, const Orvan_Vector_3& xCamera);
+
     static Orvan_Corona_Handler s_xHandler;
 };

@@ -1,6 +1,7 @@
 #include "engine/effects/Orvan_SpecialFX_System.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/effects/Orvan_Corona_System.h"
 #include "engine/effects/Orvan_Fog.h"
 #include "engine/effects/Orvan_PerlinNoise_System.h"
 #include "engine/effects/Orvan_Skybox.h"
@@ -11,12 +12,17 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
+void (*Orvan_SpecialFX_System::s_pfnProjectInitialise)() = nullptr;
+void (*Orvan_SpecialFX_System::s_pfnProjectShutdown)() = nullptr;
+
 void Orvan_SpecialFX_System::Initialise()
 {
     Orvan_PFX_System::Initialise();
     Orvan_PerlinNoise_System::Initialise();
     Orvan_Skybox::Initialise();
     Orvan_Weather_System::Initialise();
+    if (s_pfnProjectInitialise)
+        s_pfnProjectInitialise();
 }
 
 void Orvan_SpecialFX_System::Reset()
@@ -28,6 +34,8 @@ void Orvan_SpecialFX_System::Reset()
 
 void Orvan_SpecialFX_System::Shutdown()
 {
+    if (s_pfnProjectShutdown)
+        s_pfnProjectShutdown();
     Orvan_PFX_System::Shutdown();
     Orvan_Skybox::Shutdown();
     Orvan_Weather_System::Shutdown();
@@ -44,6 +52,7 @@ void Orvan_SpecialFX_System::Render()
 {
     if (Orvan_Render::s_abSystemEnabled[Orvan_Render::SYSTEM_FOG] && Orvan_Fog::s_bFogIsEnabled)
         Orvan_Fog::Platform_Render();
+    Orvan_Corona_System::Render();
     Orvan_Weather_System::Render();
     Orvan_PFX_System::Render(ORVAN_PFX_RENDER_TYPE_PROJECT);
     Orvan_PFX_System::Render(ORVAN_PFX_RENDER_TYPE_SKYBOX);

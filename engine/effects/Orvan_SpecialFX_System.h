@@ -20,6 +20,9 @@ public:
     static void Initialise();
     static void Reset();
     static void Shutdown();
+    // The game's effects: started last and shut down first (null: none).
+    static void (*s_pfnProjectInitialise)();
+    static void (*s_pfnProjectShutdown)();
 };
 
 // Chunk "WTHR": the weather (read by the weather system).

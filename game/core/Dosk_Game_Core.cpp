@@ -56,6 +56,7 @@
 #include "game/core/Dosk_Rumble_System.h"
 #include "game/core/Dosk_Settings.h"
 #include "game/render/Dosk_SortedRender.h"
+#include "game/render/Dosk_SpecialFX.h"
 #include "game/frontend/Dosk_HUD.h"
 #include "game/frontend/Dosk_HUD_System.h"
 #include "game/frontend/Dosk_LoadAndSave.h"
@@ -780,7 +781,8 @@ void Dosk_Game_Core::Render()
     Orvan_Render::CurrentStates.Prime();
     Step("Dosk_SortedRender::BeginFrame");
     Dosk_SortedRender::BeginFrame();
-    // The outline pass (geometry lines) is not built yet.
+    Step("Dosk_SpecialFX::BeginGeometryLineRendering");
+    Dosk_SpecialFX::BeginGeometryLineRendering();
     Step("Orvan_Module_System::Render");
     Orvan_Module_System::Render();
     Step("Orvan_SpecialFX_System::RenderDecals");
@@ -791,7 +793,10 @@ void Dosk_Game_Core::Render()
     Orvan_SpecialFX_System::RenderProjectEffects();
     Step("Dosk_SortedRender::RenderTranslucentEntitiesEarly");
     Dosk_SortedRender::RenderTranslucentEntitiesEarly();
-    // Where the outline pass will draw it, behind everything drawn so far.
+    Step("Dosk_SpecialFX::RenderLines");
+    Dosk_SpecialFX::RenderLines();
+    // Where the outline pass will draw it once its console half exists,
+    // behind everything drawn so far.
     Step("Orvan_Skybox::Render");
     Orvan_Skybox::Render();
     Step("Dosk_SortedRender::RenderTranslucentEntitiesLate");

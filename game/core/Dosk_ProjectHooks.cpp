@@ -14,6 +14,8 @@
 #include "game/frontend/Dosk_PlayerUpgrades.h"
 #include "game/frontend/Dosk_SpecialCharSystem.h"
 #include "game/objects/Dosk_ClientEntity_AdvancedLight.h"
+#include "game/render/Dosk_SpecialFX.h"
+#include "engine/effects/Orvan_SpecialFX_System.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -27,6 +29,8 @@ void Dosk_ProjectHooks::Install()
                                    &Dosk_Core::PlatformProject_GetDiscErrorString,
                                    &Dosk_Rumble_System::PlatformProject_Initialise,
                                    &Dosk_Rumble_System::PlatformProject_Shutdown};
+    Orvan_SpecialFX_System::s_pfnProjectInitialise = &Dosk_SpecialFX::Initialise;
+    Orvan_SpecialFX_System::s_pfnProjectShutdown = &Dosk_SpecialFX::Shutdown;
     Dosk_EntityFactories::Register();
     Dosk_SpecialCharSystem::InstallFontHooks();
 }

@@ -1,9 +1,14 @@
 #pragma once
-// The game's effects and outline pass. Only the translucent pass number and
-// the line ids exist so far: what each translucent object draws in each
-// pass is decided by the outline pass, which is not built yet.
+// The game's effects and outline pass: line ids kept in each model's project
+// word, the tag colours that tagged drawing writes, and the pass's entry
+// points. The console pass that turns tags into palette colours, lines and
+// glow is not built yet, so its platform halves draw nothing and the engine's
+// draw hooks are left as they are.
+#include "engine/core/Orvan_RGBA.h"
 #include "engine/core/Orvan_Types.h"
+#include "game/render/Dosk_Wii_SpecialFX.h"
 
+class Orvan_Animation;
 class Orvan_GX_Env_Tristrip;
 class Orvan_Module_Handler;
 
@@ -14,6 +19,44 @@ extern int g_iGradientGBTexture;
 class Dosk_SpecialFX
 {
 public:
+    // Project word bits of a model.
+    static constexpr u32 LINE_ID_MASK = 0xFF;
+    static constexpr u32 FLAG_GLOW = 0x100;
+    static constexpr u32 FLAG_FADING = 0x200;
+    static constexpr u32 FLAG_PHYSICS_OBJECT = 0x400;
+
+    // "Rendering.EnableLines": the outline post-pass runs only when set.
+    static bool s_bLineRenderingEnabled;
+    // The hand power's glow colour and opacity.
+    static Orvan_RGBA s_xGlowColour;
+
+    // Registers the console variable, starts the console half, and has every
+    // model take a line id when it is initialised.
+    static void Initialise();
+    static void Shutdown();
+    static void BeginGeometryLineRendering();
+    // The outline post-pass when enabled, then the pass's closing step.
+    static void RenderLines();
+    static void RenderEnvironment(const Orvan_Module_Handler* pxHandler);
+
+    // Stores the next line id (1 to 255, then 1 again) as the model's whole
+    // project word and returns it.
+    static u32 GenerateUniqueLineID(Orvan_Animation* pxModel);
+    static void GenerateLineIDCallback(Orvan_Animation* pxModel) { GenerateUniqueLineID(pxModel); }
+    static u32 GetLineID(const Orvan_Animation* pxModel);
+    // The whole project word (id and flags), so that a model and its
+    // attachments are not outlined from each other.
+    static void CopyLineID(Orvan_Animation* pxModel, const Orvan_Animation* pxFrom);
+    static void SetAnimationProjectFlag(Orvan_Animation* pxModel, u32 uMask, bool bSet);
+    static bool GetAnimationProjectFlag(const Orvan_Animation* pxModel, u32 uMask);
+
+    // Console halves; nothing is drawn until the console pass exists.
+    static void Platform_Initialise() {}
+    static void Platform_Shutdown() {}
+    static void Platform_BeginGeometryLineRendering() {}
+    static void Platform_RenderLines() {}
+    static void Platform_PostLineRender() {}
+
     // 0 during the translucent pass before the outline pass, 1 after it.
     static u32 s_uTranslucentPass;
 

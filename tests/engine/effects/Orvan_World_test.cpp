@@ -3,7 +3,9 @@
 // skybox (SKYB) with its objects and the turn of its corners.
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/effects/Orvan_Environment_System.h"
+#include "engine/effects/Orvan_Corona_System.h"
 #include "engine/effects/Orvan_Fog.h"
+#include "engine/effects/Orvan_StaticCorona_System.h"
 #include "engine/effects/Orvan_Skybox.h"
 #include "engine/effects/Orvan_SpecialFX_System.h"
 #include "engine/effects/Orvan_Weather_System.h"
@@ -410,4 +412,84 @@ TEST_F(Skybox, TheCornersTurnAboutYAtTheFirstDrawAfterAChange)
     EXPECT_TRUE(Orvan_Fog::s_bFogIsEnabled);
     EXPECT_EQ(Orvan_Fog::s_fFogFarPlane, 80.0f);
     Orvan_Fog::EnableFog(false);
+}
+
+// ---- static coronas -------------------------------------------------------------
+
+namespace
+{
+std::vector<WorldWriter::StaticCorona> TwoCoronas()
+{
+    WorldWriter::StaticCorona a, b;
+    a.afColour[1] = 0.5f;
+    a.fSize = 2.0f;
+    a.afPosition[0] = 3.0f;
+    a.uFlags = 0x40000000u | 0x10000000u; // no range limit, module culling
+    a.fDepthScale = 0.75f;
+    b.iTexture = -1;
+    return {a, b};
+}
+
+int ReadCoronas(u32 uVersion, const std::vector<WorldWriter::StaticCorona>& xRecords, size_t uCut = 0)
+{
+    ChunkFileWriter w;
+    WorldWriter::AddCoronas(w, uVersion, xRecords);
+    std::vector<u8> xContent = w.Finish(false);
+    xContent.resize(xContent.size() - uCut);
+    Orvan_Chunk_Corona xChunk = ChunkHeaderOf<Orvan_Chunk_Corona>(xContent, Orvan_Chunk_Corona::HEADER_LENGTH);
+    Orvan_Chunk_Memory_Stream xStream(static_cast<const void*>(xContent.data() + Orvan_Chunk_Corona::HEADER_LENGTH),
+                                      static_cast<u32>(xContent.size() - Orvan_Chunk_Corona::HEADER_LENGTH));
+    return xChunk.Process(xStream);
+}
+} // namespace
+
+TEST(StaticCoronas, EveryVersionReadsItsRecordsAndMakesTheirCoronas)
+{
+    for (u32 v = 0; v <= 4; ++v)
+    {
+        ASSERT_EQ(ReadCoronas(v, TwoCoronas()), 1) << "version " << v;
+        Orvan_StaticCorona_Handler& h = Orvan_StaticCorona_System::s_xHandler;
+        ASSERT_EQ(h.GetCount(), 2);
+        const Orvan_StaticCorona* a = h.GetCorona(0);
+        const Orvan_StaticCorona* b = h.GetCorona(1);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(b->m_iCorona, -1) << "no texture, no corona";
+        const Orvan_Corona* c = Orvan_Corona_System::s_xHandler.GetCorona(a->m_iCorona);
+        ASSERT_NE(c, nullptr) << "version " << v;
+        EXPECT_EQ(c->m_xPosition.x, 3.0f);
+        EXPECT_EQ(c->m_fSize, 2.0f);
+        EXPECT_EQ(c->m_afColour[1], 0.5f);
+        EXPECT_EQ(c->m_uFlags & 0x0FFFFFFFu, Orvan_Corona::FLAG_NO_RANGE_LIMIT | Orvan_Corona::FLAG_KEEPS_MODULE_LIST);
+        EXPECT_EQ(c->m_fVolumetricDepthScale, v >= 4 ? 0.75f : 0.0f) << "version " << v;
+        const int iCorona = a->m_iCorona;
+        Orvan_StaticCorona_System::Reset();
+        EXPECT_EQ(Orvan_Corona_System::s_xHandler.GetCorona(iCorona), nullptr) << "reset destroys the coronas";
+    }
+    EXPECT_EQ(ReadCoronas(5, TwoCoronas()), 0) << "an unknown version";
+}
+
+TEST(StaticCoronas, ASecondChunkAppendsAndBadChunksAreRefused)
+{
+    NewConsoleLines();
+    Orvan_StaticCorona_Handler& h = Orvan_StaticCorona_System::s_xHandler;
+    ASSERT_EQ(ReadCoronas(4, TwoCoronas()), 1);
+    const int iFirstCorona = h.GetCorona(0)->m_iCorona;
+    ASSERT_EQ(ReadCoronas(4, TwoCoronas()), 1);
+    EXPECT_EQ(h.GetCount(), 4);
+    EXPECT_EQ(h.GetCorona(0)->m_iCorona, iFirstCorona) << "the first chunk's records keep their coronas";
+    EXPECT_NE(h.GetCorona(2)->m_iCorona, -1);
+
+    EXPECT_EQ(ReadCoronas(4, TwoCoronas(), 3), 0) << "a cut record";
+    EXPECT_TRUE(Printed("CRNA: a static corona is cut"));
+    EXPECT_EQ(h.GetCount(), 4) << "nothing of a refused chunk is kept";
+    ChunkFileWriter w;
+    w.BeginChunk(Orvan_ChunkID("CRNA"), 0, 0, {0x10000000u});
+    w.EndChunk();
+    std::vector<u8> xContent = w.Finish(false);
+    Orvan_Chunk_Corona xChunk = ChunkHeaderOf<Orvan_Chunk_Corona>(xContent, Orvan_Chunk_Corona::HEADER_LENGTH);
+    Orvan_Chunk_Memory_Stream xStream(static_cast<const void*>(xContent.data()), 0);
+    EXPECT_EQ(xChunk.Process(xStream), 0) << "a count beyond the chunk";
+    EXPECT_TRUE(Printed("CRNA: 268435456 static coronas do not fit the chunk"));
+    Orvan_StaticCorona_System::Reset();
+    EXPECT_EQ(h.GetCount(), 0);
 }
