@@ -32,6 +32,9 @@
 
 const char* const DEMO_DISC_LEVEL = "envs\\frontend.wii";
 const char* const DEMO_DISC_ENTITY_LEVEL = "envs\\triggers.wii";
+const char* const DEMO_DISC_PLAYER_BLUEPRINT = "demo_player";
+const char* const DEMO_DISC_PLAYER_TABLE = "demo_player_table";
+const char* const DEMO_DISC_RUN_ANIMATION = "demo_run";
 const char* const DEMO_DISC_CONSOLE_VAR_NAME = "FrontEnd.Counter";
 const char* const DEMO_DISC_LIFT_VAR_NAME = "FrontEnd.LiftArrivals";
 const char* const DEMO_DISC_MODEL_SKIN = "chars\\demo\\blob";
@@ -133,6 +136,31 @@ static void AddModel(ChunkFileWriter& rxWriter)
     xWave.xTracks = {xStill, xSway, xNod};
     xWave.xSoundKeys = {{0.5f, 1}};
     AddAnim(rxWriter, xWave);
+
+    // The run: the body still, its movement bone carried along +z at the
+    // run speed, looped by whoever plays it.
+    Anim xRun;
+    xRun.xName = DEMO_DISC_RUN_ANIMATION;
+    xRun.uBones = 3;
+    xRun.uFlags = ANIM_MOVEMENT_BONE;
+    xRun.fDuration = 1.0f;
+    Track xMove;
+    xMove.xKeys = {{{0, 0, 0, 1}, 0.0f}, {{0, 0, 0, 1}, 1.0f}};
+    xMove.xPositions = {{0, 0, 0}, {0, 0, DEMO_DISC_RUN_SPEED}};
+    xRun.xTracks = {xStill, xStill, xStill, xMove};
+    AddAnim(rxWriter, xRun);
+
+    // The character's table: one page; idle (column 0) is the sway, walking
+    // (11) and running (12) the run.
+    TableState xTable;
+    xTable.uRows = 1;
+    xTable.uColumns = 13;
+    xTable.uTableHash = Orvan_GetHashID(DEMO_DISC_PLAYER_TABLE);
+    xTable.xCells.assign(13, 0);
+    xTable.xCells[0] = Orvan_GetHashID(DEMO_DISC_MODEL_ANIMATION);
+    xTable.xCells[11] = xTable.xCells[12] = Orvan_GetHashID(DEMO_DISC_RUN_ANIMATION);
+    xTable.xFlags.assign(13, 0);
+    AddTableState(rxWriter, xTable);
     // Its texture (material 0 of the level, its data embedded) and its mesh, skinned over
     // the three bones, and a static object that shows
     // it playing the animation in front of the start camera.
@@ -269,6 +297,20 @@ std::vector<u8> DemoDisc_MakeLevel()
     xCrate.uObjectFlags = Dosk_ServerEntity_PhysicalObject::FLAG_CAN_BE_PICKED_UP;
     EntityChunkWriter::AddEntity(xWriter, 2, DEMO_DISC_CRATE, 7, ObjectChunkWriter::GamePhysicsObjectBuffer(xCrate));
     AddLift(xWriter);
+    // The character's blueprint: Dorb's type, wearing the demo model.
+    EntityChunkWriter::Blueprint xPlayer;
+    xPlayer.uNameHash = Orvan_GetHashID(DEMO_DISC_PLAYER_BLUEPRINT);
+    xPlayer.xParameters = {{Orvan_GetHashID("skin"), 0, {{3, Orvan_GetHashID(DEMO_DISC_MODEL_SKIN)}}},
+                           {Orvan_GetHashID("character type"), 0, {{0, 1}}},
+                           // 0xA3C980FF: the actors' animation table.
+                           {0xA3C980FFu, 0, {{3, Orvan_GetHashID(DEMO_DISC_PLAYER_TABLE)}}}};
+    // 0x3471FB4B: the group of the actors' blueprints.
+    EntityChunkWriter::AddBlueprints(xWriter, {{0x3471FB4Bu, {xPlayer}}});
+    ObjectChunkWriter::StartPoint xStart;
+    xStart.xPosition = {DEMO_DISC_PLAYER_START[0], DEMO_DISC_PLAYER_START[1], DEMO_DISC_PLAYER_START[2]};
+    xStart.uCharacterClass = 0x800A;
+    xStart.uBlueprint = Orvan_GetHashID(DEMO_DISC_PLAYER_BLUEPRINT);
+    EntityChunkWriter::AddEntity(xWriter, 2, DEMO_DISC_START_POINT, 0x8007, ObjectChunkWriter::StartPointBuffer(xStart));
     AddModel(xWriter);
     DemoDisc_AddWorld(xWriter);
     AddFrontEndSound(xWriter);

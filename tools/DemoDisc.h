@@ -24,6 +24,7 @@ enum : u32
     DEMO_DISC_LIFT_SPLINE = 109,
     DEMO_DISC_LIFT_VAR = 110,
     DEMO_DISC_MODEL = 111,
+    DEMO_DISC_START_POINT = 112,
     DEMO_DISC_LISTENER = 200,
 };
 
@@ -58,6 +59,18 @@ constexpr float DEMO_DISC_LIFT_START[3] = {-3.0f, -1.0f, 3.0f};
 constexpr float DEMO_DISC_LIFT_END[3] = {-3.0f, -3.0f, 3.0f};
 constexpr float DEMO_DISC_LIFT_SECONDS = 1.0f;
 extern const char* const DEMO_DISC_LIFT_VAR_NAME;
+
+// The front end's level also carries a start point, DEMO_DISC_START_POINT,
+// where the first local player's character (Dorb, GUID 2000) stands at
+// DEMO_DISC_PLAYER_START facing +z; it can run and jump on the floor.
+// Its blueprint, DEMO_DISC_PLAYER_BLUEPRINT, dresses it in the demo model
+// with the animation table DEMO_DISC_PLAYER_TABLE, whose walk and run are
+// DEMO_DISC_RUN_ANIMATION (DEMO_DISC_RUN_SPEED units a second).
+constexpr float DEMO_DISC_PLAYER_START[3] = {4.0f, 0.0f, -6.0f};
+constexpr float DEMO_DISC_RUN_SPEED = 6.0f;
+extern const char* const DEMO_DISC_PLAYER_BLUEPRINT;
+extern const char* const DEMO_DISC_PLAYER_TABLE;
+extern const char* const DEMO_DISC_RUN_ANIMATION;
 
 // The front end's level also carries a small skinned model: a skin of three
 // bones with a marker, section boxes and a sound, and one animation of it.

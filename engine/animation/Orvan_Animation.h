@@ -193,6 +193,10 @@ public:
     Orvan_Vector_3 m_xBoundingSphereCentre{0.0f, 0.0f, 0.0f};
     f32 m_fBoundingSphereRadius = -1.0f;
 
+    // Places the model in the world; a move far enough makes the ground
+    // probe run again.
+    void StorePlace(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation);
+
 protected:
     void Initialise();
     // The posable variant poses its bones here once the last bone is blended.
@@ -200,7 +204,6 @@ protected:
 
 private:
     void Construct(unsigned int uSkinHash);
-    void StorePlace(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation);
     // A bone's frame in the model frame, or the world frame for a pose held
     // in world space; false for a bone outside the skin or the pose.
     bool GetBoneFrame(u32 uBone, Orvan_Vector_3& rxPosition, Orvan_Quat& rxOrientation) const;

@@ -2,7 +2,9 @@
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/effects/Orvan_Corona_System.h"
+#include "engine/effects/Orvan_DepthOfField_System.h"
 #include "engine/effects/Orvan_Fog.h"
+#include "engine/effects/Orvan_FullScreenSFX_System.h"
 #include "engine/effects/Orvan_PerlinNoise_System.h"
 #include "engine/effects/Orvan_Skybox.h"
 #include "engine/effects/Orvan_Weather_System.h"
@@ -21,12 +23,16 @@ void Orvan_SpecialFX_System::Initialise()
     Orvan_PerlinNoise_System::Initialise();
     Orvan_Skybox::Initialise();
     Orvan_Weather_System::Initialise();
+    Orvan_FullScreenSFX_System::Initialise();
+    Orvan_DepthOfField_System::Initialise();
     if (s_pfnProjectInitialise)
         s_pfnProjectInitialise();
 }
 
 void Orvan_SpecialFX_System::Reset()
 {
+    Orvan_DepthOfField_System::Reset();
+    Orvan_FullScreenSFX_System::Reset();
     Orvan_PFX_System::Reset();
     Orvan_Skybox::Reset();
     Orvan_Weather_System::Reset();
@@ -36,6 +42,8 @@ void Orvan_SpecialFX_System::Shutdown()
 {
     if (s_pfnProjectShutdown)
         s_pfnProjectShutdown();
+    Orvan_DepthOfField_System::Shutdown();
+    Orvan_FullScreenSFX_System::Shutdown();
     Orvan_PFX_System::Shutdown();
     Orvan_Skybox::Shutdown();
     Orvan_Weather_System::Shutdown();
@@ -46,6 +54,8 @@ void Orvan_SpecialFX_System::Update()
     Orvan_TextureAnimation_System::s_xHandler.Update();
     Orvan_PFX_System::Update();
     Orvan_Weather_System::Update();
+    Orvan_FullScreenSFX_System::Update();
+    Orvan_DepthOfField_System::Update();
 }
 
 void Orvan_SpecialFX_System::Render()
@@ -53,10 +63,15 @@ void Orvan_SpecialFX_System::Render()
     if (Orvan_Render::s_abSystemEnabled[Orvan_Render::SYSTEM_FOG] && Orvan_Fog::s_bFogIsEnabled)
         Orvan_Fog::Platform_Render();
     Orvan_Corona_System::Render();
+    Orvan_DepthOfField_System::Render();
+    Orvan_FullScreenSFX_System::Render_Early();
     Orvan_Weather_System::Render();
     Orvan_PFX_System::Render(ORVAN_PFX_RENDER_TYPE_PROJECT);
     Orvan_PFX_System::Render(ORVAN_PFX_RENDER_TYPE_SKYBOX);
     Orvan_PFX_System::RenderHeatHaze();
     Orvan_PFX_System::Render(ORVAN_PFX_RENDER_TYPE_WORLD);
     Orvan_PFX_System::RenderHeatHaze();
+    Orvan_FullScreenSFX_System::Render_Late();
 }
+
+void Orvan_SpecialFX_System::Render2DEffects() { Orvan_FullScreenSFX_System::Render2DEffects(); }

@@ -16,7 +16,8 @@ public:
     // Nothing else is drawn until decals and the other effects exist.
     static void RenderDecals() {}
     static void RenderProjectEffects() {}
-    static void Render2DEffects() {}
+    // The full-screen fade.
+    static void Render2DEffects();
     static void Initialise();
     static void Reset();
     static void Shutdown();

@@ -2,6 +2,7 @@
 
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/effects/Orvan_Glow_System.h"
 #include "engine/core/Orvan_String.h"
 #include "engine/effects/Orvan_Fog.h"
 #include "engine/effects/Orvan_SpecialFX_System.h"
@@ -98,6 +99,8 @@ int Orvan_Chunk_WeatherSystem::Process(Orvan_Chunk_Stream& rxStream) const
     WS::s_xGlowTint = {static_cast<float>((uTint >> 16) & 255) / 255.0f, static_cast<float>((uTint >> 8) & 255) / 255.0f,
                        static_cast<float>(uTint & 255) / 255.0f, static_cast<float>(uTint >> 24) / 255.0f};
     WS::s_fGlowLevel = fLevel;
+    Orvan_Glow_System::SetGlowTint(WS::s_xGlowTint);
+    Orvan_Glow_System::SetGlowLevel(fLevel);
     WS::s_fHorizonGlareSizeDown = fDown;
     WS::s_fHorizonGlareSizeUp = fUp;
     return 1;

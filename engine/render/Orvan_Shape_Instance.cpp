@@ -95,11 +95,10 @@ void Orvan_Shape_Instance::SetNewPosAndOri(const Orvan_Vector_3& xPosition, cons
 {
     m_xPosition = xPosition;
     m_xOrientation = xOrientation;
+    // Through the model's own placement, so that a model moved far enough
+    // probes its ground again.
     if (m_pxAnimation)
-    {
-        m_pxAnimation->m_xWorldPosition = xPosition;
-        m_pxAnimation->m_xWorldOrientation.FromMatrix(xOrientation);
-    }
+        m_pxAnimation->StorePlace(xPosition, xOrientation);
     if (m_pxShape == nullptr)
         return;
     // A shape without a mesh has no extent: its bounds hold its position.

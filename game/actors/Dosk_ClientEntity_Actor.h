@@ -224,6 +224,7 @@ public:
     u32 GetCodeAnimFlags() const { return m_uCodeAnimFlags; }
     int GetDialogueNameIndex() const { return m_iDialogueNameIndex; }
     u32 GetOnModelAnimHash() const { return m_uOnModelAnimHash; }
+    u32 GetDialogueAnimControllerHash() const { return m_uDialogueAnimControllerHash; }
     const Rulk_Gamescene_AnimSequenceData& GetCurrentAnimSequence() const { return m_xCurrentAnimSequence; }
 
     static Orvan_Hashed_List<Dosk_ClientEntity_Actor> s_xList;
@@ -252,6 +253,12 @@ protected:
     // True when the sequence's controller was destroyed.
     bool StopAnimSequenceAnimation();
     void DrawFidgetCountdown();
+    // The idle timer has passed the least fidget time and a random draw
+    // beats its chance.
+    bool IsFidgetDue() const;
+    // Up to 20 random fidget columns until one names an animation; the last
+    // tried, its hash in m_uIdleFidgetAnimHash.
+    unsigned int PickIdleFidgetColumn();
 
     Dosk_Movement_System* m_pxMovementSystem = nullptr;
     Rulk_Gamescene_AnimSequenceData m_xPendingAnimSequence;

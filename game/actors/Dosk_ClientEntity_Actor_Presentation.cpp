@@ -332,19 +332,10 @@ void Dosk_ClientEntity_Actor::UpdateCodeAnimFlagEvents()
     };
     if (IsBuddy(true))
         m_fIdleFidgetTimer += Orvan_Timers::s_fGameTime;
-    if (m_fIdleFidgetTimer > s_fMinFidgetTime && UniformDraw() > s_fMinFidgetTime / m_fIdleFidgetTimer)
+    if (IsFidgetDue())
     {
         m_fIdleFidgetTimer = 0.0f;
-        u32 uColumn = 1;
-        for (int i = 0; i < 20; ++i)
-        {
-            uColumn = (Orvan_Random::s_xSharedGenerator.Step() >> 1) % 10 + 1;
-            u8 ucFlags = 0;
-            LookUpAnim(uColumn, m_uIdleFidgetAnimHash, ucFlags);
-            if (m_uIdleFidgetAnimHash != 0 && m_uIdleFidgetAnimHash != NO_ANIM)
-                break;
-        }
-        PlayStandard(uColumn, 0x400000);
+        PlayStandard(PickIdleFidgetColumn(), 0x400000);
         return;
     }
     if (m_uIdleFidgetAnimHash == 0)
@@ -360,6 +351,25 @@ void Dosk_ClientEntity_Actor::UpdateCodeAnimFlagEvents()
         m_uIdleFidgetAnimHash = 0;
         PlayStandard(ANIM_IDLE, 0x410000);
     }
+}
+
+bool Dosk_ClientEntity_Actor::IsFidgetDue() const
+{
+    return m_fIdleFidgetTimer > s_fMinFidgetTime && UniformDraw() > s_fMinFidgetTime / m_fIdleFidgetTimer;
+}
+
+unsigned int Dosk_ClientEntity_Actor::PickIdleFidgetColumn()
+{
+    u32 uColumn = 1;
+    for (int i = 0; i < 20; ++i)
+    {
+        uColumn = (Orvan_Random::s_xSharedGenerator.Step() >> 1) % 10 + 1;
+        u8 ucFlags = 0;
+        LookUpAnim(uColumn, m_uIdleFidgetAnimHash, ucFlags);
+        if (m_uIdleFidgetAnimHash != 0 && m_uIdleFidgetAnimHash != NO_ANIM)
+            break;
+    }
+    return uColumn;
 }
 
 // ---------------------------------------------------------------------------

@@ -38,8 +38,11 @@ public:
     };
     // m_uRequestFlags.
     static constexpr u32 REQUEST_FIRST_UPDATE_APPLIED = 0x80000000u;
+    static constexpr u32 REQUEST_FLY_MODE_RAN = 0x20000000u;
     static constexpr u32 REQUEST_AIRBORNE_OVERRIDE = 0x10000000u;
     static constexpr u32 REQUEST_MELEE_TARGET_HELD = 0x08000000u;
+    static constexpr u32 REQUEST_LOCK_CAMERA_BEHIND = 0x04000000u;
+    static constexpr u32 REQUEST_DANCE_MODE = 0x02000000u;
     static constexpr u32 REQUEST_OVERRIDE_WAITS = 0x01000000u;
     static constexpr u32 REQUEST_PUNCH_1 = 0x00800000u;
     static constexpr u32 REQUEST_PUNCH_2 = 0x00400000u;
@@ -47,9 +50,41 @@ public:
     static constexpr u32 REQUEST_RADIAL_ATTACK = 0x00080000u;
     static constexpr u32 REQUEST_RADIAL_CHARGING = 0x00040000u;
     static constexpr u32 REQUEST_BERSERK = 0x00020000u;
+    static constexpr u32 REQUEST_THOUGHT_BUBBLE_WANTED = 0x00010000u;
     static constexpr u32 REQUEST_THOUGHT_BUBBLE_ENABLED = 0x00008000u;
-    // Asks the camera to stay behind the player.
-    static constexpr u32 REQUEST_LOCK_CAMERA_BEHIND = 0x04000000u;
+    static constexpr u32 REQUEST_UPDATED = 0x00004000u;
+    static constexpr u32 REQUEST_IMMUNITY_PFX = 0x00002000u;
+    static constexpr u32 REQUEST_CHARGING_PFX = 0x00001000u;
+    static constexpr u32 REQUEST_DIALOGUE_TAKEN_OVER = 0x00000800u;
+
+    // Messages the player answers beyond the actor's.
+    static constexpr u16 MSG_TELEPORT = 0x88;
+    static constexpr u16 MSG_THOUGHT_BUBBLE = 0x8005;
+    static constexpr u16 MSG_DANCE_MODE = 0x8028;
+    static constexpr u16 MSG_CONTROL_CHANGE = 0x8042;
+    static constexpr u16 MSG_IMPULSE = 0x8050;
+    static constexpr u16 MSG_CAMERA_DETACH = 0x805B;
+    static constexpr u16 MSG_COLLECTIBLE = 0x805C;
+    static constexpr u32 WIBB_CHARACTER_TYPE = 6;
+    static constexpr u32 WIBB_ENTITY_GUID = 2004;
+    static constexpr float TARGET_RANGE = 30.0f;
+    static constexpr float TARGET_KEEP_EXTRA = 5.0f;
+    static constexpr float TARGET_SWITCH_TIME = 0.75f;
+    static constexpr u32 CYCLE_ENTRIES = 10;
+    // Sounds and effects.
+    static constexpr u32 SOUND_CONTROL_LOST = 0xF371CCD7;
+    static constexpr u32 SOUND_NO_SWITCH = 0x1C5F02E3;
+    static constexpr u32 SOUND_CHARGE = 0x9BD50081;
+    static constexpr u32 SOUND_CHARGED = 0xF4D4019A;
+    static constexpr u32 CHARGING_PFX = 0xDDEBAA66;
+    static constexpr int IMMUNITY_PFX_ID = 0xC394;
+    static constexpr int CHARGING_PFX_ID = 0xC39B;
+    static constexpr float CHARGE_SOUND_TIME = 0.2f;
+    static constexpr float CHARGED_SOUND_TIME = 0.7f;
+    static constexpr u32 ANIM_WALK = 11;
+    static constexpr u32 ANIM_RUN = 12;
+    static constexpr u32 ANIM_STRAFE_FORWARD = 53;
+    static constexpr u32 USE_HINT_PICTURE = 3;
     static constexpr u32 REQUEST_HARD_LOCK_CAMERA_BEHIND = 0x00100000u;
 
     // Takes the pending client GUID; the metrics from the defaults; makes
@@ -61,6 +96,14 @@ public:
     static void AddConsoleCommands();
 
     bool HandleMessage(const Orvan_Message* pxMessage) override;
+    // The frame of a controlled character, in its fixed order (the actor's
+    // own update does not run).
+    void Update() override;
+    void InitialiseFromUpdateMsg(const Orvan_Message* pxMessage) override;
+    void TeleportTo(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation) override;
+    void OnVisibilityChanged() override;
+    void UpdateMotionAnims() override;
+    unsigned int GetSecondaryDialogueGuid() const override;
     bool IsJumpPermitted() const override { return m_fJumpPreventionTime <= 0.0f; }
     bool IsRequestingAttractor() const override { return false; }
     bool CanCurrentlyUseMoves() const override { return !s_bFlyPlayer && !s_bFlyPlayerWithoutCollisions && !s_bFlyCamera; }
@@ -77,8 +120,51 @@ public:
     // Each character reads its controls here.
     virtual void UpdateCommandData() = 0;
     virtual void MakeCommandMessageForServer();
-    // Refreshed before an update's new place arrives; nothing yet.
-    virtual void UpdateRenderingPosition() {}
+    // The renderable's pose from the running move or the body.
+    virtual void UpdateRenderingPosition();
+    // The body of a character: always an actor body with the player's settings.
+    virtual void UseExternalControlObject(bool bUnused);
+    // Types 1 to 3; with bKeepMomentum the old body's motion is applied again.
+    void SetPhysicsObjectType(int iType, bool bKeepMomentum);
+    void SetPhysicsObjectAxisConstraint(int iConstraint);
+    // The common reading of the control data (tilts instead of the stick with bUseTilt).
+    void UpdatePlayerCommandData(bool bUseTilt);
+    void UpdateTargetGuid(bool bLockHeld);
+    void UpdateDynamics();
+    void GetInputMovement(Orvan_Vector_3* pxWorld, Orvan_Vector_2* pxInput, float* pfSpeed) const;
+    virtual float GetTargetRange() const { return TARGET_RANGE; }
+    virtual u32 GetTargettingDamageTypes() const { return 1; }
+    virtual bool TargetOnCamera() const { return false; }
+    virtual unsigned int GetImmunityPFX() const { return 0; }
+    // Control handed over: the camera, a talking buddy's dialogue, targets,
+    // and a start knocked down without health.
+    virtual void SyncToBuddy();
+    virtual void UpdateRadialAttack();
+    bool CanCharge() const;
+    bool IsRadialAttackAvailable() const;
+    void SetInZUDMode(bool bOn);
+    void UpdateZUDCommandData();
+    bool DoesBoxIntersectWithBuddy(const Orvan_Vector_3& xOffset, bool bRelative, float fGrow, float fGrowY) const;
+    void PreventJump() { m_fJumpPreventionTime = 0.5f; }
+    void PreventLedgeGrab() { m_fLedgeGrabPreventionTime = 0.2f; }
+    bool IsLedgeGrabPermitted() const { return m_fLedgeGrabPreventionTime <= 0.0f; }
+    // The immunity and charging effects, attached or removed as they apply.
+    void UpdateImmunityPFX();
+    void UpdateChargingPFX();
+    // The common move graph of the playable characters: the moves built so
+    // far, with every successor list (moves not built are skipped).
+    void SetupDefaultMoves();
+    // The camera's heading alone, and its whole orientation; identity
+    // without a camera.
+    void GetFlatCameraOri(Orvan_Matrix_3x3& rxOut) const;
+    void GetFinalCameraOri(Orvan_Matrix_3x3& rxOut) const;
+    // The camera's default orientation, cut to at once with bCut.
+    void SetDefaultCameraOrient(float fPitch, float fYaw, bool bCut);
+    // False without a camera.
+    bool GetCameraOrientation(Orvan_Matrix_3x3& rxOut) const;
+    // The camera's place; the current engine camera's without one.
+    Orvan_Vector_3 GetCameraPosition() const;
+    virtual void UpdateThoughtBubble();
     virtual bool IsPlayerPunch1Requested() const { return (m_uRequestFlags & REQUEST_PUNCH_1) != 0; }
     virtual bool IsPlayerPunch2Requested() const { return (m_uRequestFlags & REQUEST_PUNCH_2) != 0; }
     virtual bool IsPlayerPunch3Requested() const { return (m_uRequestFlags & REQUEST_PUNCH_3) != 0; }
@@ -102,10 +188,12 @@ public:
     // The per-player console variables of the melee metrics.
     virtual void AddActivePlayerCommands(unsigned int uPlayerGuid);
     virtual void RemoveActivePlayerCommands();
-    bool CanSwitch() const { return false; }
+    // Not during a cutscene or fly camera, a move other than Melee_Idle,
+    // with fewer than two live players or while anyone dances.
+    bool CanSwitch() const;
 
-    // Not controlled by a local player: an AI buddy's.
-    bool IsActive() const { return m_uOwnerGuid != NO_GUID && !IsDestroyed(); }
+    // Under human control.
+    bool IsActive() const { return m_uOwnerGuid != NO_GUID; }
     u32 GetOwnerGuid() const { return m_uOwnerGuid; }
     void SetOwnerGuid(u32 uGuid) { m_uOwnerGuid = uGuid; }
     // The controlling local player's control data; null for a buddy.
@@ -132,6 +220,20 @@ public:
     Orvan_Vector_2 m_xAirbourneControlOverride{0.0f, 0.0f};
     u32 m_uLockedGuid = NO_GUID;
     u32 m_uMeleeTargetGuid = NO_GUID;
+    u32 m_uTargetGuid = NO_GUID;
+    u32 m_uPreviousLockedGuid = NO_GUID;
+    f32 m_fTargetYaw = 0.0f;
+    f32 m_fTargetPitch = 0.0f;
+    f32 m_fMeleeTargetYaw = 0.0f;
+    f32 m_fTargetSwitchTime = 0.0f;
+    f32 m_fRadialChargeTime = 0.0f;
+    Orvan_Vector_2 m_xInputDirection{0.0f, 0.0f};
+    Orvan_Vector_3 m_xWorldInputDirection{0.0f, 0.0f, 0.0f};
+    i32 m_iThoughtBubbleImage = 0;
+    f32 m_fControlLookHorizontal = 0.0f;
+    f32 m_fControlLookVertical = 0.0f;
+    f32 m_fCameraPitchBias = 0.0f;
+    bool m_bRefreshCameraIndex = true;
 
     // What the game camera follows: the current place and orientation (y
     // points down, the heading turns from +z towards +x).
@@ -194,12 +296,13 @@ public:
                                         float fRange);
     static void StartShakeForAllPlayers(float fAmplitude, float fFrequency, float fDuration,
                                         const Orvan_Vector_3& xPosition, float fRange);
-    // The dance mode; no player dances yet.
+    // A player is in the dance mode.
     static bool IsAnyPlayerInZUDMode() { return s_uCurrentZUDPlayer != NO_GUID; }
 
     static Orvan_Hashed_List<Dosk_ClientEntity_Player> s_xList;
     static const float s_xDefaultPlayerMetrics[NUM_METRICS];
     static u32 s_uCurrentZUDPlayer;
+    static i32 s_iStoredAllegiance;
     static float s_fFlySpeed;
     static bool dbg_bUseSphereStack;
     static bool s_bShowPlayerStats, s_bShowAnims, s_bShowAttachments, s_bFlyPlayer, s_bFlyPlayerWithoutCollisions,
@@ -216,10 +319,24 @@ protected:
     f32 m_fPower = 0.0f;
     u32 m_uRequestedUseGuid = NO_GUID;
     f32 m_fJumpPreventionTime = 0.0f;
-    f32 m_fControlLookHorizontal = 0.0f;
-    f32 m_fControlLookVertical = 0.0f;
-    f32 m_fCameraPitchBias = 0.0f;
+    f32 m_fLedgeGrabPreventionTime = 0.0f;
+    class Dosk_ThoughtBubble* m_pxThoughtBubble = nullptr;
+    i32 m_iChargeSound = -1;
+    i32 m_iChargedSound = -1;
+
+private:
+    void HandleControlChange(u32 uOwner);
+    void HandleImpulse(const Orvan_Message* pxMessage);
+    void UpdateInvisibleToAI();
+    // With "Player.ShowStats": a console line for each change of move.
+    void ShowStats();
+    u32 m_uShownMove = 0;
+    // The movement heading turned toward a yaw at metric 17; true while turning.
+    bool TurnMovementHeading(float fTarget);
+    // The motion column while no whole-body move runs.
+    u32 ChooseMotionColumn() const;
+
+protected:
     f32 m_fHeightForCamera = 1.7f;
-    bool m_bRefreshCameraIndex = true;
     Dosk_GameCamera* m_pxGameCamera = nullptr;
 };

@@ -2,9 +2,11 @@
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Timers.h"
+#include "engine/entity/Orvan_Attractor_System.h"
 #include "engine/physics/Orvan_Physics_Object.h"
 #include "engine/sound/Orvan_Sound_Event_System.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
+#include "game/actors/Dosk_Move_Attractor.h"
 #include "game/actors/Dosk_Movement_System.h"
 #include "game/core/Dosk_Rumble_System.h"
 #include "game/objects/Dosk_ServerEntity_InteractionTrigger.h"
@@ -466,9 +468,20 @@ bool Dosk_Move_Attractor_ExitJump::ShouldStart(const Dosk_Msg_Move_Start* pxMsg)
     if (!bForward)
         xDirection = Orvan_Vector_2(-xDirection.x, -xDirection.y);
     else
-        // The climbing moves that tell whether their attractor lets the
-        // character jump up come with them; until then a forward exit waits.
+    {
+        // Forward waits for the stick unless the climb forbids going up or
+        // the character hangs well below the attractor's upper end.
         bWait = true;
+        if (const auto* pxHeld = dynamic_cast<const Dosk_Move_Attractor*>(m_pxMovementSystem->GetCurrentMove()))
+        {
+            if (!pxHeld->CanJumpExitUp())
+                bWait = false;
+            else if (const Orvan_Attractor_Compiled* a = pxHeld->GetAttractor())
+                bWait = pxPlayer->GetCurrentPosition().y -
+                            std::min(a->m_axNodes[0].m_xPosition.y, a->m_axNodes[1].m_xPosition.y) >
+                        1.9f;
+        }
+    }
     pxPlayer->SetAirbourneControlOverride(xDirection, bWait);
     pxPlayer->SetMovementHeading(fYaw);
     return true;

@@ -1,4 +1,5 @@
 #include "game/actors/Dosk_ServerEntity_Actor.h"
+#include "game/actors/Dosk_ActorBody.h"
 
 #include "ai/core/Rulk_Behaviour.h"
 #include "ai/core/Rulk_Project_Brain.h"
@@ -717,35 +718,12 @@ void Dosk_ServerEntity_Actor::SetPhysicsObjectType(int iType, bool bKeepMotion)
     if (iType < ORVAN_PHYSICS_OBJECT_TYPE_ACTOR || iType > ORVAN_PHYSICS_OBJECT_TYPE_EXTERNALLY_CONTROLLED)
         return;
     const ORVAN_PHYSICS_OBJECT_TYPE eType = static_cast<ORVAN_PHYSICS_OBJECT_TYPE>(iType);
-    if (m_pxPhysicsObject != nullptr)
-    {
-        Orvan_Vector_3 xMotion(0.0f, 0.0f, 0.0f), xAngular;
-        if (m_pxPhysicsObject->GetType() == ORVAN_PHYSICS_OBJECT_TYPE_ACTOR)
-            m_pxPhysicsObject->GetActorJumpVelocity(xMotion);
-        else if (m_pxPhysicsObject->GetType() == ORVAN_PHYSICS_OBJECT_TYPE_DYNAMIC)
-            m_pxPhysicsObject->GetVelocities(xMotion, xAngular);
-        const Orvan_Vector_3 xPosition = m_pxPhysicsObject->GetPosition();
-        const Orvan_Matrix_3x3 xOrientation = m_pxPhysicsObject->GetOrientation();
-        m_pxPhysicsObject->ChangeType(eType);
-        m_pxPhysicsObject->SetPosition(xPosition);
-        m_pxPhysicsObject->SetOrientation(xOrientation);
-        if (bKeepMotion)
-            m_pxPhysicsObject->ApplyImpulse(xMotion, true);
-    }
-    else
-    {
-        Orvan_Physics_Object* pxBody = Orvan_Physics_Object::Create(eType);
-        if (pxBody == nullptr)
-            return;
-        pxBody->SetAssociatedEntityGuid(GetGUID());
-        pxBody->SetCollisionProxy(Orvan_Physics_Object::COLLISION_PROXY_BOX);
-        pxBody->SetFriction(0.0f);
-        pxBody->SetGravityScale(3.0f);
-        pxBody->SetActorsShouldSlideOffMe(true);
-        pxBody->SetPosition(Orvan_Vector_3(0.0f, 0.0f, 0.0f));
-        pxBody->SetOrientation(Orvan_Matrix_3x3(1, 0, 0, 0, 1, 0, 0, 0, 1));
+    const bool bNew = m_pxPhysicsObject == nullptr;
+    Orvan_Physics_Object* pxBody = Dosk_ChangeActorBodyType(m_pxPhysicsObject, iType, bKeepMotion, GetGUID());
+    if (pxBody == nullptr)
+        return;
+    if (bNew)
         SetPhysicsObject(pxBody);
-    }
     if (eType == ORVAN_PHYSICS_OBJECT_TYPE_ACTOR && m_eCharacterType == 1)
         m_pxPhysicsObject->SetInvMass(0.3f);
 }

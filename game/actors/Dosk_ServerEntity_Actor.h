@@ -146,6 +146,7 @@ public:
     void SetDowned(bool bDowned) { SetActorFlag(ACTOR_DOWNED, bDowned); }
     u32 GetCharacterType() const { return m_eCharacterType; }
     u32 GetAllegiance() const { return m_eAllegiance; }
+    void SetAllegiance(u32 eAllegiance) { m_eAllegiance = eAllegiance; }
     // The reaction to an allegiance (2 hostile, 0 none); none for a value
     // outside 0 to 4.
     u32 GetRelation(u32 uAllegiance) const
@@ -191,6 +192,7 @@ public:
     void SetRespawnPosition(const Orvan_Vector_3& xPosition) { m_xRespawnPosition = xPosition; }
     void SetRespawnOri(float fHeading) { m_fRespawnHeading = fHeading; }
     bool IsRespawnLocationStored() const { return m_bRespawnLocationStored != 0; }
+    float GetLastDamageTime() const { return m_fLastDamageTime; }
     void UpdateRespawnLocation();
     void RequestPunch(bool bPunch);
     bool IsMeleeAttacking() const;

@@ -16,6 +16,9 @@
 #include "game/frontend/Dosk_PlayerUpgrades.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
 #include "game/objects/Dosk_Damage_System.h"
+#include "game/core/Dosk_Rumble_System.h"
+#include "game/objects/Dosk_ClientEntity_UsableObject.h"
+#include "game/objects/Dosk_ServerEntity_UsableObject.h"
 #include <cfloat>
 #include <cmath>
 #include "engine/entity/Orvan_Message.h"
@@ -62,7 +65,12 @@ Dosk_ServerEntity_Player::Dosk_ServerEntity_Player(unsigned int uGUID, unsigned 
     s_xList.Insert(this);
 }
 
-Dosk_ServerEntity_Player::~Dosk_ServerEntity_Player() { s_xList.Remove(this); }
+Dosk_ServerEntity_Player::~Dosk_ServerEntity_Player()
+{
+    s_xList.Remove(this);
+    if (s_ePlayerSwitchState != SWITCH_IDLE)
+        CancelSwitch();
+}
 
 Dosk_ServerEntity_Player* Dosk_ServerEntity_Player::CreateFromChunkBuffer(unsigned int uGUID, unsigned short uClassId,
                                                                          Orvan_RecordCodec& rxRecord)
@@ -100,16 +108,6 @@ Dosk_ServerEntity_Player* Dosk_ServerEntity_Player::FindPlayerControlledBy(unsig
 {
     return FindFirst(
         [uLocalPlayerGUID](const Dosk_ServerEntity_Player* p) { return p->m_uControllingPlayer == uLocalPlayerGUID; });
-}
-
-Dosk_ServerEntity_Player* Dosk_ServerEntity_Player::FindPlayerForNewNetworkPlayerGUID(unsigned int, bool)
-{
-    return FindFirst([](const Dosk_ServerEntity_Player* p) { return p->m_uControllingPlayer == 999; });
-}
-
-void Dosk_ServerEntity_Player::SetUnderHumanControl(unsigned int uPlayerGUID, const void*, bool)
-{
-    m_uControllingPlayer = uPlayerGUID;
 }
 
 void Dosk_ServerEntity_Player::MakeClientUpdateMessage()
@@ -190,13 +188,37 @@ void Dosk_ServerEntity_Player::HandlePlayerCommandMessage(const u8* p, u32 uSize
         SetPosition(xPosition);
     }
     const u32 uUse = Orvan_BE_ReadU32(p + Dosk_ClientEntity_Player_CommandMessage::OFFSET_USE_TARGET);
-    if (uUse != NO_PARENT && !IsDowned())
+    if (uUse != NO_PARENT)
     {
-        // Usable objects come with their own class; a downed actor may be revived.
-        if (Dosk_ServerEntity_Actor* pxActor = FindEntity(uUse); pxActor != nullptr && pxActor->CanBeRevived(this))
-            pxActor->Revive(this);
+        if (s_ePlayerSwitchState == SWITCH_FADING_OUT)
+            CancelSwitch();
+        if (!IsDowned())
+        {
+            Dosk_ServerEntity_UsableObject* pxUsable = Dosk_ServerEntity_UsableObject::s_xList.FindLive(uUse);
+            if (pxUsable != nullptr && !pxUsable->IsDestroyed() && pxUsable->CanUse(this, nullptr))
+            {
+                const Dosk_ClientEntity_UsableObject* pxClientUsable = Dosk_ClientEntity_UsableObject::s_xList.FindLive(uUse);
+                Dosk_ClientEntity_Actor* pxClient = GetClientActor();
+                if (pxClientUsable != nullptr && pxClient != nullptr)
+                    if (const int iAnim = pxClientUsable->GetUseAnimID(pxClient); iAnim != 0)
+                        pxClient->PlayAnim(static_cast<unsigned int>(iAnim), 0, 0.2f, false, 1, true, false, -1.0f, true,
+                                           -1.0f, -1.0f, -1.0f, false);
+                pxUsable->Use(this);
+                Dosk_Rumble_System::PlayRumble(static_cast<DoskRumbleEffect>(0), GetGUID());
+            }
+            else if (Dosk_ServerEntity_Actor* pxActor = FindEntity(uUse); pxActor != nullptr && pxActor->CanBeRevived(this))
+                pxActor->Revive(this);
+        }
     }
     const u32 uRequests = Orvan_BE_ReadU32(p + Dosk_ClientEntity_Player_CommandMessage::OFFSET_REQUESTS);
+    if ((uRequests & Dosk_ClientEntity_Player_CommandMessage::REQUEST_SWITCH) && s_ePlayerSwitchState == SWITCH_IDLE &&
+        !Dosk_Game_Core::s_bRequestDeathFail)
+    {
+        Dosk_ServerEntity_Player* pxTarget = s_xList.FindLive(GetGUID() == FIRST_CHARACTER_GUID ? FIRST_CHARACTER_GUID + 1
+                                                                                               : FIRST_CHARACTER_GUID);
+        if (pxTarget != nullptr && !pxTarget->IsDestroyed() && pxTarget->m_uControllingPlayer == AI_CONTROL)
+            BeginPlayerSwitch(this, pxTarget);
+    }
     if (uRequests & Dosk_ClientEntity_Player_CommandMessage::REQUEST_PUNCH)
         RequestPunch(true);
     if (uRequests & Dosk_ClientEntity_Player_CommandMessage::REQUEST_BERSERK)
@@ -223,6 +245,9 @@ bool Dosk_ServerEntity_Player::HandleMessage(const Orvan_Message* pxMessage)
     case MSG_COMMAND:
         HandlePlayerCommandMessage(pxMessage->GetData(), pxMessage->uDataSize);
         return true;
+    case MSG_CONTROL_CHANGE:
+        HandleControlChange(pxMessage);
+        return true;
     default:
         return Dosk_ServerEntity_Actor::HandleMessage(pxMessage);
     }
@@ -235,19 +260,53 @@ void Dosk_ServerEntity_Player::Update()
         m_fImmunityTime -= Orvan_Timers::s_fGameTime;
     if (!IsActive())
         return;
-    // The use target waits for the usable objects; revivable buddies and
-    // players are offered.
+    // The usable object of highest priority, else a revivable buddy, player
+    // or mob member.
     m_uUseTargetGuid = 999;
     if (!IsDowned())
     {
-        const auto Offer = [this](Dosk_ServerEntity_Actor* pxActor) {
-            if (m_uUseTargetGuid == 999 && !pxActor->IsDestroyed() && pxActor->CanBeRevived(this))
-                m_uUseTargetGuid = pxActor->GetGUID();
-        };
-        Dosk_ServerActor_NPC::s_xBuddies.ForEach([&](Dosk_ServerActor_NPC* p) { Offer(p); });
-        s_xList.ForEach([&](Dosk_ServerEntity_Player* p) { Offer(p); });
-        if (m_uUseTargetGuid == 999)
+        unsigned int uReason = 0;
+        u32 uBest = 0;
+        Dosk_ServerEntity_UsableObject::s_xList.ForEach([&](Dosk_ServerEntity_UsableObject* pxUsable) {
+            if (!pxUsable->IsDestroyed() && pxUsable->CanUse(this, &uReason) && pxUsable->GetPriority() > uBest)
+            {
+                m_uUseTargetGuid = pxUsable->GetGUID();
+                uBest = pxUsable->GetPriority();
+            }
+        });
+        if (m_uUseTargetGuid == 999 || uReason != 0)
+        {
+            bool bFound = false;
+            const auto Offer = [&](Dosk_ServerEntity_Actor* pxActor) {
+                if (!bFound && !pxActor->IsDestroyed() && pxActor->CanBeRevived(this))
+                {
+                    m_uUseTargetGuid = pxActor->GetGUID();
+                    uReason = 0;
+                    bFound = true;
+                }
+            };
+            Dosk_ServerActor_NPC::s_xBuddies.ForEach([&](Dosk_ServerActor_NPC* p) { Offer(p); });
+            bFound = false;
+            s_xList.ForEach([&](Dosk_ServerEntity_Player* p) { Offer(p); });
+            bFound = m_uUseTargetGuid != 999;
             Dosk_ServerActor_NPC::s_xMob.ForEach([&](Dosk_ServerActor_NPC* p) { Offer(p); });
+        }
+        if (uReason != m_uThoughtBubbleReason)
+        {
+            if (Orvan_Message* pxMessage = Orvan_Network::CreateMessage(MSG_THOUGHT_BUBBLE, 8, 0, nullptr))
+            {
+                if (u8* p = pxMessage->GetData())
+                {
+                    p[0] = uReason != 0 ? 1 : 0;
+                    if (uReason != 0)
+                        Orvan_BE_WriteU32(p + 4, uReason + 3);
+                    Send(pxMessage, Orvan_Message::TO_SENDERS_CLIENT);
+                }
+                else
+                    Orvan_Network::DestroyMessage(pxMessage);
+            }
+            m_uThoughtBubbleReason = uReason;
+        }
     }
     if (IsBerserk())
     {

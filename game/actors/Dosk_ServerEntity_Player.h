@@ -1,12 +1,14 @@
 #pragma once
-// The server half of a playable character's player entity. Only what the
-// entity hooks use exists so far: the list of live players, the look-ups by
-// class and by controlling local player; its factory records the call and
-// skips the entity's part of the level data.
+// The server half of a playable character's player entity: who controls it
+// (a local player or the AI, handed over between the character and its
+// buddy, and the player switch behind a fade), power, berserk, immunity,
+// the use and revive choice and the client half's command. Its factory of
+// level records records the call and skips the entity's part of the data.
 #include "engine/entity/Orvan_Hashed_List.h"
 #include "game/actors/Dosk_ServerEntity_Actor.h"
 
 class Orvan_RecordCodec;
+class Dosk_ServerActor_NPC;
 class Dosk_ServerEntity_StartPoint;
 
 class Dosk_ServerEntity_Player : public Dosk_ServerEntity_Actor
@@ -16,6 +18,22 @@ public:
     static constexpr u16 MSG_COMMAND = 0x8051;
     static constexpr u16 MSG_CAMERA_DETACH = 0x805B;
     static constexpr u16 MSG_PFX_ATTACH = 0x8064;
+    static constexpr u16 MSG_CONTROL_CHANGE = 0x8042;
+    static constexpr u16 MSG_THOUGHT_BUBBLE = 0x8005;
+    static constexpr u16 MSG_MOB_FOLLOW = 0x8047;
+    static constexpr u16 MSG_AI_PAUSE = 42;
+    static constexpr u32 CONTROL_CHANGE_BYTES = 8;
+    static constexpr u32 AI_CONTROL = 999;
+    static constexpr u32 FIRST_CHARACTER_GUID = 2000;
+    static constexpr float FADE_OUT_TIME = 0.05f;
+    static constexpr float FADE_IN_TIME = 0.3f;
+    enum : u32
+    {
+        SWITCH_IDLE = 0,
+        SWITCH_FADING_OUT = 1,
+        SWITCH_HANDED_OVER = 2,
+        SWITCH_FADING_IN = 3,
+    };
     static constexpr u32 MOVE_USE = 0x916B6B1F;
     static constexpr u32 MOVE_MELEE_IDLE = 0x6BF41327;
     // A hash no move carries: its forced start only aborts the running move.
@@ -48,9 +66,13 @@ public:
 
     static Dosk_ServerEntity_Player* CreateFromChunkBuffer(unsigned int uGUID, unsigned short uClassId,
                                                            Orvan_RecordCodec& rxRecord);
-    // The character of a start point, GUID 2000 + its index; none until
-    // the characters are built.
-    static Dosk_ServerEntity_Player* CreateAtStartPoint(const Dosk_ServerEntity_StartPoint&) { return nullptr; }
+    // The character of a start point, GUID 2000 + its index, deactivated;
+    // null for a class whose server half is not built.
+    static Dosk_ServerEntity_Player* CreateAtStartPoint(const Dosk_ServerEntity_StartPoint& rxStart);
+    // Makes the server half of a character class under a GUID, or null;
+    // installed by the game's entity factories.
+    typedef Dosk_ServerEntity_Player* (*CharacterMaker)(unsigned int uGUID, unsigned short uClassId);
+    static CharacterMaker s_pfnMakeCharacter;
 
     // 2010/2020 Dorb, 2011/2021 Pimm, 2012/2022 Yela, 2013/2023 Trune: the
     // first live player of that class; null for other values.
@@ -61,13 +83,22 @@ public:
     void SetControllingPlayer(unsigned int uLocalPlayerGUID) { m_uControllingPlayer = uLocalPlayerGUID; }
     unsigned int GetControllingPlayer() const { return m_uControllingPlayer; }
 
-    // The character a newly connected local player takes: until player
-    // switching exists, the first live player left to the AI.
-    static Dosk_ServerEntity_Player* FindPlayerForNewNetworkPlayerGUID(unsigned int uPlayerGUID, bool bQuiet);
-    // 999 hands the character back to the AI. The switch is not shown yet.
-    void SetUnderHumanControl(unsigned int uPlayerGUID, const void* pxUnused, bool bShowSwitch);
-    // A player switch under way; none until switching exists.
-    static void UpdatePlayerSwitch() {}
+    // The character a newly connected local player takes.
+    static Dosk_ServerEntity_Player* FindPlayerForNewNetworkPlayerGUID(unsigned int uPlayerGUID, bool bTakeAny);
+    // The last buddies met of the player's character type and of another.
+    static void FindBuddyPointers(const Dosk_ServerEntity_Player* pxPlayer, Dosk_ServerActor_NPC*& rpxSameType,
+                                  Dosk_ServerActor_NPC*& rpxOtherType);
+    // Hands the character to a controller (999: the AI); other is the
+    // player that had control until now. The other player is handed to the
+    // AI before this one takes control.
+    bool SetUnderHumanControl(unsigned int uController, const Dosk_ServerEntity_Player* pxOther, bool bTakeOver);
+    void SetMobToFollowActor(unsigned int uGUID) const;
+    static void BeginPlayerSwitch(const Dosk_ServerEntity_Player* pxFrom, const Dosk_ServerEntity_Player* pxTo);
+    // One step of the player switch a frame.
+    static void UpdatePlayerSwitch();
+    static float GetFadeOutTime() { return FADE_OUT_TIME; }
+    static float GetFadeInTime() { return FADE_IN_TIME; }
+    void TeleportTo(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation, bool bTellClients) override;
     void SetRespawnGuid(unsigned int uGUID) { m_uRespawnGuid = uGUID; }
     unsigned int GetRespawnGuid() const { return m_uRespawnGuid; }
     // Re-reads what the bought upgrades change; the characters supply it.
@@ -116,15 +147,21 @@ public:
 
     // 0 while no player switch is under way.
     static u32 s_ePlayerSwitchState;
-    // Character types the two local players last had; 0 for none.
+    static u32 s_uSwitchFromGuid;
+    static u32 s_uSwitchToGuid;
+    // Class ids of the characters the two local players last took over; 0 for none.
     static u32 s_uPlayer0LastCharacterType;
     static u32 s_uPlayer1LastCharacterType;
 
     static Orvan_Hashed_List<Dosk_ServerEntity_Player> s_xList;
 
 private:
+    void HandleControlChange(const Orvan_Message* pxMessage);
+    // Cameras 0 and 1 faded in at once; the switch back to idle.
+    static void CancelSwitch();
+
     u32 m_uControllingPlayer = 999;
-    u32 m_uRespawnGuid = 0;
+    u32 m_uRespawnGuid = 999;
     u32 m_auAmmo[AMMO_TYPES] = {};
     f32 m_fPower = 0.0f;
     f32 m_fImmunityTime = 0.0f;

@@ -1,5 +1,7 @@
 #include "game/core/Dosk_EntityFactories.h"
 
+#include <new>
+
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/entity/Orvan_EntityFactories.h"
 #include "game/actors/Dosk_ServerEntity_Actor.h"
@@ -8,7 +10,9 @@
 #include "game/characters/Dosk_ServerEntity_HandOfOshan.h"
 #include "game/characters/Dosk_ServerEntity_HandOfOshanPort.h"
 #include "game/characters/Dosk_ServerEntity_HandOfOshan_SnapToPoint.h"
+#include "game/characters/Dosk_ServerEntity_Dorb.h"
 #include "game/characters/Dosk_ServerEntity_PimmRing.h"
+#include "game/characters/Dosk_ServerEntity_Trune.h"
 #include "game/core/Dosk_ClientEntity_CameraVolume.h"
 #include "game/core/Dosk_ServerEntity_CameraVolume.h"
 #include "game/npc/Dosk_ServerActor_Bevvy.h"
@@ -110,10 +114,25 @@ const Row s_axClient[] = {
     {0x8022, &Orvan_EntityFactories::Call<&Dosk_ClientEntity_Objective::CreateFromChunkBuffer>},
     {0x8027, &Orvan_EntityFactories::Call<&Dosk_ClientEntity_PimmRing::CreateFromChunkBuffer>},
 };
+
+// The characters whose server halves are built.
+Dosk_ServerEntity_Player* MakeCharacter(unsigned int uGUID, unsigned short uClassId)
+{
+    switch (uClassId)
+    {
+    case Dosk_ServerEntity_Player::CLASS_DORB:
+        return new (std::nothrow) Dosk_ServerEntity_Dorb(uGUID);
+    case Dosk_ServerEntity_Player::CLASS_TRUNE:
+        return new (std::nothrow) Dosk_ServerEntity_Trune(uGUID);
+    default:
+        return nullptr;
+    }
+}
 } // namespace
 
 void Dosk_EntityFactories::Register()
 {
+    Dosk_ServerEntity_Player::s_pfnMakeCharacter = &MakeCharacter;
     Orvan_EntityFactories::Register(Orvan_EntityFactories::GAME, Orvan_EntityFactories::SERVER, s_axServer,
                                     std::size(s_axServer));
     Orvan_EntityFactories::Register(Orvan_EntityFactories::GAME, Orvan_EntityFactories::CLIENT, s_axClient,

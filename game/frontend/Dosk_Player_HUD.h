@@ -223,6 +223,8 @@ public:
     static u32 s_uReferences;
     // The entity that drives the counter (0 or 999 for none) and its type.
     static u32 s_uTriggerGUID;
+    // A refused character switch shows the no-switch icon.
+    static bool s_bShowNoSwitchIcon;
     static i32 s_eCounterType;
     static u32 s_auHouseGuids[3];
     static bool s_abHouseDestroyed[3];

@@ -49,6 +49,8 @@ public:
 
     u32 GetMobTask() const { return m_uMobTask; }
     bool IsBurning() const { return m_ucBurning != 0; }
+    // Its health bar is shown: targeting sees it through walls.
+    bool ShowsHealthBar() const { return m_ucShowHealthBar != 0; }
     u32 GetFireEffect() const { return m_uFireEffect; }
     f32 GetBarShownUntil() const { return m_fBarShownUntil; }
 

@@ -5,11 +5,14 @@
 #include "game/core/Dosk_Game_Core.h"
 #include "game/core/Dosk_Settings.h"
 #include "game/objects/Dosk_Damage_System.h"
+#include "engine/render/Orvan_Render.h"
 #include "tests/game/actors/ActorTestSupport.h"
 
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -146,4 +149,130 @@ TEST_F(ServerPlayerTest, TwoPlayersDownMakeADeathFail)
     EXPECT_LT(m_pxPlayer->GetHealth(), 0.01f);
     EXPECT_TRUE(Dosk_Game_Core::s_bRequestDeathFail);
     Dosk_Settings::s_uNumberOfLocalPlayers = uOldPlayers;
+}
+
+namespace
+{
+std::vector<std::string> g_asControlLog;
+
+// A character that logs the control changes and activations it receives.
+class LoggingPlayer : public Dosk_ServerEntity_Player
+{
+public:
+    LoggingPlayer(u32 uGUID, u16 uClass)
+        : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), Dosk_ServerEntity_Player(uGUID, uClass)
+    {
+    }
+    bool HandleMessage(const Orvan_Message* pxMessage) override
+    {
+        if (pxMessage != nullptr && pxMessage->uType == MSG_CONTROL_CHANGE && pxMessage->HasData(4))
+            g_asControlLog.push_back(std::to_string(GetGUID()) + " control " +
+                                     std::to_string(Orvan_BE_ReadU32(pxMessage->GetData())));
+        else if (pxMessage != nullptr && (pxMessage->uType == MSG_ACTIVATE || pxMessage->uType == MSG_DEACTIVATE))
+            g_asControlLog.push_back(std::to_string(GetGUID()) + (pxMessage->uType == MSG_ACTIVATE ? " on" : " off"));
+        return Dosk_ServerEntity_Player::HandleMessage(pxMessage);
+    }
+};
+
+class HandOver : public ActorTest::Fixture
+{
+protected:
+    void SetUp() override
+    {
+        ActorTest::Fixture::SetUp();
+        g_asControlLog.clear();
+        m_pxFirst = std::make_unique<LoggingPlayer>(2000, SP::CLASS_DORB);
+        m_pxSecond = std::make_unique<LoggingPlayer>(2001, SP::CLASS_TRUNE);
+        for (LoggingPlayer* p : {m_pxFirst.get(), m_pxSecond.get()})
+        {
+            p->SetMaxHealth(100.0f);
+            p->m_fHealth = 100.0f;
+        }
+        SP::s_uPlayer0LastCharacterType = SP::s_uPlayer1LastCharacterType = 0;
+        SP::s_ePlayerSwitchState = SP::SWITCH_IDLE;
+        Dosk_Game_Core::s_axFade[0] = Dosk_Game_Core::s_axFade[1] = {false, 0.0f, 0.0f};
+        Dosk_Game_Core::SetFadeAvailable(true);
+        Dosk_Settings::s_eGameType = 0;
+    }
+    void TearDown() override
+    {
+        m_pxFirst.reset();
+        m_pxSecond.reset();
+        SP::s_ePlayerSwitchState = SP::SWITCH_IDLE;
+        Orvan_Render::s_bCutsceneHasCameraControl = false;
+        ActorTest::Fixture::TearDown();
+    }
+    std::unique_ptr<LoggingPlayer> m_pxFirst, m_pxSecond;
+};
+} // namespace
+
+TEST_F(HandOver, TheOtherCharacterGoesToTheAIBeforeThisOneTakesControl)
+{
+    m_pxFirst->SetUnderHumanControl(1000, nullptr, false);
+    EXPECT_EQ(m_pxFirst->GetControllingPlayer(), 1000u);
+    EXPECT_TRUE(m_pxFirst->IsActive());
+    EXPECT_EQ(SP::s_uPlayer0LastCharacterType, SP::CLASS_DORB) << "the class id, not the character type";
+    g_asControlLog.clear();
+    m_pxSecond->SetUnderHumanControl(1000, m_pxFirst.get(), true);
+    const std::vector<std::string> asExpected = {"2000 control 999", "2000 off", "2001 control 1000", "2001 on"};
+    EXPECT_EQ(g_asControlLog, asExpected);
+    EXPECT_FALSE(m_pxFirst->IsActive());
+    EXPECT_EQ(SP::s_uPlayer0LastCharacterType, SP::CLASS_TRUNE);
+    EXPECT_EQ(SP::FindPlayerControlledBy(1000), m_pxSecond.get());
+    // Back to the AI: no last character is stored for 999.
+    m_pxSecond->SetUnderHumanControl(999, nullptr, false);
+    EXPECT_FALSE(m_pxSecond->IsActive());
+    EXPECT_EQ(SP::s_uPlayer0LastCharacterType, SP::CLASS_TRUNE);
+}
+
+TEST_F(HandOver, TheSwitchFadesOutHandsOverAndFadesIn)
+{
+    m_pxFirst->SetUnderHumanControl(1000, nullptr, false);
+    m_pxSecond->SetUnderHumanControl(999, nullptr, false);
+    // A switch request in the command begins the switch to the other character.
+    EXPECT_TRUE(Deliver(*m_pxFirst, SP::MSG_COMMAND, Command(0.0f, {0, 0, 0}, 999, 0x80000000u)));
+    EXPECT_EQ(SP::s_ePlayerSwitchState, SP::SWITCH_FADING_OUT);
+    EXPECT_TRUE(Dosk_Game_Core::s_axFade[0].bFadingOut);
+    SP::UpdatePlayerSwitch();
+    EXPECT_EQ(SP::s_ePlayerSwitchState, SP::SWITCH_FADING_OUT) << "waits for the fade";
+    Dosk_Game_Core::UpdateFades(0.05f);
+    // A cutscene taking the camera holds the switch in its second state.
+    Orvan_Render::s_bCutsceneHasCameraControl = true;
+    SP::UpdatePlayerSwitch();
+    EXPECT_EQ(SP::s_ePlayerSwitchState, SP::SWITCH_HANDED_OVER);
+    EXPECT_EQ(m_pxSecond->GetControllingPlayer(), 1000u);
+    EXPECT_EQ(m_pxFirst->GetControllingPlayer(), 999u);
+    EXPECT_EQ(m_pxFirst->GetImmunityTime(), 0.0f);
+    SP::UpdatePlayerSwitch();
+    EXPECT_EQ(SP::s_ePlayerSwitchState, SP::SWITCH_HANDED_OVER);
+    Orvan_Render::s_bCutsceneHasCameraControl = false;
+    SP::UpdatePlayerSwitch();
+    EXPECT_EQ(SP::s_ePlayerSwitchState, SP::SWITCH_FADING_IN);
+    EXPECT_FALSE(Dosk_Game_Core::s_axFade[0].bFadingOut);
+    Dosk_Game_Core::UpdateFades(0.3f);
+    SP::UpdatePlayerSwitch();
+    EXPECT_EQ(SP::s_ePlayerSwitchState, SP::SWITCH_IDLE);
+    // Any other state is taken back to idle with both cameras clear.
+    SP::s_ePlayerSwitchState = 7;
+    Dosk_Game_Core::s_axFade[1] = {true, 1.0f, 1.0f};
+    SP::UpdatePlayerSwitch();
+    EXPECT_EQ(SP::s_ePlayerSwitchState, SP::SWITCH_IDLE);
+    EXPECT_FALSE(Dosk_Game_Core::s_axFade[1].bFadingOut);
+    EXPECT_EQ(Dosk_Game_Core::s_axFade[1].fTime, 0.0f);
+}
+
+TEST_F(HandOver, AUseWhileFadingOutCancelsTheSwitch)
+{
+    m_pxFirst->SetUnderHumanControl(1000, nullptr, false);
+    m_pxSecond->SetUnderHumanControl(999, nullptr, false);
+    SP::BeginPlayerSwitch(m_pxFirst.get(), m_pxSecond.get());
+    ASSERT_EQ(SP::s_ePlayerSwitchState, SP::SWITCH_FADING_OUT);
+    Deliver(*m_pxFirst, SP::MSG_COMMAND, Command(0.0f, {0, 0, 0}, 4321, 0));
+    EXPECT_EQ(SP::s_ePlayerSwitchState, SP::SWITCH_IDLE);
+    EXPECT_FALSE(Dosk_Game_Core::s_axFade[0].bFadingOut);
+    EXPECT_EQ(Dosk_Game_Core::s_axFade[0].fTime, 0.0f);
+    // No switch to a character a human already controls.
+    m_pxSecond->SetUnderHumanControl(1001, nullptr, false);
+    Deliver(*m_pxFirst, SP::MSG_COMMAND, Command(0.0f, {0, 0, 0}, 999, 0x80000000u));
+    EXPECT_EQ(SP::s_ePlayerSwitchState, SP::SWITCH_IDLE);
 }

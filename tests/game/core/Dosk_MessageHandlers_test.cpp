@@ -96,7 +96,7 @@ TEST_F(MessageHandlers, EveryTypeActsOnlyOnAWholePayload)
              EXPECT_TRUE(GC::IsCheckpointSaveRequested());
          }},
         {"short checkpoint", true, 0x8007, Words({7}), Nothing,
-         [this] { EXPECT_EQ(Dorb()->GetRespawnGuid(), 0u); EXPECT_FALSE(GC::IsCheckpointSaveRequested()); }},
+         [this] { EXPECT_EQ(Dorb()->GetRespawnGuid(), 999u); EXPECT_FALSE(GC::IsCheckpointSaveRequested()); }},
         // The ball character.
         {"ball controls; 0 leaves one", true, 0x800D, Words({2, 3, 0}), [this] { Dorb()->m_iCalorieControl = 5; },
          [this] {
