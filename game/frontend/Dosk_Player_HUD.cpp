@@ -75,7 +75,6 @@ f32 Dosk_Player_HUD::s_fRightScreenXOffset = 95.0f;
 bool Dosk_Player_HUD::s_bCanDropin = false;
 u32 Dosk_Player_HUD::s_uReferences = 0;
 u32 Dosk_Player_HUD::s_uTriggerGUID = 0;
-bool Dosk_Player_HUD::s_bShowNoSwitchIcon = false;
 i32 Dosk_Player_HUD::s_eCounterType = 0;
 u32 Dosk_Player_HUD::s_auHouseGuids[3] = {NO_GUID, NO_GUID, NO_GUID};
 bool Dosk_Player_HUD::s_abHouseDestroyed[3] = {};

@@ -203,6 +203,7 @@ public:
     static bool s_abCounterEnabled[COUNTER_TYPES];
     static bool s_bBossHealthEnabled;
     static u32 s_uCurrentBoss;
+    // A refused character switch shows the no-switch icon until the next tick.
     static bool s_bShowNoSwitchIcon;
     static bool s_bInvincible;
     static bool s_bObjectiveNotificationVisible;
@@ -223,8 +224,6 @@ public:
     static u32 s_uReferences;
     // The entity that drives the counter (0 or 999 for none) and its type.
     static u32 s_uTriggerGUID;
-    // A refused character switch shows the no-switch icon.
-    static bool s_bShowNoSwitchIcon;
     static i32 s_eCounterType;
     static u32 s_auHouseGuids[3];
     static bool s_abHouseDestroyed[3];

@@ -113,6 +113,7 @@ TEST_F(HUDFrame, TheReticleAndHealthBarsMatchTheirGoldenImage)
     AddObject(3000, 90.0f, 100.0f, Orvan_Vector_3(0.0f, 2.0f, 8.0f));
     AddObject(3001, 30.0f, 100.0f, Orvan_Vector_3(-5.0f, 0.0f, 12.0f));
     AddObject(3002, 10.0f, 100.0f, Orvan_Vector_3(5.0f, 1.0f, 10.0f));
+    m_pxPlayer->SetTargetGuid(3000);
     m_pxPlayer->SetLockedGuid(3000);
     pxHUD->RenderTarget();
     Dosk_HUD_System::RenderHUDForDestructible(m_apxClients[1].get(), true);

@@ -650,6 +650,7 @@ TEST_F(HUDTest, ALockedTargetGetsRedBracketsAndABarUnlessABoss)
         Orvan_Entity_System::NextClientGuid = 3200 + uClass;
         TestClientObject xTarget(uClass, 100);
         xTarget.Place(Orvan_Vector_3(0.0f, 2.0f, 10.0f));
+        pxPlayer->SetTargetGuid(xTarget.GetGUID());
         pxPlayer->SetLockedGuid(xTarget.GetGUID());
         g_xRects.clear();
         pxHUD->RenderTarget();
@@ -659,6 +660,7 @@ TEST_F(HUDTest, ALockedTargetGetsRedBracketsAndABarUnlessABoss)
             EXPECT_EQ(g_xRects[i].uColour, 0xFFFF0000u);
         EXPECT_NEAR(g_xRects[uBar].h, 0.005f * 640.0f, 0.01f) << "full thickness";
     }
+    pxPlayer->SetTargetGuid(999);
     pxPlayer->SetLockedGuid(999);
     g_xRects.clear();
     pxHUD->RenderTarget();
