@@ -19,6 +19,7 @@
 #include "engine/physics/Orvan_Physics_Object.h"
 #include "game/actors/Dosk_Actor_Message.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
+#include "game/actors/Dosk_DeathVolume_Moves.h"
 #include "game/actors/Dosk_Movement_System.h"
 #include "game/actors/Dosk_Moves.h"
 #include "game/actors/Dosk_ServerEntity_Actor.h"
@@ -184,6 +185,12 @@ Orvan_AnimationController_Animation* Dosk_ClientEntity_Actor::PlayAnim(unsigned 
         m_uCurrentAnimControllerHash = pxController->GetID();
     pxController->ChangeState(Orvan_AnimationController_Animation::STATE_PLAYING);
     return pxController;
+}
+
+u32 Dosk_ClientEntity_Actor::GetAnimFlagsLastFrame() const
+{
+    const Orvan_Animation* pxAnimation = GetAnimation();
+    return pxAnimation != nullptr ? pxAnimation->GetFlagsForAllAnimsLastFrame() : 0;
 }
 
 Orvan_AnimationController_Animation* Dosk_ClientEntity_Actor::GetCurrentAnimationController() const
@@ -373,8 +380,10 @@ void Dosk_ClientEntity_Actor::TeleportTo(const Orvan_Vector_3& xPosition, const 
         m_pxPhysicsObject->SetOrientation(xOrientation);
         m_pxPhysicsObject->ZeroMomentum();
     }
-    // An unfinished death-volume move takes the place as its respawn target
-    // once that move exists.
+    // An unfinished death-volume move respawns there instead, at once.
+    if (m_pxMovementSystem != nullptr)
+        if (Dosk_Move* pxMove = m_pxMovementSystem->GetCurrentMove(); pxMove != nullptr && pxMove->GetHash() == MOVE_DEATH_VOLUME)
+            static_cast<Dosk_Move_DeathVolume*>(pxMove)->TakeTeleport(xPosition, xOrientation);
 }
 
 bool Dosk_ClientEntity_Actor::LOSTest(const Orvan_LOS_InputData* pxInput, Orvan_LOS_OutputData* pxOutput)

@@ -96,6 +96,9 @@ public:
     static constexpr int ATTACH_HALO = 50052;
     static constexpr int ATTACH_LEFT_EYELID = 50000;
     static constexpr int ATTACH_RIGHT_EYELID = 50001;
+    static constexpr u32 HALO_EFFECT = 0xC3BF40F1;
+    static constexpr u32 HALO_EFFECT_FLAGS = 15;
+    static constexpr u32 HALO_EFFECT_BONE = 9;
 
     // Takes the pending client GUID.
     Dosk_ClientEntity_Actor();
@@ -166,6 +169,9 @@ public:
     virtual bool GetAimEuler(Orvan_Euler_3& rxAim) const { return false; }
     virtual bool GetHeadEuler(Orvan_Euler_3& rxHead) const { return false; }
     virtual void InitOnModelAnim() {}
+    // The event flags the body's animations passed during the last frame;
+    // 0 without an animation.
+    virtual u32 GetAnimFlagsLastFrame() const;
     // A player character sets its movement speed to 0 and its movement
     // heading to its heading; other actors have nothing to stop.
     virtual void StopPlayerMotion() {}
@@ -190,6 +196,11 @@ public:
     void SetCurrentDialogueNameIndex(int iIndex);
     void SyncToPlayer();
     void SendDazedMessage(bool bDowned, bool bResetAccumulator) const;
+    // The model's transparency (1.0 opaque).
+    void SetAlpha(float fAlpha);
+    float GetAlpha() const { return m_fAlpha; }
+    // The halo of a character knocked out or taken by a death volume.
+    void PlayHaloPFX() const;
     bool IsInHeavyFlinchOrDazedMove() const;
     // Unlinks every effect attachment of the model and its child models.
     static void UnlinkAllPFX(Orvan_Animation* pxAnimation);
@@ -293,4 +304,5 @@ protected:
     u32 m_uDialogueAnimControllerHash = 0;
     f32 m_fShadowY = -1.0e30f;
     i16 m_sShadowMaterialId = -1;
+    f32 m_fAlpha = 1.0f;
 };

@@ -227,6 +227,27 @@ void Dosk_ClientEntity_Actor::OnVisibilityChanged()
     Orvan_ClientEntity_PhysicalObject::OnVisibilityChanged();
 }
 
+void Dosk_ClientEntity_Actor::SetAlpha(float fAlpha)
+{
+    m_fAlpha = fAlpha;
+    if (Orvan_Animation* pxAnimation = GetAnimation())
+        pxAnimation->SetAlpha(fAlpha, true);
+}
+
+void Dosk_ClientEntity_Actor::PlayHaloPFX() const
+{
+    Orvan_Vector_3 xAt = GetCurrentPosition();
+    const Orvan_Animation* pxAnimation = GetAnimation();
+    if (pxAnimation != nullptr && pxAnimation->GetSkin() != nullptr &&
+        pxAnimation->GetSkin()->GetNumberOfBones() >= HALO_EFFECT_BONE + 1)
+    {
+        Orvan_Vector_3 xBone;
+        if (pxAnimation->GetBoneLocation(static_cast<int>(HALO_EFFECT_BONE), &xBone, nullptr, true))
+            xAt = xBone;
+    }
+    Orvan_PFX_Entity_Effect::Create(xAt, Orvan_Vector_3(0.0f, 0.0f, 1.0f), HALO_EFFECT, nullptr, HALO_EFFECT_FLAGS);
+}
+
 // ---------------------------------------------------------------------------
 // Posing
 

@@ -34,7 +34,12 @@ public:
         METRIC_SMALL_FALL_FADE = 16,
         METRIC_GROUND_TURN_RATE = 17,
         METRIC_FIRST_MAX_HEALTH = 18,
+        METRIC_NORMAL_ATTACK = 22,
+        METRIC_POWER_ATTACK = 26,
+        METRIC_UNBLOCKABLE_ATTACK = 30,
+        METRIC_RADIAL_ATTACK = 34,
         METRIC_RADIAL_POWER = 37,
+        METRIC_JUMP_ATTACK = 38,
     };
     // m_uRequestFlags.
     static constexpr u32 REQUEST_FIRST_UPDATE_APPLIED = 0x80000000u;
@@ -136,6 +141,8 @@ public:
     virtual u32 GetTargettingDamageTypes() const { return 1; }
     virtual bool TargetOnCamera() const { return false; }
     virtual unsigned int GetImmunityPFX() const { return 0; }
+    // The character's radial-attack effect; the characters supply it.
+    virtual void FireRadialPFX() {}
     // Control handed over: the camera, a talking buddy's dialogue, targets,
     // and a start knocked down without health.
     virtual void SyncToBuddy();

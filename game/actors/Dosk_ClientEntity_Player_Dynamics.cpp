@@ -15,10 +15,12 @@
 #include "game/actors/Dosk_Movement_System.h"
 #include "game/actors/Dosk_Moves.h"
 #include "game/actors/Dosk_Player.h"
+#include "game/actors/Dosk_Melee_Moves.h"
 #include "game/actors/Dosk_Player_Jump_Moves.h"
 #include "game/actors/Dosk_Player_Ladder_Moves.h"
 #include "game/actors/Dosk_Player_Ledge_Moves.h"
 #include "game/actors/Dosk_Player_Pole_Moves.h"
+#include "game/actors/Dosk_Reaction_Graph.h"
 #include "game/core/Dosk_GameCamera.h"
 
 #include <algorithm>
@@ -341,6 +343,24 @@ void Dosk_ClientEntity_Player::SetupDefaultMoves()
     Dosk_Move* pxFalling = new Dosk_Move_Falling(S);
     Dosk_Move* pxInAirJump = new Dosk_Move_InAirJump(S);
     Dosk_Move* pxExitJump = new Dosk_Move_Attractor_ExitJump(S);
+    Dosk_Move* pxJumpAttack = new Dosk_Move_JumpAttack(S);
+    Dosk_Move* pxPunch = new Dosk_Move_Punch(S);
+    Dosk_Move* pxPunchRunExit = new Dosk_Move_Punch_RunExit(S);
+    Dosk_Move* pxCombo2 = new Dosk_Move_Punch_Combo_2(S);
+    Dosk_Move* pxCombo2RunExit = new Dosk_Move_Punch_Combo_2_RunExit(S);
+    Dosk_Move* pxCombo3 = new Dosk_Move_Punch_Combo_3(S);
+    Dosk_Move* pxComboJump = new Dosk_Move_Punch_Combo_Jump(S);
+    Dosk_Move* pxRadial = new Dosk_Move_Radial_Attack(S);
+    Dosk_Move* pxMeleeIdle = new Dosk_Move_Melee_Idle(S);
+    pxPunch->SetNextMoves({pxMeleeIdle, pxCombo2, pxRadial, pxPunchRunExit});
+    pxPunchRunExit->SetNextMoves({pxMeleeIdle, pxCombo2, pxRadial});
+    pxCombo2->SetNextMoves({pxMeleeIdle, pxCombo3, pxComboJump, pxRadial, pxCombo2RunExit});
+    pxCombo2RunExit->SetNextMoves({pxMeleeIdle, pxCombo3, pxComboJump, pxRadial});
+    pxCombo3->SetNextMoves({pxMeleeIdle});
+    pxComboJump->SetNextMoves({pxMeleeIdle});
+    pxRadial->SetNextMoves({pxMeleeIdle});
+    pxMeleeIdle->SetNextMoves({pxPunch, pxStartJump, pxFalling, pxRadial});
+    pxJumpAttack->SetNextMoves({pxLand});
     Dosk_SetupLadderMoves(S);
     Dosk_SetupLedgeMoves(S);
     Dosk_SetupPoleMoves(S);
@@ -364,4 +384,5 @@ void Dosk_ClientEntity_Player::SetupDefaultMoves()
                                pxFalling});
     pxLand->SetNextMoves({pxStartJump, M(LADDER_ENTER), M(POLE_ENTER_BOTTOM), M(LEDGE_ENTER_TOP)});
     pxExitJump->SetNextMoves({pxStartJump});
+    Dosk_AddPlayerReactionMoves(*S);
 }

@@ -69,6 +69,8 @@ public:
 
     void SetVelocity(const Orvan_Vector_3& xVelocity) { m_xVelocity = xVelocity; }
     void SetPlace(const Orvan_Vector_3& xPosition) { m_xPosition = xPosition; }
+    void SetOri(const Orvan_Matrix_3x3& xOrientation) { m_xOrientation = xOrientation; }
+    void SetType(u32 eType) { m_eCharacterType = eType; }
     void SetPhysics(Orvan_Physics_Object* pxObject) { m_pxPhysicsObject = pxObject; }
     void SetTable(Orvan_AnimTable* pxTable) { m_pxAnimTable = pxTable; }
     void SetPage(u32 uPage) { m_uAnimTablePage = uPage; }

@@ -5,8 +5,11 @@
 #include "engine/physics/Orvan_Physics_Object.h"
 #include "engine/animation/Orvan_Animation.h"
 #include "game/actors/Dosk_Player.h"
+#include "game/actors/Dosk_Flinch_Moves.h"
 #include "game/actors/Dosk_Player_Jump_Moves.h"
 #include "game/core/Dosk_Settings.h"
+#include "engine/entity/Orvan_Network.h"
+#include "game/objects/Dosk_Damage_System.h"
 #include "tests/support/GameLoopHarness.h"
 #include "tools/DemoDisc.h"
 
@@ -209,4 +212,37 @@ TEST_F(PlayerEndToEnd, TheStickRunsTheCharacterAtItsAnimationsSpeed)
     const Orvan_Vector_3 xStopped = BodyPosition();
     Frames(10);
     EXPECT_NEAR((BodyPosition() - xStopped).Length(), 0.0f, 0.01f) << "the idle carries it nowhere";
+}
+
+// A blow as the damage system delivers it to the server half.
+void Hit(Dosk_ServerEntity_Player& rxServer, float fDamage)
+{
+    Dosk_Msg_Damage xDamage;
+    xDamage.fDamage = fDamage;
+    xDamage.uType = DOSK_DAMAGETYPE_ACTOR_ATTACK;
+    xDamage.uAttacker = 999;
+    xDamage.xDirection = {0.0f, 0.0f, 1.0f};
+    Orvan_Message* pxMessage = Orvan_Network::CreateMessage(Dosk_Msg_Damage::TYPE, Dosk_Msg_Damage::SIZE, 0, nullptr);
+    ASSERT_NE(pxMessage, nullptr);
+    xDamage.Write(pxMessage->GetData());
+    pxMessage->uDestination = rxServer.GetGUID();
+    pxMessage->uSender = 999;
+    rxServer.HandleMessage(pxMessage);
+    Orvan_Network::DestroyMessage(pxMessage);
+}
+
+TEST_F(PlayerEndToEnd, AHitMakesTheCharacterFlinchByItsStrength)
+{
+    // A middling blow: the server half forces the medium flinch, which holds
+    // the flinch flag while it runs.
+    Hit(*Server(), 30.0f);
+    ASSERT_EQ(MoveHash(), Dosk_Move_MediumFlinch::HASH);
+    EXPECT_TRUE(Client()->GetActorFlags() & Dosk_ClientEntity_Actor::FLAG_HIT_REACTION);
+    EXPECT_TRUE(FramesUntil(120, [] { return MoveHash() != Dosk_Move_MediumFlinch::HASH; }));
+    EXPECT_FALSE(Client()->GetActorFlags() & Dosk_ClientEntity_Actor::FLAG_HIT_REACTION);
+    // A heavy blow knocks down only a character that can be knocked down:
+    // the demo character cannot, so it does not flinch at all.
+    Frames(30);
+    Hit(*Server(), 71.0f);
+    EXPECT_FALSE(FramesUntil(10, [] { return MoveHash() != 0; }));
 }
