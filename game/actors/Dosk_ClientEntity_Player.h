@@ -268,6 +268,9 @@ public:
         m_fControlLookVertical = fVertical;
     }
     u32 GetLockedGuid() const { return m_uLockedGuid; }
+    // The current target (999 for none), locked or not.
+    u32 GetTargetGuid() const { return m_uTargetGuid; }
+    void SetTargetGuid(u32 uGuid) { m_uTargetGuid = uGuid; }
     void SetLockedGuid(u32 uGuid) { m_uLockedGuid = uGuid; }
     bool GetHardLockCameraBehind() const { return (m_uRequestFlags & REQUEST_HARD_LOCK_CAMERA_BEHIND) != 0; }
     bool GetLockCameraBehind() const { return (m_uRequestFlags & REQUEST_LOCK_CAMERA_BEHIND) != 0; }

@@ -813,9 +813,6 @@ void Dosk_Game_Core::Render()
     Dosk_HUD::Render();
     Step("Dosk_HUD_System::Render");
     Dosk_HUD_System::Render();
-    // The HUD system draws the fades once it exists; until then they are
-    // drawn here, where it would draw them.
-    RenderFade();
     Dosk_Score_System::Render();
     Orvan_GUIMenu_System::Render();
     Dosk_Menus::Credits_Render();

@@ -12,6 +12,7 @@
 #include "game/core/Dosk_Rumble_System.h"
 #include "game/frontend/Dosk_GameStats.h"
 #include "game/frontend/Dosk_PlayerUpgrades.h"
+#include "game/frontend/Dosk_SpecialCharSystem.h"
 #include "game/objects/Dosk_ClientEntity_AdvancedLight.h"
 #include "game/render/Dosk_SpecialFX.h"
 #include "engine/effects/Orvan_SpecialFX_System.h"
@@ -31,6 +32,7 @@ void Dosk_ProjectHooks::Install()
     Orvan_SpecialFX_System::s_pfnProjectInitialise = &Dosk_SpecialFX::Initialise;
     Orvan_SpecialFX_System::s_pfnProjectShutdown = &Dosk_SpecialFX::Shutdown;
     Dosk_EntityFactories::Register();
+    Dosk_SpecialCharSystem::InstallFontHooks();
 }
 
 bool Dosk_ProjectHooks::AddSaveHeader(Orvan_ProtoSaveBlock&) { return true; }

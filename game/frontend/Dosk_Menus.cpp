@@ -41,6 +41,7 @@ bool Dosk_Menus::s_bQuitEpisode = false;
 u32 Dosk_Menus::s_uLastFocusedMenu = 0;
 bool Dosk_Menus::s_bVyrMapAllowed = false;
 bool Dosk_Menus::s_bVyrMapAvailable = false;
+bool Dosk_Menus::s_bVyrMapActive = false;
 u32 Dosk_Menus::s_eTrophyCharacter = 0;
 u32 Dosk_Menus::s_eTitleType = 0;
 u32 Dosk_Menus::s_eCalloutType = 0;

@@ -213,6 +213,8 @@ public:
     static u32 s_uLastFocusedMenu;
     static bool s_bVyrMapAllowed;
     static bool s_bVyrMapAvailable;
+    // Set while the map page of the last episode is open.
+    static bool s_bVyrMapActive;
     static u32 s_eTrophyCharacter;
     static u32 s_eTitleType;
     static u32 s_eCalloutType;

@@ -536,6 +536,7 @@ bool Dosk_Menus::OpenObjectivesMenu(unsigned int uController)
     for (bool& bDone : s_abObjectiveDone)
         bDone = false;
     GUISys::SetControlMapIndexToUse(uController);
+    Dosk_Player_HUD::ObjectiveScreenOpened();
     for (u32 uPage : {PAGE_OBJECTIVES_1, PAGE_OBJECTIVES_2})
         if (Orvan_GUIMenu_Menu_Page* pxPage = GUISys::GetMenuPageByID(uPage))
             pxPage->Update(0.05f);

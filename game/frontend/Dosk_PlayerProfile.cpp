@@ -5,7 +5,7 @@
 #include "game/core/Dosk_Settings.h"
 #include "game/frontend/Dosk_LoadAndSave.h"
 #include "game/frontend/Dosk_Menus.h"
-#include "game/frontend/Dosk_Player_HUD.h"
+#include "game/frontend/Dosk_Character_HUD.h"
 #include "game/frontend/Dosk_SaveChunk.h"
 
 #include <cmath>

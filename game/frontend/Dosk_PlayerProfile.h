@@ -72,6 +72,12 @@ public:
     void SetYelaCollected(unsigned int n, bool bShow);
     // A new cliche shown plays its sound and notice.
     void SetClicheCollected(unsigned int n, bool bShow);
+    // Power-up n (0 to 10) has been shown.
+    void SetPowerUpSeen(unsigned int n)
+    {
+        SetBit(m_aucPowerUps, n, POWER_UPS);
+        Changed();
+    }
     // Everything done, found and unlocked, with perfect times and deaths.
     void UnlockAll();
 

@@ -240,11 +240,16 @@ TEST_F(Saves, UnlockingEverythingFillsTheLevelAndChallengeShares)
     EXPECT_EQ(p.GetWiiMomentLevels(), 0xFFFFFFFFu);
     EXPECT_EQ(Dosk_PlayerProfile::CountBits(p.GetPowerUpBitField(), 16), 11u);
     EXPECT_EQ(Dosk_PlayerProfile::CountBits(p.GetClichesCollectedBitField(), 40), 40u);
-    // No level table lists a collectible yet: of the collectible share only
-    // the cliche for all the others counts, one of 31.
-    EXPECT_FLOAT_EQ(p.GetPercentageComplete(), 45.0f + 45.0f / 31.0f + 10.0f);
+    EXPECT_FLOAT_EQ(p.GetPercentageComplete(), 100.0f);
     // The challenges are profile 0's whichever profile asks.
     EXPECT_FLOAT_EQ(Profile(1).GetPercentageComplete(), 10.0f);
+    // Of the collectible share, the 172 collectibles and 30 cliches the level
+    // tables list and the cliche for all the others: a bit no table lists
+    // does not count.
+    Profile(1).SetPimmCollected(1, false);
+    Profile(1).SetPimmCollected(12, false);
+    Profile(1).SetClicheCollected(31, false);
+    EXPECT_FLOAT_EQ(Profile(1).GetPercentageComplete(), 10.0f + 45.0f * 2.0f / 203.0f);
 }
 
 TEST_F(Saves, UpgradeLevelsAreOneOrTwo)

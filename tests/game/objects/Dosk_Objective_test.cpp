@@ -20,8 +20,8 @@ protected:
     void SetUp() override
     {
         Fixture::SetUp();
-        Dosk_Player_HUD::s_uNewObjectiveNotices = 0;
-        Dosk_Player_HUD::s_uObjectiveCompleteNotices = 0;
+        Dosk_Player_HUD::s_bObjectiveNotificationVisible = false;
+        Dosk_Player_HUD::s_bObjectiveCompleteVisible = false;
     }
     // Both halves from one record.
     static CO* Load(u32 uGUID, const ObjectChunkWriter::Objective& x)
@@ -69,7 +69,7 @@ TEST_F(Objective, RecordsOfEveryVersionAndTheSavedCompletion)
         pxClient->Update();
         EXPECT_EQ(pxClient->GetState(), c.bCompleted ? CO::STATE_COMPLETED : CO::STATE_OPEN);
     }
-    EXPECT_EQ(Dosk_Player_HUD::s_uObjectiveCompleteNotices, 0u);
+    EXPECT_FALSE(Dosk_Player_HUD::s_bObjectiveCompleteVisible);
     // The newest round-trips byte for byte; completion comes back with it.
     SO* pxServer = Server(7001);
     Deliver(*pxServer, SO::MSG_COMPLETE);
@@ -95,19 +95,23 @@ TEST_F(Objective, MessagesReachTheClientAndChangeItsStateOnce)
     EXPECT_TRUE(Deliver(*pxServer, SO::MSG_COMPLETE));
     EXPECT_TRUE(pxServer->IsCompleted());
     EXPECT_EQ(pxClient->GetState(), CO::STATE_OPEN);
-    EXPECT_EQ(Dosk_Player_HUD::s_uObjectiveCompleteNotices, 0u);
+    EXPECT_FALSE(Dosk_Player_HUD::s_bObjectiveCompleteVisible);
     // Activation: once noticed however often it comes.
     EXPECT_TRUE(Deliver(*pxServer, 3));
+    EXPECT_TRUE(Dosk_Player_HUD::s_bObjectiveNotificationVisible);
+    Dosk_Player_HUD::s_bObjectiveNotificationVisible = false;
     EXPECT_TRUE(Deliver(*pxServer, 3));
     EXPECT_TRUE(pxServer->IsActive());
     EXPECT_TRUE(pxClient->IsActive());
-    EXPECT_EQ(Dosk_Player_HUD::s_uNewObjectiveNotices, 1u);
+    EXPECT_FALSE(Dosk_Player_HUD::s_bObjectiveNotificationVisible) << "noticed once";
     // Completion now, once; a later end leaves it completed.
     EXPECT_TRUE(Deliver(*pxServer, SO::MSG_COMPLETE));
+    EXPECT_TRUE(Dosk_Player_HUD::s_bObjectiveCompleteVisible);
+    Dosk_Player_HUD::s_bObjectiveCompleteVisible = false;
     EXPECT_TRUE(Deliver(*pxServer, SO::MSG_COMPLETE));
     EXPECT_TRUE(Deliver(*pxServer, SO::MSG_END));
     EXPECT_EQ(pxClient->GetState(), CO::STATE_COMPLETED);
-    EXPECT_EQ(Dosk_Player_HUD::s_uObjectiveCompleteNotices, 1u);
+    EXPECT_FALSE(Dosk_Player_HUD::s_bObjectiveCompleteVisible) << "completed once";
     // Deactivation hides it in any state.
     EXPECT_TRUE(Deliver(*pxServer, 4));
     EXPECT_FALSE(pxClient->IsActive());
