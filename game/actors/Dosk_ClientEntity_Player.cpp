@@ -398,6 +398,8 @@ void Dosk_ClientEntity_Player::Update()
     UpdateChargingPFX();
     if (m_uDialogueAnimControllerHash != 0)
         UpdateDialogue();
+    if (s_bTeleportFriendlies)
+        TeleportFriendlies();
     UpdateInvisibleToAI();
     const float dt = Orvan_Timers::s_fGameTime;
     if (m_fLedgeGrabPreventionTime > 0.0f)
@@ -415,6 +417,47 @@ void Dosk_ClientEntity_Player::ShowStats()
     m_uShownMove = uMove;
     const Orvan_Vector_3 p = m_pxPhysicsObject != nullptr ? m_pxPhysicsObject->GetPosition() : GetCurrentPosition();
     Orvan_CommandConsole::Printf("Player %u move 0x%08X at (%.2f, %.2f, %.2f)", GetGUID(), uMove, p.x, p.y, p.z);
+}
+
+void Dosk_ClientEntity_Player::AdjustTeleportDeltas(float& rfDX, float& rfDZ)
+{
+    const float fDX = rfDX;
+    rfDX = rfDZ;
+    rfDZ = -fDX;
+}
+
+void Dosk_ClientEntity_Player::TeleportFriendlies()
+{
+    s_bTeleportFriendlies = false;
+    const Orvan_Matrix_3x3& xOrientation = GetCurrentOrientation();
+    // y points down: one unit up and one along +z.
+    Orvan_Vector_3 xPoint = GetCurrentPosition() + Orvan_Vector_3(0.0f, -1.0f, 1.0f);
+    float fDX = 1.0f, fDZ = 0.0f;
+    int iLeg = 2, iStep = 0, iLegsDone = 0;
+    auto Place = [&](Dosk_ServerActor_NPC* p) {
+        if (p->IsDestroyed())
+            return;
+        p->TeleportTo(xPoint, xOrientation, true);
+        xPoint.x += fDX;
+        xPoint.z += fDZ;
+        if (++iStep < iLeg)
+            return;
+        iStep = 0;
+        AdjustTeleportDeltas(fDX, fDZ);
+        if (++iLegsDone < 4)
+            return;
+        // Back at the ring's first corner: out to the next ring's corner, so
+        // that no two friendlies share a place.
+        iLegsDone = 0;
+        xPoint.x -= 1.0f;
+        xPoint.z += 1.0f;
+        iLeg += 2;
+    };
+    Dosk_ServerActor_NPC::s_xBuddies.ForEach([&](Dosk_ServerActor_NPC* p) {
+        if (p->IsActive())
+            Place(p);
+    });
+    Dosk_ServerActor_NPC::s_xMob.ForEach([&](Dosk_ServerActor_NPC* p) { Place(p); });
 }
 
 void Dosk_ClientEntity_Player::UpdateInvisibleToAI()

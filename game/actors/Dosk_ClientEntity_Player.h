@@ -306,6 +306,8 @@ public:
                                         const Orvan_Vector_3& xPosition, float fRange);
     // A player is in the dance mode.
     static bool IsAnyPlayerInZUDMode() { return s_uCurrentZUDPlayer != NO_GUID; }
+    // The spiral's next direction in (x, z): +x, -z, -x, +z and round again.
+    static void AdjustTeleportDeltas(float& rfDX, float& rfDZ);
 
     static Orvan_Hashed_List<Dosk_ClientEntity_Player> s_xList;
     static const float s_xDefaultPlayerMetrics[NUM_METRICS];
@@ -344,6 +346,9 @@ private:
     void HandleControlChange(u32 uOwner);
     void HandleImpulse(const Orvan_Message* pxMessage);
     void UpdateInvisibleToAI();
+    // "Player.TeleportFriendliesToMe": the active buddies, then the mob, set
+    // down around the player on a square spiral; switches itself off.
+    void TeleportFriendlies();
     // With "Player.ShowStats": a console line for each change of move.
     void ShowStats();
     u32 m_uShownMove = 0;

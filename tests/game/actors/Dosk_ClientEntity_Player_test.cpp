@@ -8,10 +8,15 @@
 #include "game/actors/Dosk_ServerEntity_Player.h"
 #include "game/actors/Dosk_Player.h"
 #include "game/frontend/Dosk_Menus.h"
+#include "game/npc/Dosk_ServerActor_NPC.h"
 #include "tests/game/actors/ActorTestSupport.h"
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -276,6 +281,76 @@ TEST_F(ClientPlayer, WhileAnyoneDancesNoCommandIsSent)
     EXPECT_EQ(P::s_uCurrentZUDPlayer, 999u) << "the dancer's destruction ends the dance";
     pxSecond->Update();
     EXPECT_EQ(xServer.m_xLastCommand.size(), 36u);
+}
+
+namespace
+{
+// A friendly that remembers where it was set down.
+class Friendly : public Dosk_ServerActor_NPC
+{
+public:
+    Friendly(u32 uGUID, bool bBuddy, bool bActive)
+        : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), Dosk_ServerActor_NPC(uGUID)
+    {
+        s_xNotBuddies.Remove(this);
+        if (bBuddy)
+            s_xBuddies.Insert(this);
+        else
+            s_xMob.Insert(this);
+        if (bActive)
+            m_uStateFlags |= STATE_ACTIVE;
+    }
+    void TeleportTo(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation, bool bTellClients) override
+    {
+        m_axPlaces.push_back(xPosition);
+        m_fYaw = xOrientation.Heading();
+        m_bTold = bTellClients;
+    }
+    std::vector<Orvan_Vector_3> m_axPlaces;
+    float m_fYaw = 0.0f;
+    bool m_bTold = false;
+};
+} // namespace
+
+TEST_F(ClientPlayer, TheFriendliesTeleportOnceOntoASpiralAroundThePlayer)
+{
+    TestPlayer* pxPlayer = NewPlayer(2000);
+    pxPlayer->SetPlace(Orvan_Vector_3(5.0f, 0.0f, 5.0f));
+    const float c = std::cos(0.5f), sn = std::sin(0.5f);
+    const Orvan_Matrix_3x3 xTurned(c, 0.0f, sn, 0.0f, 1.0f, 0.0f, -sn, 0.0f, c);
+    pxPlayer->Orvan_Entity_Renderable::TeleportTo(Orvan_Vector_3(5.0f, 0.0f, 5.0f), xTurned);
+    std::vector<std::unique_ptr<Friendly>> apxFriends;
+    apxFriends.push_back(std::make_unique<Friendly>(5000, true, true));
+    apxFriends.push_back(std::make_unique<Friendly>(5001, true, false));
+    for (u32 i = 0; i < 10; ++i)
+        apxFriends.push_back(std::make_unique<Friendly>(5100 + i, false, false));
+    P::s_bTeleportFriendlies = true;
+    pxPlayer->Update();
+    EXPECT_FALSE(P::s_bTeleportFriendlies) << "each setting teleports once";
+    EXPECT_TRUE(apxFriends[1]->m_axPlaces.empty()) << "an inactive buddy stays";
+    // The active buddy first, then the mob (in the list's order): one unit up
+    // and along +z from the player, round the first ring of side 2, then out
+    // to the next ring.
+    const std::set<std::pair<int, int>> xExpected = {{0, 0},  {1, 0},  {2, 0}, {2, -1}, {2, -2}, {1, -2},
+                                                     {0, -2}, {0, -1}, {-1, 1}, {0, 1}, {1, 1}};
+    std::set<std::pair<int, int>> xPlaced;
+    for (size_t i = 0; i < apxFriends.size(); ++i)
+    {
+        if (i == 1)
+            continue;
+        ASSERT_EQ(apxFriends[i]->m_axPlaces.size(), 1u) << i;
+        const Orvan_Vector_3& p = apxFriends[i]->m_axPlaces[0];
+        EXPECT_FLOAT_EQ(p.y, -1.0f) << i;
+        EXPECT_NEAR(apxFriends[i]->m_fYaw, 0.5f, 1e-5f) << i;
+        EXPECT_TRUE(apxFriends[i]->m_bTold) << i;
+        xPlaced.insert({static_cast<int>(std::lround(p.x - 5.0f)), static_cast<int>(std::lround(p.z - 6.0f))});
+    }
+    EXPECT_EQ(xPlaced, xExpected) << "every friendly on its own place of the spiral";
+    const Orvan_Vector_3& xFirst = apxFriends[0]->m_axPlaces[0];
+    EXPECT_FLOAT_EQ(xFirst.x, 5.0f);
+    EXPECT_FLOAT_EQ(xFirst.z, 6.0f);
+    pxPlayer->Update();
+    EXPECT_EQ(apxFriends[0]->m_axPlaces.size(), 1u);
 }
 
 TEST_F(ClientPlayer, TheHeadingClosesAThirdOfTheGapAFrame)
