@@ -11,7 +11,9 @@
 #include "game/actors/Dosk_ClientEntity_Player.h"
 #include "game/actors/Dosk_Movement_System.h"
 #include "game/actors/Dosk_Moves.h"
+#include "game/core/Dosk_Dialogue_Manager.h"
 #include "game/core/Dosk_Game_Core.h"
+#include "engine/core/Orvan_StringUtil.h"
 #include "game/core/Dosk_Settings.h"
 #include "game/frontend/Dosk_PlayerUpgrades.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
@@ -21,6 +23,7 @@
 #include "game/objects/Dosk_ServerEntity_UsableObject.h"
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_Network.h"
 #include "game/actors/Dosk_Player_Message.h"
@@ -63,6 +66,18 @@ Dosk_ServerEntity_Player::Dosk_ServerEntity_Player(unsigned int uGUID, unsigned 
         m_pxPhysicsObject->SetIgnore(true);
     m_eAllegiance = 0;
     s_xList.Insert(this);
+    if (!IsLowHealthWarningLevel(Dosk_Dialogue_Manager::GetCurrentLevelFilename()))
+        m_xPlayerFlags &= ~PLAYER_LOW_HEALTH_ENABLED;
+}
+
+bool Dosk_ServerEntity_Player::IsLowHealthWarningLevel(const char* pszLevelFile)
+{
+    if (pszLevelFile == nullptr || !Orvan_StringUtil::StartsWith(pszLevelFile, EPISODE_11_PREFIX, true))
+        return true;
+    // Episode 11's part "c" keeps the warning: its level code ends in 'c'.
+    const char* pszDot = std::strchr(pszLevelFile, '.');
+    const size_t uCode = pszDot != nullptr ? static_cast<size_t>(pszDot - pszLevelFile) : std::strlen(pszLevelFile);
+    return uCode > std::strlen(EPISODE_11_PREFIX) && (pszLevelFile[uCode - 1] == 'c' || pszLevelFile[uCode - 1] == 'C');
 }
 
 Dosk_ServerEntity_Player::~Dosk_ServerEntity_Player()
@@ -141,6 +156,27 @@ void Dosk_ServerEntity_Player::SendEffectAttachment(unsigned int uEffect, u32 uI
     Orvan_BE_WriteU32(p + 32, PFX_ATTACH);
     Orvan_BE_WriteU32(p + 36, uID);
     Send(pxMessage, GetGUID());
+}
+
+void Dosk_ServerEntity_Player::RefreshFromUpgrades()
+{
+    const float fNewMax = GetMaxHealthPoints();
+    Dosk_ServerEntity_PhysicalObject* pxTarget = this;
+    if (!IsActive())
+    {
+        Dosk_ServerActor_NPC *pxSame = nullptr, *pxOther = nullptr;
+        FindBuddyPointers(this, pxSame, pxOther);
+        pxTarget = pxSame;
+    }
+    if (pxTarget != nullptr)
+    {
+        // Without a maximum to scale from, the health is left as it is.
+        const float fOldMax = pxTarget->GetMaxHealth();
+        if (fOldMax > 0.0f)
+            pxTarget->SetHealth(pxTarget->GetHealth() * (fNewMax / fOldMax));
+        pxTarget->SetMaxHealth(fNewMax);
+    }
+    SetHUDHealth(m_fHealth);
 }
 
 void Dosk_ServerEntity_Player::PlayPowerPickupPFX() { SendEffectAttachment(GetPowerPickupPFX(), POWER_PICKUP_ID); }

@@ -101,8 +101,9 @@ public:
     void TeleportTo(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation, bool bTellClients) override;
     void SetRespawnGuid(unsigned int uGUID) { m_uRespawnGuid = uGUID; }
     unsigned int GetRespawnGuid() const { return m_uRespawnGuid; }
-    // Re-reads what the bought upgrades change; the characters supply it.
-    virtual void RefreshFromUpgrades() {}
+    // After an upgrade is bought: the new maximum health, the health scaled
+    // with it (on the last same-type buddy met while this one is inactive).
+    virtual void RefreshFromUpgrades();
     // The 144-byte update: the actor's with the power behind it.
     void MakeClientUpdateMessage() override;
     bool HandleMessage(const Orvan_Message* pxMessage) override;
@@ -128,6 +129,9 @@ public:
     }
     virtual void PlayPowerPickupPFX();
     virtual unsigned int GetPowerPickupPFX() const { return 0; }
+    // The low-health warning is off in episode 11's levels but its part "c".
+    static constexpr const char* EPISODE_11_PREFIX = "11_";
+    static bool IsLowHealthWarningLevel(const char* pszLevelFile);
     // Metric 18 plus the health-upgrade level.
     float GetMaxHealthPoints() const;
     float GetImmunityTime() const { return m_fImmunityTime; }

@@ -4,11 +4,15 @@
 #include "game/actors/Dosk_ServerEntity_Player.h"
 #include "game/core/Dosk_Game_Core.h"
 #include "game/core/Dosk_Settings.h"
+#include "game/frontend/Dosk_PlayerUpgrades.h"
+#include "game/npc/Dosk_ServerActor_NPC.h"
 #include "game/objects/Dosk_Damage_System.h"
 #include "engine/render/Orvan_Render.h"
 #include "tests/game/actors/ActorTestSupport.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -25,6 +29,19 @@ public:
         : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0),
           Dosk_ServerEntity_Player(uGUID, CLASS_YELA)
     {
+    }
+    void SetHUDHealth(float fHealth) override { m_afHUDHealth.push_back(fHealth); }
+    std::vector<float> m_afHUDHealth;
+};
+
+class Buddy : public Dosk_ServerActor_NPC
+{
+public:
+    Buddy(u32 uGUID, u32 eType) : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), Dosk_ServerActor_NPC(uGUID)
+    {
+        m_eCharacterType = eType;
+        s_xNotBuddies.Remove(this);
+        s_xBuddies.Insert(this);
     }
 };
 
@@ -69,6 +86,28 @@ TEST_F(ServerPlayerTest, ConstructionMakesAnIgnoredBodyAndAllegianceZero)
     ASSERT_NE(m_pxPlayer->GetPhysicsObject(), nullptr);
     EXPECT_TRUE(m_pxPlayer->GetPhysicsObject()->IsIgnore());
     EXPECT_NE(m_pxPlayer->GetPlayerFlags() & SP::PLAYER_LOW_HEALTH_ENABLED, 0u);
+}
+
+TEST_F(ServerPlayerTest, TheLowHealthWarningIsOffInEpisodeElevenButItsPartC)
+{
+    const struct
+    {
+        const char* pszLevel;
+        bool bEnabled;
+    } axCases[] = {
+        {"", true},          {"demo.lvl", true},         {"01_abc.lvl", true},    {"envs/11_orb.lvl", false},
+        {"11_ORBA", false},  {"envs\\11_orbc.lvl", true}, {"11_OrbC.lvl", true}, {"11_", false},
+        {"011_orb.lvl", true},
+    };
+    char acOld[Dosk_Settings::LEVEL_NAME_SIZE];
+    std::memcpy(acOld, Dosk_Settings::s_acLevelName, sizeof acOld);
+    for (const auto& c : axCases)
+    {
+        std::snprintf(Dosk_Settings::s_acLevelName, sizeof Dosk_Settings::s_acLevelName, "%s", c.pszLevel);
+        ServerPlayer xPlayer(2001);
+        EXPECT_EQ((xPlayer.GetPlayerFlags() & SP::PLAYER_LOW_HEALTH_ENABLED) != 0, c.bEnabled) << c.pszLevel;
+    }
+    std::memcpy(Dosk_Settings::s_acLevelName, acOld, sizeof acOld);
 }
 
 TEST_F(ServerPlayerTest, TheCommandPlacesTheCharacterAndTakesThePunch)
@@ -149,6 +188,44 @@ TEST_F(ServerPlayerTest, TwoPlayersDownMakeADeathFail)
     EXPECT_LT(m_pxPlayer->GetHealth(), 0.01f);
     EXPECT_TRUE(Dosk_Game_Core::s_bRequestDeathFail);
     Dosk_Settings::s_uNumberOfLocalPlayers = uOldPlayers;
+}
+
+TEST_F(ServerPlayerTest, AHealthUpgradeScalesTheHealthOfTheActiveCharacterOrItsBuddy)
+{
+    const u32 uOldFlags = Dosk_PlayerUpgrades::GetAllFlags();
+    Dosk_PlayerUpgrades::SetAllFlags(2u << 19);
+    Buddy xSame(5000, m_pxPlayer->GetCharacterType());
+    Buddy xOther(5001, m_pxPlayer->GetCharacterType() + 1);
+    for (Buddy* p : {&xSame, &xOther})
+    {
+        p->SetMaxHealth(100.0f);
+        p->SetHealth(40.0f);
+    }
+    const struct
+    {
+        bool bActive;
+        float fOldMax, fHealth;
+        float fPlayerHealth, fPlayerMax, fBuddyHealth, fBuddyMax;
+    } axCases[] = {
+        {true, 100.0f, 50.0f, 100.0f, 200.0f, 40.0f, 100.0f},
+        {true, 0.0f, 30.0f, 30.0f, 200.0f, 40.0f, 100.0f}, // nothing to scale from
+        {false, 100.0f, 50.0f, 50.0f, 100.0f, 80.0f, 200.0f},
+    };
+    for (const auto& c : axCases)
+    {
+        m_pxPlayer->m_uStateFlags = c.bActive ? SP::STATE_ACTIVE : 0u;
+        m_pxPlayer->SetMaxHealth(c.fOldMax);
+        m_pxPlayer->SetHealth(c.fHealth);
+        m_pxPlayer->m_afHUDHealth.clear();
+        m_pxPlayer->RefreshFromUpgrades();
+        EXPECT_FLOAT_EQ(m_pxPlayer->GetHealth(), c.fPlayerHealth) << c.bActive << c.fOldMax;
+        EXPECT_FLOAT_EQ(m_pxPlayer->GetMaxHealth(), c.fPlayerMax) << c.bActive << c.fOldMax;
+        EXPECT_FLOAT_EQ(xSame.GetHealth(), c.fBuddyHealth) << c.bActive << c.fOldMax;
+        EXPECT_FLOAT_EQ(xSame.GetMaxHealth(), c.fBuddyMax) << c.bActive << c.fOldMax;
+        EXPECT_EQ(m_pxPlayer->m_afHUDHealth, std::vector<float>{c.fPlayerHealth}) << "the player's own health";
+    }
+    EXPECT_FLOAT_EQ(xOther.GetHealth(), 40.0f) << "a buddy of the other type keeps its health";
+    Dosk_PlayerUpgrades::SetAllFlags(uOldFlags);
 }
 
 namespace
