@@ -220,6 +220,8 @@ void Dosk_Menus::SyncOptionSettings()
 }
 
 void Dosk_Menus_RegisterPauseConsoleVars();
+void Dosk_Menus_RegisterStatConsoleVars();
+void Dosk_Menus_RegisterMapConsoleVars();
 
 namespace
 {
@@ -342,6 +344,8 @@ void RegisterConsoleVars()
     Orvan_CommandConsole::AddCmd(u"Menu.OpenMovieMenu", Cmd_OpenMovieMenu, R, 0);
     Orvan_CommandConsole::AddCmd(u"Menu.OpenStart2MainTrans", Cmd_OpenStart2MainTrans, R, 0);
     Dosk_Menus_RegisterPauseConsoleVars();
+    Dosk_Menus_RegisterStatConsoleVars();
+    Dosk_Menus_RegisterMapConsoleVars();
     Dosk_Menus::Options_RegisterConsoleVars();
     Orvan_CommandConsole::AddVar(u"Menu.Title.Index", &Dosk_Menus::s_eTitleType, 0u, 9u, R, 0);
     Orvan_CommandConsole::AddCmd(u"Menu.SetMenuTitle", Cmd_SetMenuTitle, R, 0);
@@ -394,6 +398,7 @@ void Dosk_Menus::Shutdown() { GUISys::DestroyMenuPage(PAGE_BACKGROUND, false); }
 void Dosk_Menus::Update()
 {
     UpdateQuitBox();
+    VYR_MapUpdate();
     Options_UpdateVideo();
 }
 

@@ -4,6 +4,7 @@
 // episode-complete flows, and the options a profile saves (per-pad
 // settings, audio volumes and the video options).
 #include "engine/core/Orvan_Types.h"
+#include "engine/core/Orvan_Vector.h"
 
 struct Orvan_Message_GUIMenu_Notify;
 
@@ -65,7 +66,8 @@ public:
     static void OpenMainMenu();
     // Until the episode tables exist no level is an episode.
     static const char* GetFinalEpisodeLevelCode() { return nullptr; }
-    static void SafeResetGameMenuVars() {}
+    // Clears the in-game menu flags at each level start.
+    static void SafeResetGameMenuVars();
     static void LoadBackgroundLayouts() {}
     // Loaded on the loading thread after each level file unless present.
     static void LoadPauseMenu();
@@ -114,8 +116,60 @@ public:
     // The number of a level file's episode (0 to 15), 16 for any other
     // level. Until the episode tables exist every level is 16.
     static unsigned int GetLevelNumberFromFileName(const char*) { return 16; }
-    // Until the front end's interiors exist there is nothing to unlock.
-    static void UpdateInteriorUnlockedFlags() {}
+    // The interiors open with episodes 3, 5, 9, 8 and 15 of profile 0.
+    static void UpdateInteriorUnlockedFlags();
+    static bool s_bInteriorUnlocked[5];
+
+    // The totals screen's characters.
+    enum : u32
+    {
+        CHARACTER_NONE = 0,
+        CHARACTER_PIMM = 1,
+        CHARACTER_DORB = 2,
+        CHARACTER_YELA = 3,
+        CHARACTER_TRUNE = 4,
+    };
+    // Collectibles of a character (totals numbering) in an episode's level
+    // (0 to 15), from the character's table; 0 for anything else.
+    static int GetNumberOfCollectiblesFoundInLevel(int iCharacter, int iLevel);
+    static int GetNumberOfCollectiblesInLevel(int iCharacter, int iLevel);
+    // The two characters of an episode (side 0 and 1); 0 for none.
+    static u32 GetEpisodeCharacter(unsigned int uEpisode, unsigned int uSide);
+    // Loads the last checkpoint for the back-to-checkpoint page.
+    static void ResetToLastCheckpoint();
+    static u32 s_uCollectibleTotalLeftPlayer;
+    static u32 s_uCollectibleTotalRightPlayer;
+    static bool s_bLeftPlayerCollectibleTrophy;
+    static bool s_bRightPlayerCollectibleTrophy;
+    static bool s_bClicheTrophy;
+    static bool s_bDeathsTrophy;
+    static bool s_bLeastDeathsIsSet;
+
+    // The map screen of the last episode: the level's rectangle and the
+    // page's, the flags found and how many are captured.
+    static constexpr u32 MAP_FLAGS = 20;
+    struct VyrMap
+    {
+        f32 fWorldTop = 25.0f, fWorldLeft = -110.0f, fWorldBottom = -108.0f, fWorldRight = 75.0f;
+        f32 fWorldWidth = 185.0f, fWorldHeight = 133.0f;
+        f32 fMapTop = 106.0f, fMapLeft = 69.0f, fMapBottom = 373.0f, fMapRight = 569.0f;
+        f32 fMapWidth = 500.0f, fMapHeight = 267.0f;
+    };
+    struct VyrFlag
+    {
+        Orvan_Vector_3 xPosition;
+        f32 fMapX = 0.0f;
+        f32 fMapY = 0.0f;
+        bool bCaptured = false;
+    };
+    // A world position (x, z) on the map page, held inside its rectangle.
+    static void WorldToMap(f32 fX, f32 fZ, f32& rfMapX, f32& rfMapY);
+    static void VYR_UpdateFlagInfo();
+    // Every frame while armed, page open or not.
+    static void VYR_MapUpdate();
+    static VyrMap s_xVyrMap;
+    static VyrFlag s_axVyrFlagData[MAP_FLAGS];
+    static i32 s_iCollectedFlagCount;
     // The level file an episode starts with, for a level of that episode;
     // none until the episode tables exist.
     static const char* GetEpisodeStartLevelFileName(const char*) { return nullptr; }

@@ -697,3 +697,99 @@ TEST_F(HUDTest, ButtonGlyphsAndGesturesByCharacter)
     EXPECT_EQ(SC::GetGlyphData(0xE801, 0, nullptr), nullptr);
     EXPECT_EQ(SC::GetGlyphData(u'A', 0, nullptr), nullptr);
 }
+
+TEST_F(HUDTest, CollectibleTotalsTakeTheFirstTwoCharactersThatHaveAHUD)
+{
+    using M = Dosk_Menus;
+    // Without a character both sides are empty and their trophies won.
+    EXPECT_TRUE(Exec(u"Menu.CollectibleTotal.Setup"));
+    EXPECT_EQ(M::s_uCollectibleTotalLeftPlayer, 0u);
+    EXPECT_EQ(M::s_uCollectibleTotalRightPlayer, 0u);
+    EXPECT_TRUE(M::s_bLeftPlayerCollectibleTrophy);
+    EXPECT_TRUE(M::s_bRightPlayerCollectibleTrophy);
+    TakePosts();
+
+    Dosk_Menus::s_apcEpFileNames[11] = "12_DOCKS";
+    Dosk_Settings::SetLevelName("envs\\12_docks");
+    Sys::RegisterHUD(AddPlayer(0x800D, 2003));
+    Sys::RegisterHUD(AddPlayer(0x800B, 2002));
+    Dosk_PlayerProfile* pxProfile = Dosk_Settings::GetPlayerProfile(0);
+    pxProfile->SetYelaCollected(24, false);
+    pxProfile->SetClicheCollected(22, false);
+    pxProfile->SetLeastDeaths(0);
+    Dosk_Game_Core::s_uNumDeaths = 3;
+    EXPECT_TRUE(Exec(u"Menu.CollectibleTotal.Setup"));
+    EXPECT_EQ(M::s_uCollectibleTotalLeftPlayer, 3u) << "Yela comes before Trune";
+    EXPECT_EQ(M::s_uCollectibleTotalRightPlayer, 4u);
+    std::vector<u32> xValues;
+    for (const Post& x : TakePosts())
+        xValues.push_back(x.uValue);
+    // Found left and right, totals left and right, cliches found and total,
+    // deaths and the fewest deaths.
+    EXPECT_EQ(xValues, (std::vector<u32>{1, 0, 8, 5, 1, 2, 3, 0}));
+    EXPECT_FALSE(M::s_bLeftPlayerCollectibleTrophy);
+    EXPECT_FALSE(M::s_bRightPlayerCollectibleTrophy);
+    EXPECT_FALSE(M::s_bClicheTrophy);
+    EXPECT_TRUE(M::s_bLeastDeathsIsSet);
+    EXPECT_TRUE(M::s_bDeathsTrophy);
+    Dosk_Game_Core::s_uNumDeaths = 0;
+
+    EXPECT_EQ(M::GetNumberOfCollectiblesInLevel(M::CHARACTER_YELA, 11), 8);
+    EXPECT_EQ(M::GetNumberOfCollectiblesFoundInLevel(M::CHARACTER_YELA, 11), 1);
+    EXPECT_EQ(M::GetNumberOfCollectiblesInLevel(M::CHARACTER_NONE, 11), 0);
+    EXPECT_EQ(M::GetNumberOfCollectiblesInLevel(M::CHARACTER_YELA, 16), 0);
+    EXPECT_EQ(M::GetNumberOfCollectiblesInLevel(M::CHARACTER_YELA, 3), 0) << "an episode without its level code";
+}
+
+TEST_F(HUDTest, InteriorsOpenWithTheirEpisodes)
+{
+    using M = Dosk_Menus;
+    Dosk_PlayerProfile* pxProfile = Dosk_Settings::GetPlayerProfile(0);
+    pxProfile->CompleteLevel(8);
+    M::UpdateInteriorUnlockedFlags();
+    EXPECT_EQ(std::vector<bool>(M::s_bInteriorUnlocked, M::s_bInteriorUnlocked + 5),
+              (std::vector<bool>{false, false, true, false, false}))
+        << "episode 9 opens the third, not the fourth (episode 8)";
+    for (u32 n : {2u, 4u, 7u, 14u})
+        pxProfile->CompleteLevel(n);
+    M::UpdateInteriorUnlockedFlags();
+    EXPECT_EQ(std::vector<bool>(M::s_bInteriorUnlocked, M::s_bInteriorUnlocked + 5), std::vector<bool>(5, true));
+}
+
+TEST_F(HUDTest, TheMapPlacesFlagsAndCharactersInsideItsRectangle)
+{
+    using M = Dosk_Menus;
+    const struct
+    {
+        f32 x, z, fMapX, fMapY;
+    } axCases[] = {
+        {-110.0f, 25.0f, 69.0f, 106.0f}, {75.0f, -108.0f, 569.0f, 373.0f}, {-17.5f, -41.5f, 319.0f, 239.5f},
+        {-500.0f, 900.0f, 69.0f, 106.0f}, {500.0f, -900.0f, 569.0f, 373.0f},
+    };
+    EXPECT_TRUE(Exec(u"Map.Init"));
+    for (const auto& c : axCases)
+    {
+        f32 x, y;
+        M::WorldToMap(c.x, c.z, x, y);
+        EXPECT_FLOAT_EQ(x, c.fMapX) << c.x << ", " << c.z;
+        EXPECT_FLOAT_EQ(y, c.fMapY) << c.x << ", " << c.z;
+    }
+
+    Object xIcon = TextWithID(0x45615F1D);
+    ASSERT_TRUE(LoadDataPage(M::PAGE_MAP, {xIcon}));
+    TestPlayer* pxPimm = AddPlayer(0x8009);
+    pxPimm->SetPose(Orvan_Vector_3(-17.5f, 0.0f, -41.5f), 0.0f, Orvan_Vector_3(0.0f, 0.0f, 0.0f));
+    Orvan_GUIMenu_Root* pxIcon = GUISys::FindRootObjectByID(0x45615F1D);
+    M::VYR_MapUpdate();
+    EXPECT_EQ(pxIcon->GetLocalPos().x, 0.0f) << "a character nobody controls is not shown";
+    pxPimm->SetOwnerGuid(1000);
+    M::VYR_MapUpdate();
+    EXPECT_FLOAT_EQ(pxIcon->GetLocalPos().x, 319.0f - 32.0f);
+    EXPECT_FLOAT_EQ(pxIcon->GetLocalPos().y, 239.5f - 32.0f);
+
+    EXPECT_TRUE(Exec(u"Map.DeInit"));
+    pxPimm->SetPose(Orvan_Vector_3(75.0f, 0.0f, 25.0f), 0.0f, Orvan_Vector_3(0.0f, 0.0f, 0.0f));
+    M::VYR_MapUpdate();
+    EXPECT_FLOAT_EQ(pxIcon->GetLocalPos().x, 319.0f - 32.0f) << "disarmed, nothing moves";
+    EXPECT_EQ(M::s_iCollectedFlagCount, 0);
+}
