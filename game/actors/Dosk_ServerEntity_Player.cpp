@@ -6,6 +6,7 @@
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/entity/Orvan_EntityFactoryLog.h"
+#include "engine/entity/Orvan_EntityRecord.h"
 #include "engine/physics/Orvan_Physics_Object.h"
 #include "game/actors/Dosk_ClientEntity_Actor.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
@@ -90,9 +91,36 @@ Dosk_ServerEntity_Player::~Dosk_ServerEntity_Player()
 Dosk_ServerEntity_Player* Dosk_ServerEntity_Player::CreateFromChunkBuffer(unsigned int uGUID, unsigned short uClassId,
                                                                          Orvan_RecordCodec& rxRecord)
 {
-    Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_Player::CreateFromChunkBuffer", uGUID, rxRecord,
-                                          uClassId);
-    return nullptr;
+    Dosk_ServerEntity_Player* pxPlayer = s_pfnMakeCharacter != nullptr ? s_pfnMakeCharacter(uGUID, uClassId) : nullptr;
+    if (pxPlayer == nullptr)
+    {
+        Orvan_EntityFactoryLog::RecordAndSkip("Dosk_ServerEntity_Player::CreateFromChunkBuffer", uGUID, rxRecord,
+                                              uClassId);
+        return nullptr;
+    }
+    pxPlayer = Orvan_EntityRecord::Fill(pxPlayer, rxRecord);
+    if (pxPlayer != nullptr && Dosk_Game_Core::IsLoadingCheckpointData())
+        pxPlayer->MakeClientUpdateMessage();
+    return pxPlayer;
+}
+
+void Dosk_ServerEntity_Player::DescribeRecord(Orvan_RecordCodec& rxRecord)
+{
+    const i32 iVersion = rxRecord.Version(PLAYER_CHUNK_VERSION);
+    if (rxRecord.IsReading() && iVersion != PLAYER_CHUNK_VERSION)
+    {
+        rxRecord.Fail("unknown player version");
+        return;
+    }
+    Dosk_ServerEntity_Actor::DescribeRecord(rxRecord);
+    rxRecord.U32(m_uControllingPlayer).U32(m_uRespawnGuid).F32(m_fPower);
+    if (!rxRecord.IsReading() || !rxRecord.Ok())
+        return;
+    // A power that is not a number, or out of the meter, is brought back in.
+    if (!(m_fPower >= 0.0f))
+        m_fPower = 0.0f;
+    else if (m_fPower > GetMaxHealth() && GetMaxHealth() >= 0.0f)
+        m_fPower = GetMaxHealth();
 }
 
 template <class P> static Dosk_ServerEntity_Player* FindFirst(P&& pred)

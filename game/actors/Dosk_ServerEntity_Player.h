@@ -64,6 +64,11 @@ public:
     Dosk_ServerEntity_Player(unsigned int uGUID, unsigned short uClassId);
     ~Dosk_ServerEntity_Player() override;
 
+    // Record: its own version word, the actor's record, then the controlling
+    // player, the respawn GUID and the power.
+    static constexpr i32 PLAYER_CHUNK_VERSION = 2;
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
+    bool IsChunkBufferServerOnly() const override { return true; }
     static Dosk_ServerEntity_Player* CreateFromChunkBuffer(unsigned int uGUID, unsigned short uClassId,
                                                            Orvan_RecordCodec& rxRecord);
     // The character of a start point, GUID 2000 + its index, deactivated;

@@ -1,5 +1,7 @@
 // The playable character's server half: the command it reads, power,
 // berserk, immunity and the damage rules of a player.
+#include "engine/entity/Orvan_EntityRecord.h"
+#include "engine/physics/Orvan_Physics_Object.h"
 #include "game/actors/Dosk_Player_Message.h"
 #include "game/actors/Dosk_ServerEntity_Player.h"
 #include "game/core/Dosk_Game_Core.h"
@@ -108,6 +110,62 @@ TEST_F(ServerPlayerTest, TheLowHealthWarningIsOffInEpisodeElevenButItsPartC)
         EXPECT_EQ((xPlayer.GetPlayerFlags() & SP::PLAYER_LOW_HEALTH_ENABLED) != 0, c.bEnabled) << c.pszLevel;
     }
     std::memcpy(Dosk_Settings::s_acLevelName, acOld, sizeof acOld);
+}
+
+TEST_F(ServerPlayerTest, TheRecordRoundTripsAndABadOneMakesNoCharacter)
+{
+    // As a character stands in a level: inactive and untargetable.
+    m_pxPlayer->SetActive(false, false);
+    m_pxPlayer->SetIsTargetable(false);
+    m_pxPlayer->SetControllingPlayer(1000);
+    m_pxPlayer->SetRespawnGuid(77);
+    m_pxPlayer->SetPower(42.0f);
+    const std::vector<u8> xBytes =
+        Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { m_pxPlayer->DescribeRecord(c); });
+    ASSERT_GE(xBytes.size(), 16u);
+    EXPECT_EQ(Orvan_BE_ReadU32(xBytes.data()), 2u);
+    const SP::CharacterMaker pfnOld = SP::s_pfnMakeCharacter;
+    SP::s_pfnMakeCharacter = [](unsigned int uGUID, unsigned short uClass) -> SP* {
+        return uClass == SP::CLASS_YELA ? new ServerPlayer(uGUID) : nullptr;
+    };
+    const auto Read = [](u32 uGUID, u16 uClass, const std::vector<u8>& x) {
+        Orvan_RecordCodec xReader = Orvan_RecordCodec::Reader(x.data(), x.data() + x.size());
+        return std::unique_ptr<SP>(SP::CreateFromChunkBuffer(uGUID, uClass, xReader));
+    };
+    std::unique_ptr<SP> pxCopy = Read(2001, SP::CLASS_YELA, xBytes);
+    ASSERT_NE(pxCopy, nullptr);
+    EXPECT_EQ(pxCopy->GetControllingPlayer(), 1000u);
+    EXPECT_EQ(pxCopy->GetRespawnGuid(), 77u);
+    EXPECT_EQ(pxCopy->GetPower(), 42.0f);
+    EXPECT_EQ(Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { pxCopy->DescribeRecord(c); }), xBytes);
+    ASSERT_NE(pxCopy->GetPhysicsObject(), nullptr);
+    EXPECT_TRUE(pxCopy->GetPhysicsObject()->IsIgnore()) << "the server's body stays out of physics";
+
+    std::vector<u8> xNaN = xBytes;
+    Orvan_BE_WriteF32(&xNaN[xNaN.size() - 4], std::numeric_limits<float>::quiet_NaN());
+    std::unique_ptr<SP> pxNaN = Read(2002, SP::CLASS_YELA, xNaN);
+    ASSERT_NE(pxNaN, nullptr);
+    EXPECT_EQ(pxNaN->GetPower(), 0.0f);
+
+    std::vector<u8> xOtherVersion = xBytes;
+    Orvan_BE_WriteU32(xOtherVersion.data(), 3);
+    const std::vector<u8> xShort(xBytes.begin(), xBytes.end() - 2);
+    const struct
+    {
+        const char* pszWhat;
+        u16 uClass;
+        const std::vector<u8>* pxBytes;
+    } axRefused[] = {
+        {"an unknown version", SP::CLASS_YELA, &xOtherVersion},
+        {"a cut record", SP::CLASS_YELA, &xShort},
+        {"a class not built", SP::CLASS_DORB, &xBytes},
+    };
+    for (const auto& c : axRefused)
+    {
+        EXPECT_EQ(Read(2003, c.uClass, *c.pxBytes), nullptr) << c.pszWhat;
+        EXPECT_EQ(SP::s_xList.FindLive(2003), nullptr) << c.pszWhat << ": nothing left behind";
+    }
+    SP::s_pfnMakeCharacter = pfnOld;
 }
 
 TEST_F(ServerPlayerTest, TheCommandPlacesTheCharacterAndTakesThePunch)
