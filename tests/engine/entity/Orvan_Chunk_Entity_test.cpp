@@ -79,9 +79,10 @@ TEST_F(EntityChunk, TheGamesFactoryIsAskedFirst)
     };
     const Case axCases[] = {
         {0x8009, "Dosk_ServerEntity_Player::CreateFromChunkBuffer:10:32777"},
-        {0x800A, "Dosk_ServerEntity_Player::CreateFromChunkBuffer:10:32778"},
+        // Dorb and Trune are made, and refuse a record of version 0.
+        {0x800A, nullptr},
         {0x800B, "Dosk_ServerEntity_Player::CreateFromChunkBuffer:10:32779"},
-        {0x800D, "Dosk_ServerEntity_Player::CreateFromChunkBuffer:10:32781"},
+        {0x800D, nullptr},
         {0x802A, "Dosk_ServerActor_Parachute::CreateFromChunkBuffer:10"},
     };
     // Without the game's and the AI library's factories only the engine's
@@ -97,7 +98,8 @@ TEST_F(EntityChunk, TheGamesFactoryIsAskedFirst)
     {
         SCOPED_TRACE(c.uClass);
         ProcessEntity(2, 10, c.uClass, {0, 0, 0, 0});
-        EXPECT_EQ(Calls(), std::vector<std::string>{c.pszExpected});
+        EXPECT_EQ(Calls(), c.pszExpected != nullptr ? std::vector<std::string>{c.pszExpected} : std::vector<std::string>{});
+        EXPECT_EQ(Orvan_Entity_Server::s_xList.FindLive(10), nullptr);
     }
     // Built classes: the game's and the AI library's make the entity the
     // class names from a record of it.
