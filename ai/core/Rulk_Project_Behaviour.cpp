@@ -35,6 +35,24 @@ void Rulk_Project_Behaviour::DestroyChildWithType(u32 uType)
     m_pxBrain->DestroyBehaviour(pxChild);
 }
 
+const Rulk_Project_Actor* Rulk_Project_Behaviour::FindTargetToFight(const Rulk_Project_Actor& rxOwner, u32& ruGUID)
+{
+    const Rulk_Project_Actor* pxTarget = ruGUID == 999 ? nullptr : Rulk_Project_World::Get().FindActor(ruGUID);
+    if (!pxTarget || pxTarget->GetHealth() <= 0.0f || pxTarget->IsOutOfAction() ||
+        !rxOwner.IsHostileTowards(pxTarget->GetAllegiance()))
+    {
+        SetFinished();
+        return nullptr;
+    }
+    if (!pxTarget->IsActive())
+    {
+        if (!CheckForPlayerSwitch(ruGUID))
+            SetFinished();
+        return nullptr;
+    }
+    return pxTarget;
+}
+
 bool Rulk_Project_Behaviour::CheckForPlayerSwitch(u32& ruGUID) const
 {
     const Rulk_Project_World& rxWorld = Rulk_Project_World::Get();

@@ -6,6 +6,7 @@
 
 class Orvan_Vector_3;
 class Rulk_Project_Brain;
+class Rulk_Project_Actor;
 
 class Rulk_Project_Behaviour : public Rulk_Behaviour
 {
@@ -38,6 +39,10 @@ public:
     // (a human took over the buddy, or gave it back), guid and the brain's
     // target become the entity that now plays that character.
     bool CheckForPlayerSwitch(u32& ruGUID) const;
+    // The guid's actor while the owner may still fight it: alive, in action,
+    // hostile and active. Otherwise null, with the behaviour finished unless
+    // an inactive target's character went to another entity (guid follows it).
+    const Rulk_Project_Actor* FindTargetToFight(const Rulk_Project_Actor& rxOwner, u32& ruGUID);
     // A dodge child along the direction (message 0x8046); the flag is not
     // used. False when none was made and activated.
     bool RequestDodgeBehaviour(const Orvan_Vector_3& xDirection, bool bFlag);

@@ -102,21 +102,7 @@ const Rulk_Project_Actor* Rulk_Project_Behaviour_RunningAttack::CheckTarget()
         SetFinished();
         return nullptr;
     }
-    const Rulk_Project_Actor* pxTarget =
-        m_uTargetGUID == 999 ? nullptr : Rulk_Project_World::Get().FindActor(m_uTargetGUID);
-    if (!pxTarget || pxTarget->GetHealth() <= 0.0f || pxTarget->IsOutOfAction() ||
-        !pxOwner->IsHostileTowards(pxTarget->GetAllegiance()))
-    {
-        SetFinished();
-        return nullptr;
-    }
-    if (!pxTarget->IsActive())
-    {
-        if (!CheckForPlayerSwitch(m_uTargetGUID))
-            SetFinished();
-        return nullptr;
-    }
-    return pxTarget;
+    return FindTargetToFight(*pxOwner, m_uTargetGUID);
 }
 
 void Rulk_Project_Behaviour_RunningAttack::ChangeState(i32 iState)

@@ -194,17 +194,9 @@ void Rulk_Project_Behaviour_Melee::Update(float fDt)
         return SetFinished();
     if (pxOwner->IsOutOfAction())
         return;
-    const Rulk_Project_World& rxWorld = Rulk_Project_World::Get();
-    const Rulk_Project_Actor* pxTarget = m_uTargetGUID == 999 ? nullptr : rxWorld.FindActor(m_uTargetGUID);
-    if (!pxTarget || pxTarget->GetHealth() <= 0.0f || pxTarget->IsOutOfAction() ||
-        !pxOwner->IsHostileTowards(pxTarget->GetAllegiance()))
-        return SetFinished();
-    if (!pxTarget->IsActive())
-    {
-        if (!CheckForPlayerSwitch(m_uTargetGUID))
-            SetFinished();
+    const Rulk_Project_Actor* pxTarget = FindTargetToFight(*pxOwner, m_uTargetGUID);
+    if (!pxTarget)
         return;
-    }
     const NS::WeaponRow* pxRow = MeleeRow(pxOwner);
     const float fInterval = pxRow ? pxRow->fInterval : 0.0f;
     const float fMaxRange = pxRow ? pxRow->fMaxRange : 0.0f;

@@ -188,17 +188,9 @@ void Rulk_Project_Behaviour_Ranged::Update(float fDt)
         return SetFinished();
     if (pxOwner->IsOutOfAction())
         return;
-    const Rulk_Project_World& rxWorld = Rulk_Project_World::Get();
-    const Rulk_Project_Actor* pxTarget = m_uTargetGuid == 999 ? nullptr : rxWorld.FindActor(m_uTargetGuid);
-    if (!pxTarget || pxTarget->GetHealth() <= 0.0f || pxTarget->IsOutOfAction() ||
-        !pxOwner->IsHostileTowards(pxTarget->GetAllegiance()))
-        return SetFinished();
-    if (!pxTarget->IsActive())
-    {
-        if (!CheckForPlayerSwitch(m_uTargetGuid))
-            SetFinished();
+    const Rulk_Project_Actor* pxTarget = FindTargetToFight(*pxOwner, m_uTargetGuid);
+    if (!pxTarget)
         return;
-    }
     const Orvan_Vector_3 xOwn = pxOwner->GetPosition();
     const Orvan_Vector_3 xTarget = pxTarget->GetPosition();
     const float D2 = (xTarget - xOwn).LengthSquared();

@@ -211,7 +211,7 @@ TEST_F(Reactions, TheBlowChoosesTheAnimationAndTheMediumFlinchFacesAlongIt)
         {{1, 0, 0}, 36, 39, {1, 0, 0}},     // from the side: turns to face along it
         {{0, 0, -1}, 36, 38, {0, 0, 1}},    // pushed back: faces against it
         {{0.6f, 1, 0}, 36, 39, {0, 0, 1}},  // mostly downwards: keeps its facing
-        {{0.9f, 1, 0}, 36, 39, {1, 0, 0}},  // horizontal part 0.9: turns
+        {{0.9f, 1, 0}, 36, 39, {1, 0, 0}},  // horizontal component 0.9: turns
     };
     for (const auto& c : axCases)
     {
