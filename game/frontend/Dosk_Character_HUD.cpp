@@ -253,6 +253,7 @@ const u8* Dosk_Trune_HUD::CollectedBits() { return Profile() ? Profile()->GetTru
 // Pimm.
 bool Dosk_Pimm_HUD::s_bNearHook = false;
 bool Dosk_Pimm_HUD::s_bCatapultVisible = false;
+u32 Dosk_Pimm_HUD::s_uNextRingGuid = 999;
 u32 Dosk_Pimm_HUD::s_uCatapultLevel = 0;
 u32 Dosk_Pimm_HUD::s_uGlideLevel = 0;
 bool Dosk_Pimm_HUD::s_abAmmoVisible[14] = {};

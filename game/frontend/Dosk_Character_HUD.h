@@ -86,6 +86,8 @@ public:
     static void RegisterOwnVariables();
 
     static bool s_bNearHook, s_bCatapultVisible;
+    // The ring the winged-flight game expects next; 999 for none.
+    static u32 s_uNextRingGuid;
     static u32 s_uCatapultLevel, s_uGlideLevel;
     static bool s_abAmmoVisible[14];
 
