@@ -24,9 +24,16 @@
 #include "engine/sound/Orvan_Sound_Event_System.h"
 #include "game/actors/Dosk_Movement_System.h"
 #include "game/actors/Dosk_Moves.h"
+#include "game/actors/Dosk_Flinch_Moves.h"
 #include "game/actors/Dosk_Player.h"
+#include "game/actors/Dosk_Player_Jump_Moves.h"
+#include "game/actors/Dosk_Player_Ledge_Moves.h"
 #include "game/characters/Dosk_ClientEntity_PimmRing.h"
+#include "game/characters/Dosk_Pimm_Grapple_Moves.h"
 #include "game/characters/Dosk_Pimm_Message.h"
+#include "game/characters/Dosk_Pimm_Moves.h"
+#include "game/characters/Dosk_Pimm_WallClimb_Moves.h"
+#include "game/characters/Dosk_Pimm_WireGrab_Moves.h"
 #include "game/core/Dosk_GameCamera.h"
 #include "game/core/Dosk_Rumble_System.h"
 #include "game/core/Dosk_Settings.h"
@@ -117,7 +124,7 @@ Dosk_ClientEntity_Pimm::Dosk_ClientEntity_Pimm()
 {
     SetClassification(CLASS_ID);
     m_pxMovementSystem = new (std::nothrow) Dosk_Movement_System(this);
-    SetupDefaultMoves();
+    SetupMoves();
     s_xList.Insert(this);
     m_pxHUD = Dosk_HUD_System::RegisterHUD(this);
 }
@@ -142,6 +149,125 @@ Dosk_ClientEntity_Pimm* Dosk_ClientEntity_Pimm::Create(const Orvan_Message* pxMe
     if (pxPimm != nullptr)
         pxPimm->InitialiseFromUpdateMsg(pxMessage);
     return pxPimm;
+}
+
+// ---------------------------------------------------------------------------
+// The move graph
+
+namespace
+{
+// Successor lists by move hash, first tried first.
+struct Successors
+{
+    u32 uMove;
+    std::initializer_list<u32> xNext;
+};
+enum : u32
+{
+    START_JUMP = 0x1B5B7F1A, LAND = 0x0626BC21, SMALL_FALL = 0x8AD4A49A, FALLING = 0x98226C91, IN_AIR_JUMP = 0xD1F04F3D,
+    FLUNG = 0xE366DA00, EXIT_JUMP = 0xB11B70EF, JUMP_ATTACK = 0x7B7DE75E, PUNCH = 0xE3F7C0C6,
+    RADIAL_ATTACK = 0x3BC33800, MELEE_IDLE = 0x6BF41327, POLE_ENTER_BOTTOM = 0xD12205E3, POLE_ENTER_JUMP = 0x1EDDEDE6,
+    LADDER_ENTER = 0x21B9C33D, LADDER_ENTER_TOP = 0x71E69907, LADDER_ENTER_JUMP = 0xCAE812BC,
+    LADDER_SLIDE_DOWN = 0x6C0D3338, LEDGE_ENTER_TOP = 0x8DE3D23E, LEDGE_ENTER_JUMP = 0x2E920065,
+    LEDGE_REST = 0xD3B98B15, LEDGE_EXIT_TOP = 0x15100896, LEDGE_MOVE = 0xD3B76B12, LEDGE_CORNER = 0xB276D556,
+    GLIDE = Dosk_Pimm_Move_Glide::HASH, WIRE_MOUNT = Dosk_Pimm_Move_WireGrab_Mount::HASH,
+    WIRE_IDLE = Dosk_Pimm_Move_WireGrab_Idle::HASH, WIRE_FORWARD = Dosk_Pimm_Move_WireGrab_Forward::HASH,
+    WIRE_STOP = Dosk_Pimm_Move_WireGrab_Stop::HASH, WIRE_LEFT = Dosk_Pimm_Move_WireGrab_Turn_Left::HASH,
+    WIRE_RIGHT = Dosk_Pimm_Move_WireGrab_Turn_Right::HASH, WIRE_DROP = Dosk_Pimm_Move_WireGrab_ExitDrop::HASH,
+    WALL_REST = Dosk_Pimm_Move_WallClimb_Rest::HASH, WALL_CLIMB = Dosk_Pimm_Move_WallClimb_Climb::HASH,
+    WALL_ENTER_TOP = Dosk_Pimm_Move_WallClimb_EnterTop::HASH, WALL_ENTER_BOTTOM = Dosk_Pimm_Move_WallClimb_EnterBottom::HASH,
+    WALL_EXIT_BOTTOM = Dosk_Pimm_Move_WallClimb_ExitBottom::HASH, WALL_ENTER_JUMP = Dosk_Pimm_Move_WallClimb_EnterJump::HASH,
+    GRAPPLE_THROW = Dosk_Pimm_Move_GrappleThrow::HASH, GRAPPLE_THROW_FALL = Dosk_Pimm_Move_GrappleThrowFall::HASH,
+    GRAPPLE_FLY = Dosk_Pimm_Move_GrappleFly::HASH, LEDGE_ENTER_WALL_CLIMB = Dosk_Move_LedgeEnterWallClimb::HASH,
+};
+// The lists Pimm's graph gives beyond, or instead of, the common graph's.
+const Successors PIMM_SUCCESSORS[] = {
+    {START_JUMP, {LAND, GLIDE, LEDGE_ENTER_JUMP, WIRE_MOUNT, LADDER_ENTER_JUMP, POLE_ENTER_JUMP, WALL_ENTER_JUMP,
+                  GRAPPLE_THROW_FALL, JUMP_ATTACK, FALLING, IN_AIR_JUMP}},
+    {LAND, {START_JUMP, LADDER_ENTER, POLE_ENTER_BOTTOM, LEDGE_ENTER_TOP, WALL_ENTER_BOTTOM, GRAPPLE_THROW_FALL}},
+    {SMALL_FALL, {START_JUMP, GLIDE, LEDGE_ENTER_JUMP, WIRE_MOUNT, LADDER_ENTER_JUMP, POLE_ENTER_JUMP, WALL_ENTER_JUMP,
+                  GRAPPLE_THROW_FALL, FALLING, LEDGE_ENTER_TOP}},
+    {FALLING, {LAND, GLIDE, LEDGE_ENTER_JUMP, WIRE_MOUNT, LADDER_ENTER_JUMP, POLE_ENTER_JUMP, WALL_ENTER_JUMP,
+               GRAPPLE_THROW_FALL}},
+    {IN_AIR_JUMP, {LAND, GLIDE, LEDGE_ENTER_JUMP, WIRE_MOUNT, LADDER_ENTER_JUMP, POLE_ENTER_JUMP, WALL_ENTER_JUMP,
+                   GRAPPLE_THROW_FALL, JUMP_ATTACK, FALLING}},
+    {GLIDE, {LAND, FALLING, LEDGE_ENTER_JUMP, WIRE_MOUNT, LADDER_ENTER_JUMP, POLE_ENTER_JUMP, WALL_ENTER_JUMP,
+             GRAPPLE_THROW_FALL}},
+    {FLUNG, {LAND, GLIDE, LEDGE_ENTER_JUMP, WIRE_MOUNT, LADDER_ENTER_JUMP, POLE_ENTER_JUMP, WALL_ENTER_JUMP,
+             GRAPPLE_THROW_FALL, FALLING}},
+    {MELEE_IDLE, {PUNCH, START_JUMP, FALLING, GRAPPLE_THROW, RADIAL_ATTACK}},
+    {LEDGE_ENTER_WALL_CLIMB, {EXIT_JUMP, LEDGE_REST}},
+    {LEDGE_REST, {EXIT_JUMP, LEDGE_EXIT_TOP, LEDGE_MOVE, LEDGE_CORNER, WALL_ENTER_TOP, LADDER_SLIDE_DOWN}},
+    {LEDGE_MOVE, {EXIT_JUMP, LEDGE_REST, LEDGE_CORNER, WALL_ENTER_TOP}},
+    {WIRE_MOUNT, {WIRE_DROP, START_JUMP, WIRE_FORWARD, WIRE_LEFT, WIRE_RIGHT, WIRE_IDLE}},
+    {WIRE_IDLE, {WIRE_DROP, START_JUMP, WIRE_FORWARD, WIRE_LEFT, WIRE_RIGHT}},
+    {WIRE_FORWARD, {WIRE_DROP, START_JUMP, WIRE_LEFT, WIRE_RIGHT, WIRE_STOP}},
+    {WIRE_STOP, {WIRE_DROP, START_JUMP, WIRE_FORWARD, WIRE_LEFT, WIRE_RIGHT, WIRE_IDLE}},
+    {WIRE_LEFT, {WIRE_DROP, START_JUMP, WIRE_IDLE}},
+    {WIRE_RIGHT, {WIRE_DROP, START_JUMP, WIRE_IDLE}},
+    {WALL_REST, {WALL_CLIMB, EXIT_JUMP}},
+    {WALL_CLIMB, {WALL_REST, WALL_EXIT_BOTTOM, LEDGE_ENTER_WALL_CLIMB, EXIT_JUMP}},
+    {WALL_ENTER_TOP, {WALL_CLIMB, WALL_REST}},
+    {WALL_ENTER_BOTTOM, {WALL_REST}},
+    {WALL_ENTER_JUMP, {WALL_REST}},
+    {GRAPPLE_THROW, {GRAPPLE_FLY}},
+    {GRAPPLE_THROW_FALL, {GRAPPLE_FLY}},
+    {GRAPPLE_FLY, {FALLING}},
+};
+} // namespace
+
+void Dosk_ClientEntity_Pimm::SetupMoves()
+{
+    Dosk_Movement_System* S = m_pxMovementSystem;
+    if (S == nullptr)
+        return;
+    if (Dosk_Settings::s_eGameType == GAME_TYPE_WINGS)
+    {
+        S->AddInitialMove(new Dosk_Pimm_Move_Wings(S));
+        return;
+    }
+    SetupDefaultMoves();
+    new Dosk_Pimm_Move_Glide(S);
+    new Dosk_Move_LedgeEnterWallClimb(S);
+    new Dosk_Pimm_Move_WireGrab_Mount(S);
+    new Dosk_Pimm_Move_WireGrab_Idle(S);
+    new Dosk_Pimm_Move_WireGrab_Forward(S);
+    new Dosk_Pimm_Move_WireGrab_Stop(S);
+    new Dosk_Pimm_Move_WireGrab_Turn_Left(S);
+    new Dosk_Pimm_Move_WireGrab_Turn_Right(S);
+    new Dosk_Pimm_Move_WireGrab_ExitDrop(S);
+    new Dosk_Pimm_Move_WallClimb_Rest(S);
+    new Dosk_Pimm_Move_WallClimb_Climb(S);
+    new Dosk_Pimm_Move_WallClimb_EnterTop(S);
+    new Dosk_Pimm_Move_WallClimb_EnterBottom(S);
+    new Dosk_Pimm_Move_WallClimb_ExitBottom(S);
+    new Dosk_Pimm_Move_WallClimb_EnterJump(S);
+    new Dosk_Pimm_Move_GrappleThrow(S);
+    new Dosk_Pimm_Move_GrappleThrowFall(S);
+    new Dosk_Pimm_Move_GrappleFly(S);
+    for (const Successors& x : PIMM_SUCCESSORS)
+        if (Dosk_Move* pxMove = S->GetMove(x.uMove))
+        {
+            std::vector<Dosk_Move*> xNext;
+            for (u32 uHash : x.xNext)
+                xNext.push_back(S->GetMove(uHash));
+            pxMove->SetNextMoves(xNext);
+        }
+    // After the common graph's nine: tried first.
+    S->AddInitialMove(S->GetMove(WALL_ENTER_BOTTOM));
+    S->AddInitialMove(S->GetMove(GRAPPLE_THROW));
+    const auto Sound = [](u32 uHash) { return Orvan_Sound_Event_Lookup::FindEvent_CalledByMacro(uHash, false); };
+    if (auto* pxStart = dynamic_cast<Dosk_Move_StartJump*>(S->GetMove(START_JUMP)))
+        pxStart->m_pxJumpSoundEvent = Sound(0xA2DE9B1Au);
+    if (auto* pxInAir = dynamic_cast<Dosk_Move_InAirJump*>(S->GetMove(IN_AIR_JUMP)))
+        pxInAir->m_pxJumpSoundEvent = Sound(0xEFF88771u);
+    const Orvan_Sound_Event* pxFlinch = Sound(0xA2E109C2u);
+    if (auto* pxLight = dynamic_cast<Dosk_Move_LightFlinch*>(S->GetMove(Dosk_Move_LightFlinch::HASH)))
+        pxLight->m_pxFlinchSoundEvent = pxFlinch;
+    if (auto* pxMedium = dynamic_cast<Dosk_Move_MediumFlinch*>(S->GetMove(Dosk_Move_MediumFlinch::HASH)))
+        pxMedium->m_pxFlinchSoundEvent = pxFlinch;
+    if (auto* pxHeavy = dynamic_cast<Dosk_Move_HeavyFlinch*>(S->GetMove(Dosk_Move_HeavyFlinch::HASH)))
+        pxHeavy->m_pxFlinchSoundEvent = pxFlinch;
 }
 
 const Dosk_Move* Dosk_ClientEntity_Pimm::CurrentMove() const

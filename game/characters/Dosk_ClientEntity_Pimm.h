@@ -154,6 +154,10 @@ public:
     virtual bool CanGlide() const { return m_bCanGlide; }
     virtual void SetCanGlide(bool bCanGlide) { m_bCanGlide = bCanGlide; }
 
+    // Pimm's move graph: the wings alone in the winged-flight game, else the
+    // common moves with his own, wired by their successor lists.
+    void SetupMoves();
+
     // Hero form: on for 30 s (a request while on only restarts the time).
     void RequestVigilo();
     void DismissVigilo();

@@ -25,6 +25,7 @@
 #include "tests/engine/animation/AnimationTestSupport.h"
 #include "tests/engine/particles/PfxTestSupport.h"
 #include "tests/game/actors/ActorTestSupport.h"
+#include "tests/game/characters/PimmTestSupport.h"
 #include "tools/AttractorWriter.h"
 #include "tools/ObjectChunkWriter.h"
 
@@ -33,139 +34,7 @@
 
 namespace
 {
-typedef Dosk_ClientEntity_Pimm C;
-typedef Dosk_ServerEntity_Pimm S;
-constexpr u32 PIMM = 2000;
-const Orvan_Quat I(0, 0, 0, 1);
-const Orvan_Matrix_3x3 FACING_Z(1, 0, 0, 0, 1, 0, 0, 0, 1);
-
-struct Received
-{
-    u16 uType;
-    std::vector<u8> xPayload;
-};
-
-// The server half, noting what reaches it.
-class ServerPimm : public S
-{
-public:
-    explicit ServerPimm(u32 uGUID) : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), S(uGUID)
-    {
-        m_uStateFlags = STATE_ACTIVE;
-    }
-    bool HandleMessage(const Orvan_Message* pxMessage) override
-    {
-        if (pxMessage != nullptr)
-        {
-            const u8* p = pxMessage->GetData();
-            m_axReceived.push_back({pxMessage->uType, p ? std::vector<u8>(p, p + pxMessage->uDataSize) : std::vector<u8>{}});
-        }
-        return S::HandleMessage(pxMessage);
-    }
-    std::vector<Received> Of(u16 uType) const
-    {
-        std::vector<Received> x;
-        for (const Received& r : m_axReceived)
-            if (r.uType == uType)
-                x.push_back(r);
-        return x;
-    }
-    void SetHealthTo(float f) { m_fHealth = f; }
-    int LastLine() const { return m_iLastDialogueAction; }
-    u32 Lines() const { return m_uDialogueRequests; }
-    std::vector<Received> m_axReceived;
-};
-
-// The client half with a body model of Pimm's markers.
-class ClientPimm : public C
-{
-public:
-    void GiveModel() { m_xShapeInstance.SetAnimation(new Orvan_Animation("pimm"), Orvan_GetHashID("pimm")); }
-    void Place(const Orvan_Vector_3& p, const Orvan_Matrix_3x3& R = FACING_Z)
-    {
-        m_xPosition = p;
-        m_xOrientation = R;
-        m_xShapeInstance.SetNewPosAndOri(p, R);
-    }
-    void SetHeading(float f) { m_fYOrientation = f; }
-    void SetSpeed(float f) { m_fMovementSpeed = f; }
-    void SetMeleeTarget(u32 u) { m_uMeleeTargetGuid = u; }
-};
-
-class PimmTest : public ActorTest::Fixture
-{
-protected:
-    void SetUp() override
-    {
-        ActorTest::Fixture::SetUp();
-        Dosk_Settings::s_eGameType = 0;
-        Dosk_PlayerUpgrades::Initialise();
-        C::s_iAmmoType = 0;
-        Orvan_Render::s_bCutsceneHasCameraControl = false;
-        Orvan_Animation_System::Initialise();
-        HierarchyWriter::Skin k;
-        k.xName = "pimm";
-        k.xParents = {0};
-        k.xFrames = {{{0, 0, 0}, I}};
-        ASSERT_EQ(AddSkinChunk(k), 1);
-        // Each marker named after the hash Pimm asks for.
-        const std::pair<u32, Orvan_Vector_3> axMarkers[] = {
-            {C::MARKER_CAPE, {0, -1.2f, -0.2f}},        {C::MARKER_HERO, {0, -1.0f, 0}},
-            {C::MARKER_GRAPPLE_HAND, {0.3f, -1.0f, 0.2f}}, {C::MARKER_WIRE_GRAB, {0.3f, -1.5f, 0}},
-            {C::MARKER_SLINGSHOT, {-0.3f, -1.0f, 0.2f}}, {C::MARKER_MUZZLE, {-0.3f, -1.1f, 0.4f}}};
-        std::vector<HierarchyWriter::Marker> xMarkers;
-        for (const auto& m : axMarkers)
-            xMarkers.push_back({m.second, FACING_Z, 0, "m" + std::to_string(m.first)});
-        ChunkFileWriter w;
-        HierarchyWriter::AddMarkers(w, "pimm", xMarkers);
-        ASSERT_EQ(ProcessChunk<Orvan_Chunk_Hierarchy_MarkerPoints>(w), 1);
-        Orvan_Animation xModel("pimm");
-        Orvan_Hierarchy_Skin* pxSkin = xModel.GetSkin();
-        ASSERT_NE(pxSkin, nullptr);
-        for (u32 i = 0; i < pxSkin->m_uNumMarkers; ++i)
-            for (const auto& m : axMarkers)
-                if (pxSkin->m_pxMarkers[i].m_uNameHash == Orvan_GetHashID(("m" + std::to_string(m.first)).c_str()))
-                    pxSkin->m_pxMarkers[i].m_uNameHash = m.first;
-
-        m_pxServer = new ServerPimm(PIMM);
-        Orvan_Entity_System::NextClientGuid = PIMM;
-        m_pxClient = new ClientPimm();
-        Orvan_Entity_System::NextClientGuid = Orvan_Entity::NO_GUID;
-        m_pxPlayer = new Dosk_Player(1000);
-        m_pxClient->SetOwnerGuid(1000);
-    }
-    void TearDown() override
-    {
-        delete m_pxClient;
-        delete m_pxServer;
-        delete m_pxPlayer;
-        Dosk_Settings::s_eGameType = 0;
-        Dosk_PlayerUpgrades::Initialise();
-        C::s_iAmmoType = 0;
-        Orvan_Render::s_bCutsceneHasCameraControl = false;
-        Dosk_Pimm_HUD::s_uNextRingGuid = 999;
-        Orvan_Animation_System::Shutdown();
-        ActorTest::Fixture::TearDown();
-    }
-    Dosk_Player_ControlData& Controls() { return *m_pxPlayer->GetControlData(); }
-    // The level's attractors read as the level chunk gives them.
-    static bool LoadAttractors(const AttractorWriter::Level& rxLevel)
-    {
-        Orvan_Attractor_System::Initialise();
-        const std::vector<u8> xBody = AttractorWriter::AttractorBody(rxLevel, 6);
-        Orvan_Chunk_Attractors h;
-        h.m_uVersion = 6;
-        h.m_uSize = static_cast<u32>(16 + xBody.size());
-        Orvan_Chunk_Memory_Stream s(xBody.data(), static_cast<u32>(xBody.size()));
-        return h.Process(s) == 1;
-    }
-    static u32 Word(const std::vector<u8>& x, u32 uOffset) { return Orvan_BE_ReadU32(x.data() + uOffset); }
-    static float Float(const std::vector<u8>& x, u32 uOffset) { return Orvan_BE_ReadF32(x.data() + uOffset); }
-
-    ServerPimm* m_pxServer = nullptr;
-    ClientPimm* m_pxClient = nullptr;
-    Dosk_Player* m_pxPlayer = nullptr;
-};
+using namespace PimmTestSupport;
 
 TEST_F(PimmTest, ServerCountsOnlyTheSlingshotAmmunition)
 {
@@ -785,5 +654,99 @@ TEST_F(PimmTest, RingClientShowsItsEffectWhileActive)
     EXPECT_EQ(Dosk_ClientEntity_PimmRing::CreateFromChunkBuffer(7402, cCut), nullptr);
     Orvan_PFX_System::s_xHandler.DestroyAll();
     Orvan_PFX_System::Shutdown();
+}
+} // namespace
+
+namespace
+{
+using namespace PimmTestSupport;
+
+TEST_F(PimmTest, HUDShowsTheSelectedAmmunitionTheHookAndTheGlide)
+{
+    ASSERT_NE(m_pxClient->GetHUD(), nullptr) << "his HUD is registered";
+    Dosk_Generic_HUD* pxHUD = m_pxClient->GetHUD();
+    const auto Shown = [] {
+        std::vector<u32> x;
+        for (u32 i = 0; i < 14; ++i)
+            if (Dosk_Pimm_HUD::s_abAmmoVisible[i])
+                x.push_back(i);
+        return x;
+    };
+    m_pxClient->SetAmmoCount(4, 3);
+    pxHUD->Update();
+    EXPECT_EQ(Shown(), std::vector<u32>{3});
+    m_pxClient->SetAmmoCount(4, 10);
+    pxHUD->Update();
+    EXPECT_TRUE(Shown().empty()) << "type 10 has no flag";
+    m_pxClient->SetAmmoCount(0, 10);
+    // The glide only after its start test found it possible, once.
+    m_pxClient->SetCanGlide(true);
+    pxHUD->Update();
+    EXPECT_EQ(Dosk_Pimm_HUD::s_uGlideLevel, 1u);
+    EXPECT_FALSE(m_pxClient->CanGlide());
+    pxHUD->Update();
+    EXPECT_EQ(Dosk_Pimm_HUD::s_uGlideLevel, 0u);
+    // The hook prompt needs the grapple upgrade and a target.
+    Orvan_Attractor_System::Initialise();
+    AttractorWriter::Level xLevel;
+    AttractorWriter::Attractor a;
+    a.uType = Orvan_Attractor_Compiled::TYPE_GRAPPLE;
+    a.uID = 9;
+    a.xStart = a.xEnd = {0, -2, 10};
+    xLevel.xCompiled.push_back(a);
+    ASSERT_TRUE(LoadAttractors(xLevel));
+    m_pxClient->Place({0, 0, 0});
+    m_pxClient->UpdateGrappleAttractors();
+    pxHUD->Update();
+    EXPECT_FALSE(Dosk_Pimm_HUD::s_bNearHook);
+    Dosk_PlayerUpgrades::SetAllFlags(Dosk_PlayerUpgrades::DEFAULT_FLAGS | 0x02000000u);
+    pxHUD->Update();
+    EXPECT_TRUE(Dosk_Pimm_HUD::s_bNearHook);
+    // On a wire the slingshot and the glide are not shown.
+    m_pxClient->GiveModel();
+    m_pxClient->RequestWireGrab(false);
+    m_pxClient->SetCanGlide(true);
+    pxHUD->Update();
+    EXPECT_FALSE(Dosk_Pimm_HUD::s_bCatapultVisible);
+    EXPECT_EQ(Dosk_Pimm_HUD::s_uGlideLevel, 0u);
+    EXPECT_FALSE(Dosk_Pimm_HUD::s_bNearHook);
+    Orvan_Attractor_System::Shutdown();
+}
+
+TEST_F(PimmTest, HUDFindsTheNextRingAheadAlongTheCourse)
+{
+    std::vector<Dosk_ClientEntity_PimmRing*> apxRings;
+    const float afX[] = {-50.0f, -20.0f, -80.0f, 10.0f};
+    for (u32 i = 0; i < 4; ++i)
+    {
+        ObjectChunkWriter::PimmRing r;
+        r.xPosition = {afX[i], 0, 0};
+        const std::vector<u8> x = ObjectChunkWriter::PimmRingBuffer(r);
+        Orvan_RecordCodec c = Orvan_RecordCodec::Reader(x.data(), x.data() + x.size());
+        apxRings.push_back(Dosk_ClientEntity_PimmRing::CreateFromChunkBuffer(7600 + i, c));
+        ASSERT_NE(apxRings.back(), nullptr);
+    }
+    Dosk_Pimm_HUD::s_fNextRingX = 1.0e30f;
+    Dosk_Pimm_HUD::UpdateNextRing(0.0f);
+    EXPECT_EQ(Dosk_Pimm_HUD::s_uNextRingGuid, 7601u) << "the nearest at smaller x";
+    Dosk_Pimm_HUD::UpdateNextRing(-10.0f);
+    EXPECT_EQ(Dosk_Pimm_HUD::s_uNextRingGuid, 7601u) << "kept until reached";
+    Dosk_Pimm_HUD::UpdateNextRing(-20.0f);
+    EXPECT_EQ(Dosk_Pimm_HUD::s_uNextRingGuid, 7600u);
+    Dosk_Pimm_HUD::UpdateNextRing(-90.0f);
+    EXPECT_EQ(Dosk_Pimm_HUD::s_uNextRingGuid, 999u) << "none left ahead";
+    // The arrow swings between 96 and 128.
+    Dosk_Pimm_HUD::s_fArrowSizeCounter = 96.0f;
+    Dosk_Pimm_HUD::s_bIsCountingUp = true;
+    Dosk_Pimm_HUD::UpdateArrowSize(0.125f);
+    EXPECT_EQ(Dosk_Pimm_HUD::s_fArrowSizeCounter, 112.0f);
+    Dosk_Pimm_HUD::UpdateArrowSize(0.25f);
+    EXPECT_EQ(Dosk_Pimm_HUD::s_fArrowSizeCounter, 128.0f);
+    EXPECT_FALSE(Dosk_Pimm_HUD::s_bIsCountingUp);
+    Dosk_Pimm_HUD::UpdateArrowSize(0.5f);
+    EXPECT_EQ(Dosk_Pimm_HUD::s_fArrowSizeCounter, 96.0f);
+    EXPECT_TRUE(Dosk_Pimm_HUD::s_bIsCountingUp);
+    for (Dosk_ClientEntity_PimmRing* p : apxRings)
+        delete p;
 }
 } // namespace
