@@ -128,32 +128,28 @@ TEST_F(PimmMoves, WingsBoostCycle)
     ASSERT_TRUE(pxWings->Start(nullptr));
     EXPECT_EQ(pxWings->GetSpeed(), 15.0f);
     EXPECT_TRUE(m_pxClient->GetLockCameraBehind());
-    Orvan_Timers::s_fGameTime = 0.1f;
+    Orvan_Timers::s_fGameTime = 0.125f;
     Buttons(1u << 20);
     pxWings->Update();
     EXPECT_EQ(pxWings->GetSpeed(), 40.0f);
     EXPECT_EQ(pxWings->GetBoostCooldown(), 5.0f);
-    // One second at 40, then 1.0 a frame down to 15.
+    // One second at 40; from the frame it ends, 1.0 a frame: 25 frames to 15.
     u32 uFast = 0;
-    while (pxWings->GetBoostTime() > 0.0f && uFast < 20)
-    {
-        EXPECT_EQ(pxWings->GetSpeed(), 40.0f);
-        pxWings->Update();
+    for (pxWings->Update(); pxWings->GetSpeed() == 40.0f && uFast < 20; pxWings->Update())
         ++uFast;
-    }
-    EXPECT_EQ(uFast, 10u);
-    u32 uSlowing = 0;
+    EXPECT_EQ(uFast, 7u);
+    u32 uSlowing = 1;
     while (pxWings->GetSpeed() > 15.0f && uSlowing < 100)
     {
         pxWings->Update();
         ++uSlowing;
     }
     EXPECT_EQ(uSlowing, 25u);
-    // Held through the cooldown: no second boost until it is over.
-    while (pxWings->GetBoostCooldown() > 0.0f)
+    // Held through the cooldown: the next boost comes 5 s after the first.
+    for (int i = 0; i < 7; ++i)
     {
-        EXPECT_EQ(pxWings->GetSpeed(), 15.0f);
         pxWings->Update();
+        EXPECT_EQ(pxWings->GetSpeed(), 15.0f);
     }
     pxWings->Update();
     EXPECT_EQ(pxWings->GetSpeed(), 40.0f);
@@ -327,24 +323,27 @@ TEST_F(PimmMoves, GrappleFlightEndsThereBlockedOrPushedBackButNeverTimesOut)
     ASSERT_TRUE(pxFly->ShouldStart(nullptr)) << "no button asked";
     ASSERT_TRUE(pxFly->Start(nullptr));
     EXPECT_TRUE(m_pxClient->HasGrappleBeam());
-    // Flying at 10 towards the point: on for longer than the time-out.
-    m_pxClient->GetPhysicsObject()->SetLinVelocity({0, 0, 10});
-    for (int i = 0; i < 360; ++i)
-    {
-        m_pxClient->Place({0, 0, 0.001f * i});
+    // Not moving towards the point: a tenth of a second, then it ends; the
+    // base's stuck and time-out rules never do.
+    for (int i = 0; i < 5; ++i)
         ASSERT_EQ(pxFly->Update(), pxFly) << "frame " << i;
-    }
-    EXPECT_FALSE(pxFly->HasFinished());
+    EXPECT_GE(pxFly->GetStuckTime(), 1.0e29f);
+    EXPECT_GE(pxFly->GetTimeOut(), 1.0e29f);
+    EXPECT_EQ(pxFly->Update(), nullptr);
+    EXPECT_FALSE(m_pxClient->HasGrappleBeam()) << "the beam goes with the flight";
+    // Arrived within 0.5.
+    ASSERT_TRUE(pxFly->Start(nullptr));
     m_pxClient->Place({0, 0, 9.49f});
     EXPECT_FALSE(pxFly->HasFinished()) << "0.51 away";
     m_pxClient->Place({0, 0, 9.51f});
     EXPECT_TRUE(pxFly->HasFinished()) << "0.49 away";
+    pxFly->Finish();
     // Pushed back one frame: finished at the next test.
-    m_pxClient->Place({0, 0, 9.0f});
+    m_pxClient->Place({0, 0, 5});
+    ASSERT_TRUE(pxFly->Start(nullptr));
+    m_pxClient->Place({0, 0, 4});
     pxFly->Update();
     EXPECT_TRUE(pxFly->HasFinished());
-    pxFly->Finish();
-    EXPECT_FALSE(m_pxClient->HasGrappleBeam());
 }
 
 TEST_F(PimmMoves, GraphWiresHisMovesAndTheWingsGameHasOnlyTheWings)
