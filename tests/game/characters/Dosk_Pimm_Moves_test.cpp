@@ -79,6 +79,8 @@ TEST_F(PimmMoves, GlideCapsTheFallAndFliesAlongItsHeading)
         ASSERT_TRUE(pxGlide->ShouldStart(nullptr));
         ASSERT_TRUE(pxGlide->Start(nullptr));
         EXPECT_EQ(m_pxClient->GetHeroFormTime(), 30.0f) << "in the hero form";
+        // Still falling fast in the first frame (no physics steps here).
+        m_pxClient->GetPhysicsObject()->SetActorJumpVelocity({0, 12, 0});
         m_pxClient->Stick(0, 1, {0, 0, 1});
         m_pxClient->m_fAirControlHeading = 0.0f;
         pxGlide->Update();
@@ -116,6 +118,7 @@ TEST_F(PimmMoves, GlideRisesInAnUpdraft)
     m_pxClient->GetPhysicsObject()->SetActorJumpVelocity({0, 3, 0});
     Buttons(Dosk_Player::BUTTON_GLIDE);
     ASSERT_TRUE(pxGlide->Start(nullptr));
+    m_pxClient->GetPhysicsObject()->SetActorJumpVelocity({0, 3, 0});
     m_pxClient->SetUpdraftInfluence(-8.0f);
     pxGlide->Update();
     EXPECT_NEAR(JumpVelocity().y, 5.1f - 8.0f, 1e-5f) << "the cap below 0 lifts him";
