@@ -4,10 +4,12 @@
 // keeps the commands given while the stream opens, and plays, pauses,
 // rewinds and scales it by its sound group's volume.
 //
-// Decoding streams belongs to the movie system, which is not built yet: a
-// player's stream opens only once a decoder is installed (s_pfnOpenStream);
-// until then it stays opening, its length -1.0, and nothing is heard.
+// The decoder of streams is the movie kit's (installed by Initialise), or one
+// a test installs (s_pfnOpenStream); a stream stays opening, its length -1.0,
+// until its open has finished.
 #include "engine/core/Orvan_Types.h"
+
+#include <atomic>
 
 // One stream as a decoder gives it to its player.
 class Orvan_Wii_Bink_Stream
@@ -40,7 +42,30 @@ public:
     Orvan_Wii_Bink(const Orvan_Wii_Bink&) = delete;
     Orvan_Wii_Bink& operator=(const Orvan_Wii_Bink&) = delete;
 
-    static void Initialise() {}
+    // Once: installs the movie kit's streams (unless a decoder is installed
+    // already) and starts their open thread.
+    static void Initialise();
+    // Tests: the open thread takes no open while held.
+    static void HoldOpens(bool bHold);
+    static std::atomic<bool> s_bHoldOpens;
+
+    // Where a movie is drawn, in screen pixels: the picture at the movie
+    // rectangle's corner, scaled by its size over the screen's; a screen
+    // rectangle of another size then takes the whole screen scaled into it.
+    struct Movie_Render_Params
+    {
+        bool bWidescreen = false;
+        float fMovieWidth = 0.0f, fMovieHeight = 0.0f;
+        float afMovieRect[4] = {};
+        float afScreenRect[4] = {};
+        float fScreenWidth = 640.0f, fScreenHeight = 480.0f;
+    };
+    // Plays "FMV/" + name + ".bik" over the whole screen and returns when it
+    // ends or, when skippable, at a press of the A button; 0.
+    static int PlayFMV(const char* pszName, unsigned int uTrack, bool bSkippable,
+                       void (*pfnSizeCallback)(Movie_Render_Params&), void (*pfnFrameCallback)(float));
+    static void GetPictureRect(const Movie_Render_Params& rxParams, float& rfX, float& rfY, float& rfWidth,
+                               float& rfHeight);
 
     // False when the disc has no such file.
     bool Create(const char* pszPath);

@@ -12,6 +12,7 @@
 #include "engine/core/Orvan_Maths.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Timers.h"
+#include "engine/effects/Orvan_Beam_System.h"
 #include "engine/entity/Orvan_Attractor_System.h"
 #include "engine/entity/Orvan_EntityFactoryLog.h"
 #include "engine/entity/Orvan_Message.h"
@@ -57,6 +58,20 @@ float Dosk_ClientEntity_Pimm::s_fSlingorSpecialDamage = 120.0f;
 
 namespace
 {
+// The grapple line: 0.1 wide all along, white and opaque.
+Orvan_Beam_Template MakeGrappleBeamTemplate()
+{
+    Orvan_Beam_Template x;
+    x.m_fStartRadius = 0.1f;
+    x.m_fEndRadius = 0.1f;
+    x.m_uTileHash = 0xF6DE6152u;
+    x.m_iTileHandle = -1;
+    const Orvan_RGBA xWhite{1.0f, 1.0f, 1.0f, 1.0f};
+    x.m_xNearStart = x.m_xFarStart = x.m_xNearEnd = x.m_xFarEnd = xWhite;
+    return x;
+}
+Orvan_Beam_Template g_xGrappleBeamTemplate = MakeGrappleBeamTemplate();
+
 constexpr float PI = 3.14159265358979f;
 constexpr unsigned short EFFECT_FLAGS = 15;
 constexpr u32 RADIAL_PFX_ATTACH_FLAGS = 128;
@@ -127,6 +142,8 @@ Dosk_ClientEntity_Pimm::Dosk_ClientEntity_Pimm()
     SetupMoves();
     s_xList.Insert(this);
     m_pxHUD = Dosk_HUD_System::RegisterHUD(this);
+    if (g_xGrappleBeamTemplate.m_iTileHandle == -1)
+        Orvan_Beam_System::SetupTemplates(&g_xGrappleBeamTemplate, 1);
 }
 
 Dosk_ClientEntity_Pimm::~Dosk_ClientEntity_Pimm()
@@ -782,18 +799,34 @@ void Dosk_ClientEntity_Pimm::CreateGrappleBeam(const Orvan_Vector_3& xTarget)
         m_bGrappleBeam = true;
         m_xGrappleBeamStart = xStart;
         m_xGrappleBeamEnd = xStart;
+        // The engine's beam draws it, blended rather than added; none when
+        // the pool is full or the line's texture is not loaded.
+        if (Orvan_Beam* pxBeam = Orvan_Beam_System::CreateBeam(xStart, xTarget, g_xGrappleBeamTemplate))
+        {
+            pxBeam->m_uTranslucencyMode = 1;
+            m_uGrappleBeamId = pxBeam->m_uID;
+        }
     }
     m_xGrappleBeamTarget = xTarget;
     m_fGrappleBeamAge = 0.0f;
 }
 
-void Dosk_ClientEntity_Pimm::DestroyGrappleBeam() { m_bGrappleBeam = false; }
+void Dosk_ClientEntity_Pimm::DestroyGrappleBeam()
+{
+    if (m_uGrappleBeamId != 0)
+        Orvan_Beam_System::DeallocateBeam(m_uGrappleBeamId);
+    m_uGrappleBeamId = 0;
+    m_bGrappleBeam = false;
+}
 
 void Dosk_ClientEntity_Pimm::Render()
 {
     Dosk_ClientEntity_Player::Render();
     if (!m_bGrappleBeam)
         return;
+    Orvan_Beam* pxBeam = m_uGrappleBeamId != 0 ? Orvan_Beam_System::GetBeamByID(m_uGrappleBeamId) : nullptr;
+    if (pxBeam == nullptr)
+        m_uGrappleBeamId = 0;
     m_fGrappleBeamAge += Orvan_Timers::s_fGameTime;
     const Orvan_Animation* pxBody = GetAnimation();
     Orvan_Vector_3 xStart;
@@ -803,6 +836,8 @@ void Dosk_ClientEntity_Pimm::Render()
     m_xGrappleBeamEnd = m_fGrappleBeamAge < GRAPPLE_BEAM_GROW_TIME
                             ? xStart + (m_xGrappleBeamTarget - xStart) * (5.0f * m_fGrappleBeamAge)
                             : m_xGrappleBeamTarget;
+    if (pxBeam != nullptr)
+        pxBeam->SetPositions(m_xGrappleBeamStart, m_xGrappleBeamEnd);
 }
 
 // ---------------------------------------------------------------------------

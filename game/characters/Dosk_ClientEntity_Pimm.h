@@ -208,6 +208,8 @@ public:
     u32 GetGrappleTargetIndex() const { return m_uGrappleTargetIndex; }
     u32 GetGrappleCandidateCount() const { return m_uGrappleCandidateCount; }
     bool HasGrappleBeam() const { return m_bGrappleBeam; }
+    // The engine beam that draws the line; 0 for none.
+    u32 GetGrappleBeamId() const { return m_uGrappleBeamId; }
     const Orvan_Vector_3& GetGrappleBeamTarget() const { return m_xGrappleBeamTarget; }
     f32 GetGrappleBeamAge() const { return m_fGrappleBeamAge; }
     // The beam's ends as the last Render placed them.
@@ -258,6 +260,7 @@ private:
     f32 m_fHeroFormTime = 0.0f;
     u32 m_auAmmo[AMMO_TYPES] = {};
     bool m_bGrappleBeam = false;
+    u32 m_uGrappleBeamId = 0;
     f32 m_fGrappleBeamAge = 0.0f;
     Orvan_Vector_3 m_xGrappleBeamTarget{0.0f, 0.0f, 0.0f};
     Orvan_Vector_3 m_xGrappleBeamStart{0.0f, 0.0f, 0.0f};
