@@ -310,3 +310,48 @@ TEST_F(MobOrders, AMemberNudgedOffItsSlotWalksBack)
     EXPECT_EQ(pxMob->GetState(), Mob::STATE_BUILDING);
     EXPECT_LE(GameAITest::FlatDistanceSqForTest(Pos(*m_pxMember), {2.0f, 0.0f, 0.0f}), 0.1f);
 }
+
+TEST_F(MobOrders, WalksAroundBlockedWaypointsAtEitherEnd)
+{
+    struct Case
+    {
+        const char* pszName;
+        std::vector<u16> auBlocked;
+        bool bObject;
+        bool bPlanned;
+        u16 uLast;
+        // The entry after the member's own waypoint (0xFFFF: not checked).
+        u16 uSecond;
+    };
+    // Waypoints 2 apart along x (waypoint 0 first among 1's links); the
+    // member stands in waypoint 1, the goal lies in waypoint 6.
+    const Case axCases[] = {
+        {"open", {}, true, true, 6, 0xFFFF},
+        {"a slot inside its object's blocked waypoint", {6}, true, true, 5, 0xFFFF},
+        {"a blocked waypoint with every neighbour blocked", {5, 6, 7}, true, false, 0, 0},
+        {"a member standing in a blocked waypoint", {1}, false, true, 6, 0},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        LevelChunkWriter::Navigation xNavigation = NavigationWriter::Grid(10, 1, 2.0f);
+        for (u16 u : c.auBlocked)
+            xNavigation.xWaypoints[u].uWord |= Rulk_Project_Behaviour_Shared_GetToPosition::WAYPOINT_BLOCKED;
+        Orvan_AI_Navigation_System::Reset();
+        ASSERT_EQ(NavigationWriter::Load(xNavigation), 1);
+        m_pxMember->Place({2.0f, 0.0f, 0.0f});
+        m_pxBrain->SetCapabilityFlags(c.bObject ? MobGetTo::CAP_OBJECT_TARGET : 0);
+        MobGetTo* pxWalk = Make<MobGetTo>(1017, Request({12.3f, 0.0f, 0.0f}));
+        ASSERT_NE(pxWalk, nullptr);
+        ASSERT_EQ(pxWalk->DoActivate(), c.bPlanned);
+        if (!c.bPlanned)
+            continue;
+        const int iLength = pxWalk->GetRouteLengthInEntries();
+        ASSERT_GT(iLength, 0);
+        EXPECT_EQ(pxWalk->GetRouteEntry(0), 1);
+        EXPECT_EQ(pxWalk->GetRouteEntry(iLength - 1), c.uLast);
+        if (c.uSecond != 0xFFFF)
+            EXPECT_EQ(pxWalk->GetRouteEntry(1), c.uSecond);
+        pxWalk->DoDeactivate();
+    }
+}
