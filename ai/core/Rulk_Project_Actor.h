@@ -50,6 +50,20 @@ struct Rulk_Project_NPCState
     bool bPlayerSighted = false;
     // Set by a taunt; cleared when the player is far enough again.
     bool bTaunted = false;
+
+    // Mob state word bits, carried to the client half.
+    static constexpr u32 MOB_ACTING = 0x80000000u;
+    static constexpr u32 MOB_BUILDING = 0x40000000u;
+    static constexpr u32 MOB_WAITING = 0x20000000u;
+    static constexpr u32 MOB_USES_RANGED = 0x10000000u;
+    static constexpr u32 MOB_WALKING_TO_TASK = 0x04000000u;
+    static constexpr u32 MOB_AIMING = 0x00100000u;
+    static constexpr u32 MOB_RANGED_IN_USE = 0x00080000u;
+    u32 uMobState = 0;
+    // Mob members holding this NPC as their order's target, and those of
+    // them attacking it now.
+    u32 uMobTargetCount = 0;
+    u32 uMobAttackerCount = 0;
 };
 
 class Rulk_Project_Actor

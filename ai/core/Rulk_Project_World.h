@@ -22,6 +22,18 @@ struct Rulk_Project_Pickup
     float afPosition[3] = {0.0f, 0.0f, 0.0f};
 };
 
+// A destructible object as the mob sees it: what its members do at its
+// slots (0 destroy, 1 build, 2 wait, 3 build up to full health).
+struct Rulk_Project_MobObject
+{
+    u32 uGUID = 999;
+    u32 uActionKind = 0;
+    f32 fHealth = 0.0f;
+    f32 fFullHealth = 0.0f;
+    bool bWaitOver = false;
+    float afPosition[3] = {0.0f, 0.0f, 0.0f};
+};
+
 class Rulk_Project_World
 {
 public:
@@ -77,6 +89,18 @@ public:
     virtual bool CanUsePickup(u32 uGUID, const Rulk_Project_Actor* pxUser) const { return false; }
     virtual void UsePickup(u32 uGUID, Rulk_Project_Actor* pxUser) const {}
     virtual void RespawnPickup(u32 uGUID) const {}
+
+    // Destructible objects and their mob slots (a slot's position and its
+    // Euler orientation), and the mob leader's upgrade level.
+    virtual bool FindMobObject(u32 uGUID, Rulk_Project_MobObject& rxObject) const { return false; }
+    virtual bool GetMobSlot(u32 uObject, u32 uMember, float afPosition[3], float afOrientation[3]) const
+    {
+        return false;
+    }
+    virtual void AddMobMember(u32 uObject, u32 uMember) const {}
+    virtual void RemoveMobMember(u32 uObject, u32 uMember) const {}
+    virtual void UpdateMobMemberStatus(u32 uObject, u32 uMember, bool bAtSlot) const {}
+    virtual u32 GetMobLevel() const { return 0; }
 
     // The game's damage and effects; nothing happens in the empty world.
     virtual void DealDamage(u32 uAttacker, u32 uTarget, const Orvan_Vector_3& xDirection, float fDamage, u32 uType,

@@ -214,34 +214,53 @@ void Rulk_Project_Behaviour_Shared_GetToPosition::Update(float fDt)
     }
 }
 
-bool Rulk_Project_Behaviour_Shared_GetToPosition::SetRoute()
+Orvan_AI_Navigation_Handler* Rulk_Project_Behaviour_Shared_GetToPosition::BeginRoute(Orvan_Vector_3& rxFrom,
+                                                                                      u16& ruTarget)
 {
-    u16* puBuffer = RM::s_pxPreAllocatedRouteBuffer;
     Rulk_Project_Actor* pxActor = m_pxBrain->GetActor();
-    if (!puBuffer || !pxActor)
-        return false;
+    if (!RM::s_pxPreAllocatedRouteBuffer || !pxActor)
+        return nullptr;
     ReleaseRoute();
     ResetRouteFollowingParameters(SpeedSq(*m_pxBrain) < 0.01f);
     m_uMoveState = STATE_CHOOSE;
     NH* pxHandler = Handler();
     if (!pxHandler)
-        return false;
-    const Orvan_Vector_3 P = pxActor->GetPosition();
-    const u16 T = pxHandler->FindWaypointNearestTo(m_xTargetPosition, NH::ANY_ZONE, false, true, true);
-    RM::UpdateCurrentWaypoint(P, m_uCurrentWaypoint);
+        return nullptr;
+    rxFrom = pxActor->GetPosition();
+    ruTarget = pxHandler->FindWaypointNearestTo(m_xTargetPosition, NH::ANY_ZONE, false, true, true);
+    RM::UpdateCurrentWaypoint(rxFrom, m_uCurrentWaypoint);
     const Orvan_AI_NavVertex* pxCurrent = pxHandler->GetWaypoint(m_uCurrentWaypoint);
-    if (!pxCurrent || (pxCurrent->m_xPosition - P).LengthSquared() >= RT::s_fTooFarFromWaypointsSq)
+    if (!pxCurrent || (pxCurrent->m_xPosition - rxFrom).LengthSquared() >= RT::s_fTooFarFromWaypointsSq)
+        return nullptr;
+    return pxHandler;
+}
+
+bool Rulk_Project_Behaviour_Shared_GetToPosition::BoxReaches(const Rulk_Project_Actor& rxActor,
+                                                             const Orvan_Vector_3& A, const Orvan_Vector_3& B,
+                                                             float fReachSq) const
+{
+    float fLift = 0.0f;
+    Orvan_Vector_3 xEnd;
+    if (!SweepBox(rxActor, A, B - A, nullptr, xEnd, true, &fLift))
         return false;
+    const Orvan_Vector_3 xGoal = {B.x, B.y - fLift, B.z};
+    return (xEnd - xGoal).LengthSquared() < fReachSq;
+}
+
+bool Rulk_Project_Behaviour_Shared_GetToPosition::SetRoute()
+{
+    Orvan_Vector_3 P;
+    u16 T = 0;
+    NH* pxHandler = BeginRoute(P, T);
+    if (!pxHandler)
+        return false;
+    u16* puBuffer = RM::s_pxPreAllocatedRouteBuffer;
+    Rulk_Project_Actor* pxActor = m_pxBrain->GetActor();
 
     // Direct case: a straight walk inside the waypoint the NPC stands in.
     if (pxHandler->IsPositionInWaypoint(m_xTargetPosition, m_uCurrentWaypoint))
     {
-        float fLift = 0.0f;
-        Orvan_Vector_3 xEnd;
-        if (!SweepBox(*pxActor, P, m_xTargetPosition - P, nullptr, xEnd, true, &fLift))
-            return false;
-        const Orvan_Vector_3 xGoal = {m_xTargetPosition.x, m_xTargetPosition.y - fLift, m_xTargetPosition.z};
-        if ((xEnd - xGoal).LengthSquared() >= CLEAR_PATH_SQ)
+        if (!BoxReaches(*pxActor, P, m_xTargetPosition, CLEAR_PATH_SQ))
             return false;
         m_iRouteIndex = 0;
         m_iRouteLength = 1;
@@ -328,13 +347,22 @@ bool Rulk_Project_Behaviour_Shared_GetToPosition::SetRoute()
     RM::ResetRouteDestination();
     if (!(m_uRouteFlags & ROUTE_KEEP_AND_SPREAD))
         RM::RemoveRedundantWaypointsFromRoute(puBuffer, iLength);
-    if (bMarked && iLength > 0)
+    return TakeRoute(iLength, bMarked, P);
+}
+
+bool Rulk_Project_Behaviour_Shared_GetToPosition::TakeRoute(int iLength, bool bDetour, const Orvan_Vector_3& xFrom)
+{
+    u16* puBuffer = RM::s_pxPreAllocatedRouteBuffer;
+    NH* pxHandler = Handler();
+    if (!puBuffer || !pxHandler)
+        return false;
+    if (bDetour && iLength > 0)
     {
         // The buffer holds no more than the longest route.
         if (iLength >= RM::s_iLargestRouteLength)
             return false;
         std::memmove(puBuffer + 1, puBuffer, sizeof(u16) * static_cast<size_t>(iLength));
-        m_uStartWaypoint = pxHandler->FindWaypointNearestTo(P, NH::ANY_ZONE, false, true, true);
+        m_uStartWaypoint = pxHandler->FindWaypointNearestTo(xFrom, NH::ANY_ZONE, false, true, true);
         puBuffer[0] = m_uStartWaypoint;
         ++iLength;
     }

@@ -7,7 +7,9 @@
 #include "ai/core/Rulk_Project_Behaviour.h"
 #include "engine/core/Orvan_Vector.h"
 
+class Orvan_AI_Navigation_Handler;
 class Orvan_Attractor_Compiled;
+class Rulk_Project_Actor;
 
 class Rulk_Project_Behaviour_Shared_GetToPosition : public Rulk_Project_Behaviour
 {
@@ -95,6 +97,17 @@ protected:
     // Avoidance steering back on when this behaviour switched it off.
     void RestoreAvoidance();
     void AvoidanceOff();
+    // The search's route from the scratch buffer, entered from the waypoint
+    // nearest the start on a detour; false when empty or out of memory.
+    bool TakeRoute(int iLength, bool bDetour, const Orvan_Vector_3& xFrom);
+    // Planning's first steps: the old route released, the actor's position
+    // and the waypoint nearest the target; null without a scratch buffer,
+    // navigation or a current waypoint within reach.
+    Orvan_AI_Navigation_Handler* BeginRoute(Orvan_Vector_3& rxFrom, u16& ruTarget);
+    // The actor's box, lifted by its half height, swept from A toward B
+    // comes to rest within the squared distance of B.
+    bool BoxReaches(const Rulk_Project_Actor& rxActor, const Orvan_Vector_3& A, const Orvan_Vector_3& B,
+                    float fReachSq) const;
 
     u32 m_uMoveState = 0;
     f32 m_fStateTime = 0.0f;

@@ -11,7 +11,9 @@
 #include "ai/game/Rulk_Project_Behaviour_Hollack.h"
 #include "ai/game/Rulk_Project_Behaviour_LeFrench.h"
 #include "ai/game/Rulk_Project_Behaviour_Melee.h"
+#include "ai/game/Rulk_Project_Behaviour_MobAction.h"
 #include "ai/game/Rulk_Project_Behaviour_MobFollowActor.h"
+#include "ai/game/Rulk_Project_Behaviour_MobGetTo.h"
 #include "ai/game/Rulk_Project_Behaviour_Quillon.h"
 #include "ai/game/Rulk_Project_Behaviour_Ranged.h"
 #include "ai/game/Rulk_Project_Behaviour_Shared_GetAway.h"
@@ -43,8 +45,10 @@ const Rulk_Project_BehaviourClass s_axClasses[] = {
     Row<Rulk_Project_Behaviour_SearchFor_Food>(1010),
     Row<Rulk_Project_BehaviourManager_Grunt>(1011),
     Row<Rulk_Project_Behaviour_Shared_Dazed>(1012),
+    Row<Rulk_Project_Behaviour_MobAction>(1013),
     Row<Rulk_Project_Behaviour_Ranged>(1015),
     Row<Rulk_Project_Behaviour_StubbornApe>(1016),
+    Row<Rulk_Project_Behaviour_MobGetTo>(1017),
     Row<Rulk_Project_Behaviour_LeFrench>(1019),
     Row<Rulk_Project_Behaviour_Hollack>(1020),
     Row<Rulk_Project_Behaviour_Quillon>(1021),

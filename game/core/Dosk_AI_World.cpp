@@ -12,7 +12,9 @@
 #include "game/actors/Dosk_ServerEntity_Player.h"
 #include "game/characters/Dosk_ServerEntity_Dorb.h"
 #include "game/core/Dosk_LOS.h"
+#include "game/frontend/Dosk_PlayerUpgrades.h"
 #include "game/objects/Dosk_Damage_System.h"
+#include "game/objects/Dosk_ServerEntity_DestructibleObject.h"
 #include "game/objects/Dosk_ServerEntity_PickupObject.h"
 #include "game/npc/Dosk_ClientActor_NPC.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
@@ -171,6 +173,60 @@ bool Dosk_AI_World::FindPickup(u32 uGUID, Rulk_Project_Pickup& rxPickup) const
     rxPickup = Describe(*pxPickup);
     return true;
 }
+
+bool Dosk_AI_World::FindMobObject(u32 uGUID, Rulk_Project_MobObject& rxObject) const
+{
+    const Dosk_ServerEntity_DestructibleObject* pxObject = Dosk_ServerEntity_DestructibleObject::FindEntity(uGUID);
+    if (!pxObject)
+        return false;
+    rxObject.uGUID = uGUID;
+    rxObject.uActionKind = pxObject->GetMobTask();
+    rxObject.fHealth = pxObject->GetHealth();
+    rxObject.fFullHealth = pxObject->GetMaxHealth();
+    // The objects keep no wait-over flag yet: a wait lasts while the object does.
+    rxObject.bWaitOver = false;
+    const Orvan_Vector_3 P = pxObject->GetPosition();
+    rxObject.afPosition[0] = P.x;
+    rxObject.afPosition[1] = P.y;
+    rxObject.afPosition[2] = P.z;
+    return true;
+}
+
+bool Dosk_AI_World::GetMobSlot(u32 uObject, u32 uMember, float afPosition[3], float afOrientation[3]) const
+{
+    const Dosk_ServerEntity_DestructibleObject* pxObject = Dosk_ServerEntity_DestructibleObject::FindEntity(uObject);
+    const Orvan_Vector_3* pxPosition = pxObject ? pxObject->GetMyAttractorPosition(uMember) : nullptr;
+    const Orvan_Euler_3* pxOrientation = pxObject ? pxObject->GetMyAttractorOrientation(uMember) : nullptr;
+    if (!pxPosition || !pxOrientation)
+        return false;
+    afPosition[0] = pxPosition->x;
+    afPosition[1] = pxPosition->y;
+    afPosition[2] = pxPosition->z;
+    afOrientation[0] = pxOrientation->x;
+    afOrientation[1] = pxOrientation->y;
+    afOrientation[2] = pxOrientation->z;
+    return true;
+}
+
+void Dosk_AI_World::AddMobMember(u32 uObject, u32 uMember) const
+{
+    if (Dosk_ServerEntity_DestructibleObject* pxObject = Dosk_ServerEntity_DestructibleObject::FindEntity(uObject))
+        pxObject->AddMobMember(uMember);
+}
+
+void Dosk_AI_World::RemoveMobMember(u32 uObject, u32 uMember) const
+{
+    if (Dosk_ServerEntity_DestructibleObject* pxObject = Dosk_ServerEntity_DestructibleObject::FindEntity(uObject))
+        pxObject->RemoveMobMember(uMember);
+}
+
+void Dosk_AI_World::UpdateMobMemberStatus(u32 uObject, u32 uMember, bool bAtSlot) const
+{
+    if (Dosk_ServerEntity_DestructibleObject* pxObject = Dosk_ServerEntity_DestructibleObject::FindEntity(uObject))
+        pxObject->UpdateMobMemberStatus(uMember, bAtSlot);
+}
+
+u32 Dosk_AI_World::GetMobLevel() const { return Dosk_PlayerUpgrades::GetTruneMobLevel(); }
 
 bool Dosk_AI_World::CanUsePickup(u32 uGUID, const Rulk_Project_Actor* pxUser) const
 {

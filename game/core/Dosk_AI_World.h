@@ -28,6 +28,12 @@ public:
     bool CanUsePickup(u32 uGUID, const Rulk_Project_Actor* pxUser) const override;
     void UsePickup(u32 uGUID, Rulk_Project_Actor* pxUser) const override;
     void RespawnPickup(u32 uGUID) const override;
+    bool FindMobObject(u32 uGUID, Rulk_Project_MobObject& rxObject) const override;
+    bool GetMobSlot(u32 uObject, u32 uMember, float afPosition[3], float afOrientation[3]) const override;
+    void AddMobMember(u32 uObject, u32 uMember) const override;
+    void RemoveMobMember(u32 uObject, u32 uMember) const override;
+    void UpdateMobMemberStatus(u32 uObject, u32 uMember, bool bAtSlot) const override;
+    u32 GetMobLevel() const override;
     void DealDamage(u32 uAttacker, u32 uTarget, const Orvan_Vector_3& xDirection, float fDamage, u32 uType,
                     u32 uFlags) const override;
     void Explode(u32 uAttacker, const Orvan_Vector_3& xCentre, float fRadius, float fDamage, u32 uType) const override;

@@ -7,6 +7,8 @@
 #include "engine/physics/Orvan_Collision_Object.h"
 #include "engine/physics/Orvan_Physics_Object.h"
 #include "engine/physics/Orvan_Physics_RigidBodyInstance.h"
+#include "game/core/Dosk_AI_World.h"
+#include "game/frontend/Dosk_PlayerUpgrades.h"
 #include "game/objects/Dosk_ServerEntity_DestructibleObject.h"
 #include "tests/game/objects/GameObjectTestSupport.h"
 #include "tools/ObjectChunkWriter.h"
@@ -449,4 +451,40 @@ TEST_F(Destructible, ClientUpdate)
     EXPECT_EQ(p[92], 0);
     EXPECT_EQ(p[93], 1);
     EXPECT_EQ(p[94], 1);
+}
+
+TEST_F(Destructible, TheAIReachesItsMobSlotsThroughTheGamesWorld)
+{
+    ObjectChunkWriter::Destructible x = Crate(D::DEFAULT_SETTINGS, D::TASK_BUILD);
+    x.xPhysics.xObject.xPosition = {3, 0, 4};
+    x.xSlots = {Slot({1, 0, 0})};
+    D* pxObject = Load(7000, x);
+    ASSERT_NE(pxObject, nullptr);
+    const Dosk_AI_World& rxWorld = Dosk_AI_World::Get();
+    Rulk_Project_MobObject o;
+    EXPECT_FALSE(rxWorld.FindMobObject(7001, o));
+    ASSERT_TRUE(rxWorld.FindMobObject(7000, o));
+    EXPECT_EQ(o.uActionKind, D::TASK_BUILD);
+    EXPECT_EQ(o.fHealth, 10.0f);
+    EXPECT_EQ(o.fFullHealth, 10.0f);
+    EXPECT_EQ(o.afPosition[0], 3.0f);
+    EXPECT_EQ(o.afPosition[2], 4.0f);
+    float afAt[3], afFacing[3];
+    EXPECT_FALSE(rxWorld.GetMobSlot(7000, 4000, afAt, afFacing)) << "no slot before joining";
+    NPC* pxMember = new NPC(4000);
+    pxMember->GiveBody(Orvan_Collision_Box(-0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f),
+                       ORVAN_PHYSICS_OBJECT_TYPE_EXTERNALLY_CONTROLLED);
+    rxWorld.AddMobMember(7000, 4000);
+    ASSERT_TRUE(rxWorld.GetMobSlot(7000, 4000, afAt, afFacing));
+    const Orvan_Vector_3* pxSlot = pxObject->GetMyAttractorPosition(4000);
+    ASSERT_NE(pxSlot, nullptr);
+    EXPECT_EQ(afAt[0], pxSlot->x);
+    EXPECT_EQ(afAt[2], pxSlot->z);
+    rxWorld.UpdateMobMemberStatus(7000, 4000, true);
+    EXPECT_EQ(pxObject->GetArrivedCount(), 1u);
+    rxWorld.RemoveMobMember(7000, 4000);
+    EXPECT_FALSE(rxWorld.GetMobSlot(7000, 4000, afAt, afFacing));
+    Dosk_PlayerUpgrades::SetTruneMobLevel(2);
+    EXPECT_EQ(rxWorld.GetMobLevel(), 2u);
+    Dosk_PlayerUpgrades::SetTruneMobLevel(1);
 }
