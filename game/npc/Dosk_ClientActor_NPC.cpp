@@ -8,6 +8,7 @@
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_Network.h"
 #include "game/actors/Dosk_Movement_System.h"
+#include "game/npc/Dosk_ClientActor_Clunk.h"
 #include "game/npc/Dosk_NPC_Message.h"
 #include "game/npc/Dosk_NPC_Moves.h"
 
@@ -50,15 +51,16 @@ Dosk_ClientActor_NPC::Dosk_ClientActor_NPC()
     if (m_pxMovementSystem != nullptr)
     {
         // Each move registers itself; the system owns them. The punch,
-        // stunned, flinch, knockdown and death-volume moves join when they
-        // are built. The dash moves are started by the dash behaviour alone.
+        // flinch, knockdown and death-volume moves join when they are
+        // built. The dash moves are started by the dash behaviour alone.
         Dosk_Move* pxPlayAnim = new Dosk_NPC_Move_Play_Anim(m_pxMovementSystem);
         Dosk_Move* pxMobAttack = new Dosk_NPC_Move_MobAttack(m_pxMovementSystem);
         Dosk_Move* pxMobBuild = new Dosk_NPC_Move_MobBuild(m_pxMovementSystem);
         Dosk_Move* pxJump = new Dosk_NPC_Move_Jump(m_pxMovementSystem);
         Dosk_Move* pxLand = new Dosk_NPC_Move_Land(m_pxMovementSystem);
-        // Tried newest first: mob build, mob attack, play animation.
-        for (Dosk_Move* pxMove : {pxPlayAnim, pxMobAttack, pxMobBuild})
+        Dosk_Move* pxStunned = new Dosk_NPC_Move_Stunned(m_pxMovementSystem);
+        // Tried newest first: mob build, mob attack, play animation, stunned.
+        for (Dosk_Move* pxMove : {pxStunned, pxPlayAnim, pxMobAttack, pxMobBuild})
             m_pxMovementSystem->AddInitialMove(pxMove);
         pxJump->SetNextMoves({pxLand});
         new Dosk_NPC_Move_DashAttackCharge(m_pxMovementSystem);
@@ -79,9 +81,13 @@ Dosk_ClientActor_NPC::~Dosk_ClientActor_NPC()
 
 Dosk_ClientActor_NPC* Dosk_ClientActor_NPC::Create(const Orvan_Message* pxMessage)
 {
-    // The buddies' and the robot guest's own classes are not built: every
-    // character type makes the plain NPC for now.
-    Dosk_ClientActor_NPC* pxNPC = new (std::nothrow) Dosk_ClientActor_NPC();
+    // The buddies' own classes are not built: they make the plain NPC for now.
+    const u32 uType = pxMessage != nullptr && pxMessage->HasData(OFFSET_CHARACTER_TYPE + 4)
+                          ? Orvan_BE_ReadU32(pxMessage->GetData() + OFFSET_CHARACTER_TYPE)
+                          : 0;
+    Dosk_ClientActor_NPC* pxNPC = uType == Dosk_ClientActor_Clunk::CHARACTER_TYPE
+                                      ? new (std::nothrow) Dosk_ClientActor_Clunk()
+                                      : new (std::nothrow) Dosk_ClientActor_NPC();
     if (pxNPC != nullptr)
         pxNPC->InitialiseFromUpdateMsg(pxMessage);
     return pxNPC;

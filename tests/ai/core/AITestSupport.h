@@ -30,6 +30,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -204,6 +205,7 @@ public:
     }
     bool IsBuddy(u32 uGUID) const override { return Find(m_apxBuddies, uGUID) != nullptr; }
     void SetTauntedPlayer(u32 uGUID) override { m_uTaunted = uGUID; }
+    bool IsDestructibleBelowThreshold(u32 uGUID) const override { return m_xBroken.count(uGUID) != 0; }
     Orvan_LOS_OutputData* TestAgainstEnvironmentAndStatics(const Orvan_LOS_InputData* pxInput) const override
     {
         return Ray(pxInput);
@@ -222,10 +224,13 @@ public:
         for (auto* px : {&m_apxActors, &m_apxPlayers, &m_apxNPCs, &m_apxBuddies, &m_apxMob})
             px->clear();
         m_xClients.clear();
+        m_xBroken.clear();
     }
 
     std::vector<Rulk_Project_Actor*> m_apxActors, m_apxPlayers, m_apxNPCs, m_apxBuddies, m_apxMob;
     std::map<u32, Client*> m_xClients;
+    // Destructible objects broken below their threshold.
+    std::set<u32> m_xBroken;
     std::vector<Orvan_Bounding_Box> m_axWalls;
     u32 m_uBlockingEntity = 7777;
     u32 m_uTaunted = 999;
