@@ -18,13 +18,17 @@
 #include "game/npc/Dosk_ClientActor_Bevvy.h"
 #include "game/npc/Dosk_ClientActor_Bunny.h"
 #include "game/npc/Dosk_ClientActor_Clunk.h"
+#include "game/npc/Dosk_ClientActor_Gorgan.h"
 #include "game/npc/Dosk_ClientActor_Quillon.h"
 #include "game/npc/Dosk_ServerActor_Bevvy.h"
 #include "game/npc/Dosk_ServerActor_Bunny.h"
+#include "game/npc/Dosk_ServerActor_Gorgan.h"
 #include "game/npc/Dosk_ServerActor_Parachute.h"
 #include "game/npc/Dosk_ServerActor_Quillon.h"
 #include "game/npc/Dosk_ServerActor_StubbornApe.h"
 #include "game/npc/Dosk_ServerEntity_NPCSpawner.h"
+#include "game/objects/Dosk_ServerEntity_GorganFlap.h"
+#include "game/objects/Dosk_ServerEntity_Interactive.h"
 #include "game/objects/Dosk_ServerEntity_PickupObject.h"
 #include "tests/game/actors/ForcedMoveSupport.h"
 #include "tests/game/npc/SpecialActorTestSupport.h"
@@ -669,4 +673,189 @@ TEST_F(SpecialActors, AnNPCIsStunnedWhileItsCountdownRuns)
     EXPECT_EQ(rxAI.GetStunTime(), 2.0f);
     pxServer->Update();
     EXPECT_EQ(rxAI.GetStunTime(), 1.75f);
+}
+
+// ---------------------------------------------------------------------------
+// The giant statue boss
+
+namespace
+{
+typedef Dosk_ServerActor_Gorgan Statue;
+
+// A level record of the version: the word, the NPC's record, then from 1000
+// the flaps, the switch and the attached object (and 8 bytes from 1001).
+std::vector<u8> StatueRecord(u32 uVersion, const std::vector<u32>& auGUIDs)
+{
+    NPCChunkWriter::NPC x;
+    x.xPosition = {1, 2, 3};
+    const std::vector<u8> xNPC = NPCChunkWriter::NPCBuffer(x);
+    std::vector<u8> xBytes;
+    if (uVersion < 1000)
+        return xNPC;
+    ObjectTest::Payload xHead;
+    xBytes = xHead.U32(uVersion);
+    xBytes.insert(xBytes.end(), xNPC.begin(), xNPC.end());
+    ObjectTest::Payload xTail;
+    for (u32 u : auGUIDs)
+        xTail.U32(u);
+    if (uVersion >= 1001)
+        xTail.U32(0xAAAAAAAA).U32(0xBBBBBBBB);
+    const std::vector<u8> xTailBytes = xTail;
+    xBytes.insert(xBytes.end(), xTailBytes.begin(), xTailBytes.end());
+    return xBytes;
+}
+} // namespace
+
+TEST_F(SpecialActors, TheStatueBossReadsEveryRecordVersionAndWritesOneThatReadsBack)
+{
+    struct Case
+    {
+        u32 uVersion;
+        u32 uFlap0, uSwitch;
+    };
+    const Case axCases[] = {{1, 999, 999}, {1000, 7001, 7004}, {1001, 7001, 7004}};
+    u32 uGUID = 5400;
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.uVersion);
+        const std::vector<u8> xRecord = StatueRecord(c.uVersion, {7001, 7002, 7003, 7004, 7005});
+        Orvan_RecordCodec xReader = Orvan_RecordCodec::Reader(xRecord.data(), xRecord.data() + xRecord.size());
+        std::unique_ptr<Statue> pxStatue(Statue::CreateFromChunkBuffer(++uGUID, xReader));
+        ASSERT_NE(pxStatue, nullptr);
+        EXPECT_EQ(xReader.GetPosition(), xRecord.size());
+        EXPECT_EQ(pxStatue->GetPosition(), Orvan_Vector_3(1, 2, 3));
+        EXPECT_EQ(pxStatue->GetLevelFlapGUID(0), c.uFlap0);
+        EXPECT_EQ(pxStatue->GetSwitchGUID(), c.uSwitch);
+        // Cut anywhere, the record is refused.
+        for (u32 uCut : {2u, static_cast<u32>(xRecord.size()) - 1})
+        {
+            Orvan_RecordCodec xShort = Orvan_RecordCodec::Reader(xRecord.data(), xRecord.data() + uCut);
+            EXPECT_EQ(Statue::CreateFromChunkBuffer(5499, xShort), nullptr) << uCut;
+        }
+    }
+    // Written, the record carries the newest version and reads back whole.
+    Statue xStatue(5500);
+    const std::vector<u8> xWritten = Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { xStatue.DescribeRecord(c); });
+    EXPECT_EQ(Orvan_BE_ReadU32(xWritten.data()), 1002u);
+    Orvan_RecordCodec xReader = Orvan_RecordCodec::Reader(xWritten.data(), xWritten.data() + xWritten.size());
+    std::unique_ptr<Statue> pxRead(Statue::CreateFromChunkBuffer(5501, xReader));
+    ASSERT_NE(pxRead, nullptr);
+    EXPECT_EQ(xReader.GetPosition(), xWritten.size());
+}
+
+TEST_F(SpecialActors, OnlyTheFirstClosedFlapOpensAndAUsedSwitchDestroysIt)
+{
+    Statue* pxStatue = new Statue(5000);
+    pxStatue->SetActive(true, false);
+    pxStatue->PostLoadInitialise();
+    // A fresh set of flaps, the first targetable; a switch parked far below.
+    for (u32 i = 0; i < Statue::NUM_FLAPS; ++i)
+    {
+        ASSERT_NE(Dosk_ServerEntity_GorganFlap::FindEntity(pxStatue->GetFlap(i).uGUID), nullptr) << i;
+        ASSERT_NE(pxStatue->GetFlap(i).pxObject, nullptr);
+        EXPECT_EQ(pxStatue->GetFlap(i).pxObject->IsIgnore(), i != 0);
+    }
+    EXPECT_TRUE(Dosk_ServerEntity_GorganFlap::FindEntity(pxStatue->GetFlap(0).uGUID)->IsActive());
+    Dosk_ServerEntity_Interactive* pxSwitch = Dosk_ServerEntity_Interactive::FindEntity(pxStatue->GetSwitchGUID());
+    ASSERT_NE(pxSwitch, nullptr);
+    EXPECT_EQ(pxSwitch->GetPosition(), Statue::xOutOfTheWay);
+    ASSERT_NE(pxStatue->GetHeadObject(), nullptr);
+    ASSERT_NE(pxStatue->GetBodyObject(), nullptr);
+    EXPECT_NE(Dosk_ServerEntity_PhysicsObject::s_xList.FindLive(pxStatue->GetAttachedObjectGUID()), nullptr);
+
+    const auto FlapHit = [&](u32 uSender, u32 uType) {
+        const Dosk_Msg_Damage x = Damage(5.0f, uType, 0, {0, 0, 0}, 999);
+        std::vector<u8> xPayload(Dosk_Msg_Damage::SIZE, 0);
+        x.Write(xPayload.data());
+        Orvan_Message* pxMessage = Make(Dosk_Msg_Damage::TYPE, pxStatue->GetGUID(), uSender, Dosk_Msg_Damage::SIZE);
+        for (u32 i = 0; i < Dosk_Msg_Damage::SIZE; ++i)
+            pxMessage->GetData()[i] = xPayload[i];
+        const bool bTaken = pxStatue->HandleMessage(pxMessage);
+        Orvan_Network::DestroyMessage(pxMessage);
+        return bTaken;
+    };
+    // Type 9 from the second flap, or from anyone else, is swallowed.
+    EXPECT_TRUE(FlapHit(pxStatue->GetFlap(1).uGUID, 9));
+    EXPECT_TRUE(FlapHit(ATTACKER, 9));
+    EXPECT_EQ(pxStatue->GetFlap(0).iState, Statue::FLAP_CLOSED);
+    EXPECT_EQ(pxStatue->GetFlap(1).iState, Statue::FLAP_CLOSED);
+    EXPECT_TRUE(FlapHit(pxStatue->GetFlap(0).uGUID, 9));
+    EXPECT_EQ(pxStatue->GetFlap(0).iState, Statue::FLAP_JUST_OPENED);
+
+    pxStatue->Update();
+    EXPECT_EQ(pxStatue->GetFlapOpenState(), 1);
+    EXPECT_EQ(pxStatue->GetFlap(0).iState, Statue::FLAP_OPEN);
+    EXPECT_TRUE(pxSwitch->IsActive());
+    // A user keeps the flap open however long it takes.
+    pxSwitch->GetInteractivePart().uUser = ATTACKER;
+    for (int i = 0; i < 200; ++i)
+        pxStatue->Update();
+    EXPECT_EQ(pxStatue->GetFlap(0).iState, Statue::FLAP_OPEN);
+    EXPECT_EQ(pxStatue->GetSwitchUseState(), Statue::SWITCH_IN_USE);
+    EXPECT_EQ(pxStatue->GetKilledFlapCount(), 0);
+    // Let go: destroyed that very frame.
+    pxSwitch->GetInteractivePart().uUser = 999;
+    pxStatue->Update();
+    pxStatue->Update();
+    EXPECT_EQ(pxStatue->GetFlap(0).iState, Statue::FLAP_DESTROYED);
+    EXPECT_EQ(pxStatue->GetKilledFlapCount(), 1);
+    EXPECT_EQ(pxStatue->GetFlapOpenState(), 2);
+    EXPECT_FALSE(pxSwitch->IsActive());
+    EXPECT_EQ(pxSwitch->GetPosition(), Statue::xOutOfTheWay);
+    EXPECT_FALSE(Dosk_ServerEntity_GorganFlap::FindEntity(pxStatue->GetFlap(0).uGUID)->IsActive());
+    // The next flap becomes hittable after 15 s, and the timer stops.
+    EXPECT_EQ(pxStatue->GetRetargetTimer(), 0.0f);
+    for (int i = 0; i < 59; ++i)
+        pxStatue->Update();
+    EXPECT_TRUE(pxStatue->GetFlap(1).pxObject->IsIgnore());
+    pxStatue->Update();
+    EXPECT_FALSE(pxStatue->GetFlap(1).pxObject->IsIgnore());
+    EXPECT_EQ(pxStatue->GetRetargetTimer(), -1.0f);
+
+    // The second flap, left alone, closes after 20 s and opens again after 2.
+    EXPECT_TRUE(FlapHit(pxStatue->GetFlap(1).uGUID, 9));
+    pxStatue->Update();
+    for (int i = 0; i < 80; ++i)
+        pxStatue->Update();
+    EXPECT_EQ(pxStatue->GetFlap(1).iState, Statue::FLAP_CLOSING);
+    EXPECT_TRUE(pxStatue->GetFlap(1).pxObject->IsIgnore());
+    for (int i = 0; i < 8; ++i)
+        pxStatue->Update();
+    EXPECT_EQ(pxStatue->GetFlap(1).iState, Statue::FLAP_CLOSED);
+    EXPECT_EQ(pxStatue->GetFlapOpenState(), 0);
+    EXPECT_FALSE(pxStatue->GetFlap(1).pxObject->IsIgnore());
+    EXPECT_EQ(pxStatue->GetKilledFlapCount(), 1);
+}
+
+TEST_F(SpecialActors, TheStatuesLaserAlternatesEyesAndSpreadsItsShots)
+{
+    AddSkinWithMarkers("statue", {{Statue::EYE_MARKERS[0], {-1, -5, 1}}, {Statue::EYE_MARKERS[1], {1, -5, 1}}});
+    typedef Shooter<Statue> Laser;
+    Laser* pxStatue = new Laser(5000);
+    pxStatue->m_xNPC.axWeapons[Rulk_Project_NPCState::WEAPON_RANGED].fDamage = 6.0f;
+    std::unique_ptr<Dosk_ClientActor_Gorgan> pxClient(MakeClient(5000, FirstUpdate(0), &Dosk_ClientActor_Gorgan::Create));
+    pxClient->SetSkin(Orvan_GetHashID("statue"));
+    Orvan_Vector_3 axEyes[2];
+    for (u32 i = 0; i < 2; ++i)
+        ASSERT_TRUE(pxClient->GetAnimation()->GetMarkerLocationFromHash(Statue::EYE_MARKERS[i], &axEyes[i], nullptr, true, -1));
+    Statue::s_uEye = 0;
+    const Orvan_Vector_3 xTarget(0, 0, 20);
+    for (int i = 0; i < 4; ++i)
+        pxStatue->FireLaser(xTarget);
+    ASSERT_EQ(pxStatue->m_axShots.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const Dosk_Msg_ProjectileRequest& x = pxStatue->m_axShots[i];
+        EXPECT_EQ(x.xStart, axEyes[i % 2 == 0 ? 1 : 0]) << "the first from the second eye";
+        EXPECT_EQ(x.uType, Statue::LASER_KIND);
+        EXPECT_EQ(x.fSpeed, 30.0f);
+        EXPECT_EQ(x.fDamage, 6.0f);
+        // Where the shot would cross the target's depth: within 2 of it.
+        const float t = (xTarget.z - x.xStart.z) / x.xDirection.z;
+        const Orvan_Vector_3 xAt = x.xStart + x.xDirection * t;
+        EXPECT_LE(std::fabs(xAt.x - xTarget.x), 2.0f);
+    }
+    // The head turns with the server's head-aim request.
+    Orvan_Euler_3 xHead(0, 0, 0);
+    EXPECT_FALSE(pxClient->GetHeadEuler(xHead));
 }
