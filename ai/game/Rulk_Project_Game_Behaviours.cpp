@@ -10,6 +10,7 @@
 #include "ai/game/Rulk_Project_Behaviour_Gorgan.h"
 #include "ai/game/Rulk_Project_Behaviour_FollowActor.h"
 #include "ai/game/Rulk_Project_Behaviour_Guard.h"
+#include "ai/game/Rulk_Project_Behaviour_Hollack.h"
 #include "ai/game/Rulk_Project_Behaviour_LeFrench.h"
 #include "ai/game/Rulk_Project_Behaviour_Melee.h"
 #include "ai/game/Rulk_Project_Behaviour_MobFollowActor.h"
@@ -49,6 +50,7 @@ const Rulk_Project_BehaviourClass s_axClasses[] = {
     Row<Rulk_Project_Behaviour_StubbornApe>(1016),
     Row<Rulk_Project_Behaviour_Bevvy>(1018),
     Row<Rulk_Project_Behaviour_LeFrench>(1019),
+    Row<Rulk_Project_Behaviour_Hollack>(1020),
     Row<Rulk_Project_Behaviour_Quillon>(1021),
     Row<Rulk_Project_Behaviour_MobFollowActor>(1022),
     Row<Rulk_Project_Behaviour_Dash>(1023),

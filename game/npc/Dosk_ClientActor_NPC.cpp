@@ -8,6 +8,7 @@
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_Network.h"
 #include "game/actors/Dosk_Movement_System.h"
+#include "game/npc/Dosk_ClientActor_Buddy.h"
 #include "game/npc/Dosk_ClientActor_Clunk.h"
 #include "game/npc/Dosk_NPC_Message.h"
 #include "game/npc/Dosk_NPC_Moves.h"
@@ -79,18 +80,23 @@ Dosk_ClientActor_NPC::~Dosk_ClientActor_NPC()
     m_pxWeaponModel = nullptr;
 }
 
-Dosk_ClientActor_NPC* Dosk_ClientActor_NPC::Create(const Orvan_Message* pxMessage)
+Dosk_ClientEntity_Actor* Dosk_ClientActor_NPC::Create(const Orvan_Message* pxMessage)
 {
-    // The buddies' own classes are not built: they make the plain NPC for now.
+    // The playable characters run by the AI have their buddy classes, the
+    // robot guest its own.
     const u32 uType = pxMessage != nullptr && pxMessage->HasData(OFFSET_CHARACTER_TYPE + 4)
                           ? Orvan_BE_ReadU32(pxMessage->GetData() + OFFSET_CHARACTER_TYPE)
                           : 0;
-    Dosk_ClientActor_NPC* pxNPC = uType == Dosk_ClientActor_Clunk::CHARACTER_TYPE
-                                      ? new (std::nothrow) Dosk_ClientActor_Clunk()
-                                      : new (std::nothrow) Dosk_ClientActor_NPC();
-    if (pxNPC != nullptr)
-        pxNPC->InitialiseFromUpdateMsg(pxMessage);
-    return pxNPC;
+    Dosk_ClientEntity_Actor* pxActor = nullptr;
+    if (uType >= 1 && uType <= 4)
+        pxActor = Dosk_CreateBuddyActor(uType);
+    else if (uType == Dosk_ClientActor_Clunk::CHARACTER_TYPE)
+        pxActor = new (std::nothrow) Dosk_ClientActor_Clunk();
+    else
+        pxActor = new (std::nothrow) Dosk_ClientActor_NPC();
+    if (pxActor != nullptr)
+        pxActor->InitialiseFromUpdateMsg(pxMessage);
+    return pxActor;
 }
 
 bool Dosk_ClientActor_NPC::HandleMessage(const Orvan_Message* pxMessage)

@@ -62,8 +62,9 @@ public:
     Dosk_ClientActor_NPC();
     ~Dosk_ClientActor_NPC() override;
 
-    // The NPC of the creation message's character type.
-    static Dosk_ClientActor_NPC* Create(const Orvan_Message* pxMessage);
+    // The client half of the creation message's character type: a buddy
+    // class for the playable characters, the robot guest's, else an NPC.
+    static Dosk_ClientEntity_Actor* Create(const Orvan_Message* pxMessage);
     // A client NPC of the class T made from its first update.
     template <class T> static T* CreateFromUpdate(const Orvan_Message* pxMessage)
     {

@@ -352,7 +352,7 @@ TEST_F(SpecialActors, TheNPCFactoryMakesTheRobotGuestForItsCharacterType)
     for (const Case& c : axCases)
     {
         SCOPED_TRACE(c.uCharacterType);
-        std::unique_ptr<Dosk_ClientActor_NPC> pxNPC(
+        std::unique_ptr<Dosk_ClientEntity_Actor> pxNPC(
             MakeClient(++uGUID, FirstUpdate(c.uCharacterType, c.uSize), &Dosk_ClientActor_NPC::Create));
         ASSERT_NE(pxNPC, nullptr);
         const Dosk_ClientActor_Clunk* pxRobot = dynamic_cast<const Dosk_ClientActor_Clunk*>(pxNPC.get());
@@ -652,12 +652,12 @@ TEST_F(SpecialActors, TheFlyingBossFlinchesAsAFlyingBodyAndBurnsAtItsOwnRate)
 
 TEST_F(SpecialActors, AnNPCIsStunnedWhileItsCountdownRuns)
 {
-    std::unique_ptr<Dosk_ClientActor_NPC> pxNPC(
+    std::unique_ptr<Dosk_ClientEntity_Actor> pxNPC(
         MakeClient(5300, FirstUpdate(0, Dosk_Message_Actor_ClientUpdate::SIZE, 1.5f), &Dosk_ClientActor_NPC::Create));
     Dosk_Move* pxStunned = pxNPC->GetMovementSystem()->GetMove(Dosk_NPC_Move_Stunned::HASH);
     ASSERT_NE(pxStunned, nullptr);
     EXPECT_TRUE(pxStunned->ShouldStart(nullptr));
-    std::unique_ptr<Dosk_ClientActor_NPC> pxAwake(
+    std::unique_ptr<Dosk_ClientEntity_Actor> pxAwake(
         MakeClient(5301, FirstUpdate(0, Dosk_Message_Actor_ClientUpdate::SIZE, 0.0f), &Dosk_ClientActor_NPC::Create));
     Dosk_Move* pxAwakeStunned = pxAwake->GetMovementSystem()->GetMove(Dosk_NPC_Move_Stunned::HASH);
     EXPECT_FALSE(pxAwakeStunned->ShouldStart(nullptr));
