@@ -41,9 +41,10 @@
 
 namespace
 {
-const u16 s_auGameIds[] = {0x8001, 0x8003, 0x8004, 0x8005, 0x8006, 0x8007, 0x8009, 0x800C, 0x800E, 0x800F, 0x8010,
-                           0x8012, 0x8013, 0x8015, 0x8016, 0x8017, 0x801A, 0x801B, 0x801D, 0x801F, 0x8022, 0x8024,
-                           0x8027, 0x8028, 0x8029, 0x802A, 0x802B};
+const u16 s_auGameIds[] = {0x8001, 0x8003, 0x8004, 0x8005, 0x8006, 0x8007, 0x8009, 0x800C, 0x800E, 0x800F,
+                           0x8010, 0x8011, 0x8012, 0x8013, 0x8015, 0x8016, 0x8017, 0x801A, 0x801B, 0x801D,
+                           0x801F, 0x8020, 0x8021, 0x8022, 0x8023, 0x8024, 0x8026, 0x8027, 0x8028, 0x8029,
+                           0x802A, 0x802B};
 // Engine ids, then the game's, then one for the engine halves alone.
 constexpr unsigned CLASS_CHOICES = Orvan_Chunk_Entity::LAST_ENGINE_CLASS_ID + 1 + std::size(s_auGameIds) + 1;
 
@@ -434,6 +435,7 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
         x.xPosition = {1, 2, 3};
         x.uDefaultBehaviour = 1006;
         Add(2, NPCChunkWriter::NPCBuffer(x));
+        Add(2, NPCChunkWriter::ParachuteBuffer(x));
     }
     // NPC spawners of every version.
     for (i32 iVersion : {0, 1, 2})

@@ -30,6 +30,14 @@ std::vector<u8> NPCBuffer(const NPC& x, u32 uScratchGUID)
     return xBytes;
 }
 
+std::vector<u8> ParachuteBuffer(const NPC& x, u32 uScratchGUID)
+{
+    std::vector<u8> xBytes(4, 0);
+    const std::vector<u8> xNPC = NPCBuffer(x, uScratchGUID);
+    xBytes.insert(xBytes.end(), xNPC.begin(), xNPC.end());
+    return xBytes;
+}
+
 std::vector<u8> SpawnerBuffer(const Spawner& x)
 {
     return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {

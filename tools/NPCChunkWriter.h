@@ -24,6 +24,9 @@ struct NPC
 // The record; the NPC it is written from lives under the scratch GUID meanwhile.
 std::vector<u8> NPCBuffer(const NPC& rxNPC, u32 uScratchGUID = 65000);
 
+// The parachute NPC's record (class 0x802A): a version word, then the NPC's.
+std::vector<u8> ParachuteBuffer(const NPC& rxNPC, u32 uScratchGUID = 65000);
+
 // An NPC spawner (class 0x8017) with an empty server part.
 struct Spawner
 {

@@ -89,6 +89,8 @@ public:
     bool IsFinishedOrFailed() const { return (m_uFlags & (FLAG_FINISHED | FLAG_FAILED)) != 0; }
     void SetFinished() { m_uFlags |= FLAG_FINISHED; }
     void SetFailed() { m_uFlags |= FLAG_FAILED; }
+    // A parent that sends a finished child on again.
+    void ClearFinishedAndFailed() { m_uFlags &= ~(FLAG_FINISHED | FLAG_FAILED); }
 
     Rulk_Behaviour* GetFirstChild() const { return m_pxFirstChild; }
     Rulk_Behaviour* GetNextSibling() const { return m_pxNextSibling; }

@@ -113,6 +113,14 @@ public:
     {
     }
 
+    // A rumble felt by the players near the point.
+    virtual void PlayRumble(u32 uEffect, const Orvan_Vector_3& xPosition) const {}
+    // A destructible object whose health on its client half is below the
+    // threshold its last update carried.
+    virtual bool IsDestructibleBelowThreshold(u32 uGUID) const { return false; }
+    // The dialogue event of a character's action; 0 when there is none.
+    virtual u32 FindDialogueEventHash(const char* pszCharacter, const char* pszAction) const { return 0; }
+
     // The game's ray tests; the static environment alone by default.
     virtual Orvan_LOS_OutputData* TestAgainstEnvironmentAndStatics(const Orvan_LOS_InputData* pxInput) const;
     virtual Orvan_LOS_OutputData* TestAgainstEverythingExceptActors(const Orvan_LOS_InputData* pxInput) const;

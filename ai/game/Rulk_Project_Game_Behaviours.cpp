@@ -2,10 +2,12 @@
 
 #include "ai/game/Rulk_Project_BehaviourManager_Grunt.h"
 #include "ai/game/Rulk_Project_BehaviourManager_MiniZonko.h"
+#include "ai/game/Rulk_Project_Behaviour_Bevvy.h"
 #include "ai/game/Rulk_Project_Behaviour_BuddyAI.h"
 #include "ai/game/Rulk_Project_Behaviour_Dash.h"
 #include "ai/game/Rulk_Project_Behaviour_Dodge.h"
 #include "ai/game/Rulk_Project_Behaviour_Eating.h"
+#include "ai/game/Rulk_Project_Behaviour_Gorgan.h"
 #include "ai/game/Rulk_Project_Behaviour_FollowActor.h"
 #include "ai/game/Rulk_Project_Behaviour_Guard.h"
 #include "ai/game/Rulk_Project_Behaviour_Hollack.h"
@@ -46,9 +48,11 @@ const Rulk_Project_BehaviourClass s_axClasses[] = {
     Row<Rulk_Project_BehaviourManager_Grunt>(1011),
     Row<Rulk_Project_Behaviour_Shared_Dazed>(1012),
     Row<Rulk_Project_Behaviour_MobAction>(1013),
+    Row<Rulk_Project_Behaviour_Gorgan>(1014),
     Row<Rulk_Project_Behaviour_Ranged>(1015),
     Row<Rulk_Project_Behaviour_StubbornApe>(1016),
     Row<Rulk_Project_Behaviour_MobGetTo>(1017),
+    Row<Rulk_Project_Behaviour_Bevvy>(1018),
     Row<Rulk_Project_Behaviour_LeFrench>(1019),
     Row<Rulk_Project_Behaviour_Hollack>(1020),
     Row<Rulk_Project_Behaviour_Quillon>(1021),

@@ -12,7 +12,9 @@
 #include "game/actors/Dosk_ServerEntity_Player.h"
 #include "game/characters/Dosk_ServerEntity_Dorb.h"
 #include "game/core/Dosk_LOS.h"
+#include "game/core/Dosk_Rumble_System.h"
 #include "game/frontend/Dosk_PlayerUpgrades.h"
+#include "game/objects/Dosk_ClientEntity_DestructibleObject.h"
 #include "game/objects/Dosk_Damage_System.h"
 #include "game/objects/Dosk_ServerEntity_DestructibleObject.h"
 #include "game/objects/Dosk_ServerEntity_PickupObject.h"
@@ -47,7 +49,7 @@ public:
     void SetIsBlocking(bool bBlocking) override { m_pxActor->SetIsBlocking(bBlocking); }
     bool IsBlocking() const override { return m_pxActor->IsBlocking(); }
     bool IsMeleeAttacking() const override { return m_pxActor->IsMeleeAttacking(); }
-    f32 GetStunTime() const override { return 0.0f; }
+    f32 GetStunTime() const override { return m_pxActor->GetDamageAccumulator(); }
     u32 GetControllingGUID() const override
     {
         const auto* pxPlayer = dynamic_cast<const Dosk_ServerEntity_Player*>(m_pxActor);
@@ -305,6 +307,18 @@ Rulk_Project_Actor* Dosk_AI_World::FindBuddyForMetaGUID(u32 uMetaGUID) const
 bool Dosk_AI_World::IsBuddy(u32 uGUID) const
 {
     return uGUID != 999 && Dosk_ServerActor_NPC::s_xBuddies.FindLive(uGUID) != nullptr;
+}
+
+void Dosk_AI_World::PlayRumble(u32 uEffect, const Orvan_Vector_3& xPosition) const
+{
+    Dosk_Rumble_System::PlayRumble(static_cast<DoskRumbleEffect>(uEffect), xPosition);
+}
+
+bool Dosk_AI_World::IsDestructibleBelowThreshold(u32 uGUID) const
+{
+    const Dosk_ClientEntity_DestructibleObject* pxObject =
+        uGUID != 999 ? Dosk_ClientEntity_DestructibleObject::s_xList.FindLive(uGUID) : nullptr;
+    return pxObject != nullptr && pxObject->GetHealth() < pxObject->GetThresholdHealth();
 }
 
 Orvan_LOS_OutputData* Dosk_AI_World::TestAgainstEnvironmentAndStatics(const Orvan_LOS_InputData* pxInput) const

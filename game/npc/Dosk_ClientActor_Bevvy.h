@@ -1,13 +1,15 @@
 #pragma once
-// The client half of the flying boss. Not built yet: its factory records the call and
-// makes nothing.
-#include "engine/core/Orvan_Types.h"
+// The flying boss's client half: a client NPC with the hit moves of a
+// flying body.
+#include "game/npc/Dosk_ClientActor_NPC.h"
 
-struct Orvan_Message;
-
-class Dosk_ClientActor_Bevvy
+class Dosk_ClientActor_Bevvy : public Dosk_ClientActor_NPC
 {
 public:
-    // Null until the class is built.
+    static constexpr u16 CLASSIFICATION = 0x8023;
+
+    Dosk_ClientActor_Bevvy();
+    ~Dosk_ClientActor_Bevvy() override = default;
+
     static Dosk_ClientActor_Bevvy* Create(const Orvan_Message* pxMessage);
 };

@@ -9,6 +9,7 @@
 #include "engine/entity/Orvan_Network.h"
 #include "game/actors/Dosk_Movement_System.h"
 #include "game/npc/Dosk_ClientActor_Buddy.h"
+#include "game/npc/Dosk_ClientActor_Clunk.h"
 #include "game/npc/Dosk_NPC_Message.h"
 #include "game/npc/Dosk_NPC_Moves.h"
 
@@ -51,15 +52,16 @@ Dosk_ClientActor_NPC::Dosk_ClientActor_NPC()
     if (m_pxMovementSystem != nullptr)
     {
         // Each move registers itself; the system owns them. The punch,
-        // stunned, flinch, knockdown and death-volume moves join when they
-        // are built. The dash moves are started by the dash behaviour alone.
+        // flinch, knockdown and death-volume moves join when they are
+        // built. The dash moves are started by the dash behaviour alone.
         Dosk_Move* pxPlayAnim = new Dosk_NPC_Move_Play_Anim(m_pxMovementSystem);
         Dosk_Move* pxMobAttack = new Dosk_NPC_Move_MobAttack(m_pxMovementSystem);
         Dosk_Move* pxMobBuild = new Dosk_NPC_Move_MobBuild(m_pxMovementSystem);
         Dosk_Move* pxJump = new Dosk_NPC_Move_Jump(m_pxMovementSystem);
         Dosk_Move* pxLand = new Dosk_NPC_Move_Land(m_pxMovementSystem);
-        // Tried newest first: mob build, mob attack, play animation.
-        for (Dosk_Move* pxMove : {pxPlayAnim, pxMobAttack, pxMobBuild})
+        Dosk_Move* pxStunned = new Dosk_NPC_Move_Stunned(m_pxMovementSystem);
+        // Tried newest first: mob build, mob attack, play animation, stunned.
+        for (Dosk_Move* pxMove : {pxStunned, pxPlayAnim, pxMobAttack, pxMobBuild})
             m_pxMovementSystem->AddInitialMove(pxMove);
         pxJump->SetNextMoves({pxLand});
         new Dosk_NPC_Move_DashAttackCharge(m_pxMovementSystem);
@@ -80,13 +82,18 @@ Dosk_ClientActor_NPC::~Dosk_ClientActor_NPC()
 
 Dosk_ClientEntity_Actor* Dosk_ClientActor_NPC::Create(const Orvan_Message* pxMessage)
 {
-    // The playable characters run by the AI have their buddy classes; the
-    // robot guest's own class is not built, so it is a plain NPC for now.
+    // The playable characters run by the AI have their buddy classes, the
+    // robot guest its own.
     const u32 uType = pxMessage != nullptr && pxMessage->HasData(OFFSET_CHARACTER_TYPE + 4)
                           ? Orvan_BE_ReadU32(pxMessage->GetData() + OFFSET_CHARACTER_TYPE)
                           : 0;
-    Dosk_ClientEntity_Actor* pxActor = uType >= 1 && uType <= 4 ? Dosk_CreateBuddyActor(uType)
-                                                                : new (std::nothrow) Dosk_ClientActor_NPC();
+    Dosk_ClientEntity_Actor* pxActor = nullptr;
+    if (uType >= 1 && uType <= 4)
+        pxActor = Dosk_CreateBuddyActor(uType);
+    else if (uType == Dosk_ClientActor_Clunk::CHARACTER_TYPE)
+        pxActor = new (std::nothrow) Dosk_ClientActor_Clunk();
+    else
+        pxActor = new (std::nothrow) Dosk_ClientActor_NPC();
     if (pxActor != nullptr)
         pxActor->InitialiseFromUpdateMsg(pxMessage);
     return pxActor;

@@ -7,6 +7,8 @@
 #include "engine/entity/Orvan_Hashed_List.h"
 #include "game/actors/Dosk_ClientEntity_Actor.h"
 
+#include <new>
+
 struct Orvan_Message;
 struct Dosk_Message_NPC_ClientUpdate;
 
@@ -61,8 +63,16 @@ public:
     ~Dosk_ClientActor_NPC() override;
 
     // The client half of the creation message's character type: a buddy
-    // class for the playable characters, else an NPC.
+    // class for the playable characters, the robot guest's, else an NPC.
     static Dosk_ClientEntity_Actor* Create(const Orvan_Message* pxMessage);
+    // A client NPC of the class T made from its first update.
+    template <class T> static T* CreateFromUpdate(const Orvan_Message* pxMessage)
+    {
+        T* pxNPC = new (std::nothrow) T();
+        if (pxNPC != nullptr)
+            pxNPC->InitialiseFromUpdateMsg(pxMessage);
+        return pxNPC;
+    }
 
     // The NPC part of an update before the actor's; 3 resets the animations.
     bool HandleMessage(const Orvan_Message* pxMessage) override;

@@ -1,13 +1,14 @@
 #pragma once
-// The client half of the parachute. Not built yet: its factory records the call and
-// makes nothing.
-#include "engine/core/Orvan_Types.h"
+// The client half of the parachute NPC: a client NPC of its own class id.
+#include "game/npc/Dosk_ClientActor_NPC.h"
 
-struct Orvan_Message;
-
-class Dosk_ClientActor_Parachute
+class Dosk_ClientActor_Parachute : public Dosk_ClientActor_NPC
 {
 public:
-    // Null until the class is built.
+    static constexpr u16 CLASSIFICATION = 0x802A;
+
+    Dosk_ClientActor_Parachute() { SetClassification(CLASSIFICATION); }
+    ~Dosk_ClientActor_Parachute() override = default;
+
     static Dosk_ClientActor_Parachute* Create(const Orvan_Message* pxMessage);
 };

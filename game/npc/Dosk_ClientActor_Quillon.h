@@ -1,13 +1,14 @@
 #pragma once
-// The client half of Quillon. Not built yet: its factory records the call and
-// makes nothing.
-#include "engine/core/Orvan_Types.h"
+// Quillon's client half: a client NPC that can also fall and land.
+#include "game/npc/Dosk_ClientActor_NPC.h"
 
-struct Orvan_Message;
-
-class Dosk_ClientActor_Quillon
+class Dosk_ClientActor_Quillon : public Dosk_ClientActor_NPC
 {
 public:
-    // Null until the class is built.
+    static constexpr u16 CLASSIFICATION = 0x8026;
+
+    Dosk_ClientActor_Quillon();
+    ~Dosk_ClientActor_Quillon() override = default;
+
     static Dosk_ClientActor_Quillon* Create(const Orvan_Message* pxMessage);
 };

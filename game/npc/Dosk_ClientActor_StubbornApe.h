@@ -1,13 +1,14 @@
 #pragma once
-// The client half of the stubborn ape. Not built yet: its factory records the call and
-// makes nothing.
-#include "engine/core/Orvan_Types.h"
+// The barrel-throwing ape's client half: a client NPC of its own class id.
+#include "game/npc/Dosk_ClientActor_NPC.h"
 
-struct Orvan_Message;
-
-class Dosk_ClientActor_StubbornApe
+class Dosk_ClientActor_StubbornApe : public Dosk_ClientActor_NPC
 {
 public:
-    // Null until the class is built.
+    static constexpr u16 CLASSIFICATION = 0x8020;
+
+    Dosk_ClientActor_StubbornApe() { SetClassification(CLASSIFICATION); }
+    ~Dosk_ClientActor_StubbornApe() override = default;
+
     static Dosk_ClientActor_StubbornApe* Create(const Orvan_Message* pxMessage);
 };

@@ -235,6 +235,26 @@ void Dosk_NPC_Move_Land::Finish()
 // ---------------------------------------------------------------------------
 // Play animation
 
+Dosk_NPC_Move_Stunned::Dosk_NPC_Move_Stunned(Dosk_Movement_System* pxSystem) : Dosk_Move(pxSystem, HASH)
+{
+    m_uAnim = ANIM;
+    SetFlags(FLAG_LOOP_ANIM);
+}
+
+bool Dosk_NPC_Move_Stunned::ShouldStart(const Dosk_Msg_Move_Start* pxMsg)
+{
+    const Dosk_ClientEntity_Actor* pxOwner = GetOwner();
+    return pxOwner != nullptr && pxOwner->GetDamageAccumulator() > 0.0f && Dosk_Move::ShouldStart(pxMsg);
+}
+
+bool Dosk_NPC_Move_Stunned::HasFinished() const
+{
+    const Dosk_ClientEntity_Actor* pxOwner = GetOwner();
+    if (pxOwner != nullptr && !(pxOwner->GetDamageAccumulator() > 0.0f))
+        return true;
+    return Dosk_Move::HasFinished();
+}
+
 Dosk_NPC_Move_Play_Anim::Dosk_NPC_Move_Play_Anim(Dosk_Movement_System* pxSystem) : Dosk_Move(pxSystem, HASH)
 {
     SetFlags(FLAG_ANIM_IS_HASH_ID | FLAG_WAIT_FOR_ANIM);

@@ -67,6 +67,19 @@ private:
     void SendLanded() const;
 };
 
+// Stunned: the stun animation loops while the countdown the server sends
+// stays above 0.
+class Dosk_NPC_Move_Stunned : public Dosk_Move
+{
+public:
+    static constexpr u32 HASH = 0x4DC909C9;
+    static constexpr u32 ANIM = 40;
+
+    explicit Dosk_NPC_Move_Stunned(Dosk_Movement_System* pxSystem);
+    bool ShouldStart(const Dosk_Msg_Move_Start* pxMsg) override;
+    bool HasFinished() const override;
+};
+
 // Plays the animation the server names while the brain asks for it
 // (code flag 0x80 once, 0x100 held).
 class Dosk_NPC_Move_Play_Anim : public Dosk_Move

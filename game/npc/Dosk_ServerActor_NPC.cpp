@@ -486,9 +486,6 @@ void Dosk_ServerActor_NPC::FireProjectile(const Dosk_ServerEntity_Actor& rxTarge
     Dosk_ClientEntity_Actor* pxClient = GetClientActor();
     if (pxClient == nullptr)
         return;
-    Orvan_Message* pxMessage = Orvan_Network::CreateMessage(MSG_PROJECTILE, PROJECTILE_BYTES, GetClassification(), nullptr);
-    if (pxMessage == nullptr)
-        return;
     Dosk_ClientActor_NPC* pxClientNPC = dynamic_cast<Dosk_ClientActor_NPC*>(pxClient);
     const bool bThrown = pxClientNPC != nullptr && Dosk_ClientActor_NPC::GetWeaponType(m_uRangedSkin) == WEAPON_THROWN;
     Orvan_Vector_3 xStart = pxClient->GetCurrentPosition() - Orvan_Vector_3(0.0f, 1.0f, 0.0f);
@@ -510,13 +507,7 @@ void Dosk_ServerActor_NPC::FireProjectile(const Dosk_ServerEntity_Actor& rxTarge
     }
     else
         GetProjectileTypeAndVelocity(uType, fSpeed);
-    u8* p = pxMessage->GetData();
-    Orvan_BE_WriteU32(p, uType);
-    Orvan_BE_WriteU32(p + 4, rxTarget.GetGUID());
-    const float af[] = {xStart.x, xStart.y, xStart.z, xDirection.x, xDirection.y, xDirection.z, fSpeed, fDamage};
-    for (u32 i = 0; i < 8; ++i)
-        Orvan_BE_WriteF32(p + 8 + 4 * i, af[i]);
-    Send(pxMessage, GetGUID());
+    SendProjectileRequest(uType, xStart, xDirection, fSpeed, fDamage, rxTarget.GetGUID());
 }
 
 void Dosk_ServerActor_NPC::TakeDamageByMessage(const Dosk_Msg_Damage* pxDamage)
@@ -692,4 +683,62 @@ void Dosk_ServerActor_NPC::Respawn(const Orvan_Vector_3& xPosition, const Orvan_
     m_iMobTargetCount = 0;
     m_iMobAttackerCount = 0;
     m_xNPC.uFlags &= ~NPC_NO_AMBIENT;
+}
+
+// ---------------------------------------------------------------------------
+// What the special actors share
+
+void Dosk_ServerActor_NPC::SetCollisionShape(u32 uShapeHash)
+{
+    SetSkinHash(uShapeHash);
+    m_uAnimHash = 0;
+    // The skin flag follows the hash.
+    SetPhysicalObjectFlags(GetPhysicalObjectFlags());
+    ResetCollisionObject();
+}
+
+void Dosk_ServerActor_NPC::MakeDeadAsSpecialActor(const Dosk_Msg_Damage* pxDamage)
+{
+    Dosk_ServerEntity_PhysicalObject::MakeDeadByMessage(pxDamage);
+    if (m_uStateFlags & STATE_DROPS_POWER_ORB)
+        DropPowerOrb();
+}
+
+bool Dosk_ServerActor_NPC::SendProjectileRequest(u32 uKind, const Orvan_Vector_3& xStart,
+                                                 const Orvan_Vector_3& xDirection, float fSpeed, float fDamage,
+                                                 u32 uTarget) const
+{
+    Orvan_Message* pxMessage = Orvan_Network::CreateMessage(MSG_PROJECTILE, PROJECTILE_BYTES, GetClassification(), nullptr);
+    if (pxMessage == nullptr)
+        return false;
+    u8* p = pxMessage->GetData();
+    Orvan_BE_WriteU32(p, uKind);
+    Orvan_BE_WriteU32(p + 4, uTarget);
+    const float af[] = {xStart.x, xStart.y, xStart.z, xDirection.x, xDirection.y, xDirection.z, fSpeed, fDamage};
+    for (u32 i = 0; i < 8; ++i)
+        Orvan_BE_WriteF32(p + 8 + 4 * i, af[i]);
+    Send(pxMessage, GetGUID());
+    return true;
+}
+
+bool Dosk_ServerActor_NPC::GetClientMarker(u32 uMarkerHash, Orvan_Vector_3& rxPosition,
+                                           Orvan_Matrix_3x3* pxOrientation) const
+{
+    const Dosk_ClientEntity_Actor* pxClient = GetClientActor();
+    const Orvan_Animation* pxModel = pxClient != nullptr ? pxClient->GetAnimation() : nullptr;
+    return pxModel != nullptr && pxModel->GetMarkerLocationFromHash(uMarkerHash, &rxPosition, pxOrientation, true, -1);
+}
+
+bool Dosk_ServerActor_NPC::FireFromMarker(u32 uKind, const Orvan_Vector_3& xAim, u32 uMarkerHash, float fSpeed,
+                                          float fDamage) const
+{
+    Orvan_Vector_3 xMuzzle;
+    if (!GetClientMarker(uMarkerHash, xMuzzle))
+        return false;
+    Orvan_Vector_3 xDirection = xAim - xMuzzle;
+    xDirection.y -= 0.3f;
+    const float fLength = xDirection.Length();
+    if (fLength > 0.0f)
+        xDirection = xDirection * (1.0f / fLength);
+    return SendProjectileRequest(uKind, xMuzzle, xDirection, fSpeed, fDamage);
 }

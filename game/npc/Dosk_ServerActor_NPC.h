@@ -116,6 +116,10 @@ public:
     // The 184-byte update; then the one-shot requests are cleared.
     void MakeClientUpdateMessage() override;
 
+    // The body's shape (no animation word), with the skin flag exactly when
+    // the hash is not 0, and the collision object rebuilt.
+    void SetCollisionShape(u32 uShapeHash);
+
     // Fills the weapon row of the kind from the weapon blueprint the
     // parameter names; false when either is missing.
     bool LoadWeaponData(u32 uParameter, int iKind, const Orvan_Blueprint& rxBlueprint);
@@ -165,6 +169,8 @@ public:
     u32 GetRelation(u32 uAllegiance) const override { return Dosk_ServerEntity_Actor::GetRelation(uAllegiance); }
     u32 GetCharacterType() const override { return m_eCharacterType; }
     f32 GetFullHealth() const override { return GetMaxHealth(); }
+    // The countdown the accumulated damage raises: stunned while above 0.
+    f32 GetStunTime() const override { return m_fDamageAccumulator; }
     f32 GetGuardZoneMargin() const override { return m_fGuardZoneTolerance; }
     u32 GetDefaultBehaviourType() const override { return m_uBehaviourManagerHash; }
     bool IsTooFarOutsideWaypoints() const override { return Dosk_ServerEntity_Actor::IsTooFarOutsideWaypoints(); }
@@ -229,6 +235,23 @@ public:
     u32 m_auSavedAllegiance[1 + NUM_ALLEGIANCES] = {2, 0, 0, 0, 0, 0};
     f32 m_fHypnosisStart = 0.0f;
     f32 m_fLastAmbientLine;
+
+protected:
+    // Bit 28 of the actor state word: an orb drops at death.
+    static constexpr u32 STATE_DROPS_POWER_ORB = STATE_CAN_DIE;
+    // The special actors' death: the physical object's, not the actor's (no
+    // death move, no line), then the orbs when the actor drops them.
+    void MakeDeadAsSpecialActor(const Dosk_Msg_Damage* pxDamage);
+    // A projectile request (0x8052) to itself; false when no message could
+    // be had.
+    bool SendProjectileRequest(u32 uKind, const Orvan_Vector_3& xStart, const Orvan_Vector_3& xDirection, float fSpeed,
+                               float fDamage, u32 uTarget = 999) const;
+    // A marker of the client half's model in the world; false without the
+    // client half, its model or the marker.
+    bool GetClientMarker(u32 uMarkerHash, Orvan_Vector_3& rxPosition, Orvan_Matrix_3x3* pxOrientation = nullptr) const;
+    // A shot from a marker of the client half at an aim point, leaning 0.3
+    // up; nothing without the client half or the marker.
+    bool FireFromMarker(u32 uKind, const Orvan_Vector_3& xAim, u32 uMarkerHash, float fSpeed, float fDamage) const;
 
 private:
     // The hit of an attack: a projectile, a melee fan or a blow at a mob slot.

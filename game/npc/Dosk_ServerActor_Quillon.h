@@ -1,12 +1,20 @@
 #pragma once
-// Quillon, server half. Not built yet: its factory records the call and
-// skips the entity's part of the level data.
-#include "engine/core/Orvan_Types.h"
+// Quillon, server half: a ranged boss whose behaviour throws its quills
+// from a marker of its model.
+#include "game/npc/Dosk_ServerActor_Boss.h"
 
-class Orvan_RecordCodec;
-
-class Dosk_ServerActor_Quillon
+class Dosk_ServerActor_Quillon : public Dosk_ServerActor_Boss
 {
 public:
+    static constexpr u16 CLASSIFICATION = 0x8026;
+    static constexpr u32 PROJECTILE_KIND = 35;
+    static constexpr float PROJECTILE_SPEED = 15.0f;
+
+    explicit Dosk_ServerActor_Quillon(unsigned int uGUID);
+
     static Dosk_ServerActor_Quillon* CreateFromChunkBuffer(unsigned int uGUID, Orvan_RecordCodec& rxRecord);
+    void MakeDeadByMessage(const Dosk_Msg_Damage* pxDamage) override { MakeDeadAsSpecialActor(pxDamage); }
+    // A quill from the marker at the target with the ranged weapon's damage;
+    // no spread and no sound.
+    void Fire(const Orvan_Vector_3& xTarget, u32 uMarkerHash) override;
 };

@@ -12,6 +12,7 @@
 #include "engine/entity/Orvan_Network.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/files/Orvan_RecordCodec.h"
+#include "game/npc/Dosk_ServerActor_Bunny.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
 
 #include <new>
@@ -126,7 +127,9 @@ void Dosk_ServerEntity_NPCSpawner::ForwardToNPCs(const Orvan_Message* pxMessage,
 u32 Dosk_ServerEntity_NPCSpawner::MakeCopyOfTemplate()
 {
     const u32 uGUID = Orvan_Entity_System::GetCreatedByGameGuid();
-    Dosk_ServerActor_NPC* pxNPC = new (std::nothrow) Dosk_ServerActor_NPC(uGUID);
+    const bool bBunny = m_uTemplateGUID != NO_NPC && Dosk_ServerActor_Bunny::s_xList.FindLive(m_uTemplateGUID);
+    Dosk_ServerActor_NPC* pxNPC = bBunny ? new (std::nothrow) Dosk_ServerActor_Bunny(uGUID)
+                                         : new (std::nothrow) Dosk_ServerActor_NPC(uGUID);
     if (!pxNPC)
         return NO_NPC;
     const Dosk_ServerActor_NPC* pxTemplate =
@@ -144,6 +147,7 @@ u32 Dosk_ServerEntity_NPCSpawner::MakeCopyOfTemplate()
         pxNPC->InitialiseFromBlueprint(*pxBlueprint);
     pxNPC->SetActive(pxTemplate->IsActive(), true);
     pxNPC->SetIsMobable((pxTemplate->GetStateFlags() & Dosk_ServerEntity_Actor::STATE_MOBABLE) != 0);
+    pxNPC->SetCollisionShape(pxTemplate->GetSkinHash());
     if (pxTemplate->GetBrain() && pxNPC->GetBrain())
     {
         pxNPC->GetBrain()->SetGamesceneNodeGUID(pxTemplate->GetBrain()->GetGamesceneNodeGUID());

@@ -53,6 +53,9 @@ public:
     bool ShowsHealthBar() const { return m_ucShowHealthBar != 0; }
     u32 GetFireEffect() const { return m_uFireEffect; }
     f32 GetBarShownUntil() const { return m_fBarShownUntil; }
+    // The health its last update carried (the server's maximum): below it,
+    // the object has been broken into.
+    f32 GetThresholdHealth() const { return m_fMaxHealth; }
 
     static Orvan_Hashed_List<Dosk_ClientEntity_DestructibleObject> s_xList;
     // The bars queued this frame per camera, newest first.

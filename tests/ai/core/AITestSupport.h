@@ -30,6 +30,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -204,6 +205,17 @@ public:
     }
     bool IsBuddy(u32 uGUID) const override { return Find(m_apxBuddies, uGUID) != nullptr; }
     void SetTauntedPlayer(u32 uGUID) override { m_uTaunted = uGUID; }
+    bool IsDestructibleBelowThreshold(u32 uGUID) const override { return m_xBroken.count(uGUID) != 0; }
+    void DealDamage(u32 uAttacker, u32 uTarget, const Orvan_Vector_3& xDirection, float fDamage, u32 uType,
+                    u32 uFlags) const override
+    {
+        m_axDamage.push_back({uTarget, fDamage, uType, uFlags});
+    }
+    void CreateEffect(const Orvan_Vector_3&, const Orvan_Vector_3&, u32 uEffect, u32) const override
+    {
+        m_auEffects.push_back(uEffect);
+    }
+    void PlayRumble(u32 uEffect, const Orvan_Vector_3&) const override { m_auRumbles.push_back(uEffect); }
     Orvan_LOS_OutputData* TestAgainstEnvironmentAndStatics(const Orvan_LOS_InputData* pxInput) const override
     {
         return Ray(pxInput);
@@ -222,10 +234,25 @@ public:
         for (auto* px : {&m_apxActors, &m_apxPlayers, &m_apxNPCs, &m_apxBuddies, &m_apxMob})
             px->clear();
         m_xClients.clear();
+        m_xBroken.clear();
+        m_axDamage.clear();
+        m_auEffects.clear();
+        m_auRumbles.clear();
     }
 
     std::vector<Rulk_Project_Actor*> m_apxActors, m_apxPlayers, m_apxNPCs, m_apxBuddies, m_apxMob;
     std::map<u32, Client*> m_xClients;
+    // Destructible objects broken below their threshold.
+    std::set<u32> m_xBroken;
+    // What the game was asked for: damage, effects and rumbles.
+    struct Damage
+    {
+        u32 uTarget;
+        float fDamage;
+        u32 uType, uFlags;
+    };
+    mutable std::vector<Damage> m_axDamage;
+    mutable std::vector<u32> m_auEffects, m_auRumbles;
     std::vector<Orvan_Bounding_Box> m_axWalls;
     u32 m_uBlockingEntity = 7777;
     u32 m_uTaunted = 999;

@@ -78,12 +78,12 @@ TEST_F(EntityChunk, TheGamesFactoryIsAskedFirst)
         const char* pszExpected;
     };
     const Case axCases[] = {
-        // Pimm, Dorb and Trune are made, and refuse a record of version 0.
+        // Pimm, Dorb, Trune and the parachute NPC are made, and refuse a record of version 0.
         {0x8009, nullptr},
         {0x800A, nullptr},
         {0x800B, "Dosk_ServerEntity_Player::CreateFromChunkBuffer:10:32779"},
         {0x800D, nullptr},
-        {0x802A, "Dosk_ServerActor_Parachute::CreateFromChunkBuffer:10"},
+        {0x802A, nullptr},
     };
     // Without the game's and the AI library's factories only the engine's
     // table answers.
