@@ -14,6 +14,7 @@
 #include "ai/game/Rulk_Project_Behaviour_LeFrench.h"
 #include "ai/game/Rulk_Project_Behaviour_Melee.h"
 #include "ai/game/Rulk_Project_Behaviour_MobFollowActor.h"
+#include "ai/game/Rulk_Project_Behaviour_MobGetTo.h"
 #include "ai/game/Rulk_Project_Behaviour_Quillon.h"
 #include "ai/game/Rulk_Project_Behaviour_Ranged.h"
 #include "ai/game/Rulk_Project_Behaviour_Shared_GetAway.h"
@@ -48,6 +49,7 @@ const Rulk_Project_BehaviourClass s_axClasses[] = {
     Row<Rulk_Project_Behaviour_Gorgan>(1014),
     Row<Rulk_Project_Behaviour_Ranged>(1015),
     Row<Rulk_Project_Behaviour_StubbornApe>(1016),
+    Row<Rulk_Project_Behaviour_MobGetTo>(1017),
     Row<Rulk_Project_Behaviour_Bevvy>(1018),
     Row<Rulk_Project_Behaviour_LeFrench>(1019),
     Row<Rulk_Project_Behaviour_Hollack>(1020),

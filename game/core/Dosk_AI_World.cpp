@@ -13,6 +13,7 @@
 #include "game/characters/Dosk_ServerEntity_Dorb.h"
 #include "game/core/Dosk_LOS.h"
 #include "game/core/Dosk_Rumble_System.h"
+#include "game/frontend/Dosk_PlayerUpgrades.h"
 #include "game/objects/Dosk_ClientEntity_DestructibleObject.h"
 #include "game/objects/Dosk_Damage_System.h"
 #include "game/objects/Dosk_ServerEntity_PickupObject.h"
@@ -252,6 +253,8 @@ bool Dosk_AI_World::IsBuddy(u32 uGUID) const
 {
     return uGUID != 999 && Dosk_ServerActor_NPC::s_xBuddies.FindLive(uGUID) != nullptr;
 }
+
+u32 Dosk_AI_World::GetMobLevel() const { return Dosk_PlayerUpgrades::GetTruneMobLevel(); }
 
 void Dosk_AI_World::PlayRumble(u32 uEffect, const Orvan_Vector_3& xPosition) const
 {
