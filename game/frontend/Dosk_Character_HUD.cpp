@@ -6,14 +6,29 @@
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/gui/Orvan_GUIMenu_Menu_Page.h"
 #include "engine/gui/Orvan_GUIMenu_System.h"
+#include "engine/sound/Orvan_Sound_Event_System.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
+#include "engine/render/Orvan_Camera.h"
+#include "engine/render/Orvan_Overlay_Quad.h"
+#include "engine/render/Orvan_Texture_Management.h"
+#include "game/characters/Dosk_ClientEntity_Dorb.h"
+#include "game/characters/Dosk_ClientEntity_Pimm.h"
+#include "game/characters/Dosk_ClientEntity_PimmRing.h"
+#include "game/characters/Dosk_ClientEntity_Trune.h"
+#include "game/characters/Dosk_ServerEntity_Trune.h"
+#include "game/characters/Dosk_Trune_Message.h"
+#include "game/npc/Dosk_ServerActor_NPC.h"
+#include "game/objects/Dosk_ClientEntity_DestructibleObject.h"
+#include "game/objects/Dosk_ServerEntity_DestructibleObject.h"
 #include "game/core/Dosk_Settings.h"
 #include "game/frontend/Dosk_HUD_System.h"
 #include "game/frontend/Dosk_PlayerProfile.h"
 #include "game/frontend/Dosk_PlayerUpgrades.h"
 
+#include <cmath>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -24,7 +39,7 @@ constexpr auto R = Orvan_CommandConsole::REMOVE_AT_RESET;
 constexpr u32 POWERUP_HELIUM = 0, POWERUP_GUMMI = 1, POWERUP_GLIDE = 2, POWERUP_SLINGSHOT = 3, POWERUP_FLICK = 4,
               POWERUP_LIGHTNING = 5, POWERUP_SAX = 6, POWERUP_MOB = 7, POWERUP_GRAPPLE = 11;
 constexpr u32 UPGRADE_HELIUM = 1u << 30, UPGRADE_GUMMI = 1u << 29, UPGRADE_BULLHORN = 1u << 28,
-              UPGRADE_GRAPPLE = 1u << 25, UPGRADE_FLICK = 1u << 22, UPGRADE_LIGHTNING = 1u << 21;
+              UPGRADE_GRAPPLE = 1u << 25, UPGRADE_GLIDE = 1u << 26, UPGRADE_FLICK = 1u << 22, UPGRADE_LIGHTNING = 1u << 21;
 
 bool Upgrade(u32 uBit) { return (Dosk_PlayerUpgrades::GetAllFlags() & uBit) != 0; }
 
@@ -253,6 +268,12 @@ const u8* Dosk_Trune_HUD::CollectedBits() { return Profile() ? Profile()->GetTru
 // Pimm.
 bool Dosk_Pimm_HUD::s_bNearHook = false;
 bool Dosk_Pimm_HUD::s_bCatapultVisible = false;
+bool Dosk_Pimm_HUD::s_bWasNearHook = false;
+bool Dosk_Pimm_HUD::dbg_bRenderPimmWingsHUD = true;
+f32 Dosk_Pimm_HUD::s_fNextRingX = 1.0e30f;
+f32 Dosk_Pimm_HUD::s_fArrowSizeCounter = 96.0f;
+bool Dosk_Pimm_HUD::s_bIsCountingUp = true;
+u32 Dosk_Pimm_HUD::s_uNextRingGuid = 999;
 u32 Dosk_Pimm_HUD::s_uCatapultLevel = 0;
 u32 Dosk_Pimm_HUD::s_uGlideLevel = 0;
 bool Dosk_Pimm_HUD::s_abAmmoVisible[14] = {};
@@ -264,6 +285,7 @@ void Dosk_Pimm_HUD::RegisterOwnVariables()
               {u"HUD.Pimm.CatapultOn", &s_bCatapultVisible}});
     C::AddVar(u"HUD.Pimm.CatapultLevel", &s_uCatapultLevel, 0u, 100u, R, 0);
     C::AddVar(u"HUD.Pimm.GlideLevel", &s_uGlideLevel, 0u, 100u, R, 0);
+    C::AddVar(u"WiiMoments.PimmWings.RenderHUD", &dbg_bRenderPimmWingsHUD, R, 0);
     static const Orvan_WChar* const apszAmmo[14] = {
         u"HUD.Pimm.CorkAmmoVisible",   nullptr,
         u"HUD.Pimm.EggAmmoVisible",    u"HUD.Pimm.GeodeAmmoVisible",
@@ -281,6 +303,8 @@ Dosk_Pimm_HUD::Dosk_Pimm_HUD(Dosk_ClientEntity_PhysicalObject* pxActor)
     : Dosk_Character_HUD(pxActor), m_bWasGlide2(Dosk_PlayerUpgrades::GetPimmGlideLevel() == 2),
       m_bWasSlingshot2(Dosk_PlayerUpgrades::GetPimmSlingshotLevel() == 2), m_bHadGrapple(Upgrade(UPGRADE_GRAPPLE))
 {
+    s_fNextRingX = 1.0e30f;
+    s_uNextRingGuid = 999;
 }
 
 void Dosk_Pimm_HUD::Update()
@@ -291,12 +315,140 @@ void Dosk_Pimm_HUD::Update()
         return;
     s_xStatics.bHUDVisible = pxPlayer->IsActive() && !Dosk_Settings::IsWiiMoment();
     const bool bDancing = Dosk_ClientEntity_Player::s_uCurrentZUDPlayer == pxPlayer->GetGUID();
+    Dosk_ClientEntity_Pimm* pxPimm = Dosk_ClientEntity_Pimm::s_xList.FindLive(pxPlayer->GetGUID());
+    const bool bOnWire = pxPimm && (pxPimm->GetPimmFlags() & Dosk_ClientEntity_Pimm::FLAG_WIRE_GRAB_ATTACHED);
     s_uCatapultLevel = Dosk_PlayerUpgrades::GetPimmSlingshotLevel();
-    s_bCatapultVisible = s_uCatapultLevel != 0 && !bDancing;
-    s_uGlideLevel = Dosk_PlayerUpgrades::GetPimmGlideLevel();
+    s_bCatapultVisible = s_uCatapultLevel != 0 && !bOnWire && !bDancing;
+    // The glide only when the glide's start test found it possible since
+    // the last update.
+    const bool bCanGlide = pxPimm && pxPimm->CanGlide();
+    s_uGlideLevel = Upgrade(UPGRADE_GLIDE) && bCanGlide && !bOnWire ? Dosk_PlayerUpgrades::GetPimmGlideLevel() : 0;
+    if (pxPimm)
+        pxPimm->SetCanGlide(false);
     for (bool& b : s_abAmmoVisible)
         b = false;
-    s_bNearHook = false;
+    if (pxPimm)
+    {
+        const u32 uType = pxPimm->GetAmmoType();
+        u32 uCount = 0;
+        if (uType >= 2 && uType <= 13 && uType != 10)
+        {
+            uCount = pxPimm->GetAmmoCount(uType);
+            s_abAmmoVisible[uType] = !bDancing;
+        }
+        if (uCount != 0)
+            Dosk_HUD_System::PostNumericValue(ELEMENT_AMMO, static_cast<int>(uCount));
+    }
+    const bool bNear = pxPimm && pxPimm->GetGrappleTarget() != 0 && Upgrade(UPGRADE_GRAPPLE) && !bOnWire;
+    if (bNear && !s_bWasNearHook)
+        if (const Orvan_Sound_Event* pxEvent = Orvan_Sound_Event_Lookup::FindEvent_CalledByMacro(SOUND_NEAR_HOOK, false))
+            Orvan_Sound_Event_System::PlayEvent(pxEvent, nullptr, nullptr, 1.0f);
+    s_bNearHook = s_bWasNearHook = bNear;
+}
+
+bool Dosk_Pimm_HUD::ShouldShowSoftLock() const
+{
+    const Dosk_ClientEntity_Player* pxPlayer = GetPlayer();
+    const Dosk_ClientEntity_Pimm* pxPimm =
+        pxPlayer ? Dosk_ClientEntity_Pimm::s_xList.FindLive(pxPlayer->GetGUID()) : nullptr;
+    return pxPimm && pxPimm->GetSlingshotModel() != nullptr;
+}
+
+void Dosk_Pimm_HUD::Render()
+{
+    Dosk_Player_HUD::Render();
+    if (Dosk_Settings::s_eGameType == Dosk_ClientEntity_Pimm::GAME_TYPE_WINGS && dbg_bRenderPimmWingsHUD)
+        Render_PimmWings();
+}
+
+void Dosk_Pimm_HUD::UpdateNextRing(float fPlayerX)
+{
+    if (fPlayerX - s_fNextRingX > 0.0f)
+        return;
+    s_uNextRingGuid = 999;
+    float fBest = 1.0e30f;
+    Dosk_ClientEntity_PimmRing::s_xList.ForEach([&](Dosk_ClientEntity_PimmRing* pxRing) {
+        if (pxRing->IsDestroyed() || !pxRing->IsActive())
+            return;
+        const float d = fPlayerX - pxRing->GetPosition().x;
+        if (d > 0.0f && d <= fBest)
+        {
+            fBest = d;
+            s_uNextRingGuid = pxRing->GetGUID();
+            s_fNextRingX = pxRing->GetPosition().x;
+        }
+    });
+}
+
+void Dosk_Pimm_HUD::UpdateArrowSize(float fTime)
+{
+    constexpr float SMALL = 96.0f, LARGE = 128.0f, RATE = 128.0f;
+    if (s_bIsCountingUp)
+    {
+        s_fArrowSizeCounter += RATE * fTime;
+        if (s_fArrowSizeCounter >= LARGE)
+        {
+            s_fArrowSizeCounter = LARGE;
+            s_bIsCountingUp = false;
+        }
+        return;
+    }
+    s_fArrowSizeCounter -= RATE * fTime;
+    if (s_fArrowSizeCounter <= SMALL)
+    {
+        s_fArrowSizeCounter = SMALL;
+        s_bIsCountingUp = true;
+    }
+}
+
+void Dosk_Pimm_HUD::Render_PimmWings()
+{
+    const Dosk_ClientEntity_Player* pxPlayer = GetPlayer();
+    if (!pxPlayer)
+        return;
+    const float fWide = Orvan_Camera::s_bIsWidescreen ? 110.0f : 0.0f;
+    const float x = pxPlayer->GetCurrentPosition().x;
+    Orvan_Overlay_Quad xQuad;
+    xQuad.SetColour(0xFFFFFFFF);
+    xQuad.SetTranslucencyMode(1);
+    xQuad.SetRectUV(0.0f, 0.0f, 1.0f, 1.0f);
+    // The course runs down the right-hand column.
+    xQuad.SetTexture(Orvan_Texture_Management::GetIndexFromHashID(TEXTURE_PLAYER_MARKER));
+    xQuad.SetRectXY(640.0f - 127.0f + fWide, (2140.0f - (x + 900.0f)) / 6.0f, 64.0f, 64.0f);
+    xQuad.Render(true);
+    UpdateNextRing(x);
+    const Dosk_ClientEntity_PimmRing* pxRing =
+        s_uNextRingGuid != 999 ? Dosk_ClientEntity_PimmRing::s_xList.FindLive(s_uNextRingGuid) : nullptr;
+    if (!pxRing)
+    {
+        s_fArrowSizeCounter = 96.0f;
+        s_bIsCountingUp = true;
+        return;
+    }
+    Orvan_Vector_3 xScreen = pxRing->GetPosition();
+    if (Orvan_Camera::s_pxCurrentCamera == nullptr)
+        return;
+    Orvan_Camera::ProjectWorldCoordsToScreenSpace(xScreen, false);
+    if (xScreen.x >= 0.1f && xScreen.x <= 0.9f && xScreen.y >= 0.1f && xScreen.y <= 0.9f)
+        return;
+    Orvan_Vector_3 xDirection(xScreen.x - 0.5f, xScreen.y - 0.5f, 0.0f);
+    const Orvan_Matrix_3x3& R = Orvan_Camera::GetOrientation();
+    Orvan_Vector_3 xToRing = pxRing->GetPosition() - Orvan_Camera::GetPosition();
+    const float fLength = xToRing.Length();
+    if (fLength > 0.0f && (xToRing * (1.0f / fLength)).Dot(Orvan_Vector_3(R.m[2], R.m[5], R.m[8])) < 0.0f)
+        xDirection = xDirection * -1.0f;
+    const float fAngle = std::atan2(xDirection.x, -xDirection.y);
+    UpdateArrowSize(Orvan_Timers::s_fGameTime);
+    const float fDirection = xDirection.Length();
+    if (fDirection > 0.0f)
+        xDirection = xDirection * (1.0f / fDirection);
+    xQuad.SetColour(0xFFFFFFFF);
+    xQuad.SetTranslucencyMode(1);
+    xQuad.SetRectUV(0.0f, 0.0f, 1.0f, 1.0f);
+    xQuad.SetTexture(Orvan_Texture_Management::GetIndexFromHashID(TEXTURE_RING_ARROW));
+    xQuad.SetRotatedRectXY(640.0f * (0.5f + 0.35f * xDirection.x), 480.0f * (0.5f + 0.35f * xDirection.y),
+                           s_fArrowSizeCounter, s_fArrowSizeCounter, fAngle);
+    xQuad.Render(true);
 }
 
 void Dosk_Pimm_HUD::CheckForUpgrades()
@@ -347,7 +499,35 @@ void Dosk_Dorb_HUD::Update()
     if (!pxPlayer)
         return;
     s_xStatics.bHUDVisible = pxPlayer->IsActive() && !Dosk_Settings::IsWiiMoment();
-    s_bBallOn = Dosk_PlayerUpgrades::IsDorbballPermitted();
+    const Dosk_ClientEntity_Dorb* pxDorb = Dosk_ClientEntity_Dorb::s_xList.FindLive(pxPlayer->GetGUID());
+    const bool bBall = Dosk_PlayerUpgrades::IsDorbballPermitted();
+    const bool bHelium = Upgrade(UPGRADE_HELIUM);
+    const bool bGummi = Upgrade(UPGRADE_GUMMI);
+    const DOSK_DORB_STATE eState = pxDorb ? pxDorb->GetBallState() : DOSK_DORB_NORMAL;
+    // Meters are posted in whole units (the bars take a hundredth of their
+    // value as the fraction); a meter that is not a number shows empty.
+    auto Round = [](f32 f, f32 fMax) { return f > 0.0f ? std::round(f < fMax ? f : fMax) : 0.0f; };
+    f32 fBall = bBall && pxDorb ? std::round(pxDorb->GetCalories()) : 0.0f;
+    if (!std::isfinite(fBall))
+        fBall = 0.0f;
+    s_bHasDorbBallCalories = fBall != 0.0f;
+    // The first episode's level keeps the ball bar empty.
+    if (IsEpisode1Level())
+        fBall = 0.0f;
+    Dosk_HUD_System::PostProgressValue(BAR_BALL, fBall / 100.0f);
+    s_bBallOn = bBall;
+    s_bBoostOn = s_bSlamOn = bBall && Dosk_Dorb_Shape::IsBall(eState);
+    s_bSlamInAir = bBall && pxDorb && pxDorb->CanDoInAirSlam();
+    f32 fHelium = bHelium && pxDorb ? Round(pxDorb->GetHelium() * 1000.0f, 100.0f) : 0.0f;
+    s_bHasHeliumCalories = fHelium != 0.0f;
+    if (eState == DOSK_DORB_HELIUM && fHelium == 0.0f)
+        fHelium = 1.0f;
+    Dosk_HUD_System::PostProgressValue(BAR_HELIUM, fHelium / 100.0f);
+    s_bHeliumOn = fHelium != 0.0f;
+    const f32 fGummi = bGummi && pxDorb ? Round(pxDorb->GetGummiCalories(), 1000.0f) : 0.0f;
+    s_bHasGummiCalories = fGummi != 0.0f;
+    Dosk_HUD_System::PostProgressValue(BAR_GUMMI, fGummi / 100.0f);
+    s_bGummiOn = eState == DOSK_DORB_GUMMI;
 }
 
 void Dosk_Dorb_HUD::CheckForUpgrades()
@@ -438,14 +618,58 @@ void Dosk_Trune_HUD::Update()
     const Dosk_ClientEntity_Player* pxPlayer = GetPlayer();
     if (!pxPlayer)
         return;
+    const Dosk_ServerEntity_Trune* pxServer = Dosk_ServerEntity_Trune::s_xList.FindLive(pxPlayer->GetGUID());
+    const std::vector<Dosk_ServerActor_NPC*> apxMembers =
+        pxServer ? pxServer->GetMobMembers() : std::vector<Dosk_ServerActor_NPC*>();
+    const int iMembers = static_cast<int>(apxMembers.size());
     s_xStatics.bHUDVisible = pxPlayer->IsActive();
     s_bBullhornOn = Upgrade(UPGRADE_BULLHORN);
-    // No mob exists to order about yet: no orders, no members.
-    s_bTargetOn = false;
-    s_bOrdersOn = false;
+    const u32 uTarget = pxPlayer->GetTargetGuid();
+    const bool bLocked = uTarget != 999 && pxPlayer->GetLockedGuid() == uTarget;
+    s_bTargetOn = uTarget != pxPlayer->GetLockedGuid();
+    s_bOrdersOn = !s_bTargetOn && iMembers != 0;
+    const Dosk_ClientEntity_Trune* pxTrune = Dosk_ClientEntity_Trune::s_xList.FindLive(pxPlayer->GetGUID());
+    s_bWibbActive = pxTrune && pxTrune->GetWibbState() == DOSK_WIBB_OUT;
+    if (s_bWibbActive)
+        SetPowerBarVisible(false);
     s_bShowBuildIcon = s_bShowDestroyIcon = s_bShowWaitIcon = s_bShowNPCIcon = false;
-    Dosk_HUD_System::PostNumericValue(ELEMENT_MOB_MEMBERS, 0);
-    Dosk_HUD_System::PostNumericValue(ELEMENT_FREE_MEMBERS, 0);
+    if (uTarget != 999)
+    {
+        typedef Dosk_ServerEntity_DestructibleObject D;
+        const Dosk_ClientEntity_DestructibleObject* pxObject = Dosk_ClientEntity_DestructibleObject::s_xList.FindLive(uTarget);
+        const Dosk_ServerActor_NPC* pxNpc = Dosk_ServerActor_NPC::s_xList.FindLive(uTarget);
+        if (pxObject && bLocked)
+        {
+            const u32 uTask = pxObject->GetMobTask();
+            s_bShowDestroyIcon = uTask == D::TASK_DESTROY;
+            s_bShowBuildIcon = uTask == D::TASK_BUILD || uTask == D::TASK_BUILD_BY_DAMAGE;
+            s_bShowWaitIcon = uTask == D::TASK_WAIT;
+            const D* pxServerObject = D::s_xList.FindLive(uTarget);
+            Dosk_HUD_System::PostNumericValue(ELEMENT_ITEM_CURRENT,
+                                              pxServerObject ? static_cast<int>(pxServerObject->GetAssignedCount()) : 0);
+            Dosk_HUD_System::PostNumericValue(ELEMENT_ITEM_NEEDED,
+                                              pxServerObject ? static_cast<int>(pxServerObject->GetSlotCount()) : 0);
+        }
+        else if (pxNpc && bLocked && !(pxNpc->GetStateFlags() & Dosk_ServerEntity_Actor::STATE_MOBABLE))
+        {
+            s_bShowNPCIcon = true;
+            Dosk_HUD_System::PostNumericValue(ELEMENT_ITEM_CURRENT, pxNpc->m_iMobAttackerCount);
+            Dosk_HUD_System::PostNumericValue(ELEMENT_ITEM_NEEDED, Dosk_ServerActor_NPC::MAX_MOB_TARGETERS);
+        }
+    }
+    Dosk_HUD_System::PostNumericValue(ELEMENT_MOB_MEMBERS, iMembers);
+    int iFree = iMembers;
+    for (const Dosk_ServerActor_NPC* pxMember : apxMembers)
+        if (pxMember->IsCarringOutMobOrder())
+            --iFree;
+    Dosk_HUD_System::PostNumericValue(ELEMENT_FREE_MEMBERS, iFree);
+}
+
+bool Dosk_Trune_HUD::ShouldShowSoftLock() const
+{
+    const Dosk_ClientEntity_Player* pxPlayer = GetPlayer();
+    const Dosk_ClientEntity_Trune* pxTrune = pxPlayer ? Dosk_ClientEntity_Trune::s_xList.FindLive(pxPlayer->GetGUID()) : nullptr;
+    return pxTrune && pxTrune->HasHorn();
 }
 
 void Dosk_Trune_HUD::CheckForUpgrades()
