@@ -32,6 +32,8 @@ public:
     static constexpr u32 CAP_ROUTE_FLAG_1 = 1u << 22;
     static constexpr u32 CAP_ROUTE_FLAG_4 = 1u << 23;
     static constexpr u32 CAP_BERSERK = 1u << 24;
+    // The mob order's target is an object (a destructible's mob slots).
+    static constexpr u32 CAP_OBJECT_TARGET = 1u << 25;
     static constexpr u32 CAP_SWALLOW_ATTRACTION = 1u << 26;
     static constexpr u32 CAP_WEAPON_FIFTH = 1u << 27;
     static constexpr u32 CAP_RANGED = 1u << 28;

@@ -216,6 +216,7 @@ public:
         m_auEffects.push_back(uEffect);
     }
     void PlayRumble(u32 uEffect, const Orvan_Vector_3&) const override { m_auRumbles.push_back(uEffect); }
+    u32 GetMobLevel() const override { return m_uMobLevel; }
     Orvan_LOS_OutputData* TestAgainstEnvironmentAndStatics(const Orvan_LOS_InputData* pxInput) const override
     {
         return Ray(pxInput);
@@ -253,6 +254,7 @@ public:
     };
     mutable std::vector<Damage> m_axDamage;
     mutable std::vector<u32> m_auEffects, m_auRumbles;
+    u32 m_uMobLevel = 0;
     std::vector<Orvan_Bounding_Box> m_axWalls;
     u32 m_uBlockingEntity = 7777;
     u32 m_uTaunted = 999;

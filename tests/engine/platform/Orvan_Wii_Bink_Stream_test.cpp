@@ -45,8 +45,8 @@ protected:
         Console::AX::SetOutput(Console::AX::OUTPUT_AUTO);
         Console::OS::SetManualTime(m_bManual);
     }
-    // Updates until the stream has opened. The open thread decodes on a
-    // loaded machine too, so the limit is generous wall time, not a count.
+    // Updates until the stream has opened; the open thread may be slow on a
+    // loaded machine, so the wait is long.
     static bool WaitOpen(Orvan_Wii_Bink& rxStream)
     {
         const auto xGiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
