@@ -113,8 +113,6 @@ public:
     {
     }
 
-    // The mob leader's upgrade level (members shoot only at 2).
-    virtual u32 GetMobLevel() const { return 0; }
     // A rumble felt by the players near the point.
     virtual void PlayRumble(u32 uEffect, const Orvan_Vector_3& xPosition) const {}
     // A destructible object whose health on its client half is below the

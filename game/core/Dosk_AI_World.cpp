@@ -309,8 +309,6 @@ bool Dosk_AI_World::IsBuddy(u32 uGUID) const
     return uGUID != 999 && Dosk_ServerActor_NPC::s_xBuddies.FindLive(uGUID) != nullptr;
 }
 
-u32 Dosk_AI_World::GetMobLevel() const { return Dosk_PlayerUpgrades::GetTruneMobLevel(); }
-
 void Dosk_AI_World::PlayRumble(u32 uEffect, const Orvan_Vector_3& xPosition) const
 {
     Dosk_Rumble_System::PlayRumble(static_cast<DoskRumbleEffect>(uEffect), xPosition);
