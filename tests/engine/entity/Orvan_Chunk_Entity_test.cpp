@@ -79,9 +79,9 @@ TEST_F(EntityChunk, TheGamesFactoryIsAskedFirst)
     };
     const Case axCases[] = {
         {0x8009, "Dosk_ServerEntity_Player::CreateFromChunkBuffer:10:32777"},
-        // Dorb and Trune are made, and refuse a record of version 0.
+        // Dorb, Yela and Trune are made, and refuse a record of version 0.
         {0x800A, nullptr},
-        {0x800B, "Dosk_ServerEntity_Player::CreateFromChunkBuffer:10:32779"},
+        {0x800B, nullptr},
         {0x800D, nullptr},
         {0x802A, "Dosk_ServerActor_Parachute::CreateFromChunkBuffer:10"},
     };
