@@ -36,10 +36,11 @@ ensure_packages() {
 
 # The graphics layer: libepoxy with the EGL and GL headers, Mesa's EGL and its
 # software rasteriser (llvmpipe) for headless runs and tests, libpng for
-# pictures, FreeType and a free font for the built-in font's stand-in.
+# pictures, FreeType and a free font for the built-in font's stand-in, and
+# FFmpeg's libraries for movies.
 BASE_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev
     libepoxy-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libpng-dev
-    libfreetype-dev fonts-dejavu-core)
+    libfreetype-dev fonts-dejavu-core libavformat-dev libavcodec-dev libswscale-dev libavutil-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev)
 
 configure() {

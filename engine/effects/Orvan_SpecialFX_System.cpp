@@ -1,6 +1,8 @@
 #include "engine/effects/Orvan_SpecialFX_System.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/cutscene/Orvan_Cutscene_System.h"
+#include "engine/cutscene/Orvan_Dialogue_System.h"
 #include "engine/effects/Orvan_Corona_System.h"
 #include "engine/effects/Orvan_DepthOfField_System.h"
 #include "engine/effects/Orvan_Fog.h"
@@ -74,4 +76,12 @@ void Orvan_SpecialFX_System::Render()
     Orvan_FullScreenSFX_System::Render_Late();
 }
 
-void Orvan_SpecialFX_System::Render2DEffects() { Orvan_FullScreenSFX_System::Render2DEffects(); }
+// The fade lies under the widescreen bars and both kinds of subtitle.
+void Orvan_SpecialFX_System::Render2DEffects()
+{
+    Orvan_FullScreenSFX_System::Render2DEffects();
+    if (Orvan_Cutscene_System::ShouldRenderWidescreenBars())
+        Orvan_Cutscene_System::RenderWidescreenBars();
+    Orvan_Cutscene_System::TraverseCurrentCutscenes(Orvan_Cutscene_System::RenderSubtitles_Callback, true);
+    Orvan_Dialogue_System::RenderSubtitles();
+}

@@ -42,6 +42,24 @@ public:
 
     static void Initialise() {}
 
+    // Where a movie is drawn, in screen pixels: the picture at the movie
+    // rectangle's corner, scaled by its size over the screen's; a screen
+    // rectangle of another size then takes the whole screen scaled into it.
+    struct Movie_Render_Params
+    {
+        bool bWidescreen = false;
+        float fMovieWidth = 0.0f, fMovieHeight = 0.0f;
+        float afMovieRect[4] = {};
+        float afScreenRect[4] = {};
+        float fScreenWidth = 640.0f, fScreenHeight = 480.0f;
+    };
+    // Plays "FMV/" + name + ".bik" over the whole screen and returns when it
+    // ends or, when skippable, at a press of the A button; 0.
+    static int PlayFMV(const char* pszName, unsigned int uTrack, bool bSkippable,
+                       void (*pfnSizeCallback)(Movie_Render_Params&), void (*pfnFrameCallback)(float));
+    static void GetPictureRect(const Movie_Render_Params& rxParams, float& rfX, float& rfY, float& rfWidth,
+                               float& rfHeight);
+
     // False when the disc has no such file.
     bool Create(const char* pszPath);
     // False for a missing file (entry below 0).

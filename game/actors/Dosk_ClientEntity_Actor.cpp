@@ -517,9 +517,9 @@ bool Dosk_ClientEntity_Actor::HandleMessage(const Orvan_Message* pxMessage)
                 return true;
             if ((uOptions & DIALOGUE_ONLY_TAUNTED) && GetGUID() != Dosk_Dialogue_Manager::s_uTauntedPlayerGuid)
                 return true;
-            // No line plays until dialogue exists, so no talking animation starts.
-            Dosk_Dialogue_Manager::PlayDialogueEvent(Orvan_BE_ReadU32(pucData), GetGUID(), pucData[4] != 0,
-                                                     (m_uActorFlags & FLAG_ANNOUNCER) != 0);
+            if (Dosk_Dialogue_Manager::PlayDialogueEvent(Orvan_BE_ReadU32(pucData), GetGUID(), pucData[4] != 0,
+                                                         (m_uActorFlags & FLAG_ANNOUNCER) != 0))
+                StartTalking();
         }
         return true;
     default:
@@ -539,13 +539,27 @@ void Dosk_ClientEntity_Actor::SetCurrentDialogueNameIndex(int iIndex)
     if (m_uActorFlags & FLAG_DIALOGUE_NAME_SEEN)
         return;
     m_uActorFlags |= FLAG_DIALOGUE_NAME_SEEN;
-    // No dialogue names exist yet, so no character speaks as the announcer.
-    m_uActorFlags &= ~FLAG_ANNOUNCER;
+    if (Dosk_Dialogue_Manager::IsAnnouncer(Dosk_Dialogue_Manager::GetDialogueQVCharacterName(iIndex)))
+        m_uActorFlags |= FLAG_ANNOUNCER;
+    else
+        m_uActorFlags &= ~FLAG_ANNOUNCER;
+}
+
+void Dosk_ClientEntity_Actor::StartTalking()
+{
+    if (Orvan_AnimationController_Animation* pxController =
+            PlayAnim(ANIM_TALK, 0x10008, 0.2f, false, 16, true, false, -1.0f, true, -1.0f, -1.0f, -1.0f, false))
+        m_uDialogueAnimControllerHash = pxController->GetID();
 }
 
 void Dosk_ClientEntity_Actor::UpdateDialogue()
 {
-    // Without dialogue no line is still playing: the talking animation ends.
+    const unsigned int uSpeaker = (m_uActorFlags & FLAG_ANNOUNCER) ? Dosk_Dialogue_Manager::DETACHED_GUID : GetGUID();
+    if (Dosk_Dialogue_Manager::IsDialogueEventStillPlaying(uSpeaker))
+        return;
+    const unsigned int uSecondary = GetSecondaryDialogueGuid();
+    if (uSecondary != NO_GUID && Dosk_Dialogue_Manager::IsDialogueEventStillPlaying(uSecondary))
+        return;
     if (Orvan_Animation* pxAnimation = GetAnimation())
         if (Orvan_AnimationController_Animation* pxController =
                 pxAnimation->GetControllerAnimationFromHash(m_uDialogueAnimControllerHash))
@@ -581,8 +595,15 @@ unsigned int Dosk_ClientEntity_Actor::GetSecondaryDialogueGuid() const
 
 void Dosk_ClientEntity_Actor::SyncToPlayer()
 {
-    // The idle player half of the buddy's character talks only while a
-    // line plays, and no line plays until dialogue exists.
+    if (!IsBuddy(false))
+        return;
+    const Dosk_ClientEntity_Player* pxIdle = nullptr;
+    Dosk_ClientEntity_Player::s_xList.ForEach([&](const Dosk_ClientEntity_Player* pxPlayer) {
+        if (pxIdle == nullptr && !pxPlayer->IsDestroyed() && !pxPlayer->IsActive())
+            pxIdle = pxPlayer;
+    });
+    if (pxIdle != nullptr && pxIdle->GetDialogueAnimControllerHash() != 0)
+        StartTalking();
 }
 
 void Dosk_ClientEntity_Actor::SendDazedMessage(bool bDowned, bool bResetAccumulator) const

@@ -194,6 +194,8 @@ public:
     void ResetIdleFidgetVars();
 
     void SetCurrentDialogueNameIndex(int iIndex);
+    // The talking animation, kept while the character's line plays.
+    void StartTalking();
     void SyncToPlayer();
     void SendDazedMessage(bool bDowned, bool bResetAccumulator) const;
     // The model's transparency (1.0 opaque).

@@ -21,6 +21,7 @@
 #include "game/actors/Dosk_Movement_System.h"
 #include "game/actors/Dosk_Moves.h"
 #include "game/core/Dosk_Dynamic_Extents.h"
+#include "game/core/Dosk_Dialogue_Manager.h"
 #include "game/core/Dosk_Game_Core.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
 #include "game/objects/Dosk_Damage_System.h"
@@ -178,7 +179,8 @@ void Dosk_ServerEntity_Actor::DescribeRecord(Orvan_RecordCodec& rxRecord)
         if (Orvan_Blueprint_System::GetBlueprint(BLUEPRINT_GROUP, m_uBlueprintHash, pxBlueprint) && pxBlueprint)
             InitialiseFromBlueprint(*pxBlueprint);
     }
-    // Dialogue names come with dialogue; the index stays as it is.
+    if (m_iDialogueNameIndex < 0)
+        m_iDialogueNameIndex = Dosk_Dialogue_Manager::GetMappingIndexForChar(GetSkinHash());
     const bool bHostile = m_eAllegiance == 3 || m_eAllegiance == 4 || m_aeReactions[0] == RELATION_HOSTILE;
     if (iVersion >= 3 && iVersion <= 7)
         m_uStateFlags |= STATE_TARGETABLE;
@@ -221,6 +223,7 @@ void Dosk_ServerEntity_Actor::InitialiseFromBlueprint(const Orvan_Blueprint& rxB
         SetSkinHash(v.GetHash());
         SetFlag(0x400, v.GetHash() != 0);
         ResetCollisionObject();
+        m_iDialogueNameIndex = Dosk_Dialogue_Manager::GetMappingIndexForChar(v.GetHash());
     }
     if (rxBlueprint.GetParameterValue(PARAM_KNOCKDOWNABLE, v))
         SetActorFlag(ACTOR_KNOCKDOWNABLE, v.GetBool());
@@ -505,19 +508,40 @@ bool Dosk_ServerEntity_Actor::IsVulnerableTo(u32 eType) const
     return true;
 }
 
+void Dosk_ServerEntity_Actor::SendDialogueEvent(u32 uEventHash, bool bKnockdown, u32 uDestination) const
+{
+    Orvan_Message* pxMessage =
+        Orvan_Network::CreateMessage(Dosk_ClientEntity_Actor::MSG_DIALOGUE_EVENT, 12, GetClassification(), nullptr);
+    if (pxMessage == nullptr)
+        return;
+    u8* pucData = pxMessage->GetData();
+    Orvan_BE_WriteU32(pucData, uEventHash);
+    pucData[4] = bKnockdown ? 1 : 0;
+    pucData[5] = pucData[6] = pucData[7] = 0;
+    Orvan_BE_WriteU32(pucData + 8, 0);
+    Send(pxMessage, uDestination);
+}
+
 void Dosk_ServerEntity_Actor::PlayDialogueEvent(int iAction) const
 {
-    // No line is found until dialogue exists: the request is only counted.
     if (!IsActive())
         return;
     m_iLastDialogueAction = iAction;
     ++m_uDialogueRequests;
+    const u32 uHash = Dosk_Dialogue_Manager::FindDialogueEventHashForCharacterAction(
+        Dosk_Dialogue_Manager::GetDialogueQVCharacterName(m_iDialogueNameIndex),
+        Dosk_Dialogue_Manager::GetActionString(iAction));
+    SendDialogueEvent(uHash, iAction == DOSK_DIALOGUE_ACTION_ATTACKED_KNOCKDOWN, Orvan_Message::TO_SENDERS_CLIENT);
 }
 
 void Dosk_ServerEntity_Actor::PlayAnnouncedDialogueEvent(int iAction) const
 {
     m_iLastDialogueAction = iAction;
     ++m_uDialogueRequests;
+    // The announcer speaks through the client side's own handler.
+    if (const u32 uHash =
+            Dosk_Dialogue_Manager::FindDialogueEventHashForAnnouncerAction(Dosk_Dialogue_Manager::GetActionString(iAction)))
+        SendDialogueEvent(uHash, false, Orvan_Message::TO_CLIENT_HANDLER);
 }
 
 // ---------------------------------------------------------------------------

@@ -180,6 +180,7 @@ public:
     // play until dialogue exists.
     void PlayDialogueEvent(int iAction) const;
     void PlayAnnouncedDialogueEvent(int iAction) const;
+    void SendDialogueEvent(u32 uEventHash, bool bKnockdown, u32 uDestination) const;
 
     // Physics.
     void SetPhysicsObjectType(int iType, bool bKeepMotion);

@@ -7,6 +7,7 @@
 #include "engine/core/Orvan_Timers.h"
 #include "engine/core/Orvan_Viewport.h"
 #include "engine/cutscene/Orvan_FMVSubtitles.h"
+#include "engine/cutscene/Orvan_ServerEntity_FMVTrigger.h"
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/entity/Orvan_Network.h"
 #include "engine/entity/Orvan_StaticMessage_System.h"
@@ -37,6 +38,7 @@
 #include "game/frontend/Dosk_PlayerUpgrades.h"
 #include "game/frontend/Dosk_Score_System.h"
 #include "game/cutscene/Dosk_Cutscene.h"
+#include "game/cutscene/Dosk_FMV.h"
 #include "game/frontend/Dosk_StaticMessage_System.h"
 #include "game/frontend/Dosk_ThoughtBubble.h"
 
@@ -96,6 +98,7 @@ void Dosk_Core::EarlyInitialise()
     Dosk_Animation_System::InstallHooks();
     Dosk_Cutscene::InstallHooks();
     Orvan_FMVSubtitles::Project_ShouldDisplaySubtitles = [] { return Dosk_Menus::s_bSubtitlesOn; };
+    Orvan_ServerEntity_FMVTrigger::Project_PlayFMV = Dosk_FMV::PlayFMV;
     Orvan_StaticMessage_System::SetMessageFilterCallback(Dosk_StaticMessage_System::MessageFilterCallback);
     Orvan_Rumble_System::s_pfnProjectIsRumbleActive = Dosk_Rumble_System::IsRumbleActive;
     Orvan_Rumble_System::s_pfnProjectGetRumblerPosition = Dosk_Rumble_System::GetRumblerPosition;

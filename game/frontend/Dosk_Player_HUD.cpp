@@ -5,6 +5,7 @@
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/core/Orvan_Viewport.h"
+#include "engine/cutscene/Orvan_Dialogue_System.h"
 #include "engine/entity/Orvan_Entity_Server.h"
 #include "engine/entity/Orvan_ServerEntity_CountedTrigger.h"
 #include "engine/entity/Orvan_ServerEntity_TimeTrigger.h"
@@ -214,6 +215,7 @@ void Dosk_Player_HUD::SetupStatics()
     C::AddVar(u"HUD.Splitscreen.CanDropIn", &s_bCanDropin, R, 0);
     C::AddCmd(u"HUD.Global.InterruptInit", CommandConsoleMenuInitHook, R, 0);
     C::AddCmd(u"HUD.Global.InterruptShutdown", CommandConsoleMenuShutdownHook, R, 0);
+    Orvan_Dialogue_System::s_pfnProjectRenderSubtitles = RenderSubtitles;
 }
 
 void Dosk_Player_HUD::Initialise()

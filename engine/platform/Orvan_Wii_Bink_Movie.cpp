@@ -1,0 +1,217 @@
+// The modal movie player: takes the main thread over, draws every frame of a
+// movie itself, and returns when the movie ends or is skipped.
+#include "engine/platform/Orvan_Wii_Bink.h"
+
+#include "console/gx/Console_GX.h"
+#include "console/movie/Console_Movie.h"
+#include "console/os/Console_OS.h"
+#include "console/sc/Console_SC.h"
+#include "console/tpl/Console_TPL.h"
+#include "engine/core/Orvan_PrintfToBfr.h"
+#include "engine/input/Orvan_Input.h"
+#include "engine/platform/Orvan_GX.h"
+#include "engine/platform/Orvan_PlatformFileAccessUtils.h"
+#include "engine/platform/Orvan_Render_States.h"
+#include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
+#include "engine/render/Orvan_Overlay_Quad.h"
+#include "engine/render/Orvan_Render.h"
+#include "engine/sound/Orvan_Sound_System.h"
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace GX = Console::GX;
+namespace Movie = Console::Movie;
+
+namespace
+{
+constexpr u32 PATH_ROOM = 64;
+
+float ScreenWidth() { return static_cast<float>(Orvan_GX::GetScreenWidth()); }
+float ScreenHeight() { return static_cast<float>(Orvan_GX::GetScreenHeight()); }
+
+// A frame of the warm-up and the black frames, or a waiting turn of the
+// movie loop: with manual time (headless) each is a retrace long.
+void PassTime()
+{
+    if (Console::OS::IsManualTime())
+        Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK / 60);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+class Picture
+{
+public:
+    // The movie's picture as texture map 0.
+    bool Load(const Movie::Movie& rxMovie)
+    {
+        const u8* pucRGBA = Movie::GetPicture(&rxMovie);
+        if (!pucRGBA)
+            return false;
+        const u32 uBytes = Console::TPL::CopyByteSize(Console::TPL::CopyFormat_RGBA8, rxMovie.uWidth, rxMovie.uHeight, false);
+        m_aucTiles.resize(uBytes);
+        if (!Console::TPL::EncodeCopy(Console::TPL::CopyFormat_RGBA8, pucRGBA, rxMovie.uWidth, rxMovie.uHeight, false,
+                                      m_aucTiles.data()))
+            return false;
+        GX::TexObj xTexture{};
+        GX::InitTexObj(xTexture, m_aucTiles.data(), static_cast<u16>(rxMovie.uWidth), static_cast<u16>(rxMovie.uHeight),
+                       GX::TF_RGBA8, GX::CLAMP, GX::CLAMP, false);
+        GX::InvalidateTexAll();
+        GX::LoadTexObj(xTexture, 0);
+        return true;
+    }
+
+private:
+    std::vector<u8> m_aucTiles;
+};
+
+void ShowFrame(const Movie::Movie& rxMovie, Picture& rxPicture, const Orvan_Wii_Bink::Movie_Render_Params& rxParams)
+{
+    if (!rxPicture.Load(rxMovie))
+        return;
+    float x, y, w, h;
+    Orvan_Wii_Bink::GetPictureRect(rxParams, x, y, w, h);
+    Orvan_Overlay_Quad& rxQuad = Orvan_Render::Overlay;
+    rxQuad.SetColour(0xFFFFFFFFu);
+    rxQuad.SetTexture(Orvan_Overlay_Quad::TEXTURE_CALLERS_OWN);
+    rxQuad.SetTranslucencyMode(0);
+    rxQuad.SetRectXY(x, y, w, h);
+    rxQuad.SetRectUV(0.0f, 0.0f, 1.0f, 1.0f);
+    rxQuad.Render(true);
+}
+
+// The render-state cache told what the hardware holds after the movie's own
+// drawing, so that a frame callback's drawing starts from known states.
+void ForceKnownStates()
+{
+    Orvan_Render_States& rxStates = Orvan_Render::CurrentStates;
+    rxStates.RequestTextureIndex(0, Orvan_Render_States::STALE_TEXTURE);
+    rxStates.RequestTranslucencyMode(ORVAN_TRANSLUCENCY_ALPHA);
+    rxStates.RequestTranslucencyMode(ORVAN_TRANSLUCENCY_NONE);
+    rxStates.RequestCullMode(ORVAN_CULLMODE_BACK);
+    rxStates.RequestCullMode(ORVAN_CULLMODE_NONE);
+    rxStates.RequestAlphaTest(true, 10);
+    rxStates.RequestAlphaTest(false, 10);
+    Orvan_GX::InitVertexFormats();
+}
+} // namespace
+
+void Orvan_Wii_Bink::GetPictureRect(const Movie_Render_Params& p, float& x, float& y, float& w, float& h)
+{
+    const float W = p.fScreenWidth, H = p.fScreenHeight;
+    x = p.afMovieRect[0];
+    y = p.afMovieRect[1];
+    w = p.fMovieWidth * p.afMovieRect[2] / W;
+    h = p.fMovieHeight * p.afMovieRect[3] / H;
+    // A screen rectangle of another size scales the whole screen into it.
+    if (p.afScreenRect[2] != p.afMovieRect[2] || p.afScreenRect[3] != p.afMovieRect[3])
+    {
+        const float sx = p.afScreenRect[2] / W, sy = p.afScreenRect[3] / H;
+        x = p.afScreenRect[0] + x * sx;
+        y = p.afScreenRect[1] + y * sy;
+        w *= sx;
+        h *= sy;
+    }
+}
+
+int Orvan_Wii_Bink::PlayFMV(const char* pszName, unsigned int, bool bSkippable, void (*pfnSize)(Movie_Render_Params&),
+                            void (*pfnFrame)(float))
+{
+    while (!Orvan_GX::ReadyToDraw())
+    {
+        Orvan_Input::Update();
+        Orvan_Render::BeginFrame();
+        Orvan_Render::EndFrame();
+        PassTime();
+    }
+    GX::SetCopyClear(GX::Color{17, 16, 16, 0}, 0xFFFFFF);
+    Initialise();
+    char acPath[PATH_ROOM];
+    Orvan_PrintfToBfr(acPath, "FMV/%s.bik", PATH_ROOM, true, pszName ? pszName : "");
+
+    Orvan_Sound_System::PauseAllSystems(false);
+    Orvan_Wii_HomeButtonMenu::Allow(false);
+    const bool bScreenClear = Orvan_Render::s_bEnableScreenClear;
+    Orvan_Render::s_bEnableScreenClear = true;
+    for (int i = 0; i < 2; ++i)
+    {
+        Orvan_GX::BeginFrame();
+        Orvan_Overlay_Quad& rxQuad = Orvan_Render::Overlay;
+        rxQuad.SetColour(0);
+        rxQuad.SetTexture(-1);
+        rxQuad.SetTranslucencyMode(0);
+        rxQuad.SetRectXY(0.0f, 0.0f, 640.0f, 528.0f);
+        rxQuad.Render(true);
+        Orvan_GX::EndFrame();
+        PassTime();
+    }
+
+    Orvan_PlatformFileAccessUtils::CheckDiscStatus(nullptr);
+    Movie::Movie* pxMovie = Movie::Open(acPath);
+    if (pxMovie)
+    {
+        Movie_Render_Params xParams;
+        xParams.bWidescreen = Console::SC::GetAspectRatio() == 1;
+        xParams.fMovieWidth = static_cast<float>(pxMovie->uWidth);
+        xParams.fMovieHeight = static_cast<float>(pxMovie->uHeight);
+        xParams.fScreenWidth = ScreenWidth();
+        xParams.fScreenHeight = ScreenHeight();
+        const float afMovie[4] = {(ScreenWidth() - xParams.fMovieWidth) * 0.5f,
+                                  (ScreenHeight() - xParams.fMovieHeight) * 0.5f, ScreenWidth(), ScreenHeight()};
+        const float afScreen[4] = {0.0f, 0.0f, ScreenWidth(), ScreenHeight()};
+        for (int i = 0; i < 4; ++i)
+            xParams.afMovieRect[i] = afMovie[i], xParams.afScreenRect[i] = afScreen[i];
+        if (pfnSize)
+            pfnSize(xParams);
+
+        Picture xPicture;
+        for (;;)
+        {
+            if (!Movie::Wait(pxMovie))
+            {
+                Movie::DoFrame(pxMovie);
+                // Late frames are dropped.
+                while (Movie::ShouldSkip(pxMovie))
+                {
+                    Movie::NextFrame(pxMovie);
+                    Movie::DoFrame(pxMovie);
+                }
+                Orvan_Input::Update();
+                Orvan_GX::BeginFrame();
+                ShowFrame(*pxMovie, xPicture, xParams);
+                if (pfnFrame)
+                {
+                    ForceKnownStates();
+                    pfnFrame(static_cast<float>(Movie::GetTime(pxMovie)));
+                }
+                Orvan_GX::EndFrame();
+                if (pxMovie->uFrameNum >= pxMovie->uFrames)
+                    break;
+                Movie::NextFrame(pxMovie);
+            }
+            else
+                PassTime();
+            if (bSkippable && Orvan_Input::IsDebouncedKeyPressed(0, 0))
+                break;
+            if (Orvan_PlatformFileAccessUtils::CheckDiscStatus(pxMovie))
+            {
+                // After a disc error the movie starts again; one that cannot
+                // be opened again ends.
+                Movie::Close(pxMovie);
+                pxMovie = Movie::Open(acPath);
+                if (!pxMovie)
+                    break;
+            }
+        }
+        Movie::Close(pxMovie);
+    }
+
+    Orvan_Render::s_bEnableScreenClear = bScreenClear;
+    Orvan_Sound_System::UnpauseAllSystems();
+    Orvan_Wii_HomeButtonMenu::Allow(true);
+    Orvan_GX::InitVertexFormats();
+    GX::SetCopyClear(GX::Color{0, 0, 0, 0}, 0xFFFFFF);
+    return 0;
+}

@@ -1,0 +1,118 @@
+#include "game/cutscene/Dosk_FMV.h"
+
+#include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/core/Orvan_PrintfToBfr.h"
+#include "engine/cutscene/Orvan_FMVSubtitles.h"
+#include "engine/files/Orvan_ChunkLoading_System.h"
+#include "engine/files/Orvan_FileAccess.h"
+#include "engine/files/Orvan_HashedLocalisedText.h"
+#include "engine/files/Orvan_LocalisedText.h"
+#include "engine/input/Orvan_Rumble_System.h"
+
+#include <cstring>
+#include <strings.h>
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+namespace
+{
+constexpr const char* STANDARD = "ntsc";
+constexpr const char* LANGUAGE_FOLDER = "en";
+// Movies letterboxed on a 4:3 screen: the studio logo and three of the
+// fourteenth episode's.
+constexpr const char* LETTERBOXED[] = {"lumbra", "14_MOT_01c", "14_MOT_01d", "14_MOT_01e"};
+
+// Names from level data and tables make paths: only plain names pass.
+bool IsPlainName(const char* psz)
+{
+    if (!psz || !*psz || std::strstr(psz, ".."))
+        return false;
+    for (const char* p = psz; *p; ++p)
+    {
+        const char c = *p;
+        const bool bOk = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                         c == '-' || c == '.';
+        if (!bOk)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool Dosk_FMV::BuildPath(const char* pszName, const char* pszFolder, bool bLocalised, std::string& rxPath)
+{
+    if (!IsPlainName(pszName) || (pszFolder && !IsPlainName(pszFolder)))
+        return false;
+    char acPath[PATH_ROOM];
+    const unsigned int uRoom = bLocalised ? PATH_ROOM : PATH_ROOM - 1;
+    int iLength;
+    if (bLocalised && pszFolder)
+        iLength = Orvan_PrintfToBfr(acPath, "%s/%s/%s/%s", uRoom, true, STANDARD, LANGUAGE_FOLDER, pszFolder, pszName);
+    else if (bLocalised)
+        iLength = Orvan_PrintfToBfr(acPath, "%s/%s/%s", uRoom, true, STANDARD, LANGUAGE_FOLDER, pszName);
+    else if (pszFolder)
+        iLength = Orvan_PrintfToBfr(acPath, "%s/%s/%s", uRoom, true, STANDARD, pszFolder, pszName);
+    else
+        iLength = Orvan_PrintfToBfr(acPath, "%s/%s", uRoom, true, STANDARD, pszName);
+    // A path cut short would name another file.
+    if (iLength < 0 || std::strlen(acPath) + 1 >= uRoom)
+        return false;
+    rxPath = acPath;
+    return true;
+}
+
+void Dosk_FMV::VideoSizeCallback(Orvan_Wii_Bink::Movie_Render_Params& p)
+{
+    if (p.bWidescreen)
+        return;
+    bool bLetterbox = false;
+    for (const char* psz : LETTERBOXED)
+        bLetterbox = bLetterbox || (s_pszCurrentName && strcasecmp(s_pszCurrentName, psz) == 0);
+    if (bLetterbox)
+    {
+        p.afScreenRect[3] = 0.75f * p.fScreenHeight;
+        p.afScreenRect[1] = 0.5f * (p.fScreenHeight - p.afScreenRect[3]);
+    }
+    else
+    {
+        p.afScreenRect[2] = 1.3333f * p.fScreenWidth;
+        p.afScreenRect[0] = 0.5f * (p.fScreenWidth - p.afScreenRect[2]);
+    }
+}
+
+int Dosk_FMV::Platform_PlayFMV(const char* pszName, const char* pszFolder, bool bLocalised, bool bSkippable)
+{
+    std::string xPath;
+    if (!BuildPath(pszName, pszFolder, bLocalised, xPath))
+    {
+        Orvan_CommandConsole::Printf("Movie \"%s\" not played: not a movie name", pszName ? pszName : "(null)");
+        return 0;
+    }
+    s_pszCurrentName = pszName;
+    const int iResult = Orvan_Wii_Bink::PlayFMV(xPath.c_str(), 0, bSkippable, VideoSizeCallback,
+                                                Orvan_FMVSubtitles::RenderSubtitleByTime);
+    s_pszCurrentName = nullptr;
+    return iResult;
+}
+
+void Dosk_FMV::PlayFMV(const char* pszName, const char* pszFolder, bool bLocalised, bool bSkippable)
+{
+    if (bLocalised)
+    {
+        Orvan_FMVSubtitles::Initialise();
+        char acFile[PATH_ROOM];
+        if (IsPlainName(pszName) &&
+            Orvan_PrintfToBfr(acFile, "subtitle\\%s\\%s.orvBE", PATH_ROOM, true,
+                              Orvan_LocalisedText::GetTwoCharCodeForCurLang(), pszName) > 0 &&
+            std::strlen(acFile) + 1 < PATH_ROOM && Orvan_FileAccess::Platform_FileExists(acFile))
+            Orvan_ChunkLoading_System::LoadOrvanFile(acFile);
+    }
+    Orvan_Rumble_System::StopAllRumbling();
+    Platform_PlayFMV(pszName, pszFolder, bLocalised, bSkippable);
+    if (bLocalised)
+    {
+        Orvan_HashedLocalisedText::UnloadPage(Orvan_FMVSubtitles::TEXT_PAGE);
+        Orvan_FMVSubtitles::Shutdown();
+    }
+}

@@ -1,0 +1,100 @@
+// The movie kit's stand-in: a movie of the disc opened, its frames decoded in
+// order to pictures and paced by the console clock, started again, and files
+// it cannot show refused.
+#include "console/movie/Console_Movie.h"
+
+#include "console/dvd/Console_DVD.h"
+#include "console/os/Console_OS.h"
+#include "tests/support/TestDisc.h"
+#include "tools/MovieWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace M = Console::Movie;
+
+namespace
+{
+class MovieKit : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_bManual = Console::OS::IsManualTime();
+        Console::OS::SetManualTime(true);
+        MovieWriter::Spec s;
+        s.uRate = 30;
+        s.auColours = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+        m_xDisc.Write("FMV/ntsc/four.bik", MovieWriter::Write(s));
+    }
+    void TearDown() override { Console::OS::SetManualTime(m_bManual); }
+    static u32 PixelAt(const M::Movie* m, u32 x, u32 y)
+    {
+        const u8* p = M::GetPicture(m) + (y * m->uWidth + x) * 4;
+        return (u32(p[0]) << 16) | (u32(p[1]) << 8) | p[2];
+    }
+    TestDisc m_xDisc;
+    bool m_bManual = false;
+};
+} // namespace
+
+TEST_F(MovieKit, FramesComeInOrderAtTheirTimes)
+{
+    M::Movie* m = M::Open("FMV\\NTSC\\four.bik");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->uWidth, 32u);
+    EXPECT_EQ(m->uHeight, 24u);
+    EXPECT_EQ(m->uFrameRate / m->uFrameRateDiv, 30u);
+    EXPECT_EQ(m->uFrameNum, 1u);
+    EXPECT_EQ(M::GetPicture(m), nullptr) << "nothing decoded yet";
+
+    std::vector<u32> auSeen;
+    std::vector<double> afTimes;
+    int iWaits = 0;
+    for (int i = 0; i < 1000 && auSeen.size() < 8; ++i)
+    {
+        if (M::Wait(m))
+        {
+            ++iWaits;
+            Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK / 120);
+            continue;
+        }
+        M::DoFrame(m);
+        auSeen.push_back(PixelAt(m, 5, 5));
+        afTimes.push_back(M::GetTime(m));
+        if (m->uFrameNum == m->uFrames)
+            break;
+        M::NextFrame(m);
+    }
+    EXPECT_EQ(auSeen, (std::vector<u32>{0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}));
+    ASSERT_EQ(afTimes.size(), 4u);
+    EXPECT_NEAR(afTimes[3], 4.0 / 30.0, 1e-9);
+    EXPECT_GE(iWaits, 5) << "frames a thirtieth apart, the clock in halves of a sixtieth";
+
+    // Back to the start, then late: the frames behind may be dropped.
+    M::Goto(m, 0);
+    EXPECT_EQ(m->uFrameNum, 1u);
+    EXPECT_FALSE(M::Wait(m));
+    M::DoFrame(m);
+    EXPECT_EQ(PixelAt(m, 0, 0), 0xFF0000u);
+    M::NextFrame(m);
+    Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK / 10);
+    M::DoFrame(m);
+    EXPECT_TRUE(M::ShouldSkip(m));
+
+    // Paused, it waits however long.
+    M::Pause(m, true);
+    Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK);
+    EXPECT_TRUE(M::Wait(m));
+    M::Close(m);
+}
+
+TEST_F(MovieKit, FilesItCannotShowAreRefused)
+{
+    m_xDisc.Write("FMV/junk.bik", std::vector<u8>(300, 0x5A));
+    m_xDisc.Write("FMV/empty.bik", {});
+    for (const char* psz : {"FMV/missing.bik", "FMV/junk.bik", "FMV/empty.bik", "../FMV/ntsc/four.bik"})
+        EXPECT_EQ(M::Open(psz), nullptr) << psz;
+    EXPECT_EQ(M::Open(nullptr), nullptr);
+    M::Close(nullptr);
+    EXPECT_TRUE(M::Wait(nullptr));
+}

@@ -1,0 +1,73 @@
+// The game's movies: paths by language and folder (only plain names make a
+// path), the picture fitted to a 4:3 screen, and the movie trigger's hook.
+#include "game/cutscene/Dosk_FMV.h"
+
+
+#include <gtest/gtest.h>
+
+TEST(GameMovies, PathsByLanguageAndFolder)
+{
+    struct Case
+    {
+        const char* pszName;
+        const char* pszFolder;
+        bool bLocalised;
+        const char* pszExpected; // null: refused
+    };
+    const Case axCases[] = {
+        {"intro", nullptr, false, "ntsc/intro"},
+        {"intro", nullptr, true, "ntsc/en/intro"},
+        {"intro", "cut", false, "ntsc/cut/intro"},
+        {"intro", "cut", true, "ntsc/en/cut/intro"},
+        {"14_MOT_01c", nullptr, true, "ntsc/en/14_MOT_01c"},
+        {"../save", nullptr, false, nullptr},
+        {"a/b", nullptr, false, nullptr},
+        {"intro", "..", true, nullptr},
+        {"", nullptr, false, nullptr},
+        {nullptr, nullptr, false, nullptr},
+        {"name%n", nullptr, false, nullptr},
+        {"a_name_far_too_long_for_its_path", nullptr, false, nullptr},
+        {"twenty_five_characters_x", nullptr, false, "ntsc/twenty_five_characters_x"},
+        {"twenty_five_characters_x", nullptr, true, nullptr},
+    };
+    for (const Case& c : axCases)
+    {
+        std::string xPath;
+        const bool bBuilt = Dosk_FMV::BuildPath(c.pszName, c.pszFolder, c.bLocalised, xPath);
+        EXPECT_EQ(bBuilt, c.pszExpected != nullptr) << (c.pszName ? c.pszName : "(null)");
+        if (bBuilt && c.pszExpected)
+            EXPECT_EQ(xPath, c.pszExpected);
+    }
+}
+
+TEST(GameMovies, FourThreeScreensLetterboxTheLogoAndWidenTheRest)
+{
+    struct Case
+    {
+        const char* pszName;
+        bool bWidescreen;
+        float afScreen[4];
+    };
+    const Case axCases[] = {
+        {"LUMBRA", false, {0, 60, 640, 360}},
+        {"14_mot_01D", false, {0, 60, 640, 360}},
+        {"14_MOT_01b", false, {-106.656f, 0, 853.312f, 480}},
+        {"intro", false, {-106.656f, 0, 853.312f, 480}},
+        {"lumbra", true, {0, 0, 640, 480}},
+    };
+    for (const Case& c : axCases)
+    {
+        Orvan_Wii_Bink::Movie_Render_Params p;
+        p.bWidescreen = c.bWidescreen;
+        p.fScreenWidth = 640;
+        p.fScreenHeight = 480;
+        const float afFull[4] = {0, 0, 640, 480};
+        for (int i = 0; i < 4; ++i)
+            p.afScreenRect[i] = p.afMovieRect[i] = afFull[i];
+        Dosk_FMV::s_pszCurrentName = c.pszName;
+        Dosk_FMV::VideoSizeCallback(p);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(p.afScreenRect[i], c.afScreen[i], 1e-3f) << c.pszName << " " << i;
+    }
+    Dosk_FMV::s_pszCurrentName = nullptr;
+}

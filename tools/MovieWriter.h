@@ -1,0 +1,23 @@
+#pragma once
+// A small movie file for the movie player's tests: frames of one flat colour
+// each, stored uncompressed (RGB, 8 bits a channel) in FFmpeg's NUT
+// container, which the player's decoder reads as it reads the game's movies.
+#include "engine/core/Orvan_Types.h"
+
+#include <vector>
+
+namespace MovieWriter
+{
+struct Spec
+{
+    u32 uWidth = 32;
+    u32 uHeight = 24;
+    u32 uRate = 30;
+    u32 uRateDiv = 1;
+    // One colour 0xRRGGBB per frame.
+    std::vector<u32> auColours;
+};
+
+// The file's bytes; empty when the encoder refuses the spec.
+std::vector<u8> Write(const Spec& rxSpec);
+} // namespace MovieWriter
