@@ -2,6 +2,7 @@
 
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "game/characters/Dosk_ClientEntity_Yela.h"
 #include "game/characters/Dosk_ServerEntity_Yela.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -13,6 +14,15 @@ void Dosk_Message_Yela_ClientUpdate::FillIn_Yela(const Dosk_ServerEntity_Yela* p
     xPlayer.FillIn_Player(pxYela);
     iHandLevel = pxYela->GetHandOfOshanLevel();
     ucUsingHand = pxYela->IsUsingHandOfOshan() ? 1 : 0;
+}
+
+void Dosk_Message_Yela_ClientUpdate::Extract_Yela(Dosk_ClientEntity_Yela* pxYela, float fTime) const
+{
+    if (!pxYela)
+        return;
+    xPlayer.Extract_Player(pxYela, fTime);
+    pxYela->SetHandOfOshanLevel(iHandLevel);
+    pxYela->SetUsingHandOfOshan((ucUsingHand & 1) != 0);
 }
 
 void Dosk_Message_Yela_ClientUpdate::Write(u8* p) const

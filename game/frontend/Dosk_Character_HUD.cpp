@@ -7,6 +7,8 @@
 #include "engine/gui/Orvan_GUIMenu_Menu_Page.h"
 #include "engine/gui/Orvan_GUIMenu_System.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
+#include "game/characters/Dosk_ClientEntity_Yela.h"
+#include "game/characters/Dosk_ServerEntity_HandOfOshan.h"
 #include "game/core/Dosk_Settings.h"
 #include "game/frontend/Dosk_HUD_System.h"
 #include "game/frontend/Dosk_PlayerProfile.h"
@@ -389,8 +391,15 @@ void Dosk_Yela_HUD::Update()
     s_bSaxaphoneOn = Dosk_ClientEntity_Player::s_uCurrentZUDPlayer != pxPlayer->GetGUID();
     // The saxophone bar always shows an empty charge.
     Dosk_HUD_System::PostProgressValue(BAR_SAXOPHONE, 0.0f);
+    s_bHOOIsActive = s_bHOOCanPickup = Dosk_ServerEntity_HandOfOshan::s_bAnyHoOActive;
     s_bHOOCanFlick = Upgrade(UPGRADE_FLICK);
     s_bHOOCanUseLightning = Upgrade(UPGRADE_LIGHTNING);
+}
+
+bool Dosk_Yela_HUD::ShouldHideCameraIcon() const
+{
+    const Dosk_ClientEntity_Yela* pxYela = dynamic_cast<const Dosk_ClientEntity_Yela*>(GetPlayer());
+    return pxYela && pxYela->IsUsingHOO();
 }
 
 void Dosk_Yela_HUD::CheckForUpgrades()
