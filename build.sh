@@ -40,7 +40,8 @@ ensure_packages() {
 # FFmpeg's libraries for movies.
 BASE_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev
     libepoxy-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libpng-dev
-    libfreetype-dev fonts-dejavu-core libavformat-dev libavcodec-dev libswscale-dev libavutil-dev)
+    libfreetype-dev fonts-dejavu-core libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
+    libavutil-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev)
 
 configure() {

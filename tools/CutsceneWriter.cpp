@@ -116,6 +116,27 @@ void AddEvent(ChunkFileWriter& w, const Event& e)
     }
     switch (e.uType)
     {
+    case 0:
+    case 3:
+        if (v >= 5)
+        {
+            s << e.u0 << e.f0 << e.i0;
+            if (v >= 7)
+                s << e.f1 << e.f2;
+        }
+        else
+        {
+            s << e.u0;
+            Text(s, e.xText);
+            if (v >= 2)
+                s << e.f0;
+            if (v >= 3)
+                Text(s, e.xText2);
+        }
+        if (e.uType == 3)
+            s << e.f3 << e.f4;
+        break;
+    case 14: s << e.i0 << e.f0 << e.u0; break;
     case 1: s << e.f0; break;
     case 2: s << e.f0 << e.f1; break;
     case 4: s << (e.u0 << 16); break;

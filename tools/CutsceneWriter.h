@@ -67,11 +67,17 @@ struct Event
     // The kind's fields: floats, then words, then a text, as the type reads
     // them (time scale: f0; field of view: f0 f1; trigger: the block in u0;
     // loop-back: f0 then i0 (version 6 and up); subtitle: u0 f0; sound and
-    // change of camera target: the text).
-    f32 f0 = 0.0f, f1 = 0.0f;
+    // change of camera target: the text; animation change and secondary
+    // animation: flags u0, blend f0, index i0, from f1 and to f2 (version 7
+    // and up), below version 5 flags, the name in the text, blend (2 and up)
+    // and file name (3 and up) in the second text, then for the secondary
+    // animation weight f3 and duration f4; texture animation: sequence i0,
+    // speed f0, mask u0).
+    f32 f0 = 0.0f, f1 = 0.0f, f2 = 0.0f, f3 = 1.0f, f4 = 0.0f;
     u32 u0 = 0;
     i32 i0 = -1;
     std::string xText;
+    std::string xText2;
 };
 
 struct Table

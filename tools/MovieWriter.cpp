@@ -4,22 +4,34 @@ extern "C"
 {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 }
+
+#include <algorithm>
+#include <cmath>
 
 namespace MovieWriter
 {
 namespace
 {
-// Sends one frame (null: the end) and writes what the encoder gives back.
-bool Encode(AVFormatContext* pxFormat, AVCodecContext* pxCodec, AVStream* pxStream, const AVFrame* pxFrame)
+constexpr int SOUND_FRAME = 1024;
+
+struct Track
 {
-    if (avcodec_send_frame(pxCodec, pxFrame) < 0)
+    AVStream* pxStream = nullptr;
+    AVCodecContext* pxCodec = nullptr;
+};
+
+// Sends one frame (null: the end) and writes what the encoder gives back.
+bool Encode(AVFormatContext* pxFormat, const Track& rxTrack, const AVFrame* pxFrame)
+{
+    if (avcodec_send_frame(rxTrack.pxCodec, pxFrame) < 0)
         return false;
     AVPacket* pxPacket = av_packet_alloc();
     bool bOk = pxPacket != nullptr;
     while (bOk)
     {
-        const int r = avcodec_receive_packet(pxCodec, pxPacket);
+        const int r = avcodec_receive_packet(rxTrack.pxCodec, pxPacket);
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
             break;
         if (r < 0)
@@ -27,14 +39,37 @@ bool Encode(AVFormatContext* pxFormat, AVCodecContext* pxCodec, AVStream* pxStre
             bOk = false;
             break;
         }
-        av_packet_rescale_ts(pxPacket, pxCodec->time_base, pxStream->time_base);
-        pxPacket->stream_index = pxStream->index;
+        av_packet_rescale_ts(pxPacket, rxTrack.pxCodec->time_base, rxTrack.pxStream->time_base);
+        pxPacket->stream_index = rxTrack.pxStream->index;
         bOk = av_interleaved_write_frame(pxFormat, pxPacket) >= 0;
     }
     av_packet_free(&pxPacket);
     return bOk;
 }
+
+Track AddTrack(AVFormatContext* pxFormat, AVCodecID eCodec)
+{
+    Track t;
+    const AVCodec* pxEncoder = avcodec_find_encoder(eCodec);
+    t.pxStream = pxEncoder ? avformat_new_stream(pxFormat, nullptr) : nullptr;
+    t.pxCodec = t.pxStream ? avcodec_alloc_context3(pxEncoder) : nullptr;
+    return t;
+}
+
+bool OpenTrack(Track& t)
+{
+    return avcodec_open2(t.pxCodec, t.pxCodec->codec, nullptr) >= 0 &&
+           avcodec_parameters_from_context(t.pxStream->codecpar, t.pxCodec) >= 0;
+}
 } // namespace
+
+std::vector<i16> Tone(float fHertz, float fSeconds, u32 uRate, i16 iAmplitude)
+{
+    std::vector<i16> ai(static_cast<size_t>(fSeconds * static_cast<float>(uRate)));
+    for (size_t i = 0; i < ai.size(); ++i)
+        ai[i] = static_cast<i16>(std::lround(iAmplitude * std::sin(6.2831853 * fHertz * static_cast<double>(i) / uRate)));
+    return ai;
+}
 
 std::vector<u8> Write(const Spec& rxSpec)
 {
@@ -42,45 +77,103 @@ std::vector<u8> Write(const Spec& rxSpec)
     AVFormatContext* pxFormat = nullptr;
     if (avformat_alloc_output_context2(&pxFormat, nullptr, "nut", nullptr) < 0)
         return xOut;
-    const AVCodec* pxEncoder = avcodec_find_encoder(AV_CODEC_ID_RAWVIDEO);
-    AVStream* pxStream = avformat_new_stream(pxFormat, nullptr);
-    AVCodecContext* pxCodec = pxEncoder ? avcodec_alloc_context3(pxEncoder) : nullptr;
-    AVFrame* pxFrame = av_frame_alloc();
-    bool bOk = pxStream && pxCodec && pxFrame;
-    if (bOk)
+    const bool bPicture = !rxSpec.auColours.empty();
+    const bool bSound = !rxSpec.aiSound.empty();
+    Track xVideo, xAudio;
+    bool bOk = bPicture || bSound;
+    if (bOk && bPicture)
     {
-        pxCodec->width = static_cast<int>(rxSpec.uWidth);
-        pxCodec->height = static_cast<int>(rxSpec.uHeight);
-        pxCodec->pix_fmt = AV_PIX_FMT_RGB24;
-        pxCodec->time_base = AVRational{static_cast<int>(rxSpec.uRateDiv), static_cast<int>(rxSpec.uRate)};
-        pxCodec->framerate = AVRational{static_cast<int>(rxSpec.uRate), static_cast<int>(rxSpec.uRateDiv)};
-        pxStream->time_base = pxCodec->time_base;
-        pxStream->avg_frame_rate = pxCodec->framerate;
-        bOk = avcodec_open2(pxCodec, pxEncoder, nullptr) >= 0 &&
-              avcodec_parameters_from_context(pxStream->codecpar, pxCodec) >= 0 &&
-              avio_open_dyn_buf(&pxFormat->pb) >= 0 && avformat_write_header(pxFormat, nullptr) >= 0;
+        xVideo = AddTrack(pxFormat, AV_CODEC_ID_RAWVIDEO);
+        bOk = xVideo.pxCodec != nullptr;
+        if (bOk)
+        {
+            AVCodecContext* c = xVideo.pxCodec;
+            c->width = static_cast<int>(rxSpec.uWidth);
+            c->height = static_cast<int>(rxSpec.uHeight);
+            c->pix_fmt = AV_PIX_FMT_RGB24;
+            c->time_base = AVRational{static_cast<int>(rxSpec.uRateDiv), static_cast<int>(rxSpec.uRate)};
+            c->framerate = AVRational{static_cast<int>(rxSpec.uRate), static_cast<int>(rxSpec.uRateDiv)};
+            xVideo.pxStream->time_base = c->time_base;
+            xVideo.pxStream->avg_frame_rate = c->framerate;
+            bOk = OpenTrack(xVideo);
+        }
     }
-    if (bOk)
+    if (bOk && bSound)
+    {
+        xAudio = AddTrack(pxFormat, AV_CODEC_ID_PCM_S16LE);
+        bOk = xAudio.pxCodec != nullptr;
+        if (bOk)
+        {
+            AVCodecContext* c = xAudio.pxCodec;
+            c->sample_fmt = AV_SAMPLE_FMT_S16;
+            c->sample_rate = static_cast<int>(rxSpec.uSoundRate);
+            c->ch_layout = AV_CHANNEL_LAYOUT_MONO;
+            c->time_base = AVRational{1, static_cast<int>(rxSpec.uSoundRate)};
+            xAudio.pxStream->time_base = c->time_base;
+            bOk = OpenTrack(xAudio);
+        }
+    }
+    bOk = bOk && avio_open_dyn_buf(&pxFormat->pb) >= 0 && avformat_write_header(pxFormat, nullptr) >= 0;
+
+    AVFrame* pxFrame = av_frame_alloc();
+    bOk = bOk && pxFrame;
+    if (bOk && bPicture)
     {
         pxFrame->format = AV_PIX_FMT_RGB24;
-        pxFrame->width = pxCodec->width;
-        pxFrame->height = pxCodec->height;
+        pxFrame->width = xVideo.pxCodec->width;
+        pxFrame->height = xVideo.pxCodec->height;
         bOk = av_frame_get_buffer(pxFrame, 0) >= 0;
     }
-    for (size_t i = 0; bOk && i < rxSpec.auColours.size(); ++i)
+    // Pictures and sound in time order, so that the file interleaves them.
+    size_t uPicture = 0, uSample = 0;
+    while (bOk && (uPicture < rxSpec.auColours.size() || uSample < rxSpec.aiSound.size()))
     {
-        bOk = av_frame_make_writable(pxFrame) >= 0;
-        const u32 c = rxSpec.auColours[i];
-        for (u32 y = 0; bOk && y < rxSpec.uHeight; ++y)
-            for (u32 x = 0; x < rxSpec.uWidth; ++x)
-            {
-                u8* p = pxFrame->data[0] + y * pxFrame->linesize[0] + x * 3;
-                p[0] = static_cast<u8>(c >> 16), p[1] = static_cast<u8>(c >> 8), p[2] = static_cast<u8>(c);
-            }
-        pxFrame->pts = static_cast<int64_t>(i);
-        bOk = bOk && Encode(pxFormat, pxCodec, pxStream, pxFrame);
+        const double fPictureTime = uPicture < rxSpec.auColours.size()
+                                        ? static_cast<double>(uPicture) * rxSpec.uRateDiv / rxSpec.uRate
+                                        : 1e30;
+        const double fSoundTime =
+            uSample < rxSpec.aiSound.size() ? static_cast<double>(uSample) / rxSpec.uSoundRate : 1e30;
+        if (fPictureTime <= fSoundTime)
+        {
+            bOk = av_frame_make_writable(pxFrame) >= 0;
+            const u32 c = rxSpec.auColours[uPicture];
+            for (u32 y = 0; bOk && y < rxSpec.uHeight; ++y)
+                for (u32 x = 0; x < rxSpec.uWidth; ++x)
+                {
+                    u8* p = pxFrame->data[0] + y * pxFrame->linesize[0] + x * 3;
+                    p[0] = static_cast<u8>(c >> 16), p[1] = static_cast<u8>(c >> 8), p[2] = static_cast<u8>(c);
+                }
+            pxFrame->pts = static_cast<int64_t>(uPicture++);
+            bOk = bOk && Encode(pxFormat, xVideo, pxFrame);
+            continue;
+        }
+        AVFrame* pxSound = av_frame_alloc();
+        const int n = static_cast<int>(std::min<size_t>(SOUND_FRAME, rxSpec.aiSound.size() - uSample));
+        bOk = pxSound != nullptr;
+        if (bOk)
+        {
+            pxSound->format = AV_SAMPLE_FMT_S16;
+            pxSound->sample_rate = static_cast<int>(rxSpec.uSoundRate);
+            pxSound->nb_samples = n;
+            av_channel_layout_copy(&pxSound->ch_layout, &xAudio.pxCodec->ch_layout);
+            bOk = av_frame_get_buffer(pxSound, 0) >= 0;
+        }
+        if (bOk)
+        {
+            std::copy(rxSpec.aiSound.begin() + static_cast<std::ptrdiff_t>(uSample),
+                      rxSpec.aiSound.begin() + static_cast<std::ptrdiff_t>(uSample) + n,
+                      reinterpret_cast<i16*>(pxSound->data[0]));
+            pxSound->pts = static_cast<int64_t>(uSample);
+            uSample += static_cast<size_t>(n);
+            bOk = Encode(pxFormat, xAudio, pxSound);
+        }
+        av_frame_free(&pxSound);
     }
-    bOk = bOk && Encode(pxFormat, pxCodec, pxStream, nullptr) && av_write_trailer(pxFormat) >= 0;
+    if (bOk && bPicture)
+        bOk = Encode(pxFormat, xVideo, nullptr);
+    if (bOk && bSound)
+        bOk = Encode(pxFormat, xAudio, nullptr);
+    bOk = bOk && av_write_trailer(pxFormat) >= 0;
     if (pxFormat->pb)
     {
         u8* pucBuffer = nullptr;
@@ -91,7 +184,8 @@ std::vector<u8> Write(const Spec& rxSpec)
         av_free(pucBuffer);
     }
     av_frame_free(&pxFrame);
-    avcodec_free_context(&pxCodec);
+    avcodec_free_context(&xVideo.pxCodec);
+    avcodec_free_context(&xAudio.pxCodec);
     avformat_free_context(pxFormat);
     return xOut;
 }

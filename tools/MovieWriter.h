@@ -1,7 +1,8 @@
 #pragma once
 // A small movie file for the movie player's tests: frames of one flat colour
-// each, stored uncompressed (RGB, 8 bits a channel) in FFmpeg's NUT
-// container, which the player's decoder reads as it reads the game's movies.
+// each, stored uncompressed (RGB, 8 bits a channel), and a sound track of
+// 16-bit samples, in FFmpeg's NUT container, which the player's decoder reads
+// as it reads the game's movies. Without colours the file holds sound alone.
 #include "engine/core/Orvan_Types.h"
 
 #include <vector>
@@ -16,8 +17,13 @@ struct Spec
     u32 uRateDiv = 1;
     // One colour 0xRRGGBB per frame.
     std::vector<u32> auColours;
+    // Mono samples at uSoundRate; none: no sound track.
+    std::vector<i16> aiSound;
+    u32 uSoundRate = 32000;
 };
 
 // The file's bytes; empty when the encoder refuses the spec.
 std::vector<u8> Write(const Spec& rxSpec);
+// A tone of the frequency and amplitude, so many seconds long.
+std::vector<i16> Tone(float fHertz, float fSeconds, u32 uRate, i16 iAmplitude);
 } // namespace MovieWriter

@@ -8,6 +8,7 @@
 #include "ai/game/Rulk_Project_Behaviour_Eating.h"
 #include "ai/game/Rulk_Project_Behaviour_FollowActor.h"
 #include "ai/game/Rulk_Project_Behaviour_Guard.h"
+#include "ai/game/Rulk_Project_Behaviour_Hollack.h"
 #include "ai/game/Rulk_Project_Behaviour_LeFrench.h"
 #include "ai/game/Rulk_Project_Behaviour_Melee.h"
 #include "ai/game/Rulk_Project_Behaviour_MobFollowActor.h"
@@ -45,6 +46,7 @@ const Rulk_Project_BehaviourClass s_axClasses[] = {
     Row<Rulk_Project_Behaviour_Ranged>(1015),
     Row<Rulk_Project_Behaviour_StubbornApe>(1016),
     Row<Rulk_Project_Behaviour_LeFrench>(1019),
+    Row<Rulk_Project_Behaviour_Hollack>(1020),
     Row<Rulk_Project_Behaviour_Quillon>(1021),
     Row<Rulk_Project_Behaviour_MobFollowActor>(1022),
     Row<Rulk_Project_Behaviour_Dash>(1023),

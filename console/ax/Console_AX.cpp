@@ -455,6 +455,36 @@ void MixVoice(Voice& rxVoice, float* pfMix)
 }
 } // namespace
 
+namespace
+{
+struct Source
+{
+    SourceMix pfnMix = nullptr;
+    void* pUser = nullptr;
+};
+Source s_axSources[8];
+} // namespace
+
+bool AddSource(SourceMix pfnMix, void* pUser)
+{
+    Lock xLock;
+    for (Source& rxSource : s_axSources)
+        if (!rxSource.pfnMix)
+        {
+            rxSource = {pfnMix, pUser};
+            return true;
+        }
+    return false;
+}
+
+void RemoveSource(SourceMix pfnMix, void* pUser)
+{
+    Lock xLock;
+    for (Source& rxSource : s_axSources)
+        if (rxSource.pfnMix == pfnMix && rxSource.pUser == pUser)
+            rxSource = {};
+}
+
 void MixVoices(float* pfMix)
 {
     for (Voice& rxVoice : s_axVoices)
@@ -462,6 +492,9 @@ void MixVoices(float* pfMix)
         if (rxVoice.bInUse && rxVoice.uState == STATE_RUN)
             MixVoice(rxVoice, pfMix);
     }
+    for (const Source& rxSource : s_axSources)
+        if (rxSource.pfnMix)
+            rxSource.pfnMix(pfMix, rxSource.pUser);
 }
 
 void ForgetAll()

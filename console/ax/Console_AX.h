@@ -163,6 +163,14 @@ void Pump();
 int RenderFrames(int iFrames, std::int16_t* pOut);
 std::uint64_t GetFramesMixed();
 
+// Sound from outside the voices (the movie kit's): called once per frame,
+// with the library's lock held, to add FRAME_SAMPLES stereo pairs (in the
+// scale of 16-bit samples) into pfMix. False when eight are added already.
+typedef void (*SourceMix)(float* pfMix, void* pUser);
+bool AddSource(SourceMix pfnMix, void* pUser);
+// Once it returns, the source is not called again.
+void RemoveSource(SourceMix pfnMix, void* pUser);
+
 // Test hook: takes voice i away as a voice of higher priority would.
 void DropVoice(int iIndex);
 

@@ -339,12 +339,12 @@ int32_t ConvertPathToEntrynum(const char* name)
 
 bool Open(const char* name, FileInfo* info)
 {
-    if (!info)
-    {
-        return false;
-    }
-    const int32_t entry = ConvertPathToEntrynum(name);
-    if (entry < 0)
+    return info && FastOpen(ConvertPathToEntrynum(name), info);
+}
+
+bool FastOpen(int32_t entry, FileInfo* info)
+{
+    if (!info || entry < 0)
     {
         return false;
     }
@@ -352,6 +352,10 @@ bool Open(const char* name, FileInfo* info)
     {
         Drive& drive = TheDrive();
         std::lock_guard<std::mutex> lock(drive.mutex);
+        if (static_cast<size_t>(entry) >= drive.entries.size())
+        {
+            return false;
+        }
         hostPath = drive.entries[static_cast<size_t>(entry)];
     }
     const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);

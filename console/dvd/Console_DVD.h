@@ -68,6 +68,8 @@ bool ResolvePath(std::string_view name, std::string* hostPath);
 int32_t ConvertPathToEntrynum(const char* name);
 
 bool Open(const char* name, FileInfo* info);
+// Opens the file of an entry number; false for a number no name gave.
+bool FastOpen(int32_t entry, FileInfo* info);
 bool Close(FileInfo* info);
 
 // Queue a read of `length` bytes at `offset` (the file's length rounded up

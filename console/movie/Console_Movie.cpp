@@ -1,5 +1,6 @@
 #include "console/movie/Console_Movie.h"
 
+#include "console/ax/Console_AX.h"
 #include "console/dvd/Console_DVD.h"
 #include "console/os/Console_OS.h"
 
@@ -7,32 +8,107 @@ extern "C"
 {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cmath>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace Console::Movie
 {
+namespace
+{
+constexpr uint32_t MAX_SIDE = 4096;
+constexpr int IO_BUFFER = 32768;
+// Two seconds of decoded sound wait at most for the mixer.
+constexpr uint32_t SOUND_QUEUE_PAIRS = 2 * SOUND_RATE;
+// Frames of a file of sound alone.
+constexpr uint32_t SOUND_ONLY_RATE = 30;
+
+// The file the decoder reads: its own copy of the disc file's descriptor,
+// from a byte offset to the file's end.
+struct FileSource
+{
+    int iFile = -1;
+    int64_t iBase = 0;
+    int64_t iSize = 0;
+    int64_t iAt = 0;
+};
+
+int ReadSource(void* pUser, uint8_t* pucTo, int iBytes)
+{
+    FileSource* s = static_cast<FileSource*>(pUser);
+    const int64_t iLeft = s->iSize - s->iAt;
+    if (iLeft <= 0)
+        return AVERROR_EOF;
+    const ssize_t iRead = pread(s->iFile, pucTo, static_cast<size_t>(std::min<int64_t>(iBytes, iLeft)), s->iBase + s->iAt);
+    if (iRead <= 0)
+        return iRead == 0 ? AVERROR_EOF : AVERROR(EIO);
+    s->iAt += iRead;
+    return static_cast<int>(iRead);
+}
+
+int64_t SeekSource(void* pUser, int64_t iOffset, int iWhence)
+{
+    FileSource* s = static_cast<FileSource*>(pUser);
+    if (iWhence & AVSEEK_SIZE)
+        return s->iSize;
+    int64_t iTo = iOffset;
+    if ((iWhence & 3) == SEEK_CUR)
+        iTo += s->iAt;
+    else if ((iWhence & 3) == SEEK_END)
+        iTo += s->iSize;
+    if (iTo < 0 || iTo > s->iSize)
+        return AVERROR(EINVAL);
+    s->iAt = iTo;
+    return iTo;
+}
+} // namespace
+
 struct Decoder
 {
+    FileSource xSource;
+    AVIOContext* pxIO = nullptr;
     AVFormatContext* pxFormat = nullptr;
-    AVCodecContext* pxCodec = nullptr;
+    AVPacket* pxPacket = nullptr;
+    bool bInputEnded = false;
+    bool bDecoded = false; // the frame uFrameNum has been done
+
+    // Picture.
+    int iVideo = -1;
+    AVCodecContext* pxVideo = nullptr;
     SwsContext* pxScale = nullptr;
     AVFrame* pxFrame = nullptr;
     // The frame after the one shown, decoded ahead so that the last frame
     // is known when it is shown.
     AVFrame* pxNext = nullptr;
     bool bHaveNext = false;
-    AVPacket* pxPacket = nullptr;
-    int iStream = -1;
-    bool bInputEnded = false;
-    bool bDecoded = false; // the frame uFrameNum has been decoded
     bool bHasPicture = false;
     std::vector<uint8_t> aucPicture;
+
+    // Sound: decoded pairs wait in a ring for the mixer.
+    int iAudio = -1;
+    AVCodecContext* pxAudio = nullptr;
+    SwrContext* pxResample = nullptr;
+    bool bMono = false;
+    AVFrame* pxSoundFrame = nullptr;
+    uint64_t uPairsDecoded = 0;
+    std::mutex xSoundLock;
+    std::vector<float> afQueue = std::vector<float>(2 * SOUND_QUEUE_PAIRS);
+    uint64_t uQueueRead = 0, uQueueWrite = 0; // in pairs
+    float fGain = 1.0f;
+    bool bSoundOn = true;
+    bool bSoundPaused = false;
+    bool bMixing = false;
+
     // The console clock at frame 1's time, and when paused.
     int64_t iStart = 0;
     int64_t iPausedAt = 0;
@@ -40,18 +116,45 @@ struct Decoder
 
 namespace
 {
-constexpr uint32_t MAX_SIDE = 4096;
+void AddSound(float* pfMix, void* pUser)
+{
+    Decoder* d = static_cast<Decoder*>(pUser);
+    std::lock_guard<std::mutex> xLock(d->xSoundLock);
+    if (d->bSoundPaused)
+        return;
+    const uint64_t uPairs = std::min<uint64_t>(d->uQueueWrite - d->uQueueRead, AX::FRAME_SAMPLES);
+    const float fGain = d->bSoundOn ? d->fGain * 32767.0f : 0.0f;
+    for (uint64_t i = 0; i < uPairs; ++i)
+    {
+        const size_t at = static_cast<size_t>((d->uQueueRead + i) % SOUND_QUEUE_PAIRS) * 2;
+        pfMix[2 * i] += d->afQueue[at] * fGain;
+        pfMix[2 * i + 1] += d->afQueue[at + 1] * fGain;
+    }
+    d->uQueueRead += uPairs;
+}
 
 void Free(Decoder* d)
 {
     if (!d)
         return;
+    if (d->bMixing)
+        AX::RemoveSource(AddSound, d);
     sws_freeContext(d->pxScale);
+    swr_free(&d->pxResample);
     av_frame_free(&d->pxFrame);
     av_frame_free(&d->pxNext);
+    av_frame_free(&d->pxSoundFrame);
     av_packet_free(&d->pxPacket);
-    avcodec_free_context(&d->pxCodec);
+    avcodec_free_context(&d->pxVideo);
+    avcodec_free_context(&d->pxAudio);
     avformat_close_input(&d->pxFormat);
+    if (d->pxIO)
+    {
+        av_freep(&d->pxIO->buffer);
+        avio_context_free(&d->pxIO);
+    }
+    if (d->xSource.iFile >= 0)
+        close(d->xSource.iFile);
     delete d;
 }
 
@@ -65,90 +168,236 @@ int64_t FrameTicks(const Movie* m, uint32_t n)
 
 int64_t Now(const Movie* m) { return m->bPaused ? m->pxDecoder->iPausedAt : OS::GetTime(); }
 
-// The next picture of the file into the frame; false at the end of its data
-// or on a decoding error.
-bool DecodeNext(Decoder* d, AVFrame* pxInto)
+AVCodecContext* OpenCodec(const AVStream* pxStream)
+{
+    const AVCodec* pxCodec = avcodec_find_decoder(pxStream->codecpar->codec_id);
+    AVCodecContext* c = pxCodec ? avcodec_alloc_context3(pxCodec) : nullptr;
+    if (c && (avcodec_parameters_to_context(c, pxStream->codecpar) < 0 || avcodec_open2(c, pxCodec, nullptr) < 0))
+        avcodec_free_context(&c);
+    return c;
+}
+
+// Decoded sound into the queue, resampled to the mixer's rate in stereo.
+void QueueSound(Decoder* d)
+{
+    while (avcodec_receive_frame(d->pxAudio, d->pxSoundFrame) == 0)
+    {
+        AVFrame* f = d->pxSoundFrame;
+        if (!d->pxResample)
+        {
+            // A single channel stays single, to be heard at its level on both
+            // sides; more are mixed down to two.
+            d->bMono = f->ch_layout.nb_channels == 1;
+            AVChannelLayout xOut = d->bMono ? AVChannelLayout(AV_CHANNEL_LAYOUT_MONO) : AVChannelLayout(AV_CHANNEL_LAYOUT_STEREO);
+            if (swr_alloc_set_opts2(&d->pxResample, &xOut, AV_SAMPLE_FMT_FLT, SOUND_RATE, &f->ch_layout,
+                                    static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr) < 0 ||
+                swr_init(d->pxResample) < 0)
+            {
+                swr_free(&d->pxResample);
+                av_frame_unref(d->pxSoundFrame);
+                d->iAudio = -1; // sound this decoder cannot convert: none
+                return;
+            }
+        }
+        const int iRoom = swr_get_out_samples(d->pxResample, f->nb_samples);
+        if (iRoom > 0)
+        {
+            std::vector<float> afPairs(static_cast<size_t>(iRoom) * 2);
+            uint8_t* pucOut = reinterpret_cast<uint8_t*>(afPairs.data());
+            const int iGot = swr_convert(d->pxResample, &pucOut, iRoom, const_cast<const uint8_t**>(f->extended_data),
+                                         f->nb_samples);
+            if (iGot > 0)
+            {
+                std::lock_guard<std::mutex> xLock(d->xSoundLock);
+                for (int i = 0; i < iGot; ++i)
+                {
+                    // A full queue drops the newest sound.
+                    if (d->uQueueWrite - d->uQueueRead >= SOUND_QUEUE_PAIRS)
+                        break;
+                    const size_t at = static_cast<size_t>(d->uQueueWrite % SOUND_QUEUE_PAIRS) * 2;
+                    d->afQueue[at] = d->bMono ? afPairs[static_cast<size_t>(i)] : afPairs[2 * i];
+                    d->afQueue[at + 1] = d->bMono ? afPairs[static_cast<size_t>(i)] : afPairs[2 * i + 1];
+                    ++d->uQueueWrite;
+                }
+                d->uPairsDecoded += static_cast<uint64_t>(iGot);
+            }
+        }
+        av_frame_unref(d->pxSoundFrame);
+    }
+}
+
+// Reads one packet and hands it to its decoder; false at the end of the data.
+bool ReadPacket(Decoder* d)
+{
+    if (d->bInputEnded)
+        return false;
+    if (av_read_frame(d->pxFormat, d->pxPacket) < 0)
+    {
+        d->bInputEnded = true;
+        if (d->pxVideo)
+            avcodec_send_packet(d->pxVideo, nullptr);
+        if (d->pxAudio && d->iAudio >= 0)
+        {
+            avcodec_send_packet(d->pxAudio, nullptr);
+            QueueSound(d);
+        }
+        return false;
+    }
+    if (d->pxPacket->stream_index == d->iVideo && d->pxVideo)
+        avcodec_send_packet(d->pxVideo, d->pxPacket);
+    else if (d->pxPacket->stream_index == d->iAudio && d->pxAudio)
+    {
+        avcodec_send_packet(d->pxAudio, d->pxPacket);
+        QueueSound(d);
+    }
+    av_packet_unref(d->pxPacket);
+    return true;
+}
+
+// The next picture of the file; false at the end of its data or on an error.
+bool DecodePicture(Decoder* d, AVFrame* pxInto)
 {
     for (;;)
     {
-        const int r = avcodec_receive_frame(d->pxCodec, pxInto);
+        const int r = avcodec_receive_frame(d->pxVideo, pxInto);
         if (r == 0)
             return true;
-        if (r != AVERROR(EAGAIN))
-            return false;
-        if (d->bInputEnded)
-            return false;
-        const int iRead = av_read_frame(d->pxFormat, d->pxPacket);
-        if (iRead < 0)
-        {
-            d->bInputEnded = true;
-            avcodec_send_packet(d->pxCodec, nullptr);
-            continue;
-        }
-        if (d->pxPacket->stream_index == d->iStream)
-            avcodec_send_packet(d->pxCodec, d->pxPacket);
-        av_packet_unref(d->pxPacket);
+        if (r != AVERROR(EAGAIN) || !ReadPacket(d))
+            return avcodec_receive_frame(d->pxVideo, pxInto) == 0;
     }
+}
+
+void ShowPicture(Movie* m)
+{
+    Decoder* d = m->pxDecoder;
+    const AVFrame* f = d->pxFrame;
+    if (f->width != static_cast<int>(m->uWidth) || f->height != static_cast<int>(m->uHeight))
+        return; // a picture of another size is not shown; the last one stays
+    d->pxScale = sws_getCachedContext(d->pxScale, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
+                                      f->height, AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr, nullptr);
+    if (!d->pxScale)
+        return;
+    uint8_t* apucOut[4] = {d->aucPicture.data(), nullptr, nullptr, nullptr};
+    const int aiStride[4] = {static_cast<int>(m->uWidth * 4), 0, 0, 0};
+    sws_scale(d->pxScale, f->data, f->linesize, 0, f->height, apucOut, aiStride);
+    d->bHasPicture = true;
+}
+
+Movie* OpenSource(Decoder* d, const char* pszName, uint32_t uTrack)
+{
+    d->pxIO = avio_alloc_context(static_cast<unsigned char*>(av_malloc(IO_BUFFER)), IO_BUFFER, 0, &d->xSource,
+                                 ReadSource, nullptr, SeekSource);
+    d->pxFormat = avformat_alloc_context();
+    if (!d->pxIO || !d->pxIO->buffer || !d->pxFormat)
+    {
+        Free(d);
+        return nullptr;
+    }
+    d->pxFormat->pb = d->pxIO;
+    d->pxFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
+    if (avformat_open_input(&d->pxFormat, nullptr, nullptr, nullptr) < 0 ||
+        avformat_find_stream_info(d->pxFormat, nullptr) < 0)
+    {
+        OS::Report("Movie: \"%s\" cannot be read\n", pszName);
+        Free(d);
+        return nullptr;
+    }
+    // The picture, when there is one the decoder can show.
+    d->iVideo = av_find_best_stream(d->pxFormat, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const AVStream* pxVideo = d->iVideo >= 0 ? d->pxFormat->streams[d->iVideo] : nullptr;
+    if (pxVideo && (pxVideo->codecpar->width <= 0 || pxVideo->codecpar->height <= 0 ||
+                    static_cast<uint32_t>(pxVideo->codecpar->width) > MAX_SIDE ||
+                    static_cast<uint32_t>(pxVideo->codecpar->height) > MAX_SIDE))
+        pxVideo = nullptr;
+    if (pxVideo)
+        d->pxVideo = OpenCodec(pxVideo);
+    if (!d->pxVideo)
+        d->iVideo = -1;
+    // The sound track asked for, counting the file's sound streams.
+    uint32_t uSeen = 0;
+    for (unsigned int i = 0; i < d->pxFormat->nb_streams; ++i)
+        if (d->pxFormat->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && uSeen++ == uTrack)
+        {
+            d->pxAudio = OpenCodec(d->pxFormat->streams[i]);
+            d->iAudio = d->pxAudio ? static_cast<int>(i) : -1;
+            break;
+        }
+    d->pxFrame = av_frame_alloc();
+    d->pxNext = av_frame_alloc();
+    d->pxSoundFrame = av_frame_alloc();
+    d->pxPacket = av_packet_alloc();
+    if ((d->iVideo < 0 && d->iAudio < 0) || !d->pxFrame || !d->pxNext || !d->pxSoundFrame || !d->pxPacket)
+    {
+        OS::Report("Movie: \"%s\" holds nothing the decoder can play\n", pszName);
+        Free(d);
+        return nullptr;
+    }
+
+    Movie* m = new Movie();
+    m->pxDecoder = d;
+    AVRational xRate{static_cast<int>(SOUND_ONLY_RATE), 1};
+    if (pxVideo && d->iVideo >= 0)
+    {
+        m->uWidth = static_cast<uint32_t>(pxVideo->codecpar->width);
+        m->uHeight = static_cast<uint32_t>(pxVideo->codecpar->height);
+        xRate = pxVideo->avg_frame_rate.num > 0 ? pxVideo->avg_frame_rate : pxVideo->r_frame_rate;
+        if (xRate.num <= 0 || xRate.den <= 0 || av_q2d(xRate) > 1000.0)
+            xRate = AVRational{30, 1};
+        d->aucPicture.assign(static_cast<size_t>(m->uWidth) * m->uHeight * 4, 0);
+    }
+    m->uFrameRate = static_cast<uint32_t>(xRate.num);
+    m->uFrameRateDiv = static_cast<uint32_t>(xRate.den);
+    m->uFrames = UINT32_MAX;
+    m->uFrameNum = 1;
+    if (d->pxFormat->duration > 0)
+        m->fDuration = static_cast<double>(d->pxFormat->duration) / AV_TIME_BASE;
+    d->iStart = OS::GetTime();
+    if (d->iAudio >= 0)
+        d->bMixing = AX::AddSource(AddSound, d);
+    return m;
 }
 } // namespace
 
-Movie* Open(const char* pszDiscName, uint64_t uOffset)
+namespace
 {
-    std::string xHost;
-    if (!pszDiscName || !DVD::ResolvePath(pszDiscName, &xHost))
+// The decoder reads its own copy of the file's descriptor.
+Movie* OpenCopy(const DVD::FileInfo& rxFile, uint64_t uOffset, uint32_t uTrack, const char* pszName)
+{
+    if (rxFile.hostFile < 0 || uOffset >= rxFile.length)
+    {
+        OS::Report("Movie: \"%s\" cannot be read\n", pszName);
+        return nullptr;
+    }
+    Decoder* d = new Decoder();
+    d->xSource.iFile = fcntl(rxFile.hostFile, F_DUPFD_CLOEXEC, 0);
+    d->xSource.iBase = static_cast<int64_t>(uOffset);
+    d->xSource.iSize = static_cast<int64_t>(rxFile.length - uOffset);
+    if (d->xSource.iFile < 0)
+    {
+        Free(d);
+        return nullptr;
+    }
+    return OpenSource(d, pszName, uTrack);
+}
+} // namespace
+
+Movie* OpenFile(const DVD::FileInfo* pxFile, uint64_t uOffset, uint32_t uTrack)
+{
+    if (!pxFile)
+        return nullptr;
+    return OpenCopy(*pxFile, uOffset, uTrack, "disc file");
+}
+
+Movie* Open(const char* pszDiscName, uint64_t uOffset, uint32_t uTrack)
+{
+    DVD::FileInfo xFile;
+    if (!pszDiscName || !DVD::Open(pszDiscName, &xFile))
     {
         OS::Report("Movie: no file \"%s\" on the disc\n", pszDiscName ? pszDiscName : "(null)");
         return nullptr;
     }
-    Decoder* d = new Decoder();
-    AVDictionary* pxOptions = nullptr;
-    if (uOffset != 0)
-        av_dict_set_int(&pxOptions, "skip_initial_bytes", static_cast<int64_t>(uOffset), 0);
-    const int iOpen = avformat_open_input(&d->pxFormat, xHost.c_str(), nullptr, &pxOptions);
-    av_dict_free(&pxOptions);
-    if (iOpen < 0 || avformat_find_stream_info(d->pxFormat, nullptr) < 0)
-    {
-        OS::Report("Movie: \"%s\" cannot be read\n", pszDiscName);
-        Free(d);
-        return nullptr;
-    }
-    d->iStream = av_find_best_stream(d->pxFormat, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    const AVStream* pxStream = d->iStream >= 0 ? d->pxFormat->streams[d->iStream] : nullptr;
-    const AVCodec* pxDecoder = pxStream ? avcodec_find_decoder(pxStream->codecpar->codec_id) : nullptr;
-    if (!pxDecoder || pxStream->codecpar->width <= 0 || pxStream->codecpar->height <= 0 ||
-        static_cast<uint32_t>(pxStream->codecpar->width) > MAX_SIDE ||
-        static_cast<uint32_t>(pxStream->codecpar->height) > MAX_SIDE)
-    {
-        OS::Report("Movie: \"%s\" holds no picture the decoder can show\n", pszDiscName);
-        Free(d);
-        return nullptr;
-    }
-    d->pxCodec = avcodec_alloc_context3(pxDecoder);
-    d->pxFrame = av_frame_alloc();
-    d->pxNext = av_frame_alloc();
-    d->pxPacket = av_packet_alloc();
-    if (!d->pxCodec || !d->pxFrame || !d->pxNext || !d->pxPacket ||
-        avcodec_parameters_to_context(d->pxCodec, pxStream->codecpar) < 0 ||
-        avcodec_open2(d->pxCodec, pxDecoder, nullptr) < 0)
-    {
-        OS::Report("Movie: \"%s\" cannot be decoded\n", pszDiscName);
-        Free(d);
-        return nullptr;
-    }
-    Movie* m = new Movie();
-    m->pxDecoder = d;
-    m->uWidth = static_cast<uint32_t>(pxStream->codecpar->width);
-    m->uHeight = static_cast<uint32_t>(pxStream->codecpar->height);
-    AVRational xRate = pxStream->avg_frame_rate.num > 0 ? pxStream->avg_frame_rate : pxStream->r_frame_rate;
-    if (xRate.num <= 0 || xRate.den <= 0)
-        xRate = AVRational{30, 1};
-    m->uFrameRate = static_cast<uint32_t>(xRate.num);
-    m->uFrameRateDiv = static_cast<uint32_t>(xRate.den);
-    // Counts of the container are not trusted: the end of the data tells.
-    m->uFrames = UINT32_MAX;
-    m->uFrameNum = 1;
-    d->aucPicture.assign(static_cast<size_t>(m->uWidth) * m->uHeight * 4, 0);
-    d->iStart = OS::GetTime();
+    Movie* m = OpenCopy(xFile, uOffset, uTrack, pszDiscName);
+    DVD::Close(&xFile);
     return m;
 }
 
@@ -162,8 +411,22 @@ void Close(Movie* pxMovie)
 
 void SetSoundOnOff(Movie* pxMovie, bool bOn)
 {
-    if (pxMovie)
-        pxMovie->bSoundOn = bOn;
+    if (!pxMovie)
+        return;
+    pxMovie->bSoundOn = bOn;
+    if (Decoder* d = pxMovie->pxDecoder)
+    {
+        std::lock_guard<std::mutex> xLock(d->xSoundLock);
+        d->bSoundOn = bOn;
+    }
+}
+
+void SetVolume(Movie* pxMovie, uint32_t uVolume)
+{
+    if (!pxMovie || !pxMovie->pxDecoder)
+        return;
+    std::lock_guard<std::mutex> xLock(pxMovie->pxDecoder->xSoundLock);
+    pxMovie->pxDecoder->fGain = static_cast<float>(std::min<uint32_t>(uVolume, 65536)) / 32768.0f;
 }
 
 bool Wait(Movie* pxMovie)
@@ -178,34 +441,34 @@ void DoFrame(Movie* pxMovie)
     Decoder* d = pxMovie ? pxMovie->pxDecoder : nullptr;
     if (!d || d->bDecoded)
         return;
+    d->bDecoded = true;
+    if (d->iVideo < 0)
+    {
+        // Sound alone: this frame's sound, and a look past its end.
+        const uint64_t uEnd = static_cast<uint64_t>(pxMovie->uFrameNum) * SOUND_RATE * pxMovie->uFrameRateDiv /
+                              pxMovie->uFrameRate;
+        while (d->uPairsDecoded <= uEnd && ReadPacket(d))
+        {
+        }
+        if (d->uPairsDecoded <= uEnd)
+            pxMovie->uFrames = pxMovie->uFrameNum;
+        return;
+    }
     if (!d->bHaveNext)
-        d->bHaveNext = DecodeNext(d, d->pxNext);
+        d->bHaveNext = DecodePicture(d, d->pxNext);
     if (!d->bHaveNext)
     {
-        // No frame at all, or the frame before was the last.
+        // No picture at all, or the frame before was the last.
         pxMovie->uFrameNum = pxMovie->uFrameNum > 1 ? pxMovie->uFrameNum - 1 : 1;
         pxMovie->uFrames = pxMovie->uFrameNum;
-        d->bDecoded = true;
         return;
     }
     av_frame_unref(d->pxFrame);
     av_frame_move_ref(d->pxFrame, d->pxNext);
-    d->bHaveNext = DecodeNext(d, d->pxNext);
+    d->bHaveNext = DecodePicture(d, d->pxNext);
     if (!d->bHaveNext)
         pxMovie->uFrames = pxMovie->uFrameNum;
-    d->bDecoded = true;
-    const AVFrame* f = d->pxFrame;
-    if (f->width != static_cast<int>(pxMovie->uWidth) || f->height != static_cast<int>(pxMovie->uHeight))
-        return; // a picture of another size is not shown; the last one stays
-    d->pxScale = sws_getCachedContext(d->pxScale, f->width, f->height, static_cast<AVPixelFormat>(f->format),
-                                      f->width, f->height, AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr, nullptr);
-    if (!d->pxScale)
-        return;
-    uint8_t* apucOut[4] = {d->aucPicture.data(), nullptr, nullptr, nullptr};
-    const int aiStride[4] = {static_cast<int>(pxMovie->uWidth * 4), 0, 0, 0};
-    sws_scale(d->pxScale, f->data, f->linesize, 0, f->height, apucOut, aiStride);
-    d->bHasPicture = true;
-    av_frame_unref(d->pxFrame);
+    ShowPicture(pxMovie);
 }
 
 void NextFrame(Movie* pxMovie)
@@ -229,8 +492,18 @@ void Goto(Movie* pxMovie, uint32_t)
     Decoder* d = pxMovie ? pxMovie->pxDecoder : nullptr;
     if (!d)
         return;
-    av_seek_frame(d->pxFormat, d->iStream, 0, AVSEEK_FLAG_BACKWARD);
-    avcodec_flush_buffers(d->pxCodec);
+    av_seek_frame(d->pxFormat, -1, 0, AVSEEK_FLAG_BACKWARD);
+    if (d->pxVideo)
+        avcodec_flush_buffers(d->pxVideo);
+    if (d->pxAudio)
+        avcodec_flush_buffers(d->pxAudio);
+    if (d->pxResample)
+        swr_free(&d->pxResample);
+    {
+        std::lock_guard<std::mutex> xLock(d->xSoundLock);
+        d->uQueueRead = d->uQueueWrite = 0;
+    }
+    d->uPairsDecoded = 0;
     d->bInputEnded = false;
     d->bDecoded = false;
     d->bHaveNext = false;
@@ -250,6 +523,8 @@ void Pause(Movie* pxMovie, bool bPause)
     else
         d->iStart += OS::GetTime() - d->iPausedAt;
     pxMovie->bPaused = bPause;
+    std::lock_guard<std::mutex> xLock(d->xSoundLock);
+    d->bSoundPaused = bPause;
 }
 
 const uint8_t* GetPicture(const Movie* pxMovie)
@@ -263,5 +538,13 @@ double GetTime(const Movie* pxMovie)
     if (!pxMovie || pxMovie->uFrameRate == 0)
         return 0.0;
     return static_cast<double>(pxMovie->uFrameNum) * pxMovie->uFrameRateDiv / pxMovie->uFrameRate;
+}
+
+uint32_t GetSoundQueued(const Movie* pxMovie)
+{
+    if (!pxMovie || !pxMovie->pxDecoder)
+        return 0;
+    std::lock_guard<std::mutex> xLock(pxMovie->pxDecoder->xSoundLock);
+    return static_cast<uint32_t>(pxMovie->pxDecoder->uQueueWrite - pxMovie->pxDecoder->uQueueRead);
 }
 } // namespace Console::Movie

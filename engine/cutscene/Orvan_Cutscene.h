@@ -29,6 +29,14 @@ struct Orvan_Cutscene_StringTable
     i32 Capacity() const { return static_cast<i32>(axEntries.size()); }
     // The highest index holding a text, -1 when none does.
     i32 TopIndex() const;
+    // Frees the entry at i when it is in use.
+    void Release(i32 i)
+    {
+        if (i < 0 || i >= Capacity() || !axEntries[static_cast<size_t>(i)].GetText())
+            return;
+        axEntries[static_cast<size_t>(i)] = Orvan_String();
+        --iInUse;
+    }
 
     i32 iInUse = 0;
     std::vector<Orvan_String> axEntries;

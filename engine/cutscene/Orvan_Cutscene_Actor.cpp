@@ -281,15 +281,6 @@ Orvan_Cutscene_Actor_Hierarchy::Orvan_Cutscene_Actor_Hierarchy(Orvan_Cutscene* p
 {
 }
 
-void Orvan_Cutscene_Actor_Hierarchy::Update(float fDeltaTime)
-{
-    if (m_apxTracks.empty())
-        return;
-    Orvan_Cutscene_Actor::Update(fDeltaTime);
-    if (!m_bCarried)
-        UpdateOrientation();
-}
-
 bool Orvan_Cutscene_Actor_Hierarchy::LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody)
 {
     Orvan_Cutscene_Actor::LoadFromChunk(rxHeader, rxBody);

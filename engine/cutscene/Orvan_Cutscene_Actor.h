@@ -2,12 +2,14 @@
 // The cast of a cutscene: cameras, camera targets, hierarchy actors (skinned
 // models) and shapes, each moved along its tracks. An actor may stand in for
 // an existing physical object, which is hidden while the cutscene plays.
+#include "engine/animation/Orvan_Animation_PrimaryWrapper.h"
 #include "engine/core/Orvan_Matrix_3x3.h"
 #include "engine/core/Orvan_String.h"
 #include "engine/core/Orvan_Vector.h"
 
 #include <vector>
 
+class Orvan_Animation;
 class Orvan_Chunk_Header;
 class Orvan_Chunk_Stream;
 class Orvan_Cutscene;
@@ -162,11 +164,39 @@ public:
     static constexpr i32 MAX_ATTACHMENTS = 256;
 
     explicit Orvan_Cutscene_Actor_Hierarchy(Orvan_Cutscene* pxCutscene);
+    ~Orvan_Cutscene_Actor_Hierarchy() override;
 
+    // Placed at its tracks' time 0.
+    void Initialise() override;
+    void Finish() override;
     void Update(float fDeltaTime) override;
+    // Gives back the cutscene's table entries the actor names.
+    void PreDestructionCleanup() override;
     bool IsHierarchyActor() const override { return true; }
     bool LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody) override;
     void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+
+    // The model; none in the engine's class.
+    virtual Orvan_Animation* GetAnimation() const { return nullptr; }
+    // Advances the model's timers to the cutscene's clock.
+    virtual void UpdateAnimTimers() {}
+    // Makes the skin and first animation resident by name; true when the
+    // skin is.
+    bool LoadFiles();
+    // Loads the named animation from the path, else from the character's or
+    // the cutscene's folder (the path used is stored); false when it cannot.
+    virtual bool LoadAnimFile(const Orvan_String& rxName, Orvan_String& rxPath);
+
+    // What events ask of the model; without a model, or for an empty name,
+    // nothing happens (and handles are -1). An index outside the
+    // animation name table selects entry 0; t is the event's time.
+    virtual void ChangeAnimation(int, float, int, float) {}
+    virtual void ChangeAnimation(unsigned int, float, int, float) {}
+    virtual void PlayAnimationToPos(int, float, float, float, int, float) {}
+    virtual int PlaySecondaryAnimation(int, float, int, float, float, bool) { return -1; }
+    virtual int PlaySecondaryAnimationToPos(int, float, float, float, int, float, float, bool) { return -1; }
+    virtual void RemoveSecondaryAnimation(int) {}
+    virtual void ChangeTextureAnimation(int, float, unsigned int) {}
 
     i32 m_iSkinIndex = -1;
     i32 m_iAnimationIndex = -1;
@@ -177,6 +207,13 @@ public:
     // Attachment slots the record announces; the attachments themselves are
     // not made yet, so the slots stay empty.
     i32 m_iAttachmentCount = 0;
+    // Set while the first animation asks to stand still: no timers and no
+    // root movement from Update.
+    bool m_bNoMovement = false;
+
+protected:
+    // The entry of one of the cutscene's tables (entry 0 outside it).
+    const Orvan_String& TableEntry(int iTable, i32 i) const;
 };
 
 class Orvan_ClientCutscene_Actor_Hierarchy : public Orvan_Cutscene_Actor_Hierarchy
@@ -186,6 +223,40 @@ public:
         : Orvan_Cutscene_Actor_Hierarchy(pxCutscene)
     {
     }
+    ~Orvan_ClientCutscene_Actor_Hierarchy() override;
+
+    // The model made from the skin named at the skin index, playing the
+    // animation at the animation index.
+    void Initialise() override;
+    void Finish() override;
+    void UpdateAnimTimers() override;
+    void Render() override;
+    void RenderShadow() override;
+    Orvan_Animation* GetAnimation() const override { return m_pxModel; }
+    const Orvan_Animation_PrimaryWrapper& GetPrimary() const { return m_xPrimary; }
+    void ChangeAnimation(int iIndex, float t, int iFlags, float fBlend) override;
+    void ChangeAnimation(unsigned int uHash, float t, int iFlags, float fBlend) override;
+    void PlayAnimationToPos(int iIndex, float t, float fFrom, float fTo, int iFlags, float fBlend) override;
+    int PlaySecondaryAnimation(int iIndex, float t, int iFlags, float fWeight, float fTween, bool bOpenEnded) override;
+    int PlaySecondaryAnimationToPos(int iIndex, float t, float fFrom, float fTo, int iFlags, float fWeight, float fTween,
+                                    bool bOpenEnded) override;
+    void RemoveSecondaryAnimation(int iHandle) override;
+    void ChangeTextureAnimation(int iSequence, float fSpeed, unsigned int uMask) override;
+    u32 GetAnimationFlagsForLastFrame() const override;
+    void GetSoundPosition(Orvan_Vector_3& rxOut) const override;
+    // The cutscene time of the model's last timer advance.
+    float GetAnimationClock() const { return m_fAnimationClock; }
+    u32 GetDrawFlags() const;
+
+protected:
+    // The primary animation's duration from the current track's speed, when
+    // it moves.
+    void SetDurationFromTrackSpeed();
+    u32 AnimationHash(int iIndex) const;
+
+    Orvan_Animation* m_pxModel = nullptr;
+    Orvan_Animation_PrimaryWrapper m_xPrimary;
+    float m_fAnimationClock = 0.0f;
 };
 
 class Orvan_Cutscene_Actor_Shape : public Orvan_Cutscene_Actor

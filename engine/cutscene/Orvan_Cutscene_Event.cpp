@@ -40,8 +40,11 @@ Orvan_Cutscene_Event* Orvan_Cutscene_Event::AllocateEvent(int iType, Orvan_Cutsc
     case TYPE_SOUND: return new (std::nothrow) Orvan_Cutscene_Event_Sound(pxCutscene);
     case TYPE_CHANGE_CAMERA: return new (std::nothrow) Orvan_Cutscene_Event_ChangeCamera(pxCutscene);
     case TYPE_CHANGE_CAMERA_TARGET: return new (std::nothrow) Orvan_Cutscene_Event_ChangeCameraTarget(pxCutscene);
-    // Animation, attachment, beam, fade and depth-of-field events need the
-    // model, attachment and effect sides of cutscenes, which are not built.
+    case TYPE_ANIMATION_CHANGE: return new (std::nothrow) Orvan_Cutscene_Event_AnimationChange(pxCutscene);
+    case TYPE_SECONDARY_ANIMATION: return new (std::nothrow) Orvan_Cutscene_Event_SecondaryAnimation(pxCutscene);
+    case TYPE_TEXTURE_ANIMATION: return new (std::nothrow) Orvan_Cutscene_Event_TextureAnimation(pxCutscene);
+    // Attachment, beam, fade and depth-of-field events need the attachment
+    // and effect sides of cutscenes, which are not built.
     default: return nullptr;
     }
 }

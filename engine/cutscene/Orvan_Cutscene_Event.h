@@ -218,3 +218,66 @@ public:
 
     Orvan_String m_xTargetName;
 };
+
+// The change of an actor's main animation: by index into the cutscene's
+// animation name table, with the animation flags (bit 30 no movement, bit 31
+// play between two positions), blend time and positions.
+class Orvan_Cutscene_Event_AnimationChange : public Orvan_Cutscene_Event
+{
+public:
+    explicit Orvan_Cutscene_Event_AnimationChange(Orvan_Cutscene* pxCutscene, int iType = TYPE_ANIMATION_CHANGE)
+        : Orvan_Cutscene_Event(pxCutscene, iType)
+    {
+    }
+    void PreDestructionCleanup(Orvan_Cutscene* pxCutscene) override;
+    void Trigger(Orvan_Cutscene* pxCutscene) override;
+    bool LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody) override;
+    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+    // Makes the animation resident through the actor.
+    void LoadFiles();
+
+    i32 m_iAnimationIndex = -1;
+    u32 m_uAnimationFlags = 1;
+    float m_fBlendTime = 0.2f;
+    float m_fFromPosition = 0.0f;
+    float m_fToPosition = 0.0f;
+};
+
+// A layered animation on an actor, removed after its duration (never, for 0).
+class Orvan_Cutscene_Event_SecondaryAnimation : public Orvan_Cutscene_Event_AnimationChange
+{
+public:
+    explicit Orvan_Cutscene_Event_SecondaryAnimation(Orvan_Cutscene* pxCutscene)
+        : Orvan_Cutscene_Event_AnimationChange(pxCutscene, TYPE_SECONDARY_ANIMATION)
+    {
+        m_fBlendTime = 0.0f;
+    }
+    void Initialise() override;
+    void Finish() override;
+    void Trigger(Orvan_Cutscene* pxCutscene) override;
+    void UpdateAfterTrigger(Orvan_Cutscene* pxCutscene) override;
+    bool LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody) override;
+    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+
+    float m_fWeight = 1.0f;
+    float m_fDuration = 0.0f;
+    i32 m_iHandle = -1;
+};
+
+// The switch of an actor's texture animation: mask bit 0 the sequence, bit 1
+// the speed.
+class Orvan_Cutscene_Event_TextureAnimation : public Orvan_Cutscene_Event
+{
+public:
+    explicit Orvan_Cutscene_Event_TextureAnimation(Orvan_Cutscene* pxCutscene)
+        : Orvan_Cutscene_Event(pxCutscene, TYPE_TEXTURE_ANIMATION)
+    {
+    }
+    void Trigger(Orvan_Cutscene* pxCutscene) override;
+    bool LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody) override;
+    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+
+    i32 m_iSequence = 0;
+    float m_fSpeed = 1.0f;
+    u32 m_uChangeMask = 0;
+};

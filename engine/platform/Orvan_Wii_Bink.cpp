@@ -21,6 +21,9 @@ bool Orvan_Wii_Bink::CreateFromResource(int iEntry, int iOffset)
     if (iEntry < 0 || iOffset < 0)
         return false;
     m_pxStream = s_pfnOpenStream ? s_pfnOpenStream(iEntry, static_cast<u32>(iOffset)) : nullptr;
+    // A file that cannot be opened, or an open queue that is full.
+    if (s_pfnOpenStream && !m_pxStream)
+        return false;
     m_bOpening = true;
     m_bOpen = false;
     m_bPlaying = false;

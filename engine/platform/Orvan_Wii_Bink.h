@@ -4,10 +4,12 @@
 // keeps the commands given while the stream opens, and plays, pauses,
 // rewinds and scales it by its sound group's volume.
 //
-// Decoding streams belongs to the movie system, which is not built yet: a
-// player's stream opens only once a decoder is installed (s_pfnOpenStream);
-// until then it stays opening, its length -1.0, and nothing is heard.
+// The decoder of streams is the movie kit's (installed by Initialise), or one
+// a test installs (s_pfnOpenStream); a stream stays opening, its length -1.0,
+// until its open has finished.
 #include "engine/core/Orvan_Types.h"
+
+#include <atomic>
 
 // One stream as a decoder gives it to its player.
 class Orvan_Wii_Bink_Stream
@@ -40,7 +42,12 @@ public:
     Orvan_Wii_Bink(const Orvan_Wii_Bink&) = delete;
     Orvan_Wii_Bink& operator=(const Orvan_Wii_Bink&) = delete;
 
-    static void Initialise() {}
+    // Once: installs the movie kit's streams (unless a decoder is installed
+    // already) and starts their open thread.
+    static void Initialise();
+    // Tests: the open thread takes no open while held.
+    static void HoldOpens(bool bHold);
+    static std::atomic<bool> s_bHoldOpens;
 
     // Where a movie is drawn, in screen pixels: the picture at the movie
     // rectangle's corner, scaled by its size over the screen's; a screen

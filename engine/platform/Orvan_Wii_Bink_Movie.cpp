@@ -2,6 +2,7 @@
 // movie itself, and returns when the movie ends or is skipped.
 #include "engine/platform/Orvan_Wii_Bink.h"
 
+#include "console/ax/Console_AX.h"
 #include "console/gx/Console_GX.h"
 #include "console/movie/Console_Movie.h"
 #include "console/os/Console_OS.h"
@@ -18,6 +19,7 @@
 #include "engine/sound/Orvan_Sound_System.h"
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -82,6 +84,13 @@ void ShowFrame(const Movie::Movie& rxMovie, Picture& rxPicture, const Orvan_Wii_
     rxQuad.Render(true);
 }
 
+// The movie's sound at the first sound group's volume, never quite silent.
+void SetMovieVolume(Movie::Movie* pxMovie)
+{
+    const long n = std::lround(32768.0f * Orvan_Sound_System::GetSoundGroupVolume(Orvan_Sound_System::SoundGroup(0)));
+    Movie::SetVolume(pxMovie, static_cast<u32>(n < 100 ? 100 : n));
+}
+
 // The render-state cache told what the hardware holds after the movie's own
 // drawing, so that a frame callback's drawing starts from known states.
 void ForceKnownStates()
@@ -116,7 +125,7 @@ void Orvan_Wii_Bink::GetPictureRect(const Movie_Render_Params& p, float& x, floa
     }
 }
 
-int Orvan_Wii_Bink::PlayFMV(const char* pszName, unsigned int, bool bSkippable, void (*pfnSize)(Movie_Render_Params&),
+int Orvan_Wii_Bink::PlayFMV(const char* pszName, unsigned int uTrack, bool bSkippable, void (*pfnSize)(Movie_Render_Params&),
                             void (*pfnFrame)(float))
 {
     while (!Orvan_GX::ReadyToDraw())
@@ -149,9 +158,10 @@ int Orvan_Wii_Bink::PlayFMV(const char* pszName, unsigned int, bool bSkippable, 
     }
 
     Orvan_PlatformFileAccessUtils::CheckDiscStatus(nullptr);
-    Movie::Movie* pxMovie = Movie::Open(acPath);
+    Movie::Movie* pxMovie = Movie::Open(acPath, 0, uTrack);
     if (pxMovie)
     {
+        SetMovieVolume(pxMovie);
         Movie_Render_Params xParams;
         xParams.bWidescreen = Console::SC::GetAspectRatio() == 1;
         xParams.fMovieWidth = static_cast<float>(pxMovie->uWidth);
@@ -193,6 +203,8 @@ int Orvan_Wii_Bink::PlayFMV(const char* pszName, unsigned int, bool bSkippable, 
             }
             else
                 PassTime();
+            // The sound systems are paused: the movie's sound is mixed here.
+            Console::AX::Pump();
             if (bSkippable && Orvan_Input::IsDebouncedKeyPressed(0, 0))
                 break;
             if (Orvan_PlatformFileAccessUtils::CheckDiscStatus(pxMovie))
@@ -200,9 +212,10 @@ int Orvan_Wii_Bink::PlayFMV(const char* pszName, unsigned int, bool bSkippable, 
                 // After a disc error the movie starts again; one that cannot
                 // be opened again ends.
                 Movie::Close(pxMovie);
-                pxMovie = Movie::Open(acPath);
+                pxMovie = Movie::Open(acPath, 0, uTrack);
                 if (!pxMovie)
                     break;
+                SetMovieVolume(pxMovie);
             }
         }
         Movie::Close(pxMovie);

@@ -176,6 +176,10 @@ public:
     // heading to its heading; other actors have nothing to stop.
     virtual void StopPlayerMotion() {}
 
+    // A buddy's movement system and moves: punches on the AI's requests,
+    // the hit reactions, death volumes, flights, the NPC jump and ladders.
+    void SetupBuddyMoves();
+
     // The table entry of a column on the current page: 3507 and the default
     // flags when the table, the page or the column is missing.
     void LookUpAnim(unsigned int uAnim, u32& ruHash, u8& rucFlags) const;
@@ -272,6 +276,9 @@ protected:
     // Up to 20 random fidget columns until one names an animation; the last
     // tried, its hash in m_uIdleFidgetAnimHash.
     unsigned int PickIdleFidgetColumn();
+    // The idle animation, or now and then (buddies only) a fidget, which
+    // plays to its end before the idle comes back.
+    void UpdateIdleFidgets();
 
     Dosk_Movement_System* m_pxMovementSystem = nullptr;
     Rulk_Gamescene_AnimSequenceData m_xPendingAnimSequence;

@@ -346,7 +346,11 @@ void Dosk_ClientEntity_Actor::UpdateCodeAnimFlagEvents()
         }
     if (uRequests != 0 && !(uRequests & 0x2))
         return;
+    UpdateIdleFidgets();
+}
 
+void Dosk_ClientEntity_Actor::UpdateIdleFidgets()
+{
     // Idle, with a random fidget now and then for the buddy classes.
     const auto PlayStandard = [this](u32 uAnim, u32 uFlags) {
         PlayAnim(uAnim, uFlags, 0.2f, false, 16, false, true, -1.0f, true, -1.0f, -1.0f, -1.0f, false);

@@ -1,6 +1,7 @@
 #include "game/actors/Dosk_Move_Attractor.h"
 
 #include "engine/animation/Orvan_Animation.h"
+#include "engine/animation/Orvan_AnimationController.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_Maths.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
@@ -65,6 +66,22 @@ bool Dosk_Move_Attractor::BuddyInTheWay(const Orvan_Vector_3& xOffset, bool bRel
 {
     const Dosk_ClientEntity_Player* pxPlayer = GetPlayerOwner();
     return pxPlayer != nullptr && pxPlayer->DoesBoxIntersectWithBuddy(xOffset, bRelative, fGrow, fGrowY);
+}
+
+void Dosk_Move_Attractor::StepOnAnimationLoop(float fStep)
+{
+    const Dosk_ClientEntity_Actor* pxOwner = GetOwner();
+    const Orvan_AnimationController_Animation* pxController =
+        pxOwner != nullptr ? pxOwner->GetCurrentAnimationController() : nullptr;
+    if (pxController == nullptr || !(pxController->GetFlags() & PLAY_FLAG_LOOP))
+        return;
+    const bool bBackwards = (pxController->GetFlags() & PLAY_FLAG_20000) != 0;
+    const float fPlayed = pxController->GetPlayed(), fBefore = pxController->GetPreviousPlayed();
+    if (bBackwards ? fPlayed > fBefore : fPlayed < fBefore)
+    {
+        m_xStartPos.y += fStep;
+        m_xTargetPos = m_xStartPos;
+    }
 }
 
 void Dosk_Move_Attractor::ClearPlayerFlag()

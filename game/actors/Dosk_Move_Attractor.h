@@ -76,6 +76,11 @@ protected:
     // owner's orientation when relative) and grown sideways and upright.
     bool BuddyInTheWay(const Orvan_Vector_3& xOffset, bool bRelative, float fGrow = 0.0f, float fGrowY = 0.0f) const;
 
+    // On the frame the owner's looping animation comes round again, the
+    // start moves by the step in y and becomes the target, so that the
+    // animation's motion carries on from the new rung.
+    void StepOnAnimationLoop(float fStep);
+
     // The owner when it is a player's client half.
     Dosk_ClientEntity_Player* GetPlayerOwner() const;
     void ClearPlayerFlag();

@@ -283,19 +283,7 @@ bool Dosk_Move_LadderClimbUp::Start(const Dosk_Msg_Move_Start* pxMsg)
 
 Dosk_Move* Dosk_Move_LadderClimbUp::Update()
 {
-    const Dosk_ClientEntity_Actor* pxOwner = GetOwner();
-    const Orvan_AnimationController_Animation* pxController =
-        pxOwner != nullptr ? pxOwner->GetCurrentAnimationController() : nullptr;
-    if (pxController != nullptr && (pxController->GetFlags() & PLAY_FLAG_LOOP))
-    {
-        const bool bBackwards = (pxController->GetFlags() & PLAY_FLAG_20000) != 0;
-        const float fPlayed = pxController->GetPlayed(), fBefore = pxController->GetPreviousPlayed();
-        if (bBackwards ? fPlayed > fBefore : fPlayed < fBefore)
-        {
-            m_xStartPos.y += m_fClimbStep;
-            m_xTargetPos = m_xStartPos;
-        }
-    }
+    StepOnAnimationLoop(m_fClimbStep);
     return Dosk_Move::Update();
 }
 

@@ -1,13 +1,14 @@
 #pragma once
-// The client half of Hollack. Not built yet: its factory records the call and
-// makes nothing.
-#include "engine/core/Orvan_Types.h"
+// The Hollack's client half: a client NPC under its own class id, made
+// from the first update for the entity.
+#include "game/npc/Dosk_ClientActor_NPC.h"
 
-struct Orvan_Message;
-
-class Dosk_ClientActor_Hollack
+class Dosk_ClientActor_Hollack : public Dosk_ClientActor_NPC
 {
 public:
-    // Null until the class is built.
+    static constexpr u16 CLASSIFICATION = 0x8025;
+
+    Dosk_ClientActor_Hollack();
+    // Null when no memory can be had.
     static Dosk_ClientActor_Hollack* Create(const Orvan_Message* pxMessage);
 };

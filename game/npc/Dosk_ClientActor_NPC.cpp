@@ -8,6 +8,7 @@
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_Network.h"
 #include "game/actors/Dosk_Movement_System.h"
+#include "game/npc/Dosk_ClientActor_Buddy.h"
 #include "game/npc/Dosk_NPC_Message.h"
 #include "game/npc/Dosk_NPC_Moves.h"
 
@@ -77,14 +78,18 @@ Dosk_ClientActor_NPC::~Dosk_ClientActor_NPC()
     m_pxWeaponModel = nullptr;
 }
 
-Dosk_ClientActor_NPC* Dosk_ClientActor_NPC::Create(const Orvan_Message* pxMessage)
+Dosk_ClientEntity_Actor* Dosk_ClientActor_NPC::Create(const Orvan_Message* pxMessage)
 {
-    // The buddies' and the robot guest's own classes are not built: every
-    // character type makes the plain NPC for now.
-    Dosk_ClientActor_NPC* pxNPC = new (std::nothrow) Dosk_ClientActor_NPC();
-    if (pxNPC != nullptr)
-        pxNPC->InitialiseFromUpdateMsg(pxMessage);
-    return pxNPC;
+    // The playable characters run by the AI have their buddy classes; the
+    // robot guest's own class is not built, so it is a plain NPC for now.
+    const u32 uType = pxMessage != nullptr && pxMessage->HasData(OFFSET_CHARACTER_TYPE + 4)
+                          ? Orvan_BE_ReadU32(pxMessage->GetData() + OFFSET_CHARACTER_TYPE)
+                          : 0;
+    Dosk_ClientEntity_Actor* pxActor = uType >= 1 && uType <= 4 ? Dosk_CreateBuddyActor(uType)
+                                                                : new (std::nothrow) Dosk_ClientActor_NPC();
+    if (pxActor != nullptr)
+        pxActor->InitialiseFromUpdateMsg(pxMessage);
+    return pxActor;
 }
 
 bool Dosk_ClientActor_NPC::HandleMessage(const Orvan_Message* pxMessage)

@@ -60,8 +60,9 @@ public:
     Dosk_ClientActor_NPC();
     ~Dosk_ClientActor_NPC() override;
 
-    // The NPC of the creation message's character type.
-    static Dosk_ClientActor_NPC* Create(const Orvan_Message* pxMessage);
+    // The client half of the creation message's character type: a buddy
+    // class for the playable characters, else an NPC.
+    static Dosk_ClientEntity_Actor* Create(const Orvan_Message* pxMessage);
 
     // The NPC part of an update before the actor's; 3 resets the animations.
     bool HandleMessage(const Orvan_Message* pxMessage) override;

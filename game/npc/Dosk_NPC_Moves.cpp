@@ -9,6 +9,7 @@
 #include "engine/entity/Orvan_Network.h"
 #include "engine/physics/Orvan_Dynamic_Extents.h"
 #include "engine/physics/Orvan_Physics_Object.h"
+#include "engine/sound/Orvan_Sound_Event_System.h"
 #include "game/actors/Dosk_Movement_System.h"
 #include "game/actors/Dosk_ServerEntity_Actor.h"
 #include "game/npc/Dosk_ClientActor_NPC.h"
@@ -117,6 +118,8 @@ bool Dosk_NPC_Move_Jump::Start(const Dosk_Msg_Move_Start* pxMsg)
         Orvan_BE_WriteU32(p + 12, IMPULSE_ZERO_MOMENTUM);
         pxOwner->Send(pxImpulse, pxOwner->GetGUID());
     }
+    if (m_pxJumpSound != nullptr)
+        Orvan_Sound_Event_System::PlayEvent(m_pxJumpSound, nullptr, &pxOwner->GetCurrentPosition(), 1.0f);
     ReserveJumpPosition();
     return true;
 }

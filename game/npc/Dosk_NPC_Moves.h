@@ -5,6 +5,7 @@
 #include "game/actors/Dosk_Moves.h"
 
 class Orvan_Physics_Object;
+class Orvan_Sound_Event;
 class Dosk_ClientActor_NPC;
 
 // Jumps to the target of its start message over a peak, keeping the landing
@@ -37,6 +38,8 @@ public:
     static bool Plan(const Orvan_Vector_3& d, bool bHighTarget, float& rfSpeed, float& rfTime);
     const Orvan_Vector_3& GetHorizontalVelocity() const { return m_xHorizontalVelocity; }
     const Orvan_Physics_Object* GetReserveObject() const { return m_pxReserveObject; }
+    // Played at take-off when set (the buddies set their character's).
+    const Orvan_Sound_Event* m_pxJumpSound = nullptr;
 
 private:
     void ReserveJumpPosition();

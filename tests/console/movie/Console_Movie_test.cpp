@@ -98,3 +98,34 @@ TEST_F(MovieKit, FilesItCannotShowAreRefused)
     M::Close(nullptr);
     EXPECT_TRUE(M::Wait(nullptr));
 }
+
+TEST_F(MovieKit, SoundAloneComesInThirtiethsOfASecond)
+{
+    MovieWriter::Spec s;
+    s.aiSound = MovieWriter::Tone(440.0f, 0.5f, 22050, 8000);
+    s.uSoundRate = 22050;
+    m_xDisc.Write("Sounds/tone.bik", MovieWriter::Write(s));
+    EXPECT_EQ(M::Open("Sounds/tone.bik", 0, 1), nullptr) << "no second sound track, no picture";
+    M::Movie* m = M::Open("Sounds/tone.bik");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->uWidth, 0u);
+    EXPECT_NEAR(m->fDuration, 0.5, 0.05);
+    u32 uFrames = 0;
+    while (uFrames < 100)
+    {
+        Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK / 30);
+        ASSERT_FALSE(M::Wait(m));
+        M::DoFrame(m);
+        ++uFrames;
+        if (m->uFrameNum == m->uFrames)
+            break;
+        M::NextFrame(m);
+    }
+    EXPECT_NEAR(uFrames, 15u, 1u);
+    EXPECT_EQ(M::GetPicture(m), nullptr);
+    // Resampled to the mixer's rate, waiting for the mixer.
+    EXPECT_NEAR(M::GetSoundQueued(m), 16000u, 200u);
+    M::Goto(m, 0);
+    EXPECT_EQ(M::GetSoundQueued(m), 0u);
+    M::Close(m);
+}

@@ -16,7 +16,7 @@
 #include "game/actors/Dosk_Player_Pole_Moves.h"
 #include "tests/engine/animation/AnimationTestSupport.h"
 #include "tests/game/actors/ActorTestSupport.h"
-#include "tools/AttractorWriter.h"
+#include "tests/game/actors/AttractorTestSupport.h"
 
 #include <cmath>
 
@@ -110,12 +110,7 @@ protected:
             a.xNormal = m.xNormal;
             xLevel.xCompiled.push_back(a);
         }
-        const std::vector<u8> xBody = AttractorWriter::AttractorBody(xLevel, 6);
-        Orvan_Chunk_Attractors h;
-        h.m_uVersion = 6;
-        h.m_uSize = static_cast<u32>(16 + xBody.size());
-        Orvan_Chunk_Memory_Stream s(xBody.data(), static_cast<u32>(xBody.size()));
-        ASSERT_EQ(h.Process(s), 1);
+        ASSERT_EQ(ActorTest::LoadAttractors(xLevel), 1);
 
         Orvan_Entity_System::NextClientGuid = 2000;
         m_pxPlayer = new LadderPlayer();

@@ -1,6 +1,7 @@
-// The player's default move graph: which moves follow which, in order, for
-// every move built so far (successors not built yet are left out of the
-// expected lists as they are of the graph).
+// The player's default move graph and the buddy's: which moves follow
+// which, in order, for every move built so far (successors not built yet
+// are left out of the expected lists as they are of the graph), and the
+// moves each starts by itself.
 #include "game/actors/Dosk_ClientEntity_Player.h"
 #include "game/actors/Dosk_Movement_System.h"
 #include "game/actors/Dosk_Moves.h"
@@ -33,8 +34,20 @@ enum : u32
     LedgeEnterJump = 0x2E920065, LedgeRest = 0xD3B98B15, LedgeExitTop = 0x15100896, LedgeMove = 0xD3B76B12,
     LedgeCorner = 0xB276D556, PoleEnterBottom = 0xD12205E3, PoleEnterJump = 0x1EDDEDE6, PoleRest = 0x9B9D70F4,
     PoleClimbUp = 0x088152F0, PoleSlideDown = 0x228640B3, PoleSlideStop = 0x228D2413, PoleTurnLeft = 0xD9231F24,
-    PoleTurnRight = 0x4B97269F, PoleExitBottom = 0x0F5541E9, Use = 0x916B6B1F, ReviveBuddy = 0xF262D429
+    PoleTurnRight = 0x4B97269F, PoleExitBottom = 0x0F5541E9, Use = 0x916B6B1F, ReviveBuddy = 0xF262D429,
+    NPCJump = 0xE4FED4B8, NPCLand = 0xE4FF7275, NPCLadderEnter = 0xEA7A582C, NPCLadderClimbUp = 0xC7774864,
+    NPCLadderClimbDown = 0xC6BF102B, NPCLadderExit = 0x415EED4A, NPCLadderIdle = 0x41607400,
+    NPCLadderSlideStop = 0xFBDB8C87
 };
+
+std::vector<u32> Successors(const Dosk_Move& rxMove)
+{
+    std::vector<u32> x;
+    for (const Dosk_Move* p : rxMove.GetNextMoves())
+        if (p != nullptr)
+            x.push_back(p->GetHash());
+    return x;
+}
 } // namespace
 
 TEST_F(MoveGraph, EveryBuiltMoveHasItsSuccessorsInOrder)
@@ -101,14 +114,11 @@ TEST_F(MoveGraph, EveryBuiltMoveHasItsSuccessorsInOrder)
         if (pxMove == nullptr)
             continue;
         ++uBuilt;
-        std::vector<u32> xWanted, xHave;
+        std::vector<u32> xWanted;
         for (u32 u : xExpected)
             if (S.GetMove(u) != nullptr)
                 xWanted.push_back(u);
-        for (const Dosk_Move* p : pxMove->GetNextMoves())
-            if (p != nullptr)
-                xHave.push_back(p->GetHash());
-        EXPECT_EQ(xHave, xWanted) << std::hex << uMove;
+        EXPECT_EQ(Successors(*pxMove), xWanted) << std::hex << uMove;
     }
     // The airborne moves and the three climbing families at least.
     EXPECT_GE(uBuilt, 30u);
@@ -118,4 +128,55 @@ TEST_F(MoveGraph, EveryBuiltMoveHasItsSuccessorsInOrder)
         uInitial += S.GetMove(u) != nullptr;
     EXPECT_EQ(S.GetNumInitialMoves(), uInitial);
     delete pxPlayer;
+}
+
+TEST_F(MoveGraph, TheBuddyGraphIsWhollyBuilt)
+{
+    ActorTest::TestActor* pxBuddy = NewActor(3000);
+    pxBuddy->SetupBuddyMoves();
+    const Dosk_Movement_System& S = *pxBuddy->GetMovementSystem();
+    const std::map<u32, std::vector<u32>> xGraph = {
+        {Punch, {Combo_2}},
+        {Combo_2, {Combo_3}},
+        {Combo_3, {}},
+        {LightFlinch, {}},
+        {MediumFlinch, {}},
+        {HeavyFlinch, {KnockdownLand}},
+        {KnockdownLand, {KnockdownDazed}},
+        {KnockdownDazed, {KnockdownGetUp}},
+        {KnockdownGetUp, {}},
+        {DeathVolume, {}},
+        {NPCJump, {NPCLand}},
+        {NPCLand, {}},
+        {Flung, {NPCLand}},
+        {NPCLadderEnter, {NPCLadderClimbUp, NPCLadderClimbDown}},
+        {NPCLadderClimbUp, {NPCLadderIdle, NPCLadderExit}},
+        {NPCLadderClimbDown, {NPCLadderSlideStop, NPCLadderExit}},
+        {NPCLadderExit, {}},
+        {NPCLadderIdle, {NPCLadderClimbDown, NPCLadderClimbUp}},
+        {NPCLadderSlideStop, {NPCLadderIdle}}};
+    for (const auto& [uMove, xExpected] : xGraph)
+    {
+        const Dosk_Move* pxMove = S.GetMove(uMove);
+        ASSERT_NE(pxMove, nullptr) << std::hex << uMove;
+        EXPECT_EQ(Successors(*pxMove), xExpected) << std::hex << uMove;
+    }
+    // None of the player's own moves.
+    for (u32 u : {StartJump, Land, Falling, Melee_Idle, Radial, LadderEnter, Use})
+        EXPECT_EQ(S.GetMove(u), nullptr) << std::hex << u;
+    EXPECT_EQ(S.GetNumInitialMoves(), 1u);
+}
+
+TEST_F(MoveGraph, ABuddyStartsNothingItselfButThePunchItIsAskedFor)
+{
+    ActorTest::TestActor* pxBuddy = NewActor(3000);
+    pxBuddy->SetupBuddyMoves();
+    Dosk_Movement_System& S = *pxBuddy->GetMovementSystem();
+    for (int i = 0; i < 5; ++i)
+        S.Update();
+    EXPECT_EQ(S.GetCurrentMove(), nullptr);
+    pxBuddy->RequestPunch(true);
+    S.Update();
+    ASSERT_NE(S.GetCurrentMove(), nullptr);
+    EXPECT_EQ(S.GetCurrentMove()->GetHash(), static_cast<u32>(Punch));
 }

@@ -18,7 +18,7 @@
 namespace ActorTest
 {
 constexpr u32 COLUMN_ANIM_TABLE = 0x7AB2E;
-constexpr u32 COLUMN_ANIM_COLUMNS = 64;
+constexpr u32 COLUMN_ANIM_COLUMNS = 128;
 
 inline u32 ColumnAnimHash(u32 uColumn) { return Orvan_GetHashID(("column" + std::to_string(uColumn)).c_str()); }
 

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -90,26 +91,43 @@ TEST_F(ClientNPC, TheUpdateFillsTheNPCFieldsAndShortOnesOnlyTheActors)
     EXPECT_EQ(pxNPC->GetCharacterType(), 7u);
 }
 
-TEST_F(ClientNPC, CreateMakesAnNPCForEveryCharacterType)
+TEST_F(ClientNPC, CreateMakesABuddyForEachPlayableCharacterAndAnNPCForTheRest)
 {
-    for (u32 uType : {0u, 1u, 5u, 7u, 9u})
+    const struct
+    {
+        u32 uType;
+        const char* pszClass;
+    } axRows[] = {{0, "npc"}, {1, "dorb"}, {2, "pimm"}, {3, "yela"}, {4, "trune"}, {5, "npc"}, {7, "npc"}, {9, "npc"}};
+    for (const auto& r : axRows)
     {
         U x;
-        x.xActor.uCharacterType = uType;
+        x.xActor.uCharacterType = r.uType;
         x.uMeleeSkin = 0x5AB9E8A1;
         const std::vector<u8> xBytes = Update(x);
         Orvan_Message* pxMessage = Orvan_Network::CreateMessage(C::MSG_CLIENT_UPDATE, U::SIZE, C::CLASSIFICATION, nullptr);
         std::copy(xBytes.begin(), xBytes.end(), pxMessage->GetData());
-        pxMessage->uSender = pxMessage->uDestination = 5100 + uType;
-        Orvan_Entity_System::NextClientGuid = 5100 + uType;
-        std::unique_ptr<C> pxNPC(C::Create(pxMessage));
+        const u32 uGUID = 5100 + r.uType;
+        pxMessage->uSender = pxMessage->uDestination = uGUID;
+        Orvan_Entity_System::NextClientGuid = uGUID;
+        std::unique_ptr<Dosk_ClientEntity_Actor> pxActor(C::Create(pxMessage));
         Orvan_Entity_System::NextClientGuid = Orvan_Entity::NO_GUID;
         Orvan_Network::DestroyMessage(pxMessage);
-        ASSERT_NE(pxNPC, nullptr) << uType;
-        EXPECT_EQ(pxNPC->GetGUID(), 5100 + uType);
-        EXPECT_EQ(pxNPC->m_uMeleeSkin, 0x5AB9E8A1u);
-        EXPECT_EQ(C::s_xList.FindLive(5100 + uType), pxNPC.get());
-        EXPECT_NE(pxNPC->GetMovementSystem(), nullptr);
+        ASSERT_NE(pxActor, nullptr) << r.pszClass;
+        EXPECT_EQ(pxActor->GetGUID(), uGUID);
+        EXPECT_EQ(pxActor->GetClassification(), C::CLASSIFICATION) << r.pszClass;
+        EXPECT_EQ(pxActor->GetCharacterType(), r.uType) << "the actor part applied";
+        ASSERT_NE(pxActor->GetMovementSystem(), nullptr);
+        const std::string xClass = r.pszClass;
+        EXPECT_EQ(pxActor->IsBuddy(true), xClass != "npc") << r.pszClass;
+        const C* pxNPC = dynamic_cast<const C*>(pxActor.get());
+        EXPECT_EQ(pxNPC != nullptr, xClass == "npc") << r.pszClass;
+        if (pxNPC != nullptr)
+        {
+            EXPECT_EQ(pxNPC->m_uMeleeSkin, 0x5AB9E8A1u);
+            EXPECT_EQ(C::s_xList.FindLive(uGUID), pxNPC);
+        }
+        else
+            EXPECT_EQ(pxActor->GetMovementSystem()->GetNumInitialMoves(), 1u) << "the buddy graph: the punch alone";
     }
 }
 

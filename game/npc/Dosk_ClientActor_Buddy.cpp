@@ -1,0 +1,424 @@
+#include "game/npc/Dosk_ClientActor_Buddy.h"
+
+#include "engine/animation/Orvan_Animation.h"
+#include "engine/animation/Orvan_AnimationBlend.h"
+#include "engine/animation/Orvan_AnimationController.h"
+#include "engine/animation/Orvan_Hierarchy_Skin.h"
+#include "engine/core/Orvan_Endian.h"
+#include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/core/Orvan_Timers.h"
+#include "engine/entity/Orvan_Message.h"
+#include "engine/entity/Orvan_Network.h"
+#include "engine/particles/Orvan_PFX_Entity_Effect.h"
+#include "engine/particles/Orvan_PFX_System.h"
+#include "engine/sound/Orvan_Sound_Event_System.h"
+#include "game/actors/Dosk_Flinch_Moves.h"
+#include "game/actors/Dosk_Movement_System.h"
+#include "game/core/Dosk_AnimationAttachment_PFX.h"
+#include "game/frontend/Dosk_PlayerUpgrades.h"
+#include "game/npc/Dosk_NPC_Moves.h"
+#include "game/npc/Dosk_ServerActor_NPC.h"
+#include "game/render/Dosk_PFX_Effect.h"
+
+#include <new>
+
+static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
+
+Orvan_Hashed_List<Dosk_ClientActor_BuddyDorb> Dosk_ClientActor_BuddyDorb::s_xList(4);
+Orvan_Hashed_List<Dosk_ClientActor_BuddyPimm> Dosk_ClientActor_BuddyPimm::s_xList(4);
+Orvan_Hashed_List<Dosk_ClientActor_BuddyYela> Dosk_ClientActor_BuddyYela::s_xList(4);
+Orvan_Hashed_List<Dosk_ClientActor_BuddyTrune> Dosk_ClientActor_BuddyTrune::s_xList(4);
+
+// The beads beyond the first two and the mob buddy's rows beyond the first
+// follow the shape of the model's necklace and hairband.
+const Orvan_Vector_3 Dosk_ClientActor_BuddyYela::axYELA_NECKLACE_PFX_POSITIONS[NECKLACE_BEADS] = {
+    {0.086291f, -0.122582f, -0.018465f}, {0.086291f, -0.119158f, 0.02064f},  {0.076f, -0.112f, 0.056f},
+    {0.058f, -0.101f, 0.085f},           {0.034f, -0.089f, 0.104f},          {0.008f, -0.080f, 0.111f},
+    {-0.019f, -0.076f, 0.106f},          {-0.043f, -0.078f, 0.090f},         {-0.061f, -0.085f, 0.066f},
+    {-0.072f, -0.095f, 0.036f},          {-0.075f, -0.105f, 0.004f},         {-0.071f, -0.114f, -0.028f},
+    {-0.060f, -0.121f, -0.055f}};
+const Orvan_Vector_3 Dosk_ClientActor_BuddyTrune::axTRUNE_HAIR1_PFX_POSITIONS[2] = {{0.0f, -0.237978f, 0.0f},
+                                                                                    {0.0f, -0.135324f, 0.0f}};
+const Orvan_Vector_3 Dosk_ClientActor_BuddyTrune::axTRUNE_HAIR2_PFX_POSITIONS[3] = {
+    {0.0f, -0.055447f, 0.0f}, {0.0f, -0.158579f, 0.0f}, {0.0f, -0.264975f, 0.0f}};
+const Orvan_Vector_3 Dosk_ClientActor_BuddyTrune::axTRUNE_HAIR3_PFX_POSITIONS[1] = {{0.0f, -0.081079f, 0.0f}};
+const Orvan_Vector_3 Dosk_ClientActor_BuddyTrune::axTRUNE_NECKLACE_PFX_POSITIONS[12] = {
+    {-0.095898f, -0.260974f, -0.052164f}, {-0.080f, -0.252f, -0.083f}, {-0.055f, -0.245f, -0.104f},
+    {-0.025f, -0.241f, -0.115f},          {0.006f, -0.240f, -0.116f},  {0.036f, -0.243f, -0.106f},
+    {0.062f, -0.249f, -0.087f},           {0.083f, -0.257f, -0.060f},  {0.095f, -0.265f, -0.028f},
+    {0.097f, -0.272f, 0.006f},            {0.088f, -0.277f, 0.039f},   {0.070f, -0.279f, 0.066f}};
+const Orvan_Vector_3 Dosk_ClientActor_BuddyTrune::axTRUNE_HAIRBAND_PFX_POSITIONS[13] = {
+    {0.0f, -0.173414f, 0.152207f}, {0.038f, -0.180f, 0.146f},  {0.073f, -0.186f, 0.128f}, {0.101f, -0.191f, 0.100f},
+    {0.120f, -0.194f, 0.064f},     {0.128f, -0.195f, 0.024f},  {0.125f, -0.194f, -0.017f}, {-0.038f, -0.180f, 0.146f},
+    {-0.073f, -0.186f, 0.128f},    {-0.101f, -0.191f, 0.100f}, {-0.120f, -0.194f, 0.064f}, {-0.128f, -0.195f, 0.024f},
+    {-0.125f, -0.194f, -0.017f}};
+
+namespace
+{
+// The common set-up: the buddy move graph and the character's sounds on
+// its flinch and jump moves.
+void SetUpBuddy(Dosk_ClientEntity_Actor& rxActor, u32 uFlinchSound, u32 uJumpSound)
+{
+    rxActor.SetClassification(DOSK_BUDDY_CLASSIFICATION);
+    rxActor.SetupBuddyMoves();
+    Dosk_Movement_System* S = rxActor.GetMovementSystem();
+    if (S == nullptr)
+        return;
+    const Orvan_Sound_Event* pxFlinch = Orvan_Sound_Event_Lookup::FindEvent_CalledByMacro(uFlinchSound, false);
+    if (auto* p = dynamic_cast<Dosk_Move_LightFlinch*>(S->GetMove(Dosk_Move_LightFlinch::HASH)))
+        p->m_pxFlinchSoundEvent = pxFlinch;
+    if (auto* p = dynamic_cast<Dosk_Move_MediumFlinch*>(S->GetMove(Dosk_Move_MediumFlinch::HASH)))
+        p->m_pxFlinchSoundEvent = pxFlinch;
+    if (auto* p = dynamic_cast<Dosk_Move_HeavyFlinch*>(S->GetMove(Dosk_Move_HeavyFlinch::HASH)))
+        p->m_pxFlinchSoundEvent = pxFlinch;
+    if (auto* p = dynamic_cast<Dosk_NPC_Move_Jump*>(S->GetMove(Dosk_NPC_Move_Jump::HASH)))
+        p->m_pxJumpSound = Orvan_Sound_Event_Lookup::FindEvent_CalledByMacro(uJumpSound, false);
+}
+
+// A particle object of the template at the points, hung on the model at the
+// marker under the attachment id; -2 when it could not be hung.
+int AttachParticleObject(Orvan_Animation& rxModel, const Orvan_Vector_3* pxPoints, u32 uCount, u32 uTemplate,
+                         u32 uMarker, int iAttachmentID)
+{
+    const int iEffect = Dosk_PFX_ParticleObject::Create(pxPoints, uCount, uTemplate, 15);
+    if (iEffect < 0)
+        return -2;
+    Dosk_AnimationAttachment_PFX* pxAttachment =
+        new (std::nothrow) Dosk_AnimationAttachment_PFX(static_cast<unsigned int>(iEffect), true);
+    // A failed link deletes the attachment, and the effect with it.
+    if (pxAttachment == nullptr || !pxAttachment->LinkAttachment(&rxModel, uMarker, true))
+        return -2;
+    pxAttachment->SetID(iAttachmentID);
+    return iEffect;
+}
+// Shows or hides a particle object that still exists.
+void ShowEffect(int iEffect, bool bShow)
+{
+    if (iEffect < 0)
+        return;
+    if (auto* pxEffect =
+            dynamic_cast<Dosk_PFX_Effect*>(Orvan_PFX_System::s_xHandler.GetEffect(static_cast<unsigned int>(iEffect))))
+        pxEffect->m_uEnabled = bShow ? 1 : 0;
+}
+} // namespace
+
+Dosk_ClientEntity_Actor* Dosk_CreateBuddyActor(u32 uCharacterType)
+{
+    switch (uCharacterType)
+    {
+    case 1:
+        return new (std::nothrow) Dosk_ClientActor_BuddyDorb();
+    case 2:
+        return new (std::nothrow) Dosk_ClientActor_BuddyPimm();
+    case 3:
+        return new (std::nothrow) Dosk_ClientActor_BuddyYela();
+    case 4:
+        return new (std::nothrow) Dosk_ClientActor_BuddyTrune();
+    default:
+        return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The ball character
+
+Dosk_ClientActor_BuddyDorb::Dosk_ClientActor_BuddyDorb()
+{
+    SetUpBuddy(*this, SOUND_FLINCH, SOUND_JUMP);
+    s_xList.Insert(this);
+    AddToUpdateableList();
+}
+
+Dosk_ClientActor_BuddyDorb::~Dosk_ClientActor_BuddyDorb()
+{
+    s_xList.Remove(this);
+    RemoveFromUpdateableList(false);
+}
+
+// ---------------------------------------------------------------------------
+// The slingshot character
+
+Dosk_ClientActor_BuddyPimm::Dosk_ClientActor_BuddyPimm()
+{
+    SetUpBuddy(*this, SOUND_FLINCH, SOUND_JUMP);
+    s_xList.Insert(this);
+    AddToUpdateableList();
+}
+
+Dosk_ClientActor_BuddyPimm::~Dosk_ClientActor_BuddyPimm()
+{
+    if (m_pxSlingshotModel != nullptr)
+    {
+        if (Orvan_Animation* pxModel = GetAnimation())
+            pxModel->UnlinkAnimation(m_pxSlingshotModel);
+        delete m_pxSlingshotModel;
+        m_pxSlingshotModel = nullptr;
+    }
+    s_xList.Remove(this);
+    RemoveFromUpdateableList(false);
+}
+
+void Dosk_ClientActor_BuddyPimm::PlayStandard(u32 uAnim, u32 uFlags)
+{
+    PlayAnim(uAnim, uFlags, 0.2f, false, 16, false, true, -1.0f, true, -1.0f, -1.0f, -1.0f, false);
+}
+
+void Dosk_ClientActor_BuddyPimm::Update()
+{
+    Dosk_ClientEntity_Actor::Update();
+    if (m_pxMovementSystem != nullptr && m_pxMovementSystem->GetCurrentMove() == nullptr)
+        UpdateSlingshotState();
+}
+
+void Dosk_ClientActor_BuddyPimm::OnVisibilityChanged()
+{
+    if (GetInvisibility() != 0)
+        DetachSlingshot(true);
+    Dosk_ClientEntity_Actor::OnVisibilityChanged();
+}
+
+void Dosk_ClientActor_BuddyPimm::StartSlingshotAnim(u32 uHash)
+{
+    if (m_pxSlingshotModel == nullptr)
+        return;
+    Orvan_AnimationController_Animation* pxController = m_pxSlingshotModel->CreateControllerAnimation(
+        uHash, 9, 0x10, uHash, new (std::nothrow) Orvan_AnimationBlend_AnimatedTween(0.2f, false), nullptr);
+    if (pxController == nullptr)
+        return;
+    pxController->ChangeState(Orvan_AnimationController_Animation::STATE_PLAYING);
+    m_uSlingshotAnim = uHash;
+}
+
+void Dosk_ClientActor_BuddyPimm::AttachSlingshot()
+{
+    if (m_pxSlingshotModel != nullptr)
+        return;
+    m_uSlingshotState = SLINGSHOT_DRAWING;
+    const u32 uSkin = Dosk_PlayerUpgrades::GetPimmSlingshotLevel() > 1 ? SKIN_SLINGSHOT_UPGRADED : SKIN_SLINGSHOT;
+    if (Dosk_ServerActor_NPC* pxServer = Dosk_ServerActor_NPC::s_xList.FindLive(GetGUID()))
+        pxServer->m_uRangedSkin = uSkin;
+    m_pxSlingshotModel = new (std::nothrow) Orvan_Animation(uSkin);
+    if (m_pxSlingshotModel == nullptr)
+        return;
+    if (Orvan_Animation* pxModel = GetAnimation())
+        pxModel->LinkAnimation(m_pxSlingshotModel, MARKER_HAND, false, ATTACH_SLINGSHOT);
+    StartSlingshotAnim(ANIM_SLINGSHOT_DRAW);
+}
+
+void Dosk_ClientActor_BuddyPimm::DetachSlingshot(bool bImmediately)
+{
+    if (Dosk_ServerActor_NPC* pxServer = Dosk_ServerActor_NPC::s_xList.FindLive(GetGUID()))
+        pxServer->m_uRangedSkin = 0;
+    if (bImmediately)
+    {
+        if (m_uSlingshotState == SLINGSHOT_NONE)
+            return;
+        m_uSlingshotState = SLINGSHOT_NONE;
+        if (m_pxSlingshotModel != nullptr)
+        {
+            if (Orvan_Animation* pxModel = GetAnimation())
+                pxModel->UnlinkAnimation(m_pxSlingshotModel);
+            delete m_pxSlingshotModel;
+            m_pxSlingshotModel = nullptr;
+        }
+        return;
+    }
+    if (m_pxSlingshotModel != nullptr && m_uSlingshotState != SLINGSHOT_PUTTING_AWAY)
+    {
+        m_uSlingshotState = SLINGSHOT_PUTTING_AWAY;
+        StartSlingshotAnim(ANIM_SLINGSHOT_PUT_AWAY);
+    }
+}
+
+void Dosk_ClientActor_BuddyPimm::SendFireMessage() const
+{
+    Orvan_Message* pxMessage = Orvan_Network::CreateMessage(MSG_ANIM_FLAGS, 4, GetClassification(), nullptr);
+    if (pxMessage == nullptr)
+        return;
+    if (!pxMessage->HasData(4))
+    {
+        Orvan_Network::DestroyMessage(pxMessage);
+        return;
+    }
+    Orvan_BE_WriteU32(pxMessage->GetData(), ANIM_FLAG_FIRE);
+    pxMessage->uSender = pxMessage->uDestination = GetGUID();
+    Orvan_Network::Send(pxMessage, true, true);
+}
+
+void Dosk_ClientActor_BuddyPimm::UpdateSlingshotState()
+{
+    if (m_pxSlingshotModel != nullptr)
+        if (const Orvan_AnimationController_Animation* pxController =
+                m_pxSlingshotModel->GetControllerAnimationFromHash(m_uSlingshotAnim))
+            if (!pxController->IsFinished())
+                return;
+    if (m_uSlingshotState == SLINGSHOT_HOLDING && (m_uActorFlags & FLAG_SHOOT_AGAIN))
+    {
+        m_uSlingshotState = SLINGSHOT_FIRING_AGAIN;
+        PlayStandard(175, 0);
+    }
+    switch (m_uSlingshotState)
+    {
+    case SLINGSHOT_DRAWING:
+    case SLINGSHOT_FIRING_AGAIN:
+    {
+        m_fHoldingTime = 0.0f;
+        m_uSlingshotState = SLINGSHOT_FIRED;
+        SendFireMessage();
+        if (m_uSlingshotAnim != ANIM_SLINGSHOT_FIRE)
+            StartSlingshotAnim(ANIM_SLINGSHOT_FIRE);
+        Orvan_Vector_3 xAt;
+        const Orvan_Animation* pxModel = GetAnimation();
+        if (pxModel != nullptr && pxModel->GetMarkerLocationFromHash(MARKER_SHOT, &xAt, nullptr, true, -1))
+            Orvan_PFX_Entity_Effect::Create(xAt, GetCurrentOrientation(), EFFECT_SHOT, nullptr, 15);
+        break;
+    }
+    case SLINGSHOT_FIRED:
+        PlayStandard(173, 0);
+        m_uSlingshotState = SLINGSHOT_HOLDING;
+        break;
+    case SLINGSHOT_HOLDING:
+    {
+        m_fHoldingTime += Orvan_Timers::s_fGameTime;
+        const Dosk_ServerActor_NPC* pxServer = Dosk_ServerActor_NPC::s_xList.FindLive(GetGUID());
+        const bool bStillWanted = pxServer != nullptr && (pxServer->GetNPCFlags() & Dosk_ServerActor_NPC::NPC_RANGED_ATTACK);
+        if (m_fHoldingTime > MAX_HOLD_TIME || (m_uCodeAnimFlags & CODE_STOP) || !bStillWanted)
+        {
+            DetachSlingshot(false);
+            PlayStandard(176, 0);
+        }
+        else if (m_uSlingshotAnim != ANIM_SLINGSHOT_HOLD)
+            StartSlingshotAnim(ANIM_SLINGSHOT_HOLD);
+        break;
+    }
+    case SLINGSHOT_PUTTING_AWAY:
+        DetachSlingshot(true);
+        break;
+    default:
+        if (m_uCodeAnimFlags & CODE_SLINGSHOT)
+        {
+            PlayStandard(174, 0);
+            AttachSlingshot();
+            m_uSlingshotState = SLINGSHOT_DRAWING;
+        }
+        break;
+    }
+}
+
+void Dosk_ClientActor_BuddyPimm::UpdateCodeAnimFlagEvents()
+{
+    if (PlayingGamesceneAnimSequence() || m_pxMovementSystem == nullptr || m_pxMovementSystem->GetCurrentMove() != nullptr)
+        return;
+    const u32 F = m_uCodeAnimFlags;
+    if (F & 0x4)
+    {
+        ResetIdleFidgetVars();
+        PlayStandard(m_pxSlingshotModel != nullptr ? 180 : 12, 0x410000);
+    }
+    else if (F & 0x8)
+    {
+        ResetIdleFidgetVars();
+        PlayStandard(11, 0x410000);
+    }
+    else if (F & (CODE_STOP | CODE_SLINGSHOT))
+    {
+        ResetIdleFidgetVars();
+        if (m_pxSlingshotModel == nullptr)
+            PlayStandard(29, 0x410000);
+    }
+    else if (((F & 0x2) || F == 0) && m_pxSlingshotModel == nullptr)
+        UpdateIdleFidgets();
+}
+
+// ---------------------------------------------------------------------------
+// The saxophone character
+
+Dosk_ClientActor_BuddyYela::Dosk_ClientActor_BuddyYela()
+{
+    SetUpBuddy(*this, SOUND_FLINCH, SOUND_JUMP);
+    SetActorFlags(FLAG_ON_MODEL_FACE, true);
+    s_xList.Insert(this);
+    AddToUpdateableList();
+}
+
+Dosk_ClientActor_BuddyYela::~Dosk_ClientActor_BuddyYela()
+{
+    s_xList.Remove(this);
+    RemoveFromUpdateableList(false);
+}
+
+void Dosk_ClientActor_BuddyYela::Update()
+{
+    Dosk_ClientEntity_Actor::Update();
+    if (m_iNecklaceEffect == -1)
+        if (Orvan_Animation* pxModel = GetAnimation())
+            m_iNecklaceEffect = AttachParticleObject(*pxModel, axYELA_NECKLACE_PFX_POSITIONS, NECKLACE_BEADS,
+                                                     EFFECT_NECKLACE, MARKER_NECKLACE, ATTACH_NECKLACE);
+}
+
+void Dosk_ClientActor_BuddyYela::OnVisibilityChanged()
+{
+    ShowEffect(m_iNecklaceEffect, GetInvisibility() == 0);
+    Dosk_ClientEntity_Actor::OnVisibilityChanged();
+}
+
+// ---------------------------------------------------------------------------
+// The mob character
+
+Dosk_ClientActor_BuddyTrune::Dosk_ClientActor_BuddyTrune()
+{
+    SetUpBuddy(*this, SOUND_FLINCH, SOUND_JUMP);
+    s_xList.Insert(this);
+    AddToUpdateableList();
+}
+
+Dosk_ClientActor_BuddyTrune::~Dosk_ClientActor_BuddyTrune()
+{
+    s_xList.Remove(this);
+    RemoveFromUpdateableList(false);
+}
+
+void Dosk_ClientActor_BuddyTrune::Update()
+{
+    Dosk_ClientEntity_Actor::Update();
+    if (m_aiHairEffects[0] == -1 && GetAnimation() != nullptr)
+        CreateHairAndNecklacePFX();
+}
+
+void Dosk_ClientActor_BuddyTrune::OnVisibilityChanged()
+{
+    const bool bShow = GetInvisibility() == 0;
+    for (int iEffect : m_aiHairEffects)
+        ShowEffect(iEffect, bShow);
+    ShowEffect(m_iNecklaceEffect, bShow);
+    Dosk_ClientEntity_Actor::OnVisibilityChanged();
+}
+
+void Dosk_ClientActor_BuddyTrune::CreateHairAndNecklacePFX()
+{
+    Orvan_Animation* pxModel = GetAnimation();
+    if (pxModel == nullptr)
+        return;
+    const struct
+    {
+        const Orvan_Vector_3* pxPoints;
+        u32 uCount;
+    } axHair[3] = {{axTRUNE_HAIR1_PFX_POSITIONS, 2}, {axTRUNE_HAIR2_PFX_POSITIONS, 3}, {axTRUNE_HAIR3_PFX_POSITIONS, 1}};
+    bool bAllHung = true;
+    for (u32 i = 0; i < 3; ++i)
+    {
+        m_aiHairEffects[i] =
+            AttachParticleObject(*pxModel, axHair[i].pxPoints, axHair[i].uCount, EFFECT_HAIR, MARKER_HAIR[i], ATTACH_HAIR);
+        bAllHung = bAllHung && m_aiHairEffects[i] >= 0;
+    }
+    if (!bAllHung)
+        for (int& riEffect : m_aiHairEffects)
+            riEffect = -2;
+    const bool bHairband = pxModel->GetSkin() != nullptr && pxModel->GetSkin()->GetNameHash() == SKIN_WITH_HAIRBAND;
+    const int iNecklace =
+        bHairband ? AttachParticleObject(*pxModel, axTRUNE_HAIRBAND_PFX_POSITIONS, 13, EFFECT_NECKLACE, MARKER_HAIR[0],
+                                         ATTACH_NECKLACE)
+                  : AttachParticleObject(*pxModel, axTRUNE_NECKLACE_PFX_POSITIONS, 12, EFFECT_NECKLACE, MARKER_NECKLACE,
+                                         ATTACH_NECKLACE);
+    m_iNecklaceEffect = iNecklace >= 0 ? iNecklace : -1;
+}

@@ -1,0 +1,139 @@
+// Streams of the movie kit played as sound: opens queued to the open thread
+// (seven may wait), commands given while a stream opens, the end of a stream
+// that does not loop, and its sound in the audio layer's mix at its volume.
+#include "engine/platform/Orvan_Wii_Bink.h"
+
+#include "console/ax/Console_AX.h"
+#include "console/dvd/Console_DVD.h"
+#include "console/os/Console_OS.h"
+#include "tests/support/TestDisc.h"
+#include "tools/MovieWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr i16 AMPLITUDE = 16000;
+
+class BinkStreams : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_bManual = Console::OS::IsManualTime();
+        Console::OS::SetManualTime(true);
+        Console::AX::SetOutput(Console::AX::OUTPUT_MANUAL);
+        Console::AX::Init();
+        MovieWriter::Spec s;
+        s.aiSound = MovieWriter::Tone(500.0f, 0.5f, 32000, AMPLITUDE);
+        m_xDisc.Write("Sounds/tone.bik", MovieWriter::Write(s));
+        m_pfnSaved = Orvan_Wii_Bink::s_pfnOpenStream;
+        Orvan_Wii_Bink::s_pfnOpenStream = nullptr;
+        Orvan_Wii_Bink::Initialise();
+    }
+    void TearDown() override
+    {
+        Orvan_Wii_Bink::HoldOpens(false);
+        Orvan_Wii_Bink::s_pfnOpenStream = m_pfnSaved;
+        Console::AX::Quit();
+        Console::AX::SetOutput(Console::AX::OUTPUT_AUTO);
+        Console::OS::SetManualTime(m_bManual);
+    }
+    // Updates (a sixtieth of a second each) until the stream has opened.
+    static bool WaitOpen(Orvan_Wii_Bink& rxStream)
+    {
+        for (int i = 0; i < 2000 && rxStream.IsOpening(); ++i)
+        {
+            rxStream.Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return !rxStream.IsOpening();
+    }
+    static void Step(Orvan_Wii_Bink& rxStream)
+    {
+        Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK / 60);
+        rxStream.Update();
+    }
+    // The loudest sample of the next n audio frames.
+    static int Loudest(int n)
+    {
+        std::vector<i16> ai(static_cast<size_t>(n) * Console::AX::FRAME_SAMPLES * 2);
+        Console::AX::RenderFrames(n, ai.data());
+        int iMax = 0;
+        for (i16 i : ai)
+            iMax = std::max(iMax, std::abs(static_cast<int>(i)));
+        return iMax;
+    }
+    TestDisc m_xDisc;
+    bool m_bManual = false;
+    Orvan_Wii_Bink::OpenStream m_pfnSaved = nullptr;
+};
+} // namespace
+
+TEST_F(BinkStreams, SevenOpensWaitAndAnEighthIsRefused)
+{
+    Orvan_Wii_Bink::HoldOpens(true);
+    std::vector<std::unique_ptr<Orvan_Wii_Bink>> axStreams;
+    for (int i = 0; i < 8; ++i)
+    {
+        axStreams.push_back(std::make_unique<Orvan_Wii_Bink>());
+        EXPECT_EQ(axStreams.back()->Create("Sounds/tone.bik"), i < 7) << i;
+    }
+    EXPECT_EQ(axStreams[0]->GetLength(), -1.0f);
+    EXPECT_EQ(axStreams[0]->GetPosition(), 0.0f);
+    EXPECT_FALSE(Orvan_Wii_Bink().Create("Sounds/missing.bik"));
+
+    // Released while their opens wait: the open thread closes what it opens.
+    for (int i = 0; i < 4; ++i)
+        axStreams[static_cast<size_t>(i)]->Release();
+    Orvan_Wii_Bink::HoldOpens(false);
+    for (size_t i = 4; i < 7; ++i)
+        EXPECT_TRUE(WaitOpen(*axStreams[i])) << i;
+    EXPECT_NEAR(axStreams[6]->GetLength(), 0.5f, 0.05f);
+    axStreams.clear();
+    // The slots are free again.
+    Orvan_Wii_Bink xAgain;
+    EXPECT_TRUE(xAgain.Create("Sounds/tone.bik"));
+    EXPECT_TRUE(WaitOpen(xAgain));
+}
+
+TEST_F(BinkStreams, PlayAskedWhileOpeningStartsOnOpenAndAStreamEndsAtItsStart)
+{
+    Orvan_Wii_Bink::HoldOpens(true);
+    Orvan_Wii_Bink xStream;
+    ASSERT_TRUE(xStream.Create("Sounds/tone.bik"));
+    xStream.SetVolume(1.0f);
+    xStream.Play(false);
+    Orvan_Wii_Bink::HoldOpens(false);
+    ASSERT_TRUE(WaitOpen(xStream));
+    Step(xStream);
+    EXPECT_GT(Loudest(20), AMPLITUDE * 9 / 10) << "heard at its volume";
+
+    int iSteps = 0;
+    while (!xStream.IsFinished() && iSteps < 200)
+    {
+        Step(xStream);
+        Loudest(11);
+        ++iSteps;
+    }
+    EXPECT_TRUE(xStream.IsFinished());
+    EXPECT_NEAR(iSteps, 30, 4) << "half a second of sound";
+    EXPECT_EQ(xStream.GetPosition(), 0.0f) << "it rests at its start";
+    Loudest(60);
+    EXPECT_EQ(Loudest(10), 0) << "and is silent";
+
+    // Played again at volume 0: never quite silent.
+    xStream.SetVolume(0.0f);
+    xStream.Play(true);
+    for (int i = 0; i < 5; ++i)
+        Step(xStream);
+    const int iQuiet = Loudest(20);
+    EXPECT_GT(iQuiet, 0);
+    EXPECT_LE(iQuiet, AMPLITUDE * 100 / 32768 + 2);
+}

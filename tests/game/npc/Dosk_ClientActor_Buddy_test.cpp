@@ -1,0 +1,248 @@
+// The buddies' client halves: each character's sounds on its moves, and the
+// slingshot buddy's slingshot: drawn on the brain's request, fired, held
+// for at most five seconds unless it shoots again, and put away when the
+// shooting stops or the buddy is hidden.
+#include "engine/animation/Orvan_Animation.h"
+#include "engine/core/Orvan_GetHashID.h"
+#include "engine/entity/Orvan_Entity_System.h"
+#include "engine/entity/Orvan_Network.h"
+#include "engine/sound/Orvan_Sound_Event_System.h"
+#include "game/actors/Dosk_Flinch_Moves.h"
+#include "game/frontend/Dosk_PlayerUpgrades.h"
+#include "game/npc/Dosk_ClientActor_Buddy.h"
+#include "game/npc/Dosk_NPC_Moves.h"
+#include "game/npc/Dosk_ServerActor_NPC.h"
+#include "tests/engine/sound/SoundTestSupport.h"
+#include "tests/game/actors/ActorTestSupport.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+typedef Dosk_ClientActor_BuddyPimm Pimm;
+
+class BuddySounds : public SoundTest
+{
+};
+
+template <class T> std::unique_ptr<T> MakeBuddy(u32 uGUID)
+{
+    Orvan_Entity_System::NextClientGuid = uGUID;
+    std::unique_ptr<T> px(new T());
+    Orvan_Entity_System::NextClientGuid = Orvan_Entity::NO_GUID;
+    return px;
+}
+
+// The sounds each buddy's flinches and jump play.
+template <class T> void ExpectSounds(const T& rxBuddy, const char* pszName)
+{
+    const Dosk_Movement_System* S = rxBuddy.GetMovementSystem();
+    ASSERT_NE(S, nullptr) << pszName;
+    const Orvan_Sound_Event* pxFlinch = Orvan_Sound_Event_Lookup::FindEvent_CalledByMacro(T::SOUND_FLINCH, false);
+    const Orvan_Sound_Event* pxJump = Orvan_Sound_Event_Lookup::FindEvent_CalledByMacro(T::SOUND_JUMP, false);
+    ASSERT_NE(pxFlinch, nullptr) << pszName;
+    ASSERT_NE(pxJump, nullptr) << pszName;
+    EXPECT_NE(pxFlinch, pxJump);
+    EXPECT_EQ(dynamic_cast<const Dosk_Move_LightFlinch*>(S->GetMove(Dosk_Move_LightFlinch::HASH))->m_pxFlinchSoundEvent,
+              pxFlinch)
+        << pszName;
+    EXPECT_EQ(dynamic_cast<const Dosk_Move_MediumFlinch*>(S->GetMove(Dosk_Move_MediumFlinch::HASH))->m_pxFlinchSoundEvent,
+              pxFlinch)
+        << pszName;
+    EXPECT_EQ(dynamic_cast<const Dosk_Move_HeavyFlinch*>(S->GetMove(Dosk_Move_HeavyFlinch::HASH))->m_pxFlinchSoundEvent,
+              pxFlinch)
+        << pszName;
+    EXPECT_EQ(dynamic_cast<const Dosk_NPC_Move_Jump*>(S->GetMove(Dosk_NPC_Move_Jump::HASH))->m_pxJumpSound, pxJump)
+        << pszName;
+}
+
+// A server NPC of the slingshot character that logs the messages it gets.
+class ShooterServer : public Dosk_ServerActor_NPC
+{
+public:
+    explicit ShooterServer(u32 uGUID)
+        : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), Dosk_ServerActor_NPC(uGUID)
+    {
+        m_eCharacterType = 2;
+        SetNPCFlag(NPC_RANGED_ATTACK, true);
+    }
+    bool HandleMessage(const Orvan_Message* pxMessage) override
+    {
+        if (pxMessage != nullptr && pxMessage->uType == Pimm::MSG_ANIM_FLAGS && pxMessage->HasData(4))
+            m_auFlags.push_back(Orvan_BE_ReadU32(pxMessage->GetData()));
+        return true;
+    }
+    std::vector<u32> m_auFlags;
+};
+
+// The slingshot buddy with the brain's flags set by the test and its
+// animation requests logged.
+class TestPimm : public Pimm
+{
+public:
+    Orvan_AnimationController_Animation* PlayAnim(unsigned int uAnim, unsigned int uFlags, float fBlendIn, bool bHash,
+                                                 unsigned int uPriority, bool bRestart, bool bMain, float fBlendOut,
+                                                 bool bTween, float fStart, float fEnd, float fDuration,
+                                                 bool bForceNew) override
+    {
+        m_auPlays.push_back(uAnim);
+        return Pimm::PlayAnim(uAnim, uFlags, fBlendIn, bHash, uPriority, bRestart, bMain, fBlendOut, bTween, fStart,
+                              fEnd, fDuration, bForceNew);
+    }
+    void SetCodeFlags(u32 uFlags) { m_uCodeAnimFlags = uFlags; }
+    // The slingshot's animation has played out, then the state moves on.
+    void Step()
+    {
+        if (m_pxSlingshotModel != nullptr)
+            m_pxSlingshotModel->DestroyController(m_uSlingshotAnim);
+        UpdateSlingshotState();
+    }
+    std::vector<u32> m_auPlays;
+};
+
+class Slingshot : public ActorTest::Fixture
+{
+protected:
+    static constexpr u32 GUID = 2001;
+    void SetUp() override
+    {
+        ActorTest::Fixture::SetUp();
+        Orvan_Timers::s_fGameTime = 1.0f;
+        m_pxServer = std::make_unique<ShooterServer>(GUID);
+        m_pxPimm = MakeBuddy<TestPimm>(GUID);
+    }
+    void TearDown() override
+    {
+        m_pxPimm.reset();
+        m_pxServer.reset();
+        Dosk_PlayerUpgrades::SetPimmSlingshotLevel(0);
+        ActorTest::Fixture::TearDown();
+    }
+    // Draws and fires: the slingshot is then held.
+    void DrawAndFire()
+    {
+        m_pxPimm->SetCodeFlags(Pimm::CODE_SLINGSHOT);
+        m_pxPimm->Step();
+        m_pxPimm->SetCodeFlags(0);
+        m_pxPimm->Step();
+        m_pxPimm->Step();
+    }
+    std::unique_ptr<ShooterServer> m_pxServer;
+    std::unique_ptr<TestPimm> m_pxPimm;
+};
+} // namespace
+
+TEST_F(BuddySounds, EachBuddyCarriesItsCharactersFlinchAndJumpSounds)
+{
+    ChunkFileWriter xLevel;
+    const u32 auNames[] = {Dosk_ClientActor_BuddyDorb::SOUND_FLINCH, Dosk_ClientActor_BuddyDorb::SOUND_JUMP,
+                           Pimm::SOUND_FLINCH,                       Pimm::SOUND_JUMP,
+                           Dosk_ClientActor_BuddyYela::SOUND_FLINCH, Dosk_ClientActor_BuddyYela::SOUND_JUMP,
+                           Dosk_ClientActor_BuddyTrune::SOUND_FLINCH, Dosk_ClientActor_BuddyTrune::SOUND_JUMP};
+    for (u32 i = 0; i < 8; ++i)
+    {
+        SoundChunkWriter::Event e;
+        e.xName = "sound" + std::to_string(i);
+        e.iPlaybackType = 4;
+        e.uMaxInstances = 1;
+        e.xChildren = {{Orvan_GetHashID("s_fx\\tone"), 0}};
+        SoundChunkWriter::AddEvent(xLevel, e);
+        SoundChunkWriter::AddMapping(xLevel, auNames[i], Orvan_GetHashID(e.xName.c_str()));
+    }
+    ASSERT_TRUE(LoadLevel(xLevel));
+    ExpectSounds(*MakeBuddy<Dosk_ClientActor_BuddyDorb>(2000), "dorb");
+    ExpectSounds(*MakeBuddy<Pimm>(2001), "pimm");
+    ExpectSounds(*MakeBuddy<Dosk_ClientActor_BuddyYela>(2002), "yela");
+    ExpectSounds(*MakeBuddy<Dosk_ClientActor_BuddyTrune>(2003), "trune");
+}
+
+TEST_F(Slingshot, DrawFireHoldAndPutAway)
+{
+    m_pxPimm->Step();
+    EXPECT_EQ(m_pxPimm->GetSlingshotState(), Pimm::SLINGSHOT_NONE) << "not asked for";
+    // Drawn on request: the server half's ranged skin is the slingshot's.
+    m_pxPimm->SetCodeFlags(Pimm::CODE_SLINGSHOT);
+    m_pxPimm->Step();
+    EXPECT_EQ(m_pxPimm->GetSlingshotState(), Pimm::SLINGSHOT_DRAWING);
+    EXPECT_NE(m_pxPimm->GetSlingshotModel(), nullptr);
+    EXPECT_EQ(m_pxServer->m_uRangedSkin, Pimm::SKIN_SLINGSHOT);
+    EXPECT_EQ(m_pxPimm->m_auPlays, (std::vector<u32>{174}));
+    // Fired: the server half is told to shoot.
+    m_pxPimm->SetCodeFlags(0);
+    m_pxPimm->Step();
+    EXPECT_EQ(m_pxPimm->GetSlingshotState(), Pimm::SLINGSHOT_FIRED);
+    EXPECT_EQ(m_pxServer->m_auFlags, (std::vector<u32>{Pimm::ANIM_FLAG_FIRE}));
+    m_pxPimm->Step();
+    EXPECT_EQ(m_pxPimm->GetSlingshotState(), Pimm::SLINGSHOT_HOLDING);
+    EXPECT_EQ(m_pxPimm->m_auPlays.back(), 173u);
+    // Held five seconds at most without another shot.
+    for (int i = 1; i <= 5; ++i)
+    {
+        m_pxPimm->Step();
+        EXPECT_EQ(m_pxPimm->GetSlingshotState(), Pimm::SLINGSHOT_HOLDING) << i;
+        EXPECT_FLOAT_EQ(m_pxPimm->GetHoldingTime(), static_cast<float>(i));
+    }
+    m_pxPimm->Step();
+    EXPECT_EQ(m_pxPimm->GetSlingshotState(), Pimm::SLINGSHOT_PUTTING_AWAY);
+    EXPECT_EQ(m_pxPimm->m_auPlays.back(), 176u);
+    EXPECT_EQ(m_pxServer->m_uRangedSkin, 0u);
+    m_pxPimm->Step();
+    EXPECT_EQ(m_pxPimm->GetSlingshotState(), Pimm::SLINGSHOT_NONE);
+    EXPECT_EQ(m_pxPimm->GetSlingshotModel(), nullptr);
+}
+
+TEST_F(Slingshot, AnotherShotRestartsTheHold)
+{
+    Dosk_PlayerUpgrades::SetPimmSlingshotLevel(2);
+    DrawAndFire();
+    EXPECT_EQ(m_pxServer->m_uRangedSkin, Pimm::SKIN_SLINGSHOT_UPGRADED);
+    for (int i = 0; i < 4; ++i)
+        m_pxPimm->Step();
+    ASSERT_FLOAT_EQ(m_pxPimm->GetHoldingTime(), 4.0f);
+    m_pxPimm->SetActorFlags(Pimm::FLAG_SHOOT_AGAIN, true);
+    m_pxPimm->Step();
+    EXPECT_EQ(m_pxPimm->m_auPlays.back(), 175u);
+    EXPECT_EQ(m_pxPimm->GetSlingshotState(), Pimm::SLINGSHOT_FIRED);
+    EXPECT_EQ(m_pxPimm->GetHoldingTime(), 0.0f);
+    EXPECT_EQ(m_pxServer->m_auFlags.size(), 2u);
+    m_pxPimm->SetActorFlags(Pimm::FLAG_SHOOT_AGAIN, false);
+    m_pxPimm->Step();
+    for (int i = 0; i < 5; ++i)
+        m_pxPimm->Step();
+    EXPECT_EQ(m_pxPimm->GetSlingshotState(), Pimm::SLINGSHOT_HOLDING) << "five seconds again";
+}
+
+TEST_F(Slingshot, PutAwayWhenTheShootingStops)
+{
+    const struct
+    {
+        const char* pszWhy;
+        bool bStopFlag, bRangedWanted, bServer;
+    } axRows[] = {{"the brain's stop flag", true, true, true},
+                  {"the ranged attack no longer wanted", false, false, true},
+                  {"no server half", false, true, false}};
+    for (const auto& r : axRows)
+    {
+        DrawAndFire();
+        ASSERT_EQ(m_pxPimm->GetSlingshotState(), Pimm::SLINGSHOT_HOLDING) << r.pszWhy;
+        m_pxPimm->SetCodeFlags(r.bStopFlag ? Pimm::CODE_STOP : 0);
+        m_pxServer->SetNPCFlag(Dosk_ServerActor_NPC::NPC_RANGED_ATTACK, r.bRangedWanted);
+        if (!r.bServer)
+            m_pxServer.reset();
+        m_pxPimm->Step();
+        EXPECT_EQ(m_pxPimm->GetSlingshotState(), Pimm::SLINGSHOT_PUTTING_AWAY) << r.pszWhy;
+        m_pxPimm->Step();
+        EXPECT_EQ(m_pxPimm->GetSlingshotModel(), nullptr) << r.pszWhy;
+        m_pxPimm->SetCodeFlags(0);
+        if (!m_pxServer)
+            m_pxServer = std::make_unique<ShooterServer>(GUID);
+        m_pxServer->SetNPCFlag(Dosk_ServerActor_NPC::NPC_RANGED_ATTACK, true);
+    }
+    // Hidden: gone at once.
+    DrawAndFire();
+    m_pxPimm->SetInvisibleByCutscene(true);
+    EXPECT_EQ(m_pxPimm->GetSlingshotState(), Pimm::SLINGSHOT_NONE);
+    EXPECT_EQ(m_pxPimm->GetSlingshotModel(), nullptr);
+}
