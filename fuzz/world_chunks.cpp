@@ -1,5 +1,6 @@
 // The world's readers over any bytes: the environment's module list, fog,
-// skybox, weather, render settings and the world-geometry resource. The
+// skybox, weather, render settings, static coronas, fragment types, beam
+// request messages and the world-geometry resource. The
 // input is a selector byte, then the chunk from its version word on (for the
 // resource, the resource itself). Each read ends inside its input; world
 // geometry that loads is drawn through the capture backend from its display
@@ -8,13 +9,16 @@
 
 #include "console/gx/Console_GX.h"
 #include "engine/core/Orvan_Endian.h"
+#include "engine/effects/Orvan_Beam_System.h"
 #include "engine/effects/Orvan_Environment_System.h"
+#include "engine/effects/Orvan_Fragment_System.h"
 #include "engine/effects/Orvan_Fog.h"
 #include "engine/effects/Orvan_StaticCorona_System.h"
 #include "engine/effects/Orvan_GX_Environment.h"
 #include "engine/effects/Orvan_Skybox.h"
 #include "engine/effects/Orvan_SpecialFX_System.h"
 #include "engine/effects/Orvan_Weather_System.h"
+#include "engine/entity/Orvan_Message.h"
 #include "engine/files/Orvan_Chunk_Stream.h"
 #include "engine/files/Orvan_Module_System.h"
 #include "engine/platform/Orvan_GX.h"
@@ -37,10 +41,12 @@ enum Kind : u8
     KIND_WTHR,
     KIND_REND,
     KIND_CRNA,
+    KIND_FRAG,
+    KIND_BEAM,
     KIND_GEOMETRY,
     KIND_COUNT
 };
-const u32 HEADER_LENGTHS[KIND_COUNT] = {20, 16, 28, 16, 16, 20, 0};
+const u32 HEADER_LENGTHS[KIND_COUNT] = {20, 16, 28, 16, 16, 20, 16, 0, 0};
 
 void Start()
 {
@@ -52,6 +58,7 @@ void Start()
     xConfig.eBackend = GX::BACKEND_CAPTURE;
     GX::Init(xConfig);
     Orvan_GX::InitVertexFormats();
+    Orvan_Fragment_System::Initialise();
 }
 
 template <class T>
@@ -117,6 +124,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case KIND_WTHR: Read<Orvan_Chunk_WeatherSystem>(p, n, HEADER_LENGTHS[k]); break;
     case KIND_REND: Read<Orvan_Chunk_RenderSettings>(p, n, HEADER_LENGTHS[k]); break;
     case KIND_CRNA: Read<Orvan_Chunk_Corona>(p, n, HEADER_LENGTHS[k]); break;
+    case KIND_FRAG:
+    {
+        // Twice: the second chunk of a hash is refused and keeps the first.
+        Read<Orvan_Chunk_Fragment>(p, n, HEADER_LENGTHS[k]);
+        Read<Orvan_Chunk_Fragment>(p, n, HEADER_LENGTHS[k]);
+        const Orvan_Matrix_3x3 I = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        const Orvan_Vector_3 Q(0, 1, 0);
+        if (n >= 12)
+            if (const Orvan_FragmentType* t = Orvan_Fragment_System::GetFragmentType(Orvan_BE_ReadU32(p + 8)))
+                if (!t->m_bAnimated && t->m_axParts.size() < 64)
+                    t->GenerateFragments(Q, I, nullptr, &Q, 1.0f);
+        break;
+    }
+    case KIND_BEAM:
+    {
+        Orvan_Message xMessage{};
+        xMessage.uType = Orvan_Beam_System::MESSAGE_TYPE;
+        xMessage.pData = const_cast<uint8_t*>(p);
+        xMessage.uDataSize = static_cast<u32>(n);
+        for (int i = 0; i < 3; ++i)
+            Orvan_Beam_System::HandleMessage(&xMessage);
+        Orvan_Beam_System::Update();
+        break;
+    }
     default:
     {
         Orvan_Chunk_Memory_Stream xBody(static_cast<const void*>(p), static_cast<u32>(n));
@@ -141,6 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Orvan_Environment_System::Reset();
     Orvan_Skybox::Reset();
     Orvan_StaticCorona_System::Reset();
+    Orvan_Fragment_System::Reset();
+    Orvan_Beam_System::Reset();
     return 0;
 }
 
@@ -204,6 +237,22 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
         ChunkFileWriter w;
         AddCoronas(w, v, {a, b});
         xSeeds.push_back(ChunkSeed(KIND_CRNA, w));
+    }
+    for (bool bAnimated : {false, true})
+    {
+        ChunkFileWriter w;
+        AddFragmentType(w, 0x1234, {{1, {0, 0, 0}, 0, 2}, {2, {0, 0, 0}, 2, 1}, {3, {1, 2, 3}, 1, 1}}, bAnimated);
+        xSeeds.push_back(ChunkSeed(KIND_FRAG, w));
+    }
+    {
+        // Start, end, a template with tile handle 0, an override.
+        std::vector<uint8_t> x(1 + Orvan_Beam_System::MESSAGE_SIZE, 0);
+        x[0] = KIND_BEAM;
+        x[1 + 12] = 0x3F; // end x = 0.5
+        x[1 + 13] = 0x00;
+        x[1 + 24 + 16] = 0x3F; // life rate 0.5
+        x[1 + 116] = 0x40;     // override 2
+        xSeeds.push_back(x);
     }
     Mesh xMesh;
     xMesh.xPositions = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}};

@@ -220,6 +220,33 @@ std::vector<u8> ControllerBuffer(u32 uVersion, const std::string& xName, u32 uFl
     return std::vector<u8>(s.GetBuffer(), s.GetBuffer() + s.GetPosition());
 }
 
+Cutscene HierarchyCutscene(const std::string& xName, i32 iSkin, const std::vector<std::string>& xSkins,
+                           const std::vector<std::string>& xAnimations)
+{
+    const auto Entries = [](const std::vector<std::string>& xNames) {
+        std::vector<std::pair<u32, std::string>> x;
+        for (size_t i = 0; i < xNames.size(); ++i)
+            x.push_back({static_cast<u32>(i), xNames[i]});
+        return x;
+    };
+    Cutscene c;
+    c.xName = xName;
+    c.fEndTime = 10.0f;
+    c.axTables[0] = {Entries(xSkins), {}, {}};
+    c.axTables[2] = {Entries(xAnimations), {}, {}};
+    Actor a;
+    a.uType = 2;
+    a.xName = "hero";
+    a.iSkin = iSkin;
+    a.iAnimation = 0;
+    Track t;
+    t.xPoints = {{0, 0, 0}, {0, 0, 0}};
+    t.xTimes = {0.0f, 10.0f};
+    a.xTracks = {t};
+    c.xActors = {a};
+    return c;
+}
+
 Cutscene SampleCutscene(const std::string& xName)
 {
     Cutscene c;

@@ -124,4 +124,9 @@ std::vector<u8> ControllerBuffer(u32 uVersion, const std::string& xName, u32 uFl
 // A small cutscene that plays: a camera on a straight two-point track and a
 // camera target, end time 2 s, a subtitle and a marker event.
 Cutscene SampleCutscene(const std::string& xName);
+// A ten-second cutscene of one hierarchy actor "hero" standing still,
+// wearing skin iSkin of the skin names and playing animation 0 of the
+// animation names (table entries by their index).
+Cutscene HierarchyCutscene(const std::string& xName, i32 iSkin, const std::vector<std::string>& xSkins,
+                           const std::vector<std::string>& xAnimations);
 } // namespace CutsceneWriter

@@ -272,6 +272,16 @@ void AddCoronas(ChunkFileWriter& rxWriter, u32 uVersion, const std::vector<Stati
     rxWriter.EndChunk();
 }
 
+void AddFragmentType(ChunkFileWriter& rxWriter, u32 uHash, const std::vector<FragmentPart>& xParts, bool bAnimated,
+                     std::optional<i32> iCount)
+{
+    Orvan_Chunk_Stream& rxBody = rxWriter.BeginChunk(Orvan_ChunkID("FRAG"), 0, bAnimated ? 1u : 0u);
+    rxBody << uHash << iCount.value_or(static_cast<i32>(xParts.size()));
+    for (const FragmentPart& f : xParts)
+        rxBody << f.uShapeHash << f.xOffset << f.uFlags << f.iCount;
+    rxWriter.EndChunk();
+}
+
 void AddWeather(ChunkFileWriter& rxWriter, const Weather& w)
 {
     Orvan_Chunk_Stream& rxBody = rxWriter.BeginChunk(Orvan_ChunkID("WTHR"), w.uVersion, 0);

@@ -1,7 +1,8 @@
 #pragma once
 // Writes a level's world: the environment's module list (EMOD), the world-
 // geometry resource (meshes of strips over vertex pools), the skybox (SKYB),
-// fog (FOG ), weather (WTHR), render settings (REND) and static coronas (CRNA). Counts come from the
+// fog (FOG ), weather (WTHR), render settings (REND), static coronas (CRNA) and
+// fragment types (FRAG). Counts come from the
 // vectors unless a test overrides them to make a broken file.
 #include "engine/core/Orvan_Bounding_Box.h"
 #include "engine/core/Orvan_Matrix_3x3.h"
@@ -142,4 +143,16 @@ void AddWeather(ChunkFileWriter& rxWriter, const Weather& rxWeather);
 
 // A REND chunk naming the reflectance map; a null name writes the null string.
 void AddRenderSettings(ChunkFileWriter& rxWriter, u32 uVersion, const char* pszName);
+
+struct FragmentPart
+{
+    u32 uShapeHash = 0;
+    Orvan_Vector_3 xOffset = {0.0f, 0.0f, 0.0f};
+    u32 uFlags = 0; // 1 start at the offset, 2 the destroyed shape
+    i32 iCount = 1;
+};
+// Chunk "FRAG": one fragment type (flag 1: animated); iCount overrides the
+// part count written.
+void AddFragmentType(ChunkFileWriter& rxWriter, u32 uHash, const std::vector<FragmentPart>& xParts,
+                     bool bAnimated = false, std::optional<i32> iCount = std::nullopt);
 } // namespace WorldWriter

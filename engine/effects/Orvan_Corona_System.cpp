@@ -137,20 +137,19 @@ bool InVisibleModule(Orvan_Corona& rxCorona, unsigned int uCamera)
     return false;
 }
 
-// The current camera's view cone, widened by the corona's size.
-bool InFrustum(const Orvan_Corona& rxCorona)
+} // namespace
+
+bool Orvan_Corona_System::SphereInView(const Orvan_Vector_3& xCentre, float r)
 {
     const Orvan_CameraData& c = *Orvan_Camera::s_pxCurrentCamera;
-    const Orvan_Vector_3 d = rxCorona.m_xPosition - c.m_xPosition;
+    const Orvan_Vector_3 d = xCentre - c.m_xPosition;
     const Orvan_Matrix_3x3& m = c.m_xOrientation;
     const float x = d.Dot(m.GetRight()), y = d.Dot(m.GetUp()), z = d.Dot(m.GetForward());
-    const float r = rxCorona.m_fSize;
     const float fSideH = z * c.m_fTanHalfHorizontalFOV, fSideV = fSideH * c.m_fOneOverAspect;
     return z + r >= 0.0f && x - fSideH <= r * c.m_fSecHalfHorizontalFOV &&
            -x - fSideH <= r * c.m_fSecHalfHorizontalFOV && y - fSideV <= r * c.m_fSecHalfVerticalFOV &&
            -y - fSideV <= r * c.m_fSecHalfVerticalFOV;
 }
-} // namespace
 
 float Orvan_Corona_System::GetDefaultVolumetricDepthScale() { return 0.0f; }
 
@@ -182,7 +181,7 @@ void Orvan_Corona_System::RenderCorona(Orvan_Corona* pxCorona)
             continue;
         if ((c.m_uFlags & Orvan_Corona::FLAG_KEEPS_MODULE_LIST) && !InVisibleModule(c, uCamera))
             continue;
-        if (InFrustum(c))
+        if (SphereInView(c.m_xPosition, c.m_fSize))
             uMask |= 1u << uCamera;
     }
     if (uMask != 0)

@@ -77,12 +77,19 @@ private:
 class Orvan_Corona_System
 {
 public:
+    static void Initialise() {}
+    // Every corona goes; handles held anywhere go stale (they are not reused).
+    static void Reset() { s_xHandler.DestroyAllCoronas(); }
+    static void Shutdown() { s_xHandler.DestroyAllCoronas(); }
     // Once a frame in the 3D effect phase, when "Render.Enable.Coronas" is on.
     static void Render();
     // Clears the placed bit, then draws for the cameras that pass the range,
     // module and view tests.
     static void RenderCorona(Orvan_Corona* pxCorona);
     static float GetDefaultVolumetricDepthScale();
+    // A sphere against the current camera's view cone: in front of the eye
+    // and within the four sides (shards use the same test).
+    static bool SphereInView(const Orvan_Vector_3& xCentre, float fRadius);
     static void Platform_RenderStart();
     static void Platform_RenderEnd();
     static void Platform_RenderCorona(const Orvan_Corona* pxCorona, unsigned int uCameraMask);

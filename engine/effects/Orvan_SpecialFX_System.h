@@ -1,6 +1,7 @@
 #pragma once
-// Special effects. So far the per-frame step of texture animations and the
-// particle system: its start-up, reset, shutdown, update and render passes.
+// Special effects: the fixed order in which the effect systems start, drop
+// their level data, stop, advance once a frame and draw in each phase of the
+// game's frame.
 #include "engine/files/Orvan_Chunk_Header.h"
 
 class Orvan_Chunk_Stream;
@@ -8,14 +9,18 @@ class Orvan_Chunk_Stream;
 class Orvan_SpecialFX_System
 {
 public:
-    // Once a frame: advances the texture animations' own controllers and
-    // updates the particle effects.
+    // Once a frame: shards, weather, beams, particles, the fade, depth of
+    // field, then the texture animations' own controllers.
     static void Update();
-    // The particle passes: the game's effects, the skybox's, the world's.
+    // After the late translucent pass: fog, shards, coronas, beams, the
+    // world's particles, depth of field, the full-screen effects, weather.
     static void Render();
-    // Nothing else is drawn until decals and the other effects exist.
-    static void RenderDecals() {}
-    static void RenderProjectEffects() {}
+    // After the world geometry, before the entities.
+    static void RenderDecals();
+    // The game's own particle effects, after the entities.
+    static void RenderProjectEffects();
+    // The sky's particle effects and heat haze, drawn with the sky.
+    static void RenderSkyboxEffects();
     // The full-screen fade.
     static void Render2DEffects();
     static void Initialise();

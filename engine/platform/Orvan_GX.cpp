@@ -915,6 +915,31 @@ void Orvan_GX::LoadWhiteTexture()
     Orvan_Texture_Management::LoadTextures();
 }
 
+void Orvan_GX::SetupTextureTimesVertexColourStages(u8 uStages)
+{
+    GX::SetNumChans(1);
+    GX::SetNumTexGens(1);
+    GX::SetTexCoordGen(0, GX::TG_MTX2x4, GX::TG_TEX0, GX::IDENTITY);
+    GX::SetNumIndStages(0);
+    GX::SetNumTevStages(uStages);
+    GX::SetTevSwapMode(0, 0, 0);
+    GX::SetTevOrder(0, 0, 0, GX::CH_COLOR0A0);
+    GX::SetTevDirect(0);
+    GX::SetTevColorIn(0, GX::CC_ZERO, GX::CC_TEXC, GX::CC_RASC, GX::CC_ZERO);
+    GX::SetTevColorOp(0, GX::TEV_ADD, GX::TB_ZERO, GX::CS_SCALE_1, true, GX::TEVPREV);
+    GX::SetTevAlphaIn(0, GX::CA_ZERO, GX::CA_ZERO, GX::CA_ZERO, GX::CA_RASA);
+    GX::SetTevAlphaOp(0, GX::TEV_ADD, GX::TB_ZERO, GX::CS_SCALE_1, true, GX::TEVPREV);
+    if (uStages < 2)
+        return;
+    GX::SetTevSwapMode(1, 0, 1);
+    GX::SetTevOrder(1, 0, 1, GX::CH_COLOR_NULL);
+    GX::SetTevDirect(1);
+    GX::SetTevColorIn(1, GX::CC_ZERO, GX::CC_ZERO, GX::CC_ZERO, GX::CC_CPREV);
+    GX::SetTevColorOp(1, GX::TEV_ADD, GX::TB_ZERO, GX::CS_SCALE_1, false, GX::TEVPREV);
+    GX::SetTevAlphaIn(1, GX::CA_ZERO, GX::CA_TEXA, GX::CA_APREV, GX::CA_ZERO);
+    GX::SetTevAlphaOp(1, GX::TEV_ADD, GX::TB_ZERO, GX::CS_SCALE_1, true, GX::TEVPREV);
+}
+
 // ---- start-up warning screen -------------------------------------------------------
 
 namespace

@@ -152,6 +152,10 @@ public:
     // The normal matrix of a 3x4 matrix: its 3x3 part's inverse, transposed.
     static void NormalMatrix(const float (*pMtx)[4], float (*pNormal)[3]);
     static bool IsAlphaTextureLoaded() { return s_cTexturesLoaded == 2; }
+    // One channel and generator (TEX0, identity), the texture's colour times
+    // the vertex colour and the vertex alpha; with 2 stages the alpha is
+    // multiplied by the alpha texture's on map 1.
+    static void SetupTextureTimesVertexColourStages(u8 uStages);
 
     static float s_xViewMatrix[3][4];
     static float s_xProjMatrix[4][4];

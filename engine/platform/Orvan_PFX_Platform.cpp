@@ -51,33 +51,6 @@ u32 ToByte(float f)
     return static_cast<u32>(std::lround(c * 255.0f));
 }
 
-// The normal set-up's stages: the texture's colour times the vertex colour,
-// the vertex alpha, times the alpha texture's alpha when there is one.
-void SendNormalStages(u8 uStages)
-{
-    GX::SetNumChans(1);
-    GX::SetNumTexGens(1);
-    GX::SetTexCoordGen(0, GX::TG_MTX2x4, GX::TG_TEX0, GX::IDENTITY);
-    GX::SetNumIndStages(0);
-    GX::SetNumTevStages(uStages);
-    GX::SetTevSwapMode(0, 0, 0);
-    GX::SetTevOrder(0, 0, 0, GX::CH_COLOR0A0);
-    GX::SetTevDirect(0);
-    GX::SetTevColorIn(0, GX::CC_ZERO, GX::CC_TEXC, GX::CC_RASC, GX::CC_ZERO);
-    GX::SetTevColorOp(0, GX::TEV_ADD, GX::TB_ZERO, GX::CS_SCALE_1, true, GX::TEVPREV);
-    GX::SetTevAlphaIn(0, GX::CA_ZERO, GX::CA_ZERO, GX::CA_ZERO, GX::CA_RASA);
-    GX::SetTevAlphaOp(0, GX::TEV_ADD, GX::TB_ZERO, GX::CS_SCALE_1, true, GX::TEVPREV);
-    if (uStages < 2)
-        return;
-    GX::SetTevSwapMode(1, 0, 1);
-    GX::SetTevOrder(1, 0, 1, GX::CH_COLOR_NULL);
-    GX::SetTevDirect(1);
-    GX::SetTevColorIn(1, GX::CC_ZERO, GX::CC_ZERO, GX::CC_ZERO, GX::CC_CPREV);
-    GX::SetTevColorOp(1, GX::TEV_ADD, GX::TB_ZERO, GX::CS_SCALE_1, false, GX::TEVPREV);
-    GX::SetTevAlphaIn(1, GX::CA_ZERO, GX::CA_TEXA, GX::CA_APREV, GX::CA_ZERO);
-    GX::SetTevAlphaOp(1, GX::TEV_ADD, GX::TB_ZERO, GX::CS_SCALE_1, true, GX::TEVPREV);
-}
-
 // The frame a particle of age a shows.
 const Orvan_PFX_TextureFrame* FrameAt(const PT& t, float a)
 {
@@ -312,7 +285,7 @@ void Orvan_PFX_Effect::Platform_RenderParticles(const Orvan_PFX_Particle* pxPart
 
     Orvan_Render_States& rxStates = Orvan_Render::CurrentStates;
     rxStates.RequestTextureIndex(0, pxTemplate->m_iTexture);
-    SendNormalStages(Orvan_GX::s_cTexturesLoaded == 2 ? 2 : 1);
+    Orvan_GX::SetupTextureTimesVertexColourStages(Orvan_GX::s_cTexturesLoaded == 2 ? 2 : 1);
     const bool bOpaque = pxTemplate->m_uTranslucencyMode == 0;
     rxStates.RequestTranslucencyMode(static_cast<ORVAN_TRANSLUCENCY_MODE>(pxTemplate->m_uTranslucencyMode));
     rxStates.RequestZBufferWriteEnabled(bOpaque);

@@ -8,6 +8,7 @@
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/core/Orvan_StringUtil.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/entity/Orvan_Blueprint_System.h"
 #include "engine/entity/Orvan_EntityRecord.h"
@@ -18,10 +19,13 @@
 #include "engine/physics/Orvan_Physics_Object.h"
 #include "game/actors/Dosk_Actor_Message.h"
 #include "game/actors/Dosk_ClientEntity_Actor.h"
+#include "game/actors/Dosk_ClientEntity_Player.h"
 #include "game/actors/Dosk_Movement_System.h"
 #include "game/actors/Dosk_Moves.h"
-#include "game/core/Dosk_Dynamic_Extents.h"
+#include "game/actors/Dosk_ServerEntity_Player.h"
 #include "game/core/Dosk_Dialogue_Manager.h"
+#include "game/core/Dosk_Dynamic_Extents.h"
+#include "game/core/Dosk_GameCamera.h"
 #include "game/core/Dosk_Game_Core.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
 #include "game/objects/Dosk_Damage_System.h"
@@ -534,10 +538,34 @@ void Dosk_ServerEntity_Actor::PlayDialogueEvent(int iAction) const
     SendDialogueEvent(uHash, iAction == DOSK_DIALOGUE_ACTION_ATTACKED_KNOCKDOWN, Orvan_Message::TO_SENDERS_CLIENT);
 }
 
+namespace
+{
+// The eleventh episode's low-health and low-calorie warnings keep quiet while
+// an active player looks through the default camera.
+bool IsQuietWarning(int iAction)
+{
+    if (iAction != DOSK_DIALOGUE_ACTION_LOWCALORIES && iAction != DOSK_DIALOGUE_ACTION_LOWHEALTH_DORB &&
+        iAction != DOSK_DIALOGUE_ACTION_LOWHEALTH_TRUNE)
+        return false;
+    if (!Orvan_StringUtil::StartsWith(Dosk_Dialogue_Manager::GetCurrentLevelFilename(),
+                                      Dosk_ServerEntity_Player::EPISODE_11_PREFIX, true))
+        return false;
+    bool bDefault = false;
+    Dosk_ClientEntity_Player::s_xList.ForEach([&](const Dosk_ClientEntity_Player* pxPlayer) {
+        if (!pxPlayer->IsDestroyed() && pxPlayer->IsActive() && pxPlayer->GetGameCamera() &&
+            pxPlayer->GetGameCamera()->IsDefaultCameraActive())
+            bDefault = true;
+    });
+    return bDefault;
+}
+} // namespace
+
 void Dosk_ServerEntity_Actor::PlayAnnouncedDialogueEvent(int iAction) const
 {
     m_iLastDialogueAction = iAction;
     ++m_uDialogueRequests;
+    if (IsQuietWarning(iAction))
+        return;
     // The announcer speaks through the client side's own handler.
     if (const u32 uHash =
             Dosk_Dialogue_Manager::FindDialogueEventHashForAnnouncerAction(Dosk_Dialogue_Manager::GetActionString(iAction)))

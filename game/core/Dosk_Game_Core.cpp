@@ -799,6 +799,7 @@ void Dosk_Game_Core::Render()
     // behind everything drawn so far.
     Step("Orvan_Skybox::Render");
     Orvan_Skybox::Render();
+    Orvan_SpecialFX_System::RenderSkyboxEffects();
     Step("Dosk_SortedRender::RenderTranslucentEntitiesLate");
     Dosk_SortedRender::RenderTranslucentEntitiesLate();
     Step("Dosk_Player::Render");

@@ -6,6 +6,7 @@
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_Network.h"
 #include "game/actors/Dosk_ServerEntity_Actor.h"
+#include "game/cutscene/Dosk_Cutscene_Actor_Hierarchy.h"
 
 #include <new>
 
@@ -27,6 +28,7 @@ Orvan_Cutscene* Dosk_Cutscene::Project_AllocateCutscene(int, const Orvan_String&
 void Dosk_Cutscene::InstallHooks()
 {
     Orvan_Cutscene::Project_AllocateCutscene = &Dosk_Cutscene::Project_AllocateCutscene;
+    Orvan_Cutscene_Actor::Project_AllocateActor = &Dosk_ClientCutscene_Actor_Hierarchy::Project_AllocateActor;
 }
 
 u32 Dosk_Cutscene::ModeValue(u32 uFlags, bool bStart)

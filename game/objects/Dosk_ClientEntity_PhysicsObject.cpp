@@ -3,6 +3,9 @@
 #include "engine/animation/Orvan_Animation.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/core/Orvan_Timers.h"
+#include "engine/effects/Orvan_Fragment_System.h"
+#include "engine/render/Orvan_Shape_System.h"
 #include "engine/entity/Orvan_Message.h"
 #include "engine/physics/Orvan_LOS.h"
 #include "game/objects/Dosk_Message_PhysicalObject_ClientUpdate.h"
@@ -64,6 +67,14 @@ bool Dosk_ClientEntity_PhysicsObject::LOSTest(const Orvan_LOS_InputData* pxInput
 void Dosk_ClientEntity_PhysicsObject::MakeDead()
 {
     Orvan_ClientEntity_PhysicalObject::MakeDead();
-    if (m_xShapeInstance.IsShape())
+    if (!m_xShapeInstance.IsShape())
+        return;
+    // The pieces fly off; the broken shape takes the whole one's place, or
+    // the object goes when there is none.
+    Orvan_Fragment_System::GenerateFragments(&m_xShapeInstance, nullptr, 0.01f);
+    const unsigned int uBroken = Orvan_Fragment_System::GetDestroyedShapeHash(m_xShapeInstance.GetShape()->m_uFragmentHash);
+    if (uBroken != 0)
+        SetShapeID(uBroken, Orvan_Timers::GetServerAbsoluteTime());
+    else
         SetAsDestroyed();
 }

@@ -5,7 +5,7 @@
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/effects/Orvan_Skybox.h"
-#include "engine/particles/Orvan_PFX_System.h"
+#include "engine/effects/Orvan_SpecialFX_System.h"
 #include "engine/platform/Orvan_GX.h"
 #include "engine/platform/Orvan_Render_States.h"
 #include "engine/render/Orvan_Render.h"
@@ -556,7 +556,7 @@ void Dosk_Wii_SpecialFX::RenderOutlinePass()
     GX::SetTexCoordGen2(1, GX::TG_MTX2x4, static_cast<GX::TexGenSrc>(GX::TG_TEX0 + 1), GX::IDENTITY, false,
                         GX::PTIDENTITY);
     Orvan_Skybox::Render();
-    Orvan_PFX_System::Render(ORVAN_PFX_RENDER_TYPE_SKYBOX);
+    Orvan_SpecialFX_System::RenderSkyboxEffects();
     s_bEarlyTranslucentObjectRender = true;
     Dosk_SortedRender::RenderTranslucentEntitiesLate();
     s_bEarlyTranslucentObjectRender = false;

@@ -54,21 +54,7 @@ protected:
     // and animation tables' entries.
     Hierarchy* Load(const char* pszName, i32 iSkin, std::vector<std::string> xSkins = {"body"})
     {
-        CutsceneWriter::Cutscene c;
-        c.xName = pszName;
-        c.fEndTime = 10.0f;
-        c.axTables[Orvan_Cutscene::MODEL_NAMES].xEntries = Entries(xSkins);
-        c.axTables[Orvan_Cutscene::ANIMATION_NAMES].xEntries = Entries({"walk", "wave", ""});
-        CutsceneWriter::Actor a;
-        a.uType = Orvan_Cutscene_Actor::TYPE_HIERARCHY;
-        a.xName = "hero";
-        a.iSkin = iSkin;
-        a.iAnimation = 0;
-        CutsceneWriter::Track t;
-        t.xPoints = {{0, 0, 0}, {0, 0, 0}};
-        t.xTimes = {0.0f, 10.0f};
-        a.xTracks = {t};
-        c.xActors = {a};
+        CutsceneWriter::Cutscene c = CutsceneWriter::HierarchyCutscene(pszName, iSkin, xSkins, {"walk", "wave", ""});
         c.xEvents = m_xEvents;
         ChunkFileWriter w;
         CutsceneWriter::AddCutscene(w, c);
@@ -76,13 +62,6 @@ protected:
         LoadOrvanFile("cut.orvBE");
         m_pxCutscene = Orvan_Cutscene_System::s_xHandler.GetCutsceneByHash(Orvan_GetHashID(pszName));
         return m_pxCutscene ? dynamic_cast<Hierarchy*>(m_pxCutscene->GetActor(0)) : nullptr;
-    }
-    static std::vector<std::pair<u32, std::string>> Entries(const std::vector<std::string>& xNames)
-    {
-        std::vector<std::pair<u32, std::string>> x;
-        for (size_t i = 0; i < xNames.size(); ++i)
-            x.push_back({static_cast<u32>(i), xNames[i]});
-        return x;
     }
     void Step(float fDeltaTime)
     {

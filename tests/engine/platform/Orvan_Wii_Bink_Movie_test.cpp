@@ -88,3 +88,32 @@ TEST(MoviePicture, LandsWhereTheRectanglesSay)
             EXPECT_NEAR(r[i], c.afExpected[i], 1e-3f) << i;
     }
 }
+
+TEST_F(MoviePlayer, TheMoviesLastPictureStandsOnTheScreen)
+{
+    MovieWriter::Spec s;
+    s.uWidth = 64;
+    s.uHeight = 48;
+    s.auColours = {0x2040C0, 0xC08020};
+    m_xDisc.Write("FMV/ntsc/two.bik", MovieWriter::Write(s));
+    StartFrame(true);
+    ASSERT_EQ(Console::GX::GetBackend(), Console::GX::BACKEND_GL) << Console::GX::GetInitError();
+    Orvan_Render::EndFrame();
+    Orvan_Wii_Bink::PlayFMV("ntsc/two", 0, false, nullptr, nullptr);
+    Orvan_GX::Shutdown();
+    std::vector<uint8_t> xPixels;
+    int iWidth = 0, iHeight = 0;
+    ASSERT_TRUE(Console::GX::ReadPNG(m_xShot.c_str(), xPixels, iWidth, iHeight));
+    const auto At = [&](int x, int y) {
+        const uint8_t* p = &xPixels[(static_cast<size_t>(y) * iWidth + x) * 4];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    // Native size in the middle of the screen; the cleared screen around it.
+    const std::vector<int> xMiddle = At(iWidth / 2, iHeight / 2);
+    const std::vector<int> xExpected{0xC0, 0x80, 0x20};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(xMiddle[i], xExpected[i], 2) << i;
+    const std::vector<int> xEdge = At(iWidth / 2 - 40, iHeight / 2);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_LE(xEdge[i], 20) << i;
+}

@@ -9,6 +9,9 @@
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_FileAccess.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
+#include "game/actors/Dosk_ServerEntity_Actor.h"
+#include "engine/core/Orvan_Endian.h"
+#include "game/core/Dosk_GameCamera.h"
 #include "game/core/Dosk_Settings.h"
 #include "tests/game/actors/ActorTestSupport.h"
 #include "tests/support/TestDisc.h"
@@ -30,6 +33,8 @@ class NearPlayer : public Dosk_ClientEntity_Player
 public:
     void UpdateCommandData() override {}
     void SetPlace(const Orvan_Vector_3& p) { m_xPosition = p; }
+    // Under a local player's control, or none.
+    void Own(u32 uPlayer) { m_uOwnerGuid = uPlayer; }
 };
 
 class DialogueManager : public ActorTest::Fixture
@@ -237,4 +242,82 @@ TEST_F(DialogueManager, ACharacterSpeaksOnlyWithAPlayerWithinThirtyUnits)
     EXPECT_TRUE(DM::PlayDialogueEvent(H("p60"), 3000, false, false));
     EXPECT_EQ(Orvan_Dialogue_System::s_pxPlaybackObjectList[DM::s_iEventHandle].m_uSpeaker, 3000u)
         << "the character speaks its line";
+}
+
+namespace
+{
+class Speaker : public Dosk_ServerEntity_Actor
+{
+public:
+    explicit Speaker(u32 uGUID)
+        : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), Dosk_ServerEntity_Actor(uGUID)
+    {
+    }
+    void SetDialogueName(int iIndex) { m_iDialogueNameIndex = iIndex; }
+};
+
+// The events of the dialogue messages the client side's own handler is given.
+std::vector<u32> s_auClientHandlerLines;
+void RecordClientHandlerLine(const Orvan_Message* pxMessage)
+{
+    if (pxMessage->uType == Dosk_ClientEntity_Actor::MSG_DIALOGUE_EVENT && pxMessage->HasData(4))
+        s_auClientHandlerLines.push_back(Orvan_BE_ReadU32(pxMessage->GetData()));
+}
+} // namespace
+
+TEST_F(DialogueManager, ACharactersLineTravelsToItsClientHalfWhichTalks)
+{
+    Store({{"Dorb_global_react_combat", 100}, {"Reporter_eps_tow_lowcalories", 100}, {"Ranger_eps_for_lowcalories", 100}});
+    Speaker xServer(4000);
+    xServer.SetDialogueName(DM::GetMappingIndexForChar(H("chars\\dorb\\dorb")));
+    ActorTest::TestActor* pxClient = NewActor(4000);
+    pxClient->SetPlace({0.0f, 0.0f, 0.0f});
+    NearPlayer* pxPlayer = NewPlayer(2000, {3.0f, 0.0f, 0.0f});
+
+    xServer.PlayDialogueEvent(DOSK_DIALOGUE_ACTION_REACT_COMBAT);
+    Frame();
+    EXPECT_EQ(DM::s_uEventGuid, 999u) << "an inactive character says nothing";
+    xServer.SetActive(true, false);
+    xServer.PlayDialogueEvent(DOSK_DIALOGUE_ACTION_REACT_COMBAT);
+    Frame();
+    EXPECT_EQ(DM::s_uEventGuid, 4000u);
+    EXPECT_TRUE(DM::IsDialogueEventStillPlaying(4000));
+    bool bTalking = false;
+    for (const auto& c : pxClient->m_axPlays)
+        bTalking = bTalking || c.uAnim == Dosk_ClientEntity_Actor::ANIM_TALK;
+    EXPECT_TRUE(bTalking) << "the talking animation starts with the line";
+
+    // The announcer speaks through the client side's own handler.
+    SetLevel("envs\\02_tow.wii");
+    DM::ResetForNewLevel();
+    s_auClientHandlerLines.clear();
+    const Orvan_Network::MessageHandler pfnSaved = Orvan_Network::s_pfnProject_ClientMessageHandler;
+    Orvan_Network::s_pfnProject_ClientMessageHandler = RecordClientHandlerLine;
+    xServer.PlayAnnouncedDialogueEvent(DOSK_DIALOGUE_ACTION_LOWCALORIES);
+    xServer.PlayAnnouncedDialogueEvent(DOSK_DIALOGUE_ACTION_TAUNT);
+    Frame();
+    Orvan_Network::s_pfnProject_ClientMessageHandler = pfnSaved;
+    EXPECT_EQ(s_auClientHandlerLines, std::vector<u32>{H("Reporter_eps_tow_lowcalories")}) << "none for no event";
+
+    // In the eleventh episode the warnings keep quiet while a player looks
+    // through the default camera.
+    SetLevel("envs\\11_FOR_b.wii");
+    DM::ResetForNewLevel();
+    pxPlayer->GetGameCamera()->SetDefaultCameraOrient(0.0f, 0.0f);
+    ASSERT_TRUE(pxPlayer->GetGameCamera()->IsDefaultCameraActive());
+    struct Case
+    {
+        bool bControlled;
+        size_t uLines;
+    };
+    for (const Case& c : {Case{true, 0}, Case{false, 1}})
+    {
+        pxPlayer->Own(c.bControlled ? 0 : 999);
+        s_auClientHandlerLines.clear();
+        Orvan_Network::s_pfnProject_ClientMessageHandler = RecordClientHandlerLine;
+        xServer.PlayAnnouncedDialogueEvent(DOSK_DIALOGUE_ACTION_LOWCALORIES);
+        Frame();
+        Orvan_Network::s_pfnProject_ClientMessageHandler = pfnSaved;
+        EXPECT_EQ(s_auClientHandlerLines.size(), c.uLines) << c.bControlled;
+    }
 }

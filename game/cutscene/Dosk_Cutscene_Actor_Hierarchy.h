@@ -1,0 +1,59 @@
+#pragma once
+// The game's hierarchy actor in cutscenes: the engine's actor plus what the
+// playable characters' models carry in play, chosen by the skin's name and
+// made on the first drawn frame after the model exists: the face animation
+// that aims the eyes, eyelashes, Trune's hair and necklace (or hair band)
+// sparkle lines with the model's outline line id; and footstep sounds by the
+// ground's material.
+#include "engine/cutscene/Orvan_Cutscene_Actor.h"
+
+class Dosk_ClientCutscene_Actor_Hierarchy : public Orvan_ClientCutscene_Actor_Hierarchy
+{
+public:
+    // Skins, by the name hashes of their names.
+    static constexpr u32 SKIN_DORB_VARIANT_1 = 0x692D7146;
+    static constexpr u32 SKIN_DORB_VARIANT_2 = 0xE312B12E;
+    static constexpr u32 SKIN_PIMM_VARIANT = 0xEC256720;
+    static constexpr u32 SKIN_TRUNE_HAIRBAND = 0x0E7FD626;
+    static constexpr u32 SKIN_TRUNE_EYELASHES = 0xC0DF1866;
+    static constexpr u32 EYELASHES_ID = 50008;
+    static constexpr u32 NECKLACE_ID = 50019;
+    static constexpr u32 MARKER_HAIR_1 = 0x05E73C8F;
+    static constexpr u32 MARKER_TRUNE_NECKLACE = 0x309CD176;
+    static constexpr u32 LINE_ID_LOW_BYTE = 93;
+    static constexpr unsigned short LINE_EFFECT_FLAGS = 15;
+
+    explicit Dosk_ClientCutscene_Actor_Hierarchy(Orvan_Cutscene* pxCutscene)
+        : Orvan_ClientCutscene_Actor_Hierarchy(pxCutscene)
+    {
+    }
+
+    void Finish() override;
+    // Two passes: the pose brought up to date (and the set-up tried), then
+    // the face aimed and the model drawn; footsteps after.
+    void Render() override;
+    virtual void InitialiseOnModelAndAttachments();
+
+    // The game's hook: this class for every hierarchy actor.
+    static Orvan_Cutscene_Actor* Project_AllocateActor(int iType, bool bUnused, Orvan_Cutscene* pxCutscene);
+
+    bool IsSetUp() const { return m_bSetUp; }
+    bool IsOnModel() const { return m_bOnModel; }
+    u32 GetOnModelAnimation() const { return m_uOnModelAnimation; }
+
+    // Particle-line points relative to their markers.
+    static const Orvan_Vector_3 axTRUNE_HAIR1_PFX_POSITIONS[2];
+    static const Orvan_Vector_3 axTRUNE_HAIR2_PFX_POSITIONS[3];
+    static const Orvan_Vector_3 axTRUNE_HAIR3_PFX_POSITIONS[1];
+    static const Orvan_Vector_3 axTRUNE_NECKLACE_PFX_POSITIONS[12];
+    static const Orvan_Vector_3 axTRUNE_HAIRBAND_PFX_POSITIONS[13];
+
+private:
+    void SetUpTrune(bool bHairband);
+    void PlayFootsteps() const;
+
+    u32 m_uOnModelAnimation = 0;
+    i32 m_iOnModelAttachmentID = -1;
+    bool m_bOnModel = false;
+    bool m_bSetUp = false;
+};
