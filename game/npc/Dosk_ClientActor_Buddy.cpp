@@ -19,6 +19,7 @@
 #include "game/npc/Dosk_NPC_Moves.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
 #include "game/render/Dosk_PFX_Effect.h"
+#include "game/render/Dosk_SpecialFX.h"
 
 #include <new>
 
@@ -91,13 +92,18 @@ int AttachParticleObject(Orvan_Animation& rxModel, const Orvan_Vector_3* pxPoint
     pxAttachment->SetID(iAttachmentID);
     return iEffect;
 }
+// The particle object of an id while it exists.
+Dosk_PFX_Effect* FindParticleObject(int iEffect)
+{
+    return iEffect < 0 ? nullptr
+                       : dynamic_cast<Dosk_PFX_Effect*>(
+                             Orvan_PFX_System::s_xHandler.GetEffect(static_cast<unsigned int>(iEffect)));
+}
+
 // Shows or hides a particle object that still exists.
 void ShowEffect(int iEffect, bool bShow)
 {
-    if (iEffect < 0)
-        return;
-    if (auto* pxEffect =
-            dynamic_cast<Dosk_PFX_Effect*>(Orvan_PFX_System::s_xHandler.GetEffect(static_cast<unsigned int>(iEffect))))
+    if (Dosk_PFX_Effect* pxEffect = FindParticleObject(iEffect))
         pxEffect->m_uEnabled = bShow ? 1 : 0;
 }
 } // namespace
@@ -404,11 +410,15 @@ void Dosk_ClientActor_BuddyTrune::CreateHairAndNecklacePFX()
         const Orvan_Vector_3* pxPoints;
         u32 uCount;
     } axHair[3] = {{axTRUNE_HAIR1_PFX_POSITIONS, 2}, {axTRUNE_HAIR2_PFX_POSITIONS, 3}, {axTRUNE_HAIR3_PFX_POSITIONS, 1}};
+    // The hair sparkles take the model's outline line.
+    const u32 uLineWord = (Dosk_SpecialFX::GetLineID(pxModel) << 8) | LINE_WORD_LOW;
     bool bAllHung = true;
     for (u32 i = 0; i < 3; ++i)
     {
         m_aiHairEffects[i] =
             AttachParticleObject(*pxModel, axHair[i].pxPoints, axHair[i].uCount, EFFECT_HAIR, MARKER_HAIR[i], ATTACH_HAIR);
+        if (Dosk_PFX_Effect* pxEffect = FindParticleObject(m_aiHairEffects[i]))
+            pxEffect->m_uOutlineID = uLineWord;
         bAllHung = bAllHung && m_aiHairEffects[i] >= 0;
     }
     if (!bAllHung)

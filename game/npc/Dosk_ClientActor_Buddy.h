@@ -129,6 +129,8 @@ public:
     static constexpr u32 MARKER_NECKLACE = 0x309CD176;
     static constexpr u32 SKIN_WITH_HAIRBAND = 0x0E7FD626;
     static constexpr int ATTACH_HAIR = 50018;
+    // The low byte of the hair sparkles' outline word, under the model's line id.
+    static constexpr u32 LINE_WORD_LOW = 0x5D;
     static constexpr int ATTACH_NECKLACE = 50019;
     static const Orvan_Vector_3 axTRUNE_HAIR1_PFX_POSITIONS[2];
     static const Orvan_Vector_3 axTRUNE_HAIR2_PFX_POSITIONS[3];

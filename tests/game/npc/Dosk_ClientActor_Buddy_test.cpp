@@ -1,8 +1,9 @@
-// The buddies' client halves: each character's sounds on its moves, and the
+// The buddies' client halves: each character's sounds on its moves; the
 // slingshot buddy's slingshot: drawn on the brain's request, fired, held
 // for at most five seconds unless it shoots again, and put away when the
-// shooting stops or the buddy is hidden.
+// shooting stops or the buddy is hidden; the mob buddy's sparkles.
 #include "engine/animation/Orvan_Animation.h"
+#include "engine/animation/Orvan_AnimationAttachment.h"
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/entity/Orvan_Network.h"
@@ -12,6 +13,10 @@
 #include "game/npc/Dosk_ClientActor_Buddy.h"
 #include "game/npc/Dosk_NPC_Moves.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
+#include "game/render/Dosk_PFX_Effect.h"
+#include "game/render/Dosk_SpecialFX.h"
+#include "tests/engine/animation/AnimationTestSupport.h"
+#include "tests/engine/particles/PfxTestSupport.h"
 #include "tests/engine/sound/SoundTestSupport.h"
 #include "tests/game/actors/ActorTestSupport.h"
 
@@ -23,10 +28,6 @@ namespace
 {
 typedef Dosk_ClientActor_BuddyPimm Pimm;
 
-class BuddySounds : public SoundTest
-{
-};
-
 template <class T> std::unique_ptr<T> MakeBuddy(u32 uGUID)
 {
     Orvan_Entity_System::NextClientGuid = uGUID;
@@ -34,6 +35,66 @@ template <class T> std::unique_ptr<T> MakeBuddy(u32 uGUID)
     Orvan_Entity_System::NextClientGuid = Orvan_Entity::NO_GUID;
     return px;
 }
+
+class BuddySounds : public SoundTest
+{
+};
+
+typedef Dosk_ClientActor_BuddyTrune Trune;
+
+// Skins with markers, filed by name.
+struct SkinMaker : AnimationTest
+{
+    using AnimationTest::MakeSkin;
+};
+
+// The mob buddy with a model whose skin has the sparkles' markers.
+class Sparkles : public PfxTest::Fixture
+{
+protected:
+    void SetUp() override
+    {
+        PfxTest::Fixture::SetUp();
+        Orvan_Animation_System::Initialise();
+        using namespace PfxChunkWriter;
+        ChunkFileWriter w;
+        AddParticleTemplate(w, 1, ParticleTemplate{});
+        SourceTemplate xSource;
+        xSource.uParticleTemplate = 1;
+        AddSourceTemplate(w, 2, xSource);
+        EffectTemplate xEffect;
+        xEffect.xSources.resize(1);
+        xEffect.xSources[0].uSourceTemplate = 2;
+        AddEffectTemplate(w, Trune::EFFECT_HAIR, xEffect);
+        AddEffectTemplate(w, Trune::EFFECT_NECKLACE, xEffect);
+        PfxTest::LoadChunks(w.Finish());
+    }
+    void TearDown() override
+    {
+        m_pxTrune.reset();
+        Orvan_Animation_System::Shutdown();
+        PfxTest::Fixture::TearDown();
+    }
+    // The buddy wearing a model filed under the name, with the markers.
+    Trune& Wear(const char* pszSkin, std::initializer_list<u32> xMarkers, u32 uSkinHash)
+    {
+        SkinMaker::MakeSkin(pszSkin, xMarkers);
+        m_pxTrune = MakeBuddy<Trune>(2003);
+        m_pxTrune->SetSkin(Orvan_GetHashID(pszSkin));
+        EXPECT_NE(m_pxTrune->GetAnimation(), nullptr);
+        m_pxTrune->GetAnimation()->GetSkin()->m_uNameHash = uSkinHash;
+        Dosk_SpecialFX::SetAnimationProjectFlag(m_pxTrune->GetAnimation(), 0x2A, true);
+        return *m_pxTrune;
+    }
+    static Dosk_PFX_ParticleObject* Effect(int iEffect)
+    {
+        return iEffect < 0 ? nullptr
+                           : dynamic_cast<Dosk_PFX_ParticleObject*>(
+                                 Orvan_PFX_System::s_xHandler.GetEffect(static_cast<unsigned int>(iEffect)));
+    }
+    std::unique_ptr<Trune> m_pxTrune;
+};
+
 
 // The sounds each buddy's flinches and jump play.
 template <class T> void ExpectSounds(const T& rxBuddy, const char* pszName)
@@ -245,4 +306,50 @@ TEST_F(Slingshot, PutAwayWhenTheShootingStops)
     m_pxPimm->SetInvisibleByCutscene(true);
     EXPECT_EQ(m_pxPimm->GetSlingshotState(), Pimm::SLINGSHOT_NONE);
     EXPECT_EQ(m_pxPimm->GetSlingshotModel(), nullptr);
+}
+
+TEST_F(Sparkles, TheMobBuddyWearsHairSparklesAndANecklaceOrAHairband)
+{
+    const struct
+    {
+        u32 uSkin;
+        u32 uBeads;
+        int iAttachMarker;
+    } axRows[] = {{0x12345678, 12, 3}, {Trune::SKIN_WITH_HAIRBAND, 13, 0}};
+    for (const auto& r : axRows)
+    {
+        Trune& rxTrune = Wear(r.uSkin == Trune::SKIN_WITH_HAIRBAND ? "hairband" : "necklace",
+                              {Trune::MARKER_HAIR[0], Trune::MARKER_HAIR[1], Trune::MARKER_HAIR[2], Trune::MARKER_NECKLACE},
+                              r.uSkin);
+        rxTrune.Update();
+        const u32 auHairPoints[] = {2, 3, 1};
+        for (u32 i = 0; i < 3; ++i)
+        {
+            const Dosk_PFX_ParticleObject* pxHair = Effect(rxTrune.GetHairEffect(i));
+            ASSERT_NE(pxHair, nullptr) << i;
+            EXPECT_EQ(pxHair->GetParticleCount(), auHairPoints[i]);
+            EXPECT_EQ(pxHair->m_uOutlineID, (Dosk_SpecialFX::GetLineID(rxTrune.GetAnimation()) << 8) | 0x5Du);
+        }
+        const Dosk_PFX_ParticleObject* pxNecklace = Effect(rxTrune.GetNecklaceEffect());
+        ASSERT_NE(pxNecklace, nullptr) << std::hex << r.uSkin;
+        EXPECT_EQ(pxNecklace->GetParticleCount(), r.uBeads);
+        const Orvan_AnimationAttachment* pxAttachment = rxTrune.GetAnimation()->GetAttachmentByID(Trune::ATTACH_NECKLACE);
+        ASSERT_NE(pxAttachment, nullptr);
+        EXPECT_EQ(pxAttachment->GetMarkerIndex(), r.iAttachMarker) << "hairband at the first hair marker";
+        // Hiding hides them all; showing shows them again.
+        rxTrune.SetInvisibleByCutscene(true);
+        EXPECT_EQ(pxNecklace->m_uEnabled, 0u);
+        EXPECT_EQ(Effect(rxTrune.GetHairEffect(1))->m_uEnabled, 0u);
+        rxTrune.SetInvisibleByCutscene(false);
+        EXPECT_EQ(pxNecklace->m_uEnabled, 1u);
+        EXPECT_EQ(Effect(rxTrune.GetHairEffect(1))->m_uEnabled, 1u);
+    }
+    // A model without the hair markers: marked failed, and never tried again.
+    Trune& rxBare = Wear("bare", {Trune::MARKER_NECKLACE}, 0x12345678);
+    rxBare.Update();
+    EXPECT_EQ(rxBare.GetHairEffect(0), -2);
+    EXPECT_EQ(rxBare.GetHairEffect(2), -2);
+    const u32 uEffects = Orvan_PFX_System::s_xHandler.GetEffectCount();
+    rxBare.Update();
+    EXPECT_EQ(Orvan_PFX_System::s_xHandler.GetEffectCount(), uEffects);
 }
