@@ -351,11 +351,9 @@ TEST_F(HandPower, LiftsUprightCarriesAndDropsOntoASnapPoint)
         EXPECT_EQ(pxCrate->GetHolderGuid(), pxHand->GetGUID());
         EXPECT_EQ(pxCrate->GetPhysicsObject()->GetType(), ORVAN_PHYSICS_OBJECT_TYPE_EXTERNALLY_CONTROLLED);
         EXPECT_EQ(pxHand->GetRequestedAnimation(), Hand::ANIM_GRAB);
-        if (bKeepOrientation)
-            EXPECT_TRUE(pxCrate->GetOrientation().ApproximatelyEquals(xTilted, 1e-5f));
-        else
-            EXPECT_TRUE(pxCrate->GetOrientation().ApproximatelyEquals(
-                Dosk_HandOfOshan_YawMatrix(Dosk_HandOfOshan_Yaw(xTilted)), 1e-5f));
+        const Orvan_Matrix_3x3 xExpected =
+            bKeepOrientation ? xTilted : Dosk_HandOfOshan_YawMatrix(Dosk_HandOfOshan_Yaw(xTilted));
+        EXPECT_TRUE(pxCrate->GetOrientation().ApproximatelyEquals(xExpected, 1e-5f));
         // The pick-up reaches the client once.
         Dosk_HandOfOshan_ServerToClient_Message xNews;
         xNews.FillIn_Oshan(pxHand);
@@ -450,8 +448,10 @@ TEST_F(HandPower, DropsAreRefusedOverARespawnPointOrOntoSomethingButNotForDestru
         Update(*pxHand, Dosk_HandOfOshan_ClientToServer_Message::FLAG_RUNNING | Dosk_HandOfOshan_ClientToServer_Message::FLAG_DROP);
         EXPECT_EQ(!pxHand->IsHolding(), c.bDropped);
         if (c.bDestructible)
+        {
             EXPECT_TRUE(static_cast<Dosk_ServerEntity_DestructibleObject*>(pxObject)->GetSettings() &
                         Dosk_ServerEntity_DestructibleObject::SETTING_EXPLODE_ON_IMPACT);
+        }
         if (!c.bDropped)
         {
             EXPECT_FALSE(pxHand->GetState() & Hand::STATE_DROP_NOTICE) << "a refused drop tells the client nothing";
