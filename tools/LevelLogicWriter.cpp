@@ -294,3 +294,85 @@ std::vector<u8> AttractorControllerBuffer(u32 uStoredWord, const std::vector<u32
         [&](Orvan_RecordCodec& c) { Orvan_ServerEntity_AttractorController::DescribeController(c, r); });
 }
 } // namespace LevelLogicWriter
+
+namespace LevelLogicWriter
+{
+std::vector<u8> HandOfOshanBuffer(i32 iVersion, bool bActive, const Orvan_Vector_3& xPosition, f32 fHoverHeight,
+                                  u32 uOptions, f32 fHandSpeed)
+{
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        DescribeActivatable(c, bActive);
+        Orvan_Vector_3 p = xPosition;
+        Orvan_Matrix_3x3 m(1, 0, 0, 0, 1, 0, 0, 0, 1);
+        Orvan_ServerEntity_ActivatableWithPosition::DescribePosition(c, p, m);
+        i32 v = iVersion;
+        c.I32(v);
+        if (iVersion < 0 || iVersion > 4)
+            return;
+        f32 fHover = fHoverHeight, fSpeed = fHandSpeed;
+        u32 uWord = uOptions;
+        if (iVersion >= 1)
+            c.F32(fHover);
+        if (iVersion == 2)
+        {
+            u8 ucByte = (uOptions & 0x80000000u) ? 1 : 0;
+            c.U8(ucByte);
+        }
+        if (iVersion >= 3)
+            c.U32(uWord);
+        if (iVersion >= 4)
+            c.F32(fSpeed);
+    });
+}
+
+std::vector<u8> SnapToPointBuffer(const SnapToPoint& x)
+{
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        i32 v = x.iVersion;
+        c.I32(v);
+        if (v < 0 || v > 7)
+            return;
+        Orvan_Vector_3 p = x.xPosition;
+        Orvan_Matrix_3x3 m = x.xOrientation;
+        c.Vector(p).Matrix(m);
+        if (v >= 1)
+        {
+            i32 n = x.iAcceptedCount != -1 ? x.iAcceptedCount : static_cast<i32>(x.xAccepted.size());
+            c.I32(n);
+            for (u32 u : x.xAccepted)
+                c.U32(u);
+        }
+        if (v >= 2)
+        {
+            f32 r = x.fRadius;
+            c.F32(r);
+        }
+        if (v >= 3)
+        {
+            Orvan_RecordArray<Event> axEvents =
+                ArrayOf<Event>(x.xEvents, [](const std::pair<u16, u16>& e) { return Event{e.first, e.second}; });
+            Orvan_Entity_Server::DescribeServerPart(c, axEvents);
+        }
+        if (v >= 4)
+        {
+            u32 f = x.uFlags;
+            c.U32(f);
+        }
+        if (v >= 5)
+        {
+            i32 n = x.iVolumeCount != -1 ? x.iVolumeCount : static_cast<i32>(x.xVolumes.size());
+            c.I32(n);
+            for (const Volume& rxVolume : x.xVolumes)
+            {
+                Orvan_OrientedVolume o = ToVolume(rxVolume);
+                c.Box(o.m_xBox).Quat(o.m_xRotation);
+            }
+        }
+        if (v >= 7)
+        {
+            u32 s = x.uSnappedObject;
+            c.U32(s);
+        }
+    });
+}
+} // namespace LevelLogicWriter

@@ -117,3 +117,32 @@ std::vector<u8> ConveyorBuffer(i32 iVersion, bool bActive, const Orvan_Vector_3&
 // Attractor controller (class 73): the stored word and the attractor ids.
 std::vector<u8> AttractorControllerBuffer(u32 uStoredWord, const std::vector<u32>& xAttractors);
 } // namespace LevelLogicWriter
+
+namespace LevelLogicWriter
+{
+// A hand power's record of a version (0 to 4; others are their word
+// alone): the activatable part with its place, then the hover height, the
+// no-rotation byte of version 2 (bit 31 of the options), the options and
+// the hand speed as the version holds them.
+std::vector<u8> HandOfOshanBuffer(i32 iVersion, bool bActive, const Orvan_Vector_3& xPosition, f32 fHoverHeight,
+                                  u32 uOptions, f32 fHandSpeed);
+
+// A snap-to point's record of a version (0 to 7; others are their word
+// alone), with the fields the version holds; the count words are written
+// as given, so that a count can disagree with what follows.
+struct SnapToPoint
+{
+    i32 iVersion = 7;
+    Orvan_Vector_3 xPosition = {0, 0, 0};
+    Orvan_Matrix_3x3 xOrientation = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::vector<u32> xAccepted;
+    i32 iAcceptedCount = -1; // -1: the list's size (other negatives are written)
+    f32 fRadius = 1.0f;
+    std::vector<std::pair<u16, u16>> xEvents;
+    u32 uFlags = 0x90000000u;
+    std::vector<Volume> xVolumes;
+    i32 iVolumeCount = -1; // -1: the list's size (other negatives are written)
+    u32 uSnappedObject = 999;
+};
+std::vector<u8> SnapToPointBuffer(const SnapToPoint& xPoint);
+} // namespace LevelLogicWriter

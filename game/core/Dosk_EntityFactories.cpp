@@ -14,6 +14,7 @@
 #include "game/characters/Dosk_ServerEntity_Pimm.h"
 #include "game/characters/Dosk_ServerEntity_PimmRing.h"
 #include "game/characters/Dosk_ServerEntity_Trune.h"
+#include "game/characters/Dosk_ServerEntity_Yela.h"
 #include "game/core/Dosk_ClientEntity_CameraVolume.h"
 #include "game/core/Dosk_ServerEntity_CameraVolume.h"
 #include "game/npc/Dosk_ServerActor_Bevvy.h"
@@ -127,6 +128,8 @@ Dosk_ServerEntity_Player* MakeCharacter(unsigned int uGUID, unsigned short uClas
         return new (std::nothrow) Dosk_ServerEntity_Dorb(uGUID);
     case Dosk_ServerEntity_Player::CLASS_TRUNE:
         return new (std::nothrow) Dosk_ServerEntity_Trune(uGUID);
+    case Dosk_ServerEntity_Player::CLASS_YELA:
+        return new (std::nothrow) Dosk_ServerEntity_Yela(uGUID);
     default:
         return nullptr;
     }

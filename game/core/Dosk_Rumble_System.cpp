@@ -4,6 +4,7 @@
 #include "engine/entity/Orvan_Entity_Renderable.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
 #include "game/actors/Dosk_Player.h"
+#include "game/characters/Dosk_ServerEntity_Yela.h"
 #include "game/frontend/Dosk_Menus.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -119,6 +120,10 @@ bool Dosk_Rumble_System::GetRumblerPosition(unsigned int uGUID, Orvan_Vector_3& 
             break;
         }
     }
+    // Yela's rumbles come from the hand while she channels it.
+    if (const Dosk_ServerEntity_Yela* pxYela = Dosk_ServerEntity_Yela::s_xList.FindLive(uTarget))
+        if (pxYela->GetRumblerPosition(rxPosition))
+            return true;
     // The server half's rumble position is its current position: the
     // renderable half shows the same.
     const Orvan_Entity_Renderable* pxEntity = Orvan_Entity_Renderable::s_xList.FindLive(uTarget);

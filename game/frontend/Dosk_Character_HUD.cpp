@@ -15,6 +15,8 @@
 #include "game/characters/Dosk_ClientEntity_Pimm.h"
 #include "game/characters/Dosk_ClientEntity_PimmRing.h"
 #include "game/characters/Dosk_ClientEntity_Trune.h"
+#include "game/characters/Dosk_ClientEntity_Yela.h"
+#include "game/characters/Dosk_ServerEntity_HandOfOshan.h"
 #include "game/characters/Dosk_ServerEntity_Trune.h"
 #include "game/characters/Dosk_Trune_Message.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
@@ -569,8 +571,15 @@ void Dosk_Yela_HUD::Update()
     s_bSaxaphoneOn = Dosk_ClientEntity_Player::s_uCurrentZUDPlayer != pxPlayer->GetGUID();
     // The saxophone bar always shows an empty charge.
     Dosk_HUD_System::PostProgressValue(BAR_SAXOPHONE, 0.0f);
+    s_bHOOIsActive = s_bHOOCanPickup = Dosk_ServerEntity_HandOfOshan::s_bAnyHoOActive;
     s_bHOOCanFlick = Upgrade(UPGRADE_FLICK);
     s_bHOOCanUseLightning = Upgrade(UPGRADE_LIGHTNING);
+}
+
+bool Dosk_Yela_HUD::ShouldHideCameraIcon() const
+{
+    const Dosk_ClientEntity_Yela* pxYela = dynamic_cast<const Dosk_ClientEntity_Yela*>(GetPlayer());
+    return pxYela && pxYela->IsUsingHOO();
 }
 
 void Dosk_Yela_HUD::CheckForUpgrades()

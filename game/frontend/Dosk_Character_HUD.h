@@ -167,6 +167,8 @@ public:
 
     explicit Dosk_Yela_HUD(Dosk_ClientEntity_PhysicalObject* pxActor);
     void Update() override;
+    // No fixed-camera icon while she steers the hand.
+    bool ShouldHideCameraIcon() const override;
     void CheckForUpgrades() override;
     static void RegisterOwnVariables();
 

@@ -13,6 +13,7 @@
 #include "engine/physics/Orvan_Physics_Object.h"
 #include "engine/physics/Orvan_Physics_RigidBodyInstance.h"
 #include "game/actors/Dosk_ServerEntity_Actor.h"
+#include "game/characters/Dosk_ServerEntity_HandOfOshan.h"
 #include "game/characters/Dosk_ServerEntity_HandOfOshan_SnapToPoint.h"
 #include "game/objects/Dosk_Message_PhysicalObject_ClientUpdate.h"
 
@@ -240,6 +241,14 @@ void Dosk_ServerEntity_PhysicsObject::MakeDeadByMessage(const Dosk_Msg_Damage* p
 {
     Dosk_ServerEntity_PhysicalObject::MakeDeadByMessage(pxDamage);
     RequestClientUpdate();
+}
+
+const Orvan_Vector_3& Dosk_ServerEntity_PhysicsObject::GetPosition() const
+{
+    if (m_uHolderGuid != NO_PARENT)
+        if (const Dosk_ServerEntity_HandOfOshan* pxHand = Dosk_ServerEntity_HandOfOshan::FindEntity(m_uHolderGuid))
+            return pxHand->GetHeldObjectPosition();
+    return Orvan_ServerEntity_PhysicalObject::GetPosition();
 }
 
 void Dosk_ServerEntity_PhysicsObject::OnHoOPickedUp(unsigned int uHolderGuid)

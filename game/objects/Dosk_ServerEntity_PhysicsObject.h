@@ -95,6 +95,9 @@ public:
     // Destructible objects keep meeting faces with poly flag 0x2000.
     virtual bool IsDestructibleObject() const { return false; }
 
+    // Where the holding hand power holds it while held; else the body's place.
+    const Orvan_Vector_3& GetPosition() const override;
+
     // The hand power's notifications.
     void OnHoOPickedUp(unsigned int uHolderGuid);
     void OnHoODropped();

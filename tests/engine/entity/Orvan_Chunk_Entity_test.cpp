@@ -78,10 +78,10 @@ TEST_F(EntityChunk, TheGamesFactoryIsAskedFirst)
         const char* pszExpected;
     };
     const Case axCases[] = {
-        // Pimm, Dorb, Trune and the parachute NPC are made, and refuse a record of version 0.
+        // Pimm, Dorb, Yela, Trune and the parachute NPC are made, and refuse a record of version 0.
         {0x8009, nullptr},
         {0x800A, nullptr},
-        {0x800B, "Dosk_ServerEntity_Player::CreateFromChunkBuffer:10:32779"},
+        {0x800B, nullptr},
         {0x800D, nullptr},
         {0x802A, nullptr},
     };

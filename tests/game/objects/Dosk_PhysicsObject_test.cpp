@@ -283,7 +283,7 @@ TEST_F(GamePhysicsObject, SnapsTakeTheirTimeAndArrive)
         Snap* pxSnap = new Snap(uGUID + 100);
         pxSnap->m_xPosition = {4, 0, 0};
         pxSnap->m_xOrientation = {0, 0, 1, 0, 1, 0, -1, 0, 0};
-        pxSnap->m_bPermanent = c.fDistanceSquared == 30;
+        pxSnap->SetSnapsPermanently(c.fDistanceSquared == 30);
         ++uGUID;
         Orvan_Timers::s_fLocalScaledTime = 10.0f;
         ASSERT_TRUE(pxObject->StartSnap(*pxSnap, c.fDistanceSquared));
@@ -301,7 +301,7 @@ TEST_F(GamePhysicsObject, SnapsTakeTheirTimeAndArrive)
         EXPECT_EQ(pxObject->GetPosition(), Orvan_Vector_3(4, 0, 0));
         EXPECT_EQ(pxObject->GetSnapTargetGuid(), 999u);
         EXPECT_TRUE(pxObject->GetPhysicsFlags() & Dosk_ServerEntity_PhysicsObject::FLAG_SNAPPED);
-        EXPECT_EQ(pxObject->CanBePickedUpByHandOfOshan(), !pxSnap->m_bPermanent);
+        EXPECT_EQ(pxObject->CanBePickedUpByHandOfOshan(), !pxSnap->DoObjectsSnapPermanently());
     }
     Orvan_Timers::s_fLocalScaledTime = 0.0f;
 }
