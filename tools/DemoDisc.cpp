@@ -268,7 +268,20 @@ static void AddLift(ChunkFileWriter& rxWriter)
     EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_DISC_LIFT, 21, ObjectChunkWriter::GameLiftBuffer(xLift));
 }
 
-std::vector<u8> DemoDisc_MakeLevel()
+// The blueprint's character type of a character class: Dorb 1, Pimm 2,
+// Yela 3, Trune 4.
+static u32 CharacterType(u16 uCharacterClass)
+{
+    switch (uCharacterClass)
+    {
+    case 0x8009: return 2;
+    case 0x800B: return 3;
+    case 0x800D: return 4;
+    default: return 1;
+    }
+}
+
+std::vector<u8> DemoDisc_MakeLevel(u16 uCharacterClass)
 {
     ChunkFileWriter xWriter;
     // File information: no language companion; the size is patched below.
@@ -301,14 +314,14 @@ std::vector<u8> DemoDisc_MakeLevel()
     EntityChunkWriter::Blueprint xPlayer;
     xPlayer.uNameHash = Orvan_GetHashID(DEMO_DISC_PLAYER_BLUEPRINT);
     xPlayer.xParameters = {{Orvan_GetHashID("skin"), 0, {{3, Orvan_GetHashID(DEMO_DISC_MODEL_SKIN)}}},
-                           {Orvan_GetHashID("character type"), 0, {{0, 1}}},
+                           {Orvan_GetHashID("character type"), 0, {{0, CharacterType(uCharacterClass)}}},
                            // 0xA3C980FF: the actors' animation table.
                            {0xA3C980FFu, 0, {{3, Orvan_GetHashID(DEMO_DISC_PLAYER_TABLE)}}}};
     // 0x3471FB4B: the group of the actors' blueprints.
     EntityChunkWriter::AddBlueprints(xWriter, {{0x3471FB4Bu, {xPlayer}}});
     ObjectChunkWriter::StartPoint xStart;
     xStart.xPosition = {DEMO_DISC_PLAYER_START[0], DEMO_DISC_PLAYER_START[1], DEMO_DISC_PLAYER_START[2]};
-    xStart.uCharacterClass = 0x800A;
+    xStart.uCharacterClass = uCharacterClass;
     xStart.uBlueprint = Orvan_GetHashID(DEMO_DISC_PLAYER_BLUEPRINT);
     EntityChunkWriter::AddEntity(xWriter, 2, DEMO_DISC_START_POINT, 0x8007, ObjectChunkWriter::StartPointBuffer(xStart));
     AddModel(xWriter);

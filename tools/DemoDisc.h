@@ -35,7 +35,8 @@ enum : u32
 // counter sets the console variable of DEMO_DISC_CONSOLE_VAR (an integer
 // named DEMO_DISC_CONSOLE_VAR_NAME) to the threshold, sends the game server
 // the level-won message and destroys the timer.
-std::vector<u8> DemoDisc_MakeLevel();
+// The character of its start point is Dorb unless another class is given.
+std::vector<u8> DemoDisc_MakeLevel(u16 uCharacterClass = 0x800A);
 constexpr u16 DEMO_DISC_LEVEL_WON_MESSAGE = 0x8003;
 constexpr float DEMO_DISC_TICK_SECONDS = 0.25f;
 constexpr int DEMO_DISC_COUNTER_THRESHOLD = 4;

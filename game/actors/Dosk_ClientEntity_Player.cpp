@@ -24,7 +24,9 @@
 #include "engine/render/Orvan_Render.h"
 #include "engine/sound/Orvan_Sound_Event_System.h"
 #include "game/core/Dosk_Settings.h"
+#include "game/frontend/Dosk_HUD_System.h"
 #include "game/frontend/Dosk_PlayerProfile.h"
+#include "game/frontend/Dosk_Player_HUD.h"
 #include "game/frontend/Dosk_ThoughtBubble.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
 #include "game/objects/Dosk_ServerEntity_InteractionTrigger.h"
@@ -122,6 +124,8 @@ Dosk_ClientEntity_Player::Dosk_ClientEntity_Player()
 
 Dosk_ClientEntity_Player::~Dosk_ClientEntity_Player()
 {
+    Dosk_HUD_System::UnregisterHUD(m_pxHUD);
+    m_pxHUD = nullptr;
     delete m_pxGameCamera;
     m_pxGameCamera = nullptr;
     delete m_pxThoughtBubble;
@@ -372,9 +376,17 @@ unsigned int Dosk_ClientEntity_Player::GetSecondaryDialogueGuid() const
     return pxSame != nullptr ? pxSame->GetGUID() : NO_GUID;
 }
 
+void Dosk_ClientEntity_Player::RegisterHUD()
+{
+    if (m_pxHUD == nullptr)
+        m_pxHUD = static_cast<Dosk_Player_HUD*>(Dosk_HUD_System::RegisterHUD(this));
+}
+
 void Dosk_ClientEntity_Player::Update()
 {
     m_uRequestFlags |= REQUEST_UPDATED;
+    if (m_pxHUD != nullptr)
+        m_pxHUD->Update();
     if (s_uCurrentZUDPlayer != NO_GUID)
     {
         UpdateZUDCommandData();

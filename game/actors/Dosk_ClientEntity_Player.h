@@ -9,6 +9,7 @@
 #include "game/actors/Dosk_ClientEntity_Actor.h"
 
 class Dosk_GameCamera;
+class Dosk_Player_HUD;
 struct Dosk_Player_ControlData;
 struct Dosk_Message_Actor_ClientUpdate;
 
@@ -144,6 +145,10 @@ public:
     virtual unsigned int GetImmunityPFX() const { return 0; }
     // The character's radial-attack effect; the characters supply it.
     virtual void FireRadialPFX() {}
+    // The radial attack's start and end: a character raises and puts away
+    // its prop (Trune's horn) here.
+    virtual void OnRadialAttackStart() {}
+    virtual void OnRadialAttackFinish() {}
     // Control handed over: the camera, a talking buddy's dialogue, targets,
     // and a start knocked down without health.
     virtual void SyncToBuddy();
@@ -290,6 +295,11 @@ public:
     int GetPhysicsHandle() const;
 
     Dosk_GameCamera* GetGameCamera() const { return m_pxGameCamera; }
+    // The character's HUD; null for a character without one.
+    Dosk_Player_HUD* GetHUD() const { return m_pxHUD; }
+    // A character's constructor takes its HUD from the HUD system (once its
+    // class is set); the player's destructor gives it back.
+    void RegisterHUD();
     // Once a frame from the game core's render pass: the camera index when
     // asked for, the debug fly camera in step with its switch, the camera.
     virtual void UpdateCamera();
@@ -360,4 +370,5 @@ private:
 protected:
     f32 m_fHeightForCamera = 1.7f;
     Dosk_GameCamera* m_pxGameCamera = nullptr;
+    Dosk_Player_HUD* m_pxHUD = nullptr;
 };

@@ -344,6 +344,8 @@ bool Dosk_Move_Radial_Attack::Start(const Dosk_Msg_Move_Start* pxMsg)
             break;
         }
     }
+    if (P* pxPlayer = GetClientPlayer())
+        pxPlayer->OnRadialAttackStart();
     return Dosk_Player_Move_Melee::Start(pxMsg);
 }
 
@@ -361,6 +363,8 @@ void Dosk_Move_Radial_Attack::UndoCharacterSetUp()
         Orvan_Sound_Event_System::Stop(m_iSoundHandle);
         m_iSoundHandle = -1;
     }
+    if (P* pxPlayer = GetClientPlayer())
+        pxPlayer->OnRadialAttackFinish();
 }
 
 void Dosk_Move_Radial_Attack::Finish()

@@ -133,10 +133,14 @@ Dosk_ClientEntity_Dorb::Dosk_ClientEntity_Dorb()
         m_auHitGuids[i] = NO_GUID;
         m_afHitTimes[i] = 0.0f;
     }
+    SetClassification(Dosk_ServerEntity_Player::CLASS_DORB);
     m_pxMovementSystem = new (std::nothrow) Dosk_Movement_System(this);
     SetupDefaultMoves();
     s_pxDorbballRollSoundLoop = Orvan_Sound_Event_Lookup::FindEvent_CalledByMacro(SOUND_ROLL_LOOP, false);
     s_xList.Insert(this);
+    // The first mini-game shows no character HUD.
+    if (Dosk_Settings::s_eGameType != 5)
+        RegisterHUD();
 }
 
 Dosk_ClientEntity_Dorb::~Dosk_ClientEntity_Dorb()

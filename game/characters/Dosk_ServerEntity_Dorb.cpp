@@ -4,6 +4,7 @@
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/files/Orvan_RecordCodec.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_Network.h"
@@ -494,6 +495,40 @@ void Dosk_ServerEntity_Dorb::MakeDeadByMessage(const Dosk_Msg_Damage* pxDamage)
         MakeClientUpdateMessage();
     }
     Dosk_ServerEntity_Player::MakeDeadByMessage(pxDamage);
+}
+
+void Dosk_ServerEntity_Dorb::DescribeRecord(Orvan_RecordCodec& rxRecord)
+{
+    const i32 iVersion = rxRecord.Version(RECORD_VERSION);
+    if (rxRecord.IsReading() && (iVersion < 0 || iVersion > RECORD_VERSION))
+    {
+        rxRecord.Fail("unknown Dorb version");
+        return;
+    }
+    Dosk_ServerEntity_Player::DescribeRecord(rxRecord);
+    u32 uFlags = m_uServerDorbFlags;
+    f32 fCalories = m_fCalories, fHelium = m_fHelium, fGummi = m_fGummiCalories;
+    u32 uState = m_eBallState;
+    i32 iToggle = m_iToggleControl, iSpeed = m_iSpeedControl, iCalorieRule = m_iCalorieControl;
+    rxRecord.U32(uFlags).F32(fCalories).F32(fHelium).U32(uState);
+    if (!rxRecord.IsReading() || iVersion >= 1)
+        rxRecord.F32(fGummi).I32(iToggle).I32(iSpeed).I32(iCalorieRule);
+    if (!rxRecord.IsReading() || !rxRecord.Ok())
+        return;
+    // A meter that is not a number comes back empty.
+    const auto Meter = [](f32 f) { return std::isfinite(f) ? f : 0.0f; };
+    m_uServerDorbFlags = uFlags & ~(REQUEST_BALL | REQUEST_HELIUM_RELEASE | REQUEST_GUMMI);
+    m_fCalories = Meter(fCalories);
+    m_fHelium = Meter(fHelium);
+    if (uState < Dosk_Dorb_Shape::COUNT)
+        ChangeBallState(static_cast<DOSK_DORB_STATE>(uState), false);
+    if (iVersion < 1)
+        return;
+    m_fGummiCalories = Meter(fGummi);
+    m_iToggleControl = iToggle;
+    if (iSpeed >= 0 && iSpeed < 4)
+        m_iSpeedControl = iSpeed;
+    m_iCalorieControl = iCalorieRule;
 }
 
 void Dosk_ServerEntity_Dorb::MakeClientUpdateMessage()

@@ -63,6 +63,14 @@ public:
     explicit Dosk_ServerEntity_Dorb(unsigned int uGUID);
     ~Dosk_ServerEntity_Dorb() override;
 
+    // Record: its own version word (1), the player's record, then the flag
+    // word, calories, helium and shape; from version 1 the gummi meter and
+    // the three rules. Read back, the request bits are cleared, the shape is
+    // asked for as any change is, and a shape or speed rule outside its
+    // table keeps the current one.
+    static constexpr i32 RECORD_VERSION = 1;
+    void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
+
     bool HandleMessage(const Orvan_Message* pxMessage) override;
     void Update() override;
     void TakeDamageByMessage(const Dosk_Msg_Damage* pxDamage) override;

@@ -11,6 +11,8 @@
 #include "engine/render/Orvan_Camera.h"
 #include "game/actors/Dosk_ClientEntity_Actor.h"
 #include "game/core/Dosk_Animation_Posable.h"
+#include "game/render/Dosk_SpecialFX.h"
+#include "engine/core/Orvan_GetHashID.h"
 
 #include <cmath>
 #include <new>
@@ -281,6 +283,51 @@ void Dosk_OnModelAnimation_System::AttachEyelashes(Orvan_Animation* pxModel, uns
     if (pxModel == nullptr || pxModel->GetAttachmentByID(ID_EYELASHES) != nullptr)
         return;
     LinkModel(pxModel, uSkin, MARKER_HEAD, uID, false);
+}
+
+Orvan_Animation* Dosk_OnModelAnimation_System::TruneAttachWibb(Orvan_Animation* pxModel)
+{
+    if (pxModel == nullptr)
+        return nullptr;
+    Orvan_Animation* pxWibb = new (std::nothrow) Orvan_Animation("wibb");
+    if (pxWibb == nullptr)
+        return nullptr;
+    if (!pxModel->LinkAnimation(pxWibb, "wibb", true, static_cast<int>(ID_WIBB)))
+    {
+        delete pxWibb;
+        return nullptr;
+    }
+    const bool bAlternative = pxModel->GetSkin() != nullptr && pxModel->GetSkin()->GetNameHash() == TRUNE_ALTERNATIVE_SKIN;
+    if (bAlternative)
+        LinkModel(pxWibb, Orvan_GetHashID("wibb_eyelashes"), MARKER_HEAD, ID_WIBB_EYELASHES, false);
+    else
+        AttachWibbHair(pxWibb);
+    return pxWibb;
+}
+
+void Dosk_OnModelAnimation_System::AttachWibbHair(Orvan_Animation* pxModel)
+{
+    if (pxModel == nullptr || !LinkModel(pxModel, Orvan_GetHashID("wibb_hair"), MARKER_HAIR, ID_WIBB_HAIR, false))
+        return;
+    Orvan_AnimationAttachment* pxAttachment = pxModel->GetAttachmentByID(ID_WIBB_HAIR);
+    Orvan_Animation* pxHair = pxAttachment != nullptr ? pxAttachment->GetAttachedAnimation() : nullptr;
+    if (pxHair == nullptr)
+        return;
+    for (u32 uID : s_auHairControllerIDs)
+    {
+        if (uID == 0)
+            continue;
+        Orvan_AnimationBlend* pxBlend = new (std::nothrow) Orvan_AnimationBlend(1.0f);
+        if (pxBlend == nullptr)
+            continue;
+        Orvan_AnimationController_Animation* pxController =
+            pxHair->CreateControllerAnimation(uID, 0x1, 16, uID, pxBlend, nullptr);
+        if (pxController != nullptr)
+            pxController->ChangeState(Orvan_AnimationController_Animation::STATE_PLAYING);
+        else
+            delete pxBlend;
+    }
+    Dosk_SpecialFX::CopyLineID(pxHair, pxModel);
 }
 
 void Dosk_OnModelAnimation_System::CloseEyes(Orvan_Animation* pxModel)

@@ -55,6 +55,12 @@ public:
     static bool AttachEyelids(Orvan_Animation* pxModel, unsigned int uLeftSkin, unsigned int uRightSkin,
                               unsigned int uLeftID, unsigned int uRightID);
     static void AttachEyelashes(Orvan_Animation* pxModel, unsigned int uSkin, unsigned int uID);
+    // Trune's baby on her arm (attachment 50021): with eyelashes on her
+    // alternative skin, else with its hair. Null when it cannot be linked.
+    static Orvan_Animation* TruneAttachWibb(Orvan_Animation* pxModel);
+    // The baby's hair at "hair" (50022) with the five hair controllers.
+    static void AttachWibbHair(Orvan_Animation* pxModel);
+    static constexpr u32 TRUNE_ALTERNATIVE_SKIN = 0x0E7FD626;
     static void CloseEyes(Orvan_Animation* pxModel);
     static void OpenEyes(Orvan_Animation* pxModel);
     static bool UpdateForcedEyeAttachments(Orvan_Animation* pxModel, unsigned int& ruLeftID, unsigned int& ruRightID,

@@ -22,8 +22,6 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 namespace
 {
 constexpr u32 AI_CONTROL = 999;
-constexpr f32 MOB_RECRUIT_RADIUS_LEVEL_1 = 10.0f;
-constexpr f32 MOB_RECRUIT_RADIUS = 16.0f;
 
 u32 Word(const Orvan_Message* pxMessage, u32 uOffset) { return Orvan_BE_ReadU32(pxMessage->GetData() + uOffset); }
 f32 Float(const Orvan_Message* pxMessage, u32 uOffset) { return Orvan_BE_ReadF32(pxMessage->GetData() + uOffset); }
@@ -58,8 +56,7 @@ void HandleUpgrades(const Orvan_Message* pxMessage)
     Dosk_PlayerUpgrades::SetPimmGlideLevel(Word(pxMessage, 12));
     Dosk_PlayerUpgrades::SetYelaSaxaphoneStunLevel(Word(pxMessage, 16));
     Dosk_ServerEntity_Dorb::SetDorbballToggleControlForAllDorbs(Dosk_PlayerUpgrades::IsDorbballPermitted() ? 1 : 3);
-    Dosk_ServerEntity_Trune::s_fMobRecruitRadius =
-        Dosk_PlayerUpgrades::GetTruneMobLevel() == 1 ? MOB_RECRUIT_RADIUS_LEVEL_1 : MOB_RECRUIT_RADIUS;
+    Dosk_ServerEntity_Trune::s_fMobRecruitRadius = Dosk_ServerEntity_Trune::RecruitRadiusForMobLevel();
     ForEachLive(Dosk_ServerEntity_Player::s_xList, [](Dosk_ServerEntity_Player* p) { p->RefreshFromUpgrades(); });
 }
 

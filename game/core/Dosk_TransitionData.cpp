@@ -1,7 +1,11 @@
 #include "game/core/Dosk_TransitionData.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "game/characters/Dosk_ServerEntity_Dorb.h"
+#include "game/characters/Dosk_ServerEntity_Trune.h"
 #include "game/core/Dosk_Game_Core.h"
+
+#include <vector>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -26,12 +30,24 @@ void Dosk_TransitionData::Clear()
     m_uDeaths = 0;
 }
 
-// The characters' server halves (Pimm, Dorb, Yela, Trune) join the save and
-// the load as they are built; until then no class has a live entity, so their
-// fields stay 0.
+// The characters' server halves join the save and the load as they are
+// built (Pimm and Yela not yet). With several of a class the last walked wins.
 void Dosk_TransitionData::SaveData()
 {
     Clear();
+    Dosk_ServerEntity_Dorb::s_xList.ForEach([this](const Dosk_ServerEntity_Dorb* p) {
+        if (p->IsDestroyed())
+            return;
+        m_fDorbCalories = p->GetCalories();
+        m_fDorbGummiCalories = p->GetGummiCalories();
+        m_fDorbPower = p->GetPower();
+    });
+    Dosk_ServerEntity_Trune::s_xList.ForEach([this](const Dosk_ServerEntity_Trune* p) {
+        if (p->IsDestroyed())
+            return;
+        p->HandleTransitionSave(m_auTruneMob, NUM_TRUNE_MOB);
+        m_fTrunePower = p->GetPower();
+    });
     m_fLevelTimer = Dosk_Game_Core::s_fLevelTimer;
     m_uDeaths = Dosk_Game_Core::s_uNumDeaths;
     m_uFlags |= FLAG_HOLDS_DATA;
@@ -42,6 +58,24 @@ void Dosk_TransitionData::LoadData() const
     if (!HoldsData())
     {
         return;
+    }
+    Dosk_ServerEntity_Dorb::s_xList.ForEach([this](Dosk_ServerEntity_Dorb* p) {
+        if (p->IsDestroyed())
+            return;
+        p->SetCalories(m_fDorbCalories);
+        p->SetGummiCalories(m_fDorbGummiCalories);
+        p->SetPower(m_fDorbPower);
+    });
+    std::vector<Dosk_ServerEntity_Trune*> apxTrunes;
+    Dosk_ServerEntity_Trune::s_xList.ForEach([&](Dosk_ServerEntity_Trune* p) {
+        if (!p->IsDestroyed())
+            apxTrunes.push_back(p);
+    });
+    // Recruiting sends messages, so it runs after the walk.
+    for (Dosk_ServerEntity_Trune* p : apxTrunes)
+    {
+        p->HandleTransitionLoad(m_auTruneMob, NUM_TRUNE_MOB);
+        p->SetPower(m_fTrunePower);
     }
     Dosk_Game_Core::s_fLevelTimer = m_fLevelTimer;
     Dosk_Game_Core::s_uNumDeaths = m_uDeaths;

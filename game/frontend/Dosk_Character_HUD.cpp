@@ -7,13 +7,22 @@
 #include "engine/gui/Orvan_GUIMenu_Menu_Page.h"
 #include "engine/gui/Orvan_GUIMenu_System.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
+#include "game/characters/Dosk_ClientEntity_Dorb.h"
+#include "game/characters/Dosk_ClientEntity_Trune.h"
+#include "game/characters/Dosk_ServerEntity_Trune.h"
+#include "game/characters/Dosk_Trune_Message.h"
+#include "game/npc/Dosk_ServerActor_NPC.h"
+#include "game/objects/Dosk_ClientEntity_DestructibleObject.h"
+#include "game/objects/Dosk_ServerEntity_DestructibleObject.h"
 #include "game/core/Dosk_Settings.h"
 #include "game/frontend/Dosk_HUD_System.h"
 #include "game/frontend/Dosk_PlayerProfile.h"
 #include "game/frontend/Dosk_PlayerUpgrades.h"
 
+#include <cmath>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -347,7 +356,35 @@ void Dosk_Dorb_HUD::Update()
     if (!pxPlayer)
         return;
     s_xStatics.bHUDVisible = pxPlayer->IsActive() && !Dosk_Settings::IsWiiMoment();
-    s_bBallOn = Dosk_PlayerUpgrades::IsDorbballPermitted();
+    const Dosk_ClientEntity_Dorb* pxDorb = Dosk_ClientEntity_Dorb::s_xList.FindLive(pxPlayer->GetGUID());
+    const bool bBall = Dosk_PlayerUpgrades::IsDorbballPermitted();
+    const bool bHelium = Upgrade(UPGRADE_HELIUM);
+    const bool bGummi = Upgrade(UPGRADE_GUMMI);
+    const DOSK_DORB_STATE eState = pxDorb ? pxDorb->GetBallState() : DOSK_DORB_NORMAL;
+    // Meters are posted in whole units (the bars take a hundredth of their
+    // value as the fraction); a meter that is not a number shows empty.
+    auto Round = [](f32 f, f32 fMax) { return f > 0.0f ? std::round(f < fMax ? f : fMax) : 0.0f; };
+    f32 fBall = bBall && pxDorb ? std::round(pxDorb->GetCalories()) : 0.0f;
+    if (!std::isfinite(fBall))
+        fBall = 0.0f;
+    s_bHasDorbBallCalories = fBall != 0.0f;
+    // The first episode's level keeps the ball bar empty.
+    if (IsEpisode1Level())
+        fBall = 0.0f;
+    Dosk_HUD_System::PostProgressValue(BAR_BALL, fBall / 100.0f);
+    s_bBallOn = bBall;
+    s_bBoostOn = s_bSlamOn = bBall && Dosk_Dorb_Shape::IsBall(eState);
+    s_bSlamInAir = bBall && pxDorb && pxDorb->CanDoInAirSlam();
+    f32 fHelium = bHelium && pxDorb ? Round(pxDorb->GetHelium() * 1000.0f, 100.0f) : 0.0f;
+    s_bHasHeliumCalories = fHelium != 0.0f;
+    if (eState == DOSK_DORB_HELIUM && fHelium == 0.0f)
+        fHelium = 1.0f;
+    Dosk_HUD_System::PostProgressValue(BAR_HELIUM, fHelium / 100.0f);
+    s_bHeliumOn = fHelium != 0.0f;
+    const f32 fGummi = bGummi && pxDorb ? Round(pxDorb->GetGummiCalories(), 1000.0f) : 0.0f;
+    s_bHasGummiCalories = fGummi != 0.0f;
+    Dosk_HUD_System::PostProgressValue(BAR_GUMMI, fGummi / 100.0f);
+    s_bGummiOn = eState == DOSK_DORB_GUMMI;
 }
 
 void Dosk_Dorb_HUD::CheckForUpgrades()
@@ -438,14 +475,58 @@ void Dosk_Trune_HUD::Update()
     const Dosk_ClientEntity_Player* pxPlayer = GetPlayer();
     if (!pxPlayer)
         return;
+    const Dosk_ServerEntity_Trune* pxServer = Dosk_ServerEntity_Trune::s_xList.FindLive(pxPlayer->GetGUID());
+    const std::vector<Dosk_ServerActor_NPC*> apxMembers =
+        pxServer ? pxServer->GetMobMembers() : std::vector<Dosk_ServerActor_NPC*>();
+    const int iMembers = static_cast<int>(apxMembers.size());
     s_xStatics.bHUDVisible = pxPlayer->IsActive();
     s_bBullhornOn = Upgrade(UPGRADE_BULLHORN);
-    // No mob exists to order about yet: no orders, no members.
-    s_bTargetOn = false;
-    s_bOrdersOn = false;
+    const u32 uTarget = pxPlayer->GetTargetGuid();
+    const bool bLocked = uTarget != 999 && pxPlayer->GetLockedGuid() == uTarget;
+    s_bTargetOn = uTarget != pxPlayer->GetLockedGuid();
+    s_bOrdersOn = !s_bTargetOn && iMembers != 0;
+    const Dosk_ClientEntity_Trune* pxTrune = Dosk_ClientEntity_Trune::s_xList.FindLive(pxPlayer->GetGUID());
+    s_bWibbActive = pxTrune && pxTrune->GetWibbState() == DOSK_WIBB_OUT;
+    if (s_bWibbActive)
+        SetPowerBarVisible(false);
     s_bShowBuildIcon = s_bShowDestroyIcon = s_bShowWaitIcon = s_bShowNPCIcon = false;
-    Dosk_HUD_System::PostNumericValue(ELEMENT_MOB_MEMBERS, 0);
-    Dosk_HUD_System::PostNumericValue(ELEMENT_FREE_MEMBERS, 0);
+    if (uTarget != 999)
+    {
+        typedef Dosk_ServerEntity_DestructibleObject D;
+        const Dosk_ClientEntity_DestructibleObject* pxObject = Dosk_ClientEntity_DestructibleObject::s_xList.FindLive(uTarget);
+        const Dosk_ServerActor_NPC* pxNpc = Dosk_ServerActor_NPC::s_xList.FindLive(uTarget);
+        if (pxObject && bLocked)
+        {
+            const u32 uTask = pxObject->GetMobTask();
+            s_bShowDestroyIcon = uTask == D::TASK_DESTROY;
+            s_bShowBuildIcon = uTask == D::TASK_BUILD || uTask == D::TASK_BUILD_BY_DAMAGE;
+            s_bShowWaitIcon = uTask == D::TASK_WAIT;
+            const D* pxServerObject = D::s_xList.FindLive(uTarget);
+            Dosk_HUD_System::PostNumericValue(ELEMENT_ITEM_CURRENT,
+                                              pxServerObject ? static_cast<int>(pxServerObject->GetAssignedCount()) : 0);
+            Dosk_HUD_System::PostNumericValue(ELEMENT_ITEM_NEEDED,
+                                              pxServerObject ? static_cast<int>(pxServerObject->GetSlotCount()) : 0);
+        }
+        else if (pxNpc && bLocked && !(pxNpc->GetStateFlags() & Dosk_ServerEntity_Actor::STATE_MOBABLE))
+        {
+            s_bShowNPCIcon = true;
+            Dosk_HUD_System::PostNumericValue(ELEMENT_ITEM_CURRENT, pxNpc->m_iMobAttackerCount);
+            Dosk_HUD_System::PostNumericValue(ELEMENT_ITEM_NEEDED, Dosk_ServerActor_NPC::MAX_MOB_TARGETERS);
+        }
+    }
+    Dosk_HUD_System::PostNumericValue(ELEMENT_MOB_MEMBERS, iMembers);
+    int iFree = iMembers;
+    for (const Dosk_ServerActor_NPC* pxMember : apxMembers)
+        if (pxMember->IsCarringOutMobOrder())
+            --iFree;
+    Dosk_HUD_System::PostNumericValue(ELEMENT_FREE_MEMBERS, iFree);
+}
+
+bool Dosk_Trune_HUD::ShouldShowSoftLock() const
+{
+    const Dosk_ClientEntity_Player* pxPlayer = GetPlayer();
+    const Dosk_ClientEntity_Trune* pxTrune = pxPlayer ? Dosk_ClientEntity_Trune::s_xList.FindLive(pxPlayer->GetGUID()) : nullptr;
+    return pxTrune && pxTrune->HasHorn();
 }
 
 void Dosk_Trune_HUD::CheckForUpgrades()

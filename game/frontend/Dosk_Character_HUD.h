@@ -187,6 +187,8 @@ public:
     void Update() override;
     void CheckForUpgrades() override;
     void RenderPlayerSpecificTarget(f32 fLeft, f32 fRight, f32 fTop, f32 fLower, bool bHide) override;
+    // The soft lock shows while her horn is out.
+    bool ShouldShowSoftLock() const override;
     static void RegisterOwnVariables();
 
     static bool s_bWibbActive, s_bBullhornOn, s_bOrdersOn, s_bTargetOn;

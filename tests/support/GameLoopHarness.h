@@ -5,13 +5,16 @@
 // controller a script (Console::PAD format, frames counted from the
 // script's start) and runs frames of 1/60 s; nothing is rendered.
 #include "console/pad/Console_PAD.h"
+#include "engine/gui/Orvan_GUIMenu_MessagePump.h"
 #include "engine/core/Orvan_Timers.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
 #include "game/actors/Dosk_Movement_System.h"
 #include "game/actors/Dosk_Moves.h"
 #include "game/actors/Dosk_ServerEntity_Player.h"
+#include "game/frontend/Dosk_Player_HUD.h"
 #include "tests/game/core/GameLevelFixture.h"
 
+#include <map>
 #include <string>
 
 class GameLoopHarness : public GameLevel
@@ -78,6 +81,20 @@ protected:
         return pxMove != nullptr ? pxMove->GetHash() : 0;
     }
     static Orvan_Vector_3 BodyPosition() { return Client()->GetPhysicsObject()->GetPosition(); }
+    // One update of the HUD alone: the values it posted to elements of the
+    // sender type (2008 progress bars, 2009 numbers), the last one each.
+    static std::map<u32, u32> UpdateHUD(Dosk_Generic_HUD& rxHUD, u32 uSenderType)
+    {
+        while (Orvan_GUIMenu_MessagePump::GetNextMessage())
+        {
+        }
+        rxHUD.Update();
+        std::map<u32, u32> xPosts;
+        while (const Orvan_Message_GUIMenu_Notify* p = Orvan_GUIMenu_MessagePump::GetNextMessage())
+            if (p->uType == 0x10001 && p->uSenderType == uSenderType)
+                xPosts[p->uTargetID] = p->uValue;
+        return xPosts;
+    }
 
     u32 m_uFrame = 0;
 };

@@ -7,16 +7,22 @@
 #include "engine/core/Orvan_Endian.h"
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_Network.h"
+#include "engine/files/Orvan_RecordCodec.h"
 #include "engine/physics/Orvan_Physics_Object.h"
 #include "game/actors/Dosk_Player.h"
 #include "game/characters/Dosk_ClientEntity_Dorb.h"
 #include "game/characters/Dosk_Dorb_Message.h"
 #include "game/characters/Dosk_ServerEntity_Dorb.h"
 #include "game/core/Dosk_Settings.h"
+#include "game/frontend/Dosk_Character_HUD.h"
+#include "game/frontend/Dosk_HUD_System.h"
+#include "game/frontend/Dosk_Menus.h"
+#include "game/frontend/Dosk_PlayerUpgrades.h"
 #include "game/objects/Dosk_Damage_System.h"
 #include "tests/support/GameLoopHarness.h"
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -521,4 +527,138 @@ TEST_F(DorbEndToEnd, ABoostIntoTheCrateHitsItOnceAndRemembersIt)
     Frames(10);
     for (u32 i = 1; i < C::HIT_SLOTS; ++i)
         EXPECT_EQ(Dorb()->GetHitGuid(i), Dosk_ClientEntity_Player::NO_GUID) << "one slot for one body, slot " << i;
+}
+
+TEST_F(DorbEndToEnd, HisHUDShowsTheMetersOfTheShapesHeHas)
+{
+    typedef Dosk_Dorb_HUD H;
+    ASSERT_NE(Dorb()->GetHUD(), nullptr);
+    EXPECT_EQ(Dosk_HUD_System::GetCharacterHUD(Dosk_HUD_System::CLASS_DORB), Dorb()->GetHUD());
+    constexpr u32 ALL = Dosk_PlayerUpgrades::DEFAULT_FLAGS | 0xE0000000u;
+    struct Case
+    {
+        const char* pszName;
+        u32 uUpgrades;
+        DOSK_DORB_STATE eState;
+        float fCalories, fHelium, fGummi;
+        // Bar values as posted (hundredths of a unit) and the flags.
+        u32 uBall, uHelium, uGummi;
+        bool bBallOn, bBoostOn, bHeliumOn, bHasBall, bHasHelium, bHasGummi, bGummiOn;
+    };
+    const Case axCases[] = {
+        {"no upgrades", 0, DOSK_DORB_NORMAL, 300.4f, 0.05f, 500.0f, 0, 0, 0, false, false, false, false, false, false,
+         false},
+        {"meters rounded", ALL, DOSK_DORB_NORMAL, 300.5f, 0.05f, 499.6f, 30100, 5000, 50000, true, false, true, true,
+         true, true, false},
+        {"helium capped at 100", ALL, DOSK_DORB_NORMAL, 0.0f, 0.2f, 1500.0f, 0, 10000, 100000, true, false, true, false,
+         true, true, false},
+        {"an empty balloon shows 1", ALL, DOSK_DORB_HELIUM, 10.0f, 0.0f, 0.0f, 1000, 100, 0, true, false, true, true,
+         false, false, false},
+        {"ball", ALL, DOSK_DORB_BALL, 10.0f, 0.0f, 0.0f, 1000, 0, 0, true, true, false, true, false, false, false},
+        {"gummi", ALL, DOSK_DORB_GUMMI, 10.0f, 0.0f, 20.0f, 1000, 0, 2000, true, false, false, true, false, true, true},
+        {"not a number", ALL, DOSK_DORB_NORMAL, NAN, NAN, NAN, 0, 0, 0, true, false, false, false, false, false, false},
+    };
+    for (const Case& x : axCases)
+    {
+        Dosk_PlayerUpgrades::SetAllFlags(x.uUpgrades);
+        Dorb()->ChangeBallState(x.eState, true);
+        Dorb()->SetCalories(x.fCalories);
+        Dorb()->SetHelium(x.fHelium);
+        Dorb()->SetGummi(x.fGummi);
+        std::map<u32, u32> xBars = UpdateHUD(*Dorb()->GetHUD(), 2008);
+        EXPECT_EQ(xBars[H::BAR_BALL], x.uBall) << x.pszName;
+        EXPECT_EQ(xBars[H::BAR_HELIUM], x.uHelium) << x.pszName;
+        EXPECT_EQ(xBars[H::BAR_GUMMI], x.uGummi) << x.pszName;
+        EXPECT_EQ(H::s_bBallOn, x.bBallOn) << x.pszName;
+        EXPECT_EQ(H::s_bBoostOn, x.bBoostOn) << x.pszName;
+        EXPECT_EQ(H::s_bSlamOn, x.bBoostOn) << x.pszName;
+        EXPECT_EQ(H::s_bHeliumOn, x.bHeliumOn) << x.pszName;
+        EXPECT_EQ(H::s_bHasDorbBallCalories, x.bHasBall) << x.pszName;
+        EXPECT_EQ(H::s_bHasHeliumCalories, x.bHasHelium) << x.pszName;
+        EXPECT_EQ(H::s_bHasGummiCalories, x.bHasGummi) << x.pszName;
+        EXPECT_EQ(H::s_bGummiOn, x.bGummiOn) << x.pszName;
+    }
+    // In the first episode's level the ball bar is empty, though he has calories.
+    Dosk_PlayerUpgrades::SetAllFlags(ALL);
+    Dorb()->ChangeBallState(DOSK_DORB_NORMAL, true);
+    Dorb()->SetCalories(300.0f);
+    const char* pszOld = Dosk_Menus::s_apcEpFileNames[0];
+    Dosk_Menus::s_apcEpFileNames[0] = "LEVELA";
+    const std::map<u32, u32> xBars = UpdateHUD(*Dorb()->GetHUD(), 2008);
+    Dosk_Menus::s_apcEpFileNames[0] = pszOld;
+    ASSERT_EQ(xBars.count(H::BAR_BALL), 1u);
+    EXPECT_EQ(xBars.at(H::BAR_BALL), 0u);
+    EXPECT_TRUE(H::s_bHasDorbBallCalories);
+}
+
+TEST_F(DorbEndToEnd, HisRecordCarriesShapeMetersAndRulesAndRefusesWhatItCannotHold)
+{
+    S* pxDorb = ServerDorb();
+    pxDorb->SetCalories(321.0f);
+    pxDorb->SetHelium(0.25f);
+    pxDorb->SetGummiCalories(77.0f);
+    pxDorb->m_iToggleControl = 3;
+    pxDorb->m_iSpeedControl = 1;
+    pxDorb->m_iCalorieControl = 2;
+    std::vector<u8> xRecord(1024);
+    Orvan_RecordCodec xWriter = Orvan_RecordCodec::Writer(xRecord.data(), xRecord.data() + xRecord.size());
+    pxDorb->DescribeRecord(xWriter);
+    ASSERT_TRUE(xWriter.Ok());
+    xRecord.resize(xWriter.GetPosition());
+    ASSERT_GT(xRecord.size(), 36u);
+    EXPECT_EQ(Orvan_BE_ReadU32(xRecord.data()), 1u) << "its own version first";
+    // The tail: flags, calories, helium, shape, gummi, the three rules.
+    const size_t TAIL = xRecord.size() - 32;
+    struct Case
+    {
+        const char* pszName;
+        u32 uVersion;
+        u32 uFlags, uState;
+        i32 iSpeedRule;
+        float fCalories;
+        bool bOk;
+        u32 uFlagsRead;
+        float fCaloriesRead, fGummiRead;
+        int iToggleRead, iSpeedRead;
+    };
+    const Case axCases[] = {
+        {"version 1", 1, 0xF4000000u, 0, 1, 321.0f, true, 0x14000000u, 321.0f, 77.0f, 3, 1},
+        {"version 0 keeps gummi and rules", 0, 0, 0, 1, 321.0f, true, 0, 321.0f, 5.0f, 1, 2},
+        {"a speed rule outside the table", 1, 0, 0, 7, 321.0f, true, 0, 321.0f, 77.0f, 3, 2},
+        {"a shape outside the five", 1, 0, 99, 1, 321.0f, true, 0, 321.0f, 77.0f, 3, 1},
+        {"calories not a number", 1, 0, 0, 1, NAN, true, 0, 0.0f, 77.0f, 3, 1},
+        {"an unknown version", 2, 0, 0, 1, 321.0f, false, 0, 0.0f, 5.0f, 1, 2},
+    };
+    u32 uGUID = 2100;
+    for (const Case& x : axCases)
+    {
+        std::vector<u8> xBytes = xRecord;
+        Orvan_BE_WriteU32(xBytes.data(), x.uVersion);
+        Orvan_BE_WriteU32(xBytes.data() + TAIL, x.uFlags);
+        Orvan_BE_WriteF32(xBytes.data() + TAIL + 4, x.fCalories);
+        Orvan_BE_WriteU32(xBytes.data() + TAIL + 12, x.uState);
+        Orvan_BE_WriteU32(xBytes.data() + TAIL + 24, static_cast<u32>(x.iSpeedRule));
+        if (x.uVersion == 0)
+            xBytes.resize(TAIL + 16);
+        S* pxRead = new S(uGUID++);
+        pxRead->SetGummiCalories(5.0f);
+        Orvan_RecordCodec xReader = Orvan_RecordCodec::Reader(xBytes.data(), xBytes.data() + xBytes.size());
+        pxRead->DescribeRecord(xReader);
+        EXPECT_EQ(xReader.Ok(), x.bOk) << x.pszName;
+        if (x.bOk)
+        {
+            EXPECT_EQ(pxRead->GetServerDorbFlags(), x.uFlagsRead) << x.pszName;
+            EXPECT_FLOAT_EQ(pxRead->GetCalories(), x.fCaloriesRead) << x.pszName;
+            EXPECT_FLOAT_EQ(pxRead->GetHelium(), 0.25f) << x.pszName;
+        }
+        EXPECT_FLOAT_EQ(pxRead->GetGummiCalories(), x.fGummiRead) << x.pszName;
+        EXPECT_EQ(pxRead->m_iToggleControl, x.iToggleRead) << x.pszName;
+        EXPECT_EQ(pxRead->m_iSpeedControl, x.iSpeedRead) << x.pszName;
+        EXPECT_EQ(pxRead->GetBallState(), DOSK_DORB_NORMAL) << x.pszName;
+        // A truncated record is refused.
+        Orvan_RecordCodec xShort = Orvan_RecordCodec::Reader(xBytes.data(), xBytes.data() + xBytes.size() - 2);
+        S* pxShort = new S(uGUID++);
+        pxShort->DescribeRecord(xShort);
+        EXPECT_FALSE(xShort.Ok()) << x.pszName;
+    }
 }

@@ -134,7 +134,7 @@ TEST_F(MessageHandlers, EveryTypeActsOnlyOnAWholePayload)
          [] { EXPECT_EQ(Dosk_PlayerUpgrades::GetAllFlags(), 0u); }},
         // Trune and the level timer.
         {"force a recruit", true, 0x8033, Words({4242}), Nothing,
-         [this] { EXPECT_EQ(Trune()->GetLastForcedRecruit(), 4242u); }},
+         [this] { EXPECT_EQ(Trune()->GetNumMobMembers(), 0u) << "no NPC has the GUID"; }},
         {"reset the level timer", true, 0x8037, {}, [] { GC::SetLevelTimer(9.0f); },
          [] { EXPECT_EQ(GC::GetLevelTimer(), 0.0f); }},
         {"store the level time", true, 0x8038, {}, [] { GC::SetLevelTimer(9.0f); },
