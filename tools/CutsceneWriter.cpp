@@ -87,6 +87,27 @@ void AddActor(ChunkFileWriter& w, const Actor& a)
     w.EndChunk();
     for (const Track& t : a.xTracks)
         AddTrack(w, t);
+    for (const Attachment& x : a.xAttachments)
+        AddAttachment(w, x);
+}
+
+void AddAttachment(ChunkFileWriter& w, const Attachment& x)
+{
+    Orvan_Chunk_Stream& s = w.BeginChunk(Orvan_ChunkID("CTAT"), x.uVersion, 0, {x.uKind});
+    Text(s, x.xMarker);
+    if (x.uVersion >= 1)
+    {
+        Text(s, x.xSecondName);
+        s << x.uID << x.uFlags;
+    }
+    switch (x.uKind)
+    {
+    case 0: s << x.iModel << x.iAnimation; break;
+    case 2: Text(s, x.xText); break;
+    case 4: s << x.afCorona[0] << x.afCorona[1] << x.afCorona[2] << x.afCorona[3] << x.uCoronaFlags << x.iTexture; break;
+    default: s << x.uHash; break;
+    }
+    w.EndChunk();
 }
 
 void AddEvent(ChunkFileWriter& w, const Event& e)
@@ -137,6 +158,14 @@ void AddEvent(ChunkFileWriter& w, const Event& e)
             s << e.f3 << e.f4;
         break;
     case 14: s << e.i0 << e.f0 << e.u0; break;
+    case 6:
+    case 7:
+    case 11: s << e.u0; break;
+    case 19:
+        s << static_cast<u32>(e.xPairs.size());
+        for (const auto& [uID, uAction] : e.xPairs)
+            s << uID << uAction;
+        break;
     case 1: s << e.f0; break;
     case 2: s << e.f0 << e.f1; break;
     case 4: s << (e.u0 << 16); break;

@@ -29,6 +29,26 @@ struct Track
     std::optional<u32> uPauseCount;
 };
 
+struct Attachment
+{
+    u32 uKind = 5;
+    u32 uVersion = 1;
+    std::string xMarker;
+    std::string xSecondName;
+    u32 uID = 0;
+    u32 uFlags = 1;
+    // The kind's fields: model and animation index (0), shape hash (1),
+    // actor name (2, in the text), entity GUID (3), colour, size, flags and
+    // texture (4), effect hash (5).
+    i32 iModel = -1, iAnimation = -1;
+    u32 uHash = 0;
+    std::string xText;
+    std::array<f32, 4> afCorona = {0.5f, 0.5f, 0.5f, 0.25f};
+    u32 uCoronaFlags = 1;
+    i32 iTexture = -1;
+};
+void AddAttachment(ChunkFileWriter& rxWriter, const Attachment& rxAttachment);
+
 struct Actor
 {
     u32 uType = 1; // camera target
@@ -50,6 +70,8 @@ struct Actor
     u32 uShapeHash = 0, uShapeFlags = 1;
     std::vector<Track> xTracks;
     std::optional<u32> uTrackCount;
+    // Written after the tracks; the record announces iAttachments.
+    std::vector<Attachment> xAttachments;
 };
 
 struct Event
@@ -78,6 +100,9 @@ struct Event
     i32 i0 = -1;
     std::string xText;
     std::string xText2;
+    // Attachment events: the id in u0 (6, 7, 11); the (id, action) pairs of
+    // the control (19), all written.
+    std::vector<std::pair<u32, u32>> xPairs;
 };
 
 struct Table

@@ -344,6 +344,20 @@ std::vector<u8> ObjectiveBuffer(const Objective& x)
     });
 }
 
+std::vector<u8> PimmRingBuffer(const PimmRing& x)
+{
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        c.Version(x.iVersion);
+        EntityChunkWriter::DescribeTrigger(c, x.bActive, x.xBlocks);
+        Orvan_Vector_3 xPosition = x.xPosition;
+        i32 iScore = x.iScore;
+        Orvan_Matrix_3x3 xOrientation = x.xOrientation;
+        c.Vector(xPosition).I32(iScore);
+        if (x.iVersion >= 1)
+            c.Matrix(xOrientation);
+    });
+}
+
 std::vector<u8> RespawnBuffer(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation, bool bEnabled)
 {
     Orvan_ServerEntity_StartPoint::Record r;

@@ -273,6 +273,18 @@ struct Objective
     u32 uFlags = 0;
 };
 std::vector<u8> ObjectiveBuffer(const Objective& rxObjective);
+// A ring of the winged-flight game (class 0x8027): its version, the trigger
+// parts, the centre, the score and, from version 1, the orientation.
+struct PimmRing
+{
+    i32 iVersion = 1;
+    bool bActive = true;
+    Orvan_ServerEntity_Trigger::Blocks xBlocks;
+    Orvan_Vector_3 xPosition{0.0f, 0.0f, 0.0f};
+    i32 iScore = 10;
+    Orvan_Matrix_3x3 xOrientation{1, 0, 0, 0, 1, 0, 0, 0, 1};
+};
+std::vector<u8> PimmRingBuffer(const PimmRing& rxRing);
 // A respawn point (class 0x8015): the game's version word 0 and the engine
 // start point's record.
 std::vector<u8> RespawnBuffer(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation, bool bEnabled);

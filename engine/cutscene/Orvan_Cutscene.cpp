@@ -89,6 +89,16 @@ bool Orvan_Cutscene::SetEvent(u32 uIndex, Orvan_Cutscene_Event* pxEvent)
     return true;
 }
 
+Orvan_Cutscene_Actor* Orvan_Cutscene::FindActorByName(const Orvan_String& xName) const
+{
+    if (!xName.GetText() || !xName.GetText()[0])
+        return nullptr;
+    for (Orvan_Cutscene_Actor* pxActor : m_apxActors)
+        if (pxActor && pxActor->GetName().Compare(xName, true) == 0)
+            return pxActor;
+    return nullptr;
+}
+
 bool Orvan_Cutscene::IsComplete() const
 {
     // Events that could not be read are passed over; an actor is needed whole.

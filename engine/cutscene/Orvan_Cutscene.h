@@ -142,6 +142,8 @@ public:
     int GetSoundTrackHandle() const { return m_iSoundTrack; }
 
     int GetActorCount() const { return static_cast<int>(m_apxActors.size()); }
+    // The first actor with the name, ignoring case; null for an empty name.
+    Orvan_Cutscene_Actor* FindActorByName(const Orvan_String& xName) const;
     Orvan_Cutscene_Actor* GetActor(int i) const { return m_apxActors[i]; }
     int GetEventCount() const { return static_cast<int>(m_apxEvents.size()); }
     Orvan_Cutscene_Event* GetEvent(int i) const { return m_apxEvents[i]; }

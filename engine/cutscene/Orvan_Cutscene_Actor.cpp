@@ -5,6 +5,7 @@
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_ResourceAllocator.h"
 #include "engine/cutscene/Orvan_Cutscene.h"
+#include "engine/cutscene/Orvan_Cutscene_Attachment.h"
 #include "engine/cutscene/Orvan_Cutscene_Track.h"
 #include "engine/entity/Orvan_ClientEntity_PhysicalObject.h"
 #include "engine/files/Orvan_Chunk_Bounded_Stream.h"

@@ -7,9 +7,11 @@
 #include "engine/core/Orvan_String.h"
 #include "engine/core/Orvan_Vector.h"
 
+#include <memory>
 #include <vector>
 
 class Orvan_Animation;
+class Orvan_Cutscene_Attachment;
 class Orvan_Chunk_Header;
 class Orvan_Chunk_Stream;
 class Orvan_Cutscene;
@@ -86,6 +88,12 @@ public:
     Orvan_Cutscene* GetCutscene() const { return m_pxCutscene; }
     bool IsCarried() const { return m_bCarried; }
     void SetCarried(bool bCarried) { m_bCarried = bCarried; }
+    // Where a carrier puts the actor.
+    void SetPlace(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation)
+    {
+        m_xPosition = xPosition;
+        m_xOrientation = xOrientation;
+    }
     bool IsHidePending() const { return m_bHidePending; }
 
     // Fields the tools set when they build an actor to write.
@@ -168,6 +176,7 @@ public:
 
     // Placed at its tracks' time 0.
     void Initialise() override;
+    void InitialiseAttachments() override;
     void Finish() override;
     void Update(float fDeltaTime) override;
     // Gives back the cutscene's table entries the actor names.
@@ -198,14 +207,22 @@ public:
     virtual void RemoveSecondaryAnimation(int) {}
     virtual void ChangeTextureAnimation(int, float, unsigned int) {}
 
+    // Fills the next empty attachment slot; false when none is left (the
+    // attachment stays the caller's).
+    bool AddAttachment(Orvan_Cutscene_Attachment* pxAttachment);
+    int GetAttachmentCount() const { return static_cast<int>(m_apxAttachments.size()); }
+    Orvan_Cutscene_Attachment* GetAttachment(int i) const { return m_apxAttachments[static_cast<size_t>(i)].get(); }
+    // Switches the first attachment with the id; nothing when none has it.
+    void ActivateAttachment(unsigned int uID, bool bActive);
+
     i32 m_iSkinIndex = -1;
     i32 m_iAnimationIndex = -1;
     u32 m_uAnimationFlags = 0;
     float m_fAnimationDelay = 0.0f;
     u32 m_uRenderFlags = 1;
     u32 m_uTextureHash = 0;
-    // Attachment slots the record announces; the attachments themselves are
-    // not made yet, so the slots stay empty.
+    // Attachment slots the record announces, filled by the attachment chunks
+    // that follow the actor's.
     i32 m_iAttachmentCount = 0;
     // Set while the first animation asks to stand still: no timers and no
     // root movement from Update.
@@ -214,6 +231,16 @@ public:
 protected:
     // The entry of one of the cutscene's tables (entry 0 outside it).
     const Orvan_String& TableEntry(int iTable, i32 i) const;
+    // Calls f on every attachment there is, in slot order.
+    template <class F> void EachAttachment(F&& f) const
+    {
+        for (const std::unique_ptr<Orvan_Cutscene_Attachment>& p : m_apxAttachments)
+            if (p)
+                f(*p);
+    }
+    bool HasAttachments() const;
+
+    std::vector<std::unique_ptr<Orvan_Cutscene_Attachment>> m_apxAttachments;
 };
 
 class Orvan_ClientCutscene_Actor_Hierarchy : public Orvan_Cutscene_Actor_Hierarchy

@@ -9,6 +9,7 @@
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/core/Orvan_PrintfToBfr.h"
 #include "engine/cutscene/Orvan_Cutscene.h"
+#include "engine/cutscene/Orvan_Cutscene_Attachment.h"
 #include "engine/cutscene/Orvan_Cutscene_Track.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/render/Orvan_Texture_Management.h"
@@ -47,6 +48,7 @@ bool IsAnimationLoaded(u32 uHash)
 
 Orvan_Cutscene_Actor_Hierarchy::~Orvan_Cutscene_Actor_Hierarchy() = default;
 
+
 void Orvan_Cutscene_Actor_Hierarchy::Initialise()
 {
     Orvan_Cutscene_Actor::Initialise();
@@ -82,11 +84,56 @@ void Orvan_Cutscene_Actor_Hierarchy::Update(float fDeltaTime)
     }
     pxModel->m_uBoneDataStamp = Orvan_Animation::STALE;
     pxModel->m_uBoundingBoxStamp = Orvan_Animation::STALE;
+    EachAttachment([](Orvan_Cutscene_Attachment& a) { a.InvalidateBonesUpdateFrameStamp(); });
+    // The pose brought up to date, nothing drawn, so that the attachments
+    // read this frame's bones.
+    if (HasAttachments())
+    {
+        UpdateAnimTimers();
+        pxModel->Render(m_xPosition, m_xOrientation, DRAW_POSE_ONLY);
+    }
+    EachAttachment([fDeltaTime](Orvan_Cutscene_Attachment& a) { a.Update(fDeltaTime); });
+}
+
+void Orvan_Cutscene_Actor_Hierarchy::InitialiseAttachments()
+{
+    EachAttachment([](Orvan_Cutscene_Attachment& a) { a.Initialise(); });
+}
+
+bool Orvan_Cutscene_Actor_Hierarchy::HasAttachments() const
+{
+    bool bAny = false;
+    EachAttachment([&bAny](const Orvan_Cutscene_Attachment&) { bAny = true; });
+    return bAny;
+}
+
+bool Orvan_Cutscene_Actor_Hierarchy::AddAttachment(Orvan_Cutscene_Attachment* pxAttachment)
+{
+    if (m_apxAttachments.size() != static_cast<size_t>(m_iAttachmentCount))
+        m_apxAttachments.resize(static_cast<size_t>(m_iAttachmentCount));
+    for (std::unique_ptr<Orvan_Cutscene_Attachment>& p : m_apxAttachments)
+        if (!p)
+        {
+            p.reset(pxAttachment);
+            return true;
+        }
+    return false;
+}
+
+void Orvan_Cutscene_Actor_Hierarchy::ActivateAttachment(unsigned int uID, bool bActive)
+{
+    for (std::unique_ptr<Orvan_Cutscene_Attachment>& p : m_apxAttachments)
+        if (p && p->GetAttachmentID() == uID)
+        {
+            p->Activate(bActive);
+            return;
+        }
 }
 
 void Orvan_Cutscene_Actor_Hierarchy::Finish()
 {
     Orvan_Cutscene_Actor::Finish();
+    EachAttachment([](Orvan_Cutscene_Attachment& a) { a.Finish(); });
 }
 
 void Orvan_Cutscene_Actor_Hierarchy::PreDestructionCleanup()
@@ -102,6 +149,7 @@ void Orvan_Cutscene_Actor_Hierarchy::PreDestructionCleanup()
     }
     m_iAnimationIndex = -1;
     m_iSkinIndex = -1;
+    EachAttachment([](Orvan_Cutscene_Attachment& a) { a.PreDestructionCleanup(); });
 }
 
 const Orvan_String& Orvan_Cutscene_Actor_Hierarchy::TableEntry(int iTable, i32 i) const
@@ -266,6 +314,7 @@ void Orvan_ClientCutscene_Actor_Hierarchy::Render()
     m_pxModel->Render(m_xPosition, m_xOrientation, GetDrawFlags());
     m_pxModel->PlaySoundsForLastFrame();
     m_fAnimationClock = fNow;
+    EachAttachment([](Orvan_Cutscene_Attachment& a) { a.Render(); });
 }
 
 void Orvan_ClientCutscene_Actor_Hierarchy::RenderShadow()
@@ -273,6 +322,7 @@ void Orvan_ClientCutscene_Actor_Hierarchy::RenderShadow()
     if (m_bCarried || !m_pxModel || (m_uRenderFlags & 3))
         return;
     m_pxModel->RenderShadow(m_xPosition, m_xOrientation, 0);
+    EachAttachment([](Orvan_Cutscene_Attachment& a) { a.RenderShadow(); });
 }
 
 u32 Orvan_ClientCutscene_Actor_Hierarchy::AnimationHash(int iIndex) const

@@ -7,6 +7,7 @@
 #include "engine/core/Orvan_ResourceAllocator.h"
 #include "engine/cutscene/Orvan_Cutscene.h"
 #include "engine/cutscene/Orvan_Cutscene_Actor.h"
+#include "engine/cutscene/Orvan_Cutscene_Attachment.h"
 #include "engine/cutscene/Orvan_Cutscene_Event.h"
 #include "engine/cutscene/Orvan_Cutscene_System.h"
 #include "engine/cutscene/Orvan_Cutscene_Track.h"
@@ -177,11 +178,43 @@ int Orvan_Chunk_CutsceneTrack::Process(Orvan_Chunk_Stream& rxStream)
 
 // --- CTAT ------------------------------------------------------------------------------
 
-int Orvan_Chunk_CutsceneAttachment::Process(int)
+int Orvan_Chunk_CutsceneAttachment::Process(int iFile)
 {
-    if (Orvan_Chunk_Cutscene::CurrentCutscene)
-        Orvan_CommandConsole::Printf("CTAT: cutscene attachments are not made; the chunk is skipped");
-    return 0;
+    Orvan_Chunk_File_Stream xFile(iFile);
+    return Process(xFile);
+}
+
+int Orvan_Chunk_CutsceneAttachment::Process(Orvan_Chunk_Stream& rxStream)
+{
+    Orvan_Cutscene_Actor* pxActor = Orvan_Chunk_Actor::CurrentActor;
+    if (!Orvan_Chunk_Cutscene::CurrentCutscene || !pxActor)
+        return 0;
+    if (!pxActor->IsHierarchyActor())
+    {
+        Orvan_CommandConsole::Printf("CTAT: actor '%s' carries no attachments; the chunk is skipped",
+                                     NameOf(pxActor->GetName()));
+        return 0;
+    }
+    auto* pxOwner = static_cast<Orvan_Cutscene_Actor_Hierarchy*>(pxActor);
+    const u32 uKind = GetWord(4);
+    std::unique_ptr<Orvan_Cutscene_Attachment> pxAttachment(
+        Orvan_Cutscene_Attachment::AllocateAttachment(pxOwner, static_cast<int>(uKind)));
+    if (!pxAttachment)
+    {
+        Orvan_CommandConsole::Printf("CTAT: attachment kind %u is refused", uKind);
+        return 0;
+    }
+    Orvan_Chunk_Bounded_Stream xBody(rxStream, GetBodyLength(HEADER_LENGTH));
+    if (!pxAttachment->LoadFromChunk(*this, xBody) || xBody.HasFailed())
+        return 0;
+    if (!pxOwner->AddAttachment(pxAttachment.get()))
+    {
+        Orvan_CommandConsole::Printf("CTAT: actor '%s' announced %d attachments; a further one is skipped",
+                                     NameOf(pxActor->GetName()), pxOwner->m_iAttachmentCount);
+        return 0;
+    }
+    pxAttachment.release();
+    return 1;
 }
 
 // --- CTEV ------------------------------------------------------------------------------

@@ -43,8 +43,12 @@ Orvan_Cutscene_Event* Orvan_Cutscene_Event::AllocateEvent(int iType, Orvan_Cutsc
     case TYPE_ANIMATION_CHANGE: return new (std::nothrow) Orvan_Cutscene_Event_AnimationChange(pxCutscene);
     case TYPE_SECONDARY_ANIMATION: return new (std::nothrow) Orvan_Cutscene_Event_SecondaryAnimation(pxCutscene);
     case TYPE_TEXTURE_ANIMATION: return new (std::nothrow) Orvan_Cutscene_Event_TextureAnimation(pxCutscene);
-    // Attachment, beam, fade and depth-of-field events need the attachment
-    // and effect sides of cutscenes, which are not built.
+    case TYPE_ATTACHMENT_ON:
+    case TYPE_ATTACHMENT_OFF:
+    case TYPE_ATTACHMENT_RESTART: return new (std::nothrow) Orvan_Cutscene_Event_Attachment(pxCutscene, iType);
+    case TYPE_ATTACHMENT_CONTROL: return new (std::nothrow) Orvan_Cutscene_Event_AttachmentControl(pxCutscene);
+    // Beam, fade and depth-of-field events need the effect side of
+    // cutscenes, which is not built.
     default: return nullptr;
     }
 }
@@ -108,19 +112,6 @@ void Orvan_Cutscene_Event::Update(Orvan_Cutscene* pxCutscene)
 
 // --- The common record ------------------------------------------------------------
 
-static Orvan_Cutscene_Actor* FindActorIgnoringCase(const Orvan_Cutscene* pxCutscene, const Orvan_String& xName)
-{
-    if (!xName.GetText() || !xName.GetText()[0])
-        return nullptr;
-    for (int i = 0; i < pxCutscene->GetActorCount(); ++i)
-    {
-        Orvan_Cutscene_Actor* pxActor = pxCutscene->GetActor(i);
-        if (pxActor && pxActor->GetName().Compare(xName, true) == 0)
-            return pxActor;
-    }
-    return nullptr;
-}
-
 bool Orvan_Cutscene_Event::LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody)
 {
     const u32 v = rxHeader.m_uVersion;
@@ -139,8 +130,8 @@ bool Orvan_Cutscene_Event::LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orv
     u32 uExtra = 0;
     if (v >= 9)
         rxBody >> uExtra;
-    m_pxActor = FindActorIgnoringCase(m_pxCutscene, m_xActorName);
-    m_pxTriggerActor = FindActorIgnoringCase(m_pxCutscene, m_xTriggerActorName);
+    m_pxActor = m_pxCutscene->FindActorByName(m_xActorName);
+    m_pxTriggerActor = m_pxCutscene->FindActorByName(m_xTriggerActorName);
     if (uExtra != 0 && rxBody.Skip(uExtra) != uExtra)
         return false;
     return true;

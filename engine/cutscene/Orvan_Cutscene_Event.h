@@ -5,6 +5,8 @@
 #include "engine/core/Orvan_String.h"
 #include "engine/core/Orvan_Types.h"
 
+#include <vector>
+
 class Orvan_Chunk_Header;
 class Orvan_Chunk_Stream;
 class Orvan_Cutscene;
@@ -280,4 +282,46 @@ public:
     i32 m_iSequence = 0;
     float m_fSpeed = 1.0f;
     u32 m_uChangeMask = 0;
+};
+
+// Switches one attachment of a hierarchy actor by its id: on (type 6), off
+// (7) or off and on again (11).
+class Orvan_Cutscene_Event_Attachment : public Orvan_Cutscene_Event
+{
+public:
+    Orvan_Cutscene_Event_Attachment(Orvan_Cutscene* pxCutscene, int iType) : Orvan_Cutscene_Event(pxCutscene, iType) {}
+    void Trigger(Orvan_Cutscene* pxCutscene) override;
+    bool LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody) override;
+    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+
+    u32 m_uAttachmentID = 0;
+};
+
+// Switches a list of attachments, each by its action.
+class Orvan_Cutscene_Event_AttachmentControl : public Orvan_Cutscene_Event
+{
+public:
+    enum : u32
+    {
+        ACTION_NONE = 0,
+        ACTION_ACTIVATE = 1,
+        ACTION_DEACTIVATE = 2,
+        ACTION_RESTART = 3,
+    };
+    struct Entry
+    {
+        u32 uID = 0;
+        u32 uAction = ACTION_NONE;
+    };
+
+    explicit Orvan_Cutscene_Event_AttachmentControl(Orvan_Cutscene* pxCutscene)
+        : Orvan_Cutscene_Event(pxCutscene, TYPE_ATTACHMENT_CONTROL)
+    {
+    }
+    void Trigger(Orvan_Cutscene* pxCutscene) override;
+    bool LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody) override;
+    // Entries without an action are left out.
+    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+
+    std::vector<Entry> m_axEntries;
 };

@@ -103,12 +103,14 @@ public:
     int Process(Orvan_Chunk_Stream& rxStream);
 };
 
-// Chunk "CTAT": a cutscene attachment. Attachments are not made yet; the
-// chunk is refused.
+// Chunk "CTAT": an attachment of the hierarchy actor just read, of the kind
+// the header names.
 class Orvan_Chunk_CutsceneAttachment : public Orvan_Chunk_Header
 {
 public:
+    static constexpr u32 HEADER_LENGTH = 20;
     int Process(int iFile);
+    int Process(Orvan_Chunk_Stream& rxStream);
 };
 
 // Chunk "CTEV": a cutscene event.

@@ -189,6 +189,24 @@ void Orvan_GX_Hierarchy::BeginRender() const
     rxStates.RequestAlphaTest(true, 10);
 }
 
+void Orvan_GX_Hierarchy::LoadBoneMatrix(u32 uBone)
+{
+    const Orvan_Matrix_3x3 R = Orvan_Hierarchy_System::GetWorldspaceBoneOri(static_cast<int>(uBone));
+    const Orvan_Vector_3 p = Orvan_Hierarchy_System::GetWorldspaceBonePos(static_cast<int>(uBone));
+    const float M[3][4] = {{R[0], R[1], R[2], p.x}, {R[3], R[4], R[5], p.y}, {R[6], R[7], R[8], p.z}};
+    float MV[3][4];
+    const float(*V)[4] = Orvan_GX::s_xViewMatrix;
+    for (int r = 0; r < 3; ++r)
+    {
+        for (int c = 0; c < 4; ++c)
+            MV[r][c] = V[r][0] * M[0][c] + V[r][1] * M[1][c] + V[r][2] * M[2][c] + (c == 3 ? V[r][3] : 0.0f);
+    }
+    GX::LoadPosMtxImm(MV, GX::PNMTX0);
+    float N[3][3];
+    Orvan_GX::NormalMatrix(MV, N);
+    GX::LoadNrmMtxImm3x3(N, GX::PNMTX0);
+}
+
 void Orvan_GX_Hierarchy::DrawStrip(const Orvan_GX_Hierarchy_Strip& s, u32 uStrip, u32 uFirst, u32 uCount) const
 {
     Orvan_Render_States& rxStates = Orvan_Render::CurrentStates;
@@ -206,20 +224,7 @@ void Orvan_GX_Hierarchy::DrawStrip(const Orvan_GX_Hierarchy_Strip& s, u32 uStrip
     rxStates.RequestTranslucencyMode((uFlags & Orvan_Material::FLAG_TRANSPARENT) ? ORVAN_TRANSLUCENCY_ALPHA
                                                                                  : ORVAN_TRANSLUCENCY_NONE);
 
-    const Orvan_Matrix_3x3 R = Orvan_Hierarchy_System::GetWorldspaceBoneOri(static_cast<int>(uStrip));
-    const Orvan_Vector_3 p = Orvan_Hierarchy_System::GetWorldspaceBonePos(static_cast<int>(uStrip));
-    const float M[3][4] = {{R[0], R[1], R[2], p.x}, {R[3], R[4], R[5], p.y}, {R[6], R[7], R[8], p.z}};
-    float MV[3][4];
-    const float(*V)[4] = Orvan_GX::s_xViewMatrix;
-    for (int r = 0; r < 3; ++r)
-    {
-        for (int c = 0; c < 4; ++c)
-            MV[r][c] = V[r][0] * M[0][c] + V[r][1] * M[1][c] + V[r][2] * M[2][c] + (c == 3 ? V[r][3] : 0.0f);
-    }
-    GX::LoadPosMtxImm(MV, GX::PNMTX0);
-    float N[3][3];
-    Orvan_GX::NormalMatrix(MV, N);
-    GX::LoadNrmMtxImm3x3(N, GX::PNMTX0);
+    LoadBoneMatrix(uStrip);
 
     if (s.m_pucDisplayListPart != nullptr)
     {

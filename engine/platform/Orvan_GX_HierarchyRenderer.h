@@ -40,6 +40,9 @@ public:
     bool LoadFromChunk(Orvan_Chunk_Stream& rxBody, u32 uLimit, int iVersion);
     void BeginRender() const;
     void Render(unsigned int uCameraMask) const;
+    // Position matrix 0 (and its normal matrix): the view times bone i's
+    // world place, for strip i.
+    static void LoadBoneMatrix(u32 uBone);
     u32 GetNumStrips() const { return m_uNumStrips; }
     int GetMaterialID(unsigned int uStrip) const
     {

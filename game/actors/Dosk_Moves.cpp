@@ -105,6 +105,12 @@ void Dosk_Move::SetNextMoves(std::initializer_list<Dosk_Move*> xMoves)
     m_xNextMoves.assign(xMoves.begin(), xMoves.end());
 }
 
+void Dosk_Move::SetNextMoves(const std::vector<Dosk_Move*>& xMoves)
+{
+    if (!xMoves.empty())
+        m_xNextMoves = xMoves;
+}
+
 Dosk_Move* Dosk_Move::GetNextMove() const
 {
     for (Dosk_Move* pxMove : m_xNextMoves)

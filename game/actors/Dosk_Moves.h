@@ -145,6 +145,7 @@ public:
 
     // The successors, highest priority first; an empty list keeps the old one.
     void SetNextMoves(std::initializer_list<Dosk_Move*> xMoves);
+    void SetNextMoves(const std::vector<Dosk_Move*>& xMoves);
     // The first successor whose ShouldStart(null) is true; null entries skipped.
     Dosk_Move* GetNextMove() const;
     const std::vector<Dosk_Move*>& GetNextMoves() const { return m_xNextMoves; }

@@ -144,17 +144,6 @@ public:
     u32 GetPlayerFlags() const { return m_xPlayerFlags; }
     float GetPower() const { return m_fPower; }
     void SetPower(float fPower) { m_fPower = fPower; }
-    // Pimm's slingshot ammunition by type (0 to 11), held here until his
-    // own server half exists; an unknown type holds none and takes none.
-    static constexpr u32 AMMO_TYPES = 12;
-    static inline u32 s_uAmmoLimit = 99;
-    u32 GetAmmoCount(u32 uType) const { return uType < AMMO_TYPES ? m_auAmmo[uType] : 0; }
-    void AddAmmo(i32 iAmount, u32 uType)
-    {
-        if (uType < AMMO_TYPES && iAmount > 0)
-            m_auAmmo[uType] += static_cast<u32>(iAmount);
-    }
-
     // 0 while no player switch is under way.
     static u32 s_ePlayerSwitchState;
     static u32 s_uSwitchFromGuid;
@@ -177,7 +166,6 @@ private:
 
     u32 m_uControllingPlayer = 999;
     u32 m_uRespawnGuid = 999;
-    u32 m_auAmmo[AMMO_TYPES] = {};
     f32 m_fPower = 0.0f;
     f32 m_fImmunityTime = 0.0f;
     u32 m_uThoughtBubbleReason = 0;

@@ -266,7 +266,10 @@ void Dosk_ClientEntity_Dorb::UpdateDynamics()
     {
     case DOSK_DORB_BALL:
     case DOSK_DORB_BALL_INVULNERABLE:
-        UpdateDorbballDynamics();
+        if (Dosk_Settings::s_eGameType == GAME_TYPE_BOWLING && s_bBowlingNewDynamics)
+            UpdateDorbBowlingDynamics();
+        else
+            UpdateDorbballDynamics();
         break;
     case DOSK_DORB_NORMAL:
         Dosk_ClientEntity_Player::UpdateDynamics();

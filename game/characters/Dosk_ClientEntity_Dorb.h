@@ -13,6 +13,7 @@
 struct Orvan_Message;
 class Orvan_AnimationController_Animation;
 class Orvan_Sound_Event;
+class Orvan_Cutscene_Track;
 
 class Dosk_ClientEntity_Dorb : public Dosk_ClientEntity_Player
 {
@@ -130,6 +131,19 @@ public:
     void UpdateDorbballSounds();
     // The boost's and the slam's contact damage within the radius.
     void DealDorbballDamage(float fRadius);
+    // Bowling (game type 8): the ball pulled along the level's track, the
+    // stick only changing how fast its guide point advances; without a
+    // track the ordinary ball dynamics with the bowling tuning.
+    void UpdateDorbBowlingDynamics();
+    // The track is searched for once, found or not.
+    void InitialiseDorbBowling();
+    // The track "track" of the actor "Camera 0" of the cutscene "track";
+    // looked up on each use, null when any of them is missing.
+    static const Orvan_Cutscene_Track* FindBowlingTrack();
+    bool HasBowlingTrack() const { return m_bBowlingTrackFound; }
+    bool IsBowlingInitialised() const { return m_bBowlingInitialised; }
+    float GetTrackTime() const { return m_fTrackTime; }
+    void SetTrackTime(float fTime) { m_fTrackTime = fTime; }
     // The balloon: puffs, drift, dashes, updrafts, the lean and the bump sound.
     void UpdateHeliumballDynamics();
     // The gummi: driven like a tank, its shot and its blast.
@@ -220,5 +234,8 @@ private:
     u32 m_uAltBodyRow = 0;
     f32 m_fGummiSpeed = 0.0f;
     f32 m_fHeliumBumpTimer = 0.0f;
+    f32 m_fTrackTime = 0.0f;
+    bool m_bBowlingTrackFound = false;
+    bool m_bBowlingInitialised = false;
     static const Orvan_Sound_Event* s_pxDorbballRollSoundLoop;
 };

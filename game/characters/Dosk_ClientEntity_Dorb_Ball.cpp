@@ -4,6 +4,12 @@
 #include "game/characters/Dosk_ClientEntity_Dorb.h"
 
 #include "engine/core/Orvan_Endian.h"
+#include "engine/core/Orvan_GetHashID.h"
+#include "engine/core/Orvan_StringUtil.h"
+#include "engine/cutscene/Orvan_Cutscene.h"
+#include "engine/cutscene/Orvan_Cutscene_Actor.h"
+#include "engine/cutscene/Orvan_Cutscene_System.h"
+#include "engine/cutscene/Orvan_Cutscene_Track.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Quat.h"
 #include "engine/core/Orvan_Timers.h"
@@ -18,6 +24,7 @@
 #include "engine/render/Orvan_Render.h"
 #include "engine/sound/Orvan_Sound_Event_System.h"
 #include "game/actors/Dosk_ServerEntity_Actor.h"
+#include "game/core/Dosk_Game_Core.h"
 #include "game/core/Dosk_GameCamera.h"
 #include "game/core/Dosk_LOS.h"
 #include "game/core/Dosk_Rumble_System.h"
@@ -73,6 +80,23 @@ Orvan_Vector_3 Horizontal(const Orvan_Vector_3& v) { return Orvan_Vector_3(v.x, 
 float Dot(const Orvan_Vector_3& a, const Orvan_Vector_3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 bool IsBowling() { return Dosk_Settings::s_eGameType == GAME_TYPE_BOWLING; }
+
+// The time the ball has been off the floor; whether it counts as grounded.
+bool UpdateAirTime(const Orvan_Physics_Object& rxBody, float& rfAirTime, float dt)
+{
+    if (!rxBody.IsInContactWithFloor())
+        rfAirTime += dt;
+    else
+        rfAirTime = 0.0f;
+    return rfAirTime < Dosk_ClientEntity_Dorb::GROUNDED_AIR_TIME;
+}
+
+constexpr float TRACK_FREEZE_DISTANCE = 15.0f;
+constexpr float BOWLING_PULL = 0.1f;
+constexpr float BOWLING_DAMPING = 0.5f;
+constexpr const char* BOWLING_ACTOR = "Camera 0";
+constexpr const char* BOWLING_TRACK = "track";
+const u32 uDorbBowlingCutsceneHash = Orvan_GetHashID(BOWLING_TRACK);
 } // namespace
 
 void Dosk_ClientEntity_Dorb::UpdateDorbballDynamics()
@@ -81,11 +105,7 @@ void Dosk_ClientEntity_Dorb::UpdateDorbballDynamics()
     if (pxBody == nullptr)
         return;
     const float dt = Orvan_Timers::s_fGameTime;
-    if (!pxBody->IsInContactWithFloor())
-        m_fAirTime += dt;
-    else
-        m_fAirTime = 0.0f;
-    const bool bGrounded = m_fAirTime < GROUNDED_AIR_TIME;
+    const bool bGrounded = UpdateAirTime(*pxBody, m_fAirTime, dt);
     pxBody->SetGravityScale(IsBowling() ? s_fBowlingGravity : 2.0f);
     pxBody->SetFriction(0.5f);
     UpdateDorbballCharge();
@@ -159,6 +179,90 @@ void Dosk_ClientEntity_Dorb::UpdateDorbballDynamics()
     {
         pxBody->ApplyImpulse(m_xPendingImpulse, true);
         m_xPendingImpulse = Orvan_Vector_3(0.0f, 0.0f, 0.0f);
+    }
+    ClampDorbballVelocity();
+    UpdateDorbballRotation();
+    UpdateDorbballSounds();
+}
+
+const Orvan_Cutscene_Track* Dosk_ClientEntity_Dorb::FindBowlingTrack()
+{
+    const Orvan_Cutscene* pxCutscene = Orvan_Cutscene_System::s_xHandler.GetCutsceneByHash(uDorbBowlingCutsceneHash);
+    const Orvan_Cutscene_Actor* pxActor = pxCutscene != nullptr ? pxCutscene->GetActorByName(BOWLING_ACTOR) : nullptr;
+    if (pxActor == nullptr)
+        return nullptr;
+    for (int i = 0; i < pxActor->GetTrackCount(); ++i)
+    {
+        const Orvan_Cutscene_Track* pxTrack = pxActor->GetTrack(i);
+        const char* pszName = pxTrack != nullptr ? pxTrack->GetName().GetText() : nullptr;
+        if (pszName != nullptr && pszName[0] != 0 && Orvan_StringUtil::CompareNoCase(pszName, BOWLING_TRACK) == 0)
+            return pxTrack;
+    }
+    return nullptr;
+}
+
+void Dosk_ClientEntity_Dorb::InitialiseDorbBowling()
+{
+    if (m_bBowlingTrackFound || m_bBowlingInitialised)
+        return;
+    m_bBowlingTrackFound = FindBowlingTrack() != nullptr;
+    m_bBowlingInitialised = true;
+}
+
+void Dosk_ClientEntity_Dorb::UpdateDorbBowlingDynamics()
+{
+    if (!m_bBowlingInitialised)
+        InitialiseDorbBowling();
+    // Resolved on each use: a level message may have dropped the cutscene.
+    const Orvan_Cutscene_Track* pxTrack = m_bBowlingTrackFound ? FindBowlingTrack() : nullptr;
+    Orvan_Physics_Object* pxBody = m_pxPhysicsObject;
+    if (pxTrack == nullptr || pxBody == nullptr)
+    {
+        UpdateDorbballDynamics();
+        return;
+    }
+    const float dt = Orvan_Timers::s_fGameTime;
+    const bool bControls = !Orvan_Render::GetCutsceneHasCameraControl() || Dosk_Game_Core::IsForcingEnableControls();
+    pxBody->SetFriction(0.5f);
+    pxBody->SetGravityScale(s_fBowlingGravity);
+    UpdateDorbballCharge();
+    if (m_fBoostTimer > 0.0f)
+        m_uDorbFlags |= FLAG_BOOSTING;
+    else
+        m_uDorbFlags &= ~FLAG_BOOSTING;
+    // The air time follows the floor here too, so that the ball in the air
+    // pushes less and cannot jump again.
+    const bool bGrounded = UpdateAirTime(*pxBody, m_fAirTime, dt);
+    Orvan_Vector_3 T, D;
+    pxTrack->GetPositionFromTime(m_fTrackTime, &T, nullptr);
+    pxTrack->GetDirectionFromTime(m_fTrackTime, &D, nullptr);
+    const Orvan_Vector_3 E = T - pxBody->GetPosition();
+    const Orvan_Vector_3 xPushDirection =
+        Orvan_Vector_3(std::sin(m_fMovementHeading), 0.0f, std::cos(m_fMovementHeading)) * m_fMovementSpeed;
+    const float q = std::fmax(-1.0f, std::fmin(1.0f, Dot(xPushDirection, D)));
+    Orvan_Vector_3 xPush = xPushDirection * s_fBowlingMaxAcceleration;
+    if (!bGrounded)
+        xPush = xPush * AIR_PUSH;
+    if (bControls && E.LengthSquared() < TRACK_FREEZE_DISTANCE * TRACK_FREEZE_DISTANCE)
+    {
+        float fFactor = (m_uDorbFlags & FLAG_BOOSTING) ? s_fTrackScaleCharge : 1.0f;
+        fFactor *= q < 0.0f ? 1.0f + q * s_fTrackScaleBackward : 1.0f + q * s_fTrackScaleForward;
+        m_fTrackTime += fFactor * dt;
+    }
+    if (!(m_uDorbFlags & FLAG_BOOSTING))
+    {
+        // The pull along the track and across it, both at the same rate.
+        Orvan_Vector_3 xPull = E * (BOWLING_PULL * s_fBowlingMaxAcceleration);
+        xPull.y = 0.0f;
+        Orvan_Vector_3 v, w;
+        pxBody->GetVelocities(v, w);
+        pxBody->ApplyImpulse((xPush + xPull - v * BOWLING_DAMPING) * dt, true);
+        pxBody->SetAngularDrag(0.1f);
+        if ((m_uActorFlags & FLAG_JUMP_REQUESTED) && bGrounded)
+        {
+            pxBody->ApplyImpulse(Orvan_Vector_3(0.0f, -JUMP_SPEED, 0.0f), true);
+            PlaySoundAt(SOUND_JUMP, GetCurrentPosition());
+        }
     }
     ClampDorbballVelocity();
     UpdateDorbballRotation();

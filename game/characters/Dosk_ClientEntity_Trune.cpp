@@ -24,6 +24,7 @@
 #include "game/core/Dosk_AnimationAttachment_PFX.h"
 #include "game/core/Dosk_OnModelAnimation_System.h"
 #include "game/frontend/Dosk_PlayerUpgrades.h"
+#include "game/npc/Dosk_ClientActor_Buddy.h"
 #include "game/objects/Dosk_ClientEntity_DestructibleObject.h"
 #include "game/objects/Dosk_ServerEntity_DestructibleObject.h"
 #include "game/render/Dosk_PFX_Effect.h"
@@ -53,24 +54,8 @@ constexpr u32 MOVE_MELEE_IDLE = 0x6BF41327u;
 constexpr u32 MOVE_KEEPS_PROP = 0x200000u;
 constexpr u32 MOVE_HIDES_PROP = 0x10000u;
 
-// Hair, necklace and hairband sparkles: points relative to their markers.
-const Orvan_Vector_3 axHAIR1[] = {{0.0f, -0.237978f, 0.0f}, {0.0f, -0.135324f, 0.0f}};
-const Orvan_Vector_3 axHAIR2[] = {{0.0f, -0.055447f, 0.0f}, {0.0f, -0.158579f, 0.0f}, {0.0f, -0.264975f, 0.0f}};
-const Orvan_Vector_3 axHAIR3[] = {{0.0f, -0.0810792f, 0.0f}};
-const Orvan_Vector_3 axNECKLACE[] = {
-    {-0.0958976f, -0.260974f, -0.0521636f}, {-0.0670665f, -0.242969f, -0.0845886f},
-    {-0.0252851f, -0.226716f, -0.102009f},  {-0.100458f, -0.278509f, -0.0009527f},
-    {-0.0751371f, -0.284486f, 0.0505968f},  {-0.0260721f, -0.274959f, 0.0789197f},
-    {0.0959f, -0.260974f, -0.0521636f},     {0.06707f, -0.242969f, -0.0845886f},
-    {0.026285f, -0.226716f, -0.102009f},    {0.10046f, -0.278509f, -0.0009527f},
-    {0.0727254f, -0.284486f, 0.0505968f},   {0.02607f, -0.274959f, 0.0789197f}};
-constexpr float HAIRBAND_Y = -0.173414f;
-const Orvan_Vector_3 axHAIRBAND[] = {
-    {0.0f, HAIRBAND_Y, 0.152207f},         {-0.0712561f, HAIRBAND_Y, 0.134638f}, {-0.127947f, HAIRBAND_Y, 0.0833406f},
-    {-0.152496f, HAIRBAND_Y, 0.0145021f},  {-0.142113f, HAIRBAND_Y, -0.058545f}, {-0.0993864f, HAIRBAND_Y, -0.11779f},
-    {-0.0351415f, HAIRBAND_Y, -0.150292f}, {0.121309f, HAIRBAND_Y, 0.0904446f},  {0.0657328f, HAIRBAND_Y, 0.136217f},
-    {0.150036f, HAIRBAND_Y, 0.0232855f},   {0.0386225f, HAIRBAND_Y, -0.149711f}, {0.105165f, HAIRBAND_Y, -0.112061f},
-    {0.144182f, HAIRBAND_Y, -0.0502632f}};
+// The sparkles' points relative to their markers are the buddy Trune's.
+typedef Dosk_ClientActor_BuddyTrune Sparkles;
 constexpr u32 HAIR_PFX = 0x69F8CE38;
 constexpr u32 NECKLACE_PFX = 0xEEE0A84F;
 constexpr u32 HAIR_MARKERS[3] = {0x05E73C8F, 0x05E73C90, 0x05E73C91};
@@ -502,7 +487,9 @@ void Dosk_ClientEntity_Trune::MakeHairAndNecklacePFX()
     {
         const Orvan_Vector_3* pxPoints;
         u32 uCount;
-    } axHair[3] = {{axHAIR1, 2}, {axHAIR2, 3}, {axHAIR3, 1}};
+    } axHair[3] = {{Sparkles::axTRUNE_HAIR1_PFX_POSITIONS, 2},
+                   {Sparkles::axTRUNE_HAIR2_PFX_POSITIONS, 3},
+                   {Sparkles::axTRUNE_HAIR3_PFX_POSITIONS, 1}};
     bool bAll = true;
     for (u32 i = 0; i < 3; ++i)
     {
@@ -515,8 +502,8 @@ void Dosk_ClientEntity_Trune::MakeHairAndNecklacePFX()
             riEffect = -1;
     const bool bHairband = pxModel->GetSkin() != nullptr && pxModel->GetSkin()->GetNameHash() == HAIRBAND_SKIN;
     m_iNecklaceEffect =
-        bHairband ? AttachParticles(pxModel, axHAIRBAND, 13, NECKLACE_PFX, HAIR_MARKERS[0], uTag, NECKLACE_ATTACHMENT_ID)
-                  : AttachParticles(pxModel, axNECKLACE, 12, NECKLACE_PFX, NECKLACE_MARKER, uTag, NECKLACE_ATTACHMENT_ID);
+        bHairband ? AttachParticles(pxModel, Sparkles::axTRUNE_HAIRBAND_PFX_POSITIONS, 13, NECKLACE_PFX, HAIR_MARKERS[0], uTag, NECKLACE_ATTACHMENT_ID)
+                  : AttachParticles(pxModel, Sparkles::axTRUNE_NECKLACE_PFX_POSITIONS, 12, NECKLACE_PFX, NECKLACE_MARKER, uTag, NECKLACE_ATTACHMENT_ID);
 }
 
 void Dosk_ClientEntity_Trune::OnVisibilityChanged()

@@ -11,6 +11,7 @@
 #include "game/characters/Dosk_ServerEntity_HandOfOshanPort.h"
 #include "game/characters/Dosk_ServerEntity_HandOfOshan_SnapToPoint.h"
 #include "game/characters/Dosk_ServerEntity_Dorb.h"
+#include "game/characters/Dosk_ServerEntity_Pimm.h"
 #include "game/characters/Dosk_ServerEntity_PimmRing.h"
 #include "game/characters/Dosk_ServerEntity_Trune.h"
 #include "game/core/Dosk_ClientEntity_CameraVolume.h"
@@ -120,6 +121,8 @@ Dosk_ServerEntity_Player* MakeCharacter(unsigned int uGUID, unsigned short uClas
 {
     switch (uClassId)
     {
+    case Dosk_ServerEntity_Player::CLASS_PIMM:
+        return new (std::nothrow) Dosk_ServerEntity_Pimm(uGUID);
     case Dosk_ServerEntity_Player::CLASS_DORB:
         return new (std::nothrow) Dosk_ServerEntity_Dorb(uGUID);
     case Dosk_ServerEntity_Player::CLASS_TRUNE:

@@ -6,8 +6,14 @@
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/gui/Orvan_GUIMenu_Menu_Page.h"
 #include "engine/gui/Orvan_GUIMenu_System.h"
+#include "engine/sound/Orvan_Sound_Event_System.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
+#include "engine/render/Orvan_Camera.h"
+#include "engine/render/Orvan_Overlay_Quad.h"
+#include "engine/render/Orvan_Texture_Management.h"
 #include "game/characters/Dosk_ClientEntity_Dorb.h"
+#include "game/characters/Dosk_ClientEntity_Pimm.h"
+#include "game/characters/Dosk_ClientEntity_PimmRing.h"
 #include "game/characters/Dosk_ClientEntity_Trune.h"
 #include "game/characters/Dosk_ServerEntity_Trune.h"
 #include "game/characters/Dosk_Trune_Message.h"
@@ -33,7 +39,7 @@ constexpr auto R = Orvan_CommandConsole::REMOVE_AT_RESET;
 constexpr u32 POWERUP_HELIUM = 0, POWERUP_GUMMI = 1, POWERUP_GLIDE = 2, POWERUP_SLINGSHOT = 3, POWERUP_FLICK = 4,
               POWERUP_LIGHTNING = 5, POWERUP_SAX = 6, POWERUP_MOB = 7, POWERUP_GRAPPLE = 11;
 constexpr u32 UPGRADE_HELIUM = 1u << 30, UPGRADE_GUMMI = 1u << 29, UPGRADE_BULLHORN = 1u << 28,
-              UPGRADE_GRAPPLE = 1u << 25, UPGRADE_FLICK = 1u << 22, UPGRADE_LIGHTNING = 1u << 21;
+              UPGRADE_GRAPPLE = 1u << 25, UPGRADE_GLIDE = 1u << 26, UPGRADE_FLICK = 1u << 22, UPGRADE_LIGHTNING = 1u << 21;
 
 bool Upgrade(u32 uBit) { return (Dosk_PlayerUpgrades::GetAllFlags() & uBit) != 0; }
 
@@ -262,6 +268,12 @@ const u8* Dosk_Trune_HUD::CollectedBits() { return Profile() ? Profile()->GetTru
 // Pimm.
 bool Dosk_Pimm_HUD::s_bNearHook = false;
 bool Dosk_Pimm_HUD::s_bCatapultVisible = false;
+bool Dosk_Pimm_HUD::s_bWasNearHook = false;
+bool Dosk_Pimm_HUD::dbg_bRenderPimmWingsHUD = true;
+f32 Dosk_Pimm_HUD::s_fNextRingX = 1.0e30f;
+f32 Dosk_Pimm_HUD::s_fArrowSizeCounter = 96.0f;
+bool Dosk_Pimm_HUD::s_bIsCountingUp = true;
+u32 Dosk_Pimm_HUD::s_uNextRingGuid = 999;
 u32 Dosk_Pimm_HUD::s_uCatapultLevel = 0;
 u32 Dosk_Pimm_HUD::s_uGlideLevel = 0;
 bool Dosk_Pimm_HUD::s_abAmmoVisible[14] = {};
@@ -273,6 +285,7 @@ void Dosk_Pimm_HUD::RegisterOwnVariables()
               {u"HUD.Pimm.CatapultOn", &s_bCatapultVisible}});
     C::AddVar(u"HUD.Pimm.CatapultLevel", &s_uCatapultLevel, 0u, 100u, R, 0);
     C::AddVar(u"HUD.Pimm.GlideLevel", &s_uGlideLevel, 0u, 100u, R, 0);
+    C::AddVar(u"WiiMoments.PimmWings.RenderHUD", &dbg_bRenderPimmWingsHUD, R, 0);
     static const Orvan_WChar* const apszAmmo[14] = {
         u"HUD.Pimm.CorkAmmoVisible",   nullptr,
         u"HUD.Pimm.EggAmmoVisible",    u"HUD.Pimm.GeodeAmmoVisible",
@@ -290,6 +303,8 @@ Dosk_Pimm_HUD::Dosk_Pimm_HUD(Dosk_ClientEntity_PhysicalObject* pxActor)
     : Dosk_Character_HUD(pxActor), m_bWasGlide2(Dosk_PlayerUpgrades::GetPimmGlideLevel() == 2),
       m_bWasSlingshot2(Dosk_PlayerUpgrades::GetPimmSlingshotLevel() == 2), m_bHadGrapple(Upgrade(UPGRADE_GRAPPLE))
 {
+    s_fNextRingX = 1.0e30f;
+    s_uNextRingGuid = 999;
 }
 
 void Dosk_Pimm_HUD::Update()
@@ -300,12 +315,140 @@ void Dosk_Pimm_HUD::Update()
         return;
     s_xStatics.bHUDVisible = pxPlayer->IsActive() && !Dosk_Settings::IsWiiMoment();
     const bool bDancing = Dosk_ClientEntity_Player::s_uCurrentZUDPlayer == pxPlayer->GetGUID();
+    Dosk_ClientEntity_Pimm* pxPimm = Dosk_ClientEntity_Pimm::s_xList.FindLive(pxPlayer->GetGUID());
+    const bool bOnWire = pxPimm && (pxPimm->GetPimmFlags() & Dosk_ClientEntity_Pimm::FLAG_WIRE_GRAB_ATTACHED);
     s_uCatapultLevel = Dosk_PlayerUpgrades::GetPimmSlingshotLevel();
-    s_bCatapultVisible = s_uCatapultLevel != 0 && !bDancing;
-    s_uGlideLevel = Dosk_PlayerUpgrades::GetPimmGlideLevel();
+    s_bCatapultVisible = s_uCatapultLevel != 0 && !bOnWire && !bDancing;
+    // The glide only when the glide's start test found it possible since
+    // the last update.
+    const bool bCanGlide = pxPimm && pxPimm->CanGlide();
+    s_uGlideLevel = Upgrade(UPGRADE_GLIDE) && bCanGlide && !bOnWire ? Dosk_PlayerUpgrades::GetPimmGlideLevel() : 0;
+    if (pxPimm)
+        pxPimm->SetCanGlide(false);
     for (bool& b : s_abAmmoVisible)
         b = false;
-    s_bNearHook = false;
+    if (pxPimm)
+    {
+        const u32 uType = pxPimm->GetAmmoType();
+        u32 uCount = 0;
+        if (uType >= 2 && uType <= 13 && uType != 10)
+        {
+            uCount = pxPimm->GetAmmoCount(uType);
+            s_abAmmoVisible[uType] = !bDancing;
+        }
+        if (uCount != 0)
+            Dosk_HUD_System::PostNumericValue(ELEMENT_AMMO, static_cast<int>(uCount));
+    }
+    const bool bNear = pxPimm && pxPimm->GetGrappleTarget() != 0 && Upgrade(UPGRADE_GRAPPLE) && !bOnWire;
+    if (bNear && !s_bWasNearHook)
+        if (const Orvan_Sound_Event* pxEvent = Orvan_Sound_Event_Lookup::FindEvent_CalledByMacro(SOUND_NEAR_HOOK, false))
+            Orvan_Sound_Event_System::PlayEvent(pxEvent, nullptr, nullptr, 1.0f);
+    s_bNearHook = s_bWasNearHook = bNear;
+}
+
+bool Dosk_Pimm_HUD::ShouldShowSoftLock() const
+{
+    const Dosk_ClientEntity_Player* pxPlayer = GetPlayer();
+    const Dosk_ClientEntity_Pimm* pxPimm =
+        pxPlayer ? Dosk_ClientEntity_Pimm::s_xList.FindLive(pxPlayer->GetGUID()) : nullptr;
+    return pxPimm && pxPimm->GetSlingshotModel() != nullptr;
+}
+
+void Dosk_Pimm_HUD::Render()
+{
+    Dosk_Player_HUD::Render();
+    if (Dosk_Settings::s_eGameType == Dosk_ClientEntity_Pimm::GAME_TYPE_WINGS && dbg_bRenderPimmWingsHUD)
+        Render_PimmWings();
+}
+
+void Dosk_Pimm_HUD::UpdateNextRing(float fPlayerX)
+{
+    if (fPlayerX - s_fNextRingX > 0.0f)
+        return;
+    s_uNextRingGuid = 999;
+    float fBest = 1.0e30f;
+    Dosk_ClientEntity_PimmRing::s_xList.ForEach([&](Dosk_ClientEntity_PimmRing* pxRing) {
+        if (pxRing->IsDestroyed() || !pxRing->IsActive())
+            return;
+        const float d = fPlayerX - pxRing->GetPosition().x;
+        if (d > 0.0f && d <= fBest)
+        {
+            fBest = d;
+            s_uNextRingGuid = pxRing->GetGUID();
+            s_fNextRingX = pxRing->GetPosition().x;
+        }
+    });
+}
+
+void Dosk_Pimm_HUD::UpdateArrowSize(float fTime)
+{
+    constexpr float SMALL = 96.0f, LARGE = 128.0f, RATE = 128.0f;
+    if (s_bIsCountingUp)
+    {
+        s_fArrowSizeCounter += RATE * fTime;
+        if (s_fArrowSizeCounter >= LARGE)
+        {
+            s_fArrowSizeCounter = LARGE;
+            s_bIsCountingUp = false;
+        }
+        return;
+    }
+    s_fArrowSizeCounter -= RATE * fTime;
+    if (s_fArrowSizeCounter <= SMALL)
+    {
+        s_fArrowSizeCounter = SMALL;
+        s_bIsCountingUp = true;
+    }
+}
+
+void Dosk_Pimm_HUD::Render_PimmWings()
+{
+    const Dosk_ClientEntity_Player* pxPlayer = GetPlayer();
+    if (!pxPlayer)
+        return;
+    const float fWide = Orvan_Camera::s_bIsWidescreen ? 110.0f : 0.0f;
+    const float x = pxPlayer->GetCurrentPosition().x;
+    Orvan_Overlay_Quad xQuad;
+    xQuad.SetColour(0xFFFFFFFF);
+    xQuad.SetTranslucencyMode(1);
+    xQuad.SetRectUV(0.0f, 0.0f, 1.0f, 1.0f);
+    // The course runs down the right-hand column.
+    xQuad.SetTexture(Orvan_Texture_Management::GetIndexFromHashID(TEXTURE_PLAYER_MARKER));
+    xQuad.SetRectXY(640.0f - 127.0f + fWide, (2140.0f - (x + 900.0f)) / 6.0f, 64.0f, 64.0f);
+    xQuad.Render(true);
+    UpdateNextRing(x);
+    const Dosk_ClientEntity_PimmRing* pxRing =
+        s_uNextRingGuid != 999 ? Dosk_ClientEntity_PimmRing::s_xList.FindLive(s_uNextRingGuid) : nullptr;
+    if (!pxRing)
+    {
+        s_fArrowSizeCounter = 96.0f;
+        s_bIsCountingUp = true;
+        return;
+    }
+    Orvan_Vector_3 xScreen = pxRing->GetPosition();
+    if (Orvan_Camera::s_pxCurrentCamera == nullptr)
+        return;
+    Orvan_Camera::ProjectWorldCoordsToScreenSpace(xScreen, false);
+    if (xScreen.x >= 0.1f && xScreen.x <= 0.9f && xScreen.y >= 0.1f && xScreen.y <= 0.9f)
+        return;
+    Orvan_Vector_3 xDirection(xScreen.x - 0.5f, xScreen.y - 0.5f, 0.0f);
+    const Orvan_Matrix_3x3& R = Orvan_Camera::GetOrientation();
+    Orvan_Vector_3 xToRing = pxRing->GetPosition() - Orvan_Camera::GetPosition();
+    const float fLength = xToRing.Length();
+    if (fLength > 0.0f && (xToRing * (1.0f / fLength)).Dot(Orvan_Vector_3(R.m[2], R.m[5], R.m[8])) < 0.0f)
+        xDirection = xDirection * -1.0f;
+    const float fAngle = std::atan2(xDirection.x, -xDirection.y);
+    UpdateArrowSize(Orvan_Timers::s_fGameTime);
+    const float fDirection = xDirection.Length();
+    if (fDirection > 0.0f)
+        xDirection = xDirection * (1.0f / fDirection);
+    xQuad.SetColour(0xFFFFFFFF);
+    xQuad.SetTranslucencyMode(1);
+    xQuad.SetRectUV(0.0f, 0.0f, 1.0f, 1.0f);
+    xQuad.SetTexture(Orvan_Texture_Management::GetIndexFromHashID(TEXTURE_RING_ARROW));
+    xQuad.SetRotatedRectXY(640.0f * (0.5f + 0.35f * xDirection.x), 480.0f * (0.5f + 0.35f * xDirection.y),
+                           s_fArrowSizeCounter, s_fArrowSizeCounter, fAngle);
+    xQuad.Render(true);
 }
 
 void Dosk_Pimm_HUD::CheckForUpgrades()

@@ -82,10 +82,28 @@ public:
 
     explicit Dosk_Pimm_HUD(Dosk_ClientEntity_PhysicalObject* pxActor);
     void Update() override;
+    void Render() override;
     void CheckForUpgrades() override;
+    // While Pimm holds his slingshot out.
+    bool ShouldShowSoftLock() const override;
     static void RegisterOwnVariables();
+    // The winged-flight game's course column and the arrow to the next ring.
+    void Render_PimmWings();
+    // The next ring along the course (toward smaller x) once the stored one
+    // is reached: the nearest active ring still ahead.
+    static void UpdateNextRing(float fPlayerX);
+    // The arrow's size swings between 96 and 128 pixels, 128 a second.
+    static void UpdateArrowSize(float fTime);
+    static constexpr u32 TEXTURE_PLAYER_MARKER = 0x5BCF6AFDu;
+    static constexpr u32 TEXTURE_RING_ARROW = 0x1E17974Du;
+    static bool dbg_bRenderPimmWingsHUD;
+    static f32 s_fNextRingX, s_fArrowSizeCounter;
+    static bool s_bIsCountingUp;
 
-    static bool s_bNearHook, s_bCatapultVisible;
+    static constexpr u32 SOUND_NEAR_HOOK = 0x9A91BFC6u;
+    static bool s_bNearHook, s_bCatapultVisible, s_bWasNearHook;
+    // The ring the winged-flight game expects next; 999 for none.
+    static u32 s_uNextRingGuid;
     static u32 s_uCatapultLevel, s_uGlideLevel;
     static bool s_abAmmoVisible[14];
 

@@ -11,6 +11,7 @@
 #include "engine/particles/Orvan_PFX_Entity_Effect.h"
 #include "game/actors/Dosk_ServerEntity_Player.h"
 #include "game/characters/Dosk_ServerEntity_Dorb.h"
+#include "game/characters/Dosk_ServerEntity_Pimm.h"
 #include "game/core/Dosk_Settings.h"
 #include "game/frontend/Dosk_PlayerProfile.h"
 #include "game/objects/Dosk_ServerEntity_InteractionTrigger.h"
@@ -260,8 +261,8 @@ bool Dosk_ServerEntity_PickupObject::CanUse(const Dosk_ServerEntity_Actor* pxAct
     {
         if (uClass != CLASS_PIMM)
             return Refuse(REASON_PIMM);
-        const Dosk_ServerEntity_Player* pxPimm = Dosk_ServerEntity_Player::s_xList.FindLive(pxActor->GetGUID());
-        return pxPimm && pxPimm->GetAmmoCount(uType - 1) < Dosk_ServerEntity_Player::s_uAmmoLimit;
+        const Dosk_ServerEntity_Pimm* pxPimm = Dosk_ServerEntity_Pimm::s_xList.FindLive(pxActor->GetGUID());
+        return pxPimm && pxPimm->GetAmmoCount(uType - 1) < Dosk_ServerEntity_Pimm::MAX_AMMO;
     }
     return false;
 }
@@ -310,8 +311,10 @@ void Dosk_ServerEntity_PickupObject::Use(Dosk_ServerEntity_Actor* pxActor)
     }
     else if (uType >= DOSK_PICKUP_FIRST_AMMO && uType <= DOSK_PICKUP_LAST_AMMO)
     {
-        if (uClass == CLASS_PIMM && pxPlayer && m_xTail.iAmount > 0)
-            pxPlayer->AddAmmo(m_xTail.iAmount, uType - 1);
+        Dosk_ServerEntity_Pimm* pxPimm =
+            uClass == CLASS_PIMM ? Dosk_ServerEntity_Pimm::s_xList.FindLive(pxActor->GetGUID()) : nullptr;
+        if (pxPimm && m_xTail.iAmount > 0)
+            pxPimm->AddAmmo(static_cast<u32>(m_xTail.iAmount), uType - 1);
     }
     else if (uType >= DOSK_PICKUP_COLLECTABLE_PIMM && uType <= DOSK_PICKUP_COLLECTABLE_TRUNE)
     {

@@ -9,8 +9,10 @@
 #include "game/render/Dosk_Wii_SpecialFX.h"
 
 class Orvan_Animation;
+class Orvan_GX_Env_Mesh;
 class Orvan_GX_Env_Tristrip;
 class Orvan_Module_Handler;
+class Orvan_Vector_3;
 
 // Texture slot of the gradient that turns a world vertex colour's green and
 // blue into a tag id and tag flags; -1 until the outline pass loads it.
@@ -72,6 +74,35 @@ public:
     // whose material never takes part in the outline pass are left out.
     static void Platform_RenderEnvironment(const Orvan_Module_Handler* pxHandler);
     static void RenderTaggedModule(unsigned int uModule);
+    // For each active camera (made current, its settings applied), each
+    // module of the level it sees.
+    static void ForEachVisibleModule(void (*pfnModule)(unsigned int));
+    // The module's mesh with its lights and arrays set up; null beyond the
+    // level's meshes.
+    static const Orvan_GX_Env_Mesh* PrepareModuleMesh(unsigned int uModule);
     // The world geometry's strip callback for strips without a display list.
     static void RenderTaggedStrip(const Orvan_GX_Env_Tristrip* pxStrip);
+
+    // The engine's hierarchy and skin draw hooks: each model drawn tagged
+    // when opaque (alpha exactly 1), else translucent in the pass the
+    // frame's translucent passes give it, or not at all.
+    static void RenderHierarchy(const Orvan_Animation* pxModel, unsigned int uCameraMask, unsigned int uFlags,
+                                const Orvan_Vector_3& xCentre, float fRadius);
+    static void RenderSkin(const Orvan_Animation* pxModel, unsigned int uCameraMask, unsigned int uFlags,
+                           const Orvan_Vector_3& xCentre, float fRadius);
+    static void Platform_RenderHierarchy(const Orvan_Animation* pxModel, unsigned int uCameraMask, unsigned int uFlags,
+                                         const Orvan_Vector_3& xCentre, float fRadius);
+    static void Platform_RenderSkin(const Orvan_Animation* pxModel, unsigned int uCameraMask, unsigned int uFlags,
+                                    const Orvan_Vector_3& xCentre, float fRadius);
+    enum ModelDraw
+    {
+        MODEL_TAGGED,
+        MODEL_TRANSLUCENT_PASS_0,
+        MODEL_TRANSLUCENT_PASS_1,
+        MODEL_NOT_DRAWN,
+    };
+    static ModelDraw ChooseModelDraw(const Orvan_Animation* pxModel);
+    // The model's line id and glow flag for the drawing that follows; a
+    // glowing model asks for the glow pass.
+    static void BeginModel(const Orvan_Animation* pxModel);
 };

@@ -42,6 +42,12 @@ void Dosk_SpecialFX::Platform_RenderEnvironment(const Orvan_Module_Handler*)
     GX::SetChanCtrl(GX::CH_COLOR0, false, GX::SRC_REG, GX::SRC_VTX, 0, GX::DF_NONE, GX::AF_NONE);
     GX::SetChanCtrl(GX::CH_ALPHA0, false, GX::SRC_REG, GX::SRC_REG, 0, GX::DF_NONE, GX::AF_NONE);
     Orvan_GX_Texture_Management::SetTextureIndexUnfiltered(GRADIENT_MAP, g_iGradientGBTexture);
+    ForEachVisibleModule(&RenderTaggedModule);
+}
+
+void Dosk_SpecialFX::ForEachVisibleModule(void (*pfnModule)(unsigned int))
+{
+    typedef Orvan_GX_Environment Env;
     const Orvan_Module_Handler& rxHandler = Orvan_Module_System::s_xHandler;
     const u8* pucVisible = rxHandler.GetVisibleFlags();
     const u32 uModules = std::min(static_cast<u32>(std::max(rxHandler.GetModuleCount(), 0)), Env::s_uNumberOfMeshes);
@@ -55,19 +61,29 @@ void Dosk_SpecialFX::Platform_RenderEnvironment(const Orvan_Module_Handler*)
         for (u32 m = 0; pucVisible && m < uModules; ++m)
         {
             if (pucVisible[m] & (1u << i))
-                RenderTaggedModule(m);
+                pfnModule(m);
         }
     }
+}
+
+const Orvan_GX_Env_Mesh* Dosk_SpecialFX::PrepareModuleMesh(unsigned int uModule)
+{
+    typedef Orvan_GX_Environment Env;
+    if (uModule >= Env::s_uNumberOfMeshes)
+        return nullptr;
+    const Orvan_GX_Env_Mesh& rxMesh = Env::s_pxMeshStorage[uModule];
+    rxMesh.SetupLighting();
+    rxMesh.SetupArrays(uModule);
+    return &rxMesh;
 }
 
 void Dosk_SpecialFX::RenderTaggedModule(unsigned int uModule)
 {
     typedef Orvan_GX_Environment Env;
-    if (uModule >= Env::s_uNumberOfMeshes)
+    const Orvan_GX_Env_Mesh* pxMesh = PrepareModuleMesh(uModule);
+    if (!pxMesh)
         return;
-    const Orvan_GX_Env_Mesh& rxMesh = Env::s_pxMeshStorage[uModule];
-    rxMesh.SetupLighting();
-    rxMesh.SetupArrays(uModule);
+    const Orvan_GX_Env_Mesh& rxMesh = *pxMesh;
     // Texture coordinate 1 reads the vertex colour's green and blue.
     const u32 uColourBytes = rxMesh.m_uVertexCount * Env::s_uColourSize;
     GX::SetArray(VA_TEX1, rxMesh.m_pucColours ? rxMesh.m_pucColours + 1 : nullptr,

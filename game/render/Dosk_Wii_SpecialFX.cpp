@@ -403,6 +403,8 @@ u8 Dosk_Wii_SpecialFX::DepthFade(u32 uDepth16)
 }
 
 bool Dosk_Wii_SpecialFX::IsInitialised() { return s_bInitialised; }
+bool Dosk_Wii_SpecialFX::AreTranslucentObjectsDisabled() { return dbg_bDisableTranslucentObjects; }
+bool Dosk_Wii_SpecialFX::IsFadeOutForced() { return dbg_bForceFadingOutFlag; }
 
 void Dosk_Wii_SpecialFX::InitialiseOutlinePass()
 {
@@ -459,6 +461,7 @@ void Dosk_Wii_SpecialFX::InitialiseOutlinePass()
         Translate(g_xTexBlurs[6 + k], 0.0f, fStep);
     }
     BuildDescriptors();
+    Initialize();
 
     Orvan_GX::s_pfnVertexFormatSetupCB = &SetupVtxFormat;
     Orvan_GX::InitVertexFormats();
@@ -550,7 +553,8 @@ void Dosk_Wii_SpecialFX::RenderOutlinePass()
     GX::SetNumTexGens(0);
     Orvan_GX::Set3DProjection(true, false);
     Orvan_GX::SetZBufferMode(true, 0, true);
-    // The filtered world textures are not drawn yet.
+    if (!dbg_bDisabledFilteredTextures)
+        RenderFilteredEnvironment();
     GX::SetNumTexGens(2);
     GX::SetTexCoordGen2(0, GX::TG_MTX2x4, GX::TG_TEX0, GX::IDENTITY, false, GX::PTIDENTITY);
     GX::SetTexCoordGen2(1, GX::TG_MTX2x4, static_cast<GX::TexGenSrc>(GX::TG_TEX0 + 1), GX::IDENTITY, false,

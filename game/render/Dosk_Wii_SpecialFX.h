@@ -7,6 +7,10 @@
 #include "console/gx/Console_GX.h"
 #include "engine/core/Orvan_Types.h"
 
+class Orvan_GX_Env_Tristrip;
+class Orvan_GX_Hierarchy;
+class Orvan_GX_SmoothSkin;
+
 class Dosk_Wii_SpecialFX
 {
 public:
@@ -43,4 +47,42 @@ public:
     // True while the pass draws the late translucent list itself.
     static bool s_bEarlyTranslucentObjectRender;
     static bool IsInitialised();
+    // "Rendering.DisableTranslucentObjects" and "Rendering.ForceFadeOutFlag".
+    static bool AreTranslucentObjectsDisabled();
+    static bool IsFadeOutForced();
+
+    // ---- models and the filtered world -----------------------------------
+
+    // The line id and glow flag of the model being drawn.
+    static u32 s_uCurrentDynamicID;
+    static bool s_bRenderWithGlow;
+    // The descriptors of the models and the filtered world; once.
+    static void Initialize();
+    // The tagged descriptor for the model being drawn (glow, alpha texture).
+    static void SetupEntityTevStages();
+    // The tag colour a hierarchy vertex sends: its tag word's id in green,
+    // no lines when the word's second byte is 0xFF.
+    static u32 HierarchyVertexTag(const Orvan_GX_Hierarchy& rxMesh, u32 uVertex);
+    // The model Orvan_Hierarchy_System is drawing, for the cameras of the
+    // mask, highest first; a texture override of -1 uses the material's.
+    static void RenderTaggedSmoothSkin(unsigned int uCameraMask, int iTextureOverride);
+    static void RenderTaggedHierarchy(unsigned int uCameraMask, int iTextureOverride);
+    // Pass 0 lays the model's tag over what is underneath; pass 1 draws its
+    // true colours through the palette at its alpha.
+    static void RenderTranslucentSmoothSkin(unsigned int uCameraMask, int iTextureOverride, unsigned int uPass,
+                                            float fAlpha);
+    static void RenderTranslucentHierarchy(unsigned int uCameraMask, unsigned int uPass, unsigned int uRenderFlags,
+                                           float fAlpha, int iTextureOverride);
+    static void RenderTaggedSkinStrip(const Orvan_GX_SmoothSkin* pxMesh);
+    static void RenderTranslucentSkinStrip_FirstPass(const Orvan_GX_SmoothSkin* pxMesh);
+    static void RenderTranslucentSkinStrip_SecondPass(const Orvan_GX_SmoothSkin* pxMesh, float fAlpha);
+    static void RenderTranslucentHierarchyStrip_FirstPass(const Orvan_GX_Hierarchy* pxMesh, int iTextureOverride);
+    static void RenderTranslucentHierarchyStrip_SecondPass(const Orvan_GX_Hierarchy* pxMesh, float fAlpha,
+                                                           int iTextureOverride);
+    // World strips marked filtered (material project flag 0x100) or
+    // darkened (strip flag 1) drawn again in true colours, filtered through
+    // the palette, for every active camera.
+    static void RenderFilteredEnvironment();
+    static void RenderFilteredModule(unsigned int uModule);
+    static bool IsFilteredStrip(const Orvan_GX_Env_Tristrip& rxStrip);
 };

@@ -185,7 +185,7 @@ TEST_F(Cutscenes, BadFilesAreRefusedWithoutHarm)
         {"an actor with a track too many", Mutated([](Cutscene& c) { c.xActors[1].uTrackCount = 0; }), true, true},
         {"a track without points",
          Mutated([](Cutscene& c) { c.xActors[1].xTracks[0].uPointCount = 0; }), true, false},
-        {"an event of a kind not played", Mutated([](Cutscene& c) { c.xEvents[1].uType = 6; }), true, true},
+        {"an event of a kind not played", Mutated([](Cutscene& c) { c.xEvents[1].uType = 9; }), true, true},
         {"an event type beyond the table", Mutated([](Cutscene& c) { c.xEvents[1].uType = 0xFFFFFFFF; }), true, true},
         {"an event with extra bytes",
          Mutated([](Cutscene& c) { c.xEvents[1].xExtra = {1, 2, 3, 4, 5}; }), true, true},

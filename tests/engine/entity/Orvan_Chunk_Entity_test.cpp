@@ -78,8 +78,8 @@ TEST_F(EntityChunk, TheGamesFactoryIsAskedFirst)
         const char* pszExpected;
     };
     const Case axCases[] = {
-        {0x8009, "Dosk_ServerEntity_Player::CreateFromChunkBuffer:10:32777"},
-        // Dorb and Trune are made, and refuse a record of version 0.
+        // Pimm, Dorb and Trune are made, and refuse a record of version 0.
+        {0x8009, nullptr},
         {0x800A, nullptr},
         {0x800B, "Dosk_ServerEntity_Player::CreateFromChunkBuffer:10:32779"},
         {0x800D, nullptr},

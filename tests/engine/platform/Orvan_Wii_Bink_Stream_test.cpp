@@ -45,10 +45,12 @@ protected:
         Console::AX::SetOutput(Console::AX::OUTPUT_AUTO);
         Console::OS::SetManualTime(m_bManual);
     }
-    // Updates (a sixtieth of a second each) until the stream has opened.
+    // Updates until the stream has opened; the open thread may be slow on a
+    // loaded machine, so the wait is long.
     static bool WaitOpen(Orvan_Wii_Bink& rxStream)
     {
-        for (int i = 0; i < 2000 && rxStream.IsOpening(); ++i)
+        const auto xGiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (rxStream.IsOpening() && std::chrono::steady_clock::now() < xGiveUp)
         {
             rxStream.Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -7,7 +7,10 @@
 #include "engine/core/Orvan_Endian.h"
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_Network.h"
+#include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_RecordCodec.h"
+#include "engine/render/Orvan_Render.h"
+#include "tools/CutsceneWriter.h"
 #include "engine/physics/Orvan_Physics_Object.h"
 #include "game/actors/Dosk_Player.h"
 #include "game/characters/Dosk_ClientEntity_Dorb.h"
@@ -661,4 +664,95 @@ TEST_F(DorbEndToEnd, HisRecordCarriesShapeMetersAndRulesAndRefusesWhatItCannotHo
         pxShort->DescribeRecord(xShort);
         EXPECT_FALSE(xShort.Ok()) << x.pszName;
     }
+}
+
+namespace
+{
+// A bowling track from the point along +z, one unit a second for 20 s.
+void LoadBowlingTrack(TestDisc& rxDisc, const Orvan_Vector_3& xFrom)
+{
+    CutsceneWriter::Track xTrack;
+    xTrack.xName = "Track";
+    for (int i = 0; i < 3; ++i)
+        xTrack.xPoints.push_back({xFrom.x, xFrom.y, xFrom.z + 10.0f * static_cast<float>(i)});
+    xTrack.xTimes = {0.0f, 10.0f, 20.0f};
+    CutsceneWriter::Actor xActor;
+    xActor.xName = "Camera 0";
+    xActor.xTracks = {xTrack};
+    CutsceneWriter::Cutscene xCutscene;
+    xCutscene.xName = "track";
+    xCutscene.fEndTime = 20.0f;
+    xCutscene.xActors = {xActor};
+    ChunkFileWriter xWriter;
+    CutsceneWriter::AddCutscene(xWriter, xCutscene);
+    rxDisc.Write("bowling.orvBE", xWriter.FinishPlainFile());
+    Orvan_ChunkLoading_System::LoadOrvanFile("bowling.orvBE");
+}
+} // namespace
+
+TEST_F(DorbEndToEnd, WithoutATrackTheBowlingBallRollsFreelyAndTheTrackIsSoughtOnce)
+{
+    BecomeBall();
+    Dosk_Settings::s_eGameType = 8;
+    Frame();
+    EXPECT_TRUE(Dorb()->IsBowlingInitialised());
+    EXPECT_FALSE(Dorb()->HasBowlingTrack());
+    LoadBowlingTrack(m_xDisc, BodyPosition());
+    ASSERT_NE(C::FindBowlingTrack(), nullptr);
+    Frame();
+    EXPECT_FALSE(Dorb()->HasBowlingTrack()) << "not sought again";
+    EXPECT_EQ(Dorb()->GetTrackTime(), 0.0f);
+}
+
+TEST_F(DorbEndToEnd, BowlingAdvancesTheGuidePointByThePushAndPullsTheBallToIt)
+{
+    BecomeBall();
+    const Orvan_Vector_3 xStart = BodyPosition();
+    LoadBowlingTrack(m_xDisc, xStart);
+    Dosk_Settings::s_eGameType = 8;
+    Orvan_Timers::s_fGameTime = FRAME;
+    struct Case
+    {
+        const char* pszName;
+        float fSpeed, fHeading;
+        float fOffsetX;
+        bool bCutscene;
+        float fAdvancePerSecond;
+    };
+    const Case axCases[] = {
+        {"along the track", 1.0f, 0.0f, 0.0f, false, 1.25f},
+        {"half along", 0.5f, 0.0f, 0.0f, false, 1.125f},
+        {"across", 1.0f, PI / 2.0f, 0.0f, false, 1.0f},
+        {"straight back", 1.0f, PI, 0.0f, false, -0.2f},
+        {"no push", 0.0f, 0.0f, 0.0f, false, 1.0f},
+        {"too far from the guide point", 1.0f, 0.0f, 16.0f, false, 0.0f},
+        {"a cutscene holds the camera", 1.0f, 0.0f, 0.0f, true, 0.0f},
+    };
+    for (const Case& x : axCases)
+    {
+        Place(xStart.x + x.fOffsetX, xStart.z + 2.0f);
+        Orvan_Render::s_bCutsceneHasCameraControl = x.bCutscene;
+        Dorb()->SetTrackTime(2.0f);
+        Dorb()->SetMovementSpeed(x.fSpeed);
+        Dorb()->SetMovementHeading(x.fHeading);
+        Dorb()->UpdateDorbBowlingDynamics();
+        EXPECT_NEAR(Dorb()->GetTrackTime() - 2.0f, x.fAdvancePerSecond * FRAME, 1e-5f) << x.pszName;
+    }
+    Orvan_Render::s_bCutsceneHasCameraControl = false;
+    EXPECT_TRUE(Dorb()->HasBowlingTrack());
+    // A ball still beside its guide point is pulled at 7 a unit, level only.
+    Place(xStart.x + 2.0f, xStart.z + 2.0f);
+    Dorb()->SetTrackTime(2.0f);
+    Dorb()->SetMovementSpeed(0.0f);
+    Dorb()->UpdateDorbBowlingDynamics();
+    EXPECT_NEAR(Velocity().x, -7.0f * 2.0f * FRAME, 1e-3f);
+    EXPECT_NEAR(Velocity().z, 0.0f, 1e-3f);
+    // Along the track in frames: the ball follows its guide point.
+    ASSERT_TRUE(Script("0 0 stick 0 1\n"));
+    Place(xStart.x, xStart.z);
+    Dorb()->SetTrackTime(0.0f);
+    Frames(120);
+    EXPECT_GT(Dorb()->GetTrackTime(), 1.0f);
+    EXPECT_GT(BodyPosition().z, xStart.z + 1.0f);
+    EXPECT_NEAR(BodyPosition().x, xStart.x, 0.5f);
 }

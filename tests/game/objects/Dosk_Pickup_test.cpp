@@ -9,6 +9,7 @@
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/physics/Orvan_Collision_Object.h"
 #include "game/characters/Dosk_ServerEntity_Dorb.h"
+#include "game/characters/Dosk_ServerEntity_Pimm.h"
 #include "game/core/Dosk_Settings.h"
 #include "game/frontend/Dosk_PlayerProfile.h"
 #include "game/objects/Dosk_ClientEntity_PickupObject.h"
@@ -36,12 +37,21 @@ public:
         m_pxPhysicsObject->SetCollisionObject(&UNIT_BOX);
     }
 };
-class Pimm : public Player
+class PlainPimm : public Dosk_ServerEntity_Pimm
 {
 public:
-    explicit Pimm(u32 uGUID) : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), Player(uGUID)
+    explicit PlainPimm(u32 uGUID)
+        : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), Dosk_ServerEntity_Pimm(uGUID)
     {
-        SetClassification(0x8009);
+        m_uStateFlags = STATE_ACTIVE;
+    }
+};
+class Pimm : public Logged<PlainPimm>
+{
+public:
+    explicit Pimm(u32 uGUID)
+        : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), Logged<PlainPimm>(uGUID)
+    {
         GiveBody(UNIT_BOX, ORVAN_PHYSICS_OBJECT_TYPE_EXTERNALLY_CONTROLLED);
     }
 };
