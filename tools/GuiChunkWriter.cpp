@@ -29,6 +29,17 @@ void PutCommand(std::vector<u8>& rx, const Command& x)
     PutString(rx, x.xParameters);
 }
 
+void PutCommandList(std::vector<u8>& rx, const std::vector<Command>& xCommands)
+{
+    PutU32(rx, 0);
+    PutU32(rx, static_cast<u32>(xCommands.size()));
+    for (const Command& c : xCommands)
+    {
+        PutU32(rx, c.uMask);
+        PutCommand(rx, c);
+    }
+}
+
 void PutVariable(std::vector<u8>& rx, const std::string& xName)
 {
     PutU32(rx, 0);
@@ -229,15 +240,7 @@ void PutBody(std::vector<u8>& rx, const Object& x, const std::string& xParentPat
         if (v == 1)
             PutCommand(rx, x.xCommands.empty() ? Command{} : x.xCommands[0]);
         else if (v >= 2)
-        {
-            PutU32(rx, 0);
-            PutU32(rx, static_cast<u32>(x.xCommands.size()));
-            for (const Command& c : x.xCommands)
-            {
-                PutU32(rx, c.uMask);
-                PutCommand(rx, c);
-            }
-        }
+            PutCommandList(rx, x.xCommands);
         if (v >= 3)
         {
             PutF32(rx, x.fAppearDelay);
@@ -303,6 +306,34 @@ void PutBody(std::vector<u8>& rx, const Object& x, const std::string& xParentPat
             rx.push_back(x.bKeepEmpty ? 1 : 0);
         if (v >= 2)
             PutVariable(rx, x.xVariable);
+        break;
+    case 2005:
+        PutChildren(rx, x, xPath);
+        PutF32(rx, x.afListSize[0]);
+        PutF32(rx, x.afListSize[1]);
+        PutU32(rx, x.uCapacity);
+        PutU32(rx, x.uVisibleLines);
+        PutString(rx, x.xFont);
+        if (v >= 1)
+            PutU32(rx, x.uListTextFlags);
+        if (v >= 2)
+            PutCommandList(rx, x.xCommands);
+        if (v >= 3)
+            PutCommand(rx, x.xFill);
+        if (v >= 4)
+        {
+            PutU32(rx, x.auArrows[0]);
+            PutU32(rx, x.auArrows[1]);
+            for (float f : x.afFlash)
+                PutF32(rx, f);
+        }
+        if (v >= 5)
+        {
+            PutF32(rx, x.afRepeat[0]);
+            PutF32(rx, x.afRepeat[1]);
+        }
+        if (v >= 6)
+            PutF32(rx, x.fLineScrollSpeed);
         break;
     case 2007:
         PutChildren(rx, x, xPath);
@@ -463,6 +494,19 @@ Object StatusText(const std::string& xName, const std::string& xVariable, float 
     o.uVersion = 1;
     o.xVariable = xVariable;
     o.uTextFlags = 0;
+    return o;
+}
+
+Object TextListBox(const std::string& xName, u32 uCapacity, u32 uVisibleLines, const std::string& xFillCommand)
+{
+    Object o;
+    o.uType = 2005;
+    o.uVersion = 6;
+    o.xName = xName;
+    o.uCapacity = uCapacity;
+    o.uVisibleLines = uVisibleLines;
+    o.afListSize[1] = 10.0f * static_cast<float>(uVisibleLines);
+    o.xFill.xName = xFillCommand;
     return o;
 }
 

@@ -149,6 +149,16 @@ struct Object
     u32 uMaximumLength = 0;
     bool bPassword = false;
     bool bKeepEmpty = false;
+    // Text list box: line width, list height, capacity, visible lines,
+    // text flags, the fill command, arrow ids, the line scroll speed (and
+    // xFont, xCommands, afFlash, afRepeat).
+    float afListSize[2] = {100.0f, 30.0f};
+    u32 uCapacity = 0;
+    u32 uVisibleLines = 1;
+    u32 uListTextFlags = 0;
+    Command xFill;
+    u32 auArrows[2] = {};
+    float fLineScrollSpeed = 0.0f;
     // Progress bar: first (maximum), second (minimum), step; per overlay
     // element id, axis and flags.
     float afProgress[3] = {1.0f, 0.0f, 0.0f};
@@ -172,6 +182,7 @@ Object Button(const std::string& xName, float x, float y, u32 uVersion = 3);
 Object CheckBox(const std::string& xName, const std::string& xVariable, u32 uFlags = 0);
 Object Group(const std::string& xName);
 Object StatusText(const std::string& xName, const std::string& xVariable, float x, float y, float w, float h);
+Object TextListBox(const std::string& xName, u32 uCapacity, u32 uVisibleLines, const std::string& xFillCommand);
 Object ProgressBar(const std::string& xName, float fMinimum, float fMaximum, float fStep);
 
 // The record of an object as a child (version and type words, then the

@@ -10,6 +10,7 @@
 #include "engine/gui/Orvan_GUIMenu_Widget_ProgressBar.h"
 #include "engine/gui/Orvan_GUIMenu_Widget_Slider.h"
 #include "engine/gui/Orvan_GUIMenu_Widget_TextBox.h"
+#include "engine/gui/Orvan_GUIMenu_Widget_TextListBox.h"
 
 #include <new>
 
@@ -43,6 +44,8 @@ Orvan_GUIMenu_Root* Orvan_GUIMenu_Factory::Create(u32 uType)
         return new (std::nothrow) Orvan_GUIMenu_Widget_Numeric;
     case R::TYPE_WIDGET_TEXTBOX:
         return new (std::nothrow) Orvan_GUIMenu_Widget_TextBox;
+    case R::TYPE_WIDGET_TEXTLISTBOX:
+        return new (std::nothrow) Orvan_GUIMenu_Widget_TextListBox;
     case R::TYPE_WIDGET_GROUP:
         return new (std::nothrow) Orvan_GUIMenu_Widget_Group;
     case R::TYPE_WIDGET_ANIMIMAGE:
