@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <thread>
@@ -112,6 +113,16 @@ TEST_F(FrameCycle, FramesAlternateBuffersAndAppearOnlyOnEvenRetraces)
 
 TEST_F(FrameCycle, WarningScreenGateLocksNothingAndDrawsNothing)
 {
+    // The warning screen's thread runs its first states on its own; it is
+    // joined before the test takes the states over, or on a loaded machine
+    // it would still be moving them.
+    const auto xGiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Orvan_GX::s_uWiiStrapState.load() < 3 && std::chrono::steady_clock::now() < xGiveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Frame();
+    ASSERT_TRUE(Orvan_GX::s_bStrapThreadJoined);
+    Orvan_GX::s_bFirstFrame = true;
+    VI::SetBlack(true);
     Orvan_GX::s_bCompletelyDoneStrap = false;
     Orvan_GX::s_bStrapReminderShown = false;
     Orvan_GX::s_bStrapThreadJoined = true;
