@@ -11,6 +11,7 @@
 #include "game/actors/Dosk_ServerEntity_Actor.h"
 #include "game/actors/Dosk_ServerEntity_Player.h"
 #include "game/characters/Dosk_ServerEntity_Dorb.h"
+#include "game/core/Dosk_Dialogue_Manager.h"
 #include "game/core/Dosk_LOS.h"
 #include "game/core/Dosk_Rumble_System.h"
 #include "game/frontend/Dosk_PlayerUpgrades.h"
@@ -307,6 +308,11 @@ Rulk_Project_Actor* Dosk_AI_World::FindBuddyForMetaGUID(u32 uMetaGUID) const
 bool Dosk_AI_World::IsBuddy(u32 uGUID) const
 {
     return uGUID != 999 && Dosk_ServerActor_NPC::s_xBuddies.FindLive(uGUID) != nullptr;
+}
+
+u32 Dosk_AI_World::FindDialogueEventHash(const char* pszCharacter, const char* pszAction) const
+{
+    return Dosk_Dialogue_Manager::FindDialogueEventHashForCharacterAction(pszCharacter, pszAction);
 }
 
 void Dosk_AI_World::PlayRumble(u32 uEffect, const Orvan_Vector_3& xPosition) const

@@ -22,6 +22,7 @@ public:
     bool IsBuddy(u32 uGUID) const override;
     bool IsDestructibleBelowThreshold(u32 uGUID) const override;
     void PlayRumble(u32 uEffect, const Orvan_Vector_3& xPosition) const override;
+    u32 FindDialogueEventHash(const char* pszCharacter, const char* pszAction) const override;
     void SetTauntedPlayer(u32 uGUID) override { m_uTauntedPlayer = uGUID; }
     u32 GetTauntedPlayer() const { return m_uTauntedPlayer; }
     void WalkPickups(void (*pfnVisit)(void* pContext, const Rulk_Project_Pickup& rxPickup),
