@@ -313,8 +313,7 @@ void Dosk_ServerEntity_Trune::KeepWibbAlive()
     const Dosk_ServerEntity_Player* pxLive = Dosk_ServerEntity_Player::s_xList.FindLive(WIBB_GUID);
     if ((pxLive != nullptr && pxLive->GetClassification() == CLASS_WIBB) || s_pfnMakeCharacter == nullptr)
         return;
-    // Wibb is made by the character maker of her class; none is made before
-    // her own server half exists.
+    // Wibb is made by the character maker of her class.
     Dosk_ServerEntity_Player* pxWibb = pxLive == nullptr ? s_pfnMakeCharacter(WIBB_GUID, CLASS_WIBB) : nullptr;
     if (pxWibb == nullptr)
         return;

@@ -14,6 +14,7 @@
 #include "game/characters/Dosk_ServerEntity_Pimm.h"
 #include "game/characters/Dosk_ServerEntity_PimmRing.h"
 #include "game/characters/Dosk_ServerEntity_Trune.h"
+#include "game/characters/Dosk_ServerEntity_Wibb.h"
 #include "game/characters/Dosk_ServerEntity_Yela.h"
 #include "game/core/Dosk_ClientEntity_CameraVolume.h"
 #include "game/core/Dosk_ServerEntity_CameraVolume.h"
@@ -130,6 +131,8 @@ Dosk_ServerEntity_Player* MakeCharacter(unsigned int uGUID, unsigned short uClas
         return new (std::nothrow) Dosk_ServerEntity_Trune(uGUID);
     case Dosk_ServerEntity_Player::CLASS_YELA:
         return new (std::nothrow) Dosk_ServerEntity_Yela(uGUID);
+    case Dosk_ServerEntity_Wibb::CLASS_ID:
+        return new (std::nothrow) Dosk_ServerEntity_Wibb(uGUID);
     default:
         return nullptr;
     }

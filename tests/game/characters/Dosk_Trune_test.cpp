@@ -10,6 +10,7 @@
 #include "engine/physics/Orvan_Physics_Object.h"
 #include "game/characters/Dosk_ClientEntity_Trune.h"
 #include "game/characters/Dosk_ServerEntity_Trune.h"
+#include "game/characters/Dosk_ServerEntity_Wibb.h"
 #include "game/characters/Dosk_Trune_Message.h"
 #include "game/core/Dosk_TransitionData.h"
 #include "game/frontend/Dosk_Character_HUD.h"
@@ -294,6 +295,7 @@ TEST_F(TruneTest, WibbIsHandedOverAndTakenBackWithHerControl)
     EXPECT_EQ(Trune()->GetWibbState(), DOSK_WIBB_OUT);
     EXPECT_EQ(ServerTrune()->GetWibbState(), DOSK_WIBB_OUT);
     EXPECT_EQ(ServerTrune()->GetAllegiance(), S::ALLEGIANCE_WIBB_OUT);
+    EXPECT_NE(Dosk_ServerEntity_Wibb::s_xList.FindLive(S::WIBB_GUID), nullptr) << "Trune keeps Wibb's server half";
     EXPECT_FALSE(Trune()->CanSwitch());
     EXPECT_FALSE(Trune()->CanCurrentlyUseMoves());
     EXPECT_EQ(Trune()->GetMovementSpeed(), 0.0f);
