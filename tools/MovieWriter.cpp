@@ -71,14 +71,14 @@ std::vector<i16> Tone(float fHertz, float fSeconds, u32 uRate, i16 iAmplitude)
     return ai;
 }
 
-std::vector<u8> Write(const Spec& rxSpec)
+std::vector<u8> Write(const Contents& rxContents)
 {
     std::vector<u8> xOut;
     AVFormatContext* pxFormat = nullptr;
     if (avformat_alloc_output_context2(&pxFormat, nullptr, "nut", nullptr) < 0)
         return xOut;
-    const bool bPicture = !rxSpec.auColours.empty();
-    const bool bSound = !rxSpec.aiSound.empty();
+    const bool bPicture = !rxContents.auColours.empty();
+    const bool bSound = !rxContents.aiSound.empty();
     Track xVideo, xAudio;
     bool bOk = bPicture || bSound;
     if (bOk && bPicture)
@@ -88,11 +88,11 @@ std::vector<u8> Write(const Spec& rxSpec)
         if (bOk)
         {
             AVCodecContext* c = xVideo.pxCodec;
-            c->width = static_cast<int>(rxSpec.uWidth);
-            c->height = static_cast<int>(rxSpec.uHeight);
+            c->width = static_cast<int>(rxContents.uWidth);
+            c->height = static_cast<int>(rxContents.uHeight);
             c->pix_fmt = AV_PIX_FMT_RGB24;
-            c->time_base = AVRational{static_cast<int>(rxSpec.uRateDiv), static_cast<int>(rxSpec.uRate)};
-            c->framerate = AVRational{static_cast<int>(rxSpec.uRate), static_cast<int>(rxSpec.uRateDiv)};
+            c->time_base = AVRational{static_cast<int>(rxContents.uRateDiv), static_cast<int>(rxContents.uRate)};
+            c->framerate = AVRational{static_cast<int>(rxContents.uRate), static_cast<int>(rxContents.uRateDiv)};
             xVideo.pxStream->time_base = c->time_base;
             xVideo.pxStream->avg_frame_rate = c->framerate;
             bOk = OpenTrack(xVideo);
@@ -106,9 +106,9 @@ std::vector<u8> Write(const Spec& rxSpec)
         {
             AVCodecContext* c = xAudio.pxCodec;
             c->sample_fmt = AV_SAMPLE_FMT_S16;
-            c->sample_rate = static_cast<int>(rxSpec.uSoundRate);
+            c->sample_rate = static_cast<int>(rxContents.uSoundRate);
             c->ch_layout = AV_CHANNEL_LAYOUT_MONO;
-            c->time_base = AVRational{1, static_cast<int>(rxSpec.uSoundRate)};
+            c->time_base = AVRational{1, static_cast<int>(rxContents.uSoundRate)};
             xAudio.pxStream->time_base = c->time_base;
             bOk = OpenTrack(xAudio);
         }
@@ -126,19 +126,19 @@ std::vector<u8> Write(const Spec& rxSpec)
     }
     // Pictures and sound in time order, so that the file interleaves them.
     size_t uPicture = 0, uSample = 0;
-    while (bOk && (uPicture < rxSpec.auColours.size() || uSample < rxSpec.aiSound.size()))
+    while (bOk && (uPicture < rxContents.auColours.size() || uSample < rxContents.aiSound.size()))
     {
-        const double fPictureTime = uPicture < rxSpec.auColours.size()
-                                        ? static_cast<double>(uPicture) * rxSpec.uRateDiv / rxSpec.uRate
+        const double fPictureTime = uPicture < rxContents.auColours.size()
+                                        ? static_cast<double>(uPicture) * rxContents.uRateDiv / rxContents.uRate
                                         : 1e30;
         const double fSoundTime =
-            uSample < rxSpec.aiSound.size() ? static_cast<double>(uSample) / rxSpec.uSoundRate : 1e30;
+            uSample < rxContents.aiSound.size() ? static_cast<double>(uSample) / rxContents.uSoundRate : 1e30;
         if (fPictureTime <= fSoundTime)
         {
             bOk = av_frame_make_writable(pxFrame) >= 0;
-            const u32 c = rxSpec.auColours[uPicture];
-            for (u32 y = 0; bOk && y < rxSpec.uHeight; ++y)
-                for (u32 x = 0; x < rxSpec.uWidth; ++x)
+            const u32 c = rxContents.auColours[uPicture];
+            for (u32 y = 0; bOk && y < rxContents.uHeight; ++y)
+                for (u32 x = 0; x < rxContents.uWidth; ++x)
                 {
                     u8* p = pxFrame->data[0] + y * pxFrame->linesize[0] + x * 3;
                     p[0] = static_cast<u8>(c >> 16), p[1] = static_cast<u8>(c >> 8), p[2] = static_cast<u8>(c);
@@ -148,20 +148,20 @@ std::vector<u8> Write(const Spec& rxSpec)
             continue;
         }
         AVFrame* pxSound = av_frame_alloc();
-        const int n = static_cast<int>(std::min<size_t>(SOUND_FRAME, rxSpec.aiSound.size() - uSample));
+        const int n = static_cast<int>(std::min<size_t>(SOUND_FRAME, rxContents.aiSound.size() - uSample));
         bOk = pxSound != nullptr;
         if (bOk)
         {
             pxSound->format = AV_SAMPLE_FMT_S16;
-            pxSound->sample_rate = static_cast<int>(rxSpec.uSoundRate);
+            pxSound->sample_rate = static_cast<int>(rxContents.uSoundRate);
             pxSound->nb_samples = n;
             av_channel_layout_copy(&pxSound->ch_layout, &xAudio.pxCodec->ch_layout);
             bOk = av_frame_get_buffer(pxSound, 0) >= 0;
         }
         if (bOk)
         {
-            std::copy(rxSpec.aiSound.begin() + static_cast<std::ptrdiff_t>(uSample),
-                      rxSpec.aiSound.begin() + static_cast<std::ptrdiff_t>(uSample) + n,
+            std::copy(rxContents.aiSound.begin() + static_cast<std::ptrdiff_t>(uSample),
+                      rxContents.aiSound.begin() + static_cast<std::ptrdiff_t>(uSample) + n,
                       reinterpret_cast<i16*>(pxSound->data[0]));
             pxSound->pts = static_cast<int64_t>(uSample);
             uSample += static_cast<size_t>(n);

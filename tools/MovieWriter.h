@@ -9,7 +9,7 @@
 
 namespace MovieWriter
 {
-struct Spec
+struct Contents
 {
     u32 uWidth = 32;
     u32 uHeight = 24;
@@ -22,8 +22,8 @@ struct Spec
     u32 uSoundRate = 32000;
 };
 
-// The file's bytes; empty when the encoder refuses the spec.
-std::vector<u8> Write(const Spec& rxSpec);
+// The file's bytes; empty when the encoder refuses the contents.
+std::vector<u8> Write(const Contents& rxContents);
 // A tone of the frequency and amplitude, so many seconds long.
 std::vector<i16> Tone(float fHertz, float fSeconds, u32 uRate, i16 iAmplitude);
 } // namespace MovieWriter

@@ -21,7 +21,7 @@ protected:
     {
         m_bManual = Console::OS::IsManualTime();
         Console::OS::SetManualTime(true);
-        MovieWriter::Spec s;
+        MovieWriter::Contents s;
         s.uRate = 30;
         s.auColours = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
         m_xDisc.Write("FMV/ntsc/four.bik", MovieWriter::Write(s));
@@ -101,7 +101,7 @@ TEST_F(MovieKit, FilesItCannotShowAreRefused)
 
 TEST_F(MovieKit, SoundAloneComesInThirtiethsOfASecond)
 {
-    MovieWriter::Spec s;
+    MovieWriter::Contents s;
     s.aiSound = MovieWriter::Tone(440.0f, 0.5f, 22050, 8000);
     s.uSoundRate = 22050;
     m_xDisc.Write("Sounds/tone.bik", MovieWriter::Write(s));

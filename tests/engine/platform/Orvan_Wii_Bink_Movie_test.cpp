@@ -35,7 +35,7 @@ protected:
 
 TEST_F(MoviePlayer, EveryFrameIsShownWithItsTime)
 {
-    MovieWriter::Spec s;
+    MovieWriter::Contents s;
     s.uRate = 25;
     s.auColours = {0x102030, 0x405060, 0x708090, 0xA0B0C0, 0xD0E0F0};
     m_xDisc.Write("FMV/ntsc/five.bik", MovieWriter::Write(s));
@@ -91,7 +91,7 @@ TEST(MoviePicture, LandsWhereTheRectanglesSay)
 
 TEST_F(MoviePlayer, TheMoviesLastPictureStandsOnTheScreen)
 {
-    MovieWriter::Spec s;
+    MovieWriter::Contents s;
     s.uWidth = 64;
     s.uHeight = 48;
     s.auColours = {0x2040C0, 0xC08020};

@@ -30,7 +30,7 @@ protected:
         Console::OS::SetManualTime(true);
         Console::AX::SetOutput(Console::AX::OUTPUT_MANUAL);
         Console::AX::Init();
-        MovieWriter::Spec s;
+        MovieWriter::Contents s;
         s.aiSound = MovieWriter::Tone(500.0f, 0.5f, 32000, AMPLITUDE);
         m_xDisc.Write("Sounds/tone.bik", MovieWriter::Write(s));
         m_pfnSaved = Orvan_Wii_Bink::s_pfnOpenStream;
