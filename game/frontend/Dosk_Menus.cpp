@@ -394,16 +394,6 @@ bool Dosk_Menus::PrintHelp(bool bHelp, const char* pszName, const char* pszText)
     return true;
 }
 
-void Dosk_Menus::AddMenuCmd(const Orvan_WChar* pszName, bool (*pfnHandler)(bool))
-{
-    Orvan_CommandConsole::AddCmd(pszName, pfnHandler, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
-}
-
-void Dosk_Menus::AddMenuVar(const Orvan_WChar* pszName, bool* pbValue)
-{
-    Orvan_CommandConsole::AddVar(pszName, pbValue, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
-}
-
 void Dosk_Menus::Initialise()
 {
     GUISys::RegisterExternalMessageCallback(Menu_Callback);

@@ -114,9 +114,6 @@ public:
     // A command's help: prints the name (when given) and the text when asked,
     // and says whether it was asked.
     static bool PrintHelp(bool bHelp, const char* pszName, const char* pszText);
-    // A menu command or flag, kept for the whole run.
-    static void AddMenuCmd(const Orvan_WChar* pszName, bool (*pfnHandler)(bool));
-    static void AddMenuVar(const Orvan_WChar* pszName, bool* pbValue);
 
     // The level file (without extension) that follows a finished level.
     // Until the episode tables exist: the front end.

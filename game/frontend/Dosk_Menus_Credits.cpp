@@ -12,6 +12,7 @@
 #include "game/cutscene/Dosk_Credits_System.h"
 #include "game/frontend/Dosk_LoadAndSave.h"
 #include "game/frontend/Dosk_Menus.h"
+#include "game/frontend/Dosk_Menus_Registry.h"
 
 bool Dosk_Menus::s_bCreditsFrontend = false;
 i32 Dosk_Menus::s_iCurCheatSequence = -1;
@@ -106,11 +107,11 @@ bool Cmd_DeInitCreditsScreen(bool bHelp)
     return true;
 }
 
-constexpr auto Cmd = &Dosk_Menus::AddMenuCmd;
 } // namespace
 
 void Dosk_Menus_RegisterCreditsConsoleVars()
 {
+    using namespace Dosk_Menus_Registry;
     Cmd(u"Menu.RollCredits", Cmd_RollCredits);
     Cmd(u"Menu.RollCreditsFromFrontend", Cmd_RollCreditsFrontend);
     Cmd(u"Menu.InitCredits", Cmd_InitCreditsScreen);

@@ -12,6 +12,7 @@
 #include "game/cutscene/Dosk_FMV.h"
 #include "game/frontend/Dosk_Character_HUD.h"
 #include "game/frontend/Dosk_Menus.h"
+#include "game/frontend/Dosk_Menus_Registry.h"
 #include "game/frontend/Dosk_PlayerProfile.h"
 
 #include <cstdio>
@@ -560,8 +561,6 @@ bool Cmd_DeInitTrophyScreen(bool bHelp)
     return true;
 }
 
-constexpr auto Var = &Dosk_Menus::AddMenuVar;
-constexpr auto Cmd = &Dosk_Menus::AddMenuCmd;
 } // namespace
 
 M::Dosk_Trophy_Info Dosk_Menus::g_axTrophyInfo[TROPHY_CHARACTERS] = {
@@ -726,6 +725,7 @@ void Dosk_Menus::Trophy_Update()
 
 void Dosk_Menus::Trophy_RegisterConsoleVars()
 {
+    using namespace Dosk_Menus_Registry;
     for (u32 i = 0; i < MAX_TROPHIES; ++i)
     {
         char acName[32];
@@ -733,19 +733,17 @@ void Dosk_Menus::Trophy_RegisterConsoleVars()
         const std::u16string xName(acName, acName + std::char_traits<char>::length(acName));
         Var(xName.c_str(), &s_bTrophyUnlocked[i]);
     }
-    Orvan_CommandConsole::AddVar(u"Trophy.Index", &s_xTrophies.iDisplayCurrent, 1, 12,
-                                 Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
-    Orvan_CommandConsole::AddVar(u"Trophy.CharIndex", &s_eTrophyCharacter, 0u, 3u, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN,
-                                 0);
+    Var(u"Trophy.Index", &s_xTrophies.iDisplayCurrent, 1, 12);
+    Var(u"Trophy.CharIndex", &s_eTrophyCharacter, 0u, 3u);
     Cmd(u"Trophy.Init", Cmd_InitTrophyScreen);
     Cmd(u"Trophy.DeInit", Cmd_DeInitTrophyScreen);
 }
 
 void Dosk_Menus::Gallery_RegisterConsoleVars()
 {
+    using namespace Dosk_Menus_Registry;
     Cmd(u"Menu.PlayFMV", Cmd_PlayFMV);
     Cmd(u"Mov.Init", Cmd_InitMoviesScreen);
     Cmd(u"Mov.DeInit", Cmd_DeInitMoviesScreen);
-    Orvan_CommandConsole::AddVar(u"Mov.Index", &s_xMovies.iDisplayCurrent, 0, 40, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN,
-                                 0);
+    Var(u"Mov.Index", &s_xMovies.iDisplayCurrent, 0, 40);
 }

@@ -270,8 +270,15 @@ bool Cmd_EpisodeCompleteContinue(bool bHelp)
     return true;
 }
 
-constexpr auto Var = &Dosk_Menus::AddMenuVar;
-constexpr auto Cmd = &Dosk_Menus::AddMenuCmd;
+template <class T> void Var(const Orvan_WChar* pszName, T* pValue)
+{
+    Orvan_CommandConsole::AddVar(pszName, pValue, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
+}
+
+void Cmd(const Orvan_WChar* pszName, bool (*pfn)(bool))
+{
+    Orvan_CommandConsole::AddCmd(pszName, pfn, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
+}
 } // namespace
 
 // Registers the pause, quit box, map and episode-complete entries.
