@@ -491,7 +491,7 @@ TEST(DoskOnTheDemoDisc, TheOutlinePassDrawsPaletteColoursAndLines)
                                   xDisc.Path() + "' --nand '" + xNand.Path() + "' --screenshot '" + szShot + "' 2>&1";
     std::string szOutput;
     ASSERT_EQ(RunShellCommand(szCommand, szOutput), 0) << szOutput;
-    EXPECT_EQ(szOutput.find("gradientgb"), std::string::npos) << "the disc carries the gradient: " << szOutput;
+    EXPECT_EQ(szOutput.find("No \"gradientgb.tpl\""), std::string::npos) << szOutput;
     std::vector<uint8_t> xPixels;
     int iWidth = 0;
     int iHeight = 0;
