@@ -23,6 +23,7 @@
 #include "game/actors/Dosk_Movement_System.h"
 #include "game/actors/Dosk_Moves.h"
 #include "game/core/Dosk_LOS.h"
+#include "game/render/Dosk_SpecialFX.h"
 
 #include <algorithm>
 #include <cmath>
@@ -233,7 +234,11 @@ void Dosk_ClientEntity_Actor::SetAlpha(float fAlpha)
 {
     m_fAlpha = fAlpha;
     if (Orvan_Animation* pxAnimation = GetAnimation())
+    {
         pxAnimation->SetAlpha(fAlpha, true);
+        // A fading model finishes its translucent drawing before the lines.
+        Dosk_SpecialFX::SetAnimationProjectFlag(pxAnimation, Dosk_SpecialFX::FLAG_FADING, fAlpha < 1.0f);
+    }
 }
 
 void Dosk_ClientEntity_Actor::PlayHaloPFX() const
