@@ -874,6 +874,20 @@ void Dosk_ClientEntity_Player::UpdateThoughtBubble()
     m_pxThoughtBubble->Update(xSource, m_uOwnerGuid, Orvan_Timers::s_fGameTime);
 }
 
+void Dosk_ClientEntity_Player::SetMoveSounds(u32 uJump, u32 uInAirJump, u32 uFlinch)
+{
+    Dosk_Movement_System* S = m_pxMovementSystem;
+    if (S == nullptr)
+        return;
+    if (auto* pxStart = dynamic_cast<Dosk_Move_StartJump*>(S->GetMove(Dosk_Move_StartJump::HASH)))
+        pxStart->m_pxJumpSoundEvent = FindSound(uJump);
+    if (auto* pxInAir = dynamic_cast<Dosk_Move_InAirJump*>(S->GetMove(Dosk_Move_InAirJump::HASH)))
+        pxInAir->m_pxJumpSoundEvent = FindSound(uInAirJump);
+    SetFlinchSounds(uFlinch);
+}
+
+bool Dosk_ClientEntity_Player::GetLedgeHandOffset(Orvan_Vector_3&, bool) const { return false; }
+
 bool Dosk_ClientEntity_Player::GetThoughtBubbleSourceScreenPosition(Orvan_Vector_2& rxPosition, float& rfDistance)
 {
     rxPosition = Orvan_Vector_2(0.0f, 0.0f);

@@ -459,3 +459,20 @@ TEST_F(TruneTest, HerHUDShowsTheMobAndTheOrderIconForTheLockedTarget)
     EXPECT_TRUE(Deliver(ServerTrune(), M::MOB_RECRUIT, {}));
     EXPECT_TRUE(pxHUD->ShouldShowSoftLock()) << "the horn is out";
 }
+
+TEST_F(TruneTest, HerHandsOnALedgeSitEitherSideInFrontOfHer)
+{
+    const Orvan_Matrix_3x3& M = Trune()->GetCurrentOrientation();
+    for (const bool bFirst : {true, false})
+    {
+        Orvan_Vector_3 xOffset;
+        ASSERT_TRUE(Trune()->GetLedgeHandOffset(xOffset, bFirst));
+        // Back into her own frame: the columns of her orientation.
+        const Orvan_Vector_3 xLocal(xOffset.x * M[0] + xOffset.y * M[3] + xOffset.z * M[6],
+                                    xOffset.x * M[1] + xOffset.y * M[4] + xOffset.z * M[7],
+                                    xOffset.x * M[2] + xOffset.y * M[5] + xOffset.z * M[8]);
+        EXPECT_NEAR(xLocal.x, bFirst ? -0.15f : 0.15f, 1e-5f);
+        EXPECT_NEAR(xLocal.y, -0.633f, 1e-5f);
+        EXPECT_NEAR(xLocal.z, 0.292f, 1e-5f);
+    }
+}
