@@ -418,7 +418,7 @@ TEST_F(TruneTest, HerHUDShowsTheMobAndTheOrderIconForTheLockedTarget)
     AddObject(330001, D::TASK_WAIT);
     AddObject(330002, D::TASK_BUILD_BY_DAMAGE);
     TestNpc* pxFoe = AddNpc({0.0f, 0.0f, 30.0f}, S::STATE_ACTIVE);
-    pxFoe->m_iMobAttackerCount = 4;
+    pxFoe->m_xNPC.uMobAttackerCount = 4;
     Frame();
     struct Case
     {
@@ -475,4 +475,19 @@ TEST_F(TruneTest, HerHandsOnALedgeSitEitherSideInFrontOfHer)
         EXPECT_NEAR(xLocal.y, -0.633f, 1e-5f);
         EXPECT_NEAR(xLocal.z, 0.292f, 1e-5f);
     }
+}
+
+TEST_F(TruneTest, MobMembersLoadedFromARecordJoinHerListOnceAtItsEnd)
+{
+    TestNpc* pxRecruited = AddNpc({2.0f, 0.0f, 3.0f});
+    ServerTrune()->ForceMobRecruit(pxRecruited->GetGUID());
+    // Loaded members carry their mob state; an outsider does not.
+    TestNpc* pxLoaded = AddNpc({4.0f, 0.0f, 3.0f}, S::STATE_ACTIVE | S::STATE_MOBABLE | S::STATE_IN_MOB);
+    TestNpc* pxOutsider = AddNpc({6.0f, 0.0f, 3.0f});
+    for (int iPass = 0; iPass < 2; ++iPass)
+        for (TestNpc* pxNpc : {pxRecruited, pxLoaded, pxOutsider})
+            pxNpc->PostLoadInitialise();
+    EXPECT_EQ(MemberGuids(), (std::vector<u32>{pxRecruited->GetGUID(), pxLoaded->GetGUID()}));
+    EXPECT_NE(Dosk_ServerActor_NPC::s_xMob.FindLive(pxLoaded->GetGUID()), nullptr);
+    EXPECT_EQ(Dosk_ServerActor_NPC::s_xMob.FindLive(pxOutsider->GetGUID()), nullptr);
 }
