@@ -14,6 +14,7 @@
 #include "engine/physics/Orvan_Physics_Object.h"
 #include "game/actors/Dosk_Player.h"
 #include "game/characters/Dosk_ClientEntity_Dorb.h"
+#include "game/characters/Dosk_Dorb_Dorbball.h"
 #include "game/characters/Dosk_Dorb_Message.h"
 #include "game/characters/Dosk_ServerEntity_Dorb.h"
 #include "game/core/Dosk_Settings.h"
@@ -755,4 +756,25 @@ TEST_F(DorbEndToEnd, BowlingAdvancesTheGuidePointByThePushAndPullsTheBallToIt)
     EXPECT_GT(Dorb()->GetTrackTime(), 1.0f);
     EXPECT_GT(BodyPosition().z, xStart.z + 1.0f);
     EXPECT_NEAR(BodyPosition().x, xStart.x, 0.5f);
+}
+
+TEST_F(DorbEndToEnd, TheBallWearsItsSkinFromTheFirstRollAndKeepsIt)
+{
+    EXPECT_EQ(Dorb()->GetDorbball(), nullptr);
+    BecomeBall();
+    const Dosk_Dorb_Dorbball* pxSkin = Dorb()->GetDorbball();
+    ASSERT_NE(pxSkin, nullptr);
+    EXPECT_EQ(Dorb()->GetAnimationForPFXAttachments(), pxSkin->GetBallModel());
+    // Drawn where the ball is, a little above its centre.
+    Dorb()->Render();
+    EXPECT_TRUE(pxSkin->HasBeenDrawn());
+    const Orvan_Vector_3 xAt = Dorb()->GetCurrentPosition();
+    EXPECT_NEAR(pxSkin->GetFloorPosition().x, xAt.x, 1e-4f);
+    EXPECT_GT(pxSkin->GetFloorPosition().y, xAt.y) << "the floor lies below";
+    // Back to normal and rolled up again: the same skin, made ready anew.
+    ServerDorb()->m_iToggleControl = 3;
+    ASSERT_TRUE(FramesUntil(20, [] { return Dorb()->GetBallState() == DOSK_DORB_NORMAL; }));
+    EXPECT_NE(Dorb()->GetAnimationForPFXAttachments(), pxSkin->GetBallModel());
+    BecomeBall();
+    EXPECT_EQ(Dorb()->GetDorbball(), pxSkin);
 }
