@@ -178,6 +178,12 @@ public:
     // The camera's place; the current engine camera's without one.
     Orvan_Vector_3 GetCameraPosition() const;
     virtual void UpdateThoughtBubble();
+    // Where the thought bubble grows from on the screen, and the current
+    // camera's distance to the character; false when that camera does not
+    // see the point.
+    virtual bool GetThoughtBubbleSourceScreenPosition(Orvan_Vector_2& rxPosition, float& rfDistance);
+    // The world point's place on the screen when the current camera sees it.
+    bool ProjectThoughtBubbleSource(Orvan_Vector_3 xPoint, Orvan_Vector_2& rxPosition, float& rfDistance) const;
     virtual bool IsPlayerPunch1Requested() const { return (m_uRequestFlags & REQUEST_PUNCH_1) != 0; }
     virtual bool IsPlayerPunch2Requested() const { return (m_uRequestFlags & REQUEST_PUNCH_2) != 0; }
     virtual bool IsPlayerPunch3Requested() const { return (m_uRequestFlags & REQUEST_PUNCH_3) != 0; }

@@ -335,6 +335,14 @@ Orvan_Animation* Dosk_ClientEntity_Dorb::GetAnimationForPFXAttachments()
     return Dosk_ClientEntity_Player::GetAnimationForPFXAttachments();
 }
 
+bool Dosk_ClientEntity_Dorb::GetThoughtBubbleSourceScreenPosition(Orvan_Vector_2& rxPosition, float& rfDistance)
+{
+    if (!Dosk_Dorb_Shape::IsBall(m_eBallState) && m_eBallState != DOSK_DORB_HELIUM)
+        return Dosk_ClientEntity_Player::GetThoughtBubbleSourceScreenPosition(rxPosition, rfDistance);
+    return ProjectThoughtBubbleSource(GetFeetPos() - Orvan_Vector_3(0.0f, 0.5f + GetHeightForCamera(), 0.0f),
+                                      rxPosition, rfDistance);
+}
+
 void Dosk_ClientEntity_Dorb::UpdateCommandData()
 {
     const Dosk_Player* pxPlayer = m_uOwnerGuid == NO_GUID ? nullptr : Dosk_Player::s_xList.FindLive(m_uOwnerGuid);

@@ -117,6 +117,8 @@ public:
     void UpdateDynamics() override;
     void Render() override;
     Orvan_Animation* GetAnimationForPFXAttachments() override;
+    // Above the ball or the balloon; the player's place otherwise.
+    bool GetThoughtBubbleSourceScreenPosition(Orvan_Vector_2& rxPosition, float& rfDistance) override;
 
     // Plays a row of the alternate body's table on the body (the result)
     // and its three attachments; null without the body, the table or a

@@ -9,6 +9,7 @@
 #include "engine/entity/Orvan_Network.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_RecordCodec.h"
+#include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Render.h"
 #include "tools/CutsceneWriter.h"
 #include "engine/physics/Orvan_Physics_Object.h"
@@ -777,4 +778,23 @@ TEST_F(DorbEndToEnd, TheBallWearsItsSkinFromTheFirstRollAndKeepsIt)
     EXPECT_NE(Dorb()->GetAnimationForPFXAttachments(), pxSkin->GetBallModel());
     BecomeBall();
     EXPECT_EQ(Dorb()->GetDorbball(), pxSkin);
+}
+
+TEST_F(DorbEndToEnd, TheBallsThoughtBubbleGrowsAboveTheBallWhereTheCameraSeesIt)
+{
+    BecomeBall();
+    const Orvan_Vector_3 xBall = Dorb()->GetCurrentPosition();
+    Orvan_Camera::SetPosition(xBall + Orvan_Vector_3(0.0f, -1.0f, -10.0f));
+    Orvan_Camera::SetOrientation(Orvan_Matrix_3x3(1, 0, 0, 0, 1, 0, 0, 0, 1));
+    Orvan_Vector_2 xSource(0.0f, 0.0f);
+    float fDistance = 0.0f;
+    ASSERT_TRUE(Dorb()->GetThoughtBubbleSourceScreenPosition(xSource, fDistance));
+    Orvan_Vector_3 xCentre = xBall;
+    ASSERT_TRUE(Orvan_Camera::ProjectWorldCoordsToScreenSpace(xCentre, true));
+    EXPECT_NEAR(xSource.x, xCentre.x, 1.0f);
+    EXPECT_LT(xSource.y, xCentre.y - 10.0f) << "well above the ball on the screen";
+    EXPECT_NEAR(fDistance, Orvan_Vector_3(0.0f, -1.0f, -10.0f).Length(), 0.01f);
+    // A camera that looks away sees no source.
+    Orvan_Camera::SetOrientation(Orvan_Matrix_3x3(-1, 0, 0, 0, 1, 0, 0, 0, -1));
+    EXPECT_FALSE(Dorb()->GetThoughtBubbleSourceScreenPosition(xSource, fDistance));
 }

@@ -174,6 +174,6 @@ TEST_F(WibbTest, AUseStartTriggersItsObjectAndHerAnswersAreFixed)
     EXPECT_EQ(m_pxWibb->GetHeight(), 0.5f);
     Orvan_Vector_2 xBubble{0, 0};
     float fScale = 0.0f;
-    W::GetThoughtBubbleSourceScreenPosition(xBubble, fScale);
+    EXPECT_TRUE(m_pxWibb->GetThoughtBubbleSourceScreenPosition(xBubble, fScale));
     EXPECT_EQ(fScale, 3.0f);
 }
