@@ -892,18 +892,24 @@ bool Dosk_ClientEntity_Player::GetThoughtBubbleSourceScreenPosition(Orvan_Vector
 {
     rxPosition = Orvan_Vector_2(0.0f, 0.0f);
     rfDistance = 1.0f;
+    // Above the top of the model's box.
     const Orvan_Animation* pxAnimation = GetAnimation();
     const Orvan_Hierarchy_Skin* pxSkin = pxAnimation != nullptr ? pxAnimation->GetSkin() : nullptr;
     if (pxSkin == nullptr)
         return false;
-    // Above the top of the model's box, where the current camera sees it.
     const Orvan_Bounding_Box& b = pxSkin->GetCollisionBB();
-    Orvan_Vector_3 xPoint = GetCurrentPosition() + Orvan_Vector_3(0.5f * (b.fMinX + b.fMaxX), b.fMinY - 0.3f,
-                                                                  0.5f * (b.fMinZ + b.fMaxZ));
+    return ProjectThoughtBubbleSource(
+        GetCurrentPosition() + Orvan_Vector_3(0.5f * (b.fMinX + b.fMaxX), b.fMinY - 0.3f, 0.5f * (b.fMinZ + b.fMaxZ)),
+        rxPosition, rfDistance);
+}
+
+bool Dosk_ClientEntity_Player::ProjectThoughtBubbleSource(Orvan_Vector_3 xPoint, Orvan_Vector_2& rxPosition,
+                                                          float& rfDistance) const
+{
     const Orvan_Vector_3 xToPoint = xPoint - Orvan_Camera::GetPosition();
     const Orvan_Matrix_3x3& M = Orvan_Camera::GetOrientation();
     const float fDepth = xToPoint.x * M[2] + xToPoint.y * M[5] + xToPoint.z * M[8];
-    if (fDepth + 0.01f < 0.0f || !Orvan_Camera::ProjectWorldCoordsToScreenSpace(xPoint, true))
+    if (!(fDepth + 0.01f >= 0.0f) || !Orvan_Camera::ProjectWorldCoordsToScreenSpace(xPoint, true))
         return false;
     rxPosition = Orvan_Vector_2(xPoint.x, xPoint.y);
     rfDistance = (GetCurrentPosition() - Orvan_Camera::GetPosition()).Length();

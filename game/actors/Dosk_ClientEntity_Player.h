@@ -183,6 +183,8 @@ public:
     virtual bool GetThoughtBubbleSourceScreenPosition(Orvan_Vector_2& rxPosition, float& rfDistance);
     // The hands' place on a ledge; false for characters without their own.
     virtual bool GetLedgeHandOffset(Orvan_Vector_3& rxOffset, bool bFirst) const;
+    // The world point's place on the screen when the current camera sees it.
+    bool ProjectThoughtBubbleSource(Orvan_Vector_3 xPoint, Orvan_Vector_2& rxPosition, float& rfDistance) const;
     virtual bool IsPlayerPunch1Requested() const { return (m_uRequestFlags & REQUEST_PUNCH_1) != 0; }
     virtual bool IsPlayerPunch2Requested() const { return (m_uRequestFlags & REQUEST_PUNCH_2) != 0; }
     virtual bool IsPlayerPunch3Requested() const { return (m_uRequestFlags & REQUEST_PUNCH_3) != 0; }
