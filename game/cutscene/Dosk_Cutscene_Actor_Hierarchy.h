@@ -21,7 +21,6 @@ public:
     static constexpr u32 MARKER_HAIR_1 = 0x05E73C8F;
     static constexpr u32 MARKER_TRUNE_NECKLACE = 0x309CD176;
     static constexpr u32 LINE_ID_LOW_BYTE = 93;
-    static constexpr unsigned short LINE_EFFECT_FLAGS = 15;
 
     explicit Dosk_ClientCutscene_Actor_Hierarchy(Orvan_Cutscene* pxCutscene)
         : Orvan_ClientCutscene_Actor_Hierarchy(pxCutscene)
@@ -40,13 +39,6 @@ public:
     bool IsSetUp() const { return m_bSetUp; }
     bool IsOnModel() const { return m_bOnModel; }
     u32 GetOnModelAnimation() const { return m_uOnModelAnimation; }
-
-    // Particle-line points relative to their markers.
-    static const Orvan_Vector_3 axTRUNE_HAIR1_PFX_POSITIONS[2];
-    static const Orvan_Vector_3 axTRUNE_HAIR2_PFX_POSITIONS[3];
-    static const Orvan_Vector_3 axTRUNE_HAIR3_PFX_POSITIONS[1];
-    static const Orvan_Vector_3 axTRUNE_NECKLACE_PFX_POSITIONS[12];
-    static const Orvan_Vector_3 axTRUNE_HAIRBAND_PFX_POSITIONS[13];
 
 private:
     void SetUpTrune(bool bHairband);
