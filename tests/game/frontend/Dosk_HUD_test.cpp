@@ -172,8 +172,8 @@ protected:
         Sys::Shutdown();
         Dosk_HUD::StopHUD();
         Dosk_HUD::Shutdown();
-        for (const char*& psz : Dosk_Menus::s_apcEpFileNames)
-            psz = nullptr;
+        for (unsigned int i = 0; i < Dosk_Menus::NUM_EPISODES; ++i)
+            Dosk_Menus::s_apcEpFileNames[i] = Dosk_Menus::DEFAULT_EP_FILE_NAMES[i];
         Orvan_Camera::SetToDefaults();
         GUISys::Shutdown();
         Orvan_Font_System::Shutdown();
@@ -760,6 +760,7 @@ TEST_F(HUDTest, CollectibleTotalsTakeTheFirstTwoCharactersThatHaveAHUD)
     EXPECT_EQ(M::GetNumberOfCollectiblesFoundInLevel(M::CHARACTER_YELA, 11), 1);
     EXPECT_EQ(M::GetNumberOfCollectiblesInLevel(M::CHARACTER_NONE, 11), 0);
     EXPECT_EQ(M::GetNumberOfCollectiblesInLevel(M::CHARACTER_YELA, 16), 0);
+    M::s_apcEpFileNames[3] = nullptr;
     EXPECT_EQ(M::GetNumberOfCollectiblesInLevel(M::CHARACTER_YELA, 3), 0) << "an episode without its level code";
 }
 
