@@ -463,6 +463,7 @@ void Dosk_Menus::Update()
     Trophy_Update();
     VYR_MapUpdate();
     Options_UpdateVideo();
+    Cliche_Update();
     Movies_Update();
     if (s_bCreditsRunning)
         Dosk_Credits_System::Update();
