@@ -876,11 +876,13 @@ void Dosk_ClientEntity_Player::UpdateThoughtBubble()
 
 bool Dosk_ClientEntity_Player::GetThoughtBubbleSourceScreenPosition(Orvan_Vector_2& rxPosition, float& rfDistance)
 {
-    // Above the top of the model's box.
+    rxPosition = Orvan_Vector_2(0.0f, 0.0f);
+    rfDistance = 1.0f;
     const Orvan_Animation* pxAnimation = GetAnimation();
     const Orvan_Hierarchy_Skin* pxSkin = pxAnimation != nullptr ? pxAnimation->GetSkin() : nullptr;
     if (pxSkin == nullptr)
         return false;
+    // Above the top of the model's box.
     const Orvan_Bounding_Box& b = pxSkin->GetCollisionBB();
     return ProjectThoughtBubbleSource(
         GetCurrentPosition() + Orvan_Vector_3(0.5f * (b.fMinX + b.fMaxX), b.fMinY - 0.3f, 0.5f * (b.fMinZ + b.fMaxZ)),

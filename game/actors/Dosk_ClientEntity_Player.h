@@ -178,9 +178,8 @@ public:
     // The camera's place; the current engine camera's without one.
     Orvan_Vector_3 GetCameraPosition() const;
     virtual void UpdateThoughtBubble();
-    // Where the thought bubble grows from on the screen, and the current
-    // camera's distance to the character; false when that camera does not
-    // see the point.
+    // Where the bubble rises from on screen: above the model's box where the
+    // current camera sees it; false when it is not in view.
     virtual bool GetThoughtBubbleSourceScreenPosition(Orvan_Vector_2& rxPosition, float& rfDistance);
     // The world point's place on the screen when the current camera sees it.
     bool ProjectThoughtBubbleSource(Orvan_Vector_3 xPoint, Orvan_Vector_2& rxPosition, float& rfDistance) const;
