@@ -385,12 +385,24 @@ namespace
 {
 // Footsteps and the other animation-flag sounds, played on the ground's
 // material (material 0 here: the test has no world) and heard by the AI.
+class ServerHalf : public Dosk_ServerEntity_Actor
+{
+public:
+    explicit ServerHalf(u32 uGUID)
+        : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), Dosk_ServerEntity_Actor(uGUID)
+    {
+    }
+};
+
 class ActorFootsteps : public ClientActor
 {
 protected:
     void SetUp() override
     {
         ClientActor::SetUp();
+        m_pxServer = new ServerHalf(3001);
+        m_xRegistry.Initialise();
+        Rulk_System::s_pxSoundRegistry = &m_xRegistry;
         ChunkFileWriter xCore;
         SoundTestData::AddStandardCore(xCore);
         // Material 0's two footsteps, its landing and the shared kind.
@@ -416,12 +428,15 @@ protected:
     void TearDown() override
     {
         Orvan_Camera::s_iNumberOfCameras = m_iOldCameras;
+        Rulk_System::s_pxSoundRegistry = nullptr;
+        m_xRegistry.Shutdown();
+        delete m_pxServer;
         Dosk_Material_Sound_System::Reset();
         StopSound();
         ClientActor::TearDown();
     }
 
-    // Plays an animation of one second whose flag ranges are given, frame by
+    // Plays an animation of one second whose flag events are given, frame by
     // frame, and returns the names of the events played.
     std::set<std::string> Run(const std::vector<HierarchyWriter::FlagRange>& xRanges)
     {
@@ -454,18 +469,21 @@ protected:
                         xPlayed.insert(pszName);
         return xPlayed;
     }
-    // The AI noises the actor sent its server half.
-    static std::vector<Orvan_Message> Noises()
+    // What the AI heard once the server half had the actor's messages,
+    // newest first; the registry is emptied.
+    std::vector<Rulk_Sound_Registry::SoundEntry> Heard()
     {
         Orvan_Network::Update();
-        std::vector<Orvan_Message> x;
-        for (const Orvan_Message& m : EntityTest::g_axServerHandled)
-            if (m.uType == Dosk_ServerEntity_Actor::MSG_AI_NOISE)
-                x.push_back(m);
-        return x;
+        std::vector<Rulk_Sound_Registry::SoundEntry> xHeard;
+        for (auto* pxNode = m_xRegistry.GetEntries().GetHead(); pxNode; pxNode = pxNode->pxNext)
+            xHeard.push_back(*pxNode->pxData);
+        m_xRegistry.Clear();
+        return xHeard;
     }
 
     TestDisc m_xDisc;
+    Rulk_Sound_Registry m_xRegistry;
+    ServerHalf* m_pxServer = nullptr;
     int m_iOldCameras = 0;
 };
 } // namespace
@@ -477,27 +495,25 @@ TEST_F(ActorFootsteps, EachFlagPlaysItsKindOnTheGroundAndFootstepsAreHeard)
     Orvan_Camera::s_axCameraStorage[0].m_xPosition = Orvan_Vector_3(1, 2, 30);
     // Both footstep flags at once play the first kind only; the near-camera
     // flag needs the camera within 10.
-    EXPECT_EQ(Run({{A::FLAG_EVENT_FOOTSTEP | A::FLAG_EVENT_OTHER_FOOTSTEP, 0.1f, 0.2f},
-                   {A::FLAG_EVENT_LANDING, 0.4f, 0.5f},
-                   {A::FLAG_EVENT_NEAR_CAMERA, 0.7f, 0.8f}}),
+    EXPECT_EQ(Run({{A::FLAG_EVENT_FOOTSTEP | A::FLAG_EVENT_OTHER_FOOTSTEP, 0.1f, 0.1f},
+                   {A::FLAG_EVENT_LANDING, 0.4f, 0.4f},
+                   {A::FLAG_EVENT_NEAR_CAMERA, 0.7f, 0.7f}}),
               (Played{"step", "landing"}));
-    std::vector<Orvan_Message> xNoises = Noises();
-    ASSERT_EQ(xNoises.size(), 1u) << "one noise for the footstep";
-    const u8* p = xNoises[0].GetData();
-    ASSERT_TRUE(xNoises[0].HasData(A::AI_NOISE_BYTES));
-    EXPECT_EQ(Orvan_BE_ReadU32(p), 3001u);
-    EXPECT_EQ(Orvan_BE_ReadF32(p + 16), 3.0f);
-    EXPECT_EQ(Orvan_BE_ReadF32(p + 20), 8.0f) << "the first kind's far radius";
-    EXPECT_EQ(Orvan_BE_ReadU32(p + 24), u32(Rulk_Sound_Registry::SOUND_FOOTSTEP));
+    std::vector<Rulk_Sound_Registry::SoundEntry> xHeard = Heard();
+    ASSERT_EQ(xHeard.size(), 1u) << "one noise for the footstep";
+    EXPECT_EQ(xHeard[0].uSourceGUID, 3001u);
+    EXPECT_EQ(xHeard[0].uSourceClassification, u32(A::CLASSIFICATION));
+    EXPECT_EQ(xHeard[0].xPosition.z, 3.0f);
+    EXPECT_EQ(xHeard[0].fRadius, 8.0f) << "the first kind's far radius";
+    EXPECT_EQ(xHeard[0].uType, u32(Rulk_Sound_Registry::SOUND_FOOTSTEP));
 
-    EntityTest::g_axServerHandled.clear();
     Orvan_Camera::s_axCameraStorage[0].m_xPosition = Orvan_Vector_3(1, 2, 12.9f);
-    EXPECT_EQ(Run({{A::FLAG_EVENT_OTHER_FOOTSTEP, 0.1f, 0.2f}, {A::FLAG_EVENT_NEAR_CAMERA, 0.7f, 0.8f}}),
+    EXPECT_EQ(Run({{A::FLAG_EVENT_OTHER_FOOTSTEP, 0.1f, 0.1f}, {A::FLAG_EVENT_NEAR_CAMERA, 0.7f, 0.7f}}),
               (Played{"other_step", "shared"}));
-    EXPECT_EQ(Noises().size(), 1u) << "the other footstep is heard too";
+    EXPECT_EQ(Heard().size(), 1u) << "the other footstep is heard too";
 
     // A dead actor's flags still step.
-    EntityTest::g_axServerHandled.clear();
     m_pxActor->SetHealth(0.0f);
-    EXPECT_EQ(Run({{A::FLAG_EVENT_FOOTSTEP, 0.1f, 0.2f}}), (Played{"step"}));
+    EXPECT_EQ(Run({{A::FLAG_EVENT_FOOTSTEP, 0.1f, 0.1f}}), (Played{"step"}));
+    EXPECT_EQ(Heard().size(), 1u);
 }

@@ -1,18 +1,19 @@
 // The game's physics objects as the level makes them: the record around the
 // engine's parts, the body it sets up, and the client half made from the
 // first update.
+#include "engine/animation/Orvan_Animation.h"
 #include "engine/entity/Orvan_ClientEntity_PhysicalObject.h"
 #include "engine/entity/Orvan_EntityFactories.h"
+#include "engine/render/Orvan_Material_System.h"
 #include "game/core/Dosk_LOS.h"
 #include "game/core/Dosk_ProjectHooks.h"
 #include "game/objects/Dosk_ClientEntity_PhysicsObject.h"
+#include "game/objects/Dosk_Message_PhysicalObject_ClientUpdate.h"
 #include "game/objects/Dosk_ServerEntity_PhysicsObject.h"
 #include "game/characters/Dosk_ServerEntity_HandOfOshan_SnapToPoint.h"
+#include "game/render/Dosk_SpecialFX.h"
 
 #include <cmath>
-#include "engine/animation/Orvan_Animation.h"
-#include "engine/render/Orvan_Material_System.h"
-#include "game/render/Dosk_SpecialFX.h"
 #include "tests/engine/animation/AnimationTestSupport.h"
 #include "tests/engine/entity/LevelEntityTestSupport.h"
 #include "tests/engine/entity/PhysicalObjectTestSupport.h"
@@ -446,8 +447,10 @@ TEST_F(GamePhysicsObject, TheClientMarksItsModelForGoodWhenTheUpdateAsks)
             continue;
         // A later update without the bit leaves the mark.
         std::vector<u8> xUpdate(Dosk_ClientEntity_PhysicsObject::UPDATE_SIZE, 0);
-        Orvan_BE_WriteF32(xUpdate.data() + 72, 1.0f);
+        pxCrate->FillPhysicsUpdate(xUpdate.data());
+        Orvan_BE_WriteU32(xUpdate.data() + Dosk_Message_PhysicalObject_ClientUpdate::SIZE + 4, 0);
         EXPECT_TRUE(Deliver(*pxClient, PO::MSG_CLIENT_UPDATE, xUpdate));
+        ASSERT_EQ(pxClient->GetShapeInstance().GetAnimation(), pxModel);
         EXPECT_TRUE(Dosk_SpecialFX::GetAnimationProjectFlag(pxModel, Dosk_SpecialFX::FLAG_PHYSICS_OBJECT));
         EXPECT_EQ(pxClient->GetClientPhysicsFlags() & 0x80000000u, 0u);
     }
