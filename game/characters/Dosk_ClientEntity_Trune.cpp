@@ -73,27 +73,6 @@ Dosk_PFX_Effect* FindGameEffect(int iID)
                    : dynamic_cast<Dosk_PFX_Effect*>(Orvan_PFX_System::s_xHandler.GetEffect(static_cast<u32>(iID)));
 }
 
-// A particle object wrapped as an attachment at the marker; its id, or -1
-// when it could not be made or attached.
-int AttachParticles(Orvan_Animation* pxModel, const Orvan_Vector_3* pxPoints, u32 uCount, u32 uTemplate, u32 uMarker,
-                    u32 uTag, int iAttachmentID)
-{
-    const int iEffect = Dosk_PFX_ParticleObject::Create(pxPoints, uCount, uTemplate, PFX_FLAGS);
-    if (iEffect < 0)
-        return -1;
-    if (Dosk_PFX_Effect* pxEffect = FindGameEffect(iEffect))
-        pxEffect->m_uOutlineID = uTag;
-    Dosk_AnimationAttachment_PFX* pxAttachment =
-        new (std::nothrow) Dosk_AnimationAttachment_PFX(static_cast<unsigned int>(iEffect), true);
-    if (pxAttachment == nullptr)
-        return -1;
-    // A failed owned link deletes the attachment, and with it the effect.
-    if (!pxAttachment->LinkAttachment(pxModel, uMarker, true))
-        return -1;
-    pxAttachment->SetID(iAttachmentID);
-    return iEffect;
-}
-
 void PlaySoundAt(u32 uHash, const Orvan_Vector_3& xPosition)
 {
     if (const Orvan_Sound_Event* pxEvent = Orvan_Sound_Event_Lookup::FindEvent_CalledByMacro(uHash, false))
@@ -493,8 +472,8 @@ void Dosk_ClientEntity_Trune::MakeHairAndNecklacePFX()
     bool bAll = true;
     for (u32 i = 0; i < 3; ++i)
     {
-        m_aiHairEffects[i] = AttachParticles(pxModel, axHair[i].pxPoints, axHair[i].uCount, HAIR_PFX, HAIR_MARKERS[i],
-                                             uTag, HAIR_ATTACHMENT_ID);
+        m_aiHairEffects[i] = Dosk_AnimationAttachment_PFX::AttachParticleObject(
+            pxModel, axHair[i].pxPoints, axHair[i].uCount, HAIR_PFX, HAIR_MARKERS[i], HAIR_ATTACHMENT_ID, uTag);
         bAll = bAll && m_aiHairEffects[i] != -1;
     }
     if (!bAll)
@@ -502,8 +481,12 @@ void Dosk_ClientEntity_Trune::MakeHairAndNecklacePFX()
             riEffect = -1;
     const bool bHairband = pxModel->GetSkin() != nullptr && pxModel->GetSkin()->GetNameHash() == HAIRBAND_SKIN;
     m_iNecklaceEffect =
-        bHairband ? AttachParticles(pxModel, Sparkles::axTRUNE_HAIRBAND_PFX_POSITIONS, 13, NECKLACE_PFX, HAIR_MARKERS[0], uTag, NECKLACE_ATTACHMENT_ID)
-                  : AttachParticles(pxModel, Sparkles::axTRUNE_NECKLACE_PFX_POSITIONS, 12, NECKLACE_PFX, NECKLACE_MARKER, uTag, NECKLACE_ATTACHMENT_ID);
+        bHairband ? Dosk_AnimationAttachment_PFX::AttachParticleObject(pxModel, Sparkles::axTRUNE_HAIRBAND_PFX_POSITIONS,
+                                                                       13, NECKLACE_PFX, HAIR_MARKERS[0],
+                                                                       NECKLACE_ATTACHMENT_ID, uTag)
+                  : Dosk_AnimationAttachment_PFX::AttachParticleObject(pxModel, Sparkles::axTRUNE_NECKLACE_PFX_POSITIONS,
+                                                                       12, NECKLACE_PFX, NECKLACE_MARKER,
+                                                                       NECKLACE_ATTACHMENT_ID, uTag);
 }
 
 void Dosk_ClientEntity_Trune::OnVisibilityChanged()

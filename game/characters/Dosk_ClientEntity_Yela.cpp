@@ -24,6 +24,7 @@
 #include "game/core/Dosk_Rumble_System.h"
 #include "game/frontend/Dosk_HUD_System.h"
 #include "game/frontend/Dosk_PlayerUpgrades.h"
+#include "game/npc/Dosk_ClientActor_Buddy.h"
 #include "game/objects/Dosk_Damage_System.h"
 #include "game/render/Dosk_PFX_Effect.h"
 
@@ -32,13 +33,6 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Orvan_Hashed_List<Dosk_ClientEntity_Yela> Dosk_ClientEntity_Yela::s_xList(4);
-
-const Orvan_Vector_3 Dosk_ClientEntity_Yela::axYELA_NECKLACE_PFX_POSITIONS[13] = {
-    {0.0862914f, -0.122582f, -0.0184653f},  {0.0862914f, -0.119158f, 0.0206399f},  {0.0664842f, -0.107145f, 0.0537047f},
-    {0.0355236f, -0.0999579f, 0.0810412f},  {0.000404387f, -0.0969452f, 0.082299f}, {0.0561822f, -0.125109f, -0.0537147f},
-    {0.0165464f, -0.125109f, -0.0666945f},  {-0.0234828f, -0.125109f, -0.0666945f}, {-0.0654871f, -0.125109f, -0.0537147f},
-    {-0.088689f, -0.119158f, 0.0206399f},   {-0.0882687f, -0.122582f, -0.0184652f}, {-0.068522f, -0.107145f, 0.0537047f},
-    {-0.0367226f, -0.0999579f, 0.0810412f}};
 
 namespace
 {
@@ -133,19 +127,10 @@ bool Dosk_ClientEntity_Yela::HasController(u32 uId) const
 
 void Dosk_ClientEntity_Yela::MakeNecklace()
 {
-    m_iNecklaceEffect = -1;
-    Orvan_Animation* pxModel = GetAnimation();
-    const int iEffect = Dosk_PFX_ParticleObject::Create(axYELA_NECKLACE_PFX_POSITIONS, 13, NECKLACE_EFFECT, 15);
-    if (!pxModel || iEffect < 0)
-        return;
-    Dosk_AnimationAttachment_PFX* pxAttachment =
-        new (std::nothrow) Dosk_AnimationAttachment_PFX(static_cast<unsigned int>(iEffect), true);
-    // An owned attachment that fails to link is deleted by the link.
-    if (pxAttachment && pxAttachment->LinkAttachment(pxModel, NECKLACE_MARKER, true))
-    {
-        pxAttachment->SetID(NECKLACE_ATTACHMENT);
-        m_iNecklaceEffect = iEffect;
-    }
+    // The beads sit where the saxophone buddy's do.
+    m_iNecklaceEffect = Dosk_AnimationAttachment_PFX::AttachParticleObject(
+        GetAnimation(), Dosk_ClientActor_BuddyYela::axYELA_NECKLACE_PFX_POSITIONS, 13, NECKLACE_EFFECT, NECKLACE_MARKER,
+        NECKLACE_ATTACHMENT);
 }
 
 bool Dosk_ClientEntity_Yela::HandleMessage(const Orvan_Message* pxMessage)

@@ -49,7 +49,6 @@ public:
     static constexpr u32 BUTTON_SAX = 0x10u;
     static constexpr float SAX_READY_SECONDS = 20.0f;
     static constexpr u32 MSG_DIALOGUE_REQUEST = 0x8023;
-    static const Orvan_Vector_3 axYELA_NECKLACE_PFX_POSITIONS[13];
 
     // Made from the server half's first update.
     static Dosk_ClientEntity_Yela* Create(const Orvan_Message* pxMessage);

@@ -4,6 +4,7 @@
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/particles/Orvan_PFX_Entity_Effect.h"
 #include "engine/particles/Orvan_PFX_System.h"
+#include "game/render/Dosk_PFX_Effect.h"
 
 #include <new>
 
@@ -13,7 +14,33 @@ namespace
 {
 // Added to the flags of an effect that an attachment makes.
 constexpr unsigned short CREATE_FLAGS = 0x020F;
+constexpr unsigned short PARTICLE_OBJECT_FLAGS = 15;
 } // namespace
+
+int Dosk_AnimationAttachment_PFX::AttachParticleObject(Orvan_Animation* pxModel, const Orvan_Vector_3* pxPoints,
+                                                       u32 uCount, u32 uTemplate, u32 uMarker, int iAttachmentID,
+                                                       u32 uLineID)
+{
+    if (pxModel == nullptr)
+        return -1;
+    const int iEffect = Dosk_PFX_ParticleObject::Create(pxPoints, uCount, uTemplate, PARTICLE_OBJECT_FLAGS);
+    if (iEffect < 0)
+        return -1;
+    if (auto* pxEffect = dynamic_cast<Dosk_PFX_Effect*>(Orvan_PFX_System::s_xHandler.GetEffect(static_cast<u32>(iEffect))))
+        pxEffect->m_uOutlineID = uLineID;
+    auto* pxAttachment = new (std::nothrow) Dosk_AnimationAttachment_PFX(static_cast<unsigned int>(iEffect), true);
+    if (pxAttachment == nullptr)
+    {
+        if (Orvan_PFX_Effect* pxEffect = Orvan_PFX_System::s_xHandler.GetEffect(static_cast<u32>(iEffect)))
+            pxEffect->m_iState = Orvan_PFX_Effect::STATE_FINISHED;
+        return -1;
+    }
+    // An owned attachment that finds no marker deletes itself and its effect.
+    if (!pxAttachment->LinkAttachment(pxModel, uMarker, true))
+        return -1;
+    pxAttachment->SetID(iAttachmentID);
+    return iEffect;
+}
 
 Dosk_AnimationAttachment_PFX::Dosk_AnimationAttachment_PFX(unsigned int uEffectID, bool bOwnsEffect)
     : m_uEffectID(uEffectID), m_uPFXFlags(PFX_DELETE_WHEN_GONE)

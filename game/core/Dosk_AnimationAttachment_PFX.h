@@ -5,6 +5,8 @@
 // effect has gone, and an owning attachment stops the effect as it goes.
 #include "engine/animation/Orvan_AnimationAttachment.h"
 
+struct Orvan_Vector_3;
+
 class Dosk_AnimationAttachment_PFX : public Orvan_AnimationAttachment
 {
 public:
@@ -16,6 +18,13 @@ public:
     // Makes the effect from its template at the origin and owns it.
     Dosk_AnimationAttachment_PFX(unsigned int uEffectHash, unsigned short uEffectFlags);
     ~Dosk_AnimationAttachment_PFX() override;
+
+    // A particle object of the template on the points (relative to the
+    // marker), hung on the model at the marker under the attachment id and
+    // outlined with the line id (0: none). The effect's id, or -1 when it
+    // could not be made or hung (a failed link deletes it).
+    static int AttachParticleObject(Orvan_Animation* pxModel, const Orvan_Vector_3* pxPoints, u32 uCount, u32 uTemplate,
+                                    u32 uMarker, int iAttachmentID, u32 uLineID = 0);
 
     bool NeedsDeleting() const override;
     // Clones the rest of the list too; a clone shares the effect and never

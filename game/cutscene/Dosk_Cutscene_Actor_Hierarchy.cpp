@@ -4,10 +4,12 @@
 #include "engine/animation/Orvan_Hierarchy_Skin.h"
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/cutscene/Orvan_Cutscene_Attachment.h"
 #include "engine/particles/Orvan_PFX_System.h"
 #include "game/core/Dosk_AnimationAttachment_PFX.h"
 #include "game/core/Dosk_Material_Sound_System.h"
 #include "game/core/Dosk_OnModelAnimation_System.h"
+#include "game/npc/Dosk_ClientActor_Buddy.h"
 #include "game/render/Dosk_Material_System.h"
 #include "game/render/Dosk_PFX_Effect.h"
 #include "game/render/Dosk_SpecialFX.h"
@@ -31,6 +33,7 @@ enum class SetUp
     PIMM,
     TRUNE,
     TRUNE_HAIRBAND,
+    YELA,
 };
 
 // The set-up a skin asks for, by its name's hash.
@@ -47,45 +50,13 @@ SetUp SetUpForSkin(u32 uSkin)
         return SetUp::TRUNE;
     if (uSkin == Actor::SKIN_TRUNE_HAIRBAND)
         return SetUp::TRUNE_HAIRBAND;
+    static const u32 s_uYela = Orvan_GetHashID("yela");
+    if (uSkin == s_uYela || uSkin == Dosk_OnModelAnimation_System::YelaAlternativeSkin())
+        return SetUp::YELA;
     return SetUp::NONE;
 }
 
-// A sparkle line of the effect on the points, carried at the marker and
-// outlined with the line id; the attachment, or null when it cannot be made
-// or linked.
-Dosk_AnimationAttachment_PFX* AddLine(Orvan_Animation* pxModel, const Orvan_Vector_3* pxPoints, u32 uCount,
-                                      u32 uEffectHash, u32 uMarker, u32 uLineID)
-{
-    const int iEffect = Dosk_PFX_ParticleObject::Create(pxPoints, uCount, uEffectHash, Actor::LINE_EFFECT_FLAGS);
-    if (iEffect < 0)
-        return nullptr;
-    if (auto* pxEffect = dynamic_cast<Dosk_PFX_Effect*>(Orvan_PFX_System::s_xHandler.GetEffect(static_cast<u32>(iEffect))))
-        pxEffect->m_uOutlineID = uLineID;
-    auto* pxAttachment = new (std::nothrow) Dosk_AnimationAttachment_PFX(static_cast<u32>(iEffect), true);
-    if (!pxAttachment)
-        return nullptr;
-    // An owned attachment that finds no marker deletes itself.
-    return pxAttachment->LinkAttachment(pxModel, uMarker, true) ? pxAttachment : nullptr;
-}
 } // namespace
-
-const Orvan_Vector_3 Actor::axTRUNE_HAIR1_PFX_POSITIONS[2] = {{0.0f, -0.237978f, 0.0f}, {0.0f, -0.135324f, 0.0f}};
-const Orvan_Vector_3 Actor::axTRUNE_HAIR2_PFX_POSITIONS[3] = {
-    {0.0f, -0.055447f, 0.0f}, {0.0f, -0.158579f, 0.0f}, {0.0f, -0.264975f, 0.0f}};
-const Orvan_Vector_3 Actor::axTRUNE_HAIR3_PFX_POSITIONS[1] = {{0.0f, -0.0810792f, 0.0f}};
-const Orvan_Vector_3 Actor::axTRUNE_NECKLACE_PFX_POSITIONS[12] = {
-    {-0.0958976f, -0.260974f, -0.0521636f}, {-0.0670665f, -0.242969f, -0.0845886f},
-    {-0.0252851f, -0.226716f, -0.102009f},  {-0.100458f, -0.278509f, -0.0009527f},
-    {-0.0751371f, -0.284486f, 0.0505968f},  {-0.0260721f, -0.274959f, 0.0789197f},
-    {0.0959f, -0.260974f, -0.0521636f},     {0.06707f, -0.242969f, -0.0845886f},
-    {0.026285f, -0.226716f, -0.102009f},    {0.10046f, -0.278509f, -0.0009527f},
-    {0.0727254f, -0.284486f, 0.0505968f},   {0.02607f, -0.274959f, 0.0789197f}};
-const Orvan_Vector_3 Actor::axTRUNE_HAIRBAND_PFX_POSITIONS[13] = {
-    {0.0f, -0.173414f, 0.152207f},         {-0.0712561f, -0.173414f, 0.134638f}, {-0.127947f, -0.173414f, 0.0833406f},
-    {-0.152496f, -0.173414f, 0.0145021f},  {-0.142113f, -0.173414f, -0.058545f}, {-0.0993864f, -0.173414f, -0.11779f},
-    {-0.0351415f, -0.173414f, -0.150292f}, {0.121309f, -0.173414f, 0.0904446f},  {0.0657328f, -0.173414f, 0.136217f},
-    {0.150036f, -0.173414f, 0.0232855f},   {0.0386225f, -0.173414f, -0.149711f}, {0.105165f, -0.173414f, -0.112061f},
-    {0.144182f, -0.173414f, -0.0502632f}};
 
 Orvan_Cutscene_Actor* Actor::Project_AllocateActor(int iType, bool, Orvan_Cutscene* pxCutscene)
 {
@@ -105,8 +76,9 @@ void Actor::Finish()
 
 void Actor::SetUpTrune(bool bHairband)
 {
-    static const u32 s_uFace = Orvan_GetHashID("trune_face"), s_uHair = Orvan_GetHashID("trune_hair"),
-                     s_uNecklace = Orvan_GetHashID("trune_necklace");
+    // The lines are those the mob buddy wears in play.
+    using Trune = Dosk_ClientActor_BuddyTrune;
+    static const u32 s_uFace = Orvan_GetHashID("trune_face");
     m_uOnModelAnimation = s_uFace;
     m_bOnModel = true;
     m_bSetUp = Dosk_OnModelAnimation_System::InitOnModelAnim(m_pxModel, m_uOnModelAnimation, 0, NO_GUID, nullptr);
@@ -118,14 +90,58 @@ void Actor::SetUpTrune(bool bHairband)
     {
         const Orvan_Vector_3* pxPoints;
         u32 uCount;
-    } axHair[] = {{axTRUNE_HAIR1_PFX_POSITIONS, 2}, {axTRUNE_HAIR2_PFX_POSITIONS, 3}, {axTRUNE_HAIR3_PFX_POSITIONS, 1}};
+    } axHair[] = {{Trune::axTRUNE_HAIR1_PFX_POSITIONS, 2},
+                  {Trune::axTRUNE_HAIR2_PFX_POSITIONS, 3},
+                  {Trune::axTRUNE_HAIR3_PFX_POSITIONS, 1}};
     for (u32 i = 0; i < 3; ++i)
-        AddLine(m_pxModel, axHair[i].pxPoints, axHair[i].uCount, s_uHair, MARKER_HAIR_1 + i, uLineID);
-    Dosk_AnimationAttachment_PFX* pxLine =
-        bHairband ? AddLine(m_pxModel, axTRUNE_HAIRBAND_PFX_POSITIONS, 13, s_uNecklace, MARKER_HAIR_1, uLineID)
-                  : AddLine(m_pxModel, axTRUNE_NECKLACE_PFX_POSITIONS, 12, s_uNecklace, MARKER_TRUNE_NECKLACE, uLineID);
-    if (pxLine)
-        pxLine->SetID(static_cast<int>(NECKLACE_ID));
+        Dosk_AnimationAttachment_PFX::AttachParticleObject(m_pxModel, axHair[i].pxPoints, axHair[i].uCount,
+                                                           Trune::EFFECT_HAIR, MARKER_HAIR_1 + i, 0, uLineID);
+    if (bHairband)
+        Dosk_AnimationAttachment_PFX::AttachParticleObject(m_pxModel, Trune::axTRUNE_HAIRBAND_PFX_POSITIONS, 13,
+                                                           Trune::EFFECT_NECKLACE, MARKER_HAIR_1,
+                                                           static_cast<int>(NECKLACE_ID), uLineID);
+    else
+        Dosk_AnimationAttachment_PFX::AttachParticleObject(m_pxModel, Trune::axTRUNE_NECKLACE_PFX_POSITIONS, 12,
+                                                           Trune::EFFECT_NECKLACE, MARKER_TRUNE_NECKLACE,
+                                                           static_cast<int>(NECKLACE_ID), uLineID);
+    EachAttachment([](Orvan_Cutscene_Attachment& a) {
+        if (CarriesWibb(a))
+            Dosk_OnModelAnimation_System::AttachWibbHair(a.GetModel());
+    });
+}
+
+void Actor::SetUpYela()
+{
+    using Yela = Dosk_ClientActor_BuddyYela;
+    m_iOnModelAttachmentID = Dosk_OnModelAnimation_System::ID_YELA_HAIR;
+    m_bOnModel = true;
+    m_bSetUp = Dosk_OnModelAnimation_System::InitYelaOnModelAnim(m_pxModel, NO_GUID, nullptr);
+    if (!m_bSetUp)
+        return;
+    Dosk_OnModelAnimation_System::AttachEyelashes(m_pxModel, SKIN_YELA_EYELASHES, EYELASHES_ID);
+    Dosk_AnimationAttachment_PFX::AttachParticleObject(m_pxModel, Yela::axYELA_NECKLACE_PFX_POSITIONS,
+                                                       Yela::NECKLACE_BEADS, Yela::EFFECT_NECKLACE,
+                                                       Yela::MARKER_NECKLACE, 0);
+}
+
+bool Actor::CarriesWibb(const Orvan_Cutscene_Attachment& rxAttachment)
+{
+    static const u32 s_uWibb = Orvan_GetHashID("wibb");
+    const Orvan_Animation* pxModel = rxAttachment.GetModel();
+    return pxModel && pxModel->GetSkin() && pxModel->GetSkin()->GetNameHash() == s_uWibb;
+}
+
+void Actor::ShareOutlines()
+{
+    static const u32 s_auMarkers[2] = {Orvan_GetHashID("r_hand_prop"), Orvan_GetHashID("l_hand_prop")};
+    EachAttachment([this](Orvan_Cutscene_Attachment& a) {
+        const char* pszMarker = a.GetMarkerName().GetText();
+        if (!a.GetModel() || !pszMarker)
+            return;
+        const u32 uMarker = Orvan_GetHashID(pszMarker);
+        if (uMarker == s_auMarkers[0] || uMarker == s_auMarkers[1])
+            Dosk_SpecialFX::CopyLineID(a.GetModel(), m_pxModel);
+    });
 }
 
 void Actor::InitialiseOnModelAndAttachments()
@@ -144,8 +160,10 @@ void Actor::InitialiseOnModelAndAttachments()
         break;
     case SetUp::TRUNE: SetUpTrune(false); break;
     case SetUp::TRUNE_HAIRBAND: SetUpTrune(true); break;
+    case SetUp::YELA: SetUpYela(); break;
     case SetUp::NONE: m_bSetUp = true; break;
     }
+    ShareOutlines();
 }
 
 void Actor::Render()
@@ -167,8 +185,17 @@ void Actor::Render()
         return;
     m_uRenderFlags &= ~2u;
     if (m_bOnModel)
+    {
         Dosk_OnModelAnimation_System::UpdateOnModelAnim(m_pxModel, m_uOnModelAnimation, nullptr, m_iOnModelAttachmentID,
                                                         nullptr);
+        // The carried baby's face; the hair-band skin's baby has eyelashes, not hair.
+        const bool bHairband = m_pxModel->GetSkin() && m_pxModel->GetSkin()->GetNameHash() == SKIN_TRUNE_HAIRBAND;
+        const int iHair = bHairband ? -1 : static_cast<int>(Dosk_OnModelAnimation_System::ID_WIBB_HAIR);
+        EachAttachment([iHair](Orvan_Cutscene_Attachment& a) {
+            if (CarriesWibb(a))
+                Dosk_OnModelAnimation_System::UpdateOnModelAnim(a.GetModel(), 0, nullptr, iHair, nullptr);
+        });
+    }
     Orvan_ClientCutscene_Actor_Hierarchy::Render();
     PlayFootsteps();
 }

@@ -30,29 +30,32 @@ Orvan_Hashed_List<Dosk_ClientActor_BuddyPimm> Dosk_ClientActor_BuddyPimm::s_xLis
 Orvan_Hashed_List<Dosk_ClientActor_BuddyYela> Dosk_ClientActor_BuddyYela::s_xList(4);
 Orvan_Hashed_List<Dosk_ClientActor_BuddyTrune> Dosk_ClientActor_BuddyTrune::s_xList(4);
 
-// The beads beyond the first two and the mob buddy's rows beyond the first
-// follow the shape of the model's necklace and hairband.
+// Where the particles sit relative to their markers (cutscene actors and the
+// playable characters wear the same lines).
 const Orvan_Vector_3 Dosk_ClientActor_BuddyYela::axYELA_NECKLACE_PFX_POSITIONS[NECKLACE_BEADS] = {
-    {0.086291f, -0.122582f, -0.018465f}, {0.086291f, -0.119158f, 0.02064f},  {0.076f, -0.112f, 0.056f},
-    {0.058f, -0.101f, 0.085f},           {0.034f, -0.089f, 0.104f},          {0.008f, -0.080f, 0.111f},
-    {-0.019f, -0.076f, 0.106f},          {-0.043f, -0.078f, 0.090f},         {-0.061f, -0.085f, 0.066f},
-    {-0.072f, -0.095f, 0.036f},          {-0.075f, -0.105f, 0.004f},         {-0.071f, -0.114f, -0.028f},
-    {-0.060f, -0.121f, -0.055f}};
+    {0.0862914f, -0.122582f, -0.0184653f},  {0.0862914f, -0.119158f, 0.0206399f},  {0.0664842f, -0.107145f, 0.0537047f},
+    {0.0355236f, -0.0999579f, 0.0810412f},  {0.000404387f, -0.0969452f, 0.082299f}, {0.0561822f, -0.125109f, -0.0537147f},
+    {0.0165464f, -0.125109f, -0.0666945f},  {-0.0234828f, -0.125109f, -0.0666945f}, {-0.0654871f, -0.125109f, -0.0537147f},
+    {-0.088689f, -0.119158f, 0.0206399f},   {-0.0882687f, -0.122582f, -0.0184652f}, {-0.068522f, -0.107145f, 0.0537047f},
+    {-0.0367226f, -0.0999579f, 0.0810412f}};
 const Orvan_Vector_3 Dosk_ClientActor_BuddyTrune::axTRUNE_HAIR1_PFX_POSITIONS[2] = {{0.0f, -0.237978f, 0.0f},
                                                                                     {0.0f, -0.135324f, 0.0f}};
 const Orvan_Vector_3 Dosk_ClientActor_BuddyTrune::axTRUNE_HAIR2_PFX_POSITIONS[3] = {
     {0.0f, -0.055447f, 0.0f}, {0.0f, -0.158579f, 0.0f}, {0.0f, -0.264975f, 0.0f}};
-const Orvan_Vector_3 Dosk_ClientActor_BuddyTrune::axTRUNE_HAIR3_PFX_POSITIONS[1] = {{0.0f, -0.081079f, 0.0f}};
+const Orvan_Vector_3 Dosk_ClientActor_BuddyTrune::axTRUNE_HAIR3_PFX_POSITIONS[1] = {{0.0f, -0.0810792f, 0.0f}};
 const Orvan_Vector_3 Dosk_ClientActor_BuddyTrune::axTRUNE_NECKLACE_PFX_POSITIONS[12] = {
-    {-0.095898f, -0.260974f, -0.052164f}, {-0.080f, -0.252f, -0.083f}, {-0.055f, -0.245f, -0.104f},
-    {-0.025f, -0.241f, -0.115f},          {0.006f, -0.240f, -0.116f},  {0.036f, -0.243f, -0.106f},
-    {0.062f, -0.249f, -0.087f},           {0.083f, -0.257f, -0.060f},  {0.095f, -0.265f, -0.028f},
-    {0.097f, -0.272f, 0.006f},            {0.088f, -0.277f, 0.039f},   {0.070f, -0.279f, 0.066f}};
+    {-0.0958976f, -0.260974f, -0.0521636f}, {-0.0670665f, -0.242969f, -0.0845886f},
+    {-0.0252851f, -0.226716f, -0.102009f},  {-0.100458f, -0.278509f, -0.0009527f},
+    {-0.0751371f, -0.284486f, 0.0505968f},  {-0.0260721f, -0.274959f, 0.0789197f},
+    {0.0959f, -0.260974f, -0.0521636f},     {0.06707f, -0.242969f, -0.0845886f},
+    {0.026285f, -0.226716f, -0.102009f},    {0.10046f, -0.278509f, -0.0009527f},
+    {0.0727254f, -0.284486f, 0.0505968f},   {0.02607f, -0.274959f, 0.0789197f}};
 const Orvan_Vector_3 Dosk_ClientActor_BuddyTrune::axTRUNE_HAIRBAND_PFX_POSITIONS[13] = {
-    {0.0f, -0.173414f, 0.152207f}, {0.038f, -0.180f, 0.146f},  {0.073f, -0.186f, 0.128f}, {0.101f, -0.191f, 0.100f},
-    {0.120f, -0.194f, 0.064f},     {0.128f, -0.195f, 0.024f},  {0.125f, -0.194f, -0.017f}, {-0.038f, -0.180f, 0.146f},
-    {-0.073f, -0.186f, 0.128f},    {-0.101f, -0.191f, 0.100f}, {-0.120f, -0.194f, 0.064f}, {-0.128f, -0.195f, 0.024f},
-    {-0.125f, -0.194f, -0.017f}};
+    {0.0f, -0.173414f, 0.152207f},         {-0.0712561f, -0.173414f, 0.134638f}, {-0.127947f, -0.173414f, 0.0833406f},
+    {-0.152496f, -0.173414f, 0.0145021f},  {-0.142113f, -0.173414f, -0.058545f}, {-0.0993864f, -0.173414f, -0.11779f},
+    {-0.0351415f, -0.173414f, -0.150292f}, {0.121309f, -0.173414f, 0.0904446f},  {0.0657328f, -0.173414f, 0.136217f},
+    {0.150036f, -0.173414f, 0.0232855f},   {0.0386225f, -0.173414f, -0.149711f}, {0.105165f, -0.173414f, -0.112061f},
+    {0.144182f, -0.173414f, -0.0502632f}};
 
 namespace
 {
@@ -76,22 +79,6 @@ void SetUpBuddy(Dosk_ClientEntity_Actor& rxActor, u32 uFlinchSound, u32 uJumpSou
         p->m_pxJumpSound = Orvan_Sound_Event_Lookup::FindEvent_CalledByMacro(uJumpSound, false);
 }
 
-// A particle object of the template at the points, hung on the model at the
-// marker under the attachment id; -2 when it could not be hung.
-int AttachParticleObject(Orvan_Animation& rxModel, const Orvan_Vector_3* pxPoints, u32 uCount, u32 uTemplate,
-                         u32 uMarker, int iAttachmentID)
-{
-    const int iEffect = Dosk_PFX_ParticleObject::Create(pxPoints, uCount, uTemplate, 15);
-    if (iEffect < 0)
-        return -2;
-    Dosk_AnimationAttachment_PFX* pxAttachment =
-        new (std::nothrow) Dosk_AnimationAttachment_PFX(static_cast<unsigned int>(iEffect), true);
-    // A failed link deletes the attachment, and the effect with it.
-    if (pxAttachment == nullptr || !pxAttachment->LinkAttachment(&rxModel, uMarker, true))
-        return -2;
-    pxAttachment->SetID(iAttachmentID);
-    return iEffect;
-}
 // The particle object of an id while it exists.
 Dosk_PFX_Effect* FindParticleObject(int iEffect)
 {
@@ -172,6 +159,7 @@ void Dosk_ClientActor_BuddyPimm::PlayStandard(u32 uAnim, u32 uFlags)
 void Dosk_ClientActor_BuddyPimm::Update()
 {
     Dosk_ClientEntity_Actor::Update();
+    PlaySlingshotFireSound(m_pxSlingshotModel, m_uSlingshotAnim, 0);
     if (m_pxMovementSystem != nullptr && m_pxMovementSystem->GetCurrentMove() == nullptr)
         UpdateSlingshotState();
 }
@@ -358,8 +346,11 @@ void Dosk_ClientActor_BuddyYela::Update()
     Dosk_ClientEntity_Actor::Update();
     if (m_iNecklaceEffect == -1)
         if (Orvan_Animation* pxModel = GetAnimation())
-            m_iNecklaceEffect = AttachParticleObject(*pxModel, axYELA_NECKLACE_PFX_POSITIONS, NECKLACE_BEADS,
-                                                     EFFECT_NECKLACE, MARKER_NECKLACE, ATTACH_NECKLACE);
+        {
+            const int iEffect = Dosk_AnimationAttachment_PFX::AttachParticleObject(
+                pxModel, axYELA_NECKLACE_PFX_POSITIONS, NECKLACE_BEADS, EFFECT_NECKLACE, MARKER_NECKLACE, ATTACH_NECKLACE);
+            m_iNecklaceEffect = iEffect >= 0 ? iEffect : -2;
+        }
 }
 
 void Dosk_ClientActor_BuddyYela::OnVisibilityChanged()
@@ -415,20 +406,17 @@ void Dosk_ClientActor_BuddyTrune::CreateHairAndNecklacePFX()
     bool bAllHung = true;
     for (u32 i = 0; i < 3; ++i)
     {
-        m_aiHairEffects[i] =
-            AttachParticleObject(*pxModel, axHair[i].pxPoints, axHair[i].uCount, EFFECT_HAIR, MARKER_HAIR[i], ATTACH_HAIR);
-        if (Dosk_PFX_Effect* pxEffect = FindParticleObject(m_aiHairEffects[i]))
-            pxEffect->m_uOutlineID = uLineWord;
+        m_aiHairEffects[i] = Dosk_AnimationAttachment_PFX::AttachParticleObject(
+            pxModel, axHair[i].pxPoints, axHair[i].uCount, EFFECT_HAIR, MARKER_HAIR[i], ATTACH_HAIR, uLineWord);
         bAllHung = bAllHung && m_aiHairEffects[i] >= 0;
     }
     if (!bAllHung)
         for (int& riEffect : m_aiHairEffects)
             riEffect = -2;
     const bool bHairband = pxModel->GetSkin() != nullptr && pxModel->GetSkin()->GetNameHash() == SKIN_WITH_HAIRBAND;
-    const int iNecklace =
-        bHairband ? AttachParticleObject(*pxModel, axTRUNE_HAIRBAND_PFX_POSITIONS, 13, EFFECT_NECKLACE, MARKER_HAIR[0],
-                                         ATTACH_NECKLACE)
-                  : AttachParticleObject(*pxModel, axTRUNE_NECKLACE_PFX_POSITIONS, 12, EFFECT_NECKLACE, MARKER_NECKLACE,
-                                         ATTACH_NECKLACE);
-    m_iNecklaceEffect = iNecklace >= 0 ? iNecklace : -1;
+    m_iNecklaceEffect =
+        bHairband ? Dosk_AnimationAttachment_PFX::AttachParticleObject(pxModel, axTRUNE_HAIRBAND_PFX_POSITIONS, 13,
+                                                                       EFFECT_NECKLACE, MARKER_HAIR[0], ATTACH_NECKLACE)
+                  : Dosk_AnimationAttachment_PFX::AttachParticleObject(pxModel, axTRUNE_NECKLACE_PFX_POSITIONS, 12,
+                                                                       EFFECT_NECKLACE, MARKER_NECKLACE, ATTACH_NECKLACE);
 }

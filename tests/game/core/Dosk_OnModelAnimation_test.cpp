@@ -17,6 +17,7 @@
 #include "engine/render/Orvan_Camera.h"
 #include "game/core/Dosk_Animation_Posable.h"
 #include "game/core/Dosk_AnimationAttachment_PFX.h"
+#include "game/render/Dosk_PFX_Effect.h"
 #include "tests/engine/animation/AnimationTestSupport.h"
 
 namespace
@@ -199,6 +200,31 @@ TEST_F(GamePosing, EffectAttachmentsMoveStartStopAndClone)
     EXPECT_EQ(pxEffect->m_iState, Orvan_PFX_Effect::STATE_FINISHED);
     Orvan_PFX_System::Shutdown();
     EXPECT_TRUE(pxWrapped->NeedsDeleting());
+}
+
+TEST_F(GamePosing, AParticleObjectHangsAtItsMarkerOrNotAtAll)
+{
+    Orvan_PFX_System::Initialise();
+    LoadSkin("beaded", 2, {"neck"});
+    Orvan_Animation xBody("beaded");
+    const Orvan_Vector_3 axBeads[2] = {{0, -0.1f, 0}, {0, -0.2f, 0}};
+    const int iHung = Dosk_AnimationAttachment_PFX::AttachParticleObject(&xBody, axBeads, 2, 0x1234u,
+                                                                         Orvan_GetHashID("neck"), 50019, 0x125Du);
+    ASSERT_GE(iHung, 0);
+    const auto* pxHung = dynamic_cast<const Dosk_AnimationAttachment_PFX*>(xBody.GetAttachmentByID(50019));
+    ASSERT_NE(pxHung, nullptr);
+    EXPECT_EQ(pxHung->GetEffectID(), static_cast<u32>(iHung));
+    const auto* pxEffect = dynamic_cast<const Dosk_PFX_Effect*>(Orvan_PFX_System::s_xHandler.GetEffect(static_cast<u32>(iHung)));
+    ASSERT_NE(pxEffect, nullptr);
+    EXPECT_EQ(pxEffect->m_uOutlineID, 0x125Du);
+
+    // No such marker or no model: nothing hangs.
+    const int iLost = Dosk_AnimationAttachment_PFX::AttachParticleObject(&xBody, axBeads, 2, 0x1234u,
+                                                                         Orvan_GetHashID("wrist"), 50020);
+    EXPECT_EQ(iLost, -1);
+    EXPECT_EQ(xBody.GetAttachmentByID(50020), nullptr);
+    EXPECT_EQ(Dosk_AnimationAttachment_PFX::AttachParticleObject(nullptr, axBeads, 2, 0x1234u, 0, 50021), -1);
+    Orvan_PFX_System::Shutdown();
 }
 
 TEST(OnModelAnimation, CameraAnglesRoundTheHead)
