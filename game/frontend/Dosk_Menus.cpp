@@ -236,6 +236,15 @@ void Dosk_Menus::ClearLocalVariables()
     s_bEpisodeLocked = false;
     s_eInteriorType = 0;
     s_bInteriorSelected = false;
+    s_bErrorScreensEnabled = true;
+    s_bConnectNunchuk1 = false;
+    s_bConnectNunchuk2 = false;
+    s_fDisconnectTimer = 0.0f;
+    s_fReconnectTimer = 0.0f;
+    s_uCurrentErrorMenuHash = 0;
+    s_uLastFocusedMenuHash = 0;
+    s_bMemCardStartup_Early = false;
+    s_bMemCardStartup_Late = false;
 }
 
 void Dosk_Menus::SyncOptionSettings()
@@ -255,6 +264,7 @@ void Dosk_Menus_RegisterMapConsoleVars();
 void Dosk_Menus_RegisterEpisodeConsoleVars();
 void Dosk_Menus_RegisterWiiMomentConsoleVars();
 void Dosk_Menus_RegisterProfileConsoleVars();
+void Dosk_Menus_RegisterStartupConsoleVars();
 
 namespace
 {
@@ -386,6 +396,7 @@ void RegisterConsoleVars()
     Orvan_CommandConsole::AddCmd(u"Menu.SetMenuTitle", Cmd_SetMenuTitle, R, 0);
     Orvan_CommandConsole::AddCmd(u"Menu.SetCalloutType", Cmd_SetCalloutType, R, 0);
     Dosk_Menus_RegisterProfileConsoleVars();
+    Dosk_Menus_RegisterStartupConsoleVars();
 }
 
 // The separators between minutes, seconds and hundredths, and after them.
@@ -426,7 +437,8 @@ void Dosk_Menus::Initialise()
     GUISys::RegisterExternalMessageCallback(Menu_Callback);
     ClearLocalVariables();
     RegisterConsoleVars();
-    s_ePlatform = 3;
+    Platform_Initialise();
+    Platform_GetLevelFiles();
 }
 
 void Dosk_Menus::Shutdown()
@@ -437,9 +449,12 @@ void Dosk_Menus::Shutdown()
 
 void Dosk_Menus::Update()
 {
+    Platform_Update();
     Profile_UpdateMemCardOps();
     Profile_UpdateEditing();
     Profile_UpdateInfo();
+    Platform_Profile_ProcessStartupCheck_Early();
+    Platform_Profile_ProcessStartupCheck_Late();
     Profile_WaitForStartupProfileFinishSave();
     UpdateEpisodeSelect();
     UpdateInteriorSelect();
