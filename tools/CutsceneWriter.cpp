@@ -70,7 +70,7 @@ void AddActor(ChunkFileWriter& w, const Actor& a)
         if (v >= 13)
             s << a.fFieldOfView;
         if (v >= 15)
-            s << 0u << 4.0f << 0.1f << 0.05f << 0.1f << 1.0f << 0.2f;
+            s << (a.bShake ? 1u : 0u) << 4.0f << 0.1f << 0.05f << 0.1f << 1.0f << 0.2f;
         break;
     case 2:
         s << a.iSkin << a.iAnimation << a.uAnimationFlags << a.fAnimationDelay << a.iAttachments << a.uRenderFlags;
@@ -177,6 +177,16 @@ void AddEvent(ChunkFileWriter& w, const Event& e)
     case 15: s << e.u0 << e.f0; break;
     case 16:
     case 18: Text(s, e.xText); break;
+    case 10: s << e.f0 << e.f1 << e.f2 << e.f3 << e.u0; break;
+    case 12: s << e.f0 << e.f1; break;
+    case 9:
+        for (u32 i = 0; i < 27; ++i)
+        {
+            if (i == 6)
+                s << e.u0;
+            s << (i < e.xFloats.size() ? e.xFloats[i] : 0.0f);
+        }
+        break;
     default: break;
     }
     w.EndChunk();

@@ -60,6 +60,7 @@ struct Actor
     // Camera part.
     std::string xTargetName;
     f32 fFieldOfView = 1.3089969f;
+    bool bShake = false; // with the default frequency, amplitudes, scale and minimum
     // Hierarchy part.
     i32 iSkin = -1, iAnimation = -1;
     u32 uAnimationFlags = 0;
@@ -103,6 +104,11 @@ struct Event
     // Attachment events: the id in u0 (6, 7, 11); the (id, action) pairs of
     // the control (19), all written.
     std::vector<std::pair<u32, u32>> xPairs;
+    // Fade (10): red f0, green f1, blue f2, duration f3, flags u0; depth of
+    // field (12): near f0, far f1; beam (9): the two points in the first six
+    // floats, the tile id in u0, then the radii, speeds, duration and the
+    // four colours in the rest (27 floats in all, short ones written as 0).
+    std::vector<f32> xFloats;
 };
 
 struct Table

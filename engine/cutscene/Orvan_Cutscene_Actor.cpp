@@ -1,17 +1,24 @@
 #include "engine/cutscene/Orvan_Cutscene_Actor.h"
 
+#include "engine/animation/Orvan_Animation_System.h"
+#include "engine/animation/Orvan_Hierarchy_Anim.h"
 #include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_GetHashID.h"
 #include "engine/core/Orvan_Maths.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_ResourceAllocator.h"
 #include "engine/cutscene/Orvan_Cutscene.h"
 #include "engine/cutscene/Orvan_Cutscene_Attachment.h"
 #include "engine/cutscene/Orvan_Cutscene_Track.h"
+#include "engine/effects/Orvan_PerlinNoise_System.h"
 #include "engine/entity/Orvan_ClientEntity_PhysicalObject.h"
 #include "engine/files/Orvan_Chunk_Bounded_Stream.h"
 #include "engine/files/Orvan_Chunk_Header.h"
+#include "engine/physics/Orvan_Collision_Object.h"
+#include "engine/physics/Orvan_Physics_Object.h"
 #include "engine/render/Orvan_Camera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -28,6 +35,7 @@ Orvan_Cutscene_Actor::~Orvan_Cutscene_Actor()
     Orvan_ResourceScope xScope(4);
     for (Orvan_Cutscene_Track* pxTrack : m_apxTracks)
         delete pxTrack;
+    Orvan_Physics_Object::Destroy(m_pxPhysicsObject);
 }
 
 Orvan_Cutscene_Actor* Orvan_Cutscene_Actor::AllocateActor(int iType, bool bUnused, Orvan_Cutscene* pxCutscene)
@@ -115,6 +123,8 @@ void Orvan_Cutscene_Actor::Finish()
 {
     m_bHidePending = false;
     HideObject(false);
+    Orvan_Physics_Object::Destroy(m_pxPhysicsObject);
+    m_pxPhysicsObject = nullptr;
 }
 
 void Orvan_Cutscene_Actor::Update(float fDeltaTime)
@@ -138,6 +148,22 @@ void Orvan_Cutscene_Actor::Update(float fDeltaTime)
     }
     if (!m_bCarried)
         CurrentTrack()->GetPositionFromTime(m_fTime, &m_xPosition, NextTrack());
+    if (!(m_uActorFlags & FLAG_COLLISION))
+        return;
+    if (!m_pxPhysicsObject)
+    {
+        m_pxPhysicsObject = Orvan_Physics_Object::Create(ORVAN_PHYSICS_OBJECT_TYPE_EXTERNALLY_CONTROLLED);
+        if (m_pxPhysicsObject && !SetCollisionObject())
+        {
+            Orvan_Physics_Object::Destroy(m_pxPhysicsObject);
+            m_pxPhysicsObject = nullptr;
+        }
+    }
+    if (m_pxPhysicsObject)
+    {
+        m_pxPhysicsObject->TeleportTo(m_xPosition);
+        m_pxPhysicsObject->SetOrientation(m_xOrientation);
+    }
 }
 
 void Orvan_Cutscene_Actor::UpdateOrientation()
@@ -183,6 +209,59 @@ void Orvan_Cutscene_Actor_Camera::Initialise()
                      : nullptr;
     if (!m_pxCutscene->GetActiveCamera())
         m_pxCutscene->SetActiveCamera(this);
+    m_pxCameraAnimation = nullptr;
+}
+
+void Orvan_Cutscene_Actor_Camera::ChangeAnimation(int iIndex, float t, int iFlags)
+{
+    m_pxCameraAnimation = nullptr;
+    const float fNow = m_pxCutscene->GetCurrentTime();
+    m_fCameraAnimationElapsed = fNow - t;
+    m_fCameraAnimationClock = fNow;
+    m_uCameraAnimationFlags = static_cast<u32>(iFlags);
+    const Orvan_Cutscene_StringTable& rxNames = m_pxCutscene->GetTable(Orvan_Cutscene::ANIMATION_NAMES);
+    if (iIndex == -1 || rxNames.Capacity() == 0)
+        return;
+    const char* pszName = rxNames.Get(iIndex).GetText();
+    if (!pszName || !pszName[0])
+        return;
+    m_pxCameraAnimation = Orvan_Animation_System::s_xHandler.GetAnimationByHash(Orvan_GetHashID(pszName));
+}
+
+void Orvan_Cutscene_Actor_Camera::ApplyCameraAnimation()
+{
+    const float fNow = m_pxCutscene->GetCurrentTime();
+    m_fCameraAnimationElapsed += fNow - m_fCameraAnimationClock;
+    m_fCameraAnimationClock = fNow;
+    const float fLength = m_pxCameraAnimation->m_fDuration;
+    // Wrapped as by whole lengths taken off while it is longer.
+    if (fLength > 0.0f && (m_uCameraAnimationFlags & ANIMATION_LOOP) && m_fCameraAnimationElapsed > fLength)
+    {
+        m_fCameraAnimationElapsed = std::fmod(m_fCameraAnimationElapsed, fLength);
+        if (m_fCameraAnimationElapsed == 0.0f)
+            m_fCameraAnimationElapsed = fLength;
+    }
+    const float u = std::clamp(m_fCameraAnimationElapsed / (fLength != 0.0f ? fLength : 1.0f), 0.0f, 1.0f);
+    Orvan_Vector_3 p(0.0f, 0.0f, 0.0f);
+    Orvan_Quat q(0.0f, 0.0f, 0.0f, 1.0f);
+    m_pxCameraAnimation->GetRelativeBonePosition(0, u, &p, &q);
+    m_xPosition = m_xPosition + m_xOrientation * p;
+    Orvan_Matrix_3x3 xTurn;
+    q.ToMatrix(xTurn);
+    m_xOrientation = m_xOrientation * xTurn;
+}
+
+void Orvan_Cutscene_Actor_Camera::ApplyShake()
+{
+    const float fSpeed = CurrentTrack()->GetSpeedFromTime(m_fTime);
+    const float s = std::max(std::min(fSpeed * m_fShakeSpeedScale, 1.0f), m_fShakeMinimum);
+    const float x = s * m_fTime * m_fShakeFrequency;
+    const float fPitch = s * m_fShakePitch * Orvan_PerlinNoise_System::GetNoise(x, nullptr);
+    const float fYaw = s * m_fShakeYaw * Orvan_PerlinNoise_System::GetNoise(4.0f + x, nullptr);
+    const float fRoll = s * m_fShakeRoll * Orvan_PerlinNoise_System::GetNoise(12.0f + x, nullptr);
+    Orvan_Matrix_3x3 xWobble;
+    Orvan_Euler_3(fPitch, fYaw, fRoll).ToMatrix(xWobble);
+    m_xOrientation = m_xOrientation * xWobble;
 }
 
 void Orvan_Cutscene_Actor_Camera::SetCameraTarget(const char* pszName)
@@ -197,7 +276,9 @@ void Orvan_Cutscene_Actor_Camera::Update(float fDeltaTime)
     Orvan_Cutscene_Actor::Update(fDeltaTime);
     const Orvan_Cutscene_Track* pxCurrent = CurrentTrack();
     const Orvan_Cutscene_Track* pxNext = NextTrack();
-    if (m_pxTarget && m_pxTarget->GetTrackCount() > 0)
+    const bool bKeepTarget =
+        !m_pxCameraAnimation || (m_uCameraAnimationFlags & ANIMATION_KEEP_TARGET) != 0;
+    if (m_pxTarget && m_pxTarget->GetTrackCount() > 0 && bKeepTarget)
     {
         Orvan_Vector_3 d = m_pxTarget->GetPosition() - m_xPosition;
         if (!(d == Orvan_Vector_3(0.0f, 0.0f, 0.0f)))
@@ -219,6 +300,10 @@ void Orvan_Cutscene_Actor_Camera::Update(float fDeltaTime)
     {
         pxCurrent->GetOrientationFromTime(m_fTime, &m_xOrientation, pxNext);
     }
+    if (m_pxCameraAnimation)
+        ApplyCameraAnimation();
+    if (m_bShakeOn)
+        ApplyShake();
 }
 
 bool Orvan_Cutscene_Actor_Camera::LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody)

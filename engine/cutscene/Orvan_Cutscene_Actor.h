@@ -11,6 +11,9 @@
 #include <vector>
 
 class Orvan_Animation;
+class Orvan_Collision_Box;
+class Orvan_Hierarchy_Anim;
+class Orvan_Physics_Object;
 class Orvan_Cutscene_Attachment;
 class Orvan_Chunk_Header;
 class Orvan_Chunk_Stream;
@@ -57,6 +60,10 @@ public:
     virtual u32 GetAnimationFlagsForLastFrame() const { return 0; }
     virtual void GetSoundPosition(Orvan_Vector_3& rxOut) const { rxOut = m_xPosition; }
     virtual void UpdateOrientation();
+    // Gives the physics object its collision; false when it cannot yet (the
+    // object is then made again at the next update).
+    virtual bool SetCollisionObject() { return false; }
+    Orvan_Physics_Object* GetPhysicsObject() const { return m_pxPhysicsObject; }
     // Reads the record behind the header: the common part, then the kind's.
     // False when the record is cut short.
     virtual bool LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody);
@@ -116,6 +123,8 @@ protected:
     Orvan_Vector_3 m_xPosition{NO_POSITION, NO_POSITION, NO_POSITION};
     Orvan_Matrix_3x3 m_xOrientation{1, 0, 0, 0, 1, 0, 0, 0, 1};
     bool m_bCarried = false;
+    // Moved with the actor while its collision flag is set.
+    Orvan_Physics_Object* m_pxPhysicsObject = nullptr;
 };
 
 class Orvan_Cutscene_Actor_Camera : public Orvan_Cutscene_Actor
@@ -133,6 +142,14 @@ public:
     Orvan_Cutscene_Actor* GetTarget() const { return m_pxTarget; }
     float GetFieldOfView() const { return m_fFieldOfView; }
     void SetFieldOfView(float fRadians) { m_fFieldOfView = fRadians; }
+    // Starts the camera animation of the cutscene's animation name at the
+    // index (none for -1 or an empty name), as if started at time t.
+    virtual void ChangeAnimation(int iIndex, float t, int iFlags);
+    const Orvan_Hierarchy_Anim* GetCameraAnimation() const { return m_pxCameraAnimation; }
+
+    // Camera animation flags.
+    static constexpr u32 ANIMATION_LOOP = 0x1;
+    static constexpr u32 ANIMATION_KEEP_TARGET = 0x20000000;
 
     bool m_bShakeOn = false;
     float m_fShakeFrequency = 4.0f;
@@ -145,7 +162,15 @@ public:
     float m_fInitialFieldOfView;
 
 protected:
+    // The camera animation's move of bone 0, then the hand-held shake.
+    void ApplyCameraAnimation();
+    void ApplyShake();
+
     Orvan_Cutscene_Actor* m_pxTarget = nullptr;
+    const Orvan_Hierarchy_Anim* m_pxCameraAnimation = nullptr;
+    float m_fCameraAnimationElapsed = 0.0f;
+    float m_fCameraAnimationClock = 0.0f;
+    u32 m_uCameraAnimationFlags = 0;
     float m_fFieldOfView;
 };
 
@@ -182,6 +207,9 @@ public:
     // Gives back the cutscene's table entries the actor names.
     void PreDestructionCleanup() override;
     bool IsHierarchyActor() const override { return true; }
+    // The skin's collision object, else a box of its collision bounds that
+    // the actor keeps.
+    bool SetCollisionObject() override;
     bool LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody) override;
     void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
 
@@ -241,6 +269,7 @@ protected:
     bool HasAttachments() const;
 
     std::vector<std::unique_ptr<Orvan_Cutscene_Attachment>> m_apxAttachments;
+    std::unique_ptr<Orvan_Collision_Box> m_pxOwnCollisionBox;
 };
 
 class Orvan_ClientCutscene_Actor_Hierarchy : public Orvan_Cutscene_Actor_Hierarchy

@@ -12,6 +12,8 @@
 #include "engine/cutscene/Orvan_Cutscene_Attachment.h"
 #include "engine/cutscene/Orvan_Cutscene_Track.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
+#include "engine/physics/Orvan_Collision_Object.h"
+#include "engine/physics/Orvan_Physics_Object.h"
 #include "engine/render/Orvan_Texture_Management.h"
 
 namespace
@@ -132,8 +134,27 @@ void Orvan_Cutscene_Actor_Hierarchy::ActivateAttachment(unsigned int uID, bool b
 
 void Orvan_Cutscene_Actor_Hierarchy::Finish()
 {
+    // The physics object goes first, then the box it used.
     Orvan_Cutscene_Actor::Finish();
+    m_pxOwnCollisionBox.reset();
     EachAttachment([](Orvan_Cutscene_Attachment& a) { a.Finish(); });
+}
+
+bool Orvan_Cutscene_Actor_Hierarchy::SetCollisionObject()
+{
+    const Orvan_Animation* pxModel = GetAnimation();
+    const Orvan_Hierarchy_Skin* pxSkin = pxModel ? pxModel->GetSkin() : nullptr;
+    if (!m_pxPhysicsObject || !pxSkin)
+        return false;
+    if (const Orvan_Collision_Object* pxObject = pxSkin->GetCollisionObject())
+    {
+        m_pxPhysicsObject->SetCollisionObject(pxObject);
+        return true;
+    }
+    auto pxBox = std::make_unique<Orvan_Collision_Box>(pxSkin->GetCollisionBB());
+    m_pxPhysicsObject->SetCollisionObject(pxBox.get());
+    m_pxOwnCollisionBox = std::move(pxBox);
+    return true;
 }
 
 void Orvan_Cutscene_Actor_Hierarchy::PreDestructionCleanup()

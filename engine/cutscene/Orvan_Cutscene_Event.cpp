@@ -5,6 +5,8 @@
 #include "engine/core/Orvan_Timers.h"
 #include "engine/cutscene/Orvan_Cutscene.h"
 #include "engine/cutscene/Orvan_Cutscene_Actor.h"
+#include "engine/effects/Orvan_DepthOfField_System.h"
+#include "engine/effects/Orvan_FullScreenSFX_System.h"
 #include "engine/entity/Orvan_Network.h"
 #include "engine/entity/Orvan_StaticMessage_System.h"
 #include "engine/files/Orvan_Chunk_Bounded_Stream.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <new>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -47,6 +50,9 @@ Orvan_Cutscene_Event* Orvan_Cutscene_Event::AllocateEvent(int iType, Orvan_Cutsc
     case TYPE_ATTACHMENT_OFF:
     case TYPE_ATTACHMENT_RESTART: return new (std::nothrow) Orvan_Cutscene_Event_Attachment(pxCutscene, iType);
     case TYPE_ATTACHMENT_CONTROL: return new (std::nothrow) Orvan_Cutscene_Event_AttachmentControl(pxCutscene);
+    case TYPE_BEAM: return new (std::nothrow) Orvan_Cutscene_Event_Beam(pxCutscene);
+    case TYPE_FADE: return new (std::nothrow) Orvan_Cutscene_Event_Fade(pxCutscene);
+    case TYPE_DEPTH_OF_FIELD: return new (std::nothrow) Orvan_Cutscene_Event_DepthOfField(pxCutscene);
     // Beam, fade and depth-of-field events need the effect side of
     // cutscenes, which is not built.
     default: return nullptr;
@@ -243,6 +249,115 @@ void Orvan_Cutscene_Event_FieldOfView::WriteToChunkStream(Orvan_Chunk_Stream& rx
 {
     Orvan_Cutscene_Event::WriteToChunkStream(rxStream);
     rxStream << m_fBlendDuration << m_fTargetDegrees;
+}
+
+namespace
+{
+// A value that is not a number or infinite would never end a fade or blend.
+bool AllFinite(std::initializer_list<float> xValues)
+{
+    return std::all_of(xValues.begin(), xValues.end(), [](float f) { return std::isfinite(f); });
+}
+
+// Rounded half away from zero; a channel outside 0 to 1 stays in its byte.
+u32 Channel(float f)
+{
+    const float fScaled = 255.0f * std::clamp(f, 0.0f, 1.0f);
+    return static_cast<u32>(fScaled + 0.5f);
+}
+} // namespace
+
+u32 Orvan_Cutscene_Event_Fade::GetColourWord() const
+{
+    return 0xFF000000u | (Channel(m_fRed) << 16) | (Channel(m_fGreen) << 8) | Channel(m_fBlue);
+}
+
+void Orvan_Cutscene_Event_Fade::Trigger(Orvan_Cutscene* pxCutscene)
+{
+    BaseTrigger(pxCutscene);
+    const auto eKind = (m_uFadeFlags & FLAG_TO_COLOUR) ? Orvan_FullScreenSFX_System::FADE_TO_COLOUR
+                                                        : Orvan_FullScreenSFX_System::FADE_FROM_COLOUR;
+    float fRemaining = m_fDuration;
+    // A jump lands part way through the fade.
+    if (pxCutscene->IsJumpingForward())
+        fRemaining = std::max(0.0f, m_fDuration - (pxCutscene->GetCurrentTime() - m_fTime));
+    Orvan_FullScreenSFX_System::CancelFade();
+    Orvan_FullScreenSFX_System::BeginFade(eKind, fRemaining, GetColourWord());
+}
+
+void Orvan_Cutscene_Event_Fade::Finish()
+{
+    if (m_uFadeFlags & FLAG_CANCEL_AT_FINISH)
+        Orvan_FullScreenSFX_System::CancelFade();
+}
+
+bool Orvan_Cutscene_Event_Fade::LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody)
+{
+    if (!Orvan_Cutscene_Event::LoadFromChunk(rxHeader, rxBody))
+        return false;
+    rxBody >> m_fRed >> m_fGreen >> m_fBlue >> m_fDuration >> m_uFadeFlags;
+    if (!AllFinite({m_fRed, m_fGreen, m_fBlue, m_fDuration}))
+    {
+        Orvan_CommandConsole::Printf("CTEV: a fade that is not a number is refused");
+        return false;
+    }
+    return true;
+}
+
+void Orvan_Cutscene_Event_Fade::WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const
+{
+    Orvan_Cutscene_Event::WriteToChunkStream(rxStream);
+    rxStream << m_fRed << m_fGreen << m_fBlue << m_fDuration << m_uFadeFlags;
+}
+
+void Orvan_Cutscene_Event_DepthOfField::Initialise()
+{
+    Orvan_Cutscene_Event::Initialise();
+    m_fSavedNear = Orvan_DepthOfField_System::s_fCurrentNearZ;
+    m_fSavedFar = Orvan_DepthOfField_System::s_fCurrentFarZ;
+    m_fSavedInFront = Orvan_DepthOfField_System::s_fFollowEntityDistInFront;
+    m_fSavedBehind = Orvan_DepthOfField_System::s_fFollowEntityDistBehind;
+    m_uSavedFollowEntity = Orvan_DepthOfField_System::s_uFollowEntity;
+}
+
+void Orvan_Cutscene_Event_DepthOfField::Trigger(Orvan_Cutscene* pxCutscene)
+{
+    BaseTrigger(pxCutscene);
+    if (m_fNear == 0.0f && m_fFar == 0.0f)
+    {
+        Orvan_DepthOfField_System::Reset();
+    }
+    else if (m_pxActor)
+    {
+        Orvan_DepthOfField_System::SetFollowEntity(m_pxActor->GetActorGUID(), m_fNear, m_fFar);
+    }
+    else
+    {
+        Orvan_DepthOfField_System::Reset();
+        Orvan_DepthOfField_System::SetNearAndFarZ(m_fNear, m_fFar);
+    }
+}
+
+void Orvan_Cutscene_Event_DepthOfField::Finish()
+{
+    if (!m_bTriggered)
+        return;
+    Orvan_DepthOfField_System::SetNearAndFarZ(m_fSavedNear, m_fSavedFar);
+    Orvan_DepthOfField_System::SetFollowEntity(m_uSavedFollowEntity, m_fSavedInFront, m_fSavedBehind);
+}
+
+bool Orvan_Cutscene_Event_DepthOfField::LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody)
+{
+    if (!Orvan_Cutscene_Event::LoadFromChunk(rxHeader, rxBody))
+        return false;
+    rxBody >> m_fNear >> m_fFar;
+    return true;
+}
+
+void Orvan_Cutscene_Event_DepthOfField::WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const
+{
+    Orvan_Cutscene_Event::WriteToChunkStream(rxStream);
+    rxStream << m_fNear << m_fFar;
 }
 
 void Orvan_Cutscene_Event_Trigger::PreDestructionCleanup(Orvan_Cutscene*)

@@ -4,6 +4,8 @@
 // a masked flag), unless its condition bit is clear in the cutscene's mask.
 #include "engine/core/Orvan_String.h"
 #include "engine/core/Orvan_Types.h"
+#include "engine/core/Orvan_Vector.h"
+#include "engine/effects/Orvan_Beam_System.h"
 
 #include <vector>
 
@@ -153,6 +155,81 @@ public:
 private:
     float m_fStartDegrees = 75.0f;
     bool m_bDone = true;
+};
+
+// A full-screen fade to the colour (flags bit 0) or from it, cancelled at
+// the cutscene's end with flags bit 1.
+class Orvan_Cutscene_Event_Fade : public Orvan_Cutscene_Event
+{
+public:
+    static constexpr u32 FLAG_TO_COLOUR = 1;
+    static constexpr u32 FLAG_CANCEL_AT_FINISH = 2;
+
+    explicit Orvan_Cutscene_Event_Fade(Orvan_Cutscene* pxCutscene) : Orvan_Cutscene_Event(pxCutscene, TYPE_FADE) {}
+    void Finish() override;
+    void Trigger(Orvan_Cutscene* pxCutscene) override;
+    bool LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody) override;
+    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+    // Alpha 255 over the channels rounded half away from zero.
+    u32 GetColourWord() const;
+
+    float m_fRed = 0.0f;
+    float m_fGreen = 0.0f;
+    float m_fBlue = 0.0f;
+    float m_fDuration = 1.0f;
+    u32 m_uFadeFlags = FLAG_TO_COLOUR;
+};
+
+// Depth of field set to fixed planes, or following the event's actor; what
+// stood before is put back at the end once the event has fired.
+class Orvan_Cutscene_Event_DepthOfField : public Orvan_Cutscene_Event
+{
+public:
+    explicit Orvan_Cutscene_Event_DepthOfField(Orvan_Cutscene* pxCutscene)
+        : Orvan_Cutscene_Event(pxCutscene, TYPE_DEPTH_OF_FIELD)
+    {
+    }
+    void Initialise() override;
+    void Finish() override;
+    void Trigger(Orvan_Cutscene* pxCutscene) override;
+    bool LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody) override;
+    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+
+    float m_fNear = 0.0f;
+    float m_fFar = 0.0f;
+
+private:
+    float m_fSavedNear = 0.0f;
+    float m_fSavedFar = 0.0f;
+    float m_fSavedInFront = 1.0f;
+    float m_fSavedBehind = 1.0f;
+    u32 m_uSavedFollowEntity = 999;
+};
+
+// A beam between two points that ages on the cutscene's clock for its
+// duration and goes when the cutscene finishes.
+class Orvan_Cutscene_Event_Beam : public Orvan_Cutscene_Event
+{
+public:
+    explicit Orvan_Cutscene_Event_Beam(Orvan_Cutscene* pxCutscene);
+    ~Orvan_Cutscene_Event_Beam() override;
+    void Finish() override;
+    void Trigger(Orvan_Cutscene* pxCutscene) override;
+    void UpdateAfterTrigger(Orvan_Cutscene* pxCutscene) override;
+    bool LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody) override;
+    void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const override;
+
+    u32 GetBeamID() const { return m_uBeamID; }
+    float GetLastUpdateTime() const { return m_fLastUpdateTime; }
+
+    Orvan_Vector_3 m_xStart{0.0f, 0.0f, 0.0f};
+    Orvan_Vector_3 m_xEnd{0.0f, 0.0f, 0.0f};
+    float m_fDuration = 1.0f;
+    Orvan_Beam_Template m_xTemplate;
+
+private:
+    u32 m_uBeamID = 0;
+    float m_fLastUpdateTime = 0.0f;
 };
 
 class Orvan_Cutscene_Event_Trigger : public Orvan_Cutscene_Event

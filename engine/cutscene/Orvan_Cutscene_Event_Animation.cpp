@@ -59,6 +59,11 @@ void Orvan_Cutscene_Event_AnimationChange::Trigger(Orvan_Cutscene* pxCutscene)
                                      m_fBlendTime);
         pxActor->m_bNoMovement = (m_uAnimationFlags & FLAG_NO_MOVEMENT) != 0;
     }
+    else if (auto* pxCamera = dynamic_cast<Orvan_Cutscene_Actor_Camera*>(m_pxActor))
+    {
+        // The camera takes the flags word whole, and clears its animation for -1.
+        pxCamera->ChangeAnimation(m_iAnimationIndex, m_fFireTime, static_cast<int>(m_uAnimationFlags));
+    }
 }
 
 void Orvan_Cutscene_Event_AnimationChange::LoadFiles()

@@ -1,6 +1,8 @@
 #include "engine/effects/Orvan_DepthOfField_System.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/cutscene/Orvan_Cutscene_Actor.h"
+#include "engine/cutscene/Orvan_Cutscene_System.h"
 #include "engine/entity/Orvan_Entity_Renderable.h"
 #include "engine/render/Orvan_Camera.h"
 
@@ -47,6 +49,8 @@ void Orvan_DepthOfField_System::Update()
     Orvan_Vector_3 xFocus = Orvan_Camera::GetPosition();
     if (const Orvan_Entity_Renderable* pxEntity = Orvan_Entity_Renderable::s_xList.FindLive(s_uFollowEntity))
         xFocus = pxEntity->GetCurrentPosition();
+    else if (const Orvan_Cutscene_Actor* pxActor = Orvan_Cutscene_System::s_xHandler.FindCutsceneActor(s_uFollowEntity))
+        pxActor->GetSoundPosition(xFocus);
     Orvan_Camera::ProjectWorldCoordsToScreenSpace(xFocus, false);
     s_fCurrentNearZ = std::max(0.0f, xFocus.z - s_fFollowEntityDistInFront);
     s_fCurrentFarZ = std::max(0.0f, xFocus.z + s_fFollowEntityDistBehind);

@@ -45,6 +45,7 @@ public:
     u32 GetTextID() const { return m_uTextID; }
     void SetTextID(u32 uID);
     void SetTextPage(u32 uPage) { m_uTextPage = uPage; }
+    u32 GetTextPage() const { return m_uTextPage; }
     const Orvan_WChar* GetTextUsingTextID() const;
     void SetFontByName(const char* pszName);
     i32 GetFontID() const { return m_iFont; }

@@ -207,6 +207,9 @@ public:
     float GetAlpha() const { return m_fAlpha; }
     // The halo of a character knocked out or taken by a death volume.
     void PlayHaloPFX() const;
+    // Pimm's slingshot shot: its sound, by the ammunition type, in the frame
+    // whose slingshot animation raised the release flag.
+    void PlaySlingshotFireSound(const Orvan_Animation* pxSlingshot, u32 uControllerHash, u32 uAmmoType) const;
     bool IsInHeavyFlinchOrDazedMove() const;
     // Unlinks every effect attachment of the model and its child models.
     static void UnlinkAllPFX(Orvan_Animation* pxAnimation);

@@ -15,7 +15,9 @@
 #include "engine/entity/Orvan_Network.h"
 #include "engine/particles/Orvan_PFX_Entity_Effect.h"
 #include "engine/particles/Orvan_PFX_System.h"
+#include "engine/animation/Orvan_AnimationController.h"
 #include "engine/render/Orvan_Camera.h"
+#include "engine/sound/Orvan_Sound_Event_System.h"
 #include "game/actors/Dosk_ClientEntity_Actor.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
 #include "game/actors/Dosk_Movement_System.h"
@@ -246,6 +248,25 @@ void Dosk_ClientEntity_Actor::PlayHaloPFX() const
             xAt = xBone;
     }
     Orvan_PFX_Entity_Effect::Create(xAt, Orvan_Vector_3(0.0f, 0.0f, 1.0f), HALO_EFFECT, nullptr, HALO_EFFECT_FLAGS);
+}
+
+void Dosk_ClientEntity_Actor::PlaySlingshotFireSound(const Orvan_Animation* pxSlingshot, u32 uControllerHash,
+                                                     u32 uAmmoType) const
+{
+    constexpr u32 RELEASE_FLAG = 0x800;
+    constexpr u32 PLAIN_SHOT = 0x362FFBBA;
+    // The alternate ammunition types 3 to 12.
+    static const u32 s_auShots[10] = {0xE54307C0, 0x37D71255, 0x49082445, 0x87F4E687, 0xA28273C7,
+                                      0x48F88AF6, 0x4858AEA8, 0x362FFBBA, 0xD6BE7044, 0x54BE59BE};
+    const Orvan_AnimationController_Animation* pxController =
+        pxSlingshot != nullptr && uControllerHash != 0 ? pxSlingshot->GetControllerAnimationFromHash(uControllerHash)
+                                                       : nullptr;
+    if (pxController == nullptr || !(pxController->GetFlagsForLastFrame() & RELEASE_FLAG))
+        return;
+    const u32 uSound = uAmmoType >= 3 && uAmmoType <= 12 ? s_auShots[uAmmoType - 3] : PLAIN_SHOT;
+    const Orvan_Vector_3 xAt = GetCurrentPosition();
+    if (const Orvan_Sound_Event* pxEvent = Orvan_Sound_Event_Lookup::FindEvent_CalledByMacro(uSound, false))
+        Orvan_Sound_Event_System::PlayEvent(pxEvent, nullptr, &xAt, 1.0f);
 }
 
 // ---------------------------------------------------------------------------

@@ -867,26 +867,33 @@ void Dosk_ClientEntity_Player::UpdateThoughtBubble()
     }
     if (IsDestroyed())
         return;
-    // Above the top of the model's box, where the current camera sees it.
     Orvan_Vector_2 xSource(0.0f, 0.0f);
-    bool bOnScreen = false;
-    if (const Orvan_Animation* pxAnimation = GetAnimation())
-        if (const Orvan_Hierarchy_Skin* pxSkin = pxAnimation->GetSkin())
-        {
-            const Orvan_Bounding_Box& b = pxSkin->GetCollisionBB();
-            Orvan_Vector_3 xPoint = GetCurrentPosition() + Orvan_Vector_3(0.5f * (b.fMinX + b.fMaxX), b.fMinY - 0.3f,
-                                                                          0.5f * (b.fMinZ + b.fMaxZ));
-            const Orvan_Vector_3 xToPoint = xPoint - Orvan_Camera::GetPosition();
-            const Orvan_Matrix_3x3& M = Orvan_Camera::GetOrientation();
-            const float fDepth = xToPoint.x * M[2] + xToPoint.y * M[5] + xToPoint.z * M[8];
-            if (fDepth + 0.01f >= 0.0f && Orvan_Camera::ProjectWorldCoordsToScreenSpace(xPoint, true))
-            {
-                xSource = Orvan_Vector_2(xPoint.x, xPoint.y);
-                bOnScreen = true;
-            }
-        }
+    float fDistance = 1.0f;
+    const bool bOnScreen = GetThoughtBubbleSourceScreenPosition(xSource, fDistance);
     m_pxThoughtBubble->SetRender(bOnScreen, m_uOwnerGuid);
     m_pxThoughtBubble->Update(xSource, m_uOwnerGuid, Orvan_Timers::s_fGameTime);
+}
+
+bool Dosk_ClientEntity_Player::GetThoughtBubbleSourceScreenPosition(Orvan_Vector_2& rxPosition, float& rfDistance)
+{
+    rxPosition = Orvan_Vector_2(0.0f, 0.0f);
+    rfDistance = 1.0f;
+    const Orvan_Animation* pxAnimation = GetAnimation();
+    const Orvan_Hierarchy_Skin* pxSkin = pxAnimation != nullptr ? pxAnimation->GetSkin() : nullptr;
+    if (pxSkin == nullptr)
+        return false;
+    // Above the top of the model's box, where the current camera sees it.
+    const Orvan_Bounding_Box& b = pxSkin->GetCollisionBB();
+    Orvan_Vector_3 xPoint = GetCurrentPosition() + Orvan_Vector_3(0.5f * (b.fMinX + b.fMaxX), b.fMinY - 0.3f,
+                                                                  0.5f * (b.fMinZ + b.fMaxZ));
+    const Orvan_Vector_3 xToPoint = xPoint - Orvan_Camera::GetPosition();
+    const Orvan_Matrix_3x3& M = Orvan_Camera::GetOrientation();
+    const float fDepth = xToPoint.x * M[2] + xToPoint.y * M[5] + xToPoint.z * M[8];
+    if (fDepth + 0.01f < 0.0f || !Orvan_Camera::ProjectWorldCoordsToScreenSpace(xPoint, true))
+        return false;
+    rxPosition = Orvan_Vector_2(xPoint.x, xPoint.y);
+    rfDistance = (GetCurrentPosition() - Orvan_Camera::GetPosition()).Length();
+    return true;
 }
 
 bool Dosk_ClientEntity_Player::IsMeleeing() const

@@ -178,6 +178,9 @@ public:
     // The camera's place; the current engine camera's without one.
     Orvan_Vector_3 GetCameraPosition() const;
     virtual void UpdateThoughtBubble();
+    // Where the bubble rises from on screen: above the model's box where the
+    // current camera sees it; false when it is not in view.
+    virtual bool GetThoughtBubbleSourceScreenPosition(Orvan_Vector_2& rxPosition, float& rfDistance);
     virtual bool IsPlayerPunch1Requested() const { return (m_uRequestFlags & REQUEST_PUNCH_1) != 0; }
     virtual bool IsPlayerPunch2Requested() const { return (m_uRequestFlags & REQUEST_PUNCH_2) != 0; }
     virtual bool IsPlayerPunch3Requested() const { return (m_uRequestFlags & REQUEST_PUNCH_3) != 0; }

@@ -1,5 +1,8 @@
 #include "game/characters/Dosk_ClientEntity_Dorb.h"
 
+#include "engine/animation/Orvan_Animation.h"
+#include "engine/animation/Orvan_AnimationController.h"
+#include "engine/animation/Orvan_Hierarchy_System.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
@@ -79,6 +82,7 @@ constexpr int BOX_GUMMI = 10;
 constexpr u32 INTERACTION_BALL_ON = 10;
 constexpr u32 INTERACTION_BALL_OFF = 11;
 constexpr u32 GUMMI_PUFF_PFX = 0x00949B6Au;
+constexpr u32 ALT_BODY_POSE_ONLY = Orvan_Hierarchy_System::RENDER_BLEND_ONLY;
 
 Orvan_Matrix_3x3 HeadingOrientation(float fHeading)
 {
@@ -147,6 +151,7 @@ Dosk_ClientEntity_Dorb::~Dosk_ClientEntity_Dorb()
 {
     s_xList.Remove(this);
     StopRollSound();
+    DeleteAltBody();
     if (m_pxDeferredMoveMsg != nullptr)
     {
         Orvan_Network::DestroyMessage(m_pxDeferredMoveMsg);
@@ -281,8 +286,37 @@ void Dosk_ClientEntity_Dorb::UpdateDynamics()
         UpdateGummiDynamics();
         break;
     }
+    // As the character's own model, the alternate body's timers run once a
+    // frame whether or not it is drawn.
+    if ((m_eBallState == DOSK_DORB_HELIUM || m_eBallState == DOSK_DORB_GUMMI) && m_pxAltBodyAnim != nullptr)
+        m_pxAltBodyAnim->UpdateTimers(-1.0f, false);
     if (m_pxPhysicsObject != nullptr)
         m_xLastPosition = m_pxPhysicsObject->GetPosition();
+}
+
+void Dosk_ClientEntity_Dorb::Render()
+{
+    switch (m_eBallState)
+    {
+    case DOSK_DORB_NORMAL:
+        Dosk_ClientEntity_Player::Render();
+        return;
+    case DOSK_DORB_GUMMI:
+    case DOSK_DORB_HELIUM:
+        if (m_pxAltBodyAnim != nullptr)
+            m_pxAltBodyAnim->Update(GetCurrentPosition(), GetCurrentOrientation(), -1.0f, 0);
+        break;
+    default:
+        break;
+    }
+    UpdateShadowPFX();
+}
+
+Orvan_Animation* Dosk_ClientEntity_Dorb::GetAnimationForPFXAttachments()
+{
+    if (m_eBallState == DOSK_DORB_HELIUM && m_pxAltBodyAnim != nullptr)
+        return m_pxAltBodyAnim;
+    return Dosk_ClientEntity_Player::GetAnimationForPFXAttachments();
 }
 
 void Dosk_ClientEntity_Dorb::UpdateCommandData()
@@ -504,8 +538,12 @@ void Dosk_ClientEntity_Dorb::HandleGummiHit(const Orvan_Message* pxMessage)
     else
         uRow = bBig ? 17 : 21;
     m_uLastGummiHitRow = uRow;
-    // The gummi body's reaction rows play on the alternate body, which is
-    // not built: no controller starts, so the reaction flag stays clear.
+    if (const Orvan_AnimationController_Animation* pxReaction =
+            PlayHeliumAnim(uRow, 0, 0.2f, false, nullptr, MOVEMENT_GROUP))
+    {
+        m_uAltBodyAnimID = pxReaction->GetID();
+        m_uDorbFlags |= FLAG_GUMMI_HIT_REACTION;
+    }
 }
 
 bool Dosk_ClientEntity_Dorb::HandleMessage(const Orvan_Message* pxMessage)
@@ -605,17 +643,27 @@ void Dosk_ClientEntity_Dorb::ChangeBallState(DOSK_DORB_STATE eState, bool bForce
             return;
         }
     }
-    // Leaving the helium or gummi shape unforced starts the exit first and
-    // goes through on a later update. The exit animation plays on the
-    // alternate body, which is not built, so the wait ends on the next one.
+    // Leaving the helium or gummi shape unforced plays the exit first; the
+    // server repeats the shape, and the change goes through once the exit
+    // (or any one-shot but the idle) has ended.
     if (!bForce && (eOld == DOSK_DORB_GUMMI || eOld == DOSK_DORB_HELIUM))
     {
         m_uDorbFlags |= FLAG_LEAVING;
+        if (IsAltBodyOneShotRunning())
+        {
+            const Orvan_AnimationController_Animation* pxRunning =
+                m_pxAltBodyAnim->GetControllerAnimationFromHash(m_uAltBodyAnimID);
+            if (pxRunning->GetAnimationHash() != GetAltBodyIdleHash(eOld))
+                return;
+        }
         if (!(m_uDorbFlags & FLAG_CHANGE_DEFERRED))
         {
             if (eOld == DOSK_DORB_GUMMI)
                 Orvan_PFX_Entity_Effect::Create(xPosition + Orvan_Vector_3(0.0f, -1.0f, 0.0f),
                                                 Orvan_Vector_3(0.0f, -1.0f, 0.0f), GUMMI_PUFF_PFX, nullptr, 15);
+            const Orvan_AnimationController_Animation* pxExit = PlayHeliumAnim(
+                eOld == DOSK_DORB_GUMMI ? GUMMI_ROW_EXIT : HELIUM_ROW_EXIT, 0, 0.2f, false, nullptr, MOVEMENT_GROUP);
+            m_uAltBodyAnimID = pxExit != nullptr ? pxExit->GetID() : 0;
             m_uDorbFlags |= FLAG_CHANGE_DEFERRED;
             return;
         }
@@ -666,7 +714,11 @@ void Dosk_ClientEntity_Dorb::LeaveShape(DOSK_DORB_STATE eOld)
         Dosk_ServerEntity_InteractionTrigger::ClientTrigger(INTERACTION_BALL_OFF);
         UprightBody();
         break;
+    case DOSK_DORB_GUMMI:
+        StopAltBodyAnimations();
+        break;
     case DOSK_DORB_HELIUM:
+        StopAltBodyAnimations();
         UprightBody();
         break;
     default:
@@ -741,6 +793,14 @@ void Dosk_ClientEntity_Dorb::EnterShape(DOSK_DORB_STATE eOld, DOSK_DORB_STATE eN
         Dosk_ServerEntity_InteractionTrigger::ClientTrigger(INTERACTION_BALL_ON);
         break;
     case DOSK_DORB_HELIUM:
+        BuildAltBody(DOSK_DORB_HELIUM);
+        if (m_pxAltBodyAnim != nullptr)
+            m_pxAltBodyAnim->SetAlpha(1.0f, true);
+        m_uAltBodyAnimID = 0;
+        if (const Orvan_AnimationController_Animation* pxIdle =
+                PlayHeliumAnim(HELIUM_ROW_IDLE, 0, 0.2f, false, nullptr, MOVEMENT_GROUP))
+            m_uAltBodyAnimID = pxIdle->GetID();
+        Dosk_Dorb_Costume::ApplyTexture(m_pxAltBodyAnim, Dosk_Dorb_Costume::HeliumTexture(GetCostume()));
         UseExternalControlObject(false);
         if (eOld == DOSK_DORB_NORMAL || eOld == DOSK_DORB_GUMMI)
             SetBodyHeading(m_fYOrientation);
@@ -755,7 +815,22 @@ void Dosk_ClientEntity_Dorb::EnterShape(DOSK_DORB_STATE eOld, DOSK_DORB_STATE eN
         }
         break;
     case DOSK_DORB_GUMMI:
+        BuildAltBody(DOSK_DORB_GUMMI);
+        m_uAltBodyAnimID = 0;
+        if (const Orvan_AnimationController_Animation* pxIdle =
+                PlayHeliumAnim(GUMMI_ROW_IDLE, Orvan_AnimationController::FLAG_ENDABLE, 0.2f, false, nullptr,
+                               MOVEMENT_GROUP))
+        {
+            m_uAltBodyAnimID = pxIdle->GetID();
+            // Posed once at once, so that the cannon's marker has a place.
+            m_pxAltBodyAnim->Update(GetCurrentPosition(), GetCurrentOrientation(), 0.0f, ALT_BODY_POSE_ONLY);
+        }
+        if (m_pxAltBodyAnim != nullptr)
+            m_pxAltBodyAnim->SetAlpha(0.95f, true);
+        Dosk_Dorb_Costume::ApplyTexture(m_pxAltBodyAnim, Dosk_Dorb_Costume::GUMMI_TEXTURE);
         m_fGummiSpeed = 0.0f;
+        m_fGummiAimPitch = 0.0f;
+        m_fGummiAimYaw = 0.0f;
         UseExternalControlObject(false);
         SetBodyHeading(m_fYOrientation);
         if ((pxBody = m_pxPhysicsObject) != nullptr)

@@ -8,10 +8,13 @@
 #include "engine/core/Orvan_Vector.h"
 #include "engine/entity/Orvan_Hashed_List.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
+#include "game/characters/Dosk_Dorb_Costume.h"
 #include "game/characters/Dosk_ServerEntity_Dorb.h"
 
 struct Orvan_Message;
+class Orvan_Animation;
 class Orvan_AnimationController_Animation;
+class Orvan_AnimTable;
 class Orvan_Sound_Event;
 class Orvan_Cutscene_Track;
 
@@ -58,6 +61,22 @@ public:
     static constexpr u32 GUMMI_BLAST_PFX = 0xFC832184u;
     static constexpr u32 GUMMI_MUZZLE_PFX = 0x8A1D5CF1u;
     static constexpr u32 GUMMI_PROJECTILE = 14;
+    // The alternate bodies' animation tables: a row per move, column 0 the
+    // body's animation and columns 1 to 3 the attachments'.
+    static constexpr u32 HELIUM_ANIM_TABLE = 0xCC89959Eu;
+    static constexpr u32 GUMMI_ANIM_TABLE = 0xBC3FB34Fu;
+    static constexpr u32 ALT_BODY_PARTS = 4;
+    static constexpr u32 ALT_BODY_ATTACHMENTS = 3;
+    static constexpr u32 NO_ANIM = 0xDB3;
+    static constexpr u32 HELIUM_ROW_EXIT = 11;
+    static constexpr u32 HELIUM_ROW_IDLE = 12;
+    static constexpr u32 GUMMI_ROW_EXIT = 28;
+    static constexpr u32 GUMMI_ROW_IDLE = 31;
+    // The gummi's cannon: attachment 0, hung bone-relative at this marker.
+    static constexpr u32 GUMMI_CANNON_MARKER = 0x8652F484u;
+    static constexpr int GUMMI_CANNON_ID = 50032;
+    static constexpr u32 HELIUM_DASH_PFX = 0x40788996u;
+    static constexpr int HELIUM_DASH_ID = 50073;
 
     static void AddConsoleCommands();
     // Made from the server half's first update.
@@ -95,6 +114,29 @@ public:
     unsigned int GetImmunityPFX() const override { return 0x236F73FCu; }
     // The shape's dynamics instead of the walk.
     void UpdateDynamics() override;
+    void Render() override;
+    Orvan_Animation* GetAnimationForPFXAttachments() override;
+
+    // Plays a row of the alternate body's table on the body (the result)
+    // and its three attachments; null without the body, the table or a
+    // loaded animation for any part (the parts started keep playing).
+    Orvan_AnimationController_Animation* PlayHeliumAnim(u32 uRow, u32 uFlags, float fBlendTime, bool bRestart,
+                                                        u32* puOutIDs, u32 uGroupHash);
+    Orvan_Animation* GetAltBody() const { return m_pxAltBodyAnim; }
+    DOSK_DORB_STATE GetLoadedAltBody() const { return m_eLoadedAltBody; }
+    Orvan_Animation* GetAltBodyAttachment(u32 i) const
+    {
+        return i < ALT_BODY_ATTACHMENTS ? m_apxAltBodyAttachments[i] : nullptr;
+    }
+    Orvan_Animation* GetCostumeAttachment(u32 i) const
+    {
+        return i < ALT_BODY_ATTACHMENTS ? m_apxCostumeAttachments[i] : nullptr;
+    }
+    u32 GetAltBodyAnimID() const { return m_uAltBodyAnimID; }
+    float GetGummiAimPitch() const { return m_fGummiAimPitch; }
+    float GetGummiAimYaw() const { return m_fGummiAimYaw; }
+    // The costume, from the skin of the character's model.
+    Dosk_Dorb_Costume::Kind GetCostume() const;
 
     // The shape of the server's updates; with bForce at once, without
     // meter checks or the exit animations.
@@ -162,8 +204,7 @@ public:
     const Orvan_Vector_3& GetPendingImpulse() const { return m_xPendingImpulse; }
     u32 GetHitGuid(u32 uSlot) const { return uSlot < HIT_SLOTS ? m_auHitGuids[uSlot] : NO_GUID; }
     void ClearHitTable();
-    // The alternate body's row the shape's frame chose last (the body that
-    // plays it is not built).
+    // The alternate body's row the shape's frame chose last.
     u32 GetAltBodyRow() const { return m_uAltBodyRow; }
     float GetGummiSpeed() const { return m_fGummiSpeed; }
     // The reaction row the last gummi hit chose; 0 before any.
@@ -205,6 +246,24 @@ private:
     // The gummi hit: the reaction row by the side the blow comes from.
     void HandleGummiHit(const Orvan_Message* pxMessage);
     void StopRollSound();
+    // The alternate body of the kind (helium or gummi), built, re-skinned
+    // from the other kind or reused as it is, with its controller groups.
+    void BuildAltBody(DOSK_DORB_STATE eKind);
+    void LinkAltBodyAttachments(DOSK_DORB_STATE eKind);
+    void DeleteAltBody();
+    // The child controllers of the movement group of the body and each attachment.
+    void StopAltBodyAnimations();
+    void ApplyAltBodyTexture(u32 uTexture);
+    // The table of the loaded alternate body, looked up on each use.
+    const Orvan_AnimTable* GetAltBodyTable() const;
+    // The animation of column 0 of the row; NO_ANIM without one.
+    u32 GetAltBodyIdleHash(DOSK_DORB_STATE eKind) const;
+    // True while the one-shot named by m_uAltBodyAnimID runs on.
+    bool IsAltBodyOneShotRunning() const;
+    // Plays the frame's row, a loop or a one-shot that holds the body
+    // until it ends (restarted, its id kept).
+    Orvan_AnimationController_Animation* PlayAltBodyRow(u32 uRow, u32 uFlags, bool bOneShot);
+    void UpdateGummiCannonAim();
 
     u32 m_uDorbFlags = 0;
     f32 m_fBoostAfterglow = 0.0f;
@@ -233,6 +292,13 @@ private:
     u32 m_uLastGummiHitRow = 0;
     u32 m_uAltBodyRow = 0;
     f32 m_fGummiSpeed = 0.0f;
+    f32 m_fGummiAimPitch = 0.0f;
+    f32 m_fGummiAimYaw = 0.0f;
+    DOSK_DORB_STATE m_eLoadedAltBody = DOSK_DORB_NORMAL;
+    Orvan_Animation* m_pxAltBodyAnim = nullptr;
+    Orvan_Animation* m_apxAltBodyAttachments[ALT_BODY_ATTACHMENTS] = {nullptr, nullptr, nullptr};
+    Orvan_Animation* m_apxCostumeAttachments[ALT_BODY_ATTACHMENTS] = {nullptr, nullptr, nullptr};
+    u32 m_uAltBodyAnimID = 0;
     f32 m_fHeliumBumpTimer = 0.0f;
     f32 m_fTrackTime = 0.0f;
     bool m_bBowlingTrackFound = false;

@@ -1,7 +1,10 @@
-// The helium balloon's and the gummi form's frames. Their animation rows
-// are chosen here; the alternate bodies that would play them are not built.
+// The helium balloon's and the gummi form's frames, with the rows their
+// bodies play.
 #include "game/characters/Dosk_ClientEntity_Dorb.h"
 
+#include "engine/animation/Orvan_Animation.h"
+#include "engine/animation/Orvan_AnimationAttachment_PFX.h"
+#include "engine/animation/Orvan_AnimationController.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Quat.h"
@@ -17,6 +20,7 @@
 #include "game/objects/Dosk_ServerEntity_Updraft.h"
 
 #include <cmath>
+#include <new>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -108,6 +112,16 @@ void Dosk_ClientEntity_Dorb::UpdateHeliumballDynamics()
         }
         bDash = true;
         bFast = true;
+        if (m_pxAltBodyAnim != nullptr)
+        {
+            auto* pxTrail = new (std::nothrow)
+                Orvan_AnimationAttachment_BoneRelativePFX(HELIUM_DASH_PFX, static_cast<unsigned short>(0x80));
+            if (pxTrail != nullptr && pxTrail->LinkAttachment_BoneRelative(m_pxAltBodyAnim, Orvan_Vector_3(0.0f, 0.0f, 0.0f),
+                                                                           Orvan_Quat(0.0f, 0.0f, 0.0f, 1.0f), 0, true))
+                pxTrail->SetID(HELIUM_DASH_ID);
+            else
+                delete pxTrail;
+        }
         SendMeterSpend(PUFF_COST);
     }
     const float fTurn = Clamp(WrapAngle(a - xBody.y), -BODY_TURN_RATE * dt, BODY_TURN_RATE * dt);
@@ -157,6 +171,12 @@ void Dosk_ClientEntity_Dorb::UpdateHeliumballDynamics()
     }
     if ((m_uDorbFlags & FLAG_HELIUM_BUMPED) && !pxBody->HasHitSomething() && !pxBody->IsInContactWithFloor())
         m_uDorbFlags &= ~FLAG_HELIUM_BUMPED;
+
+    // A dash's one-shot holds the other rows until it ends; a new dash cuts it.
+    if (!bDash && IsAltBodyOneShotRunning())
+        return;
+    m_uAltBodyAnimID = 0;
+    PlayAltBodyRow(uRow, Orvan_AnimationController::FLAG_ROOT_VELOCITY, bDash);
 }
 
 void Dosk_ClientEntity_Dorb::UpdateGummiDynamics()
@@ -165,6 +185,7 @@ void Dosk_ClientEntity_Dorb::UpdateGummiDynamics()
     if (pxBody == nullptr)
         return;
     const float dt = Orvan_Timers::s_fGameTime;
+    UpdateGummiCannonAim();
     Orvan_Euler_3 xAngles = AnglesOf(Orvan_Entity_Renderable::GetCurrentOrientation());
     const Orvan_Vector_3& d = m_xWorldInputDirection;
     const float t = (d.x != 0.0f || d.z != 0.0f) ? std::atan2(d.x, d.z) : xAngles.y;
@@ -187,6 +208,8 @@ void Dosk_ClientEntity_Dorb::UpdateGummiDynamics()
     if (std::fabs(fAcc) > std::fabs(fDiff) && Sign(fAcc) == Sign(fDiff))
         fAcc = fDiff;
     bool bHasRow = false;
+    bool bOneShot = false;
+    bool bBlast = false;
     u32 uRow = 0;
     float fDrop = 0.0f;
     const bool bSupported = pxBody->IsInContactWithFloor() || pxBody->IsSupported() ||
@@ -197,10 +220,11 @@ void Dosk_ClientEntity_Dorb::UpdateGummiDynamics()
         bHasRow = true;
         m_fGummiSpeed = 0.0f;
     }
-    else if (!(m_uDorbFlags & FLAG_GUMMI_SUPPORTED))
+    else if (!(m_uDorbFlags & FLAG_GUMMI_SUPPORTED) && m_uAltBodyAnimID == 0)
     {
         uRow = GUMMI_ROW_LANDING;
         bHasRow = true;
+        bOneShot = true;
     }
     m_uDorbFlags = bSupported ? (m_uDorbFlags | FLAG_GUMMI_SUPPORTED) : (m_uDorbFlags & ~FLAG_GUMMI_SUPPORTED);
     m_fGummiSpeed = Clamp(m_fGummiSpeed + fAcc * dt, -s_fGummiSpeed, s_fGummiSpeed);
@@ -215,23 +239,37 @@ void Dosk_ClientEntity_Dorb::UpdateGummiDynamics()
                                      Orvan_Entity_Renderable::GetCurrentOrientation());
     pxBody->SetLinVelocity(M * Orvan_Vector_3(0.0f, 0.0f, m_fGummiSpeed));
 
-    if ((m_uDorbFlags & FLAG_GUMMI_BLAST_INPUT) && m_fGummiCalories >= s_fGummiBlastCost)
+    // A running one-shot holds the cannon, unless it is a hit reaction.
+    const bool bMayShoot = m_uAltBodyAnimID == 0 || (m_uDorbFlags & FLAG_GUMMI_HIT_REACTION);
+    if (bMayShoot && (m_uDorbFlags & FLAG_GUMMI_BLAST_INPUT) && m_fGummiCalories >= s_fGummiBlastCost)
     {
         uRow = m_fGummiSpeed > 0.1f ? 11 : 10;
         bHasRow = true;
+        bOneShot = true;
+        bBlast = true;
         Orvan_PFX_Entity_Effect::Create(GetCurrentPosition() + Orvan_Vector_3(0.0f, -1.0f, 0.0f),
                                         Orvan_Vector_3(0.0f, -1.0f, 0.0f), GUMMI_BLAST_PFX, nullptr, 15);
         m_uDorbFlags |= FLAG_GUMMI_BLAST_REQUEST;
     }
-    else if ((m_uDorbFlags & FLAG_GUMMI_SHOT_INPUT) && m_fGummiCalories >= s_fGummiShotCost)
+    else if (bMayShoot && (m_uDorbFlags & FLAG_GUMMI_SHOT_INPUT) && m_fGummiCalories >= s_fGummiShotCost)
     {
         uRow = m_fGummiSpeed > 0.1f ? 13 : 12;
         bHasRow = true;
-        // The cannon on the gummi body is not built: the shot leaves from the
-        // middle of the body's box, raised as from the cannon.
+        bOneShot = true;
+        // From the cannon, raised; without the body from the middle of its box.
         Orvan_Vector_3 xStart = pxBody->GetPosition();
-        if (const Orvan_Collision_Object* pxObject = pxBody->GetCollisionObject())
-            xStart.y += 0.5f * (pxObject->GetBoundingBox().fMinY + pxObject->GetBoundingBox().fMaxY);
+        bool bFromCannon = false;
+        if (m_pxAltBodyAnim != nullptr && m_pxAltBodyAnim->GetAttachmentByID(GUMMI_CANNON_ID) != nullptr)
+        {
+            m_pxAltBodyAnim->StorePlace(GetCurrentPosition(), GetCurrentOrientation());
+            bFromCannon = m_pxAltBodyAnim->GetMarkerLocationFromHash(GUMMI_CANNON_MARKER, &xStart, nullptr, true, -1);
+        }
+        if (!bFromCannon)
+        {
+            xStart = pxBody->GetPosition();
+            if (const Orvan_Collision_Object* pxObject = pxBody->GetCollisionObject())
+                xStart.y += 0.5f * (pxObject->GetBoundingBox().fMinY + pxObject->GetBoundingBox().fMaxY);
+        }
         xStart.y -= GUMMI_SHOT_RAISE;
         const Orvan_Vector_3 xDirection(std::sin(m_fTargetYaw), 0.0f, std::cos(m_fTargetYaw));
         if (Orvan_Message* pxShot = Orvan_Network::CreateMessage(Dosk_ServerEntity_PhysicalObject::MSG_PROJECTILE_REQUEST,
@@ -258,4 +296,24 @@ void Dosk_ClientEntity_Dorb::UpdateGummiDynamics()
     if (!bHasRow)
         uRow = std::fabs(m_fGummiSpeed) > 3.0f ? 4 : std::fabs(m_fGummiSpeed) > 0.5f ? 3 : w > 0.0f ? 2 : w < 0.0f ? 1 : 0;
     m_uAltBodyRow = uRow;
+
+    if (!bOneShot && IsAltBodyOneShotRunning())
+        return;
+    if (m_uAltBodyAnimID != 0)
+    {
+        m_uAltBodyAnimID = 0;
+        m_uDorbFlags &= ~FLAG_GUMMI_HIT_REACTION;
+    }
+    Orvan_AnimationController_Animation* pxController =
+        PlayAltBodyRow(uRow, bBlast ? Orvan_AnimationController::FLAG_ROOT_MOVEMENT_OFFSET : 0, bOneShot);
+    if (pxController == nullptr)
+        return;
+    if (uRow == 3 || uRow == 4)
+    {
+        // Driving backwards plays the move backwards.
+        if (m_fGummiSpeed < 0.0f)
+            pxController->m_uFlags |= Orvan_AnimationController::FLAG_BACKWARDS;
+        else
+            pxController->m_uFlags &= ~Orvan_AnimationController::FLAG_BACKWARDS;
+    }
 }

@@ -305,6 +305,7 @@ bool Dosk_ClientEntity_Pimm::MoveOwnsAnimWith(u32 uMoveFlag) const
 void Dosk_ClientEntity_Pimm::Update()
 {
     Dosk_ClientEntity_Player::Update();
+    PlaySlingshotFireSound(m_pxSlingshotModel, m_uSlingshotControllerHash, GetAmmoType());
     const float dt = Orvan_Timers::s_fGameTime;
     if (Dosk_Settings::s_eGameType == GAME_TYPE_WINGS)
     {

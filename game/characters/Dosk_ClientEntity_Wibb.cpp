@@ -267,9 +267,10 @@ void Dosk_ClientEntity_Wibb::Render()
     Orvan_Hierarchy_System::s_bJustRenderForCurCam = false;
 }
 
-void Dosk_ClientEntity_Wibb::GetThoughtBubbleSourceScreenPosition(Orvan_Vector_2& rxPosition, float& rfScale)
+bool Dosk_ClientEntity_Wibb::GetThoughtBubbleSourceScreenPosition(Orvan_Vector_2& rxPosition, float& rfScale)
 {
     rxPosition = Orvan_Vector_2(0.5f * static_cast<float>(Orvan_Viewport::Width),
                                 0.3f * static_cast<float>(Orvan_Viewport::Height));
     rfScale = 3.0f;
+    return true;
 }

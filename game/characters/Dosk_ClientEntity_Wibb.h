@@ -65,7 +65,7 @@ public:
     // The crawl: velocity, turn, smoothing, heading and the hop.
     void UpdateWibbDynamics();
     // A fixed point of the screen: her head is never on it.
-    static void GetThoughtBubbleSourceScreenPosition(Orvan_Vector_2& rxPosition, float& rfScale);
+    bool GetThoughtBubbleSourceScreenPosition(Orvan_Vector_2& rxPosition, float& rfScale) override;
 
     float GetHeadYaw() const { return m_fHeadYaw; }
     float GetHeadPitch() const { return m_fHeadPitch; }

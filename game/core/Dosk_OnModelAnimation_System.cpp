@@ -21,6 +21,13 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 u32 Dosk_OnModelAnimation_System::s_auHeadControllerIDs[2] = {0, 0};
 u32 Dosk_OnModelAnimation_System::s_auHairControllerIDs[5] = {0, 0, 0, 0, 0};
+u32 Dosk_OnModelAnimation_System::s_auAlternativeHairAnimations[5] = {0, 0, 0, 0, 0};
+
+u32 Dosk_OnModelAnimation_System::YelaAlternativeSkin()
+{
+    static const u32 s_uSkin = Orvan_GetHashID("yela_alt");
+    return s_uSkin;
+}
 
 namespace
 {
@@ -58,6 +65,25 @@ void Drive(Orvan_Animation* pxModel, u32 uID, float fPosition, float fWeight)
     pxController->SetParametricTimer(fPosition, true);
     if (Orvan_AnimationBlend* pxBlend = pxController->GetBlendToPreviousController())
         pxBlend->SetWeight(fWeight);
+}
+
+constexpr int HEAD_ORDER_KEY = 1;
+constexpr int HAIR_ORDER_KEY = 16;
+
+// A playing controller under the id (none for id 0) with its own full blend.
+void PlayController(Orvan_Animation* pxModel, u32 uID, u32 uAnimation, int iOrderKey)
+{
+    if (uID == 0)
+        return;
+    Orvan_AnimationBlend* pxBlend = new (std::nothrow) Orvan_AnimationBlend(1.0f);
+    if (pxBlend == nullptr)
+        return;
+    Orvan_AnimationController_Animation* pxController =
+        pxModel->CreateControllerAnimation(uID, 0x1, iOrderKey, uAnimation, pxBlend, nullptr);
+    if (pxController != nullptr)
+        pxController->ChangeState(Orvan_AnimationController_Animation::STATE_PLAYING);
+    else
+        delete pxBlend;
 }
 
 bool LinkModel(Orvan_Animation* pxModel, unsigned int uSkin, u32 uMarker, unsigned int uID, bool bTexture)
@@ -314,20 +340,43 @@ void Dosk_OnModelAnimation_System::AttachWibbHair(Orvan_Animation* pxModel)
     if (pxHair == nullptr)
         return;
     for (u32 uID : s_auHairControllerIDs)
-    {
-        if (uID == 0)
-            continue;
-        Orvan_AnimationBlend* pxBlend = new (std::nothrow) Orvan_AnimationBlend(1.0f);
-        if (pxBlend == nullptr)
-            continue;
-        Orvan_AnimationController_Animation* pxController =
-            pxHair->CreateControllerAnimation(uID, 0x1, 16, uID, pxBlend, nullptr);
-        if (pxController != nullptr)
-            pxController->ChangeState(Orvan_AnimationController_Animation::STATE_PLAYING);
-        else
-            delete pxBlend;
-    }
+        PlayController(pxHair, uID, uID, HAIR_ORDER_KEY);
     Dosk_SpecialFX::CopyLineID(pxHair, pxModel);
+}
+
+bool Dosk_OnModelAnimation_System::InitYelaOnModelAnim(Orvan_Animation* pxModel, unsigned int uEntityGUID,
+                                                      Orvan_Animation** ppxViewCopy)
+{
+    if (pxModel == nullptr)
+        return false;
+    for (u32 uID : s_auHeadControllerIDs)
+        PlayController(pxModel, uID, uID, HEAD_ORDER_KEY);
+    static const u32 s_uHair = Orvan_GetHashID("yela_hair"), s_uAlternativeHair = Orvan_GetHashID("yela_alt_hair"),
+                     s_uEyelashes = Orvan_GetHashID("yela_eyelashes");
+    const Orvan_Hierarchy_Skin* pxSkin = pxModel->GetSkin();
+    if (ppxViewCopy != nullptr && pxSkin != nullptr)
+        if ((*ppxViewCopy = new (std::nothrow) Orvan_Animation(pxSkin->GetName().GetText())) != nullptr)
+            (*ppxViewCopy)->m_uEntityGUID = uEntityGUID;
+    if (pxModel->GetAttachmentByID(ID_YELA_HAIR) == nullptr)
+    {
+        const bool bAlternative = pxSkin != nullptr && pxSkin->GetNameHash() == YelaAlternativeSkin();
+        if (LinkModel(pxModel, bAlternative ? s_uAlternativeHair : s_uHair, MARKER_HAIR, ID_YELA_HAIR, false))
+        {
+            Orvan_Animation* pxHair = pxModel->GetAttachmentByID(ID_YELA_HAIR)->GetAttachedAnimation();
+            for (u32 i = 0; i < 5; ++i)
+            {
+                const u32 uID = s_auHairControllerIDs[i];
+                const u32 uAnimation =
+                    bAlternative && s_auAlternativeHairAnimations[i] != 0 ? s_auAlternativeHairAnimations[i] : uID;
+                PlayController(pxHair, uID, uAnimation, HAIR_ORDER_KEY);
+            }
+            Dosk_SpecialFX::CopyLineID(pxHair, pxModel);
+        }
+    }
+    if (pxModel->GetAttachmentByID(ID_EYELASHES) == nullptr &&
+        LinkModel(pxModel, s_uEyelashes, MARKER_HEAD, ID_EYELASHES, false))
+        Dosk_SpecialFX::CopyLineID(pxModel->GetAttachmentByID(ID_EYELASHES)->GetAttachedAnimation(), pxModel);
+    return true;
 }
 
 void Dosk_OnModelAnimation_System::CloseEyes(Orvan_Animation* pxModel)

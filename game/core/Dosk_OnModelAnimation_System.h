@@ -36,6 +36,11 @@ public:
     // game data's animation names); 0 drives nothing.
     static u32 s_auHeadControllerIDs[2];
     static u32 s_auHairControllerIDs[5];
+    // What Yela's alternative hair plays under each hair controller id (0:
+    // the controller's own animation, as the ordinary hair).
+    static u32 s_auAlternativeHairAnimations[5];
+    // Yela's alternative model skin, by its name's hash.
+    static u32 YelaAlternativeSkin();
 
     static bool InitOnModelAnim(Orvan_Animation* pxModel, unsigned int uAnimHash, unsigned int uControllerFlags,
                                 unsigned int uEntityGUID, Orvan_Animation** ppxViewCopy);
@@ -60,6 +65,9 @@ public:
     static Orvan_Animation* TruneAttachWibb(Orvan_Animation* pxModel);
     // The baby's hair at "hair" (50022) with the five hair controllers.
     static void AttachWibbHair(Orvan_Animation* pxModel);
+    // Yela's two head controllers, the view copy when asked, her hair (50015)
+    // with its five controllers and her eyelashes; false without a model.
+    static bool InitYelaOnModelAnim(Orvan_Animation* pxModel, unsigned int uEntityGUID, Orvan_Animation** ppxViewCopy);
     static constexpr u32 TRUNE_ALTERNATIVE_SKIN = 0x0E7FD626;
     static void CloseEyes(Orvan_Animation* pxModel);
     static void OpenEyes(Orvan_Animation* pxModel);

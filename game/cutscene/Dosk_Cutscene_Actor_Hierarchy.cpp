@@ -4,6 +4,7 @@
 #include "engine/animation/Orvan_Hierarchy_Skin.h"
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/cutscene/Orvan_Cutscene_Attachment.h"
 #include "engine/particles/Orvan_PFX_System.h"
 #include "game/core/Dosk_AnimationAttachment_PFX.h"
 #include "game/core/Dosk_Material_Sound_System.h"
@@ -34,6 +35,7 @@ enum class SetUp
     PIMM,
     TRUNE,
     TRUNE_HAIRBAND,
+    YELA,
 };
 
 // The set-up a skin asks for, by its name's hash.
@@ -50,6 +52,9 @@ SetUp SetUpForSkin(u32 uSkin)
         return SetUp::TRUNE;
     if (uSkin == Actor::SKIN_TRUNE_HAIRBAND)
         return SetUp::TRUNE_HAIRBAND;
+    static const u32 s_uYela = Orvan_GetHashID("yela");
+    if (uSkin == s_uYela || uSkin == Dosk_OnModelAnimation_System::YelaAlternativeSkin())
+        return SetUp::YELA;
     return SetUp::NONE;
 }
 
@@ -101,6 +106,44 @@ void Actor::SetUpTrune(bool bHairband)
         Dosk_AnimationAttachment_PFX::AttachParticleObject(m_pxModel, Trune::axTRUNE_NECKLACE_PFX_POSITIONS, 12,
                                                            Trune::EFFECT_NECKLACE, MARKER_TRUNE_NECKLACE,
                                                            static_cast<int>(NECKLACE_ID), uLineID);
+    EachAttachment([](Orvan_Cutscene_Attachment& a) {
+        if (CarriesWibb(a))
+            Dosk_OnModelAnimation_System::AttachWibbHair(a.GetModel());
+    });
+}
+
+void Actor::SetUpYela()
+{
+    using Yela = Dosk_ClientActor_BuddyYela;
+    m_iOnModelAttachmentID = Dosk_OnModelAnimation_System::ID_YELA_HAIR;
+    m_bOnModel = true;
+    m_bSetUp = Dosk_OnModelAnimation_System::InitYelaOnModelAnim(m_pxModel, NO_GUID, nullptr);
+    if (!m_bSetUp)
+        return;
+    Dosk_OnModelAnimation_System::AttachEyelashes(m_pxModel, SKIN_YELA_EYELASHES, EYELASHES_ID);
+    Dosk_AnimationAttachment_PFX::AttachParticleObject(m_pxModel, Yela::axYELA_NECKLACE_PFX_POSITIONS,
+                                                       Yela::NECKLACE_BEADS, Yela::EFFECT_NECKLACE,
+                                                       Yela::MARKER_NECKLACE, 0);
+}
+
+bool Actor::CarriesWibb(const Orvan_Cutscene_Attachment& rxAttachment)
+{
+    static const u32 s_uWibb = Orvan_GetHashID("wibb");
+    const Orvan_Animation* pxModel = rxAttachment.GetModel();
+    return pxModel && pxModel->GetSkin() && pxModel->GetSkin()->GetNameHash() == s_uWibb;
+}
+
+void Actor::ShareOutlines()
+{
+    static const u32 s_auMarkers[2] = {Orvan_GetHashID("r_hand_prop"), Orvan_GetHashID("l_hand_prop")};
+    EachAttachment([this](Orvan_Cutscene_Attachment& a) {
+        const char* pszMarker = a.GetMarkerName().GetText();
+        if (!a.GetModel() || !pszMarker)
+            return;
+        const u32 uMarker = Orvan_GetHashID(pszMarker);
+        if (uMarker == s_auMarkers[0] || uMarker == s_auMarkers[1])
+            Dosk_SpecialFX::CopyLineID(a.GetModel(), m_pxModel);
+    });
 }
 
 void Actor::InitialiseOnModelAndAttachments()
@@ -119,8 +162,10 @@ void Actor::InitialiseOnModelAndAttachments()
         break;
     case SetUp::TRUNE: SetUpTrune(false); break;
     case SetUp::TRUNE_HAIRBAND: SetUpTrune(true); break;
+    case SetUp::YELA: SetUpYela(); break;
     case SetUp::NONE: m_bSetUp = true; break;
     }
+    ShareOutlines();
 }
 
 void Actor::Render()
@@ -142,8 +187,17 @@ void Actor::Render()
         return;
     m_uRenderFlags &= ~2u;
     if (m_bOnModel)
+    {
         Dosk_OnModelAnimation_System::UpdateOnModelAnim(m_pxModel, m_uOnModelAnimation, nullptr, m_iOnModelAttachmentID,
                                                         nullptr);
+        // The carried baby's face; the hair-band skin's baby has eyelashes, not hair.
+        const bool bHairband = m_pxModel->GetSkin() && m_pxModel->GetSkin()->GetNameHash() == SKIN_TRUNE_HAIRBAND;
+        const int iHair = bHairband ? -1 : static_cast<int>(Dosk_OnModelAnimation_System::ID_WIBB_HAIR);
+        EachAttachment([iHair](Orvan_Cutscene_Attachment& a) {
+            if (CarriesWibb(a))
+                Dosk_OnModelAnimation_System::UpdateOnModelAnim(a.GetModel(), 0, nullptr, iHair, nullptr);
+        });
+    }
     Orvan_ClientCutscene_Actor_Hierarchy::Render();
     PlayFootsteps();
 }

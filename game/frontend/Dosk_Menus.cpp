@@ -7,6 +7,7 @@
 #include "engine/gui/Orvan_GUIMenu_System.h"
 #include "engine/sound/Orvan_MetaMusic_System.h"
 #include "engine/sound/Orvan_Sound_Mixer_System.h"
+#include "game/cutscene/Dosk_Credits_System.h"
 
 #include <climits>
 #include <cstdio>
@@ -245,6 +246,9 @@ void Dosk_Menus::ClearLocalVariables()
     s_uLastFocusedMenuHash = 0;
     s_bMemCardStartup_Early = false;
     s_bMemCardStartup_Late = false;
+    ResetBackground();
+    ResetCarousels();
+    ResetCheatSequence();
 }
 
 void Dosk_Menus::SyncOptionSettings()
@@ -265,6 +269,7 @@ void Dosk_Menus_RegisterEpisodeConsoleVars();
 void Dosk_Menus_RegisterWiiMomentConsoleVars();
 void Dosk_Menus_RegisterProfileConsoleVars();
 void Dosk_Menus_RegisterStartupConsoleVars();
+void Dosk_Menus_RegisterCreditsConsoleVars();
 
 namespace
 {
@@ -387,16 +392,20 @@ void RegisterConsoleVars()
     Orvan_CommandConsole::AddCmd(u"Menu.OpenClicheMenu", Cmd_OpenClicheMenu, R, 0);
     Orvan_CommandConsole::AddCmd(u"Menu.OpenMovieMenu", Cmd_OpenMovieMenu, R, 0);
     Orvan_CommandConsole::AddCmd(u"Menu.OpenStart2MainTrans", Cmd_OpenStart2MainTrans, R, 0);
+    Orvan_CommandConsole::AddVar(u"Menu.Char.EyeBlink", &Dosk_Menus::s_bCharEyeBlink, R, 0);
     Dosk_Menus_RegisterPauseConsoleVars();
     Dosk_Menus_RegisterStatConsoleVars();
     Dosk_Menus_RegisterWiiMomentConsoleVars();
     Dosk_Menus_RegisterMapConsoleVars();
+    Dosk_Menus::Gallery_RegisterConsoleVars();
+    Dosk_Menus_RegisterCreditsConsoleVars();
     Dosk_Menus::Options_RegisterConsoleVars();
     Orvan_CommandConsole::AddVar(u"Menu.Title.Index", &Dosk_Menus::s_eTitleType, 0u, 9u, R, 0);
     Orvan_CommandConsole::AddCmd(u"Menu.SetMenuTitle", Cmd_SetMenuTitle, R, 0);
     Orvan_CommandConsole::AddCmd(u"Menu.SetCalloutType", Cmd_SetCalloutType, R, 0);
     Dosk_Menus_RegisterProfileConsoleVars();
     Dosk_Menus_RegisterStartupConsoleVars();
+    Dosk_Menus::Trophy_RegisterConsoleVars();
 }
 
 // The separators between minutes, seconds and hundredths, and after them.
@@ -439,17 +448,23 @@ void Dosk_Menus::Initialise()
     RegisterConsoleVars();
     Platform_Initialise();
     Platform_GetLevelFiles();
+    Dosk_Credits_System::Project_GetPlatform = [] { return static_cast<i32>(Dosk_Menus::s_ePlatform); };
+    Dosk_Credits_System::Initialise();
 }
 
 void Dosk_Menus::Shutdown()
 {
+    Dosk_Credits_System::Shutdown();
+    Dosk_Credits_System::Project_GetPlatform = nullptr;
     GUISys::DestroyMenuPage(PAGE_BACKGROUND, false);
+    ResetCarousels();
     ClearLevelFiles();
 }
 
 void Dosk_Menus::Update()
 {
     Platform_Update();
+    UpdateBackgrounds();
     Profile_UpdateMemCardOps();
     Profile_UpdateEditing();
     Profile_UpdateInfo();
@@ -459,9 +474,17 @@ void Dosk_Menus::Update()
     UpdateEpisodeSelect();
     UpdateInteriorSelect();
     UpdateQuitBox();
+    Trophy_Update();
     UpdateWiiMomentSelect();
     VYR_MapUpdate();
     Options_UpdateVideo();
+    Movies_Update();
+    if (s_bCreditsRunning)
+        Dosk_Credits_System::Update();
+    if (GUISys::IsMenuPageHashActive(PAGE_CHEATS))
+        UpdateCheatSequences();
+    else
+        ResetCheatSequence();
 }
 
 void Dosk_Menus::Start()

@@ -3,10 +3,13 @@
 // variables, the commands the pages run, the pause, quit box and
 // episode-complete flows, and the options a profile saves (per-pad
 // settings, audio volumes and the video options).
+#include "engine/core/Orvan_List.h"
 #include "engine/core/Orvan_Types.h"
 #include "engine/core/Orvan_Vector.h"
 
 struct Orvan_Message_GUIMenu_Notify;
+class Orvan_GUIMenu_Root;
+class Orvan_GUIMenu_Menu_Page;
 
 class Dosk_Menus
 {
@@ -69,7 +72,8 @@ public:
     static const char* GetFinalEpisodeLevelCode();
     // Clears the in-game menu flags at each level start.
     static void SafeResetGameMenuVars();
-    static void LoadBackgroundLayouts() {}
+    // Loads the background page unless present, then measures it.
+    static void LoadBackgroundLayouts();
     // Loaded on the loading thread after each level file unless present.
     static void LoadPauseMenu();
     static void LoadEpisodeCompleteMenus();
@@ -78,8 +82,10 @@ public:
     // Asks through the quit box whether to play the mini-game the pending
     // level names, and unlocks the mini-games of the current episode.
     static void StartWiiMomentDialog();
-    static void LoadCreditsMenus() {}
-    static void Credits_Render() {}
+    // Loads the credits pages unless present (loading thread).
+    static void LoadCreditsMenus();
+    // Draws the credits roll while it runs.
+    static void Credits_Render();
     static void Platform_LoadMenusOnLevelLoad() {}
 
     // The console's half: controller error pages, the strap reminder, the
@@ -334,6 +340,175 @@ public:
     // The level file an episode starts with, for a level of that episode
     // (with the extension); null for any other level.
     static const char* GetEpisodeStartLevelFileName(const char* pszLevelFile);
+
+    // The animated background behind the front-end and pause pages: a
+    // character that now and then rises into view, blinks, waits and sinks
+    // again, and twelve scan lines that scroll up and wrap round.
+    enum : u32
+    {
+        SCAN_LINES = 12,
+        BACKGROUND_CHARACTER = 0xC4C120E8,
+    };
+    // Finds the character and the scan lines and measures where they go.
+    static void InitBackgroundInfo();
+    // Every frame; moves things only while the background page is open.
+    static void UpdateBackgrounds();
+    // The animation's state as at start-up: the first frame starts rising.
+    static void ResetBackground();
+    // The point a fraction t (held to 0..1) of the way between two, z 0;
+    // nothing when a pointer is null.
+    static void PositionLinearInterpolate(Orvan_Vector_3* pxOut, const Orvan_Vector_2* pxFrom,
+                                          const Orvan_Vector_2* pxTo, f32 t);
+    static Orvan_Vector_2 s_xCharFinalPos;
+    static Orvan_Vector_2 s_xCharOrgPos;
+    // 0 hidden and waiting, 1 rising, 2 shown and waiting, 3 sinking.
+    static u32 s_eCharState;
+    static f32 s_fCharCountdown;
+    static f32 s_fCharMoveVal;
+    static bool s_bCharEyeBlink;
+    static f32 s_fCharEyeBlinkDelay;
+    static Orvan_GUIMenu_Root* s_apxScanLines[SCAN_LINES];
+    static u32 s_uScanLineCount;
+    static u32 s_uScanLineWrapY;
+    // The page the objects above were found in (they are not used once
+    // another page stands in its place).
+    static Orvan_GUIMenu_Menu_Page* s_pxMeasuredBackground;
+
+    // The gallery carousel of the movie screen and the trophy room: five
+    // slots, the current entry enlarged in the middle, left and right slide
+    // the list over 0.2 s, entries fade out at the sides.
+    static constexpr u32 CAROUSEL_SLOTS = 5;
+    // What the carousel moves of one entry: the object placed, the images
+    // coloured and sized (the second may be null), and their side size.
+    struct Carousel_Entry
+    {
+        Orvan_GUIMenu_Root* pxContainer = nullptr;
+        Orvan_GUIMenu_Root* apxImages[2] = {};
+        f32 fBaseWidth = 0.0f;
+        f32 fBaseHeight = 0.0f;
+    };
+    struct Carousel
+    {
+        Orvan_Vector_3 axPos[CAROUSEL_SLOTS] = {};
+        Orvan_Vector_3 axScrollPos[CAROUSEL_SLOTS] = {};
+        Carousel_Entry axItems[CAROUSEL_SLOTS] = {};
+        bool abItemUsed[CAROUSEL_SLOTS] = {};
+        i32 iCurrent = 0;
+        i32 iDisplayCurrent = 1;
+        f32 fScaleMax = 0.0f;
+        f32 fIncommingScaleAdd = 0.0f;
+        f32 fOutgoingScaleAdd = 0.0f;
+    };
+    // The slide fraction and direction (-1 towards the next entry, +1
+    // towards the previous, 0 at rest), shared: one screen is open at a time.
+    static f32 s_fScroll;
+    static f32 s_fScrollDir;
+    // out = from at t <= 0, to at t >= 1, else between them; z 0.
+    static void Movies_PosTween(Orvan_Vector_3* pxOut, const Orvan_Vector_3* pxTo, const Orvan_Vector_3* pxFrom, f32 t);
+    // The three screens' carousels back to closed and empty.
+    static void ResetCarousels();
+
+    // The movie screen: the movies of the completed episodes (or all with
+    // cheat 0) on the carousel, with a counter and the movie's title.
+    struct Dosk_Movie_Item
+    {
+        u32 uElementID;
+        Orvan_GUIMenu_Root* pxElement;
+        u32 uTextKey;
+        f32 fBaseWidth;
+        f32 fBaseHeight;
+        const char* pszFile;
+        i32 iEpisode;
+    };
+    enum : u32
+    {
+        NUM_MOVIES = 37,
+        MOVIE_LEFT = 0x07F4367A,
+        MOVIE_CENTRE = 0x07F4367B,
+        MOVIE_RIGHT = 0x07F4367C,
+        MOVIE_COUNTER = 0xFDA41A21,
+        MOVIE_TITLE = 0x0B01DC52,
+    };
+    static Dosk_Movie_Item g_axMoviesList[NUM_MOVIES];
+    static Orvan_List<Dosk_Movie_Item> g_xMoviesUnlocked;
+    static Carousel s_xMovies;
+    static bool s_bMoviesUpdate;
+    static void Movies_Update();
+    static void Movies_UpdateTextDetails(unsigned int uIndex);
+    // Plays the current unlocked movie; nothing when there is none.
+    static void PlayCurrentMovie();
+
+    // The trophy room: one trophy per level in which the character has
+    // collectibles, won when all are collected (or with cheat 2).
+    enum : u32
+    {
+        TROPHY_CHARACTERS = 4,
+        MAX_TROPHIES = 11,
+        TROPHY_PIMM_LEFT = 0x80E4AB5A,
+        TROPHY_PIMM_CENTRE = 0x80E4AB5B,
+        TROPHY_PIMM_RIGHT = 0x80E4AB5C,
+        TROPHY_LEFT = 0x2FF4C634,
+        TROPHY_CENTRE = 0x2FF4C635,
+        TROPHY_RIGHT = 0x2FF4C636,
+        TROPHY_DESCRIPTION = 0xCAE2E2AD,
+    };
+    struct Dosk_Gallery_Item
+    {
+        u32 auID[3];
+        Orvan_GUIMenu_Root* apxObject[3];
+        f32 fBaseWidth;
+        f32 fBaseHeight;
+        i32 iLevel;
+    };
+    struct Dosk_Trophy_Info
+    {
+        u32 uCharacter;
+        u32 uCount;
+        Dosk_Gallery_Item* pxTrophies;
+        const u32* puDescriptions;
+    };
+    static Dosk_Trophy_Info g_axTrophyInfo[TROPHY_CHARACTERS];
+    static bool s_bTrophyRoomActive;
+    static bool s_bTrophyUnlocked[MAX_TROPHIES];
+    static Carousel s_xTrophies;
+    static void Trophy_RegisterConsoleVars();
+    static void Trophy_Update();
+    // Whether trophy t of the room's character is won (profile 0 or cheat 2).
+    static bool IsTrophyWon(u32 uCharacter, u32 uTrophy);
+
+    // The credits: rolled at the end of the game (then saved and continued)
+    // or from the front end.
+    enum : u32
+    {
+        CREDITS_TEXT_GAME_END = 0x7D96526D,
+        CREDITS_TEXT_FRONTEND = 0x9D97E8B7,
+    };
+    static bool s_bCreditsFrontend;
+
+    // The cheat sequences typed on the cheat page: six remote and nunchuk
+    // keys each.
+    enum : u32
+    {
+        NUM_CHEATS = 4,
+        CHEAT_KEYS = 6,
+        PAGE_CHEATS = 0x86D765BB,
+        SOUND_CHEAT_ON = 0x372F12EA,
+    };
+    struct Dosk_Cheat_Sequence
+    {
+        i16 aiKeys[CHEAT_KEYS];
+        u32 uLength;
+    };
+    static const Dosk_Cheat_Sequence* Platform_GetCheatKeySequenceInfo();
+    static void UpdateCheatSequences();
+    static void ResetCheatSequence();
+    static bool IsCheatEnabled(unsigned int uIndex);
+    static i32 s_iCurCheatSequence;
+    static i32 s_iCurCheatSequenceStage;
+    static f32 s_fLastSequenceStageTimestamp;
+    static bool s_abCheatActive[NUM_CHEATS];
+    // The screens' commands and variables (movies, trophies, credits).
+    static void Gallery_RegisterConsoleVars();
 
     // Options. Players are 1 and 2: the setters ignore any other number and
     // the getters read false or 0.0 for it.

@@ -323,6 +323,8 @@ void Dosk_Menus::SafeResetGameMenuVars()
     s_bPauseMenuOn = false;
     s_bPausedWhileCheckpointScreenOn = false;
     s_bPausedWhileTrophyScreenOn = false;
+    s_bTrophyRoomActive = false;
+    s_bMoviesUpdate = false;
     s_bCreditsRunning = false;
     s_bVyrMapActive = false;
     s_bVyrMapAvailable = false;

@@ -159,6 +159,7 @@ void Dosk_ClientActor_BuddyPimm::PlayStandard(u32 uAnim, u32 uFlags)
 void Dosk_ClientActor_BuddyPimm::Update()
 {
     Dosk_ClientEntity_Actor::Update();
+    PlaySlingshotFireSound(m_pxSlingshotModel, m_uSlingshotAnim, 0);
     if (m_pxMovementSystem != nullptr && m_pxMovementSystem->GetCurrentMove() == nullptr)
         UpdateSlingshotState();
 }

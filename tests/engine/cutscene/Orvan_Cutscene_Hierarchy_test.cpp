@@ -13,6 +13,9 @@
 #include "engine/cutscene/Orvan_Cutscene_System.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_FileAccess.h"
+#include "engine/physics/Orvan_Collision_Object.h"
+#include "engine/physics/Orvan_Physics_Object.h"
+#include "engine/physics/Orvan_Physics_System.h"
 #include "tests/engine/animation/AnimationTestSupport.h"
 #include "tests/support/TestDisc.h"
 #include "tools/CutsceneWriter.h"
@@ -56,6 +59,7 @@ protected:
     {
         CutsceneWriter::Cutscene c = CutsceneWriter::HierarchyCutscene(pszName, iSkin, xSkins, {"walk", "wave", ""});
         c.xEvents = m_xEvents;
+        c.xActors[0].uFlags = m_uActorFlags;
         ChunkFileWriter w;
         CutsceneWriter::AddCutscene(w, c);
         m_xDisc.Write("cut.orvBE", w.FinishPlainFile());
@@ -76,6 +80,7 @@ protected:
     TestDisc m_xDisc;
     Orvan_Cutscene* m_pxCutscene = nullptr;
     std::vector<CutsceneWriter::Event> m_xEvents;
+    u32 m_uActorFlags = 0;
 };
 } // namespace
 
@@ -261,4 +266,44 @@ TEST_F(HierarchyActors, OldRecordsPlaceTheirAnimationNamesInTheTable)
     // The events give their slots back before the cutscene goes.
     m_pxCutscene->GetEvent(0)->PreDestructionCleanup(m_pxCutscene);
     EXPECT_EQ(m_pxCutscene->GetTable(Orvan_Cutscene::ANIMATION_NAMES).iInUse, 3);
+}
+
+TEST_F(HierarchyActors, ACollisionBoxFollowsAnActorThatAsksForOne)
+{
+    Orvan_Physics_System::Initialise();
+    m_uActorFlags = Orvan_Cutscene_Actor::FLAG_COLLISION;
+    Orvan_Hierarchy_Skin* pxSkin = Orvan_Animation_System::s_xHandler.GetSkin("body");
+    ASSERT_NE(pxSkin, nullptr);
+    ASSERT_EQ(pxSkin->GetCollisionObject(), nullptr);
+    Hierarchy* p = Load("solid", 0);
+    ASSERT_NE(p, nullptr);
+    m_pxCutscene->Initialise();
+    Step(0.1f);
+    Orvan_Physics_Object* pxObject = p->GetPhysicsObject();
+    ASSERT_NE(pxObject, nullptr);
+    ASSERT_NE(pxObject->GetCollisionObject(), nullptr) << "a box of the skin's collision bounds";
+    EXPECT_EQ(pxObject->GetPosition(), p->GetPosition());
+    m_pxCutscene->Finish();
+    EXPECT_EQ(p->GetPhysicsObject(), nullptr);
+
+    // The skin's own collision object is used as it is.
+    pxSkin->SetCollisionBB(Orvan_Bounding_Box(-1.0f, 1.0f, 0.0f, 2.0f, -0.5f, 0.5f));
+    m_pxCutscene->Initialise();
+    Step(0.1f);
+    ASSERT_NE(p->GetPhysicsObject(), nullptr);
+    EXPECT_EQ(p->GetPhysicsObject()->GetCollisionObject(), pxSkin->GetCollisionObject());
+    m_pxCutscene->Finish();
+
+    // Without a model there is nothing to collide with: tried again each update.
+    Hierarchy* pxGhost = Load("ghost", 0, {"nobody"});
+    ASSERT_NE(pxGhost, nullptr);
+    m_pxCutscene->Initialise();
+    Step(0.1f);
+    EXPECT_EQ(pxGhost->GetPhysicsObject(), nullptr);
+    Step(0.1f);
+    EXPECT_EQ(pxGhost->GetPhysicsObject(), nullptr);
+    m_pxCutscene->Finish();
+    Orvan_Cutscene_System::Reset();
+    Orvan_Physics_System::Reset();
+    Orvan_Physics_System::Shutdown();
 }

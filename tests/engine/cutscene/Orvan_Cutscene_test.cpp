@@ -1,15 +1,22 @@
 #include "engine/cutscene/Orvan_Cutscene.h"
 
+#include "engine/animation/Orvan_Animation_System.h"
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/cutscene/Orvan_Cutscene_Actor.h"
 #include "engine/cutscene/Orvan_Cutscene_Event.h"
 #include "engine/cutscene/Orvan_Cutscene_System.h"
 #include "engine/cutscene/Orvan_Cutscene_Track.h"
+#include "engine/effects/Orvan_Beam_System.h"
+#include "engine/effects/Orvan_DepthOfField_System.h"
+#include "engine/effects/Orvan_FullScreenSFX_System.h"
+#include "engine/effects/Orvan_PerlinNoise_System.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Render.h"
+#include "engine/render/Orvan_TiledTextureManagement.h"
+#include "tests/engine/animation/AnimationTestSupport.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/TestDisc.h"
 #include "tools/CutsceneWriter.h"
@@ -185,7 +192,20 @@ TEST_F(Cutscenes, BadFilesAreRefusedWithoutHarm)
         {"an actor with a track too many", Mutated([](Cutscene& c) { c.xActors[1].uTrackCount = 0; }), true, true},
         {"a track without points",
          Mutated([](Cutscene& c) { c.xActors[1].xTracks[0].uPointCount = 0; }), true, false},
-        {"an event of a kind not played", Mutated([](Cutscene& c) { c.xEvents[1].uType = 9; }), true, true},
+        // Events that cannot be played are dropped; the cutscene plays without them.
+        {"a fade that is not a number",
+         Mutated([](Cutscene& c) {
+             c.xEvents[1].uType = Orvan_Cutscene_Event::TYPE_FADE;
+             c.xEvents[1].f3 = NAN;
+         }),
+         true, true},
+        {"a beam of negative duration",
+         Mutated([](Cutscene& c) {
+             c.xEvents[1].uType = Orvan_Cutscene_Event::TYPE_BEAM;
+             c.xEvents[1].xFloats.assign(27, 1.0f);
+             c.xEvents[1].xFloats[10] = -1.0f;
+         }),
+         true, true},
         {"an event type beyond the table", Mutated([](Cutscene& c) { c.xEvents[1].uType = 0xFFFFFFFF; }), true, true},
         {"an event with extra bytes",
          Mutated([](Cutscene& c) { c.xEvents[1].xExtra = {1, 2, 3, 4, 5}; }), true, true},
@@ -479,6 +499,247 @@ TEST_F(Cutscenes, TimeScaleEventsAndTheSoundtrackLength)
     ASSERT_NE(pxCutscene, nullptr);
     pxCutscene->SetCutsceneEndTimeFromRealTimeDuration(10.0f);
     EXPECT_TRUE(std::isfinite(pxCutscene->GetEndTime()));
+}
+
+TEST_F(Cutscenes, FadesCoverTheScreenOrClearItAndJumpsShortenThem)
+{
+    using SFX = Orvan_FullScreenSFX_System;
+    struct Case
+    {
+        const char* pszWhat;
+        float r, g, b;
+        u32 uFlags;
+        bool bSkip;
+        SFX::FADE eAfterFinish;
+        u32 uColour; // after the last step, with its alpha
+    };
+    const Case axCases[] = {
+        // Half way through a two-second fade to the colour it covers half.
+        {"to the colour, held after the end", 1.0f, 0.5f, 0.0f, 1, false, SFX::FADE_TO_COLOUR, 0x80FF8000u},
+        {"from the colour, cancelled at the end", 0.0f, 0.0f, 0.2f, 2, false, SFX::FADE_NONE, 0x80000033u},
+        {"to the colour, cancelled at the end", 0.25f, 0.0f, 1.0f, 3, false, SFX::FADE_NONE, 0x804000FFu},
+        // A skip passes the fade: nothing is left of its two seconds.
+        {"skipped fade to the colour", 0.0f, 0.0f, 0.0f, 1, true, SFX::FADE_TO_COLOUR, 0xFF000000u},
+        {"colour outside its range", 2.0f, -1.0f, 0.5f, 1, true, SFX::FADE_TO_COLOUR, 0xFFFF0080u},
+    };
+    int iRun = 0;
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        SFX::CancelFade();
+        Cutscene xCut = SampleCutscene("fade" + std::to_string(iRun++));
+        xCut.fEndTime = 10.0f;
+        Event e = TimedEvent(Orvan_Cutscene_Event::TYPE_FADE, 1.0f);
+        e.f0 = c.r;
+        e.f1 = c.g;
+        e.f2 = c.b;
+        e.f3 = 2.0f;
+        e.u0 = c.uFlags;
+        xCut.xEvents = {e};
+        Orvan_Cutscene* pxCutscene = Load(xCut);
+        ASSERT_NE(pxCutscene, nullptr);
+        pxCutscene->Initialise();
+        if (c.bSkip)
+        {
+            pxCutscene->AdvanceToTime(9.0f);
+            Orvan_Timers::s_fGameTime = 0.0f;
+            SFX::Update();
+        }
+        else
+        {
+            Step(pxCutscene, 1.0f);
+            Orvan_Timers::s_fGameTime = 1.0f;
+            SFX::Update();
+        }
+        EXPECT_EQ(SFX::GetFadeColour(), c.uColour);
+        pxCutscene->Finish();
+        EXPECT_EQ(SFX::GetFadeType(), c.eAfterFinish);
+    }
+    SFX::CancelFade();
+}
+
+TEST_F(Cutscenes, DepthOfFieldIsSetOrFollowsAnActorAndIsPutBack)
+{
+    using DOF = Orvan_DepthOfField_System;
+    Cutscene c = SampleCutscene("focus");
+    c.fEndTime = 10.0f;
+    c.xActors[1].uGUID = 42;
+    Event xPlanes = TimedEvent(Orvan_Cutscene_Event::TYPE_DEPTH_OF_FIELD, 1.0f);
+    xPlanes.f0 = 2.0f;
+    xPlanes.f1 = 8.0f;
+    Event xFollow = xPlanes;
+    xFollow.fTime = 2.0f;
+    xFollow.xActorName = "Camera";
+    xFollow.f0 = 0.5f;
+    xFollow.f1 = 3.0f;
+    Event xOff = xFollow;
+    xOff.fTime = 3.0f;
+    xOff.f0 = xOff.f1 = 0.0f;
+    Event xNever = xPlanes;
+    xNever.fTime = 9.0f;
+    c.xEvents = {xPlanes, xFollow, xOff, xNever};
+    Orvan_Cutscene* pxCutscene = Load(c);
+    ASSERT_NE(pxCutscene, nullptr);
+    DOF::Reset();
+    DOF::SetFollowEntity(7, 1.5f, 2.5f);
+    DOF::SetNearAndFarZ(4.0f, 5.0f);
+    pxCutscene->Initialise();
+    Step(pxCutscene, 1.0f);
+    EXPECT_EQ(DOF::s_uFollowEntity, DOF::NO_ENTITY) << "planes without an actor reset the follow";
+    EXPECT_FLOAT_EQ(DOF::s_fCurrentNearZ, 2.0f);
+    EXPECT_FLOAT_EQ(DOF::s_fCurrentFarZ, 8.0f);
+    Step(pxCutscene, 1.0f);
+    EXPECT_EQ(DOF::s_uFollowEntity, 42u) << "the actor's GUID";
+    EXPECT_FLOAT_EQ(DOF::s_fFollowEntityDistInFront, 0.5f);
+    EXPECT_FLOAT_EQ(DOF::s_fFollowEntityDistBehind, 3.0f);
+    Step(pxCutscene, 1.0f);
+    EXPECT_EQ(DOF::s_uFollowEntity, DOF::NO_ENTITY) << "no planes reset even with an actor";
+    EXPECT_FLOAT_EQ(DOF::s_fCurrentFarZ, 0.0f);
+    // The fired events put back what stood at the start, in event order,
+    // and the one that never fired puts back nothing.
+    pxCutscene->Finish();
+    EXPECT_EQ(DOF::s_uFollowEntity, 7u);
+    EXPECT_FLOAT_EQ(DOF::s_fFollowEntityDistInFront, 1.5f);
+    EXPECT_FLOAT_EQ(DOF::s_fFollowEntityDistBehind, 2.5f);
+    EXPECT_FLOAT_EQ(DOF::s_fCurrentNearZ, 4.0f);
+    EXPECT_FLOAT_EQ(DOF::s_fCurrentFarZ, 5.0f);
+    DOF::Reset();
+}
+
+TEST_F(Cutscenes, BeamsAgeOnTheCutscenesClockAndGoAtTheEnd)
+{
+    Orvan_Beam_System::Reset();
+    Orvan_TiledTextureInfo xTile;
+    ASSERT_GE(Orvan_TiledTextureManagement::AddTile(Orvan_GetHashID("ray"), xTile), 0);
+    Cutscene c = SampleCutscene("beam");
+    c.fEndTime = 10.0f;
+    Event xBeam = TimedEvent(Orvan_Cutscene_Event::TYPE_BEAM, 5.0f);
+    xBeam.u0 = Orvan_GetHashID("ray");
+    xBeam.xFloats = {0, 0, 0, 0, 3, 0, 0.2f, 0.1f, 0, 0, 2.0f};
+    xBeam.xFloats.resize(27, 1.0f);
+    Event xNoTime = xBeam;
+    xNoTime.xFloats[10] = 0.0f;
+    Event xNoTile = xBeam;
+    xNoTile.u0 = Orvan_GetHashID("missing");
+    c.xEvents = {xBeam, xNoTime, xNoTile};
+    Orvan_Cutscene* pxCutscene = Load(c);
+    ASSERT_NE(pxCutscene, nullptr);
+    const auto* pxEvent = static_cast<const Orvan_Cutscene_Event_Beam*>(pxCutscene->GetEvent(0));
+    pxCutscene->Initialise();
+    Step(pxCutscene, 5.5f);
+    const Orvan_Beam* pxBeam = Orvan_Beam_System::GetBeamByID(pxEvent->GetBeamID());
+    ASSERT_NE(pxBeam, nullptr);
+    EXPECT_EQ(Orvan_Beam_System::GetNumActiveBeams(), 1u) << "no beam without a duration or a tile";
+    EXPECT_FLOAT_EQ(pxBeam->m_pxTemplate->m_fLifeRate, 0.5f);
+    EXPECT_FLOAT_EQ(pxBeam->m_pxTemplate->m_fStartRadius, 0.2f);
+    EXPECT_FLOAT_EQ(pxBeam->m_fTimeSlice, 0.5f) << "from its time, 5.0, to the clock";
+    // Slices add up until the last update passes time + duration.
+    Step(pxCutscene, 2.0f);
+    EXPECT_FLOAT_EQ(pxBeam->m_fTimeSlice, 2.5f);
+    Step(pxCutscene, 1.0f);
+    EXPECT_FLOAT_EQ(pxBeam->m_fTimeSlice, 2.5f);
+    EXPECT_FLOAT_EQ(pxEvent->GetLastUpdateTime(), 7.5f);
+    pxCutscene->Finish();
+    EXPECT_EQ(Orvan_Beam_System::GetNumActiveBeams(), 0u);
+    EXPECT_EQ(pxEvent->GetBeamID(), 0u);
+
+    Orvan_Beam_System::Reset();
+    Orvan_TiledTextureManagement::Shutdown();
+}
+
+namespace
+{
+void ExpectNear(const Orvan_Vector_3& a, const Orvan_Vector_3& b, const char* pszWhat)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-4f) << pszWhat;
+    EXPECT_NEAR(a.y, b.y, 1e-4f) << pszWhat;
+    EXPECT_NEAR(a.z, b.z, 1e-4f) << pszWhat;
+}
+
+void ExpectNear(const Orvan_Matrix_3x3& a, const Orvan_Matrix_3x3& b, const char* pszWhat)
+{
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(a[i], b[i], 1e-4f) << pszWhat << " [" << i << "]";
+}
+} // namespace
+
+TEST_F(Cutscenes, CamerasPlayTheirAnimationsAndShake)
+{
+    Orvan_Animation_System::Initialise();
+    Orvan_PerlinNoise_System::Initialise();
+    // Bone 0 moves two units ahead and turns a quarter about Y over 2 s.
+    HierarchyWriter::Anim a;
+    a.xName = "pan";
+    a.fDuration = 2.0f;
+    const float h = std::sqrt(0.5f);
+    a.xTracks = {{{{{0, 0, 0, 1}, 0.0f}, {{0, h, 0, h}, 1.0f}}, false, {{0, 0, 0}, {0, 0, 2}}}};
+    ASSERT_EQ(AddAnimChunk(a), 1);
+
+    Cutscene c;
+    c.xName = "moves";
+    c.fEndTime = 10.0f;
+    c.axTables[Orvan_Cutscene::ANIMATION_NAMES].xEntries = {{0, "pan"}, {1, "none"}};
+    Track xStill;
+    xStill.xPoints = {{{1, 2, 3}}};
+    const auto MakeCamera = [&](const char* pszName, bool bShake) {
+        Actor x;
+        x.uType = 0;
+        x.xName = pszName;
+        x.xTracks = {xStill};
+        x.bShake = bShake;
+        return x;
+    };
+    c.xActors = {MakeCamera("Steady", false), MakeCamera("Once", false), MakeCamera("Looped", false),
+                 MakeCamera("Missing", false), MakeCamera("Shaky", true)};
+    Event xOnce = TimedEvent(Orvan_Cutscene_Event::TYPE_ANIMATION_CHANGE, 1.0f);
+    xOnce.xActorName = "Once";
+    xOnce.i0 = 0;
+    xOnce.u0 = 0;
+    Event xLooped = xOnce;
+    xLooped.xActorName = "Looped";
+    xLooped.u0 = Orvan_Cutscene_Actor_Camera::ANIMATION_LOOP;
+    Event xMissing = xOnce;
+    xMissing.xActorName = "Missing";
+    xMissing.i0 = 1;
+    c.xEvents = {xOnce, xLooped, xMissing};
+    Orvan_Cutscene* pxCutscene = Load(c);
+    ASSERT_NE(pxCutscene, nullptr);
+    const auto Camera = [&](int i) { return static_cast<Orvan_Cutscene_Actor_Camera*>(pxCutscene->GetActor(i)); };
+    pxCutscene->Initialise();
+    Step(pxCutscene, 2.0f);
+    const Orvan_Vector_3 xBase = Camera(0)->GetPosition();
+    const Orvan_Matrix_3x3 xAhead = Camera(0)->GetOrientation();
+    Orvan_Matrix_3x3 xHalfTurn, xQuarterTurn;
+    Orvan_Quat(0, std::sin(0.3926991f), 0, std::cos(0.3926991f)).ToMatrix(xHalfTurn);
+    Orvan_Quat(0, h, 0, h).ToMatrix(xQuarterTurn);
+    // One second into two: half the move, on top of the track's place.
+    ExpectNear(Camera(1)->GetPosition(), xBase + xAhead * Orvan_Vector_3(0, 0, 1), "half way");
+    ExpectNear(Camera(1)->GetOrientation(), xAhead * xHalfTurn, "half the turn");
+    EXPECT_EQ(Camera(3)->GetCameraAnimation(), nullptr) << "an animation that is not loaded";
+    ExpectNear(Camera(3)->GetPosition(), xBase, "no animation, no move");
+
+    // Three seconds in: held at its end, or round again when it loops.
+    Step(pxCutscene, 2.0f);
+    ExpectNear(Camera(1)->GetPosition(), xBase + xAhead * Orvan_Vector_3(0, 0, 2), "held at the end");
+    ExpectNear(Camera(1)->GetOrientation(), xAhead * xQuarterTurn, "the whole turn");
+    ExpectNear(Camera(2)->GetPosition(), xBase + xAhead * Orvan_Vector_3(0, 0, 1), "looped");
+
+    // A standing track shakes at the minimum share of the amplitudes.
+    const float fTime = Camera(4)->GetTime();
+    const float s = 0.2f, x = s * fTime * 4.0f;
+    Orvan_Matrix_3x3 xWobble;
+    Orvan_Euler_3(s * 0.1f * Orvan_PerlinNoise_System::GetNoise(x, nullptr),
+                  s * 0.1f * Orvan_PerlinNoise_System::GetNoise(4.0f + x, nullptr),
+                  s * 0.05f * Orvan_PerlinNoise_System::GetNoise(12.0f + x, nullptr))
+        .ToMatrix(xWobble);
+    ExpectNear(Camera(4)->GetOrientation(), xAhead * xWobble, "shaken");
+    ExpectNear(Camera(4)->GetPosition(), xBase, "a shake only turns");
+
+    // A restart forgets the animations.
+    pxCutscene->Finish();
+    pxCutscene->Initialise();
+    EXPECT_EQ(Camera(1)->GetCameraAnimation(), nullptr);
+    Orvan_Animation_System::Shutdown();
 }
 
 TEST_F(Cutscenes, StoreSettlesStartsAndFinishesAtTheNextUpdate)

@@ -3,6 +3,7 @@
 // use that triggers objects at once, and her fixed answers.
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_Timers.h"
+#include "engine/core/Orvan_Viewport.h"
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/entity/Orvan_Network.h"
 #include "engine/physics/Orvan_Physics_Object.h"
@@ -174,6 +175,10 @@ TEST_F(WibbTest, AUseStartTriggersItsObjectAndHerAnswersAreFixed)
     EXPECT_EQ(m_pxWibb->GetHeight(), 0.5f);
     Orvan_Vector_2 xBubble{0, 0};
     float fScale = 0.0f;
-    W::GetThoughtBubbleSourceScreenPosition(xBubble, fScale);
+    // Her bubble rises from a fixed point of the screen, whatever the camera sees.
+    Dosk_ClientEntity_Player* pxPlayer = m_pxWibb;
+    EXPECT_TRUE(pxPlayer->GetThoughtBubbleSourceScreenPosition(xBubble, fScale));
     EXPECT_EQ(fScale, 3.0f);
+    EXPECT_FLOAT_EQ(xBubble.x, 0.5f * static_cast<float>(Orvan_Viewport::Width));
+    EXPECT_FLOAT_EQ(xBubble.y, 0.3f * static_cast<float>(Orvan_Viewport::Height));
 }

@@ -12,7 +12,10 @@
 #include "engine/cutscene/Orvan_Cutscene_System.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_FileAccess.h"
+#include "game/core/Dosk_AnimationAttachment_PFX.h"
+#include "game/core/Dosk_OnModelAnimation_System.h"
 #include "game/cutscene/Dosk_Cutscene.h"
+#include "game/npc/Dosk_ClientActor_Buddy.h"
 #include "tests/engine/animation/AnimationTestSupport.h"
 #include "tests/support/TestDisc.h"
 #include "tools/CutsceneWriter.h"
@@ -149,4 +152,41 @@ TEST_F(GameHierarchyActors, TrunesHairAndNecklaceHangOnTheirMarkers)
     EXPECT_EQ(uLines, 4u) << "three hair lines and the necklace";
     EXPECT_NE(p->GetAnimation()->GetAttachmentByID(static_cast<int>(Actor::NECKLACE_ID)), nullptr);
     m_pxCutscene->Finish();
+}
+
+TEST_F(GameHierarchyActors, YelaGetsHerHairEyelashesAndNecklaceAtOnce)
+{
+    for (const char* psz : {"yela", "yela_hair", "yela_eyelashes"})
+    {
+        HierarchyWriter::Skin k;
+        k.xName = psz;
+        k.xParents = {0};
+        k.xFrames = {{}};
+        ASSERT_EQ(AddSkinChunk(k), 1);
+    }
+    Orvan_Hierarchy_Skin* pxSkin = Orvan_Animation_System::s_xHandler.GetSkin("yela");
+    ASSERT_NE(pxSkin, nullptr);
+    const u32 auMarkers[] = {Dosk_OnModelAnimation_System::MARKER_HAIR, Dosk_OnModelAnimation_System::MARKER_HEAD,
+                             Dosk_ClientActor_BuddyYela::MARKER_NECKLACE};
+    pxSkin->m_uNumMarkers = 3;
+    pxSkin->m_pxMarkers = new Orvan_Hierarchy_Marker_Point[3];
+    for (u32 i = 0; i < 3; ++i)
+        pxSkin->m_pxMarkers[i].m_uNameHash = auMarkers[i];
+    Actor* p = Start("yela");
+    ASSERT_NE(p, nullptr);
+    p->Render();
+    EXPECT_TRUE(p->IsSetUp()) << "her face needs no animation of its own";
+    EXPECT_TRUE(p->IsOnModel());
+    const Orvan_Animation* pxModel = p->GetAnimation();
+    const Orvan_AnimationAttachment* pxHair = pxModel->GetAttachmentByID(Dosk_OnModelAnimation_System::ID_YELA_HAIR);
+    ASSERT_NE(pxHair, nullptr);
+    ASSERT_NE(pxHair->GetAttachedAnimation(), nullptr);
+    EXPECT_EQ(pxHair->GetAttachedAnimation()->GetSkin(), Orvan_Animation_System::s_xHandler.GetSkin("yela_hair"));
+    EXPECT_NE(pxModel->GetAttachmentByID(Dosk_OnModelAnimation_System::ID_EYELASHES), nullptr);
+    u32 uLines = 0;
+    for (const Orvan_AnimationAttachment* a = pxModel->GetFirstAttachment(); a; a = a->m_pxNext)
+        uLines += dynamic_cast<const Dosk_AnimationAttachment_PFX*>(a) != nullptr;
+    EXPECT_EQ(uLines, 1u) << "the necklace";
+    m_pxCutscene->Finish();
+    EXPECT_FALSE(p->IsSetUp());
 }
