@@ -1,5 +1,6 @@
 #include "tools/DemoDisc.h"
 
+#include "console/tpl/Console_TPL.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/entity/Orvan_ServerEntity_ConsoleVar.h"
@@ -100,7 +101,7 @@ static void AddFrontEndSound(ChunkFileWriter& rxWriter)
 
 // A body, a neck and a head standing up (world y points down), and an
 // animation that sways the neck and nods the head over two seconds.
-static void AddModel(ChunkFileWriter& rxWriter)
+static void AddModel(ChunkFileWriter& rxWriter, bool bTrueColour)
 {
     using namespace HierarchyWriter;
     Skin xSkin;
@@ -168,8 +169,11 @@ static void AddModel(ChunkFileWriter& rxWriter)
     xTextureName.resize((xTextureName.size() + 3) & ~size_t(3), 0);
     rxWriter.AddChunk(Orvan_ChunkID("TEXT"), 2, 0, {1}, xTextureName);
     LevelChunkWriter::AddResource(rxWriter, 2, 0, std::string("graphics\\") + DEMO_DISC_MODEL_TEXTURE,
-                                  MeshWriter::CheckTexture());
-    LevelChunkWriter::AddResource(rxWriter, 0, 3, "blob", MeshWriter::SmoothSkinResource(MeshWriter::DemoBlob(Orvan_GetHashID(DEMO_DISC_MODEL_SKIN))), 3);
+                                  bTrueColour ? MeshWriter::CheckTexture() : MeshWriter::CheckIndexTexture());
+    MeshWriter::SmoothSkin xBlobSkin = MeshWriter::DemoBlob(Orvan_GetHashID(DEMO_DISC_MODEL_SKIN));
+    if (!bTrueColour)
+        MeshWriter::SetVertexColours(xBlobSkin, u32{DEMO_DISC_TAG_MODEL} << 16 | u32{DEMO_DISC_OUTLINED} << 8 | 0xFF);
+    LevelChunkWriter::AddResource(rxWriter, 0, 3, "blob", MeshWriter::SmoothSkinResource(xBlobSkin), 3);
     ObjectChunkWriter::GamePhysicsObject xBlob;
     xBlob.xObject.xPosition = {DEMO_DISC_MODEL_PLACE[0], DEMO_DISC_MODEL_PLACE[1], DEMO_DISC_MODEL_PLACE[2]};
     xBlob.xObject.uSkinHash = Orvan_GetHashID(DEMO_DISC_MODEL_SKIN);
@@ -281,7 +285,7 @@ static u32 CharacterType(u16 uCharacterClass)
     }
 }
 
-std::vector<u8> DemoDisc_MakeLevel(u16 uCharacterClass)
+std::vector<u8> DemoDisc_MakeLevel(u16 uCharacterClass, bool bTrueColour)
 {
     ChunkFileWriter xWriter;
     // File information: no language companion; the size is patched below.
@@ -324,8 +328,8 @@ std::vector<u8> DemoDisc_MakeLevel(u16 uCharacterClass)
     xStart.uCharacterClass = uCharacterClass;
     xStart.uBlueprint = Orvan_GetHashID(DEMO_DISC_PLAYER_BLUEPRINT);
     EntityChunkWriter::AddEntity(xWriter, 2, DEMO_DISC_START_POINT, 0x8007, ObjectChunkWriter::StartPointBuffer(xStart));
-    AddModel(xWriter);
-    DemoDisc_AddWorld(xWriter);
+    AddModel(xWriter, bTrueColour);
+    DemoDisc_AddWorld(xWriter, bTrueColour);
     AddFrontEndSound(xWriter);
     std::vector<u8> xContent = xWriter.Finish();
     // FNFO's body (the file size) follows its header.
@@ -392,9 +396,26 @@ static bool WriteToolsFont(const std::string& xRoot)
            WriteDiscFile(xRoot, "graphics/tools_fonts.orvBE", xFile.FinishPlainFile());
 }
 
-bool DemoDisc_Write(const std::string& xRoot)
+// The game's gradient, which the outline pass looks a world vertex colour's
+// green and blue up in: texel (g, b) is (0, g, b), so that the vertex colour
+// carries its tag straight through.
+static std::vector<u8> MakeGradient()
 {
-    if (!WriteDiscFile(xRoot, DEMO_DISC_LEVEL, DemoDisc_MakeLevel()) ||
+    TPLWriterImage xImage;
+    xImage.width = 256;
+    xImage.height = 256;
+    xImage.format = Console::TPL::Format_RGBA8;
+    xImage.minFilter = 0; // point sampled
+    xImage.texels = TPLWriter_Tile(
+        xImage.format, 256, 256, [](u32 x, u32 y, void*) -> u64 { return 0xFF000000u | x << 8 | y; }, nullptr);
+    return TPLWriter_Write({xImage});
+}
+
+bool DemoDisc_Write(const std::string& xRoot, bool bTrueColour)
+{
+    if (!bTrueColour && !WriteDiscFile(xRoot, "graphics/gradientgb.tpl", MakeGradient()))
+        return false;
+    if (!WriteDiscFile(xRoot, DEMO_DISC_LEVEL, DemoDisc_MakeLevel(0x800A, bTrueColour)) ||
         !WriteDiscFile(xRoot, DEMO_DISC_ENTITY_LEVEL, DemoDisc_MakeEntityLevel()) ||
         !WriteDiscFile(xRoot, DEMO_DISC_CORE_SOUND_FILE, DemoDisc_MakeCoreSounds()) ||
         // The white texture that untextured 2D drawing modulates.

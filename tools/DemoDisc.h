@@ -36,7 +36,9 @@ enum : u32
 // named DEMO_DISC_CONSOLE_VAR_NAME) to the threshold, sends the game server
 // the level-won message and destroys the timer.
 // The character of its start point is Dorb unless another class is given.
-std::vector<u8> DemoDisc_MakeLevel(u16 uCharacterClass = 0x800A);
+// Its world and model are made for the game's outline pass (colour indices
+// and tags) unless bTrueColour asks for true-colour textures.
+std::vector<u8> DemoDisc_MakeLevel(u16 uCharacterClass = 0x800A, bool bTrueColour = false);
 constexpr u16 DEMO_DISC_LEVEL_WON_MESSAGE = 0x8003;
 constexpr float DEMO_DISC_TICK_SECONDS = 0.25f;
 constexpr int DEMO_DISC_COUNTER_THRESHOLD = 4;
@@ -104,4 +106,7 @@ constexpr float DEMO_DISC_CHIME_SECONDS = 0.6f;
 std::vector<u8> DemoDisc_MakeCoreSounds();
 
 // Writes every file of the disc under the host folder. False on failure.
-bool DemoDisc_Write(const std::string& xRoot);
+// The disc carries the game's gradient ("graphics/gradientgb.tpl"), so the
+// game draws it through the outline pass; a true-colour disc has neither
+// the gradient nor colour indices, and the game draws it in true colours.
+bool DemoDisc_Write(const std::string& xRoot, bool bTrueColour = false);

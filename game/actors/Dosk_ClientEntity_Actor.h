@@ -140,6 +140,20 @@ public:
                                                          float fStartTime, float fEndTime, float fDuration,
                                                          bool bForceNew);
     virtual unsigned int GetDefaultAnim() const { return 0; }
+    // Yela's head, hair and eyelashes, for the playable and the buddy Yela.
+    void InitYelaOnModelAnim();
+    void UpdateYelaOnModelAnim();
+    // An animation table entry's flag byte turned into play flags.
+    static u32 WithTableFlags(u32 uFlags, u8 ucTableFlags);
+    // Starts an animation on one of the actor's models as the body's are
+    // started: blends, priority, window and group, and the restart rules
+    // against that model's current controller (id uCurrentID); only the
+    // body (bBody) takes the cut the previous main animation asked for.
+    Orvan_AnimationController_Animation* StartAnimation(Orvan_Animation* pxModel, u32 uHash, u32 uFlags,
+                                                        float fBlendIn, unsigned int uPriority, bool bRestart,
+                                                        bool bMain, float fBlendOut, bool bAnimatedTween,
+                                                        float fStartTime, float fEndTime, float fDuration,
+                                                        bool bForceNew, u32 uCurrentID, bool bBody);
     virtual bool IsUsingActualHashID() const { return (m_uActorFlags & FLAG_ACTUAL_HASH) != 0; }
     virtual unsigned int GetCurrentAnimTablePage() const { return m_uAnimTablePage; }
     virtual unsigned int GetMovementAnimationGroup() const { return MOVEMENT_GROUP; }
@@ -168,7 +182,12 @@ public:
     virtual Orvan_Vector_3 GetPosingHeadLimitsLow() const { return s_xPoseHeadLimitsLow; }
     virtual bool GetAimEuler(Orvan_Euler_3& rxAim) const { return false; }
     virtual bool GetHeadEuler(Orvan_Euler_3& rxHead) const { return false; }
-    virtual void InitOnModelAnim() {}
+    // The face animation and its view copy, once per model (flag 0x20000).
+    virtual void InitOnModelAnim();
+    // Aims the face at each camera while the actor is drawn.
+    virtual void UpdateOnModelAnim();
+    // The character's own sound on its three flinch moves, by its event's hash.
+    void SetFlinchSounds(u32 uFlinch);
     // The event flags the body's animations passed during the last frame;
     // 0 without an animation.
     virtual u32 GetAnimFlagsLastFrame() const;
@@ -200,6 +219,10 @@ public:
     void SetCurrentDialogueNameIndex(int iIndex);
     // The talking animation, kept while the character's line plays.
     void StartTalking();
+    // The dialogue system's animation hook: a line's animation (a name hash)
+    // starts on its speaker as its talking animation; 0 ends it.
+    static void TriggerDialogueAnimation(unsigned int uSpeaker, unsigned int uAnimation);
+    void EndTalking();
     void SyncToPlayer();
     void SendDazedMessage(bool bDowned, bool bResetAccumulator) const;
     // The model's transparency (1.0 opaque).

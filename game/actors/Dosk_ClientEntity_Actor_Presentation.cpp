@@ -23,6 +23,8 @@
 #include "game/actors/Dosk_Movement_System.h"
 #include "game/actors/Dosk_Moves.h"
 #include "game/core/Dosk_LOS.h"
+#include "game/core/Dosk_OnModelAnimation_System.h"
+#include "game/render/Dosk_SpecialFX.h"
 
 #include <algorithm>
 #include <cmath>
@@ -221,6 +223,38 @@ void Dosk_ClientEntity_Actor::Render()
 {
     UpdateShadowPFX();
     RenderGamesceneAnimSequence();
+    if (GetInvisibility() == 0 && (m_uActorFlags & FLAG_ON_MODEL_ANIM_READY))
+        UpdateOnModelAnim();
+}
+
+void Dosk_ClientEntity_Actor::InitOnModelAnim()
+{
+    if (m_uActorFlags & FLAG_ON_MODEL_ANIM_READY)
+        return;
+    if (Dosk_OnModelAnimation_System::InitOnModelAnim(GetAnimation(), m_uOnModelAnimHash, m_uCodeAnimFlags, GetGUID(),
+                                                      &m_pxOnModelAnimation))
+        m_uActorFlags |= FLAG_ON_MODEL_ANIM_READY;
+}
+
+void Dosk_ClientEntity_Actor::InitYelaOnModelAnim()
+{
+    if (m_uActorFlags & FLAG_ON_MODEL_ANIM_READY)
+        return;
+    if (Dosk_OnModelAnimation_System::InitYelaOnModelAnim(GetAnimation(), GetGUID(), &m_pxOnModelAnimation))
+        m_uActorFlags |= FLAG_ON_MODEL_ANIM_READY;
+}
+
+void Dosk_ClientEntity_Actor::UpdateYelaOnModelAnim()
+{
+    Dosk_OnModelAnimation_System::UpdateOnModelAnim(GetAnimation(), m_uOnModelAnimHash, m_pxOnModelAnimation,
+                                                    Dosk_OnModelAnimation_System::ID_YELA_HAIR, this);
+}
+
+void Dosk_ClientEntity_Actor::UpdateOnModelAnim()
+{
+    if (m_uOnModelAnimHash != 0)
+        Dosk_OnModelAnimation_System::UpdateOnModelAnim(GetAnimation(), m_uOnModelAnimHash, m_pxOnModelAnimation, -1,
+                                                        nullptr);
 }
 
 void Dosk_ClientEntity_Actor::OnVisibilityChanged()
@@ -233,7 +267,11 @@ void Dosk_ClientEntity_Actor::SetAlpha(float fAlpha)
 {
     m_fAlpha = fAlpha;
     if (Orvan_Animation* pxAnimation = GetAnimation())
+    {
         pxAnimation->SetAlpha(fAlpha, true);
+        // A fading model finishes its translucent drawing before the lines.
+        Dosk_SpecialFX::SetAnimationProjectFlag(pxAnimation, Dosk_SpecialFX::FLAG_FADING, fAlpha < 1.0f);
+    }
 }
 
 void Dosk_ClientEntity_Actor::PlayHaloPFX() const

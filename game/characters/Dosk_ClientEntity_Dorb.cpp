@@ -20,6 +20,7 @@
 #include "game/actors/Dosk_Movement_System.h"
 #include "game/actors/Dosk_Moves.h"
 #include "game/actors/Dosk_Player.h"
+#include "game/characters/Dosk_Dorb_Dorbball.h"
 #include "game/characters/Dosk_Dorb_Message.h"
 #include "game/core/Dosk_Dynamic_Extents.h"
 #include "game/core/Dosk_Game_Core.h"
@@ -152,6 +153,8 @@ Dosk_ClientEntity_Dorb::~Dosk_ClientEntity_Dorb()
     s_xList.Remove(this);
     StopRollSound();
     DeleteAltBody();
+    delete m_pxDorbball;
+    m_pxDorbball = nullptr;
     if (m_pxDeferredMoveMsg != nullptr)
     {
         Orvan_Network::DestroyMessage(m_pxDeferredMoveMsg);
@@ -307,6 +310,17 @@ void Dosk_ClientEntity_Dorb::Render()
             m_pxAltBodyAnim->Update(GetCurrentPosition(), GetCurrentOrientation(), -1.0f, 0);
         break;
     default:
+        if (m_pxDorbball == nullptr)
+            break;
+        if (m_pxPhysicsObject != nullptr)
+        {
+            Orvan_Vector_3 v, w;
+            m_pxPhysicsObject->GetVelocities(v, w);
+            m_pxDorbball->UpdateAttachmentAnimations(v, w);
+        }
+        // Drawn a little above the body's centre.
+        m_pxDorbball->Render(GetCurrentPosition() - Orvan_Vector_3(0.0f, 0.2f, 0.0f), GetCurrentOrientation(),
+                             GetGUID(), m_fSlamImpact);
         break;
     }
     UpdateShadowPFX();
@@ -316,7 +330,17 @@ Orvan_Animation* Dosk_ClientEntity_Dorb::GetAnimationForPFXAttachments()
 {
     if (m_eBallState == DOSK_DORB_HELIUM && m_pxAltBodyAnim != nullptr)
         return m_pxAltBodyAnim;
+    if (Dosk_Dorb_Shape::IsBall(m_eBallState) && m_pxDorbball != nullptr && m_pxDorbball->GetBallModel() != nullptr)
+        return m_pxDorbball->GetBallModel();
     return Dosk_ClientEntity_Player::GetAnimationForPFXAttachments();
+}
+
+bool Dosk_ClientEntity_Dorb::GetThoughtBubbleSourceScreenPosition(Orvan_Vector_2& rxPosition, float& rfDistance)
+{
+    if (!Dosk_Dorb_Shape::IsBall(m_eBallState) && m_eBallState != DOSK_DORB_HELIUM)
+        return Dosk_ClientEntity_Player::GetThoughtBubbleSourceScreenPosition(rxPosition, rfDistance);
+    return ProjectThoughtBubbleSource(GetFeetPos() - Orvan_Vector_3(0.0f, 0.5f + GetHeightForCamera(), 0.0f),
+                                      rxPosition, rfDistance);
 }
 
 void Dosk_ClientEntity_Dorb::UpdateCommandData()
@@ -768,6 +792,7 @@ void Dosk_ClientEntity_Dorb::EnterShape(DOSK_DORB_STATE eOld, DOSK_DORB_STATE eN
         break;
     case DOSK_DORB_BALL:
     case DOSK_DORB_BALL_INVULNERABLE:
+        PrepareDorbball();
         m_fSoundAirTime = 0.0f;
         m_fBoostAfterglow = 0.0f;
         UseExternalControlObject(false);

@@ -17,6 +17,7 @@ class Orvan_AnimationController_Animation;
 class Orvan_AnimTable;
 class Orvan_Sound_Event;
 class Orvan_Cutscene_Track;
+class Dosk_Dorb_Dorbball;
 
 class Dosk_ClientEntity_Dorb : public Dosk_ClientEntity_Player
 {
@@ -116,6 +117,8 @@ public:
     void UpdateDynamics() override;
     void Render() override;
     Orvan_Animation* GetAnimationForPFXAttachments() override;
+    // Above the ball or the balloon; the player's place otherwise.
+    bool GetThoughtBubbleSourceScreenPosition(Orvan_Vector_2& rxPosition, float& rfDistance) override;
 
     // Plays a row of the alternate body's table on the body (the result)
     // and its three attachments; null without the body, the table or a
@@ -133,6 +136,8 @@ public:
         return i < ALT_BODY_ATTACHMENTS ? m_apxCostumeAttachments[i] : nullptr;
     }
     u32 GetAltBodyAnimID() const { return m_uAltBodyAnimID; }
+    // The ball's soft skin, built on the first ball and kept.
+    Dosk_Dorb_Dorbball* GetDorbball() const { return m_pxDorbball; }
     float GetGummiAimPitch() const { return m_fGummiAimPitch; }
     float GetGummiAimYaw() const { return m_fGummiAimYaw; }
     // The costume, from the skin of the character's model.
@@ -264,6 +269,11 @@ private:
     // until it ends (restarted, its id kept).
     Orvan_AnimationController_Animation* PlayAltBodyRow(u32 uRow, u32 uFlags, bool bOneShot);
     void UpdateGummiCannonAim();
+    // An effect hung on the model's root bone under the id; null when the
+    // model is missing or refuses it.
+    static class Orvan_AnimationAttachment* AttachRootEffect(Orvan_Animation* pxModel, u32 uEffect, int iID);
+    // The ball's skin made in the costume, or made ready again.
+    void PrepareDorbball();
 
     u32 m_uDorbFlags = 0;
     f32 m_fBoostAfterglow = 0.0f;
@@ -299,6 +309,7 @@ private:
     Orvan_Animation* m_apxAltBodyAttachments[ALT_BODY_ATTACHMENTS] = {nullptr, nullptr, nullptr};
     Orvan_Animation* m_apxCostumeAttachments[ALT_BODY_ATTACHMENTS] = {nullptr, nullptr, nullptr};
     u32 m_uAltBodyAnimID = 0;
+    Dosk_Dorb_Dorbball* m_pxDorbball = nullptr;
     f32 m_fHeliumBumpTimer = 0.0f;
     f32 m_fTrackTime = 0.0f;
     bool m_bBowlingTrackFound = false;

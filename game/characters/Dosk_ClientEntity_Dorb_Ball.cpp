@@ -3,6 +3,8 @@
 // ground slam with their contact damage, the drawn spin and the sounds.
 #include "game/characters/Dosk_ClientEntity_Dorb.h"
 
+#include "engine/animation/Orvan_Animation.h"
+#include "engine/animation/Orvan_AnimationAttachment.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/core/Orvan_StringUtil.h"
@@ -32,8 +34,10 @@
 #include "game/objects/Dosk_ClientEntity_PhysicalObject.h"
 #include "game/objects/Dosk_Damage_System.h"
 #include "game/objects/Dosk_ServerEntity_InteractionTrigger.h"
+#include "game/characters/Dosk_Dorb_Dorbball.h"
 
 #include <cmath>
+#include <new>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -57,6 +61,7 @@ constexpr float REVERSAL_BRAKING = 60.0f;
 constexpr float MIN_PENDING_SQ = 0.01f;
 constexpr float BOWLING_MIN_INPUT = 0.1f;
 constexpr float BOOST_MIN_AIR_SPEED = 20.0f;
+constexpr float BOOST_NEAR_GROUND = 0.5f;
 constexpr float BOOST_AIR_LOSS = 30.0f;
 constexpr float BOOST_STEER = 0.06f;
 constexpr float BOOST_CANCEL_STICK = -0.95f;
@@ -338,9 +343,11 @@ void Dosk_ClientEntity_Dorb::UpdateDorbballCharge()
         pxBody->GetVelocities(v, w);
         pxBody->SetAngularDrag(0.0f);
         const Orvan_Vector_3 vh = Horizontal(v);
-        // The ball skin's height above the ground is not known without the
-        // skin: only the air time counts.
-        const bool bNear = false;
+        // Near the ground: the drawn ball less than 0.5 above it.
+        float fGround = 1.0e30f;
+        if (m_pxDorbball != nullptr && m_pxDorbball->HasBeenDrawn() && m_pxDorbball->GetBallModel() != nullptr)
+            m_pxDorbball->GetBallModel()->GetGroundYPosition(&fGround, 0.0f);
+        const bool bNear = fGround < BOOST_NEAR_GROUND;
         const bool bGrounded = m_fAirTime < GROUNDED_AIR_TIME;
         if (!bGrounded && !bNear && vh.LengthSquared() < BOOST_MIN_AIR_SPEED * BOOST_MIN_AIR_SPEED)
             m_fBoostTimer = 0.0f;
@@ -406,6 +413,10 @@ void Dosk_ClientEntity_Dorb::UpdateDorbballCharge()
             pxBody->SetVelocities(Yaw(b, Orvan_Vector_3(0.0f, -1.0f, S)), Yaw(b, xSpin));
         }
         PlaySoundAt(SOUND_BOOST, pxBody->GetPosition());
+        if (m_pxDorbball != nullptr)
+            if (Orvan_AnimationAttachment* pxTrail =
+                    AttachRootEffect(m_pxDorbball->GetBallModel(), BOOST_ATTACHMENT_PFX, BOOST_ATTACHMENT_ID))
+                pxTrail->Update(-1.0f, false);
         SendMeterSpend(METER_COST);
         Dosk_ServerEntity_InteractionTrigger::ClientTrigger(INTERACTION_BOOST);
         m_fBoostTimer = 1.0f;
@@ -443,9 +454,12 @@ void Dosk_ClientEntity_Dorb::UpdateDorbballSlam()
         m_fSlamTimer = SLAM_SQUASH_TIME;
         m_uDorbFlags &= ~FLAG_SLAMMING;
         PlaySoundAt(SOUND_SLAM_LANDING, GetCurrentPosition());
-        // The ball's lowest point: below its centre by the ball's half height.
+        // Where the skin's ray met the floor; before any draw, the ball's
+        // lowest point.
         Orvan_Vector_3 xFloor = pxBody->GetPosition();
-        if (const Orvan_Collision_Object* pxObject = pxBody->GetCollisionObject())
+        if (m_pxDorbball != nullptr && m_pxDorbball->HasBeenDrawn())
+            xFloor = m_pxDorbball->GetFloorPosition();
+        else if (const Orvan_Collision_Object* pxObject = pxBody->GetCollisionObject())
             xFloor.y += pxObject->GetBoundingBox().fMaxY;
         Orvan_PFX_Entity_Effect::Create(xFloor, Orvan_Vector_3(1.0f, 0.0f, 0.0f), SLAM_PFX, nullptr, 15);
         Dosk_Rumble_System::PlayRumble(static_cast<DoskRumbleEffect>(RUMBLE_SLAM), xFloor);

@@ -6,6 +6,7 @@
 #include "engine/core/Orvan_StringUtil.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/core/Orvan_Viewport.h"
+#include "engine/cutscene/Orvan_Dialogue_System.h"
 #include "engine/cutscene/Orvan_FMVSubtitles.h"
 #include "engine/cutscene/Orvan_ServerEntity_FMVTrigger.h"
 #include "engine/entity/Orvan_Entity_System.h"
@@ -19,6 +20,7 @@
 #include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Font_System.h"
 #include "engine/render/Orvan_Render.h"
+#include "game/actors/Dosk_ClientEntity_Actor.h"
 #include "game/actors/Dosk_ServerEntity_Player.h"
 #include "game/core/Dosk_Animation_System.h"
 #include "game/core/Dosk_ChunkLoading_System.h"
@@ -99,6 +101,7 @@ void Dosk_Core::EarlyInitialise()
     Dosk_Cutscene::InstallHooks();
     Orvan_FMVSubtitles::Project_ShouldDisplaySubtitles = [] { return Dosk_Menus::s_bSubtitlesOn; };
     Orvan_ServerEntity_FMVTrigger::Project_PlayFMV = Dosk_FMV::PlayFMV;
+    Orvan_Dialogue_System::s_pfnProjectTriggerAnimation = Dosk_ClientEntity_Actor::TriggerDialogueAnimation;
     Orvan_StaticMessage_System::SetMessageFilterCallback(Dosk_StaticMessage_System::MessageFilterCallback);
     Orvan_Rumble_System::s_pfnProjectIsRumbleActive = Dosk_Rumble_System::IsRumbleActive;
     Orvan_Rumble_System::s_pfnProjectGetRumblerPosition = Dosk_Rumble_System::GetRumblerPosition;

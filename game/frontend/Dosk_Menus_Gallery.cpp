@@ -364,9 +364,10 @@ bool Cmd_InitMoviesScreen(bool bHelp)
     for (i32 i = M::NUM_MOVIES - 1; i >= 0; --i)
     {
         M::Dosk_Movie_Item& x = M::g_axMoviesList[i];
+        // Without the page an element found at an earlier opening may be gone.
+        x.pxElement = FindIn(pxPage, x.uElementID);
         if (pxPage)
         {
-            x.pxElement = FindIn(pxPage, x.uElementID);
             SetSize(x.pxElement, xSide.fWidth, xSide.fHeight);
             x.fBaseWidth = xSide.fWidth;
             x.fBaseHeight = xSide.fHeight;
@@ -393,9 +394,12 @@ bool Cmd_DeInitMoviesScreen(bool bHelp)
 {
     if (Help(bHelp, "shutdown the Movies Screen."))
         return true;
+    // Elements are only those of a screen still open: after a level change
+    // the ones found at its opening are gone.
+    if (M::s_bMoviesUpdate)
+        for (M::Dosk_Movie_Item& x : M::g_axMoviesList)
+            SetSize(x.pxElement, x.fBaseWidth, x.fBaseHeight);
     M::s_bMoviesUpdate = false;
-    for (M::Dosk_Movie_Item& x : M::g_axMoviesList)
-        SetSize(x.pxElement, x.fBaseWidth, x.fBaseHeight);
     M::g_xMoviesUnlocked.Clear();
     return true;
 }
@@ -480,9 +484,13 @@ template <class HUD> bool AllCollected(i32 iRow, const u8* pucBits, u32 uBitCoun
     return true;
 }
 
+// The character the room was opened for: the rows found then are the ones
+// used until it closes, whatever "Trophy.CharIndex" becomes meanwhile.
+u32 g_uRoomCharacter = 0;
+
 const M::Dosk_Trophy_Info* RoomInfo()
 {
-    return M::s_eTrophyCharacter < M::TROPHY_CHARACTERS ? &M::g_axTrophyInfo[M::s_eTrophyCharacter] : nullptr;
+    return g_uRoomCharacter < M::TROPHY_CHARACTERS ? &M::g_axTrophyInfo[g_uRoomCharacter] : nullptr;
 }
 
 void UpdateTrophyDescription(i32 iCurrent)
@@ -515,12 +523,13 @@ void TrophyPause(u32 uButtons)
 bool Cmd_InitTrophyScreen(bool)
 {
     M::s_bTrophyRoomActive = true;
+    g_uRoomCharacter = M::s_eTrophyCharacter;
     const M::Dosk_Trophy_Info* pxInfo = RoomInfo();
     if (!pxInfo)
         return true;
     M::Carousel& c = M::s_xTrophies;
     Orvan_GUIMenu_Menu_Page* pxPage = GUISys::GetMenuPageByID(M::PAGE_TROPHY_ROOM);
-    const bool bPimm = M::s_eTrophyCharacter == 0;
+    const bool bPimm = g_uRoomCharacter == 0;
     const u32 auPimm[3] = {M::TROPHY_PIMM_LEFT, M::TROPHY_PIMM_CENTRE, M::TROPHY_PIMM_RIGHT};
     const u32 auOthers[3] = {M::TROPHY_LEFT, M::TROPHY_CENTRE, M::TROPHY_RIGHT};
     const Reference xSide = Lay(c, pxPage, bPimm ? auPimm : auOthers, true);
@@ -531,16 +540,16 @@ bool Cmd_InitTrophyScreen(bool)
     for (u32 t = 0; t < pxInfo->uCount && t < M::MAX_TROPHIES; ++t)
     {
         M::Dosk_Gallery_Item& x = pxInfo->pxTrophies[t];
+        for (u32 i = 0; i < 3; ++i)
+            x.apxObject[i] = FindIn(pxPage, x.auID[i]);
         if (pxPage)
         {
-            for (u32 i = 0; i < 3; ++i)
-                x.apxObject[i] = FindIn(pxPage, x.auID[i]);
             SetSize(x.apxObject[1], xSide.fWidth, xSide.fHeight);
             SetSize(x.apxObject[2], xSide.fWidth, xSide.fHeight);
             x.fBaseWidth = xSide.fWidth;
             x.fBaseHeight = xSide.fHeight;
         }
-        M::s_bTrophyUnlocked[t] = M::IsTrophyWon(M::s_eTrophyCharacter, t);
+        M::s_bTrophyUnlocked[t] = M::IsTrophyWon(g_uRoomCharacter, t);
     }
     Rest(c);
     Resize(EntryOf(pxInfo->pxTrophies[0]), 1.0f + c.fScaleMax);
@@ -554,10 +563,10 @@ bool Cmd_DeInitTrophyScreen(bool bHelp)
 {
     if (Help(bHelp, "Shutdown the trophy screen."))
         return true;
+    const M::Dosk_Trophy_Info* pxInfo = M::s_bTrophyRoomActive ? RoomInfo() : nullptr;
     M::s_bTrophyRoomActive = false;
-    if (const M::Dosk_Trophy_Info* pxInfo = RoomInfo())
-        for (u32 t = 0; t < pxInfo->uCount; ++t)
-            Resize(EntryOf(pxInfo->pxTrophies[t]), 1.0f);
+    for (u32 t = 0; pxInfo && t < pxInfo->uCount; ++t)
+        Resize(EntryOf(pxInfo->pxTrophies[t]), 1.0f);
     return true;
 }
 

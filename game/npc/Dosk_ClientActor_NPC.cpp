@@ -7,11 +7,16 @@
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_Network.h"
+#include "engine/animation/Orvan_AnimationAttachment_PFX.h"
+#include "engine/animation/Orvan_Hierarchy_Skin.h"
+#include "engine/sound/Orvan_Sound_Event_System.h"
+#include "game/actors/Dosk_Flinch_Moves.h"
 #include "game/actors/Dosk_Movement_System.h"
 #include "game/npc/Dosk_ClientActor_Buddy.h"
 #include "game/npc/Dosk_ClientActor_Clunk.h"
 #include "game/npc/Dosk_NPC_Message.h"
 #include "game/npc/Dosk_NPC_Moves.h"
+#include "game/npc/Dosk_ServerActor_NPC.h"
 
 #include <cmath>
 
@@ -51,17 +56,19 @@ Dosk_ClientActor_NPC::Dosk_ClientActor_NPC()
     m_pxMovementSystem = new (std::nothrow) Dosk_Movement_System(this);
     if (m_pxMovementSystem != nullptr)
     {
-        // Each move registers itself; the system owns them. The punch,
-        // flinch, knockdown and death-volume moves join when they are
-        // built. The dash moves are started by the dash behaviour alone.
+        // Each move registers itself; the system owns them. The dash moves
+        // are started by the dash behaviour alone.
+        Dosk_Move* pxPunch = new Dosk_NPC_Move_Punch(m_pxMovementSystem);
+        Dosk_SetupFlinchAndKnockdownMoves(m_pxMovementSystem);
         Dosk_Move* pxPlayAnim = new Dosk_NPC_Move_Play_Anim(m_pxMovementSystem);
         Dosk_Move* pxMobAttack = new Dosk_NPC_Move_MobAttack(m_pxMovementSystem);
         Dosk_Move* pxMobBuild = new Dosk_NPC_Move_MobBuild(m_pxMovementSystem);
         Dosk_Move* pxJump = new Dosk_NPC_Move_Jump(m_pxMovementSystem);
         Dosk_Move* pxLand = new Dosk_NPC_Move_Land(m_pxMovementSystem);
         Dosk_Move* pxStunned = new Dosk_NPC_Move_Stunned(m_pxMovementSystem);
-        // Tried newest first: mob build, mob attack, play animation, stunned.
-        for (Dosk_Move* pxMove : {pxStunned, pxPlayAnim, pxMobAttack, pxMobBuild})
+        // Tried newest first: mob build, mob attack, play animation, stunned,
+        // punch.
+        for (Dosk_Move* pxMove : {pxPunch, pxStunned, pxPlayAnim, pxMobAttack, pxMobBuild})
             m_pxMovementSystem->AddInitialMove(pxMove);
         pxJump->SetNextMoves({pxLand});
         new Dosk_NPC_Move_DashAttackCharge(m_pxMovementSystem);
@@ -115,6 +122,74 @@ bool Dosk_ClientActor_NPC::HandleMessage(const Orvan_Message* pxMessage)
         ResetAnimations(true);
     }
     return Dosk_ClientEntity_Actor::HandleMessage(pxMessage);
+}
+
+void Dosk_ClientActor_NPC::SetFlinchSoundEventHashID(u32 uHash)
+{
+    m_uFlinchSoundHash = uHash;
+    Dosk_Movement_System* S = m_pxMovementSystem;
+    auto* pxLight = S ? dynamic_cast<Dosk_Move_LightFlinch*>(S->GetMove(Dosk_Move_LightFlinch::HASH)) : nullptr;
+    auto* pxMedium = S ? dynamic_cast<Dosk_Move_MediumFlinch*>(S->GetMove(Dosk_Move_MediumFlinch::HASH)) : nullptr;
+    auto* pxHeavy = S ? dynamic_cast<Dosk_Move_HeavyFlinch*>(S->GetMove(Dosk_Move_HeavyFlinch::HASH)) : nullptr;
+    if (pxLight == nullptr || pxMedium == nullptr || pxHeavy == nullptr)
+        return;
+    const Orvan_Sound_Event* pxSound = Orvan_Sound_Event_Lookup::FindEvent_CalledByMacro(uHash, false);
+    pxLight->m_pxFlinchSoundEvent = pxMedium->m_pxFlinchSoundEvent = pxHeavy->m_pxFlinchSoundEvent = pxSound;
+}
+
+void Dosk_ClientActor_NPC::Update()
+{
+    UpdateDizzyEffect();
+    Dosk_ClientEntity_Actor::Update();
+}
+
+u32 Dosk_ClientActor_NPC::GetDizzyBone(u32 uSkinHash)
+{
+    switch (uSkinHash)
+    {
+    case 0xC97F0CB9:
+    case 0xC97F0CBA:
+        return 13;
+    case 0x6BE58A8F:
+    case 0x721367AB:
+    case 0x250AE4ED:
+        return 9;
+    default:
+        return 19;
+    }
+}
+
+void Dosk_ClientActor_NPC::UpdateDizzyEffect()
+{
+    const Dosk_ServerActor_NPC* pxServer = Dosk_ServerActor_NPC::s_xList.FindLive(GetGUID());
+    if (pxServer == nullptr)
+        return;
+    const bool bDizzy = pxServer->GetStunTime() > 0.0f || (pxServer->GetNPCFlags() & Dosk_ServerActor_NPC::NPC_HYPNOTISED);
+    Orvan_Animation* pxModel = GetAnimation();
+    if (pxModel == nullptr)
+        return;
+    if (bDizzy && !(m_uNPCFlags & NPC_DIZZY))
+    {
+        const Orvan_Hierarchy_Skin* pxSkin = pxModel->GetSkin();
+        const u32 uBone = GetDizzyBone(pxSkin != nullptr ? pxSkin->GetNameHash() : 0);
+        // A skin without that bone gets no effect, and none is tried again
+        // until the dizziness is over.
+        if (pxSkin != nullptr && pxSkin->GetNumberOfBones() > uBone)
+            if (auto* pxEffect = new (std::nothrow)
+                    Orvan_AnimationAttachment_BoneRelativePFX(EFFECT_DIZZY, static_cast<unsigned short>(0x80)))
+            {
+                pxEffect->SetID(ATTACH_DIZZY);
+                pxEffect->LinkAttachment_BoneRelative(pxModel, Orvan_Vector_3(0.0f, 0.0f, 0.0f),
+                                                      Orvan_Quat(0.0f, 0.0f, 0.0f, 1.0f), static_cast<int>(uBone), true);
+            }
+        m_uNPCFlags |= NPC_DIZZY;
+    }
+    else if (!bDizzy && (m_uNPCFlags & NPC_DIZZY))
+    {
+        if (Orvan_AnimationAttachment* pxEffect = pxModel->GetAttachmentByID(ATTACH_DIZZY))
+            pxEffect->UnlinkAttachment();
+        m_uNPCFlags &= ~NPC_DIZZY;
+    }
 }
 
 void Dosk_ClientActor_NPC::ApplyNPCUpdate(const Dosk_Message_NPC_ClientUpdate& x)

@@ -35,6 +35,9 @@ public:
     static constexpr u32 NPC_DIZZY = 0x00400000u;
     static constexpr u32 NPC_ARMED_NO_MODEL = 0x00200000u;
     static constexpr u32 NPC_UPDATE_BITS = 0xFF800000u;
+    // Over the head while its server half is stunned or hypnotised.
+    static constexpr u32 EFFECT_DIZZY = 0x865CCC23;
+    static constexpr int ATTACH_DIZZY = 50069;
 
     // The weapon-dependent animations.
     enum MobAnimType : u32
@@ -80,8 +83,12 @@ public:
 
     // The fields the update carries, the flinch sound first.
     void ApplyNPCUpdate(const Dosk_Message_NPC_ClientUpdate& rxUpdate);
-    // Moves do not play the flinch sound yet: the hash is kept.
-    void SetFlinchSoundEventHashID(u32 uHash) { m_uFlinchSoundHash = uHash; }
+    // The sound event of the hash becomes the three flinch moves' sound.
+    void SetFlinchSoundEventHashID(u32 uHash);
+    // The dizzy effect, then the actor's frame.
+    void Update() override;
+    // The bone of the head by the model's skin.
+    static u32 GetDizzyBone(u32 uSkinHash);
 
     // 0 to 5 by the skin's table; 6 for any other.
     static u32 GetWeaponType(u32 uSkinHash);
@@ -127,4 +134,7 @@ public:
     f32 m_fStrafeHeading = 0.0f;
     u32 m_uNPCFlags = 0;
     u32 m_uFlinchSoundHash = 0;
+
+private:
+    void UpdateDizzyEffect();
 };

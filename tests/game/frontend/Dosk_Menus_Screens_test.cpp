@@ -399,6 +399,21 @@ TEST_F(MovieScreen, WithoutMoviesTheCounterSaysSoAndNothingPlays)
     EXPECT_TRUE(GuiTest::g_xSounds.empty());
 }
 
+TEST_F(MovieScreen, ElementsOfAPageGoneAreNeverTouched)
+{
+    M::s_abCheatActive[0] = true;
+    Exec(u"Mov.Init");
+    GUISys::DestroyAllMenuPages();
+    M::SafeResetGameMenuVars();
+    Exec(u"Mov.DeInit");
+    Exec(u"Mov.Init");
+    Step(0x8);
+    Step(0);
+    EXPECT_EQ(M::s_xMovies.iCurrent, 1) << "the list still runs without its page";
+    for (const M::Dosk_Movie_Item& x : M::g_axMoviesList)
+        EXPECT_EQ(x.pxElement, nullptr);
+}
+
 class TrophyRoom : public Screens
 {
 protected:
@@ -533,6 +548,22 @@ TEST_F(TrophyRoom, PimmHasHisOwnReferencesAndTheRightSlotIsMirrored)
         Exec(u"Trophy.DeInit");
         GUISys::CloseMenuPage(M::PAGE_TROPHY_ROOM);
     }
+}
+
+TEST_F(TrophyRoom, TheRoomKeepsTheCharacterItOpenedFor)
+{
+    Open(1);
+    Exec(u"Trophy.CharIndex 0");
+    for (int i = 0; i < 10; ++i)
+    {
+        Step(0x8);
+        for (int k = 0; k < 20; ++k)
+            Step(0);
+    }
+    EXPECT_EQ(M::s_xTrophies.iCurrent, 6) << "Yela's seven trophies";
+    Exec(u"Trophy.DeInit");
+    EXPECT_FLOAT_EQ(DimsOf(Orvan_GetHashID("YelaTrophyImage7")).fWidth, 80.0f);
+    EXPECT_FLOAT_EQ(DimsOf(Orvan_GetHashID("PimmTrophyImage1")).fWidth, 5.0f) << "Pimm's room never opened";
 }
 
 TEST_F(TrophyRoom, PauseAtRestLeavesTheRoomAndTheOutroBringsItBack)

@@ -1,16 +1,20 @@
 // The NPC's client half: made from the first update, the NPC part of each
-// update, its weapon tables, strafe animations and weapon reports.
+// update, its weapon tables, strafe animations, weapon reports and moves.
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_Random.h"
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/entity/Orvan_Network.h"
+#include "game/actors/Dosk_DeathVolume_Moves.h"
+#include "game/actors/Dosk_Flinch_Moves.h"
 #include "game/npc/Dosk_ClientActor_NPC.h"
+#include "game/npc/Dosk_NPC_Moves.h"
 #include "game/npc/Dosk_NPC_Message.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
 #include "ai/core/Rulk_Project_Brain.h"
 #include "tests/game/actors/ActorTestSupport.h"
 
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -231,4 +235,37 @@ TEST_F(ClientNPC, TheServerHalfHearsOfTheWeaponAndStandsStill)
     pxServer->GetBrain()->SetCodeAnimFlags(0x400);
     Deliver(*pxServer, Dosk_ServerActor_NPC::MSG_STAND_STILL);
     EXPECT_EQ(pxServer->GetBrain()->GetCodeAnimFlags(), 0x2u);
+}
+
+TEST_F(ClientNPC, ThePlainNPCPunchesWhenAskedAndGoesDownThroughTheKnockdownMoves)
+{
+    C* pxNPC = NewNPC(5000);
+    Dosk_Movement_System* S = pxNPC->GetMovementSystem();
+    ASSERT_NE(S, nullptr);
+    Dosk_Move* pxPunch = S->GetMove(Dosk_NPC_Move_Punch::HASH);
+    ASSERT_NE(pxPunch, nullptr);
+    EXPECT_TRUE(pxPunch->IsMeleeMove());
+    EXPECT_FALSE(pxPunch->ShouldStart(nullptr)) << "no request";
+    pxNPC->RequestPunch(true);
+    EXPECT_TRUE(pxPunch->ShouldStart(nullptr));
+    EXPECT_FALSE(pxNPC->IsPunchRequested()) << "the punch takes the request";
+    EXPECT_EQ(S->GetNumInitialMoves(), 5u);
+
+    // A heavy flinch leads down and up again; the others end by themselves.
+    const u32 auChain[] = {Dosk_Move_HeavyFlinch::HASH, Dosk_Move_KnockdownLand::HASH, Dosk_Move_KnockdownDazed::HASH,
+                           Dosk_Move_KnockdownGetUp::HASH};
+    for (size_t i = 0; i < std::size(auChain); ++i)
+    {
+        const Dosk_Move* pxMove = S->GetMove(auChain[i]);
+        ASSERT_NE(pxMove, nullptr) << i;
+        if (i + 1 < std::size(auChain))
+            EXPECT_EQ(pxMove->GetNextMoves(), std::vector<Dosk_Move*>{S->GetMove(auChain[i + 1])}) << i;
+        else
+            EXPECT_TRUE(pxMove->GetNextMoves().empty());
+    }
+    for (u32 uHash : {Dosk_Move_LightFlinch::HASH, Dosk_Move_MediumFlinch::HASH, Dosk_Move_DeathVolume::HASH})
+    {
+        ASSERT_NE(S->GetMove(uHash), nullptr) << std::hex << uHash;
+        EXPECT_TRUE(S->GetMove(uHash)->GetNextMoves().empty());
+    }
 }

@@ -469,6 +469,7 @@ TEST_F(Destructible, TheAIReachesItsMobSlotsThroughTheGamesWorld)
     EXPECT_EQ(o.fFullHealth, 10.0f);
     EXPECT_EQ(o.afPosition[0], 3.0f);
     EXPECT_EQ(o.afPosition[2], 4.0f);
+    EXPECT_FALSE(o.bWaitOver);
     float afAt[3], afFacing[3];
     EXPECT_FALSE(rxWorld.GetMobSlot(7000, 4000, afAt, afFacing)) << "no slot before joining";
     NPC* pxMember = new NPC(4000);
@@ -484,6 +485,10 @@ TEST_F(Destructible, TheAIReachesItsMobSlotsThroughTheGamesWorld)
     EXPECT_EQ(pxObject->GetArrivedCount(), 1u);
     rxWorld.RemoveMobMember(7000, 4000);
     EXPECT_FALSE(rxWorld.GetMobSlot(7000, 4000, afAt, afFacing));
+    // Recalling the members ends a wait at the object.
+    pxObject->RecallMobMembers();
+    ASSERT_TRUE(rxWorld.FindMobObject(7000, o));
+    EXPECT_TRUE(o.bWaitOver);
     Dosk_PlayerUpgrades::SetTruneMobLevel(2);
     EXPECT_EQ(rxWorld.GetMobLevel(), 2u);
     Dosk_PlayerUpgrades::SetTruneMobLevel(1);
