@@ -9,6 +9,8 @@
 #include "engine/entity/Orvan_ServerNode_LiftNode.h"
 #include "engine/physics/Orvan_Physics_Object.h"
 #include "engine/entity/Orvan_ServerEntity_TimeTrigger.h"
+#include "engine/particles/Orvan_PFX_Templates.h"
+#include "engine/particles/Orvan_ServerEntity_PFX_Effect.h"
 #include "game/objects/Dosk_ServerEntity_PhysicalObject.h"
 #include "tools/AssetFileWriter.h"
 #include "tools/ChunkFileWriter.h"
@@ -21,6 +23,7 @@
 #include "tools/MeshWriter.h"
 #include "tools/NodeChunkWriter.h"
 #include "tools/ObjectChunkWriter.h"
+#include "tools/PfxChunkWriter.h"
 #include "tools/PhysicsEnvironmentWriter.h"
 #include "tools/SoundChunkWriter.h"
 #include "tools/TPLWriter.h"
@@ -41,6 +44,8 @@ const char* const DEMO_DISC_LIFT_VAR_NAME = "FrontEnd.LiftArrivals";
 const char* const DEMO_DISC_MODEL_SKIN = "chars\\demo\\blob";
 const char* const DEMO_DISC_MODEL_ANIMATION = "chars\\demo\\blob_wave";
 const char* const DEMO_DISC_MODEL_TEXTURE = "demo_blob.bmp";
+const char* const DEMO_DISC_BUBBLE_TEXTURE = "demo_bubble.bmp";
+const char* const DEMO_DISC_FOUNTAIN_EFFECT = "demo_fountain";
 const char* const DEMO_DISC_CORE_SOUND_FILE = "Sounds\\GmSnd.orvBE";
 const char* const DEMO_DISC_CHIME_SOUND = "sounds\\fx\\chime";
 const char* const DEMO_DISC_CHIME_SAMPLE = "chime";
@@ -182,6 +187,72 @@ static void AddModel(ChunkFileWriter& rxWriter, bool bTrueColour)
     xBlob.fMaxHealth = 10.0f;
     xBlob.xPhysics.uType = ORVAN_PHYSICS_OBJECT_TYPE_STATIC;
     EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_DISC_MODEL, 7, ObjectChunkWriter::GamePhysicsObjectBuffer(xBlob));
+}
+
+// A fountain of bubbles beside the model, for the outline pass: a placed
+// effect of the game's kind whose template asks for an outline around each
+// particle. Its particles are drawn as tags of one palette colour, cut out
+// by a round texture.
+static void AddFountain(ChunkFileWriter& rxWriter)
+{
+    // White, with the round cut-out in a separate alpha image (the file's
+    // second), from which tagged particles take their alpha.
+    TPLWriterImage xImage;
+    xImage.width = 16;
+    xImage.height = 16;
+    xImage.format = Console::TPL::Format_I8;
+    xImage.minFilter = 0;
+    xImage.texels.assign(16 * 16, 0xFF);
+    TPLWriterImage xAlpha = xImage;
+    xAlpha.texels = TPLWriter_Tile(
+        xAlpha.format, 16, 16,
+        [](u32 x, u32 y, void*) -> u64 {
+            const int dx = 2 * static_cast<int>(x) - 15, dy = 2 * static_cast<int>(y) - 15;
+            return dx * dx + dy * dy <= 15 * 15 ? 0xFFu : 0x00u;
+        },
+        nullptr);
+    std::vector<u8> xName(DEMO_DISC_BUBBLE_TEXTURE, DEMO_DISC_BUBBLE_TEXTURE + std::strlen(DEMO_DISC_BUBBLE_TEXTURE) + 1);
+    xName.resize((xName.size() + 3) & ~size_t(3), 0);
+    rxWriter.AddChunk(Orvan_ChunkID("TEXT"), 2, 0, {1}, xName);
+    LevelChunkWriter::AddResource(rxWriter, 2, 0, std::string("graphics\\") + DEMO_DISC_BUBBLE_TEXTURE,
+                                  TPLWriter_Write({xImage, xAlpha}));
+
+    using namespace PfxChunkWriter;
+    const u32 uParticle = Orvan_GetHashID("demo_bubble"), uSource = Orvan_GetHashID("demo_bubbles");
+    ParticleTemplate xParticle;
+    xParticle.xName = "demo_bubble";
+    // Red carries the colour index: the palette's teal (entry 56).
+    xParticle.xColour = Constant(Orvan_RGBA(56.5f / 255.0f, 1.0f, 1.0f, 1.0f));
+    xParticle.xSize = Constant(0.13f);
+    xParticle.uTranslucencyMode = 0;
+    xParticle.fLifetime = 1.2f;
+    xParticle.xTexture = DEMO_DISC_BUBBLE_TEXTURE;
+    AddParticleTemplate(rxWriter, uParticle, xParticle);
+    SourceTemplate xSource;
+    xSource.xName = "demo_bubbles";
+    xSource.uParticleTemplate = uParticle;
+    xSource.xSpeed = Constant(2.2f);
+    xSource.xDirection = Constant(Orvan_Vector_3(0.0f, -1.0f, 0.0f));
+    xSource.xDirectionSpread = Constant(Orvan_Vector_3(0.35f, 0.0f, 0.35f));
+    xSource.xEmissionRate = Constant(12.0f);
+    xSource.xAcceleration = Constant(1.0f);
+    xSource.xAcceleration3 = {0.0f, 3.0f, 0.0f};
+    xSource.uFlags = Orvan_PFX_Source_Template::FLAG_ACCELERATION;
+    xSource.uParticleCount = 24;
+    AddSourceTemplate(rxWriter, uSource, xSource);
+    EffectTemplate xEffect;
+    xEffect.xName = "demo_fountain";
+    xEffect.xSources.resize(1);
+    xEffect.xSources[0].uSourceTemplate = uSource;
+    xEffect.uFlags = Orvan_PFX_Effect_Template::FLAG_LOOPING | Orvan_PFX_Effect_Template::FLAG_PREFILL |
+                     Orvan_PFX_Effect_Template::FLAG_OUTLINE_PER_PARTICLE;
+    AddEffectTemplate(rxWriter, Orvan_GetHashID(DEMO_DISC_FOUNTAIN_EFFECT), xEffect);
+
+    EffectEntity xEntity;
+    xEntity.xPosition = {DEMO_DISC_FOUNTAIN_PLACE[0], DEMO_DISC_FOUNTAIN_PLACE[1], DEMO_DISC_FOUNTAIN_PLACE[2]};
+    xEntity.uTemplateHash = Orvan_GetHashID(DEMO_DISC_FOUNTAIN_EFFECT);
+    xEntity.uFlags = Orvan_PFX_EffectEntityRecord::FLAG_ACTIVE;
+    EntityChunkWriter::AddEntity(rxWriter, 0, DEMO_DISC_FOUNTAIN, 33, EffectEntityRecord(xEntity));
 }
 
 // The front end's logic: time trigger 100 repeats, and each time it runs out
@@ -331,6 +402,8 @@ std::vector<u8> DemoDisc_MakeLevel(u16 uCharacterClass, bool bTrueColour)
     AddModel(xWriter, bTrueColour);
     DemoDisc_AddWorld(xWriter, bTrueColour);
     AddFrontEndSound(xWriter);
+    if (!bTrueColour)
+        AddFountain(xWriter);
     std::vector<u8> xContent = xWriter.Finish();
     // FNFO's body (the file size) follows its header.
     Orvan_BE_WriteU32(&xContent[16], static_cast<u32>(xContent.size() + 8));

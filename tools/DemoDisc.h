@@ -25,6 +25,7 @@ enum : u32
     DEMO_DISC_LIFT_VAR = 110,
     DEMO_DISC_MODEL = 111,
     DEMO_DISC_START_POINT = 112,
+    DEMO_DISC_FOUNTAIN = 113,
     DEMO_DISC_LISTENER = 200,
 };
 
@@ -84,6 +85,14 @@ extern const char* const DEMO_DISC_MODEL_ANIMATION;
 // static object DEMO_DISC_MODEL, checked with texture DEMO_DISC_MODEL_TEXTURE.
 extern const char* const DEMO_DISC_MODEL_TEXTURE;
 constexpr float DEMO_DISC_MODEL_PLACE[3] = {-1.4f, 0.85f, 3.2f};
+
+// The disc made for the outline pass also carries a placed particle effect,
+// DEMO_DISC_FOUNTAIN: a looping fountain of bubbles (effect template
+// DEMO_DISC_FOUNTAIN_EFFECT, texture DEMO_DISC_BUBBLE_TEXTURE), each bubble
+// outlined on its own, beside the model.
+extern const char* const DEMO_DISC_BUBBLE_TEXTURE;
+extern const char* const DEMO_DISC_FOUNTAIN_EFFECT;
+constexpr float DEMO_DISC_FOUNTAIN_PLACE[3] = {-0.2f, 0.0f, 3.6f};
 
 // A level of wired engine entities: time trigger 100 (0.5 s, running) sends
 // block 0, which activates time trigger 101 (0.25 s); 101 sends block 30000

@@ -314,6 +314,10 @@ void DemoDisc_AddWorld(ChunkFileWriter& rxWriter, bool bTrueColour)
     };
     AddPatch(xMesh, MATERIAL_FLOOR, {-30, 1, -30}, {60, 0, 0}, {0, 0, 60}, 6, 6, 2.0f, Garden, bTrueColour ? 0 : DEMO_DISC_TAG_GARDEN);
     AddPatch(xMesh, MATERIAL_WALL, {30, -3, 20}, {-60, 0, 0}, {0, 4, 0}, 6, 1, 2.0f, Wall, bTrueColour ? 0 : DEMO_DISC_TAG_GARDEN_WALL);
+    // The garden wall stands in the shade: drawn again darkened, its bricks
+    // filtered through the palette.
+    if (!bTrueColour)
+        xMesh.xStrips.back().uFlags = DEMO_DISC_STRIP_DARKENED;
     WorldWriter::Geometry xGeometry;
     xGeometry.xMeshes = {xMesh};
     WorldWriter::AddGeometry(rxWriter, xGeometry);

@@ -20,6 +20,8 @@ enum : u8
     DEMO_DISC_TAG_MODEL = 200, // the skinned model's vertices
     DEMO_DISC_OUTLINED = 0x04,
 };
+// The flag of a world strip that the outline pass draws again darkened.
+constexpr u32 DEMO_DISC_STRIP_DARKENED = 1;
 
 // The textures (names and embedded images), the module list with its tree
 // and links, the world geometry and the skybox. The world is made for the

@@ -611,21 +611,6 @@ void Dosk_ClientEntity_Actor::EndTalking()
     m_uDialogueAnimControllerHash = 0;
 }
 
-void Dosk_ClientEntity_Actor::TriggerDialogueAnimation(unsigned int uSpeaker, unsigned int uAnimation)
-{
-    Dosk_ClientEntity_Actor* pxSpeaker = s_xList.FindLive(uSpeaker);
-    if (pxSpeaker == nullptr || pxSpeaker->IsDestroyed())
-        return;
-    if (uAnimation == 0)
-    {
-        pxSpeaker->EndTalking();
-        return;
-    }
-    if (Orvan_AnimationController_Animation* pxController = pxSpeaker->PlayAnim(
-            uAnimation, 0x10008, 0.2f, true, 16, true, false, -1.0f, true, -1.0f, -1.0f, -1.0f, false))
-        pxSpeaker->m_uDialogueAnimControllerHash = pxController->GetID();
-}
-
 bool Dosk_ClientEntity_Actor::IsBuddy(bool bOnlyBuddyClass) const
 {
     if (bOnlyBuddyClass)

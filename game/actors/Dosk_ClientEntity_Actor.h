@@ -219,9 +219,6 @@ public:
     void SetCurrentDialogueNameIndex(int iIndex);
     // The talking animation, kept while the character's line plays.
     void StartTalking();
-    // The dialogue system's animation hook: a line's animation (a name hash)
-    // starts on its speaker as its talking animation; 0 ends it.
-    static void TriggerDialogueAnimation(unsigned int uSpeaker, unsigned int uAnimation);
     void EndTalking();
     void SyncToPlayer();
     void SendDazedMessage(bool bDowned, bool bResetAccumulator) const;

@@ -15,6 +15,8 @@
 #include "engine/physics/Orvan_Physics_System.h"
 #include "engine/physics/Orvan_Collision_Object.h"
 #include "engine/particles/Orvan_PFX_Entity_Effect.h"
+#include "engine/particles/Orvan_PFX_System.h"
+#include "engine/core/Orvan_GetHashID.h"
 #include "engine/render/Orvan_Render.h"
 #include "engine/sound/Orvan_Sound_Event_System.h"
 #include "game/actors/Dosk_Movement_System.h"
@@ -57,6 +59,9 @@ bool Dosk_ClientEntity_Dorb::s_bBowlingNewDynamics = true;
 float Dosk_ClientEntity_Dorb::s_fTrackScaleCharge = 1.5f;
 float Dosk_ClientEntity_Dorb::s_fTrackScaleForward = 0.25f;
 float Dosk_ClientEntity_Dorb::s_fTrackScaleBackward = 1.2f;
+const u32 Dosk_ClientEntity_Dorb::BOOST_PFX_TEMPLATE = Orvan_GetHashID("HeartBurn_Boost_Effect_01_E");
+const u32 Dosk_ClientEntity_Dorb::FIRETRAIL_PFX_TEMPLATE = Orvan_GetHashID("Wii_Fire_Trail_01_E");
+const u32 Dosk_ClientEntity_Dorb::FIREBOOST_PFX_TEMPLATE = Orvan_GetHashID("Wii_Fire_Boost_01_E");
 
 namespace
 {
@@ -146,11 +151,21 @@ Dosk_ClientEntity_Dorb::Dosk_ClientEntity_Dorb()
     // The first mini-game shows no character HUD.
     if (Dosk_Settings::s_eGameType != 5)
         RegisterHUD();
+    if (Dosk_Settings::s_eGameType == GAME_TYPE_BOWLING)
+        m_uFireTrailPFX = Orvan_PFX_Entity_Effect::Create(GetCurrentPosition(), GetCurrentOrientation(),
+                                                          FIRETRAIL_PFX_TEMPLATE, nullptr, 15);
 }
 
 Dosk_ClientEntity_Dorb::~Dosk_ClientEntity_Dorb()
 {
     s_xList.Remove(this);
+    if (Dosk_Settings::s_eGameType == GAME_TYPE_BOWLING)
+        for (u32* puEffect : {&m_uBoostPFX, &m_uFireTrailPFX, &m_uFireBoostPFX})
+        {
+            if (Orvan_PFX_Effect* pxEffect = Orvan_PFX_System::s_xHandler.GetEffect(*puEffect))
+                pxEffect->m_iState = Orvan_PFX_Effect::STATE_FINISHED;
+            *puEffect = 0;
+        }
     StopRollSound();
     DeleteAltBody();
     delete m_pxDorbball;

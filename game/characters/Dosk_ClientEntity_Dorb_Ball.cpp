@@ -17,7 +17,10 @@
 #include "engine/core/Orvan_Timers.h"
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_Network.h"
+#include "engine/core/Orvan_Maths.h"
 #include "engine/particles/Orvan_PFX_Entity_Effect.h"
+#include "engine/particles/Orvan_PFX_System.h"
+#include "engine/render/Orvan_Camera.h"
 #include "engine/physics/Orvan_Collision_Object.h"
 #include "engine/physics/Orvan_LOS.h"
 #include "engine/physics/Orvan_Physics_Broadphase_System.h"
@@ -62,6 +65,7 @@ constexpr float MIN_PENDING_SQ = 0.01f;
 constexpr float BOWLING_MIN_INPUT = 0.1f;
 constexpr float BOOST_MIN_AIR_SPEED = 20.0f;
 constexpr float BOOST_NEAR_GROUND = 0.5f;
+constexpr float BOWLING_BOOST_PFX_DISTANCE = 80.0f;
 constexpr float BOOST_AIR_LOSS = 30.0f;
 constexpr float BOOST_STEER = 0.06f;
 constexpr float BOOST_CANCEL_STICK = -0.95f;
@@ -324,6 +328,9 @@ void Dosk_ClientEntity_Dorb::UpdateDorbballCharge()
         m_uDorbFlags &= ~FLAG_BOOSTING;
     const float k = IsBowling() ? s_fBowlingSpeedMultiplier : 1.0f;
     const float h = m_fMovementHeading;
+    if (IsBowling())
+        if (Orvan_PFX_Entity_Effect* pxTrail = Orvan_PFX_System::s_xHandler.GetEntityEffect(m_uFireTrailPFX))
+            pxTrail->SetPosition(GetCurrentPosition(), GetCurrentOrientation(), false);
     if (m_uDorbFlags & FLAG_BOOSTING)
     {
         bool bCancel;
@@ -337,6 +344,8 @@ void Dosk_ClientEntity_Dorb::UpdateDorbballCharge()
             m_fBoostTimer = 0.0f;
         }
     }
+    if (IsBowling())
+        UpdateBowlingBoostEffects();
     if (m_uDorbFlags & FLAG_BOOSTING)
     {
         Orvan_Vector_3 v, w;
@@ -419,6 +428,8 @@ void Dosk_ClientEntity_Dorb::UpdateDorbballCharge()
                 pxTrail->Update(-1.0f, false);
         SendMeterSpend(METER_COST);
         Dosk_ServerEntity_InteractionTrigger::ClientTrigger(INTERACTION_BOOST);
+        if (IsBowling())
+            StartBowlingBoostEffects();
         m_fBoostTimer = 1.0f;
         ClearHitTable();
     }
@@ -429,6 +440,74 @@ void Dosk_ClientEntity_Dorb::UpdateDorbballCharge()
         if (v.LengthSquared() > 100.0f)
             DealDorbballDamage(s_fChargeDamageRadius);
     }
+}
+
+void Dosk_ClientEntity_Dorb::PlaceBoostPFX() const
+{
+    Orvan_PFX_Entity_Effect* pxBoost = Orvan_PFX_System::s_xHandler.GetEntityEffect(m_uBoostPFX);
+    if (pxBoost == nullptr || m_pxGameCamera == nullptr)
+        return;
+    const Orvan_Matrix_3x3& M = Orvan_Camera::GetOrientation();
+    Orvan_Vector_3 d(M[2], 0.0f, M[8]);
+    const float L = d.Length();
+    d = L > 0.0f ? d * (1.0f / L) : Orvan_Vector_3(0.0f, 0.0f, 1.0f);
+    Orvan_Matrix_3x3 xFacing;
+    Orvan_Maths::OrientationFromDirection(xFacing, d * -1.0f);
+    pxBoost->SetPosition(m_pxGameCamera->GetPosition() + d * BOWLING_BOOST_PFX_DISTANCE, xFacing, false);
+}
+
+void Dosk_ClientEntity_Dorb::UpdateBowlingBoostEffects()
+{
+    if (Orvan_PFX_Entity_Effect* pxBoost = Orvan_PFX_System::s_xHandler.GetEntityEffect(m_uBoostPFX))
+    {
+        if (m_fBoostTimer > 0.0f)
+            PlaceBoostPFX();
+        else
+        {
+            pxBoost->Stop(false);
+            m_uBoostPFX = 0;
+        }
+    }
+    Orvan_PFX_Entity_Effect* pxBlaze = Orvan_PFX_System::s_xHandler.GetEntityEffect(m_uFireBoostPFX);
+    if (pxBlaze == nullptr)
+        return;
+    if (m_fBoostTimer > 0.0f)
+    {
+        pxBlaze->SetPosition(GetCurrentPosition(), GetCurrentOrientation(), false);
+        return;
+    }
+    // The blaze dies down to the trail.
+    m_uFireTrailPFX = Orvan_PFX_Entity_Effect::Create(GetCurrentPosition(), GetCurrentOrientation(),
+                                                      FIRETRAIL_PFX_TEMPLATE, nullptr, 15);
+    if (Orvan_PFX_Entity_Effect* pxTrail = Orvan_PFX_System::s_xHandler.GetEntityEffect(m_uFireTrailPFX))
+    {
+        pxTrail->SetPosition(GetCurrentPosition(), GetCurrentOrientation(), false);
+        pxTrail->Start();
+    }
+    pxBlaze->Stop(false);
+    m_uFireBoostPFX = 0;
+}
+
+void Dosk_ClientEntity_Dorb::StartBowlingBoostEffects()
+{
+    if (m_pxGameCamera != nullptr)
+    {
+        m_uBoostPFX = Orvan_PFX_Entity_Effect::Create(m_pxGameCamera->GetPosition(), m_pxGameCamera->GetOrientation(),
+                                                      BOOST_PFX_TEMPLATE, nullptr, 15);
+        PlaceBoostPFX();
+        if (Orvan_PFX_Entity_Effect* pxBoost = Orvan_PFX_System::s_xHandler.GetEntityEffect(m_uBoostPFX))
+            pxBoost->Start();
+    }
+    m_uFireBoostPFX = Orvan_PFX_Entity_Effect::Create(GetCurrentPosition(), GetCurrentOrientation(),
+                                                      FIREBOOST_PFX_TEMPLATE, nullptr, 15);
+    if (Orvan_PFX_Entity_Effect* pxBlaze = Orvan_PFX_System::s_xHandler.GetEntityEffect(m_uFireBoostPFX))
+    {
+        pxBlaze->SetPosition(GetCurrentPosition(), GetCurrentOrientation(), false);
+        pxBlaze->Start();
+    }
+    if (Orvan_PFX_Entity_Effect* pxTrail = Orvan_PFX_System::s_xHandler.GetEntityEffect(m_uFireTrailPFX))
+        pxTrail->Stop(false);
+    m_uFireTrailPFX = 0;
 }
 
 void Dosk_ClientEntity_Dorb::UpdateDorbballSlam()

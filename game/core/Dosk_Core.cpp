@@ -101,7 +101,6 @@ void Dosk_Core::EarlyInitialise()
     Dosk_Cutscene::InstallHooks();
     Orvan_FMVSubtitles::Project_ShouldDisplaySubtitles = [] { return Dosk_Menus::s_bSubtitlesOn; };
     Orvan_ServerEntity_FMVTrigger::Project_PlayFMV = Dosk_FMV::PlayFMV;
-    Orvan_Dialogue_System::s_pfnProjectTriggerAnimation = Dosk_ClientEntity_Actor::TriggerDialogueAnimation;
     Orvan_StaticMessage_System::SetMessageFilterCallback(Dosk_StaticMessage_System::MessageFilterCallback);
     Orvan_Rumble_System::s_pfnProjectIsRumbleActive = Dosk_Rumble_System::IsRumbleActive;
     Orvan_Rumble_System::s_pfnProjectGetRumblerPosition = Dosk_Rumble_System::GetRumblerPosition;

@@ -478,6 +478,7 @@ void Dosk_Menus::Update()
     UpdateWiiMomentSelect();
     VYR_MapUpdate();
     Options_UpdateVideo();
+    Cliche_Update();
     Movies_Update();
     if (s_bCreditsRunning)
         Dosk_Credits_System::Update();

@@ -438,6 +438,40 @@ public:
     // Plays the current unlocked movie; nothing when there is none.
     static void PlayCurrentMovie();
 
+    // An entry of the cliche screen and the trophy room: its container and
+    // two images, found at opening, their side size, and (trophies) the level.
+    struct Dosk_Gallery_Item
+    {
+        u32 auID[3];
+        Orvan_GUIMenu_Root* apxObject[3];
+        f32 fBaseWidth;
+        f32 fBaseHeight;
+        i32 iLevel;
+    };
+    // The cliche screen: the 31 cliches on the carousel, each with its title
+    // and description once the profile has it (or with cheat 1), else where
+    // it is found.
+    enum : u32
+    {
+        NUM_CLICHES = 31,
+        CLICHE_LEFT = 0x124B5807,
+        CLICHE_CENTRE = 0x124B5808,
+        CLICHE_RIGHT = 0x124B5809,
+        CLICHE_COUNTER = 0xC34406F4,
+        CLICHE_TITLE = 0x0F541594,
+        CLICHE_DESCRIPTION = 0x5BE85559,
+        CLICHE_COUNTER_LABEL = 0xBDEBD0A5,
+        CLICHE_LOCKED_PREFIX = 0xF906A2B4,
+    };
+    static Dosk_Gallery_Item g_axClicheList[NUM_CLICHES];
+    // The text key of where each cliche is found.
+    static u32 g_auClicheLevelList[NUM_CLICHES];
+    static bool s_abClicheUnlocked[NUM_CLICHES];
+    static Carousel s_xCliches;
+    static bool s_bClicheUpdate;
+    static void Cliche_Update();
+    static void Cliche_UpdateTextDetails(unsigned int uIndex);
+
     // The trophy room: one trophy per level in which the character has
     // collectibles, won when all are collected (or with cheat 2).
     enum : u32
@@ -451,14 +485,6 @@ public:
         TROPHY_CENTRE = 0x2FF4C635,
         TROPHY_RIGHT = 0x2FF4C636,
         TROPHY_DESCRIPTION = 0xCAE2E2AD,
-    };
-    struct Dosk_Gallery_Item
-    {
-        u32 auID[3];
-        Orvan_GUIMenu_Root* apxObject[3];
-        f32 fBaseWidth;
-        f32 fBaseHeight;
-        i32 iLevel;
     };
     struct Dosk_Trophy_Info
     {

@@ -24,6 +24,9 @@
 #include "game/frontend/Dosk_Menus.h"
 #include "game/frontend/Dosk_PlayerUpgrades.h"
 #include "game/objects/Dosk_Damage_System.h"
+#include "engine/particles/Orvan_PFX_System.h"
+#include "game/core/Dosk_GameCamera.h"
+#include "tests/engine/particles/PfxTestSupport.h"
 #include "tests/support/GameLoopHarness.h"
 
 #include <cmath>
@@ -797,4 +800,32 @@ TEST_F(DorbEndToEnd, TheBallsThoughtBubbleGrowsAboveTheBallWhereTheCameraSeesIt)
     // A camera that looks away sees no source.
     Orvan_Camera::SetOrientation(Orvan_Matrix_3x3(-1, 0, 0, 0, 1, 0, 0, 0, -1));
     EXPECT_FALSE(Dorb()->GetThoughtBubbleSourceScreenPosition(xSource, fDistance));
+}
+
+TEST_F(DorbEndToEnd, TheBowlingBoostLightsItsEffectsAndTheBlazeDiesDownToATrail)
+{
+    BecomeBall();
+    Dosk_Settings::s_eGameType = 8;
+    for (u32 uHash : {C::BOOST_PFX_TEMPLATE, C::FIRETRAIL_PFX_TEMPLATE, C::FIREBOOST_PFX_TEMPLATE})
+        PfxTest::LoadPlainEffect(uHash);
+    const auto Effect = [](u32 uID) { return Orvan_PFX_System::s_xHandler.GetEntityEffect(uID); };
+    Place(0.0f, -7.0f);
+    ASSERT_TRUE(Script("1 0 press A\n2 0 release A\n"));
+    ASSERT_TRUE(FramesUntil(10, [] { return Dorb()->GetBoostTimer() > 0.0f; }));
+    Frame();
+    ASSERT_NE(Effect(Dorb()->GetBoostPFX()), nullptr);
+    ASSERT_NE(Effect(Dorb()->GetFireBoostPFX()), nullptr);
+    EXPECT_EQ(Dorb()->GetFireTrailPFX(), 0u) << "the blaze replaces the trail";
+    // Placed in the frame's charge step, before the ball (at 35 a second)
+    // and the camera move on.
+    EXPECT_LT((Effect(Dorb()->GetFireBoostPFX())->GetPosition() - Dorb()->GetCurrentPosition()).Length(), 1.0f);
+    const Dosk_GameCamera* pxCamera = Dorb()->GetGameCamera();
+    ASSERT_NE(pxCamera, nullptr);
+    EXPECT_NEAR((Effect(Dorb()->GetBoostPFX())->GetPosition() - pxCamera->GetPosition()).Length(), 80.0f, 1.0f);
+    ASSERT_TRUE(FramesUntil(80, [] { return Dorb()->GetBoostTimer() <= 0.0f; }));
+    Frame();
+    EXPECT_EQ(Dorb()->GetBoostPFX(), 0u);
+    EXPECT_EQ(Dorb()->GetFireBoostPFX(), 0u);
+    EXPECT_NE(Effect(Dorb()->GetFireTrailPFX()), nullptr) << "the trail again";
+    Dosk_Settings::s_eGameType = 0;
 }

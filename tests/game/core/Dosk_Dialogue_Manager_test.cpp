@@ -321,34 +321,3 @@ TEST_F(DialogueManager, ACharactersLineTravelsToItsClientHalfWhichTalks)
         EXPECT_EQ(s_auClientHandlerLines.size(), c.uLines) << c.bControlled;
     }
 }
-
-TEST_F(DialogueManager, ALineWithAnAnimationStartsItOnItsSpeaker)
-{
-    const auto pfnSaved = Orvan_Dialogue_System::s_pfnProjectTriggerAnimation;
-    Orvan_Dialogue_System::s_pfnProjectTriggerAnimation = Dosk_ClientEntity_Actor::TriggerDialogueAnimation;
-    ChunkFileWriter w;
-    Line l;
-    l.xName = "wave_line";
-    l.fDuration = 100.0f;
-    l.uAnimation = H("wave");
-    AddLine(w, l);
-    Event e;
-    e.xName = "waving";
-    e.xEntries.push_back({"wave_line"});
-    AddEvent(w, e);
-    m_xDisc.Write("dlg.orvBE", w.FinishPlainFile());
-    Orvan_ChunkLoading_System::LoadOrvanFile("dlg.orvBE");
-    ActorTest::TestActor* pxSpeaker = NewActor(4000);
-    pxSpeaker->SetPlace({0.0f, 0.0f, 0.0f});
-    NewPlayer(2000, {3.0f, 0.0f, 0.0f});
-
-    ASSERT_TRUE(DM::PlayDialogueEvent(H("waving"), 4000, false, false));
-    ASSERT_FALSE(pxSpeaker->m_axPlays.empty());
-    EXPECT_EQ(pxSpeaker->m_axPlays.back().uAnim, H("wave"));
-    EXPECT_TRUE(pxSpeaker->m_axPlays.back().bActualHash) << "the line names its animation";
-    // The end of the line ends it; a speaker that is not an actor is passed over.
-    Orvan_Dialogue_System::StopAll();
-    EXPECT_EQ(pxSpeaker->GetDialogueAnimControllerHash(), 0u);
-    Dosk_ClientEntity_Actor::TriggerDialogueAnimation(4321, H("wave"));
-    Orvan_Dialogue_System::s_pfnProjectTriggerAnimation = pfnSaved;
-}

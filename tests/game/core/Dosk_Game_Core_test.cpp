@@ -478,9 +478,10 @@ TEST(DoskOnTheDemoDisc, TheWorldDrawsUnderItsSky)
 }
 
 // The demo disc as the build writes it, drawn through the outline pass: the
-// world and the model in the game's palette colours with black lines where
-// their tags meet, the sky drawn by the pass behind them. A headless frame
-// against its golden image.
+// world, the model and the fountain's bubbles in the game's palette colours
+// with black lines where their tags meet, the far wall drawn again darkened,
+// the sky drawn by the pass behind them. A headless frame against its
+// golden image.
 TEST(DoskOnTheDemoDisc, TheOutlinePassDrawsPaletteColoursAndLines)
 {
     ScratchFolder xDisc;
@@ -501,12 +502,12 @@ TEST(DoskOnTheDemoDisc, TheOutlinePassDrawsPaletteColoursAndLines)
         const uint8_t* p = &xPixels[4 * (static_cast<size_t>(y) * iWidth + x)];
         return std::array<int, 3>{p[0], p[1], p[2]};
     };
-    // How many pixels of a band of rows (right of the model) have exactly
-    // the palette colour given (RGB565 widened, as the pass looks it up).
-    auto Count = [&](int iTop, int iBottom, std::array<int, 3> xColour) {
+    // How many pixels of a rectangle have the palette colour given (RGB565
+    // widened, as the pass looks it up).
+    auto Count = [&](int iLeft, int iRight, int iTop, int iBottom, std::array<int, 3> xColour) {
         size_t n = 0;
         for (int y = iTop; y < iBottom; ++y)
-            for (int x = 320; x < 640; ++x)
+            for (int x = iLeft; x < iRight; ++x)
             {
                 const std::array<int, 3> c = Pixel(x, y);
                 n += std::abs(c[0] - xColour[0]) <= 8 && std::abs(c[1] - xColour[1]) <= 4 &&
@@ -516,12 +517,24 @@ TEST(DoskOnTheDemoDisc, TheOutlinePassDrawsPaletteColoursAndLines)
             }
         return n;
     };
-    // The sky keeps its blue; bricks are the palette's reds (entry 199,
-    // A44244), the stones its greys (entry 6, 969DA3).
+    // The sky keeps its blue; the near wall's bricks are the palette's reds
+    // (entry 199, A44244; the far wall is drawn again darkened), the stones
+    // its greys (entry 6, 969DA3).
     const std::array<int, 3> xSky = Pixel(400, 10);
     EXPECT_GT(xSky[2], xSky[0] + 60) << "blue sky overhead";
-    EXPECT_GT(Count(200, 250, {0xA4, 0x42, 0x44}), 320u * 50u / 10u) << "palette bricks";
-    EXPECT_GT(Count(400, 480, {0x96, 0x9D, 0xA3}), 320u * 80u / 10u) << "palette stones";
+    EXPECT_GT(Count(480, 640, 200, 250, {0xA4, 0x42, 0x44}), 160u * 50u / 10u) << "palette bricks";
+    EXPECT_EQ(Count(200, 440, 230, 290, {0xA4, 0x42, 0x44}), 0u) << "the far wall is darkened";
+    EXPECT_GT(Count(320, 640, 400, 480, {0x96, 0x9D, 0xA3}), 320u * 80u / 10u) << "palette stones";
+    // The fountain's bubbles are tags too: the palette's teal (entry 56,
+    // 64A09F) beside the model.
+    size_t uTeal = 0;
+    for (int y = 0; y < iHeight; ++y)
+        for (int x = 0; x < iWidth; ++x)
+        {
+            const std::array<int, 3> c = Pixel(x, y);
+            uTeal += std::abs(c[0] - 0x64) <= 8 && std::abs(c[1] - 0xA0) <= 4 && std::abs(c[2] - 0x9F) <= 8 ? 1 : 0;
+        }
+    EXPECT_GT(uTeal, 50u) << "bubbles";
     // Lines: black pixels where the floor meets the walls and along the
     // horizon, but no more than lines can make.
     size_t uBlack = 0;
