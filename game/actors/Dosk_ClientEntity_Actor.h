@@ -222,8 +222,8 @@ public:
     void EndTalking();
     void SyncToPlayer();
     void SendDazedMessage(bool bDowned, bool bResetAccumulator) const;
-    // The model's transparency (1.0 opaque).
-    void SetAlpha(float fAlpha);
+    // The model's transparency (1.0 opaque), its attachments with it.
+    virtual void SetAlpha(float fAlpha);
     float GetAlpha() const { return m_fAlpha; }
     // The halo of a character knocked out or taken by a death volume.
     void PlayHaloPFX() const;

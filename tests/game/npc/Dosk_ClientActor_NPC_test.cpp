@@ -8,7 +8,9 @@
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/core/Orvan_Random.h"
+#include "engine/entity/Orvan_Blueprint_System.h"
 #include "engine/entity/Orvan_Entity_System.h"
+#include "engine/files/Orvan_Chunk_Stream.h"
 #include "engine/entity/Orvan_Network.h"
 #include "game/actors/Dosk_DeathVolume_Moves.h"
 #include "game/actors/Dosk_Flinch_Moves.h"
@@ -19,7 +21,9 @@
 #include "ai/core/Rulk_Project_Brain.h"
 #include "tests/game/actors/ActorTestSupport.h"
 #include "tests/game/npc/SpecialActorTestSupport.h"
+#include "tools/EntityChunkWriter.h"
 
+#include <bit>
 #include <cmath>
 #include <iterator>
 #include <memory>
@@ -438,4 +442,80 @@ TEST_F(NPCWeapons, TheBrainsRequestsPlayTheAnimationsOfTheWeaponInHand)
     ASSERT_EQ(pxNPC->m_auPlayed.size(), 1u);
     EXPECT_NE(pxNPC->m_auPlayed[0], 106u);
     Orvan_Timers::s_fLocalScaledTime = 0.0f;
+}
+
+namespace
+{
+// NPCs of a character type with a blueprint whose accessory is half see-through.
+class FadingNPC : public NotingNPC
+{
+public:
+    FadingNPC(u32 uCharacterType, u32 uBlueprint) { m_eCharacterType = uCharacterType; m_uBlueprintHash = uBlueprint; }
+};
+
+class NPCFade : public NPCWeapons
+{
+protected:
+    static constexpr u32 HALF_SEEN = 0xB1, NO_ALPHA = 0xB2;
+    void SetUp() override
+    {
+        NPCWeapons::SetUp();
+        Orvan_Blueprint_System::Initialise();
+        using namespace EntityChunkWriter;
+        const u32 uAccessory = Orvan_GetHashID("accessory");
+        const Parameter xSkin{C::PARAM_ACCESSORY_SKIN, 0, {{3, uAccessory}}};
+        const Parameter xAlpha{C::PARAM_ACCESSORY_ALPHA, 0, {{1, std::bit_cast<u32>(0.5f)}}};
+        const std::vector<u8> xBody =
+            BlueprintBody({{C::BLUEPRINT_GROUP, {{4, HALF_SEEN, 0, {xSkin, xAlpha}}, {4, NO_ALPHA, 0, {xSkin}}}}});
+        Orvan_Chunk_Memory_Stream xStream(static_cast<const void*>(xBody.data()), static_cast<u32>(xBody.size()));
+        ASSERT_TRUE(Orvan_Blueprint_System::ReadFromChunkStream(xStream, static_cast<u32>(xBody.size())));
+        SpecialActorTest::AddSkinWithMarkers("fadebody", {{C::ACCESSORY_BONE, {0.0f, -1.8f, 0.0f}}});
+        SpecialActorTest::AddSkinWithMarkers("accessory", {});
+    }
+    void TearDown() override
+    {
+        m_apxFading.clear();
+        Orvan_Blueprint_System::Shutdown();
+        NPCWeapons::TearDown();
+    }
+    FadingNPC* NewFadingNPC(u32 uGUID, u32 uCharacterType, u32 uBlueprint)
+    {
+        Orvan_Entity_System::NextClientGuid = uGUID;
+        m_apxFading.emplace_back(new FadingNPC(uCharacterType, uBlueprint));
+        Orvan_Entity_System::NextClientGuid = Orvan_Entity::NO_GUID;
+        FadingNPC* px = m_apxFading.back().get();
+        px->SetSkin(Orvan_GetHashID("fadebody"));
+        px->InitialiseFromBlueprint(uBlueprint);
+        return px;
+    }
+    std::vector<std::unique_ptr<FadingNPC>> m_apxFading;
+};
+} // namespace
+
+TEST_F(NPCFade, OneCharacterTypesAccessoryFadesFromItsOwnAlphaWithTheModel)
+{
+    struct Case
+    {
+        u32 uCharacterType, uBlueprint;
+        float fFaded, fOpaque;
+        const char* pszWhy;
+    } const axCases[] = {
+        {C::CHARACTER_FADES_ACCESSORY, HALF_SEEN, 0.2f, 0.5f, "its accessory keeps half of the model's alpha"},
+        {C::CHARACTER_FADES_ACCESSORY, NO_ALPHA, 0.4f, 1.0f, "without the alpha the model's own"},
+        {5, HALF_SEEN, 0.4f, 1.0f, "another character's accessory fades as the model does"},
+    };
+    u32 uGUID = 6000;
+    for (const Case& c : axCases)
+    {
+        Dosk_ClientEntity_Actor* pxNPC = NewFadingNPC(uGUID++, c.uCharacterType, c.uBlueprint);
+        Orvan_AnimationAttachment* pxLink = pxNPC->GetAnimation()->GetAttachmentByID(C::ATTACH_ACCESSORY);
+        ASSERT_NE(pxLink, nullptr) << c.pszWhy;
+        const Orvan_Animation* pxAccessory = pxLink->GetAttachedAnimation();
+        ASSERT_NE(pxAccessory, nullptr);
+        pxNPC->SetAlpha(0.4f);
+        EXPECT_FLOAT_EQ(pxNPC->GetAnimation()->m_fAlpha, 0.4f) << c.pszWhy;
+        EXPECT_FLOAT_EQ(pxAccessory->m_fAlpha, c.fFaded) << c.pszWhy;
+        pxNPC->SetAlpha(1.0f);
+        EXPECT_FLOAT_EQ(pxAccessory->m_fAlpha, c.fOpaque) << c.pszWhy;
+    }
 }
