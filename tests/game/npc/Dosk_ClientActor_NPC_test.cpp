@@ -14,6 +14,7 @@
 #include "engine/entity/Orvan_Network.h"
 #include "game/actors/Dosk_DeathVolume_Moves.h"
 #include "game/actors/Dosk_Flinch_Moves.h"
+#include "game/core/Dosk_OnModelAnimation_System.h"
 #include "game/npc/Dosk_ClientActor_NPC.h"
 #include "game/npc/Dosk_NPC_Moves.h"
 #include "game/npc/Dosk_NPC_Message.h"
@@ -450,13 +451,18 @@ namespace
 class FadingNPC : public NotingNPC
 {
 public:
-    FadingNPC(u32 uCharacterType, u32 uBlueprint) { m_eCharacterType = uCharacterType; m_uBlueprintHash = uBlueprint; }
+    FadingNPC(u32 uCharacterType, u32 uBlueprint) {
+        m_eCharacterType = uCharacterType;
+        m_uBlueprintHash = uBlueprint;
+        m_fHealth = 100.0f;
+    }
+    void SetHealth(float fHealth) { m_fHealth = fHealth; }
 };
 
 class NPCFade : public NPCWeapons
 {
 protected:
-    static constexpr u32 HALF_SEEN = 0xB1, NO_ALPHA = 0xB2;
+    static constexpr u32 HALF_SEEN = 0xB1, NO_ALPHA = 0xB2, LIDDED = 0xB3;
     void SetUp() override
     {
         NPCWeapons::SetUp();
@@ -465,12 +471,20 @@ protected:
         const u32 uAccessory = Orvan_GetHashID("accessory");
         const Parameter xSkin{C::PARAM_ACCESSORY_SKIN, 0, {{3, uAccessory}}};
         const Parameter xAlpha{C::PARAM_ACCESSORY_ALPHA, 0, {{1, std::bit_cast<u32>(0.5f)}}};
-        const std::vector<u8> xBody =
-            BlueprintBody({{C::BLUEPRINT_GROUP, {{4, HALF_SEEN, 0, {xSkin, xAlpha}}, {4, NO_ALPHA, 0, {xSkin}}}}});
+        const u32 uLid = Orvan_GetHashID("lid");
+        const Parameter xLeft{C::PARAM_LEFT_EYELID, 0, {{3, uLid}}}, xRight{C::PARAM_RIGHT_EYELID, 0, {{3, uLid}}};
+        const std::vector<u8> xBody = BlueprintBody({{C::BLUEPRINT_GROUP,
+                                                      {{4, HALF_SEEN, 0, {xSkin, xAlpha}},
+                                                       {4, NO_ALPHA, 0, {xSkin}},
+                                                       {4, LIDDED, 0, {xLeft, xRight}}}}});
         Orvan_Chunk_Memory_Stream xStream(static_cast<const void*>(xBody.data()), static_cast<u32>(xBody.size()));
         ASSERT_TRUE(Orvan_Blueprint_System::ReadFromChunkStream(xStream, static_cast<u32>(xBody.size())));
-        SpecialActorTest::AddSkinWithMarkers("fadebody", {{C::ACCESSORY_BONE, {0.0f, -1.8f, 0.0f}}});
+        SpecialActorTest::AddSkinWithMarkers("fadebody",
+                                             {{C::ACCESSORY_BONE, {0.0f, -1.8f, 0.0f}},
+                                              {Dosk_OnModelAnimation_System::MARKER_LEFT_EYELID, {-0.1f, -1.7f, 0.1f}},
+                                              {Dosk_OnModelAnimation_System::MARKER_RIGHT_EYELID, {0.1f, -1.7f, 0.1f}}});
         SpecialActorTest::AddSkinWithMarkers("accessory", {});
+        SpecialActorTest::AddSkinWithMarkers("lid", {});
     }
     void TearDown() override
     {
@@ -518,4 +532,44 @@ TEST_F(NPCFade, OneCharacterTypesAccessoryFadesFromItsOwnAlphaWithTheModel)
         pxNPC->SetAlpha(1.0f);
         EXPECT_FLOAT_EQ(pxAccessory->m_fAlpha, c.fOpaque) << c.pszWhy;
     }
+}
+
+TEST_F(NPCFade, AnActorWithEyelidsFromItsBlueprintBlinksEachFewSeconds)
+{
+    FadingNPC* pxBare = NewFadingNPC(6100, 5, NO_ALPHA);
+    EXPECT_FALSE(pxBare->GetActorFlags() & C::FLAG_EYELIDS) << "no eyelid skins: no blinking";
+
+    FadingNPC* pxNPC = NewFadingNPC(6101, 5, LIDDED);
+    ASSERT_TRUE(pxNPC->GetActorFlags() & C::FLAG_EYELIDS);
+    Orvan_Animation* pxModel = pxNPC->GetAnimation();
+    ASSERT_NE(pxModel->GetAttachmentByID(C::ATTACH_LEFT_EYELID), nullptr);
+    ASSERT_NE(pxModel->GetAttachmentByID(C::ATTACH_RIGHT_EYELID), nullptr);
+    const auto Closed = [&] {
+        const bool bShown = !pxModel->GetAttachmentByID(C::ATTACH_LEFT_EYELID)->IsHidden();
+        EXPECT_EQ(bShown, !pxModel->GetAttachmentByID(C::ATTACH_RIGHT_EYELID)->IsHidden());
+        EXPECT_EQ(bShown, (pxNPC->GetActorFlags() & C::FLAG_EYES_CLOSED) != 0);
+        return bShown;
+    };
+    // Each frame's time and whether the eyes are closed after it: a blink
+    // lasts a tenth of a second and the next comes after two to five.
+    struct Frame
+    {
+        float fTime;
+        bool bClosed;
+    } const axFrames[] = {{0.06f, true}, {0.06f, true}, {0.06f, false}, {1.9f, false}, {3.2f, true}, {0.11f, false}};
+    for (const Frame& f : axFrames)
+    {
+        Orvan_Timers::s_fGameTime = f.fTime;
+        pxNPC->Update();
+        EXPECT_EQ(Closed(), f.bClosed) << "after " << f.fTime;
+    }
+    // Dead, the eyes close and blink no more.
+    pxNPC->SetHealth(0.0f);
+    for (float fTime : {0.06f, 6.0f, 0.2f})
+    {
+        Orvan_Timers::s_fGameTime = fTime;
+        pxNPC->Update();
+        EXPECT_FALSE(pxModel->GetAttachmentByID(C::ATTACH_LEFT_EYELID)->IsHidden()) << "after " << fTime;
+    }
+    Orvan_Timers::s_fGameTime = 0.0f;
 }
