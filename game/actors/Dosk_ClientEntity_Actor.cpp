@@ -1,4 +1,5 @@
 #include "game/actors/Dosk_ClientEntity_Actor.h"
+#include "game/core/Dosk_OnModelAnimation_System.h"
 
 #include "ai/core/Rulk_Project_System.h"
 #include "engine/animation/Orvan_AnimTable.h"
@@ -342,6 +343,12 @@ void Dosk_ClientEntity_Actor::InitialiseFromBlueprint(unsigned int uBlueprintHas
     LinkAtBone(PARAM_HALO_SKIN, PARAM_HALO_ALPHA, HALO_BONE, ATTACH_HALO);
     if (pxBlueprint->GetParameterValue(PARAM_FADE_AFTER_DEATH, xValue))
         SetActorFlags(FLAG_FADE_AFTER_DEATH, xValue.GetBool());
+    Orvan_Value xLeft, xRight;
+    if (pxBlueprint->GetParameterValue(PARAM_LEFT_EYELID, xLeft) && xLeft.GetHash() != 0 &&
+        pxBlueprint->GetParameterValue(PARAM_RIGHT_EYELID, xRight) && xRight.GetHash() != 0)
+        SetActorFlags(FLAG_EYELIDS, Dosk_OnModelAnimation_System::AttachEyelids(
+                                        pxAnimation, xLeft.GetHash(), xRight.GetHash(), ATTACH_LEFT_EYELID,
+                                        ATTACH_RIGHT_EYELID));
 }
 
 void Dosk_ClientEntity_Actor::SetCollisionObject(int iIndex)
@@ -433,6 +440,8 @@ void Dosk_ClientEntity_Actor::Update()
     UpdateAnimFlagEvents();
     UpdateCodeAnimFlagEvents();
     UpdatePosing();
+    if (m_uActorFlags & FLAG_EYELIDS)
+        UpdateEyelids();
     if (m_uDialogueAnimControllerHash != 0)
         UpdateDialogue();
 }

@@ -191,6 +191,8 @@ public:
     virtual Orvan_Vector_3 GetPosingHeadLimitsLow() const { return s_xPoseHeadLimitsLow; }
     virtual bool GetAimEuler(Orvan_Euler_3& rxAim) const { return false; }
     virtual bool GetHeadEuler(Orvan_Euler_3& rxHead) const { return false; }
+    // Blinks at random intervals while no forced expression holds the eyes.
+    void UpdateEyelids();
     // The face animation and its view copy, once per model (flag 0x20000).
     virtual void InitOnModelAnim();
     // Aims the face at each camera while the actor is drawn.
@@ -231,8 +233,8 @@ public:
     void EndTalking();
     void SyncToPlayer();
     void SendDazedMessage(bool bDowned, bool bResetAccumulator) const;
-    // The model's transparency (1.0 opaque).
-    void SetAlpha(float fAlpha);
+    // The model's transparency (1.0 opaque), its attachments with it.
+    virtual void SetAlpha(float fAlpha);
     float GetAlpha() const { return m_fAlpha; }
     // The halo of a character knocked out or taken by a death volume.
     void PlayHaloPFX() const;
@@ -341,6 +343,12 @@ protected:
     u32 m_uUseTargetGuid = NO_GUID;
     f32 m_fDamageAccumulator = 0.0f;
     f32 m_fIdleFidgetTimer = 0.0f;
+    f32 m_fBlinkTimer = 0.0f;
+    f32 m_fBlinkInterval = 0.0f;
+    // The forced eye attachments: while the first is set the eyes stay as
+    // the expression holds them.
+    u32 m_uForcedEyeAttachment = 0;
+    u32 m_uForcedEyeAttachmentState = 0;
     u32 m_uIdleFidgetAnimHash = 0;
     i32 m_iDialogueNameIndex = -1;
     u32 m_uDialogueAnimControllerHash = 0;

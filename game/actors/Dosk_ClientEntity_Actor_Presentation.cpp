@@ -74,6 +74,11 @@ float Wrap(float f)
     return f;
 }
 
+// A blink's length, and the gap between blinks: the least and its random spread.
+constexpr float BLINK_TIME = 0.1f;
+constexpr float BLINK_INTERVAL_LEAST = 2.0f;
+constexpr float BLINK_INTERVAL_SPREAD = 3.0f;
+
 // A uniform draw in [0, 1) from the shared generator.
 float UniformDraw() { return static_cast<float>(Orvan_Random::s_xSharedGenerator.Step() >> 1) / 2147483648.0f; }
 
@@ -255,6 +260,31 @@ void Dosk_ClientEntity_Actor::UpdateYelaOnModelAnim()
                                                     Dosk_OnModelAnimation_System::ID_YELA_HAIR, this);
 }
 
+void Dosk_ClientEntity_Actor::UpdateEyelids()
+{
+    if (m_uForcedEyeAttachment != 0)
+    {
+        m_fBlinkTimer = 0.0f;
+        return;
+    }
+    m_fBlinkTimer += Orvan_Timers::s_fGameTime;
+    if (m_uActorFlags & FLAG_EYES_CLOSED)
+    {
+        if (m_fBlinkTimer <= BLINK_TIME)
+            return;
+        Dosk_OnModelAnimation_System::OpenEyes(GetAnimation());
+        m_fBlinkTimer = 0.0f;
+        SetActorFlags(FLAG_EYES_CLOSED, false);
+        m_fBlinkInterval = BLINK_INTERVAL_LEAST + BLINK_INTERVAL_SPREAD * UniformDraw();
+    }
+    else if (m_fBlinkTimer > m_fBlinkInterval)
+    {
+        Dosk_OnModelAnimation_System::CloseEyes(GetAnimation());
+        SetActorFlags(FLAG_EYES_CLOSED, true);
+        m_fBlinkTimer = 0.0f;
+    }
+}
+
 void Dosk_ClientEntity_Actor::UpdateOnModelAnim()
 {
     if (m_uOnModelAnimHash != 0)
@@ -359,7 +389,7 @@ void Dosk_ClientEntity_Actor::UpdatePosing()
 
 void Dosk_ClientEntity_Actor::UpdateAnimFlagEvents()
 {
-    const Orvan_Animation* pxAnimation = GetAnimation();
+    Orvan_Animation* pxAnimation = GetAnimation();
     if (pxAnimation == nullptr)
         return;
     u32 uFlags = pxAnimation->GetFlagsForAllAnimsLastFrame();
@@ -392,6 +422,11 @@ void Dosk_ClientEntity_Actor::UpdateAnimFlagEvents()
     if (uFlags & 0x40)
         Dosk_ClientEntity_Player::StartShakeForAllPlayers(0.075f, 15.0f, 0.5f, GetGUID(), 30.0f);
     m_uLastAnimFlags = uFlags;
+    // The flags' expressions (0x80 to 0x400) swap and hold the eyelids.
+    SetActorFlags(FLAG_EYELIDS, Dosk_OnModelAnimation_System::UpdateForcedEyeAttachments(
+                                    pxAnimation, m_uForcedEyeAttachment, m_uForcedEyeAttachmentState,
+                                    (m_uActorFlags & FLAG_EYELIDS) != 0, (m_uActorFlags & FLAG_EYES_CLOSED) != 0,
+                                    uFlags, m_uBlueprintHash));
 }
 
 // The AI hears a footstep through the server half, which registers it.

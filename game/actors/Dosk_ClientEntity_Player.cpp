@@ -408,6 +408,8 @@ void Dosk_ClientEntity_Player::Update()
     UpdateRadialAttack();
     UpdateImmunityPFX();
     UpdateChargingPFX();
+    if (m_uActorFlags & FLAG_EYELIDS)
+        UpdateEyelids();
     if (m_uDialogueAnimControllerHash != 0)
         UpdateDialogue();
     if (s_bTeleportFriendlies)

@@ -4,6 +4,7 @@
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Random.h"
+#include "engine/entity/Orvan_Blueprint_System.h"
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_Network.h"
@@ -236,6 +237,21 @@ bool Dosk_ClientActor_NPC::GetAimEuler(Orvan_Euler_3& rxAim) const
         return Dosk_ClientEntity_Actor::GetAimEuler(rxAim);
     rxAim = m_xAimAngles;
     return true;
+}
+
+void Dosk_ClientActor_NPC::SetAlpha(float fAlpha)
+{
+    Dosk_ClientEntity_Actor::SetAlpha(fAlpha);
+    if (m_eCharacterType != CHARACTER_FADES_ACCESSORY)
+        return;
+    Orvan_Animation* pxModel = GetAnimation();
+    Orvan_AnimationAttachment* pxAccessory = pxModel ? pxModel->GetAttachmentByID(ATTACH_ACCESSORY) : nullptr;
+    Orvan_Blueprint* pxBlueprint = nullptr;
+    Orvan_Value xAlpha;
+    if (pxAccessory != nullptr &&
+        Orvan_Blueprint_System::GetBlueprint(BLUEPRINT_GROUP, m_uBlueprintHash, pxBlueprint) && pxBlueprint &&
+        pxBlueprint->GetParameterValue(PARAM_ACCESSORY_ALPHA, xAlpha))
+        pxAccessory->SetAlpha(fAlpha * xAlpha.GetFloat(), true);
 }
 
 u32 Dosk_ClientActor_NPC::GetWeaponType(u32 uSkinHash)

@@ -55,6 +55,8 @@ public:
     static constexpr u32 ANIM_LOWER_WEAPON = 29;
     // A character type whose weapon is never put away.
     static constexpr u32 CHARACTER_KEEPS_WEAPON = 9;
+    // A character type whose accessory fades from its blueprint's alpha.
+    static constexpr u32 CHARACTER_FADES_ACCESSORY = 8;
     // A mob member attacks again after this long.
     static constexpr float ATTACK_INTERVAL = 3.0f;
 
@@ -99,6 +101,9 @@ public:
     // The NPC part of an update before the actor's; 3 resets the animations.
     bool HandleMessage(const Orvan_Message* pxMessage) override;
     bool GetAimEuler(Orvan_Euler_3& rxAim) const override;
+    // The model's fade; this character's accessory keeps its own
+    // translucency under it.
+    void SetAlpha(float fAlpha) override;
 
     // The fields the update carries, the flinch sound first.
     void ApplyNPCUpdate(const Dosk_Message_NPC_ClientUpdate& rxUpdate);

@@ -8,10 +8,13 @@
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/core/Orvan_Random.h"
+#include "engine/entity/Orvan_Blueprint_System.h"
 #include "engine/entity/Orvan_Entity_System.h"
+#include "engine/files/Orvan_Chunk_Stream.h"
 #include "engine/entity/Orvan_Network.h"
 #include "game/actors/Dosk_DeathVolume_Moves.h"
 #include "game/actors/Dosk_Flinch_Moves.h"
+#include "game/core/Dosk_OnModelAnimation_System.h"
 #include "game/npc/Dosk_ClientActor_NPC.h"
 #include "game/npc/Dosk_NPC_Moves.h"
 #include "game/npc/Dosk_NPC_Message.h"
@@ -19,7 +22,9 @@
 #include "ai/core/Rulk_Project_Brain.h"
 #include "tests/game/actors/ActorTestSupport.h"
 #include "tests/game/npc/SpecialActorTestSupport.h"
+#include "tools/EntityChunkWriter.h"
 
+#include <bit>
 #include <cmath>
 #include <iterator>
 #include <memory>
@@ -438,4 +443,133 @@ TEST_F(NPCWeapons, TheBrainsRequestsPlayTheAnimationsOfTheWeaponInHand)
     ASSERT_EQ(pxNPC->m_auPlayed.size(), 1u);
     EXPECT_NE(pxNPC->m_auPlayed[0], 106u);
     Orvan_Timers::s_fLocalScaledTime = 0.0f;
+}
+
+namespace
+{
+// NPCs of a character type with a blueprint whose accessory is half see-through.
+class FadingNPC : public NotingNPC
+{
+public:
+    FadingNPC(u32 uCharacterType, u32 uBlueprint) {
+        m_eCharacterType = uCharacterType;
+        m_uBlueprintHash = uBlueprint;
+        m_fHealth = 100.0f;
+    }
+    void SetHealth(float fHealth) { m_fHealth = fHealth; }
+};
+
+class NPCFade : public NPCWeapons
+{
+protected:
+    static constexpr u32 HALF_SEEN = 0xB1, NO_ALPHA = 0xB2, LIDDED = 0xB3;
+    void SetUp() override
+    {
+        NPCWeapons::SetUp();
+        Orvan_Blueprint_System::Initialise();
+        using namespace EntityChunkWriter;
+        const u32 uAccessory = Orvan_GetHashID("accessory");
+        const Parameter xSkin{C::PARAM_ACCESSORY_SKIN, 0, {{3, uAccessory}}};
+        const Parameter xAlpha{C::PARAM_ACCESSORY_ALPHA, 0, {{1, std::bit_cast<u32>(0.5f)}}};
+        const u32 uLid = Orvan_GetHashID("lid");
+        const Parameter xLeft{C::PARAM_LEFT_EYELID, 0, {{3, uLid}}}, xRight{C::PARAM_RIGHT_EYELID, 0, {{3, uLid}}};
+        const std::vector<u8> xBody = BlueprintBody({{C::BLUEPRINT_GROUP,
+                                                      {{4, HALF_SEEN, 0, {xSkin, xAlpha}},
+                                                       {4, NO_ALPHA, 0, {xSkin}},
+                                                       {4, LIDDED, 0, {xLeft, xRight}}}}});
+        Orvan_Chunk_Memory_Stream xStream(static_cast<const void*>(xBody.data()), static_cast<u32>(xBody.size()));
+        ASSERT_TRUE(Orvan_Blueprint_System::ReadFromChunkStream(xStream, static_cast<u32>(xBody.size())));
+        SpecialActorTest::AddSkinWithMarkers("fadebody",
+                                             {{C::ACCESSORY_BONE, {0.0f, -1.8f, 0.0f}},
+                                              {Dosk_OnModelAnimation_System::MARKER_LEFT_EYELID, {-0.1f, -1.7f, 0.1f}},
+                                              {Dosk_OnModelAnimation_System::MARKER_RIGHT_EYELID, {0.1f, -1.7f, 0.1f}}});
+        SpecialActorTest::AddSkinWithMarkers("accessory", {});
+        SpecialActorTest::AddSkinWithMarkers("lid", {});
+    }
+    void TearDown() override
+    {
+        m_apxFading.clear();
+        Orvan_Blueprint_System::Shutdown();
+        NPCWeapons::TearDown();
+    }
+    FadingNPC* NewFadingNPC(u32 uGUID, u32 uCharacterType, u32 uBlueprint)
+    {
+        Orvan_Entity_System::NextClientGuid = uGUID;
+        m_apxFading.emplace_back(new FadingNPC(uCharacterType, uBlueprint));
+        Orvan_Entity_System::NextClientGuid = Orvan_Entity::NO_GUID;
+        FadingNPC* px = m_apxFading.back().get();
+        px->SetSkin(Orvan_GetHashID("fadebody"));
+        px->InitialiseFromBlueprint(uBlueprint);
+        return px;
+    }
+    std::vector<std::unique_ptr<FadingNPC>> m_apxFading;
+};
+} // namespace
+
+TEST_F(NPCFade, OneCharacterTypesAccessoryFadesFromItsOwnAlphaWithTheModel)
+{
+    struct Case
+    {
+        u32 uCharacterType, uBlueprint;
+        float fFaded, fOpaque;
+        const char* pszWhy;
+    } const axCases[] = {
+        {C::CHARACTER_FADES_ACCESSORY, HALF_SEEN, 0.2f, 0.5f, "its accessory keeps half of the model's alpha"},
+        {C::CHARACTER_FADES_ACCESSORY, NO_ALPHA, 0.4f, 1.0f, "without the alpha the model's own"},
+        {5, HALF_SEEN, 0.4f, 1.0f, "another character's accessory fades as the model does"},
+    };
+    u32 uGUID = 6000;
+    for (const Case& c : axCases)
+    {
+        Dosk_ClientEntity_Actor* pxNPC = NewFadingNPC(uGUID++, c.uCharacterType, c.uBlueprint);
+        Orvan_AnimationAttachment* pxLink = pxNPC->GetAnimation()->GetAttachmentByID(C::ATTACH_ACCESSORY);
+        ASSERT_NE(pxLink, nullptr) << c.pszWhy;
+        const Orvan_Animation* pxAccessory = pxLink->GetAttachedAnimation();
+        ASSERT_NE(pxAccessory, nullptr);
+        pxNPC->SetAlpha(0.4f);
+        EXPECT_FLOAT_EQ(pxNPC->GetAnimation()->m_fAlpha, 0.4f) << c.pszWhy;
+        EXPECT_FLOAT_EQ(pxAccessory->m_fAlpha, c.fFaded) << c.pszWhy;
+        pxNPC->SetAlpha(1.0f);
+        EXPECT_FLOAT_EQ(pxAccessory->m_fAlpha, c.fOpaque) << c.pszWhy;
+    }
+}
+
+TEST_F(NPCFade, AnActorWithEyelidsFromItsBlueprintBlinksEachFewSeconds)
+{
+    FadingNPC* pxBare = NewFadingNPC(6100, 5, NO_ALPHA);
+    EXPECT_FALSE(pxBare->GetActorFlags() & C::FLAG_EYELIDS) << "no eyelid skins: no blinking";
+
+    FadingNPC* pxNPC = NewFadingNPC(6101, 5, LIDDED);
+    ASSERT_TRUE(pxNPC->GetActorFlags() & C::FLAG_EYELIDS);
+    Orvan_Animation* pxModel = pxNPC->GetAnimation();
+    ASSERT_NE(pxModel->GetAttachmentByID(C::ATTACH_LEFT_EYELID), nullptr);
+    ASSERT_NE(pxModel->GetAttachmentByID(C::ATTACH_RIGHT_EYELID), nullptr);
+    const auto Closed = [&] {
+        const bool bShown = !pxModel->GetAttachmentByID(C::ATTACH_LEFT_EYELID)->IsHidden();
+        EXPECT_EQ(bShown, !pxModel->GetAttachmentByID(C::ATTACH_RIGHT_EYELID)->IsHidden());
+        EXPECT_EQ(bShown, (pxNPC->GetActorFlags() & C::FLAG_EYES_CLOSED) != 0);
+        return bShown;
+    };
+    // Each frame's time and whether the eyes are closed after it: a blink
+    // lasts a tenth of a second and the next comes after two to five.
+    struct Frame
+    {
+        float fTime;
+        bool bClosed;
+    } const axFrames[] = {{0.06f, true}, {0.06f, true}, {0.06f, false}, {1.9f, false}, {3.2f, true}, {0.11f, false}};
+    for (const Frame& f : axFrames)
+    {
+        Orvan_Timers::s_fGameTime = f.fTime;
+        pxNPC->Update();
+        EXPECT_EQ(Closed(), f.bClosed) << "after " << f.fTime;
+    }
+    // Dead, the eyes close and blink no more.
+    pxNPC->SetHealth(0.0f);
+    for (float fTime : {0.06f, 6.0f, 0.2f})
+    {
+        Orvan_Timers::s_fGameTime = fTime;
+        pxNPC->Update();
+        EXPECT_FALSE(pxModel->GetAttachmentByID(C::ATTACH_LEFT_EYELID)->IsHidden()) << "after " << fTime;
+    }
+    Orvan_Timers::s_fGameTime = 0.0f;
 }
