@@ -7,6 +7,7 @@
 
 #include "console/dvd/Console_DVD.h"
 #include "console/os/Console_OS.h"
+#include "engine/animation/Orvan_Animation_System.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
@@ -41,11 +42,13 @@ std::string SetUp()
     Console::DVD::RunCommandsAtOnce(true);
     Orvan_CommandConsole::EarlyInitialise();
     Orvan_FileAccess::Initialise();
+    Orvan_Animation_System::Initialise();
     Orvan_GUIMenu_System::Initialise();
     Orvan_GUIMenu_System::RegisterExternalMessageCallback([](const Orvan_Message_GUIMenu_Notify*) {});
     Orvan_CommandConsole::AddCmd(u"Test.A", &RecordCmd, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
     std::atexit([] {
         Orvan_GUIMenu_System::Shutdown();
+        Orvan_Animation_System::Shutdown();
         Orvan_FileAccess::Shutdown();
         Console::DVD::WaitIdle();
         std::error_code xIgnored;
@@ -131,5 +134,17 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
     ChunkFileWriter xOldFile;
     AddPage(xOldFile, xOld);
     xSeeds.push_back(xOldFile.Finish());
+    // Lists and carousels filled by commands, with a model in their entries.
+    Object xLists = Page("Lists");
+    Object xList = ListBox("List", 4, 2, {Text("Name", u"", 0, 0, 50, 10), Image("Icon", 0, 0, 8, 8),
+                                          Animation("Model", 0, 0, 0, 0, 8, 8)});
+    xList.xPopulation = {{16, "Test.A", ""}, {16, "Test.A", ""}, {16, "Test.A", ""}};
+    Object xCarousel = ListBox("Carousel", 5, 3, {Text("Name", u"x", 0, 0, 50, 10)}, true);
+    xCarousel.bWrap = true;
+    xLists.xChildren = {xList, xCarousel};
+    xLists.uStartupWidget = IdOf("Lists/List");
+    ChunkFileWriter xListFile;
+    AddPage(xListFile, xLists);
+    xSeeds.push_back(xListFile.Finish());
     return xSeeds;
 }

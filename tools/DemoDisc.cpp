@@ -1,5 +1,6 @@
 #include "tools/DemoDisc.h"
 
+#include "console/tpl/Console_TPL.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/entity/Orvan_ServerEntity_ConsoleVar.h"
@@ -8,6 +9,8 @@
 #include "engine/entity/Orvan_ServerNode_LiftNode.h"
 #include "engine/physics/Orvan_Physics_Object.h"
 #include "engine/entity/Orvan_ServerEntity_TimeTrigger.h"
+#include "engine/particles/Orvan_PFX_Templates.h"
+#include "engine/particles/Orvan_ServerEntity_PFX_Effect.h"
 #include "game/objects/Dosk_ServerEntity_PhysicalObject.h"
 #include "tools/AssetFileWriter.h"
 #include "tools/ChunkFileWriter.h"
@@ -20,6 +23,7 @@
 #include "tools/MeshWriter.h"
 #include "tools/NodeChunkWriter.h"
 #include "tools/ObjectChunkWriter.h"
+#include "tools/PfxChunkWriter.h"
 #include "tools/PhysicsEnvironmentWriter.h"
 #include "tools/SoundChunkWriter.h"
 #include "tools/TPLWriter.h"
@@ -40,6 +44,8 @@ const char* const DEMO_DISC_LIFT_VAR_NAME = "FrontEnd.LiftArrivals";
 const char* const DEMO_DISC_MODEL_SKIN = "chars\\demo\\blob";
 const char* const DEMO_DISC_MODEL_ANIMATION = "chars\\demo\\blob_wave";
 const char* const DEMO_DISC_MODEL_TEXTURE = "demo_blob.bmp";
+const char* const DEMO_DISC_BUBBLE_TEXTURE = "demo_bubble.bmp";
+const char* const DEMO_DISC_FOUNTAIN_EFFECT = "demo_fountain";
 const char* const DEMO_DISC_CORE_SOUND_FILE = "Sounds\\GmSnd.orvBE";
 const char* const DEMO_DISC_CHIME_SOUND = "sounds\\fx\\chime";
 const char* const DEMO_DISC_CHIME_SAMPLE = "chime";
@@ -100,7 +106,7 @@ static void AddFrontEndSound(ChunkFileWriter& rxWriter)
 
 // A body, a neck and a head standing up (world y points down), and an
 // animation that sways the neck and nods the head over two seconds.
-static void AddModel(ChunkFileWriter& rxWriter)
+static void AddModel(ChunkFileWriter& rxWriter, bool bTrueColour)
 {
     using namespace HierarchyWriter;
     Skin xSkin;
@@ -168,8 +174,11 @@ static void AddModel(ChunkFileWriter& rxWriter)
     xTextureName.resize((xTextureName.size() + 3) & ~size_t(3), 0);
     rxWriter.AddChunk(Orvan_ChunkID("TEXT"), 2, 0, {1}, xTextureName);
     LevelChunkWriter::AddResource(rxWriter, 2, 0, std::string("graphics\\") + DEMO_DISC_MODEL_TEXTURE,
-                                  MeshWriter::CheckTexture());
-    LevelChunkWriter::AddResource(rxWriter, 0, 3, "blob", MeshWriter::SmoothSkinResource(MeshWriter::DemoBlob(Orvan_GetHashID(DEMO_DISC_MODEL_SKIN))), 3);
+                                  bTrueColour ? MeshWriter::CheckTexture() : MeshWriter::CheckIndexTexture());
+    MeshWriter::SmoothSkin xBlobSkin = MeshWriter::DemoBlob(Orvan_GetHashID(DEMO_DISC_MODEL_SKIN));
+    if (!bTrueColour)
+        MeshWriter::SetVertexColours(xBlobSkin, u32{DEMO_DISC_TAG_MODEL} << 16 | u32{DEMO_DISC_OUTLINED} << 8 | 0xFF);
+    LevelChunkWriter::AddResource(rxWriter, 0, 3, "blob", MeshWriter::SmoothSkinResource(xBlobSkin), 3);
     ObjectChunkWriter::GamePhysicsObject xBlob;
     xBlob.xObject.xPosition = {DEMO_DISC_MODEL_PLACE[0], DEMO_DISC_MODEL_PLACE[1], DEMO_DISC_MODEL_PLACE[2]};
     xBlob.xObject.uSkinHash = Orvan_GetHashID(DEMO_DISC_MODEL_SKIN);
@@ -178,6 +187,72 @@ static void AddModel(ChunkFileWriter& rxWriter)
     xBlob.fMaxHealth = 10.0f;
     xBlob.xPhysics.uType = ORVAN_PHYSICS_OBJECT_TYPE_STATIC;
     EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_DISC_MODEL, 7, ObjectChunkWriter::GamePhysicsObjectBuffer(xBlob));
+}
+
+// A fountain of bubbles beside the model, for the outline pass: a placed
+// effect of the game's kind whose template asks for an outline around each
+// particle. Its particles are drawn as tags of one palette colour, cut out
+// by a round texture.
+static void AddFountain(ChunkFileWriter& rxWriter)
+{
+    // White, with the round cut-out in a separate alpha image (the file's
+    // second), from which tagged particles take their alpha.
+    TPLWriterImage xImage;
+    xImage.width = 16;
+    xImage.height = 16;
+    xImage.format = Console::TPL::Format_I8;
+    xImage.minFilter = 0;
+    xImage.texels.assign(16 * 16, 0xFF);
+    TPLWriterImage xAlpha = xImage;
+    xAlpha.texels = TPLWriter_Tile(
+        xAlpha.format, 16, 16,
+        [](u32 x, u32 y, void*) -> u64 {
+            const int dx = 2 * static_cast<int>(x) - 15, dy = 2 * static_cast<int>(y) - 15;
+            return dx * dx + dy * dy <= 15 * 15 ? 0xFFu : 0x00u;
+        },
+        nullptr);
+    std::vector<u8> xName(DEMO_DISC_BUBBLE_TEXTURE, DEMO_DISC_BUBBLE_TEXTURE + std::strlen(DEMO_DISC_BUBBLE_TEXTURE) + 1);
+    xName.resize((xName.size() + 3) & ~size_t(3), 0);
+    rxWriter.AddChunk(Orvan_ChunkID("TEXT"), 2, 0, {1}, xName);
+    LevelChunkWriter::AddResource(rxWriter, 2, 0, std::string("graphics\\") + DEMO_DISC_BUBBLE_TEXTURE,
+                                  TPLWriter_Write({xImage, xAlpha}));
+
+    using namespace PfxChunkWriter;
+    const u32 uParticle = Orvan_GetHashID("demo_bubble"), uSource = Orvan_GetHashID("demo_bubbles");
+    ParticleTemplate xParticle;
+    xParticle.xName = "demo_bubble";
+    // Red carries the colour index: the palette's teal (entry 56).
+    xParticle.xColour = Constant(Orvan_RGBA(56.5f / 255.0f, 1.0f, 1.0f, 1.0f));
+    xParticle.xSize = Constant(0.13f);
+    xParticle.uTranslucencyMode = 0;
+    xParticle.fLifetime = 1.2f;
+    xParticle.xTexture = DEMO_DISC_BUBBLE_TEXTURE;
+    AddParticleTemplate(rxWriter, uParticle, xParticle);
+    SourceTemplate xSource;
+    xSource.xName = "demo_bubbles";
+    xSource.uParticleTemplate = uParticle;
+    xSource.xSpeed = Constant(2.2f);
+    xSource.xDirection = Constant(Orvan_Vector_3(0.0f, -1.0f, 0.0f));
+    xSource.xDirectionSpread = Constant(Orvan_Vector_3(0.35f, 0.0f, 0.35f));
+    xSource.xEmissionRate = Constant(12.0f);
+    xSource.xAcceleration = Constant(1.0f);
+    xSource.xAcceleration3 = {0.0f, 3.0f, 0.0f};
+    xSource.uFlags = Orvan_PFX_Source_Template::FLAG_ACCELERATION;
+    xSource.uParticleCount = 24;
+    AddSourceTemplate(rxWriter, uSource, xSource);
+    EffectTemplate xEffect;
+    xEffect.xName = "demo_fountain";
+    xEffect.xSources.resize(1);
+    xEffect.xSources[0].uSourceTemplate = uSource;
+    xEffect.uFlags = Orvan_PFX_Effect_Template::FLAG_LOOPING | Orvan_PFX_Effect_Template::FLAG_PREFILL |
+                     Orvan_PFX_Effect_Template::FLAG_OUTLINE_PER_PARTICLE;
+    AddEffectTemplate(rxWriter, Orvan_GetHashID(DEMO_DISC_FOUNTAIN_EFFECT), xEffect);
+
+    EffectEntity xEntity;
+    xEntity.xPosition = {DEMO_DISC_FOUNTAIN_PLACE[0], DEMO_DISC_FOUNTAIN_PLACE[1], DEMO_DISC_FOUNTAIN_PLACE[2]};
+    xEntity.uTemplateHash = Orvan_GetHashID(DEMO_DISC_FOUNTAIN_EFFECT);
+    xEntity.uFlags = Orvan_PFX_EffectEntityRecord::FLAG_ACTIVE;
+    EntityChunkWriter::AddEntity(rxWriter, 0, DEMO_DISC_FOUNTAIN, 33, EffectEntityRecord(xEntity));
 }
 
 // The front end's logic: time trigger 100 repeats, and each time it runs out
@@ -281,7 +356,7 @@ static u32 CharacterType(u16 uCharacterClass)
     }
 }
 
-std::vector<u8> DemoDisc_MakeLevel(u16 uCharacterClass)
+std::vector<u8> DemoDisc_MakeLevel(u16 uCharacterClass, bool bTrueColour)
 {
     ChunkFileWriter xWriter;
     // File information: no language companion; the size is patched below.
@@ -324,9 +399,11 @@ std::vector<u8> DemoDisc_MakeLevel(u16 uCharacterClass)
     xStart.uCharacterClass = uCharacterClass;
     xStart.uBlueprint = Orvan_GetHashID(DEMO_DISC_PLAYER_BLUEPRINT);
     EntityChunkWriter::AddEntity(xWriter, 2, DEMO_DISC_START_POINT, 0x8007, ObjectChunkWriter::StartPointBuffer(xStart));
-    AddModel(xWriter);
-    DemoDisc_AddWorld(xWriter);
+    AddModel(xWriter, bTrueColour);
+    DemoDisc_AddWorld(xWriter, bTrueColour);
     AddFrontEndSound(xWriter);
+    if (!bTrueColour)
+        AddFountain(xWriter);
     std::vector<u8> xContent = xWriter.Finish();
     // FNFO's body (the file size) follows its header.
     Orvan_BE_WriteU32(&xContent[16], static_cast<u32>(xContent.size() + 8));
@@ -392,9 +469,26 @@ static bool WriteToolsFont(const std::string& xRoot)
            WriteDiscFile(xRoot, "graphics/tools_fonts.orvBE", xFile.FinishPlainFile());
 }
 
-bool DemoDisc_Write(const std::string& xRoot)
+// The game's gradient, which the outline pass looks a world vertex colour's
+// green and blue up in: texel (g, b) is (0, g, b), so that the vertex colour
+// carries its tag straight through.
+static std::vector<u8> MakeGradient()
 {
-    if (!WriteDiscFile(xRoot, DEMO_DISC_LEVEL, DemoDisc_MakeLevel()) ||
+    TPLWriterImage xImage;
+    xImage.width = 256;
+    xImage.height = 256;
+    xImage.format = Console::TPL::Format_RGBA8;
+    xImage.minFilter = 0; // point sampled
+    xImage.texels = TPLWriter_Tile(
+        xImage.format, 256, 256, [](u32 x, u32 y, void*) -> u64 { return 0xFF000000u | x << 8 | y; }, nullptr);
+    return TPLWriter_Write({xImage});
+}
+
+bool DemoDisc_Write(const std::string& xRoot, bool bTrueColour)
+{
+    if (!bTrueColour && !WriteDiscFile(xRoot, "graphics/gradientgb.tpl", MakeGradient()))
+        return false;
+    if (!WriteDiscFile(xRoot, DEMO_DISC_LEVEL, DemoDisc_MakeLevel(0x800A, bTrueColour)) ||
         !WriteDiscFile(xRoot, DEMO_DISC_ENTITY_LEVEL, DemoDisc_MakeEntityLevel()) ||
         !WriteDiscFile(xRoot, DEMO_DISC_CORE_SOUND_FILE, DemoDisc_MakeCoreSounds()) ||
         // The white texture that untextured 2D drawing modulates.

@@ -25,6 +25,7 @@ enum : u32
     DEMO_DISC_LIFT_VAR = 110,
     DEMO_DISC_MODEL = 111,
     DEMO_DISC_START_POINT = 112,
+    DEMO_DISC_FOUNTAIN = 113,
     DEMO_DISC_LISTENER = 200,
 };
 
@@ -36,7 +37,9 @@ enum : u32
 // named DEMO_DISC_CONSOLE_VAR_NAME) to the threshold, sends the game server
 // the level-won message and destroys the timer.
 // The character of its start point is Dorb unless another class is given.
-std::vector<u8> DemoDisc_MakeLevel(u16 uCharacterClass = 0x800A);
+// Its world and model are made for the game's outline pass (colour indices
+// and tags) unless bTrueColour asks for true-colour textures.
+std::vector<u8> DemoDisc_MakeLevel(u16 uCharacterClass = 0x800A, bool bTrueColour = false);
 constexpr u16 DEMO_DISC_LEVEL_WON_MESSAGE = 0x8003;
 constexpr float DEMO_DISC_TICK_SECONDS = 0.25f;
 constexpr int DEMO_DISC_COUNTER_THRESHOLD = 4;
@@ -83,6 +86,14 @@ extern const char* const DEMO_DISC_MODEL_ANIMATION;
 extern const char* const DEMO_DISC_MODEL_TEXTURE;
 constexpr float DEMO_DISC_MODEL_PLACE[3] = {-1.4f, 0.85f, 3.2f};
 
+// The disc made for the outline pass also carries a placed particle effect,
+// DEMO_DISC_FOUNTAIN: a looping fountain of bubbles (effect template
+// DEMO_DISC_FOUNTAIN_EFFECT, texture DEMO_DISC_BUBBLE_TEXTURE), each bubble
+// outlined on its own, beside the model.
+extern const char* const DEMO_DISC_BUBBLE_TEXTURE;
+extern const char* const DEMO_DISC_FOUNTAIN_EFFECT;
+constexpr float DEMO_DISC_FOUNTAIN_PLACE[3] = {-0.2f, 0.0f, 3.6f};
+
 // A level of wired engine entities: time trigger 100 (0.5 s, running) sends
 // block 0, which activates time trigger 101 (0.25 s); 101 sends block 30000
 // of set 1, which tells the listener GUID 200 at once (type 0x8001, payload
@@ -104,4 +115,7 @@ constexpr float DEMO_DISC_CHIME_SECONDS = 0.6f;
 std::vector<u8> DemoDisc_MakeCoreSounds();
 
 // Writes every file of the disc under the host folder. False on failure.
-bool DemoDisc_Write(const std::string& xRoot);
+// The disc carries the game's gradient ("graphics/gradientgb.tpl"), so the
+// game draws it through the outline pass; a true-colour disc has neither
+// the gradient nor colour indices, and the game draws it in true colours.
+bool DemoDisc_Write(const std::string& xRoot, bool bTrueColour = false);

@@ -89,6 +89,76 @@ std::vector<u8> Image565(u16 uSize, TexelFn pfnTexel, bool bRepeat, u8 uLevels)
     return TPLWriter_Write({xImage});
 }
 
+typedef u8 (*IndexFn)(u32 x, u32 y);
+
+// An 8-bit image of colour indices into the game's palette (read through the
+// palette by the outline pass) with uLevels levels, each smaller one picking
+// the top-left texel of each square of the one above: indices cannot be
+// averaged, and the picked texels keep the joints of the tiles.
+std::vector<u8> ImageIndices(u16 uSize, IndexFn pfnIndex, bool bRepeat, u8 uLevels)
+{
+    TPLWriterImage xImage;
+    xImage.width = uSize;
+    xImage.height = uSize;
+    xImage.format = Console::TPL::Format_I8;
+    xImage.wrapS = xImage.wrapT = bRepeat ? 1 : 0;
+    xImage.minFilter = uLevels > 1 ? 5 : 1;
+    xImage.maxLOD = static_cast<u8>(uLevels - 1);
+    struct Level
+    {
+        IndexFn pfnIndex;
+        u32 uShift;
+    };
+    for (u8 l = 0; l < uLevels; ++l)
+    {
+        Level xLevel{pfnIndex, l};
+        const u16 uLevelSize = static_cast<u16>(uSize >> l);
+        const std::vector<u8> x = TPLWriter_Tile(
+            xImage.format, uLevelSize, uLevelSize,
+            [](u32 x, u32 y, void* p) -> u64 {
+                const Level& rxLevel = *static_cast<const Level*>(p);
+                return rxLevel.pfnIndex(x << rxLevel.uShift, y << rxLevel.uShift);
+            },
+            &xLevel);
+        xImage.texels.insert(xImage.texels.end(), x.begin(), x.end());
+    }
+    return TPLWriter_Write({xImage});
+}
+
+// Colour indices of the palette's rows the demo uses: greys (row 0) and
+// reds (row 12).
+enum : u8
+{
+    GREY_JOINT = 3,
+    GREY_STONE = 6,
+    GREY_MORTAR = 8,
+    RED_BRICK = 199,
+};
+
+// A step of -1, 0 or 1 from a grain.
+int Step(float fGrain) { return fGrain < -0.17f ? -1 : (fGrain > 0.17f ? 1 : 0); }
+
+// The floor's stones as colour indices: each tile one shade of grey, a few
+// lighter flecks, dark joints.
+u8 FloorIndex(u32 x, u32 y)
+{
+    if (x % 16 == 0 || y % 16 == 0)
+        return GREY_JOINT;
+    const int iFleck = Grain(x, y) > 0.42f ? 1 : 0;
+    return static_cast<u8>(GREY_STONE + Step(Grain(x / 16, y / 16)) + iFleck);
+}
+
+// The wall's bricks as colour indices: each brick one shade of red, pale
+// mortar between them.
+u8 WallIndex(u32 x, u32 y)
+{
+    const u32 uShifted = (y / 8) % 2 ? (x + 8) % 32 : x;
+    if (y % 8 == 0 || uShifted % 16 == 0)
+        return GREY_MORTAR;
+    const int iFleck = Grain(x, y) < -0.42f ? -1 : 0;
+    return static_cast<u8>(RED_BRICK + Step(Grain(uShifted / 16, y / 8)) + iFleck);
+}
+
 // Square stone tiles of 16 texels with dark joints.
 RGB FloorTexel(u32 x, u32 y)
 {
@@ -129,8 +199,11 @@ RGB SkyBelowTexel(u32, u32) { return {96, 104, 84}; }
 // row after row of stored vertex pairs (one run each), each joined to the
 // next by repeating the row's last vertex and the next row's first. Texture coordinates
 // repeat every fRepeat metres; the colour comes from the patch position.
+// With a tag (tag id 1 to 253) every vertex colour is the tag instead: green
+// the tag id, blue the outlined surface's flags, which the game's gradient
+// turns into the tag the outline pass reads.
 void AddPatch(WorldWriter::Mesh& rxMesh, u32 uMaterial, const Orvan_Vector_3& xCorner, const Orvan_Vector_3& U,
-              const Orvan_Vector_3& V, u32 nu, u32 nv, float fRepeat, RGB (*pfnShade)(float, float))
+              const Orvan_Vector_3& V, u32 nu, u32 nv, float fRepeat, RGB (*pfnShade)(float, float), int iTag)
 {
     const u16 uFirstPosition = static_cast<u16>(rxMesh.xPositions.size());
     for (u32 j = 0; j <= nv; ++j)
@@ -155,7 +228,8 @@ void AddPatch(WorldWriter::Mesh& rxMesh, u32 uMaterial, const Orvan_Vector_3& xC
                 rxMesh.xPositionMap.push_back(static_cast<u16>(uFirstPosition + k * (nu + 1) + i));
                 rxMesh.xTexCoords.push_back({static_cast<i16>(std::lround(1024.0f * s * fLengthU / fRepeat)),
                                              static_cast<i16>(std::lround(1024.0f * t * fLengthV / fRepeat))});
-                const RGB c = pfnShade(s, t);
+                const RGB c = iTag > 0 ? RGB{0.0f, static_cast<float>(iTag), static_cast<float>(DEMO_DISC_OUTLINED)}
+                                       : pfnShade(s, t);
                 for (float f : {c.r, c.g, c.b})
                     rxMesh.xColours.push_back(static_cast<u8>(std::clamp(std::lround(f), 0L, 255L)));
             }
@@ -171,7 +245,7 @@ void AddPatch(WorldWriter::Mesh& rxMesh, u32 uMaterial, const Orvan_Vector_3& xC
 }
 } // namespace
 
-void DemoDisc_AddWorld(ChunkFileWriter& rxWriter)
+void DemoDisc_AddWorld(ChunkFileWriter& rxWriter, bool bTrueColour)
 {
     // Texture names (one material each, in the same order) and their images.
     const char* const apszTextures[] = {DEMO_DISC_FLOOR_TEXTURE, DEMO_DISC_WALL_TEXTURE, DEMO_DISC_SKY_TEXTURES[0],
@@ -183,7 +257,10 @@ void DemoDisc_AddWorld(ChunkFileWriter& rxWriter)
         xNames.resize((xNames.size() + 3) & ~size_t(3), 0);
     }
     rxWriter.AddChunk(Orvan_ChunkID("TEXT"), 2, 0, {static_cast<u32>(std::size(apszTextures))}, xNames);
-    const std::vector<u8> axImages[] = {Image565(32, &FloorTexel, true, 4), Image565(32, &WallTexel, true, 4),
+    const std::vector<u8> axImages[] = {bTrueColour ? Image565(32, &FloorTexel, true, 4)
+                                                    : ImageIndices(32, &FloorIndex, true, 4),
+                                        bTrueColour ? Image565(32, &WallTexel, true, 4)
+                                                    : ImageIndices(32, &WallIndex, true, 4),
                                         Image565(32, &SkySideTexel, false, 1), Image565(8, &SkyOverheadTexel, false, 1),
                                         Image565(8, &SkyBelowTexel, false, 1)};
     for (size_t i = 0; i < std::size(apszTextures); ++i)
@@ -222,12 +299,12 @@ void DemoDisc_AddWorld(ChunkFileWriter& rxWriter)
         const float f = 140.0f - 40.0f * t;
         return {f, f * 1.02f, f};
     };
-    AddPatch(xMesh, MATERIAL_FLOOR, {-8, 0, -8}, {16, 0, 0}, {0, 0, 16}, 4, 4, 2.0f, Floor);
-    AddPatch(xMesh, MATERIAL_WALL, {8, -4, -8}, {0, 0, 16}, {0, 4, 0}, 4, 1, 2.0f, Wall);
+    AddPatch(xMesh, MATERIAL_FLOOR, {-8, 0, -8}, {16, 0, 0}, {0, 0, 16}, 4, 4, 2.0f, Floor, bTrueColour ? 0 : DEMO_DISC_TAG_FLOOR);
+    AddPatch(xMesh, MATERIAL_WALL, {8, -4, -8}, {0, 0, 16}, {0, 4, 0}, 4, 1, 2.0f, Wall, bTrueColour ? 0 : DEMO_DISC_TAG_WALL);
     const float fLow = -8.0f * std::tan(30.0f * 3.14159265f / 180.0f);
     const float fSteep = -8.0f * std::tan(60.0f * 3.14159265f / 180.0f);
-    AddPatch(xMesh, MATERIAL_FLOOR, {-8, 0, -8}, {0, 0, 8}, {-8, fLow, 0}, 2, 2, 2.0f, Slope);
-    AddPatch(xMesh, MATERIAL_FLOOR, {-8, 0, 0}, {0, 0, 8}, {-8, fSteep, 0}, 2, 2, 2.0f, Slope);
+    AddPatch(xMesh, MATERIAL_FLOOR, {-8, 0, -8}, {0, 0, 8}, {-8, fLow, 0}, 2, 2, 2.0f, Slope, bTrueColour ? 0 : DEMO_DISC_TAG_SLOPES);
+    AddPatch(xMesh, MATERIAL_FLOOR, {-8, 0, 0}, {0, 0, 8}, {-8, fSteep, 0}, 2, 2, 2.0f, Slope, bTrueColour ? 0 : DEMO_DISC_TAG_SLOPES + 1);
     // Around it, for the view from the level's start: a lower garden of the
     // same stones a metre down and a wall across its far side.
     auto Garden = [](float s, float t) -> RGB {
@@ -235,8 +312,12 @@ void DemoDisc_AddWorld(ChunkFileWriter& rxWriter)
         const float f = 128.0f - 70.0f * d;
         return {f * 0.95f, f, f * 0.9f};
     };
-    AddPatch(xMesh, MATERIAL_FLOOR, {-30, 1, -30}, {60, 0, 0}, {0, 0, 60}, 6, 6, 2.0f, Garden);
-    AddPatch(xMesh, MATERIAL_WALL, {30, -3, 20}, {-60, 0, 0}, {0, 4, 0}, 6, 1, 2.0f, Wall);
+    AddPatch(xMesh, MATERIAL_FLOOR, {-30, 1, -30}, {60, 0, 0}, {0, 0, 60}, 6, 6, 2.0f, Garden, bTrueColour ? 0 : DEMO_DISC_TAG_GARDEN);
+    AddPatch(xMesh, MATERIAL_WALL, {30, -3, 20}, {-60, 0, 0}, {0, 4, 0}, 6, 1, 2.0f, Wall, bTrueColour ? 0 : DEMO_DISC_TAG_GARDEN_WALL);
+    // The garden wall stands in the shade: drawn again darkened, its bricks
+    // filtered through the palette.
+    if (!bTrueColour)
+        xMesh.xStrips.back().uFlags = DEMO_DISC_STRIP_DARKENED;
     WorldWriter::Geometry xGeometry;
     xGeometry.xMeshes = {xMesh};
     WorldWriter::AddGeometry(rxWriter, xGeometry);

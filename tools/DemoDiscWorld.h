@@ -8,6 +8,24 @@ extern const char* const DEMO_DISC_FLOOR_TEXTURE;
 extern const char* const DEMO_DISC_WALL_TEXTURE;
 extern const char* const DEMO_DISC_SKY_TEXTURES[3]; // sides, overhead, below
 
+// Tag ids of the world's surfaces (the green of their vertex colours) and
+// the tag flags of an outlined surface (their blue).
+enum : u8
+{
+    DEMO_DISC_TAG_FLOOR = 16,
+    DEMO_DISC_TAG_WALL = 32,
+    DEMO_DISC_TAG_SLOPES = 48, // and 49
+    DEMO_DISC_TAG_GARDEN = 64,
+    DEMO_DISC_TAG_GARDEN_WALL = 80,
+    DEMO_DISC_TAG_MODEL = 200, // the skinned model's vertices
+    DEMO_DISC_OUTLINED = 0x04,
+};
+// The flag of a world strip that the outline pass draws again darkened.
+constexpr u32 DEMO_DISC_STRIP_DARKENED = 1;
+
 // The textures (names and embedded images), the module list with its tree
-// and links, the world geometry and the skybox.
-void DemoDisc_AddWorld(ChunkFileWriter& rxWriter);
+// and links, the world geometry and the skybox. The world is made for the
+// game's outline pass (textures of colour indices into the game's palette,
+// vertex colours that carry tags) unless bTrueColour asks for true-colour
+// textures shaded by their vertex colours. The sky is true colour in both.
+void DemoDisc_AddWorld(ChunkFileWriter& rxWriter, bool bTrueColour);

@@ -375,6 +375,55 @@ void PutBody(std::vector<u8>& rx, const Object& x, const std::string& xParentPat
         }
         PutChildren(rx, x, xPath);
         break;
+    case 2010:
+    case 2012:
+    {
+        PutChildren(rx, x, xPath);
+        PutF32(rx, x.afListSize[0]);
+        PutF32(rx, x.afListSize[1]);
+        PutU32(rx, x.uCapacity);
+        PutU32(rx, x.uVisibleLines);
+        PutCommandList(rx, x.xCommands);
+        const Object xNone;
+        const Object& xTemplate = x.xTemplate.empty() ? xNone : x.xTemplate[0];
+        const std::vector<u8> xEntry = ChildRecord(xTemplate, "");
+        rx.insert(rx.end(), xEntry.begin(), xEntry.end());
+        if (v >= 1)
+            for (size_t i = 0; i < xTemplate.xChildren.size(); ++i)
+            {
+                if (v >= 2)
+                {
+                    const u32 uID = i < x.xPopulationIDs.size() ? x.xPopulationIDs[i] : 0;
+                    PutU32(rx, uID ? uID : IdOf(xTemplate.xName + "/" + xTemplate.xChildren[i].xName));
+                }
+                PutCommand(rx, i < x.xPopulation.size() ? x.xPopulation[i] : Command{});
+            }
+        PutF32(rx, x.afRepeat[0]);
+        PutF32(rx, x.afRepeat[1]);
+        if (v >= 3)
+            rx.push_back(x.bWrap ? 1 : 0);
+        break;
+    }
+    case 1004:
+        PutU32(rx, x.uSkin);
+        if (v >= 1 || x.uSkin != 0)
+        {
+            PutU32(rx, x.uAnim);
+            PutU32(rx, x.uAnimFlags);
+        }
+        PutF32(rx, x.fFieldOfView);
+        PutF32(rx, x.fZoom);
+        for (float f : x.afCamera)
+            PutF32(rx, f);
+        for (float f : x.afRotation)
+            PutF32(rx, f);
+        if (v >= 2)
+            for (float f : x.afRotationSpeed)
+                PutF32(rx, f);
+        if (v >= 3)
+            rx.push_back(0);
+        PutChildren(rx, x, xPath);
+        break;
     case 2008:
         PutChildren(rx, x, xPath);
         for (float f : x.afProgress)
@@ -518,6 +567,34 @@ Object ProgressBar(const std::string& xName, float fMinimum, float fMaximum, flo
     o.afProgress[0] = fMaximum;
     o.afProgress[1] = fMinimum;
     o.afProgress[2] = fStep;
+    return o;
+}
+
+Object ListBox(const std::string& xName, u32 uCapacity, u32 uVisibleEntries, std::vector<Object> xEntryChildren,
+               bool bCarousel)
+{
+    Object o;
+    o.uType = bCarousel ? 2012 : 2010;
+    o.uVersion = 3;
+    o.xName = xName;
+    o.uCapacity = uCapacity;
+    o.uVisibleLines = uVisibleEntries;
+    o.afListSize[1] = 10.0f * static_cast<float>(uVisibleEntries);
+    Object xEntry;
+    xEntry.uType = 2011;
+    xEntry.xName = xName + "_Entry";
+    xEntry.xChildren = std::move(xEntryChildren);
+    o.xTemplate = {xEntry};
+    return o;
+}
+
+Object Animation(const std::string& xName, u32 uSkin, u32 uAnim, float x, float y, float w, float h)
+{
+    Object o = Image(xName, x, y, w, h);
+    o.uType = 1004;
+    o.uVersion = 3;
+    o.uSkin = uSkin;
+    o.uAnim = uAnim;
     return o;
 }
 

@@ -159,6 +159,26 @@ struct Object
     Command xFill;
     u32 auArrows[2] = {};
     float fLineScrollSpeed = 0.0f;
+    // List box and carousel: the template entry (one object of type 2011,
+    // written with its own path as the root of its children's ids), the
+    // population command of each template child in order (missing ones are
+    // blank) and their element ids (0: the child's id), wrap (and
+    // afListSize as width and height, uCapacity, uVisibleLines as the
+    // visible entries, xCommands, afRepeat).
+    std::vector<Object> xTemplate;
+    std::vector<Command> xPopulation;
+    std::vector<u32> xPopulationIDs;
+    bool bWrap = false;
+    // Animation element: skin, animation and controller flags, field of
+    // view, zoom, camera position, rotation, rotation speed.
+    u32 uSkin = 0;
+    u32 uAnim = 0;
+    u32 uAnimFlags = 1;
+    float fFieldOfView = 0.654f;
+    float fZoom = 1.0f;
+    float afCamera[3] = {0.0f, 0.0f, -1.0f};
+    float afRotation[3] = {0.0f, 0.0f, 0.0f};
+    float afRotationSpeed[3] = {0.0f, 0.0f, 0.0f};
     // Progress bar: first (maximum), second (minimum), step; per overlay
     // element id, axis and flags.
     float afProgress[3] = {1.0f, 0.0f, 0.0f};
@@ -184,6 +204,11 @@ Object Group(const std::string& xName);
 Object StatusText(const std::string& xName, const std::string& xVariable, float x, float y, float w, float h);
 Object TextListBox(const std::string& xName, u32 uCapacity, u32 uVisibleLines, const std::string& xFillCommand);
 Object ProgressBar(const std::string& xName, float fMinimum, float fMaximum, float fStep);
+// A list box (or with bCarousel a carousel) whose template entry, named
+// "<name>_Entry", holds xEntryChildren; entries are 10 high.
+Object ListBox(const std::string& xName, u32 uCapacity, u32 uVisibleEntries, std::vector<Object> xEntryChildren,
+               bool bCarousel = false);
+Object Animation(const std::string& xName, u32 uSkin, u32 uAnim, float x, float y, float w, float h);
 
 // The record of an object as a child (version and type words, then the
 // body); xParentPath is the path of its container ("" for a page).

@@ -235,4 +235,24 @@ std::vector<u8> CheckTexture()
         [](u32 x, u32 y, void*) -> u64 { return ((x / 2 + y / 2) & 1) ? 0xFE44u : 0xFFB6u; }, nullptr);
     return TPLWriter_Write({xImage});
 }
+std::vector<u8> CheckIndexTexture()
+{
+    TPLWriterImage xImage;
+    xImage.width = 16;
+    xImage.height = 16;
+    xImage.format = Console::TPL::Format_I8;
+    xImage.texels = TPLWriter_Tile(
+        xImage.format, 16, 16, [](u32 x, u32 y, void*) -> u64 { return ((x / 2 + y / 2) & 1) ? 168u : 108u; },
+        nullptr);
+    return TPLWriter_Write({xImage});
+}
+
+void SetVertexColours(SmoothSkin& rxSkin, u32 uColour)
+{
+    rxSkin.uColourStride = 4;
+    rxSkin.xColours.clear();
+    for (size_t i = 0; i < rxSkin.xVertices.size(); ++i)
+        for (u32 uShift : {24u, 16u, 8u, 0u})
+            rxSkin.xColours.push_back(static_cast<u8>(uColour >> uShift));
+}
 } // namespace MeshWriter

@@ -65,4 +65,9 @@ u32 RigidStride(u32 uFlags);
 SmoothSkin DemoBlob(u32 uNameHash);
 // A square RGB5A3 image of two-colour checks, as TPL file bytes.
 std::vector<u8> CheckTexture();
+// The same checks as an I8 image of colour indices into the game's palette
+// (an orange and a pale yellow).
+std::vector<u8> CheckIndexTexture();
+// Gives every vertex of the skin one RGBA8 colour (0xRRGGBBAA).
+void SetVertexColours(SmoothSkin& rxSkin, u32 uColour);
 } // namespace MeshWriter

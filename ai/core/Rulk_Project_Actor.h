@@ -51,15 +51,19 @@ struct Rulk_Project_NPCState
     // Set by a taunt; cleared when the player is far enough again.
     bool bTaunted = false;
 
-    // Mob state word bits, carried to the client half.
+    // The flag word's bits the mob behaviours write; the client update
+    // carries them to the client half. Using the ranged attack is the
+    // ranged flag itself, so a mob member's attack then fires; walking to a
+    // task keeps the crowd out of its steering.
     static constexpr u32 MOB_ACTING = 0x80000000u;
     static constexpr u32 MOB_BUILDING = 0x40000000u;
     static constexpr u32 MOB_WAITING = 0x20000000u;
-    static constexpr u32 MOB_USES_RANGED = 0x10000000u;
-    static constexpr u32 MOB_WALKING_TO_TASK = 0x04000000u;
+    static constexpr u32 MOB_USES_RANGED = FLAG_RANGED_ATTACK;
+    static constexpr u32 MOB_WALKING_TO_TASK = FLAG_MOB_NO_CROWD;
     static constexpr u32 MOB_AIMING = 0x00100000u;
     static constexpr u32 MOB_RANGED_IN_USE = 0x00080000u;
-    u32 uMobState = 0;
+    static constexpr u32 MOB_BITS = MOB_ACTING | MOB_BUILDING | MOB_WAITING | MOB_USES_RANGED | MOB_WALKING_TO_TASK |
+                                    MOB_AIMING | MOB_RANGED_IN_USE;
     // Mob members holding this NPC as their order's target, and those of
     // them attacking it now.
     u32 uMobTargetCount = 0;

@@ -208,12 +208,12 @@ void Rulk_Project_Behaviour_MobAction::SwitchToState(u32 uState)
         if (const Rulk_Project_Actor* pxActor = m_pxBrain->GetActor())
             pxActor->PlayDialogueEvent(uLine);
         if (pxMember)
-            pxMember->uMobState |= uBits;
+            pxMember->uFlags |= uBits;
     }
     else
     {
         if (pxMember)
-            pxMember->uMobState &= ~(NPC::MOB_ACTING | NPC::MOB_BUILDING | NPC::MOB_WAITING);
+            pxMember->uFlags &= ~(NPC::MOB_ACTING | NPC::MOB_BUILDING | NPC::MOB_WAITING);
         m_pxBrain->SetCapabilityFlags(m_pxBrain->GetCapabilityFlags() | RPB::CAP_DRIVES_PHYSICS);
         m_uMobFlags &= ~AT_SLOT;
     }
@@ -257,17 +257,17 @@ bool Rulk_Project_Behaviour_MobAction::Activate()
             return false;
         const Orvan_Vector_3 T = pxTarget->GetPosition();
         const float d2 = (T - S).LengthSquared();
-        if (NPC* pxNPC = MemberState(); pxNPC && (pxNPC->uMobState & NPC::MOB_USES_RANGED))
+        if (NPC* pxNPC = MemberState(); pxNPC && (pxNPC->uFlags & NPC::MOB_USES_RANGED))
         {
             const float fMin = RangedValue(3);
             if (d2 > fMin * fMin)
             {
                 const float fMax = RangedValue(2);
                 R = fMax * fMax;
-                pxNPC->uMobState |= NPC::MOB_RANGED_IN_USE;
+                pxNPC->uFlags |= NPC::MOB_RANGED_IN_USE;
             }
             else
-                pxNPC->uMobState &= ~(NPC::MOB_USES_RANGED | NPC::MOB_RANGED_IN_USE);
+                pxNPC->uFlags &= ~(NPC::MOB_USES_RANGED | NPC::MOB_RANGED_IN_USE);
         }
         if (d2 <= R)
         {
@@ -283,7 +283,7 @@ bool Rulk_Project_Behaviour_MobAction::Activate()
     if (!FindObject(m_uTargetGuid, xObject))
         return false;
     if (NPC* pxNPC = MemberState())
-        pxNPC->uMobState &= ~NPC::MOB_USES_RANGED;
+        pxNPC->uFlags &= ~NPC::MOB_USES_RANGED;
     Orvan_Vector_3 T;
     if (xObject.fHealth <= 0.0f || !Slot(T, nullptr))
         return false;
@@ -336,7 +336,7 @@ void Rulk_Project_Behaviour_MobAction::Deactivate()
         m_pxBrain->SetTargetGUID(NO_GUID);
     m_pxBrain->SetCapabilityFlags(m_pxBrain->GetCapabilityFlags() | RPB::CAP_DRIVES_PHYSICS);
     if (NPC* pxMember = MemberState())
-        pxMember->uMobState &= ~(NPC::MOB_ACTING | NPC::MOB_BUILDING | NPC::MOB_WAITING | NPC::MOB_USES_RANGED |
+        pxMember->uFlags &= ~(NPC::MOB_ACTING | NPC::MOB_BUILDING | NPC::MOB_WAITING | NPC::MOB_USES_RANGED |
                                  NPC::MOB_AIMING | NPC::MOB_RANGED_IN_USE);
     if (m_uState >= STATE_ATTACKING && m_uState <= STATE_BUILDING_TO_FULL)
         if (const Rulk_Project_Actor* pxActor = m_pxBrain->GetActor())
@@ -368,9 +368,9 @@ void Rulk_Project_Behaviour_MobAction::CheckTouchKnowledge()
     {
         const float fMin = RangedValue(3);
         if (fDistance * fDistance > fMin * fMin && LeaderAtTopLevel())
-            pxMember->uMobState |= NPC::MOB_USES_RANGED;
+            pxMember->uFlags |= NPC::MOB_USES_RANGED;
         else
-            pxMember->uMobState &= ~NPC::MOB_USES_RANGED;
+            pxMember->uFlags &= ~NPC::MOB_USES_RANGED;
     }
 }
 
@@ -402,11 +402,11 @@ void Rulk_Project_Behaviour_MobAction::PerFrameUpdate(float fDt)
         if (pxNPC)
         {
             if (bBeyondMin && LeaderAtTopLevel())
-                pxNPC->uMobState |= NPC::MOB_USES_RANGED;
+                pxNPC->uFlags |= NPC::MOB_USES_RANGED;
             else
-                pxNPC->uMobState &= ~NPC::MOB_USES_RANGED;
+                pxNPC->uFlags &= ~NPC::MOB_USES_RANGED;
         }
-        if (pxNPC && (pxNPC->uMobState & NPC::MOB_USES_RANGED))
+        if (pxNPC && (pxNPC->uFlags & NPC::MOB_USES_RANGED))
         {
             m_fLineOfSightTimer += fDt;
             if (m_fLineOfSightTimer >= LINE_OF_SIGHT_INTERVAL)
@@ -441,11 +441,11 @@ void Rulk_Project_Behaviour_MobAction::PerFrameUpdate(float fDt)
                     const float m8 = M.m[8];
                     const float fHeading = (m2 == 0.0f && m8 == 0.0f) ? 0.0f : std::atan2(m2, m8);
                     pxMember->SetAimAngles({-fPitch, fYaw - fHeading, 0.0f});
-                    pxNPC->uMobState |= NPC::MOB_AIMING;
+                    pxNPC->uFlags |= NPC::MOB_AIMING;
                 }
             }
             else
-                pxNPC->uMobState &= ~NPC::MOB_USES_RANGED;
+                pxNPC->uFlags &= ~NPC::MOB_USES_RANGED;
         }
         if (d2 <= R)
         {
@@ -453,7 +453,7 @@ void Rulk_Project_Behaviour_MobAction::PerFrameUpdate(float fDt)
             SwitchToState(STATE_ATTACKING);
         }
         else if (pxNPC && LeaderAtTopLevel() && bBeyondMin && (m_uMobFlags & LINE_OF_SIGHT))
-            pxNPC->uMobState |= NPC::MOB_USES_RANGED;
+            pxNPC->uFlags |= NPC::MOB_USES_RANGED;
     }
     else
     {
@@ -544,7 +544,7 @@ void Rulk_Project_Behaviour_MobAction::PerFrameUpdate(float fDt)
         }
         m_fActionTimer += fDt;
         m_pxBrain->AddCodeAnimFlag(CODE_READY);
-        if (m_fActionTimer > ((pxNPC && (pxNPC->uMobState & NPC::MOB_USES_RANGED)) ? RT::s_fMobRangedPauseTime
+        if (m_fActionTimer > ((pxNPC && (pxNPC->uFlags & NPC::MOB_USES_RANGED)) ? RT::s_fMobRangedPauseTime
                                                                                     : RT::s_fMobMeleePauseTime))
         {
             m_pxBrain->ClearCodeAnimFlag(CODE_READY);
@@ -560,7 +560,7 @@ void Rulk_Project_Behaviour_MobAction::PerFrameUpdate(float fDt)
         if (pxTactical)
             pxTactical->RotateToOrientation(O, fDt, 1.0f);
         if (pxNPC)
-            pxNPC->uMobState &= ~NPC::MOB_USES_RANGED;
+            pxNPC->uFlags &= ~NPC::MOB_USES_RANGED;
         Orvan_Matrix_3x3 xFacing;
         O.ToMatrix(xFacing);
         if (!pxMember->GetOrientation().ApproximatelyEquals(xFacing, FACING_TOLERANCE))

@@ -38,7 +38,7 @@ bool Rulk_Project_Behaviour_MobGetTo::Activate()
     if (!Rulk_Project_Behaviour_Shared_GetToPosition::Activate())
         return false;
     if (NPC* pxNPC = m_pxBrain->GetActor() ? m_pxBrain->GetActor()->GetNPCState() : nullptr)
-        pxNPC->uMobState |= NPC::MOB_WALKING_TO_TASK;
+        pxNPC->uFlags |= NPC::MOB_WALKING_TO_TASK;
     return true;
 }
 
@@ -46,7 +46,7 @@ void Rulk_Project_Behaviour_MobGetTo::Deactivate()
 {
     Rulk_Project_Behaviour_Shared_GetToPosition::Deactivate();
     if (NPC* pxNPC = m_pxBrain->GetActor() ? m_pxBrain->GetActor()->GetNPCState() : nullptr)
-        pxNPC->uMobState &= ~NPC::MOB_WALKING_TO_TASK;
+        pxNPC->uFlags &= ~NPC::MOB_WALKING_TO_TASK;
 }
 
 void Rulk_Project_Behaviour_MobGetTo::Update(float fDt)
@@ -105,7 +105,7 @@ bool Rulk_Project_Behaviour_MobGetTo::SetRoute()
 
     const NPC* pxNPC = pxActor->GetNPCState();
     const bool bRanged = Rulk_Project_World::Get().GetMobLevel() == 2 && !bObjectTarget &&
-                         (!pxNPC || (pxNPC->uMobState & NPC::MOB_USES_RANGED));
+                         (!pxNPC || (pxNPC->uFlags & NPC::MOB_USES_RANGED));
 
     // The destination side: a slot inside a blocked waypoint is reached from
     // the first linked waypoint whose centre the box slides to it from.

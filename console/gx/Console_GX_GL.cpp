@@ -1123,15 +1123,17 @@ private:
         for (int i = 0; i < iReads; ++i)
         {
             const uint8_t uMap = axReads[i].first, uCoord = axReads[i].second;
-            if (uMap >= kTexMaps || uCoord >= kTexCoords)
+            if (uMap >= kTexMaps)
             {
                 continue;
             }
+            // A map read without a coordinate is addressed by an indirect
+            // offset alone.
             if (!(uBound & (1u << uMap)) && BindTexture(uMap))
             {
                 uBound |= uint8_t(1u << uMap);
             }
-            if (m_xState.axTexGens[uCoord].bManualScale)
+            if (uCoord < kTexCoords && m_xState.axTexGens[uCoord].bManualScale)
             {
                 afTexScale[uMap][0] = 1.0f / afTexSize[uMap][0];
                 afTexScale[uMap][1] = 1.0f / afTexSize[uMap][1];

@@ -360,10 +360,11 @@ std::string FragmentShaderSource(const State& s, uint8_t uBoundMaps)
         }
         const bool bIndirect = x.eIndMtx >= ITM_0 && x.eIndMtx <= ITM_2 && x.uIndStage < s.uNumIndStages &&
                                (uBoundMaps & (1u << s.axIndStages[x.uIndStage].uMap));
-        if (bIndirect && x.uMap < kTexMaps && x.uCoord < kTexCoords && (uBoundMaps & (1u << x.uMap)))
+        if (bIndirect && x.uMap < kTexMaps && (uBoundMaps & (1u << x.uMap)))
         {
-            // The indirect texel offsets this stage's coordinate, in texels of
-            // its map: s from the texel's intensity (red), t from its alpha.
+            // The indirect texel offsets this stage's coordinate (0 without
+            // one, so the offset alone addresses the map), in texels of its
+            // map: s from the texel's intensity (red), t from its alpha.
             const IndStage& xInd = s.axIndStages[x.uIndStage];
             Put(f, "  { vec2 ist = vT[%d].xy / (vT[%d].z != 0.0 ? vT[%d].z : 1.0) / vec2(%d.0, %d.0);\n", xInd.uCoord,
                 xInd.uCoord, xInd.uCoord, 1 << (xInd.eScaleS & 3), 1 << (xInd.eScaleT & 3));
@@ -372,8 +373,11 @@ std::string FragmentShaderSource(const State& s, uint8_t uBoundMaps)
                 (x.eIndBias & 2) ? "128.0" : "0.0", (x.eIndBias & 4) ? "128.0" : "0.0");
             Put(f, "    vec2 off = vec2(dot(uIndMtx[%d], stu), dot(uIndMtx[%d], stu));\n", 2 * (x.eIndMtx - ITM_0),
                 2 * (x.eIndMtx - ITM_0) + 1);
-            Put(f, "    vec2 st = vT[%d].xy / (vT[%d].z != 0.0 ? vT[%d].z : 1.0) * uTexScale[%d] * uTexSize[%d];\n",
-                x.uCoord, x.uCoord, x.uCoord, x.uMap, x.uMap);
+            if (x.uCoord < kTexCoords)
+                Put(f, "    vec2 st = vT[%d].xy / (vT[%d].z != 0.0 ? vT[%d].z : 1.0) * uTexScale[%d] * uTexSize[%d];\n",
+                    x.uCoord, x.uCoord, x.uCoord, x.uMap, x.uMap);
+            else
+                f += "    vec2 st = vec2(0.0);\n";
             static const char* const s_aszWrap[7] = {"%s", "mod(%s, 256.0)", "mod(%s, 128.0)", "mod(%s, 64.0)",
                                                      "mod(%s, 32.0)", "mod(%s, 16.0)", "0.0"};
             char acS[64], acT[64];

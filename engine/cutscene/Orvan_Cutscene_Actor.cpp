@@ -357,7 +357,18 @@ void Orvan_ClientCutscene_Actor_Camera::Update(float fDeltaTime)
     Orvan_Camera::SetOrientation(m_xOrientation);
     if (Orvan_Camera::GetCameraIndex() != 0)
         Orvan_Camera::SetCameraIndex(0);
-    Orvan_Camera::SetHorizontalFieldOfView(m_fFieldOfView, 1.0f);
+    Orvan_Camera::SetHorizontalFieldOfView(DisplayedFieldOfView(m_fFieldOfView), 1.0f);
+}
+
+bool (*Orvan_ClientCutscene_Actor_Camera::Project_WidensFieldOfView)() = nullptr;
+
+float Orvan_ClientCutscene_Actor_Camera::DisplayedFieldOfView(float fRadians)
+{
+    // One unit in the last place above the nearest float to 4/3.
+    constexpr float WIDEN = 1.3333335f;
+    if (Orvan_Camera::s_bIsWidescreen && Project_WidensFieldOfView && Project_WidensFieldOfView())
+        return 2.0f * std::atan2(WIDEN * std::tan(0.5f * fRadians), 1.0f);
+    return fRadians;
 }
 
 // --- Hierarchy and shape ------------------------------------------------------------

@@ -180,6 +180,12 @@ class Orvan_ClientCutscene_Actor_Camera : public Orvan_Cutscene_Actor_Camera
 public:
     explicit Orvan_ClientCutscene_Actor_Camera(Orvan_Cutscene* pxCutscene) : Orvan_Cutscene_Actor_Camera(pxCutscene) {}
     void Update(float fDeltaTime) override;
+    // The horizontal angle handed to the game camera: on a widescreen
+    // display the game may ask for a 4:3 angle to be widened.
+    static float DisplayedFieldOfView(float fRadians);
+
+    // The game's answer whether a widescreen display widens the angle.
+    static bool (*Project_WidensFieldOfView)();
 };
 
 class Orvan_Cutscene_Actor_CameraTarget : public Orvan_Cutscene_Actor

@@ -44,6 +44,8 @@ public:
     void ReadFromChunkStream(Orvan_Chunk_Stream& rxStream, Orvan_GUIMenu_Root* pxContainer, u32 uVersion) override;
 
     i32 GetTexture() const { return m_iTexture; }
+    // A texture by its index (-1 for none); the name is kept.
+    void SetTexture(i32 iTexture) { m_iTexture = iTexture; }
     void SetTextureByName(const char* pszName);
     const Orvan_String& GetTextureName() const { return m_xTextureName; }
     u32 GetTextureNameHash() const { return m_uTextureNameHash; }

@@ -1,12 +1,14 @@
 #include "engine/gui/Orvan_GUIMenu_Factory.h"
 
 #include "engine/gui/Orvan_GUIMenu_Element.h"
+#include "engine/gui/Orvan_GUIMenu_Element_Animation.h"
 #include "engine/gui/Orvan_GUIMenu_Element_Path.h"
 #include "engine/gui/Orvan_GUIMenu_Element_StatusText.h"
 #include "engine/gui/Orvan_GUIMenu_Element_Text.h"
 #include "engine/gui/Orvan_GUIMenu_Menu_Page.h"
 #include "engine/gui/Orvan_GUIMenu_Widget.h"
 #include "engine/gui/Orvan_GUIMenu_Widget_AnimatingImage.h"
+#include "engine/gui/Orvan_GUIMenu_Widget_ListBox.h"
 #include "engine/gui/Orvan_GUIMenu_Widget_ProgressBar.h"
 #include "engine/gui/Orvan_GUIMenu_Widget_Slider.h"
 #include "engine/gui/Orvan_GUIMenu_Widget_TextBox.h"
@@ -32,6 +34,8 @@ Orvan_GUIMenu_Root* Orvan_GUIMenu_Factory::Create(u32 uType)
         return new (std::nothrow) Orvan_GUIMenu_Element_Text;
     case R::TYPE_ELEMENT_PATH:
         return new (std::nothrow) Orvan_GUIMenu_Element_Path;
+    case R::TYPE_ELEMENT_ANIMATION:
+        return new (std::nothrow) Orvan_GUIMenu_Element_Animation;
     case R::TYPE_ELEMENT_STATUS_TEXT:
         return new (std::nothrow) Orvan_GUIMenu_Element_StatusText;
     case R::TYPE_WIDGET_BUTTON:
@@ -50,6 +54,12 @@ Orvan_GUIMenu_Root* Orvan_GUIMenu_Factory::Create(u32 uType)
         return new (std::nothrow) Orvan_GUIMenu_Widget_Group;
     case R::TYPE_WIDGET_ANIMIMAGE:
         return new (std::nothrow) Orvan_GUIMenu_Widget_AnimatingImage;
+    case R::TYPE_WIDGET_LISTBOX:
+        return new (std::nothrow) Orvan_GUIMenu_Widget_ListBox;
+    case R::TYPE_WIDGET_LISTBOXENTRY:
+        return new (std::nothrow) Orvan_GUIMenu_Widget_ListBoxEntry;
+    case R::TYPE_WIDGET_CAROUSEL:
+        return new (std::nothrow) Orvan_GUIMenu_Widget_Carousel;
     case R::TYPE_WIDGET_PROGRESSBAR:
         return new (std::nothrow) Orvan_GUIMenu_Widget_ProgressBar;
     default:

@@ -1,10 +1,15 @@
 #include "engine/gui/Orvan_GUIMenu_MessagePump.h"
 
+#include "engine/core/Orvan_CommandConsole.h"
+
 #include <new>
 
 Orvan_Message_GUIMenu_Notify* Orvan_GUIMenu_MessagePump::m_pxMessage = nullptr;
 u32 Orvan_GUIMenu_MessagePump::m_uMessageIndexCanPostTo = 0;
 u32 Orvan_GUIMenu_MessagePump::m_uMessageIndexToProcess = 0;
+Orvan_WChar Orvan_GUIMenu_MessagePump::s_aawcTexts[MAX_TEXTS][MAX_TEXT_LENGTH + 1] = {};
+u32 Orvan_GUIMenu_MessagePump::s_auTextHandles[MAX_TEXTS] = {};
+u32 Orvan_GUIMenu_MessagePump::s_uLastTextHandle = 0;
 
 void Orvan_GUIMenu_MessagePump::Initialise()
 {
@@ -25,6 +30,35 @@ void Orvan_GUIMenu_MessagePump::Shutdown()
     delete[] m_pxMessage;
     m_pxMessage = nullptr;
     Reset();
+    for (u32& u : s_auTextHandles)
+        u = 0;
+    s_uLastTextHandle = 0;
+}
+
+u32 Orvan_GUIMenu_MessagePump::StoreText(const Orvan_WChar* pszText)
+{
+    if (!pszText)
+        return 0;
+    u32 uLength = 0;
+    while (pszText[uLength])
+        if (++uLength > MAX_TEXT_LENGTH)
+        {
+            Orvan_CommandConsole::Printf("GUI: a text for a message is longer than %u characters", MAX_TEXT_LENGTH);
+            return 0;
+        }
+    if (++s_uLastTextHandle == 0)
+        s_uLastTextHandle = 1;
+    const u32 uSlot = s_uLastTextHandle % MAX_TEXTS;
+    for (u32 i = 0; i <= uLength; ++i)
+        s_aawcTexts[uSlot][i] = pszText[i];
+    s_auTextHandles[uSlot] = s_uLastTextHandle;
+    return s_uLastTextHandle;
+}
+
+const Orvan_WChar* Orvan_GUIMenu_MessagePump::FindText(u32 uHandle)
+{
+    const u32 uSlot = uHandle % MAX_TEXTS;
+    return uHandle != 0 && s_auTextHandles[uSlot] == uHandle ? s_aawcTexts[uSlot] : nullptr;
 }
 
 u32 Orvan_GUIMenu_MessagePump::PostMessage(u32 uTargetID, u32 uSenderID, u32 uType, u32 uSenderType, u32 uValue)

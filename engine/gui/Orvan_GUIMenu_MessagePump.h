@@ -21,8 +21,21 @@ public:
 
     static u32 GetCount() { return m_uMessageIndexCanPostTo; }
 
+    // Texts sent to widgets in messages: the message's value is a handle to a
+    // copy kept here, never an address. The last MAX_TEXTS texts are kept;
+    // an older or unknown handle finds nothing.
+    static constexpr u32 MAX_TEXTS = 64;
+    static constexpr u32 MAX_TEXT_LENGTH = 255;
+    // The handle (never 0), or 0 for a null text or one too long (said on
+    // the console).
+    static u32 StoreText(const Orvan_WChar* pszText);
+    static const Orvan_WChar* FindText(u32 uHandle);
+
 private:
     static Orvan_Message_GUIMenu_Notify* m_pxMessage;
     static u32 m_uMessageIndexCanPostTo;
     static u32 m_uMessageIndexToProcess;
+    static Orvan_WChar s_aawcTexts[MAX_TEXTS][MAX_TEXT_LENGTH + 1];
+    static u32 s_auTextHandles[MAX_TEXTS];
+    static u32 s_uLastTextHandle;
 };

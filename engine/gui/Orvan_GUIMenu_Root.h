@@ -75,13 +75,13 @@ public:
     virtual Orvan_Vector_3 GetNonAnimatedLocalPos() const { return GetLocalPos(); }
     virtual Orvan_GUIMenu_Root* FindSelectableWidgetAtPos(const Orvan_Vector_2& xPos);
     virtual bool ContainsPos(const Orvan_Vector_2& xPos) const;
-    void CalculateWorldPos();
+    virtual void CalculateWorldPos();
     void RecurseCalcWorldPosOnChildren();
     virtual void SetHiddenByConditionVar(bool bHidden) { ChangeFlag(FLAG_HIDDEN_BY_CONDITION, bHidden); }
     // Reads the Root part and joins the container (when one is given).
     virtual void ReadFromChunkStream(Orvan_Chunk_Stream& rxStream, Orvan_GUIMenu_Root* pxContainer, u32 uVersion);
     virtual void ChildIDChanged(u32, u32) {}
-    void SetName(const char* pszName);
+    virtual void SetName(const char* pszName);
     virtual void ForceGenerateAllSubIDs();
     virtual u32 Whisper(const Orvan_Message_GUIMenu_Notify*) { return 0; }
     virtual void TextInputEnded() {}
@@ -91,7 +91,7 @@ public:
     {
         return uIndex < m_uChildCount ? m_ppxChildren[uIndex] : nullptr;
     }
-    bool RemoveFromThisContainer(Orvan_GUIMenu_Root* pxChild);
+    virtual bool RemoveFromThisContainer(Orvan_GUIMenu_Root* pxChild);
     bool IsContainerFull();
     bool IsContainerEmpty() const { return m_uChildCount == 0; }
     u32 GetTranslucencyMode() const { return m_uTranslucencyMode; }

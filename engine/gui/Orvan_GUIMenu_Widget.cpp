@@ -18,6 +18,39 @@ u32 Orvan_GUIMenu_Widget_Base::Post(u32 uTarget, u32 uType, u32 uValue) const
     return Pump::PostMessage(uTarget, m_uID, uType, m_uType, uValue);
 }
 
+u32 Orvan_GUIMenu_Widget_Base::ListDataRequest(const Orvan_Message_GUIMenu_Notify* pxMessage, u32 uSelection) const
+{
+    if (pxMessage->uSenderID != m_uID)
+        ReportSelection(uSelection);
+    return 1;
+}
+
+u32 Orvan_GUIMenu_Widget_Base::ListInit(const Orvan_Message_GUIMenu_Notify* pxMessage)
+{
+    Orvan_GUIMenu_Widget_Base::OnInit(pxMessage);
+    Post(GUIMENU_TARGET_GAME, GUIMSG_DATA_REQUEST, 0);
+    return 1;
+}
+
+u32 Orvan_GUIMenu_Widget_Base::ListDeInit(u32 uSelection) const
+{
+    if (GetFlag(FLAG_REPORT_ON_DEINIT))
+        ReportSelection(uSelection);
+    return 1;
+}
+
+u32 Orvan_GUIMenu_Widget_Base::ListClicked(const Orvan_Message_GUIMenu_Notify* pxMessage, u32 uSelection,
+                                           const Orvan_GUIMenu_CommandManager& xCommands) const
+{
+    if (GetFlag(FLAG_REPORT_CHANGES) && pxMessage->uValue == GUIINPUT_SELECT)
+    {
+        ReportSelection(uSelection);
+        Orvan_GUIMenu_Audio::Play(GUIAUDIO_FOCUS_MOVED);
+    }
+    xCommands.Execute(pxMessage->uValue, static_cast<int>(uSelection), true);
+    return 1;
+}
+
 Orvan_GUIMenu_Menu_Page* Orvan_GUIMenu_Widget_Base::GetOwnerPage() const
 {
     Orvan_GUIMenu_Root* px = FindOwnerMenu();

@@ -88,6 +88,16 @@ protected:
     // RollingIn (and Clicked) become Focused, RollingOut Normal.
     void StepStates(bool bClickedToo);
     u32 Post(u32 uTarget, u32 uType, u32 uValue) const;
+    // What the list widgets answer alike about their selection: it goes to
+    // the game on a data request from another object and on closing with
+    // flag 64; opening asks the game for data; a click (reported with flag
+    // 128 when it is select alone) runs the commands with the selection.
+    void ReportSelection(u32 uSelection) const { Post(GUIMENU_TARGET_GAME, GUIMSG_DATA_CHANGE, uSelection); }
+    u32 ListDataRequest(const Orvan_Message_GUIMenu_Notify* pxMessage, u32 uSelection) const;
+    u32 ListInit(const Orvan_Message_GUIMenu_Notify* pxMessage);
+    u32 ListDeInit(u32 uSelection) const;
+    u32 ListClicked(const Orvan_Message_GUIMenu_Notify* pxMessage, u32 uSelection,
+                    const Orvan_GUIMenu_CommandManager& xCommands) const;
     // Draws each child whose flags share a bit with the state and bCondition.
     void RenderChildren(u32 uMode, int iDisplayValue, bool bTestDisplay);
 

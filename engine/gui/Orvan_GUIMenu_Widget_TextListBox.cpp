@@ -1,5 +1,6 @@
 #include "engine/gui/Orvan_GUIMenu_Widget_TextListBox.h"
 
+#include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_PrintfToBfr.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/files/Orvan_Chunk_Stream.h"
@@ -150,11 +151,17 @@ void Orvan_GUIMenu_Widget_TextListBox::Update(float fFrameTime)
 {
     m_fFrameTime = fFrameTime;
     Orvan_GUIMenu_Widget_Base::Update(fFrameTime);
+    // A list without a fill command keeps the lines sent to it until it is
+    // cleared: the messages are delivered before the update would empty it.
+    const bool bRefill = !m_xFillCommand.IsEmpty();
     m_uPreviousSelection = m_uSelection;
-    m_uSelection = NO_SELECTION;
-    m_uLineCount = 0;
+    if (bRefill)
+    {
+        m_uSelection = NO_SELECTION;
+        m_uLineCount = 0;
+    }
     // Fills do not nest: the callback reaches only the list being filled.
-    if (!s_pxThis)
+    if (bRefill && !s_pxThis)
     {
         s_pxThis = this;
         for (u32 i = 0; i < m_uCapacity; ++i)
@@ -229,11 +236,6 @@ void Orvan_GUIMenu_Widget_TextListBox::UpdateEntryObjectBounds()
     m_bBoundsDirty = false;
 }
 
-void Orvan_GUIMenu_Widget_TextListBox::ReportSelection() const
-{
-    Post(GUIMENU_TARGET_GAME, GUIMSG_DATA_CHANGE, m_uSelection);
-}
-
 u32 Orvan_GUIMenu_Widget_TextListBox::ProcessInputActivity(const Orvan_GUIMenu_Input& xInput)
 {
     const u32 uButtons = xInput.uButtons;
@@ -251,7 +253,7 @@ u32 Orvan_GUIMenu_Widget_TextListBox::ProcessInputActivity(const Orvan_GUIMenu_I
             Orvan_GUIMenu_Audio::Play(GUIAUDIO_FOCUS_MOVED);
             m_fUpFlash = m_fFlashTime;
             if (GetFlag(FLAG_REPORT_CHANGES))
-                ReportSelection();
+                ReportSelection(m_uSelection);
             if (static_cast<float>(m_uSelection) < Nearest(m_fScrollTarget))
             {
                 m_fScrollTarget -= 1.0f;
@@ -277,7 +279,7 @@ u32 Orvan_GUIMenu_Widget_TextListBox::ProcessInputActivity(const Orvan_GUIMenu_I
             Orvan_GUIMenu_Audio::Play(GUIAUDIO_FOCUS_MOVED);
             m_fDownFlash = m_fFlashTime;
             if (GetFlag(FLAG_REPORT_CHANGES))
-                ReportSelection();
+                ReportSelection(m_uSelection);
             if (static_cast<float>(m_uSelection) >= Nearest(m_fScrollTarget) + static_cast<float>(m_uVisibleLines))
             {
                 m_fScrollTarget += 1.0f;
@@ -372,7 +374,7 @@ u32 Orvan_GUIMenu_Widget_TextListBox::OnDataChange(const Orvan_Message_GUIMenu_N
         m_uLineCount = 0;
         break;
     case 2:
-        ReportSelection();
+        ReportSelection(m_uSelection);
         break;
     case 3:
         if (pxMessage->uValue < m_uLineCount)
@@ -382,8 +384,11 @@ u32 Orvan_GUIMenu_Widget_TextListBox::OnDataChange(const Orvan_Message_GUIMenu_N
         }
         break;
     case 4:
-        // A 32-bit message value cannot carry a string's address here, and a
-        // value from a message is never dereferenced: the game calls AddLine.
+        // The value is a handle to a text stored with the message pump.
+        if (const Orvan_WChar* pszLine = Pump::FindText(pxMessage->uValue))
+            AddLine(pszLine);
+        else
+            Orvan_CommandConsole::Printf("GUI: a text list box was sent a line it cannot find (%u)", pxMessage->uValue);
         break;
     default:
         break;
@@ -393,34 +398,22 @@ u32 Orvan_GUIMenu_Widget_TextListBox::OnDataChange(const Orvan_Message_GUIMenu_N
 
 u32 Orvan_GUIMenu_Widget_TextListBox::OnDataRequest(const Orvan_Message_GUIMenu_Notify* pxMessage)
 {
-    if (pxMessage->uSenderID != m_uID)
-        ReportSelection();
-    return 1;
+    return ListDataRequest(pxMessage, m_uSelection);
 }
 
 u32 Orvan_GUIMenu_Widget_TextListBox::OnInit(const Orvan_Message_GUIMenu_Notify* pxMessage)
 {
-    Orvan_GUIMenu_Widget_Base::OnInit(pxMessage);
-    Post(GUIMENU_TARGET_GAME, GUIMSG_DATA_REQUEST, 0);
-    return 1;
+    return ListInit(pxMessage);
 }
 
 u32 Orvan_GUIMenu_Widget_TextListBox::OnDeInit(const Orvan_Message_GUIMenu_Notify*)
 {
-    if (GetFlag(FLAG_REPORT_ON_DEINIT))
-        ReportSelection();
-    return 1;
+    return ListDeInit(m_uSelection);
 }
 
 u32 Orvan_GUIMenu_Widget_TextListBox::OnClicked(const Orvan_Message_GUIMenu_Notify* pxMessage)
 {
-    if (GetFlag(FLAG_REPORT_CHANGES) && pxMessage->uValue == GUIINPUT_SELECT)
-    {
-        ReportSelection();
-        Orvan_GUIMenu_Audio::Play(GUIAUDIO_FOCUS_MOVED);
-    }
-    m_xCommands.Execute(pxMessage->uValue, static_cast<int>(m_uSelection), true);
-    return 1;
+    return ListClicked(pxMessage, m_uSelection, m_xCommands);
 }
 
 u32 Orvan_GUIMenu_Widget_TextListBox::OnRollIn(const Orvan_Message_GUIMenu_Notify*)

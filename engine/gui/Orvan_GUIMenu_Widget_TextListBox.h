@@ -54,7 +54,6 @@ public:
 
 private:
     void FreeLines();
-    void ReportSelection() const;
 
     float m_fFrameTime = 0.0f;
     AutoRepeat m_xRepeat;

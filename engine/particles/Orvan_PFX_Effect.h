@@ -92,6 +92,16 @@ public:
     virtual void SetPosition(const Orvan_Vector_3&, const Orvan_Matrix_3x3&, bool) {}
     // Starts the effect again; nothing here.
     virtual void Start() {}
+    // A batch of a project effect (flag 0x2000) in the game's tag mode: the
+    // tag colour of a batch of that particle template. False, here and
+    // whenever the game draws no tags, draws the batch in its colours.
+    struct TagBatch
+    {
+        u32 uColour;      // the vertex colour: colour index, tag id, flags
+        u8 ucKonstBlue;   // added to blue: the low bits of the line id
+        bool bPerParticle; // particle i takes tag id + 2i
+    };
+    virtual bool Project_BeginTagBatch(const Orvan_PFX_Particle_Template*, TagBatch&) const { return false; }
 
     ORVAN_PFX_RENDER_TYPE GetRenderType() const;
     void SetIgnoreModuleLinking(bool bOn) { SetFlag(FLAG_IGNORE_MODULE_LINKING, bOn); }

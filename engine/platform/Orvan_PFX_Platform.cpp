@@ -79,6 +79,52 @@ const Orvan_PFX_TextureFrame* FrameAt(const PT& t, float a)
     return &t.m_pxFrames[0];
 }
 
+// The tag colour of particle i of a batch whose particles each take their
+// own tag id: the batch's id + 2i in the tag id byte.
+u32 TagOfParticle(u32 uColour, unsigned int i)
+{
+    const u32 uID = ((uColour >> 16) + 2u * i) & 0xFFu;
+    return (uColour & ~0x00FF0000u) | uID << 16;
+}
+
+// Tag mode: the vertex's tag plus the line id's bits in blue (konstant 1),
+// cut out by the texture's alpha, or by the alpha texture when there is one.
+void SetupTagStages(bool bAlphaTexture, u8 ucKonstBlue)
+{
+    GX::SetNumChans(1);
+    GX::SetNumTexGens(1);
+    GX::SetTexCoordGen(0, GX::TG_MTX2x4, GX::TG_TEX0, GX::IDENTITY);
+    GX::SetNumIndStages(0);
+    GX::SetNumTevStages(2);
+    GX::SetTevKColor(1, GX::Color{0, 0, ucKonstBlue, 0});
+    GX::SetTevSwapMode(0, 0, 0);
+    GX::SetTevOrder(0, 0, 0, GX::CH_COLOR_NULL);
+    GX::SetTevDirect(0);
+    GX::SetTevKColorSel(0, GX::KCSEL_K1);
+    GX::SetTevColorIn(0, GX::CC_ZERO, GX::CC_ZERO, GX::CC_ZERO, GX::CC_KONST);
+    GX::SetTevColorOp(0, GX::TEV_ADD, GX::TB_ZERO, GX::CS_SCALE_1, true, GX::TEVPREV);
+    GX::SetTevAlphaIn(0, GX::CA_ZERO, GX::CA_ZERO, GX::CA_ZERO, GX::CA_TEXA);
+    GX::SetTevAlphaOp(0, GX::TEV_ADD, GX::TB_ZERO, GX::CS_SCALE_1, true, GX::TEVPREV);
+    GX::SetTevDirect(1);
+    GX::SetTevColorIn(1, GX::CC_RASC, GX::CC_ZERO, GX::CC_ZERO, GX::CC_CPREV);
+    GX::SetTevColorOp(1, GX::TEV_ADD, GX::TB_ZERO, GX::CS_SCALE_1, true, GX::TEVPREV);
+    if (bAlphaTexture)
+    {
+        GX::SetTevSwapMode(1, 0, 1);
+        GX::SetTevOrder(1, 0, 1, GX::CH_COLOR0A0);
+        GX::SetTevAlphaIn(1, GX::CA_ZERO, GX::CA_ZERO, GX::CA_ZERO, GX::CA_TEXA);
+        GX::SetTevAlphaOp(1, GX::TEV_ADD, GX::TB_ZERO, GX::CS_SCALE_1, true, GX::TEVPREV);
+    }
+    else
+    {
+        GX::SetTevSwapMode(1, 0, 0);
+        GX::SetTevOrder(1, GX::kTexCoordNull, GX::kTexMapNull, GX::CH_COLOR0A0);
+        // Alpha 1.0: (0 + one half) x 2.
+        GX::SetTevAlphaIn(1, GX::CA_ZERO, GX::CA_ZERO, GX::CA_ZERO, GX::CA_ZERO);
+        GX::SetTevAlphaOp(1, GX::TEV_ADD, GX::TB_ADDHALF, GX::CS_SCALE_2, true, GX::TEVPREV);
+    }
+}
+
 bool LowestBitSet(float f)
 {
     u32 uBits;
@@ -285,11 +331,23 @@ void Orvan_PFX_Effect::Platform_RenderParticles(const Orvan_PFX_Particle* pxPart
 
     Orvan_Render_States& rxStates = Orvan_Render::CurrentStates;
     rxStates.RequestTextureIndex(0, pxTemplate->m_iTexture);
-    Orvan_GX::SetupTextureTimesVertexColourStages(Orvan_GX::s_cTexturesLoaded == 2 ? 2 : 1);
-    const bool bOpaque = pxTemplate->m_uTranslucencyMode == 0;
-    rxStates.RequestTranslucencyMode(static_cast<ORVAN_TRANSLUCENCY_MODE>(pxTemplate->m_uTranslucencyMode));
-    rxStates.RequestZBufferWriteEnabled(bOpaque);
-    rxStates.RequestAlphaTest(bOpaque, ALPHA_TEST_REFERENCE);
+    TagBatch xTag{};
+    const bool bTagged = (m_usFlags & FLAG_PROJECT) && Project_BeginTagBatch(pxTemplate, xTag);
+    if (bTagged)
+    {
+        SetupTagStages(Orvan_GX::s_cTexturesLoaded == 2, xTag.ucKonstBlue);
+        rxStates.RequestAlphaTest(true, ALPHA_TEST_REFERENCE);
+        rxStates.RequestTranslucencyMode(ORVAN_TRANSLUCENCY_NONE);
+        rxStates.RequestZBufferWriteEnabled(true);
+    }
+    else
+    {
+        Orvan_GX::SetupTextureTimesVertexColourStages(Orvan_GX::s_cTexturesLoaded == 2 ? 2 : 1);
+        const bool bOpaque = pxTemplate->m_uTranslucencyMode == 0;
+        rxStates.RequestTranslucencyMode(static_cast<ORVAN_TRANSLUCENCY_MODE>(pxTemplate->m_uTranslucencyMode));
+        rxStates.RequestZBufferWriteEnabled(bOpaque);
+        rxStates.RequestAlphaTest(bOpaque, ALPHA_TEST_REFERENCE);
+    }
     rxStates.RequestZBufferCompareMode((m_usFlags & EFFECT_DEPTH_ALWAYS) ? ORVAN_ZBUFFERCMP_ALWAYS
                                                                          : ORVAN_ZBUFFERCMP_LESSEQUAL);
 
@@ -308,6 +366,8 @@ void Orvan_PFX_Effect::Platform_RenderParticles(const Orvan_PFX_Particle* pxPart
             Orvan_PFX_Quad xQuad;
             if (!Orvan_PFX_MakeQuad(xSource, pxParticles[i], xQuad))
                 continue;
+            if (bTagged)
+                xQuad.uColour = xTag.bPerParticle ? TagOfParticle(xTag.uColour, i) : xTag.uColour;
             GX::Begin(GX::PRIM_QUADS, PARTICLE_VERTEX_FORMAT, 4);
             for (int c = 0; c < 4; ++c)
             {

@@ -11,6 +11,20 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
+void Dosk_SetupFlinchAndKnockdownMoves(Dosk_Movement_System* S)
+{
+    new Dosk_Move_LightFlinch(S);
+    new Dosk_Move_MediumFlinch(S);
+    Dosk_Move* pxHeavy = new Dosk_Move_HeavyFlinch(S);
+    Dosk_Move* pxKnockdownLand = new Dosk_Move_KnockdownLand(S);
+    Dosk_Move* pxDazed = new Dosk_Move_KnockdownDazed(S);
+    Dosk_Move* pxGetUp = new Dosk_Move_KnockdownGetUp(S);
+    new Dosk_Move_DeathVolume(S);
+    pxHeavy->SetNextMoves({pxKnockdownLand});
+    pxKnockdownLand->SetNextMoves({pxDazed});
+    pxDazed->SetNextMoves({pxGetUp});
+}
+
 void Dosk_ClientEntity_Actor::SetupBuddyMoves()
 {
     if (m_pxMovementSystem == nullptr)
@@ -23,22 +37,13 @@ void Dosk_ClientEntity_Actor::SetupBuddyMoves()
     Dosk_Move_Punch_Combo_2* pxCombo2 = new Dosk_Move_Punch_Combo_2(S);
     Dosk_Move_Punch_Combo_3* pxCombo3 = new Dosk_Move_Punch_Combo_3(S);
     pxPunch->m_bAIControlled = pxCombo2->m_bAIControlled = pxCombo3->m_bAIControlled = true;
-    new Dosk_Move_LightFlinch(S);
-    new Dosk_Move_MediumFlinch(S);
-    Dosk_Move* pxHeavy = new Dosk_Move_HeavyFlinch(S);
-    Dosk_Move* pxKnockdownLand = new Dosk_Move_KnockdownLand(S);
-    Dosk_Move* pxDazed = new Dosk_Move_KnockdownDazed(S);
-    Dosk_Move* pxGetUp = new Dosk_Move_KnockdownGetUp(S);
-    new Dosk_Move_DeathVolume(S);
+    Dosk_SetupFlinchAndKnockdownMoves(S);
     Dosk_Move* pxJump = new Dosk_NPC_Move_Jump(S);
     Dosk_Move* pxLand = new Dosk_NPC_Move_Land(S);
     Dosk_Move* pxFlung = new Dosk_Move_Flung(S);
     Dosk_SetupNPCLadderMoves(S);
     pxPunch->SetNextMoves({pxCombo2});
     pxCombo2->SetNextMoves({pxCombo3});
-    pxHeavy->SetNextMoves({pxKnockdownLand});
-    pxKnockdownLand->SetNextMoves({pxDazed});
-    pxDazed->SetNextMoves({pxGetUp});
     pxJump->SetNextMoves({pxLand});
     pxFlung->SetNextMoves({pxLand});
     // Everything else starts by message.

@@ -17,9 +17,11 @@
 #include "engine/physics/Orvan_Dynamic_Extents.h"
 #include "engine/physics/Orvan_LOS.h"
 #include "engine/physics/Orvan_Physics_Object.h"
+#include "engine/sound/Orvan_Sound_Event_System.h"
 #include "game/actors/Dosk_Actor_Message.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
 #include "game/actors/Dosk_DeathVolume_Moves.h"
+#include "game/actors/Dosk_Flinch_Moves.h"
 #include "game/actors/Dosk_Movement_System.h"
 #include "game/actors/Dosk_Moves.h"
 #include "game/actors/Dosk_ServerEntity_Actor.h"
@@ -121,28 +123,48 @@ Orvan_AnimationController_Animation* Dosk_ClientEntity_Actor::PlayAnim(unsigned 
     SetActorFlags(FLAG_ACTUAL_HASH, bActualHash);
     u8 ucTableFlags = 0;
     const u32 uHash = ResolveAnimHash(uAnim, bActualHash, &ucTableFlags);
-    if (uHash == 0 || uHash == NO_ANIM)
+    if (!bActualHash)
+        uFlags = WithTableFlags(uFlags, ucTableFlags);
+    Orvan_AnimationController_Animation* pxController =
+        StartAnimation(pxAnimation, uHash, uFlags, fBlendIn, uPriority, bRestart, bMain, fBlendOut, bAnimatedTween,
+                       fStartTime, fEndTime, fDuration, bForceNew, m_uCurrentAnimControllerHash, true);
+    if (pxController != nullptr && bMain)
+        m_uCurrentAnimControllerHash = pxController->GetID();
+    return pxController;
+}
+
+u32 Dosk_ClientEntity_Actor::WithTableFlags(u32 uFlags, u8 ucTableFlags)
+{
+    if (ucTableFlags & TABLE_FLAG_40000)
+        uFlags |= PLAY_FLAG_40000;
+    if (ucTableFlags & TABLE_FLAG_20000)
+        uFlags |= PLAY_FLAG_20000;
+    return uFlags;
+}
+
+Orvan_AnimationController_Animation*
+Dosk_ClientEntity_Actor::StartAnimation(Orvan_Animation* pxModel, u32 uHash, u32 uFlags, float fBlendIn,
+                                        unsigned int uPriority, bool bRestart, bool bMain, float fBlendOut,
+                                        bool bAnimatedTween, float fStartTime, float fEndTime, float fDuration,
+                                        bool bForceNew, u32 uCurrentID, bool bBody)
+{
+    if (pxModel == nullptr || uHash == 0 || uHash == NO_ANIM)
         return nullptr;
     if (Orvan_Animation_System::s_xHandler.GetAnimationByHash(uHash) == nullptr)
         return nullptr;
-    if (!bActualHash)
-    {
-        if (ucTableFlags & TABLE_FLAG_40000)
-            uFlags |= PLAY_FLAG_40000;
-        if (ucTableFlags & TABLE_FLAG_20000)
-            uFlags |= PLAY_FLAG_20000;
-    }
     if (!bForceNew)
-        if (Orvan_AnimationController_Animation* pxCurrent = GetCurrentAnimationController())
+        if (Orvan_AnimationController_Animation* pxCurrent =
+                uCurrentID != 0 ? pxModel->GetControllerAnimationFromHash(uCurrentID) : nullptr)
             if (pxCurrent->GetAnimationHash() == uHash &&
                 pxCurrent->GetState() != Orvan_AnimationController_Animation::STATE_ENDED && !pxCurrent->IsFinished() &&
                 (pxCurrent->GetFlags() & PLAY_FLAGS_MATCHED) == (uFlags & PLAY_FLAGS_MATCHED))
             {
                 if (!bRestart)
                     return pxCurrent;
-                pxAnimation->DestroyController(pxCurrent->GetID());
+                pxModel->DestroyController(pxCurrent->GetID());
             }
-    if (bMain)
+    // Only the body's main animations take the cut the previous one asked for.
+    if (bMain && bBody)
     {
         if (m_uActorFlags & FLAG_CUT_NEXT_MAIN)
             fBlendIn = 0.0f;
@@ -165,10 +187,10 @@ Orvan_AnimationController_Animation* Dosk_ClientEntity_Actor::PlayAnim(unsigned 
     Orvan_AnimationController_Group* pxGroup = nullptr;
     if (bMain)
         if (Orvan_AnimationController_Group** ppxGroup =
-                pxAnimation->m_xGroupControllers.GetDataByHash(GetMovementAnimationGroup(), true))
+                pxModel->m_xGroupControllers.GetDataByHash(GetMovementAnimationGroup(), true))
             pxGroup = *ppxGroup;
     Orvan_AnimationController_Animation* pxController =
-        pxAnimation->CreateControllerAnimation(uHash, uFlags | PLAY_FLAGS_CREATE, uPriority, uHash, pxBlend, pxGroup);
+        pxModel->CreateControllerAnimation(uHash, uFlags | PLAY_FLAGS_CREATE, uPriority, uHash, pxBlend, pxGroup);
     if (pxController == nullptr)
     {
         // A refused controller leaves the blend with its maker.
@@ -181,8 +203,6 @@ Orvan_AnimationController_Animation* Dosk_ClientEntity_Actor::PlayAnim(unsigned 
         pxController->SetParametricEndTime(fEndTime);
     if (fDuration >= 0.0f)
         pxController->SetDuration(fDuration);
-    if (bMain)
-        m_uCurrentAnimControllerHash = pxController->GetID();
     pxController->ChangeState(Orvan_AnimationController_Animation::STATE_PLAYING);
     return pxController;
 }
@@ -545,6 +565,20 @@ void Dosk_ClientEntity_Actor::SetCurrentDialogueNameIndex(int iIndex)
         m_uActorFlags &= ~FLAG_ANNOUNCER;
 }
 
+void Dosk_ClientEntity_Actor::SetFlinchSounds(u32 uFlinch)
+{
+    Dosk_Movement_System* S = m_pxMovementSystem;
+    if (S == nullptr)
+        return;
+    const Orvan_Sound_Event* pxFlinch = Orvan_Sound_Event_Lookup::FindEvent_CalledByMacro(uFlinch, false);
+    if (auto* pxLight = dynamic_cast<Dosk_Move_LightFlinch*>(S->GetMove(Dosk_Move_LightFlinch::HASH)))
+        pxLight->m_pxFlinchSoundEvent = pxFlinch;
+    if (auto* pxMedium = dynamic_cast<Dosk_Move_MediumFlinch*>(S->GetMove(Dosk_Move_MediumFlinch::HASH)))
+        pxMedium->m_pxFlinchSoundEvent = pxFlinch;
+    if (auto* pxHeavy = dynamic_cast<Dosk_Move_HeavyFlinch*>(S->GetMove(Dosk_Move_HeavyFlinch::HASH)))
+        pxHeavy->m_pxFlinchSoundEvent = pxFlinch;
+}
+
 void Dosk_ClientEntity_Actor::StartTalking()
 {
     if (Orvan_AnimationController_Animation* pxController =
@@ -560,9 +594,16 @@ void Dosk_ClientEntity_Actor::UpdateDialogue()
     const unsigned int uSecondary = GetSecondaryDialogueGuid();
     if (uSecondary != NO_GUID && Dosk_Dialogue_Manager::IsDialogueEventStillPlaying(uSecondary))
         return;
+    EndTalking();
+}
+
+void Dosk_ClientEntity_Actor::EndTalking()
+{
     if (Orvan_Animation* pxAnimation = GetAnimation())
         if (Orvan_AnimationController_Animation* pxController =
-                pxAnimation->GetControllerAnimationFromHash(m_uDialogueAnimControllerHash))
+                m_uDialogueAnimControllerHash != 0
+                    ? pxAnimation->GetControllerAnimationFromHash(m_uDialogueAnimControllerHash)
+                    : nullptr)
         {
             pxController->ReplaceBlendToPreviousController(new (std::nothrow) Orvan_AnimationBlend_TweenOut(0.1f));
             pxController->HandleMessage(Orvan_AnimationController::MESSAGE_END, nullptr);

@@ -37,6 +37,14 @@ public:
     static constexpr u16 MSG_DIALOGUE_EVENT = 0x8023;
     static constexpr u16 MSG_TO_IDLE = 0x805A;
     static constexpr u16 MSG_DAZED = 0x805F;
+    static constexpr u32 AI_NOISE_BYTES = 28;
+    static constexpr u32 NO_SOURCE = 999;
+
+    // Animation flags that play sounds on the ground's material.
+    static constexpr u32 FLAG_EVENT_FOOTSTEP = 0x1;
+    static constexpr u32 FLAG_EVENT_OTHER_FOOTSTEP = 0x2;
+    static constexpr u32 FLAG_EVENT_LANDING = 0x4;
+    static constexpr u32 FLAG_EVENT_NEAR_CAMERA = 0x10;
 
     // m_uActorFlags.
     static constexpr u32 FLAG_DOWNED = 0x80000000u;
@@ -140,6 +148,20 @@ public:
                                                          float fStartTime, float fEndTime, float fDuration,
                                                          bool bForceNew);
     virtual unsigned int GetDefaultAnim() const { return 0; }
+    // Yela's head, hair and eyelashes, for the playable and the buddy Yela.
+    void InitYelaOnModelAnim();
+    void UpdateYelaOnModelAnim();
+    // An animation table entry's flag byte turned into play flags.
+    static u32 WithTableFlags(u32 uFlags, u8 ucTableFlags);
+    // Starts an animation on one of the actor's models as the body's are
+    // started: blends, priority, window and group, and the restart rules
+    // against that model's current controller (id uCurrentID); only the
+    // body (bBody) takes the cut the previous main animation asked for.
+    Orvan_AnimationController_Animation* StartAnimation(Orvan_Animation* pxModel, u32 uHash, u32 uFlags,
+                                                        float fBlendIn, unsigned int uPriority, bool bRestart,
+                                                        bool bMain, float fBlendOut, bool bAnimatedTween,
+                                                        float fStartTime, float fEndTime, float fDuration,
+                                                        bool bForceNew, u32 uCurrentID, bool bBody);
     virtual bool IsUsingActualHashID() const { return (m_uActorFlags & FLAG_ACTUAL_HASH) != 0; }
     virtual unsigned int GetCurrentAnimTablePage() const { return m_uAnimTablePage; }
     virtual unsigned int GetMovementAnimationGroup() const { return MOVEMENT_GROUP; }
@@ -153,6 +175,7 @@ public:
     virtual void UpdateMotionAnims() {}
     virtual void UpdateDialogue();
     virtual Orvan_Animation* AllocateAnim(unsigned int uSkinHash) const;
+    // Footsteps, landings, the AI's noise, the camera's shake.
     virtual void UpdateAnimFlagEvents();
     // The brain's animation requests, or idle with fidgets.
     virtual void UpdateCodeAnimFlagEvents();
@@ -168,7 +191,12 @@ public:
     virtual Orvan_Vector_3 GetPosingHeadLimitsLow() const { return s_xPoseHeadLimitsLow; }
     virtual bool GetAimEuler(Orvan_Euler_3& rxAim) const { return false; }
     virtual bool GetHeadEuler(Orvan_Euler_3& rxHead) const { return false; }
-    virtual void InitOnModelAnim() {}
+    // The face animation and its view copy, once per model (flag 0x20000).
+    virtual void InitOnModelAnim();
+    // Aims the face at each camera while the actor is drawn.
+    virtual void UpdateOnModelAnim();
+    // The character's own sound on its three flinch moves, by its event's hash.
+    void SetFlinchSounds(u32 uFlinch);
     // The event flags the body's animations passed during the last frame;
     // 0 without an animation.
     virtual u32 GetAnimFlagsLastFrame() const;
@@ -200,6 +228,7 @@ public:
     void SetCurrentDialogueNameIndex(int iIndex);
     // The talking animation, kept while the character's line plays.
     void StartTalking();
+    void EndTalking();
     void SyncToPlayer();
     void SendDazedMessage(bool bDowned, bool bResetAccumulator) const;
     // The model's transparency (1.0 opaque).
@@ -228,6 +257,7 @@ public:
     float GetShadowYPosition(float* pfHeightAbove, float fArg) const;
     // The shadow's scale for a ground that far below the probe.
     float GetBlobShadowScale(float fHitDistance) const;
+    void SendFootstepNoise(float fRadius) const;
     float GetShadowScale() const { return m_fShadowScale; }
     // Within reach of a camera and in the current camera's view.
     static bool IsShadowProbeVisible(const Orvan_Vector_3& xProbe);

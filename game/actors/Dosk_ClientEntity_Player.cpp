@@ -874,22 +874,42 @@ void Dosk_ClientEntity_Player::UpdateThoughtBubble()
     m_pxThoughtBubble->Update(xSource, m_uOwnerGuid, Orvan_Timers::s_fGameTime);
 }
 
+void Dosk_ClientEntity_Player::SetMoveSounds(u32 uJump, u32 uInAirJump, u32 uFlinch)
+{
+    Dosk_Movement_System* S = m_pxMovementSystem;
+    if (S == nullptr)
+        return;
+    if (auto* pxStart = dynamic_cast<Dosk_Move_StartJump*>(S->GetMove(Dosk_Move_StartJump::HASH)))
+        pxStart->m_pxJumpSoundEvent = FindSound(uJump);
+    if (auto* pxInAir = dynamic_cast<Dosk_Move_InAirJump*>(S->GetMove(Dosk_Move_InAirJump::HASH)))
+        pxInAir->m_pxJumpSoundEvent = FindSound(uInAirJump);
+    SetFlinchSounds(uFlinch);
+}
+
+bool Dosk_ClientEntity_Player::GetLedgeHandOffset(Orvan_Vector_3&, bool) const { return false; }
+
 bool Dosk_ClientEntity_Player::GetThoughtBubbleSourceScreenPosition(Orvan_Vector_2& rxPosition, float& rfDistance)
 {
     rxPosition = Orvan_Vector_2(0.0f, 0.0f);
     rfDistance = 1.0f;
+    // Above the top of the model's box.
     const Orvan_Animation* pxAnimation = GetAnimation();
     const Orvan_Hierarchy_Skin* pxSkin = pxAnimation != nullptr ? pxAnimation->GetSkin() : nullptr;
     if (pxSkin == nullptr)
         return false;
-    // Above the top of the model's box, where the current camera sees it.
     const Orvan_Bounding_Box& b = pxSkin->GetCollisionBB();
-    Orvan_Vector_3 xPoint = GetCurrentPosition() + Orvan_Vector_3(0.5f * (b.fMinX + b.fMaxX), b.fMinY - 0.3f,
-                                                                  0.5f * (b.fMinZ + b.fMaxZ));
+    return ProjectThoughtBubbleSource(
+        GetCurrentPosition() + Orvan_Vector_3(0.5f * (b.fMinX + b.fMaxX), b.fMinY - 0.3f, 0.5f * (b.fMinZ + b.fMaxZ)),
+        rxPosition, rfDistance);
+}
+
+bool Dosk_ClientEntity_Player::ProjectThoughtBubbleSource(Orvan_Vector_3 xPoint, Orvan_Vector_2& rxPosition,
+                                                          float& rfDistance) const
+{
     const Orvan_Vector_3 xToPoint = xPoint - Orvan_Camera::GetPosition();
     const Orvan_Matrix_3x3& M = Orvan_Camera::GetOrientation();
     const float fDepth = xToPoint.x * M[2] + xToPoint.y * M[5] + xToPoint.z * M[8];
-    if (fDepth + 0.01f < 0.0f || !Orvan_Camera::ProjectWorldCoordsToScreenSpace(xPoint, true))
+    if (!(fDepth + 0.01f >= 0.0f) || !Orvan_Camera::ProjectWorldCoordsToScreenSpace(xPoint, true))
         return false;
     rxPosition = Orvan_Vector_2(xPoint.x, xPoint.y);
     rfDistance = (GetCurrentPosition() - Orvan_Camera::GetPosition()).Length();

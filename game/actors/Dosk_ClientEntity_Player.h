@@ -181,6 +181,10 @@ public:
     // Where the bubble rises from on screen: above the model's box where the
     // current camera sees it; false when it is not in view.
     virtual bool GetThoughtBubbleSourceScreenPosition(Orvan_Vector_2& rxPosition, float& rfDistance);
+    // The hands' place on a ledge; false for characters without their own.
+    virtual bool GetLedgeHandOffset(Orvan_Vector_3& rxOffset, bool bFirst) const;
+    // The world point's place on the screen when the current camera sees it.
+    bool ProjectThoughtBubbleSource(Orvan_Vector_3 xPoint, Orvan_Vector_2& rxPosition, float& rfDistance) const;
     virtual bool IsPlayerPunch1Requested() const { return (m_uRequestFlags & REQUEST_PUNCH_1) != 0; }
     virtual bool IsPlayerPunch2Requested() const { return (m_uRequestFlags & REQUEST_PUNCH_2) != 0; }
     virtual bool IsPlayerPunch3Requested() const { return (m_uRequestFlags & REQUEST_PUNCH_3) != 0; }
@@ -354,6 +358,9 @@ protected:
     bool ReadImpulse(const Orvan_Message* pxMessage, Orvan_Vector_3& rxImpulse);
     // The actor part of a client update: the body placed by the first only.
     void ApplyClientUpdate(const Dosk_Message_Actor_ClientUpdate& rxActor, float fTime, u32 eOldAllegiance);
+    // The character's own sounds on its jump, in-air jump and three flinch
+    // moves, by their events' hashes.
+    void SetMoveSounds(u32 uJump, u32 uInAirJump, u32 uFlinch);
 
 private:
     void HandleControlChange(u32 uOwner);

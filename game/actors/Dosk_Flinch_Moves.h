@@ -16,6 +16,9 @@ Orvan_Physics_Object* Dosk_GetMoveOwnerBody(const Dosk_Move& rxMove);
 // when the other player is down too; with one, when a buddy of another
 // character is down.
 void Dosk_TestDownedPlayerForDeathFail(const Dosk_ClientEntity_Player& rxPlayer);
+// The three flinches, the knockdown landing, daze and get-up (a heavy
+// flinch leads through them) and the death-volume move, on the system.
+void Dosk_SetupFlinchAndKnockdownMoves(Dosk_Movement_System* S);
 
 class Dosk_Move_LightFlinch : public Dosk_Move
 {

@@ -98,6 +98,9 @@ public:
     // AI before this one takes control.
     bool SetUnderHumanControl(unsigned int uController, const Dosk_ServerEntity_Player* pxOther, bool bTakeOver);
     void SetMobToFollowActor(unsigned int uGUID) const;
+    // A loaded mob member takes its place at the end of the player's list
+    // of its mob; a player without a mob keeps none.
+    virtual void AppendMobMember(unsigned int uNpcGUID) {}
     static void BeginPlayerSwitch(const Dosk_ServerEntity_Player* pxFrom, const Dosk_ServerEntity_Player* pxTo);
     // One step of the player switch a frame.
     static void UpdatePlayerSwitch();

@@ -15,11 +15,14 @@
 #include "engine/physics/Orvan_Physics_System.h"
 #include "engine/physics/Orvan_Collision_Object.h"
 #include "engine/particles/Orvan_PFX_Entity_Effect.h"
+#include "engine/particles/Orvan_PFX_System.h"
+#include "engine/core/Orvan_GetHashID.h"
 #include "engine/render/Orvan_Render.h"
 #include "engine/sound/Orvan_Sound_Event_System.h"
 #include "game/actors/Dosk_Movement_System.h"
 #include "game/actors/Dosk_Moves.h"
 #include "game/actors/Dosk_Player.h"
+#include "game/characters/Dosk_Dorb_Dorbball.h"
 #include "game/characters/Dosk_Dorb_Message.h"
 #include "game/core/Dosk_Dynamic_Extents.h"
 #include "game/core/Dosk_Game_Core.h"
@@ -56,6 +59,9 @@ bool Dosk_ClientEntity_Dorb::s_bBowlingNewDynamics = true;
 float Dosk_ClientEntity_Dorb::s_fTrackScaleCharge = 1.5f;
 float Dosk_ClientEntity_Dorb::s_fTrackScaleForward = 0.25f;
 float Dosk_ClientEntity_Dorb::s_fTrackScaleBackward = 1.2f;
+const u32 Dosk_ClientEntity_Dorb::BOOST_PFX_TEMPLATE = Orvan_GetHashID("HeartBurn_Boost_Effect_01_E");
+const u32 Dosk_ClientEntity_Dorb::FIRETRAIL_PFX_TEMPLATE = Orvan_GetHashID("Wii_Fire_Trail_01_E");
+const u32 Dosk_ClientEntity_Dorb::FIREBOOST_PFX_TEMPLATE = Orvan_GetHashID("Wii_Fire_Boost_01_E");
 
 namespace
 {
@@ -145,13 +151,25 @@ Dosk_ClientEntity_Dorb::Dosk_ClientEntity_Dorb()
     // The first mini-game shows no character HUD.
     if (Dosk_Settings::s_eGameType != 5)
         RegisterHUD();
+    if (Dosk_Settings::s_eGameType == GAME_TYPE_BOWLING)
+        m_uFireTrailPFX = Orvan_PFX_Entity_Effect::Create(GetCurrentPosition(), GetCurrentOrientation(),
+                                                          FIRETRAIL_PFX_TEMPLATE, nullptr, 15);
 }
 
 Dosk_ClientEntity_Dorb::~Dosk_ClientEntity_Dorb()
 {
     s_xList.Remove(this);
+    if (Dosk_Settings::s_eGameType == GAME_TYPE_BOWLING)
+        for (u32* puEffect : {&m_uBoostPFX, &m_uFireTrailPFX, &m_uFireBoostPFX})
+        {
+            if (Orvan_PFX_Effect* pxEffect = Orvan_PFX_System::s_xHandler.GetEffect(*puEffect))
+                pxEffect->m_iState = Orvan_PFX_Effect::STATE_FINISHED;
+            *puEffect = 0;
+        }
     StopRollSound();
     DeleteAltBody();
+    delete m_pxDorbball;
+    m_pxDorbball = nullptr;
     if (m_pxDeferredMoveMsg != nullptr)
     {
         Orvan_Network::DestroyMessage(m_pxDeferredMoveMsg);
@@ -307,6 +325,17 @@ void Dosk_ClientEntity_Dorb::Render()
             m_pxAltBodyAnim->Update(GetCurrentPosition(), GetCurrentOrientation(), -1.0f, 0);
         break;
     default:
+        if (m_pxDorbball == nullptr)
+            break;
+        if (m_pxPhysicsObject != nullptr)
+        {
+            Orvan_Vector_3 v, w;
+            m_pxPhysicsObject->GetVelocities(v, w);
+            m_pxDorbball->UpdateAttachmentAnimations(v, w);
+        }
+        // Drawn a little above the body's centre.
+        m_pxDorbball->Render(GetCurrentPosition() - Orvan_Vector_3(0.0f, 0.2f, 0.0f), GetCurrentOrientation(),
+                             GetGUID(), m_fSlamImpact);
         break;
     }
     UpdateShadowPFX();
@@ -316,7 +345,17 @@ Orvan_Animation* Dosk_ClientEntity_Dorb::GetAnimationForPFXAttachments()
 {
     if (m_eBallState == DOSK_DORB_HELIUM && m_pxAltBodyAnim != nullptr)
         return m_pxAltBodyAnim;
+    if (Dosk_Dorb_Shape::IsBall(m_eBallState) && m_pxDorbball != nullptr && m_pxDorbball->GetBallModel() != nullptr)
+        return m_pxDorbball->GetBallModel();
     return Dosk_ClientEntity_Player::GetAnimationForPFXAttachments();
+}
+
+bool Dosk_ClientEntity_Dorb::GetThoughtBubbleSourceScreenPosition(Orvan_Vector_2& rxPosition, float& rfDistance)
+{
+    if (!Dosk_Dorb_Shape::IsBall(m_eBallState) && m_eBallState != DOSK_DORB_HELIUM)
+        return Dosk_ClientEntity_Player::GetThoughtBubbleSourceScreenPosition(rxPosition, rfDistance);
+    return ProjectThoughtBubbleSource(GetFeetPos() - Orvan_Vector_3(0.0f, 0.5f + GetHeightForCamera(), 0.0f),
+                                      rxPosition, rfDistance);
 }
 
 void Dosk_ClientEntity_Dorb::UpdateCommandData()
@@ -768,6 +807,7 @@ void Dosk_ClientEntity_Dorb::EnterShape(DOSK_DORB_STATE eOld, DOSK_DORB_STATE eN
         break;
     case DOSK_DORB_BALL:
     case DOSK_DORB_BALL_INVULNERABLE:
+        PrepareDorbball();
         m_fSoundAirTime = 0.0f;
         m_fBoostAfterglow = 0.0f;
         UseExternalControlObject(false);

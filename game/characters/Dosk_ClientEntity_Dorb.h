@@ -17,6 +17,7 @@ class Orvan_AnimationController_Animation;
 class Orvan_AnimTable;
 class Orvan_Sound_Event;
 class Orvan_Cutscene_Track;
+class Dosk_Dorb_Dorbball;
 
 class Dosk_ClientEntity_Dorb : public Dosk_ClientEntity_Player
 {
@@ -61,6 +62,11 @@ public:
     static constexpr u32 GUMMI_BLAST_PFX = 0xFC832184u;
     static constexpr u32 GUMMI_MUZZLE_PFX = 0x8A1D5CF1u;
     static constexpr u32 GUMMI_PROJECTILE = 14;
+    // The bowling game's effects: in front of the camera while boosting, and
+    // the fire on the ball, a trail or, while boosting, a blaze.
+    static const u32 BOOST_PFX_TEMPLATE;
+    static const u32 FIRETRAIL_PFX_TEMPLATE;
+    static const u32 FIREBOOST_PFX_TEMPLATE;
     // The alternate bodies' animation tables: a row per move, column 0 the
     // body's animation and columns 1 to 3 the attachments'.
     static constexpr u32 HELIUM_ANIM_TABLE = 0xCC89959Eu;
@@ -116,6 +122,8 @@ public:
     void UpdateDynamics() override;
     void Render() override;
     Orvan_Animation* GetAnimationForPFXAttachments() override;
+    // Above the ball or the balloon; the player's place otherwise.
+    bool GetThoughtBubbleSourceScreenPosition(Orvan_Vector_2& rxPosition, float& rfDistance) override;
 
     // Plays a row of the alternate body's table on the body (the result)
     // and its three attachments; null without the body, the table or a
@@ -133,8 +141,13 @@ public:
         return i < ALT_BODY_ATTACHMENTS ? m_apxCostumeAttachments[i] : nullptr;
     }
     u32 GetAltBodyAnimID() const { return m_uAltBodyAnimID; }
+    // The ball's soft skin, built on the first ball and kept.
+    Dosk_Dorb_Dorbball* GetDorbball() const { return m_pxDorbball; }
     float GetGummiAimPitch() const { return m_fGummiAimPitch; }
     float GetGummiAimYaw() const { return m_fGummiAimYaw; }
+    u32 GetBoostPFX() const { return m_uBoostPFX; }
+    u32 GetFireTrailPFX() const { return m_uFireTrailPFX; }
+    u32 GetFireBoostPFX() const { return m_uFireBoostPFX; }
     // The costume, from the skin of the character's model.
     Dosk_Dorb_Costume::Kind GetCostume() const;
 
@@ -264,6 +277,16 @@ private:
     // until it ends (restarted, its id kept).
     Orvan_AnimationController_Animation* PlayAltBodyRow(u32 uRow, u32 uFlags, bool bOneShot);
     void UpdateGummiCannonAim();
+    // An effect hung on the model's root bone under the id; null when the
+    // model is missing or refuses it.
+    static class Orvan_AnimationAttachment* AttachRootEffect(Orvan_Animation* pxModel, u32 uEffect, int iID);
+    // The bowling game's effects over the boost.
+    void UpdateBowlingBoostEffects();
+    void StartBowlingBoostEffects();
+    // The camera's boost effect 80 in front of the game camera, facing it.
+    void PlaceBoostPFX() const;
+    // The ball's skin made in the costume, or made ready again.
+    void PrepareDorbball();
 
     u32 m_uDorbFlags = 0;
     f32 m_fBoostAfterglow = 0.0f;
@@ -299,6 +322,10 @@ private:
     Orvan_Animation* m_apxAltBodyAttachments[ALT_BODY_ATTACHMENTS] = {nullptr, nullptr, nullptr};
     Orvan_Animation* m_apxCostumeAttachments[ALT_BODY_ATTACHMENTS] = {nullptr, nullptr, nullptr};
     u32 m_uAltBodyAnimID = 0;
+    Dosk_Dorb_Dorbball* m_pxDorbball = nullptr;
+    u32 m_uBoostPFX = 0;
+    u32 m_uFireTrailPFX = 0;
+    u32 m_uFireBoostPFX = 0;
     f32 m_fHeliumBumpTimer = 0.0f;
     f32 m_fTrackTime = 0.0f;
     bool m_bBowlingTrackFound = false;

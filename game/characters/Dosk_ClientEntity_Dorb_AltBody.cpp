@@ -8,6 +8,7 @@
 #include "engine/animation/Orvan_AnimTable.h"
 #include "engine/animation/Orvan_Animation.h"
 #include "engine/animation/Orvan_AnimationAttachment_BoneRelative.h"
+#include "engine/animation/Orvan_AnimationAttachment_PFX.h"
 #include "engine/animation/Orvan_AnimationBlend.h"
 #include "engine/animation/Orvan_AnimationController.h"
 #include "engine/animation/Orvan_Animation_System.h"
@@ -16,6 +17,7 @@
 #include "engine/core/Orvan_Quat.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/physics/Orvan_Physics_Object.h"
+#include "game/characters/Dosk_Dorb_Dorbball.h"
 #include "game/render/Dosk_SpecialFX.h"
 
 #include <cmath>
@@ -282,6 +284,44 @@ void Dosk_ClientEntity_Dorb::DeleteAltBody()
     delete m_pxAltBodyAnim;
     m_pxAltBodyAnim = nullptr;
     m_eLoadedAltBody = DOSK_DORB_NORMAL;
+}
+
+Orvan_AnimationAttachment* Dosk_ClientEntity_Dorb::AttachRootEffect(Orvan_Animation* pxModel, u32 uEffect, int iID)
+{
+    if (pxModel == nullptr)
+        return nullptr;
+    auto* pxEffect = new (std::nothrow) Orvan_AnimationAttachment_BoneRelativePFX(uEffect, static_cast<unsigned short>(0x80));
+    if (pxEffect == nullptr || !pxEffect->LinkAttachment_BoneRelative(pxModel, Orvan_Vector_3(0.0f, 0.0f, 0.0f),
+                                                                      Orvan_Quat(0.0f, 0.0f, 0.0f, 1.0f), 0, true))
+    {
+        delete pxEffect;
+        return nullptr;
+    }
+    pxEffect->SetID(iID);
+    return pxEffect;
+}
+
+void Dosk_ClientEntity_Dorb::PrepareDorbball()
+{
+    if (m_pxDorbball != nullptr)
+    {
+        m_pxDorbball->Reset();
+        return;
+    }
+    const Dosk_Dorb_Costume::Kind eCostume = GetCostume();
+    m_pxDorbball = new (std::nothrow) Dosk_Dorb_Dorbball(Dosk_Dorb_Costume::BodySkin(eCostume));
+    Orvan_Animation* pxBall = m_pxDorbball != nullptr ? m_pxDorbball->GetBallModel() : nullptr;
+    if (pxBall == nullptr)
+        return;
+    // The costume's pieces ride on the ball as on the balloon.
+    u32 uPieces = 0;
+    const Dosk_Dorb_Costume::Piece* pxPieces = Dosk_Dorb_Costume::Pieces(eCostume, uPieces);
+    for (u32 i = 0; i < uPieces; ++i)
+        if (Orvan_Animation* pxPiece = NewModel(pxPieces[i].uSkin))
+            if (!pxBall->LinkAnimation(pxPiece, pxPieces[i].uMarker, true, pxPieces[i].iID))
+                delete pxPiece;
+    if (eCostume == Dosk_Dorb_Costume::GI)
+        Dosk_Dorb_Costume::ApplyTexture(pxBall, Dosk_Dorb_Costume::GI_BALL_TEXTURE);
 }
 
 void Dosk_ClientEntity_Dorb::UpdateGummiCannonAim()

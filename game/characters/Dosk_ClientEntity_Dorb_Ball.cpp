@@ -3,6 +3,8 @@
 // ground slam with their contact damage, the drawn spin and the sounds.
 #include "game/characters/Dosk_ClientEntity_Dorb.h"
 
+#include "engine/animation/Orvan_Animation.h"
+#include "engine/animation/Orvan_AnimationAttachment.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/core/Orvan_StringUtil.h"
@@ -15,7 +17,10 @@
 #include "engine/core/Orvan_Timers.h"
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_Network.h"
+#include "engine/core/Orvan_Maths.h"
 #include "engine/particles/Orvan_PFX_Entity_Effect.h"
+#include "engine/particles/Orvan_PFX_System.h"
+#include "engine/render/Orvan_Camera.h"
 #include "engine/physics/Orvan_Collision_Object.h"
 #include "engine/physics/Orvan_LOS.h"
 #include "engine/physics/Orvan_Physics_Broadphase_System.h"
@@ -32,8 +37,10 @@
 #include "game/objects/Dosk_ClientEntity_PhysicalObject.h"
 #include "game/objects/Dosk_Damage_System.h"
 #include "game/objects/Dosk_ServerEntity_InteractionTrigger.h"
+#include "game/characters/Dosk_Dorb_Dorbball.h"
 
 #include <cmath>
+#include <new>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -57,6 +64,8 @@ constexpr float REVERSAL_BRAKING = 60.0f;
 constexpr float MIN_PENDING_SQ = 0.01f;
 constexpr float BOWLING_MIN_INPUT = 0.1f;
 constexpr float BOOST_MIN_AIR_SPEED = 20.0f;
+constexpr float BOOST_NEAR_GROUND = 0.5f;
+constexpr float BOWLING_BOOST_PFX_DISTANCE = 80.0f;
 constexpr float BOOST_AIR_LOSS = 30.0f;
 constexpr float BOOST_STEER = 0.06f;
 constexpr float BOOST_CANCEL_STICK = -0.95f;
@@ -319,6 +328,9 @@ void Dosk_ClientEntity_Dorb::UpdateDorbballCharge()
         m_uDorbFlags &= ~FLAG_BOOSTING;
     const float k = IsBowling() ? s_fBowlingSpeedMultiplier : 1.0f;
     const float h = m_fMovementHeading;
+    if (IsBowling())
+        if (Orvan_PFX_Entity_Effect* pxTrail = Orvan_PFX_System::s_xHandler.GetEntityEffect(m_uFireTrailPFX))
+            pxTrail->SetPosition(GetCurrentPosition(), GetCurrentOrientation(), false);
     if (m_uDorbFlags & FLAG_BOOSTING)
     {
         bool bCancel;
@@ -332,15 +344,19 @@ void Dosk_ClientEntity_Dorb::UpdateDorbballCharge()
             m_fBoostTimer = 0.0f;
         }
     }
+    if (IsBowling())
+        UpdateBowlingBoostEffects();
     if (m_uDorbFlags & FLAG_BOOSTING)
     {
         Orvan_Vector_3 v, w;
         pxBody->GetVelocities(v, w);
         pxBody->SetAngularDrag(0.0f);
         const Orvan_Vector_3 vh = Horizontal(v);
-        // The ball skin's height above the ground is not known without the
-        // skin: only the air time counts.
-        const bool bNear = false;
+        // Near the ground: the drawn ball less than 0.5 above it.
+        float fGround = 1.0e30f;
+        if (m_pxDorbball != nullptr && m_pxDorbball->HasBeenDrawn() && m_pxDorbball->GetBallModel() != nullptr)
+            m_pxDorbball->GetBallModel()->GetGroundYPosition(&fGround, 0.0f);
+        const bool bNear = fGround < BOOST_NEAR_GROUND;
         const bool bGrounded = m_fAirTime < GROUNDED_AIR_TIME;
         if (!bGrounded && !bNear && vh.LengthSquared() < BOOST_MIN_AIR_SPEED * BOOST_MIN_AIR_SPEED)
             m_fBoostTimer = 0.0f;
@@ -406,8 +422,14 @@ void Dosk_ClientEntity_Dorb::UpdateDorbballCharge()
             pxBody->SetVelocities(Yaw(b, Orvan_Vector_3(0.0f, -1.0f, S)), Yaw(b, xSpin));
         }
         PlaySoundAt(SOUND_BOOST, pxBody->GetPosition());
+        if (m_pxDorbball != nullptr)
+            if (Orvan_AnimationAttachment* pxTrail =
+                    AttachRootEffect(m_pxDorbball->GetBallModel(), BOOST_ATTACHMENT_PFX, BOOST_ATTACHMENT_ID))
+                pxTrail->Update(-1.0f, false);
         SendMeterSpend(METER_COST);
         Dosk_ServerEntity_InteractionTrigger::ClientTrigger(INTERACTION_BOOST);
+        if (IsBowling())
+            StartBowlingBoostEffects();
         m_fBoostTimer = 1.0f;
         ClearHitTable();
     }
@@ -418,6 +440,74 @@ void Dosk_ClientEntity_Dorb::UpdateDorbballCharge()
         if (v.LengthSquared() > 100.0f)
             DealDorbballDamage(s_fChargeDamageRadius);
     }
+}
+
+void Dosk_ClientEntity_Dorb::PlaceBoostPFX() const
+{
+    Orvan_PFX_Entity_Effect* pxBoost = Orvan_PFX_System::s_xHandler.GetEntityEffect(m_uBoostPFX);
+    if (pxBoost == nullptr || m_pxGameCamera == nullptr)
+        return;
+    const Orvan_Matrix_3x3& M = Orvan_Camera::GetOrientation();
+    Orvan_Vector_3 d(M[2], 0.0f, M[8]);
+    const float L = d.Length();
+    d = L > 0.0f ? d * (1.0f / L) : Orvan_Vector_3(0.0f, 0.0f, 1.0f);
+    Orvan_Matrix_3x3 xFacing;
+    Orvan_Maths::OrientationFromDirection(xFacing, d * -1.0f);
+    pxBoost->SetPosition(m_pxGameCamera->GetPosition() + d * BOWLING_BOOST_PFX_DISTANCE, xFacing, false);
+}
+
+void Dosk_ClientEntity_Dorb::UpdateBowlingBoostEffects()
+{
+    if (Orvan_PFX_Entity_Effect* pxBoost = Orvan_PFX_System::s_xHandler.GetEntityEffect(m_uBoostPFX))
+    {
+        if (m_fBoostTimer > 0.0f)
+            PlaceBoostPFX();
+        else
+        {
+            pxBoost->Stop(false);
+            m_uBoostPFX = 0;
+        }
+    }
+    Orvan_PFX_Entity_Effect* pxBlaze = Orvan_PFX_System::s_xHandler.GetEntityEffect(m_uFireBoostPFX);
+    if (pxBlaze == nullptr)
+        return;
+    if (m_fBoostTimer > 0.0f)
+    {
+        pxBlaze->SetPosition(GetCurrentPosition(), GetCurrentOrientation(), false);
+        return;
+    }
+    // The blaze dies down to the trail.
+    m_uFireTrailPFX = Orvan_PFX_Entity_Effect::Create(GetCurrentPosition(), GetCurrentOrientation(),
+                                                      FIRETRAIL_PFX_TEMPLATE, nullptr, 15);
+    if (Orvan_PFX_Entity_Effect* pxTrail = Orvan_PFX_System::s_xHandler.GetEntityEffect(m_uFireTrailPFX))
+    {
+        pxTrail->SetPosition(GetCurrentPosition(), GetCurrentOrientation(), false);
+        pxTrail->Start();
+    }
+    pxBlaze->Stop(false);
+    m_uFireBoostPFX = 0;
+}
+
+void Dosk_ClientEntity_Dorb::StartBowlingBoostEffects()
+{
+    if (m_pxGameCamera != nullptr)
+    {
+        m_uBoostPFX = Orvan_PFX_Entity_Effect::Create(m_pxGameCamera->GetPosition(), m_pxGameCamera->GetOrientation(),
+                                                      BOOST_PFX_TEMPLATE, nullptr, 15);
+        PlaceBoostPFX();
+        if (Orvan_PFX_Entity_Effect* pxBoost = Orvan_PFX_System::s_xHandler.GetEntityEffect(m_uBoostPFX))
+            pxBoost->Start();
+    }
+    m_uFireBoostPFX = Orvan_PFX_Entity_Effect::Create(GetCurrentPosition(), GetCurrentOrientation(),
+                                                      FIREBOOST_PFX_TEMPLATE, nullptr, 15);
+    if (Orvan_PFX_Entity_Effect* pxBlaze = Orvan_PFX_System::s_xHandler.GetEntityEffect(m_uFireBoostPFX))
+    {
+        pxBlaze->SetPosition(GetCurrentPosition(), GetCurrentOrientation(), false);
+        pxBlaze->Start();
+    }
+    if (Orvan_PFX_Entity_Effect* pxTrail = Orvan_PFX_System::s_xHandler.GetEntityEffect(m_uFireTrailPFX))
+        pxTrail->Stop(false);
+    m_uFireTrailPFX = 0;
 }
 
 void Dosk_ClientEntity_Dorb::UpdateDorbballSlam()
@@ -443,9 +533,12 @@ void Dosk_ClientEntity_Dorb::UpdateDorbballSlam()
         m_fSlamTimer = SLAM_SQUASH_TIME;
         m_uDorbFlags &= ~FLAG_SLAMMING;
         PlaySoundAt(SOUND_SLAM_LANDING, GetCurrentPosition());
-        // The ball's lowest point: below its centre by the ball's half height.
+        // Where the skin's ray met the floor; before any draw, the ball's
+        // lowest point.
         Orvan_Vector_3 xFloor = pxBody->GetPosition();
-        if (const Orvan_Collision_Object* pxObject = pxBody->GetCollisionObject())
+        if (m_pxDorbball != nullptr && m_pxDorbball->HasBeenDrawn())
+            xFloor = m_pxDorbball->GetFloorPosition();
+        else if (const Orvan_Collision_Object* pxObject = pxBody->GetCollisionObject())
             xFloor.y += pxObject->GetBoundingBox().fMaxY;
         Orvan_PFX_Entity_Effect::Create(xFloor, Orvan_Vector_3(1.0f, 0.0f, 0.0f), SLAM_PFX, nullptr, 15);
         Dosk_Rumble_System::PlayRumble(static_cast<DoskRumbleEffect>(RUMBLE_SLAM), xFloor);

@@ -3,7 +3,6 @@
 #include "game/characters/Dosk_ClientEntity_Dorb.h"
 
 #include "engine/animation/Orvan_Animation.h"
-#include "engine/animation/Orvan_AnimationAttachment_PFX.h"
 #include "engine/animation/Orvan_AnimationController.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
@@ -112,16 +111,7 @@ void Dosk_ClientEntity_Dorb::UpdateHeliumballDynamics()
         }
         bDash = true;
         bFast = true;
-        if (m_pxAltBodyAnim != nullptr)
-        {
-            auto* pxTrail = new (std::nothrow)
-                Orvan_AnimationAttachment_BoneRelativePFX(HELIUM_DASH_PFX, static_cast<unsigned short>(0x80));
-            if (pxTrail != nullptr && pxTrail->LinkAttachment_BoneRelative(m_pxAltBodyAnim, Orvan_Vector_3(0.0f, 0.0f, 0.0f),
-                                                                           Orvan_Quat(0.0f, 0.0f, 0.0f, 1.0f), 0, true))
-                pxTrail->SetID(HELIUM_DASH_ID);
-            else
-                delete pxTrail;
-        }
+        AttachRootEffect(m_pxAltBodyAnim, HELIUM_DASH_PFX, HELIUM_DASH_ID);
         SendMeterSpend(PUFF_COST);
     }
     const float fTurn = Clamp(WrapAngle(a - xBody.y), -BODY_TURN_RATE * dt, BODY_TURN_RATE * dt);

@@ -90,6 +90,8 @@ const Orvan_Vector_3 POSE_HEAD_HIGH(0.34906587f, 1.5707964f, 0.0f);
 const Orvan_Vector_3 POSE_HEAD_LOW(-0.5235988f, -1.5707964f, 0.0f);
 
 bool ValidAnimHash(u32 uHash) { return uHash != 0 && uHash != Dosk_ClientEntity_Actor::NO_ANIM; }
+// A play flag the cape never takes from the body's call.
+constexpr u32 CAPE_CLEARED_FLAG = 0x01000000u;
 
 // Moves x toward the goal by at most the step.
 float Approach(float x, float fGoal, float fStep)
@@ -273,18 +275,13 @@ void Dosk_ClientEntity_Pimm::SetupMoves()
     // After the common graph's nine: tried first.
     S->AddInitialMove(S->GetMove(WALL_ENTER_BOTTOM));
     S->AddInitialMove(S->GetMove(GRAPPLE_THROW));
-    const auto Sound = [](u32 uHash) { return Orvan_Sound_Event_Lookup::FindEvent_CalledByMacro(uHash, false); };
-    if (auto* pxStart = dynamic_cast<Dosk_Move_StartJump*>(S->GetMove(START_JUMP)))
-        pxStart->m_pxJumpSoundEvent = Sound(0xA2DE9B1Au);
-    if (auto* pxInAir = dynamic_cast<Dosk_Move_InAirJump*>(S->GetMove(IN_AIR_JUMP)))
-        pxInAir->m_pxJumpSoundEvent = Sound(0xEFF88771u);
-    const Orvan_Sound_Event* pxFlinch = Sound(0xA2E109C2u);
-    if (auto* pxLight = dynamic_cast<Dosk_Move_LightFlinch*>(S->GetMove(Dosk_Move_LightFlinch::HASH)))
-        pxLight->m_pxFlinchSoundEvent = pxFlinch;
-    if (auto* pxMedium = dynamic_cast<Dosk_Move_MediumFlinch*>(S->GetMove(Dosk_Move_MediumFlinch::HASH)))
-        pxMedium->m_pxFlinchSoundEvent = pxFlinch;
-    if (auto* pxHeavy = dynamic_cast<Dosk_Move_HeavyFlinch*>(S->GetMove(Dosk_Move_HeavyFlinch::HASH)))
-        pxHeavy->m_pxFlinchSoundEvent = pxFlinch;
+    SetMoveSounds(0xA2DE9B1Au, 0xEFF88771u, 0xA2E109C2u);
+}
+
+void Dosk_ClientEntity_Pimm::OnRadialAttackStart()
+{
+    SetForceUseV2Cape(true);
+    RequestVigilo();
 }
 
 const Dosk_Move* Dosk_ClientEntity_Pimm::CurrentMove() const
@@ -676,21 +673,18 @@ Orvan_AnimationController_Animation* Dosk_ClientEntity_Pimm::PlayAnim(unsigned i
     u32 uId = bActualHash ? ANIM_IDLE : uAnim;
     if (m_fUpdraftInfluence < -0.01f && (uId <= 10 || uId == 18 || uId == 29 || uId == 60))
         uId = ANIM_WALK;
-    const u32 uCape = m_pxAnimTable->GetAnimHash(1, GetCurrentAnimTablePage(), uId);
+    const u32 uPage = GetCurrentAnimTablePage();
+    const u32 uCape = m_pxAnimTable->GetAnimHash(1, uPage, uId);
     if (!ValidAnimHash(uCape))
         return pxResult;
-    // The cape follows the body's main animation; its own controller is
-    // replaced unless it already plays this one.
-    const Orvan_AnimationController_Animation* pxCurrent =
-        m_uCapeControllerId != 0 ? m_pxCapeModel->GetControllerAnimationFromHash(m_uCapeControllerId) : nullptr;
-    if (pxCurrent != nullptr && pxCurrent->GetAnimationHash() == uCape && !pxCurrent->IsFinished() && !bRestart &&
-        !bForceNew)
-        return pxResult;
-    if (pxCurrent != nullptr)
-        m_pxCapeModel->DestroyController(m_uCapeControllerId);
-    const u32 uId2 = StartModelController(m_pxCapeModel, uCape);
-    if (bMain && uId2 != 0)
-        m_uCapeControllerId = uId2;
+    // The cape starts its animation as the body does, by its own table
+    // entry's flags, against its own current controller.
+    const u32 uCapeFlags = WithTableFlags(uFlags, m_pxAnimTable->GetAnimFlags(1, uPage, uId)) & ~CAPE_CLEARED_FLAG;
+    Orvan_AnimationController_Animation* pxCape =
+        StartAnimation(m_pxCapeModel, uCape, uCapeFlags, fBlendIn, uPriority, bRestart, bMain, fBlendOut,
+                       bAnimatedTween, fStartTime, fEndTime, fDuration, bForceNew, m_uCapeControllerId, false);
+    if (bMain && pxCape != nullptr)
+        m_uCapeControllerId = pxCape->GetID();
     return pxResult;
 }
 

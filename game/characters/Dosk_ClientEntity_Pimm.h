@@ -162,6 +162,9 @@ public:
     void RequestVigilo();
     void DismissVigilo();
     void SetForceUseV2Cape(bool bForce);
+    // The radial attack is made in the caped hero form.
+    void OnRadialAttackStart() override;
+    void OnRadialAttackFinish() override { SetForceUseV2Cape(false); }
     void SetAllowUseV2Cape(bool bAllow);
     // Wire grab: the hand model (with the effect when asked); a dismissal
     // takes it off at the next update unless a request comes first.

@@ -99,6 +99,7 @@ Dosk_ClientEntity_Trune::Dosk_ClientEntity_Trune()
     SetClassification(CLASS_ID);
     m_pxMovementSystem = new (std::nothrow) Dosk_Movement_System(this);
     SetupDefaultMoves();
+    SetMoveSounds(SOUND_JUMP, SOUND_IN_AIR_JUMP, SOUND_FLINCH);
     s_xList.Insert(this);
     s_fMobRecruitRadius = Dosk_ServerEntity_Trune::RecruitRadiusForMobLevel();
     RegisterHUD();
@@ -430,6 +431,10 @@ void Dosk_ClientEntity_Trune::OnRadialAttackStart()
 {
     if (m_pxHornModel == nullptr)
         AttachHorn(true);
+    // The horn arm gives way to the blast.
+    const u32 uArm = ResolveAnimHash(ANIM_HORN_ARM, false, nullptr);
+    if (Orvan_Animation* pxModel = GetAnimation(); pxModel != nullptr && pxModel->GetControllerAnimationFromHash(uArm))
+        pxModel->DestroyController(uArm);
 }
 
 void Dosk_ClientEntity_Trune::UpdateMotionAnims()
@@ -501,6 +506,25 @@ void Dosk_ClientEntity_Trune::OnVisibilityChanged()
     if (bHidden && m_pxHornModel != nullptr)
         DetachHorn(true);
     Dosk_ClientEntity_Player::OnVisibilityChanged();
+}
+
+void Dosk_ClientEntity_Trune::UpdateOnModelAnim()
+{
+    Dosk_ClientEntity_Player::UpdateOnModelAnim();
+    if (m_pxWibbModel == nullptr)
+        return;
+    const Orvan_AnimationAttachment* pxCopied =
+        m_pxOnModelAnimation != nullptr ? m_pxOnModelAnimation->GetAttachmentByID(Dosk_OnModelAnimation_System::ID_WIBB)
+                                        : nullptr;
+    Dosk_OnModelAnimation_System::UpdateOnModelAnim(m_pxWibbModel, 0,
+                                                    pxCopied != nullptr ? pxCopied->GetAttachedAnimation() : nullptr,
+                                                    Dosk_OnModelAnimation_System::ID_WIBB_HAIR, nullptr);
+}
+
+bool Dosk_ClientEntity_Trune::GetLedgeHandOffset(Orvan_Vector_3& rxOffset, bool bFirst) const
+{
+    rxOffset = GetCurrentOrientation() * Orvan_Vector_3(bFirst ? -0.15f : 0.15f, -0.633f, 0.292f);
+    return true;
 }
 
 void Dosk_ClientEntity_Trune::InitOnModelAnim()

@@ -62,6 +62,9 @@ public:
     // Above this speed factor the horn and the hand-over play no arm animation.
     static constexpr float WALK_SPEED_FACTOR = 0.9f;
     // Mob order sounds by the target object's task.
+    static constexpr u32 SOUND_JUMP = 0x9208D163;
+    static constexpr u32 SOUND_IN_AIR_JUMP = 0x9C3B5D08;
+    static constexpr u32 SOUND_FLINCH = 0x920B400B;
     static constexpr u32 SOUND_ORDER_DESTROY = 0x83D9D9F5;
     static constexpr u32 SOUND_ORDER_BUILD = 0xCF4E4329;
     static constexpr u32 SOUND_ORDER_WAIT = 0xF62E0148;
@@ -86,6 +89,10 @@ public:
     void FireRadialPFX() override;
     void OnVisibilityChanged() override;
     void InitOnModelAnim() override;
+    // Then the carried Wibb's hair, seen as her own view copy sees it.
+    void UpdateOnModelAnim() override;
+    // Her hands on a ledge, in her frame turned to the world's.
+    bool GetLedgeHandOffset(Orvan_Vector_3& rxOffset, bool bFirst) const override;
     void UpdateMotionAnims() override;
     u32 GetTargettingDamageTypes() const override;
     void UpdateCamera() override;

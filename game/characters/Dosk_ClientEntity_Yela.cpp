@@ -21,6 +21,7 @@
 #include "game/characters/Dosk_Yela_Message.h"
 #include "game/core/Dosk_AnimationAttachment_PFX.h"
 #include "game/core/Dosk_Dialogue_Manager.h"
+#include "game/core/Dosk_OnModelAnimation_System.h"
 #include "game/core/Dosk_Rumble_System.h"
 #include "game/frontend/Dosk_HUD_System.h"
 #include "game/frontend/Dosk_PlayerUpgrades.h"
@@ -71,19 +72,7 @@ Dosk_ClientEntity_Yela::Dosk_ClientEntity_Yela()
     m_uActorFlags |= 0x80u;
     m_pxMovementSystem = new (std::nothrow) Dosk_Movement_System(this);
     SetupDefaultMoves();
-    if (m_pxMovementSystem)
-    {
-        if (auto* pxJump = static_cast<Dosk_Move_StartJump*>(m_pxMovementSystem->GetMove(Dosk_Move_StartJump::HASH)))
-            pxJump->m_pxJumpSoundEvent = Event(SOUND_JUMP);
-        if (auto* pxJump = static_cast<Dosk_Move_InAirJump*>(m_pxMovementSystem->GetMove(Dosk_Move_InAirJump::HASH)))
-            pxJump->m_pxJumpSoundEvent = Event(SOUND_IN_AIR_JUMP);
-        if (auto* pxFlinch = static_cast<Dosk_Move_LightFlinch*>(m_pxMovementSystem->GetMove(Dosk_Move_LightFlinch::HASH)))
-            pxFlinch->m_pxFlinchSoundEvent = Event(SOUND_FLINCH);
-        if (auto* pxFlinch = static_cast<Dosk_Move_MediumFlinch*>(m_pxMovementSystem->GetMove(Dosk_Move_MediumFlinch::HASH)))
-            pxFlinch->m_pxFlinchSoundEvent = Event(SOUND_FLINCH);
-        if (auto* pxFlinch = static_cast<Dosk_Move_HeavyFlinch*>(m_pxMovementSystem->GetMove(Dosk_Move_HeavyFlinch::HASH)))
-            pxFlinch->m_pxFlinchSoundEvent = Event(SOUND_FLINCH);
-    }
+    SetMoveSounds(SOUND_JUMP, SOUND_IN_AIR_JUMP, SOUND_FLINCH);
     s_xList.Insert(this);
     m_pxHUD = Dosk_HUD_System::RegisterHUD(this);
 }

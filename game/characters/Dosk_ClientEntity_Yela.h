@@ -59,6 +59,9 @@ public:
     float GetHeight() const override { return 0.8f; }
     void FireRadialPFX() override;
     void OnVisibilityChanged() override;
+    // Her head and hair driven by the cameras, her eyelashes hidden from behind.
+    void InitOnModelAnim() override { InitYelaOnModelAnim(); }
+    void UpdateOnModelAnim() override { UpdateYelaOnModelAnim(); }
     void UpdateMotionAnims() override;
     u32 GetTargettingDamageTypes() const override { return 9; }
     // Refused while any hand power runs.
@@ -71,6 +74,9 @@ public:
     // Take out and put away the sax; immediate without animation.
     void AttachSax(bool bImmediate);
     void DetachSax(bool bImmediate);
+    // The radial attack is played on the saxophone, taken out at once.
+    void OnRadialAttackStart() override { AttachSax(true); }
+    void OnRadialAttackFinish() override { DetachSax(true); }
 
     // From the server's update.
     void SetHandOfOshanLevel(i16 iLevel) { m_iHandLevel = iLevel; }

@@ -122,6 +122,12 @@ std::vector<Dosk_ServerActor_NPC*> Dosk_ServerEntity_Trune::GetMobMembers() cons
     return apxMembers;
 }
 
+void Dosk_ServerEntity_Trune::AppendMobMember(unsigned int uNpcGUID)
+{
+    if (std::find(m_auMembers.begin(), m_auMembers.end(), uNpcGUID) == m_auMembers.end())
+        m_auMembers.push_back(uNpcGUID);
+}
+
 bool Dosk_ServerEntity_Trune::SendEmpty(u16 uType, unsigned int uDestination) const
 {
     Orvan_Message* pxMessage = Orvan_Network::CreateMessage(uType, 0, GetClassification(), nullptr);

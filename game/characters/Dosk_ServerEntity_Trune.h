@@ -66,6 +66,8 @@ public:
     // Every transitional NPC of the level not yet in a mob joins.
     bool ActivateTransitionalMobMembers();
 
+    // Once, at the end of the list.
+    void AppendMobMember(unsigned int uNpcGUID) override;
     // The live members, most recently recruited first.
     std::vector<Dosk_ServerActor_NPC*> GetMobMembers() const;
     u32 GetNumMobMembers() const { return static_cast<u32>(GetMobMembers().size()); }

@@ -186,8 +186,7 @@ bool Dosk_AI_World::FindMobObject(u32 uGUID, Rulk_Project_MobObject& rxObject) c
     rxObject.uActionKind = pxObject->GetMobTask();
     rxObject.fHealth = pxObject->GetHealth();
     rxObject.fFullHealth = pxObject->GetMaxHealth();
-    // The objects keep no wait-over flag yet: a wait lasts while the object does.
-    rxObject.bWaitOver = false;
+    rxObject.bWaitOver = pxObject->IsWaitOver();
     const Orvan_Vector_3 P = pxObject->GetPosition();
     rxObject.afPosition[0] = P.x;
     rxObject.afPosition[1] = P.y;

@@ -795,11 +795,14 @@ void Dosk_Game_Core::Render()
     Dosk_SortedRender::RenderTranslucentEntitiesEarly();
     Step("Dosk_SpecialFX::RenderLines");
     Dosk_SpecialFX::RenderLines();
-    // Where the outline pass will draw it once its console half exists,
-    // behind everything drawn so far.
-    Step("Orvan_Skybox::Render");
-    Orvan_Skybox::Render();
-    Orvan_SpecialFX_System::RenderSkyboxEffects();
+    // The outline pass draws the sky itself, between the palette colours and
+    // the lines; a frame in true colours draws it here, behind everything.
+    if (!Dosk_SpecialFX::IsOutlinePassActive())
+    {
+        Step("Orvan_Skybox::Render");
+        Orvan_Skybox::Render();
+        Orvan_SpecialFX_System::RenderSkyboxEffects();
+    }
     Step("Dosk_SortedRender::RenderTranslucentEntitiesLate");
     Dosk_SortedRender::RenderTranslucentEntitiesLate();
     Step("Dosk_Player::Render");

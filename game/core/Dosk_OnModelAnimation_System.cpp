@@ -94,7 +94,11 @@ bool LinkModel(Orvan_Animation* pxModel, unsigned int uSkin, u32 uMarker, unsign
     if (bTexture)
         pxChild->m_iTextureOverride = pxModel->m_iTextureOverride;
     if (pxModel->LinkAnimation(pxChild, uMarker, true, static_cast<int>(uID)))
+    {
+        // Outlined with the model, not from it.
+        Dosk_SpecialFX::CopyLineID(pxChild, pxModel);
         return true;
+    }
     delete pxChild;
     return false;
 }

@@ -6,6 +6,7 @@
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_Network.h"
 #include "game/actors/Dosk_ServerEntity_Actor.h"
+#include "game/core/Dosk_Settings.h"
 #include "game/cutscene/Dosk_Cutscene_Actor_Hierarchy.h"
 
 #include <new>
@@ -29,6 +30,8 @@ void Dosk_Cutscene::InstallHooks()
 {
     Orvan_Cutscene::Project_AllocateCutscene = &Dosk_Cutscene::Project_AllocateCutscene;
     Orvan_Cutscene_Actor::Project_AllocateActor = &Dosk_ClientCutscene_Actor_Hierarchy::Project_AllocateActor;
+    // Game type 5 frames its cutscenes for 4:3.
+    Orvan_ClientCutscene_Actor_Camera::Project_WidensFieldOfView = [] { return Dosk_Settings::s_eGameType == 5; };
 }
 
 u32 Dosk_Cutscene::ModeValue(u32 uFlags, bool bStart)

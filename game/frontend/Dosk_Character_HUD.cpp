@@ -662,7 +662,7 @@ void Dosk_Trune_HUD::Update()
         else if (pxNpc && bLocked && !(pxNpc->GetStateFlags() & Dosk_ServerEntity_Actor::STATE_MOBABLE))
         {
             s_bShowNPCIcon = true;
-            Dosk_HUD_System::PostNumericValue(ELEMENT_ITEM_CURRENT, pxNpc->m_iMobAttackerCount);
+            Dosk_HUD_System::PostNumericValue(ELEMENT_ITEM_CURRENT, static_cast<int>(pxNpc->m_xNPC.uMobAttackerCount));
             Dosk_HUD_System::PostNumericValue(ELEMENT_ITEM_NEEDED, Dosk_ServerActor_NPC::MAX_MOB_TARGETERS);
         }
     }

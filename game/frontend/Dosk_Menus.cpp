@@ -15,7 +15,11 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 bool Dosk_Menus::s_bDevMode = true;
-const char* Dosk_Menus::s_apcEpFileNames[NUM_EPISODES] = {};
+const char* Dosk_Menus::s_apcEpFileNames[NUM_EPISODES] = {
+    DEFAULT_EP_FILE_NAMES[0],  DEFAULT_EP_FILE_NAMES[1],  DEFAULT_EP_FILE_NAMES[2],  DEFAULT_EP_FILE_NAMES[3],
+    DEFAULT_EP_FILE_NAMES[4],  DEFAULT_EP_FILE_NAMES[5],  DEFAULT_EP_FILE_NAMES[6],  DEFAULT_EP_FILE_NAMES[7],
+    DEFAULT_EP_FILE_NAMES[8],  DEFAULT_EP_FILE_NAMES[9],  DEFAULT_EP_FILE_NAMES[10], DEFAULT_EP_FILE_NAMES[11],
+    DEFAULT_EP_FILE_NAMES[12], DEFAULT_EP_FILE_NAMES[13], DEFAULT_EP_FILE_NAMES[14], DEFAULT_EP_FILE_NAMES[15]};
 bool Dosk_Menus::s_bIsBootSequence = true;
 bool Dosk_Menus::s_bPauseMenuOn = false;
 u32 Dosk_Menus::s_iControlMapIndexEnteringPause = 0;
@@ -70,8 +74,6 @@ f32 Dosk_Menus::s_fVideoOffsetYBackup = 0.0f;
 f32 Dosk_Menus::s_fAudioSfxVolumeBackup = 1.0f;
 f32 Dosk_Menus::s_fAudioMusicVolumeBackup = 1.0f;
 f32 Dosk_Menus::s_fAudioVoiceVolumeBackup = 1.0f;
-
-const char* Dosk_Menus::GetLevelToGotoNext(const char*) { return "envs\\Frontend"; }
 
 namespace
 {
@@ -172,17 +174,22 @@ void Dosk_Menus::ApplyAudioVolumes()
     ApplyVolume("Speech", s_fAudioVoiceVolume);
 }
 
-void Dosk_Menus::ClearLocalVariables()
+void Dosk_Menus::ClearPlayerPreferences()
 {
+    SetAudioVolumes(1.0f, 1.0f, 1.0f);
     for (PadOptions& p : s_axPadOptions)
         p = {true, false, false, 0.5f, 0.5f, 1.0f, 1.0f};
     s_bSubtitlesOn = false;
     s_bAutosaveOn = true;
+}
+
+void Dosk_Menus::ClearLocalVariables()
+{
+    ClearPlayerPreferences();
     s_fVideoBrightness = 0.5f;
     s_fVideoOffsetX = 0.5f;
     s_fVideoOffsetY = 0.5f;
     s_bForceOptionsAutosave = false;
-    SetAudioVolumes(1.0f, 1.0f, 1.0f);
 
     s_bDevMode = true;
     s_ePlatform = 0;
@@ -210,6 +217,29 @@ void Dosk_Menus::ClearLocalVariables()
     ResetBackground();
     ResetCarousels();
     ResetCheatSequence();
+    s_acSelectedEpisodeName[0] = '\0';
+    s_fEpSelCountdown = 1.0f;
+    s_fIntSelCountdown = 1.0f;
+    s_uLastEpisodeDisplayIndex = 1;
+    s_iActiveProfileIndex = -1;
+    s_iActiveProfileIndexBackup = -1;
+    s_bHilightedProfileInUseBackup = false;
+    s_eEditProfileState = EDIT_IDLE;
+    s_wszProfileEditName[0] = 0;
+    s_bProfileMenuActive = false;
+    s_uLastKnownProfileHash = 0;
+    s_bLoadSaveProcessing = false;
+    s_bLastLoadSaveBusyFlag = false;
+    s_bStartupProfileFinishSave = false;
+    s_bHilightedProfileEmpty = true;
+    s_bHilightedProfileInUse = false;
+    s_eProfileMenuType = 0;
+    s_eEpisodeType = 0;
+    s_uEpisodeDisplayIndex = 1;
+    s_bEpisodeSelected = false;
+    s_bEpisodeLocked = false;
+    s_eInteriorType = 0;
+    s_bInteriorSelected = false;
 }
 
 void Dosk_Menus::SyncOptionSettings()
@@ -227,6 +257,9 @@ void Dosk_Menus_RegisterPauseConsoleVars();
 void Dosk_Menus_RegisterStatConsoleVars();
 void Dosk_Menus_RegisterMapConsoleVars();
 void Dosk_Menus_RegisterCreditsConsoleVars();
+void Dosk_Menus_RegisterEpisodeConsoleVars();
+void Dosk_Menus_RegisterWiiMomentConsoleVars();
+void Dosk_Menus_RegisterProfileConsoleVars();
 
 namespace
 {
@@ -340,6 +373,7 @@ void RegisterConsoleVars()
 {
     Orvan_CommandConsole::AddVar(u"Menu.DevMode", &Dosk_Menus::s_bDevMode, R, 0);
     Orvan_CommandConsole::AddVar(u"Menu.Platform", &Dosk_Menus::s_ePlatform, 0u, 3u, R, 0);
+    Dosk_Menus_RegisterEpisodeConsoleVars();
     Orvan_CommandConsole::AddVar(u"Menu.CalloutType", &Dosk_Menus::s_eCalloutType, 0u, 10u, R, 0);
     Orvan_CommandConsole::AddCmd(u"Menu.StartMainMenu", Cmd_StartMainMenu, R, 0);
     Orvan_CommandConsole::AddCmd(u"Menu.CloseBackground", Cmd_CloseBackground, R, 0);
@@ -351,6 +385,7 @@ void RegisterConsoleVars()
     Orvan_CommandConsole::AddVar(u"Menu.Char.EyeBlink", &Dosk_Menus::s_bCharEyeBlink, R, 0);
     Dosk_Menus_RegisterPauseConsoleVars();
     Dosk_Menus_RegisterStatConsoleVars();
+    Dosk_Menus_RegisterWiiMomentConsoleVars();
     Dosk_Menus_RegisterMapConsoleVars();
     Dosk_Menus::Gallery_RegisterConsoleVars();
     Dosk_Menus_RegisterCreditsConsoleVars();
@@ -359,6 +394,7 @@ void RegisterConsoleVars()
     Orvan_CommandConsole::AddCmd(u"Menu.SetMenuTitle", Cmd_SetMenuTitle, R, 0);
     Orvan_CommandConsole::AddCmd(u"Menu.SetCalloutType", Cmd_SetCalloutType, R, 0);
     Dosk_Menus::Trophy_RegisterConsoleVars();
+    Dosk_Menus_RegisterProfileConsoleVars();
 }
 
 // The separators between minutes, seconds and hundredths, and after them.
@@ -410,15 +446,24 @@ void Dosk_Menus::Shutdown()
     Dosk_Credits_System::Project_GetPlatform = nullptr;
     GUISys::DestroyMenuPage(PAGE_BACKGROUND, false);
     ResetCarousels();
+    ClearLevelFiles();
 }
 
 void Dosk_Menus::Update()
 {
     UpdateBackgrounds();
+    Profile_UpdateMemCardOps();
+    Profile_UpdateEditing();
+    Profile_UpdateInfo();
+    Profile_WaitForStartupProfileFinishSave();
+    UpdateEpisodeSelect();
+    UpdateInteriorSelect();
     UpdateQuitBox();
+    UpdateWiiMomentSelect();
     Trophy_Update();
     VYR_MapUpdate();
     Options_UpdateVideo();
+    Cliche_Update();
     Movies_Update();
     if (s_bCreditsRunning)
         Dosk_Credits_System::Update();

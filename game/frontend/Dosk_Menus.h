@@ -67,8 +67,9 @@ public:
     static void Update();
     static void Start();
     static void OpenMainMenu();
-    // Until the episode tables exist no level is an episode.
-    static const char* GetFinalEpisodeLevelCode() { return nullptr; }
+    // The lower-case code of the last episode's level, whose end rolls the
+    // credits.
+    static const char* GetFinalEpisodeLevelCode();
     // Clears the in-game menu flags at each level start.
     static void SafeResetGameMenuVars();
     // Loads the background page unless present, then measures it.
@@ -76,9 +77,11 @@ public:
     // Loaded on the loading thread after each level file unless present.
     static void LoadPauseMenu();
     static void LoadEpisodeCompleteMenus();
-    static void LoadWiiMomentMenus() {}
-    // Offers the Wii-moment game the pending level names; no menu opens yet.
-    static void StartWiiMomentDialog() {}
+    // Loaded on the loading thread in the mini-game types unless present.
+    static void LoadWiiMomentMenus();
+    // Asks through the quit box whether to play the mini-game the pending
+    // level names, and unlocks the mini-games of the current episode.
+    static void StartWiiMomentDialog();
     // Loads the credits pages unless present (loading thread).
     static void LoadCreditsMenus();
     // Draws the credits roll while it runs.
@@ -86,9 +89,12 @@ public:
     static void Platform_LoadMenusOnLevelLoad() {}
     static bool IsPauseMenuOn() { return s_bPauseMenuOn; }
     static bool IsPauseMenuOpen();
-    static bool IsWiiMomentMenuOpen() { return false; }
-    static void OpenWiiMomentGameOverMenu() {}
-    static void OpenWiiMomentNextPlayerMenu() {}
+    // A mini-game's game-over or next-player page, or its quit box, is open.
+    static bool IsWiiMomentMenuOpen();
+    static void OpenWiiMomentGameOverMenu();
+    static void OpenWiiMomentNextPlayerMenu();
+    // Leaves the level for the front end with one local player.
+    static void ExitToFrontEnd();
     static void ShutdownPauseMenu();
     static u32 OpenEpisodeCompleteMenu();
     // True when the pause pages opened. A refused pause changes nothing.
@@ -101,7 +107,8 @@ public:
     static void StartQuitDialog(u32 uTextID, QuitBox_Type eType, u32 uTextPage);
     static void UpdateQuitBox();
     static void Quit(bool bSave, bool bToHub);
-    // The hub a level returns to, without extension.
+    // The hub a level returns to, without extension (episode 1's level while
+    // its first episode is not complete).
     static const char* GetHubToReturnTo(const char* pszLevelFile);
     // The index of the first episode whose plain code the upper-cased name
     // contains; -1 for none (hubs, the front end).
@@ -115,13 +122,129 @@ public:
     // and says whether it was asked.
     static bool PrintHelp(bool bHelp, const char* pszName, const char* pszText);
 
-    // The level file (without extension) that follows a finished level.
-    // Until the episode tables exist: the front end.
+    // The level file (without extension) that follows a finished level; a
+    // level replayed from a selection menu returns to the front end.
     static const char* GetLevelToGotoNext(const char* pszLevelFile);
 
-    // The number of a level file's episode (0 to 15), 16 for any other
-    // level. Until the episode tables exist every level is 16.
-    static unsigned int GetLevelNumberFromFileName(const char*) { return 16; }
+    // The mini-game menus.
+    enum : u32
+    {
+        PAGE_WII_MOMENT_GAME_OVER_HOT_SEAT = 0x11B69F5D,
+        PAGE_WII_MOMENT_NEXT_PLAYER = 0x229E38E6,
+        PAGE_WII_MOMENT_BACKGROUND_1 = 0x76B44020,
+        PAGE_WII_MOMENT_BACKGROUND_2 = 0x64D50CF7,
+        PAGE_TOO_FEW_CONTROLLERS = 0x98853715,
+        NUM_WII_MOMENT_LEVELS = 11,
+    };
+    // The level name (without folder and extension) of a mini-game level 0
+    // to 10: 0 to 2 hot-seat games, 3 to 6 quick-draw and 7 to 10
+    // side-by-side shoot-outs; null for others.
+    static const char* GetWiiMomentLevelName(int iLevel);
+    static void UpdateWiiMomentSelect();
+    static i32 s_eWiiMomentMenu;
+    static i32 s_iWiiMomentSelection;
+    static i32 s_eWiiMomentLevel;
+    static bool s_bWiiMomentQuickDraw;
+
+    // Episode and level selection.
+    enum : u32
+    {
+        PAGE_EPISODE_SELECT = 0xB74325C7,
+        PAGE_LEVEL_LIST = 0x605A9523,
+        NUM_INTERIORS = 5,
+        NO_EPISODE = 16,
+    };
+    // The extension of level files, without its dot.
+    static const char* Platform_GetLevelExtension() { return "wii"; }
+    // The episode (0 to 15) of a level file name, any case; -1 for none.
+    // Files of an episode played in a variant map to that episode.
+    static int FindEpisodeIndexFromName(const char* pszName);
+    // The episode of a level file, 16 for any other level.
+    static unsigned int GetLevelNumberFromFileName(const char* pszName);
+    // "envs\" + the episode's level code + "." + the extension; n is held
+    // to 0..15.
+    static void GetLevelFilenameFromNumber(int n, char* pszOut, unsigned int uSize);
+    // The level code of an episode's table entry (0 to 15): its plain code,
+    // with "A" for the episodes played in their variant. Empty for others.
+    static const char* GetEpisodeLevelCode(unsigned int uEpisode);
+    // At most 63 characters are kept; null is ignored.
+    static void SetStartLevelName(const char* pszName);
+    // Starts s_acStartLevelName (a level reload).
+    static void LoadLevel();
+    // Every frame: episode select and the interior select's input delay.
+    static void UpdateEpisodeSelect();
+    static void UpdateInteriorSelect();
+    // The developer's list of level files, sorted without regard to case.
+    static void AddLevelFile(const char* pszPath);
+    static u32 GetLevelFileCount();
+    static const char* GetLevelFile(u32 uIndex);
+    static void ClearLevelFiles();
+    static u32 s_eEpisodeType;
+    static u32 s_uEpisodeDisplayIndex;
+    static u32 s_uLastEpisodeDisplayIndex;
+    static bool s_bEpisodeSelected;
+    static bool s_bEpisodeLocked;
+    static bool s_bEpisodeNoDeaths;
+    static bool s_bEpisodeTimeBelowPar;
+    static f32 s_fEpSelCountdown;
+    static u32 s_eInteriorType;
+    static bool s_bInteriorSelected;
+    static bool s_bInteriorLocked;
+    static f32 s_fIntSelCountdown;
+    static char s_acSelectedEpisodeName[64];
+    // The profile page's slot of the active profile, -1 for none.
+    static i32 s_iActiveProfileIndex;
+
+    // The profile menus: the selection page of five slots, name entry on the
+    // keyboard, and the load, save and delete operations they start.
+    enum : u32
+    {
+        PAGE_PROFILE_SELECT = 0x48EFE635,
+        PAGE_KEYBOARD = 0x419DD6B2,
+        PAGE_DUPLICATE_NAME = 0x6D2B60CE,
+        PAGE_PROFILE_QUERY = 0x8A71C328,
+        PROFILE_SLOTS = 5,
+        PROFILE_SLOT_WIDGET_0 = 0x13AFFBC0,
+        PROFILE_DETAIL_NAME = 0xBBC432C6,
+        PROFILE_DETAIL_DATE = 0x60F84285,
+        PROFILE_DETAIL_DESCRIPTION = 0xBBBFB6CC,
+        PROFILE_NAME_LENGTH = 8,
+    };
+    enum EditProfileState : u32
+    {
+        EDIT_IDLE = 0,
+        EDIT_START = 1,
+        EDIT_TYPING = 2,
+        EDIT_DUPLICATE = 3,
+        EDIT_FINISH = 4,
+    };
+    static constexpr u32 PROFILE_SLOT_LABELS[PROFILE_SLOTS] = {0x5F933E4B, 0x4E1644CC, 0x3C994B4D, 0x2B1C51CE,
+                                                               0x199F584F};
+    // Starts name entry; from the start-up check a cancel returns to the
+    // title page.
+    static void StartProfileEditing(bool bFromStartup);
+    static void Profile_UpdateMemCardOps();
+    static void Profile_UpdateEditing();
+    static void Profile_UpdateInfo();
+    // The first level starts once the new profile has been written.
+    static void Profile_WaitForStartupProfileFinishSave();
+    // The preferences a new profile starts with (volumes applied).
+    static void ClearPlayerPreferences();
+    static i32 s_iActiveProfileIndexBackup;
+    static bool s_bHilightedProfileInUseBackup;
+    static bool s_bHilightedProfileEmpty;
+    static bool s_bHilightedProfileInUse;
+    static u32 s_eProfileMenuType;
+    static bool s_bProfileMenuActive;
+    static u32 s_uLastKnownProfileHash;
+    static bool s_bLoadSaveProcessing;
+    static bool s_bLastLoadSaveBusyFlag;
+    static EditProfileState s_eEditProfileState;
+    static Orvan_WChar s_wszProfileEditName[PROFILE_NAME_LENGTH + 1];
+    static u32 s_eProfTitleBackup;
+    static bool s_bProfileOSKOnStartup;
+    static bool s_bStartupProfileFinishSave;
+    static bool s_bHasActiveProfile;
     // The interiors open with episodes 3, 5, 9, 8 and 15 of profile 0.
     static void UpdateInteriorUnlockedFlags();
     static bool s_bInteriorUnlocked[5];
@@ -176,9 +299,9 @@ public:
     static VyrMap s_xVyrMap;
     static VyrFlag s_axVyrFlagData[MAP_FLAGS];
     static i32 s_iCollectedFlagCount;
-    // The level file an episode starts with, for a level of that episode;
-    // none until the episode tables exist.
-    static const char* GetEpisodeStartLevelFileName(const char*) { return nullptr; }
+    // The level file an episode starts with, for a level of that episode
+    // (with the extension); null for any other level.
+    static const char* GetEpisodeStartLevelFileName(const char* pszLevelFile);
 
     // The animated background behind the front-end and pause pages: a
     // character that now and then rises into view, blinks, waits and sinks
@@ -277,6 +400,40 @@ public:
     // Plays the current unlocked movie; nothing when there is none.
     static void PlayCurrentMovie();
 
+    // An entry of the cliche screen and the trophy room: its container and
+    // two images, found at opening, their side size, and (trophies) the level.
+    struct Dosk_Gallery_Item
+    {
+        u32 auID[3];
+        Orvan_GUIMenu_Root* apxObject[3];
+        f32 fBaseWidth;
+        f32 fBaseHeight;
+        i32 iLevel;
+    };
+    // The cliche screen: the 31 cliches on the carousel, each with its title
+    // and description once the profile has it (or with cheat 1), else where
+    // it is found.
+    enum : u32
+    {
+        NUM_CLICHES = 31,
+        CLICHE_LEFT = 0x124B5807,
+        CLICHE_CENTRE = 0x124B5808,
+        CLICHE_RIGHT = 0x124B5809,
+        CLICHE_COUNTER = 0xC34406F4,
+        CLICHE_TITLE = 0x0F541594,
+        CLICHE_DESCRIPTION = 0x5BE85559,
+        CLICHE_COUNTER_LABEL = 0xBDEBD0A5,
+        CLICHE_LOCKED_PREFIX = 0xF906A2B4,
+    };
+    static Dosk_Gallery_Item g_axClicheList[NUM_CLICHES];
+    // The text key of where each cliche is found.
+    static u32 g_auClicheLevelList[NUM_CLICHES];
+    static bool s_abClicheUnlocked[NUM_CLICHES];
+    static Carousel s_xCliches;
+    static bool s_bClicheUpdate;
+    static void Cliche_Update();
+    static void Cliche_UpdateTextDetails(unsigned int uIndex);
+
     // The trophy room: one trophy per level in which the character has
     // collectibles, won when all are collected (or with cheat 2).
     enum : u32
@@ -290,14 +447,6 @@ public:
         TROPHY_CENTRE = 0x2FF4C635,
         TROPHY_RIGHT = 0x2FF4C636,
         TROPHY_DESCRIPTION = 0xCAE2E2AD,
-    };
-    struct Dosk_Gallery_Item
-    {
-        u32 auID[3];
-        Orvan_GUIMenu_Root* apxObject[3];
-        f32 fBaseWidth;
-        f32 fBaseHeight;
-        i32 iLevel;
     };
     struct Dosk_Trophy_Info
     {
@@ -414,6 +563,11 @@ public:
     // The plain level-file codes of the sixteen episodes (two digits, an
     // underscore and capitals); unset codes match nothing.
     static const char* s_apcEpFileNames[NUM_EPISODES];
+    // The game's own codes (episode 1's is also the one whose language files
+    // the start-up probes).
+    static constexpr const char* DEFAULT_EP_FILE_NAMES[NUM_EPISODES] = {
+        "01_WAKE", "02_TOWN", "03_FAIR", "04_MALL", "05_WOOD", "06_ROCK", "07_DOCK", "08_FARM",
+        "09_CAVE", "10_MOON", "11_SHIP", "12_BANK", "13_SNOW", "14_CLUB", "15_ARK", "16_ENDS"};
 
     // Menu state, bound to the console variables the pages read.
     static bool s_bIsBootSequence;

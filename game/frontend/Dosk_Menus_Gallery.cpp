@@ -1,4 +1,5 @@
-// The gallery screens' carousel, the movie screen and the trophy room.
+// The gallery screens' carousel, the cliche screen, the movie screen and the
+// trophy room.
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/core/Orvan_Timers.h"
@@ -16,6 +17,7 @@
 #include "game/frontend/Dosk_PlayerProfile.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 f32 Dosk_Menus::s_fScroll = 0.0f;
@@ -26,6 +28,10 @@ bool Dosk_Menus::s_bMoviesUpdate = false;
 bool Dosk_Menus::s_bTrophyRoomActive = false;
 bool Dosk_Menus::s_bTrophyUnlocked[MAX_TROPHIES] = {};
 Dosk_Menus::Carousel Dosk_Menus::s_xTrophies;
+u32 Dosk_Menus::g_auClicheLevelList[NUM_CLICHES] = {};
+bool Dosk_Menus::s_abClicheUnlocked[NUM_CLICHES] = {};
+Dosk_Menus::Carousel Dosk_Menus::s_xCliches;
+bool Dosk_Menus::s_bClicheUpdate = false;
 
 namespace
 {
@@ -36,6 +42,7 @@ constexpr f32 PARKED = -512.0f;
 constexpr f32 SLIDE_SPEED = 5.0f;
 constexpr f32 MOVIE_FADE_BAND = 20.0f;
 constexpr f32 TROPHY_FADE_BAND = 50.0f;
+constexpr f32 CLICHE_FADE_BAND = 50.0f;
 constexpr u32 MOVIE_FIRST_ELEMENT = 0xD6FDC72B;
 enum : u32
 {
@@ -158,6 +165,13 @@ Reference Lay(M::Carousel& c, Orvan_GUIMenu_Menu_Page* pxPage, const u32 (&auRef
     c.axPos[0] = Orvan_Vector_3(-xLeft.fWidth, c.axPos[1].y, 0.0f);
     c.fScaleMax = xLeft.fWidth > 0.0f ? xCentre.fWidth / xLeft.fWidth - 1.0f : 0.0f;
     return xLeft;
+}
+
+// Slot 4 at the screen's right edge.
+void PlaceRightOfTheScreen(M::Carousel& c)
+{
+    const f32 fScreenWidth = M::s_ePlatform == 0 ? 640.0f : static_cast<f32>(Orvan_Viewport::Width);
+    c.axPos[4] = Orvan_Vector_3(fScreenWidth, c.axPos[3].y, 0.0f);
 }
 
 // Current 0, the first entry enlarged, nothing sliding.
@@ -312,6 +326,18 @@ template <class ForEach> void UpdateCarousel(M::Carousel& c, i32 iCount, const C
 
 bool Help(bool bHelp, const char* pszText) { return M::PrintHelp(bHelp, nullptr, pszText); }
 
+// Flags "<name>_1" to "<name>_<count>" for the pages.
+void RegisterNumberedFlags(const char* pszFormat, bool* pbFlags, u32 uCount)
+{
+    for (u32 i = 0; i < uCount; ++i)
+    {
+        char acName[32];
+        std::snprintf(acName, sizeof(acName), pszFormat, static_cast<unsigned int>(i + 1));
+        const std::u16string xName(acName, acName + std::char_traits<char>::length(acName));
+        Dosk_Menus_Registry::Var(xName.c_str(), &pbFlags[i]);
+    }
+}
+
 // --- Text -------------------------------------------------------------------------------
 
 const Orvan_WChar* String(u32 uPage, const char* pszKey)
@@ -331,6 +357,111 @@ void AppendNumber(std::u16string& rx, int i)
     std::snprintf(ac, sizeof(ac), "%d", i);
     for (const char* p = ac; *p; ++p)
         rx.push_back(static_cast<Orvan_WChar>(*p));
+}
+
+// --- Cliches ----------------------------------------------------------------------------
+
+constexpr u32 CLICHE_FIRST_IDS[3] = {0x263074F6, 0xD0894AA4, 0xE2B2EA7D};
+// Where each cliche is found: an episode's number, or a place.
+enum : i8
+{
+    PLACE_HOUSE = -1,
+    PLACE_GARDEN = -2,
+    PLACE_GAMEHUB = -3,
+    PLACE_GLOBAL = -4,
+};
+constexpr i8 CLICHE_PLACES[M::NUM_CLICHES] = {
+    1,  1,  PLACE_HOUSE, 2,  2,  3,  4,  5,  5,  6,  6,  PLACE_GARDEN, 7,  8,  9,  10,
+    PLACE_GAMEHUB, PLACE_GAMEHUB, PLACE_HOUSE, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15, 16, PLACE_GLOBAL,
+};
+
+// The text key of a place, or of an episode's title: "MENU_EPISODE_NAME_"
+// and its level code after the underscore (none while the code is unknown).
+u32 PlaceKey(i8 iPlace)
+{
+    switch (iPlace)
+    {
+    case PLACE_HOUSE: return Orvan_GetHashID("DOSK_LOCATION_HOUSE");
+    case PLACE_GARDEN: return Orvan_GetHashID("DOSK_LOCATION_GARDEN");
+    case PLACE_GAMEHUB: return Orvan_GetHashID("DOSK_LOCATION_GAMEHUB");
+    case PLACE_GLOBAL: return Orvan_GetHashID("DOSK_GLOBAL");
+    default: break;
+    }
+    const char* pszCode = iPlace >= 1 && iPlace <= static_cast<i8>(M::NUM_EPISODES) ? M::s_apcEpFileNames[iPlace - 1] : nullptr;
+    if (!pszCode || !pszCode[0])
+        return 0;
+    const char* pszUnderscore = std::strchr(pszCode, '_');
+    char acKey[64];
+    std::snprintf(acKey, sizeof(acKey), "MENU_EPISODE_NAME_%s", pszUnderscore ? pszUnderscore + 1 : pszCode);
+    return Orvan_GetHashID(acKey);
+}
+
+// "FE_Clich\xE9_%02d" and the like: single-byte keys with e-acute, hashed as
+// they stand.
+u32 ClicheKey(const char* pszFormat, unsigned int uNumber)
+{
+    char acKey[32];
+    std::snprintf(acKey, sizeof(acKey), pszFormat, uNumber);
+    return Orvan_GetHashID(acKey);
+}
+
+void ClicheMoved(i32 iCurrent) { M::Cliche_UpdateTextDetails(static_cast<unsigned int>(iCurrent)); }
+
+bool Cmd_InitClicheScreen(bool bHelp)
+{
+    if (Help(bHelp, "Sets up the data for the Cliche Screen."))
+        return true;
+    M::s_eTitleType = 0;
+    M::s_eCalloutType = 7;
+    M::s_bClicheUpdate = true;
+    M::Carousel& c = M::s_xCliches;
+    Orvan_GUIMenu_Menu_Page* pxPage = GUISys::GetMenuPageByID(M::PAGE_CLICHES);
+    const Reference xSide = Lay(c, pxPage, {M::CLICHE_LEFT, M::CLICHE_CENTRE, M::CLICHE_RIGHT}, false);
+    PlaceRightOfTheScreen(c);
+
+    const Dosk_PlayerProfile* pxProfile = Dosk_Settings::GetPlayerProfile(0);
+    int iUnlocked = 0;
+    for (u32 i = 0; i < M::NUM_CLICHES; ++i)
+    {
+        M::Dosk_Gallery_Item& x = M::g_axClicheList[i];
+        for (u32 k = 0; k < 3; ++k)
+            x.apxObject[k] = FindIn(pxPage, x.auID[k]);
+        x.fBaseWidth = xSide.fWidth;
+        x.fBaseHeight = xSide.fHeight;
+        Resize(EntryOf(x), 1.0f);
+        M::g_auClicheLevelList[i] = PlaceKey(CLICHE_PLACES[i]);
+        M::s_abClicheUnlocked[i] =
+            M::IsCheatEnabled(1) || (pxProfile && Dosk_PlayerProfile::IsBitSet(pxProfile->GetClichesCollectedBitField(),
+                                                                               i + 1, Dosk_PlayerProfile::CLICHES));
+        iUnlocked += M::s_abClicheUnlocked[i] ? 1 : 0;
+    }
+    Rest(c);
+    Resize(EntryOf(M::g_axClicheList[0]), 1.0f + c.fScaleMax);
+    for (M::Dosk_Gallery_Item& x : M::g_axClicheList)
+        Park(x.apxObject[0]);
+    M::Cliche_UpdateTextDetails(0);
+
+    if (Orvan_GUIMenu_Element_Text* pxCounter = AsText(FindIn(pxPage, M::CLICHE_COUNTER)))
+    {
+        std::u16string xCounter;
+        AppendText(xCounter, Orvan_HashedLocalisedText::GetString(pxCounter->GetTextPage(), M::CLICHE_COUNTER_LABEL));
+        AppendNumber(xCounter, iUnlocked);
+        if (xCounter.size() > 128)
+            xCounter.resize(128);
+        pxCounter->SetText(xCounter.c_str());
+    }
+    return true;
+}
+
+bool Cmd_DeInitClicheScreen(bool bHelp)
+{
+    if (Help(bHelp, "shutdown the Cliche Screen."))
+        return true;
+    if (M::s_bClicheUpdate)
+        for (M::Dosk_Gallery_Item& x : M::g_axClicheList)
+            Resize(EntryOf(x), 1.0f);
+    M::s_bClicheUpdate = false;
+    return true;
 }
 
 // --- Movies -----------------------------------------------------------------------------
@@ -353,8 +484,7 @@ bool Cmd_InitMoviesScreen(bool bHelp)
     M::Carousel& c = M::s_xMovies;
     Orvan_GUIMenu_Menu_Page* pxPage = GUISys::GetMenuPageByID(M::PAGE_MOVIES);
     const Reference xSide = Lay(c, pxPage, {M::MOVIE_LEFT, M::MOVIE_CENTRE, M::MOVIE_RIGHT}, false);
-    const f32 fScreenWidth = M::s_ePlatform == 0 ? 640.0f : static_cast<f32>(Orvan_Viewport::Width);
-    c.axPos[4] = Orvan_Vector_3(fScreenWidth, c.axPos[3].y, 0.0f);
+    PlaceRightOfTheScreen(c);
     M::s_eTitleType = 0;
     M::s_eCalloutType = 0;
     M::s_bMoviesUpdate = true;
@@ -364,9 +494,10 @@ bool Cmd_InitMoviesScreen(bool bHelp)
     for (i32 i = M::NUM_MOVIES - 1; i >= 0; --i)
     {
         M::Dosk_Movie_Item& x = M::g_axMoviesList[i];
+        // Without the page an element found at an earlier opening may be gone.
+        x.pxElement = FindIn(pxPage, x.uElementID);
         if (pxPage)
         {
-            x.pxElement = FindIn(pxPage, x.uElementID);
             SetSize(x.pxElement, xSide.fWidth, xSide.fHeight);
             x.fBaseWidth = xSide.fWidth;
             x.fBaseHeight = xSide.fHeight;
@@ -393,9 +524,12 @@ bool Cmd_DeInitMoviesScreen(bool bHelp)
 {
     if (Help(bHelp, "shutdown the Movies Screen."))
         return true;
+    // Elements are only those of a screen still open: after a level change
+    // the ones found at its opening are gone.
+    if (M::s_bMoviesUpdate)
+        for (M::Dosk_Movie_Item& x : M::g_axMoviesList)
+            SetSize(x.pxElement, x.fBaseWidth, x.fBaseHeight);
     M::s_bMoviesUpdate = false;
-    for (M::Dosk_Movie_Item& x : M::g_axMoviesList)
-        SetSize(x.pxElement, x.fBaseWidth, x.fBaseHeight);
     M::g_xMoviesUnlocked.Clear();
     return true;
 }
@@ -480,9 +614,13 @@ template <class HUD> bool AllCollected(i32 iRow, const u8* pucBits, u32 uBitCoun
     return true;
 }
 
+// The character the room was opened for: the rows found then are the ones
+// used until it closes, whatever "Trophy.CharIndex" becomes meanwhile.
+u32 g_uRoomCharacter = 0;
+
 const M::Dosk_Trophy_Info* RoomInfo()
 {
-    return M::s_eTrophyCharacter < M::TROPHY_CHARACTERS ? &M::g_axTrophyInfo[M::s_eTrophyCharacter] : nullptr;
+    return g_uRoomCharacter < M::TROPHY_CHARACTERS ? &M::g_axTrophyInfo[g_uRoomCharacter] : nullptr;
 }
 
 void UpdateTrophyDescription(i32 iCurrent)
@@ -515,12 +653,13 @@ void TrophyPause(u32 uButtons)
 bool Cmd_InitTrophyScreen(bool)
 {
     M::s_bTrophyRoomActive = true;
+    g_uRoomCharacter = M::s_eTrophyCharacter;
     const M::Dosk_Trophy_Info* pxInfo = RoomInfo();
     if (!pxInfo)
         return true;
     M::Carousel& c = M::s_xTrophies;
     Orvan_GUIMenu_Menu_Page* pxPage = GUISys::GetMenuPageByID(M::PAGE_TROPHY_ROOM);
-    const bool bPimm = M::s_eTrophyCharacter == 0;
+    const bool bPimm = g_uRoomCharacter == 0;
     const u32 auPimm[3] = {M::TROPHY_PIMM_LEFT, M::TROPHY_PIMM_CENTRE, M::TROPHY_PIMM_RIGHT};
     const u32 auOthers[3] = {M::TROPHY_LEFT, M::TROPHY_CENTRE, M::TROPHY_RIGHT};
     const Reference xSide = Lay(c, pxPage, bPimm ? auPimm : auOthers, true);
@@ -531,16 +670,16 @@ bool Cmd_InitTrophyScreen(bool)
     for (u32 t = 0; t < pxInfo->uCount && t < M::MAX_TROPHIES; ++t)
     {
         M::Dosk_Gallery_Item& x = pxInfo->pxTrophies[t];
+        for (u32 i = 0; i < 3; ++i)
+            x.apxObject[i] = FindIn(pxPage, x.auID[i]);
         if (pxPage)
         {
-            for (u32 i = 0; i < 3; ++i)
-                x.apxObject[i] = FindIn(pxPage, x.auID[i]);
             SetSize(x.apxObject[1], xSide.fWidth, xSide.fHeight);
             SetSize(x.apxObject[2], xSide.fWidth, xSide.fHeight);
             x.fBaseWidth = xSide.fWidth;
             x.fBaseHeight = xSide.fHeight;
         }
-        M::s_bTrophyUnlocked[t] = M::IsTrophyWon(M::s_eTrophyCharacter, t);
+        M::s_bTrophyUnlocked[t] = M::IsTrophyWon(g_uRoomCharacter, t);
     }
     Rest(c);
     Resize(EntryOf(pxInfo->pxTrophies[0]), 1.0f + c.fScaleMax);
@@ -554,10 +693,10 @@ bool Cmd_DeInitTrophyScreen(bool bHelp)
 {
     if (Help(bHelp, "Shutdown the trophy screen."))
         return true;
+    const M::Dosk_Trophy_Info* pxInfo = M::s_bTrophyRoomActive ? RoomInfo() : nullptr;
     M::s_bTrophyRoomActive = false;
-    if (const M::Dosk_Trophy_Info* pxInfo = RoomInfo())
-        for (u32 t = 0; t < pxInfo->uCount; ++t)
-            Resize(EntryOf(pxInfo->pxTrophies[t]), 1.0f);
+    for (u32 t = 0; pxInfo && t < pxInfo->uCount; ++t)
+        Resize(EntryOf(pxInfo->pxTrophies[t]), 1.0f);
     return true;
 }
 
@@ -606,6 +745,65 @@ const bool g_bMoviesListMade = [] {
 }();
 } // namespace
 
+M::Dosk_Gallery_Item Dosk_Menus::g_axClicheList[NUM_CLICHES] = {};
+
+namespace
+{
+// Numbered elements of the cliche page, from the first row's ids.
+const bool g_bClicheListMade = [] {
+    for (u32 i = 0; i < M::NUM_CLICHES; ++i)
+        M::g_axClicheList[i] = {{CLICHE_FIRST_IDS[0] + i, CLICHE_FIRST_IDS[1] + i, CLICHE_FIRST_IDS[2] + i},
+                                {nullptr, nullptr, nullptr},
+                                0.0f,
+                                0.0f,
+                                0};
+    return true;
+}();
+} // namespace
+
+void Dosk_Menus::Cliche_Update()
+{
+    if (!s_bClicheUpdate)
+        return;
+    s_xCliches.iDisplayCurrent = s_xCliches.iCurrent + 1;
+    const CarouselRules xRules = {CLICHE_FADE_BAND, ClicheMoved, nullptr};
+    UpdateCarousel(s_xCliches, static_cast<i32>(NUM_CLICHES), xRules, [](auto f) {
+        for (Dosk_Gallery_Item& x : g_axClicheList)
+            if (!f(EntryOf(x)))
+                return;
+    });
+}
+
+void Dosk_Menus::Cliche_UpdateTextDetails(unsigned int uIndex)
+{
+    Orvan_GUIMenu_Menu_Page* pxPage = GUISys::GetMenuPageByID(PAGE_CLICHES);
+    Orvan_GUIMenu_Element_Text* pxTitle = AsText(FindIn(pxPage, CLICHE_TITLE));
+    Orvan_GUIMenu_Element_Text* pxDescription = AsText(FindIn(pxPage, CLICHE_DESCRIPTION));
+    if (!pxTitle || uIndex >= NUM_CLICHES)
+        return;
+    const u32 uTextPage = pxTitle->GetTextPage();
+    if (!s_abClicheUnlocked[uIndex])
+    {
+        std::u16string xTitle;
+        AppendText(xTitle, Orvan_HashedLocalisedText::GetString(uTextPage, CLICHE_LOCKED_PREFIX));
+        AppendText(xTitle, Orvan_HashedLocalisedText::GetString(uTextPage, g_auClicheLevelList[uIndex]));
+        if (xTitle.size() > 256)
+            xTitle.resize(256);
+        pxTitle->SetText(xTitle.c_str());
+        if (pxDescription)
+            pxDescription->ClearText();
+        return;
+    }
+    const Orvan_WChar* pszTitle = Orvan_HashedLocalisedText::GetString(uTextPage, ClicheKey("FE_Clich\xE9_%02u", uIndex + 1));
+    pxTitle->SetText(pszTitle ? pszTitle : u"");
+    if (pxDescription)
+    {
+        const Orvan_WChar* pszText =
+            Orvan_HashedLocalisedText::GetString(uTextPage, ClicheKey("FE_Clich\xE9" "Desc_%02u", uIndex + 1));
+        pxDescription->SetText(pszText ? pszText : u"");
+    }
+}
+
 void Dosk_Menus::Movies_PosTween(Orvan_Vector_3* pxOut, const Orvan_Vector_3* pxTo, const Orvan_Vector_3* pxFrom, f32 t)
 {
     if (!pxOut || !pxTo || !pxFrom)
@@ -622,6 +820,8 @@ void Dosk_Menus::ResetCarousels()
 {
     s_xMovies = Carousel();
     s_xTrophies = Carousel();
+    s_xCliches = Carousel();
+    s_bClicheUpdate = false;
     s_fScroll = 0.0f;
     s_fScrollDir = 0.0f;
     s_bMoviesUpdate = false;
@@ -726,13 +926,7 @@ void Dosk_Menus::Trophy_Update()
 void Dosk_Menus::Trophy_RegisterConsoleVars()
 {
     using namespace Dosk_Menus_Registry;
-    for (u32 i = 0; i < MAX_TROPHIES; ++i)
-    {
-        char acName[32];
-        std::snprintf(acName, sizeof(acName), "Trophy.Got_%u", static_cast<unsigned int>(i + 1));
-        const std::u16string xName(acName, acName + std::char_traits<char>::length(acName));
-        Var(xName.c_str(), &s_bTrophyUnlocked[i]);
-    }
+    RegisterNumberedFlags("Trophy.Got_%u", s_bTrophyUnlocked, MAX_TROPHIES);
     Var(u"Trophy.Index", &s_xTrophies.iDisplayCurrent, 1, 12);
     Var(u"Trophy.CharIndex", &s_eTrophyCharacter, 0u, 3u);
     Cmd(u"Trophy.Init", Cmd_InitTrophyScreen);
@@ -742,6 +936,10 @@ void Dosk_Menus::Trophy_RegisterConsoleVars()
 void Dosk_Menus::Gallery_RegisterConsoleVars()
 {
     using namespace Dosk_Menus_Registry;
+    Cmd(u"Cliche.Init", Cmd_InitClicheScreen);
+    Cmd(u"Cliche.DeInit", Cmd_DeInitClicheScreen);
+    RegisterNumberedFlags("Cliche.Got_%u", s_abClicheUnlocked, NUM_CLICHES);
+    Var(u"Cliche.Index", &s_xCliches.iDisplayCurrent, 1, 40);
     Cmd(u"Menu.PlayFMV", Cmd_PlayFMV);
     Cmd(u"Mov.Init", Cmd_InitMoviesScreen);
     Cmd(u"Mov.DeInit", Cmd_DeInitMoviesScreen);

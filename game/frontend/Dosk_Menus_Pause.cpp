@@ -20,6 +20,7 @@
 #include "game/frontend/Dosk_HUD_System.h"
 #include "game/frontend/Dosk_LoadAndSave.h"
 #include "game/frontend/Dosk_Menus.h"
+#include "game/frontend/Dosk_Menus_Registry.h"
 #include "game/frontend/Dosk_PlayerProfileLoadAndSave.h"
 #include "game/frontend/Dosk_Player_HUD.h"
 #include "game/frontend/Dosk_ThoughtBubble.h"
@@ -70,13 +71,6 @@ void CloseIntoOutro()
     PlaySound(Dosk_Menus::SOUND_PAUSE_CLOSE);
 }
 
-// Leaves the level for the front end with one local player.
-void ExitToFrontEnd()
-{
-    Dosk_PlayerProfileLoadAndSave::s_eResult = 0;
-    Dosk_Game_Core::s_bRequestExit = true;
-    Dosk_Settings::SetNumberOfLocalPlayers(1);
-}
 
 bool LoadGuiFile(const char* pszName, u32 uPage)
 {
@@ -174,7 +168,7 @@ bool Cmd_ExitGameOrDropOut(bool bHelp)
     else
         CloseIntoOutro();
     if (!Dosk_Settings::s_szPendingLevelName[0])
-        ExitToFrontEnd();
+        Dosk_Menus::ExitToFrontEnd();
     else
         OpenQuitBox(Dosk_Menus::QUIT_GAME, "MENU_QUITBOX_QUITGAME");
     return true;
@@ -189,7 +183,7 @@ bool Cmd_ExitEpisode(bool bHelp)
         CloseIntoOutro();
         Dosk_Settings::s_eGameType = 0;
         if (!Dosk_Settings::s_szPendingLevelName[0])
-            ExitToFrontEnd();
+            Dosk_Menus::ExitToFrontEnd();
         else
             Dosk_Core::RequestState(DOSK_GAMESTATE_TRANSITION);
         return true;
@@ -270,20 +264,13 @@ bool Cmd_EpisodeCompleteContinue(bool bHelp)
     return true;
 }
 
-template <class T> void Var(const Orvan_WChar* pszName, T* pValue)
-{
-    Orvan_CommandConsole::AddVar(pszName, pValue, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
-}
 
-void Cmd(const Orvan_WChar* pszName, bool (*pfn)(bool))
-{
-    Orvan_CommandConsole::AddCmd(pszName, pfn, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
-}
 } // namespace
 
 // Registers the pause, quit box, map and episode-complete entries.
 void Dosk_Menus_RegisterPauseConsoleVars()
 {
+    using namespace Dosk_Menus_Registry;
     Var(u"Menu.Pause.IsHub", &Dosk_Menus::s_bIsHubPause);
     Var(u"Menu.Pause.IsPlayer2", &Dosk_Menus::s_bIsPlayer2Pause);
     Cmd(u"Menu.Pause.Init", Cmd_PauseInit);
@@ -307,7 +294,7 @@ void Dosk_Menus_RegisterPauseConsoleVars()
     Cmd(u"Menu.EpisodeComplete.ExitEpisodeFailed", Cmd_EpisodeCompleteFailed);
     Var(u"Menu.CollectibleTotal.TimeTrophy", &Dosk_Menus::s_bTimeTrophy);
     Var(u"Menu.CollectibleTotal.EpisodeIsFinished", &Dosk_Menus::s_bEpisodeFinished);
-    Orvan_CommandConsole::AddCmd(u"QuitBox.SetResult", Cmd_QuitBoxSetResult, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
+    Cmd(u"QuitBox.SetResult", Cmd_QuitBoxSetResult);
     Cmd(u"Menu.Vyr.Open", Cmd_VyrOpen);
     Var(u"Menu.Vyr.Avail", &Dosk_Menus::s_bVyrMapAvailable);
     Var(u"Menu.SaveAllowed", &Dosk_Menus::s_bSaveAllowed);
@@ -319,6 +306,13 @@ void Dosk_Menus_RegisterPauseConsoleVars()
         std::u16string xName(acName, acName + std::strlen(acName));
         Var(xName.c_str(), &Dosk_Menus::s_abObjectiveDone[i]);
     }
+}
+
+void Dosk_Menus::ExitToFrontEnd()
+{
+    Dosk_PlayerProfileLoadAndSave::s_eResult = 0;
+    Dosk_Game_Core::s_bRequestExit = true;
+    Dosk_Settings::SetNumberOfLocalPlayers(1);
 }
 
 bool Dosk_Menus::IsPauseMenuOpen() { return Active(PAGE_PAUSE_MENU); }
@@ -504,28 +498,6 @@ void Dosk_Menus::Quit(bool bSave, bool bToHub)
                   Dosk_Core::Platform_GetLevelExtension());
     Dosk_Settings::SetLevelName(s_acStartLevelName);
     Dosk_Core::RequestState(DOSK_GAMESTATE_RELOAD);
-}
-
-const char* Dosk_Menus::GetHubToReturnTo(const char* pszLevelFile)
-{
-    const char* pszShort = pszLevelFile ? pszLevelFile : "";
-    if (const char* pszSlash = std::strrchr(pszShort, '\\'))
-        pszShort = pszSlash + 1;
-    int iEpisode = -1;
-    if (std::isdigit(static_cast<unsigned char>(pszShort[0])))
-        iEpisode = (pszShort[0] - '0') * (std::isdigit(static_cast<unsigned char>(pszShort[1])) ? 10 : 1) +
-                   (std::isdigit(static_cast<unsigned char>(pszShort[1])) ? pszShort[1] - '0' : 0) - 1;
-    const Dosk_PlayerProfile* pxProfile = Dosk_Settings::GetPlayerProfile(0);
-    const auto Complete = [&](unsigned int n) { return pxProfile && pxProfile->IsLevelComplete(n); };
-    if (iEpisode == 4)
-        return Complete(4) ? "envs\\garden" : "envs\\01_House";
-    if (iEpisode == 9)
-        return Complete(9) ? "envs\\gameHub" : "envs\\garden";
-    if (iEpisode >= 5 && iEpisode <= 8)
-        return "envs\\garden";
-    if (iEpisode >= 10 && iEpisode <= 14)
-        return "envs\\gameHub";
-    return "envs\\01_House";
 }
 
 bool Dosk_Menus::OpenObjectivesMenu(unsigned int uController)

@@ -325,6 +325,7 @@ void Dosk_Menus::SafeResetGameMenuVars()
     s_bPausedWhileTrophyScreenOn = false;
     s_bTrophyRoomActive = false;
     s_bMoviesUpdate = false;
+    s_bClicheUpdate = false;
     s_bCreditsRunning = false;
     s_bVyrMapActive = false;
     s_bVyrMapAvailable = false;

@@ -6,6 +6,7 @@
 #include "engine/core/Orvan_Timers.h"
 #include "engine/core/Orvan_Viewport.h"
 #include "engine/cutscene/Orvan_Dialogue_System.h"
+#include "engine/entity/Orvan_Blueprint_System.h"
 #include "engine/entity/Orvan_Entity_Server.h"
 #include "engine/entity/Orvan_ServerEntity_CountedTrigger.h"
 #include "engine/entity/Orvan_ServerEntity_TimeTrigger.h"
@@ -28,9 +29,12 @@
 #include "game/frontend/Dosk_PlayerProfile.h"
 #include "game/frontend/Dosk_PlayerUpgrades.h"
 #include "game/frontend/Dosk_ThoughtBubble.h"
+#include "game/npc/Dosk_ClientActor_Buddy.h"
 #include "game/npc/Dosk_ClientActor_NPC.h"
+#include "game/npc/Dosk_ServerActor_Gorgan.h"
 #include "game/objects/Dosk_ServerEntity_DestructibleObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -109,6 +113,9 @@ constexpr int FLAGS_TO_FIND = 20;
 constexpr u16 CLASS_BOSS_STATUE = 0x8021, CLASS_BOSS_BEVVY = 0x8023, CLASS_BOSS_APE = 0x8020;
 constexpr f32 APE_HEALTH = 605.0f;
 constexpr f32 BEVVY_HEALTH = 100.0f;
+constexpr u32 PARAM_BEVVY_MAX_HEALTH = 0xB735025C;
+constexpr f32 BUDDY_STATUS_TIME = 3.0f;
+constexpr u32 BUDDY_IDLE = 0x2, BUDDY_RUNNING = 0x4, BUDDY_FIGHTING = 0x601;
 constexpr u32 GUI_FLAG_NO_WIDESCREEN_OFFSET = 0x4000;
 constexpr u32 HOUSE_NONE = 999;
 constexpr u32 HOUSE_REGISTER = 1u << 31, HOUSE_CLEAR = 1u << 30, HOUSE_DESTROY = 1u << 29, HOUSE_RESTORE = 1u << 28;
@@ -519,25 +526,48 @@ void Dosk_Player_HUD::UpdateCounter()
     }
 }
 
+bool Dosk_Player_HUD::GetBossBar(const Dosk_ClientActor_NPC& rxNPC, u32& ruBoss, f32& rfPercent)
+{
+    switch (rxNPC.GetClassification())
+    {
+    case CLASS_BOSS_STATUE:
+    {
+        // A third of the bar for each flap left.
+        const Dosk_ServerActor_Gorgan* pxServer =
+            dynamic_cast<const Dosk_ServerActor_Gorgan*>(Dosk_ServerActor_NPC::s_xList.FindLive(rxNPC.GetGUID()));
+        const int iKilled = pxServer ? pxServer->GetKilledFlapCount() : 0;
+        ruBoss = 1;
+        rfPercent = static_cast<f32>(static_cast<int>(Dosk_ServerActor_Gorgan::NUM_FLAPS) - iKilled) * 33.333f;
+        return true;
+    }
+    case CLASS_BOSS_BEVVY:
+    {
+        f32 fMax = BEVVY_HEALTH;
+        Orvan_Blueprint* pxBlueprint = nullptr;
+        Orvan_Value xValue;
+        if (Orvan_Blueprint_System::GetBlueprint(Dosk_ClientEntity_Actor::BLUEPRINT_GROUP, rxNPC.GetBlueprintHash(),
+                                                 pxBlueprint) &&
+            pxBlueprint != nullptr && pxBlueprint->GetParameterValue(PARAM_BEVVY_MAX_HEALTH, xValue))
+            fMax = xValue.GetFloat();
+        ruBoss = 2;
+        rfPercent = Fraction(rxNPC.GetHealth(), fMax) * 100.0f;
+        return true;
+    }
+    case CLASS_BOSS_APE:
+        ruBoss = 3;
+        rfPercent = rxNPC.GetHealth() / APE_HEALTH * 100.0f;
+        return true;
+    default: return false;
+    }
+}
+
 void Dosk_Player_HUD::UpdateBossBar()
 {
     s_bBossHealthEnabled = false;
     Dosk_ClientActor_NPC::s_xList.ForEach([](const Dosk_ClientActor_NPC* pxNPC) {
-        if (pxNPC->IsDestroyed())
+        f32 fPercent = 0.0f;
+        if (pxNPC->IsDestroyed() || !GetBossBar(*pxNPC, s_uCurrentBoss, fPercent))
             return;
-        f32 fPercent;
-        switch (pxNPC->GetClassification())
-        {
-        case CLASS_BOSS_BEVVY:
-            s_uCurrentBoss = 2;
-            fPercent = Fraction(pxNPC->GetHealth(), BEVVY_HEALTH) * 100.0f;
-            break;
-        case CLASS_BOSS_APE:
-            s_uCurrentBoss = 3;
-            fPercent = pxNPC->GetHealth() / APE_HEALTH * 100.0f;
-            break;
-        default: return;
-        }
         s_bBossHealthEnabled = true;
         Dosk_HUD_System::PostProgressValue(ELEMENT_BOSS_HEALTH, static_cast<f32>(Round(fPercent)) / 100.0f);
     });
@@ -546,9 +576,77 @@ void Dosk_Player_HUD::UpdateBossBar()
             pxBar->ChangeFlag(GUI_FLAG_NO_WIDESCREEN_OFFSET, true);
 }
 
+const Dosk_ClientEntity_Actor* Dosk_Player_HUD::FindShownBuddy(u32 uOwnCharacterType)
+{
+    s_bPimmIsBuddy = s_bDorbIsBuddy = s_bYelaIsBuddy = s_bTruneIsBuddy = false;
+    if (Dosk_Settings::s_uNumberOfLocalPlayers != 1 || Orvan_Render::GetCutsceneHasCameraControl())
+        return nullptr;
+    // The last active buddy in the list.
+    u32 uBuddy = NO_GUID;
+    Dosk_ServerActor_NPC::s_xBuddies.ForEach([&](const Dosk_ServerActor_NPC* pxBuddy) {
+        if (!pxBuddy->IsDestroyed() && pxBuddy->IsActive())
+            uBuddy = pxBuddy->GetGUID();
+    });
+    if (uBuddy == NO_GUID)
+        return nullptr;
+    // The client lists in the order Pimm, Dorb, Yela, Trune; the player's own
+    // character is passed over.
+    const struct
+    {
+        const Dosk_ClientEntity_Actor* pxClient;
+        u32 uCharacterType;
+        bool* pbIsBuddy;
+    } axLists[] = {
+        {Dosk_ClientActor_BuddyPimm::s_xList.FindLive(uBuddy), 2, &s_bPimmIsBuddy},
+        {Dosk_ClientActor_BuddyDorb::s_xList.FindLive(uBuddy), 1, &s_bDorbIsBuddy},
+        {Dosk_ClientActor_BuddyYela::s_xList.FindLive(uBuddy), 3, &s_bYelaIsBuddy},
+        {Dosk_ClientActor_BuddyTrune::s_xList.FindLive(uBuddy), 4, &s_bTruneIsBuddy},
+    };
+    for (const auto& x : axLists)
+        if (x.pxClient != nullptr && x.uCharacterType != uOwnCharacterType)
+        {
+            *x.pbIsBuddy = true;
+            return x.pxClient;
+        }
+    return nullptr;
+}
+
+void Dosk_Player_HUD::UpdateBuddyBar(const Dosk_ClientEntity_Player* pxPlayer, f32 fMaxHealth)
+{
+    const Dosk_ClientEntity_Actor* pxBuddy = FindShownBuddy(pxPlayer ? pxPlayer->GetCharacterType() : 0);
+    if (pxBuddy == nullptr)
+    {
+        s_bBuddyHealthBarActive = false;
+        return;
+    }
+    const int iHealth = Round(pxBuddy->GetHealth());
+    s_uBuddyHealth = static_cast<u32>(std::max(iHealth, 0));
+    s_bBuddyHealthBarActive = iHealth < Round(fMaxHealth);
+    Dosk_HUD_System::PostProgressValue(
+        ELEMENT_BUDDY_HEALTH, static_cast<f32>(Round(100.0f * Fraction(static_cast<f32>(iHealth), fMaxHealth))) / 100.0f);
+    const f32 fNow = Now();
+    if (s_uBuddyFrame == 0)
+    {
+        const u32 uActivity = pxBuddy->GetCodeAnimFlags();
+        const bool bIdle = (uActivity & BUDDY_IDLE) != 0;
+        const bool bFighting = !bIdle && (uActivity & BUDDY_FIGHTING) != 0;
+        const bool bRunning = !bIdle && !bFighting && (uActivity & BUDDY_RUNNING) != 0;
+        if (bIdle || bFighting || bRunning)
+        {
+            s_bBuddyIsIdle = bIdle;
+            s_bBuddyIsFighting = bFighting;
+            s_bBuddyIsRunning = bRunning;
+            s_fBuddyStatusTimeoutStart = fNow + BUDDY_STATUS_TIME;
+        }
+    }
+    if (fNow < s_fBuddyStatusTimeoutStart)
+        s_bBuddyHealthBarActive = true;
+    else
+        s_bBuddyIsIdle = s_bBuddyIsFighting = s_bBuddyIsRunning = false;
+}
+
 void Dosk_Player_HUD::SlowUpdate(const Dosk_ClientEntity_Player* pxPlayer, f32 fMaxHealth)
 {
-    (void)fMaxHealth;
     Dosk_PlayerProfile* pxProfile = Dosk_Settings::GetPlayerProfile(0);
     if (pxProfile &&
         Dosk_PlayerProfile::CountBits(pxProfile->GetClichesCollectedBitField(), Dosk_PlayerProfile::CLICHES) == 30 &&
@@ -558,10 +656,7 @@ void Dosk_Player_HUD::SlowUpdate(const Dosk_ClientEntity_Player* pxPlayer, f32 f
     s_bSinglePlayerLevel = IsEpisode1Level();
     s_bForceDorbBallOn = s_bSinglePlayerLevel;
 
-    // Buddies: no buddy characters exist to follow yet, so none is shown.
-    s_bPimmIsBuddy = s_bDorbIsBuddy = s_bYelaIsBuddy = s_bTruneIsBuddy = false;
-    s_bBuddyHealthBarActive = false;
-    (void)pxPlayer;
+    UpdateBuddyBar(pxPlayer, fMaxHealth);
     s_uBuddyFrame = s_uBuddyFrame + 1 >= 2 ? 0 : s_uBuddyFrame + 1;
 
     s_bShowNoSwitchIcon = false;

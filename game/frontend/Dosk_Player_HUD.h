@@ -9,6 +9,8 @@
 #include "engine/core/Orvan_Vector.h"
 
 class Dosk_ClientEntity_PhysicalObject;
+class Dosk_ClientActor_NPC;
+class Dosk_ClientEntity_Actor;
 class Dosk_ClientEntity_Player;
 
 // The base of every HUD object: the client entity it belongs to.
@@ -244,11 +246,22 @@ public:
     static Orvan_Vector_3* s_pxOriginalElementPositions;
     static const HashPair s_axGlobalRepositionList[3];
 
+    // The boss a client NPC is and its bar in percent: 1 the statue boss (a
+    // third for each flap left), 2 the flying boss, 3 the ape; false for
+    // others.
+    static bool GetBossBar(const Dosk_ClientActor_NPC& rxNPC, u32& ruBoss, f32& rfPercent);
+    // With one local player and no cutscene: the client half of the last
+    // active buddy of another character than the player's; its is-buddy
+    // flag is set, the others cleared.
+    static const Dosk_ClientEntity_Actor* FindShownBuddy(u32 uOwnCharacterType);
+
 protected:
     // The health upgrade level, 0 to 3.
     static u32 GetHealthUpgradeLevel();
     void SlowUpdate(const Dosk_ClientEntity_Player* pxPlayer, f32 fMaxHealth);
     void UpdateBossBar();
+    // The buddy's bar, its health and what it is doing.
+    static void UpdateBuddyBar(const Dosk_ClientEntity_Player* pxPlayer, f32 fMaxHealth);
     void UpdateTimeouts();
     void UpdateInterruptContinue();
 

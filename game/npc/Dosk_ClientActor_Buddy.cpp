@@ -15,6 +15,7 @@
 #include "game/actors/Dosk_Flinch_Moves.h"
 #include "game/actors/Dosk_Movement_System.h"
 #include "game/core/Dosk_AnimationAttachment_PFX.h"
+#include "game/core/Dosk_OnModelAnimation_System.h"
 #include "game/frontend/Dosk_PlayerUpgrades.h"
 #include "game/npc/Dosk_NPC_Moves.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
@@ -68,13 +69,7 @@ void SetUpBuddy(Dosk_ClientEntity_Actor& rxActor, u32 uFlinchSound, u32 uJumpSou
     Dosk_Movement_System* S = rxActor.GetMovementSystem();
     if (S == nullptr)
         return;
-    const Orvan_Sound_Event* pxFlinch = Orvan_Sound_Event_Lookup::FindEvent_CalledByMacro(uFlinchSound, false);
-    if (auto* p = dynamic_cast<Dosk_Move_LightFlinch*>(S->GetMove(Dosk_Move_LightFlinch::HASH)))
-        p->m_pxFlinchSoundEvent = pxFlinch;
-    if (auto* p = dynamic_cast<Dosk_Move_MediumFlinch*>(S->GetMove(Dosk_Move_MediumFlinch::HASH)))
-        p->m_pxFlinchSoundEvent = pxFlinch;
-    if (auto* p = dynamic_cast<Dosk_Move_HeavyFlinch*>(S->GetMove(Dosk_Move_HeavyFlinch::HASH)))
-        p->m_pxFlinchSoundEvent = pxFlinch;
+    rxActor.SetFlinchSounds(uFlinchSound);
     if (auto* p = dynamic_cast<Dosk_NPC_Move_Jump*>(S->GetMove(Dosk_NPC_Move_Jump::HASH)))
         p->m_pxJumpSound = Orvan_Sound_Event_Lookup::FindEvent_CalledByMacro(uJumpSound, false);
 }
@@ -380,6 +375,13 @@ void Dosk_ClientActor_BuddyTrune::Update()
     Dosk_ClientEntity_Actor::Update();
     if (m_aiHairEffects[0] == -1 && GetAnimation() != nullptr)
         CreateHairAndNecklacePFX();
+}
+
+void Dosk_ClientActor_BuddyTrune::InitOnModelAnim()
+{
+    Dosk_ClientEntity_Actor::InitOnModelAnim();
+    Dosk_OnModelAnimation_System::AttachEyelashes(GetAnimation(), SKIN_EYELASHES,
+                                                  Dosk_OnModelAnimation_System::ID_EYELASHES);
 }
 
 void Dosk_ClientActor_BuddyTrune::OnVisibilityChanged()

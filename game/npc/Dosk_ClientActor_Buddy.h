@@ -108,6 +108,9 @@ public:
     void Update() override;
     // Hiding the character hides its necklace.
     void OnVisibilityChanged() override;
+    // Her head, hair and eyelashes, as the playable Yela's.
+    void InitOnModelAnim() override { InitYelaOnModelAnim(); }
+    void UpdateOnModelAnim() override { UpdateYelaOnModelAnim(); }
 
     // -1 not made yet, -2 when it could not be hung on the model.
     int GetNecklaceEffect() const { return m_iNecklaceEffect; }
@@ -128,6 +131,7 @@ public:
     static constexpr u32 MARKER_HAIR[3] = {0x05E73C8F, 0x05E73C90, 0x05E73C91};
     static constexpr u32 MARKER_NECKLACE = 0x309CD176;
     static constexpr u32 SKIN_WITH_HAIRBAND = 0x0E7FD626;
+    static constexpr u32 SKIN_EYELASHES = 0xC0DF1866;
     static constexpr int ATTACH_HAIR = 50018;
     // The low byte of the hair sparkles' outline word, under the model's line id.
     static constexpr u32 LINE_WORD_LOW = 0x5D;
@@ -144,6 +148,8 @@ public:
     void Update() override;
     // Hiding the character hides its sparkles.
     void OnVisibilityChanged() override;
+    // The face animation, then her eyelashes.
+    void InitOnModelAnim() override;
     // The three hair sparkles, then the necklace or (with the hairband skin)
     // the hairband.
     void CreateHairAndNecklacePFX();

@@ -35,6 +35,28 @@ public:
     static constexpr u32 NPC_DIZZY = 0x00400000u;
     static constexpr u32 NPC_ARMED_NO_MODEL = 0x00200000u;
     static constexpr u32 NPC_UPDATE_BITS = 0xFF800000u;
+    // Over the head while its server half is stunned or hypnotised.
+    static constexpr u32 EFFECT_DIZZY = 0x865CCC23;
+    static constexpr int ATTACH_DIZZY = 50069;
+    // The weapon model goes into the hand at this marker after a moment.
+    static constexpr u32 MARKER_WEAPON_HAND = 0x48EA81D6;
+    static constexpr int ATTACH_WEAPON = 50050;
+    static constexpr float WEAPON_LINK_TIME = 0.2f;
+    // Two weapons burn: an effect at a marker of their own model.
+    static constexpr u32 SKIN_TORCH = 0x0696D3FC;
+    static constexpr u32 EFFECT_TORCH = 0x019F0DC9;
+    static constexpr u32 MARKER_TORCH = 0x05CFEF33;
+    static constexpr u32 SKIN_SPARKLER = 0x6EBF492E;
+    static constexpr u32 EFFECT_SPARKLER = 0x201C7EB6;
+    static constexpr u32 MARKER_SPARKLER = 0x0001A7D2;
+    static constexpr unsigned short WEAPON_EFFECT_FLAGS = 143;
+    static constexpr int ATTACH_WEAPON_EFFECT = 50076;
+    // Lowering a ranged weapon as it goes.
+    static constexpr u32 ANIM_LOWER_WEAPON = 29;
+    // A character type whose weapon is never put away.
+    static constexpr u32 CHARACTER_KEEPS_WEAPON = 9;
+    // A mob member attacks again after this long.
+    static constexpr float ATTACK_INTERVAL = 3.0f;
 
     // The weapon-dependent animations.
     enum MobAnimType : u32
@@ -80,8 +102,23 @@ public:
 
     // The fields the update carries, the flinch sound first.
     void ApplyNPCUpdate(const Dosk_Message_NPC_ClientUpdate& rxUpdate);
-    // Moves do not play the flinch sound yet: the hash is kept.
-    void SetFlinchSoundEventHashID(u32 uHash) { m_uFlinchSoundHash = uHash; }
+    // The sound event of the hash becomes the three flinch moves' sound.
+    void SetFlinchSoundEventHashID(u32 uHash);
+    // The dizzy effect, the weapon (a pending use animation first), its link
+    // to the hand, then the actor's frame.
+    void Update() override;
+    // The weapon the flags and the mob ask for, with its draw animation; the
+    // special ranged skin is held without a model.
+    void AttachWeapon();
+    // Away with the weapon, aborting the move if asked; with bPlayPutAway
+    // the put-away animation plays first (once for all NPCs at a time) and
+    // a later call takes the model.
+    void DetachWeapon(bool bAbortMove, bool bPlayPutAway);
+    // The brain's requests as animations of the weapon in hand; without a
+    // weapon the actor's own.
+    void UpdateCodeAnimFlagEvents() override;
+    // The bone of the head by the model's skin.
+    static u32 GetDizzyBone(u32 uSkinHash);
 
     // 0 to 5 by the skin's table; 6 for any other.
     static u32 GetWeaponType(u32 uSkinHash);
@@ -127,4 +164,12 @@ public:
     f32 m_fStrafeHeading = 0.0f;
     u32 m_uNPCFlags = 0;
     u32 m_uFlinchSoundHash = 0;
+
+private:
+    void UpdateDizzyEffect();
+    void UpdateWeapon();
+    // The actor's animation with the NPC's usual play values.
+    Orvan_AnimationController_Animation* PlayNPCAnim(u32 uAnim, u32 uFlags);
+    // A controller animation of the model with that id is playing.
+    bool IsControllerPlaying(u32 uID) const;
 };

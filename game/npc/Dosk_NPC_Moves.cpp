@@ -235,6 +235,20 @@ void Dosk_NPC_Move_Land::Finish()
 // ---------------------------------------------------------------------------
 // Play animation
 
+Dosk_NPC_Move_Punch::Dosk_NPC_Move_Punch(Dosk_Movement_System* pxSystem) : Dosk_Move_Melee(pxSystem, HASH)
+{
+    m_uAnim = ANIM;
+}
+
+bool Dosk_NPC_Move_Punch::ShouldStart(const Dosk_Msg_Move_Start* pxMsg)
+{
+    Dosk_ClientEntity_Actor* pxOwner = GetOwner();
+    if (pxOwner == nullptr || !pxOwner->IsPunchRequested() || !Dosk_Move_Melee::ShouldStart(pxMsg))
+        return false;
+    pxOwner->RequestPunch(false);
+    return true;
+}
+
 Dosk_NPC_Move_Stunned::Dosk_NPC_Move_Stunned(Dosk_Movement_System* pxSystem) : Dosk_Move(pxSystem, HASH)
 {
     m_uAnim = ANIM;

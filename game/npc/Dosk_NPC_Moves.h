@@ -2,6 +2,7 @@
 // The moves only NPCs and buddies run: jumping along a route link and
 // landing, an animation the brain names, and the mob's attack and build
 // animations. Each registers itself on its movement system by its hash.
+#include "game/actors/Dosk_Melee_Moves.h"
 #include "game/actors/Dosk_Moves.h"
 
 class Orvan_Physics_Object;
@@ -65,6 +66,17 @@ public:
 
 private:
     void SendLanded() const;
+};
+
+// The punch the brain asks for: it starts on the request and takes it.
+class Dosk_NPC_Move_Punch : public Dosk_Move_Melee
+{
+public:
+    static constexpr u32 HASH = 0xBB3051E4;
+    static constexpr u32 ANIM = 30;
+
+    explicit Dosk_NPC_Move_Punch(Dosk_Movement_System* pxSystem);
+    bool ShouldStart(const Dosk_Msg_Move_Start* pxMsg) override;
 };
 
 // Stunned: the stun animation loops while the countdown the server sends

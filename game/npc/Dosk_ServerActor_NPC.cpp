@@ -12,21 +12,29 @@
 #include "engine/entity/Orvan_EntityRecord.h"
 #include "engine/files/Orvan_RecordCodec.h"
 #include "engine/entity/Orvan_Network.h"
+#include "engine/physics/Orvan_Collision_Object.h"
 #include "engine/physics/Orvan_Physics_Object.h"
 #include "ai/core/Rulk_Project_Knowledge_System.h"
 #include "ai/core/Rulk_Project_Tactical_System.h"
 #include "ai/core/navigation/Rulk_Project_Route_Manager.h"
 #include "engine/animation/Orvan_Animation.h"
+#include "engine/animation/Orvan_AnimationAttachment_PFX.h"
 #include "engine/entity/Orvan_StaticMessage_System.h"
+#include "game/actors/Dosk_ActorBody.h"
 #include "game/actors/Dosk_ClientEntity_Actor.h"
 #include "game/actors/Dosk_ServerEntity_Player.h"
+#include "game/characters/Dosk_ClientEntity_Pimm.h"
+#include "game/characters/Dosk_ServerEntity_Dorb.h"
+#include "game/characters/Dosk_ServerEntity_Pimm.h"
 #include "game/npc/Dosk_ClientActor_NPC.h"
 #include "game/objects/Dosk_Damage_System.h"
 #include "game/actors/Dosk_Movement_System.h"
 #include "game/actors/Dosk_Moves.h"
 #include "game/npc/Dosk_NPC_Message.h"
 #include "game/objects/Dosk_ServerEntity_DestructibleObject.h"
+#include "game/objects/Dosk_ServerEntity_PickupObject.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -236,9 +244,12 @@ void Dosk_ServerActor_NPC::InitialiseFromBlueprint(const Orvan_Blueprint& rxBlue
 void Dosk_ServerActor_NPC::PostLoadInitialise()
 {
     Dosk_ServerEntity_Actor::PostLoadInitialise();
-    // The player's own list of its mob comes with the mob command.
-    if (IsInMob() && s_xMob.FindLive(GetGUID()) == nullptr)
+    if (!IsInMob())
+        return;
+    if (s_xMob.FindLive(GetGUID()) == nullptr)
         s_xMob.Insert(this);
+    if (Dosk_ServerEntity_Player* pxLeader = Dosk_ServerEntity_Player::FindPlayerForMetaGUID(META_GUID_MOB_LEADER))
+        pxLeader->AppendMobMember(GetGUID());
 }
 
 bool Dosk_ServerActor_NPC::HandleMessage(const Orvan_Message* pxMessage)
@@ -278,9 +289,39 @@ bool Dosk_ServerActor_NPC::HandleMessage(const Orvan_Message* pxMessage)
         if (m_pxBrain != nullptr)
             m_pxBrain->StandStill();
         return true;
+    case MSG_ACTIVATE:
+        SyncToPlayer();
+        return Dosk_ServerEntity_Actor::HandleMessage(pxMessage);
     default:
         return Dosk_ServerEntity_Actor::HandleMessage(pxMessage);
     }
+}
+
+void Dosk_ServerActor_NPC::SyncToPlayer()
+{
+    // Only the playable characters have a player to follow.
+    if (!Dosk_ClientEntity_Actor::IsPlayerCharacter(m_eCharacterType))
+        return;
+    const Dosk_ServerEntity_Player* pxPlayer = nullptr;
+    Dosk_ServerEntity_Player::s_xList.ForEach([&](const Dosk_ServerEntity_Player* p) {
+        if (pxPlayer == nullptr && !p->IsDestroyed() && p->m_eCharacterType == m_eCharacterType)
+            pxPlayer = p;
+    });
+    if (pxPlayer == nullptr)
+        return;
+    m_uActorFlags = pxPlayer->m_uActorFlags;
+    SetHealth(pxPlayer->GetHealth());
+    m_xRespawnPosition = pxPlayer->m_xRespawnPosition;
+    m_fRespawnHeading = pxPlayer->m_fRespawnHeading;
+    m_bRespawnLocationStored = pxPlayer->m_bRespawnLocationStored;
+    if (GetHealth() < DOWNED_HEALTH)
+    {
+        // Down as the player was: the client half lies dazed.
+        SetDowned(true);
+        Dosk_SendMoveStart(GetGUID(), MOVE_KNOCKDOWN_DAZED, true);
+    }
+    else
+        SetDowned(false);
 }
 
 void Dosk_ServerActor_NPC::MakeClientUpdateMessage()
@@ -337,7 +378,7 @@ bool Dosk_ServerActor_NPC::HandleMobOrder(unsigned int uTargetGuid)
     if ((m_uActorFlags & DAZED) || !(m_fHealth > 0.0f) || IsDestroyed() || !IsInMob() || m_pxBrain == nullptr)
         return false;
     if (const Dosk_ServerActor_NPC* pxTarget = s_xList.FindLive(uTargetGuid))
-        if (pxTarget->m_iMobTargetCount >= MAX_MOB_TARGETERS)
+        if (pxTarget->m_xNPC.uMobTargetCount >= MAX_MOB_TARGETERS)
             return false;
     if (!m_pxBrain->HandleMobOrder(uTargetGuid))
         return false;
@@ -406,12 +447,16 @@ namespace
 constexpr u32 MARKER_WEAPON_HAND = 0x48EA81D6;
 constexpr u32 MARKER_HAND = 0x0001A7D2;
 constexpr u32 WEAPON_THROWN = 3;
+constexpr u32 SKIN_MUZZLE_FLASH = 0xC0D8483D;
+constexpr u32 EFFECT_MUZZLE_FLASH = 0xEBE738E3;
 constexpr float SLINGSHOT_DAMAGE = 40.0f;
 constexpr float SLINGOR_DAMAGE = 60.0f;
 constexpr int EVENT_MOB_JOINED = 10120;
 constexpr int EVENT_MOB_KNOCKED_DOWN = 10133;
 constexpr int DIALOGUE_AMBIENT = 1;
 constexpr int DIALOGUE_MOB_JOIN = 48;
+constexpr int DIALOGUE_VIGILO_NEAR = 51;
+constexpr int DIALOGUE_BALL_NEAR = 74;
 constexpr u32 SEARCH_ANIM_FLAG = 0x4000;
 
 struct SkinProjectile
@@ -493,6 +538,9 @@ void Dosk_ServerActor_NPC::FireProjectile(const Dosk_ServerEntity_Actor& rxTarge
     if (pxModel == nullptr || !pxModel->GetMarkerLocationFromHash(bThrown ? MARKER_WEAPON_HAND : MARKER_HAND, &xStart,
                                                                   nullptr, true, -1))
         xStart = pxClient->GetCurrentPosition() - Orvan_Vector_3(0.0f, 1.0f, 0.0f);
+    // The thrown weapon leaves the hand.
+    if (bThrown)
+        pxClientNPC->DetachWeapon(false, false);
     Orvan_Vector_3 xDirection = rxTarget.GetPosition() - xStart;
     const float fLength = xDirection.Length();
     if (fLength > 0.0f)
@@ -507,7 +555,14 @@ void Dosk_ServerActor_NPC::FireProjectile(const Dosk_ServerEntity_Actor& rxTarge
     }
     else
         GetProjectileTypeAndVelocity(uType, fSpeed);
-    SendProjectileRequest(uType, xStart, xDirection, fSpeed, fDamage, rxTarget.GetGUID());
+    if (!SendProjectileRequest(uType, xStart, xDirection, fSpeed, fDamage, rxTarget.GetGUID()))
+        return;
+    // One weapon flashes at its muzzle.
+    if (m_uRangedSkin == SKIN_MUZZLE_FLASH && pxClientNPC != nullptr)
+        if (Orvan_Animation* pxBody = pxClientNPC->GetAnimation())
+            if (auto* pxFlash = new (std::nothrow)
+                    Orvan_AnimationAttachment_PFX(EFFECT_MUZZLE_FLASH, static_cast<unsigned short>(0x80)))
+                pxFlash->LinkAttachment(pxBody, MARKER_HAND, true);
 }
 
 void Dosk_ServerActor_NPC::TakeDamageByMessage(const Dosk_Msg_Damage* pxDamage)
@@ -642,6 +697,7 @@ void Dosk_ServerActor_NPC::Update()
     Dosk_ServerEntity_Actor::Update();
     if ((m_xNPC.uFlags & NPC_HYPNOTISED) && Orvan_Timers::s_fLocalScaledTime > m_fHypnosisStart + s_fHynosisTimer)
         Unhypnotise();
+    UpdateReactionLines();
     if ((m_xNPC.uFlags & NPC_SEARCH) && m_pxBrain != nullptr)
         m_pxBrain->AddCodeAnimFlag(SEARCH_ANIM_FLAG);
     if (m_xNPC.uFlags & NPC_MOB_JOIN_PENDING)
@@ -654,6 +710,46 @@ void Dosk_ServerActor_NPC::Update()
         }
     }
     PlayAmbientDialogue();
+}
+
+void Dosk_ServerActor_NPC::UpdateReactionLines()
+{
+    const Orvan_Vector_3 xHere = GetPosition();
+    const float fRangeSq = s_fDialogueReactToDorbballVigiloRange * s_fDialogueReactToDorbballVigiloRange;
+    const auto Near = [&](const Orvan_ServerEntity_PhysicalObject& rxOther) {
+        return (rxOther.GetPosition() - xHere).LengthSquared() < fRangeSq;
+    };
+    // The line once on each approach: the flag re-arms when nothing is near.
+    const auto React = [&](bool bNear, u32 uFlag, int iAction) {
+        if (!bNear)
+        {
+            m_xNPC.uFlags &= ~uFlag;
+            return;
+        }
+        if (!(m_xNPC.uFlags & uFlag))
+            PlayDialogueEvent(iAction);
+        m_xNPC.uFlags |= uFlag;
+    };
+    bool bBall = false;
+    if (IsActive() && !(m_uActorFlags & DAZED))
+        Dosk_ServerEntity_Dorb::s_xList.ForEach([&](const Dosk_ServerEntity_Dorb* pxDorb) {
+            const u32 eState = pxDorb->GetBallState();
+            bBall = bBall || (!pxDorb->IsDestroyed() &&
+                              (eState == DOSK_DORB_BALL || eState == DOSK_DORB_BALL_INVULNERABLE) && Near(*pxDorb));
+        });
+    React(bBall, NPC_BALL_LINE, DIALOGUE_BALL_NEAR);
+    bool bVigilo = false;
+    Dosk_ServerEntity_Pimm::s_xList.ForEach([&](const Dosk_ServerEntity_Pimm* pxPimm) {
+        bVigilo = bVigilo || (!pxPimm->IsDestroyed() && IsInHeroForm(*pxPimm) && Near(*pxPimm));
+    });
+    React(bVigilo, NPC_VIGILO_LINE, DIALOGUE_VIGILO_NEAR);
+}
+
+bool Dosk_ServerActor_NPC::IsInHeroForm(const Dosk_ServerEntity_Pimm& rxPimm)
+{
+    // The hero form is his client half's.
+    const Dosk_ClientEntity_Pimm* pxClient = Dosk_ClientEntity_Pimm::s_xList.FindLive(rxPimm.GetGUID());
+    return pxClient != nullptr && pxClient->GetHeroFormTime() > 0.0f;
 }
 
 void Dosk_ServerActor_NPC::PlayAmbientDialogue()
@@ -680,8 +776,8 @@ void Dosk_ServerActor_NPC::PlayAmbientDialogue()
 void Dosk_ServerActor_NPC::Respawn(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation)
 {
     Dosk_ServerEntity_Actor::Respawn(xPosition, xOrientation);
-    m_iMobTargetCount = 0;
-    m_iMobAttackerCount = 0;
+    m_xNPC.uMobTargetCount = 0;
+    m_xNPC.uMobAttackerCount = 0;
     m_xNPC.uFlags &= ~NPC_NO_AMBIENT;
 }
 
@@ -702,6 +798,61 @@ void Dosk_ServerActor_NPC::MakeDeadAsSpecialActor(const Dosk_Msg_Damage* pxDamag
     Dosk_ServerEntity_PhysicalObject::MakeDeadByMessage(pxDamage);
     if (m_uStateFlags & STATE_DROPS_POWER_ORB)
         DropPowerOrb();
+}
+
+void Dosk_ServerActor_NPC::MakeDeadByMessage(const Dosk_Msg_Damage* pxDamage)
+{
+    Dosk_ServerEntity_Actor::MakeDeadByMessage(pxDamage);
+    if ((m_uStateFlags & STATE_DROPS_POWER_ORB) && m_pxPhysicsObject != nullptr)
+    {
+        m_pxPhysicsObject->SetIgnoreDynamicObjects(true);
+        DropPowerOrb();
+    }
+}
+
+u32 Dosk_ServerActor_NPC::GetPowerOrbCount(u32 uDraw) const
+{
+    // A maximum below the minimum is taken as the minimum.
+    const u32 uMax = std::max(m_uOrbCountMax, m_uOrbCountMin);
+    const u32 uSpan = uMax - m_uOrbCountMin + 1u;
+    return m_uOrbCountMin + (uSpan != 0 ? uDraw % uSpan : uDraw);
+}
+
+void Dosk_ServerActor_NPC::DropPowerOrb() const
+{
+    const Orvan_Collision_Object* pxShape = GetCollisionObject();
+    if (m_uOrbKind == 0 || pxShape == nullptr)
+        return;
+    Orvan_RandomGenerator& rxRandom = Orvan_Random::s_xSharedGenerator;
+    u32 uCount = GetPowerOrbCount(rxRandom.GetRandom31());
+    if (uCount > MAX_ORBS_DROPPED)
+    {
+        Orvan_CommandConsole::Printf("NPC %u: %u power orbs asked, %u dropped", GetGUID(), uCount,
+                                     MAX_ORBS_DROPPED);
+        uCount = MAX_ORBS_DROPPED;
+    }
+    const Orvan_Bounding_Box& b = pxShape->GetBoundingBox();
+    const Orvan_Vector_3 xHere = GetPosition();
+    const Orvan_Matrix_3x3 xOrientation = GetOrientation();
+    for (u32 i = 0; i < uCount; ++i)
+    {
+        Dosk_ServerEntity_PickupObject* pxOrb = Dosk_ServerEntity_PickupObject::Create();
+        if (pxOrb == nullptr)
+            return;
+        const float fX = b.fMinX + (b.fMaxX - b.fMinX) * rxRandom.GetFloat01();
+        const float fZ = b.fMinZ + (b.fMaxZ - b.fMinZ) * rxRandom.GetFloat01();
+        const float fLaunch = 0.5f + 1.5f * rxRandom.GetFloat01();
+        Dosk_ServerEntity_PickupObject::Tail& rxTail = pxOrb->GetTail();
+        rxTail.xArcStart = xHere;
+        rxTail.xArcEnd = xHere + Orvan_Vector_3(fX, ORB_SCATTER_Y, fZ);
+        rxTail.fArcHeight = fLaunch;
+        rxTail.fArcLength = 1.0f;
+        rxTail.uFlags |= Dosk_ServerEntity_PickupObject::FLAG_ARC_SPAWN;
+        pxOrb->SetAlwaysUpdateClient(true);
+        pxOrb->SetActive(true);
+        pxOrb->SetType(m_uOrbKind == 1 ? DOSK_PICKUP_POWER_SMALL : DOSK_PICKUP_POWER_LARGE);
+        pxOrb->TeleportTo(xHere, xOrientation, true);
+    }
 }
 
 bool Dosk_ServerActor_NPC::SendProjectileRequest(u32 uKind, const Orvan_Vector_3& xStart,

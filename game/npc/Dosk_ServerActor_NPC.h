@@ -10,6 +10,7 @@
 #include "engine/entity/Orvan_Hashed_List.h"
 #include "game/actors/Dosk_ServerEntity_Actor.h"
 
+class Dosk_ServerEntity_Pimm;
 class Orvan_RecordCodec;
 
 class Dosk_ServerActor_NPC : public Dosk_ServerEntity_Actor, public Rulk_Project_Actor
@@ -24,7 +25,9 @@ public:
     static constexpr u16 MSG_WEAPON_TYPE = 0x8062;
     static constexpr u16 MSG_STAND_STILL = 0x8063;
     // A new mob order against an NPC is refused once this many members hold it.
-    static constexpr i32 MAX_MOB_TARGETERS = 4;
+    static constexpr u32 MAX_MOB_TARGETERS = 4;
+    // The player who leads the mob.
+    static constexpr u32 META_GUID_MOB_LEADER = 2023;
 
     // NPC flag word.
     static constexpr u32 NPC_MOB_ACTION_31 = 0x80000000u;
@@ -78,11 +81,12 @@ public:
     void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
     // The actor's, then weapons, skins, orbs and the move to the buddies.
     void InitialiseFromBlueprint(const Orvan_Blueprint& rxBlueprint) override;
-    // The actor's; a mob member joins the mob's list.
+    // The actor's; a mob member joins the mob's list and its leader's.
     void PostLoadInitialise() override;
     // Mob recruiting (0x8058), the client's attack hit (0x804C), the body
     // type (0x805E), the weapon the client half holds (0x8062) and its
-    // stand-still request (0x8063), then the actor's messages.
+    // stand-still request (0x8063), then the actor's messages; activation
+    // first takes over the player's state.
     bool HandleMessage(const Orvan_Message* pxMessage) override;
     // Dazed NPCs ignore ordinary damage; mob members about to fall drop
     // their order; buddies take a third; a neutral NPC hurt turns hostile;
@@ -91,9 +95,27 @@ public:
     // A dash or berserk attack shrugs off light hits.
     u32 ChooseDamageFlinchMove(const Dosk_Msg_Damage* pxDamage) override;
     bool CanKnockBack(const Dosk_Msg_Damage* pxDamage) const override;
-    // The actor's frame, the end of a hypnosis, the search flag, the mob-join
-    // line and ambient lines.
+    // The actor's frame, the end of a hypnosis, the lines at a rolling ball
+    // or the hero form near, the search flag, the mob-join line and ambient
+    // lines.
     void Update() override;
+    // The actor's death; an NPC that drops power orbs lets dynamic bodies
+    // pass through it and drops them.
+    void MakeDeadByMessage(const Dosk_Msg_Damage* pxDamage) override;
+    // Power orbs of its orb kind (1 small, else large) arc out of its body
+    // to random places within its collision box; none of kind 0 or without
+    // a collision object.
+    void DropPowerOrb() const override;
+    // Orb count minimum plus the draw modulo the count range.
+    u32 GetPowerOrbCount(u32 uDraw) const;
+    // More than this many orbs from one death would only destroy each other.
+    static constexpr u32 MAX_ORBS_DROPPED = 64;
+    // The orbs land this much above the NPC's feet.
+    static constexpr float ORB_SCATTER_Y = -0.8f;
+    // On activation a buddy takes over the state of the first player of its
+    // character: flags, health and where it respawns; down when the player
+    // was down.
+    void SyncToPlayer();
     // The mob counts start again and ambient lines come back.
     void Respawn(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation) override;
     // Neutral to the players and hostile to allegiance 3 for a while; the
@@ -229,8 +251,6 @@ public:
     Orvan_Euler_3 m_xAimAngles{0.0f, 0.0f, 0.0f};
     f32 m_fMobJoinCountdown = 0.0f;
     u32 m_uWeaponType = WEAPON_TYPE_NONE;
-    i32 m_iMobTargetCount = 0;
-    i32 m_iMobAttackerCount = 0;
     // The allegiance and the five attitudes held while hypnotised.
     u32 m_auSavedAllegiance[1 + NUM_ALLEGIANCES] = {2, 0, 0, 0, 0, 0};
     f32 m_fHypnosisStart = 0.0f;
@@ -257,6 +277,10 @@ private:
     // The hit of an attack: a projectile, a melee fan or a blow at a mob slot.
     bool HandleAttackEvent();
     void FireProjectile(const Dosk_ServerEntity_Actor& rxTarget);
+    // Once on each approach: a line at Dorb rolling near (not while dazed
+    // or inactive) and at Pimm in his hero form near.
+    void UpdateReactionLines();
+    static bool IsInHeroForm(const Dosk_ServerEntity_Pimm& rxPimm);
     // A dash or berserk attack in progress and a hit below level 2.
     bool IsShruggingOff(const Dosk_Msg_Damage& rxDamage) const;
     // 0x8006 to itself: the allegiance and the five attitudes.

@@ -118,6 +118,9 @@ public:
 
     const Own& GetOwn() const { return m_xOwn; }
     u32 GetSettings() const { return m_xOwn.uSettings; }
+    // A wait at the object is over once its members have been recalled,
+    // until the mob is ordered to it again.
+    bool IsWaitOver() const { return (m_xOwn.uSettings & SETTING_RECALLED) != 0; }
     void SetSettings(u32 uSettings) { m_xOwn.uSettings = uSettings; }
     u32 GetMobTask() const { return m_xOwn.uMobTask; }
     u32 GetSlotCount() const { return m_xOwn.axSlots.Size(); }

@@ -6,6 +6,7 @@
 #include "engine/particles/Orvan_PFX_Templates.h"
 #include "game/render/Dosk_SpecialFX.h"
 
+#include <cstdint>
 #include <new>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -50,6 +51,21 @@ u32 Dosk_PFX_Effect::GetOutlineID(u32 uKey) const
         return m_uOutlineID;
     const u32 uLow = ((uKey >> 24) ^ (uKey >> 16) ^ (uKey >> 8) ^ uKey) & 0xFFu;
     return (m_uOutlineID & 0xFF00u) | uLow | 1u;
+}
+
+bool Dosk_PFX_Effect::Project_BeginTagBatch(const Orvan_PFX_Particle_Template* pxTemplate, TagBatch& rxBatch) const
+{
+    if (!Dosk_SpecialFX::IsOutlinePassActive())
+        return false;
+    const u32 uID = GetOutlineID(static_cast<u32>(reinterpret_cast<uintptr_t>(pxTemplate)));
+    Dosk_Wii_SpecialFX::s_uCurrentDynamicID = uID >> 8;
+    const float fRed = pxTemplate->m_xColour.SampleAt(0.0f).r * 255.0f;
+    // A curve outside 0 to 1 (or not a number) keeps to the byte.
+    const u32 uRed = fRed > 0.0f ? (fRed < 255.0f ? static_cast<u32>(fRed) : 255u) : 0u;
+    rxBatch.uColour = Dosk_Wii_SpecialFX::GetEncodedTagColour(static_cast<int>(uID), false) | uRed << 24;
+    rxBatch.ucKonstBlue = static_cast<u8>(((uID >> 8) & 7u) << 4);
+    rxBatch.bPerParticle = m_uOutlineMode == OUTLINE_PER_PARTICLE;
+    return true;
 }
 
 int Dosk_PFX_ParticleObject::Create(const Orvan_Vector_3* pxPoints, unsigned int uCount, unsigned int uEffectHash,

@@ -25,6 +25,9 @@ public:
     // The line id for a batch of the particle template with that key: in
     // per-template mode the low byte comes from the key's bytes.
     u32 GetOutlineID(u32 uKey) const;
+    // While the outline pass runs: the batch's tag, its colour index the
+    // red of the template's colour at age 0, keyed by the template's address.
+    bool Project_BeginTagBatch(const Orvan_PFX_Particle_Template* pxTemplate, TagBatch& rxBatch) const override;
 
     u32 m_uOutlineMode = OUTLINE_PER_EFFECT;
     u32 m_uOutlineID = 0;

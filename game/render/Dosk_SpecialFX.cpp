@@ -1,8 +1,10 @@
 #include "game/render/Dosk_SpecialFX.h"
 
 #include "engine/animation/Orvan_Animation.h"
+#include "engine/animation/Orvan_Hierarchy_System.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/files/Orvan_Module_System.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -28,12 +30,20 @@ void Dosk_SpecialFX::Initialise()
     Orvan_CommandConsole::AddVar(u"Rendering.EnableLines", &s_bLineRenderingEnabled,
                                  Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
     Platform_Initialise();
-    // The world, hierarchy and skin draw hooks are installed with the console
-    // pass that resolves the tags; until then the engine draws true colours.
+    Orvan_Module_Handler::s_pfnRenderFunction = [](Orvan_Module_Handler* pxHandler) { RenderEnvironment(pxHandler); };
+    Orvan_Hierarchy_System::s_pfnHierarchyRenderFunction = &RenderHierarchy;
+    Orvan_Hierarchy_System::s_pfnSkinRenderFunction = &RenderSkin;
     Orvan_Animation::s_pfnProjectInitialiseCallback = &GenerateLineIDCallback;
 }
 
-void Dosk_SpecialFX::Shutdown() { Platform_Shutdown(); }
+void Dosk_SpecialFX::Shutdown()
+{
+    Platform_Shutdown();
+    // The engine draws for itself again after the game has gone.
+    Orvan_Module_Handler::s_pfnRenderFunction = nullptr;
+    Orvan_Hierarchy_System::s_pfnHierarchyRenderFunction = nullptr;
+    Orvan_Hierarchy_System::s_pfnSkinRenderFunction = nullptr;
+}
 
 void Dosk_SpecialFX::BeginGeometryLineRendering() { Platform_BeginGeometryLineRendering(); }
 
@@ -44,7 +54,18 @@ void Dosk_SpecialFX::RenderLines()
     Platform_PostLineRender();
 }
 
-void Dosk_SpecialFX::RenderEnvironment(const Orvan_Module_Handler* pxHandler) { Platform_RenderEnvironment(pxHandler); }
+void Dosk_SpecialFX::RenderEnvironment(const Orvan_Module_Handler* pxHandler)
+{
+    if (IsOutlinePassActive())
+    {
+        Platform_RenderEnvironment(pxHandler);
+        return;
+    }
+    Orvan_Module_Handler& rxHandler = Orvan_Module_System::s_xHandler;
+    rxHandler.Platform_BeginRender();
+    rxHandler.Platform_Render();
+    rxHandler.Platform_EndRender();
+}
 
 u32 Dosk_SpecialFX::GenerateUniqueLineID(Orvan_Animation* pxModel)
 {

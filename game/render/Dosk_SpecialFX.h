@@ -1,9 +1,10 @@
 #pragma once
 // The game's effects and outline pass: line ids kept in each model's project
 // word, the tag colours that tagged drawing writes, and the pass's entry
-// points. The console pass that turns tags into palette colours, lines and
-// glow is not built yet, so its platform halves draw nothing and the engine's
-// draw hooks are left as they are.
+// points. The pass runs when the disc carries the game's gradient
+// ("gradientgb.tpl"), the mark of content whose textures hold colour indices
+// and whose vertex colours hold tags; without it the world and the models
+// are drawn by the engine in true colours.
 #include "engine/core/Orvan_RGBA.h"
 #include "engine/core/Orvan_Types.h"
 #include "game/render/Dosk_Wii_SpecialFX.h"
@@ -32,8 +33,9 @@ public:
     // The hand power's glow colour and opacity.
     static Orvan_RGBA s_xGlowColour;
 
-    // Registers the console variable, starts the console half, and has every
-    // model take a line id when it is initialised.
+    // Registers the console variable, starts the console half, installs the
+    // world, hierarchy and skin draw hooks, and has every model take a line
+    // id when it is initialised.
     static void Initialise();
     static void Shutdown();
     static void BeginGeometryLineRendering();
@@ -52,12 +54,17 @@ public:
     static void SetAnimationProjectFlag(Orvan_Animation* pxModel, u32 uMask, bool bSet);
     static bool GetAnimationProjectFlag(const Orvan_Animation* pxModel, u32 uMask);
 
-    // Console halves; nothing is drawn until the console pass exists.
-    static void Platform_Initialise() {}
-    static void Platform_Shutdown() {}
-    static void Platform_BeginGeometryLineRendering() {}
-    static void Platform_RenderLines() {}
+    // Console halves: the pass's buffers, descriptors and gradient; the
+    // frame cleared to the background tag; the post-pass.
+    static void Platform_Initialise();
+    static void Platform_Shutdown();
+    static void Platform_BeginGeometryLineRendering();
+    static void Platform_RenderLines();
     static void Platform_PostLineRender() {}
+    // The pass is built and the gradient loaded: the frame is drawn as tags
+    // and resolved by the pass (which also draws the skybox); otherwise the
+    // hooks hand every draw to the engine's own true-colour drawing.
+    static bool IsOutlinePassActive();
 
     // 0 during the translucent pass before the outline pass, 1 after it.
     static u32 s_uTranslucentPass;

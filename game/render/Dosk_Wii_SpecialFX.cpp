@@ -4,11 +4,14 @@
 
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/effects/Orvan_GX_Environment.h"
 #include "engine/effects/Orvan_Skybox.h"
 #include "engine/effects/Orvan_SpecialFX_System.h"
 #include "engine/platform/Orvan_GX.h"
+#include "engine/platform/Orvan_GX_Texture_Management.h"
 #include "engine/platform/Orvan_Render_States.h"
 #include "engine/render/Orvan_Render.h"
+#include "engine/render/Orvan_Texture_Management.h"
 #include "game/render/Dosk_SortedRender.h"
 #include "game/render/Dosk_SpecialFX.h"
 #include "game/render/Dosk_TevDescriptor.h"
@@ -83,6 +86,8 @@ bool dbg_bDisableTranslucentObjects = false;
 bool dbg_bRenderGlowPass = true;
 
 bool s_bInitialised = false;
+// The disc has no gradient: its content is drawn in true colours.
+bool s_bTrueColourContent = false;
 std::vector<u8> g_pcRBuffer, g_puRGBABuffer, g_pusZBuffer, g_pucZMappingBuffer, g_pucGlowBuffer,
     g_pusDoskinsPaletteBuffer;
 GX::TexObj g_xRTexObj, g_xRGBATexObj, g_xZTexObj, g_xZMappingTexObj, g_xGlowTexObj;
@@ -583,4 +588,40 @@ void Dosk_Wii_SpecialFX::RenderOutlinePass()
         RenderFullScreenQuad();
     }
     RestoreAfterPass(true);
+}
+
+void Dosk_SpecialFX::Platform_Initialise()
+{
+    Dosk_Wii_SpecialFX::InitialiseOutlinePass();
+    // A permanent texture: loaded with the permanent group, at once.
+    g_iGradientGBTexture = Orvan_Texture_Management::AddTextureWithResetGroup(
+        "gradientgb.tpl", Orvan_Texture_Management::PERMANENT_RESET_GROUP, nullptr);
+    s_bTrueColourContent = g_iGradientGBTexture < 0 ||
+                           g_iGradientGBTexture >= Orvan_GX_Texture_Management::MAX_TEXTURES ||
+                           Orvan_GX_Texture_Management::s_apxTextureStorage[g_iGradientGBTexture] == nullptr;
+    if (s_bTrueColourContent)
+        Orvan_CommandConsole::Printf("No \"gradientgb.tpl\": the world and models are drawn in true colours");
+    Orvan_GX_Env_Tristrip::s_pfnRenderStripCB = &RenderTaggedStrip;
+}
+
+void Dosk_SpecialFX::Platform_Shutdown()
+{
+    Dosk_Wii_SpecialFX::ShutdownOutlinePass();
+    Orvan_GX_Env_Tristrip::s_pfnRenderStripCB = nullptr;
+    g_iGradientGBTexture = -1;
+    s_bTrueColourContent = false;
+}
+
+bool Dosk_SpecialFX::IsOutlinePassActive() { return s_bInitialised && !s_bTrueColourContent; }
+
+void Dosk_SpecialFX::Platform_BeginGeometryLineRendering()
+{
+    if (IsOutlinePassActive())
+        Dosk_Wii_SpecialFX::ClearToBackgroundTag();
+}
+
+void Dosk_SpecialFX::Platform_RenderLines()
+{
+    if (IsOutlinePassActive())
+        Dosk_Wii_SpecialFX::RenderOutlinePass();
 }

@@ -2,8 +2,8 @@
 // The outline pass on the console: the frame cleared to the background tag,
 // then one post-pass that copies the tagged frame, colours it through the
 // game's palette, draws black lines where neighbouring tags differ and lays
-// the glow over it. The game's frame runs it once world geometry and models
-// draw tags; until then the frame stays in true colours.
+// the glow over it. The game's frame runs it while the disc carries the
+// game's gradient (see Dosk_SpecialFX).
 #include "console/gx/Console_GX.h"
 #include "engine/core/Orvan_Types.h"
 

@@ -635,13 +635,19 @@ void Dosk_Wii_SpecialFX::RenderFilteredModule(unsigned int uModule)
 void Dosk_SpecialFX::RenderHierarchy(const Orvan_Animation* pxModel, unsigned int uCameraMask, unsigned int uFlags,
                                      const Orvan_Vector_3& xCentre, float fRadius)
 {
-    Platform_RenderHierarchy(pxModel, uCameraMask, uFlags, xCentre, fRadius);
+    if (IsOutlinePassActive())
+        Platform_RenderHierarchy(pxModel, uCameraMask, uFlags, xCentre, fRadius);
+    else
+        Orvan_Hierarchy_System::Project_RenderHierarchy(pxModel, uCameraMask, uFlags, xCentre, fRadius);
 }
 
 void Dosk_SpecialFX::RenderSkin(const Orvan_Animation* pxModel, unsigned int uCameraMask, unsigned int uFlags,
                                 const Orvan_Vector_3& xCentre, float fRadius)
 {
-    Platform_RenderSkin(pxModel, uCameraMask, uFlags, xCentre, fRadius);
+    if (IsOutlinePassActive())
+        Platform_RenderSkin(pxModel, uCameraMask, uFlags, xCentre, fRadius);
+    else
+        Orvan_Hierarchy_System::Project_RenderSkin(pxModel, uCameraMask, uFlags, xCentre, fRadius);
 }
 
 Dosk_SpecialFX::ModelDraw Dosk_SpecialFX::ChooseModelDraw(const Orvan_Animation* pxModel)

@@ -112,7 +112,7 @@ protected:
             pxMob->SetTargetGuid(uTarget);
         return pxMob;
     }
-    u32 MobBits() const { return m_pxMember->m_xNPC.uMobState; }
+    u32 MobBits() const { return m_pxMember->m_xNPC.uFlags & NPC::MOB_BITS; }
 
     MobWorld m_xMob;
     AITest::Actor* m_pxMember = nullptr;
@@ -180,7 +180,7 @@ TEST_F(MobOrders, OnlyTheTopMobLevelShootsFromAfar)
     {
         SCOPED_TRACE(c.uLevel);
         m_xMob.m_uLevel = c.uLevel;
-        m_pxMember->m_xNPC.uMobState = 0;
+        m_pxMember->m_xNPC.uFlags &= ~NPC::MOB_BITS;
         Enemy(500 + c.uLevel, 8.0f); // 6 away: beyond melee, within shooting range
         Mob* pxMob = Order(500 + c.uLevel);
         ASSERT_TRUE(pxMob->DoActivate());
@@ -244,7 +244,7 @@ TEST_F(MobOrders, AtItsSlotAMemberDoesWhatTheObjectAsks)
     for (const Case& c : axCases)
     {
         SCOPED_TRACE(c.uKind);
-        m_pxMember->m_xNPC.uMobState = 0;
+        m_pxMember->m_xNPC.uFlags &= ~NPC::MOB_BITS;
         Object(++uGUID, c.uKind, {2.0f, 0.0f, 0.0f});
         Mob* pxMob = Order(uGUID);
         EXPECT_TRUE(m_pxBrain->GetCapabilityFlags() & MobGetTo::CAP_OBJECT_TARGET);

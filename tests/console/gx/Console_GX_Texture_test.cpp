@@ -161,6 +161,7 @@ struct CopyScene
     std::vector<uint8_t> xAlphas;
     std::vector<uint8_t> xRed;
     std::vector<uint8_t> xDepths;
+    std::vector<uint8_t> xDepthsWithoutCoordinate;
 };
 
 // The depth table: distance of z = i / 65535 (near 0.25, far 2000) over
@@ -265,6 +266,10 @@ CopyScene RunCopyScene(bool bThroughMemory)
     InitTexObj(xObj, xDepth.data(), 32, 8, TF_IA8, CLAMP, CLAMP, false);
     DepthLookUpSetUp(xObj, xTableTexels);
     TexturedQuad(0, 48, 32, 56);
+    // A stage without a coordinate of its own reads the table at the
+    // indirect offset alone.
+    SetTevOrder(0, kTexCoordNull, 1, CH_COLOR_NULL);
+    TexturedQuad(0, 56, 32, 64);
     SetNumIndStages(0);
     SetTevDirect(0);
     const std::vector<uint8_t> xPixels = ReadEfbColour(0, 0, kSize, kSize);
@@ -275,6 +280,7 @@ CopyScene RunCopyScene(bool bThroughMemory)
     row(28, x.xAlphas);
     row(36, x.xRed);
     row(52, x.xDepths);
+    row(60, x.xDepthsWithoutCoordinate);
     Shutdown();
     return x;
 }
@@ -290,6 +296,7 @@ TEST(GXTexture, CopiesOnTheGPUAndThroughMemoryGiveTheSamePixels)
     EXPECT_EQ(xMemory.xAlphas, xGPU.xAlphas);
     EXPECT_EQ(xMemory.xRed, xGPU.xRed);
     EXPECT_EQ(xMemory.xDepths, xGPU.xDepths);
+    EXPECT_EQ(xGPU.xDepthsWithoutCoordinate, xGPU.xDepths);
 
     // Tag (0x11, 0x23, 0x0F): texel 0x0F23, RGB5A3 with a 3-bit alpha of 0:
     // (R 255, G 34, B 51, A 0), swapped to (0, 34, 51) with alpha 255 (0xF x 17).

@@ -742,6 +742,34 @@ TEST_F(Cutscenes, CamerasPlayTheirAnimationsAndShake)
     Orvan_Animation_System::Shutdown();
 }
 
+TEST(CutsceneCamera, AWidescreenDisplayWidensTheAngleOnlyWhenTheGameAsks)
+{
+    using Camera = Orvan_ClientCutscene_Actor_Camera;
+    const bool bSavedWide = Orvan_Camera::s_bIsWidescreen;
+    const auto pfnSaved = Camera::Project_WidensFieldOfView;
+    const float fSixty = 1.0471976f;
+    struct Case
+    {
+        bool bWide;
+        bool (*pfnAsk)();
+        float fDegrees;
+    };
+    const Case axCases[] = {
+        {true, [] { return true; }, 75.18f},
+        {false, [] { return true; }, 60.0f},
+        {true, [] { return false; }, 60.0f},
+        {true, nullptr, 60.0f},
+    };
+    for (const Case& c : axCases)
+    {
+        Orvan_Camera::s_bIsWidescreen = c.bWide;
+        Camera::Project_WidensFieldOfView = c.pfnAsk;
+        EXPECT_NEAR(Camera::DisplayedFieldOfView(fSixty) * 57.29578f, c.fDegrees, 0.01f) << c.bWide;
+    }
+    Orvan_Camera::s_bIsWidescreen = bSavedWide;
+    Camera::Project_WidensFieldOfView = pfnSaved;
+}
+
 TEST_F(Cutscenes, StoreSettlesStartsAndFinishesAtTheNextUpdate)
 {
     Orvan_Cutscene_Handler& h = Orvan_Cutscene_System::s_xHandler;

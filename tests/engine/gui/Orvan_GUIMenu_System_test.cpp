@@ -172,10 +172,12 @@ TEST_F(GuiSystem, RunTimeObjectsGetUniqueNames)
     EXPECT_EQ(GUISys::GetPageCount(), 1u);
     Orvan_GUIMenu_Root* pxButton = GUISys::Create(2001, {1, 2, 3, 4});
     EXPECT_STREQ(pxButton->GetName().GetText(), "Widget_Button_0000");
-    Orvan_GUIMenu_Root* pxText = GUISys::Create(1004, {0, 0, 5, 5});
-    EXPECT_EQ(pxText, nullptr) << "no animation element";
-    GUISys::GenerateUniqueElementName(1004);
-    EXPECT_STREQ(GUISys::s_xUniqueName, "Element_Unknown_0000");
+    Orvan_GUIMenu_Root* pxModel = GUISys::Create(1004, {0, 0, 5, 5});
+    ASSERT_NE(pxModel, nullptr);
+    EXPECT_STREQ(pxModel->GetName().GetText(), "Element_Unknown_0000") << "animation elements have no kind word";
+    delete pxModel;
+    GUISys::GenerateUniqueElementName(1003);
+    EXPECT_STREQ(GUISys::s_xUniqueName, "Element_Path_0001");
     pxPage->AddToThisContainer(pxButton);
     pxButton->GenerateHashID();
     EXPECT_EQ(pxButton->GetID(), Id("MenuPage_0000/Widget_Button_0000"));

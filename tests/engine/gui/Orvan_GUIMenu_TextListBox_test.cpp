@@ -31,10 +31,10 @@ protected:
         Orvan_CommandConsole::AddCmd(u"Test.Lines", &PrintLine, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
     }
     // A page holding one list (focused at start) and its two arrows.
-    List* Open(u32 uCapacity, u32 uVisible, u32 uFlags = 2)
+    List* Open(u32 uCapacity, u32 uVisible, u32 uFlags = 2, const char* pszFill = "Test.Lines")
     {
         Object xPage = Page("P");
-        Object xList = TextListBox("L", uCapacity, uVisible, "Test.Lines");
+        Object xList = TextListBox("L", uCapacity, uVisible, pszFill);
         xList.uFlags = uFlags;
         xList.afPosition[1] = 100.0f;
         xList.xChildren = {Image("Up", 0, 0, 8, 8), Image("Down", 0, 0, 8, 8)};
@@ -156,6 +156,36 @@ TEST_F(GuiTextListBox, AnswersMessagesAndRunsItsCommandsOnAClick)
     // A value is never taken for a string's address.
     Send(4, 0x1234);
     EXPECT_EQ(px->GetLineCount(), 10u);
+}
+
+TEST_F(GuiTextListBox, ListsWithoutAFillCommandKeepTheLinesSentToThem)
+{
+    List* px = Open(3, 3, 2, "");
+    ASSERT_NE(px, nullptr);
+    EXPECT_EQ(px->GetLineCount(), 0u);
+    const u32 uFirst = Pump::StoreText(u"One");
+    for (const char16_t* psz : {u"Two", u"Three", u"Four"})
+        Send(4, Pump::StoreText(psz));
+    Send(4, uFirst);
+    ASSERT_EQ(px->GetLineCount(), 3u) << "lines past the capacity are dropped";
+    EXPECT_EQ(GuiTest::Narrow(px->GetLine(0)->GetText()), "Two");
+    EXPECT_EQ(GuiTest::Narrow(px->GetLine(2)->GetText()), "Four");
+    EXPECT_EQ(px->GetSelection(), 0u);
+    Frames(3);
+    EXPECT_EQ(px->GetLineCount(), 3u) << "kept across updates";
+    Send(1, 0);
+    EXPECT_EQ(px->GetLineCount(), 0u);
+
+    Send(4, uFirst);
+    EXPECT_EQ(GuiTest::Narrow(px->GetLine(0)->GetText()), "One");
+    // The store keeps the latest texts: an old handle, like an unknown one, adds nothing.
+    for (u32 i = 0; i < Pump::MAX_TEXTS; ++i)
+        Pump::StoreText(u"filler");
+    Send(4, uFirst);
+    Send(4, 0);
+    EXPECT_EQ(px->GetLineCount(), 1u);
+    EXPECT_EQ(Pump::StoreText(std::u16string(Pump::MAX_TEXT_LENGTH + 1, u'x').c_str()), 0u) << "too long";
+    EXPECT_EQ(Pump::StoreText(nullptr), 0u);
 }
 
 TEST_F(GuiTextListBox, RefusesRecordsItCannotLayOut)

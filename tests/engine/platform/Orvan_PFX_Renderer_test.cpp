@@ -429,6 +429,92 @@ TEST_F(Drawing, EachVisibleCameraGetsAQuadPerParticleWithTheTemplatesState)
     EXPECT_EQ(o.xState.eZFunc, GX::CMP_ALWAYS);
 }
 
+namespace
+{
+// A project effect (flag 0x2000) whose batches the game tags, or does not
+// (its outline pass is off).
+class TaggedBatch : public Batch
+{
+public:
+    explicit TaggedBatch(bool bTags, bool bPerParticle = false, u16 usFlags = 0x000F | FLAG_PROJECT)
+        : Batch(usFlags), m_bTags(bTags), m_bPerParticle(bPerParticle)
+    {
+    }
+    bool Project_BeginTagBatch(const Orvan_PFX_Particle_Template*, TagBatch& rxBatch) const override
+    {
+        ++m_uAsked;
+        rxBatch = {0x40FE0400u, 0x50, m_bPerParticle};
+        return m_bTags;
+    }
+    bool m_bTags;
+    bool m_bPerParticle;
+    mutable u32 m_uAsked = 0;
+};
+
+u32 ColourWord(const GX::Vertex& v)
+{
+    const uint8_t* c = v.aauColor[0];
+    return u32{c[0]} << 24 | u32{c[1]} << 16 | u32{c[2]} << 8 | c[3];
+}
+} // namespace
+
+// In tag mode a batch writes the game's tag (the id's low bits added in
+// blue through konstant 1) as an opaque, alpha-tested surface that writes
+// depth; particles of a per-particle batch take ids two apart, wrapping in
+// their byte. Without tags, or on an effect that is not the game's, the
+// batch keeps its colours and its template's blending.
+TEST_F(Drawing, TagModeWritesTheGamesTagsInsteadOfColours)
+{
+    Start(false);
+    PT t;
+    Plain(t);
+    t.m_iTexture = m_iSoft;
+    t.m_uTranslucencyMode = 5;
+    struct Case
+    {
+        bool bTags, bPerParticle;
+        u32 auColours[3];
+    };
+    const u32 uPlain = 0xFFFFFFFFu;
+    const Case axCases[] = {
+        {true, false, {0x40FE0400u, 0x40FE0400u, 0x40FE0400u}},
+        {true, true, {0x40FE0400u, 0x40000400u, 0x40020400u}},
+        {false, false, {uPlain, uPlain, uPlain}},
+    };
+    for (const Case& c : axCases)
+    {
+        TaggedBatch& xEffect = *new TaggedBatch(c.bTags, c.bPerParticle);
+        xEffect.SetBoundingBox({-50, 50, -50, 50, -50, 50});
+        const size_t uBefore = GX::Capture::Draws().size();
+        Draw(xEffect, t, {At(0, 0, 10), At(1, 0, 10), At(2, 0, 10)});
+        EXPECT_EQ(xEffect.m_uAsked, 1u);
+        ASSERT_EQ(GX::Capture::Draws().size() - uBefore, 3u);
+        for (size_t i = 0; i < 3; ++i)
+        {
+            const GX::Capture::Draw& d = GX::Capture::Draws()[uBefore + i];
+            for (const GX::Vertex& v : d.axVertices)
+                EXPECT_EQ(ColourWord(v), c.auColours[i]) << c.bTags << c.bPerParticle << " particle " << i;
+        }
+        const GX::Capture::Draw& d = GX::Capture::Draws().back();
+        EXPECT_EQ(d.xState.bZUpdate, c.bTags) << "tags write depth";
+        EXPECT_EQ(d.xState.eAlphaComp0, c.bTags ? GX::CMP_GREATER : GX::CMP_ALWAYS);
+        EXPECT_EQ(Orvan_Render::CurrentStates.m_eTranslucencyMode,
+                  c.bTags ? ORVAN_TRANSLUCENCY_NONE : ORVAN_TRANSLUCENCY_ADDITIVE);
+        if (c.bTags)
+        {
+            EXPECT_EQ(d.xState.uNumTevStages, 2);
+            EXPECT_EQ(d.xState.axKColors[1].b, 0x50) << "the line id's bits in blue";
+            EXPECT_EQ(d.xState.axStages[0].eKColorSel, GX::KCSEL_K1);
+        }
+    }
+    // An effect that is not a project effect is never asked.
+    TaggedBatch& xPlain = *new TaggedBatch(true, false, 0x000F);
+    xPlain.SetBoundingBox({-50, 50, -50, 50, -50, 50});
+    Draw(xPlain, t, {At(0, 0, 10)});
+    EXPECT_EQ(xPlain.m_uAsked, 0u);
+    EXPECT_EQ(ColourWord(GX::Capture::Draws().back().axVertices[0]), uPlain);
+}
+
 TEST_F(Drawing, AFrameOfParticlesMatchesItsGoldenImage)
 {
     Start(true);

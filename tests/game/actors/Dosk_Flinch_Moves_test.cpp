@@ -13,6 +13,7 @@
 #include "game/actors/Dosk_ServerEntity_Actor.h"
 #include "game/core/Dosk_Settings.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
+#include "game/render/Dosk_SpecialFX.h"
 #include "tests/game/actors/ActorTestSupport.h"
 #include "tests/game/actors/ForcedMoveSupport.h"
 
@@ -342,12 +343,16 @@ TEST_F(Reactions, ADeadCharacterWithTheFadeFlagFadesOutAndIsSwitchedOff)
     const float fAt03 = m_pxActor->GetAlpha();
     EXPECT_GT(fAt03, 0.0f);
     EXPECT_LT(fAt03, 1.0f);
+    // Its model is drawn as a fading one, translucent before the lines.
+    ASSERT_NE(m_pxActor->GetAnimation(), nullptr);
+    EXPECT_TRUE(Dosk_SpecialFX::GetAnimationProjectFlag(m_pxActor->GetAnimation(), Dosk_SpecialFX::FLAG_FADING));
     Frames(4);
     EXPECT_NEAR(m_pxActor->GetAlpha(), 0.0f, 1e-4f) << "gone at 70 % of the animation";
     Frames(5);
     EXPECT_EQ(Running(), 0u) << "no get-up without health";
     EXPECT_EQ(m_pxServer->Count(A::MSG_DEACTIVATE), 1);
     EXPECT_EQ(m_pxActor->GetAlpha(), 1.0f);
+    EXPECT_FALSE(Dosk_SpecialFX::GetAnimationProjectFlag(m_pxActor->GetAnimation(), Dosk_SpecialFX::FLAG_FADING));
 
     // Without the fade flag a dead character lies there.
     m_pxActor->SetActorFlags(A::FLAG_FADE_AFTER_DEATH, false);

@@ -9,11 +9,13 @@
 #include "engine/entity/Orvan_Network.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_RecordCodec.h"
+#include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Render.h"
 #include "tools/CutsceneWriter.h"
 #include "engine/physics/Orvan_Physics_Object.h"
 #include "game/actors/Dosk_Player.h"
 #include "game/characters/Dosk_ClientEntity_Dorb.h"
+#include "game/characters/Dosk_Dorb_Dorbball.h"
 #include "game/characters/Dosk_Dorb_Message.h"
 #include "game/characters/Dosk_ServerEntity_Dorb.h"
 #include "game/core/Dosk_Settings.h"
@@ -22,6 +24,9 @@
 #include "game/frontend/Dosk_Menus.h"
 #include "game/frontend/Dosk_PlayerUpgrades.h"
 #include "game/objects/Dosk_Damage_System.h"
+#include "engine/particles/Orvan_PFX_System.h"
+#include "game/core/Dosk_GameCamera.h"
+#include "tests/engine/particles/PfxTestSupport.h"
 #include "tests/support/GameLoopHarness.h"
 
 #include <cmath>
@@ -755,4 +760,72 @@ TEST_F(DorbEndToEnd, BowlingAdvancesTheGuidePointByThePushAndPullsTheBallToIt)
     EXPECT_GT(Dorb()->GetTrackTime(), 1.0f);
     EXPECT_GT(BodyPosition().z, xStart.z + 1.0f);
     EXPECT_NEAR(BodyPosition().x, xStart.x, 0.5f);
+}
+
+TEST_F(DorbEndToEnd, TheBallWearsItsSkinFromTheFirstRollAndKeepsIt)
+{
+    EXPECT_EQ(Dorb()->GetDorbball(), nullptr);
+    BecomeBall();
+    const Dosk_Dorb_Dorbball* pxSkin = Dorb()->GetDorbball();
+    ASSERT_NE(pxSkin, nullptr);
+    EXPECT_EQ(Dorb()->GetAnimationForPFXAttachments(), pxSkin->GetBallModel());
+    // Drawn where the ball is, a little above its centre.
+    Dorb()->Render();
+    EXPECT_TRUE(pxSkin->HasBeenDrawn());
+    const Orvan_Vector_3 xAt = Dorb()->GetCurrentPosition();
+    EXPECT_NEAR(pxSkin->GetFloorPosition().x, xAt.x, 1e-4f);
+    EXPECT_GT(pxSkin->GetFloorPosition().y, xAt.y) << "the floor lies below";
+    // Back to normal and rolled up again: the same skin, made ready anew.
+    ServerDorb()->m_iToggleControl = 3;
+    ASSERT_TRUE(FramesUntil(20, [] { return Dorb()->GetBallState() == DOSK_DORB_NORMAL; }));
+    EXPECT_NE(Dorb()->GetAnimationForPFXAttachments(), pxSkin->GetBallModel());
+    BecomeBall();
+    EXPECT_EQ(Dorb()->GetDorbball(), pxSkin);
+}
+
+TEST_F(DorbEndToEnd, TheBallsThoughtBubbleGrowsAboveTheBallWhereTheCameraSeesIt)
+{
+    BecomeBall();
+    const Orvan_Vector_3 xBall = Dorb()->GetCurrentPosition();
+    Orvan_Camera::SetPosition(xBall + Orvan_Vector_3(0.0f, -1.0f, -10.0f));
+    Orvan_Camera::SetOrientation(Orvan_Matrix_3x3(1, 0, 0, 0, 1, 0, 0, 0, 1));
+    Orvan_Vector_2 xSource(0.0f, 0.0f);
+    float fDistance = 0.0f;
+    ASSERT_TRUE(Dorb()->GetThoughtBubbleSourceScreenPosition(xSource, fDistance));
+    Orvan_Vector_3 xCentre = xBall;
+    ASSERT_TRUE(Orvan_Camera::ProjectWorldCoordsToScreenSpace(xCentre, true));
+    EXPECT_NEAR(xSource.x, xCentre.x, 1.0f);
+    EXPECT_LT(xSource.y, xCentre.y - 10.0f) << "well above the ball on the screen";
+    EXPECT_NEAR(fDistance, Orvan_Vector_3(0.0f, -1.0f, -10.0f).Length(), 0.01f);
+    // A camera that looks away sees no source.
+    Orvan_Camera::SetOrientation(Orvan_Matrix_3x3(-1, 0, 0, 0, 1, 0, 0, 0, -1));
+    EXPECT_FALSE(Dorb()->GetThoughtBubbleSourceScreenPosition(xSource, fDistance));
+}
+
+TEST_F(DorbEndToEnd, TheBowlingBoostLightsItsEffectsAndTheBlazeDiesDownToATrail)
+{
+    BecomeBall();
+    Dosk_Settings::s_eGameType = 8;
+    for (u32 uHash : {C::BOOST_PFX_TEMPLATE, C::FIRETRAIL_PFX_TEMPLATE, C::FIREBOOST_PFX_TEMPLATE})
+        PfxTest::LoadPlainEffect(uHash);
+    const auto Effect = [](u32 uID) { return Orvan_PFX_System::s_xHandler.GetEntityEffect(uID); };
+    Place(0.0f, -7.0f);
+    ASSERT_TRUE(Script("1 0 press A\n2 0 release A\n"));
+    ASSERT_TRUE(FramesUntil(10, [] { return Dorb()->GetBoostTimer() > 0.0f; }));
+    Frame();
+    ASSERT_NE(Effect(Dorb()->GetBoostPFX()), nullptr);
+    ASSERT_NE(Effect(Dorb()->GetFireBoostPFX()), nullptr);
+    EXPECT_EQ(Dorb()->GetFireTrailPFX(), 0u) << "the blaze replaces the trail";
+    // Placed in the frame's charge step, before the ball (at 35 a second)
+    // and the camera move on.
+    EXPECT_LT((Effect(Dorb()->GetFireBoostPFX())->GetPosition() - Dorb()->GetCurrentPosition()).Length(), 1.0f);
+    const Dosk_GameCamera* pxCamera = Dorb()->GetGameCamera();
+    ASSERT_NE(pxCamera, nullptr);
+    EXPECT_NEAR((Effect(Dorb()->GetBoostPFX())->GetPosition() - pxCamera->GetPosition()).Length(), 80.0f, 1.0f);
+    ASSERT_TRUE(FramesUntil(80, [] { return Dorb()->GetBoostTimer() <= 0.0f; }));
+    Frame();
+    EXPECT_EQ(Dorb()->GetBoostPFX(), 0u);
+    EXPECT_EQ(Dorb()->GetFireBoostPFX(), 0u);
+    EXPECT_NE(Effect(Dorb()->GetFireTrailPFX()), nullptr) << "the trail again";
+    Dosk_Settings::s_eGameType = 0;
 }

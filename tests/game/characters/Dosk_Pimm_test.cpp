@@ -240,6 +240,18 @@ TEST_F(PimmTest, CapeVersionFollowsTheFlags)
     }
 }
 
+TEST_F(PimmTest, HisRadialAttackIsMadeInTheCapedHeroForm)
+{
+    m_pxClient->GiveModel();
+    m_pxClient->OnRadialAttackStart();
+    EXPECT_TRUE(m_pxClient->GetPimmFlags() & C::FLAG_FORCE_V2_CAPE);
+    EXPECT_EQ(m_pxClient->GetHeroFormTime(), 30.0f);
+    EXPECT_NE(m_pxClient->GetCapeModel(), nullptr);
+    m_pxClient->OnRadialAttackFinish();
+    EXPECT_FALSE(m_pxClient->GetPimmFlags() & C::FLAG_FORCE_V2_CAPE);
+    EXPECT_EQ(m_pxClient->GetHeroFormTime(), 30.0f) << "the hero form runs its own time";
+}
+
 TEST_F(PimmTest, GrappleTargetIsTheNearestVisiblePointAhead)
 {
     // Pimm at the origin facing +z; grapple points by id.

@@ -418,7 +418,7 @@ TEST_F(TruneTest, HerHUDShowsTheMobAndTheOrderIconForTheLockedTarget)
     AddObject(330001, D::TASK_WAIT);
     AddObject(330002, D::TASK_BUILD_BY_DAMAGE);
     TestNpc* pxFoe = AddNpc({0.0f, 0.0f, 30.0f}, S::STATE_ACTIVE);
-    pxFoe->m_iMobAttackerCount = 4;
+    pxFoe->m_xNPC.uMobAttackerCount = 4;
     Frame();
     struct Case
     {
@@ -458,4 +458,36 @@ TEST_F(TruneTest, HerHUDShowsTheMobAndTheOrderIconForTheLockedTarget)
     EXPECT_FALSE(pxHUD->ShouldShowSoftLock());
     EXPECT_TRUE(Deliver(ServerTrune(), M::MOB_RECRUIT, {}));
     EXPECT_TRUE(pxHUD->ShouldShowSoftLock()) << "the horn is out";
+}
+
+TEST_F(TruneTest, HerHandsOnALedgeSitEitherSideInFrontOfHer)
+{
+    const Orvan_Matrix_3x3& M = Trune()->GetCurrentOrientation();
+    for (const bool bFirst : {true, false})
+    {
+        Orvan_Vector_3 xOffset;
+        ASSERT_TRUE(Trune()->GetLedgeHandOffset(xOffset, bFirst));
+        // Back into her own frame: the columns of her orientation.
+        const Orvan_Vector_3 xLocal(xOffset.x * M[0] + xOffset.y * M[3] + xOffset.z * M[6],
+                                    xOffset.x * M[1] + xOffset.y * M[4] + xOffset.z * M[7],
+                                    xOffset.x * M[2] + xOffset.y * M[5] + xOffset.z * M[8]);
+        EXPECT_NEAR(xLocal.x, bFirst ? -0.15f : 0.15f, 1e-5f);
+        EXPECT_NEAR(xLocal.y, -0.633f, 1e-5f);
+        EXPECT_NEAR(xLocal.z, 0.292f, 1e-5f);
+    }
+}
+
+TEST_F(TruneTest, MobMembersLoadedFromARecordJoinHerListOnceAtItsEnd)
+{
+    TestNpc* pxRecruited = AddNpc({2.0f, 0.0f, 3.0f});
+    ServerTrune()->ForceMobRecruit(pxRecruited->GetGUID());
+    // Loaded members carry their mob state; an outsider does not.
+    TestNpc* pxLoaded = AddNpc({4.0f, 0.0f, 3.0f}, S::STATE_ACTIVE | S::STATE_MOBABLE | S::STATE_IN_MOB);
+    TestNpc* pxOutsider = AddNpc({6.0f, 0.0f, 3.0f});
+    for (int iPass = 0; iPass < 2; ++iPass)
+        for (TestNpc* pxNpc : {pxRecruited, pxLoaded, pxOutsider})
+            pxNpc->PostLoadInitialise();
+    EXPECT_EQ(MemberGuids(), (std::vector<u32>{pxRecruited->GetGUID(), pxLoaded->GetGUID()}));
+    EXPECT_NE(Dosk_ServerActor_NPC::s_xMob.FindLive(pxLoaded->GetGUID()), nullptr);
+    EXPECT_EQ(Dosk_ServerActor_NPC::s_xMob.FindLive(pxOutsider->GetGUID()), nullptr);
 }

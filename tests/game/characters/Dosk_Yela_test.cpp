@@ -182,3 +182,13 @@ TEST_F(YelaClient, HerHUDShowsTheHandPowerAndHidesTheCameraIconWhileSheSteersIt)
         EXPECT_EQ(pxHUD->ShouldHideCameraIcon(), bRunning);
     }
 }
+
+TEST_F(YelaClient, HerRadialAttackIsPlayedOnTheSaxophoneTakenOutAtOnce)
+{
+    m_pxYela->OnRadialAttackStart();
+    EXPECT_NE(m_pxYela->GetSaxModel(), nullptr);
+    EXPECT_TRUE(m_pxYela->m_auPlayed.empty()) << "no raise: it is out at once";
+    m_pxYela->OnRadialAttackFinish();
+    EXPECT_EQ(m_pxYela->GetSaxModel(), nullptr);
+    EXPECT_EQ(m_pxYela->GetSaxState(), Y::SAX_NONE);
+}

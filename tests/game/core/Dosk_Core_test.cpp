@@ -378,8 +378,8 @@ TEST_F(GameStates, ContinueGoesToTheNextLevel)
         SetUpLevelToLeave(0, xCase.uPlayers);
         Dosk_Game_Core::s_bRequestContinue = true;
         RunIn(DOSK_GAMESTATE_INGAME);
-        // The menus name the front end until the episode tables exist.
-        EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\Frontend.wii");
+        // The menus name the next level: after a level of no episode, the first hub.
+        EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\01_House.wii");
         EXPECT_FALSE(Dosk_Settings::s_xTransitionData.HoldsData());
         EXPECT_EQ(Dosk_ServerEntity_Player::s_uPlayer0LastCharacterType, xCase.uLastType0);
         EXPECT_EQ(Dosk_Settings::s_uNumberOfLocalPlayers, xCase.uPlayers);

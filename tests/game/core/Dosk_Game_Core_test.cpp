@@ -398,13 +398,14 @@ TEST(DoskOnTheDemoDisc, EveryRunPrintsTheSame)
     EXPECT_NE(szFirst.find("\nLevel won after 1.02 seconds\n"), std::string::npos) << szFirst;
 }
 
-// The demo level's skinned model, drawn and animated: a headless frame at a
-// fixed frame number against its golden image; an earlier frame differs.
+// The demo level's skinned model, drawn and animated in true colours (the
+// disc without the game's gradient): a headless frame at a fixed frame
+// number against its golden image; an earlier frame differs.
 TEST(DoskOnTheDemoDisc, TheSkinnedModelDrawsAnimated)
 {
     ScratchFolder xDisc;
     ScratchFolder xNand;
-    ASSERT_TRUE(DemoDisc_Write(xDisc.Path()));
+    ASSERT_TRUE(DemoDisc_Write(xDisc.Path(), true));
     std::vector<std::vector<uint8_t>> axFrames;
     int iWidth = 0;
     int iHeight = 0;
@@ -431,13 +432,14 @@ TEST(DoskOnTheDemoDisc, TheSkinnedModelDrawsAnimated)
     EXPECT_TRUE(GXTest::MatchesGolden("demo-blob", axFrames[1], iWidth, iHeight, 2, 0.001));
 }
 
-// The demo level's world under its sky: a headless frame against its golden
-// image, with the sky above the horizon and the stone floor below it.
+// The demo level's world under its sky in true colours (the disc without the
+// game's gradient): a headless frame against its golden image, with the sky
+// above the horizon and the stone floor below it.
 TEST(DoskOnTheDemoDisc, TheWorldDrawsUnderItsSky)
 {
     ScratchFolder xDisc;
     ScratchFolder xNand;
-    ASSERT_TRUE(DemoDisc_Write(xDisc.Path()));
+    ASSERT_TRUE(DemoDisc_Write(xDisc.Path(), true));
     const std::string szShot = xNand.File("world.png");
     const std::string szCommand = std::string(DOSK_BINARY_DIR) + "/dosk --headless --frames 10 --disc '" +
                                   xDisc.Path() + "' --nand '" + xNand.Path() + "' --screenshot '" + szShot + "' 2>&1";
@@ -473,6 +475,74 @@ TEST(DoskOnTheDemoDisc, TheWorldDrawsUnderItsSky)
         uBlack += (xPixels[i] | xPixels[i + 1] | xPixels[i + 2]) == 0 ? 1 : 0;
     EXPECT_LT(uBlack, xPixels.size() / 4 / 100) << "the world and the sky cover the screen";
     EXPECT_TRUE(GXTest::MatchesGolden("demo-world", xPixels, iWidth, iHeight, 2, 0.002));
+}
+
+// The demo disc as the build writes it, drawn through the outline pass: the
+// world, the model and the fountain's bubbles in the game's palette colours
+// with black lines where their tags meet, the far wall drawn again darkened,
+// the sky drawn by the pass behind them. A headless frame against its
+// golden image.
+TEST(DoskOnTheDemoDisc, TheOutlinePassDrawsPaletteColoursAndLines)
+{
+    ScratchFolder xDisc;
+    ScratchFolder xNand;
+    ASSERT_TRUE(DemoDisc_Write(xDisc.Path()));
+    const std::string szShot = xNand.File("outlined.png");
+    const std::string szCommand = std::string(DOSK_BINARY_DIR) + "/dosk --headless --frames 10 --disc '" +
+                                  xDisc.Path() + "' --nand '" + xNand.Path() + "' --screenshot '" + szShot + "' 2>&1";
+    std::string szOutput;
+    ASSERT_EQ(RunShellCommand(szCommand, szOutput), 0) << szOutput;
+    EXPECT_EQ(szOutput.find("No \"gradientgb.tpl\""), std::string::npos) << szOutput;
+    std::vector<uint8_t> xPixels;
+    int iWidth = 0;
+    int iHeight = 0;
+    ASSERT_TRUE(Console::GX::ReadPNG(szShot.c_str(), xPixels, iWidth, iHeight)) << szOutput;
+    ASSERT_EQ(iWidth, 640);
+    auto Pixel = [&](int x, int y) {
+        const uint8_t* p = &xPixels[4 * (static_cast<size_t>(y) * iWidth + x)];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    // How many pixels of a rectangle have the palette colour given (RGB565
+    // widened, as the pass looks it up).
+    auto Count = [&](int iLeft, int iRight, int iTop, int iBottom, std::array<int, 3> xColour) {
+        size_t n = 0;
+        for (int y = iTop; y < iBottom; ++y)
+            for (int x = iLeft; x < iRight; ++x)
+            {
+                const std::array<int, 3> c = Pixel(x, y);
+                n += std::abs(c[0] - xColour[0]) <= 8 && std::abs(c[1] - xColour[1]) <= 4 &&
+                             std::abs(c[2] - xColour[2]) <= 8
+                         ? 1
+                         : 0;
+            }
+        return n;
+    };
+    // The sky keeps its blue; the near wall's bricks are the palette's reds
+    // (entry 199, A44244; the far wall is drawn again darkened), the stones
+    // its greys (entry 6, 969DA3).
+    const std::array<int, 3> xSky = Pixel(400, 10);
+    EXPECT_GT(xSky[2], xSky[0] + 60) << "blue sky overhead";
+    EXPECT_GT(Count(480, 640, 200, 250, {0xA4, 0x42, 0x44}), 160u * 50u / 10u) << "palette bricks";
+    EXPECT_EQ(Count(200, 440, 230, 290, {0xA4, 0x42, 0x44}), 0u) << "the far wall is darkened";
+    EXPECT_GT(Count(320, 640, 400, 480, {0x96, 0x9D, 0xA3}), 320u * 80u / 10u) << "palette stones";
+    // The fountain's bubbles are tags too: the palette's teal (entry 56,
+    // 64A09F) beside the model.
+    size_t uTeal = 0;
+    for (int y = 0; y < iHeight; ++y)
+        for (int x = 0; x < iWidth; ++x)
+        {
+            const std::array<int, 3> c = Pixel(x, y);
+            uTeal += std::abs(c[0] - 0x64) <= 8 && std::abs(c[1] - 0xA0) <= 4 && std::abs(c[2] - 0x9F) <= 8 ? 1 : 0;
+        }
+    EXPECT_GT(uTeal, 50u) << "bubbles";
+    // Lines: black pixels where the floor meets the walls and along the
+    // horizon, but no more than lines can make.
+    size_t uBlack = 0;
+    for (size_t i = 0; i + 3 < xPixels.size(); i += 4)
+        uBlack += (xPixels[i] | xPixels[i + 1] | xPixels[i + 2]) < 16 ? 1 : 0;
+    EXPECT_GT(uBlack, static_cast<size_t>(iWidth)) << "outlines";
+    EXPECT_LT(uBlack, xPixels.size() / 4 / 10);
+    EXPECT_TRUE(GXTest::MatchesGolden("demo-outline", xPixels, iWidth, iHeight, 2, 0.002));
 }
 
 // Headless with --wav, the program writes what it plays: the front end's

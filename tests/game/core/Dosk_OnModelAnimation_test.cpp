@@ -320,9 +320,14 @@ TEST_F(GamePosing, TheOnModelControllerFollowsTheCameraAndEyesBlink)
     EXPECT_EQ(pxViewCopy->GetControllerAnimationFromHash(uTurn), nullptr) << "not refreshed with one camera";
 
     // Eyelids shown to close the eyes, the eyelashes hidden, and back.
+    xModel.m_uProjectData = 0x2A7; // line id 0xA7, fading
     ASSERT_TRUE(OnModel::AttachEyelids(&xModel, Orvan_GetHashID("lid"), Orvan_GetHashID("lid"), 50000, 50001));
     OnModel::AttachEyelashes(&xModel, Orvan_GetHashID("lid"), 50008);
     ASSERT_NE(xModel.GetAttachmentByID(50008), nullptr);
+    // Eyelids and eyelashes carry the model's line id and flags: no outline
+    // is drawn between them and the face.
+    for (int iID : {50000, 50001, 50008})
+        EXPECT_EQ(xModel.GetAttachmentByID(iID)->GetAttachedAnimation()->m_uProjectData, xModel.m_uProjectData) << iID;
     auto Hidden = [&](int iID) { return xModel.GetAttachmentByID(iID)->IsHidden(); };
     xModel.m_iTextureOverride = 7;
     OnModel::CloseEyes(&xModel);

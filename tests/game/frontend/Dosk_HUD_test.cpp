@@ -4,10 +4,12 @@
 // with the overlay quad.
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_Viewport.h"
+#include "engine/entity/Orvan_Blueprint_System.h"
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/entity/Orvan_ServerEntity_CountedTrigger.h"
 #include "engine/entity/Orvan_ServerEntity_TimeTrigger.h"
 #include "engine/gui/Orvan_GUIMenu_Element_Text.h"
+#include "engine/files/Orvan_Chunk_Stream.h"
 #include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Font_System.h"
 #include "engine/render/Orvan_Render.h"
@@ -23,12 +25,17 @@
 #include "game/frontend/Dosk_PlayerUpgrades.h"
 #include "game/frontend/Dosk_SpecialCharSystem.h"
 #include "game/frontend/Dosk_Player_HUD.h"
+#include "game/npc/Dosk_ClientActor_Buddy.h"
+#include "game/npc/Dosk_ClientActor_NPC.h"
+#include "game/npc/Dosk_ServerActor_NPC.h"
 #include "game/objects/Dosk_ClientEntity_PhysicalObject.h"
 #include "game/objects/Dosk_ServerEntity_PhysicalObject.h"
 #include "tests/engine/entity/PhysicalObjectTestSupport.h"
 #include "tests/engine/gui/GuiTestSupport.h"
+#include "tools/EntityChunkWriter.h"
 
 #include <bit>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +52,7 @@ class TestPlayer : public Dosk_ClientEntity_Player
 public:
     explicit TestPlayer(u16 uClass) { SetClassification(uClass); }
     void UpdateCommandData() override {}
+    void SetCharacter(u32 uType) { m_eCharacterType = uType; }
 };
 
 class TestServerPlayer : public Dosk_ServerEntity_Player
@@ -54,6 +62,20 @@ public:
         : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), Dosk_ServerEntity_Player(uGUID, uClass)
     {
     }
+};
+
+// A client buddy or boss whose health, activity and blueprint the test sets.
+template <class T> class TestClientActor : public T
+{
+public:
+    TestClientActor(u16 uClass, f32 fHealth, u32 uBlueprint = 0)
+    {
+        this->SetClassification(uClass);
+        this->m_fHealth = fHealth;
+        this->m_uBlueprintHash = uBlueprint;
+    }
+    void SetActivity(u32 uFlags) { this->m_uCodeAnimFlags = uFlags; }
+    void SetHealth(f32 fHealth) { this->m_fHealth = fHealth; }
 };
 
 class TestObject : public Dosk_ServerEntity_PhysicalObject
@@ -150,8 +172,8 @@ protected:
         Sys::Shutdown();
         Dosk_HUD::StopHUD();
         Dosk_HUD::Shutdown();
-        for (const char*& psz : Dosk_Menus::s_apcEpFileNames)
-            psz = nullptr;
+        for (unsigned int i = 0; i < Dosk_Menus::NUM_EPISODES; ++i)
+            Dosk_Menus::s_apcEpFileNames[i] = Dosk_Menus::DEFAULT_EP_FILE_NAMES[i];
         Orvan_Camera::SetToDefaults();
         GUISys::Shutdown();
         Orvan_Font_System::Shutdown();
@@ -738,6 +760,7 @@ TEST_F(HUDTest, CollectibleTotalsTakeTheFirstTwoCharactersThatHaveAHUD)
     EXPECT_EQ(M::GetNumberOfCollectiblesFoundInLevel(M::CHARACTER_YELA, 11), 1);
     EXPECT_EQ(M::GetNumberOfCollectiblesInLevel(M::CHARACTER_NONE, 11), 0);
     EXPECT_EQ(M::GetNumberOfCollectiblesInLevel(M::CHARACTER_YELA, 16), 0);
+    M::s_apcEpFileNames[3] = nullptr;
     EXPECT_EQ(M::GetNumberOfCollectiblesInLevel(M::CHARACTER_YELA, 3), 0) << "an episode without its level code";
 }
 
@@ -792,4 +815,115 @@ TEST_F(HUDTest, TheMapPlacesFlagsAndCharactersInsideItsRectangle)
     M::VYR_MapUpdate();
     EXPECT_FLOAT_EQ(pxIcon->GetLocalPos().x, 319.0f - 32.0f) << "disarmed, nothing moves";
     EXPECT_EQ(M::s_iCollectedFlagCount, 0);
+}
+
+TEST_F(HUDTest, ABuddyOfAnotherCharacterShowsItsBarWhileHurtOrBusy)
+{
+    TestPlayer* px = AddPlayer(0x800A);
+    px->SetCharacter(1);
+    HUD* pxHUD = static_cast<HUD*>(Sys::RegisterHUD(px));
+    ASSERT_NE(pxHUD, nullptr);
+    const f32 fMax = m_apxServers.back()->GetMaxHealthPoints();
+    std::unique_ptr<Dosk_ServerActor_NPC> pxServerBuddy(new Dosk_ServerActor_NPC(5000));
+    Dosk_ServerActor_NPC::s_xNotBuddies.Remove(pxServerBuddy.get());
+    Dosk_ServerActor_NPC::s_xBuddies.Insert(pxServerBuddy.get());
+    pxServerBuddy->SetActive(true, false);
+    Orvan_Entity_System::NextClientGuid = 5000;
+    std::unique_ptr<TestClientActor<Dosk_ClientActor_BuddyPimm>> pxBuddy(
+        new TestClientActor<Dosk_ClientActor_BuddyPimm>(Dosk_ClientActor_NPC::CLASSIFICATION, fMax));
+    Orvan_Entity_System::NextClientGuid = Orvan_Entity::NO_GUID;
+
+    // Health, activity bits: the bar and what the buddy is doing.
+    const struct
+    {
+        f32 fHealth;
+        u32 uActivity;
+        bool bShown, bIdle, bFighting, bRunning;
+    } axCases[] = {
+        {fMax, 0, false, false, false, false},        {fMax * 0.5f, 0, true, false, false, false},
+        {fMax, 0x2, true, true, false, false},        {fMax, 0x6, true, true, false, false},
+        {fMax, 0x200, true, false, true, false},      {fMax, 0x5, true, false, true, false},
+        {fMax, 0x4, true, false, false, true},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.fHealth);
+        SCOPED_TRACE(c.uActivity);
+        Orvan_Timers::s_fLocalScaledTime += 1.0f;
+        HUD::s_fBuddyStatusTimeoutStart = 0.0f;
+        HUD::s_uBuddyFrame = 0;
+        pxBuddy->SetHealth(c.fHealth);
+        pxBuddy->SetActivity(c.uActivity);
+        TakePosts();
+        pxHUD->Update();
+        EXPECT_TRUE(HUD::s_bPimmIsBuddy);
+        EXPECT_EQ(HUD::s_bBuddyHealthBarActive, c.bShown);
+        EXPECT_EQ(HUD::s_bBuddyIsIdle, c.bIdle);
+        EXPECT_EQ(HUD::s_bBuddyIsFighting, c.bFighting);
+        EXPECT_EQ(HUD::s_bBuddyIsRunning, c.bRunning);
+        bool bPosted = false;
+        for (const Post& x : TakePosts())
+            if (x.uTarget == HUD::ELEMENT_BUDDY_HEALTH)
+                bPosted = x.uValue == static_cast<u32>(std::lround(c.fHealth / fMax * 100.0f)) * 100u;
+        EXPECT_TRUE(bPosted);
+    }
+    // The last activity keeps the bar up for three seconds.
+    pxBuddy->SetActivity(0);
+    Orvan_Timers::s_fLocalScaledTime += 2.5f;
+    pxHUD->Update();
+    EXPECT_TRUE(HUD::s_bBuddyHealthBarActive);
+    Orvan_Timers::s_fLocalScaledTime += 1.0f;
+    pxHUD->Update();
+    EXPECT_FALSE(HUD::s_bBuddyHealthBarActive);
+    EXPECT_FALSE(HUD::s_bBuddyIsRunning);
+
+    // Not for the player's own character, with two players or in a cutscene.
+    HUD::s_bPimmIsBuddy = true;
+    EXPECT_EQ(HUD::FindShownBuddy(2), nullptr);
+    EXPECT_FALSE(HUD::s_bPimmIsBuddy);
+    Dosk_Settings::s_uNumberOfLocalPlayers = 2;
+    EXPECT_EQ(HUD::FindShownBuddy(1), nullptr);
+    Dosk_Settings::s_uNumberOfLocalPlayers = 1;
+    Orvan_Render::s_bCutsceneHasCameraControl = true;
+    EXPECT_EQ(HUD::FindShownBuddy(1), nullptr);
+    Orvan_Render::s_bCutsceneHasCameraControl = false;
+    EXPECT_EQ(HUD::FindShownBuddy(1), pxBuddy.get());
+    pxServerBuddy->SetActive(false, false);
+    EXPECT_EQ(HUD::FindShownBuddy(1), nullptr) << "an inactive buddy";
+}
+
+TEST_F(HUDTest, BossBarsShowWhatIsLeftOfEachBoss)
+{
+    constexpr u32 BEVVY_BLUEPRINT = 0xBE;
+    const std::vector<u8> xBody = EntityChunkWriter::BlueprintBody(
+        {{Dosk_ClientEntity_Actor::BLUEPRINT_GROUP,
+          {{4, BEVVY_BLUEPRINT, 0, {{0xB735025C, 0, {{1, std::bit_cast<u32>(200.0f)}}}}}}}});
+    Orvan_Blueprint_System::Initialise();
+    Orvan_Chunk_Memory_Stream xStream(static_cast<const void*>(xBody.data()), static_cast<u32>(xBody.size()));
+    ASSERT_TRUE(Orvan_Blueprint_System::ReadFromChunkStream(xStream, static_cast<u32>(xBody.size())));
+    const struct
+    {
+        u16 uClass;
+        f32 fHealth;
+        u32 uBlueprint;
+        bool bBoss;
+        u32 uBoss;
+        f32 fPercent;
+    } axCases[] = {
+        {0x8021, 50.0f, 0, true, 1, 99.999f} /* no flap gone */,
+        {0x8023, 50.0f, BEVVY_BLUEPRINT, true, 2, 25.0f},
+        {0x8023, 50.0f, 0, true, 2, 50.0f} /* no blueprint: out of 100 */,
+        {0x8020, 121.0f, 0, true, 3, 20.0f},
+        {0x8003, 50.0f, 0, false, 0, 0.0f},
+    };
+    for (const auto& c : axCases)
+    {
+        TestClientActor<Dosk_ClientActor_NPC> xNPC(c.uClass, c.fHealth, c.uBlueprint);
+        u32 uBoss = 0;
+        f32 fPercent = 0.0f;
+        EXPECT_EQ(HUD::GetBossBar(xNPC, uBoss, fPercent), c.bBoss) << std::hex << c.uClass;
+        EXPECT_EQ(uBoss, c.uBoss);
+        EXPECT_NEAR(fPercent, c.fPercent, 1e-3f) << std::hex << c.uClass;
+    }
+    Orvan_Blueprint_System::Shutdown();
 }

@@ -1,5 +1,5 @@
-// The front end's own screens: the animated background, the movie screen,
-// the trophy room, the credits screens and the cheat sequences.
+// The front end's own screens: the animated background, the cliche and movie
+// screens, the trophy room, the credits screens and the cheat sequences.
 #include "engine/core/Orvan_Random.h"
 #include "engine/core/Orvan_Viewport.h"
 #include "engine/gui/Orvan_GUIMenu_Element_Text.h"
@@ -278,6 +278,113 @@ void AddStrings(ChunkFileWriter& rx, const std::vector<std::pair<const char*, st
 }
 } // namespace
 
+class ClicheScreen : public Screens
+{
+protected:
+    void SetUp() override
+    {
+        Screens::SetUp();
+        Object xPage = WithID(Page("Cliches"), M::PAGE_CLICHES);
+        xPage.xChildren = {Reference("Left", M::CLICHE_LEFT, 100, 200, false),
+                           Reference("Centre", M::CLICHE_CENTRE, 280, 200, true),
+                           Reference("Right", M::CLICHE_RIGHT, 460, 200, false),
+                           WithID(Text("Counter", u"", 0, 0, 200, 20), M::CLICHE_COUNTER),
+                           WithID(Text("Title", u"", 0, 30, 200, 20), M::CLICHE_TITLE),
+                           WithID(Text("Description", u"old", 0, 60, 200, 20), M::CLICHE_DESCRIPTION)};
+        for (u32 i = 0; i < M::NUM_CLICHES; ++i)
+        {
+            Object xEntry = WithID(Group("Cliche" + std::to_string(i)), 0x263074F6 + i);
+            xEntry.xChildren = {WithID(Image("I", 0, 0, 5, 5), 0xD0894AA4 + i), WithID(Image("S", 0, 0, 5, 5), 0xE2B2EA7D + i)};
+            xPage.xChildren.push_back(xEntry);
+        }
+        ChunkFileWriter x;
+        AddPage(x, xPage);
+        AddStrings(x, {{"MENU_EPISODE_NAME_FAR", u"Far Away"}, {"DOSK_LOCATION_HOUSE", u"the House"},
+                       {"FE_Clich\xE9_01", u"Lucky Start"}, {"FE_Clich\xE9" "Desc_01", u"Found first."}});
+        std::vector<LocalisedTextWriter_String> xFixed = {{M::CLICHE_LOCKED_PREFIX, u"Hidden in "},
+                                                          {M::CLICHE_COUNTER_LABEL, u"Found: "}};
+        LocalisedTextWriter_AddPage(x, 1, TEXT_PAGE + 1, xFixed);
+        ASSERT_TRUE(Load(x));
+        M::s_apcEpFileNames[0] = "01_FAR";
+        Orvan_Viewport::Width = 704;
+    }
+    void TearDown() override
+    {
+        Exec(u"Cliche.DeInit");
+        M::s_apcEpFileNames[0] = nullptr;
+        Orvan_Viewport::Width = 640;
+        Screens::TearDown();
+    }
+    static void Step(u32 uButtons)
+    {
+        GUISys::s_uButtonInput = uButtons;
+        M::Cliche_Update();
+        GUISys::s_uButtonInput = 0;
+    }
+    static std::vector<bool> Window()
+    {
+        return std::vector<bool>(M::s_xCliches.abItemUsed, M::s_xCliches.abItemUsed + M::CAROUSEL_SLOTS);
+    }
+};
+
+TEST_F(ClicheScreen, LockedClichesSayWhereTheyAreFound)
+{
+    Dosk_Settings::GetPlayerProfile(0)->SetClicheCollected(2, false);
+    Exec(u"Cliche.Init");
+    EXPECT_FALSE(M::s_abClicheUnlocked[0]) << "row 0 is bit 1";
+    EXPECT_TRUE(M::s_abClicheUnlocked[1]);
+    EXPECT_EQ(M::s_eCalloutType, 7u);
+    EXPECT_FLOAT_EQ(M::s_xCliches.axPos[4].x, 704.0f) << "the viewport's width on this console";
+    Step(0);
+    EXPECT_EQ(Window(), (std::vector<bool>{false, false, true, true, true}));
+    EXPECT_EQ(M::s_xCliches.iDisplayCurrent, 1);
+    EXPECT_FLOAT_EQ(DimsOf(0xD0894AA4).fWidth, 120.0f);
+    EXPECT_FLOAT_EQ(DimsOf(0xE2B2EA7D).fHeight, 90.0f);
+    // The texts are looked up in the title's own text page.
+    auto* pxTitle = static_cast<Orvan_GUIMenu_Element_Text*>(GUISys::FindRootObjectByID(M::CLICHE_TITLE));
+    ASSERT_NE(pxTitle, nullptr);
+    EXPECT_EQ(TextOf(M::CLICHE_TITLE), "Far Away") << "no prefix in the front-end page";
+    EXPECT_EQ(TextOf(M::CLICHE_DESCRIPTION), "");
+
+    Step(0x8);
+    for (int i = 0; i < 20; ++i)
+        Step(0);
+    EXPECT_EQ(Window(), (std::vector<bool>{false, true, true, true, true}));
+    EXPECT_EQ(TextOf(M::CLICHE_TITLE), "");
+    EXPECT_EQ(TextOf(M::CLICHE_DESCRIPTION), "") << "a found cliche without its texts";
+    Step(0x8);
+    for (int i = 0; i < 20; ++i)
+        Step(0);
+    EXPECT_EQ(TextOf(M::CLICHE_TITLE), "the House");
+}
+
+TEST_F(ClicheScreen, CheatOneUnlocksEveryClicheAndTheEndBumps)
+{
+    M::s_abCheatActive[1] = true;
+    Exec(u"Cliche.Init");
+    for (bool b : M::s_abClicheUnlocked)
+        EXPECT_TRUE(b);
+    EXPECT_EQ(TextOf(M::CLICHE_COUNTER), "31");
+    EXPECT_EQ(TextOf(M::CLICHE_TITLE), "Lucky Start");
+    EXPECT_EQ(TextOf(M::CLICHE_DESCRIPTION), "Found first.");
+    M::s_xCliches.iCurrent = static_cast<i32>(M::NUM_CLICHES) - 1;
+    GuiTest::g_xSounds.clear();
+    Step(0x8);
+    EXPECT_EQ(GuiTest::g_xSounds, (std::vector<u32>{4}));
+    EXPECT_EQ(M::s_fScrollDir, 0.0f) << "no slide at the end";
+    EXPECT_EQ(M::s_xCliches.iCurrent, 30);
+    EXPECT_EQ(Window(), (std::vector<bool>{true, true, true, false, false}));
+}
+
+TEST_F(ClicheScreen, TheLockedPrefixAndCounterLabelComeFromTheElementsPage)
+{
+    for (u32 uID : {M::CLICHE_TITLE, M::CLICHE_COUNTER})
+        static_cast<Orvan_GUIMenu_Element_Text*>(GUISys::FindRootObjectByID(uID))->SetTextPage(TEXT_PAGE + 1);
+    Exec(u"Cliche.Init");
+    EXPECT_EQ(TextOf(M::CLICHE_TITLE), "Hidden in ") << "the place is in the other page";
+    EXPECT_EQ(TextOf(M::CLICHE_COUNTER), "Found: 0");
+}
+
 class MovieScreen : public Screens
 {
 protected:
@@ -397,6 +504,21 @@ TEST_F(MovieScreen, WithoutMoviesTheCounterSaysSoAndNothingPlays)
     Step(0x8);
     Exec(u"Menu.PlayFMV");
     EXPECT_TRUE(GuiTest::g_xSounds.empty());
+}
+
+TEST_F(MovieScreen, ElementsOfAPageGoneAreNeverTouched)
+{
+    M::s_abCheatActive[0] = true;
+    Exec(u"Mov.Init");
+    GUISys::DestroyAllMenuPages();
+    M::SafeResetGameMenuVars();
+    Exec(u"Mov.DeInit");
+    Exec(u"Mov.Init");
+    Step(0x8);
+    Step(0);
+    EXPECT_EQ(M::s_xMovies.iCurrent, 1) << "the list still runs without its page";
+    for (const M::Dosk_Movie_Item& x : M::g_axMoviesList)
+        EXPECT_EQ(x.pxElement, nullptr);
 }
 
 class TrophyRoom : public Screens
@@ -533,6 +655,22 @@ TEST_F(TrophyRoom, PimmHasHisOwnReferencesAndTheRightSlotIsMirrored)
         Exec(u"Trophy.DeInit");
         GUISys::CloseMenuPage(M::PAGE_TROPHY_ROOM);
     }
+}
+
+TEST_F(TrophyRoom, TheRoomKeepsTheCharacterItOpenedFor)
+{
+    Open(1);
+    Exec(u"Trophy.CharIndex 0");
+    for (int i = 0; i < 10; ++i)
+    {
+        Step(0x8);
+        for (int k = 0; k < 20; ++k)
+            Step(0);
+    }
+    EXPECT_EQ(M::s_xTrophies.iCurrent, 6) << "Yela's seven trophies";
+    Exec(u"Trophy.DeInit");
+    EXPECT_FLOAT_EQ(DimsOf(Orvan_GetHashID("YelaTrophyImage7")).fWidth, 80.0f);
+    EXPECT_FLOAT_EQ(DimsOf(Orvan_GetHashID("PimmTrophyImage1")).fWidth, 5.0f) << "Pimm's room never opened";
 }
 
 TEST_F(TrophyRoom, PauseAtRestLeavesTheRoomAndTheOutroBringsItBack)

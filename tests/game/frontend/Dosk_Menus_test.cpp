@@ -57,8 +57,8 @@ protected:
     {
         if (M::IsPauseMenuOn())
             EndPause();
-        for (const char*& psz : M::s_apcEpFileNames)
-            psz = nullptr;
+        for (unsigned int i = 0; i < M::NUM_EPISODES; ++i)
+            M::s_apcEpFileNames[i] = M::DEFAULT_EP_FILE_NAMES[i];
         M::s_bSaveAllowed = true;
         Orvan_LocalisedText::g_eCurrentLanguage = 0;
         Dosk_HUD::Shutdown();

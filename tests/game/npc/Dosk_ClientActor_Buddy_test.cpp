@@ -4,7 +4,11 @@
 // shooting stops or the buddy is hidden; the mob buddy's sparkles.
 #include "engine/animation/Orvan_Animation.h"
 #include "engine/animation/Orvan_AnimationAttachment.h"
+#include "engine/animation/Orvan_AnimationBlend.h"
+#include "engine/animation/Orvan_AnimationController.h"
+#include "engine/animation/Orvan_Animation_System.h"
 #include "engine/core/Orvan_GetHashID.h"
+#include "engine/core/Orvan_Timers.h"
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/entity/Orvan_Network.h"
 #include "engine/sound/Orvan_Sound_Event_System.h"
@@ -194,6 +198,70 @@ protected:
     std::unique_ptr<TestPimm> m_pxPimm;
 };
 } // namespace
+
+TEST_F(BuddySounds, TheSlingshotsShotSoundsByItsAmmunitionInTheFrameOfTheRelease)
+{
+    Orvan_Animation_System::Initialise();
+    HierarchyWriter::Skin k;
+    k.xName = "sling";
+    k.xParents = {0};
+    k.xFrames = {{}};
+    ASSERT_EQ(AddSkinChunk(k), 1);
+    HierarchyWriter::Anim a;
+    a.xName = "release";
+    a.fDuration = 1.0f;
+    a.xTracks = {{{{{0, 0, 0, 1}, 0.0f}}, true, {{0, 0, 0}}}};
+    a.xFlagRanges = {{0x800, 0.2f, 0.3f}};
+    ASSERT_EQ(AddAnimChunk(a), 1);
+    ChunkFileWriter xLevel;
+    // The plain shot, the first and the last alternate ammunition.
+    const std::pair<u32, const char*> axSounds[] = {{0x362FFBBA, "plain"}, {0xE54307C0, "pebble"}, {0x54BE59BE, "last"}};
+    for (const auto& [uHash, pszName] : axSounds)
+    {
+        SoundChunkWriter::Event e;
+        e.xName = pszName;
+        e.iPlaybackType = 4;
+        e.uMaxInstances = 16;
+        e.xChildren = {{Orvan_GetHashID("s_fx\\tone"), 0}};
+        SoundChunkWriter::AddEvent(xLevel, e);
+        SoundChunkWriter::AddMapping(xLevel, uHash, Orvan_GetHashID(pszName));
+    }
+    ASSERT_TRUE(LoadLevel(xLevel));
+    std::unique_ptr<Pimm> pxPimm = MakeBuddy<Pimm>(2001);
+    Orvan_Animation xSling("sling");
+    const u32 uRelease = Orvan_GetHashID("release");
+    auto* pxLeaf = xSling.CreateControllerAnimation(uRelease, 1, 0, uRelease, new Orvan_AnimationBlend(1.0f), nullptr);
+    ASSERT_NE(pxLeaf, nullptr);
+    pxLeaf->ChangeState(Orvan_AnimationController_Animation::STATE_PLAYING);
+    const auto Count = [](const char* pszName) {
+        return Orvan_Sound_Event_System::GetActiveInstanceCount(Orvan_GetHashID(pszName));
+    };
+    // Before the release nothing sounds.
+    ++Orvan_Timers::s_uFrameNumber;
+    xSling.UpdateTimers(0.1f, false);
+    pxPimm->PlaySlingshotFireSound(&xSling, uRelease, 0);
+    EXPECT_EQ(Count("plain"), 0u);
+    ++Orvan_Timers::s_uFrameNumber;
+    xSling.UpdateTimers(0.15f, false);
+    const struct
+    {
+        u32 uAmmo;
+        const char* pszSound;
+    } axCases[] = {{0, "plain"}, {2, "plain"}, {3, "pebble"}, {10, "plain"}, {12, "last"}, {13, "plain"}};
+    for (const auto& c : axCases)
+    {
+        const u32 uBefore = Count(c.pszSound);
+        pxPimm->PlaySlingshotFireSound(&xSling, uRelease, c.uAmmo);
+        EXPECT_EQ(Count(c.pszSound), uBefore + 1) << c.uAmmo;
+    }
+    // No slingshot, or no such controller: nothing.
+    const u32 uPlain = Count("plain");
+    pxPimm->PlaySlingshotFireSound(nullptr, uRelease, 0);
+    pxPimm->PlaySlingshotFireSound(&xSling, Orvan_GetHashID("draw"), 0);
+    EXPECT_EQ(Count("plain"), uPlain);
+    pxPimm.reset();
+    Orvan_Animation_System::Shutdown();
+}
 
 TEST_F(BuddySounds, EachBuddyCarriesItsCharactersFlinchAndJumpSounds)
 {

@@ -1,16 +1,27 @@
 // The NPC's client half: made from the first update, the NPC part of each
-// update, its weapon tables, strafe animations and weapon reports.
+// update, its weapon tables, strafe animations, weapon reports and moves,
+// the weapon in its hand and the animations the brain asks for.
+#include "engine/animation/Orvan_Animation.h"
+#include "engine/animation/Orvan_AnimationAttachment.h"
+#include "engine/animation/Orvan_Animation_System.h"
 #include "engine/core/Orvan_Endian.h"
+#include "engine/core/Orvan_GetHashID.h"
+#include "engine/core/Orvan_Timers.h"
 #include "engine/core/Orvan_Random.h"
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/entity/Orvan_Network.h"
+#include "game/actors/Dosk_DeathVolume_Moves.h"
+#include "game/actors/Dosk_Flinch_Moves.h"
 #include "game/npc/Dosk_ClientActor_NPC.h"
+#include "game/npc/Dosk_NPC_Moves.h"
 #include "game/npc/Dosk_NPC_Message.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
 #include "ai/core/Rulk_Project_Brain.h"
 #include "tests/game/actors/ActorTestSupport.h"
+#include "tests/game/npc/SpecialActorTestSupport.h"
 
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -231,4 +242,200 @@ TEST_F(ClientNPC, TheServerHalfHearsOfTheWeaponAndStandsStill)
     pxServer->GetBrain()->SetCodeAnimFlags(0x400);
     Deliver(*pxServer, Dosk_ServerActor_NPC::MSG_STAND_STILL);
     EXPECT_EQ(pxServer->GetBrain()->GetCodeAnimFlags(), 0x2u);
+}
+
+TEST_F(ClientNPC, ThePlainNPCPunchesWhenAskedAndGoesDownThroughTheKnockdownMoves)
+{
+    C* pxNPC = NewNPC(5000);
+    Dosk_Movement_System* S = pxNPC->GetMovementSystem();
+    ASSERT_NE(S, nullptr);
+    Dosk_Move* pxPunch = S->GetMove(Dosk_NPC_Move_Punch::HASH);
+    ASSERT_NE(pxPunch, nullptr);
+    EXPECT_TRUE(pxPunch->IsMeleeMove());
+    EXPECT_FALSE(pxPunch->ShouldStart(nullptr)) << "no request";
+    pxNPC->RequestPunch(true);
+    EXPECT_TRUE(pxPunch->ShouldStart(nullptr));
+    EXPECT_FALSE(pxNPC->IsPunchRequested()) << "the punch takes the request";
+    EXPECT_EQ(S->GetNumInitialMoves(), 5u);
+
+    // A heavy flinch leads down and up again; the others end by themselves.
+    const u32 auChain[] = {Dosk_Move_HeavyFlinch::HASH, Dosk_Move_KnockdownLand::HASH, Dosk_Move_KnockdownDazed::HASH,
+                           Dosk_Move_KnockdownGetUp::HASH};
+    for (size_t i = 0; i < std::size(auChain); ++i)
+    {
+        const Dosk_Move* pxMove = S->GetMove(auChain[i]);
+        ASSERT_NE(pxMove, nullptr) << i;
+        if (i + 1 < std::size(auChain))
+            EXPECT_EQ(pxMove->GetNextMoves(), std::vector<Dosk_Move*>{S->GetMove(auChain[i + 1])}) << i;
+        else
+            EXPECT_TRUE(pxMove->GetNextMoves().empty());
+    }
+    for (u32 uHash : {Dosk_Move_LightFlinch::HASH, Dosk_Move_MediumFlinch::HASH, Dosk_Move_DeathVolume::HASH})
+    {
+        ASSERT_NE(S->GetMove(uHash), nullptr) << std::hex << uHash;
+        EXPECT_TRUE(S->GetMove(uHash)->GetNextMoves().empty());
+    }
+}
+
+namespace
+{
+// A client NPC that notes the animations it is asked to play.
+class NotingNPC : public C
+{
+public:
+    Orvan_AnimationController_Animation* PlayAnim(unsigned int uAnim, unsigned int uFlags, float fBlendIn,
+                                                 bool bActualHash, unsigned int uPriority, bool bRestart, bool bMain,
+                                                 float fBlendOut, bool bAnimatedTween, float fStart, float fEnd,
+                                                 float fDuration, bool bForceNew) override
+    {
+        m_auPlayed.push_back(uAnim);
+        return C::PlayAnim(uAnim, uFlags, fBlendIn, bActualHash, uPriority, bRestart, bMain, fBlendOut,
+                           bAnimatedTween, fStart, fEnd, fDuration, bForceNew);
+    }
+    void SetActorFlags(u32 uFlags) { m_uActorFlags = uFlags; }
+    void SetCodeFlags(u32 uFlags) { m_uCodeAnimFlags = uFlags; }
+    std::vector<u32> m_auPlayed;
+};
+
+class NPCWeapons : public ClientNPC
+{
+protected:
+    void SetUp() override
+    {
+        ClientNPC::SetUp();
+        Orvan_Animation_System::Initialise();
+        Orvan_Timers::s_fGameTime = 0.25f;
+        C::bPlayConceal = true;
+        SpecialActorTest::AddSkinWithMarkers("npcbody", {{C::MARKER_WEAPON_HAND, {0.3f, -1.0f, 0.0f}}});
+    }
+    void TearDown() override
+    {
+        m_apxNoting.clear();
+        ClientNPC::TearDown();
+        Orvan_Animation_System::Shutdown();
+    }
+    NotingNPC* NewNotingNPC(u32 uGUID, u32 uMelee, u32 uRanged, u32 uThird = 0)
+    {
+        Orvan_Entity_System::NextClientGuid = uGUID;
+        m_apxNoting.emplace_back(new NotingNPC());
+        Orvan_Entity_System::NextClientGuid = Orvan_Entity::NO_GUID;
+        NotingNPC* px = m_apxNoting.back().get();
+        px->SetSkin(Orvan_GetHashID("npcbody"));
+        px->m_uMeleeSkin = uMelee;
+        px->m_uRangedSkin = uRanged;
+        px->m_uThirdSkin = uThird;
+        return px;
+    }
+    std::vector<std::unique_ptr<NotingNPC>> m_apxNoting;
+};
+constexpr u32 SWORD = 0x5AB9E8A1, TORCH = C::SKIN_TORCH, BOW = 0x00019140, HAMMER = 0xB7021AC6;
+} // namespace
+
+TEST_F(NPCWeapons, AnNPCDrawsTheWeaponItsFlagsAskForAndHoldsItAMomentLater)
+{
+    SpecialActorTest::AddSkinWithMarkers(SpecialActorTest::NameWithHash(TORCH).c_str(), {{C::MARKER_TORCH, {0, -1, 0}}});
+    Orvan_Timers::s_fGameTime = 0.1f;
+    NotingNPC* pxNPC = NewNotingNPC(5000, TORCH, BOW);
+    pxNPC->Update();
+    ASSERT_NE(pxNPC->m_pxWeaponModel, nullptr) << "an idle NPC outside the mob draws its melee weapon";
+    EXPECT_EQ(pxNPC->m_uWeaponModelSkin, TORCH);
+    EXPECT_EQ(pxNPC->m_uLastWeaponTypeSent, 0u);
+    EXPECT_NE(pxNPC->m_pxWeaponModel->GetAttachmentByID(C::ATTACH_WEAPON_EFFECT), nullptr) << "the torch burns";
+    Orvan_Animation* pxBody = pxNPC->GetAnimation();
+    ASSERT_NE(pxBody, nullptr);
+    EXPECT_EQ(pxBody->GetAttachmentByID(C::ATTACH_WEAPON), nullptr) << "not in the hand yet";
+    pxNPC->Update();
+    EXPECT_NE(pxBody->GetAttachmentByID(C::ATTACH_WEAPON), nullptr) << "in the hand after 0.2 s";
+    EXPECT_EQ(pxNPC->m_fWeaponLinkTimer, -1.0f);
+
+    // The ranged weapon asked for replaces it; weapon changes can be held off.
+    pxNPC->m_uNPCFlags |= C::NPC_RANGED | C::NPC_HOLD_WEAPON;
+    pxNPC->Update();
+    EXPECT_EQ(pxNPC->m_uWeaponModelSkin, TORCH);
+    pxNPC->m_uNPCFlags &= ~C::NPC_HOLD_WEAPON;
+    pxNPC->Update();
+    EXPECT_EQ(pxNPC->m_uWeaponModelSkin, BOW);
+    EXPECT_EQ(pxNPC->m_uLastWeaponTypeSent, 1u);
+    EXPECT_EQ(pxBody->GetAttachmentByID(C::ATTACH_WEAPON), nullptr) << "the old one left the hand";
+
+    // The ranged skin without a model.
+    NotingNPC* pxThrower = NewNotingNPC(5001, SWORD, C::SKIN_RANGED_NO_MODEL);
+    pxThrower->m_uNPCFlags |= C::NPC_RANGED_ONLY;
+    pxThrower->Update();
+    EXPECT_EQ(pxThrower->m_pxWeaponModel, nullptr);
+    EXPECT_TRUE(pxThrower->GetNPCFlags() & C::NPC_ARMED_NO_MODEL);
+    EXPECT_EQ(pxThrower->m_uLastWeaponTypeSent, 3u);
+}
+
+TEST_F(NPCWeapons, RecruitsPutTheirWeaponAwayAndMobMembersTakeTheOneTheirTaskNeeds)
+{
+    NotingNPC* pxNPC = NewNotingNPC(5000, SWORD, BOW, HAMMER);
+    pxNPC->Update();
+    ASSERT_NE(pxNPC->m_pxWeaponModel, nullptr);
+    // Recruitable, not in the mob: the weapon goes (no put-away animation in the table).
+    pxNPC->SetActorFlags(Dosk_ClientEntity_Actor::FLAG_MOBABLE);
+    pxNPC->Update();
+    EXPECT_EQ(pxNPC->m_pxWeaponModel, nullptr);
+    EXPECT_TRUE(C::bPlayConceal);
+    // In the mob: melee, ranged and the third weapon by the order's flags.
+    pxNPC->SetActorFlags(Dosk_ClientEntity_Actor::FLAG_MOBABLE | Dosk_ClientEntity_Actor::FLAG_IN_MOB);
+    const struct
+    {
+        u32 uNPCFlags, uSkin, uType;
+    } axCases[] = {{0, SWORD, 0}, {C::NPC_RANGED, BOW, 1}, {C::NPC_THIRD_WEAPON, HAMMER, 4}, {0, SWORD, 0}};
+    for (const auto& c : axCases)
+    {
+        pxNPC->m_uNPCFlags = c.uNPCFlags;
+        pxNPC->Update();
+        ASSERT_NE(pxNPC->m_pxWeaponModel, nullptr) << std::hex << c.uNPCFlags;
+        EXPECT_EQ(pxNPC->m_uWeaponModelSkin, c.uSkin) << std::hex << c.uNPCFlags;
+        EXPECT_EQ(pxNPC->m_uLastWeaponTypeSent, c.uType);
+    }
+}
+
+TEST_F(NPCWeapons, TheBrainsRequestsPlayTheAnimationsOfTheWeaponInHand)
+{
+    NotingNPC* pxNPC = NewNotingNPC(5000, SWORD, BOW);
+    pxNPC->SetCodeFlags(0x4);
+    pxNPC->UpdateCodeAnimFlagEvents();
+    EXPECT_EQ(pxNPC->m_auPlayed, std::vector<u32>{12}) << "unarmed: the actor's run";
+    pxNPC->Update();
+    ASSERT_NE(pxNPC->m_pxWeaponModel, nullptr);
+    // Flags, NPC flags: the animation played.
+    const struct
+    {
+        u32 uCode, uNPCFlags, uAnim;
+    } axCases[] = {
+        {0x4, 0, 113},           {0x8, 0, 117},          {0x4, C::NPC_RANGED, 114}, {0x200, 0, 74}, {0x400, 0, 73},
+        {0x1, 0, 106},           {0x1, C::NPC_RANGED, 107}, {0x800, 0, 75},          {0x4000, 0, 130}, {0x1000, 0, 131},
+        {0x2, 0, 106} /* ready outside the mob */,
+    };
+    for (const auto& c : axCases)
+    {
+        pxNPC->m_uNPCFlags = (pxNPC->m_uNPCFlags & C::NPC_DIZZY) | c.uNPCFlags;
+        pxNPC->m_uRangedSkin = BOW;
+        pxNPC->SetCodeFlags(c.uCode);
+        pxNPC->m_auPlayed.clear();
+        pxNPC->UpdateCodeAnimFlagEvents();
+        EXPECT_EQ(pxNPC->m_auPlayed, std::vector<u32>{c.uAnim}) << std::hex << c.uCode << " " << c.uNPCFlags;
+    }
+    // A mob member strikes at most every three seconds.
+    pxNPC->SetActorFlags(Dosk_ClientEntity_Actor::FLAG_MOBABLE | Dosk_ClientEntity_Actor::FLAG_IN_MOB);
+    pxNPC->m_uNPCFlags = 0;
+    pxNPC->SetCodeFlags(0x10);
+    Orvan_Timers::s_fLocalScaledTime = 100.0f;
+    pxNPC->m_auPlayed.clear();
+    pxNPC->UpdateCodeAnimFlagEvents();
+    ASSERT_EQ(pxNPC->m_auPlayed.size(), 1u);
+    EXPECT_TRUE(pxNPC->m_auPlayed[0] == 98 || pxNPC->m_auPlayed[0] == 102) << pxNPC->m_auPlayed[0];
+    Orvan_Timers::s_fLocalScaledTime = 102.0f;
+    pxNPC->m_auPlayed.clear();
+    pxNPC->UpdateCodeAnimFlagEvents();
+    EXPECT_EQ(pxNPC->m_auPlayed, std::vector<u32>{106}) << "too soon: ready";
+    Orvan_Timers::s_fLocalScaledTime = 103.0f;
+    pxNPC->m_auPlayed.clear();
+    pxNPC->UpdateCodeAnimFlagEvents();
+    ASSERT_EQ(pxNPC->m_auPlayed.size(), 1u);
+    EXPECT_NE(pxNPC->m_auPlayed[0], 106u);
+    Orvan_Timers::s_fLocalScaledTime = 0.0f;
 }

@@ -1,6 +1,7 @@
 // The NPC's server half: its record and start pose, weapons and lists from
 // blueprints, the NPC part of the client update and what a sent update
-// clears, mob orders, buddies by meta GUID and when a buddy may be taken over.
+// clears, mob orders, buddies by meta GUID, when a buddy may be taken over,
+// and the power orbs it drops.
 #include "ai/core/Rulk_Project_Behaviour.h"
 #include "ai/core/Rulk_Project_Brain.h"
 #include "engine/core/Orvan_Endian.h"
@@ -8,9 +9,14 @@
 #include "engine/entity/Orvan_EntityRecord.h"
 #include "engine/files/Orvan_Chunk_Stream.h"
 #include "engine/files/Orvan_RecordCodec.h"
+#include "engine/physics/Orvan_Collision_Object.h"
+#include "engine/physics/Orvan_Physics_Object.h"
+#include "engine/physics/Orvan_Physics_RigidBodyInstance.h"
+#include "game/actors/Dosk_ServerEntity_Player.h"
 #include "game/npc/Dosk_NPC_Message.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
 #include "game/objects/Dosk_Damage_System.h"
+#include "game/objects/Dosk_ServerEntity_PickupObject.h"
 #include "tests/game/actors/ActorTestSupport.h"
 #include "tools/EntityChunkWriter.h"
 #include "tools/NPCChunkWriter.h"
@@ -240,6 +246,9 @@ TEST_F(NPCFixture, TheUpdateCarriesTheNPCPartAndSendingClearsTheOneShots)
         {N::NPC_STRAFE, U::BIT_STRAFE},
         {N::NPC_HOLD_WEAPON, U::BIT_HOLD_WEAPON},
         {N::NPC_HEAD_AIM, U::BIT_HEAD_AIM},
+        // What a mob member's order writes reaches its client half.
+        {NS::MOB_ACTING | NS::MOB_WAITING | NS::MOB_USES_RANGED | NS::MOB_AIMING | NS::MOB_RANGED_IN_USE,
+         0xB0000000u | U::BIT_AIM_VALID | U::BIT_RANGED_ONLY},
         {N::NPC_MOB_JOIN_SENT | N::NPC_HYPNOTISED | N::NPC_NO_AMBIENT | N::NPC_SEARCH | N::NPC_MOB_JOIN_PENDING |
              0x3FFFu,
          0u},
@@ -299,7 +308,8 @@ TEST_F(NPCFixture, MobOrdersAreRefusedToMembersThatCannotActAndAgainstCrowdedTar
         pxMember->m_uStateFlags = c.bInMob ? N::STATE_IN_MOB : 0;
         pxMember->m_uActorFlags = c.uActorFlags;
         pxMember->m_fHealth = c.fHealth;
-        pxTarget->m_iMobTargetCount = c.iTargeters;
+        // The count the mob behaviours keep through the AI's view of the NPC.
+        static_cast<Rulk_Project_Actor*>(pxTarget)->GetNPCState()->uMobTargetCount = static_cast<u32>(c.iTargeters);
         EXPECT_FALSE(pxMember->HandleMobOrder(5001)) << c.pszName;
         EXPECT_EQ(pxMember->m_uMobTargetGuid, 0u) << c.pszName;
     }
@@ -434,11 +444,11 @@ TEST_F(NPCFixture, JoiningTheMobSpeaksAfterTwoSecondsAndARespawnStartsTheCountsA
     pxNPC->Update();
     EXPECT_FALSE(pxNPC->GetNPCFlags() & N::NPC_MOB_JOIN_PENDING);
 
-    pxNPC->m_iMobTargetCount = 3;
-    pxNPC->m_iMobAttackerCount = 2;
+    pxNPC->m_xNPC.uMobTargetCount = 3;
+    pxNPC->m_xNPC.uMobAttackerCount = 2;
     pxNPC->Respawn(Orvan_Vector_3(0, 0, 0), Orvan_Matrix_3x3(1, 0, 0, 0, 1, 0, 0, 0, 1));
-    EXPECT_EQ(pxNPC->m_iMobTargetCount, 0);
-    EXPECT_EQ(pxNPC->m_iMobAttackerCount, 0);
+    EXPECT_EQ(pxNPC->m_xNPC.uMobTargetCount, 0u);
+    EXPECT_EQ(pxNPC->m_xNPC.uMobAttackerCount, 0u);
     EXPECT_FALSE(pxNPC->GetNPCFlags() & N::NPC_NO_AMBIENT);
 }
 
@@ -459,4 +469,171 @@ TEST_F(NPCFixture, RangedSkinsChooseTheirProjectiles)
         EXPECT_EQ(uType, c.uType) << std::hex << c.uSkin;
         EXPECT_EQ(fSpeed, c.fSpeed) << std::hex << c.uSkin;
     }
+}
+
+namespace
+{
+std::vector<Dosk_ServerEntity_PickupObject*> LiveOrbs()
+{
+    std::vector<Dosk_ServerEntity_PickupObject*> apxOrbs;
+    Dosk_ServerEntity_PickupObject::s_xList.ForEach([&](Dosk_ServerEntity_PickupObject* p) {
+        if (!p->IsDestroyed())
+            apxOrbs.push_back(p);
+    });
+    return apxOrbs;
+}
+} // namespace
+
+TEST_F(NPCFixture, PowerOrbCountsStayWithinTheirRangeWhateverTheDraw)
+{
+    N* pxNPC = NewNPC(5000);
+    const struct
+    {
+        u32 uMin, uMax, uDraw, uCount;
+    } axCases[] = {{2, 4, 0, 2}, {2, 4, 1, 3}, {2, 4, 2, 4}, {2, 4, 3, 2}, {3, 3, 12345, 3},
+                   {5, 1, 7, 5} /* a maximum below the minimum */, {0, 0xFFFFFFFFu, 77, 77} /* the whole range */};
+    for (const auto& c : axCases)
+    {
+        pxNPC->m_uOrbCountMin = c.uMin;
+        pxNPC->m_uOrbCountMax = c.uMax;
+        EXPECT_EQ(pxNPC->GetPowerOrbCount(c.uDraw), c.uCount) << c.uMin << ".." << c.uMax << " draw " << c.uDraw;
+    }
+}
+
+TEST_F(NPCFixture, ADyingNPCDropsItsPowerOrbsAlongArcsWithinItsBox)
+{
+    Orvan_Collision_Box xBox(-0.5f, 0.5f, -2.0f, 0.0f, -0.25f, 0.25f);
+    const Orvan_Vector_3 xHere(10.0f, -1.0f, 5.0f);
+    const Orvan_Matrix_3x3 xFacing(0, 0, 1, 0, 1, 0, -1, 0, 0);
+    // Kind, counts, collision object: how many orbs of which type.
+    const struct
+    {
+        u32 uKind, uMin, uMax;
+        bool bShape;
+        size_t nMin, nMax;
+        u32 uType;
+    } axCases[] = {{1, 2, 4, true, 2, 4, DOSK_PICKUP_POWER_SMALL},
+                   {2, 1, 1, true, 1, 1, DOSK_PICKUP_POWER_LARGE},
+                   {0, 2, 4, true, 0, 0, 0},
+                   {1, 2, 4, false, 0, 0, 0},
+                   {1, 500, 500, true, N::MAX_ORBS_DROPPED, N::MAX_ORBS_DROPPED, DOSK_PICKUP_POWER_SMALL}};
+    u32 uGUID = 5000;
+    for (const auto& c : axCases)
+    {
+        Dosk_ServerEntity_PickupObject::g_uMaxLimitedPickups = 100;
+        N* pxNPC = NewNPC(uGUID++);
+        pxNPC->GetPhysicsObject()->SetCollisionObject(c.bShape ? &xBox : nullptr);
+        pxNPC->TeleportTo(xHere, xFacing, false);
+        pxNPC->m_uOrbKind = c.uKind;
+        pxNPC->m_uOrbCountMin = c.uMin;
+        pxNPC->m_uOrbCountMax = c.uMax;
+        pxNPC->DropPowerOrb();
+        const std::vector<Dosk_ServerEntity_PickupObject*> apxOrbs = LiveOrbs();
+        EXPECT_GE(apxOrbs.size(), c.nMin) << "kind " << c.uKind;
+        EXPECT_LE(apxOrbs.size(), c.nMax) << "kind " << c.uKind;
+        for (Dosk_ServerEntity_PickupObject* pxOrb : apxOrbs)
+        {
+            const Dosk_ServerEntity_PickupObject::Tail& t = pxOrb->GetTail();
+            EXPECT_EQ(t.uType, c.uType);
+            EXPECT_TRUE(pxOrb->IsActive());
+            EXPECT_FALSE(pxOrb->CanBeSavedToChunk()) << "made at run time";
+            EXPECT_TRUE(t.uFlags & Dosk_ServerEntity_PickupObject::FLAG_ARC_SPAWN);
+            EXPECT_FALSE(t.uFlags & Dosk_ServerEntity_PickupObject::FLAG_RESPAWNS) << "a taken orb is gone";
+            EXPECT_EQ(pxOrb->GetPosition(), xHere);
+            EXPECT_EQ(t.xArcStart, xHere);
+            const Orvan_Vector_3 d = t.xArcEnd - xHere;
+            EXPECT_TRUE(d.x >= -0.5f && d.x < 0.5f && d.z >= -0.25f && d.z < 0.25f) << d.x << ", " << d.z;
+            EXPECT_FLOAT_EQ(d.y, -0.8f);
+            EXPECT_TRUE(t.fArcHeight >= 0.5f && t.fArcHeight < 2.0f) << t.fArcHeight;
+            EXPECT_EQ(t.fArcLength, 1.0f);
+            EXPECT_EQ(t.fArcProgress, 0.0f);
+        }
+        for (Dosk_ServerEntity_PickupObject* pxOrb : apxOrbs)
+            delete pxOrb;
+    }
+    Dosk_ServerEntity_PickupObject::g_uMaxLimitedPickups = 12;
+}
+
+TEST_F(NPCFixture, OnlyAnNPCThatDropsOrbsLeavesThemAtDeathAndItsBodyStopsPushing)
+{
+    Orvan_Collision_Box xBox(-0.5f, 0.5f, -2.0f, 0.0f, -0.5f, 0.5f);
+    for (bool bDrops : {false, true})
+    {
+        N* pxNPC = NewNPC(5000 + bDrops);
+        pxNPC->GetPhysicsObject()->SetCollisionObject(&xBox);
+        pxNPC->m_uOrbKind = 1;
+        pxNPC->m_uOrbCountMin = pxNPC->m_uOrbCountMax = 3;
+        pxNPC->m_uStateFlags = N::STATE_ACTIVE | (bDrops ? N::STATE_CAN_DIE : 0u);
+        const Dosk_Msg_Damage xHit = Hit(100.0f);
+        pxNPC->MakeDeadByMessage(&xHit);
+        const std::vector<Dosk_ServerEntity_PickupObject*> apxOrbs = LiveOrbs();
+        EXPECT_EQ(apxOrbs.size(), bDrops ? 3u : 0u);
+        EXPECT_EQ(pxNPC->GetPhysicsObject()->GetBody()->GetIgnoreDynamicObjects(), bDrops);
+        // The orb arrives at its arc end after a second, where it waits to be taken.
+        if (!apxOrbs.empty())
+        {
+            Dosk_ServerEntity_PickupObject* pxOrb = apxOrbs[0];
+            Orvan_Timers::s_fGameTime = 0.25f;
+            for (int i = 0; i < 4; ++i)
+            {
+                EXPECT_EQ(pxOrb->GetTail().fArcProgress, 0.25f * static_cast<float>(i));
+                pxOrb->Update();
+            }
+            EXPECT_EQ(pxOrb->GetTail().fArcProgress, 1.0f);
+            EXPECT_EQ(pxOrb->GetPosition(), pxOrb->GetTail().xArcEnd);
+        }
+        for (Dosk_ServerEntity_PickupObject* pxOrb : apxOrbs)
+            delete pxOrb;
+    }
+}
+
+namespace
+{
+class PlainPlayer : public Dosk_ServerEntity_Player
+{
+public:
+    PlainPlayer(u32 uGUID, u16 uClass, u32 uCharacterType)
+        : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), Dosk_ServerEntity_Player(uGUID, uClass)
+    {
+        m_eCharacterType = uCharacterType;
+    }
+};
+} // namespace
+
+TEST_F(NPCFixture, AnActivatedBuddyTakesOverItsPlayersStateAndLiesDownIfThePlayerWasDown)
+{
+    std::unique_ptr<PlainPlayer> pxOther(new PlainPlayer(2000, 0x800A, 1));
+    std::unique_ptr<PlainPlayer> pxPlayer(new PlainPlayer(2001, 0x800B, 3));
+    pxOther->SetHealth(77.0f);
+    N* pxBuddy = NewNPC(5000);
+    pxBuddy->m_eCharacterType = 3;
+    N* pxStranger = NewNPC(5001);
+    pxStranger->SetHealth(55.0f);
+    // Health, the player's flags: the buddy's health and whether it is down.
+    const struct
+    {
+        f32 fHealth;
+        u32 uFlags;
+        bool bDown;
+    } axCases[] = {{40.0f, 0, false}, {40.0f, N::ACTOR_DOWNED, false}, {0.005f, 0, true}};
+    for (const auto& c : axCases)
+    {
+        pxPlayer->SetHealth(c.fHealth);
+        pxPlayer->m_uActorFlags = c.uFlags;
+        pxPlayer->m_xRespawnPosition = Orvan_Vector_3(1.0f, 2.0f, 3.0f);
+        pxPlayer->m_fRespawnHeading = 0.5f;
+        pxPlayer->m_bRespawnLocationStored = 1;
+        pxBuddy->m_uActorFlags = N::ACTOR_PUNCH;
+        Deliver(*pxBuddy, N::MSG_ACTIVATE);
+        EXPECT_EQ(pxBuddy->GetHealth(), c.fHealth);
+        EXPECT_EQ(pxBuddy->IsDowned(), c.bDown) << c.fHealth;
+        EXPECT_FALSE(pxBuddy->m_uActorFlags & N::ACTOR_PUNCH) << "the player's flags";
+        EXPECT_EQ(pxBuddy->GetRespawnPosition(), Orvan_Vector_3(1.0f, 2.0f, 3.0f));
+        EXPECT_EQ(pxBuddy->GetRespawnOri(), 0.5f);
+        EXPECT_TRUE(pxBuddy->IsRespawnLocationStored());
+        EXPECT_TRUE(pxBuddy->IsActive());
+    }
+    // An NPC that is no playable character follows no player.
+    Deliver(*pxStranger, N::MSG_ACTIVATE);
+    EXPECT_EQ(pxStranger->GetHealth(), 55.0f);
 }

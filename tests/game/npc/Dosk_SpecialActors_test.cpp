@@ -6,6 +6,7 @@
 #include "ai/game/Rulk_Project_Behaviour_StubbornApe.h"
 #include "game/npc/Dosk_NPC_Moves.h"
 #include "engine/animation/Orvan_Animation.h"
+#include "engine/animation/Orvan_AnimationAttachment.h"
 #include "engine/animation/Orvan_AnimationController.h"
 #include "engine/entity/Orvan_EntityRecord.h"
 #include "engine/entity/Orvan_Entity_System.h"
@@ -15,6 +16,7 @@
 #include "game/actors/Dosk_Actor_Message.h"
 #include "game/actors/Dosk_Movement_System.h"
 #include "game/actors/Dosk_Player_Jump_Moves.h"
+#include "game/frontend/Dosk_Player_HUD.h"
 #include "game/npc/Dosk_ClientActor_Bevvy.h"
 #include "game/npc/Dosk_ClientActor_Bunny.h"
 #include "game/npc/Dosk_ClientActor_Clunk.h"
@@ -799,6 +801,17 @@ TEST_F(SpecialActors, OnlyTheFirstClosedFlapOpensAndAUsedSwitchDestroysIt)
     pxStatue->Update();
     EXPECT_EQ(pxStatue->GetFlap(0).iState, Statue::FLAP_DESTROYED);
     EXPECT_EQ(pxStatue->GetKilledFlapCount(), 1);
+    {
+        // The HUD's boss bar loses a third.
+        std::unique_ptr<Dosk_ClientActor_Gorgan> pxClient(
+            MakeClient(5000, FirstUpdate(0), &Dosk_ClientActor_Gorgan::Create));
+        ASSERT_NE(pxClient, nullptr);
+        u32 uBoss = 0;
+        f32 fPercent = 0.0f;
+        EXPECT_TRUE(Dosk_Player_HUD::GetBossBar(*pxClient, uBoss, fPercent));
+        EXPECT_EQ(uBoss, 1u);
+        EXPECT_NEAR(fPercent, 66.666f, 1e-3f);
+    }
     EXPECT_EQ(pxStatue->GetFlapOpenState(), 2);
     EXPECT_FALSE(pxSwitch->IsActive());
     EXPECT_EQ(pxSwitch->GetPosition(), Statue::xOutOfTheWay);
@@ -858,4 +871,91 @@ TEST_F(SpecialActors, TheStatuesLaserAlternatesEyesAndSpreadsItsShots)
     // The head turns with the server's head-aim request.
     Orvan_Euler_3 xHead(0, 0, 0);
     EXPECT_FALSE(pxClient->GetHeadEuler(xHead));
+}
+
+TEST_F(SpecialActors, AStunnedOrHypnotisedNPCIsDizzyOverItsHead)
+{
+    EXPECT_EQ(Dosk_ClientActor_NPC::GetDizzyBone(0xC97F0CBA), 13u);
+    EXPECT_EQ(Dosk_ClientActor_NPC::GetDizzyBone(0x250AE4ED), 9u);
+    EXPECT_EQ(Dosk_ClientActor_NPC::GetDizzyBone(0x12345678), 19u);
+    // Bone 19 is the head of a skin with 20 bones; a skin of 19 has none.
+    for (u32 uBones : {20u, 19u})
+    {
+        SCOPED_TRACE(uBones);
+        const std::string sSkin = "dizzy" + std::to_string(uBones);
+        AddSkinWithMarkers(sSkin.c_str(), {});
+        Orvan_Hierarchy_Skin* pxSkin = Orvan_Animation_System::s_xHandler.GetSkin(sSkin.c_str());
+        ASSERT_NE(pxSkin, nullptr);
+        pxSkin->m_uNumBones = uBones;
+        const u32 uGUID = 5400 + uBones;
+        std::unique_ptr<Dosk_ServerActor_NPC> pxServer(new Dosk_ServerActor_NPC(uGUID));
+        std::unique_ptr<Dosk_ClientActor_NPC> pxClient(static_cast<Dosk_ClientActor_NPC*>(
+            MakeClient(uGUID, FirstUpdate(0), &Dosk_ClientActor_NPC::Create)));
+        pxClient->SetSkin(Orvan_GetHashID(sSkin.c_str()));
+        ASSERT_NE(pxClient->GetAnimation(), nullptr);
+        const auto Effect = [&] { return pxClient->GetAnimation()->GetAttachmentByID(Dosk_ClientActor_NPC::ATTACH_DIZZY); };
+        const auto Dizzy = [&] { return (pxClient->GetNPCFlags() & Dosk_ClientActor_NPC::NPC_DIZZY) != 0; };
+        pxClient->Update();
+        EXPECT_FALSE(Dizzy());
+        EXPECT_EQ(Effect(), nullptr);
+        // Stunned, then hypnotised as the stun ends: one effect throughout.
+        pxServer->m_fDamageAccumulator = 1.0f;
+        pxClient->Update();
+        EXPECT_TRUE(Dizzy());
+        ASSERT_EQ(Effect() != nullptr, uBones == 20);
+        if (Effect() != nullptr)
+            EXPECT_EQ(Effect()->GetBoneID(), 19);
+        pxServer->m_fDamageAccumulator = 0.0f;
+        pxServer->SetNPCFlag(Dosk_ServerActor_NPC::NPC_HYPNOTISED, true);
+        pxClient->Update();
+        EXPECT_TRUE(Dizzy());
+        EXPECT_EQ(Effect() != nullptr, uBones == 20);
+        pxServer->SetNPCFlag(Dosk_ServerActor_NPC::NPC_HYPNOTISED, false);
+        pxClient->Update();
+        EXPECT_FALSE(Dizzy());
+        EXPECT_EQ(Effect(), nullptr);
+    }
+}
+
+TEST_F(SpecialActors, AThrownWeaponLeavesTheHandAsItsShotGoesAndOneWeaponFlashes)
+{
+    GameObjectTest::NPC* pxVictim = new GameObjectTest::NPC(ATTACKER);
+    pxVictim->SetActive(true, false);
+    pxVictim->TeleportTo({0, 0, 10}, I, false);
+    constexpr u32 SPEAR = 0x17862B6D, FLASHING = 0xC0D8483D;
+    AddSkinWithMarkers("thrower", {{0x48EA81D6, {0.3f, -1.0f, 0}}, {0x0001A7D2, {0, -1.5f, 0}}});
+    for (u32 uSkin : {SPEAR, FLASHING})
+    {
+        SCOPED_TRACE(uSkin);
+        const u32 uGUID = uSkin == SPEAR ? 5600 : 5601;
+        std::unique_ptr<Shooter<Dosk_ServerActor_NPC>> pxNPC(new Shooter<Dosk_ServerActor_NPC>(uGUID));
+        pxNPC->SetActive(true, false);
+        pxNPC->SetNPCFlag(Dosk_ServerActor_NPC::NPC_RANGED_ATTACK, true);
+        pxNPC->m_uRangedSkin = uSkin;
+        pxNPC->GetBrain()->SetTargetGUID(ATTACKER);
+        std::unique_ptr<Dosk_ClientActor_NPC> pxClient(static_cast<Dosk_ClientActor_NPC*>(
+            MakeClient(uGUID, FirstUpdate(0), &Dosk_ClientActor_NPC::Create)));
+        pxClient->SetSkin(Orvan_GetHashID("thrower"));
+        pxClient->m_uRangedSkin = uSkin;
+        pxClient->m_uNPCFlags |= Dosk_ClientActor_NPC::NPC_RANGED;
+        pxClient->AttachWeapon();
+        ASSERT_NE(pxClient->m_pxWeaponModel, nullptr);
+        const Orvan_Animation* pxBody = pxClient->GetAnimation();
+        ASSERT_NE(pxBody, nullptr);
+        const bool bHadAttachments = pxBody->GetFirstAttachment() != nullptr;
+
+        std::vector<u8> xHit(4);
+        Orvan_BE_WriteU32(xHit.data(), 0x20);
+        Orvan_Message* pxEvent = Make(Dosk_ServerActor_NPC::MSG_ATTACK_EVENT, uGUID, uGUID, 4);
+        for (u32 i = 0; i < 4; ++i)
+            pxEvent->GetData()[i] = xHit[i];
+        EXPECT_TRUE(pxNPC->HandleMessage(pxEvent));
+        Orvan_Network::DestroyMessage(pxEvent);
+        ASSERT_EQ(pxNPC->m_axShots.size(), 1u);
+        EXPECT_EQ(pxNPC->m_axShots[0].uTarget, ATTACKER);
+        // The spear (type 3) is thrown: out of the hand; the other keeps its weapon and flashes.
+        EXPECT_EQ(pxClient->m_pxWeaponModel == nullptr, uSkin == SPEAR);
+        EXPECT_EQ(pxBody->GetFirstAttachment() != nullptr, bHadAttachments || uSkin == FLASHING);
+    }
+    delete pxVictim;
 }

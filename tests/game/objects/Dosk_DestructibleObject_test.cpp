@@ -36,30 +36,6 @@ public:
     int m_iActivations = 0;
 };
 
-// Stands in for a client half: keeps copies of the sound requests and updates.
-class ClientEar : public Orvan_Entity_Client
-{
-public:
-    explicit ClientEar(u32 uGUID) : Orvan_Entity_Client(uGUID) {}
-    bool HandleMessage(const Orvan_Message* pxMessage) override
-    {
-        if (pxMessage && pxMessage->pData)
-            m_axHeard.push_back({pxMessage->uType, std::vector<u8>(pxMessage->GetData(),
-                                                                   pxMessage->GetData() + pxMessage->uDataSize)});
-        return true;
-    }
-    int Sounds(u32 uHash) const
-    {
-        int n = 0;
-        for (const auto& x : m_axHeard)
-            if (x.first == Dosk_ServerEntity_PhysicalObject::MSG_SOUND && x.second.size() >= 4 &&
-                Orvan_BE_ReadU32(x.second.data()) == uHash)
-                ++n;
-        return n;
-    }
-    std::vector<std::pair<u16, std::vector<u8>>> m_axHeard;
-};
-
 class Destructible : public Fixture
 {
 protected:
@@ -469,6 +445,7 @@ TEST_F(Destructible, TheAIReachesItsMobSlotsThroughTheGamesWorld)
     EXPECT_EQ(o.fFullHealth, 10.0f);
     EXPECT_EQ(o.afPosition[0], 3.0f);
     EXPECT_EQ(o.afPosition[2], 4.0f);
+    EXPECT_FALSE(o.bWaitOver);
     float afAt[3], afFacing[3];
     EXPECT_FALSE(rxWorld.GetMobSlot(7000, 4000, afAt, afFacing)) << "no slot before joining";
     NPC* pxMember = new NPC(4000);
@@ -484,6 +461,10 @@ TEST_F(Destructible, TheAIReachesItsMobSlotsThroughTheGamesWorld)
     EXPECT_EQ(pxObject->GetArrivedCount(), 1u);
     rxWorld.RemoveMobMember(7000, 4000);
     EXPECT_FALSE(rxWorld.GetMobSlot(7000, 4000, afAt, afFacing));
+    // Recalling the members ends a wait at the object.
+    pxObject->RecallMobMembers();
+    ASSERT_TRUE(rxWorld.FindMobObject(7000, o));
+    EXPECT_TRUE(o.bWaitOver);
     Dosk_PlayerUpgrades::SetTruneMobLevel(2);
     EXPECT_EQ(rxWorld.GetMobLevel(), 2u);
     Dosk_PlayerUpgrades::SetTruneMobLevel(1);

@@ -2,6 +2,7 @@
 // template, and particle objects pinned to points.
 #include "game/render/Dosk_PFX_Effect.h"
 
+#include "engine/core/Orvan_CommandConsole.h"
 #include "game/render/Dosk_SpecialFX.h"
 #include "tests/engine/particles/PfxTestSupport.h"
 
@@ -84,6 +85,33 @@ TEST_F(GameEffects, OutlineModesAndIdsFollowTheTemplate)
     EXPECT_EQ(p->GetOutlineID(0x12345678), 0x0501u);
     // No template: nothing made.
     EXPECT_EQ(Dosk_PFX_Effect::Create({0, 0, 0}, PfxTest::IDENTITY, 999, nullptr, 15), 0u);
+}
+
+// While the outline pass runs, a batch of an outlined effect carries its
+// tag: the template's red at age 0 as colour index, the id's low byte as tag
+// id, outlined, and the id's next three bits for blue; per particle in the
+// per-particle mode. Without the pass it keeps its colours.
+TEST_F(GameEffects, BatchesCarryTheirTagWhileTheOutlinePassRuns)
+{
+    Load(1, ET::FLAG_OUTLINE_PER_PARTICLE);
+    Dosk_PFX_Effect* p = Made(Dosk_PFX_Effect::Create({0, 0, 0}, PfxTest::IDENTITY, EFFECT, nullptr, 15));
+    ASSERT_NE(p, nullptr);
+    p->m_uOutlineID = 0x0D01;
+    Orvan_PFX_Particle_Template t;
+    t.m_xColour.TakeSamples(new Orvan_RGBA[1]{Orvan_RGBA(0.5f, 1.0f, 1.0f, 1.0f)}, 1);
+    Orvan_PFX_Effect::TagBatch xBatch{};
+    EXPECT_FALSE(p->Project_BeginTagBatch(&t, xBatch)) << "no pass, no tags";
+
+    Orvan_CommandConsole::EarlyInitialise();
+    Dosk_Wii_SpecialFX::InitialiseOutlinePass();
+    ASSERT_TRUE(Dosk_SpecialFX::IsOutlinePassActive());
+    ASSERT_TRUE(p->Project_BeginTagBatch(&t, xBatch));
+    EXPECT_EQ(xBatch.uColour, 0x7F010400u) << "index 127, tag id 1, outlined";
+    EXPECT_EQ(xBatch.ucKonstBlue, 0x50) << "bits 8 to 10 of 0x0D01";
+    EXPECT_TRUE(xBatch.bPerParticle);
+    EXPECT_EQ(Dosk_Wii_SpecialFX::s_uCurrentDynamicID, 0x0Du);
+    Dosk_Wii_SpecialFX::ShutdownOutlinePass();
+    Orvan_CommandConsole::Shutdown();
 }
 
 TEST_F(GameEffects, ParticleObjectsFollowTheirPointsAndNeverAge)

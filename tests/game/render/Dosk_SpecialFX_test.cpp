@@ -4,7 +4,9 @@
 #include "game/render/Dosk_SpecialFX.h"
 
 #include "engine/animation/Orvan_Animation.h"
+#include "engine/animation/Orvan_Hierarchy_System.h"
 #include "engine/core/Orvan_CommandConsole.h"
+#include "engine/files/Orvan_Module_System.h"
 #include "tests/engine/animation/AnimationTestSupport.h"
 
 namespace
@@ -93,12 +95,19 @@ TEST(TagColour, IdsAndTheNoLinesFlagEncode)
         EXPECT_EQ(Dosk_Wii_SpecialFX::GetEncodedTagColour(c.iId, c.bNoLines), c.uExpected) << c.iId;
 }
 
+// Start-up installs the world, hierarchy and skin hooks and hands ids to
+// new models; without the game's gradient the pass does not run, so the
+// hooks draw in true colours; shutdown gives the engine its drawing back.
 TEST_F(LineIDs, StartUpRegistersTheSwitchAndHandsIdsToNewModels)
 {
     Orvan_CommandConsole::EarlyInitialise();
     Orvan_Animation::s_pfnProjectInitialiseCallback = nullptr;
     Dosk_SpecialFX::Initialise();
     EXPECT_NE(Orvan_Animation::s_pfnProjectInitialiseCallback, nullptr);
+    EXPECT_NE(Orvan_Module_Handler::s_pfnRenderFunction, nullptr);
+    EXPECT_EQ(Orvan_Hierarchy_System::s_pfnHierarchyRenderFunction, &Dosk_SpecialFX::RenderHierarchy);
+    EXPECT_EQ(Orvan_Hierarchy_System::s_pfnSkinRenderFunction, &Dosk_SpecialFX::RenderSkin);
+    EXPECT_FALSE(Dosk_SpecialFX::IsOutlinePassActive()) << "no gradient on this disc";
     const u32 uNext = Dosk_SpecialFX::s_uDynamicIDCounter;
     Orvan_Animation xModel(0u);
     EXPECT_EQ(Dosk_SpecialFX::GetLineID(&xModel), uNext);
@@ -108,5 +117,8 @@ TEST_F(LineIDs, StartUpRegistersTheSwitchAndHandsIdsToNewModels)
     Dosk_SpecialFX::RenderLines();
     Dosk_SpecialFX::s_bLineRenderingEnabled = true;
     Dosk_SpecialFX::Shutdown();
+    EXPECT_EQ(Orvan_Module_Handler::s_pfnRenderFunction, nullptr);
+    EXPECT_EQ(Orvan_Hierarchy_System::s_pfnHierarchyRenderFunction, nullptr);
+    EXPECT_EQ(Orvan_Hierarchy_System::s_pfnSkinRenderFunction, nullptr);
     Orvan_CommandConsole::Shutdown();
 }

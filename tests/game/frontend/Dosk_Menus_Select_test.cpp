@@ -1,0 +1,920 @@
+#include "engine/core/Orvan_GetHashID.h"
+#include "engine/gui/Orvan_GUIMenu_Types.h"
+#include "game/core/Dosk_Core.h"
+#include "game/core/Dosk_Game_Core.h"
+#include "game/core/Dosk_Settings.h"
+#include "game/frontend/Dosk_Episode_Descriptions.h"
+#include "game/frontend/Dosk_HUD.h"
+#include "game/frontend/Dosk_LoadAndSave.h"
+#include "game/frontend/Dosk_Menus.h"
+#include "game/frontend/Dosk_PlayerProfileLoadAndSave.h"
+#include "game/frontend/Dosk_Wii_LoadAndSave.h"
+#include "engine/gui/Orvan_GUIMenu_Element_Text.h"
+#include "engine/gui/Orvan_GUIMenu_Menu_Page.h"
+#include "engine/gui/Orvan_GUIMenu_OnScreenKeyboard.h"
+#include "engine/gui/Orvan_GUIMenu_Widget.h"
+#include "engine/core/Orvan_Timers.h"
+#include "console/pad/Console_PAD.h"
+#include "engine/input/Orvan_Input.h"
+#include "engine/platform/Orvan_GX.h"
+#include "tests/engine/gui/GuiTestSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace GuiChunkWriter;
+using GUISys = Orvan_GUIMenu_System;
+using M = Dosk_Menus;
+
+bool Exec(const char16_t* pszLine) { return Orvan_CommandConsole::Execute(pszLine, nullptr, nullptr); }
+
+std::vector<std::string> g_xOutput;
+void Capture(const Orvan_WChar* pszLine) { g_xOutput.push_back(GuiTest::Narrow(pszLine)); }
+
+std::string Level() { return Dosk_Settings::s_acLevelName; }
+} // namespace
+
+class Episodes : public GuiTestBase
+{
+protected:
+    void SetUp() override
+    {
+        GuiTestBase::SetUp();
+        Dosk_Settings::Initialise();
+        Dosk_Settings::SetLevelName("envs\\Frontend.wii");
+        Dosk_Settings::s_uNumberOfLocalPlayers = 1;
+        Dosk_Core::s_ePendingGameState = DOSK_GAMESTATE_INGAME;
+        Dosk_HUD::Initialise();
+        M::s_bReplayingEpisode = false;
+        Dosk_LoadAndSave::s_bGameInProgress = false;
+        Dosk_LoadAndSave::s_bHasMidLevelSave = false;
+        Dosk_LoadAndSave::s_bSaveReturnsToCheckpoint = false;
+        Dosk_LoadAndSave::s_bIsLoadingSavedCheckpoint = false;
+    }
+    void TearDown() override
+    {
+        M::s_bReplayingEpisode = false;
+        Dosk_LoadAndSave::s_bGameInProgress = false;
+        Dosk_HUD::Shutdown();
+        GuiTestBase::TearDown();
+    }
+    void LoadSelectPages()
+    {
+        ChunkFileWriter x;
+        for (const auto& [pszName, uID] : std::initializer_list<std::pair<const char*, u32>>{
+                 {"Main", M::PAGE_MAIN_MENU}, {"Episodes", M::PAGE_EPISODE_SELECT},
+                 {"Interiors", M::PAGE_INTERIOR_SELECT}, {"Levels", M::PAGE_LEVEL_LIST}})
+        {
+            Object xPage = Page(pszName);
+            xPage.uID = uID;
+            xPage.xChildren = {Button("Go", 0, 0)};
+            AddPage(x, xPage);
+        }
+        ASSERT_TRUE(Load(x));
+    }
+    static Dosk_PlayerProfile& Profile() { return *Dosk_Settings::GetPlayerProfile(0); }
+    // One menu update with the A button down or not, a sixtieth of a second.
+    static void Update(bool bSelect)
+    {
+        GUISys::s_uButtonInput = bSelect ? u32(GUIINPUT_SELECT) : 0u;
+        M::Update();
+        GUISys::s_uButtonInput = 0;
+    }
+};
+
+TEST_F(Episodes, LevelFilesMapToTheirEpisodes)
+{
+    const struct
+    {
+        const char* pszName;
+        int iEpisode;
+    } axCases[] = {
+        {"envs\\02_town.wii", 1},   // a plain file of a variant episode
+        {"envs\\02_TOWNA.wii", 1},  {"ENVS\\01_wake.wii", 0}, {"envs\\16_endsa", 15},
+        {"envs\\04_MALL_b.wii", 3}, {"envs\\gameHub", -1},    {"envs\\01_House.wii", -1},
+        {"envs\\Frontend.wii", -1}, {"", -1},                 {nullptr, -1},
+        // A variant episode's code is tested before the others.
+        {"envs\\01_WAKE_02_TOWN", 1},
+    };
+    for (const auto& x : axCases)
+    {
+        EXPECT_EQ(M::FindEpisodeIndexFromName(x.pszName), x.iEpisode) << (x.pszName ? x.pszName : "null");
+        EXPECT_EQ(M::GetLevelNumberFromFileName(x.pszName), x.iEpisode < 0 ? 16u : unsigned(x.iEpisode));
+    }
+
+    char acName[64];
+    const struct
+    {
+        int n;
+        const char* pszFile;
+    } axFiles[] = {{0, "envs\\01_WAKE.wii"}, {1, "envs\\02_TOWNA.wii"}, {2, "envs\\03_FAIR.wii"},
+                   {-4, "envs\\01_WAKE.wii"}, {99, "envs\\16_ENDSA.wii"}};
+    for (const auto& x : axFiles)
+    {
+        M::GetLevelFilenameFromNumber(x.n, acName, sizeof(acName));
+        EXPECT_STREQ(acName, x.pszFile) << x.n;
+    }
+    // Every episode's own file maps back to it.
+    for (int i = 0; i < 16; ++i)
+    {
+        M::GetLevelFilenameFromNumber(i, acName, sizeof(acName));
+        EXPECT_EQ(M::FindEpisodeIndexFromName(acName), i) << acName;
+        EXPECT_EQ(Dosk_Episode_Descriptions::GetEpisodeNumber(acName), unsigned(i)) << acName;
+    }
+    EXPECT_STREQ(M::GetEpisodeStartLevelFileName("envs\\07_dock_cp.wii"), "envs\\07_DOCKA.wii");
+    EXPECT_EQ(M::GetEpisodeStartLevelFileName("envs\\garden.wii"), nullptr);
+    EXPECT_STREQ(M::GetFinalEpisodeLevelCode(), "16_endsa");
+}
+
+TEST_F(Episodes, HubsAndNextLevelsFollowProgress)
+{
+    // Before any progress.
+    EXPECT_STREQ(M::GetHubToReturnTo("envs\\01_WAKE.wii"), "envs\\01_WAKE");
+    EXPECT_STREQ(M::GetHubToReturnTo("envs\\05_WOODA.wii"), "envs\\01_House");
+    EXPECT_STREQ(M::GetHubToReturnTo("envs\\10_MOON.wii"), "envs\\garden");
+    EXPECT_STREQ(M::GetLevelToGotoNext("envs\\11_SHIPA"), "envs\\gameHub");
+    for (unsigned int n : {0u, 4u, 9u, 10u, 11u, 12u})
+        Profile().CompleteLevel(n);
+    EXPECT_STREQ(M::GetLevelToGotoNext("envs\\11_SHIPA"), "envs\\gameHub") << "level 13 is still open";
+    Profile().CompleteLevel(13);
+
+    const struct
+    {
+        const char* pszLevel;
+        const char* pszHub;
+        const char* pszNext;
+    } axCases[] = {
+        {"envs\\01_WAKE.wii", "envs\\01_House", "envs\\01_House"},
+        {"envs\\04_MALL.wii", "envs\\01_House", "envs\\01_House"},
+        {"envs\\05_WOODA.wii", "envs\\garden", "envs\\garden"},
+        {"envs\\09_CAVEA.wii", "envs\\garden", "envs\\garden"},
+        {"envs\\10_MOON.wii", "envs\\gameHub", "envs\\gameHub"},
+        {"envs\\11_SHIPA.wii", "envs\\gameHub", "envs\\15_ARKa"},
+        {"envs\\14_CLUBA.wii", "envs\\gameHub", "envs\\15_ARKa"},
+        {"envs\\15_ARKA.wii", "envs\\gameHub", "envs\\16_ENDSa"},
+        {"envs\\16_ENDSA.wii", "envs\\01_House", "envs\\Frontend"},
+        {"envs\\17_x.wii", "envs\\01_House", "envs\\01_House"},
+        {"envs\\gameHub.wii", "envs\\01_House", "envs\\01_House"},
+        {"envs\\Frontend.wii", "envs\\01_House", "envs\\01_House"},
+    };
+    for (const auto& x : axCases)
+    {
+        EXPECT_STREQ(M::GetHubToReturnTo(x.pszLevel), x.pszHub) << x.pszLevel;
+        EXPECT_STREQ(M::GetLevelToGotoNext(x.pszLevel), x.pszNext) << x.pszLevel;
+    }
+
+    // A replayed level goes back to the front end once, and its continue
+    // point is the episode's start.
+    M::s_bReplayingEpisode = true;
+    Dosk_LoadAndSave::SetLevelFileName("envs\\07_DOCK_2.wii");
+    Dosk_LoadAndSave::s_bHasMidLevelSave = true;
+    EXPECT_STREQ(M::GetLevelToGotoNext("envs\\07_DOCK_2.wii"), "envs\\Frontend");
+    EXPECT_FALSE(M::s_bReplayingEpisode);
+    EXPECT_FALSE(Dosk_LoadAndSave::s_bHasMidLevelSave);
+    EXPECT_STREQ(Dosk_LoadAndSave::s_szLevelFileName, "envs\\07_DOCKA.wii");
+    EXPECT_STREQ(M::GetLevelToGotoNext("envs\\07_DOCK_2.wii"), "envs\\garden");
+}
+
+TEST_F(Episodes, EpisodeSelectLocksWaitsAndStartsTheReplay)
+{
+    LoadSelectPages();
+    Profile().CompleteLevel(0);
+    Profile().CompleteLevel(3);
+    Profile().SetLeastDeaths(0);
+    Dosk_Settings::s_uNumberOfLocalPlayers = 2;
+    GUISys::OpenMenuPage(M::PAGE_MAIN_MENU, true, true);
+    ASSERT_TRUE(Exec(u"Menu.OpenLevelReplay"));
+    EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_EPISODE_SELECT));
+    EXPECT_FALSE(GUISys::IsMenuPageHashActive(M::PAGE_MAIN_MENU));
+    EXPECT_EQ(M::s_eEpisodeType, 0u);
+    EXPECT_TRUE(M::s_bEpisodeLocked) << "episode 1 is one player's";
+    EXPECT_EQ(M::s_eCalloutType, 7u);
+    EXPECT_EQ(M::s_uCollectibleTotalLeftPlayer, 0u) << "a locked episode shows no characters";
+
+    // Episode 4 is complete: unlocked, with its two characters.
+    M::s_uEpisodeDisplayIndex = 4;
+    Update(false);
+    EXPECT_FALSE(M::s_bEpisodeLocked);
+    EXPECT_EQ(M::s_eCalloutType, 1u);
+    EXPECT_EQ(M::s_uCollectibleTotalLeftPlayer, u32(M::CHARACTER_PIMM));
+    EXPECT_EQ(M::s_uCollectibleTotalRightPlayer, u32(M::CHARACTER_YELA));
+    EXPECT_FALSE(M::s_bEpisodeNoDeaths) << "no death count is kept for it";
+    EXPECT_FALSE(M::s_bEpisodeTimeBelowPar);
+
+    // The A button counts only after the page has been open a second.
+    for (int i = 0; i < 50; ++i)
+        Update(true);
+    EXPECT_FALSE(M::s_bEpisodeSelected);
+    Exec(u"Menu.Episode.Choose");
+    EXPECT_EQ(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_INGAME) << "nothing chosen, nothing starts";
+    for (int i = 0; i < 20; ++i)
+        Update(false);
+    Update(true);
+    EXPECT_TRUE(M::s_bEpisodeSelected);
+
+    Exec(u"Menu.Episode.Choose");
+    EXPECT_FALSE(M::s_bEpisodeSelected);
+    EXPECT_TRUE(M::s_bReplayingEpisode);
+    EXPECT_EQ(Level(), "envs\\04_MALL.wii");
+    EXPECT_EQ(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_RELOAD);
+    EXPECT_EQ(Dosk_Settings::s_uNumberOfLocalPlayers, 1u);
+
+    // Closed, the page's delay starts again.
+    GUISys::CloseMenuPage(M::PAGE_EPISODE_SELECT);
+    Update(true);
+    EXPECT_FLOAT_EQ(M::s_fEpSelCountdown, 1.0f);
+    EXPECT_FALSE(M::s_bEpisodeSelected);
+}
+
+TEST_F(Episodes, EpisodeDetailsShowTheProfilesRecords)
+{
+    LoadSelectPages();
+    Profile().CompleteLevel(7);
+    // Level 8's best time beats its target and it was finished without dying.
+    Dosk_Settings::SetLevelName("envs\\08_FARM.wii");
+    Profile().SetLevelActualTime(1.0f);
+    Profile().SetLeastDeaths(0);
+    Exec(u"Menu.OpenLevelReplay");
+    M::s_uEpisodeDisplayIndex = 8;
+    Update(false);
+    EXPECT_FALSE(M::s_bEpisodeLocked);
+    EXPECT_TRUE(M::s_bEpisodeNoDeaths);
+    EXPECT_TRUE(M::s_bEpisodeTimeBelowPar);
+    EXPECT_EQ(M::s_uCollectibleTotalLeftPlayer, u32(M::CHARACTER_PIMM));
+    EXPECT_EQ(M::s_uCollectibleTotalRightPlayer, u32(M::CHARACTER_DORB));
+
+    // The details change only when another episode is shown.
+    M::s_bEpisodeNoDeaths = false;
+    Update(false);
+    EXPECT_FALSE(M::s_bEpisodeNoDeaths);
+    M::s_uEpisodeDisplayIndex = 9;
+    Update(false);
+    EXPECT_TRUE(M::s_bEpisodeLocked);
+    EXPECT_EQ(M::s_uCollectibleTotalLeftPlayer, 0u);
+    EXPECT_FALSE(M::s_bEpisodeNoDeaths);
+}
+
+TEST_F(Episodes, InteriorSelectStartsUnlockedInteriors)
+{
+    LoadSelectPages();
+    Profile().CompleteLevel(4); // the second interior's episode
+    M::UpdateInteriorUnlockedFlags();
+    ASSERT_TRUE(Exec(u"Menu.OpenIntMenu"));
+    Exec(u"Menu.Int.Setup 3");
+    EXPECT_EQ(M::s_eTitleType, 3u);
+    EXPECT_EQ(M::s_eInteriorType, 0u);
+    for (int i = 0; i < 70; ++i)
+        Update(true);
+    EXPECT_TRUE(M::s_bInteriorLocked);
+    EXPECT_FALSE(M::s_bInteriorSelected) << "a locked interior is not chosen";
+    M::s_eInteriorType = 1;
+    Update(true);
+    EXPECT_FALSE(M::s_bInteriorLocked);
+    EXPECT_TRUE(M::s_bInteriorSelected);
+    Exec(u"Menu.Int.Choose");
+    EXPECT_EQ(Level(), "envs\\POL_INT.wii");
+    EXPECT_TRUE(M::s_bReplayingEpisode);
+    EXPECT_EQ(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_RELOAD);
+    EXPECT_FLOAT_EQ(M::s_fIntSelCountdown, 1.0f);
+}
+
+TEST_F(Episodes, LevelListIsSortedAndStartsItsEntries)
+{
+    LoadSelectPages();
+    for (const char* psz : {"Envs\\b_level.wii", "Envs\\sub/A_level.wii", "Envs\\C.wii", "Envs\\a_level.wii"})
+        M::AddLevelFile(psz);
+    M::AddLevelFile(nullptr);
+    ASSERT_EQ(M::GetLevelFileCount(), 4u);
+    EXPECT_STREQ(M::GetLevelFile(0), "Envs\\a_level.wii");
+    EXPECT_STREQ(M::GetLevelFile(1), "Envs\\b_level.wii");
+    EXPECT_STREQ(M::GetLevelFile(2), "Envs\\C.wii");
+    EXPECT_STREQ(M::GetLevelFile(3), "Envs\\sub/A_level.wii");
+    EXPECT_EQ(M::GetLevelFile(4), nullptr);
+
+    g_xOutput.clear();
+    Orvan_CommandConsole::Execute(u"Menu.PopulateLevelList 3", nullptr, Capture);
+    Orvan_CommandConsole::Execute(u"Menu.PopulateLevelList 9", nullptr, Capture);
+    EXPECT_EQ(g_xOutput, std::vector<std::string>{"A_level.wii"});
+
+    GUISys::OpenMenuPage(M::PAGE_LEVEL_LIST, true, true);
+    Exec(u"Menu.SelectEpisode 7");
+    EXPECT_EQ(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_INGAME) << "no such entry";
+    EXPECT_FALSE(GUISys::IsMenuPageHashActive(M::PAGE_LEVEL_LIST));
+    Exec(u"Menu.SelectEpisode 2");
+    EXPECT_EQ(Level(), "Envs\\C.wii");
+    EXPECT_TRUE(M::s_bReplayingEpisode);
+
+    M::ClearLevelFiles();
+    EXPECT_EQ(M::GetLevelFileCount(), 0u);
+}
+
+TEST_F(Episodes, NamedAndSelectedLevelsStart)
+{
+    Dosk_Settings::s_uNumberOfLocalPlayers = 2;
+    Exec(u"Menu.LoadNamedEpisode 03_fair");
+    EXPECT_EQ(Level(), "envs\\03_fair.wii");
+    EXPECT_EQ(Dosk_Settings::s_uNumberOfLocalPlayers, 2u) << "a named level keeps the players";
+    EXPECT_FALSE(M::s_bReplayingEpisode);
+    Exec(u"Menu.LoadNamedEpisode");
+    EXPECT_EQ(Level(), "envs\\.wii");
+    // Console text names a file of the envs folder, nothing else.
+    for (const char16_t* psz : {u"Menu.LoadNamedEpisode ..\\save", u"Menu.LoadNamedEpisode a/b", u"Menu.LoadNamedEpisode c:x"})
+    {
+        Dosk_Settings::SetLevelName("envs\\garden.wii");
+        Exec(psz);
+        EXPECT_EQ(Level(), "envs\\garden.wii") << GuiTest::Narrow(psz);
+    }
+
+    std::snprintf(M::s_acSelectedEpisodeName, sizeof(M::s_acSelectedEpisodeName), "envs\\12_BANK.wii");
+    Exec(u"Menu.LoadSelectedEpisode");
+    EXPECT_EQ(Level(), "envs\\12_BANK.wii");
+    EXPECT_TRUE(M::s_bReplayingEpisode);
+    EXPECT_EQ(Dosk_Settings::s_uNumberOfLocalPlayers, 1u);
+
+    M::SetStartLevelName("envs\\13_SNOWA.wii");
+    M::SetStartLevelName(nullptr);
+    M::LoadLevel();
+    EXPECT_EQ(Level(), "envs\\13_SNOWA.wii");
+}
+
+TEST_F(Episodes, ContinueStartsANewGameOrTheSavedOne)
+{
+    // No game yet: episode 1 from its start in the first slot.
+    Exec(u"Menu.ContinueGame");
+    EXPECT_EQ(Level(), "envs\\01_WAKE.wii");
+    EXPECT_TRUE(Dosk_LoadAndSave::s_bGameInProgress);
+    EXPECT_STREQ(Dosk_LoadAndSave::s_szLevelFileName, "envs\\01_WAKE.wii");
+    EXPECT_EQ(M::s_iActiveProfileIndex, 0);
+    EXPECT_EQ(Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex, 0);
+    EXPECT_EQ(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_RELOAD);
+
+    // A saved game resumes at its checkpoint, or else in its level's hub.
+    Dosk_LoadAndSave::SetLevelFileName("envs\\07_DOCKA.wii");
+    Dosk_LoadAndSave::s_bSaveReturnsToCheckpoint = true;
+    Dosk_Settings::s_uNumberOfLocalPlayers = 2;
+    Exec(u"Menu.ContinueGame");
+    EXPECT_EQ(Level(), "envs\\07_DOCKA.wii");
+    EXPECT_TRUE(Dosk_LoadAndSave::s_bIsLoadingSavedCheckpoint);
+    EXPECT_EQ(Dosk_Settings::s_uNumberOfLocalPlayers, 1u);
+    Dosk_LoadAndSave::s_bSaveReturnsToCheckpoint = false;
+    Exec(u"Menu.ContinueGame");
+    EXPECT_EQ(Level(), "envs\\garden.wii");
+    EXPECT_FALSE(Dosk_LoadAndSave::s_bIsLoadingSavedCheckpoint);
+
+    // Leaving a replay: the save continues from the episode's start.
+    M::s_bReplayingEpisode = true;
+    Dosk_LoadAndSave::SetLevelFileName("envs\\07_DOCK_3.wii");
+    Exec(u"Menu.ContinueGame");
+    EXPECT_FALSE(M::s_bReplayingEpisode);
+    EXPECT_STREQ(Dosk_LoadAndSave::s_szLevelFileName, "envs\\07_DOCKA.wii");
+}
+
+TEST_F(Episodes, DescriptionsNameHubsAndEpisodes)
+{
+    const struct
+    {
+        const char* pszPath;
+        unsigned int uEpisode;
+        const char* pszKey;
+    } axCases[] = {
+        {"envs\\garden.wii", 16, "DOSK_LOCATION_GARDEN"},
+        {"envs\\GameHub.wii", 16, "DOSK_LOCATION_GAMEHUB"},
+        {"envs\\01_House.wii", 16, "DOSK_LOCATION_HOUSE"},
+        {"envs\\05_WOODA.wii", 4, "MENU_EPISODE_NAME_WOOD"},
+        {"envs\\15_ark_b.wii", 14, "MENU_EPISODE_NAME_ARK"},
+        {"envs\\Frontend.wii", 16, nullptr},
+        {nullptr, 16, nullptr},
+        // Only the first eight characters of the name count.
+        {"envs\\xx01_WAKE.wii", 16, nullptr},
+    };
+    for (const auto& x : axCases)
+    {
+        const char* pszName = x.pszPath ? x.pszPath : "null";
+        EXPECT_EQ(Dosk_Episode_Descriptions::GetEpisodeNumber(x.pszPath), x.uEpisode) << pszName;
+        EXPECT_EQ(Dosk_Episode_Descriptions::GetEpisodeDisplayName(x.pszPath), x.pszKey ? Orvan_GetHashID(x.pszKey) : 0u)
+            << pszName;
+    }
+}
+
+class WiiMoments : public Episodes
+{
+protected:
+    void TearDown() override
+    {
+        M::s_eWiiMomentMenu = -1;
+        M::s_eWiiMomentLevel = -1;
+        M::s_bWiiMomentQuickDraw = true;
+        Dosk_Settings::s_eGameType = 0;
+        Dosk_Settings::SetPendingLevelName("");
+        Dosk_Game_Core::s_bRequestRestart = false;
+        Dosk_Game_Core::s_bRequestExit = false;
+        Episodes::TearDown();
+    }
+    void LoadMiniGamePages()
+    {
+        ChunkFileWriter x;
+        for (const auto& [pszName, uID] : std::initializer_list<std::pair<const char*, u32>>{
+                 {"Background", M::PAGE_BACKGROUND}, {"Background1", M::PAGE_WII_MOMENT_BACKGROUND_1},
+                 {"GameOver", M::PAGE_WII_MOMENT_GAME_OVER}, {"GameOverHotSeat", M::PAGE_WII_MOMENT_GAME_OVER_HOT_SEAT},
+                 {"NextPlayer", M::PAGE_WII_MOMENT_NEXT_PLAYER}, {"TooFew", M::PAGE_TOO_FEW_CONTROLLERS},
+                 {"Players", 0x1234}})
+        {
+            Object xPage = Page(pszName);
+            xPage.uID = uID;
+            xPage.xChildren = {Button("Go", 0, 0)};
+            AddPage(x, xPage);
+        }
+        Object xQuit = Page("Quit");
+        xQuit.uID = M::PAGE_QUIT_BOX;
+        Object xText = Text("Question", u"", 0, 0, 100, 20);
+        xText.uID = M::QUIT_BOX_TEXT;
+        xQuit.xChildren = {Button("Yes", 0, 0), xText};
+        AddPage(x, xQuit);
+        ASSERT_TRUE(Load(x));
+    }
+    static void Menu(const char16_t* pszCommand, i32 iSelection)
+    {
+        M::s_iWiiMomentSelection = iSelection;
+        Exec(pszCommand);
+    }
+};
+
+TEST_F(WiiMoments, MenusCommitTheirChoiceAndPlaceTheCursor)
+{
+    Dosk_Settings::s_eGameType = 7;
+    M::s_eWiiMomentLevel = 5;
+    M::s_bWiiMomentQuickDraw = false;
+    Exec(u"Menu.WiiMoment.OpenMenu 0");
+    EXPECT_EQ(M::s_eWiiMomentMenu, 0);
+    EXPECT_EQ(M::s_eWiiMomentLevel, -1);
+    EXPECT_TRUE(M::s_bWiiMomentQuickDraw);
+    EXPECT_EQ(M::s_iWiiMomentSelection, 1);
+    EXPECT_EQ(Dosk_Settings::s_eGameType, 0u);
+
+    const struct
+    {
+        bool bQuickDraw;
+        i32 iSelection;
+        i32 iLevel;
+    } axShootOuts[] = {{true, 2, 4}, {false, 2, 8}, {true, 4, 6}, {false, 1, 7}, {true, 9, 3}};
+    for (const auto& x : axShootOuts)
+    {
+        Menu(u"Menu.WiiMoment.OpenMenu 1", 1);
+        EXPECT_EQ(M::s_iWiiMomentSelection, M::s_bWiiMomentQuickDraw ? 1 : 2);
+        Menu(u"Menu.WiiMoment.OpenMenu 3", x.bQuickDraw ? 1 : 2);
+        EXPECT_EQ(Dosk_Settings::s_eGameType, 5u);
+        Menu(u"Menu.WiiMoment.OpenMenu 4", x.iSelection);
+        EXPECT_EQ(M::s_eWiiMomentLevel, x.iLevel) << x.iSelection;
+        // Back in the shoot-out list the cursor is on the chosen level.
+        Menu(u"Menu.WiiMoment.OpenMenu 3", 1);
+        EXPECT_EQ(M::s_iWiiMomentSelection, x.iSelection <= 4 ? x.iSelection : 1);
+        Menu(u"Menu.WiiMoment.OpenMenu 0", x.iSelection);
+    }
+
+    Menu(u"Menu.WiiMoment.OpenMenu 2", 2);
+    EXPECT_EQ(Dosk_Settings::s_eGameType, 7u);
+    Menu(u"Menu.WiiMoment.OpenMenu 0", 2);
+    EXPECT_EQ(M::s_eWiiMomentLevel, 1);
+    EXPECT_EQ(M::s_iWiiMomentSelection, 2) << "back from the hot-seat list with its level chosen";
+    Menu(u"Menu.WiiMoment.OpenMenu 2", 1);
+    EXPECT_EQ(M::s_iWiiMomentSelection, 2);
+
+    // Without a number the commands only print their help.
+    Exec(u"Menu.WiiMoment.OpenMenu");
+    EXPECT_EQ(M::s_eWiiMomentMenu, 2);
+}
+
+TEST_F(WiiMoments, LockedEntriesCannotBeChosenAndTheChoiceStarts)
+{
+    LoadMiniGamePages();
+    Profile().UnlockWiiMomentLevel(4);
+    Exec(u"Menu.WiiMoment.OpenMenu 0");
+    const struct
+    {
+        i32 iMenu;
+        i32 iSelection;
+        bool bLocked;
+    } axCases[] = {{0, 1, false}, {0, 2, true}, {1, 1, false}, {1, 2, true}, {2, 1, true},
+                   {3, 2, false}, {3, 3, true}, {4, 1, false}, {4, 70, false}};
+    for (const auto& x : axCases)
+    {
+        M::s_eWiiMomentMenu = x.iMenu;
+        M::s_iWiiMomentSelection = x.iSelection;
+        M::s_bEpisodeSelected = false;
+        Update(true);
+        EXPECT_EQ(M::s_bEpisodeLocked, x.bLocked) << x.iMenu << " " << x.iSelection;
+        EXPECT_EQ(M::s_bEpisodeSelected, !x.bLocked) << x.iMenu << " " << x.iSelection;
+    }
+
+    // Through the menus to the quick draw's second level.
+    Menu(u"Menu.WiiMoment.OpenMenu 0", 1);
+    Menu(u"Menu.WiiMoment.OpenMenu 1", 1);
+    Menu(u"Menu.WiiMoment.OpenMenu 3", 1);
+    Menu(u"Menu.WiiMoment.OpenMenu 4", 2);
+    Update(true);
+    ASSERT_TRUE(M::s_bEpisodeSelected);
+    Exec(u"Menu.WiiMoment.CloseMenu 4");
+    EXPECT_EQ(M::s_eWiiMomentMenu, -1);
+    EXPECT_FALSE(M::s_bEpisodeSelected);
+    EXPECT_EQ(Level(), "envs\\wm_sf_yard_qd.wii");
+    EXPECT_EQ(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_RELOAD);
+    EXPECT_EQ(Dosk_Settings::s_eGameType, 5u);
+    // The names carry their game type and the quick draw's mark.
+    for (int i = 0; i < 11; ++i)
+    {
+        const std::string xName = M::GetWiiMomentLevelName(i);
+        EXPECT_EQ(xName.substr(0, 3), "wm_");
+        EXPECT_EQ(xName[3], i < 3 ? 'b' : 's');
+        EXPECT_EQ(xName.back() == 'd', i >= 3 && i <= 6) << xName;
+    }
+    EXPECT_EQ(M::GetWiiMomentLevelName(11), nullptr);
+    EXPECT_EQ(M::GetWiiMomentLevelName(-1), nullptr);
+
+    // Closing another menu than the one shown leaves it.
+    M::s_eWiiMomentMenu = 2;
+    Exec(u"Menu.WiiMoment.CloseMenu 3");
+    EXPECT_EQ(M::s_eWiiMomentMenu, 2);
+    Exec(u"Menu.WiiMoment.CloseMenu 2");
+    EXPECT_EQ(M::s_eWiiMomentMenu, -1);
+}
+
+TEST_F(WiiMoments, MenusOneAndTwoShowTheirOwnBackground)
+{
+    LoadMiniGamePages();
+    GUISys::OpenMenuPage(M::PAGE_BACKGROUND, false, false);
+    Exec(u"Menu.WiiMoment.OpenMenu 0");
+    Exec(u"Menu.WiiMoment.OpenMenu 1");
+    EXPECT_FALSE(GUISys::IsMenuPageHashActive(M::PAGE_BACKGROUND));
+    EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_WII_MOMENT_BACKGROUND_1));
+    Exec(u"Menu.WiiMoment.OpenMenu 0");
+    EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_BACKGROUND));
+    EXPECT_FALSE(GUISys::IsMenuPageHashActive(M::PAGE_WII_MOMENT_BACKGROUND_1));
+    // Menu 2's background is not loaded: the front end's stays.
+    Exec(u"Menu.WiiMoment.OpenMenu 2");
+    EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_BACKGROUND));
+}
+
+TEST_F(WiiMoments, TheTransitionAsksAndUnlocksTheEpisodesGames)
+{
+    LoadMiniGamePages();
+    const struct
+    {
+        const char* pszLevel;
+        const char* pszPending;
+        bool bAsked;
+        u32 uUnlocked;
+    } axCases[] = {
+        {"envs\\13_SNOWA.wii", "wm_bo2", true, 0x7},
+        {"envs\\01_WAKE.wii", "wm_sf_mill_qd", true, 1u << 3 | 1u << 7},
+        {"envs\\09_CAVEA.wii", "wm_hx", true, 1u << 5 | 1u << 9},
+        {"envs\\16_ENDSA.wii", "wm_s", true, 1u << 6 | 1u << 10},
+        {"envs\\02_TOWNA.wii", "wm_sf_yard_qd", true, 0},
+        {"envs\\13_SNOWA.wii", "wm_x1", false, 0},
+        {"envs\\13_SNOWA.wii", "wm_", false, 0},
+    };
+    for (const auto& x : axCases)
+    {
+        Dosk_Settings::Initialise();
+        Dosk_Settings::SetLevelName(x.pszLevel);
+        Dosk_Settings::SetPendingLevelName(x.pszPending);
+        M::StartWiiMomentDialog();
+        EXPECT_EQ(Profile().GetWiiMomentLevels(), x.uUnlocked) << x.pszLevel << " " << x.pszPending;
+        EXPECT_EQ(GUISys::IsMenuPageHashActive(M::PAGE_QUIT_BOX), x.bAsked) << x.pszPending;
+        EXPECT_EQ(M::IsWiiMomentMenuOpen(), x.bAsked);
+        if (x.bAsked)
+        {
+            EXPECT_EQ(M::s_eQuitType, M::QUIT_START_WII_MOMENT);
+            Exec(u"QuitBox.SetResult 2");
+            M::Update();
+            EXPECT_STREQ(Dosk_Settings::s_szPendingLevelName, "") << "no clears the pending level";
+        }
+    }
+}
+
+TEST_F(WiiMoments, GameOverAndNextPlayerPages)
+{
+    LoadMiniGamePages();
+    Dosk_Settings::s_eGameType = 7;
+    M::OpenWiiMomentGameOverMenu();
+    EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_WII_MOMENT_GAME_OVER_HOT_SEAT));
+    EXPECT_TRUE(M::IsWiiMomentMenuOpen());
+    GUISys::CloseMenuPage(M::PAGE_WII_MOMENT_GAME_OVER_HOT_SEAT);
+    EXPECT_FALSE(M::IsWiiMomentMenuOpen());
+
+    Dosk_Settings::s_eGameType = 5;
+    M::OpenWiiMomentGameOverMenu();
+    EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_WII_MOMENT_GAME_OVER));
+    Update(false);
+    EXPECT_FALSE(M::s_bIsExitEnabled) << "no level to return to";
+    Dosk_Settings::SetPendingLevelName("07_DOCKA");
+    Update(false);
+    EXPECT_TRUE(M::s_bIsExitEnabled);
+    Exec(u"Menu.WiiMoment.GameOver.Replay");
+    EXPECT_TRUE(Dosk_Game_Core::s_bRequestRestart);
+    EXPECT_FALSE(M::IsWiiMomentMenuOpen());
+
+    M::OpenWiiMomentGameOverMenu();
+    Exec(u"Menu.WiiMoment.GameOver.Quit");
+    EXPECT_EQ(Dosk_Settings::s_eGameType, 0u);
+    EXPECT_EQ(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_TRANSITION) << "back to the episode it came from";
+    EXPECT_FALSE(Dosk_Game_Core::s_bRequestExit);
+    Dosk_Settings::SetPendingLevelName("");
+    Dosk_Settings::s_uNumberOfLocalPlayers = 2;
+    Exec(u"Menu.WiiMoment.GameOver.Quit");
+    EXPECT_TRUE(Dosk_Game_Core::s_bRequestExit);
+    EXPECT_EQ(Dosk_Settings::s_uNumberOfLocalPlayers, 1u);
+
+    M::OpenWiiMomentNextPlayerMenu();
+    EXPECT_TRUE(M::IsWiiMomentMenuOpen());
+    EXPECT_EQ(GUISys::s_uControlMapIndexInUse, 1u);
+    Exec(u"Menu.WiiMoment.NextPlayer.Play");
+    EXPECT_FALSE(M::IsWiiMomentMenuOpen());
+    EXPECT_EQ(GUISys::s_uControlMapIndexInUse, 0u);
+    EXPECT_TRUE(Dosk_Game_Core::IsCheckpointLoadRequested());
+}
+
+TEST_F(WiiMoments, PlayerCountNeedsTheControllers)
+{
+    LoadMiniGamePages();
+    Orvan_GX::s_bCompletelyDoneStrap = true;
+    Orvan_Input::Initialise();
+    const auto Connect = [](const std::string& xScript) {
+        ASSERT_TRUE(Console::PAD::SetScript(xScript.data(), xScript.size(), "test"));
+        Orvan_Input::Update();
+    };
+    Connect("doskpad 1\n0 0 connect\n");
+    ASSERT_EQ(Orvan_Input::GetNumConnectedControllers(), 1u);
+    GUISys::OpenMenuPage(0x1234, true, true);
+    Exec(u"Menu.WiiMoment.SetNumPlayers 2");
+    EXPECT_EQ(Dosk_Settings::s_uNumberOfLocalPlayers, 1u);
+    EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_TOO_FEW_CONTROLLERS));
+    EXPECT_TRUE(GUISys::IsMenuPageHashActive(0x1234));
+    GUISys::CloseMenuPage(M::PAGE_TOO_FEW_CONTROLLERS);
+
+    Connect("doskpad 1\n0 0 connect\n0 1 connect\n");
+    ASSERT_EQ(Orvan_Input::GetNumConnectedControllers(), 2u);
+    GUISys::OpenMenuPage(0x1234, true, true);
+    Exec(u"Menu.WiiMoment.SetNumPlayers 5");
+    EXPECT_EQ(Dosk_Settings::s_uNumberOfLocalPlayers, 2u);
+    EXPECT_FALSE(GUISys::IsMenuPageHashActive(0x1234)) << "the players' page closes";
+    Exec(u"Menu.WiiMoment.SetNumPlayers 0");
+    EXPECT_EQ(Dosk_Settings::s_uNumberOfLocalPlayers, 1u) << "a game has at least one player";
+    Orvan_Input::Shutdown();
+}
+
+class Profiles : public Episodes
+{
+protected:
+    using PLS = Dosk_PlayerProfileLoadAndSave;
+    void SetUp() override
+    {
+        Episodes::SetUp();
+        ASSERT_EQ(Dosk_LoadAndSave::s_pxMidLevelSaveBlock, nullptr) << "no save reaches the console's memory here";
+        PLS::s_eResult = 0;
+        PLS::s_bLoadSaveOperationState = 0;
+        M::s_bSaveAllowed = true;
+    }
+    void TearDown() override
+    {
+        PLS::s_eResult = 0;
+        PLS::s_bLoadSaveOperationState = 0;
+        PLS::s_iProfileSlotIndex = -1;
+        M::s_bSaveAllowed = true;
+        Dosk_Wii_LoadAndSave::s_abSaveExists[0] = false;
+        Dosk_Wii_LoadAndSave::s_aacSaveFilenames[0][0] = 0;
+        if (Orvan_GUIMenu_OnScreenKeyboard::IsRunning())
+            Orvan_GUIMenu_OnScreenKeyboard::Shutdown();
+        Episodes::TearDown();
+    }
+    void LoadProfilePages()
+    {
+        ChunkFileWriter x;
+        Object xSelect = Page("Profiles");
+        xSelect.uID = M::PAGE_PROFILE_SELECT;
+        for (u32 i = 0; i < M::PROFILE_SLOTS; ++i)
+        {
+            Object xSlot = Button("Slot" + std::to_string(i), 0, 20.0f * i);
+            xSlot.uID = M::PROFILE_SLOT_WIDGET_0 + i;
+            Object xLabel = Text("Label" + std::to_string(i), u"", 100, 20.0f * i, 100, 20);
+            xLabel.uID = M::PROFILE_SLOT_LABELS[i];
+            xSelect.xChildren.push_back(xSlot);
+            xSelect.xChildren.push_back(xLabel);
+        }
+        for (u32 uItem : {u32(M::PROFILE_DETAIL_NAME), u32(M::PROFILE_DETAIL_DATE), u32(M::PROFILE_DETAIL_DESCRIPTION)})
+        {
+            Object xText = Text("Detail" + std::to_string(uItem), u"old", 300, 0, 100, 20);
+            xText.uID = uItem;
+            xSelect.xChildren.push_back(xText);
+        }
+        AddPage(x, xSelect);
+        for (const auto& [pszName, uID] : std::initializer_list<std::pair<const char*, u32>>{
+                 {"Title", M::PAGE_TITLE}, {"Main", M::PAGE_MAIN_MENU}, {"Duplicate", M::PAGE_DUPLICATE_NAME},
+                 {"Keyboard", M::PAGE_KEYBOARD}, {"Query", M::PAGE_PROFILE_QUERY}})
+        {
+            Object xPage = Page(pszName);
+            xPage.uID = uID;
+            xPage.xChildren = {Button("Go", 0, 0)};
+            AddPage(x, xPage);
+        }
+        ASSERT_TRUE(Load(x));
+    }
+    static void Highlight(u32 uSlot)
+    {
+        Orvan_GUIMenu_Menu_Page* pxPage = GUISys::GetMenuPageByID(M::PAGE_PROFILE_SELECT);
+        ASSERT_NE(pxPage, nullptr);
+        pxPage->SetFocusedWidget(GUISys::FindWidgetObjectByID(M::PROFILE_SLOT_WIDGET_0 + uSlot));
+    }
+    static std::u16string TextOf(u32 uItem)
+    {
+        auto* px = static_cast<Orvan_GUIMenu_Element_Text*>(GUISys::FindRootObjectByID(uItem));
+        return px && px->GetText() ? std::u16string(px->GetText()) : std::u16string();
+    }
+    static void Type(const char16_t* pszKey)
+    {
+        Orvan_Timers::s_uFrameNumber += 10;
+        std::u16string xLine = u"Menu.OSK.ButtonClick ";
+        Exec((xLine + pszKey).c_str());
+    }
+};
+
+TEST_F(Profiles, TheHighlightedSlotShowsItsDetails)
+{
+    LoadProfilePages();
+    GUISys::OpenMenuPage(M::PAGE_PROFILE_SELECT, true, true);
+    M::s_eTitleType = 4;
+    Exec(u"Menu.Profile.SetupProfileSelection");
+    EXPECT_EQ(M::s_eTitleType, 0u);
+    M::s_iActiveProfileIndex = 2;
+    Highlight(2);
+    Update(false);
+    EXPECT_TRUE(M::s_bHilightedProfileInUse);
+    EXPECT_TRUE(M::s_bHilightedProfileEmpty) << "a slot without a date is empty";
+    EXPECT_EQ(TextOf(M::PROFILE_DETAIL_NAME), u"") << "the details are cleared";
+    Highlight(0);
+    Update(false);
+    EXPECT_FALSE(M::s_bHilightedProfileInUse);
+
+    // The same slot is not read again until an operation has run.
+    M::s_bHilightedProfileInUse = true;
+    Update(false);
+    EXPECT_TRUE(M::s_bHilightedProfileInUse);
+    PLS::s_eResult = PLS::RESULT_IN_PROGRESS;
+    Update(false);
+    auto* pxLabel = static_cast<Orvan_GUIMenu_Element_Text*>(GUISys::FindRootObjectByID(M::PROFILE_SLOT_LABELS[4]));
+    ASSERT_NE(pxLabel, nullptr);
+    EXPECT_EQ(pxLabel->GetTextID(), Orvan_GetHashID("MENU_PROFILE_LABEL_EMPTY"));
+    PLS::s_eResult = 0;
+    Update(false);
+    EXPECT_FALSE(M::s_bHilightedProfileInUse);
+
+    Exec(u"Menu.Profile.ShutdownProfileSelection");
+    EXPECT_FALSE(M::s_bProfileMenuActive);
+}
+
+TEST_F(Profiles, ANewProfileIsSavedBeforeItsFirstLevelStarts)
+{
+    LoadProfilePages();
+    M::s_bSaveAllowed = false;
+    GUISys::OpenMenuPage(M::PAGE_PROFILE_SELECT, true, true);
+    Exec(u"Menu.Profile.CreateOrLoadProfile 3");
+    EXPECT_FALSE(GUISys::IsMenuPageHashActive(M::PAGE_PROFILE_SELECT));
+    EXPECT_EQ(M::s_iActiveProfileIndex, 3);
+    EXPECT_EQ(M::s_eEditProfileState, M::EDIT_START);
+    // The save that the new profile starts is still running.
+    PLS::s_eResult = PLS::RESULT_IN_PROGRESS;
+    Update(false);
+    Update(false);
+    EXPECT_FALSE(Orvan_GUIMenu_OnScreenKeyboard::IsRunning()) << "without saves no name is asked";
+    EXPECT_EQ(std::u16string(Profile().GetProfileName()), u"NoSave");
+    EXPECT_TRUE(Dosk_LoadAndSave::s_bGameInProgress);
+    EXPECT_STREQ(Dosk_LoadAndSave::s_szLevelFileName, "envs\\01_WAKE.wii");
+    EXPECT_EQ(PLS::s_iProfileSlotIndex, 3);
+    EXPECT_TRUE(M::s_bStartupProfileFinishSave);
+    EXPECT_EQ(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_INGAME);
+    PLS::s_eResult = 0;
+    Update(false);
+    EXPECT_EQ(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_RELOAD);
+    EXPECT_EQ(Level(), "envs\\01_WAKE.wii");
+    EXPECT_FALSE(M::s_bStartupProfileFinishSave);
+}
+
+TEST_F(Profiles, NameEntryTakesTypedNamesAndRefusesDuplicates)
+{
+    LoadProfilePages();
+    Dosk_Wii_LoadAndSave::s_uProfileIndex = 1;
+    Dosk_Wii_LoadAndSave::s_abSaveExists[0] = true;
+    std::snprintf(Dosk_Wii_LoadAndSave::s_aacSaveFilenames[0], 13, "Kim.0");
+    M::s_eTitleType = 6;
+    Exec(u"Menu.StartPSPNameEntry");
+    Update(false);
+    ASSERT_TRUE(Orvan_GUIMenu_OnScreenKeyboard::IsRunning());
+    EXPECT_EQ(M::s_eEditProfileState, M::EDIT_TYPING);
+    EXPECT_EQ(M::s_eTitleType, 0u);
+    for (const char16_t* psz : {u"K", u"i", u"m", u"END"})
+        Type(psz);
+    Update(false);
+    EXPECT_EQ(M::s_eEditProfileState, M::EDIT_DUPLICATE);
+    EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_DUPLICATE_NAME));
+    EXPECT_EQ(M::s_eCalloutType, 8u);
+    Update(false);
+    EXPECT_EQ(M::s_eEditProfileState, M::EDIT_DUPLICATE) << "the message waits for its page";
+
+    Exec(u"Menu.Profile.RestartOSK");
+    Update(false);
+    ASSERT_TRUE(Orvan_GUIMenu_OnScreenKeyboard::IsRunning());
+    for (const char16_t* psz : {u"l", u"e", u"e", u"END"})
+        Type(psz);
+    Update(false);
+    EXPECT_EQ(M::s_eEditProfileState, M::EDIT_FINISH);
+    Update(false);
+    EXPECT_EQ(std::u16string(Profile().GetProfileName()), u"lee");
+    EXPECT_EQ(Level(), "envs\\01_WAKE.wii") << "nothing is being saved: the first level starts";
+}
+
+TEST_F(Profiles, AbandonedCreationRestoresTheActiveProfile)
+{
+    LoadProfilePages();
+    const std::u16string xName = Profile().GetProfileName();
+    M::s_iActiveProfileIndex = 1;
+    M::s_bHilightedProfileInUse = false;
+    GUISys::OpenMenuPage(M::PAGE_PROFILE_SELECT, true, true);
+    Exec(u"Menu.Profile.CreateOrLoadProfile 4");
+    Update(false);
+    ASSERT_TRUE(Orvan_GUIMenu_OnScreenKeyboard::IsRunning());
+    Exec(u"Menu.Profile.CancelCreation");
+    EXPECT_FALSE(Orvan_GUIMenu_OnScreenKeyboard::IsRunning());
+    EXPECT_EQ(M::s_eEditProfileState, M::EDIT_IDLE);
+    EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_PROFILE_SELECT));
+    EXPECT_EQ(M::s_iActiveProfileIndex, 1);
+    EXPECT_EQ(std::u16string(Profile().GetProfileName()), xName);
+    EXPECT_FALSE(M::s_bStartupProfileFinishSave);
+
+    // From the start-up check the title page takes the player back.
+    M::StartProfileEditing(true);
+    Update(false);
+    Exec(u"Menu.Profile.CancelCreation");
+    EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_TITLE));
+}
+
+TEST_F(Profiles, SlotOperationsReturnToTheMainMenuWhenTheyWork)
+{
+    LoadProfilePages();
+    M::s_iActiveProfileIndex = 0;
+    M::s_bHilightedProfileEmpty = false;
+    M::s_eProfileMenuType = 2;
+    Exec(u"Menu.Profile.CreateOrLoadProfile 1");
+    EXPECT_FALSE(M::s_bLoadSaveProcessing) << "the third menu type chooses nothing";
+    Exec(u"Menu.Profile.CreateOrLoadProfile 9");
+    EXPECT_FALSE(M::s_bLoadSaveProcessing);
+
+    const struct
+    {
+        u32 uEndState;
+        bool bReturnsToCheckpoint;
+        bool bMainMenu;
+        const char* pszStart;
+    } axCases[] = {
+        {PLS::OPERATION_LOADED, false, true, "envs\\garden.wii"},
+        {PLS::OPERATION_LOADED, true, true, "envs\\07_DOCKA.wii"},
+        {PLS::OPERATION_LOAD_FAILED, true, false, ""},
+    };
+    for (const auto& x : axCases)
+    {
+        M::s_eProfileMenuType = 0;
+        M::s_acStartLevelName[0] = '\0';
+        GUISys::CloseMenuPage(M::PAGE_MAIN_MENU);
+        GUISys::OpenMenuPage(M::PAGE_PROFILE_SELECT, true, true);
+        Exec(u"Menu.Profile.CreateOrLoadProfile 2");
+        EXPECT_TRUE(M::s_bLoadSaveProcessing);
+        EXPECT_EQ(M::s_iActiveProfileIndex, 2);
+        EXPECT_EQ(PLS::s_iProfileSlotIndex, 2);
+        PLS::s_eResult = PLS::RESULT_IN_PROGRESS;
+        Update(false);
+        EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_PROFILE_SELECT)) << "waits for the load";
+        Dosk_LoadAndSave::SetLevelFileName("envs\\07_DOCKA.wii");
+        Dosk_LoadAndSave::s_bSaveReturnsToCheckpoint = x.bReturnsToCheckpoint;
+        PLS::s_bLoadSaveOperationState = x.uEndState;
+        PLS::s_eResult = 0;
+        Update(false);
+        EXPECT_FALSE(M::s_bLoadSaveProcessing);
+        EXPECT_STREQ(M::s_acStartLevelName, x.pszStart);
+        EXPECT_EQ(GUISys::IsMenuPageHashActive(M::PAGE_MAIN_MENU), x.bMainMenu) << x.uEndState;
+        EXPECT_EQ(GUISys::IsMenuPageHashActive(M::PAGE_PROFILE_SELECT), !x.bMainMenu);
+    }
+
+    // Deleting: never the active profile nor an empty slot.
+    M::s_bHilightedProfileInUse = true;
+    Exec(u"Menu.Profile.DeleteProfile 2");
+    EXPECT_FALSE(M::s_bLoadSaveProcessing);
+    M::s_bHilightedProfileInUse = false;
+    M::s_bHilightedProfileEmpty = true;
+    Exec(u"Menu.Profile.DeleteProfile 3");
+    EXPECT_FALSE(M::s_bLoadSaveProcessing);
+    M::s_bHilightedProfileEmpty = false;
+    Exec(u"Menu.Profile.DeleteProfile 3");
+    EXPECT_TRUE(M::s_bLoadSaveProcessing);
+    EXPECT_EQ(M::s_iActiveProfileIndexBackup, 2);
+    EXPECT_EQ(PLS::s_iProfileSlotIndex, 3);
+}
