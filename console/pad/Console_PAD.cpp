@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -35,6 +36,19 @@ bool s_bAllocatedByHook = false;
 unsigned char s_ucSleepMinutes = 0;
 std::uint32_t s_uFrame = 0;
 bool s_bGathered = false;
+
+// The nunchuk's gate keeps the stick inside the unit circle; a square source
+// (keys, a pad with a square gate) is scaled back along its direction.
+Vec2 WithinTheGate(Vec2 xStick)
+{
+    const float fLengthSq = xStick.x * xStick.x + xStick.y * xStick.y;
+    if (!(fLengthSq <= 1.0f))
+    {
+        const float fScale = fLengthSq > 0.0f ? 1.0f / std::sqrt(fLengthSq) : 0.0f;
+        return {xStick.x * fScale, xStick.y * fScale};
+    }
+    return xStick;
+}
 
 bool ValidChannel(int iChannel) { return s_pxWork != nullptr && iChannel >= 0 && iChannel < CHANNEL_COUNT; }
 
@@ -184,7 +198,7 @@ int Read(int iChannel, Status* pxSamples, int iMaxSamples)
     rxOut.xPointer = rxOut.bPointerValid ? rxState.xPointer : Vec2{0.0f, 0.0f};
     if (rxState.ucDeviceType == DEVICE_NUNCHUK)
     {
-        rxOut.xStick = rxState.xStick;
+        rxOut.xStick = WithinTheGate(rxState.xStick);
         rxOut.xNunchukAcc = rxState.xNunchukAcc;
     }
     return 1;

@@ -21,9 +21,19 @@ enum ORVAN_KEYID : u32
     ORVAN_NUM_KEYIDS = 533
 };
 
+// Entries of the game's input axis values.
+enum ORVAN_AXISID : u32
+{
+    ORVAN_AXISID_STICK_VERTICAL = 4, // the first controller's stick, up positive
+    ORVAN_AXISID_SECOND_VERTICAL = 6, // nothing on this platform feeds it
+    ORVAN_NUM_AXISIDS = 8
+};
+
 class Orvan_UserInput
 {
 public:
     static u8 CurrentInput[ORVAN_NUM_KEYIDS];
     static u8 PreviousInput[ORVAN_NUM_KEYIDS];
+    // Written by the platform's input each frame, -1 to 1.
+    static f32 AxisValue[ORVAN_NUM_AXISIDS];
 };

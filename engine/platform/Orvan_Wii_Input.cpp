@@ -6,6 +6,7 @@
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/input/Orvan_Input.h"
+#include "engine/input/Orvan_UserInput.h"
 #include "engine/platform/Orvan_Wii_Controller.h"
 #include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
@@ -97,6 +98,8 @@ void Orvan_Input::Platform_Update()
         for (u32 uChannel = Orvan_Wii_Input::s_uMaxAllowedControllers; uChannel < MAX_CONTROLLERS; ++uChannel)
             Console::PAD::Disconnect(int(uChannel));
     }
+    Orvan_UserInput::AxisValue[ORVAN_AXISID_STICK_VERTICAL] =
+        Orvan_Input::GetAxisValue(0, Orvan_Wii_Controller::KEY_STICK_UP, Orvan_Wii_Controller::KEY_STICK_DOWN);
     // The pad's next use gathers the next frame's input.
     Console::PAD::EndFrame();
 }

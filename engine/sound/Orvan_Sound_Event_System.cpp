@@ -147,6 +147,8 @@ void Orvan_Sound_Event_System::Shutdown()
     Orvan_Sound_Mixer_System::Shutdown();
     Orvan_Sound_Event_Storage::Shutdown();
     s_bPaused = false;
+    // The default limit came with the data just released; the next start reads its own.
+    s_uDefaultMaxInstances = 0;
 }
 
 void Orvan_Sound_Event_System::Update()

@@ -5,6 +5,7 @@
 #include "engine/core/Orvan_Timers.h"
 #include "engine/core/Orvan_Viewport.h"
 #include "engine/files/Orvan_HashedLocalisedText.h"
+#include "engine/input/Orvan_UserInput.h"
 #include "engine/render/Orvan_Font_System.h"
 
 #include <cstdio>
@@ -26,7 +27,6 @@ bool Dosk_Credits_System::s_bInitialised = false;
 bool Dosk_Credits_System::s_bSystemDisabled = false;
 Orvan_WChar Dosk_Credits_System::s_wszTextLine[Dosk_Credits_Line::MAX_LINE + 1] = {};
 i32 (*Dosk_Credits_System::Project_GetPlatform)() = nullptr;
-float (*Dosk_Credits_System::Project_GetRollAxis)() = nullptr;
 
 namespace
 {
@@ -297,7 +297,8 @@ void Dosk_Credits_System::Update()
 {
     if (s_axCreditsData.empty() || s_bSystemDisabled)
         return;
-    const float a = Project_GetRollAxis ? Project_GetRollAxis() : 0.0f;
+    const float a = Orvan_UserInput::AxisValue[ORVAN_AXISID_STICK_VERTICAL] +
+                    Orvan_UserInput::AxisValue[ORVAN_AXISID_SECOND_VERTICAL];
     float fSpeed = s_bBackwards ? -1.0f : 1.0f;
     if (a < -0.25f)
     {

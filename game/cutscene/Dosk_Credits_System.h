@@ -62,10 +62,8 @@ public:
     // The window's height: the viewport less its top and bottom margins.
     static float WindowHeight();
 
-    // The menus' platform variable and the stick (the sum of the two axes
-    // that steer the roll); set by the game.
+    // The menus' platform variable; set by the game.
     static i32 (*Project_GetPlatform)();
-    static float (*Project_GetRollAxis)();
 
     static std::vector<Dosk_Credits_Line> s_axCreditsData;
     static float s_fFirstPos;

@@ -73,6 +73,9 @@ protected:
     void TearDown() override
     {
         Orvan_Render::s_bRenderForWidescreen = Orvan_Render::s_bOffsetForWidescreen = false;
+        // A frame begun and never ended still holds the rendering mutex.
+        while (Orvan_GX::g_xRenderingMutex.GetLockCount() > 0)
+            Orvan_GX::UnlockMutex();
         Orvan_GX::Shutdown();
         Orvan_Texture_Management::Shutdown();
         Orvan_FileAccess::Shutdown();

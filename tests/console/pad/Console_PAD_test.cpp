@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -98,6 +99,19 @@ TEST_F(ConsolePAD, ScriptAnalogueValuesAndPointer)
     xSample = ReadOne(2);
     EXPECT_TRUE(xSample.bPointerValid);
     EXPECT_FLOAT_EQ(xSample.xPointer.x, 0.25f);
+}
+
+TEST_F(ConsolePAD, TheStickStaysInsideTheUnitCircle)
+{
+    // A full diagonal from a square source keeps its direction at length 1.
+    ASSERT_TRUE(Set("doskpad 1\n0 1 connect nunchuk\n0 1 stick 1 -1\n1 1 stick 1 0.5\n"));
+    Status xSample = ReadOne(1);
+    EXPECT_FLOAT_EQ(xSample.xStick.x, 0.70710677f);
+    EXPECT_FLOAT_EQ(xSample.xStick.y, -0.70710677f);
+    EndFrame();
+    xSample = ReadOne(1);
+    EXPECT_NEAR(std::hypot(xSample.xStick.x, xSample.xStick.y), 1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(xSample.xStick.x, 2.0f * xSample.xStick.y);
 }
 
 TEST_F(ConsolePAD, DisconnectHoldsUntilTheScriptConnectsAgain)

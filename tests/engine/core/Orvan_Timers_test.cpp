@@ -18,6 +18,11 @@ protected:
     {
         Console::OS::SetManualTime(true);
         Orvan_Timers::Reset();
+        // Reset keeps the running counts and the ring's place (the ring is refilled);
+        // each case counts from a fresh start.
+        Orvan_Timers::s_uFrameNumber = 0;
+        Orvan_Timers::s_uMilliSecondsSinceStart = 0;
+        Orvan_Timers::s_uFrameRateRingIndex = 0;
     }
 
     static void Frame(u32 ticks)

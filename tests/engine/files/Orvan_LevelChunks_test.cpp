@@ -6,6 +6,7 @@
 #include "engine/effects/Orvan_Environment_System.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_FileAccess.h"
+#include "engine/files/Orvan_Module_System.h"
 #include "engine/physics/Orvan_AABB_Tree.h"
 #include "tests/engine/entity/LevelEntityTestSupport.h"
 #include "tests/support/ConsoleCapture.h"
@@ -35,6 +36,8 @@ protected:
     }
     void TearDown() override
     {
+        // The module handler points into the loaded environment; both go, as at a level reset.
+        Orvan_Module_System::Reset();
         Orvan_Environment_System::Reset();
         Orvan_AI_Navigation_System::Shutdown();
         Orvan_FileAccess::Shutdown();

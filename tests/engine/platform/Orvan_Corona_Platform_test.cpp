@@ -61,6 +61,10 @@ protected:
     void TearDown() override
     {
         Orvan_Corona_System::s_xHandler.DestroyAllCoronas();
+        // Camera 1 faces forward again for whoever uses it next.
+        Orvan_Camera::SetCameraIndex(1);
+        Orvan_Camera::SetOrientation(Orvan_Euler_3(0.0f, 0.0f, 0.0f));
+        Orvan_Camera::SetCameraIndex(0);
         Orvan_Camera::SetNumberOfCameras(1);
         RenderFrameFixture::TearDown();
     }

@@ -10,6 +10,7 @@
 #include "console/pad/Console_PAD.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/input/Orvan_Input.h"
+#include "engine/input/Orvan_UserInput.h"
 #include "engine/platform/Orvan_Wii_Controller.h"
 
 namespace
@@ -117,6 +118,7 @@ TEST_F(WiiInput, StickHalvesAndStatusBits)
     EXPECT_FLOAT_EQ(Orvan_Input::GetKeyValue(0, K::KEY_STICK_RIGHT), 0.0f);
     EXPECT_FLOAT_EQ(Orvan_Input::GetKeyValue(0, K::KEY_STICK_UP), 0.8f);
     EXPECT_FLOAT_EQ(Orvan_Input::GetKeyValue(0, K::KEY_STICK_DOWN), 0.0f);
+    EXPECT_FLOAT_EQ(Orvan_UserInput::AxisValue[ORVAN_AXISID_STICK_VERTICAL], 0.8f) << "the roll's axis";
     EXPECT_EQ(Orvan_Input::GetKeyValue(0, K::KEY_C), 1.0f);
     EXPECT_EQ(Controller(0)->GetStatus(), K::STATUS_CONNECTED | K::STATUS_NUNCHUK);
     EXPECT_EQ(Controller(1)->GetStatus(), K::STATUS_CONNECTED | K::STATUS_OTHER_EXTENSION);
@@ -127,6 +129,7 @@ TEST_F(WiiInput, StickHalvesAndStatusBits)
     EXPECT_EQ(Controller(0)->GetStatus(), K::STATUS_CONNECTED) << "the nunchuk came out";
     EXPECT_EQ(Orvan_Input::GetKeyValue(0, K::KEY_C), 0.0f);
     EXPECT_EQ(Orvan_Input::GetAxisValue(0, K::KEY_STICK_RIGHT, K::KEY_STICK_LEFT), 0.0f);
+    EXPECT_EQ(Orvan_UserInput::AxisValue[ORVAN_AXISID_STICK_VERTICAL], 0.0f);
 }
 
 TEST_F(WiiInput, TiltFromAveragedAcceleration)

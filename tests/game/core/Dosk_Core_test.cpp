@@ -73,6 +73,9 @@ protected:
     void SetUp() override
     {
         Console::OS::SetManualTime(true);
+        // The program boots once; a test before may have quit.
+        Dosk_Core::s_eGameState = DOSK_GAMESTATE_BOOT;
+        Dosk_Core::s_ePendingGameState = DOSK_GAMESTATE_BOOT;
         Dosk_Core::s_pfnStepHook = RecordStep;
         Dosk_Core::s_pfnIsLoadAndSaveBusy = IsBusy;
     }

@@ -6,6 +6,7 @@
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/files/Orvan_HashedLocalisedText.h"
+#include "engine/input/Orvan_UserInput.h"
 #include "tests/support/TestDisc.h"
 #include "tools/LocalisedTextWriter.h"
 
@@ -60,7 +61,8 @@ protected:
     {
         Dosk_Credits_System::Shutdown();
         Dosk_Credits_System::Project_GetPlatform = nullptr;
-        Dosk_Credits_System::Project_GetRollAxis = nullptr;
+        Orvan_UserInput::AxisValue[ORVAN_AXISID_STICK_VERTICAL] = 0.0f;
+        Orvan_UserInput::AxisValue[ORVAN_AXISID_SECOND_VERTICAL] = 0.0f;
         Orvan_HashedLocalisedText::Shutdown();
         Orvan_FileAccess::Shutdown();
     }
@@ -169,15 +171,16 @@ TEST_F(Credits, RollScrollsAndWraps)
     Dosk_Credits_System::Update();
     EXPECT_FLOAT_EQ(Dosk_Credits_System::s_fFirstPos, 1.0f);
     // Full stick back: four pixels a frame backwards, then on from the end.
-    Dosk_Credits_System::Project_GetRollAxis = [] { return -1.0f; };
+    Orvan_UserInput::AxisValue[ORVAN_AXISID_STICK_VERTICAL] = -1.0f;
     Dosk_Credits_System::Update();
     EXPECT_FLOAT_EQ(Dosk_Credits_System::s_fLastPos, Dosk_Credits_System::s_fEndPos);
     EXPECT_FLOAT_EQ(Dosk_Credits_System::s_fFirstPos, Dosk_Credits_System::s_fEndPos - V);
-    Dosk_Credits_System::Project_GetRollAxis = [] { return 0.0f; };
+    Orvan_UserInput::AxisValue[ORVAN_AXISID_STICK_VERTICAL] = 0.0f;
     Dosk_Credits_System::Update();
     EXPECT_FLOAT_EQ(Dosk_Credits_System::s_fFirstPos, Dosk_Credits_System::s_fEndPos - V - 1.0f);
-    // Forward past the end starts again from the top.
-    Dosk_Credits_System::Project_GetRollAxis = [] { return 1.0f; };
+    // Forward past the end starts again from the top; the two axes add.
+    Orvan_UserInput::AxisValue[ORVAN_AXISID_STICK_VERTICAL] = 0.5f;
+    Orvan_UserInput::AxisValue[ORVAN_AXISID_SECOND_VERTICAL] = 0.5f;
     Dosk_Credits_System::Update();
     EXPECT_FLOAT_EQ(Dosk_Credits_System::s_fFirstPos, 0.0f);
     Orvan_Timers::s_bSystemPause = true;

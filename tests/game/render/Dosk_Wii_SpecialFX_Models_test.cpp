@@ -68,6 +68,9 @@ protected:
         Orvan_Hierarchy_System::s_pfnSkinRenderFunction = nullptr;
         Dosk_SpecialFX::s_uTranslucentPass = 0;
         Dosk_Wii_SpecialFX::s_bEarlyTranslucentObjectRender = false;
+        // The console's switches outlive the pass; a test may have set them.
+        Type(u"Rendering.ForceFadeOutFlag 0");
+        Type(u"Rendering.DisableTranslucentObjects 0");
         Dosk_Wii_SpecialFX::ShutdownOutlinePass();
         Orvan_GX_HierarchyRenderer::Reset();
         Orvan_Camera::SetNumberOfCameras(1);
