@@ -412,7 +412,7 @@ int Orvan_PrintfToBfr(char* pBuffer, const char* pFormat, va_list xArgs, unsigne
 {
     VaListHolder xHolder;
     va_copy(xHolder.xArgs, xArgs);
-    const int iCount = InternalPrintfToBfr<char, Orvan_WChar>(pBuffer, pFormat, uRoom, bTerminateWhenFull, &xHolder);
+    const int iCount = InternalPrintfToBfr<char, Orvan_WChar>(pBuffer, pFormat, uRoom, bTerminateWhenFull != 0, &xHolder);
     va_end(xHolder.xArgs);
     return iCount;
 }
@@ -427,21 +427,21 @@ int Orvan_PrintfToBfr(Orvan_WChar* pBuffer, const Orvan_WChar* pFormat, va_list 
     return iCount;
 }
 
-int Orvan_PrintfToBfr(char* pBuffer, const char* pFormat, unsigned int uRoom, bool bTerminateWhenFull, ...)
+int Orvan_PrintfToBfr(char* pBuffer, const char* pFormat, unsigned int uRoom, int bTerminateWhenFull, ...)
 {
     VaListHolder xHolder;
     va_start(xHolder.xArgs, bTerminateWhenFull);
-    const int iCount = InternalPrintfToBfr<char, Orvan_WChar>(pBuffer, pFormat, uRoom, bTerminateWhenFull, &xHolder);
+    const int iCount = InternalPrintfToBfr<char, Orvan_WChar>(pBuffer, pFormat, uRoom, bTerminateWhenFull != 0, &xHolder);
     va_end(xHolder.xArgs);
     return iCount;
 }
 
-int Orvan_PrintfToBfr(Orvan_WChar* pBuffer, const Orvan_WChar* pFormat, unsigned int uRoom, bool bTerminateWhenFull,
+int Orvan_PrintfToBfr(Orvan_WChar* pBuffer, const Orvan_WChar* pFormat, unsigned int uRoom, int bTerminateWhenFull,
                       ...)
 {
     VaListHolder xHolder;
     va_start(xHolder.xArgs, bTerminateWhenFull);
-    const int iCount = InternalPrintfToBfr<Orvan_WChar, char>(pBuffer, pFormat, uRoom, bTerminateWhenFull, &xHolder);
+    const int iCount = InternalPrintfToBfr<Orvan_WChar, char>(pBuffer, pFormat, uRoom, bTerminateWhenFull != 0, &xHolder);
     va_end(xHolder.xArgs);
     return iCount;
 }

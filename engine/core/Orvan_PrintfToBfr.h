@@ -14,8 +14,10 @@
 
 #include <cstdarg>
 
-int Orvan_PrintfToBfr(char* pBuffer, const char* pFormat, unsigned int uRoom, bool bTerminateWhenFull, ...);
-int Orvan_PrintfToBfr(Orvan_WChar* pBuffer, const Orvan_WChar* pFormat, unsigned int uRoom, bool bTerminateWhenFull, ...);
+// The flag before the variable arguments is an int: va_start is undefined
+// after a parameter that default promotion widens (bool, char, float).
+int Orvan_PrintfToBfr(char* pBuffer, const char* pFormat, unsigned int uRoom, int bTerminateWhenFull, ...);
+int Orvan_PrintfToBfr(Orvan_WChar* pBuffer, const Orvan_WChar* pFormat, unsigned int uRoom, int bTerminateWhenFull, ...);
 
 int Orvan_PrintfToBfr(char* pBuffer, const char* pFormat, va_list xArgs, unsigned int uRoom, bool bTerminateWhenFull);
 int Orvan_PrintfToBfr(Orvan_WChar* pBuffer, const Orvan_WChar* pFormat, va_list xArgs, unsigned int uRoom,

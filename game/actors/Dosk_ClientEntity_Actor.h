@@ -37,6 +37,14 @@ public:
     static constexpr u16 MSG_DIALOGUE_EVENT = 0x8023;
     static constexpr u16 MSG_TO_IDLE = 0x805A;
     static constexpr u16 MSG_DAZED = 0x805F;
+    static constexpr u32 AI_NOISE_BYTES = 28;
+    static constexpr u32 NO_SOURCE = 999;
+
+    // Animation flags that play sounds on the ground's material.
+    static constexpr u32 FLAG_EVENT_FOOTSTEP = 0x1;
+    static constexpr u32 FLAG_EVENT_OTHER_FOOTSTEP = 0x2;
+    static constexpr u32 FLAG_EVENT_LANDING = 0x4;
+    static constexpr u32 FLAG_EVENT_NEAR_CAMERA = 0x10;
 
     // m_uActorFlags.
     static constexpr u32 FLAG_DOWNED = 0x80000000u;
@@ -167,6 +175,7 @@ public:
     virtual void UpdateMotionAnims() {}
     virtual void UpdateDialogue();
     virtual Orvan_Animation* AllocateAnim(unsigned int uSkinHash) const;
+    // Footsteps, landings, the AI's noise, the camera's shake.
     virtual void UpdateAnimFlagEvents();
     // The brain's animation requests, or idle with fidgets.
     virtual void UpdateCodeAnimFlagEvents();
@@ -248,6 +257,7 @@ public:
     float GetShadowYPosition(float* pfHeightAbove, float fArg) const;
     // The shadow's scale for a ground that far below the probe.
     float GetBlobShadowScale(float fHitDistance) const;
+    void SendFootstepNoise(float fRadius) const;
     float GetShadowScale() const { return m_fShadowScale; }
     // Within reach of a camera and in the current camera's view.
     static bool IsShadowProbeVisible(const Orvan_Vector_3& xProbe);

@@ -1,6 +1,7 @@
 // The client actor's presentation each frame: blob shadow and ground ring,
 // posing, animation-flag events, the brain's animation requests with idle
 // fidgets, and gamescene animation sequences.
+#include "ai/core/Rulk_Sound_Registry.h"
 #include "ai/core/gamescene/Rulk_Gamescene_AnimTemplate_System.h"
 #include "engine/animation/Orvan_AnimTable.h"
 #include "engine/animation/Orvan_Animation.h"
@@ -17,13 +18,17 @@
 #include "engine/particles/Orvan_PFX_System.h"
 #include "engine/animation/Orvan_AnimationController.h"
 #include "engine/render/Orvan_Camera.h"
+#include "engine/sound/Orvan_Sound_Event.h"
 #include "engine/sound/Orvan_Sound_Event_System.h"
 #include "game/actors/Dosk_ClientEntity_Actor.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
 #include "game/actors/Dosk_Movement_System.h"
 #include "game/actors/Dosk_Moves.h"
+#include "game/actors/Dosk_ServerEntity_Actor.h"
 #include "game/core/Dosk_LOS.h"
+#include "game/core/Dosk_Material_Sound_System.h"
 #include "game/core/Dosk_OnModelAnimation_System.h"
+#include "game/render/Dosk_Material_System.h"
 #include "game/render/Dosk_SpecialFX.h"
 
 #include <algorithm>
@@ -360,8 +365,22 @@ void Dosk_ClientEntity_Actor::UpdateAnimFlagEvents()
     u32 uFlags = pxAnimation->GetFlagsForAllAnimsLastFrame();
     if (m_fHealth < 0.01f)
         uFlags = (uFlags & ~0x380u) | 0x400u;
-    // Footstep and landing sounds wait for the material sounds; what the AI
-    // hears and what the camera feels already follow the flags.
+    // The ground under the feet: the shadow's when it found one this frame.
+    const int iGround = m_fShadowY != NO_SHADOW ? m_sShadowMaterialId : pxAnimation->GetGroundMaterialID();
+    const DOSK_MATERIAL_TYPE eGround = Dosk_Material_System::GetMaterialTypeFromMaterialID(static_cast<short>(iGround));
+    const Orvan_Vector_3& xAt = GetCurrentPosition();
+    if (uFlags & FLAG_EVENT_FOOTSTEP)
+        Dosk_Material_Sound_System::PlayEvent(eGround, Dosk_Material_Sound_System::SOUNDEVENT_FOOTSTEP, &xAt, GetGUID(), 1.0f);
+    else if (uFlags & FLAG_EVENT_OTHER_FOOTSTEP)
+        Dosk_Material_Sound_System::PlayEvent(eGround, Dosk_Material_Sound_System::SOUNDEVENT_OTHER_FOOTSTEP, &xAt, GetGUID(), 1.0f);
+    if (uFlags & (FLAG_EVENT_FOOTSTEP | FLAG_EVENT_OTHER_FOOTSTEP))
+        if (const Orvan_Sound_Event* pxStep = Dosk_Material_Sound_System::GetMaterialSoundEvent(eGround, Dosk_Material_Sound_System::SOUNDEVENT_FOOTSTEP))
+            SendFootstepNoise(pxStep->m_fFarRadius);
+    if (uFlags & FLAG_EVENT_LANDING)
+        Dosk_Material_Sound_System::PlayEvent(eGround, Dosk_Material_Sound_System::SOUNDEVENT_LANDING, &xAt, NO_SOURCE, 1.0f);
+    if ((uFlags & FLAG_EVENT_NEAR_CAMERA) && Orvan_Camera::s_pxCurrentCamera != nullptr &&
+        (Orvan_Camera::s_pxCurrentCamera->m_xPosition - xAt).LengthSquared() < 100.0f)
+        Dosk_Material_Sound_System::PlayEvent(0, Dosk_Material_Sound_System::SOUNDEVENT_SHARED, &xAt, NO_SOURCE, 1.0f);
     if (uFlags & 0x20)
         if (Orvan_Message* pxMessage = Orvan_Network::CreateMessage(0x804C, 4, GetClassification(), nullptr))
         {
@@ -373,6 +392,27 @@ void Dosk_ClientEntity_Actor::UpdateAnimFlagEvents()
     if (uFlags & 0x40)
         Dosk_ClientEntity_Player::StartShakeForAllPlayers(0.075f, 15.0f, 0.5f, GetGUID(), 30.0f);
     m_uLastAnimFlags = uFlags;
+}
+
+// The AI hears a footstep through the server half, which registers it.
+void Dosk_ClientEntity_Actor::SendFootstepNoise(float fRadius) const
+{
+    Orvan_Message* pxMessage = Orvan_Network::CreateMessage(Dosk_ServerEntity_Actor::MSG_AI_NOISE, AI_NOISE_BYTES,
+                                                             GetClassification(), nullptr);
+    if (pxMessage == nullptr)
+        return;
+    const Orvan_Vector_3& xAt = GetCurrentPosition();
+    u8* p = pxMessage->GetData();
+    Orvan_BE_WriteU32(p, GetGUID());
+    Orvan_BE_WriteU32(p + 4, GetClassification());
+    Orvan_BE_WriteF32(p + 8, xAt.x);
+    Orvan_BE_WriteF32(p + 12, xAt.y);
+    Orvan_BE_WriteF32(p + 16, xAt.z);
+    Orvan_BE_WriteF32(p + 20, fRadius);
+    Orvan_BE_WriteU32(p + 24, Rulk_Sound_Registry::SOUND_FOOTSTEP);
+    pxMessage->uSender = GetGUID();
+    pxMessage->uDestination = GetGUID();
+    Orvan_Network::Send(pxMessage, true, true);
 }
 
 // ---------------------------------------------------------------------------

@@ -36,11 +36,11 @@ const Orvan_Collision_Object* Dosk_Dynamic_Extents::GetCollisionBox(int iBox)
                                                                                          : nullptr;
 }
 
-const Orvan_Collision_Object* Dosk_Dynamic_Extents::GetCollisionObject_ExtentsHandler(int iBox, unsigned int,
+const Orvan_Collision_Object* Dosk_Dynamic_Extents::GetCollisionObject_ExtentsHandler(int iBox, unsigned int uShapeHash,
                                                                                      unsigned int uGUID)
 {
-    // Shapes carry no collision object of their own yet: the shape hash
-    // answers nothing.
+    if (const Orvan_Collision_Object* pxShape = Orvan_Dynamic_Extents::GetCollisionObjectOfShape(uShapeHash))
+        return pxShape;
     if (const Orvan_Collision_Object* pxBox = GetCollisionBox(iBox))
         return pxBox;
     if (uGUID != NO_ENTITY)

@@ -13,7 +13,8 @@ class Dosk_Dynamic_Extents
 public:
     static constexpr int NUMBER_OF_BOXES = 15;
 
-    // Box iBox (0 to 14) when there is one; else, for a GUID other than
+    // The shape's collision object when the shape has one; else box iBox
+    // (0 to 14) when there is one; else, for a GUID other than
     // 999, the collision object of the skin of the game's physical object
     // with that GUID; else the default box. Never null.
     static const Orvan_Collision_Object* GetCollisionObject_ExtentsHandler(int iBox, unsigned int uShapeHash,

@@ -16,7 +16,14 @@ class Dosk_Material_Sound_System
 public:
     static constexpr u32 MATERIAL_TYPES = 18;
     static constexpr u32 SOUNDEVENT_TYPES = 6;
+    // Kinds of contact: the two footsteps (the AI hears the first kind's
+    // far radius), a landing, an impact, and one event every named material
+    // shares.
+    static constexpr DOSK_MATERIAL_SOUNDEVENT_TYPE SOUNDEVENT_OTHER_FOOTSTEP = 0;
+    static constexpr DOSK_MATERIAL_SOUNDEVENT_TYPE SOUNDEVENT_FOOTSTEP = 1;
+    static constexpr DOSK_MATERIAL_SOUNDEVENT_TYPE SOUNDEVENT_LANDING = 3;
     static constexpr DOSK_MATERIAL_SOUNDEVENT_TYPE SOUNDEVENT_IMPACT = 4;
+    static constexpr DOSK_MATERIAL_SOUNDEVENT_TYPE SOUNDEVENT_SHARED = 5;
 
     // Looks every entry up by its name hash.
     static void PostLoad_Initialise();

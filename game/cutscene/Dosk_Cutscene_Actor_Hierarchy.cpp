@@ -25,8 +25,6 @@ using Actor = Dosk_ClientCutscene_Actor_Hierarchy;
 constexpr u32 NO_GUID = 999;
 constexpr u32 FOOTSTEP_BIT_0 = 0x1;
 constexpr u32 FOOTSTEP_BIT_1 = 0x2;
-constexpr DOSK_MATERIAL_SOUNDEVENT_TYPE SOUND_TYPE_0 = 0;
-constexpr DOSK_MATERIAL_SOUNDEVENT_TYPE SOUND_TYPE_1 = 1;
 
 enum class SetUp
 {
@@ -211,6 +209,7 @@ void Actor::PlayFootsteps() const
         Dosk_Material_System::GetMaterialTypeFromMaterialID(static_cast<short>(m_pxModel->GetGroundMaterialID())));
     Orvan_Vector_3 xAt;
     GetSoundPosition(xAt);
-    Dosk_Material_Sound_System::PlayEvent(eMaterial, (uFlags & FOOTSTEP_BIT_0) ? SOUND_TYPE_1 : SOUND_TYPE_0, &xAt, NO_GUID,
+    Dosk_Material_Sound_System::PlayEvent(eMaterial, (uFlags & FOOTSTEP_BIT_0) ? Dosk_Material_Sound_System::SOUNDEVENT_FOOTSTEP
+                                                                    : Dosk_Material_Sound_System::SOUNDEVENT_OTHER_FOOTSTEP, &xAt, NO_GUID,
                                           1.0f);
 }

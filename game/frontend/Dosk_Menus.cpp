@@ -214,9 +214,6 @@ void Dosk_Menus::ClearLocalVariables()
     s_eCalloutType = 0;
     for (bool& b : s_abObjectiveDone)
         b = false;
-    ResetBackground();
-    ResetCarousels();
-    ResetCheatSequence();
     s_acSelectedEpisodeName[0] = '\0';
     s_fEpSelCountdown = 1.0f;
     s_fIntSelCountdown = 1.0f;
@@ -240,6 +237,18 @@ void Dosk_Menus::ClearLocalVariables()
     s_bEpisodeLocked = false;
     s_eInteriorType = 0;
     s_bInteriorSelected = false;
+    s_bErrorScreensEnabled = true;
+    s_bConnectNunchuk1 = false;
+    s_bConnectNunchuk2 = false;
+    s_fDisconnectTimer = 0.0f;
+    s_fReconnectTimer = 0.0f;
+    s_uCurrentErrorMenuHash = 0;
+    s_uLastFocusedMenuHash = 0;
+    s_bMemCardStartup_Early = false;
+    s_bMemCardStartup_Late = false;
+    ResetBackground();
+    ResetCarousels();
+    ResetCheatSequence();
 }
 
 void Dosk_Menus::SyncOptionSettings()
@@ -256,10 +265,11 @@ void Dosk_Menus::SyncOptionSettings()
 void Dosk_Menus_RegisterPauseConsoleVars();
 void Dosk_Menus_RegisterStatConsoleVars();
 void Dosk_Menus_RegisterMapConsoleVars();
-void Dosk_Menus_RegisterCreditsConsoleVars();
 void Dosk_Menus_RegisterEpisodeConsoleVars();
 void Dosk_Menus_RegisterWiiMomentConsoleVars();
 void Dosk_Menus_RegisterProfileConsoleVars();
+void Dosk_Menus_RegisterStartupConsoleVars();
+void Dosk_Menus_RegisterCreditsConsoleVars();
 
 namespace
 {
@@ -393,8 +403,9 @@ void RegisterConsoleVars()
     Orvan_CommandConsole::AddVar(u"Menu.Title.Index", &Dosk_Menus::s_eTitleType, 0u, 9u, R, 0);
     Orvan_CommandConsole::AddCmd(u"Menu.SetMenuTitle", Cmd_SetMenuTitle, R, 0);
     Orvan_CommandConsole::AddCmd(u"Menu.SetCalloutType", Cmd_SetCalloutType, R, 0);
-    Dosk_Menus::Trophy_RegisterConsoleVars();
     Dosk_Menus_RegisterProfileConsoleVars();
+    Dosk_Menus_RegisterStartupConsoleVars();
+    Dosk_Menus::Trophy_RegisterConsoleVars();
 }
 
 // The separators between minutes, seconds and hundredths, and after them.
@@ -435,7 +446,8 @@ void Dosk_Menus::Initialise()
     GUISys::RegisterExternalMessageCallback(Menu_Callback);
     ClearLocalVariables();
     RegisterConsoleVars();
-    s_ePlatform = 3;
+    Platform_Initialise();
+    Platform_GetLevelFiles();
     Dosk_Credits_System::Project_GetPlatform = [] { return static_cast<i32>(Dosk_Menus::s_ePlatform); };
     Dosk_Credits_System::Initialise();
 }
@@ -451,16 +463,19 @@ void Dosk_Menus::Shutdown()
 
 void Dosk_Menus::Update()
 {
+    Platform_Update();
     UpdateBackgrounds();
     Profile_UpdateMemCardOps();
     Profile_UpdateEditing();
     Profile_UpdateInfo();
+    Platform_Profile_ProcessStartupCheck_Early();
+    Platform_Profile_ProcessStartupCheck_Late();
     Profile_WaitForStartupProfileFinishSave();
     UpdateEpisodeSelect();
     UpdateInteriorSelect();
     UpdateQuitBox();
-    UpdateWiiMomentSelect();
     Trophy_Update();
+    UpdateWiiMomentSelect();
     VYR_MapUpdate();
     Options_UpdateVideo();
     Cliche_Update();

@@ -87,6 +87,44 @@ public:
     // Draws the credits roll while it runs.
     static void Credits_Render();
     static void Platform_LoadMenusOnLevelLoad() {}
+
+    // The console's half: controller error pages, the strap reminder, the
+    // corrupt-data page, the start-up checks and the level file search.
+    enum : u32
+    {
+        PAGE_CONTROLLER_DISCONNECTED = 0x8A0D81A3,
+        PAGE_NUNCHUK_MISSING = 0xF9814F05,
+        PAGE_AFTER_LOGOS = 0xB2FB88B2,
+        TEXT_CORRUPT_DATA = 0x800CECBD,
+    };
+    static void Platform_Initialise();
+    // Every frame, first: the error pages.
+    static void Platform_Update();
+    static void Platform_Profile_ProcessStartupCheck_Early();
+    static void Platform_Profile_ProcessStartupCheck_Late();
+    static void Platform_GetLevelFiles();
+    // Every file below the disc folder (at most eight folders deep) whose
+    // name ends so, without regard to case, as "folder\\name".
+    static void FindFiles(const char* pszFolder, const char* pszEnding, void (*pfnCallback)(const char*));
+    static void Platform_ConvertCharToUnicode(Orvan_WChar& rwcOut, char c);
+    // The NAND layer's report of corrupt save data, from any thread: the
+    // fatal page follows on the main thread's next update.
+    static void OpenCorruptScreen();
+    static bool IsCorruptScreenPending();
+    // The start level of a loaded save: its level, or that level's hub when
+    // the save does not return to its checkpoint.
+    static void SetStartLevelFromSave();
+    static bool s_bErrorScreensEnabled;
+    static bool s_bConnectNunchuk1;
+    static bool s_bConnectNunchuk2;
+    static f32 s_fDisconnectTimer;
+    static f32 s_fReconnectTimer;
+    static u32 s_uCurrentErrorMenuHash;
+    static u32 s_uLastFocusedMenuHash;
+    static bool s_bMemCardStartup_Early;
+    static bool s_bMemCardStartup_Late;
+    // Plays a logo movie of the start-up, modally.
+    static void (*s_pfnPlayLogoMovie)(const char* pszName);
     static bool IsPauseMenuOn() { return s_bPauseMenuOn; }
     static bool IsPauseMenuOpen();
     // A mini-game's game-over or next-player page, or its quit box, is open.

@@ -252,7 +252,7 @@ bool Cmd_PopulateLevelList(unsigned int uIndex, bool bNoArgument, bool bHelp)
     Orvan_WChar awcName[256];
     unsigned int i = 0;
     for (const char* pc = BaseName(pszPath); *pc && i + 1 < 256; ++pc)
-        awcName[i++] = static_cast<Orvan_WChar>(static_cast<unsigned char>(*pc));
+        M::Platform_ConvertCharToUnicode(awcName[i++], *pc);
     awcName[i] = 0;
     Orvan_CommandConsole::Printf(u"%s", awcName);
     return true;
@@ -317,13 +317,8 @@ bool Cmd_ContinueGame(bool bHelp)
     if (Dosk_LoadAndSave::s_bGameInProgress)
     {
         Dosk_LoadAndSave::RestoreCurrentHeader();
-        const bool bToCheckpoint = Dosk_LoadAndSave::s_bSaveReturnsToCheckpoint;
-        if (bToCheckpoint)
-            CopyName(M::s_acStartLevelName, Dosk_LoadAndSave::s_szLevelFileName);
-        else
-            std::snprintf(M::s_acStartLevelName, sizeof(M::s_acStartLevelName), "%s.%s",
-                          M::GetHubToReturnTo(Dosk_LoadAndSave::s_szLevelFileName), M::Platform_GetLevelExtension());
-        Dosk_LoadAndSave::s_bIsLoadingSavedCheckpoint = bToCheckpoint;
+        M::SetStartLevelFromSave();
+        Dosk_LoadAndSave::s_bIsLoadingSavedCheckpoint = Dosk_LoadAndSave::s_bSaveReturnsToCheckpoint;
     }
     else
     {

@@ -86,17 +86,6 @@ void BackUpActiveProfile()
     M::s_bHilightedProfileInUseBackup = M::s_bHilightedProfileInUse;
 }
 
-// The level a loaded save resumes in: its checkpoint's level, or the hub of
-// that level when it does not return to the checkpoint.
-void StartLevelOfLoadedSave()
-{
-    if (Dosk_LoadAndSave::s_bSaveReturnsToCheckpoint)
-        M::SetStartLevelName(Dosk_LoadAndSave::s_szLevelFileName);
-    else
-        std::snprintf(M::s_acStartLevelName, sizeof(M::s_acStartLevelName), "%s.%s",
-                      M::GetHubToReturnTo(Dosk_LoadAndSave::s_szLevelFileName), M::Platform_GetLevelExtension());
-}
-
 void EndTextInput()
 {
     GUISys::Platform_EndTextInput();
@@ -245,6 +234,15 @@ void Dosk_Menus_RegisterProfileConsoleVars()
     Cmd(u"Menu.Profile.OpenPSPQuery", Cmd_OpenPSPQuery);
 }
 
+void Dosk_Menus::SetStartLevelFromSave()
+{
+    if (Dosk_LoadAndSave::s_bSaveReturnsToCheckpoint)
+        SetStartLevelName(Dosk_LoadAndSave::s_szLevelFileName);
+    else
+        std::snprintf(s_acStartLevelName, sizeof(s_acStartLevelName), "%s.%s",
+                      GetHubToReturnTo(Dosk_LoadAndSave::s_szLevelFileName), Platform_GetLevelExtension());
+}
+
 void Dosk_Menus::StartProfileEditing(bool bFromStartup)
 {
     s_eEditProfileState = EDIT_START;
@@ -278,7 +276,7 @@ void Dosk_Menus::Profile_UpdateMemCardOps()
         s_bLoadSaveProcessing = false;
         const u32 uState = Dosk_LoadAndSave::GetLoadSaveOperationState();
         if (uState == PLS::OPERATION_LOADED)
-            StartLevelOfLoadedSave();
+            SetStartLevelFromSave();
         if (uState == PLS::OPERATION_LOADED || uState == PLS::OPERATION_SAVED)
         {
             GUISys::CloseMenuPage(PAGE_PROFILE_SELECT);

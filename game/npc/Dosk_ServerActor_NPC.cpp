@@ -18,6 +18,7 @@
 #include "ai/core/Rulk_Project_Tactical_System.h"
 #include "ai/core/navigation/Rulk_Project_Route_Manager.h"
 #include "engine/animation/Orvan_Animation.h"
+#include "engine/animation/Orvan_AnimationAttachment_PFX.h"
 #include "engine/entity/Orvan_StaticMessage_System.h"
 #include "game/actors/Dosk_ActorBody.h"
 #include "game/actors/Dosk_ClientEntity_Actor.h"
@@ -446,6 +447,8 @@ namespace
 constexpr u32 MARKER_WEAPON_HAND = 0x48EA81D6;
 constexpr u32 MARKER_HAND = 0x0001A7D2;
 constexpr u32 WEAPON_THROWN = 3;
+constexpr u32 SKIN_MUZZLE_FLASH = 0xC0D8483D;
+constexpr u32 EFFECT_MUZZLE_FLASH = 0xEBE738E3;
 constexpr float SLINGSHOT_DAMAGE = 40.0f;
 constexpr float SLINGOR_DAMAGE = 60.0f;
 constexpr int EVENT_MOB_JOINED = 10120;
@@ -535,6 +538,9 @@ void Dosk_ServerActor_NPC::FireProjectile(const Dosk_ServerEntity_Actor& rxTarge
     if (pxModel == nullptr || !pxModel->GetMarkerLocationFromHash(bThrown ? MARKER_WEAPON_HAND : MARKER_HAND, &xStart,
                                                                   nullptr, true, -1))
         xStart = pxClient->GetCurrentPosition() - Orvan_Vector_3(0.0f, 1.0f, 0.0f);
+    // The thrown weapon leaves the hand.
+    if (bThrown)
+        pxClientNPC->DetachWeapon(false, false);
     Orvan_Vector_3 xDirection = rxTarget.GetPosition() - xStart;
     const float fLength = xDirection.Length();
     if (fLength > 0.0f)
@@ -549,7 +555,14 @@ void Dosk_ServerActor_NPC::FireProjectile(const Dosk_ServerEntity_Actor& rxTarge
     }
     else
         GetProjectileTypeAndVelocity(uType, fSpeed);
-    SendProjectileRequest(uType, xStart, xDirection, fSpeed, fDamage, rxTarget.GetGUID());
+    if (!SendProjectileRequest(uType, xStart, xDirection, fSpeed, fDamage, rxTarget.GetGUID()))
+        return;
+    // One weapon flashes at its muzzle.
+    if (m_uRangedSkin == SKIN_MUZZLE_FLASH && pxClientNPC != nullptr)
+        if (Orvan_Animation* pxBody = pxClientNPC->GetAnimation())
+            if (auto* pxFlash = new (std::nothrow)
+                    Orvan_AnimationAttachment_PFX(EFFECT_MUZZLE_FLASH, static_cast<unsigned short>(0x80)))
+                pxFlash->LinkAttachment(pxBody, MARKER_HAND, true);
 }
 
 void Dosk_ServerActor_NPC::TakeDamageByMessage(const Dosk_Msg_Damage* pxDamage)

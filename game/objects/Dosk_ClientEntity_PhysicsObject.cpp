@@ -9,6 +9,7 @@
 #include "engine/entity/Orvan_Message.h"
 #include "engine/physics/Orvan_LOS.h"
 #include "game/objects/Dosk_Message_PhysicalObject_ClientUpdate.h"
+#include "game/render/Dosk_SpecialFX.h"
 
 #include <new>
 
@@ -55,6 +56,9 @@ void Dosk_ClientEntity_PhysicsObject::ProcessPhysicsUpdate(const u8* p, float fT
     const u32 uFlags = Orvan_BE_ReadU32(p + Dosk_Message_PhysicalObject_ClientUpdate::SIZE + 4);
     const u32 uMask = CLIENT_FLAG_PROJECT_0x400 | CLIENT_FLAG_LOS_FILTER;
     m_uClientPhysicsFlags = (m_uClientPhysicsFlags & ~uMask) | (uFlags & uMask);
+    // Set for good: a later update without the bit leaves the model marked.
+    if ((uFlags & CLIENT_FLAG_PROJECT_0x400) && pxModel)
+        Dosk_SpecialFX::SetAnimationProjectFlag(pxModel, Dosk_SpecialFX::FLAG_PHYSICS_OBJECT, true);
 }
 
 bool Dosk_ClientEntity_PhysicsObject::LOSTest(const Orvan_LOS_InputData* pxInput, Orvan_LOS_OutputData* pxOutput)

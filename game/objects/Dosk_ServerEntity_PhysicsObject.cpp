@@ -8,6 +8,7 @@
 #include "engine/entity/Orvan_Network.h"
 #include "engine/files/Orvan_RecordCodec.h"
 #include "engine/physics/Orvan_Collision_Object.h"
+#include "engine/physics/Orvan_LOS.h"
 #include "engine/physics/Orvan_OBB.h"
 #include "engine/physics/Orvan_Physics_MovementQuery.h"
 #include "engine/physics/Orvan_Physics_Object.h"
@@ -16,6 +17,7 @@
 #include "game/characters/Dosk_ServerEntity_HandOfOshan.h"
 #include "game/characters/Dosk_ServerEntity_HandOfOshan_SnapToPoint.h"
 #include "game/objects/Dosk_Message_PhysicalObject_ClientUpdate.h"
+#include "game/render/Dosk_Material_System.h"
 
 #include <new>
 
@@ -140,6 +142,8 @@ void Dosk_ServerEntity_PhysicsObject::Update()
             StartSnap(*pxSnap, m_fSnapDuration);
         m_uPhysicsFlags &= ~FLAG_JUST_DROPPED;
     }
+    if (m_uPhysicsFlags & FLAG_WATCHING_GROUND)
+        CheckLandingMaterial();
     bool bSettled = false;
     const ORVAN_PHYSICS_OBJECT_TYPE eType = m_pxPhysicsObject->GetType();
     if (eType == ORVAN_PHYSICS_OBJECT_TYPE_EXTERNALLY_CONTROLLED && m_uSnapTargetGuid != NO_PARENT)
@@ -162,6 +166,40 @@ void Dosk_ServerEntity_PhysicsObject::Update()
     }
     if (bSettled)
         Settle();
+}
+
+// A thrown object that comes down on the one ground material that answers
+// it makes its effect and sound there, once.
+void Dosk_ServerEntity_PhysicsObject::CheckLandingMaterial()
+{
+    for (const Orvan_Physics_EnvironmentCollisionReport* pxReport =
+             m_pxPhysicsObject->GetEnvironmentCollisionReportList();
+         pxReport; pxReport = pxReport->GetNextReport())
+    {
+        if (pxReport->GetPolyFlags() & POLY_FLAG_0x2000)
+            continue;
+        Orvan_AVector3 axSupport[4];
+        const int iPoints = m_pxPhysicsObject->GetSupportFeature(axSupport, Orvan_AVector3(0.0f, -1.0f, 0.0f));
+        if (iPoints <= 0)
+            continue;
+        Orvan_Vector_3 xLow(0.0f, 0.0f, 0.0f);
+        for (int i = 0; i < iPoints; ++i)
+            xLow += Orvan_Vector_3(axSupport[i].GetX(), axSupport[i].GetY(), axSupport[i].GetZ());
+        xLow = xLow * (1.0f / static_cast<float>(iPoints));
+        const Orvan_LOS_InputData xInput(Orvan_Vector_3(xLow.x, xLow.y - LANDING_PROBE_ABOVE, xLow.z),
+                                         Orvan_Vector_3(0.0f, 1.0f, 0.0f), m_uGUID, LANDING_PROBE_LENGTH);
+        const Orvan_LOS_OutputData* pxHit = Orvan_LOS::TestAgainstEnvironment(&xInput);
+        if (!pxHit || !pxHit->m_ucEnvironmentHit ||
+            Dosk_Material_System::GetMaterialTypeFromMaterialID(static_cast<short>(pxHit->m_uMaterial)) !=
+                LANDING_MATERIAL_TYPE)
+            continue;
+        const Orvan_Vector_3 xDown(0.0f, -1.0f, 0.0f);
+        PlayPFXOnClients(LANDING_EFFECT, 0, false, &xLow, &xDown);
+        PlaySoundEventOnClients(LANDING_SOUND, &xLow);
+        m_pxPhysicsObject->SetReportEnvironmentCollisions(false);
+        m_uPhysicsFlags &= ~FLAG_WATCHING_GROUND;
+        return;
+    }
 }
 
 bool Dosk_ServerEntity_PhysicsObject::StartSnap(const Dosk_ServerEntity_HandOfOshan_SnapToPoint& rxSnap,

@@ -43,6 +43,13 @@ public:
     static constexpr unsigned int FREE_GROUPS = 1;
     static constexpr unsigned int GROUP_2 = 2;
     static constexpr u16 POLY_FLAG_0x2000 = 0x2000;
+    // The ground material that answers a landing with its effect and sound,
+    // probed from just above the object's lowest points.
+    static constexpr u32 LANDING_MATERIAL_TYPE = 10;
+    static constexpr u32 LANDING_EFFECT = 0x5CAE98A4;
+    static constexpr u32 LANDING_SOUND = 0x084CA3B6;
+    static constexpr float LANDING_PROBE_ABOVE = 0.15f;
+    static constexpr float LANDING_PROBE_LENGTH = 0.5f;
 
     // Tuning, registered per level.
     static f32 s_fHoOSnapSpeed;
@@ -124,6 +131,9 @@ protected:
 private:
     // Recomputes and blocks the links under the object; one console line says where it lies.
     void Settle();
+    // While watching the ground: an environment contact on the landing
+    // material plays its effect and sound and ends the watch.
+    void CheckLandingMaterial();
     // Moves along the snap; true when it has arrived.
     bool UpdateSnap();
     // Snapped: collision groups 8; free: 1. Fires the event.

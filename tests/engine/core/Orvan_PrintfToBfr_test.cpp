@@ -151,6 +151,23 @@ TEST(PrintfToBfr, ArgumentListForm)
     EXPECT_STREQ(acBuf, "v=3");
 }
 
+// More arguments than the calling convention passes in registers: the list
+// must start right after the flag, whichever flag is given.
+TEST(PrintfToBfr, ArgumentsPastTheRegistersFollowTheFlag)
+{
+    for (const int bTerminate : {0, 1})
+    {
+        char acBuf[96];
+        Orvan_PrintfToBfr(acBuf, "%d%d%d%d%d%d%d%d|%.0f%.0f%.0f%.0f%.0f%.0f%.0f%.0f%.0f|%s", sizeof(acBuf), bTerminate,
+                          1, 2, 3, 4, 5, 6, 7, 8, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, "end");
+        EXPECT_STREQ(acBuf, "12345678|123456789|end");
+        Orvan_WChar awBuf[48];
+        Orvan_PrintfToBfr(awBuf, u"%d%d%d%d%d%d%d|%.0f%.0f%.0f%.0f%.0f%.0f%.0f%.0f%.0f|%S", 48, bTerminate, 1, 2, 3,
+                          4, 5, 6, 7, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 8.0, 9.0, "end");
+        EXPECT_TRUE(std::u16string(awBuf) == u"1234567|123456789|end");
+    }
+}
+
 // The loading thread prints while the main thread does: numeric directives
 // of one thread never show the other's result.
 TEST(PrintfToBfr, NumbersPrintedOnTwoThreadsAtOnceStayTheirOwn)

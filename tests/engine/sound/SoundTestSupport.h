@@ -117,36 +117,49 @@ public:
     bool m_bPaused = true;
 };
 
+// The sound system over the disc with the writer's chunks as its core sound
+// file, the console's audio mixed only when asked, one listener at the origin
+// looking along +z (the command console must be up).
+inline void StartSound(TestDisc& rxDisc, ChunkFileWriter& rxCore)
+{
+    Orvan_FileAccess::Initialise();
+    Console::AX::SetOutput(Console::AX::OUTPUT_MANUAL);
+    rxDisc.Write("Sounds/GmSnd.orvBE", rxCore.FinishPlainFile());
+    Orvan_Wii_Bink::s_pfnOpenStream = [](int iEntry, u32 uOffset) -> Orvan_Wii_Bink_Stream* {
+        return new FakeStream(iEntry, uOffset);
+    };
+    Orvan_Timers::s_fFrameTime = 1.0f / 60.0f;
+    Orvan_Timers::s_fGameTime = 1.0f / 60.0f;
+    Orvan_Timers::s_fGameTimeScale = 1.0f;
+    Orvan_Timers::s_bSystemPause = false;
+    Orvan_Sound_System::Initialise();
+    Orvan_Sound_System::SetUseAutomaticSoundCentre(false);
+    Orvan_Sound_System::s_iNumSplitScreens = 1;
+    Orvan_Sound_System::SetSoundCentre(0, {0, 0, 0}, Orvan_Matrix_3x3{1, 0, 0, 0, 1, 0, 0, 0, 1});
+}
+
+inline void StopSound()
+{
+    Orvan_Sound_System::Shutdown();
+    Orvan_Wii_Bink::s_pfnOpenStream = nullptr;
+    Orvan_FileAccess::Shutdown();
+    Console::AX::SetOutput(Console::AX::OUTPUT_AUTO);
+}
+
 class SoundTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
         Orvan_CommandConsole::EarlyInitialise();
-        Orvan_FileAccess::Initialise();
-        Console::AX::SetOutput(Console::AX::OUTPUT_MANUAL);
         ChunkFileWriter xCore;
         AddCoreData(xCore);
-        m_xDisc.Write("Sounds/GmSnd.orvBE", xCore.FinishPlainFile());
-        Orvan_Wii_Bink::s_pfnOpenStream = [](int iEntry, u32 uOffset) -> Orvan_Wii_Bink_Stream* {
-            return new FakeStream(iEntry, uOffset);
-        };
-        Orvan_Timers::s_fFrameTime = 1.0f / 60.0f;
-        Orvan_Timers::s_fGameTime = 1.0f / 60.0f;
-        Orvan_Timers::s_fGameTimeScale = 1.0f;
-        Orvan_Timers::s_bSystemPause = false;
-        Orvan_Sound_System::Initialise();
-        Orvan_Sound_System::SetUseAutomaticSoundCentre(false);
-        Orvan_Sound_System::s_iNumSplitScreens = 1;
-        Orvan_Sound_System::SetSoundCentre(0, {0, 0, 0}, IDENTITY);
+        StartSound(m_xDisc, xCore);
     }
     void TearDown() override
     {
-        Orvan_Sound_System::Shutdown();
-        Orvan_Wii_Bink::s_pfnOpenStream = nullptr;
-        Orvan_FileAccess::Shutdown();
+        StopSound();
         Orvan_CommandConsole::Shutdown();
-        Console::AX::SetOutput(Console::AX::OUTPUT_AUTO);
     }
 
     virtual void AddCoreData(ChunkFileWriter& rxWriter) { SoundTestData::AddStandardCore(rxWriter); }

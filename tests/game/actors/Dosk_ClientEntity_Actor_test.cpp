@@ -5,9 +5,19 @@
 #include "engine/animation/Orvan_Animation_Posable.h"
 #include "engine/physics/Orvan_LOS.h"
 #include "engine/render/Orvan_Camera.h"
+#include "ai/core/Rulk_Sound_Registry.h"
+#include "ai/core/Rulk_System.h"
+#include "engine/sound/Orvan_Sound_Event_Instance.h"
+#include "engine/sound/Orvan_Sound_Event_System.h"
 #include "game/actors/Dosk_Actor_Message.h"
+#include "game/actors/Dosk_ServerEntity_Actor.h"
+#include "game/core/Dosk_Material_Sound_System.h"
 #include "tests/engine/animation/AnimationTestSupport.h"
+#include "tests/engine/sound/SoundTestSupport.h"
 #include "tests/game/actors/ActorTestSupport.h"
+
+#include <set>
+#include <string>
 
 using namespace ActorTest;
 
@@ -369,4 +379,141 @@ TEST_F(ClientActor, PosingTurnsTowardItsTargetWithinTheLimits)
     EXPECT_NEAR(pxPosable->GetHipOrient().y, 0.7853982f - 0.05f, 1e-6f) << "5 radians a second";
     EXPECT_NEAR(pxPosable->GetHipOrient().x, -0.05f, 1e-6f);
     EXPECT_EQ(pxPosable->GetHipOrient().z, 0.0f);
+}
+
+namespace
+{
+// Footsteps and the other animation-flag sounds, played on the ground's
+// material (material 0 here: the test has no world) and heard by the AI.
+class ServerHalf : public Dosk_ServerEntity_Actor
+{
+public:
+    explicit ServerHalf(u32 uGUID)
+        : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), Dosk_ServerEntity_Actor(uGUID)
+    {
+    }
+};
+
+class ActorFootsteps : public ClientActor
+{
+protected:
+    void SetUp() override
+    {
+        ClientActor::SetUp();
+        m_pxServer = new ServerHalf(3001);
+        m_xRegistry.Initialise();
+        Rulk_System::s_pxSoundRegistry = &m_xRegistry;
+        ChunkFileWriter xCore;
+        SoundTestData::AddStandardCore(xCore);
+        // Material 0's two footsteps, its landing and the shared kind.
+        const std::pair<const char*, u32> axEvents[] = {
+            {"step", 0x299B9E16}, {"other_step", 0x3E702365}, {"landing", 0x67F12C31}, {"shared", 0x4568E74C}};
+        for (const auto& [pszName, uTableName] : axEvents)
+        {
+            SoundChunkWriter::Event e;
+            e.xName = pszName;
+            e.iPlaybackType = 4;
+            e.fFarRadius = std::string(pszName) == "step" ? 8.0f : 20.0f;
+            e.xChildren = {{Orvan_GetHashID("s_fx\\tone"), 0}};
+            SoundChunkWriter::AddEvent(xCore, e);
+            SoundChunkWriter::AddMapping(xCore, uTableName, Orvan_GetHashID(pszName));
+        }
+        StartSound(m_xDisc, xCore);
+        Dosk_Material_Sound_System::PostLoad_Initialise();
+        ASSERT_NE(Dosk_Material_Sound_System::GetMaterialSoundEvent(0, 1), nullptr);
+        m_iOldCameras = Orvan_Camera::s_iNumberOfCameras;
+        Orvan_Camera::s_iNumberOfCameras = 1;
+        Orvan_Camera::SetCameraIndex(0);
+    }
+    void TearDown() override
+    {
+        Orvan_Camera::s_iNumberOfCameras = m_iOldCameras;
+        Rulk_System::s_pxSoundRegistry = nullptr;
+        m_xRegistry.Shutdown();
+        delete m_pxServer;
+        Dosk_Material_Sound_System::Reset();
+        StopSound();
+        ClientActor::TearDown();
+    }
+
+    // Plays an animation of one second whose flag events are given, frame by
+    // frame, and returns the names of the events played.
+    std::set<std::string> Run(const std::vector<HierarchyWriter::FlagRange>& xRanges)
+    {
+        static int s_iAnims = 0;
+        const std::string sName = "flagged" + std::to_string(s_iAnims++);
+        HierarchyWriter::Anim a;
+        a.xName = sName;
+        a.uBones = 1;
+        a.fDuration = 1.0f;
+        a.xTracks = {{{{I, 0.0f}}, false, {{0, 0, 0}}}};
+        a.xFlagRanges = xRanges;
+        EXPECT_EQ(AddAnimChunk(a), 1);
+        Play(Orvan_GetHashID(sName.c_str()), true, 0.0f, true, true);
+        // Nothing updates the sound events here, so earlier plays keep their
+        // instances: only those taken during the run count.
+        std::set<int> xEarlier;
+        for (int h = 0; h < Orvan_Sound_Event_System::MAX_INSTANCES; ++h)
+            if (Orvan_Sound_Event_System::s_pxActiveEventList[h].m_pxEvent)
+                xEarlier.insert(h);
+        for (int i = 0; i < 60; ++i)
+        {
+            m_pxActor->GetAnimation()->UpdateTimers(1.0f / 60.0f, true);
+            m_pxActor->UpdateAnimFlagEvents();
+        }
+        std::set<std::string> xPlayed;
+        for (int h = 0; h < Orvan_Sound_Event_System::MAX_INSTANCES; ++h)
+            if (const Orvan_Sound_Event* pxEvent = Orvan_Sound_Event_System::s_pxActiveEventList[h].m_pxEvent)
+                for (const char* pszName : {"step", "other_step", "landing", "shared"})
+                    if (!xEarlier.count(h) && pxEvent->m_uNameHash == Orvan_GetHashID(pszName))
+                        xPlayed.insert(pszName);
+        return xPlayed;
+    }
+    // What the AI heard once the server half had the actor's messages,
+    // newest first; the registry is emptied.
+    std::vector<Rulk_Sound_Registry::SoundEntry> Heard()
+    {
+        Orvan_Network::Update();
+        std::vector<Rulk_Sound_Registry::SoundEntry> xHeard;
+        for (auto* pxNode = m_xRegistry.GetEntries().GetHead(); pxNode; pxNode = pxNode->pxNext)
+            xHeard.push_back(*pxNode->pxData);
+        m_xRegistry.Clear();
+        return xHeard;
+    }
+
+    TestDisc m_xDisc;
+    Rulk_Sound_Registry m_xRegistry;
+    ServerHalf* m_pxServer = nullptr;
+    int m_iOldCameras = 0;
+};
+} // namespace
+
+TEST_F(ActorFootsteps, EachFlagPlaysItsKindOnTheGroundAndFootstepsAreHeard)
+{
+    typedef std::set<std::string> Played;
+    m_pxActor->SetPlace(Orvan_Vector_3(1, 2, 3));
+    Orvan_Camera::s_axCameraStorage[0].m_xPosition = Orvan_Vector_3(1, 2, 30);
+    // Both footstep flags at once play the first kind only; the near-camera
+    // flag needs the camera within 10.
+    EXPECT_EQ(Run({{A::FLAG_EVENT_FOOTSTEP | A::FLAG_EVENT_OTHER_FOOTSTEP, 0.1f, 0.1f},
+                   {A::FLAG_EVENT_LANDING, 0.4f, 0.4f},
+                   {A::FLAG_EVENT_NEAR_CAMERA, 0.7f, 0.7f}}),
+              (Played{"step", "landing"}));
+    std::vector<Rulk_Sound_Registry::SoundEntry> xHeard = Heard();
+    ASSERT_EQ(xHeard.size(), 1u) << "one noise for the footstep";
+    EXPECT_EQ(xHeard[0].uSourceGUID, 3001u);
+    EXPECT_EQ(xHeard[0].uSourceClassification, u32(A::CLASSIFICATION));
+    EXPECT_EQ(xHeard[0].xPosition.z, 3.0f);
+    EXPECT_EQ(xHeard[0].fRadius, 8.0f) << "the first kind's far radius";
+    EXPECT_EQ(xHeard[0].uType, u32(Rulk_Sound_Registry::SOUND_FOOTSTEP));
+
+    Orvan_Camera::s_axCameraStorage[0].m_xPosition = Orvan_Vector_3(1, 2, 12.9f);
+    EXPECT_EQ(Run({{A::FLAG_EVENT_OTHER_FOOTSTEP, 0.1f, 0.1f}, {A::FLAG_EVENT_NEAR_CAMERA, 0.7f, 0.7f}}),
+              (Played{"other_step", "shared"}));
+    EXPECT_EQ(Heard().size(), 1u) << "the other footstep is heard too";
+
+    // A dead actor's flags still step.
+    m_pxActor->SetHealth(0.0f);
+    EXPECT_EQ(Run({{A::FLAG_EVENT_FOOTSTEP, 0.1f, 0.1f}}), (Played{"step"}));
+    EXPECT_EQ(Heard().size(), 1u);
 }

@@ -311,7 +311,7 @@ protected:
     void TearDown() override
     {
         Exec(u"Cliche.DeInit");
-        M::s_apcEpFileNames[0] = nullptr;
+        M::s_apcEpFileNames[0] = M::DEFAULT_EP_FILE_NAMES[0];
         Orvan_Viewport::Width = 640;
         Screens::TearDown();
     }

@@ -15,11 +15,15 @@
 #include "engine/gui/Orvan_GUIMenu_Widget.h"
 #include "engine/core/Orvan_Timers.h"
 #include "console/pad/Console_PAD.h"
+#include "engine/platform/Orvan_Wii_NAND.h"
+#include "game/cutscene/Dosk_Credits_System.h"
 #include "engine/input/Orvan_Input.h"
 #include "engine/platform/Orvan_GX.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -917,4 +921,211 @@ TEST_F(Profiles, SlotOperationsReturnToTheMainMenuWhenTheyWork)
     EXPECT_TRUE(M::s_bLoadSaveProcessing);
     EXPECT_EQ(M::s_iActiveProfileIndexBackup, 2);
     EXPECT_EQ(PLS::s_iProfileSlotIndex, 3);
+}
+
+class Platform : public Episodes
+{
+protected:
+    void SetUp() override
+    {
+        Episodes::SetUp();
+        Orvan_GX::s_bCompletelyDoneStrap = true;
+        Orvan_Input::Initialise();
+        Orvan_Timers::s_fActualFrameTime = 0.05f;
+    }
+    void TearDown() override
+    {
+        Orvan_Input::Shutdown();
+        Orvan_Timers::s_fActualFrameTime = 0.0f;
+        Dosk_Credits_System::s_bSystemDisabled = false;
+        M::s_pfnPlayLogoMovie = s_pfnPlayLogoMovie;
+        Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex = -1;
+        Episodes::TearDown();
+    }
+    void LoadPlatformPages()
+    {
+        ChunkFileWriter x;
+        for (const auto& [pszName, uID] : std::initializer_list<std::pair<const char*, u32>>{
+                 {"Main", M::PAGE_MAIN_MENU}, {"Background", M::PAGE_BACKGROUND}, {"Boot", M::PAGE_BOOT},
+                 {"AfterLogos", M::PAGE_AFTER_LOGOS}, {"Disconnected", M::PAGE_CONTROLLER_DISCONNECTED},
+                 {"Nunchuk", M::PAGE_NUNCHUK_MISSING}})
+        {
+            Object xPage = Page(pszName);
+            xPage.uID = uID;
+            xPage.xChildren = {Button("Go", 0, 0)};
+            AddPage(x, xPage);
+        }
+        ASSERT_TRUE(Load(x));
+    }
+    // The controllers as the script connects them, then one menu frame.
+    static void Controllers(const std::string& xLines)
+    {
+        const std::string xScript = "doskpad 1\n" + xLines;
+        ASSERT_TRUE(Console::PAD::SetScript(xScript.data(), xScript.size(), "test"));
+        Orvan_Input::Update();
+    }
+    static void Frames(unsigned int uCount)
+    {
+        for (unsigned int i = 0; i < uCount; ++i)
+        {
+            Orvan_Input::Update();
+            M::Update();
+        }
+    }
+    static u32 ErrorPage() { return M::s_uCurrentErrorMenuHash; }
+    static inline void (*s_pfnPlayLogoMovie)(const char*) = M::s_pfnPlayLogoMovie;
+    static inline std::vector<std::string> s_xMovies;
+};
+
+TEST_F(Platform, AMissingControllerShowsItsPageAfterATenthOfASecond)
+{
+    LoadPlatformPages();
+    GUISys::OpenMenuPage(M::PAGE_MAIN_MENU, true, true);
+    const struct
+    {
+        unsigned int uMissingFrames;
+        bool bShown;
+    } axCases[] = {{1, false}, {2, false}, {3, true}, {4, true}};
+    for (const auto& x : axCases)
+    {
+        Controllers("0 0 connect nunchuk\n");
+        Frames(2);
+        ASSERT_EQ(ErrorPage(), 0u);
+        Console::PAD::Disconnect(0);
+        Frames(x.uMissingFrames);
+        EXPECT_EQ(ErrorPage() != 0, x.bShown) << x.uMissingFrames << " frames of 0.05 s";
+        Controllers("0 0 connect nunchuk\n");
+        M::Update();
+        // Once shown, the page stays half a second after the controller is back.
+        EXPECT_EQ(ErrorPage() != 0, x.bShown) << x.uMissingFrames;
+        Frames(9);
+        EXPECT_EQ(ErrorPage() != 0, x.bShown);
+        EXPECT_EQ(Dosk_Credits_System::s_bSystemDisabled, x.bShown) << "the credits wait";
+        Frames(2);
+        EXPECT_EQ(ErrorPage(), 0u);
+        EXPECT_FALSE(GUISys::IsMenuPageHashActive(M::PAGE_CONTROLLER_DISCONNECTED));
+        EXPECT_EQ(GUISys::GetFocusedMenuByID(), u32(M::PAGE_MAIN_MENU)) << "the focus goes back";
+        EXPECT_FALSE(Dosk_Credits_System::s_bSystemDisabled);
+    }
+}
+
+TEST_F(Platform, NunchuksAreAskedForPlayerOneFirst)
+{
+    LoadPlatformPages();
+    Dosk_Settings::s_uNumberOfLocalPlayers = 2;
+    Controllers("0 0 connect\n0 1 connect\n");
+    Frames(1);
+    EXPECT_TRUE(M::s_bConnectNunchuk1);
+    EXPECT_FALSE(M::s_bConnectNunchuk2);
+    EXPECT_EQ(ErrorPage(), u32(M::PAGE_NUNCHUK_MISSING));
+    Controllers("0 0 connect nunchuk\n0 1 connect\n");
+    Frames(1);
+    EXPECT_FALSE(M::s_bConnectNunchuk1);
+    EXPECT_TRUE(M::s_bConnectNunchuk2);
+    EXPECT_EQ(ErrorPage(), u32(M::PAGE_NUNCHUK_MISSING));
+    // Player 2 leaves: nobody is asked.
+    Dosk_Settings::s_uNumberOfLocalPlayers = 1;
+    Frames(1);
+    EXPECT_FALSE(M::s_bConnectNunchuk2);
+    EXPECT_EQ(ErrorPage(), 0u);
+}
+
+TEST_F(Platform, DisabledErrorScreensCloseTheShownPage)
+{
+    LoadPlatformPages();
+    Controllers("");
+    Frames(4);
+    ASSERT_EQ(ErrorPage(), u32(M::PAGE_CONTROLLER_DISCONNECTED));
+    Exec(u"Menu.Wii.EnableErrorScreen");
+    EXPECT_TRUE(M::s_bErrorScreensEnabled) << "without a value it only prints its help";
+    Exec(u"Menu.Wii.EnableErrorScreen 0");
+    Frames(1);
+    EXPECT_EQ(ErrorPage(), 0u);
+    EXPECT_FALSE(GUISys::IsMenuPageHashActive(M::PAGE_CONTROLLER_DISCONNECTED));
+    Exec(u"Menu.Wii.EnableErrorScreen 1");
+    Frames(1);
+    EXPECT_EQ(ErrorPage(), u32(M::PAGE_CONTROLLER_DISCONNECTED));
+    Exec(u"Menu.Wii.StrapReminderInit");
+    Frames(1);
+    EXPECT_EQ(ErrorPage(), 0u);
+    EXPECT_FALSE(M::s_bErrorScreensEnabled);
+}
+
+TEST_F(Platform, StartUpPlaysTheLogosThenFindsOrMakesAProfile)
+{
+    LoadPlatformPages();
+    s_xMovies.clear();
+    M::s_pfnPlayLogoMovie = [](const char* pszName) { s_xMovies.push_back(pszName); };
+    GUISys::OpenMenuPage(M::PAGE_BOOT, false, false);
+    M::s_fAudioMusicVolume = 0.25f;
+    Controllers("0 0 connect nunchuk\n");
+    Exec(u"Menu.Profile.MemCardBootCheck");
+    EXPECT_TRUE(s_xMovies.empty()) << "the next update plays them";
+    Frames(1);
+    EXPECT_EQ(s_xMovies.size(), 3u);
+    EXPECT_FALSE(GUISys::IsMenuPageHashActive(M::PAGE_BOOT));
+    EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_AFTER_LOGOS));
+    EXPECT_FALSE(M::s_bErrorScreensEnabled);
+    EXPECT_FLOAT_EQ(M::s_fAudioMusicVolumeBackup, 0.25f);
+    Frames(1);
+    EXPECT_EQ(s_xMovies.size(), 3u) << "once";
+
+    // No profile on the console: the player names one.
+    Exec(u"Menu.Profile.GameStartupCheck");
+    EXPECT_EQ(Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex, -1);
+    M::Update();
+    EXPECT_EQ(M::s_iActiveProfileIndex, 0);
+    EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_BACKGROUND));
+    EXPECT_TRUE(M::s_bProfileOSKOnStartup);
+    EXPECT_NE(M::s_eEditProfileState, M::EDIT_IDLE);
+    Exec(u"Menu.Profile.CancelCreation");
+
+    // A profile found: the main menu, and the save's hub to start in.
+    Exec(u"Menu.Profile.GameStartupCheck");
+    Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex = 0;
+    Dosk_LoadAndSave::SetLevelFileName("envs\\12_BANK.wii");
+    Dosk_LoadAndSave::s_bSaveReturnsToCheckpoint = false;
+    Dosk_PlayerProfileLoadAndSave::s_eResult = Dosk_PlayerProfileLoadAndSave::RESULT_IN_PROGRESS;
+    M::Update();
+    EXPECT_FALSE(GUISys::IsMenuPageHashActive(M::PAGE_MAIN_MENU)) << "waits for the check";
+    Dosk_PlayerProfileLoadAndSave::s_eResult = 0;
+    M::Update();
+    EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_MAIN_MENU));
+    EXPECT_STREQ(M::s_acStartLevelName, "envs\\gameHub.wii");
+}
+
+TEST_F(Platform, LevelFilesAreFoundBelowTheLevelFolder)
+{
+    for (const char* psz : {"Envs/b.wii", "Envs/A.WII", "Envs/notes.txt", "Envs/sub/c.wii", "Envs/wii",
+                            "Envs/1/2/3/4/5/6/7/8/deep.wii", "Envs/1/2/3/4/5/6/7/8/9/deeper.wii", "Other/d.wii"})
+        m_xDisc.Write(psz, {1, 2, 3});
+    // A link is not followed: the search stays on the disc.
+    TestDisc xOutside(false);
+    xOutside.Write("away.wii", {1});
+    std::filesystem::create_directory_symlink(xOutside.Root(), m_xDisc.Root() + "/Envs/link");
+    M::ClearLevelFiles();
+    M::Platform_GetLevelFiles();
+    std::vector<std::string> xFound;
+    for (u32 i = 0; i < M::GetLevelFileCount(); ++i)
+        xFound.push_back(M::GetLevelFile(i));
+    EXPECT_EQ(xFound, (std::vector<std::string>{"Envs\\1\\2\\3\\4\\5\\6\\7\\8\\deep.wii", "Envs\\A.WII",
+                                                "Envs\\b.wii", "Envs\\sub\\c.wii"}));
+    M::ClearLevelFiles();
+    M::FindFiles("Missing", ".wii", M::AddLevelFile);
+    EXPECT_EQ(M::GetLevelFileCount(), 0u);
+}
+
+TEST_F(Platform, CorruptSaveDataStopsTheGameOnTheMainThread)
+{
+    EXPECT_EQ(Orvan_Wii_NAND::s_pfnNANDCorruptCallback, &M::OpenCorruptScreen);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::thread xWorker([] { Orvan_Wii_NAND::s_pfnNANDCorruptCallback(); });
+            xWorker.join();
+            if (M::IsCorruptScreenPending())
+                M::Update();
+        },
+        testing::ExitedWithCode(1), "");
+    EXPECT_FALSE(M::IsCorruptScreenPending());
 }

@@ -916,3 +916,46 @@ TEST_F(SpecialActors, AStunnedOrHypnotisedNPCIsDizzyOverItsHead)
         EXPECT_EQ(Effect(), nullptr);
     }
 }
+
+TEST_F(SpecialActors, AThrownWeaponLeavesTheHandAsItsShotGoesAndOneWeaponFlashes)
+{
+    GameObjectTest::NPC* pxVictim = new GameObjectTest::NPC(ATTACKER);
+    pxVictim->SetActive(true, false);
+    pxVictim->TeleportTo({0, 0, 10}, I, false);
+    constexpr u32 SPEAR = 0x17862B6D, FLASHING = 0xC0D8483D;
+    AddSkinWithMarkers("thrower", {{0x48EA81D6, {0.3f, -1.0f, 0}}, {0x0001A7D2, {0, -1.5f, 0}}});
+    for (u32 uSkin : {SPEAR, FLASHING})
+    {
+        SCOPED_TRACE(uSkin);
+        const u32 uGUID = uSkin == SPEAR ? 5600 : 5601;
+        std::unique_ptr<Shooter<Dosk_ServerActor_NPC>> pxNPC(new Shooter<Dosk_ServerActor_NPC>(uGUID));
+        pxNPC->SetActive(true, false);
+        pxNPC->SetNPCFlag(Dosk_ServerActor_NPC::NPC_RANGED_ATTACK, true);
+        pxNPC->m_uRangedSkin = uSkin;
+        pxNPC->GetBrain()->SetTargetGUID(ATTACKER);
+        std::unique_ptr<Dosk_ClientActor_NPC> pxClient(static_cast<Dosk_ClientActor_NPC*>(
+            MakeClient(uGUID, FirstUpdate(0), &Dosk_ClientActor_NPC::Create)));
+        pxClient->SetSkin(Orvan_GetHashID("thrower"));
+        pxClient->m_uRangedSkin = uSkin;
+        pxClient->m_uNPCFlags |= Dosk_ClientActor_NPC::NPC_RANGED;
+        pxClient->AttachWeapon();
+        ASSERT_NE(pxClient->m_pxWeaponModel, nullptr);
+        const Orvan_Animation* pxBody = pxClient->GetAnimation();
+        ASSERT_NE(pxBody, nullptr);
+        const bool bHadAttachments = pxBody->GetFirstAttachment() != nullptr;
+
+        std::vector<u8> xHit(4);
+        Orvan_BE_WriteU32(xHit.data(), 0x20);
+        Orvan_Message* pxEvent = Make(Dosk_ServerActor_NPC::MSG_ATTACK_EVENT, uGUID, uGUID, 4);
+        for (u32 i = 0; i < 4; ++i)
+            pxEvent->GetData()[i] = xHit[i];
+        EXPECT_TRUE(pxNPC->HandleMessage(pxEvent));
+        Orvan_Network::DestroyMessage(pxEvent);
+        ASSERT_EQ(pxNPC->m_axShots.size(), 1u);
+        EXPECT_EQ(pxNPC->m_axShots[0].uTarget, ATTACKER);
+        // The spear (type 3) is thrown: out of the hand; the other keeps its weapon and flashes.
+        EXPECT_EQ(pxClient->m_pxWeaponModel == nullptr, uSkin == SPEAR);
+        EXPECT_EQ(pxBody->GetFirstAttachment() != nullptr, bHadAttachments || uSkin == FLASHING);
+    }
+    delete pxVictim;
+}

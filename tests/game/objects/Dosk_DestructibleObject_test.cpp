@@ -36,30 +36,6 @@ public:
     int m_iActivations = 0;
 };
 
-// Stands in for a client half: keeps copies of the sound requests and updates.
-class ClientEar : public Orvan_Entity_Client
-{
-public:
-    explicit ClientEar(u32 uGUID) : Orvan_Entity_Client(uGUID) {}
-    bool HandleMessage(const Orvan_Message* pxMessage) override
-    {
-        if (pxMessage && pxMessage->pData)
-            m_axHeard.push_back({pxMessage->uType, std::vector<u8>(pxMessage->GetData(),
-                                                                   pxMessage->GetData() + pxMessage->uDataSize)});
-        return true;
-    }
-    int Sounds(u32 uHash) const
-    {
-        int n = 0;
-        for (const auto& x : m_axHeard)
-            if (x.first == Dosk_ServerEntity_PhysicalObject::MSG_SOUND && x.second.size() >= 4 &&
-                Orvan_BE_ReadU32(x.second.data()) == uHash)
-                ++n;
-        return n;
-    }
-    std::vector<std::pair<u16, std::vector<u8>>> m_axHeard;
-};
-
 class Destructible : public Fixture
 {
 protected:

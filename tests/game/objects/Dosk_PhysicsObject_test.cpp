@@ -1,17 +1,24 @@
 // The game's physics objects as the level makes them: the record around the
 // engine's parts, the body it sets up, and the client half made from the
 // first update.
+#include "engine/animation/Orvan_Animation.h"
 #include "engine/entity/Orvan_ClientEntity_PhysicalObject.h"
 #include "engine/entity/Orvan_EntityFactories.h"
+#include "engine/render/Orvan_Material_System.h"
 #include "game/core/Dosk_LOS.h"
 #include "game/core/Dosk_ProjectHooks.h"
 #include "game/objects/Dosk_ClientEntity_PhysicsObject.h"
+#include "game/objects/Dosk_Message_PhysicalObject_ClientUpdate.h"
 #include "game/objects/Dosk_ServerEntity_PhysicsObject.h"
 #include "game/characters/Dosk_ServerEntity_HandOfOshan_SnapToPoint.h"
+#include "game/render/Dosk_SpecialFX.h"
 
 #include <cmath>
+#include "tests/engine/animation/AnimationTestSupport.h"
 #include "tests/engine/entity/LevelEntityTestSupport.h"
 #include "tests/engine/entity/PhysicalObjectTestSupport.h"
+#include "tests/engine/physics/PhysicsTestSupport.h"
+#include "tests/game/objects/GameObjectTestSupport.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tools/ObjectChunkWriter.h"
 
@@ -358,4 +365,94 @@ TEST_F(GamePhysicsObject, TheClientHalfTakesOpacityAndFlagsAndFiltersRays)
     // A short update is taken and ignored.
     EXPECT_TRUE(Deliver(*pxClient, PO::MSG_CLIENT_UPDATE, std::vector<u8>(79)));
     EXPECT_EQ(pxClient->GetAlpha(), 0.5f);
+}
+
+TEST_F(GamePhysicsObject, AThrownObjectLandingOnTheAnsweringGroundPlaysItsEffectAndSoundOnce)
+{
+    typedef Dosk_ServerEntity_PhysicsObject P;
+    // File materials 0 (plain ground) and 1 (the answering type).
+    Orvan_Material_System::Initialise();
+    Orvan_Material_System::NewConversionList(2);
+    Orvan_Material_System::CreateMaterial(0);
+    Orvan_Material_System::GetMaterial(Orvan_Material_System::CreateMaterial(1))->m_uProjectFlags =
+        P::LANDING_MATERIAL_TYPE;
+    struct Case
+    {
+        i16 iMaterial;
+        u16 uFaceFlags;
+        bool bAnswers;
+    };
+    u32 uGUID = 5000;
+    for (const Case& c : {Case{0, 0, false}, Case{1, 0, true}, Case{1, P::POLY_FLAG_0x2000, false}})
+    {
+        SCOPED_TRACE(testing::Message() << c.iMaterial << " " << c.uFaceFlags);
+        PhysicsEnvironmentWriter::World w;
+        PhysicsEnvironmentWriter::Sector xFloor;
+        PhysicsEnvironmentWriter::Face xFace = PhysicsEnvironmentWriter::FloorQuad(xFloor, {0, 0, 0}, 20.0f);
+        xFace.iMaterial = c.iMaterial;
+        xFace.uFlags = c.uFaceFlags;
+        xFloor.xFaces.push_back(xFace);
+        w.xSectors.push_back(xFloor);
+        const LoadedWorld xWorld(w);
+        ObjectChunkWriter::GamePhysicsObject x = Crate();
+        x.xObject.xPosition = {0, -2, 0};
+        x.uObjectFlags = Dosk_ServerEntity_PhysicalObject::FLAG_CAN_BE_PICKED_UP;
+        P* pxCrate = Load(uGUID, x);
+        ASSERT_NE(pxCrate, nullptr);
+        GameObjectTest::ClientEar* pxEar = new GameObjectTest::ClientEar(uGUID++);
+        pxCrate->OnHoOPickedUp(77);
+        pxCrate->OnHoODropped();
+        pxCrate->GetPhysicsObject()->WakeUp();
+        Orvan_Timers::s_fGameTime = 0.02f;
+        for (int i = 0; i < 120; ++i)
+        {
+            Orvan_Physics_System::Update();
+            pxCrate->Update();
+            Frame();
+        }
+        const int iAnswers = c.bAnswers ? 1 : 0;
+        EXPECT_EQ(pxEar->Sounds(P::LANDING_SOUND), iAnswers);
+        EXPECT_EQ(pxEar->Heard(Dosk_ServerEntity_PhysicalObject::MSG_PFX, P::LANDING_EFFECT), iAnswers);
+        EXPECT_EQ((pxCrate->GetPhysicsFlags() & P::FLAG_WATCHING_GROUND) == 0, c.bAnswers || pxCrate->GetPhysicsObject()->GetType() != ORVAN_PHYSICS_OBJECT_TYPE_DYNAMIC)
+            << "the watch ends with the answer or when the object settles";
+        pxCrate->MakeDead();
+    }
+    Orvan_Material_System::Shutdown();
+}
+
+TEST_F(GamePhysicsObject, TheClientMarksItsModelForGoodWhenTheUpdateAsks)
+{
+    Orvan_Animation_System::Initialise();
+    HierarchyWriter::Skin k;
+    k.xName = "crate";
+    k.xParents = {0};
+    k.xFrames = {{{0, 0, 0}, Orvan_Quat(0, 0, 0, 1)}};
+    ASSERT_EQ(AddSkinChunk(k), 1);
+    for (u32 uFlags : {0x80000000u, 0u})
+    {
+        SCOPED_TRACE(uFlags);
+        ObjectChunkWriter::GamePhysicsObject x = Crate();
+        x.xObject.uSkinHash = Orvan_GetHashID("crate");
+        x.uPhysicsFlags = uFlags;
+        Dosk_ServerEntity_PhysicsObject* pxCrate = Load(uFlags ? 5000 : 5001, x);
+        ASSERT_NE(pxCrate, nullptr);
+        Frame();
+        auto* pxClient =
+            dynamic_cast<Dosk_ClientEntity_PhysicsObject*>(Orvan_ClientEntity_PhysicalObject::s_xList.FindLive(pxCrate->GetGUID()));
+        ASSERT_NE(pxClient, nullptr);
+        Orvan_Animation* pxModel = pxClient->GetShapeInstance().GetAnimation();
+        ASSERT_NE(pxModel, nullptr);
+        EXPECT_EQ(Dosk_SpecialFX::GetAnimationProjectFlag(pxModel, Dosk_SpecialFX::FLAG_PHYSICS_OBJECT), uFlags != 0);
+        if (!uFlags)
+            continue;
+        // A later update without the bit leaves the mark.
+        std::vector<u8> xUpdate(Dosk_ClientEntity_PhysicsObject::UPDATE_SIZE, 0);
+        pxCrate->FillPhysicsUpdate(xUpdate.data());
+        Orvan_BE_WriteU32(xUpdate.data() + Dosk_Message_PhysicalObject_ClientUpdate::SIZE + 4, 0);
+        EXPECT_TRUE(Deliver(*pxClient, PO::MSG_CLIENT_UPDATE, xUpdate));
+        ASSERT_EQ(pxClient->GetShapeInstance().GetAnimation(), pxModel);
+        EXPECT_TRUE(Dosk_SpecialFX::GetAnimationProjectFlag(pxModel, Dosk_SpecialFX::FLAG_PHYSICS_OBJECT));
+        EXPECT_EQ(pxClient->GetClientPhysicsFlags() & 0x80000000u, 0u);
+    }
+    Orvan_Animation_System::Shutdown();
 }

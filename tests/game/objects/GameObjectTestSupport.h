@@ -2,6 +2,8 @@
 // Support of the game-object tests: game physical objects and actors with
 // box bodies that log what reaches them (impulses, damage, death) into one
 // log with the level blocks that fire, so that the order shows.
+#include "engine/core/Orvan_Endian.h"
+#include "engine/entity/Orvan_Entity_Client.h"
 #include "engine/entity/Orvan_StaticMessage_System.h"
 #include "engine/files/Orvan_Chunk_Stream.h"
 #include "game/actors/Dosk_ServerEntity_Actor.h"
@@ -65,6 +67,31 @@ public:
 
     Orvan_Vector_3 m_xImpulse = {0, 0, 0};
     u32 m_uImpulseFlags = 0;
+};
+
+// Stands in for a client half: keeps copies of the messages it is sent.
+class ClientEar : public Orvan_Entity_Client
+{
+public:
+    explicit ClientEar(u32 uGUID) : Orvan_Entity_Client(uGUID) {}
+    bool HandleMessage(const Orvan_Message* pxMessage) override
+    {
+        if (pxMessage && pxMessage->pData)
+            m_axHeard.push_back({pxMessage->uType, std::vector<u8>(pxMessage->GetData(),
+                                                                   pxMessage->GetData() + pxMessage->uDataSize)});
+        return true;
+    }
+    // Requests of the type whose first word is the hash.
+    int Heard(u16 uType, u32 uHash) const
+    {
+        int n = 0;
+        for (const auto& x : m_axHeard)
+            if (x.first == uType && x.second.size() >= 4 && Orvan_BE_ReadU32(x.second.data()) == uHash)
+                ++n;
+        return n;
+    }
+    int Sounds(u32 uHash) const { return Heard(Dosk_ServerEntity_PhysicalObject::MSG_SOUND, uHash); }
+    std::vector<std::pair<u16, std::vector<u8>>> m_axHeard;
 };
 
 class PlainObject : public Dosk_ServerEntity_PhysicalObject
