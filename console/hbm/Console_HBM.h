@@ -1,7 +1,7 @@
 #pragma once
 // The HOME button menu: a small overlay menu of our own. While it runs it
 // reads the remotes' samples handed to Calc: HOME or B closes it, 1 asks for
-// the system menu, 2 for a restart. Drawing comes with the graphics layer.
+// the system menu, 2 for a restart.
 #include <cstdint>
 
 #include "console/pad/Console_PAD.h"
@@ -64,5 +64,6 @@ void Init();
 // One frame of the open menu.
 int Calc(const ControllerData* pxData);
 void UpdateSound();
+// Draws the open menu's panels under the caller's projection and view.
 void Draw();
 } // namespace Console::HBM

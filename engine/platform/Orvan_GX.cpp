@@ -314,12 +314,13 @@ void Orvan_GX::Initialise()
 
 void Orvan_GX::Shutdown()
 {
-    Orvan_Wii_HomeButtonMenu::Shutdown();
     JoinStrapThread();
     // The last frame copied reaches the screen before the screenshot is taken.
     if (GX::IsInitialised() && s_bCompletelyDoneStrap)
         WaitUntil([] { return s_uFramesShown.load() == s_uFramesQueued.load(); });
     Orvan_Wii_Video::StopGraphics();
+    // Only now: draws still queued may read the menu's icon.
+    Orvan_Wii_HomeButtonMenu::Shutdown();
     // Nothing is drawn after this.
     s_bCompletelyDoneStrap = false;
     s_bStrapReminderShown = false;
@@ -660,14 +661,7 @@ void Orvan_GX::Set3DProjection(bool bThreeD, bool bForce)
     // 2D: top 0, lower edge the screen's height, near 500, far 1000.
     const f32 fTop = 0.0f, fBottom = static_cast<f32>(Orvan_Viewport::Height);
     const f32 fLeft = 0.0f, fRight = static_cast<f32>(Orvan_Viewport::Width);
-    const f32 fNear = 500.0f, fFar = 1000.0f;
-    s_xProjMatrix[0][0] = 2.0f / (fRight - fLeft);
-    s_xProjMatrix[0][3] = -(fRight + fLeft) / (fRight - fLeft);
-    s_xProjMatrix[1][1] = 2.0f / (fTop - fBottom);
-    s_xProjMatrix[1][3] = -(fTop + fBottom) / (fTop - fBottom);
-    s_xProjMatrix[2][2] = -1.0f / (fFar - fNear);
-    s_xProjMatrix[2][3] = -fFar / (fFar - fNear);
-    s_xProjMatrix[3][3] = 1.0f;
+    OrthographicMatrix(fLeft, fRight, fTop, fBottom, 500.0f, 1000.0f, s_xProjMatrix);
     GX::SetProjection(s_xProjMatrix, GX::PROJECTION_ORTHOGRAPHIC);
     // Looking from (0, 0, 800) towards (0, 0, -100) with y up.
     s_xViewMatrix[0][0] = 1.0f;

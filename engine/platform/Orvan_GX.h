@@ -14,6 +14,10 @@ namespace Console::GX
 {
 struct Color;
 }
+namespace Console::TPL
+{
+struct Image;
+}
 class Orvan_Bounding_Box;
 class Orvan_TextureAnimationOutput;
 class Orvan_Vector_3;
@@ -166,7 +170,17 @@ public:
 
     // ---- drawing the HOME button menu asks for -------------------------
 
-    static void Platform_ClearScreen() {}
-    static void Platform_SetOrthographic(f32, f32, f32, f32, f32, f32) {}
-    static void Platform_DrawTexturedQuad(const void*, u32, const f32*, const f32*, unsigned char) {}
+    // Clears colour and alpha to black over the whole screen, depth untouched.
+    static void Platform_ClearScreen();
+    // An orthographic projection over the whole screen's viewport, seen from
+    // (0, 0, 800) looking down -z.
+    static void Platform_SetOrthographic(f32 fLeft, f32 fRight, f32 fTop, f32 fBottom, f32 fNear, f32 fFar);
+    // One quad of the picture (corners and texture coordinates as x, y
+    // pairs) at the given alpha, blended over the frame; nothing without
+    // texels.
+    static void Platform_DrawTexturedQuad(const Console::TPL::Image& rxImage, const f32* pfCorners, const f32* pfUVs,
+                                          unsigned char ucAlpha);
+    // The console's orthographic matrix.
+    static void OrthographicMatrix(f32 fLeft, f32 fRight, f32 fTop, f32 fBottom, f32 fNear, f32 fFar,
+                                   float (*pMtx)[4]);
 };

@@ -13,6 +13,8 @@
 #include "engine/platform/Orvan_Wii_Controller.h"
 #include "engine/platform/Orvan_Wii_MEM2.h"
 #include "engine/platform/Orvan_GX.h"
+#include "engine/platform/Orvan_Render_States.h"
+#include "engine/render/Orvan_Render.h"
 #include "engine/sound/Orvan_Sound_System.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -359,6 +361,7 @@ void Orvan_Wii_HomeButtonMenu::RenderMenu()
     Console::HBM::UpdateSound();
     Console::HBM::Draw();
     Orvan_GX::InitVertexFormats();
+    Orvan_Render::CurrentStates.Prime();
     ++s_uMenuDraws;
 }
 
@@ -371,7 +374,7 @@ void Orvan_Wii_HomeButtonMenu::DrawBanIcon(unsigned char ucAlpha)
     const f32 afUVs[8] = {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
     Orvan_GX::Platform_SetOrthographic(-f32(uWidth) / 2.0f, f32(uWidth) / 2.0f, f32(uHeight) / 2.0f,
                                       -f32(uHeight) / 2.0f, 0.0f, 500.0f);
-    Orvan_GX::Platform_DrawTexturedQuad(s_xIcon.data, s_xIcon.dataSize, afCorners, afUVs, ucAlpha);
+    Orvan_GX::Platform_DrawTexturedQuad(s_xIcon, afCorners, afUVs, ucAlpha);
     Orvan_GX::InitVertexFormats();
     s_ucLastIconAlpha = ucAlpha;
     ++s_uIconDraws;

@@ -63,7 +63,7 @@ public:
     static f32 fHomeMenuHeight;
     static f32 fHomeMenuOffsetX;
     static f32 fHomeMenuOffsetY;
-    // What the last DrawBanIcon drew (the graphics layer is not built yet).
+    // What the last DrawBanIcon drew, and the draws so far.
     static unsigned char s_ucLastIconAlpha;
     static u32 s_uIconDraws;
     static u32 s_uMenuDraws;
