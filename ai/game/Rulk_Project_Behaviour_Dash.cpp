@@ -57,12 +57,7 @@ bool Rulk_Project_Behaviour_RunningAttack::TakeClosestThreat()
     const Rulk_Project_Knowledge_System* pxKnowledge = m_pxBrain->GetKnowledgeSystem();
     if (!pxKnowledge)
         return false;
-    const Rulk_Knowledge* pxThreat = nullptr;
-    if (const Rulk_Project_Sense_Vision* pxVision = pxKnowledge->GetGameVision())
-        pxThreat = pxVision->GetClosestThreatKnowledge(999);
-    if (!pxThreat)
-        if (const Rulk_Project_Sense_Hearing* pxHearing = pxKnowledge->GetGameHearing())
-            pxThreat = pxHearing->GetClosestThreatKnowledge(999);
+    const Rulk_Knowledge* pxThreat = pxKnowledge->GetClosestThreat(false);
     if (!pxThreat)
         return false;
     m_uTargetGUID = pxThreat->uGUID;

@@ -177,12 +177,7 @@ void Rulk_Project_Behaviour_EatingContestant::Update(float fDt)
     if (m_fHunger > HUNGRY)
     {
         const Rulk_Project_Knowledge_System* pxKnowledge = m_pxBrain->GetKnowledgeSystem();
-        const Rulk_Knowledge* pxThreat = nullptr;
-        if (const Rulk_Project_Sense_Vision* pxVision = pxKnowledge ? pxKnowledge->GetGameVision() : nullptr)
-            pxThreat = pxVision->GetClosestThreatKnowledge(999);
-        if (!pxThreat)
-            if (const Rulk_Project_Sense_Hearing* pxHearing = pxKnowledge ? pxKnowledge->GetGameHearing() : nullptr)
-                pxThreat = pxHearing->GetClosestThreatKnowledge(999);
+        const Rulk_Knowledge* pxThreat = pxKnowledge ? pxKnowledge->GetClosestThreat(false) : nullptr;
         bRivalNear = pxThreat && (pxThreat->xPosition - xOwn).LengthSquared() <= RIVAL_RANGE_SQ;
         const float fNow = Orvan_Timers::s_fLocalScaledTime;
         if (bRivalNear && fNow - m_fLastRivalCall >= m_fReactToOtherContestantsDialogueRepeatDelay &&
