@@ -1,5 +1,6 @@
 #include "ai/game/Rulk_Project_Behaviour_Shared.h"
 
+#include "ai/core/Orvan_AI_Navigation_System.h"
 #include "ai/core/Rulk_Behaviour.h"
 #include "ai/core/Rulk_Project_Actor.h"
 #include "ai/core/Rulk_Project_Brain.h"
@@ -68,6 +69,24 @@ float FlatDistanceSq(const Orvan_Vector_3& a, const Orvan_Vector_3& b)
     const float dx = a.x - b.x;
     const float dz = a.z - b.z;
     return dx * dx + dz * dz;
+}
+
+Orvan_Vector_3 NextRouteSteerPoint(const Orvan_AI_Navigation_Handler& rxHandler, const Orvan_Vector_3& P,
+                                   const Orvan_AI_NavVertex& A, const u16* puRoute, i32 iLength, i32& riIndex)
+{
+    if (!rxHandler.IsPositionInWaypoint(P, puRoute[riIndex]) || riIndex + 1 >= iLength)
+        return A.m_xPosition;
+    const Orvan_AI_NavVertex* B = rxHandler.GetWaypoint(puRoute[riIndex + 1]);
+    if (!B)
+        return A.m_xPosition;
+    if (rxHandler.IsPositionInWaypoint(B->m_xPosition, puRoute[riIndex]))
+    {
+        ++riIndex;
+        return B->m_xPosition;
+    }
+    Orvan_Vector_3 xEdge = A.m_xPosition + Unit(B->m_xPosition - A.m_xPosition) * (A.m_fRadius - 0.5f);
+    xEdge.y = A.m_xPosition.y;
+    return xEdge;
 }
 
 Orvan_Vector_3 FlatForward(const Rulk_Project_Actor& rxActor)
