@@ -198,12 +198,9 @@ void Orvan_ServerEntity_PhysicalObject::TeleportTo(const Orvan_Vector_3& xPositi
     }
     if (!bTellClients)
         return;
-    Orvan_Message* pxMessage = Orvan_Network::CreateMessage(MSG_TELEPORT, TELEPORT_BYTES, GetClassification(), nullptr);
-    if (!pxMessage || !pxMessage->HasData(TELEPORT_BYTES))
-    {
-        Orvan_Network::DestroyMessage(pxMessage);
+    Orvan_Message* pxMessage = CreateClientMessage(MSG_TELEPORT, TELEPORT_BYTES);
+    if (!pxMessage)
         return;
-    }
     Orvan_Quat q;
     q.FromMatrix(xOrientation);
     WriteVector(pxMessage->GetData(), xPosition);
@@ -213,6 +210,17 @@ void Orvan_ServerEntity_PhysicalObject::TeleportTo(const Orvan_Vector_3& xPositi
 }
 
 // --- Messages -----------------------------------------------------------------
+
+Orvan_Message* Orvan_ServerEntity_PhysicalObject::CreateClientMessage(u16 uType, u32 uBytes) const
+{
+    Orvan_Message* pxMessage = Orvan_Network::CreateMessage(uType, uBytes, GetClassification(), nullptr);
+    if (!pxMessage || !pxMessage->HasData(uBytes))
+    {
+        Orvan_Network::DestroyMessage(pxMessage);
+        return nullptr;
+    }
+    return pxMessage;
+}
 
 void Orvan_ServerEntity_PhysicalObject::SendToClients(Orvan_Message* pxMessage) const
 {
@@ -357,13 +365,9 @@ bool Orvan_ServerEntity_PhysicalObject::LinkToParent(unsigned int uParent, unsig
 {
     if (m_uParentGUID != NO_PARENT)
         return false;
-    Orvan_Message* pxMessage = Orvan_Network::CreateMessage(bWithPhysics ? MSG_LINK_WITH_PHYSICS : MSG_LINK,
-                                                            LINK_BYTES, GetClassification(), nullptr);
-    if (!pxMessage || !pxMessage->HasData(LINK_BYTES))
-    {
-        Orvan_Network::DestroyMessage(pxMessage);
+    Orvan_Message* pxMessage = CreateClientMessage(bWithPhysics ? MSG_LINK_WITH_PHYSICS : MSG_LINK, LINK_BYTES);
+    if (!pxMessage)
         return false;
-    }
     m_uParentGUID = uParent;
     m_uParentAttachID = uAttach;
     SetAttachedWithPhysicsFlag(bWithPhysics);
@@ -392,13 +396,9 @@ bool Orvan_ServerEntity_PhysicalObject::LinkToParent(unsigned int uParent, const
 {
     if (m_uParentGUID != NO_PARENT)
         return false;
-    Orvan_Message* pxMessage =
-        Orvan_Network::CreateMessage(MSG_LINK_BONE_RELATIVE, LINK_BONE_RELATIVE_BYTES, GetClassification(), nullptr);
-    if (!pxMessage || !pxMessage->HasData(LINK_BONE_RELATIVE_BYTES))
-    {
-        Orvan_Network::DestroyMessage(pxMessage);
+    Orvan_Message* pxMessage = CreateClientMessage(MSG_LINK_BONE_RELATIVE, LINK_BONE_RELATIVE_BYTES);
+    if (!pxMessage)
         return false;
-    }
     m_uParentGUID = uParent;
     if (m_pxPhysicsObject)
         m_pxPhysicsObject->SetIgnore(true);
@@ -417,13 +417,9 @@ bool Orvan_ServerEntity_PhysicalObject::LinkToParent(unsigned int uParent, unsig
 {
     if (m_uParentGUID != NO_PARENT)
         return false;
-    Orvan_Message* pxMessage =
-        Orvan_Network::CreateMessage(MSG_LINK_STICKY, LINK_STICKY_BYTES, GetClassification(), nullptr);
-    if (!pxMessage || !pxMessage->HasData(LINK_STICKY_BYTES))
-    {
-        Orvan_Network::DestroyMessage(pxMessage);
+    Orvan_Message* pxMessage = CreateClientMessage(MSG_LINK_STICKY, LINK_STICKY_BYTES);
+    if (!pxMessage)
         return false;
-    }
     m_uParentGUID = uParent;
     if (m_pxPhysicsObject)
         m_pxPhysicsObject->SetIgnore(true);
@@ -495,12 +491,9 @@ void Orvan_ServerEntity_PhysicalObject::ChangeAnim(unsigned int uAnimHash, unsig
     m_iAnimFlags = iFlags;
     m_fAnimTime = 0.0f;
     m_fAnimEndTime = fEndTime;
-    Orvan_Message* pxMessage = Orvan_Network::CreateMessage(MSG_ANIMATION, ANIMATION_BYTES, GetClassification(), nullptr);
-    if (!pxMessage || !pxMessage->HasData(ANIMATION_BYTES))
-    {
-        Orvan_Network::DestroyMessage(pxMessage);
+    Orvan_Message* pxMessage = CreateClientMessage(MSG_ANIMATION, ANIMATION_BYTES);
+    if (!pxMessage)
         return;
-    }
     u8* p = pxMessage->GetData();
     Orvan_BE_WriteU32(p, uAnimHash);
     Orvan_BE_WriteU32(p + 4, uSecond);
