@@ -235,9 +235,6 @@ protected:
     // The record's state in and out of the fields.
     void LendTo(Record& rxObject) const;
     void ApplyRecord(Record& rxObject, bool bStreamForm);
-    // A message of this object's classification with room for uBytes, or
-    // null (nothing kept) when the network cannot give one.
-    Orvan_Message* CreateClientMessage(u16 uType, u32 uBytes) const;
     // Sends a message made by this object to its client halves.
     void SendToClients(Orvan_Message* pxMessage) const;
 
