@@ -59,8 +59,8 @@ void Rulk_Project_Sense_Hearing::AddKnowledge(const Rulk_Project_Actor* pxActor)
 
 bool Rulk_Project_Sense_Hearing::HandleMessage(const Orvan_Message* pxMessage)
 {
-    return m_pxProjectOwner->TakeSeeOrInformMessage(pxMessage, Rulk_Knowledge::SENSE_HEARING,
-                                                    [this](const Rulk_Project_Actor* pxActor) { AddKnowledge(pxActor); });
+    return m_pxProjectOwner->TakeSeeOrInformMessage(
+        pxMessage, Rulk_Knowledge::SENSE_HEARING, [this](const Rulk_Project_Actor* pxActor) { AddKnowledge(pxActor); });
 }
 
 Rulk_Knowledge* Rulk_Project_Sense_Hearing::GetClosestThreatKnowledge(u32 uExcludeGUID) const

@@ -171,8 +171,8 @@ void Rulk_Project_Sense_Vision::AddKnowledge(const Rulk_Project_Actor* pxActor)
 
 bool Rulk_Project_Sense_Vision::HandleMessage(const Orvan_Message* pxMessage)
 {
-    return m_pxProjectOwner->TakeSeeOrInformMessage(pxMessage, Rulk_Knowledge::SENSE_VISION,
-                                                    [this](const Rulk_Project_Actor* pxActor) { AddKnowledge(pxActor); });
+    return m_pxProjectOwner->TakeSeeOrInformMessage(
+        pxMessage, Rulk_Knowledge::SENSE_VISION, [this](const Rulk_Project_Actor* pxActor) { AddKnowledge(pxActor); });
 }
 
 Rulk_Knowledge* Rulk_Project_Sense_Vision::GetClosestThreatKnowledge(u32 uExcludeGUID) const
