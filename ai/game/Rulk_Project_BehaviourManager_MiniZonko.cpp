@@ -84,15 +84,8 @@ bool Rulk_Project_BehaviourManager_MiniZonko::CreateFleeBehaviour(const Orvan_Ve
         return false;
     Rulk_Behaviour* pxMade = m_pxBrain->CreateBehaviour(TYPE_GET_AWAY, pxMessage);
     Orvan_Network::DestroyMessage(pxMessage);
-    if (!pxMade)
+    if (!pxMade || !ActivateAndLinkChild(pxMade))
         return false;
-    if (!pxMade->DoActivate())
-    {
-        pxMade->DoDeactivate();
-        m_pxBrain->DestroyBehaviour(pxMade);
-        return false;
-    }
-    LinkChild(pxMade);
     if (auto* pxAway = dynamic_cast<Rulk_Project_Behaviour_Shared_GetAwayFromPosition*>(pxMade))
         pxAway->AddAwayFlags(Rulk_Project_Behaviour_Shared_GetAwayFromPosition::AWAY_THIRD_STYLE);
     return true;

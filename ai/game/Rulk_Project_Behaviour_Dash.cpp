@@ -77,16 +77,7 @@ bool Rulk_Project_Behaviour_RunningAttack::CreateGetToBehaviour(const Orvan_Vect
         return false;
     Rulk_Behaviour* pxChild = m_pxBrain->CreateBehaviour(TYPE_GET_TO_POSITION, pxMessage);
     Orvan_Network::DestroyMessage(pxMessage);
-    if (!pxChild)
-        return true;
-    if (!pxChild->DoActivate())
-    {
-        pxChild->DoDeactivate();
-        m_pxBrain->DestroyBehaviour(pxChild);
-        return false;
-    }
-    LinkChild(pxChild);
-    return true;
+    return !pxChild || ActivateAndLinkChild(pxChild);
 }
 
 const Rulk_Project_Actor* Rulk_Project_Behaviour_RunningAttack::CheckTarget()
