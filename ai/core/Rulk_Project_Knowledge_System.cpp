@@ -140,6 +140,14 @@ Rulk_Knowledge* Rulk_Project_Knowledge_System::GetClosestThreat(bool bByTouch) c
     return pxThreat;
 }
 
+Rulk_Knowledge* Rulk_Project_Knowledge_System::GetToucherInsteadOf(u32 uTargetGUID) const
+{
+    if (!m_pxGameTouch)
+        return nullptr;
+    Rulk_Knowledge* pxToucher = m_pxGameTouch->GetClosestThreatKnowledge();
+    return pxToucher && !m_pxGameTouch->GetThreatKnowledgeOnGuid(uTargetGUID) ? pxToucher : nullptr;
+}
+
 const Rulk_Project_Actor* Rulk_Project_Knowledge_System::GetInformedHostile(const Orvan_Message* pxMessage,
                                                                             i32 iSense) const
 {

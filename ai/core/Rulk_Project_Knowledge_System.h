@@ -75,6 +75,9 @@ public:
     // The nearest threat that vision knows, else hearing (neither excluding
     // anyone), else, with bByTouch, touch; null when none knows one.
     Rulk_Knowledge* GetClosestThreat(bool bByTouch) const;
+    // Touch's nearest threat when touch holds no record of the target; null
+    // otherwise (the target stays).
+    Rulk_Knowledge* GetToucherInsteadOf(u32 uTargetGUID) const;
 
 private:
     Rulk_Project_Brain* m_pxBrain;

@@ -216,9 +216,7 @@ void Rulk_Project_Behaviour_Melee::Update(float fDt)
     if (!m_bTargetLock)
     {
         const Rulk_Project_Knowledge_System* pxKnowledge = m_pxBrain->GetKnowledgeSystem();
-        const Rulk_Project_Sense_Touch* pxTouch = pxKnowledge ? pxKnowledge->GetGameTouch() : nullptr;
-        const Rulk_Knowledge* pxToucher = pxTouch ? pxTouch->GetClosestThreatKnowledge() : nullptr;
-        if (pxTouch && !pxTouch->GetThreatKnowledgeOnGuid(m_uTargetGUID) && pxToucher)
+        if (const Rulk_Knowledge* pxToucher = pxKnowledge ? pxKnowledge->GetToucherInsteadOf(m_uTargetGUID) : nullptr)
         {
             const u32 uToucher = pxToucher->uGUID;
             ResetState();

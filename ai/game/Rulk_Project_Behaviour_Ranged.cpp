@@ -202,9 +202,7 @@ void Rulk_Project_Behaviour_Ranged::Update(float fDt)
     if (!m_bTargetLocked)
     {
         const Rulk_Project_Knowledge_System* pxKnowledge = m_pxBrain->GetKnowledgeSystem();
-        const Rulk_Project_Sense_Touch* pxTouch = pxKnowledge ? pxKnowledge->GetGameTouch() : nullptr;
-        const Rulk_Knowledge* pxToucher = pxTouch ? pxTouch->GetClosestThreatKnowledge() : nullptr;
-        if (pxTouch && !pxTouch->GetThreatKnowledgeOnGuid(m_uTargetGuid) && pxToucher)
+        if (const Rulk_Knowledge* pxToucher = pxKnowledge ? pxKnowledge->GetToucherInsteadOf(m_uTargetGuid) : nullptr)
         {
             const u32 uToucher = pxToucher->uGUID;
             ResetState();
