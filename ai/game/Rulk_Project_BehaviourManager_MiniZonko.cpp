@@ -137,7 +137,6 @@ void Rulk_Project_BehaviourManager_MiniZonko::Update(float fDt)
     const bool bMayFire = (uMode & (RPB::MODE_MAY_MOVE | RPB::MODE_MAY_FIRE)) != 0;
     const bool bDazed = pxOwner->IsOutOfAction();
     bool bBlocking = pxOwner->IsBlocking();
-    const bool bTargetAttacking = pxTarget && pxTarget->IsMeleeAttacking();
     const bool bOutsideZone = m_pxBrain->IsTooFarOutsideGuardZone();
 
     // A boss taken out of the level ends the manager.
@@ -167,12 +166,8 @@ void Rulk_Project_BehaviourManager_MiniZonko::Update(float fDt)
             m_iState = STATE_DAZED;
         }
     }
-    else if (bTargetAttacking != m_bTargetWasAttacking && !bBlocking)
-    {
-        if (bTargetAttacking && m_pxBrain->CheckForMeleeBlocking(pxTarget->GetPosition(), pxTarget->GetOrientation()))
-            bBlocking = true;
-        m_bTargetWasAttacking = bTargetAttacking;
-    }
+    else
+        bBlocking = BlockTargetsAttack(*m_pxBrain, pxTarget, bBlocking, m_bTargetWasAttacking);
     if (!bMayMove && !bMayFire)
         return ResetState();
     if (pxTarget && bOutsideZone)
@@ -183,12 +178,7 @@ void Rulk_Project_BehaviourManager_MiniZonko::Update(float fDt)
     }
     m_fStateTime += fDt;
     if (bBlocking)
-    {
-        if (pxTarget)
-            if (Rulk_Project_Tactical_System* pxTactical = m_pxBrain->GetTacticalSystem())
-                pxTactical->RotateToDirection(FlatDirection(pxTarget->GetPosition() - xOwn), fDt, 1.0f);
-        return;
-    }
+        return TurnToTarget(*m_pxBrain, pxTarget, xOwn, fDt);
     const Rulk_Behaviour* pxChild = GetFirstChild();
     switch (m_iState)
     {

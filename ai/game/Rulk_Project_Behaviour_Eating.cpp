@@ -190,21 +190,10 @@ void Rulk_Project_Behaviour_EatingContestant::Update(float fDt)
     const u32 uTarget = m_pxBrain->GetTargetGUID();
     const Rulk_Project_Actor* pxTarget = uTarget == 999 ? nullptr : Rulk_Project_World::Get().FindActor(uTarget);
     bool bBlocking = pxOwner->IsBlocking();
-    const bool bTargetAttacking = pxTarget && pxTarget->IsMeleeAttacking();
-    if (bTargetAttacking != m_bTargetWasAttacking && !bBlocking)
-    {
-        if (bTargetAttacking && m_pxBrain->CheckForMeleeBlocking(pxTarget->GetPosition(), pxTarget->GetOrientation()))
-            bBlocking = true;
-        m_bTargetWasAttacking = bTargetAttacking;
-    }
+    bBlocking = BlockTargetsAttack(*m_pxBrain, pxTarget, bBlocking, m_bTargetWasAttacking);
     m_fStateTime += fDt;
     if (bBlocking)
-    {
-        if (pxTarget)
-            if (Rulk_Project_Tactical_System* pxTactical = m_pxBrain->GetTacticalSystem())
-                pxTactical->RotateToDirection(FlatDirection(pxTarget->GetPosition() - xOwn), fDt, 1.0f);
-        return;
-    }
+        return TurnToTarget(*m_pxBrain, pxTarget, xOwn, fDt);
     const bool bMayMove = (m_pxBrain->GetModeFlags() & RPB::MODE_MAY_MOVE) != 0;
     switch (m_iState)
     {

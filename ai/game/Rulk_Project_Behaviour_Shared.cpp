@@ -4,6 +4,7 @@
 #include "ai/core/Rulk_Behaviour.h"
 #include "ai/core/Rulk_Project_Actor.h"
 #include "ai/core/Rulk_Project_Brain.h"
+#include "ai/core/Rulk_Project_Tactical_System.h"
 #include "ai/core/Rulk_Project_World.h"
 #include "engine/core/Orvan_Bounding_Box.h"
 #include "engine/core/Orvan_Endian.h"
@@ -132,6 +133,24 @@ float SpeedSq(const Rulk_Project_Brain& rxBrain)
     Orvan_Vector_3 v = {0.0f, 0.0f, 0.0f};
     rxBrain.GetActorVelocity(v);
     return v.LengthSquared();
+}
+
+bool BlockTargetsAttack(const Rulk_Project_Brain& rxBrain, const Rulk_Project_Actor* pxTarget, bool bBlocking,
+                        bool& rbTargetWasAttacking)
+{
+    const bool bTargetAttacking = pxTarget && pxTarget->IsMeleeAttacking();
+    if (bTargetAttacking == rbTargetWasAttacking || bBlocking)
+        return bBlocking;
+    rbTargetWasAttacking = bTargetAttacking;
+    return bTargetAttacking && rxBrain.CheckForMeleeBlocking(pxTarget->GetPosition(), pxTarget->GetOrientation());
+}
+
+void TurnToTarget(const Rulk_Project_Brain& rxBrain, const Rulk_Project_Actor* pxTarget, const Orvan_Vector_3& xOwn,
+                  float fDt)
+{
+    if (pxTarget)
+        if (Rulk_Project_Tactical_System* pxTactical = rxBrain.GetTacticalSystem())
+            pxTactical->RotateToDirection(FlatDirection(pxTarget->GetPosition() - xOwn), fDt, 1.0f);
 }
 
 bool DestroyChildren(Rulk_Behaviour& rxParent, Rulk_Project_Brain& rxBrain, bool bDeactivateFirst)

@@ -108,6 +108,15 @@ bool SweepBox(const Rulk_Project_Actor& rxActor, const Orvan_Vector_3& xStart, c
 // The brain's owner speed squared (0 without a physics object).
 float SpeedSq(const Rulk_Project_Brain& rxBrain);
 
+// Whether the NPC blocks: it already is, or its target has just begun a melee
+// attack that the brain chooses to block. A change in the target's attacking
+// is noted only while the NPC is not blocking.
+bool BlockTargetsAttack(const Rulk_Project_Brain& rxBrain, const Rulk_Project_Actor* pxTarget, bool bBlocking,
+                        bool& rbTargetWasAttacking);
+// The NPC turned on the spot toward its target, when it has one.
+void TurnToTarget(const Rulk_Project_Brain& rxBrain, const Rulk_Project_Actor* pxTarget, const Orvan_Vector_3& xOwn,
+                  float fDt);
+
 // Every child unlinked and given back to the brain, the first deactivated
 // (with its subtree) first when asked; false when there was none.
 bool DestroyChildren(Rulk_Behaviour& rxParent, Rulk_Project_Brain& rxBrain, bool bDeactivateFirst);
