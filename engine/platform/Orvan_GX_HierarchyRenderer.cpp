@@ -118,6 +118,10 @@ bool Orvan_GX_Hierarchy::LoadFromChunk(Orvan_Chunk_Stream& rxStream, u32 uLimit,
                 s.m_uDisplayListPartSize = Orvan_GX_ReadMeshWord(xBody);
                 if (v >= 3)
                     s.m_uTriangleCount = Orvan_GX_ReadMeshWord(xBody);
+                // A stored count beyond what the part's bytes can draw only
+                // feeds the frame's tallies: held to the part.
+                if (s.m_uTriangleCount > s.m_uDisplayListPartSize)
+                    s.m_uTriangleCount = s.m_uDisplayListPartSize;
             }
             else
             {

@@ -285,7 +285,8 @@ TEST_F(ModelRenderers, RigidMeshesLoadEveryVersionAndLayout)
                 RigidStrip s;
                 s.xList = {0x99, 0, static_cast<u8>(n)};
                 s.xList.resize(3 + n * 2 * 3, 0);
-                s.uTriangles = 7u;
+                // The second part claims more than its 27 bytes can draw.
+                s.uTriangles = n == 5 ? 7u : 0xFFFFFFF0u;
                 m.xStrips.push_back(s);
             }
         }
@@ -303,9 +304,9 @@ TEST_F(ModelRenderers, RigidMeshesLoadEveryVersionAndLayout)
         EXPECT_EQ(pxMesh->m_iTexCoordOffset, c.aiOffsets[2]);
         ASSERT_EQ(pxMesh->GetNumStrips(), 2u);
         // Index mode: counts minus 2; version 2 lists: the first command's
-        // vertices minus 2; version 3: as stored.
+        // vertices minus 2; version 3: as stored, held to the part's bytes.
         const u32 auExpected[2] = {c.bLists ? (c.uVersion == 2 ? 3u : 7u) : 2u,
-                                   c.bLists ? (c.uVersion == 2 ? 2u : 7u) : 1u};
+                                   c.bLists ? (c.uVersion == 2 ? 2u : 27u) : 1u};
         EXPECT_EQ(pxMesh->m_pxStrips[0].m_uTriangleCount, auExpected[0]);
         EXPECT_EQ(pxMesh->m_pxStrips[1].m_uTriangleCount, auExpected[1]);
     }
