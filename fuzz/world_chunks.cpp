@@ -9,6 +9,7 @@
 #include "fuzz/driver/DoskFuzzChunk.h"
 
 #include "console/gx/Console_GX.h"
+#include "console/gx/Console_GX_Capture.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/effects/Orvan_Beam_System.h"
 #include "engine/effects/Orvan_Environment_System.h"
@@ -153,6 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (const Orvan_Skybox::SkyboxObject* pxObject : Orvan_Skybox::s_xSkyboxObjects)
         uSum = uSum + pxObject->m_uShapeOrSkinHash;
+    // The capture keeps every draw until cleared.
+    GX::Capture::Clear();
     Orvan_Module_System::Reset();
     Orvan_Environment_System::Reset();
     Orvan_Skybox::Reset();
