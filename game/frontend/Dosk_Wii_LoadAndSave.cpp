@@ -213,9 +213,11 @@ void Dosk_Wii_LoadAndSave::BeginAutoSave(const Orvan_StaticSaveBlock& rxBlock)
     const Orvan_Wii_NAND::ORVAN_WII_NAND_STATE eState = Orvan_Wii_NAND::GetState();
     const bool bBusy = s_eWriting != WRITING_NONE || eState == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_READING ||
                        eState == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_WRITING;
-    // The page to give the focus back to when the pages finish the save.
-    if (!s_uCallingMenu && Dosk_Menus::s_bSaveAllowed)
-        s_uCallingMenu = Orvan_GUIMenu_System::GetFocusedMenuByID();
+    // The page to give the focus back to when the pages finish the save (a
+    // save asked for while one is shown keeps the page that asked first).
+    const u32 uFocused = Orvan_GUIMenu_System::GetFocusedMenuByID();
+    if (Dosk_Menus::s_bSaveAllowed && uFocused != PAGE_SAVING)
+        s_uCallingMenu = uFocused;
     std::vector<u8>& rxImage = bBusy ? s_xWaitingImage : s_xImage;
     rxImage.assign(IMAGE_SIZE, 0);
     if (rxBlock.GetStart())

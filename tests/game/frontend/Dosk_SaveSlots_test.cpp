@@ -548,6 +548,12 @@ TEST_F(SavePages, ASaveFromAPageReturnsToItAndEveryPageShowsTheSlotsSave)
     EXPECT_TRUE(Exec(u"Menu.Wii.SaveSuccess"));
     EXPECT_TRUE(Exec(u"Menu.Wii.Finish"));
     EXPECT_EQ(GUISys::GetFocusedMenuByID(), PAGE_PAUSE) << "the page the save began on";
+    // A save whose pages never finished leaves no page behind for the next.
+    SaveAs(u"Alice");
+    GUISys::OpenMenuPage(WLS::PAGE_LOAD_LIST, true, true);
+    SaveAs(u"Alice");
+    EXPECT_TRUE(Exec(u"Menu.Wii.Finish"));
+    EXPECT_EQ(GUISys::GetFocusedMenuByID(), WLS::PAGE_LOAD_LIST);
     EXPECT_EQ(Shown(DLS::GetProfileDescription(1)), xDescription);
 
     // The slot lists name each slot's save by its file; a placeholder's slot
