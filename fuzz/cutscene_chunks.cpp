@@ -2,10 +2,14 @@
 // through LoadOrvanFile. Every cutscene that loads is started, stepped
 // through a few frames of different lengths, jumped back and forward,
 // skipped and restarted with a cleared condition mask; its actors' places
-// and the store's actor search are asked for; then the store is reset.
+// and the store's actor search are asked for, and every actor, attachment
+// and event is laid out by its flat writer into exactly the bytes it
+// counts; then the store is reset.
 #include "engine/core/Orvan_Timers.h"
 #include "engine/cutscene/Orvan_Cutscene.h"
 #include "engine/cutscene/Orvan_Cutscene_Actor.h"
+#include "engine/cutscene/Orvan_Cutscene_Attachment.h"
+#include "engine/cutscene/Orvan_Cutscene_Event.h"
 #include "engine/cutscene/Orvan_Cutscene_System.h"
 #include "fuzz/driver/DoskFuzz.h"
 #include "fuzz/driver/DoskFuzzDisc.h"
@@ -19,11 +23,42 @@ namespace
 {
 volatile float g_fSink = 0.0f;
 
+// The record laid out into a buffer of the counted size; a writer that
+// writes another count stops the run.
+template <class Record> void LayOut(const Record& rxRecord, u32 uHeaderBytes)
+{
+    const u32 uSize = rxRecord.GetChunkSize();
+    if (uSize < uHeaderBytes)
+        __builtin_trap();
+    std::vector<char> xBuffer(uSize - uHeaderBytes);
+    char* q = xBuffer.data();
+    rxRecord.SaveToChunk(q);
+    if (q != xBuffer.data() + xBuffer.size())
+        __builtin_trap();
+}
+
+void LayOutAll(const Orvan_Cutscene& c)
+{
+    for (int i = 0; i < c.GetActorCount(); ++i)
+        if (const Orvan_Cutscene_Actor* a = c.GetActor(i))
+        {
+            LayOut(*a, 0);
+            if (const auto* h = dynamic_cast<const Orvan_Cutscene_Actor_Hierarchy*>(a))
+                for (int j = 0; j < h->GetAttachmentCount(); ++j)
+                    if (const Orvan_Cutscene_Attachment* x = h->GetAttachment(j))
+                        LayOut(*x, 0);
+        }
+    for (int i = 0; i < c.GetEventCount(); ++i)
+        if (const Orvan_Cutscene_Event* e = c.GetEvent(i))
+            LayOut(*e, Orvan_Cutscene_Event::CHUNK_HEADER_BYTES);
+}
+
 void Play(unsigned int, Orvan_Cutscene** ppxCutscene)
 {
     Orvan_Cutscene* c = *ppxCutscene;
     if (!c)
         return;
+    LayOutAll(*c);
     c->Initialise();
     for (float fStep : {0.0f, 0.016f, 0.5f, 3.0f, 0.016f})
     {
@@ -104,7 +139,20 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
     Actor h;
     h.uType = 2;
     h.xName = "hero";
-    h.iAttachments = 0;
+    // One attachment of every kind.
+    for (u32 uKind = 0; uKind < 6; ++uKind)
+    {
+        Attachment x;
+        x.uKind = uKind;
+        x.uID = uKind + 1;
+        x.xMarker = "hand";
+        x.iModel = 0;
+        x.iAnimation = 0;
+        x.uHash = 0x1234;
+        x.xText = "rock";
+        h.xAttachments.push_back(x);
+    }
+    h.iAttachments = static_cast<i32>(h.xAttachments.size());
     Track t;
     t.xPoints = {{{0, 0, 0}}, {{1, 0, 1}}, {{2, 1, 0}}, {{0, 0, 0}}};
     t.xTimes = {0.0f, 0.5f, 1.0f, 2.0f};

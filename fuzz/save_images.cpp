@@ -1,8 +1,9 @@
 // Save images as read back from the console's memory: the input is the
 // start of the image (the rest of its 256 KiB is zeros). The image is
-// checked, then applied as a loaded game: either it is taken whole (the
-// block cut back to its checkpoint) or nothing of it is applied, and the
-// walk over its chunks ends inside the image.
+// checked, its header shown in a profile slot, then applied as a loaded
+// game: either it is taken whole (the block cut back to its checkpoint) or
+// nothing of it is applied, and the walk over its chunks ends inside the
+// image.
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/files/Orvan_Chunk_Stream.h"
 #include "engine/files/Orvan_SaveBlock.h"
@@ -67,6 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     s_pxBlock->Clear(false);
     s_pxBlock->AddData(xImage.data(), static_cast<int>(xImage.size()));
     const std::string xBefore = Applied();
+    // A slot shows only what a save that holds together says, and reading it
+    // applies nothing of the save.
+    Dosk_LoadAndSave::ClearProfileSlot(0);
+    const bool bShown = Dosk_LoadAndSave::ReadProfileSlot(xImage.data(), Dosk_LoadAndSave::BLOCK_SIZE, 0);
+    Require(!bShown || bValid);
+    Require(Applied() == xBefore);
+    for (const Orvan_WChar* pwsz : {Dosk_LoadAndSave::GetProfileName(0), Dosk_LoadAndSave::GetProfileDescription(0)})
+        Require(!pwsz || std::char_traits<Orvan_WChar>::length(pwsz) <= Dosk_LoadAndSave::SLOT_TEXT_LENGTH);
     const bool bLoaded = Dosk_LoadAndSave::GameLoadedCallback(*s_pxBlock);
     Require(!bLoaded || bValid);
     if (bLoaded)

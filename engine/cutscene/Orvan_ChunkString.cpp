@@ -2,8 +2,10 @@
 
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_String.h"
+#include "engine/files/Orvan_Chunk_Stream.h"
 #include "engine/files/Orvan_RecordCodec.h"
 
+#include <cstring>
 #include <string>
 
 namespace
@@ -54,4 +56,20 @@ void Orvan_DescribeChunkString(Orvan_RecordCodec& c, Orvan_String& rxText)
     std::string xPadded(rxText.GetText(), rxText.GetLength());
     xPadded.resize(4 * ((rxText.GetLength() + 1 + 3) / 4), '\0');
     c.Bytes(xPadded.data(), static_cast<u32>(xPadded.size()));
+}
+
+u32 Orvan_FlatRecordSize(const std::function<void(Orvan_Chunk_Stream&)>& fnWrite)
+{
+    Orvan_Chunk_Memory_Stream xStream;
+    fnWrite(xStream);
+    return xStream.GetPosition();
+}
+
+void Orvan_SaveFlatRecord(const std::function<void(Orvan_Chunk_Stream&)>& fnWrite, char*& rpcBuffer)
+{
+    Orvan_Chunk_Memory_Stream xStream;
+    fnWrite(xStream);
+    if (const u32 uBytes = xStream.GetPosition())
+        std::memcpy(rpcBuffer, xStream.GetBuffer(), uBytes);
+    rpcBuffer += xStream.GetPosition();
 }

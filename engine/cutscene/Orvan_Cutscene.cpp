@@ -6,6 +6,7 @@
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_ResourceAllocator.h"
 #include "engine/core/Orvan_Timers.h"
+#include "engine/cutscene/Orvan_ChunkString.h"
 #include "engine/cutscene/Orvan_Cutscene_Actor.h"
 #include "engine/cutscene/Orvan_Cutscene_Event.h"
 #include "engine/cutscene/Orvan_Cutscene_System.h"
@@ -516,41 +517,6 @@ void Orvan_Cutscene::SetCutsceneEndTimeFromRealTimeDuration(float fDuration)
 
 namespace
 {
-constexpr u32 NULL_STRING_WORD = 0x00FFFF00;
-
-u32 StringWords(const Orvan_String& x)
-{
-    return x.GetText() ? 4 * ((x.GetLength() + 1 + 3) / 4) : 4;
-}
-
-void PutWord(char*& rp, u32 u)
-{
-    Orvan_BE_WriteU32(reinterpret_cast<u8*>(rp), u);
-    rp += 4;
-}
-
-void PutString(char*& rp, const Orvan_String& x)
-{
-    if (!x.GetText())
-    {
-        PutWord(rp, NULL_STRING_WORD);
-        return;
-    }
-    const u32 uBytes = StringWords(x);
-    std::memset(rp, 0, uBytes);
-    std::memcpy(rp, x.GetText(), x.GetLength());
-    rp += uBytes;
-}
-
-u32 TableSize(const Orvan_Cutscene_StringTable& t)
-{
-    u32 uSize = 8;
-    for (const Orvan_String& x : t.axEntries)
-        if (x.GetText())
-            uSize += 4 + StringWords(x);
-    return uSize;
-}
-
 // The table rule: grows to the top index, then fills the pairs.
 bool ReadTable(Orvan_Chunk_Bounded_Stream& rxBody, Orvan_Cutscene_StringTable& rxTable, bool bTidy)
 {
@@ -595,24 +561,6 @@ void WriteTable(Orvan_Chunk_Stream& rxStream, const Orvan_Cutscene_StringTable& 
             rxStream << static_cast<u32>(i) << t.axEntries[i];
 }
 
-void PutTable(char*& rp, const Orvan_Cutscene_StringTable& t)
-{
-    PutWord(rp, static_cast<u32>(t.iInUse));
-    PutWord(rp, static_cast<u32>(t.TopIndex()));
-    for (i32 i = 0; i < t.Capacity(); ++i)
-        if (t.axEntries[i].GetText())
-        {
-            PutWord(rp, static_cast<u32>(i));
-            PutString(rp, t.axEntries[i]);
-        }
-}
-
-u32 FloatWord(float f)
-{
-    u32 u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
 } // namespace
 
 bool Orvan_Cutscene::LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxStream)
@@ -675,27 +623,13 @@ u32 Orvan_Cutscene::GetChunkSize()
 {
     if (!m_bHasSoundTrack || !m_xSoundTrack.GetText())
         m_xSoundTrack.Set("");
-    u32 uSize = 36 + 4 + 4 + StringWords(m_xName) + StringWords(m_xFolder) + StringWords(m_xSoundTrack) + 4;
-    for (const Orvan_Cutscene_StringTable& t : m_axTables)
-        uSize += TableSize(t);
-    return uSize + 20;
+    return CHUNK_HEADER_BYTES +
+           Orvan_FlatRecordSize([this](Orvan_Chunk_Stream& rxStream) { WriteToChunkStream(rxStream); });
 }
 
 void Orvan_Cutscene::SaveToChunk(char*& rpcBuffer)
 {
-    PutString(rpcBuffer, m_xName);
-    PutWord(rpcBuffer, static_cast<u32>(GetCutsceneType()));
-    PutWord(rpcBuffer, 0);
-    PutString(rpcBuffer, m_xFolder);
-    PutString(rpcBuffer, m_xSoundTrack);
-    PutWord(rpcBuffer, FloatWord(m_fEndTime));
-    for (const Orvan_Cutscene_StringTable& t : m_axTables)
-        PutTable(rpcBuffer, t);
-    PutWord(rpcBuffer, m_uFlags);
-    PutWord(rpcBuffer, m_uMessageBlock);
-    PutWord(rpcBuffer, 0);
-    PutWord(rpcBuffer, FloatWord(m_fVolume));
-    PutWord(rpcBuffer, FloatWord(m_fStartTime));
+    Orvan_SaveFlatRecord([this](Orvan_Chunk_Stream& rxStream) { WriteToChunkStream(rxStream); }, rpcBuffer);
 }
 
 void Orvan_Cutscene::WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const

@@ -100,6 +100,8 @@ public:
     // is cut short or holds counts or times that cannot be used.
     virtual bool LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody);
     virtual void SaveToChunk(char*& rpcBuffer);
+    // The whole chunk's size, its header included.
+    static constexpr u32 CHUNK_HEADER_BYTES = 36;
     virtual u32 GetChunkSize();
     virtual void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const;
     virtual void LocaliseSoundName(const char* pszName, char* pszOut, unsigned int uSize) const;

@@ -7,6 +7,7 @@
 #include "engine/core/Orvan_Maths.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_ResourceAllocator.h"
+#include "engine/cutscene/Orvan_ChunkString.h"
 #include "engine/cutscene/Orvan_Cutscene.h"
 #include "engine/cutscene/Orvan_Cutscene_Attachment.h"
 #include "engine/cutscene/Orvan_Cutscene_Track.h"
@@ -423,4 +424,48 @@ void Orvan_Cutscene_Actor_Shape::WriteToChunkStream(Orvan_Chunk_Stream& rxStream
 {
     Orvan_Cutscene_Actor::WriteToChunkStream(rxStream);
     rxStream << m_uShapeHash << m_uShapeFlags;
+}
+
+void Orvan_ClientCutscene_Actor_Shape::Initialise()
+{
+    Orvan_Cutscene_Actor::Initialise();
+    // Looked up again at every start: the shape may have loaded since.
+    m_xInstance.SetShape(0);
+    m_xInstance.SetShape(m_uShapeHash);
+    const bool bNoShadow = (m_uShapeFlags & SHAPE_FLAG_NO_SHADOW) != 0;
+    m_xInstance.m_uFlags = bNoShadow ? (m_xInstance.m_uFlags | Orvan_Shape_Instance::FLAG_NO_SHADOW)
+                                     : (m_xInstance.m_uFlags & ~Orvan_Shape_Instance::FLAG_NO_SHADOW);
+}
+
+void Orvan_ClientCutscene_Actor_Shape::DrawShape(Orvan_Shape_Instance& rxInstance, const Orvan_Cutscene* pxCutscene,
+                                                 const Orvan_Vector_3& xPosition,
+                                                 const Orvan_Matrix_3x3& xOrientation)
+{
+    const bool bNoModules = pxCutscene && (pxCutscene->GetFlags() & Orvan_Cutscene::FLAG_NO_MODULE_CULLING);
+    rxInstance.m_uFlags = bNoModules ? (rxInstance.m_uFlags | Orvan_Shape_Instance::FLAG_0x40)
+                                     : (rxInstance.m_uFlags & ~Orvan_Shape_Instance::FLAG_0x40);
+    rxInstance.SetNewPosAndOri(xPosition, xOrientation);
+    rxInstance.Render(0);
+}
+
+void Orvan_ClientCutscene_Actor_Shape::Render()
+{
+    if (!m_bCarried)
+        DrawShape(m_xInstance, m_pxCutscene, m_xPosition, m_xOrientation);
+}
+
+void Orvan_ClientCutscene_Actor_Shape::RenderShadow()
+{
+    if (!m_bCarried && !(m_uShapeFlags & SHAPE_FLAG_NO_SHADOW))
+        m_xInstance.RenderShadow(0);
+}
+
+u32 Orvan_Cutscene_Actor::GetChunkSize() const
+{
+    return Orvan_FlatRecordSize([this](Orvan_Chunk_Stream& rxStream) { WriteToChunkStream(rxStream); });
+}
+
+void Orvan_Cutscene_Actor::SaveToChunk(char*& rpcBuffer) const
+{
+    Orvan_SaveFlatRecord([this](Orvan_Chunk_Stream& rxStream) { WriteToChunkStream(rxStream); }, rpcBuffer);
 }

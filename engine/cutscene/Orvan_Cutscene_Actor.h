@@ -6,6 +6,7 @@
 #include "engine/core/Orvan_Matrix_3x3.h"
 #include "engine/core/Orvan_String.h"
 #include "engine/core/Orvan_Vector.h"
+#include "engine/render/Orvan_Shape_Instance.h"
 
 #include <memory>
 #include <vector>
@@ -68,6 +69,10 @@ public:
     // False when the record is cut short.
     virtual bool LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody);
     virtual void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const;
+    // The flat writer: the record (without its chunk header) at a moving
+    // buffer pointer, and its size in bytes.
+    u32 GetChunkSize() const;
+    void SaveToChunk(char*& rpcBuffer) const;
 
     // A new actor of the type: the game's hook first, then the engine's
     // classes; null for a type outside 0 to 3.
@@ -334,8 +339,26 @@ public:
     u32 m_uShapeFlags = 1;
 };
 
+// The shape drawn where the tracks put it, handed to the shape renderer as
+// the level's shapes are (culled per camera, queued while sorted rendering
+// collects).
 class Orvan_ClientCutscene_Actor_Shape : public Orvan_Cutscene_Actor_Shape
 {
 public:
+    static constexpr u32 SHAPE_FLAG_NO_SHADOW = 1;
+
     explicit Orvan_ClientCutscene_Actor_Shape(Orvan_Cutscene* pxCutscene) : Orvan_Cutscene_Actor_Shape(pxCutscene) {}
+
+    void Initialise() override;
+    void Render() override;
+    void RenderShadow() override;
+    const Orvan_Shape_Instance& GetShapeInstance() const { return m_xInstance; }
+
+    // Draws a cutscene's shape at a place: no module test while the
+    // cutscene ignores world-module linking.
+    static void DrawShape(Orvan_Shape_Instance& rxInstance, const Orvan_Cutscene* pxCutscene,
+                          const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation);
+
+private:
+    Orvan_Shape_Instance m_xInstance;
 };

@@ -4,6 +4,7 @@
 #include "engine/animation/Orvan_AnimationAttachment_Corona.h"
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/cutscene/Orvan_ChunkString.h"
 #include "engine/cutscene/Orvan_Cutscene.h"
 #include "engine/cutscene/Orvan_Cutscene_Actor.h"
 #include "engine/effects/Orvan_ClientEntity_AdvancedLight.h"
@@ -102,6 +103,16 @@ void Orvan_Cutscene_Attachment::WriteToChunkStream(Orvan_Chunk_Stream& rxStream)
 {
     rxStream << m_xMarkerName << m_xSecondName << m_uAttachmentID << m_uAttachmentFlags;
     WriteKind(rxStream);
+}
+
+u32 Orvan_Cutscene_Attachment::GetChunkSize() const
+{
+    return Orvan_FlatRecordSize([this](Orvan_Chunk_Stream& rxStream) { WriteToChunkStream(rxStream); });
+}
+
+void Orvan_Cutscene_Attachment::SaveToChunk(char*& rpcBuffer) const
+{
+    Orvan_SaveFlatRecord([this](Orvan_Chunk_Stream& rxStream) { WriteToChunkStream(rxStream); }, rpcBuffer);
 }
 
 bool Orvan_Cutscene_Attachment::PlaceAtMarker(Orvan_Vector_3& rxPosition, Orvan_Matrix_3x3& rxOrientation) const
@@ -210,11 +221,7 @@ void Orvan_Cutscene_Attachment_Shape::Render()
     Orvan_Matrix_3x3 xOrientation;
     if (!m_bActive || !PlaceAtMarker(xPosition, xOrientation))
         return;
-    constexpr u32 IGNORE_MODULE_LINKING = 0x40;
-    m_xInstance.m_uFlags = IgnoresModuleLinking() ? (m_xInstance.m_uFlags | IGNORE_MODULE_LINKING)
-                                                  : (m_xInstance.m_uFlags & ~IGNORE_MODULE_LINKING);
-    m_xInstance.SetNewPosAndOri(xPosition, xOrientation);
-    m_xInstance.Render(0);
+    Orvan_ClientCutscene_Actor_Shape::DrawShape(m_xInstance, m_pxOwner->GetCutscene(), xPosition, xOrientation);
 }
 
 void Orvan_Cutscene_Attachment_Shape::RenderShadow()
@@ -290,10 +297,21 @@ void Orvan_Cutscene_Attachment_Entity::Initialise()
             m_uEntityClassID = CLASS_SOUND_CONTROLLER;
         else if (Orvan_ClientEntity_PFX_Effect::s_xList.FindLive(m_uEntityGUID))
             m_uEntityClassID = CLASS_PFX_EFFECT;
-        else if (Orvan_ClientEntity_AdvancedLight::s_xList.FindLive(m_uEntityGUID))
+        else if (Orvan_ClientEntity_AdvancedLight* pxLight = Orvan_ClientEntity_AdvancedLight::s_xList.FindLive(m_uEntityGUID))
+        {
             m_uEntityClassID = CLASS_ADVANCED_LIGHT;
+            pxLight->SetCarriedByCutscene(true);
+        }
     }
     Orvan_Cutscene_Attachment::Initialise();
+}
+
+void Orvan_Cutscene_Attachment_Entity::Finish()
+{
+    if (m_uEntityClassID == CLASS_ADVANCED_LIGHT)
+        if (Orvan_ClientEntity_AdvancedLight* pxLight = Orvan_ClientEntity_AdvancedLight::s_xList.FindLive(m_uEntityGUID))
+            pxLight->SetCarriedByCutscene(false);
+    Orvan_Cutscene_Attachment::Finish();
 }
 
 void Orvan_Cutscene_Attachment_Entity::ActivateEntity(unsigned int uGUID, unsigned short uClassID, bool bOn,

@@ -48,6 +48,10 @@ public:
     // The record behind the chunk header; false when cut short.
     bool LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody);
     void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const;
+    // The flat writer: the record (without its chunk header) at a moving
+    // buffer pointer, and its size in bytes.
+    u32 GetChunkSize() const;
+    void SaveToChunk(char*& rpcBuffer) const;
     // Reacts to the active flag having changed.
     virtual void HandleActiveStatusChange() {}
 
@@ -158,7 +162,9 @@ public:
 
     using Orvan_Cutscene_Attachment::Orvan_Cutscene_Attachment;
     int GetType() const override { return KIND_ENTITY; }
+    // A light is marked as carried from here to the end.
     void Initialise() override;
+    void Finish() override;
     void Render() override;
     void HandleActiveStatusChange() override;
     void UpdatePosition();

@@ -3,6 +3,7 @@
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Timers.h"
+#include "engine/cutscene/Orvan_ChunkString.h"
 #include "engine/cutscene/Orvan_Cutscene.h"
 #include "engine/cutscene/Orvan_Cutscene_Actor.h"
 #include "engine/effects/Orvan_DepthOfField_System.h"
@@ -53,8 +54,6 @@ Orvan_Cutscene_Event* Orvan_Cutscene_Event::AllocateEvent(int iType, Orvan_Cutsc
     case TYPE_BEAM: return new (std::nothrow) Orvan_Cutscene_Event_Beam(pxCutscene);
     case TYPE_FADE: return new (std::nothrow) Orvan_Cutscene_Event_Fade(pxCutscene);
     case TYPE_DEPTH_OF_FIELD: return new (std::nothrow) Orvan_Cutscene_Event_DepthOfField(pxCutscene);
-    // Beam, fade and depth-of-field events need the effect side of
-    // cutscenes, which is not built.
     default: return nullptr;
     }
 }
@@ -147,6 +146,17 @@ void Orvan_Cutscene_Event::WriteToChunkStream(Orvan_Chunk_Stream& rxStream) cons
 {
     rxStream << m_xActorName << m_iReserved << m_xTriggerActorName << m_uTriggerFlagMask << m_uFlags << m_iConditionBit
              << 0;
+}
+
+u32 Orvan_Cutscene_Event::GetChunkSize() const
+{
+    return CHUNK_HEADER_BYTES +
+           Orvan_FlatRecordSize([this](Orvan_Chunk_Stream& rxStream) { WriteToChunkStream(rxStream); });
+}
+
+void Orvan_Cutscene_Event::SaveToChunk(char*& rpcBuffer) const
+{
+    Orvan_SaveFlatRecord([this](Orvan_Chunk_Stream& rxStream) { WriteToChunkStream(rxStream); }, rpcBuffer);
 }
 
 // --- Kinds --------------------------------------------------------------------------

@@ -57,6 +57,11 @@ public:
     // loaded so far, then the kind's fields. False when cut short.
     virtual bool LoadFromChunk(const Orvan_Chunk_Header& rxHeader, Orvan_Chunk_Stream& rxBody);
     virtual void WriteToChunkStream(Orvan_Chunk_Stream& rxStream) const;
+    // The flat writer: the record at a moving buffer pointer, and the size
+    // of the whole chunk (the record and its chunk header).
+    static constexpr u32 CHUNK_HEADER_BYTES = 24;
+    u32 GetChunkSize() const;
+    void SaveToChunk(char*& rpcBuffer) const;
 
     // The firing rule, once a frame.
     void Update(Orvan_Cutscene* pxCutscene);

@@ -68,7 +68,7 @@ bool Orvan_ClientEntity_AdvancedLight::HandleAdvancedMessage(const Orvan_Message
     m_uParentGUID = Orvan_BE_ReadU32(q);
     m_xOffset = Orvan_Vector_3(Orvan_BE_ReadF32(q + 4), Orvan_BE_ReadF32(q + 8), Orvan_BE_ReadF32(q + 12));
     m_uMarkerHash = Orvan_BE_ReadU32(q + 16);
-    m_uFlags = Orvan_BE_ReadU32(q + 20) & S::ALL_FLAGS;
+    m_uFlags = (Orvan_BE_ReadU32(q + 20) & S::ALL_FLAGS) | (m_uFlags & FLAG_CARRIED_BY_CUTSCENE);
     if (!m_pxPhoton)
         m_pxPhoton = Orvan_Photon_System::CreatePhoton();
     if (m_pxPhoton)
@@ -254,6 +254,11 @@ void Orvan_ClientEntity_AdvancedLight::ClientSideActivate(bool bOn)
         SetPhotonOn(bOn);
     else if (Orvan_Corona* pxCorona = Orvan_Corona_System::s_xHandler.GetCorona(m_iCorona))
         pxCorona->SetFlag(Orvan_Corona::FLAG_HIDDEN, !bOn);
+}
+
+void Orvan_ClientEntity_AdvancedLight::SetCarriedByCutscene(bool bCarried)
+{
+    m_uFlags = bCarried ? (m_uFlags | FLAG_CARRIED_BY_CUTSCENE) : (m_uFlags & ~FLAG_CARRIED_BY_CUTSCENE);
 }
 
 void Orvan_ClientEntity_AdvancedLight::SetPositionAndOrientation(const Orvan_Vector_3& xPosition,

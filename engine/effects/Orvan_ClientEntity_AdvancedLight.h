@@ -32,8 +32,15 @@ public:
     bool HandleMessage(const Orvan_Message* pxMessage) override;
     void Update() override;
 
+    // Set in the light's flags while a cutscene carries the light at a marker.
+    static constexpr u32 FLAG_CARRIED_BY_CUTSCENE = 0x08000000u;
+
     // For cutscenes: switches the light, the photon and the corona.
     void ClientSideActivate(bool bOn);
+    // For cutscenes: marks the light as carried (or no longer carried); the
+    // mark outlives the server's creation data.
+    void SetCarriedByCutscene(bool bCarried);
+    bool IsCarriedByCutscene() const { return (m_uFlags & FLAG_CARRIED_BY_CUTSCENE) != 0; }
     void SetPositionAndOrientation(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation);
 
     bool IsOn() const { return (m_uFlags & Server::FLAG_ON) != 0; }

@@ -18,6 +18,7 @@
 #include "engine/physics/Orvan_Dynamic_Extents.h"
 #include "engine/physics/Orvan_LOS.h"
 #include "engine/physics/Orvan_Physics_Object.h"
+#include "engine/render/Orvan_Texture_Management.h"
 #include "engine/sound/Orvan_Sound_Event_System.h"
 #include "game/actors/Dosk_Actor_Message.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
@@ -349,6 +350,9 @@ void Dosk_ClientEntity_Actor::InitialiseFromBlueprint(unsigned int uBlueprintHas
         SetActorFlags(FLAG_EYELIDS, Dosk_OnModelAnimation_System::AttachEyelids(
                                         pxAnimation, xLeft.GetHash(), xRight.GetHash(), ATTACH_LEFT_EYELID,
                                         ATTACH_RIGHT_EYELID));
+    // A texture the level has not loaded draws the material's own (-1).
+    if (pxAnimation != nullptr && pxBlueprint->GetParameterValue(PARAM_TEXTURE, xValue))
+        pxAnimation->m_iTextureOverride = Orvan_Texture_Management::GetIndexFromHashID(xValue.GetHash());
 }
 
 void Dosk_ClientEntity_Actor::SetCollisionObject(int iIndex)

@@ -20,11 +20,13 @@
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_Maths.h"
 #include "engine/physics/Orvan_Physics_Object.h"
+#include "engine/core/Orvan_Viewport.h"
 #include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Render.h"
 #include "engine/sound/Orvan_Sound_Event_System.h"
 #include "game/core/Dosk_Settings.h"
 #include "game/frontend/Dosk_HUD_System.h"
+#include "game/frontend/Dosk_Menus.h"
 #include "game/frontend/Dosk_PlayerProfile.h"
 #include "game/frontend/Dosk_Player_HUD.h"
 #include "game/frontend/Dosk_ThoughtBubble.h"
@@ -869,11 +871,38 @@ void Dosk_ClientEntity_Player::UpdateThoughtBubble()
     }
     if (IsDestroyed())
         return;
+    // Placed in the player's own view.
+    if (m_pxGameCamera != nullptr)
+    {
+        Orvan_Camera::SetCameraIndex(m_pxGameCamera->GetCameraIndex());
+        Orvan_Render::ApplyCameraSettings();
+    }
     Orvan_Vector_2 xSource(0.0f, 0.0f);
     float fDistance = 1.0f;
     const bool bOnScreen = GetThoughtBubbleSourceScreenPosition(xSource, fDistance);
+    const Orvan_ViewingArea& a = Orvan_Camera::s_pxCurrentCamera->m_xViewingArea;
+    if (a.m_fLeft > 0.0f)
+        xSource.x += a.m_fWidth * static_cast<float>(Orvan_Viewport::Width) / 32.0f;
     m_pxThoughtBubble->SetRender(bOnScreen, m_uOwnerGuid);
     m_pxThoughtBubble->Update(xSource, m_uOwnerGuid, Orvan_Timers::s_fGameTime);
+}
+
+bool Dosk_ClientEntity_Player::CanShowThoughtBubble()
+{
+    return !Orvan_Render::GetCutsceneHasCameraControl() && Dosk_Player_HUD::s_uNumActiveClicheInterrupts == 0 &&
+           Dosk_Player_HUD::s_uNumActiveCollectibleInterrupts == 0 && Dosk_Player_HUD::s_uNumActivePowerupInterrupts == 0;
+}
+
+void Dosk_ClientEntity_Player::Render()
+{
+    if (m_pxThoughtBubble != nullptr && (m_uRequestFlags & REQUEST_THOUGHT_BUBBLE_ENABLED))
+    {
+        UpdateThoughtBubble();
+        // The pause menu hides them for as long as it is up.
+        Dosk_ThoughtBubble::s_bHidden = !CanShowThoughtBubble() || Dosk_Menus::IsPauseMenuOn();
+        m_pxThoughtBubble->Render(m_uOwnerGuid);
+    }
+    Dosk_ClientEntity_Actor::Render();
 }
 
 void Dosk_ClientEntity_Player::SetMoveSounds(u32 uJump, u32 uInAirJump, u32 uFlinch)
@@ -911,7 +940,13 @@ bool Dosk_ClientEntity_Player::ProjectThoughtBubbleSource(Orvan_Vector_3 xPoint,
     const Orvan_Vector_3 xToPoint = xPoint - Orvan_Camera::GetPosition();
     const Orvan_Matrix_3x3& M = Orvan_Camera::GetOrientation();
     const float fDepth = xToPoint.x * M[2] + xToPoint.y * M[5] + xToPoint.z * M[8];
-    if (!(fDepth + 0.01f >= 0.0f) || !Orvan_Camera::ProjectWorldCoordsToScreenSpace(xPoint, true))
+    if (!(fDepth + 0.01f >= 0.0f))
+        return false;
+    const float fSide = xToPoint.x * M[0] + xToPoint.y * M[3] + xToPoint.z * M[6];
+    const float fUp = xToPoint.x * M[1] + xToPoint.y * M[4] + xToPoint.z * M[7];
+    const Orvan_CameraData& c = *Orvan_Camera::s_pxCurrentCamera;
+    if (!(std::fabs(fSide) <= fDepth * c.m_fTanHalfHorizontalFOV && std::fabs(fUp) <= fDepth * c.m_fTanHalfVerticalFOV) ||
+        !Orvan_Camera::ProjectWorldCoordsToScreenSpace(xPoint, true))
         return false;
     rxPosition = Orvan_Vector_2(xPoint.x, xPoint.y);
     rfDistance = (GetCurrentPosition() - Orvan_Camera::GetPosition()).Length();

@@ -109,6 +109,8 @@ public:
     void InitialiseFromUpdateMsg(const Orvan_Message* pxMessage) override;
     void TeleportTo(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation) override;
     void OnVisibilityChanged() override;
+    // The thought bubble is placed after the character, then the actor draws.
+    void Render() override;
     void UpdateMotionAnims() override;
     unsigned int GetSecondaryDialogueGuid() const override;
     bool IsJumpPermitted() const override { return m_fJumpPreventionTime <= 0.0f; }
@@ -183,7 +185,9 @@ public:
     virtual bool GetThoughtBubbleSourceScreenPosition(Orvan_Vector_2& rxPosition, float& rfDistance);
     // The hands' place on a ledge; false for characters without their own.
     virtual bool GetLedgeHandOffset(Orvan_Vector_3& rxOffset, bool bFirst) const;
-    // The world point's place on the screen when the current camera sees it.
+    // The world point's place on the screen (in pixels) when it lies in the
+    // current camera's view: in front of it and within its side and top and
+    // bottom bounds.
     bool ProjectThoughtBubbleSource(Orvan_Vector_3 xPoint, Orvan_Vector_2& rxPosition, float& rfDistance) const;
     virtual bool IsPlayerPunch1Requested() const { return (m_uRequestFlags & REQUEST_PUNCH_1) != 0; }
     virtual bool IsPlayerPunch2Requested() const { return (m_uRequestFlags & REQUEST_PUNCH_2) != 0; }
@@ -316,6 +320,8 @@ public:
     bool IsFullscreenChatCamActive() const;
     // Any live client player's full-screen chat camera is on.
     static bool GetChatCamHasCameraControl();
+    // Not while a cutscene has the camera or a HUD interrupt screen shows.
+    static bool CanShowThoughtBubble();
     // Shakes every client player's camera.
     static void StartShakeForAllPlayers(float fAmplitude, float fFrequency, float fDuration, unsigned int uSourceGUID,
                                         float fRange);

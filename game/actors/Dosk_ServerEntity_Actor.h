@@ -195,6 +195,9 @@ public:
     void SetRespawnOri(float fHeading) { m_fRespawnHeading = fHeading; }
     bool IsRespawnLocationStored() const { return m_bRespawnLocationStored != 0; }
     float GetLastDamageTime() const { return m_fLastDamageTime; }
+    // The players' power meter; a buddy holds its player's while it stands in.
+    float GetPower() const { return m_fPower; }
+    void SetPower(float fPower) { m_fPower = fPower; }
     void UpdateRespawnLocation();
     void RequestPunch(bool bPunch);
     bool IsMeleeAttacking() const;
@@ -244,6 +247,7 @@ public:
     i32 m_iDialogueNameIndex = -1;
     Orvan_Vector_3 m_xRespawnPosition{0.0f, 0.0f, 0.0f};
     f32 m_fRespawnHeading = 0.0f;
+    f32 m_fPower = 0.0f;
     Orvan_Vector_3 m_xCandidateRespawnPosition{0.0f, 0.0f, 0.0f};
     f32 m_fCandidateRespawnHeading = 0.0f;
     u8 m_bRespawnLocationStored = 0;

@@ -145,8 +145,6 @@ public:
     float GetImmunityTime() const { return m_fImmunityTime; }
     void EndImmunity() { m_fImmunityTime = 0.0f; }
     u32 GetPlayerFlags() const { return m_xPlayerFlags; }
-    float GetPower() const { return m_fPower; }
-    void SetPower(float fPower) { m_fPower = fPower; }
     // 0 while no player switch is under way.
     static u32 s_ePlayerSwitchState;
     static u32 s_uSwitchFromGuid;
@@ -169,7 +167,6 @@ private:
 
     u32 m_uControllingPlayer = 999;
     u32 m_uRespawnGuid = 999;
-    f32 m_fPower = 0.0f;
     f32 m_fImmunityTime = 0.0f;
     u32 m_uThoughtBubbleReason = 0;
     u32 m_xPlayerFlags = PLAYER_LOW_HEALTH_ENABLED;

@@ -351,8 +351,13 @@ void Dosk_ClientEntity_HandOfOshan::Update()
             (pxController->IsFinished() && (m_uCurrentAnimation == ANIM_GRAB || m_uCurrentAnimation == ANIM_RELEASE)))
             SetFlag(FLAG_BUSY, false);
         if (CanStartGesture(pxModel) && m_uRequestedAnimation != 0 && m_uRequestedAnimation != m_uCurrentAnimation)
+        {
+            // The old idle plays out under the tween instead of looping on.
+            if (Orvan_AnimationController_Animation* pxOld = HandController(pxModel))
+                pxOld->m_uFlags &= ~Orvan_AnimationController::FLAG_LOOP;
             StartGesture(pxModel, m_uRequestedAnimation,
                          IsIdle(m_uRequestedAnimation) ? Orvan_AnimationController::FLAG_LOOP : 0);
+        }
     }
     m_uSquareColour =
         Orvan_ClientEntity_PhysicalObject::s_xList.FindLive(m_uPickupGuid) ? SQUARE_CAN_PICK_UP : SQUARE_NOTHING;

@@ -6,6 +6,7 @@
 #include "engine/core/Orvan_StringUtil.h"
 #include "engine/cutscene/Orvan_Dialogue_System.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
+#include "game/core/Dosk_Episodes.h"
 #include "game/core/Dosk_Settings.h"
 #include "game/objects/Dosk_ClientEntity_PhysicalObject.h"
 
@@ -88,9 +89,13 @@ const Dosk_Dialogue_Manager::LevelNameMapping* Dosk_Dialogue_Manager::GetLevelRo
     const char* pszFile = GetCurrentLevelFilename();
     if (*pszFile == '\0')
         return nullptr;
-    for (const LevelNameMapping& rxRow : g_axDOSK_DIALOGUE_LEVELNAMEMAPPINGS)
-        if (Orvan_StringUtil::StartsWith(pszFile, rxRow.pszPrefix, true))
+    for (u32 i = 0; i < LEVEL_ROWS; ++i)
+    {
+        const LevelNameMapping& rxRow = g_axDOSK_DIALOGUE_LEVELNAMEMAPPINGS[i];
+        const char* pszPrefix = rxRow.pszPrefix ? rxRow.pszPrefix : Dosk_Episodes::GetCode(i);
+        if (pszPrefix[0] && Orvan_StringUtil::StartsWith(pszFile, pszPrefix, true))
             return &rxRow;
+    }
     return nullptr;
 }
 

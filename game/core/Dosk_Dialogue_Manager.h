@@ -66,6 +66,7 @@ public:
 
     struct LevelNameMapping
     {
+        // Null for an episode's row: the episode's level-file code in use.
         const char* pszPrefix;
         const char* pszCode;
         const char* const* ppszAnnouncers;

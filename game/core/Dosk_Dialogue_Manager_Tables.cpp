@@ -1,6 +1,7 @@
 // The game's dialogue name tables: the levels' dialogue codes and
 // announcers, the characters' dialogue names and the actions.
 #include "game/core/Dosk_Dialogue_Manager.h"
+#include "game/core/Dosk_Episodes.h"
 
 namespace
 {
@@ -18,26 +19,27 @@ const char* const ANNOUNCERS_16[] = {"Narrator", "Bevvy"};
 const char* const ANNOUNCERS_WII[] = {"Host", "Judge", "Commentator", "Crowd", "Referee", "Starter"};
 } // namespace
 
+// The episodes' rows, first, begin with the episode's level-file code in use.
 const Dosk_Dialogue_Manager::LevelNameMapping g_axDOSK_DIALOGUE_LEVELNAMEMAPPINGS[Dosk_Dialogue_Manager::LEVEL_ROWS] = {
-    {"01_FAR", "eps_far", nullptr, 0},
-    {"02_TOW", "eps_tow", ANNOUNCERS_02, 4},
-    {"03_SUB", "eps_sub", ANNOUNCERS_03, 1},
-    {"04_FAC", "eps_fac", ANNOUNCERS_04, 4},
-    {"05_MUS", "eps_mus", ANNOUNCERS_05, 1},
-    {"06_ZOO", "eps_zoo", ANNOUNCERS_06, 1},
-    {"07_CAS", "eps_cas", nullptr, 0},
-    {"08_LAB", "eps_lab", ANNOUNCERS_08, 2},
-    {"09_BAY", "eps_bay", nullptr, 0},
-    {"10_CIT", "eps_cit", ANNOUNCERS_10, 5},
-    {"11_FOR", "eps_for", ANNOUNCERS_11, 1},
-    {"12_MIN", "eps_min", ANNOUNCERS_12, 1},
-    {"13_DAM", "eps_dam", ANNOUNCERS_13, 2},
-    {"14_MOT", "eps_mot", nullptr, 0},
-    {"15_ARC", "eps_arc", nullptr, 0},
-    {"16_FIN", "eps_fin", ANNOUNCERS_16, 2},
+    {nullptr, Dosk_Episodes::NAMES[0].pszDialogueCode, nullptr, 0},
+    {nullptr, Dosk_Episodes::NAMES[1].pszDialogueCode, ANNOUNCERS_02, 4},
+    {nullptr, Dosk_Episodes::NAMES[2].pszDialogueCode, ANNOUNCERS_03, 1},
+    {nullptr, Dosk_Episodes::NAMES[3].pszDialogueCode, ANNOUNCERS_04, 4},
+    {nullptr, Dosk_Episodes::NAMES[4].pszDialogueCode, ANNOUNCERS_05, 1},
+    {nullptr, Dosk_Episodes::NAMES[5].pszDialogueCode, ANNOUNCERS_06, 1},
+    {nullptr, Dosk_Episodes::NAMES[6].pszDialogueCode, nullptr, 0},
+    {nullptr, Dosk_Episodes::NAMES[7].pszDialogueCode, ANNOUNCERS_08, 2},
+    {nullptr, Dosk_Episodes::NAMES[8].pszDialogueCode, nullptr, 0},
+    {nullptr, Dosk_Episodes::NAMES[9].pszDialogueCode, ANNOUNCERS_10, 5},
+    {nullptr, Dosk_Episodes::NAMES[10].pszDialogueCode, ANNOUNCERS_11, 1},
+    {nullptr, Dosk_Episodes::NAMES[11].pszDialogueCode, ANNOUNCERS_12, 1},
+    {nullptr, Dosk_Episodes::NAMES[12].pszDialogueCode, ANNOUNCERS_13, 2},
+    {nullptr, Dosk_Episodes::NAMES[13].pszDialogueCode, nullptr, 0},
+    {nullptr, Dosk_Episodes::NAMES[14].pszDialogueCode, nullptr, 0},
+    {nullptr, Dosk_Episodes::NAMES[15].pszDialogueCode, ANNOUNCERS_16, 2},
     {"wii_", "eps_wii", ANNOUNCERS_WII, 6},
-    {"test_fac", "eps_fac", ANNOUNCERS_04, 4},
-    {"mobtest", "eps_mus", nullptr, 0},
+    {"test_fac", Dosk_Episodes::NAMES[3].pszDialogueCode, ANNOUNCERS_04, 4},
+    {"mobtest", Dosk_Episodes::NAMES[4].pszDialogueCode, nullptr, 0},
     {"metrics", "*DUMMY*", nullptr, 0},
     {"testlevel", "*DUMMY*", nullptr, 0},
     {"FRONTEND", "*DUMMY*", nullptr, 0},

@@ -12,6 +12,7 @@
 #include "engine/render/Orvan_Texture_Management.h"
 #include "game/actors/Dosk_ClientEntity_StandInPlayer.h"
 #include "game/core/Dosk_Core.h"
+#include "game/core/Dosk_Episodes.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -21,7 +22,6 @@ namespace
 {
 // The language files of episode 1's level exist in every language build: the
 // language whose file is there is one the disc has text for.
-const char* const DOSK_LANGUAGE_PROBE_PREFIX = "envs/01_WAKE.";
 
 bool DiscHasLanguage(unsigned int uLanguage)
 {
@@ -31,7 +31,7 @@ bool DiscHasLanguage(unsigned int uLanguage)
         return false;
     }
     char szProbe[32];
-    Orvan_PrintfToBfr(szProbe, "%s%sBE", sizeof(szProbe), true, DOSK_LANGUAGE_PROBE_PREFIX, pszCode);
+    Orvan_PrintfToBfr(szProbe, "envs/%s.%sBE", sizeof(szProbe), true, Dosk_Episodes::GetCode(0), pszCode);
     return Orvan_FileAccess::Platform_FileExists(szProbe);
 }
 

@@ -9,7 +9,9 @@
 #include "engine/files/Orvan_HashedLocalisedText.h"
 #include "engine/files/Orvan_LocalisedText.h"
 #include "engine/input/Orvan_Rumble_System.h"
+#include "game/core/Dosk_Episodes.h"
 
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -20,8 +22,26 @@ namespace
 constexpr const char* STANDARD = "ntsc";
 constexpr const char* LANGUAGE_FOLDER = "en";
 // Movies letterboxed on a 4:3 screen: the studio logo and three of the
-// fourteenth episode's.
-constexpr const char* LETTERBOXED[] = {"lumbra", "14_MOT_01c", "14_MOT_01d", "14_MOT_01e"};
+// fourteenth episode's (its level code and these numbers).
+constexpr const char* LETTERBOXED_LOGO = "lumbra";
+constexpr u32 LETTERBOXED_EPISODE = 13;
+constexpr const char* LETTERBOXED_NUMBERS[] = {"01c", "01d", "01e"};
+
+bool IsLetterboxed(const char* pszName)
+{
+    if (!pszName)
+        return false;
+    if (strcasecmp(pszName, LETTERBOXED_LOGO) == 0)
+        return true;
+    for (const char* pszNumber : LETTERBOXED_NUMBERS)
+    {
+        char acName[32];
+        std::snprintf(acName, sizeof(acName), "%s_%s", Dosk_Episodes::GetCode(LETTERBOXED_EPISODE), pszNumber);
+        if (strcasecmp(pszName, acName) == 0)
+            return true;
+    }
+    return false;
+}
 
 // Names from level data and tables make paths: only plain names pass.
 bool IsPlainName(const char* psz)
@@ -66,10 +86,7 @@ void Dosk_FMV::VideoSizeCallback(Orvan_Wii_Bink::Movie_Render_Params& p)
 {
     if (p.bWidescreen)
         return;
-    bool bLetterbox = false;
-    for (const char* psz : LETTERBOXED)
-        bLetterbox = bLetterbox || (s_pszCurrentName && strcasecmp(s_pszCurrentName, psz) == 0);
-    if (bLetterbox)
+    if (IsLetterboxed(s_pszCurrentName))
     {
         p.afScreenRect[3] = 0.75f * p.fScreenHeight;
         p.afScreenRect[1] = 0.5f * (p.fScreenHeight - p.afScreenRect[3]);

@@ -20,6 +20,7 @@
 #include "game/characters/Dosk_ServerEntity_Trune.h"
 #include "game/characters/Dosk_Trune_Message.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
+#include "game/npc/Dosk_ServerActor_Parachute.h"
 #include "game/objects/Dosk_ClientEntity_DestructibleObject.h"
 #include "game/objects/Dosk_ServerEntity_DestructibleObject.h"
 #include "game/core/Dosk_Settings.h"
@@ -42,6 +43,10 @@ constexpr u32 POWERUP_HELIUM = 0, POWERUP_GUMMI = 1, POWERUP_GLIDE = 2, POWERUP_
               POWERUP_LIGHTNING = 5, POWERUP_SAX = 6, POWERUP_MOB = 7, POWERUP_GRAPPLE = 11;
 constexpr u32 UPGRADE_HELIUM = 1u << 30, UPGRADE_GUMMI = 1u << 29, UPGRADE_BULLHORN = 1u << 28,
               UPGRADE_GRAPPLE = 1u << 25, UPGRADE_GLIDE = 1u << 26, UPGRADE_FLICK = 1u << 22, UPGRADE_LIGHTNING = 1u << 21;
+
+// The flight map's height of a place along the course, which runs toward
+// smaller x.
+float CourseY(float x) { return (2140.0f - (x + 900.0f)) / 6.0f; }
 
 bool Upgrade(u32 uBit) { return (Dosk_PlayerUpgrades::GetAllFlags() & uBit) != 0; }
 
@@ -414,9 +419,18 @@ void Dosk_Pimm_HUD::Render_PimmWings()
     xQuad.SetColour(0xFFFFFFFF);
     xQuad.SetTranslucencyMode(1);
     xQuad.SetRectUV(0.0f, 0.0f, 1.0f, 1.0f);
-    // The course runs down the right-hand column.
+    // The course runs down the right-hand column: the live parachutes, then
+    // the player over them.
+    const i32 iParachute = Orvan_Texture_Management::GetIndexFromHashID(TEXTURE_PARACHUTE_MARKER);
+    Dosk_ServerActor_Parachute::s_xList.ForEach([&](Dosk_ServerActor_Parachute* pxParachute) {
+        if (pxParachute->IsDestroyed() || !pxParachute->IsActive())
+            return;
+        xQuad.SetTexture(iParachute);
+        xQuad.SetRectXY(640.0f - 114.0f + fWide, CourseY(pxParachute->GetPosition().x), 64.0f, 64.0f);
+        xQuad.Render(true);
+    });
     xQuad.SetTexture(Orvan_Texture_Management::GetIndexFromHashID(TEXTURE_PLAYER_MARKER));
-    xQuad.SetRectXY(640.0f - 127.0f + fWide, (2140.0f - (x + 900.0f)) / 6.0f, 64.0f, 64.0f);
+    xQuad.SetRectXY(640.0f - 127.0f + fWide, CourseY(x), 64.0f, 64.0f);
     xQuad.Render(true);
     UpdateNextRing(x);
     const Dosk_ClientEntity_PimmRing* pxRing =

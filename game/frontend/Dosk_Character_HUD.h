@@ -94,6 +94,7 @@ public:
     static void UpdateNextRing(float fPlayerX);
     // The arrow's size swings between 96 and 128 pixels, 128 a second.
     static void UpdateArrowSize(float fTime);
+    static constexpr u32 TEXTURE_PARACHUTE_MARKER = 0x5BD5C81Cu;
     static constexpr u32 TEXTURE_PLAYER_MARKER = 0x5BCF6AFDu;
     static constexpr u32 TEXTURE_RING_ARROW = 0x1E17974Du;
     static bool dbg_bRenderPimmWingsHUD;

@@ -2,15 +2,18 @@
 
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
+#include "engine/core/Orvan_GetHashID.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Quat.h"
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_Network.h"
 #include "engine/files/Orvan_Chunk_Stream.h"
+#include "engine/files/Orvan_HashedLocalisedText.h"
 #include "engine/files/Orvan_SaveBlock.h"
 #include "game/actors/Dosk_ServerEntity_Player.h"
 #include "game/core/Dosk_Game_Core.h"
 #include "game/core/Dosk_Settings.h"
+#include "game/frontend/Dosk_Episode_Descriptions.h"
 #include "game/frontend/Dosk_Menus.h"
 #include "game/frontend/Dosk_PlayerProfile.h"
 #include "game/frontend/Dosk_PlayerProfileLoadAndSave.h"
@@ -18,7 +21,9 @@
 #include "game/frontend/Dosk_SaveChunk.h"
 #include "game/objects/Dosk_ServerEntity_Respawn.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -136,19 +141,29 @@ private:
 
 // Reads the chunks of a tail that holds together: 'rplp' and 'dhsl' by
 // their readers, others stepped over. False when a reader refuses.
+// The header of a chunk of a tail that holds together; rpcBody is set to
+// its body, rpcEnd behind it.
+Orvan_Chunk_Header ChunkAt(const u8* p, const char*& rpcBody, const char*& rpcEnd)
+{
+    Orvan_Chunk_Header h;
+    h.m_uID = Orvan_BE_ReadU32(p);
+    h.m_uSize = Orvan_BE_ReadU32(p + 4);
+    h.m_uVersion = Orvan_BE_ReadU32(p + 8);
+    h.m_uFlags = Orvan_BE_ReadU32(p + 12);
+    rpcBody = reinterpret_cast<const char*>(p + Orvan_Chunk_Header::BASE_LENGTH);
+    rpcEnd = reinterpret_cast<const char*>(p + h.m_uSize);
+    return h;
+}
+
 bool ReadTail(const u8* p, u32 uTail, bool bHeaderOnly)
 {
     u32 uAt = uTail;
     bool bRead = true;
     while (Orvan_BE_ReadU32(p + uAt) != 0)
     {
-        Orvan_Chunk_Header h;
-        h.m_uID = Orvan_BE_ReadU32(p + uAt);
-        h.m_uSize = Orvan_BE_ReadU32(p + uAt + 4);
-        h.m_uVersion = Orvan_BE_ReadU32(p + uAt + 8);
-        h.m_uFlags = Orvan_BE_ReadU32(p + uAt + 12);
-        const char* pcBody = reinterpret_cast<const char*>(p + uAt + Orvan_Chunk_Header::BASE_LENGTH);
-        const char* pcEnd = reinterpret_cast<const char*>(p + uAt + h.m_uSize);
+        const char* pcBody = nullptr;
+        const char* pcEnd = nullptr;
+        const Orvan_Chunk_Header h = ChunkAt(p + uAt, pcBody, pcEnd);
         Orvan_Chunk_ChunkBuffer_Stream xStream(pcBody, pcEnd);
         if (h.m_uID == Dosk_Chunk_LoadSave_Header::ID)
             bRead = Dosk_Chunk_LoadSave_Header(h).ReadFromChunkStream(xStream) && bRead;
@@ -190,6 +205,8 @@ void Dosk_LoadAndSave::Shutdown()
     }
     s_bDoneSave = false;
     s_bHasMidLevelSave = false;
+    for (u32 uSlot = 0; uSlot < PROFILE_SLOTS; ++uSlot)
+        ClearProfileSlot(uSlot);
 }
 
 bool Dosk_LoadAndSave::SaveInto(Orvan_StaticSaveBlock& rxBlock)
@@ -462,21 +479,152 @@ bool Dosk_Chunk_LoadSave_Header::WriteToChunkStream(Orvan_Chunk_Stream& rxStream
     return Dosk_SaveChunk::Write(rxStream, ID, LAST_VERSION, [&](Orvan_RecordCodec& c) { DescribeHeader(c, h); });
 }
 
-bool Dosk_Chunk_LoadSave_Header::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream) const
+namespace
 {
-    if (m_uVersion != LAST_VERSION)
-        return Dosk_SaveChunk::Refuse(ID, "has a version that is not read");
-    Header h = {};
-    if (!Dosk_SaveChunk::Read(*this, rxStream, [&](Orvan_RecordCodec& c) { DescribeHeader(c, h); }))
+// The header's fields, checked; false (a console line) for another version,
+// a short body or a level name that is no level file's.
+bool ReadHeader(const Orvan_Chunk_Header& rxChunk, Orvan_Chunk_Stream& rxStream, Header& h)
+{
+    using H = Dosk_Chunk_LoadSave_Header;
+    if (rxChunk.m_uVersion != H::LAST_VERSION)
+        return Dosk_SaveChunk::Refuse(H::ID, "has a version that is not read");
+    if (!Dosk_SaveChunk::Read(rxChunk, rxStream, [&](Orvan_RecordCodec& c) { DescribeHeader(c, h); }))
         return false;
     if (!IsLevelFileName(h.acLevel))
-        return Dosk_SaveChunk::Refuse(ID, "names a level that is no level file");
+        return Dosk_SaveChunk::Refuse(H::ID, "names a level that is no level file");
+    return true;
+}
+
+// Appends text to a slot text, cut at its length.
+void Append(Orvan_WChar (&awcOut)[Dosk_LoadAndSave::SLOT_TEXT_LENGTH + 1], u32& ruAt, const Orvan_WChar* pwsz)
+{
+    for (; pwsz && *pwsz && ruAt < Dosk_LoadAndSave::SLOT_TEXT_LENGTH; ++pwsz)
+        awcOut[ruAt++] = *pwsz;
+    awcOut[ruAt] = 0;
+}
+
+// What the slot shows of a save: its name, "<episode or hub>\n<n><%>" and
+// its date.
+void KeepSlotTexts(const Header& h, unsigned int uSlot)
+{
+    const u32 uMenu = Orvan_GetHashID("Menu");
+    const u32 uPlace = Dosk_Episode_Descriptions::GetEpisodeDisplayName(h.acLevel);
+    const Orvan_WChar* pwszPercent = Orvan_HashedLocalisedText::GetString(uMenu, 0x913B32A9);
+    // The share is held to what an int carries before it is cut to one.
+    const f32 fShare = std::clamp(h.fPercentage, -1.0e9f, 1.0e9f);
+    char acNumber[16];
+    std::snprintf(acNumber, sizeof(acNumber), "%i", static_cast<int>(fShare));
+    Orvan_WChar awcNumber[16] = {};
+    for (u32 i = 0; acNumber[i]; ++i)
+        awcNumber[i] = static_cast<Orvan_WChar>(acNumber[i]);
+    Orvan_WChar awcDescription[Dosk_LoadAndSave::SLOT_TEXT_LENGTH + 1] = {};
+    u32 uAt = 0;
+    Append(awcDescription, uAt, uPlace ? Orvan_HashedLocalisedText::GetString(uMenu, uPlace) : nullptr);
+    Append(awcDescription, uAt, u"\n");
+    Append(awcDescription, uAt, awcNumber);
+    Append(awcDescription, uAt, pwszPercent ? pwszPercent : u"%");
+    Dosk_LoadAndSave::SetProfileName(uSlot, h.awcName);
+    Dosk_LoadAndSave::SetProfileDescription(uSlot, awcDescription);
+    Dosk_LoadAndSave::SetProfileDateTime(uSlot, h.xTime);
+}
+} // namespace
+
+bool Dosk_Chunk_LoadSave_Header::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream) const
+{
+    Header h = {};
+    if (!ReadHeader(*this, rxStream, h))
+        return false;
     Dosk_LoadAndSave::SetLevelFileName(h.acLevel);
     Dosk_LoadAndSave::s_bSaveReturnsToCheckpoint = h.bReturnsToCheckpoint;
-    if (!Dosk_Settings::IsWiiMoment())
-    {
-        Dosk_LoadAndSave::SetProfileName(0, h.awcName);
-        Dosk_LoadAndSave::SetProfileDateTime(0, h.xTime);
-    }
+    if (!Dosk_Settings::IsWiiMoment() && PLS::s_uReadingProfileNumber != PLS::NO_SLOT)
+        KeepSlotTexts(h, PLS::s_uReadingProfileNumber);
+    return true;
+}
+
+namespace
+{
+struct ProfileSlot
+{
+    bool bName, bDescription, bDate;
+    Orvan_WChar awcName[Dosk_LoadAndSave::SLOT_TEXT_LENGTH + 1];
+    Orvan_WChar awcDescription[Dosk_LoadAndSave::SLOT_TEXT_LENGTH + 1];
+    Orvan_WChar awcDate[Dosk_LoadAndSave::SLOT_TEXT_LENGTH + 1];
+};
+ProfileSlot s_axProfileSlots[Dosk_LoadAndSave::PROFILE_SLOTS] = {};
+
+ProfileSlot* Slot(unsigned int uSlot) { return uSlot < Dosk_LoadAndSave::PROFILE_SLOTS ? &s_axProfileSlots[uSlot] : nullptr; }
+
+void Keep(bool& rbKept, Orvan_WChar (&awcOut)[Dosk_LoadAndSave::SLOT_TEXT_LENGTH + 1], const Orvan_WChar* pwsz)
+{
+    u32 uAt = 0;
+    Append(awcOut, uAt, pwsz);
+    rbKept = pwsz != nullptr;
+}
+} // namespace
+
+void Dosk_LoadAndSave::SetProfileName(unsigned int uSlot, const Orvan_WChar* pwszName)
+{
+    if (ProfileSlot* px = Slot(uSlot))
+        Keep(px->bName, px->awcName, pwszName);
+}
+
+void Dosk_LoadAndSave::SetProfileDescription(unsigned int uSlot, const Orvan_WChar* pwszDescription)
+{
+    if (ProfileSlot* px = Slot(uSlot))
+        Keep(px->bDescription, px->awcDescription, pwszDescription);
+}
+
+void Dosk_LoadAndSave::SetProfileDateTime(unsigned int uSlot, const Orvan_Time& rxTime)
+{
+    ProfileSlot* px = Slot(uSlot);
+    if (!px)
+        return;
+    char acDate[32] = "--";
+    if (rxTime.uYear || rxTime.uMonth || rxTime.uDay)
+        std::snprintf(acDate, sizeof(acDate), "%04u-%02u-%02u %02u:%02u", static_cast<unsigned>(rxTime.uYear),
+                      static_cast<unsigned>(rxTime.uMonth), static_cast<unsigned>(rxTime.uDay),
+                      static_cast<unsigned>(rxTime.uHour), static_cast<unsigned>(rxTime.uMinute));
+    Orvan_WChar awcDate[32] = {};
+    for (u32 i = 0; acDate[i]; ++i)
+        awcDate[i] = static_cast<Orvan_WChar>(acDate[i]);
+    Keep(px->bDate, px->awcDate, awcDate);
+}
+
+const Orvan_WChar* Dosk_LoadAndSave::GetProfileName(unsigned int uSlot)
+{
+    const ProfileSlot* px = Slot(uSlot);
+    return px && px->bName ? px->awcName : nullptr;
+}
+
+const Orvan_WChar* Dosk_LoadAndSave::GetProfileDescription(unsigned int uSlot)
+{
+    const ProfileSlot* px = Slot(uSlot);
+    return px && px->bDescription ? px->awcDescription : nullptr;
+}
+
+const Orvan_WChar* Dosk_LoadAndSave::GetProfileDateTimeText(unsigned int uSlot)
+{
+    const ProfileSlot* px = Slot(uSlot);
+    return px && px->bDate ? px->awcDate : nullptr;
+}
+
+void Dosk_LoadAndSave::ClearProfileSlot(unsigned int uSlot)
+{
+    if (ProfileSlot* px = Slot(uSlot))
+        *px = ProfileSlot{};
+}
+
+bool Dosk_LoadAndSave::ReadProfileSlot(const u8* pucImage, u32 uSize, unsigned int uSlot)
+{
+    if (!Slot(uSlot) || !LoadDataValidationFunction(pucImage, uSize, 0))
+        return false;
+    const char* pcBody = nullptr;
+    const char* pcEnd = nullptr;
+    const Orvan_Chunk_Header xChunk = ChunkAt(pucImage + FindProfileTail(pucImage, uSize), pcBody, pcEnd);
+    Orvan_Chunk_ChunkBuffer_Stream xStream(pcBody, pcEnd);
+    Header h = {};
+    if (!ReadHeader(xChunk, xStream, h))
+        return false;
+    KeepSlotTexts(h, uSlot);
     return true;
 }

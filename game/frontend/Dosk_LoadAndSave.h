@@ -67,13 +67,25 @@ public:
 
     // Longer names than the store holds are refused (the name stays).
     static bool SetLevelFileName(const char* pszName);
-    // What the save slot shows; nothing keeps them on this console.
-    static void SetProfileName(unsigned int, const Orvan_WChar*) {}
-    static void SetProfileDescription(unsigned int, const Orvan_WChar*) {}
-    static void SetProfileDateTime(unsigned int, const Orvan_Time&) {}
-    static const Orvan_WChar* GetProfileName(unsigned int) { return nullptr; }
-    static const Orvan_WChar* GetProfileDescription(unsigned int) { return nullptr; }
-    static const Orvan_WChar* GetProfileDateTimeText(unsigned int) { return nullptr; }
+    // What each profile slot shows of the save it holds: the profile's name,
+    // a description (the episode or hub and the share complete) and the
+    // date. A slot nothing was kept for answers null; slots beyond the five
+    // keep nothing. Texts are cut to SLOT_TEXT_LENGTH characters.
+    static constexpr u32 PROFILE_SLOTS = 5;
+    static constexpr u32 SLOT_TEXT_LENGTH = 64;
+    static void SetProfileName(unsigned int uSlot, const Orvan_WChar* pwszName);
+    static void SetProfileDescription(unsigned int uSlot, const Orvan_WChar* pwszDescription);
+    // The date as "YYYY-MM-DD hh:mm"; "--" for a record the clock left
+    // empty, so that a slot with a save never reads as empty.
+    static void SetProfileDateTime(unsigned int uSlot, const Orvan_Time& rxTime);
+    static const Orvan_WChar* GetProfileName(unsigned int uSlot);
+    static const Orvan_WChar* GetProfileDescription(unsigned int uSlot);
+    static const Orvan_WChar* GetProfileDateTimeText(unsigned int uSlot);
+    static void ClearProfileSlot(unsigned int uSlot);
+    // Keeps the texts of a save image's header for the slot, nothing else
+    // of the image applied; false (the slot left as it was) for an image
+    // that does not hold together.
+    static bool ReadProfileSlot(const u8* pucImage, u32 uSize, unsigned int uSlot);
 
     static Orvan_StaticSaveBlock* s_pxMainSaveBlock;
     static Orvan_StaticSaveBlock* s_pxMidLevelSaveBlock;

@@ -15,11 +15,6 @@
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 bool Dosk_Menus::s_bDevMode = true;
-const char* Dosk_Menus::s_apcEpFileNames[NUM_EPISODES] = {
-    DEFAULT_EP_FILE_NAMES[0],  DEFAULT_EP_FILE_NAMES[1],  DEFAULT_EP_FILE_NAMES[2],  DEFAULT_EP_FILE_NAMES[3],
-    DEFAULT_EP_FILE_NAMES[4],  DEFAULT_EP_FILE_NAMES[5],  DEFAULT_EP_FILE_NAMES[6],  DEFAULT_EP_FILE_NAMES[7],
-    DEFAULT_EP_FILE_NAMES[8],  DEFAULT_EP_FILE_NAMES[9],  DEFAULT_EP_FILE_NAMES[10], DEFAULT_EP_FILE_NAMES[11],
-    DEFAULT_EP_FILE_NAMES[12], DEFAULT_EP_FILE_NAMES[13], DEFAULT_EP_FILE_NAMES[14], DEFAULT_EP_FILE_NAMES[15]};
 bool Dosk_Menus::s_bIsBootSequence = true;
 bool Dosk_Menus::s_bPauseMenuOn = false;
 u32 Dosk_Menus::s_iControlMapIndexEnteringPause = 0;

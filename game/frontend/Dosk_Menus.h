@@ -6,6 +6,7 @@
 #include "engine/core/Orvan_List.h"
 #include "engine/core/Orvan_Types.h"
 #include "engine/core/Orvan_Vector.h"
+#include "game/core/Dosk_Episodes.h"
 
 struct Orvan_Message_GUIMenu_Notify;
 class Orvan_GUIMenu_Root;
@@ -598,14 +599,17 @@ public:
     static f32 s_fAudioMusicVolumeBackup;
     static f32 s_fAudioVoiceVolumeBackup;
 
-    // The plain level-file codes of the sixteen episodes (two digits, an
-    // underscore and capitals); unset codes match nothing.
-    static const char* s_apcEpFileNames[NUM_EPISODES];
-    // The game's own codes (episode 1's is also the one whose language files
-    // the start-up probes).
+    // The plain level-file codes of the sixteen episodes: the game's one
+    // table of episode codes.
+    static constexpr const char* (&s_apcEpFileNames)[NUM_EPISODES] = Dosk_Episodes::s_apcCodes;
+    // The game's own codes (tests that change a code put these back).
     static constexpr const char* DEFAULT_EP_FILE_NAMES[NUM_EPISODES] = {
-        "01_WAKE", "02_TOWN", "03_FAIR", "04_MALL", "05_WOOD", "06_ROCK", "07_DOCK", "08_FARM",
-        "09_CAVE", "10_MOON", "11_SHIP", "12_BANK", "13_SNOW", "14_CLUB", "15_ARK", "16_ENDS"};
+        Dosk_Episodes::NAMES[0].pszCode,  Dosk_Episodes::NAMES[1].pszCode,  Dosk_Episodes::NAMES[2].pszCode,
+        Dosk_Episodes::NAMES[3].pszCode,  Dosk_Episodes::NAMES[4].pszCode,  Dosk_Episodes::NAMES[5].pszCode,
+        Dosk_Episodes::NAMES[6].pszCode,  Dosk_Episodes::NAMES[7].pszCode,  Dosk_Episodes::NAMES[8].pszCode,
+        Dosk_Episodes::NAMES[9].pszCode,  Dosk_Episodes::NAMES[10].pszCode, Dosk_Episodes::NAMES[11].pszCode,
+        Dosk_Episodes::NAMES[12].pszCode, Dosk_Episodes::NAMES[13].pszCode, Dosk_Episodes::NAMES[14].pszCode,
+        Dosk_Episodes::NAMES[15].pszCode};
 
     // Menu state, bound to the console variables the pages read.
     static bool s_bIsBootSequence;

@@ -67,11 +67,7 @@ bool IsVariantEpisode(unsigned int uEpisode)
     return false;
 }
 
-const char* PlainCode(unsigned int uEpisode)
-{
-    const char* psz = uEpisode < M::NUM_EPISODES ? M::s_apcEpFileNames[uEpisode] : nullptr;
-    return psz ? psz : "";
-}
+const char* PlainCode(unsigned int uEpisode) { return Dosk_Episodes::GetCode(uEpisode); }
 
 bool Contains(const char* pszText, const char* pszPart) { return pszPart[0] && std::strstr(pszText, pszPart); }
 

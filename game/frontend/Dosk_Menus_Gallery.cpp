@@ -10,7 +10,9 @@
 #include "engine/gui/Orvan_GUIMenu_Menu_Page.h"
 #include "engine/gui/Orvan_GUIMenu_System.h"
 #include "game/core/Dosk_Settings.h"
+#include "game/core/Dosk_Episodes.h"
 #include "game/cutscene/Dosk_FMV.h"
+#include "game/frontend/Dosk_Episode_Descriptions.h"
 #include "game/frontend/Dosk_Character_HUD.h"
 #include "game/frontend/Dosk_Menus.h"
 #include "game/frontend/Dosk_Menus_Registry.h"
@@ -387,12 +389,10 @@ u32 PlaceKey(i8 iPlace)
     case PLACE_GLOBAL: return Orvan_GetHashID("DOSK_GLOBAL");
     default: break;
     }
-    const char* pszCode = iPlace >= 1 && iPlace <= static_cast<i8>(M::NUM_EPISODES) ? M::s_apcEpFileNames[iPlace - 1] : nullptr;
-    if (!pszCode || !pszCode[0])
+    if (iPlace < 1 || !Dosk_Episodes::GetCode(static_cast<u32>(iPlace - 1))[0])
         return 0;
-    const char* pszUnderscore = std::strchr(pszCode, '_');
     char acKey[64];
-    std::snprintf(acKey, sizeof(acKey), "MENU_EPISODE_NAME_%s", pszUnderscore ? pszUnderscore + 1 : pszCode);
+    Dosk_Episode_Descriptions::GetEpisodeTitleKey(static_cast<u32>(iPlace - 1), acKey, sizeof(acKey));
     return Orvan_GetHashID(acKey);
 }
 
@@ -560,12 +560,6 @@ template <u32 N> struct TrophyTable
     u32 auDescriptions[N];
 };
 
-// Episode title words of the description keys, by episode index.
-constexpr const char* EPISODE_TITLES[M::NUM_EPISODES] = {
-    "FARM", "TOWN", "SUBMARINE", "FACTORY", "MUSEUM", "ZOO", "CASTLE", "LAB",
-    "BAY", "CITY", "FOREST", "MINE", "DAM", "MOTEL", "ARCADE", "FINALE",
-};
-
 template <class HUD, u32 N> TrophyTable<N> MakeTrophies(const char* pszCharacter)
 {
     TrophyTable<N> x{};
@@ -579,7 +573,7 @@ template <class HUD, u32 N> TrophyTable<N> MakeTrophies(const char* pszCharacter
         const i32 iEpisode = HUD::s_axCollectibles[t].iEpisode;
         char acKey[96];
         std::snprintf(acKey, sizeof(acKey), "FE_Trophy_%s_%s_XEN", pszCharacter,
-                      iEpisode >= 0 && iEpisode < static_cast<i32>(M::NUM_EPISODES) ? EPISODE_TITLES[iEpisode] : "");
+                      iEpisode >= 0 ? Dosk_Episodes::GetTitle(static_cast<u32>(iEpisode)) : "");
         x.auDescriptions[t] = Orvan_GetHashID(acKey);
     }
     return x;
@@ -711,13 +705,10 @@ M::Dosk_Trophy_Info Dosk_Menus::g_axTrophyInfo[TROPHY_CHARACTERS] = {
 
 namespace
 {
-// Movie names: the episode's level code and a number.
-constexpr const char* MOVIE_FILES[M::NUM_MOVIES] = {
-    "01_FAR_01", "01_FAR_02", "02_TOW_01", "02_TOW_02", "02_TOW_03", "03_SUB_01", "03_SUB_02", "04_FAC_01",
-    "04_FAC_02", "05_MUS_01", "05_MUS_02", "05_MUS_03", "06_ZOO_01", "06_ZOO_02", "06_ZOO_03", "07_CAS_01",
-    "07_CAS_02", "08_LAB_01", "08_LAB_02", "09_BAY_01", "09_BAY_02", "10_CIT_01", "10_CIT_02", "10_CIT_03",
-    "11_FOR_01", "11_FOR_02", "12_MIN_01", "12_MIN_02", "13_DAM_01", "13_DAM_02", "14_MOT_01", "14_MOT_01c",
-    "15_ARC_01", "15_ARC_02", "15_ARC_03", "16_FIN_01", "16_FIN_02",
+// Movie names: the episode's level code, "_" and these numbers.
+constexpr const char* MOVIE_NUMBERS[M::NUM_MOVIES] = {
+    "01", "02", "01", "02", "03", "01", "02", "01", "02", "01", "02", "03", "01", "02", "03", "01", "02", "01", "02",
+    "01", "02", "01", "02", "03", "01", "02", "01", "02", "01", "02", "01", "01c", "01", "02", "03", "01", "02",
 };
 // The number n of each row's title key "MENU_MOVIE_<n>" and its episode.
 constexpr u8 MOVIE_KEYS[M::NUM_MOVIES][2] = {
@@ -733,12 +724,15 @@ M::Dosk_Movie_Item Dosk_Menus::g_axMoviesList[NUM_MOVIES] = {};
 namespace
 {
 // The movie table's keys are name hashes, made once at start-up.
+char g_aacMovieFiles[M::NUM_MOVIES][16];
 const bool g_bMoviesListMade = [] {
     for (u32 i = 0; i < M::NUM_MOVIES; ++i)
     {
+        std::snprintf(g_aacMovieFiles[i], sizeof(g_aacMovieFiles[i]), "%s_%s",
+                      Dosk_Episodes::GetCode(MOVIE_KEYS[i][1] - 1u), MOVIE_NUMBERS[i]);
         char acKey[32];
         std::snprintf(acKey, sizeof(acKey), "MENU_MOVIE_%u", static_cast<unsigned int>(MOVIE_KEYS[i][0]));
-        M::g_axMoviesList[i] = {MOVIE_FIRST_ELEMENT + i, nullptr, Orvan_GetHashID(acKey), 0.0f, 0.0f, MOVIE_FILES[i],
+        M::g_axMoviesList[i] = {MOVIE_FIRST_ELEMENT + i, nullptr, Orvan_GetHashID(acKey), 0.0f, 0.0f, g_aacMovieFiles[i],
                                 MOVIE_KEYS[i][1]};
     }
     return true;

@@ -14,7 +14,7 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 u32 Dosk_PlayerProfileLoadAndSave::s_eResult = 0;
 u32 Dosk_PlayerProfileLoadAndSave::s_bLoadSaveOperationState = 0;
 i32 Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex = -1;
-u32 Dosk_PlayerProfileLoadAndSave::s_uReadingProfileNumber = 0;
+u32 Dosk_PlayerProfileLoadAndSave::s_uReadingProfileNumber = Dosk_PlayerProfileLoadAndSave::NO_SLOT;
 
 void Dosk_PlayerProfileLoadAndSave::Initialise() { Dosk_Wii_LoadAndSave::Initialise(); }
 
@@ -32,6 +32,12 @@ void Dosk_PlayerProfileLoadAndSave::Load(Orvan_StaticSaveBlock& rxBlock)
     s_bLoadSaveOperationState = OPERATION_LOAD;
     Dosk_Wii_LoadAndSave::BeginLoad(rxBlock);
     s_eResult = RESULT_IN_PROGRESS;
+}
+
+void Dosk_PlayerProfileLoadAndSave::GetDirectory(Orvan_StaticSaveBlock&)
+{
+    s_bLoadSaveOperationState = OPERATION_DIRECTORY;
+    Dosk_Wii_LoadAndSave::ReadDirectory();
 }
 
 void Dosk_PlayerProfileLoadAndSave::ManualSave(Orvan_StaticSaveBlock& rxBlock)

@@ -40,7 +40,8 @@ public:
     static void ManualSave(Orvan_StaticSaveBlock& rxBlock);
     static void Autosave(Orvan_StaticSaveBlock& rxBlock);
     static void Load(Orvan_StaticSaveBlock& rxBlock);
-    static void GetDirectory(Orvan_StaticSaveBlock&) { s_bLoadSaveOperationState = OPERATION_DIRECTORY; }
+    // Reads what each slot holds into the slots' texts.
+    static void GetDirectory(Orvan_StaticSaveBlock& rxBlock);
     static void Delete() { s_bLoadSaveOperationState = OPERATION_DELETE; }
     // Each frame: ends the operation when the console half has finished.
     static void Update();
@@ -51,6 +52,9 @@ public:
     static u32 s_bLoadSaveOperationState;
     // The profile slot in use: 0 once a profile is loaded or saved, -1 none.
     static i32 s_iProfileSlotIndex;
+    // The slot whose texts a save header being read fills; NO_SLOT while
+    // the header read is none of a slot's (continuing the game in memory).
+    static constexpr u32 NO_SLOT = 0xFFFFFFFFu;
     static u32 s_uReadingProfileNumber;
 
 private:

@@ -5,12 +5,15 @@
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Timers.h"
+#include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Font_System.h"
 #include "game/actors/Dosk_ServerEntity_Player.h"
 #include "game/core/Dosk_Game_Core.h"
 #include "game/core/Dosk_Settings.h"
+#include "game/npc/Dosk_ServerActor_NPC.h"
 #include "game/objects/Dosk_ServerEntity_InteractionTrigger.h"
 
+#include <cmath>
 #include <cstring>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -67,6 +70,18 @@ void Dosk_Score_System::Initialise()
     const char* pszLevel = Dosk_Settings::s_acLevelName;
     const char* pcDot = std::strchr(pszLevel, '.');
     s_bIsQuickDraw = pszLevel[0] && pszLevel[0] != '.' && pcDot && (pcDot[-1] == 'd' || pcDot[-1] == 'D');
+    // The characters the numbers fly from, by their blueprints; the last
+    // found wins.
+    Dosk_ServerActor_NPC::s_xList.ForEach([](Dosk_ServerActor_NPC* pxNPC) {
+        if (pxNPC->IsDestroyed())
+            return;
+        const u32 uBlueprint = pxNPC->GetBlueprintHash();
+        if (uBlueprint == SOURCE_BLUEPRINT_PLAYER_1)
+            s_auSourceGUID[0] = pxNPC->GetGUID();
+        for (u32 uHash : SOURCE_BLUEPRINTS_PLAYER_2)
+            if (uBlueprint == uHash)
+                s_auSourceGUID[1] = pxNPC->GetGUID();
+    });
 }
 
 void Dosk_Score_System::Shutdown()
@@ -199,6 +214,25 @@ void Dosk_Score_System::ShowNumber(int iPoints, unsigned int uGUID)
     {
         e.fStartX = QUICK_DRAW_X;
         e.fStartY = QUICK_DRAW_Y[bSecond ? 1 : 0];
+    }
+    // From the character on screen when there is one: above its feet and,
+    // unless in quick draw, a step ahead of it.
+    const u32 uSource = s_auSourceGUID[bSecond ? 1 : 0];
+    const Dosk_ServerActor_NPC* pxSource = uSource != 999 ? Dosk_ServerActor_NPC::s_xList.FindLive(uSource) : nullptr;
+    if (!pxSource || Orvan_Camera::s_pxCurrentCamera == nullptr)
+        return;
+    Orvan_Vector_3 xAt = pxSource->GetPosition();
+    xAt.y -= 1.1f;
+    if (!s_bIsQuickDraw)
+    {
+        const Orvan_Matrix_3x3& R = pxSource->GetOrientation();
+        xAt = xAt + Orvan_Vector_3(R[2], R[5], R[8]);
+    }
+    Orvan_Camera::ProjectWorldCoordsToScreenSpace(xAt, false);
+    if (std::isfinite(xAt.x) && std::isfinite(xAt.y))
+    {
+        e.fStartX = xAt.x;
+        e.fStartY = xAt.y;
     }
 }
 

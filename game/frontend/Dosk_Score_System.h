@@ -25,6 +25,9 @@ public:
     static constexpr u32 BAND_TRIGGERS[5] = {91, 89, 87, 88, 90};
     static constexpr u32 GAS_VAR_PLAYER_1 = 0x1D82F661;
     static constexpr u32 GAS_VAR_PLAYER_2 = 0x1D910DE2;
+    // Blueprints of the characters the players' numbers fly from.
+    static constexpr u32 SOURCE_BLUEPRINT_PLAYER_1 = 0x65ECCE87;
+    static constexpr u32 SOURCE_BLUEPRINTS_PLAYER_2[3] = {0x4CAD0C1B, 0x65884B02, 0x6AB0FD73};
 
     // The two band variables.
     static void AddConsoleVars();

@@ -2,6 +2,8 @@
 
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/gui/Orvan_GUIMenu_Element.h"
+#include "engine/gui/Orvan_GUIMenu_System.h"
 
 #include <cmath>
 
@@ -19,8 +21,17 @@ const Orvan_Vector_2 s_axFullSizes[Dosk_ThoughtBubble::BUBBLES] = {{10.0f, 10.0f
 
 f32 Length(f32 x, f32 y) { return std::sqrt(x * x + y * y); }
 
-// Until the GUI's elements exist, placing one does nothing.
-void PlaceElement(u32, const Orvan_Vector_2&, const Orvan_Vector_2&) {}
+// Moves and sizes an element of the thought-bubble page; an ID that no
+// element has (or 0) places nothing.
+void PlaceElement(u32 uID, const Orvan_Vector_2& xPosition, const Orvan_Vector_2& xSize)
+{
+    Orvan_GUIMenu_Root* px = uID != 0 ? Orvan_GUIMenu_System::FindRootObjectByID(uID) : nullptr;
+    if (!px)
+        return;
+    px->SetLocalPos(xPosition.x, xPosition.y, 0.0f);
+    if (auto* pxElement = dynamic_cast<Orvan_GUIMenu_Element_Base*>(px))
+        pxElement->SetDims(xSize.x, xSize.y);
+}
 } // namespace
 
 Dosk_ThoughtBubble::Dosk_ThoughtBubble()
@@ -191,7 +202,7 @@ void Dosk_ThoughtBubble::Render(unsigned int uPlayerGUID) const
     Orvan_Vector_2 xSize, xPosition;
     FitPicture(s_xThoughtBubble_Image_Sizes[iPicture], m_eState == STATE_SHOWN ? rxLast.xFullSize : rxLast.xSize,
                rxLast.xPosition, xSize, xPosition);
-    PlaceElement(0, xPosition, xSize);
+    PlaceElement(IMAGE_IDS[uSlot][iPicture], xPosition, xSize);
 }
 
 void Dosk_ThoughtBubble::SetupStatics()
@@ -205,7 +216,14 @@ void Dosk_ThoughtBubble::SetupStatics()
 
 void Dosk_ThoughtBubble::InitialiseImageDimensions()
 {
-    for (Orvan_Vector_2& x : s_xThoughtBubble_Image_Sizes)
-        x = {0.0f, 0.0f};
+    if (s_bImageDimensionsSet)
+        return;
+    for (u32 i = 0; i < PICTURES; ++i)
+    {
+        Orvan_GUIMenu_Root* px = IMAGE_IDS[0][i] != 0 ? Orvan_GUIMenu_System::FindRootObjectByID(IMAGE_IDS[0][i]) : nullptr;
+        const auto* pxElement = dynamic_cast<const Orvan_GUIMenu_Element_Base*>(px);
+        s_xThoughtBubble_Image_Sizes[i] = pxElement ? Orvan_Vector_2(pxElement->GetDims().fWidth, pxElement->GetDims().fHeight)
+                                                    : Orvan_Vector_2(0.0f, 0.0f);
+    }
     s_bImageDimensionsSet = true;
 }

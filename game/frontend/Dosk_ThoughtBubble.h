@@ -36,6 +36,12 @@ public:
     static constexpr u32 PAGE_IDS[2] = {0x40214217, 0xBCD91C69};
     static constexpr u32 BUBBLE_IDS[2][BUBBLES] = {{0x0D914E95, 0x0D914E96, 0x0D914E97},
                                                    {0xB894F083, 0xB894F084, 0xB894F085}};
+    // The picture elements by picture index; picture 0 has none.
+    static constexpr u32 IMAGE_IDS[2][PICTURES] = {
+        {0, 0x6B95DAC5, 0x7D1CC8B1, 0xFF367B0D, 0x99ABB9E8, 0xA24A1046, 0x50526EB2, 0x3BC70EB7, 0xE4816F0F, 0xA2483FE8,
+         0x4705A46F, 0x9CF48CE7, 0xEFA8A281, 0x71F0E757, 0x7213F625, 0x07DBC20C, 0xD0A6B80F, 0xC30BF42D, 0xC304FB7A},
+        {0, 0x17C2D117, 0x98D5B803, 0xD8A84EFB, 0x731D8DD6, 0xF712BA18, 0x29C442A0, 0x80139F25, 0x394A18E1, 0xF710E9BA,
+         0xF3329AC1, 0xE1411D55, 0x9BD598D3, 0x8DA9D6A9, 0x8825ED93, 0xB2DF63FA, 0x2C0BB2FD, 0xCCE764FF, 0xCCE06C4C}};
 
     Dosk_ThoughtBubble();
 
@@ -58,8 +64,8 @@ public:
                            Orvan_Vector_2& rxSize, Orvan_Vector_2& rxPosition);
     // The console variables the page reads.
     static void SetupStatics();
-    // The pictures' natural sizes, from the page's elements; until pages
-    // exist every picture is (0, 0).
+    // The pictures' natural sizes, read once from the first player's
+    // picture elements; (0, 0) for a picture without its element.
     static void InitialiseImageDimensions();
 
     static int s_iBubbleTextureIndices[2];

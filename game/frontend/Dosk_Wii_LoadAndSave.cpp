@@ -6,11 +6,17 @@
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/files/Orvan_HashedLocalisedText.h"
 #include "engine/files/Orvan_SaveBlock.h"
+#include "engine/gui/Orvan_GUIMenu_Element_Text.h"
+#include "engine/gui/Orvan_GUIMenu_Menu_Page.h"
 #include "engine/gui/Orvan_GUIMenu_System.h"
+#include "engine/input/Orvan_Input.h"
+#include "engine/platform/Orvan_GX.h"
+#include "engine/platform/Orvan_Wii_Controller.h"
 #include "engine/platform/Orvan_Wii_NAND.h"
 #include "game/core/Dosk_Settings.h"
 #include "game/frontend/Dosk_LoadAndSave.h"
 #include "game/frontend/Dosk_Menus.h"
+#include "game/frontend/Dosk_PlayerProfile.h"
 #include "game/frontend/Dosk_PlayerProfileLoadAndSave.h"
 
 #include <algorithm>
@@ -23,6 +29,7 @@ char Dosk_Wii_LoadAndSave::s_aacSaveFilenames[SLOTS][FILE_NAME_SIZE] = {};
 bool Dosk_Wii_LoadAndSave::s_abSaveExists[SLOTS] = {};
 u32 Dosk_Wii_LoadAndSave::s_uProfileIndex = 0;
 Orvan_StaticSaveBlock* Dosk_Wii_LoadAndSave::s_pxLoadBlock = nullptr;
+u32 Dosk_Wii_LoadAndSave::s_uCallingMenu = 0;
 bool Dosk_Wii_LoadAndSave::s_bNANDBusy = false;
 bool Dosk_Wii_LoadAndSave::s_bNANDError = false;
 bool Dosk_Wii_LoadAndSave::s_bCreatedBanner = false;
@@ -48,6 +55,7 @@ using PLS = Dosk_PlayerProfileLoadAndSave;
 using CC = Orvan_CommandConsole;
 const char* const BANNER_FILE = "banner.bin";
 const char* const PLACEHOLDER = "empty";
+constexpr u32 UNLOCK_KEY = Orvan_Wii_Controller::KEY_2;
 
 // Prints the help text when asked for it.
 bool Help(bool bHelp, const char* pszText)
@@ -126,6 +134,7 @@ void Dosk_Wii_LoadAndSave::Initialise()
     CC::AddCmd(u"Menu.Wii.CheckExisting", ConsoleCmd_CheckExisting, R, 0);
     CC::AddCmd(u"Menu.Wii.CheckNAND", ConsoleCmd_CheckNAND, R, 0);
     CC::AddCmd(u"Menu.Wii.DeleteFiles", ConsoleCmd_DeleteFiles, R, 0);
+    CC::AddCmd(u"Menu.Wii.ReturnToWiiMenu", ConsoleCmd_ReturnToWiiMenu, R, 0);
     CC::AddVar(u"Menu.Wii.NANDBusy", &s_bNANDBusy, R, 0);
     CC::AddVar(u"Menu.Wii.NANDError", &s_bNANDError, R, 0);
     CC::AddVar(u"Menu.Wii.CreatedBanner", &s_bCreatedBanner, R, 0);
@@ -188,6 +197,7 @@ void Dosk_Wii_LoadAndSave::WriteFinished(bool bCommitted)
     s_acReplacedName[0] = 0;
     std::memcpy(s_aacSaveFilenames[s_uSavingSlot], s_acSavingName, FILE_NAME_SIZE);
     s_abSaveExists[s_uSavingSlot] = true;
+    Dosk_LoadAndSave::ReadProfileSlot(s_xImage.data(), static_cast<u32>(s_xImage.size()), s_uSavingSlot);
 }
 
 void Dosk_Wii_LoadAndSave::MakeSaveFileName(const Orvan_WChar* pwszName, u32 uSlot, char (&acName)[FILE_NAME_SIZE])
@@ -203,6 +213,11 @@ void Dosk_Wii_LoadAndSave::BeginAutoSave(const Orvan_StaticSaveBlock& rxBlock)
     const Orvan_Wii_NAND::ORVAN_WII_NAND_STATE eState = Orvan_Wii_NAND::GetState();
     const bool bBusy = s_eWriting != WRITING_NONE || eState == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_READING ||
                        eState == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_WRITING;
+    // The page to give the focus back to when the pages finish the save (a
+    // save asked for while one is shown keeps the page that asked first).
+    const u32 uFocused = Orvan_GUIMenu_System::GetFocusedMenuByID();
+    if (Dosk_Menus::s_bSaveAllowed && uFocused != PAGE_SAVING)
+        s_uCallingMenu = uFocused;
     std::vector<u8>& rxImage = bBusy ? s_xWaitingImage : s_xImage;
     rxImage.assign(IMAGE_SIZE, 0);
     if (rxBlock.GetStart())
@@ -252,6 +267,8 @@ void Dosk_Wii_LoadAndSave::BeginStartup(Orvan_StaticSaveBlock& rxBlock)
     PLS::s_iProfileSlotIndex = -1;
     OpenPage(PAGE_STARTUP, true, true);
     OpenPage(PAGE_STARTUP_BESIDE, false, false);
+    Dosk_Menus::s_eTitleType = 0;
+    Dosk_Menus::s_eCalloutType = 0;
     s_bFinished = false;
 }
 
@@ -298,6 +315,61 @@ void Dosk_Wii_LoadAndSave::ScanSlots()
         std::memcpy(s_aacSaveFilenames[iSlot], pszName, std::strlen(pszName) + 1);
         s_abSaveExists[iSlot] = bSave;
     }
+    for (u32 uSlot = 0; uSlot < SLOTS; ++uSlot)
+        if (!s_abSaveExists[uSlot])
+            Dosk_LoadAndSave::ClearProfileSlot(uSlot);
+}
+
+void Dosk_Wii_LoadAndSave::ReadDirectory()
+{
+    ScanSlots();
+    const Orvan_Wii_NAND::ORVAN_WII_NAND_STATE eState = Orvan_Wii_NAND::GetState();
+    if (s_eWriting != WRITING_NONE || eState == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_READING ||
+        eState == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_WRITING)
+        return;
+    std::vector<u8> xImage;
+    for (u32 uSlot = 0; uSlot < SLOTS; ++uSlot)
+    {
+        if (!s_abSaveExists[uSlot])
+            continue;
+        const char* pszFile = s_aacSaveFilenames[uSlot];
+        xImage.assign(IMAGE_SIZE, 0);
+        if (Orvan_Wii_NAND::GetFileSize(pszFile) == static_cast<int>(IMAGE_SIZE) &&
+            Orvan_Wii_NAND::ReadFile(pszFile, xImage.data(), IMAGE_SIZE, false) &&
+            Dosk_LoadAndSave::ReadProfileSlot(xImage.data(), IMAGE_SIZE, uSlot))
+            continue;
+        // A save that cannot be read is still there: its slot is not offered
+        // as an empty one.
+        Orvan_WChar awcName[FILE_NAME_SIZE] = {};
+        for (u32 i = 0; pszFile[i] && pszFile[i] != '.'; ++i)
+            awcName[i] = static_cast<Orvan_WChar>(static_cast<u8>(pszFile[i]));
+        Dosk_LoadAndSave::ClearProfileSlot(uSlot);
+        Dosk_LoadAndSave::SetProfileName(uSlot, awcName);
+        Dosk_LoadAndSave::SetProfileDateTime(uSlot, Orvan_Time{});
+    }
+}
+
+void Dosk_Wii_LoadAndSave::ShowSlotTexts()
+{
+    const u32 uPage = Orvan_GUIMenu_System::IsMenuPageHashActive(PAGE_BACK_LIST) ? PAGE_BACK_LIST : PAGE_LOAD_LIST;
+    Orvan_GUIMenu_Menu_Page* pxPage = Orvan_GUIMenu_System::GetMenuPageByID(uPage);
+    if (!pxPage)
+        return;
+    for (u32 uSlot = 0; uSlot < SLOTS; ++uSlot)
+    {
+        char acItem[16];
+        std::snprintf(acItem, sizeof(acItem), "slot_text_%u", uSlot + 1);
+        Orvan_GUIMenu_Root* pxItem = pxPage->FindContainerObject(Orvan_GetHashID(acItem));
+        if (!pxItem || pxItem->GetType() != Orvan_GUIMenu_Root::TYPE_ELEMENT_TEXT)
+            continue;
+        // A placeholder's name is no profile's: its slot shows no name.
+        Orvan_WChar awcName[FILE_NAME_SIZE] = {};
+        const char* pszFile = s_aacSaveFilenames[uSlot];
+        const size_t uLength = s_abSaveExists[uSlot] ? std::strlen(pszFile) : 0;
+        for (size_t i = 0; i + 2 < uLength; ++i)
+            awcName[i] = static_cast<Orvan_WChar>(static_cast<u8>(pszFile[i]));
+        static_cast<Orvan_GUIMenu_Element_Text*>(pxItem)->SetText(awcName);
+    }
 }
 
 bool Dosk_Wii_LoadAndSave::ConsoleCmd_ChooseNewGame(bool bHelp)
@@ -311,6 +383,9 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_NewGame(unsigned int uSlot, bool, bool bHe
 {
     if (Help(bHelp, "Creates a new game at this profile slot") || uSlot >= SLOTS)
         return true;
+    // The remote's 2 button held while a new game is chosen opens the whole game.
+    if (Orvan_Input::IsKeyPressed(0, UNLOCK_KEY))
+        Dosk_Settings::GetPlayerProfile(0)->UnlockAll();
     PLS::s_iProfileSlotIndex = -1;
     s_uProfileIndex = uSlot;
     if (!s_abSaveExists[uSlot])
@@ -427,7 +502,10 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_LoadSuccess(bool bHelp)
         s_pxLoadBlock->Clear(false);
         s_pxLoadBlock->AddData(s_xReadImage.data(), static_cast<int>(IMAGE_SIZE));
     }
-    if (!bRead || !Dosk_LoadAndSave::GameLoadedCallback(*s_pxLoadBlock))
+    PLS::s_uReadingProfileNumber = s_uProfileIndex;
+    const bool bLoaded = bRead && Dosk_LoadAndSave::GameLoadedCallback(*s_pxLoadBlock);
+    PLS::s_uReadingProfileNumber = PLS::NO_SLOT;
+    if (!bLoaded)
     {
         CC::Printf("Save: the save read back is damaged; nothing was loaded");
         if (bRead)
@@ -459,6 +537,11 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_Finish(bool bHelp)
 {
     if (Help(bHelp, "Sets the focus back to the menu which called the load/save"))
         return true;
+    if (s_uCallingMenu)
+    {
+        Orvan_GUIMenu_System::SetFocusedMenuByID(s_uCallingMenu);
+        s_uCallingMenu = 0;
+    }
     PLS::s_bLoadSaveOperationState = PLS::OPERATION_NONE;
     s_bFinished = true;
     Dosk_Menus::SyncOptionSettings();
@@ -467,8 +550,10 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_Finish(bool bHelp)
 
 bool Dosk_Wii_LoadAndSave::ConsoleCmd_CheckExisting(bool bHelp)
 {
-    if (!Help(bHelp, "Checks for existing savegames"))
-        ScanSlots();
+    if (Help(bHelp, "Checks for existing savegames"))
+        return true;
+    ReadDirectory();
+    ShowSlotTexts();
     return true;
 }
 
@@ -508,8 +593,16 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_DeleteFiles(bool bHelp)
             Orvan_Wii_NAND::DeleteFile(s_aacSaveFilenames[uSlot]);
         s_aacSaveFilenames[uSlot][0] = 0;
         s_abSaveExists[uSlot] = false;
+        Dosk_LoadAndSave::ClearProfileSlot(uSlot);
     }
     Orvan_Wii_NAND::DeleteFile(BANNER_FILE);
     Dosk_Menus::s_bSaveAllowed = true;
+    return true;
+}
+
+bool Dosk_Wii_LoadAndSave::ConsoleCmd_ReturnToWiiMenu(bool bHelp)
+{
+    if (!Help(bHelp, "Returns to the Wii Menu"))
+        Orvan_GX::ReturnToMenu();
     return true;
 }

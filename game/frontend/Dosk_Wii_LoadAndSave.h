@@ -60,6 +60,11 @@ public:
     // saves by the digit after their last '.'; other names are skipped, and
     // a second file for a slot is left alone (a save beats a placeholder).
     static void ScanSlots();
+    // Scans the slots and keeps what each save's header says for the
+    // profile slot of the same number (a save whose header cannot be read
+    // still shows as taken, by its file name); the headers are left as they
+    // were while the NAND is busy.
+    static void ReadDirectory();
 
     // The Menu.Wii commands.
     static bool ConsoleCmd_ChooseNewGame(bool bHelp);
@@ -75,11 +80,14 @@ public:
     static bool ConsoleCmd_CheckExisting(bool bHelp);
     static bool ConsoleCmd_CheckNAND(bool bHelp);
     static bool ConsoleCmd_DeleteFiles(bool bHelp);
+    static bool ConsoleCmd_ReturnToWiiMenu(bool bHelp);
 
     static char s_aacSaveFilenames[SLOTS][FILE_NAME_SIZE];
     static bool s_abSaveExists[SLOTS];
     static u32 s_uProfileIndex;
     static Orvan_StaticSaveBlock* s_pxLoadBlock;
+    // The page that had the focus when a save began; Finish gives it back.
+    static u32 s_uCallingMenu;
     static bool s_bNANDBusy;
     static bool s_bNANDError;
     static bool s_bCreatedBanner;
@@ -97,6 +105,9 @@ private:
         READING_SAVE,
     };
     static void StartSave();
+    // The slot's save file name without its "." and slot digit, on the
+    // slot list's "slot_text_1".."slot_text_3".
+    static void ShowSlotTexts();
     static void WriteFinished(bool bCommitted);
 
     // The image being saved (taken when the save began), the one waiting

@@ -1,6 +1,7 @@
 #include "game/npc/Dosk_ClientActor_Buddy.h"
 
 #include "engine/animation/Orvan_Animation.h"
+#include "engine/animation/Orvan_AnimationAttachment.h"
 #include "engine/animation/Orvan_AnimationBlend.h"
 #include "engine/animation/Orvan_AnimationController.h"
 #include "engine/animation/Orvan_Hierarchy_Skin.h"
@@ -373,6 +374,22 @@ Dosk_ClientActor_BuddyTrune::~Dosk_ClientActor_BuddyTrune()
 void Dosk_ClientActor_BuddyTrune::Update()
 {
     Dosk_ClientEntity_Actor::Update();
+    if (m_pxBabyModel == nullptr)
+    {
+        m_pxBabyModel = Dosk_OnModelAnimation_System::TruneAttachWibb(GetAnimation());
+        if (m_pxBabyModel != nullptr)
+        {
+            Orvan_AnimationBlend* pxBlend = new (std::nothrow) Orvan_AnimationBlend_AnimatedTween(0.2f, false);
+            Orvan_AnimationController_Animation* pxController =
+                pxBlend != nullptr ? m_pxBabyModel->CreateControllerAnimation(ANIM_BABY, BABY_PLAY_FLAGS, BABY_LAYER,
+                                                                              ANIM_BABY, pxBlend, nullptr)
+                                   : nullptr;
+            if (pxController != nullptr)
+                pxController->ChangeState(Orvan_AnimationController_Animation::STATE_PLAYING);
+            else
+                delete pxBlend;
+        }
+    }
     if (m_aiHairEffects[0] == -1 && GetAnimation() != nullptr)
         CreateHairAndNecklacePFX();
 }
@@ -382,6 +399,17 @@ void Dosk_ClientActor_BuddyTrune::InitOnModelAnim()
     Dosk_ClientEntity_Actor::InitOnModelAnim();
     Dosk_OnModelAnimation_System::AttachEyelashes(GetAnimation(), SKIN_EYELASHES,
                                                   Dosk_OnModelAnimation_System::ID_EYELASHES);
+}
+
+void Dosk_ClientActor_BuddyTrune::UpdateOnModelAnim()
+{
+    Dosk_ClientEntity_Actor::UpdateOnModelAnim();
+    const Orvan_AnimationAttachment* pxCopied =
+        m_pxOnModelAnimation != nullptr ? m_pxOnModelAnimation->GetAttachmentByID(Dosk_OnModelAnimation_System::ID_WIBB)
+                                        : nullptr;
+    if (pxCopied != nullptr)
+        Dosk_OnModelAnimation_System::UpdateOnModelAnim(m_pxBabyModel, 0, pxCopied->GetAttachedAnimation(),
+                                                        Dosk_OnModelAnimation_System::ID_WIBB_HAIR, nullptr);
 }
 
 void Dosk_ClientActor_BuddyTrune::OnVisibilityChanged()

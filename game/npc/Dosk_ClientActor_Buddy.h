@@ -136,6 +136,10 @@ public:
     // The low byte of the hair sparkles' outline word, under the model's line id.
     static constexpr u32 LINE_WORD_LOW = 0x5D;
     static constexpr int ATTACH_NECKLACE = 50019;
+    // The baby's loop on the buddy's arm.
+    static constexpr u32 ANIM_BABY = 0x63AF3186;
+    static constexpr u32 BABY_PLAY_FLAGS = 0x10009;
+    static constexpr u32 BABY_LAYER = 16;
     static const Orvan_Vector_3 axTRUNE_HAIR1_PFX_POSITIONS[2];
     static const Orvan_Vector_3 axTRUNE_HAIR2_PFX_POSITIONS[3];
     static const Orvan_Vector_3 axTRUNE_HAIR3_PFX_POSITIONS[1];
@@ -145,21 +149,28 @@ public:
     Dosk_ClientActor_BuddyTrune();
     ~Dosk_ClientActor_BuddyTrune() override;
     bool IsBuddy(bool bOnlyBuddyClass) const override { return bOnlyBuddyClass || Dosk_ClientEntity_Actor::IsBuddy(false); }
+    // Also puts the baby on her arm whenever she has a model and no baby.
     void Update() override;
     // Hiding the character hides its sparkles.
     void OnVisibilityChanged() override;
     // The face animation, then her eyelashes.
     void InitOnModelAnim() override;
+    // The face animation, then the baby's head and hair, whose view copy is
+    // the one the face's view copy carries.
+    void UpdateOnModelAnim() override;
     // The three hair sparkles, then the necklace or (with the hairband skin)
     // the hairband.
     void CreateHairAndNecklacePFX();
 
     int GetHairEffect(u32 i) const { return i < 3 ? m_aiHairEffects[i] : -1; }
     int GetNecklaceEffect() const { return m_iNecklaceEffect; }
+    const Orvan_Animation* GetBabyModel() const { return m_pxBabyModel; }
 
     static Orvan_Hashed_List<Dosk_ClientActor_BuddyTrune> s_xList;
 
 private:
+    // Linked to the model, which owns it.
+    Orvan_Animation* m_pxBabyModel = nullptr;
     int m_aiHairEffects[3] = {-1, -1, -1};
     int m_iNecklaceEffect = -1;
 };

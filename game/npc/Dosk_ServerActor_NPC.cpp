@@ -311,6 +311,7 @@ void Dosk_ServerActor_NPC::SyncToPlayer()
         return;
     m_uActorFlags = pxPlayer->m_uActorFlags;
     SetHealth(pxPlayer->GetHealth());
+    m_fPower = pxPlayer->GetPower();
     m_xRespawnPosition = pxPlayer->m_xRespawnPosition;
     m_fRespawnHeading = pxPlayer->m_fRespawnHeading;
     m_bRespawnLocationStored = pxPlayer->m_bRespawnLocationStored;

@@ -2,6 +2,8 @@
 // and Yela's server half that channels it: records, the start and its
 // second of waiting, steering, the pick-up and drop rules, snapping, and
 // the two halves' messages.
+#include "engine/animation/Orvan_Animation.h"
+#include "engine/animation/Orvan_AnimationController.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/entity/Orvan_Network.h"
@@ -23,6 +25,7 @@
 #include "game/frontend/Dosk_PlayerUpgrades.h"
 #include "game/objects/Dosk_ServerEntity_PhysicsObject.h"
 #include "tests/engine/physics/PhysicsTestSupport.h"
+#include "tests/game/npc/SpecialActorTestSupport.h"
 #include "tests/game/objects/GameObjectTestSupport.h"
 #include "tools/LevelLogicWriter.h"
 #include "tools/ObjectChunkWriter.h"
@@ -811,4 +814,53 @@ TEST_F(HandPower, TheClientTakesDropThenPickUpAndAnExitWhateverElseComes)
     delete pxFirst;
     delete pxSecond;
     delete pxClient;
+}
+
+TEST_F(HandPower, ANewIdleStopsTheLoopOfTheOneBefore)
+{
+    typedef Dosk_ClientEntity_HandOfOshan Client;
+    for (u32 uHash : {Client::ANIM_IDLE_OPEN, Client::ANIM_IDLE_HOLD, Client::ANIM_IDLE_HOVER, Client::ANIM_TILT})
+        SpecialActorTest::AddAnimation(uHash, 1.0f);
+    SpecialActorTest::AddSkinWithMarkers("displayhand", {});
+    Dosk_Player* pxLocal = new Dosk_Player(1000);
+    Orvan_Entity_System::NextClientGuid = 2002;
+    ClientCharacter* pxCharacter = new ClientCharacter();
+    pxCharacter->SetOwnerGuid(1000);
+    Orvan_Entity_System::NextClientGuid = 700;
+    Client* pxClient = Client::Create(nullptr);
+    Orvan_Entity_System::NextClientGuid = 701;
+    Dosk_ClientEntity_PhysicsObject* pxDisplay = new Dosk_ClientEntity_PhysicsObject();
+    Orvan_Entity_System::NextClientGuid = 999;
+    ASSERT_NE(pxClient, nullptr);
+    const u32 uSkin = Orvan_GetHashID("displayhand");
+    Orvan_Animation* pxModel = new Orvan_Animation(uSkin);
+    pxDisplay->GetShapeInstance().SetAnimation(pxModel, uSkin);
+    Orvan_Message* m = Make(Client::MSG_ACTIVATE, 700, 700, 8);
+    Orvan_BE_WriteU32(m->GetData(), 2002);
+    Orvan_BE_WriteU32(m->GetData() + 4, 999);
+    EXPECT_TRUE(pxClient->HandleMessage(m));
+    Orvan_Network::DestroyMessage(m);
+    pxClient->SetDisplayHandGuid(701);
+    Orvan_Timers::s_fLocalScaledTime = 1.0f;
+    pxClient->Update();
+    ASSERT_TRUE(pxClient->GetFlags() & Client::FLAG_ACTIVE);
+    // Each idle the server asks for loops; the one it replaces stops looping
+    // and plays out under the tween.
+    const u32 auIdles[] = {Client::ANIM_IDLE_OPEN, Client::ANIM_IDLE_HOLD, Client::ANIM_IDLE_HOVER};
+    for (u32 i = 1; i < 3; ++i)
+    {
+        pxClient->SetRequestedAnimation(auIdles[i]);
+        pxClient->Update();
+        EXPECT_EQ(pxClient->GetCurrentAnimation(), auIdles[i]);
+        const Orvan_AnimationController_Animation* pxNew = pxModel->GetControllerAnimationFromHash(auIdles[i]);
+        const Orvan_AnimationController_Animation* pxOld = pxModel->GetControllerAnimationFromHash(auIdles[i - 1]);
+        ASSERT_NE(pxNew, nullptr) << i;
+        ASSERT_NE(pxOld, nullptr) << i;
+        EXPECT_TRUE(pxNew->GetFlags() & Orvan_AnimationController::FLAG_LOOP) << i;
+        EXPECT_FALSE(pxOld->GetFlags() & Orvan_AnimationController::FLAG_LOOP) << i;
+    }
+    delete pxDisplay;
+    delete pxClient;
+    delete pxCharacter;
+    delete pxLocal;
 }

@@ -11,6 +11,8 @@
 #include "engine/entity/Orvan_Attractor_System.h"
 #include "engine/entity/Orvan_EntityRecord.h"
 #include "engine/particles/Orvan_PFX_System.h"
+#include "engine/render/Orvan_Camera.h"
+#include "engine/render/Orvan_Overlay_Quad.h"
 #include "engine/render/Orvan_Render.h"
 #include "game/actors/Dosk_Player.h"
 #include "game/characters/Dosk_ClientEntity_Pimm.h"
@@ -22,6 +24,7 @@
 #include "game/frontend/Dosk_Character_HUD.h"
 #include "game/frontend/Dosk_PlayerUpgrades.h"
 #include "game/frontend/Dosk_Score_System.h"
+#include "game/npc/Dosk_ServerActor_Parachute.h"
 #include "tests/engine/animation/AnimationTestSupport.h"
 #include "tests/engine/particles/PfxTestSupport.h"
 #include "tests/game/actors/ActorTestSupport.h"
@@ -29,7 +32,10 @@
 #include "tools/AttractorWriter.h"
 #include "tools/ObjectChunkWriter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -723,6 +729,54 @@ TEST_F(PimmTest, HUDShowsTheSelectedAmmunitionTheHookAndTheGlide)
     EXPECT_EQ(Dosk_Pimm_HUD::s_uGlideLevel, 0u);
     EXPECT_FALSE(Dosk_Pimm_HUD::s_bNearHook);
     Orvan_Attractor_System::Shutdown();
+}
+
+std::vector<std::pair<float, float>> g_axMarkers;
+
+TEST_F(PimmTest, FlightMapShowsTheActiveParachutesAndThePlayerDownTheCourse)
+{
+    auto* pxHUD = dynamic_cast<Dosk_Pimm_HUD*>(m_pxClient->GetHUD());
+    ASSERT_NE(pxHUD, nullptr);
+    Dosk_Settings::s_eGameType = C::GAME_TYPE_WINGS;
+    // Parachutes along the course; the one at x 100 is not active and the
+    // one at x 40 is already destroyed.
+    std::vector<std::unique_ptr<Dosk_ServerActor_Parachute>> apxParachutes;
+    const struct
+    {
+        float x;
+        bool bActive, bDestroyed;
+    } axParachutes[] = {{220.0f, true, false}, {100.0f, false, false}, {-560.0f, true, false}, {40.0f, true, true}};
+    for (u32 i = 0; i < 4; ++i)
+    {
+        apxParachutes.emplace_back(new Dosk_ServerActor_Parachute(5100 + i));
+        apxParachutes.back()->TeleportTo({axParachutes[i].x, 0, 0}, Orvan_Matrix_3x3(1, 0, 0, 0, 1, 0, 0, 0, 1), false);
+        apxParachutes.back()->SetActive(axParachutes[i].bActive, false);
+        if (axParachutes[i].bDestroyed)
+            apxParachutes.back()->SetAsDestroyed();
+    }
+    m_pxClient->Place({340, 0, 0});
+    Dosk_Pimm_HUD::s_fNextRingX = 1.0e30f;
+    Orvan_Overlay_Quad::s_pfnRenderObserver = [](const Orvan_Overlay_Quad& q) {
+        g_axMarkers.push_back({q.m_afX[0], q.m_afY[0]});
+    };
+    for (bool bWide : {false, true})
+    {
+        SCOPED_TRACE(bWide);
+        Orvan_Camera::s_bIsWidescreen = bWide;
+        g_axMarkers.clear();
+        pxHUD->Render_PimmWings();
+        const float fWide = bWide ? 110.0f : 0.0f;
+        // 4:3: parachutes at x 526, the player over them at 513; y (2140 - (x + 900)) / 6.
+        ASSERT_EQ(g_axMarkers.size(), 3u);
+        EXPECT_EQ(g_axMarkers.back(), std::make_pair(513.0f + fWide, 150.0f)) << "the player last, over them";
+        g_axMarkers.pop_back();
+        std::sort(g_axMarkers.begin(), g_axMarkers.end());
+        const std::vector<std::pair<float, float>> axParachuteMarkers = {{526.0f + fWide, 170.0f},
+                                                                         {526.0f + fWide, 300.0f}};
+        EXPECT_EQ(g_axMarkers, axParachuteMarkers);
+    }
+    Orvan_Overlay_Quad::s_pfnRenderObserver = nullptr;
+    Orvan_Camera::s_bIsWidescreen = false;
 }
 
 TEST_F(PimmTest, HUDFindsTheNextRingAheadAlongTheCourse)

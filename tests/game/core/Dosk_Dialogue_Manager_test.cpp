@@ -3,6 +3,7 @@
 // slot, the range test, and a line on its way from a character's server half
 // to its client half.
 #include "game/core/Dosk_Dialogue_Manager.h"
+#include "game/core/Dosk_Episodes.h"
 
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/cutscene/Orvan_Dialogue_System.h"
@@ -123,6 +124,17 @@ TEST_F(DialogueManager, TheLevelsEventFirstThenTheGlobalOne)
                   c.pszExpected ? H(c.pszExpected) : 0u)
             << c.pszLevel << " " << c.pszCharacter;
     }
+
+    // An episode's row begins with the episode's level-file code in use.
+    Dosk_Episodes::s_apcCodes[1] = "02_XYZ";
+    for (const auto& [pszLevel, uExpected] :
+         {std::pair{"envs\\02_xyz_b.wii", H("Yela_eps_tow_taunt")}, std::pair{"envs\\02_tow.wii", 0u}})
+    {
+        SetLevel(pszLevel);
+        DM::ResetForNewLevel();
+        EXPECT_EQ(DM::FindDialogueEventHashForCharacterAction("Yela", "taunt"), uExpected) << pszLevel;
+    }
+    Dosk_Episodes::s_apcCodes[1] = Dosk_Episodes::NAMES[1].pszCode;
 
     // The level's code stays until the next level starts.
     SetLevel("envs\\04_FAC_a.wii");

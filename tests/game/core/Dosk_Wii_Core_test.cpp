@@ -50,10 +50,10 @@ TEST(DoskLanguage, ADiscWithoutTheConsolesLanguageGivesTheFirstItHas)
         unsigned char ucSystem;
         unsigned int uEngine;
     } axCases[] = {
-        {{"envs/01_WAKE.geBE", "envs/01_WAKE.frBE"}, Console::SC::LANGUAGE_GERMAN, ORVAN_LANGUAGE_GERMAN},
-        {{"envs/01_WAKE.itBE", "envs/01_WAKE.frBE"}, Console::SC::LANGUAGE_GERMAN, ORVAN_LANGUAGE_FRENCH},
-        {{"ENVS/01_wake.DUBE"}, Console::SC::LANGUAGE_JAPANESE, ORVAN_LANGUAGE_DUTCH},
-        {{"envs/01_WAKE.noBE", "envs/01_WAKE.poBE"}, Console::SC::LANGUAGE_ENGLISH, ORVAN_LANGUAGE_PORTUGUESE},
+        {{"envs/01_FAR.geBE", "envs/01_FAR.frBE"}, Console::SC::LANGUAGE_GERMAN, ORVAN_LANGUAGE_GERMAN},
+        {{"envs/01_FAR.itBE", "envs/01_FAR.frBE"}, Console::SC::LANGUAGE_GERMAN, ORVAN_LANGUAGE_FRENCH},
+        {{"ENVS/01_far.DUBE"}, Console::SC::LANGUAGE_JAPANESE, ORVAN_LANGUAGE_DUTCH},
+        {{"envs/01_FAR.noBE", "envs/01_FAR.poBE"}, Console::SC::LANGUAGE_ENGLISH, ORVAN_LANGUAGE_PORTUGUESE},
         {{"envs/frontend.geBE"}, Console::SC::LANGUAGE_FRENCH, ORVAN_LANGUAGE_FRENCH},
     };
     for (const auto& xCase : axCases)

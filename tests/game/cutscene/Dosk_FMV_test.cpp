@@ -1,6 +1,7 @@
 // The game's movies: paths by language and folder (only plain names make a
 // path), the picture fitted to a 4:3 screen, and the movie trigger's hook.
 #include "game/cutscene/Dosk_FMV.h"
+#include "game/core/Dosk_Episodes.h"
 
 
 #include <gtest/gtest.h>
@@ -69,5 +70,21 @@ TEST(GameMovies, FourThreeScreensLetterboxTheLogoAndWidenTheRest)
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(p.afScreenRect[i], c.afScreen[i], 1e-3f) << c.pszName << " " << i;
     }
+
+    // The episode's movies are named by its level code.
+    Dosk_Episodes::s_apcCodes[13] = "14_NEW";
+    for (const auto& [pszName, fHeight] : {std::pair{"14_NEW_01c", 360.0f}, std::pair{"14_MOT_01c", 480.0f}})
+    {
+        Orvan_Wii_Bink::Movie_Render_Params p;
+        p.bWidescreen = false;
+        p.fScreenWidth = 640;
+        p.fScreenHeight = 480;
+        for (int i = 0; i < 4; ++i)
+            p.afScreenRect[i] = p.afMovieRect[i] = i < 2 ? 0.0f : (i == 2 ? 640.0f : 480.0f);
+        Dosk_FMV::s_pszCurrentName = pszName;
+        Dosk_FMV::VideoSizeCallback(p);
+        EXPECT_FLOAT_EQ(p.afScreenRect[3], fHeight) << pszName;
+    }
+    Dosk_Episodes::s_apcCodes[13] = Dosk_Episodes::NAMES[13].pszCode;
     Dosk_FMV::s_pszCurrentName = nullptr;
 }

@@ -25,6 +25,7 @@
 #include "game/frontend/Dosk_PlayerUpgrades.h"
 #include "game/frontend/Dosk_SpecialCharSystem.h"
 #include "game/frontend/Dosk_Player_HUD.h"
+#include "game/frontend/Dosk_ThoughtBubble.h"
 #include "game/npc/Dosk_ClientActor_Buddy.h"
 #include "game/npc/Dosk_ClientActor_NPC.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
@@ -62,6 +63,18 @@ public:
         : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), Dosk_ServerEntity_Player(uGUID, uClass)
     {
     }
+};
+
+// A player whose thought bubble rises from a point the test sets.
+class BubblePlayer : public TestPlayer
+{
+public:
+    BubblePlayer() : TestPlayer(0x8008) {}
+    bool GetThoughtBubbleSourceScreenPosition(Orvan_Vector_2& rxPosition, float& rfDistance) override
+    {
+        return ProjectThoughtBubbleSource(m_xSource, rxPosition, rfDistance);
+    }
+    Orvan_Vector_3 m_xSource = {0, 0, 10};
 };
 
 // A client buddy or boss whose health, activity and blueprint the test sets.
@@ -926,4 +939,89 @@ TEST_F(HUDTest, BossBarsShowWhatIsLeftOfEachBoss)
         EXPECT_NEAR(fPercent, c.fPercent, 1e-3f) << std::hex << c.uClass;
     }
     Orvan_Blueprint_System::Shutdown();
+}
+
+TEST_F(HUDTest, AControlledPlayersThoughtBubblePlacesItsPageElementsWhereTheCameraSeesIt)
+{
+    using TB = Dosk_ThoughtBubble;
+    std::vector<Object> xElements;
+    for (u32 i = 0; i < TB::BUBBLES; ++i)
+    {
+        xElements.push_back(Image("B" + std::to_string(i), 0, 0, 1, 1));
+        xElements.back().uID = TB::BUBBLE_IDS[0][i];
+    }
+    xElements.push_back(Image("Picture2", 0, 0, 200, 50));
+    xElements.back().uID = TB::IMAGE_IDS[0][2];
+    ASSERT_TRUE(LoadDataPage(TB::PAGE_IDS[0], xElements, "GUIMenu/tbubbles.guiBE"));
+    TB::s_bImageDimensionsSet = false;
+    TB::InitialiseImageDimensions();
+    EXPECT_EQ(TB::s_xThoughtBubble_Image_Sizes[2].x, 200.0f);
+    EXPECT_EQ(TB::s_xThoughtBubble_Image_Sizes[1].x, 0.0f) << "a picture without its element";
+    const auto Element = [](u32 uID) { return GUISys::FindRootObjectByID(uID); };
+    const auto Size = [](Orvan_GUIMenu_Root* px) {
+        const Orvan_GUIMenu_Dims d = static_cast<Orvan_GUIMenu_Element_Base*>(px)->GetDims();
+        return std::make_pair(d.fWidth, d.fHeight);
+    };
+
+    // The camera at the origin looking along +z sees the source at the
+    // screen's centre.
+    Orvan_Camera::SetToDefaults();
+    Orvan_Camera::SetPosition({0, 0, 0});
+    Orvan_Camera::SetOrientation(Orvan_Matrix_3x3(1, 0, 0, 0, 1, 0, 0, 0, 1));
+    Orvan_Entity_System::NextClientGuid = 2020;
+    std::unique_ptr<BubblePlayer> pxPlayer(new BubblePlayer());
+    ASSERT_TRUE(Deliver(*pxPlayer, BubblePlayer::MSG_CONTROL_CHANGE, ObjectTest::Payload().U32(1000).U32(0)));
+    ASSERT_TRUE(Deliver(*pxPlayer, BubblePlayer::MSG_THOUGHT_BUBBLE, ObjectTest::Payload().U8(1).U8(0).U8(0).U8(0).U32(2)));
+    Orvan_Timers::s_fGameTime = 0.1f;
+    for (int i = 0; i < 8; ++i)
+        pxPlayer->Render();
+    EXPECT_EQ(TB::s_iBubbleCount[0], 3);
+    Orvan_GUIMenu_Root* pxFirst = Element(TB::BUBBLE_IDS[0][0]);
+    EXPECT_EQ(pxFirst->GetLocalPos(), Orvan_Vector_3(320, 230, 0)) << "its lower edge on the source";
+    EXPECT_EQ(Size(pxFirst), std::make_pair(10.0f, 10.0f));
+    Orvan_GUIMenu_Root* pxLargest = Element(TB::BUBBLE_IDS[0][2]);
+    EXPECT_EQ(Size(pxLargest), std::make_pair(100.0f, 100.0f));
+    EXPECT_LT(pxLargest->GetLocalPos().y, 230.0f - 100.0f) << "risen above the others";
+    // The picture fitted by width, shrunk to 80 percent, centred in the bubble.
+    Orvan_GUIMenu_Root* pxPicture = Element(TB::IMAGE_IDS[0][2]);
+    EXPECT_EQ(Size(pxPicture), std::make_pair(80.0f, 20.0f));
+    EXPECT_EQ(pxPicture->GetLocalPos(), pxLargest->GetLocalPos() + Orvan_Vector_3(10, 40, 0));
+
+    // An interrupt screen hides it: the page reads no bubbles.
+    HUD::s_uNumActivePowerupInterrupts = 1;
+    pxPlayer->Render();
+    EXPECT_EQ(TB::s_iBubbleCount[0], 0);
+    HUD::s_uNumActivePowerupInterrupts = 0;
+    // So does the pause menu, for as long as it is up.
+    Dosk_Menus::s_bPauseMenuOn = true;
+    pxPlayer->Render();
+    EXPECT_EQ(TB::s_iBubbleCount[0], 0);
+    Dosk_Menus::s_bPauseMenuOn = false;
+    pxPlayer->Render();
+    EXPECT_EQ(TB::s_iBubbleCount[0], 3);
+
+    // In the right-hand view of a split screen the source moves right by a
+    // thirty-second of the view's width.
+    Orvan_Camera::SetViewingArea(0.5f, 1.0f, 0.5f, 0.0f);
+    pxPlayer->Render();
+    EXPECT_EQ(pxFirst->GetLocalPos(), Orvan_Vector_3(490, 230, 0));
+    Orvan_Camera::SetViewingArea(1.0f, 1.0f, 0.0f, 0.0f);
+
+    // Level with the camera, beside it, the character is out of view (its
+    // projection would land on the centre): the bubbles close one by one.
+    pxPlayer->m_xSource = {3, 0, 0};
+    Orvan_Vector_2 xAt(0, 0);
+    float fDistance = 0.0f;
+    EXPECT_FALSE(pxPlayer->ProjectThoughtBubbleSource({3, 0, 0}, xAt, fDistance));
+    EXPECT_FALSE(pxPlayer->ProjectThoughtBubbleSource({0, 0.0f, -0.005f}, xAt, fDistance));
+    EXPECT_TRUE(pxPlayer->ProjectThoughtBubbleSource({0, 0, 0.5f}, xAt, fDistance));
+    pxPlayer->Render();
+    EXPECT_EQ(TB::s_iBubbleCount[0], 3);
+    pxPlayer->Render();
+    pxPlayer->Render();
+    EXPECT_EQ(TB::s_iBubbleCount[0], 2) << "the smallest went first";
+    for (int i = 0; i < 6; ++i)
+        pxPlayer->Render();
+    EXPECT_EQ(TB::s_iBubbleCount[0], 0);
+    Orvan_Timers::s_fGameTime = 0.0f;
 }

@@ -1,6 +1,7 @@
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/gui/Orvan_GUIMenu_Types.h"
 #include "game/core/Dosk_Core.h"
+#include "game/core/Dosk_Episodes.h"
 #include "game/core/Dosk_Game_Core.h"
 #include "game/core/Dosk_Settings.h"
 #include "game/frontend/Dosk_Episode_Descriptions.h"
@@ -95,12 +96,12 @@ TEST_F(Episodes, LevelFilesMapToTheirEpisodes)
         const char* pszName;
         int iEpisode;
     } axCases[] = {
-        {"envs\\02_town.wii", 1},   // a plain file of a variant episode
-        {"envs\\02_TOWNA.wii", 1},  {"ENVS\\01_wake.wii", 0}, {"envs\\16_endsa", 15},
-        {"envs\\04_MALL_b.wii", 3}, {"envs\\gameHub", -1},    {"envs\\01_House.wii", -1},
+        {"envs\\02_tow.wii", 1},   // a plain file of a variant episode
+        {"envs\\02_TOWA.wii", 1},  {"ENVS\\01_far.wii", 0}, {"envs\\16_fina", 15},
+        {"envs\\04_FAC_b.wii", 3}, {"envs\\gameHub", -1},    {"envs\\01_House.wii", -1},
         {"envs\\Frontend.wii", -1}, {"", -1},                 {nullptr, -1},
         // A variant episode's code is tested before the others.
-        {"envs\\01_WAKE_02_TOWN", 1},
+        {"envs\\01_FAR_02_TOW", 1},
     };
     for (const auto& x : axCases)
     {
@@ -113,8 +114,8 @@ TEST_F(Episodes, LevelFilesMapToTheirEpisodes)
     {
         int n;
         const char* pszFile;
-    } axFiles[] = {{0, "envs\\01_WAKE.wii"}, {1, "envs\\02_TOWNA.wii"}, {2, "envs\\03_FAIR.wii"},
-                   {-4, "envs\\01_WAKE.wii"}, {99, "envs\\16_ENDSA.wii"}};
+    } axFiles[] = {{0, "envs\\01_FAR.wii"}, {1, "envs\\02_TOWA.wii"}, {2, "envs\\03_SUB.wii"},
+                   {-4, "envs\\01_FAR.wii"}, {99, "envs\\16_FINA.wii"}};
     for (const auto& x : axFiles)
     {
         M::GetLevelFilenameFromNumber(x.n, acName, sizeof(acName));
@@ -127,21 +128,21 @@ TEST_F(Episodes, LevelFilesMapToTheirEpisodes)
         EXPECT_EQ(M::FindEpisodeIndexFromName(acName), i) << acName;
         EXPECT_EQ(Dosk_Episode_Descriptions::GetEpisodeNumber(acName), unsigned(i)) << acName;
     }
-    EXPECT_STREQ(M::GetEpisodeStartLevelFileName("envs\\07_dock_cp.wii"), "envs\\07_DOCKA.wii");
+    EXPECT_STREQ(M::GetEpisodeStartLevelFileName("envs\\07_cas_cp.wii"), "envs\\07_CASA.wii");
     EXPECT_EQ(M::GetEpisodeStartLevelFileName("envs\\garden.wii"), nullptr);
-    EXPECT_STREQ(M::GetFinalEpisodeLevelCode(), "16_endsa");
+    EXPECT_STREQ(M::GetFinalEpisodeLevelCode(), "16_fina");
 }
 
 TEST_F(Episodes, HubsAndNextLevelsFollowProgress)
 {
     // Before any progress.
-    EXPECT_STREQ(M::GetHubToReturnTo("envs\\01_WAKE.wii"), "envs\\01_WAKE");
-    EXPECT_STREQ(M::GetHubToReturnTo("envs\\05_WOODA.wii"), "envs\\01_House");
-    EXPECT_STREQ(M::GetHubToReturnTo("envs\\10_MOON.wii"), "envs\\garden");
-    EXPECT_STREQ(M::GetLevelToGotoNext("envs\\11_SHIPA"), "envs\\gameHub");
+    EXPECT_STREQ(M::GetHubToReturnTo("envs\\01_FAR.wii"), "envs\\01_FAR");
+    EXPECT_STREQ(M::GetHubToReturnTo("envs\\05_MUSA.wii"), "envs\\01_House");
+    EXPECT_STREQ(M::GetHubToReturnTo("envs\\10_CIT.wii"), "envs\\garden");
+    EXPECT_STREQ(M::GetLevelToGotoNext("envs\\11_FORA"), "envs\\gameHub");
     for (unsigned int n : {0u, 4u, 9u, 10u, 11u, 12u})
         Profile().CompleteLevel(n);
-    EXPECT_STREQ(M::GetLevelToGotoNext("envs\\11_SHIPA"), "envs\\gameHub") << "level 13 is still open";
+    EXPECT_STREQ(M::GetLevelToGotoNext("envs\\11_FORA"), "envs\\gameHub") << "level 13 is still open";
     Profile().CompleteLevel(13);
 
     const struct
@@ -150,15 +151,15 @@ TEST_F(Episodes, HubsAndNextLevelsFollowProgress)
         const char* pszHub;
         const char* pszNext;
     } axCases[] = {
-        {"envs\\01_WAKE.wii", "envs\\01_House", "envs\\01_House"},
-        {"envs\\04_MALL.wii", "envs\\01_House", "envs\\01_House"},
-        {"envs\\05_WOODA.wii", "envs\\garden", "envs\\garden"},
-        {"envs\\09_CAVEA.wii", "envs\\garden", "envs\\garden"},
-        {"envs\\10_MOON.wii", "envs\\gameHub", "envs\\gameHub"},
-        {"envs\\11_SHIPA.wii", "envs\\gameHub", "envs\\15_ARKa"},
-        {"envs\\14_CLUBA.wii", "envs\\gameHub", "envs\\15_ARKa"},
-        {"envs\\15_ARKA.wii", "envs\\gameHub", "envs\\16_ENDSa"},
-        {"envs\\16_ENDSA.wii", "envs\\01_House", "envs\\Frontend"},
+        {"envs\\01_FAR.wii", "envs\\01_House", "envs\\01_House"},
+        {"envs\\04_FAC.wii", "envs\\01_House", "envs\\01_House"},
+        {"envs\\05_MUSA.wii", "envs\\garden", "envs\\garden"},
+        {"envs\\09_BAYA.wii", "envs\\garden", "envs\\garden"},
+        {"envs\\10_CIT.wii", "envs\\gameHub", "envs\\gameHub"},
+        {"envs\\11_FORA.wii", "envs\\gameHub", "envs\\15_ARCa"},
+        {"envs\\14_MOTA.wii", "envs\\gameHub", "envs\\15_ARCa"},
+        {"envs\\15_ARCA.wii", "envs\\gameHub", "envs\\16_FINa"},
+        {"envs\\16_FINA.wii", "envs\\01_House", "envs\\Frontend"},
         {"envs\\17_x.wii", "envs\\01_House", "envs\\01_House"},
         {"envs\\gameHub.wii", "envs\\01_House", "envs\\01_House"},
         {"envs\\Frontend.wii", "envs\\01_House", "envs\\01_House"},
@@ -172,13 +173,13 @@ TEST_F(Episodes, HubsAndNextLevelsFollowProgress)
     // A replayed level goes back to the front end once, and its continue
     // point is the episode's start.
     M::s_bReplayingEpisode = true;
-    Dosk_LoadAndSave::SetLevelFileName("envs\\07_DOCK_2.wii");
+    Dosk_LoadAndSave::SetLevelFileName("envs\\07_CAS_2.wii");
     Dosk_LoadAndSave::s_bHasMidLevelSave = true;
-    EXPECT_STREQ(M::GetLevelToGotoNext("envs\\07_DOCK_2.wii"), "envs\\Frontend");
+    EXPECT_STREQ(M::GetLevelToGotoNext("envs\\07_CAS_2.wii"), "envs\\Frontend");
     EXPECT_FALSE(M::s_bReplayingEpisode);
     EXPECT_FALSE(Dosk_LoadAndSave::s_bHasMidLevelSave);
-    EXPECT_STREQ(Dosk_LoadAndSave::s_szLevelFileName, "envs\\07_DOCKA.wii");
-    EXPECT_STREQ(M::GetLevelToGotoNext("envs\\07_DOCK_2.wii"), "envs\\garden");
+    EXPECT_STREQ(Dosk_LoadAndSave::s_szLevelFileName, "envs\\07_CASA.wii");
+    EXPECT_STREQ(M::GetLevelToGotoNext("envs\\07_CAS_2.wii"), "envs\\garden");
 }
 
 TEST_F(Episodes, EpisodeSelectLocksWaitsAndStartsTheReplay)
@@ -221,7 +222,7 @@ TEST_F(Episodes, EpisodeSelectLocksWaitsAndStartsTheReplay)
     Exec(u"Menu.Episode.Choose");
     EXPECT_FALSE(M::s_bEpisodeSelected);
     EXPECT_TRUE(M::s_bReplayingEpisode);
-    EXPECT_EQ(Level(), "envs\\04_MALL.wii");
+    EXPECT_EQ(Level(), "envs\\04_FAC.wii");
     EXPECT_EQ(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_RELOAD);
     EXPECT_EQ(Dosk_Settings::s_uNumberOfLocalPlayers, 1u);
 
@@ -237,7 +238,7 @@ TEST_F(Episodes, EpisodeDetailsShowTheProfilesRecords)
     LoadSelectPages();
     Profile().CompleteLevel(7);
     // Level 8's best time beats its target and it was finished without dying.
-    Dosk_Settings::SetLevelName("envs\\08_FARM.wii");
+    Dosk_Settings::SetLevelName("envs\\08_LAB.wii");
     Profile().SetLevelActualTime(1.0f);
     Profile().SetLeastDeaths(0);
     Exec(u"Menu.OpenLevelReplay");
@@ -317,8 +318,8 @@ TEST_F(Episodes, LevelListIsSortedAndStartsItsEntries)
 TEST_F(Episodes, NamedAndSelectedLevelsStart)
 {
     Dosk_Settings::s_uNumberOfLocalPlayers = 2;
-    Exec(u"Menu.LoadNamedEpisode 03_fair");
-    EXPECT_EQ(Level(), "envs\\03_fair.wii");
+    Exec(u"Menu.LoadNamedEpisode 03_sub");
+    EXPECT_EQ(Level(), "envs\\03_sub.wii");
     EXPECT_EQ(Dosk_Settings::s_uNumberOfLocalPlayers, 2u) << "a named level keeps the players";
     EXPECT_FALSE(M::s_bReplayingEpisode);
     Exec(u"Menu.LoadNamedEpisode");
@@ -331,35 +332,35 @@ TEST_F(Episodes, NamedAndSelectedLevelsStart)
         EXPECT_EQ(Level(), "envs\\garden.wii") << GuiTest::Narrow(psz);
     }
 
-    std::snprintf(M::s_acSelectedEpisodeName, sizeof(M::s_acSelectedEpisodeName), "envs\\12_BANK.wii");
+    std::snprintf(M::s_acSelectedEpisodeName, sizeof(M::s_acSelectedEpisodeName), "envs\\12_MIN.wii");
     Exec(u"Menu.LoadSelectedEpisode");
-    EXPECT_EQ(Level(), "envs\\12_BANK.wii");
+    EXPECT_EQ(Level(), "envs\\12_MIN.wii");
     EXPECT_TRUE(M::s_bReplayingEpisode);
     EXPECT_EQ(Dosk_Settings::s_uNumberOfLocalPlayers, 1u);
 
-    M::SetStartLevelName("envs\\13_SNOWA.wii");
+    M::SetStartLevelName("envs\\13_DAMA.wii");
     M::SetStartLevelName(nullptr);
     M::LoadLevel();
-    EXPECT_EQ(Level(), "envs\\13_SNOWA.wii");
+    EXPECT_EQ(Level(), "envs\\13_DAMA.wii");
 }
 
 TEST_F(Episodes, ContinueStartsANewGameOrTheSavedOne)
 {
     // No game yet: episode 1 from its start in the first slot.
     Exec(u"Menu.ContinueGame");
-    EXPECT_EQ(Level(), "envs\\01_WAKE.wii");
+    EXPECT_EQ(Level(), "envs\\01_FAR.wii");
     EXPECT_TRUE(Dosk_LoadAndSave::s_bGameInProgress);
-    EXPECT_STREQ(Dosk_LoadAndSave::s_szLevelFileName, "envs\\01_WAKE.wii");
+    EXPECT_STREQ(Dosk_LoadAndSave::s_szLevelFileName, "envs\\01_FAR.wii");
     EXPECT_EQ(M::s_iActiveProfileIndex, 0);
     EXPECT_EQ(Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex, 0);
     EXPECT_EQ(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_RELOAD);
 
     // A saved game resumes at its checkpoint, or else in its level's hub.
-    Dosk_LoadAndSave::SetLevelFileName("envs\\07_DOCKA.wii");
+    Dosk_LoadAndSave::SetLevelFileName("envs\\07_CASA.wii");
     Dosk_LoadAndSave::s_bSaveReturnsToCheckpoint = true;
     Dosk_Settings::s_uNumberOfLocalPlayers = 2;
     Exec(u"Menu.ContinueGame");
-    EXPECT_EQ(Level(), "envs\\07_DOCKA.wii");
+    EXPECT_EQ(Level(), "envs\\07_CASA.wii");
     EXPECT_TRUE(Dosk_LoadAndSave::s_bIsLoadingSavedCheckpoint);
     EXPECT_EQ(Dosk_Settings::s_uNumberOfLocalPlayers, 1u);
     Dosk_LoadAndSave::s_bSaveReturnsToCheckpoint = false;
@@ -369,10 +370,10 @@ TEST_F(Episodes, ContinueStartsANewGameOrTheSavedOne)
 
     // Leaving a replay: the save continues from the episode's start.
     M::s_bReplayingEpisode = true;
-    Dosk_LoadAndSave::SetLevelFileName("envs\\07_DOCK_3.wii");
+    Dosk_LoadAndSave::SetLevelFileName("envs\\07_CAS_3.wii");
     Exec(u"Menu.ContinueGame");
     EXPECT_FALSE(M::s_bReplayingEpisode);
-    EXPECT_STREQ(Dosk_LoadAndSave::s_szLevelFileName, "envs\\07_DOCKA.wii");
+    EXPECT_STREQ(Dosk_LoadAndSave::s_szLevelFileName, "envs\\07_CASA.wii");
 }
 
 TEST_F(Episodes, DescriptionsNameHubsAndEpisodes)
@@ -386,12 +387,12 @@ TEST_F(Episodes, DescriptionsNameHubsAndEpisodes)
         {"envs\\garden.wii", 16, "DOSK_LOCATION_GARDEN"},
         {"envs\\GameHub.wii", 16, "DOSK_LOCATION_GAMEHUB"},
         {"envs\\01_House.wii", 16, "DOSK_LOCATION_HOUSE"},
-        {"envs\\05_WOODA.wii", 4, "MENU_EPISODE_NAME_WOOD"},
-        {"envs\\15_ark_b.wii", 14, "MENU_EPISODE_NAME_ARK"},
+        {"envs\\05_MUSA.wii", 4, "MENU_EPISODE_NAME_MUS"},
+        {"envs\\15_arc_b.wii", 14, "MENU_EPISODE_NAME_ARC"},
         {"envs\\Frontend.wii", 16, nullptr},
         {nullptr, 16, nullptr},
         // Only the first eight characters of the name count.
-        {"envs\\xx01_WAKE.wii", 16, nullptr},
+        {"envs\\xxx01_FAR.wii", 16, nullptr},
     };
     for (const auto& x : axCases)
     {
@@ -400,6 +401,51 @@ TEST_F(Episodes, DescriptionsNameHubsAndEpisodes)
         EXPECT_EQ(Dosk_Episode_Descriptions::GetEpisodeDisplayName(x.pszPath), x.pszKey ? Orvan_GetHashID(x.pszKey) : 0u)
             << pszName;
     }
+}
+
+// Levels, titles, movies and dialogue name an episode by the one table.
+TEST_F(Episodes, EveryEpisodeIsNamedByTheOneTable)
+{
+    std::vector<std::string> xMovieFiles;
+    for (const M::Dosk_Movie_Item& x : M::g_axMoviesList)
+        xMovieFiles.push_back(x.pszFile);
+    for (u32 i = 0; i < Dosk_Episodes::COUNT; ++i)
+    {
+        const std::string xCode = Dosk_Episodes::NAMES[i].pszCode;
+        SCOPED_TRACE(xCode);
+        // Two digits of the episode's number, an underscore, three or four
+        // capitals; with its variant letter the name still fits the eight
+        // characters the descriptions read.
+        char acNumber[4];
+        std::snprintf(acNumber, sizeof(acNumber), "%02u_", i + 1);
+        EXPECT_EQ(xCode.substr(0, 3), acNumber);
+        const std::string xLetters = xCode.substr(3);
+        EXPECT_TRUE(xLetters.size() == 3 || xLetters.size() == 4);
+        for (char c : xLetters)
+            EXPECT_TRUE(c >= 'A' && c <= 'Z');
+        EXPECT_LE(xCode.size() + 1, Dosk_Episode_Descriptions::SHORT_NAME_LENGTH);
+        std::string xLower = xLetters;
+        for (char& c : xLower)
+            c = static_cast<char>(c - 'A' + 'a');
+        EXPECT_STREQ(Dosk_Episodes::NAMES[i].pszDialogueCode, ("eps_" + xLower).c_str());
+
+        EXPECT_STREQ(M::s_apcEpFileNames[i], xCode.c_str());
+        EXPECT_EQ(M::FindEpisodeIndexFromName(("envs\\" + xCode + "_2.wii").c_str()), static_cast<int>(i));
+        EXPECT_EQ(Dosk_Episode_Descriptions::GetEpisodeNumber((std::string("envs\\") + M::GetEpisodeLevelCode(i)).c_str()), i);
+        char acKey[64];
+        Dosk_Episode_Descriptions::GetEpisodeTitleKey(i, acKey, sizeof(acKey));
+        EXPECT_STREQ(acKey, ("MENU_EPISODE_NAME_" + xLetters).c_str());
+        for (u32 uRow = 0; uRow < M::NUM_MOVIES; ++uRow)
+            if (M::g_axMoviesList[uRow].iEpisode == static_cast<i32>(i + 1))
+                EXPECT_EQ(xMovieFiles[uRow].rfind(xCode + "_", 0), 0u) << xMovieFiles[uRow];
+    }
+    EXPECT_EQ(xMovieFiles[31], std::string(Dosk_Episodes::NAMES[13].pszCode) + "_01c");
+
+    // A code changed in the table changes what the menus find.
+    M::s_apcEpFileNames[2] = "03_NEW";
+    EXPECT_EQ(M::FindEpisodeIndexFromName("envs\\03_new.wii"), 2);
+    EXPECT_EQ(M::FindEpisodeIndexFromName("envs\\03_SUB.wii"), -1);
+    M::s_apcEpFileNames[2] = M::DEFAULT_EP_FILE_NAMES[2];
 }
 
 class WiiMoments : public Episodes
@@ -570,13 +616,13 @@ TEST_F(WiiMoments, TheTransitionAsksAndUnlocksTheEpisodesGames)
         bool bAsked;
         u32 uUnlocked;
     } axCases[] = {
-        {"envs\\13_SNOWA.wii", "wm_bo2", true, 0x7},
-        {"envs\\01_WAKE.wii", "wm_sf_mill_qd", true, 1u << 3 | 1u << 7},
-        {"envs\\09_CAVEA.wii", "wm_hx", true, 1u << 5 | 1u << 9},
-        {"envs\\16_ENDSA.wii", "wm_s", true, 1u << 6 | 1u << 10},
-        {"envs\\02_TOWNA.wii", "wm_sf_yard_qd", true, 0},
-        {"envs\\13_SNOWA.wii", "wm_x1", false, 0},
-        {"envs\\13_SNOWA.wii", "wm_", false, 0},
+        {"envs\\13_DAMA.wii", "wm_bo2", true, 0x7},
+        {"envs\\01_FAR.wii", "wm_sf_mill_qd", true, 1u << 3 | 1u << 7},
+        {"envs\\09_BAYA.wii", "wm_hx", true, 1u << 5 | 1u << 9},
+        {"envs\\16_FINA.wii", "wm_s", true, 1u << 6 | 1u << 10},
+        {"envs\\02_TOWA.wii", "wm_sf_yard_qd", true, 0},
+        {"envs\\13_DAMA.wii", "wm_x1", false, 0},
+        {"envs\\13_DAMA.wii", "wm_", false, 0},
     };
     for (const auto& x : axCases)
     {
@@ -612,7 +658,7 @@ TEST_F(WiiMoments, GameOverAndNextPlayerPages)
     EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_WII_MOMENT_GAME_OVER));
     Update(false);
     EXPECT_FALSE(M::s_bIsExitEnabled) << "no level to return to";
-    Dosk_Settings::SetPendingLevelName("07_DOCKA");
+    Dosk_Settings::SetPendingLevelName("07_CASA");
     Update(false);
     EXPECT_TRUE(M::s_bIsExitEnabled);
     Exec(u"Menu.WiiMoment.GameOver.Replay");
@@ -793,14 +839,14 @@ TEST_F(Profiles, ANewProfileIsSavedBeforeItsFirstLevelStarts)
     EXPECT_FALSE(Orvan_GUIMenu_OnScreenKeyboard::IsRunning()) << "without saves no name is asked";
     EXPECT_EQ(std::u16string(Profile().GetProfileName()), u"NoSave");
     EXPECT_TRUE(Dosk_LoadAndSave::s_bGameInProgress);
-    EXPECT_STREQ(Dosk_LoadAndSave::s_szLevelFileName, "envs\\01_WAKE.wii");
+    EXPECT_STREQ(Dosk_LoadAndSave::s_szLevelFileName, "envs\\01_FAR.wii");
     EXPECT_EQ(PLS::s_iProfileSlotIndex, 3);
     EXPECT_TRUE(M::s_bStartupProfileFinishSave);
     EXPECT_EQ(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_INGAME);
     PLS::s_eResult = 0;
     Update(false);
     EXPECT_EQ(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_RELOAD);
-    EXPECT_EQ(Level(), "envs\\01_WAKE.wii");
+    EXPECT_EQ(Level(), "envs\\01_FAR.wii");
     EXPECT_FALSE(M::s_bStartupProfileFinishSave);
 }
 
@@ -834,7 +880,7 @@ TEST_F(Profiles, NameEntryTakesTypedNamesAndRefusesDuplicates)
     EXPECT_EQ(M::s_eEditProfileState, M::EDIT_FINISH);
     Update(false);
     EXPECT_EQ(std::u16string(Profile().GetProfileName()), u"lee");
-    EXPECT_EQ(Level(), "envs\\01_WAKE.wii") << "nothing is being saved: the first level starts";
+    EXPECT_EQ(Level(), "envs\\01_FAR.wii") << "nothing is being saved: the first level starts";
 }
 
 TEST_F(Profiles, AbandonedCreationRestoresTheActiveProfile)
@@ -881,7 +927,7 @@ TEST_F(Profiles, SlotOperationsReturnToTheMainMenuWhenTheyWork)
         const char* pszStart;
     } axCases[] = {
         {PLS::OPERATION_LOADED, false, true, "envs\\garden.wii"},
-        {PLS::OPERATION_LOADED, true, true, "envs\\07_DOCKA.wii"},
+        {PLS::OPERATION_LOADED, true, true, "envs\\07_CASA.wii"},
         {PLS::OPERATION_LOAD_FAILED, true, false, ""},
     };
     for (const auto& x : axCases)
@@ -897,7 +943,7 @@ TEST_F(Profiles, SlotOperationsReturnToTheMainMenuWhenTheyWork)
         PLS::s_eResult = PLS::RESULT_IN_PROGRESS;
         Update(false);
         EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_PROFILE_SELECT)) << "waits for the load";
-        Dosk_LoadAndSave::SetLevelFileName("envs\\07_DOCKA.wii");
+        Dosk_LoadAndSave::SetLevelFileName("envs\\07_CASA.wii");
         Dosk_LoadAndSave::s_bSaveReturnsToCheckpoint = x.bReturnsToCheckpoint;
         PLS::s_bLoadSaveOperationState = x.uEndState;
         PLS::s_eResult = 0;
@@ -1083,7 +1129,7 @@ TEST_F(Platform, StartUpPlaysTheLogosThenFindsOrMakesAProfile)
     // A profile found: the main menu, and the save's hub to start in.
     Exec(u"Menu.Profile.GameStartupCheck");
     Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex = 0;
-    Dosk_LoadAndSave::SetLevelFileName("envs\\12_BANK.wii");
+    Dosk_LoadAndSave::SetLevelFileName("envs\\12_MIN.wii");
     Dosk_LoadAndSave::s_bSaveReturnsToCheckpoint = false;
     Dosk_PlayerProfileLoadAndSave::s_eResult = Dosk_PlayerProfileLoadAndSave::RESULT_IN_PROGRESS;
     M::Update();

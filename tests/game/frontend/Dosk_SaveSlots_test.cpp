@@ -2,6 +2,8 @@
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/files/Orvan_SaveBlock.h"
+#include "engine/input/Orvan_Input.h"
+#include "engine/platform/Orvan_Wii_Controller.h"
 #include "engine/platform/Orvan_Wii_NAND.h"
 #include "game/core/Dosk_Settings.h"
 #include "game/frontend/Dosk_LoadAndSave.h"
@@ -11,6 +13,9 @@
 #include "game/frontend/Dosk_Wii_LoadAndSave.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/engine/gui/GuiTestSupport.h"
+#include "tools/LocalisedTextWriter.h"
+#include "engine/gui/Orvan_GUIMenu_Element_Text.h"
 #include "tools/SaveChunkWriter.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +34,42 @@ using DLS = Dosk_LoadAndSave;
 namespace
 {
 std::atomic<int> s_iFailWrites{0};
+
+// The mid-level block holds a checkpoint of one small chunk.
+void PutCheckpoint()
+{
+    Orvan_StaticSaveBlock& rxMid = *DLS::s_pxMidLevelSaveBlock;
+    rxMid.Clear(true);
+    const std::vector<u8> xChunk = SaveChunkWriter::Upgrades(1, 0x9D800000u, 1, 1, 1, 1);
+    rxMid.AddData(xChunk.data(), static_cast<int>(xChunk.size()));
+    rxMid.AddOrvanTerminator();
+    DLS::s_bHasMidLevelSave = true;
+}
+
+// Runs the console half until the NAND is idle again.
+void Settle()
+{
+    NAND::WaitIdle();
+    WLS::Update();
+    NAND::WaitIdle();
+    WLS::Update();
+}
+int Size(const char* pszName) { return Orvan_Wii_NAND::GetFileSize(pszName); }
+void Put(const char* pszName, u32 uSize)
+{
+    const std::vector<u8> x(uSize, 0x5A);
+    ASSERT_TRUE(Orvan_Wii_NAND::WriteFile(pszName, x.data(), uSize, true, false));
+}
+// A whole save of profile 0 under the name given, into slot 1.
+void SaveAs(const char16_t* pwszName)
+{
+    Dosk_Settings::GetPlayerProfile(0)->SetProfileName(pwszName);
+    WLS::s_uProfileIndex = 1;
+    DLS::DoMemCardSave();
+    Settle();
+}
+// A slot text, "(none)" for none.
+std::u16string Shown(const Orvan_WChar* pwsz) { return pwsz ? std::u16string(pwsz) : u"(none)"; }
 
 class SaveSlots : public ::testing::Test
 {
@@ -55,13 +96,7 @@ protected:
             }
             return std::nullopt;
         });
-        // The mid-level block holds a checkpoint of one small chunk.
-        Orvan_StaticSaveBlock& rxMid = *DLS::s_pxMidLevelSaveBlock;
-        rxMid.Clear(true);
-        const std::vector<u8> xChunk = SaveChunkWriter::Upgrades(1, 0x9D800000u, 1, 1, 1, 1);
-        rxMid.AddData(xChunk.data(), static_cast<int>(xChunk.size()));
-        rxMid.AddOrvanTerminator();
-        DLS::s_bHasMidLevelSave = true;
+        PutCheckpoint();
         NewConsoleLines();
     }
     void TearDown() override
@@ -75,29 +110,6 @@ protected:
             WLS::s_abSaveExists[i] = false;
         }
         Orvan_CommandConsole::Shutdown();
-    }
-
-    // Runs the console half until the NAND is idle again.
-    static void Settle()
-    {
-        NAND::WaitIdle();
-        WLS::Update();
-        NAND::WaitIdle();
-        WLS::Update();
-    }
-    static int Size(const char* pszName) { return Orvan_Wii_NAND::GetFileSize(pszName); }
-    static void Put(const char* pszName, u32 uSize)
-    {
-        const std::vector<u8> x(uSize, 0x5A);
-        ASSERT_TRUE(Orvan_Wii_NAND::WriteFile(pszName, x.data(), uSize, true, false));
-    }
-    // A whole save of profile 0 under the name given, into slot 1.
-    static void SaveAs(const char16_t* pwszName)
-    {
-        Dosk_Settings::GetPlayerProfile(0)->SetProfileName(pwszName);
-        WLS::s_uProfileIndex = 1;
-        DLS::DoMemCardSave();
-        Settle();
     }
 
     ScratchFolder m_xFolder;
@@ -310,4 +322,276 @@ TEST_F(SaveSlots, ALoadAppliesOnlyASaveThatHoldsTogether)
     DLS::SetLevelFileName("envs\\other");
     EXPECT_TRUE(DLS::RestoreCurrentHeader());
     EXPECT_STREQ(DLS::s_szLevelFileName, "envs\\e03");
+}
+
+TEST_F(SaveSlots, EverySlotShowsTheSaveItHolds)
+{
+    // The level is no episode's and no text is loaded: the description is
+    // the share alone, with "%".
+    SaveAs(u"Alice");
+    EXPECT_EQ(Shown(DLS::GetProfileName(1)), u"Alice") << "kept once the save is committed";
+    EXPECT_EQ(Shown(DLS::GetProfileDescription(1)), u"\n0%");
+    EXPECT_EQ(Shown(DLS::GetProfileDateTimeText(1)), u"--") << "the clock leaves the record empty";
+
+    // Read back from the console's memory; saves that cannot be read keep
+    // their slots by their file names, and nothing is deleted.
+    Put("Carl.0", 100);
+    Put("Bob.2", WLS::IMAGE_SIZE);
+    for (u32 i = 0; i < DLS::PROFILE_SLOTS; ++i)
+        DLS::ClearProfileSlot(i);
+    WLS::ReadDirectory();
+    const struct
+    {
+        u32 uSlot;
+        const char16_t* pwszName;
+        const char16_t* pwszDescription;
+        const char16_t* pwszDate;
+    } axSlots[] = {
+        {0, u"Carl", u"(none)", u"--"},
+        {1, u"Alice", u"\n0%", u"--"},
+        {2, u"Bob", u"(none)", u"--"},
+        {3, u"(none)", u"(none)", u"(none)"},
+    };
+    for (const auto& x : axSlots)
+    {
+        EXPECT_EQ(Shown(DLS::GetProfileName(x.uSlot)), x.pwszName) << x.uSlot;
+        EXPECT_EQ(Shown(DLS::GetProfileDescription(x.uSlot)), x.pwszDescription) << x.uSlot;
+        EXPECT_EQ(Shown(DLS::GetProfileDateTimeText(x.uSlot)), x.pwszDate) << x.uSlot;
+    }
+    EXPECT_EQ(Size("Carl.0"), 100);
+    EXPECT_EQ(Size("Bob.2"), static_cast<int>(WLS::IMAGE_SIZE));
+
+    // A loaded slot's texts come from its header; continuing reads the
+    // header again and changes no slot.
+    DLS::SetProfileName(1, u"Other");
+    DLS::SetProfileName(0, u"Zed");
+    DLS::DoMemCardLoad();
+    WLS::ConsoleCmd_LoadGame(1, false, false);
+    Settle();
+    WLS::ConsoleCmd_LoadSuccess(false);
+    EXPECT_EQ(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_LOADED));
+    EXPECT_EQ(Shown(DLS::GetProfileName(1)), u"Alice");
+    EXPECT_TRUE(DLS::RestoreCurrentHeader());
+    EXPECT_EQ(Shown(DLS::GetProfileName(0)), u"Zed");
+
+    // Texts are cut to what a slot holds; there are five slots.
+    const std::u16string xLong(100, u'x');
+    DLS::SetProfileDescription(4, xLong.c_str());
+    EXPECT_EQ(Shown(DLS::GetProfileDescription(4)), xLong.substr(0, DLS::SLOT_TEXT_LENGTH));
+    DLS::SetProfileName(DLS::PROFILE_SLOTS, u"Nobody");
+    EXPECT_EQ(DLS::GetProfileName(DLS::PROFILE_SLOTS), nullptr);
+    EXPECT_FALSE(DLS::ReadProfileSlot(nullptr, 0, 1));
+
+    // Deleting every save forgets them all.
+    WLS::ConsoleCmd_DeleteFiles(false);
+    for (u32 uSlot = 0; uSlot < WLS::SLOTS; ++uSlot)
+        EXPECT_EQ(DLS::GetProfileName(uSlot), nullptr) << uSlot;
+}
+
+namespace
+{
+// The remote on controller slot 0 with the keys the test holds.
+class HeldKeys : public Orvan_Controller
+{
+public:
+    HeldKeys() : Orvan_Controller(0, KEYS, AllocateKeyValues(KEYS), AllocateKeyValues(KEYS))
+    {
+        Orvan_Input::RegisterController(0, this);
+    }
+    ~HeldKeys() override { Orvan_Input::UnregisterController(0); }
+    void Hold(u32 uKey, bool bHeld) { m_pfCurrent[uKey] = bHeld ? 1.0f : 0.0f; }
+
+private:
+    static constexpr u32 KEYS = Orvan_Wii_Controller::NUM_KEYS;
+};
+} // namespace
+
+TEST_F(SaveSlots, ANewGameTakesAnEmptySlotAtOnceAndAFullOneOnlyOnceConfirmed)
+{
+    SaveAs(u"Alice");
+    WLS::ConsoleCmd_Finish(false);
+    Put("empty0", 16);
+    WLS::ScanSlots();
+    HeldKeys xRemote;
+    Dosk_PlayerProfile& p = *Dosk_Settings::GetPlayerProfile(0);
+    const struct
+    {
+        u32 uSlot;
+        bool bHeld2;
+        bool bFinished; // at once, without the overwrite page
+        u32 uIndex;
+    } axCases[] = {{0, false, true, 0}, {1, false, false, 1}, {2, true, true, 2}, {7, true, false, 2}};
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.uSlot);
+        Dosk_Settings::Initialise();
+        WLS::s_bFinished = false;
+        xRemote.Hold(Orvan_Wii_Controller::KEY_2, c.bHeld2);
+        WLS::ConsoleCmd_NewGame(c.uSlot, false, false);
+        EXPECT_EQ(WLS::s_bFinished, c.bFinished);
+        EXPECT_EQ(WLS::s_uProfileIndex, c.uIndex);
+        // Holding the remote's 2 opens the whole game; a slot of none is ignored.
+        EXPECT_EQ(p.IsLevelComplete(15), c.bHeld2 && c.uSlot < WLS::SLOTS);
+    }
+    WLS::s_uProfileIndex = 1;
+    WLS::ConsoleCmd_OverwriteGame(false);
+    EXPECT_TRUE(WLS::s_bFinished);
+    EXPECT_EQ(Size("Alice.1"), static_cast<int>(WLS::IMAGE_SIZE)) << "nothing is written before the save";
+
+    // Asked for help, leaving for the console's menu only says what it does.
+    NewConsoleLines();
+    EXPECT_TRUE(WLS::ConsoleCmd_ReturnToWiiMenu(true));
+    EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{"Returns to the Wii Menu"});
+}
+
+namespace
+{
+using namespace GuiChunkWriter;
+using GUISys = Orvan_GUIMenu_System;
+using M = Dosk_Menus;
+bool Exec(const char16_t* pszLine) { return Orvan_CommandConsole::Execute(pszLine, nullptr, nullptr); }
+constexpr u32 PAGE_PAUSE = 0x50415553;
+
+// The save pages and the profile page as GUI files would give them, over a
+// console memory of its own.
+class SavePages : public GuiTestBase
+{
+protected:
+    void SetUp() override
+    {
+        GuiTestBase::SetUp();
+        ASSERT_TRUE(NAND::SetHostDirectory(m_xFolder.Path().c_str(), true));
+        Dosk_Settings::Initialise();
+        Dosk_Settings::s_eGameType = 0;
+        M::ClearLocalVariables();
+        M::s_bSaveAllowed = true;
+        DLS::Initialise();
+        DLS::SetLevelFileName("envs\\03_SUB_b.wii");
+        PutCheckpoint();
+        ChunkFileWriter x;
+        for (const auto& [pszName, uID] : std::initializer_list<std::pair<const char*, u32>>{
+                 {"Pause", PAGE_PAUSE}, {"Saving", WLS::PAGE_SAVING}, {"LoadList", WLS::PAGE_LOAD_LIST},
+                 {"BackList", WLS::PAGE_BACK_LIST}})
+        {
+            Object xPage = Page(pszName);
+            xPage.uID = uID;
+            xPage.xChildren = {Button("Go", 0, 0)};
+            for (u32 i = 1; i <= WLS::SLOTS && (uID == WLS::PAGE_LOAD_LIST || uID == WLS::PAGE_BACK_LIST); ++i)
+            {
+                Object xText = Text("Slot" + std::to_string(i), u"old", 0, 20.0f * i, 100, 20);
+                xText.uID = Orvan_GetHashID(("slot_text_" + std::to_string(i)).c_str());
+                xPage.xChildren.push_back(xText);
+            }
+            AddPage(x, xPage);
+        }
+        Object xProfiles = Page("Profiles");
+        xProfiles.uID = M::PAGE_PROFILE_SELECT;
+        for (u32 i = 0; i < WLS::SLOTS; ++i)
+        {
+            Object xSlot = Button("Slot" + std::to_string(i), 0, 20.0f * i);
+            xSlot.uID = M::PROFILE_SLOT_WIDGET_0 + i;
+            xProfiles.xChildren.push_back(xSlot);
+        }
+        for (u32 uItem : {u32(M::PROFILE_DETAIL_NAME), u32(M::PROFILE_DETAIL_DATE), u32(M::PROFILE_DETAIL_DESCRIPTION)})
+        {
+            Object xText = Text("Detail" + std::to_string(uItem), u"old", 300, 0, 100, 20);
+            xText.uID = uItem;
+            xProfiles.xChildren.push_back(xText);
+        }
+        AddPage(x, xProfiles);
+        LocalisedTextWriter_AddPage(x, 1, Orvan_GetHashID("Menu"),
+                                    {{Orvan_GetHashID("MENU_EPISODE_NAME_SUB"), u"Submarine"}, {0x913B32A9, u" per cent"}});
+        ASSERT_TRUE(Load(x));
+    }
+    void TearDown() override
+    {
+        NAND::WaitIdle();
+        DLS::Shutdown();
+        for (u32 i = 0; i < WLS::SLOTS; ++i)
+        {
+            WLS::s_aacSaveFilenames[i][0] = 0;
+            WLS::s_abSaveExists[i] = false;
+        }
+        M::s_bProfileMenuActive = false;
+        GuiTestBase::TearDown();
+    }
+    static std::u16string TextOf(u32 uItem)
+    {
+        auto* px = static_cast<Orvan_GUIMenu_Element_Text*>(GUISys::FindRootObjectByID(uItem));
+        return px && px->GetText() ? std::u16string(px->GetText()) : std::u16string(u"(none)");
+    }
+    static std::u16string SlotText(u32 uPage, u32 uSlot)
+    {
+        Orvan_GUIMenu_Menu_Page* pxPage = GUISys::GetMenuPageByID(uPage);
+        auto* px = pxPage ? static_cast<Orvan_GUIMenu_Element_Text*>(pxPage->FindContainerObject(
+                                Orvan_GetHashID(("slot_text_" + std::to_string(uSlot + 1)).c_str())))
+                          : nullptr;
+        return px && px->GetText() ? std::u16string(px->GetText()) : std::u16string(u"(none)");
+    }
+
+    ScratchFolder m_xFolder;
+};
+} // namespace
+
+TEST_F(SavePages, ASaveFromAPageReturnsToItAndEveryPageShowsTheSlotsSave)
+{
+    Dosk_PlayerProfile& p = *Dosk_Settings::GetPlayerProfile(0);
+    p.CompleteLevel(0);
+    std::u16string xDescription = u"Submarine\n";
+    for (char c : std::to_string(static_cast<int>(p.GetPercentageComplete())))
+        xDescription.push_back(static_cast<char16_t>(c));
+    xDescription += u" per cent";
+
+    GUISys::OpenMenuPage(PAGE_PAUSE, true, true);
+    SaveAs(u"Alice");
+    EXPECT_EQ(GUISys::GetFocusedMenuByID(), WLS::PAGE_SAVING);
+    EXPECT_TRUE(Exec(u"Menu.Wii.SaveSuccess"));
+    EXPECT_TRUE(Exec(u"Menu.Wii.Finish"));
+    EXPECT_EQ(GUISys::GetFocusedMenuByID(), PAGE_PAUSE) << "the page the save began on";
+    // A save whose pages never finished leaves no page behind for the next.
+    SaveAs(u"Alice");
+    GUISys::OpenMenuPage(WLS::PAGE_LOAD_LIST, true, true);
+    SaveAs(u"Alice");
+    EXPECT_TRUE(Exec(u"Menu.Wii.Finish"));
+    EXPECT_EQ(GUISys::GetFocusedMenuByID(), WLS::PAGE_LOAD_LIST);
+    EXPECT_EQ(Shown(DLS::GetProfileDescription(1)), xDescription);
+
+    // The slot lists name each slot's save by its file; a placeholder's slot
+    // shows no name. The list an overwrite returns to is named when active.
+    Put("empty0", 16);
+    for (u32 uPage : {u32(WLS::PAGE_LOAD_LIST), u32(WLS::PAGE_BACK_LIST)})
+    {
+        GUISys::OpenMenuPage(uPage, true, true);
+        EXPECT_TRUE(Exec(u"Menu.Wii.CheckExisting"));
+        EXPECT_EQ(SlotText(uPage, 0), u"");
+        EXPECT_EQ(SlotText(uPage, 1), u"Alice");
+        EXPECT_EQ(SlotText(uPage, 2), u"");
+    }
+
+    // The profile page reads the console's saves and shows the highlighted
+    // slot's: a slot with a save is not empty.
+    for (u32 i = 0; i < DLS::PROFILE_SLOTS; ++i)
+        DLS::ClearProfileSlot(i);
+    GUISys::OpenMenuPage(M::PAGE_PROFILE_SELECT, true, true);
+    M::s_bProfileMenuActive = true;
+    DLS::DoMemCardGetDirectory();
+    Orvan_GUIMenu_Menu_Page* pxPage = GUISys::GetMenuPageByID(M::PAGE_PROFILE_SELECT);
+    ASSERT_NE(pxPage, nullptr);
+    const struct
+    {
+        u32 uSlot;
+        bool bEmpty;
+        const char16_t* pwszName;
+        const char16_t* pwszDate;
+        std::u16string xDescription;
+    } axCases[] = {{1, false, u"Alice", u"--", xDescription}, {0, true, u"", u"", u""}};
+    for (const auto& c : axCases)
+    {
+        pxPage->SetFocusedWidget(GUISys::FindWidgetObjectByID(M::PROFILE_SLOT_WIDGET_0 + c.uSlot));
+        M::Profile_UpdateInfo();
+        EXPECT_EQ(M::s_bHilightedProfileEmpty, c.bEmpty) << c.uSlot;
+        EXPECT_EQ(TextOf(M::PROFILE_DETAIL_NAME), c.pwszName) << c.uSlot;
+        EXPECT_EQ(TextOf(M::PROFILE_DETAIL_DATE), c.pwszDate) << c.uSlot;
+        EXPECT_EQ(TextOf(M::PROFILE_DETAIL_DESCRIPTION), c.xDescription) << c.uSlot;
+    }
 }

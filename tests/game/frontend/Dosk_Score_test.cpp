@@ -2,13 +2,17 @@
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/entity/Orvan_StaticMessage_System.h"
+#include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Font_System.h"
 #include "game/core/Dosk_Settings.h"
 #include "game/frontend/Dosk_Score_System.h"
 #include "game/frontend/Dosk_StaticMessage_System.h"
+#include "game/npc/Dosk_ServerActor_NPC.h"
+#include "tests/engine/entity/PhysicalObjectTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using DSS = Dosk_Score_System;
@@ -186,6 +190,97 @@ TEST_F(Scores, FlyingNumbers)
     DSS::Render();
     EXPECT_EQ(Active(), 0);
     Orvan_Timers::s_fGameTime = 0.0f;
+}
+
+class ScoreSources : public ObjectTest::Fixture
+{
+protected:
+    void SetUp() override
+    {
+        ObjectTest::Fixture::SetUp();
+        Dosk_Settings::s_eGameType = 5;
+        Dosk_Settings::s_uNumberOfLocalPlayers = 2;
+        // The camera at the origin looking along +z.
+        Orvan_Camera::SetToDefaults();
+        Orvan_Camera::SetPosition({0, 0, 0});
+        Orvan_Camera::SetOrientation(Orvan_Matrix_3x3(1, 0, 0, 0, 1, 0, 0, 0, 1));
+    }
+    void TearDown() override
+    {
+        DSS::Shutdown();
+        m_apxNPCs.clear();
+        Orvan_Camera::SetToDefaults();
+        Dosk_Settings::s_eGameType = 0;
+        Dosk_Settings::s_uNumberOfLocalPlayers = 1;
+        ObjectTest::Fixture::TearDown();
+    }
+    // An NPC of the blueprint at the place, facing along x (+1 or -1).
+    Dosk_ServerActor_NPC* AddNPC(u32 uGUID, u32 uBlueprint, const Orvan_Vector_3& xAt, float fFacingX)
+    {
+        m_apxNPCs.emplace_back(new Dosk_ServerActor_NPC(uGUID));
+        Dosk_ServerActor_NPC* px = m_apxNPCs.back().get();
+        px->SetBlueprintHash(uBlueprint);
+        px->TeleportTo(xAt, Orvan_Matrix_3x3(0, 0, fFacingX, 0, 1, 0, -fFacingX, 0, 0), false);
+        return px;
+    }
+    std::vector<std::unique_ptr<Dosk_ServerActor_NPC>> m_apxNPCs;
+};
+
+TEST_F(ScoreSources, NumbersFlyFromTheirCharacterOnScreen)
+{
+    // Each source stands one step beside the view's centre line, facing it,
+    // 1.1 below its line of sight: its number starts from the centre.
+    AddNPC(5000, 0x12345678, {0, 1.1f, 5}, 1.0f);
+    const u32 uFirst = AddNPC(5001, DSS::SOURCE_BLUEPRINT_PLAYER_1, {-1, 1.1f, 10}, 1.0f)->GetGUID();
+    Dosk_ServerActor_NPC* pxSecond = AddNPC(5002, DSS::SOURCE_BLUEPRINTS_PLAYER_2[2], {1, 1.1f, 10}, -1.0f);
+    struct Case
+    {
+        const char* pszLevel;
+        u32 uGameType;
+        bool bSecondLives;
+        u32 auSources[2];
+        float afStartX[2], afStartY[2];
+    };
+    const Case axCases[] = {
+        {"envs\\wm_eat.wii", 5, true, {uFirst, 5002}, {0.5f, 0.5f}, {0.5f, 0.5f}},
+        {"envs\\wm_eat.wii", 5, false, {uFirst, 5002}, {0.5f, 0.65f}, {0.5f, 0.55f}},
+        {"envs\\wm_eat.wii", 6, true, {999, 999}, {0, 0}, {0, 0}},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.pszLevel << " " << c.uGameType << " " << c.bSecondLives);
+        Dosk_Settings::s_eGameType = c.uGameType;
+        Dosk_Settings::SetLevelName(c.pszLevel);
+        DSS::Initialise();
+        EXPECT_EQ(DSS::s_auSourceGUID[0], c.auSources[0]);
+        EXPECT_EQ(DSS::s_auSourceGUID[1], c.auSources[1]);
+        // One gone since the level started is not looked for.
+        if (!c.bSecondLives)
+            pxSecond->SetAsDestroyed();
+        if (c.uGameType != 5)
+            continue;
+        DSS::AddScore(10, 1000);
+        DSS::AddScore(10, 1001);
+        for (u32 i = 0; i < 2; ++i)
+        {
+            EXPECT_NEAR(DSS::s_axScoreCache[i].fStartX, c.afStartX[i], 1e-5f) << i;
+            EXPECT_NEAR(DSS::s_axScoreCache[i].fStartY, c.afStartY[i], 1e-5f) << i;
+        }
+    }
+}
+
+TEST_F(ScoreSources, InQuickDrawTheyFlyFromAboveTheFeet)
+{
+    AddNPC(5001, DSS::SOURCE_BLUEPRINT_PLAYER_1, {0, 1.1f, 10}, 1.0f);
+    Dosk_Settings::SetLevelName("envs\\wm_qd.wii");
+    DSS::Initialise();
+    ASSERT_TRUE(DSS::s_bIsQuickDraw);
+    DSS::AddScore(10, 1000);
+    EXPECT_NEAR(DSS::s_axScoreCache[0].fStartX, 0.5f, 1e-5f) << "no step ahead";
+    EXPECT_NEAR(DSS::s_axScoreCache[0].fStartY, 0.5f, 1e-5f);
+    DSS::AddScore(10, 1001);
+    EXPECT_FLOAT_EQ(DSS::s_axScoreCache[1].fStartX, 0.5f) << "the second player's quick-draw start";
+    EXPECT_FLOAT_EQ(DSS::s_axScoreCache[1].fStartY, 0.85f);
 }
 
 TEST(StaticMessageFilter, ByTheNumberOfLocalPlayers)

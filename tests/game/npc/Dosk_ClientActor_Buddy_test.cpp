@@ -1,7 +1,8 @@
 // The buddies' client halves: each character's sounds on its moves; the
 // slingshot buddy's slingshot: drawn on the brain's request, fired, held
 // for at most five seconds unless it shoots again, and put away when the
-// shooting stops or the buddy is hidden; the mob buddy's sparkles.
+// shooting stops or the buddy is hidden; the mob buddy's sparkles and the
+// baby on her arm.
 #include "engine/animation/Orvan_Animation.h"
 #include "engine/animation/Orvan_AnimationAttachment.h"
 #include "engine/animation/Orvan_AnimationBlend.h"
@@ -14,15 +15,18 @@
 #include "engine/sound/Orvan_Sound_Event_System.h"
 #include "game/actors/Dosk_Flinch_Moves.h"
 #include "game/frontend/Dosk_PlayerUpgrades.h"
+#include "game/core/Dosk_OnModelAnimation_System.h"
 #include "game/npc/Dosk_ClientActor_Buddy.h"
 #include "game/npc/Dosk_NPC_Moves.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
 #include "game/render/Dosk_PFX_Effect.h"
 #include "game/render/Dosk_SpecialFX.h"
+#include "engine/render/Orvan_Camera.h"
 #include "tests/engine/animation/AnimationTestSupport.h"
 #include "tests/engine/particles/PfxTestSupport.h"
 #include "tests/engine/sound/SoundTestSupport.h"
 #include "tests/game/actors/ActorTestSupport.h"
+#include "tests/game/npc/SpecialActorTestSupport.h"
 
 #include <memory>
 #include <string>
@@ -97,6 +101,17 @@ protected:
                                  Orvan_PFX_System::s_xHandler.GetEffect(static_cast<unsigned int>(iEffect)));
     }
     std::unique_ptr<Trune> m_pxTrune;
+};
+
+// The mob buddy whose face animation the test names.
+class FacedTrune : public Trune
+{
+public:
+    void SetFace(u32 uHash)
+    {
+        m_uOnModelAnimHash = uHash;
+        InitOnModelAnim();
+    }
 };
 
 
@@ -420,4 +435,75 @@ TEST_F(Sparkles, TheMobBuddyWearsHairSparklesAndANecklaceOrAHairband)
     const u32 uEffects = Orvan_PFX_System::s_xHandler.GetEffectCount();
     rxBare.Update();
     EXPECT_EQ(Orvan_PFX_System::s_xHandler.GetEffectCount(), uEffects);
+}
+
+TEST_F(Sparkles, TheMobBuddyCarriesTheBabyWithHairOrWithEyelashes)
+{
+    typedef Dosk_OnModelAnimation_System OnModel;
+    SkinMaker::MakeSkin("wibb", {OnModel::MARKER_HEAD, OnModel::MARKER_HAIR});
+    SkinMaker::MakeSkin("wibb_hair");
+    SkinMaker::MakeSkin("wibb_eyelashes");
+    SpecialActorTest::AddAnimation(Trune::ANIM_BABY, 2.0f);
+    const u32 uWibbMarker = Orvan_GetHashID("wibb");
+    // Her skin: the baby's hair, or the eyelashes on the hairband skin.
+    const struct
+    {
+        const char* pszSkin;
+        u32 uSkinHash;
+        int iWorn, iNotWorn;
+    } axRows[] = {{"armful", 0x12345678, OnModel::ID_WIBB_HAIR, OnModel::ID_WIBB_EYELASHES},
+                  {"armful_hairband", Trune::SKIN_WITH_HAIRBAND, OnModel::ID_WIBB_EYELASHES, OnModel::ID_WIBB_HAIR}};
+    for (const auto& r : axRows)
+    {
+        Trune& rxTrune = Wear(r.pszSkin, {uWibbMarker}, r.uSkinHash);
+        rxTrune.Update();
+        const Orvan_AnimationAttachment* pxLink = rxTrune.GetAnimation()->GetAttachmentByID(OnModel::ID_WIBB);
+        ASSERT_NE(pxLink, nullptr) << r.pszSkin;
+        Orvan_Animation* pxBaby = pxLink->GetAttachedAnimation();
+        EXPECT_EQ(rxTrune.GetBabyModel(), pxBaby);
+        const Orvan_AnimationController_Animation* pxLoop = pxBaby->GetControllerAnimationFromHash(Trune::ANIM_BABY);
+        ASSERT_NE(pxLoop, nullptr) << r.pszSkin;
+        EXPECT_TRUE(pxLoop->GetFlags() & Orvan_AnimationController::FLAG_LOOP);
+        EXPECT_FALSE(pxLoop->IsFinished());
+        EXPECT_NE(pxBaby->GetAttachmentByID(r.iWorn), nullptr) << r.pszSkin;
+        EXPECT_EQ(pxBaby->GetAttachmentByID(r.iNotWorn), nullptr) << r.pszSkin;
+        // Made once.
+        rxTrune.Update();
+        EXPECT_EQ(rxTrune.GetBabyModel(), pxBaby);
+    }
+    // No place for the baby on the model: none, and no harm done.
+    Trune& rxBare = Wear("armless", {}, 0x12345678);
+    rxBare.Update();
+    rxBare.Update();
+    EXPECT_EQ(rxBare.GetBabyModel(), nullptr);
+    EXPECT_EQ(rxBare.GetAnimation()->GetAttachmentByID(OnModel::ID_WIBB), nullptr);
+}
+
+TEST_F(Sparkles, TheBabysHeadFollowsTheSecondCameraThroughTheFacesViewCopy)
+{
+    typedef Dosk_OnModelAnimation_System OnModel;
+    SkinMaker::MakeSkin("wibb", {OnModel::MARKER_HEAD});
+    SkinMaker::MakeSkin("faced", {Orvan_GetHashID("wibb"), OnModel::MARKER_HEAD});
+    const u32 uFace = 0x51F0E5;
+    SpecialActorTest::AddAnimation(uFace, 1.0f);
+    Orvan_Entity_System::NextClientGuid = 2003;
+    std::unique_ptr<FacedTrune> pxTrune(new FacedTrune());
+    Orvan_Entity_System::NextClientGuid = Orvan_Entity::NO_GUID;
+    pxTrune->SetSkin(Orvan_GetHashID("faced"));
+    pxTrune->Update();
+    pxTrune->SetFace(uFace);
+    ASSERT_TRUE(pxTrune->GetActorFlags() & Trune::FLAG_ON_MODEL_ANIM_READY);
+    Orvan_Animation* pxBaby = pxTrune->GetAnimation()->GetAttachmentByID(OnModel::ID_WIBB)->GetAttachedAnimation();
+    // One camera: the face's view copy carries no baby, so the baby is left alone.
+    Orvan_Camera::SetNumberOfCameras(1);
+    pxBaby->m_uBoneDataStamp = 5;
+    pxTrune->UpdateOnModelAnim();
+    EXPECT_EQ(pxBaby->m_uBoneDataStamp, 5u);
+    // Two cameras: the view copy carries the baby's copy, and the baby is posed again.
+    Orvan_Camera::SetNumberOfCameras(2);
+    pxTrune->UpdateOnModelAnim();
+    EXPECT_NE(pxBaby->m_uBoneDataStamp, 5u) << "its bones worked out again for the head";
+    Orvan_Camera::SetNumberOfCameras(1);
+    Orvan_Camera::SetCameraIndex(0);
+    pxTrune.reset();
 }

@@ -11,6 +11,7 @@
 #include "engine/entity/Orvan_Blueprint_System.h"
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/files/Orvan_Chunk_Stream.h"
+#include "engine/render/Orvan_Texture_Management.h"
 #include "engine/entity/Orvan_Network.h"
 #include "game/actors/Dosk_DeathVolume_Moves.h"
 #include "game/actors/Dosk_Flinch_Moves.h"
@@ -462,7 +463,7 @@ public:
 class NPCFade : public NPCWeapons
 {
 protected:
-    static constexpr u32 HALF_SEEN = 0xB1, NO_ALPHA = 0xB2, LIDDED = 0xB3;
+    static constexpr u32 HALF_SEEN = 0xB1, NO_ALPHA = 0xB2, LIDDED = 0xB3, PAINTED = 0xB4, UNLOADED_PAINT = 0xB5;
     void SetUp() override
     {
         NPCWeapons::SetUp();
@@ -473,10 +474,14 @@ protected:
         const Parameter xAlpha{C::PARAM_ACCESSORY_ALPHA, 0, {{1, std::bit_cast<u32>(0.5f)}}};
         const u32 uLid = Orvan_GetHashID("lid");
         const Parameter xLeft{C::PARAM_LEFT_EYELID, 0, {{3, uLid}}}, xRight{C::PARAM_RIGHT_EYELID, 0, {{3, uLid}}};
+        const Parameter xPaint{C::PARAM_TEXTURE, 0, {{3, Orvan_GetHashID("paint")}}};
+        const Parameter xUnloaded{C::PARAM_TEXTURE, 0, {{3, Orvan_GetHashID("elsewhere")}}};
         const std::vector<u8> xBody = BlueprintBody({{C::BLUEPRINT_GROUP,
                                                       {{4, HALF_SEEN, 0, {xSkin, xAlpha}},
                                                        {4, NO_ALPHA, 0, {xSkin}},
-                                                       {4, LIDDED, 0, {xLeft, xRight}}}}});
+                                                       {4, LIDDED, 0, {xLeft, xRight}},
+                                                       {4, PAINTED, 0, {xPaint}},
+                                                       {4, UNLOADED_PAINT, 0, {xUnloaded}}}}});
         Orvan_Chunk_Memory_Stream xStream(static_cast<const void*>(xBody.data()), static_cast<u32>(xBody.size()));
         ASSERT_TRUE(Orvan_Blueprint_System::ReadFromChunkStream(xStream, static_cast<u32>(xBody.size())));
         SpecialActorTest::AddSkinWithMarkers("fadebody",
@@ -572,4 +577,28 @@ TEST_F(NPCFade, AnActorWithEyelidsFromItsBlueprintBlinksEachFewSeconds)
         EXPECT_FALSE(pxModel->GetAttachmentByID(C::ATTACH_LEFT_EYELID)->IsHidden()) << "after " << fTime;
     }
     Orvan_Timers::s_fGameTime = 0.0f;
+}
+
+TEST_F(NPCFade, TheBlueprintsTextureTakesTheModelsOwnPlace)
+{
+    Orvan_Texture_Management::Initialise();
+    Orvan_Texture_Management::AddTextureWithResetGroup("other", 1, nullptr);
+    const int iPaint = Orvan_Texture_Management::AddTextureWithResetGroup("paint", 1, nullptr);
+    ASSERT_GE(iPaint, 0);
+    const struct
+    {
+        u32 uBlueprint;
+        int iTexture;
+        const char* pszWhy;
+    } axCases[] = {{PAINTED, iPaint, "the named texture"},
+                   {UNLOADED_PAINT, -1, "a texture not loaded: the material's own"},
+                   {NO_ALPHA, -1, "no texture named: the material's own"}};
+    u32 uGUID = 6200;
+    for (const auto& c : axCases)
+    {
+        const FadingNPC* pxNPC = NewFadingNPC(uGUID++, 5, c.uBlueprint);
+        ASSERT_NE(pxNPC->GetAnimation(), nullptr);
+        EXPECT_EQ(pxNPC->GetAnimation()->m_iTextureOverride, c.iTexture) << c.pszWhy;
+    }
+    Orvan_Texture_Management::Shutdown();
 }

@@ -605,20 +605,23 @@ TEST_F(NPCFixture, AnActivatedBuddyTakesOverItsPlayersStateAndLiesDownIfThePlaye
     std::unique_ptr<PlainPlayer> pxOther(new PlainPlayer(2000, 0x800A, 1));
     std::unique_ptr<PlainPlayer> pxPlayer(new PlainPlayer(2001, 0x800B, 3));
     pxOther->SetHealth(77.0f);
+    pxOther->SetPower(66.0f);
     N* pxBuddy = NewNPC(5000);
     pxBuddy->m_eCharacterType = 3;
     N* pxStranger = NewNPC(5001);
     pxStranger->SetHealth(55.0f);
-    // Health, the player's flags: the buddy's health and whether it is down.
+    // Health, power, the player's flags: the buddy's health and power and
+    // whether it is down.
     const struct
     {
-        f32 fHealth;
+        f32 fHealth, fPower;
         u32 uFlags;
         bool bDown;
-    } axCases[] = {{40.0f, 0, false}, {40.0f, N::ACTOR_DOWNED, false}, {0.005f, 0, true}};
+    } axCases[] = {{40.0f, 12.5f, 0, false}, {40.0f, 0.0f, N::ACTOR_DOWNED, false}, {0.005f, 30.0f, 0, true}};
     for (const auto& c : axCases)
     {
         pxPlayer->SetHealth(c.fHealth);
+        pxPlayer->SetPower(c.fPower);
         pxPlayer->m_uActorFlags = c.uFlags;
         pxPlayer->m_xRespawnPosition = Orvan_Vector_3(1.0f, 2.0f, 3.0f);
         pxPlayer->m_fRespawnHeading = 0.5f;
@@ -626,6 +629,7 @@ TEST_F(NPCFixture, AnActivatedBuddyTakesOverItsPlayersStateAndLiesDownIfThePlaye
         pxBuddy->m_uActorFlags = N::ACTOR_PUNCH;
         Deliver(*pxBuddy, N::MSG_ACTIVATE);
         EXPECT_EQ(pxBuddy->GetHealth(), c.fHealth);
+        EXPECT_EQ(pxBuddy->GetPower(), c.fPower) << "its own player's power, not the other's";
         EXPECT_EQ(pxBuddy->IsDowned(), c.bDown) << c.fHealth;
         EXPECT_FALSE(pxBuddy->m_uActorFlags & N::ACTOR_PUNCH) << "the player's flags";
         EXPECT_EQ(pxBuddy->GetRespawnPosition(), Orvan_Vector_3(1.0f, 2.0f, 3.0f));

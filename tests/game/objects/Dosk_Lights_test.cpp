@@ -1,9 +1,11 @@
 // The game's lamps and animated lights: their records, the light update
 // and creation messages, the photon and corona of their client halves, the
-// flicker and colour animation, parents, and death.
+// flicker and colour animation, parents, death, and the mark of a cutscene
+// that carries a light.
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_Random.h"
 #include "engine/core/Orvan_Timers.h"
+#include "engine/cutscene/Orvan_Cutscene_Attachment.h"
 #include "engine/effects/Orvan_Corona_System.h"
 #include "engine/effects/Orvan_Lighting_System.h"
 #include "engine/effects/Orvan_Photon_System.h"
@@ -278,6 +280,46 @@ TEST_F(Lights, AnimatedLightsAreMadeOnRequestAndSwitched)
     EXPECT_EQ(pxClient->GetCurrentPosition(), Orvan_Vector_3(4, 5, 6));
     EXPECT_EQ(pxPhoton->m_xPosition, Orvan_Vector_3(4, 5, 6));
     EXPECT_EQ(Corona(pxClient->GetCorona())->m_xPosition, Orvan_Vector_3(4, 5, 6));
+}
+
+TEST_F(Lights, ACutsceneMarksTheLightItCarriesUntilItEnds)
+{
+    ObjectChunkWriter::AdvancedLight x = Animated();
+    x.xAdvanced.uFlags = EAL::FLAG_ON | EAL::FLAG_FOLLOW_ORIENTATION;
+    AL* pxLight = Load<AL>(5000, EAL::CLASSIFICATION, ObjectChunkWriter::AdvancedLightBuffer(x));
+    ASSERT_NE(pxLight, nullptr);
+    Frames(3, 0.0f);
+    Dosk_ClientEntity_AdvancedLight* pxClient = ClientOf(5000);
+    ASSERT_NE(pxClient, nullptr);
+    EXPECT_FALSE(pxClient->IsCarriedByCutscene());
+
+    // An entity attachment of a cutscene that starts finds the light and marks it.
+    Orvan_Cutscene_Attachment_Entity xCarrier(nullptr);
+    xCarrier.m_uEntityGUID = 5000;
+    xCarrier.Initialise();
+    EXPECT_EQ(xCarrier.GetEntityClassID(), Orvan_Cutscene_Attachment_Entity::CLASS_ADVANCED_LIGHT);
+    EXPECT_EQ(pxClient->GetLightFlags(), EAL::FLAG_ON | EAL::FLAG_FOLLOW_ORIENTATION |
+                                             Orvan_ClientEntity_AdvancedLight::FLAG_CARRIED_BY_CUTSCENE)
+        << "its own flags stand beside the mark";
+
+    // Creation data that arrives meanwhile (the light switched off on the
+    // server) leaves the mark.
+    EXPECT_TRUE(Deliver(*pxLight, 4));
+    pxLight->MakeCreateMessage(999);
+    Orvan_Network::Update();
+    EXPECT_EQ(pxClient->GetLightFlags(),
+              EAL::FLAG_FOLLOW_ORIENTATION | Orvan_ClientEntity_AdvancedLight::FLAG_CARRIED_BY_CUTSCENE);
+
+    xCarrier.Finish();
+    EXPECT_FALSE(pxClient->IsCarriedByCutscene());
+    EXPECT_EQ(pxClient->GetLightFlags(), EAL::FLAG_FOLLOW_ORIENTATION);
+
+    // Another kind of entity is not marked, and nothing is cleared at the end.
+    Orvan_Cutscene_Attachment_Entity xNone(nullptr);
+    xNone.m_uEntityGUID = 4444;
+    xNone.Initialise();
+    EXPECT_EQ(xNone.GetEntityClassID(), 0);
+    xNone.Finish();
 }
 
 TEST_F(Lights, CreationDataGoesOnlyToTheAskingMachine)
