@@ -59,6 +59,29 @@ make_demo_disc() {
     fi
 }
 
+# Runs each test program in $1/tests whole, $2 at a time; logs go to
+# $1/Testing/whole. Fails when any program fails or is stopped.
+run_whole_programs() {
+    local dir=$1 jobs=$2
+    local logs=$dir/Testing/whole
+    rm -rf "$logs"
+    mkdir -p "$logs"
+    find "$dir/tests" -maxdepth 1 -type f -perm -u+x -name 'test_*' | sort |
+        xargs -r -P "$jobs" -I{} sh -c \
+            'n=$(basename "$1"); timeout 900 "$1" >"$2/$n.log" 2>&1 || echo "$n" >>"$2/failed"' _ {} "$logs"
+    if [ ! -s "$logs/failed" ]; then
+        echo "Every test program passed whole ($(ls "$logs"/*.log | wc -l) programs)."
+        return 0
+    fi
+    local name
+    for name in $(sort "$logs/failed"); do
+        echo "== $name, run whole, failed; the end of $logs/$name.log:"
+        tail -n 40 "$logs/$name.log"
+    done
+    echo "Failed when run whole: $(sort "$logs/failed" | tr '\n' ' ')"
+    return 1
+}
+
 case "$mode" in
 run)
     ensure_packages "${BASE_PACKAGES[@]}"
@@ -81,7 +104,15 @@ test)
     # test runs from oversubscribing the cores.
     export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
     cd "$dir"
-    exec ctest --output-on-failure -j "$jobs" "$@"
+    status=0
+    ctest --output-on-failure -j "$jobs" "$@" || status=$?
+    # CTest runs each test in a process of its own, which hides what one test
+    # leaves to the next: without a choice of tests, every test program also
+    # runs once whole.
+    if [ $# -eq 0 ]; then
+        run_whole_programs "$dir" "$jobs" || status=1
+    fi
+    exit $status
     ;;
 bench)
     # Bullet stands beside the physics benchmarks as their reference.

@@ -438,6 +438,12 @@ void RequestStop()
     s_bStopRequested.store(true);
 }
 
+void ClearStopRequest()
+{
+    s_iStopSignal = 0;
+    s_bStopRequested.store(false);
+}
+
 HostSettings& GetHostSettings()
 {
     static HostSettings s_xSettings;

@@ -163,6 +163,9 @@ void PressPower();
 void InstallStopSignals();
 bool IsStopRequested();
 void RequestStop();
+// Forgets a stop that has been served, so that the game can run again in the
+// same process (the tests run it many times).
+void ClearStopRequest();
 
 // ---- launch settings ------------------------------------------------------
 

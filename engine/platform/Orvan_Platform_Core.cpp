@@ -45,6 +45,12 @@ void Orvan_Core::PlatformInitialise()
 void Orvan_Core::PlatformShutdown()
 {
     Orvan_Wii_NAND::Shutdown();
+    // The buttons belong to the run that is ending: a press it never served
+    // does not carry over to a later start in the same process.
+    Console::OS::SetResetCallback(nullptr);
+    Console::OS::SetPowerCallback(nullptr);
+    Orvan_GX::s_bResetHasBeenPressed = false;
+    Orvan_GX::s_bPowerHasBeenPressed = false;
 }
 
 void Orvan_Core::PlatformReset() {}

@@ -154,6 +154,10 @@ void Orvan_Wii_HomeButtonMenu::Initialise()
     CC::AddCmd(u"Wii.EnableHomeButtonMenu", ConsoleCmd_Enable, CC::REMOVE_AT_SHUTDOWN, 0);
     m_uState = STATE_IDLE;
     m_uBanIconMode = ICON_NONE;
+    // The counts are of the menu made here.
+    s_ucLastIconAlpha = 0;
+    s_uIconDraws = 0;
+    s_uMenuDraws = 0;
     s_bInitialised = true;
 }
 

@@ -28,6 +28,9 @@ struct CountEntry
     CountEntry* pxNext = nullptr;
 };
 
+// The default limit at the reset point: a level's own setting goes with the level.
+u32 s_uDefaultMaxInstancesAtResetPoint = 0;
+
 CountEntry* s_pxCountPool = nullptr;
 CountEntry* s_pxFreeCounts = nullptr;
 CountEntry* s_apxBuckets[OSES::COUNT_BUCKETS] = {};
@@ -110,9 +113,12 @@ void Orvan_Sound_Event_System::Initialise()
     s_bMixerChanged = false;
 }
 
+void Orvan_Sound_Event_System::SetResetPoint() { s_uDefaultMaxInstancesAtResetPoint = s_uDefaultMaxInstances; }
+
 void Orvan_Sound_Event_System::Reset()
 {
     Orvan_Sound_Mixer_System::Reset();
+    s_uDefaultMaxInstances = s_uDefaultMaxInstancesAtResetPoint;
     if (s_pxActiveEventList)
     {
         // Instances nobody holds go, and so do held ones whose event the
@@ -149,6 +155,7 @@ void Orvan_Sound_Event_System::Shutdown()
     s_bPaused = false;
     // The default limit came with the data just released; the next start reads its own.
     s_uDefaultMaxInstances = 0;
+    s_uDefaultMaxInstancesAtResetPoint = 0;
 }
 
 void Orvan_Sound_Event_System::Update()

@@ -33,6 +33,8 @@ public:
     static constexpr u32 COUNT_ENTRIES = MAX_INSTANCES;
 
     static void Initialise();
+    // What a level reset goes back to: the default limit as the core data left it.
+    static void SetResetPoint();
     static void Reset();
     static void Shutdown();
     static void Update();

@@ -194,6 +194,7 @@ void Orvan_Sound_System::Initialise()
     s_pxCurrentHandler = &s_xResettableHandler;
     PlatformSetResetPoint();
     Orvan_Sound_Event_Storage::s_xHandler.SetResetPoint();
+    Orvan_Sound_Event_System::SetResetPoint();
     Orvan_Dialogue_System::s_xStorageHandler.SetResetPoint();
 
     for (int i = 0; i < SOUND_GROUP_COUNT; ++i)

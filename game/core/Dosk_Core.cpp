@@ -158,6 +158,12 @@ void Dosk_Core::Shutdown()
     Dosk_HUD::Shutdown();
     Step("Dosk_Game_Core::ShutdownLoadingThread");
     Dosk_Game_Core::ShutdownLoadingThread();
+    // A later start in the same process boots afresh, with no characters
+    // remembered from this run.
+    ClearLastCharacterTypes();
+    s_eGameState = DOSK_GAMESTATE_BOOT;
+    s_ePendingGameState = DOSK_GAMESTATE_BOOT;
+    s_bReadyToQuit = false;
 }
 
 int Dosk_Core::MainLoop()

@@ -460,6 +460,10 @@ void Dosk_Game_Core::Shutdown()
 
 void Dosk_Game_Core::ShutdownLoadingThread()
 {
+    // The loads of this run are over: a later start in the same process
+    // makes its first load again, and no failed load of this run stops it.
+    g_bFirstLoad = true;
+    g_bLevelLoadFailed.store(false, std::memory_order_release);
     Orvan_SyncEvent* pxEvent = g_pxLoadingEvent.load(std::memory_order_acquire);
     if (!pxEvent)
         return;

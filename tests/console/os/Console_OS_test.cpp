@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <stdexcept>
 #include <string>
 
 namespace OS = Console::OS;
@@ -141,6 +142,15 @@ TEST(ConsoleOSPanic, AnyOtherPanicOrFatalFailsWithItsMessage)
 {
     EXPECT_EXIT(OS::Panic(__FILE__, __LINE__, "bad %d\n", 7), ::testing::ExitedWithCode(1), "bad 7");
     EXPECT_EXIT(OS::Fatal("Finished\n"), ::testing::ExitedWithCode(1), "Finished");
+}
+
+// In the test programs a hook takes every end outside a death test: the end
+// fails the running test instead of ending the program.
+TEST(ConsoleOSPanic, TheTestProgramsHookTurnsAnEndIntoAFailure)
+{
+    EXPECT_THROW(OS::ReturnToMenu(), std::runtime_error);
+    EXPECT_THROW(OS::Panic(__FILE__, __LINE__, "Finished\n"), std::runtime_error);
+    EXPECT_THROW(OS::Fatal("bad\n"), std::runtime_error);
 }
 
 TEST(ConsoleOSCallbacks, ButtonsCallTheRegisteredCallbacks)

@@ -3,6 +3,7 @@
 #include "ai/core/Rulk_System.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_String.h"
+#include "engine/entity/Orvan_StaticMessage_System.h"
 #include "engine/files/Orvan_FileAccess.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/TestDisc.h"
@@ -321,6 +322,8 @@ TEST_F(ChunkLoading, DemoDiscLevelLoads)
     EXPECT_EQ(xDiagnostics, "");
     EXPECT_TRUE(g_xLog.ids.empty()); // every chunk is the engine's or the AI library's
     Rulk_System::Shutdown();
+    // The level's message sets are held until a shutdown gives them back.
+    Orvan_StaticMessage_System::Shutdown();
 }
 
 TEST(ChunkLoadingHelpers, FileSizeAndTempMemory)

@@ -21,6 +21,7 @@
 #include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Render.h"
 #include "engine/render/Orvan_Texture_Management.h"
+#include "tests/support/CameraRestorer.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/TestDisc.h"
 #include "tools/TPLWriter.h"
@@ -130,6 +131,8 @@ protected:
         for (u32 i = 0; i < n; ++i)
             pucVisible[i] = i == 1 ? 3 : 1;
     }
+
+    CameraRestorer m_xCameras;
 };
 } // namespace
 

@@ -25,6 +25,7 @@
 #include "engine/render/Orvan_Render.h"
 #include "engine/render/Orvan_SortedRender.h"
 #include "tests/engine/animation/AnimationTestSupport.h"
+#include "tests/support/CameraRestorer.h"
 #include "tools/MeshWriter.h"
 
 namespace GX = Console::GX;
@@ -110,6 +111,8 @@ protected:
         Orvan_Wii_Video::s_bCaptureCommands = false;
         AnimationTest::TearDown();
     }
+
+    CameraRestorer m_xCameras;
 };
 
 struct Drawn

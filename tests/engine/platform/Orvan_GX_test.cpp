@@ -22,6 +22,7 @@
 #include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Render.h"
 #include "engine/render/Orvan_TextureAnimationController.h"
+#include "tests/support/CameraRestorer.h"
 
 namespace GX = Console::GX;
 namespace VI = Console::VI;
@@ -61,6 +62,8 @@ protected:
         }
         return axCopies;
     }
+
+    CameraRestorer m_xCameras;
 };
 
 std::vector<std::pair<uint32_t, const void*>> s_axShown;

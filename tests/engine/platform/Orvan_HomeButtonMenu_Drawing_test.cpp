@@ -22,13 +22,6 @@ protected:
         // Shutting the graphics down also frees the icon, after its draw.
         ASSERT_TRUE(FinishFrame(m_xPixels, m_iWidth, m_iHeight));
     }
-    void TearDown() override
-    {
-        // The counters the menu's own tests read start again from nothing.
-        HBM::s_uMenuDraws = HBM::s_uIconDraws = 0;
-        HBM::s_ucLastIconAlpha = 0;
-        RenderFrameFixture::TearDown();
-    }
     u32 Pixel(int x, int y) const
     {
         const uint8_t* p = &m_xPixels[(size_t(y) * size_t(m_iWidth) + size_t(x)) * 4];

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <csignal>
 #include <sys/stat.h>
@@ -17,11 +18,10 @@
 #include "engine/core/Orvan_Viewport.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
 #include "engine/platform/Orvan_Wii_NAND.h"
+#include "tests/support/LaunchSettings.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ShellRun.h"
 #include "tools/DemoDisc.h"
-
-int Orvan_Main(int iArgc, const char* const* pszArgv);
 
 namespace
 {
@@ -38,6 +38,11 @@ protected:
         m_szFolder = acTemplate;
         g_szReport.clear();
         g_axSteps.clear();
+        for (auto& [szName, oValue] : m_axEnvironment)
+        {
+            if (const char* szValue = getenv(szName))
+                oValue = szValue;
+        }
         Console::OS::SetReportHook([](const char* szText) { g_szReport += szText; });
         Orvan_Core::s_pfnStepHook = [](Orvan_Core::Table eTable, const char* szStep) {
             g_axSteps.emplace_back(eTable, szStep);
@@ -48,6 +53,13 @@ protected:
         Console::OS::SetReportHook(nullptr);
         Orvan_Core::s_pfnStepHook = nullptr;
         rmdir(m_szFolder.c_str());
+        for (const auto& [szName, oValue] : m_axEnvironment)
+        {
+            if (oValue)
+                setenv(szName, oValue->c_str(), 1);
+            else
+                unsetenv(szName);
+        }
     }
 
     int Run(std::vector<std::string> axArgs)
@@ -80,6 +92,10 @@ protected:
 
     std::string m_szFolder;
     ScratchFolder m_xDisc;
+    // What the runs change for the rest of the process goes back after each test.
+    LaunchSettingsRestorer m_xLaunchSettings;
+    std::pair<const char*, std::optional<std::string>> m_axEnvironment[3] = {
+        {"DISPLAY", {}}, {"WAYLAND_DISPLAY", {}}, {"XDG_DATA_HOME", {}}};
 };
 } // namespace
 
@@ -236,6 +252,7 @@ TEST(DoskProgram, ASecondProgramOnTheSameSaveFolderIsRefused)
 {
     ScratchFolder xDisc;
     ScratchFolder xSaves;
+    LaunchSettingsRestorer xLaunchSettings;
     // This process stands for the first program.
     ASSERT_TRUE(Console::NAND::SetHostDirectory(xSaves.Path().c_str(), false));
     std::string szOutput;

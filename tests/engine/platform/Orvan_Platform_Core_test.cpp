@@ -52,6 +52,15 @@ TEST(PlatformCore, ResetAndPowerButtonsOnlySetTheirFlags)
     EXPECT_FALSE(Orvan_GX::s_bPowerHasBeenPressed);
     Console::OS::PressPower();
     EXPECT_TRUE(Orvan_GX::s_bPowerHasBeenPressed);
+
+    // Presses the run never served end with it, and later ones reach nothing.
+    Orvan_Core::PlatformShutdown();
+    EXPECT_FALSE(Orvan_GX::s_bResetHasBeenPressed);
+    EXPECT_FALSE(Orvan_GX::s_bPowerHasBeenPressed);
+    Console::OS::PressReset();
+    Console::OS::PressPower();
+    EXPECT_FALSE(Orvan_GX::s_bResetHasBeenPressed);
+    EXPECT_FALSE(Orvan_GX::s_bPowerHasBeenPressed);
 }
 
 TEST(GameCorePlatformHooks, LoadScreenOverrideOnlyForTheFirstLoad)

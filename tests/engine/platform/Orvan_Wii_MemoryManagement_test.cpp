@@ -147,7 +147,34 @@ TEST(ResourceAllocator, EachThreadHasItsOwnTagStack)
     EXPECT_EQ(Orvan_ResourceAllocator::PopResource(), 1u);
 }
 
-TEST(MEM2, CreatedOnFirstUseWithAlignedCountedBlocks)
+namespace
+{
+// The heap is made once for the process, on its first use: these tests start
+// without it and leave the one they found in place for the tests after.
+class MEM2 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Orvan_Wii_MEM2::s_bInitialised = false;
+        Orvan_Wii_MEM2::s_uNumAllocations = 0;
+    }
+    void TearDown() override
+    {
+        Orvan_Wii_MEM2::s_bInitialised = m_bInitialised;
+        Orvan_Wii_MEM2::s_uNumAllocations = m_uNumAllocations;
+        Orvan_Wii_MEM2::s_hHeap = m_hHeap;
+        Orvan_Wii_MEM2::s_xAllocator = m_xAllocator;
+    }
+
+    const bool m_bInitialised = Orvan_Wii_MEM2::s_bInitialised;
+    const u32 m_uNumAllocations = Orvan_Wii_MEM2::s_uNumAllocations;
+    const Console::MEM::HeapHandle m_hHeap = Orvan_Wii_MEM2::s_hHeap;
+    const Console::MEM::Allocator m_xAllocator = Orvan_Wii_MEM2::s_xAllocator;
+};
+} // namespace
+
+TEST_F(MEM2, CreatedOnFirstUseWithAlignedCountedBlocks)
 {
     Console::OS::ResetArenas(1 << 20, 2000000);
     g_szReport.clear();
@@ -168,7 +195,7 @@ TEST(MEM2, CreatedOnFirstUseWithAlignedCountedBlocks)
     EXPECT_EQ(Orvan_Wii_MEM2::s_uNumAllocations, 0u);
 }
 
-TEST(MEM2, AnArenaTooSmallForTheHeapIsFatal)
+TEST_F(MEM2, AnArenaTooSmallForTheHeapIsFatal)
 {
     Console::OS::ResetArenas(1 << 20, 64);
     EXPECT_EXIT(Orvan_Wii_MEM2::Allocate(16, false), ::testing::ExitedWithCode(1),

@@ -30,6 +30,8 @@ protected:
         NAND::WaitIdle();
         NAND::SetFaultHook(nullptr);
         Orvan_Wii_NAND::s_pfnNANDCorruptCallback = nullptr;
+        // Synchronous operations keep the state a failed asynchronous one left.
+        Orvan_Wii_NAND::s_eState = m_eState;
     }
 
     static void Watch()
@@ -62,6 +64,7 @@ protected:
     }
 
     ScratchFolder m_xFolder;
+    const Orvan_Wii_NAND::ORVAN_WII_NAND_STATE m_eState = Orvan_Wii_NAND::GetState();
 };
 
 // A buffer of `size` bytes at a chosen misalignment from 32, with a guard

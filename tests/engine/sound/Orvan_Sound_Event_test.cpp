@@ -311,6 +311,35 @@ TEST_F(SoundEvents, TheGlobalSettingLimitsEventsWithoutTheirOwn)
     OSES::PlayEvent(Find("plain"), &aiHandles[1], nullptr, 1.0f);
     EXPECT_NE(aiHandles[0], -1);
     EXPECT_EQ(aiHandles[1], -1);
+    OSES::Stop(aiHandles[0]);
+
+    // The level's setting goes with the level: the next one is not limited by it.
+    OSS::Reset();
+    EXPECT_EQ(OSES::s_uDefaultMaxInstances, 0u);
+}
+
+namespace
+{
+class SoundEventsWithACoreLimit : public SoundEvents
+{
+protected:
+    void AddCoreData(ChunkFileWriter& rxWriter) override
+    {
+        SoundEvents::AddCoreData(rxWriter);
+        SoundChunkWriter::AddGlobalSettings(rxWriter, 3);
+    }
+};
+} // namespace
+
+TEST_F(SoundEventsWithACoreLimit, ALevelResetGoesBackToTheCoreDatasLimit)
+{
+    EXPECT_EQ(OSES::s_uDefaultMaxInstances, 3u);
+    ChunkFileWriter xLevel;
+    SoundChunkWriter::AddGlobalSettings(xLevel, 1);
+    ASSERT_TRUE(LoadLevel(xLevel));
+    EXPECT_EQ(OSES::s_uDefaultMaxInstances, 1u);
+    OSS::Reset();
+    EXPECT_EQ(OSES::s_uDefaultMaxInstances, 3u);
 }
 
 TEST_F(SoundEvents, ASequencePlaysItsChildrenInTurnAndRepeatsAfresh)

@@ -26,6 +26,7 @@
 #include "game/frontend/Dosk_LoadAndSave.h"
 #include "game/frontend/Dosk_PlayerProfileLoadAndSave.h"
 #include "tests/support/ConsoleCapture.h"
+#include "tests/support/LaunchSettings.h"
 #include "tests/support/TestDisc.h"
 #include "tools/DemoDisc.h"
 
@@ -34,8 +35,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-int Orvan_Main(int iArgc, const char* const* pszArgv);
 
 namespace
 {
@@ -76,12 +75,17 @@ protected:
         // The program boots once; a test before may have quit.
         Dosk_Core::s_eGameState = DOSK_GAMESTATE_BOOT;
         Dosk_Core::s_ePendingGameState = DOSK_GAMESTATE_BOOT;
+        Dosk_Core::s_bReadyToQuit = false;
         Dosk_Core::s_pfnStepHook = RecordStep;
         Dosk_Core::s_pfnIsLoadAndSaveBusy = IsBusy;
+        g_bBusy = false;
     }
     void TearDown() override
     {
         Dosk_Core::s_pfnStepHook = nullptr;
+        Dosk_Core::s_pfnIsLoadAndSaveBusy = m_pfnIsLoadAndSaveBusy;
+        g_bBusy = false;
+        g_axSteps.clear();
         // A test may end inside a level: its local players go with it.
         Dosk_Player::DeleteAll();
     }
@@ -93,6 +97,8 @@ protected:
         Dosk_Core::s_ePendingGameState = eState;
         EXPECT_EQ(Dosk_Core::MainLoop(), 1);
     }
+
+    bool (*const m_pfnIsLoadAndSaveBusy)() = Dosk_Core::s_pfnIsLoadAndSaveBusy;
 };
 
 // The whole engine started as the program starts it, on a disc of our own.
@@ -113,6 +119,12 @@ protected:
     }
     void TearDown() override
     {
+        // A test that ends in a level quits it as the program does.
+        if (Dosk_Core::s_eGameState == DOSK_GAMESTATE_INGAME)
+        {
+            Dosk_Core::RequestState(DOSK_GAMESTATE_QUIT);
+            Dosk_Core::MainLoop();
+        }
         Dosk_Core::Shutdown();
         Orvan_Core::Shutdown();
         GameStates::TearDown();
@@ -221,6 +233,36 @@ TEST_F(GameRun, ReloadWaitsForThePendingSaveWhileTheLevelPlaysOn)
     EXPECT_EQ(Dosk_Core::MainLoop(), 0);
 }
 
+// The program starts once, but nothing of a run that quit stops a later start
+// in the same process from booting afresh.
+TEST_F(GameRun, AStartAfterShutdownBootsAgain)
+{
+    Dosk_Core::MainLoop();
+    Dosk_Core::MainLoop();
+    Dosk_ServerEntity_Player::s_uPlayer0LastCharacterType = 1;
+    Dosk_ServerEntity_Player::s_uPlayer1LastCharacterType = 4;
+    Dosk_Core::RequestState(DOSK_GAMESTATE_QUIT);
+    ASSERT_EQ(Dosk_Core::MainLoop(), 0);
+    Dosk_Core::Shutdown();
+    Orvan_Core::Shutdown();
+    EXPECT_EQ(Dosk_Core::s_eGameState, DOSK_GAMESTATE_BOOT);
+    EXPECT_EQ(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_BOOT);
+    EXPECT_EQ(Dosk_ServerEntity_Player::s_uPlayer0LastCharacterType, 0u) << "the characters players had go";
+    EXPECT_EQ(Dosk_ServerEntity_Player::s_uPlayer1LastCharacterType, 0u);
+
+    Orvan_Core::EarlyInitialise();
+    Dosk_Core::EarlyInitialise();
+    Orvan_Core::LateInitialise();
+    Dosk_Core::LateInitialise();
+    Dosk_Settings::SetLevelName("");
+    TakeSteps();
+    EXPECT_EQ(Dosk_Core::MainLoop(), 1);
+    EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\frontend.wii") << "boot named the front end";
+    EXPECT_EQ(Dosk_Core::MainLoop(), 1);
+    EXPECT_EQ(TakeSteps(), kEnterLevel);
+    EXPECT_EQ(Dosk_Core::s_eGameState, DOSK_GAMESTATE_INGAME);
+}
+
 TEST_F(GameRun, ExitNamesTheFrontEndWithACapitalF)
 {
     Dosk_Core::MainLoop();
@@ -257,6 +299,8 @@ TEST_F(GameStates, ALevelNameCannotLeaveTheDisc)
     Dosk_Core::MainLoop();
     EXPECT_EQ(LevelFailures(), std::vector<std::string>{"Level envs\\..\\..\\outside.wii could not be loaded"});
 
+    Dosk_Core::RequestState(DOSK_GAMESTATE_QUIT);
+    Dosk_Core::MainLoop();
     Dosk_Core::Shutdown();
     Orvan_Core::Shutdown();
 }
@@ -459,6 +503,8 @@ TEST_F(GameStates, StartUpAndShutdownRunInTheirOrders)
     EXPECT_EQ(TakeSteps(), (std::vector<std::string>{"Dosk_LoadAndSave::Shutdown", "Orvan_Network::Shutdown",
                                                      "Dosk_HUD::Shutdown", "Dosk_Game_Core::ShutdownLoadingThread"}));
     EXPECT_EQ(Orvan_Network::s_pxMessagePool, nullptr);
+    // The level the program would have quit first goes too.
+    Dosk_Game_Core::Shutdown();
     Orvan_Core::Shutdown();
 }
 
@@ -471,19 +517,27 @@ TEST(DoskProgram, HeadlessFramesBootPlayAndQuit)
     ASSERT_NE(mkdtemp(szNand), nullptr);
     ASSERT_TRUE(DemoDisc_Write(szDisc));
     const char* const apszArgs[] = {"dosk", "--headless", "--frames", "10", "--disc", szDisc, "--nand", szNand};
-    // What the level start reported, read before shutdown clears the console.
+    // What the level start reported, read before shutdown clears the console,
+    // and the state the game shut down in.
     static std::vector<std::string> s_axFailures;
+    static DOSK_GAMESTATE_ID s_eStateAtShutdown = DOSK_GAMESTATE_BOOT;
+    static u64 s_uFramesRun = 0;
     Dosk_Core::s_pfnStepHook = [](const char* szStep) {
         if (std::string(szStep) == "Dosk_Game_Core::Shutdown")
         {
             s_axFailures = LevelFailures();
         }
+        if (std::string(szStep) == "Dosk_LoadAndSave::Shutdown")
+        {
+            s_eStateAtShutdown = Dosk_Core::s_eGameState;
+            s_uFramesRun = Orvan_Platform_CommandLine::s_uFramesRun;
+        }
     };
 
-    EXPECT_EQ(Orvan_Main(8, apszArgs), Orvan_Platform_CommandLine::PARSE_OK);
+    EXPECT_EQ(RunProgramBody(8, apszArgs), Orvan_Platform_CommandLine::PARSE_OK);
     Dosk_Core::s_pfnStepHook = nullptr;
-    EXPECT_EQ(Orvan_Platform_CommandLine::s_uFramesRun, 10u);
-    EXPECT_EQ(Dosk_Core::s_eGameState, DOSK_GAMESTATE_QUIT);
+    EXPECT_EQ(s_uFramesRun, 10u);
+    EXPECT_EQ(s_eStateAtShutdown, DOSK_GAMESTATE_QUIT);
     EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\frontend.wii");
     EXPECT_TRUE(s_axFailures.empty()) << ::testing::PrintToString(s_axFailures);
     // Boot, ten frames and the quit step, each 1/60 s on the headless clock;

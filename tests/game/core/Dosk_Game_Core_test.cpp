@@ -25,6 +25,7 @@
 #include "tests/console/gx/GXGolden.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/game/core/GameLevelFixture.h"
+#include "tests/support/LaunchSettings.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ShellRun.h"
 #include "tests/support/TestDisc.h"
@@ -80,6 +81,11 @@ protected:
     {
         GameLevel::SetUp();
         Dosk_Game_Core::s_pfnStepHook = RecordStep;
+    }
+    void TearDown() override
+    {
+        GameLevel::TearDown();
+        g_axSteps.clear();
     }
 };
 } // namespace
@@ -145,6 +151,30 @@ TEST_F(LevelStart, TheLoadPageFollowsTheGameTypeAndTheFirstLoad)
         EXPECT_EQ(axSteps[0], "BlackFrames") << c.pszPage;
         EXPECT_EQ(axSteps[1], c.pszPage);
     }
+}
+
+// The program starts once, but a later start in the same process loads as the
+// first did: its first load shows the console's page, and a failed load of the
+// run before does not count as its own.
+TEST_F(LevelStart, AStartAfterShutdownLoadsAsTheFirstDid)
+{
+    EnterLevel("envs\\LevelA.wii");
+    EnterLevel("envs\\missing.wii");
+    EXPECT_TRUE(Dosk_Game_Core::LevelLoadFailed());
+    LeaveLevel();
+    Dosk_Core::Shutdown();
+    Orvan_Core::Shutdown();
+    EXPECT_FALSE(Dosk_Game_Core::LevelLoadFailed());
+
+    Orvan_Core::EarlyInitialise();
+    Dosk_Core::EarlyInitialise();
+    Orvan_Core::LateInitialise();
+    Dosk_Core::LateInitialise();
+    TakeSteps();
+    EnterLevel("envs\\LevelA.wii");
+    const std::vector<std::string> axSteps = TakeSteps();
+    ASSERT_GE(axSteps.size(), 2u);
+    EXPECT_EQ(axSteps[1], "GUIMenu\\LoadPage_Nintendo.guiBE");
 }
 
 TEST_F(LevelStart, OnlyTheFrontEndSkipsTheLevelStartSave)
@@ -338,8 +368,6 @@ TEST_F(LevelStart, TheFrontEndsLiftRidesToItsEndNodeAndReportsItsArrival)
     EXPECT_NEAR((pxLift->GetPosition() - xEnd).Length(), 0.0f, 1e-4f);
 }
 
-int Orvan_Main(int iArgc, const char* const* pszArgv);
-
 // The program on the demo disc: the front end loads on the loading thread and
 // its logic sets the level's variable and wins the level within the frames.
 TEST(DoskOnTheDemoDisc, TheFrontEndsLogicActsInTheGameLoop)
@@ -371,7 +399,7 @@ TEST(DoskOnTheDemoDisc, TheFrontEndsLogicActsInTheGameLoop)
                 s_fCrateOnClient = pxCrate->GetCurrentPosition().y;
         }
     };
-    EXPECT_EQ(Orvan_Main(8, apszArgs), Orvan_Platform_CommandLine::PARSE_OK);
+    EXPECT_EQ(RunProgramBody(8, apszArgs), Orvan_Platform_CommandLine::PARSE_OK);
     Dosk_Core::s_pfnStepHook = nullptr;
     EXPECT_EQ(s_axLines, (std::vector<std::string>{"Lift 106 stopped at lift node 108", "Level won after 1.02 seconds",
                                                     "FrontEnd.Counter: 4", "FrontEnd.LiftArrivals: 1"}));

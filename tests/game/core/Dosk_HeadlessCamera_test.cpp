@@ -6,6 +6,7 @@
 #include "game/actors/Dosk_ClientEntity_StandInPlayer.h"
 #include "game/core/Dosk_Core.h"
 #include "game/core/Dosk_Game_Core.h"
+#include "tests/support/LaunchSettings.h"
 #include "tests/support/ScratchFolder.h"
 #include "tools/DemoDisc.h"
 
@@ -21,8 +22,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-int Orvan_Main(int iArgc, const char* const* pszArgv);
 
 namespace
 {
@@ -53,7 +52,7 @@ std::vector<Sample> WalkAndFollow()
         if (pxPlayer)
             s_axPath.push_back({Orvan_Camera::GetPosition(), pxPlayer->GetPlayerPosition()});
     };
-    EXPECT_EQ(Orvan_Main(9, apszArgs), Orvan_Platform_CommandLine::PARSE_OK);
+    EXPECT_EQ(RunProgramBody(9, apszArgs), Orvan_Platform_CommandLine::PARSE_OK);
     Dosk_Game_Core::s_pfnStepHook = nullptr;
     Console::PAD::ClearScript();
     return s_axPath;

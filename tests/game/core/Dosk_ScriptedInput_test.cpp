@@ -14,10 +14,9 @@
 #include "game/core/Dosk_Core.h"
 #include "game/core/Dosk_Game_Core.h"
 #include "tests/support/ConsoleCapture.h"
+#include "tests/support/LaunchSettings.h"
 #include "tests/support/ScratchFolder.h"
 #include "tools/DemoDisc.h"
-
-int Orvan_Main(int iArgc, const char* const* pszArgv);
 
 namespace
 {
@@ -36,7 +35,7 @@ std::vector<std::string> RunWithScript(const std::string& szScript)
         if (std::string(szStep) == "Dosk_Game_Core::Shutdown")
             s_axLines = ConsoleLines();
     };
-    EXPECT_EQ(Orvan_Main(8, apszArgs), Orvan_Platform_CommandLine::PARSE_OK);
+    EXPECT_EQ(RunProgramBody(8, apszArgs), Orvan_Platform_CommandLine::PARSE_OK);
     Dosk_Core::s_pfnStepHook = nullptr;
     Console::PAD::ClearScript();
     return s_axLines;
@@ -77,7 +76,7 @@ TEST(DoskScriptedInput, AnInputFileMakesTheStartPointsCharacterJump)
         if (std::string(szStep) == "Dosk_Game_Core::Shutdown")
             s_axLines = ConsoleLines();
     };
-    EXPECT_EQ(Orvan_Main(10, apszArgs), Orvan_Platform_CommandLine::PARSE_OK);
+    EXPECT_EQ(RunProgramBody(10, apszArgs), Orvan_Platform_CommandLine::PARSE_OK);
     Dosk_Core::s_pfnStepHook = nullptr;
     Dosk_Game_Core::s_pfnStepHook = nullptr;
     Dosk_ClientEntity_Player::s_bShowPlayerStats = false;
@@ -92,5 +91,5 @@ TEST(DoskScriptedInput, AnInputFileMakesTheStartPointsCharacterJump)
     // A script that cannot be read is refused with the usage status.
     const std::string szBadInput = xScripts.File("missing.pad");
     const char* const apszBad[] = {"dosk", "--headless", "--disc", xDisc.Path().c_str(), "--input", szBadInput.c_str()};
-    EXPECT_EQ(Orvan_Main(6, apszBad), Orvan_Platform_CommandLine::EXIT_USAGE);
+    EXPECT_EQ(RunProgramBody(6, apszBad), Orvan_Platform_CommandLine::EXIT_USAGE);
 }

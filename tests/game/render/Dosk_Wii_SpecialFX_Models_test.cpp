@@ -19,6 +19,7 @@
 #include "engine/render/Orvan_Render.h"
 #include "game/render/Dosk_SpecialFX.h"
 #include "tests/engine/animation/AnimationTestSupport.h"
+#include "tests/support/CameraRestorer.h"
 #include "tools/MeshWriter.h"
 
 #include <gtest/gtest.h>
@@ -69,8 +70,9 @@ protected:
         Dosk_SpecialFX::s_uTranslucentPass = 0;
         Dosk_Wii_SpecialFX::s_bEarlyTranslucentObjectRender = false;
         // The console's switches outlive the pass; a test may have set them.
-        Type(u"Rendering.ForceFadeOutFlag 0");
-        Type(u"Rendering.DisableTranslucentObjects 0");
+        Type(m_bFadeOutForced ? u"Rendering.ForceFadeOutFlag 1" : u"Rendering.ForceFadeOutFlag 0");
+        Type(m_bTranslucentDisabled ? u"Rendering.DisableTranslucentObjects 1"
+                                    : u"Rendering.DisableTranslucentObjects 0");
         Dosk_Wii_SpecialFX::ShutdownOutlinePass();
         Orvan_GX_HierarchyRenderer::Reset();
         Orvan_Camera::SetNumberOfCameras(1);
@@ -114,6 +116,10 @@ protected:
                        Orvan_Hierarchy_System::RENDER_NO_MODULE_TEST | Orvan_Hierarchy_System::RENDER_NO_FRUSTUM_TEST);
         GX::DrawDone();
     }
+
+    const bool m_bFadeOutForced = Dosk_Wii_SpecialFX::IsFadeOutForced();
+    const bool m_bTranslucentDisabled = Dosk_Wii_SpecialFX::AreTranslucentObjectsDisabled();
+    CameraRestorer m_xCameras;
 };
 } // namespace
 
