@@ -11,12 +11,14 @@
 #include "engine/files/Orvan_Chunk_Stream.h"
 #include "engine/files/Orvan_Module_System.h"
 #include "engine/platform/Orvan_GX_Texture_Management.h"
+#include "engine/platform/Orvan_Wii_MEM2.h"
 #include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Material_System.h"
 #include "tests/support/RenderFrameFixture.h"
 #include "tools/WorldWriter.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace
@@ -109,7 +111,14 @@ protected:
     void Start()
     {
         StartFrame(true);
-        m_iWhite = TM::AddTextureWithResetGroup("white_pixel.tpl", 1, nullptr);
+        // The wall's texture is made here, not read from the disc.
+        m_iWhite = TM::AddTextureMadeInCode("test_white", 1, nullptr);
+        const u32 uBytes = Console::TPL::ImageByteSize(Console::TPL::Format_I8, 8, 4);
+        u8* pucTexels = static_cast<u8*>(Orvan_Wii_MEM2::Allocate(uBytes, false));
+        ASSERT_NE(pucTexels, nullptr);
+        std::fill(pucTexels, pucTexels + uBytes, u8(255));
+        ASSERT_TRUE(Orvan_GX_Texture_Management::LoadSlotFromTexels(m_iWhite, pucTexels, uBytes, 8, 4,
+                                                                    Console::GX::TF_I8, Console::GX::CLAMP));
         Orvan_Photon_System::Initialise();
     }
     int m_iWhite = -1;
@@ -146,6 +155,17 @@ TEST_F(PhotonLighting, TheRenderResetMakesTheMapOnceAndShutdownGivesItBack)
         EXPECT_GE(At(i, i), At(i + 1, i + 1));
     }
     EXPECT_NEAR(At(N / 2 + N / 4, N / 2), 124, 2) << "linear in the distance: about half way out";
+
+    // Texels that cannot fill the texture are refused (and freed).
+    for (const auto& [uBytes, uFormat, iTo] : {std::tuple{16u, u32(Console::GX::TF_I8), m_iWhite},
+                                                std::tuple{4096u, 7u, m_iWhite},
+                                                std::tuple{4096u, u32(Console::GX::TF_I8), -1}})
+    {
+        u8* pucTexels = static_cast<u8*>(Orvan_Wii_MEM2::Allocate(uBytes, false));
+        EXPECT_FALSE(Orvan_GX_Texture_Management::LoadSlotFromTexels(iTo, pucTexels, uBytes, 8, 8, uFormat,
+                                                                     Console::GX::CLAMP));
+    }
+    EXPECT_NE(Orvan_GX_Texture_Management::s_apxTextureStorage[m_iWhite], nullptr) << "a refusal keeps the slot";
 
     // Level resets keep it (the permanent group); shutdown gives it back.
     TM::Reset();
