@@ -69,14 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     static FuzzActor* s_pxActor = [] {
         FuzzActor* pxActor = MakeActor();
-        std::atexit([] { delete s_pxActor; });
+        // The actor, the player and what their messages made (projectiles
+        // among them) all go with the entity lists.
+        std::atexit([] { Orvan_Entity_System::Shutdown(); });
         return pxActor;
     }();
-    static FuzzPlayer* s_pxPlayer = [] {
-        FuzzPlayer* pxPlayer = new FuzzPlayer();
-        std::atexit([] { delete s_pxPlayer; });
-        return pxPlayer;
-    }();
+    static FuzzPlayer* s_pxPlayer = new FuzzPlayer();
     s_pxActor->GetMovementSystem()->AbortCurrentMove(true);
     size_t i = 0;
     while (i + 4 <= size)
