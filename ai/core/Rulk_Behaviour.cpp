@@ -6,6 +6,22 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
+namespace
+{
+// Each child in turn, its next sibling read first: a child may unlink itself
+// on the way.
+template <class Fn>
+void ForEachChild(Rulk_Behaviour* pxFirst, Fn fnVisit)
+{
+    for (Rulk_Behaviour* pxChild = pxFirst; pxChild;)
+    {
+        Rulk_Behaviour* pxNext = pxChild->GetNextSibling();
+        fnVisit(*pxChild);
+        pxChild = pxNext;
+    }
+}
+} // namespace
+
 Rulk_Behaviour::Rulk_Behaviour(u32 uType)
     : m_uUniqueID(++Rulk_Brain::s_uCurrentBehaviourID), m_uFlags((uType & TYPE_MASK) | FLAG_MADE)
 {
@@ -40,14 +56,7 @@ bool Rulk_Behaviour::DoActivate()
         return true;
     if (IsPaused())
     {
-        Unpause();
-        m_uFlags &= ~FLAG_PAUSED;
-        for (Rulk_Behaviour* pxChild = m_pxFirstChild; pxChild;)
-        {
-            Rulk_Behaviour* pxNext = pxChild->m_pxNextSibling;
-            pxChild->DoUnpause();
-            pxChild = pxNext;
-        }
+        DoUnpause();
         return true;
     }
     m_uFlags |= FLAG_ACTIVE;
@@ -55,12 +64,7 @@ bool Rulk_Behaviour::DoActivate()
         return false;
     m_uFlags &= ~(FLAG_PAUSED | FLAG_FINISHED | FLAG_FAILED);
     bool bAll = true;
-    for (Rulk_Behaviour* pxChild = m_pxFirstChild; pxChild;)
-    {
-        Rulk_Behaviour* pxNext = pxChild->m_pxNextSibling;
-        bAll = pxChild->DoActivate() && bAll;
-        pxChild = pxNext;
-    }
+    ForEachChild(m_pxFirstChild, [&](Rulk_Behaviour& rxChild) { bAll = rxChild.DoActivate() && bAll; });
     return bAll;
 }
 
@@ -70,12 +74,7 @@ void Rulk_Behaviour::DoDeactivate()
         return;
     if (!IsActive())
         DoUnpause();
-    for (Rulk_Behaviour* pxChild = m_pxFirstChild; pxChild;)
-    {
-        Rulk_Behaviour* pxNext = pxChild->m_pxNextSibling;
-        pxChild->DoDeactivate();
-        pxChild = pxNext;
-    }
+    ForEachChild(m_pxFirstChild, [&](Rulk_Behaviour& rxChild) { rxChild.DoDeactivate(); });
     Deactivate();
     m_uFlags &= ~(FLAG_ACTIVE | FLAG_PAUSED);
 }
@@ -84,12 +83,7 @@ void Rulk_Behaviour::DoPause()
 {
     if (!IsActive() || IsPaused())
         return;
-    for (Rulk_Behaviour* pxChild = m_pxFirstChild; pxChild;)
-    {
-        Rulk_Behaviour* pxNext = pxChild->m_pxNextSibling;
-        pxChild->DoPause();
-        pxChild = pxNext;
-    }
+    ForEachChild(m_pxFirstChild, [&](Rulk_Behaviour& rxChild) { rxChild.DoPause(); });
     Pause();
     m_uFlags |= FLAG_PAUSED;
 }
@@ -100,24 +94,14 @@ void Rulk_Behaviour::DoUnpause()
         return;
     Unpause();
     m_uFlags &= ~FLAG_PAUSED;
-    for (Rulk_Behaviour* pxChild = m_pxFirstChild; pxChild;)
-    {
-        Rulk_Behaviour* pxNext = pxChild->m_pxNextSibling;
-        pxChild->DoUnpause();
-        pxChild = pxNext;
-    }
+    ForEachChild(m_pxFirstChild, [&](Rulk_Behaviour& rxChild) { rxChild.DoUnpause(); });
 }
 
 void Rulk_Behaviour::DoPerFrameUpdate(float fDt)
 {
     if (!IsActive() || IsPaused())
         return;
-    for (Rulk_Behaviour* pxChild = m_pxFirstChild; pxChild;)
-    {
-        Rulk_Behaviour* pxNext = pxChild->m_pxNextSibling;
-        pxChild->DoPerFrameUpdate(fDt);
-        pxChild = pxNext;
-    }
+    ForEachChild(m_pxFirstChild, [&](Rulk_Behaviour& rxChild) { rxChild.DoPerFrameUpdate(fDt); });
     PerFrameUpdate(fDt);
 }
 
@@ -125,12 +109,7 @@ void Rulk_Behaviour::DoUpdate(float fDt)
 {
     if (!IsActive() || IsPaused())
         return;
-    for (Rulk_Behaviour* pxChild = m_pxFirstChild; pxChild;)
-    {
-        Rulk_Behaviour* pxNext = pxChild->m_pxNextSibling;
-        pxChild->DoUpdate(fDt);
-        pxChild = pxNext;
-    }
+    ForEachChild(m_pxFirstChild, [&](Rulk_Behaviour& rxChild) { rxChild.DoUpdate(fDt); });
     Update(fDt);
 }
 
@@ -139,12 +118,8 @@ bool Rulk_Behaviour::DoHandleMessage(const Orvan_Message* pxMessage, bool bForce
     if (!IsActive() && !bForce)
         return false;
     bool bHandled = HandleMessage(pxMessage);
-    for (Rulk_Behaviour* pxChild = m_pxFirstChild; pxChild;)
-    {
-        Rulk_Behaviour* pxNext = pxChild->m_pxNextSibling;
-        bHandled = pxChild->DoHandleMessage(pxMessage, bForce) || bHandled;
-        pxChild = pxNext;
-    }
+    ForEachChild(m_pxFirstChild,
+                 [&](Rulk_Behaviour& rxChild) { bHandled = rxChild.DoHandleMessage(pxMessage, bForce) || bHandled; });
     return bHandled;
 }
 

@@ -13,8 +13,11 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 bool Rulk_Project_Behaviour::CreateChildWithType(u32 uType, const Orvan_Message* pxConfig)
 {
     Rulk_Behaviour* pxChild = m_pxBrain->CreateBehaviour(uType, pxConfig);
-    if (!pxChild)
-        return false;
+    return pxChild && ActivateAndLinkChild(pxChild);
+}
+
+bool Rulk_Project_Behaviour::ActivateAndLinkChild(Rulk_Behaviour* pxChild)
+{
     if (pxChild->DoActivate())
     {
         LinkChild(pxChild);
@@ -90,14 +93,5 @@ bool Rulk_Project_Behaviour::RequestDodgeBehaviour(const Orvan_Vector_3& xDirect
     pucPayload[12] = 1;
     Rulk_Behaviour* pxDodge = m_pxBrain->CreateBehaviour(TYPE_DODGE, pxMessage);
     Orvan_Network::DestroyMessage(pxMessage);
-    if (!pxDodge)
-        return false;
-    if (pxDodge->DoActivate())
-    {
-        LinkChild(pxDodge);
-        return true;
-    }
-    pxDodge->DoDeactivate();
-    m_pxBrain->DestroyBehaviour(pxDodge);
-    return false;
+    return pxDodge && ActivateAndLinkChild(pxDodge);
 }

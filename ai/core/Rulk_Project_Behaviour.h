@@ -33,6 +33,9 @@ public:
     // Made by the brain, activated and linked last; a failed activation is
     // deactivated and released. False when nothing was linked.
     bool CreateChildWithType(u32 uType, const Orvan_Message* pxConfig);
+    // A child the brain made, activated and linked last; a failed activation
+    // is deactivated and released. False when it was not linked.
+    bool ActivateAndLinkChild(Rulk_Behaviour* pxChild);
     // The first direct child of the type, deactivated and released.
     void DestroyChildWithType(u32 uType);
     // When the guid's actor is a playable character that has changed hands

@@ -104,6 +104,50 @@ void Rulk_Project_Knowledge_System::DestroyAllKnowledge()
         m_pxTouch->DestroyAllKnowledge();
 }
 
+Rulk_Project_Knowledge_System::ClosestThreat::ClosestThreat(const Rulk_Project_Knowledge_System& rxOwner,
+                                                            u32 uExcludeGUID)
+    : m_pxOwner(rxOwner.GetBrain()->GetActor()), m_uExcludeGUID(uExcludeGUID)
+{
+    if (m_pxOwner)
+        m_xOwner = m_pxOwner->GetPosition();
+}
+
+void Rulk_Project_Knowledge_System::ClosestThreat::Offer(Rulk_Knowledge* pxRecord)
+{
+    if (!m_pxOwner)
+        return;
+    const Rulk_Project_Actor* pxActor =
+        pxRecord->uGUID == 999 ? nullptr : Rulk_Project_World::Get().FindActor(pxRecord->uGUID);
+    if (!pxActor || !pxActor->IsActive() || !(pxActor->GetHealth() > 0.0f) || pxActor->GetGUID() == m_uExcludeGUID)
+        return;
+    const float fDistance = (pxRecord->xPosition - m_xOwner).LengthSquared();
+    if (fDistance < m_fBest)
+    {
+        m_fBest = fDistance;
+        m_pxBest = pxRecord;
+    }
+}
+
+Rulk_Knowledge* Rulk_Project_Knowledge_System::GetClosestThreat(bool bByTouch) const
+{
+    Rulk_Knowledge* pxThreat = nullptr;
+    if (m_pxGameVision)
+        pxThreat = m_pxGameVision->GetClosestThreatKnowledge(999);
+    if (!pxThreat && m_pxGameHearing)
+        pxThreat = m_pxGameHearing->GetClosestThreatKnowledge(999);
+    if (!pxThreat && bByTouch && m_pxGameTouch)
+        pxThreat = m_pxGameTouch->GetClosestThreatKnowledge();
+    return pxThreat;
+}
+
+Rulk_Knowledge* Rulk_Project_Knowledge_System::GetToucherInsteadOf(u32 uTargetGUID) const
+{
+    if (!m_pxGameTouch)
+        return nullptr;
+    Rulk_Knowledge* pxToucher = m_pxGameTouch->GetClosestThreatKnowledge();
+    return pxToucher && !m_pxGameTouch->GetThreatKnowledgeOnGuid(uTargetGUID) ? pxToucher : nullptr;
+}
+
 const Rulk_Project_Actor* Rulk_Project_Knowledge_System::GetInformedHostile(const Orvan_Message* pxMessage,
                                                                             i32 iSense) const
 {

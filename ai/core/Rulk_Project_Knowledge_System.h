@@ -2,6 +2,7 @@
 // The game's knowledge system: it makes the game's three senses, sets them
 // on the NPC's pose before each update, and forgets or tells by GUID.
 #include "ai/core/Rulk_Knowledge_System.h"
+#include "engine/core/Orvan_Vector.h"
 
 class Orvan_Message;
 class Orvan_Vector_3;
@@ -14,6 +15,27 @@ class Rulk_Project_Sense_Vision;
 class Rulk_Project_Knowledge_System : public Rulk_Knowledge_System_Standard
 {
 public:
+    static constexpr u16 MSG_SEE_PLAYERS = 0x8029;
+    static constexpr u16 MSG_INFORM_ALLIES = 0x804B;
+
+    // The nearest record of a live, active actor other than the excluded one
+    // (999 excludes nobody), of the records offered in turn; the first of
+    // equals. With no owner actor there is none.
+    class ClosestThreat
+    {
+    public:
+        ClosestThreat(const Rulk_Project_Knowledge_System& rxOwner, u32 uExcludeGUID);
+        void Offer(Rulk_Knowledge* pxRecord);
+        Rulk_Knowledge* Get() const { return m_pxBest; }
+
+    private:
+        const Rulk_Project_Actor* m_pxOwner;
+        Orvan_Vector_3 m_xOwner = {0.0f, 0.0f, 0.0f};
+        u32 m_uExcludeGUID;
+        Rulk_Knowledge* m_pxBest = nullptr;
+        float m_fBest = 1.0e30f;
+    };
+
     explicit Rulk_Project_Knowledge_System(Rulk_Project_Brain* pxBrain) : m_pxBrain(pxBrain) {}
 
     // Game version 1 around the standard record; a game version-0 record
@@ -38,6 +60,11 @@ public:
     // The actor an ally's "inform allies" message names for the sense, when
     // it is hostile to this brain's actor; null otherwise.
     const Rulk_Project_Actor* GetInformedHostile(const Orvan_Message* pxMessage, i32 iSense) const;
+    // A sense's "see the players" message (every player and buddy) and its
+    // "inform allies" message (the named hostile actor) go to fnAdd; both are
+    // taken whatever they add. Other messages are not taken.
+    template <class Fn>
+    bool TakeSeeOrInformMessage(const Orvan_Message* pxMessage, i32 iSense, Fn fnAdd) const;
     // The "see the players" message: each player, then each buddy, of the
     // four meta GUIDs (absent ones as null).
     template <class Fn>
@@ -45,6 +72,12 @@ public:
     Rulk_Project_Sense_Vision* GetGameVision() const { return m_pxGameVision; }
     Rulk_Project_Sense_Hearing* GetGameHearing() const { return m_pxGameHearing; }
     Rulk_Project_Sense_Touch* GetGameTouch() const { return m_pxGameTouch; }
+    // The nearest threat that vision knows, else hearing (neither excluding
+    // anyone), else, with bByTouch, touch; null when none knows one.
+    Rulk_Knowledge* GetClosestThreat(bool bByTouch) const;
+    // Touch's nearest threat when touch holds no record of the target; null
+    // otherwise (the target stays).
+    Rulk_Knowledge* GetToucherInsteadOf(u32 uTargetGUID) const;
 
 private:
     Rulk_Project_Brain* m_pxBrain;
@@ -54,6 +87,7 @@ private:
 };
 
 #include "ai/core/Rulk_Project_World.h"
+#include "engine/entity/Orvan_Message.h"
 
 template <class Fn>
 void Rulk_Project_Knowledge_System::ForEachPlayerThenBuddy(Fn fnVisit)
@@ -63,4 +97,19 @@ void Rulk_Project_Knowledge_System::ForEachPlayerThenBuddy(Fn fnVisit)
         fnVisit(rxWorld.FindPlayerForMetaGUID(uMeta));
     for (u32 uMeta = 2010; uMeta <= 2013; ++uMeta)
         fnVisit(rxWorld.FindBuddyForMetaGUID(uMeta));
+}
+
+template <class Fn>
+bool Rulk_Project_Knowledge_System::TakeSeeOrInformMessage(const Orvan_Message* pxMessage, i32 iSense, Fn fnAdd) const
+{
+    if (pxMessage->uType == MSG_SEE_PLAYERS)
+    {
+        ForEachPlayerThenBuddy(fnAdd);
+        return true;
+    }
+    if (pxMessage->uType != MSG_INFORM_ALLIES)
+        return false;
+    if (const Rulk_Project_Actor* pxTarget = GetInformedHostile(pxMessage, iSense))
+        fnAdd(pxTarget);
+    return true;
 }

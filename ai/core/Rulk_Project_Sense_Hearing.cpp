@@ -13,12 +13,6 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-namespace
-{
-constexpr u16 MSG_SEE_PLAYERS = 0x8029;
-constexpr u16 MSG_INFORM_ALLIES = 0x804B;
-} // namespace
-
 Rulk_Project_Sense_Hearing::Rulk_Project_Sense_Hearing(Rulk_Project_Knowledge_System* pxOwner)
     : Rulk_Sense_Hearing(pxOwner), m_pxProjectOwner(pxOwner)
 {
@@ -65,40 +59,14 @@ void Rulk_Project_Sense_Hearing::AddKnowledge(const Rulk_Project_Actor* pxActor)
 
 bool Rulk_Project_Sense_Hearing::HandleMessage(const Orvan_Message* pxMessage)
 {
-    if (pxMessage->uType == MSG_SEE_PLAYERS)
-    {
-        Rulk_Project_Knowledge_System::ForEachPlayerThenBuddy(
-            [this](const Rulk_Project_Actor* pxActor) { AddKnowledge(pxActor); });
-        return true;
-    }
-    if (pxMessage->uType != MSG_INFORM_ALLIES)
-        return false;
-    if (const Rulk_Project_Actor* pxTarget = m_pxProjectOwner->GetInformedHostile(pxMessage, Rulk_Knowledge::SENSE_HEARING))
-        AddKnowledge(pxTarget);
-    return true;
+    return m_pxProjectOwner->TakeSeeOrInformMessage(
+        pxMessage, Rulk_Knowledge::SENSE_HEARING, [this](const Rulk_Project_Actor* pxActor) { AddKnowledge(pxActor); });
 }
 
 Rulk_Knowledge* Rulk_Project_Sense_Hearing::GetClosestThreatKnowledge(u32 uExcludeGUID) const
 {
-    const Rulk_Project_Actor* pxOwner = m_pxProjectOwner->GetBrain()->GetActor();
-    if (!pxOwner)
-        return nullptr;
-    const Rulk_Project_World& rxWorld = Rulk_Project_World::Get();
-    const Orvan_Vector_3 xOwner = pxOwner->GetPosition();
-    Rulk_Knowledge* pxBest = nullptr;
-    float fBest = 1.0e30f;
+    Rulk_Project_Knowledge_System::ClosestThreat xClosest(*m_pxProjectOwner, uExcludeGUID);
     for (Orvan_List<Rulk_Knowledge>::Node* pxNode = m_xRecords.GetHead(); pxNode; pxNode = pxNode->pxNext)
-    {
-        Rulk_Knowledge* pxRecord = pxNode->pxData;
-        const Rulk_Project_Actor* pxActor = pxRecord->uGUID == 999 ? nullptr : rxWorld.FindActor(pxRecord->uGUID);
-        if (!pxActor || !pxActor->IsActive() || !(pxActor->GetHealth() > 0.0f) || pxActor->GetGUID() == uExcludeGUID)
-            continue;
-        const float fDistance = (pxRecord->xPosition - xOwner).LengthSquared();
-        if (fDistance < fBest)
-        {
-            fBest = fDistance;
-            pxBest = pxRecord;
-        }
-    }
-    return pxBest;
+        xClosest.Offer(pxNode->pxData);
+    return xClosest.Get();
 }

@@ -13,7 +13,6 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 namespace
 {
-constexpr u16 MSG_INFORM_ALLIES = 0x804B;
 constexpr f32 GAME_TOUCH_DURATION = 5.0f;
 } // namespace
 
@@ -42,7 +41,7 @@ f32 Rulk_Project_Sense_Touch::MeasureTouchDistance(const Orvan_Vector_3& xPositi
 
 bool Rulk_Project_Sense_Touch::HandleMessage(const Orvan_Message* pxMessage)
 {
-    if (pxMessage->uType != MSG_INFORM_ALLIES)
+    if (pxMessage->uType != Rulk_Project_Knowledge_System::MSG_INFORM_ALLIES)
         return false;
     const Rulk_Project_Actor* pxTarget = m_pxProjectOwner->GetInformedHostile(pxMessage, Rulk_Knowledge::SENSE_TOUCH);
     if (!pxTarget)
@@ -56,25 +55,10 @@ bool Rulk_Project_Sense_Touch::HandleMessage(const Orvan_Message* pxMessage)
 
 Rulk_Knowledge* Rulk_Project_Sense_Touch::GetClosestThreatKnowledge() const
 {
-    const Rulk_Project_Actor* pxOwner = m_pxProjectOwner->GetBrain()->GetActor();
-    if (!pxOwner)
-        return nullptr;
-    const Rulk_Project_World& rxWorld = Rulk_Project_World::Get();
-    const Orvan_Vector_3 xOwner = pxOwner->GetPosition();
-    Rulk_Knowledge* pxBest = nullptr;
-    float fBest = 1.0e30f;
+    Rulk_Project_Knowledge_System::ClosestThreat xClosest(*m_pxProjectOwner, 999);
     m_xRecords.Walk([&](Rulk_Knowledge* pxRecord) {
-        const Rulk_Project_Actor* pxActor = pxRecord->uGUID == 999 ? nullptr : rxWorld.FindActor(pxRecord->uGUID);
-        if (pxActor && pxActor->IsActive() && pxActor->GetHealth() > 0.0f)
-        {
-            const float fDistance = (pxRecord->xPosition - xOwner).LengthSquared();
-            if (fDistance < fBest)
-            {
-                fBest = fDistance;
-                pxBest = pxRecord;
-            }
-        }
+        xClosest.Offer(pxRecord);
         return true;
     });
-    return pxBest;
+    return xClosest.Get();
 }

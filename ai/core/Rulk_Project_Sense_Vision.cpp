@@ -25,8 +25,6 @@ f32 Rulk_Project_Sense_Vision::s_fDialogueTauntResetRange = 2.0f;
 
 namespace
 {
-constexpr u16 MSG_SEE_PLAYERS = 0x8029;
-constexpr u16 MSG_INFORM_ALLIES = 0x804B;
 constexpr f32 DEFAULT_RANGE = 60.0f;
 // The eye is lowered by 0.9 of the body's height, at most 2.0.
 constexpr f32 EYE_HEIGHT_SHARE = 0.9f;
@@ -173,40 +171,16 @@ void Rulk_Project_Sense_Vision::AddKnowledge(const Rulk_Project_Actor* pxActor)
 
 bool Rulk_Project_Sense_Vision::HandleMessage(const Orvan_Message* pxMessage)
 {
-    if (pxMessage->uType == MSG_SEE_PLAYERS)
-    {
-        Rulk_Project_Knowledge_System::ForEachPlayerThenBuddy(
-            [this](const Rulk_Project_Actor* pxActor) { AddKnowledge(pxActor); });
-        return true;
-    }
-    if (pxMessage->uType != MSG_INFORM_ALLIES)
-        return false;
-    if (const Rulk_Project_Actor* pxTarget = m_pxProjectOwner->GetInformedHostile(pxMessage, Rulk_Knowledge::SENSE_VISION))
-        AddKnowledge(pxTarget);
-    return true;
+    return m_pxProjectOwner->TakeSeeOrInformMessage(
+        pxMessage, Rulk_Knowledge::SENSE_VISION, [this](const Rulk_Project_Actor* pxActor) { AddKnowledge(pxActor); });
 }
 
 Rulk_Knowledge* Rulk_Project_Sense_Vision::GetClosestThreatKnowledge(u32 uExcludeGUID) const
 {
-    const Rulk_Project_Actor* pxOwner = m_pxProjectOwner->GetBrain()->GetActor();
-    if (!pxOwner)
-        return nullptr;
-    const Rulk_Project_World& rxWorld = Rulk_Project_World::Get();
-    const Orvan_Vector_3 xOwner = pxOwner->GetPosition();
-    Rulk_Knowledge* pxBest = nullptr;
-    float fBest = 1.0e30f;
+    Rulk_Project_Knowledge_System::ClosestThreat xClosest(*m_pxProjectOwner, uExcludeGUID);
     m_xRecords.Walk([&](Rulk_Knowledge* pxRecord) {
-        const Rulk_Project_Actor* pxActor = pxRecord->uGUID == 999 ? nullptr : rxWorld.FindActor(pxRecord->uGUID);
-        if (pxActor && pxActor->IsActive() && pxActor->GetHealth() > 0.0f && pxActor->GetGUID() != uExcludeGUID)
-        {
-            const float fDistance = (pxRecord->xPosition - xOwner).LengthSquared();
-            if (fDistance < fBest)
-            {
-                fBest = fDistance;
-                pxBest = pxRecord;
-            }
-        }
+        xClosest.Offer(pxRecord);
         return true;
     });
-    return pxBest;
+    return xClosest.Get();
 }

@@ -256,14 +256,7 @@ void Rulk_Sense_Touch::NewTouchData(u32 uGUID, u32 uClassification, float fAmoun
 
 Rulk_Knowledge* Rulk_Sense_Touch::GetThreatKnowledgeOnGuid(u32 uGUID) const
 {
-    Rulk_Knowledge* pxFound = nullptr;
-    m_xRecords.Walk([&](Rulk_Knowledge* pxRecord) {
-        if (pxRecord->uGUID != uGUID)
-            return true;
-        pxFound = pxRecord;
-        return false;
-    });
-    return pxFound;
+    return m_xRecords.FindFirst([uGUID](const Rulk_Knowledge& rxRecord) { return rxRecord.uGUID == uGUID; });
 }
 
 void Rulk_Sense_Touch::DestroyKnowledgeByGuid(u32 uGUID) { m_xRecords.Destroy(GetThreatKnowledgeOnGuid(uGUID)); }
@@ -296,26 +289,12 @@ bool Rulk_Sense_Vision::IsPointInFrustum(const Orvan_Vector_3& p) const
 
 Rulk_Knowledge* Rulk_Sense_Vision::GetThreatKnowledgeOnGuid(u32 uGUID) const
 {
-    Rulk_Knowledge* pxFound = nullptr;
-    m_xRecords.Walk([&](Rulk_Knowledge* pxRecord) {
-        if (pxRecord->uGUID != uGUID)
-            return true;
-        pxFound = pxRecord;
-        return false;
-    });
-    return pxFound;
+    return m_xRecords.FindFirst([uGUID](const Rulk_Knowledge& rxRecord) { return rxRecord.uGUID == uGUID; });
 }
 
 Rulk_Knowledge* Rulk_Sense_Vision::GetThreatKnowledgeWithID(u32 uID) const
 {
-    Rulk_Knowledge* pxFound = nullptr;
-    m_xRecords.Walk([&](Rulk_Knowledge* pxRecord) {
-        if (pxRecord->uID != uID)
-            return true;
-        pxFound = pxRecord;
-        return false;
-    });
-    return pxFound;
+    return m_xRecords.FindFirst([uID](const Rulk_Knowledge& rxRecord) { return rxRecord.uID == uID; });
 }
 
 void Rulk_Sense_Vision::DestroyKnowledgeByGuid(u32 uGUID) { m_xRecords.Destroy(GetThreatKnowledgeOnGuid(uGUID)); }

@@ -92,6 +92,19 @@ public:
         }
         EndWalk();
     }
+    // The first live record, in the walk's order, that fnAccept takes; null
+    // when none does.
+    template <class F> Rulk_Knowledge* FindFirst(F&& fnAccept) const
+    {
+        Rulk_Knowledge* pxFound = nullptr;
+        Walk([&](Rulk_Knowledge* pxRecord) {
+            if (!fnAccept(*pxRecord))
+                return true;
+            pxFound = pxRecord;
+            return false;
+        });
+        return pxFound;
+    }
 
     u32 GetCount() const { return m_uLive; }
 

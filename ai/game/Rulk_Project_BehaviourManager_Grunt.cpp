@@ -390,7 +390,6 @@ void Rulk_Project_BehaviourManager_Grunt::Update(float fDt)
     const bool bStunned = pxOwner->GetStunTime() > 0.0f;
     const bool bDazed = pxOwner->IsOutOfAction();
     bool bBlocking = pxOwner->IsBlocking();
-    const bool bTargetAttacking = pxTarget && pxTarget->IsMeleeAttacking();
     const bool bOutsideZone = m_pxBrain->IsTooFarOutsideGuardZone();
 
     if (m_pxBrain->CanStrafe() && m_iState != STATE_DAZED && m_iState != STATE_DASH && m_iState != STATE_BERSERK &&
@@ -419,12 +418,8 @@ void Rulk_Project_BehaviourManager_Grunt::Update(float fDt)
             m_iState = STATE_STUNNED;
         }
     }
-    else if (bTargetAttacking != m_bTargetWasAttacking && !bBlocking)
-    {
-        if (bTargetAttacking && m_pxBrain->CheckForMeleeBlocking(pxTarget->GetPosition(), pxTarget->GetOrientation()))
-            bBlocking = true;
-        m_bTargetWasAttacking = bTargetAttacking;
-    }
+    else
+        bBlocking = BlockTargetsAttack(*m_pxBrain, pxTarget, bBlocking, m_bTargetWasAttacking);
 
     if (!bMayMove && !bMayFire)
         return ResetState();
@@ -436,13 +431,7 @@ void Rulk_Project_BehaviourManager_Grunt::Update(float fDt)
     }
     m_fStateTime += fDt;
     if (bBlocking)
-    {
-        if (!pxTarget)
-            return;
-        if (Rulk_Project_Tactical_System* pxTactical = m_pxBrain->GetTacticalSystem())
-            pxTactical->RotateToDirection(FlatDirection(pxTarget->GetPosition() - pxOwner->GetPosition()), fDt, 1.0f);
-        return;
-    }
+        return TurnToTarget(*m_pxBrain, pxTarget, pxOwner->GetPosition(), fDt);
 
     const Rulk_Behaviour* pxChild = GetFirstChild();
     switch (m_iState)

@@ -84,15 +84,8 @@ bool Rulk_Project_BehaviourManager_MiniZonko::CreateFleeBehaviour(const Orvan_Ve
         return false;
     Rulk_Behaviour* pxMade = m_pxBrain->CreateBehaviour(TYPE_GET_AWAY, pxMessage);
     Orvan_Network::DestroyMessage(pxMessage);
-    if (!pxMade)
+    if (!pxMade || !ActivateAndLinkChild(pxMade))
         return false;
-    if (!pxMade->DoActivate())
-    {
-        pxMade->DoDeactivate();
-        m_pxBrain->DestroyBehaviour(pxMade);
-        return false;
-    }
-    LinkChild(pxMade);
     if (auto* pxAway = dynamic_cast<Rulk_Project_Behaviour_Shared_GetAwayFromPosition*>(pxMade))
         pxAway->AddAwayFlags(Rulk_Project_Behaviour_Shared_GetAwayFromPosition::AWAY_THIRD_STYLE);
     return true;
@@ -144,7 +137,6 @@ void Rulk_Project_BehaviourManager_MiniZonko::Update(float fDt)
     const bool bMayFire = (uMode & (RPB::MODE_MAY_MOVE | RPB::MODE_MAY_FIRE)) != 0;
     const bool bDazed = pxOwner->IsOutOfAction();
     bool bBlocking = pxOwner->IsBlocking();
-    const bool bTargetAttacking = pxTarget && pxTarget->IsMeleeAttacking();
     const bool bOutsideZone = m_pxBrain->IsTooFarOutsideGuardZone();
 
     // A boss taken out of the level ends the manager.
@@ -174,12 +166,8 @@ void Rulk_Project_BehaviourManager_MiniZonko::Update(float fDt)
             m_iState = STATE_DAZED;
         }
     }
-    else if (bTargetAttacking != m_bTargetWasAttacking && !bBlocking)
-    {
-        if (bTargetAttacking && m_pxBrain->CheckForMeleeBlocking(pxTarget->GetPosition(), pxTarget->GetOrientation()))
-            bBlocking = true;
-        m_bTargetWasAttacking = bTargetAttacking;
-    }
+    else
+        bBlocking = BlockTargetsAttack(*m_pxBrain, pxTarget, bBlocking, m_bTargetWasAttacking);
     if (!bMayMove && !bMayFire)
         return ResetState();
     if (pxTarget && bOutsideZone)
@@ -190,12 +178,7 @@ void Rulk_Project_BehaviourManager_MiniZonko::Update(float fDt)
     }
     m_fStateTime += fDt;
     if (bBlocking)
-    {
-        if (pxTarget)
-            if (Rulk_Project_Tactical_System* pxTactical = m_pxBrain->GetTacticalSystem())
-                pxTactical->RotateToDirection(FlatDirection(pxTarget->GetPosition() - xOwn), fDt, 1.0f);
-        return;
-    }
+        return TurnToTarget(*m_pxBrain, pxTarget, xOwn, fDt);
     const Rulk_Behaviour* pxChild = GetFirstChild();
     switch (m_iState)
     {

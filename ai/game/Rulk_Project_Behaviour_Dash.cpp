@@ -57,12 +57,7 @@ bool Rulk_Project_Behaviour_RunningAttack::TakeClosestThreat()
     const Rulk_Project_Knowledge_System* pxKnowledge = m_pxBrain->GetKnowledgeSystem();
     if (!pxKnowledge)
         return false;
-    const Rulk_Knowledge* pxThreat = nullptr;
-    if (const Rulk_Project_Sense_Vision* pxVision = pxKnowledge->GetGameVision())
-        pxThreat = pxVision->GetClosestThreatKnowledge(999);
-    if (!pxThreat)
-        if (const Rulk_Project_Sense_Hearing* pxHearing = pxKnowledge->GetGameHearing())
-            pxThreat = pxHearing->GetClosestThreatKnowledge(999);
+    const Rulk_Knowledge* pxThreat = pxKnowledge->GetClosestThreat(false);
     if (!pxThreat)
         return false;
     m_uTargetGUID = pxThreat->uGUID;
@@ -82,16 +77,7 @@ bool Rulk_Project_Behaviour_RunningAttack::CreateGetToBehaviour(const Orvan_Vect
         return false;
     Rulk_Behaviour* pxChild = m_pxBrain->CreateBehaviour(TYPE_GET_TO_POSITION, pxMessage);
     Orvan_Network::DestroyMessage(pxMessage);
-    if (!pxChild)
-        return true;
-    if (!pxChild->DoActivate())
-    {
-        pxChild->DoDeactivate();
-        m_pxBrain->DestroyBehaviour(pxChild);
-        return false;
-    }
-    LinkChild(pxChild);
-    return true;
+    return !pxChild || ActivateAndLinkChild(pxChild);
 }
 
 const Rulk_Project_Actor* Rulk_Project_Behaviour_RunningAttack::CheckTarget()

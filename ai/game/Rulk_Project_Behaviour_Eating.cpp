@@ -177,12 +177,7 @@ void Rulk_Project_Behaviour_EatingContestant::Update(float fDt)
     if (m_fHunger > HUNGRY)
     {
         const Rulk_Project_Knowledge_System* pxKnowledge = m_pxBrain->GetKnowledgeSystem();
-        const Rulk_Knowledge* pxThreat = nullptr;
-        if (const Rulk_Project_Sense_Vision* pxVision = pxKnowledge ? pxKnowledge->GetGameVision() : nullptr)
-            pxThreat = pxVision->GetClosestThreatKnowledge(999);
-        if (!pxThreat)
-            if (const Rulk_Project_Sense_Hearing* pxHearing = pxKnowledge ? pxKnowledge->GetGameHearing() : nullptr)
-                pxThreat = pxHearing->GetClosestThreatKnowledge(999);
+        const Rulk_Knowledge* pxThreat = pxKnowledge ? pxKnowledge->GetClosestThreat(false) : nullptr;
         bRivalNear = pxThreat && (pxThreat->xPosition - xOwn).LengthSquared() <= RIVAL_RANGE_SQ;
         const float fNow = Orvan_Timers::s_fLocalScaledTime;
         if (bRivalNear && fNow - m_fLastRivalCall >= m_fReactToOtherContestantsDialogueRepeatDelay &&
@@ -195,21 +190,10 @@ void Rulk_Project_Behaviour_EatingContestant::Update(float fDt)
     const u32 uTarget = m_pxBrain->GetTargetGUID();
     const Rulk_Project_Actor* pxTarget = uTarget == 999 ? nullptr : Rulk_Project_World::Get().FindActor(uTarget);
     bool bBlocking = pxOwner->IsBlocking();
-    const bool bTargetAttacking = pxTarget && pxTarget->IsMeleeAttacking();
-    if (bTargetAttacking != m_bTargetWasAttacking && !bBlocking)
-    {
-        if (bTargetAttacking && m_pxBrain->CheckForMeleeBlocking(pxTarget->GetPosition(), pxTarget->GetOrientation()))
-            bBlocking = true;
-        m_bTargetWasAttacking = bTargetAttacking;
-    }
+    bBlocking = BlockTargetsAttack(*m_pxBrain, pxTarget, bBlocking, m_bTargetWasAttacking);
     m_fStateTime += fDt;
     if (bBlocking)
-    {
-        if (pxTarget)
-            if (Rulk_Project_Tactical_System* pxTactical = m_pxBrain->GetTacticalSystem())
-                pxTactical->RotateToDirection(FlatDirection(pxTarget->GetPosition() - xOwn), fDt, 1.0f);
-        return;
-    }
+        return TurnToTarget(*m_pxBrain, pxTarget, xOwn, fDt);
     const bool bMayMove = (m_pxBrain->GetModeFlags() & RPB::MODE_MAY_MOVE) != 0;
     switch (m_iState)
     {

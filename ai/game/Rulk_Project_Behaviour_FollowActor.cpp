@@ -68,16 +68,7 @@ bool Rulk_Project_Behaviour_FollowActor::CreateMovementBehaviour(int iType, cons
         return false;
     Rulk_Behaviour* pxChild = m_pxBrain->CreateBehaviour(static_cast<u32>(iType), pxMessage);
     Orvan_Network::DestroyMessage(pxMessage);
-    if (!pxChild)
-        return false;
-    if (!pxChild->DoActivate())
-    {
-        pxChild->DoDeactivate();
-        m_pxBrain->DestroyBehaviour(pxChild);
-        return false;
-    }
-    LinkChild(pxChild);
-    return true;
+    return pxChild && ActivateAndLinkChild(pxChild);
 }
 
 void Rulk_Project_Behaviour_FollowActor::FailedAttempt(const Orvan_Vector_3& xTarget)

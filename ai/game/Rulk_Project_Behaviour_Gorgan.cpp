@@ -208,15 +208,8 @@ bool Rulk_Project_Behaviour_Gorgan::CreateGetToBehaviour()
         return false;
     }
     pxChild->AddRouteFlags(GetTo::ROUTE_GORGAN);
-    if (!pxChild->DoActivate())
-    {
-        // What activation took comes back before the child goes.
-        pxChild->DoDeactivate();
-        pxMade = pxChild;
-        m_pxBrain->DestroyBehaviour(pxMade);
+    if (!ActivateAndLinkChild(pxChild))
         return false;
-    }
-    LinkChild(pxChild);
     m_uGetToChild = pxChild->GetUniqueID();
     if (!pxChild->IsPaused())
     {

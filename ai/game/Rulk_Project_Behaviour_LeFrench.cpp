@@ -101,15 +101,7 @@ void Rulk_Project_Behaviour_LeFrench::Update(float fDt)
     if (m_uState <= STATE_FLEE)
     {
         const Rulk_Project_Knowledge_System* pxKnowledge = m_pxBrain->GetKnowledgeSystem();
-        const Rulk_Knowledge* pxThreat = nullptr;
-        if (const Rulk_Project_Sense_Vision* pxVision = pxKnowledge ? pxKnowledge->GetGameVision() : nullptr)
-            pxThreat = pxVision->GetClosestThreatKnowledge(999);
-        if (!pxThreat)
-            if (const Rulk_Project_Sense_Hearing* pxHearing = pxKnowledge ? pxKnowledge->GetGameHearing() : nullptr)
-                pxThreat = pxHearing->GetClosestThreatKnowledge(999);
-        if (!pxThreat)
-            if (const Rulk_Project_Sense_Touch* pxTouch = pxKnowledge ? pxKnowledge->GetGameTouch() : nullptr)
-                pxThreat = pxTouch->GetClosestThreatKnowledge();
+        const Rulk_Knowledge* pxThreat = pxKnowledge ? pxKnowledge->GetClosestThreat(true) : nullptr;
         if (pxThreat)
             if (Orvan_Message* pxMessage = Rulk_Project_Behaviour_Investigate::MakeConfig(*pxThreat))
             {

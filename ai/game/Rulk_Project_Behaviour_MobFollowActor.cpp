@@ -83,15 +83,8 @@ bool Rulk_Project_Behaviour_MobFollowActor::WalkToMobCentre()
         return false;
     Rulk_Behaviour* pxWalk = m_pxBrain->CreateBehaviour(TYPE_GET_TO_POSITION, pxMessage);
     Orvan_Network::DestroyMessage(pxMessage);
-    if (!pxWalk)
+    if (!pxWalk || !ActivateAndLinkChild(pxWalk))
         return false;
-    if (!pxWalk->DoActivate())
-    {
-        pxWalk->DoDeactivate();
-        m_pxBrain->DestroyBehaviour(pxWalk);
-        return false;
-    }
-    LinkChild(pxWalk);
     m_uWalkChildID = pxWalk->GetUniqueID();
     return true;
 }

@@ -55,15 +55,7 @@ bool Rulk_Project_Behaviour_Ranged::Activate()
     Rulk_Project_Actor* pxOwner = m_pxBrain->GetActor();
     if (!pxKnowledge || !pxOwner)
         return false;
-    const Rulk_Knowledge* pxThreat = nullptr;
-    if (const Rulk_Project_Sense_Vision* pxVision = pxKnowledge->GetGameVision())
-        pxThreat = pxVision->GetClosestThreatKnowledge(999);
-    if (!pxThreat)
-        if (const Rulk_Project_Sense_Hearing* pxHearing = pxKnowledge->GetGameHearing())
-            pxThreat = pxHearing->GetClosestThreatKnowledge(999);
-    if (!pxThreat)
-        if (const Rulk_Project_Sense_Touch* pxTouch = pxKnowledge->GetGameTouch())
-            pxThreat = pxTouch->GetClosestThreatKnowledge();
+    const Rulk_Knowledge* pxThreat = pxKnowledge->GetClosestThreat(true);
     if (!pxThreat)
         return false;
     m_uTargetGuid = pxThreat->uGUID;
@@ -210,9 +202,7 @@ void Rulk_Project_Behaviour_Ranged::Update(float fDt)
     if (!m_bTargetLocked)
     {
         const Rulk_Project_Knowledge_System* pxKnowledge = m_pxBrain->GetKnowledgeSystem();
-        const Rulk_Project_Sense_Touch* pxTouch = pxKnowledge ? pxKnowledge->GetGameTouch() : nullptr;
-        const Rulk_Knowledge* pxToucher = pxTouch ? pxTouch->GetClosestThreatKnowledge() : nullptr;
-        if (pxTouch && !pxTouch->GetThreatKnowledgeOnGuid(m_uTargetGuid) && pxToucher)
+        if (const Rulk_Knowledge* pxToucher = pxKnowledge ? pxKnowledge->GetToucherInsteadOf(m_uTargetGuid) : nullptr)
         {
             const u32 uToucher = pxToucher->uGUID;
             ResetState();

@@ -1,8 +1,10 @@
 #include "ai/game/Rulk_Project_Behaviour_Shared.h"
 
+#include "ai/core/Orvan_AI_Navigation_System.h"
 #include "ai/core/Rulk_Behaviour.h"
 #include "ai/core/Rulk_Project_Actor.h"
 #include "ai/core/Rulk_Project_Brain.h"
+#include "ai/core/Rulk_Project_Tactical_System.h"
 #include "ai/core/Rulk_Project_World.h"
 #include "engine/core/Orvan_Bounding_Box.h"
 #include "engine/core/Orvan_Endian.h"
@@ -70,6 +72,24 @@ float FlatDistanceSq(const Orvan_Vector_3& a, const Orvan_Vector_3& b)
     return dx * dx + dz * dz;
 }
 
+Orvan_Vector_3 NextRouteSteerPoint(const Orvan_AI_Navigation_Handler& rxHandler, const Orvan_Vector_3& P,
+                                   const Orvan_AI_NavVertex& A, const u16* puRoute, i32 iLength, i32& riIndex)
+{
+    if (!rxHandler.IsPositionInWaypoint(P, puRoute[riIndex]) || riIndex + 1 >= iLength)
+        return A.m_xPosition;
+    const Orvan_AI_NavVertex* B = rxHandler.GetWaypoint(puRoute[riIndex + 1]);
+    if (!B)
+        return A.m_xPosition;
+    if (rxHandler.IsPositionInWaypoint(B->m_xPosition, puRoute[riIndex]))
+    {
+        ++riIndex;
+        return B->m_xPosition;
+    }
+    Orvan_Vector_3 xEdge = A.m_xPosition + Unit(B->m_xPosition - A.m_xPosition) * (A.m_fRadius - 0.5f);
+    xEdge.y = A.m_xPosition.y;
+    return xEdge;
+}
+
 Orvan_Vector_3 FlatForward(const Rulk_Project_Actor& rxActor)
 {
     const Orvan_Matrix_3x3 M = rxActor.GetOrientation();
@@ -113,6 +133,24 @@ float SpeedSq(const Rulk_Project_Brain& rxBrain)
     Orvan_Vector_3 v = {0.0f, 0.0f, 0.0f};
     rxBrain.GetActorVelocity(v);
     return v.LengthSquared();
+}
+
+bool BlockTargetsAttack(const Rulk_Project_Brain& rxBrain, const Rulk_Project_Actor* pxTarget, bool bBlocking,
+                        bool& rbTargetWasAttacking)
+{
+    const bool bTargetAttacking = pxTarget && pxTarget->IsMeleeAttacking();
+    if (bTargetAttacking == rbTargetWasAttacking || bBlocking)
+        return bBlocking;
+    rbTargetWasAttacking = bTargetAttacking;
+    return bTargetAttacking && rxBrain.CheckForMeleeBlocking(pxTarget->GetPosition(), pxTarget->GetOrientation());
+}
+
+void TurnToTarget(const Rulk_Project_Brain& rxBrain, const Rulk_Project_Actor* pxTarget, const Orvan_Vector_3& xOwn,
+                  float fDt)
+{
+    if (pxTarget)
+        if (Rulk_Project_Tactical_System* pxTactical = rxBrain.GetTacticalSystem())
+            pxTactical->RotateToDirection(FlatDirection(pxTarget->GetPosition() - xOwn), fDt, 1.0f);
 }
 
 bool DestroyChildren(Rulk_Behaviour& rxParent, Rulk_Project_Brain& rxBrain, bool bDeactivateFirst)

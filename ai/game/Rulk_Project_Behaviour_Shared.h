@@ -6,7 +6,9 @@
 #include "engine/core/Orvan_Types.h"
 #include "engine/core/Orvan_Vector.h"
 
+struct Orvan_AI_NavVertex;
 struct Orvan_Message;
+class Orvan_AI_Navigation_Handler;
 class Rulk_Behaviour;
 class Rulk_Project_Actor;
 class Rulk_Project_Brain;
@@ -87,6 +89,11 @@ Orvan_Vector_3 FlatDirection(const Orvan_Vector_3& v);
 // The vector of length 1, or v itself when it is zero.
 Orvan_Vector_3 Unit(const Orvan_Vector_3& v);
 float FlatDistanceSq(const Orvan_Vector_3& a, const Orvan_Vector_3& b);
+// Where a walker at P in route waypoint A (the entry at riIndex) steers next:
+// the next waypoint's centre when that lies inside A (riIndex moves on to
+// it), else A's edge toward the next waypoint, else A's centre.
+Orvan_Vector_3 NextRouteSteerPoint(const Orvan_AI_Navigation_Handler& rxHandler, const Orvan_Vector_3& P,
+                                   const Orvan_AI_NavVertex& A, const u16* puRoute, i32 iLength, i32& riIndex);
 // The forward axis (elements 2 and 8 of the orientation), horizontal, unit.
 Orvan_Vector_3 FlatForward(const Rulk_Project_Actor& rxActor);
 
@@ -100,6 +107,15 @@ bool SweepBox(const Rulk_Project_Actor& rxActor, const Orvan_Vector_3& xStart, c
 
 // The brain's owner speed squared (0 without a physics object).
 float SpeedSq(const Rulk_Project_Brain& rxBrain);
+
+// Whether the NPC blocks: it already is, or its target has just begun a melee
+// attack that the brain chooses to block. A change in the target's attacking
+// is noted only while the NPC is not blocking.
+bool BlockTargetsAttack(const Rulk_Project_Brain& rxBrain, const Rulk_Project_Actor* pxTarget, bool bBlocking,
+                        bool& rbTargetWasAttacking);
+// The NPC turned on the spot toward its target, when it has one.
+void TurnToTarget(const Rulk_Project_Brain& rxBrain, const Rulk_Project_Actor* pxTarget, const Orvan_Vector_3& xOwn,
+                  float fDt);
 
 // Every child unlinked and given back to the brain, the first deactivated
 // (with its subtree) first when asked; false when there was none.

@@ -206,25 +206,7 @@ void Rulk_Project_Behaviour_Shared_GetAwayFromPosition::MoveAlongRoute(float fDt
             SetFailed();
             return;
         }
-        if (pxHandler->IsPositionInWaypoint(P, m_puRoute[m_iRouteIndex]) && m_iRouteIndex + 1 < m_iRouteLength)
-        {
-            const Orvan_AI_NavVertex* B = pxHandler->GetWaypoint(m_puRoute[m_iRouteIndex + 1]);
-            if (B && pxHandler->IsPositionInWaypoint(B->m_xPosition, m_puRoute[m_iRouteIndex]))
-            {
-                ++m_iRouteIndex;
-                Steer(B->m_xPosition);
-            }
-            else if (B)
-            {
-                Orvan_Vector_3 xEdge = A->m_xPosition + Unit(B->m_xPosition - A->m_xPosition) * (A->m_fRadius - 0.5f);
-                xEdge.y = A->m_xPosition.y;
-                Steer(xEdge);
-            }
-            else
-                Steer(A->m_xPosition);
-        }
-        else
-            Steer(A->m_xPosition);
+        Steer(NextRouteSteerPoint(*pxHandler, P, *A, m_puRoute, m_iRouteLength, m_iRouteIndex));
         m_uMoveState = 2;
         break;
     case 2:

@@ -150,14 +150,5 @@ bool Rulk_Project_Behaviour_Strafe::CreateMovementBehaviour(u32 uType, const Orv
     Rulk_Behaviour* pxChild = m_pxBrain->CreateBehaviour(uType, pxMessage);
     if (pxMessage)
         Orvan_Network::DestroyMessage(pxMessage);
-    if (!pxChild)
-        return true;
-    if (pxChild->DoActivate())
-    {
-        LinkChild(pxChild);
-        return true;
-    }
-    pxChild->DoDeactivate();
-    m_pxBrain->DestroyBehaviour(pxChild);
-    return false;
+    return !pxChild || ActivateAndLinkChild(pxChild);
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <sys/mman.h>
 
 namespace Console::OS
@@ -314,6 +315,58 @@ bool IsManualTime()
 void AdvanceTime(std::int64_t iTicks)
 {
     s_iManualTicks.fetch_add(iTicks);
+}
+
+namespace
+{
+std::atomic<ClockHook> s_pfnClockHook{nullptr};
+std::atomic<bool> s_bClockFailureReported{false};
+
+bool ReadHostClock(CalendarTime* pxTime)
+{
+    const std::time_t iNow = std::time(nullptr);
+    std::tm xLocal{};
+    if (iNow == static_cast<std::time_t>(-1) || !localtime_r(&iNow, &xLocal))
+    {
+        return false;
+    }
+    pxTime->iYear = xLocal.tm_year + 1900;
+    pxTime->iMonth = xLocal.tm_mon + 1;
+    pxTime->iDay = xLocal.tm_mday;
+    pxTime->iWeekDay = xLocal.tm_wday;
+    pxTime->iHour = xLocal.tm_hour;
+    pxTime->iMinute = xLocal.tm_min;
+    pxTime->iSecond = xLocal.tm_sec;
+    return true;
+}
+} // namespace
+
+bool GetCalendarTime(CalendarTime* pxTime)
+{
+    if (!pxTime)
+    {
+        return false;
+    }
+    CalendarTime xRead{};
+    const ClockHook pfnHook = s_pfnClockHook.load();
+    const bool bRead = pfnHook ? pfnHook(&xRead) : ReadHostClock(&xRead);
+    if (!bRead)
+    {
+        *pxTime = CalendarTime{};
+        if (!s_bClockFailureReported.exchange(true))
+        {
+            Report("OS: the clock cannot be read\n");
+        }
+        return false;
+    }
+    s_bClockFailureReported.store(false);
+    *pxTime = xRead;
+    return true;
+}
+
+ClockHook SetClockHook(ClockHook pfnHook)
+{
+    return s_pfnClockHook.exchange(pfnHook);
 }
 
 // ---- interrupts, reset and power ------------------------------------------

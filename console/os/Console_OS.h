@@ -117,6 +117,25 @@ void SetManualTime(bool bManual);
 bool IsManualTime();
 void AdvanceTime(std::int64_t iTicks);
 
+// The console's real-time clock, as local date and time of day.
+struct CalendarTime
+{
+    int iYear;
+    int iMonth;   // 1 to 12
+    int iDay;     // 1 to 31
+    int iWeekDay; // 0 Sunday to 6 Saturday
+    int iHour;    // 0 to 23
+    int iMinute;  // 0 to 59
+    int iSecond;  // 0 to 59 (60 in a leap second)
+};
+// Reads the clock as it stands. False, with the record all zero, when it
+// cannot be read (reported once until it reads again).
+bool GetCalendarTime(CalendarTime* pxTime);
+// Tests fix the clock: the hook answers in place of the host's local time
+// (null goes back to the host). Returns the previous hook.
+typedef bool (*ClockHook)(CalendarTime* pxTime);
+ClockHook SetClockHook(ClockHook pfnHook);
+
 // ---- interrupts, reset and power ------------------------------------------
 
 // Callbacks that run in interrupt context on the console run on host threads

@@ -96,6 +96,19 @@ const Orvan_Shape* ShapeOf(u32 uSkinHash, u32 uShapeHash)
 {
     return uSkinHash == 0 && uShapeHash != 0 ? Orvan_Shape_System::FindShape(uShapeHash) : nullptr;
 }
+
+// A message with room for uBytes, or null (nothing kept) when the network
+// cannot give one.
+Orvan_Message* CreateSizedMessage(u16 uType, u32 uBytes, u16 uClassification)
+{
+    Orvan_Message* pxMessage = Orvan_Network::CreateMessage(uType, uBytes, uClassification, nullptr);
+    if (!pxMessage || !pxMessage->HasData(uBytes))
+    {
+        Orvan_Network::DestroyMessage(pxMessage);
+        return nullptr;
+    }
+    return pxMessage;
+}
 } // namespace
 
 Orvan_ServerEntity_PhysicalObject::Orvan_ServerEntity_PhysicalObject(unsigned int uGUID, int iBBIndex)
@@ -198,12 +211,9 @@ void Orvan_ServerEntity_PhysicalObject::TeleportTo(const Orvan_Vector_3& xPositi
     }
     if (!bTellClients)
         return;
-    Orvan_Message* pxMessage = Orvan_Network::CreateMessage(MSG_TELEPORT, TELEPORT_BYTES, GetClassification(), nullptr);
-    if (!pxMessage || !pxMessage->HasData(TELEPORT_BYTES))
-    {
-        Orvan_Network::DestroyMessage(pxMessage);
+    Orvan_Message* pxMessage = CreateSizedMessage(MSG_TELEPORT, TELEPORT_BYTES, GetClassification());
+    if (!pxMessage)
         return;
-    }
     Orvan_Quat q;
     q.FromMatrix(xOrientation);
     WriteVector(pxMessage->GetData(), xPosition);
@@ -357,13 +367,10 @@ bool Orvan_ServerEntity_PhysicalObject::LinkToParent(unsigned int uParent, unsig
 {
     if (m_uParentGUID != NO_PARENT)
         return false;
-    Orvan_Message* pxMessage = Orvan_Network::CreateMessage(bWithPhysics ? MSG_LINK_WITH_PHYSICS : MSG_LINK,
-                                                            LINK_BYTES, GetClassification(), nullptr);
-    if (!pxMessage || !pxMessage->HasData(LINK_BYTES))
-    {
-        Orvan_Network::DestroyMessage(pxMessage);
+    Orvan_Message* pxMessage =
+        CreateSizedMessage(bWithPhysics ? MSG_LINK_WITH_PHYSICS : MSG_LINK, LINK_BYTES, GetClassification());
+    if (!pxMessage)
         return false;
-    }
     m_uParentGUID = uParent;
     m_uParentAttachID = uAttach;
     SetAttachedWithPhysicsFlag(bWithPhysics);
@@ -393,12 +400,9 @@ bool Orvan_ServerEntity_PhysicalObject::LinkToParent(unsigned int uParent, const
     if (m_uParentGUID != NO_PARENT)
         return false;
     Orvan_Message* pxMessage =
-        Orvan_Network::CreateMessage(MSG_LINK_BONE_RELATIVE, LINK_BONE_RELATIVE_BYTES, GetClassification(), nullptr);
-    if (!pxMessage || !pxMessage->HasData(LINK_BONE_RELATIVE_BYTES))
-    {
-        Orvan_Network::DestroyMessage(pxMessage);
+        CreateSizedMessage(MSG_LINK_BONE_RELATIVE, LINK_BONE_RELATIVE_BYTES, GetClassification());
+    if (!pxMessage)
         return false;
-    }
     m_uParentGUID = uParent;
     if (m_pxPhysicsObject)
         m_pxPhysicsObject->SetIgnore(true);
@@ -417,13 +421,9 @@ bool Orvan_ServerEntity_PhysicalObject::LinkToParent(unsigned int uParent, unsig
 {
     if (m_uParentGUID != NO_PARENT)
         return false;
-    Orvan_Message* pxMessage =
-        Orvan_Network::CreateMessage(MSG_LINK_STICKY, LINK_STICKY_BYTES, GetClassification(), nullptr);
-    if (!pxMessage || !pxMessage->HasData(LINK_STICKY_BYTES))
-    {
-        Orvan_Network::DestroyMessage(pxMessage);
+    Orvan_Message* pxMessage = CreateSizedMessage(MSG_LINK_STICKY, LINK_STICKY_BYTES, GetClassification());
+    if (!pxMessage)
         return false;
-    }
     m_uParentGUID = uParent;
     if (m_pxPhysicsObject)
         m_pxPhysicsObject->SetIgnore(true);
@@ -495,12 +495,9 @@ void Orvan_ServerEntity_PhysicalObject::ChangeAnim(unsigned int uAnimHash, unsig
     m_iAnimFlags = iFlags;
     m_fAnimTime = 0.0f;
     m_fAnimEndTime = fEndTime;
-    Orvan_Message* pxMessage = Orvan_Network::CreateMessage(MSG_ANIMATION, ANIMATION_BYTES, GetClassification(), nullptr);
-    if (!pxMessage || !pxMessage->HasData(ANIMATION_BYTES))
-    {
-        Orvan_Network::DestroyMessage(pxMessage);
+    Orvan_Message* pxMessage = CreateSizedMessage(MSG_ANIMATION, ANIMATION_BYTES, GetClassification());
+    if (!pxMessage)
         return;
-    }
     u8* p = pxMessage->GetData();
     Orvan_BE_WriteU32(p, uAnimHash);
     Orvan_BE_WriteU32(p + 4, uSecond);

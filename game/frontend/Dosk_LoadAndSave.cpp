@@ -579,8 +579,10 @@ void Dosk_LoadAndSave::SetProfileDateTime(unsigned int uSlot, const Orvan_Time& 
     ProfileSlot* px = Slot(uSlot);
     if (!px)
         return;
+    // An empty record (no clock) or one that is no date (a damaged save)
+    // shows "--".
     char acDate[32] = "--";
-    if (rxTime.uYear || rxTime.uMonth || rxTime.uDay)
+    if (Orvan_Time_System::IsDateAndTime(rxTime))
         std::snprintf(acDate, sizeof(acDate), "%04u-%02u-%02u %02u:%02u", static_cast<unsigned>(rxTime.uYear),
                       static_cast<unsigned>(rxTime.uMonth), static_cast<unsigned>(rxTime.uDay),
                       static_cast<unsigned>(rxTime.uHour), static_cast<unsigned>(rxTime.uMinute));

@@ -76,7 +76,8 @@ public:
     static void SetProfileName(unsigned int uSlot, const Orvan_WChar* pwszName);
     static void SetProfileDescription(unsigned int uSlot, const Orvan_WChar* pwszDescription);
     // The date as "YYYY-MM-DD hh:mm"; "--" for a record the clock left
-    // empty, so that a slot with a save never reads as empty.
+    // empty or that holds no date, so that a slot with a save never reads as
+    // empty.
     static void SetProfileDateTime(unsigned int uSlot, const Orvan_Time& rxTime);
     static const Orvan_WChar* GetProfileName(unsigned int uSlot);
     static const Orvan_WChar* GetProfileDescription(unsigned int uSlot);

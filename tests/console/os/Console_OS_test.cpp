@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 
@@ -74,6 +75,62 @@ TEST(ConsoleOSReport, HookTakesTheFormattedText)
     OS::Report("Initial heap size: %i\n", 42);
     OS::SetReportHook(nullptr);
     EXPECT_EQ(g_szReported, "Initial heap size: 42\n");
+}
+
+namespace
+{
+bool g_bClockReads = true;
+bool FixedClock(OS::CalendarTime* pxTime)
+{
+    if (!g_bClockReads)
+    {
+        pxTime->iYear = 1999; // what a failed read left behind is not handed on
+        return false;
+    }
+    *pxTime = {2026, 12, 13, 0, 16, 45, 7};
+    return true;
+}
+} // namespace
+
+TEST(ConsoleOSClock, HostClockOrTheFixedOneAndAFailedReadReportedOnce)
+{
+    // The host's local time, as the C library breaks it down.
+    OS::CalendarTime xHost{};
+    const std::time_t iBefore = std::time(nullptr);
+    ASSERT_TRUE(OS::GetCalendarTime(&xHost));
+    std::tm xLocal{};
+    localtime_r(&iBefore, &xLocal);
+    EXPECT_EQ(xHost.iYear, xLocal.tm_year + 1900);
+    EXPECT_GE(xHost.iYear, 2024);
+    EXPECT_TRUE(xHost.iMonth >= 1 && xHost.iMonth <= 12 && xHost.iDay >= 1 && xHost.iDay <= 31) << xHost.iMonth;
+    EXPECT_TRUE(xHost.iWeekDay >= 0 && xHost.iWeekDay <= 6 && xHost.iHour <= 23 && xHost.iMinute <= 59);
+    EXPECT_FALSE(OS::GetCalendarTime(nullptr));
+
+    g_szReported.clear();
+    OS::SetReportHook(CaptureReport);
+    EXPECT_EQ(OS::SetClockHook(FixedClock), nullptr);
+    OS::CalendarTime x{};
+    ASSERT_TRUE(OS::GetCalendarTime(&x));
+    EXPECT_TRUE(x.iYear == 2026 && x.iMonth == 12 && x.iDay == 13 && x.iWeekDay == 0 && x.iHour == 16 &&
+                x.iMinute == 45 && x.iSecond == 7);
+
+    g_bClockReads = false;
+    for (int i = 0; i < 3; ++i)
+    {
+        x = {2026, 12, 13, 0, 16, 45, 7};
+        EXPECT_FALSE(OS::GetCalendarTime(&x));
+        EXPECT_TRUE(x.iYear == 0 && x.iMonth == 0 && x.iDay == 0 && x.iHour == 0 && x.iMinute == 0 && x.iSecond == 0);
+    }
+    EXPECT_EQ(g_szReported, "OS: the clock cannot be read\n") << "once, not every frame";
+    g_bClockReads = true;
+    EXPECT_TRUE(OS::GetCalendarTime(&x));
+    g_bClockReads = false;
+    EXPECT_FALSE(OS::GetCalendarTime(&x));
+    EXPECT_EQ(g_szReported, "OS: the clock cannot be read\nOS: the clock cannot be read\n")
+        << "reported again after it read once more";
+    g_bClockReads = true;
+    EXPECT_EQ(OS::SetClockHook(nullptr), &FixedClock);
+    OS::SetReportHook(nullptr);
 }
 
 TEST(ConsoleOSPanic, FinishedEndsTheProgramWithSuccess)

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 namespace
 {
 constexpr u32 kTicksPerSecond = 60750000; // bus clock / 4
@@ -194,10 +197,66 @@ TEST_F(TimersTest, InitialiseRegistersTheTimeScaleAndRestartsTheCounts)
     EXPECT_FLOAT_EQ(Orvan_Timers::s_fGameTime, 0.5f / 60);
 }
 
-TEST(TimeSystem, TheDateAndTimeRecordStaysZero)
+namespace
 {
-    const Orvan_Time* time = Orvan_Time_System::GetCurrentDateAndTime();
-    ASSERT_EQ(time, &Orvan_Time_System::s_xTime);
-    EXPECT_EQ(time->uYear, 0);
-    EXPECT_EQ(time->uMonth + time->uDay + time->uDayOfWeek + time->uHour + time->uMinute + time->uSecond, 0);
+Console::OS::CalendarTime g_xClock;
+bool g_bClockReads = true;
+bool TestClock(Console::OS::CalendarTime* pxTime)
+{
+    *pxTime = g_xClock;
+    return g_bClockReads;
+}
+std::string g_szReported;
+void CaptureReport(const char* szText)
+{
+    g_szReported += szText;
+}
+} // namespace
+
+TEST(TimeSystem, TheRecordHoldsTheClocksDateOrZeroWhenItGivesNone)
+{
+    const auto pfnOldClock = Console::OS::SetClockHook(TestClock);
+    const auto pfnOldReport = Console::OS::SetReportHook(CaptureReport);
+    const struct
+    {
+        const char* pszName;
+        Console::OS::CalendarTime xClock;
+        bool bReads;
+        Orvan_Time xExpected; // all zero: no date
+        bool bReported;
+    } axCases[] = {
+        {"a plain date", {2026, 12, 13, 0, 16, 45, 7}, true, {2026, 12, 13, 0, 16, 45, 7}, false},
+        {"first and last of the year", {1999, 12, 31, 5, 23, 59, 59}, true, {1999, 12, 31, 5, 23, 59, 59}, false},
+        {"29 February of a leap year", {2024, 2, 29, 4, 0, 0, 0}, true, {2024, 2, 29, 4, 0, 0, 0}, false},
+        {"29 February of 2000", {2000, 2, 29, 2, 0, 0, 0}, true, {2000, 2, 29, 2, 0, 0, 0}, false},
+        {"a leap second", {2016, 12, 31, 6, 23, 59, 60}, true, {2016, 12, 31, 6, 23, 59, 59}, false},
+        {"no clock", {2026, 12, 13, 0, 16, 45, 7}, false, {}, false},
+        {"29 February of 2100", {2100, 2, 29, 1, 0, 0, 0}, true, {}, true},
+        {"31 April", {2026, 4, 31, 5, 0, 0, 0}, true, {}, true},
+        {"month 13", {2026, 13, 1, 5, 0, 0, 0}, true, {}, true},
+        {"month 0", {2026, 0, 1, 5, 0, 0, 0}, true, {}, true},
+        {"hour 24", {2026, 1, 1, 4, 24, 0, 0}, true, {}, true},
+        {"minute 60", {2026, 1, 1, 4, 1, 60, 0}, true, {}, true},
+        {"weekday 7", {2026, 1, 1, 7, 1, 0, 0}, true, {}, true},
+        {"a year beyond 16 bits", {65536 + 2026, 1, 1, 4, 1, 0, 0}, true, {}, false},
+        {"a negative day", {2026, 1, -1, 4, 1, 0, 0}, true, {}, false},
+    };
+    for (const auto& c : axCases)
+    {
+        Orvan_Time_System::s_xTime = {2020, 1, 1, 3, 1, 1, 1}; // an earlier reading
+        g_xClock = c.xClock;
+        g_bClockReads = c.bReads;
+        g_szReported.clear();
+        const Orvan_Time* time = Orvan_Time_System::GetCurrentDateAndTime();
+        ASSERT_EQ(time, &Orvan_Time_System::s_xTime);
+        EXPECT_EQ(std::memcmp(time, &c.xExpected, sizeof(Orvan_Time)), 0) << c.pszName;
+        EXPECT_EQ(Orvan_Time_System::IsDateAndTime(*time), c.xExpected.uYear != 0) << c.pszName;
+        if (c.bReported)
+        {
+            EXPECT_NE(g_szReported.find("is no date"), std::string::npos) << c.pszName;
+        }
+    }
+    g_bClockReads = true;
+    Console::OS::SetClockHook(pfnOldClock);
+    Console::OS::SetReportHook(pfnOldReport);
 }

@@ -1,5 +1,6 @@
 // Look-at triggers (the looker test, counting and the hold timer, the client
 // half and its messages) and clock triggers (polls, events, chimes, hands).
+#include "console/os/Console_OS.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Random.h"
 #include "engine/core/Orvan_Time_System.h"
@@ -291,18 +292,22 @@ protected:
     }
     void TearDown() override
     {
-        SetTime(0, 0, 0);
+        Console::OS::SetClockHook(nullptr);
         LogicFixture::TearDown();
         Orvan_Physics_System::Reset();
         Orvan_Physics_System::Shutdown();
         Orvan_CommandConsole::Shutdown();
     }
+    // The console's clock, fixed by the test.
     static void SetTime(u8 h, u8 m, u8 s)
     {
-        Orvan_Time_System::s_xTime.uHour = h;
-        Orvan_Time_System::s_xTime.uMinute = m;
-        Orvan_Time_System::s_xTime.uSecond = s;
+        s_xClock = {2026, 12, 13, 0, h, m, s};
+        Console::OS::SetClockHook([](Console::OS::CalendarTime* pxTime) {
+            *pxTime = s_xClock;
+            return true;
+        });
     }
+    static inline Console::OS::CalendarTime s_xClock;
     // Blocks 1 to 6 in the block's order.
     static CT::Block Striking(u32 uSettings, bool bChime, float fInterval)
     {

@@ -1,4 +1,5 @@
 #include "console/nand/Console_NAND.h"
+#include "console/os/Console_OS.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/files/Orvan_SaveBlock.h"
@@ -68,6 +69,24 @@ void SaveAs(const char16_t* pwszName)
     DLS::DoMemCardSave();
     Settle();
 }
+// The console's clock, fixed while a test runs; unreadable when asked.
+struct FixedClock
+{
+    static inline Console::OS::CalendarTime s_xNow{2026, 12, 13, 0, 16, 45, 7};
+    static inline bool s_bReads = true;
+    FixedClock()
+    {
+        s_xNow = {2026, 12, 13, 0, 16, 45, 7};
+        s_bReads = true;
+        Console::OS::SetClockHook([](Console::OS::CalendarTime* pxTime) {
+            *pxTime = s_xNow;
+            return s_bReads;
+        });
+    }
+    ~FixedClock() { Console::OS::SetClockHook(nullptr); }
+};
+constexpr const char16_t* SAVED_AT = u"2026-12-13 16:45";
+
 // A slot text, "(none)" for none.
 std::u16string Shown(const Orvan_WChar* pwsz) { return pwsz ? std::u16string(pwsz) : u"(none)"; }
 
@@ -113,6 +132,7 @@ protected:
     }
 
     ScratchFolder m_xFolder;
+    FixedClock m_xClock;
 };
 } // namespace
 
@@ -331,7 +351,9 @@ TEST_F(SaveSlots, EverySlotShowsTheSaveItHolds)
     SaveAs(u"Alice");
     EXPECT_EQ(Shown(DLS::GetProfileName(1)), u"Alice") << "kept once the save is committed";
     EXPECT_EQ(Shown(DLS::GetProfileDescription(1)), u"\n0%");
-    EXPECT_EQ(Shown(DLS::GetProfileDateTimeText(1)), u"--") << "the clock leaves the record empty";
+    EXPECT_EQ(Shown(DLS::GetProfileDateTimeText(1)), SAVED_AT) << "the console's clock at the save";
+    // The clock moves on; what is read back is the date of the save.
+    FixedClock::s_xNow = {2027, 1, 2, 6, 9, 5, 0};
 
     // Read back from the console's memory; saves that cannot be read keep
     // their slots by their file names, and nothing is deleted.
@@ -348,7 +370,7 @@ TEST_F(SaveSlots, EverySlotShowsTheSaveItHolds)
         const char16_t* pwszDate;
     } axSlots[] = {
         {0, u"Carl", u"(none)", u"--"},
-        {1, u"Alice", u"\n0%", u"--"},
+        {1, u"Alice", u"\n0%", SAVED_AT},
         {2, u"Bob", u"(none)", u"--"},
         {3, u"(none)", u"(none)", u"(none)"},
     };
@@ -371,6 +393,7 @@ TEST_F(SaveSlots, EverySlotShowsTheSaveItHolds)
     WLS::ConsoleCmd_LoadSuccess(false);
     EXPECT_EQ(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_LOADED));
     EXPECT_EQ(Shown(DLS::GetProfileName(1)), u"Alice");
+    EXPECT_EQ(Shown(DLS::GetProfileDateTimeText(1)), SAVED_AT);
     EXPECT_TRUE(DLS::RestoreCurrentHeader());
     EXPECT_EQ(Shown(DLS::GetProfileName(0)), u"Zed");
 
@@ -386,6 +409,44 @@ TEST_F(SaveSlots, EverySlotShowsTheSaveItHolds)
     WLS::ConsoleCmd_DeleteFiles(false);
     for (u32 uSlot = 0; uSlot < WLS::SLOTS; ++uSlot)
         EXPECT_EQ(DLS::GetProfileName(uSlot), nullptr) << uSlot;
+}
+
+TEST_F(SaveSlots, ASlotsDateIsTheClocksAtTheSaveAndNoneWithoutADate)
+{
+    // Without a clock the save is still made, undated.
+    FixedClock::s_bReads = false;
+    SaveAs(u"Bob");
+    EXPECT_EQ(Size("Bob.1"), static_cast<int>(WLS::IMAGE_SIZE));
+    EXPECT_EQ(Shown(DLS::GetProfileName(1)), u"Bob");
+    EXPECT_EQ(Shown(DLS::GetProfileDateTimeText(1)), u"--");
+    FixedClock::s_bReads = true;
+    SaveAs(u"Bob");
+    EXPECT_EQ(Shown(DLS::GetProfileDateTimeText(1)), SAVED_AT);
+
+    // A record read from a save shows only when it is a date.
+    const struct
+    {
+        Orvan_Time xTime;
+        const char16_t* pwszShown;
+    } axCases[] = {
+        {{2026, 2, 28, 6, 23, 59, 59}, u"2026-02-28 23:59"},
+        {{2024, 2, 29, 4, 0, 0, 0}, u"2024-02-29 00:00"},
+        {{1, 1, 1, 1, 9, 5, 0}, u"0001-01-01 09:05"},
+        {{}, u"--"},
+        {{2026, 2, 29, 0, 12, 0, 0}, u"--"},
+        {{2026, 4, 31, 0, 12, 0, 0}, u"--"},
+        {{2026, 13, 1, 0, 12, 0, 0}, u"--"},
+        {{2026, 1, 0, 0, 12, 0, 0}, u"--"},
+        {{2026, 1, 1, 0, 24, 0, 0}, u"--"},
+        {{2026, 1, 1, 0, 12, 255, 0}, u"--"},
+        {{0, 1, 1, 0, 12, 0, 0}, u"--"},
+    };
+    for (const auto& c : axCases)
+    {
+        DLS::SetProfileDateTime(2, c.xTime);
+        EXPECT_EQ(Shown(DLS::GetProfileDateTimeText(2)), c.pwszShown)
+            << c.xTime.uYear << "-" << int(c.xTime.uMonth) << "-" << int(c.xTime.uDay);
+    }
 }
 
 namespace
@@ -530,6 +591,7 @@ protected:
     }
 
     ScratchFolder m_xFolder;
+    FixedClock m_xClock;
 };
 } // namespace
 
@@ -584,7 +646,7 @@ TEST_F(SavePages, ASaveFromAPageReturnsToItAndEveryPageShowsTheSlotsSave)
         const char16_t* pwszName;
         const char16_t* pwszDate;
         std::u16string xDescription;
-    } axCases[] = {{1, false, u"Alice", u"--", xDescription}, {0, true, u"", u"", u""}};
+    } axCases[] = {{1, false, u"Alice", SAVED_AT, xDescription}, {0, true, u"", u"", u""}};
     for (const auto& c : axCases)
     {
         pxPage->SetFocusedWidget(GUISys::FindWidgetObjectByID(M::PROFILE_SLOT_WIDGET_0 + c.uSlot));
