@@ -3,6 +3,7 @@
 // class (or the engine halves that only the game's classes make, with the
 // game's physics objects and lifts), then the body. No read may leave the
 // body, and a body that a built class refuses creates no half.
+#include "ai/core/Rulk_System.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/entity/Orvan_Chunk_Entity.h"
 #include "engine/entity/Orvan_ClassifiedList_System.h"
@@ -23,12 +24,14 @@
 #include "engine/entity/Orvan_StaticMessage_System.h"
 #include "fuzz/driver/DoskFuzz.h"
 #include "game/core/Dosk_ClientEntity_CameraVolume.h"
+#include "game/core/Dosk_EntityFactories.h"
 #include "fuzz/driver/DoskFuzzEntities.h"
 #include "game/objects/Dosk_ServerEntity_DeathVolume.h"
 #include "game/objects/Dosk_ServerEntity_Lift.h"
 #include "game/objects/Dosk_ServerEntity_PhysicsObject.h"
 #include "game/objects/Dosk_ServerEntity_Projectile.h"
 #include "tools/EntityChunkWriter.h"
+#include "tools/GamesceneChunkWriter.h"
 #include "tools/LevelLogicWriter.h"
 #include "tools/NPCChunkWriter.h"
 #include "tools/ObjectChunkWriter.h"
@@ -126,6 +129,10 @@ void SetUp()
         s_bPhysics = true;
         Orvan_CommandConsole::EarlyInitialise();
         Orvan_Physics_System::Initialise();
+        // As the game runs: its own classes and the AI library's gamescene
+        // classes answer before the engine's table.
+        Dosk_EntityFactories::Register();
+        Rulk_System::Initialise();
     }
 }
 } // namespace
@@ -445,6 +452,30 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
         x.uTemplate = 5003;
         x.auGUIDs = {5003, 999, 5004};
         Add(2, NPCChunkWriter::SpawnerBuffer(x));
+    }
+    // The gamescene's nodes, attractors, cover points, guard zones and links,
+    // the AI library's and the game's.
+    {
+        using namespace GamesceneChunkWriter;
+        Orvan_ServerNode_GamesceneNode::Record xNode;
+        Add(2, GamesceneNodeBuffer(xNode));
+        Orvan_ServerNode_GamesceneAttractor::Record xAttractor;
+        xAttractor.fRadius = 2.0f;
+        Add(2, AttractorBuffer(xAttractor));
+        Orvan_ServerNode_Coverpoint::Record xCover;
+        xCover.uFlags |= 0x60000000u;
+        Add(2, CoverpointBuffer(xCover));
+        Orvan_ServerNode_GuardZone::Record xZone;
+        xZone.auGuardPoints = ArrayOf<u32>({5001, 5002});
+        xZone.bUsesVolumes = true;
+        xZone.axVolumes = ArrayOf<Orvan_OrientedVolume>({Orvan_OrientedVolume()});
+        Add(2, GuardZoneBuffer(xZone));
+        Orvan_ServerNode_GamesceneSpline::Record xLink = StraightLink({0, 0, 0}, {4, 0, 0}, 5055, 5058, 2.0f);
+        Add(2, LinkBuffer(xLink));
+        Dosk_ServerNode_GuardZone::Record xGameZone;
+        Add(2, GameGuardZoneBuffer(xGameZone));
+        Dosk_ServerNode_OrientedNode::Record xOriented;
+        Add(2, GameOrientedNodeBuffer(xOriented));
     }
     return seeds;
 }

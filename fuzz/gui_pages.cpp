@@ -10,6 +10,7 @@
 #include "engine/animation/Orvan_Animation_System.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Timers.h"
+#include "engine/cutscene/Orvan_Dialogue_System.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/gui/Orvan_GUIMenu_Menu_Page.h"
@@ -47,6 +48,8 @@ std::string SetUp()
     Orvan_GUIMenu_System::RegisterExternalMessageCallback([](const Orvan_Message_GUIMenu_Notify*) {});
     Orvan_CommandConsole::AddCmd(u"Test.A", &RecordCmd, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
     std::atexit([] {
+        // Any chunk id loads: the dialogue store's records are its own to free.
+        Orvan_Dialogue_System::s_xStorageHandler.Shutdown();
         Orvan_GUIMenu_System::Shutdown();
         Orvan_Animation_System::Shutdown();
         Orvan_FileAccess::Shutdown();

@@ -7,6 +7,7 @@
 #include "fuzz/driver/DoskFuzz.h"
 
 #include "console/gx/Console_GX.h"
+#include "console/gx/Console_GX_Capture.h"
 #include "engine/animation/Orvan_Hierarchy_Skin.h"
 #include "engine/animation/Orvan_Hierarchy_System.h"
 #include "engine/core/Orvan_GetHashID.h"
@@ -104,6 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Orvan_GX_HierarchyRenderer::RenderHierarchy(uHash, 1);
     }
     GX::DrawDone();
+    // The capture keeps every draw until cleared.
+    GX::Capture::Clear();
     Orvan_GX_SmoothSkinRenderer::Reset();
     Orvan_GX_HierarchyRenderer::Reset();
     Orvan_Hierarchy_System::s_pxSkin = nullptr;

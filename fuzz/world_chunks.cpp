@@ -6,8 +6,10 @@
 // geometry that loads is drawn through the capture backend from its display
 // lists and again vertex by vertex, every index inside its arrays.
 #include "fuzz/driver/DoskFuzz.h"
+#include "fuzz/driver/DoskFuzzChunk.h"
 
 #include "console/gx/Console_GX.h"
+#include "console/gx/Console_GX_Capture.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/effects/Orvan_Beam_System.h"
 #include "engine/effects/Orvan_Environment_System.h"
@@ -61,22 +63,6 @@ void Start()
     Orvan_Fragment_System::Initialise();
 }
 
-template <class T>
-void Read(const uint8_t* data, size_t size, u32 uHeaderLength)
-{
-    T xChunk;
-    const u32 uWords = (uHeaderLength - 8) / 4;
-    if (size < 4 * uWords)
-        return;
-    xChunk.m_uSize = static_cast<u32>(size) + 8;
-    xChunk.m_uVersion = Orvan_BE_ReadU32(data);
-    xChunk.m_uFlags = Orvan_BE_ReadU32(data + 4);
-    for (u32 i = 2; i < uWords; ++i)
-        xChunk.m_auExtra[i - 2] = Orvan_BE_ReadU32(data + 4 * i);
-    Orvan_Chunk_Memory_Stream xBody(static_cast<const void*>(data + 4 * uWords), static_cast<u32>(size - 4 * uWords));
-    xChunk.Process(xBody);
-}
-
 void DrawWorld()
 {
     typedef Orvan_GX_Environment E;
@@ -118,17 +104,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t n = size - 1;
     switch (k)
     {
-    case KIND_EMOD: Read<Orvan_Chunk_Environment_ModuleList>(p, n, HEADER_LENGTHS[k]); break;
-    case KIND_FOG: Read<Orvan_Chunk_Fog>(p, n, HEADER_LENGTHS[k]); break;
-    case KIND_SKYB: Read<Orvan_Chunk_SkyBox>(p, n, HEADER_LENGTHS[k]); break;
-    case KIND_WTHR: Read<Orvan_Chunk_WeatherSystem>(p, n, HEADER_LENGTHS[k]); break;
-    case KIND_REND: Read<Orvan_Chunk_RenderSettings>(p, n, HEADER_LENGTHS[k]); break;
-    case KIND_CRNA: Read<Orvan_Chunk_Corona>(p, n, HEADER_LENGTHS[k]); break;
+    case KIND_EMOD: DoskFuzz_ReadChunk<Orvan_Chunk_Environment_ModuleList>(p, n, HEADER_LENGTHS[k]); break;
+    case KIND_FOG: DoskFuzz_ReadChunk<Orvan_Chunk_Fog>(p, n, HEADER_LENGTHS[k]); break;
+    case KIND_SKYB: DoskFuzz_ReadChunk<Orvan_Chunk_SkyBox>(p, n, HEADER_LENGTHS[k]); break;
+    case KIND_WTHR: DoskFuzz_ReadChunk<Orvan_Chunk_WeatherSystem>(p, n, HEADER_LENGTHS[k]); break;
+    case KIND_REND: DoskFuzz_ReadChunk<Orvan_Chunk_RenderSettings>(p, n, HEADER_LENGTHS[k]); break;
+    case KIND_CRNA: DoskFuzz_ReadChunk<Orvan_Chunk_Corona>(p, n, HEADER_LENGTHS[k]); break;
     case KIND_FRAG:
     {
         // Twice: the second chunk of a hash is refused and keeps the first.
-        Read<Orvan_Chunk_Fragment>(p, n, HEADER_LENGTHS[k]);
-        Read<Orvan_Chunk_Fragment>(p, n, HEADER_LENGTHS[k]);
+        DoskFuzz_ReadChunk<Orvan_Chunk_Fragment>(p, n, HEADER_LENGTHS[k]);
+        DoskFuzz_ReadChunk<Orvan_Chunk_Fragment>(p, n, HEADER_LENGTHS[k]);
         const Orvan_Matrix_3x3 I = {1, 0, 0, 0, 1, 0, 0, 0, 1};
         const Orvan_Vector_3 Q(0, 1, 0);
         if (n >= 12)
@@ -168,6 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (const Orvan_Skybox::SkyboxObject* pxObject : Orvan_Skybox::s_xSkyboxObjects)
         uSum = uSum + pxObject->m_uShapeOrSkinHash;
+    // The capture keeps every draw until cleared.
+    GX::Capture::Clear();
     Orvan_Module_System::Reset();
     Orvan_Environment_System::Reset();
     Orvan_Skybox::Reset();

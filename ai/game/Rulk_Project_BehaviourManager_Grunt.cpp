@@ -359,6 +359,59 @@ void Rulk_Project_BehaviourManager_Grunt::UpdateInvestigating()
         ResetState();
 }
 
+bool Rulk_Project_BehaviourManager_Grunt::LeaveFight(const Rulk_Project_Actor* pxTarget, bool bMayMove, bool bMayFire,
+                                                     bool bOutsideZone)
+{
+    if (!bMayMove && !bMayFire)
+    {
+        ResetState();
+        return true;
+    }
+    if (!pxTarget || !bOutsideZone)
+        return false;
+    Forget(pxTarget);
+    m_pxBrain->SetTargetGUID(999);
+    ResetState();
+    return true;
+}
+
+void Rulk_Project_BehaviourManager_Grunt::EnterDazedState(i32 iState)
+{
+    DestroyAllChildren();
+    if (CreateChildWithType(TYPE_DAZED, nullptr))
+    {
+        m_fStateTime = 0.0f;
+        m_iState = iState;
+    }
+}
+
+bool Rulk_Project_BehaviourManager_Grunt::UpdateQuietState(bool bMayMove, bool bOutsideZone, bool bDazed)
+{
+    switch (m_iState)
+    {
+    case STATE_IDLE:
+        if (!bOutsideZone && CheckDisturbances())
+            return true;
+        if (bMayMove && m_pxBrain->GetGuardZoneGUID() != 999 && CreateChildWithType(TYPE_GUARD, nullptr))
+            ResetStateTo(STATE_GUARDING);
+        else
+            m_pxBrain->StandStill();
+        return true;
+    case STATE_DAZED:
+        if (!bDazed)
+            ResetStateTo(STATE_IDLE);
+        return true;
+    case STATE_GUARDING:
+        UpdateGuarding(bMayMove, bOutsideZone);
+        return true;
+    case STATE_INVESTIGATING:
+        UpdateInvestigating();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Rulk_Project_BehaviourManager_Grunt::Update(float fDt)
 {
     if (IsFinished())
@@ -401,62 +454,26 @@ void Rulk_Project_BehaviourManager_Grunt::Update(float fDt)
     }
 
     if (bDazed && m_iState != STATE_DAZED)
-    {
-        DestroyAllChildren();
-        if (CreateChildWithType(TYPE_DAZED, nullptr))
-        {
-            m_fStateTime = 0.0f;
-            m_iState = STATE_DAZED;
-        }
-    }
+        EnterDazedState(STATE_DAZED);
     else if (bStunned && m_iState != STATE_STUNNED)
-    {
-        DestroyAllChildren();
-        if (CreateChildWithType(TYPE_DAZED, nullptr))
-        {
-            m_fStateTime = 0.0f;
-            m_iState = STATE_STUNNED;
-        }
-    }
+        EnterDazedState(STATE_STUNNED);
     else
         bBlocking = BlockTargetsAttack(*m_pxBrain, pxTarget, bBlocking, m_bTargetWasAttacking);
 
-    if (!bMayMove && !bMayFire)
-        return ResetState();
-    if (pxTarget && bOutsideZone)
-    {
-        Forget(pxTarget);
-        m_pxBrain->SetTargetGUID(999);
-        return ResetState();
-    }
+    if (LeaveFight(pxTarget, bMayMove, bMayFire, bOutsideZone))
+        return;
     m_fStateTime += fDt;
     if (bBlocking)
         return TurnToTarget(*m_pxBrain, pxTarget, pxOwner->GetPosition(), fDt);
 
+    if (UpdateQuietState(bMayMove, bOutsideZone, bDazed))
+        return;
     const Rulk_Behaviour* pxChild = GetFirstChild();
     switch (m_iState)
     {
-    case STATE_IDLE:
-        if (!bOutsideZone && CheckDisturbances())
-            return;
-        if (bMayMove && m_pxBrain->GetGuardZoneGUID() != 999 && CreateChildWithType(TYPE_GUARD, nullptr))
-            ResetStateTo(STATE_GUARDING);
-        else
-            m_pxBrain->StandStill();
-        break;
-    case STATE_DAZED:
-        if (!bDazed)
-            ResetStateTo(STATE_IDLE);
-        break;
     case STATE_STUNNED:
         if (!bStunned)
             ResetStateTo(STATE_IDLE);
-        break;
-    case STATE_GUARDING:
-        UpdateGuarding(bMayMove, bOutsideZone);
-        break;
-    case STATE_INVESTIGATING:
-        UpdateInvestigating();
         break;
     case STATE_TARGET_ACQUIRED:
         if (!RequestAttack(ChooseAttackType(pxTarget, xOffset, bMayMove, bMayFire, false)))

@@ -71,6 +71,15 @@ protected:
     // An attack child that failed: a new choice, or the target given up.
     void AttackFailed(const Rulk_Project_Actor* pxTarget, const Orvan_Vector_3& xOffset, bool bMayMove, bool bMayFire);
     void Forget(const Rulk_Project_Actor* pxTarget);
+    // The state reset (true) when the NPC may neither move nor fire, or when
+    // its target stands outside its guard zone (the target is forgotten).
+    bool LeaveFight(const Rulk_Project_Actor* pxTarget, bool bMayMove, bool bMayFire, bool bOutsideZone);
+    // The states before a fight: idle, dazed, guarding and investigating;
+    // false for any other state.
+    bool UpdateQuietState(bool bMayMove, bool bOutsideZone, bool bDazed);
+    // Every child dropped for a dazed child; the state (dazed or stunned)
+    // follows when that was made.
+    void EnterDazedState(i32 iState);
 
     i32 m_iState = STATE_IDLE;
     f32 m_fStateTime = 0.0f;

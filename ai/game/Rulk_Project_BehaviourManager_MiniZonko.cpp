@@ -158,48 +158,19 @@ void Rulk_Project_BehaviourManager_MiniZonko::Update(float fDt)
         ResetStateTo(STATE_TARGET_NEAR_BOSS);
 
     if (bDazed && m_iState != STATE_DAZED)
-    {
-        DestroyAllChildren();
-        if (CreateChildWithType(TYPE_DAZED, nullptr))
-        {
-            m_fStateTime = 0.0f;
-            m_iState = STATE_DAZED;
-        }
-    }
+        EnterDazedState(STATE_DAZED);
     else
         bBlocking = BlockTargetsAttack(*m_pxBrain, pxTarget, bBlocking, m_bTargetWasAttacking);
-    if (!bMayMove && !bMayFire)
-        return ResetState();
-    if (pxTarget && bOutsideZone)
-    {
-        Forget(pxTarget);
-        m_pxBrain->SetTargetGUID(999);
-        return ResetState();
-    }
+    if (LeaveFight(pxTarget, bMayMove, bMayFire, bOutsideZone))
+        return;
     m_fStateTime += fDt;
     if (bBlocking)
         return TurnToTarget(*m_pxBrain, pxTarget, xOwn, fDt);
+    if (UpdateQuietState(bMayMove, bOutsideZone, bDazed))
+        return;
     const Rulk_Behaviour* pxChild = GetFirstChild();
     switch (m_iState)
     {
-    case STATE_IDLE:
-        if (!bOutsideZone && CheckDisturbances())
-            return;
-        if (bMayMove && m_pxBrain->GetGuardZoneGUID() != 999 && CreateChildWithType(TYPE_GUARD, nullptr))
-            ResetStateTo(STATE_GUARDING);
-        else
-            m_pxBrain->StandStill();
-        break;
-    case STATE_DAZED:
-        if (!bDazed)
-            ResetStateTo(STATE_IDLE);
-        break;
-    case STATE_GUARDING:
-        UpdateGuarding(bMayMove, bOutsideZone);
-        break;
-    case STATE_INVESTIGATING:
-        UpdateInvestigating();
-        break;
     case STATE_TARGET_ACQUIRED:
         if (!RequestMelee(ChooseMeleeAttack(pxTarget, xOffset, bMayMove, false)))
             ResetState();

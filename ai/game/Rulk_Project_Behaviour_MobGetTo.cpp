@@ -21,12 +21,6 @@ using namespace Rulk_Project_Shared;
 
 constexpr float BOX_REACH_SQ = 0.2f;
 
-NH* Handler()
-{
-    NH* pxHandler = RM::GetCurrentNavHandler();
-    return pxHandler && pxHandler->m_uWaypointCount > 0 ? pxHandler : nullptr;
-}
-
 bool Blocked(const Orvan_AI_NavVertex* pxWaypoint)
 {
     return !pxWaypoint || (pxWaypoint->m_uWord & Rulk_Project_Behaviour_Shared_GetToPosition::WAYPOINT_BLOCKED);

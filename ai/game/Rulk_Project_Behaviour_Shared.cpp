@@ -6,6 +6,7 @@
 #include "ai/core/Rulk_Project_Brain.h"
 #include "ai/core/Rulk_Project_Tactical_System.h"
 #include "ai/core/Rulk_Project_World.h"
+#include "ai/core/navigation/Rulk_Project_Route_Manager.h"
 #include "engine/core/Orvan_Bounding_Box.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_Maths.h"
@@ -70,6 +71,12 @@ float FlatDistanceSq(const Orvan_Vector_3& a, const Orvan_Vector_3& b)
     const float dx = a.x - b.x;
     const float dz = a.z - b.z;
     return dx * dx + dz * dz;
+}
+
+Orvan_AI_Navigation_Handler* NavHandlerWithWaypoints()
+{
+    Orvan_AI_Navigation_Handler* pxHandler = Rulk_Project_Route_Manager::GetCurrentNavHandler();
+    return pxHandler && pxHandler->m_uWaypointCount > 0 ? pxHandler : nullptr;
 }
 
 Orvan_Vector_3 NextRouteSteerPoint(const Orvan_AI_Navigation_Handler& rxHandler, const Orvan_Vector_3& P,

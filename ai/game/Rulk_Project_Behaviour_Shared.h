@@ -89,6 +89,8 @@ Orvan_Vector_3 FlatDirection(const Orvan_Vector_3& v);
 // The vector of length 1, or v itself when it is zero.
 Orvan_Vector_3 Unit(const Orvan_Vector_3& v);
 float FlatDistanceSq(const Orvan_Vector_3& a, const Orvan_Vector_3& b);
+// The current navigation handler when it has waypoints; null otherwise.
+Orvan_AI_Navigation_Handler* NavHandlerWithWaypoints();
 // Where a walker at P in route waypoint A (the entry at riIndex) steers next:
 // the next waypoint's centre when that lies inside A (riIndex moves on to
 // it), else A's edge toward the next waypoint, else A's centre.

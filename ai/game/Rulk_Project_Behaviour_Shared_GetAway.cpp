@@ -25,12 +25,6 @@ using NH = Orvan_AI_Navigation_Handler;
 using namespace Rulk_Project_Shared;
 constexpr float ARRIVAL_SQ = 1.0f;
 constexpr u16 WAYPOINT_IGNORE_HEIGHT = 0x80;
-
-NH* Handler()
-{
-    NH* pxHandler = RM::GetCurrentNavHandler();
-    return pxHandler && pxHandler->m_uWaypointCount > 0 ? pxHandler : nullptr;
-}
 } // namespace
 
 // Getting away.
@@ -81,7 +75,7 @@ bool Rulk_Project_Behaviour_Shared_GetAwayFromPosition::SetRoute()
 {
     u16* puBuffer = RM::s_pxPreAllocatedRouteBuffer;
     const Rulk_Project_Actor* pxActor = m_pxBrain->GetActor();
-    NH* pxHandler = Handler();
+    NH* pxHandler = NavHandlerWithWaypoints();
     if (!puBuffer || !pxActor || !pxHandler)
         return false;
     const Orvan_Vector_3 P = pxActor->GetPosition();
@@ -140,7 +134,7 @@ void Rulk_Project_Behaviour_Shared_GetAwayFromPosition::Update(float)
         m_pxBrain->IsMoveInProgress())
         return;
     const Rulk_Project_Actor* pxActor = m_pxBrain->GetActor();
-    NH* pxHandler = Handler();
+    NH* pxHandler = NavHandlerWithWaypoints();
     Orvan_Vector_3 xThreat;
     if (!pxActor || !pxHandler || !FindObjectPosition(m_uTargetGuid, xThreat) ||
         (xThreat - m_xTargetEntityPosition).LengthSquared() < RT::s_fRouteRefreshDistance ||
@@ -178,7 +172,7 @@ void Rulk_Project_Behaviour_Shared_GetAwayFromPosition::MoveAlongRoute(float fDt
         SetFailed();
         return;
     }
-    NH* pxHandler = Handler();
+    NH* pxHandler = NavHandlerWithWaypoints();
     if (!pxHandler)
     {
         m_pxBrain->StandStill();

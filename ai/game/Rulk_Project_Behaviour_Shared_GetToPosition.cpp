@@ -34,15 +34,9 @@ constexpr float START_PROBE_HALF = 0.01f;
 constexpr float START_PROBE_LIFT = 0.1f;
 constexpr float START_PROBE_SQ = 0.1f;
 
-NH* Handler()
-{
-    NH* pxHandler = RM::GetCurrentNavHandler();
-    return pxHandler && pxHandler->m_uWaypointCount > 0 ? pxHandler : nullptr;
-}
-
 const Orvan_AI_NavVertex* Waypoint(int iIndex)
 {
-    NH* pxHandler = Handler();
+    NH* pxHandler = NavHandlerWithWaypoints();
     return pxHandler ? pxHandler->GetWaypoint(iIndex) : nullptr;
 }
 
@@ -123,7 +117,7 @@ void Rulk_Project_Behaviour_Shared_GetToPosition::ReleaseRoute()
     {
         if (m_uRouteFlags & ROUTE_WEIGHTED)
         {
-            if (NH* pxHandler = Handler())
+            if (NH* pxHandler = NavHandlerWithWaypoints())
                 for (int i = 0; i <= m_iRouteLength - 2; ++i)
                     pxHandler->RemoveWaypointWeight(m_puRoute[i], m_ucAddedWeight);
             m_uRouteFlags &= ~ROUTE_WEIGHTED;
@@ -139,7 +133,7 @@ void Rulk_Project_Behaviour_Shared_GetToPosition::AddWeights()
     if (!RM::s_bEnableWaypointWeights)
         return;
     m_ucAddedWeight = static_cast<u8>(RM::s_uRouteWaypointWeightAddition);
-    if (NH* pxHandler = Handler())
+    if (NH* pxHandler = NavHandlerWithWaypoints())
         for (int i = 0; i <= m_iRouteLength - 2; ++i)
             pxHandler->AddWaypointWeight(m_puRoute[i], m_ucAddedWeight);
     m_uRouteFlags |= ROUTE_WEIGHTED;
@@ -197,7 +191,7 @@ void Rulk_Project_Behaviour_Shared_GetToPosition::Update(float fDt)
     Orvan_Vector_3 xFollowed;
     if (FindObjectPosition(m_uTargetGuid, xFollowed))
     {
-        NH* pxHandler = Handler();
+        NH* pxHandler = NavHandlerWithWaypoints();
         if ((xFollowed - m_xTargetEntityPosition).LengthSquared() >= RT::s_fRouteRefreshDistance && pxHandler &&
             pxHandler->IsPositionInWaypoint(P))
         {
@@ -223,7 +217,7 @@ Orvan_AI_Navigation_Handler* Rulk_Project_Behaviour_Shared_GetToPosition::BeginR
     ReleaseRoute();
     ResetRouteFollowingParameters(SpeedSq(*m_pxBrain) < 0.01f);
     m_uMoveState = STATE_CHOOSE;
-    NH* pxHandler = Handler();
+    NH* pxHandler = NavHandlerWithWaypoints();
     if (!pxHandler)
         return nullptr;
     rxFrom = pxActor->GetPosition();
@@ -353,7 +347,7 @@ bool Rulk_Project_Behaviour_Shared_GetToPosition::SetRoute()
 bool Rulk_Project_Behaviour_Shared_GetToPosition::TakeRoute(int iLength, bool bDetour, const Orvan_Vector_3& xFrom)
 {
     u16* puBuffer = RM::s_pxPreAllocatedRouteBuffer;
-    NH* pxHandler = Handler();
+    NH* pxHandler = NavHandlerWithWaypoints();
     if (!puBuffer || !pxHandler)
         return false;
     if (bDetour && iLength > 0)
@@ -419,7 +413,7 @@ void Rulk_Project_Behaviour_Shared_GetToPosition::ResetRouteFollowingParameters(
 float Rulk_Project_Behaviour_Shared_GetToPosition::GetRouteLength() const
 {
     const Rulk_Project_Actor* pxActor = m_pxBrain->GetActor();
-    NH* pxHandler = Handler();
+    NH* pxHandler = NavHandlerWithWaypoints();
     if (!m_puRoute || m_iRouteLength <= 0 || !pxHandler || !pxActor)
         return 0.0f;
     Orvan_Vector_3 xPrevious = pxActor->GetPosition();
@@ -485,7 +479,7 @@ void Rulk_Project_Behaviour_Shared_GetToPosition::EnteredFinalWaypoint()
 {
     const Rulk_Project_Actor* pxActor = m_pxBrain->GetActor();
     const Orvan_AI_NavVertex* W = m_iRouteLength > 0 ? Waypoint(m_puRoute[m_iRouteLength - 1]) : nullptr;
-    NH* pxHandler = Handler();
+    NH* pxHandler = NavHandlerWithWaypoints();
     if (!pxActor || !W || !pxHandler)
         return;
     const bool bTargetInside = pxHandler->IsPositionInWaypoint(m_xTargetPosition, m_puRoute[m_iRouteLength - 1]);
@@ -527,7 +521,7 @@ void Rulk_Project_Behaviour_Shared_GetToPosition::MoveAlongRoute(float fDt)
         SetFailed();
         return;
     }
-    NH* pxHandler = Handler();
+    NH* pxHandler = NavHandlerWithWaypoints();
     if (!pxHandler)
         return Fail();
     RM::UpdateCurrentWaypoint(P, m_uCurrentWaypoint);

@@ -291,7 +291,18 @@ void Orvan_Hierarchy_Anim::GetRelativeBonePosition(int iBone, float fTime, Orvan
     if (n == 1)
     {
         if (pxOrientation)
-            *pxOrientation = GetKeyRotation(iBone, 0);
+        {
+            // A packed word whose three stored squares pass 1 decodes long;
+            // a lone key is brought to unit length as a blend of two is.
+            Orvan_Quat q = GetKeyRotation(iBone, 0);
+            const float fLength2 = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+            if (fLength2 > 1.001f)
+            {
+                const float k = 1.0f / std::sqrt(fLength2);
+                q = Orvan_Quat(q.x * k, q.y * k, q.z * k, q.w * k);
+            }
+            *pxOrientation = q;
+        }
         if (pxPosition)
             *pxPosition = GetKeyPosition(iBone, 0);
         return;

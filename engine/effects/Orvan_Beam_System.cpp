@@ -119,7 +119,8 @@ void Orvan_Beam_System::SetupTemplates(Orvan_Beam_Template* pxTemplates, unsigne
 Orvan_Beam* Orvan_Beam_System::CreateBeam(const Orvan_Vector_3& xStart, const Orvan_Vector_3& xEnd,
                                           const Orvan_Beam_Template& rxTemplate)
 {
-    if (s_uNumActiveBeams >= MAX_BEAMS || rxTemplate.m_iTileHandle == -1)
+    // Before the pool is first reset its entries are not there to take.
+    if (s_uNumActiveBeams >= MAX_BEAMS || !s_apxBeamPtrs[s_uNumActiveBeams] || rxTemplate.m_iTileHandle == -1)
         return nullptr;
     if ((xEnd - xStart).LengthSquared() < 0.000001f)
         return nullptr;
@@ -187,7 +188,7 @@ void Orvan_Beam_System::HandleMessage(const Orvan_Message* pxMessage)
     const u8* p = pxMessage->GetData();
     const Orvan_Vector_3 xStart(Orvan_BE_ReadF32(p), Orvan_BE_ReadF32(p + 4), Orvan_BE_ReadF32(p + 8));
     const Orvan_Vector_3 xEnd(Orvan_BE_ReadF32(p + 12), Orvan_BE_ReadF32(p + 16), Orvan_BE_ReadF32(p + 20));
-    if (s_uNumActiveBeams >= MAX_BEAMS)
+    if (s_uNumActiveBeams >= MAX_BEAMS || !s_apxBeamPtrs[s_uNumActiveBeams])
         return;
     // The template goes into storage of the pool entry the beam will take,
     // so that it outlives the message.

@@ -109,8 +109,17 @@ public:
     // Published by SetupArrays for immediate strip drawing.
     static const u16* s_pusPositionMap;
     static const u8* s_pucNormalIndices;
-    // The photon attenuation map's texture slot: none.
+    // The photon attenuation map's texture slot (-1 none).
     static int s_iAttenuationMap;
+    // Side in texels of the attenuation map and its name in the texture table.
+    static constexpr u16 ATTENUATION_MAP_SIZE = 64;
+    static const char* const ATTENUATION_MAP_NAME;
+    // Makes the attenuation map in code (1 at the centre of the unit square
+    // falling to 0 at its edge, held at 0 beyond) in the permanent reset
+    // group unless the table holds it already; called at the render's reset.
+    static void MakeAttenuationMap();
+    // Gives the attenuation map's slot back; s_iAttenuationMap becomes -1.
+    static void ReleaseAttenuationMap();
     static bool dbg_bUseDisplayLists;
 
 private:

@@ -108,12 +108,14 @@ void Orvan_Lighting_System::MakeStaticPhotonsList()
 }
 
 // 255 × value rounded half away from zero, held to one byte so that a
-// channel outside 0 to 1 does not spill into its neighbours.
+// channel outside 0 to 1 does not spill into its neighbours. Held before it
+// converts, so that infinities and NaN (as 0) convert too.
 static u32 PackChannel(f32 fValue)
 {
     const f32 v = 255.0f * fValue;
-    const i32 i = static_cast<i32>(v > 0.0f ? v + 0.5f : v - 0.5f);
-    return static_cast<u32>(i < 0 ? 0 : (i > 255 ? 255 : i));
+    if (!(v > 0.0f))
+        return 0;
+    return v >= 255.0f ? 255u : static_cast<u32>(v + 0.5f);
 }
 
 int Orvan_Chunk_Lights::Process(int iFile) const

@@ -167,9 +167,13 @@ bool Orvan_ClientEntity_PhysicalObject::HandleMessage(const Orvan_Message* pxMes
         UnlinkFromParent(fTime);
         return true;
     case PO::MSG_TELEPORT:
-        if (pxMessage->HasData(PO::TELEPORT_BYTES))
-            TeleportTo(ReadVector(p), MatrixOf(ReadQuat(p + 12)));
+    {
+        Orvan_Vector_3 xPosition;
+        Orvan_Matrix_3x3 xOrientation;
+        if (pxMessage->HasData(PO::TELEPORT_BYTES) && PO::ReadTeleport(p, xPosition, xOrientation))
+            TeleportTo(xPosition, xOrientation);
         return true;
+    }
     default:
         return Orvan_Entity::HandleMessage(pxMessage);
     }

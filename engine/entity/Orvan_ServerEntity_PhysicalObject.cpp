@@ -201,6 +201,17 @@ void Orvan_ServerEntity_PhysicalObject::SetBBIndex(int iBBIndex)
     ResetCollisionObject();
 }
 
+bool Orvan_ServerEntity_PhysicalObject::ReadTeleport(const u8* p, Orvan_Vector_3& rxPosition,
+                                                     Orvan_Matrix_3x3& rxOrientation)
+{
+    for (u32 uOffset = 0; uOffset < TELEPORT_BYTES; uOffset += 4)
+        if (!std::isfinite(Orvan_BE_ReadF32(p + uOffset)))
+            return false;
+    rxPosition = ReadVector(p);
+    rxOrientation = MatrixOf(ReadQuat(p + 12));
+    return true;
+}
+
 void Orvan_ServerEntity_PhysicalObject::TeleportTo(const Orvan_Vector_3& xPosition,
                                                    const Orvan_Matrix_3x3& xOrientation, bool bTellClients)
 {
@@ -307,9 +318,13 @@ bool Orvan_ServerEntity_PhysicalObject::HandleMessage(const Orvan_Message* pxMes
         UnlinkFromParent();
         return true;
     case MSG_TELEPORT:
-        if (pxMessage->HasData(TELEPORT_BYTES))
-            TeleportTo(ReadVector(p), MatrixOf(ReadQuat(p + 12)), true);
+    {
+        Orvan_Vector_3 xPosition;
+        Orvan_Matrix_3x3 xOrientation;
+        if (pxMessage->HasData(TELEPORT_BYTES) && ReadTeleport(p, xPosition, xOrientation))
+            TeleportTo(xPosition, xOrientation, true);
         return true;
+    }
     default:
         return Orvan_Entity_Server::HandleMessage(pxMessage);
     }

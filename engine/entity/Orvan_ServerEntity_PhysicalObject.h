@@ -75,6 +75,9 @@ public:
     static constexpr u32 LINK_BONE_RELATIVE_BYTES = 36;
     static constexpr u32 LINK_STICKY_BYTES = 24;
     static constexpr u32 TELEPORT_BYTES = 28;
+    // The place and rotation of a teleport payload (TELEPORT_BYTES); false,
+    // and nothing to take, when one of them is not a number.
+    static bool ReadTeleport(const u8* pucPayload, Orvan_Vector_3& rxPosition, Orvan_Matrix_3x3& rxOrientation);
     // Mask bits of message 0x1A.
     static constexpr u32 TEXTURE_ANIMATION_SEQUENCE = 0x80000000u;
     static constexpr u32 TEXTURE_ANIMATION_SPEED = 0x40000000u;

@@ -4,6 +4,7 @@
 #include "engine/gui/Orvan_GUIMenu_Reader.h"
 #include "engine/render/Orvan_Texture_Management.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -12,7 +13,13 @@ namespace
 {
 i32 RoundAway(float f)
 {
-    return static_cast<i32>(f > 0.0f ? f + 0.5f : f - 0.5f);
+    const float r = f > 0.0f ? f + 0.5f : f - 0.5f;
+    // Past the range, and NaN, convert as the console's conversion saturates.
+    if (!(r > -2147483648.0f))
+        return INT32_MIN;
+    if (r >= 2147483648.0f)
+        return INT32_MAX;
+    return static_cast<i32>(r);
 }
 
 u32 Channel(float c)

@@ -400,6 +400,13 @@ void Orvan_GUIMenu_Widget_ListBox::ReadFromChunkStream(Orvan_Chunk_Stream& rxStr
         Orvan_GUIMenu_Reader::Fail("a list box too long", uCapacity);
         return;
     }
+    // A carousel draws every visible row, whatever it holds.
+    if (m_uVisibleEntries > MAX_ENTRIES)
+    {
+        Orvan_GUIMenu_Reader::Fail("a list box showing more entries than a list holds", m_uVisibleEntries);
+        m_uVisibleEntries = 1;
+        return;
+    }
     m_fEntryPitch = m_fHeight / static_cast<float>(m_uVisibleEntries);
     const bool bRemake = m_ppxEntries && uCapacity != m_uCapacity;
     if (bRemake)

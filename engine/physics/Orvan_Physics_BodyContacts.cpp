@@ -85,6 +85,22 @@ V VelocityAt(const Body& xBody, const V& r)
     xBody.CalculateVelocityOfRelativePointOnBody(r, v);
     return v;
 }
+
+// The point a body's contact responses turn about: its centre of mass, or the
+// rendering position of an actor moved as a vehicle. False for any other
+// actor, which takes no responses.
+bool ResponseOrigin(Body& rxBody, V& rxOrigin)
+{
+    if (rxBody.m_bActor && !rxBody.m_bActorMoveAsVehicle)
+        return false;
+    rxOrigin = rxBody.m_xCentreOfMass;
+    if (rxBody.m_bActorMoveAsVehicle)
+    {
+        rxBody.CalculateRenderingPosition();
+        rxOrigin = rxBody.m_xPosition;
+    }
+    return true;
+}
 } // namespace
 
 void Orvan_Physics_RigidBodyInstance::TestForNewContacts()
@@ -410,14 +426,9 @@ void Orvan_Physics_RigidBodyInstance::TestForNewContacts_SphereStack()
 
 void Orvan_Physics_RigidBodyInstance::CalculateCollisionResponses(const Cluster* pxCluster, bool bNoBounce)
 {
-    if (m_bActor && !m_bActorMoveAsVehicle)
+    V o;
+    if (!ResponseOrigin(*this, o))
         return;
-    V o = m_xCentreOfMass;
-    if (m_bActorMoveAsVehicle)
-    {
-        CalculateRenderingPosition();
-        o = m_xPosition;
-    }
     const float fInvMass = GetInvMass(true);
     const float fFriction = m_fFriction;
     const float k = Orvan_Maths::Min(fFriction, 1.0f);
@@ -494,14 +505,9 @@ void Orvan_Physics_RigidBodyInstance::CalculateCollisionResponses(const Cluster*
 
 void Orvan_Physics_RigidBodyInstance::CalculateAllCollisionResponses(bool bNoBounce)
 {
-    if (m_bActor && !m_bActorMoveAsVehicle)
+    V o;
+    if (!ResponseOrigin(*this, o))
         return;
-    V o = m_xCentreOfMass;
-    if (m_bActorMoveAsVehicle)
-    {
-        CalculateRenderingPosition();
-        o = m_xPosition;
-    }
     const float fInvMass = GetInvMass(true);
     const Orvan_AMatrix3x3& I = m_xWorldInvInertiaTensor;
 

@@ -4,23 +4,29 @@
 #include "engine/effects/Orvan_GX_Environment.h"
 
 #include "console/gx/Console_GX.h"
+#include "console/tpl/Console_TPL.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
+#include "engine/core/Orvan_GetHashID.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/effects/Orvan_Photon_System.h"
 #include "engine/files/Orvan_Chunk_Bounded_Stream.h"
 #include "engine/files/Orvan_Chunk_File_Stream.h"
 #include "engine/files/Orvan_Module_System.h"
 #include "engine/platform/Orvan_GX.h"
+#include "engine/platform/Orvan_GX_Texture_Management.h"
 #include "engine/platform/Orvan_Wii_MEM2.h"
 #include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Material_System.h"
 #include "engine/render/Orvan_Render.h"
 #include "engine/render/Orvan_TextureAnimationController.h"
+#include "engine/render/Orvan_Texture_Management.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -44,6 +50,7 @@ u32 Orvan_GX_Environment::s_uColourSize = 3;
 const u16* Orvan_GX_Environment::s_pusPositionMap = nullptr;
 const u8* Orvan_GX_Environment::s_pucNormalIndices = nullptr;
 int Orvan_GX_Environment::s_iAttenuationMap = -1;
+const char* const Orvan_GX_Environment::ATTENUATION_MAP_NAME = "orvan_photon_attenuation";
 bool Orvan_GX_Environment::dbg_bUseDisplayLists = true;
 void (*Orvan_GX_Env_Tristrip::s_pfnRenderStripCB)(const Orvan_GX_Env_Tristrip*) = nullptr;
 
@@ -435,6 +442,77 @@ void BindThroughCache(int iStage, int iSlot)
 }
 } // namespace
 
+void Orvan_GX_Environment::MakeAttenuationMap()
+{
+    typedef Orvan_Texture_Management TM;
+    bool bAdded = false;
+    const int iSlot = TM::AddTextureMadeInCode(ATTENUATION_MAP_NAME, TM::PERMANENT_RESET_GROUP, &bAdded);
+    if (iSlot < 0)
+    {
+        s_iAttenuationMap = -1;
+        return;
+    }
+    if (!bAdded && Orvan_GX_Texture_Management::s_apxTextureStorage[iSlot] != nullptr)
+    {
+        s_iAttenuationMap = iSlot;
+        return;
+    }
+    // Flat at 1 over the four centre texels, so that a lookup at (0.5, 0.5)
+    // reads 1, and 0 from the outermost texels' centres on, so that clamped
+    // lookups beyond the range read 0; linear with the distance between.
+    constexpr u32 N = ATTENUATION_MAP_SIZE;
+    const f32 fInner = std::sqrt(2.0f) * 0.5f / N;
+    const f32 fOuter = 0.5f - 0.5f / N;
+    std::vector<u8> xRGBA(N * N * 4);
+    for (u32 y = 0; y < N; ++y)
+    {
+        for (u32 x = 0; x < N; ++x)
+        {
+            const f32 dx = (x + 0.5f) / N - 0.5f;
+            const f32 dy = (y + 0.5f) / N - 0.5f;
+            const f32 f = std::clamp((fOuter - std::sqrt(dx * dx + dy * dy)) / (fOuter - fInner), 0.0f, 1.0f);
+            u8* p = &xRGBA[(y * N + x) * 4];
+            p[0] = p[1] = p[2] = p[3] = static_cast<u8>(std::lround(255.0f * f));
+        }
+    }
+    const u32 uBytes = Console::TPL::ImageByteSize(Console::TPL::Format_I8, N, N);
+    u8* pucTexels = static_cast<u8*>(Orvan_Wii_MEM2::Allocate(uBytes, false));
+    bool bMade = false;
+    if (pucTexels != nullptr)
+    {
+        if (Console::TPL::EncodeCopy(Console::TPL::CopyFormat_R8, xRGBA.data(), N, N, false, pucTexels))
+            bMade = Orvan_GX_Texture_Management::LoadSlotFromTexels(iSlot, pucTexels, uBytes, N, N, GX::TF_I8,
+                                                                    GX::CLAMP); // owns the texels either way
+        else
+            Orvan_Wii_MEM2::Free(pucTexels);
+    }
+    if (!bMade)
+    {
+        Orvan_CommandConsole::Printf("World geometry: the photons' attenuation map cannot be made");
+        TM::DestroyTexture(iSlot);
+        s_iAttenuationMap = -1;
+        return;
+    }
+    s_iAttenuationMap = iSlot;
+}
+
+void Orvan_GX_Environment::ReleaseAttenuationMap()
+{
+    const int iSlot = s_iAttenuationMap;
+    s_iAttenuationMap = -1;
+    if (iSlot < 0 || Orvan_Texture_Management::GetIndexFromHashID(
+                         Orvan_GetHashID_IgnoreExtension(ATTENUATION_MAP_NAME)) != iSlot)
+        return;
+    Orvan_Texture_Management::DestroyTexture(iSlot);
+    // The cache must not think a map still holds the slot.
+    Orvan_Render_States& rxStates = Orvan_Render::CurrentStates;
+    for (int& riIndex : rxStates.m_aiTextureIndex)
+    {
+        if (riIndex == iSlot)
+            riIndex = -1;
+    }
+}
+
 void Orvan_GX_Environment::RenderSetup()
 {
     LoadDarkLight(0);
@@ -535,7 +613,11 @@ void Orvan_GX_Env_Mesh::SetupLighting() const
         LoadDarkLight(i + 1);
         GX::SetTevKColor(static_cast<u8>(i + 1), GX::Color{0, 0, 0, 0});
     }
+    // The count of textures loaded describes the material's map 0, which
+    // the map of the photons does not change.
+    const u8 cMaterialTextures = Orvan_GX::s_cTexturesLoaded;
     BindThroughCache(3, Orvan_GX_Environment::s_iAttenuationMap);
+    Orvan_GX::s_cTexturesLoaded = cMaterialTextures;
     for (u32 j = 0; j < n; ++j)
     {
         const Orvan_Photon& p = *PS::LocalPhotons[j].pxPhoton;

@@ -118,6 +118,10 @@ bool Orvan_GX_Hierarchy::LoadFromChunk(Orvan_Chunk_Stream& rxStream, u32 uLimit,
                 s.m_uDisplayListPartSize = Orvan_GX_ReadMeshWord(xBody);
                 if (v >= 3)
                     s.m_uTriangleCount = Orvan_GX_ReadMeshWord(xBody);
+                // A stored count beyond what the part's bytes can draw only
+                // feeds the frame's tallies: held to the part.
+                if (s.m_uTriangleCount > s.m_uDisplayListPartSize)
+                    s.m_uTriangleCount = s.m_uDisplayListPartSize;
             }
             else
             {
@@ -270,13 +274,18 @@ void Orvan_GX_Hierarchy::Render(unsigned int uCameraMask) const
     GX::SetNumTexGens(1);
     const u32 uBytes = m_uNumVertices * m_uStride;
     const u32 uStride = m_uStride & 0xFF;
-    GX::SetArray(GX::VA_POS, m_pucVertices, uBytes, uStride);
+    // A mesh of no vertices gives empty arrays: its lists' indices find nothing.
+    const auto SetArray = [&](GX::Attr eAttr, i32 iOffset) {
+        const bool bInside = static_cast<u32>(iOffset) < uBytes;
+        GX::SetArray(eAttr, bInside ? m_pucVertices + iOffset : nullptr, bInside ? uBytes - iOffset : 0, uStride);
+    };
+    SetArray(GX::VA_POS, 0);
     if (m_iNormalOffset >= 0)
-        GX::SetArray(GX::VA_NRM, m_pucVertices + m_iNormalOffset, uBytes - m_iNormalOffset, uStride);
+        SetArray(GX::VA_NRM, m_iNormalOffset);
     if (m_iColourOffset >= 0)
-        GX::SetArray(GX::VA_CLR0, m_pucVertices + m_iColourOffset, uBytes - m_iColourOffset, uStride);
+        SetArray(GX::VA_CLR0, m_iColourOffset);
     if (m_iTexCoordOffset >= 0)
-        GX::SetArray(GX::VA_TEX0, m_pucVertices + m_iTexCoordOffset, uBytes - m_iTexCoordOffset, uStride);
+        SetArray(GX::VA_TEX0, m_iTexCoordOffset);
     GX::InvalidateVtxCache();
     for (int c = Orvan_Camera::GetNumberOfCameras() - 1; c >= 0; --c)
     {

@@ -215,6 +215,30 @@ bool Orvan_GX_Texture_Management::LoadSlot(int iSlot, u8* pucFile, u32 uBytes)
     return true;
 }
 
+bool Orvan_GX_Texture_Management::LoadSlotFromTexels(int iSlot, u8* pucTexels, u32 uBytes, u16 uWidth, u16 uHeight,
+                                                     u32 uFormat, GX::TexWrap eWrap)
+{
+    const u32 uNeeded = TPL::ImageByteSize(uFormat, uWidth, uHeight);
+    GX::TexObj* pxObj = ValidSlot(iSlot) ? new (std::nothrow) GX::TexObj : nullptr;
+    if (pxObj == nullptr || uNeeded == 0 || uNeeded > uBytes)
+    {
+        delete pxObj;
+        Orvan_Wii_MEM2::Free(pucTexels);
+        return false;
+    }
+    ReleaseSlot(iSlot);
+    GX::InitTexObj(*pxObj, pucTexels, uWidth, uHeight, uFormat, eWrap, eWrap, false);
+    GX::InitTexObjLOD(*pxObj, GX::LINEAR, GX::LINEAR, 0.0f, 0.0f, 0.0f, false, false, 0);
+    // No descriptors: the slot owns the texels, but has no file to view.
+    TPL::Palette xOwned;
+    xOwned.base = pucTexels;
+    xOwned.size = uBytes;
+    s_axTexturePaletteStorage[iSlot] = xOwned;
+    s_apxTextureStorage[iSlot] = pxObj;
+    GX::InvalidateTexAll();
+    return true;
+}
+
 void Orvan_GX_Texture_Management::ReleaseSlot(int iSlot)
 {
     if (!ValidSlot(iSlot))

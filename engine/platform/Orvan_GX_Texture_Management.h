@@ -47,6 +47,10 @@ public:
     // the slot then owns; false (memory freed) for a file whose first image
     // cannot be used.
     static bool LoadSlot(int iSlot, u8* pucFile, u32 uBytes);
+    // Makes the slot's texture object over texels made in code (one level,
+    // second memory bank) that the slot then owns, filtered bilinearly.
+    static bool LoadSlotFromTexels(int iSlot, u8* pucTexels, u32 uBytes, u16 uWidth, u16 uHeight, u32 uFormat,
+                                   Console::GX::TexWrap eWrap);
     // Frees the slot's file and texture objects; the partner becomes -1.
     static void ReleaseSlot(int iSlot);
 

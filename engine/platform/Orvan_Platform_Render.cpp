@@ -5,6 +5,7 @@
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Viewport.h"
+#include "engine/effects/Orvan_GX_Environment.h"
 #include "engine/platform/Orvan_GX.h"
 #include "engine/platform/Orvan_GX_ShapeRenderer.h"
 #include "engine/render/Orvan_Render.h"
@@ -34,9 +35,10 @@ void Orvan_Render::Platform_Reset()
     Orvan_GX_ShapeRenderer::Reset();
     Orvan_GX_HierarchyRenderer::Reset();
     Orvan_GX_SmoothSkinRenderer::Reset();
+    Orvan_GX_Environment::MakeAttenuationMap();
 }
 
-void Orvan_Render::Platform_EarlyShutdown() {}
+void Orvan_Render::Platform_EarlyShutdown() { Orvan_GX_Environment::ReleaseAttenuationMap(); }
 
 void Orvan_Render::Platform_LateShutdown() { Orvan_GX::Shutdown(); }
 

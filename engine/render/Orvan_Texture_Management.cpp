@@ -79,27 +79,11 @@ int Orvan_Texture_Management::AddTextureWithResetGroup(const char* szName, unsig
     }
     if (pbAdded != nullptr)
         *pbAdded = iResult == -1;
-    if (iResult == -1 && NumberOfTextures < MAX_TEXTURES && s_pxTextureTree != nullptr &&
-        s_pxTextureHandleList != nullptr)
+    if (iResult == -1)
     {
-        Orvan_TextureTreeData* pxNew = s_pxTextureTree->Insert(uHash);
-        const int iSlot = pxNew != nullptr ? s_pxTextureHandleList->TakeHandle() : -1;
-        if (pxNew != nullptr && iSlot >= 0)
-        {
-            pxNew->m_iSlot = iSlot;
-            pxNew->m_uHash = uHash;
-            pxNew->m_xName.Set(szName);
-            ++NumberOfTextures;
-            Loaded[iSlot] = SLOT_PENDING;
-            TextureFlags[iSlot] = 0;
+        iResult = InsertSlot(uHash, szName);
+        if (iResult >= 0)
             s_bTexturesAddedSinceLastLoad = true;
-            s_iLastAddedTextureID = iSlot;
-            iResult = iSlot;
-        }
-        else if (pxNew != nullptr)
-        {
-            s_pxTextureTree->Remove(uHash);
-        }
     }
     if (bOtherGroup)
     {
@@ -108,6 +92,50 @@ int Orvan_Texture_Management::AddTextureWithResetGroup(const char* szName, unsig
         s_uCurResetGroup = uRemembered;
     }
     return iResult;
+}
+
+int Orvan_Texture_Management::InsertSlot(u32 uHash, const char* szName)
+{
+    if (NumberOfTextures >= MAX_TEXTURES || s_pxTextureTree == nullptr || s_pxTextureHandleList == nullptr)
+        return -1;
+    Orvan_TextureTreeData* pxNew = s_pxTextureTree->Insert(uHash);
+    if (pxNew == nullptr)
+        return -1;
+    const int iSlot = s_pxTextureHandleList->TakeHandle();
+    if (iSlot < 0)
+    {
+        s_pxTextureTree->Remove(uHash);
+        return -1;
+    }
+    pxNew->m_iSlot = iSlot;
+    pxNew->m_uHash = uHash;
+    pxNew->m_xName.Set(szName);
+    ++NumberOfTextures;
+    Loaded[iSlot] = SLOT_PENDING;
+    TextureFlags[iSlot] = 0;
+    s_iLastAddedTextureID = iSlot;
+    return iSlot;
+}
+
+int Orvan_Texture_Management::AddTextureMadeInCode(const char* szName, unsigned int uResetGroup, bool* pbAdded)
+{
+    if (pbAdded != nullptr)
+        *pbAdded = false;
+    if (szName == nullptr || szName[0] == 0 || s_pxTextureTree == nullptr)
+        return -1;
+    Orvan_MutexLock xLock(s_xMutex);
+    const u32 uHash = Orvan_GetHashID_IgnoreExtension(szName);
+    if (uHash == 0)
+        return -1;
+    if (const Orvan_TextureTreeData* pxFound = s_pxTextureTree->GetDataByHash(uHash, false))
+        return pxFound->m_iSlot;
+    const int iSlot = InsertSlot(uHash, szName);
+    if (iSlot < 0)
+        return -1;
+    Loaded[iSlot] = static_cast<i32>(uResetGroup);
+    if (pbAdded != nullptr)
+        *pbAdded = true;
+    return iSlot;
 }
 
 int Orvan_Texture_Management::AddTexture(const char* szName, int iLocalIndex)

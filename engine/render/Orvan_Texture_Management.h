@@ -41,6 +41,11 @@ public:
     // (*pbAdded: it was not in the table); -1 for no name, a full table or a
     // refused insert. A name already present keeps its group and state.
     static int AddTextureWithResetGroup(const char* szName, unsigned int uResetGroup, bool* pbAdded);
+    // A slot for a texture the code makes itself: found or added under the
+    // name and counted as loaded in the reset group, so that no file is
+    // looked for; the caller fills it (*pbAdded: it was not in the table).
+    // -1 for no name, a full table or a table not started.
+    static int AddTextureMadeInCode(const char* szName, unsigned int uResetGroup, bool* pbAdded);
     // Adds in the current group and records the slot at the chunk-local index.
     static int AddTexture(const char* szName, int iLocalIndex);
     // Loads every pending texture.
@@ -87,6 +92,8 @@ public:
     static Orvan_Handle_List* s_pxTextureHandleList;
 
 private:
+    // A new slot under the hash and name, pending; -1 when none is free.
+    static int InsertSlot(u32 uHash, const char* szName);
     static void LoadPendingTextures();
     static void DestroyTextureLocked(int iSlot);
 };

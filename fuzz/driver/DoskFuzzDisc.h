@@ -5,6 +5,7 @@
 // test's chunk parser installed; all undone at exit.
 #include "console/dvd/Console_DVD.h"
 #include "console/os/Console_OS.h"
+#include "engine/cutscene/Orvan_Dialogue_System.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_FileAccess.h"
 
@@ -35,6 +36,8 @@ inline std::string DoskFuzz_SetUpDisc(Orvan_ProjectChunkParser pfnParser)
     Orvan_FileAccess::Initialise();
     SetProjectSpecificChunkParser(pfnParser);
     std::atexit([] {
+        // Any chunk id loads: the dialogue store's records are its own to free.
+        Orvan_Dialogue_System::s_xStorageHandler.Shutdown();
         Orvan_FileAccess::Shutdown();
         Console::DVD::WaitIdle();
         std::error_code xIgnored;

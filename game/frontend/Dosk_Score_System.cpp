@@ -14,6 +14,7 @@
 #include "game/objects/Dosk_ServerEntity_InteractionTrigger.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -170,7 +171,9 @@ void Dosk_Score_System::AddScore(int iPoints, unsigned int uGUID)
     Dosk_Score* pxScore = FindScore(uGUID, true);
     if (!pxScore)
         return;
-    pxScore->iScore += iPoints;
+    // Points from messages can be anything: the total holds at its range's ends.
+    const i64 iTotal = static_cast<i64>(pxScore->iScore) + iPoints;
+    pxScore->iScore = static_cast<int>(iTotal > INT32_MAX ? INT32_MAX : (iTotal < INT32_MIN ? INT32_MIN : iTotal));
     if (Dosk_Settings::s_eGameType != 5 && pxScore->iScore < 0)
         pxScore->iScore = 0;
     if (Dosk_Settings::s_bIsServer)

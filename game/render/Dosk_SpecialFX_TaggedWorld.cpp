@@ -41,7 +41,6 @@ void Dosk_SpecialFX::Platform_RenderEnvironment(const Orvan_Module_Handler*)
     GX::SetVtxDesc(VA_TEX1, GX::ATTR_INDEX16);
     GX::SetChanCtrl(GX::CH_COLOR0, false, GX::SRC_REG, GX::SRC_VTX, 0, GX::DF_NONE, GX::AF_NONE);
     GX::SetChanCtrl(GX::CH_ALPHA0, false, GX::SRC_REG, GX::SRC_REG, 0, GX::DF_NONE, GX::AF_NONE);
-    Orvan_GX_Texture_Management::SetTextureIndexUnfiltered(GRADIENT_MAP, g_iGradientGBTexture);
     ForEachVisibleModule(&RenderTaggedModule);
 }
 
@@ -84,6 +83,9 @@ void Dosk_SpecialFX::RenderTaggedModule(unsigned int uModule)
     if (!pxMesh)
         return;
     const Orvan_GX_Env_Mesh& rxMesh = *pxMesh;
+    // The mesh's lighting put the photons' attenuation map on the gradient's
+    // map; tags use no photon stages.
+    Orvan_GX_Texture_Management::SetTextureIndexUnfiltered(GRADIENT_MAP, g_iGradientGBTexture);
     // Texture coordinate 1 reads the vertex colour's green and blue.
     const u32 uColourBytes = rxMesh.m_uVertexCount * Env::s_uColourSize;
     GX::SetArray(VA_TEX1, rxMesh.m_pucColours ? rxMesh.m_pucColours + 1 : nullptr,

@@ -516,6 +516,14 @@ TEST_F(Chunks, TrackLayoutsOfEveryVersionRead)
     ASSERT_EQ(AddCompressedChunk(xOld), 1);
     Store().GetAnimationByHash(Orvan_GetHashID("anims\\old"))->GetRelativeBonePosition(1, 0.5f, nullptr, &q);
     EXPECT_NEAR(std::fabs(q.z), 1.0f, 2e-3f);
+    // A lone key whose stored squares pass 1 still samples to a unit rotation.
+    CompressedAnim xLong = Compress(TwoKeyAnim("anims\\long", {{{0, 0, 0, 1}, 0}}));
+    for (u32& uWord : xLong.xPackedRotations)
+        uWord = 0;
+    ASSERT_EQ(AddCompressedChunk(xLong), 1);
+    Store().GetAnimationByHash(Orvan_GetHashID("anims\\long"))->GetRelativeBonePosition(1, 0.5f, nullptr, &q);
+    EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 1e-5f);
+    EXPECT_NEAR(q.x, -std::sqrt(1.0f / 3.0f), 1e-5f);
 }
 
 // Slerp in double precision, the short way, as a reference.

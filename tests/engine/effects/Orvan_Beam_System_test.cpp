@@ -39,7 +39,38 @@ protected:
     }
     Orvan_Beam_Template m_xTemplate;
 };
+
+// A request for a beam 2 long with tile 0, life rate 0.5 overridden by 4,
+// as a message over its own payload.
+struct Request
+{
+    std::vector<u8> xPayload = std::vector<u8>(Orvan_Beam_System::MESSAGE_SIZE, 0);
+    Orvan_Message xMessage{};
+    Request()
+    {
+        auto Put = [&](u32 uOffset, float f) { Orvan_BE_WriteU32(&xPayload[uOffset], std::bit_cast<u32>(f)); };
+        Put(12, 2.0f);                            // end x
+        Put(24, 0.25f);                           // start radius
+        Put(24 + 16, 0.5f);                       // life rate
+        Orvan_BE_WriteU32(&xPayload[24 + 24], 0); // tile handle 0
+        Put(116, 4.0f);                           // life-rate override
+        xMessage.uType = Orvan_Beam_System::MESSAGE_TYPE;
+        xMessage.pData = xPayload.data();
+        xMessage.uDataSize = static_cast<u32>(xPayload.size());
+    }
+};
 } // namespace
+
+TEST(BeamsBeforeStart, RequestsAndCreationMakeNothing)
+{
+    // No Reset or Initialise has filled the pool yet.
+    Request xRequest;
+    Orvan_Beam_System::HandleMessage(&xRequest.xMessage);
+    Orvan_Beam_Template xTemplate;
+    xTemplate.m_iTileHandle = 0;
+    EXPECT_EQ(Orvan_Beam_System::CreateBeam(Orvan_Vector_3(0, 0, 0), Orvan_Vector_3(1, 0, 0), xTemplate), nullptr);
+    EXPECT_EQ(Orvan_Beam_System::GetNumActiveBeams(), 0u);
+}
 
 TEST_F(Beams, CreatingRefusesAFullPoolNoTileAndEndsThatMeet)
 {
@@ -131,17 +162,9 @@ TEST_F(Beams, TimeSlicesAddUpAndReplaceOneFramesStep)
 
 TEST_F(Beams, ARequestMessageMakesABeamThatKeepsItsOwnTemplate)
 {
-    std::vector<u8> xPayload(Orvan_Beam_System::MESSAGE_SIZE, 0);
-    auto Put = [&](u32 uOffset, float f) { Orvan_BE_WriteU32(&xPayload[uOffset], std::bit_cast<u32>(f)); };
-    Put(12, 2.0f);                                      // end x
-    Put(24, 0.25f);                                     // start radius
-    Put(24 + 16, 0.5f);                                 // life rate
-    Orvan_BE_WriteU32(&xPayload[24 + 24], 0);           // tile handle 0
-    Put(116, 4.0f);                                     // life-rate override
-    Orvan_Message xMessage{};
-    xMessage.uType = Orvan_Beam_System::MESSAGE_TYPE;
-    xMessage.pData = xPayload.data();
-    xMessage.uDataSize = static_cast<u32>(xPayload.size());
+    Request xRequest;
+    std::vector<u8>& xPayload = xRequest.xPayload;
+    Orvan_Message& xMessage = xRequest.xMessage;
     Orvan_Beam_System::HandleMessage(&xMessage);
     ASSERT_EQ(Orvan_Beam_System::GetNumActiveBeams(), 1u);
     const Orvan_Beam* p = Orvan_Beam_System::GetActiveBeam(0);

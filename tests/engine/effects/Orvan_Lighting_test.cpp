@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -185,6 +187,12 @@ TEST_F(Lighting, LightChunksMakeAmbientsAndStaticPhotons)
     x.afEntityAmbient[2] = -1.0f;
     ASSERT_EQ(LoadLights(x), 1);
     EXPECT_EQ(LS::s_uEntityAmbientRGB, 0x00FF8000u);
+    // So do infinities, and NaN counts as 0.
+    x.afEntityAmbient[0] = std::numeric_limits<float>::infinity();
+    x.afEntityAmbient[1] = std::nanf("");
+    x.afEntityAmbient[2] = -std::numeric_limits<float>::infinity();
+    ASSERT_EQ(LoadLights(x), 1);
+    EXPECT_EQ(LS::s_uEntityAmbientRGB, 0x00FF0000u);
 
     Orvan_Light xShadow = Light({0, 0, 0}, 5.0f, Orvan_Light::FLAG_ENTITY_LIGHT | Orvan_Light::FLAG_SHADOW_VOLUME);
     xShadow.m_fShadowStrength = 0.6f;

@@ -7,6 +7,8 @@
 #include "tools/ObjectChunkWriter.h"
 
 #include <cstring>
+#include <limits>
+#include <utility>
 
 namespace
 {
@@ -292,6 +294,24 @@ TEST_F(PhysicalObject, LinkWithPhysicsThenUnlinkRestoresTheBody)
     EXPECT_EQ(xChild.GetPosition(), Orvan_Vector_3(5, 0, 0));
     Deliver(xChild, PO::MSG_UNLINK);
     EXPECT_FALSE(xChild.GetPhysicsObject()->IsIgnore());
+}
+
+TEST_F(PhysicalObject, TeleportMessagesTakeOnlyNumbers)
+{
+    Orvan_Collision_Box xBox(-1, 1, -1, 1, -1, 1);
+    Object xObject(5000);
+    xObject.GiveBody(xBox);
+    auto Teleport = [](float x, float w) { return Payload().F32(x).F32(2).F32(3).F32(0).F32(0).F32(0).F32(w); };
+    EXPECT_TRUE(Deliver(xObject, PO::MSG_TELEPORT, Teleport(1, 1)));
+    EXPECT_EQ(xObject.GetPosition(), Orvan_Vector_3(1, 2, 3));
+    // A place or rotation that is not a number moves nothing.
+    const float NOT_A_NUMBER = std::numeric_limits<float>::quiet_NaN();
+    const float INF = std::numeric_limits<float>::infinity();
+    for (const auto& [x, w] : {std::pair{NOT_A_NUMBER, 1.0f}, std::pair{-INF, 1.0f}, std::pair{5.0f, NOT_A_NUMBER}})
+    {
+        EXPECT_TRUE(Deliver(xObject, PO::MSG_TELEPORT, Teleport(x, w)));
+        EXPECT_EQ(xObject.GetPosition(), Orvan_Vector_3(1, 2, 3)) << x << " " << w;
+    }
 }
 
 TEST_F(PhysicalObject, LineOfSightAgainstTheBodysShape)

@@ -326,6 +326,7 @@ TEST_F(GuiListBox, RefusesRecordsItCannotReadInStep)
     const Case axCases[] = {
         {"no visible entry", [](Object& o) { o.uVisibleLines = 0; }},
         {"too many entries", [](Object& o) { o.uCapacity = 100000; }},
+        {"too many visible entries", [](Object& o) { o.uVisibleLines = 0x7FFFFFFF; }},
         {"a template of another type", [](Object& o) { o.xTemplate[0].uType = 2001; }},
         {"a command for no element", [](Object& o) { o.xPopulationIDs = {0, 1234}; }},
     };

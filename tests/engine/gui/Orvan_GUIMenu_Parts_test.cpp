@@ -152,6 +152,9 @@ TEST_F(GuiParts, ColourPacking)
 {
     EXPECT_EQ(Orvan_GUIMenu_PackColour({0, 0, 0, 1}), 0xFF000000u);
     EXPECT_EQ(Orvan_GUIMenu_PackColour({0.5f, 0, 0, 0}), 0x00800000u);
+    // Components far out of range, and NaN, saturate as they convert.
+    EXPECT_EQ(Orvan_GUIMenu_PackColour({0, 0, 1e30f, 0}), 0x7FFFFFFFu);
+    EXPECT_EQ(Orvan_GUIMenu_PackColour({std::nanf(""), 0, 0, 0}), 0u);
     EXPECT_EQ(Orvan_GUIMenu_ScaleAlpha(0xFF123456u, 0.5f), 0x80123456u);
     EXPECT_EQ(Orvan_GUIMenu_ReplaceRGB(0x40FFFFFFu, {0, 1, 0, 0.2f}), 0x4000FF00u) << "alpha kept";
 }

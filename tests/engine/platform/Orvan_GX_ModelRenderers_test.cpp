@@ -288,7 +288,8 @@ TEST_F(ModelRenderers, RigidMeshesLoadEveryVersionAndLayout)
                 RigidStrip s;
                 s.xList = {0x99, 0, static_cast<u8>(n)};
                 s.xList.resize(3 + n * 2 * 3, 0);
-                s.uTriangles = 7u;
+                // The second part claims more than its 27 bytes can draw.
+                s.uTriangles = n == 5 ? 7u : 0xFFFFFFF0u;
                 m.xStrips.push_back(s);
             }
         }
@@ -306,9 +307,9 @@ TEST_F(ModelRenderers, RigidMeshesLoadEveryVersionAndLayout)
         EXPECT_EQ(pxMesh->m_iTexCoordOffset, c.aiOffsets[2]);
         ASSERT_EQ(pxMesh->GetNumStrips(), 2u);
         // Index mode: counts minus 2; version 2 lists: the first command's
-        // vertices minus 2; version 3: as stored.
+        // vertices minus 2; version 3: as stored, held to the part's bytes.
         const u32 auExpected[2] = {c.bLists ? (c.uVersion == 2 ? 3u : 7u) : 2u,
-                                   c.bLists ? (c.uVersion == 2 ? 2u : 7u) : 1u};
+                                   c.bLists ? (c.uVersion == 2 ? 2u : 27u) : 1u};
         EXPECT_EQ(pxMesh->m_pxStrips[0].m_uTriangleCount, auExpected[0]);
         EXPECT_EQ(pxMesh->m_pxStrips[1].m_uTriangleCount, auExpected[1]);
     }
@@ -409,6 +410,26 @@ TEST_F(ModelRenderers, RigidStripsDrawWithTheirBonesUnderTheView)
     EXPECT_NEAR(axDraws[0].axVertices[1].afPos[0], 0.25f, 1e-6f);
     EXPECT_EQ(axDraws[1].axVertices.size(), 3u);
     EXPECT_EQ(Orvan_Render::s_aiNumberOfTrianglesRendered[Orvan_Render::TRIANGLES_HIERARCHIES], 2 + 0 + 1);
+
+    // A mesh of no vertices: the indices of its list find empty arrays and
+    // read nothing (its vertices keep the origin).
+    ASSERT_EQ(AddSkinChunk(Chain("hollow", 0)), 1);
+    RigidMesh xHollow;
+    xHollow.uVersion = 3;
+    xHollow.uNameHash = Orvan_GetHashID("hollow");
+    xHollow.uFlags = 13;
+    RigidStrip s;
+    s.xList = {0x99, 0, 3};
+    s.xList.resize(3 + 3 * 2 * 3, 0);
+    s.uTriangles = 1;
+    xHollow.xStrips = {s};
+    ASSERT_EQ(AddRigidMesh(xHollow), 1);
+    Orvan_Animation xHollowModel("hollow");
+    GX::Capture::Clear();
+    xHollowModel.Render({0.5f, 0, 6}, I, Orvan_Hierarchy_System::RENDER_NO_MODULE_TEST);
+    ASSERT_EQ(GX::Capture::Draws().size(), 1u);
+    for (const auto& v : GX::Capture::Draws()[0].axVertices)
+        EXPECT_EQ(Orvan_Vector_3(v.afPos[0], v.afPos[1], v.afPos[2]), Orvan_Vector_3(0, 0, 0));
 }
 
 TEST_F(ModelRenderers, SkinningFollowsTheReferenceForEveryWeightRun)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -87,6 +88,17 @@ TEST_F(Scores, NegativeTotalsAndBands)
         EXPECT_EQ(DSS::GetScore(1000), c.iFirstAfter);
         EXPECT_EQ(DSS::GetScoreBand(), c.iBand);
     }
+    // Totals hold at the ends of their range rather than wrap.
+    Dosk_Settings::s_eGameType = 5;
+    DSS::Initialise();
+    for (int i = 0; i < 2; ++i)
+    {
+        DSS::AddScore(INT32_MAX, 1000);
+        DSS::AddScore(INT32_MIN, 1001);
+    }
+    EXPECT_EQ(DSS::GetScore(1000), INT32_MAX);
+    EXPECT_EQ(DSS::GetScore(1001), INT32_MIN);
+    EXPECT_EQ(DSS::GetScoreBand(), 2);
 }
 
 TEST_F(Scores, GasStaysOnItsMeterAndPlayerTwoIsBit31)

@@ -17,7 +17,12 @@
 #include "engine/platform/Orvan_Wii_Video.h"
 #include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Material_System.h"
+#include "engine/files/Orvan_FileAccess.h"
+#include "engine/platform/Orvan_GX_Texture_Management.h"
 #include "engine/render/Orvan_Render.h"
+#include "engine/render/Orvan_Texture_Management.h"
+#include "tests/support/TestDisc.h"
+#include "tools/TPLWriter.h"
 #include "tools/WorldWriter.h"
 
 #include <gtest/gtest.h>
@@ -142,4 +147,40 @@ TEST_F(TaggedWorld, StripsDrawTheirTextureRedPlusTheGradientAtTheirColour)
     ASSERT_EQ(xImmediate[0].axVertices.size(), 4u);
     EXPECT_EQ(xImmediate[0].axVertices[3].afPos[0], 3.0f);
     EXPECT_EQ(xImmediate[0].axVertices[3].aafTex[1][0], 4.0f);
+}
+
+TEST_F(TaggedWorld, TheGradientStaysOnItsMapWhenAPhotonLightsTheMesh)
+{
+    // A gradient, the photons' attenuation map, and a photon at the mesh:
+    // its lighting binds the attenuation map on the gradient's map.
+    TestDisc xDisc;
+    TPLWriterImage xGradient{8, 8, GX::TF_RGB565};
+    xGradient.texels.assign(128, 0x11);
+    xDisc.Write("graphics/gradientgb.tpl", TPLWriter_Write({xGradient}));
+    Orvan_FileAccess::Initialise();
+    Orvan_Texture_Management::Initialise();
+    const int iGradient = Orvan_Texture_Management::AddTextureWithResetGroup("gradientgb.tpl", 1, nullptr);
+    Orvan_Texture_Management::LoadTextures();
+    Env::MakeAttenuationMap();
+    ASSERT_GE(Env::s_iAttenuationMap, 0);
+    Orvan_Photon* pxPhoton = Orvan_Photon_System::CreatePhoton();
+    ASSERT_NE(pxPhoton, nullptr);
+    pxPhoton->m_xPosition = {1, 0, 0};
+    pxPhoton->m_fRange = 5.0f;
+    pxPhoton->m_afColour[0] = 1.0f;
+    const int iBefore = g_iGradientGBTexture;
+    g_iGradientGBTexture = iGradient;
+
+    Dosk_SpecialFX::Platform_RenderEnvironment(nullptr);
+    const std::vector<GX::Capture::Draw>& xDraws = GX::Capture::Draws();
+    ASSERT_EQ(xDraws.size(), 2u);
+    const void* pvGradient = Orvan_GX_Texture_Management::s_apxTextureStorage[iGradient]->pData;
+    for (const GX::Capture::Draw& d : xDraws)
+        EXPECT_EQ(d.xState.axTexMaps[3].pData, pvGradient);
+
+    g_iGradientGBTexture = iBefore;
+    Orvan_Photon_System::DestroyPhoton(pxPhoton);
+    Env::ReleaseAttenuationMap();
+    Orvan_Texture_Management::Shutdown();
+    Orvan_FileAccess::Shutdown();
 }
