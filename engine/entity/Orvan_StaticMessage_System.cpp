@@ -425,12 +425,8 @@ void Orvan_StaticMessageBlock::SendMessagesForDialogueSystem(unsigned int uGUID,
 
 // --- Orvan_StaticMessage_System ---------------------------------------------------
 
-void Orvan_StaticMessage_System::Initialise()
-{
-    s_xHandler.m_axSets[0].Clear();
-    s_xHandler.m_axSets[1].Clear();
-    ResetDelayedMessages();
-}
+// A start without a shutdown gives back the sets the last run loaded.
+void Orvan_StaticMessage_System::Initialise() { Reset(); }
 
 void Orvan_StaticMessage_System::Reset()
 {

@@ -256,6 +256,9 @@ float Orvan_ActiveRumble::Update(float fDelta, int)
 
 void Orvan_Rumble_System::Initialise()
 {
+    // A start without a shutdown begins again from empty pools.
+    if (s_bIsInitialised)
+        Shutdown();
     s_pxHUDRumbleList = new (std::nothrow) Orvan_TrackingHandlePool<Orvan_HUDRumble>(BLOCK_SIZE);
     s_pxWorldRumbleList = new (std::nothrow) Orvan_TrackingHandlePool<Orvan_WorldRumble>(BLOCK_SIZE);
     s_pxDynamicPlatformRumbleList = new (std::nothrow) Orvan_TrackingHandlePool<Orvan_Platform_Rumble>(BLOCK_SIZE);

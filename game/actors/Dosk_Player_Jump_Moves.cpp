@@ -31,13 +31,6 @@ constexpr u32 CLEARED_BY_AIR_MOVES = Dosk_Move::FLAG_NO_TARGETING | Dosk_Move::F
 
 float SqrtOrZero(float f) { return f > 0.0f ? std::sqrt(f) : 0.0f; }
 
-// The body's position; the owner's without one.
-Orvan_Vector_3 BodyPosition(const Dosk_ClientEntity_Player& rxPlayer)
-{
-    const Orvan_Physics_Object* pxBody = rxPlayer.GetPhysicsObject();
-    return pxBody != nullptr ? pxBody->GetPosition() : rxPlayer.GetCurrentPosition();
-}
-
 void PlayJumpSound(const Orvan_Sound_Event* pxEvent, const Orvan_Physics_Object& rxBody)
 {
     if (pxEvent != nullptr)

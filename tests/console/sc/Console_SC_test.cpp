@@ -4,7 +4,18 @@
 
 using namespace Console::SC;
 
-TEST(ConsoleSC, DefaultsAreEnglishFourByThreeStereo)
+namespace
+{
+// The settings are the console's, kept for the process: each test leaves them
+// at their defaults.
+class ConsoleSC : public ::testing::Test
+{
+protected:
+    void TearDown() override { ResetToDefaults(); }
+};
+} // namespace
+
+TEST_F(ConsoleSC, DefaultsAreEnglishFourByThreeStereo)
 {
     EXPECT_EQ(GetLanguage(), LANGUAGE_ENGLISH);
     EXPECT_EQ(GetAspectRatio(), ASPECT_RATIO_4_3);
@@ -12,7 +23,7 @@ TEST(ConsoleSC, DefaultsAreEnglishFourByThreeStereo)
     EXPECT_EQ(GetProgressiveMode(), 0);
 }
 
-TEST(ConsoleSC, LanguageCodesMapToConsoleLanguages)
+TEST_F(ConsoleSC, LanguageCodesMapToConsoleLanguages)
 {
     const struct
     {
@@ -31,7 +42,7 @@ TEST(ConsoleSC, LanguageCodesMapToConsoleLanguages)
     }
 }
 
-TEST(ConsoleSC, UnknownLanguageCodeKeepsTheSetting)
+TEST_F(ConsoleSC, UnknownLanguageCodeKeepsTheSetting)
 {
     SetLanguage(LANGUAGE_FRENCH);
     for (const char* code : {"", "e", "eng", "ru", "xx", "e\x01"})

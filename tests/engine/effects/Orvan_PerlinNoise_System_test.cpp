@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace
@@ -20,6 +22,10 @@ float Noise3(float x, float y, float z, Orvan_Vector_2* pxSlope = nullptr)
 
 TEST(PerlinNoise, FlatUntilInitialisedThenTablesOnce)
 {
+    // As at the program's start, whatever ran before: no tables yet.
+    N::s_bNoiseInitialised = false;
+    std::fill(std::begin(N::s_aiPermutation), std::end(N::s_aiPermutation), 0);
+    std::fill(std::begin(N::s_axGradients), std::end(N::s_axGradients), Orvan_Vector_3(0.0f, 0.0f, 0.0f));
     float fSlope = 1.0f;
     Orvan_Vector_2 xSlope(1.0f, 1.0f);
     EXPECT_EQ(0.0f, Noise1(0.3f, &fSlope));

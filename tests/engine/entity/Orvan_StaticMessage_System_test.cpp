@@ -120,6 +120,19 @@ TEST_F(StaticMessages, BadChunksChangeNothing)
     EXPECT_EQ(Handler().GetMessagePointer(1, 0)->m_uType, 7);
 }
 
+// A start without a shutdown empties both sets and gives back what they held
+// (the leak checker at exit sees anything kept).
+TEST_F(StaticMessages, ASecondStartEmptiesTheSetsWithoutLeaking)
+{
+    ASSERT_EQ(LoadStaticMessages(6, 0, 0, {{To(TARGET, 3, 0.0f, {1, 2})}}), 1);
+    ASSERT_EQ(LoadStaticMessages(6, 0, 1, {{To(TARGET, 4)}}), 1);
+    Orvan_StaticMessage_System::Initialise();
+    for (int iBlock : {0, 30000})
+        EXPECT_EQ(Handler().GetNumberOfMessagesInBlock(iBlock), 0) << iBlock;
+    ASSERT_EQ(LoadStaticMessages(6, 0, 0, {{To(TARGET, 5)}}), 1);
+    EXPECT_EQ(Handler().GetMessagePointer(0, 0)->m_uType, 5);
+}
+
 TEST_F(StaticMessages, BlockNumbersSpanBothSets)
 {
     std::vector<Block> xSet0(30000);

@@ -195,3 +195,20 @@ TEST_F(Rumble, ShapesAreBuiltFromSteps)
     EXPECT_NEAR(xRumble.Update(1.75f, 0), 1.0f - 0.25f * 0.25f, 1e-5f) << "second step, inverted quadratic";
     EXPECT_NEAR(xRumble.Update(1.0f, 0), -0.25f, 1e-5f) << "ran out with a quarter second to spare";
 }
+
+// A second start without a shutdown begins from empty pools and gives back the
+// first start's (the leak checker at exit sees anything kept).
+TEST_F(Rumble, ASecondStartBeginsAgainWithoutLeaking)
+{
+    Orvan_HUDRumble_Template xTemplate;
+    xTemplate.Create(Orvan_Rumble_System::ORVAN_STANDARD_RUMBLE_HIT, 1.0f, 0.0f, 2.0f, -1);
+    ASSERT_NE(Orvan_Rumble_System::AddHUDRumble(1, xTemplate, false), -1);
+
+    Orvan_Rumble_System::Initialise();
+    ASSERT_NE(Orvan_Rumble_System::s_pxHUDRumbleList, nullptr);
+    EXPECT_EQ(LiveHUDRumbles(), 0u) << "the first start's rumble survived";
+    ASSERT_NE(Orvan_Rumble_System::ORVAN_STANDARD_RUMBLE_HIT, nullptr);
+    xTemplate.Create(Orvan_Rumble_System::ORVAN_STANDARD_RUMBLE_HIT, 1.0f, 0.0f, 2.0f, 1);
+    EXPECT_NE(Orvan_Rumble_System::AddHUDRumble(1, xTemplate, false), -1);
+    EXPECT_EQ(LiveHUDRumbles(), 1u);
+}

@@ -21,6 +21,7 @@
 #include "engine/render/Orvan_Render.h"
 #include "engine/render/Orvan_Texture_Management.h"
 #include "tests/console/gx/GXGolden.h"
+#include "tests/support/CameraRestorer.h"
 #include "tests/support/TestDisc.h"
 #include "tools/TPLWriter.h"
 
@@ -348,8 +349,11 @@ protected:
         m_iHalves = Orvan_Texture_Management::AddTextureWithResetGroup("halves", 1, nullptr);
         Orvan_Texture_Management::LoadTextures();
         Orvan_Random::Initialise();
-        Orvan_Camera::SetCameraIndex(0);
-        Orvan_Camera::SetToDefaults();
+        for (unsigned int uCamera : {1u, 0u})
+        {
+            Orvan_Camera::SetCameraIndex(uCamera);
+            Orvan_Camera::SetToDefaults();
+        }
         Orvan_PFX_System::Initialise();
         Orvan_Timers::s_uFrameNumber = 100;
         Orvan_Render::BeginFrame();
@@ -357,6 +361,10 @@ protected:
     }
     void TearDown() override
     {
+        // A test that does not end the frame Start began leaves it holding the
+        // rendering lock.
+        for (u32 u = Orvan_GX::g_xRenderingMutex.GetLockCount(); u > 0; --u)
+            Orvan_GX::UnlockMutex();
         Orvan_PFX_System::Shutdown();
         Orvan_GX::Shutdown();
         Orvan_Texture_Management::Shutdown();
@@ -377,6 +385,7 @@ protected:
 
     TestDisc m_xDisc;
     std::string m_sShot;
+    CameraRestorer m_xCameras;
     int m_iSoft = -1;
     int m_iHalves = -1;
 };

@@ -114,6 +114,7 @@ void WaitForWorkerToEnd()
 TEST(OrvanWorkerThread, OneWorkerAtATimeAndTheSlotFreesWhenItEnds)
 {
     static const int s_iArgument = 7;
+    g_xRelease.Platform_ClearSignal(); // another test may have left it set
     ASSERT_TRUE(Orvan_Thread_System::Platform_CreateThread("loader", WorkerEntry, &s_iArgument));
     EXPECT_TRUE(Orvan_Thread_System::Platform_IsWorkerRunning());
     EXPECT_FALSE(Orvan_Thread_System::Platform_CreateThread("second", WorkerEntry, nullptr));

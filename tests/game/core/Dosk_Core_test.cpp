@@ -86,6 +86,9 @@ protected:
         Dosk_Core::s_pfnIsLoadAndSaveBusy = m_pfnIsLoadAndSaveBusy;
         g_bBusy = false;
         g_axSteps.clear();
+        Dosk_PlayerProfileLoadAndSave::s_eResult = m_eProfileResult;
+        Dosk_Game_Core::s_bRequestExit = false;
+        Dosk_Game_Core::s_bRequestContinue = false;
         // A test may end inside a level: its local players go with it.
         Dosk_Player::DeleteAll();
     }
@@ -99,6 +102,7 @@ protected:
     }
 
     bool (*const m_pfnIsLoadAndSaveBusy)() = Dosk_Core::s_pfnIsLoadAndSaveBusy;
+    const u32 m_eProfileResult = Dosk_PlayerProfileLoadAndSave::s_eResult;
 };
 
 // The whole engine started as the program starts it, on a disc of our own.

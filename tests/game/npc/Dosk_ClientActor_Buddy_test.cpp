@@ -190,6 +190,7 @@ protected:
     {
         ActorTest::Fixture::SetUp();
         Orvan_Timers::s_fGameTime = 1.0f;
+        Dosk_PlayerUpgrades::Initialise();
         m_pxServer = std::make_unique<ShooterServer>(GUID);
         m_pxPimm = MakeBuddy<TestPimm>(GUID);
     }
@@ -197,7 +198,7 @@ protected:
     {
         m_pxPimm.reset();
         m_pxServer.reset();
-        Dosk_PlayerUpgrades::SetPimmSlingshotLevel(0);
+        Dosk_PlayerUpgrades::Initialise();
         ActorTest::Fixture::TearDown();
     }
     // Draws and fires: the slingshot is then held.
