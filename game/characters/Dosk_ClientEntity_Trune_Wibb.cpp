@@ -3,7 +3,6 @@
 #include "game/characters/Dosk_ClientEntity_Trune.h"
 
 #include "engine/animation/Orvan_Animation.h"
-#include "engine/animation/Orvan_AnimationBlend.h"
 #include "engine/animation/Orvan_AnimationController.h"
 #include "engine/core/Orvan_Random.h"
 #include "engine/core/Orvan_Timers.h"
@@ -11,14 +10,9 @@
 #include "game/characters/Dosk_Trune_Message.h"
 #include "game/core/Dosk_OnModelAnimation_System.h"
 
-#include <new>
-
 namespace
 {
-constexpr u32 WIBB_PLAY_FLAGS = 9;
-constexpr u32 WIBB_LOOP_FLAG = 0x10000;
-constexpr u32 WIBB_GROUP = 16;
-constexpr float WIBB_TWEEN_IN = 0.2f;
+constexpr u32 WIBB_LOOP_FLAG = Dosk_OnModelAnimation_System::WIBB_LOOP_FLAG;
 
 Orvan_AnimationController_Animation* FindController(const Orvan_Animation* pxModel, u32 uHash)
 {
@@ -62,19 +56,7 @@ bool Dosk_ClientEntity_Trune::IsWibbFidgetDue(float fIdleTimer, float fRandom)
 
 void Dosk_ClientEntity_Trune::StartWibbAnimation(u32 uHash, bool bLoop)
 {
-    if (m_pxWibbModel == nullptr)
-        return;
-    Orvan_AnimationBlend_AnimatedTween* pxBlend = new (std::nothrow) Orvan_AnimationBlend_AnimatedTween(WIBB_TWEEN_IN, false);
-    if (pxBlend == nullptr)
-        return;
-    Orvan_AnimationController_Animation* pxController = m_pxWibbModel->CreateControllerAnimation(
-        uHash, WIBB_PLAY_FLAGS | (bLoop ? WIBB_LOOP_FLAG : 0), WIBB_GROUP, uHash, pxBlend, nullptr);
-    if (pxController == nullptr)
-    {
-        delete pxBlend;
-        return;
-    }
-    if (pxController->ChangeState(Orvan_AnimationController_Animation::STATE_PLAYING))
+    if (Dosk_OnModelAnimation_System::StartWibbAnimation(m_pxWibbModel, uHash, bLoop) != nullptr)
         m_uWibbAnimHash = uHash;
 }
 

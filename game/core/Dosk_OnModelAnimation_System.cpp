@@ -335,6 +335,27 @@ Orvan_Animation* Dosk_OnModelAnimation_System::TruneAttachWibb(Orvan_Animation* 
     return pxWibb;
 }
 
+Orvan_AnimationController_Animation* Dosk_OnModelAnimation_System::StartWibbAnimation(Orvan_Animation* pxWibb,
+                                                                                     unsigned int uHash, bool bLoop)
+{
+    constexpr u32 PLAY_FLAGS = 9;
+    constexpr u32 GROUP = 16;
+    constexpr float TWEEN_IN = 0.2f;
+    if (pxWibb == nullptr)
+        return nullptr;
+    Orvan_AnimationBlend* pxBlend = new (std::nothrow) Orvan_AnimationBlend_AnimatedTween(TWEEN_IN, false);
+    if (pxBlend == nullptr)
+        return nullptr;
+    Orvan_AnimationController_Animation* pxController =
+        pxWibb->CreateControllerAnimation(uHash, PLAY_FLAGS | (bLoop ? WIBB_LOOP_FLAG : 0), GROUP, uHash, pxBlend, nullptr);
+    if (pxController == nullptr)
+    {
+        delete pxBlend;
+        return nullptr;
+    }
+    return pxController->ChangeState(Orvan_AnimationController_Animation::STATE_PLAYING) ? pxController : nullptr;
+}
+
 void Dosk_OnModelAnimation_System::AttachWibbHair(Orvan_Animation* pxModel)
 {
     if (pxModel == nullptr || !LinkModel(pxModel, Orvan_GetHashID("wibb_hair"), MARKER_HAIR, ID_WIBB_HAIR, false))

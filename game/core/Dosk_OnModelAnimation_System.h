@@ -8,6 +8,7 @@
 #include "engine/core/Orvan_Vector.h"
 
 class Orvan_Animation;
+class Orvan_AnimationController_Animation;
 class Dosk_ClientEntity_Actor;
 
 class Dosk_OnModelAnimation_System
@@ -65,6 +66,12 @@ public:
     static Orvan_Animation* TruneAttachWibb(Orvan_Animation* pxModel);
     // The baby's hair at "hair" (50022) with the five hair controllers.
     static void AttachWibbHair(Orvan_Animation* pxModel);
+    // Plays an animation on the carried baby (group 16, animated tween of
+    // 0.2, looping when asked); the controller, or null when none was made
+    // or it would not play.
+    static constexpr u32 WIBB_LOOP_FLAG = 0x10000;
+    static Orvan_AnimationController_Animation* StartWibbAnimation(Orvan_Animation* pxWibb, unsigned int uHash,
+                                                                    bool bLoop);
     // Yela's two head controllers, the view copy when asked, her hair (50015)
     // with its five controllers and her eyelashes; false without a model.
     static bool InitYelaOnModelAnim(Orvan_Animation* pxModel, unsigned int uEntityGUID, Orvan_Animation** ppxViewCopy);

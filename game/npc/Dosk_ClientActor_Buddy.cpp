@@ -377,18 +377,7 @@ void Dosk_ClientActor_BuddyTrune::Update()
     if (m_pxBabyModel == nullptr)
     {
         m_pxBabyModel = Dosk_OnModelAnimation_System::TruneAttachWibb(GetAnimation());
-        if (m_pxBabyModel != nullptr)
-        {
-            Orvan_AnimationBlend* pxBlend = new (std::nothrow) Orvan_AnimationBlend_AnimatedTween(0.2f, false);
-            Orvan_AnimationController_Animation* pxController =
-                pxBlend != nullptr ? m_pxBabyModel->CreateControllerAnimation(ANIM_BABY, BABY_PLAY_FLAGS, BABY_LAYER,
-                                                                              ANIM_BABY, pxBlend, nullptr)
-                                   : nullptr;
-            if (pxController != nullptr)
-                pxController->ChangeState(Orvan_AnimationController_Animation::STATE_PLAYING);
-            else
-                delete pxBlend;
-        }
+        Dosk_OnModelAnimation_System::StartWibbAnimation(m_pxBabyModel, ANIM_BABY, true);
     }
     if (m_aiHairEffects[0] == -1 && GetAnimation() != nullptr)
         CreateHairAndNecklacePFX();

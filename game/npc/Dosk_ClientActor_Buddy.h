@@ -138,8 +138,6 @@ public:
     static constexpr int ATTACH_NECKLACE = 50019;
     // The baby's loop on the buddy's arm.
     static constexpr u32 ANIM_BABY = 0x63AF3186;
-    static constexpr u32 BABY_PLAY_FLAGS = 0x10009;
-    static constexpr u32 BABY_LAYER = 16;
     static const Orvan_Vector_3 axTRUNE_HAIR1_PFX_POSITIONS[2];
     static const Orvan_Vector_3 axTRUNE_HAIR2_PFX_POSITIONS[3];
     static const Orvan_Vector_3 axTRUNE_HAIR3_PFX_POSITIONS[1];
