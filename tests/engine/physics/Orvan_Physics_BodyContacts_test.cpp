@@ -231,19 +231,40 @@ TEST_F(BodyContacts, ABoxDroppedOnTheFloorComesToRestOnIt)
     }
 }
 
-TEST_F(BodyContacts, AHundredBoxesOnTheDemoFloorAllSleepAboveIt)
+// Ten by ten boxes dropped onto a floor wide enough for them: all sleep on
+// it, none through it and none beyond its edge.
+TEST_F(BodyContacts, AHundredBoxesOnAWideFloorAllSleepOnIt)
 {
-    const LoadedWorld w(PEW::DemoWorld());
+    const std::vector<BoxDrop::Start> axStarts = BoxDrop::Grid(100, 1.5f, 100);
+    const BoxDrop::Floor xFloor = BoxDrop::FloorFor(axStarts);
+    EXPECT_GE(xFloor.HalfWidth(), BoxDrop::GridHalfWidth(axStarts) + 8.0f);
+    const LoadedWorld w(xFloor.World());
     BoxDrop::Scene xScene;
-    xScene.Make(BoxDrop::Grid(100, 1.5f, 100));
+    xScene.Make(axStarts);
     // A body reaches into the floor by up to a step's fall before its
     // contacts push it out: the depth that counts is where it sleeps.
     int iSteps = 0;
     for (; iSteps < 400 && !xScene.AllAsleep(); ++iSteps)
         BoxDrop::Scene::Step();
     EXPECT_TRUE(xScene.AllAsleep()) << iSteps;
-    EXPECT_EQ(xScene.CountBelowFloor(), 0);
+    EXPECT_EQ(xScene.CountBelowFloor(xFloor.HalfWidth()), 0);
+    EXPECT_EQ(xScene.CountOffFloor(xFloor.HalfWidth()), 0);
     EXPECT_LT(xScene.Deepest(), 0.05f);
     EXPECT_GT(xScene.Deepest(), -0.02f);
     std::printf("100 boxes asleep after %d steps, deepest %.4f below the floor\n", iSteps, xScene.Deepest());
+}
+
+// The same scene stepped alike ends on the same bits on every machine and at
+// every optimisation: no result of the physics may depend on the processor.
+// The hash was recorded from three layers of nine boxes after 150 steps,
+// while they still tumble against the floor and one another.
+TEST_F(BodyContacts, ABoxDropEndsOnTheSameBitsOnEveryMachine)
+{
+    const std::vector<BoxDrop::Start> axStarts = BoxDrop::Grid(27, 1.5f, 9);
+    const LoadedWorld w(BoxDrop::FloorFor(axStarts).World());
+    BoxDrop::Scene xScene;
+    xScene.Make(axStarts);
+    for (int i = 0; i < 150; ++i)
+        BoxDrop::Scene::Step();
+    EXPECT_EQ(xScene.Hash(), 0x141c8927974659e6ull) << std::hex << xScene.Hash();
 }
