@@ -48,7 +48,7 @@ struct Outcome
     int iOff = 0;
 };
 
-BoxDrop::Floor FloorFor(const std::vector<BoxDrop::Start>& axStarts)
+BoxDrop::Floor BenchFloor(const std::vector<BoxDrop::Start>& axStarts)
 {
     BoxDrop::Floor xFloor = BoxDrop::FloorFor(axStarts, TILE_SIZE);
     xFloor.iTiles = std::max(xFloor.iTiles, LEAST_TILES);
@@ -188,7 +188,7 @@ void BM_Physics_BoxDrop(benchmark::State& state)
     const int iBoxes = static_cast<int>(state.range(0));
     const int iPerLayer = static_cast<int>(state.range(1));
     const std::vector<BoxDrop::Start> axStarts = BoxDrop::Grid(iBoxes, SPACING, iPerLayer);
-    const BoxDrop::Floor xFloor = FloorFor(axStarts);
+    const BoxDrop::Floor xFloor = BenchFloor(axStarts);
     OurScene xOurs(xFloor);
     Outcome xOurOutcome;
     Bench_Interleaved xTimes;

@@ -231,6 +231,29 @@ TEST_F(BodyContacts, ABoxDroppedOnTheFloorComesToRestOnIt)
     }
 }
 
+// Boxes stacked on a box push it into the floor, its contacts push it back
+// out: at the next step its corners must start from where it stands, not
+// from where it was pushed to, or the next push through the floor is missed.
+TEST_F(BodyContacts, APushThroughTheFloorIsCaughtStepAfterStep)
+{
+    const LoadedWorld w(BoxDrop::TiledFloor(4, 2.0f));
+    Orvan_Physics_Object* o = AwakeBox();
+    o->TeleportTo({0.3f, -0.5f, 0.2f});
+    Body* b = o->GetBody();
+    b->m_bFeelsGravity = 0;
+    for (int iStep = 0; iStep < 3; ++iStep)
+    {
+        SCOPED_TRACE(iStep);
+        if (iStep > 0)
+            b->MoveBase();
+        // As two pairings above it would in one pass: its centre below y 0.
+        b->m_xCentreOfMass.y += 0.6f;
+        b->TestForNewContacts();
+        EXPECT_LT(b->m_xCentreOfMass.y, -0.49f);
+    }
+    Orvan_Physics_Object::Destroy(o);
+}
+
 // Ten by ten boxes dropped onto a floor wide enough for them: all sleep on
 // it, none through it and none beyond its edge.
 TEST_F(BodyContacts, AHundredBoxesOnAWideFloorAllSleepOnIt)
@@ -266,5 +289,5 @@ TEST_F(BodyContacts, ABoxDropEndsOnTheSameBitsOnEveryMachine)
     xScene.Make(axStarts);
     for (int i = 0; i < 150; ++i)
         BoxDrop::Scene::Step();
-    EXPECT_EQ(xScene.Hash(), 0x141c8927974659e6ull) << std::hex << xScene.Hash();
+    EXPECT_EQ(xScene.Hash(), 0x53a06cc8ddbe0dffull) << std::hex << xScene.Hash();
 }
