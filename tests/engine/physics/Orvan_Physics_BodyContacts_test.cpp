@@ -236,17 +236,20 @@ TEST_F(BodyContacts, ABoxDroppedOnTheFloorComesToRestOnIt)
 // from where it was pushed to, or the next push through the floor is missed.
 TEST_F(BodyContacts, APushThroughTheFloorIsCaughtStepAfterStep)
 {
-    const LoadedWorld w(BoxDrop::TiledFloor(4, 2.0f));
+    // One wide tile: no corner or edge of the world near the box, only its
+    // face.
+    const LoadedWorld w(BoxDrop::TiledFloor(1, 8.0f));
     Orvan_Physics_Object* o = AwakeBox();
-    o->TeleportTo({0.3f, -0.5f, 0.2f});
+    o->TeleportTo({2.0f, -0.5f, -2.0f});
     Body* b = o->GetBody();
-    b->m_bFeelsGravity = 0;
     for (int iStep = 0; iStep < 3; ++iStep)
     {
         SCOPED_TRACE(iStep);
+        // A step as the loop runs it: the move, then contacts found afresh
+        // after two pairings above pushed the centre below y 0.
         if (iStep > 0)
             b->MoveBase();
-        // As two pairings above it would in one pass: its centre below y 0.
+        b->m_xContactClusters.Reset();
         b->m_xCentreOfMass.y += 0.6f;
         b->TestForNewContacts();
         EXPECT_LT(b->m_xCentreOfMass.y, -0.49f);
