@@ -152,7 +152,7 @@ TEST(ResizingMempool, AnElementComesFromTheNewestNodeWithOneFree)
     // A node emptied whole goes; the others keep their order.
     for (int i = 0; i < PER_NODE; ++i)
         pool.Free(elements[30 * PER_NODE + i]);
-    EXPECT_EQ(pool.GetNodeCount(), unsigned(NODES));
+    EXPECT_EQ(pool.GetNodeCount(), unsigned(NODES - 1));
     pool.Free(elements[10 * PER_NODE]);
     pool.Free(elements[50 * PER_NODE]);
     EXPECT_EQ(pool.Allocate(), elements[50 * PER_NODE]);
