@@ -74,7 +74,7 @@ Floor FloorFor(const std::vector<Start>& axStarts, float fTileSize)
     float fReach = 0.0f;
     for (const Start& s : axStarts)
     {
-        const float fMargin = std::max(LEAST_MARGIN, -s.xAt.y + HALF_EXTENT);
+        const float fMargin = HALF_EXTENT + std::max(LEAST_MARGIN, -s.xAt.y + HALF_EXTENT);
         fReach = std::max({fReach, std::fabs(s.xAt.x) + fMargin, std::fabs(s.xAt.z) + fMargin});
     }
     return {std::max(1, static_cast<int>(std::ceil(2.0f * fReach / fTileSize))), fTileSize};
