@@ -33,8 +33,9 @@ PhysicsEnvironmentWriter::World TiledFloor(int iTiles, float fTileSize);
 float GridHalfWidth(const std::vector<Start>& axStarts);
 
 // A square tiled floor at y 0 wide enough for a scene: centred on the
-// origin, it reaches beyond every start by the start's height above it and
-// by eight units at least, so that boxes tumbling off a stack stay on it.
+// origin, it reaches beyond every box's side at the start by the box's
+// height above it and by eight units at least, so that boxes tumbling off a
+// stack stay on it.
 struct Floor
 {
     int iTiles;
