@@ -176,17 +176,17 @@ TEST_F(Route, TheGuardPointWalkNeedsAZoneAndTakesRequestsWithoutPayload)
 
 TEST_F(Route, ALadderLinkOfTheNavigationDataIsClimbed)
 {
-    // A row of six waypoints; 2 and 3 are ladder waypoints joined both ways
-    // by connections carrying the navigation data's ladder flag.
+    // A row of six waypoints; the last two are ladder waypoints joined both
+    // ways by connections carrying the navigation data's ladder flag.
     LevelChunkWriter::Navigation n = NavigationWriter::Grid(6, 1, 2.0f);
     size_t uAt = 0;
     for (u16 w = 0; w < n.xWaypoints.size(); ++w)
     {
-        const bool bLadder = w == 2 || w == 3;
+        const bool bLadder = w == 4 || w == 5;
         if (bLadder)
             n.xWaypoints[w].uWord |= Orvan_AI_NavVertex::FLAG_LADDER;
         for (u32 i = 0; i < n.xWaypoints[w].ucConnectionCount; ++i, ++uAt)
-            if (bLadder && (n.xConnections[uAt].uTarget == 2 || n.xConnections[uAt].uTarget == 3))
+            if (bLadder && (n.xConnections[uAt].uTarget == 4 || n.xConnections[uAt].uTarget == 5))
                 n.xConnections[uAt].uFlags |= Orvan_AI_NavConnection::FLAG_LADDER;
     }
     Orvan_AI_Navigation_System::Reset();
@@ -207,5 +207,5 @@ TEST_F(Route, ALadderLinkOfTheNavigationDataIsClimbed)
     // It walks to the ladder's foot and, finding no ladder there, fails.
     EXPECT_TRUE(bToLadder);
     EXPECT_TRUE(pxWalk->IsFailed());
-    EXPECT_LT(GameAITest::FlatDistanceSqForTest(Pos(rxNPC), {4.0f, 0.0f, 0.0f}), 1.0f);
+    EXPECT_LT(GameAITest::FlatDistanceSqForTest(Pos(rxNPC), {8.0f, 0.0f, 0.0f}), 1.0f);
 }

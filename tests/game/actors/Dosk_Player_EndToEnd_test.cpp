@@ -242,7 +242,13 @@ TEST_F(PlayerEndToEnd, DamageSentOverTheNetworkLowersTheCharactersHealth)
                                    BodyPosition(), 0);
     Frame();
     EXPECT_FLOAT_EQ(Server()->GetHealth(), fFull - 30.0f);
-    EXPECT_TRUE(FramesUntil(5, [] { return MoveHash() == Dosk_Move_MediumFlinch::HASH; }));
+    // A blow that kills nobody: a character cannot die, it is held at the
+    // edge of its health.
+    Dosk_Damage_System::DealDamage(999, CHARACTER, {0.0f, 0.0f, 1.0f}, 500.0f, DOSK_DAMAGETYPE_ACTOR_ATTACK, 0, 0,
+                                   BodyPosition(), 0);
+    Frame();
+    EXPECT_GT(Server()->GetHealth(), 0.0f);
+    EXPECT_LT(Server()->GetHealth(), 1.0f);
 }
 
 TEST_F(PlayerEndToEnd, AHitMakesTheCharacterFlinchByItsStrength)

@@ -561,8 +561,9 @@ TEST_F(Projectile, ACheckpointLeavesShotsInFlightOut)
     // is written there: a restored level has no shots in flight.
     P* pxShot = Shoot(Request(0));
     Orvan_StaticSaveBlock xBlock(4096);
+    const u32 uUsed = xBlock.GetUsed();
     EXPECT_EQ(Orvan_Chunk_Entity::Create(pxShot, xBlock), 0);
-    EXPECT_EQ(xBlock.GetUsed(), 0u);
+    EXPECT_EQ(xBlock.GetUsed(), uUsed);
 }
 
 TEST_F(Projectile, TheClientHalfFollowsTheUpdates)
