@@ -172,56 +172,61 @@ struct ParseState
     bool bNandGiven = false;
 };
 
-// One option: its names, whether a value follows it, and what takes it.
+// One option: its names, how many values follow it, and what takes them.
 // Take returns PARSE_OK to go on, else the exit status (the refusal printed).
 struct Option
 {
     const char* szName;
     const char* szShortName;
-    bool bTakesValue;
-    int (*pfnTake)(const char* szValue, ParseState& rxState);
+    int iValues;
+    int (*pfnTake)(const char* const* pszValues, ParseState& rxState);
 };
 
 using OPCL = Orvan_Platform_CommandLine;
 
 const Option s_axOptions[] = {
-    {"--help", "-h", false,
-     [](const char*, ParseState&) {
+    {"--help", "-h", 0,
+     [](const char* const*, ParseState&) {
          OPCL::PrintUsage();
          return int(OPCL::EXIT_DONE);
      }},
-    {"--headless", nullptr, false,
-     [](const char*, ParseState&) {
+    {"--headless", nullptr, 0,
+     [](const char* const*, ParseState&) {
          OPCL::s_bHeadless = true;
          return int(OPCL::PARSE_OK);
      }},
-    {"--disc", nullptr, true,
-     [](const char* szValue, ParseState& rxState) {
+    {"--disc", nullptr, 1,
+     [](const char* const* pszValues, ParseState& rxState) {
+         const char* szValue = pszValues[0];
          OPCL::s_szDiscRoot = szValue;
          rxState.bDiscGiven = true;
          return int(OPCL::PARSE_OK);
      }},
-    {"--nand", nullptr, true,
-     [](const char* szValue, ParseState& rxState) {
+    {"--nand", nullptr, 1,
+     [](const char* const* pszValues, ParseState& rxState) {
+         const char* szValue = pszValues[0];
          OPCL::s_szNandRoot = szValue;
          rxState.bNandGiven = true;
          return int(OPCL::PARSE_OK);
      }},
-    {"--frames", nullptr, true,
-     [](const char* szValue, ParseState&) {
+    {"--frames", nullptr, 1,
+     [](const char* const* pszValues, ParseState&) {
+         const char* szValue = pszValues[0];
          if (!ParseFrameCount(szValue, OPCL::s_iFrameLimit))
              return Refuse("--frames wants a whole number of frames, not '%s'", szValue);
          return int(OPCL::PARSE_OK);
      }},
-    {"--language", nullptr, true,
-     [](const char* szValue, ParseState&) {
+    {"--language", nullptr, 1,
+     [](const char* const* pszValues, ParseState&) {
+         const char* szValue = pszValues[0];
          if (!IsLanguageCode(szValue) || !Console::SC::SetLanguageFromCode(szValue))
              return Refuse("--language wants a language code (en fr ge it sp jp du), not '%s'", szValue);
          OPCL::s_szLanguage = szValue;
          return int(OPCL::PARSE_OK);
      }},
-    {"--input", nullptr, true,
-     [](const char* szValue, ParseState&) {
+    {"--input", nullptr, 1,
+     [](const char* const* pszValues, ParseState&) {
+         const char* szValue = pszValues[0];
          // Read and checked whole now: a script that cannot be played is a
          // bad argument, not a run without input.
          std::string szProblem;
@@ -234,16 +239,29 @@ const Option s_axOptions[] = {
          OPCL::s_szInputScript = szValue;
          return int(OPCL::PARSE_OK);
      }},
-    {"--screenshot", nullptr, true,
-     [](const char* szValue, ParseState&) {
+    {"--screenshot", nullptr, 1,
+     [](const char* const* pszValues, ParseState&) {
+         const char* szValue = pszValues[0];
          std::string szProblem;
          if (!CheckOutputFile(szValue, szProblem))
              return Refuse("--screenshot '%s' %s", szValue, szProblem.c_str());
          Orvan_Wii_Video::s_szScreenshotPath = szValue;
          return int(OPCL::PARSE_OK);
      }},
-    {"--wav", nullptr, true,
-     [](const char* szValue, ParseState&) {
+    {"--screenshot-at", nullptr, 2,
+     [](const char* const* pszValues, ParseState&) {
+         i64 iFrame = 0;
+         if (!ParseFrameCount(pszValues[0], iFrame) || iFrame > i64(0x7FFFFFFF))
+             return Refuse("--screenshot-at wants a whole number of frames, not '%s'", pszValues[0]);
+         std::string szProblem;
+         if (!CheckOutputFile(pszValues[1], szProblem))
+             return Refuse("--screenshot-at '%s' %s", pszValues[1], szProblem.c_str());
+         Orvan_Wii_Video::s_axShots.push_back({unsigned(iFrame), pszValues[1]});
+         return int(OPCL::PARSE_OK);
+     }},
+    {"--wav", nullptr, 1,
+     [](const char* const* pszValues, ParseState&) {
+         const char* szValue = pszValues[0];
          std::string szProblem;
          if (!CheckOutputFile(szValue, szProblem))
              return Refuse("--wav '%s' %s", szValue, szProblem.c_str());
@@ -267,7 +285,8 @@ const Option* FindOption(const char* szArg)
 void Orvan_Platform_CommandLine::PrintUsage()
 {
     Message("usage: dosk [--disc DIR] [--nand DIR] [--headless] [--frames N] "
-            "[--language CODE] [--input FILE] [--screenshot FILE] [--wav FILE] [+COMMAND ...]\n");
+            "[--language CODE] [--input FILE] [--screenshot FILE] [--screenshot-at FRAME FILE] [--wav FILE] "
+            "[+COMMAND ...]\n");
 }
 
 int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
@@ -285,6 +304,7 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
     s_bOutputFailed = false;
     s_axConsoleCommands.clear();
     Orvan_Wii_Video::s_szScreenshotPath.clear();
+    Orvan_Wii_Video::s_axShots.clear();
     ParseState xState;
 
     for (int i = 1; i < iArgc; ++i)
@@ -296,16 +316,17 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
         }
         if (const Option* pxOption = FindOption(szArg))
         {
-            const char* szValue = nullptr;
-            if (pxOption->bTakesValue)
+            const char* const* pszValues = pszArgv + i + 1;
+            for (int iValue = 0; iValue < pxOption->iValues; ++iValue)
             {
                 if (i + 1 >= iArgc || !pszArgv[i + 1])
                 {
-                    return Refuse("%s needs a value", szArg);
+                    return Refuse(pxOption->iValues == 1 ? "%s needs a value" : "%s needs %s values", szArg,
+                                  pxOption->iValues == 2 ? "two" : "more");
                 }
-                szValue = pszArgv[++i];
+                ++i;
             }
-            const int iStatus = pxOption->pfnTake(szValue, xState);
+            const int iStatus = pxOption->pfnTake(pszValues, xState);
             if (iStatus != PARSE_OK)
             {
                 return iStatus;
@@ -401,6 +422,7 @@ void Orvan_Platform_CommandLine::EndFrame(bool bCountFrame)
     {
         ++s_uFramesRun;
     }
+    Orvan_Wii_Video::EndFrame(Console::PAD::GetFrame());
     if (s_bHeadless)
     {
         Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK / 60);
