@@ -23,9 +23,11 @@
 
 namespace
 {
-// Mixing the streams and emitters is most of an input's work: a few tracks
+// Mixing the streams and emitters was most of an input's work: a few tracks
 // and a few frames at each step reach every path while a campaign still
-// runs thousands of inputs.
+// runs thousands of inputs. What is left is mostly the fresh sound system
+// each input needs (its start allocates and clears every table), which a
+// target cannot make cheaper without sharing state between inputs.
 constexpr i32 MOST_TRACKS = 4;
 constexpr int FRAMES_PER_STEP = 3;
 constexpr int FRAMES_PER_PLACE = 10;
