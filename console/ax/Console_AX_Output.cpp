@@ -64,10 +64,12 @@ void PutLE(std::uint8_t* p, std::uint32_t u, int iBytes)
 
 void WavFailed(const char* szWhat, int iError)
 {
-    if (!s_bWavFailed)
+    if (!s_bWavFailed && s_iWav < 0)
+        Console::OS::Report("Audio: cannot %s %s: %s; no sound is kept\n", szWhat, s_xWavPath.c_str(),
+                            std::strerror(iError));
+    else if (!s_bWavFailed)
         Console::OS::Report("Audio: cannot %s %s: %s; the WAV file keeps %.3f s of sound\n", szWhat,
-                            s_xWavPath.c_str(), std::strerror(iError),
-                            double(s_uWavDataBytes) / (4.0 * SAMPLE_RATE));
+                            s_xWavPath.c_str(), std::strerror(iError), double(s_uWavDataBytes) / (4.0 * SAMPLE_RATE));
     s_bWavFailed = true;
 }
 

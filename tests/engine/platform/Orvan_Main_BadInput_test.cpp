@@ -203,10 +203,14 @@ TEST(DoskProgram, OutputFilesAreCheckedAtStartAndAFailedWriteFailsTheRun)
     });
     EXPECT_FALSE(std::filesystem::exists(xOut.File("missing")));
 
-    // A full disc.
+    // A file size limit below a picture's size.
     std::string szOutput;
-    EXPECT_EQ(RunDosk(xRun.Args() + " --headless --frames 2 --screenshot /dev/full", szOutput), 1) << szOutput;
-    EXPECT_EQ(LinesWith(szOutput, "/dev/full").size(), 1u) << szOutput;
+    const std::string szPicture = xOut.File("cut.png");
+    EXPECT_EQ(RunDosk(xRun.Args() + " --headless --frames 2 --screenshot " + Quoted(szPicture), szOutput,
+                      "ulimit -f 1;"),
+              1)
+        << szOutput;
+    EXPECT_EQ(LinesWith(szOutput, szPicture).size(), 1u) << szOutput;
 
     // A file size limit part of the way: the file keeps what reached it,
     // counted by its header.
@@ -339,20 +343,23 @@ TEST(DoskProgram, ASecondProgramOnTheDefaultSaveFolderIsRefusedAtStart)
         unsetenv("XDG_DATA_HOME");
 }
 
-// A display that answers but gives no window: the run is headless, so that
-// a level that cannot be loaded ends it with its own status.
-TEST(DoskProgram, AWindowThatCannotBeOpenedRunsHeadless)
+// A display that cannot be reached, or a video driver that gives no window:
+// the run is headless, so that a level that cannot be loaded ends it with
+// its own status.
+TEST(DoskProgram, ARunWithNoWindowToOpenIsHeadless)
 {
     ScratchFolder xEmptyDisc;
     ScratchFolder xSaves;
-    std::string szOutput;
-    EXPECT_EQ(RunDosk("--disc " + Quoted(xEmptyDisc.Path()) + " --nand " + Quoted(xSaves.Path()) + " --frames 5",
-                      szOutput,
-                      // SDL's video start leaves memory of the system bus library behind.
-                      "export DISPLAY=:97 SDL_VIDEODRIVER=dummy ASAN_OPTIONS=detect_leaks=0;"),
-              3)
-        << szOutput;
-    EXPECT_EQ(LinesWith(szOutput, "running headless").size(), 1u) << szOutput;
+    for (const char* szDisplay : {"DISPLAY=:97", "DISPLAY=:97 SDL_VIDEODRIVER=dummy"})
+    {
+        std::string szOutput;
+        // SDL's video start leaves memory of the system bus library behind.
+        EXPECT_EQ(RunDosk("--disc " + Quoted(xEmptyDisc.Path()) + " --nand " + Quoted(xSaves.Path()) + " --frames 5",
+                          szOutput, std::string("export ") + szDisplay + " ASAN_OPTIONS=detect_leaks=0;"),
+                  3)
+            << szDisplay << "\n" << szOutput;
+        EXPECT_EQ(LinesWith(szOutput, "running headless").size(), 1u) << szOutput;
+    }
 }
 
 #if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
