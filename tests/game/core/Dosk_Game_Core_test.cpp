@@ -276,12 +276,15 @@ TEST_F(LevelStart, ATruncatedLevelStartsWithADiagnostic)
         const std::string szName = "cut" + std::to_string(uCut) + ".wii";
         m_xDisc.Write("envs/" + szName, std::vector<u8>(xLevel.begin(), xLevel.begin() + uCut));
         EnterLevel(("envs\\" + szName).c_str());
-        const std::string szExpected = "Level envs\\" + szName + " could not be loaded";
+        const std::string szExpected = "Level envs\\" + szName + " could not be loaded: ";
         const std::vector<std::string> axLines = ConsoleLines();
         // The end chunk's id alone ends the file: past it nothing is missing.
         const bool bComplete = uCut >= xLevel.size() - 12 ||
                                std::find(auBoundaries.begin(), auBoundaries.end(), uCut) != auBoundaries.end();
-        EXPECT_EQ(std::find(axLines.begin(), axLines.end(), szExpected) != axLines.end(), !bComplete) << szExpected;
+        const bool bSaid = std::any_of(axLines.begin(), axLines.end(), [&](const std::string& szLine) {
+            return szLine.rfind(szExpected, 0) == 0 && szLine.size() > szExpected.size();
+        });
+        EXPECT_EQ(bSaid, !bComplete) << szExpected;
         EXPECT_FALSE(Dosk_Game_Core::IsInitialising());
         Dosk_Game_Core::Update();
     }
