@@ -1,5 +1,6 @@
 #include "engine/platform/Orvan_Platform_CommandConsole.h"
 
+#include "console/os/Console_OS.h"
 #include "console/pad/Console_PAD.h"
 #include "engine/input/Orvan_UserInput.h"
 
@@ -29,6 +30,20 @@ void RunLine(const char* pData, std::size_t uSize)
     Orvan_Platform_CommandConsole::DecodeUTF8(pData, uSize, awLine, Orvan_Platform_CommandConsole::MAX_LINE_BYTES + 1);
     Orvan_CommandConsole::Execute(awLine, nullptr, nullptr);
 }
+
+// A PC's way out of the game (its menu's "Quit"): the program ends at the
+// next frame as when it is asked to stop, through the game's shutdown.
+bool ConsoleCmd_Quit(bool bHelp)
+{
+    if (bHelp)
+    {
+        Orvan_CommandConsole::Printf("Quit");
+        Orvan_CommandConsole::Printf("    Ends the program.");
+        return true;
+    }
+    Console::OS::RequestStop();
+    return true;
+}
 } // namespace
 
 // The console's look on this platform.
@@ -38,6 +53,7 @@ void Orvan_CommandConsole::Platform_Initialise()
     SetFontScale(0.55f);
     SetTexture(-1);
     SetBackgroundColour(0xFF000000);
+    AddCmd(u"Quit", &ConsoleCmd_Quit, REMOVE_AT_SHUTDOWN, 0);
 }
 
 void Orvan_CommandConsole::Platform_Output(const Orvan_WChar* pszText)
