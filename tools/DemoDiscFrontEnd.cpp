@@ -130,7 +130,7 @@ bool DemoDisc_WriteFrontEnd(const std::string& xRoot)
     for (const char* pszLanguage : {"English", "French", "Spanish_US"})
         for (bool bSecond : {false, true})
             bOk = bOk && Write(xRoot,
-                               std::string("Graphics/StrapReminder/us/") + (bSecond ? "strapB_" : "strapA_") +
+                               std::string("graphics/StrapReminder/us/") + (bSecond ? "strapB_" : "strapA_") +
                                    "640x480_" + pszLanguage + ".tpl",
                                MakeWarningScreen(bSecond, pszLanguage));
     for (const char* pszClip : {"logo_pub", "logo_rights", "lumbra"})

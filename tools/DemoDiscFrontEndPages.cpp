@@ -131,6 +131,7 @@ Object Entry(const std::string& xName, const char* pszKey, float x, float y, flo
 {
     Object o = Button(xName, x, y);
     o.uFlags = WIDGET_DRAWN;
+    o.uButtonFlags = 0;
     Object xBar = Panel("Bar", 0, 0, w, h, {1.0f, 1.0f, 1.0f, 0.0f});
     xBar.xModifiers = {ColourModifier(FOCUS_STATES, GOLD[0], GOLD[1], GOLD[2], 0.95f)};
     Object xLabel = Label("Label", pszKey, 0, 0, w, h);
@@ -163,9 +164,10 @@ void LinkColumn(Object& rxPage, const std::vector<std::string>& xNames)
 Object Watcher(const std::string& xName, std::vector<Condition> xConditions, std::vector<Command> xCommands,
                u32 uFlags = 0)
 {
+    // Selectable, as only an available button presses itself; nothing
+    // leads to it.
     Object o = Button(xName, 0, 0);
     o.uFlags = WIDGET_DRAWN;
-    o.bSelectable = false;
     o.uButtonFlags = BUTTON_AUTO | uFlags;
     o.xConditions = std::move(xConditions);
     o.xCommands = std::move(xCommands);
@@ -299,11 +301,14 @@ Object MainMenuPage()
     Object xProfiles = Entry("Profiles", "FE_PROFILES", 170, 215);
     xProfiles.xCommands = {Run("Menu.Profile.MenuType", "0")};
     xProfiles.uHotLink = PAGE_PROFILE_SELECT;
+    xProfiles.uButtonFlags = BUTTON_CLOSE;
     Object xOptions = Entry("Options", "FE_OPTIONS", 170, 260);
     xOptions.xCommands = {Run("Menu.OpenOptionsMenu")};
+    xOptions.uButtonFlags = BUTTON_CLOSE;
     Object xCredits = Entry("Credits", "FE_CREDITS", 170, 305);
     xCredits.xCommands = {Run("Menu.RollCreditsFromFrontend")};
     xCredits.uHotLink = PAGE_CREDITS;
+    xCredits.uButtonFlags = BUTTON_CLOSE;
     Object xQuit = Entry("Quit", "FE_QUIT", 170, 350);
     xQuit.uHotLink = IdOf("QuitGame");
     x.xChildren.insert(x.xChildren.end(), {xPlay, xEpisodes, xProfiles, xOptions, xCredits, xQuit});
@@ -335,8 +340,10 @@ Object OptionsPage()
     AddFrame(x, "FE_OPTIONS", 150, 180);
     Object xAudio = Entry("Audio", "FE_AUDIO", 170, 170);
     xAudio.uHotLink = IdOf("OptionsAudio");
+    xAudio.uButtonFlags = BUTTON_CLOSE;
     Object xControls = Entry("Controls", "FE_CONTROLS", 170, 215);
     xControls.uHotLink = IdOf("OptionsControls");
+    xControls.uButtonFlags = BUTTON_CLOSE;
     x.xChildren.insert(x.xChildren.end(), {xAudio, xControls, BackEntry("Back", "FE_BACK", 170, 270)});
     LinkColumn(x, {"Audio", "Controls", "Back"});
     return x;
@@ -557,6 +564,8 @@ Object SlotList(const std::string& xName, u32 uID, const char* pszTitle, const c
 {
     Object x = MenuPage(xName, uID);
     AddFrame(x, pszTitle, 110, 240);
+    x.xChildren[1].afPosition[0] = 60;
+    x.xChildren[1].fWidth = 520;
     static const char* const s_apszSlots[3] = {"FE_SLOT_1", "FE_SLOT_2", "FE_SLOT_3"};
     std::vector<std::string> xNames;
     for (u32 i = 0; i < 3; ++i)
@@ -587,8 +596,10 @@ Object StartupPage()
     AddFrame(x, "FE_SAVE_DATA", 150, 200);
     Object xNew = Entry("New", "FE_NEW_GAME", 170, 170);
     xNew.xCommands = {Run("Menu.Wii.ChooseNewGame")};
+    xNew.uButtonFlags = BUTTON_CLOSE;
     Object xLoad = Entry("Load", "FE_LOAD_GAME", 170, 215);
     xLoad.uHotLink = PAGE_LOAD_LIST;
+    xLoad.uButtonFlags = BUTTON_CLOSE;
     xLoad.uCombination = 1;
     xLoad.xConditions = {Is("Menu.Wii.SaveExists.0", "true"), Is("Menu.Wii.SaveExists.1", "true"),
                          Is("Menu.Wii.SaveExists.2", "true")};

@@ -296,7 +296,9 @@ void Orvan_GX::Initialise()
     s_bStrapThreadJoined = false;
     s_uWiiStrapState = 0;
     WiiStrapReminderUpdate();
-    s_pucStrapThreadStack = new (std::nothrow) u8[STRAP_THREAD_STACK_SIZE];
+    // With manual time (headless) the first states run here, so that the
+    // frames of a run do not depend on how the threads take turns.
+    s_pucStrapThreadStack = Console::OS::IsManualTime() ? nullptr : new (std::nothrow) u8[STRAP_THREAD_STACK_SIZE];
     s_bStrapThreadStarted = s_pucStrapThreadStack != nullptr &&
                             Console::OS::CreateThread(&s_xStrapThread, &WiiStrapThread, nullptr,
                                                       s_pucStrapThreadStack + STRAP_THREAD_STACK_SIZE,
