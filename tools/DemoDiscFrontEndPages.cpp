@@ -28,6 +28,7 @@ constexpr u32 PAGE_MENU = PAGE_BACK_TARGET | PAGE_CAN_BACK_OUT | PAGE_CLOSE_ON_B
 // Button flags.
 constexpr u32 BUTTON_CLOSE = 1;
 constexpr u32 BUTTON_AUTO = 2;
+constexpr u32 BUTTON_NO_BACK_LINK = 4;
 constexpr u32 BUTTON_BACK = 8;
 // Text flags: wrapped and centred in the rectangle, centred vertically.
 constexpr u32 TEXT_CENTRED = 0x80 | 0x4 | 0x40;
@@ -178,9 +179,9 @@ Condition Is(const std::string& xVariable, const std::string& xValue) { return C
 
 // The frame every menu page stands in: a panel, the page's title and the
 // keys at the bottom.
-void AddFrame(Object& rxPage, const char* pszTitle, float fTop = 110.0f, float fHeight = 300.0f)
+void AddFrame(Object& rxPage, const char* pszTitle, float fTop = 110.0f, float fHeight = 300.0f, float fWidth = 340.0f)
 {
-    rxPage.xChildren.push_back(Panel("Frame", 150, fTop, 340, fHeight));
+    rxPage.xChildren.push_back(Panel("Frame", 320.0f - 0.5f * fWidth, fTop, fWidth, fHeight));
     rxPage.xChildren.push_back(Label("Title", pszTitle, 150, fTop - 46.0f, 340, 40, 1.25f, GOLD, TEXT_CENTRED | TEXT_SHADOW));
     rxPage.xChildren.push_back(Label("Keys", "FE_KEYS", 20, 440, 600, 24, 0.6f, GREY));
 }
@@ -189,20 +190,21 @@ void AddFrame(Object& rxPage, const char* pszTitle, float fTop = 110.0f, float f
 Object Slider(const std::string& xPage, const std::string& xName, const char* pszKey, const std::string& xVariable,
               float y)
 {
-    Object o = Button(xName, 170, y, 2);
+    Object o = Button(xName, 140, y, 2);
     o.uType = 2003;
     o.uFlags = WIDGET_DRAWN;
-    Object xBar = Panel("Bar", 0, 0, 300, 34, {1.0f, 1.0f, 1.0f, 0.0f});
+    Object xBar = Panel("Bar", 0, 0, 360, 34, {1.0f, 1.0f, 1.0f, 0.0f});
     xBar.xModifiers = {ColourModifier(FOCUS_STATES, GOLD[0], GOLD[1], GOLD[2], 0.95f)};
-    Object xLabel = Label("Label", pszKey, 10, 0, 130, 34, 0.8f, WHITE, TEXT_LEFT);
+    Object xLabel = Label("Label", pszKey, 10, 0, 180, 34, 0.7f, WHITE, TEXT_LEFT);
     xLabel.xModifiers = {ColourModifier(FOCUS_STATES, INK[0], INK[1], INK[2], 1.0f)};
-    Object xTrack = Panel("Track", 150, 15, 130, 4, GREY);
+    Object xRail = Panel("Rail", 200, 15, 130, 4, GREY);
+    Object xTrack = Panel("Track", 200, 17, 130, 0, {1, 1, 1, 0});
     xTrack.uType = 1003;
     xTrack.xPathSamples = {{0, 0, 0}, {130, 0, 0}};
     Object xKnob = Panel("Knob", -5, -7, 10, 18, WHITE);
     xKnob.xModifiers = {ColourModifier(FOCUS_STATES, INK[0], INK[1], INK[2], 1.0f)};
     xTrack.xChildren = {xKnob};
-    o.xChildren = {xBar, xLabel, xTrack};
+    o.xChildren = {xBar, xLabel, xRail, xTrack};
     o.uTrack = IdOf(xPage + "/" + xName + "/Track");
     o.fStep = 0.1f;
     o.uSliderFlags = 4; // edited while it has the focus
@@ -214,27 +216,49 @@ Object Slider(const std::string& xPage, const std::string& xName, const char* ps
 Object Switch(const std::string& xName, const char* pszKey, const std::string& xVariable, float y)
 {
     Object o = CheckBox(xName, xVariable);
-    o.afPosition[0] = 170;
+    o.afPosition[0] = 140;
     o.afPosition[1] = y;
     o.uFlags = WIDGET_DRAWN;
-    Object xBar = Panel("Bar", 0, 0, 300, 34, {1.0f, 1.0f, 1.0f, 0.0f});
+    Object xBar = Panel("Bar", 0, 0, 360, 34, {1.0f, 1.0f, 1.0f, 0.0f});
     xBar.xModifiers = {ColourModifier(FOCUS_STATES, GOLD[0], GOLD[1], GOLD[2], 0.95f)};
-    Object xLabel = Label("Label", pszKey, 10, 0, 210, 34, 0.7f, WHITE, TEXT_LEFT);
+    Object xLabel = Label("Label", pszKey, 10, 0, 270, 34, 0.7f, WHITE, TEXT_LEFT);
     xLabel.xModifiers = {ColourModifier(FOCUS_STATES, INK[0], INK[1], INK[2], 1.0f)};
-    Object xOn = Label("On", "FE_ON", 220, 0, 70, 34, 0.8f);
+    Object xOn = Label("On", "FE_ON", 280, 0, 70, 34, 0.8f);
     xOn.xDisplayConditions = {{1, 1}};
     xOn.xModifiers = xLabel.xModifiers;
-    Object xOff = Label("Off", "FE_OFF", 220, 0, 70, 34, 0.8f);
+    Object xOff = Label("Off", "FE_OFF", 280, 0, 70, 34, 0.8f);
     xOff.xDisplayConditions = {{0, 1}};
     xOff.xModifiers = xLabel.xModifiers;
     o.xChildren = {xBar, xLabel, xOn, xOff};
     return o;
 }
 
-Object BackEntry(const std::string& xName, const char* pszKey, float x, float y, std::vector<Command> xCommands = {})
+// Leaves its page for the page it returns to, also on B.
+Object BackEntry(const std::string& xName, const char* pszKey, float x, float y, u32 uReturnTo,
+                 std::vector<Command> xCommands = {})
 {
     Object o = Entry(xName, pszKey, x, y);
-    o.uButtonFlags = BUTTON_CLOSE | BUTTON_BACK;
+    o.uButtonFlags = BUTTON_CLOSE | BUTTON_BACK | BUTTON_NO_BACK_LINK;
+    o.uHotLink = uReturnTo;
+    o.xCommands = std::move(xCommands);
+    return o;
+}
+
+// Goes on to another page, leaving this one.
+void LeadsTo(Object& rxEntry, u32 uPage)
+{
+    rxEntry.uHotLink = uPage;
+    rxEntry.uButtonFlags = BUTTON_CLOSE | BUTTON_NO_BACK_LINK;
+}
+
+// B leaves the page for the page it returns to.
+Object BackOut(u32 uReturnTo, std::vector<Command> xCommands = {})
+{
+    Object o = Button("BackOut", 0, 0);
+    o.uFlags = WIDGET_DRAWN;
+    o.bSelectable = false;
+    o.uButtonFlags = BUTTON_CLOSE | BUTTON_BACK | BUTTON_NO_BACK_LINK;
+    o.uHotLink = uReturnTo;
     o.xCommands = std::move(xCommands);
     return o;
 }
@@ -300,17 +324,15 @@ Object MainMenuPage()
     xEpisodes.xCommands = {Run("Menu.OpenLevelReplay")};
     Object xProfiles = Entry("Profiles", "FE_PROFILES", 170, 215);
     xProfiles.xCommands = {Run("Menu.Profile.MenuType", "0")};
-    xProfiles.uHotLink = PAGE_PROFILE_SELECT;
-    xProfiles.uButtonFlags = BUTTON_CLOSE;
+    LeadsTo(xProfiles, PAGE_PROFILE_SELECT);
     Object xOptions = Entry("Options", "FE_OPTIONS", 170, 260);
     xOptions.xCommands = {Run("Menu.OpenOptionsMenu")};
     xOptions.uButtonFlags = BUTTON_CLOSE;
     Object xCredits = Entry("Credits", "FE_CREDITS", 170, 305);
     xCredits.xCommands = {Run("Menu.RollCreditsFromFrontend")};
-    xCredits.uHotLink = PAGE_CREDITS;
-    xCredits.uButtonFlags = BUTTON_CLOSE;
+    LeadsTo(xCredits, PAGE_CREDITS);
     Object xQuit = Entry("Quit", "FE_QUIT", 170, 350);
-    xQuit.uHotLink = IdOf("QuitGame");
+    LeadsTo(xQuit, IdOf("QuitGame"));
     x.xChildren.insert(x.xChildren.end(), {xPlay, xEpisodes, xProfiles, xOptions, xCredits, xQuit});
     LinkColumn(x, {"Play", "Episodes", "Profiles", "Options", "Credits", "Quit"});
     x.xInit = Run("Menu.Main.Init");
@@ -325,7 +347,7 @@ Object QuitGamePage()
                    Label("Ask", "FE_QUIT_ASK", 160, 180, 320, 50, 1.0f)};
     Object xYes = Entry("Yes", "FE_YES", 190, 240, 120);
     xYes.xCommands = {Run("Quit")};
-    Object xNo = BackEntry("No", "FE_NO", 330, 240);
+    Object xNo = BackEntry("No", "FE_NO", 330, 240, PAGE_MAIN_MENU);
     xNo.xChildren[0].fWidth = xNo.xChildren[1].fWidth = 120;
     xYes.auExits[0] = xYes.auExits[1] = IdOf("QuitGame/No");
     xNo.auExits[0] = xNo.auExits[1] = IdOf("QuitGame/Yes");
@@ -339,12 +361,10 @@ Object OptionsPage()
     Object x = MenuPage("Options", PAGE_OPTIONS);
     AddFrame(x, "FE_OPTIONS", 150, 180);
     Object xAudio = Entry("Audio", "FE_AUDIO", 170, 170);
-    xAudio.uHotLink = IdOf("OptionsAudio");
-    xAudio.uButtonFlags = BUTTON_CLOSE;
+    LeadsTo(xAudio, IdOf("OptionsAudio"));
     Object xControls = Entry("Controls", "FE_CONTROLS", 170, 215);
-    xControls.uHotLink = IdOf("OptionsControls");
-    xControls.uButtonFlags = BUTTON_CLOSE;
-    x.xChildren.insert(x.xChildren.end(), {xAudio, xControls, BackEntry("Back", "FE_BACK", 170, 270)});
+    LeadsTo(xControls, IdOf("OptionsControls"));
+    x.xChildren.insert(x.xChildren.end(), {xAudio, xControls, BackEntry("Back", "FE_BACK", 170, 270, PAGE_MAIN_MENU)});
     LinkColumn(x, {"Audio", "Controls", "Back"});
     return x;
 }
@@ -353,16 +373,16 @@ Object AudioPage()
 {
     const std::string xName = "OptionsAudio";
     Object x = MenuPage(xName, IdOf(xName));
-    AddFrame(x, "FE_AUDIO", 110, 290);
+    AddFrame(x, "FE_AUDIO", 110, 290, 400);
     Object xAccept = Entry("Accept", "FE_ACCEPT", 170, 305);
-    xAccept.uButtonFlags = BUTTON_CLOSE;
+    LeadsTo(xAccept, PAGE_OPTIONS);
     xAccept.xCommands = {Run("Menu.Audio.Accept")};
     x.xChildren.insert(x.xChildren.end(),
                        {Slider(xName, "Sfx", "FE_SFX_VOLUME", "Menu.Audio.SfxVolume", 125),
                         Slider(xName, "Music", "FE_MUSIC_VOLUME", "Menu.Audio.MusicVolume", 170),
                         Slider(xName, "Voices", "FE_SPEECH_VOLUME", "Menu.Audio.VoiceVolume", 215),
                         Switch("Subtitles", "FE_SUBTITLES", "Menu.Audio.SubsOn", 260), xAccept,
-                        BackEntry("Cancel", "FE_CANCEL", 170, 350, {Run("Menu.Audio.Cancel")})});
+                        BackEntry("Cancel", "FE_CANCEL", 170, 350, PAGE_OPTIONS, {Run("Menu.Audio.Cancel")})});
     LinkColumn(x, {"Sfx", "Music", "Voices", "Subtitles", "Accept", "Cancel"});
     x.xInit = Run("Menu.Audio.Init");
     x.xDeInit = Run("Menu.Audio.DeInit");
@@ -373,17 +393,17 @@ Object ControlsPage()
 {
     const std::string xName = "OptionsControls";
     Object x = MenuPage(xName, IdOf(xName));
-    AddFrame(x, "FE_CONTROLS", 95, 320);
+    AddFrame(x, "FE_CONTROLS", 95, 320, 400);
     Object xAccept = Entry("Accept", "FE_ACCEPT", 170, 335);
-    xAccept.uButtonFlags = BUTTON_CLOSE;
+    LeadsTo(xAccept, PAGE_OPTIONS);
     xAccept.xCommands = {Run("Menu.Controls.Accept")};
     x.xChildren.insert(x.xChildren.end(),
                        {Switch("Vibration", "FE_VIBRATION", "Menu.Control.VibrateOn", 110),
                         Switch("InvertX", "FE_INVERT_X", "Menu.Control.InvertX", 155),
                         Switch("InvertY", "FE_INVERT_Y", "Menu.Control.InvertY", 200),
-                        Slider(xName, "SpeedX", "FE_SENSITIVITY", "Menu.Control.SensiX", 245),
-                        Slider(xName, "SpeedY", "FE_SENSITIVITY", "Menu.Control.SensiY", 290), xAccept,
-                        BackEntry("Cancel", "FE_CANCEL", 170, 375, {Run("Menu.Controls.Cancel")})});
+                        Slider(xName, "SpeedX", "FE_SPEED_X", "Menu.Control.SensiX", 245),
+                        Slider(xName, "SpeedY", "FE_SPEED_Y", "Menu.Control.SensiY", 290), xAccept,
+                        BackEntry("Cancel", "FE_CANCEL", 170, 375, PAGE_OPTIONS, {Run("Menu.Controls.Cancel")})});
     LinkColumn(x, {"Vibration", "InvertX", "InvertY", "SpeedX", "SpeedY", "Accept", "Cancel"});
     x.xInit = Run("Menu.Controls.Init");
     x.xDeInit = Run("Menu.Controls.DeInit");
@@ -474,7 +494,7 @@ Object ProfilePage()
     xDate.uID = 0x60F84285;
     Object xDescription = Label("Description", nullptr, 160, 325, 320, 60, 0.7f, GREY);
     xDescription.uID = 0xBBBFB6CC;
-    x.xChildren.insert(x.xChildren.end(), {xName, xDate, xDescription});
+    x.xChildren.insert(x.xChildren.end(), {xName, xDate, xDescription, BackOut(PAGE_MAIN_MENU)});
     x.xInit = Run("Menu.Profile.SetupProfileSelection");
     x.xDeInit = Run("Menu.Profile.ShutdownProfileSelection");
     return x;
@@ -586,6 +606,7 @@ Object SlotList(const std::string& xName, u32 uID, const char* pszTitle, const c
         xNames.push_back(xSlot);
     }
     LinkColumn(x, xNames);
+    x.xChildren.push_back(BackOut(PAGE_STARTUP));
     return x;
 }
 
@@ -804,9 +825,8 @@ Object CreditsPage()
     // The roll reads its lines from this text's page.
     Object xText = Label("Lines", nullptr, 0, 0, 1, 1);
     xText.uID = 0x9D97E8B7;
-    Object xBack = Button("BackOut", 0, 0);
-    xBack.uFlags = WIDGET_DRAWN;
-    xBack.uButtonFlags = BUTTON_BACK | BUTTON_CLOSE;
+    Object xBack = BackOut(PAGE_MAIN_MENU);
+    xBack.bSelectable = true;
     x.xChildren = {Panel("Frame", 0, 56, 640, 332, {0.0f, 0.0f, 0.0f, 0.45f}), xTitle, xText,
                    Label("Keys", "FE_KEYS", 20, 440, 600, 24, 0.6f, GREY), xBack};
     x.uStartupWidget = IdOf("Credits/BackOut");
