@@ -124,6 +124,7 @@ bool DemoDisc_WriteFrontEnd(const std::string& xRoot)
                                 "GUIMenu\\loadpage.guiBE", "GUIMenu\\LoadPage_Nintendo.guiBE"})
         bOk = bOk && Write(xRoot, pszFile, DemoDisc_MakeMenuFile(pszFile));
     bOk = bOk && Write(xRoot, "graphics/menus/fe_backdrop.tpl", MakeBackdrop()) &&
+          Write(xRoot, "graphics/menus/fe_frame.tpl", MakeFrame()) &&
           Write(xRoot, "graphics/menus/fe_character.tpl", MakeCharacter(false)) &&
           Write(xRoot, "graphics/menus/fe_character_blink.tpl", MakeCharacter(true));
     // The warning screen in the three languages it is shown in.

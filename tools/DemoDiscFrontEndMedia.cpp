@@ -199,8 +199,8 @@ void AddMenuSounds(ChunkFileWriter& rxWriter)
     GuiChunkWriter::AddAudio(rxWriter, xEvents);
 }
 
-// A television's screen: a sky over green hills, a sun and a few clouds,
-// inside a rounded frame.
+// What the television shows in the front end: a sky over green hills, a
+// sun and a few clouds.
 std::vector<u8> MakeBackdrop()
 {
     Canvas x(640, 480);
@@ -224,16 +224,34 @@ std::vector<u8> MakeBackdrop()
             x.Rect(static_cast<float>(xx), fTop, static_cast<float>(xx) + 1, 480, 0.30f - fShade, 0.62f - fShade,
                    0.26f - fShade);
         }
-    // The frame: dark wood round a rounded screen.
-    for (u32 y = 0; y < 480; ++y)
-        for (u32 xx = 0; xx < 640; ++xx)
-        {
-            const float dx = std::max(0.0f, std::abs(static_cast<float>(xx) + 0.5f - 320.0f) - 270.0f);
+    return Texture(x, Console::TPL::Format_RGB565);
+}
+
+// The television's frame: dark wood round a screen with rounded corners,
+// which is see-through (the front end's picture or the paused game shows
+// in it).
+std::vector<u8> MakeFrame()
+{
+    TPLWriterImage xImage;
+    xImage.width = 640;
+    xImage.height = 480;
+    xImage.format = Console::TPL::Format_RGB5A3;
+    xImage.texels = TPLWriter_Tile(
+        xImage.format, 640, 480,
+        [](u32 x, u32 y, void*) -> u64 {
+            const float dx = std::max(0.0f, std::abs(static_cast<float>(x) + 0.5f - 320.0f) - 270.0f);
             const float dy = std::max(0.0f, std::abs(static_cast<float>(y) + 0.5f - 240.0f) - 190.0f);
             const float d = std::hypot(dx, dy);
-            x.Blend(static_cast<int>(xx), static_cast<int>(y), 0.22f, 0.13f, 0.08f, std::clamp(d - 26.0f, 0.0f, 1.0f));
-        }
-    return Texture(x, Console::TPL::Format_RGB565);
+            // Wood with a lighter rim next to the screen.
+            const float fRim = std::clamp(1.0f - (d - 26.0f) / 6.0f, 0.0f, 1.0f);
+            const u32 r = static_cast<u32>(std::lround((0.22f + 0.2f * fRim) * 15.0f));
+            const u32 g = static_cast<u32>(std::lround((0.13f + 0.12f * fRim) * 15.0f));
+            const u32 b = static_cast<u32>(std::lround((0.08f + 0.06f * fRim) * 15.0f));
+            const u32 a = static_cast<u32>(std::lround(std::clamp(d - 26.0f, 0.0f, 1.0f) * 7.0f));
+            return a == 7 ? (0x8000u | (r * 2 + 1) << 10 | (g * 2 + 1) << 5 | (b * 2 + 1)) : (a << 12 | r << 8 | g << 4 | b);
+        },
+        nullptr);
+    return TPLWriter_Write({xImage});
 }
 
 // The character: a round orange head with its eyes open or shut, on a

@@ -284,6 +284,7 @@ Object PressStartPage()
     xStart.xCommands = {Run("Menu.Profile.GameStartupCheck")};
     Object xPrompt = Label("Prompt", "FE_PRESS_A", 120, 330, 400, 40, 1.0f, WHITE, TEXT_CENTRED | TEXT_SHADOW);
     x.xChildren = {Picture("Backdrop", DemoDiscFrontEnd::BACKDROP_TEXTURE, 0, 0, 640, 480),
+                   Picture("Frame", DemoDiscFrontEnd::FRAME_TEXTURE, 0, 0, 640, 480),
                    Label("Name", "FE_TITLE", 70, 120, 500, 90, 2.6f, GOLD, TEXT_CENTRED | TEXT_SHADOW),
                    Label("Demo", "FE_SUBTITLE", 70, 205, 500, 40, 1.1f, WHITE, TEXT_CENTRED | TEXT_SHADOW),
                    xPrompt, Label("Keys", "FE_KEYS", 20, 440, 600, 24, 0.6f, GREY), xStart};
@@ -527,7 +528,6 @@ Object PauseIntroPage()
 Object PauseMenuPage()
 {
     Object x = MenuPage("PauseMenu", PAGE_PAUSE_MENU, PAGE_BACK_TARGET | PAGE_PAUSES);
-    x.xChildren = {Panel("Shade", 0, 0, 640, 480, SHADE)};
     AddFrame(x, "FE_PAUSED", 150, 185);
     Object xResume = Entry("Resume", "FE_RESUME", 170, 165);
     xResume.xCommands = {Run("Menu.Pause.CloseMenu")};
@@ -811,8 +811,13 @@ Object BackgroundPage()
     for (int i = 0; i < 12; ++i)
         xLines.xChildren.push_back(
             Panel("scanline_" + std::to_string(i), 40, 24.0f + 36.0f * static_cast<float>(i), 560, 2, {1, 1, 1, 0.06f}));
-    // The character stands in the screen's frame, below the scan lines.
-    x.xChildren = {Picture("Backdrop", DemoDiscFrontEnd::BACKDROP_TEXTURE, 0, 0, 640, 480), xCharacter, xLines};
+    // The front end's picture on the screen; while the game is paused (the
+    // pause's title) the game shows through, darkened.
+    Object xScreen = Picture("Screen", DemoDiscFrontEnd::BACKDROP_TEXTURE, 0, 0, 640, 480);
+    xScreen.xConditions = {Condition{"Menu.Title.Index", "9", 4}};
+    Object xDim = Panel("Dim", 0, 0, 640, 480, SHADE);
+    xDim.xConditions = {Is("Menu.Title.Index", "9")};
+    x.xChildren = {xScreen, xDim, xCharacter, xLines, Picture("Frame", DemoDiscFrontEnd::FRAME_TEXTURE, 0, 0, 640, 480)};
     return x;
 }
 

@@ -17,6 +17,7 @@ constexpr const char* FONT = "doskfont.fnt";
 constexpr const char* FONT_TEXTURE = "fonts\\doskfont.tga";
 // The background's picture and the character that rises into it.
 constexpr const char* BACKDROP_TEXTURE = "menus\\fe_backdrop.tga";
+constexpr const char* FRAME_TEXTURE = "menus\\fe_frame.tga";
 constexpr const char* CHARACTER_TEXTURE = "menus\\fe_character.tga";
 constexpr const char* CHARACTER_BLINK_TEXTURE = "menus\\fe_character_blink.tga";
 // The menu sounds' events: focus moved, accept, back, toggle, refused.
@@ -43,6 +44,7 @@ void AddMenuSounds(ChunkFileWriter& rxWriter);
 // shut), and the warning screen's two pages in a language ("English",
 // "French", "Spanish_US").
 std::vector<u8> MakeBackdrop();
+std::vector<u8> MakeFrame();
 std::vector<u8> MakeCharacter(bool bBlink);
 std::vector<u8> MakeWarningScreen(bool bSecond, const std::string& xLanguage);
 // The start-up's logo clips by name ("logo_pub", "logo_rights", "lumbra").

@@ -41,6 +41,7 @@ bool ConsoleCmd_Quit(bool bHelp)
         Orvan_CommandConsole::Printf("    Ends the program.");
         return true;
     }
+    Orvan_CommandConsole::Printf("Quitting");
     Console::OS::RequestStop();
     return true;
 }
