@@ -636,17 +636,28 @@ Object StartupPage()
 Object SavingPage()
 {
     Object x = MenuPage("Saving", PAGE_SAVING, PAGE_BACK_TARGET | PAGE_PAUSES);
+    // Once the save is written, the empty slots get their placeholders and
+    // the banner is written, one file at a time: at most three steps, each
+    // a watcher of its own (a watcher presses once), the later ones waiting
+    // a little longer so that they come in turn.
+    std::vector<Object> xSteps;
+    for (int i = 0; i < 3; ++i)
+    {
+        Object xStep = Watcher("Next" + std::to_string(i),
+                               {Is("Menu.Wii.NANDBusy", "false"), Is("Menu.Wii.CreatedBanner", "false"),
+                                Is("Menu.Wii.NANDError", "false")},
+                               {Run("Menu.Wii.CreateNextFile")});
+        xStep.fAppearDelay = 0.1f * static_cast<float>(i);
+        xSteps.push_back(xStep);
+    }
     x.xChildren = {Panel("Shade", 0, 0, 640, 480, SHADE), Panel("Frame", 150, 190, 340, 100),
                    Label("Text", "FE_SAVING", 160, 200, 320, 80, 0.8f),
-                   // The save is written: the other slots get their placeholders and the
-                   // banner is written, one file at a time.
-                   Watcher("Next", {Is("Menu.Wii.NANDBusy", "false"), Is("Menu.Wii.CreatedBanner", "false"),
-                                    Is("Menu.Wii.NANDError", "false")},
-                           {Run("Menu.Wii.CreateNextFile")}),
+
                    Watcher("Done", {Is("Menu.Wii.NANDBusy", "false"), Is("Menu.Wii.CreatedBanner", "true")},
                            {Run("Menu.Wii.SaveSuccess"), Run("Menu.Wii.Finish")}, BUTTON_CLOSE),
                    Watcher("Failed", {Is("Menu.Wii.NANDBusy", "false"), Is("Menu.Wii.NANDError", "true")},
                            {Run("Menu.Wii.SaveSuccess"), Run("Menu.Wii.Finish")}, BUTTON_CLOSE)};
+    x.xChildren.insert(x.xChildren.end(), xSteps.begin(), xSteps.end());
     return x;
 }
 

@@ -6,7 +6,6 @@
 #include "console/gx/Console_GX.h"
 #include "console/movie/Console_Movie.h"
 #include "console/os/Console_OS.h"
-#include "console/pad/Console_PAD.h"
 #include "console/sc/Console_SC.h"
 #include "console/tpl/Console_TPL.h"
 #include "engine/core/Orvan_PrintfToBfr.h"
@@ -223,7 +222,6 @@ int Orvan_Wii_Bink::PlayFMV(const char* pszName, unsigned int uTrack, bool bSkip
     }
 
     Orvan_Render::s_bEnableScreenClear = bScreenClear;
-    Console::OS::Report("DBG movie %s ended at pad %u time %lld\n", pszName, Console::PAD::GetFrame(), (long long)Console::OS::GetTime());
     Orvan_Sound_System::UnpauseAllSystems();
     Orvan_Wii_HomeButtonMenu::Allow(true);
     Orvan_GX::InitVertexFormats();

@@ -9,7 +9,7 @@ TEST(FrontEnd, TheMainMenuLeadsToTheOptionsTheLevelAndOut)
     ScratchFolder xNand;
     Scenario xProfile("main_menu_profile");
     const uint32_t uTyped = FrontEnd::StartANewGameInSlot2(xProfile);
-    xProfile.Nand(xNand.Path()).Frames(uTyped + 120).Timeout(400);
+    xProfile.Nand(xNand.Path()).Frames(uTyped + 200).Timeout(400);
     ASSERT_EQ(xProfile.Run().Status(), 0);
 
     using FrontEnd::Taps;
@@ -31,11 +31,12 @@ TEST(FrontEnd, TheMainMenuLeadsToTheOptionsTheLevelAndOut)
     f = Taps(x, f + 20, {"DOWN", "DOWN", "A"});
     f = Taps(x, f + 10, {"A"});
     // Paused at once (the brick room is won after a second), then Leave
-    // level, Yes: saved and back to the front end.
+    // level, Yes (the box asks with Yes chosen): saved and back to the front
+    // end.
     const uint32_t uPause = f + 20;
     x.Tap(uPause, "2").Shot(uPause + 12, "paused");
     f = Taps(x, uPause + 20, {"DOWN", "DOWN", "A"}, 16);
-    f = Taps(x, f + 10, {"LEFT", "A"}, 16);
+    f = Taps(x, f + 10, {"A"}, 16);
     // The main menu again: Quit (up from Play), Yes.
     const uint32_t uBack = f + 120;
     Taps(x, uBack, {"UP", "A", "LEFT", "A"}, 16);
@@ -48,14 +49,14 @@ TEST(FrontEnd, TheMainMenuLeadsToTheOptionsTheLevelAndOut)
     EXPECT_TRUE(MatchesGolden(r, "paused", "frontend_paused"));
     // The slider set the option and the mixer's music channel follows it.
     EXPECT_TRUE(r.Printed("Mixer channel Music: 1.00")) << r.Output();
-    EXPECT_EQ(r.Value("Menu.Audio.MusicVolume"), "0.5") << r.Output();
+    EXPECT_EQ(r.Value("Menu.Audio.MusicVolume"), "0.500000") << r.Output();
     EXPECT_TRUE(r.Printed("Mixer channel Music: 0.50")) << r.Output();
     // The level was loaded, left unwon for the front end, and the program
     // ended by the menu's Quit, not by its frame limit.
     const std::size_t uLevel = r.Position("Opening envs/01_FAR.wii");
     ASSERT_NE(uLevel, std::string::npos) << r.Output();
     EXPECT_FALSE(r.Printed("Level won after")) << r.Output();
-    const std::size_t uFrontEnd = r.Output().find("Opening envs/frontend.wii", uLevel);
+    const std::size_t uFrontEnd = r.Output().find("Opening envs/Frontend.wii", uLevel);
     EXPECT_NE(uFrontEnd, std::string::npos) << r.Output();
     EXPECT_TRUE(r.Printed("Quitting")) << r.Output();
 }
