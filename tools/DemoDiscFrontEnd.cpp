@@ -49,12 +49,6 @@ std::vector<u8> MenuFile(void (*pfnPages)(ChunkFileWriter&))
     return x.FinishPlainFile();
 }
 
-std::vector<u8> TextFile(bool bFrench)
-{
-    ChunkFileWriter x;
-    DemoDiscFrontEnd::AddTexts(x, bFrench);
-    return x.FinishPlainFile();
-}
 
 std::vector<u8> LoadPageFile(u32 uPage, const char* pszName)
 {
@@ -79,6 +73,13 @@ bool WriteFont(const std::string& xRoot)
            Write(xRoot, "graphics/doskfont.orvBE", xFile.FinishPlainFile());
 }
 } // namespace
+
+std::vector<u8> DemoDisc_MakeMenuTexts(bool bFrench)
+{
+    ChunkFileWriter x;
+    DemoDiscFrontEnd::AddTexts(x, bFrench);
+    return x.FinishPlainFile();
+}
 
 std::vector<u8> DemoDisc_MakeFrontEndLevel()
 {
@@ -118,7 +119,8 @@ bool DemoDisc_WriteFrontEnd(const std::string& xRoot)
 {
     using namespace DemoDiscFrontEnd;
     bool bOk = WriteFont(xRoot) && Write(xRoot, DEMO_DISC_FRONT_END_LEVEL, DemoDisc_MakeFrontEndLevel()) &&
-               Write(xRoot, "envs/frontend.enBE", TextFile(false)) && Write(xRoot, "envs/frontend.frBE", TextFile(true));
+               Write(xRoot, "envs/frontend.enBE", DemoDisc_MakeMenuTexts(false)) &&
+               Write(xRoot, "envs/frontend.frBE", DemoDisc_MakeMenuTexts(true));
     for (const char* pszFile : {"GUIMenu\\FRLayout.guiBE", "GUIMenu\\gamemenu.guiBE", "GUIMenu\\wii.guiBE",
                                 "GUIMenu\\OSK.guiBE", "GUIMenu\\Credits.guiBE", "GUIMenu\\epi_comp.guiBE",
                                 "GUIMenu\\loadpage.guiBE", "GUIMenu\\LoadPage_Nintendo.guiBE"})

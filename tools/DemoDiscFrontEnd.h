@@ -24,4 +24,6 @@ bool DemoDisc_WriteFrontEnd(const std::string& xRoot);
 // pages of one part of the game by its file name on the disc
 // ("GUIMenu\\gamemenu.guiBE" ...); empty for a name the front end has no file of.
 std::vector<u8> DemoDisc_MakeFrontEndLevel();
+// The level's language file: the menus' texts in English or French.
+std::vector<u8> DemoDisc_MakeMenuTexts(bool bFrench);
 std::vector<u8> DemoDisc_MakeMenuFile(const std::string& xName);
