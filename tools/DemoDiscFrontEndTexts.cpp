@@ -1,6 +1,5 @@
-// The front end's texts in English and French: the menus' page, the
-// system page and the save banner's group, written into the front-end
-// level's language files.
+// The front end's texts in English and French: the menus' page and the
+// system page, written into the front-end level's language files.
 #include "tools/DemoDiscFrontEndParts.h"
 
 #include "engine/core/Orvan_GetHashID.h"
@@ -114,12 +113,13 @@ std::vector<LocalisedTextWriter_String> Strings(const Entry* pxEntries, size_t u
 
 void DemoDiscFrontEnd::AddTexts(ChunkFileWriter& rxWriter, bool bFrench)
 {
-    LocalisedTextWriter_AddPage(rxWriter, 1, TEXT_PAGE_MENUS,
-                                Strings(MENU_TEXTS, std::size(MENU_TEXTS), bFrench));
+    LocalisedTextWriter_AddPage(rxWriter, 1, TEXT_PAGE_MENUS, Strings(MENU_TEXTS, std::size(MENU_TEXTS), bFrench));
+    // The system page is the "Wii" group (its name's hash): the corrupt-data
+    // text under the id the game asks for, and the save banner's title and
+    // comment.
     std::vector<LocalisedTextWriter_String> xSystem = Strings(SYSTEM_TEXTS, std::size(SYSTEM_TEXTS), bFrench);
-    // The corrupt-data text under the id the game asks for.
     xSystem[0].uHash = 0x800CECBD;
+    xSystem.push_back({0xE0F94AF3, u"Doskins"});
+    xSystem.push_back({0x3084D696, bFrench ? u"Partie sauvegard\u00e9e" : u"Saved game"});
     LocalisedTextWriter_AddPage(rxWriter, 1, TEXT_PAGE_SYSTEM, xSystem);
-    LocalisedTextWriter_AddPage(rxWriter, 1, Orvan_GetHashID("Wii"),
-                                {{0xE0F94AF3, u"Doskins"}, {0x3084D696, bFrench ? u"Partie sauvegard\u00e9e" : u"Saved game"}});
 }

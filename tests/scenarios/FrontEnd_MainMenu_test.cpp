@@ -60,3 +60,16 @@ TEST(FrontEnd, TheMainMenuLeadsToTheOptionsTheLevelAndOut)
     EXPECT_NE(uFrontEnd, std::string::npos) << r.Output();
     EXPECT_TRUE(r.Printed("Quitting")) << r.Output();
 }
+
+TEST(FrontEnd, TheMenusSpeakTheConsolesLanguage)
+{
+    // French: the warning screen's French pictures, then the title and the
+    // save data check in French.
+    Scenario x("french");
+    FrontEnd::PassTheStartUp(x);
+    x.Arg("--language").Arg("fr").Frames(FrontEnd::SAVE_DATA + 10).Shot(FrontEnd::SAVE_DATA + 5, "save_data");
+    const ScenarioRun r = x.Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    EXPECT_TRUE(r.Printed("Opening envs/frontend.frBE")) << r.Output();
+    EXPECT_TRUE(MatchesGolden(r, "save_data", "frontend_save_data_fr"));
+}

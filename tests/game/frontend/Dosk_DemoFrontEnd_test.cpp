@@ -90,8 +90,8 @@ TEST_F(DemoFrontEnd, EveryPageAndItemTheGameOpensOrFillsIsThere)
         xTexts.push_back(Orvan_GetHashID(("slot_text_" + std::to_string(u)).c_str()));
     for (u32 uID : xTexts)
         EXPECT_TRUE(IsText(uID)) << std::hex << uID;
-    for (u32 uID : {M::QUIT_BOX_BUTTON_YES, M::QUIT_BOX_BUTTON_NO, M::PROFILE_SLOT_WIDGET_0,
-                    M::PROFILE_SLOT_WIDGET_0 + 1, M::PROFILE_SLOT_WIDGET_0 + 2})
+    for (u32 uID : {u32{M::QUIT_BOX_BUTTON_YES}, u32{M::QUIT_BOX_BUTTON_NO}, u32{M::PROFILE_SLOT_WIDGET_0},
+                    M::PROFILE_SLOT_WIDGET_0 + 1u, M::PROFILE_SLOT_WIDGET_0 + 2u})
         EXPECT_NE(GUISys::FindWidgetObjectByID(uID), nullptr) << std::hex << uID;
 
     // The background's character and its twelve scan lines.
