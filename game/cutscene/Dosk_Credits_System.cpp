@@ -82,9 +82,12 @@ void Dosk_Credits_Line::Render(float fFirst) const
     const float V = Dosk_Credits_System::WindowHeight();
     ForEachLine([&](const Orvan_WChar* pszLine, TextType eType, int) {
         const float h = Dosk_Credits_System::LineHeight(eType);
-        // The credits are text, never a format.
+        // In the roll's window, centred across it and cut at its edges; the
+        // credits are text, never a format.
+        const Orvan_Bounding_Rectangle xWindow = {0.0f, 64.0f, static_cast<float>(Orvan_Viewport::Width) - 30.0f,
+                                                  64.0f + V};
         if (y + h >= 0.0f && y < V)
-            Orvan_Font_System::Print(0.0f, 64.0f + y, s_afScale[eType], s_auColour[eType],
+            Orvan_Font_System::Print(xWindow, 0.0f, y, 0.0f, s_afScale[eType], s_auColour[eType],
                                      s_aeLineFormat[eType] & ~static_cast<u32>(Orvan_Font_System::PRINT_FORMAT),
                                      pszLine);
         y += h;

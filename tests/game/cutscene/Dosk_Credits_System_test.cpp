@@ -7,11 +7,15 @@
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/files/Orvan_HashedLocalisedText.h"
 #include "engine/input/Orvan_UserInput.h"
+#include "engine/render/Orvan_Font_System.h"
+#include "engine/render/Orvan_Overlay_Quad.h"
+#include "tests/support/FixedFont.h"
 #include "tests/support/TestDisc.h"
 #include "tools/LocalisedTextWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -188,6 +192,34 @@ TEST_F(Credits, RollScrollsAndWraps)
     Orvan_Timers::s_bSystemPause = false;
     EXPECT_FLOAT_EQ(Dosk_Credits_System::s_fFirstPos, 0.0f);
     Dosk_Credits_System::Render();
+}
+
+TEST_F(Credits, LinesAreCentredInTheRollsWindow)
+{
+    // Glyphs 8 wide at scale 1: a big line "AB" (type 2) is centred in the
+    // window from x 0 to 610, its glyphs from 297 to 313, at the entry's
+    // place in the window below its top edge at 64.
+    Orvan_Viewport::Width = 640;
+    Orvan_Font_System::StoreFontDetails(FixedFont_Make());
+    LoadPage({{1, u"++AB"}, {2, u"++CD"}});
+    Dosk_Credits_System::Start(PAGE);
+    static std::vector<std::array<float, 2>> s_xGlyphs;
+    s_xGlyphs.clear();
+    // The glyphs in the line's colour (their shadows are drawn first).
+    Orvan_Overlay_Quad::s_pfnRenderObserver = [](const Orvan_Overlay_Quad& q) {
+        if (q.m_uColour == 0xFFD02020u)
+            s_xGlyphs.push_back({q.m_afX[0], q.m_afY[0]});
+    };
+    // The first entry just in view at the bottom.
+    Dosk_Credits_System::s_fFirstPos = 10.0f;
+    Dosk_Credits_System::s_fLastPos = 10.0f + Dosk_Credits_System::WindowHeight();
+    Dosk_Credits_System::Render();
+    ASSERT_EQ(s_xGlyphs.size(), 2u);
+    EXPECT_FLOAT_EQ(s_xGlyphs[0][0], 297.0f);
+    EXPECT_FLOAT_EQ(s_xGlyphs[1][0], 305.0f);
+    EXPECT_FLOAT_EQ(s_xGlyphs[0][1], 64.0f + Dosk_Credits_System::WindowHeight() - 10.0f);
+    Orvan_Overlay_Quad::s_pfnRenderObserver = nullptr;
+    Orvan_Font_System::Shutdown();
 }
 
 #include "game/cutscene/Dosk_Cutscene.h"
