@@ -182,7 +182,7 @@ Condition Is(const std::string& xVariable, const std::string& xValue) { return C
 void AddFrame(Object& rxPage, const char* pszTitle, float fTop = 110.0f, float fHeight = 300.0f, float fWidth = 340.0f)
 {
     rxPage.xChildren.push_back(Panel("Frame", 320.0f - 0.5f * fWidth, fTop, fWidth, fHeight));
-    rxPage.xChildren.push_back(Label("Title", pszTitle, 150, fTop - 46.0f, 340, 40, 1.25f, GOLD, TEXT_CENTRED | TEXT_SHADOW));
+    rxPage.xChildren.push_back(Label("Title", pszTitle, 40, fTop - 46.0f, 560, 40, 1.25f, GOLD, TEXT_CENTRED | TEXT_SHADOW));
     rxPage.xChildren.push_back(Label("Keys", "FE_KEYS", 20, 440, 600, 24, 0.6f, GREY));
 }
 
@@ -584,8 +584,6 @@ Object SlotList(const std::string& xName, u32 uID, const char* pszTitle, const c
 {
     Object x = MenuPage(xName, uID);
     AddFrame(x, pszTitle, 110, 240);
-    x.xChildren[1].afPosition[0] = 60;
-    x.xChildren[1].fWidth = 520;
     static const char* const s_apszSlots[3] = {"FE_SLOT_1", "FE_SLOT_2", "FE_SLOT_3"};
     std::vector<std::string> xNames;
     for (u32 i = 0; i < 3; ++i)
