@@ -54,7 +54,6 @@ void Orvan_CommandConsole::Platform_Initialise()
     SetFontScale(0.55f);
     SetTexture(-1);
     SetBackgroundColour(0xFF000000);
-    AddCmd(u"Quit", &ConsoleCmd_Quit, REMOVE_AT_SHUTDOWN, 0);
 }
 
 void Orvan_CommandConsole::Platform_Output(const Orvan_WChar* pszText)
@@ -73,6 +72,11 @@ void Orvan_Platform_CommandConsole::Initialise()
     s_iInputFile = isatty(STDIN_FILENO) ? -1 : STDIN_FILENO;
     g_szPendingLine.clear();
     g_bDroppingLine = false;
+}
+
+void Orvan_Platform_CommandConsole::AddHostCommands()
+{
+    Orvan_CommandConsole::AddCmd(u"Quit", &ConsoleCmd_Quit, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
 }
 
 void Orvan_Platform_CommandConsole::Shutdown()
