@@ -49,6 +49,7 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
     Dosk_Core::EarlyInitialise();
     Orvan_Core::LateInitialise();
     Dosk_Core::LateInitialise();
+    Orvan_Platform_CommandConsole::AddHostCommands();
     Orvan_Platform_CommandConsole::RunCommands(Orvan_Platform_CommandLine::s_axConsoleCommands);
 
     // The game runs until it has quit; the frame limit and the stop signals

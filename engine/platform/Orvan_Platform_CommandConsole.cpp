@@ -1,5 +1,6 @@
 #include "engine/platform/Orvan_Platform_CommandConsole.h"
 
+#include "console/os/Console_OS.h"
 #include "console/pad/Console_PAD.h"
 #include "engine/input/Orvan_UserInput.h"
 
@@ -29,6 +30,21 @@ void RunLine(const char* pData, std::size_t uSize)
     Orvan_Platform_CommandConsole::DecodeUTF8(pData, uSize, awLine, Orvan_Platform_CommandConsole::MAX_LINE_BYTES + 1);
     Orvan_CommandConsole::Execute(awLine, nullptr, nullptr);
 }
+
+// A PC's way out of the game (its menu's "Quit"): the program ends at the
+// next frame as when it is asked to stop, through the game's shutdown.
+bool ConsoleCmd_Quit(bool bHelp)
+{
+    if (bHelp)
+    {
+        Orvan_CommandConsole::Printf("Quit");
+        Orvan_CommandConsole::Printf("    Ends the program.");
+        return true;
+    }
+    Orvan_CommandConsole::Printf("Quitting");
+    Console::OS::RequestStop();
+    return true;
+}
 } // namespace
 
 // The console's look on this platform.
@@ -56,6 +72,11 @@ void Orvan_Platform_CommandConsole::Initialise()
     s_iInputFile = isatty(STDIN_FILENO) ? -1 : STDIN_FILENO;
     g_szPendingLine.clear();
     g_bDroppingLine = false;
+}
+
+void Orvan_Platform_CommandConsole::AddHostCommands()
+{
+    Orvan_CommandConsole::AddCmd(u"Quit", &ConsoleCmd_Quit, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
 }
 
 void Orvan_Platform_CommandConsole::Shutdown()

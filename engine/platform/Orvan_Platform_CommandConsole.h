@@ -21,6 +21,9 @@ public:
     static void Initialise();
     static void Shutdown();
 
+    // The program's own commands ("Quit"), once the console has started.
+    static void AddHostCommands();
+
     // Runs each text (UTF-8) as one console line, in order.
     static void RunCommands(const std::vector<std::string>& axLines);
     // Reads what standard input holds now, without waiting, and runs every

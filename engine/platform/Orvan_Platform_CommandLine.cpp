@@ -425,6 +425,9 @@ void Orvan_Platform_CommandLine::EndFrame(bool bCountFrame)
     Orvan_Wii_Video::EndFrame(Console::PAD::GetFrame());
     if (s_bHeadless)
     {
+        // The save data work a frame asked for is done before the next one,
+        // so that a headless run takes the same frames every time.
+        Console::NAND::WaitIdle();
         Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK / 60);
     }
     else if (Console::VI::GetClock() != Console::VI::RETRACE_REALTIME)

@@ -33,8 +33,9 @@ public:
 
     // Around each step of the game's main loop: BeginFrame is false once the
     // frame limit is reached or the process was asked to stop; EndFrame
-    // counts the frame when it is one of play and, headless, moves the clock
-    // on by exactly 1/60 s (windowed, it waits out the frame).
+    // counts the frame when it is one of play and, headless, waits for the
+    // save data work under way and moves the clock on by exactly 1/60 s
+    // (windowed, it waits out the frame).
     static bool BeginFrame();
     static void EndFrame(bool bCountFrame);
 

@@ -33,6 +33,7 @@
 #include "engine/physics/Orvan_Physics_System.h"
 #include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Render.h"
+#include "engine/render/Orvan_Texture_Management.h"
 #include "engine/sound/Orvan_Sound_Event_System.h"
 #include "engine/sound/Orvan_Sound_System.h"
 #include "game/actors/Dosk_ClientEntity_Actor.h"
@@ -362,6 +363,9 @@ void Dosk_Game_Core::Initialise()
     RenderScreenFrame(BLACK, TRANSLUCENCY_OPAQUE);
     RenderScreenFrame(BLACK, TRANSLUCENCY_OPAQUE);
     Platform_InitialiseAfterLoad();
+    // The textures the level's files only named (menu pictures) are read now,
+    // in one batch.
+    Orvan_Texture_Management::LoadTextures();
 
     if (Orvan_Network::s_pfnProject_ServerMessageHandler)
     {

@@ -335,7 +335,7 @@ TEST_F(ChunkLoading, FileStreamReadsStringsBack)
 
 TEST_F(ChunkLoading, DemoDiscLevelLoads)
 {
-    ASSERT_TRUE(DemoDisc_Write(m_xDisc.Root()));
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(m_xDisc.Root()));
     SetProjectSpecificChunkParser(&TestParser);
     Rulk_System::Initialise();
     std::string xDiagnostics;

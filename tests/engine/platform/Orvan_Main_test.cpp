@@ -86,7 +86,7 @@ protected:
     const std::string& DemoDisc()
     {
         if (!m_xDisc.Exists("envs"))
-            EXPECT_TRUE(DemoDisc_Write(m_xDisc.Path()));
+            EXPECT_TRUE(DemoDisc_WriteWithLevelFirst(m_xDisc.Path()));
         return m_xDisc.Path();
     }
 
@@ -233,7 +233,7 @@ int RunProgram(const std::string& szArgs, std::string& rszOutput)
 TEST(DoskProgram, HeadlessRunEndsThroughFinishedWithSuccess)
 {
     ScratchFolder xDisc;
-    ASSERT_TRUE(DemoDisc_Write(xDisc.Path()));
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(xDisc.Path()));
     ScratchFolder xSaves;
     std::string szOutput;
     EXPECT_EQ(RunProgram("--disc " + xDisc.Path() + " --nand " + xSaves.Path() + " --headless --frames 3", szOutput), 0)
@@ -272,7 +272,7 @@ TEST(DoskProgram, StopSignalEndsTheLoopAndShutsDownNormally)
     char acTemplate[] = "/tmp/dosk_stop_XXXXXX";
     ASSERT_NE(mkdtemp(acTemplate), nullptr);
     ScratchFolder xDisc;
-    ASSERT_TRUE(DemoDisc_Write(xDisc.Path()));
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(xDisc.Path()));
     int aiPipe[2];
     ASSERT_EQ(pipe(aiPipe), 0);
     std::string szProgram = std::string(DOSK_BINARY_DIR) + "/dosk";

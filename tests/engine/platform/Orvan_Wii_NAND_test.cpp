@@ -1,9 +1,13 @@
 #include "engine/platform/Orvan_Wii_NAND.h"
+#include "console/os/Console_OS.h"
+#include "engine/platform/Orvan_Platform_CommandLine.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <mutex>
 #include <vector>
 
@@ -484,9 +488,32 @@ TEST_F(WiiNANDBanner, BadTexturesWriteNoBanner)
 
 TEST_F(WiiNANDBanner, DemoDiscTexturesMakeABanner)
 {
-    ASSERT_TRUE(DemoDisc_Write(m_xDisc.Root()));
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(m_xDisc.Root()));
     ASSERT_TRUE(Orvan_Wii_NAND::WriteBanner(u"Dosk", u"Saved game", DEMO_DISC_BANNER_TEXTURE, DEMO_DISC_ICON_TEXTURE,
                                             true));
     EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE);
     EXPECT_EQ(Orvan_Wii_NAND::GetFileSize("banner.bin"), 29344);
+}
+
+TEST_F(WiiNAND, AHeadlessFrameEndsWithTheSaveItAskedForWritten)
+{
+    // A save started in a frame has been written when the next headless
+    // frame begins, however long the disk took, so that a run's frames do not
+    // depend on it. A slow disk is a hook that waits.
+    NAND::SetFaultHook([](const NAND::Request& request) -> std::optional<i32> {
+        if (!request.issue)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return std::nullopt;
+    });
+    const bool bHeadless = Orvan_Platform_CommandLine::s_bHeadless;
+    const bool bManual = Console::OS::IsManualTime();
+    Orvan_Platform_CommandLine::s_bHeadless = true;
+    Console::OS::SetManualTime(true);
+    static u8 s_acData[64 * 1024] = {};
+    ASSERT_TRUE(Orvan_Wii_NAND::WriteFile("slow.0", s_acData, sizeof s_acData, true, true));
+    Orvan_Platform_CommandLine::EndFrame(false);
+    EXPECT_EQ(Orvan_Wii_NAND::GetState(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE);
+    EXPECT_EQ(Orvan_Wii_NAND::GetFileSize("slow.0"), static_cast<int>(sizeof s_acData));
+    Orvan_Platform_CommandLine::s_bHeadless = bHeadless;
+    Console::OS::SetManualTime(bManual);
 }

@@ -521,7 +521,7 @@ TEST(DoskProgram, HeadlessFramesBootPlayAndQuit)
     char szNand[] = "/tmp/dosk_nand_XXXXXX";
     ASSERT_NE(mkdtemp(szDisc), nullptr);
     ASSERT_NE(mkdtemp(szNand), nullptr);
-    ASSERT_TRUE(DemoDisc_Write(szDisc));
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(szDisc));
     const char* const apszArgs[] = {"dosk", "--headless", "--frames", "10", "--disc", szDisc, "--nand", szNand};
     // What the level start reported, read before shutdown clears the console,
     // and the state the game shut down in.
