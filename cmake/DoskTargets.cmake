@@ -134,13 +134,15 @@ function(dosk_add_tests exe)
   set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${includes})
 
   set(script "if(DEFINED ENV{DOSK_TEST_CASES})\n  include(\"${cases_include}\")\nelse()\n")
+  # The cost orders a first run, before CTest has timed one: big shards first.
+  math(EXPR cost "${cases} / ${shards}")
   math(EXPR last "${shards} - 1")
   foreach(i RANGE ${last})
     math(EXPR number "${i} + 1")
     set(name "${exe}[${number}/${shards}]")
     string(APPEND script
       "  add_test(\"${name}\" \"$<TARGET_FILE:${exe}>\")\n"
-      "  set_tests_properties(\"${name}\" PROPERTIES TIMEOUT 900 "
+      "  set_tests_properties(\"${name}\" PROPERTIES TIMEOUT 900 COST ${cost} "
       "ENVIRONMENT \"GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}\")\n")
   endforeach()
   string(APPEND script "endif()\n")
