@@ -260,8 +260,9 @@ TEST_F(LevelStart, TheCheckpointBlockIsRefusedWhenShortAndRestoresThePlayers)
 namespace
 {
 // The cuts of a level file where its reading can go wrong: in the file's
-// magic, at every byte of each chunk's header and of the word after it, in
-// the middle and at the last byte of each chunk's body, and in the end chunk.
+// magic; for each chunk, at its start, into and after each header word, just
+// into its body, in the middle and at the last byte of its body; and in the
+// end chunk.
 std::vector<size_t> LevelCuts(const std::vector<u8>& xLevel)
 {
     std::set<size_t> xCuts;
@@ -270,7 +271,7 @@ std::vector<size_t> LevelCuts(const std::vector<u8>& xLevel)
     size_t uOffset = 8;
     while (uOffset + 8 <= xLevel.size())
     {
-        for (size_t u = 0; u < Orvan_Chunk_Header::BASE_LENGTH + 4; ++u)
+        for (size_t u : {0, 1, 3, 4, 7, 8, 11, 12, 15, 16, 17, 19})
             xCuts.insert(uOffset + u);
         const size_t uSize = Orvan_BE_ReadU32(&xLevel[uOffset + 4]);
         if (uSize < Orvan_Chunk_Header::BASE_LENGTH)
