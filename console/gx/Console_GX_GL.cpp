@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 
@@ -258,6 +259,7 @@ public:
     }
 
     bool m_bCopiesThroughMemory = false;
+    bool m_bSkipDraws = false;
 
     void Stop() override
     {
@@ -283,7 +285,7 @@ public:
         case Op::Draw:
         {
             DrawCall xCall;
-            if (LoadDrawRecord(m_xState, xPayload, xCall))
+            if (!m_bSkipDraws && LoadDrawRecord(m_xState, xPayload, xCall))
             {
                 Draw(xCall);
             }
@@ -291,21 +293,32 @@ public:
         }
         case Op::CallDisplayList:
         {
+            // A skipped list still runs for the state it sets.
             const uint8_t* pList = static_cast<const uint8_t*>(xPayload.Get<const void*>());
             const uint32_t uSize = xPayload.Get<uint32_t>();
-            RunDisplayList(m_xState, pList, uSize, [&](DrawCall& rxCall) { Draw(rxCall); });
+            RunDisplayList(m_xState, pList, uSize, [&](DrawCall& rxCall) {
+                if (!m_bSkipDraws)
+                    Draw(rxCall);
+            });
             break;
         }
+        case Op::SkipDraws:
+            m_bSkipDraws = xPayload.Get<bool>();
+            break;
         case Op::CopyDisp:
         {
             void* pXfb = xPayload.Get<void*>();
-            CopyDisp(pXfb, xPayload.Get<bool>());
+            const bool bClear = xPayload.Get<bool>();
+            if (!m_bSkipDraws)
+                CopyDisp(pXfb, bClear);
             break;
         }
         case Op::CopyTex:
         {
             void* pDest = xPayload.Get<void*>();
-            CopyTex(static_cast<uint8_t*>(pDest), xPayload.Get<bool>());
+            const bool bClear = xPayload.Get<bool>();
+            if (!m_bSkipDraws)
+                CopyTex(static_cast<uint8_t*>(pDest), bClear);
             break;
         }
         case Op::LoadTlut:
@@ -360,6 +373,11 @@ public:
             xDepth[i] = u >> 8;
         }
         return xDepth;
+    }
+
+    bool ReadFrameBuffer(const void* pXfb, std::vector<uint8_t>& rxRGBA, int& riWidth, int& riHeight) override
+    {
+        return ReadXfb(pXfb, rxRGBA, riWidth, riHeight);
     }
 
     bool ReadXfb(const void* pXfb, std::vector<uint8_t>& rxRGBA, int& riWidth, int& riHeight)
@@ -1454,8 +1472,14 @@ bool HostDisplayAvailable()
     {
         return false;
     }
+    // When the display named cannot be reached SDL goes on to drivers with no
+    // screen of their own (the console's frame buffer, an offscreen one):
+    // only a window system counts as a display.
+    const char* szDriver = SDL_GetCurrentVideoDriver();
+    const bool bWindowSystem =
+        szDriver != nullptr && (std::strcmp(szDriver, "x11") == 0 || std::strcmp(szDriver, "wayland") == 0);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return true;
+    return bWindowSystem;
 #else
     return false;
 #endif
