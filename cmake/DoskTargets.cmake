@@ -108,7 +108,12 @@ endfunction()
 # set in the environment (./build.sh test with arguments) CTest sees every
 # case as a test of its own instead, run in a process of its own, for
 # choosing cases by name (-R) and running them alone.
+# CASES_PER_SHARD N (default 20) sizes the shards: long cases want fewer.
 function(dosk_add_tests exe)
+  cmake_parse_arguments(arg "" "CASES_PER_SHARD" "" ${ARGN})
+  if(NOT arg_CASES_PER_SHARD)
+    set(arg_CASES_PER_SHARD 20)
+  endif()
   get_target_property(srcs ${exe} SOURCES)
   set(cases 0)
   foreach(src ${srcs})
@@ -118,8 +123,8 @@ function(dosk_add_tests exe)
       math(EXPR cases "${cases} + ${n}")
     endif()
   endforeach()
-  # About 20 cases a shard, so that a few cores stay busy to the end.
-  math(EXPR shards "(${cases} + 19) / 20")
+  # Shards of a few cases keep a few cores busy to the end.
+  math(EXPR shards "(${cases} + ${arg_CASES_PER_SHARD} - 1) / ${arg_CASES_PER_SHARD}")
   if(shards LESS 1)
     set(shards 1)
   elseif(shards GREATER 8)
