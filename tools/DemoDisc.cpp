@@ -14,6 +14,7 @@
 #include "game/objects/Dosk_ServerEntity_PhysicalObject.h"
 #include "tools/AssetFileWriter.h"
 #include "tools/ChunkFileWriter.h"
+#include "tools/DemoDiscLevel1.h"
 #include "tools/DemoDiscSaveAssets.h"
 #include "tools/DemoDiscWorld.h"
 #include "tools/EntityChunkWriter.h"
@@ -495,5 +496,5 @@ bool DemoDisc_Write(const std::string& xRoot, bool bTrueColour)
         !WriteDiscFile(xRoot, "graphics/white_pixel.tpl", TPLWriter_Write({TPLWriter_SolidRGB5A3(4, 4, 0xFFFF)})) ||
         !WriteToolsFont(xRoot))
         return false;
-    return DemoDisc_WriteSaveAssets(xRoot);
+    return DemoDisc_WriteSaveAssets(xRoot) && DemoLevel1_Write(xRoot, bTrueColour);
 }

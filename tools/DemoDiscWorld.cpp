@@ -2,6 +2,7 @@
 
 #include "console/tpl/Console_TPL.h"
 #include "tools/CollisionWriter.h"
+#include "tools/PhysicsEnvironmentWriter.h"
 #include "tools/LevelChunkWriter.h"
 #include "tools/TPLWriter.h"
 #include "tools/WorldWriter.h"
@@ -245,9 +246,13 @@ void AddPatch(WorldWriter::Mesh& rxMesh, u32 uMaterial, const Orvan_Vector_3& xC
 }
 } // namespace
 
-void DemoDisc_AddWorld(ChunkFileWriter& rxWriter, bool bTrueColour)
+namespace
 {
-    // Texture names (one material each, in the same order) and their images.
+// The world's textures (one material each, in the same order as the
+// MATERIAL_ ids, then the sky's), one module around everything with its tree
+// and links.
+void AddTexturesAndModule(ChunkFileWriter& rxWriter, const char* pszModule, bool bTrueColour)
+{
     const char* const apszTextures[] = {DEMO_DISC_FLOOR_TEXTURE, DEMO_DISC_WALL_TEXTURE, DEMO_DISC_SKY_TEXTURES[0],
                                         DEMO_DISC_SKY_TEXTURES[1], DEMO_DISC_SKY_TEXTURES[2]};
     std::vector<u8> xNames;
@@ -268,7 +273,7 @@ void DemoDisc_AddWorld(ChunkFileWriter& rxWriter, bool bTrueColour)
 
     // One module around everything, found from any place the camera goes.
     WorldWriter::Module xModule;
-    xModule.xName = "frontend_world";
+    xModule.xName = std::string(pszModule) + "_world";
     CollisionWriter::CollisionMesh xBounds;
     const float R = 60.0f;
     xBounds.xVertices = {{-R, -R, -R}, {R, -R, -R}, {R, R, -R}, {-R, R, -R},
@@ -276,10 +281,24 @@ void DemoDisc_AddWorld(ChunkFileWriter& rxWriter, bool bTrueColour)
     xBounds.xPolys = {{0, 1, 2, 3}, {4, 5, 6, 7}};
     CollisionWriter::FitBounds(xBounds);
     xModule.xCollision = CollisionWriter::CollisionMeshRecord(xBounds);
-    WorldWriter::AddModuleList(rxWriter, "frontend", {xModule});
+    WorldWriter::AddModuleList(rxWriter, pszModule, {xModule});
     const CollisionWriter::LBAABBTree xTree = CollisionWriter::BuildLBAABBTree({{-R, R, -R, R, -R, R}});
     CollisionWriter::AddModuleTree(rxWriter, xTree, {0});
     LevelChunkWriter::AddModuleLinks(rxWriter, {{}});
+}
+
+void AddSky(ChunkFileWriter& rxWriter)
+{
+    WorldWriter::Sky xSky;
+    xSky.xNames = {DEMO_DISC_SKY_TEXTURES[2], DEMO_DISC_SKY_TEXTURES[0], DEMO_DISC_SKY_TEXTURES[0],
+                   DEMO_DISC_SKY_TEXTURES[0], DEMO_DISC_SKY_TEXTURES[0], DEMO_DISC_SKY_TEXTURES[1]};
+    WorldWriter::AddSkybox(rxWriter, xSky);
+}
+} // namespace
+
+void DemoDisc_AddWorld(ChunkFileWriter& rxWriter, bool bTrueColour)
+{
+    AddTexturesAndModule(rxWriter, "frontend", bTrueColour);
 
     // The drawn world follows the collision world (y points down): the floor
     // at y 0 over x and z from -8 to 8, the wall at x 8 four metres high, and
@@ -322,8 +341,59 @@ void DemoDisc_AddWorld(ChunkFileWriter& rxWriter, bool bTrueColour)
     xGeometry.xMeshes = {xMesh};
     WorldWriter::AddGeometry(rxWriter, xGeometry);
 
-    WorldWriter::Sky xSky;
-    xSky.xNames = {DEMO_DISC_SKY_TEXTURES[2], DEMO_DISC_SKY_TEXTURES[0], DEMO_DISC_SKY_TEXTURES[0],
-                   DEMO_DISC_SKY_TEXTURES[0], DEMO_DISC_SKY_TEXTURES[0], DEMO_DISC_SKY_TEXTURES[1]};
-    WorldWriter::AddSkybox(rxWriter, xSky);
+    AddSky(rxWriter);
+}
+
+void DemoDisc_AddBoxWorld(ChunkFileWriter& rxWriter, const char* pszModule, const std::vector<DemoDiscBox>& xBoxes,
+                          bool bTrueColour)
+{
+    AddTexturesAndModule(rxWriter, pszModule, bTrueColour);
+    // Each box's top and its four sides (no bottom), in the collision world
+    // and drawn. A side of outward normal n has tangents u and v with
+    // u x v = n.
+    struct Side
+    {
+        Orvan_Vector_3 n, u, v;
+    };
+    const Side axSides[5] = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                             {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
+                             {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
+    PhysicsEnvironmentWriter::World xCollision;
+    PhysicsEnvironmentWriter::Sector xSector;
+    WorldWriter::Mesh xMesh;
+    auto Shade = [](float, float t) -> RGB {
+        const float f = 150.0f - 30.0f * t;
+        return {f, f, f};
+    };
+    for (const DemoDiscBox& b : xBoxes)
+    {
+        const Orvan_Vector_3 c = (b.xMin + b.xMax) * 0.5f, h = (b.xMax - b.xMin) * 0.5f;
+        auto Along = [&](const Orvan_Vector_3& a) { return Orvan_Vector_3(a.x * h.x, a.y * h.y, a.z * h.z); };
+        for (const Side& f : axSides)
+        {
+            const Orvan_Vector_3 n = Along(f.n), u = Along(f.u), v = Along(f.v);
+            if (u.Length() < 1e-4f || v.Length() < 1e-4f)
+                continue;
+            const Orvan_Vector_3 xCorner = c + n - u - v;
+            const u16 uFirst = static_cast<u16>(xSector.xVertices.size());
+            for (const Orvan_Vector_3& p : {xCorner, xCorner + u * 2.0f, xCorner + u * 2.0f + v * 2.0f, xCorner + v * 2.0f})
+                xSector.xVertices.push_back(p);
+            PhysicsEnvironmentWriter::Face xFace;
+            xFace.c = {uFirst, static_cast<u16>(uFirst + 1), static_cast<u16>(uFirst + 2), static_cast<u16>(uFirst + 3)};
+            xSector.xFaces.push_back(xFace);
+            const bool bTop = f.n.y < 0.0f;
+            const u32 uMaterial = b.bBrick && !bTop ? MATERIAL_WALL : MATERIAL_FLOOR;
+            const u32 nu = std::max(1u, static_cast<u32>(std::lround((u * 2.0f).Length() / 4.0f)));
+            const u32 nv = std::max(1u, static_cast<u32>(std::lround((v * 2.0f).Length() / 4.0f)));
+            AddPatch(xMesh, uMaterial, xCorner, u * 2.0f, v * 2.0f, nu, nv, 2.0f, Shade,
+                     bTrueColour ? 0 : b.ucTag + (bTop ? 0 : 1));
+        }
+    }
+    xSector.uFlags = 0x8000 | 0x4000;
+    xCollision.xSectors.push_back(xSector);
+    PhysicsEnvironmentWriter::AddPhysicsEnvironment(rxWriter, PhysicsEnvironmentWriter::Build(xCollision));
+    WorldWriter::Geometry xGeometry;
+    xGeometry.xMeshes = {xMesh};
+    WorldWriter::AddGeometry(rxWriter, xGeometry);
+    AddSky(rxWriter);
 }

@@ -2,7 +2,10 @@
 // The demo level's world: the drawn counterpart of its collision world (a
 // floor of stone tiles, a brick wall and two slopes), one module holding it,
 // and a sky.
+#include "engine/core/Orvan_Vector.h"
 #include "tools/ChunkFileWriter.h"
+
+#include <vector>
 
 extern const char* const DEMO_DISC_FLOOR_TEXTURE;
 extern const char* const DEMO_DISC_WALL_TEXTURE;
@@ -29,3 +32,17 @@ constexpr u32 DEMO_DISC_STRIP_DARKENED = 1;
 // vertex colours that carry tags) unless bTrueColour asks for true-colour
 // textures shaded by their vertex colours. The sky is true colour in both.
 void DemoDisc_AddWorld(ChunkFileWriter& rxWriter, bool bTrueColour);
+
+// A world of boxes, each with its top and sides in the collision world and
+// drawn (stone on top, stone or brick on the sides), outlined by tag: the top
+// takes ucTag, the sides ucTag + 1. With the textures, one module named
+// pszModule around everything, and the sky.
+struct DemoDiscBox
+{
+    Orvan_Vector_3 xMin;
+    Orvan_Vector_3 xMax;
+    bool bBrick = false;
+    u8 ucTag = DEMO_DISC_TAG_FLOOR;
+};
+void DemoDisc_AddBoxWorld(ChunkFileWriter& rxWriter, const char* pszModule, const std::vector<DemoDiscBox>& xBoxes,
+                          bool bTrueColour);

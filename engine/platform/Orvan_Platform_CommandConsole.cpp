@@ -4,6 +4,7 @@
 #include "engine/input/Orvan_UserInput.h"
 
 #include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_CommandConsole_Deferred.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 
 #include <cerrno>
@@ -66,13 +67,34 @@ void Orvan_Platform_CommandConsole::Shutdown()
     g_bDroppingLine = false;
 }
 
+namespace
+{
+bool ConsoleCmd_Keys(bool bHelp)
+{
+    if (bHelp)
+    {
+        Orvan_CommandConsole::Printf(u"Keys");
+        Orvan_CommandConsole::Printf(u"    Lists the keys and game controller buttons that play the game.");
+        return true;
+    }
+    for (const char* const* ppszLine = Console::PAD::HostControlLines(); *ppszLine != nullptr; ++ppszLine)
+        Orvan_CommandConsole::Printf("%s", *ppszLine);
+    return true;
+}
+} // namespace
+
 void Orvan_Platform_CommandConsole::RunCommands(const std::vector<std::string>& axLines)
 {
+    Orvan_CommandConsole::AddCmd(u"Keys", &ConsoleCmd_Keys, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
+    // Variables of the game's levels are registered when a level loads,
+    // after these run: their values wait for them.
+    Orvan_CommandConsole_Deferred::SetActive(true);
     for (const std::string& szLine : axLines)
     {
         if (szLine.size() <= MAX_LINE_BYTES)
             RunLine(szLine.data(), szLine.size());
     }
+    Orvan_CommandConsole_Deferred::SetActive(false);
 }
 
 void Orvan_Platform_CommandConsole::ExecuteInput(const char* pData, std::size_t uSize, bool bEnd)
