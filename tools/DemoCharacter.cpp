@@ -628,25 +628,28 @@ void DemoCharacter_Add(ChunkFileWriter& rxWriter, const DemoCharacterLook& rxLoo
 
 void DemoCharacter_AddBlobShadow(ChunkFileWriter& rxWriter)
 {
-    // A dark disc, soft at its rim, lying in the plane the effect is turned to.
+    // A dark disc, soft at its rim, lying in the plane the effect is turned
+    // to: black, with the disc in a separate alpha image (the file's second).
     TPLWriterImage xImage;
     xImage.width = 32;
     xImage.height = 32;
-    xImage.format = Console::TPL::Format_IA8;
-    xImage.texels = TPLWriter_Tile(
-        xImage.format, 32, 32,
+    xImage.format = Console::TPL::Format_I8;
+    xImage.texels.assign(32 * 32, 0x00);
+    TPLWriterImage xAlpha = xImage;
+    xAlpha.texels = TPLWriter_Tile(
+        xAlpha.format, 32, 32,
         [](u32 x, u32 y, void*) -> u64 {
             const float dx = (static_cast<float>(x) - 15.5f) / 16.0f, dy = (static_cast<float>(y) - 15.5f) / 16.0f;
             const float r = std::sqrt(dx * dx + dy * dy);
-            const u32 a = static_cast<u32>(std::lround(std::clamp((1.0f - r) * 3.0f, 0.0f, 1.0f) * 150.0f));
-            return a << 8; // intensity 0 (black), alpha a
+            return static_cast<u64>(std::lround(std::clamp((1.0f - r) * 3.0f, 0.0f, 1.0f) * 160.0f));
         },
         nullptr);
     const char* const pszTexture = "demo_blob_shadow.bmp";
     std::vector<u8> xName(pszTexture, pszTexture + std::strlen(pszTexture) + 1);
     xName.resize((xName.size() + 3) & ~size_t(3), 0);
     rxWriter.AddChunk(Orvan_ChunkID("TEXT"), 2, 0, {1}, xName);
-    LevelChunkWriter::AddResource(rxWriter, 2, 0, std::string("graphics\\") + pszTexture, TPLWriter_Write({xImage}));
+    LevelChunkWriter::AddResource(rxWriter, 2, 0, std::string("graphics\\") + pszTexture,
+                                  TPLWriter_Write({xImage, xAlpha}));
 
     using namespace PfxChunkWriter;
     const u32 uParticle = Orvan_GetHashID("demo_blob_shadow"), uSource = Orvan_GetHashID("demo_blob_shadows");

@@ -24,23 +24,27 @@ const char* const DEMO_LEVEL1_FILE = "envs\\01_FAR.wii";
 namespace
 {
 const char* const PLAYER_BLUEPRINT = "demo_hero";
+const char* const CRATE_SKIN = "props\\demo\\crate";
 const char* const PICKUP_SKINS[3] = {"props\\demo\\food", "props\\demo\\collectable", "props\\demo\\orb"};
 
 Orvan_Vector_3 At(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
 
-// The course: the ground in two parts either side of the pit, with a
-// stepping stone in it, two steps up on the left, and low walls along the
-// sides.
+// The course: the ground around the pit, two steps up on the left, and low
+// walls along the sides.
 std::vector<DemoDiscBox> Boxes()
 {
-    const float fPitNear = DEMO_LEVEL1_PIT_Z[0], fPitFar = DEMO_LEVEL1_PIT_Z[1];
-    const float fMid = 0.5f * (fPitNear + fPitFar);
+    const float fPitX = DEMO_LEVEL1_PIT_X[0];
     return {
-        {{-8, 0, -4}, {8, 1, fPitNear}, false, DEMO_DISC_TAG_FLOOR},
-        {{-8, 0, fPitFar}, {8, 1, 46}, false, DEMO_DISC_TAG_FLOOR},
-        {{-1.5f, 0, fMid - 1.0f}, {1.5f, 1, fMid + 1.0f}, false, DEMO_DISC_TAG_GARDEN},
-        {{-4, DEMO_LEVEL1_STEP_TOP, DEMO_LEVEL1_STEP_Z[0]}, {-1, 0, DEMO_LEVEL1_STEP_Z[1]}, true, DEMO_DISC_TAG_SLOPES},
-        {{-4, DEMO_LEVEL1_HIGH_STEP_TOP, DEMO_LEVEL1_HIGH_STEP_Z[0]}, {-1, 0, DEMO_LEVEL1_HIGH_STEP_Z[1]}, true,
+        {{-8, 0, -4}, {fPitX, 1, 46}, false, DEMO_DISC_TAG_FLOOR},
+        {{fPitX, 0, -4}, {8, 1, DEMO_LEVEL1_PIT_Z[0]}, false, DEMO_DISC_TAG_FLOOR},
+        {{fPitX, 0, DEMO_LEVEL1_PIT_Z[1]}, {8, 1, 46}, false, DEMO_DISC_TAG_FLOOR},
+        {{DEMO_LEVEL1_STEP_X[0], DEMO_LEVEL1_STEP_TOP, DEMO_LEVEL1_STEPS_Z[0]},
+         {DEMO_LEVEL1_STEP_X[1], 0, DEMO_LEVEL1_STEPS_Z[1]},
+         true,
+         DEMO_DISC_TAG_SLOPES},
+        {{DEMO_LEVEL1_HIGH_STEP_X[0], DEMO_LEVEL1_HIGH_STEP_TOP, DEMO_LEVEL1_STEPS_Z[0]},
+         {DEMO_LEVEL1_HIGH_STEP_X[1], 0, DEMO_LEVEL1_STEPS_Z[1]},
+         true,
          DEMO_DISC_TAG_GARDEN_WALL},
         {{8, -2, -4}, {9, 1, 46}, true, DEMO_DISC_TAG_WALL},
         {{-9, -2, -4}, {-8, 1, 46}, true, DEMO_DISC_TAG_WALL},
@@ -61,6 +65,7 @@ void AddPickups(ChunkFileWriter& rxWriter)
         const int iSkin = p.uType == DOSK_PICKUP_FOOD ? 0 : (p.uType >= DOSK_PICKUP_POWER_SMALL ? 2 : 1);
         o.xObject.uSkinHash = Orvan_GetHashID(PICKUP_SKINS[iSkin]);
         o.xPhysics.uType = ORVAN_PHYSICS_OBJECT_TYPE_STATIC;
+        x.xUsable.uUsableFlags = Dosk_ServerEntity_UsableObject::FLAG_ACTIVE;
         x.xTail.uType = p.uType;
         x.xTail.iAmount = p.uType == DOSK_PICKUP_FOOD ? 100 : 1;
         x.xTail.fUseRadius = 1.0f;
@@ -70,19 +75,15 @@ void AddPickups(ChunkFileWriter& rxWriter)
     }
 }
 
-// The goal's trigger wins the level (block 0); the crate's waker pushes the
-// crate awake (block 1).
+// The goal's trigger wins the level (block 0). The crate stands asleep on
+// the ground until something pushes it.
 void AddLogic(ChunkFileWriter& rxWriter)
 {
     using EntityChunkWriter::Message;
     Message xWon;
     xWon.uType = DEMO_DISC_LEVEL_WON_MESSAGE;
     xWon.uDestination = 0;
-    Message xWake;
-    xWake.uType = Dosk_ServerEntity_PhysicalObject::MSG_IMPULSE;
-    xWake.uDestination = DEMO_LEVEL1_CRATE;
-    xWake.xPayload = LevelLogicWriter::Bytes().F32(0).F32(0).F32(0).U32(0);
-    EntityChunkWriter::AddStaticMessages(rxWriter, 0, {{xWon}, {xWake}});
+    EntityChunkWriter::AddStaticMessages(rxWriter, 0, {{xWon}});
 
     ObjectChunkWriter::AdvancedVolumeTrigger xGoal;
     xGoal.xBlocks.uTrigger = 0;
@@ -90,13 +91,12 @@ void AddLogic(ChunkFileWriter& rxWriter)
     xGoal.xVolumes = {{{-8, 8, -4, 0.5f, DEMO_LEVEL1_GOAL_Z, 46}, {0, 0, 0, 1}}};
     EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_LEVEL1_GOAL, Dosk_ServerEntity_AdvancedVolumeTrigger::CLASS_ID,
                                  ObjectChunkWriter::AdvancedVolumeTriggerBuffer(xGoal));
-    EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_LEVEL1_CRATE_WAKER, 1,
-                                 EntityChunkWriter::TimeTriggerBuffer(true, 65535, 1, 0.0f, 0));
 
     ObjectChunkWriter::GamePhysicsObject xCrate;
     xCrate.xObject.xPosition = At(DEMO_LEVEL1_CRATE_START);
     xCrate.xObject.fHealth = 10.0f;
     xCrate.fMaxHealth = 10.0f;
+    xCrate.xObject.uSkinHash = Orvan_GetHashID(CRATE_SKIN);
     xCrate.uObjectFlags = Dosk_ServerEntity_PhysicalObject::FLAG_CAN_BE_PICKED_UP;
     EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_LEVEL1_CRATE, 7, ObjectChunkWriter::GamePhysicsObjectBuffer(xCrate));
 
@@ -104,9 +104,12 @@ void AddLogic(ChunkFileWriter& rxWriter)
     ObjectChunkWriter::DeathVolume xPit;
     xPit.uFlags = Dosk_ServerEntity_DeathVolume::FLAG_ACTIVE | Dosk_ServerEntity_DeathVolume::FLAG_PLAYERS;
     xPit.xRespawnGuids = {DEMO_LEVEL1_RESPAWN};
-    xPit.xPosition = {0.0f, 4.0f, 0.5f * (DEMO_LEVEL1_PIT_Z[0] + DEMO_LEVEL1_PIT_Z[1])};
+    xPit.xPosition = {0.5f * (DEMO_LEVEL1_PIT_X[0] + DEMO_LEVEL1_PIT_X[1]), 4.0f,
+                      0.5f * (DEMO_LEVEL1_PIT_Z[0] + DEMO_LEVEL1_PIT_Z[1])};
     Orvan_OrientedVolume xBox;
-    xBox.m_xBox = {-8, 8, -3, 3, -3, 3};
+    const float fHalfX = 0.5f * (DEMO_LEVEL1_PIT_X[1] - DEMO_LEVEL1_PIT_X[0]);
+    const float fHalfZ = 0.5f * (DEMO_LEVEL1_PIT_Z[1] - DEMO_LEVEL1_PIT_Z[0]);
+    xBox.m_xBox = {-fHalfX, fHalfX, -3, 3, -fHalfZ, fHalfZ};
     xPit.xVolumes = {xBox};
     xPit.uType = 1;
     EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_LEVEL1_DEATH_VOLUME, Dosk_ServerEntity_DeathVolume::CLASS_ID,
@@ -141,6 +144,7 @@ void AddPickupModels(ChunkFileWriter& rxWriter, bool bTrueColour)
     // Food an apple red, collectables a gold, orbs a violet.
     const u8 aucColours[3] = {200, 101, 38};
     const float afSizes[3] = {0.2f, 0.18f, 0.15f};
+    DemoCharacter_AddProp(rxWriter, CRATE_SKIN, "demo_crate.bmp", 116, 0.5f, 236, bTrueColour);
     for (int i = 0; i < 3; ++i)
         DemoCharacter_AddProp(rxWriter, PICKUP_SKINS[i], std::string("demo_pickup_") + char('0' + i) + ".bmp",
                               aucColours[i], afSizes[i], static_cast<u8>(230 + 2 * i), bTrueColour);
@@ -152,11 +156,11 @@ const std::vector<DemoLevel1Pickup>& DemoLevel1_Pickups()
     static const std::vector<DemoLevel1Pickup> s_xPickups = {
         {DOSK_PICKUP_FOOD, {3.0f, -0.5f, 4.0f}},
         {DOSK_PICKUP_COLLECTABLE_DORB, {0.0f, -0.5f, 5.0f}},
-        {DOSK_PICKUP_COLLECTABLE_DORB, {-2.5f, -1.5f, 10.0f}},
-        {DOSK_PICKUP_COLLECTABLE_DORB, {-2.5f, -2.5f, 13.5f}},
+        {DOSK_PICKUP_COLLECTABLE_DORB, {-2.5f, -1.5f, 9.5f}},
+        {DOSK_PICKUP_COLLECTABLE_DORB, {-6.0f, -2.5f, 9.5f}},
+        {DOSK_PICKUP_POWER_SMALL, {0.0f, -0.5f, 22.0f}},
         {DOSK_PICKUP_POWER_SMALL, {0.0f, -0.5f, 28.0f}},
-        {DOSK_PICKUP_POWER_SMALL, {0.0f, -0.5f, 31.0f}},
-        {DOSK_PICKUP_COLLECTABLE_DORB, {3.0f, -0.5f, 35.0f}},
+        {DOSK_PICKUP_COLLECTABLE_DORB, {0.0f, -0.5f, 34.0f}},
     };
     return s_xPickups;
 }

@@ -14,7 +14,6 @@ enum : u32
 {
     DEMO_LEVEL1_START_POINT = 300,
     DEMO_LEVEL1_CRATE = 301,
-    DEMO_LEVEL1_CRATE_WAKER = 302,
     DEMO_LEVEL1_GOAL = 303,
     DEMO_LEVEL1_DEATH_VOLUME = 304,
     DEMO_LEVEL1_RESPAWN = 305,
@@ -24,17 +23,20 @@ enum : u32
 // Where things are (y points down; the ground's top is at y 0, the course
 // runs along +z).
 constexpr float DEMO_LEVEL1_START[3] = {0.0f, 0.0f, 0.0f};
-// A step up a jump high, and a second above it.
+// A step up a jump high on the left, and beside it (further left) a second
+// a jump above it.
 constexpr float DEMO_LEVEL1_STEP_TOP = -1.0f;
-constexpr float DEMO_LEVEL1_STEP_Z[2] = {8.0f, 12.0f};
+constexpr float DEMO_LEVEL1_STEP_X[2] = {-4.0f, -1.0f};
 constexpr float DEMO_LEVEL1_HIGH_STEP_TOP = -2.0f;
-constexpr float DEMO_LEVEL1_HIGH_STEP_Z[2] = {12.0f, 15.0f};
-// The pit across the course (its floor a death volume), a stepping stone in
-// it, and the respawn point before it.
-constexpr float DEMO_LEVEL1_PIT_Z[2] = {20.0f, 26.0f};
-constexpr float DEMO_LEVEL1_RESPAWN_AT[3] = {0.0f, 0.0f, 17.0f};
-// The crate falls from here and settles on the ground.
-constexpr float DEMO_LEVEL1_CRATE_START[3] = {4.0f, -4.0f, 6.0f};
+constexpr float DEMO_LEVEL1_HIGH_STEP_X[2] = {-8.0f, -4.0f};
+constexpr float DEMO_LEVEL1_STEPS_Z[2] = {8.0f, 11.0f};
+// The pit beside the course on the +x side (its floor a death volume), and
+// the respawn point beside it.
+constexpr float DEMO_LEVEL1_PIT_X[2] = {3.0f, 8.0f};
+constexpr float DEMO_LEVEL1_PIT_Z[2] = {14.0f, 20.0f};
+constexpr float DEMO_LEVEL1_RESPAWN_AT[3] = {0.0f, 0.0f, 12.0f};
+// The crate stands on the ground here.
+constexpr float DEMO_LEVEL1_CRATE_START[3] = {4.0f, 0.0f, 6.0f};
 // The goal: reaching z 40 on the far side wins the level.
 constexpr float DEMO_LEVEL1_GOAL_Z = 40.0f;
 

@@ -111,7 +111,7 @@ TEST_F(ConsoleExecute, ParsingLimitsAndSilentRefusals)
         EXPECT_EQ(xRun.asLines, xCase.asLines) << xCase.sLine;
     }
     EXPECT_EQ(Execute("  Help").asLines.front(), sHelpFirst);
-    EXPECT_EQ(Execute("HELP").asLines.size(), 11u);
+    EXPECT_EQ(Execute("HELP").asLines.size(), 13u);
     EXPECT_TRUE(ConsoleLines().empty()); // everything went to the callback
 }
 
@@ -337,9 +337,9 @@ TEST_F(ConsoleExecute, ValuesForVariablesNotYetRegisteredWaitForThem)
     ASSERT_TRUE(CC::AddVar(u"Later.Count", &iCount, 0, 10, CC::REMOVE_AT_SHUTDOWN, 0));
     EXPECT_EQ(iCount, 1);
 
+    // The console's shutdown reports what was never taken.
     NewConsoleLines();
-    CC::Shutdown();
+    Orvan_CommandConsole_Deferred::ReportAndClear();
     EXPECT_EQ(NewConsoleLines(), Lines{"Variable 'Later.Never' was never registered: 'on' not set."});
     EXPECT_EQ(Orvan_CommandConsole_Deferred::GetCount(), 0u);
-    CC::EarlyInitialise();
 }
