@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <functional>
 
 namespace
@@ -645,11 +644,7 @@ void DemoCharacter_AddBlobShadow(ChunkFileWriter& rxWriter)
         },
         nullptr);
     const char* const pszTexture = "demo_blob_shadow.bmp";
-    std::vector<u8> xName(pszTexture, pszTexture + std::strlen(pszTexture) + 1);
-    xName.resize((xName.size() + 3) & ~size_t(3), 0);
-    rxWriter.AddChunk(Orvan_ChunkID("TEXT"), 2, 0, {1}, xName);
-    LevelChunkWriter::AddResource(rxWriter, 2, 0, std::string("graphics\\") + pszTexture,
-                                  TPLWriter_Write({xImage, xAlpha}));
+    AddTexture(rxWriter, pszTexture, TPLWriter_Write({xImage, xAlpha}));
 
     using namespace PfxChunkWriter;
     const u32 uParticle = Orvan_GetHashID("demo_blob_shadow"), uSource = Orvan_GetHashID("demo_blob_shadows");
