@@ -459,16 +459,20 @@ std::vector<std::pair<std::vector<u32>, Motion>> Motions(const DemoCharacterLook
                    return p;
                }});
     // Ladders: on the rungs (the hands marker at the rung the hands hold),
-    // climbing a rung (0.5 up) a cycle, sliding down.
-    const float fRung = 0.5f * fScale;
+    // climbing a rung a cycle, sliding down. A climb ends once the hands
+    // reach the ladder's top: with the hands 1.8 up, a ladder of whole
+    // metres ends a little way into the last rung's climb, not on its edge.
+    // Getting off at the top lifts the figure by the hands' height onto what
+    // the ladder leans on.
+    const float fRung = Dosk_Move_Ladder::RUNG_SPACING * fScale;
     Add({73, 76, 85}, {"ladder_rest", 1.0f, 3, [](float) { return Climb(0.0f); }});
-    Add({83}, {"ladder_climb", 0.5f, 9, [=](float t) { return Moved(Climb(0.5f * t), {0, -fRung * t, 0}); }, true});
+    Add({83}, {"ladder_climb", 0.25f, 5, [=](float t) { return Moved(Climb(0.5f * t), {0, -fRung * t, 0}); }, true});
     Add({84}, {"ladder_slide", 0.4f, 5, [=](float) { return Climb(0.25f); }});
     Add({77}, {"ladder_enter_top", 0.6f, 7, [=](float t) {
-                   return Moved(Mix(Stand(), Climb(0.0f), t), {0, 1.2f * fScale * t, -0.4f * fScale * t});
+                   return Moved(Mix(Stand(), Climb(0.0f), t), {0, 1.8f * fScale * t, -0.7f * fScale * t});
                }, true});
     Add({79}, {"ladder_exit_top", 0.6f, 7, [=](float t) {
-                   return Moved(Mix(Climb(0.0f), Stand(), t), {0, -1.2f * fScale * t, 0.4f * fScale * t});
+                   return Moved(Mix(Climb(0.0f), Stand(), t), {0, -1.8f * fScale * t, 0.7f * fScale * t});
                }, true});
     Add({80}, {"ladder_exit_bottom", 0.3f, 4, [](float t) { return Mix(Climb(0.0f), Stand(), t); }});
     // Poles: hands up the pole, legs wrapped round it.
@@ -478,7 +482,7 @@ std::vector<std::pair<std::vector<u32>, Motion>> Motions(const DemoCharacterLook
                                         p.axTurn[DEMO_BONE_LEFT_KNEE].x = p.axTurn[DEMO_BONE_RIGHT_KNEE].x = -1.2f;
                                         return p;
                                     }});
-    Add({96}, {"pole_climb", 0.5f, 9, [=](float t) { return Moved(Climb(0.5f * t), {0, -fRung * t, 0}); }, true});
+    Add({96}, {"pole_climb", 0.25f, 5, [=](float t) { return Moved(Climb(0.5f * t), {0, -fRung * t, 0}); }, true});
     Add({99}, {"pole_slide", 0.4f, 5, [](float) { return Hang(0.0f); }});
     Add({93}, {"pole_exit_bottom", 0.3f, 4, [](float t) { return Mix(Hang(0.0f), Stand(), t); }});
     // Ledges: hanging by the hands from the edge, shuffling along, pulling
@@ -596,7 +600,7 @@ void DemoCharacter_Add(ChunkFileWriter& rxWriter, const DemoCharacterLook& rxLoo
     // ledge, and the top of the ladder (at the feet).
     const u32 uNone = 0xFFFFFFFFu;
     AddMarkers(rxWriter, rxLook.xSkin,
-               {{{0, -1.7f * s, 0.25f * s}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, uNone,
+               {{{0, -1.8f * s, 0.25f * s}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, uNone,
                  NameWithHash("demo_ladder_hands_", Dosk_Move_Ladder::MARKER_HANDS)},
                 {{0, 0, 0.3f * s}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, uNone,
                  NameWithHash("demo_ladder_top_", Dosk_Move_Ladder::MARKER_TOP)},
@@ -674,18 +678,38 @@ void DemoCharacter_AddBlobShadow(ChunkFileWriter& rxWriter)
     AddEffectTemplate(rxWriter, 0xD2EABD06u, xEffect);
 }
 
-void DemoCharacter_AddProp(ChunkFileWriter& rxWriter, const std::string& xSkin, const std::string& xTexture,
-                           u8 ucColour, float fHalfSize, u8 ucTag, bool bTrueColour)
+void DemoCharacter_AddBoxProp(ChunkFileWriter& rxWriter, const std::string& xSkin, const std::string& xTexture,
+                              const std::vector<u8>& xColours, const std::vector<DemoPropBox>& xBoxes, u8 ucTag,
+                              bool bTrueColour)
 {
-    AddTexture(rxWriter, xTexture, BandTexture({ucColour}, bTrueColour));
+    AddTexture(rxWriter, xTexture, BandTexture(xColours, bTrueColour));
     HierarchyWriter::Skin xProp;
     xProp.xName = xSkin;
     xProp.uSmoothRecords = 1;
     xProp.xParents = {0};
-    xProp.xFrames = {{{0, -fHalfSize, 0}, {0, 0, 0, 1}}};
-    xProp.xCollisionBox = Orvan_Bounding_Box(-fHalfSize, fHalfSize, -2.0f * fHalfSize, 0.0f, -fHalfSize, fHalfSize);
+    xProp.xFrames = {{{0, 0, 0}, {0, 0, 0, 1}}};
+    std::vector<Part> xParts;
+    Orvan_Bounding_Box xAll(0, 0, 0, 0, 0, 0);
+    for (size_t i = 0; i < xBoxes.size(); ++i)
+    {
+        const DemoPropBox& b = xBoxes[i];
+        xParts.push_back({0, (b.xMin + b.xMax) * 0.5f, (b.xMax - b.xMin) * 0.5f, static_cast<Band>(b.uBand), 0});
+        const Orvan_Bounding_Box xBox(b.xMin.x, b.xMax.x, b.xMin.y, b.xMax.y, b.xMin.z, b.xMax.z);
+        xAll = i == 0 ? xBox
+                      : Orvan_Bounding_Box(std::min(xAll.fMinX, xBox.fMinX), std::max(xAll.fMaxX, xBox.fMaxX),
+                                           std::min(xAll.fMinY, xBox.fMinY), std::max(xAll.fMaxY, xBox.fMaxY),
+                                           std::min(xAll.fMinZ, xBox.fMinZ), std::max(xAll.fMaxZ, xBox.fMaxZ));
+    }
+    xProp.xCollisionBox = xAll;
     HierarchyWriter::AddSkin(rxWriter, xProp);
-    const std::vector<Part> xParts = {{0, {0, -fHalfSize, 0}, {fHalfSize, fHalfSize, fHalfSize}, BAND_SKIN, 0}};
     LevelChunkWriter::AddResource(rxWriter, 0, 3, xSkin + "_mesh",
                                   MeshWriter::SmoothSkinResource(BoxMesh(xSkin, xParts, ucTag, 1.0f, bTrueColour)), 3);
+}
+
+void DemoCharacter_AddProp(ChunkFileWriter& rxWriter, const std::string& xSkin, const std::string& xTexture,
+                           u8 ucColour, float fHalfSize, u8 ucTag, bool bTrueColour)
+{
+    DemoCharacter_AddBoxProp(rxWriter, xSkin, xTexture, {ucColour},
+                             {{{-fHalfSize, -2.0f * fHalfSize, -fHalfSize}, {fHalfSize, 0.0f, fHalfSize}, 0}}, ucTag,
+                             bTrueColour);
 }

@@ -7,6 +7,7 @@
 // ask for. The player's character wears one; enemies and cutscene actors can
 // wear others of other colours and proportions.
 #include "engine/core/Orvan_Types.h"
+#include "engine/core/Orvan_Vector.h"
 #include "tools/ChunkFileWriter.h"
 
 #include <string>
@@ -80,6 +81,18 @@ void DemoCharacter_Add(ChunkFileWriter& rxWriter, const DemoCharacterLook& rxLoo
 // lying on the ground), as the effect template the game asks for by hash.
 void DemoCharacter_AddBlobShadow(ChunkFileWriter& rxWriter);
 
+// A prop of one bone drawn as boxes (corners in the model, which stands on
+// its place with y pointing down), each in one band of the colour indices
+// (up to eight), all outlined by one tag; its collision box holds them all.
+struct DemoPropBox
+{
+    Orvan_Vector_3 xMin;
+    Orvan_Vector_3 xMax;
+    u32 uBand = 0;
+};
+void DemoCharacter_AddBoxProp(ChunkFileWriter& rxWriter, const std::string& xSkin, const std::string& xTexture,
+                              const std::vector<u8>& xColours, const std::vector<DemoPropBox>& xBoxes, u8 ucTag,
+                              bool bTrueColour);
 // A prop of one bone drawn as a cube of half size fHalfSize standing on its
 // place, of one colour index, outlined by its tag: the demo's pickups and
 // crates.

@@ -91,8 +91,7 @@ std::vector<u8> DemoDisc_MakeCoreSounds()
     return xWriter.FinishPlainFile();
 }
 
-// The front end's sound: the win event, also under the level-end name.
-static void AddFrontEndSound(ChunkFileWriter& rxWriter)
+void DemoDisc_AddWinSound(ChunkFileWriter& rxWriter)
 {
     using namespace SoundChunkWriter;
     Event xWin;
@@ -194,7 +193,7 @@ static void AddModel(ChunkFileWriter& rxWriter, bool bTrueColour)
 // effect of the game's kind whose template asks for an outline around each
 // particle. Its particles are drawn as tags of one palette colour, cut out
 // by a round texture.
-static void AddFountain(ChunkFileWriter& rxWriter)
+void DemoDisc_AddFountain(ChunkFileWriter& rxWriter, u32 uGUID, const float (&afAt)[3])
 {
     // White, with the round cut-out in a separate alpha image (the file's
     // second), from which tagged particles take their alpha.
@@ -250,10 +249,10 @@ static void AddFountain(ChunkFileWriter& rxWriter)
     AddEffectTemplate(rxWriter, Orvan_GetHashID(DEMO_DISC_FOUNTAIN_EFFECT), xEffect);
 
     EffectEntity xEntity;
-    xEntity.xPosition = {DEMO_DISC_FOUNTAIN_PLACE[0], DEMO_DISC_FOUNTAIN_PLACE[1], DEMO_DISC_FOUNTAIN_PLACE[2]};
+    xEntity.xPosition = {afAt[0], afAt[1], afAt[2]};
     xEntity.uTemplateHash = Orvan_GetHashID(DEMO_DISC_FOUNTAIN_EFFECT);
     xEntity.uFlags = Orvan_PFX_EffectEntityRecord::FLAG_ACTIVE;
-    EntityChunkWriter::AddEntity(rxWriter, 0, DEMO_DISC_FOUNTAIN, 33, EffectEntityRecord(xEntity));
+    EntityChunkWriter::AddEntity(rxWriter, 0, uGUID, 33, EffectEntityRecord(xEntity));
 }
 
 // The front end's logic: time trigger 100 repeats, and each time it runs out
@@ -402,9 +401,9 @@ std::vector<u8> DemoDisc_MakeLevel(u16 uCharacterClass, bool bTrueColour)
     EntityChunkWriter::AddEntity(xWriter, 2, DEMO_DISC_START_POINT, 0x8007, ObjectChunkWriter::StartPointBuffer(xStart));
     AddModel(xWriter, bTrueColour);
     DemoDisc_AddWorld(xWriter, bTrueColour);
-    AddFrontEndSound(xWriter);
+    DemoDisc_AddWinSound(xWriter);
     if (!bTrueColour)
-        AddFountain(xWriter);
+        DemoDisc_AddFountain(xWriter, DEMO_DISC_FOUNTAIN, DEMO_DISC_FOUNTAIN_PLACE);
     std::vector<u8> xContent = xWriter.Finish();
     // FNFO's body (the file size) follows its header.
     Orvan_BE_WriteU32(&xContent[16], static_cast<u32>(xContent.size() + 8));
