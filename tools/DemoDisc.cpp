@@ -14,6 +14,7 @@
 #include "game/objects/Dosk_ServerEntity_PhysicalObject.h"
 #include "tools/AssetFileWriter.h"
 #include "tools/ChunkFileWriter.h"
+#include "tools/DemoDiscLevel1.h"
 #include "tools/DemoDiscSaveAssets.h"
 #include "tools/DemoDiscWorld.h"
 #include "tools/EntityChunkWriter.h"
@@ -35,8 +36,8 @@
 #include <cstdio>
 #include <cstring>
 
-// Episode 1's level: the brick room stands in for it until its own level is written.
-const char* const DEMO_DISC_LEVEL = "envs\\01_FAR.wii";
+// The brick room: a test room beside the demo's episodes, loaded by name.
+const char* const DEMO_DISC_LEVEL = "envs\\testroom.wii";
 const char* const DEMO_DISC_ENTITY_LEVEL = "envs\\triggers.wii";
 const char* const DEMO_DISC_PLAYER_BLUEPRINT = "demo_player";
 const char* const DEMO_DISC_PLAYER_TABLE = "demo_player_table";
@@ -92,8 +93,7 @@ std::vector<u8> DemoDisc_MakeCoreSounds()
     return xWriter.FinishPlainFile();
 }
 
-// The front end's sound: the win event, also under the level-end name.
-static void AddFrontEndSound(ChunkFileWriter& rxWriter)
+void DemoDisc_AddWinSound(ChunkFileWriter& rxWriter)
 {
     using namespace SoundChunkWriter;
     Event xWin;
@@ -195,7 +195,7 @@ static void AddModel(ChunkFileWriter& rxWriter, bool bTrueColour)
 // effect of the game's kind whose template asks for an outline around each
 // particle. Its particles are drawn as tags of one palette colour, cut out
 // by a round texture.
-static void AddFountain(ChunkFileWriter& rxWriter)
+void DemoDisc_AddFountain(ChunkFileWriter& rxWriter, u32 uGUID, const float (&afAt)[3])
 {
     // White, with the round cut-out in a separate alpha image (the file's
     // second), from which tagged particles take their alpha.
@@ -251,10 +251,10 @@ static void AddFountain(ChunkFileWriter& rxWriter)
     AddEffectTemplate(rxWriter, Orvan_GetHashID(DEMO_DISC_FOUNTAIN_EFFECT), xEffect);
 
     EffectEntity xEntity;
-    xEntity.xPosition = {DEMO_DISC_FOUNTAIN_PLACE[0], DEMO_DISC_FOUNTAIN_PLACE[1], DEMO_DISC_FOUNTAIN_PLACE[2]};
+    xEntity.xPosition = {afAt[0], afAt[1], afAt[2]};
     xEntity.uTemplateHash = Orvan_GetHashID(DEMO_DISC_FOUNTAIN_EFFECT);
     xEntity.uFlags = Orvan_PFX_EffectEntityRecord::FLAG_ACTIVE;
-    EntityChunkWriter::AddEntity(rxWriter, 0, DEMO_DISC_FOUNTAIN, 33, EffectEntityRecord(xEntity));
+    EntityChunkWriter::AddEntity(rxWriter, 0, uGUID, 33, EffectEntityRecord(xEntity));
 }
 
 // The front end's logic: time trigger 100 repeats, and each time it runs out
@@ -403,9 +403,9 @@ std::vector<u8> DemoDisc_MakeLevel(u16 uCharacterClass, bool bTrueColour)
     EntityChunkWriter::AddEntity(xWriter, 2, DEMO_DISC_START_POINT, 0x8007, ObjectChunkWriter::StartPointBuffer(xStart));
     AddModel(xWriter, bTrueColour);
     DemoDisc_AddWorld(xWriter, bTrueColour);
-    AddFrontEndSound(xWriter);
+    DemoDisc_AddWinSound(xWriter);
     if (!bTrueColour)
-        AddFountain(xWriter);
+        DemoDisc_AddFountain(xWriter, DEMO_DISC_FOUNTAIN, DEMO_DISC_FOUNTAIN_PLACE);
     std::vector<u8> xContent = xWriter.Finish();
     // FNFO's body (the file size) follows its header.
     Orvan_BE_WriteU32(&xContent[16], static_cast<u32>(xContent.size() + 8));
@@ -498,7 +498,7 @@ static bool WriteLevels(const std::string& xRoot, bool bTrueColour)
         !WriteDiscFile(xRoot, "graphics/white_pixel.tpl", TPLWriter_Write({TPLWriter_SolidRGB5A3(4, 4, 0xFFFF)})) ||
         !WriteToolsFont(xRoot))
         return false;
-    return DemoDisc_WriteSaveAssets(xRoot);
+    return DemoDisc_WriteSaveAssets(xRoot) && DemoLevel1_Write(xRoot, bTrueColour);
 }
 
 bool DemoDisc_Write(const std::string& xRoot, bool bTrueColour)

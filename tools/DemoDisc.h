@@ -2,11 +2,13 @@
 // The demo disc that the build writes so that a fresh checkout has something
 // to run: the front end (tools/DemoDiscFrontEnd.h) and the demo's levels.
 #include "engine/core/Orvan_Types.h"
+#include "tools/ChunkFileWriter.h"
 
 #include <string>
 #include <vector>
 
-// The brick room's name on the disc: episode 1's level.
+// The brick room's name on the disc: a test room beside the demo's episodes
+// (`Menu.LoadNamedEpisode testroom`).
 extern const char* const DEMO_DISC_LEVEL;
 
 // GUIDs of the levels' entities.
@@ -93,6 +95,9 @@ constexpr float DEMO_DISC_MODEL_PLACE[3] = {-1.4f, 0.85f, 3.2f};
 extern const char* const DEMO_DISC_BUBBLE_TEXTURE;
 extern const char* const DEMO_DISC_FOUNTAIN_EFFECT;
 constexpr float DEMO_DISC_FOUNTAIN_PLACE[3] = {-0.2f, 0.0f, 3.6f};
+// The fountain's texture, templates and a placed effect of it, into a
+// level (the levels made for the outline pass show it).
+void DemoDisc_AddFountain(ChunkFileWriter& rxWriter, u32 uGUID, const float (&afAt)[3]);
 
 // A level of wired engine entities: time trigger 100 (0.5 s, running) sends
 // block 0, which activates time trigger 101 (0.25 s); 101 sends block 30000
@@ -113,6 +118,8 @@ extern const char* const DEMO_DISC_WIN_EVENT;
 constexpr u32 DEMO_DISC_LEVEL_END_EVENT_HASH = 0xF2FD8270;
 constexpr float DEMO_DISC_CHIME_SECONDS = 0.6f;
 std::vector<u8> DemoDisc_MakeCoreSounds();
+// The win event, into a level.
+void DemoDisc_AddWinSound(ChunkFileWriter& rxWriter);
 
 // Writes every file of the disc under the host folder. False on failure.
 // The disc carries the game's gradient ("graphics/gradientgb.tpl"), so the

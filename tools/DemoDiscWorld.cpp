@@ -1,26 +1,43 @@
 #include "tools/DemoDiscWorld.h"
 
 #include "console/tpl/Console_TPL.h"
+#include "engine/core/Orvan_GetHashID.h"
+#include "game/core/Dosk_Material_Sound_System.h"
 #include "tools/CollisionWriter.h"
+#include "tools/PhysicsEnvironmentWriter.h"
+#include "tools/SoundChunkWriter.h"
 #include "tools/LevelChunkWriter.h"
 #include "tools/TPLWriter.h"
 #include "tools/WorldWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 const char* const DEMO_DISC_FLOOR_TEXTURE = "demo_floor.bmp";
 const char* const DEMO_DISC_WALL_TEXTURE = "demo_wall.bmp";
+const char* const DEMO_DISC_WOOD_TEXTURE = "demo_planks.bmp";
+const char* const DEMO_DISC_METAL_TEXTURE = "demo_plates.bmp";
 const char* const DEMO_DISC_SKY_TEXTURES[3] = {"demo_sky_side.bmp", "demo_sky_top.bmp", "demo_sky_below.bmp"};
+const u8 DEMO_DISC_SURFACE_TYPES[DEMO_DISC_SURFACES] = {1, 1, 2, 3};
+// Stone ticks, planks knock, metal rings.
+const DemoDiscSurfaceSound DEMO_DISC_SURFACE_SOUNDS[DEMO_DISC_SURFACES] = {
+    {1400.0f, 160.0f}, {1400.0f, 160.0f}, {420.0f, 110.0f}, {2600.0f, 330.0f}};
 
 namespace
 {
+// Materials, one per texture in the world's TEXT chunk: the floor's stone,
+// the walls' brick, the sky's three, then planks and metal plates.
 enum : u32
 {
     MATERIAL_FLOOR = 0,
     MATERIAL_WALL = 1,
+    MATERIAL_WOOD = 5,
+    MATERIAL_METAL = 6,
 };
+const u32 SURFACE_MATERIALS[DEMO_DISC_SURFACES] = {MATERIAL_FLOOR, MATERIAL_WALL, MATERIAL_WOOD, MATERIAL_METAL};
 
 struct RGB
 {
@@ -159,6 +176,46 @@ u8 WallIndex(u32 x, u32 y)
     return static_cast<u8>(RED_BRICK + Step(Grain(uShifted / 16, y / 8)) + iFleck);
 }
 
+// Planks across the texture, 8 texels wide, each of one brown with a grain
+// along it and dark gaps between them.
+u8 WoodIndex(u32 x, u32 y)
+{
+    if (y % 8 == 0)
+        return 114;
+    const int iGrain = Grain(x / 4, y) > 0.3f ? -1 : 0;
+    return static_cast<u8>(119 + Step(Grain(y / 8, 7)) + iGrain);
+}
+
+// Plates of 16 texels of a blue steel, their rivets at the corners.
+u8 MetalIndex(u32 x, u32 y)
+{
+    const u32 u = x % 16, v = y % 16;
+    if (u == 0 || v == 0)
+        return 17;
+    if ((u == 2 || u == 14) && (v == 2 || v == 14))
+        return 24;
+    return static_cast<u8>(21 + (Grain(x, y) > 0.45f ? 1 : 0));
+}
+
+RGB WoodTexel(u32 x, u32 y)
+{
+    if (y % 8 == 0)
+        return {70, 44, 24};
+    const float f = 14.0f * Grain(y / 8, 7) + 8.0f * Grain(x / 4, y);
+    return {150.0f + f, 104.0f + f, 64.0f + 0.5f * f};
+}
+
+RGB MetalTexel(u32 x, u32 y)
+{
+    const u32 u = x % 16, v = y % 16;
+    if (u == 0 || v == 0)
+        return {40, 52, 80};
+    if ((u == 2 || u == 14) && (v == 2 || v == 14))
+        return {170, 180, 200};
+    const float f = 6.0f * Grain(x, y);
+    return {96.0f + f, 110.0f + f, 140.0f + f};
+}
+
 // Square stone tiles of 16 texels with dark joints.
 RGB FloorTexel(u32 x, u32 y)
 {
@@ -245,30 +302,58 @@ void AddPatch(WorldWriter::Mesh& rxMesh, u32 uMaterial, const Orvan_Vector_3& xC
 }
 } // namespace
 
-void DemoDisc_AddWorld(ChunkFileWriter& rxWriter, bool bTrueColour)
+namespace
 {
-    // Texture names (one material each, in the same order) and their images.
-    const char* const apszTextures[] = {DEMO_DISC_FLOOR_TEXTURE, DEMO_DISC_WALL_TEXTURE, DEMO_DISC_SKY_TEXTURES[0],
-                                        DEMO_DISC_SKY_TEXTURES[1], DEMO_DISC_SKY_TEXTURES[2]};
+// The world's textures (one material each, in the same order as the
+// MATERIAL_ ids, then the sky's), one module around everything with its tree
+// and links.
+void AddTexturesAndModule(ChunkFileWriter& rxWriter, const char* pszModule, bool bTrueColour)
+{
+    const char* const apszTextures[] = {DEMO_DISC_FLOOR_TEXTURE,    DEMO_DISC_WALL_TEXTURE,    DEMO_DISC_SKY_TEXTURES[0],
+                                        DEMO_DISC_SKY_TEXTURES[1], DEMO_DISC_SKY_TEXTURES[2], DEMO_DISC_WOOD_TEXTURE,
+                                        DEMO_DISC_METAL_TEXTURE};
     std::vector<u8> xNames;
     for (const char* pszName : apszTextures)
     {
         xNames.insert(xNames.end(), pszName, pszName + std::strlen(pszName) + 1);
         xNames.resize((xNames.size() + 3) & ~size_t(3), 0);
     }
-    rxWriter.AddChunk(Orvan_ChunkID("TEXT"), 2, 0, {static_cast<u32>(std::size(apszTextures))}, xNames);
+    const u32 uCount = static_cast<u32>(std::size(apszTextures));
+    // The names without materials, then one material per texture that
+    // carries the surface's type in its project flags.
+    rxWriter.AddChunk(Orvan_ChunkID("TEXT"), 3, 0, {uCount}, xNames);
+    std::vector<u8> xMaterials;
+    auto Word = [&xMaterials](u32 u) {
+        for (int iShift = 24; iShift >= 0; iShift -= 8)
+            xMaterials.push_back(static_cast<u8>(u >> iShift));
+    };
+    for (u32 i = 0; i < uCount; ++i)
+    {
+        u32 uType = 0;
+        for (u32 k = 0; k < DEMO_DISC_SURFACES; ++k)
+            if (SURFACE_MATERIALS[k] == i)
+                uType = DEMO_DISC_SURFACE_TYPES[k];
+        Word(i);     // its texture
+        Word(0);     // flags
+        Word(uType); // project flags
+    }
+    rxWriter.AddChunk(Orvan_ChunkID("MTRL"), 1, 0, {uCount}, xMaterials);
     const std::vector<u8> axImages[] = {bTrueColour ? Image565(32, &FloorTexel, true, 4)
                                                     : ImageIndices(32, &FloorIndex, true, 4),
                                         bTrueColour ? Image565(32, &WallTexel, true, 4)
                                                     : ImageIndices(32, &WallIndex, true, 4),
                                         Image565(32, &SkySideTexel, false, 1), Image565(8, &SkyOverheadTexel, false, 1),
-                                        Image565(8, &SkyBelowTexel, false, 1)};
+                                        Image565(8, &SkyBelowTexel, false, 1),
+                                        bTrueColour ? Image565(32, &WoodTexel, true, 4)
+                                                    : ImageIndices(32, &WoodIndex, true, 4),
+                                        bTrueColour ? Image565(32, &MetalTexel, true, 4)
+                                                    : ImageIndices(32, &MetalIndex, true, 4)};
     for (size_t i = 0; i < std::size(apszTextures); ++i)
         LevelChunkWriter::AddResource(rxWriter, 2, 0, std::string("graphics\\") + apszTextures[i], axImages[i]);
 
     // One module around everything, found from any place the camera goes.
     WorldWriter::Module xModule;
-    xModule.xName = "frontend_world";
+    xModule.xName = std::string(pszModule) + "_world";
     CollisionWriter::CollisionMesh xBounds;
     const float R = 60.0f;
     xBounds.xVertices = {{-R, -R, -R}, {R, -R, -R}, {R, R, -R}, {-R, R, -R},
@@ -276,10 +361,24 @@ void DemoDisc_AddWorld(ChunkFileWriter& rxWriter, bool bTrueColour)
     xBounds.xPolys = {{0, 1, 2, 3}, {4, 5, 6, 7}};
     CollisionWriter::FitBounds(xBounds);
     xModule.xCollision = CollisionWriter::CollisionMeshRecord(xBounds);
-    WorldWriter::AddModuleList(rxWriter, "frontend", {xModule});
+    WorldWriter::AddModuleList(rxWriter, pszModule, {xModule});
     const CollisionWriter::LBAABBTree xTree = CollisionWriter::BuildLBAABBTree({{-R, R, -R, R, -R, R}});
     CollisionWriter::AddModuleTree(rxWriter, xTree, {0});
     LevelChunkWriter::AddModuleLinks(rxWriter, {{}});
+}
+
+void AddSky(ChunkFileWriter& rxWriter)
+{
+    WorldWriter::Sky xSky;
+    xSky.xNames = {DEMO_DISC_SKY_TEXTURES[2], DEMO_DISC_SKY_TEXTURES[0], DEMO_DISC_SKY_TEXTURES[0],
+                   DEMO_DISC_SKY_TEXTURES[0], DEMO_DISC_SKY_TEXTURES[0], DEMO_DISC_SKY_TEXTURES[1]};
+    WorldWriter::AddSkybox(rxWriter, xSky);
+}
+} // namespace
+
+void DemoDisc_AddWorld(ChunkFileWriter& rxWriter, bool bTrueColour)
+{
+    AddTexturesAndModule(rxWriter, "frontend", bTrueColour);
 
     // The drawn world follows the collision world (y points down): the floor
     // at y 0 over x and z from -8 to 8, the wall at x 8 four metres high, and
@@ -322,8 +421,209 @@ void DemoDisc_AddWorld(ChunkFileWriter& rxWriter, bool bTrueColour)
     xGeometry.xMeshes = {xMesh};
     WorldWriter::AddGeometry(rxWriter, xGeometry);
 
-    WorldWriter::Sky xSky;
-    xSky.xNames = {DEMO_DISC_SKY_TEXTURES[2], DEMO_DISC_SKY_TEXTURES[0], DEMO_DISC_SKY_TEXTURES[0],
-                   DEMO_DISC_SKY_TEXTURES[0], DEMO_DISC_SKY_TEXTURES[0], DEMO_DISC_SKY_TEXTURES[1]};
-    WorldWriter::AddSkybox(rxWriter, xSky);
+    AddSky(rxWriter);
+}
+
+namespace
+{
+// A triangle seen from the side its corners turn anticlockwise about (y
+// points down), drawn as a strip of three; texture coordinates are the
+// corners' places along the face's tangents u and v.
+void AddTriangle(WorldWriter::Mesh& rxMesh, u32 uMaterial, const std::array<Orvan_Vector_3, 3>& axCorners,
+                 const Orvan_Vector_3& u, const Orvan_Vector_3& v, int iTag)
+{
+    const u16 uFirst = static_cast<u16>(rxMesh.xTexCoords.size());
+    for (const Orvan_Vector_3& p : axCorners)
+    {
+        const Orvan_Vector_3 d = p - axCorners[0];
+        rxMesh.xPositionMap.push_back(static_cast<u16>(rxMesh.xPositions.size()));
+        rxMesh.xPositions.push_back(p);
+        rxMesh.xTexCoords.push_back({static_cast<i16>(std::lround(1024.0f * d.Dot(u) / 2.0f)),
+                                     static_cast<i16>(std::lround(1024.0f * d.Dot(v) / 2.0f))});
+        const RGB c = iTag > 0 ? RGB{0.0f, static_cast<float>(iTag), static_cast<float>(DEMO_DISC_OUTLINED)}
+                               : RGB{140.0f, 140.0f, 140.0f};
+        for (float f : {c.r, c.g, c.b})
+            rxMesh.xColours.push_back(static_cast<u8>(std::clamp(std::lround(f), 0L, 255L)));
+    }
+    WorldWriter::Strip xStrip;
+    xStrip.uMaterial = uMaterial;
+    xStrip.xEntries = {static_cast<u16>(0x8000 | uFirst), static_cast<u16>(uFirst + 2)};
+    xStrip.uVertexCount = 3;
+    rxMesh.xStrips.push_back(xStrip);
+}
+} // namespace
+
+void DemoDisc_AddBoxWorld(ChunkFileWriter& rxWriter, const char* pszModule, const std::vector<DemoDiscBox>& xBoxes,
+                          bool bTrueColour)
+{
+    AddTexturesAndModule(rxWriter, pszModule, bTrueColour);
+    // Each box's top and its four sides (no bottom), in the collision world
+    // and drawn. A side of outward normal n has tangents u and v with
+    // u x v = n; its corners are c - u - v, c + u - v, c + u + v, c - u + v
+    // about its centre c, in units of the box's half size.
+    struct Side
+    {
+        Orvan_Vector_3 n, u, v;
+    };
+    const Side axSides[5] = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                             {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
+                             {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
+    PhysicsEnvironmentWriter::World xCollision;
+    PhysicsEnvironmentWriter::Sector xSector;
+    WorldWriter::Mesh xMesh;
+    auto Shade = [](float, float t) -> RGB {
+        const float f = 150.0f - 30.0f * t;
+        return {f, f, f};
+    };
+    for (const DemoDiscBox& b : xBoxes)
+    {
+        const Orvan_Vector_3 c = (b.xMin + b.xMax) * 0.5f, h = (b.xMax - b.xMin) * 0.5f;
+        auto Along = [&](const Orvan_Vector_3& a) { return Orvan_Vector_3(a.x * h.x, a.y * h.y, a.z * h.z); };
+        // A ramp's top comes down to the bottom at its low end: the run's
+        // direction (unit) points from the low end to the high end.
+        Orvan_Vector_3 xRun(0, 0, 0);
+        switch (b.eRamp)
+        {
+        case DEMO_DISC_RISING_TO_PLUS_X: xRun = {1, 0, 0}; break;
+        case DEMO_DISC_RISING_TO_MINUS_X: xRun = {-1, 0, 0}; break;
+        case DEMO_DISC_RISING_TO_PLUS_Z: xRun = {0, 0, 1}; break;
+        case DEMO_DISC_RISING_TO_MINUS_Z: xRun = {0, 0, -1}; break;
+        default: break;
+        }
+        const bool bRamp = b.eRamp != DEMO_DISC_FLAT;
+        auto Corner = [&](const Orvan_Vector_3& p) {
+            // Top corners at the low end drop to the bottom.
+            if (bRamp && p.y < c.y - 0.5f * h.y && (p - c).Dot(xRun) < 0.0f)
+                return Orvan_Vector_3(p.x, b.xMax.y, p.z);
+            return p;
+        };
+        for (const Side& f : axSides)
+        {
+            const Orvan_Vector_3 n = Along(f.n), u = Along(f.u), v = Along(f.v);
+            if (u.Length() < 1e-4f || v.Length() < 1e-4f)
+                continue;
+            const std::array<Orvan_Vector_3, 4> axCorners = {Corner(c + n - u - v), Corner(c + n + u - v),
+                                                             Corner(c + n + u + v), Corner(c + n - u + v)};
+            const bool bTop = f.n.y < 0.0f;
+            const u32 uMaterial = SURFACE_MATERIALS[bTop ? b.eTop : b.eSides];
+            const int iTag = bTrueColour ? 0 : b.ucTag + (bTop ? 0 : 1);
+            // A ramp's low end has no face; its sides along the run are
+            // triangles (the two corners at the low end meet).
+            std::vector<Orvan_Vector_3> xKept;
+            for (const Orvan_Vector_3& p : axCorners)
+                if (xKept.empty() || (p - xKept.back()).Length() > 1e-4f)
+                    xKept.push_back(p);
+            if (xKept.size() > 1 && (xKept.front() - xKept.back()).Length() < 1e-4f)
+                xKept.pop_back();
+            if (xKept.size() < 3)
+                continue;
+            if (b.bSolid)
+            {
+                const u16 uFirst = static_cast<u16>(xSector.xVertices.size());
+                xSector.xVertices.insert(xSector.xVertices.end(), xKept.begin(), xKept.end());
+                PhysicsEnvironmentWriter::Face xFace;
+                xFace.c = {uFirst, static_cast<u16>(uFirst + 1), static_cast<u16>(uFirst + 2),
+                           xKept.size() == 4 ? static_cast<u16>(uFirst + 3) : PhysicsEnvironmentWriter::NO_CORNER};
+                xFace.iMaterial = static_cast<i16>(uMaterial);
+                xSector.xFaces.push_back(xFace);
+            }
+            if (xKept.size() == 3)
+            {
+                const Orvan_Vector_3 uUnit = f.u * (1.0f / f.u.Length()), vUnit = f.v * (1.0f / f.v.Length());
+                AddTriangle(xMesh, uMaterial, {xKept[0], xKept[1], xKept[2]}, uUnit, vUnit, iTag);
+                continue;
+            }
+            // The texture's rows run level: a side whose first edge is
+            // upright starts at its next corner instead (the same turn).
+            if (std::fabs((xKept[1] - xKept[0]).y) > 0.5f * (xKept[1] - xKept[0]).Length())
+                std::rotate(xKept.begin(), xKept.begin() + 1, xKept.end());
+            const Orvan_Vector_3 U = xKept[1] - xKept[0];
+            const Orvan_Vector_3 V = xKept[3] - xKept[0];
+            const u32 nu = std::max(1u, static_cast<u32>(std::lround(U.Length() / 4.0f)));
+            const u32 nv = std::max(1u, static_cast<u32>(std::lround(V.Length() / 4.0f)));
+            AddPatch(xMesh, uMaterial, xKept[0], U, V, nu, nv, 2.0f, Shade, iTag);
+        }
+    }
+    // One flag word for every face; each face its own material.
+    xSector.uFlags = 0x8000;
+    xCollision.xSectors.push_back(xSector);
+    PhysicsEnvironmentWriter::AddPhysicsEnvironment(rxWriter, PhysicsEnvironmentWriter::Build(xCollision));
+    WorldWriter::Geometry xGeometry;
+    xGeometry.xMeshes = {xMesh};
+    WorldWriter::AddGeometry(rxWriter, xGeometry);
+    AddSky(rxWriter);
+}
+
+namespace
+{
+// A struck tone: a sharp attack, then the partial and its octave dying away,
+// with a little grain, of the length in seconds at 32 kHz.
+std::vector<i16> Struck(float fHertz, float fSeconds, float fDecay)
+{
+    const u32 uRate = 32000;
+    const u32 uSamples = static_cast<u32>(fSeconds * uRate);
+    std::vector<i16> x(uSamples);
+    u32 uNoise = 12345;
+    for (u32 i = 0; i < uSamples; ++i)
+    {
+        const double t = double(i) / uRate;
+        uNoise = uNoise * 1103515245u + 12345u;
+        const double dGrain = (static_cast<double>((uNoise >> 16) & 0x7FFF) / 16384.0 - 1.0) * std::exp(-t / 0.004);
+        const double dEnvelope = std::exp(-t / fDecay) * std::min(1.0, t / 0.002);
+        const double w = 6.283185307 * fHertz * t;
+        x[i] = static_cast<i16>(std::lround(9000.0 * (dEnvelope * (std::sin(w) + 0.3 * std::sin(2.0 * w)) / 1.3 +
+                                                     0.15 * dGrain)));
+    }
+    return x;
+}
+} // namespace
+
+void DemoDisc_AddSurfaceSounds(ChunkFileWriter& rxWriter)
+{
+    using namespace SoundChunkWriter;
+    typedef Dosk_Material_Sound_System M;
+    const char* const apszNames[DEMO_DISC_SURFACES] = {"stone", "brick", "planks", "metal"};
+    std::vector<std::pair<u32, u32>> xMappings;
+    for (u32 k = 0; k < DEMO_DISC_SURFACES; ++k)
+    {
+        const u8 ucType = DEMO_DISC_SURFACE_TYPES[k];
+        bool bShared = false;
+        for (u32 j = 0; j < k; ++j)
+            bShared = bShared || DEMO_DISC_SURFACE_TYPES[j] == ucType;
+        if (bShared)
+            continue;
+        const DemoDiscSurfaceSound& rxSound = DEMO_DISC_SURFACE_SOUNDS[k];
+        const struct
+        {
+            const char* pszKind;
+            float fHertz, fSeconds, fDecay, fVolume;
+            std::vector<u32> xKinds;
+        } axKinds[2] = {{"step", rxSound.fStepHertz, 0.09f, 0.02f, 0.8f, {M::SOUNDEVENT_OTHER_FOOTSTEP, M::SOUNDEVENT_FOOTSTEP}},
+                        {"landing", rxSound.fLandingHertz, 0.25f, 0.06f, 1.0f, {M::SOUNDEVENT_LANDING}}};
+        for (const auto& x : axKinds)
+        {
+            const std::string xName = std::string("demo_") + x.pszKind + "_" + apszNames[k];
+            const std::string xSound = "sounds\\fx\\" + xName;
+            Sound xData;
+            xData.xAdpcm = EncodeAdpcm(Struck(x.fHertz, x.fSeconds, x.fDecay));
+            AddSound(rxWriter, xSound, 0x7FFFFFFF, xData);
+            Sample xSample;
+            xSample.xName = xName + "_sample";
+            xSample.uSoundHash = Orvan_GetHashID(xSound.c_str());
+            AddSample(rxWriter, xSample);
+            Event xEvent;
+            xEvent.xName = xName;
+            xEvent.fVolumeMin = xEvent.fVolumeMax = x.fVolume;
+            xEvent.xChannel = "SFX";
+            xEvent.fInnerRadius = 10.0f;
+            xEvent.fFarRadius = 30.0f;
+            xEvent.xChildren = {{Orvan_GetHashID(xSample.xName.c_str()), 0}};
+            AddEvent(rxWriter, xEvent);
+            for (u32 uKind : x.xKinds)
+                xMappings.push_back({M::GetEventHash(ucType, uKind), Orvan_GetHashID(xName.c_str())});
+        }
+    }
+    // The game's names after the events they name.
+    for (const auto& [uName, uEvent] : xMappings)
+        AddMapping(rxWriter, uName, uEvent);
 }

@@ -190,4 +190,8 @@ std::uint32_t TakeTyped(Typed* pxOut, std::uint32_t uRoom);
 bool OpenHostDevices();
 void CloseHostDevices();
 bool HasHostDevices();
+// What the host's keys, mouse and game controller do, one line each (the
+// remote's buttons they stand for and what the game does with them), ended
+// by a null.
+const char* const* HostControlLines();
 } // namespace Console::PAD

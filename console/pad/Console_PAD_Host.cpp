@@ -10,6 +10,35 @@
 // minus, Guide HOME, left stick the nunchuk stick, right stick the pointer.
 #include "console/pad/Console_PAD_Internal.h"
 
+namespace Console::PAD
+{
+const char* const* HostControlLines()
+{
+    static const char* const s_apszLines[] = {
+        "Keys (the remote and nunchuk they stand for, and what the game does):",
+        "  W A S D        nunchuk stick: run",
+        "  Space, Return  A: jump, use; A twice in the air: double jump",
+        "  Left Ctrl      B: punch (again for the combo)",
+        "  E              Z: hold to lock on a target, tap to put the camera behind",
+        "  Q              C: switch character",
+        "  R and T        shake remote and nunchuk together: spin attack",
+        "  R, F, T        shake the remote, flick it, shake the nunchuk",
+        "  I K J L        tilt the remote",
+        "  Arrows         control pad",
+        "  2              button 2: pause; 1: objectives",
+        "  = and -        plus and minus",
+        "  Escape, Home   HOME menu",
+        "  Mouse          pointer; left button A, right button B",
+        "  ` or F1        command console",
+        "  F11, Alt+Enter full screen or back to a window",
+        "Game controller: left stick the nunchuk stick, right stick the pointer, A B X Y as A B 1 2,",
+        "  shoulders C and Z, Start plus, Back minus, Guide HOME, the pad the control pad.",
+        nullptr,
+    };
+    return s_apszLines;
+}
+} // namespace Console::PAD
+
 #if defined(DOSK_HAVE_SDL2)
 #include <SDL.h>
 
@@ -91,8 +120,10 @@ void KeyboardAndMouse(ChannelState& rxState)
         {SDL_SCANCODE_EQUALS, BUTTON_PLUS}, {SDL_SCANCODE_MINUS, BUTTON_MINUS}, {SDL_SCANCODE_1, BUTTON_1},
         {SDL_SCANCODE_2, BUTTON_2},       {SDL_SCANCODE_ESCAPE, BUTTON_HOME}, {SDL_SCANCODE_HOME, BUTTON_HOME},
     };
+    // Alt+Enter is the full-screen switch, not A.
+    const bool bAlt = (SDL_GetModState() & KMOD_ALT) != 0;
     for (const Map& rxMap : s_axMap)
-        if (pucKeys[rxMap.eKey])
+        if (pucKeys[rxMap.eKey] && !(bAlt && rxMap.eKey == SDL_SCANCODE_RETURN))
             rxState.uHold |= rxMap.uBit;
 
     float fStickX = float(pucKeys[SDL_SCANCODE_D]) - float(pucKeys[SDL_SCANCODE_A]);
@@ -161,6 +192,15 @@ bool HasHostDevices() { return s_bOpen; }
 
 bool Host_IsOpen() { return s_bOpen; }
 
+static void ToggleFullScreen(std::uint32_t uWindowID)
+{
+    SDL_Window* pxWindow = SDL_GetWindowFromID(uWindowID);
+    if (pxWindow == nullptr)
+        return;
+    const bool bFull = (SDL_GetWindowFlags(pxWindow) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(pxWindow, bFull ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
 // Typing: text input as characters, and the editing keys. The console key
 // types nothing itself.
 static void GatherTyping()
@@ -188,6 +228,15 @@ static void GatherTyping()
                     if (iMore == 0 && c >= 0x20 && c != '`' && c < 0x10000)
                         PushTyped({char16_t(c), KEY_NONE});
                 }
+                continue;
+            }
+            // F11 and Alt+Enter switch the window between full screen and
+            // a window: the picture keeps its aspect either way.
+            const bool bAltEnter = e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT);
+            if (e.key.keysym.scancode == SDL_SCANCODE_F11 || bAltEnter)
+            {
+                if (!e.key.repeat)
+                    ToggleFullScreen(e.key.windowID);
                 continue;
             }
             TypedKey eKey = KEY_NONE;

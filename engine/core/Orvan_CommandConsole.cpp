@@ -1,6 +1,7 @@
 #include "engine/core/Orvan_CommandConsole.h"
 
 #include "engine/core/Orvan_CommandConsole_CmdList.h"
+#include "engine/core/Orvan_CommandConsole_Deferred.h"
 #include "engine/core/Orvan_CommandConsole_IO.h"
 #include "engine/core/Orvan_CommandConsole_List.h"
 #include "engine/core/Orvan_CommandConsole_VarRepository.h"
@@ -134,6 +135,7 @@ void Orvan_CommandConsole::Reset()
 
 void Orvan_CommandConsole::Shutdown()
 {
+    Orvan_CommandConsole_Deferred::ReportAndClear();
     Lock xLock;
     Orvan_CommandConsole_VarRepository::Shutdown();
     Orvan_CommandConsole_CmdList::Shutdown();
@@ -198,7 +200,10 @@ bool AddVarOfType(const Orvan_WChar* pszName, Var::TYPE eType, void* pValue, Var
     xData.xMin = xMin;
     xData.xMax = xMax;
     xData.uFlags = uFlags;
-    return Orvan_CommandConsole_VarRepository::Add(pszName, eType, xData, eRemove, false);
+    if (!Orvan_CommandConsole_VarRepository::Add(pszName, eType, xData, eRemove, false))
+        return false;
+    Orvan_CommandConsole_Deferred::Apply(pszName);
+    return true;
 }
 
 Var::Limit IntLimit(i32 i)
@@ -685,6 +690,12 @@ bool ParseCommandBuffer(const Orvan_WChar* pszLine, bool bEcho, bool bAddToHisto
         {
             bFound = Orvan_CommandConsole_VarRepository::SetValue(awName, awParameter, pbResult);
         }
+        if (!bFound && Orvan_CommandConsole_Deferred::IsActive())
+        {
+            Orvan_CommandConsole_Deferred::Defer(awName, awParameter);
+            CC::Printf(u"Variable '%s' is not registered yet: it takes '%s' when it is.", awName, awParameter);
+            bFound = true;
+        }
     }
     if (!bFound)
         CC::Printf(u"Invalid command or variable '%s'.", awName);
@@ -751,6 +762,8 @@ bool ConsoleCmd_Help(const Orvan_WChar* pszName, bool bNoParameter, bool bHelp)
             u"    Type 'listvars <prefix>' for a list of variables beginning with <prefix>.",
             u"    Type '<var name>' to view the value of a variable.",
             u"    Type '<var name> <value>' to set the value of a variable.",
+            u"",
+            u"    Type 'keys' for the keys and game controller buttons that play the game.",
         };
         for (const char16_t* pszLine : s_apszGuide)
             CC::Printf(u"%s", pszLine);

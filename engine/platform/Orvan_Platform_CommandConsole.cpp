@@ -5,6 +5,7 @@
 #include "engine/input/Orvan_UserInput.h"
 
 #include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_CommandConsole_Deferred.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 
 #include <cerrno>
@@ -45,6 +46,19 @@ bool ConsoleCmd_Quit(bool bHelp)
     Console::OS::RequestStop();
     return true;
 }
+
+bool ConsoleCmd_Keys(bool bHelp)
+{
+    if (bHelp)
+    {
+        Orvan_CommandConsole::Printf(u"Keys");
+        Orvan_CommandConsole::Printf(u"    Lists the keys and game controller buttons that play the game.");
+        return true;
+    }
+    for (const char* const* ppszLine = Console::PAD::HostControlLines(); *ppszLine != nullptr; ++ppszLine)
+        Orvan_CommandConsole::Printf("%s", *ppszLine);
+    return true;
+}
 } // namespace
 
 // The console's look on this platform.
@@ -77,6 +91,7 @@ void Orvan_Platform_CommandConsole::Initialise()
 void Orvan_Platform_CommandConsole::AddHostCommands()
 {
     Orvan_CommandConsole::AddCmd(u"Quit", &ConsoleCmd_Quit, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
+    Orvan_CommandConsole::AddCmd(u"Keys", &ConsoleCmd_Keys, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
 }
 
 void Orvan_Platform_CommandConsole::Shutdown()
@@ -87,13 +102,18 @@ void Orvan_Platform_CommandConsole::Shutdown()
     g_bDroppingLine = false;
 }
 
+
 void Orvan_Platform_CommandConsole::RunCommands(const std::vector<std::string>& axLines)
 {
+    // Variables of the game's levels are registered when a level loads,
+    // after these run: their values wait for them.
+    Orvan_CommandConsole_Deferred::SetActive(true);
     for (const std::string& szLine : axLines)
     {
         if (szLine.size() <= MAX_LINE_BYTES)
             RunLine(szLine.data(), szLine.size());
     }
+    Orvan_CommandConsole_Deferred::SetActive(false);
 }
 
 void Orvan_Platform_CommandConsole::ExecuteInput(const char* pData, std::size_t uSize, bool bEnd)

@@ -21,10 +21,12 @@ public:
     static void Initialise();
     static void Shutdown();
 
-    // The program's own commands ("Quit"), once the console has started.
+    // The program's own commands ("Quit"; "Keys", which lists the keys and
+    // game controller buttons that play the game), once the console has started.
     static void AddHostCommands();
 
-    // Runs each text (UTF-8) as one console line, in order.
+    // Runs each text (UTF-8) as one console line, in order. Values for
+    // variables not registered yet wait for them.
     static void RunCommands(const std::vector<std::string>& axLines);
     // Reads what standard input holds now, without waiting, and runs every
     // line completed by it.

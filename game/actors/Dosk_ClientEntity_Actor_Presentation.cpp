@@ -6,6 +6,7 @@
 #include "engine/animation/Orvan_AnimTable.h"
 #include "engine/animation/Orvan_Animation.h"
 #include "engine/animation/Orvan_Animation_Posable.h"
+#include "engine/animation/Orvan_Hierarchy_System.h"
 #include "engine/animation/Orvan_Hierarchy_Skin.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
@@ -233,8 +234,34 @@ void Dosk_ClientEntity_Actor::Render()
 {
     UpdateShadowPFX();
     RenderGamesceneAnimSequence();
-    if (GetInvisibility() == 0 && (m_uActorFlags & FLAG_ON_MODEL_ANIM_READY))
-        UpdateOnModelAnim();
+    Orvan_Animation* pxAnimation = GetAnimation();
+    if (GetInvisibility() != 0 || pxAnimation == nullptr)
+        return;
+    // Always-visible actors skip the module test.
+    unsigned int uFlags = (GetRenderFlags() & 0x80) ? Orvan_Hierarchy_System::RENDER_NO_MODULE_TEST : 0u;
+    if (m_eBBType == 10)
+        uFlags |= 0x10000u;
+    const Orvan_Vector_3 xPosition = GetCurrentPosition();
+    const Orvan_Matrix_3x3 xOrientation = GetCurrentOrientation();
+    if (m_pxOnModelAnimation == nullptr || !(m_uActorFlags & FLAG_ON_MODEL_ANIM_READY))
+    {
+        pxAnimation->Update(xPosition, xOrientation, -1.0f, uFlags);
+        return;
+    }
+    // The model with its on-model animation drawn for each camera in turn:
+    // the face or hair it carries is posed per view.
+    pxAnimation->Update(xPosition, xOrientation, -1.0f, uFlags | Orvan_Hierarchy_System::RENDER_BLEND_ONLY);
+    const bool bJustCurrent = Orvan_Hierarchy_System::s_bJustRenderForCurCam;
+    Orvan_Hierarchy_System::s_bJustRenderForCurCam = true;
+    UpdateOnModelAnim();
+    if (Orvan_Camera::GetNumberOfCameras() > 1)
+    {
+        Orvan_Camera::SetCameraIndex(1);
+        m_pxOnModelAnimation->Update(xPosition, xOrientation, 0.0f, uFlags | Orvan_Animation::RENDER_NO_SOUNDS);
+        Orvan_Camera::SetCameraIndex(0);
+    }
+    pxAnimation->Update(xPosition, xOrientation, 0.0f, uFlags);
+    Orvan_Hierarchy_System::s_bJustRenderForCurCam = bJustCurrent;
 }
 
 void Dosk_ClientEntity_Actor::InitOnModelAnim()

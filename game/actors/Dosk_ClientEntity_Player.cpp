@@ -401,8 +401,8 @@ void Dosk_ClientEntity_Player::Update()
         ShowStats();
     UpdateMotionAnims();
     UpdateAnimFlagEvents();
-    // The model's timers run once a frame (a later run in the frame does
-    // nothing); nothing draws models yet, and the root speed needs them.
+    // The model's timers run here, before the dynamics read the root speed
+    // (the draw later in the frame finds them run).
     if (Orvan_Animation* pxAnimation = GetAnimation())
         pxAnimation->UpdateTimers(-1.0f, false);
     UpdateDynamics();

@@ -863,12 +863,10 @@ void Dosk_Game_Core::Update()
                 s_bRequestCheckpointLoad = false;
                 if (!bOpened)
                 {
-                    // Without the page nobody would ever load: load now.
-                    g_bIsLoadingCheckpointData = true;
-                    Step("Dosk_LoadAndSave::DoLoad");
-                    Dosk_LoadAndSave::DoLoad(false);
-                    g_bIsLoadingCheckpointData = false;
-                    SetFadeAvailable(true);
+                    // Without the page nobody would ever load: do now what
+                    // its command does (back to the last checkpoint).
+                    Step("Dosk_Menus::ResetToLastCheckpoint");
+                    Dosk_Menus::ResetToLastCheckpoint();
                 }
             }
         }

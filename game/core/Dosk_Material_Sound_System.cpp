@@ -54,6 +54,13 @@ void Dosk_Material_Sound_System::Reset()
     }
 }
 
+u32 Dosk_Material_Sound_System::GetEventHash(DOSK_MATERIAL_TYPE eMaterial, DOSK_MATERIAL_SOUNDEVENT_TYPE eKind)
+{
+    if (eMaterial >= NAMED_MATERIALS || eKind >= SOUNDEVENT_TYPES)
+        return 0;
+    return eKind == SOUNDEVENT_SHARED ? SHARED_KIND5_EVENT : s_auEventHashes[eMaterial][eKind];
+}
+
 const Orvan_Sound_Event* Dosk_Material_Sound_System::GetMaterialSoundEvent(DOSK_MATERIAL_TYPE eMaterial,
                                                                            DOSK_MATERIAL_SOUNDEVENT_TYPE eKind)
 {

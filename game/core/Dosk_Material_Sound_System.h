@@ -29,6 +29,9 @@ public:
     static void PostLoad_Initialise();
     // Empties the table: its level events go with the level.
     static void Reset();
+    // The name hash the table looks an entry up by; 0 for an entry that has
+    // none (materials 14 to 17 have none).
+    static u32 GetEventHash(DOSK_MATERIAL_TYPE eMaterial, DOSK_MATERIAL_SOUNDEVENT_TYPE eKind);
     // Null for a material or kind outside the table.
     static const Orvan_Sound_Event* GetMaterialSoundEvent(DOSK_MATERIAL_TYPE eMaterial,
                                                           DOSK_MATERIAL_SOUNDEVENT_TYPE eKind);

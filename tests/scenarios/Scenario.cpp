@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <signal.h>
 #include <sstream>
@@ -189,6 +191,12 @@ Scenario& Scenario::Nand(const std::string& szPath)
     return *this;
 }
 
+Scenario& Scenario::Listen()
+{
+    m_bListen = true;
+    return *this;
+}
+
 Scenario& Scenario::Timeout(int iSeconds)
 {
     m_iTimeout = iSeconds;
@@ -237,6 +245,11 @@ ScenarioRun Scenario::Run()
         axArgs.insert(axArgs.end(), {"--screenshot-at", std::to_string(x.first), szPath});
         xRun.m_axShots.emplace_back(x.second, szPath);
     }
+    if (m_bListen)
+    {
+        xRun.m_szSound = rxFolder.File("sound.wav");
+        axArgs.insert(axArgs.end(), {"--wav", xRun.m_szSound});
+    }
     axArgs.insert(axArgs.end(), m_axArgs.begin(), m_axArgs.end());
 
     const std::string szLog = rxFolder.File("output.txt");
@@ -248,6 +261,32 @@ ScenarioRun Scenario::Run()
     if (xRun.m_iStatus < 0)
         xRun.m_szOutput += "\n[scenario " + m_szName + ": the program did not end by itself in time]\n";
     return xRun;
+}
+
+std::vector<int16_t> ScenarioRun::Sound() const
+{
+    std::vector<int16_t> xLeft;
+    if (m_szSound.empty())
+        return xLeft;
+    std::ifstream xIn(m_szSound, std::ios::binary);
+    const std::vector<char> xBytes((std::istreambuf_iterator<char>(xIn)), std::istreambuf_iterator<char>());
+    // A 44-byte header, then 16-bit stereo frames, little-endian.
+    for (std::size_t i = 44; i + 3 < xBytes.size(); i += 4)
+        xLeft.push_back(static_cast<int16_t>(static_cast<uint8_t>(xBytes[i]) | static_cast<uint8_t>(xBytes[i + 1]) << 8));
+    return xLeft;
+}
+
+double ToneStrength(const std::vector<int16_t>& xSound, std::size_t uFirst, std::size_t uCount, double dHertz)
+{
+    const double c = 2.0 * std::cos(2.0 * 3.14159265358979 * dHertz / 32000.0);
+    double s1 = 0.0, s2 = 0.0;
+    for (std::size_t i = uFirst; i < uFirst + uCount && i < xSound.size(); ++i)
+    {
+        const double s = xSound[i] + c * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return s1 * s1 + s2 * s2 - c * s1 * s2;
 }
 
 ::testing::AssertionResult MatchesGolden(const ScenarioRun& rxRun, const std::string& szShot,

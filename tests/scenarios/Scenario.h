@@ -41,6 +41,9 @@ public:
     std::string Value(const std::string& szVariable) const;
     // The PNG written for a shot (empty when the run wrote none).
     std::string FramePath(const std::string& szShot) const;
+    // What the run played (Scenario::Listen), one channel, 32,000 samples a
+    // second from the first frame; empty when nothing was recorded.
+    std::vector<int16_t> Sound() const;
     // The save folder the run used (Scenario::Nand or a fresh one).
     const std::string& NandPath() const { return m_szNand; }
 
@@ -50,6 +53,7 @@ private:
     std::string m_szOutput;
     std::string m_szNand;
     std::vector<std::pair<std::string, std::string>> m_axShots;
+    std::string m_szSound;
     std::shared_ptr<ScratchFolder> m_pxFolder; // keeps the shots while the run lives
 };
 
@@ -76,6 +80,8 @@ public:
     Scenario& Console(uint32_t uFrame, const std::string& szCommand);
     // Writes the frame shown after input frame uFrame as szShot.
     Scenario& Shot(uint32_t uFrame, const std::string& szShot);
+    // Records what the run plays (headless, to a WAV file) for ScenarioRun::Sound.
+    Scenario& Listen();
     // Uses (and keeps) this save folder instead of a fresh one, so that a
     // later run finds what this one saved.
     Scenario& Nand(const std::string& szPath);
@@ -91,6 +97,7 @@ private:
     std::vector<std::string> m_axInput;
     std::vector<std::pair<uint32_t, std::string>> m_axShots;
     std::string m_szNand;
+    bool m_bListen = false;
     int m_iTimeout = 240;
 };
 
@@ -100,5 +107,10 @@ private:
 // frame is written beside the golden one as <szGolden>.actual.png. With
 // DOSK_UPDATE_GOLDEN=1 in the environment the golden frame is (re)written
 // from the shot instead.
+// The strength of a tone in samples [uFirst, uFirst + uCount) of a sound
+// at 32 kHz (the Goertzel filter's power, in no particular unit: compare
+// tones with each other).
+double ToneStrength(const std::vector<int16_t>& xSound, std::size_t uFirst, std::size_t uCount, double dHertz);
+
 ::testing::AssertionResult MatchesGolden(const ScenarioRun& rxRun, const std::string& szShot,
                                          const std::string& szGolden);

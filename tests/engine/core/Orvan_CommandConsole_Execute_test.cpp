@@ -1,5 +1,6 @@
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_CommandConsole_CmdList.h"
+#include "engine/core/Orvan_CommandConsole_Deferred.h"
 #include "engine/core/Orvan_CommandConsole_IO.h"
 #include "engine/core/Orvan_CommandConsole_VarRepository.h"
 #include "engine/core/Orvan_Timers.h"
@@ -110,7 +111,7 @@ TEST_F(ConsoleExecute, ParsingLimitsAndSilentRefusals)
         EXPECT_EQ(xRun.asLines, xCase.asLines) << xCase.sLine;
     }
     EXPECT_EQ(Execute("  Help").asLines.front(), sHelpFirst);
-    EXPECT_EQ(Execute("HELP").asLines.size(), 11u);
+    EXPECT_EQ(Execute("HELP").asLines.size(), 13u);
     EXPECT_TRUE(ConsoleLines().empty()); // everything went to the callback
 }
 
@@ -290,4 +291,55 @@ TEST_F(ConsoleExecute, ClearEmptiesTheVisibleOutput)
     EXPECT_TRUE(ConsoleLines().empty());
     CC::Printf("three");
     EXPECT_EQ(ConsoleLines(), Lines{"three"});
+}
+
+TEST_F(ConsoleExecute, ValuesForVariablesNotYetRegisteredWaitForThem)
+{
+    // Without deferral an unknown name is refused, and nothing waits.
+    EXPECT_EQ(Execute("Later.Count 3").asLines, Lines{"Invalid command or variable 'Later.Count'."});
+    Orvan_CommandConsole_Deferred::SetActive(true);
+    const struct
+    {
+        std::string sLine;
+        Lines asLines;
+    } axDeferred[] = {
+        {"Later.Count 3", {"Variable 'Later.Count' is not registered yet: it takes '3' when it is."}},
+        {"later.count 4", {"Variable 'later.count' is not registered yet: it takes '4' when it is."}},
+        {"Later.Range 50", {"Variable 'Later.Range' is not registered yet: it takes '50' when it is."}},
+        {"Later.Never on", {"Variable 'Later.Never' is not registered yet: it takes 'on' when it is."}},
+    };
+    for (const auto& xCase : axDeferred)
+    {
+        const LineRun xRun = Execute(xCase.sLine);
+        EXPECT_TRUE(xRun.bFound) << xCase.sLine;
+        EXPECT_EQ(xRun.asLines, xCase.asLines) << xCase.sLine;
+    }
+    // A name shown without a value is not deferred.
+    EXPECT_FALSE(Execute("Later.Shown").bFound);
+    Orvan_CommandConsole_Deferred::SetActive(false);
+    EXPECT_EQ(Orvan_CommandConsole_Deferred::GetCount(), 3u);
+
+    // Registering takes the last value given, or refuses it with the reason.
+    NewConsoleLines();
+    int iCount = 0, iRange = 7;
+    ASSERT_TRUE(CC::AddVar(u"Later.Count", &iCount, 0, 10, CC::REMOVE_AT_SHUTDOWN, 0));
+    EXPECT_EQ(iCount, 4);
+    ASSERT_TRUE(CC::AddVar(u"Later.Range", &iRange, 0, 10, CC::REMOVE_AT_SHUTDOWN, 0));
+    EXPECT_EQ(iRange, 7);
+    EXPECT_EQ(NewConsoleLines(),
+              (Lines{"Variable 'Later.Count' registered: set to '4'.",
+                     "Could not set integer variable 'Later.Range' because value specified was outside permitted range.",
+                     "Allowed range of Later.Range: [0,10]", "Variable 'Later.Range' registered: '50' refused."}));
+    EXPECT_EQ(Orvan_CommandConsole_Deferred::GetCount(), 1u);
+    // Taken once: a second registration after a removal keeps its own value.
+    ASSERT_TRUE(CC::RemoveVar(u"Later.Count"));
+    iCount = 1;
+    ASSERT_TRUE(CC::AddVar(u"Later.Count", &iCount, 0, 10, CC::REMOVE_AT_SHUTDOWN, 0));
+    EXPECT_EQ(iCount, 1);
+
+    // The console's shutdown reports what was never taken.
+    NewConsoleLines();
+    Orvan_CommandConsole_Deferred::ReportAndClear();
+    EXPECT_EQ(NewConsoleLines(), Lines{"Variable 'Later.Never' was never registered: 'on' not set."});
+    EXPECT_EQ(Orvan_CommandConsole_Deferred::GetCount(), 0u);
 }

@@ -62,11 +62,12 @@ TEST_F(FrameUpdate, ADeathFailLoadsTheCheckpointOnceTheSlicesPassOneSecond)
     Frame(0.25f);
     EXPECT_TRUE(Dosk_Game_Core::IsCheckpointLoadRequested());
     EXPECT_FALSE(Dosk_Game_Core::IsDeathFailRequested());
-    EXPECT_FALSE(TookStep("Dosk_LoadAndSave::DoLoad"));
+    EXPECT_FALSE(TookStep("Dosk_Menus::ResetToLastCheckpoint"));
 
-    // No back-to-checkpoint page can open: the load runs at once.
+    // No back-to-checkpoint page can open: what its command does (back to
+    // the last checkpoint, not to the level's start) runs at once.
     Frame(0.25f);
-    EXPECT_TRUE(TookStep("Dosk_LoadAndSave::DoLoad"));
+    EXPECT_TRUE(TookStep("Dosk_Menus::ResetToLastCheckpoint"));
     EXPECT_FALSE(Dosk_Game_Core::IsCheckpointLoadRequested());
     EXPECT_FALSE(Dosk_Game_Core::IsLoadingCheckpointData());
     EXPECT_TRUE(Dosk_Game_Core::IsFadeAvailable());
