@@ -188,6 +188,8 @@ public:
     virtual bool Start() { return true; }
     virtual void Stop() {}
     virtual void Execute(Op eOp, Reader xPayload) = 0;
+    // Called when the records at hand are done and more may be a while.
+    virtual void Idle() {}
     // True when records run on a worker thread of the backend's own.
     virtual bool Threaded() const { return false; }
     virtual const char* Error() const { return ""; }
@@ -198,8 +200,8 @@ BackendImpl* CreateNullBackend();
 BackendImpl* CreateGLBackend(const Config& xConfig);
 
 // The GLSL 330 programs for a state: a key naming everything that changes
-// the code, and the code itself.
-std::string ProgramKey(const State& rxState, uint8_t uBoundMaps);
+// the code (written into rsKey), and the code itself.
+void ProgramKey(const State& rxState, uint8_t uBoundMaps, std::string& rsKey);
 std::string VertexShaderSource(const State& rxState);
 std::string FragmentShaderSource(const State& rxState, uint8_t uBoundMaps);
 

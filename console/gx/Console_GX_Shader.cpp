@@ -144,11 +144,22 @@ bool AlphaTestAlwaysPasses(const State& s)
 }
 
 bool DepthAdjusted(const State& s) { return s.fZScale != 1.0f || s.fZOffset != 0.0f; }
+
+// A swap table as a swizzle ("rgba" for none).
+std::string Swizzle(const State& s, uint8_t uTable)
+{
+    std::string sOut;
+    for (uint8_t uChannel : s.aaeSwapTables[uTable & 3])
+    {
+        sOut += "rgba"[uChannel & 3];
+    }
+    return sOut;
+}
 } // namespace
 
-std::string ProgramKey(const State& s, uint8_t uBoundMaps)
+void ProgramKey(const State& s, uint8_t uBoundMaps, std::string& k)
 {
-    std::string k;
+    k.clear();
     auto put = [&](uint32_t u) { k.push_back(static_cast<char>(u)); };
     put(s.uNumTevStages);
     for (int i = 0; i < s.uNumTevStages; ++i)
@@ -187,8 +198,9 @@ std::string ProgramKey(const State& s, uint8_t uBoundMaps)
         put(x.eScaleS);
         put(x.eScaleT);
     }
+    // Swaps become fixed swizzles.
+    k.append(reinterpret_cast<const char*>(s.aaeSwapTables), sizeof(s.aaeSwapTables));
     put(uBoundMaps);
-    return k;
 }
 
 std::string VertexShaderSource(const State& s)
@@ -328,12 +340,10 @@ std::string FragmentShaderSource(const State& s, uint8_t uBoundMaps)
         "uniform vec2 uTexSize[8];\n"
         "uniform ivec4 uReg[4];\n"
         "uniform ivec4 uK[4];\n"
-        "uniform ivec4 uSwap[4];\n"
         "uniform ivec2 uAlphaRef;\n"
         "uniform vec2 uZ;\n"
         "uniform vec3 uIndMtx[6];\n"
         "out vec4 oColor;\n"
-        "ivec4 Swap(ivec4 c, int t) { ivec4 s = uSwap[t]; return ivec4(c[s.x], c[s.y], c[s.z], c[s.w]); }\n"
         "ivec3 Lerp(ivec3 a, ivec3 b, ivec3 c) { ivec3 k = c + (c >> 7); return (a * (256 - k) + b * k) >> 8; }\n"
         "int Lerp(int a, int b, int c) { int k = c + (c >> 7); return (a * (256 - k) + b * k) >> 8; }\n"
         // Interpolated colours round half up, so a flat 23 never becomes 22.
@@ -348,11 +358,11 @@ std::string FragmentShaderSource(const State& s, uint8_t uBoundMaps)
         Put(f, "  // stage %d\n", i);
         if (x.eChannel == CH_COLOR0A0 || x.eChannel == CH_COLOR0 || x.eChannel == CH_ALPHA0)
         {
-            Put(f, "  ras = Swap(Ras(vC0), %d);\n", x.uRasSwap);
+            Put(f, "  ras = Ras(vC0).%s;\n", Swizzle(s, x.uRasSwap).c_str());
         }
         else if (x.eChannel == CH_COLOR1A1 || x.eChannel == CH_COLOR1 || x.eChannel == CH_ALPHA1)
         {
-            Put(f, "  ras = Swap(Ras(vC1), %d);\n", x.uRasSwap);
+            Put(f, "  ras = Ras(vC1).%s;\n", Swizzle(s, x.uRasSwap).c_str());
         }
         else
         {
@@ -384,14 +394,14 @@ std::string FragmentShaderSource(const State& s, uint8_t uBoundMaps)
             std::snprintf(acS, sizeof(acS), s_aszWrap[std::min<int>(x.eIndWrapS, 6)], "st.x");
             std::snprintf(acT, sizeof(acT), s_aszWrap[std::min<int>(x.eIndWrapT, 6)], "st.y");
             Put(f, "    vec2 at = vec2(%s, %s) + off;\n", acS, acT);
-            Put(f, "    tex = Swap(Texel(texture(uMap[%d], (floor(at) + 0.5) / uTexSize[%d])), %d); }\n", x.uMap,
-                x.uMap, x.uTexSwap);
+            Put(f, "    tex = Texel(texture(uMap[%d], (floor(at) + 0.5) / uTexSize[%d])).%s; }\n", x.uMap, x.uMap,
+                Swizzle(s, x.uTexSwap).c_str());
         }
         else if (x.uMap < kTexMaps && x.uCoord < kTexCoords && (uBoundMaps & (1u << x.uMap)))
         {
             Put(f, "  { vec2 st = vT[%d].xy / (vT[%d].z != 0.0 ? vT[%d].z : 1.0);\n", x.uCoord, x.uCoord, x.uCoord);
-            Put(f, "    tex = Swap(Texel(texture(uMap[%d], st * uTexScale[%d])), %d); }\n", x.uMap, x.uMap,
-                x.uTexSwap);
+            Put(f, "    tex = Texel(texture(uMap[%d], st * uTexScale[%d])).%s; }\n", x.uMap, x.uMap,
+                Swizzle(s, x.uTexSwap).c_str());
         }
         else
         {

@@ -6,6 +6,7 @@
 #include "tools/TPLWriter.h"
 
 #include <cmath>
+#include <string>
 #include <gtest/gtest.h>
 
 using namespace Console::GX;
@@ -323,6 +324,46 @@ TEST(GXTexture, CopiesOnTheGPUAndThroughMemoryGiveTheSamePixels)
                     uGot == xTable[size_t(iZ16 + 1)])
             << "depth " << xCell.second << ": " << int(uGot);
     }
+}
+
+// A copy made again each frame into the same memory shows that frame's
+// pixels, decoded into the textures the frame before made.
+TEST(GXTexture, ACopyMadeEachFrameShowsThatFrameWithoutNewTextures)
+{
+    ASSERT_TRUE(StartGL(false)) << "no OpenGL 3.3 context through EGL: " << GetInitError();
+    std::vector<uint8_t> xRed(GetTexBufferSize(16, 8, CTF_R8, false, 0));
+    uint64_t uTexturesAfterFirst = 0;
+    for (int iFrame = 0; iFrame < 3; ++iFrame)
+    {
+        GXTest::FlatColourSetUp(kSize);
+        GXTest::Clear(kSize, Color{0, 0, 0, 0}, 0xFFFFFF, s_auXfb);
+        const uint8_t uRed = uint8_t(0x30 + 0x40 * iFrame);
+        GXTest::Quad(0, 0, 16, 8, 0.5f, (uint32_t(uRed) << 24) | 0xFF);
+        SetTexCopySrc(0, 0, 16, 8);
+        SetTexCopyDst(16, 8, CTF_R8, false);
+        CopyTex(xRed.data(), false);
+        PixModeSync();
+        InvalidateTexAll();
+        TexObj xObj;
+        InitTexObj(xObj, xRed.data(), 16, 8, TF_I8, CLAMP, CLAMP, false);
+        PointSampled(xObj);
+        TexturedSetUp(false);
+        LoadTexObj(xObj, 0);
+        TexturedQuad(0, 16, 16, 24);
+        const std::vector<uint8_t> xPixels = ReadEfbColour(4, 20, 1, 1);
+        ASSERT_EQ(xPixels.size(), 4u);
+        EXPECT_EQ(xPixels[0], uRed) << "frame " << iFrame;
+        EXPECT_EQ(xPixels[1], uRed) << "frame " << iFrame;
+        uint64_t uTextures = 0;
+        for (const GLCallCount& x : GLCalls())
+            if (std::string(x.szName) == "glTexImage2D" || std::string(x.szName) == "glGenTextures")
+                uTextures += x.uCalls;
+        if (iFrame == 0)
+            uTexturesAfterFirst = uTextures;
+        else
+            EXPECT_EQ(uTextures, uTexturesAfterFirst) << "frame " << iFrame;
+    }
+    Shutdown();
 }
 
 TEST(GXTexture, TheDepthTableHoldsItsPinnedValues)
