@@ -176,12 +176,11 @@ const char* const s_szEncodeFragment =
 const char* const s_szDecodeFragment =
     "uniform usampler2D uTexels;\n"
     "uniform sampler2D uTlut;\n"
-    "uniform int uEntries;\n"
     "out vec4 oColour;\n"
     "uint X3(uint v) { return (v << 5) | (v << 2) | (v >> 1); }\n"
     "uint X5(uint v) { return (v << 3) | (v >> 2); }\n"
     "uint X6(uint v) { return (v << 2) | (v >> 4); }\n"
-    "vec4 Tlut(uint i) { return int(i) < uEntries ? texelFetch(uTlut, ivec2(int(i), 0), 0) : vec4(0.0); }\n"
+    "vec4 Tlut(uint i) { return int(i) < textureSize(uTlut, 0).x ? texelFetch(uTlut, ivec2(int(i), 0), 0) : vec4(0.0); }\n"
     "void main() {\n"
     "  uvec4 t = texelFetch(uTexels, ivec2(gl_FragCoord.xy), 0);\n"
     "  uint v = t.r;\n"
@@ -320,11 +319,12 @@ struct SamplerKey
 };
 
 // The texture units: 0..7 the TEV's maps, 8 and 9 the full-screen passes'
-// sources, 10 for uploads.
+// sources, 10 for uploads, 11..18 the palettes of maps read from copies.
 constexpr int kUnitPassA = 8;
 constexpr int kUnitPassB = 9;
 constexpr int kUnitUpload = 10;
-constexpr int kUnits = 11;
+constexpr int kUnitPalette0 = 11;
+constexpr int kUnits = kUnitPalette0 + kTexMaps;
 
 // The streaming vertex buffer; orphaned when it fills.
 constexpr size_t kStreamBytes = size_t(4) << 20;
@@ -498,6 +498,12 @@ private:
     }
 
     static constexpr GLuint kUnknown = ~0u;
+    static std::array<GLuint, kUnits> Unknown()
+    {
+        std::array<GLuint, kUnits> a;
+        a.fill(kUnknown);
+        return a;
+    }
     int8_t m_aiEnabled[CAP_COUNT] = {-1, -1, -1, -1, -1};
     GLenum m_eDepthFunc = 0;
     int8_t m_iDepthMask = -1;
@@ -513,10 +519,8 @@ private:
     double m_fClearDepth = -1.0;
     GLuint m_uDrawFbo = kUnknown, m_uReadFbo = kUnknown;
     int m_iActiveUnit = -1;
-    GLuint m_auTexture[kUnits] = {kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown,
-                                  kUnknown, kUnknown, kUnknown, kUnknown, kUnknown};
-    GLuint m_auSampler[kUnits] = {kUnknown, kUnknown, kUnknown, kUnknown, kUnknown, kUnknown,
-                                  kUnknown, kUnknown, kUnknown, kUnknown, kUnknown};
+    std::array<GLuint, kUnits> m_auTexture = Unknown();
+    std::array<GLuint, kUnits> m_auSampler = Unknown();
     GLuint m_uProgram = kUnknown;
     int m_iPack = -1, m_iUnpack = -1;
 };
@@ -889,7 +893,6 @@ private:
         m_uEfbDepth = NewPlainTexture(GL_DEPTH_COMPONENT24, kEfbWidth, kEfbHeight, GL_DEPTH_COMPONENT,
                                       GL_UNSIGNED_INT, nullptr);
         m_uEfbFbo = NewFramebuffer(m_uEfbColour, m_uEfbDepth);
-        m_uTlutTexture = NewPlainTexture(GL_RGBA8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glGenVertexArrays(1, &m_uVao);
         glBindVertexArray(m_uVao);
         glGenBuffers(1, &m_uVbo);
@@ -965,7 +968,11 @@ private:
             DeleteTexture(rx.second.uTexture);
         }
         m_xXfbs.clear();
-        DeleteTexture(m_uTlutTexture);
+        for (auto& rx : m_xPalettes)
+        {
+            DeleteTexture(rx.second);
+        }
+        m_xPalettes.clear();
         if (m_uVao != 0)
         {
             glDeleteBuffers(1, &m_uVbo);
@@ -1018,27 +1025,39 @@ private:
         return uProgram;
     }
 
-    Program& GetProgram(uint8_t uBoundMaps)
+    Program& GetProgram(const MapReads& rxReads)
     {
-        ProgramKey(m_xState, uBoundMaps, m_sKey);
+        ProgramKey(m_xState, rxReads, m_sKey);
         auto it = m_xPrograms.find(m_sKey);
         if (it != m_xPrograms.end())
         {
             return it->second;
         }
         Program x;
-        x.uProgram = Link(VertexShaderSource(m_xState), FragmentShaderSource(m_xState, uBoundMaps));
+        x.uProgram = Link(VertexShaderSource(m_xState), FragmentShaderSource(m_xState, rxReads));
         for (int u = 0; u < U_COUNT; ++u)
         {
             x.aiLocation[u] = glGetUniformLocation(x.uProgram, s_aszUniforms[u]);
         }
-        // Map m samples unit m, always.
-        const GLint iMaps = glGetUniformLocation(x.uProgram, "uMap");
-        if (iMaps >= 0)
+        // Map m samples unit m (a copy's texels too); a copy's palette is on
+        // unit 11 + m.
+        m_xGL.UseProgram(x.uProgram);
+        for (int m = 0; m < kTexMaps; ++m)
         {
-            const GLint aiUnits[8] = {0, 1, 2, 3, 4, 5, 6, 7};
-            m_xGL.UseProgram(x.uProgram);
-            glUniform1iv(iMaps, 8, aiUnits);
+            const std::string sMap = std::to_string(m);
+            for (const char* szName : {"uMap", "uTexels"})
+            {
+                const GLint iLocation = glGetUniformLocation(x.uProgram, (szName + sMap).c_str());
+                if (iLocation >= 0)
+                {
+                    glUniform1i(iLocation, m);
+                }
+            }
+            const GLint iPalette = glGetUniformLocation(x.uProgram, ("uPalette" + sMap).c_str());
+            if (iPalette >= 0)
+            {
+                glUniform1i(iPalette, kUnitPalette0 + m);
+            }
         }
         return m_xPrograms.emplace(m_sKey, std::move(x)).first->second;
     }
@@ -1054,7 +1073,7 @@ private:
         {
             glUniform1i(glGetUniformLocation(x.uProgram, rx.first), rx.second);
         }
-        x.iLocation = glGetUniformLocation(x.uProgram, szUniform);
+        x.iLocation = szUniform ? glGetUniformLocation(x.uProgram, szUniform) : -1;
         return x;
     }
 
@@ -1082,7 +1101,7 @@ private:
         {
             const std::string sDefines = "#define VIEW " + std::to_string(eView) + "\n";
             it = m_xDecodePrograms
-                     .emplace(eView, LinkPass(sDefines, s_szDecodeFragment, "uEntries",
+                     .emplace(eView, LinkPass(sDefines, s_szDecodeFragment, nullptr,
                                               {{"uTexels", kUnitPassA}, {"uTlut", kUnitPassB}}))
                      .first;
         }
@@ -1314,8 +1333,9 @@ private:
     }
 
     // Binds the texture of map m and its sampler to unit m; false when it
-    // has nothing to show.
-    bool BindTexture(int m)
+    // has nothing to show. A copy point-sampled is read from its texels
+    // (noted in rxReads); else from a decoded texture.
+    bool BindTexture(int m, MapReads& rxReads)
     {
         const TexObj& o = m_xState.axTexMaps[m];
         if (!m_xState.abTexMapLoaded[m] || o.pData == nullptr || o.uWidth == 0 || o.uHeight == 0 ||
@@ -1327,7 +1347,24 @@ private:
         const TlutState* pTlut = bIndexed && o.uTlut < kTluts ? &m_axTluts[o.uTlut] : nullptr;
         auto itAlias = m_xAliases.find(static_cast<const uint8_t*>(o.pData));
         GLuint uTexture = 0;
-        if (itAlias != m_xAliases.end())
+        if (itAlias != m_xAliases.end() && o.eMagFilter == NEAR && MinFilter(o.eMinFilter, false) == GL_NEAREST)
+        {
+            const Alias& a = itAlias->second;
+            if (!ViewFits(a, o))
+            {
+                return false;
+            }
+            rxReads.uDirect |= uint8_t(1u << m);
+            rxReads.aeFormat[m] = uint8_t(o.eFormat);
+            rxReads.aeWrapS[m] = o.eWrapS;
+            rxReads.aeWrapT[m] = o.eWrapT;
+            if (o.eFormat == TF_C8 || o.eFormat == TF_C14X2)
+            {
+                m_xGL.Texture(kUnitPalette0 + m, PaletteTexture(pTlut));
+            }
+            uTexture = a.uTexture;
+        }
+        else if (itAlias != m_xAliases.end())
         {
             uTexture = AliasView(itAlias->second, o, pTlut);
             if (uTexture == 0)
@@ -1412,41 +1449,47 @@ private:
         return it->second.uTexture;
     }
 
-    // The palette as a row of decoded colours on the pass's second unit,
-    // uploaded when it is not the one there already.
-    int BindTlut(const TlutState* pTlut)
+    // A palette as a row of its decoded colours (none past its entries),
+    // made once per palette.
+    GLuint PaletteTexture(const TlutState* pTlut)
     {
-        if (pTlut == nullptr || pTlut->auEntries.empty())
+        const uint64_t uKey = pTlut ? pTlut->uHash : 0;
+        auto it = m_xPalettes.find(uKey);
+        if (it != m_xPalettes.end())
         {
-            return 0;
+            return it->second;
         }
-        const int iEntries = int(std::min<size_t>(pTlut->auEntries.size(), 16384));
-        m_xGL.Texture(kUnitPassB, m_uTlutTexture);
-        if (m_uTlutHash != pTlut->uHash || m_iTlutEntries != iEntries)
+        const int iEntries = pTlut ? int(std::min<size_t>(pTlut->auEntries.size(), 16384)) : 0;
+        std::vector<uint8_t> xColours(size_t(std::max(iEntries, 1)) * 4, 0);
+        for (int i = 0; i < iEntries; ++i)
         {
-            std::vector<uint8_t> xColours(size_t(iEntries) * 4);
-            for (int i = 0; i < iEntries; ++i)
-            {
-                const uint32_t c = Console::TPL::DecodePaletteEntry(pTlut->auEntries[size_t(i)], pTlut->eFormat);
-                xColours[4 * i] = uint8_t(c >> 24), xColours[4 * i + 1] = uint8_t(c >> 16);
-                xColours[4 * i + 2] = uint8_t(c >> 8), xColours[4 * i + 3] = uint8_t(c);
-            }
-            m_xGL.UnpackAlignment(1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, iEntries, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, xColours.data());
-            m_uTlutHash = pTlut->uHash;
-            m_iTlutEntries = iEntries;
+            const uint32_t c = Console::TPL::DecodePaletteEntry(pTlut->auEntries[size_t(i)], pTlut->eFormat);
+            xColours[4 * i] = uint8_t(c >> 24), xColours[4 * i + 1] = uint8_t(c >> 16);
+            xColours[4 * i + 2] = uint8_t(c >> 8), xColours[4 * i + 3] = uint8_t(c);
         }
-        return iEntries;
+        // An empty palette is one entry wide: its texel is never read.
+        m_xGL.UnpackAlignment(1);
+        const GLuint u = NewPlainTexture(GL_RGBA8, std::max(iEntries, 1), 1, GL_RGBA, GL_UNSIGNED_BYTE, xColours.data());
+        m_xPalettes.emplace(uKey, u);
+        return u;
     }
 
-    // A copy kept on the GPU, seen as the texture format of o: decoded into
-    // an RGBA8 texture by a shader pass, once per copy, format and palette.
-    GLuint AliasView(Alias& a, const TexObj& o, const TlutState* pTlut)
+    // Whether a texture object can read a copy; reported when not.
+    static bool ViewFits(const Alias& a, const TexObj& o)
     {
         if (ViewBits(o.eFormat) != CopyBits(a.eFormat) || o.uWidth != a.iWidth || o.uHeight != a.iHeight)
         {
             Warn("a %ux%u texture of format %u reads a %dx%d copy of format 0x%X: nothing is bound", o.uWidth,
                  o.uHeight, unsigned(o.eFormat), a.iWidth, a.iHeight, unsigned(a.eFormat));
+            return false;
+        }
+        return true;
+    }
+
+    GLuint AliasView(Alias& a, const TexObj& o, const TlutState* pTlut)
+    {
+        if (!ViewFits(a, o))
+        {
             return 0;
         }
         const uint64_t uKey = (pTlut ? pTlut->uHash : 0) * 31 + o.eFormat;
@@ -1464,17 +1507,14 @@ private:
         }
         View& rxView = it->second;
         rxView.bStale = false;
-        const int iEntries = BindTlut(pTlut);
+        if (pTlut != nullptr)
+        {
+            m_xGL.Texture(kUnitPassB, PaletteTexture(pTlut));
+        }
         m_xGL.Texture(kUnitPassA, a.uTexture);
         m_xGL.Framebuffer(GL_DRAW_FRAMEBUFFER, rxView.uFbo);
         PrepareFullScreenPass(a.iWidth, a.iHeight);
-        PassProgram& rxProgram = DecodeProgram(o.eFormat);
-        m_xGL.UseProgram(rxProgram.uProgram);
-        if (rxProgram.aiSent[0] != iEntries)
-        {
-            rxProgram.aiSent[0] = iEntries;
-            glUniform1i(rxProgram.iLocation, iEntries);
-        }
+        m_xGL.UseProgram(DecodeProgram(o.eFormat).uProgram);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         return rxView.uTexture;
     }
@@ -1548,7 +1588,7 @@ private:
     bool SetUpDraw()
     {
         // Textures the stages read, and the scale of coordinates given in texels.
-        uint8_t uBound = 0;
+        MapReads xReads;
         float afTexScale[8][2];
         for (auto& af : afTexScale)
         {
@@ -1580,9 +1620,9 @@ private:
             }
             // A map read without a coordinate is addressed by an indirect
             // offset alone.
-            if (!(uBound & (1u << uMap)) && BindTexture(uMap))
+            if (!(xReads.uBound & (1u << uMap)) && BindTexture(uMap, xReads))
             {
-                uBound |= uint8_t(1u << uMap);
+                xReads.uBound |= uint8_t(1u << uMap);
             }
             if (uCoord < kTexCoords && m_xState.axTexGens[uCoord].bManualScale)
             {
@@ -1590,7 +1630,7 @@ private:
                 afTexScale[uMap][1] = 1.0f / afTexSize[uMap][1];
             }
         }
-        Program& xProgram = GetProgram(uBound);
+        Program& xProgram = GetProgram(xReads);
         m_xGL.UseProgram(xProgram.uProgram);
         SetUniforms(xProgram, afTexScale, afTexSize);
         m_xGL.Framebuffer(GL_DRAW_FRAMEBUFFER, m_uEfbFbo);
@@ -1853,9 +1893,7 @@ private:
     std::unordered_map<const void*, Xfb> m_xXfbs;
     std::unordered_map<uint64_t, CachedTexture> m_xTextures;
     std::unordered_map<const uint8_t*, Alias> m_xAliases;
-    GLuint m_uTlutTexture = 0;
-    uint64_t m_uTlutHash = 0;
-    int m_iTlutEntries = -1;
+    std::unordered_map<uint64_t, GLuint> m_xPalettes;
     // The open batch of draws.
     bool m_bBatchOpen = false;
     GLenum m_eBatchMode = GL_TRIANGLES;

@@ -199,11 +199,23 @@ BackendImpl* CreateCaptureBackend();
 BackendImpl* CreateNullBackend();
 BackendImpl* CreateGLBackend(const Config& xConfig);
 
+// How a TEV program reads the maps bound: through a sampler of a decoded
+// RGBA8 texture, or (the maps in uDirect) point-sampled straight from a GPU
+// copy's integer texels and decoded as their texture format in the shader.
+struct MapReads
+{
+    uint8_t uBound = 0;
+    uint8_t uDirect = 0;
+    uint8_t aeFormat[kTexMaps] = {};
+    uint8_t aeWrapS[kTexMaps] = {};
+    uint8_t aeWrapT[kTexMaps] = {};
+};
+
 // The GLSL 330 programs for a state: a key naming everything that changes
 // the code (written into rsKey), and the code itself.
-void ProgramKey(const State& rxState, uint8_t uBoundMaps, std::string& rsKey);
+void ProgramKey(const State& rxState, const MapReads& rxReads, std::string& rsKey);
 std::string VertexShaderSource(const State& rxState);
-std::string FragmentShaderSource(const State& rxState, uint8_t uBoundMaps);
+std::string FragmentShaderSource(const State& rxState, const MapReads& rxReads);
 
 // Token delivery shared by every backend.
 void DeliverToken(uint16_t uToken);
