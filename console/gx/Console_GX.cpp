@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
+#include <deque>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -108,6 +109,41 @@ bool TakeExecutable(Recorder& r, std::vector<uint8_t>& rxOut)
     return true;
 }
 
+// Frames asked for by WriteNextPresented, written as they are presented.
+std::mutex s_xShotLock;
+std::deque<std::string> s_xShotPaths;
+std::atomic<uint32_t> s_uShotsPending{0};
+
+void WritePresentedShot(Recorder& r, Reader xPayload)
+{
+    std::string szPath;
+    {
+        std::lock_guard<std::mutex> xGuard(s_xShotLock);
+        if (s_xShotPaths.empty())
+            return;
+        szPath = std::move(s_xShotPaths.front());
+        s_xShotPaths.pop_front();
+    }
+    const void* pXfb = xPayload.Get<const void*>();
+    std::vector<uint8_t> xPixels;
+    int iWidth = 0, iHeight = 0;
+    bool bShown = pXfb == nullptr || r.pxBackend->ReadFrameBuffer(pXfb, xPixels, iWidth, iHeight);
+    if (pXfb == nullptr)
+    {
+        // A black screen.
+        iWidth = 640;
+        iHeight = 480;
+        xPixels.assign(size_t(iWidth) * iHeight * 4, 0);
+        for (size_t i = 3; i < xPixels.size(); i += 4)
+            xPixels[i] = 255;
+    }
+    if (bShown && WritePNG(szPath.c_str(), xPixels.data(), iWidth, iHeight))
+        Console::OS::Report("Screenshot: %s\n", szPath.c_str());
+    else if (!bShown)
+        Console::OS::Report("Screenshot: nothing drawn to show in %s\n", szPath.c_str());
+    s_uShotsPending.fetch_sub(1);
+}
+
 void ExecuteRecords(Recorder& r, const std::vector<uint8_t>& xRecords)
 {
     size_t uAt = 0;
@@ -117,6 +153,10 @@ void ExecuteRecords(Recorder& r, const std::vector<uint8_t>& xRecords)
         std::memcpy(&xHeader, &xRecords[uAt], sizeof(xHeader));
         const uint8_t* pPayload = &xRecords[uAt + sizeof(RecordHeader)];
         r.pxBackend->Execute(static_cast<Op>(xHeader.uOp), Reader(pPayload, xHeader.uSize));
+        if (static_cast<Op>(xHeader.uOp) == Op::Present && s_uShotsPending.load() != 0)
+        {
+            WritePresentedShot(r, Reader(pPayload, xHeader.uSize));
+        }
         uAt += sizeof(RecordHeader) + xHeader.uSize;
         r.uExecuted.fetch_add(sizeof(RecordHeader) + xHeader.uSize);
     }
@@ -330,6 +370,11 @@ void RunOnBackend(const std::function<void()>& pfnCall)
 bool Init(const Config& xConfig)
 {
     Shutdown();
+    {
+        std::lock_guard<std::mutex> xGuard(s_xShotLock);
+        s_xShotPaths.clear();
+        s_uShotsPending.store(0);
+    }
     Recorder& r = R();
     std::unique_ptr<BackendImpl> pxBackend;
     switch (xConfig.eBackend)
@@ -437,6 +482,17 @@ void DrawDone()
 }
 
 void PixModeSync() { Append(Op::PixModeSync); }
+
+void SkipDraws(bool bSkip) { Append(Op::SkipDraws, bSkip); }
+
+void WriteNextPresented(const char* szPath)
+{
+    std::lock_guard<std::mutex> xGuard(s_xShotLock);
+    s_xShotPaths.emplace_back(szPath);
+    s_uShotsPending.fetch_add(1);
+}
+
+uint32_t PresentedWritesPending() { return s_uShotsPending.load(); }
 
 void PresentXfb(const void* pXfb)
 {

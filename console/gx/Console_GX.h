@@ -747,6 +747,15 @@ std::vector<uint32_t> ReadEfbDepth(int iLeft, int iTop, int iWidth, int iHeight)
 // A display copy's pixels (RGBA8, rows top first), with its size; false
 // when nothing was copied to that address.
 bool ReadXfb(const void* pXfb, std::vector<uint8_t>& rxRGBA, int& riWidth, int& riHeight);
+// Headless runs that look at a few frames only: from here on the backend
+// drops draws and copies (state, textures and draw-sync tokens still go
+// through) until SkipDraws(false).
+void SkipDraws(bool bSkip);
+// The next frame buffer presented (a retrace that shows a new one) is
+// written as PNG to szPath by the executing thread, in order with what was
+// recorded; a black screen writes black. Requests queue.
+void WriteNextPresented(const char* szPath);
+uint32_t PresentedWritesPending();
 // Shows the frame buffer at pXfb in the window (VI calls this on retrace).
 void PresentXfb(const void* pXfb);
 // Programs compiled by the GL backend so far (each state seen once).

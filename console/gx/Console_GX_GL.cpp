@@ -556,6 +556,7 @@ public:
     }
 
     bool m_bCopiesThroughMemory = false;
+    bool m_bSkipDraws = false;
 
     void Stop() override
     {
@@ -595,7 +596,7 @@ public:
         case Op::Draw:
         {
             DrawCall xCall;
-            if (LoadDrawRecord(m_xState, xPayload, xCall))
+            if (!m_bSkipDraws && LoadDrawRecord(m_xState, xPayload, xCall))
             {
                 Draw(xCall);
             }
@@ -603,21 +604,32 @@ public:
         }
         case Op::CallDisplayList:
         {
+            // A skipped list still runs for the state it sets.
             const uint8_t* pList = static_cast<const uint8_t*>(xPayload.Get<const void*>());
             const uint32_t uSize = xPayload.Get<uint32_t>();
-            RunDisplayList(m_xState, pList, uSize, [&](DrawCall& rxCall) { Draw(rxCall); });
+            RunDisplayList(m_xState, pList, uSize, [&](DrawCall& rxCall) {
+                if (!m_bSkipDraws)
+                    Draw(rxCall);
+            });
             break;
         }
+        case Op::SkipDraws:
+            m_bSkipDraws = xPayload.Get<bool>();
+            break;
         case Op::CopyDisp:
         {
             void* pXfb = xPayload.Get<void*>();
-            CopyDisp(pXfb, xPayload.Get<bool>());
+            const bool bClear = xPayload.Get<bool>();
+            if (!m_bSkipDraws)
+                CopyDisp(pXfb, bClear);
             break;
         }
         case Op::CopyTex:
         {
             void* pDest = xPayload.Get<void*>();
-            CopyTex(static_cast<uint8_t*>(pDest), xPayload.Get<bool>());
+            const bool bClear = xPayload.Get<bool>();
+            if (!m_bSkipDraws)
+                CopyTex(static_cast<uint8_t*>(pDest), bClear);
             break;
         }
         case Op::LoadTlut:
@@ -672,6 +684,11 @@ public:
             xDepth[i] = u >> 8;
         }
         return xDepth;
+    }
+
+    bool ReadFrameBuffer(const void* pXfb, std::vector<uint8_t>& rxRGBA, int& riWidth, int& riHeight) override
+    {
+        return ReadXfb(pXfb, rxRGBA, riWidth, riHeight);
     }
 
     bool ReadXfb(const void* pXfb, std::vector<uint8_t>& rxRGBA, int& riWidth, int& riHeight)

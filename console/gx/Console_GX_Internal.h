@@ -82,6 +82,7 @@ enum class Op : uint16_t
     PixModeSync,
     HostCall, // std::function<void()>* run by the executing thread
     Present,  // pointer of the frame buffer to show
+    SkipDraws, // bool: drop draws and copies until cleared (host frames nobody looks at)
     Count
 };
 
@@ -192,6 +193,12 @@ public:
     virtual void Idle() {}
     // True when records run on a worker thread of the backend's own.
     virtual bool Threaded() const { return false; }
+    // A display copy's pixels (RGBA8, rows top first), on the executing
+    // thread; false when the backend keeps none for pXfb.
+    virtual bool ReadFrameBuffer(const void* pXfb, std::vector<uint8_t>& rxRGBA, int& riWidth, int& riHeight)
+    {
+        return false;
+    }
     virtual const char* Error() const { return ""; }
 };
 

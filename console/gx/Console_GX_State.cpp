@@ -25,7 +25,7 @@ const char* const s_aszOpNames[] = {
     "SetNumIndStages",  "SetIndTexOrder",  "SetIndTexCoordScale", "SetIndTexMtx",      "LoadTexObj",
     "LoadTlut",         "InvalidateVtxCache", "InvalidateTexAll", "Draw",              "CallDisplayList",
     "CopyDisp",         "CopyTex",         "SetDrawSync",       "PixModeSync",         "HostCall",
-    "PresentXfb",
+    "PresentXfb",       "SkipDraws",
 };
 static_assert(sizeof(s_aszOpNames) / sizeof(s_aszOpNames[0]) == size_t(Op::Count), "a name per record");
 

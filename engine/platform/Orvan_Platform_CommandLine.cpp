@@ -12,6 +12,7 @@
 #include "console/gx/Console_GX.h"
 #include "console/nand/Console_NAND.h"
 #include "console/os/Console_OS.h"
+#include "console/pad/Console_PAD.h"
 #include "console/sc/Console_SC.h"
 #include "console/vi/Console_VI.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
@@ -114,7 +115,8 @@ int Refuse(const char* szFormat, const char* szDetail)
 void Orvan_Platform_CommandLine::PrintUsage()
 {
     Message("usage: dosk [--disc DIR] [--nand DIR] [--headless] [--frames N] "
-            "[--language CODE] [--input FILE] [--screenshot FILE] [--wav FILE] [+COMMAND ...]\n");
+            "[--language CODE] [--input FILE] [--screenshot FILE] [--screenshot-at FRAME FILE] [--wav FILE] "
+            "[+COMMAND ...]\n");
 }
 
 int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
@@ -130,6 +132,7 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
     s_uFramesRun = 0;
     s_axConsoleCommands.clear();
     Orvan_Wii_Video::s_szScreenshotPath.clear();
+    Orvan_Wii_Video::s_axShots.clear();
     bool bDiscGiven = false;
     bool bNandGiven = false;
 
@@ -149,6 +152,20 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
         else if (std::strcmp(szArg, "--headless") == 0)
         {
             s_bHeadless = true;
+        }
+        else if (std::strcmp(szArg, "--screenshot-at") == 0)
+        {
+            i64 iFrame = 0;
+            if (i + 2 >= iArgc || !pszArgv[i + 1] || !pszArgv[i + 2] || *pszArgv[i + 2] == '\0')
+            {
+                return Refuse("--screenshot-at needs a frame and a file name%s", nullptr);
+            }
+            if (!ParseFrameCount(pszArgv[i + 1], iFrame) || iFrame > i64(0x7FFFFFFF))
+            {
+                return Refuse("--screenshot-at wants a whole number of frames, not '%s'", pszArgv[i + 1]);
+            }
+            Orvan_Wii_Video::s_axShots.push_back({unsigned(iFrame), pszArgv[i + 2]});
+            i += 2;
         }
         else if (std::strcmp(szArg, "--disc") == 0 || std::strcmp(szArg, "--nand") == 0 ||
                  std::strcmp(szArg, "--frames") == 0 || std::strcmp(szArg, "--language") == 0 ||
@@ -285,6 +302,7 @@ void Orvan_Platform_CommandLine::EndFrame(bool bCountFrame)
     {
         ++s_uFramesRun;
     }
+    Orvan_Wii_Video::EndFrame(Console::PAD::GetFrame());
     if (s_bHeadless)
     {
         Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK / 60);

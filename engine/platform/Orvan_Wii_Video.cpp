@@ -9,10 +9,42 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 bool Orvan_Wii_Video::s_bWindowed = false;
 std::string Orvan_Wii_Video::s_szScreenshotPath;
 bool Orvan_Wii_Video::s_bCaptureCommands = false;
+std::vector<Orvan_Wii_Video::Shot> Orvan_Wii_Video::s_axShots;
 
 namespace
 {
 bool IsHeadless() { return !Orvan_Wii_Video::s_bWindowed || Console::OS::GetHostSettings().bHeadless; }
+
+// Frames drawn before a shot, so that copies and frame buffers a frame
+// shows from the frames before it hold what they would.
+constexpr unsigned SHOT_LEAD_FRAMES = 3;
+bool s_bSkippingDraws = false;
+std::vector<bool> s_abShotTaken;
+
+// Draws are skipped headless while no shot is near, unless every frame may
+// end the run as the screenshot.
+bool ShouldSkipDraws(unsigned uInputFrame)
+{
+    if (!IsHeadless() || !Orvan_Wii_Video::s_szScreenshotPath.empty() || Orvan_Wii_Video::s_axShots.empty())
+        return false;
+    if (Console::GX::PresentedWritesPending() != 0)
+        return false;
+    for (std::size_t i = 0; i < Orvan_Wii_Video::s_axShots.size(); ++i)
+    {
+        if (!s_abShotTaken[i] && Orvan_Wii_Video::s_axShots[i].uFrame <= uInputFrame + SHOT_LEAD_FRAMES)
+            return false;
+    }
+    return true;
+}
+
+void SetSkipDraws(bool bSkip)
+{
+    if (bSkip != s_bSkippingDraws)
+    {
+        s_bSkippingDraws = bSkip;
+        Console::GX::SkipDraws(bSkip);
+    }
+}
 } // namespace
 
 Console::VI::Clock Orvan_Wii_Video::RetraceClock()
@@ -25,7 +57,8 @@ void Orvan_Wii_Video::StartGraphics()
     const bool bHeadless = IsHeadless();
     Console::GX::Config xConfig;
     xConfig.bHeadless = bHeadless;
-    xConfig.eBackend = !bHeadless || !s_szScreenshotPath.empty() ? Console::GX::BACKEND_GL : Console::GX::BACKEND_NULL;
+    xConfig.eBackend = !bHeadless || !s_szScreenshotPath.empty() || !s_axShots.empty() ? Console::GX::BACKEND_GL
+                                                                                        : Console::GX::BACKEND_NULL;
     if (s_bCaptureCommands)
         xConfig.eBackend = Console::GX::BACKEND_CAPTURE;
     if (!Console::GX::Init(xConfig))
@@ -34,6 +67,23 @@ void Orvan_Wii_Video::StartGraphics()
         xConfig.eBackend = Console::GX::BACKEND_NULL;
         Console::GX::Init(xConfig);
     }
+    s_abShotTaken.assign(s_axShots.size(), false);
+    s_bSkippingDraws = false;
+    SetSkipDraws(ShouldSkipDraws(0));
+}
+
+void Orvan_Wii_Video::EndFrame(unsigned uInputFrame)
+{
+    if (!Console::GX::IsInitialised() || s_abShotTaken.size() != s_axShots.size())
+        return;
+    for (std::size_t i = 0; i < s_axShots.size(); ++i)
+    {
+        if (s_abShotTaken[i] || s_axShots[i].uFrame > uInputFrame)
+            continue;
+        s_abShotTaken[i] = true;
+        Console::GX::WriteNextPresented(s_axShots[i].szPath.c_str());
+    }
+    SetSkipDraws(ShouldSkipDraws(uInputFrame));
 }
 
 void Orvan_Wii_Video::StopGraphics()
@@ -44,6 +94,15 @@ void Orvan_Wii_Video::StopGraphics()
     Console::VI::SetPostRetraceCallback(nullptr);
     Console::GX::DisableBreakPt();
     Console::GX::DrawDone();
+    for (std::size_t i = 0; i < s_abShotTaken.size() && i < s_axShots.size(); ++i)
+    {
+        if (!s_abShotTaken[i])
+            Console::OS::Report("Screenshot: the run ended before frame %u, so nothing was written to %s\n",
+                                s_axShots[i].uFrame, s_axShots[i].szPath.c_str());
+    }
+    if (Console::GX::PresentedWritesPending() != 0)
+        Console::OS::Report("Screenshot: the run ended before the frame asked for was shown\n");
+    s_abShotTaken.clear();
     if (!s_szScreenshotPath.empty())
     {
         if (Console::VI::SaveScreenshot(s_szScreenshotPath.c_str()))

@@ -4,6 +4,7 @@
 // screenshot, or nothing drawn at all), and the screenshot written when the
 // graphics layer stops.
 #include <string>
+#include <vector>
 
 #include "console/vi/Console_VI.h"
 
@@ -18,12 +19,26 @@ public:
     static void StartGraphics();
     // Writes the screenshot (when asked for), then stops video and graphics.
     static void StopGraphics();
+    // After each frame of the main loop, with the input frames ended so far:
+    // writes the frames asked for by s_axShots that are due and, headless,
+    // lets the backend draw only the few frames before the next one due.
+    static void EndFrame(unsigned uInputFrame);
 
     // Set by the program when it runs in a window; otherwise (tests, headless
     // runs) nothing is opened.
     static bool s_bWindowed;
     // Where StopGraphics writes the last frame shown, as PNG ("": nowhere).
     static std::string s_szScreenshotPath;
+    // Frames written as PNG once the input frame has been reached (scripted
+    // runs look at chosen moments). Headless, frames more than a few before
+    // the next of them skip their draws, unless s_szScreenshotPath asks for
+    // the last frame.
+    struct Shot
+    {
+        unsigned uFrame;
+        std::string szPath;
+    };
+    static std::vector<Shot> s_axShots;
     // Tests: record the commands with the capture backend instead.
     static bool s_bCaptureCommands;
 };

@@ -1,0 +1,60 @@
+// The demo level as a player meets it: the view from the start camera, the
+// level won by its timer, the lift that arrives.
+#include "tests/scenarios/Scenario.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+std::string FileBytes(const std::string& szPath)
+{
+    std::ifstream xIn(szPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(xIn), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+TEST(DemoLevel, IsWonByItsTimerWhileTheLiftArrives)
+{
+    Scenario x("demo_level_won");
+    x.Frames(90).Console(70, "FrontEnd.Counter").Console(75, "FrontEnd.LiftArrivals").Shot(60, "view");
+    const ScenarioRun r = x.Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    EXPECT_TRUE(r.Printed("Level won after 1.02 seconds")) << r.Output();
+    EXPECT_TRUE(r.Printed("Lift 106 stopped at lift node 108")) << r.Output();
+    EXPECT_EQ(r.Value("FrontEnd.Counter"), "4") << r.Output();
+    EXPECT_EQ(r.Value("FrontEnd.LiftArrivals"), "1") << r.Output();
+    EXPECT_TRUE(MatchesGolden(r, "view", "demo_level_view"));
+}
+
+TEST(DemoLevel, AShotOfAFewFramesDrawnIsTheFrameOfARunThatDrawsThemAll)
+{
+    // Frames nobody looks at skip their draws; what is shot must not show it.
+    Scenario xSkipping("shots_skipping");
+    xSkipping.Frames(50).Shot(12, "early").Shot(45, "late");
+    Scenario xDrawing("shots_drawing");
+    xDrawing.Frames(50).Shot(12, "early").Shot(45, "late").Arg("--screenshot").Arg("/dev/null");
+    const ScenarioRun a = xSkipping.Run();
+    const ScenarioRun b = xDrawing.Run();
+    ASSERT_EQ(a.Status(), 0) << a.Output();
+    ASSERT_EQ(b.Status(), 0) << b.Output();
+    for (const char* szShot : {"early", "late"})
+    {
+        ASSERT_FALSE(a.FramePath(szShot).empty()) << a.Output();
+        ASSERT_FALSE(b.FramePath(szShot).empty()) << b.Output();
+        EXPECT_EQ(FileBytes(a.FramePath(szShot)), FileBytes(b.FramePath(szShot))) << szShot;
+    }
+    EXPECT_NE(FileBytes(a.FramePath("early")), FileBytes(a.FramePath("late")));
+}
+
+TEST(DemoLevel, AShotNeedsAFrameNumberAndAFile)
+{
+    for (const char* szFrame : {"soon", "-1", ""})
+    {
+        Scenario x("shot_refused");
+        x.Frames(1).Arg("--screenshot-at").Arg(szFrame).Arg("x.png");
+        const ScenarioRun r = x.Run();
+        EXPECT_EQ(r.Status(), 2) << r.Output();
+        EXPECT_TRUE(r.Printed("--screenshot-at")) << r.Output();
+    }
+}

@@ -1,0 +1,104 @@
+#pragma once
+// Scenarios play the demo game by script through the real program: the
+// built `dosk` runs headless on the build's demo disc (DOSK_BINARY_DIR/disc,
+// written by ./build.sh) with an input script, and a test checks what a
+// player would notice: the lines it prints, console variables printed by
+// typed commands, the exit status and frames at chosen moments against
+// golden pictures.
+//
+//   Scenario x("frontend_won");
+//   x.Frames(120).Console(70, "FrontEnd.Counter").Shot(60, "start");
+//   ScenarioRun r = x.Run();
+//   EXPECT_TRUE(r.Printed("Level won after")) << r.Output();
+//   EXPECT_EQ(r.Value("FrontEnd.Counter"), "4");
+//   EXPECT_TRUE(MatchesGolden(r, "start", "frontend_start"));
+//
+// Frames count input frames, as the script's lines do. Only the frames a
+// scenario shoots (and the few before each) are drawn.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ScratchFolder;
+
+class ScenarioRun
+{
+public:
+    int Status() const { return m_iStatus; }
+    const std::string& Output() const { return m_szOutput; }
+    // True when a line of the output holds szText.
+    bool Printed(const std::string& szText) const;
+    // The number of output lines that hold szText.
+    std::size_t Count(const std::string& szText) const;
+    // Where in the output szText first stands (std::string::npos when it
+    // does not): to check the order of events.
+    std::size_t Position(const std::string& szText) const;
+    // The value last printed for a console variable ("NAME: value", as a
+    // typed variable name prints it); empty when it was never printed.
+    std::string Value(const std::string& szVariable) const;
+    // The PNG written for a shot (empty when the run wrote none).
+    std::string FramePath(const std::string& szShot) const;
+    // The save folder the run used (Scenario::Nand or a fresh one).
+    const std::string& NandPath() const { return m_szNand; }
+
+private:
+    friend class Scenario;
+    int m_iStatus = -1;
+    std::string m_szOutput;
+    std::string m_szNand;
+    std::vector<std::pair<std::string, std::string>> m_axShots;
+    std::shared_ptr<ScratchFolder> m_pxFolder; // keeps the shots while the run lives
+};
+
+class Scenario
+{
+public:
+    explicit Scenario(std::string szName);
+    ~Scenario();
+
+    // Frames of play before the program ends (--frames).
+    Scenario& Frames(uint32_t uFrames);
+    // Any other argument of the program ("--language", "fr", "+Player.ShowStats 1" ...).
+    Scenario& Arg(const std::string& szArg);
+    // A line of the input script as it stands ("12 0 press A").
+    Scenario& Input(const std::string& szLine);
+    // Shorthands for channel 0 (remote with nunchuk, connected at frame 0).
+    Scenario& Press(uint32_t uFrame, const std::string& szButtons, int iChannel = 0);
+    Scenario& Release(uint32_t uFrame, const std::string& szButtons, int iChannel = 0);
+    Scenario& Stick(uint32_t uFrame, float fX, float fY, int iChannel = 0);
+    // Presses and releases the buttons two frames later.
+    Scenario& Tap(uint32_t uFrame, const std::string& szButtons, int iChannel = 0);
+    // Types a command line into the command console: the console opens at
+    // uFrame, the line runs at uFrame + 1 and the console closes at uFrame + 2.
+    Scenario& Console(uint32_t uFrame, const std::string& szCommand);
+    // Writes the frame shown after input frame uFrame as szShot.
+    Scenario& Shot(uint32_t uFrame, const std::string& szShot);
+    // Uses (and keeps) this save folder instead of a fresh one, so that a
+    // later run finds what this one saved.
+    Scenario& Nand(const std::string& szPath);
+    // Seconds the program may run before it is stopped and the run fails.
+    Scenario& Timeout(int iSeconds);
+
+    ScenarioRun Run();
+
+private:
+    std::string m_szName;
+    uint32_t m_uFrames = 60;
+    std::vector<std::string> m_axArgs;
+    std::vector<std::string> m_axInput;
+    std::vector<std::pair<uint32_t, std::string>> m_axShots;
+    std::string m_szNand;
+    int m_iTimeout = 240;
+};
+
+// The shot against tests/scenarios/golden/<szGolden>.png: at most 0.5 % of
+// the pixels may differ by more than 16 in a channel (the rasteriser may
+// round differently from one processor to the next). On failure the actual
+// frame is written beside the golden one as <szGolden>.actual.png. With
+// DOSK_UPDATE_GOLDEN=1 in the environment the golden frame is (re)written
+// from the shot instead.
+::testing::AssertionResult MatchesGolden(const ScenarioRun& rxRun, const std::string& szShot,
+                                         const std::string& szGolden);
