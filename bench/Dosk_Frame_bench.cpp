@@ -14,14 +14,11 @@
 // threads. The machine's load shows in the wall time, less in the CPU time.
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdlib>
 #include <ctime>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -120,21 +117,24 @@ bool RunDemo(bool bGL, int iFrames, Run& rxRun)
         return false;
     const std::string sFrames = std::to_string(kWarmUp + iFrames + 2);
     const std::string sShot = xNand.sPath + "/frame.png";
-    const char* apszArgs[] = {"dosk", "--headless", "--frames", sFrames.c_str(), "--disc", s_xDisc.sPath.c_str(),
-                              "--nand", xNand.sPath.c_str()};
     // Headless runs render through GL for a screenshot; the capture backend
     // takes the same commands without one.
-    Orvan_Wii_Video::s_szScreenshotPath = bGL ? sShot : std::string();
+    std::vector<const char*> apszArgs = {"dosk", "--headless", "--frames", sFrames.c_str(), "--disc",
+                                         s_xDisc.sPath.c_str(), "--nand", xNand.sPath.c_str()};
+    if (bGL)
+    {
+        apszArgs.push_back("--screenshot");
+        apszArgs.push_back(sShot.c_str());
+    }
     Orvan_Wii_Video::s_bCaptureCommands = !bGL;
     const Console::OS::ReportHook pfnReport = Console::OS::SetReportHook([](const char*) {});
     s_pxRun = &rxRun;
     s_iFrame = 0;
     s_iMeasured = iFrames;
     Dosk_Game_Core::s_pfnStepHook = &OnStep;
-    const int iStatus = Orvan_Main(8, apszArgs);
+    const int iStatus = Orvan_Main(int(apszArgs.size()), apszArgs.data());
     Dosk_Game_Core::s_pfnStepHook = nullptr;
     Console::OS::SetReportHook(pfnReport);
-    Orvan_Wii_Video::s_szScreenshotPath.clear();
     Orvan_Wii_Video::s_bCaptureCommands = false;
     Orvan_Platform_CommandLine::s_uFramesRun = 0;
     Console::OS::ClearStopRequest();

@@ -179,15 +179,16 @@ void DirectRead(std::string& f, int m, uint8_t eFormat, uint8_t eWrapS, uint8_t 
     const uint8_t aeWrap[2] = {eWrapS, eWrapT};
     for (int c = 0; c < 2; ++c)
     {
+        // As GL wraps a normalised coordinate before it picks the texel.
         const char cAxis = "xy"[c];
         if (aeWrap[c] == REPEAT)
         {
-            Put(f, "  p.%c = ((p.%c %% n.%c) + n.%c) %% n.%c;\n", cAxis, cAxis, cAxis, cAxis, cAxis);
+            Put(f, "  p.%c = min(int(floor(fract(st.%c) * float(n.%c))), n.%c - 1);\n", cAxis, cAxis, cAxis, cAxis);
         }
         else if (aeWrap[c] == MIRROR)
         {
-            Put(f, "  { int q = ((p.%c %% (2 * n.%c)) + 2 * n.%c) %% (2 * n.%c); p.%c = q < n.%c ? q : 2 * n.%c - 1 - q; }\n",
-                cAxis, cAxis, cAxis, cAxis, cAxis, cAxis, cAxis);
+            Put(f, "  { float u = st.%c - 2.0 * floor(st.%c * 0.5); u = u > 1.0 ? 2.0 - u : u;\n", cAxis, cAxis);
+            Put(f, "    p.%c = clamp(int(floor(u * float(n.%c))), 0, n.%c - 1); }\n", cAxis, cAxis, cAxis);
         }
         else
         {
