@@ -79,17 +79,30 @@ const char* const s_aszUniforms[U_COUNT] = {"uMtx",        "uNrm",       "uProj"
                                             "uTexScale",   "uTexSize",   "uReg",       "uK",        "uAlphaRef",
                                             "uZ",          "uIndMtx"};
 
+// A program's sampler: its location and the unit it was last pointed at.
+struct SamplerUniform
+{
+    GLint iLocation = -1;
+    int iUnit = -1;
+};
+
+// The samplers of a TEV program: map m's as uMap<m>, or uTexels<m> and
+// uPalette<m> when it reads a copy's texels.
+constexpr int kSamplerSlots = 3 * kTexMaps;
+
 struct Program
 {
     GLuint uProgram = 0;
     GLint aiLocation[U_COUNT] = {};
     std::vector<uint8_t> axSent[U_COUNT]; // the value each uniform holds
+    SamplerUniform axSamplers[kSamplerSlots];
 };
 
 // A full-screen pass's program: a copy's encoding or a view's decoding.
 struct PassProgram
 {
     GLuint uProgram = 0;
+    SamplerUniform axSamplers[2];
     GLint iLocation = -1; // its one changing uniform
     std::array<int, 2> aiSent = {INT32_MIN, INT32_MIN};
 };
@@ -318,16 +331,18 @@ struct SamplerKey
     bool operator<(const SamplerKey& o) const { return std::memcmp(this, &o, sizeof(*this)) < 0; }
 };
 
-// The texture units: 0..7 the TEV's maps, 8 and 9 the full-screen passes'
-// sources, 10 for uploads, 11..18 the palettes of maps read from copies.
-constexpr int kUnitPassA = 8;
-constexpr int kUnitPassB = 9;
-constexpr int kUnitUpload = 10;
-constexpr int kUnitPalette0 = 11;
-constexpr int kUnits = kUnitPalette0 + kTexMaps;
+// Texture units hold a texture and a sampler each, for as long as no draw
+// needs the unit for another; programs point their samplers at the units.
+// The last unit is for uploads.
+constexpr int kMaxUnits = 32;
 
-// The streaming vertex buffer; orphaned when it fills.
+// The streaming vertex buffer: mapped once for good where the GL can
+// (GL_ARB_buffer_storage), in segments fenced as the writing leaves them and
+// waited for before it comes round to them again; else written by
+// glBufferSubData and orphaned when it fills.
 constexpr size_t kStreamBytes = size_t(4) << 20;
+constexpr int kStreamSegments = 4;
+constexpr size_t kSegmentBytes = kStreamBytes / kStreamSegments;
 
 // The GL state the backend last set, so that only changes are sent. Values
 // start unknown (they never match).
@@ -344,7 +359,12 @@ public:
         CAP_COUNT
     };
 
-    void Forget() { *this = GLShadow(); }
+    void Forget()
+    {
+        const int iUnits = m_iUnits;
+        *this = GLShadow();
+        m_iUnits = iUnits;
+    }
 
     void Enable(Cap e, bool bOn)
     {
@@ -443,29 +463,41 @@ public:
         if (m_uReadFbo == uFbo)
             m_uReadFbo = 0;
     }
-    void Texture(int iUnit, GLuint uTexture)
+    // The units the GL has, the last kept for uploads.
+    void SetUnits(int iUnits) { m_iUnits = std::clamp(iUnits, 2, kMaxUnits); }
+    // Binds a texture for an upload or a change of its parameters.
+    void BindForUpload(GLuint uTexture) { Bind(m_iUnits - 1, uTexture, 0); }
+    // The unit that holds the texture with the sampler (0: the texture's own
+    // parameters) for the draw being set up: one that holds them already,
+    // else the one least recently used and not taken by this draw.
+    int Unit(GLuint uTexture, GLuint uSampler)
     {
-        if (m_auTexture[iUnit] != uTexture)
+        int iFree = -1;
+        for (int i = 0; i < m_iUnits - 1; ++i)
         {
-            ActiveUnit(iUnit);
-            glBindTexture(GL_TEXTURE_2D, uTexture);
-            m_auTexture[iUnit] = uTexture;
+            if (m_auTexture[i] == uTexture && m_auSampler[i] == uSampler)
+            {
+                iFree = i;
+                break;
+            }
+            if (!(m_uTaken & (1u << i)) && (iFree < 0 || m_auUsed[i] < m_auUsed[iFree]))
+            {
+                iFree = i;
+            }
         }
+        Bind(iFree, uTexture, uSampler);
+        m_uTaken |= 1u << iFree;
+        m_auUsed[iFree] = ++m_uClock;
+        return iFree;
     }
-    // A texture deleted: the units it was bound to hold none.
+    // A new draw: every unit may be taken again.
+    void ReleaseUnits() { m_uTaken = 0; }
+    // A texture or sampler deleted: no unit holds it.
     void TextureDeleted(GLuint uTexture)
     {
         for (GLuint& u : m_auTexture)
             if (u == uTexture)
-                u = 0;
-    }
-    void Sampler(int iUnit, GLuint uSampler)
-    {
-        if (m_auSampler[iUnit] != uSampler)
-        {
-            glBindSampler(GLuint(iUnit), uSampler);
-            m_auSampler[iUnit] = uSampler;
-        }
+                u = kUnknown;
     }
     void UseProgram(GLuint u)
     {
@@ -496,11 +528,25 @@ private:
         if (Changed(m_iActiveUnit, iUnit))
             glActiveTexture(GLenum(GL_TEXTURE0 + iUnit));
     }
+    void Bind(int iUnit, GLuint uTexture, GLuint uSampler)
+    {
+        if (m_auTexture[iUnit] != uTexture)
+        {
+            ActiveUnit(iUnit);
+            glBindTexture(GL_TEXTURE_2D, uTexture);
+            m_auTexture[iUnit] = uTexture;
+        }
+        if (m_auSampler[iUnit] != uSampler)
+        {
+            glBindSampler(GLuint(iUnit), uSampler);
+            m_auSampler[iUnit] = uSampler;
+        }
+    }
 
     static constexpr GLuint kUnknown = ~0u;
-    static std::array<GLuint, kUnits> Unknown()
+    static std::array<GLuint, kMaxUnits> Unknown()
     {
-        std::array<GLuint, kUnits> a;
+        std::array<GLuint, kMaxUnits> a;
         a.fill(kUnknown);
         return a;
     }
@@ -519,8 +565,12 @@ private:
     double m_fClearDepth = -1.0;
     GLuint m_uDrawFbo = kUnknown, m_uReadFbo = kUnknown;
     int m_iActiveUnit = -1;
-    std::array<GLuint, kUnits> m_auTexture = Unknown();
-    std::array<GLuint, kUnits> m_auSampler = Unknown();
+    int m_iUnits = 16;
+    std::array<GLuint, kMaxUnits> m_auTexture = Unknown();
+    std::array<GLuint, kMaxUnits> m_auSampler = Unknown();
+    std::array<uint64_t, kMaxUnits> m_auUsed = {};
+    uint64_t m_uClock = 0;
+    uint32_t m_uTaken = 0;
     GLuint m_uProgram = kUnknown;
     int m_iPack = -1, m_iUnpack = -1;
 };
@@ -862,7 +912,7 @@ private:
     {
         GLuint u = 0;
         glGenTextures(1, &u);
-        m_xGL.Texture(kUnitUpload, u);
+        m_xGL.BindForUpload(u);
         glTexImage2D(GL_TEXTURE_2D, 0, iInternal, iWidth, iHeight, 0, eFormat, eType, pData);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -905,7 +955,10 @@ private:
 
     void CreateResources()
     {
+        GLint iUnits = 16;
+        glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &iUnits);
         m_xGL.Forget();
+        m_xGL.SetUnits(iUnits);
         m_uEfbColour = NewPlainTexture(GL_RGBA8, kEfbWidth, kEfbHeight, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         m_uEfbDepth = NewPlainTexture(GL_DEPTH_COMPONENT24, kEfbWidth, kEfbHeight, GL_DEPTH_COMPONENT,
                                       GL_UNSIGNED_INT, nullptr);
@@ -914,9 +967,20 @@ private:
         glBindVertexArray(m_uVao);
         glGenBuffers(1, &m_uVbo);
         glBindBuffer(GL_ARRAY_BUFFER, m_uVbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kStreamBytes), nullptr, GL_STREAM_DRAW);
         m_uStreamBytes = kStreamBytes;
         m_uStreamAt = 0;
+        m_iStreamSegment = 0;
+        m_pStream = nullptr;
+        if (epoxy_has_gl_extension("GL_ARB_buffer_storage"))
+        {
+            const GLbitfield uFlags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+            glBufferStorage(GL_ARRAY_BUFFER, GLsizeiptr(kStreamBytes), nullptr, uFlags);
+            m_pStream = static_cast<uint8_t*>(glMapBufferRange(GL_ARRAY_BUFFER, 0, GLsizeiptr(kStreamBytes), uFlags));
+        }
+        if (m_pStream == nullptr)
+        {
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kStreamBytes), nullptr, GL_STREAM_DRAW);
+        }
         const GLsizei iStride = sizeof(GLVertex);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, iStride, reinterpret_cast<void*>(offsetof(GLVertex, afPos)));
@@ -990,8 +1054,21 @@ private:
             DeleteTexture(rx.second);
         }
         m_xPalettes.clear();
+        for (GLsync& p : m_apStreamFences)
+        {
+            if (p != nullptr)
+            {
+                glDeleteSync(p);
+                p = nullptr;
+            }
+        }
         if (m_uVao != 0)
         {
+            if (m_pStream != nullptr)
+            {
+                glUnmapBuffer(GL_ARRAY_BUFFER);
+                m_pStream = nullptr;
+            }
             glDeleteBuffers(1, &m_uVbo);
             glDeleteVertexArrays(1, &m_uVao);
             m_uVao = 0;
@@ -1056,40 +1133,33 @@ private:
         {
             x.aiLocation[u] = glGetUniformLocation(x.uProgram, s_aszUniforms[u]);
         }
-        // Map m samples unit m (a copy's texels too); a copy's palette is on
-        // unit 11 + m.
-        m_xGL.UseProgram(x.uProgram);
-        for (int m = 0; m < kTexMaps; ++m)
+        for (int i = 0; i < kSamplerSlots; ++i)
         {
-            const std::string sMap = std::to_string(m);
-            for (const char* szName : {"uMap", "uTexels"})
-            {
-                const GLint iLocation = glGetUniformLocation(x.uProgram, (szName + sMap).c_str());
-                if (iLocation >= 0)
-                {
-                    glUniform1i(iLocation, m);
-                }
-            }
-            const GLint iPalette = glGetUniformLocation(x.uProgram, ("uPalette" + sMap).c_str());
-            if (iPalette >= 0)
-            {
-                glUniform1i(iPalette, kUnitPalette0 + m);
-            }
+            static const char* const s_aszSamplers[3] = {"uMap", "uTexels", "uPalette"};
+            const std::string sName = s_aszSamplers[i / kTexMaps] + std::to_string(i % kTexMaps);
+            x.axSamplers[i].iLocation = glGetUniformLocation(x.uProgram, sName.c_str());
         }
         return m_xPrograms.emplace(m_sKey, std::move(x)).first->second;
     }
 
-    // A full-screen pass's program, its sampler units set once.
+    // Points the current program's sampler at a unit, when it points elsewhere.
+    static void PointSampler(SamplerUniform& rx, int iUnit)
+    {
+        if (rx.iLocation >= 0 && rx.iUnit != iUnit)
+        {
+            rx.iUnit = iUnit;
+            glUniform1i(rx.iLocation, iUnit);
+        }
+    }
+
+    // A full-screen pass's program with its two samplers.
     PassProgram LinkPass(const std::string& sDefines, const char* szFragment, const char* szUniform,
-                         std::initializer_list<std::pair<const char*, int>> axSamplers)
+                         const char* szSamplerA, const char* szSamplerB)
     {
         PassProgram x;
         x.uProgram = Link(s_szFullScreenVertex, "#version 330 core\n" + sDefines + szFragment);
-        m_xGL.UseProgram(x.uProgram);
-        for (const auto& rx : axSamplers)
-        {
-            glUniform1i(glGetUniformLocation(x.uProgram, rx.first), rx.second);
-        }
+        x.axSamplers[0].iLocation = glGetUniformLocation(x.uProgram, szSamplerA);
+        x.axSamplers[1].iLocation = glGetUniformLocation(x.uProgram, szSamplerB);
         x.iLocation = szUniform ? glGetUniformLocation(x.uProgram, szUniform) : -1;
         return x;
     }
@@ -1104,8 +1174,7 @@ private:
                                          std::to_string(bBox ? 1 : 0) + "\n#define EFB_HEIGHT " +
                                          std::to_string(kEfbHeight) + "\n";
             it = m_xEncodePrograms
-                     .emplace(iKey, LinkPass(sDefines, s_szEncodeFragment, "uOrigin",
-                                             {{"uColour", kUnitPassA}, {"uDepth", kUnitPassB}}))
+                     .emplace(iKey, LinkPass(sDefines, s_szEncodeFragment, "uOrigin", "uColour", "uDepth"))
                      .first;
         }
         return it->second;
@@ -1118,8 +1187,7 @@ private:
         {
             const std::string sDefines = "#define VIEW " + std::to_string(eView) + "\n";
             it = m_xDecodePrograms
-                     .emplace(eView, LinkPass(sDefines, s_szDecodeFragment, nullptr,
-                                              {{"uTexels", kUnitPassA}, {"uTlut", kUnitPassB}}))
+                     .emplace(eView, LinkPass(sDefines, s_szDecodeFragment, nullptr, "uTexels", "uTlut"))
                      .first;
         }
         return it->second;
@@ -1349,10 +1417,11 @@ private:
         return u;
     }
 
-    // Binds the texture of map m and its sampler to unit m; false when it
-    // has nothing to show. A copy point-sampled is read from its texels
-    // (noted in rxReads); else from a decoded texture.
-    bool BindTexture(int m, MapReads& rxReads)
+    // Binds the texture of map m with its sampler to a unit (written to its
+    // sampler slots in aiUnits); false when it has nothing to show. A copy
+    // point-sampled is read from its texels (noted in rxReads); else from a
+    // decoded texture.
+    bool BindTexture(int m, MapReads& rxReads, int (&aiUnits)[kSamplerSlots])
     {
         const TexObj& o = m_xState.axTexMaps[m];
         if (!m_xState.abTexMapLoaded[m] || o.pData == nullptr || o.uWidth == 0 || o.uHeight == 0 ||
@@ -1377,11 +1446,12 @@ private:
             rxReads.aeWrapT[m] = o.eWrapT;
             if (o.eFormat == TF_C8 || o.eFormat == TF_C14X2)
             {
-                m_xGL.Texture(kUnitPalette0 + m, PaletteTexture(pTlut));
+                aiUnits[2 * kTexMaps + m] = m_xGL.Unit(PaletteTexture(pTlut), 0);
             }
-            uTexture = a.uTexture;
+            aiUnits[kTexMaps + m] = m_xGL.Unit(a.uTexture, 0);
+            return true;
         }
-        else if (itAlias != m_xAliases.end())
+        if (itAlias != m_xAliases.end())
         {
             uTexture = AliasView(itAlias->second, o, pTlut);
             if (uTexture == 0)
@@ -1394,8 +1464,7 @@ private:
             uTexture = DecodedTexture(o, pTlut);
         }
         const bool bMipmaps = itAlias == m_xAliases.end() && o.bMipmap && o.fMaxLod > 0.0f;
-        m_xGL.Texture(m, uTexture);
-        m_xGL.Sampler(m, SamplerFor(o, bMipmaps));
+        aiUnits[m] = m_xGL.Unit(uTexture, SamplerFor(o, bMipmaps));
         return true;
     }
 
@@ -1438,7 +1507,7 @@ private:
             it = m_xTextures.emplace(uKey, xNew).first;
         }
         it->second.uDataHash = Hash(o.pData, uBytes);
-        m_xGL.Texture(kUnitUpload, it->second.uTexture);
+        m_xGL.BindForUpload(it->second.uTexture);
         m_xGL.UnpackAlignment(1);
         Console::TPL::Tlut xTlut;
         if (pTlut != nullptr)
@@ -1524,14 +1593,17 @@ private:
         }
         View& rxView = it->second;
         rxView.bStale = false;
-        if (pTlut != nullptr)
-        {
-            m_xGL.Texture(kUnitPassB, PaletteTexture(pTlut));
-        }
-        m_xGL.Texture(kUnitPassA, a.uTexture);
+        const int iTexels = m_xGL.Unit(a.uTexture, 0);
+        const int iPalette = pTlut != nullptr ? m_xGL.Unit(PaletteTexture(pTlut), 0) : -1;
         m_xGL.Framebuffer(GL_DRAW_FRAMEBUFFER, rxView.uFbo);
         PrepareFullScreenPass(a.iWidth, a.iHeight);
-        m_xGL.UseProgram(DecodeProgram(o.eFormat).uProgram);
+        PassProgram& rxProgram = DecodeProgram(o.eFormat);
+        m_xGL.UseProgram(rxProgram.uProgram);
+        PointSampler(rxProgram.axSamplers[0], iTexels);
+        if (iPalette >= 0)
+        {
+            PointSampler(rxProgram.axSamplers[1], iPalette);
+        }
         glDrawArrays(GL_TRIANGLES, 0, 3);
         return rxView.uTexture;
     }
@@ -1606,6 +1678,9 @@ private:
     {
         // Textures the stages read, and the scale of coordinates given in texels.
         MapReads xReads;
+        int aiUnits[kSamplerSlots];
+        std::fill(std::begin(aiUnits), std::end(aiUnits), -1);
+        m_xGL.ReleaseUnits();
         float afTexScale[8][2];
         for (auto& af : afTexScale)
         {
@@ -1637,7 +1712,7 @@ private:
             }
             // A map read without a coordinate is addressed by an indirect
             // offset alone.
-            if (!(xReads.uBound & (1u << uMap)) && BindTexture(uMap, xReads))
+            if (!(xReads.uBound & (1u << uMap)) && BindTexture(uMap, xReads, aiUnits))
             {
                 xReads.uBound |= uint8_t(1u << uMap);
             }
@@ -1649,33 +1724,79 @@ private:
         }
         Program& xProgram = GetProgram(xReads);
         m_xGL.UseProgram(xProgram.uProgram);
+        for (int i = 0; i < kSamplerSlots; ++i)
+        {
+            if (aiUnits[i] >= 0)
+            {
+                PointSampler(xProgram.axSamplers[i], aiUnits[i]);
+            }
+        }
         SetUniforms(xProgram, afTexScale, afTexSize);
         m_xGL.Framebuffer(GL_DRAW_FRAMEBUFFER, m_uEfbFbo);
         SetFixedState();
         return true;
     }
 
-    // Sends the batch's vertices through the streaming buffer and draws them.
+    // Sends the batch's vertices through the streaming buffer and draws them
+    // (in parts of whole primitives when it is larger than a segment).
     void FlushBatch()
     {
-        if (m_axBatch.empty())
-        {
-            return;
-        }
         const size_t uStride = sizeof(GLVertex);
-        const size_t uBytes = m_axBatch.size() * uStride;
+        // A multiple of 6 vertices: whole triangles, lines and points.
+        const size_t uMost = kSegmentBytes / uStride / 6 * 6;
+        for (size_t uFirst = 0; uFirst < m_axBatch.size(); uFirst += uMost)
+        {
+            const size_t uCount = std::min(uMost, m_axBatch.size() - uFirst);
+            const size_t uAt = Stream(&m_axBatch[uFirst], uCount * uStride);
+            glDrawArrays(m_eBatchMode, GLint(uAt / uStride), GLsizei(uCount));
+        }
+        m_axBatch.clear();
+    }
+
+    // Writes bytes (at most a segment) into the streaming buffer at a
+    // multiple of the vertex size; returns where.
+    size_t Stream(const void* pBytes, size_t uBytes)
+    {
+        const size_t uStride = sizeof(GLVertex);
         size_t uAt = (m_uStreamAt + uStride - 1) / uStride * uStride;
+        if (m_pStream == nullptr)
+        {
+            if (uAt + uBytes > m_uStreamBytes)
+            {
+                // Orphaned: draws still reading the old storage keep it.
+                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_uStreamBytes), nullptr, GL_STREAM_DRAW);
+                uAt = 0;
+            }
+            glBufferSubData(GL_ARRAY_BUFFER, GLintptr(uAt), GLsizeiptr(uBytes), pBytes);
+            m_uStreamAt = uAt + uBytes;
+            return uAt;
+        }
         if (uAt + uBytes > m_uStreamBytes)
         {
-            // Orphaned: draws still reading the old storage keep it.
-            m_uStreamBytes = std::max(m_uStreamBytes, uBytes);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_uStreamBytes), nullptr, GL_STREAM_DRAW);
             uAt = 0;
         }
-        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(uAt), GLsizeiptr(uBytes), m_axBatch.data());
-        glDrawArrays(m_eBatchMode, GLint(uAt / uStride), GLsizei(m_axBatch.size()));
+        // Segments entered: the one left is fenced, each entered waited for.
+        const int iLast = int((uAt + uBytes - 1) / kSegmentBytes);
+        for (int i = int(uAt / kSegmentBytes); i <= iLast; ++i)
+        {
+            if (i == m_iStreamSegment)
+            {
+                continue;
+            }
+            m_apStreamFences[m_iStreamSegment] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+            m_iStreamSegment = i;
+            if (GLsync p = m_apStreamFences[i])
+            {
+                while (glClientWaitSync(p, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull) == GL_TIMEOUT_EXPIRED)
+                {
+                }
+                glDeleteSync(p);
+                m_apStreamFences[i] = nullptr;
+            }
+        }
+        std::memcpy(m_pStream + uAt, pBytes, uBytes);
         m_uStreamAt = uAt + uBytes;
-        m_axBatch.clear();
+        return uAt;
     }
 
     // ---- copies ----
@@ -1840,10 +1961,13 @@ private:
         }
         m_xGL.Framebuffer(GL_DRAW_FRAMEBUFFER, a.uFbo);
         PrepareFullScreenPass(iWidth, iHeight);
-        m_xGL.Texture(kUnitPassA, m_uEfbColour);
-        m_xGL.Texture(kUnitPassB, m_uEfbDepth);
+        m_xGL.ReleaseUnits();
+        const int iColour = m_xGL.Unit(m_uEfbColour, 0);
+        const int iDepth = m_xGL.Unit(m_uEfbDepth, 0);
         PassProgram& rxProgram = EncodeProgram(iMode, bBox);
         m_xGL.UseProgram(rxProgram.uProgram);
+        PointSampler(rxProgram.axSamplers[0], iColour);
+        PointSampler(rxProgram.axSamplers[1], iDepth);
         if (rxProgram.aiSent[0] != x || rxProgram.aiSent[1] != y)
         {
             rxProgram.aiSent = {x, y};
@@ -1902,6 +2026,9 @@ private:
     GLuint m_uEfbFbo = 0, m_uEfbColour = 0, m_uEfbDepth = 0;
     GLuint m_uVao = 0, m_uVbo = 0;
     size_t m_uStreamBytes = 0, m_uStreamAt = 0;
+    uint8_t* m_pStream = nullptr;
+    int m_iStreamSegment = 0;
+    GLsync m_apStreamFences[kStreamSegments] = {};
     std::string m_sKey;
     std::unordered_map<std::string, Program> m_xPrograms;
     std::unordered_map<int, PassProgram> m_xEncodePrograms;

@@ -9,17 +9,18 @@
 #define DOSK_GL_CALLS(X) \
     X(glActiveTexture) X(glAttachShader) X(glBindBuffer) X(glBindFramebuffer) X(glBindSampler) \
     X(glBindTexture) X(glBindVertexArray) X(glBlendEquation) X(glBlendFunc) X(glBlitFramebuffer) \
-    X(glBufferData) X(glBufferSubData) X(glClear) X(glClearColor) X(glClearDepth) X(glColorMask) \
-    X(glCompileShader) X(glCreateProgram) X(glCreateShader) X(glCullFace) X(glDeleteBuffers) \
-    X(glDeleteFramebuffers) X(glDeleteProgram) X(glDeleteSamplers) X(glDeleteShader) X(glDeleteTextures) \
-    X(glDeleteVertexArrays) X(glDepthFunc) X(glDepthMask) X(glDepthRange) X(glDisable) X(glDrawArrays) \
-    X(glDrawElements) X(glEnable) X(glEnableVertexAttribArray) X(glFlush) X(glFramebufferTexture2D) \
-    X(glFrontFace) X(glGenBuffers) X(glGenFramebuffers) X(glGenSamplers) X(glGenTextures) X(glGenVertexArrays) \
-    X(glGetProgramInfoLog) X(glGetProgramiv) X(glGetShaderInfoLog) X(glGetShaderiv) X(glGetUniformLocation) \
-    X(glLinkProgram) X(glLogicOp) X(glPixelStorei) X(glReadPixels) X(glSamplerParameterf) \
-    X(glSamplerParameteri) X(glScissor) X(glShaderSource) X(glTexImage2D) X(glTexParameterf) \
-    X(glTexParameteri) X(glTexSubImage2D) X(glUniform1i) X(glUniform1iv) X(glUniform2f) X(glUniform2fv) \
-    X(glUniform2i) X(glUniform3fv) X(glUniform4fv) X(glUniform4iv) X(glUniformMatrix4fv) X(glUseProgram) \
+    X(glBufferData) X(glBufferStorage) X(glBufferSubData) X(glClear) X(glClearColor) X(glClearDepth) \
+    X(glClientWaitSync) X(glColorMask) X(glCompileShader) X(glCreateProgram) X(glCreateShader) X(glCullFace) \
+    X(glDeleteBuffers) X(glDeleteFramebuffers) X(glDeleteProgram) X(glDeleteSamplers) X(glDeleteShader) \
+    X(glDeleteSync) X(glDeleteTextures) X(glDeleteVertexArrays) X(glDepthFunc) X(glDepthMask) X(glDepthRange) \
+    X(glDisable) X(glDrawArrays) X(glDrawElements) X(glEnable) X(glEnableVertexAttribArray) X(glFenceSync) \
+    X(glFlush) X(glFramebufferTexture2D) X(glFrontFace) X(glGenBuffers) X(glGenFramebuffers) X(glGenSamplers) \
+    X(glGenTextures) X(glGenVertexArrays) X(glGetIntegerv) X(glGetProgramInfoLog) X(glGetProgramiv) \
+    X(glGetShaderInfoLog) X(glGetShaderiv) X(glGetUniformLocation) X(glLinkProgram) X(glLogicOp) \
+    X(glMapBufferRange) X(glPixelStorei) X(glReadPixels) X(glSamplerParameterf) X(glSamplerParameteri) \
+    X(glScissor) X(glShaderSource) X(glTexImage2D) X(glTexParameterf) X(glTexParameteri) X(glTexSubImage2D) \
+    X(glUniform1i) X(glUniform1iv) X(glUniform2f) X(glUniform2fv) X(glUniform2i) X(glUniform3fv) \
+    X(glUniform4fv) X(glUniform4iv) X(glUniformMatrix4fv) X(glUnmapBuffer) X(glUseProgram) \
     X(glVertexAttribIPointer) X(glVertexAttribPointer) X(glViewport)
 
 // Each call: counted, then made.
@@ -46,6 +47,8 @@
 #define glBlitFramebuffer(...) DOSK_GL_COUNTED(glBlitFramebuffer, __VA_ARGS__)
 #undef glBufferData
 #define glBufferData(...) DOSK_GL_COUNTED(glBufferData, __VA_ARGS__)
+#undef glBufferStorage
+#define glBufferStorage(...) DOSK_GL_COUNTED(glBufferStorage, __VA_ARGS__)
 #undef glBufferSubData
 #define glBufferSubData(...) DOSK_GL_COUNTED(glBufferSubData, __VA_ARGS__)
 #undef glClear
@@ -54,6 +57,8 @@
 #define glClearColor(...) DOSK_GL_COUNTED(glClearColor, __VA_ARGS__)
 #undef glClearDepth
 #define glClearDepth(...) DOSK_GL_COUNTED(glClearDepth, __VA_ARGS__)
+#undef glClientWaitSync
+#define glClientWaitSync(...) DOSK_GL_COUNTED(glClientWaitSync, __VA_ARGS__)
 #undef glColorMask
 #define glColorMask(...) DOSK_GL_COUNTED(glColorMask, __VA_ARGS__)
 #undef glCompileShader
@@ -74,6 +79,8 @@
 #define glDeleteSamplers(...) DOSK_GL_COUNTED(glDeleteSamplers, __VA_ARGS__)
 #undef glDeleteShader
 #define glDeleteShader(...) DOSK_GL_COUNTED(glDeleteShader, __VA_ARGS__)
+#undef glDeleteSync
+#define glDeleteSync(...) DOSK_GL_COUNTED(glDeleteSync, __VA_ARGS__)
 #undef glDeleteTextures
 #define glDeleteTextures(...) DOSK_GL_COUNTED(glDeleteTextures, __VA_ARGS__)
 #undef glDeleteVertexArrays
@@ -94,6 +101,8 @@
 #define glEnable(...) DOSK_GL_COUNTED(glEnable, __VA_ARGS__)
 #undef glEnableVertexAttribArray
 #define glEnableVertexAttribArray(...) DOSK_GL_COUNTED(glEnableVertexAttribArray, __VA_ARGS__)
+#undef glFenceSync
+#define glFenceSync(...) DOSK_GL_COUNTED(glFenceSync, __VA_ARGS__)
 #undef glFlush
 #define glFlush(...) DOSK_GL_COUNTED(glFlush, __VA_ARGS__)
 #undef glFramebufferTexture2D
@@ -110,6 +119,8 @@
 #define glGenTextures(...) DOSK_GL_COUNTED(glGenTextures, __VA_ARGS__)
 #undef glGenVertexArrays
 #define glGenVertexArrays(...) DOSK_GL_COUNTED(glGenVertexArrays, __VA_ARGS__)
+#undef glGetIntegerv
+#define glGetIntegerv(...) DOSK_GL_COUNTED(glGetIntegerv, __VA_ARGS__)
 #undef glGetProgramInfoLog
 #define glGetProgramInfoLog(...) DOSK_GL_COUNTED(glGetProgramInfoLog, __VA_ARGS__)
 #undef glGetProgramiv
@@ -124,6 +135,8 @@
 #define glLinkProgram(...) DOSK_GL_COUNTED(glLinkProgram, __VA_ARGS__)
 #undef glLogicOp
 #define glLogicOp(...) DOSK_GL_COUNTED(glLogicOp, __VA_ARGS__)
+#undef glMapBufferRange
+#define glMapBufferRange(...) DOSK_GL_COUNTED(glMapBufferRange, __VA_ARGS__)
 #undef glPixelStorei
 #define glPixelStorei(...) DOSK_GL_COUNTED(glPixelStorei, __VA_ARGS__)
 #undef glReadPixels
@@ -162,6 +175,8 @@
 #define glUniform4iv(...) DOSK_GL_COUNTED(glUniform4iv, __VA_ARGS__)
 #undef glUniformMatrix4fv
 #define glUniformMatrix4fv(...) DOSK_GL_COUNTED(glUniformMatrix4fv, __VA_ARGS__)
+#undef glUnmapBuffer
+#define glUnmapBuffer(...) DOSK_GL_COUNTED(glUnmapBuffer, __VA_ARGS__)
 #undef glUseProgram
 #define glUseProgram(...) DOSK_GL_COUNTED(glUseProgram, __VA_ARGS__)
 #undef glVertexAttribIPointer
