@@ -150,39 +150,48 @@ const char* const s_szFullScreenVertex = "#version 330 core\n"
                                          "  gl_Position = vec4(p, 0.0, 1.0);\n"
                                          "}\n";
 
-// Encodes the frame buffer's rectangle into a copy format's integer texels;
-// MODE and BOX are defined before it, so nothing branches per pixel.
-const char* const s_szEncodeFragment =
-    "uniform sampler2D uColour;\n"
-    "uniform sampler2D uDepth;\n"
-    "uniform ivec2 uOrigin;\n" // the rectangle's top-left, rows from the top
-    "out uvec4 oTexel;\n"
-    "uvec4 At(int x, int y) {\n"
-    "  ivec2 p = ivec2(uOrigin.x + x, EFB_HEIGHT - 1 - (uOrigin.y + y));\n"
-    "#if MODE == 3\n"
-    "  uint z = uint(round(texelFetch(uDepth, p, 0).r * 16777215.0)); return uvec4(z >> 8);\n"
-    "#else\n"
-    "  return uvec4(round(texelFetch(uColour, p, 0) * 255.0));\n"
-    "#endif\n"
-    "}\n"
-    "void main() {\n"
-    "  ivec2 o = ivec2(gl_FragCoord.xy);\n"
-    "#if BOX\n"
-    "  uvec4 c = (At(2 * o.x, 2 * o.y) + At(2 * o.x + 1, 2 * o.y) + At(2 * o.x, 2 * o.y + 1) +\n"
-    "             At(2 * o.x + 1, 2 * o.y + 1) + 2u) >> 2;\n"
-    "#else\n"
-    "  uvec4 c = At(o.x, o.y);\n"
-    "#endif\n"
-    "#if MODE == 0 || MODE == 3\n"
-    "  oTexel = uvec4(c.r, 0u, 0u, 0u);\n"
-    "#elif MODE == 1\n"
-    "  oTexel = uvec4(c.r * 256u + c.g, 0u, 0u, 0u);\n"
-    "#elif MODE == 2\n"
-    "  oTexel = uvec4(c.b * 256u + c.g, 0u, 0u, 0u);\n"
-    "#else\n"
-    "  oTexel = uvec4(c.rgb, 255u);\n"
-    "#endif\n"
-    "}\n";
+// Encodes the frame buffer's rectangle into copy formats' integer texels,
+// one output per copy (modes: 0 R8, 1 RG8, 2 GB8, 3 Z16, 4 RGBA8), each
+// texel read once for all of them.
+std::string EncodeSource(const std::vector<int>& aiModes, bool bBox)
+{
+    std::string s = "#version 330 core\n"
+                    "uniform sampler2D uColour;\n"
+                    "uniform sampler2D uDepth;\n"
+                    "uniform ivec2 uOrigin;\n"; // the rectangle's top-left, rows from the top
+    for (size_t i = 0; i < aiModes.size(); ++i)
+    {
+        s += "layout(location = " + std::to_string(i) + ") out uvec4 oTexel" + std::to_string(i) + ";\n";
+    }
+    s += "ivec2 P(int x, int y) { return ivec2(uOrigin.x + x, " + std::to_string(kEfbHeight - 1) +
+         " - (uOrigin.y + y)); }\n"
+         "uvec4 C(int x, int y) { return uvec4(round(texelFetch(uColour, P(x, y), 0) * 255.0)); }\n"
+         "uint Z(int x, int y) { return uint(round(texelFetch(uDepth, P(x, y), 0).r * 16777215.0)) >> 8; }\n"
+         "void main() {\n"
+         "  ivec2 o = ivec2(gl_FragCoord.xy);\n";
+    const bool bColour = std::any_of(aiModes.begin(), aiModes.end(), [](int i) { return i != 3; });
+    const bool bDepth = std::any_of(aiModes.begin(), aiModes.end(), [](int i) { return i == 3; });
+    if (bColour)
+    {
+        s += bBox ? "  uvec4 c = (C(2 * o.x, 2 * o.y) + C(2 * o.x + 1, 2 * o.y) + C(2 * o.x, 2 * o.y + 1) +\n"
+                    "             C(2 * o.x + 1, 2 * o.y + 1) + 2u) >> 2;\n"
+                  : "  uvec4 c = C(o.x, o.y);\n";
+    }
+    if (bDepth)
+    {
+        s += bBox ? "  uint z = (Z(2 * o.x, 2 * o.y) + Z(2 * o.x + 1, 2 * o.y) + Z(2 * o.x, 2 * o.y + 1) +\n"
+                    "            Z(2 * o.x + 1, 2 * o.y + 1) + 2u) >> 2;\n"
+                  : "  uint z = Z(o.x, o.y);\n";
+    }
+    static const char* const s_aszTexels[5] = {"uvec4(c.r, 0u, 0u, 0u)", "uvec4(c.r * 256u + c.g, 0u, 0u, 0u)",
+                                               "uvec4(c.b * 256u + c.g, 0u, 0u, 0u)", "uvec4(z, 0u, 0u, 0u)",
+                                               "uvec4(c.rgb, 255u)"};
+    for (size_t i = 0; i < aiModes.size(); ++i)
+    {
+        s += "  oTexel" + std::to_string(i) + " = " + s_aszTexels[aiModes[i]] + ";\n";
+    }
+    return s + "}\n";
+}
 
 // Decodes a copy's integer texels as the texture format VIEW, as the CPU
 // decoders do.
@@ -322,6 +331,16 @@ uint64_t Hash(const void* pData, size_t uSize, uint64_t uSeed = 1469598103934665
     mix(uTail);
     return h ^ (h >> 29);
 }
+
+// Copies of one rectangle waiting for their encoding pass.
+constexpr size_t kCopyTargets = 4;
+struct Copies
+{
+    std::array<int, 4> aiRect = {};
+    bool bBox = false;
+    std::vector<Alias*> apAliases;
+    std::vector<int> aiModes;
+};
 
 // What a sampler object is made of.
 struct SamplerKey
@@ -611,6 +630,7 @@ public:
     void Stop() override
     {
         FlushBatch();
+        EncodeCopies();
         DestroyResources();
         DestroyContext();
     }
@@ -620,6 +640,7 @@ public:
     {
         FlushBatch();
         m_bBatchOpen = false;
+        EncodeCopies();
     }
 
     void Execute(Op eOp, Reader xPayload) override
@@ -640,6 +661,10 @@ public:
                 }
             }
             return;
+        }
+        if (eOp != Op::CopyTex)
+        {
+            EncodeCopies();
         }
         switch (eOp)
         {
@@ -1018,6 +1043,7 @@ private:
 
     void DestroyResources()
     {
+        DropCopyFramebuffers();
         DropTextures();
         while (!m_xAliases.empty())
         {
@@ -1153,28 +1179,28 @@ private:
     }
 
     // A full-screen pass's program with its two samplers.
-    PassProgram LinkPass(const std::string& sDefines, const char* szFragment, const char* szUniform,
-                         const char* szSamplerA, const char* szSamplerB)
+    PassProgram LinkPass(const std::string& sFragment, const char* szUniform, const char* szSamplerA,
+                         const char* szSamplerB)
     {
         PassProgram x;
-        x.uProgram = Link(s_szFullScreenVertex, "#version 330 core\n" + sDefines + szFragment);
+        x.uProgram = Link(s_szFullScreenVertex, sFragment);
         x.axSamplers[0].iLocation = glGetUniformLocation(x.uProgram, szSamplerA);
         x.axSamplers[1].iLocation = glGetUniformLocation(x.uProgram, szSamplerB);
         x.iLocation = szUniform ? glGetUniformLocation(x.uProgram, szUniform) : -1;
         return x;
     }
 
-    PassProgram& EncodeProgram(int iMode, bool bBox)
+    PassProgram& EncodeProgram(const std::vector<int>& aiModes, bool bBox)
     {
-        const int iKey = iMode * 2 + (bBox ? 1 : 0);
-        auto it = m_xEncodePrograms.find(iKey);
+        std::string sKey(bBox ? "b" : "p");
+        for (int i : aiModes)
+        {
+            sKey += char('0' + i);
+        }
+        auto it = m_xEncodePrograms.find(sKey);
         if (it == m_xEncodePrograms.end())
         {
-            const std::string sDefines = "#define MODE " + std::to_string(iMode) + "\n#define BOX " +
-                                         std::to_string(bBox ? 1 : 0) + "\n#define EFB_HEIGHT " +
-                                         std::to_string(kEfbHeight) + "\n";
-            it = m_xEncodePrograms
-                     .emplace(iKey, LinkPass(sDefines, s_szEncodeFragment, "uOrigin", "uColour", "uDepth"))
+            it = m_xEncodePrograms.emplace(sKey, LinkPass(EncodeSource(aiModes, bBox), "uOrigin", "uColour", "uDepth"))
                      .first;
         }
         return it->second;
@@ -1187,7 +1213,8 @@ private:
         {
             const std::string sDefines = "#define VIEW " + std::to_string(eView) + "\n";
             it = m_xDecodePrograms
-                     .emplace(eView, LinkPass(sDefines, s_szDecodeFragment, nullptr, "uTexels", "uTlut"))
+                     .emplace(eView, LinkPass("#version 330 core\n" + sDefines + s_szDecodeFragment, nullptr,
+                                              "uTexels", "uTlut"))
                      .first;
         }
         return it->second;
@@ -1860,11 +1887,13 @@ private:
         {
             if (bClear)
             {
+                EncodeCopies();
                 ClearRect(x, y, w, h);
             }
             return;
         }
         // The reference path: read the pixels back and encode them on the CPU.
+        EncodeCopies();
         DropAlias(pDest);
         if (s.eTexCopyFormat == TF_Z16)
         {
@@ -1897,11 +1926,22 @@ private:
         a.xViews.clear();
     }
 
+    // The framebuffers of several copies' textures, when one of those goes.
+    void DropCopyFramebuffers()
+    {
+        for (auto& rx : m_xCopyFbos)
+        {
+            DeleteFramebuffer(rx.second);
+        }
+        m_xCopyFbos.clear();
+    }
+
     void DropAlias(const uint8_t* pDest)
     {
         auto it = m_xAliases.find(pDest);
         if (it != m_xAliases.end())
         {
+            DropCopyFramebuffers();
             DropViews(it->second);
             DeleteFramebuffer(it->second.uFbo);
             DeleteTexture(it->second.uTexture);
@@ -1942,9 +1982,14 @@ private:
             return false;
         }
         Alias& a = m_xAliases[pDest];
+        if (std::find(m_xCopies.apAliases.begin(), m_xCopies.apAliases.end(), &a) != m_xCopies.apAliases.end())
+        {
+            EncodeCopies(); // the copy before into the same memory
+        }
         if (a.uTexture == 0 || a.iWidth != iWidth || a.iHeight != iHeight || a.eFormat != s.eTexCopyFormat)
         {
             // Another shape: its views go with it.
+            DropCopyFramebuffers();
             DropViews(a);
             DeleteFramebuffer(a.uFbo);
             DeleteTexture(a.uTexture);
@@ -1959,22 +2004,71 @@ private:
         {
             rx.second.bStale = true;
         }
-        m_xGL.Framebuffer(GL_DRAW_FRAMEBUFFER, a.uFbo);
-        PrepareFullScreenPass(iWidth, iHeight);
+        // Copies of one rectangle made one after another are encoded by one
+        // pass, when the frame buffer is next drawn to or read.
+        Copies& rx = m_xCopies;
+        const bool bJoins = !rx.apAliases.empty() && rx.aiRect == std::array<int, 4>{x, y, w, h} && rx.bBox == bBox &&
+                            rx.apAliases.size() < kCopyTargets &&
+                            std::find(rx.apAliases.begin(), rx.apAliases.end(), &a) == rx.apAliases.end();
+        if (!bJoins)
+        {
+            EncodeCopies();
+            rx.aiRect = {x, y, w, h};
+            rx.bBox = bBox;
+        }
+        rx.apAliases.push_back(&a);
+        rx.aiModes.push_back(iMode);
+        return true;
+    }
+
+    // The copies waiting, as one pass writing each copy's texture.
+    void EncodeCopies()
+    {
+        Copies& rx = m_xCopies;
+        if (rx.apAliases.empty())
+        {
+            return;
+        }
+        GLuint uFbo = rx.apAliases[0]->uFbo;
+        if (rx.apAliases.size() > 1)
+        {
+            std::vector<GLuint> auTextures;
+            for (const Alias* p : rx.apAliases)
+            {
+                auTextures.push_back(p->uTexture);
+            }
+            GLuint& ruFbo = m_xCopyFbos[auTextures];
+            if (ruFbo == 0)
+            {
+                static const GLenum s_aeBuffers[kCopyTargets] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1,
+                                                                 GL_COLOR_ATTACHMENT2, GL_COLOR_ATTACHMENT3};
+                ruFbo = NewFramebuffer(auTextures[0]);
+                for (size_t i = 1; i < auTextures.size(); ++i)
+                {
+                    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GLenum(GL_COLOR_ATTACHMENT0 + i), GL_TEXTURE_2D,
+                                           auTextures[i], 0);
+                }
+                glDrawBuffers(GLsizei(auTextures.size()), s_aeBuffers);
+            }
+            uFbo = ruFbo;
+        }
+        m_xGL.Framebuffer(GL_DRAW_FRAMEBUFFER, uFbo);
+        PrepareFullScreenPass(rx.apAliases[0]->iWidth, rx.apAliases[0]->iHeight);
         m_xGL.ReleaseUnits();
         const int iColour = m_xGL.Unit(m_uEfbColour, 0);
         const int iDepth = m_xGL.Unit(m_uEfbDepth, 0);
-        PassProgram& rxProgram = EncodeProgram(iMode, bBox);
+        PassProgram& rxProgram = EncodeProgram(rx.aiModes, rx.bBox);
         m_xGL.UseProgram(rxProgram.uProgram);
         PointSampler(rxProgram.axSamplers[0], iColour);
         PointSampler(rxProgram.axSamplers[1], iDepth);
-        if (rxProgram.aiSent[0] != x || rxProgram.aiSent[1] != y)
+        if (rxProgram.aiSent[0] != rx.aiRect[0] || rxProgram.aiSent[1] != rx.aiRect[1])
         {
-            rxProgram.aiSent = {x, y};
-            glUniform2i(rxProgram.iLocation, x, y);
+            rxProgram.aiSent = {rx.aiRect[0], rx.aiRect[1]};
+            glUniform2i(rxProgram.iLocation, rx.aiRect[0], rx.aiRect[1]);
         }
         glDrawArrays(GL_TRIANGLES, 0, 3);
-        return true;
+        rx.apAliases.clear();
+        rx.aiModes.clear();
     }
 
     void Present(const void* pXfb)
@@ -2031,12 +2125,14 @@ private:
     GLsync m_apStreamFences[kStreamSegments] = {};
     std::string m_sKey;
     std::unordered_map<std::string, Program> m_xPrograms;
-    std::unordered_map<int, PassProgram> m_xEncodePrograms;
+    std::unordered_map<std::string, PassProgram> m_xEncodePrograms;
     std::unordered_map<uint32_t, PassProgram> m_xDecodePrograms;
     std::map<SamplerKey, GLuint> m_xSamplers;
     std::unordered_map<const void*, Xfb> m_xXfbs;
     std::unordered_map<uint64_t, CachedTexture> m_xTextures;
     std::unordered_map<const uint8_t*, Alias> m_xAliases;
+    Copies m_xCopies;
+    std::map<std::vector<GLuint>, GLuint> m_xCopyFbos; // framebuffers of several copies' textures
     std::unordered_map<uint64_t, GLuint> m_xPalettes;
     // The open batch of draws.
     bool m_bBatchOpen = false;

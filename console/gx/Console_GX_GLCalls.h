@@ -13,7 +13,7 @@
     X(glClientWaitSync) X(glColorMask) X(glCompileShader) X(glCreateProgram) X(glCreateShader) X(glCullFace) \
     X(glDeleteBuffers) X(glDeleteFramebuffers) X(glDeleteProgram) X(glDeleteSamplers) X(glDeleteShader) \
     X(glDeleteSync) X(glDeleteTextures) X(glDeleteVertexArrays) X(glDepthFunc) X(glDepthMask) X(glDepthRange) \
-    X(glDisable) X(glDrawArrays) X(glDrawElements) X(glEnable) X(glEnableVertexAttribArray) X(glFenceSync) \
+    X(glDisable) X(glDrawArrays) X(glDrawBuffers) X(glDrawElements) X(glEnable) X(glEnableVertexAttribArray) X(glFenceSync) \
     X(glFlush) X(glFramebufferTexture2D) X(glFrontFace) X(glGenBuffers) X(glGenFramebuffers) X(glGenSamplers) \
     X(glGenTextures) X(glGenVertexArrays) X(glGetIntegerv) X(glGetProgramInfoLog) X(glGetProgramiv) \
     X(glGetShaderInfoLog) X(glGetShaderiv) X(glGetUniformLocation) X(glLinkProgram) X(glLogicOp) \
@@ -93,6 +93,8 @@
 #define glDepthRange(...) DOSK_GL_COUNTED(glDepthRange, __VA_ARGS__)
 #undef glDisable
 #define glDisable(...) DOSK_GL_COUNTED(glDisable, __VA_ARGS__)
+#undef glDrawBuffers
+#define glDrawBuffers(...) DOSK_GL_COUNTED(glDrawBuffers, __VA_ARGS__)
 #undef glDrawArrays
 #define glDrawArrays(...) DOSK_GL_COUNTED(glDrawArrays, __VA_ARGS__)
 #undef glDrawElements
