@@ -342,7 +342,7 @@ TEST(GXTexture, CopiesOnTheGPUAndThroughMemoryGiveTheSamePixels)
 }
 
 // A copy made again each frame into the same memory shows that frame's
-// pixels, decoded into the textures the frame before made.
+// pixels, from the textures the first frame made, bound where they were.
 TEST(GXTexture, ACopyMadeEachFrameShowsThatFrameWithoutNewTextures)
 {
     ASSERT_TRUE(StartGL(false)) << "no OpenGL 3.3 context through EGL: " << GetInitError();
@@ -369,10 +369,12 @@ TEST(GXTexture, ACopyMadeEachFrameShowsThatFrameWithoutNewTextures)
         ASSERT_EQ(xPixels.size(), 4u);
         EXPECT_EQ(xPixels[0], uRed) << "frame " << iFrame;
         EXPECT_EQ(xPixels[1], uRed) << "frame " << iFrame;
+        // Textures made, bound, and programs' samplers pointed at them.
         uint64_t uTextures = 0;
         for (const GLCallCount& x : GLCalls())
-            if (std::string(x.szName) == "glTexImage2D" || std::string(x.szName) == "glGenTextures")
-                uTextures += x.uCalls;
+            for (const char* szName : {"glTexImage2D", "glGenTextures", "glBindTexture", "glBindSampler", "glUniform1i"})
+                if (std::string(x.szName) == szName)
+                    uTextures += x.uCalls;
         if (iFrame == 0)
             uTexturesAfterFirst = uTextures;
         else
