@@ -1007,7 +1007,10 @@ u8* LoadTPL(const char* szName, GX::TexObj& rxTexture)
         return nullptr;
     }
     if ((u32(pFile[0]) << 24 | u32(pFile[1]) << 16 | u32(pFile[2]) << 8 | u32(pFile[3])) != Console::TPL::kVersion)
-        Console::OS::Panic("Orvan_GX", 0, "invalid version number for texture palette");
+    {
+        delete[] pFile;
+        Console::OS::Panic("Orvan_GX", 0, "invalid version number for texture palette in %s\n", szName);
+    }
     Console::TPL::Palette xPalette;
     Console::TPL::Image xImage;
     if (!Console::TPL::Bind(xPalette, pFile, uLength) || !Console::TPL::Get(xPalette, 0, xImage) ||

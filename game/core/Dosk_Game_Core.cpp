@@ -22,6 +22,7 @@
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_Network.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
+#include "engine/files/Orvan_FileProblem.h"
 #include "engine/files/Orvan_LoadAndSave.h"
 #include "engine/files/Orvan_Module_System.h"
 #include "engine/files/Orvan_SaveBlock.h"
@@ -158,7 +159,11 @@ void LoadLevelFiles()
     const bool bLoaded = !pszLevel || Orvan_ChunkLoading_System::LoadOrvanFile(pszLevel, nullptr);
     g_bLevelLoadFailed.store(!bLoaded, std::memory_order_release);
     if (!bLoaded)
-        Orvan_CommandConsole::Printf("Level %s could not be loaded", pszLevel);
+    {
+        const char* pszProblem = Orvan_FileProblem::Get();
+        Orvan_CommandConsole::Printf("Level %s could not be loaded: %s", pszLevel,
+                                     *pszProblem ? pszProblem : "its chunks could not be read");
+    }
     Dosk_HUD_System::Initialise();
     Dosk_HUD_System::BeginLevel();
     Dosk_Menus::LoadBackgroundLayouts();

@@ -260,16 +260,31 @@ TEST_F(LevelStart, TheCheckpointBlockIsRefusedWhenShortAndRestoresThePlayers)
 TEST_F(LevelStart, ATruncatedLevelStartsWithADiagnostic)
 {
     const std::vector<u8> xLevel = DemoDisc_MakeLevel();
+    // Where one chunk ends and the next begins: chunks may stop there, as a
+    // file may end without its end chunk, and what came before is whole.
+    std::vector<size_t> auBoundaries = {8};
+    for (size_t p = 8; p + 8 <= xLevel.size() && Orvan_BE_ReadU32(&xLevel[p]) != 0;)
+    {
+        const u32 uSize = Orvan_BE_ReadU32(&xLevel[p + 4]);
+        if (uSize < 8)
+            break;
+        p += uSize;
+        auBoundaries.push_back(p);
+    }
     for (size_t uCut = 0; uCut < xLevel.size(); uCut += 5)
     {
         const std::string szName = "cut" + std::to_string(uCut) + ".wii";
         m_xDisc.Write("envs/" + szName, std::vector<u8>(xLevel.begin(), xLevel.begin() + uCut));
         EnterLevel(("envs\\" + szName).c_str());
-        const std::string szExpected = "Level envs\\" + szName + " could not be loaded";
+        const std::string szExpected = "Level envs\\" + szName + " could not be loaded: ";
         const std::vector<std::string> axLines = ConsoleLines();
         // The end chunk's id alone ends the file: past it nothing is missing.
-        const bool bComplete = uCut >= xLevel.size() - 12;
-        EXPECT_EQ(std::find(axLines.begin(), axLines.end(), szExpected) != axLines.end(), !bComplete) << szExpected;
+        const bool bComplete = uCut >= xLevel.size() - 12 ||
+                               std::find(auBoundaries.begin(), auBoundaries.end(), uCut) != auBoundaries.end();
+        const bool bSaid = std::any_of(axLines.begin(), axLines.end(), [&](const std::string& szLine) {
+            return szLine.rfind(szExpected, 0) == 0 && szLine.size() > szExpected.size();
+        });
+        EXPECT_EQ(bSaid, !bComplete) << szExpected;
         EXPECT_FALSE(Dosk_Game_Core::IsInitialising());
         Dosk_Game_Core::Update();
     }
