@@ -499,6 +499,22 @@ TEST(DoskOnTheDemoDisc, EveryRunPrintsTheSame)
     EXPECT_NE(szFirst.find("\nLevel won after 1.02 seconds\n"), std::string::npos) << szFirst;
 }
 
+// Start-up and the first frames of the demo level (no movie) load none of
+// FFmpeg's libraries: the loader's own log of the files it opens says so.
+TEST(DoskOnTheDemoDisc, StartingWithoutAMovieLoadsNoFFmpegLibrary)
+{
+    ScratchFolder xDisc;
+    ScratchFolder xNand;
+    ASSERT_TRUE(DemoDisc_Write(xDisc.Path()));
+    const std::string szCommand = "LD_DEBUG=files " + std::string(DOSK_BINARY_DIR) + "/dosk --headless --frames 3 --disc '" +
+                                  xDisc.Path() + "' --nand '" + xNand.Path() + "' 2>&1";
+    std::string szOutput;
+    ASSERT_EQ(RunShellCommand(szCommand, szOutput), 0) << szOutput;
+    ASSERT_NE(szOutput.find("file=libz.so"), std::string::npos) << "the loader's log shows the files it opens";
+    for (const char* pszLibrary : {"libavformat", "libavcodec", "libavutil", "libswscale", "libswresample"})
+        EXPECT_EQ(szOutput.find(pszLibrary), std::string::npos) << pszLibrary;
+}
+
 // The demo level's skinned model, drawn and animated in true colours (the
 // disc without the game's gradient): a headless frame at a fixed frame
 // number against its golden image; an earlier frame differs.
