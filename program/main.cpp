@@ -81,6 +81,12 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
 }
 
 #ifndef DOSK_NO_MAIN
+// The leak checker of the sanitised builds reads this: FFmpeg's libavformat
+// pulls in libsrt, whose start-up leaves one small block it never frees
+// (seen when a streamed sound, not a movie, is the first to load FFmpeg).
+// Nothing of ours; without sanitisers nothing calls it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libsrt\n"; }
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>

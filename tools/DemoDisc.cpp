@@ -15,6 +15,7 @@
 #include "tools/AssetFileWriter.h"
 #include "tools/ChunkFileWriter.h"
 #include "tools/DemoDiscLevel1.h"
+#include "tools/DemoDiscLevel1Sound.h"
 #include "tools/DemoDiscSaveAssets.h"
 #include "tools/DemoDiscWorld.h"
 #include "tools/EntityChunkWriter.h"
@@ -498,7 +499,8 @@ static bool WriteLevels(const std::string& xRoot, bool bTrueColour)
         !WriteDiscFile(xRoot, "graphics/white_pixel.tpl", TPLWriter_Write({TPLWriter_SolidRGB5A3(4, 4, 0xFFFF)})) ||
         !WriteToolsFont(xRoot))
         return false;
-    return DemoDisc_WriteSaveAssets(xRoot) && DemoLevel1_Write(xRoot, bTrueColour);
+    return DemoDisc_WriteSaveAssets(xRoot) && DemoLevel1_Write(xRoot, bTrueColour) &&
+           DemoLevel1_WriteSoundAndStoryFiles(xRoot);
 }
 
 bool DemoDisc_Write(const std::string& xRoot, bool bTrueColour)

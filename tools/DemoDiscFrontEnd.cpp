@@ -1,4 +1,5 @@
 #include "tools/DemoDiscFrontEnd.h"
+#include "tools/DemoDiscCutscene.h"
 
 #include "engine/core/Orvan_Endian.h"
 #include "tools/AssetFileWriter.h"
@@ -140,6 +141,7 @@ bool DemoDisc_WriteFrontEnd(const std::string& xRoot)
         bOk = bOk && Write(xRoot, std::string("FMV/ntsc/") + pszClip + ".bik", MakeLogoClip(pszClip));
     // The disc has text in the languages of episode 1's language files.
     for (const char* pszLanguage : {"en", "fr"})
-        bOk = bOk && Write(xRoot, std::string("envs/01_FAR.") + pszLanguage + "BE", ChunkFileWriter().FinishPlainFile());
+        bOk = bOk && Write(xRoot, std::string("envs/01_FAR.") + pszLanguage + "BE",
+                           DemoDiscCutscene_MakeLanguageFile(pszLanguage[0] == 'f'));
     return bOk;
 }

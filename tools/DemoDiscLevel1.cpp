@@ -26,6 +26,7 @@
 #include "tools/ChunkFileWriter.h"
 #include "tools/DemoCharacter.h"
 #include "tools/DemoDisc.h"
+#include "tools/DemoDiscLevel1Sound.h"
 #include "tools/DemoDiscWorld.h"
 #include "tools/EntityChunkWriter.h"
 #include "tools/LevelChunkWriter.h"
@@ -706,7 +707,7 @@ std::vector<u8> DemoLevel1_Make(bool bTrueColour)
     AddPickups(xLevel);
 
     ChunkFileWriter xWriter;
-    LevelChunkWriter::AddFileInfo(xWriter, false, 0);
+    LevelChunkWriter::AddFileInfo(xWriter, true, 0);
     xWriter.AddChunk(Orvan_ChunkID("PADD"), 0, 0, {}, std::vector<u8>(48, 0));
     xWriter.AddChunk(Orvan_ChunkID("ENGU"), 0, 0, {}, {});
     LevelChunkWriter::AddStartPosition(xWriter, 1, {1, 0, 0, 0, 1, 0, 0, 0, 1}, At(DEMO_LEVEL1_START));
@@ -722,6 +723,7 @@ std::vector<u8> DemoLevel1_Make(bool bTrueColour)
     DemoDisc_AddWinSound(xWriter);
     for (const Level::Entity& e : xLevel.xEntities)
         EntityChunkWriter::AddEntity(xWriter, e.uFlags, e.uGUID, e.uClass, e.xBuffer);
+    DemoLevel1_AddSoundAndStory(xWriter, bTrueColour);
     // The fountain beside the goal pad, outlined bubble by bubble.
     if (!bTrueColour)
         DemoDisc_AddFountain(xWriter, DEMO_LEVEL1_FOUNTAIN, DEMO_LEVEL1_FOUNTAIN_AT);

@@ -1,0 +1,110 @@
+// The first level's sound and story as a player meets them: the music that
+// starts with the level, and the cutscene in the yard's left corner behind
+// the start (the elder who shows the way), watched with its lines heard and
+// subtitled, or skipped, after which the game goes on as it does after
+// watching it. "Demo.Cutscene" counts the cutscene's steps: 1 to 3 as its
+// lines start, 4 at its end.
+#include "tests/scenarios/FrontEnd.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int RATE = 32000;
+// The warning screen skipped, the level plays from about frame 415. The
+// character runs left from 440 and enters the cutscene's volume six units
+// on; the cutscene starts about frame 510 and lasts ten seconds.
+constexpr uint32_t RUN = 440;
+constexpr uint32_t CUTSCENE = 510;
+constexpr uint32_t SECOND = 60;
+
+Scenario Story(const std::string& szName)
+{
+    Scenario x(szName);
+    x.Arg("+Menu.LoadNamedEpisode 01_FAR");
+    FrontEnd::SkipTheWarningScreen(x);
+    x.Stick(RUN, -1.0f, 0.0f).Stick(RUN + 90, 0.0f, 0.0f);
+    return x;
+}
+
+// Once the cutscene is over, whether watched or skipped: Z puts the camera
+// behind the character, and the frame is shot.
+void AfterTheCutscene(Scenario& rx)
+{
+    const uint32_t uEnd = CUTSCENE + 10 * SECOND;
+    rx.Tap(uEnd + 20, "Z").Shot(uEnd + 80, "after");
+}
+
+std::size_t At(double dSeconds) { return static_cast<std::size_t>(dSeconds * RATE); }
+double Seconds(uint32_t uFrame) { return uFrame / 60.0; }
+
+// The strength of the notes of the calm music's C major arpeggio (C, E and
+// G an octave above middle C), against notes it never plays beside them.
+double Arpeggio(const std::vector<int16_t>& x, double dFrom, double dTo)
+{
+    double dNotes = 0.0, dOthers = 0.0;
+    for (double dHertz : {523.25, 659.26, 783.99})
+        dNotes += ToneStrength(x, At(dFrom), At(dTo - dFrom), dHertz);
+    for (double dHertz : {554.37, 698.46, 880.0 * 0.94})
+        dOthers += ToneStrength(x, At(dFrom), At(dTo - dFrom), dHertz);
+    return dNotes / (dOthers + 1.0);
+}
+} // namespace
+
+TEST(Story, TheMusicPlaysAndTheCutsceneIsSpokenAndSubtitled)
+{
+    Scenario x = Story("story_watched");
+    const uint32_t END = CUTSCENE + 10 * SECOND;
+    x.Frames(END + 100).Listen();
+    // The steps: the first line, the second, the third, the end.
+    x.Console(CUTSCENE + 2 * SECOND, "Demo.Cutscene").Console(CUTSCENE + 5 * SECOND, "Demo.Cutscene")
+        .Console(CUTSCENE + 8 * SECOND, "Demo.Cutscene").Console(END + 40, "Demo.Cutscene");
+    // The elder answers, subtitled between the widescreen bars.
+    x.Shot(CUTSCENE + 5 * SECOND, "answer");
+    AfterTheCutscene(x);
+    const ScenarioRun r = x.Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    const std::string& o = r.Output();
+    const std::size_t u1 = o.find("Demo.Cutscene: 1"), u2 = o.find("Demo.Cutscene: 2"), u3 = o.find("Demo.Cutscene: 3"),
+                      u4 = o.find("Demo.Cutscene: 4");
+    ASSERT_NE(u1, std::string::npos) << o;
+    EXPECT_LT(u1, u2) << o;
+    EXPECT_LT(u2, u3) << o;
+    EXPECT_LT(u3, u4) << o;
+    EXPECT_NE(u4, std::string::npos) << o;
+    EXPECT_TRUE(MatchesGolden(r, "answer", "story_cutscene_answer"));
+    EXPECT_TRUE(MatchesGolden(r, "after", "story_after_cutscene"));
+
+    // The music plays its arpeggio while the character runs to the elder; the
+    // elder's voice (115 Hz, falling a little) sounds while he answers and
+    // not while the character runs.
+    const std::vector<int16_t> xSound = r.Sound();
+    ASSERT_GT(xSound.size(), At(Seconds(END)));
+    EXPECT_GT(Arpeggio(xSound, Seconds(RUN), Seconds(CUTSCENE)), 10.0);
+    const double dAnswerFrom = Seconds(CUTSCENE) + 4.0, dAnswerTo = Seconds(CUTSCENE) + 6.0;
+    double dVoice = 0.0, dBefore = 0.0;
+    for (double dHertz : {110.0, 115.0, 120.0})
+    {
+        dVoice += ToneStrength(xSound, At(dAnswerFrom), At(dAnswerTo - dAnswerFrom), dHertz);
+        dBefore += ToneStrength(xSound, At(Seconds(RUN)), At(dAnswerTo - dAnswerFrom), dHertz);
+    }
+    EXPECT_GT(dVoice, 20.0 * (dBefore + 1.0)) << dVoice << " against " << dBefore;
+}
+
+TEST(Story, ASkippedCutsceneEndsAsAWatchedOne)
+{
+    // In French: the first line's subtitle, then A skips what is left.
+    Scenario x = Story("story_skipped");
+    const uint32_t SKIP = CUTSCENE + 2 * SECOND;
+    x.Arg("--language").Arg("fr");
+    x.Frames(CUTSCENE + 10 * SECOND + 100).Shot(SKIP - 10, "question").Tap(SKIP, "A");
+    x.Console(SKIP - 20, "Demo.Cutscene").Console(SKIP + 10, "Demo.Cutscene");
+    AfterTheCutscene(x);
+    const ScenarioRun r = x.Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    const std::size_t u1 = r.Output().find("Demo.Cutscene: 1");
+    ASSERT_NE(u1, std::string::npos) << r.Output();
+    EXPECT_NE(r.Output().find("Demo.Cutscene: 4", u1), std::string::npos) << r.Output();
+    EXPECT_TRUE(MatchesGolden(r, "question", "story_cutscene_question_fr"));
+    EXPECT_TRUE(MatchesGolden(r, "after", "story_after_cutscene"));
+}
