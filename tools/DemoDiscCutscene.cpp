@@ -281,5 +281,3 @@ std::vector<u8> DemoDiscCutscene_MakeLanguageFile(bool bFrench)
     }
     return xWriter.FinishPlainFile();
 }
-
-bool DemoDiscCutscene_WriteFiles(const std::string&) { return true; }

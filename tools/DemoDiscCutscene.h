@@ -24,4 +24,3 @@ void DemoDiscCutscene_AddToLevel1(ChunkFileWriter& rxWriter, DemoLevelSet1& rxSe
 // The level's language file ("envs\01_FAR.enBE", ".frBE"): the cutscene's
 // subtitles and the dialogue lines.
 std::vector<u8> DemoDiscCutscene_MakeLanguageFile(bool bFrench);
-bool DemoDiscCutscene_WriteFiles(const std::string& xRoot);

@@ -5,10 +5,12 @@
 #include "tools/DemoDiscLevel1Sound.h"
 
 #include "engine/entity/Orvan_ServerEntity_Activatable.h"
-#include "engine/sound/Orvan_ModuleReverb_System.h"
+#include "game/objects/Dosk_ServerEntity_AdvancedVolumeTrigger.h"
 #include "tools/DemoDiscCutscene.h"
 #include "tools/DemoDiscLevel1.h"
+#include "tools/DemoDiscMovie.h"
 #include "tools/DemoDiscSound.h"
+#include "tools/ObjectChunkWriter.h"
 
 namespace
 {
@@ -34,6 +36,14 @@ void DemoLevel1_AddSoundAndStory(ChunkFileWriter& rxWriter, bool bTrueColour)
     EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_SOUND_MUSIC_STARTER, 1,
                                  EntityChunkWriter::TimeTriggerBuffer(true, 65535, xSet.Block({Trigger(DEMO_SOUND_MUSIC_START)}),
                                                                       0.0f, 0));
+    ObjectChunkWriter::AdvancedVolumeTrigger xFight;
+    xFight.xBlocks.uTrigger = xSet.Block({Trigger(DEMO_SOUND_MUSIC_FIGHT)});
+    xFight.xBlocks.uUnTrigger = xSet.Block({Trigger(DEMO_SOUND_MUSIC_CALM)});
+    xFight.uMode = Dosk_ServerEntity_AdvancedVolumeTrigger::MODE_PLAYERS;
+    const float* b = DEMO_SOUND_FIGHT_ZONE_BOX;
+    xFight.xVolumes = {{{b[0], b[1], -6.0f, 0.5f, b[2], b[3]}, {0, 0, 0, 1}}};
+    EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_SOUND_FIGHT_ZONE, Dosk_ServerEntity_AdvancedVolumeTrigger::CLASS_ID,
+                                 ObjectChunkWriter::AdvancedVolumeTriggerBuffer(xFight));
 
     // Wind everywhere; water by the fountain, full within two units of it.
     const float* f = DEMO_LEVEL1_FOUNTAIN_AT;
@@ -47,11 +57,12 @@ void DemoLevel1_AddSoundAndStory(ChunkFileWriter& rxWriter, bool bTrueColour)
     DemoDiscSound_AddReverb(rxWriter, 1);
 
     DemoDiscCutscene_AddToLevel1(rxWriter, xSet, bTrueColour);
+    DemoDiscMovie_AddToLevel1(rxWriter, xSet);
     EntityChunkWriter::AddStaticMessages(rxWriter, 1, xSet.xBlocks);
 }
 
 bool DemoLevel1_WriteSoundAndStoryFiles(const std::string& xRoot)
 {
     return DemoDiscMusic_WriteStreams(xRoot) && DemoDiscSound_WriteAmbienceStreams(xRoot) &&
-           DemoDiscCutscene_WriteFiles(xRoot);
+           DemoDiscMovie_WriteFiles(xRoot);
 }

@@ -20,6 +20,7 @@ enum : u32
     DEMO_SOUND_FOUNTAIN = 503,
     DEMO_SOUND_MUSIC_FIGHT = 504,    // the music trigger that goes to the fight layer
     DEMO_SOUND_MUSIC_CALM = 505,     // and back
+    DEMO_SOUND_FIGHT_ZONE = 506,     // the volume where the music fights
     DEMO_STORY_FIRST = 520,          // the story's entities (tools/DemoDiscCutscene.cpp)
 };
 
@@ -34,6 +35,12 @@ struct DemoLevelSet1
         return static_cast<u16>(30000 + xBlocks.size() - 1);
     }
 };
+
+// The music goes to its fight layer while a player is in this part of the
+// yard (x from, x to, z from, z to: right of and behind the start), and
+// back to its calm state on leaving; enemies that attack send the same two
+// triggers.
+constexpr float DEMO_SOUND_FIGHT_ZONE_BOX[4] = {5.0f, 16.0f, -10.0f, -3.0f};
 
 // Where the birds sing in the first level.
 constexpr float DEMO_LEVEL1_BIRDS_AT[3] = {-6.0f, -5.0f, 6.0f};

@@ -108,3 +108,60 @@ TEST(Story, ASkippedCutsceneEndsAsAWatchedOne)
     EXPECT_TRUE(MatchesGolden(r, "question", "story_cutscene_question_fr"));
     EXPECT_TRUE(MatchesGolden(r, "after", "story_after_cutscene"));
 }
+
+namespace
+{
+// To the right from the start the character runs a curve into the back
+// right of the yard, where the music fights, and stops there; later a
+// second run carries it on to the viewpoint by the back wall, whose movie
+// starts about frame MOVIE and lasts three seconds.
+constexpr uint32_t MOVIE = 1005;
+
+Scenario FightAndMovie(const std::string& szName)
+{
+    Scenario x(szName);
+    x.Arg("+Menu.LoadNamedEpisode 01_FAR");
+    FrontEnd::SkipTheWarningScreen(x);
+    x.Stick(RUN, 1.0f, 0.0f).Stick(RUN + 100, 0.0f, 0.0f).Stick(RUN + 520, 1.0f, 0.0f).Stick(RUN + 580, 0.0f, 0.0f);
+    x.Frames(MOVIE + 5 * SECOND).Listen();
+    return x;
+}
+
+double Strength(const std::vector<int16_t>& x, double dFrom, double dTo, double dHertz)
+{
+    return ToneStrength(x, At(dFrom), At(dTo - dFrom), dHertz);
+}
+} // namespace
+
+TEST(Story, TheMusicFightsInTheBackRightAndTheMovieByTheWallPlaysOrIsSkipped)
+{
+    Scenario xWatching = FightAndMovie("story_movie_watched");
+    Scenario xSkipping = FightAndMovie("story_movie_skipped");
+    // While the movie plays, input is read once a movie frame (15 a second):
+    // A half a second into it.
+    xSkipping.Tap(MOVIE + 8, "A");
+    const ScenarioRun a = xWatching.Run();
+    const ScenarioRun b = xSkipping.Run();
+    ASSERT_EQ(a.Status(), 0) << a.Output();
+    ASSERT_EQ(b.Status(), 0) << b.Output();
+    const std::vector<int16_t> xWatched = a.Sound(), xSkipped = b.Sound();
+    ASSERT_GT(xWatched.size(), At(Seconds(MOVIE) + 4.0));
+    ASSERT_GT(xSkipped.size(), At(Seconds(MOVIE) + 4.0));
+
+    // The fight layer's bass (A, 55 Hz) is heard once the character stands
+    // in the back right, not while it runs there.
+    const double dRun = Seconds(RUN);
+    const double dCalm = Strength(xWatched, dRun - 0.5, dRun + 1.0, 55.0);
+    const double dFight = Strength(xWatched, dRun + 5.0, dRun + 8.0, 55.0);
+    EXPECT_GT(dFight, 20.0 * (dCalm + 1.0)) << dFight << " against " << dCalm;
+
+    // The movie's tune climbs to F and ends on a high C; skipped, the game's
+    // music comes back instead.
+    const double dMovie = Seconds(MOVIE);
+    for (const auto& [dFrom, dHertz] : {std::pair<double, double>{1.1, 698.46}, {2.3, 1046.5}})
+    {
+        const double dHeard = Strength(xWatched, dMovie + dFrom, dMovie + dFrom + 0.6, dHertz);
+        const double dAfterSkip = Strength(xSkipped, dMovie + dFrom, dMovie + dFrom + 0.6, dHertz);
+        EXPECT_GT(dHeard, 5.0 * (dAfterSkip + 1.0)) << dHertz << " Hz: " << dHeard << " against " << dAfterSkip;
+    }
+}
