@@ -104,17 +104,6 @@ std::vector<i16> Tune()
     return DemoDiscSynth::ToPcm(x, true);
 }
 
-bool WriteFile(const std::string& xRoot, const std::string& xName, const std::vector<u8>& xBytes)
-{
-    const std::string xPath = xRoot + "/" + xName;
-    if (xBytes.empty() || !ChunkFileWriter_WriteHostFile(xPath, xBytes))
-    {
-        std::fprintf(stderr, "make_demo_disc: cannot write %s\n", xPath.c_str());
-        return false;
-    }
-    return true;
-}
-
 std::vector<u8> SubtitleFile(bool bFrench)
 {
     ChunkFileWriter w;
@@ -170,7 +159,7 @@ bool DemoDiscMovie_WriteFiles(const std::string& xRoot)
     c.xDraw = Draw;
     c.aiSound = Tune();
     c.uSoundRate = DEMO_SOUND_RATE;
-    return WriteFile(xRoot, std::string("FMV/ntsc/en/") + DEMO_MOVIE_NAME + ".bik", MovieWriter::Write(c)) &&
-           WriteFile(xRoot, std::string("subtitle/en/") + DEMO_MOVIE_NAME + ".orvBE", SubtitleFile(false)) &&
-           WriteFile(xRoot, std::string("subtitle/fr/") + DEMO_MOVIE_NAME + ".orvBE", SubtitleFile(true));
+    return DemoDiscSynth::WriteDiscFile(xRoot, std::string("FMV/ntsc/en/") + DEMO_MOVIE_NAME + ".bik", MovieWriter::Write(c)) &&
+           DemoDiscSynth::WriteDiscFile(xRoot, std::string("subtitle/en/") + DEMO_MOVIE_NAME + ".orvBE", SubtitleFile(false)) &&
+           DemoDiscSynth::WriteDiscFile(xRoot, std::string("subtitle/fr/") + DEMO_MOVIE_NAME + ".orvBE", SubtitleFile(true));
 }

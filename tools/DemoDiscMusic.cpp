@@ -226,23 +226,6 @@ std::vector<float> Ending(bool bFight)
     return x;
 }
 
-// A sound-only stream as the music player opens it.
-std::vector<u8> Stream(const std::vector<float>& x, bool bLoop)
-{
-    MovieWriter::Contents c;
-    c.aiSound = DemoDiscSynth::ToPcm(x, !bLoop);
-    c.uSoundRate = DEMO_SOUND_RATE;
-    return MovieWriter::Write(c);
-}
-
-std::string HostPath(const std::string& xRoot, const std::string& xName)
-{
-    std::string x = xRoot + "/" + xName + ".bik";
-    for (char& c : x)
-        if (c == '\\')
-            c = '/';
-    return x;
-}
 } // namespace
 
 double DemoDiscSynth::Hertz(int iNote) { return 440.0 * std::pow(2.0, (iNote - 69) / 12.0); }
@@ -273,20 +256,38 @@ std::vector<i16> DemoDiscSynth::ToPcm(const std::vector<float>& x, bool bFadeEnd
     return y;
 }
 
+bool DemoDiscSynth::WriteDiscFile(const std::string& xRoot, const std::string& xName, const std::vector<u8>& xBytes)
+{
+    std::string xPath = xRoot + "/" + xName;
+    for (char& c : xPath)
+        if (c == '\\')
+            c = '/';
+    if (xBytes.empty() || !ChunkFileWriter_WriteHostFile(xPath, xBytes))
+    {
+        std::fprintf(stderr, "make_demo_disc: cannot write %s\n", xPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool DemoDiscSynth::WriteStream(const std::string& xRoot, const std::string& xName, const std::vector<i16>& xPcm)
+{
+    MovieWriter::Contents c;
+    c.aiSound = xPcm;
+    c.uSoundRate = DEMO_SOUND_RATE;
+    return WriteDiscFile(xRoot, xName + ".bik", MovieWriter::Write(c));
+}
+
 bool DemoDiscMusic_WriteStreams(const std::string& xRoot)
 {
     const std::vector<float> axSegments[FILE_COUNT] = {Intro(), Ending(false), Ending(true), Calm(),
                                                        ToFight(), Fight(),     ToCalm()};
     for (int i = 0; i < FILE_COUNT; ++i)
     {
+        // The loops' ends meet: only the others fade in and out.
         const bool bLoop = i == FILE_CALM || i == FILE_FIGHT;
-        const std::vector<u8> xBytes = Stream(axSegments[i], bLoop);
-        const std::string xPath = HostPath(xRoot, StreamName(i));
-        if (xBytes.empty() || !ChunkFileWriter_WriteHostFile(xPath, xBytes))
-        {
-            std::fprintf(stderr, "make_demo_disc: cannot write %s\n", xPath.c_str());
+        if (!DemoDiscSynth::WriteStream(xRoot, StreamName(i), DemoDiscSynth::ToPcm(axSegments[i], !bLoop)))
             return false;
-        }
     }
     return true;
 }

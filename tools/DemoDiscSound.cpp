@@ -103,15 +103,6 @@ std::vector<i16> Chirp(double dHertz, double dSeconds)
     return DemoDiscSynth::ToPcm(x, true);
 }
 
-std::string HostPath(const std::string& xRoot, const char* pszName)
-{
-    std::string x = xRoot + "/" + pszName + ".bik";
-    for (char& c : x)
-        if (c == '\\')
-            c = '/';
-    return x;
-}
-
 // A sound resource, its sample (looping or not) and the sample's name hash.
 u32 AddSampleOf(ChunkFileWriter& rxWriter, const std::string& xName, const std::vector<i16>& xPcm, bool bLoop)
 {
@@ -138,18 +129,8 @@ bool DemoDiscSound_WriteAmbienceStreams(const std::string& xRoot)
         std::vector<float> x;
     } axStreams[] = {{DEMO_AMBIENCE_WIND, Wind(6.1)}, {DEMO_AMBIENCE_WATER, Water(4.0)}};
     for (const auto& s : axStreams)
-    {
-        MovieWriter::Contents c;
-        c.aiSound = DemoDiscSynth::ToPcm(s.x, false);
-        c.uSoundRate = DEMO_SOUND_RATE;
-        const std::vector<u8> xBytes = MovieWriter::Write(c);
-        const std::string xPath = HostPath(xRoot, s.pszName);
-        if (xBytes.empty() || !ChunkFileWriter_WriteHostFile(xPath, xBytes))
-        {
-            std::fprintf(stderr, "make_demo_disc: cannot write %s\n", xPath.c_str());
+        if (!DemoDiscSynth::WriteStream(xRoot, s.pszName, DemoDiscSynth::ToPcm(s.x, false)))
             return false;
-        }
-    }
     return true;
 }
 
