@@ -439,19 +439,23 @@ std::vector<u8> DemoDisc_MakeEntityLevel()
     return xWriter.FinishPlainFile();
 }
 
-// Writes one file under the disc's root.
-static bool WriteDiscFile(const std::string& xRoot, const char* pszName, const std::vector<u8>& xBytes)
+bool DemoDisc_WriteFile(const std::string& xRoot, const std::string& xName, const std::vector<u8>& xBytes)
 {
-    std::string xPath = xRoot + "/" + pszName;
+    std::string xPath = xRoot + "/" + xName;
     for (char& c : xPath)
         if (c == '\\')
             c = '/';
-    if (!ChunkFileWriter_WriteHostFile(xPath, xBytes))
+    if (xBytes.empty() || !ChunkFileWriter_WriteHostFile(xPath, xBytes))
     {
         std::fprintf(stderr, "make_demo_disc: cannot write %s\n", xPath.c_str());
         return false;
     }
     return true;
+}
+
+static bool WriteDiscFile(const std::string& xRoot, const char* pszName, const std::vector<u8>& xBytes)
+{
+    return DemoDisc_WriteFile(xRoot, pszName, xBytes);
 }
 
 // The tools font that the engine loads at start-up (the console's text and

@@ -121,6 +121,10 @@ std::vector<u8> DemoDisc_MakeCoreSounds();
 // The win event, into a level.
 void DemoDisc_AddWinSound(ChunkFileWriter& rxWriter);
 
+// Writes one file under the disc's root, by its name on the disc ('\\' or
+// '/'); false, reported, when it cannot (or has no bytes).
+bool DemoDisc_WriteFile(const std::string& xRoot, const std::string& xName, const std::vector<u8>& xBytes);
+
 // Writes every file of the disc under the host folder. False on failure.
 // The disc carries the game's gradient ("graphics/gradientgb.tpl"), so the
 // game draws it through the outline pass; a true-colour disc has neither

@@ -4,6 +4,7 @@
 #include "engine/core/Orvan_Endian.h"
 #include "tools/AssetFileWriter.h"
 #include "tools/ChunkFileWriter.h"
+#include "tools/DemoDisc.h"
 #include "tools/DemoDiscFrontEndParts.h"
 #include "tools/FontWriter.h"
 #include "tools/LevelChunkWriter.h"
@@ -22,16 +23,7 @@ constexpr u32 PAGE_LOAD = 0x63604E3A;
 
 bool Write(const std::string& xRoot, const std::string& xName, const std::vector<u8>& xBytes)
 {
-    std::string xPath = xRoot + "/" + xName;
-    for (char& c : xPath)
-        if (c == '\\')
-            c = '/';
-    if (xBytes.empty() || !ChunkFileWriter_WriteHostFile(xPath, xBytes))
-    {
-        std::fprintf(stderr, "make_demo_disc: cannot write %s\n", xPath.c_str());
-        return false;
-    }
-    return true;
+    return DemoDisc_WriteFile(xRoot, xName, xBytes);
 }
 
 // A file whose language file holds the menus' texts: its file information

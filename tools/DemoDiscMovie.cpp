@@ -14,6 +14,7 @@
 #include "engine/entity/Orvan_ServerEntity_Activatable.h"
 #include "engine/files/Orvan_RecordCodec.h"
 #include "game/objects/Dosk_ServerEntity_AdvancedVolumeTrigger.h"
+#include "tools/DemoDisc.h"
 #include "tools/DemoDiscSound.h"
 #include "tools/LocalisedTextWriter.h"
 #include "tools/MovieWriter.h"
@@ -159,7 +160,7 @@ bool DemoDiscMovie_WriteFiles(const std::string& xRoot)
     c.xDraw = Draw;
     c.aiSound = Tune();
     c.uSoundRate = DEMO_SOUND_RATE;
-    return DemoDiscSynth::WriteDiscFile(xRoot, std::string("FMV/ntsc/en/") + DEMO_MOVIE_NAME + ".bik", MovieWriter::Write(c)) &&
-           DemoDiscSynth::WriteDiscFile(xRoot, std::string("subtitle/en/") + DEMO_MOVIE_NAME + ".orvBE", SubtitleFile(false)) &&
-           DemoDiscSynth::WriteDiscFile(xRoot, std::string("subtitle/fr/") + DEMO_MOVIE_NAME + ".orvBE", SubtitleFile(true));
+    return DemoDisc_WriteFile(xRoot, std::string("FMV/ntsc/en/") + DEMO_MOVIE_NAME + ".bik", MovieWriter::Write(c)) &&
+           DemoDisc_WriteFile(xRoot, std::string("subtitle/en/") + DEMO_MOVIE_NAME + ".orvBE", SubtitleFile(false)) &&
+           DemoDisc_WriteFile(xRoot, std::string("subtitle/fr/") + DEMO_MOVIE_NAME + ".orvBE", SubtitleFile(true));
 }

@@ -6,6 +6,8 @@
 // strings out of it), so that a change waits for the next bar line.
 #include "tools/DemoDiscSound.h"
 
+#include "tools/DemoDisc.h"
+
 #include "engine/core/Orvan_GetHashID.h"
 #include "tools/MovieWriter.h"
 #include "tools/SoundChunkWriter.h"
@@ -256,26 +258,12 @@ std::vector<i16> DemoDiscSynth::ToPcm(const std::vector<float>& x, bool bFadeEnd
     return y;
 }
 
-bool DemoDiscSynth::WriteDiscFile(const std::string& xRoot, const std::string& xName, const std::vector<u8>& xBytes)
-{
-    std::string xPath = xRoot + "/" + xName;
-    for (char& c : xPath)
-        if (c == '\\')
-            c = '/';
-    if (xBytes.empty() || !ChunkFileWriter_WriteHostFile(xPath, xBytes))
-    {
-        std::fprintf(stderr, "make_demo_disc: cannot write %s\n", xPath.c_str());
-        return false;
-    }
-    return true;
-}
-
 bool DemoDiscSynth::WriteStream(const std::string& xRoot, const std::string& xName, const std::vector<i16>& xPcm)
 {
     MovieWriter::Contents c;
     c.aiSound = xPcm;
     c.uSoundRate = DEMO_SOUND_RATE;
-    return WriteDiscFile(xRoot, xName + ".bik", MovieWriter::Write(c));
+    return DemoDisc_WriteFile(xRoot, xName + ".bik", MovieWriter::Write(c));
 }
 
 bool DemoDiscMusic_WriteStreams(const std::string& xRoot)

@@ -95,9 +95,6 @@ double Hertz(int iNote);
 void Pluck(std::vector<float>& x, size_t uAt, double dHertz, double dSeconds, double dLevel);
 // Scales floats in -1..1 to 16-bit samples, with a short fade at both ends.
 std::vector<i16> ToPcm(const std::vector<float>& x, bool bFadeEnds);
-// Writes a file under the disc's root (a name as the game names it, '\'
-// and all); false, reported, when it cannot.
-bool WriteDiscFile(const std::string& xRoot, const std::string& xName, const std::vector<u8>& xBytes);
 // A stream of sound alone, as the music player and the ambience open it
 // (the name without its extension).
 bool WriteStream(const std::string& xRoot, const std::string& xName, const std::vector<i16>& xPcm);
