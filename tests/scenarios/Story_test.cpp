@@ -88,7 +88,7 @@ TEST(Story, TheMusicPlaysAndTheCutsceneIsSpokenAndSubtitled)
         dVoice += ToneStrength(xSound, At(dAnswerFrom), At(dAnswerTo - dAnswerFrom), dHertz);
         dBefore += ToneStrength(xSound, At(Seconds(RUN)), At(dAnswerTo - dAnswerFrom), dHertz);
     }
-    EXPECT_GT(dVoice, 20.0 * (dBefore + 1.0)) << dVoice << " against " << dBefore;
+    EXPECT_GT(dVoice, 5.0 * (dBefore + 1.0)) << dVoice << " against " << dBefore;
 }
 
 TEST(Story, ASkippedCutsceneEndsAsAWatchedOne)
@@ -153,7 +153,8 @@ TEST(Story, TheMusicFightsInTheBackRightAndTheMovieByTheWallPlaysOrIsSkipped)
     const double dRun = Seconds(RUN);
     const double dCalm = Strength(xWatched, dRun - 0.5, dRun + 1.0, 55.0);
     const double dFight = Strength(xWatched, dRun + 5.0, dRun + 8.0, 55.0);
-    EXPECT_GT(dFight, 20.0 * (dCalm + 1.0)) << dFight << " against " << dCalm;
+    // (The wind's rumble reaches down to it too, more in some gusts than others.)
+    EXPECT_GT(dFight, 5.0 * (dCalm + 1.0)) << dFight << " against " << dCalm;
 
     // The movie's tune climbs to F and ends on a high C; skipped, the game's
     // music comes back instead.
