@@ -74,6 +74,7 @@ int g_iPowers = 0;
 
 TEST(ConsoleOSReport, HookTakesTheFormattedText)
 {
+    g_szReported.clear();
     OS::SetReportHook(CaptureReport);
     OS::Report("Initial heap size: %i\n", 42);
     OS::SetReportHook(nullptr);
