@@ -98,6 +98,8 @@ protected:
         Dosk_Core::s_bReadyToQuit = m_bReadyToQuit;
         Dosk_Settings::SetLevelName(m_szLevelName.c_str());
         Dosk_Settings::SetPendingLevelName(m_szPendingLevelName.c_str());
+        // Nor is what a reload carried over (the level timer among it).
+        Dosk_Settings::s_xTransitionData.Clear();
         Dosk_Settings::s_eGameType = m_eGameType;
         Dosk_LoadAndSave::s_bIsLoadingSavedCheckpoint = m_bLoadingCheckpoint;
     }

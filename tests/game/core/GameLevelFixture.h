@@ -42,8 +42,10 @@ protected:
         Dosk_Game_Core::s_pfnStepHook = nullptr;
         Dosk_Core::Shutdown();
         Orvan_Core::Shutdown();
-        // The level entered is not where a later run starts.
+        // The level entered, and what a reload carried over, are not where a
+        // later run starts.
         Dosk_Settings::SetLevelName(m_szLevelName.c_str());
+        Dosk_Settings::s_xTransitionData.Clear();
     }
 
     void EnterLevel(const char* pszName)
