@@ -79,7 +79,6 @@ Terrain& World()
 // The running query, as a tree walk's callback sees it.
 Orvan_Vector_3 g_xStart, g_xDelta;
 float g_fLimit;
-u32 g_uHits;
 
 void TestTriangle(unsigned int uItem)
 {
@@ -89,16 +88,15 @@ void TestTriangle(unsigned int uItem)
     const float t = Orvan_Maths::RayIntersectsTri(g_xStart, g_xDelta, w.xMesh.xVertices[p[0]],
                                                   w.xMesh.xVertices[p[1]], w.xMesh.xVertices[p[2]], bFront);
     if (t >= 0.0f && t < g_fLimit)
-    {
         g_fLimit = t;
-        ++g_uHits;
-    }
 }
 
 void BM_LOS_Tree_Slanted(benchmark::State& state)
 {
     Terrain& w = World();
-    u32 i = 0;
+    // Counted afresh in every run: the share of this run's rays that meet
+    // the ground.
+    u32 i = 0, uHits = 0;
     for (auto _ : state)
     {
         g_xStart = w.axStarts[i % QUERIES];
@@ -106,9 +104,10 @@ void BM_LOS_Tree_Slanted(benchmark::State& state)
         g_fLimit = 10000.0f;
         w.xTree.TestTreeWithRay(g_xStart, g_xDelta, &g_fLimit, TestTriangle, 0);
         benchmark::DoNotOptimize(g_fLimit);
+        uHits += g_fLimit < 10000.0f;
         ++i;
     }
-    state.counters["hit_share"] = benchmark::Counter(double(g_uHits) / double(i ? i : 1));
+    state.counters["hit_share"] = benchmark::Counter(double(uHits) / double(i ? i : 1));
 }
 BENCHMARK(BM_LOS_Tree_Slanted);
 

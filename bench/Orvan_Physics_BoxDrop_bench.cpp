@@ -1,17 +1,19 @@
-// 100 and 1,000 unit boxes (half extent 0.5) dropped from 2 to 4 units onto
-// a floor of 64 by 64 tiles 1.25 units wide (8,192 triangles, wide enough
-// that boxes knocked about at the grid's edge stay on it), two units apart,
-// each turning a little, stepped at 0.02 s until every box sleeps (at most
-// 1,500 steps). Time is per step of the whole run to rest. Bullet runs the
-// same scene in the same process, repetition by repetition in turn with
-// ours: the floor's triangles in a quantised BVH mesh shape, box shapes,
-// the default collision configuration with a dynamic-tree broadphase and the
-// sequential-impulse solver at 10 iterations, restitution 0 and friction 1
-// on both sides, damping (1 - d)^0.02 matching our per-step drag, sleeping
-// below 0.25 units and 2.5 radians per second for a second, one fixed
-// substep per step. Both report the steps to rest and the deepest any box
-// reaches into the floor once asleep. Building the scene is not timed; the
-// time shown is the whole run to rest, ms_per_step its median per step.
+// Unit boxes (half extent 0.5) dropped from 2 to 4 units onto a tiled floor,
+// two units apart, each turning a little, stepped at 0.02 s until every box
+// sleeps (at most 1,500 steps): 100, 1,000 and 3,000 boxes in one layer, and
+// 3,000 stacked in three layers of 1,000 each 2.5 above the last. The floor
+// is 64 by 64 tiles 1.25 units wide (8,192 triangles), or wider where the
+// scene needs it, so that boxes knocked about at the grid's edge stay on it.
+// Bullet runs the same scene in the same process, repetition by repetition
+// in turn with ours: the floor's triangles in a quantised BVH mesh shape, box
+// shapes, the default collision configuration with a dynamic-tree
+// broadphase and the sequential-impulse solver at 10 iterations, restitution
+// 0 and friction 1 on both sides, damping (1 - d)^0.02 matching our per-step
+// drag, sleeping below 0.25 units and 2.5 radians per second for a second,
+// one fixed substep per step. Both report the steps to rest, the deepest any
+// box reaches into the floor once asleep, and the boxes below the floor
+// while over it and off its edge. Building the scene is not timed; the time
+// shown is the whole run to rest, ms_per_step its median per step.
 #include "Bench_Interleaved.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/physics/Orvan_Physics_System.h"
@@ -34,7 +36,7 @@ namespace
 {
 constexpr int MOST_STEPS = 1500;
 constexpr float SLICE = 0.02f;
-constexpr int TILES = 64;
+constexpr int LEAST_TILES = 64;
 constexpr float TILE_SIZE = 1.25f;
 constexpr float SPACING = 2.0f;
 
@@ -43,16 +45,23 @@ struct Outcome
     int iSteps = 0;
     float fDeepest = 0.0f;
     int iBelow = 0;
+    int iOff = 0;
 };
+
+BoxDrop::Floor BenchFloor(const std::vector<BoxDrop::Start>& axStarts)
+{
+    BoxDrop::Floor xFloor = BoxDrop::FloorFor(axStarts, TILE_SIZE);
+    xFloor.iTiles = std::max(xFloor.iTiles, LEAST_TILES);
+    return xFloor;
+}
 
 class OurScene
 {
 public:
-    OurScene()
+    explicit OurScene(const BoxDrop::Floor& rxFloor) : m_xFloor(rxFloor.World()), m_fHalfWidth(rxFloor.HalfWidth())
     {
         Orvan_CommandConsole::EarlyInitialise();
         Orvan_Physics_System::Initialise();
-        m_xFloor = BoxDrop::TiledFloor(TILES, TILE_SIZE);
     }
     ~OurScene()
     {
@@ -77,12 +86,14 @@ public:
             ++o.iSteps;
         }
         o.fDeepest = m_xScene.Deepest();
-        o.iBelow = m_xScene.CountBelowFloor();
+        o.iBelow = m_xScene.CountBelowFloor(m_fHalfWidth);
+        o.iOff = m_xScene.CountOffFloor(m_fHalfWidth);
         return o;
     }
 
 private:
     PhysicsEnvironmentWriter::World m_xFloor;
+    float m_fHalfWidth;
     BoxDrop::Scene m_xScene;
     bool m_bLoaded = false;
 };
@@ -91,11 +102,11 @@ private:
 class BulletScene
 {
 public:
-    BulletScene()
+    explicit BulletScene(const BoxDrop::Floor& rxFloor) : m_fHalfWidth(rxFloor.HalfWidth())
     {
         gDeactivationTime = 1.0f;
         // The same triangles as our floor.
-        for (const PhysicsEnvironmentWriter::Sector& s : BoxDrop::TiledFloor(TILES, TILE_SIZE).xSectors)
+        for (const PhysicsEnvironmentWriter::Sector& s : rxFloor.World().xSectors)
         {
             const int iFirst = static_cast<int>(m_afVertices.size() / 3);
             for (const Orvan_Vector_3& v : s.xVertices)
@@ -145,7 +156,11 @@ public:
                 const btVector3 c = t * btVector3((i & 1) ? h : -h, (i & 2) ? h : -h, (i & 4) ? h : -h);
                 o.fDeepest = std::max(o.fDeepest, static_cast<float>(c.y()));
             }
-            o.iBelow += !(t.getOrigin().y() < 0.0f);
+            const btVector3& c = t.getOrigin();
+            if (!(std::fabs(c.x()) <= m_fHalfWidth && std::fabs(c.z()) <= m_fHalfWidth))
+                ++o.iOff;
+            else if (!(c.y() < 0.0f))
+                ++o.iBelow;
         }
         return o;
     }
@@ -157,6 +172,7 @@ private:
                            [](const auto& px) { return px->getActivationState() == ISLAND_SLEEPING; });
     }
 
+    float m_fHalfWidth;
     // Declared last, the world is destroyed before the floor it holds.
     std::vector<btScalar> m_afVertices;
     std::vector<int> m_aiIndices;
@@ -170,12 +186,14 @@ private:
 void BM_Physics_BoxDrop(benchmark::State& state)
 {
     const int iBoxes = static_cast<int>(state.range(0));
-    const std::vector<BoxDrop::Start> axStarts = BoxDrop::Grid(iBoxes, SPACING, iBoxes);
-    OurScene xOurs;
+    const int iPerLayer = static_cast<int>(state.range(1));
+    const std::vector<BoxDrop::Start> axStarts = BoxDrop::Grid(iBoxes, SPACING, iPerLayer);
+    const BoxDrop::Floor xFloor = BenchFloor(axStarts);
+    OurScene xOurs(xFloor);
     Outcome xOurOutcome;
     Bench_Interleaved xTimes;
 #if defined(DOSK_HAVE_BULLET)
-    BulletScene xBullet;
+    BulletScene xBullet(xFloor);
     Outcome xBulletOutcome;
 #endif
     for (auto _ : state)
@@ -196,11 +214,13 @@ void BM_Physics_BoxDrop(benchmark::State& state)
     state.counters["steps_to_rest"] = xOurOutcome.iSteps;
     state.counters["deepest"] = xOurOutcome.fDeepest;
     state.counters["below_floor"] = xOurOutcome.iBelow;
+    state.counters["off_floor"] = xOurOutcome.iOff;
 #if defined(DOSK_HAVE_BULLET)
     state.counters["bullet_ms_per_step"] = xTimes.MedianReference() * 1e3;
     state.counters["bullet_steps_to_rest"] = xBulletOutcome.iSteps;
     state.counters["bullet_deepest"] = xBulletOutcome.fDeepest;
     state.counters["bullet_below_floor"] = xBulletOutcome.iBelow;
+    state.counters["bullet_off_floor"] = xBulletOutcome.iOff;
     // Our time per step over Bullet's, median over repetitions.
     state.counters["ratio_to_bullet"] = xTimes.MedianCostRatio();
 #else
@@ -210,4 +230,13 @@ void BM_Physics_BoxDrop(benchmark::State& state)
 } // namespace
 
 // Each repetition runs both worlds to rest: a few are enough for medians.
-BENCHMARK(BM_Physics_BoxDrop)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// Arguments: boxes, boxes to a layer.
+BENCHMARK(BM_Physics_BoxDrop)
+    ->Args({100, 100})
+    ->Args({1000, 1000})
+    ->Args({3000, 3000})
+    ->Args({3000, 1000})
+    ->ArgNames({"boxes", "per_layer"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);

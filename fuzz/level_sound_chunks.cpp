@@ -1,7 +1,7 @@
 // A level's own sound chunks through LoadOrvanFile on a fresh sound system:
 // the interactive music's track table, placed emitters, shape sounds, module
-// reverb and ambience volumes with their box tree. Then every track is asked
-// for, every main state, a stop and the resume request, over a few seconds
+// reverb and ambience volumes with their box tree. Then the first tracks are
+// asked for, every main state, a stop and the resume request, over a second
 // of frames with streams that open and run; the listener and camera visit a
 // few places, emitters are triggered and switched, shapes destroyed; then
 // everything is shut down. Segment ranges that leave the file array play
@@ -21,6 +21,18 @@
 #include <algorithm>
 #include <vector>
 
+namespace
+{
+// Mixing the streams and emitters was most of an input's work: a few tracks
+// and a few frames at each step reach every path while a campaign still
+// runs thousands of inputs. What is left is mostly the fresh sound system
+// each input needs (its start allocates and clears every table), which a
+// target cannot make cheaper without sharing state between inputs.
+constexpr i32 MOST_TRACKS = 4;
+constexpr int FRAMES_PER_STEP = 3;
+constexpr int FRAMES_PER_PLACE = 10;
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string s_xRoot = DoskFuzzSound_SetUp();
@@ -31,16 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Orvan_ChunkLoading_System::LoadOrvanFile("level.orvBE");
 
     const Orvan_MetaMusic_Handler& rxTracks = Orvan_MetaMusic_System::s_xHandler;
-    for (i32 i = 0; i < rxTracks.GetTrackCount() && i < 8; ++i)
+    for (i32 i = 0; i < rxTracks.GetTrackCount() && i < MOST_TRACKS; ++i)
     {
         Orvan_MetaMusic_System::PlayTrackByIndex(i, (i & 1) != 0);
         for (Orvan_MetaMusicState eState : {4, 7, 10})
         {
             Orvan_MetaMusic_System::ChangeState(eState);
-            DoskFuzzSound_Frames(5);
+            DoskFuzzSound_Frames(FRAMES_PER_STEP);
         }
         Orvan_MetaMusic_System::StopTrack(false);
-        DoskFuzzSound_Frames(5);
+        DoskFuzzSound_Frames(FRAMES_PER_STEP);
     }
     // Every emitter triggered, then switched off, at a few listening places.
     const Orvan_Vector_3 axPlaces[] = {{0, 0, 0}, {5, 0, 0}, {0, 12.5f, 3}, {-40, 2, 100}};
@@ -53,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Orvan_Phonon_System::s_xHandler.m_xTree.Traverse([](unsigned int, Orvan_Phonon* pxPhonon) {
             pxPhonon->Trigger();
         });
-        DoskFuzzSound_Frames(20);
+        DoskFuzzSound_Frames(FRAMES_PER_PLACE);
         if (++iPlace == 2)
             Orvan_Phonon_System::s_xHandler.m_xTree.Traverse([](unsigned int, Orvan_Phonon* pxPhonon) {
                 pxPhonon->Deactivate();
@@ -66,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Orvan_Sound_System::SetSoundCentre(0, {0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1});
     Orvan_MetaMusic_System::PauseAndReleaseSound(false);
     Orvan_MetaMusic_System::Unpause();
-    DoskFuzzSound_Frames(10);
+    DoskFuzzSound_Frames(FRAMES_PER_STEP);
     Orvan_Sound_System::Shutdown();
     return 0;
 }

@@ -77,12 +77,13 @@ void SetUp()
     Orvan_Physics_System::Initialise();
 }
 
+// The world's chunk is the same for every input: it is written once.
 void LoadWorld()
 {
-    const PEW::Layout L = PEW::Build(PEW::DemoWorld());
-    const std::vector<u8> xBody = PEW::Body(L);
-    Orvan_Physics_Environment::s_xZone.Process(xBody.data(), static_cast<u32>(xBody.size()),
-                                               PEW::Header(L, xBody.size()));
+    static const PEW::Layout s_xLayout = PEW::Build(PEW::DemoWorld());
+    static const std::vector<u8> s_xBody = PEW::Body(s_xLayout);
+    Orvan_Physics_Environment::s_xZone.Process(s_xBody.data(), static_cast<u32>(s_xBody.size()),
+                                               PEW::Header(s_xLayout, s_xBody.size()));
 }
 
 void CheckCount()
@@ -104,8 +105,9 @@ void NotFound(const Orvan_Physics_RigidBodyInstance* pxGone)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Each input ends with a reset, so the system starts clean: one reset an
+    // input keeps the work per input bounded by the steps.
     SetUp();
-    Orvan_Physics_System::Reset();
     LoadWorld();
     Reader r(data, size);
     const int iCount = r.Byte() % (MOST_BODIES + 1);

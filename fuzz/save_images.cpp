@@ -4,6 +4,7 @@
 // game: either it is taken whole (the block cut back to its checkpoint) or
 // nothing of it is applied, and the walk over its chunks ends inside the
 // image.
+#include "console/os/Console_OS.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/files/Orvan_Chunk_Stream.h"
 #include "engine/files/Orvan_SaveBlock.h"
@@ -51,6 +52,12 @@ std::vector<uint8_t> Image(const std::vector<std::vector<u8>>& xCheckpoint, cons
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Orvan_StaticSaveBlock* s_pxBlock = [] {
+        // Written chunks carry the date: a clock that moved between the two
+        // pictures compared below would make them differ.
+        Console::OS::SetClockHook([](Console::OS::CalendarTime* pxTime) {
+            *pxTime = Console::OS::CalendarTime{2008, 6, 14, 6, 12, 30, 0};
+            return true;
+        });
         Orvan_CommandConsole::EarlyInitialise();
         return new Orvan_StaticSaveBlock(static_cast<int>(Dosk_LoadAndSave::BLOCK_SIZE));
     }();

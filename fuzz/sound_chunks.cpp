@@ -1,8 +1,9 @@
 // Chunk files of sound data through LoadOrvanFile on a fresh sound system:
 // sound resources (DSP ADPCM, properties, ID mappings, streamed-sound
 // tables), samples, events, event names, global settings and the mixer.
-// Then every sound is played, every event is played held and fire-and-forget
-// at a place, and a second of frames runs; then everything is shut down.
+// Then the first sounds are played, the first events held and fire-and-forget
+// at a place, and a fifth of a second of frames runs; then everything is shut
+// down.
 // Refused records leave nothing behind; no voice reads outside its data.
 #include "fuzz/driver/DoskFuzz.h"
 #include "fuzz/driver/DoskFuzzSound.h"
@@ -20,6 +21,12 @@
 namespace
 {
 const char* const FILE_NAME = "snd.orvBE";
+// Mixing is nearly all the work of an input, and grows with the voices and
+// the frames: a few of each reach every path of the sound and event code
+// while a campaign still runs thousands of inputs.
+constexpr size_t MOST_PLAYED = 8;
+constexpr int FRAMES_PLAYING = 8;
+constexpr int FRAMES_RELEASED = 4;
 std::vector<const Orvan_Sound_Event*> g_axEvents;
 std::vector<Orvan_Sound_ID> g_auSounds;
 } // namespace
@@ -37,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Orvan_Sound_System::s_pxCurrentHandler->m_xIDTree.Traverse(
         [](unsigned int uID, int*) { g_auSounds.push_back(uID); });
     bool bLoop = false;
+    if (g_auSounds.size() > MOST_PLAYED)
+        g_auSounds.resize(MOST_PLAYED);
     for (Orvan_Sound_ID uID : g_auSounds)
     {
         const Orvan_Vector_3 xPosition(1, 0, 2);
@@ -49,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Orvan_Sound_Event_Storage::s_xHandler.m_xEventTree.Traverse(
         [](unsigned int, Orvan_Sound_Event_Mapping* pxMapping) { g_axEvents.push_back(pxMapping->m_pxEvent); });
     std::vector<int> aiHeld;
+    if (g_axEvents.size() > MOST_PLAYED)
+        g_axEvents.resize(MOST_PLAYED);
     for (const Orvan_Sound_Event* pxEvent : g_axEvents)
     {
         const Orvan_Vector_3 xPosition(0, 0, 3);
@@ -56,10 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Orvan_Sound_Event_System::PlayEvent(pxEvent, nullptr, nullptr, 1.0f);
     }
     Orvan_Sound_Mixer_System::SetPreset(Orvan_Sound_Mixer_System::DEFAULT_PRESET_HASH, 0.5f);
-    DoskFuzzSound_Frames(30);
+    DoskFuzzSound_Frames(FRAMES_PLAYING);
     for (int& riHandle : aiHeld)
         Orvan_Sound_Event_System::FinishedWithHandle(riHandle);
-    DoskFuzzSound_Frames(30);
+    DoskFuzzSound_Frames(FRAMES_RELEASED);
     Orvan_Sound_System::Shutdown();
     return 0;
 }

@@ -49,6 +49,7 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
     Dosk_Core::EarlyInitialise();
     Orvan_Core::LateInitialise();
     Dosk_Core::LateInitialise();
+    Orvan_Platform_CommandConsole::AddHostCommands();
     Orvan_Platform_CommandConsole::RunCommands(Orvan_Platform_CommandLine::s_axConsoleCommands);
 
     // The game runs until it has quit; the frame limit and the stop signals
@@ -75,12 +76,66 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
     Dosk_Core::Shutdown();
     Orvan_Core::Shutdown();
     Orvan_Platform_CommandConsole::Shutdown();
-    return iStatus;
+    // Outputs are written at shutdown: one that failed fails the run.
+    return iStatus == Orvan_Platform_CommandLine::PARSE_OK ? Orvan_Platform_CommandLine::EndStatus() : iStatus;
 }
 
 #ifndef DOSK_NO_MAIN
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fcntl.h>
+#include <unistd.h>
+
+// A standard stream the program was started without would give its number to
+// the first file opened (a save, say), and the log would be written into it:
+// each closed one is opened on /dev/null before anything else runs.
+__attribute__((constructor(101))) static void OpenClosedStandardStreams()
+{
+    for (int iStream = 0; iStream < 3; ++iStream)
+    {
+        if (fcntl(iStream, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        // The lower streams are open, so this takes the closed one's number.
+        if (open("/dev/null", iStream == 0 ? O_RDONLY : O_WRONLY) != iStream)
+            _exit(Orvan_Platform_CommandLine::EXIT_FATAL);
+    }
+}
+
+// What the host's library throws (a thread or memory it cannot give) ends
+// the program with one line instead of an abort.
+[[noreturn]] static void EndOnUncaughtException()
+{
+    try
+    {
+        if (std::exception_ptr pxException = std::current_exception())
+            std::rethrow_exception(pxException);
+        std::fputs("dosk: fatal error\n", stderr);
+    }
+    catch (const std::bad_alloc&)
+    {
+        std::fputs("dosk: fatal error: out of memory\n", stderr);
+    }
+    catch (const std::exception& rxException)
+    {
+        std::fprintf(stderr, "dosk: fatal error: %s\n", rxException.what());
+    }
+    catch (...)
+    {
+        std::fputs("dosk: fatal error\n", stderr);
+    }
+    std::fflush(stderr);
+    _exit(Orvan_Platform_CommandLine::EXIT_FATAL);
+}
+
 int main(int iArgc, char** pszArgv)
 {
+    std::set_terminate(EndOnUncaughtException);
+    // A file size limit makes a write fail (and be reported) rather than
+    // kill the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     int iStatus = Orvan_Main(iArgc, pszArgv);
     if (iStatus != Orvan_Platform_CommandLine::PARSE_OK)
     {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace BoxDrop
 {
@@ -59,6 +60,26 @@ PhysicsEnvironmentWriter::World TiledFloor(int iTiles, float fTileSize)
     return w;
 }
 
+float GridHalfWidth(const std::vector<Start>& axStarts)
+{
+    float fReach = 0.0f;
+    for (const Start& s : axStarts)
+        fReach = std::max({fReach, std::fabs(s.xAt.x) + HALF_EXTENT, std::fabs(s.xAt.z) + HALF_EXTENT});
+    return fReach;
+}
+
+Floor FloorFor(const std::vector<Start>& axStarts, float fTileSize)
+{
+    constexpr float LEAST_MARGIN = 8.0f;
+    float fReach = 0.0f;
+    for (const Start& s : axStarts)
+    {
+        const float fMargin = HALF_EXTENT + std::max(LEAST_MARGIN, -s.xAt.y + HALF_EXTENT);
+        fReach = std::max({fReach, std::fabs(s.xAt.x) + fMargin, std::fabs(s.xAt.z) + fMargin});
+    }
+    return {std::max(1, static_cast<int>(std::ceil(2.0f * fReach / fTileSize))), fTileSize};
+}
+
 bool Load(const PhysicsEnvironmentWriter::World& rxWorld)
 {
     const PhysicsEnvironmentWriter::Layout L = PhysicsEnvironmentWriter::Build(rxWorld);
@@ -103,20 +124,65 @@ int Scene::CountAsleep() const
 
 float Scene::Deepest() const
 {
+    // From where each box stands now: the world vertices a body keeps are
+    // those of its last contact test, before its contacts moved it.
     float fDeepest = -1e30f;
     for (const Orvan_Physics_Object* o : m_axBoxes)
     {
         const Orvan_Physics_RigidBodyInstance& b = *o->GetBody();
-        for (u32 i = 0; i < b.m_uNumberOfWorldVertices; ++i)
-            fDeepest = Orvan_Maths::Max(fDeepest, b.m_pxCurrentWorldVertices[i].y);
+        const Orvan_AMatrix3x3& M = b.m_xOrientation;
+        for (int i = 0; i < 8; ++i)
+        {
+            const Orvan_AVector3 xCorner = b.m_xCentreOfMass + M.GetColumn1() * ((i & 1) ? HALF_EXTENT : -HALF_EXTENT) +
+                                           M.GetColumn2() * ((i & 2) ? HALF_EXTENT : -HALF_EXTENT) +
+                                           M.GetColumn3() * ((i & 4) ? HALF_EXTENT : -HALF_EXTENT);
+            fDeepest = Orvan_Maths::Max(fDeepest, xCorner.y);
+        }
     }
     return fDeepest;
 }
 
-int Scene::CountBelowFloor() const
+u64 Scene::Hash() const
 {
-    return static_cast<int>(std::count_if(m_axBoxes.begin(), m_axBoxes.end(), [](const Orvan_Physics_Object* o) {
-        return !(o->GetBody()->m_xCentreOfMass.y < 0.0f);
+    // FNV-1a over the words.
+    u64 uHash = 1469598103934665603ull;
+    auto Add = [&uHash](float f) {
+        u32 u;
+        std::memcpy(&u, &f, sizeof u);
+        uHash = (uHash ^ u) * 1099511628211ull;
+    };
+    for (const Orvan_Physics_Object* o : m_axBoxes)
+    {
+        const Orvan_Physics_RigidBodyInstance& b = *o->GetBody();
+        Add(b.m_xCentreOfMass.x);
+        Add(b.m_xCentreOfMass.y);
+        Add(b.m_xCentreOfMass.z);
+        for (float f : b.m_xOrientation.m)
+            Add(f);
+    }
+    return uHash;
+}
+
+namespace
+{
+bool OverFloor(const Orvan_Physics_Object* o, float fHalfWidth)
+{
+    const Orvan_AVector3& c = o->GetBody()->m_xCentreOfMass;
+    return std::fabs(c.x) <= fHalfWidth && std::fabs(c.z) <= fHalfWidth;
+}
+} // namespace
+
+int Scene::CountBelowFloor(float fHalfWidth) const
+{
+    return static_cast<int>(std::count_if(m_axBoxes.begin(), m_axBoxes.end(), [fHalfWidth](const Orvan_Physics_Object* o) {
+        return OverFloor(o, fHalfWidth) && !(o->GetBody()->m_xCentreOfMass.y < 0.0f);
+    }));
+}
+
+int Scene::CountOffFloor(float fHalfWidth) const
+{
+    return static_cast<int>(std::count_if(m_axBoxes.begin(), m_axBoxes.end(), [fHalfWidth](const Orvan_Physics_Object* o) {
+        return !OverFloor(o, fHalfWidth);
     }));
 }
 } // namespace BoxDrop

@@ -29,6 +29,23 @@ std::vector<Start> Grid(int iBoxes, float fSpacing, int iPerLayer);
 // on the origin, in sectors of at most 16 by 16 tiles.
 PhysicsEnvironmentWriter::World TiledFloor(int iTiles, float fTileSize);
 
+// How far the boxes reach from the origin along x or z at the start.
+float GridHalfWidth(const std::vector<Start>& axStarts);
+
+// A square tiled floor at y 0 wide enough for a scene: centred on the
+// origin, it reaches beyond every box's side at the start by the box's
+// height above it and by eight units at least, so that boxes tumbling off a
+// stack stay on it.
+struct Floor
+{
+    int iTiles;
+    float fTileSize;
+
+    float HalfWidth() const { return 0.5f * fTileSize * static_cast<float>(iTiles); }
+    PhysicsEnvironmentWriter::World World() const { return TiledFloor(iTiles, fTileSize); }
+};
+Floor FloorFor(const std::vector<Start>& axStarts, float fTileSize = 2.0f);
+
 // Loads the world into the static collision world (the physics system must
 // be initialised); false when the chunk is refused.
 bool Load(const PhysicsEnvironmentWriter::World& rxWorld);
@@ -42,11 +59,18 @@ public:
     static void Step();
     bool AllAsleep() const;
     int CountAsleep() const;
-    // How far the deepest corner of any box reaches below y 0 (negative
-    // when every box is clear of it).
+    // How far the deepest corner of any box, where it stands now, reaches
+    // below y 0 (negative when every box is clear of it).
     float Deepest() const;
-    // Boxes whose centre is not above y 0.
-    int CountBelowFloor() const;
+    // Boxes whose centre is not above y 0 while over a floor reaching
+    // `halfWidth` from the origin along x and z: they went through it.
+    int CountBelowFloor(float fHalfWidth) const;
+    // Boxes whose centre is beyond the edge of such a floor.
+    int CountOffFloor(float fHalfWidth) const;
+    // A hash of the bits of every box's centre and orientation, in the
+    // order made: the same scene stepped alike gives the same hash on every
+    // machine.
+    u64 Hash() const;
     const std::vector<Orvan_Physics_Object*>& GetBoxes() const { return m_axBoxes; }
 
 private:

@@ -29,13 +29,14 @@
 #include "tools/SoundChunkWriter.h"
 #include "tools/TPLWriter.h"
 #include "tools/FontWriter.h"
+#include "tools/DemoDiscFrontEnd.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-const char* const DEMO_DISC_LEVEL = "envs\\frontend.wii";
+const char* const DEMO_DISC_LEVEL = "envs\\brickroom.wii";
 const char* const DEMO_DISC_ENTITY_LEVEL = "envs\\triggers.wii";
 const char* const DEMO_DISC_PLAYER_BLUEPRINT = "demo_player";
 const char* const DEMO_DISC_PLAYER_TABLE = "demo_player_table";
@@ -484,7 +485,8 @@ static std::vector<u8> MakeGradient()
     return TPLWriter_Write({xImage});
 }
 
-bool DemoDisc_Write(const std::string& xRoot, bool bTrueColour)
+// Everything but the front end: the levels, the sounds, the tools font.
+static bool WriteLevels(const std::string& xRoot, bool bTrueColour)
 {
     if (!bTrueColour && !WriteDiscFile(xRoot, "graphics/gradientgb.tpl", MakeGradient()))
         return false;
@@ -496,4 +498,15 @@ bool DemoDisc_Write(const std::string& xRoot, bool bTrueColour)
         !WriteToolsFont(xRoot))
         return false;
     return DemoDisc_WriteSaveAssets(xRoot) && DemoLevel1_Write(xRoot, bTrueColour);
+}
+
+bool DemoDisc_Write(const std::string& xRoot, bool bTrueColour)
+{
+    return WriteLevels(xRoot, bTrueColour) && DemoDisc_WriteFrontEnd(xRoot);
+}
+
+bool DemoDisc_WriteWithLevelFirst(const std::string& xRoot, bool bTrueColour)
+{
+    return WriteLevels(xRoot, bTrueColour) &&
+           WriteDiscFile(xRoot, DEMO_DISC_FRONT_END_LEVEL, DemoDisc_MakeLevel(0x800A, bTrueColour));
 }

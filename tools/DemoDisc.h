@@ -1,13 +1,14 @@
 #pragma once
 // The demo disc that the build writes so that a fresh checkout has something
-// to run: for now one level file of a few chunks.
+// to run: the front end (tools/DemoDiscFrontEnd.h) and the demo's levels.
 #include "engine/core/Orvan_Types.h"
 #include "tools/ChunkFileWriter.h"
 
 #include <string>
 #include <vector>
 
-// The level's name on the disc.
+// The brick room's name on the disc: a level of its own beside episode 1's
+// (typed on the console: `Menu.LoadNamedEpisode brickroom`).
 extern const char* const DEMO_DISC_LEVEL;
 
 // GUIDs of the levels' entities.
@@ -125,3 +126,6 @@ void DemoDisc_AddWinSound(ChunkFileWriter& rxWriter);
 // game draws it through the outline pass; a true-colour disc has neither
 // the gradient nor colour indices, and the game draws it in true colours.
 bool DemoDisc_Write(const std::string& xRoot, bool bTrueColour = false);
+// The same disc without its front end: the brick room is also the level
+// the game boots into, for tests of the level as the game starts it.
+bool DemoDisc_WriteWithLevelFirst(const std::string& xRoot, bool bTrueColour = false);

@@ -46,4 +46,18 @@ Page FixedPage(const std::string& xTexture, u16 uFirst, u16 uLast, u32 uAdvance,
 // when the stand-in cannot be drawn (no font file).
 bool MakeBuiltInFont(const std::string& xTexture, std::vector<u8>& rxTPL, std::vector<Page>& rxPages,
                      f32& rfHeight);
+
+// A font drawn from a TrueType file at a pixel size: its I8 sheet as a TPL
+// file, the characters 0x20 to 0x7E and 0xA0 to 0xFF as two dense pages, and
+// the kerning table of the pairs of those characters the face kerns (the
+// glyphs name their entries). False when the face cannot be read or the
+// characters do not fit a sheet of 512 by 512.
+struct DrawnFont
+{
+    std::vector<u8> xTPL;
+    std::vector<Page> xPages;
+    std::vector<u16> xKerning;
+    f32 fHeight = 0.0f;
+};
+bool MakeTrueTypeFont(const std::string& xFontFile, u32 uPixelSize, const std::string& xTexture, DrawnFont& rxFont);
 } // namespace FontWriter

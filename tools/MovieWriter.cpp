@@ -56,6 +56,31 @@ Track AddTrack(AVFormatContext* pxFormat, AVCodecID eCodec)
     return t;
 }
 
+// RGB rows into the frame's planes (BT.601, studio range); each chroma
+// sample is the mean of its 2 by 2 block.
+void ToYUV(const std::vector<u8>& xRGB, u32 uWidth, u32 uHeight, AVFrame& rxFrame)
+{
+    const auto At = [&](u32 x, u32 y, int k) { return static_cast<int>(xRGB[(size_t(y) * uWidth + x) * 3 + k]); };
+    for (u32 y = 0; y < uHeight; ++y)
+        for (u32 x = 0; x < uWidth; ++x)
+            rxFrame.data[0][y * rxFrame.linesize[0] + x] =
+                static_cast<u8>((66 * At(x, y, 0) + 129 * At(x, y, 1) + 25 * At(x, y, 2) + 128) / 256 + 16);
+    for (u32 y = 0; y < uHeight / 2; ++y)
+        for (u32 x = 0; x < uWidth / 2; ++x)
+        {
+            int r = 0, g = 0, b = 0;
+            for (u32 k = 0; k < 4; ++k)
+            {
+                r += At(2 * x + (k & 1), 2 * y + k / 2, 0);
+                g += At(2 * x + (k & 1), 2 * y + k / 2, 1);
+                b += At(2 * x + (k & 1), 2 * y + k / 2, 2);
+            }
+            r /= 4, g /= 4, b /= 4;
+            rxFrame.data[1][y * rxFrame.linesize[1] + x] = static_cast<u8>((-38 * r - 74 * g + 112 * b + 128) / 256 + 128);
+            rxFrame.data[2][y * rxFrame.linesize[2] + x] = static_cast<u8>((112 * r - 94 * g - 18 * b + 128) / 256 + 128);
+        }
+}
+
 bool OpenTrack(Track& t)
 {
     return avcodec_open2(t.pxCodec, t.pxCodec->codec, nullptr) >= 0 &&
@@ -77,20 +102,31 @@ std::vector<u8> Write(const Contents& rxContents)
     AVFormatContext* pxFormat = nullptr;
     if (avformat_alloc_output_context2(&pxFormat, nullptr, "nut", nullptr) < 0)
         return xOut;
-    const bool bPicture = !rxContents.auColours.empty();
+    const bool bDrawn = rxContents.xDraw && rxContents.uFrames > 0;
+    const size_t uPictures = bDrawn ? rxContents.uFrames : rxContents.auColours.size();
+    const bool bPicture = uPictures > 0;
     const bool bSound = !rxContents.aiSound.empty();
     Track xVideo, xAudio;
     bool bOk = bPicture || bSound;
     if (bOk && bPicture)
     {
-        xVideo = AddTrack(pxFormat, AV_CODEC_ID_RAWVIDEO);
+        xVideo = AddTrack(pxFormat, bDrawn ? AV_CODEC_ID_MPEG4 : AV_CODEC_ID_RAWVIDEO);
         bOk = xVideo.pxCodec != nullptr;
         if (bOk)
         {
             AVCodecContext* c = xVideo.pxCodec;
             c->width = static_cast<int>(rxContents.uWidth);
             c->height = static_cast<int>(rxContents.uHeight);
-            c->pix_fmt = AV_PIX_FMT_RGB24;
+            c->pix_fmt = bDrawn ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_RGB24;
+            if (bDrawn)
+            {
+                // Small and sharp enough for flat drawings; the same bytes on every run.
+                c->bit_rate = 600000;
+                c->gop_size = 15;
+                c->max_b_frames = 0;
+                c->thread_count = 1;
+                c->flags |= AV_CODEC_FLAG_BITEXACT;
+            }
             c->time_base = AVRational{static_cast<int>(rxContents.uRateDiv), static_cast<int>(rxContents.uRate)};
             c->framerate = AVRational{static_cast<int>(rxContents.uRate), static_cast<int>(rxContents.uRateDiv)};
             xVideo.pxStream->time_base = c->time_base;
@@ -117,18 +153,19 @@ std::vector<u8> Write(const Contents& rxContents)
 
     AVFrame* pxFrame = av_frame_alloc();
     bOk = bOk && pxFrame;
+    std::vector<u8> xRGB(bDrawn ? size_t(rxContents.uWidth) * rxContents.uHeight * 3 : 0);
     if (bOk && bPicture)
     {
-        pxFrame->format = AV_PIX_FMT_RGB24;
+        pxFrame->format = xVideo.pxCodec->pix_fmt;
         pxFrame->width = xVideo.pxCodec->width;
         pxFrame->height = xVideo.pxCodec->height;
         bOk = av_frame_get_buffer(pxFrame, 0) >= 0;
     }
     // Pictures and sound in time order, so that the file interleaves them.
     size_t uPicture = 0, uSample = 0;
-    while (bOk && (uPicture < rxContents.auColours.size() || uSample < rxContents.aiSound.size()))
+    while (bOk && (uPicture < uPictures || uSample < rxContents.aiSound.size()))
     {
-        const double fPictureTime = uPicture < rxContents.auColours.size()
+        const double fPictureTime = uPicture < uPictures
                                         ? static_cast<double>(uPicture) * rxContents.uRateDiv / rxContents.uRate
                                         : 1e30;
         const double fSoundTime =
@@ -136,6 +173,15 @@ std::vector<u8> Write(const Contents& rxContents)
         if (fPictureTime <= fSoundTime)
         {
             bOk = av_frame_make_writable(pxFrame) >= 0;
+            if (bDrawn)
+            {
+                rxContents.xDraw(static_cast<u32>(uPicture), xRGB.data(), rxContents.uWidth * 3);
+                if (bOk)
+                    ToYUV(xRGB, rxContents.uWidth, rxContents.uHeight, *pxFrame);
+                pxFrame->pts = static_cast<int64_t>(uPicture++);
+                bOk = bOk && Encode(pxFormat, xVideo, pxFrame);
+                continue;
+            }
             const u32 c = rxContents.auColours[uPicture];
             for (u32 y = 0; bOk && y < rxContents.uHeight; ++y)
                 for (u32 x = 0; x < rxContents.uWidth; ++x)

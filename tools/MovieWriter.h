@@ -3,8 +3,10 @@
 // each, stored uncompressed (RGB, 8 bits a channel), and a sound track of
 // 16-bit samples, in FFmpeg's NUT container, which the player's decoder reads
 // as it reads the game's movies. Without colours the file holds sound alone.
+// Drawn pictures (the demo disc's clips) are compressed as MPEG-4 video.
 #include "engine/core/Orvan_Types.h"
 
+#include <functional>
 #include <vector>
 
 namespace MovieWriter
@@ -17,6 +19,10 @@ struct Contents
     u32 uRateDiv = 1;
     // One colour 0xRRGGBB per frame.
     std::vector<u32> auColours;
+    // Or uFrames pictures drawn by xDraw into rows of RGB bytes (the row
+    // stride given), compressed; the size must then be even.
+    u32 uFrames = 0;
+    std::function<void(u32 uFrame, u8* pucRGB, u32 uStride)> xDraw;
     // Mono samples at uSoundRate; none: no sound track.
     std::vector<i16> aiSound;
     u32 uSoundRate = 32000;

@@ -4,6 +4,7 @@
 // it frame by frame through the brain (steering point, turning, movement
 // style, jump and ladder moves) and ends finished on arrival or failed.
 // The mob's go-to behaviour derives from it and keeps its type id.
+#include "ai/core/Orvan_AI_Navigation_System.h"
 #include "ai/core/Rulk_Project_Behaviour.h"
 #include "engine/core/Orvan_Vector.h"
 
@@ -33,8 +34,9 @@ public:
     static constexpr u16 WAYPOINT_LADDER = 0x200;
     static constexpr u16 WAYPOINT_BLOCKED = 0x400;
     static constexpr u16 WAYPOINT_LANDING_FLAG = 0x8000;
-    static constexpr u16 LINK_JUMP = 0x10;
-    static constexpr u16 LINK_LADDER = 0x20;
+    // The connection flags the navigation data and the route search use.
+    static constexpr u16 LINK_JUMP = Orvan_AI_NavConnection::FLAG_JUMP;
+    static constexpr u16 LINK_LADDER = Orvan_AI_NavConnection::FLAG_LADDER;
     static constexpr u32 MOVE_NPC_JUMP = 0xE4FED4B8;
     static constexpr u32 MOVE_NPC_LADDER = 0xEA7A582C;
     static constexpr u32 LADDER_HASH = 0xBDD14422;

@@ -153,6 +153,10 @@ void SetMode(std::uint32_t uMode);
 void SetSoundMode(std::uint32_t uMode);
 // Which output Init chose (never OUTPUT_AUTO).
 Output GetOutput();
+// The WAV file could not be opened or written since the last Init: the
+// failure was reported once, writing stopped, and the file's header counts
+// the samples that reached it.
+bool WavWriteFailed();
 
 // Null, WAV and manual outputs follow the console's tick counter: Pump mixes
 // the frames its time has passed since Init (with manual time, exactly the

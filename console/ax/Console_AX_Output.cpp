@@ -6,9 +6,13 @@
 #include "console/os/Console_OS.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 #if defined(DOSK_HAVE_SDL2)
 #include <SDL.h>
@@ -42,8 +46,15 @@ std::int64_t s_iStartTicks = 0;
 
 // ---- WAV ------------------------------------------------------------------
 
-std::FILE* s_pxWav = nullptr;
-std::uint64_t s_uWavDataBytes = 0;
+// Written through a buffer of our own, so that what reached the file is known
+// exactly when a write fails (a full disc, a file size limit).
+constexpr std::size_t WAV_HEADER_BYTES = 44;
+constexpr std::size_t WAV_BUFFER_BYTES = 64 * 1024;
+int s_iWav = -1;
+std::string s_xWavPath;
+std::uint64_t s_uWavDataBytes = 0; // in the file after the header
+std::vector<std::uint8_t> s_aucWavBuffer;
+bool s_bWavFailed = false;
 
 void PutLE(std::uint8_t* p, std::uint32_t u, int iBytes)
 {
@@ -51,10 +62,40 @@ void PutLE(std::uint8_t* p, std::uint32_t u, int iBytes)
         p[i] = static_cast<std::uint8_t>(u >> (8 * i));
 }
 
-void WriteWavHeader()
+void WavFailed(const char* szWhat, int iError)
+{
+    if (!s_bWavFailed && s_iWav < 0)
+        Console::OS::Report("Audio: cannot %s %s: %s; no sound is kept\n", szWhat, s_xWavPath.c_str(),
+                            std::strerror(iError));
+    else if (!s_bWavFailed)
+        Console::OS::Report("Audio: cannot %s %s: %s; the WAV file keeps %.3f s of sound\n", szWhat,
+                            s_xWavPath.c_str(), std::strerror(iError), double(s_uWavDataBytes) / (4.0 * SAMPLE_RATE));
+    s_bWavFailed = true;
+}
+
+// Writes all of [p, p + n) at the offset; the bytes written.
+std::size_t WriteAt(const std::uint8_t* p, std::size_t n, std::uint64_t uOffset, int& riError)
+{
+    std::size_t uDone = 0;
+    while (uDone < n)
+    {
+        const ssize_t iWritten = pwrite(s_iWav, p + uDone, n - uDone, static_cast<off_t>(uOffset + uDone));
+        if (iWritten < 0 && errno == EINTR)
+            continue;
+        if (iWritten <= 0)
+        {
+            riError = iWritten < 0 ? errno : ENOSPC;
+            break;
+        }
+        uDone += static_cast<std::size_t>(iWritten);
+    }
+    return uDone;
+}
+
+bool WriteWavHeader()
 {
     const std::uint32_t uData = static_cast<std::uint32_t>(std::min<std::uint64_t>(s_uWavDataBytes, 0xFFFFFFD3u));
-    std::uint8_t aucHeader[44];
+    std::uint8_t aucHeader[WAV_HEADER_BYTES];
     std::memcpy(aucHeader, "RIFF", 4);
     PutLE(aucHeader + 4, 36 + uData, 4);
     std::memcpy(aucHeader + 8, "WAVEfmt ", 8);
@@ -67,40 +108,88 @@ void WriteWavHeader()
     PutLE(aucHeader + 34, 16, 2);
     std::memcpy(aucHeader + 36, "data", 4);
     PutLE(aucHeader + 40, uData, 4);
-    std::fseek(s_pxWav, 0, SEEK_SET);
-    std::fwrite(aucHeader, 1, sizeof(aucHeader), s_pxWav);
-    std::fseek(s_pxWav, 0, SEEK_END);
+    int iError = 0;
+    if (WriteAt(aucHeader, sizeof(aucHeader), 0, iError) != sizeof(aucHeader))
+    {
+        WavFailed("write", iError);
+        return false;
+    }
+    return true;
+}
+
+// Moves the buffered samples to the file. After a short write only whole
+// sample frames count, and the file is cut back to them.
+void FlushWav()
+{
+    if (s_iWav < 0 || s_aucWavBuffer.empty() || s_bWavFailed)
+    {
+        s_aucWavBuffer.clear();
+        return;
+    }
+    int iError = 0;
+    const std::size_t uWritten =
+        WriteAt(s_aucWavBuffer.data(), s_aucWavBuffer.size(), WAV_HEADER_BYTES + s_uWavDataBytes, iError);
+    if (uWritten == s_aucWavBuffer.size())
+    {
+        s_uWavDataBytes += uWritten;
+    }
+    else
+    {
+        s_uWavDataBytes += uWritten - uWritten % 4;
+        WavFailed("write", iError);
+        if (ftruncate(s_iWav, static_cast<off_t>(WAV_HEADER_BYTES + s_uWavDataBytes)) != 0)
+        {
+            // The header still counts only the whole frames before the cut.
+        }
+    }
+    s_aucWavBuffer.clear();
 }
 
 bool OpenWav(const std::string& xPath)
 {
-    s_pxWav = std::fopen(xPath.c_str(), "wb");
-    if (!s_pxWav)
+    s_xWavPath = xPath;
+    s_uWavDataBytes = 0;
+    s_aucWavBuffer.clear();
+    s_bWavFailed = false;
+    s_iWav = open(xPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (s_iWav < 0)
     {
-        Console::OS::Report("Audio: cannot write %s; no sound is kept\n", xPath.c_str());
+        WavFailed("open", errno);
         return false;
     }
-    s_uWavDataBytes = 0;
-    WriteWavHeader();
+    if (!WriteWavHeader())
+    {
+        close(s_iWav);
+        s_iWav = -1;
+        return false;
+    }
+    s_aucWavBuffer.reserve(WAV_BUFFER_BYTES);
     return true;
 }
 
 void WriteWav(const std::int16_t* pFrame)
 {
+    if (s_bWavFailed)
+        return;
     std::uint8_t aucBytes[2 * FRAME_VALUES];
     for (int i = 0; i < FRAME_VALUES; ++i)
         PutLE(aucBytes + 2 * i, static_cast<std::uint16_t>(pFrame[i]), 2);
-    std::fwrite(aucBytes, 1, sizeof(aucBytes), s_pxWav);
-    s_uWavDataBytes += sizeof(aucBytes);
+    s_aucWavBuffer.insert(s_aucWavBuffer.end(), aucBytes, aucBytes + sizeof(aucBytes));
+    if (s_aucWavBuffer.size() >= WAV_BUFFER_BYTES)
+        FlushWav();
 }
 
 void CloseWav()
 {
-    if (!s_pxWav)
+    if (s_iWav < 0)
         return;
+    FlushWav();
     WriteWavHeader();
-    std::fclose(s_pxWav);
-    s_pxWav = nullptr;
+    if (close(s_iWav) != 0)
+        WavFailed("write", errno);
+    s_iWav = -1;
+    s_aucWavBuffer.clear();
+    s_aucWavBuffer.shrink_to_fit();
 }
 
 // ---- one frame --------------------------------------------------------------
@@ -223,6 +312,7 @@ void Init()
         s_bInitialised = true;
         s_pfnCallback = nullptr;
         s_uFramesMixed = 0;
+        s_bWavFailed = false;
         s_iStartTicks = Console::OS::GetTime();
         xPath = s_xRequestedPath;
         if (xPath.empty() && Console::OS::GetHostSettings().szAudioWav)
@@ -285,6 +375,12 @@ void SetSoundMode(std::uint32_t uMode)
     s_uSoundMode = uMode;
 }
 
+bool WavWriteFailed()
+{
+    Lock xLock;
+    return s_bWavFailed;
+}
+
 Output GetOutput()
 {
     Lock xLock;
@@ -309,7 +405,7 @@ void Pump()
     while (s_uFramesMixed < uDue)
     {
         MixFrame(aiFrame);
-        if (s_pxWav)
+        if (s_iWav >= 0)
             WriteWav(aiFrame);
     }
 }

@@ -1,13 +1,16 @@
 #include "console/dvd/Console_DVD.h"
 
 #include "console/os/Console_OS.h"
+#include "console/os/Console_OS_HostThread.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cerrno>
 #include <cstring>
 #include <deque>
+#include <string>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -82,6 +85,49 @@ Drive& TheDrive()
     return drive;
 }
 
+// Why this thread's last open failed, and the last read error of the drive.
+thread_local std::string t_sOpenProblem;
+std::atomic<int> g_iLastReadError{0};
+
+constexpr uint64_t kMaxFileSize = 0x7FFFFFE0u;
+
+// What keeps the host path from being a disc file, in words.
+void DescribeHostPath(const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+    {
+        switch (errno)
+        {
+        case ENOENT:
+            t_sOpenProblem = "there is no such file";
+            break;
+        case ELOOP:
+            t_sOpenProblem = "its path loops through symbolic links";
+            break;
+        case ENOTDIR:
+            t_sOpenProblem = "a part of its path is a file, not a folder";
+            break;
+        default:
+            t_sOpenProblem = std::string("it cannot be opened: ") + std::strerror(errno);
+            break;
+        }
+        return;
+    }
+    if (S_ISDIR(st.st_mode))
+        t_sOpenProblem = "it is a folder, not a file";
+    else if (S_ISFIFO(st.st_mode))
+        t_sOpenProblem = "it is a pipe, not a file";
+    else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        t_sOpenProblem = "it is a device, not a file";
+    else if (!S_ISREG(st.st_mode))
+        t_sOpenProblem = "it is not a plain file";
+    else if (static_cast<uint64_t>(st.st_size) > kMaxFileSize)
+        t_sOpenProblem = "it is larger than the 2 GiB the drive can address";
+    else
+        t_sOpenProblem = "it cannot be opened";
+}
+
 int32_t Execute(const Command& cmd)
 {
     if (cmd.check)
@@ -104,8 +150,13 @@ int32_t Execute(const Command& cmd)
     while (done < want)
     {
         const ssize_t got = pread(cmd.info->hostFile, dest + done, want - done, static_cast<off_t>(cmd.offset) + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR)
+        {
+            continue;
+        }
         if (got < 0)
         {
+            g_iLastReadError.store(errno);
             return kResultFatalError;
         }
         if (got == 0)
@@ -119,6 +170,7 @@ int32_t Execute(const Command& cmd)
     const uint64_t inFile = cmd.info->length > static_cast<uint64_t>(cmd.offset) ? cmd.info->length - static_cast<uint64_t>(cmd.offset) : 0;
     if (done < std::min<uint64_t>(want, inFile))
     {
+        g_iLastReadError.store(EIO);
         return kResultFatalError;
     }
     for (size_t i = done; i < want; ++i)
@@ -177,7 +229,7 @@ bool Queue(const Command& cmd)
         std::lock_guard<std::mutex> lock(drive.mutex);
         if (!drive.worker.joinable())
         {
-            drive.worker = std::thread(WorkerMain, &drive);
+            drive.worker = Console::OS::StartHostThread("the disc drive's", WorkerMain, &drive);
         }
         drive.queue.push_back(cmd);
         ++drive.pending;
@@ -268,12 +320,15 @@ bool GetAutoFatalMessaging() { return TheDrive().autoFatalMessaging; }
 bool ResolvePath(std::string_view name, std::string* hostPath)
 {
     Drive& drive = TheDrive();
-    if (drive.root.empty() || name.empty() || name.size() > kMaxNameLength)
+    if (drive.root.empty())
     {
+        t_sOpenProblem = "there is no disc folder";
         return false;
     }
-    if (name.front() == '/' || name.front() == '\\' || name.find('\0') != std::string_view::npos)
+    if (name.empty() || name.size() > kMaxNameLength || name.front() == '/' || name.front() == '\\' ||
+        name.find('\0') != std::string_view::npos)
     {
+        t_sOpenProblem = "it is not a name on the disc";
         return false;
     }
     std::string path = drive.root;
@@ -293,11 +348,13 @@ bool ResolvePath(std::string_view name, std::string* hostPath)
         }
         if (component == "..")
         {
+            t_sOpenProblem = "it is not a name on the disc";
             return false;
         }
         std::string found;
         if (!FindComponent(path, component, &found))
         {
+            DescribeHostPath(path + "/" + component);
             return false;
         }
         path += "/";
@@ -306,8 +363,10 @@ bool ResolvePath(std::string_view name, std::string* hostPath)
     bool isDirectory = false;
     if (!Exists(path, &isDirectory))
     {
+        DescribeHostPath(path);
         return false;
     }
+    t_sOpenProblem.clear();
     *hostPath = path;
     return true;
 }
@@ -337,6 +396,10 @@ int32_t ConvertPathToEntrynum(const char* name)
     return static_cast<int32_t>(drive.entries.size() - 1);
 }
 
+const char* GetOpenProblem() { return t_sOpenProblem.c_str(); }
+
+int GetLastReadError() { return g_iLastReadError.load(); }
+
 bool Open(const char* name, FileInfo* info)
 {
     return info && FastOpen(ConvertPathToEntrynum(name), info);
@@ -358,18 +421,22 @@ bool FastOpen(int32_t entry, FileInfo* info)
         }
         hostPath = drive.entries[static_cast<size_t>(entry)];
     }
-    const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never wait on a pipe that took the file's place since it was named.
+    const int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
     {
+        DescribeHostPath(hostPath);
         return false;
     }
     struct stat st;
     // The drive addresses files with 32-bit offsets.
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > 0x7FFFFFE0u)
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > kMaxFileSize)
     {
         close(fd);
+        DescribeHostPath(hostPath);
         return false;
     }
+    t_sOpenProblem.clear();
     info->length = static_cast<uint32_t>(st.st_size);
     info->hostFile = fd;
     info->entry = entry;

@@ -71,6 +71,12 @@ bool Open(const char* name, FileInfo* info);
 // Opens the file of an entry number; false for a number no name gave.
 bool FastOpen(int32_t entry, FileInfo* info);
 bool Close(FileInfo* info);
+// Why the last ResolvePath, ConvertPathToEntrynum, Open or FastOpen of the
+// calling thread failed ("there is no such file", "it is a folder", ...);
+// empty after one that succeeded.
+const char* GetOpenProblem();
+// The host's error number of the last read that failed, 0 when none has.
+int GetLastReadError();
 
 // Queue a read of `length` bytes at `offset` (the file's length rounded up
 // to 32 may be read; the padding reads as zeros) or a seek. The callback runs

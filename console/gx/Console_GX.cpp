@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "console/os/Console_OS.h"
+#include "console/os/Console_OS_HostThread.h"
 #include "console/tpl/Console_TPL.h"
 
 namespace Console::GX
@@ -406,7 +407,7 @@ bool Init(const Config& xConfig)
     {
         std::promise<bool> xStarted;
         std::future<bool> xResult = xStarted.get_future();
-        r.xWorker = std::thread(WorkerLoop, &r, &xStarted);
+        r.xWorker = Console::OS::StartHostThread("the graphics", WorkerLoop, &r, &xStarted);
         if (!xResult.get())
         {
             r.xWorker.join();

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 
@@ -1471,8 +1472,14 @@ bool HostDisplayAvailable()
     {
         return false;
     }
+    // When the display named cannot be reached SDL goes on to drivers with no
+    // screen of their own (the console's frame buffer, an offscreen one):
+    // only a window system counts as a display.
+    const char* szDriver = SDL_GetCurrentVideoDriver();
+    const bool bWindowSystem =
+        szDriver != nullptr && (std::strcmp(szDriver, "x11") == 0 || std::strcmp(szDriver, "wayland") == 0);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return true;
+    return bWindowSystem;
 #else
     return false;
 #endif

@@ -1,6 +1,7 @@
 #include "console/nand/Console_NAND.h"
 
 #include "console/os/Console_OS.h"
+#include "console/os/Console_OS_HostThread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -436,7 +437,8 @@ int32_t OpenReplacement(const std::string& hostPath, const char* name, FileInfo*
     const int temp = ::open(tempPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (temp < 0)
     {
-        const int32_t result = FromErrno(errno);
+        // A folder that is there and makes no file (/proc) does not allow it.
+        const int32_t result = errno == ENOENT ? Result_Access : FromErrno(errno);
         if (source >= 0)
         {
             ::close(source);
@@ -573,7 +575,7 @@ public:
         if (!m_xThread.joinable())
         {
             m_bStop = false;
-            m_xThread = std::thread([this] { Run(); });
+            m_xThread = Console::OS::StartHostThread("the save files'", [this] { Run(); });
         }
         m_xJobs.push_back(std::move(job));
         ++m_uPending;
@@ -694,11 +696,17 @@ bool SetHostDirectory(const char* dir, bool create)
         {
             path = std::string(cwd) + "/" + path;
         }
-        // Made when the first file is written; only its parent must be usable now.
+        // Made now, so that it is locked from the start like a folder that
+        // was there: a second program on it is refused before it plays.
         if (create && missing && ::access(NearestFolder(path).c_str(), W_OK | X_OK) == 0)
         {
             g_sHostDir = path;
-            return true;
+            if (EnsureFolder() == Result_Ok)
+            {
+                return true;
+            }
+            g_sHostDir.clear();
+            return false;
         }
         Console::OS::Report(create ? "NAND: cannot create the save folder %s\n" : "NAND: the save folder %s does not exist\n",
                             dir);
@@ -961,6 +969,63 @@ int32_t SafeOpen(const char* path, FileInfo* info, uint8_t access, void* copyBuf
 }
 
 int32_t SafeClose(FileInfo* info) { return CloseFile(Call::SafeClose, info, true); }
+
+int32_t Truncate(FileInfo* info)
+{
+    if (std::optional<int32_t> fault = Fault(Call::Truncate, false, info ? info->name : nullptr))
+    {
+        return *fault;
+    }
+    // Only the temporary copy is cut: the file itself changes at the commit.
+    if (!IsOpen(info) || !(info->access & kAccessWrite) || !info->replacing)
+    {
+        return Result_Invalid;
+    }
+    if (::ftruncate(info->fd, static_cast<off_t>(info->position)) != 0)
+    {
+        return FromErrno(errno);
+    }
+    return Result_Ok;
+}
+
+const char* ResultText(int32_t result)
+{
+    switch (result)
+    {
+    case Result_Ok:
+        return "no error";
+    case Result_Access:
+        return "not allowed";
+    case Result_AllocFailed:
+        return "out of memory";
+    case Result_Busy:
+        return "the save memory is busy";
+    case Result_Corrupt:
+        return "the save memory is damaged";
+    case Result_EccCrit:
+        return "a read or write error";
+    case Result_Exists:
+        return "the file exists";
+    case Result_Invalid:
+        return "a bad request";
+    case Result_MaxBlocks:
+        return "no room left (a full disc or a file size limit)";
+    case Result_MaxFd:
+        return "too many open files";
+    case Result_MaxFiles:
+        return "too many files";
+    case Result_NoExists:
+        return "no such file or folder";
+    case Result_NotEmpty:
+        return "the folder is not empty";
+    case Result_OpenFd:
+        return "the file is open";
+    case Result_Fatal:
+        return "no save folder";
+    default:
+        return "an unknown error";
+    }
+}
 
 int32_t Check(uint32_t blocks, uint32_t inodes, uint32_t* answer)
 {

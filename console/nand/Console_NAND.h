@@ -114,8 +114,8 @@ std::string DefaultHostDirectory(const char* program);
 
 // Makes `dir` the home directory and locks it; leftover temporary files of
 // interrupted writes are then removed. With `create`, a missing folder (and
-// its parents) is made when the first file is written to it. False, with a
-// report, when the folder cannot be used or another program holds it.
+// its parents) is made first. False, with a report, when the folder cannot be
+// used or another program holds it.
 bool SetHostDirectory(const char* dir, bool create);
 const std::string& GetHostDirectory();
 
@@ -140,6 +140,7 @@ enum class Call
     GetHomeDir,
     ChangeDir,
     ReadDir,
+    Truncate,
     FlushFile,   // the temporary file's data, before it replaces the old file
     FlushFolder, // the directory, after the rename
 };
@@ -189,6 +190,12 @@ int32_t Create(const char* path, uint8_t permission, uint8_t attributes);
 int32_t Delete(const char* path);
 int32_t SafeOpen(const char* path, FileInfo* info, uint8_t access, void* copyBuffer, uint32_t copyBufferSize);
 int32_t SafeClose(FileInfo* info);
+// Cuts a file opened for writing at its position. The console keeps a file's
+// length when it is written again; this host call lets a writer of a whole
+// file leave exactly its bytes (committed with the rest of the write).
+int32_t Truncate(FileInfo* info);
+// What a result means, for messages ("no room left", ...).
+const char* ResultText(int32_t result);
 int32_t Check(uint32_t blocks, uint32_t inodes, uint32_t* answer);
 int32_t GetHomeDir(char path[kMaxPathLength]);
 int32_t ChangeDir(const char* path);

@@ -322,11 +322,25 @@ namespace
 std::atomic<ClockHook> s_pfnClockHook{nullptr};
 std::atomic<bool> s_bClockFailureReported{false};
 
+// SOURCE_DATE_EPOCH (seconds since 1970, the reproducible builds' variable)
+// fixes the clock at that moment in UTC, so that a run shows the same dates
+// every time; otherwise the host's local time.
 bool ReadHostClock(CalendarTime* pxTime)
 {
-    const std::time_t iNow = std::time(nullptr);
+    std::time_t iNow = std::time(nullptr);
     std::tm xLocal{};
-    if (iNow == static_cast<std::time_t>(-1) || !localtime_r(&iNow, &xLocal))
+    const char* szFixed = std::getenv("SOURCE_DATE_EPOCH");
+    char* pcEnd = nullptr;
+    const long long iFixed = szFixed ? std::strtoll(szFixed, &pcEnd, 10) : 0;
+    if (szFixed && *szFixed && pcEnd && *pcEnd == 0 && iFixed >= 0)
+    {
+        iNow = static_cast<std::time_t>(iFixed);
+        if (!gmtime_r(&iNow, &xLocal))
+        {
+            return false;
+        }
+    }
+    else if (iNow == static_cast<std::time_t>(-1) || !localtime_r(&iNow, &xLocal))
     {
         return false;
     }

@@ -1,4 +1,7 @@
 #include "console/os/Console_OS.h"
+#include "console/os/Console_OS_HostThread.h"
+
+#include <cstdio>
 
 namespace Console::OS
 {
@@ -16,6 +19,13 @@ void ThreadStart(Thread* pxThread)
     pxThread->pfnEntry(pxThread->pParam);
 }
 } // namespace
+
+void HostThreadFailed(const char* szName, const char* szReason)
+{
+    char acText[256];
+    std::snprintf(acText, sizeof(acText), "dosk: cannot start %s thread: %s\n", szName, szReason);
+    Fatal(acText);
+}
 
 bool CreateThread(Thread* pxThread, ThreadFunc pfnEntry, void* pParam, void* pStackTop,
                   std::size_t uStackSize, int iPriority, unsigned short uAttributes)
@@ -47,7 +57,7 @@ int ResumeThread(Thread* pxThread)
     int iPrevious = pxThread->iSuspendCount--;
     if (pxThread->iSuspendCount == 0)
     {
-        pxThread->xHost = std::thread(ThreadStart, pxThread);
+        pxThread->xHost = StartHostThread("a game", ThreadStart, pxThread);
         if (pxThread->bDetached)
         {
             pxThread->xHost.detach();

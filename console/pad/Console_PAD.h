@@ -7,6 +7,8 @@
 // opened), or nothing (every channel empty).
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Console::PAD
 {
@@ -144,6 +146,12 @@ std::uint32_t GetFrame();
 // whole, with a report naming the line, and the current one stays.
 bool LoadScript(const char* szPath);
 bool SetScript(const void* pData, std::size_t uSize, const char* szName);
+// The same rules without loading anything or reporting: false with the
+// problem ("line 4: unknown button") when the script breaks one.
+bool CheckScript(const void* pData, std::size_t uSize, std::string& rszProblem);
+// A script file's bytes: false with the problem for a file that cannot be
+// read, is not a plain file (a pipe is never waited on) or is over 1 MiB.
+bool ReadScriptFile(const char* szPath, std::vector<char>& racData, std::string& rszProblem);
 void ClearScript();
 bool HasScript();
 // True while lines remain for later frames.

@@ -3,6 +3,9 @@
 #include "console/pad/Console_PAD_Internal.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -346,19 +349,33 @@ void Apply(const Event& rxEvent, ChannelState& rxState)
 }
 } // namespace
 
-bool SetScript(const void* pData, std::size_t uSize, const char* szName)
+namespace
 {
-    if (szName == nullptr)
-        szName = "(memory)";
+// Reads a whole script into events; on a broken rule, the line (0 for the
+// whole script) and the problem.
+bool ParseScript(const void* pData, std::size_t uSize, std::vector<Event>& raxEvents, unsigned int& ruLine,
+                 const char*& rszError)
+{
+    ruLine = 0;
+    raxEvents.clear();
     if (pData == nullptr && uSize != 0)
-        return Refuse(szName, 0, "no data");
+    {
+        rszError = "no data";
+        return false;
+    }
     if (uSize > MAX_SCRIPT_BYTES)
-        return Refuse(szName, 0, "too large");
+    {
+        rszError = "larger than 1 MiB";
+        return false;
+    }
     const char* pcText = static_cast<const char*>(pData);
-    std::vector<Event> axEvents;
     bool bHeader = false;
-    unsigned int uLine = 0;
+    unsigned int& uLine = ruLine;
     std::size_t uPos = 0;
+    const auto Fail = [&rszError](const char* szError) {
+        rszError = szError;
+        return false;
+    };
     while (uPos < uSize)
     {
         ++uLine;
@@ -369,7 +386,7 @@ bool SetScript(const void* pData, std::size_t uSize, const char* szName)
         if (uLength > 0 && pcText[uPos + uLength - 1] == '\r')
             --uLength;
         if (uLength > MAX_LINE_CHARS)
-            return Refuse(szName, uLine, "line too long");
+            return Fail("line too long");
         std::vector<std::string> axTokens;
         std::string szToken;
         for (std::size_t i = 0; i < uLength; ++i)
@@ -385,7 +402,7 @@ bool SetScript(const void* pData, std::size_t uSize, const char* szName)
                 continue;
             }
             if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
-                return Refuse(szName, uLine, "character not allowed");
+                return Fail("character not allowed");
             szToken.push_back(c);
         }
         if (!szToken.empty())
@@ -394,58 +411,127 @@ bool SetScript(const void* pData, std::size_t uSize, const char* szName)
         if (axTokens.empty())
             continue;
         if (axTokens.size() > MAX_TOKENS)
-            return Refuse(szName, uLine, "too many words");
+            return Fail("too many words");
         if (!bHeader)
         {
             if (axTokens.size() != 2 || axTokens[0] != "doskpad" || axTokens[1] != "1")
-                return Refuse(szName, uLine, "expected \"doskpad 1\"");
+                return Fail("expected \"doskpad 1\"");
             bHeader = true;
             continue;
         }
         Event xEvent;
         const char* szError = "";
         if (!ParseLine(axTokens, xEvent, szError))
-            return Refuse(szName, uLine, szError);
-        if (!axEvents.empty() && xEvent.uFrame < axEvents.back().uFrame)
-            return Refuse(szName, uLine, "frame before the previous line's");
-        if (axEvents.size() >= MAX_EVENTS)
-            return Refuse(szName, uLine, "too many lines");
-        axEvents.push_back(xEvent);
+            return Fail(szError);
+        if (!raxEvents.empty() && xEvent.uFrame < raxEvents.back().uFrame)
+            return Fail("frame before the previous line's");
+        if (raxEvents.size() >= MAX_EVENTS)
+            return Fail("too many lines");
+        raxEvents.push_back(xEvent);
     }
     if (!bHeader)
-        return Refuse(szName, 0, "no \"doskpad 1\" header");
+    {
+        uLine = 0;
+        return Fail("no \"doskpad 1\" header");
+    }
+    return true;
+}
+} // namespace
+
+bool SetScript(const void* pData, std::size_t uSize, const char* szName)
+{
+    if (szName == nullptr)
+        szName = "(memory)";
+    std::vector<Event> axEvents;
+    unsigned int uLine = 0;
+    const char* szError = "";
+    if (!ParseScript(pData, uSize, axEvents, uLine, szError))
+        return Refuse(szName, uLine, szError);
     s_xScript.axEvents.swap(axEvents);
     s_xScript.bLoaded = true;
     Script_Restart();
     return true;
 }
 
+bool CheckScript(const void* pData, std::size_t uSize, std::string& rszProblem)
+{
+    std::vector<Event> axEvents;
+    unsigned int uLine = 0;
+    const char* szError = "";
+    if (ParseScript(pData, uSize, axEvents, uLine, szError))
+        return true;
+    rszProblem = uLine != 0 ? "line " + std::to_string(uLine) + ": " + szError : szError;
+    return false;
+}
+
+bool ReadScriptFile(const char* szPath, std::vector<char>& racData, std::string& rszProblem)
+{
+    racData.clear();
+    if (szPath == nullptr || *szPath == '\0')
+    {
+        rszProblem = "no file named";
+        return false;
+    }
+    // Without O_NONBLOCK a pipe with no writer would hold the open for ever.
+    const int iFile = open(szPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (iFile < 0)
+    {
+        rszProblem = std::string("cannot be opened: ") + std::strerror(errno);
+        return false;
+    }
+    struct stat xInfo;
+    bool bOk = false;
+    if (fstat(iFile, &xInfo) != 0)
+        rszProblem = std::string("cannot be read: ") + std::strerror(errno);
+    else if (S_ISDIR(xInfo.st_mode))
+        rszProblem = "is a folder, not a file";
+    else if (!S_ISREG(xInfo.st_mode))
+        rszProblem = "is not a plain file (a pipe, socket or device)";
+    else if (static_cast<std::uint64_t>(xInfo.st_size) > MAX_SCRIPT_BYTES)
+        rszProblem = "is larger than 1 MiB";
+    else
+        bOk = true;
+    // The file may grow while it is read: one byte past the limit is enough
+    // to tell.
+    char acBlock[4096];
+    while (bOk)
+    {
+        const ssize_t iRead = read(iFile, acBlock, sizeof(acBlock));
+        if (iRead < 0 && errno == EINTR)
+            continue;
+        if (iRead < 0)
+        {
+            rszProblem = std::string("cannot be read: ") + std::strerror(errno);
+            bOk = false;
+        }
+        else if (iRead == 0)
+        {
+            break;
+        }
+        else if (racData.size() + std::size_t(iRead) > MAX_SCRIPT_BYTES)
+        {
+            rszProblem = "is larger than 1 MiB";
+            bOk = false;
+        }
+        else
+        {
+            racData.insert(racData.end(), acBlock, acBlock + iRead);
+        }
+    }
+    close(iFile);
+    if (!bOk)
+        racData.clear();
+    return bOk;
+}
+
 bool LoadScript(const char* szPath)
 {
     if (szPath == nullptr)
         return false;
-    std::FILE* pxFile = std::fopen(szPath, "rb");
-    if (pxFile == nullptr)
-        return Refuse(szPath, 0, "cannot be opened");
     std::vector<char> acData;
-    char acBlock[4096];
-    std::size_t uRead = 0;
-    bool bTooLarge = false;
-    while ((uRead = std::fread(acBlock, 1, sizeof(acBlock), pxFile)) > 0)
-    {
-        if (acData.size() + uRead > MAX_SCRIPT_BYTES)
-        {
-            bTooLarge = true;
-            break;
-        }
-        acData.insert(acData.end(), acBlock, acBlock + uRead);
-    }
-    const bool bError = std::ferror(pxFile) != 0;
-    std::fclose(pxFile);
-    if (bTooLarge)
-        return Refuse(szPath, 0, "too large");
-    if (bError)
-        return Refuse(szPath, 0, "cannot be read");
+    std::string szProblem;
+    if (!ReadScriptFile(szPath, acData, szProblem))
+        return Refuse(szPath, 0, szProblem.c_str());
     return SetScript(acData.data(), acData.size(), szPath);
 }
 

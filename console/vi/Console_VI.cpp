@@ -9,6 +9,7 @@
 
 #include "console/gx/Console_GX.h"
 #include "console/os/Console_OS.h"
+#include "console/os/Console_OS_HostThread.h"
 
 namespace Console::VI
 {
@@ -127,7 +128,7 @@ void Init(Clock eClock)
     }
     if (eClock == RETRACE_REALTIME)
     {
-        v.xTicker = std::thread(Ticker);
+        v.xTicker = Console::OS::StartHostThread("the retrace clock's", Ticker);
     }
 }
 
@@ -243,8 +244,13 @@ bool SaveScreenshot(const char* szPath)
     const void* pShown = GetShownFrameBuffer();
     std::vector<uint8_t> xPixels;
     int iWidth = 0, iHeight = 0;
-    if (pShown == nullptr || !Console::GX::ReadXfb(pShown, xPixels, iWidth, iHeight))
+    if (pShown == nullptr)
     {
+        return false;
+    }
+    if (!Console::GX::ReadXfb(pShown, xPixels, iWidth, iHeight))
+    {
+        Console::OS::Report("VI: the frame shown cannot be read back for %s\n", szPath);
         return false;
     }
     if (IsBlack())

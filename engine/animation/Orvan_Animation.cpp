@@ -482,7 +482,7 @@ bool Orvan_Animation::GetFlagsForLastFrame_Traverse(unsigned int, Orvan_Animatio
                                                     void* pResult)
 {
     const Orvan_AnimationController_Animation* pxController = *ppxController;
-    if (pxController != nullptr)
+    if (pxController != nullptr && pxController->IsActive())
         *static_cast<u32*>(pResult) |= pxController->GetFlagsForLastFrame();
     return true;
 }
@@ -500,7 +500,7 @@ bool Orvan_Animation::PlaySoundsForLastFrame_Traverse(unsigned int,
                                                       Orvan_AnimationController_Animation** ppxController, void*)
 {
     const Orvan_AnimationController_Animation* pxController = *ppxController;
-    if (pxController != nullptr)
+    if (pxController != nullptr && pxController->IsActive())
         pxController->PlaySoundsForLastFrame();
     return true;
 }

@@ -105,6 +105,9 @@ public:
     u32 m_uOrderKey;
     Orvan_AnimationBlend* m_pxBlendToNext = nullptr;     // owned
     Orvan_AnimationBlend* m_pxBlendToPrevious = nullptr; // the previous controller's
+    // Set when a group takes the controller into its chain; it leaves the
+    // chain only by being deleted. An only child has no blends to tell it.
+    bool m_bInChain = false;
 
 protected:
     // A copy of the blend to the previous controller for a duplicate.
@@ -138,7 +141,8 @@ public:
     // Puts the controller into the chain with the blend that mixes it in;
     // the group owns both from then on. Without a blend every current child
     // is destroyed first; a blend given to an empty group is deleted. 0 when
-    // the controller is already in a chain (the caller keeps the blend).
+    // the controller is already in a chain, or is this group (the caller
+    // keeps the blend).
     int AddChildController(Orvan_AnimationController& rxController, Orvan_AnimationBlend* pxBlend);
     // Unlinks and deletes one child; 0 when it is not a child of this group.
     int DestroyChildController(Orvan_AnimationController* pxController);

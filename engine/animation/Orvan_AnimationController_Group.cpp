@@ -24,10 +24,10 @@ Orvan_AnimationController_Group::~Orvan_AnimationController_Group()
 int Orvan_AnimationController_Group::AddChildController(Orvan_AnimationController& rxController,
                                                         Orvan_AnimationBlend* pxBlend)
 {
-    // Already in a chain.
-    if (rxController.m_pxBlendToNext != nullptr || rxController.m_pxBlendToPrevious != nullptr)
+    if (rxController.m_bInChain || &rxController == this)
         return 0;
     rxController.m_uParentID = m_uID;
+    rxController.m_bInChain = true;
     if (pxBlend == nullptr)
     {
         // The new controller replaces every child.

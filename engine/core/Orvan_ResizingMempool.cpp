@@ -28,6 +28,7 @@ Orvan_ResizingMempool::~Orvan_ResizingMempool()
 {
     delete m_pxFirstNode;
     delete[] m_ppxSorted;
+    delete[] m_ppxOpen;
 }
 
 bool Orvan_ResizingMempool::HoldsElement(const Orvan_ResizingMempool_Node* pxNode, const void* pElement) const
@@ -40,13 +41,6 @@ bool Orvan_ResizingMempool::HoldsElement(const Orvan_ResizingMempool_Node* pxNod
 
 Orvan_ResizingMempool_Node* Orvan_ResizingMempool::FindNode(const void* pElement) const
 {
-    if (m_bSortedBroken)
-    {
-        for (Orvan_ResizingMempool_Node* pxNode = m_pxFirstNode; pxNode; pxNode = pxNode->pxNext)
-            if (HoldsElement(pxNode, pElement))
-                return pxNode;
-        return nullptr;
-    }
     // The last node whose block starts at or below the element.
     u32 uLow = 0, uHigh = m_uSortedCount;
     while (uLow < uHigh)
@@ -60,56 +54,125 @@ Orvan_ResizingMempool_Node* Orvan_ResizingMempool::FindNode(const void* pElement
     return uLow && HoldsElement(m_ppxSorted[uLow - 1], pElement) ? m_ppxSorted[uLow - 1] : nullptr;
 }
 
-bool Orvan_ResizingMempool::AddToSorted(Orvan_ResizingMempool_Node* pxNode)
+bool Orvan_ResizingMempool::ReserveForOneMoreNode()
 {
-    if (m_bSortedBroken)
+    if (m_uNodeCount < m_uTableCapacity)
+        return true;
+    if (m_uTableCapacity > 0x7FFFFFFFu)
         return false;
-    if (m_uSortedCount == m_uSortedCapacity)
+    const u32 uCapacity = m_uTableCapacity ? m_uTableCapacity * 2 : 16;
+    Orvan_ResizingMempool_Node** ppxSorted = new (std::nothrow) Orvan_ResizingMempool_Node*[uCapacity];
+    Orvan_ResizingMempool_Node** ppxOpen = new (std::nothrow) Orvan_ResizingMempool_Node*[uCapacity];
+    if (!ppxSorted || !ppxOpen)
     {
-        const u32 uCapacity = m_uSortedCapacity ? m_uSortedCapacity * 2 : 16;
-        Orvan_ResizingMempool_Node** ppxSorted =
-            uCapacity > m_uSortedCapacity ? new (std::nothrow) Orvan_ResizingMempool_Node*[uCapacity] : nullptr;
-        if (!ppxSorted)
-        {
-            m_bSortedBroken = true;
-            return false;
-        }
-        for (u32 i = 0; i < m_uSortedCount; ++i)
-            ppxSorted[i] = m_ppxSorted[i];
-        delete[] m_ppxSorted;
-        m_ppxSorted = ppxSorted;
-        m_uSortedCapacity = uCapacity;
+        delete[] ppxSorted;
+        delete[] ppxOpen;
+        return false;
     }
+    for (u32 i = 0; i < m_uSortedCount; ++i)
+        ppxSorted[i] = m_ppxSorted[i];
+    for (u32 i = 0; i < m_uOpenCount; ++i)
+        ppxOpen[i] = m_ppxOpen[i];
+    delete[] m_ppxSorted;
+    delete[] m_ppxOpen;
+    m_ppxSorted = ppxSorted;
+    m_ppxOpen = ppxOpen;
+    m_uTableCapacity = uCapacity;
+    return true;
+}
+
+void Orvan_ResizingMempool::AddToSorted(Orvan_ResizingMempool_Node* pxNode)
+{
     u32 i = m_uSortedCount++;
     for (; i > 0 && reinterpret_cast<uintptr_t>(m_ppxSorted[i - 1]->pucBlock) > reinterpret_cast<uintptr_t>(pxNode->pucBlock); --i)
         m_ppxSorted[i] = m_ppxSorted[i - 1];
     m_ppxSorted[i] = pxNode;
-    return true;
 }
 
 void Orvan_ResizingMempool::RemoveFromSorted(const Orvan_ResizingMempool_Node* pxNode)
 {
-    if (m_bSortedBroken)
-        return;
-    u32 i = 0;
-    while (i < m_uSortedCount && m_ppxSorted[i] != pxNode)
-        ++i;
-    if (i == m_uSortedCount)
+    // Its place by bisection: blocks never share an address.
+    u32 i = 0, uHigh = m_uSortedCount;
+    while (i < uHigh)
+    {
+        const u32 uMid = (i + uHigh) / 2;
+        if (reinterpret_cast<uintptr_t>(m_ppxSorted[uMid]->pucBlock) < reinterpret_cast<uintptr_t>(pxNode->pucBlock))
+            i = uMid + 1;
+        else
+            uHigh = uMid;
+    }
+    if (i == m_uSortedCount || m_ppxSorted[i] != pxNode)
         return;
     for (--m_uSortedCount; i < m_uSortedCount; ++i)
         m_ppxSorted[i] = m_ppxSorted[i + 1];
 }
 
+void Orvan_ResizingMempool::PlaceOpen(Orvan_ResizingMempool_Node* pxNode, u32 uIndex)
+{
+    m_ppxOpen[uIndex] = pxNode;
+    pxNode->uOpenIndex = uIndex;
+}
+
+void Orvan_ResizingMempool::SiftOpenUp(u32 uIndex)
+{
+    Orvan_ResizingMempool_Node* pxNode = m_ppxOpen[uIndex];
+    while (uIndex > 0)
+    {
+        const u32 uParent = (uIndex - 1) / 2;
+        if (m_ppxOpen[uParent]->uSerial >= pxNode->uSerial)
+            break;
+        PlaceOpen(m_ppxOpen[uParent], uIndex);
+        uIndex = uParent;
+    }
+    PlaceOpen(pxNode, uIndex);
+}
+
+void Orvan_ResizingMempool::SiftOpenDown(u32 uIndex)
+{
+    Orvan_ResizingMempool_Node* pxNode = m_ppxOpen[uIndex];
+    for (;;)
+    {
+        u32 uChild = 2 * uIndex + 1;
+        if (uChild >= m_uOpenCount)
+            break;
+        if (uChild + 1 < m_uOpenCount && m_ppxOpen[uChild + 1]->uSerial > m_ppxOpen[uChild]->uSerial)
+            ++uChild;
+        if (m_ppxOpen[uChild]->uSerial <= pxNode->uSerial)
+            break;
+        PlaceOpen(m_ppxOpen[uChild], uIndex);
+        uIndex = uChild;
+    }
+    PlaceOpen(pxNode, uIndex);
+}
+
+void Orvan_ResizingMempool::AddToOpen(Orvan_ResizingMempool_Node* pxNode)
+{
+    // The tables hold a place for every node.
+    PlaceOpen(pxNode, m_uOpenCount++);
+    SiftOpenUp(pxNode->uOpenIndex);
+}
+
+void Orvan_ResizingMempool::RemoveFromOpen(Orvan_ResizingMempool_Node* pxNode)
+{
+    const u32 uIndex = pxNode->uOpenIndex;
+    if (uIndex == Orvan_ResizingMempool_Node::NOT_OPEN)
+        return;
+    pxNode->uOpenIndex = Orvan_ResizingMempool_Node::NOT_OPEN;
+    Orvan_ResizingMempool_Node* pxLast = m_ppxOpen[--m_uOpenCount];
+    if (pxLast == pxNode)
+        return;
+    PlaceOpen(pxLast, uIndex);
+    SiftOpenUp(uIndex);
+    SiftOpenDown(pxLast->uOpenIndex);
+}
+
 void* Orvan_ResizingMempool::Allocate()
 {
-    Orvan_ResizingMempool_Node* pxNode = m_pxFirstNode;
-    while (pxNode && !pxNode->pFreeList)
-        pxNode = pxNode->pxNext;
-
+    Orvan_ResizingMempool_Node* pxNode = m_uOpenCount ? m_ppxOpen[0] : nullptr;
     if (!pxNode)
     {
         const u64 uBytes = static_cast<u64>(m_uElementsPerNode) * m_uElementSize;
-        if (uBytes > 0xFFFFFFFFu)
+        if (uBytes > 0xFFFFFFFFu || !ReserveForOneMoreNode())
             return nullptr;
         pxNode = new (std::nothrow) Orvan_ResizingMempool_Node;
         if (!pxNode)
@@ -132,17 +195,22 @@ void* Orvan_ResizingMempool::Allocate()
             pxNode->pFreeList = pElement;
         }
         pxNode->uInUse = 0;
+        pxNode->uSerial = m_uNextSerial++;
         pxNode->pxPrev = nullptr;
         pxNode->pxNext = m_pxFirstNode;
         if (m_pxFirstNode)
             m_pxFirstNode->pxPrev = pxNode;
         m_pxFirstNode = pxNode;
+        ++m_uNodeCount;
         AddToSorted(pxNode);
+        AddToOpen(pxNode);
     }
 
     void* pElement = pxNode->pFreeList;
     pxNode->pFreeList = *static_cast<void**>(pElement);
     ++pxNode->uInUse;
+    if (!pxNode->pFreeList)
+        RemoveFromOpen(pxNode);
     return pElement;
 }
 
@@ -162,7 +230,13 @@ void Orvan_ResizingMempool::Free(void* pElement)
             pxNode->pxNext->pxPrev = pxNode->pxPrev;
         pxNode->pxNext = nullptr;
         RemoveFromSorted(pxNode);
+        RemoveFromOpen(pxNode);
+        --m_uNodeCount;
         delete pxNode;
+    }
+    else if (pxNode->uOpenIndex == Orvan_ResizingMempool_Node::NOT_OPEN)
+    {
+        AddToOpen(pxNode);
     }
 }
 
@@ -170,14 +244,9 @@ void Orvan_ResizingMempool::FreeAll()
 {
     delete m_pxFirstNode;
     m_pxFirstNode = nullptr;
+    m_uNodeCount = 0;
     m_uSortedCount = 0;
-    m_bSortedBroken = false;
+    m_uOpenCount = 0;
 }
 
-u32 Orvan_ResizingMempool::GetNodeCount() const
-{
-    u32 uCount = 0;
-    for (const Orvan_ResizingMempool_Node* pxNode = m_pxFirstNode; pxNode; pxNode = pxNode->pxNext)
-        ++uCount;
-    return uCount;
-}
+u32 Orvan_ResizingMempool::GetNodeCount() const { return m_uNodeCount; }

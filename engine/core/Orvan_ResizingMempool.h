@@ -1,8 +1,12 @@
 #pragma once
 // A pool of fixed-size elements that grows by nodes: each node is one block of
-// a fixed number of elements with its own free list; a node is added when all
-// are in use and freed when its last element comes back. The nodes are also
-// kept sorted by address, so a freed element finds its node by bisection.
+// a fixed number of elements with its own free list; a node is added at the
+// head of the chain when all are in use and freed when its last element comes
+// back. An element is taken from the first node in chain order that has one
+// free: the nodes with free elements are also kept in a heap by their place
+// in the chain, so that taking one never walks the full nodes. The nodes are
+// kept sorted by address as well, so a freed element finds its node by
+// bisection.
 #include "engine/core/Orvan_Types.h"
 
 struct Orvan_ResizingMempool_Node
@@ -13,6 +17,11 @@ struct Orvan_ResizingMempool_Node
     u32 uAlignment;
     Orvan_ResizingMempool_Node* pxNext;
     Orvan_ResizingMempool_Node* pxPrev;
+    // Later nodes stand nearer the head of the chain.
+    u64 uSerial;
+    // Its place in the heap of nodes with free elements, or NOT_OPEN.
+    u32 uOpenIndex;
+    static constexpr u32 NOT_OPEN = 0xFFFFFFFFu;
 
     // Frees the block and every node after this one.
     ~Orvan_ResizingMempool_Node();
@@ -47,16 +56,27 @@ private:
     // The node whose block holds the element, or null.
     Orvan_ResizingMempool_Node* FindNode(const void* pElement) const;
     bool HoldsElement(const Orvan_ResizingMempool_Node* pxNode, const void* pElement) const;
-    // False when the sorted table cannot grow; lookups then walk the nodes.
-    bool AddToSorted(Orvan_ResizingMempool_Node* pxNode);
+    // Room in both tables for one more node; false when the heap has none.
+    bool ReserveForOneMoreNode();
+    void AddToSorted(Orvan_ResizingMempool_Node* pxNode);
     void RemoveFromSorted(const Orvan_ResizingMempool_Node* pxNode);
+    // The heap of nodes with a free element, the node nearest the chain's
+    // head on top.
+    void AddToOpen(Orvan_ResizingMempool_Node* pxNode);
+    void RemoveFromOpen(Orvan_ResizingMempool_Node* pxNode);
+    void PlaceOpen(Orvan_ResizingMempool_Node* pxNode, u32 uIndex);
+    void SiftOpenUp(u32 uIndex);
+    void SiftOpenDown(u32 uIndex);
 
     Orvan_ResizingMempool_Node* m_pxFirstNode;
     u32 m_uElementsPerNode;
     u32 m_uElementSize;
     u32 m_uAlignment;
+    u32 m_uNodeCount = 0;
+    u32 m_uTableCapacity = 0;
+    u64 m_uNextSerial = 0;
     Orvan_ResizingMempool_Node** m_ppxSorted = nullptr;
     u32 m_uSortedCount = 0;
-    u32 m_uSortedCapacity = 0;
-    bool m_bSortedBroken = false;
+    Orvan_ResizingMempool_Node** m_ppxOpen = nullptr;
+    u32 m_uOpenCount = 0;
 };

@@ -4,9 +4,6 @@
 #include "engine/core/Orvan_Types.h"
 
 #include <cmath>
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 
 class Orvan_Vector_2
 {
@@ -51,17 +48,15 @@ public:
 };
 
 // Square root by a reciprocal-root estimate and one refinement, as the
-// physics code takes it: close to a part in a thousand or better, and
-// exactly 0 for 0. A negative argument has no defined result.
+// physics code takes it, exactly 0 for 0. A negative argument has no defined
+// result. The estimate is the correctly rounded reciprocal of the correctly
+// rounded root, not the processor's estimate instruction, whose bits differ
+// from one maker to the next: every machine gets the same result.
 inline float Orvan_EstimatedSqrt(float x)
 {
     if (x == 0.0f)
         return 0.0f;
-#if defined(__SSE__)
-    const float e = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(x)));
-#else
     const float e = 1.0f / std::sqrt(x);
-#endif
     const float y = (0.5f * e) * (3.0f - x * (e * e));
     return 1.0f / y;
 }

@@ -427,9 +427,11 @@ void Orvan_Cutscene::RenderSubtitle(const Orvan_WChar* pszText, float fAlpha) co
     const float fByte = 255.0f * fAlpha;
     const int iAlpha = std::clamp(static_cast<int>(fByte > 0.0f ? fByte + 0.5f : fByte - 0.5f), 0, 255);
     const unsigned int uColour = (static_cast<unsigned int>(iAlpha) << 24) | 0x00FFFFFFu;
-    // The text is level data: drawn as it stands, never used as a format.
-    Orvan_Font_System::Print(0.06f, fTop, 0.75f, uColour, 0xC5u & ~static_cast<unsigned int>(Orvan_Font_System::PRINT_FORMAT),
-                             pszText);
+    // Wrapped and centred in the strip above the lower edge. The text is
+    // level data: drawn as it stands, never used as a format.
+    const Orvan_Bounding_Rectangle xStrip{0.06f, fTop, 0.94f, 1.0f};
+    Orvan_Font_System::Print(xStrip, 0.0f, 0.0f, 0.75f, 0.9f, uColour,
+                             0xC5u & ~static_cast<unsigned int>(Orvan_Font_System::PRINT_FORMAT), pszText);
 }
 
 bool Orvan_Cutscene::ControlsCamera() const

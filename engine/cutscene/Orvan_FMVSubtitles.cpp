@@ -95,8 +95,10 @@ void Orvan_FMVSubtitles::RenderSubtitle(const Orvan_WChar* pszText, float fAlpha
     Orvan_Font_System::SetFont(0);
     const int iAlpha = std::clamp(RoundHalfAway(255.0f * fAlpha), 0, 255);
     const unsigned int uColour = (static_cast<unsigned int>(iAlpha) << 24) | 0x00FFFFFFu;
-    // Data text: drawn as it stands, never used as a format.
-    Orvan_Font_System::Print(0.075f, 0.905f, 0.75f, uColour, (4u | 0x20u | 0x8181u) & ~0x1000u, pszText);
+    // Wrapped, centred and set on the lower edge of the picture's area. Data
+    // text: drawn as it stands, never used as a format.
+    const Orvan_Bounding_Rectangle xArea{0.075f, 0.0f, 0.914f, 0.905f};
+    Orvan_Font_System::Print(xArea, 0.0f, 0.0f, 0.8f, 0.75f, uColour, (4u | 0x20u | 0x8181u) & ~0x1000u, pszText);
     Orvan_Render::Platform_FlushDisplay();
 }
 

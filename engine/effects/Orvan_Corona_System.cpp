@@ -13,84 +13,37 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Orvan_Corona_Handler Orvan_Corona_System::s_xHandler;
 
-Orvan_Corona_Handler::~Orvan_Corona_Handler()
-{
-    DestroyAllCoronas();
-}
-
-Orvan_Corona* Orvan_Corona_Handler::GetCorona(int iHandle) const
-{
-    if (iHandle < 0)
-        return nullptr;
-    Orvan_Corona** ppxCorona = m_xCoronas.GetDataByHash(static_cast<u32>(iHandle), false);
-    return ppxCorona ? *ppxCorona : nullptr;
-}
-
-int Orvan_Corona_Handler::AddCorona(Orvan_Corona* pxCorona)
-{
-    if (pxCorona == nullptr)
-        return -1;
-    const int iHandle = m_iNextHandle;
-    Orvan_Corona** ppxSlot = m_xCoronas.Insert(static_cast<u32>(iHandle));
-    if (ppxSlot == nullptr)
-    {
-        delete pxCorona;
-        return -1;
-    }
-    *ppxSlot = pxCorona;
-    m_iNextHandle = m_iNextHandle == 0x7FFFFFFF ? 0 : m_iNextHandle + 1;
-    return iHandle;
-}
-
-int Orvan_Corona_Handler::CreateCorona()
-{
-    return AddCorona(new (std::nothrow) Orvan_Corona());
-}
-
 int Orvan_Corona_Handler::CopyCorona(int iHandle)
 {
+    if (GetCorona(iHandle) == nullptr)
+        return -1;
+    const int iCopy = m_xPool.Allocate();
+    // Blocks never move: the source is still where it was.
     const Orvan_Corona* pxSource = GetCorona(iHandle);
-    if (pxSource == nullptr)
+    Orvan_Corona* pxCopy = GetCorona(iCopy);
+    if (pxCopy == nullptr || pxSource == nullptr)
         return -1;
-    Orvan_Corona* pxCopy = new (std::nothrow) Orvan_Corona(*pxSource);
-    if (pxCopy == nullptr)
-        return -1;
+    pxCopy->m_xPosition = pxSource->m_xPosition;
+    pxCopy->m_xDirection = pxSource->m_xDirection;
+    pxCopy->m_uFlags = pxSource->m_uFlags;
+    pxCopy->m_fSize = pxSource->m_fSize;
+    pxCopy->m_iTexture = pxSource->m_iTexture;
+    std::copy(pxSource->m_afColour, pxSource->m_afColour + 3, pxCopy->m_afColour);
+    pxCopy->m_fVolumetricDepthScale = pxSource->m_fVolumetricDepthScale;
     pxCopy->CalculateModuleList();
-    return AddCorona(pxCopy);
+    return iCopy;
 }
 
 void Orvan_Corona_Handler::DestroyCorona(int& riHandle)
 {
-    if (Orvan_Corona* pxCorona = GetCorona(riHandle))
-    {
-        m_xCoronas.Remove(static_cast<u32>(riHandle));
-        delete pxCorona;
-    }
+    if (GetCorona(riHandle) != nullptr)
+        m_xPool.Release(riHandle);
     riHandle = -1;
 }
 
 void Orvan_Corona_Handler::ForEachCorona(void (*pfnCallback)(Orvan_Corona*))
 {
-    struct Context
-    {
-        void (*pfn)(Orvan_Corona*);
-    } xContext{pfnCallback};
-    m_xCoronas.Traverse(
-        [](unsigned int, Orvan_Corona** ppxCorona, void* pUser) {
-            if (*ppxCorona)
-                static_cast<Context*>(pUser)->pfn(*ppxCorona);
-            return true;
-        },
-        &xContext);
-}
-
-void Orvan_Corona_Handler::DestroyAllCoronas()
-{
-    m_xCoronas.Traverse([](unsigned int, Orvan_Corona** ppxCorona) {
-        delete *ppxCorona;
-        *ppxCorona = nullptr;
-    });
-    m_xCoronas.Reset();
+    m_xPool.ForEach([pfnCallback](int, Orvan_Corona& rxCorona) { pfnCallback(&rxCorona); });
 }
 
 // ---- drawing ------------------------------------------------------------------

@@ -3,7 +3,7 @@
 // attachments and the light entities: camera-facing additive flares that
 // brighten when they face the camera, hidden beyond 75 units, outside the
 // view or in modules the camera does not see.
-#include "engine/core/Orvan_TemplateHashTree.h"
+#include "engine/core/Orvan_TrackingHandlePool.h"
 #include "engine/core/Orvan_Vector.h"
 
 class Orvan_Corona
@@ -47,38 +47,42 @@ public:
     int m_iVisibleModule = -1;
 };
 
+// Coronas in blocks of 16 that never move: a handle is its block's base
+// plus the corona's place in the block, and a released place is the next to
+// be taken again, so handles stay small however many come and go.
 class Orvan_Corona_Handler
 {
 public:
+    static constexpr u32 BLOCK_SIZE = 16;
+
     Orvan_Corona_Handler() = default;
-    ~Orvan_Corona_Handler();
     Orvan_Corona_Handler(const Orvan_Corona_Handler&) = delete;
     Orvan_Corona_Handler& operator=(const Orvan_Corona_Handler&) = delete;
 
     // The corona of the handle, or null.
-    Orvan_Corona* GetCorona(int iHandle) const;
+    Orvan_Corona* GetCorona(int iHandle) const { return m_xPool.GetPointer(iHandle); }
     // A new corona with the default settings; its handle, or -1.
-    int CreateCorona();
-    // A new corona with the settings of the handle's; its handle, or -1.
+    int CreateCorona() { return m_xPool.Allocate(); }
+    // A new corona with the settings of the handle's; its handle, or -1
+    // (and nothing taken) when the handle names no corona.
     int CopyCorona(int iHandle);
     // Destroys the handle's corona; the handle becomes -1.
     void DestroyCorona(int& riHandle);
-    // Takes the corona into the store; its handle, or -1 (then deleted).
-    int AddCorona(Orvan_Corona* pxCorona);
-    void DestroyAllCoronas();
-    // Every live corona.
+    // Frees every block: handles held anywhere go stale.
+    void DestroyAllCoronas() { m_xPool.Clear(); }
+    // Every live corona, newest block first.
     void ForEachCorona(void (*pfnCallback)(Orvan_Corona*));
 
 private:
-    Orvan_TemplateHashTree<Orvan_Corona*> m_xCoronas;
-    int m_iNextHandle = 0;
+    // Lookups cache the last handle found.
+    mutable Orvan_TrackingHandlePool<Orvan_Corona> m_xPool{BLOCK_SIZE};
 };
 
 class Orvan_Corona_System
 {
 public:
     static void Initialise() {}
-    // Every corona goes; handles held anywhere go stale (they are not reused).
+    // Every corona goes; handles held anywhere go stale.
     static void Reset() { s_xHandler.DestroyAllCoronas(); }
     static void Shutdown() { s_xHandler.DestroyAllCoronas(); }
     // Once a frame in the 3D effect phase, when "Render.Enable.Coronas" is on.

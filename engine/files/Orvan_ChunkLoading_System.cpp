@@ -241,7 +241,7 @@ bool Orvan_ChunkLoading_System::LoadOrvanFileMain(int iFile)
     // What loaded before the break stays loaded; the rest of the file is lost.
     if (xStream.GetCurrentChunkID() == 0)
     {
-        Orvan_FileAccess::ReportBadFile(iFile, "chunks end without the end chunk");
+        Orvan_FileAccess::ReportBadFile(iFile, "the last chunk id is cut short");
     }
     else
     {

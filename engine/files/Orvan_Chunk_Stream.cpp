@@ -47,13 +47,15 @@ bool Orvan_Chunk_Stream::ReadChunk_GetNextID(Orvan_Chunk_Header* pHeader)
 {
     if (m_iState == STATE_BROKEN || !pHeader)
         return false;
+    // Data that ends where the next id would be ends the chunks as the
+    // closing id does; one to three bytes left are an id cut short.
+    const u32 uLeft = GetBytesLeft();
     u8 aID[4];
-    if (Read(4, aID) != 4)
+    if (uLeft < 4 || Read(4, aID) != 4)
     {
-        // Nothing more to read: the file ended without its closing id.
         pHeader->m_uID = 0;
         m_uCurrentChunkID = 0;
-        m_iState = STATE_BROKEN;
+        m_iState = uLeft != 0 && uLeft < 4 ? STATE_BROKEN : STATE_END;
         return false;
     }
     pHeader->m_uID = Orvan_BE_ReadU32(aID);

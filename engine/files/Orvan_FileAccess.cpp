@@ -1,4 +1,5 @@
 #include "engine/files/Orvan_FileAccess.h"
+#include "engine/files/Orvan_FileProblem.h"
 
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
@@ -104,13 +105,23 @@ void Orvan_FileAccess::Shutdown()
 
 int Orvan_FileAccess::Open(const char* pszFilename, bool)
 {
-    if (!pszFilename || g_iNumFreeHandles == 0)
+    Orvan_FileProblem::Set("");
+    if (!pszFilename)
     {
+        return -1;
+    }
+    if (g_iNumFreeHandles == 0)
+    {
+        Orvan_FileProblem::Set("every file handle is in use");
         return -1;
     }
     const int iHandle = g_aiFreeHandles[--g_iNumFreeHandles];
     if (!Platform_Open(iHandle, pszFilename))
     {
+        if (!*Orvan_FileProblem::Get())
+        {
+            Orvan_FileProblem::Set("it cannot be opened");
+        }
         g_aiFreeHandles[g_iNumFreeHandles++] = iHandle;
         return -1;
     }
@@ -327,7 +338,22 @@ bool Orvan_FileAccess::ProcessOrvanFileHeader(int iHandle)
     return true;
 }
 
+namespace
+{
+// Per thread: the level loads on a thread of its own while the main thread
+// opens other files.
+thread_local char t_acLastProblem[160];
+} // namespace
+
+const char* Orvan_FileProblem::Get() { return t_acLastProblem; }
+
+void Orvan_FileProblem::Set(const char* pszProblem)
+{
+    Orvan_PrintfToBfr(t_acLastProblem, "%s", sizeof(t_acLastProblem), true, pszProblem ? pszProblem : "");
+}
+
 void Orvan_FileAccess::ReportBadFile(int iHandle, const char* pszProblem)
 {
+    Orvan_FileProblem::Set(pszProblem);
     Orvan_CommandConsole::Printf("File %s: %s", IsValidHandle(iHandle) ? g_aszFilenames[iHandle] : "in memory", pszProblem);
 }

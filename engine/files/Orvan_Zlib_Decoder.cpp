@@ -174,7 +174,9 @@ u32 Orvan_Zlib_Decoder::DecompressMore(u8* pucDest, u32 uNumBytes)
         if (m_bStreamEnded)
         {
             const u32 uStored = m_xSource.Read(pucDest + uDelivered, uWanted);
-            if (uStored != uWanted)
+            // A request that finds nothing at all left is the end of the
+            // file, which the caller answers for; one cut short is a fault.
+            if (uStored != uWanted && (uStored != 0 || uDelivered != 0))
             {
                 m_xSource.Report("read past the end of the stored bytes");
             }

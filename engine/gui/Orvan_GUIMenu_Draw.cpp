@@ -40,7 +40,9 @@ void Orvan_GUIMenu_Draw::Text(const Orvan_GUIMenu_TextDraw& x)
     if (!x.pszText)
         return;
     Orvan_Font_System::SetFont(x.iFont);
-    Orvan_Font_System::Print(x.xRect.m_fLeft + x.fXOffset, x.xRect.m_fTop + x.fYOffset, x.fScale, x.uColour,
+    // Laid out in the element's rectangle: centring, wrapping and clipping
+    // are the rectangle's, the offsets measured from its corner.
+    Orvan_Font_System::Print(x.xRect, x.fXOffset, x.fYOffset, x.fLineSpacing, x.fScale, x.uColour,
                              x.uFlags & ~static_cast<u32>(TEXT_FORMAT), x.pszText);
 }
 

@@ -432,8 +432,6 @@ bool Orvan_GUIMenu_Root::CheckVersionNumber(u32 uVersion, u32 uType)
         return uVersion <= 7;
     case TYPE_ELEMENT_ANIMATION:
     case TYPE_WIDGET_BUTTON:
-    case TYPE_WIDGET_LISTBOX:
-    case TYPE_WIDGET_CAROUSEL:
         return uVersion <= 3;
     case TYPE_ELEMENT_STATUS_TEXT:
     case PART_WIDGET_BASE:

@@ -492,9 +492,10 @@ void Orvan_Physics_Zone::Reset()
     m_puFlagWords = nullptr;
     m_piMaterials = nullptr;
     m_uSectorCount = m_uVertexCount = m_uFaceCount = m_uFlagWordCount = m_uMaterialCount = 0;
+    // The zone tree keeps its node count and box: with no sectors it is
+    // never walked, and without nodes a walk finds nothing.
     delete[] m_xZoneTree.m_pxNodes;
     m_xZoneTree.m_pxNodes = nullptr;
-    m_xZoneTree.m_uNodeCount = 0;
 }
 
 // ---------------------------------------------------------------------------

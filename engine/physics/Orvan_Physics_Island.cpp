@@ -16,25 +16,71 @@ constexpr std::size_t RECORD_ALIGNMENT = alignof(void*);
 Orvan_Physics_MemoryPool Orvan_Physics_Island::s_xMemory(Orvan_Physics_Island::MEMORY_BYTES);
 Orvan_Physics_Island* Orvan_Physics_Island::s_pxFirstIsland = nullptr;
 
-Orvan_Physics_MemoryPool::Orvan_Physics_MemoryPool(std::size_t uBytes)
-    : m_pucBlock(static_cast<unsigned char*>(::operator new(uBytes, std::align_val_t(ALIGNMENT), std::nothrow))),
-      m_uSize(m_pucBlock != nullptr ? uBytes : 0)
+Orvan_Physics_MemoryPool::Orvan_Physics_MemoryPool(std::size_t uBlockBytes, std::size_t uMostBytes)
+    : m_uBlockBytes(uBlockBytes), m_uMostBytes(uMostBytes)
 {
+    m_pxCurrent = m_pxFirst = NextBlockWithRoom(0);
 }
 
 Orvan_Physics_MemoryPool::~Orvan_Physics_MemoryPool()
 {
-    ::operator delete(m_pucBlock, std::align_val_t(ALIGNMENT));
+    while (m_pxFirst != nullptr)
+    {
+        Block* pxNext = m_pxFirst->pxNext;
+        ::operator delete(m_pxFirst->pucBytes, std::align_val_t(ALIGNMENT));
+        delete m_pxFirst;
+        m_pxFirst = pxNext;
+    }
+}
+
+Orvan_Physics_MemoryPool::Block* Orvan_Physics_MemoryPool::NextBlockWithRoom(std::size_t uBytes)
+{
+    Block** ppxLink = m_pxCurrent != nullptr ? &m_pxCurrent->pxNext : &m_pxFirst;
+    for (; *ppxLink != nullptr; ppxLink = &(*ppxLink)->pxNext)
+        if ((*ppxLink)->uSize >= uBytes)
+            return *ppxLink;
+    const std::size_t uSize = uBytes > m_uBlockBytes ? uBytes : m_uBlockBytes;
+    if (uSize > m_uMostBytes - m_uHeld)
+        return nullptr;
+    Block* pxBlock = new (std::nothrow) Block{nullptr, uSize, nullptr};
+    if (pxBlock == nullptr)
+        return nullptr;
+    pxBlock->pucBytes = static_cast<unsigned char*>(::operator new(uSize, std::align_val_t(ALIGNMENT), std::nothrow));
+    if (pxBlock->pucBytes == nullptr)
+    {
+        delete pxBlock;
+        return nullptr;
+    }
+    m_uHeld += uSize;
+    *ppxLink = pxBlock;
+    return pxBlock;
 }
 
 void* Orvan_Physics_MemoryPool::Allocate(std::size_t uBytes)
 {
-    const std::size_t uRounded = (uBytes + RECORD_ALIGNMENT - 1) & ~(RECORD_ALIGNMENT - 1);
-    if (uRounded > m_uSize - m_uUsed)
+    if (uBytes > SIZE_MAX - RECORD_ALIGNMENT)
         return nullptr;
-    void* p = m_pucBlock + m_uUsed;
+    const std::size_t uRounded = (uBytes + RECORD_ALIGNMENT - 1) & ~(RECORD_ALIGNMENT - 1);
+    if (m_pxCurrent == nullptr || uRounded > m_pxCurrent->uSize - m_uUsed)
+    {
+        Block* pxBlock = NextBlockWithRoom(uRounded);
+        if (pxBlock == nullptr)
+            return nullptr;
+        // Blocks passed over keep their room for the next step.
+        m_pxCurrent = pxBlock;
+        m_uUsed = 0;
+    }
+    void* p = m_pxCurrent->pucBytes + m_uUsed;
     m_uUsed += uRounded;
+    m_uHandedOut += uRounded;
     return p;
+}
+
+void Orvan_Physics_MemoryPool::Rewind()
+{
+    m_pxCurrent = m_pxFirst;
+    m_uUsed = 0;
+    m_uHandedOut = 0;
 }
 
 Orvan_Physics_Island* Orvan_Physics_Island::CreateForBody(Orvan_Physics_RigidBodyInstance* pxBody)

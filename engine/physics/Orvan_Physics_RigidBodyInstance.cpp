@@ -67,6 +67,20 @@ void Unlink(Body* pxBody)
     pxBody->m_ppxLink = nullptr;
 }
 
+// The current world vertices (and the rendering position) from where the
+// body stands now.
+void PlaceCurrentWorldVertices(Body& rxBody)
+{
+    const Orvan_Physics_RigidBodyDefinition* pxDefinition = rxBody.GetDefinition();
+    if (pxDefinition == nullptr)
+        return;
+    rxBody.CalculateRenderingPosition();
+    const Orvan_Physics_RigidBody_ObjectMesh* pxMesh = pxDefinition->GetObjectMesh();
+    for (u32 i = 0; i < rxBody.m_uNumberOfWorldVertices; ++i)
+        rxBody.m_pxCurrentWorldVertices[i] =
+            Orvan_AVector3(pxMesh->GetVertex(i)) * rxBody.m_xOrientation + rxBody.m_xPosition;
+}
+
 bool IsFinite(const Orvan_AVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 bool IsFinite(const Orvan_AMatrix3x3& m)
@@ -680,6 +694,10 @@ void Orvan_Physics_RigidBodyInstance::ClearObstructionFlags()
 
 void Orvan_Physics_RigidBodyInstance::MoveBase()
 {
+    // The vertices the step starts from are where the body stands: contacts
+    // and pairings may have moved it since its vertices were last placed,
+    // and a corner's path from a stale place can miss the face it crosses.
+    PlaceCurrentWorldVertices(*this);
     CopyCurrentVerticesToPrevious();
     m_bPreviousVerticesValid = 1;
     ClearObstructionFlags();
@@ -798,11 +816,9 @@ void Orvan_Physics_RigidBodyInstance::SetCollisionTestAABB(bool bUpdateEnvironme
     }
     else
     {
-        CalculateRenderingPosition();
-        const Orvan_Physics_RigidBody_ObjectMesh* pxMesh = m_pxDefinition->GetObjectMesh();
+        PlaceCurrentWorldVertices(*this);
         for (u32 i = 0; i < m_uNumberOfWorldVertices; ++i)
         {
-            m_pxCurrentWorldVertices[i] = Orvan_AVector3(pxMesh->GetVertex(i)) * m_xOrientation + m_xPosition;
             m_xCollisionTestBox.Set(m_pxCurrentWorldVertices[i]);
             if (m_bPreviousVerticesValid)
                 m_xCollisionTestBox.Set(m_pxPreviousWorldVertices[i]);

@@ -84,6 +84,8 @@ constexpr f32 XFB_LINES_OF_LARGEST_MODE = 528.0f;
 Console::OS::Thread s_xStrapThread;
 u8* s_pucStrapThreadStack = nullptr;
 bool s_bStrapThreadStarted = false;
+// The warning screen's pictures, when the program ends while they show.
+void FreeStrapFiles();
 
 // The sample pattern of a mode without anti-aliasing, and the vertical
 // filter of the interlaced mode (the progressive one has none).
@@ -296,7 +298,9 @@ void Orvan_GX::Initialise()
     s_bStrapThreadJoined = false;
     s_uWiiStrapState = 0;
     WiiStrapReminderUpdate();
-    s_pucStrapThreadStack = new (std::nothrow) u8[STRAP_THREAD_STACK_SIZE];
+    // With manual time (headless) the first states run here, so that the
+    // frames of a run do not depend on how the threads take turns.
+    s_pucStrapThreadStack = Console::OS::IsManualTime() ? nullptr : new (std::nothrow) u8[STRAP_THREAD_STACK_SIZE];
     s_bStrapThreadStarted = s_pucStrapThreadStack != nullptr &&
                             Console::OS::CreateThread(&s_xStrapThread, &WiiStrapThread, nullptr,
                                                       s_pucStrapThreadStack + STRAP_THREAD_STACK_SIZE,
@@ -321,6 +325,7 @@ void Orvan_GX::Shutdown()
     Orvan_Wii_Video::StopGraphics();
     // Only now: draws still queued may read the menu's icon.
     Orvan_Wii_HomeButtonMenu::Shutdown();
+    FreeStrapFiles();
     // Nothing is drawn after this.
     s_bCompletelyDoneStrap = false;
     s_bStrapReminderShown = false;
@@ -976,6 +981,12 @@ void FreeStrapFile(u8*& rpFile)
     rpFile = nullptr;
 }
 
+void FreeStrapFiles()
+{
+    FreeStrapFile(s_pTPLScreenA);
+    FreeStrapFile(s_pTPLScreenB);
+}
+
 // Reads a warning-screen picture; null when the file cannot be opened or
 // holds no image that can be drawn. Another TPL version stops the system.
 u8* LoadTPL(const char* szName, GX::TexObj& rxTexture)
@@ -1007,7 +1018,10 @@ u8* LoadTPL(const char* szName, GX::TexObj& rxTexture)
         return nullptr;
     }
     if ((u32(pFile[0]) << 24 | u32(pFile[1]) << 16 | u32(pFile[2]) << 8 | u32(pFile[3])) != Console::TPL::kVersion)
-        Console::OS::Panic("Orvan_GX", 0, "invalid version number for texture palette");
+    {
+        delete[] pFile;
+        Console::OS::Panic("Orvan_GX", 0, "invalid version number for texture palette in %s\n", szName);
+    }
     Console::TPL::Palette xPalette;
     Console::TPL::Image xImage;
     if (!Console::TPL::Bind(xPalette, pFile, uLength) || !Console::TPL::Get(xPalette, 0, xImage) ||

@@ -1,5 +1,6 @@
 #include "engine/platform/Orvan_Platform_CommandConsole.h"
 
+#include "console/os/Console_OS.h"
 #include "console/pad/Console_PAD.h"
 #include "engine/input/Orvan_UserInput.h"
 
@@ -30,6 +31,34 @@ void RunLine(const char* pData, std::size_t uSize)
     Orvan_Platform_CommandConsole::DecodeUTF8(pData, uSize, awLine, Orvan_Platform_CommandConsole::MAX_LINE_BYTES + 1);
     Orvan_CommandConsole::Execute(awLine, nullptr, nullptr);
 }
+
+// A PC's way out of the game (its menu's "Quit"): the program ends at the
+// next frame as when it is asked to stop, through the game's shutdown.
+bool ConsoleCmd_Quit(bool bHelp)
+{
+    if (bHelp)
+    {
+        Orvan_CommandConsole::Printf("Quit");
+        Orvan_CommandConsole::Printf("    Ends the program.");
+        return true;
+    }
+    Orvan_CommandConsole::Printf("Quitting");
+    Console::OS::RequestStop();
+    return true;
+}
+
+bool ConsoleCmd_Keys(bool bHelp)
+{
+    if (bHelp)
+    {
+        Orvan_CommandConsole::Printf(u"Keys");
+        Orvan_CommandConsole::Printf(u"    Lists the keys and game controller buttons that play the game.");
+        return true;
+    }
+    for (const char* const* ppszLine = Console::PAD::HostControlLines(); *ppszLine != nullptr; ++ppszLine)
+        Orvan_CommandConsole::Printf("%s", *ppszLine);
+    return true;
+}
 } // namespace
 
 // The console's look on this platform.
@@ -59,6 +88,12 @@ void Orvan_Platform_CommandConsole::Initialise()
     g_bDroppingLine = false;
 }
 
+void Orvan_Platform_CommandConsole::AddHostCommands()
+{
+    Orvan_CommandConsole::AddCmd(u"Quit", &ConsoleCmd_Quit, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
+    Orvan_CommandConsole::AddCmd(u"Keys", &ConsoleCmd_Keys, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
+}
+
 void Orvan_Platform_CommandConsole::Shutdown()
 {
     s_bEchoToStandardOutput = false;
@@ -67,25 +102,8 @@ void Orvan_Platform_CommandConsole::Shutdown()
     g_bDroppingLine = false;
 }
 
-namespace
-{
-bool ConsoleCmd_Keys(bool bHelp)
-{
-    if (bHelp)
-    {
-        Orvan_CommandConsole::Printf(u"Keys");
-        Orvan_CommandConsole::Printf(u"    Lists the keys and game controller buttons that play the game.");
-        return true;
-    }
-    for (const char* const* ppszLine = Console::PAD::HostControlLines(); *ppszLine != nullptr; ++ppszLine)
-        Orvan_CommandConsole::Printf("%s", *ppszLine);
-    return true;
-}
-} // namespace
-
 void Orvan_Platform_CommandConsole::RunCommands(const std::vector<std::string>& axLines)
 {
-    Orvan_CommandConsole::AddCmd(u"Keys", &ConsoleCmd_Keys, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
     // Variables of the game's levels are registered when a level loads,
     // after these run: their values wait for them.
     Orvan_CommandConsole_Deferred::SetActive(true);

@@ -21,10 +21,13 @@ public:
     static void Initialise();
     static void Shutdown();
 
-    // Adds the host's own commands ("Keys", which lists the keys and game
-    // controller buttons that play the game), then runs each text (UTF-8)
-    // as one console line, in order. Values for variables not registered yet
-    // wait for them.
+    // The program's own commands, once the console has started: "Quit",
+    // and "Keys", which lists the keys and game controller buttons that
+    // play the game.
+    static void AddHostCommands();
+
+    // Runs each text (UTF-8) as one console line, in order. Values for
+    // variables not registered yet wait for them.
     static void RunCommands(const std::vector<std::string>& axLines);
     // Reads what standard input holds now, without waiting, and runs every
     // line completed by it.

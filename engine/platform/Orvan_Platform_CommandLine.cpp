@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <chrono>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
+#include "console/ax/Console_AX.h"
 #include "console/gx/Console_GX.h"
 #include "console/nand/Console_NAND.h"
 #include "console/os/Console_OS.h"
@@ -25,6 +27,8 @@ std::string Orvan_Platform_CommandLine::s_szNandRoot;
 std::string Orvan_Platform_CommandLine::s_szLanguage;
 std::string Orvan_Platform_CommandLine::s_szAudioWav;
 std::string Orvan_Platform_CommandLine::s_szInputScript;
+std::vector<char> Orvan_Platform_CommandLine::s_acInputScript;
+bool Orvan_Platform_CommandLine::s_bOutputFailed = false;
 bool Orvan_Platform_CommandLine::s_bHeadless = false;
 i64 Orvan_Platform_CommandLine::s_iFrameLimit = -1;
 u64 Orvan_Platform_CommandLine::s_uFramesRun = 0;
@@ -100,15 +104,181 @@ void Message(const std::string& szText)
         std::fputs(szText.c_str(), stderr);
 }
 
-int Refuse(const char* szFormat, const char* szDetail)
+int Refuse(const char* szFormat, const char* szDetail, const char* szMore = "")
 {
     const char* szValue = szDetail ? szDetail : "";
-    std::string szText(std::size_t(std::snprintf(nullptr, 0, szFormat, szValue)) + 1, '\0');
-    std::snprintf(szText.data(), szText.size(), szFormat, szValue);
+    std::string szText(std::size_t(std::snprintf(nullptr, 0, szFormat, szValue, szMore)) + 1, '\0');
+    std::snprintf(szText.data(), szText.size(), szFormat, szValue, szMore);
     szText.pop_back();
     Message("dosk: " + szText + "\n");
     Orvan_Platform_CommandLine::PrintUsage();
     return Orvan_Platform_CommandLine::EXIT_USAGE;
+}
+
+// An output file the run will write at its end (a picture, the sound): it
+// must be a file that can be written now, so that a long run does not end
+// without what it was asked for. A file that does not exist yet is made and
+// removed again.
+bool CheckOutputFile(const char* szPath, std::string& rszProblem)
+{
+    if (*szPath == '\0')
+    {
+        rszProblem = "wants a file name";
+        return false;
+    }
+    struct stat xInfo;
+    if (stat(szPath, &xInfo) == 0)
+    {
+        if (S_ISDIR(xInfo.st_mode))
+        {
+            rszProblem = "is a folder";
+            return false;
+        }
+        // A pipe would hold the run until something reads it.
+        if (!S_ISREG(xInfo.st_mode) && !S_ISCHR(xInfo.st_mode))
+        {
+            rszProblem = "is not a plain file";
+            return false;
+        }
+        const int iFile = open(szPath, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (iFile < 0)
+        {
+            rszProblem = std::string("cannot be written: ") + std::strerror(errno);
+            return false;
+        }
+        close(iFile);
+        return true;
+    }
+    if (errno != ENOENT)
+    {
+        rszProblem = std::string("cannot be written: ") + std::strerror(errno);
+        return false;
+    }
+    const int iFile = open(szPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (iFile < 0)
+    {
+        rszProblem = std::string("cannot be written: ") + std::strerror(errno);
+        return false;
+    }
+    close(iFile);
+    unlink(szPath);
+    return true;
+}
+
+// What the options found, for the checks after them.
+struct ParseState
+{
+    bool bDiscGiven = false;
+    bool bNandGiven = false;
+};
+
+// One option: its names, how many values follow it, and what takes them.
+// Take returns PARSE_OK to go on, else the exit status (the refusal printed).
+struct Option
+{
+    const char* szName;
+    const char* szShortName;
+    int iValues;
+    int (*pfnTake)(const char* const* pszValues, ParseState& rxState);
+};
+
+using OPCL = Orvan_Platform_CommandLine;
+
+const Option s_axOptions[] = {
+    {"--help", "-h", 0,
+     [](const char* const*, ParseState&) {
+         OPCL::PrintUsage();
+         return int(OPCL::EXIT_DONE);
+     }},
+    {"--headless", nullptr, 0,
+     [](const char* const*, ParseState&) {
+         OPCL::s_bHeadless = true;
+         return int(OPCL::PARSE_OK);
+     }},
+    {"--disc", nullptr, 1,
+     [](const char* const* pszValues, ParseState& rxState) {
+         const char* szValue = pszValues[0];
+         OPCL::s_szDiscRoot = szValue;
+         rxState.bDiscGiven = true;
+         return int(OPCL::PARSE_OK);
+     }},
+    {"--nand", nullptr, 1,
+     [](const char* const* pszValues, ParseState& rxState) {
+         const char* szValue = pszValues[0];
+         OPCL::s_szNandRoot = szValue;
+         rxState.bNandGiven = true;
+         return int(OPCL::PARSE_OK);
+     }},
+    {"--frames", nullptr, 1,
+     [](const char* const* pszValues, ParseState&) {
+         const char* szValue = pszValues[0];
+         if (!ParseFrameCount(szValue, OPCL::s_iFrameLimit))
+             return Refuse("--frames wants a whole number of frames, not '%s'", szValue);
+         return int(OPCL::PARSE_OK);
+     }},
+    {"--language", nullptr, 1,
+     [](const char* const* pszValues, ParseState&) {
+         const char* szValue = pszValues[0];
+         if (!IsLanguageCode(szValue) || !Console::SC::SetLanguageFromCode(szValue))
+             return Refuse("--language wants a language code (en fr ge it sp jp du), not '%s'", szValue);
+         OPCL::s_szLanguage = szValue;
+         return int(OPCL::PARSE_OK);
+     }},
+    {"--input", nullptr, 1,
+     [](const char* const* pszValues, ParseState&) {
+         const char* szValue = pszValues[0];
+         // Read and checked whole now: a script that cannot be played is a
+         // bad argument, not a run without input.
+         std::string szProblem;
+         if (!Console::PAD::ReadScriptFile(szValue, OPCL::s_acInputScript, szProblem) ||
+             !Console::PAD::CheckScript(OPCL::s_acInputScript.data(), OPCL::s_acInputScript.size(), szProblem))
+         {
+             OPCL::s_acInputScript.clear();
+             return Refuse("--input %s: %s", szValue, szProblem.c_str());
+         }
+         OPCL::s_szInputScript = szValue;
+         return int(OPCL::PARSE_OK);
+     }},
+    {"--screenshot", nullptr, 1,
+     [](const char* const* pszValues, ParseState&) {
+         const char* szValue = pszValues[0];
+         std::string szProblem;
+         if (!CheckOutputFile(szValue, szProblem))
+             return Refuse("--screenshot '%s' %s", szValue, szProblem.c_str());
+         Orvan_Wii_Video::s_szScreenshotPath = szValue;
+         return int(OPCL::PARSE_OK);
+     }},
+    {"--screenshot-at", nullptr, 2,
+     [](const char* const* pszValues, ParseState&) {
+         i64 iFrame = 0;
+         if (!ParseFrameCount(pszValues[0], iFrame) || iFrame > i64(0x7FFFFFFF))
+             return Refuse("--screenshot-at wants a whole number of frames, not '%s'", pszValues[0]);
+         std::string szProblem;
+         if (!CheckOutputFile(pszValues[1], szProblem))
+             return Refuse("--screenshot-at '%s' %s", pszValues[1], szProblem.c_str());
+         Orvan_Wii_Video::s_axShots.push_back({unsigned(iFrame), pszValues[1]});
+         return int(OPCL::PARSE_OK);
+     }},
+    {"--wav", nullptr, 1,
+     [](const char* const* pszValues, ParseState&) {
+         const char* szValue = pszValues[0];
+         std::string szProblem;
+         if (!CheckOutputFile(szValue, szProblem))
+             return Refuse("--wav '%s' %s", szValue, szProblem.c_str());
+         OPCL::s_szAudioWav = szValue;
+         return int(OPCL::PARSE_OK);
+     }},
+};
+
+const Option* FindOption(const char* szArg)
+{
+    for (const Option& rxOption : s_axOptions)
+    {
+        if (std::strcmp(szArg, rxOption.szName) == 0 ||
+            (rxOption.szShortName && std::strcmp(szArg, rxOption.szShortName) == 0))
+            return &rxOption;
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -126,15 +296,16 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
     s_szLanguage.clear();
     s_szAudioWav.clear();
     s_szInputScript.clear();
+    s_acInputScript.clear();
     Console::SC::SetLanguage(Console::SC::LANGUAGE_ENGLISH);
     s_bHeadless = false;
     s_iFrameLimit = -1;
     s_uFramesRun = 0;
+    s_bOutputFailed = false;
     s_axConsoleCommands.clear();
     Orvan_Wii_Video::s_szScreenshotPath.clear();
     Orvan_Wii_Video::s_axShots.clear();
-    bool bDiscGiven = false;
-    bool bNandGiven = false;
+    ParseState xState;
 
     for (int i = 1; i < iArgc; ++i)
     {
@@ -143,86 +314,22 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
         {
             return Refuse("empty argument%s", nullptr);
         }
-        bool bHasValue = i + 1 < iArgc && pszArgv[i + 1];
-        if (std::strcmp(szArg, "--help") == 0 || std::strcmp(szArg, "-h") == 0)
+        if (const Option* pxOption = FindOption(szArg))
         {
-            PrintUsage();
-            return EXIT_DONE;
-        }
-        else if (std::strcmp(szArg, "--headless") == 0)
-        {
-            s_bHeadless = true;
-        }
-        else if (std::strcmp(szArg, "--screenshot-at") == 0)
-        {
-            i64 iFrame = 0;
-            if (i + 2 >= iArgc || !pszArgv[i + 1] || !pszArgv[i + 2] || *pszArgv[i + 2] == '\0')
+            const char* const* pszValues = pszArgv + i + 1;
+            for (int iValue = 0; iValue < pxOption->iValues; ++iValue)
             {
-                return Refuse("--screenshot-at needs a frame and a file name%s", nullptr);
-            }
-            if (!ParseFrameCount(pszArgv[i + 1], iFrame) || iFrame > i64(0x7FFFFFFF))
-            {
-                return Refuse("--screenshot-at wants a whole number of frames, not '%s'", pszArgv[i + 1]);
-            }
-            Orvan_Wii_Video::s_axShots.push_back({unsigned(iFrame), pszArgv[i + 2]});
-            i += 2;
-        }
-        else if (std::strcmp(szArg, "--disc") == 0 || std::strcmp(szArg, "--nand") == 0 ||
-                 std::strcmp(szArg, "--frames") == 0 || std::strcmp(szArg, "--language") == 0 ||
-                 std::strcmp(szArg, "--screenshot") == 0 || std::strcmp(szArg, "--wav") == 0 ||
-                 std::strcmp(szArg, "--input") == 0)
-        {
-            if (!bHasValue)
-            {
-                return Refuse("%s needs a value", szArg);
-            }
-            const char* szValue = pszArgv[++i];
-            if (std::strcmp(szArg, "--disc") == 0)
-            {
-                s_szDiscRoot = szValue;
-                bDiscGiven = true;
-            }
-            else if (std::strcmp(szArg, "--nand") == 0)
-            {
-                s_szNandRoot = szValue;
-                bNandGiven = true;
-            }
-            else if (std::strcmp(szArg, "--screenshot") == 0)
-            {
-                Orvan_Wii_Video::s_szScreenshotPath = szValue;
-            }
-            else if (std::strcmp(szArg, "--input") == 0)
-            {
-                std::FILE* pxScript = std::fopen(szValue, "rb");
-                if (pxScript == nullptr)
+                if (i + 1 >= iArgc || !pszArgv[i + 1])
                 {
-                    return Refuse("--input wants an input script that can be read, not '%s'", szValue);
+                    return Refuse(pxOption->iValues == 1 ? "%s needs a value" : "%s needs %s values", szArg,
+                                  pxOption->iValues == 2 ? "two" : "more");
                 }
-                std::fclose(pxScript);
-                s_szInputScript = szValue;
+                ++i;
             }
-            else if (std::strcmp(szArg, "--wav") == 0)
+            const int iStatus = pxOption->pfnTake(pszValues, xState);
+            if (iStatus != PARSE_OK)
             {
-                if (*szValue == '\0')
-                {
-                    return Refuse("--wav wants a file name%s", nullptr);
-                }
-                s_szAudioWav = szValue;
-            }
-            else if (std::strcmp(szArg, "--frames") == 0)
-            {
-                if (!ParseFrameCount(szValue, s_iFrameLimit))
-                {
-                    return Refuse("--frames wants a whole number of frames, not '%s'", szValue);
-                }
-            }
-            else if (!IsLanguageCode(szValue) || !Console::SC::SetLanguageFromCode(szValue))
-            {
-                return Refuse("--language wants a language code (en fr ge it sp jp du), not '%s'", szValue);
-            }
-            else
-            {
-                s_szLanguage = szValue;
+                return iStatus;
             }
         }
         else if (szArg[0] == '+' && szArg[1] != '\0')
@@ -235,7 +342,7 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
         }
     }
 
-    if (!bDiscGiven)
+    if (!xState.bDiscGiven)
     {
         s_szDiscRoot = ProgramFolder() + "/disc";
         if (!IsDirectory(s_szDiscRoot))
@@ -248,15 +355,15 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
         return Refuse("disc folder not found: %s", s_szDiscRoot.c_str());
     }
     // The save folder is locked for the program's life: a second program on
-    // it is refused here.
-    if (!bNandGiven)
+    // it is refused here, whether the folder was given or is the default one
+    // under the user's data folder (made now, so that it can be locked).
+    if (!xState.bNandGiven)
     {
-        // The default save folder, under the user's data folder, is made when
-        // the first save is written.
         s_szNandRoot = Console::NAND::DefaultHostDirectory("dosk");
         if (s_szNandRoot.empty() || !Console::NAND::SetHostDirectory(s_szNandRoot.c_str(), true))
         {
-            return Refuse("cannot use the save folder %s: give --nand DIR", s_szNandRoot.c_str());
+            return Refuse("cannot use the save folder %s (not writable or in use): give --nand DIR",
+                          s_szNandRoot.c_str());
         }
     }
     else if (!IsDirectory(s_szNandRoot) || !Console::NAND::SetHostDirectory(s_szNandRoot.c_str(), false))
@@ -274,6 +381,13 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
     return PARSE_OK;
 }
 
+void Orvan_Platform_CommandLine::NoteOutputFailed() { s_bOutputFailed = true; }
+
+int Orvan_Platform_CommandLine::EndStatus()
+{
+    return s_bOutputFailed || Console::AX::WavWriteFailed() ? EXIT_FATAL : PARSE_OK;
+}
+
 void Orvan_Platform_CommandLine::FallBackToHeadlessWithoutDisplay()
 {
     Orvan_Wii_Video::s_bWindowed = !s_bHeadless && Console::GX::HostDisplayAvailable();
@@ -281,8 +395,14 @@ void Orvan_Platform_CommandLine::FallBackToHeadlessWithoutDisplay()
     {
         return;
     }
-    Message("dosk: no display to open a window on: running headless\n");
+    FallBackToHeadless("no display to open a window on");
+}
+
+void Orvan_Platform_CommandLine::FallBackToHeadless(const char* szWhy)
+{
+    Message(std::string("dosk: ") + szWhy + ": running headless\n");
     s_bHeadless = true;
+    Orvan_Wii_Video::s_bWindowed = false;
     Console::OS::GetHostSettings().bHeadless = true;
     Console::OS::SetManualTime(true);
 }
@@ -305,6 +425,9 @@ void Orvan_Platform_CommandLine::EndFrame(bool bCountFrame)
     Orvan_Wii_Video::EndFrame(Console::PAD::GetFrame());
     if (s_bHeadless)
     {
+        // The save data work a frame asked for is done before the next one,
+        // so that a headless run takes the same frames every time.
+        Console::NAND::WaitIdle();
         Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK / 60);
     }
     else if (Console::VI::GetClock() != Console::VI::RETRACE_REALTIME)

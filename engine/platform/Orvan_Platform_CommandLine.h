@@ -13,6 +13,7 @@ public:
     {
         PARSE_OK = -1,
         EXIT_DONE = 0,   // --help
+        EXIT_FATAL = 1,  // a fatal error, or an output file that could not be written
         EXIT_USAGE = 2,  // bad arguments or folders
         EXIT_LEVEL_NOT_LOADED = 3, // a headless run's level could not be loaded
     };
@@ -27,21 +28,34 @@ public:
     // in one line and goes on headless; otherwise the video opens its window.
     // Called once by the program, before anything starts.
     static void FallBackToHeadlessWithoutDisplay();
+    // The same, later: the window could not be opened after all.
+    static void FallBackToHeadless(const char* szWhy);
 
     // Around each step of the game's main loop: BeginFrame is false once the
     // frame limit is reached or the process was asked to stop; EndFrame
-    // counts the frame when it is one of play and, headless, moves the clock
-    // on by exactly 1/60 s (windowed, it waits out the frame).
+    // counts the frame when it is one of play and, headless, waits for the
+    // save data work under way and moves the clock on by exactly 1/60 s
+    // (windowed, it waits out the frame).
     static bool BeginFrame();
     static void EndFrame(bool bCountFrame);
+
+    // An output the arguments asked for (the screenshot, the WAV file) could
+    // not be written; the failure has been reported.
+    static void NoteOutputFailed();
+    // How a run that went to its end ends: PARSE_OK, or EXIT_FATAL when an
+    // output could not be written.
+    static int EndStatus();
 
     static std::string s_szDiscRoot;
     static std::string s_szNandRoot;
     static std::string s_szLanguage;
     // --wav: the game's sound goes to this WAV file instead of a device.
     static std::string s_szAudioWav;
-    // The input script standing in for the remotes (--input), or empty.
+    // The input script standing in for the remotes (--input), or empty, and
+    // its bytes, read and checked when the arguments were.
     static std::string s_szInputScript;
+    static std::vector<char> s_acInputScript;
+    static bool s_bOutputFailed;
     static bool s_bHeadless;
     static i64 s_iFrameLimit; // -1: none
     static u64 s_uFramesRun;

@@ -52,7 +52,8 @@ void Orvan_Overlay_Quad::Platform_Render()
     Orvan_Render_States& rxStates = Orvan_Render::CurrentStates;
     // The caller's own texture (-2) only marks the stage stale, binding nothing.
     rxStates.RequestTextureIndex(0, m_iTexture == TEXTURE_CALLERS_OWN ? Orvan_Render_States::STALE_TEXTURE : m_iTexture);
-    if (m_iTexture == -1 || Orvan_GX::s_cTexturesLoaded == 0)
+    const bool bWhite = m_iTexture == -1 || Orvan_GX::s_cTexturesLoaded == 0;
+    if (bWhite)
         rxStates.RequestTextureIndex(0, Orvan_GX::s_iWhiteTextureIndex);
 
     GX::ClearVtxDesc();
@@ -67,7 +68,15 @@ void Orvan_Overlay_Quad::Platform_Render()
     if (Orvan_GX::s_cTexturesLoaded == 0)
         return; // nothing to draw with; the depth mode stays off
 
-    if (Orvan_GX::s_cTexturesLoaded == 2)
+    if (bWhite)
+    {
+        // White times the colour is the colour, passed as it is: the stage's
+        // multiply treats 255 as one only in its third input.
+        AddStage(0, GX::CC_ZERO, GX::CC_ZERO, GX::CC_ZERO, GX::CC_RASC, GX::CA_ZERO, GX::CA_ZERO, GX::CA_ZERO,
+                 GX::CA_RASA);
+        GX::SetNumTevStages(1);
+    }
+    else if (Orvan_GX::s_cTexturesLoaded == 2)
     {
         AddStage(0, GX::CC_ZERO, GX::CC_TEXC, GX::CC_RASC, GX::CC_ZERO, GX::CA_ZERO, GX::CA_ZERO, GX::CA_ZERO,
                  GX::CA_ZERO);

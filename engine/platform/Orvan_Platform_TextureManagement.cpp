@@ -102,7 +102,11 @@ bool Orvan_Texture_Management::Platform_LoadTextureFromResource(int iFile, unsig
         return false;
     }
     if (uBytes < 4 || Orvan_BE_ReadU32(pucImage) != Console::TPL::kVersion)
-        Console::OS::Panic("Orvan_Platform_TextureManagement", 89, "invalid version number for texture palette");
+    {
+        Orvan_Wii_MEM2::Free(pucImage);
+        Console::OS::Panic("Orvan_Platform_TextureManagement", 89, "invalid version number for texture palette in %s\n",
+                           Orvan_FileAccess::GetFilename(iFile));
+    }
     if (!Orvan_GX_Texture_Management::LoadSlot(iSlot, pucImage, uBytes))
     {
         // As a missing file: the slot stays loaded without a texture.

@@ -3,6 +3,8 @@
 // for the disc; every stream opens paused.
 #include "engine/platform/Orvan_Wii_Bink.h"
 
+#include "console/os/Console_OS.h"
+#include "console/os/Console_OS_HostThread.h"
 #include "console/dvd/Console_DVD.h"
 #include "console/movie/Console_Movie.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
@@ -277,7 +279,7 @@ void Orvan_Wii_Bink::Initialise()
     OpenQueue& q = Queue();
     std::lock_guard<std::mutex> xLock(q.xQueueLock);
     if (!q.xThread.joinable())
-        q.xThread = std::thread(OpenThreadFunc);
+        q.xThread = Console::OS::StartHostThread("the movie streams'", OpenThreadFunc);
 }
 
 void Orvan_Wii_Bink::HoldOpens(bool bHold)

@@ -2,6 +2,7 @@
 // disc drive.
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/files/Orvan_FileAccess.h"
+#include "engine/files/Orvan_FileProblem.h"
 #include "engine/platform/Orvan_PlatformFileAccessUtils.h"
 
 #include "console/dvd/Console_DVD.h"
@@ -84,13 +85,19 @@ bool WaitForCommand()
 bool ReadBlock(int iHandle, u32 uLength)
 {
     s_bDVDCmdResultValid = false;
-    if (!Console::DVD::ReadAsyncPrio(&g_axFileInfo[iHandle], g_apcFileBuffer[iHandle], static_cast<i32>(uLength),
-                                     static_cast<i32>(g_auBufferPositionInFile[iHandle]), DVDCallbackFunction,
-                                     kDiscPriority))
+    if (Console::DVD::ReadAsyncPrio(&g_axFileInfo[iHandle], g_apcFileBuffer[iHandle], static_cast<i32>(uLength),
+                                    static_cast<i32>(g_auBufferPositionInFile[iHandle]), DVDCallbackFunction,
+                                    kDiscPriority) &&
+        WaitForCommand())
     {
-        return false;
+        return true;
     }
-    return WaitForCommand();
+    const int iError = Console::DVD::GetLastReadError();
+    char acProblem[96];
+    std::snprintf(acProblem, sizeof(acProblem), "it cannot be read: %s",
+                  iError != 0 ? std::strerror(iError) : "the drive refused the read");
+    Orvan_FileProblem::Set(acProblem);
+    return false;
 }
 
 // Reads the next block (or the rest of the file) into the buffer.
@@ -156,8 +163,14 @@ bool Orvan_FileAccess::Platform_Open(int iHandle, const char* pszFilename)
         return false;
     }
     char szName[256];
-    if (!ToDiscName(pszFilename, szName) || !Console::DVD::Open(szName, &g_axFileInfo[iHandle]))
+    if (!ToDiscName(pszFilename, szName))
     {
+        Orvan_FileProblem::Set("the name is too long");
+        return false;
+    }
+    if (!Console::DVD::Open(szName, &g_axFileInfo[iHandle]))
+    {
+        Orvan_FileProblem::Set(Console::DVD::GetOpenProblem());
         return false;
     }
     Console::OS::Report("Opening %s with handle %i\n", szName, iHandle);

@@ -47,8 +47,10 @@ void Orvan_Wii_Input::Initialise()
     Console::PAD::SetParam(0, Console::PAD::PARAM_DISTANCE, 0.0f, 1.0f);
     Console::PAD::SetParam(0, Console::PAD::PARAM_ACCELERATION, 0.1f, 1.0f);
     Console::PAD::SetParam(0, Console::PAD::PARAM_BUTTON_REPEAT, 0.75f, 0.25f);
-    if (!Orvan_Platform_CommandLine::s_szInputScript.empty())
-        Console::PAD::LoadScript(Orvan_Platform_CommandLine::s_szInputScript.c_str());
+    // The command line has read and checked the script already.
+    const std::vector<char>& racScript = Orvan_Platform_CommandLine::s_acInputScript;
+    if (!racScript.empty())
+        Console::PAD::SetScript(racScript.data(), racScript.size(), Orvan_Platform_CommandLine::s_szInputScript.c_str());
     if (s_bUseHostDevices && !Console::PAD::OpenHostDevices())
         Console::OS::Report("No host input devices: the remotes read nothing\n");
     s_bInitialised = true;

@@ -25,6 +25,7 @@ bool IsAligned32(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 31u) 
 
 void (*Orvan_Wii_NAND::s_pfnNANDCorruptCallback)() = nullptr;
 std::atomic<Orvan_Wii_NAND::ORVAN_WII_NAND_STATE> Orvan_Wii_NAND::s_eState{ORVAN_WII_NAND_STATE_IDLE};
+std::atomic<i32> Orvan_Wii_NAND::s_iLastError{NAND::Result_Ok};
 Orvan_Wii_NAND::ReadFileData Orvan_Wii_NAND::s_xReadFileData;
 Orvan_Wii_NAND::WriteFileData Orvan_Wii_NAND::s_xWriteFileData;
 Console::NAND::CommandBlock Orvan_Wii_NAND::g_xCommandBlock;
@@ -95,6 +96,7 @@ bool Orvan_Wii_NAND::ReadFile(const char* name, void* buffer, unsigned int buffe
         if (!CopyName(data.szName, name))
         {
             // Callers poll the state: a read that never started is a failed one.
+            s_iLastError = NAND::Result_Invalid;
             s_eState = ORVAN_WII_NAND_STATE_FAILED;
             return false;
         }
@@ -104,10 +106,13 @@ bool Orvan_Wii_NAND::ReadFile(const char* name, void* buffer, unsigned int buffe
         data.uLength = 0;
         data.uBytesLeft = 0;
         data.uPieceSize = 0;
+        s_iLastError = NAND::Result_Ok;
         s_eState = ORVAN_WII_NAND_STATE_READING;
-        if (Checked(NAND::OpenAsync(data.szName, &data.xInfo, NAND::kAccessRead, ReadCallback_GetLength,
-                                    &g_xCommandBlock)) != NAND::Result_Ok)
+        if (const i32 result = Checked(NAND::OpenAsync(data.szName, &data.xInfo, NAND::kAccessRead,
+                                                       ReadCallback_GetLength, &g_xCommandBlock));
+            result != NAND::Result_Ok)
         {
+            s_iLastError = result;
             s_eState = ORVAN_WII_NAND_STATE_FAILED;
             return false;
         }
@@ -120,13 +125,15 @@ bool Orvan_Wii_NAND::ReadFile(const char* name, void* buffer, unsigned int buffe
         return false;
     }
     NAND::FileInfo info;
-    if (Checked(NAND::Open(fileName, &info, NAND::kAccessRead)) != NAND::Result_Ok)
+    if (const i32 result = Checked(NAND::Open(fileName, &info, NAND::kAccessRead)); result != NAND::Result_Ok)
     {
+        s_iLastError = result;
         return false;
     }
     u32 length = 0;
-    if (Checked(NAND::GetLength(&info, &length)) != NAND::Result_Ok || length > bufferSize)
+    if (const i32 result = Checked(NAND::GetLength(&info, &length)); result != NAND::Result_Ok || length > bufferSize)
     {
+        s_iLastError = result != NAND::Result_Ok ? result : NAND::Result_Invalid;
         Checked(NAND::Close(&info));
         return false;
     }
@@ -154,11 +161,16 @@ bool Orvan_Wii_NAND::ReadFile(const char* name, void* buffer, unsigned int buffe
         ok = left == 0;
     }
     Checked(NAND::Close(&info));
+    if (!ok)
+    {
+        s_iLastError = NAND::Result_EccCrit;
+    }
     return ok;
 }
 
-void Orvan_Wii_NAND::ReadFailed()
+void Orvan_Wii_NAND::ReadFailed(i32 result)
 {
+    s_iLastError = result < 0 ? result : NAND::Result_EccCrit;
     // The chain cannot go on: let go of the file and report the failure.
     if (s_xReadFileData.xInfo.fd >= 0)
     {
@@ -169,9 +181,9 @@ void Orvan_Wii_NAND::ReadFailed()
 
 void Orvan_Wii_NAND::ReadCloseWith(Console::NAND::Callback callback)
 {
-    if (Checked(NAND::CloseAsync(&s_xReadFileData.xInfo, callback, &g_xCommandBlock)) != NAND::Result_Ok)
+    if (const i32 issued = Checked(NAND::CloseAsync(&s_xReadFileData.xInfo, callback, &g_xCommandBlock)); issued != NAND::Result_Ok)
     {
-        ReadFailed();
+        ReadFailed(issued);
     }
 }
 
@@ -180,10 +192,9 @@ void Orvan_Wii_NAND::ReadNextPiece()
     ReadFileData& data = s_xReadFileData;
     data.uPieceSize = std::min(data.uBytesLeft, IO_BUFFER_SIZE);
     const NAND::Callback next = data.uBytesLeft > data.uPieceSize ? ReadCallback_ReadBuffered : ReadCallback_CloseBuffered;
-    if (Checked(NAND::ReadAsync(&data.xInfo, s_acNandIOBuffer, RoundUp32(data.uPieceSize), next, &g_xCommandBlock)) !=
-        NAND::Result_Ok)
+    if (const i32 issued = Checked(NAND::ReadAsync(&data.xInfo, s_acNandIOBuffer, RoundUp32(data.uPieceSize), next, &g_xCommandBlock)); issued != NAND::Result_Ok)
     {
-        ReadFailed();
+        ReadFailed(issued);
     }
 }
 
@@ -192,13 +203,13 @@ void Orvan_Wii_NAND::ReadCallback_GetLength(i32 result, Console::NAND::CommandBl
     if (Checked(result) != NAND::Result_Ok)
     {
         // Nothing is open: the chain ends here.
-        ReadFailed();
+        ReadFailed(result);
         return;
     }
-    if (Checked(NAND::GetLengthAsync(&s_xReadFileData.xInfo, &s_xReadFileData.uLength, ReadCallback_Read,
-                                     &g_xCommandBlock)) != NAND::Result_Ok)
+    if (const i32 issued = Checked(NAND::GetLengthAsync(&s_xReadFileData.xInfo, &s_xReadFileData.uLength, ReadCallback_Read,
+                                     &g_xCommandBlock)); issued != NAND::Result_Ok)
     {
-        ReadFailed();
+        ReadFailed(issued);
     }
 }
 
@@ -207,16 +218,16 @@ void Orvan_Wii_NAND::ReadCallback_Read(i32 result, Console::NAND::CommandBlock*)
     ReadFileData& data = s_xReadFileData;
     if (Checked(result) != NAND::Result_Ok || data.uLength > data.uBufferSize)
     {
+        s_iLastError = result < 0 ? result : NAND::Result_Invalid;
         ReadCloseWith(ReadCallback_CloseError);
         return;
     }
     data.uBytesLeft = data.uLength;
     if (IsAligned32(data.pucBuffer))
     {
-        if (Checked(NAND::ReadAsync(&data.xInfo, data.pucBuffer, data.uLength, ReadCallback_Close, &g_xCommandBlock)) !=
-            NAND::Result_Ok)
+        if (const i32 issued = Checked(NAND::ReadAsync(&data.xInfo, data.pucBuffer, data.uLength, ReadCallback_Close, &g_xCommandBlock)); issued != NAND::Result_Ok)
         {
-            ReadFailed();
+            ReadFailed(issued);
         }
         return;
     }
@@ -228,6 +239,7 @@ void Orvan_Wii_NAND::ReadCallback_ReadBuffered(i32 result, Console::NAND::Comman
     ReadFileData& data = s_xReadFileData;
     if (Checked(result) <= 0 || static_cast<u32>(result) > data.uPieceSize)
     {
+        s_iLastError = result < 0 ? result : NAND::Result_EccCrit;
         ReadCloseWith(ReadCallback_CloseError);
         return;
     }
@@ -268,6 +280,12 @@ void Orvan_Wii_NAND::ReadCallback_Finish(i32 result, Console::NAND::CommandBlock
 void Orvan_Wii_NAND::ReadCallback_CloseError(i32 result, Console::NAND::CommandBlock*)
 {
     Checked(result);
+    // The step before the close failed; a read of the wrong length counts as
+    // a read error.
+    if (s_iLastError.load() == NAND::Result_Ok)
+    {
+        s_iLastError = NAND::Result_EccCrit;
+    }
     s_eState = ORVAN_WII_NAND_STATE_FAILED;
 }
 
@@ -286,8 +304,10 @@ bool Orvan_Wii_NAND::WriteFile(const char* name, const void* data, unsigned int 
     if (async)
     {
         WriteFileData& write = s_xWriteFileData;
+        s_iLastError = NAND::Result_Ok;
         if (!CopyName(write.szName, name))
         {
+            s_iLastError = NAND::Result_Invalid;
             s_eState = ORVAN_WII_NAND_STATE_FAILED;
             return false;
         }
@@ -296,11 +316,14 @@ bool Orvan_Wii_NAND::WriteFile(const char* name, const void* data, unsigned int 
         write.uBytesLeft = size;
         write.uPieceSize = 0;
         write.bOverwrite = overwrite;
+        write.bCreated = false;
         s_eState = ORVAN_WII_NAND_STATE_WRITING;
-        if (Checked(NAND::CreateAsync(write.szName, CREATE_PERMISSION, 0, WriteCallback_Open, &g_xCommandBlock)) !=
-            NAND::Result_Ok)
+        if (const i32 issued = Checked(NAND::CreateAsync(write.szName, CREATE_PERMISSION, 0, WriteCallback_Open,
+                                                         &g_xCommandBlock));
+            issued != NAND::Result_Ok)
         {
             // Callers poll the state: a write that never started is a failed one.
+            s_iLastError = issued;
             s_eState = ORVAN_WII_NAND_STATE_FAILED;
             return false;
         }
@@ -310,53 +333,72 @@ bool Orvan_Wii_NAND::WriteFile(const char* name, const void* data, unsigned int 
     char fileName[NAND::kMaxNameLength + 1];
     if (!CopyName(fileName, name))
     {
+        s_iLastError = NAND::Result_Invalid;
         return false;
     }
     const i32 created = Checked(NAND::Create(fileName, CREATE_PERMISSION, 0));
     if (created != NAND::Result_Ok && !(created == NAND::Result_Exists && overwrite))
     {
+        s_iLastError = created;
         return false;
     }
     NAND::FileInfo info;
-    if (Checked(NAND::SafeOpen(fileName, &info, NAND::kAccessWrite, s_acNandSafeOpenCopyBuffer, IO_BUFFER_SIZE)) !=
-        NAND::Result_Ok)
+    i32 result = Checked(NAND::SafeOpen(fileName, &info, NAND::kAccessWrite, s_acNandSafeOpenCopyBuffer, IO_BUFFER_SIZE));
+    if (result == NAND::Result_Ok)
     {
-        return false;
-    }
-    bool ok = false;
-    if (IsAligned32(data))
-    {
-        ok = Checked(NAND::Write(&info, data, size)) == static_cast<i32>(size);
-    }
-    else
-    {
-        const u8* source = static_cast<const u8*>(data);
-        u32 left = size;
-        while (left > 0)
+        if (IsAligned32(data))
         {
-            const u32 piece = std::min(left, IO_BUFFER_SIZE);
-            std::memcpy(s_acNandIOBuffer, source, piece);
-            if (Checked(NAND::Write(&info, s_acNandIOBuffer, piece)) != static_cast<i32>(piece))
-            {
-                break;
-            }
-            source += piece;
-            left -= piece;
+            const i32 written = Checked(NAND::Write(&info, data, size));
+            result = written == static_cast<i32>(size) ? NAND::Result_Ok : written < 0 ? written : NAND::Result_MaxBlocks;
         }
-        ok = left == 0;
+        else
+        {
+            const u8* source = static_cast<const u8*>(data);
+            u32 left = size;
+            while (left > 0 && result == NAND::Result_Ok)
+            {
+                const u32 piece = std::min(left, IO_BUFFER_SIZE);
+                std::memcpy(s_acNandIOBuffer, source, piece);
+                const i32 written = Checked(NAND::Write(&info, s_acNandIOBuffer, piece));
+                result = written == static_cast<i32>(piece) ? NAND::Result_Ok
+                         : written < 0                      ? written
+                                                            : NAND::Result_MaxBlocks;
+                source += piece;
+                left -= piece;
+            }
+        }
+        // A shorter file written over a longer one keeps none of the old bytes.
+        if (result == NAND::Result_Ok)
+        {
+            result = Checked(NAND::Truncate(&info));
+        }
+        if (result == NAND::Result_Ok)
+        {
+            result = Checked(NAND::SafeClose(&info));
+        }
+        else
+        {
+            // Dropping the changes keeps the old file whole.
+            Checked(NAND::Close(&info));
+        }
     }
-    if (!ok)
+    if (result != NAND::Result_Ok)
     {
-        // Dropping the changes keeps the old file whole.
-        Checked(NAND::Close(&info));
+        s_iLastError = result;
+        // A file this write made is not left behind empty, to be taken for a save.
+        if (created == NAND::Result_Ok)
+        {
+            Checked(NAND::Delete(fileName));
+        }
         return false;
     }
-    return Checked(NAND::SafeClose(&info)) == NAND::Result_Ok;
+    return true;
 }
 
-void Orvan_Wii_NAND::WriteFailed()
+void Orvan_Wii_NAND::WriteFailed(i32 result)
 {
     WriteFileData& write = s_xWriteFileData;
+    s_iLastError = result < 0 ? result : NAND::Result_MaxBlocks;
     if (write.xInfo.fd >= 0 &&
         Checked(NAND::CloseAsync(&write.xInfo, WriteCallback_Fail, &g_xCommandBlock)) == NAND::Result_Ok)
     {
@@ -366,7 +408,7 @@ void Orvan_Wii_NAND::WriteFailed()
     {
         Checked(NAND::Close(&write.xInfo));
     }
-    s_eState = ORVAN_WII_NAND_STATE_FAILED;
+    WriteCallback_Fail(NAND::Result_Ok, &g_xCommandBlock);
 }
 
 void Orvan_Wii_NAND::WriteNextPiece()
@@ -387,7 +429,7 @@ void Orvan_Wii_NAND::WriteNextPiece()
     }
     if (Checked(issued) != NAND::Result_Ok)
     {
-        WriteFailed();
+        WriteFailed(issued);
     }
 }
 
@@ -396,13 +438,16 @@ void Orvan_Wii_NAND::WriteCallback_Open(i32 result, Console::NAND::CommandBlock*
     WriteFileData& write = s_xWriteFileData;
     if (Checked(result) != NAND::Result_Ok && !(result == NAND::Result_Exists && write.bOverwrite))
     {
-        WriteFailed();
+        WriteFailed(result);
         return;
     }
-    if (Checked(NAND::SafeOpenAsync(write.szName, &write.xInfo, NAND::kAccessReadWrite, s_acNandSafeOpenCopyBuffer,
-                                    IO_BUFFER_SIZE, WriteCallback_Write, &g_xCommandBlock)) != NAND::Result_Ok)
+    write.bCreated = result == NAND::Result_Ok;
+    if (const i32 issued = Checked(NAND::SafeOpenAsync(write.szName, &write.xInfo, NAND::kAccessReadWrite,
+                                                       s_acNandSafeOpenCopyBuffer, IO_BUFFER_SIZE, WriteCallback_Write,
+                                                       &g_xCommandBlock));
+        issued != NAND::Result_Ok)
     {
-        WriteFailed();
+        WriteFailed(issued);
     }
 }
 
@@ -412,7 +457,7 @@ void Orvan_Wii_NAND::WriteCallback_Write(i32 result, Console::NAND::CommandBlock
     WriteFileData& write = s_xWriteFileData;
     if (Checked(result) < 0 || (write.uPieceSize != 0 && static_cast<u32>(result) != write.uPieceSize))
     {
-        WriteFailed();
+        WriteFailed(result);
         return;
     }
     write.pucData += write.uPieceSize;
@@ -425,23 +470,44 @@ void Orvan_Wii_NAND::WriteCallback_Close(i32 result, Console::NAND::CommandBlock
     WriteFileData& write = s_xWriteFileData;
     if (Checked(result) != static_cast<i32>(write.uPieceSize))
     {
-        WriteFailed();
+        WriteFailed(result);
         return;
     }
-    if (Checked(NAND::SafeCloseAsync(&write.xInfo, WriteCallback_Finish, &g_xCommandBlock)) != NAND::Result_Ok)
+    // A shorter file written over a longer one keeps none of the old bytes.
+    if (const i32 cut = Checked(NAND::Truncate(&write.xInfo)); cut != NAND::Result_Ok)
     {
-        WriteFailed();
+        WriteFailed(cut);
+        return;
+    }
+    if (const i32 issued = Checked(NAND::SafeCloseAsync(&write.xInfo, WriteCallback_Finish, &g_xCommandBlock));
+        issued != NAND::Result_Ok)
+    {
+        WriteFailed(issued);
     }
 }
 
-void Orvan_Wii_NAND::WriteCallback_Finish(i32 result, Console::NAND::CommandBlock*)
+void Orvan_Wii_NAND::WriteCallback_Finish(i32 result, Console::NAND::CommandBlock* block)
 {
-    s_eState = Checked(result) == NAND::Result_Ok ? ORVAN_WII_NAND_STATE_IDLE : ORVAN_WII_NAND_STATE_FAILED;
+    if (Checked(result) != NAND::Result_Ok)
+    {
+        // The commit failed: the old file stands, or none.
+        s_iLastError = result;
+        WriteCallback_Fail(NAND::Result_Ok, block);
+        return;
+    }
+    s_eState = ORVAN_WII_NAND_STATE_IDLE;
 }
 
 void Orvan_Wii_NAND::WriteCallback_Fail(i32 result, Console::NAND::CommandBlock*)
 {
     Checked(result);
+    // A file this write made is not left behind empty, to be taken for a save.
+    WriteFileData& write = s_xWriteFileData;
+    if (write.bCreated)
+    {
+        Checked(NAND::Delete(write.szName));
+        write.bCreated = false;
+    }
     s_eState = ORVAN_WII_NAND_STATE_FAILED;
 }
 

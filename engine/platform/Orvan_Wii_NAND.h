@@ -41,6 +41,9 @@ public:
     static bool DeleteFile(const char* name);
 
     static ORVAN_WII_NAND_STATE GetState() { return s_eState.load(); }
+    // The NAND result that made the last read or write fail (asynchronous
+    // or not), for messages; Result_Ok when none has.
+    static i32 GetLastError() { return s_iLastError.load(); }
 
     // NAND callbacks of the asynchronous read and write chains.
     static void ReadCallback_GetLength(i32 result, Console::NAND::CommandBlock* block);
@@ -60,6 +63,7 @@ public:
     static void (*s_pfnNANDCorruptCallback)();
 
     static std::atomic<ORVAN_WII_NAND_STATE> s_eState;
+    static std::atomic<i32> s_iLastError;
 
 private:
     struct ReadFileData
@@ -81,6 +85,7 @@ private:
         u32 uBytesLeft;
         u32 uPieceSize;    // bytes of the write in flight, 0 before the first
         bool bOverwrite;
+        bool bCreated;     // this write made the file: a failure removes it again
     };
 
     static i32 Checked(i32 result);
@@ -91,10 +96,10 @@ private:
     static bool BannerFileIsReadable();
     static bool ReadTextureFile(const char* file, std::vector<u8>& bytes);
     static bool LoadBannerTexture(const char* file, u16 width, u16 height, u8* dest, u32 bytes);
-    static void ReadFailed();
+    static void ReadFailed(i32 result);
     static void ReadCloseWith(Console::NAND::Callback callback);
     static void ReadNextPiece();
-    static void WriteFailed();
+    static void WriteFailed(i32 result);
     static void WriteNextPiece();
 
     static ReadFileData s_xReadFileData;

@@ -3,6 +3,9 @@
 #include "console/gx/Console_GX.h"
 #include "console/os/Console_OS.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/platform/Orvan_Platform_CommandLine.h"
+
+#include <string>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -61,7 +64,20 @@ void Orvan_Wii_Video::StartGraphics()
                                                                                         : Console::GX::BACKEND_NULL;
     if (s_bCaptureCommands)
         xConfig.eBackend = Console::GX::BACKEND_CAPTURE;
-    if (!Console::GX::Init(xConfig))
+    bool bStarted = Console::GX::Init(xConfig);
+    if (!bStarted && !bHeadless)
+    {
+        // A display that answered but gives no window: the run is headless,
+        // as it is without a display (a level that cannot load then ends it).
+        const std::string szWhy = std::string("the window cannot be opened (") + Console::GX::GetInitError() + ")";
+        Orvan_Platform_CommandLine::FallBackToHeadless(szWhy.c_str());
+        Console::VI::Init(RetraceClock());
+        xConfig.bHeadless = true;
+        xConfig.eBackend = s_szScreenshotPath.empty() && s_axShots.empty() ? Console::GX::BACKEND_NULL
+                                                                           : Console::GX::BACKEND_GL;
+        bStarted = Console::GX::Init(xConfig);
+    }
+    if (!bStarted)
     {
         Console::OS::Report("Graphics: %s; nothing is drawn\n", Console::GX::GetInitError());
         xConfig.eBackend = Console::GX::BACKEND_NULL;
@@ -105,10 +121,13 @@ void Orvan_Wii_Video::StopGraphics()
     s_abShotTaken.clear();
     if (!s_szScreenshotPath.empty())
     {
-        if (Console::VI::SaveScreenshot(s_szScreenshotPath.c_str()))
+        if (!Console::VI::GetShownFrameBuffer())
+            Console::OS::Report("Screenshot: no frame was shown to write to %s\n", s_szScreenshotPath.c_str());
+        else if (Console::VI::SaveScreenshot(s_szScreenshotPath.c_str()))
             Console::OS::Report("Screenshot: %s\n", s_szScreenshotPath.c_str());
         else
-            Console::OS::Report("Screenshot: no frame was shown to write to %s\n", s_szScreenshotPath.c_str());
+            // The graphics layer has said why; the run ends as failed.
+            Orvan_Platform_CommandLine::NoteOutputFailed();
     }
     Console::VI::Shutdown();
     Console::GX::SetDrawSyncCallback(nullptr);

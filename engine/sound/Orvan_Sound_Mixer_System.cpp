@@ -215,10 +215,33 @@ bool Orvan_Sound_Mixer::Update()
     return true;
 }
 
+namespace
+{
+// Prints a channel's own volume and the volume its sounds are played at.
+bool ConsoleCmd_MixerVolume(const char* pszName, bool bNoArgument, bool bHelp)
+{
+    if (bHelp || bNoArgument || !pszName)
+    {
+        Orvan_CommandConsole::Printf("Sound.MixerVolume CHANNEL: prints the mixer channel's volume");
+        return true;
+    }
+    const Orvan_Sound_Mixer_Channel* pxChannel = Orvan_Sound_Mixer_System::FindChannelInternal(Orvan_GetHashID(pszName));
+    if (!pxChannel)
+    {
+        Orvan_CommandConsole::Printf("Sound.MixerVolume: no mixer channel %s", pszName);
+        return true;
+    }
+    Orvan_CommandConsole::Printf("Mixer channel %s: %.2f (played at %.2f)", pszName, static_cast<double>(pxChannel->m_fVolume),
+                                 static_cast<double>(Orvan_Sound_Mixer_System::GetMixerVolume(pxChannel)));
+    return true;
+}
+} // namespace
+
 void Orvan_Sound_Mixer_System::Initialise()
 {
     if (!s_pxInstance)
         s_pxInstance = new Orvan_Sound_Mixer();
+    Orvan_CommandConsole::AddCmd(u"Sound.MixerVolume", ConsoleCmd_MixerVolume, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
 }
 
 bool Orvan_Sound_Mixer_System::Update() { return s_pxInstance && s_pxInstance->Update(); }

@@ -1,5 +1,6 @@
 // Replays a fuzz target's seeds (and any files named on the command line), or
 // writes the seeds out as a starting corpus with --write-seeds DIR.
+#include "console/os/Console_OS.h"
 #include "fuzz/driver/DoskFuzz.h"
 
 #include <cstdio>
@@ -26,6 +27,16 @@ int main(int argc, char** argv)
         }
         return 0;
     }
+    // A campaign runs for long enough that the wall clock moves under any
+    // check that reads it twice; here it moves a minute at every read, so
+    // that such a check fails on its seeds rather than now and then in a
+    // campaign. A target that reads the clock freezes it itself.
+    Console::OS::SetClockHook([](Console::OS::CalendarTime* pxTime) {
+        static int s_iMinutes = 0;
+        const int iMinutes = s_iMinutes++;
+        *pxTime = Console::OS::CalendarTime{2008, 6, 14, 6, (iMinutes / 60) % 24, iMinutes % 60, 0};
+        return true;
+    });
     size_t runs = 0;
     for (const std::vector<uint8_t>& seed : seeds)
     {

@@ -164,12 +164,14 @@ void Dosk_ClientEntity_Player::UpdatePlayerCommandData(bool bUseTilt)
     const Orvan_Vector_2 xRead = bUseTilt ? Orvan_Vector_2(d.m_fTilt1, d.m_fTilt2) : Orvan_Vector_2(d.m_fMoveCopyX, d.m_fMoveCopyY);
     Orvan_Vector_2 i = s_bFlyCamera ? Orvan_Vector_2(0.0f, 0.0f) : xRead;
     float s = std::sqrt(i.x * i.x + i.y * i.y);
-    // Input that is not a number moves nothing.
+    // Input that is not a number moves nothing; a stick pushed past its
+    // rim (a square source, rounding) moves no faster than full speed.
     if (!std::isfinite(s))
     {
         i = Orvan_Vector_2(0.0f, 0.0f);
         s = 0.0f;
     }
+    s = std::min(s, 1.0f);
     Orvan_Vector_3 w(0.0f, 0.0f, 0.0f);
     if ((m_uRequestFlags & REQUEST_OVERRIDE_WAITS) && i.y < 0.8f)
         m_uRequestFlags &= ~(REQUEST_OVERRIDE_WAITS | REQUEST_AIRBORNE_OVERRIDE);

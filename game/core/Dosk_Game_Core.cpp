@@ -22,6 +22,7 @@
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_Network.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
+#include "engine/files/Orvan_FileProblem.h"
 #include "engine/files/Orvan_LoadAndSave.h"
 #include "engine/files/Orvan_Module_System.h"
 #include "engine/files/Orvan_SaveBlock.h"
@@ -32,6 +33,7 @@
 #include "engine/physics/Orvan_Physics_System.h"
 #include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Render.h"
+#include "engine/render/Orvan_Texture_Management.h"
 #include "engine/sound/Orvan_Sound_Event_System.h"
 #include "engine/sound/Orvan_Sound_System.h"
 #include "game/actors/Dosk_ClientEntity_Actor.h"
@@ -158,7 +160,11 @@ void LoadLevelFiles()
     const bool bLoaded = !pszLevel || Orvan_ChunkLoading_System::LoadOrvanFile(pszLevel, nullptr);
     g_bLevelLoadFailed.store(!bLoaded, std::memory_order_release);
     if (!bLoaded)
-        Orvan_CommandConsole::Printf("Level %s could not be loaded", pszLevel);
+    {
+        const char* pszProblem = Orvan_FileProblem::Get();
+        Orvan_CommandConsole::Printf("Level %s could not be loaded: %s", pszLevel,
+                                     *pszProblem ? pszProblem : "its chunks could not be read");
+    }
     Dosk_HUD_System::Initialise();
     Dosk_HUD_System::BeginLevel();
     Dosk_Menus::LoadBackgroundLayouts();
@@ -357,6 +363,9 @@ void Dosk_Game_Core::Initialise()
     RenderScreenFrame(BLACK, TRANSLUCENCY_OPAQUE);
     RenderScreenFrame(BLACK, TRANSLUCENCY_OPAQUE);
     Platform_InitialiseAfterLoad();
+    // The textures the level's files only named (menu pictures) are read now,
+    // in one batch.
+    Orvan_Texture_Management::LoadTextures();
 
     if (Orvan_Network::s_pfnProject_ServerMessageHandler)
     {

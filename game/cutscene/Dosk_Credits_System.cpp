@@ -80,20 +80,28 @@ void Dosk_Credits_Line::Render(float fFirst) const
 {
     float y = m_fPosition - fFirst;
     const float V = Dosk_Credits_System::WindowHeight();
+    const Orvan_Bounding_Rectangle xWindow = Dosk_Credits_System::Window();
     ForEachLine([&](const Orvan_WChar* pszLine, TextType eType, int) {
         const float h = Dosk_Credits_System::LineHeight(eType);
         // The credits are text, never a format.
         if (y + h >= 0.0f && y < V)
-            Orvan_Font_System::Print(0.0f, 64.0f + y, s_afScale[eType], s_auColour[eType],
+            Orvan_Font_System::Print(xWindow, 0.0f, y, 0.0f, s_afScale[eType], s_auColour[eType],
                                      s_aeLineFormat[eType] & ~static_cast<u32>(Orvan_Font_System::PRINT_FORMAT),
                                      pszLine);
         y += h;
     });
 }
 
+Orvan_Bounding_Rectangle Dosk_Credits_System::Window()
+{
+    return {0.0f, 64.0f, static_cast<float>(Orvan_Viewport::Width) - 30.0f,
+            static_cast<float>(Orvan_Viewport::Height) - 100.0f};
+}
+
 float Dosk_Credits_System::WindowHeight()
 {
-    return static_cast<float>(Orvan_Viewport::Height) - 164.0f;
+    const Orvan_Bounding_Rectangle xWindow = Window();
+    return xWindow.m_fBottom - xWindow.m_fTop;
 }
 
 float Dosk_Credits_System::LineHeight(Dosk_Credits_Line::TextType eType)
@@ -192,11 +200,15 @@ bool Dosk_Credits_System::GetTextLine(const Orvan_WChar*& rpsz, int& riOrder, Do
         s_wszTextLine[n] = 0;
         if (!bWanted)
         {
-            // The mark lasts to the next line break.
-            while (*p && !IsBreak(*p))
-                ++p;
-            if (IsBreak(*p))
-                SkipBreak(p);
+            // The mark lasts to the next line break: the rest of a line cut
+            // at its length goes too, but not the line after the break.
+            if (!bBreak)
+            {
+                while (*p && !IsBreak(*p))
+                    ++p;
+                if (IsBreak(*p))
+                    SkipBreak(p);
+            }
             continue;
         }
         rbForPlatform = bWanted;

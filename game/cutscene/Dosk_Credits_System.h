@@ -4,6 +4,7 @@
 // markup), laid out one under another and scrolled a pixel a frame, faster
 // or backwards with the stick, wrapping at both ends.
 #include "engine/core/Orvan_Types.h"
+#include "engine/render/Orvan_Camera.h"
 
 #include <vector>
 
@@ -59,7 +60,9 @@ public:
                             bool& rbForPlatform);
     // The height of a line of the type.
     static float LineHeight(Dosk_Credits_Line::TextType eType);
-    // The window's height: the viewport less its top and bottom margins.
+    // The text's window on the screen, in pixels: the viewport less margins
+    // of 64 above, 100 below and 30 on the right.
+    static Orvan_Bounding_Rectangle Window();
     static float WindowHeight();
 
     // The menus' platform variable; set by the game.

@@ -111,6 +111,18 @@ int SlotOfName(const char* pszName, bool& rbSave)
 
 bool OpenPage(u32 uHash, bool bFirst, bool bSecond) { return Orvan_GUIMenu_System::OpenMenuPage(uHash, bFirst, bSecond); }
 
+// The file the NAND is writing, for the line that reports a failure.
+char g_acWritingName[WLS::FILE_NAME_SIZE] = {};
+
+void StartedWriting(const char* pszName) { std::snprintf(g_acWritingName, sizeof(g_acWritingName), "%s", pszName); }
+
+// One line for a write that failed; the slot's older file is kept.
+void ReportFailedWrite(const char* pszName, i32 iResult)
+{
+    CC::Printf("Save: %s could not be written (%s); the earlier save is kept", pszName[0] ? pszName : "the save",
+               Console::NAND::ResultText(iResult));
+}
+
 const Orvan_WChar* WiiText(u32 uHash)
 {
     const Orvan_WChar* pwsz = Orvan_HashedLocalisedText::GetString(Orvan_GetHashID("Wii"), uHash);
@@ -185,6 +197,7 @@ void Dosk_Wii_LoadAndSave::WriteFinished(bool bCommitted)
     }
     if (!bCommitted)
     {
+        ReportFailedWrite(g_acWritingName, Orvan_Wii_NAND::GetLastError());
         s_bSaveFailed = true;
         s_bNANDError = true;
         return;
@@ -237,6 +250,7 @@ void Dosk_Wii_LoadAndSave::StartSave()
 {
     if (!Dosk_Menus::s_bSaveAllowed)
     {
+        CC::Printf("Save: saving is off (after a damaged or failed load, or too little room); nothing was written");
         s_bFinished = true;
         PLS::s_bLoadSaveOperationState = PLS::OPERATION_SAVED;
         return;
@@ -248,6 +262,7 @@ void Dosk_Wii_LoadAndSave::StartSave()
     std::memcpy(s_acReplacedName, s_aacSaveFilenames[s_uSavingSlot], FILE_NAME_SIZE);
     s_bCreatedBanner = false;
     s_bFinished = false;
+    StartedWriting(s_acSavingName);
     if (Orvan_Wii_NAND::WriteFile(s_acSavingName, s_xImage.data(), IMAGE_SIZE, true, true))
     {
         s_eWriting = WRITING_SAVE;
@@ -255,7 +270,7 @@ void Dosk_Wii_LoadAndSave::StartSave()
     }
     else
     {
-        CC::Printf("Save: %s could not be written; the earlier save stands", s_acSavingName);
+        ReportFailedWrite(s_acSavingName, Orvan_Wii_NAND::GetLastError());
         s_bSaveFailed = true;
         s_bNANDError = true;
     }
@@ -449,6 +464,7 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_CreateNextFile(bool bHelp)
             continue;
         char acName[FILE_NAME_SIZE];
         PlaceholderName(uSlot, acName);
+        StartedWriting(acName);
         if (Orvan_Wii_NAND::WriteFile(acName, s_xImage.data(), IMAGE_SIZE, true, true))
         {
             s_eWriting = WRITING_PLACEHOLDER;
@@ -456,6 +472,7 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_CreateNextFile(bool bHelp)
         }
         else
         {
+            ReportFailedWrite(acName, Orvan_Wii_NAND::GetLastError());
             s_bSaveFailed = true;
         }
         return true;
@@ -464,6 +481,7 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_CreateNextFile(bool bHelp)
     s_bCreatedBanner = true;
     if (Orvan_Wii_NAND::DoesBannerExist())
         return true;
+    StartedWriting(BANNER_FILE);
     if (Orvan_Wii_NAND::WriteBanner(WiiText(TEXT_BANNER_TITLE), WiiText(TEXT_BANNER_COMMENT), "/graphics/nand_banner.tpl",
                                     "/graphics/nand_icon.tpl", true))
     {
@@ -490,9 +508,21 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_LoadSuccess(bool bHelp)
 {
     if (Help(bHelp, "Signals that the load has been successful"))
         return true;
+    // A page that signals before the read has ended waits for it: an
+    // unfinished read is not a damaged save.
+    if (s_eWriting == READING_SAVE)
+    {
+        Console::NAND::WaitIdle();
+        Update();
+    }
+    if (s_eWriting == READING_SAVE || s_xReadImage.empty())
+    {
+        CC::Printf("Save: no save has been read to load; nothing changes");
+        return true;
+    }
     // Only a read that ended well and holds a whole save is applied.
-    const bool bRead = s_eWriting == WRITING_NONE && !s_bReadFailed && s_xReadImage.size() == IMAGE_SIZE &&
-                       s_pxLoadBlock && s_pxLoadBlock->GetCapacity() >= IMAGE_SIZE &&
+    const bool bRead = !s_bReadFailed && s_xReadImage.size() == IMAGE_SIZE && s_pxLoadBlock &&
+                       s_pxLoadBlock->GetCapacity() >= IMAGE_SIZE &&
                        Dosk_LoadAndSave::LoadDataValidationFunction(s_xReadImage.data(), IMAGE_SIZE, 0);
     // The checkpoint the block holds is kept until the save has been taken.
     std::vector<u8> xKept;
@@ -505,6 +535,8 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_LoadSuccess(bool bHelp)
     PLS::s_uReadingProfileNumber = s_uProfileIndex;
     const bool bLoaded = bRead && Dosk_LoadAndSave::GameLoadedCallback(*s_pxLoadBlock);
     PLS::s_uReadingProfileNumber = PLS::NO_SLOT;
+    // A read is loaded once.
+    std::vector<u8>().swap(s_xReadImage);
     if (!bLoaded)
     {
         CC::Printf("Save: the save read back is damaged; nothing was loaded");

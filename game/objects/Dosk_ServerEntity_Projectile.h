@@ -120,6 +120,9 @@ public:
                                                                  Dosk_ServerEntity_PhysicalObject& rxApe,
                                                                  u32& ruHeldBarrel);
 
+    // Shots in flight stay out of checkpoints: their own fields are not
+    // saved and no factory makes one from an entity chunk.
+    bool CanBeSavedToChunk() const override { return false; }
     // The version word, then the physics object's record; the projectile's
     // own fields are not saved.
     void DescribeRecord(Orvan_RecordCodec& rxRecord) override;

@@ -1,6 +1,7 @@
-// The demo level as a player meets it: the view from the start camera, the
-// level won by its timer, the lift that arrives.
-#include "tests/scenarios/Scenario.h"
+// The brick room as a player meets it: the view from the start camera, the
+// level won by its timer, the lift that arrives. It is started by name from
+// the front end's title.
+#include "tests/scenarios/FrontEnd.h"
 
 #include <fstream>
 #include <iterator>
@@ -17,7 +18,13 @@ std::string FileBytes(const std::string& szPath)
 TEST(DemoLevel, IsWonByItsTimerWhileTheLiftArrives)
 {
     Scenario x("demo_level_won");
-    x.Frames(90).Console(70, "FrontEnd.Counter").Console(75, "FrontEnd.LiftArrivals").Shot(60, "view");
+    FrontEnd::SkipTheWarningScreen(x);
+    const uint32_t L = FrontEnd::TITLE;
+    // Typed on the console, which the change of level closes.
+    x.Input(std::to_string(L) + " 0 key console")
+        .Input(std::to_string(L + 1) + " 0 type Menu.LoadNamedEpisode brickroom")
+        .Input(std::to_string(L + 1) + " 0 key return");
+    x.Frames(L + 90).Console(L + 70, "FrontEnd.Counter").Console(L + 75, "FrontEnd.LiftArrivals").Shot(L + 60, "view");
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     EXPECT_TRUE(r.Printed("Level won after 1.02 seconds")) << r.Output();
@@ -30,10 +37,18 @@ TEST(DemoLevel, IsWonByItsTimerWhileTheLiftArrives)
 TEST(DemoLevel, AShotOfAFewFramesDrawnIsTheFrameOfARunThatDrawsThemAll)
 {
     // Frames nobody looks at skip their draws; what is shot must not show it.
+    // The title, then the save data check that A on it opens.
+    const uint32_t uEarly = FrontEnd::TITLE, uLate = FrontEnd::SAVE_DATA + 10;
     Scenario xSkipping("shots_skipping");
-    xSkipping.Frames(50).Shot(12, "early").Shot(45, "late");
+    FrontEnd::PassTheStartUp(xSkipping);
+    xSkipping.Frames(uLate + 5).Shot(uEarly, "early").Shot(uLate, "late");
+    // Drawn every frame from the end of the logo clips, which are drawn by
+    // their own player.
     Scenario xDrawing("shots_drawing");
-    xDrawing.Frames(50).Shot(12, "early").Shot(45, "late").Arg("--screenshot").Arg("/dev/null");
+    FrontEnd::PassTheStartUp(xDrawing);
+    xDrawing.Frames(uLate + 5).Shot(uEarly, "early").Shot(uLate, "late");
+    for (uint32_t f = uEarly - 8; f < uLate; f += 2)
+        xDrawing.Shot(f, "drawn_" + std::to_string(f));
     const ScenarioRun a = xSkipping.Run();
     const ScenarioRun b = xDrawing.Run();
     ASSERT_EQ(a.Status(), 0) << a.Output();

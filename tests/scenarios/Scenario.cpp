@@ -34,6 +34,9 @@ std::string FrameText(float f)
     return ac;
 }
 
+// The moment a scenario's clock reads: 2026-01-15 10:30 UTC.
+constexpr const char* SCENARIO_CLOCK = "1768473000";
+
 // Runs the program with its output in szLog; the exit status, or -1 when it
 // did not exit by itself within iTimeout seconds (it is then killed).
 int RunProgram(const std::vector<std::string>& axArgs, const std::string& szLog, int iTimeout)
@@ -54,6 +57,8 @@ int RunProgram(const std::vector<std::string>& axArgs, const std::string& szLog,
         dup2(iNull, 0);
         dup2(iLog, 1);
         dup2(iLog, 2);
+        // Dates the program shows (saves) are the same on every run.
+        setenv("SOURCE_DATE_EPOCH", SCENARIO_CLOCK, 1);
         execv(apArgs[0], apArgs.data());
         _exit(127);
     }

@@ -11,6 +11,7 @@ typedef Orvan_Platform_CommandLine OPCL;
 LaunchSettingsRestorer::LaunchSettingsRestorer()
     : m_xHost(Console::OS::GetHostSettings()), m_szDiscRoot(OPCL::s_szDiscRoot), m_szNandRoot(OPCL::s_szNandRoot),
       m_szLanguage(OPCL::s_szLanguage), m_szAudioWav(OPCL::s_szAudioWav), m_szInputScript(OPCL::s_szInputScript),
+      m_acInputScript(OPCL::s_acInputScript),
       m_szScreenshotPath(Orvan_Wii_Video::s_szScreenshotPath), m_szNandDirectory(Console::NAND::GetHostDirectory()),
       m_axConsoleCommands(OPCL::s_axConsoleCommands), m_bHeadless(OPCL::s_bHeadless),
       m_iFrameLimit(OPCL::s_iFrameLimit), m_uFramesRun(OPCL::s_uFramesRun), m_bWindowed(Orvan_Wii_Video::s_bWindowed),
@@ -27,6 +28,7 @@ LaunchSettingsRestorer::~LaunchSettingsRestorer()
     OPCL::s_szLanguage = m_szLanguage;
     OPCL::s_szAudioWav = m_szAudioWav;
     OPCL::s_szInputScript = m_szInputScript;
+    OPCL::s_acInputScript = m_acInputScript;
     OPCL::s_axConsoleCommands = m_axConsoleCommands;
     OPCL::s_bHeadless = m_bHeadless;
     OPCL::s_iFrameLimit = m_iFrameLimit;

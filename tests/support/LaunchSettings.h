@@ -31,6 +31,7 @@ private:
     std::string m_szLanguage;
     std::string m_szAudioWav;
     std::string m_szInputScript;
+    std::vector<char> m_acInputScript;
     std::string m_szScreenshotPath;
     std::string m_szNandDirectory;
     std::vector<std::string> m_axConsoleCommands;

@@ -1,16 +1,16 @@
-// Drops unit boxes onto the demo level's floor and reports when they all
-// sleep: how many steps it took, the deepest any box reaches into the floor
-// and how many ended below it.
+// Drops unit boxes onto a tiled floor wide enough for them and reports when
+// they all sleep: how many steps it took, the deepest any box reaches into
+// the floor, how many went through it and how many left it over its edge.
 //   phys_drop [--boxes N] [--steps MOST]
-// Exits with 0 when every box sleeps within the steps, none below the floor.
+// Exits with 0 when every box sleeps within the steps, all on the floor.
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/physics/Orvan_Physics_System.h"
 #include "tools/BoxDrop.h"
-#include "tools/PhysicsEnvironmentWriter.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -42,15 +42,20 @@ int main(int argc, char** argv)
     Orvan_CommandConsole::EarlyInitialise();
     Orvan_Physics_System::Initialise();
     int iResult = 1;
-    if (!BoxDrop::Load(PhysicsEnvironmentWriter::DemoWorld()))
+    // Ten by ten boxes to a layer, the layers 2.5 apart.
+    const std::vector<BoxDrop::Start> axStarts = BoxDrop::Grid(static_cast<int>(lBoxes), 1.5f, 100);
+    const BoxDrop::Floor xFloor = BoxDrop::FloorFor(axStarts);
+    const float fHalfWidth = xFloor.HalfWidth();
+    std::printf("Floor: %d by %d tiles of %g, %g wide; the boxes start within %g of its centre.\n", xFloor.iTiles,
+                xFloor.iTiles, xFloor.fTileSize, 2.0f * fHalfWidth, BoxDrop::GridHalfWidth(axStarts));
+    if (!BoxDrop::Load(xFloor.World()))
     {
-        std::fprintf(stderr, "phys_drop: the demo world was refused\n");
+        std::fprintf(stderr, "phys_drop: the floor was refused\n");
     }
     else
     {
-        // Ten by ten boxes fill the floor; more go in layers above.
         BoxDrop::Scene xScene;
-        xScene.Make(BoxDrop::Grid(static_cast<int>(lBoxes), 1.5f, 100));
+        xScene.Make(axStarts);
         long lStep = 0;
         while (lStep < lSteps && !xScene.AllAsleep())
         {
@@ -59,14 +64,16 @@ int main(int argc, char** argv)
             if (lStep % 50 == 0)
                 std::printf("step %ld: %d of %ld asleep\n", lStep, xScene.CountAsleep(), lBoxes);
         }
-        const int iBelow = xScene.CountBelowFloor();
+        const int iBelow = xScene.CountBelowFloor(fHalfWidth), iOff = xScene.CountOffFloor(fHalfWidth);
         const bool bAsleep = xScene.AllAsleep();
         if (bAsleep)
             std::printf("All %ld boxes asleep after %ld steps.\n", lBoxes, lStep);
         else
             std::printf("After %ld steps %d of %ld boxes asleep.\n", lStep, xScene.CountAsleep(), lBoxes);
-        std::printf("Deepest into the floor: %.4f; below the floor: %d.\n", xScene.Deepest(), iBelow);
-        iResult = bAsleep && iBelow == 0 ? 0 : 1;
+        std::printf("Deepest into the floor: %.4f; below the floor: %d; off its edge: %d.\n", xScene.Deepest(),
+                    iBelow, iOff);
+        std::printf("Hash of the boxes' places: %016llx.\n", static_cast<unsigned long long>(xScene.Hash()));
+        iResult = bAsleep && iBelow == 0 && iOff == 0 ? 0 : 1;
     }
     Orvan_Physics_System::Reset();
     Orvan_Physics_System::Shutdown();

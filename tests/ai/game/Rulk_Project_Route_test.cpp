@@ -173,3 +173,39 @@ TEST_F(Route, TheGuardPointWalkNeedsAZoneAndTakesRequestsWithoutPayload)
     ASSERT_NE(pxDazed, nullptr);
     EXPECT_TRUE(pxDazed->DoActivate());
 }
+
+TEST_F(Route, ALadderLinkOfTheNavigationDataIsClimbed)
+{
+    // A row of six waypoints; the last two are ladder waypoints joined both
+    // ways by connections carrying the navigation data's ladder flag.
+    LevelChunkWriter::Navigation n = NavigationWriter::Grid(6, 1, 2.0f);
+    size_t uAt = 0;
+    for (u16 w = 0; w < n.xWaypoints.size(); ++w)
+    {
+        const bool bLadder = w == 4 || w == 5;
+        if (bLadder)
+            n.xWaypoints[w].uWord |= Orvan_AI_NavVertex::FLAG_LADDER;
+        for (u32 i = 0; i < n.xWaypoints[w].ucConnectionCount; ++i, ++uAt)
+            if (bLadder && (n.xConnections[uAt].uTarget == 4 || n.xConnections[uAt].uTarget == 5))
+                n.xConnections[uAt].uFlags |= Orvan_AI_NavConnection::FLAG_LADDER;
+    }
+    Orvan_AI_Navigation_System::Reset();
+    ASSERT_EQ(NavigationWriter::Load(n), 1);
+    AITest::Actor& rxNPC = NPC(4000, {0.0f, 0.0f, 0.0f}, 1.5707963f);
+    // A player character's route may use ladders.
+    rxNPC.m_uCharacterType = 1;
+    GTP* pxWalk = Make<GTP>(GTP::TYPE, Request({10.0f, 0.0f, 0.0f}));
+    ASSERT_NE(pxWalk, nullptr);
+    ASSERT_TRUE(pxWalk->DoActivate());
+    bool bToLadder = false;
+    for (int i = 0; i < 2000 && !pxWalk->IsFinishedOrFailed(); ++i)
+    {
+        pxWalk->DoPerFrameUpdate(1.0f / 60.0f);
+        bToLadder = bToLadder || pxWalk->GetMoveState() == GTP::STATE_TO_LADDER;
+        Walk(rxNPC);
+    }
+    // It walks to the ladder's foot and, finding no ladder there, fails.
+    EXPECT_TRUE(bToLadder);
+    EXPECT_TRUE(pxWalk->IsFailed());
+    EXPECT_LT(GameAITest::FlatDistanceSqForTest(Pos(rxNPC), {8.0f, 0.0f, 0.0f}), 1.0f);
+}

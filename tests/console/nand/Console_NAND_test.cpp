@@ -319,15 +319,15 @@ TEST(ConsoleNANDHost, HostFolderMustExistUnlessCreated)
     FileInfo info;
     EXPECT_EQ(Open("f", &info, kAccessRead), Result_Fatal) << "no folder set yet";
     ASSERT_TRUE(SetHostDirectory(missing.c_str(), true));
-    // Nothing is made until a file is written.
-    EXPECT_FALSE(folder.Exists("a"));
+    // Made at once, so that it is locked from the start.
+    EXPECT_TRUE(folder.Exists("a/b/c"));
     uint32_t count = 9;
     EXPECT_EQ(ReadDir("/home", nullptr, &count), Result_Ok);
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(Check(1, 1, &count), Result_Ok);
     EXPECT_EQ(Open("f", &info, kAccessRead), Result_NoExists);
     ASSERT_EQ(Create("f", kPermOwnerRead | kPermOwnerWrite, 0), Result_Ok);
-    EXPECT_FALSE(folder.Exists("a"));
+    EXPECT_FALSE(folder.Exists("a/b/c/f")) << "a created file appears with its first write";
     ASSERT_EQ(Open("f", &info, kAccessWrite), Result_Ok);
     ASSERT_EQ(Close(&info), Result_Ok);
     EXPECT_TRUE(folder.Exists("a/b/c/f"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 #include <string>
@@ -230,4 +231,28 @@ TEST(ConsoleOSThread, MutexIsRecursiveForItsOwner)
         }
     }).join();
     EXPECT_TRUE(bTaken);
+}
+
+TEST(ConsoleOSClock, SourceDateEpochFixesTheHostClockInUTC)
+{
+    const char* szKept = std::getenv("SOURCE_DATE_EPOCH");
+    const std::string szRestore = szKept ? szKept : "";
+    // 2026-01-15 10:30:00 UTC, a Thursday.
+    setenv("SOURCE_DATE_EPOCH", "1768473000", 1);
+    OS::CalendarTime x{};
+    ASSERT_TRUE(OS::GetCalendarTime(&x));
+    EXPECT_TRUE(x.iYear == 2026 && x.iMonth == 1 && x.iDay == 15 && x.iWeekDay == 4 && x.iHour == 10 &&
+                x.iMinute == 30 && x.iSecond == 0)
+        << x.iYear << "-" << x.iMonth << "-" << x.iDay << " " << x.iHour << ":" << x.iMinute;
+    // What is not a number of seconds leaves the host's clock.
+    for (const char* szBad : {"", "12x", "-5"})
+    {
+        setenv("SOURCE_DATE_EPOCH", szBad, 1);
+        ASSERT_TRUE(OS::GetCalendarTime(&x));
+        EXPECT_GE(x.iYear, 2024) << szBad;
+    }
+    if (szKept)
+        setenv("SOURCE_DATE_EPOCH", szRestore.c_str(), 1);
+    else
+        unsetenv("SOURCE_DATE_EPOCH");
 }

@@ -385,7 +385,7 @@ TEST_F(Attachments, ParticleEffectsAndCoronas)
 
     // Coronas: placed and turned each draw, their own copy for a clone.
     Orvan_Corona_Handler& rxCoronas = Orvan_Corona_System::s_xHandler;
-    const int iCorona = rxCoronas.AddCorona(new Orvan_Corona);
+    const int iCorona = rxCoronas.CreateCorona();
     auto* pxCorona = new Orvan_AnimationAttachment_Corona(iCorona, true);
     ASSERT_TRUE(pxCorona->LinkAttachment(&xBody, "hand", true));
     pxCorona->Render(0u);

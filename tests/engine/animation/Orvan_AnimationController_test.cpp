@@ -355,6 +355,10 @@ TEST_F(Controllers, AnEndedLeafGoesTwoFramesAfterItsEnd)
     Leaf* pxLeaf = Start(xModel, 7, "walk", Controller::FLAG_DESTROY_WHEN_FINISHED | 1);
     NextFrame(xModel, 0.5f);
     EXPECT_EQ(xModel.GetFlagsForAllAnimsLastFrame(), EVENT_EARLY | EVENT_MIDDLE);
+    // Only active leaves report what they crossed.
+    pxLeaf->Deactivate();
+    EXPECT_EQ(xModel.GetFlagsForAllAnimsLastFrame(), 0u);
+    pxLeaf->Activate();
     NextFrame(xModel, 0.5f); // frame N: the end is reached
     EXPECT_EQ(pxLeaf->GetPendingState(), Leaf::STATE_ENDED);
     // The point event at 0.5, where the last frame stopped, comes with this one.
@@ -415,6 +419,22 @@ TEST_F(Controllers, ChainsKeepTheirOrder)
     EXPECT_EQ(rxRoot.GetNumberOfChildren(), 1u);
     EXPECT_EQ(xModel.m_xAnimationControllers.GetCount(), 1u);
     EXPECT_EQ(rxRoot.GetFirstChild(), rxRoot.GetLastChild());
+
+    // A controller already in a chain, even as an only child without
+    // blends, or the group itself, is refused and nothing changes.
+    Controller* pxOnly = rxRoot.GetFirstChild();
+    Orvan_AnimationBlend xKept(0.5f);
+    EXPECT_EQ(rxRoot.AddChildController(*pxOnly, &xKept), 0);
+    EXPECT_EQ(rxRoot.AddChildController(*pxOnly, nullptr), 0);
+    EXPECT_EQ(rxRoot.AddChildController(rxRoot, &xKept), 0);
+    Group* pxGroup = xModel.CreateControllerGroup(7, 1, 0x20, new Orvan_AnimationBlend(1.0f), nullptr);
+    ASSERT_NE(pxGroup, nullptr);
+    EXPECT_EQ(pxGroup->AddChildController(*pxOnly, &xKept), 0);
+    EXPECT_EQ(rxRoot.GetNumberOfChildren(), 2u);
+    EXPECT_EQ(pxGroup->GetNumberOfChildren(), 0u);
+    EXPECT_EQ(pxOnly->GetNextController(), nullptr);
+    EXPECT_EQ(pxOnly->GetBlendToNextController(), nullptr);
+    EXPECT_EQ(xKept.GetNextController(), nullptr);
 }
 
 TEST_F(Controllers, GroupsCombineTheirChildren)

@@ -668,7 +668,7 @@ TEST_F(Chunks, TheDemoDiscCarriesASkinnedModelWithItsAnimation)
 {
     TestDisc xDisc;
     Orvan_FileAccess::Initialise();
-    ASSERT_TRUE(DemoDisc_Write(xDisc.Root()));
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(xDisc.Root()));
     EXPECT_TRUE(Orvan_ChunkLoading_System::LoadOrvanFile(DEMO_DISC_LEVEL));
     Orvan_FileAccess::Shutdown();
     const Orvan_Hierarchy_Skin* pxSkin = Store().GetSkin(DEMO_DISC_MODEL_SKIN);

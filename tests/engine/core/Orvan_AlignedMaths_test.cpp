@@ -1,6 +1,8 @@
 #include "engine/core/Orvan_Maths.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace
@@ -40,6 +42,26 @@ TEST(AlignedMaths, RootsMagnitudesAndUnitVectors)
     Orvan_AVector3 w(2, 4, 6);
     w /= 2.0f;
     ExpectNear(w, 1, 2, 3);
+}
+
+// The root's bits are the same on every processor: a processor's own
+// reciprocal-root estimate differs between makers, and every body's motion
+// would follow. The hash was recorded over half a million floats spread over
+// every exponent; any machine must give it.
+TEST(AlignedMaths, TheRootIsTheSameBitForBitOnEveryMachine)
+{
+    std::uint64_t uHash = 1469598103934665603ull;
+    for (std::uint32_t u = 0x00800000u; u < 0x7F000000u; u += 4099u)
+    {
+        float x;
+        std::memcpy(&x, &u, 4);
+        const float r = Orvan_Maths::Sqrt(x);
+        ASSERT_NEAR(r, std::sqrt(x), std::sqrt(x) * 1e-6f) << x;
+        std::uint32_t uBits;
+        std::memcpy(&uBits, &r, 4);
+        uHash = (uHash ^ uBits) * 1099511628211ull;
+    }
+    EXPECT_EQ(uHash, 0xee1ed274b09dc2d7ull);
 }
 
 TEST(AlignedMaths, ScalarHelpers)

@@ -114,3 +114,51 @@ TEST(ResizingMempool, ElementsTakeTheAlignmentAskedFor)
     EXPECT_EQ(pool.GetNodeCount(), 0u);
     EXPECT_FALSE(pool.IsFirstNodeEmpty());
 }
+
+TEST(ResizingMempool, AnElementComesFromTheNewestNodeWithOneFree)
+{
+    // Nodes are made newest at the head of the chain; an element is taken
+    // from the first node in chain order that has one free, whatever the
+    // order the elements came back in.
+    constexpr int PER_NODE = 4, NODES = 60;
+    Orvan_ResizingMempool pool(PER_NODE, 16);
+    std::vector<void*> elements;
+    for (int i = 0; i < PER_NODE * NODES; ++i)
+        elements.push_back(pool.Allocate());
+    ASSERT_EQ(pool.GetNodeCount(), unsigned(NODES));
+    // One element of each node back, in a scattered order: node k made k-th.
+    std::vector<int> order;
+    for (int k = 0; k < NODES; ++k)
+        order.push_back((k * 37) % NODES);
+    for (int k : order)
+        pool.Free(elements[k * PER_NODE + 1]);
+    for (int k = NODES - 1; k >= 0; --k)
+        EXPECT_EQ(pool.Allocate(), elements[k * PER_NODE + 1]) << k;
+    EXPECT_EQ(pool.GetNodeCount(), unsigned(NODES));
+
+    // Two free in an old node and one in a newer: the newer gives first.
+    pool.Free(elements[2 * PER_NODE]);
+    pool.Free(elements[2 * PER_NODE + 3]);
+    pool.Free(elements[40 * PER_NODE + 2]);
+    EXPECT_EQ(pool.Allocate(), elements[40 * PER_NODE + 2]);
+    EXPECT_EQ(pool.Allocate(), elements[2 * PER_NODE + 3]);
+    EXPECT_EQ(pool.Allocate(), elements[2 * PER_NODE]);
+    // Every node full again: the next element starts a node.
+    void* fresh = pool.Allocate();
+    EXPECT_EQ(pool.GetNodeCount(), unsigned(NODES + 1));
+    pool.Free(fresh);
+    EXPECT_EQ(pool.GetNodeCount(), unsigned(NODES));
+
+    // A node emptied whole goes; the others keep their order.
+    for (int i = 0; i < PER_NODE; ++i)
+        pool.Free(elements[30 * PER_NODE + i]);
+    EXPECT_EQ(pool.GetNodeCount(), unsigned(NODES - 1));
+    pool.Free(elements[10 * PER_NODE]);
+    pool.Free(elements[50 * PER_NODE]);
+    EXPECT_EQ(pool.Allocate(), elements[50 * PER_NODE]);
+    EXPECT_EQ(pool.Allocate(), elements[10 * PER_NODE]);
+
+    pool.FreeAll();
+    EXPECT_EQ(pool.GetNodeCount(), 0u);
+    EXPECT_NE(pool.Allocate(), nullptr);
+}

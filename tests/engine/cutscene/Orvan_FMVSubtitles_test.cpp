@@ -5,6 +5,7 @@
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/files/Orvan_HashedLocalisedText.h"
 #include "engine/render/Orvan_Font_System.h"
+#include "tests/support/FixedFont.h"
 #include "tests/support/TestDisc.h"
 #include "tools/LocalisedTextWriter.h"
 
@@ -32,6 +33,7 @@ protected:
         Orvan_FileAccess::Shutdown();
         Orvan_FMVSubtitles::Project_ShouldDisplaySubtitles = nullptr;
         Orvan_Font_System::s_pfnPrintObserver = nullptr;
+        Orvan_Font_System::Shutdown();
     }
     // A subtitle file: the text page and a SUBT chunk of the records.
     void Load(const std::vector<LocalisedTextWriter_String>& xTexts,
@@ -94,6 +96,8 @@ TEST_F(MovieSubtitles, BraceTextsShowWithSubtitlesOff)
         s_pxPrinted->push_back(reinterpret_cast<const char16_t*>(psz));
     };
     Orvan_FMVSubtitles::Project_ShouldDisplaySubtitles = [] { return false; };
+    // Text is printed only with a font to print it in.
+    ASSERT_TRUE(Orvan_Font_System::StoreFontDetails(FixedFont_Make()));
     Load({{1, u"}always %n"}, {2, u"optional"}}, {{0.0f, 2.0f, 1}, {2.0f, 4.0f, 2}});
     Orvan_FMVSubtitles::RenderSubtitleByTime(0.5f);
     Orvan_FMVSubtitles::RenderSubtitleByTime(2.5f);

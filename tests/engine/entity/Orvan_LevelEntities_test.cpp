@@ -45,7 +45,7 @@ protected:
 
 TEST_F(LevelEntities, ATriggerChainFiresEndToEnd)
 {
-    ASSERT_TRUE(DemoDisc_Write(m_xDisc.Root()));
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(m_xDisc.Root()));
     ASSERT_TRUE(Orvan_ChunkLoading_System::LoadOrvanFile(DEMO_DISC_ENTITY_LEVEL));
     Orvan_Entity_System::PostLoadInitialise();
     new Recorder(DEMO_DISC_LISTENER);

@@ -218,7 +218,7 @@ TEST_F(ChunkLoading, FilesThatAreNotChunkFiles)
         bool result;
     } kCases[] = {
         {"magic and end only", AssetFileWriter::MakePlainFile(std::vector<u8>(4, 0)), true},
-        {"magic only", AssetFileWriter::MakePlainFile({}), false},
+        {"magic only", AssetFileWriter::MakePlainFile({}), true},
         {"id cut short", AssetFileWriter::MakePlainFile({'A', 'B'}), false},
         {"foreign magic", std::vector<u8>{'N', 'o', 't', 'O', 'r', 'v', 'a', 'n', 0, 0, 0, 0}, false},
         {"empty file", {}, false},
@@ -231,12 +231,33 @@ TEST_F(ChunkLoading, FilesThatAreNotChunkFiles)
     EXPECT_FALSE(Load("missing.orvBE"));
     EXPECT_FALSE(Orvan_ChunkLoading_System::LoadOrvanFile(nullptr));
 
+    // Chunks that end without the end chunk, plain or compressed, are all
+    // read and the load succeeds; an id cut short is reported.
     ChunkFileWriter w;
     AddNamedChunk(w, "UNKN");
-    m_xDisc.Write("f.orvBE", w.FinishPlainFile(false));
+    AddNamedChunk(w, "AFTR");
+    const std::vector<u8> xPlain = w.FinishPlainFile(false);
+    m_xDisc.Write("f.orvBE", xPlain);
+    ChunkFileWriter z;
+    AddNamedChunk(z, "UNKN");
+    AddNamedChunk(z, "AFTR");
+    m_xDisc.Write("z.orvBE", AssetFileWriter::MakeZlibFile(z.Finish(false), 3));
+    SetProjectSpecificChunkParser(&TestParser);
+    for (const char* pszFile : {"f.orvBE", "z.orvBE"})
+    {
+        SCOPED_TRACE(pszFile);
+        g_xLog = ParserLog();
+        std::string xDiagnostics;
+        EXPECT_TRUE(Load(pszFile, &xDiagnostics));
+        EXPECT_EQ(xDiagnostics, "");
+        EXPECT_EQ(g_xLog.ids, (std::vector<u32>{Orvan_ChunkID("UNKN"), Orvan_ChunkID("AFTR")}));
+    }
+    std::vector<u8> xCut = xPlain;
+    xCut.insert(xCut.end(), {'A', 'B'});
+    m_xDisc.Write("f.orvBE", xCut);
     std::string xDiagnostics;
     EXPECT_FALSE(Load("f.orvBE", &xDiagnostics));
-    EXPECT_EQ(xDiagnostics, "File f.orvBE: chunks end without the end chunk\n");
+    EXPECT_EQ(xDiagnostics, "File f.orvBE: the last chunk id is cut short\n");
 }
 
 TEST_F(ChunkLoading, CompressedFilesLoadAsPlainOnes)
@@ -314,7 +335,7 @@ TEST_F(ChunkLoading, FileStreamReadsStringsBack)
 
 TEST_F(ChunkLoading, DemoDiscLevelLoads)
 {
-    ASSERT_TRUE(DemoDisc_Write(m_xDisc.Root()));
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(m_xDisc.Root()));
     SetProjectSpecificChunkParser(&TestParser);
     Rulk_System::Initialise();
     std::string xDiagnostics;

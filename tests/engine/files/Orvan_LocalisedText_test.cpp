@@ -272,7 +272,7 @@ TEST_F(LocalisedText, PlainTextPagesAreSkipped)
 
 TEST_F(LocalisedText, DemoDiscTextsLoadInEitherLanguage)
 {
-    ASSERT_TRUE(DemoDisc_Write(m_xDisc.Root()));
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(m_xDisc.Root()));
     for (const auto& [uLanguage, xComment] :
          {std::pair{ORVAN_LANGUAGE_FRENCH, u"Partie sauvegard\u00e9e"}, std::pair{ORVAN_LANGUAGE_ENGLISH, u"Saved game"}})
     {

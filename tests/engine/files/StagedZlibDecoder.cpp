@@ -189,7 +189,7 @@ u32 StagedZlibDecoder::Decompress(void* pDest, u32 uNumBytes)
         return uNumBytes;
     }
     const u32 uStored = m_xSource.Read(pucDest + uDelivered, uNumBytes - uDelivered);
-    if (uStored != uNumBytes - uDelivered)
+    if (uStored != uNumBytes - uDelivered && (uStored != 0 || uDelivered != 0))
     {
         m_xSource.Report("read past the end of the stored bytes");
     }

@@ -360,6 +360,23 @@ TEST_F(GuiListBox, RefusesRecordsItCannotReadInStep)
             EXPECT_FLOAT_EQ(pxModel->GetFieldOfView(), 0.654f) << xName;
             EXPECT_EQ(pxModel->GetAnim(), v >= 1 || uSkin ? 9u : 0u) << xName;
         }
+    // Lists and carousels have no newest version: a later one is read as
+    // the newest known.
+    for (u32 v : {4u, 9u, 0xFFFFFFFFu})
+    {
+        const std::string xName = "Later" + std::to_string(v);
+        Object xPage = Page(xName);
+        Object xList = MakeList(3, 1, false);
+        xList.uVersion = v;
+        Object xCarousel = MakeList(3, 1, true);
+        xCarousel.xName = "C";
+        xCarousel.uVersion = v;
+        xPage.xChildren = {xList, xCarousel, Image("After", 1, 2, 3, 4)};
+        EXPECT_TRUE(LoadPage(xPage)) << xName;
+        EXPECT_NE(Find(xName + "/L"), nullptr) << xName;
+        EXPECT_NE(Find(xName + "/C"), nullptr) << xName;
+        EXPECT_NE(Find(xName + "/After"), nullptr) << xName;
+    }
 }
 
 TEST_F(GuiListBox, AnimationElementsPlayTurnAndPutTheCameraBack)

@@ -3,6 +3,7 @@
 #include "engine/gui/Orvan_GUIMenu_Element_Text.h"
 #include "engine/gui/Orvan_GUIMenu_OnScreenKeyboard.h"
 #include "engine/gui/Orvan_GUIMenu_Widget_ProgressBar.h"
+#include "engine/render/Orvan_Overlay_Quad.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 #include "tools/LocalisedTextWriter.h"
 
@@ -266,6 +267,47 @@ TEST_F(GuiWidgets, TextScrollsWhenTooWide)
     pxText->SetText(u"fits");
     GUISys::Render();
     EXPECT_FLOAT_EQ(pxText->GetScrollPosition(), 0.0f);
+}
+
+TEST_F(GuiWidgets, TextIsLaidOutInItsRectangle)
+{
+    // Glyphs of 8 pixels: "AB" centred in a rectangle from x 100 to 300
+    // runs from 192 to 208; a long text wraps at the rectangle's width, its
+    // lines starting at the left edge; nothing is drawn below the bottom.
+    Object xPage = Page("P");
+    Object xCentred = Text("Centred", u"AB", 100, 40, 200, 20);
+    xCentred.uTextFlags = 0x80 | 0x4;
+    Object xWrapped = Text("Wrapped", u"aaaa bbbb cccc", 300, 100, 40, 200);
+    Object xClipped = Text("Clipped", u"cc dd", 500, 200, 16, 10);
+    xPage.xChildren = {xCentred, xWrapped, xClipped};
+    ASSERT_TRUE(LoadPage(xPage));
+    GUISys::OpenMenuPage(Id("P"), true, false);
+    Frame();
+    struct Glyph
+    {
+        float fLeft, fTop;
+    };
+    static std::vector<Glyph> s_xGlyphs;
+    s_xGlyphs.clear();
+    Orvan_Overlay_Quad::s_pfnRenderObserver = [](const Orvan_Overlay_Quad& q) { s_xGlyphs.push_back({q.m_afX[0], q.m_afY[0]}); };
+    GUISys::Render();
+    Orvan_Overlay_Quad::s_pfnRenderObserver = nullptr;
+    std::vector<Glyph> xCentredGlyphs, xWrappedGlyphs, xClippedGlyphs;
+    for (const Glyph& g : s_xGlyphs)
+        (g.fTop < 60.0f ? xCentredGlyphs : g.fTop < 190.0f ? xWrappedGlyphs : xClippedGlyphs).push_back(g);
+    ASSERT_EQ(xCentredGlyphs.size(), 2u);
+    EXPECT_FLOAT_EQ(xCentredGlyphs[0].fLeft, 192.0f);
+    EXPECT_FLOAT_EQ(xCentredGlyphs[1].fLeft, 200.0f);
+    EXPECT_FLOAT_EQ(xCentredGlyphs[0].fTop, 40.0f);
+    ASSERT_GE(xWrappedGlyphs.size(), 12u);
+    for (const Glyph& g : xWrappedGlyphs)
+    {
+        EXPECT_GE(g.fLeft, 300.0f);
+        EXPECT_LT(g.fLeft, 340.0f);
+    }
+    EXPECT_FLOAT_EQ(xWrappedGlyphs.back().fTop, 100.0f + 2 * 16.0f) << "three lines";
+    ASSERT_EQ(xClippedGlyphs.size(), 2u) << "the second line lies below the rectangle";
+    EXPECT_FLOAT_EQ(xClippedGlyphs[0].fTop, 200.0f);
 }
 
 TEST_F(GuiWidgets, TheOnScreenKeyboardTypesIntoTheCallersBuffer)

@@ -231,19 +231,66 @@ TEST_F(BodyContacts, ABoxDroppedOnTheFloorComesToRestOnIt)
     }
 }
 
-TEST_F(BodyContacts, AHundredBoxesOnTheDemoFloorAllSleepAboveIt)
+// Boxes stacked on a box push it into the floor, its contacts push it back
+// out: at the next step its corners must start from where it stands, not
+// from where it was pushed to, or the next push through the floor is missed.
+TEST_F(BodyContacts, APushThroughTheFloorIsCaughtStepAfterStep)
 {
-    const LoadedWorld w(PEW::DemoWorld());
+    // One wide tile: no corner or edge of the world near the box, only its
+    // face.
+    const LoadedWorld w(BoxDrop::TiledFloor(1, 8.0f));
+    Orvan_Physics_Object* o = AwakeBox();
+    o->TeleportTo({2.0f, -0.5f, -2.0f});
+    Body* b = o->GetBody();
+    for (int iStep = 0; iStep < 3; ++iStep)
+    {
+        SCOPED_TRACE(iStep);
+        // A step as the loop runs it: the move, then contacts found afresh
+        // after two pairings above pushed the centre below y 0.
+        if (iStep > 0)
+            b->MoveBase();
+        b->m_xContactClusters.Reset();
+        b->m_xCentreOfMass.y += 0.6f;
+        b->TestForNewContacts();
+        EXPECT_LT(b->m_xCentreOfMass.y, -0.49f);
+    }
+    Orvan_Physics_Object::Destroy(o);
+}
+
+// Ten by ten boxes dropped onto a floor wide enough for them: all sleep on
+// it, none through it and none beyond its edge.
+TEST_F(BodyContacts, AHundredBoxesOnAWideFloorAllSleepOnIt)
+{
+    const std::vector<BoxDrop::Start> axStarts = BoxDrop::Grid(100, 1.5f, 100);
+    const BoxDrop::Floor xFloor = BoxDrop::FloorFor(axStarts);
+    EXPECT_GE(xFloor.HalfWidth(), BoxDrop::GridHalfWidth(axStarts) + 8.0f);
+    const LoadedWorld w(xFloor.World());
     BoxDrop::Scene xScene;
-    xScene.Make(BoxDrop::Grid(100, 1.5f, 100));
+    xScene.Make(axStarts);
     // A body reaches into the floor by up to a step's fall before its
     // contacts push it out: the depth that counts is where it sleeps.
     int iSteps = 0;
     for (; iSteps < 400 && !xScene.AllAsleep(); ++iSteps)
         BoxDrop::Scene::Step();
     EXPECT_TRUE(xScene.AllAsleep()) << iSteps;
-    EXPECT_EQ(xScene.CountBelowFloor(), 0);
+    EXPECT_EQ(xScene.CountBelowFloor(xFloor.HalfWidth()), 0);
+    EXPECT_EQ(xScene.CountOffFloor(xFloor.HalfWidth()), 0);
     EXPECT_LT(xScene.Deepest(), 0.05f);
     EXPECT_GT(xScene.Deepest(), -0.02f);
     std::printf("100 boxes asleep after %d steps, deepest %.4f below the floor\n", iSteps, xScene.Deepest());
+}
+
+// The same scene stepped alike ends on the same bits on every machine and at
+// every optimisation: no result of the physics may depend on the processor.
+// The hash was recorded from three layers of nine boxes after 150 steps,
+// while they still tumble against the floor and one another.
+TEST_F(BodyContacts, ABoxDropEndsOnTheSameBitsOnEveryMachine)
+{
+    const std::vector<BoxDrop::Start> axStarts = BoxDrop::Grid(27, 1.5f, 9);
+    const LoadedWorld w(BoxDrop::FloorFor(axStarts).World());
+    BoxDrop::Scene xScene;
+    xScene.Make(axStarts);
+    for (int i = 0; i < 150; ++i)
+        BoxDrop::Scene::Step();
+    EXPECT_EQ(xScene.Hash(), 0x53a06cc8ddbe0dffull) << std::hex << xScene.Hash();
 }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -350,6 +351,30 @@ TEST_F(PhysicsEnvironment, BrokenChunksAreRefusedAndLeaveTheZoneAsItWas)
     PEW::Layout xEmpty;
     EXPECT_EQ(Load(xEmpty), 1);
     EXPECT_EQ(Ray({0, -2, 1}, {0, 1, 0}).m_ucEnvironmentHit, 0u);
+}
+
+// A reset empties the tables and leaves the zone tree's node count and box:
+// an empty zone answers nothing, and the next world loads as the first did.
+TEST_F(PhysicsEnvironment, AResetKeepsTheZoneTreesCountAndBoxAndFindsNothing)
+{
+    const PEW::Layout L = PEW::Build(PEW::DemoWorld());
+    ASSERT_EQ(Load(L), 1);
+    const Orvan_LBAABB_Tree& rxTree = Zone().GetZoneTree();
+    const u32 uNodes = rxTree.m_uNodeCount;
+    const Orvan_Bounding_Box xBox = rxTree.m_xRootBox;
+    ASSERT_GT(uNodes, 0u);
+
+    Orvan_Physics_Environment::Reset();
+    EXPECT_EQ(Zone().GetSectorCount(), 0u);
+    EXPECT_EQ(rxTree.m_uNodeCount, uNodes);
+    EXPECT_EQ(std::memcmp(&rxTree.m_xRootBox, &xBox, sizeof xBox), 0);
+    EXPECT_EQ(rxTree.m_pxNodes, nullptr);
+    EXPECT_EQ(Ray({-2, -5, -6}, {0, 1, 0}).m_ucEnvironmentHit, 0u);
+    Orvan_Physics_Environment::Reset();
+    EXPECT_EQ(rxTree.m_uNodeCount, uNodes);
+
+    ASSERT_EQ(Load(L), 1);
+    EXPECT_EQ(Ray({-2, -5, -6}, {0, 1, 0}).m_uFaceID, L.FaceID(0, 0));
 }
 
 // A level file cut inside the chunk: the chunk is refused, the load fails.

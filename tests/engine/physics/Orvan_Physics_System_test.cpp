@@ -3,7 +3,9 @@
 #include "engine/physics/Orvan_Physics_Vehicle.h"
 #include "tests/engine/physics/PhysicsTestSupport.h"
 #include "tests/support/ConsoleCapture.h"
+#include "tools/BoxDrop.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -130,9 +132,10 @@ TEST_F(PhysicsSystem, VehiclesUpdateOncePerStepAndLeaveTheListWhenTheWalkEnds)
     EXPECT_EQ(a.m_uUpdates, 2u);
 }
 
-TEST(PhysicsIslands, MemoryRunsOutWithoutPassingItsEnd)
+TEST(PhysicsIslands, MemoryGrowsByBlocksAndRunsOutOnlyAtItsLimit)
 {
-    Orvan_Physics_MemoryPool xPool(64);
+    // A limit of one block: a request it has no room for fails.
+    Orvan_Physics_MemoryPool xPool(64, 64);
     EXPECT_NE(xPool.Allocate(24), nullptr);
     EXPECT_NE(xPool.Allocate(20), nullptr) << "rounded up to pointer size";
     EXPECT_EQ(xPool.GetBytesUsed(), 48u);
@@ -142,6 +145,51 @@ TEST(PhysicsIslands, MemoryRunsOutWithoutPassingItsEnd)
     EXPECT_EQ(xPool.Allocate(1), nullptr);
     xPool.Rewind();
     EXPECT_NE(xPool.Allocate(64), nullptr);
+
+    // Without one, a full block is followed by another, kept after a rewind;
+    // a request larger than a block gets a block of its own; records never
+    // overlap.
+    Orvan_Physics_MemoryPool xGrowing(64);
+    std::vector<unsigned char*> apRecords;
+    for (int iStep = 0; iStep < 2; ++iStep)
+    {
+        xGrowing.Rewind();
+        apRecords.clear();
+        for (std::size_t u : {40u, 40u, 200u, 8u, 64u})
+        {
+            unsigned char* p = static_cast<unsigned char*>(xGrowing.Allocate(u));
+            ASSERT_NE(p, nullptr);
+            std::memset(p, 0x5A, u);
+            apRecords.push_back(p);
+        }
+        EXPECT_EQ(xGrowing.GetBytesUsed(), 352u);
+        EXPECT_EQ(xGrowing.GetBytesHeld(), 64u * 4 + 200u) << "the second step took no more";
+    }
+    for (std::size_t i = 1; i < apRecords.size(); ++i)
+        EXPECT_NE(apRecords[i], apRecords[i - 1]);
+}
+
+// More moving bodies than the first block of island memory holds islands
+// for: the last of them still meets the floor.
+TEST_F(PhysicsSystem, EveryBodyGetsAnIslandHoweverManyThereAre)
+{
+    const LoadedWorld w(BoxDrop::TiledFloor(4, 2.0f));
+    // Made first, the falling box is the last the step gives an island.
+    Orvan_Physics_Object* pxFalling = AwakeBox();
+    pxFalling->TeleportTo({0.5f, -1.0f, 0.5f});
+    // Sleeping boxes far above, one to a broadphase cell, each taking an
+    // island of its own every step.
+    constexpr int SIDE = 70;
+    for (int i = 0; i < SIDE * SIDE; ++i)
+    {
+        Orvan_Physics_Object* o = Orvan_Physics_Object::Create(ORVAN_PHYSICS_OBJECT_TYPE_DYNAMIC);
+        o->SetCollisionObject(&m_xUnitBox);
+        o->TeleportTo({4.0f * static_cast<float>(i % SIDE), -400.0f, 4.0f * static_cast<float>(i / SIDE)});
+    }
+    Steps(40);
+    EXPECT_GT(Orvan_Physics_Island::s_xMemory.GetBytesUsed(), Orvan_Physics_Island::MEMORY_BYTES);
+    EXPECT_LT(pxFalling->GetBody()->m_xCentreOfMass.y, -0.45f);
+    EXPECT_GT(pxFalling->GetBody()->m_xCentreOfMass.y, -0.55f);
 }
 
 TEST_F(PhysicsSystem, EveryMovingBodyGetsAnIslandOfItsOwnEachStep)

@@ -1,6 +1,6 @@
 // Corona drawing on the capture backend: which coronas draw for which
 // cameras (placing, hiding, range, view), the flare's brightness as it turns
-// to the camera, and the square it sends.
+// to the camera, and the square it sends; the store's handles.
 #include "engine/effects/Orvan_Corona_System.h"
 
 #include "console/gx/Console_GX.h"
@@ -14,6 +14,55 @@
 #include <gtest/gtest.h>
 
 namespace GX = Console::GX;
+
+TEST(CoronaHandles, ComeInBlocksOfSixteenAndAreTakenAgain)
+{
+    Orvan_Corona_Handler xStore;
+    std::vector<int> aiHandles;
+    for (int i = 0; i < 3; ++i)
+        aiHandles.push_back(xStore.CreateCorona());
+    EXPECT_EQ(aiHandles, (std::vector<int>{0, 1, 2}));
+    // A released place is the next one taken; its old handle stays stale
+    // until then, and the new corona has the default settings.
+    xStore.GetCorona(1)->m_fSize = 5.0f;
+    int iGone = 1;
+    xStore.DestroyCorona(iGone);
+    EXPECT_EQ(iGone, -1);
+    EXPECT_EQ(xStore.GetCorona(1), nullptr);
+    EXPECT_EQ(xStore.CreateCorona(), 1);
+    EXPECT_EQ(xStore.GetCorona(1)->m_fSize, 1.0f);
+    // The 17th makes a second block, whose free places come first.
+    for (int i = 3; i < 16; ++i)
+        EXPECT_EQ(xStore.CreateCorona(), i);
+    EXPECT_EQ(xStore.CreateCorona(), 16);
+    for (int i = 0; i < 16; ++i)
+    {
+        int iHandle = i;
+        xStore.DestroyCorona(iHandle);
+    }
+    EXPECT_EQ(xStore.CreateCorona(), 17);
+    // A long run of coronas made and destroyed stays in the two blocks.
+    for (int i = 0; i < 10000; ++i)
+    {
+        int iHandle = xStore.CreateCorona();
+        EXPECT_LT(iHandle, 32);
+        xStore.DestroyCorona(iHandle);
+    }
+    // A copy takes the settings, not the module test's cache.
+    Orvan_Corona* pxSource = xStore.GetCorona(16);
+    pxSource->m_fSize = 3.0f;
+    pxSource->m_afColour[2] = 0.25f;
+    pxSource->m_iVisibleModule = 7;
+    const int iCopy = xStore.CopyCorona(16);
+    ASSERT_NE(xStore.GetCorona(iCopy), nullptr);
+    EXPECT_EQ(xStore.GetCorona(iCopy)->m_fSize, 3.0f);
+    EXPECT_EQ(xStore.GetCorona(iCopy)->m_afColour[2], 0.25f);
+    EXPECT_EQ(xStore.GetCorona(iCopy)->m_iVisibleModule, -1);
+    EXPECT_EQ(xStore.CopyCorona(5), -1) << "no corona to copy";
+    int iNone = -1;
+    xStore.DestroyCorona(iNone);
+    EXPECT_EQ(iNone, -1);
+}
 
 TEST(CoronaColour, BrightensAsItTurnsToTheCamera)
 {

@@ -162,6 +162,21 @@ TEST_F(WarningScreen, BothPicturesShowInTurnThenTheGameBegins)
     EXPECT_EQ(x[x.size() / 2].fRight, 640.0f);
 }
 
+TEST_F(WarningScreen, AHeadlessRunFadesInBeforeStartUpGoesOn)
+{
+    // With the manual clock the fade-in is not left to a thread racing the
+    // game's frames: it is done when the graphics layer has started, half a
+    // second of the clock later, so every run takes the same frames.
+    WriteScreen("strapA", 0xFC00);
+    WriteScreen("strapB", 0x801F);
+    const std::int64_t iBefore = Console::OS::GetTime();
+    Orvan_GX::Initialise();
+    EXPECT_GE(Orvan_GX::s_uWiiStrapState.load(), 3u);
+    EXPECT_FALSE(Orvan_GX::s_bStrapReminderShown.load()) << "the pictures are still to be shown";
+    const std::int64_t iTicksPerMs = Console::OS::BUS_CLOCK / 4 / 1000;
+    EXPECT_NEAR(static_cast<double>((Console::OS::GetTime() - iBefore) / iTicksPerMs), 500.0, 34.0);
+}
+
 TEST_F(WarningScreen, MissingPicturesAndTheWideScreen)
 {
     // Without screen A nothing is shown and the game's frames begin at once.

@@ -86,7 +86,7 @@ protected:
     const std::string& DemoDisc()
     {
         if (!m_xDisc.Exists("envs"))
-            EXPECT_TRUE(DemoDisc_Write(m_xDisc.Path()));
+            EXPECT_TRUE(DemoDisc_WriteWithLevelFirst(m_xDisc.Path()));
         return m_xDisc.Path();
     }
 
@@ -233,7 +233,7 @@ int RunProgram(const std::string& szArgs, std::string& rszOutput)
 TEST(DoskProgram, HeadlessRunEndsThroughFinishedWithSuccess)
 {
     ScratchFolder xDisc;
-    ASSERT_TRUE(DemoDisc_Write(xDisc.Path()));
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(xDisc.Path()));
     ScratchFolder xSaves;
     std::string szOutput;
     EXPECT_EQ(RunProgram("--disc " + xDisc.Path() + " --nand " + xSaves.Path() + " --headless --frames 3", szOutput), 0)
@@ -272,7 +272,7 @@ TEST(DoskProgram, StopSignalEndsTheLoopAndShutsDownNormally)
     char acTemplate[] = "/tmp/dosk_stop_XXXXXX";
     ASSERT_NE(mkdtemp(acTemplate), nullptr);
     ScratchFolder xDisc;
-    ASSERT_TRUE(DemoDisc_Write(xDisc.Path()));
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(xDisc.Path()));
     int aiPipe[2];
     ASSERT_EQ(pipe(aiPipe), 0);
     std::string szProgram = std::string(DOSK_BINARY_DIR) + "/dosk";
@@ -304,7 +304,7 @@ TEST(DoskProgram, StopSignalEndsTheLoopAndShutsDownNormally)
     EXPECT_EQ(WEXITSTATUS(iStatus), 0);
 }
 
-TEST_F(MainBody, DefaultSaveFolderIsMadeUnderTheUsersDataFolderOnTheFirstSave)
+TEST_F(MainBody, DefaultSaveFolderIsMadeUnderTheUsersDataFolderAtStart)
 {
     const std::string szData = m_szFolder + "/data";
     setenv("XDG_DATA_HOME", szData.c_str(), 1);
@@ -313,7 +313,7 @@ TEST_F(MainBody, DefaultSaveFolderIsMadeUnderTheUsersDataFolderOnTheFirstSave)
     EXPECT_EQ(Console::NAND::GetHostDirectory(), szData + "/dosk");
     EXPECT_EQ(Console::SC::GetLanguage(), Console::SC::LANGUAGE_ENGLISH);
     struct stat xInfo;
-    EXPECT_NE(stat(szData.c_str(), &xInfo), 0) << "nothing saved, nothing made";
+    EXPECT_EQ(stat((szData + "/dosk").c_str(), &xInfo), 0) << "made, so that it is locked from the start";
     alignas(32) static const u8 s_aucSave[32] = {1, 2, 3};
     ASSERT_TRUE(Orvan_Wii_NAND::WriteFile("save.0", s_aucSave, sizeof(s_aucSave), true, false));
     EXPECT_EQ(stat((szData + "/dosk/save.0").c_str(), &xInfo), 0);

@@ -149,6 +149,25 @@ TEST_F(Overlay, LinesDrawInTheWorldWithAlphaBlending)
     EXPECT_TRUE(Orvan_GX::s_bThreeD);
 }
 
+TEST_F(Overlay, AnUntexturedQuadShowsItsColourExactly)
+{
+    Start(true);
+    ASSERT_EQ(GX::GetBackend(), GX::BACKEND_GL) << GX::GetInitError();
+    Orvan_Overlay_Quad& q = Orvan_Render::Overlay;
+    q.SetRectUV(0, 0, 1, 1);
+    q.SetTexture(-1);
+    q.SetTranslucencyMode(0);
+    q.SetColour(0xFFC86432);
+    q.SetRectXY(0, 0, 640, 480);
+    q.Render(true);
+    std::vector<uint8_t> xPixels;
+    int iWidth = 0, iHeight = 0;
+    ASSERT_TRUE(FinishFrame(xPixels, iWidth, iHeight));
+    ASSERT_GT(iWidth, 0);
+    const uint8_t* p = &xPixels[(static_cast<size_t>(iHeight / 2) * iWidth + iWidth / 2) * 4];
+    EXPECT_EQ((std::vector<int>{p[0], p[1], p[2]}), (std::vector<int>{200, 100, 50}));
+}
+
 TEST_F(Overlay, AFrameOfQuadsMatchesItsGoldenImage)
 {
     Start(true);

@@ -111,7 +111,7 @@ namespace
 class DoskConsole : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(DemoDisc_Write(m_xDisc.Path())); }
+    void SetUp() override { ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(m_xDisc.Path())); }
     std::string Dosk() const
     {
         return std::string(DOSK_BINARY_DIR) + "/dosk --disc " + m_xDisc.Path() + " --nand " + m_xFolder.Path() +
@@ -135,6 +135,21 @@ TEST_F(DoskConsole, PlusCommandsRunInOrderAfterStartUp)
     EXPECT_NE(szOutput.find(GUIDE_LAST), std::string::npos) << szOutput;
     EXPECT_NE(uScale, std::string::npos) << szOutput;
     EXPECT_LT(uGuide, uScale);
+}
+
+TEST_F(DoskConsole, QuitEndsTheProgramAsAStopWould)
+{
+    // Without the stop the frame limit would keep the program running for
+    // half an hour of game time.
+    std::string szOutput;
+    EXPECT_EQ(RunShellCommand("timeout 120 " + Dosk() + " --frames 100000 '+Sound.MixerVolume Music' "
+                              "'+Sound.MixerVolume Nothing' +Quit < /dev/null",
+                              szOutput),
+              0)
+        << szOutput;
+    EXPECT_NE(szOutput.find("Mixer channel Music: 1.00 (played at 1.00)\n"), std::string::npos) << szOutput;
+    EXPECT_NE(szOutput.find("Sound.MixerVolume: no mixer channel Nothing\n"), std::string::npos) << szOutput;
+    EXPECT_NE(szOutput.find("Quitting\n"), std::string::npos) << szOutput;
 }
 
 TEST_F(DoskConsole, LinesPipedIntoStandardInputRun)

@@ -1,9 +1,13 @@
 #include "engine/platform/Orvan_Wii_NAND.h"
+#include "console/os/Console_OS.h"
+#include "engine/platform/Orvan_Platform_CommandLine.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <mutex>
 #include <vector>
 
@@ -226,6 +230,58 @@ TEST_F(WiiNAND, AFailedWriteKeepsTheOldFileAndReportsTheFailure)
     EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED);
 }
 
+// A whole file written leaves exactly its bytes: none of a longer file it
+// replaces, and no file at all when the write fails on a file it made.
+TEST_F(WiiNAND, AWriteLeavesExactlyItsBytesOrTheOldFileOrNone)
+{
+    const std::vector<u8> longer = ScratchPattern(40010, 3);
+    const std::vector<u8> shorter = ScratchPattern(100, 4);
+    for (bool async : {false, true})
+    {
+        for (size_t misalign : {0u, 5u})
+        {
+            m_xFolder.Write("f", longer);
+            GuardedBuffer source(shorter.size(), misalign);
+            std::memcpy(source.Data(), shorter.data(), shorter.size());
+            ASSERT_TRUE(Orvan_Wii_NAND::WriteFile("f", source.Data(), 100, true, async));
+            ASSERT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE);
+            std::vector<u8> bytes;
+            ASSERT_TRUE(m_xFolder.Read("f", bytes));
+            EXPECT_EQ(bytes, shorter) << async << " " << misalign;
+        }
+    }
+
+    NAND::SetFaultHook([](const NAND::Request& request) -> std::optional<i32> {
+        return request.call == NAND::Call::Write && !request.issue ? std::optional<i32>(NAND::Result_MaxBlocks)
+                                                                   : std::nullopt;
+    });
+    GuardedBuffer source(shorter.size(), 0);
+    for (bool async : {false, true})
+    {
+        EXPECT_EQ(Orvan_Wii_NAND::WriteFile("new.0", source.Data(), 100, true, async), async);
+        const Orvan_Wii_NAND::ORVAN_WII_NAND_STATE eState = Finish();
+        EXPECT_TRUE(!async || eState == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED);
+        EXPECT_EQ(Orvan_Wii_NAND::GetLastError(), NAND::Result_MaxBlocks) << async;
+        EXPECT_EQ(Orvan_Wii_NAND::GetFileSize("new.0"), -1) << async;
+        EXPECT_EQ(Orvan_Wii_NAND::ReadHomeDir(), 1u) << "only f";
+        EXPECT_FALSE(m_xFolder.Exists("new.0"));
+    }
+    // A cut that fails fails the write, and the old file stands.
+    NAND::SetFaultHook([](const NAND::Request& request) -> std::optional<i32> {
+        return request.call == NAND::Call::Truncate ? std::optional<i32>(NAND::Result_EccCrit) : std::nullopt;
+    });
+    for (bool async : {false, true})
+    {
+        m_xFolder.Write("f", longer);
+        EXPECT_EQ(Orvan_Wii_NAND::WriteFile("f", source.Data(), 100, true, async), async);
+        NAND::WaitIdle();
+        std::vector<u8> bytes;
+        ASSERT_TRUE(m_xFolder.Read("f", bytes));
+        EXPECT_EQ(bytes, longer) << async;
+        EXPECT_EQ(Orvan_Wii_NAND::GetLastError(), NAND::Result_EccCrit) << async;
+    }
+}
+
 TEST_F(WiiNAND, AReadThatCannotStartFailsInTheState)
 {
     m_xFolder.Write("f", {1});
@@ -432,9 +488,32 @@ TEST_F(WiiNANDBanner, BadTexturesWriteNoBanner)
 
 TEST_F(WiiNANDBanner, DemoDiscTexturesMakeABanner)
 {
-    ASSERT_TRUE(DemoDisc_Write(m_xDisc.Root()));
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(m_xDisc.Root()));
     ASSERT_TRUE(Orvan_Wii_NAND::WriteBanner(u"Dosk", u"Saved game", DEMO_DISC_BANNER_TEXTURE, DEMO_DISC_ICON_TEXTURE,
                                             true));
     EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE);
     EXPECT_EQ(Orvan_Wii_NAND::GetFileSize("banner.bin"), 29344);
+}
+
+TEST_F(WiiNAND, AHeadlessFrameEndsWithTheSaveItAskedForWritten)
+{
+    // A save started in a frame has been written when the next headless
+    // frame begins, however long the disk took, so that a run's frames do not
+    // depend on it. A slow disk is a hook that waits.
+    NAND::SetFaultHook([](const NAND::Request& request) -> std::optional<i32> {
+        if (!request.issue)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return std::nullopt;
+    });
+    const bool bHeadless = Orvan_Platform_CommandLine::s_bHeadless;
+    const bool bManual = Console::OS::IsManualTime();
+    Orvan_Platform_CommandLine::s_bHeadless = true;
+    Console::OS::SetManualTime(true);
+    static u8 s_acData[64 * 1024] = {};
+    ASSERT_TRUE(Orvan_Wii_NAND::WriteFile("slow.0", s_acData, sizeof s_acData, true, true));
+    Orvan_Platform_CommandLine::EndFrame(false);
+    EXPECT_EQ(Orvan_Wii_NAND::GetState(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE);
+    EXPECT_EQ(Orvan_Wii_NAND::GetFileSize("slow.0"), static_cast<int>(sizeof s_acData));
+    Orvan_Platform_CommandLine::s_bHeadless = bHeadless;
+    Console::OS::SetManualTime(bManual);
 }

@@ -445,6 +445,18 @@ TEST_F(ReadingPlayer, AStandingCharacterTurnsOnTheSpotBeforeItMoves)
     Orvan_Vector_3 w;
     m_pxPlayer->GetInputMovement(&w, nullptr, nullptr);
     EXPECT_NEAR(w.x, -1.0f, 1e-5f);
+    // A stick a little past its rim, or a square source's corner, is full
+    // speed and no more; the direction is unchanged.
+    for (const Orvan_Vector_2& xStick : {Orvan_Vector_2(-1.0f, 0.063f), Orvan_Vector_2(-1.0f, 1.0f)})
+    {
+        Data().m_fMoveCopyX = xStick.x;
+        Data().m_fMoveCopyY = xStick.y;
+        for (int i = 0; i < 8; ++i)
+            m_pxPlayer->UpdateCommandData();
+        float fSpeed = 0.0f;
+        m_pxPlayer->GetInputMovement(nullptr, nullptr, &fSpeed);
+        EXPECT_EQ(fSpeed, 1.0f) << xStick.y;
+    }
 }
 
 TEST_F(ReadingPlayer, AnOverrideThatWaitsHoldsUntilTheStickDropsBelowPointEight)

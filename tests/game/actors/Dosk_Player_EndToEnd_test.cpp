@@ -231,6 +231,26 @@ void Hit(Dosk_ServerEntity_Player& rxServer, float fDamage)
     Orvan_Network::DestroyMessage(pxMessage);
 }
 
+TEST_F(PlayerEndToEnd, DamageSentOverTheNetworkLowersTheCharactersHealth)
+{
+    // The character made at the start point takes damage like any other:
+    // a blow sent as the damage system sends it reaches its server half
+    // through the message system and takes its health down.
+    const float fFull = Server()->GetHealth();
+    ASSERT_GT(fFull, 30.0f);
+    Dosk_Damage_System::DealDamage(999, CHARACTER, {0.0f, 0.0f, 1.0f}, 30.0f, DOSK_DAMAGETYPE_ACTOR_ATTACK, 0, 0,
+                                   BodyPosition(), 0);
+    Frame();
+    EXPECT_FLOAT_EQ(Server()->GetHealth(), fFull - 30.0f);
+    // A blow that kills nobody: a character cannot die, it is held at the
+    // edge of its health.
+    Dosk_Damage_System::DealDamage(999, CHARACTER, {0.0f, 0.0f, 1.0f}, 500.0f, DOSK_DAMAGETYPE_ACTOR_ATTACK, 0, 0,
+                                   BodyPosition(), 0);
+    Frame();
+    EXPECT_GT(Server()->GetHealth(), 0.0f);
+    EXPECT_LT(Server()->GetHealth(), 1.0f);
+}
+
 TEST_F(PlayerEndToEnd, AHitMakesTheCharacterFlinchByItsStrength)
 {
     // A middling blow: the server half forces the medium flinch, which holds

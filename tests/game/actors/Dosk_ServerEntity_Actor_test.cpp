@@ -78,14 +78,14 @@ protected:
 };
 } // namespace
 
-TEST_F(ServerActor, ConstructionSetsTheClassificationAndTheTargetableFlag)
+TEST_F(ServerActor, ConstructionSetsTheClassificationTheTargetableFlagAndTakesDamage)
 {
     TestServer* pxActor = NewServer(4000);
     EXPECT_EQ(pxActor->GetClassification(), 0x8001);
     EXPECT_EQ(pxActor->GetStateFlags(), S::STATE_TARGETABLE);
     EXPECT_EQ(pxActor->GetAllegiance(), 2u);
     EXPECT_EQ(pxActor->m_fPunchTime, 1.0e30f);
-    EXPECT_NE(pxActor->GetPhysicalObjectFlags() & 0x80000000u, 0u);
+    EXPECT_TRUE(pxActor->TakesDamage());
     EXPECT_EQ(S::FindEntity(4000), pxActor);
 }
 

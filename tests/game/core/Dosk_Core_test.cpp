@@ -184,7 +184,8 @@ TEST_F(GameRun, BootTransitionsReloadAndQuit)
     EXPECT_STREQ(Dosk_Settings::s_szPendingLevelName, "levela");
     EXPECT_EQ(Dosk_Settings::s_eGameType, 5u);
     Dosk_Core::MainLoop();
-    EXPECT_EQ(LevelFailures(), std::vector<std::string>{"Level envs\\wm_sDive.wii could not be loaded"});
+    EXPECT_EQ(LevelFailures(),
+              std::vector<std::string>{"Level envs\\wm_sDive.wii could not be loaded: there is no such file"});
     Dosk_Core::RequestState(DOSK_GAMESTATE_TRANSITION);
     Dosk_Core::MainLoop();
     EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\levela.wii");
@@ -301,7 +302,8 @@ TEST_F(GameStates, ALevelNameCannotLeaveTheDisc)
     Dosk_Core::RequestState(DOSK_GAMESTATE_TRANSITION);
     Dosk_Core::MainLoop();
     Dosk_Core::MainLoop();
-    EXPECT_EQ(LevelFailures(), std::vector<std::string>{"Level envs\\..\\..\\outside.wii could not be loaded"});
+    EXPECT_EQ(LevelFailures(), std::vector<std::string>{
+                                  "Level envs\\..\\..\\outside.wii could not be loaded: it is not a name on the disc"});
 
     Dosk_Core::RequestState(DOSK_GAMESTATE_QUIT);
     Dosk_Core::MainLoop();
@@ -519,7 +521,7 @@ TEST(DoskProgram, HeadlessFramesBootPlayAndQuit)
     char szNand[] = "/tmp/dosk_nand_XXXXXX";
     ASSERT_NE(mkdtemp(szDisc), nullptr);
     ASSERT_NE(mkdtemp(szNand), nullptr);
-    ASSERT_TRUE(DemoDisc_Write(szDisc));
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(szDisc));
     const char* const apszArgs[] = {"dosk", "--headless", "--frames", "10", "--disc", szDisc, "--nand", szNand};
     // What the level start reported, read before shutdown clears the console,
     // and the state the game shut down in.

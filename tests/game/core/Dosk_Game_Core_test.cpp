@@ -30,6 +30,10 @@
 #include "tests/support/ShellRun.h"
 #include "tests/support/TestDisc.h"
 #include "tools/DemoDisc.h"
+#include "tools/GuiChunkWriter.h"
+#include "tools/TPLWriter.h"
+#include "engine/core/Orvan_GetHashID.h"
+#include "engine/render/Orvan_Texture_Management.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +112,24 @@ TEST_F(LevelStart, OneLoadingThreadLoadsEveryLevelAndIsJoinedAtTheEnd)
     Dosk_Game_Core::ShutdownLoadingThread();
     EXPECT_FALSE(Orvan_Thread_System::Platform_IsWorkerRunning()) << "joined before its event is freed";
     Dosk_Game_Core::ShutdownLoadingThread();
+}
+
+TEST_F(LevelStart, ThePicturesTheLevelsMenusNameAreReadWithTheLevel)
+{
+    // A menu page of the level names its picture only; the picture is read
+    // from the disc's graphics folder once the level's files are in.
+    ChunkFileWriter xLevel;
+    GuiChunkWriter::Object xPage = GuiChunkWriter::Page("Menu");
+    GuiChunkWriter::Object xPicture = GuiChunkWriter::Image("Picture", 0, 0, 64, 64);
+    xPicture.xTexture = "menus\\probe.tga";
+    xPage.xChildren = {xPicture};
+    GuiChunkWriter::AddPage(xLevel, xPage);
+    m_xDisc.Write("envs/menus.wii", xLevel.FinishPlainFile());
+    m_xDisc.Write("graphics/menus/probe.tpl", TPLWriter_Write({TPLWriter_SolidRGB5A3(8, 8, 0xFFFF)}));
+    EnterLevel("envs\\menus.wii");
+    const int iSlot = Orvan_Texture_Management::GetIndexFromHashID(Orvan_GetHashID_IgnoreExtension("menus\\probe.tga"));
+    ASSERT_GE(iSlot, 0);
+    EXPECT_TRUE(Orvan_Texture_Management::IsLoaded(iSlot));
 }
 
 TEST_F(LevelStart, WithoutALoadingThreadTheLevelLoadsOnTheMainThread)
@@ -260,16 +282,31 @@ TEST_F(LevelStart, TheCheckpointBlockIsRefusedWhenShortAndRestoresThePlayers)
 TEST_F(LevelStart, ATruncatedLevelStartsWithADiagnostic)
 {
     const std::vector<u8> xLevel = DemoDisc_MakeLevel();
+    // Where one chunk ends and the next begins: chunks may stop there, as a
+    // file may end without its end chunk, and what came before is whole.
+    std::vector<size_t> auBoundaries = {8};
+    for (size_t p = 8; p + 8 <= xLevel.size() && Orvan_BE_ReadU32(&xLevel[p]) != 0;)
+    {
+        const u32 uSize = Orvan_BE_ReadU32(&xLevel[p + 4]);
+        if (uSize < 8)
+            break;
+        p += uSize;
+        auBoundaries.push_back(p);
+    }
     for (size_t uCut = 0; uCut < xLevel.size(); uCut += 5)
     {
         const std::string szName = "cut" + std::to_string(uCut) + ".wii";
         m_xDisc.Write("envs/" + szName, std::vector<u8>(xLevel.begin(), xLevel.begin() + uCut));
         EnterLevel(("envs\\" + szName).c_str());
-        const std::string szExpected = "Level envs\\" + szName + " could not be loaded";
+        const std::string szExpected = "Level envs\\" + szName + " could not be loaded: ";
         const std::vector<std::string> axLines = ConsoleLines();
         // The end chunk's id alone ends the file: past it nothing is missing.
-        const bool bComplete = uCut >= xLevel.size() - 12;
-        EXPECT_EQ(std::find(axLines.begin(), axLines.end(), szExpected) != axLines.end(), !bComplete) << szExpected;
+        const bool bComplete = uCut >= xLevel.size() - 12 ||
+                               std::find(auBoundaries.begin(), auBoundaries.end(), uCut) != auBoundaries.end();
+        const bool bSaid = std::any_of(axLines.begin(), axLines.end(), [&](const std::string& szLine) {
+            return szLine.rfind(szExpected, 0) == 0 && szLine.size() > szExpected.size();
+        });
+        EXPECT_EQ(bSaid, !bComplete) << szExpected;
         EXPECT_FALSE(Dosk_Game_Core::IsInitialising());
         Dosk_Game_Core::Update();
     }
@@ -374,7 +411,7 @@ TEST(DoskOnTheDemoDisc, TheFrontEndsLogicActsInTheGameLoop)
 {
     ScratchFolder xDisc;
     ScratchFolder xNand;
-    ASSERT_TRUE(DemoDisc_Write(xDisc.Path()));
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(xDisc.Path()));
     const char* const apszArgs[] = {"dosk",   "--headless",         "--frames", "120",
                                     "--disc", xDisc.Path().c_str(), "--nand",   xNand.Path().c_str()};
     // Read while the level is still loaded, before shutdown clears the console.
@@ -415,7 +452,7 @@ TEST(DoskOnTheDemoDisc, EveryRunPrintsTheSame)
 {
     ScratchFolder xDisc;
     ScratchFolder xNand;
-    ASSERT_TRUE(DemoDisc_Write(xDisc.Path()));
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(xDisc.Path()));
     const std::string szCommand = std::string(DOSK_BINARY_DIR) + "/dosk --headless --frames 120 --disc '" +
                                   xDisc.Path() + "' --nand '" + xNand.Path() + "' 2>&1";
     std::string szFirst;
@@ -433,7 +470,7 @@ TEST(DoskOnTheDemoDisc, TheSkinnedModelDrawsAnimated)
 {
     ScratchFolder xDisc;
     ScratchFolder xNand;
-    ASSERT_TRUE(DemoDisc_Write(xDisc.Path(), true));
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(xDisc.Path(), true));
     std::vector<std::vector<uint8_t>> axFrames;
     int iWidth = 0;
     int iHeight = 0;
@@ -467,7 +504,7 @@ TEST(DoskOnTheDemoDisc, TheWorldDrawsUnderItsSky)
 {
     ScratchFolder xDisc;
     ScratchFolder xNand;
-    ASSERT_TRUE(DemoDisc_Write(xDisc.Path(), true));
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(xDisc.Path(), true));
     const std::string szShot = xNand.File("world.png");
     const std::string szCommand = std::string(DOSK_BINARY_DIR) + "/dosk --headless --frames 10 --disc '" +
                                   xDisc.Path() + "' --nand '" + xNand.Path() + "' --screenshot '" + szShot + "' 2>&1";
@@ -514,7 +551,7 @@ TEST(DoskOnTheDemoDisc, TheOutlinePassDrawsPaletteColoursAndLines)
 {
     ScratchFolder xDisc;
     ScratchFolder xNand;
-    ASSERT_TRUE(DemoDisc_Write(xDisc.Path()));
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(xDisc.Path()));
     const std::string szShot = xNand.File("outlined.png");
     const std::string szCommand = std::string(DOSK_BINARY_DIR) + "/dosk --headless --frames 10 --disc '" +
                                   xDisc.Path() + "' --nand '" + xNand.Path() + "' --screenshot '" + szShot + "' 2>&1";
@@ -579,7 +616,7 @@ TEST(DoskOnTheDemoDisc, AHeadlessRunWritesTheWinChimeToItsWavFile)
 {
     ScratchFolder xDisc;
     ScratchFolder xNand;
-    ASSERT_TRUE(DemoDisc_Write(xDisc.Path()));
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(xDisc.Path()));
     std::vector<std::vector<uint8_t>> axWavs;
     for (const char* pszName : {"first.wav", "second.wav"})
     {

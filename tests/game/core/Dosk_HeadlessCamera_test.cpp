@@ -36,7 +36,7 @@ std::vector<Sample> WalkAndFollow()
 {
     ScratchFolder xDisc;
     ScratchFolder xNand;
-    EXPECT_TRUE(DemoDisc_Write(xDisc.Path()));
+    EXPECT_TRUE(DemoDisc_WriteWithLevelFirst(xDisc.Path()));
     // Ahead for a second, then to the right, then still.
     const std::string szScript = "doskpad 1\n0 0 connect nunchuk\n10 0 stick 0 1\n70 0 stick 1 0\n100 0 stick 0 0\n";
     EXPECT_TRUE(Console::PAD::SetScript(szScript.data(), szScript.size(), "walk"));

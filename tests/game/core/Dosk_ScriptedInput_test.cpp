@@ -26,7 +26,7 @@ std::vector<std::string> RunWithScript(const std::string& szScript)
 {
     ScratchFolder xDisc;
     ScratchFolder xNand;
-    EXPECT_TRUE(DemoDisc_Write(xDisc.Path()));
+    EXPECT_TRUE(DemoDisc_WriteWithLevelFirst(xDisc.Path()));
     EXPECT_TRUE(Console::PAD::SetScript(szScript.data(), szScript.size(), "test"));
     const char* const apszArgs[] = {"dosk",   "--headless",         "--frames", "150",
                                     "--disc", xDisc.Path().c_str(), "--nand",   xNand.Path().c_str()};
@@ -60,7 +60,7 @@ TEST(DoskScriptedInput, AnInputFileMakesTheStartPointsCharacterJump)
     ScratchFolder xDisc;
     ScratchFolder xNand;
     ScratchFolder xScripts;
-    EXPECT_TRUE(DemoDisc_Write(xDisc.Path()));
+    EXPECT_TRUE(DemoDisc_WriteWithLevelFirst(xDisc.Path()));
     const std::string szScript = "doskpad 1\n0 0 connect nunchuk\n30 0 press A\n31 0 release A\n";
     xScripts.Write("jump.pad", std::vector<uint8_t>(szScript.begin(), szScript.end()));
     const std::string szInput = xScripts.File("jump.pad");

@@ -133,9 +133,21 @@ TEST_F(Credits, Grammar)
         SCOPED_TRACE(c.pszWhat);
         EXPECT_EQ(Texts(c.xText), c.xLines);
     }
-    // On another platform the tagged lines go, with the rest of a cut one.
+    // On another platform the tagged lines go, with the rest of a cut one,
+    // and the line after each stays.
     Dosk_Credits_System::Project_GetPlatform = [] { return 0; };
-    EXPECT_EQ(Texts(u"#WII " + std::u16string(40, u'y') + u"\nboth"), std::vector<std::u16string>{u"both"});
+    const Case axElsewhere[] = {
+        {"a cut line", u"#WII " + std::u16string(40, u'y') + u"\nboth", {u"both"}},
+        {"the next line", u"#wiionly\nall", {u"all"}},
+        {"two in a row", u"#wii a\r\n#WII b\nc", {u"c"}},
+        {"a blank line after", u"#wii a\n\nc", {u" ", u"c"}},
+        {"the last line", u"a\n#wii b", {u"a"}},
+    };
+    for (const Case& c : axElsewhere)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        EXPECT_EQ(Texts(c.xText), c.xLines);
+    }
     unsigned int uNumber = 0;
     const std::u16string xHuge = u"99999999999";
     const Orvan_WChar* p = reinterpret_cast<const Orvan_WChar*>(xHuge.c_str());
@@ -188,6 +200,80 @@ TEST_F(Credits, RollScrollsAndWraps)
     Orvan_Timers::s_bSystemPause = false;
     EXPECT_FLOAT_EQ(Dosk_Credits_System::s_fFirstPos, 0.0f);
     Dosk_Credits_System::Render();
+}
+
+#include "console/gx/Console_GX_Capture.h"
+#include "engine/render/Orvan_Font_System.h"
+#include "tests/support/FixedFont.h"
+#include "tests/support/RenderFrameFixture.h"
+
+namespace
+{
+class CreditsDrawing : public RenderFrameFixture
+{
+protected:
+    void TearDown() override
+    {
+        Dosk_Credits_System::Shutdown();
+        Orvan_Font_System::Shutdown();
+        Orvan_HashedLocalisedText::Shutdown();
+        RenderFrameFixture::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(CreditsDrawing, LinesAreCentredInTheWindowFromItsTop)
+{
+    std::vector<LocalisedTextWriter_String> x = {{Orvan_GetHashID("MENU_CREDITS_01"), u"++Director\nAlice"}};
+    ChunkFileWriter w;
+    LocalisedTextWriter_AddPage(w, 1, PAGE, x);
+    m_xDisc.Write("credits.orvBE", w.FinishPlainFile());
+    StartFrame(false);
+    Orvan_HashedLocalisedText::Initialise();
+    ASSERT_TRUE(LoadOrvanFile("credits.orvBE"));
+    // Glyphs 8 pixels wide and 16 high.
+    ASSERT_TRUE(Orvan_Font_System::StoreFontDetails(FixedFont_Make()));
+    Orvan_Font_System::SetFont(0);
+    Dosk_Credits_System::Initialise();
+    Dosk_Credits_System::Start(PAGE);
+    ASSERT_EQ(Dosk_Credits_System::s_axCreditsData.size(), 1u);
+    // Rolled on until the entry's top meets the window's.
+    Dosk_Credits_System::s_fFirstPos = Dosk_Credits_System::s_axCreditsData[0].m_fPosition;
+    Dosk_Credits_System::s_fLastPos = Dosk_Credits_System::s_fFirstPos + Dosk_Credits_System::WindowHeight();
+    const size_t uFrom = Console::GX::Capture::Draws().size();
+    Dosk_Credits_System::Render();
+
+    // Each line centred across the window (the width less 30 on the right),
+    // the first at the window's top (64), the next a line lower.
+    const float fCentre = 0.5f * (static_cast<float>(Orvan_Viewport::Width) - 30.0f);
+    struct Row
+    {
+        float fLeft = 1e30f, fRight = -1e30f, fTop = 1e30f;
+        int iGlyphs = 0;
+    } axRows[2];
+    for (size_t i = uFrom; i < Console::GX::Capture::Draws().size(); ++i)
+    {
+        const Console::GX::Capture::Draw& d = Console::GX::Capture::Draws()[i];
+        // The glyphs in the line's own colour; their shadows are fainter.
+        if (d.axVertices.empty() || d.axVertices[0].aauColor[0][3] != 0xFF)
+            continue;
+        const float fTop = d.axVertices[0].afPos[1];
+        Row& r = axRows[fTop < 72.0f ? 0 : 1];
+        ++r.iGlyphs;
+        r.fTop = std::min(r.fTop, fTop);
+        for (const Console::GX::Vertex& v : d.axVertices)
+        {
+            r.fLeft = std::min(r.fLeft, v.afPos[0]);
+            r.fRight = std::max(r.fRight, v.afPos[0]);
+        }
+    }
+    EXPECT_EQ(axRows[0].iGlyphs, 8);
+    EXPECT_NEAR(axRows[0].fLeft, fCentre - 32.0f, 0.01f);
+    EXPECT_NEAR(axRows[0].fRight, fCentre + 32.0f, 0.01f);
+    EXPECT_NEAR(axRows[0].fTop, 64.0f, 0.01f);
+    EXPECT_EQ(axRows[1].iGlyphs, 5);
+    EXPECT_NEAR(axRows[1].fLeft, fCentre - 20.0f, 0.01f);
+    EXPECT_NEAR(axRows[1].fTop, 80.0f, 0.01f);
 }
 
 #include "game/cutscene/Dosk_Cutscene.h"

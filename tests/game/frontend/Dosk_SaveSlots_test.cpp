@@ -202,9 +202,14 @@ TEST_F(SaveSlots, ASaveReplacesTheSlotsFileOnlyOnceCommitted)
 
     // Renamed, the profile's new file is written first; the old one goes after.
     s_iFailWrites = 1;
+    NewConsoleLines();
     SaveAs(u"Alicia");
     EXPECT_EQ(Size("Alice.1"), static_cast<int>(WLS::IMAGE_SIZE)) << "the earlier save stands";
-    EXPECT_NE(Size("Alicia.1"), static_cast<int>(WLS::IMAGE_SIZE));
+    EXPECT_LT(Size("Alicia.1"), 0) << "no empty file is left to be taken for a save";
+    // The failure is said, with the file and why, even with no page to show it.
+    EXPECT_EQ(NewConsoleLines(),
+              std::vector<std::string>{"Save: Alicia.1 could not be written (no room left (a full disc or a file size "
+                                       "limit)); the earlier save is kept"});
     WLS::ConsoleCmd_SaveSuccess(false);
     EXPECT_EQ(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_SAVE_FAILED));
     EXPECT_TRUE(WLS::s_bNANDError);
@@ -342,6 +347,46 @@ TEST_F(SaveSlots, ALoadAppliesOnlyASaveThatHoldsTogether)
     DLS::SetLevelFileName("envs\\other");
     EXPECT_TRUE(DLS::RestoreCurrentHeader());
     EXPECT_STREQ(DLS::s_szLevelFileName, "envs\\e03");
+}
+
+// The load page may signal before the read has ended: the load waits for it,
+// and an intact save is neither called damaged nor does it switch saving off.
+TEST_F(SaveSlots, ALoadSignalledBeforeTheReadHasEndedWaitsForIt)
+{
+    Dosk_PlayerProfile& p = *Dosk_Settings::GetPlayerProfile(0);
+    p.CompleteLevel(5);
+    SaveAs(u"Alice");
+    p.SetToDefault(0, false);
+    WLS::ScanSlots();
+    DLS::DoMemCardLoad();
+    WLS::ConsoleCmd_LoadGame(1, false, false);
+    NewConsoleLines();
+    WLS::ConsoleCmd_LoadSuccess(false);
+    EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{});
+    EXPECT_EQ(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_LOADED));
+    EXPECT_TRUE(p.IsLevelComplete(5));
+    EXPECT_TRUE(Dosk_Menus::s_bSaveAllowed);
+
+    // A signal with no read behind it changes nothing.
+    WLS::ConsoleCmd_LoadSuccess(false);
+    EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{"Save: no save has been read to load; nothing changes"});
+    EXPECT_EQ(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_LOADED));
+    EXPECT_TRUE(Dosk_Menus::s_bSaveAllowed);
+
+    // Saving goes on; switched off, it says so.
+    WLS::ConsoleCmd_Finish(false);
+    PLS::Update();
+    Orvan_Wii_NAND::DeleteFile("Alice.1");
+    SaveAs(u"Alice");
+    EXPECT_EQ(Size("Alice.1"), static_cast<int>(WLS::IMAGE_SIZE));
+    EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{});
+    WLS::ConsoleCmd_Finish(false);
+    PLS::Update();
+    Dosk_Menus::s_bSaveAllowed = false;
+    NewConsoleLines();
+    SaveAs(u"Alice");
+    EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{"Save: saving is off (after a damaged or failed load, or too "
+                                                          "little room); nothing was written"});
 }
 
 TEST_F(SaveSlots, EverySlotShowsTheSaveItHolds)

@@ -4,8 +4,10 @@
 // effects.
 #include "ai/core/Rulk_Project_Brain.h"
 #include "engine/core/Orvan_Random.h"
+#include "engine/entity/Orvan_Chunk_Entity.h"
 #include "engine/entity/Orvan_ClientEntity_PhysicalObject.h"
 #include "engine/entity/Orvan_Entity_System.h"
+#include "engine/files/Orvan_SaveBlock.h"
 #include "engine/physics/Orvan_Physics_RigidBodyInstance.h"
 #include "game/objects/Dosk_ClientEntity_Projectile.h"
 #include "game/objects/Dosk_ServerEntity_Projectile.h"
@@ -551,6 +553,17 @@ TEST_F(Projectile, TheSaveRecordIsThePhysicsObjects)
             EXPECT_EQ(pxRead->GetPosition(), Orvan_Vector_3(4, 5, 6));
             EXPECT_EQ(pxRead->GetAlpha(), iVersion >= 2 ? 0.25f : 1.0f);
         }
+}
+
+TEST_F(Projectile, ACheckpointLeavesShotsInFlightOut)
+{
+    // Nothing makes a projectile from a checkpoint's entity chunk, so none
+    // is written there: a restored level has no shots in flight.
+    P* pxShot = Shoot(Request(0));
+    Orvan_StaticSaveBlock xBlock(4096);
+    const u32 uUsed = xBlock.GetUsed();
+    EXPECT_EQ(Orvan_Chunk_Entity::Create(pxShot, xBlock), 0);
+    EXPECT_EQ(xBlock.GetUsed(), uUsed);
 }
 
 TEST_F(Projectile, TheClientHalfFollowsTheUpdates)

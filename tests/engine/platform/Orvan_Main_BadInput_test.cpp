@@ -1,0 +1,532 @@
+// The built program against bad arguments, bad files and a hostile host: it
+// refuses what it cannot use before the game starts, names the cause of what
+// fails later, and ends with the status the README gives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <thread>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#if defined(__linux__)
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#endif
+
+#include "console/nand/Console_NAND.h"
+#include "engine/platform/Orvan_Platform_CommandLine.h"
+#include "tests/support/LaunchSettings.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/ShellRun.h"
+#include "tools/DemoDisc.h"
+
+namespace
+{
+std::string Quoted(const std::string& szText) { return "'" + szText + "'"; }
+
+// Runs the built program through the shell, after `szBefore` (limits,
+// variables) and through `szLauncher`: its exit status (-1 when a signal
+// ended it) and all it printed.
+int RunDosk(const std::string& szArgs, std::string& rszOutput, const std::string& szBefore = "",
+            const std::string& szLauncher = "")
+{
+    rszOutput.clear();
+    return RunShellCommand(szBefore + " exec " + szLauncher + std::string(DOSK_BINARY_DIR) + "/dosk " + szArgs +
+                               " 2>&1",
+                           rszOutput);
+}
+
+// The same, killed after a minute: a run that would wait for ever fails.
+int RunDoskWithin(const std::string& szArgs, std::string& rszOutput)
+{
+    return RunDosk(szArgs, rszOutput, "", "timeout -s KILL 60 ");
+}
+
+// A demo disc and an empty save folder for one test.
+struct DemoRun
+{
+    DemoRun() { EXPECT_TRUE(DemoDisc_Write(xDisc.Path())); }
+    std::string Args() const { return "--disc " + Quoted(xDisc.Path()) + " --nand " + Quoted(xSaves.Path()); }
+    ScratchFolder xDisc;
+    ScratchFolder xSaves;
+};
+
+std::vector<std::string> LinesWith(const std::string& szOutput, const std::string& szPart)
+{
+    std::vector<std::string> axLines;
+    size_t uStart = 0;
+    while (uStart < szOutput.size())
+    {
+        size_t uEnd = szOutput.find('\n', uStart);
+        if (uEnd == std::string::npos)
+            uEnd = szOutput.size();
+        const std::string szLine = szOutput.substr(uStart, uEnd - uStart);
+        if (szLine.find(szPart) != std::string::npos)
+            axLines.push_back(szLine);
+        uStart = uEnd + 1;
+    }
+    return axLines;
+}
+
+// Runs fn(0) .. fn(n - 1) a few at a time: each run of the program takes
+// seconds, most of it starting up.
+void InParallel(size_t n, const std::function<void(size_t)>& fn)
+{
+    std::mutex xLock;
+    size_t uNext = 0;
+    const auto Worker = [&] {
+        for (;;)
+        {
+            size_t uIndex;
+            {
+                std::lock_guard<std::mutex> xGuard(xLock);
+                if (uNext == n)
+                    return;
+                uIndex = uNext++;
+            }
+            fn(uIndex);
+        }
+    };
+    std::vector<std::thread> axWorkers;
+    for (int i = 0; i < 4; ++i)
+        axWorkers.emplace_back(Worker);
+    for (std::thread& rxWorker : axWorkers)
+        rxWorker.join();
+}
+
+// The files under `szRoot`, by their paths below it, in order.
+std::vector<std::string> FilesUnder(const std::string& szRoot)
+{
+    std::vector<std::string> axFiles;
+    for (const auto& xEntry : std::filesystem::recursive_directory_iterator(szRoot))
+        if (xEntry.is_regular_file())
+            axFiles.push_back(std::filesystem::relative(xEntry.path(), szRoot).string());
+    std::sort(axFiles.begin(), axFiles.end());
+    return axFiles;
+}
+
+u32 ReadLE32(const std::vector<u8>& x, size_t uAt)
+{
+    return u32(x[uAt]) | u32(x[uAt + 1]) << 8 | u32(x[uAt + 2]) << 16 | u32(x[uAt + 3]) << 24;
+}
+} // namespace
+
+// Every script that cannot be played is a bad argument: the run does not
+// start, and a pipe with no writer is not waited on.
+TEST(DoskProgram, AnInputScriptThatCannotBePlayedIsRefusedBeforeTheGameStarts)
+{
+    DemoRun xRun;
+    ScratchFolder xScripts;
+    const auto Text = [](const std::string& sz) { return std::vector<u8>(sz.begin(), sz.end()); };
+    std::string szHuge = "doskpad 1\n";
+    while (szHuge.size() <= (1u << 20))
+        szHuge += "# a comment line that pads the script out\n";
+    xScripts.Write("no_header", Text("0 0 press A\n"));
+    xScripts.Write("bad_button", Text("doskpad 1\n0 0 press Q\n"));
+    xScripts.Write("backwards", Text("doskpad 1\n5 0 press A\n2 0 release A\n"));
+    xScripts.Write("out_of_range", Text("doskpad 1\n0 0 stick 1.5 0\n"));
+    xScripts.Write("random", ScratchPattern(3000, 7));
+    xScripts.Write("huge", Text(szHuge));
+    ASSERT_EQ(mkfifo(xScripts.File("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(xScripts.File("folder").c_str(), 0700), 0);
+    const struct
+    {
+        std::string szPath;
+        const char* szProblem;
+    } axCases[] = {
+        {xScripts.File("no_header"), "line 1: expected \"doskpad 1\""},
+        {xScripts.File("bad_button"), "line 2: "},
+        {xScripts.File("backwards"), "line 3: frame before the previous line's"},
+        {xScripts.File("out_of_range"), "line 2: "},
+        {xScripts.File("random"), "line 1: "},
+        {xScripts.File("huge"), "larger than 1 MiB"},
+        {xScripts.File("pipe"), "not a plain file"},
+        {xScripts.File("folder"), "is a folder"},
+        {"/dev/zero", "not a plain file"},
+        {xScripts.File("missing"), "cannot be opened"},
+    };
+    InParallel(std::size(axCases), [&](size_t i) {
+        const auto& xCase = axCases[i];
+        std::string szOutput;
+        EXPECT_EQ(RunDoskWithin(xRun.Args() + " --headless --frames 2 --input " + Quoted(xCase.szPath), szOutput), 2)
+            << xCase.szPath << "\n" << szOutput;
+        EXPECT_EQ(LinesWith(szOutput, "dosk: --input " + xCase.szPath + ": ").size(), 1u) << szOutput;
+        EXPECT_NE(szOutput.find(xCase.szProblem), std::string::npos) << xCase.szPath << "\n" << szOutput;
+        EXPECT_EQ(szOutput.find("Build timestamp"), std::string::npos) << "the game did not start";
+    });
+    // A good script still plays.
+    xScripts.Write("good", Text("doskpad 1\n0 0 press A\n1 0 release A\n"));
+    std::string szOutput;
+    EXPECT_EQ(RunDosk(xRun.Args() + " --headless --frames 2 --input " + Quoted(xScripts.File("good")), szOutput), 0)
+        << szOutput;
+}
+
+// Output files are checked at start; one that fails when it is written is
+// reported once and fails the run, and a WAV file's header counts what it holds.
+TEST(DoskProgram, OutputFilesAreCheckedAtStartAndAFailedWriteFailsTheRun)
+{
+    DemoRun xRun;
+    ScratchFolder xOut;
+    ASSERT_EQ(mkfifo(xOut.File("pipe").c_str(), 0600), 0);
+    const std::string axRefused[] = {
+        "--screenshot ''",
+        "--wav ''",
+        "--screenshot " + Quoted(xOut.File("missing/x.png")),
+        "--wav " + Quoted(xOut.File("missing/x.wav")),
+        "--screenshot " + Quoted(xOut.Path()),
+        "--wav " + Quoted(xOut.Path()),
+        "--wav " + Quoted(xOut.File("pipe")),
+        "--screenshot " + Quoted(xOut.File("pipe")),
+    };
+    InParallel(std::size(axRefused), [&](size_t i) {
+        std::string szOutput;
+        EXPECT_EQ(RunDoskWithin(xRun.Args() + " --headless --frames 2 " + axRefused[i], szOutput), 2)
+            << axRefused[i] << "\n" << szOutput;
+        EXPECT_EQ(szOutput.find("Build timestamp"), std::string::npos) << axRefused[i];
+    });
+    EXPECT_FALSE(std::filesystem::exists(xOut.File("missing")));
+
+    // A file size limit below a picture's size.
+    std::string szOutput;
+    const std::string szPicture = xOut.File("cut.png");
+    EXPECT_EQ(RunDosk(xRun.Args() + " --headless --frames 2 --screenshot " + Quoted(szPicture), szOutput,
+                      "ulimit -f 1;"),
+              1)
+        << szOutput;
+    EXPECT_EQ(LinesWith(szOutput, szPicture).size(), 1u) << szOutput;
+
+    // A file size limit part of the way: the file keeps what reached it,
+    // counted by its header.
+    const std::string szWav = xOut.File("cut.wav");
+    EXPECT_EQ(RunDosk(xRun.Args() + " --headless --frames 120 --wav " + Quoted(szWav), szOutput, "ulimit -f 64;"), 1)
+        << szOutput;
+    EXPECT_EQ(LinesWith(szOutput, "Audio: cannot write " + szWav).size(), 1u) << szOutput;
+    std::vector<u8> xWav;
+    ASSERT_TRUE(xOut.Read("cut.wav", xWav));
+    ASSERT_GT(xWav.size(), 44u);
+    EXPECT_LE(xWav.size(), 64u * 1024u);
+    EXPECT_EQ(ReadLE32(xWav, 4), xWav.size() - 8);
+    EXPECT_EQ(ReadLE32(xWav, 40), xWav.size() - 44);
+    EXPECT_EQ((xWav.size() - 44) % 4, 0u) << "whole sample frames";
+}
+
+// A level that cannot be loaded says why, whatever the cause.
+TEST(DoskProgram, ALevelThatCannotBeLoadedNamesTheCause)
+{
+    DemoRun xRun;
+    const std::string szLevel = xRun.xDisc.File("envs/frontend.wii");
+    std::vector<u8> xLevel;
+    ASSERT_TRUE(xRun.xDisc.Read("envs/frontend.wii", xLevel));
+    const auto Replace = [&](auto fnMake) {
+        std::filesystem::remove_all(szLevel);
+        fnMake();
+    };
+    const struct
+    {
+        const char* szCase;
+        std::function<void()> fnMake;
+        const char* szCause;
+    } axCases[] = {
+        {"missing", [] {}, "there is no such file"},
+        {"a folder", [&] { mkdir(szLevel.c_str(), 0700); }, "it is a folder, not a file"},
+        {"a pipe", [&] { mkfifo(szLevel.c_str(), 0600); }, "it is a pipe, not a file"},
+        {"a loop", [&] { EXPECT_EQ(symlink(szLevel.c_str(), szLevel.c_str()), 0); },
+         "its path loops through symbolic links"},
+        {"a device", [&] { EXPECT_EQ(symlink("/dev/zero", szLevel.c_str()), 0); }, "it is a device, not a file"},
+        {"4 GiB",
+         [&] {
+             xRun.xDisc.Write("envs/frontend.wii", xLevel);
+             EXPECT_EQ(truncate(szLevel.c_str(), off_t(4) << 30), 0);
+         },
+         "it is larger than the 2 GiB the drive can address"},
+        {"cut short",
+         [&] { xRun.xDisc.Write("envs/frontend.wii", std::vector<u8>(xLevel.begin(), xLevel.begin() + 40)); },
+         "chunks break off"},
+    };
+    for (const auto& xCase : axCases)
+    {
+        Replace(xCase.fnMake);
+        std::string szOutput;
+        EXPECT_EQ(RunDoskWithin(xRun.Args() + " --headless --frames 5", szOutput), 3) << xCase.szCase << "\n"
+                                                                                      << szOutput;
+        const std::vector<std::string> axLines =
+            LinesWith(szOutput, "Level envs\\frontend.wii could not be loaded: ");
+        ASSERT_EQ(axLines.size(), 1u) << xCase.szCase << "\n" << szOutput;
+        EXPECT_NE(axLines[0].find(xCase.szCause), std::string::npos) << axLines[0];
+    }
+    std::filesystem::remove_all(szLevel);
+}
+
+// A picture of the wrong TPL version stops the program, as the console does,
+// with a line that names the file.
+TEST(DoskProgram, ATextureOfTheWrongVersionNamesItsFile)
+{
+    DemoRun xRun;
+    xRun.xDisc.Write("graphics/white_pixel.tpl", std::vector<u8>(96, 0x11));
+    std::string szOutput;
+    EXPECT_EQ(RunDosk(xRun.Args() + " --headless --frames 5", szOutput), 1) << szOutput;
+    const std::vector<std::string> axLines = LinesWith(szOutput, "invalid version number for texture palette");
+    ASSERT_EQ(axLines.size(), 1u) << szOutput;
+    EXPECT_NE(axLines[0].find("white_pixel.tpl"), std::string::npos) << axLines[0];
+    EXPECT_EQ(szOutput.back(), '\n');
+}
+
+// Started with its standard streams closed, the program still writes its
+// save and nothing else into it; under a file size limit the save fails,
+// says so in one line, and the earlier save stands.
+TEST(DoskProgram, ClosedStreamsAndAFileSizeLimitLeaveTheSaveWhole)
+{
+    DemoRun xRun;
+    const std::string szSaving = xRun.Args() + " --headless --frames 30 +Menu.Pause.SaveProfile";
+    std::string szOutput;
+    EXPECT_EQ(RunShellCommand("exec " + std::string(DOSK_BINARY_DIR) + "/dosk " + szSaving + " <&- >&- 2>&-", szOutput),
+              0);
+    const std::vector<std::string> axSaves = FilesUnder(xRun.xSaves.Path());
+    ASSERT_EQ(axSaves.size(), 1u);
+    std::vector<u8> xSave;
+    ASSERT_TRUE(xRun.xSaves.Read(axSaves[0], xSave));
+    ASSERT_GE(xSave.size(), 8u);
+    EXPECT_EQ(std::string(xSave.begin(), xSave.begin() + 8), "Orvan   ");
+    const std::string szOpening = "Opening ";
+    EXPECT_EQ(std::search(xSave.begin(), xSave.end(), szOpening.begin(), szOpening.end()), xSave.end());
+
+    EXPECT_EQ(RunDosk(szSaving, szOutput, "ulimit -f 64;"), 0) << szOutput;
+    EXPECT_EQ(LinesWith(szOutput, "Save: " + axSaves[0] + " could not be written (no room left").size(), 1u)
+        << szOutput;
+    std::vector<u8> xAfter;
+    ASSERT_TRUE(xRun.xSaves.Read(axSaves[0], xAfter));
+    EXPECT_EQ(xAfter, xSave);
+    EXPECT_EQ(FilesUnder(xRun.xSaves.Path()), axSaves) << "no part of the failed save is left";
+}
+
+// The default save folder is locked from the start, as a given one is: a
+// second program on it is refused before it plays.
+TEST(DoskProgram, ASecondProgramOnTheDefaultSaveFolderIsRefusedAtStart)
+{
+    DemoRun xRun;
+    ScratchFolder xData;
+    LaunchSettingsRestorer xLaunchSettings;
+    const char* szOld = std::getenv("XDG_DATA_HOME");
+    const std::string szOldValue = szOld ? szOld : "";
+    setenv("XDG_DATA_HOME", xData.Path().c_str(), 1);
+    // This process stands for the first program.
+    const std::string szDisc = xRun.xDisc.Path();
+    ASSERT_EQ(Orvan_Platform_CommandLine::Parse(3, std::vector<const char*>{"dosk", "--disc", szDisc.c_str()}.data()),
+              Orvan_Platform_CommandLine::PARSE_OK);
+    EXPECT_EQ(Console::NAND::GetHostDirectory(), xData.Path() + "/dosk");
+    std::string szOutput;
+    EXPECT_EQ(RunDosk("--disc " + Quoted(szDisc) + " --headless --frames 2", szOutput,
+                      "export XDG_DATA_HOME=" + Quoted(xData.Path()) + ";"),
+              2)
+        << szOutput;
+    EXPECT_NE(szOutput.find("in use by another program"), std::string::npos) << szOutput;
+    if (szOld)
+        setenv("XDG_DATA_HOME", szOldValue.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+}
+
+// A display that cannot be reached, or a video driver that gives no window:
+// the run is headless, so that a level that cannot be loaded ends it with
+// its own status.
+TEST(DoskProgram, ARunWithNoWindowToOpenIsHeadless)
+{
+    ScratchFolder xEmptyDisc;
+    ScratchFolder xSaves;
+    for (const char* szDisplay : {"DISPLAY=:97", "DISPLAY=:97 SDL_VIDEODRIVER=dummy"})
+    {
+        std::string szOutput;
+        // SDL's video start leaves memory of the system bus library behind.
+        EXPECT_EQ(RunDosk("--disc " + Quoted(xEmptyDisc.Path()) + " --nand " + Quoted(xSaves.Path()) + " --frames 5",
+                          szOutput, std::string("export ") + szDisplay + " ASAN_OPTIONS=detect_leaks=0;"),
+                  3)
+            << szDisplay << "\n" << szOutput;
+        EXPECT_EQ(LinesWith(szOutput, "running headless").size(), 1u) << szOutput;
+    }
+}
+
+#if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
+namespace
+{
+// In a child about to become the program: every new thread is refused as a
+// host short of memory refuses it (clone3 is made unknown, so that the C
+// library makes its threads with clone, whose flags can be read).
+bool RefuseThreads()
+{
+#if defined(__x86_64__)
+    constexpr u32 ARCH = AUDIT_ARCH_X86_64;
+#else
+    constexpr u32 ARCH = AUDIT_ARCH_AARCH64;
+#endif
+    sock_filter axFilter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ARCH, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone3, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, CLONE_THREAD, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EAGAIN),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog xProgram = {static_cast<unsigned short>(sizeof(axFilter) / sizeof(axFilter[0])), axFilter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &xProgram) == 0;
+}
+} // namespace
+
+// A thread the host cannot start ends the program with one line, never an
+// uncaught exception.
+TEST(DoskProgram, AThreadThatCannotStartEndsTheProgramWithOneLine)
+{
+    DemoRun xRun;
+    int aiPipe[2];
+    ASSERT_EQ(pipe(aiPipe), 0);
+    const std::string szProgram = std::string(DOSK_BINARY_DIR) + "/dosk";
+    const pid_t iChild = fork();
+    ASSERT_GE(iChild, 0);
+    if (iChild == 0)
+    {
+        dup2(aiPipe[1], 1);
+        dup2(aiPipe[1], 2);
+        close(aiPipe[0]);
+        // The leak check runs threads of its own at the end.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        if (!RefuseThreads())
+            _exit(126);
+        execl(szProgram.c_str(), "dosk", "--disc", xRun.xDisc.Path().c_str(), "--nand", xRun.xSaves.Path().c_str(),
+              "--headless", "--frames", "5", nullptr);
+        _exit(127);
+    }
+    close(aiPipe[1]);
+    std::string szOutput;
+    char acBuffer[512];
+    ssize_t iRead;
+    while ((iRead = read(aiPipe[0], acBuffer, sizeof(acBuffer))) > 0)
+        szOutput.append(acBuffer, size_t(iRead));
+    close(aiPipe[0]);
+    int iStatus = 0;
+    ASSERT_EQ(waitpid(iChild, &iStatus, 0), iChild);
+    ASSERT_TRUE(WIFEXITED(iStatus)) << szOutput;
+    ASSERT_NE(WEXITSTATUS(iStatus), 126) << "no filter could be set";
+    EXPECT_EQ(WEXITSTATUS(iStatus), 1) << szOutput;
+    const std::vector<std::string> axLines = LinesWith(szOutput, "dosk: cannot start ");
+    ASSERT_EQ(axLines.size(), 1u) << szOutput;
+    EXPECT_NE(axLines[0].find(" thread: Resource temporarily unavailable"), std::string::npos) << axLines[0];
+    EXPECT_EQ(szOutput.find("terminate called"), std::string::npos) << szOutput;
+}
+#endif
+
+#if defined(__linux__)
+#include <sys/inotify.h>
+
+#include <map>
+#include <set>
+
+namespace
+{
+// The files under `szRoot` that something opens while `fnRun` runs.
+std::set<std::string> FilesOpenedDuring(const std::string& szRoot, const std::function<void()>& fnRun)
+{
+    std::set<std::string> axOpened;
+    const int iNotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (iNotify < 0)
+    {
+        fnRun();
+        return axOpened;
+    }
+    std::map<int, std::string> axFolders;
+    axFolders[inotify_add_watch(iNotify, szRoot.c_str(), IN_OPEN)] = "";
+    for (const auto& xEntry : std::filesystem::recursive_directory_iterator(szRoot))
+        if (xEntry.is_directory())
+            axFolders[inotify_add_watch(iNotify, xEntry.path().c_str(), IN_OPEN)] =
+                std::filesystem::relative(xEntry.path(), szRoot).string() + "/";
+    fnRun();
+    alignas(inotify_event) char acEvents[16384];
+    ssize_t iRead;
+    while ((iRead = read(iNotify, acEvents, sizeof(acEvents))) > 0)
+    {
+        for (char* pc = acEvents; pc < acEvents + iRead;)
+        {
+            const inotify_event* pxEvent = reinterpret_cast<const inotify_event*>(pc);
+            if (pxEvent->len > 0 && axFolders.count(pxEvent->wd))
+                axOpened.insert(axFolders[pxEvent->wd] + pxEvent->name);
+            pc += sizeof(inotify_event) + pxEvent->len;
+        }
+    }
+    close(iNotify);
+    return axOpened;
+}
+
+bool SanitizerSpoke(const std::string& szOutput)
+{
+    return szOutput.find("Sanitizer") != std::string::npos || szOutput.find("runtime error:") != std::string::npos;
+}
+} // namespace
+
+// Every file the disc writer writes, damaged in turn (its second half turned
+// to noise): the run ends as the README says for bad data (0, 1 for a
+// picture of the wrong version, 3 for a level that cannot be loaded), never
+// through a crash or a sanitizer's report. The run on the intact disc shows
+// which files the game reads; those it never reads are listed.
+TEST(DoskProgram, EveryDiscFileDamagedInTurnEndsTheRunCleanly)
+{
+    DemoRun xRun;
+    const std::vector<std::string> axFiles = FilesUnder(xRun.xDisc.Path());
+    ASSERT_FALSE(axFiles.empty());
+    const std::string szFrames = " --headless --frames 60";
+    std::string szOutput;
+    int iStatus = -1;
+    const std::set<std::string> axRead = FilesOpenedDuring(
+        xRun.xDisc.Path(), [&] { iStatus = RunDosk(xRun.Args() + szFrames, szOutput); });
+    ASSERT_EQ(iStatus, 0) << szOutput;
+    std::string szNeverRead;
+    for (const std::string& szFile : axFiles)
+        if (!axRead.count(szFile))
+            szNeverRead += " " + szFile;
+    RecordProperty("never_read", szNeverRead);
+    if (!szNeverRead.empty())
+        std::printf("Disc files a headless run of 60 frames never reads:%s\n", szNeverRead.c_str());
+
+    // Runs side by side, each on a disc of its own.
+    std::mutex xLock;
+    std::vector<std::string> axFailures;
+    InParallel(axFiles.size(), [&](size_t uIndex) {
+        DemoRun xOwn;
+        const std::string& szFile = axFiles[uIndex];
+        std::vector<u8> xDamaged;
+        ASSERT_TRUE(xOwn.xDisc.Read(szFile, xDamaged));
+        const size_t uHalf = xDamaged.size() / 2;
+        const std::vector<u8> xNoise = ScratchPattern(xDamaged.size(), u32(uIndex) + 1);
+        std::copy(xNoise.begin() + long(uHalf), xNoise.end(), xDamaged.begin() + long(uHalf));
+        xOwn.xDisc.Write(szFile, xDamaged.size() < 16 ? xNoise : xDamaged);
+        std::string szRunOutput;
+        const int iRunStatus = RunDoskWithin(xOwn.Args() + szFrames, szRunOutput);
+        if ((iRunStatus != 0 && iRunStatus != 1 && iRunStatus != 3) || SanitizerSpoke(szRunOutput))
+        {
+            std::lock_guard<std::mutex> xGuard(xLock);
+            axFailures.push_back(szFile + " damaged: status " + std::to_string(iRunStatus) + "\n" + szRunOutput);
+        }
+    });
+    for (const std::string& szFailure : axFailures)
+        ADD_FAILURE() << szFailure;
+}
+#endif
