@@ -34,11 +34,11 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# The graphics layer: libepoxy with the EGL and GL headers, Mesa's EGL and its
+# lld, the faster linker. The graphics layer: libepoxy with the EGL and GL headers, Mesa's EGL and its
 # software rasteriser (llvmpipe) for headless runs and tests, libpng for
 # pictures, FreeType and a free font for the built-in font's stand-in, and
 # FFmpeg's libraries for movies.
-BASE_PACKAGES=(cmake ninja-build g++ pkg-config zlib1g-dev libsdl2-dev
+BASE_PACKAGES=(cmake ninja-build g++ lld pkg-config zlib1g-dev libsdl2-dev
     libepoxy-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libpng-dev
     libfreetype-dev fonts-dejavu-core libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
     libavutil-dev)
@@ -59,26 +59,31 @@ make_demo_disc() {
     fi
 }
 
-# Runs each test program in $1/tests whole, $2 at a time; logs go to
-# $1/Testing/whole. Fails when any program fails or is stopped.
+# Runs each test program in $1/tests whole, in an order shuffled with seed
+# $3, $2 programs at a time; logs go to $1/Testing/whole. Fails when any
+# program fails or is stopped.
 run_whole_programs() {
-    local dir=$1 jobs=$2
+    local dir=$1 jobs=$2 seed=$3
     local logs=$dir/Testing/whole
     rm -rf "$logs"
     mkdir -p "$logs"
-    find "$dir/tests" -maxdepth 1 -type f -perm -u+x -name 'test_*' | sort |
+    # The programs with the most code under test first, so that the last to
+    # finish are short ones.
+    find "$dir/tests" -maxdepth 1 -type f -perm -u+x -name 'test_*' -printf '%s %p\n' | sort -rn | cut -d' ' -f2- |
         xargs -r -P "$jobs" -I{} sh -c \
-            'n=$(basename "$1"); timeout 900 "$1" >"$2/$n.log" 2>&1 || echo "$n" >>"$2/failed"' _ {} "$logs"
+            'n=$(basename "$1"); timeout 900 "$1" --gtest_shuffle --gtest_random_seed="$3" >"$2/$n.log" 2>&1 ||
+                echo "$n" >>"$2/failed"' _ {} "$logs" "$seed"
     if [ ! -s "$logs/failed" ]; then
-        echo "Every test program passed whole ($(ls "$logs"/*.log | wc -l) programs)."
+        echo "Every test program passed whole in shuffled order ($(ls "$logs"/*.log | wc -l) programs, seed $seed)."
         return 0
     fi
     local name
     for name in $(sort "$logs/failed"); do
-        echo "== $name, run whole, failed; the end of $logs/$name.log:"
+        echo "== $name, run whole in shuffled order, failed; the end of $logs/$name.log:"
         tail -n 40 "$logs/$name.log"
+        echo "(again: $dir/tests/$name --gtest_shuffle --gtest_random_seed=$seed)"
     done
-    echo "Failed when run whole: $(sort "$logs/failed" | tr '\n' ' ')"
+    echo "Failed when run whole in shuffled order (seed $seed): $(sort "$logs/failed" | tr '\n' ' ')"
     return 1
 }
 
@@ -105,12 +110,16 @@ test)
     export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
     cd "$dir"
     status=0
-    ctest --output-on-failure -j "$jobs" "$@" || status=$?
-    # CTest runs each test in a process of its own, which hides what one test
-    # leaves to the next: without a choice of tests, every test program also
-    # runs once whole.
     if [ $# -eq 0 ]; then
-        run_whole_programs "$dir" "$jobs" || status=1
+        # Each test program runs as a few shards of its cases, then once more
+        # whole with its cases in a shuffled order, which shows what one case
+        # leaves to another. DOSK_TEST_SEED repeats an order.
+        ctest --output-on-failure -j "$jobs" || status=$?
+        seed=${DOSK_TEST_SEED:-$((RANDOM % 99999 + 1))}
+        run_whole_programs "$dir" "$jobs" "$seed" || status=1
+    else
+        # Arguments choose among the cases, each run in a process of its own.
+        DOSK_TEST_CASES=1 ctest --output-on-failure -j "$jobs" "$@" || status=$?
     fi
     exit $status
     ;;

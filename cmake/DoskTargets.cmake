@@ -83,7 +83,81 @@ function(dosk_check_layers)
   endforeach()
 endfunction()
 
-# One GoogleTest executable per source folder that has tests (tests/<folder>).
+# Test code is mostly calls and checks: optimising GoogleTest's macros costs
+# more build time than it saves test time, so it builds unoptimised (still
+# under the sanitizers).
+function(dosk_test_compile_options target)
+  target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
+# tests/support, compiled once and linked into every test program.
+function(dosk_add_test_support)
+  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
+  # Objects, not an archive: some register themselves with GoogleTest.
+  add_library(dosk_test_support OBJECT ${support})
+  target_link_libraries(dosk_test_support PUBLIC dosk_libs GTest::gtest GTest::gmock)
+  target_include_directories(dosk_test_support PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(dosk_test_support PUBLIC DOSK_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  dosk_test_compile_options(dosk_test_support)
+endfunction()
+
+# Registers a test program's tests with CTest. By default CTest sees the
+# program as a few shards, each one process running its share of the cases
+# (GoogleTest's sharding): the engine keeps its state in statics, and the
+# whole-program pass shows that the cases pass together. With DOSK_TEST_CASES
+# set in the environment (./build.sh test with arguments) CTest sees every
+# case as a test of its own instead, run in a process of its own, for
+# choosing cases by name (-R) and running them alone.
+# CASES_PER_SHARD N (default 20) sizes the shards: long cases want fewer.
+function(dosk_add_tests exe)
+  cmake_parse_arguments(arg "" "CASES_PER_SHARD" "" ${ARGN})
+  if(NOT arg_CASES_PER_SHARD)
+    set(arg_CASES_PER_SHARD 20)
+  endif()
+  get_target_property(srcs ${exe} SOURCES)
+  set(cases 0)
+  foreach(src ${srcs})
+    if(src MATCHES "_test\\.cpp$")
+      file(STRINGS ${src} lines REGEX "^TEST(_F|_P)?\\(")
+      list(LENGTH lines n)
+      math(EXPR cases "${cases} + ${n}")
+    endif()
+  endforeach()
+  # Shards of a few cases keep a few cores busy to the end.
+  math(EXPR shards "(${cases} + ${arg_CASES_PER_SHARD} - 1) / ${arg_CASES_PER_SHARD}")
+  if(shards LESS 1)
+    set(shards 1)
+  elseif(shards GREATER 8)
+    set(shards 8)
+  endif()
+
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  # Take back the include that gtest_discover_tests added: the script below
+  # includes it in case mode only.
+  get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+  list(POP_BACK includes cases_include)
+  set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${includes})
+
+  set(script "if(DEFINED ENV{DOSK_TEST_CASES})\n  include(\"${cases_include}\")\nelse()\n")
+  # The cost orders a first run, before CTest has timed one: big shards first.
+  math(EXPR cost "${cases} / ${shards}")
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    math(EXPR number "${i} + 1")
+    set(name "${exe}[${number}/${shards}]")
+    string(APPEND script
+      "  add_test(\"${name}\" \"$<TARGET_FILE:${exe}>\")\n"
+      "  set_tests_properties(\"${name}\" PROPERTIES TIMEOUT 900 COST ${cost} "
+      "ENVIRONMENT \"GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}\")\n")
+  endforeach()
+  string(APPEND script "endif()\n")
+  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${exe}_ctest.cmake CONTENT "${script}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${exe}_ctest.cmake)
+endfunction()
+
+# One GoogleTest program per folder of tests (tests/<folder>), named after
+# the folder: test_engine_physics for tests/engine/physics. A folder without
+# sources is skipped.
 function(dosk_add_test_folders)
   foreach(folder ${ARGN})
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
@@ -92,14 +166,10 @@ function(dosk_add_test_folders)
     endif()
     dosk_target_name(${folder} name)
     set(exe test_${name})
-    file(GLOB support CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
-    add_executable(${exe} ${srcs} ${support})
-    target_link_libraries(${exe} PRIVATE dosk_libs GTest::gtest GTest::gmock GTest::gtest_main)
-    target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR})
-    target_compile_definitions(${exe} PRIVATE DOSK_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    add_executable(${exe} ${srcs})
+    target_link_libraries(${exe} PRIVATE dosk_test_support dosk_libs GTest::gtest GTest::gmock GTest::gtest_main)
+    dosk_test_compile_options(${exe})
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    # Each test runs in its own process: the engine keeps its state in statics.
-    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 120)
+    dosk_add_tests(${exe})
   endforeach()
 endfunction()

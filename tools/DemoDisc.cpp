@@ -36,7 +36,8 @@
 #include <cstdio>
 #include <cstring>
 
-const char* const DEMO_DISC_LEVEL = "envs\\brickroom.wii";
+// The brick room: a test room beside the demo's episodes, loaded by name.
+const char* const DEMO_DISC_LEVEL = "envs\\testroom.wii";
 const char* const DEMO_DISC_ENTITY_LEVEL = "envs\\triggers.wii";
 const char* const DEMO_DISC_PLAYER_BLUEPRINT = "demo_player";
 const char* const DEMO_DISC_PLAYER_TABLE = "demo_player_table";

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-// The brick room's name on the disc: a level of its own beside episode 1's
-// (typed on the console: `Menu.LoadNamedEpisode brickroom`).
+// The brick room's name on the disc: a test room beside the demo's episodes
+// (`Menu.LoadNamedEpisode testroom`).
 extern const char* const DEMO_DISC_LEVEL;
 
 // GUIDs of the levels' entities.

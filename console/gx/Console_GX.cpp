@@ -212,6 +212,7 @@ void WorkerLoop(Recorder* pr, std::promise<bool>* pxStarted)
         }
         ExecuteRecords(r, xRecords);
         xRecords.clear();
+        r.pxBackend->Idle();
         {
             std::lock_guard<std::mutex> xGuard(r.xLock);
         }

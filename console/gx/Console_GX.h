@@ -760,6 +760,14 @@ uint32_t PresentedWritesPending();
 void PresentXfb(const void* pXfb);
 // Programs compiled by the GL backend so far (each state seen once).
 uint64_t ProgramsCompiled();
+// The GL calls the GL backend has made in this process, by function, for
+// every function it calls (draws are glDrawArrays and glDrawElements).
+struct GLCallCount
+{
+    const char* szName;
+    uint64_t uCalls;
+};
+std::vector<GLCallCount> GLCalls();
 
 // RGBA8 images (rows top first) to and from PNG files; false, with a report,
 // when the file cannot be written or read as an 8-bit RGB or RGBA image.

@@ -6,16 +6,26 @@
 // order: the console's row 0 (top) is GL row kEfbHeight - 1, so viewports,
 // scissors and copies flip y once, here, and reads flip the rows back.
 // Alpha is never written and stays 255, as the console's RGB8 buffer reads.
+//
+// The GL work a frame needs and no more: GL state is shadowed and set only
+// when it changes (uniforms by value, per program), samplers are objects
+// chosen by their parameters, vertices stream through one buffer, draws
+// with nothing recorded between them go out as one, and the full-screen
+// passes of copies are programs compiled per format.
 #include "console/gx/Console_GX_Internal.h"
 
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include "console/gx/Console_GX_GLCalls.h"
+
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <unordered_map>
 
@@ -41,11 +51,60 @@ struct GLVertex
     uint8_t auMtx[12]; // position matrix, texture matrices 0..7, padding
 };
 
+// The uniforms of a TEV program, each sent only when its value changes.
+enum Uniform : uint8_t
+{
+    U_MTX,
+    U_NRM,
+    U_PROJ,
+    U_MAT_COLOR,
+    U_AMB_COLOR,
+    U_LIGHT_COLOR,
+    U_LIGHT_POS,
+    U_LIGHT_DIR,
+    U_LIGHT_ANGLE,
+    U_LIGHT_DIST,
+    U_TEX_SCALE,
+    U_TEX_SIZE,
+    U_REG,
+    U_K,
+    U_ALPHA_REF,
+    U_Z,
+    U_IND_MTX,
+    U_COUNT
+};
+
+const char* const s_aszUniforms[U_COUNT] = {"uMtx",        "uNrm",       "uProj",      "uMatColor", "uAmbColor",
+                                            "uLightColor", "uLightPos",  "uLightDir",  "uLightAngle", "uLightDist",
+                                            "uTexScale",   "uTexSize",   "uReg",       "uK",        "uAlphaRef",
+                                            "uZ",          "uIndMtx"};
+
+// A program's sampler: its location and the unit it was last pointed at.
+struct SamplerUniform
+{
+    GLint iLocation = -1;
+    int iUnit = -1;
+};
+
+// The samplers of a TEV program: map m's as uMap<m>, or uTexels<m> and
+// uPalette<m> when it reads a copy's texels.
+constexpr int kSamplerSlots = 3 * kTexMaps;
+
 struct Program
 {
     GLuint uProgram = 0;
-    GLint iMtx, iNrm, iProj, iMatColor, iAmbColor, iLightColor, iLightPos, iLightDir, iLightAngle, iLightDist;
-    GLint iMap, iTexScale, iTexSize, iReg, iK, iSwap, iAlphaRef, iZ, iIndMtx;
+    GLint aiLocation[U_COUNT] = {};
+    std::vector<uint8_t> axSent[U_COUNT]; // the value each uniform holds
+    SamplerUniform axSamplers[kSamplerSlots];
+};
+
+// A full-screen pass's program: a copy's encoding or a view's decoding.
+struct PassProgram
+{
+    GLuint uProgram = 0;
+    SamplerUniform axSamplers[2];
+    GLint iLocation = -1; // its one changing uniform
+    std::array<int, 2> aiSent = {INT32_MIN, INT32_MIN};
 };
 
 struct Xfb
@@ -63,6 +122,15 @@ struct CachedTexture
     bool bStale = false;    // an InvalidateTexAll came since: check the bytes on next use
 };
 
+// A copy seen as a texture format: decoded into its own RGBA8 texture, kept
+// from copy to copy and decoded again when a new copy makes it stale.
+struct View
+{
+    GLuint uTexture = 0;
+    GLuint uFbo = 0;
+    bool bStale = false;
+};
+
 // A texture copy kept on the GPU: the texels of [address, address + size) in
 // the copy format's encoding, one integer texel per texel, rows top first.
 struct Alias
@@ -73,8 +141,7 @@ struct Alias
     int iHeight = 0;
     uint32_t eFormat = 0;
     uint32_t uBytes = 0;
-    // Decoded views of this copy, by format and palette; dropped by the next copy.
-    std::unordered_map<uint64_t, GLuint> xViews;
+    std::unordered_map<uint64_t, View> xViews; // by format and palette
 };
 
 const char* const s_szFullScreenVertex = "#version 330 core\n"
@@ -83,61 +150,84 @@ const char* const s_szFullScreenVertex = "#version 330 core\n"
                                          "  gl_Position = vec4(p, 0.0, 1.0);\n"
                                          "}\n";
 
-// Encodes the frame buffer's rectangle into a copy format's integer texels.
-const char* const s_szEncodeFragment =
-    "#version 330 core\n"
-    "uniform sampler2D uColour;\n"
-    "uniform sampler2D uDepth;\n"
-    "uniform ivec2 uOrigin;\n" // the rectangle's top-left, rows from the top
-    "uniform int uEfbHeight;\n"
-    "uniform int uMode;\n" // 0 R8, 1 RG8, 2 GB8, 3 Z16, 4 RGBA8
-    "uniform int uBox;\n"
-    "out uvec4 oTexel;\n"
-    "uvec4 At(int x, int y) {\n"
-    "  ivec2 p = ivec2(uOrigin.x + x, uEfbHeight - 1 - (uOrigin.y + y));\n"
-    "  if (uMode == 3) { uint z = uint(round(texelFetch(uDepth, p, 0).r * 16777215.0)); return uvec4(z >> 8); }\n"
-    "  return uvec4(round(texelFetch(uColour, p, 0) * 255.0));\n"
-    "}\n"
-    "void main() {\n"
-    "  ivec2 o = ivec2(gl_FragCoord.xy);\n"
-    "  uvec4 c;\n"
-    "  if (uBox != 0) c = (At(2 * o.x, 2 * o.y) + At(2 * o.x + 1, 2 * o.y) + At(2 * o.x, 2 * o.y + 1) +\n"
-    "                     At(2 * o.x + 1, 2 * o.y + 1) + 2u) >> 2;\n"
-    "  else c = At(o.x, o.y);\n"
-    "  if (uMode == 0) oTexel = uvec4(c.r, 0u, 0u, 0u);\n"
-    "  else if (uMode == 1) oTexel = uvec4(c.r * 256u + c.g, 0u, 0u, 0u);\n"
-    "  else if (uMode == 2) oTexel = uvec4(c.b * 256u + c.g, 0u, 0u, 0u);\n"
-    "  else if (uMode == 3) oTexel = uvec4(c.r, 0u, 0u, 0u);\n"
-    "  else oTexel = uvec4(c.rgb, 255u);\n"
-    "}\n";
+// Encodes the frame buffer's rectangle into copy formats' integer texels,
+// one output per copy (modes: 0 R8, 1 RG8, 2 GB8, 3 Z16, 4 RGBA8), each
+// texel read once for all of them.
+std::string EncodeSource(const std::vector<int>& aiModes, bool bBox)
+{
+    std::string s = "#version 330 core\n"
+                    "uniform sampler2D uColour;\n"
+                    "uniform sampler2D uDepth;\n"
+                    "uniform ivec2 uOrigin;\n"; // the rectangle's top-left, rows from the top
+    for (size_t i = 0; i < aiModes.size(); ++i)
+    {
+        s += "layout(location = " + std::to_string(i) + ") out uvec4 oTexel" + std::to_string(i) + ";\n";
+    }
+    s += "ivec2 P(int x, int y) { return ivec2(uOrigin.x + x, " + std::to_string(kEfbHeight - 1) +
+         " - (uOrigin.y + y)); }\n"
+         "uvec4 C(int x, int y) { return uvec4(round(texelFetch(uColour, P(x, y), 0) * 255.0)); }\n"
+         "uint Z(int x, int y) { return uint(round(texelFetch(uDepth, P(x, y), 0).r * 16777215.0)) >> 8; }\n"
+         "void main() {\n"
+         "  ivec2 o = ivec2(gl_FragCoord.xy);\n";
+    const bool bColour = std::any_of(aiModes.begin(), aiModes.end(), [](int i) { return i != 3; });
+    const bool bDepth = std::any_of(aiModes.begin(), aiModes.end(), [](int i) { return i == 3; });
+    if (bColour)
+    {
+        s += bBox ? "  uvec4 c = (C(2 * o.x, 2 * o.y) + C(2 * o.x + 1, 2 * o.y) + C(2 * o.x, 2 * o.y + 1) +\n"
+                    "             C(2 * o.x + 1, 2 * o.y + 1) + 2u) >> 2;\n"
+                  : "  uvec4 c = C(o.x, o.y);\n";
+    }
+    if (bDepth)
+    {
+        s += bBox ? "  uint z = (Z(2 * o.x, 2 * o.y) + Z(2 * o.x + 1, 2 * o.y) + Z(2 * o.x, 2 * o.y + 1) +\n"
+                    "            Z(2 * o.x + 1, 2 * o.y + 1) + 2u) >> 2;\n"
+                  : "  uint z = Z(o.x, o.y);\n";
+    }
+    static const char* const s_aszTexels[5] = {"uvec4(c.r, 0u, 0u, 0u)", "uvec4(c.r * 256u + c.g, 0u, 0u, 0u)",
+                                               "uvec4(c.b * 256u + c.g, 0u, 0u, 0u)", "uvec4(z, 0u, 0u, 0u)",
+                                               "uvec4(c.rgb, 255u)"};
+    for (size_t i = 0; i < aiModes.size(); ++i)
+    {
+        s += "  oTexel" + std::to_string(i) + " = " + s_aszTexels[aiModes[i]] + ";\n";
+    }
+    return s + "}\n";
+}
 
-// Decodes a copy's integer texels as a texture format, as the CPU decoders do.
+// Decodes a copy's integer texels as the texture format VIEW, as the CPU
+// decoders do.
 const char* const s_szDecodeFragment =
-    "#version 330 core\n"
     "uniform usampler2D uTexels;\n"
     "uniform sampler2D uTlut;\n"
-    "uniform int uEntries;\n"
-    "uniform int uView;\n" // texture format
     "out vec4 oColour;\n"
     "uint X3(uint v) { return (v << 5) | (v << 2) | (v >> 1); }\n"
     "uint X5(uint v) { return (v << 3) | (v >> 2); }\n"
     "uint X6(uint v) { return (v << 2) | (v >> 4); }\n"
-    "vec4 Tlut(uint i) { return int(i) < uEntries ? texelFetch(uTlut, ivec2(int(i), 0), 0) : vec4(0.0); }\n"
+    "vec4 Tlut(uint i) { return int(i) < textureSize(uTlut, 0).x ? texelFetch(uTlut, ivec2(int(i), 0), 0) : vec4(0.0); }\n"
     "void main() {\n"
     "  uvec4 t = texelFetch(uTexels, ivec2(gl_FragCoord.xy), 0);\n"
     "  uint v = t.r;\n"
-    "  uvec4 c = uvec4(0u);\n"
-    "  if (uView == 1) c = uvec4(v);\n"                                                 // I8
-    "  else if (uView == 2) c = uvec4(uvec3((v & 15u) * 17u), (v >> 4) * 17u);\n"       // IA4
-    "  else if (uView == 3) c = uvec4(uvec3(v & 255u), v >> 8);\n"                      // IA8
-    "  else if (uView == 4) c = uvec4(X5(v >> 11), X6((v >> 5) & 63u), X5(v & 31u), 255u);\n" // RGB565
-    "  else if (uView == 5) c = (v & 0x8000u) != 0u\n"                                  // RGB5A3
+    "#if VIEW == 1\n" // I8
+    "  uvec4 c = uvec4(v);\n"
+    "#elif VIEW == 2\n" // IA4
+    "  uvec4 c = uvec4(uvec3((v & 15u) * 17u), (v >> 4) * 17u);\n"
+    "#elif VIEW == 3\n" // IA8
+    "  uvec4 c = uvec4(uvec3(v & 255u), v >> 8);\n"
+    "#elif VIEW == 4\n" // RGB565
+    "  uvec4 c = uvec4(X5(v >> 11), X6((v >> 5) & 63u), X5(v & 31u), 255u);\n"
+    "#elif VIEW == 5\n" // RGB5A3
+    "  uvec4 c = (v & 0x8000u) != 0u\n"
     "      ? uvec4(X5((v >> 10) & 31u), X5((v >> 5) & 31u), X5(v & 31u), 255u)\n"
     "      : uvec4(((v >> 8) & 15u) * 17u, ((v >> 4) & 15u) * 17u, (v & 15u) * 17u, X3((v >> 12) & 7u));\n"
-    "  else if (uView == 6) c = t;\n"                                                   // RGBA8
-    "  else if (uView == 9) { oColour = Tlut(v); return; }\n"                           // C8
-    "  else if (uView == 10) { oColour = Tlut(v & 0x3FFFu); return; }\n"                // C14X2
+    "#elif VIEW == 6\n" // RGBA8
+    "  uvec4 c = t;\n"
+    "#endif\n"
+    "#if VIEW == 9\n" // C8
+    "  oColour = Tlut(v);\n"
+    "#elif VIEW == 10\n" // C14X2
+    "  oColour = Tlut(v & 0x3FFFu);\n"
+    "#else\n"
     "  oColour = vec4(c) / 255.0;\n"
+    "#endif\n"
     "}\n";
 
 // Texel bits a copy format writes, and those a texture format reads.
@@ -217,16 +307,292 @@ GLenum MinFilter(uint8_t e, bool bMipmaps)
     return s_ae[std::min<uint8_t>(e, 5)];
 }
 
+// A 64-bit hash of bytes, eight at a time.
 uint64_t Hash(const void* pData, size_t uSize, uint64_t uSeed = 1469598103934665603ull)
 {
     const uint8_t* p = static_cast<const uint8_t*>(pData);
-    uint64_t h = uSeed;
-    for (size_t i = 0; i < uSize; ++i)
+    uint64_t h = uSeed ^ (uSize * 0x9E3779B97F4A7C15ull);
+    auto mix = [&](uint64_t v) {
+        h ^= v * 0xC2B2AE3D27D4EB4Full;
+        h = (h << 31 | h >> 33) * 0x9E3779B97F4A7C15ull;
+    };
+    size_t i = 0;
+    for (; i + 8 <= uSize; i += 8)
     {
-        h = (h ^ p[i]) * 1099511628211ull;
+        uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        mix(v);
     }
-    return h;
+    uint64_t uTail = 0;
+    for (size_t k = 0; i + k < uSize; ++k)
+    {
+        uTail |= uint64_t(p[i + k]) << (8 * k);
+    }
+    mix(uTail);
+    return h ^ (h >> 29);
 }
+
+// Copies of one rectangle waiting for their encoding pass.
+constexpr size_t kCopyTargets = 4;
+struct Copies
+{
+    std::array<int, 4> aiRect = {};
+    bool bBox = false;
+    std::vector<Alias*> apAliases;
+    std::vector<int> aiModes;
+};
+
+// What a sampler object is made of.
+struct SamplerKey
+{
+    GLenum eWrapS, eWrapT, eMin, eMag;
+    float fLodBias, fMinLod, fMaxLod;
+    bool operator<(const SamplerKey& o) const { return std::memcmp(this, &o, sizeof(*this)) < 0; }
+};
+
+// Texture units hold a texture and a sampler each, for as long as no draw
+// needs the unit for another; programs point their samplers at the units.
+// The last unit is for uploads.
+constexpr int kMaxUnits = 32;
+
+// The streaming vertex buffer: mapped once for good where the GL can
+// (GL_ARB_buffer_storage), in segments fenced as the writing leaves them and
+// waited for before it comes round to them again; else written by
+// glBufferSubData and orphaned when it fills.
+constexpr size_t kStreamBytes = size_t(4) << 20;
+constexpr int kStreamSegments = 4;
+constexpr size_t kSegmentBytes = kStreamBytes / kStreamSegments;
+
+// The GL state the backend last set, so that only changes are sent. Values
+// start unknown (they never match).
+class GLShadow
+{
+public:
+    enum Cap : uint8_t
+    {
+        CAP_DEPTH,
+        CAP_BLEND,
+        CAP_LOGIC,
+        CAP_CULL,
+        CAP_SCISSOR,
+        CAP_COUNT
+    };
+
+    void Forget()
+    {
+        const int iUnits = m_iUnits;
+        *this = GLShadow();
+        m_iUnits = iUnits;
+    }
+
+    void Enable(Cap e, bool bOn)
+    {
+        static const GLenum s_aeCaps[CAP_COUNT] = {GL_DEPTH_TEST, GL_BLEND, GL_COLOR_LOGIC_OP, GL_CULL_FACE,
+                                                   GL_SCISSOR_TEST};
+        if (m_aiEnabled[e] != int8_t(bOn))
+        {
+            m_aiEnabled[e] = int8_t(bOn);
+            bOn ? glEnable(s_aeCaps[e]) : glDisable(s_aeCaps[e]);
+        }
+    }
+    void DepthFunc(GLenum e)
+    {
+        if (Changed(m_eDepthFunc, e))
+            glDepthFunc(e);
+    }
+    void DepthMask(bool b)
+    {
+        if (Changed(m_iDepthMask, int8_t(b)))
+            glDepthMask(b ? GL_TRUE : GL_FALSE);
+    }
+    void DepthRange(float fNear, float fFar)
+    {
+        if (Changed(m_afDepthRange, std::array<float, 2>{fNear, fFar}))
+            glDepthRange(fNear, fFar);
+    }
+    void BlendEquation(GLenum e)
+    {
+        if (Changed(m_eBlendEquation, e))
+            glBlendEquation(e);
+    }
+    void BlendFunc(GLenum eSrc, GLenum eDst)
+    {
+        if (Changed(m_aeBlendFunc, std::array<GLenum, 2>{eSrc, eDst}))
+            glBlendFunc(eSrc, eDst);
+    }
+    void LogicOp(GLenum e)
+    {
+        if (Changed(m_eLogicOp, e))
+            glLogicOp(e);
+    }
+    void CullFace(GLenum e)
+    {
+        if (Changed(m_eCullFace, e))
+            glCullFace(e);
+    }
+    void ColorMask(bool bRGB, bool bAlpha)
+    {
+        if (Changed(m_iColorMask, int8_t(bRGB | bAlpha << 1)))
+        {
+            const GLboolean b = bRGB ? GL_TRUE : GL_FALSE;
+            glColorMask(b, b, b, bAlpha ? GL_TRUE : GL_FALSE);
+        }
+    }
+    void Viewport(int x, int y, int w, int h)
+    {
+        if (Changed(m_aiViewport, std::array<int, 4>{x, y, w, h}))
+            glViewport(x, y, w, h);
+    }
+    void Scissor(int x, int y, int w, int h)
+    {
+        if (Changed(m_aiScissor, std::array<int, 4>{x, y, w, h}))
+            glScissor(x, y, w, h);
+    }
+    void ClearColor(float r, float g, float b)
+    {
+        if (Changed(m_afClearColor, std::array<float, 3>{r, g, b}))
+            glClearColor(r, g, b, 1.0f);
+    }
+    void ClearDepth(double f)
+    {
+        if (Changed(m_fClearDepth, f))
+            glClearDepth(f);
+    }
+    // GL_FRAMEBUFFER binds both.
+    void Framebuffer(GLenum eTarget, GLuint u)
+    {
+        const bool bDraw = eTarget != GL_READ_FRAMEBUFFER && m_uDrawFbo != u;
+        const bool bRead = eTarget != GL_DRAW_FRAMEBUFFER && m_uReadFbo != u;
+        if (bDraw && bRead)
+            glBindFramebuffer(GL_FRAMEBUFFER, u);
+        else if (bDraw)
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, u);
+        else if (bRead)
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, u);
+        if (bDraw)
+            m_uDrawFbo = u;
+        if (bRead)
+            m_uReadFbo = u;
+    }
+    // A framebuffer deleted: a binding of its name is gone.
+    void Deleted(GLuint uFbo)
+    {
+        if (m_uDrawFbo == uFbo)
+            m_uDrawFbo = 0;
+        if (m_uReadFbo == uFbo)
+            m_uReadFbo = 0;
+    }
+    // The units the GL has, the last kept for uploads.
+    void SetUnits(int iUnits) { m_iUnits = std::clamp(iUnits, 2, kMaxUnits); }
+    // Binds a texture for an upload or a change of its parameters.
+    void BindForUpload(GLuint uTexture) { Bind(m_iUnits - 1, uTexture, 0); }
+    // The unit that holds the texture with the sampler (0: the texture's own
+    // parameters) for the draw being set up: one that holds them already,
+    // else the one least recently used and not taken by this draw.
+    int Unit(GLuint uTexture, GLuint uSampler)
+    {
+        int iFree = -1;
+        for (int i = 0; i < m_iUnits - 1; ++i)
+        {
+            if (m_auTexture[i] == uTexture && m_auSampler[i] == uSampler)
+            {
+                iFree = i;
+                break;
+            }
+            if (!(m_uTaken & (1u << i)) && (iFree < 0 || m_auUsed[i] < m_auUsed[iFree]))
+            {
+                iFree = i;
+            }
+        }
+        Bind(iFree, uTexture, uSampler);
+        m_uTaken |= 1u << iFree;
+        m_auUsed[iFree] = ++m_uClock;
+        return iFree;
+    }
+    // A new draw: every unit may be taken again.
+    void ReleaseUnits() { m_uTaken = 0; }
+    // A texture or sampler deleted: no unit holds it.
+    void TextureDeleted(GLuint uTexture)
+    {
+        for (GLuint& u : m_auTexture)
+            if (u == uTexture)
+                u = kUnknown;
+    }
+    void UseProgram(GLuint u)
+    {
+        if (Changed(m_uProgram, u))
+            glUseProgram(u);
+    }
+    void PackAlignment(int i)
+    {
+        if (Changed(m_iPack, i))
+            glPixelStorei(GL_PACK_ALIGNMENT, i);
+    }
+    void UnpackAlignment(int i)
+    {
+        if (Changed(m_iUnpack, i))
+            glPixelStorei(GL_UNPACK_ALIGNMENT, i);
+    }
+
+private:
+    template <typename T> static bool Changed(T& rxHeld, const T& xNew)
+    {
+        if (rxHeld == xNew)
+            return false;
+        rxHeld = xNew;
+        return true;
+    }
+    void ActiveUnit(int iUnit)
+    {
+        if (Changed(m_iActiveUnit, iUnit))
+            glActiveTexture(GLenum(GL_TEXTURE0 + iUnit));
+    }
+    void Bind(int iUnit, GLuint uTexture, GLuint uSampler)
+    {
+        if (m_auTexture[iUnit] != uTexture)
+        {
+            ActiveUnit(iUnit);
+            glBindTexture(GL_TEXTURE_2D, uTexture);
+            m_auTexture[iUnit] = uTexture;
+        }
+        if (m_auSampler[iUnit] != uSampler)
+        {
+            glBindSampler(GLuint(iUnit), uSampler);
+            m_auSampler[iUnit] = uSampler;
+        }
+    }
+
+    static constexpr GLuint kUnknown = ~0u;
+    static std::array<GLuint, kMaxUnits> Unknown()
+    {
+        std::array<GLuint, kMaxUnits> a;
+        a.fill(kUnknown);
+        return a;
+    }
+    int8_t m_aiEnabled[CAP_COUNT] = {-1, -1, -1, -1, -1};
+    GLenum m_eDepthFunc = 0;
+    int8_t m_iDepthMask = -1;
+    std::array<float, 2> m_afDepthRange = {-1, -1};
+    GLenum m_eBlendEquation = 0;
+    std::array<GLenum, 2> m_aeBlendFunc = {0, 0};
+    GLenum m_eLogicOp = 0;
+    GLenum m_eCullFace = 0;
+    int8_t m_iColorMask = -1;
+    std::array<int, 4> m_aiViewport = {-1, -1, -1, -1};
+    std::array<int, 4> m_aiScissor = {-1, -1, -1, -1};
+    std::array<float, 3> m_afClearColor = {-1, -1, -1};
+    double m_fClearDepth = -1.0;
+    GLuint m_uDrawFbo = kUnknown, m_uReadFbo = kUnknown;
+    int m_iActiveUnit = -1;
+    int m_iUnits = 16;
+    std::array<GLuint, kMaxUnits> m_auTexture = Unknown();
+    std::array<GLuint, kMaxUnits> m_auSampler = Unknown();
+    std::array<uint64_t, kMaxUnits> m_auUsed = {};
+    uint64_t m_uClock = 0;
+    uint32_t m_uTaken = 0;
+    GLuint m_uProgram = kUnknown;
+    int m_iPack = -1, m_iUnpack = -1;
+};
 
 class GLBackend : public BackendImpl
 {
@@ -263,12 +629,28 @@ public:
 
     void Stop() override
     {
+        FlushBatch();
+        EncodeCopies();
         DestroyResources();
         DestroyContext();
     }
 
+    // Draws held for merging go out while the worker waits.
+    void Idle() override
+    {
+        FlushBatch();
+        m_bBatchOpen = false;
+        EncodeCopies();
+    }
+
     void Execute(Op eOp, Reader xPayload) override
     {
+        // Draws merge until anything else comes.
+        if (eOp != Op::Draw && eOp != Op::CallDisplayList)
+        {
+            FlushBatch();
+            m_bBatchOpen = false;
+        }
         if (ApplyState(m_xState, eOp, xPayload))
         {
             if (eOp == Op::InvalidateTexAll)
@@ -279,6 +661,10 @@ public:
                 }
             }
             return;
+        }
+        if (eOp != Op::CopyTex)
+        {
+            EncodeCopies();
         }
         switch (eOp)
         {
@@ -346,8 +732,8 @@ public:
     std::vector<uint8_t> ReadColour(int x, int y, int w, int h)
     {
         std::vector<uint8_t> xRows(size_t(w) * h * 4);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_uEfbFbo);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        m_xGL.Framebuffer(GL_READ_FRAMEBUFFER, m_uEfbFbo);
+        m_xGL.PackAlignment(1);
         glReadPixels(x, kEfbHeight - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, xRows.data());
         FlipRows(xRows, w * 4, h);
         for (size_t i = 3; i < xRows.size(); i += 4)
@@ -360,8 +746,8 @@ public:
     std::vector<uint32_t> ReadDepth(int x, int y, int w, int h)
     {
         std::vector<uint32_t> xDepth(size_t(w) * h);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_uEfbFbo);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        m_xGL.Framebuffer(GL_READ_FRAMEBUFFER, m_uEfbFbo);
+        m_xGL.PackAlignment(4);
         glReadPixels(x, kEfbHeight - y - h, w, h, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, xDepth.data());
         std::vector<uint8_t> xBytes(reinterpret_cast<uint8_t*>(xDepth.data()),
                                     reinterpret_cast<uint8_t*>(xDepth.data()) + xDepth.size() * 4);
@@ -389,8 +775,8 @@ public:
         }
         const Xfb& x = it->second;
         rxRGBA.assign(size_t(x.iWidth) * x.iHeight * 4, 0);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, x.uFbo);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        m_xGL.Framebuffer(GL_READ_FRAMEBUFFER, x.uFbo);
+        m_xGL.PackAlignment(1);
         glReadPixels(0, 0, x.iWidth, x.iHeight, GL_RGBA, GL_UNSIGNED_BYTE, rxRGBA.data());
         FlipRows(rxRGBA, x.iWidth * 4, x.iHeight);
         riWidth = x.iWidth;
@@ -546,33 +932,80 @@ private:
 
     // ---- resources ----
 
+    // A texture of one level whose sampling never filters (texelFetch).
+    GLuint NewPlainTexture(GLint iInternal, int iWidth, int iHeight, GLenum eFormat, GLenum eType, const void* pData)
+    {
+        GLuint u = 0;
+        glGenTextures(1, &u);
+        m_xGL.BindForUpload(u);
+        glTexImage2D(GL_TEXTURE_2D, 0, iInternal, iWidth, iHeight, 0, eFormat, eType, pData);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        return u;
+    }
+
+    GLuint NewFramebuffer(GLuint uColour, GLuint uDepth = 0)
+    {
+        GLuint u = 0;
+        glGenFramebuffers(1, &u);
+        m_xGL.Framebuffer(GL_DRAW_FRAMEBUFFER, u);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, uColour, 0);
+        if (uDepth != 0)
+        {
+            glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, uDepth, 0);
+        }
+        return u;
+    }
+
+    void DeleteTexture(GLuint& ru)
+    {
+        if (ru != 0)
+        {
+            m_xGL.TextureDeleted(ru);
+            glDeleteTextures(1, &ru);
+            ru = 0;
+        }
+    }
+
+    void DeleteFramebuffer(GLuint& ru)
+    {
+        if (ru != 0)
+        {
+            m_xGL.Deleted(ru);
+            glDeleteFramebuffers(1, &ru);
+            ru = 0;
+        }
+    }
+
     void CreateResources()
     {
-        glGenTextures(1, &m_uEfbColour);
-        glBindTexture(GL_TEXTURE_2D, m_uEfbColour);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kEfbWidth, kEfbHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glGenTextures(1, &m_uEfbDepth);
-        glBindTexture(GL_TEXTURE_2D, m_uEfbDepth);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kEfbWidth, kEfbHeight, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glGenFramebuffers(1, &m_uEfbFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_uEfbFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_uEfbColour, 0);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_uEfbDepth, 0);
-        m_uEncodeProgram = Link(s_szFullScreenVertex, s_szEncodeFragment);
-        m_uDecodeProgram = Link(s_szFullScreenVertex, s_szDecodeFragment);
-        glGenTextures(1, &m_uTlutTexture);
-        glGenFramebuffers(1, &m_uViewFbo);
+        GLint iUnits = 16;
+        glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &iUnits);
+        m_xGL.Forget();
+        m_xGL.SetUnits(iUnits);
+        m_uEfbColour = NewPlainTexture(GL_RGBA8, kEfbWidth, kEfbHeight, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        m_uEfbDepth = NewPlainTexture(GL_DEPTH_COMPONENT24, kEfbWidth, kEfbHeight, GL_DEPTH_COMPONENT,
+                                      GL_UNSIGNED_INT, nullptr);
+        m_uEfbFbo = NewFramebuffer(m_uEfbColour, m_uEfbDepth);
         glGenVertexArrays(1, &m_uVao);
         glBindVertexArray(m_uVao);
         glGenBuffers(1, &m_uVbo);
-        glGenBuffers(1, &m_uEbo);
         glBindBuffer(GL_ARRAY_BUFFER, m_uVbo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uEbo);
+        m_uStreamBytes = kStreamBytes;
+        m_uStreamAt = 0;
+        m_iStreamSegment = 0;
+        m_pStream = nullptr;
+        if (epoxy_has_gl_extension("GL_ARB_buffer_storage"))
+        {
+            const GLbitfield uFlags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+            glBufferStorage(GL_ARRAY_BUFFER, GLsizeiptr(kStreamBytes), nullptr, uFlags);
+            m_pStream = static_cast<uint8_t*>(glMapBufferRange(GL_ARRAY_BUFFER, 0, GLsizeiptr(kStreamBytes), uFlags));
+        }
+        if (m_pStream == nullptr)
+        {
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kStreamBytes), nullptr, GL_STREAM_DRAW);
+        }
         const GLsizei iStride = sizeof(GLVertex);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, iStride, reinterpret_cast<void*>(offsetof(GLVertex, afPos)));
@@ -598,53 +1031,77 @@ private:
                                reinterpret_cast<void*>(offsetof(GLVertex, auMtx) + 8));
         // The console's front faces wind clockwise on screen.
         glFrontFace(GL_CW);
-        glEnable(GL_SCISSOR_TEST);
         // The frame buffer starts cleared to the copy clear values.
-        glDisable(GL_SCISSOR_TEST);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(0, 0, 0, 1);
-        glClearDepth(1.0);
-        glDepthMask(GL_TRUE);
+        m_xGL.Framebuffer(GL_DRAW_FRAMEBUFFER, m_uEfbFbo);
+        m_xGL.Enable(GLShadow::CAP_SCISSOR, false);
+        m_xGL.ColorMask(true, true);
+        m_xGL.DepthMask(true);
+        m_xGL.ClearColor(0, 0, 0);
+        m_xGL.ClearDepth(1.0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_SCISSOR_TEST);
     }
 
     void DestroyResources()
     {
+        DropCopyFramebuffers();
         DropTextures();
         while (!m_xAliases.empty())
         {
             DropAlias(m_xAliases.begin()->first);
         }
-        if (m_uEncodeProgram != 0)
+        for (auto& rx : m_xEncodePrograms)
         {
-            glDeleteProgram(m_uEncodeProgram);
-            glDeleteProgram(m_uDecodeProgram);
-            glDeleteTextures(1, &m_uTlutTexture);
-            glDeleteFramebuffers(1, &m_uViewFbo);
-            m_uEncodeProgram = 0;
+            glDeleteProgram(rx.second.uProgram);
         }
+        m_xEncodePrograms.clear();
+        for (auto& rx : m_xDecodePrograms)
+        {
+            glDeleteProgram(rx.second.uProgram);
+        }
+        m_xDecodePrograms.clear();
         for (auto& rx : m_xPrograms)
         {
             glDeleteProgram(rx.second.uProgram);
         }
         m_xPrograms.clear();
+        for (auto& rx : m_xSamplers)
+        {
+            glDeleteSamplers(1, &rx.second);
+        }
+        m_xSamplers.clear();
         for (auto& rx : m_xXfbs)
         {
-            glDeleteFramebuffers(1, &rx.second.uFbo);
-            glDeleteTextures(1, &rx.second.uTexture);
+            DeleteFramebuffer(rx.second.uFbo);
+            DeleteTexture(rx.second.uTexture);
         }
         m_xXfbs.clear();
+        for (auto& rx : m_xPalettes)
+        {
+            DeleteTexture(rx.second);
+        }
+        m_xPalettes.clear();
+        for (GLsync& p : m_apStreamFences)
+        {
+            if (p != nullptr)
+            {
+                glDeleteSync(p);
+                p = nullptr;
+            }
+        }
         if (m_uVao != 0)
         {
+            if (m_pStream != nullptr)
+            {
+                glUnmapBuffer(GL_ARRAY_BUFFER);
+                m_pStream = nullptr;
+            }
             glDeleteBuffers(1, &m_uVbo);
-            glDeleteBuffers(1, &m_uEbo);
             glDeleteVertexArrays(1, &m_uVao);
-            glDeleteFramebuffers(1, &m_uEfbFbo);
-            glDeleteTextures(1, &m_uEfbColour);
-            glDeleteTextures(1, &m_uEfbDepth);
             m_uVao = 0;
         }
+        DeleteFramebuffer(m_uEfbFbo);
+        DeleteTexture(m_uEfbColour);
+        DeleteTexture(m_uEfbDepth);
     }
 
     // ---- programs ----
@@ -666,166 +1123,224 @@ private:
         return uShader;
     }
 
-    GLuint Link(const char* szVertex, const char* szFragment)
+    GLuint Link(const std::string& sVertex, const std::string& sFragment)
     {
-        GLuint uVertex = Compile(GL_VERTEX_SHADER, szVertex);
-        GLuint uFragment = Compile(GL_FRAGMENT_SHADER, szFragment);
+        GLuint uVertex = Compile(GL_VERTEX_SHADER, sVertex);
+        GLuint uFragment = Compile(GL_FRAGMENT_SHADER, sFragment);
         GLuint uProgram = glCreateProgram();
         glAttachShader(uProgram, uVertex);
         glAttachShader(uProgram, uFragment);
         glLinkProgram(uProgram);
         glDeleteShader(uVertex);
         glDeleteShader(uFragment);
+        GLint iOk = 0;
+        glGetProgramiv(uProgram, GL_LINK_STATUS, &iOk);
+        if (!iOk)
+        {
+            char acLog[2048] = {};
+            glGetProgramInfoLog(uProgram, sizeof(acLog) - 1, nullptr, acLog);
+            Warn("program does not link: %s", acLog);
+        }
+        s_uProgramsCompiled.fetch_add(1);
         return uProgram;
     }
 
-    const Program& GetProgram(uint8_t uBoundMaps)
+    Program& GetProgram(const MapReads& rxReads)
     {
-        const std::string sKey = ProgramKey(m_xState, uBoundMaps);
-        auto it = m_xPrograms.find(sKey);
+        ProgramKey(m_xState, rxReads, m_sKey);
+        auto it = m_xPrograms.find(m_sKey);
         if (it != m_xPrograms.end())
         {
             return it->second;
         }
         Program x;
-        GLuint uVertex = Compile(GL_VERTEX_SHADER, VertexShaderSource(m_xState));
-        GLuint uFragment = Compile(GL_FRAGMENT_SHADER, FragmentShaderSource(m_xState, uBoundMaps));
-        x.uProgram = glCreateProgram();
-        glAttachShader(x.uProgram, uVertex);
-        glAttachShader(x.uProgram, uFragment);
-        glLinkProgram(x.uProgram);
-        glDeleteShader(uVertex);
-        glDeleteShader(uFragment);
-        GLint iOk = 0;
-        glGetProgramiv(x.uProgram, GL_LINK_STATUS, &iOk);
-        if (!iOk)
+        x.uProgram = Link(VertexShaderSource(m_xState), FragmentShaderSource(m_xState, rxReads));
+        for (int u = 0; u < U_COUNT; ++u)
         {
-            char acLog[2048] = {};
-            glGetProgramInfoLog(x.uProgram, sizeof(acLog) - 1, nullptr, acLog);
-            Warn("program does not link: %s", acLog);
+            x.aiLocation[u] = glGetUniformLocation(x.uProgram, s_aszUniforms[u]);
         }
-        s_uProgramsCompiled.fetch_add(1);
-        const GLuint p = x.uProgram;
-        x.iMtx = glGetUniformLocation(p, "uMtx");
-        x.iNrm = glGetUniformLocation(p, "uNrm");
-        x.iProj = glGetUniformLocation(p, "uProj");
-        x.iMatColor = glGetUniformLocation(p, "uMatColor");
-        x.iAmbColor = glGetUniformLocation(p, "uAmbColor");
-        x.iLightColor = glGetUniformLocation(p, "uLightColor");
-        x.iLightPos = glGetUniformLocation(p, "uLightPos");
-        x.iLightDir = glGetUniformLocation(p, "uLightDir");
-        x.iLightAngle = glGetUniformLocation(p, "uLightAngle");
-        x.iLightDist = glGetUniformLocation(p, "uLightDist");
-        x.iMap = glGetUniformLocation(p, "uMap");
-        x.iTexScale = glGetUniformLocation(p, "uTexScale");
-        x.iTexSize = glGetUniformLocation(p, "uTexSize");
-        x.iReg = glGetUniformLocation(p, "uReg");
-        x.iK = glGetUniformLocation(p, "uK");
-        x.iSwap = glGetUniformLocation(p, "uSwap");
-        x.iAlphaRef = glGetUniformLocation(p, "uAlphaRef");
-        x.iZ = glGetUniformLocation(p, "uZ");
-        x.iIndMtx = glGetUniformLocation(p, "uIndMtx");
-        return m_xPrograms.emplace(sKey, x).first->second;
+        for (int i = 0; i < kSamplerSlots; ++i)
+        {
+            static const char* const s_aszSamplers[3] = {"uMap", "uTexels", "uPalette"};
+            const std::string sName = s_aszSamplers[i / kTexMaps] + std::to_string(i % kTexMaps);
+            x.axSamplers[i].iLocation = glGetUniformLocation(x.uProgram, sName.c_str());
+        }
+        return m_xPrograms.emplace(m_sKey, std::move(x)).first->second;
     }
 
-    void SetUniforms(const Program& x, const float (&afTexScale)[8][2], const float (&afTexSize)[8][2])
+    // Points the current program's sampler at a unit, when it points elsewhere.
+    static void PointSampler(SamplerUniform& rx, int iUnit)
+    {
+        if (rx.iLocation >= 0 && rx.iUnit != iUnit)
+        {
+            rx.iUnit = iUnit;
+            glUniform1i(rx.iLocation, iUnit);
+        }
+    }
+
+    // A full-screen pass's program with its two samplers.
+    PassProgram LinkPass(const std::string& sFragment, const char* szUniform, const char* szSamplerA,
+                         const char* szSamplerB)
+    {
+        PassProgram x;
+        x.uProgram = Link(s_szFullScreenVertex, sFragment);
+        x.axSamplers[0].iLocation = glGetUniformLocation(x.uProgram, szSamplerA);
+        x.axSamplers[1].iLocation = glGetUniformLocation(x.uProgram, szSamplerB);
+        x.iLocation = szUniform ? glGetUniformLocation(x.uProgram, szUniform) : -1;
+        return x;
+    }
+
+    PassProgram& EncodeProgram(const std::vector<int>& aiModes, bool bBox)
+    {
+        std::string sKey(bBox ? "b" : "p");
+        for (int i : aiModes)
+        {
+            sKey += char('0' + i);
+        }
+        auto it = m_xEncodePrograms.find(sKey);
+        if (it == m_xEncodePrograms.end())
+        {
+            it = m_xEncodePrograms.emplace(sKey, LinkPass(EncodeSource(aiModes, bBox), "uOrigin", "uColour", "uDepth"))
+                     .first;
+        }
+        return it->second;
+    }
+
+    PassProgram& DecodeProgram(uint32_t eView)
+    {
+        auto it = m_xDecodePrograms.find(eView);
+        if (it == m_xDecodePrograms.end())
+        {
+            const std::string sDefines = "#define VIEW " + std::to_string(eView) + "\n";
+            it = m_xDecodePrograms
+                     .emplace(eView, LinkPass("#version 330 core\n" + sDefines + s_szDecodeFragment, nullptr,
+                                              "uTexels", "uTlut"))
+                     .first;
+        }
+        return it->second;
+    }
+
+    // Sends a uniform whose value changed since this program last had it.
+    template <typename Send> void SetUniform(Program& rx, Uniform e, const void* pValue, size_t uBytes, Send&& fnSend)
+    {
+        const GLint iLocation = rx.aiLocation[e];
+        if (iLocation < 0)
+        {
+            return;
+        }
+        std::vector<uint8_t>& rxSent = rx.axSent[e];
+        if (rxSent.size() == uBytes && std::memcmp(rxSent.data(), pValue, uBytes) == 0)
+        {
+            return;
+        }
+        rxSent.assign(static_cast<const uint8_t*>(pValue), static_cast<const uint8_t*>(pValue) + uBytes);
+        fnSend(iLocation);
+    }
+
+    void SetUniforms(Program& x, const float (&afTexScale)[8][2], const float (&afTexSize)[8][2])
     {
         const State& s = m_xState;
-        float afRows[64][4] = {};
-        for (int i = 0; i < kMatrixSlots; ++i)
+        if (x.aiLocation[U_MTX] >= 0)
         {
-            std::memcpy(afRows[3 * i], s.aafPosMtx[i], sizeof(s.aafPosMtx[i]));
-            std::memcpy(afRows[30 + 3 * i], s.aafTexMtx[i], sizeof(s.aafTexMtx[i]));
-        }
-        glUniform4fv(x.iMtx, 64, &afRows[0][0]);
-        float afNrm[30][4] = {};
-        for (int i = 0; i < kMatrixSlots; ++i)
-        {
-            for (int r = 0; r < 3; ++r)
+            float afRows[64][4] = {};
+            for (int i = 0; i < kMatrixSlots; ++i)
             {
-                std::memcpy(afNrm[3 * i + r], s.aafNrmMtx[i][r], 3 * sizeof(float));
+                std::memcpy(afRows[3 * i], s.aafPosMtx[i], sizeof(s.aafPosMtx[i]));
+                std::memcpy(afRows[30 + 3 * i], s.aafTexMtx[i], sizeof(s.aafTexMtx[i]));
             }
+            SetUniform(x, U_MTX, afRows, sizeof(afRows), [&](GLint i) { glUniform4fv(i, 64, &afRows[0][0]); });
         }
-        glUniform4fv(x.iNrm, 30, &afNrm[0][0]);
-        glUniformMatrix4fv(x.iProj, 1, GL_TRUE, &s.afProjection[0][0]);
+        if (x.aiLocation[U_NRM] >= 0)
+        {
+            float afNrm[30][4] = {};
+            for (int i = 0; i < kMatrixSlots; ++i)
+            {
+                for (int r = 0; r < 3; ++r)
+                {
+                    std::memcpy(afNrm[3 * i + r], s.aafNrmMtx[i][r], 3 * sizeof(float));
+                }
+            }
+            SetUniform(x, U_NRM, afNrm, sizeof(afNrm), [&](GLint i) { glUniform4fv(i, 30, &afNrm[0][0]); });
+        }
+        SetUniform(x, U_PROJ, s.afProjection, sizeof(s.afProjection),
+                   [&](GLint i) { glUniformMatrix4fv(i, 1, GL_TRUE, &s.afProjection[0][0]); });
         float afColours[2][4];
         for (int c = 0; c < 2; ++c)
         {
             const Color& m = s.axMatColor[c];
             afColours[c][0] = m.r, afColours[c][1] = m.g, afColours[c][2] = m.b, afColours[c][3] = m.a;
         }
-        glUniform4fv(x.iMatColor, 2, &afColours[0][0]);
+        SetUniform(x, U_MAT_COLOR, afColours, sizeof(afColours),
+                   [&](GLint i) { glUniform4fv(i, 2, &afColours[0][0]); });
         for (int c = 0; c < 2; ++c)
         {
             const Color& m = s.axAmbColor[c];
             afColours[c][0] = m.r, afColours[c][1] = m.g, afColours[c][2] = m.b, afColours[c][3] = m.a;
         }
-        glUniform4fv(x.iAmbColor, 2, &afColours[0][0]);
-        float afLight[5][8][4] = {};
-        for (int l = 0; l < 8; ++l)
+        SetUniform(x, U_AMB_COLOR, afColours, sizeof(afColours),
+                   [&](GLint i) { glUniform4fv(i, 2, &afColours[0][0]); });
+        if (x.aiLocation[U_LIGHT_COLOR] >= 0 || x.aiLocation[U_LIGHT_POS] >= 0)
         {
-            const LightObj& o = s.axLights[l];
-            afLight[0][l][0] = o.xColor.r, afLight[0][l][1] = o.xColor.g, afLight[0][l][2] = o.xColor.b;
-            afLight[0][l][3] = o.xColor.a;
-            for (int k = 0; k < 3; ++k)
-            {
-                afLight[1][l][k] = o.afPos[k];
-                afLight[2][l][k] = o.afDir[k];
-                afLight[3][l][k] = o.afAngle[k];
-                afLight[4][l][k] = o.afDistance[k];
-            }
-        }
-        glUniform4fv(x.iLightColor, 8, &afLight[0][0][0]);
-        float af3[8][3];
-        const GLint aiLoc[4] = {x.iLightPos, x.iLightDir, x.iLightAngle, x.iLightDist};
-        for (int k = 0; k < 4; ++k)
-        {
+            float afColour[8][4] = {};
+            float afLight[4][8][3] = {};
             for (int l = 0; l < 8; ++l)
             {
-                std::memcpy(af3[l], afLight[k + 1][l], sizeof(af3[l]));
+                const LightObj& o = s.axLights[l];
+                afColour[l][0] = o.xColor.r, afColour[l][1] = o.xColor.g, afColour[l][2] = o.xColor.b;
+                afColour[l][3] = o.xColor.a;
+                for (int k = 0; k < 3; ++k)
+                {
+                    afLight[0][l][k] = o.afPos[k];
+                    afLight[1][l][k] = o.afDir[k];
+                    afLight[2][l][k] = o.afAngle[k];
+                    afLight[3][l][k] = o.afDistance[k];
+                }
             }
-            glUniform3fv(aiLoc[k], 8, &af3[0][0]);
+            SetUniform(x, U_LIGHT_COLOR, afColour, sizeof(afColour),
+                       [&](GLint i) { glUniform4fv(i, 8, &afColour[0][0]); });
+            const Uniform ae[4] = {U_LIGHT_POS, U_LIGHT_DIR, U_LIGHT_ANGLE, U_LIGHT_DIST};
+            for (int k = 0; k < 4; ++k)
+            {
+                SetUniform(x, ae[k], afLight[k], sizeof(afLight[k]),
+                           [&](GLint i) { glUniform3fv(i, 8, &afLight[k][0][0]); });
+            }
         }
-        const GLint aiUnits[8] = {0, 1, 2, 3, 4, 5, 6, 7};
-        glUniform1iv(x.iMap, 8, aiUnits);
-        glUniform2fv(x.iTexScale, 8, &afTexScale[0][0]);
-        glUniform2fv(x.iTexSize, 8, &afTexSize[0][0]);
+        SetUniform(x, U_TEX_SCALE, afTexScale, sizeof(afTexScale),
+                   [&](GLint i) { glUniform2fv(i, 8, &afTexScale[0][0]); });
+        SetUniform(x, U_TEX_SIZE, afTexSize, sizeof(afTexSize), [&](GLint i) { glUniform2fv(i, 8, &afTexSize[0][0]); });
         GLint aiRegs[4][4];
         for (int i = 0; i < 4; ++i)
         {
             const ColorS10& c = s.axTevRegs[i];
             aiRegs[i][0] = c.r, aiRegs[i][1] = c.g, aiRegs[i][2] = c.b, aiRegs[i][3] = c.a;
         }
-        glUniform4iv(x.iReg, 4, &aiRegs[0][0]);
+        SetUniform(x, U_REG, aiRegs, sizeof(aiRegs), [&](GLint i) { glUniform4iv(i, 4, &aiRegs[0][0]); });
         for (int i = 0; i < 4; ++i)
         {
             const Color& c = s.axKColors[i];
             aiRegs[i][0] = c.r, aiRegs[i][1] = c.g, aiRegs[i][2] = c.b, aiRegs[i][3] = c.a;
         }
-        glUniform4iv(x.iK, 4, &aiRegs[0][0]);
-        for (int i = 0; i < 4; ++i)
+        SetUniform(x, U_K, aiRegs, sizeof(aiRegs), [&](GLint i) { glUniform4iv(i, 4, &aiRegs[0][0]); });
+        const GLint aiRef[2] = {s.uAlphaRef0, s.uAlphaRef1};
+        SetUniform(x, U_ALPHA_REF, aiRef, sizeof(aiRef), [&](GLint i) { glUniform2i(i, aiRef[0], aiRef[1]); });
+        const float afZ[2] = {s.fZScale, s.fZOffset};
+        SetUniform(x, U_Z, afZ, sizeof(afZ), [&](GLint i) { glUniform2f(i, afZ[0], afZ[1]); });
+        if (x.aiLocation[U_IND_MTX] >= 0)
         {
-            for (int c = 0; c < 4; ++c)
+            float afInd[6][3];
+            for (int m = 0; m < 3; ++m)
             {
-                aiRegs[i][c] = s.aaeSwapTables[i][c];
-            }
-        }
-        glUniform4iv(x.iSwap, 4, &aiRegs[0][0]);
-        glUniform2i(x.iAlphaRef, s.uAlphaRef0, s.uAlphaRef1);
-        glUniform2f(x.iZ, s.fZScale, s.fZOffset);
-        float afInd[6][3];
-        for (int m = 0; m < 3; ++m)
-        {
-            const float fScale = std::ldexp(1.0f, s.axIndMtx[m].iScaleExp);
-            for (int r = 0; r < 2; ++r)
-            {
-                for (int c = 0; c < 3; ++c)
+                const float fScale = std::ldexp(1.0f, s.axIndMtx[m].iScaleExp);
+                for (int r = 0; r < 2; ++r)
                 {
-                    afInd[2 * m + r][c] = s.axIndMtx[m].afM[r][c] * fScale;
+                    for (int c = 0; c < 3; ++c)
+                    {
+                        afInd[2 * m + r][c] = s.axIndMtx[m].afM[r][c] * fScale;
+                    }
                 }
             }
+            SetUniform(x, U_IND_MTX, afInd, sizeof(afInd), [&](GLint i) { glUniform3fv(i, 6, &afInd[0][0]); });
         }
-        glUniform3fv(x.iIndMtx, 6, &afInd[0][0]);
     }
 
     // ---- fixed-function state ----
@@ -834,52 +1349,41 @@ private:
     {
         const State& s = m_xState;
         const float* v = s.afViewport;
-        glViewport(int(std::lround(v[0])), int(std::lround(kEfbHeight - v[1] - v[3])), int(std::lround(v[2])),
-                   int(std::lround(v[3])));
-        glDepthRange(std::clamp(v[4], 0.0f, 1.0f), std::clamp(v[5], 0.0f, 1.0f));
-        glScissor(int(s.auScissor[0]), kEfbHeight - int(s.auScissor[1]) - int(s.auScissor[3]), int(s.auScissor[2]),
-                  int(s.auScissor[3]));
+        m_xGL.Viewport(int(std::lround(v[0])), int(std::lround(kEfbHeight - v[1] - v[3])), int(std::lround(v[2])),
+                       int(std::lround(v[3])));
+        m_xGL.DepthRange(std::clamp(v[4], 0.0f, 1.0f), std::clamp(v[5], 0.0f, 1.0f));
+        m_xGL.Enable(GLShadow::CAP_SCISSOR, true);
+        m_xGL.Scissor(int(s.auScissor[0]), kEfbHeight - int(s.auScissor[1]) - int(s.auScissor[3]),
+                      int(s.auScissor[2]), int(s.auScissor[3]));
+        m_xGL.Enable(GLShadow::CAP_DEPTH, s.bZCompare);
         if (s.bZCompare)
         {
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(CompareFunc(s.eZFunc));
-            glDepthMask(s.bZUpdate ? GL_TRUE : GL_FALSE);
+            m_xGL.DepthFunc(CompareFunc(s.eZFunc));
+            m_xGL.DepthMask(s.bZUpdate);
         }
-        else
-        {
-            glDisable(GL_DEPTH_TEST);
-        }
-        glDisable(GL_COLOR_LOGIC_OP);
-        glDisable(GL_BLEND);
+        m_xGL.Enable(GLShadow::CAP_LOGIC, s.eBlendType == BM_LOGIC);
+        m_xGL.Enable(GLShadow::CAP_BLEND, s.eBlendType == BM_BLEND || s.eBlendType == BM_SUBTRACT);
         switch (s.eBlendType)
         {
         case BM_BLEND:
-            glEnable(GL_BLEND);
-            glBlendEquation(GL_FUNC_ADD);
-            glBlendFunc(BlendFactor(s.eBlendSrc, true), BlendFactor(s.eBlendDst, false));
+            m_xGL.BlendEquation(GL_FUNC_ADD);
+            m_xGL.BlendFunc(BlendFactor(s.eBlendSrc, true), BlendFactor(s.eBlendDst, false));
             break;
         case BM_SUBTRACT:
-            glEnable(GL_BLEND);
-            glBlendEquation(GL_FUNC_REVERSE_SUBTRACT);
-            glBlendFunc(GL_ONE, GL_ONE);
+            m_xGL.BlendEquation(GL_FUNC_REVERSE_SUBTRACT);
+            m_xGL.BlendFunc(GL_ONE, GL_ONE);
             break;
         case BM_LOGIC:
-            glEnable(GL_COLOR_LOGIC_OP);
-            glLogicOp(LogicOp(s.eLogicOp));
+            m_xGL.LogicOp(LogicOp(s.eLogicOp));
             break;
         default:
             break;
         }
-        const GLboolean bColour = s.bColorUpdate ? GL_TRUE : GL_FALSE;
-        glColorMask(bColour, bColour, bColour, GL_FALSE);
-        if (s.eCull == CULL_NONE)
+        m_xGL.ColorMask(s.bColorUpdate, false);
+        m_xGL.Enable(GLShadow::CAP_CULL, s.eCull != CULL_NONE);
+        if (s.eCull != CULL_NONE)
         {
-            glDisable(GL_CULL_FACE);
-        }
-        else
-        {
-            glEnable(GL_CULL_FACE);
-            glCullFace(s.eCull == CULL_FRONT ? GL_FRONT : s.eCull == CULL_BACK ? GL_BACK : GL_FRONT_AND_BACK);
+            m_xGL.CullFace(s.eCull == CULL_FRONT ? GL_FRONT : s.eCull == CULL_BACK ? GL_BACK : GL_FRONT_AND_BACK);
         }
     }
 
@@ -908,13 +1412,43 @@ private:
     {
         for (auto& rx : m_xTextures)
         {
-            glDeleteTextures(1, &rx.second.uTexture);
+            DeleteTexture(rx.second.uTexture);
         }
         m_xTextures.clear();
     }
 
-    // Binds the texture of map m to unit m; false when it has nothing to show.
-    bool BindTexture(int m)
+    GLuint SamplerFor(const TexObj& o, bool bMipmaps)
+    {
+        const SamplerKey xKey = {Wrap(o.eWrapS),
+                                 Wrap(o.eWrapT),
+                                 MinFilter(o.eMinFilter, bMipmaps),
+                                 GLenum(o.eMagFilter == NEAR ? GL_NEAREST : GL_LINEAR),
+                                 o.fLodBias,
+                                 o.fMinLod,
+                                 bMipmaps ? o.fMaxLod : 0.0f};
+        auto it = m_xSamplers.find(xKey);
+        if (it != m_xSamplers.end())
+        {
+            return it->second;
+        }
+        GLuint u = 0;
+        glGenSamplers(1, &u);
+        glSamplerParameteri(u, GL_TEXTURE_WRAP_S, GLint(xKey.eWrapS));
+        glSamplerParameteri(u, GL_TEXTURE_WRAP_T, GLint(xKey.eWrapT));
+        glSamplerParameteri(u, GL_TEXTURE_MIN_FILTER, GLint(xKey.eMin));
+        glSamplerParameteri(u, GL_TEXTURE_MAG_FILTER, GLint(xKey.eMag));
+        glSamplerParameterf(u, GL_TEXTURE_LOD_BIAS, xKey.fLodBias);
+        glSamplerParameterf(u, GL_TEXTURE_MIN_LOD, xKey.fMinLod);
+        glSamplerParameterf(u, GL_TEXTURE_MAX_LOD, xKey.fMaxLod);
+        m_xSamplers.emplace(xKey, u);
+        return u;
+    }
+
+    // Binds the texture of map m with its sampler to a unit (written to its
+    // sampler slots in aiUnits); false when it has nothing to show. A copy
+    // point-sampled is read from its texels (noted in rxReads); else from a
+    // decoded texture.
+    bool BindTexture(int m, MapReads& rxReads, int (&aiUnits)[kSamplerSlots])
     {
         const TexObj& o = m_xState.axTexMaps[m];
         if (!m_xState.abTexMapLoaded[m] || o.pData == nullptr || o.uWidth == 0 || o.uHeight == 0 ||
@@ -922,11 +1456,28 @@ private:
         {
             return false;
         }
-        glActiveTexture(GL_TEXTURE0 + m);
         const bool bIndexed = Console::TPL::IsColourIndexFormat(o.eFormat);
         const TlutState* pTlut = bIndexed && o.uTlut < kTluts ? &m_axTluts[o.uTlut] : nullptr;
         auto itAlias = m_xAliases.find(static_cast<const uint8_t*>(o.pData));
         GLuint uTexture = 0;
+        if (itAlias != m_xAliases.end() && o.eMagFilter == NEAR && MinFilter(o.eMinFilter, false) == GL_NEAREST)
+        {
+            const Alias& a = itAlias->second;
+            if (!ViewFits(a, o))
+            {
+                return false;
+            }
+            rxReads.uDirect |= uint8_t(1u << m);
+            rxReads.aeFormat[m] = uint8_t(o.eFormat);
+            rxReads.aeWrapS[m] = o.eWrapS;
+            rxReads.aeWrapT[m] = o.eWrapT;
+            if (o.eFormat == TF_C8 || o.eFormat == TF_C14X2)
+            {
+                aiUnits[2 * kTexMaps + m] = m_xGL.Unit(PaletteTexture(pTlut), 0);
+            }
+            aiUnits[kTexMaps + m] = m_xGL.Unit(a.uTexture, 0);
+            return true;
+        }
         if (itAlias != m_xAliases.end())
         {
             uTexture = AliasView(itAlias->second, o, pTlut);
@@ -940,14 +1491,7 @@ private:
             uTexture = DecodedTexture(o, pTlut);
         }
         const bool bMipmaps = itAlias == m_xAliases.end() && o.bMipmap && o.fMaxLod > 0.0f;
-        glBindTexture(GL_TEXTURE_2D, uTexture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, Wrap(o.eWrapS));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, Wrap(o.eWrapT));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MinFilter(o.eMinFilter, bMipmaps));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, o.eMagFilter == NEAR ? GL_NEAREST : GL_LINEAR);
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, o.fLodBias);
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_LOD, o.fMinLod);
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_LOD, bMipmaps ? o.fMaxLod : 0.0f);
+        aiUnits[m] = m_xGL.Unit(uTexture, SamplerFor(o, bMipmaps));
         return true;
     }
 
@@ -990,7 +1534,8 @@ private:
             it = m_xTextures.emplace(uKey, xNew).first;
         }
         it->second.uDataHash = Hash(o.pData, uBytes);
-        glBindTexture(GL_TEXTURE_2D, it->second.uTexture);
+        m_xGL.BindForUpload(it->second.uTexture);
+        m_xGL.UnpackAlignment(1);
         Console::TPL::Tlut xTlut;
         if (pTlut != nullptr)
         {
@@ -1007,7 +1552,6 @@ private:
             const uint32_t uLevelBytes = Console::TPL::ImageByteSize(o.eFormat, w, h);
             xRGBA.assign(size_t(w) * h * 4, 0);
             Console::TPL::Decode(o.eFormat, pLevel, uLevelBytes, w, h, xTlut, xRGBA.data());
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexImage2D(GL_TEXTURE_2D, GLint(uLevel), GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                          xRGBA.data());
             pLevel += uLevelBytes;
@@ -1018,76 +1562,111 @@ private:
         return it->second.uTexture;
     }
 
-    // A copy kept on the GPU, seen as the texture format of o: decoded into
-    // an RGBA8 texture by a shader pass, once per copy, format and palette.
-    GLuint AliasView(Alias& a, const TexObj& o, const TlutState* pTlut)
+    // A palette as a row of its decoded colours (none past its entries),
+    // made once per palette.
+    GLuint PaletteTexture(const TlutState* pTlut)
+    {
+        const uint64_t uKey = pTlut ? pTlut->uHash : 0;
+        auto it = m_xPalettes.find(uKey);
+        if (it != m_xPalettes.end())
+        {
+            return it->second;
+        }
+        const int iEntries = pTlut ? int(std::min<size_t>(pTlut->auEntries.size(), 16384)) : 0;
+        std::vector<uint8_t> xColours(size_t(std::max(iEntries, 1)) * 4, 0);
+        for (int i = 0; i < iEntries; ++i)
+        {
+            const uint32_t c = Console::TPL::DecodePaletteEntry(pTlut->auEntries[size_t(i)], pTlut->eFormat);
+            xColours[4 * i] = uint8_t(c >> 24), xColours[4 * i + 1] = uint8_t(c >> 16);
+            xColours[4 * i + 2] = uint8_t(c >> 8), xColours[4 * i + 3] = uint8_t(c);
+        }
+        // An empty palette is one entry wide: its texel is never read.
+        m_xGL.UnpackAlignment(1);
+        const GLuint u = NewPlainTexture(GL_RGBA8, std::max(iEntries, 1), 1, GL_RGBA, GL_UNSIGNED_BYTE, xColours.data());
+        m_xPalettes.emplace(uKey, u);
+        return u;
+    }
+
+    // Whether a texture object can read a copy; reported when not.
+    static bool ViewFits(const Alias& a, const TexObj& o)
     {
         if (ViewBits(o.eFormat) != CopyBits(a.eFormat) || o.uWidth != a.iWidth || o.uHeight != a.iHeight)
         {
             Warn("a %ux%u texture of format %u reads a %dx%d copy of format 0x%X: nothing is bound", o.uWidth,
                  o.uHeight, unsigned(o.eFormat), a.iWidth, a.iHeight, unsigned(a.eFormat));
+            return false;
+        }
+        return true;
+    }
+
+    GLuint AliasView(Alias& a, const TexObj& o, const TlutState* pTlut)
+    {
+        if (!ViewFits(a, o))
+        {
             return 0;
         }
         const uint64_t uKey = (pTlut ? pTlut->uHash : 0) * 31 + o.eFormat;
         auto it = a.xViews.find(uKey);
-        if (it != a.xViews.end())
+        if (it != a.xViews.end() && !it->second.bStale)
         {
-            return it->second;
+            return it->second.uTexture;
         }
-        CachedTexture xNew;
-        glGenTextures(1, &xNew.uTexture);
-        glBindTexture(GL_TEXTURE_2D, xNew.uTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, a.iWidth, a.iHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        // The palette as a row of decoded colours.
-        int iEntries = 0;
-        if (pTlut != nullptr && !pTlut->auEntries.empty())
+        if (it == a.xViews.end())
         {
-            iEntries = int(std::min<size_t>(pTlut->auEntries.size(), 16384));
-            std::vector<uint8_t> xColours(size_t(iEntries) * 4);
-            for (int i = 0; i < iEntries; ++i)
-            {
-                const uint32_t c = Console::TPL::DecodePaletteEntry(pTlut->auEntries[size_t(i)], pTlut->eFormat);
-                xColours[4 * i] = uint8_t(c >> 24), xColours[4 * i + 1] = uint8_t(c >> 16);
-                xColours[4 * i + 2] = uint8_t(c >> 8), xColours[4 * i + 3] = uint8_t(c);
-            }
-            glActiveTexture(GL_TEXTURE9);
-            glBindTexture(GL_TEXTURE_2D, m_uTlutTexture);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, iEntries, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, xColours.data());
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            View xNew;
+            xNew.uTexture = NewPlainTexture(GL_RGBA8, a.iWidth, a.iHeight, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            xNew.uFbo = NewFramebuffer(xNew.uTexture);
+            it = a.xViews.emplace(uKey, xNew).first;
         }
-        glActiveTexture(GL_TEXTURE8);
-        glBindTexture(GL_TEXTURE_2D, a.uTexture);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_uViewFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, xNew.uTexture, 0);
+        View& rxView = it->second;
+        rxView.bStale = false;
+        const int iTexels = m_xGL.Unit(a.uTexture, 0);
+        const int iPalette = pTlut != nullptr ? m_xGL.Unit(PaletteTexture(pTlut), 0) : -1;
+        m_xGL.Framebuffer(GL_DRAW_FRAMEBUFFER, rxView.uFbo);
         PrepareFullScreenPass(a.iWidth, a.iHeight);
-        glUseProgram(m_uDecodeProgram);
-        glUniform1i(glGetUniformLocation(m_uDecodeProgram, "uTexels"), 8);
-        glUniform1i(glGetUniformLocation(m_uDecodeProgram, "uTlut"), 9);
-        glUniform1i(glGetUniformLocation(m_uDecodeProgram, "uEntries"), iEntries);
-        glUniform1i(glGetUniformLocation(m_uDecodeProgram, "uView"), int(o.eFormat));
+        PassProgram& rxProgram = DecodeProgram(o.eFormat);
+        m_xGL.UseProgram(rxProgram.uProgram);
+        PointSampler(rxProgram.axSamplers[0], iTexels);
+        if (iPalette >= 0)
+        {
+            PointSampler(rxProgram.axSamplers[1], iPalette);
+        }
         glDrawArrays(GL_TRIANGLES, 0, 3);
-        a.xViews.emplace(uKey, xNew.uTexture);
-        glActiveTexture(GL_TEXTURE0 + (&o - m_xState.axTexMaps));
-        return xNew.uTexture;
+        return rxView.uTexture;
     }
 
     void PrepareFullScreenPass(int iWidth, int iHeight)
     {
-        glViewport(0, 0, iWidth, iHeight);
-        glDisable(GL_SCISSOR_TEST);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
-        glDisable(GL_COLOR_LOGIC_OP);
-        glDisable(GL_CULL_FACE);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glBindVertexArray(m_uVao);
+        m_xGL.Viewport(0, 0, iWidth, iHeight);
+        m_xGL.Enable(GLShadow::CAP_SCISSOR, false);
+        m_xGL.Enable(GLShadow::CAP_DEPTH, false);
+        m_xGL.Enable(GLShadow::CAP_BLEND, false);
+        m_xGL.Enable(GLShadow::CAP_LOGIC, false);
+        m_xGL.Enable(GLShadow::CAP_CULL, false);
+        m_xGL.ColorMask(true, true);
     }
 
     // ---- draws ----
 
+    static void ToGL(const Vertex& v, GLVertex& g)
+    {
+        std::memcpy(g.afPos, v.afPos, sizeof(g.afPos));
+        std::memcpy(g.afNrm, v.afNrm, sizeof(g.afNrm));
+        std::memcpy(g.auC0, v.aauColor[0], 4);
+        std::memcpy(g.auC1, v.aauColor[1], 4);
+        std::memcpy(g.aafTex, v.aafTex, sizeof(g.aafTex));
+        g.auMtx[0] = static_cast<uint8_t>(std::min<uint32_t>(v.uPosMtx, 27) / 3 * 3);
+        for (int t = 0; t < 8; ++t)
+        {
+            g.auMtx[1 + t] = v.auTexMtx[t];
+        }
+        g.auMtx[9] = g.auMtx[10] = g.auMtx[11] = 0;
+    }
+
+    // A draw joins the open batch when nothing was recorded since the
+    // batch's draw and it makes the same kind of primitive; else the batch
+    // goes out and this draw sets the state up for a new one. Primitives go
+    // out as lists, so that strips and fans join too.
     void Draw(DrawCall& rxCall)
     {
         bool bLines = false, bPoints = false;
@@ -1097,25 +1676,38 @@ private:
         {
             return;
         }
-        m_axVertices.resize(rxCall.axVertices.size());
+        const GLenum eMode = bLines ? GL_LINES : bPoints ? GL_POINTS : GL_TRIANGLES;
+        if (!m_bBatchOpen || eMode != m_eBatchMode)
+        {
+            FlushBatch();
+            if (!SetUpDraw())
+            {
+                return;
+            }
+            m_bBatchOpen = true;
+            m_eBatchMode = eMode;
+        }
+        m_axConverted.resize(rxCall.axVertices.size());
         for (size_t i = 0; i < rxCall.axVertices.size(); ++i)
         {
-            const Vertex& v = rxCall.axVertices[i];
-            GLVertex& g = m_axVertices[i];
-            std::memcpy(g.afPos, v.afPos, sizeof(g.afPos));
-            std::memcpy(g.afNrm, v.afNrm, sizeof(g.afNrm));
-            std::memcpy(g.auC0, v.aauColor[0], 4);
-            std::memcpy(g.auC1, v.aauColor[1], 4);
-            std::memcpy(g.aafTex, v.aafTex, sizeof(g.aafTex));
-            g.auMtx[0] = static_cast<uint8_t>(std::min<uint32_t>(v.uPosMtx, 27) / 3 * 3);
-            for (int t = 0; t < 8; ++t)
-            {
-                g.auMtx[1 + t] = v.auTexMtx[t];
-            }
-            g.auMtx[9] = g.auMtx[10] = g.auMtx[11] = 0;
+            ToGL(rxCall.axVertices[i], m_axConverted[i]);
         }
+        const size_t uAt = m_axBatch.size();
+        m_axBatch.resize(uAt + m_auIndices.size());
+        for (size_t i = 0; i < m_auIndices.size(); ++i)
+        {
+            m_axBatch[uAt + i] = m_axConverted[m_auIndices[i]];
+        }
+    }
+
+    // The state of the draws to come: textures, program, uniforms, fixed state.
+    bool SetUpDraw()
+    {
         // Textures the stages read, and the scale of coordinates given in texels.
-        uint8_t uBound = 0;
+        MapReads xReads;
+        int aiUnits[kSamplerSlots];
+        std::fill(std::begin(aiUnits), std::end(aiUnits), -1);
+        m_xGL.ReleaseUnits();
         float afTexScale[8][2];
         for (auto& af : afTexScale)
         {
@@ -1147,9 +1739,9 @@ private:
             }
             // A map read without a coordinate is addressed by an indirect
             // offset alone.
-            if (!(uBound & (1u << uMap)) && BindTexture(uMap))
+            if (!(xReads.uBound & (1u << uMap)) && BindTexture(uMap, xReads, aiUnits))
             {
-                uBound |= uint8_t(1u << uMap);
+                xReads.uBound |= uint8_t(1u << uMap);
             }
             if (uCoord < kTexCoords && m_xState.axTexGens[uCoord].bManualScale)
             {
@@ -1157,18 +1749,81 @@ private:
                 afTexScale[uMap][1] = 1.0f / afTexSize[uMap][1];
             }
         }
-        const Program& xProgram = GetProgram(uBound);
-        glUseProgram(xProgram.uProgram);
+        Program& xProgram = GetProgram(xReads);
+        m_xGL.UseProgram(xProgram.uProgram);
+        for (int i = 0; i < kSamplerSlots; ++i)
+        {
+            if (aiUnits[i] >= 0)
+            {
+                PointSampler(xProgram.axSamplers[i], aiUnits[i]);
+            }
+        }
         SetUniforms(xProgram, afTexScale, afTexSize);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_uEfbFbo);
+        m_xGL.Framebuffer(GL_DRAW_FRAMEBUFFER, m_uEfbFbo);
         SetFixedState();
-        glBindVertexArray(m_uVao);
-        glBindBuffer(GL_ARRAY_BUFFER, m_uVbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_axVertices.size() * sizeof(GLVertex)), m_axVertices.data(),
-                     GL_STREAM_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_auIndices.size() * 4), m_auIndices.data(), GL_STREAM_DRAW);
-        glDrawElements(bLines ? GL_LINES : bPoints ? GL_POINTS : GL_TRIANGLES, GLsizei(m_auIndices.size()),
-                       GL_UNSIGNED_INT, nullptr);
+        return true;
+    }
+
+    // Sends the batch's vertices through the streaming buffer and draws them
+    // (in parts of whole primitives when it is larger than a segment).
+    void FlushBatch()
+    {
+        const size_t uStride = sizeof(GLVertex);
+        // A multiple of 6 vertices: whole triangles, lines and points.
+        const size_t uMost = kSegmentBytes / uStride / 6 * 6;
+        for (size_t uFirst = 0; uFirst < m_axBatch.size(); uFirst += uMost)
+        {
+            const size_t uCount = std::min(uMost, m_axBatch.size() - uFirst);
+            const size_t uAt = Stream(&m_axBatch[uFirst], uCount * uStride);
+            glDrawArrays(m_eBatchMode, GLint(uAt / uStride), GLsizei(uCount));
+        }
+        m_axBatch.clear();
+    }
+
+    // Writes bytes (at most a segment) into the streaming buffer at a
+    // multiple of the vertex size; returns where.
+    size_t Stream(const void* pBytes, size_t uBytes)
+    {
+        const size_t uStride = sizeof(GLVertex);
+        size_t uAt = (m_uStreamAt + uStride - 1) / uStride * uStride;
+        if (m_pStream == nullptr)
+        {
+            if (uAt + uBytes > m_uStreamBytes)
+            {
+                // Orphaned: draws still reading the old storage keep it.
+                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_uStreamBytes), nullptr, GL_STREAM_DRAW);
+                uAt = 0;
+            }
+            glBufferSubData(GL_ARRAY_BUFFER, GLintptr(uAt), GLsizeiptr(uBytes), pBytes);
+            m_uStreamAt = uAt + uBytes;
+            return uAt;
+        }
+        if (uAt + uBytes > m_uStreamBytes)
+        {
+            uAt = 0;
+        }
+        // Segments entered: the one left is fenced, each entered waited for.
+        const int iLast = int((uAt + uBytes - 1) / kSegmentBytes);
+        for (int i = int(uAt / kSegmentBytes); i <= iLast; ++i)
+        {
+            if (i == m_iStreamSegment)
+            {
+                continue;
+            }
+            m_apStreamFences[m_iStreamSegment] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+            m_iStreamSegment = i;
+            if (GLsync p = m_apStreamFences[i])
+            {
+                while (glClientWaitSync(p, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull) == GL_TIMEOUT_EXPIRED)
+                {
+                }
+                glDeleteSync(p);
+                m_apStreamFences[i] = nullptr;
+            }
+        }
+        std::memcpy(m_pStream + uAt, pBytes, uBytes);
+        m_uStreamAt = uAt + uBytes;
+        return uAt;
     }
 
     // ---- copies ----
@@ -1176,13 +1831,13 @@ private:
     void ClearRect(int x, int y, int w, int h)
     {
         const State& s = m_xState;
-        glBindFramebuffer(GL_FRAMEBUFFER, m_uEfbFbo);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(x, kEfbHeight - y - h, w, h);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glDepthMask(GL_TRUE);
-        glClearColor(s.xCopyClear.r / 255.0f, s.xCopyClear.g / 255.0f, s.xCopyClear.b / 255.0f, 1.0f);
-        glClearDepth(double(s.uCopyClearZ & 0xFFFFFF) / double(0xFFFFFF));
+        m_xGL.Framebuffer(GL_DRAW_FRAMEBUFFER, m_uEfbFbo);
+        m_xGL.Enable(GLShadow::CAP_SCISSOR, true);
+        m_xGL.Scissor(x, kEfbHeight - y - h, w, h);
+        m_xGL.ColorMask(true, true);
+        m_xGL.DepthMask(true);
+        m_xGL.ClearColor(s.xCopyClear.r / 255.0f, s.xCopyClear.g / 255.0f, s.xCopyClear.b / 255.0f);
+        m_xGL.ClearDepth(double(s.uCopyClearZ & 0xFFFFFF) / double(0xFFFFFF));
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
@@ -1200,23 +1855,16 @@ private:
         Xfb& rx = m_xXfbs[pXfb];
         if (rx.uTexture == 0 || rx.iWidth != std::min(iWidth, w) || rx.iHeight != iLines)
         {
-            if (rx.uTexture == 0)
-            {
-                glGenTextures(1, &rx.uTexture);
-                glGenFramebuffers(1, &rx.uFbo);
-            }
+            DeleteFramebuffer(rx.uFbo);
+            DeleteTexture(rx.uTexture);
             rx.iWidth = std::min(iWidth, w);
             rx.iHeight = iLines;
-            glBindTexture(GL_TEXTURE_2D, rx.uTexture);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rx.iWidth, rx.iHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glBindFramebuffer(GL_FRAMEBUFFER, rx.uFbo);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, rx.uTexture, 0);
+            rx.uTexture = NewPlainTexture(GL_RGBA8, rx.iWidth, rx.iHeight, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            rx.uFbo = NewFramebuffer(rx.uTexture);
         }
-        glDisable(GL_SCISSOR_TEST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_uEfbFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, rx.uFbo);
+        m_xGL.Enable(GLShadow::CAP_SCISSOR, false);
+        m_xGL.Framebuffer(GL_READ_FRAMEBUFFER, m_uEfbFbo);
+        m_xGL.Framebuffer(GL_DRAW_FRAMEBUFFER, rx.uFbo);
         glBlitFramebuffer(x, kEfbHeight - y - h, x + rx.iWidth, kEfbHeight - y, 0, 0, rx.iWidth, rx.iHeight,
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
         if (bClear)
@@ -1239,11 +1887,13 @@ private:
         {
             if (bClear)
             {
+                EncodeCopies();
                 ClearRect(x, y, w, h);
             }
             return;
         }
         // The reference path: read the pixels back and encode them on the CPU.
+        EncodeCopies();
         DropAlias(pDest);
         if (s.eTexCopyFormat == TF_Z16)
         {
@@ -1266,13 +1916,24 @@ private:
         }
     }
 
-    static void DropViews(Alias& a)
+    void DropViews(Alias& a)
     {
         for (auto& rx : a.xViews)
         {
-            glDeleteTextures(1, &rx.second);
+            DeleteFramebuffer(rx.second.uFbo);
+            DeleteTexture(rx.second.uTexture);
         }
         a.xViews.clear();
+    }
+
+    // The framebuffers of several copies' textures, when one of those goes.
+    void DropCopyFramebuffers()
+    {
+        for (auto& rx : m_xCopyFbos)
+        {
+            DeleteFramebuffer(rx.second);
+        }
+        m_xCopyFbos.clear();
     }
 
     void DropAlias(const uint8_t* pDest)
@@ -1280,9 +1941,10 @@ private:
         auto it = m_xAliases.find(pDest);
         if (it != m_xAliases.end())
         {
+            DropCopyFramebuffers();
             DropViews(it->second);
-            glDeleteFramebuffers(1, &it->second.uFbo);
-            glDeleteTextures(1, &it->second.uTexture);
+            DeleteFramebuffer(it->second.uFbo);
+            DeleteTexture(it->second.uTexture);
             m_xAliases.erase(it);
         }
     }
@@ -1320,41 +1982,93 @@ private:
             return false;
         }
         Alias& a = m_xAliases[pDest];
-        if (a.uTexture == 0)
+        if (std::find(m_xCopies.apAliases.begin(), m_xCopies.apAliases.end(), &a) != m_xCopies.apAliases.end())
         {
-            glGenTextures(1, &a.uTexture);
-            glGenFramebuffers(1, &a.uFbo);
+            EncodeCopies(); // the copy before into the same memory
         }
-        if (a.iWidth != iWidth || a.iHeight != iHeight || a.eFormat != s.eTexCopyFormat)
+        if (a.uTexture == 0 || a.iWidth != iWidth || a.iHeight != iHeight || a.eFormat != s.eTexCopyFormat)
         {
-            glBindTexture(GL_TEXTURE_2D, a.uTexture);
-            glTexImage2D(GL_TEXTURE_2D, 0, GLint(eInternal), iWidth, iHeight, 0, eFormat, eType, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glBindFramebuffer(GL_FRAMEBUFFER, a.uFbo);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, a.uTexture, 0);
+            // Another shape: its views go with it.
+            DropCopyFramebuffers();
+            DropViews(a);
+            DeleteFramebuffer(a.uFbo);
+            DeleteTexture(a.uTexture);
+            a.uTexture = NewPlainTexture(GLint(eInternal), iWidth, iHeight, eFormat, eType, nullptr);
+            a.uFbo = NewFramebuffer(a.uTexture);
         }
         a.iWidth = iWidth;
         a.iHeight = iHeight;
         a.eFormat = s.eTexCopyFormat;
         a.uBytes = Console::TPL::CopyByteSize(s.eTexCopyFormat, uint32_t(w), uint32_t(h), bBox);
-        DropViews(a);
-        glBindFramebuffer(GL_FRAMEBUFFER, a.uFbo);
-        PrepareFullScreenPass(iWidth, iHeight);
-        glActiveTexture(GL_TEXTURE8);
-        glBindTexture(GL_TEXTURE_2D, m_uEfbColour);
-        glActiveTexture(GL_TEXTURE9);
-        glBindTexture(GL_TEXTURE_2D, m_uEfbDepth);
-        glUseProgram(m_uEncodeProgram);
-        glUniform1i(glGetUniformLocation(m_uEncodeProgram, "uColour"), 8);
-        glUniform1i(glGetUniformLocation(m_uEncodeProgram, "uDepth"), 9);
-        glUniform2i(glGetUniformLocation(m_uEncodeProgram, "uOrigin"), x, y);
-        glUniform1i(glGetUniformLocation(m_uEncodeProgram, "uEfbHeight"), kEfbHeight);
-        glUniform1i(glGetUniformLocation(m_uEncodeProgram, "uMode"), iMode);
-        glUniform1i(glGetUniformLocation(m_uEncodeProgram, "uBox"), bBox ? 1 : 0);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        glActiveTexture(GL_TEXTURE0);
+        for (auto& rx : a.xViews)
+        {
+            rx.second.bStale = true;
+        }
+        // Copies of one rectangle made one after another are encoded by one
+        // pass, when the frame buffer is next drawn to or read.
+        Copies& rx = m_xCopies;
+        const bool bJoins = !rx.apAliases.empty() && rx.aiRect == std::array<int, 4>{x, y, w, h} && rx.bBox == bBox &&
+                            rx.apAliases.size() < kCopyTargets &&
+                            std::find(rx.apAliases.begin(), rx.apAliases.end(), &a) == rx.apAliases.end();
+        if (!bJoins)
+        {
+            EncodeCopies();
+            rx.aiRect = {x, y, w, h};
+            rx.bBox = bBox;
+        }
+        rx.apAliases.push_back(&a);
+        rx.aiModes.push_back(iMode);
         return true;
+    }
+
+    // The copies waiting, as one pass writing each copy's texture.
+    void EncodeCopies()
+    {
+        Copies& rx = m_xCopies;
+        if (rx.apAliases.empty())
+        {
+            return;
+        }
+        GLuint uFbo = rx.apAliases[0]->uFbo;
+        if (rx.apAliases.size() > 1)
+        {
+            std::vector<GLuint> auTextures;
+            for (const Alias* p : rx.apAliases)
+            {
+                auTextures.push_back(p->uTexture);
+            }
+            GLuint& ruFbo = m_xCopyFbos[auTextures];
+            if (ruFbo == 0)
+            {
+                static const GLenum s_aeBuffers[kCopyTargets] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1,
+                                                                 GL_COLOR_ATTACHMENT2, GL_COLOR_ATTACHMENT3};
+                ruFbo = NewFramebuffer(auTextures[0]);
+                for (size_t i = 1; i < auTextures.size(); ++i)
+                {
+                    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GLenum(GL_COLOR_ATTACHMENT0 + i), GL_TEXTURE_2D,
+                                           auTextures[i], 0);
+                }
+                glDrawBuffers(GLsizei(auTextures.size()), s_aeBuffers);
+            }
+            uFbo = ruFbo;
+        }
+        m_xGL.Framebuffer(GL_DRAW_FRAMEBUFFER, uFbo);
+        PrepareFullScreenPass(rx.apAliases[0]->iWidth, rx.apAliases[0]->iHeight);
+        m_xGL.ReleaseUnits();
+        const int iColour = m_xGL.Unit(m_uEfbColour, 0);
+        const int iDepth = m_xGL.Unit(m_uEfbDepth, 0);
+        PassProgram& rxProgram = EncodeProgram(rx.aiModes, rx.bBox);
+        m_xGL.UseProgram(rxProgram.uProgram);
+        PointSampler(rxProgram.axSamplers[0], iColour);
+        PointSampler(rxProgram.axSamplers[1], iDepth);
+        if (rxProgram.aiSent[0] != rx.aiRect[0] || rxProgram.aiSent[1] != rx.aiRect[1])
+        {
+            rxProgram.aiSent = {rx.aiRect[0], rx.aiRect[1]};
+            glUniform2i(rxProgram.iLocation, rx.aiRect[0], rx.aiRect[1]);
+        }
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        rx.apAliases.clear();
+        rx.aiModes.clear();
     }
 
     void Present(const void* pXfb)
@@ -1366,10 +2080,10 @@ private:
         }
         int iWidth = 0, iHeight = 0;
         SDL_GL_GetDrawableSize(m_pxWindow, &iWidth, &iHeight);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glDisable(GL_SCISSOR_TEST);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(0, 0, 0, 1);
+        m_xGL.Framebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        m_xGL.Enable(GLShadow::CAP_SCISSOR, false);
+        m_xGL.ColorMask(true, true);
+        m_xGL.ClearColor(0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
         auto it = m_xXfbs.find(pXfb);
         if (it != m_xXfbs.end() && iWidth > 0 && iHeight > 0)
@@ -1382,7 +2096,7 @@ private:
                 w = iHeight * 4 / 3;
             }
             const int x0 = (iWidth - w) / 2, y0 = (iHeight - h) / 2;
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, it->second.uFbo);
+            m_xGL.Framebuffer(GL_READ_FRAMEBUFFER, it->second.uFbo);
             glBlitFramebuffer(0, 0, it->second.iWidth, it->second.iHeight, x0, y0, x0 + w, y0 + h,
                               GL_COLOR_BUFFER_BIT, GL_LINEAR);
         }
@@ -1402,14 +2116,29 @@ private:
     SDL_Window* m_pxWindow = nullptr;
     SDL_GLContext m_pSdlContext = nullptr;
 #endif
+    GLShadow m_xGL;
     GLuint m_uEfbFbo = 0, m_uEfbColour = 0, m_uEfbDepth = 0;
-    GLuint m_uVao = 0, m_uVbo = 0, m_uEbo = 0;
+    GLuint m_uVao = 0, m_uVbo = 0;
+    size_t m_uStreamBytes = 0, m_uStreamAt = 0;
+    uint8_t* m_pStream = nullptr;
+    int m_iStreamSegment = 0;
+    GLsync m_apStreamFences[kStreamSegments] = {};
+    std::string m_sKey;
     std::unordered_map<std::string, Program> m_xPrograms;
+    std::unordered_map<std::string, PassProgram> m_xEncodePrograms;
+    std::unordered_map<uint32_t, PassProgram> m_xDecodePrograms;
+    std::map<SamplerKey, GLuint> m_xSamplers;
     std::unordered_map<const void*, Xfb> m_xXfbs;
     std::unordered_map<uint64_t, CachedTexture> m_xTextures;
     std::unordered_map<const uint8_t*, Alias> m_xAliases;
-    GLuint m_uEncodeProgram = 0, m_uDecodeProgram = 0, m_uTlutTexture = 0, m_uViewFbo = 0;
-    std::vector<GLVertex> m_axVertices;
+    Copies m_xCopies;
+    std::map<std::vector<GLuint>, GLuint> m_xCopyFbos; // framebuffers of several copies' textures
+    std::unordered_map<uint64_t, GLuint> m_xPalettes;
+    // The open batch of draws.
+    bool m_bBatchOpen = false;
+    GLenum m_eBatchMode = GL_TRIANGLES;
+    std::vector<GLVertex> m_axBatch;
+    std::vector<GLVertex> m_axConverted;
     std::vector<uint32_t> m_auIndices;
 };
 
@@ -1424,6 +2153,16 @@ BackendImpl* CreateGLBackend(const Config& xConfig)
 }
 
 uint64_t ProgramsCompiled() { return s_uProgramsCompiled.load(); }
+
+std::vector<GLCallCount> GLCalls()
+{
+    std::vector<GLCallCount> axCounts;
+    for (size_t i = 0; i < size_t(GLCall::Count); ++i)
+    {
+        axCounts.push_back({g_aszGLCallNames[i], g_auGLCalls[i].load(std::memory_order_relaxed)});
+    }
+    return axCounts;
+}
 
 std::vector<uint8_t> ReadEfbColour(int iLeft, int iTop, int iWidth, int iHeight)
 {

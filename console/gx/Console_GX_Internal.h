@@ -189,6 +189,8 @@ public:
     virtual bool Start() { return true; }
     virtual void Stop() {}
     virtual void Execute(Op eOp, Reader xPayload) = 0;
+    // Called when the records at hand are done and more may be a while.
+    virtual void Idle() {}
     // True when records run on a worker thread of the backend's own.
     virtual bool Threaded() const { return false; }
     // A display copy's pixels (RGBA8, rows top first), on the executing
@@ -204,11 +206,23 @@ BackendImpl* CreateCaptureBackend();
 BackendImpl* CreateNullBackend();
 BackendImpl* CreateGLBackend(const Config& xConfig);
 
+// How a TEV program reads the maps bound: through a sampler of a decoded
+// RGBA8 texture, or (the maps in uDirect) point-sampled straight from a GPU
+// copy's integer texels and decoded as their texture format in the shader.
+struct MapReads
+{
+    uint8_t uBound = 0;
+    uint8_t uDirect = 0;
+    uint8_t aeFormat[kTexMaps] = {};
+    uint8_t aeWrapS[kTexMaps] = {};
+    uint8_t aeWrapT[kTexMaps] = {};
+};
+
 // The GLSL 330 programs for a state: a key naming everything that changes
-// the code, and the code itself.
-std::string ProgramKey(const State& rxState, uint8_t uBoundMaps);
+// the code (written into rsKey), and the code itself.
+void ProgramKey(const State& rxState, const MapReads& rxReads, std::string& rsKey);
 std::string VertexShaderSource(const State& rxState);
-std::string FragmentShaderSource(const State& rxState, uint8_t uBoundMaps);
+std::string FragmentShaderSource(const State& rxState, const MapReads& rxReads);
 
 // Token delivery shared by every backend.
 void DeliverToken(uint16_t uToken);

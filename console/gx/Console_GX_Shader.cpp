@@ -144,11 +144,103 @@ bool AlphaTestAlwaysPasses(const State& s)
 }
 
 bool DepthAdjusted(const State& s) { return s.fZScale != 1.0f || s.fZOffset != 0.0f; }
+
+// A map's texel at coordinates szCoord (a format with one %d, the map) as
+// an ivec4 expression.
+std::string Read(const MapReads& rxReads, uint8_t uMap, const char* szCoord)
+{
+    char acCoord[96];
+    std::snprintf(acCoord, sizeof(acCoord), szCoord, uMap);
+    char acOut[160];
+    if (rxReads.uDirect & (1u << uMap))
+    {
+        std::snprintf(acOut, sizeof(acOut), "Map%d(%s)", uMap, acCoord);
+    }
+    else
+    {
+        std::snprintf(acOut, sizeof(acOut), "Texel(texture(uMap%d, %s))", uMap, acCoord);
+    }
+    return acOut;
+}
+
+// Map m read from a copy's integer texels: the texel nearest st, wrapped
+// as the texture object says, decoded as its format exactly as the CPU
+// decoders (and the decoded views) do.
+void DirectRead(std::string& f, int m, uint8_t eFormat, uint8_t eWrapS, uint8_t eWrapT)
+{
+    const bool bPalette = eFormat == TF_C8 || eFormat == TF_C14X2;
+    Put(f, "uniform usampler2D uTexels%d;\n", m);
+    if (bPalette)
+    {
+        Put(f, "uniform sampler2D uPalette%d;\n", m);
+    }
+    Put(f, "ivec4 Map%d(vec2 st) {\n  ivec2 n = textureSize(uTexels%d, 0);\n  ivec2 p = ivec2(floor(st * vec2(n)));\n",
+        m, m);
+    const uint8_t aeWrap[2] = {eWrapS, eWrapT};
+    for (int c = 0; c < 2; ++c)
+    {
+        // As GL wraps a normalised coordinate before it picks the texel.
+        const char cAxis = "xy"[c];
+        if (aeWrap[c] == REPEAT)
+        {
+            Put(f, "  p.%c = min(int(floor(fract(st.%c) * float(n.%c))), n.%c - 1);\n", cAxis, cAxis, cAxis, cAxis);
+        }
+        else if (aeWrap[c] == MIRROR)
+        {
+            Put(f, "  { float u = st.%c - 2.0 * floor(st.%c * 0.5); u = u > 1.0 ? 2.0 - u : u;\n", cAxis, cAxis);
+            Put(f, "    p.%c = clamp(int(floor(u * float(n.%c))), 0, n.%c - 1); }\n", cAxis, cAxis, cAxis);
+        }
+        else
+        {
+            Put(f, "  p.%c = clamp(p.%c, 0, n.%c - 1);\n", cAxis, cAxis, cAxis);
+        }
+    }
+    Put(f, "  uvec4 t = texelFetch(uTexels%d, p, 0);\n  uint v = t.r;\n", m);
+    switch (eFormat)
+    {
+    case TF_I8:
+        f += "  return ivec4(int(v));\n";
+        break;
+    case TF_IA4:
+        f += "  return ivec4(ivec3(int(v & 15u) * 17), int(v >> 4) * 17);\n";
+        break;
+    case TF_IA8:
+        f += "  return ivec4(ivec3(int(v & 255u)), int(v >> 8));\n";
+        break;
+    case TF_RGB565:
+        f += "  return ivec4(X5(v >> 11), X6((v >> 5) & 63u), X5(v & 31u), 255);\n";
+        break;
+    case TF_RGB5A3:
+        f += "  return (v & 0x8000u) != 0u ? ivec4(X5((v >> 10) & 31u), X5((v >> 5) & 31u), X5(v & 31u), 255)\n"
+             "      : ivec4(int((v >> 8) & 15u) * 17, int((v >> 4) & 15u) * 17, int(v & 15u) * 17, X3((v >> 12) & 7u));\n";
+        break;
+    case TF_RGBA8:
+        f += "  return ivec4(t);\n";
+        break;
+    default: // C8, C14X2: the palette's entry, none past its end
+        Put(f, "  int i = int(v & %su);\n", eFormat == TF_C8 ? "255" : "0x3FFF");
+        Put(f, "  return i < textureSize(uPalette%d, 0).x ? Texel(texelFetch(uPalette%d, ivec2(i, 0), 0)) : ivec4(0);\n",
+            m, m);
+        break;
+    }
+    f += "}\n";
+}
+
+// A swap table as a swizzle ("rgba" for none).
+std::string Swizzle(const State& s, uint8_t uTable)
+{
+    std::string sOut;
+    for (uint8_t uChannel : s.aaeSwapTables[uTable & 3])
+    {
+        sOut += "rgba"[uChannel & 3];
+    }
+    return sOut;
+}
 } // namespace
 
-std::string ProgramKey(const State& s, uint8_t uBoundMaps)
+void ProgramKey(const State& s, const MapReads& rxReads, std::string& k)
 {
-    std::string k;
+    k.clear();
     auto put = [&](uint32_t u) { k.push_back(static_cast<char>(u)); };
     put(s.uNumTevStages);
     for (int i = 0; i < s.uNumTevStages; ++i)
@@ -187,8 +279,9 @@ std::string ProgramKey(const State& s, uint8_t uBoundMaps)
         put(x.eScaleS);
         put(x.eScaleT);
     }
-    put(uBoundMaps);
-    return k;
+    // Swaps become fixed swizzles.
+    k.append(reinterpret_cast<const char*>(s.aaeSwapTables), sizeof(s.aaeSwapTables));
+    k.append(reinterpret_cast<const char*>(&rxReads), sizeof(rxReads));
 }
 
 std::string VertexShaderSource(const State& s)
@@ -316,43 +409,56 @@ std::string VertexShaderSource(const State& s)
     return v;
 }
 
-std::string FragmentShaderSource(const State& s, uint8_t uBoundMaps)
+std::string FragmentShaderSource(const State& s, const MapReads& rxReads)
 {
+    const uint8_t uBoundMaps = rxReads.uBound;
     std::string f =
         "#version 330 core\n"
         "in vec4 vC0;\n"
         "in vec4 vC1;\n"
         "in vec3 vT[8];\n"
-        "uniform sampler2D uMap[8];\n"
         "uniform vec2 uTexScale[8];\n" // 1 / size for coordinates given in texels, else 1
         "uniform vec2 uTexSize[8];\n"
         "uniform ivec4 uReg[4];\n"
         "uniform ivec4 uK[4];\n"
-        "uniform ivec4 uSwap[4];\n"
         "uniform ivec2 uAlphaRef;\n"
         "uniform vec2 uZ;\n"
         "uniform vec3 uIndMtx[6];\n"
         "out vec4 oColor;\n"
-        "ivec4 Swap(ivec4 c, int t) { ivec4 s = uSwap[t]; return ivec4(c[s.x], c[s.y], c[s.z], c[s.w]); }\n"
+        "int X3(uint v) { return int((v << 5) | (v << 2) | (v >> 1)); }\n"
+        "int X5(uint v) { return int((v << 3) | (v >> 2)); }\n"
+        "int X6(uint v) { return int((v << 2) | (v >> 4)); }\n"
         "ivec3 Lerp(ivec3 a, ivec3 b, ivec3 c) { ivec3 k = c + (c >> 7); return (a * (256 - k) + b * k) >> 8; }\n"
         "int Lerp(int a, int b, int c) { int k = c + (c >> 7); return (a * (256 - k) + b * k) >> 8; }\n"
         // Interpolated colours round half up, so a flat 23 never becomes 22.
         "ivec4 Ras(vec4 v) { return clamp(ivec4(floor(v + 0.5)), 0, 255); }\n"
-        "ivec4 Texel(vec4 v) { return ivec4(floor(v * 255.0 + 0.5)); }\n"
-        "void main() {\n"
-        "  ivec4 prev = uReg[0]; ivec4 r0 = uReg[1]; ivec4 r1 = uReg[2]; ivec4 r2 = uReg[3];\n"
-        "  ivec4 ras; ivec4 tex; ivec4 konst;\n";
+        "ivec4 Texel(vec4 v) { return ivec4(floor(v * 255.0 + 0.5)); }\n";
+    // One sampler per map read, each on the map's own unit.
+    for (int m = 0; m < kTexMaps; ++m)
+    {
+        if (rxReads.uDirect & (1u << m))
+        {
+            DirectRead(f, m, rxReads.aeFormat[m], rxReads.aeWrapS[m], rxReads.aeWrapT[m]);
+        }
+        else if (rxReads.uBound & (1u << m))
+        {
+            Put(f, "uniform sampler2D uMap%d;\n", m);
+        }
+    }
+    f += "void main() {\n"
+         "  ivec4 prev = uReg[0]; ivec4 r0 = uReg[1]; ivec4 r1 = uReg[2]; ivec4 r2 = uReg[3];\n"
+         "  ivec4 ras; ivec4 tex; ivec4 konst;\n";
     for (int i = 0; i < s.uNumTevStages; ++i)
     {
         const TevStage& x = s.axStages[i];
         Put(f, "  // stage %d\n", i);
         if (x.eChannel == CH_COLOR0A0 || x.eChannel == CH_COLOR0 || x.eChannel == CH_ALPHA0)
         {
-            Put(f, "  ras = Swap(Ras(vC0), %d);\n", x.uRasSwap);
+            Put(f, "  ras = Ras(vC0).%s;\n", Swizzle(s, x.uRasSwap).c_str());
         }
         else if (x.eChannel == CH_COLOR1A1 || x.eChannel == CH_COLOR1 || x.eChannel == CH_ALPHA1)
         {
-            Put(f, "  ras = Swap(Ras(vC1), %d);\n", x.uRasSwap);
+            Put(f, "  ras = Ras(vC1).%s;\n", Swizzle(s, x.uRasSwap).c_str());
         }
         else
         {
@@ -368,7 +474,7 @@ std::string FragmentShaderSource(const State& s, uint8_t uBoundMaps)
             const IndStage& xInd = s.axIndStages[x.uIndStage];
             Put(f, "  { vec2 ist = vT[%d].xy / (vT[%d].z != 0.0 ? vT[%d].z : 1.0) / vec2(%d.0, %d.0);\n", xInd.uCoord,
                 xInd.uCoord, xInd.uCoord, 1 << (xInd.eScaleS & 3), 1 << (xInd.eScaleT & 3));
-            Put(f, "    ivec4 it = Texel(texture(uMap[%d], ist * uTexScale[%d]));\n", xInd.uMap, xInd.uMap);
+            Put(f, "    ivec4 it = %s;\n", Read(rxReads, xInd.uMap, "ist * uTexScale[%d]").c_str());
             Put(f, "    vec3 stu = vec3(it.r, it.a, it.b) - vec3(%s, %s, %s);\n", (x.eIndBias & 1) ? "128.0" : "0.0",
                 (x.eIndBias & 2) ? "128.0" : "0.0", (x.eIndBias & 4) ? "128.0" : "0.0");
             Put(f, "    vec2 off = vec2(dot(uIndMtx[%d], stu), dot(uIndMtx[%d], stu));\n", 2 * (x.eIndMtx - ITM_0),
@@ -384,14 +490,14 @@ std::string FragmentShaderSource(const State& s, uint8_t uBoundMaps)
             std::snprintf(acS, sizeof(acS), s_aszWrap[std::min<int>(x.eIndWrapS, 6)], "st.x");
             std::snprintf(acT, sizeof(acT), s_aszWrap[std::min<int>(x.eIndWrapT, 6)], "st.y");
             Put(f, "    vec2 at = vec2(%s, %s) + off;\n", acS, acT);
-            Put(f, "    tex = Swap(Texel(texture(uMap[%d], (floor(at) + 0.5) / uTexSize[%d])), %d); }\n", x.uMap,
-                x.uMap, x.uTexSwap);
+            Put(f, "    tex = %s.%s; }\n", Read(rxReads, x.uMap, "(floor(at) + 0.5) / uTexSize[%d]").c_str(),
+                Swizzle(s, x.uTexSwap).c_str());
         }
         else if (x.uMap < kTexMaps && x.uCoord < kTexCoords && (uBoundMaps & (1u << x.uMap)))
         {
             Put(f, "  { vec2 st = vT[%d].xy / (vT[%d].z != 0.0 ? vT[%d].z : 1.0);\n", x.uCoord, x.uCoord, x.uCoord);
-            Put(f, "    tex = Swap(Texel(texture(uMap[%d], st * uTexScale[%d])), %d); }\n", x.uMap, x.uMap,
-                x.uTexSwap);
+            Put(f, "    tex = %s.%s; }\n", Read(rxReads, x.uMap, "st * uTexScale[%d]").c_str(),
+                Swizzle(s, x.uTexSwap).c_str());
         }
         else
         {

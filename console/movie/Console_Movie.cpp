@@ -11,8 +11,14 @@ extern "C"
 #include <libavutil/channel_layout.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
+#include <libavcodec/version.h>
+#include <libavformat/version.h>
+#include <libavutil/version.h>
+#include <libswresample/version.h>
+#include <libswscale/version.h>
 }
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,10 +28,109 @@ extern "C"
 #include <string>
 #include <vector>
 
+// FFmpeg's functions that the decoder calls, by library. The libraries are
+// opened by the first movie, never at start-up: a run that plays none does
+// not load them.
+#define DOSK_FFMPEG_FUNCTIONS(X) \
+    X(AVFORMAT, avformat_alloc_context) X(AVFORMAT, avformat_open_input) X(AVFORMAT, avformat_find_stream_info) \
+    X(AVFORMAT, av_find_best_stream) X(AVFORMAT, av_read_frame) X(AVFORMAT, avformat_close_input) \
+    X(AVFORMAT, av_seek_frame) X(AVFORMAT, avio_alloc_context) X(AVFORMAT, avio_context_free) \
+    X(AVCODEC, avcodec_find_decoder) X(AVCODEC, avcodec_alloc_context3) \
+    X(AVCODEC, avcodec_parameters_to_context) X(AVCODEC, avcodec_open2) X(AVCODEC, avcodec_free_context) \
+    X(AVCODEC, avcodec_send_packet) X(AVCODEC, avcodec_receive_frame) X(AVCODEC, avcodec_flush_buffers) \
+    X(AVCODEC, av_packet_alloc) X(AVCODEC, av_packet_free) X(AVCODEC, av_packet_unref) X(AVUTIL, av_malloc) \
+    X(AVUTIL, av_freep) X(AVUTIL, av_frame_alloc) X(AVUTIL, av_frame_free) X(AVUTIL, av_frame_unref) \
+    X(AVUTIL, av_frame_move_ref) X(SWRESAMPLE, swr_alloc_set_opts2) X(SWRESAMPLE, swr_init) \
+    X(SWRESAMPLE, swr_free) X(SWRESAMPLE, swr_get_out_samples) X(SWRESAMPLE, swr_convert) \
+    X(SWSCALE, sws_getCachedContext) X(SWSCALE, sws_scale) X(SWSCALE, sws_freeContext)
+
 namespace Console::Movie
 {
 namespace
 {
+// Dependencies first.
+enum Library
+{
+    AVUTIL,
+    SWRESAMPLE,
+    SWSCALE,
+    AVCODEC,
+    AVFORMAT,
+    LIBRARIES
+};
+
+struct FFmpeg
+{
+#define DOSK_FFMPEG_POINTER(lib, name) decltype(&::name) name = nullptr;
+    DOSK_FFMPEG_FUNCTIONS(DOSK_FFMPEG_POINTER)
+#undef DOSK_FFMPEG_POINTER
+};
+
+FFmpeg AV;
+std::mutex s_xLibraryLock;
+bool s_bLibrariesTried = false;
+bool s_bLibrariesLoaded = false;
+std::string s_sLibraryFolder;
+
+// The file of the major version the headers describe, as its own folder
+// or the system's search path finds it.
+std::string LibraryFile(Library e)
+{
+    static const struct
+    {
+        const char* szName;
+        int iMajor;
+    } s_axFiles[LIBRARIES] = {{"libavutil.so.", LIBAVUTIL_VERSION_MAJOR},
+                              {"libswresample.so.", LIBSWRESAMPLE_VERSION_MAJOR},
+                              {"libswscale.so.", LIBSWSCALE_VERSION_MAJOR},
+                              {"libavcodec.so.", LIBAVCODEC_VERSION_MAJOR},
+                              {"libavformat.so.", LIBAVFORMAT_VERSION_MAJOR}};
+    const std::string sFile = s_axFiles[e].szName + std::to_string(s_axFiles[e].iMajor);
+    return s_sLibraryFolder.empty() ? sFile : s_sLibraryFolder + "/" + sFile;
+}
+
+// Loads the libraries once; false, reported once, when one of them or one
+// of its functions cannot be had.
+bool LoadLibraries()
+{
+    std::lock_guard<std::mutex> xLock(s_xLibraryLock);
+    if (s_bLibrariesTried)
+        return s_bLibrariesLoaded;
+    s_bLibrariesTried = true;
+    void* apHandles[LIBRARIES] = {};
+    std::string sMissing;
+    for (int i = 0; i < LIBRARIES && sMissing.empty(); ++i)
+    {
+        apHandles[i] = dlopen(LibraryFile(Library(i)).c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!apHandles[i])
+        {
+            const char* szWhy = dlerror();
+            sMissing = szWhy ? szWhy : LibraryFile(Library(i));
+        }
+    }
+    FFmpeg x;
+    if (sMissing.empty())
+    {
+#define DOSK_FFMPEG_RESOLVE(lib, name)                                                                                 \
+    x.name = reinterpret_cast<decltype(x.name)>(dlsym(apHandles[lib], #name));                                        \
+    if (!x.name && sMissing.empty())                                                                                   \
+        sMissing = #name;
+        DOSK_FFMPEG_FUNCTIONS(DOSK_FFMPEG_RESOLVE)
+#undef DOSK_FFMPEG_RESOLVE
+    }
+    if (!sMissing.empty())
+    {
+        OS::Report("Movie: FFmpeg cannot be loaded (%s): movies are skipped\n", sMissing.c_str());
+        for (void* p : apHandles)
+            if (p)
+                dlclose(p);
+        return false;
+    }
+    AV = x;
+    s_bLibrariesLoaded = true;
+    return true;
+}
+
 constexpr uint32_t MAX_SIDE = 4096;
 constexpr int IO_BUFFER = 32768;
 // Two seconds of decoded sound wait at most for the mixer.
@@ -139,19 +244,19 @@ void Free(Decoder* d)
         return;
     if (d->bMixing)
         AX::RemoveSource(AddSound, d);
-    sws_freeContext(d->pxScale);
-    swr_free(&d->pxResample);
-    av_frame_free(&d->pxFrame);
-    av_frame_free(&d->pxNext);
-    av_frame_free(&d->pxSoundFrame);
-    av_packet_free(&d->pxPacket);
-    avcodec_free_context(&d->pxVideo);
-    avcodec_free_context(&d->pxAudio);
-    avformat_close_input(&d->pxFormat);
+    AV.sws_freeContext(d->pxScale);
+    AV.swr_free(&d->pxResample);
+    AV.av_frame_free(&d->pxFrame);
+    AV.av_frame_free(&d->pxNext);
+    AV.av_frame_free(&d->pxSoundFrame);
+    AV.av_packet_free(&d->pxPacket);
+    AV.avcodec_free_context(&d->pxVideo);
+    AV.avcodec_free_context(&d->pxAudio);
+    AV.avformat_close_input(&d->pxFormat);
     if (d->pxIO)
     {
-        av_freep(&d->pxIO->buffer);
-        avio_context_free(&d->pxIO);
+        AV.av_freep(&d->pxIO->buffer);
+        AV.avio_context_free(&d->pxIO);
     }
     if (d->xSource.iFile >= 0)
         close(d->xSource.iFile);
@@ -170,17 +275,17 @@ int64_t Now(const Movie* m) { return m->bPaused ? m->pxDecoder->iPausedAt : OS::
 
 AVCodecContext* OpenCodec(const AVStream* pxStream)
 {
-    const AVCodec* pxCodec = avcodec_find_decoder(pxStream->codecpar->codec_id);
-    AVCodecContext* c = pxCodec ? avcodec_alloc_context3(pxCodec) : nullptr;
-    if (c && (avcodec_parameters_to_context(c, pxStream->codecpar) < 0 || avcodec_open2(c, pxCodec, nullptr) < 0))
-        avcodec_free_context(&c);
+    const AVCodec* pxCodec = AV.avcodec_find_decoder(pxStream->codecpar->codec_id);
+    AVCodecContext* c = pxCodec ? AV.avcodec_alloc_context3(pxCodec) : nullptr;
+    if (c && (AV.avcodec_parameters_to_context(c, pxStream->codecpar) < 0 || AV.avcodec_open2(c, pxCodec, nullptr) < 0))
+        AV.avcodec_free_context(&c);
     return c;
 }
 
 // Decoded sound into the queue, resampled to the mixer's rate in stereo.
 void QueueSound(Decoder* d)
 {
-    while (avcodec_receive_frame(d->pxAudio, d->pxSoundFrame) == 0)
+    while (AV.avcodec_receive_frame(d->pxAudio, d->pxSoundFrame) == 0)
     {
         AVFrame* f = d->pxSoundFrame;
         if (!d->pxResample)
@@ -189,22 +294,22 @@ void QueueSound(Decoder* d)
             // sides; more are mixed down to two.
             d->bMono = f->ch_layout.nb_channels == 1;
             AVChannelLayout xOut = d->bMono ? AVChannelLayout(AV_CHANNEL_LAYOUT_MONO) : AVChannelLayout(AV_CHANNEL_LAYOUT_STEREO);
-            if (swr_alloc_set_opts2(&d->pxResample, &xOut, AV_SAMPLE_FMT_FLT, SOUND_RATE, &f->ch_layout,
+            if (AV.swr_alloc_set_opts2(&d->pxResample, &xOut, AV_SAMPLE_FMT_FLT, SOUND_RATE, &f->ch_layout,
                                     static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr) < 0 ||
-                swr_init(d->pxResample) < 0)
+                AV.swr_init(d->pxResample) < 0)
             {
-                swr_free(&d->pxResample);
-                av_frame_unref(d->pxSoundFrame);
+                AV.swr_free(&d->pxResample);
+                AV.av_frame_unref(d->pxSoundFrame);
                 d->iAudio = -1; // sound this decoder cannot convert: none
                 return;
             }
         }
-        const int iRoom = swr_get_out_samples(d->pxResample, f->nb_samples);
+        const int iRoom = AV.swr_get_out_samples(d->pxResample, f->nb_samples);
         if (iRoom > 0)
         {
             std::vector<float> afPairs(static_cast<size_t>(iRoom) * 2);
             uint8_t* pucOut = reinterpret_cast<uint8_t*>(afPairs.data());
-            const int iGot = swr_convert(d->pxResample, &pucOut, iRoom, const_cast<const uint8_t**>(f->extended_data),
+            const int iGot = AV.swr_convert(d->pxResample, &pucOut, iRoom, const_cast<const uint8_t**>(f->extended_data),
                                          f->nb_samples);
             if (iGot > 0)
             {
@@ -222,7 +327,7 @@ void QueueSound(Decoder* d)
                 d->uPairsDecoded += static_cast<uint64_t>(iGot);
             }
         }
-        av_frame_unref(d->pxSoundFrame);
+        AV.av_frame_unref(d->pxSoundFrame);
     }
 }
 
@@ -231,26 +336,26 @@ bool ReadPacket(Decoder* d)
 {
     if (d->bInputEnded)
         return false;
-    if (av_read_frame(d->pxFormat, d->pxPacket) < 0)
+    if (AV.av_read_frame(d->pxFormat, d->pxPacket) < 0)
     {
         d->bInputEnded = true;
         if (d->pxVideo)
-            avcodec_send_packet(d->pxVideo, nullptr);
+            AV.avcodec_send_packet(d->pxVideo, nullptr);
         if (d->pxAudio && d->iAudio >= 0)
         {
-            avcodec_send_packet(d->pxAudio, nullptr);
+            AV.avcodec_send_packet(d->pxAudio, nullptr);
             QueueSound(d);
         }
         return false;
     }
     if (d->pxPacket->stream_index == d->iVideo && d->pxVideo)
-        avcodec_send_packet(d->pxVideo, d->pxPacket);
+        AV.avcodec_send_packet(d->pxVideo, d->pxPacket);
     else if (d->pxPacket->stream_index == d->iAudio && d->pxAudio)
     {
-        avcodec_send_packet(d->pxAudio, d->pxPacket);
+        AV.avcodec_send_packet(d->pxAudio, d->pxPacket);
         QueueSound(d);
     }
-    av_packet_unref(d->pxPacket);
+    AV.av_packet_unref(d->pxPacket);
     return true;
 }
 
@@ -259,11 +364,11 @@ bool DecodePicture(Decoder* d, AVFrame* pxInto)
 {
     for (;;)
     {
-        const int r = avcodec_receive_frame(d->pxVideo, pxInto);
+        const int r = AV.avcodec_receive_frame(d->pxVideo, pxInto);
         if (r == 0)
             return true;
         if (r != AVERROR(EAGAIN) || !ReadPacket(d))
-            return avcodec_receive_frame(d->pxVideo, pxInto) == 0;
+            return AV.avcodec_receive_frame(d->pxVideo, pxInto) == 0;
     }
 }
 
@@ -273,21 +378,21 @@ void ShowPicture(Movie* m)
     const AVFrame* f = d->pxFrame;
     if (f->width != static_cast<int>(m->uWidth) || f->height != static_cast<int>(m->uHeight))
         return; // a picture of another size is not shown; the last one stays
-    d->pxScale = sws_getCachedContext(d->pxScale, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
+    d->pxScale = AV.sws_getCachedContext(d->pxScale, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
                                       f->height, AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr, nullptr);
     if (!d->pxScale)
         return;
     uint8_t* apucOut[4] = {d->aucPicture.data(), nullptr, nullptr, nullptr};
     const int aiStride[4] = {static_cast<int>(m->uWidth * 4), 0, 0, 0};
-    sws_scale(d->pxScale, f->data, f->linesize, 0, f->height, apucOut, aiStride);
+    AV.sws_scale(d->pxScale, f->data, f->linesize, 0, f->height, apucOut, aiStride);
     d->bHasPicture = true;
 }
 
 Movie* OpenSource(Decoder* d, const char* pszName, uint32_t uTrack)
 {
-    d->pxIO = avio_alloc_context(static_cast<unsigned char*>(av_malloc(IO_BUFFER)), IO_BUFFER, 0, &d->xSource,
+    d->pxIO = AV.avio_alloc_context(static_cast<unsigned char*>(AV.av_malloc(IO_BUFFER)), IO_BUFFER, 0, &d->xSource,
                                  ReadSource, nullptr, SeekSource);
-    d->pxFormat = avformat_alloc_context();
+    d->pxFormat = AV.avformat_alloc_context();
     if (!d->pxIO || !d->pxIO->buffer || !d->pxFormat)
     {
         Free(d);
@@ -295,15 +400,15 @@ Movie* OpenSource(Decoder* d, const char* pszName, uint32_t uTrack)
     }
     d->pxFormat->pb = d->pxIO;
     d->pxFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
-    if (avformat_open_input(&d->pxFormat, nullptr, nullptr, nullptr) < 0 ||
-        avformat_find_stream_info(d->pxFormat, nullptr) < 0)
+    if (AV.avformat_open_input(&d->pxFormat, nullptr, nullptr, nullptr) < 0 ||
+        AV.avformat_find_stream_info(d->pxFormat, nullptr) < 0)
     {
         OS::Report("Movie: \"%s\" cannot be read\n", pszName);
         Free(d);
         return nullptr;
     }
     // The picture, when there is one the decoder can show.
-    d->iVideo = av_find_best_stream(d->pxFormat, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    d->iVideo = AV.av_find_best_stream(d->pxFormat, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     const AVStream* pxVideo = d->iVideo >= 0 ? d->pxFormat->streams[d->iVideo] : nullptr;
     if (pxVideo && (pxVideo->codecpar->width <= 0 || pxVideo->codecpar->height <= 0 ||
                     static_cast<uint32_t>(pxVideo->codecpar->width) > MAX_SIDE ||
@@ -322,10 +427,10 @@ Movie* OpenSource(Decoder* d, const char* pszName, uint32_t uTrack)
             d->iAudio = d->pxAudio ? static_cast<int>(i) : -1;
             break;
         }
-    d->pxFrame = av_frame_alloc();
-    d->pxNext = av_frame_alloc();
-    d->pxSoundFrame = av_frame_alloc();
-    d->pxPacket = av_packet_alloc();
+    d->pxFrame = AV.av_frame_alloc();
+    d->pxNext = AV.av_frame_alloc();
+    d->pxSoundFrame = AV.av_frame_alloc();
+    d->pxPacket = AV.av_packet_alloc();
     if ((d->iVideo < 0 && d->iAudio < 0) || !d->pxFrame || !d->pxNext || !d->pxSoundFrame || !d->pxPacket)
     {
         OS::Report("Movie: \"%s\" holds nothing the decoder can play\n", pszName);
@@ -363,6 +468,11 @@ namespace
 // The decoder reads its own copy of the file's descriptor.
 Movie* OpenCopy(const DVD::FileInfo& rxFile, uint64_t uOffset, uint32_t uTrack, const char* pszName)
 {
+    if (!LoadLibraries())
+    {
+        OS::Report("Movie: \"%s\" is skipped: no decoder\n", pszName);
+        return nullptr;
+    }
     if (rxFile.hostFile < 0 || uOffset >= rxFile.length)
     {
         OS::Report("Movie: \"%s\" cannot be read\n", pszName);
@@ -463,8 +573,8 @@ void DoFrame(Movie* pxMovie)
         pxMovie->uFrames = pxMovie->uFrameNum;
         return;
     }
-    av_frame_unref(d->pxFrame);
-    av_frame_move_ref(d->pxFrame, d->pxNext);
+    AV.av_frame_unref(d->pxFrame);
+    AV.av_frame_move_ref(d->pxFrame, d->pxNext);
     d->bHaveNext = DecodePicture(d, d->pxNext);
     if (!d->bHaveNext)
         pxMovie->uFrames = pxMovie->uFrameNum;
@@ -492,13 +602,13 @@ void Goto(Movie* pxMovie, uint32_t)
     Decoder* d = pxMovie ? pxMovie->pxDecoder : nullptr;
     if (!d)
         return;
-    av_seek_frame(d->pxFormat, -1, 0, AVSEEK_FLAG_BACKWARD);
+    AV.av_seek_frame(d->pxFormat, -1, 0, AVSEEK_FLAG_BACKWARD);
     if (d->pxVideo)
-        avcodec_flush_buffers(d->pxVideo);
+        AV.avcodec_flush_buffers(d->pxVideo);
     if (d->pxAudio)
-        avcodec_flush_buffers(d->pxAudio);
+        AV.avcodec_flush_buffers(d->pxAudio);
     if (d->pxResample)
-        swr_free(&d->pxResample);
+        AV.swr_free(&d->pxResample);
     {
         std::lock_guard<std::mutex> xLock(d->xSoundLock);
         d->uQueueRead = d->uQueueWrite = 0;
@@ -507,7 +617,7 @@ void Goto(Movie* pxMovie, uint32_t)
     d->bInputEnded = false;
     d->bDecoded = false;
     d->bHaveNext = false;
-    av_frame_unref(d->pxNext);
+    AV.av_frame_unref(d->pxNext);
     pxMovie->uFrameNum = 1;
     pxMovie->uFrames = UINT32_MAX;
     d->iStart = Now(pxMovie);
@@ -538,6 +648,20 @@ double GetTime(const Movie* pxMovie)
     if (!pxMovie || pxMovie->uFrameRate == 0)
         return 0.0;
     return static_cast<double>(pxMovie->uFrameNum) * pxMovie->uFrameRateDiv / pxMovie->uFrameRate;
+}
+
+bool LibrariesLoaded()
+{
+    std::lock_guard<std::mutex> xLock(s_xLibraryLock);
+    return s_bLibrariesLoaded;
+}
+
+void UseLibrariesFrom(const char* pszFolder)
+{
+    std::lock_guard<std::mutex> xLock(s_xLibraryLock);
+    s_sLibraryFolder = pszFolder ? pszFolder : "";
+    s_bLibrariesTried = false;
+    s_bLibrariesLoaded = false;
 }
 
 uint32_t GetSoundQueued(const Movie* pxMovie)

@@ -1,7 +1,8 @@
 #pragma once
 // Host stand-in for the movie kit: a movie file of the disc decoded with
-// FFmpeg, frame by frame, to RGBA pictures, paced by the console's clock,
-// its sound track mixed into the audio layer's output.
+// FFmpeg (its libraries loaded by the first movie), frame by frame, to RGBA
+// pictures, paced by the console's clock, its sound track mixed into the
+// audio layer's output.
 //
 // Frames are numbered from 1. Containers' frame counts are not trusted: the
 // count reads 0xFFFFFFFF until the frame done is found to be the last, when
@@ -68,4 +69,12 @@ const uint8_t* GetPicture(const Movie* pxMovie);
 double GetTime(const Movie* pxMovie);
 // Sound pairs decoded and not yet mixed (tests).
 uint32_t GetSoundQueued(const Movie* pxMovie);
+
+// Host: FFmpeg's libraries are loaded by the first Open or OpenFile, never
+// at start-up; without them every open is reported and gives null. True
+// once they are loaded.
+bool LibrariesLoaded();
+// Host: the folder the next load looks in (null or "": the system's search
+// path); the next open loads again from there.
+void UseLibrariesFrom(const char* pszFolder);
 } // namespace Console::Movie

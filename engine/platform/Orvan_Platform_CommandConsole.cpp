@@ -102,6 +102,7 @@ void Orvan_Platform_CommandConsole::Shutdown()
     g_bDroppingLine = false;
 }
 
+
 void Orvan_Platform_CommandConsole::RunCommands(const std::vector<std::string>& axLines)
 {
     // Variables of the game's levels are registered when a level loads,

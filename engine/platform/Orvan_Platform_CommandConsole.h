@@ -21,9 +21,8 @@ public:
     static void Initialise();
     static void Shutdown();
 
-    // The program's own commands, once the console has started: "Quit",
-    // and "Keys", which lists the keys and game controller buttons that
-    // play the game.
+    // The program's own commands ("Quit"; "Keys", which lists the keys and
+    // game controller buttons that play the game), once the console has started.
     static void AddHostCommands();
 
     // Runs each text (UTF-8) as one console line, in order. Values for

@@ -1,4 +1,4 @@
-// The brick room as a player meets it: the view from the start camera, the
+// The test room as a player meets it: the view from the start camera, the
 // level won by its timer, the lift that arrives. It is started by name from
 // the front end's title.
 #include "tests/scenarios/FrontEnd.h"
@@ -22,7 +22,7 @@ TEST(DemoLevel, IsWonByItsTimerWhileTheLiftArrives)
     const uint32_t L = FrontEnd::TITLE;
     // Typed on the console, which the change of level closes.
     x.Input(std::to_string(L) + " 0 key console")
-        .Input(std::to_string(L + 1) + " 0 type Menu.LoadNamedEpisode brickroom")
+        .Input(std::to_string(L + 1) + " 0 type Menu.LoadNamedEpisode testroom")
         .Input(std::to_string(L + 1) + " 0 key return");
     x.Frames(L + 90).Console(L + 70, "FrontEnd.Counter").Console(L + 75, "FrontEnd.LiftArrivals").Shot(L + 60, "view");
     const ScenarioRun r = x.Run();

@@ -41,9 +41,16 @@ std::vector<std::string> Calls()
     x.swap(g_asCalls);
     return x;
 }
+
+// Each case starts with an empty log, whatever the cases before it logged.
+class BehaviourTree : public ::testing::Test
+{
+protected:
+    void SetUp() override { g_asCalls.clear(); }
+};
 } // namespace
 
-TEST(BehaviourTree, ActivationWalks)
+TEST_F(BehaviourTree, ActivationWalks)
 {
     // A parent whose Activate fails leaves its children alone and keeps its
     // active bit; a failing second child still lets the third activate.
@@ -66,7 +73,7 @@ TEST(BehaviourTree, ActivationWalks)
     EXPECT_EQ(Calls(), std::vector<std::string>{"F.Activate"});
 }
 
-TEST(BehaviourTree, PauseUpdateAndDeactivateOrders)
+TEST_F(BehaviourTree, PauseUpdateAndDeactivateOrders)
 {
     Spy xParent("P"), xA("A"), xB("B"), xC("C"), xGrandchild("G");
     xParent.LinkChild(&xA);
@@ -93,7 +100,7 @@ TEST(BehaviourTree, PauseUpdateAndDeactivateOrders)
     EXPECT_FALSE(xParent.IsActive() || xB.IsPaused());
 }
 
-TEST(BehaviourTree, MessagesReachTheWholeActiveSubtree)
+TEST_F(BehaviourTree, MessagesReachTheWholeActiveSubtree)
 {
     Spy xParent("P"), xA("A"), xB("B");
     xParent.LinkChild(&xA);
@@ -108,7 +115,7 @@ TEST(BehaviourTree, MessagesReachTheWholeActiveSubtree)
     EXPECT_EQ(Calls(), (std::vector<std::string>{"P.Message", "A.Message", "B.Message"}));
 }
 
-TEST(BehaviourTree, SearchesAndEdits)
+TEST_F(BehaviourTree, SearchesAndEdits)
 {
     Spy xRoot("R", 1), xA("A", 2), xB("B", 3), xDeep("D", 1000), xDirect("E", 1000);
     xRoot.LinkChild(&xA);
@@ -126,7 +133,7 @@ TEST(BehaviourTree, SearchesAndEdits)
     EXPECT_EQ(xA.GetSiblingWithType(3), &xB);
 }
 
-TEST(BehaviourTree, RecordKeepsTheTypeAndIdsNeverRepeat)
+TEST_F(BehaviourTree, RecordKeepsTheTypeAndIdsNeverRepeat)
 {
     const u32 uFirst = Rulk_Brain::s_uCurrentBehaviourID + 1;
     Spy xMelee("M", 1000), xGuard("G", 1004);

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <map>
+#include <string>
 
 using namespace Console::GX;
 
@@ -35,6 +37,31 @@ protected:
         return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
     }
     static std::vector<uint8_t> Read() { return ReadEfbColour(0, 0, kSize, kSize); }
+};
+
+// The GL calls made since it was made or last asked, by function (after
+// everything recorded: a read waits for it).
+class GLCallsSince
+{
+public:
+    GLCallsSince() { Take(); }
+    std::map<std::string, uint64_t> Take()
+    {
+        ReadEfbColour(0, 0, 1, 1);
+        std::map<std::string, uint64_t> xSince;
+        for (const GLCallCount& x : GLCalls())
+        {
+            if (x.uCalls != m_xLast[x.szName])
+            {
+                xSince[x.szName] = x.uCalls - m_xLast[x.szName];
+            }
+            m_xLast[x.szName] = x.uCalls;
+        }
+        return xSince;
+    }
+
+private:
+    std::map<std::string, uint64_t> m_xLast;
 };
 
 ::testing::AssertionResult Near(uint32_t uActual, uint32_t uExpected, int iTolerance)
@@ -247,4 +274,64 @@ TEST_F(GXGL, TokensAndPendingBytesFollowTheWorker)
     EXPECT_EQ(PendingBytes(), 0u);
     EXPECT_EQ(s_auTokens, (std::vector<uint16_t>{1, 2}));
     SetDrawSyncCallback(nullptr);
+}
+
+// Draws with nothing recorded between them go out as one GL draw, in their
+// order: each quad covers half of the one before. Another state starts
+// another draw.
+TEST_F(GXGL, DrawsOfOneStateGoOutAsOneInTheirOrder)
+{
+    GLCallsSince xCalls;
+    const float afTriangle[3][2] = {{0, 10}, {8, 10}, {0, 18}};
+    for (int i = 0; i < 8; ++i)
+    {
+        GXTest::Quad(float(2 * i), 0, float(2 * i + 4), 4, 0.5f, 0x10203FFFu + 0x10000000u * uint32_t(i));
+    }
+    GXTest::Triangle(afTriangle, 0xABCDEFFF);
+    EXPECT_EQ(xCalls.Take()["glDrawArrays"], 1u);
+    SetBlendMode(BM_BLEND, BL_ONE, BL_ONE, LO_CLEAR);
+    GXTest::Quad(0, 20, 4, 24, 0.5f, 0x01010100);
+    GXTest::Quad(8, 20, 12, 24, 0.5f, 0x01010100);
+    EXPECT_EQ(xCalls.Take()["glDrawArrays"], 1u);
+    const std::vector<uint8_t> xPixels = Read();
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ(Pixel(xPixels, 2 * i + 1, 1), 0x10203FFFu + 0x10000000u * uint32_t(i)) << "quad " << i;
+    }
+    EXPECT_EQ(Pixel(xPixels, 1, 11), 0xABCDEFFFu);
+    EXPECT_EQ(Pixel(xPixels, 1, 21), 0x4181C1FFu);
+    EXPECT_EQ(Pixel(xPixels, 9, 21), 0x4181C1FFu);
+}
+
+// Drawn again, a scene sends the GL nothing it already holds: no uniform,
+// texture parameter or sampler, no allocation, no program looked into.
+TEST_F(GXGL, ASecondFrameSendsOnlyWhatChanged)
+{
+    auto scene = [] {
+        GXTest::Clear(kSize, Color{0, 0, 0, 0}, 0xFFFFFF, s_auXfb);
+        const float afIdentity[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+        for (int i = 0; i < 4; ++i)
+        {
+            SetBlendMode(i & 1 ? BM_BLEND : BM_NONE, BL_SRCALPHA, BL_INVSRCALPHA, LO_CLEAR);
+            SetTevColor(TEVREG0, Color{uint8_t(i), 0, 0, 0});
+            SetAlphaCompare(i == 3 ? CMP_GREATER : CMP_ALWAYS, 10, AOP_AND, CMP_ALWAYS, 0);
+            LoadPosMtxImm(afIdentity, PNMTX0);
+            GXTest::Quad(float(4 * i), 0, float(4 * i + 2), 2, 0.5f, 0xFFFFFFFF);
+        }
+    };
+    GLCallsSince xCalls;
+    scene();
+    const std::map<std::string, uint64_t> xFirst = xCalls.Take();
+    EXPECT_GT(xFirst.count("glUniform4fv") + xFirst.count("glUniformMatrix4fv"), 0u);
+    scene();
+    std::map<std::string, uint64_t> xSecond = xCalls.Take();
+    EXPECT_EQ(xSecond["glDrawArrays"], 4u);
+    for (const auto& x : xSecond)
+    {
+        const std::string& s = x.first;
+        EXPECT_TRUE(s.rfind("glUniform", 0) != 0 && s.rfind("glGen", 0) != 0 && s.rfind("glTex", 0) != 0 &&
+                    s.rfind("glSampler", 0) != 0 && s != "glGetUniformLocation" && s != "glBufferData" &&
+                    s != "glCompileShader")
+            << s << " " << x.second;
+    }
 }

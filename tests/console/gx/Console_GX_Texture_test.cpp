@@ -6,6 +6,7 @@
 #include "tools/TPLWriter.h"
 
 #include <cmath>
+#include <string>
 #include <gtest/gtest.h>
 
 using namespace Console::GX;
@@ -44,17 +45,18 @@ void TexturedSetUp(bool bAlpha)
     SetTevSwapMode(0, 0, 0);
 }
 
-void TexturedQuad(float x0, float y0, float x1, float y1)
+// Texture coordinates s0..s1 across, 0..1 down.
+void TexturedQuad(float x0, float y0, float x1, float y1, float s0 = 0.0f, float s1 = 1.0f)
 {
     Begin(PRIM_QUADS, 1, 4);
     Position3f32(x0, y0, -0.5f);
-    TexCoord2f32(0, 0);
+    TexCoord2f32(s0, 0);
     Position3f32(x1, y0, -0.5f);
-    TexCoord2f32(1, 0);
+    TexCoord2f32(s1, 0);
     Position3f32(x1, y1, -0.5f);
-    TexCoord2f32(1, 1);
+    TexCoord2f32(s1, 1);
     Position3f32(x0, y1, -0.5f);
-    TexCoord2f32(0, 1);
+    TexCoord2f32(s0, 1);
     End();
 }
 
@@ -160,6 +162,7 @@ struct CopyScene
     std::vector<uint8_t> xColours;
     std::vector<uint8_t> xAlphas;
     std::vector<uint8_t> xRed;
+    std::vector<uint8_t> xRepeated, xMirrored;
     std::vector<uint8_t> xDepths;
     std::vector<uint8_t> xDepthsWithoutCoordinate;
 };
@@ -261,6 +264,14 @@ CopyScene RunCopyScene(bool bThroughMemory)
     TexturedSetUp(false);
     LoadTexObj(xObj, 0);
     TexturedQuad(0, 32, 32, 40);
+    // The same copy repeated and mirrored, from s = -1.25 to 1.75.
+    for (TexWrap eWrap : {REPEAT, MIRROR})
+    {
+        InitTexObjCI(xObj, xRed.data(), 32, 8, TF_C8, eWrap, CLAMP, false, TLUT0);
+        PointSampled(xObj);
+        LoadTexObj(xObj, 0);
+        TexturedQuad(32, eWrap == REPEAT ? 32 : 40, 64, eWrap == REPEAT ? 40 : 48, -1.25f, 1.75f);
+    }
     // The depth copy read as IA8 indexes the depth table through the indirect stage.
     const std::vector<uint8_t> xTableTexels = DepthTableTexels();
     InitTexObj(xObj, xDepth.data(), 32, 8, TF_IA8, CLAMP, CLAMP, false);
@@ -279,6 +290,8 @@ CopyScene RunCopyScene(bool bThroughMemory)
     row(20, x.xColours);
     row(28, x.xAlphas);
     row(36, x.xRed);
+    x.xRepeated.assign(xPixels.begin() + 4 * (36 * kSize + 32), xPixels.begin() + 4 * (37 * kSize));
+    x.xMirrored.assign(xPixels.begin() + 4 * (44 * kSize + 32), xPixels.begin() + 4 * (45 * kSize));
     row(52, x.xDepths);
     row(60, x.xDepthsWithoutCoordinate);
     Shutdown();
@@ -295,6 +308,9 @@ TEST(GXTexture, CopiesOnTheGPUAndThroughMemoryGiveTheSamePixels)
     EXPECT_EQ(xMemory.xColours, xGPU.xColours);
     EXPECT_EQ(xMemory.xAlphas, xGPU.xAlphas);
     EXPECT_EQ(xMemory.xRed, xGPU.xRed);
+    EXPECT_EQ(xMemory.xRepeated, xGPU.xRepeated);
+    EXPECT_EQ(xMemory.xMirrored, xGPU.xMirrored);
+    EXPECT_NE(xGPU.xRepeated, xGPU.xMirrored);
     EXPECT_EQ(xMemory.xDepths, xGPU.xDepths);
     EXPECT_EQ(xGPU.xDepthsWithoutCoordinate, xGPU.xDepths);
 
@@ -323,6 +339,48 @@ TEST(GXTexture, CopiesOnTheGPUAndThroughMemoryGiveTheSamePixels)
                     uGot == xTable[size_t(iZ16 + 1)])
             << "depth " << xCell.second << ": " << int(uGot);
     }
+}
+
+// A copy made again each frame into the same memory shows that frame's
+// pixels, from the textures the first frame made, bound where they were.
+TEST(GXTexture, ACopyMadeEachFrameShowsThatFrameWithoutNewTextures)
+{
+    ASSERT_TRUE(StartGL(false)) << "no OpenGL 3.3 context through EGL: " << GetInitError();
+    std::vector<uint8_t> xRed(GetTexBufferSize(16, 8, CTF_R8, false, 0));
+    uint64_t uTexturesAfterFirst = 0;
+    for (int iFrame = 0; iFrame < 3; ++iFrame)
+    {
+        GXTest::FlatColourSetUp(kSize);
+        GXTest::Clear(kSize, Color{0, 0, 0, 0}, 0xFFFFFF, s_auXfb);
+        const uint8_t uRed = uint8_t(0x30 + 0x40 * iFrame);
+        GXTest::Quad(0, 0, 16, 8, 0.5f, (uint32_t(uRed) << 24) | 0xFF);
+        SetTexCopySrc(0, 0, 16, 8);
+        SetTexCopyDst(16, 8, CTF_R8, false);
+        CopyTex(xRed.data(), false);
+        PixModeSync();
+        InvalidateTexAll();
+        TexObj xObj;
+        InitTexObj(xObj, xRed.data(), 16, 8, TF_I8, CLAMP, CLAMP, false);
+        PointSampled(xObj);
+        TexturedSetUp(false);
+        LoadTexObj(xObj, 0);
+        TexturedQuad(0, 16, 16, 24);
+        const std::vector<uint8_t> xPixels = ReadEfbColour(4, 20, 1, 1);
+        ASSERT_EQ(xPixels.size(), 4u);
+        EXPECT_EQ(xPixels[0], uRed) << "frame " << iFrame;
+        EXPECT_EQ(xPixels[1], uRed) << "frame " << iFrame;
+        // Textures made, bound, and programs' samplers pointed at them.
+        uint64_t uTextures = 0;
+        for (const GLCallCount& x : GLCalls())
+            for (const char* szName : {"glTexImage2D", "glGenTextures", "glBindTexture", "glBindSampler", "glUniform1i"})
+                if (std::string(x.szName) == szName)
+                    uTextures += x.uCalls;
+        if (iFrame == 0)
+            uTexturesAfterFirst = uTextures;
+        else
+            EXPECT_EQ(uTextures, uTexturesAfterFirst) << "frame " << iFrame;
+    }
+    Shutdown();
 }
 
 TEST(GXTexture, TheDepthTableHoldsItsPinnedValues)

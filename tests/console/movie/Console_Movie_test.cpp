@@ -99,6 +99,34 @@ TEST_F(MovieKit, FilesItCannotShowAreRefused)
     EXPECT_TRUE(M::Wait(nullptr));
 }
 
+// Without FFmpeg's libraries a movie is reported and refused; with them
+// again the same movie opens.
+TEST_F(MovieKit, WithoutFFmpegAMovieIsReportedAndRefused)
+{
+    static std::vector<std::string> s_asReports;
+    s_asReports.clear();
+    const Console::OS::ReportHook pfnReport = Console::OS::SetReportHook([](const char* sz) { s_asReports.push_back(sz); });
+    M::UseLibrariesFrom("/nonexistent/ffmpeg");
+    EXPECT_EQ(M::Open("FMV/ntsc/four.bik"), nullptr);
+    EXPECT_FALSE(M::LibrariesLoaded());
+    Console::DVD::FileInfo xFile;
+    ASSERT_TRUE(Console::DVD::Open("FMV/ntsc/four.bik", &xFile));
+    EXPECT_EQ(M::OpenFile(&xFile), nullptr);
+    Console::DVD::Close(&xFile);
+    M::UseLibrariesFrom(nullptr);
+    Console::OS::SetReportHook(pfnReport);
+    ASSERT_GE(s_asReports.size(), 2u);
+    EXPECT_NE(s_asReports[0].find("FFmpeg cannot be loaded"), std::string::npos) << s_asReports[0];
+    EXPECT_NE(s_asReports[1].find("\"FMV/ntsc/four.bik\" is skipped"), std::string::npos) << s_asReports[1];
+
+    M::Movie* m = M::Open("FMV/ntsc/four.bik");
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(M::LibrariesLoaded());
+    M::DoFrame(m);
+    EXPECT_EQ(PixelAt(m, 5, 5), 0xFF0000u);
+    M::Close(m);
+}
+
 TEST_F(MovieKit, SoundAloneComesInThirtiethsOfASecond)
 {
     MovieWriter::Contents s;

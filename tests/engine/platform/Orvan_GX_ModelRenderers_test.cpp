@@ -96,6 +96,9 @@ protected:
         }
         Orvan_Hierarchy_System::s_pfnHierarchyRenderFunction = nullptr;
         Orvan_Hierarchy_System::s_pfnSkinRenderFunction = nullptr;
+        // A frame that an earlier case in the program left unfinished may
+        // still be collecting sorted draws: these cases draw at once.
+        Orvan_SortedRender::m_bActive = false;
         GX::Capture::Clear();
     }
     void TearDown() override

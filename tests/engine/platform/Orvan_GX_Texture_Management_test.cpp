@@ -10,6 +10,7 @@
 #include "engine/platform/Orvan_GX.h"
 #include "engine/render/Orvan_Render.h"
 #include "engine/render/Orvan_Texture_Management.h"
+#include "tests/support/RenderStatesRestorer.h"
 #include "tests/support/TextureTableFixture.h"
 #include "tools/ChunkFileWriter.h"
 #include "tools/TPLWriter.h"
@@ -61,6 +62,7 @@ protected:
         return iResult;
     }
 
+    RenderStatesRestorer m_xStates;
     int m_iColour = -1, m_iMask = -1, m_iOther = -1, m_iIndices = -1;
 };
 } // namespace

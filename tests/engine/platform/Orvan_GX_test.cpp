@@ -23,6 +23,7 @@
 #include "engine/render/Orvan_Render.h"
 #include "engine/render/Orvan_TextureAnimationController.h"
 #include "tests/support/CameraRestorer.h"
+#include "tests/support/RenderStatesRestorer.h"
 
 namespace GX = Console::GX;
 namespace VI = Console::VI;
@@ -64,6 +65,7 @@ protected:
     }
 
     CameraRestorer m_xCameras;
+    RenderStatesRestorer m_xStates;
 };
 
 std::vector<std::pair<uint32_t, const void*>> s_axShown;

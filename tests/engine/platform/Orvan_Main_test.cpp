@@ -18,7 +18,10 @@
 #include "engine/core/Orvan_Viewport.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
 #include "engine/platform/Orvan_Wii_NAND.h"
+#include "engine/render/Orvan_SortedRender.h"
+#include "tests/support/CameraRestorer.h"
 #include "tests/support/LaunchSettings.h"
+#include "tests/support/RenderStatesRestorer.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ShellRun.h"
 #include "tools/DemoDisc.h"
@@ -52,6 +55,8 @@ protected:
     {
         Console::OS::SetReportHook(nullptr);
         Orvan_Core::s_pfnStepHook = nullptr;
+        // A run stopped within a frame leaves its sorted draws collecting.
+        Orvan_SortedRender::m_bActive = false;
         rmdir(m_szFolder.c_str());
         for (const auto& [szName, oValue] : m_axEnvironment)
         {
@@ -94,6 +99,8 @@ protected:
     ScratchFolder m_xDisc;
     // What the runs change for the rest of the process goes back after each test.
     LaunchSettingsRestorer m_xLaunchSettings;
+    CameraRestorer m_xCameras;
+    RenderStatesRestorer m_xStates;
     std::pair<const char*, std::optional<std::string>> m_axEnvironment[3] = {
         {"DISPLAY", {}}, {"WAYLAND_DISPLAY", {}}, {"XDG_DATA_HOME", {}}};
 };

@@ -29,6 +29,7 @@ class DiscError : public ::testing::Test
 protected:
     void SetUp() override
     {
+        g_sReports.clear();
         Console::OS::SetReportHook(CaptureReport);
         // The warning screen is over: the disc-error screen may offer the HOME menu.
         Orvan_GX::s_bCompletelyDoneStrap = true;
@@ -37,6 +38,13 @@ protected:
     {
         DVD::SetDriveStatusSource({});
         Console::OS::SetReportHook(nullptr);
+        // What the cases set, put back for the tests after them.
+        Orvan_GX::s_bCompletelyDoneStrap = m_bDoneStrap;
+        Orvan_Rumble_System::s_bIsInitialised = m_bRumbleInitialised;
+        Orvan_Render::s_bEnableScreenClear = m_bScreenClear;
+        Orvan_Wii_HomeButtonMenu::s_bInitialised = m_bHomeMenuInitialised;
+        Orvan_Wii_HomeButtonMenu::m_uState = m_uHomeMenuState;
+        Orvan_PlatformFileAccessUtils::s_bAllowHomeButton = m_bAllowHomeButton;
     }
 
     // The drive reports the given states in turn, then idle.
@@ -57,6 +65,14 @@ protected:
     std::vector<i32> m_states;
     size_t m_polls = 0;
     std::function<void(size_t)> m_onPoll;
+
+private:
+    const bool m_bDoneStrap = Orvan_GX::s_bCompletelyDoneStrap;
+    const bool m_bRumbleInitialised = Orvan_Rumble_System::s_bIsInitialised;
+    const bool m_bScreenClear = Orvan_Render::s_bEnableScreenClear;
+    const bool m_bHomeMenuInitialised = Orvan_Wii_HomeButtonMenu::s_bInitialised;
+    const u32 m_uHomeMenuState = Orvan_Wii_HomeButtonMenu::m_uState;
+    const bool m_bAllowHomeButton = Orvan_PlatformFileAccessUtils::s_bAllowHomeButton;
 };
 } // namespace
 

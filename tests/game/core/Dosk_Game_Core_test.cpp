@@ -13,6 +13,7 @@
 #include "engine/entity/Orvan_Network.h"
 #include "engine/entity/Orvan_ServerEntity_CountedTrigger.h"
 #include "engine/entity/Orvan_ServerEntity_Lift.h"
+#include "engine/files/Orvan_Chunk_Header.h"
 #include "engine/files/Orvan_SaveBlock.h"
 #include "engine/physics/Orvan_LOS.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
@@ -40,6 +41,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -277,8 +279,39 @@ TEST_F(LevelStart, TheCheckpointBlockIsRefusedWhenShortAndRestoresThePlayers)
     EXPECT_FALSE(Dosk_Game_Core::SaveToBlock(&xFull)) << "no room for the terminator";
 }
 
-// Every truncation of the level: the start reports it, keeps what loaded and
-// the game goes on.
+namespace
+{
+// The cuts of a level file where its reading can go wrong: in the file's
+// magic; for each chunk, at its start, into and after each header word, just
+// into its body, in the middle and at the last byte of its body; and in the
+// end chunk.
+std::vector<size_t> LevelCuts(const std::vector<u8>& xLevel)
+{
+    std::set<size_t> xCuts;
+    for (size_t u = 0; u <= 8; ++u)
+        xCuts.insert(u);
+    size_t uOffset = 8;
+    while (uOffset + 8 <= xLevel.size())
+    {
+        for (size_t u : {0, 1, 3, 4, 7, 8, 11, 12, 15, 16, 17, 19})
+            xCuts.insert(uOffset + u);
+        const size_t uSize = Orvan_BE_ReadU32(&xLevel[uOffset + 4]);
+        if (uSize < Orvan_Chunk_Header::BASE_LENGTH)
+            break;
+        xCuts.insert(uOffset + uSize / 2);
+        xCuts.insert(uOffset + uSize - 1);
+        uOffset += uSize;
+    }
+    std::vector<size_t> axCuts;
+    for (size_t uCut : xCuts)
+        if (uCut < xLevel.size())
+            axCuts.push_back(uCut);
+    return axCuts;
+}
+} // namespace
+
+// The level cut at each place where reading it can go wrong: the start
+// reports it, keeps what loaded and the game goes on.
 TEST_F(LevelStart, ATruncatedLevelStartsWithADiagnostic)
 {
     const std::vector<u8> xLevel = DemoDisc_MakeLevel();
@@ -293,7 +326,10 @@ TEST_F(LevelStart, ATruncatedLevelStartsWithADiagnostic)
         p += uSize;
         auBoundaries.push_back(p);
     }
-    for (size_t uCut = 0; uCut < xLevel.size(); uCut += 5)
+    const std::vector<size_t> axCuts = LevelCuts(xLevel);
+    ASSERT_GT(axCuts.size(), 100u) << "the level is read as a list of chunks";
+    EXPECT_EQ(axCuts.back(), xLevel.size() - 1) << "the walk reaches the end chunk";
+    for (size_t uCut : axCuts)
     {
         const std::string szName = "cut" + std::to_string(uCut) + ".wii";
         m_xDisc.Write("envs/" + szName, std::vector<u8>(xLevel.begin(), xLevel.begin() + uCut));
@@ -461,6 +497,22 @@ TEST(DoskOnTheDemoDisc, EveryRunPrintsTheSame)
     ASSERT_EQ(RunShellCommand(szCommand, szSecond), 0) << szSecond;
     EXPECT_EQ(szFirst, szSecond);
     EXPECT_NE(szFirst.find("\nLevel won after 1.02 seconds\n"), std::string::npos) << szFirst;
+}
+
+// Start-up and the first frames of the demo level (no movie) load none of
+// FFmpeg's libraries: the loader's own log of the files it opens says so.
+TEST(DoskOnTheDemoDisc, StartingWithoutAMovieLoadsNoFFmpegLibrary)
+{
+    ScratchFolder xDisc;
+    ScratchFolder xNand;
+    ASSERT_TRUE(DemoDisc_Write(xDisc.Path()));
+    const std::string szCommand = "LD_DEBUG=files " + std::string(DOSK_BINARY_DIR) + "/dosk --headless --frames 3 --disc '" +
+                                  xDisc.Path() + "' --nand '" + xNand.Path() + "' 2>&1";
+    std::string szOutput;
+    ASSERT_EQ(RunShellCommand(szCommand, szOutput), 0) << szOutput;
+    ASSERT_NE(szOutput.find("file=libz.so"), std::string::npos) << "the loader's log shows the files it opens";
+    for (const char* pszLibrary : {"libavformat", "libavcodec", "libavutil", "libswscale", "libswresample"})
+        EXPECT_EQ(szOutput.find(pszLibrary), std::string::npos) << pszLibrary;
 }
 
 // The demo level's skinned model, drawn and animated in true colours (the

@@ -863,10 +863,12 @@ TEST_F(SpecialActors, TheStatuesLaserAlternatesEyesAndSpreadsItsShots)
         EXPECT_EQ(x.uType, Statue::LASER_KIND);
         EXPECT_EQ(x.fSpeed, 30.0f);
         EXPECT_EQ(x.fDamage, 6.0f);
-        // Where the shot would cross the target's depth: within 2 of it.
+        // Where the shot would cross the target's depth: within 2 of it, give
+        // or take the rounding of the unit direction (the spread is random: an
+        // earlier case's draws may bring it to its edge).
         const float t = (xTarget.z - x.xStart.z) / x.xDirection.z;
         const Orvan_Vector_3 xAt = x.xStart + x.xDirection * t;
-        EXPECT_LE(std::fabs(xAt.x - xTarget.x), 2.0f);
+        EXPECT_LE(std::fabs(xAt.x - xTarget.x), 2.01f);
     }
     // The head turns with the server's head-aim request.
     Orvan_Euler_3 xHead(0, 0, 0);

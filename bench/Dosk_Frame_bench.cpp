@@ -1,0 +1,186 @@
+// A rendered frame of the demo level: the program runs headless on the demo
+// disc (written to a scratch folder) and renders the start point's view,
+// frame after frame, through the GL backend (Mesa's llvmpipe without a
+// display). Reported: the median wall time of a frame (the main loop's
+// period once the level runs), and as counters the CPU time of the whole
+// process per frame (llvmpipe's threads included), the draws per frame, the
+// GL calls per frame beyond the draws, per draw, and by function. Beside it
+// the same frames through the capture backend, which records and decodes
+// everything but draws nothing: the recorder's own cost, so the GL share
+// shows as the ratio of the two.
+//
+// The frame count is the benchmark's argument; 30 frames of warm-up (level
+// load, first programs compiled) come first. LP_NUM_THREADS sets llvmpipe's
+// threads. The machine's load shows in the wall time, less in the CPU time.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "console/gx/Console_GX.h"
+#include "console/gx/Console_GX_Capture.h"
+#include "console/os/Console_OS.h"
+#include "engine/platform/Orvan_Platform_CommandLine.h"
+#include "engine/platform/Orvan_Wii_Video.h"
+#include "game/core/Dosk_Game_Core.h"
+#include "tools/DemoDisc.h"
+
+#define DOSK_NO_MAIN 1
+#include "program/main.cpp"
+
+namespace
+{
+constexpr int kWarmUp = 30;
+
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double WallSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// A scratch folder removed with what it holds.
+struct Scratch
+{
+    std::string sPath;
+    Scratch()
+    {
+        char ac[] = "/tmp/dosk_bench_XXXXXX";
+        if (mkdtemp(ac) != nullptr)
+            sPath = ac;
+    }
+    ~Scratch()
+    {
+        if (!sPath.empty())
+            std::system(("rm -rf '" + sPath + "'").c_str());
+    }
+};
+
+// What one run measured.
+struct Run
+{
+    std::vector<double> afWall; // seconds between frames
+    double fCpu = 0.0;          // seconds, over the measured frames
+    std::vector<Console::GX::GLCallCount> axFirst, axLast;
+};
+
+Run* s_pxRun = nullptr;
+int s_iFrame = 0;
+int s_iMeasured = 0;
+double s_fLastWall = 0.0;
+double s_fFirstCpu = 0.0;
+
+// A frame begins when the game starts rendering it.
+void OnStep(const char* szStep)
+{
+    if (std::string(szStep) != "Orvan_Render::BeginFrame")
+        return;
+    if (Console::GX::GetBackend() == Console::GX::BACKEND_CAPTURE)
+        Console::GX::Capture::Clear(); // the capture keeps no frame it was given
+    const double fNow = WallSeconds();
+    if (s_iFrame == kWarmUp)
+    {
+        s_fFirstCpu = CpuSeconds();
+        s_pxRun->axFirst = Console::GX::GLCalls();
+    }
+    else if (s_iFrame > kWarmUp && s_iFrame <= kWarmUp + s_iMeasured)
+    {
+        s_pxRun->afWall.push_back(fNow - s_fLastWall);
+        if (s_iFrame == kWarmUp + s_iMeasured)
+        {
+            s_pxRun->fCpu = CpuSeconds() - s_fFirstCpu;
+            s_pxRun->axLast = Console::GX::GLCalls();
+        }
+    }
+    s_fLastWall = fNow;
+    ++s_iFrame;
+}
+
+bool RunDemo(bool bGL, int iFrames, Run& rxRun)
+{
+    static Scratch s_xDisc;
+    static bool s_bWritten = !s_xDisc.sPath.empty() && DemoDisc_Write(s_xDisc.sPath);
+    Scratch xNand;
+    if (!s_bWritten || xNand.sPath.empty())
+        return false;
+    const std::string sFrames = std::to_string(kWarmUp + iFrames + 2);
+    const std::string sShot = xNand.sPath + "/frame.png";
+    // Headless runs render through GL for a screenshot; the capture backend
+    // takes the same commands without one.
+    std::vector<const char*> apszArgs = {"dosk", "--headless", "--frames", sFrames.c_str(), "--disc",
+                                         s_xDisc.sPath.c_str(), "--nand", xNand.sPath.c_str()};
+    if (bGL)
+    {
+        apszArgs.push_back("--screenshot");
+        apszArgs.push_back(sShot.c_str());
+    }
+    Orvan_Wii_Video::s_bCaptureCommands = !bGL;
+    const Console::OS::ReportHook pfnReport = Console::OS::SetReportHook([](const char*) {});
+    s_pxRun = &rxRun;
+    s_iFrame = 0;
+    s_iMeasured = iFrames;
+    Dosk_Game_Core::s_pfnStepHook = &OnStep;
+    const int iStatus = Orvan_Main(int(apszArgs.size()), apszArgs.data());
+    Dosk_Game_Core::s_pfnStepHook = nullptr;
+    Console::OS::SetReportHook(pfnReport);
+    Orvan_Wii_Video::s_bCaptureCommands = false;
+    Orvan_Platform_CommandLine::s_uFramesRun = 0;
+    Console::OS::ClearStopRequest();
+    return iStatus == Orvan_Platform_CommandLine::PARSE_OK && int(rxRun.afWall.size()) == iFrames &&
+           !rxRun.axLast.empty();
+}
+
+void Report(benchmark::State& xState, bool bGL)
+{
+    const int iFrames = int(xState.range(0));
+    for (auto _ : xState)
+    {
+        Run xRun;
+        if (!RunDemo(bGL, iFrames, xRun))
+        {
+            xState.SkipWithError("the demo level did not run its frames");
+            return;
+        }
+        std::vector<double> af = xRun.afWall;
+        std::nth_element(af.begin(), af.begin() + af.size() / 2, af.end());
+        xState.SetIterationTime(af[af.size() / 2]);
+        xState.counters["cpu_ms"] = 1000.0 * xRun.fCpu / iFrames;
+        if (!bGL)
+            continue;
+        double fDraws = 0.0, fCalls = 0.0;
+        for (size_t i = 0; i < xRun.axLast.size(); ++i)
+        {
+            const double f = double(xRun.axLast[i].uCalls - xRun.axFirst[i].uCalls) / iFrames;
+            const std::string sName = xRun.axLast[i].szName;
+            if (sName == "glDrawArrays" || sName == "glDrawElements")
+                fDraws += f;
+            else
+                fCalls += f;
+            if (f > 0.0)
+                xState.counters["gl_" + sName] = f;
+        }
+        xState.counters["draws"] = fDraws;
+        xState.counters["gl_calls"] = fCalls;
+        xState.counters["gl_per_draw"] = fDraws > 0.0 ? fCalls / fDraws : 0.0;
+    }
+}
+
+void BM_DemoFrameGL(benchmark::State& xState) { Report(xState, true); }
+BENCHMARK(BM_DemoFrameGL)->Arg(120)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The reference: the same frames recorded and captured, nothing drawn.
+void BM_DemoFrameCapture(benchmark::State& xState) { Report(xState, false); }
+BENCHMARK(BM_DemoFrameCapture)->Arg(120)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+} // namespace
