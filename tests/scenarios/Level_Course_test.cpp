@@ -6,7 +6,7 @@
 // the barrel, going back to the checkpoint, and reaching the goal that wins
 // the level. Variables given on the command line before the level
 // registers them ("+Player.ShowStats 1") wait for it.
-#include "tests/scenarios/Scenario.h"
+#include "tests/scenarios/FrontEnd.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +35,8 @@ const char* const EXIT_JUMP = "move 0xB11B70EF";
 Scenario Course(const std::string& szName)
 {
     Scenario x(szName);
-    x.Arg("+Menu.LoadNamedEpisode 01_FAR").Arg("+Player.ShowStats 1");
+    FrontEnd::StartLevel(x, "01_FAR");
+    x.Arg("+Player.ShowStats 1");
     return x;
 }
 
