@@ -65,9 +65,11 @@ std::vector<Sample> WalkAndFollowInOwnProcess(const std::string& szOut)
     const std::string szEnv = "DOSK_CAMERA_PATH=" + szOut;
     const char* const apszArgs[] = {"test_game_core", "--gtest_also_run_disabled_tests",
                                     "--gtest_filter=DoskHeadlessCamera.DISABLED_OneWalk", nullptr};
+    // Not a shard of the cases: the walk would be in some other shard.
     std::vector<char*> apszEnv;
     for (char** pp = environ; *pp; ++pp)
-        apszEnv.push_back(*pp);
+        if (std::strncmp(*pp, "GTEST_TOTAL_SHARDS=", 19) != 0 && std::strncmp(*pp, "GTEST_SHARD_INDEX=", 18) != 0)
+            apszEnv.push_back(*pp);
     apszEnv.push_back(const_cast<char*>(szEnv.c_str()));
     apszEnv.push_back(nullptr);
     pid_t iChild = 0;
@@ -80,7 +82,8 @@ std::vector<Sample> WalkAndFollowInOwnProcess(const std::string& szOut)
     std::ifstream xIn(szOut, std::ios::binary);
     std::vector<char> xBytes((std::istreambuf_iterator<char>(xIn)), std::istreambuf_iterator<char>());
     std::vector<Sample> axPath(xBytes.size() / sizeof(Sample));
-    std::memcpy(axPath.data(), xBytes.data(), axPath.size() * sizeof(Sample));
+    if (!axPath.empty())
+        std::memcpy(axPath.data(), xBytes.data(), axPath.size() * sizeof(Sample));
     return axPath;
 }
 } // namespace
