@@ -1,6 +1,8 @@
-// A rendered frame of the demo level: the program runs headless on the demo
-// disc (written to a scratch folder) and renders the start point's view,
-// frame after frame, through the GL backend (Mesa's llvmpipe without a
+// A rendered frame of the demo's first level: the program runs headless on
+// the demo disc (written to a scratch folder), starts episode 1 from its
+// command line as a player's script would (the remote connected, the
+// warning screen skipped with A) and renders the start point's view, frame
+// after frame, through the GL backend (Mesa's llvmpipe without a
 // display). Reported: the median wall time of a frame (the main loop's
 // period once the level runs), and as counters the CPU time of the whole
 // process per frame (llvmpipe's threads included), the draws per frame, the
@@ -9,8 +11,8 @@
 // everything but draws nothing: the recorder's own cost, so the GL share
 // shows as the ratio of the two.
 //
-// The frame count is the benchmark's argument; 30 frames of warm-up (level
-// load, first programs compiled) come first. LP_NUM_THREADS sets llvmpipe's
+// The frame count is the benchmark's argument; 30 frames of warm-up (first
+// programs compiled) come first, counted from the end of the warning screen. LP_NUM_THREADS sets llvmpipe's
 // threads. The machine's load shows in the wall time, less in the CPU time.
 #include <benchmark/benchmark.h>
 
@@ -19,12 +21,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "console/gx/Console_GX.h"
 #include "console/gx/Console_GX_Capture.h"
 #include "console/os/Console_OS.h"
+#include "engine/platform/Orvan_GX.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
 #include "engine/platform/Orvan_Wii_Video.h"
 #include "game/core/Dosk_Game_Core.h"
@@ -36,6 +40,10 @@
 namespace
 {
 constexpr int kWarmUp = 30;
+// The warning screen may be skipped from its seventh second; it has faded
+// out and the level is drawn by kLevelDrawn.
+constexpr int kSkipWarning = 380;
+constexpr int kLevelDrawn = 440;
 
 double CpuSeconds()
 {
@@ -82,10 +90,11 @@ int s_iMeasured = 0;
 double s_fLastWall = 0.0;
 double s_fFirstCpu = 0.0;
 
-// A frame begins when the game starts rendering it.
+// A frame begins when the game starts rendering it; those behind the
+// warning screen are not the level's.
 void OnStep(const char* szStep)
 {
-    if (std::string(szStep) != "Orvan_Render::BeginFrame")
+    if (std::string(szStep) != "Orvan_Render::BeginFrame" || !Orvan_GX::s_bCompletelyDoneStrap)
         return;
     if (Console::GX::GetBackend() == Console::GX::BACKEND_CAPTURE)
         Console::GX::Capture::Clear(); // the capture keeps no frame it was given
@@ -112,15 +121,20 @@ bool RunDemo(bool bGL, int iFrames, Run& rxRun)
 {
     static Scratch s_xDisc;
     static bool s_bWritten = !s_xDisc.sPath.empty() && DemoDisc_Write(s_xDisc.sPath);
-    Scratch xNand;
-    if (!s_bWritten || xNand.sPath.empty())
+    Scratch xNand, xInput;
+    if (!s_bWritten || xNand.sPath.empty() || xInput.sPath.empty())
         return false;
-    const std::string sFrames = std::to_string(kWarmUp + iFrames + 2);
+    const std::string sScript = xInput.sPath + "/input.txt";
+    std::ofstream(sScript) << "doskpad 1\n0 0 connect nunchuk\n"
+                           << kSkipWarning << " 0 press A\n"
+                           << kSkipWarning + 4 << " 0 release A\n";
+    const std::string sFrames = std::to_string(kLevelDrawn + kWarmUp + iFrames + 2);
     const std::string sShot = xNand.sPath + "/frame.png";
     // Headless runs render through GL for a screenshot; the capture backend
     // takes the same commands without one.
-    std::vector<const char*> apszArgs = {"dosk", "--headless", "--frames", sFrames.c_str(), "--disc",
-                                         s_xDisc.sPath.c_str(), "--nand", xNand.sPath.c_str()};
+    std::vector<const char*> apszArgs = {"dosk",       "--headless",     "--frames", sFrames.c_str(),
+                                         "--disc",     s_xDisc.sPath.c_str(), "--nand",   xNand.sPath.c_str(),
+                                         "--input",    sScript.c_str(),  "+Menu.LoadNamedEpisode 01_FAR"};
     if (bGL)
     {
         apszArgs.push_back("--screenshot");

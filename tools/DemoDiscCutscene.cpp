@@ -252,9 +252,8 @@ void DemoDiscCutscene_AddToLevel1(ChunkFileWriter& rxWriter, DemoLevelSet1& rxSe
                                  ObjectChunkWriter::AdvancedVolumeTriggerBuffer(xVolume));
 }
 
-std::vector<u8> DemoDiscCutscene_MakeLanguageFile(bool bFrench)
+void DemoDiscCutscene_AddLanguagePages(ChunkFileWriter& xWriter, bool bFrench)
 {
-    ChunkFileWriter xWriter;
     std::vector<LocalisedTextWriter_String> xSubtitles;
     for (const Line& l : LINES)
         xSubtitles.push_back({Orvan_GetHashID(SubtitleId(l).c_str()), bFrench ? l.pwszFrench : l.pwszEnglish});
@@ -279,5 +278,4 @@ std::vector<u8> DemoDiscCutscene_MakeLanguageFile(bool bFrench)
         x.xSubtitle = std::u16string(bFrench ? l.pwszFrench : l.pwszEnglish) + u'\0';
         DialogueWriter::AddLine(xWriter, x);
     }
-    return xWriter.FinishPlainFile();
 }

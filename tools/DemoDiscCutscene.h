@@ -21,6 +21,6 @@ constexpr float DEMO_STORY_CUTSCENE_VOLUME_BOX[4] = {-16.0f, -6.0f, -10.0f, 1.0f
 constexpr const char* DEMO_STORY_CUTSCENE_VAR_NAME = "Demo.Cutscene";
 
 void DemoDiscCutscene_AddToLevel1(ChunkFileWriter& rxWriter, DemoLevelSet1& rxSet, bool bTrueColour);
-// The level's language file ("envs\01_FAR.enBE", ".frBE"): the cutscene's
-// subtitles and the dialogue lines.
-std::vector<u8> DemoDiscCutscene_MakeLanguageFile(bool bFrench);
+// Into the level's language file ("envs\01_FAR.enBE", ".frBE"): the
+// cutscene's subtitles and the dialogue lines.
+void DemoDiscCutscene_AddLanguagePages(ChunkFileWriter& xWriter, bool bFrench);

@@ -1,5 +1,4 @@
 #include "tools/DemoDiscFrontEnd.h"
-#include "tools/DemoDiscCutscene.h"
 
 #include "engine/core/Orvan_Endian.h"
 #include "tools/AssetFileWriter.h"
@@ -101,6 +100,10 @@ std::vector<u8> DemoDisc_MakeMenuFile(const std::string& xName)
         return MenuFile(AddCreditsPages);
     if (xName == "GUIMenu\\epi_comp.guiBE")
         return MenuFile(AddEpisodeCompletePages);
+    if (xName == "GUIMenu\\GloblHUD.guiBE")
+        return MenuFile(AddGlobalHUDPages);
+    if (xName == "GUIMenu\\DorbHUD.guiBE")
+        return MenuFile(AddDorbHUDPages);
     if (xName == "GUIMenu\\loadpage.guiBE")
         return LoadPageFile(PAGE_LOAD, "LoadPage");
     if (xName == "GUIMenu\\LoadPage_Nintendo.guiBE")
@@ -116,9 +119,11 @@ bool DemoDisc_WriteFrontEnd(const std::string& xRoot)
                Write(xRoot, "envs/frontend.frBE", DemoDisc_MakeMenuTexts(true));
     for (const char* pszFile : {"GUIMenu\\FRLayout.guiBE", "GUIMenu\\gamemenu.guiBE", "GUIMenu\\wii.guiBE",
                                 "GUIMenu\\OSK.guiBE", "GUIMenu\\Credits.guiBE", "GUIMenu\\epi_comp.guiBE",
-                                "GUIMenu\\loadpage.guiBE", "GUIMenu\\LoadPage_Nintendo.guiBE"})
+                                "GUIMenu\\loadpage.guiBE", "GUIMenu\\LoadPage_Nintendo.guiBE",
+                                "GUIMenu\\GloblHUD.guiBE", "GUIMenu\\DorbHUD.guiBE"})
         bOk = bOk && Write(xRoot, pszFile, DemoDisc_MakeMenuFile(pszFile));
-    bOk = bOk && Write(xRoot, "graphics/menus/fe_backdrop.tpl", MakeBackdrop()) &&
+    bOk = bOk && Write(xRoot, "graphics/buttons.orvBE", MakeButtonSheetFile()) &&
+          Write(xRoot, "graphics/menus/fe_backdrop.tpl", MakeBackdrop()) &&
           Write(xRoot, "graphics/menus/fe_frame.tpl", MakeFrame()) &&
           Write(xRoot, "graphics/menus/fe_character.tpl", MakeCharacter(false)) &&
           Write(xRoot, "graphics/menus/fe_character_blink.tpl", MakeCharacter(true));
@@ -131,9 +136,5 @@ bool DemoDisc_WriteFrontEnd(const std::string& xRoot)
                                MakeWarningScreen(bSecond, pszLanguage));
     for (const char* pszClip : {"logo_pub", "logo_rights", "lumbra"})
         bOk = bOk && Write(xRoot, std::string("FMV/ntsc/") + pszClip + ".bik", MakeLogoClip(pszClip));
-    // The disc has text in the languages of episode 1's language files.
-    for (const char* pszLanguage : {"en", "fr"})
-        bOk = bOk && Write(xRoot, std::string("envs/01_FAR.") + pszLanguage + "BE",
-                           DemoDiscCutscene_MakeLanguageFile(pszLanguage[0] == 'f'));
     return bOk;
 }

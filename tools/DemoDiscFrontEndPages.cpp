@@ -7,15 +7,59 @@
 
 #include <utility>
 
+namespace DemoDiscFrontEnd
+{
+using namespace GuiChunkWriter;
+
+u32 Key(const char* psz) { return Orvan_GetHashID(psz); }
+
+void SetColour(Object& rx, const float (&af)[4])
+{
+    for (int i = 0; i < 4; ++i)
+        rx.afColour[i] = af[i];
+}
+
+// A text of the menus' page in the menu font.
+Object Label(const std::string& xName, const char* pszKey, float x, float y, float w, float h, float fScale,
+             const float (&afColour)[4], u32 uFlags)
+{
+    Object o = Text(xName, u"", x, y, w, h);
+    o.uVersion = 7;
+    o.uTextID = pszKey ? Key(pszKey) : 0;
+    o.uTextPage = TEXT_PAGE_MENUS;
+    o.xFont = DemoDiscFrontEnd::FONT;
+    o.fScale = fScale;
+    o.uTextFlags = uFlags;
+    o.uFlags = ELEMENT_DRAWN;
+    SetColour(o, afColour);
+    return o;
+}
+
+// A flat rectangle of colour.
+Object Panel(const std::string& xName, float x, float y, float w, float h, const float (&afColour)[4])
+{
+    Object o = Image(xName, x, y, w, h);
+    SetColour(o, afColour);
+    return o;
+}
+
+Object Picture(const std::string& xName, const char* pszTexture, float x, float y, float w, float h)
+{
+    Object o = Image(xName, x, y, w, h);
+    o.xTexture = pszTexture;
+    return o;
+}
+
+Condition Is(const std::string& xVariable, const std::string& xValue) { return Condition{xVariable, xValue, 1}; }
+
+} // namespace DemoDiscFrontEnd
+
 namespace
 {
 using namespace GuiChunkWriter;
+using namespace DemoDiscFrontEnd;
 using DemoDiscFrontEnd::TEXT_PAGE_MENUS;
 
-// The object flags: the states in which a widget is drawn, and elements
-// drawn in every state.
-constexpr u32 WIDGET_DRAWN = 0x43F;
-constexpr u32 ELEMENT_DRAWN = 0x443F;
 // A widget's states while it has the focus.
 constexpr u32 FOCUS_STATES = 4 | 8 | 32 | 1024;
 // Page flags: a page returned to by back, one left by back, closed on back,
@@ -30,10 +74,6 @@ constexpr u32 BUTTON_CLOSE = 1;
 constexpr u32 BUTTON_AUTO = 2;
 constexpr u32 BUTTON_NO_BACK_LINK = 4;
 constexpr u32 BUTTON_BACK = 8;
-// Text flags: wrapped and centred in the rectangle, centred vertically.
-constexpr u32 TEXT_CENTRED = 0x80 | 0x4 | 0x40;
-constexpr u32 TEXT_LEFT = 0x80 | 0x40;
-constexpr u32 TEXT_SHADOW = 0x2000;
 // The select button's bit in a command's mask.
 constexpr u32 SELECT = 16;
 
@@ -67,59 +107,12 @@ constexpr u32 PAGE_BACK_LIST = 0xE2D435FD;
 constexpr u32 PAGE_CONTROLLER_DISCONNECTED = 0x8A0D81A3;
 constexpr u32 PAGE_NUNCHUK_MISSING = 0xF9814F05;
 
-// Colours.
-constexpr float WHITE[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-constexpr float GOLD[4] = {1.0f, 0.83f, 0.25f, 1.0f};
-constexpr float INK[4] = {0.10f, 0.08f, 0.20f, 1.0f};
-constexpr float PANEL[4] = {0.08f, 0.10f, 0.28f, 0.82f};
-constexpr float SHADE[4] = {0.0f, 0.0f, 0.0f, 0.55f};
-constexpr float GREY[4] = {0.75f, 0.78f, 0.85f, 1.0f};
-
-u32 Key(const char* psz) { return Orvan_GetHashID(psz); }
-
-void SetColour(Object& rx, const float (&af)[4])
-{
-    for (int i = 0; i < 4; ++i)
-        rx.afColour[i] = af[i];
-}
-
 Object MenuPage(const std::string& xName, u32 uID, u32 uFlags = PAGE_MENU)
 {
     Object x = Page(xName);
     x.uID = uID;
     x.uPageFlags = uFlags;
     return x;
-}
-
-// A text of the menus' page in the menu font.
-Object Label(const std::string& xName, const char* pszKey, float x, float y, float w, float h, float fScale = 1.0f,
-             const float (&afColour)[4] = WHITE, u32 uFlags = TEXT_CENTRED)
-{
-    Object o = Text(xName, u"", x, y, w, h);
-    o.uVersion = 7;
-    o.uTextID = pszKey ? Key(pszKey) : 0;
-    o.uTextPage = TEXT_PAGE_MENUS;
-    o.xFont = DemoDiscFrontEnd::FONT;
-    o.fScale = fScale;
-    o.uTextFlags = uFlags;
-    o.uFlags = ELEMENT_DRAWN;
-    SetColour(o, afColour);
-    return o;
-}
-
-// A flat rectangle of colour.
-Object Panel(const std::string& xName, float x, float y, float w, float h, const float (&afColour)[4] = PANEL)
-{
-    Object o = Image(xName, x, y, w, h);
-    SetColour(o, afColour);
-    return o;
-}
-
-Object Picture(const std::string& xName, const char* pszTexture, float x, float y, float w, float h)
-{
-    Object o = Image(xName, x, y, w, h);
-    o.xTexture = pszTexture;
-    return o;
 }
 
 Command Run(const std::string& xName, const std::string& xParameters = "")
@@ -174,8 +167,6 @@ Object Watcher(const std::string& xName, std::vector<Condition> xConditions, std
     o.xCommands = std::move(xCommands);
     return o;
 }
-
-Condition Is(const std::string& xVariable, const std::string& xValue) { return Condition{xVariable, xValue, 1}; }
 
 // The frame every menu page stands in: a panel, the page's title and the
 // keys at the bottom.

@@ -28,6 +28,7 @@ const Entry MENU_TEXTS[] = {
     {"DOSK_LOCATION_GAMEHUB", u"The Games Room", u"La salle de jeux"},
     {"DOSK_LOCATION_HOUSE", u"The House", u"La maison"},
     {"FE_TITLE", u"DOSKINS", u"DOSKINS"},
+    {"HUD_CHECKPOINT", u"Checkpoint", u"Point de contr\u00f4le"},
     {"FE_SUBTITLE", u"The demo", u"La d\u00e9mo"},
     {"FE_PRESS_A", u"Press A to start", u"Appuyez sur A pour commencer"},
     {"FE_MAIN_MENU", u"Main menu", u"Menu principal"},

@@ -26,11 +26,14 @@
 #include "tools/ChunkFileWriter.h"
 #include "tools/DemoCharacter.h"
 #include "tools/DemoDisc.h"
+#include "tools/DemoDiscCutscene.h"
+#include "tools/DemoDiscFrontEndParts.h"
 #include "tools/DemoDiscLevel1Sound.h"
 #include "tools/DemoDiscWorld.h"
 #include "tools/EntityChunkWriter.h"
 #include "tools/LevelChunkWriter.h"
 #include "tools/LevelLogicWriter.h"
+#include "tools/LocalisedTextWriter.h"
 #include "tools/LightingChunkWriter.h"
 #include "tools/NodeChunkWriter.h"
 #include "tools/ObjectChunkWriter.h"
@@ -43,6 +46,8 @@
 #include <cstring>
 
 const char* const DEMO_LEVEL1_FILE = "envs\\01_FAR.wii";
+// U+E801 is the A button's face.
+const char16_t* const DEMO_LEVEL1_JUMP_TUTORIAL_TEXT = u"Press \uE801 to jump, and again in the air to jump higher";
 
 namespace
 {
@@ -600,6 +605,25 @@ void AddLights(Level& rxLevel, ChunkFileWriter& rxWriter)
                 ObjectChunkWriter::DestructibleLightBuffer(xLamp));
 }
 
+// The key of this level's tutorial text.
+const char* const JUMP_TUTORIAL_KEY = "LEVEL1_TUTORIAL_JUMP";
+
+// Before the steps, the tutorial notice of the jump: the trigger tells the
+// game's client (message 0x802F: the text's id, the player).
+void AddTutorials(Level& rxLevel)
+{
+    Message xNotice;
+    xNotice.uType = 0x802F;
+    xNotice.uDestination = 1; // the game's client
+    xNotice.xPayload = LevelLogicWriter::Bytes().U32(Orvan_GetHashID(JUMP_TUTORIAL_KEY)).U32(0);
+    ObjectChunkWriter::AdvancedVolumeTrigger xTrigger;
+    xTrigger.xBlocks.uTrigger = rxLevel.Block({xNotice});
+    xTrigger.uMode = Dosk_ServerEntity_AdvancedVolumeTrigger::MODE_PLAYERS;
+    xTrigger.xVolumes = {{{-6, 1, -4, 0.5f, DEMO_LEVEL1_JUMP_TUTORIAL_Z[0], DEMO_LEVEL1_JUMP_TUTORIAL_Z[1]}, {0, 0, 0, 1}}};
+    rxLevel.Add(DEMO_LEVEL1_JUMP_TUTORIAL, Dosk_ServerEntity_AdvancedVolumeTrigger::CLASS_ID,
+                ObjectChunkWriter::AdvancedVolumeTriggerBuffer(xTrigger));
+}
+
 void AddPickups(Level& rxLevel)
 {
     u32 uGUID = DEMO_LEVEL1_FIRST_PICKUP;
@@ -704,9 +728,11 @@ std::vector<u8> DemoLevel1_Make(bool bTrueColour)
     AddPlayground(xLevel);
     AddGoal(xLevel);
     AddBarrel(xLevel);
+    AddTutorials(xLevel);
     AddPickups(xLevel);
 
     ChunkFileWriter xWriter;
+    // With a language file (the level's texts).
     LevelChunkWriter::AddFileInfo(xWriter, true, 0);
     xWriter.AddChunk(Orvan_ChunkID("PADD"), 0, 0, {}, std::vector<u8>(48, 0));
     xWriter.AddChunk(Orvan_ChunkID("ENGU"), 0, 0, {}, {});
@@ -733,11 +759,29 @@ std::vector<u8> DemoLevel1_Make(bool bTrueColour)
     return AssetFileWriter::MakePlainFile(xContent);
 }
 
+std::vector<u8> DemoLevel1_MakeTexts(bool bFrench)
+{
+    // The menus' texts too: the pause and episode-complete pages and the HUD
+    // read them in a level started without the front end.
+    ChunkFileWriter x;
+    DemoDiscFrontEnd::AddTexts(x, bFrench);
+    LocalisedTextWriter_AddPage(
+        x, 1, DemoDiscFrontEnd::TEXT_PAGE_OBJECTIVES,
+        {{Orvan_GetHashID(JUMP_TUTORIAL_KEY),
+          bFrench ? u"Appuyez sur \uE801 pour sauter, et encore en l'air pour sauter plus haut"
+                  : DEMO_LEVEL1_JUMP_TUTORIAL_TEXT}});
+    DemoDiscCutscene_AddLanguagePages(x, bFrench);
+    return x.FinishPlainFile();
+}
+
 bool DemoLevel1_Write(const std::string& xRoot, bool bTrueColour)
 {
     std::string xPath = xRoot + "/" + DEMO_LEVEL1_FILE;
     for (char& c : xPath)
         if (c == '\\')
             c = '/';
-    return ChunkFileWriter_WriteHostFile(xPath, DemoLevel1_Make(bTrueColour));
+    const std::string xBase = xPath.substr(0, xPath.size() - 4);
+    return ChunkFileWriter_WriteHostFile(xPath, DemoLevel1_Make(bTrueColour)) &&
+           ChunkFileWriter_WriteHostFile(xBase + ".enBE", DemoLevel1_MakeTexts(false)) &&
+           ChunkFileWriter_WriteHostFile(xBase + ".frBE", DemoLevel1_MakeTexts(true));
 }

@@ -50,6 +50,7 @@ enum : u32
     DEMO_LEVEL1_FOUNTAIN = 317,
     DEMO_LEVEL1_LAMP = 318,
     DEMO_LEVEL1_BARREL_VAR = 319,
+    DEMO_LEVEL1_JUMP_TUTORIAL = 340,
     DEMO_LEVEL1_FIRST_PICKUP = 320, // and on, one per pickup
 };
 
@@ -128,7 +129,14 @@ struct DemoLevel1Pickup
 };
 const std::vector<DemoLevel1Pickup>& DemoLevel1_Pickups();
 
+// Walking up to the steps shows the jump's tutorial notice, with the A
+// button's face in its text.
+constexpr float DEMO_LEVEL1_JUMP_TUTORIAL_Z[2] = {5.5f, 7.5f};
+extern const char16_t* const DEMO_LEVEL1_JUMP_TUTORIAL_TEXT;
+
 // The level file, made for the game's outline pass unless bTrueColour.
 std::vector<u8> DemoLevel1_Make(bool bTrueColour = false);
-// Writes it under the disc's root. False on failure.
+// Its language file: the level's texts in English, or in French.
+std::vector<u8> DemoLevel1_MakeTexts(bool bFrench);
+// Writes both under the disc's root. False on failure.
 bool DemoLevel1_Write(const std::string& xRoot, bool bTrueColour);

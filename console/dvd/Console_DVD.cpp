@@ -55,6 +55,11 @@ struct Drive
     std::mutex statusMutex;
     std::function<int32_t()> statusSource;
 
+    // Held while the worker starts, without the queue's mutex: a thread that
+    // cannot start ends the program, whose exit stops the drive, which takes
+    // the queue's mutex.
+    std::mutex startMutex;
+
     ~Drive() { Stop(); }
 
     void Stop()
@@ -226,11 +231,21 @@ bool Queue(const Command& cmd)
         return true;
     }
     {
-        std::lock_guard<std::mutex> lock(drive.mutex);
-        if (!drive.worker.joinable())
+        std::lock_guard<std::mutex> start(drive.startMutex);
+        bool bRunning = false;
         {
-            drive.worker = Console::OS::StartHostThread("the disc drive's", WorkerMain, &drive);
+            std::lock_guard<std::mutex> lock(drive.mutex);
+            bRunning = drive.worker.joinable();
         }
+        if (!bRunning)
+        {
+            std::thread worker = Console::OS::StartHostThread("the disc drive's", WorkerMain, &drive);
+            std::lock_guard<std::mutex> lock(drive.mutex);
+            drive.worker = std::move(worker);
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(drive.mutex);
         drive.queue.push_back(cmd);
         ++drive.pending;
     }

@@ -18,6 +18,19 @@ constexpr uint32_t SAVE_DATA = 520;
 
 inline void SkipTheWarningScreen(Scenario& rx) { rx.Press(SKIP_WARNING, "A").Release(SKIP_WARNING + 4, "A"); }
 
+// A level named on the command line ("+Menu.LoadNamedEpisode 01_FAR") loads
+// at once but plays only once the warning screen, skipped, has faded out:
+// LEVEL_DELAY frames later than on a disc without the warning screen.
+constexpr uint32_t LEVEL_DELAY = 401;
+
+// Starts the level named on the command line; the scenario's frames count
+// from where it would start without the warning screen.
+inline void StartLevel(Scenario& rx, const std::string& szLevel)
+{
+    SkipTheWarningScreen(rx);
+    rx.Arg("+Menu.LoadNamedEpisode " + szLevel).From(LEVEL_DELAY);
+}
+
 inline void PassTheStartUp(Scenario& rx)
 {
     SkipTheWarningScreen(rx);

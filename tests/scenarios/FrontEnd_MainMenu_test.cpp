@@ -30,9 +30,8 @@ TEST(FrontEnd, TheMainMenuLeadsToTheOptionsTheLevelAndOut)
     // Back to the main menu and Play: episode 1.
     f = Taps(x, f + 20, {"DOWN", "DOWN", "A"});
     f = Taps(x, f + 10, {"A"});
-    // Paused at once (the brick room is won after a second), then Leave
-    // level, Yes (the box asks with Yes chosen): saved and back to the front
-    // end.
+    // Paused at once, then Leave level, Yes (the box asks with Yes chosen):
+    // saved and back to the front end.
     const uint32_t uPause = f + 20;
     x.Tap(uPause, "2").Shot(uPause + 12, "paused");
     f = Taps(x, uPause + 20, {"DOWN", "DOWN", "A"}, 16);

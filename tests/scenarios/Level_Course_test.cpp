@@ -6,7 +6,7 @@
 // the barrel, going back to the checkpoint, and reaching the goal that wins
 // the level. Variables given on the command line before the level
 // registers them ("+Player.ShowStats 1") wait for it.
-#include "tests/scenarios/Scenario.h"
+#include "tests/scenarios/FrontEnd.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +35,8 @@ const char* const EXIT_JUMP = "move 0xB11B70EF";
 Scenario Course(const std::string& szName)
 {
     Scenario x(szName);
-    x.Arg("+Menu.LoadNamedEpisode 01_FAR").Arg("+Player.ShowStats 1");
+    FrontEnd::StartLevel(x, "01_FAR");
+    x.Arg("+Player.ShowStats 1");
     return x;
 }
 
@@ -74,13 +75,19 @@ TEST(Level, TheCharacterStandsInViewOfTheFollowCamera)
     EXPECT_TRUE(MatchesGolden(r, "start", "level1_start"));
 }
 
-TEST(Level, RunningOverAPickupTakesIt)
+TEST(Level, RunningOverAPickupTakesItAndTheHUDCountsIt)
 {
-    // Straight ahead, the first collectable stands 5 units on: gone once run over.
+    // Straight ahead, the first collectable stands 5 units on: gone once run
+    // over, and the HUD shows the count of the level's collectables found
+    // ("1 / 5", top right) beside the health bar; the character stops at the
+    // steps, where the jump's notice shows the A button's face.
     Scenario x = Course("level_pickup");
-    x.Frames(110).Stick(30, 0.0f, 1.0f).Stick(85, 0.0f, 0.0f).Shot(105, "after");
+    x.Frames(110).Console(20, "HUD.Global.CollectibleHUDActive").Stick(30, 0.0f, 1.0f).Stick(95, 0.0f, 0.0f);
+    x.Shot(105, "after").Console(106, "HUD.Global.CollectibleHUDActive");
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
+    EXPECT_EQ(r.Count("HUD.Global.CollectibleHUDActive: false"), 1u) << r.Output();
+    EXPECT_EQ(r.Value("HUD.Global.CollectibleHUDActive"), "true") << r.Output();
     EXPECT_TRUE(MatchesGolden(r, "after", "level1_pickup_taken"));
 }
 

@@ -140,7 +140,13 @@ Scenario::~Scenario() = default;
 
 Scenario& Scenario::Frames(uint32_t uFrames)
 {
-    m_uFrames = uFrames;
+    m_uFrames = m_uFrom + uFrames;
+    return *this;
+}
+
+Scenario& Scenario::From(uint32_t uFrame)
+{
+    m_uFrom = uFrame;
     return *this;
 }
 
@@ -158,17 +164,17 @@ Scenario& Scenario::Input(const std::string& szLine)
 
 Scenario& Scenario::Press(uint32_t uFrame, const std::string& szButtons, int iChannel)
 {
-    return Input(std::to_string(uFrame) + " " + std::to_string(iChannel) + " press " + szButtons);
+    return Input(std::to_string(m_uFrom + uFrame) + " " + std::to_string(iChannel) + " press " + szButtons);
 }
 
 Scenario& Scenario::Release(uint32_t uFrame, const std::string& szButtons, int iChannel)
 {
-    return Input(std::to_string(uFrame) + " " + std::to_string(iChannel) + " release " + szButtons);
+    return Input(std::to_string(m_uFrom + uFrame) + " " + std::to_string(iChannel) + " release " + szButtons);
 }
 
 Scenario& Scenario::Stick(uint32_t uFrame, float fX, float fY, int iChannel)
 {
-    return Input(std::to_string(uFrame) + " " + std::to_string(iChannel) + " stick " + FrameText(fX) + " " +
+    return Input(std::to_string(m_uFrom + uFrame) + " " + std::to_string(iChannel) + " stick " + FrameText(fX) + " " +
                  FrameText(fY));
 }
 
@@ -182,6 +188,7 @@ Scenario& Scenario::Console(uint32_t uFrame, const std::string& szCommand)
 {
     // The console opens after the keys of its frame are read, so the line is
     // typed on the next one.
+    uFrame += m_uFrom;
     Input(std::to_string(uFrame) + " 0 key console");
     Input(std::to_string(uFrame + 1) + " 0 type " + szCommand);
     Input(std::to_string(uFrame + 1) + " 0 key return");
@@ -190,7 +197,7 @@ Scenario& Scenario::Console(uint32_t uFrame, const std::string& szCommand)
 
 Scenario& Scenario::Shot(uint32_t uFrame, const std::string& szShot)
 {
-    m_axShots.emplace_back(uFrame, szShot);
+    m_axShots.emplace_back(m_uFrom + uFrame, szShot);
     return *this;
 }
 

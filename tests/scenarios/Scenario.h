@@ -65,6 +65,10 @@ public:
 
     // Frames of play before the program ends (--frames).
     Scenario& Frames(uint32_t uFrames);
+    // Frame numbers given from now on to the calls below and to Frames (not
+    // to Input's lines) count from uFrame: a level that starts late keeps
+    // its scenario's timings.
+    Scenario& From(uint32_t uFrame);
     // Any other argument of the program ("--language", "fr", "+Player.ShowStats 1" ...).
     Scenario& Arg(const std::string& szArg);
     // A line of the input script as it stands ("12 0 press A").
@@ -93,6 +97,7 @@ public:
 private:
     std::string m_szName;
     uint32_t m_uFrames = 60;
+    uint32_t m_uFrom = 0;
     std::vector<std::string> m_axArgs;
     std::vector<std::string> m_axInput;
     std::vector<std::pair<uint32_t, std::string>> m_axShots;
