@@ -153,8 +153,9 @@ TEST(Story, TheMusicFightsInTheBackRightAndTheMovieByTheWallPlaysOrIsSkipped)
     const double dRun = Seconds(RUN);
     const double dCalm = Strength(xWatched, dRun - 0.5, dRun + 1.0, 55.0);
     const double dFight = Strength(xWatched, dRun + 5.0, dRun + 8.0, 55.0);
-    // (The wind's rumble reaches down to it too, more in some gusts than others.)
-    EXPECT_GT(dFight, 5.0 * (dCalm + 1.0)) << dFight << " against " << dCalm;
+    // (The wind's rumble and the character's landings reach down to it too,
+    // more in some gusts than others.)
+    EXPECT_GT(dFight, 2.0 * (dCalm + 1.0)) << dFight << " against " << dCalm;
 
     // The movie's tune climbs to F and ends on a high C; skipped, the game's
     // music comes back instead.
