@@ -382,7 +382,7 @@ Pose Moved(Pose p, const Orvan_Vector_3& xMoved)
 }
 
 // Bit 0x1 of the flags: a footstep; 0x4: a landing; 0x100: a blow lands.
-constexpr u32 FLAG_STEP = 0x1, FLAG_LANDING = 0x4, FLAG_STRIKE = 0x100;
+constexpr u32 FLAG_STEP = 0x1, FLAG_LANDING = 0x4, FLAG_STRIKE = 0x100, FLAG_NPC_BLOW = 0x20;
 
 // The columns from 73 on are the climbs' for a player and the weapons' for
 // an NPC: an enemy keeps the motions below them and gives its weapon's
@@ -418,6 +418,12 @@ std::vector<std::pair<std::vector<u32>, Motion>> EnemyMotions(std::vector<std::p
         for (const auto& w : axWeapon)
             if (std::string(m.pszName) == w.pszMotion)
                 xLow.insert(xLow.end(), w.xColumns.begin(), w.xColumns.end());
+        // An NPC's blow lands on its animation's event flag 0x20 (the
+        // player's moves strike on their own flag).
+        // Each frame the flag is up lands a blow: it is up for an instant.
+        for (HierarchyWriter::FlagRange& r : m.xFlags)
+            if (r.uFlags == FLAG_STRIKE)
+                r = {FLAG_NPC_BLOW, r.fStart, r.fStart + 0.02f};
         if (!xLow.empty())
             xKept.emplace_back(std::move(xLow), std::move(m));
     }

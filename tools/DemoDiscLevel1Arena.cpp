@@ -34,7 +34,7 @@ Value Hash(const char* psz) { return {3, Orvan_GetHashID(psz)}; }
 Parameter P(const char* pszName, Value x) { return {Orvan_GetHashID(pszName), 0, {x}}; }
 Parameter P(u32 uName, Value x) { return {uName, 0, {x}}; }
 
-// A stocky figure in a green shirt and brown trousers, a head shorter than
+// A stocky figure in a violet shirt and dark trousers, a head shorter than
 // the hero, walking slower than it runs.
 DemoCharacterLook GruntLook()
 {
@@ -43,9 +43,9 @@ DemoCharacterLook GruntLook()
     x.xTable = "demo_grunt_table";
     x.xTexture = "demo_grunt.bmp";
     x.ucSkin = 121;
-    x.ucHair = 20;
-    x.ucShirt = 62;
-    x.ucTrousers = 118;
+    x.ucHair = 113;
+    x.ucShirt = 38;
+    x.ucTrousers = 114;
     x.ucShoes = 21;
     x.fScale = 0.9f;
     x.fGirth = 1.3f;
@@ -119,7 +119,7 @@ std::vector<DemoArenaEntity> DemoLevel1Arena_Add(ChunkFileWriter& rxWriter, std:
     // Facing the way into the corner.
     Orvan_Euler_3(0.0f, DEMO_ARENA_GRUNT_HEADING, 0.0f).ToMatrix(xGrunt.xOrientation);
     xGrunt.uBlueprint = Orvan_GetHashID(GRUNT_BLUEPRINT);
-    xGrunt.uStateFlags = 0x80000000u;
+    xGrunt.uStateFlags = 0;
     xGrunt.uDefaultBehaviour = GRUNT_MANAGER;
     xGrunt.bTakesDamage = true;
     xEntities.push_back({2, DEMO_ARENA_GRUNT, 0x8003, NPCChunkWriter::NPCBuffer(xGrunt)});

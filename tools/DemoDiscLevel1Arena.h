@@ -25,7 +25,7 @@ constexpr float DEMO_ARENA_GRUNT_HEADING = 0.8f;
 // Crossing into this box (x, z) wakes the enemies.
 constexpr float DEMO_ARENA_X[2] = {-16.0f, -4.0f};
 constexpr float DEMO_ARENA_Z[2] = {-10.0f, 2.0f};
-constexpr float DEMO_ARENA_GRUNT_HEALTH = 30.0f;
+constexpr float DEMO_ARENA_GRUNT_HEALTH = 100.0f;
 
 // Adds the fight's blueprints (its enemies and their weapons) to the
 // level's groups, so that one blueprint chunk holds them all.
