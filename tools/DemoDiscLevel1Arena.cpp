@@ -26,6 +26,7 @@ constexpr i32 GRUNT_MANAGER = 1011;
 constexpr i32 ENEMY_ALLEGIANCE = 3, HOSTILE = 2;
 // The reactions to allegiances 0 (the players') and 3 (the enemies').
 constexpr u32 REACTION_TO_PLAYERS = 0x77F3CC88, REACTION_TO_ENEMIES = 0x0FD75C3B;
+constexpr u32 CAN_DIE = 0x20AD2830, KNOCKDOWNABLE = 0x9CA1609C;
 
 Value Int(i32 i) { return {0, static_cast<u32>(i)}; }
 Value Float(f32 f) { return {1, std::bit_cast<u32>(f)}; }
@@ -77,8 +78,8 @@ void DemoLevel1Arena_AddBlueprints(std::vector<BlueprintGroup>& rxGroups)
                      P("allegiance", Int(ENEMY_ALLEGIANCE)),
                      P(REACTION_TO_PLAYERS, Int(HOSTILE)),
                      P(0x7724374A, Int(GRUNT_MANAGER)),
-                     P(0x20AD2830, Bool(true)),
-                     P(0x9CA1609C, Bool(true)),
+                     P(CAN_DIE, Bool(true)),
+                     P(KNOCKDOWNABLE, Bool(true)),
                      // Melee weapon, and the skin in hand that makes it one:
                      // a melee kind the game knows, of which the disc holds
                      // no model (the grunt fights with its fists).
@@ -92,9 +93,14 @@ void DemoLevel1Arena_AddBlueprints(std::vector<BlueprintGroup>& rxGroups)
     {
         if (g.uTypeHash != ACTOR_GROUP)
             continue;
-        // The players' characters fight the enemies' allegiance.
+        // The players' characters fight the enemies' allegiance, and
+        // beaten they fall down (to be revived, or to fail the level)
+        // rather than leave the game.
         for (Blueprint& b : g.xBlueprints)
+        {
             b.xParameters.push_back(P(REACTION_TO_ENEMIES, Int(HOSTILE)));
+            b.xParameters.push_back(P(KNOCKDOWNABLE, Bool(true)));
+        }
         g.xBlueprints.push_back(x);
         return;
     }

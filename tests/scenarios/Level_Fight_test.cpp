@@ -2,7 +2,9 @@
 // round the corner wakes the grunt, which sees the player, runs to it along
 // the waypoint graph and punches; the player takes the blows (its health
 // falls) and punches back until the grunt goes down for good, and the power
-// orbs that arc out of it are taken. The brains' behaviours are logged by
+// orbs that arc out of it are taken. A player who lets the grunt beat it
+// down, with no one to take over, is back at the checkpoint (the level's
+// start) with the grunt asleep in its corner again. The brains' behaviours are logged by
 // AI.ShowBehaviours, the player's moves, health and power by Player.ShowStats.
 #include "tests/scenarios/Scenario.h"
 
@@ -16,6 +18,7 @@ namespace
 constexpr uint32_t LEVEL = 420;
 // The grunt's manager behaviour, and its states.
 const char* const GRUNT = "AI 400 behaviour 1011";
+const char* const START_JUMP = "Player 2000 move 0x1B5B7F1A";
 constexpr int TARGET_ACQUIRED = 4, MELEE = 5;
 
 Scenario Fight(const std::string& szName)
@@ -103,4 +106,24 @@ TEST(LevelFight, TheGruntComesAtThePlayerHitsItAndIsPunchedDownLeavingOrbs)
     EXPECT_GE(fPower, 60.0f) << "three orbs or more: " << r.Output();
     EXPECT_GT(fHealth, 0.0f);
     EXPECT_TRUE(MatchesGolden(r, "fight", "level1_fight"));
+}
+
+TEST(LevelFight, BeatenDownThePlayerIsBackAtTheCheckpointWithTheGruntAsleep)
+{
+    Scenario x = Fight("level_fight_lost");
+    IntoTheCorner(x);
+    x.Tap(LEVEL + 1400, "A").Frames(LEVEL + 1440);
+    const ScenarioRun r = x.Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    // Down (the knockdown's dazed move), then whole again.
+    const std::size_t uDown = r.Position("Player 2000 health 0.0");
+    ASSERT_NE(uDown, std::string::npos) << r.Output();
+    const std::size_t uDazed = r.Output().find("Player 2000 move 0xEAF926AE", uDown);
+    ASSERT_NE(uDazed, std::string::npos) << r.Output();
+    const std::size_t uWhole = r.Output().find("Player 2000 health 100.0", uDazed);
+    ASSERT_NE(uWhole, std::string::npos) << r.Output();
+    // Jumping at the start point, the grunt not woken again.
+    const std::size_t uJump = r.Output().find(std::string(START_JUMP) + " at (0.00, 0.00, 0.00)", uWhole);
+    EXPECT_NE(uJump, std::string::npos) << r.Output();
+    EXPECT_EQ(r.Output().find(GRUNT, uWhole), std::string::npos) << r.Output();
 }
