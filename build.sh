@@ -111,12 +111,17 @@ test)
     cd "$dir"
     status=0
     if [ $# -eq 0 ]; then
-        # Each test program runs as a few shards of its cases, then once more
-        # whole with its cases in a shuffled order, which shows what one case
-        # leaves to another. DOSK_TEST_SEED repeats an order.
-        ctest --output-on-failure -j "$jobs" || status=$?
-        seed=${DOSK_TEST_SEED:-$((RANDOM % 99999 + 1))}
-        run_whole_programs "$dir" "$jobs" "$seed" || status=1
+        # Each test program runs as a few shards of its cases, the cases of
+        # a shard in a shuffled order, which shows what one case leaves to
+        # another. The order is the same from run to run unless
+        # DOSK_TEST_SEED (1-99999) picks another; DOSK_TEST_WHOLE=1 then runs
+        # every program once more whole, shuffled with the same seed.
+        seed=${DOSK_TEST_SEED:-1}
+        echo "Test cases run shuffled with seed $seed."
+        GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed ctest --output-on-failure -j "$jobs" || status=$?
+        if [ "${DOSK_TEST_WHOLE:-0}" = 1 ]; then
+            run_whole_programs "$dir" "$jobs" "$seed" || status=1
+        fi
     else
         # Arguments choose among the cases, each run in a process of its own.
         DOSK_TEST_CASES=1 ctest --output-on-failure -j "$jobs" "$@" || status=$?

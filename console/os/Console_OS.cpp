@@ -1,5 +1,6 @@
 #include "console/os/Console_OS.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdarg>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace Console::OS
 {
@@ -82,6 +84,27 @@ void Panic(const char* szFile, int iLine, const char* szFormat, ...)
 void Fatal(const char* szMessage)
 {
     EndThroughHook(szMessage ? szMessage : "", true);
+}
+
+void FatalNow(const char* szMessage)
+{
+    const char* szText = szMessage ? szMessage : "";
+    PanicHook pfnHook = s_pfnPanicHook.load();
+    if (pfnHook)
+    {
+        pfnHook(szText, true);
+    }
+    std::fflush(stdout);
+    for (std::size_t uDone = 0, uLength = std::strlen(szText); uDone < uLength;)
+    {
+        const ssize_t iWritten = write(STDERR_FILENO, szText + uDone, uLength - uDone);
+        if (iWritten <= 0 && errno != EINTR)
+        {
+            break;
+        }
+        uDone += iWritten > 0 ? std::size_t(iWritten) : 0;
+    }
+    _exit(1);
 }
 
 void Restart()

@@ -24,6 +24,11 @@ PanicHook SetPanicHook(PanicHook pfnHook);
 [[noreturn]] void Panic(const char* szFile, int iLine, const char* szFormat, ...)
     __attribute__((format(printf, 3, 4)));
 [[noreturn]] void Fatal(const char* szMessage);
+// The same for an end that cannot wait for the program's own shutdown: past
+// the hook, the program ends at once with status 1, running no destructor or
+// exit handler, since the caller (or another thread) may hold a lock that
+// they would wait on for ever.
+[[noreturn]] void FatalNow(const char* szMessage);
 
 // Report output goes to stdout unless a hook takes it (tests capture it).
 typedef void (*ReportHook)(const char* szText);

@@ -24,7 +24,9 @@ void HostThreadFailed(const char* szName, const char* szReason)
 {
     char acText[256];
     std::snprintf(acText, sizeof(acText), "dosk: cannot start %s thread: %s\n", szName, szReason);
-    Fatal(acText);
+    // The caller may hold the lock of the very part whose destructor would
+    // stop it (the drive, the save files).
+    FatalNow(acText);
 }
 
 bool CreateThread(Thread* pxThread, ThreadFunc pfnEntry, void* pParam, void* pStackTop,

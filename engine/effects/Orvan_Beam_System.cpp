@@ -107,7 +107,11 @@ void Orvan_Beam_System::Shutdown()
 {
     Project_Shutdown();
     Platform_Shutdown();
+    // Back as before the start: its texture is gone, so nothing is made
+    // until the pool is reset again.
     ResetPool();
+    for (Orvan_Beam*& rpxBeam : s_apxBeamPtrs)
+        rpxBeam = nullptr;
 }
 
 void Orvan_Beam_System::SetupTemplates(Orvan_Beam_Template* pxTemplates, unsigned int uCount)

@@ -156,6 +156,9 @@ void Orvan_PFX_Handler::RenderHeatHaze()
 
 void Orvan_PFX_System::Initialise()
 {
+    // Effects made before the start (none is filed twice under an id handed
+    // out again) go with it.
+    ClearAllEffects();
     s_uNextEffectID = 1;
     s_bIsRenderingHeatHazeSources = false;
     s_uNumParticleTemps = s_uNumSourceTemps = s_uNumEffectTemps = 0;

@@ -21,6 +21,8 @@
 #include <thread>
 #include <unistd.h>
 
+extern char** environ;
+
 namespace
 {
 std::string DiscPath() { return std::string(DOSK_BINARY_DIR) + "/disc"; }
@@ -45,6 +47,15 @@ int RunProgram(const std::vector<std::string>& axArgs, const std::string& szLog,
     for (const std::string& sz : axArgs)
         apArgs.push_back(const_cast<char*>(sz.c_str()));
     apArgs.push_back(nullptr);
+    // Dates the program shows (saves) are the same on every run. The child
+    // is given all it needs: it may call nothing that allocates.
+    std::string szClock = std::string("SOURCE_DATE_EPOCH=") + SCENARIO_CLOCK;
+    std::vector<char*> apEnvironment;
+    for (char** pp = environ; *pp; ++pp)
+        if (std::strncmp(*pp, "SOURCE_DATE_EPOCH=", 18) != 0)
+            apEnvironment.push_back(*pp);
+    apEnvironment.push_back(szClock.data());
+    apEnvironment.push_back(nullptr);
     const pid_t iChild = fork();
     if (iChild < 0)
         return -1;
@@ -57,9 +68,7 @@ int RunProgram(const std::vector<std::string>& axArgs, const std::string& szLog,
         dup2(iNull, 0);
         dup2(iLog, 1);
         dup2(iLog, 2);
-        // Dates the program shows (saves) are the same on every run.
-        setenv("SOURCE_DATE_EPOCH", SCENARIO_CLOCK, 1);
-        execv(apArgs[0], apArgs.data());
+        execve(apArgs[0], apArgs.data(), apEnvironment.data());
         _exit(127);
     }
     const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(iTimeout);

@@ -355,6 +355,10 @@ void KillAtStep(Step step)
     }
 }
 
+// A forked child of this threaded program could wait for ever on a lock
+// another thread held at the fork: the alarm ends it, and its test fails.
+constexpr unsigned kChildSeconds = 120;
+
 // Writes `bytes` to "save.0" in a child process that kills itself at a step
 // (or is killed by the parent after `delayMicros`), and returns how it ended.
 int WriteInChild(const std::string& folder, const std::vector<uint8_t>& bytes, Step step, int writes, int delayMicros)
@@ -362,6 +366,7 @@ int WriteInChild(const std::string& folder, const std::vector<uint8_t>& bytes, S
     const pid_t child = fork();
     if (child == 0)
     {
+        alarm(kChildSeconds);
         if (!SetHostDirectory(folder.c_str(), false))
         {
             _exit(3);
@@ -465,7 +470,7 @@ TEST(ConsoleNANDKill, KilledFirstSaveLeavesNoFileOrTheWholeNewOne)
     for (Step step : {Step::TempOpened, Step::TempWritten, Step::TempFlushed, Step::Renamed})
     {
         const int status = WriteInChild(folder.Path(), newSave, step, 3, -1);
-        ASSERT_TRUE(WIFSIGNALED(status)) << static_cast<int>(step);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << static_cast<int>(step);
         EXPECT_EQ(folder.Exists("save.0"), step == Step::Renamed) << static_cast<int>(step);
         check("at step " + std::to_string(static_cast<int>(step)));
     }
@@ -495,6 +500,7 @@ TEST(ConsoleNANDLock, ASecondProgramIsRefusedAndCostsTheFirstNothing)
     const pid_t child = fork();
     if (child == 0)
     {
+        alarm(kChildSeconds);
         const bool taken = SetHostDirectory(folder.Path().c_str(), false);
         _exit(taken ? 1 : 0);
     }
@@ -513,6 +519,7 @@ TEST(ConsoleNANDLock, ASecondProgramIsRefusedAndCostsTheFirstNothing)
     const pid_t next = fork();
     if (next == 0)
     {
+        alarm(kChildSeconds);
         _exit(SetHostDirectory(folder.Path().c_str(), false) ? 0 : 1);
     }
     ASSERT_EQ(waitpid(next, &status, 0), next);

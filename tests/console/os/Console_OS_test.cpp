@@ -1,10 +1,12 @@
 #include "console/os/Console_OS.h"
+#include "console/os/Console_OS_HostThread.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -72,6 +74,7 @@ int g_iPowers = 0;
 
 TEST(ConsoleOSReport, HookTakesTheFormattedText)
 {
+    g_szReported.clear();
     OS::SetReportHook(CaptureReport);
     OS::Report("Initial heap size: %i\n", 42);
     OS::SetReportHook(nullptr);
@@ -205,6 +208,29 @@ TEST(ConsoleOSThread, RefusedCreationReportsFailure)
     EXPECT_FALSE(OS::CreateThread(&s_xThread, pfnEntry, nullptr, s_aucStack + 64, 64, 16, 0));
     OS::SetRefuseThreadCreation(false);
     EXPECT_FALSE(OS::CreateThread(&s_xThread, pfnEntry, nullptr, nullptr, 64, 16, 0)) << "no stack";
+}
+
+// A thread that cannot start ends the program with its line even when the
+// caller holds a lock that a part's destructor takes on the way out.
+TEST(ConsoleOSThread, AThreadThatCannotStartEndsTheProgramWhateverLockItsCallerHolds)
+{
+    EXPECT_EXIT(
+        {
+            static std::mutex s_xLock;
+            struct Part
+            {
+                ~Part()
+                {
+                    if (!s_xLock.try_lock())
+                        std::_Exit(3); // waiting here would never end
+                    s_xLock.unlock();
+                }
+            };
+            static Part s_xPart;
+            s_xLock.lock();
+            OS::HostThreadFailed("a test's", "refused");
+        },
+        ::testing::ExitedWithCode(1), "dosk: cannot start a test's thread: refused");
 }
 
 TEST(ConsoleOSThread, MutexIsRecursiveForItsOwner)

@@ -389,7 +389,10 @@ TEST_F(Model, SoundRecordsComeFromTheSkinThenAttachedModels)
 
 TEST_F(Model, TheModuleListIsKeptUntilTheModelMovesAndItsFrameComes)
 {
-    // Three modules side by side; the camera sees only module 1.
+    // Three modules side by side; the camera sees only module 1. No level
+    // loaded before is left.
+    Orvan_Module_System::Reset();
+    Orvan_Environment_System::Reset();
     Orvan_Camera::SetCameraIndex(0);
     Orvan_Environment xEnvironment;
     xEnvironment.m_uModuleCount = 3;

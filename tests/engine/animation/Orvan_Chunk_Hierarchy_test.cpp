@@ -1,8 +1,11 @@
 #include "engine/animation/Orvan_Animation.h"
 #include "engine/animation/Orvan_Hierarchy_Anim.h"
 #include "engine/core/Orvan_Random.h"
+#include "engine/effects/Orvan_Environment_System.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_FileAccess.h"
+#include "engine/files/Orvan_Module_System.h"
+#include "engine/physics/Orvan_Physics_Environment.h"
 #include "engine/physics/Orvan_CollisionMesh.h"
 #include "tests/engine/animation/AnimationTestSupport.h"
 #include "tests/support/TestDisc.h"
@@ -667,6 +670,17 @@ TEST_F(Chunks, MovementScaleMirroringAndRootMotion)
 TEST_F(Chunks, TheDemoDiscCarriesASkinnedModelWithItsAnimation)
 {
     TestDisc xDisc;
+    // The rest of the level goes with the test: its modules, its scenery and
+    // its static world.
+    struct LevelGone
+    {
+        ~LevelGone()
+        {
+            Orvan_Module_System::Reset();
+            Orvan_Environment_System::Reset();
+            Orvan_Physics_Environment::Reset();
+        }
+    } xLevelGone;
     Orvan_FileAccess::Initialise();
     ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(xDisc.Root()));
     EXPECT_TRUE(Orvan_ChunkLoading_System::LoadOrvanFile(DEMO_DISC_LEVEL));

@@ -61,9 +61,12 @@ struct Request
 };
 } // namespace
 
+// Before the start, or once shut down, no Reset or Initialise has filled the
+// pool.
 TEST(BeamsBeforeStart, RequestsAndCreationMakeNothing)
 {
-    // No Reset or Initialise has filled the pool yet.
+    Orvan_Beam_System::Reset();
+    Orvan_Beam_System::Shutdown();
     Request xRequest;
     Orvan_Beam_System::HandleMessage(&xRequest.xMessage);
     Orvan_Beam_Template xTemplate;

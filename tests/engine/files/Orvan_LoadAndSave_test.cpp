@@ -1,4 +1,5 @@
 #include "engine/files/Orvan_LoadAndSave.h"
+#include "engine/core/Orvan_Core.h"
 
 #include "engine/files/Orvan_SaveBlock.h"
 #include "engine/sound/Orvan_MetaMusic_System.h"
@@ -68,6 +69,14 @@ bool Live(u32 uGUID) { return Orvan_Entity_Server::s_xList.FindLive(uGUID) != nu
 
 class Checkpoint : public Fixture
 {
+protected:
+    // A test that installs the game's part of checkpoints takes it out again.
+    void TearDown() override
+    {
+        Orvan_Core::s_xProjectHooks = m_xHooks;
+        Fixture::TearDown();
+    }
+    const Orvan_Core::ProjectHooks m_xHooks = Orvan_Core::s_xProjectHooks;
 };
 } // namespace
 

@@ -62,8 +62,14 @@ std::vector<u32> Links(int i)
 class Modules : public testing::Test
 {
 protected:
-    // The engine makes camera 0 current at start-up.
-    void SetUp() override { Orvan_Camera::SetCameraIndex(0); }
+    // The engine makes camera 0 current at start-up; a level loaded before
+    // is gone, as at a level's start.
+    void SetUp() override
+    {
+        Orvan_Camera::SetCameraIndex(0);
+        Orvan_Module_System::Reset();
+        Orvan_Environment_System::Reset();
+    }
     void TearDown() override
     {
         Orvan_Module_System::Reset();

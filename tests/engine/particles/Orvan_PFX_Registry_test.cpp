@@ -117,6 +117,19 @@ TEST_F(Registry, IdsRunOnAcrossResetsAndFinishedEffectsGoWithTheirPass)
     EXPECT_EQ(h.GetEffect(pxWater->GetID()), pxWater);
 }
 
+// Effects made while the system is down go with the next start, which hands
+// its ids out again from 1: each new effect is filed under its own.
+TEST_F(Registry, AStartClearsTheEffectsMadeBeforeItSoNoIdIsHandedOutTwice)
+{
+    Orvan_PFX_System::Shutdown();
+    new Probe;
+    Orvan_PFX_System::Initialise();
+    EXPECT_EQ(Orvan_PFX_System::s_xHandler.GetEffectCount(), 0u);
+    Probe* pxAfter = new Probe;
+    EXPECT_EQ(pxAfter->GetID(), 1u);
+    EXPECT_EQ(Orvan_PFX_System::s_xHandler.GetEffect(pxAfter->GetID()), pxAfter);
+}
+
 TEST_F(Registry, AFullRegistryRefusesUntilAPassFreesAPlace)
 {
     Orvan_PFX_Handler& h = Orvan_PFX_System::s_xHandler;

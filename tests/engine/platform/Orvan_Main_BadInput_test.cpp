@@ -37,6 +37,8 @@
 #include "tests/support/ShellRun.h"
 #include "tools/DemoDisc.h"
 
+extern char** environ;
+
 namespace
 {
 std::string Quoted(const std::string& szText) { return "'" + szText + "'"; }
@@ -398,36 +400,38 @@ bool RefuseThreads()
 TEST(DoskProgram, AThreadThatCannotStartEndsTheProgramWithOneLine)
 {
     DemoRun xRun;
-    int aiPipe[2];
-    ASSERT_EQ(pipe(aiPipe), 0);
+    // All the child needs is made before it exists: a fork of this process,
+    // whose other threads may hold the allocator's locks, can call nothing
+    // that takes them.
     const std::string szProgram = std::string(DOSK_BINARY_DIR) + "/dosk";
+    const char* apszArgs[] = {"dosk", "--disc", xRun.xDisc.Path().c_str(), "--nand", xRun.xSaves.Path().c_str(),
+                              "--headless", "--frames", "5", nullptr};
+    // The leak check runs threads of its own at the end.
+    std::vector<char*> apszEnvironment;
+    for (char** ppsz = environ; *ppsz; ++ppsz)
+        if (std::strncmp(*ppsz, "ASAN_OPTIONS=", 13) != 0)
+            apszEnvironment.push_back(*ppsz);
+    char szNoLeakCheck[] = "ASAN_OPTIONS=detect_leaks=0";
+    apszEnvironment.push_back(szNoLeakCheck);
+    apszEnvironment.push_back(nullptr);
+    int aiPipe[2];
+    ASSERT_EQ(pipe2(aiPipe, O_CLOEXEC), 0);
     const pid_t iChild = fork();
     ASSERT_GE(iChild, 0);
     if (iChild == 0)
     {
         dup2(aiPipe[1], 1);
         dup2(aiPipe[1], 2);
-        close(aiPipe[0]);
-        // The leak check runs threads of its own at the end.
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         if (!RefuseThreads())
             _exit(126);
-        execl(szProgram.c_str(), "dosk", "--disc", xRun.xDisc.Path().c_str(), "--nand", xRun.xSaves.Path().c_str(),
-              "--headless", "--frames", "5", nullptr);
+        execve(szProgram.c_str(), const_cast<char* const*>(apszArgs), apszEnvironment.data());
         _exit(127);
     }
     close(aiPipe[1]);
     std::string szOutput;
-    char acBuffer[512];
-    ssize_t iRead;
-    while ((iRead = read(aiPipe[0], acBuffer, sizeof(acBuffer))) > 0)
-        szOutput.append(acBuffer, size_t(iRead));
-    close(aiPipe[0]);
-    int iStatus = 0;
-    ASSERT_EQ(waitpid(iChild, &iStatus, 0), iChild);
-    ASSERT_TRUE(WIFEXITED(iStatus)) << szOutput;
-    ASSERT_NE(WEXITSTATUS(iStatus), 126) << "no filter could be set";
-    EXPECT_EQ(WEXITSTATUS(iStatus), 1) << szOutput;
+    const int iStatus = WaitForChild(iChild, aiPipe[0], szOutput, 120);
+    ASSERT_NE(iStatus, 126) << "no filter could be set";
+    EXPECT_EQ(iStatus, 1) << szOutput;
     const std::vector<std::string> axLines = LinesWith(szOutput, "dosk: cannot start ");
     ASSERT_EQ(axLines.size(), 1u) << szOutput;
     EXPECT_NE(axLines[0].find(" thread: Resource temporarily unavailable"), std::string::npos) << axLines[0];

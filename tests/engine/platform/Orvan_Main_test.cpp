@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -280,35 +281,26 @@ TEST(DoskProgram, StopSignalEndsTheLoopAndShutsDownNormally)
     ASSERT_NE(mkdtemp(acTemplate), nullptr);
     ScratchFolder xDisc;
     ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(xDisc.Path()));
-    int aiPipe[2];
-    ASSERT_EQ(pipe(aiPipe), 0);
     std::string szProgram = std::string(DOSK_BINARY_DIR) + "/dosk";
+    const char* apszArgs[] = {"dosk", "--disc", xDisc.Path().c_str(), "--nand", acTemplate, "--headless", nullptr};
+    int aiPipe[2];
+    ASSERT_EQ(pipe2(aiPipe, O_CLOEXEC), 0);
     pid_t iChild = fork();
     ASSERT_GE(iChild, 0);
     if (iChild == 0)
     {
         dup2(aiPipe[1], 1);
-        close(aiPipe[0]);
-        execl(szProgram.c_str(), "dosk", "--disc", xDisc.Path().c_str(), "--nand", acTemplate, "--headless", nullptr);
+        execv(szProgram.c_str(), const_cast<char* const*>(apszArgs));
         _exit(127);
     }
     close(aiPipe[1]);
     // The stop signals are in place once the build time stamp is out.
     std::string szOutput;
-    char acBuffer[256];
-    ssize_t iRead;
-    while (szOutput.find("Build timestamp: ") == std::string::npos &&
-           (iRead = read(aiPipe[0], acBuffer, sizeof(acBuffer))) > 0)
-    {
-        szOutput.append(acBuffer, std::size_t(iRead));
-    }
+    EXPECT_TRUE(ReadChildOutput(aiPipe[0], szOutput, "Build timestamp: ", CHILD_TIME_LIMIT)) << szOutput;
     kill(iChild, SIGTERM);
-    int iStatus = 0;
-    ASSERT_EQ(waitpid(iChild, &iStatus, 0), iChild);
-    close(aiPipe[0]);
+    const int iStatus = WaitForChild(iChild, aiPipe[0], szOutput);
     rmdir(acTemplate);
-    ASSERT_TRUE(WIFEXITED(iStatus)) << szOutput;
-    EXPECT_EQ(WEXITSTATUS(iStatus), 0);
+    EXPECT_EQ(iStatus, 0) << szOutput;
 }
 
 TEST_F(MainBody, DefaultSaveFolderIsMadeUnderTheUsersDataFolderAtStart)

@@ -50,6 +50,8 @@ protected:
     void SetUp() override
     {
         StartFrame(false);
+        // A run of the whole game before leaves its own subtitle switch.
+        Orvan_FMVSubtitles::Project_ShouldDisplaySubtitles = nullptr;
         // Glyphs 8 pixels wide and 16 high.
         ASSERT_TRUE(Orvan_Font_System::StoreFontDetails(FixedFont_Make()));
         Orvan_Font_System::SetFont(0);

@@ -36,7 +36,9 @@ protected:
         HBM::Shutdown();
         Orvan_Input::Shutdown();
         Console::OS::SetManualTime(false);
+        Orvan_GX::s_bCompletelyDoneStrap = m_bDoneStrap;
     }
+    const bool m_bDoneStrap = Orvan_GX::s_bCompletelyDoneStrap;
 
     static void Script(const std::string& szText)
     {

@@ -30,7 +30,12 @@ protected:
         Orvan_Timers::s_uMilliSecondsSinceStart = 0;
         Orvan_Input::Initialise();
     }
-    void TearDown() override { Orvan_Input::Shutdown(); }
+    void TearDown() override
+    {
+        Orvan_Input::Shutdown();
+        Orvan_GX::s_bCompletelyDoneStrap = m_bDoneStrap;
+    }
+    const bool m_bDoneStrap = Orvan_GX::s_bCompletelyDoneStrap;
 
     static void Script(const std::string& szText)
     {

@@ -91,6 +91,17 @@ protected:
         Dosk_Game_Core::s_bRequestContinue = false;
         // A test may end inside a level: its local players go with it.
         Dosk_Player::DeleteAll();
+        // The level a test named, and the state it left the game in, are not
+        // where a later run starts.
+        Dosk_Core::s_eGameState = m_eGameState;
+        Dosk_Core::s_ePendingGameState = m_ePendingGameState;
+        Dosk_Core::s_bReadyToQuit = m_bReadyToQuit;
+        Dosk_Settings::SetLevelName(m_szLevelName.c_str());
+        Dosk_Settings::SetPendingLevelName(m_szPendingLevelName.c_str());
+        // Nor is what a reload carried over (the level timer among it).
+        Dosk_Settings::s_xTransitionData.Clear();
+        Dosk_Settings::s_eGameType = m_eGameType;
+        Dosk_LoadAndSave::s_bIsLoadingSavedCheckpoint = m_bLoadingCheckpoint;
     }
 
     // Runs a state already entered.
@@ -103,6 +114,13 @@ protected:
 
     bool (*const m_pfnIsLoadAndSaveBusy)() = Dosk_Core::s_pfnIsLoadAndSaveBusy;
     const u32 m_eProfileResult = Dosk_PlayerProfileLoadAndSave::s_eResult;
+    const DOSK_GAMESTATE_ID m_eGameState = Dosk_Core::s_eGameState;
+    const DOSK_GAMESTATE_ID m_ePendingGameState = Dosk_Core::s_ePendingGameState;
+    const bool m_bReadyToQuit = Dosk_Core::s_bReadyToQuit;
+    const std::string m_szLevelName = Dosk_Settings::s_acLevelName;
+    const std::string m_szPendingLevelName = Dosk_Settings::s_szPendingLevelName;
+    const u32 m_eGameType = Dosk_Settings::s_eGameType;
+    const bool m_bLoadingCheckpoint = Dosk_LoadAndSave::s_bIsLoadingSavedCheckpoint;
 };
 
 // The whole engine started as the program starts it, on a disc of our own.

@@ -499,13 +499,14 @@ TEST(DoskOnTheDemoDisc, EveryRunPrintsTheSame)
     EXPECT_NE(szFirst.find("\nLevel won after 1.02 seconds\n"), std::string::npos) << szFirst;
 }
 
-// Start-up and the first frames of the demo level (no movie) load none of
-// FFmpeg's libraries: the loader's own log of the files it opens says so.
+// Start-up and the first frames of the demo level (no movie: the level
+// boots first, without the front end's logos) load none of FFmpeg's
+// libraries: the loader's own log of the files it opens says so.
 TEST(DoskOnTheDemoDisc, StartingWithoutAMovieLoadsNoFFmpegLibrary)
 {
     ScratchFolder xDisc;
     ScratchFolder xNand;
-    ASSERT_TRUE(DemoDisc_Write(xDisc.Path()));
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(xDisc.Path()));
     const std::string szCommand = "LD_DEBUG=files " + std::string(DOSK_BINARY_DIR) + "/dosk --headless --frames 3 --disc '" +
                                   xDisc.Path() + "' --nand '" + xNand.Path() + "' 2>&1";
     std::string szOutput;

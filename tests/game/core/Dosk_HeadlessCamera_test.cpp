@@ -8,6 +8,7 @@
 #include "game/core/Dosk_Game_Core.h"
 #include "tests/support/LaunchSettings.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ShellRun.h"
 #include "tools/DemoDisc.h"
 
 #include <gtest/gtest.h>
@@ -66,21 +67,23 @@ std::vector<Sample> WalkAndFollowInOwnProcess(const std::string& szOut)
     const char* const apszArgs[] = {"test_game_core", "--gtest_also_run_disabled_tests",
                                     "--gtest_filter=DoskHeadlessCamera.DISABLED_OneWalk", nullptr};
     std::vector<char*> apszEnv;
+    // Not one shard of the run, nor its report: the whole of this one test.
     for (char** pp = environ; *pp; ++pp)
-        apszEnv.push_back(*pp);
+        if (std::strncmp(*pp, "GTEST_", 6) != 0)
+            apszEnv.push_back(*pp);
     apszEnv.push_back(const_cast<char*>(szEnv.c_str()));
     apszEnv.push_back(nullptr);
     pid_t iChild = 0;
     EXPECT_EQ(posix_spawn(&iChild, "/proc/self/exe", nullptr, nullptr, const_cast<char* const*>(apszArgs),
                           apszEnv.data()),
               0);
-    int iStatus = 0;
-    waitpid(iChild, &iStatus, 0);
-    EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0);
+    std::string szNoOutput;
+    EXPECT_EQ(WaitForChild(iChild, -1, szNoOutput), 0) << szNoOutput;
     std::ifstream xIn(szOut, std::ios::binary);
     std::vector<char> xBytes((std::istreambuf_iterator<char>(xIn)), std::istreambuf_iterator<char>());
     std::vector<Sample> axPath(xBytes.size() / sizeof(Sample));
-    std::memcpy(axPath.data(), xBytes.data(), axPath.size() * sizeof(Sample));
+    if (!axPath.empty())
+        std::memcpy(axPath.data(), xBytes.data(), axPath.size() * sizeof(Sample));
     return axPath;
 }
 } // namespace

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 class GameLevel : public ::testing::Test
 {
 protected:
@@ -40,6 +42,10 @@ protected:
         Dosk_Game_Core::s_pfnStepHook = nullptr;
         Dosk_Core::Shutdown();
         Orvan_Core::Shutdown();
+        // The level entered, and what a reload carried over, are not where a
+        // later run starts.
+        Dosk_Settings::SetLevelName(m_szLevelName.c_str());
+        Dosk_Settings::s_xTransitionData.Clear();
     }
 
     void EnterLevel(const char* pszName)
@@ -63,4 +69,5 @@ protected:
 
     TestDisc m_xDisc;
     bool m_bInLevel = false;
+    const std::string m_szLevelName = Dosk_Settings::s_acLevelName;
 };

@@ -37,6 +37,7 @@
 #include "tests/game/objects/GameObjectTestSupport.h"
 #include "tools/NPCChunkWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -863,12 +864,15 @@ TEST_F(SpecialActors, TheStatuesLaserAlternatesEyesAndSpreadsItsShots)
         EXPECT_EQ(x.uType, Statue::LASER_KIND);
         EXPECT_EQ(x.fSpeed, 30.0f);
         EXPECT_EQ(x.fDamage, 6.0f);
-        // Where the shot would cross the target's depth: within 2 of it, give
-        // or take the rounding of the unit direction (the spread is random: an
-        // earlier case's draws may bring it to its edge).
-        const float t = (xTarget.z - x.xStart.z) / x.xDirection.z;
-        const Orvan_Vector_3 xAt = x.xStart + x.xDirection * t;
-        EXPECT_LE(std::fabs(xAt.x - xTarget.x), 2.01f);
+        // The aim is a random point within 2 of the target across and in
+        // depth: somewhere within 2 of the target's depth the shot passes
+        // within 2 of it across, give or take the rounding of the direction.
+        const auto Across = [&](float z) {
+            return x.xStart.x + x.xDirection.x * (z - x.xStart.z) / x.xDirection.z - xTarget.x;
+        };
+        const float fNear = Across(xTarget.z - 2.0f), fFar = Across(xTarget.z + 2.0f);
+        const float fClosest = (fNear > 0.0f) != (fFar > 0.0f) ? 0.0f : std::min(std::fabs(fNear), std::fabs(fFar));
+        EXPECT_LE(fClosest, 2.01f) << fNear << " " << fFar;
     }
     // The head turns with the server's head-aim request.
     Orvan_Euler_3 xHead(0, 0, 0);
