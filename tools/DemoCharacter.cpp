@@ -382,7 +382,53 @@ Pose Moved(Pose p, const Orvan_Vector_3& xMoved)
 }
 
 // Bit 0x1 of the flags: a footstep; 0x4: a landing; 0x100: a blow lands.
-constexpr u32 FLAG_STEP = 0x1, FLAG_LANDING = 0x4, FLAG_STRIKE = 0x100;
+constexpr u32 FLAG_STEP = 0x1, FLAG_LANDING = 0x4, FLAG_STRIKE = 0x100, FLAG_NPC_BLOW = 0x20;
+
+// The columns from 73 on are the climbs' for a player and the weapons' for
+// an NPC: an enemy keeps the motions below them and gives its weapon's
+// columns the motions that fit.
+constexpr u32 FIRST_ENEMY_COLUMN = 73;
+constexpr u32 ENEMY_COLUMNS = 132;
+
+std::vector<std::pair<std::vector<u32>, Motion>> EnemyMotions(std::vector<std::pair<std::vector<u32>, Motion>> x)
+{
+    const struct
+    {
+        const char* pszMotion;
+        std::vector<u32> xColumns;
+    } axWeapon[] = {
+        // Ready stances, the search and stun loops.
+        {"guard", {73, 75, 106, 107, 108, 109, 112, 130, 131}},
+        // Strikes and shots, and the mob's.
+        {"punch", {77, 78, 98, 99, 100, 101}},
+        {"punch_2", {79, 80, 102, 103, 104, 105, 110, 111}},
+        // Drawing and putting away.
+        {"use", {74, 81, 82, 85, 86, 87, 88, 89, 90, 91, 92, 93, 95, 96, 97}},
+        // Armed runs and strafes, and walks.
+        {"run", {113, 114, 115, 116, 121, 122, 123, 124, 125, 126}},
+        {"walk", {117, 118, 119, 120}},
+    };
+    std::vector<std::pair<std::vector<u32>, Motion>> xKept;
+    for (auto& [xColumns, m] : x)
+    {
+        std::vector<u32> xLow;
+        for (u32 u : xColumns)
+            if (u < FIRST_ENEMY_COLUMN)
+                xLow.push_back(u);
+        for (const auto& w : axWeapon)
+            if (std::string(m.pszName) == w.pszMotion)
+                xLow.insert(xLow.end(), w.xColumns.begin(), w.xColumns.end());
+        // An NPC's blow lands on its animation's event flag 0x20 (the
+        // player's moves strike on their own flag).
+        // Each frame the flag is up lands a blow: it is up for an instant.
+        for (HierarchyWriter::FlagRange& r : m.xFlags)
+            if (r.uFlags == FLAG_STRIKE)
+                r = {FLAG_NPC_BLOW, r.fStart, r.fStart + 0.02f};
+        if (!xLow.empty())
+            xKept.emplace_back(std::move(xLow), std::move(m));
+    }
+    return xKept;
+}
 
 std::vector<std::pair<std::vector<u32>, Motion>> Motions(const DemoCharacterLook& rxLook)
 {
@@ -494,6 +540,8 @@ std::vector<std::pair<std::vector<u32>, Motion>> Motions(const DemoCharacterLook
                                             : Mix(Crouch(1.0f), Stand(), 2.0f * t - 1.0f);
                     return Moved(p, {0, -2.0f * fScale * std::min(1.0f, 2.0f * t), 0.5f * fScale * t});
                 }, true});
+    if (rxLook.bEnemy)
+        return EnemyMotions(std::move(x));
     return x;
 }
 
@@ -616,7 +664,7 @@ void DemoCharacter_Add(ChunkFileWriter& rxWriter, const DemoCharacterLook& rxLoo
 
     TableState xTable;
     xTable.uRows = 1;
-    xTable.uColumns = 128;
+    xTable.uColumns = rxLook.bEnemy ? ENEMY_COLUMNS : 128;
     xTable.uTableHash = Orvan_GetHashID(rxLook.xTable.c_str());
     xTable.xCells.assign(xTable.uColumns, 0);
     xTable.xFlags.assign(xTable.uColumns, 0);

@@ -36,6 +36,10 @@ struct DemoCharacterLook
     // Metres a second of the walk and run.
     float fWalkSpeed = 2.5f;
     float fRunSpeed = 6.0f;
+    // An enemy's table: the columns an NPC's weapon and stance ask for
+    // (ready, draw, strike, the armed run and walk) take the matching
+    // motions in place of the climbing ones, which enemies do not play.
+    bool bEnemy = false;
 };
 
 // Bones of the figure.

@@ -1,4 +1,5 @@
 #include "tools/DemoDiscLevel1.h"
+#include "tools/DemoDiscLevel1Arena.h"
 
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_GetHashID.h"
@@ -654,7 +655,9 @@ void AddPlayer(ChunkFileWriter& rxWriter, bool bTrueColour)
                            // 0xA3C980FF: the actors' animation table.
                            {0xA3C980FFu, 0, {{3, Orvan_GetHashID(xLook.xTable.c_str())}}}};
     // 0x3471FB4B: the group of the actors' blueprints.
-    EntityChunkWriter::AddBlueprints(rxWriter, {{0x3471FB4Bu, {xPlayer}}});
+    std::vector<EntityChunkWriter::BlueprintGroup> xGroups = {{0x3471FB4Bu, {xPlayer}}};
+    DemoLevel1Arena_AddBlueprints(xGroups);
+    EntityChunkWriter::AddBlueprints(rxWriter, xGroups);
     ObjectChunkWriter::StartPoint xStart;
     xStart.xPosition = At(DEMO_LEVEL1_START);
     xStart.uCharacterClass = 0x800A; // Dorb
@@ -740,6 +743,8 @@ std::vector<u8> DemoLevel1_Make(bool bTrueColour)
     LevelChunkWriter::AddResourceFileList(xWriter, std::vector<u8>(8, 0));
     DemoDisc_AddBoxWorld(xWriter, "level1", xLevel.xBoxes, bTrueColour);
     AttractorWriter::AddAttractors(xWriter, xLevel.xAttractors);
+    for (DemoArenaEntity& e : DemoLevel1Arena_Add(xWriter, xLevel.xBlocks, bTrueColour))
+        xLevel.Add(e.uGUID, e.uClass, e.xBuffer, e.uFlags);
     EntityChunkWriter::AddStaticMessages(xWriter, 0, xLevel.xBlocks);
     AddPlayer(xWriter, bTrueColour);
     AddPropModels(xWriter, bTrueColour);

@@ -16,6 +16,8 @@
 //     that throws the character onto a perch, a lift up to a high terrace;
 //   a conveyor belt beside the roost;
 //   a barrel that breaks when punched, behind the start (z -4);
+//   the fight's corner behind the start on the right (x 4 to 16, z -10 to
+//     2), where a grunt sleeps (tools/DemoDiscLevel1Arena.h);
 //   the goal pad (x -3 to 3, z 48 to 51) against the far wall, with a lamp
 //     over it and a fountain beside it;
 //   lights: the ambient, two static lights and the light samples.

@@ -19,6 +19,7 @@ std::vector<u8> NPCBuffer(const NPC& x, u32 uScratchGUID)
     if (x.uStateFlags & Dosk_ServerEntity_Actor::STATE_ACTIVE)
         pxNPC->SetActive(true, false);
     pxNPC->m_uBehaviourManagerHash = x.uDefaultBehaviour;
+    pxNPC->SetTakesDamage(x.bTakesDamage);
     pxNPC->Orvan_ServerEntity_PhysicalObject::TeleportTo(x.xPosition, x.xOrientation, false);
     std::vector<u8> xBytes = Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) { pxNPC->DescribeRecord(c); });
     if (x.iVersion == 0 && xBytes.size() >= 8)

@@ -20,6 +20,8 @@ struct NPC
     u32 uBlueprint = 0;
     u32 uStateFlags = 0x80000000u;
     u32 uDefaultBehaviour = 0;
+    // The mark of the physical object's link word that lets damage hurt it.
+    bool bTakesDamage = false;
 };
 // The record; the NPC it is written from lives under the scratch GUID meanwhile.
 std::vector<u8> NPCBuffer(const NPC& rxNPC, u32 uScratchGUID = 65000);

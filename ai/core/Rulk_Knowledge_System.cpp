@@ -87,9 +87,13 @@ void Rulk_Knowledge_System_Standard::DescribeRecord(Orvan_RecordCodec& c)
 
 void Rulk_Knowledge_System_Standard::Initialise()
 {
-    m_pxVision = CreateVisionSense();
-    m_pxHearing = CreateHearingSense();
-    m_pxTouch = CreateTouchSense();
+    // A second Initialise keeps the senses it finds (and what they know).
+    if (!m_pxVision)
+        m_pxVision = CreateVisionSense();
+    if (!m_pxHearing)
+        m_pxHearing = CreateHearingSense();
+    if (!m_pxTouch)
+        m_pxTouch = CreateTouchSense();
 }
 
 void Rulk_Knowledge_System_Standard::Update(float fElapsed)

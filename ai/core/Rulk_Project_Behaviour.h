@@ -23,6 +23,8 @@ public:
 
     // Drop what it is doing and start over; each behaviour says what that is.
     virtual void ResetState() {}
+    // The state a behaviour with states is in (for the behaviour log); -1.
+    virtual i32 GetLoggedState() const { return -1; }
     // The melee behaviour's hooks for the brain: a combo restarts its attack
     // timer at the interval; its strike recovery keeps the NPC from blocking.
     virtual void StartMeleeCombo(float fInterval) {}

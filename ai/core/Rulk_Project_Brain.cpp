@@ -34,6 +34,7 @@ Orvan_Mempool* Rulk_Project_Brain::s_pxBehaviourMempool = nullptr;
 std::size_t Rulk_Project_Brain::s_uLargestBehaviourSize = 0;
 bool Rulk_Project_Brain::s_bRenderAIGuids = false;
 bool Rulk_Project_Brain::s_bRenderAIBehaviourStates = false;
+bool Rulk_Project_Brain::s_bShowBehaviours = false;
 bool Rulk_Project_Brain::s_bRenderAIPathLines = false;
 
 namespace
@@ -108,6 +109,11 @@ Rulk_Project_Brain::Rulk_Project_Brain(Rulk_Project_Actor* pxActor)
 {
     m_pxKnowledgeSystem = new (std::nothrow) Rulk_Project_Knowledge_System(this);
     m_pxTacticalSystem = new (std::nothrow) Rulk_Project_Tactical_System(this);
+    // The senses are made with the brain: an NPC's brain is woken by its
+    // activation, never by Initialise, and its blueprint (read before that)
+    // sets the senses' ranges.
+    if (m_pxKnowledgeSystem)
+        m_pxKnowledgeSystem->Initialise();
 }
 
 Rulk_Project_Brain::~Rulk_Project_Brain()
@@ -294,6 +300,7 @@ void Rulk_Project_Brain::AddConsoleCommands()
     OCC::AddVar(u"AI.Max Attackers", &RT::s_iGruntMaxAttackers, 1, 10, KEEP, 0);
     OCC::AddVar(u"AI.Waypoint Weight Route Addition", &RM::s_uRouteWaypointWeightAddition, 0u, 40u, KEEP, 0);
     OCC::AddVar(u"AI.Waypoint Weight Enable", &RM::s_bEnableWaypointWeights, KEEP, 0);
+    OCC::AddVar(u"AI.ShowBehaviours", &s_bShowBehaviours, KEEP, 0);
 }
 
 // Mob membership.
@@ -625,6 +632,27 @@ void Rulk_Project_Brain::DoPerFrameUpdate(float fDt)
     SteerBody(fDt);
     if (m_pxTacticalSystem)
         m_pxTacticalSystem->PerFrameUpdate(fDt);
+    if (s_bShowBehaviours)
+        ShowBehaviour();
+}
+
+void Rulk_Project_Brain::ShowBehaviour()
+{
+    const Rulk_Project_Behaviour* pxTop = dynamic_cast<const Rulk_Project_Behaviour*>(m_pxTop);
+    const u32 uType = m_pxTop ? m_pxTop->GetType() : 0;
+    const i32 iState = pxTop ? pxTop->GetLoggedState() : -1;
+    if (!m_pxActor || (uType == m_uShownType && iState == m_iShownState && m_pxActor->GetHealth() == m_fShownHealth))
+        return;
+    m_uShownType = uType;
+    m_iShownState = iState;
+    m_fShownHealth = m_pxActor->GetHealth();
+    const Orvan_Vector_3 p = m_pxActor->GetPosition();
+    const Rulk_Project_Actor* pxTarget =
+        m_uTargetGUID != NO_GUID ? Rulk_Project_World::Get().FindActor(m_uTargetGUID) : nullptr;
+    const float fDistance = pxTarget ? (pxTarget->GetPosition() - p).Length() : -1.0f;
+    Orvan_CommandConsole::Printf("AI %u behaviour %u state %d health %.1f at (%.2f, %.2f, %.2f) target %u at %.2f",
+                                 GetOwnerGUID(), uType, iState, m_fShownHealth, p.x, p.y, p.z,
+                                 pxTarget ? m_uTargetGUID : 0u, fDistance);
 }
 
 void Rulk_Project_Brain::SteerBody(float fDt)

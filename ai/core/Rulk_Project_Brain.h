@@ -184,10 +184,14 @@ public:
     static bool s_bRenderAIGuids;
     static bool s_bRenderAIBehaviourStates;
     static bool s_bRenderAIPathLines;
+    // Logs each change of an active brain's top behaviour, of its state or
+    // of the actor's health, with the actor's place and its target's distance.
+    static bool s_bShowBehaviours;
 
 private:
     // The steering of the body from the client's move or root motion.
     void SteerBody(float fDt);
+    void ShowBehaviour();
     // A capability or mode bit from bit 0 of a blueprint parameter.
     static void ReadFlagParameter(const Orvan_Blueprint& rxBlueprint, u32 uHash, u32& ruFlags, u32 uBit);
 
@@ -201,6 +205,10 @@ private:
     u32 m_uGuardZoneGUID = NO_GUID;
     Orvan_Vector_3 m_xDestinationPoint = {0.0f, 0.0f, 0.0f};
     f32 m_fBlockChance = 0.0f;
+    // What ShowBehaviour last logged: top behaviour type and its state.
+    u32 m_uShownType = 0;
+    i32 m_iShownState = -1;
+    f32 m_fShownHealth = -1.0f;
     u32 m_uCapabilityFlags = CAP_DRIVES_PHYSICS;
     u32 m_uModeFlags = MODE_MAY_MOVE | MODE_FOLLOW_OPTION;
 };

@@ -52,6 +52,7 @@ public:
     bool CheckNearbyThreats();
 
     i32 GetState() const { return m_iState; }
+    i32 GetLoggedState() const override { return m_iState; }
     i32 GetAlertSense() const { return m_iAlertSense; }
     const Orvan_Vector_3& GetLastDisturbance() const { return m_xLastDisturbance; }
     void SetLastDisturbance(const Orvan_Vector_3& xPosition) { m_xLastDisturbance = xPosition; }

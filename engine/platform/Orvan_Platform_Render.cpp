@@ -32,6 +32,9 @@ void Orvan_Render::Platform_Initialise()
 void Orvan_Render::Platform_Reset()
 {
     Console::OS::Report("Calling Orvan_Render::Reset\n");
+    // The graphics backend reads display lists when it runs the frame's
+    // draws: they are freed below only once it has run them all.
+    Console::GX::DrawDone();
     Orvan_GX_ShapeRenderer::Reset();
     Orvan_GX_HierarchyRenderer::Reset();
     Orvan_GX_SmoothSkinRenderer::Reset();

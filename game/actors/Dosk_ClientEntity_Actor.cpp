@@ -457,9 +457,17 @@ void Dosk_ClientEntity_Actor::InitialiseFromUpdateMsg(const Orvan_Message* pxMes
     if (pxMessage == nullptr || !pxMessage->HasData(Dosk_Message_Actor_ClientUpdate::SIZE))
         return;
     Orvan_Entity_Client::s_xUpdateableList.FilePending();
-    if (Orvan_Entity_Client::s_xUpdateableList.FindByGuid(GetGUID()) == nullptr)
-        return;
     const u32 uPacked = Orvan_BE_ReadU32(pxMessage->GetData() + Dosk_Message_Actor_ClientUpdate::OFFSET_PACKED);
+    if (Orvan_Entity_Client::s_xUpdateableList.FindByGuid(GetGUID()) == nullptr)
+    {
+        // The server half was woken before this half existed (in the level's
+        // chunk, or by a spawner): the activation that puts a client half in
+        // the list never reached it, so its first update does.
+        if (!(uPacked & Dosk_Message_Actor_ClientUpdate::BIT_ACTIVE))
+            return;
+        AddToUpdateableList();
+        Orvan_Entity_Client::s_xUpdateableList.FilePending();
+    }
     if (uPacked & Dosk_Message_Actor_ClientUpdate::BIT_ACTIVE)
     {
         if (m_uCodeAnimFlags != 0)

@@ -427,6 +427,13 @@ void Dosk_ClientEntity_Player::Update()
 
 void Dosk_ClientEntity_Player::ShowStats()
 {
+    // Health in whole points, so that its recharge logs a line a point.
+    if (std::floor(m_fHealth) != std::floor(m_fShownHealth) || m_fPower != m_fShownPower)
+    {
+        m_fShownHealth = m_fHealth;
+        m_fShownPower = m_fPower;
+        Orvan_CommandConsole::Printf("Player %u health %.1f power %.1f", GetGUID(), m_fHealth, m_fPower);
+    }
     const u32 uMove = GetCurrentMoveHash();
     if (uMove == m_uShownMove)
         return;

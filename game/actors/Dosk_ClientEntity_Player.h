@@ -378,6 +378,8 @@ private:
     // With "Player.ShowStats": a console line for each change of move.
     void ShowStats();
     u32 m_uShownMove = 0;
+    f32 m_fShownHealth = -1.0f;
+    f32 m_fShownPower = -1.0f;
     // The movement heading turned toward a yaw at metric 17; true while turning.
     bool TurnMovementHeading(float fTarget);
     // The motion column while no whole-body move runs.

@@ -145,7 +145,9 @@ TEST_F(ForcedMoves, ALonePlayerBackWithoutHealthStaysDarkLiesDownAndHandsOver)
     for (int i = 0; i < 12 && Running(*m_pxPlayer) != 0; ++i)
         Frame(*m_pxPlayer);
     EXPECT_EQ(Running(*m_pxPlayer), 0u);
-    EXPECT_TRUE(Dosk_Game_Core::FadingOut(Camera())) << "no fade-in";
+    // No buddy of another character can take over: the level fails (the
+    // fail clears the fade-out for the reload).
+    EXPECT_TRUE(Dosk_Game_Core::s_bRequestDeathFail);
     const LogServer::Entry* pxStart = m_pxPlayerServer->Last(Dosk_Msg_Move_Start::TYPE_START);
     ASSERT_NE(pxStart, nullptr) << "the dazed stage asked for";
     EXPECT_EQ(pxStart->Word(4), Dosk_Move_KnockdownDazed::HASH);

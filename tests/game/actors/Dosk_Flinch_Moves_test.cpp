@@ -382,16 +382,18 @@ TEST_F(Reactions, ADownedPlayerHandsOverFailsWithTheOthersAndGetsUpWhenRevived)
     EXPECT_FALSE(pxPlayer->GetActorFlags() & A::FLAG_SWITCH_REQUESTED) << "1.9 s";
     Run(1);
     EXPECT_TRUE(pxPlayer->GetActorFlags() & A::FLAG_SWITCH_REQUESTED) << "2.0 s: another character takes over";
-    EXPECT_FALSE(Dosk_Game_Core::s_bRequestDeathFail);
+    EXPECT_TRUE(Dosk_Game_Core::s_bRequestDeathFail) << "no other character to take over: the level fails";
 
-    // One player: a buddy of the same character down changes nothing, one of another fails the level.
-    m_apxBuddies.emplace_back(new Buddy(5000, 1, 0.0f));
-    Run(1);
-    EXPECT_FALSE(Dosk_Game_Core::s_bRequestDeathFail);
+    // One player: another character standing takes over; a buddy of the
+    // same character down changes nothing; the other one down fails the level.
+    Dosk_Game_Core::s_bRequestDeathFail = false;
     m_apxBuddies.emplace_back(new Buddy(5001, 3, 0.5f));
     Run(1);
     EXPECT_FALSE(Dosk_Game_Core::s_bRequestDeathFail) << "still standing";
-    m_apxBuddies.back()->SetHealth(0.005f);
+    m_apxBuddies.emplace_back(new Buddy(5000, 1, 0.0f));
+    Run(1);
+    EXPECT_FALSE(Dosk_Game_Core::s_bRequestDeathFail);
+    m_apxBuddies.front()->SetHealth(0.005f);
     Run(1);
     EXPECT_TRUE(Dosk_Game_Core::s_bRequestDeathFail);
 

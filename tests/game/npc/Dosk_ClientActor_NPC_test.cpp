@@ -148,6 +148,29 @@ TEST_F(ClientNPC, CreateMakesABuddyForEachPlayableCharacterAndAnNPCForTheRest)
     }
 }
 
+TEST_F(ClientNPC, AnNPCMadeFromTheUpdateOfAnActiveServerHalfIsUpdatedEachFrame)
+{
+    // Woken before its client half existed, the server half sends no
+    // activation that half could take: its first update is all it gets.
+    for (bool bActive : {true, false})
+    {
+        U x;
+        x.xActor.uPacked = bActive ? Dosk_Message_Actor_ClientUpdate::BIT_ACTIVE : 0u;
+        const std::vector<u8> xBytes = Update(x);
+        Orvan_Message* pxMessage = Orvan_Network::CreateMessage(C::MSG_CLIENT_UPDATE, U::SIZE, C::CLASSIFICATION, nullptr);
+        std::copy(xBytes.begin(), xBytes.end(), pxMessage->GetData());
+        const u32 uGUID = bActive ? 5200 : 5201;
+        pxMessage->uSender = pxMessage->uDestination = uGUID;
+        Orvan_Entity_System::NextClientGuid = uGUID;
+        std::unique_ptr<Dosk_ClientEntity_Actor> pxActor(C::Create(pxMessage));
+        Orvan_Entity_System::NextClientGuid = Orvan_Entity::NO_GUID;
+        Orvan_Network::DestroyMessage(pxMessage);
+        ASSERT_NE(pxActor, nullptr);
+        Orvan_Entity_Client::s_xUpdateableList.FilePending();
+        EXPECT_EQ(Orvan_Entity_Client::s_xUpdateableList.FindByGuid(uGUID) != nullptr, bActive) << bActive;
+    }
+}
+
 TEST_F(ClientNPC, WeaponSkinsChooseTypesSlotsAndAnimations)
 {
     C* pxNPC = NewNPC(5000);

@@ -4,6 +4,8 @@
 // and the power orbs it drops.
 #include "ai/core/Rulk_Project_Behaviour.h"
 #include "ai/core/Rulk_Project_Brain.h"
+#include "ai/core/Rulk_Project_Knowledge_System.h"
+#include "ai/core/Rulk_Project_Sense_Vision.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/entity/Orvan_Blueprint_System.h"
 #include "engine/entity/Orvan_EntityRecord.h"
@@ -161,6 +163,26 @@ TEST_F(NPCFixture, TheStartOrientationSplitsPitchAndRollAsTheMatrixAllows)
         EXPECT_NEAR(pxNPC->m_xStartOrientation.y, x.xExpected.y, 1e-5f) << x.pszName;
         EXPECT_NEAR(pxNPC->m_xStartOrientation.z, x.xExpected.z, 1e-5f) << x.pszName;
     }
+}
+
+TEST_F(NPCFixture, AnNPCMadeFromItsRecordSeesWithTheRangeItsBlueprintGives)
+{
+    // The level makes the NPC, reads its blueprint and wakes it by its
+    // activation: its brain is never initialised apart, yet it must sense.
+    LoadBlueprints({{ACTOR_GROUP, {{4, NPC_BLUEPRINT, 0, {P(Rulk_Project_Sense_Vision::HASH_RANGE, Float(7.5f))}}}}});
+    NPCChunkWriter::NPC x;
+    x.uBlueprint = NPC_BLUEPRINT;
+    const std::vector<u8> xBytes = NPCChunkWriter::NPCBuffer(x);
+    Orvan_RecordCodec xReader = Orvan_RecordCodec::Reader(xBytes.data(), xBytes.data() + xBytes.size());
+    std::unique_ptr<N> pxNPC(N::CreateFromChunkBuffer(5000, xReader));
+    ASSERT_NE(pxNPC, nullptr);
+    ASSERT_NE(pxNPC->GetBrain(), nullptr);
+    const Rulk_Project_Knowledge_System* pxKnowledge = pxNPC->GetBrain()->GetKnowledgeSystem();
+    ASSERT_NE(pxKnowledge, nullptr);
+    ASSERT_NE(pxKnowledge->GetGameVision(), nullptr);
+    EXPECT_NE(pxKnowledge->GetHearing(), nullptr);
+    EXPECT_NE(pxKnowledge->GetTouch(), nullptr);
+    EXPECT_EQ(pxKnowledge->GetGameVision()->GetRange(), 7.5f);
 }
 
 TEST_F(NPCFixture, BlueprintsGiveWeaponsCapabilitiesSkinsAndOrbs)
