@@ -21,6 +21,10 @@ function(dosk_layer path out)
   set(${out} ${index} PARENT_SCOPE)
 endfunction()
 
+# Sources whose file-local names clash with a neighbour's in a unity unit
+# compile alone.
+include(${CMAKE_SOURCE_DIR}/cmake/UnityAlone.cmake)
+
 function(dosk_add_folder_libraries)
   set(targets "")
   foreach(folder ${ARGN})
@@ -31,12 +35,24 @@ function(dosk_add_folder_libraries)
     endif()
     dosk_target_name(${folder} name)
     add_library(${name} STATIC ${srcs})
+    foreach(src ${srcs})
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+      if(rel IN_LIST DOSK_UNITY_ALONE)
+        set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC Threads::Threads ZLIB::ZLIB)
     # The engine's folders call each other both ways (its sequencer starts
     # every system), and so do the game's: the linker goes round those
     # groups several times.
     set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 6)
+    # A folder's sources compile a few to a unit: most of a unit's time is
+    # its headers.
+    if(folder MATCHES "^(engine|ai|game)/")
+      set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8
+        UNITY_BUILD_CODE_BEFORE_INCLUDE "#include \"${CMAKE_SOURCE_DIR}/cmake/UnityPrelude.h\"")
+    endif()
     list(APPEND targets ${name})
   endforeach()
   add_library(dosk_libs INTERFACE)

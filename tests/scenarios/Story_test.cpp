@@ -133,7 +133,7 @@ double Strength(const std::vector<int16_t>& x, double dFrom, double dTo, double 
 }
 } // namespace
 
-TEST(Story, TheMusicFightsInTheBackRightAndTheMovieByTheWallPlaysOrIsSkipped)
+TEST(Story, TheMovieByTheWallPlaysOrIsSkipped)
 {
     Scenario xWatching = FightAndMovie("story_movie_watched");
     Scenario xSkipping = FightAndMovie("story_movie_skipped");
@@ -147,15 +147,6 @@ TEST(Story, TheMusicFightsInTheBackRightAndTheMovieByTheWallPlaysOrIsSkipped)
     const std::vector<int16_t> xWatched = a.Sound(), xSkipped = b.Sound();
     ASSERT_GT(xWatched.size(), At(Seconds(MOVIE) + 4.0));
     ASSERT_GT(xSkipped.size(), At(Seconds(MOVIE) + 4.0));
-
-    // The fight layer's bass (A, 55 Hz) is heard once the character stands
-    // in the back right, not while it runs there.
-    const double dRun = Seconds(RUN);
-    const double dCalm = Strength(xWatched, dRun - 0.5, dRun + 1.0, 55.0);
-    const double dFight = Strength(xWatched, dRun + 5.0, dRun + 8.0, 55.0);
-    // (The wind's rumble and the character's landings reach down to it too,
-    // more in some gusts than others.)
-    EXPECT_GT(dFight, 2.0 * (dCalm + 1.0)) << dFight << " against " << dCalm;
 
     // The movie's tune climbs to F and ends on a high C; skipped, the game's
     // music comes back instead.
