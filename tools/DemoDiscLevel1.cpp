@@ -22,7 +22,6 @@
 #include "game/objects/Dosk_ServerEntity_PickupObject.h"
 #include "game/objects/Dosk_ServerEntity_Respawn.h"
 #include "game/objects/Dosk_ServerEntity_Trampoline.h"
-#include "game/objects/Dosk_ServerEntity_TransitionTrigger.h"
 #include "tools/AssetFileWriter.h"
 #include "tools/AttractorWriter.h"
 #include "tools/ChunkFileWriter.h"
@@ -325,12 +324,8 @@ void AddPlayground(Level& rxLevel)
 // level.
 void AddGoal(Level& rxLevel)
 {
-    Message xOn;
-    xOn.uType = 5; // trigger
-    xOn.uDestination = DEMO_LEVEL1_TRANSITION;
-    AddPad(rxLevel, DEMO_LEVEL1_GOAL, DEMO_LEVEL1_GOAL_X, DEMO_LEVEL1_GOAL_Z, TAG_GOAL_PAD, {xOn});
-    rxLevel.Add(DEMO_LEVEL1_TRANSITION, Dosk_ServerEntity_TransitionTrigger::CLASS_ID,
-                ObjectChunkWriter::TransitionTriggerBuffer(true, DEMO_LEVEL2_NAME));
+    AddTransitionPad(rxLevel, DEMO_LEVEL1_GOAL, DEMO_LEVEL1_TRANSITION, DEMO_LEVEL1_GOAL_X, DEMO_LEVEL1_GOAL_Z,
+                     TAG_GOAL_PAD, DEMO_LEVEL2_NAME);
 }
 
 // A texture of its own kind for effects: white, its shape in a separate

@@ -1,7 +1,6 @@
 #include "tools/DemoDiscLevel2.h"
 
 #include "game/objects/Dosk_ServerEntity_PickupObject.h"
-#include "game/objects/Dosk_ServerEntity_TransitionTrigger.h"
 #include "tools/ChunkFileWriter.h"
 #include "tools/DemoDisc.h"
 #include "tools/DemoDiscFrontEndParts.h"
@@ -80,12 +79,8 @@ void AddCourse(Level& rxLevel)
 // the characters' state rather than carrying it.
 void AddEnd(Level& rxLevel)
 {
-    Message xOn;
-    xOn.uType = 5; // trigger
-    xOn.uDestination = DEMO_LEVEL2_TRANSITION;
-    AddPad(rxLevel, DEMO_LEVEL2_END, DEMO_LEVEL2_END_X, DEMO_LEVEL2_END_Z, TAG_END_PAD, {xOn});
-    rxLevel.Add(DEMO_LEVEL2_TRANSITION, Dosk_ServerEntity_TransitionTrigger::CLASS_ID,
-                ObjectChunkWriter::TransitionTriggerBuffer(true, DEMO_FINALE_NAME));
+    AddTransitionPad(rxLevel, DEMO_LEVEL2_END, DEMO_LEVEL2_TRANSITION, DEMO_LEVEL2_END_X, DEMO_LEVEL2_END_Z, TAG_END_PAD,
+                     DEMO_FINALE_NAME);
 }
 
 // What both levels hold beside their own entities: the world, the player,

@@ -4,6 +4,7 @@
 #include "engine/core/Orvan_GetHashID.h"
 #include "game/objects/Dosk_ServerEntity_AdvancedVolumeTrigger.h"
 #include "game/objects/Dosk_ServerEntity_PickupObject.h"
+#include "game/objects/Dosk_ServerEntity_TransitionTrigger.h"
 #include "tools/AssetFileWriter.h"
 #include "tools/DemoCharacter.h"
 #include "tools/LevelChunkWriter.h"
@@ -86,6 +87,17 @@ void AddPad(Level& rxLevel, u32 uGUID, const float (&afX)[2], const float (&afZ)
     xTrigger.xVolumes = {{{afX[0], afX[1], -4, 0.5f, afZ[0], afZ[1]}, {0, 0, 0, 1}}};
     rxLevel.Add(uGUID, Dosk_ServerEntity_AdvancedVolumeTrigger::CLASS_ID,
                 ObjectChunkWriter::AdvancedVolumeTriggerBuffer(xTrigger));
+}
+
+void AddTransitionPad(Level& rxLevel, u32 uPadGUID, u32 uTransitionGUID, const float (&afX)[2], const float (&afZ)[2],
+                      u8 ucTag, const char* pszLevelName)
+{
+    EntityChunkWriter::Message xOn;
+    xOn.uType = 5; // trigger
+    xOn.uDestination = uTransitionGUID;
+    AddPad(rxLevel, uPadGUID, afX, afZ, ucTag, {xOn});
+    rxLevel.Add(uTransitionGUID, Dosk_ServerEntity_TransitionTrigger::CLASS_ID,
+                ObjectChunkWriter::TransitionTriggerBuffer(true, pszLevelName));
 }
 
 void AddPlayer(ChunkFileWriter& rxWriter, bool bTrueColour, u32 uStartGUID, const Orvan_Vector_3& xStart,
