@@ -56,13 +56,14 @@ void AddCourt(Level& rxLevel, float fHalfWidth, float fNear, float fFar)
         rxLevel.xBoxes.push_back(b);
 }
 
-// Stepping stones towards -x, each a jump above the last; a ramp of planks
-// towards +x up to a deck; two pillars before the end pad.
+// Stepping stones towards -x, one after another each a jump above the
+// last; a ramp of planks towards +x up to a deck; two pillars before the
+// end pad.
 void AddCourse(Level& rxLevel)
 {
     for (int i = 0; i < 3; ++i)
     {
-        const float z = 6.0f + 6.0f * static_cast<float>(i);
+        const float z = 6.0f + 4.0f * static_cast<float>(i);
         rxLevel.xBoxes.push_back(Box({-9, -1.0f - static_cast<float>(i), z}, {-5, 0, z + 4},
                                      static_cast<u8>(TAG_STONES + 2 * i), DEMO_DISC_BRICK,
                                      i == 2 ? DEMO_DISC_WOOD : DEMO_DISC_STONE));
@@ -113,7 +114,7 @@ const std::vector<DemoLevelKit::Pickup>& DemoLevel2_Pickups()
         {DOSK_PICKUP_COLLECTABLE_DORB, {0.0f, -0.5f, 14.0f}},
         {DOSK_PICKUP_POWER_SMALL, {0.0f, -0.5f, 22.0f}},
         // Rewards on the highest stone and on the deck.
-        {DOSK_PICKUP_COLLECTABLE_DORB, {-7.0f, -3.5f, 20.0f}},
+        {DOSK_PICKUP_COLLECTABLE_DORB, {-7.0f, -3.5f, 16.0f}},
         {DOSK_PICKUP_COLLECTABLE_DORB, {7.0f, -2.0f, 19.0f}},
     };
     return s_xPickups;

@@ -14,7 +14,8 @@
 // Where things are (y points down; the ground's top is at y 0; the start
 // faces +z):
 //   the start (0, 0, 0);
-//   the stepping stones (x -9 to -5), three a jump above each other;
+//   the stepping stones (x -9 to -5, z 6 to 18), three a jump above each
+//   other;
 //   the ramp (x 5 to 9, z 8 to 16) up to the deck (z 16 to 22);
 //   the pillars (x -4 to -3 and 3 to 4, z 29 to 30);
 //   the end pad (x -2 to 2, z 32 to 35) before the far wall (z 38).
