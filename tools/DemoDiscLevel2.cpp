@@ -136,14 +136,14 @@ std::vector<u8> DemoFinale_Make(bool bTrueColour)
 {
     // The stage, and the win a second in: the game server's level-won message.
     Level xLevel;
-    AddCourt(xLevel, 6.0f, -6.0f, 8.0f);
+    AddCourt(xLevel, 8.0f, -6.0f, 18.0f);
     Message xWon;
     xWon.uType = DEMO_DISC_LEVEL_WON_MESSAGE;
     xWon.uDestination = 0;
     xLevel.Add(DEMO_FINALE_WIN_TIMER, 1,
                EntityChunkWriter::TimeTriggerBuffer(true, 65535, xLevel.Block({xWon}), DEMO_FINALE_WIN_SECONDS, 0));
     return MakeLevel(xLevel, "finale", bTrueColour, DEMO_FINALE_START_POINT,
-                     {{{0.0f, -5.0f, 4.0f}, {255.0f, 190.0f, 150.0f}}}, 2.0f);
+                     {{{0.0f, -5.0f, 8.0f}, {255.0f, 190.0f, 150.0f}}}, 6.0f);
 }
 
 std::vector<u8> DemoLevel2_MakeTexts(bool bFrench)
