@@ -5,7 +5,8 @@
 // loads that slot at the start-up's save data check and chooses Play: the
 // level comes back at the checkpoint's respawn point with the counters the
 // checkpoint kept (the barrel's, the deaths, the level's time) and its
-// health.
+// health. A grunt punched down before the checkpoint stays down after the
+// load.
 #include "tests/scenarios/FrontEnd.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -28,6 +29,15 @@ void BeforeTheCheckpoint(Scenario& rx)
 }
 
 float Number(const std::string& sz) { return std::strtof(sz.c_str(), nullptr); }
+
+// Load game, the first slot, then Play on the main menu: the frame of Play.
+uint32_t LoadTheFirstSlotAndPlay(Scenario& rx)
+{
+    FrontEnd::PassTheStartUp(rx);
+    uint32_t f = FrontEnd::Taps(rx, FrontEnd::SAVE_DATA, {"DOWN", "A"}, 20);
+    f = FrontEnd::Taps(rx, f + 20, {"A"}, 20);
+    return FrontEnd::Taps(rx, f + 40, {"A"}, 20);
+}
 } // namespace
 
 TEST(LevelSave, ASaveFromThePauseMenuIsCarriedOnAtItsCheckpointInTheNextRun)
@@ -53,10 +63,7 @@ TEST(LevelSave, ASaveFromThePauseMenuIsCarriedOnAtItsCheckpointInTheNextRun)
 
     // The next run: Load game, the first slot, then Play on the main menu.
     Scenario xSecond("level_load");
-    FrontEnd::PassTheStartUp(xSecond);
-    uint32_t f = FrontEnd::Taps(xSecond, FrontEnd::SAVE_DATA, {"DOWN", "A"}, 20);
-    f = FrontEnd::Taps(xSecond, f + 20, {"A"}, 20);
-    const uint32_t uPlay = FrontEnd::Taps(xSecond, f + 40, {"A"}, 20);
+    const uint32_t uPlay = LoadTheFirstSlotAndPlay(xSecond);
     xSecond.Arg("+Player.ShowStats 1");
     xSecond.Console(uPlay + 40, "Game.LevelTimer").Console(uPlay + 50, "Game.Deaths");
     xSecond.Console(uPlay + 60, "Demo.BarrelsBroken");
@@ -78,4 +85,44 @@ TEST(LevelSave, ASaveFromThePauseMenuIsCarriedOnAtItsCheckpointInTheNextRun)
     EXPECT_GT(fCarriedOn, fPaused - 2.0f) << b.Output();
     EXPECT_LT(fCarriedOn, fPaused + 1.5f) << b.Output();
     EXPECT_TRUE(MatchesGolden(b, "carried_on", "level1_save_carried_on"));
+}
+
+TEST(LevelSave, AGruntPunchedDownBeforeTheCheckpointStaysDownInTheNextRun)
+{
+    ScratchFolder xNand;
+
+    // The fight in the back right corner won (as the fight scenario wins
+    // it), then a turn left and a run over the checkpoint's line; Save game.
+    constexpr uint32_t LEVEL = 420;
+    Scenario xFirst("level_save_fight");
+    xFirst.Arg("+Menu.LoadNamedEpisode 01_FAR").Arg("+AI.ShowBehaviours 1");
+    FrontEnd::SkipTheWarningScreen(xFirst);
+    xFirst.Stick(LEVEL + 10, 1.0f, 0.0f).Stick(LEVEL + 18, 0.0f, 0.0f).Tap(LEVEL + 19, "Z");
+    xFirst.Stick(LEVEL + 40, 0.0f, 1.0f).Stick(LEVEL + 125, 0.0f, 0.0f);
+    xFirst.Stick(LEVEL + 215, 1.0f, 0.0f).Stick(LEVEL + 220, 0.0f, 0.0f);
+    for (uint32_t k = 0; k < 38; ++k)
+        xFirst.Tap(LEVEL + 315 + 16 * k, "B");
+    xFirst.Stick(LEVEL + 960, -1.0f, 0.0f).Stick(LEVEL + 974, 0.0f, 0.0f).Tap(LEVEL + 975, "Z");
+    xFirst.Stick(LEVEL + 1004, 0.0f, 1.0f).Stick(LEVEL + 1240, 0.0f, 0.0f);
+    xFirst.Tap(LEVEL + 1260, "2").Tap(LEVEL + 1280, "DOWN").Tap(LEVEL + 1300, "A");
+    xFirst.Nand(xNand.Path()).Frames(LEVEL + 1460);
+    const ScenarioRun a = xFirst.Run();
+    ASSERT_EQ(a.Status(), 0) << a.Output();
+    ASSERT_TRUE(a.Printed("AI 400 behaviour 1011 state 0 health 0.0")) << "the grunt went down: " << a.Output();
+
+    // Loaded, at the checkpoint, the grunt lies where it fell, without
+    // health, and does not wake again.
+    Scenario xSecond("level_load_fight");
+    const uint32_t uPlay = LoadTheFirstSlotAndPlay(xSecond);
+    xSecond.Arg("+AI.ShowBehaviours 1").Arg("+Player.ShowStats 1").Tap(uPlay + 80, "A");
+    xSecond.Nand(xNand.Path()).Frames(uPlay + 100);
+    const ScenarioRun b = xSecond.Run();
+    ASSERT_EQ(b.Status(), 0) << b.Output();
+    const std::size_t uLevel = b.Position("Opening envs/01_FAR.wii");
+    ASSERT_NE(uLevel, std::string::npos) << b.Output();
+    const std::size_t uGrunt = b.Output().find("AI 400 behaviour 1011", uLevel);
+    ASSERT_NE(uGrunt, std::string::npos) << b.Output();
+    EXPECT_EQ(b.Output().find("AI 400 behaviour 1011 state 0 health 0.0", uLevel), uGrunt) << b.Output();
+    EXPECT_EQ(b.Count("AI 400 behaviour 1011"), 1u) << b.Output();
+    EXPECT_NE(b.Position(std::string(START_JUMP) + " at (0.00, 0.00, 23.00)"), std::string::npos) << b.Output();
 }
