@@ -61,6 +61,7 @@ bool ConsoleCmd_Keys(bool bHelp)
         Orvan_CommandConsole::Printf("%s", *ppszLine);
     return true;
 }
+
 // One line a soak can compare from one moment to the next.
 bool ConsoleCmd_ShowMemoryUsage(bool bHelp)
 {

@@ -1,4 +1,8 @@
 #pragma once
+#include <cstddef>
+
+#include "engine/core/Orvan_Types.h"
+
 // The console half of the main heap: the allocator's grow and out-of-memory hooks.
 
 // The main heap's grow hook: the first positive increment hands over the
@@ -7,10 +11,6 @@
 void* Orvan_Wii_GetHeapMem(int iIncrement);
 // Called when the allocator cannot serve a request; the request yields null.
 void Orvan_Wii_OutOfMem();
-
-#include <cstddef>
-
-#include "engine/core/Orvan_Types.h"
 
 #if defined(DOSK_SANITIZE)
 // The sanitizer runtime's allocator statistics (its header is not always
