@@ -6,6 +6,7 @@
 #include "console/tpl/Console_TPL.h"
 #include "engine/effects/Orvan_ServerEntity_DestructibleLight.h"
 #include "engine/entity/Orvan_ServerEntity_ConsoleVar.h"
+#include "engine/entity/Orvan_ServerEntity_CountedTrigger.h"
 #include "engine/entity/Orvan_ServerEntity_Lift.h"
 #include "engine/entity/Orvan_ServerEntity_TimeTrigger.h"
 #include "engine/entity/Orvan_ServerNode_LiftNode.h"
@@ -349,13 +350,14 @@ void AddAlphaTexture(ChunkFileWriter& rxWriter, const char* pszName, u64 (*pfnAl
 
 // The barrel breaks at the first blow: its destruction effect throws chips
 // of wood about (particles that fall), its sound cracks, and its destruction
-// sets the console variable "Demo.BarrelsBroken" to 1.
+// counts one on a counter that the console variable "Demo.BarrelsBroken"
+// follows. The counter is saved with a checkpoint (a variable's value is
+// not), so a checkpoint taken after the break keeps the count.
 void AddBarrel(Level& rxLevel)
 {
     Message xBroken;
-    xBroken.uType = 0x58;
-    xBroken.uDestination = DEMO_LEVEL1_BARREL_VAR;
-    xBroken.xPayload = LevelLogicWriter::Bytes().U32(0).F32(1.0f);
+    xBroken.uType = 5;
+    xBroken.uDestination = DEMO_LEVEL1_BARREL_COUNTER;
     ObjectChunkWriter::Destructible xBarrel;
     xBarrel.xPhysics = PropObject(At(DEMO_LEVEL1_BARREL_AT), BARREL_SKIN, ORVAN_PHYSICS_OBJECT_TYPE_EXTERNALLY_CONTROLLED);
     // Event 3: destroyed. The link word's mark: it takes damage.
@@ -368,8 +370,10 @@ void AddBarrel(Level& rxLevel)
                         Dosk_ServerEntity_DestructibleObject::SETTING_DIES_IN_DEATH_VOLUMES;
     rxLevel.Add(DEMO_LEVEL1_BARREL, Dosk_ServerEntity_DestructibleObject::CLASS_ID,
                 ObjectChunkWriter::DestructibleBuffer(xBarrel));
+    rxLevel.Add(DEMO_LEVEL1_BARREL_COUNTER, Orvan_ServerEntity_CountedTrigger::CLASS_ID,
+                LevelLogicWriter::CountedTriggerBuffer(true, {}, 0, {}));
     rxLevel.Add(DEMO_LEVEL1_BARREL_VAR, Orvan_ServerEntity_ConsoleVar::CLASS_ID,
-                LevelLogicWriter::ConsoleVarBuffer(1, DEMO_LEVEL1_BARREL_VAR_NAME, 999, 0), 0);
+                LevelLogicWriter::ConsoleVarBuffer(1, DEMO_LEVEL1_BARREL_VAR_NAME, DEMO_LEVEL1_BARREL_COUNTER, 0), 0);
 }
 
 // A crack of splintering wood: a burst of grain over a low knock.

@@ -56,6 +56,7 @@ enum : u32
     DEMO_LEVEL1_BARREL_VAR = 319,
     DEMO_LEVEL1_JUMP_TUTORIAL = 340,
     DEMO_LEVEL1_TRANSITION = 550, // the way on to the second level
+    DEMO_LEVEL1_BARREL_COUNTER = 480, // counts the barrels broken
     DEMO_LEVEL1_FIRST_PICKUP = 320, // and on, one per pickup
 };
 
