@@ -1,7 +1,7 @@
 // The in-game HUD's pages and the controller buttons that texts show: the
 // global page (the collectible count after a pick-up, the checkpoint notice,
-// the tutorial notice), Dorb's page (health and power bars) and the sheet of
-// button faces. The pages and elements carry the ids the HUD code finds them
+// the tutorial notice, the subtitle of a line spoken in play), Dorb's page
+// (health and power bars) and the sheet of button faces. The pages and elements carry the ids the HUD code finds them
 // by, and show or hide by the HUD's console variables.
 #include "tools/DemoDiscFrontEndParts.h"
 
@@ -25,6 +25,7 @@ constexpr u32 PAGE_DORB_HUD = 0xBEBCDDBC;
 constexpr u32 COLLECTIBLES_FOUND = 0xE11168C8;
 constexpr u32 COLLECTIBLES_IN_LEVEL = 0x74B140E5;
 constexpr u32 TUTORIAL_TEXT = 0x317F653C;
+constexpr u32 SUBTITLE_TEXT = 0x0BA8EE2A;
 constexpr u32 DORB_HEALTH = 0x1C6A627C;
 constexpr u32 DORB_POWER = 0x1A46D885;
 
@@ -82,7 +83,8 @@ Object Number(const std::string& xPage, const std::string& xName, u32 uID, float
 }
 
 // The global page: the collectible count after a pick-up (top right), the
-// checkpoint notice (top middle) and the tutorial notice (bottom).
+// checkpoint notice (top middle), the tutorial notice (bottom) and the
+// subtitle of a line spoken in play (above it).
 Object GlobalHUDPage()
 {
     Object x = HUDPage("GlobalHUD", PAGE_GLOBAL_HUD);
@@ -116,7 +118,17 @@ Object GlobalHUDPage()
     xText.uTextPage = TEXT_PAGE_OBJECTIVES;
     xTutorial.xChildren = {Panel("Back", 0, 0, 480, 60, NOTICE), xText};
 
-    x.xChildren = {xCount, xCheckpoint, xTutorial};
+    // A line of dialogue spoken in play, while subtitles are on.
+    Object xSubtitle = Group("Subtitle");
+    xSubtitle.uFlags = WIDGET_DRAWN;
+    xSubtitle.afPosition[0] = 40;
+    xSubtitle.afPosition[1] = 390;
+    xSubtitle.xConditions = {Is("HUD.Global.SubtitlesVisible", "true")};
+    Object xLine = Label("Text", nullptr, 0, 0, 560, 60, 0.75f, WHITE, TEXT_CENTRED | TEXT_SHADOW);
+    xLine.uID = SUBTITLE_TEXT;
+    xSubtitle.xChildren = {xLine};
+
+    x.xChildren = {xCount, xCheckpoint, xTutorial, xSubtitle};
     return x;
 }
 

@@ -29,6 +29,7 @@
 #include "tools/DemoCharacter.h"
 #include "tools/DemoDisc.h"
 #include "tools/DemoDiscCutscene.h"
+#include "tools/DemoDiscLevel1Dialogue.h"
 #include "tools/DemoDiscFrontEndParts.h"
 #include "tools/DemoDiscLevelKit.h"
 #include "tools/DemoDiscLevel1Sound.h"
@@ -602,6 +603,7 @@ std::vector<u8> DemoLevel1_MakeTexts(bool bFrench)
           bFrench ? u"Appuyez sur \uE801 pour sauter, et encore en l'air pour sauter plus haut"
                   : DEMO_LEVEL1_JUMP_TUTORIAL_TEXT}});
     DemoDiscCutscene_AddLanguagePages(x, bFrench);
+    DemoDiscLevel1Dialogue_AddLanguagePages(x, bFrench);
     return x.FinishPlainFile();
 }
 

@@ -8,6 +8,7 @@
 #include "game/objects/Dosk_ServerEntity_AdvancedVolumeTrigger.h"
 #include "tools/DemoDiscCutscene.h"
 #include "tools/DemoDiscLevel1.h"
+#include "tools/DemoDiscLevel1Dialogue.h"
 #include "tools/DemoDiscMovie.h"
 #include "tools/DemoDiscSound.h"
 #include "tools/ObjectChunkWriter.h"
@@ -58,6 +59,7 @@ void DemoLevel1_AddSoundAndStory(ChunkFileWriter& rxWriter, bool bTrueColour)
 
     DemoDiscCutscene_AddToLevel1(rxWriter, xSet, bTrueColour);
     DemoDiscMovie_AddToLevel1(rxWriter, xSet);
+    DemoDiscLevel1Dialogue_AddToLevel1(rxWriter, xSet);
     EntityChunkWriter::AddStaticMessages(rxWriter, 1, xSet.xBlocks);
 }
 

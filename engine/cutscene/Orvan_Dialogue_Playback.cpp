@@ -217,6 +217,8 @@ void Orvan_Dialogue_Controller::StartPlaying()
 {
     if (m_iSound != -1 && !Orvan_Sound_System::PlaySound(m_iSound, false))
         return;
+    if (m_pxLine)
+        Orvan_Dialogue_System::ShowLine(*m_pxLine, m_uSpeaker);
     if (!m_pxLine || (m_pxLine->m_pxTemplate && m_pxLine->m_pxTemplate->m_bNoSubtitle))
         return;
     const u32 uUnits = m_pxLine->GetSubtitleLength();

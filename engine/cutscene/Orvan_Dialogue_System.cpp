@@ -1,5 +1,6 @@
 #include "engine/cutscene/Orvan_Dialogue_System.h"
 
+#include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/files/Orvan_Chunk_Stream.h"
@@ -32,8 +33,11 @@ Orvan_Dialogue_System::QueuedMessage Orvan_Dialogue_System::s_axStaticMessageQue
 u32 Orvan_Dialogue_System::s_uStaticMessageQueue_FirstEntry = 0;
 u32 Orvan_Dialogue_System::s_uStaticMessageQueue_NumEntries = 0;
 
+bool Orvan_Dialogue_System::s_bShowLines = false;
+
 void Orvan_Dialogue_System::Initialise()
 {
+    Orvan_CommandConsole::AddVar(u"Dialogue.ShowLines", &s_bShowLines, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
     if (!s_pxPlaybackObjectList)
         s_pxPlaybackObjectList = new Orvan_Dialogue_PlaybackObject[MAX_PLAYBACKS];
     if (!s_pxPlaybackObjectHandleList)
@@ -371,4 +375,17 @@ int Orvan_Chunk_Dialogue_InGame::Process(const char* pcBody) const
             pxEvent->m_iLastIndex = Orvan_BE_ReadI32(p + 4);
     }
     return 1;
+}
+
+void Orvan_Dialogue_System::ShowLine(const Orvan_Dialogue_Line& rxLine, unsigned int uSpeaker)
+{
+    if (!s_bShowLines)
+        return;
+    // The subtitle as stored may lack its terminator: at most what a console
+    // line shows is copied.
+    Orvan_WChar axText[128] = {};
+    const u32 uUnits = std::min<u32>(rxLine.GetSubtitleLength(), static_cast<u32>(std::size(axText) - 1));
+    if (const Orvan_WChar* pszSubtitle = rxLine.GetSubtitle())
+        std::copy(pszSubtitle, pszSubtitle + uUnits, axText);
+    Orvan_CommandConsole::Printf(u"Dialogue: line 0x%08X, speaker %u: \"%s\"", rxLine.GetNameHash(), uSpeaker, axText);
 }

@@ -33,6 +33,11 @@ public:
     // Messages 74, 75, 80 and 129.
     static void HandleMessage(const Orvan_Message* pxMessage);
 
+    // "Dialogue.ShowLines": each line is logged as it starts, with its
+    // subtitle (empty when it has none).
+    static bool s_bShowLines;
+    static void ShowLine(const Orvan_Dialogue_Line& rxLine, unsigned int uSpeaker);
+
     static void SetCurrentDialogueLine(const Orvan_Dialogue_Line* pxLine, unsigned int uSpeaker, float fDuration);
     // Only when the line is the current one.
     static void RemoveCurrentDialogueLine(const Orvan_Dialogue_Line* pxLine);

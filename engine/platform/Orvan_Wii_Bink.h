@@ -6,7 +6,8 @@
 //
 // The decoder of streams is the movie kit's (installed by Initialise), or one
 // a test installs (s_pfnOpenStream); a stream stays opening, its length -1.0,
-// until its open has finished.
+// until its open has finished. Under manual time the movie kit's streams
+// finish their open at the first update after it was asked.
 #include "engine/core/Orvan_Types.h"
 
 #include <atomic>
@@ -48,6 +49,9 @@ public:
     // Tests: the open thread takes no open while held.
     static void HoldOpens(bool bHold);
     static std::atomic<bool> s_bHoldOpens;
+    // Tests: the open thread sleeps this long before each open, as on a
+    // loaded machine.
+    static std::atomic<int> s_iOpenDelayMilliseconds;
 
     // Where a movie is drawn, in screen pixels: the picture at the movie
     // rectangle's corner, scaled by its size over the screen's; a screen

@@ -1,6 +1,9 @@
 // Streams of the movie kit played as sound: their opens run on an open
 // thread fed through an 8-slot queue, so that the main thread never waits
-// for the disc; every stream opens paused.
+// for the disc; every stream opens paused. Under manual time (headless runs)
+// the game's clock outruns the open thread by however much the machine is
+// loaded, so there the first update after an open waits for it: a stream
+// then starts on the same frame, and is heard the same, on any machine.
 #include "engine/platform/Orvan_Wii_Bink.h"
 
 #include "console/os/Console_OS.h"
@@ -33,6 +36,7 @@ struct OpenTask
     u32 uOffset = 0;
     bool bCancelled = false;
     bool bDone = false;
+    std::condition_variable xDone;
     // Held by a stream until it takes the result or lets it go: the slot is
     // not given out again before.
     bool bOwned = false;
@@ -49,7 +53,7 @@ struct OpenQueue
     std::mutex xQueueLock;
     std::condition_variable xWake;
     std::thread xThread;
-    bool bStop = false;
+    std::atomic<bool> bStop{false};
 
     ~OpenQueue()
     {
@@ -69,6 +73,7 @@ OpenQueue& Queue()
     static OpenQueue s_xQueue;
     return s_xQueue;
 }
+
 
 // Drive states in which the open waits for the disc to come back.
 bool IsDiscProblem(int32_t iStatus)
@@ -99,6 +104,8 @@ void OpenThreadFunc()
             xFile = pxTask->xFile;
             uOffset = pxTask->uOffset;
         }
+        if (const int iDelay = Orvan_Wii_Bink::s_iOpenDelayMilliseconds.load(); iDelay > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(iDelay));
         Movie::Movie* pxMovie = nullptr;
         for (;;)
         {
@@ -124,6 +131,7 @@ void OpenThreadFunc()
             pxTask->pxResult = pxMovie;
             pxTask->bDone = true;
         }
+        pxTask->xDone.notify_all();
         {
             std::lock_guard<std::mutex> xLock(q.xQueueLock);
             q.uHead.store((q.uHead.load() + 1) % QUEUE_SLOTS);
@@ -211,12 +219,18 @@ public:
     }
 
 private:
-    // Takes the finished open's stream.
+    // Takes the finished open's stream; under manual time it waits for the
+    // open unless that cannot finish while the game stands still (opens held,
+    // the disc away, the open thread stopping).
     void Adopt()
     {
         if (!m_pxTask)
             return;
-        std::lock_guard<std::mutex> xLock(m_pxTask->xLock);
+        std::unique_lock<std::mutex> xLock(m_pxTask->xLock);
+        if (Console::OS::IsManualTime())
+            while (!m_pxTask->bDone && !Orvan_Wii_Bink::s_bHoldOpens.load() && !IsDiscProblem(DVD::GetDriveStatus()) &&
+                   !Queue().bStop.load())
+                m_pxTask->xDone.wait_for(xLock, std::chrono::milliseconds(5));
         if (!m_pxTask->bDone)
             return;
         m_pxMovie = m_pxTask->pxResult;
@@ -271,6 +285,7 @@ Orvan_Wii_Bink_Stream* OpenMovieStream(int iEntry, u32 uOffset)
 } // namespace
 
 std::atomic<bool> Orvan_Wii_Bink::s_bHoldOpens{false};
+std::atomic<int> Orvan_Wii_Bink::s_iOpenDelayMilliseconds{0};
 
 void Orvan_Wii_Bink::Initialise()
 {

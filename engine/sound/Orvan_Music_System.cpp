@@ -1,5 +1,6 @@
 #include "engine/sound/Orvan_Music_System.h"
 
+#include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_PrintfToBfr.h"
@@ -22,6 +23,7 @@ f32 Orvan_Music_System::s_fMixerVolume = 1.0f;
 const char* const* Orvan_Music_System::s_aszFilenames = s_aszGameFilenames;
 u32 Orvan_Music_System::s_uNumFilenames = 1;
 const char* const Orvan_Music_System::s_szPath = "sounds\\music\\";
+bool Orvan_Music_System::s_bShowTracks = false;
 
 namespace
 {
@@ -171,6 +173,7 @@ void Orvan_Music_System::Initialise()
         s_axActiveTracks = new ActiveTrack[2];
     s_uPrimaryTrack = 0;
     s_fMixerVolume = 1.0f;
+    Orvan_CommandConsole::AddVar(u"Music.ShowTracks", &s_bShowTracks, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
 }
 
 void Orvan_Music_System::Shutdown()
@@ -232,6 +235,8 @@ void Orvan_Music_System::PlayFile(const char* pszFile, Orvan_Music_TrackID uTrac
     if (!pszFile && uTrack == 0)
         return;
     ActiveTrack& rxSlot = *Primary();
+    if (s_bShowTracks && pszFile)
+        Orvan_CommandConsole::Printf("Music: %s", pszFile);
     // A track without a file fades in without a stream, as one whose stream
     // cannot be made.
     rxSlot.iStream =

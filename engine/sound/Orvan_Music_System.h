@@ -77,6 +77,8 @@ public:
     static const char* const* s_aszFilenames;
     static u32 s_uNumFilenames;
     static const char* const s_szPath;
+    // "Music.ShowTracks": each file is logged as it starts.
+    static bool s_bShowTracks;
 
 private:
     static void PlayFile(const char* pszFile, Orvan_Music_TrackID uTrack, float fLevel, bool bLoop, float fFadeTime);

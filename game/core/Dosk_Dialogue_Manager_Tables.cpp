@@ -151,9 +151,10 @@ const Dosk_Dialogue_Manager::CharacterNameMapping g_axDOSK_DIALOGUE_CHARACTERNAM
     {"chars\\scientist\\scientist_03", "Scientist"},
     {"chars\\clown\\clown_01", "Clown"},
     {"chars\\clown\\clown_02", "Clown"},
-    {"chars\\pirate\\pirate_01", "Pirate"},
-    {"chars\\pirate\\pirate_02", "Pirate"},
-    {"chars\\pirate\\pirate_03", "Pirate"},
+    // The demo's own characters: its hero speaks as the first playable one.
+    {"chars\\demo\\hero", "Dorb"},
+    {"chars\\demo\\elder", "Elder"},
+    {"chars\\demo\\grunt", "Grunt"},
 };
 
 const char* const g_Dosk_Dialogue_ActionNames[DOSK_DIALOGUE_ACTION_COUNT] = {

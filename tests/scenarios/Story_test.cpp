@@ -3,7 +3,9 @@
 // the start (the elder who shows the way), watched with its lines heard and
 // subtitled, or skipped, after which the game goes on as it does after
 // watching it. "Demo.Cutscene" counts the cutscene's steps: 1 to 3 as its
-// lines start, 4 at its end.
+// lines start, 4 at its end. The music goes into its fight in the back
+// right; in play, the hero says a line by the fountain and reacts aloud to
+// an apple eaten on the way.
 #include "tests/scenarios/FrontEnd.h"
 
 #include <cmath>
@@ -133,10 +135,14 @@ double Strength(const std::vector<int16_t>& x, double dFrom, double dTo, double 
 }
 } // namespace
 
-TEST(Story, TheMovieByTheWallPlaysOrIsSkipped)
+TEST(Story, TheMusicFightsInTheBackRightAndTheMovieByTheWallPlaysOrIsSkipped)
 {
     Scenario xWatching = FightAndMovie("story_movie_watched");
     Scenario xSkipping = FightAndMovie("story_movie_skipped");
+    // The music's files are logged as they start; a typed variable marks
+    // the moments before the run and once the character stands there.
+    const uint32_t STANDING = RUN + 6 * SECOND;
+    xWatching.Arg("+Music.ShowTracks 1").Console(RUN - 20, "Music.ShowTracks").Console(STANDING, "Music.ShowTracks");
     // While the movie plays, input is read once a movie frame (15 a second):
     // A half a second into it.
     xSkipping.Tap(MOVIE + 8, "A");
@@ -148,6 +154,23 @@ TEST(Story, TheMovieByTheWallPlaysOrIsSkipped)
     ASSERT_GT(xWatched.size(), At(Seconds(MOVIE) + 4.0));
     ASSERT_GT(xSkipped.size(), At(Seconds(MOVIE) + 4.0));
 
+    // Calm while the character waits at the start; in the back right the
+    // music goes through its bar into the fight and stays there.
+    const std::string& o = a.Output();
+    const std::size_t uBefore = o.find("Music.ShowTracks: true");
+    const std::size_t uStanding = o.find("Music.ShowTracks: true", uBefore + 1);
+    ASSERT_NE(uStanding, std::string::npos) << o;
+    EXPECT_LT(o.find("Music: sounds\\music\\demo_calm"), uBefore) << o;
+    const std::size_t uToFight = o.find("Music: sounds\\music\\demo_to_fight");
+    EXPECT_GT(uToFight, uBefore) << o;
+    EXPECT_LT(o.find("Music: sounds\\music\\demo_fight", uToFight), uStanding) << o;
+    EXPECT_GT(o.find("Music: sounds\\music\\demo_to_calm"), uStanding) << o;
+    // Its bass (A, 55 Hz) is heard then, not while the character runs there.
+    const double dRun = Seconds(RUN);
+    const double dCalm = Strength(xWatched, dRun - 0.5, dRun + 1.0, 55.0);
+    const double dFight = Strength(xWatched, dRun + 5.0, dRun + 8.0, 55.0);
+    EXPECT_GT(dFight, 20.0 * (dCalm + 1.0)) << dFight << " against " << dCalm;
+
     // The movie's tune climbs to F and ends on a high C; skipped, the game's
     // music comes back instead.
     const double dMovie = Seconds(MOVIE);
@@ -157,4 +180,34 @@ TEST(Story, TheMovieByTheWallPlaysOrIsSkipped)
         const double dAfterSkip = Strength(xSkipped, dMovie + dFrom, dMovie + dFrom + 0.6, dHertz);
         EXPECT_GT(dHeard, 5.0 * (dAfterSkip + 1.0)) << dHertz << " Hz: " << dHeard << " against " << dAfterSkip;
     }
+}
+
+TEST(Story, InPlayTheHeroEatsAnAppleAloudAndAdmiresTheFountainSubtitled)
+{
+    // Up the yard nearly to the goal's row, a quarter turn right, and left
+    // again (the camera put behind each time) towards the fountain: the
+    // apple lies on the way, the fountain's corner beyond it. Subtitles are
+    // on, as the options page sets them.
+    Scenario x("story_fountain");
+    FrontEnd::StartLevel(x, "01_FAR");
+    x.Arg("+Dialogue.ShowLines 1").Arg("+Menu.Audio.SubsOn 1");
+    x.Stick(30, 0.0f, 1.0f);
+    for (const auto& [uFrame, fSide] : {std::pair<uint32_t, float>{439, 1.0f}, {504, -1.0f}})
+        x.Stick(uFrame, fSide, 0.0f).Stick(uFrame + 8, 0.0f, 0.0f).Tap(uFrame + 9, "Z").Stick(uFrame + 15, 0.0f, 1.0f);
+    // The line starts about LINE, and lasts 2.6 seconds.
+    const uint32_t LINE = 610;
+    x.Frames(LINE + 190).Shot(LINE + 30, "fountain").Console(LINE + 180, "Demo.Dialogue");
+    const ScenarioRun r = x.Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    // The reaction first (heard only), then the trigger's line, whose end
+    // the trigger hears back.
+    const std::size_t uApple = r.Position("speaker 2000: \"Mmm, a crisp apple!\"");
+    const std::size_t uFountain = r.Position("speaker 2000: \"What a fountain! Listen to the water sing.\"");
+    ASSERT_NE(uApple, std::string::npos) << r.Output();
+    ASSERT_NE(uFountain, std::string::npos) << r.Output();
+    EXPECT_LT(uApple, uFountain) << r.Output();
+    EXPECT_EQ(r.Count("Dialogue: line"), 2u) << r.Output();
+    EXPECT_EQ(r.Value("Demo.Dialogue"), "1") << r.Output();
+    // The subtitle under the hero, who runs up to the fountain.
+    EXPECT_TRUE(MatchesGolden(r, "fountain", "story_fountain_line"));
 }

@@ -1,6 +1,7 @@
 // Streams of the movie kit played as sound: opens queued to the open thread
 // (seven may wait), commands given while a stream opens, the end of a stream
-// that does not loop, and its sound in the audio layer's mix at its volume.
+// that does not loop, its sound in the audio layer's mix at its volume, and
+// under manual time the same sound however slow the open thread is.
 #include "engine/platform/Orvan_Wii_Bink.h"
 
 #include "console/ax/Console_AX.h"
@@ -40,6 +41,7 @@ protected:
     void TearDown() override
     {
         Orvan_Wii_Bink::HoldOpens(false);
+        Orvan_Wii_Bink::s_iOpenDelayMilliseconds = 0;
         Orvan_Wii_Bink::s_pfnOpenStream = m_pfnSaved;
         Console::AX::Quit();
         Console::AX::SetOutput(Console::AX::OUTPUT_AUTO);
@@ -138,4 +140,38 @@ TEST_F(BinkStreams, PlayAskedWhileOpeningStartsOnOpenAndAStreamEndsAtItsStart)
     const int iQuiet = Loudest(20);
     EXPECT_GT(iQuiet, 0);
     EXPECT_LE(iQuiet, AMPLITUDE * 100 / 32768 + 2);
+}
+
+TEST_F(BinkStreams, UnderManualTimeASlowOpenIsHeardAsAQuickOne)
+{
+    // A stream played at once, stepped as a headless run steps its frames
+    // (the mix follows the clock): what is heard, frame by frame.
+    const auto Hear = [](int iOpenDelay) {
+        Orvan_Wii_Bink::s_iOpenDelayMilliseconds = iOpenDelay;
+        Orvan_Wii_Bink xStream;
+        EXPECT_TRUE(xStream.Create("Sounds/tone.bik"));
+        xStream.SetVolume(1.0f);
+        xStream.Play(false);
+        std::vector<i16> ai;
+        int iMixed = 0;
+        for (int iStep = 1; iStep <= 24; ++iStep)
+        {
+            Step(xStream);
+            const int iDue = iStep * Console::AX::SAMPLE_RATE / (60 * Console::AX::FRAME_SAMPLES);
+            const size_t uAt = ai.size();
+            ai.resize(static_cast<size_t>(iDue) * Console::AX::FRAME_SAMPLES * 2);
+            Console::AX::RenderFrames(iDue - iMixed, ai.data() + uAt);
+            iMixed = iDue;
+        }
+        return ai;
+    };
+    const std::vector<i16> xQuick = Hear(0);
+    const std::vector<i16> xSlow = Hear(250);
+    ASSERT_EQ(xQuick.size(), xSlow.size());
+    // Heard within its first tenth of a second, at its volume.
+    int iEarly = 0;
+    for (size_t i = 0; i < static_cast<size_t>(Console::AX::SAMPLE_RATE / 10) * 2; ++i)
+        iEarly = std::max(iEarly, std::abs(static_cast<int>(xSlow[i])));
+    EXPECT_GT(iEarly, AMPLITUDE * 9 / 10);
+    EXPECT_TRUE(xQuick == xSlow) << "the slow open is heard otherwise";
 }
