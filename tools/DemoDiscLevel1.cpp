@@ -733,6 +733,7 @@ std::vector<u8> DemoLevel1_Make(bool bTrueColour)
     AddBarrel(xLevel);
     AddTutorials(xLevel);
     AddPickups(xLevel);
+    DemoLevel1Arena_AddBoxes(xLevel.xBoxes);
 
     ChunkFileWriter xWriter;
     // With a language file (the level's texts).
