@@ -207,7 +207,10 @@ TEST(LevelFight, BeatenDownThePlayerIsBackAtTheCheckpointWithTheEnemiesAsleep)
 {
     Scenario x = Fight("level_fight_lost");
     IntoTheCorner(x);
-    x.Tap(LEVEL + 1400, "A").Frames(LEVEL + 1440);
+    // Up again at the start: a jump, then a turn towards the corner, where
+    // the enemies stand asleep to be seen.
+    x.Tap(LEVEL + 1400, "A").Stick(LEVEL + 1404, 0.86f, -0.5f).Stick(LEVEL + 1416, 0.0f, 0.0f).Tap(LEVEL + 1417, "Z");
+    x.Frames(LEVEL + 1460).Shot(LEVEL + 1455, "asleep");
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     // Down (the knockdown's dazed move), then whole again.
@@ -241,4 +244,5 @@ TEST(LevelFight, BeatenDownThePlayerIsBackAtTheCheckpointWithTheEnemiesAsleep)
         }
         EXPECT_EQ(iAfter, 1) << e.pszEnemy << ": " << r.Output();
     }
+    EXPECT_TRUE(MatchesGolden(r, "asleep", "level1_fight_asleep"));
 }
