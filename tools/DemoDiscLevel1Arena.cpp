@@ -38,6 +38,8 @@ constexpr u32 TAG_SHOT = 182, TAG_PLATFORM = 186;
 constexpr u32 TAKES_JUMP_LINKS = 0xF4FAC67E;
 // How far out of its guard zone an enemy may go.
 constexpr u32 GUARD_ZONE_TOLERANCE = 0x3569B0EA;
+// The chance in a hundred that an enemy blocks a blow it sees coming.
+constexpr u32 BLOCK_CHANCE = 0xE7FE3C13;
 // Weapon blueprints: damage, seconds between blows, reach and the closest
 // it strikes from.
 constexpr u32 WEAPON_DAMAGE = 0x83F9A197, WEAPON_TIME = 0x82BBC319, WEAPON_MAX_RANGE = 0xCD779731,
@@ -217,8 +219,8 @@ void DemoLevel1Arena_AddBlueprints(std::vector<BlueprintGroup>& rxGroups)
     rxGroups.push_back({Dosk_ServerActor_NPC::WEAPON_BLUEPRINT_GROUP, {xFists, xGuardFists, xSling}});
 
     // What every enemy of the corner shares: its figure, the enemies'
-    // allegiance, the grunt manager, death with power orbs, knock-downs and
-    // routes over jump links.
+    // allegiance, the grunt manager, death with power orbs, knock-downs,
+    // a block now and then, and routes over jump links.
     const auto EnemyBlueprint = [](const char* pszName, const DemoCharacterLook& xLook, float fHealth, i32 iOrbsMin,
                                    i32 iOrbsMax) {
         Blueprint x;
@@ -231,6 +233,7 @@ void DemoLevel1Arena_AddBlueprints(std::vector<BlueprintGroup>& rxGroups)
                          P(0x7724374A, Int(GRUNT_MANAGER)),
                          P(CAN_DIE, Bool(true)),
                          P(KNOCKDOWNABLE, Bool(true)),
+                         P(BLOCK_CHANCE, Float(15.0f)),
                          P(TAKES_JUMP_LINKS, Int(1)),
                          P(GUARD_ZONE_TOLERANCE, Float(12.0f)),
                          P(ORB_KIND, Int(1)),
@@ -293,9 +296,9 @@ std::vector<DemoArenaEntity> DemoLevel1Arena_Add(ChunkFileWriter& rxWriter, std:
     AddNPC(DEMO_ARENA_GRUNT, xGrunt);
 
     // The guard walks between its two points at the back of the corner,
-    // facing the wall at first. It watches and listens over its zone, the
-    // back of the corner, alone, but follows a foe it is told of anywhere
-    // in the corner.
+    // facing the wall at first. It sees and hears only over its zone, the
+    // back of the corner, but follows a foe it is told of anywhere in the
+    // corner.
     NPCChunkWriter::NPC xGuard = Enemy(GUARD_BLUEPRINT, DEMO_ARENA_GUARD_POINT_AT[0], 3.1f);
     xGuard.uGuardZone = DEMO_ARENA_GUARD_ZONE;
     AddNPC(DEMO_ARENA_GUARD, xGuard);
