@@ -5,11 +5,11 @@
 // post, leaves it and joins in; the slinger on its platform throws shots
 // from afar. The player takes the blows (its health falls) and punches back
 // until the grunt goes down for good, and a power orb that arcs out of it is
-// taken. A player who lets them beat it down, with no one to take over, is
-// back at the checkpoint (the level's start) with the enemies asleep in
-// their places again. The brains' behaviours are logged by
-// AI.ShowBehaviours, the player's moves, health and power by
-// Player.ShowStats.
+// taken; the grunt's fall wakes a spawner, which brings in another. A
+// player who lets them beat it down, with no one to take over, is back at
+// the checkpoint (the level's start) with the enemies asleep in their
+// places again. The brains' behaviours are logged by AI.ShowBehaviours, the
+// player's moves, health and power by Player.ShowStats.
 #include "tests/scenarios/Scenario.h"
 #include "tools/DemoDiscLevel1Arena.h"
 
@@ -25,6 +25,7 @@ constexpr uint32_t LEVEL = 420;
 const char* const GRUNT = "AI 400 behaviour 1011";
 const char* const GUARD = "AI 402 behaviour 1011";
 const char* const SLINGER = "AI 406 behaviour 1011";
+const char* const REINFORCEMENT = "AI 408 behaviour 1011";
 const char* const START_JUMP = "Player 2000 move 0x1B5B7F1A";
 constexpr int ASLEEP = 0, GUARDING = 2, INVESTIGATING = 3, TARGET_ACQUIRED = 4, MELEE = 5, RANGED = 8;
 
@@ -152,6 +153,14 @@ TEST(LevelFight, TheGruntComesAtThePlayerHitsItAndIsPunchedDownLeavingOrbs)
     EXPECT_LT(FirstFall(r, DEMO_ARENA_GRUNT_DAMAGE), uDead) << r.Output();
     for (const auto& [u, f] : Falls(r))
         EXPECT_LT(f, 2.0f * DEMO_ARENA_GRUNT_DAMAGE - 0.05f) << "a blow landed twice: " << r.Output().substr(u, 40);
+    // Its fall woke the spawner, which brought the third grunt in on the
+    // platform.
+    const std::vector<Line> xReinforcement = Lines(r, REINFORCEMENT);
+    ASSERT_FALSE(xReinforcement.empty()) << r.Output();
+    EXPECT_GT(xReinforcement.front().uAt, uDead);
+    EXPECT_NEAR(xReinforcement.front().fX, DEMO_ARENA_SPAWN_AT[0], 0.01f);
+    EXPECT_NEAR(xReinforcement.front().fY, DEMO_ARENA_SPAWN_AT[1], 0.05f);
+    EXPECT_NEAR(xReinforcement.front().fZ, DEMO_ARENA_SPAWN_AT[2], 0.01f);
     float fHealth = 0.0f, fPower = 0.0f;
     ASSERT_TRUE(LastHealthAndPower(r, fHealth, fPower)) << r.Output();
     EXPECT_GE(fPower, 20.0f) << "an orb or more: " << r.Output();
