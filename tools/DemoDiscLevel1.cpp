@@ -569,6 +569,7 @@ std::vector<u8> DemoLevel1_Make(bool bTrueColour)
     AddBarrel(xLevel);
     AddTutorials(xLevel);
     AddPickups(xLevel, DemoLevel1_Pickups(), DEMO_LEVEL1_FIRST_PICKUP);
+    DemoLevel1Arena_AddBoxes(xLevel.xBoxes);
 
     ChunkFileWriter xWriter;
     Begin(xWriter, At(DEMO_LEVEL1_START));
