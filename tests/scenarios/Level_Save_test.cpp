@@ -93,16 +93,18 @@ TEST(LevelSave, AGruntPunchedDownBeforeTheCheckpointStaysDownInTheNextRun)
 
     // The fight in the back right corner won (as the fight scenario wins
     // it), then a turn left and a run over the checkpoint's line; Save game.
+    // The player cannot be hurt: the grunt's friends must not beat it down
+    // before the save.
     constexpr uint32_t LEVEL = 420;
     Scenario xFirst("level_save_fight");
-    xFirst.Arg("+Menu.LoadNamedEpisode 01_FAR").Arg("+AI.ShowBehaviours 1");
+    xFirst.Arg("+Menu.LoadNamedEpisode 01_FAR").Arg("+AI.ShowBehaviours 1").Arg("+Player.ImmuneToDamage 1");
     FrontEnd::SkipTheWarningScreen(xFirst);
     xFirst.Stick(LEVEL + 10, 1.0f, 0.0f).Stick(LEVEL + 18, 0.0f, 0.0f).Tap(LEVEL + 19, "Z");
     xFirst.Stick(LEVEL + 40, 0.0f, 1.0f).Stick(LEVEL + 125, 0.0f, 0.0f);
     xFirst.Stick(LEVEL + 215, 1.0f, 0.0f).Stick(LEVEL + 220, 0.0f, 0.0f);
     for (uint32_t k = 0; k < 38; ++k)
         xFirst.Tap(LEVEL + 315 + 16 * k, "B");
-    xFirst.Stick(LEVEL + 960, -1.0f, 0.0f).Stick(LEVEL + 974, 0.0f, 0.0f).Tap(LEVEL + 975, "Z");
+    xFirst.Stick(LEVEL + 960, -1.0f, 0.0f).Stick(LEVEL + 994, 0.0f, 0.0f).Tap(LEVEL + 995, "Z");
     xFirst.Stick(LEVEL + 1004, 0.0f, 1.0f).Stick(LEVEL + 1240, 0.0f, 0.0f);
     xFirst.Tap(LEVEL + 1260, "2").Tap(LEVEL + 1280, "DOWN").Tap(LEVEL + 1300, "A");
     xFirst.Nand(xNand.Path()).Frames(LEVEL + 1460);
