@@ -92,6 +92,17 @@ TEST(Level, RunningOverAPickupTakesItAndTheHUDCountsIt)
     EXPECT_TRUE(MatchesGolden(r, "after", "level1_pickup_taken"));
 }
 
+// Each collectable is its own: running straight up the yard over two of
+// them, the HUD counts both ("2 / 5").
+TEST(Level, EachCollectableTakenCountsOnTheHUD)
+{
+    Scenario x = Course("level_two_collectables");
+    x.Stick(29, 0.0f, 1.0f).Stick(469, 0.0f, 0.0f).Frames(470).Shot(464, "two");
+    const ScenarioRun r = x.Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    EXPECT_TRUE(MatchesGolden(r, "two", "level1_two_collectables"));
+}
+
 TEST(Level, AJumpOntoTheStepAndAFallOffItAreLoggedAndHeardOnWhatTheyTread)
 {
     // Up a jump onto the plank step (its top one unit up), across it and off
