@@ -1,5 +1,6 @@
 #include "tools/DemoDiscLevel1.h"
 #include "tools/DemoDiscLevel1Arena.h"
+#include "tools/DemoDiscLevel1Buddy.h"
 
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_GetHashID.h"
@@ -657,12 +658,14 @@ void AddPlayer(ChunkFileWriter& rxWriter, bool bTrueColour)
     // 0x3471FB4B: the group of the actors' blueprints.
     std::vector<EntityChunkWriter::BlueprintGroup> xGroups = {{0x3471FB4Bu, {xPlayer}}};
     DemoLevel1Arena_AddBlueprints(xGroups);
+    DemoLevel1Buddy_AddBlueprints(xGroups);
     EntityChunkWriter::AddBlueprints(rxWriter, xGroups);
     ObjectChunkWriter::StartPoint xStart;
     xStart.xPosition = At(DEMO_LEVEL1_START);
     xStart.uCharacterClass = 0x800A; // Dorb
     xStart.uBlueprint = Orvan_GetHashID(PLAYER_BLUEPRINT);
     EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_LEVEL1_START_POINT, 0x8007, ObjectChunkWriter::StartPointBuffer(xStart));
+    DemoLevel1Buddy_Add(rxWriter, bTrueColour);
 }
 
 // The props' models: crates, pickups, the lift's platform, the trampoline.
@@ -743,6 +746,7 @@ std::vector<u8> DemoLevel1_Make(bool bTrueColour)
     LevelChunkWriter::AddResourceFileList(xWriter, std::vector<u8>(8, 0));
     DemoDisc_AddBoxWorld(xWriter, "level1", xLevel.xBoxes, bTrueColour);
     AttractorWriter::AddAttractors(xWriter, xLevel.xAttractors);
+    LevelChunkWriter::AddNavigation(xWriter, DemoLevel1Buddy_Navigation(xLevel.xBoxes));
     for (DemoArenaEntity& e : DemoLevel1Arena_Add(xWriter, xLevel.xBlocks, bTrueColour))
         xLevel.Add(e.uGUID, e.uClass, e.xBuffer, e.uFlags);
     EntityChunkWriter::AddStaticMessages(xWriter, 0, xLevel.xBlocks);

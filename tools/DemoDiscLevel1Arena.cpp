@@ -7,7 +7,6 @@
 #include "tools/DemoCharacter.h"
 #include "tools/LevelChunkWriter.h"
 #include "tools/NPCChunkWriter.h"
-#include "tools/NavigationWriter.h"
 #include "tools/ObjectChunkWriter.h"
 
 #include <bit>
@@ -113,12 +112,7 @@ std::vector<DemoArenaEntity> DemoLevel1Arena_Add(ChunkFileWriter& rxWriter, std:
     std::vector<DemoArenaEntity> xEntities;
     DemoCharacter_Add(rxWriter, GruntLook(), bTrueColour);
 
-    // A waypoint every two metres over the corner and the start area.
-    LevelChunkWriter::Navigation xGraph = NavigationWriter::Grid(10, 8, 2.0f, true);
-    for (LevelChunkWriter::Waypoint& w : xGraph.xWaypoints)
-        w.xPosition = w.xPosition + Orvan_Vector_3(-3.0f, 0.0f, -9.0f);
-    LevelChunkWriter::AddNavigation(rxWriter, xGraph);
-
+    // The enemies run over the yard's waypoint graph (the level writes it).
     // Asleep until a player comes round the corner.
     NPCChunkWriter::NPC xGrunt;
     xGrunt.xPosition = At(DEMO_ARENA_GRUNT_AT);

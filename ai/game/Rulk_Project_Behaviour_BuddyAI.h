@@ -48,4 +48,7 @@ private:
     u32 m_uState = STATE_NONE;
     f32 m_fNearRangeSq = 0.0f;
     f32 m_fFarRangeSq = 0.0f;
+    // Seconds since the distance to the player was last logged.
+    f32 m_fSinceShown = SHOW_INTERVAL;
+    static constexpr f32 SHOW_INTERVAL = 1.0f;
 };
