@@ -383,6 +383,9 @@ Pose Moved(Pose p, const Orvan_Vector_3& xMoved)
 
 // Bit 0x1 of the flags: a footstep; 0x4: a landing; 0x100: a blow lands.
 constexpr u32 FLAG_STEP = 0x1, FLAG_LANDING = 0x4, FLAG_STRIKE = 0x100, FLAG_NPC_BLOW = 0x20;
+// A blow is struck at one instant of its swing (a point event, passed in
+// one frame): each frame its flag is up lands a blow.
+constexpr HierarchyWriter::FlagRange STRIKE = {FLAG_STRIKE, 0.4f, 0.4f};
 
 // The columns from 73 on are the climbs' for a player and the weapons' for
 // an NPC: an enemy keeps the motions below them and gives its weapon's
@@ -420,10 +423,9 @@ std::vector<std::pair<std::vector<u32>, Motion>> EnemyMotions(std::vector<std::p
                 xLow.insert(xLow.end(), w.xColumns.begin(), w.xColumns.end());
         // An NPC's blow lands on its animation's event flag 0x20 (the
         // player's moves strike on their own flag).
-        // Each frame the flag is up lands a blow: it is up for an instant.
         for (HierarchyWriter::FlagRange& r : m.xFlags)
             if (r.uFlags == FLAG_STRIKE)
-                r = {FLAG_NPC_BLOW, r.fStart, r.fStart + 0.02f};
+                r.uFlags = FLAG_NPC_BLOW;
         if (!xLow.empty())
             xKept.emplace_back(std::move(xLow), std::move(m));
     }
@@ -469,11 +471,11 @@ std::vector<std::pair<std::vector<u32>, Motion>> Motions(const DemoCharacterLook
                    return p;
                }});
     Add({30, 62}, {"punch", 0.4f, 9, [](float t) { return Punch(t, DEMO_BONE_RIGHT_SHOULDER, false); }, false,
-                   {{FLAG_STRIKE, 0.4f, 0.6f}}});
+                   {STRIKE}});
     Add({32}, {"punch_2", 0.4f, 9, [](float t) { return Punch(t, DEMO_BONE_LEFT_SHOULDER, false); }, false,
-               {{FLAG_STRIKE, 0.4f, 0.6f}}});
+               {STRIKE}});
     Add({34, 59, 61}, {"punch_3", 0.6f, 9, [](float t) { return Punch(t, DEMO_BONE_RIGHT_SHOULDER, true); }, false,
-                       {{FLAG_STRIKE, 0.4f, 0.6f}}});
+                       {STRIKE}});
     Add({31, 33}, {"punch_out", 0.25f, 3, [](float t) { return Mix(Guard(), Stand(), t); }});
     Add({36, 38}, {"hit_back", 0.4f, 5, [](float t) {
                        Pose p = Stand();

@@ -18,10 +18,11 @@ using namespace EntityChunkWriter;
 constexpr u32 ACTOR_GROUP = 0x3471FB4B;
 const char* const BLUEPRINT = "demo_buddy";
 const char* const FISTS = "demo_buddy_fists";
+const char* const HERO_BLUEPRINT = "demo_hero_buddy";
 // The game's buddy behaviour: the AI drives a playable character.
 constexpr i32 BUDDY_BEHAVIOUR = 1006;
 constexpr u16 CLASS_PIMM = 0x8009;
-constexpr i32 CHARACTER_PIMM = 2;
+constexpr i32 CHARACTER_PIMM = 2, CHARACTER_DORB = 1;
 // A melee kind of weapon the game knows, of which the disc holds no model:
 // the buddy fights with its fists.
 constexpr u32 MELEE_SKIN = 0x5AB9E8A1;
@@ -73,26 +74,37 @@ void DemoLevel1Buddy_AddBlueprints(std::vector<BlueprintGroup>& rxGroups)
     Blueprint xFists;
     xFists.uNameHash = Orvan_GetHashID(FISTS);
     // Damage, seconds between blows, reach and the closest it strikes from.
-    xFists.xParameters = {P(0x83F9A197, Float(12.0f)), P(0x82BBC319, Float(1.0f)), P(0xCD779731, Float(1.8f)),
+    xFists.xParameters = {P(0x83F9A197, Float(5.0f)), P(0x82BBC319, Float(3.0f)), P(0xCD779731, Float(1.8f)),
                           P(0xE9BEC203, Float(0.0f))};
     GroupOf(rxGroups, Dosk_ServerActor_NPC::WEAPON_BLUEPRINT_GROUP).xBlueprints.push_back(xFists);
 
-    // One blueprint for both halves of the character: the player character
-    // reads its skin, type and table; the AI's buddy its behaviour and fists.
-    Blueprint x;
-    x.uNameHash = Orvan_GetHashID(BLUEPRINT);
-    x.xParameters = {P("skin", Hash(xLook.xSkin.c_str())),
-                     P("character type", Int(CHARACTER_PIMM)),
-                     P(0xA3C980FF, Hash(xLook.xTable.c_str())),
-                     P("health", Float(DEMO_BUDDY_HEALTH)),
-                     P(0x7724374A, Int(BUDDY_BEHAVIOUR)),
-                     P(0xC63FB99C, Hash(FISTS)),
-                     P(0xE53C0501, {3, MELEE_SKIN}),
-                     // Like the hero: hostile to the enemies' allegiance,
-                     // and beaten it falls down to be revived.
-                     P(REACTION_TO_ENEMIES, Int(HOSTILE)),
-                     P(KNOCKDOWNABLE, {2, 1})};
-    GroupOf(rxGroups, ACTOR_GROUP).xBlueprints.push_back(x);
+    // One blueprint for both halves of the buddy's character: the player
+    // character reads its skin, type and table; the AI's buddy its
+    // behaviour and fists. The hero's AI half has its own, in the hero's look.
+    const DemoCharacterLook xHero;
+    const struct
+    {
+        const char* pszName;
+        const DemoCharacterLook* pxLook;
+        i32 iCharacter;
+    } axCharacters[] = {{BLUEPRINT, &xLook, CHARACTER_PIMM}, {HERO_BLUEPRINT, &xHero, CHARACTER_DORB}};
+    for (const auto& c : axCharacters)
+    {
+        Blueprint x;
+        x.uNameHash = Orvan_GetHashID(c.pszName);
+        x.xParameters = {P("skin", Hash(c.pxLook->xSkin.c_str())),
+                         P("character type", Int(c.iCharacter)),
+                         P(0xA3C980FF, Hash(c.pxLook->xTable.c_str())),
+                         P("health", Float(DEMO_BUDDY_HEALTH)),
+                         P(0x7724374A, Int(BUDDY_BEHAVIOUR)),
+                         P(0xC63FB99C, Hash(FISTS)),
+                         P(0xE53C0501, {3, MELEE_SKIN}),
+                         // Like the hero: hostile to the enemies' allegiance,
+                         // and beaten it falls down to be revived.
+                         P(REACTION_TO_ENEMIES, Int(HOSTILE)),
+                         P(KNOCKDOWNABLE, {2, 1})};
+        GroupOf(rxGroups, ACTOR_GROUP).xBlueprints.push_back(x);
+    }
 }
 
 void DemoLevel1Buddy_Add(ChunkFileWriter& rxWriter, bool bTrueColour)
@@ -108,15 +120,28 @@ void DemoLevel1Buddy_Add(ChunkFileWriter& rxWriter, bool bTrueColour)
     xStart.uBlueprint = Orvan_GetHashID(BLUEPRINT);
     EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_BUDDY_START_POINT, 0x8007, ObjectChunkWriter::StartPointBuffer(xStart));
 
-    // The AI's buddy, active: woken with the players at the level's start.
-    NPCChunkWriter::NPC xBuddy;
-    xBuddy.xPosition = At(DEMO_BUDDY_START);
-    xBuddy.uBlueprint = Orvan_GetHashID(BLUEPRINT);
-    xBuddy.uStateFlags = 0x80000000u;
-    xBuddy.uDefaultBehaviour = BUDDY_BEHAVIOUR;
-    xBuddy.bTakesDamage = true;
-    EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_BUDDY_NPC, Dosk_ServerActor_NPC::CLASSIFICATION,
-                                 NPCChunkWriter::NPCBuffer(xBuddy));
+    // The AI's halves of the two characters: the buddy's, awake (woken with
+    // the players at the level's start), and the hero's, asleep where the
+    // hero starts until the player hands the hero over.
+    const struct
+    {
+        u32 uGUID;
+        const char* pszBlueprint;
+        const float* pfAt;
+        bool bActive;
+    } axBuddies[] = {{DEMO_BUDDY_NPC, BLUEPRINT, DEMO_BUDDY_START, true},
+                     {DEMO_BUDDY_HERO_NPC, HERO_BLUEPRINT, DEMO_LEVEL1_START, false}};
+    for (const auto& b : axBuddies)
+    {
+        NPCChunkWriter::NPC x;
+        x.xPosition = {b.pfAt[0], b.pfAt[1], b.pfAt[2]};
+        x.uBlueprint = Orvan_GetHashID(b.pszBlueprint);
+        x.uStateFlags = b.bActive ? 0x80000000u : 0u;
+        x.uDefaultBehaviour = BUDDY_BEHAVIOUR;
+        x.bTakesDamage = true;
+        EntityChunkWriter::AddEntity(rxWriter, 2, b.uGUID, Dosk_ServerActor_NPC::CLASSIFICATION,
+                                     NPCChunkWriter::NPCBuffer(x));
+    }
 }
 
 LevelChunkWriter::Navigation DemoLevel1Buddy_Navigation(const std::vector<DemoDiscBox>& xBoxes)

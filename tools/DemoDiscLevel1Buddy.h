@@ -20,6 +20,8 @@ enum : u32
 {
     DEMO_BUDDY_START_POINT = 450,
     DEMO_BUDDY_NPC = 451,
+    // The hero's own AI half, asleep until the player switches.
+    DEMO_BUDDY_HERO_NPC = 452,
 };
 
 // Beside the hero's start, a step behind it on its left: clear of the ways

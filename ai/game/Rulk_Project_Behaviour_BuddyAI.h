@@ -40,6 +40,7 @@ public:
     static Rulk_Project_Actor* FindHumanPlayer();
 
     u32 GetState() const { return m_uState; }
+    i32 GetLoggedState() const override { return static_cast<i32>(m_uState); }
 
 private:
     bool ClearLineTo(const Orvan_Vector_3& xPoint) const;
