@@ -2,9 +2,9 @@
 // coming round the corner wakes the grunt, which sees the player, runs to it
 // along the waypoint graph and punches; the player takes the blows (its
 // health falls) and punches back until the grunt goes down for good, and a
-// power orb that arcs out of it is taken. A player who lets the grunt beat
-// it down, with no one to take over, is back at the checkpoint (the level's
-// start) with the grunt asleep in its corner again. The brains' behaviours
+// power orb that arcs out of it is taken; Pimm, the buddy, fights beside the
+// player. A player who lets the grunt beat it down is not sent back while
+// Pimm stands and fights on (someone can take over). The brains' behaviours
 // are logged by AI.ShowBehaviours, the player's moves, health and power by
 // Player.ShowStats.
 #include "tests/scenarios/Scenario.h"
@@ -19,7 +19,6 @@ namespace
 constexpr uint32_t LEVEL = 420;
 // The grunt's manager behaviour, and its states.
 const char* const GRUNT = "AI 400 behaviour 1011";
-const char* const START_JUMP = "Player 2000 move 0x1B5B7F1A";
 constexpr int TARGET_ACQUIRED = 4, MELEE = 5;
 
 Scenario Fight(const std::string& szName)
@@ -104,7 +103,7 @@ TEST(LevelFight, TheGruntComesAtThePlayerHitsItAndIsPunchedDownLeavingOrbs)
     // reaches one at least, not always all).
     const std::size_t uHit = r.Position("Player 2000 move 0xC6B8B83E");
     ASSERT_NE(uHit, std::string::npos) << r.Output();
-    EXPECT_NE(r.Output().find("Player 2000 health 8", uHit), std::string::npos) << r.Output();
+    EXPECT_NE(r.Output().find("Player 2000 health 90.0", uHit), std::string::npos) << r.Output();
     float fHealth = 0.0f, fPower = 0.0f;
     ASSERT_TRUE(LastHealthAndPower(r, fHealth, fPower)) << r.Output();
     EXPECT_GE(fPower, 20.0f) << "an orb or more: " << r.Output();
@@ -112,22 +111,21 @@ TEST(LevelFight, TheGruntComesAtThePlayerHitsItAndIsPunchedDownLeavingOrbs)
     EXPECT_TRUE(MatchesGolden(r, "fight", "level1_fight"));
 }
 
-TEST(LevelFight, BeatenDownThePlayerIsBackAtTheCheckpointWithTheGruntAsleep)
+TEST(LevelFight, BeatenDownThePlayerIsNotSentBackWhileItsBuddyFightsOn)
 {
+    // The hero lets the grunt beat it down. Pimm, its buddy, still stands:
+    // someone can take over (the switch), so the level goes on and Pimm
+    // fights on.
     Scenario x = Fight("level_fight_lost");
     IntoTheCorner(x);
-    x.Tap(LEVEL + 1400, "A").Frames(LEVEL + 1440);
+    x.Frames(LEVEL + 1440);
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
-    // Down (the knockdown's dazed move), then whole again.
+    // Down (the knockdown's dazed move), and not whole again.
     const std::size_t uDown = r.Position("Player 2000 health 0.0");
     ASSERT_NE(uDown, std::string::npos) << r.Output();
     const std::size_t uDazed = r.Output().find("Player 2000 move 0xEAF926AE", uDown);
     ASSERT_NE(uDazed, std::string::npos) << r.Output();
-    const std::size_t uWhole = r.Output().find("Player 2000 health 100.0", uDazed);
-    ASSERT_NE(uWhole, std::string::npos) << r.Output();
-    // Jumping at the start point, the grunt not woken again.
-    const std::size_t uJump = r.Output().find(std::string(START_JUMP) + " at (0.00, 0.00, 0.00)", uWhole);
-    EXPECT_NE(uJump, std::string::npos) << r.Output();
-    EXPECT_EQ(r.Output().find(GRUNT, uWhole), std::string::npos) << r.Output();
+    EXPECT_EQ(r.Output().find("Player 2000 health 100.0", uDazed), std::string::npos) << r.Output();
+    EXPECT_NE(r.Output().find("AI 400 hit by 451", uDown), std::string::npos) << r.Output();
 }
