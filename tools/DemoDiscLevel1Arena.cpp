@@ -9,7 +9,6 @@
 #include "tools/NPCChunkWriter.h"
 #include "tools/ObjectChunkWriter.h"
 
-#include <bit>
 
 namespace
 {
@@ -27,12 +26,7 @@ constexpr i32 ENEMY_ALLEGIANCE = 3, HOSTILE = 2;
 constexpr u32 REACTION_TO_PLAYERS = 0x77F3CC88, REACTION_TO_ENEMIES = 0x0FD75C3B;
 constexpr u32 CAN_DIE = 0x20AD2830, KNOCKDOWNABLE = 0x9CA1609C;
 
-Value Int(i32 i) { return {0, static_cast<u32>(i)}; }
-Value Float(f32 f) { return {1, std::bit_cast<u32>(f)}; }
-Value Bool(bool b) { return {2, b ? 1u : 0u}; }
-Value Hash(const char* psz) { return {3, Orvan_GetHashID(psz)}; }
-Parameter P(const char* pszName, Value x) { return {Orvan_GetHashID(pszName), 0, {x}}; }
-Parameter P(u32 uName, Value x) { return {uName, 0, {x}}; }
+using namespace EntityChunkWriter::BlueprintValues;
 
 // A stocky figure in a violet shirt and dark trousers, a head shorter than
 // the hero, walking slower than it runs.

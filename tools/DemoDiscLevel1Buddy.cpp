@@ -8,7 +8,6 @@
 #include "tools/NPCChunkWriter.h"
 #include "tools/ObjectChunkWriter.h"
 
-#include <bit>
 #include <cmath>
 
 namespace
@@ -30,11 +29,7 @@ constexpr u32 MELEE_SKIN = 0x5AB9E8A1;
 constexpr u32 REACTION_TO_ENEMIES = 0x0FD75C3B, KNOCKDOWNABLE = 0x9CA1609C;
 constexpr i32 HOSTILE = 2;
 
-Value Int(i32 i) { return {0, static_cast<u32>(i)}; }
-Value Float(f32 f) { return {1, std::bit_cast<u32>(f)}; }
-Value Hash(const char* psz) { return {3, Orvan_GetHashID(psz)}; }
-Parameter P(const char* pszName, Value x) { return {Orvan_GetHashID(pszName), 0, {x}}; }
-Parameter P(u32 uName, Value x) { return {uName, 0, {x}}; }
+using namespace EntityChunkWriter::BlueprintValues;
 
 // Slimmer and a little shorter than the hero, ginger, in a green shirt and
 // teal trousers; it runs a little faster, so that it keeps up.
@@ -102,7 +97,7 @@ void DemoLevel1Buddy_AddBlueprints(std::vector<BlueprintGroup>& rxGroups)
                          // Like the hero: hostile to the enemies' allegiance,
                          // and beaten it falls down to be revived.
                          P(REACTION_TO_ENEMIES, Int(HOSTILE)),
-                         P(KNOCKDOWNABLE, {2, 1})};
+                         P(KNOCKDOWNABLE, Bool(true))};
         GroupOf(rxGroups, ACTOR_GROUP).xBlueprints.push_back(x);
     }
 }
