@@ -553,13 +553,14 @@ const std::vector<DemoLevel1Pickup>& DemoLevel1_Pickups()
         {DOSK_PICKUP_POWER_SMALL, {0.0f, -0.5f, 26.0f}},
         {DOSK_PICKUP_POWER_SMALL, {0.0f, -0.5f, 32.0f}},
         {DOSK_PICKUP_COLLECTABLE_DORB, {0.0f, -0.5f, 36.0f}},
-        // Rewards at the top of each climb and ride.
+        // Rewards at the top of each climb and ride: the episode's fifth
+        // collectable on the wall, power orbs on the others.
         {DOSK_PICKUP_COLLECTABLE_DORB, {-13.5f, -3.5f, 16.0f}},
-        {DOSK_PICKUP_COLLECTABLE_DORB, {-14.0f, -4.5f, 25.0f}},
-        {DOSK_PICKUP_COLLECTABLE_DORB, {-10.0f, -4.5f, 36.0f}},
-        {DOSK_PICKUP_COLLECTABLE_DORB, {12.5f, -2.0f, 31.0f}},
-        {DOSK_PICKUP_COLLECTABLE_DORB, {5.5f, -4.5f, 31.5f}},
-        {DOSK_PICKUP_COLLECTABLE_DORB, {13.0f, -4.5f, 43.0f}},
+        {DOSK_PICKUP_POWER_SMALL, {-14.0f, -4.5f, 25.0f}},
+        {DOSK_PICKUP_POWER_SMALL, {-10.0f, -4.5f, 36.0f}},
+        {DOSK_PICKUP_POWER_SMALL, {12.5f, -2.0f, 31.0f}},
+        {DOSK_PICKUP_POWER_SMALL, {5.5f, -4.5f, 31.5f}},
+        {DOSK_PICKUP_POWER_SMALL, {13.0f, -4.5f, 43.0f}},
     };
     return s_xPickups;
 }
@@ -588,6 +589,8 @@ std::vector<u8> DemoLevel1_Make(bool bTrueColour)
     LevelChunkWriter::AddNavigation(xWriter, xGraph);
     for (DemoArenaEntity& e : DemoLevel1Arena_Add(xWriter, xLevel.xBlocks, bTrueColour))
         xLevel.Add(e.uGUID, e.uClass, e.xBuffer, e.uFlags);
+    const DemoArenaEntity xMeeting = DemoLevel1Buddy_Meeting(xLevel.xBlocks);
+    xLevel.Add(xMeeting.uGUID, xMeeting.uClass, xMeeting.xBuffer, xMeeting.uFlags);
     EntityChunkWriter::AddStaticMessages(xWriter, 0, xLevel.xBlocks);
     AddPlayer(xWriter, bTrueColour, DEMO_LEVEL1_START_POINT, At(DEMO_LEVEL1_START), AddActorBlueprints);
     DemoLevel1Buddy_Add(xWriter, bTrueColour);

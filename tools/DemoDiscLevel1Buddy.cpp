@@ -1,7 +1,10 @@
 #include "tools/DemoDiscLevel1Buddy.h"
 
+#include "ai/core/Rulk_Project_Brain.h"
+#include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_GetHashID.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
+#include "game/objects/Dosk_ServerEntity_AdvancedVolumeTrigger.h"
 #include "tools/DemoCharacter.h"
 #include "tools/DemoDiscLevel1Arena.h"
 #include "tools/DemoDiscLevel1.h"
@@ -116,9 +119,10 @@ void DemoLevel1Buddy_Add(ChunkFileWriter& rxWriter, bool bTrueColour)
     xStart.uBlueprint = Orvan_GetHashID(BLUEPRINT);
     EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_BUDDY_START_POINT, 0x8007, ObjectChunkWriter::StartPointBuffer(xStart));
 
-    // The AI's halves of the two characters: the buddy's, awake (woken with
-    // the players at the level's start), and the hero's, asleep where the
-    // hero starts until the player hands the hero over.
+    // The AI's halves of the two characters: the buddy's, active (woken with
+    // the players at the level's start) with its brain held still until the
+    // meeting, and the hero's, asleep where the hero starts until the player
+    // hands the hero over.
     const struct
     {
         u32 uGUID;
@@ -134,10 +138,34 @@ void DemoLevel1Buddy_Add(ChunkFileWriter& rxWriter, bool bTrueColour)
         x.uBlueprint = Orvan_GetHashID(b.pszBlueprint);
         x.uStateFlags = b.bActive ? 0x80000000u : 0u;
         x.uDefaultBehaviour = BUDDY_BEHAVIOUR;
+        if (b.uGUID == DEMO_BUDDY_NPC)
+        {
+            Orvan_Euler_3(0.0f, DEMO_BUDDY_HEADING, 0.0f).ToMatrix(x.xOrientation);
+            x.uModeFlags = 0;
+        }
         x.bTakesDamage = true;
         EntityChunkWriter::AddEntity(rxWriter, 2, b.uGUID, Dosk_ServerActor_NPC::CLASSIFICATION,
                                      NPCChunkWriter::NPCBuffer(x));
     }
+}
+
+DemoArenaEntity DemoLevel1Buddy_Meeting(std::vector<Block>& rxBlocks)
+{
+    std::vector<u8> xFree(4);
+    Orvan_BE_WriteU32(xFree.data(), Rulk_Project_Brain::MODE_MAY_MOVE | Rulk_Project_Brain::MODE_MAY_FIRE);
+    Message xWake;
+    xWake.uType = Rulk_Project_Brain::MSG_MODE;
+    xWake.uDestination = DEMO_BUDDY_NPC;
+    xWake.xPayload = xFree;
+    rxBlocks.push_back({xWake});
+    ObjectChunkWriter::AdvancedVolumeTrigger x;
+    x.xBlocks.uTrigger = static_cast<u16>(rxBlocks.size() - 1);
+    x.uMode = Dosk_ServerEntity_AdvancedVolumeTrigger::MODE_PLAYERS;
+    x.xVolumes = {{{DEMO_BUDDY_MEETING_X[0], DEMO_BUDDY_MEETING_X[1], -6.0f, 0.5f, DEMO_BUDDY_MEETING_Z[0],
+                    DEMO_BUDDY_MEETING_Z[1]},
+                   {0, 0, 0, 1}}};
+    return {2, DEMO_BUDDY_MEETING, Dosk_ServerEntity_AdvancedVolumeTrigger::CLASS_ID,
+            ObjectChunkWriter::AdvancedVolumeTriggerBuffer(x)};
 }
 
 LevelChunkWriter::Navigation DemoLevel1Buddy_Navigation(const std::vector<DemoDiscBox>& xBoxes)

@@ -108,14 +108,15 @@ std::vector<u8> MakeLevel(Level& rxLevel, const char* pszModule, bool bTrueColou
 
 const std::vector<DemoLevelKit::Pickup>& DemoLevel2_Pickups()
 {
+    // The episode's collectables are all in the first level: power orbs here.
     static const std::vector<Pickup> s_xPickups = {
-        {DOSK_PICKUP_COLLECTABLE_DORB, {0.0f, -0.5f, 5.0f}},
+        {DOSK_PICKUP_POWER_SMALL, {0.0f, -0.5f, 5.0f}},
         {DOSK_PICKUP_FOOD, {2.5f, -0.5f, 9.0f}},
-        {DOSK_PICKUP_COLLECTABLE_DORB, {0.0f, -0.5f, 14.0f}},
+        {DOSK_PICKUP_POWER_SMALL, {0.0f, -0.5f, 14.0f}},
         {DOSK_PICKUP_POWER_SMALL, {0.0f, -0.5f, 22.0f}},
         // Rewards on the highest stone and on the deck.
-        {DOSK_PICKUP_COLLECTABLE_DORB, {-7.0f, -3.5f, 16.0f}},
-        {DOSK_PICKUP_COLLECTABLE_DORB, {7.0f, -2.0f, 19.0f}},
+        {DOSK_PICKUP_POWER_SMALL, {-7.0f, -3.5f, 16.0f}},
+        {DOSK_PICKUP_POWER_SMALL, {7.0f, -2.0f, 19.0f}},
     };
     return s_xPickups;
 }

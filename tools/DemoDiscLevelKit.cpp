@@ -133,9 +133,12 @@ void AddPickupModels(ChunkFileWriter& rxWriter, bool bTrueColour)
                               aucColours[i], afSizes[i], static_cast<u8>(TAG_PICKUPS + 2 * i), bTrueColour);
 }
 
-void AddPickups(Level& rxLevel, const std::vector<Pickup>& xPickups, u32 uFirstGUID)
+void AddPickups(Level& rxLevel, const std::vector<Pickup>& xPickups, u32 uFirstGUID, i32 iFirstCollectable)
 {
     u32 uGUID = uFirstGUID;
+    // A collectable's amount is its number among the episode's (the bit
+    // the profile keeps for it): each its own, from the first.
+    i32 iNextCollectable = iFirstCollectable;
     for (const Pickup& p : xPickups)
     {
         ObjectChunkWriter::Pickup x;
@@ -144,7 +147,8 @@ void AddPickups(Level& rxLevel, const std::vector<Pickup>& xPickups, u32 uFirstG
         x.xUsable.xPhysics.xObject.iBBIndex = 0;
         x.xUsable.uUsableFlags = Dosk_ServerEntity_UsableObject::FLAG_ACTIVE;
         x.xTail.uType = p.uType;
-        x.xTail.iAmount = p.uType == DOSK_PICKUP_FOOD ? 100 : 1;
+        const bool bCollectable = p.uType >= DOSK_PICKUP_COLLECTABLE_PIMM && p.uType <= DOSK_PICKUP_COLLECTABLE_TRUNE;
+        x.xTail.iAmount = p.uType == DOSK_PICKUP_FOOD ? 100 : (bCollectable ? iNextCollectable++ : 1);
         x.xTail.fUseRadius = 1.0f;
         x.xTail.xPosition = At(p.afAt);
         rxLevel.Add(uGUID++, Dosk_ServerEntity_PickupObject::CLASS_ID, ObjectChunkWriter::PickupBuffer(x), 0);

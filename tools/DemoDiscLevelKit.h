@@ -75,7 +75,8 @@ void AddPlayer(ChunkFileWriter& rxWriter, bool bTrueColour, u32 uStartGUID, cons
                BlueprintAdder pfnMore = nullptr);
 
 // Pickups and their models: food an apple red, collectables a gold, orbs a
-// violet; one GUID each from the first.
+// violet; one GUID each from the first, and the collectables numbered in
+// order from the first (the episode's own numbers, 1 to 5 in the first).
 struct Pickup
 {
     u32 uType; // DOSK_PICKUPS
@@ -83,7 +84,7 @@ struct Pickup
 };
 constexpr u8 TAG_PICKUPS = 230; // to 234
 void AddPickupModels(ChunkFileWriter& rxWriter, bool bTrueColour);
-void AddPickups(Level& rxLevel, const std::vector<Pickup>& xPickups, u32 uFirstGUID);
+void AddPickups(Level& rxLevel, const std::vector<Pickup>& xPickups, u32 uFirstGUID, i32 iFirstCollectable = 1);
 
 // Light: the ambient (each channel) and static lights that the models
 // take, of 14 units' range; and light samples for the models' soft light,

@@ -1,5 +1,6 @@
-// The buddy of the first level as a player meets it: Pimm, in green, starts
-// beside the hero and the AI drives him. He follows the hero across the
+// The buddy of the first level as a player meets it: Pimm, in green, waits
+// on the start's left, standing still until the hero comes up to him; the
+// AI drives him from then on. He follows the hero across the
 // yard, falling behind as the hero runs and catching up; he fights the grunt
 // that comes at the hero in the back right corner, each of his blows landing
 // once; the switch control hands the hero to the AI and Pimm to the player;
@@ -8,6 +9,7 @@
 // behaviours and, once a second, a buddy's distance to the player it follows
 // (AI.ShowBehaviours); the players their moves and health (Player.ShowStats).
 #include "tests/scenarios/Scenario.h"
+#include "tools/DemoDiscLevel1Buddy.h"
 
 #include <cstdio>
 #include <string>
@@ -27,6 +29,10 @@ Scenario Buddy(const std::string& szName)
     x.Press(380, "A").Release(384, "A");
     return x;
 }
+
+// The hero runs up to Pimm, which wakes him; from LEVEL + 125 on it stands
+// by him.
+void Meet(Scenario& rx) { rx.Stick(LEVEL + 10, -0.8f, 1.0f).Stick(LEVEL + 125, 0.0f, 0.0f); }
 
 // The distances a buddy logged to the player it follows, once a second, in
 // order; from the output's position uFrom on.
@@ -59,7 +65,8 @@ TEST(LevelBuddy, TheBuddyFollowsTheHeroAcrossTheYard)
 {
     // Three seconds' run up the yard, then the hero stands.
     Scenario x = Buddy("level_buddy_follows");
-    x.Stick(LEVEL + 10, 0.0f, 1.0f).Stick(LEVEL + 190, 0.0f, 0.0f).Frames(LEVEL + 420);
+    Meet(x);
+    x.Stick(LEVEL + 125, 0.6f, 1.0f).Stick(LEVEL + 305, 0.0f, 0.0f).Frames(LEVEL + 535);
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     const std::vector<float> xDistances = Distances(r, "451", "2000");
@@ -76,13 +83,13 @@ TEST(LevelBuddy, TheBuddyFollowsTheHeroAcrossTheYard)
 
 TEST(LevelBuddy, TheBuddyFightsTheGruntThatComesAtTheHero)
 {
-    // The hero turns right, runs deep into the corner (which wakes the
-    // grunt) and stands there facing it, throwing no punch.
+    // The hero meets Pimm, runs back past the start, then deep into the
+    // corner (which wakes the grunt) and stands there, throwing no punch.
     Scenario x = Buddy("level_buddy_fights");
-    x.Stick(LEVEL + 10, 1.0f, 0.0f).Stick(LEVEL + 18, 0.0f, 0.0f).Tap(LEVEL + 19, "Z");
-    x.Stick(LEVEL + 40, 0.0f, 1.0f).Stick(LEVEL + 125, 0.0f, 0.0f);
-    x.Stick(LEVEL + 215, 1.0f, 0.0f).Stick(LEVEL + 220, 0.0f, 0.0f);
-    x.Frames(LEVEL + 560).Shot(LEVEL + 420, "fight");
+    Meet(x);
+    x.Stick(LEVEL + 125, 0.4f, -1.0f).Stick(LEVEL + 295, 0.0f, 0.0f).Tap(LEVEL + 296, "Z");
+    x.Stick(LEVEL + 320, -1.0f, 0.0f).Stick(LEVEL + 400, 0.0f, 0.0f);
+    x.Frames(LEVEL + 740).Shot(LEVEL + 600, "fight");
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     // The buddy leaves following for melee against the grunt...
@@ -120,8 +127,8 @@ TEST(LevelBuddy, TheSwitchHandsTheHeroToTheAIAndTheBuddyToThePlayer)
     ASSERT_EQ(r.Status(), 0) << r.Output();
     float fX = 0.0f, fZ = 0.0f;
     ASSERT_TRUE(MoveAt(r, BUDDY_JUMP, fX, fZ)) << "the player plays Pimm: " << r.Output();
-    EXPECT_NEAR(fX, -2.5f, 0.5f) << r.Output();
-    EXPECT_NEAR(fZ, -2.0f, 0.5f) << r.Output();
+    EXPECT_NEAR(fX, DEMO_BUDDY_START[0], 0.5f) << r.Output();
+    EXPECT_NEAR(fZ, DEMO_BUDDY_START[2], 0.5f) << r.Output();
     EXPECT_EQ(r.Position(HERO_JUMP), std::string::npos) << r.Output();
     // The AI took the hero where it stood and follows Pimm with it.
     const std::size_t uHero = r.Position("AI 452 behaviour 1006 state 2 health 100.0 at (0.00, 0.00, 0.00)");
@@ -147,7 +154,7 @@ TEST(LevelBuddy, ASecondRemoteJoinsTakesTheBuddyAndTheScreenSplits)
     ASSERT_EQ(r.Status(), 0) << r.Output();
     float fX = 0.0f, fZ = 0.0f;
     ASSERT_TRUE(MoveAt(r, BUDDY_JUMP, fX, fZ)) << "player two plays Pimm: " << r.Output();
-    EXPECT_NEAR(fX, -2.5f, 0.5f) << r.Output();
+    EXPECT_NEAR(fX, DEMO_BUDDY_START[0], 0.5f) << r.Output();
     ASSERT_TRUE(MoveAt(r, HERO_JUMP, fX, fZ)) << "player one still the hero: " << r.Output();
     EXPECT_NEAR(fX, 0.0f, 0.5f) << r.Output();
     // No AI drives either of them.
