@@ -104,6 +104,8 @@ std::vector<u8> DemoDisc_MakeMenuFile(const std::string& xName)
         return MenuFile(AddGlobalHUDPages);
     if (xName == "GUIMenu\\DorbHUD.guiBE")
         return MenuFile(AddDorbHUDPages);
+    if (xName == "GUIMenu\\PimmHUD.guiBE")
+        return MenuFile(AddPimmHUDPages);
     if (xName == "GUIMenu\\loadpage.guiBE")
         return LoadPageFile(PAGE_LOAD, "LoadPage");
     if (xName == "GUIMenu\\LoadPage_Nintendo.guiBE")
@@ -120,7 +122,7 @@ bool DemoDisc_WriteFrontEnd(const std::string& xRoot)
     for (const char* pszFile : {"GUIMenu\\FRLayout.guiBE", "GUIMenu\\gamemenu.guiBE", "GUIMenu\\wii.guiBE",
                                 "GUIMenu\\OSK.guiBE", "GUIMenu\\Credits.guiBE", "GUIMenu\\epi_comp.guiBE",
                                 "GUIMenu\\loadpage.guiBE", "GUIMenu\\LoadPage_Nintendo.guiBE",
-                                "GUIMenu\\GloblHUD.guiBE", "GUIMenu\\DorbHUD.guiBE"})
+                                "GUIMenu\\GloblHUD.guiBE", "GUIMenu\\DorbHUD.guiBE", "GUIMenu\\PimmHUD.guiBE"})
         bOk = bOk && Write(xRoot, pszFile, DemoDisc_MakeMenuFile(pszFile));
     bOk = bOk && Write(xRoot, "graphics/buttons.orvBE", MakeButtonSheetFile()) &&
           Write(xRoot, "graphics/menus/fe_backdrop.tpl", MakeBackdrop()) &&

@@ -68,6 +68,7 @@ void AddLoadPages(ChunkFileWriter& rxWriter, u32 uPage, const char* pszName); //
 // The in-game HUD (tools/DemoDiscHUD.cpp).
 void AddGlobalHUDPages(ChunkFileWriter& rxWriter); // "GUIMenu\\GloblHUD.guiBE"
 void AddDorbHUDPages(ChunkFileWriter& rxWriter);   // "GUIMenu\\DorbHUD.guiBE"
+void AddPimmHUDPages(ChunkFileWriter& rxWriter);   // "GUIMenu\\PimmHUD.guiBE"
 // "graphics\\buttons.orvBE": the sheet of controller button faces, with the
 // tiles that texts' button characters are drawn as.
 std::vector<u8> MakeButtonSheetFile();

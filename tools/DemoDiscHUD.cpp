@@ -1,7 +1,8 @@
 // The in-game HUD's pages and the controller buttons that texts show: the
 // global page (the collectible count after a pick-up, the checkpoint notice,
-// the tutorial notice, the subtitle of a line spoken in play), Dorb's page
-// (health and power bars) and the sheet of button faces. The pages and elements carry the ids the HUD code finds them
+// the tutorial notice, the subtitle of a line spoken in play), Dorb's and
+// Pimm's pages (health and power bars) and the sheet of button faces. The
+// pages and elements carry the ids the HUD code finds them
 // by, and show or hide by the HUD's console variables.
 #include "tools/DemoDiscFrontEndParts.h"
 
@@ -28,6 +29,9 @@ constexpr u32 TUTORIAL_TEXT = 0x317F653C;
 constexpr u32 SUBTITLE_TEXT = 0x0BA8EE2A;
 constexpr u32 DORB_HEALTH = 0x1C6A627C;
 constexpr u32 DORB_POWER = 0x1A46D885;
+constexpr u32 PAGE_PIMM_HUD = 0xF2BF4AAE;
+constexpr u32 PIMM_HEALTH = 0xF28ABEE4;
+constexpr u32 PIMM_POWER = 0x9358A5A3;
 
 constexpr float HEALTH_GREEN[4] = {0.35f, 0.85f, 0.30f, 1.0f};
 constexpr float POWER_VIOLET[4] = {0.62f, 0.35f, 0.95f, 1.0f};
@@ -132,20 +136,34 @@ Object GlobalHUDPage()
     return x;
 }
 
-// Dorb's page: the health bar and, while there is power, the power bar, top
-// left.
-Object DorbHUDPage()
+// A character's page: its heart, the health bar and, while there is power,
+// the power bar, top left. Each character's heart has its colour.
+struct CharacterPage
 {
-    Object x = HUDPage("DorbHUD", PAGE_DORB_HUD);
+    const char* pszName;
+    u32 uPage, uHealth, uPower;
+    const char* pszVisible;
+    const char* pszPowerVisible;
+    float afHeart[4];
+};
+constexpr CharacterPage DORB_PAGE = {"DorbHUD", PAGE_DORB_HUD, DORB_HEALTH, DORB_POWER,
+                                     "HUD.Dorb.Visible", "HUD.Dorb.PowerBarVisible", {0.90f, 0.20f, 0.25f, 1.0f}};
+constexpr CharacterPage PIMM_PAGE = {"PimmHUD", PAGE_PIMM_HUD, PIMM_HEALTH, PIMM_POWER,
+                                     "HUD.Pimm.Visible", "HUD.Pimm.PowerBarVisible", {0.25f, 0.75f, 0.30f, 1.0f}};
+
+Object CharacterHUDPage(const CharacterPage& c)
+{
+    Object x = HUDPage(c.pszName, c.uPage);
     Object xBars = Group("Bars");
     xBars.uFlags = WIDGET_DRAWN;
     xBars.afPosition[0] = 40;
     xBars.afPosition[1] = 30;
-    xBars.xConditions = {Is("HUD.Dorb.Visible", "true")};
-    Object xHeart = Panel("Heart", 0, 0, 18, 18, {0.90f, 0.20f, 0.25f, 1.0f});
-    Object xPower = Bar("DorbHUD/Bars", "Power", DORB_POWER, 26, 26, 120, 8, POWER_VIOLET);
-    xPower.xConditions = {Is("HUD.Dorb.PowerBarVisible", "true")};
-    xBars.xChildren = {xHeart, Bar("DorbHUD/Bars", "Health", DORB_HEALTH, 26, 3, 160, 12, HEALTH_GREEN), xPower};
+    xBars.xConditions = {Is(c.pszVisible, "true")};
+    const std::string xPage = std::string(c.pszName) + "/Bars";
+    Object xHeart = Panel("Heart", 0, 0, 18, 18, c.afHeart);
+    Object xPower = Bar(xPage, "Power", c.uPower, 26, 26, 120, 8, POWER_VIOLET);
+    xPower.xConditions = {Is(c.pszPowerVisible, "true")};
+    xBars.xChildren = {xHeart, Bar(xPage, "Health", c.uHealth, 26, 3, 160, 12, HEALTH_GREEN), xPower};
     x.xChildren = {xBars};
     return x;
 }
@@ -256,7 +274,9 @@ namespace DemoDiscFrontEnd
 {
 void AddGlobalHUDPages(ChunkFileWriter& rxWriter) { AddPage(rxWriter, GlobalHUDPage()); }
 
-void AddDorbHUDPages(ChunkFileWriter& rxWriter) { AddPage(rxWriter, DorbHUDPage()); }
+void AddDorbHUDPages(ChunkFileWriter& rxWriter) { AddPage(rxWriter, CharacterHUDPage(DORB_PAGE)); }
+
+void AddPimmHUDPages(ChunkFileWriter& rxWriter) { AddPage(rxWriter, CharacterHUDPage(PIMM_PAGE)); }
 
 std::vector<u8> MakeButtonSheetFile()
 {

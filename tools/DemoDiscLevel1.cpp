@@ -1,5 +1,6 @@
 #include "tools/DemoDiscLevel1.h"
 #include "tools/DemoDiscLevel1Arena.h"
+#include "tools/DemoDiscLevel1Buddy.h"
 
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_GetHashID.h"
@@ -506,6 +507,13 @@ void AddTutorials(Level& rxLevel)
                 ObjectChunkWriter::AdvancedVolumeTriggerBuffer(xTrigger));
 }
 
+// The enemies' and the buddy's blueprints beside the player's.
+void AddActorBlueprints(std::vector<EntityChunkWriter::BlueprintGroup>& rxGroups)
+{
+    DemoLevel1Arena_AddBlueprints(rxGroups);
+    DemoLevel1Buddy_AddBlueprints(rxGroups);
+}
+
 // The props' models: crates, pickups, the lift's platform, the trampoline.
 void AddPropModels(ChunkFileWriter& rxWriter, bool bTrueColour)
 {
@@ -576,10 +584,16 @@ std::vector<u8> DemoLevel1_Make(bool bTrueColour)
     Begin(xWriter, At(DEMO_LEVEL1_START));
     DemoDisc_AddBoxWorld(xWriter, "level1", xLevel.xBoxes, bTrueColour);
     AttractorWriter::AddAttractors(xWriter, xLevel.xAttractors);
+    LevelChunkWriter::Navigation xGraph = DemoLevel1Buddy_Navigation(xLevel.xBoxes);
+    DemoLevel1Arena_RaiseOntoPlatform(xGraph);
+    LevelChunkWriter::AddNavigation(xWriter, xGraph);
     for (DemoArenaEntity& e : DemoLevel1Arena_Add(xWriter, xLevel.xBlocks, bTrueColour))
         xLevel.Add(e.uGUID, e.uClass, e.xBuffer, e.uFlags);
+    const DemoArenaEntity xMeeting = DemoLevel1Buddy_Meeting(xLevel.xBlocks);
+    xLevel.Add(xMeeting.uGUID, xMeeting.uClass, xMeeting.xBuffer, xMeeting.uFlags);
     EntityChunkWriter::AddStaticMessages(xWriter, 0, xLevel.xBlocks);
-    AddPlayer(xWriter, bTrueColour, DEMO_LEVEL1_START_POINT, At(DEMO_LEVEL1_START), DemoLevel1Arena_AddBlueprints);
+    AddPlayer(xWriter, bTrueColour, DEMO_LEVEL1_START_POINT, At(DEMO_LEVEL1_START), AddActorBlueprints);
+    DemoLevel1Buddy_Add(xWriter, bTrueColour);
     AddPropModels(xWriter, bTrueColour);
     AddBarrelMedia(xWriter, bTrueColour);
     AddLights(xLevel, xWriter);

@@ -12,10 +12,8 @@
 #include "tools/LevelChunkWriter.h"
 #include "tools/NPCChunkWriter.h"
 #include "tools/NameWithHash.h"
-#include "tools/NavigationWriter.h"
 #include "tools/ObjectChunkWriter.h"
 
-#include <bit>
 
 namespace
 {
@@ -62,12 +60,7 @@ constexpr i32 ENEMY_ALLEGIANCE = 3, HOSTILE = 2;
 constexpr u32 REACTION_TO_PLAYERS = 0x77F3CC88, REACTION_TO_ENEMIES = 0x0FD75C3B;
 constexpr u32 CAN_DIE = 0x20AD2830, KNOCKDOWNABLE = 0x9CA1609C;
 
-Value Int(i32 i) { return {0, static_cast<u32>(i)}; }
-Value Float(f32 f) { return {1, std::bit_cast<u32>(f)}; }
-Value Bool(bool b) { return {2, b ? 1u : 0u}; }
-Value Hash(const char* psz) { return {3, Orvan_GetHashID(psz)}; }
-Parameter P(const char* pszName, Value x) { return {Orvan_GetHashID(pszName), 0, {x}}; }
-Parameter P(u32 uName, Value x) { return {uName, 0, {x}}; }
+using namespace EntityChunkWriter::BlueprintValues;
 
 // A stocky figure in a violet shirt and dark trousers, a head shorter than
 // the hero, walking slower than it runs.
@@ -151,34 +144,31 @@ NPCChunkWriter::NPC Enemy(const char* pszBlueprint, const float (&afAt)[3], floa
     return x;
 }
 
-// The grid over the corner and the start area, a waypoint every two metres;
-// those over the platform stand on it, and the links that climb on or off
-// it are jumps, their waypoints jump waypoints.
-LevelChunkWriter::Navigation ArenaGraph()
+} // namespace
+
+bool DemoLevel1Arena_OnPlatform(const Orvan_Vector_3& p)
 {
-    LevelChunkWriter::Navigation xGraph = NavigationWriter::Grid(10, 8, 2.0f, true);
-    const auto OnPlatform = [](const Orvan_Vector_3& p) {
-        return p.x > DEMO_ARENA_PLATFORM_X[0] && p.x < DEMO_ARENA_PLATFORM_X[1] && p.z > DEMO_ARENA_PLATFORM_Z[0] &&
-               p.z < DEMO_ARENA_PLATFORM_Z[1];
-    };
-    for (LevelChunkWriter::Waypoint& w : xGraph.xWaypoints)
-    {
-        w.xPosition = w.xPosition + Orvan_Vector_3(-3.0f, 0.0f, -9.0f);
-        if (OnPlatform(w.xPosition))
+    return p.x > DEMO_ARENA_PLATFORM_X[0] && p.x < DEMO_ARENA_PLATFORM_X[1] && p.z > DEMO_ARENA_PLATFORM_Z[0] &&
+           p.z < DEMO_ARENA_PLATFORM_Z[1];
+}
+
+void DemoLevel1Arena_RaiseOntoPlatform(LevelChunkWriter::Navigation& rxGraph)
+{
+    for (LevelChunkWriter::Waypoint& w : rxGraph.xWaypoints)
+        if (DemoLevel1Arena_OnPlatform(w.xPosition))
         {
             w.xPosition.y = DEMO_ARENA_PLATFORM_TOP;
             w.fRadius = 1.0f;
         }
-    }
     u32 uFirst = 0;
-    for (LevelChunkWriter::Waypoint& w : xGraph.xWaypoints)
+    for (LevelChunkWriter::Waypoint& w : rxGraph.xWaypoints)
     {
-        const bool bUp = OnPlatform(w.xPosition);
+        const bool bUp = DemoLevel1Arena_OnPlatform(w.xPosition);
         for (u32 c = uFirst; c < uFirst + w.ucConnectionCount; ++c)
         {
-            LevelChunkWriter::Connection& rxLink = xGraph.xConnections[c];
-            LevelChunkWriter::Waypoint& rxOther = xGraph.xWaypoints[rxLink.uTarget];
-            if (OnPlatform(rxOther.xPosition) == bUp)
+            LevelChunkWriter::Connection& rxLink = rxGraph.xConnections[c];
+            LevelChunkWriter::Waypoint& rxOther = rxGraph.xWaypoints[rxLink.uTarget];
+            if (DemoLevel1Arena_OnPlatform(rxOther.xPosition) == bUp)
                 continue;
             rxLink.uFlags |= JUMP_LINK;
             w.uWord |= JUMP_WAYPOINT;
@@ -186,9 +176,7 @@ LevelChunkWriter::Navigation ArenaGraph()
         }
         uFirst += w.ucConnectionCount;
     }
-    return xGraph;
 }
-} // namespace
 
 void DemoLevel1Arena_AddBoxes(std::vector<DemoDiscBox>& rxBoxes)
 {
@@ -283,7 +271,6 @@ std::vector<DemoArenaEntity> DemoLevel1Arena_Add(ChunkFileWriter& rxWriter, std:
     // projectile kind asks for.
     DemoCharacter_AddProp(rxWriter, NameWithHash("props\\demo\\shot_", RANGED_SKIN), "demo_shot.bmp", 101, 0.06f,
                           TAG_SHOT, bTrueColour);
-    LevelChunkWriter::AddNavigation(rxWriter, ArenaGraph());
 
     const auto AddNPC = [&](u32 uGUID, const NPCChunkWriter::NPC& x) {
         xEntities.push_back({2, uGUID, Dosk_ServerActor_NPC::CLASSIFICATION, NPCChunkWriter::NPCBuffer(x)});

@@ -14,6 +14,7 @@
 #include "engine/core/Orvan_Types.h"
 #include "tools/ChunkFileWriter.h"
 #include "tools/DemoDiscWorld.h"
+#include "tools/LevelChunkWriter.h"
 #include "tools/EntityChunkWriter.h"
 
 #include <vector>
@@ -60,6 +61,11 @@ constexpr float DEMO_ARENA_SHOT_DAMAGE = 5.0f;
 
 // Adds the fight's boxes (the platform) to the level's world.
 void DemoLevel1Arena_AddBoxes(std::vector<DemoDiscBox>& rxBoxes);
+// Whether a point of the ground (x, z) lies under the platform's top.
+bool DemoLevel1Arena_OnPlatform(const Orvan_Vector_3& p);
+// Lifts the yard graph's waypoints over the platform onto its top; the
+// links that climb on or off it become jumps, their ends jump waypoints.
+void DemoLevel1Arena_RaiseOntoPlatform(LevelChunkWriter::Navigation& rxGraph);
 // Adds the fight's blueprints (its enemies and their weapons) to the
 // level's groups, so that one blueprint chunk holds them all.
 void DemoLevel1Arena_AddBlueprints(std::vector<EntityChunkWriter::BlueprintGroup>& rxGroups);

@@ -2,10 +2,12 @@
 // Writers of the level chunks that wire entities: ENTI (one entity), SMSG
 // (static-message blocks) and BLUE (blueprints), into a ChunkFileWriter.
 // Tests, fuzz seeds and the demo disc use them.
+#include "engine/core/Orvan_GetHashID.h"
 #include "engine/core/Orvan_Types.h"
 #include "engine/entity/Orvan_ServerEntity_Trigger.h"
 #include "tools/ChunkFileWriter.h"
 
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,16 @@ struct Blueprint
     u32 uParentNameHash = 0;
     std::vector<Parameter> xParameters;
 };
+// Shorthands for blueprint values and parameters of one value.
+namespace BlueprintValues
+{
+inline Value Int(i32 i) { return {0, static_cast<u32>(i)}; }
+inline Value Float(f32 f) { return {1, std::bit_cast<u32>(f)}; }
+inline Value Bool(bool b) { return {2, b ? 1u : 0u}; }
+inline Value Hash(const char* psz) { return {3, Orvan_GetHashID(psz)}; }
+inline Parameter P(u32 uName, Value x) { return {uName, 0, {x}}; }
+inline Parameter P(const char* pszName, Value x) { return P(Orvan_GetHashID(pszName), x); }
+} // namespace BlueprintValues
 struct BlueprintGroup
 {
     u32 uTypeHash = 0;

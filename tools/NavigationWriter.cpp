@@ -52,6 +52,51 @@ LevelChunkWriter::Navigation Grid(u32 uColumns, u32 uRows, float fSpacing, bool 
     return n;
 }
 
+LevelChunkWriter::Navigation GroundGrid(u32 uColumns, u32 uRows, float fSpacing, const Orvan_Vector_3& xOrigin,
+                                        const std::function<bool(const Orvan_Vector_3&)>& bOpen)
+{
+    const LevelChunkWriter::Navigation xFull = Grid(uColumns, uRows, fSpacing, true);
+    const u32 uCount = static_cast<u32>(xFull.xWaypoints.size());
+    std::vector<bool> xOpen(uCount);
+    std::vector<u32> xIndex(uCount, 0);
+    u32 uKept = 0;
+    for (u32 i = 0; i < uCount; ++i)
+    {
+        xOpen[i] = bOpen(xFull.xWaypoints[i].xPosition + xOrigin);
+        xIndex[i] = uKept;
+        uKept += xOpen[i] ? 1 : 0;
+    }
+    LevelChunkWriter::Navigation n;
+    n.bBuildTree = true;
+    size_t uAt = 0;
+    for (u32 i = 0; i < uCount; ++i)
+    {
+        LevelChunkWriter::Waypoint w = xFull.xWaypoints[i];
+        const size_t uFirst = uAt;
+        uAt += w.ucConnectionCount;
+        if (!xOpen[i])
+            continue;
+        w.xPosition = w.xPosition + xOrigin;
+        u8 ucLinks = 0;
+        for (size_t k = uFirst; k < uAt; ++k)
+        {
+            const u32 t = xFull.xConnections[k].uTarget;
+            if (!xOpen[t])
+                continue;
+            // Diagonal: the two waypoints at its sides, (c of one, r of the other).
+            const u32 uColumnI = i % uColumns, uColumnT = t % uColumns;
+            if (uColumnI != uColumnT && i / uColumns != t / uColumns &&
+                (!xOpen[uColumnT + (i / uColumns) * uColumns] || !xOpen[uColumnI + (t / uColumns) * uColumns]))
+                continue;
+            n.xConnections.push_back({static_cast<u16>(xIndex[t]), 0, xFull.xConnections[k].fCost});
+            ++ucLinks;
+        }
+        w.ucConnectionCount = ucLinks;
+        n.xWaypoints.push_back(w);
+    }
+    return n;
+}
+
 LevelChunkWriter::Navigation RoughGrid(u32 uColumns, u32 uRows, float fSpacing, u32 uSeed, u32 uCutEvery)
 {
     LevelChunkWriter::Navigation n = Grid(uColumns, uRows, fSpacing, true);

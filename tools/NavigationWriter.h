@@ -5,6 +5,7 @@
 // the AI's navigation handler as the level loader does.
 #include "tools/LevelChunkWriter.h"
 
+#include <functional>
 #include <vector>
 
 namespace NavigationWriter
@@ -14,6 +15,12 @@ namespace NavigationWriter
 // zone 0, each joined both ways to its four neighbours (eight with the
 // diagonals) at their distance as cost. The waypoint tree is built.
 LevelChunkWriter::Navigation Grid(u32 uColumns, u32 uRows, float fSpacing, bool bDiagonals = false);
+// The grid of diagonals laid from xOrigin without the waypoints where
+// bOpen answers false (inside walls and props): a level's ground. A
+// diagonal link is kept only where both waypoints beside it are, so that no
+// route cuts a corner.
+LevelChunkWriter::Navigation GroundGrid(u32 uColumns, u32 uRows, float fSpacing, const Orvan_Vector_3& xOrigin,
+                                        const std::function<bool(const Orvan_Vector_3&)>& bOpen);
 // The grid with every connection's cost scaled by a seeded factor in
 // [1, 3), and one link in uCutEvery (0: none) left out.
 LevelChunkWriter::Navigation RoughGrid(u32 uColumns, u32 uRows, float fSpacing, u32 uSeed, u32 uCutEvery);

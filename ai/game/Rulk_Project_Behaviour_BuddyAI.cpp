@@ -11,10 +11,12 @@
 #include "ai/core/Rulk_Project_World.h"
 #include "ai/game/Rulk_Project_Behaviour_FollowActor.h"
 #include "ai/game/Rulk_Project_Behaviour_Shared.h"
+#include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/entity/Orvan_Network.h"
 
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -154,7 +156,7 @@ void Rulk_Project_Behaviour_BuddyAI::ReturnToFollowing(const Rulk_Project_Actor*
     m_uState = STATE_FOLLOWING;
 }
 
-void Rulk_Project_Behaviour_BuddyAI::Update(float)
+void Rulk_Project_Behaviour_BuddyAI::Update(float fDt)
 {
     if (IsFinished())
         return;
@@ -203,6 +205,12 @@ void Rulk_Project_Behaviour_BuddyAI::Update(float)
     const bool bCombat = CanEnterCombat(pxPlayer, pxThreat);
     const Orvan_Vector_3 xOwn = pxOwner->GetPosition();
     const float fPlayerSq = (pxPlayer->GetPosition() - xOwn).LengthSquared();
+    if (RPB::s_bShowBehaviours && (m_fSinceShown += fDt) >= SHOW_INTERVAL)
+    {
+        m_fSinceShown = 0.0f;
+        Orvan_CommandConsole::Printf("AI %u buddy of %u at %.2f", m_pxBrain->GetOwnerGUID(), pxPlayer->GetGUID(),
+                                     std::sqrt(fPlayerSq));
+    }
     const Rulk_Project_World& rxWorld = Rulk_Project_World::Get();
     const u32 uCaps = m_pxBrain->GetCapabilityFlags();
     const Rulk_Behaviour* pxChild = GetFirstChild();

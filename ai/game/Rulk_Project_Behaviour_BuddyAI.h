@@ -40,6 +40,7 @@ public:
     static Rulk_Project_Actor* FindHumanPlayer();
 
     u32 GetState() const { return m_uState; }
+    i32 GetLoggedState() const override { return static_cast<i32>(m_uState); }
 
 private:
     bool ClearLineTo(const Orvan_Vector_3& xPoint) const;
@@ -48,4 +49,7 @@ private:
     u32 m_uState = STATE_NONE;
     f32 m_fNearRangeSq = 0.0f;
     f32 m_fFarRangeSq = 0.0f;
+    // Seconds since the distance to the player was last logged.
+    f32 m_fSinceShown = SHOW_INTERVAL;
+    static constexpr f32 SHOW_INTERVAL = 1.0f;
 };

@@ -143,7 +143,7 @@ Dosk_ClientEntity_Pimm::Dosk_ClientEntity_Pimm()
     m_pxMovementSystem = new (std::nothrow) Dosk_Movement_System(this);
     SetupMoves();
     s_xList.Insert(this);
-    m_pxHUD = Dosk_HUD_System::RegisterHUD(this);
+    RegisterHUD();
     if (g_xGrappleBeamTemplate.m_iTileHandle == -1)
         Orvan_Beam_System::SetupTemplates(&g_xGrappleBeamTemplate, 1);
 }
@@ -156,8 +156,6 @@ Dosk_ClientEntity_Pimm::~Dosk_ClientEntity_Pimm()
     DropModel(m_pxWireGrabModel);
     DropModel(m_pxSlingshotModel);
     DestroyGrappleBeam();
-    Dosk_HUD_System::UnregisterHUD(m_pxHUD);
-    m_pxHUD = nullptr;
 }
 
 Dosk_ClientEntity_Pimm* Dosk_ClientEntity_Pimm::Create(const Orvan_Message* pxMessage)

@@ -221,7 +221,6 @@ public:
     f32 GetWingSteeringX() const { return m_fWingSteeringX; }
     f32 GetWingSteeringY() const { return m_fWingSteeringY; }
     f32 GetFlakHitTime() const { return m_fFlakHitTime; }
-    Dosk_Generic_HUD* GetHUD() const { return m_pxHUD; }
 
     static int s_iAmmoType;
     static float s_fSlingshotDamage;
@@ -286,5 +285,4 @@ private:
     f32 m_fWingSteeringY = 0.0f;
     f32 m_fFlakHitTime = 0.0f;
     bool m_bCanGlide = false;
-    Dosk_Generic_HUD* m_pxHUD = nullptr;
 };

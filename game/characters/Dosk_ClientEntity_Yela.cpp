@@ -74,7 +74,7 @@ Dosk_ClientEntity_Yela::Dosk_ClientEntity_Yela()
     SetupDefaultMoves();
     SetMoveSounds(SOUND_JUMP, SOUND_IN_AIR_JUMP, SOUND_FLINCH);
     s_xList.Insert(this);
-    m_pxHUD = Dosk_HUD_System::RegisterHUD(this);
+    RegisterHUD();
 }
 
 Dosk_ClientEntity_Yela::~Dosk_ClientEntity_Yela()
@@ -88,8 +88,6 @@ Dosk_ClientEntity_Yela::~Dosk_ClientEntity_Yela()
         m_pxSaxModel = nullptr;
     }
     Orvan_Sound_Event_System::Stop(m_iSaxSound);
-    if (m_pxHUD)
-        Dosk_HUD_System::UnregisterHUD(m_pxHUD);
 }
 
 Dosk_ClientEntity_Yela* Dosk_ClientEntity_Yela::Create(const Orvan_Message* pxMessage)

@@ -91,7 +91,6 @@ public:
     float GetSaxReadyTime() const { return m_fSaxReadyTime; }
     const Orvan_Animation* GetSaxModel() const { return m_pxSaxModel; }
     int GetNecklaceEffect() const { return m_iNecklaceEffect; }
-    Dosk_Generic_HUD* GetHUD() const { return m_pxHUD; }
 
     static Orvan_Hashed_List<Dosk_ClientEntity_Yela> s_xList;
 
@@ -113,5 +112,4 @@ private:
     int m_iNecklaceEffect = -1;
     Orvan_Animation* m_pxSaxModel = nullptr;
     u32 m_uSaxControllerId = 0;
-    Dosk_Generic_HUD* m_pxHUD = nullptr;
 };

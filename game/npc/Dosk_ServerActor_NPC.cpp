@@ -610,6 +610,8 @@ void Dosk_ServerActor_NPC::TakeDamageByMessage(const Dosk_Msg_Damage* pxDamage)
     }
     if ((pxDamage->uFlags & DAMAGE_HYPNOTISES) && !((m_xNPC.uFlags & NPC_HYPNOTISED) && m_fHealth < fBefore))
         Hypnotise(pxDamage->uAttacker);
+    if (Rulk_Project_Brain::s_bShowBehaviours && m_fHealth < fBefore)
+        Orvan_CommandConsole::Printf("AI %u hit by %u for %.1f", GetGUID(), pxDamage->uAttacker, fBefore - m_fHealth);
 }
 
 u32 Dosk_ServerActor_NPC::ChooseDamageFlinchMove(const Dosk_Msg_Damage* pxDamage)

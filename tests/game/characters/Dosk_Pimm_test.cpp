@@ -682,6 +682,9 @@ using namespace PimmTestSupport;
 TEST_F(PimmTest, HUDShowsTheSelectedAmmunitionTheHookAndTheGlide)
 {
     ASSERT_NE(m_pxClient->GetHUD(), nullptr) << "his HUD is registered";
+    // Where the player's update finds it, so that it is updated (and shown).
+    const Dosk_ClientEntity_Player& rxPlayer = *m_pxClient;
+    EXPECT_NE(dynamic_cast<Dosk_Pimm_HUD*>(rxPlayer.GetHUD()), nullptr);
     Dosk_Generic_HUD* pxHUD = m_pxClient->GetHUD();
     const auto Shown = [] {
         std::vector<u32> x;

@@ -169,8 +169,9 @@ TEST_F(YelaClient, ChannellingTheHandSheIgnoresHerControllerAndCannotSwitch)
 
 TEST_F(YelaClient, HerHUDShowsTheHandPowerAndHidesTheCameraIconWhileSheSteersIt)
 {
-    Dosk_Yela_HUD* pxHUD = dynamic_cast<Dosk_Yela_HUD*>(m_pxYela->GetHUD());
-    ASSERT_NE(pxHUD, nullptr) << "registered by her class";
+    const Dosk_ClientEntity_Player& rxPlayer = *m_pxYela;
+    Dosk_Yela_HUD* pxHUD = dynamic_cast<Dosk_Yela_HUD*>(rxPlayer.GetHUD());
+    ASSERT_NE(pxHUD, nullptr) << "registered by her class, where the player's update finds it";
     for (bool bRunning : {true, false})
     {
         SCOPED_TRACE(bRunning);

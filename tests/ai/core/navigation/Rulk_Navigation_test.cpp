@@ -176,6 +176,27 @@ TEST_F(Navigation, RoutesAreTheCheapestThatTheFilterAllows)
     }
 }
 
+TEST_F(Navigation, AGroundGridGoesRoundWhatStandsOnItAndCutsNoCorner)
+{
+    // Three by three from (10, 20), the middle one stands in a wall: the
+    // eight left keep their order, and no diagonal passes the wall's corner.
+    const LevelChunkWriter::Navigation n = NavigationWriter::GroundGrid(
+        3, 3, 1.0f, {10.0f, 0.0f, 20.0f}, [](const Orvan_Vector_3& p) { return p.x != 11.0f || p.z != 21.0f; });
+    ASSERT_EQ(n.xWaypoints.size(), 8u);
+    EXPECT_EQ(n.xWaypoints[4].xPosition.x, 12.0f);
+    EXPECT_EQ(n.xWaypoints[4].xPosition.z, 21.0f);
+    Load(n);
+    const std::vector<u16> xRoute = GoTo(0, 7);
+    ASSERT_EQ(xRoute.size(), 5u) << "round two sides of the wall";
+    for (size_t i = 1; i < xRoute.size(); ++i)
+    {
+        const Orvan_AI_NavVertex* a = H().GetWaypoint(xRoute[i - 1]);
+        const Orvan_AI_NavVertex* b = H().GetWaypoint(xRoute[i]);
+        ASSERT_TRUE(a && b);
+        EXPECT_FLOAT_EQ((a->m_xPosition - b->m_xPosition).Length(), 1.0f) << "no diagonal by the wall";
+    }
+}
+
 TEST_F(Navigation, SearchesThatFindNothingLeaveTheRouteAlone)
 {
     // A line 0-1-...-7 in zone 0, and waypoint 8 on its own in zone 1.

@@ -1,0 +1,165 @@
+// The buddy of the first level as a player meets it: Pimm, in green, waits
+// on the start's left, standing still until the hero comes up to him; the
+// AI drives him from then on. He follows the hero across the
+// yard, falling behind as the hero runs and catching up; he fights the grunt
+// that comes at the hero in the back right corner, each of his blows landing
+// once; the switch control hands the hero to the AI and Pimm to the player;
+// and a second remote whose 2 button is pressed brings a second player in,
+// who takes Pimm, the screen split between the two. The brains log their
+// behaviours and, once a second, a buddy's distance to the player it follows
+// (AI.ShowBehaviours); the players their moves and health (Player.ShowStats).
+#include "tests/scenarios/Scenario.h"
+#include "tools/DemoDiscLevel1Buddy.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The level is up, the warning screen skipped, from this frame on.
+constexpr uint32_t LEVEL = 420;
+const char* const HERO_JUMP = "Player 2000 move 0x1B5B7F1A";
+const char* const BUDDY_JUMP = "Player 2001 move 0x1B5B7F1A";
+
+Scenario Buddy(const std::string& szName)
+{
+    Scenario x(szName);
+    x.Arg("+Menu.LoadNamedEpisode 01_FAR").Arg("+Player.ShowStats 1").Arg("+AI.ShowBehaviours 1");
+    x.Press(380, "A").Release(384, "A");
+    return x;
+}
+
+// The hero runs up to Pimm, which wakes him; from LEVEL + 125 on it stands
+// by him.
+void Meet(Scenario& rx) { rx.Stick(LEVEL + 10, -0.8f, 1.0f).Stick(LEVEL + 125, 0.0f, 0.0f); }
+
+// The distances a buddy logged to the player it follows, once a second, in
+// order; from the output's position uFrom on.
+std::vector<float> Distances(const ScenarioRun& r, const std::string& szBuddy, const std::string& szPlayer,
+                             std::size_t uFrom = 0)
+{
+    std::vector<float> x;
+    const std::string szKey = "AI " + szBuddy + " buddy of " + szPlayer + " at ";
+    const std::string& s = r.Output();
+    for (std::size_t u = s.find(szKey, uFrom); u != std::string::npos; u = s.find(szKey, u + 1))
+    {
+        float f = 0.0f;
+        if (std::sscanf(s.c_str() + u + szKey.size(), "%f", &f) == 1)
+            x.push_back(f);
+    }
+    return x;
+}
+
+// Where a logged move of the player started.
+bool MoveAt(const ScenarioRun& r, const std::string& szMove, float& rfX, float& rfZ)
+{
+    const std::size_t u = r.Position(szMove + " at (");
+    float fY = 0.0f;
+    return u != std::string::npos &&
+           std::sscanf(r.Output().c_str() + u + szMove.size(), " at (%f, %f, %f)", &rfX, &fY, &rfZ) == 3;
+}
+} // namespace
+
+TEST(LevelBuddy, TheBuddyFollowsTheHeroAcrossTheYard)
+{
+    // Three seconds' run up the yard, then the hero stands.
+    Scenario x = Buddy("level_buddy_follows");
+    Meet(x);
+    x.Stick(LEVEL + 125, 0.6f, 1.0f).Stick(LEVEL + 305, 0.0f, 0.0f).Frames(LEVEL + 535);
+    const ScenarioRun r = x.Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    const std::vector<float> xDistances = Distances(r, "451", "2000");
+    ASSERT_GE(xDistances.size(), 6u) << r.Output();
+    float fFarthest = 0.0f;
+    for (float f : xDistances)
+        fFarthest = std::max(fFarthest, f);
+    EXPECT_GT(fFarthest, 6.0f) << "the hero ran ahead: " << r.Output();
+    // It lets the hero get twelve units ahead before it runs after it.
+    EXPECT_LT(fFarthest, 16.0f) << "the buddy kept up: " << r.Output();
+    EXPECT_LT(xDistances.back(), 8.0f) << "and is back by the hero once it stands: " << r.Output();
+    EXPECT_GT(xDistances.back(), 2.5f) << "not on top of it: " << r.Output();
+}
+
+TEST(LevelBuddy, TheBuddyFightsTheGruntThatComesAtTheHero)
+{
+    // The hero meets Pimm, runs back past the start, then deep into the
+    // corner (which wakes the grunt) and stands there, throwing no punch.
+    Scenario x = Buddy("level_buddy_fights");
+    Meet(x);
+    x.Stick(LEVEL + 125, 0.4f, -1.0f).Stick(LEVEL + 295, 0.0f, 0.0f).Tap(LEVEL + 296, "Z");
+    x.Stick(LEVEL + 320, -1.0f, 0.0f).Stick(LEVEL + 400, 0.0f, 0.0f);
+    x.Frames(LEVEL + 740).Shot(LEVEL + 600, "fight");
+    const ScenarioRun r = x.Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    // The buddy leaves following for melee against the grunt...
+    EXPECT_TRUE(r.Printed("AI 451 behaviour 1006 state 3")) << r.Output();
+    // ... and hits it, only it: the hero threw nothing.
+    const std::size_t uFirst = r.Position("AI 400 hit by 451 for 5.0");
+    ASSERT_NE(uFirst, std::string::npos) << r.Output();
+    EXPECT_GE(r.Count("AI 400 hit by 451"), 3u) << r.Output();
+    EXPECT_EQ(r.Count("AI 400 hit by 2000"), 0u) << r.Output();
+    // Each blow lands once: a combo of three at most between two of the
+    // once-a-second lines.
+    const std::string& s = r.Output();
+    std::size_t uLine = s.find("AI 451 buddy of 2000", uFirst > 400 ? uFirst - 400 : 0);
+    while (uLine != std::string::npos)
+    {
+        const std::size_t uNext = s.find("AI 451 buddy of 2000", uLine + 1);
+        std::size_t uHits = 0;
+        for (std::size_t u = s.find("AI 400 hit by 451", uLine); u != std::string::npos && u < uNext;
+             u = s.find("AI 400 hit by 451", u + 1))
+            ++uHits;
+        EXPECT_LE(uHits, 3u) << s.substr(uLine, uNext == std::string::npos ? std::string::npos : uNext - uLine);
+        uLine = uNext;
+    }
+    EXPECT_TRUE(MatchesGolden(r, "fight", "level1_buddy_fight"));
+}
+
+TEST(LevelBuddy, TheSwitchHandsTheHeroToTheAIAndTheBuddyToThePlayer)
+{
+    // C (the switch) at once; the player, now Pimm, jumps where Pimm stood,
+    // then runs on, and the hero follows him.
+    Scenario x = Buddy("level_buddy_switch");
+    x.Tap(LEVEL + 20, "C").Tap(LEVEL + 60, "A");
+    x.Stick(LEVEL + 100, 0.0f, 1.0f).Stick(LEVEL + 220, 0.0f, 0.0f).Frames(LEVEL + 420);
+    const ScenarioRun r = x.Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    float fX = 0.0f, fZ = 0.0f;
+    ASSERT_TRUE(MoveAt(r, BUDDY_JUMP, fX, fZ)) << "the player plays Pimm: " << r.Output();
+    EXPECT_NEAR(fX, DEMO_BUDDY_START[0], 0.5f) << r.Output();
+    EXPECT_NEAR(fZ, DEMO_BUDDY_START[2], 0.5f) << r.Output();
+    EXPECT_EQ(r.Position(HERO_JUMP), std::string::npos) << r.Output();
+    // The AI took the hero where it stood and follows Pimm with it.
+    const std::size_t uHero = r.Position("AI 452 behaviour 1006 state 2 health 100.0 at (0.00, 0.00, 0.00)");
+    ASSERT_NE(uHero, std::string::npos) << r.Output();
+    EXPECT_LT(uHero, r.Position(BUDDY_JUMP)) << r.Output();
+    const std::vector<float> xDistances = Distances(r, "452", "2001");
+    ASSERT_GE(xDistances.size(), 4u) << r.Output();
+    EXPECT_GT(xDistances.back(), 6.0f) << "Pimm ran ahead: " << r.Output();
+    EXPECT_LT(xDistances.back(), 8.0f) << "and the hero came after him: " << r.Output();
+    // Pimm's AI half is asleep: it logs no more once the switch is done.
+    EXPECT_TRUE(Distances(r, "451", "2000", uHero).empty()) << r.Output();
+}
+
+TEST(LevelBuddy, ASecondRemoteJoinsTakesTheBuddyAndTheScreenSplits)
+{
+    // A second remote is connected and its 2 button pressed: player two
+    // comes in as Pimm. Each jumps in turn.
+    Scenario x = Buddy("level_buddy_split");
+    x.Input(std::to_string(LEVEL + 20) + " 1 connect nunchuk");
+    x.Tap(LEVEL + 30, "2", 1).Tap(LEVEL + 70, "A", 1).Tap(LEVEL + 100, "A");
+    x.Frames(LEVEL + 150).Shot(LEVEL + 140, "split");
+    const ScenarioRun r = x.Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    float fX = 0.0f, fZ = 0.0f;
+    ASSERT_TRUE(MoveAt(r, BUDDY_JUMP, fX, fZ)) << "player two plays Pimm: " << r.Output();
+    EXPECT_NEAR(fX, DEMO_BUDDY_START[0], 0.5f) << r.Output();
+    ASSERT_TRUE(MoveAt(r, HERO_JUMP, fX, fZ)) << "player one still the hero: " << r.Output();
+    EXPECT_NEAR(fX, 0.0f, 0.5f) << r.Output();
+    // No AI drives either of them.
+    EXPECT_TRUE(Distances(r, "451", "2000", r.Position(BUDDY_JUMP)).empty()) << r.Output();
+    EXPECT_FALSE(r.Printed("AI 452 behaviour")) << r.Output();
+    // Two views side by side, each behind its character, each with its HUD.
+    EXPECT_TRUE(MatchesGolden(r, "split", "level1_buddy_split"));
+}
