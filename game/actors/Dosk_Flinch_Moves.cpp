@@ -125,11 +125,12 @@ void Dosk_TestDownedPlayerForDeathFail(const P& rxPlayer)
             Dosk_Game_Core::RequestDeathFail();
         return;
     }
-    // No buddy of another character at all: no one can take over, and a
-    // player left down for ever would hold the game; the level fails.
+    // No buddy of another character that can come (none, or one still
+    // waiting to be met): no one can take over, and a player left down for
+    // ever would hold the game; the level fails.
     bool bOther = false;
     Dosk_ServerActor_NPC::s_xBuddies.ForEach([&](Dosk_ServerActor_NPC* p) {
-        if (p->IsDestroyed() || p->GetCharacterType() == rxPlayer.GetCharacterType())
+        if (!p->CanComeAlong() || p->GetCharacterType() == rxPlayer.GetCharacterType())
             return;
         bOther = true;
         if (p->GetHealth() < DOWN_HEALTH)

@@ -424,6 +424,12 @@ bool Dosk_ServerActor_NPC::CanSwitch() const
     return true;
 }
 
+bool Dosk_ServerActor_NPC::CanComeAlong() const
+{
+    return !IsDestroyed() && IsActive() && m_pxBrain != nullptr &&
+           (m_pxBrain->GetModeFlags() & Rulk_Project_Brain::MODE_MAY_MOVE) != 0;
+}
+
 bool Dosk_ServerActor_NPC::IsBuddyNPC() const
 {
     return Dosk_ClientEntity_Actor::IsPlayerCharacter(m_eCharacterType) &&
@@ -896,3 +902,4 @@ bool Dosk_ServerActor_NPC::FireFromMarker(u32 uKind, const Orvan_Vector_3& xAim,
         xDirection = xDirection * (1.0f / fLength);
     return SendProjectileRequest(uKind, xMuzzle, xDirection, fSpeed, fDamage);
 }
+

@@ -162,6 +162,9 @@ public:
     bool CanSwitch() const;
     // A playable character type whose default behaviour is the buddy's.
     bool IsBuddyNPC() const;
+    // Active with a brain free to move: a buddy that can come to the
+    // players (one held still where it waits to be met cannot).
+    bool CanComeAlong() const;
 
     // The type id of the brain's top behaviour; -1 without one.
     virtual int GetCurrentBehaviourType() const;
