@@ -141,7 +141,10 @@ void DemoLevel1Buddy_Add(ChunkFileWriter& rxWriter, bool bTrueColour)
         if (b.uGUID == DEMO_BUDDY_NPC)
         {
             Orvan_Euler_3(0.0f, DEMO_BUDDY_HEADING, 0.0f).ToMatrix(x.xOrientation);
-            x.uModeFlags = 0;
+            // Held: it may not move until the meeting's message lets it
+            // (which sets only whether it moves and fires), but it keeps
+            // the follow option it has from then on.
+            x.uModeFlags = Rulk_Project_Brain::MODE_FOLLOW_OPTION;
         }
         x.bTakesDamage = true;
         EntityChunkWriter::AddEntity(rxWriter, 2, b.uGUID, Dosk_ServerActor_NPC::CLASSIFICATION,
@@ -151,8 +154,10 @@ void DemoLevel1Buddy_Add(ChunkFileWriter& rxWriter, bool bTrueColour)
 
 DemoArenaEntity DemoLevel1Buddy_Meeting(std::vector<Block>& rxBlocks)
 {
+    // The brain's modes of an NPC not held (of which the message sets
+    // whether it moves and fires).
     std::vector<u8> xFree(4);
-    Orvan_BE_WriteU32(xFree.data(), Rulk_Project_Brain::MODE_MAY_MOVE | Rulk_Project_Brain::MODE_MAY_FIRE);
+    Orvan_BE_WriteU32(xFree.data(), NPCChunkWriter::NPC{}.uModeFlags);
     Message xWake;
     xWake.uType = Rulk_Project_Brain::MSG_MODE;
     xWake.uDestination = DEMO_BUDDY_NPC;
