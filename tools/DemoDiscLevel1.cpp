@@ -212,13 +212,13 @@ void AddClimbingCorner(Level& rxLevel)
 
 // Crossing the line at z 22 makes the respawn point beyond it the players'
 // and saves the checkpoint (the game server's message 0x8007: the respawn
-// points of the first and second player).
+// points of the first and second player: the hero's and, beside it, Pimm's).
 void AddCheckpoint(Level& rxLevel)
 {
     Message xCheckpoint;
     xCheckpoint.uType = 0x8007;
     xCheckpoint.uDestination = 0;
-    xCheckpoint.xPayload = LevelLogicWriter::Bytes().U32(DEMO_LEVEL1_CHECKPOINT_RESPAWN).U32(DEMO_LEVEL1_CHECKPOINT_RESPAWN);
+    xCheckpoint.xPayload = LevelLogicWriter::Bytes().U32(DEMO_LEVEL1_CHECKPOINT_RESPAWN).U32(DEMO_BUDDY_CHECKPOINT_RESPAWN);
     ObjectChunkWriter::AdvancedVolumeTrigger xLine;
     xLine.xBlocks.uTrigger = rxLevel.Block({xCheckpoint});
     xLine.uMode = Dosk_ServerEntity_AdvancedVolumeTrigger::MODE_PLAYERS;
@@ -228,6 +228,8 @@ void AddCheckpoint(Level& rxLevel)
                 ObjectChunkWriter::AdvancedVolumeTriggerBuffer(xLine));
     rxLevel.Add(DEMO_LEVEL1_CHECKPOINT_RESPAWN, Dosk_ServerEntity_Respawn::CLASS_ID,
                 ObjectChunkWriter::RespawnBuffer(At(DEMO_LEVEL1_CHECKPOINT_AT), {1, 0, 0, 0, 1, 0, 0, 0, 1}, true));
+    rxLevel.Add(DEMO_BUDDY_CHECKPOINT_RESPAWN, Dosk_ServerEntity_Respawn::CLASS_ID,
+                ObjectChunkWriter::RespawnBuffer(At(DEMO_BUDDY_CHECKPOINT_AT), {1, 0, 0, 0, 1, 0, 0, 0, 1}, true));
 }
 
 // The playground: a ramp of planks up to a deck, a trampoline, the lift to

@@ -24,7 +24,10 @@ enum : u32
     // The hero's own AI half, asleep until the player switches.
     DEMO_BUDDY_HERO_NPC = 452,
     DEMO_BUDDY_MEETING = 453,
+    // Pimm's respawn point at the checkpoint, beside the hero's.
+    DEMO_BUDDY_CHECKPOINT_RESPAWN = 454,
 };
+constexpr float DEMO_BUDDY_CHECKPOINT_AT[3] = {-1.5f, 0.0f, 23.0f};
 
 // He waits, standing still and facing the start, off the ways the hero
 // runs from it, on its left beyond the crate; a player who comes up to him
