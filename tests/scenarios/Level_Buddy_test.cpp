@@ -63,10 +63,10 @@ bool MoveAt(const ScenarioRun& r, const std::string& szMove, float& rfX, float& 
 
 TEST(LevelBuddy, TheBuddyFollowsTheHeroAcrossTheYard)
 {
-    // Three seconds' run up the yard, then the hero stands.
+    // Three and a half seconds' run up the yard, then the hero stands.
     Scenario x = Buddy("level_buddy_follows");
     Meet(x);
-    x.Stick(LEVEL + 125, 0.6f, 1.0f).Stick(LEVEL + 305, 0.0f, 0.0f).Frames(LEVEL + 535);
+    x.Stick(LEVEL + 125, 0.6f, 1.0f).Stick(LEVEL + 335, 0.0f, 0.0f).Frames(LEVEL + 565);
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     const std::vector<float> xDistances = Distances(r, "451", "2000");
@@ -88,7 +88,7 @@ TEST(LevelBuddy, TheBuddyFightsTheGruntThatComesAtTheHero)
     Scenario x = Buddy("level_buddy_fights");
     Meet(x);
     x.Stick(LEVEL + 125, 0.4f, -1.0f).Stick(LEVEL + 295, 0.0f, 0.0f).Tap(LEVEL + 296, "Z");
-    x.Stick(LEVEL + 320, -1.0f, 0.0f).Stick(LEVEL + 400, 0.0f, 0.0f);
+    x.Stick(LEVEL + 320, -1.0f, 0.0f).Stick(LEVEL + 380, 0.0f, 0.0f);
     x.Frames(LEVEL + 740).Shot(LEVEL + 600, "fight");
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
@@ -119,10 +119,10 @@ TEST(LevelBuddy, TheBuddyFightsTheGruntThatComesAtTheHero)
 TEST(LevelBuddy, TheSwitchHandsTheHeroToTheAIAndTheBuddyToThePlayer)
 {
     // C (the switch) at once; the player, now Pimm, jumps where Pimm stood,
-    // then runs on, and the hero follows him.
+    // then runs on, up the yard past the crate, and the hero follows him.
     Scenario x = Buddy("level_buddy_switch");
     x.Tap(LEVEL + 20, "C").Tap(LEVEL + 60, "A");
-    x.Stick(LEVEL + 100, 0.0f, 1.0f).Stick(LEVEL + 220, 0.0f, 0.0f).Frames(LEVEL + 420);
+    x.Stick(LEVEL + 100, -0.5f, 1.0f).Stick(LEVEL + 250, 0.0f, 0.0f).Frames(LEVEL + 450);
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     float fX = 0.0f, fZ = 0.0f;

@@ -124,8 +124,9 @@ TEST(LevelFight, TheGruntComesAtThePlayerHitsItAndIsPunchedDownLeavingOrbs)
     IntoTheCorner(x);
     for (uint32_t f = LEVEL + 315; f < LEVEL + 650; f += 16)
         x.Tap(f, "B");
-    // A step on over where it fell, for its orbs.
-    x.Stick(LEVEL + 655, 0.0f, 1.0f).Stick(LEVEL + 668, 0.0f, 0.0f);
+    // A step to the right, over where it fell, for its orbs (the guard's
+    // blows may hold the player a moment).
+    x.Stick(LEVEL + 655, 1.0f, 0.0f).Stick(LEVEL + 685, 0.0f, 0.0f);
     x.Frames(LEVEL + 700).Shot(LEVEL + 285, "fight");
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
