@@ -426,8 +426,8 @@ bool Dosk_ServerActor_NPC::CanSwitch() const
 
 bool Dosk_ServerActor_NPC::CanComeAlong() const
 {
-    return !IsDestroyed() && IsActive() && m_pxBrain != nullptr &&
-           (m_pxBrain->GetModeFlags() & Rulk_Project_Brain::MODE_MAY_MOVE) != 0;
+    return !IsDestroyed() && IsActive() &&
+           (m_pxBrain == nullptr || (m_pxBrain->GetModeFlags() & Rulk_Project_Brain::MODE_MAY_MOVE) != 0);
 }
 
 bool Dosk_ServerActor_NPC::IsBuddyNPC() const

@@ -38,6 +38,7 @@ public:
     {
         m_eCharacterType = eType;
         SetHealth(fHealth);
+        SetActive(true, false);
         s_xBuddies.Insert(this);
     }
 };
@@ -388,6 +389,11 @@ TEST_F(Reactions, ADownedPlayerHandsOverFailsWithTheOthersAndGetsUpWhenRevived)
     // same character down changes nothing; the other one down fails the level.
     Dosk_Game_Core::s_bRequestDeathFail = false;
     m_apxBuddies.emplace_back(new Buddy(5001, 3, 0.5f));
+    m_apxBuddies.front()->SetActive(false, false);
+    Run(1);
+    EXPECT_TRUE(Dosk_Game_Core::s_bRequestDeathFail) << "a buddy not yet woken cannot come";
+    Dosk_Game_Core::s_bRequestDeathFail = false;
+    m_apxBuddies.front()->SetActive(true, false);
     Run(1);
     EXPECT_FALSE(Dosk_Game_Core::s_bRequestDeathFail) << "still standing";
     m_apxBuddies.emplace_back(new Buddy(5000, 1, 0.0f));
