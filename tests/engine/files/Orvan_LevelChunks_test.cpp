@@ -6,6 +6,7 @@
 #include "engine/effects/Orvan_Environment_System.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_FileAccess.h"
+#include "engine/files/Orvan_LocalisedText.h"
 #include "engine/files/Orvan_Module_System.h"
 #include "engine/physics/Orvan_AABB_Tree.h"
 #include "tests/engine/entity/LevelEntityTestSupport.h"
@@ -31,6 +32,9 @@ class LevelChunks : public testing::Test
 protected:
     void SetUp() override
     {
+        // The language files named below are the English ones, whatever
+        // language a test before left.
+        Orvan_LocalisedText::Initialise(ORVAN_LANGUAGE_ENGLISH);
         Orvan_FileAccess::Initialise();
         Orvan_AI_Navigation_System::Initialise();
         Orvan_Environment_System::s_pxCurrentEnvironment = &m_xEnvironment;
@@ -43,6 +47,7 @@ protected:
         Orvan_Environment_System::Reset();
         Orvan_AI_Navigation_System::Shutdown();
         Orvan_FileAccess::Shutdown();
+        Orvan_LocalisedText::Shutdown();
     }
 
     // Writes a level file of the writer's chunks.
