@@ -382,7 +382,12 @@ Pose Moved(Pose p, const Orvan_Vector_3& xMoved)
 }
 
 // Bit 0x1 of the flags: a footstep; 0x4: a landing; 0x100: a blow lands.
+// Every frame whose stretch of the animation meets a flag's range raises
+// it, and each frame that raises a blow's flag lands a blow: a blow is a
+// point of the animation (start and end the same), which exactly one frame
+// meets, never a range that two frames could share.
 constexpr u32 FLAG_STEP = 0x1, FLAG_LANDING = 0x4, FLAG_STRIKE = 0x100, FLAG_NPC_BLOW = 0x20;
+constexpr float STRIKE_AT = 0.45f;
 
 // The columns from 73 on are the climbs' for a player and the weapons' for
 // an NPC: an enemy keeps the motions below them and gives its weapon's
@@ -420,10 +425,9 @@ std::vector<std::pair<std::vector<u32>, Motion>> EnemyMotions(std::vector<std::p
                 xLow.insert(xLow.end(), w.xColumns.begin(), w.xColumns.end());
         // An NPC's blow lands on its animation's event flag 0x20 (the
         // player's moves strike on their own flag).
-        // Each frame the flag is up lands a blow: it is up for an instant.
         for (HierarchyWriter::FlagRange& r : m.xFlags)
             if (r.uFlags == FLAG_STRIKE)
-                r = {FLAG_NPC_BLOW, r.fStart, r.fStart + 0.02f};
+                r.uFlags = FLAG_NPC_BLOW;
         if (!xLow.empty())
             xKept.emplace_back(std::move(xLow), std::move(m));
     }
@@ -469,11 +473,11 @@ std::vector<std::pair<std::vector<u32>, Motion>> Motions(const DemoCharacterLook
                    return p;
                }});
     Add({30, 62}, {"punch", 0.4f, 9, [](float t) { return Punch(t, DEMO_BONE_RIGHT_SHOULDER, false); }, false,
-                   {{FLAG_STRIKE, 0.4f, 0.6f}}});
+                   {{FLAG_STRIKE, STRIKE_AT, STRIKE_AT}}});
     Add({32}, {"punch_2", 0.4f, 9, [](float t) { return Punch(t, DEMO_BONE_LEFT_SHOULDER, false); }, false,
-               {{FLAG_STRIKE, 0.4f, 0.6f}}});
+               {{FLAG_STRIKE, STRIKE_AT, STRIKE_AT}}});
     Add({34, 59, 61}, {"punch_3", 0.6f, 9, [](float t) { return Punch(t, DEMO_BONE_RIGHT_SHOULDER, true); }, false,
-                       {{FLAG_STRIKE, 0.4f, 0.6f}}});
+                       {{FLAG_STRIKE, STRIKE_AT, STRIKE_AT}}});
     Add({31, 33}, {"punch_out", 0.25f, 3, [](float t) { return Mix(Guard(), Stand(), t); }});
     Add({36, 38}, {"hit_back", 0.4f, 5, [](float t) {
                        Pose p = Stand();
@@ -595,7 +599,7 @@ std::vector<DemoCharacterAnim> DemoCharacter_Anims(const DemoCharacterLook& rxLo
     std::vector<DemoCharacterAnim> x;
     for (const auto& [xColumns, m] : Motions(rxLook))
         for (u32 uColumn : xColumns)
-            x.push_back({uColumn, AnimName(rxLook, m.pszName)});
+            x.push_back({uColumn, AnimName(rxLook, m.pszName), m.fSeconds, m.xFlags});
     return x;
 }
 

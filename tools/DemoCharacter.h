@@ -9,6 +9,7 @@
 #include "engine/core/Orvan_Types.h"
 #include "engine/core/Orvan_Vector.h"
 #include "tools/ChunkFileWriter.h"
+#include "tools/HierarchyWriter.h"
 
 #include <string>
 #include <vector>
@@ -65,11 +66,14 @@ enum : u32
     DEMO_BONE_COUNT
 };
 
-// One animation of the table: its column and its name.
+// One animation of the table: its column, its name, its length and the
+// flags it raises over stretches of it (fractions of its length).
 struct DemoCharacterAnim
 {
     u32 uColumn = 0;
     std::string xName;
+    float fSeconds = 0.0f;
+    std::vector<HierarchyWriter::FlagRange> xFlags;
 };
 // The table's columns that hold an animation, with their names, for a look.
 std::vector<DemoCharacterAnim> DemoCharacter_Anims(const DemoCharacterLook& rxLook);

@@ -15,6 +15,7 @@
 #include "tools/AssetFileWriter.h"
 #include "tools/ChunkFileWriter.h"
 #include "tools/DemoDiscLevel1.h"
+#include "tools/DemoDiscLevel2.h"
 #include "tools/DemoDiscLevel1Sound.h"
 #include "tools/DemoDiscSaveAssets.h"
 #include "tools/DemoDiscWorld.h"
@@ -504,7 +505,7 @@ static bool WriteLevels(const std::string& xRoot, bool bTrueColour)
         !WriteToolsFont(xRoot))
         return false;
     return DemoDisc_WriteSaveAssets(xRoot) && DemoLevel1_Write(xRoot, bTrueColour) &&
-           DemoLevel1_WriteSoundAndStoryFiles(xRoot);
+           DemoLevel1_WriteSoundAndStoryFiles(xRoot) && DemoLevel2_Write(xRoot, bTrueColour);
 }
 
 bool DemoDisc_Write(const std::string& xRoot, bool bTrueColour)

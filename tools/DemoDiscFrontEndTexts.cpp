@@ -94,8 +94,9 @@ const Entry MENU_TEXTS[] = {
     {"MENU_CREDITS_01", u"++DOSKINS\n-the demo", u"++DOSKINS\n-la d\u00e9mo"},
     {"MENU_CREDITS_02", u"+Made by\n-the Dosk team", u"+R\u00e9alis\u00e9 par\n-l'\u00e9quipe Dosk"},
     {"MENU_CREDITS_03", u"+Pictures, sounds and music\n-drawn and played by code", u"+Images, sons et musique\n-dessin\u00e9s et jou\u00e9s par le code"},
-    {"MENU_CREDITS_04", u"+Menu font\n-DejaVu Sans", u"+Police des menus\n-DejaVu Sans"},
-    {"MENU_CREDITS_05", u"+Thank you for playing", u"+Merci d'avoir jou\u00e9"},
+    {"MENU_CREDITS_04", u"+Places\n-the yard\n-the court at dusk", u"+Lieux\n-la cour\n-la cour au cr\u00e9puscule"},
+    {"MENU_CREDITS_05", u"+Menu font\n-DejaVu Sans", u"+Police des menus\n-DejaVu Sans"},
+    {"MENU_CREDITS_06", u"+Thank you for playing", u"+Merci d'avoir jou\u00e9"},
 };
 
 // The system page: the corrupt save text.

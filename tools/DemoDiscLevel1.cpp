@@ -6,6 +6,7 @@
 #include "console/tpl/Console_TPL.h"
 #include "engine/effects/Orvan_ServerEntity_DestructibleLight.h"
 #include "engine/entity/Orvan_ServerEntity_ConsoleVar.h"
+#include "engine/entity/Orvan_ServerEntity_CountedTrigger.h"
 #include "engine/entity/Orvan_ServerEntity_Lift.h"
 #include "engine/entity/Orvan_ServerEntity_TimeTrigger.h"
 #include "engine/entity/Orvan_ServerNode_LiftNode.h"
@@ -30,7 +31,9 @@
 #include "tools/DemoDiscCutscene.h"
 #include "tools/DemoDiscLevel1Dialogue.h"
 #include "tools/DemoDiscFrontEndParts.h"
+#include "tools/DemoDiscLevelKit.h"
 #include "tools/DemoDiscLevel1Sound.h"
+#include "tools/DemoDiscLevel2.h"
 #include "tools/DemoDiscWorld.h"
 #include "tools/EntityChunkWriter.h"
 #include "tools/LevelChunkWriter.h"
@@ -55,9 +58,7 @@ namespace
 {
 using EntityChunkWriter::Message;
 
-const char* const PLAYER_BLUEPRINT = "demo_hero";
 const char* const CRATE_SKIN = "props\\demo\\crate";
-const char* const PICKUP_SKINS[3] = {"props\\demo\\food", "props\\demo\\collectable", "props\\demo\\orb"};
 const char* const LIFT_SKIN = "props\\demo\\lift";
 const char* const TRAMPOLINE_SKIN = "props\\demo\\trampoline";
 const char* const BARREL_SKIN = "props\\demo\\barrel";
@@ -89,79 +90,9 @@ enum : u8
     TAG_LIFT = 226,
     TAG_TRAMPOLINE = 228,
     TAG_BARREL = 238,
-    TAG_PICKUPS = 230, // to 234
 };
 
-Orvan_Vector_3 At(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
-
-// What the areas add, gathered so that the level's static messages (one
-// chunk of blocks) and its attractors (one chunk) can be written once.
-struct Level
-{
-    std::vector<DemoDiscBox> xBoxes;
-    AttractorWriter::Level xAttractors;
-    std::vector<EntityChunkWriter::Block> xBlocks;
-    struct Entity
-    {
-        u32 uFlags;
-        u32 uGUID;
-        u16 uClass;
-        std::vector<u8> xBuffer;
-    };
-    std::vector<Entity> xEntities;
-
-    // The block's index, for the triggers and events that send it.
-    u16 Block(const EntityChunkWriter::Block& xBlock)
-    {
-        xBlocks.push_back(xBlock);
-        return static_cast<u16>(xBlocks.size() - 1);
-    }
-    // Server halves only (flags 2), or both (0).
-    void Add(u32 uGUID, u16 uClass, const std::vector<u8>& xBuffer, u32 uFlags = 2)
-    {
-        xEntities.push_back({uFlags, uGUID, uClass, xBuffer});
-    }
-    void Attractor(u32 uType, const Orvan_Vector_3& xStart, const Orvan_Vector_3& xEnd, const Orvan_Vector_3& xNormal,
-                   float fRadius)
-    {
-        AttractorWriter::Attractor a;
-        a.uType = uType;
-        a.fRadius = fRadius;
-        a.xStart = xStart;
-        a.xEnd = xEnd;
-        a.xNormal = xNormal;
-        a.uID = static_cast<u32>(xAttractors.xCompiled.size() + 1);
-        xAttractors.xCompiled.push_back(a);
-    }
-};
-
-DemoDiscBox Box(const Orvan_Vector_3& xMin, const Orvan_Vector_3& xMax, u8 ucTag,
-                DemoDiscSurface eSides = DEMO_DISC_STONE, DemoDiscSurface eTop = DEMO_DISC_STONE)
-{
-    DemoDiscBox b;
-    b.xMin = xMin;
-    b.xMax = xMax;
-    b.ucTag = ucTag;
-    b.eSides = eSides;
-    b.eTop = eTop;
-    return b;
-}
-
-// No box of the game's table: the body takes its skin's collision box.
-constexpr i32 SKIN_BOX = -1;
-
-// A physics object of the game standing on its place with a prop's skin.
-ObjectChunkWriter::GamePhysicsObject PropObject(const Orvan_Vector_3& xAt, const char* pszSkin, u32 uPhysicsType)
-{
-    ObjectChunkWriter::GamePhysicsObject x;
-    x.xObject.xPosition = xAt;
-    x.xObject.iBBIndex = SKIN_BOX;
-    x.xObject.fHealth = 10.0f;
-    x.fMaxHealth = 10.0f;
-    x.xObject.uSkinHash = Orvan_GetHashID(pszSkin);
-    x.xPhysics.uType = uPhysicsType;
-    return x;
-}
+using namespace DemoLevelKit;
 
 // The ground around the pit and the walls around the yard, higher than the
 // character jumps from the tops of the climbs.
@@ -389,25 +320,14 @@ void AddPlayground(Level& rxLevel)
                                                  {0.0f, 0.0f, 0.0f}, {xField}));
 }
 
-// The goal pad (drawn on the ground) wins the level when a player steps on it.
+// The goal pad (drawn on the ground) leads on when a player steps on it:
+// it triggers the transition, which keeps the characters' state (the
+// second level is another part of the same episode) and loads the second
+// level.
 void AddGoal(Level& rxLevel)
 {
-    DemoDiscBox xPad = Box({DEMO_LEVEL1_GOAL_X[0], -0.02f, DEMO_LEVEL1_GOAL_Z[0]},
-                           {DEMO_LEVEL1_GOAL_X[1], 0, DEMO_LEVEL1_GOAL_Z[1]}, TAG_GOAL_PAD, DEMO_DISC_METAL,
-                           DEMO_DISC_METAL);
-    xPad.bSolid = false;
-    rxLevel.xBoxes.push_back(xPad);
-    Message xWon;
-    xWon.uType = DEMO_DISC_LEVEL_WON_MESSAGE;
-    xWon.uDestination = 0;
-    ObjectChunkWriter::AdvancedVolumeTrigger xGoal;
-    xGoal.xBlocks.uTrigger = rxLevel.Block({xWon});
-    xGoal.uMode = Dosk_ServerEntity_AdvancedVolumeTrigger::MODE_PLAYERS;
-    xGoal.xVolumes = {{{DEMO_LEVEL1_GOAL_X[0], DEMO_LEVEL1_GOAL_X[1], -4, 0.5f, DEMO_LEVEL1_GOAL_Z[0],
-                        DEMO_LEVEL1_GOAL_Z[1]},
-                       {0, 0, 0, 1}}};
-    rxLevel.Add(DEMO_LEVEL1_GOAL, Dosk_ServerEntity_AdvancedVolumeTrigger::CLASS_ID,
-                ObjectChunkWriter::AdvancedVolumeTriggerBuffer(xGoal));
+    AddTransitionPad(rxLevel, DEMO_LEVEL1_GOAL, DEMO_LEVEL1_TRANSITION, DEMO_LEVEL1_GOAL_X, DEMO_LEVEL1_GOAL_Z,
+                     TAG_GOAL_PAD, DEMO_LEVEL2_NAME);
 }
 
 // A texture of its own kind for effects: white, its shape in a separate
@@ -431,13 +351,14 @@ void AddAlphaTexture(ChunkFileWriter& rxWriter, const char* pszName, u64 (*pfnAl
 
 // The barrel breaks at the first blow: its destruction effect throws chips
 // of wood about (particles that fall), its sound cracks, and its destruction
-// sets the console variable "Demo.BarrelsBroken" to 1.
+// counts one on a counter that the console variable "Demo.BarrelsBroken"
+// follows. The counter is saved with a checkpoint (a variable's value is
+// not), so a checkpoint taken after the break keeps the count.
 void AddBarrel(Level& rxLevel)
 {
     Message xBroken;
-    xBroken.uType = 0x58;
-    xBroken.uDestination = DEMO_LEVEL1_BARREL_VAR;
-    xBroken.xPayload = LevelLogicWriter::Bytes().U32(0).F32(1.0f);
+    xBroken.uType = 5;
+    xBroken.uDestination = DEMO_LEVEL1_BARREL_COUNTER;
     ObjectChunkWriter::Destructible xBarrel;
     xBarrel.xPhysics = PropObject(At(DEMO_LEVEL1_BARREL_AT), BARREL_SKIN, ORVAN_PHYSICS_OBJECT_TYPE_EXTERNALLY_CONTROLLED);
     // Event 3: destroyed. The link word's mark: it takes damage.
@@ -450,8 +371,10 @@ void AddBarrel(Level& rxLevel)
                         Dosk_ServerEntity_DestructibleObject::SETTING_DIES_IN_DEATH_VOLUMES;
     rxLevel.Add(DEMO_LEVEL1_BARREL, Dosk_ServerEntity_DestructibleObject::CLASS_ID,
                 ObjectChunkWriter::DestructibleBuffer(xBarrel));
+    rxLevel.Add(DEMO_LEVEL1_BARREL_COUNTER, Orvan_ServerEntity_CountedTrigger::CLASS_ID,
+                LevelLogicWriter::CountedTriggerBuffer(true, {}, 0, {}));
     rxLevel.Add(DEMO_LEVEL1_BARREL_VAR, Orvan_ServerEntity_ConsoleVar::CLASS_ID,
-                LevelLogicWriter::ConsoleVarBuffer(1, DEMO_LEVEL1_BARREL_VAR_NAME, 999, 0), 0);
+                LevelLogicWriter::ConsoleVarBuffer(1, DEMO_LEVEL1_BARREL_VAR_NAME, DEMO_LEVEL1_BARREL_COUNTER, 0), 0);
 }
 
 // A crack of splintering wood: a burst of grain over a low knock.
@@ -543,52 +466,9 @@ void AddBarrelMedia(ChunkFileWriter& rxWriter, bool bTrueColour)
 // goal pad, whose photon lights what comes near and whose corona glows.
 void AddLights(Level& rxLevel, ChunkFileWriter& rxWriter)
 {
-    LightingChunkWriter::Lights xLights;
-    for (float& f : xLights.afAmbient)
-        f = 40.0f;
-    const struct
-    {
-        Orvan_Vector_3 xAt;
-        float afColour[3];
-    } axLights[2] = {{{-10.0f, -6.0f, 24.0f}, {255.0f, 200.0f, 140.0f}}, {{10.0f, -6.0f, 34.0f}, {140.0f, 180.0f, 255.0f}}};
-    for (const auto& l : axLights)
-    {
-        Orvan_Light x;
-        x.m_xPosition = l.xAt;
-        std::copy(l.afColour, l.afColour + 3, x.m_afColour);
-        x.m_fIntensity = 1.0f;
-        x.m_fRange = 14.0f;
-        x.m_uFlags = Orvan_Light::FLAG_ENTITY_LIGHT;
-        xLights.xLights.push_back(x);
-    }
-    LightingChunkWriter::AddLights(rxWriter, xLights);
-
-    // Record 1 splits x at the middle; 2 (towards -x) and 3 are leaves.
-    LightingChunkWriter::Samples xSamples;
-    for (int j = 0; j < 12; ++j)
-    {
-        xSamples.afScales[j] = 1.0f / 255.0f;
-        xSamples.afOffsets[j] = j % 4 == 0 ? 0.0f : -0.5f;
-    }
-    auto Sample = [](float x, float z, u8 r, u8 g, u8 b) {
-        LightingChunkWriter::Sample s;
-        s.afPosition[0] = x;
-        s.afPosition[1] = LightingChunkWriter::WithAxis(-1.0f, 0);
-        s.afPosition[2] = z;
-        const u8 aucConstant[3] = {r, g, b};
-        for (int c = 0; c < 3; ++c)
-        {
-            s.aucCoefficients[4 * c] = aucConstant[c];
-            // Light from above: the y term (y points down) a little below zero.
-            s.aucCoefficients[4 * c + 1] = 128;
-            s.aucCoefficients[4 * c + 2] = 100;
-            s.aucCoefficients[4 * c + 3] = 128;
-        }
-        return s;
-    };
-    xSamples.xSamples = {Sample(0, 0, 0, 0, 0), Sample(0, 24, 210, 210, 210), Sample(-8, 24, 235, 205, 175),
-                         Sample(8, 24, 175, 195, 235)};
-    LightingChunkWriter::AddSamples(rxWriter, xSamples);
+    AddStaticLights(rxWriter, 40.0f,
+                    {{{-10.0f, -6.0f, 24.0f}, {255.0f, 200.0f, 140.0f}}, {{10.0f, -6.0f, 34.0f}, {140.0f, 180.0f, 255.0f}}});
+    AddLightSamples(rxWriter, 24.0f, {210, 210, 210}, {235, 205, 175}, {175, 195, 235});
 
     AddAlphaTexture(rxWriter, GLOW_TEXTURE, [](u32 x, u32 y, void*) -> u64 {
         const float dx = (static_cast<float>(x) - 7.5f) / 8.0f, dy = (static_cast<float>(y) - 7.5f) / 8.0f;
@@ -626,56 +506,11 @@ void AddTutorials(Level& rxLevel)
                 ObjectChunkWriter::AdvancedVolumeTriggerBuffer(xTrigger));
 }
 
-void AddPickups(Level& rxLevel)
-{
-    u32 uGUID = DEMO_LEVEL1_FIRST_PICKUP;
-    for (const DemoLevel1Pickup& p : DemoLevel1_Pickups())
-    {
-        ObjectChunkWriter::Pickup x;
-        const int iSkin = p.uType == DOSK_PICKUP_FOOD ? 0 : (p.uType >= DOSK_PICKUP_POWER_SMALL ? 2 : 1);
-        x.xUsable.xPhysics = PropObject(At(p.afAt), PICKUP_SKINS[iSkin], ORVAN_PHYSICS_OBJECT_TYPE_STATIC);
-        x.xUsable.xPhysics.xObject.iBBIndex = 0;
-        x.xUsable.uUsableFlags = Dosk_ServerEntity_UsableObject::FLAG_ACTIVE;
-        x.xTail.uType = p.uType;
-        x.xTail.iAmount = p.uType == DOSK_PICKUP_FOOD ? 100 : 1;
-        x.xTail.fUseRadius = 1.0f;
-        x.xTail.xPosition = At(p.afAt);
-        rxLevel.Add(uGUID++, Dosk_ServerEntity_PickupObject::CLASS_ID, ObjectChunkWriter::PickupBuffer(x), 0);
-    }
-}
-
-void AddPlayer(ChunkFileWriter& rxWriter, bool bTrueColour)
-{
-    const DemoCharacterLook xLook;
-    DemoCharacter_Add(rxWriter, xLook, bTrueColour);
-    DemoCharacter_AddBlobShadow(rxWriter);
-    EntityChunkWriter::Blueprint xPlayer;
-    xPlayer.uNameHash = Orvan_GetHashID(PLAYER_BLUEPRINT);
-    xPlayer.xParameters = {{Orvan_GetHashID("skin"), 0, {{3, Orvan_GetHashID(xLook.xSkin.c_str())}}},
-                           {Orvan_GetHashID("character type"), 0, {{0, 1}}},
-                           // 0xA3C980FF: the actors' animation table.
-                           {0xA3C980FFu, 0, {{3, Orvan_GetHashID(xLook.xTable.c_str())}}}};
-    // 0x3471FB4B: the group of the actors' blueprints.
-    std::vector<EntityChunkWriter::BlueprintGroup> xGroups = {{0x3471FB4Bu, {xPlayer}}};
-    DemoLevel1Arena_AddBlueprints(xGroups);
-    EntityChunkWriter::AddBlueprints(rxWriter, xGroups);
-    ObjectChunkWriter::StartPoint xStart;
-    xStart.xPosition = At(DEMO_LEVEL1_START);
-    xStart.uCharacterClass = 0x800A; // Dorb
-    xStart.uBlueprint = Orvan_GetHashID(PLAYER_BLUEPRINT);
-    EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_LEVEL1_START_POINT, 0x8007, ObjectChunkWriter::StartPointBuffer(xStart));
-}
-
 // The props' models: crates, pickups, the lift's platform, the trampoline.
 void AddPropModels(ChunkFileWriter& rxWriter, bool bTrueColour)
 {
-    // Food an apple red, collectables a gold, orbs a violet.
-    const u8 aucColours[3] = {200, 101, 38};
-    const float afSizes[3] = {0.2f, 0.18f, 0.15f};
     DemoCharacter_AddProp(rxWriter, CRATE_SKIN, "demo_crate.bmp", 116, 0.5f, TAG_CRATE, bTrueColour);
-    for (int i = 0; i < 3; ++i)
-        DemoCharacter_AddProp(rxWriter, PICKUP_SKINS[i], std::string("demo_pickup_") + char('0' + i) + ".bmp",
-                              aucColours[i], afSizes[i], static_cast<u8>(TAG_PICKUPS + 2 * i), bTrueColour);
+    AddPickupModels(rxWriter, bTrueColour);
     // The crate to push: low and wide, so that it slides rather than tips;
     // planks with a darker frame at its corners.
     const float h = 0.8f, w = 0.8f, e = 0.1f;
@@ -710,13 +545,14 @@ const std::vector<DemoLevel1Pickup>& DemoLevel1_Pickups()
         {DOSK_PICKUP_POWER_SMALL, {0.0f, -0.5f, 26.0f}},
         {DOSK_PICKUP_POWER_SMALL, {0.0f, -0.5f, 32.0f}},
         {DOSK_PICKUP_COLLECTABLE_DORB, {0.0f, -0.5f, 36.0f}},
-        // Rewards at the top of each climb and ride.
+        // Rewards at the top of each climb and ride: the episode's fifth
+        // collectable on the wall, power orbs on the others.
         {DOSK_PICKUP_COLLECTABLE_DORB, {-13.5f, -3.5f, 16.0f}},
-        {DOSK_PICKUP_COLLECTABLE_DORB, {-14.0f, -4.5f, 25.0f}},
-        {DOSK_PICKUP_COLLECTABLE_DORB, {-10.0f, -4.5f, 36.0f}},
-        {DOSK_PICKUP_COLLECTABLE_DORB, {12.5f, -2.0f, 31.0f}},
-        {DOSK_PICKUP_COLLECTABLE_DORB, {5.5f, -4.5f, 31.5f}},
-        {DOSK_PICKUP_COLLECTABLE_DORB, {13.0f, -4.5f, 43.0f}},
+        {DOSK_PICKUP_POWER_SMALL, {-14.0f, -4.5f, 25.0f}},
+        {DOSK_PICKUP_POWER_SMALL, {-10.0f, -4.5f, 36.0f}},
+        {DOSK_PICKUP_POWER_SMALL, {12.5f, -2.0f, 31.0f}},
+        {DOSK_PICKUP_POWER_SMALL, {5.5f, -4.5f, 31.5f}},
+        {DOSK_PICKUP_POWER_SMALL, {13.0f, -4.5f, 43.0f}},
     };
     return s_xPickups;
 }
@@ -733,36 +569,28 @@ std::vector<u8> DemoLevel1_Make(bool bTrueColour)
     AddGoal(xLevel);
     AddBarrel(xLevel);
     AddTutorials(xLevel);
-    AddPickups(xLevel);
+    AddPickups(xLevel, DemoLevel1_Pickups(), DEMO_LEVEL1_FIRST_PICKUP);
+    DemoLevel1Arena_AddBoxes(xLevel.xBoxes);
 
     ChunkFileWriter xWriter;
-    // With a language file (the level's texts).
-    LevelChunkWriter::AddFileInfo(xWriter, true, 0);
-    xWriter.AddChunk(Orvan_ChunkID("PADD"), 0, 0, {}, std::vector<u8>(48, 0));
-    xWriter.AddChunk(Orvan_ChunkID("ENGU"), 0, 0, {}, {});
-    LevelChunkWriter::AddStartPosition(xWriter, 1, {1, 0, 0, 0, 1, 0, 0, 0, 1}, At(DEMO_LEVEL1_START));
-    LevelChunkWriter::AddResourceFileList(xWriter, std::vector<u8>(8, 0));
+    Begin(xWriter, At(DEMO_LEVEL1_START));
     DemoDisc_AddBoxWorld(xWriter, "level1", xLevel.xBoxes, bTrueColour);
     AttractorWriter::AddAttractors(xWriter, xLevel.xAttractors);
     for (DemoArenaEntity& e : DemoLevel1Arena_Add(xWriter, xLevel.xBlocks, bTrueColour))
         xLevel.Add(e.uGUID, e.uClass, e.xBuffer, e.uFlags);
     EntityChunkWriter::AddStaticMessages(xWriter, 0, xLevel.xBlocks);
-    AddPlayer(xWriter, bTrueColour);
+    AddPlayer(xWriter, bTrueColour, DEMO_LEVEL1_START_POINT, At(DEMO_LEVEL1_START), DemoLevel1Arena_AddBlueprints);
     AddPropModels(xWriter, bTrueColour);
     AddBarrelMedia(xWriter, bTrueColour);
     AddLights(xLevel, xWriter);
     DemoDisc_AddSurfaceSounds(xWriter);
     DemoDisc_AddWinSound(xWriter);
-    for (const Level::Entity& e : xLevel.xEntities)
-        EntityChunkWriter::AddEntity(xWriter, e.uFlags, e.uGUID, e.uClass, e.xBuffer);
+    xLevel.WriteEntities(xWriter);
     DemoLevel1_AddSoundAndStory(xWriter, bTrueColour);
     // The fountain beside the goal pad, outlined bubble by bubble.
     if (!bTrueColour)
         DemoDisc_AddFountain(xWriter, DEMO_LEVEL1_FOUNTAIN, DEMO_LEVEL1_FOUNTAIN_AT);
-    std::vector<u8> xContent = xWriter.Finish();
-    // FNFO's body (the file size) follows its header.
-    Orvan_BE_WriteU32(&xContent[16], static_cast<u32>(xContent.size() + 8));
-    return AssetFileWriter::MakePlainFile(xContent);
+    return Finish(xWriter);
 }
 
 std::vector<u8> DemoLevel1_MakeTexts(bool bFrench)
@@ -783,12 +611,6 @@ std::vector<u8> DemoLevel1_MakeTexts(bool bFrench)
 
 bool DemoLevel1_Write(const std::string& xRoot, bool bTrueColour)
 {
-    std::string xPath = xRoot + "/" + DEMO_LEVEL1_FILE;
-    for (char& c : xPath)
-        if (c == '\\')
-            c = '/';
-    const std::string xBase = xPath.substr(0, xPath.size() - 4);
-    return ChunkFileWriter_WriteHostFile(xPath, DemoLevel1_Make(bTrueColour)) &&
-           ChunkFileWriter_WriteHostFile(xBase + ".enBE", DemoLevel1_MakeTexts(false)) &&
-           ChunkFileWriter_WriteHostFile(xBase + ".frBE", DemoLevel1_MakeTexts(true));
+    return WriteLevel(xRoot, DEMO_LEVEL1_FILE, DemoLevel1_Make(bTrueColour), DemoLevel1_MakeTexts(false),
+                      DemoLevel1_MakeTexts(true));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The demo's first level (episode 1, "envs\01_FAR.wii"): a walled yard the
 // player's character runs, jumps, climbs and rides through in a minute or
-// two, from its start point to the goal pad that wins the level.
+// two, from its start point to the goal pad that leads on to the second
+// level.
 //
 // Where things are (y points down; the ground's top is at y 0; the start
 // faces +z, and the follow camera sees -x on its left):
@@ -23,6 +24,7 @@
 //   lights: the ambient, two static lights and the light samples.
 // Each area is written by its own function in DemoDiscLevel1.cpp.
 #include "engine/core/Orvan_Types.h"
+#include "tools/DemoDiscLevelKit.h"
 
 #include <string>
 #include <vector>
@@ -53,6 +55,8 @@ enum : u32
     DEMO_LEVEL1_LAMP = 318,
     DEMO_LEVEL1_BARREL_VAR = 319,
     DEMO_LEVEL1_JUMP_TUTORIAL = 340,
+    DEMO_LEVEL1_TRANSITION = 550, // the way on to the second level
+    DEMO_LEVEL1_BARREL_COUNTER = 480, // counts the barrels broken
     DEMO_LEVEL1_FIRST_PICKUP = 320, // and on, one per pickup
 };
 
@@ -117,18 +121,14 @@ constexpr float DEMO_LEVEL1_BELT_SPEED = 3.0f;
 // The barrel that breaks when punched, and the variable its breaking sets.
 constexpr float DEMO_LEVEL1_BARREL_AT[3] = {0.0f, 0.0f, -4.0f};
 constexpr const char* DEMO_LEVEL1_BARREL_VAR_NAME = "Demo.BarrelsBroken";
-// The goal pad: stepping on it wins the level.
+// The goal pad: stepping on it loads the second level.
 constexpr float DEMO_LEVEL1_GOAL_X[2] = {-3.0f, 3.0f};
 constexpr float DEMO_LEVEL1_GOAL_Z[2] = {48.0f, 51.0f};
 // The fountain beside the goal pad, and the lamp over it.
 constexpr float DEMO_LEVEL1_FOUNTAIN_AT[3] = {4.5f, 0.0f, 50.0f};
 constexpr float DEMO_LEVEL1_LAMP_AT[3] = {0.0f, -4.0f, 49.5f};
 
-struct DemoLevel1Pickup
-{
-    u32 uType; // DOSK_PICKUPS
-    float afAt[3];
-};
+typedef DemoLevelKit::Pickup DemoLevel1Pickup;
 const std::vector<DemoLevel1Pickup>& DemoLevel1_Pickups();
 
 // Walking up to the steps shows the jump's tutorial notice, with the A

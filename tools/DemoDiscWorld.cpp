@@ -66,7 +66,8 @@ typedef RGB (*TexelFn)(u32 x, u32 y);
 // An RGB565 image of the texel function with uLevels levels, each smaller
 // one the average of the one above, so that surfaces far off or seen at a
 // grazing angle keep their average colour.
-std::vector<u8> Image565(u16 uSize, TexelFn pfnTexel, bool bRepeat, u8 uLevels)
+std::vector<u8> Image565(u16 uSize, TexelFn pfnTexel, bool bRepeat, u8 uLevels,
+                         const float (&afTint)[3] = {1.0f, 1.0f, 1.0f})
 {
     TPLWriterImage xImage;
     xImage.width = uSize;
@@ -79,10 +80,11 @@ std::vector<u8> Image565(u16 uSize, TexelFn pfnTexel, bool bRepeat, u8 uLevels)
     {
         TexelFn pfnTexel;
         u32 uScale;
+        const float* pfTint;
     };
     for (u8 l = 0; l < uLevels; ++l)
     {
-        Level xLevel{pfnTexel, 1u << l};
+        Level xLevel{pfnTexel, 1u << l, afTint};
         const u16 uLevelSize = static_cast<u16>(uSize >> l);
         const std::vector<u8> x = TPLWriter_Tile(
             xImage.format, uLevelSize, uLevelSize,
@@ -98,7 +100,8 @@ std::vector<u8> Image565(u16 uSize, TexelFn pfnTexel, bool bRepeat, u8 uLevels)
                     }
                 }
                 const float n = static_cast<float>(rxLevel.uScale * rxLevel.uScale);
-                return Pack565({xSum.r / n, xSum.g / n, xSum.b / n});
+                const float* t = rxLevel.pfTint;
+                return Pack565({xSum.r / n * t[0], xSum.g / n * t[1], xSum.b / n * t[2]});
             },
             &xLevel);
         xImage.texels.insert(xImage.texels.end(), x.begin(), x.end());
@@ -112,7 +115,8 @@ typedef u8 (*IndexFn)(u32 x, u32 y);
 // palette by the outline pass) with uLevels levels, each smaller one picking
 // the top-left texel of each square of the one above: indices cannot be
 // averaged, and the picked texels keep the joints of the tiles.
-std::vector<u8> ImageIndices(u16 uSize, IndexFn pfnIndex, bool bRepeat, u8 uLevels)
+// Entries of palette row ucFrom move to the same places of row ucTo.
+std::vector<u8> ImageIndices(u16 uSize, IndexFn pfnIndex, bool bRepeat, u8 uLevels, u8 ucFrom = 0, u8 ucTo = 0)
 {
     TPLWriterImage xImage;
     xImage.width = uSize;
@@ -125,16 +129,18 @@ std::vector<u8> ImageIndices(u16 uSize, IndexFn pfnIndex, bool bRepeat, u8 uLeve
     {
         IndexFn pfnIndex;
         u32 uShift;
+        u8 ucFrom, ucTo;
     };
     for (u8 l = 0; l < uLevels; ++l)
     {
-        Level xLevel{pfnIndex, l};
+        Level xLevel{pfnIndex, l, ucFrom, ucTo};
         const u16 uLevelSize = static_cast<u16>(uSize >> l);
         const std::vector<u8> x = TPLWriter_Tile(
             xImage.format, uLevelSize, uLevelSize,
             [](u32 x, u32 y, void* p) -> u64 {
                 const Level& rxLevel = *static_cast<const Level*>(p);
-                return rxLevel.pfnIndex(x << rxLevel.uShift, y << rxLevel.uShift);
+                const u8 i = rxLevel.pfnIndex(x << rxLevel.uShift, y << rxLevel.uShift);
+                return (i >> 4) == rxLevel.ucFrom ? static_cast<u8>(rxLevel.ucTo << 4 | (i & 15)) : i;
             },
             &xLevel);
         xImage.texels.insert(xImage.texels.end(), x.begin(), x.end());
@@ -307,7 +313,8 @@ namespace
 // The world's textures (one material each, in the same order as the
 // MATERIAL_ ids, then the sky's), one module around everything with its tree
 // and links.
-void AddTexturesAndModule(ChunkFileWriter& rxWriter, const char* pszModule, bool bTrueColour)
+void AddTexturesAndModule(ChunkFileWriter& rxWriter, const char* pszModule, bool bTrueColour,
+                          const DemoDiscLook& xLook = DemoDiscLook())
 {
     const char* const apszTextures[] = {DEMO_DISC_FLOOR_TEXTURE,    DEMO_DISC_WALL_TEXTURE,    DEMO_DISC_SKY_TEXTURES[0],
                                         DEMO_DISC_SKY_TEXTURES[1], DEMO_DISC_SKY_TEXTURES[2], DEMO_DISC_WOOD_TEXTURE,
@@ -338,12 +345,13 @@ void AddTexturesAndModule(ChunkFileWriter& rxWriter, const char* pszModule, bool
         Word(uType); // project flags
     }
     rxWriter.AddChunk(Orvan_ChunkID("MTRL"), 1, 0, {uCount}, xMaterials);
-    const std::vector<u8> axImages[] = {bTrueColour ? Image565(32, &FloorTexel, true, 4)
-                                                    : ImageIndices(32, &FloorIndex, true, 4),
-                                        bTrueColour ? Image565(32, &WallTexel, true, 4)
-                                                    : ImageIndices(32, &WallIndex, true, 4),
-                                        Image565(32, &SkySideTexel, false, 1), Image565(8, &SkyOverheadTexel, false, 1),
-                                        Image565(8, &SkyBelowTexel, false, 1),
+    const std::vector<u8> axImages[] = {bTrueColour ? Image565(32, &FloorTexel, true, 4, xLook.afStoneTint)
+                                                    : ImageIndices(32, &FloorIndex, true, 4, 0, xLook.ucStoneRow),
+                                        bTrueColour ? Image565(32, &WallTexel, true, 4, xLook.afBrickTint)
+                                                    : ImageIndices(32, &WallIndex, true, 4, 12, xLook.ucBrickRow),
+                                        Image565(32, &SkySideTexel, false, 1, xLook.afSkyTint),
+                                        Image565(8, &SkyOverheadTexel, false, 1, xLook.afSkyTint),
+                                        Image565(8, &SkyBelowTexel, false, 1, xLook.afSkyTint),
                                         bTrueColour ? Image565(32, &WoodTexel, true, 4)
                                                     : ImageIndices(32, &WoodIndex, true, 4),
                                         bTrueColour ? Image565(32, &MetalTexel, true, 4)
@@ -454,9 +462,9 @@ void AddTriangle(WorldWriter::Mesh& rxMesh, u32 uMaterial, const std::array<Orva
 } // namespace
 
 void DemoDisc_AddBoxWorld(ChunkFileWriter& rxWriter, const char* pszModule, const std::vector<DemoDiscBox>& xBoxes,
-                          bool bTrueColour)
+                          bool bTrueColour, const DemoDiscLook& xLook)
 {
-    AddTexturesAndModule(rxWriter, pszModule, bTrueColour);
+    AddTexturesAndModule(rxWriter, pszModule, bTrueColour, xLook);
     // Each box's top and its four sides (no bottom), in the collision world
     // and drawn. A side of outward normal n has tangents u and v with
     // u x v = n; its corners are c - u - v, c + u - v, c + u + v, c - u + v

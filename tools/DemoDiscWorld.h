@@ -75,8 +75,19 @@ struct DemoDiscBox
     // False for what is only seen (a ladder's rungs, a pole).
     bool bSolid = true;
 };
+// A level's look: the palette rows its stones and bricks take in the
+// outline pass (the rows' entries in the same places), and tints of their
+// true colours and of the sky.
+struct DemoDiscLook
+{
+    u8 ucStoneRow = 0; // greys
+    u8 ucBrickRow = 12; // reds
+    float afStoneTint[3] = {1.0f, 1.0f, 1.0f};
+    float afBrickTint[3] = {1.0f, 1.0f, 1.0f};
+    float afSkyTint[3] = {1.0f, 1.0f, 1.0f};
+};
 void DemoDisc_AddBoxWorld(ChunkFileWriter& rxWriter, const char* pszModule, const std::vector<DemoDiscBox>& xBoxes,
-                          bool bTrueColour);
+                          bool bTrueColour, const DemoDiscLook& xLook = DemoDiscLook());
 
 // The footsteps and landings of the box world's surfaces, written into a
 // level: for each material type a short struck tone (a footstep) and a

@@ -1,5 +1,6 @@
 #include "tools/NPCChunkWriter.h"
 
+#include "ai/core/Rulk_Project_Brain.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/entity/Orvan_EntityRecord.h"
 #include "engine/files/Orvan_RecordCodec.h"
@@ -9,9 +10,33 @@
 
 namespace NPCChunkWriter
 {
+namespace
+{
+// An NPC whose event table the writer fills in.
+struct WrittenNPC : Dosk_ServerActor_NPC
+{
+    explicit WrittenNPC(u32 uGUID)
+        : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), Dosk_ServerActor_NPC(uGUID)
+    {
+    }
+    void SetEvents(const std::vector<Event>& xEvents)
+    {
+        m_axEvents.Allocate(static_cast<u32>(xEvents.size()));
+        for (u32 i = 0; i < m_axEvents.Size(); ++i)
+            m_axEvents[i] = xEvents[i];
+    }
+};
+} // namespace
+
 std::vector<u8> NPCBuffer(const NPC& x, u32 uScratchGUID)
 {
-    std::unique_ptr<Dosk_ServerActor_NPC> pxNPC(new Dosk_ServerActor_NPC(uScratchGUID));
+    std::unique_ptr<WrittenNPC> pxNPC(new WrittenNPC(uScratchGUID));
+    pxNPC->SetEvents(x.xEvents);
+    if (Rulk_Project_Brain* pxBrain = pxNPC->GetBrain())
+    {
+        pxBrain->SetModeFlags(x.uModeFlags);
+        pxBrain->SetGuardZoneGUID(x.uGuardZone);
+    }
     pxNPC->m_uFlinchSoundHash = x.uFlinchSound;
     pxNPC->m_uBlueprintHash = x.uBlueprint;
     // Activation also wakes the brain, whose record then says so.

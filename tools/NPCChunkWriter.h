@@ -5,6 +5,7 @@
 #include "engine/core/Orvan_Matrix_3x3.h"
 #include "engine/core/Orvan_Types.h"
 #include "engine/core/Orvan_Vector.h"
+#include "engine/entity/Orvan_Entity_Server.h"
 
 #include <vector>
 
@@ -22,6 +23,12 @@ struct NPC
     u32 uDefaultBehaviour = 0;
     // The mark of the physical object's link word that lets damage hurt it.
     bool bTakesDamage = false;
+    // The brain's mode flags (0: it neither moves nor fires until a mode
+    // message lets it) and guard zone (999: none).
+    u32 uModeFlags = 0xA0000000u;
+    u32 uGuardZone = 999;
+    // Static message blocks sent on the entity's events.
+    std::vector<Orvan_Entity_Server::Event> xEvents;
 };
 // The record; the NPC it is written from lives under the scratch GUID meanwhile.
 std::vector<u8> NPCBuffer(const NPC& rxNPC, u32 uScratchGUID = 65000);

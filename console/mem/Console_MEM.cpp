@@ -463,6 +463,16 @@ void GrowingHeap::Free(void* pBlock)
     FreeToExpHeap(hHeap, pBlock);
 }
 
+std::size_t GrowingHeap::GetAllocatedSize()
+{
+    HeapHandle hHeap;
+    {
+        std::lock_guard<std::mutex> xLock(m_xMutex);
+        hHeap = m_hHeap;
+    }
+    return Console::MEM::GetAllocatedSize(hHeap);
+}
+
 GrowingHeap& GetMainHeap()
 {
     static GrowingHeap s_xMainHeap;

@@ -55,6 +55,9 @@ public:
     // uAlignment: a power of two up to 1 MB.
     void* Alloc(std::size_t uAlignment, std::size_t uSize);
     void Free(void* pBlock);
+    // Bytes in the blocks given out and not yet returned (0 before the heap
+    // is taken).
+    std::size_t GetAllocatedSize();
 
 private:
     HeapHandle Take(std::size_t uFirstRequest);

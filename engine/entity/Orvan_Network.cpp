@@ -66,6 +66,8 @@ namespace
 u32 g_uSendDepth = 0;
 bool g_bDepthReported = false;
 u32 g_uLastUnknownMachineReport = 0;
+// Set once the empty pool has been reported; cleared when a message returns.
+bool g_bPoolEmptyReported = false;
 
 // Engine message types the handlers below answer.
 enum : u16
@@ -348,8 +350,18 @@ u32 Orvan_Network::GetMessagesInUse() { return s_pxMessagePool ? s_pxMessagePool
 Orvan_Message* Orvan_Network::CreateMessage(unsigned short uType, unsigned int uDataSize,
                                             unsigned short uClassification, const void* pData)
 {
-    if (!s_pxMessagePool || s_pxMessagePool->uFreeCount == 0)
+    if (!s_pxMessagePool)
         return nullptr;
+    if (s_pxMessagePool->uFreeCount == 0)
+    {
+        // Once per run of refusals: every caller drops what it meant to send.
+        if (!g_bPoolEmptyReported)
+            Orvan_CommandConsole::Printf("Network: the message pool is exhausted (%u messages in use); message type %u "
+                                         "not sent",
+                                         s_pxMessagePool->uInUse, static_cast<unsigned>(uType));
+        g_bPoolEmptyReported = true;
+        return nullptr;
+    }
     Orvan_Message* pxMessage = s_pxMessagePool->apxFree[--s_pxMessagePool->uFreeCount];
     ++s_pxMessagePool->uInUse;
 
@@ -401,6 +413,7 @@ void Orvan_Network::DestroyMessage(Orvan_Message* pxMessage)
     ReleasePayload(pxMessage);
     pxPool->apxFree[pxPool->uFreeCount++] = pxMessage;
     --pxPool->uInUse;
+    g_bPoolEmptyReported = false;
 }
 
 Orvan_Message* Orvan_Network::DuplicateMessage(const Orvan_Message* pxMessage, bool bSharePayload)

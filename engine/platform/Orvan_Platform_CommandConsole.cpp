@@ -7,6 +7,8 @@
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_CommandConsole_Deferred.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/entity/Orvan_Network.h"
+#include "engine/platform/Orvan_Wii_MemoryManagement.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -59,6 +61,26 @@ bool ConsoleCmd_Keys(bool bHelp)
         Orvan_CommandConsole::Printf("%s", *ppszLine);
     return true;
 }
+
+// One line a soak can compare from one moment to the next.
+bool ConsoleCmd_ShowMemoryUsage(bool bHelp)
+{
+    if (bHelp)
+    {
+        Orvan_CommandConsole::Printf("Memory.ShowUsage");
+        Orvan_CommandConsole::Printf("    Prints the bytes the heaps hold and the messages in use.");
+        return true;
+    }
+    const Orvan_MemoryUsage x = Orvan_GetMemoryUsage();
+    // Bytes; the line stays within the console's 128 characters.
+    Orvan_CommandConsole::Printf("Memory: main heap %llu, second heap %u blocks %llu, host heap %llu bytes; messages %u",
+                                 static_cast<unsigned long long>(x.uMainHeapBytes),
+                                 static_cast<unsigned>(x.uSecondHeapBlocks),
+                                 static_cast<unsigned long long>(x.uSecondHeapBytes),
+                                 static_cast<unsigned long long>(x.uHostBytes),
+                                 static_cast<unsigned>(Orvan_Network::GetMessagesInUse()));
+    return true;
+}
 } // namespace
 
 // The console's look on this platform.
@@ -92,6 +114,8 @@ void Orvan_Platform_CommandConsole::AddHostCommands()
 {
     Orvan_CommandConsole::AddCmd(u"Quit", &ConsoleCmd_Quit, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
     Orvan_CommandConsole::AddCmd(u"Keys", &ConsoleCmd_Keys, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
+    Orvan_CommandConsole::AddCmd(u"Memory.ShowUsage", &ConsoleCmd_ShowMemoryUsage,
+                                 Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
 }
 
 void Orvan_Platform_CommandConsole::Shutdown()

@@ -5,6 +5,7 @@
 #include "console/os/Console_OS.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Mutex.h"
+#include "engine/platform/Orvan_Wii_MemoryManagement.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -16,6 +17,10 @@ Console::MEM::Allocator Orvan_Wii_MEM2::s_xAllocator;
 namespace
 {
 constexpr int ORVAN_MEM2_ALIGNMENT = 32;
+#if defined(DOSK_SANITIZE)
+// The host serves the blocks there: their bytes are counted here.
+std::size_t g_uSanitizedBytes = 0;
+#endif
 } // namespace
 
 void* Orvan_Wii_MEM2::Allocate(unsigned long uSize, bool)
@@ -50,6 +55,9 @@ void* Orvan_Wii_MEM2::Allocate(unsigned long uSize, bool)
     if (pBlock)
     {
         ++s_uNumAllocations;
+#if defined(DOSK_SANITIZE)
+        g_uSanitizedBytes += __sanitizer_get_allocated_size(pBlock);
+#endif
     }
     return pBlock;
 }
@@ -66,8 +74,20 @@ void Orvan_Wii_MEM2::Free(void* pBlock)
         --s_uNumAllocations;
     }
 #if defined(DOSK_SANITIZE)
+    const std::size_t uBytes = __sanitizer_get_allocated_size(pBlock);
+    g_uSanitizedBytes -= uBytes <= g_uSanitizedBytes ? uBytes : g_uSanitizedBytes;
     std::free(pBlock);
 #else
     Console::MEM::FreeToAllocator(&s_xAllocator, pBlock);
+#endif
+}
+
+std::size_t Orvan_Wii_MEM2::GetBytesInUse()
+{
+    Orvan_MutexLock xLock(g_xAllocationMutex);
+#if defined(DOSK_SANITIZE)
+    return g_uSanitizedBytes;
+#else
+    return Console::MEM::GetAllocatedSize(s_hHeap);
 #endif
 }

@@ -2,6 +2,8 @@
 // The expanded heap over the second memory bank: graphics, sound, movie and
 // controller buffers. Made on the first allocation; every block is 32-byte
 // aligned.
+#include <cstddef>
+
 #include "console/mem/Console_MEM.h"
 #include "engine/core/Orvan_Types.h"
 
@@ -11,6 +13,8 @@ public:
     // Null when the heap is full. The flag is not used.
     static void* Allocate(unsigned long uSize, bool bFlag);
     static void Free(void* pBlock);
+    // Bytes in the live blocks.
+    static std::size_t GetBytesInUse();
 
     static bool s_bInitialised;
     static u32 s_uNumAllocations;

@@ -1,11 +1,13 @@
 #include "engine/platform/Orvan_Wii_MemoryManagement.h"
 
 #include <cstdlib>
+#include <malloc.h>
 
 #include "console/mem/Console_MEM.h"
 #include "console/os/Console_OS.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Mutex.h"
+#include "engine/platform/Orvan_Wii_MEM2.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -130,4 +132,22 @@ void Orvan_Free(void* pBlock)
 #else
     Console::MEM::Free(pBlock);
 #endif
+}
+
+Orvan_MemoryUsage Orvan_GetMemoryUsage()
+{
+    Orvan_MemoryUsage x;
+    x.uMainHeapBytes = Console::MEM::GetMainHeap().GetAllocatedSize();
+    {
+        Orvan_MutexLock xLock(g_xAllocationMutex);
+        x.uSecondHeapBlocks = Orvan_Wii_MEM2::s_uNumAllocations;
+    }
+    x.uSecondHeapBytes = Orvan_Wii_MEM2::GetBytesInUse();
+#if defined(DOSK_SANITIZE)
+    x.uHostBytes = __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 xInfo = mallinfo2();
+    x.uHostBytes = xInfo.uordblks + xInfo.hblkhd;
+#endif
+    return x;
 }

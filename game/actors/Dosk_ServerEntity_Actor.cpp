@@ -198,7 +198,11 @@ void Dosk_ServerEntity_Actor::DescribeRecord(Orvan_RecordCodec& rxRecord)
 
 void Dosk_ServerEntity_Actor::InitialiseFromBlueprint(const Orvan_Blueprint& rxBlueprint)
 {
-    const bool bKeepHealth = Dosk_Game_Core::IsLoadingCheckpointData() && IsPlayerCharacterType(m_eCharacterType);
+    // A checkpoint keeps the players' health, and an enemy that was dead
+    // when it was saved stays dead: its blueprint's full health would bring
+    // it back (an activate message revives any actor with health).
+    const bool bKeepHealth = Dosk_Game_Core::IsLoadingCheckpointData() &&
+                             (IsPlayerCharacterType(m_eCharacterType) || (CanDie() && m_fHealth <= 0.0f));
     const float fOldInitial = GetMaxHealth();
     const float fOldHealth = m_fHealth;
     Orvan_Value v;

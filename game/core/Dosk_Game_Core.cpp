@@ -403,6 +403,9 @@ void Dosk_Game_Core::Initialise()
     typedef Orvan_CommandConsole OCC;
     OCC::AddVar(u"Checkpoint.BackToCheckpoint", &s_bRequestCheckpointLoad, OCC::REMOVE_AT_RESET, 0);
     OCC::AddVar(u"Debug.ShowEntityStats", &g_bShowEntityStats, OCC::REMOVE_AT_RESET, 0);
+    // What a checkpoint continued from a save brings back (typed to read them).
+    OCC::AddVar(u"Game.LevelTimer", &s_fLevelTimer, 0.0f, 3.40282347e+38f, OCC::REMOVE_AT_RESET, 0);
+    OCC::AddVar(u"Game.Deaths", &s_uNumDeaths, 0u, 0xFFFFFFFFu, OCC::REMOVE_AT_RESET, 0);
     OCC::AddVar(u"WiiMoments.ForceEnableControls", &g_bForceEnableControls, OCC::REMOVE_AT_RESET, 0);
     OCC::AddVar(u"ZUD.ForceEnableControls", &g_bForceEnableControls, OCC::REMOVE_AT_RESET, 0);
 

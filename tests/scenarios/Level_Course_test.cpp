@@ -3,9 +3,10 @@
 // it (heard on what it steps on), falling into the pit and coming back at
 // the respawn point, climbing the ladder, the ledge and the pole, riding
 // the lift and the trampoline, the crate that falls and settles, breaking
-// the barrel, going back to the checkpoint, and reaching the goal that wins
-// the level. Variables given on the command line before the level
-// registers them ("+Player.ShowStats 1") wait for it.
+// the barrel, and going back to the checkpoint (the goal, which leads on
+// to the second level, is Story_Level2_test.cpp's). Variables given on the
+// command line before the level registers them ("+Player.ShowStats 1")
+// wait for it.
 #include "tests/scenarios/FrontEnd.h"
 
 #include <cstdio>
@@ -89,6 +90,17 @@ TEST(Level, RunningOverAPickupTakesItAndTheHUDCountsIt)
     EXPECT_EQ(r.Count("HUD.Global.CollectibleHUDActive: false"), 1u) << r.Output();
     EXPECT_EQ(r.Value("HUD.Global.CollectibleHUDActive"), "true") << r.Output();
     EXPECT_TRUE(MatchesGolden(r, "after", "level1_pickup_taken"));
+}
+
+// Each collectable is its own: running straight up the yard over two of
+// them, the HUD counts both ("2 / 5").
+TEST(Level, EachCollectableTakenCountsOnTheHUD)
+{
+    Scenario x = Course("level_two_collectables");
+    x.Stick(29, 0.0f, 1.0f).Stick(469, 0.0f, 0.0f).Frames(470).Shot(464, "two");
+    const ScenarioRun r = x.Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    EXPECT_TRUE(MatchesGolden(r, "two", "level1_two_collectables"));
 }
 
 TEST(Level, AJumpOntoTheStepAndAFallOffItAreLoggedAndHeardOnWhatTheyTread)
@@ -301,14 +313,4 @@ TEST(Level, BackToTheCheckpointIsBackAtItsRespawnPoint)
     ASSERT_TRUE(xBack.bFound) << r.Output();
     EXPECT_NEAR(xBack.x, 0.0f, 0.01f) << r.Output();
     EXPECT_NEAR(xBack.z, 23.0f, 0.01f) << r.Output();
-}
-
-TEST(Level, ReachingTheGoalWinsTheLevel)
-{
-    Scenario x = Course("level_goal");
-    x.Frames(560).Stick(30, 0.0f, 1.0f);
-    const ScenarioRun r = x.Run();
-    ASSERT_EQ(r.Status(), 0) << r.Output();
-    EXPECT_TRUE(r.Printed("Level won after")) << r.Output();
-    EXPECT_EQ(r.Count("Level won after"), 1u) << r.Output();
 }

@@ -1,13 +1,17 @@
 // The fight in the first level's back right corner as a player meets it:
-// coming round the corner wakes the grunt, which sees the player, runs to it
-// along the waypoint graph and punches; the player takes the blows (its
-// health falls) and punches back until the grunt goes down for good, and a
-// power orb that arcs out of it is taken. A player who lets the grunt beat
-// it down, with no one to take over, is back at the checkpoint (the level's
-// start) with the grunt asleep in its corner again. The brains' behaviours
-// are logged by AI.ShowBehaviours, the player's moves, health and power by
-// Player.ShowStats.
+// coming round the corner wakes the enemies standing there asleep. The
+// grunt sees the player, tells the guard behind it, runs to the player
+// along the waypoint graph and punches; the guard, which sees only its own
+// post, leaves it and joins in; the slinger on its platform throws shots
+// from afar. The player takes the blows (its health falls) and punches back
+// until the grunt goes down for good, and a power orb that arcs out of it is
+// taken; the grunt's fall wakes a spawner, which brings in another. A
+// player who lets them beat it down, with no one to take over, is back at
+// the checkpoint (the level's start) with the enemies asleep in their
+// places again. The brains' behaviours are logged by AI.ShowBehaviours, the
+// player's moves, health and power by Player.ShowStats.
 #include "tests/scenarios/Scenario.h"
+#include "tools/DemoDiscLevel1Arena.h"
 
 #include <cstdio>
 #include <string>
@@ -17,10 +21,13 @@ namespace
 {
 // The level is up, the warning screen skipped, from this frame on.
 constexpr uint32_t LEVEL = 420;
-// The grunt's manager behaviour, and its states.
+// The enemies' manager behaviours, and their states.
 const char* const GRUNT = "AI 400 behaviour 1011";
+const char* const GUARD = "AI 402 behaviour 1011";
+const char* const SLINGER = "AI 406 behaviour 1011";
+const char* const REINFORCEMENT = "AI 408 behaviour 1011";
 const char* const START_JUMP = "Player 2000 move 0x1B5B7F1A";
-constexpr int TARGET_ACQUIRED = 4, MELEE = 5;
+constexpr int ASLEEP = 0, GUARDING = 2, INVESTIGATING = 3, TARGET_ACQUIRED = 4, MELEE = 5, RANGED = 8;
 
 Scenario Fight(const std::string& szName)
 {
@@ -42,25 +49,63 @@ void IntoTheCorner(Scenario& rx)
 
 struct Line
 {
+    std::size_t uAt = 0;
     int iState = -1;
-    float fHealth = 0.0f, fDistance = 0.0f;
+    float fHealth = 0.0f, fX = 0.0f, fY = 0.0f, fZ = 0.0f, fDistance = 0.0f;
 };
 
-// The grunt's logged lines in order.
-std::vector<Line> GruntLines(const ScenarioRun& r)
+// An enemy's logged lines in order.
+std::vector<Line> Lines(const ScenarioRun& r, const std::string& szEnemy)
 {
     std::vector<Line> x;
     const std::string& s = r.Output();
-    for (std::size_t u = s.find(GRUNT); u != std::string::npos; u = s.find(GRUNT, u + 1))
+    for (std::size_t u = s.find(szEnemy); u != std::string::npos; u = s.find(szEnemy, u + 1))
     {
         Line l;
+        l.uAt = u;
         unsigned uTarget = 0;
-        float fX, fY, fZ;
-        if (std::sscanf(s.c_str() + u + std::string(GRUNT).size(), " state %d health %f at (%f, %f, %f) target %u at %f",
-                        &l.iState, &l.fHealth, &fX, &fY, &fZ, &uTarget, &l.fDistance) == 7)
+        if (std::sscanf(s.c_str() + u + szEnemy.size(), " state %d health %f at (%f, %f, %f) target %u at %f",
+                        &l.iState, &l.fHealth, &l.fX, &l.fY, &l.fZ, &uTarget, &l.fDistance) == 7)
             x.push_back(l);
     }
     return x;
+}
+
+// The first line in a state, or null.
+const Line* First(const std::vector<Line>& xLines, int iState)
+{
+    for (const Line& l : xLines)
+        if (l.iState == iState)
+            return &l;
+    return nullptr;
+}
+
+// What the player's logged health lost at each fall, in order, with where
+// each fall was logged.
+std::vector<std::pair<std::size_t, float>> Falls(const ScenarioRun& r)
+{
+    std::vector<std::pair<std::size_t, float>> x;
+    const std::string szKey = "Player 2000 health ";
+    float fLast = -1.0f;
+    for (std::size_t u = r.Output().find(szKey); u != std::string::npos; u = r.Output().find(szKey, u + 1))
+    {
+        float fHealth = 0.0f;
+        if (std::sscanf(r.Output().c_str() + u + szKey.size(), "%f", &fHealth) != 1)
+            continue;
+        if (fLast >= 0.0f && fHealth < fLast)
+            x.emplace_back(u, fLast - fHealth);
+        fLast = fHealth;
+    }
+    return x;
+}
+
+// Where the player's health first fell by exactly fBlow after uAfter.
+std::size_t FirstFall(const ScenarioRun& r, float fBlow, std::size_t uAfter = 0)
+{
+    for (const auto& [u, f] : Falls(r))
+        if (u > uAfter && f > fBlow - 0.05f && f < fBlow + 0.05f)
+            return u;
+    return std::string::npos;
 }
 
 // The player's last logged health and power.
@@ -77,34 +122,45 @@ TEST(LevelFight, TheGruntComesAtThePlayerHitsItAndIsPunchedDownLeavingOrbs)
 {
     Scenario x = Fight("level_fight");
     IntoTheCorner(x);
-    for (uint32_t f = LEVEL + 315; f < LEVEL + 915; f += 16)
+    for (uint32_t f = LEVEL + 315; f < LEVEL + 650; f += 16)
         x.Tap(f, "B");
-    x.Frames(LEVEL + 1015).Shot(LEVEL + 285, "fight");
+    x.Frames(LEVEL + 700).Shot(LEVEL + 285, "fight");
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
 
-    const std::vector<Line> xLines = GruntLines(r);
-    ASSERT_FALSE(xLines.empty()) << "asleep until the player came round the corner: " << r.Output();
+    const std::vector<Line> xLines = Lines(r, GRUNT);
+    ASSERT_FALSE(xLines.empty()) << r.Output();
     float fSeen = -1.0f, fClosest = 1e9f;
-    bool bDead = false;
+    std::size_t uDead = std::string::npos;
     for (const Line& l : xLines)
     {
         if (l.iState == TARGET_ACQUIRED && fSeen < 0.0f)
             fSeen = l.fDistance;
         if (l.iState == MELEE && l.fDistance >= 0.0f && l.fDistance < fClosest)
             fClosest = l.fDistance;
-        bDead = bDead || l.fHealth <= 0.0f;
+        if (l.fHealth <= 0.0f && uDead == std::string::npos)
+            uDead = l.uAt;
     }
+    EXPECT_EQ(xLines.front().iState, ASLEEP) << "standing asleep until the player came round the corner";
     EXPECT_GT(fSeen, 5.0f) << "it saw the player from afar: " << r.Output();
     EXPECT_LT(fClosest, 1.5f) << "and came to it to fight: " << r.Output();
-    EXPECT_TRUE(bDead) << r.Output();
+    ASSERT_NE(uDead, std::string::npos) << r.Output();
 
-    // Hit before it went down, then an orb it dropped was taken (they land
-    // at random over the grunt's footprint: the player, standing by it,
-    // reaches one at least, not always all).
-    const std::size_t uHit = r.Position("Player 2000 move 0xC6B8B83E");
-    ASSERT_NE(uHit, std::string::npos) << r.Output();
-    EXPECT_NE(r.Output().find("Player 2000 health 8", uHit), std::string::npos) << r.Output();
+    // Its blow cost the player its fists' damage, once, before it went down;
+    // then an orb it dropped was taken (they land at random over the grunt's
+    // footprint: the player, standing by it, reaches one at least, not
+    // always all).
+    EXPECT_LT(FirstFall(r, DEMO_ARENA_GRUNT_DAMAGE), uDead) << r.Output();
+    for (const auto& [u, f] : Falls(r))
+        EXPECT_LT(f, 2.0f * DEMO_ARENA_GRUNT_DAMAGE - 0.05f) << "a blow landed twice: " << r.Output().substr(u, 40);
+    // Its fall woke the spawner, which brought the third grunt in on the
+    // platform.
+    const std::vector<Line> xReinforcement = Lines(r, REINFORCEMENT);
+    ASSERT_FALSE(xReinforcement.empty()) << r.Output();
+    EXPECT_GT(xReinforcement.front().uAt, uDead);
+    EXPECT_NEAR(xReinforcement.front().fX, DEMO_ARENA_SPAWN_AT[0], 0.01f);
+    EXPECT_NEAR(xReinforcement.front().fY, DEMO_ARENA_SPAWN_AT[1], 0.05f);
+    EXPECT_NEAR(xReinforcement.front().fZ, DEMO_ARENA_SPAWN_AT[2], 0.01f);
     float fHealth = 0.0f, fPower = 0.0f;
     ASSERT_TRUE(LastHealthAndPower(r, fHealth, fPower)) << r.Output();
     EXPECT_GE(fPower, 20.0f) << "an orb or more: " << r.Output();
@@ -112,11 +168,58 @@ TEST(LevelFight, TheGruntComesAtThePlayerHitsItAndIsPunchedDownLeavingOrbs)
     EXPECT_TRUE(MatchesGolden(r, "fight", "level1_fight"));
 }
 
-TEST(LevelFight, BeatenDownThePlayerIsBackAtTheCheckpointWithTheGruntAsleep)
+// Standing where it came round the corner, the player is seen by the grunt
+// alone: the guard watches only its post at the back. The grunt tells it,
+// and the guard leaves its round for the player and strikes it.
+TEST(LevelFight, TheGuardIsToldOfThePlayerAndJoinsIn)
+{
+    Scenario x = Fight("level_fight_guard");
+    IntoTheCorner(x);
+    x.Frames(LEVEL + 700);
+    const ScenarioRun r = x.Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    const std::vector<Line> xGrunt = Lines(r, GRUNT), xGuard = Lines(r, GUARD);
+    const Line* pxGuarding = First(xGuard, GUARDING);
+    const Line* pxSeen = First(xGrunt, TARGET_ACQUIRED);
+    const Line* pxTold = First(xGuard, INVESTIGATING);
+    const Line* pxJoins = First(xGuard, MELEE);
+    ASSERT_TRUE(pxGuarding && pxSeen && pxTold && pxJoins) << r.Output();
+    // Awake, it keeps its round until the grunt has the player.
+    EXPECT_EQ(xGuard.front().iState, ASLEEP);
+    EXPECT_LT(pxGuarding->uAt, pxSeen->uAt) << r.Output();
+    EXPECT_LT(pxSeen->uAt, pxTold->uAt) << r.Output();
+    for (const Line& l : xGuard)
+        EXPECT_TRUE(l.uAt >= pxTold->uAt || l.iState <= GUARDING) << r.Output();
+    // Far from the player when it took it up, it came and struck.
+    EXPECT_GT(pxJoins->fDistance, 8.0f) << r.Output();
+    EXPECT_NE(FirstFall(r, DEMO_ARENA_GUARD_DAMAGE, pxJoins->uAt), std::string::npos) << r.Output();
+}
+
+// The slinger stays on its platform and throws: a shot that hits costs the
+// player the sling's damage.
+TEST(LevelFight, TheSlingersShotHitsThePlayerFromAfar)
+{
+    Scenario x = Fight("level_fight_shot");
+    IntoTheCorner(x);
+    x.Frames(LEVEL + 330);
+    const ScenarioRun r = x.Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    const std::vector<Line> xSlinger = Lines(r, SLINGER);
+    const Line* pxThrowing = First(xSlinger, RANGED);
+    ASSERT_NE(pxThrowing, nullptr) << r.Output();
+    EXPECT_GT(pxThrowing->fDistance, 3.0f) << r.Output();
+    EXPECT_LT(pxThrowing->fY, -0.5f) << "on its platform: " << r.Output();
+    EXPECT_NE(FirstFall(r, DEMO_ARENA_SHOT_DAMAGE, pxThrowing->uAt), std::string::npos) << r.Output();
+}
+
+TEST(LevelFight, BeatenDownThePlayerIsBackAtTheCheckpointWithTheEnemiesAsleep)
 {
     Scenario x = Fight("level_fight_lost");
     IntoTheCorner(x);
-    x.Tap(LEVEL + 1400, "A").Frames(LEVEL + 1440);
+    // Up again at the start: a jump, then a turn towards the corner, where
+    // the enemies stand asleep to be seen.
+    x.Tap(LEVEL + 1400, "A").Stick(LEVEL + 1404, 0.86f, -0.5f).Stick(LEVEL + 1416, 0.0f, 0.0f).Tap(LEVEL + 1417, "Z");
+    x.Frames(LEVEL + 1460).Shot(LEVEL + 1455, "asleep");
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     // Down (the knockdown's dazed move), then whole again.
@@ -126,8 +229,29 @@ TEST(LevelFight, BeatenDownThePlayerIsBackAtTheCheckpointWithTheGruntAsleep)
     ASSERT_NE(uDazed, std::string::npos) << r.Output();
     const std::size_t uWhole = r.Output().find("Player 2000 health 100.0", uDazed);
     ASSERT_NE(uWhole, std::string::npos) << r.Output();
-    // Jumping at the start point, the grunt not woken again.
+    // Jumping at the start point, the enemies standing asleep in their
+    // places again.
     const std::size_t uJump = r.Output().find(std::string(START_JUMP) + " at (0.00, 0.00, 0.00)", uWhole);
     EXPECT_NE(uJump, std::string::npos) << r.Output();
-    EXPECT_EQ(r.Output().find(GRUNT, uWhole), std::string::npos) << r.Output();
+    const struct
+    {
+        const char* pszEnemy;
+        const float* pfAt;
+    } axEnemies[] = {
+        {GRUNT, DEMO_ARENA_GRUNT_AT}, {GUARD, DEMO_ARENA_GUARD_POINT_AT[0]}, {SLINGER, DEMO_ARENA_SLINGER_AT}};
+    for (const auto& e : axEnemies)
+    {
+        int iAfter = 0;
+        for (const Line& l : Lines(r, e.pszEnemy))
+        {
+            if (l.uAt < uWhole)
+                continue;
+            ++iAfter;
+            EXPECT_EQ(l.iState, ASLEEP) << e.pszEnemy;
+            EXPECT_NEAR(l.fX, e.pfAt[0], 0.01f) << e.pszEnemy;
+            EXPECT_NEAR(l.fZ, e.pfAt[2], 0.01f) << e.pszEnemy;
+        }
+        EXPECT_EQ(iAfter, 1) << e.pszEnemy << ": " << r.Output();
+    }
+    EXPECT_TRUE(MatchesGolden(r, "asleep", "level1_fight_asleep"));
 }

@@ -212,6 +212,7 @@ TEST(GrowingHeap, TakesItsMemoryOnceThroughTheGrowHook)
 {
     MEM::GrowingHeap xHeap;
     EXPECT_EQ(xHeap.Alloc(16, 16), nullptr) << "no hook, no memory";
+    EXPECT_EQ(xHeap.GetAllocatedSize(), 0u);
     g_xCore.resize(32 * 1024);
     xHeap.SetMoreCoreHook(GiveCore);
     xHeap.SetOutOfMemoryHook([] { ++g_iOutOfMemory; });
@@ -230,8 +231,11 @@ TEST(GrowingHeap, TakesItsMemoryOnceThroughTheGrowHook)
     EXPECT_EQ(g_iOutOfMemory, 1);
     EXPECT_EQ(g_iMoreCoreCalls, 2) << "the heap never asks for more";
     EXPECT_EQ(xHeap.Alloc(3, 16), nullptr);
+    // What it has given out, and back to nothing once all is returned.
+    EXPECT_GE(xHeap.GetAllocatedSize(), 2000u);
     xHeap.Free(pA);
     xHeap.Free(pB);
     xHeap.Free(nullptr);
+    EXPECT_EQ(xHeap.GetAllocatedSize(), 0u);
     EXPECT_NE(xHeap.Alloc(16, 30 * 1024), nullptr);
 }

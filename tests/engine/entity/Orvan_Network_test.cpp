@@ -36,10 +36,18 @@ TEST_F(Network, PoolHoldsAThousandMessages)
         ASSERT_NE(p, nullptr);
         apxHeld.push_back(p);
     }
+    // Refused when empty, said once for a run of refusals and again once
+    // the pool has had room in between.
+    const std::string szEmpty = "Network: the message pool is exhausted (1000 messages in use); message type 32769 not sent";
+    NewConsoleLines();
     EXPECT_EQ(Orvan_Network::CreateMessage(GAME_TYPE, 0, 0, nullptr), nullptr);
+    EXPECT_EQ(Orvan_Network::CreateMessage(GAME_TYPE, 0, 0, nullptr), nullptr);
+    EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{szEmpty});
     Orvan_Network::DestroyMessage(apxHeld.back());
     apxHeld.back() = Orvan_Network::CreateMessage(GAME_TYPE, 0, 0, nullptr);
     EXPECT_NE(apxHeld.back(), nullptr);
+    EXPECT_EQ(Orvan_Network::CreateMessage(GAME_TYPE, 0, 0, nullptr), nullptr);
+    EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{szEmpty});
     for (Orvan_Message* p : apxHeld)
         Orvan_Network::DestroyMessage(p);
     EXPECT_EQ(Orvan_Network::GetMessagesInUse(), 0u);

@@ -95,6 +95,28 @@ protected:
 };
 } // namespace
 
+// An enemy written asleep (its brain neither moving nor firing), guarding a
+// zone and sending a block when it dies reads back so.
+TEST_F(NPCFixture, TheWriterGivesTheBrainItsModeAndGuardZoneAndTheNPCItsEvents)
+{
+    NPCChunkWriter::NPC x;
+    x.uModeFlags = 0;
+    x.uGuardZone = 77;
+    x.xEvents = {{3, 5}};
+    const std::vector<u8> xBytes = NPCChunkWriter::NPCBuffer(x);
+    Orvan_RecordCodec xReader = Orvan_RecordCodec::Reader(xBytes.data(), xBytes.data() + xBytes.size());
+    std::unique_ptr<N> pxNPC(N::CreateFromChunkBuffer(5000, xReader));
+    ASSERT_NE(pxNPC, nullptr);
+    ASSERT_NE(pxNPC->GetBrain(), nullptr);
+    EXPECT_EQ(pxNPC->GetBrain()->GetModeFlags() &
+                  (Rulk_Project_Brain::MODE_MAY_MOVE | Rulk_Project_Brain::MODE_MAY_FIRE),
+              0u);
+    EXPECT_EQ(pxNPC->GetBrain()->GetGuardZoneGUID(), 77u);
+    ASSERT_EQ(pxNPC->GetEventCount(), 1);
+    EXPECT_EQ(pxNPC->GetEvents()[0].uEventId, 3);
+    EXPECT_EQ(pxNPC->GetEvents()[0].uBlock, 5);
+}
+
 TEST_F(NPCFixture, TheRecordRoundTripsAndVersionZeroHasNoFlinchSound)
 {
     NPCChunkWriter::NPC x;
