@@ -2,8 +2,8 @@
 // corner by the fountain, the hero admires it aloud, subtitled (a volume
 // fires the dialogue trigger once; the trigger's end sets "Demo.Dialogue").
 // The hero also reacts aloud, without subtitles, to what happens in play:
-// an apple eaten (one lies on the way to that corner), a knock-down, an
-// enemy beaten. The game finds those events by the speaker's dialogue name
+// an apple eaten (when no other pickup is near), a knock-down, an enemy
+// beaten. The game finds those events by the speaker's dialogue name
 // (the hero's skin is a "Dorb"), the level's code and the action.
 #include "tools/DemoDiscLevel1Dialogue.h"
 
@@ -13,9 +13,7 @@
 #include "engine/entity/Orvan_ServerEntity_Activatable.h"
 #include "engine/entity/Orvan_ServerEntity_ConsoleVar.h"
 #include "engine/files/Orvan_RecordCodec.h"
-#include "engine/physics/Orvan_Physics_Object.h"
 #include "game/objects/Dosk_ServerEntity_AdvancedVolumeTrigger.h"
-#include "game/objects/Dosk_ServerEntity_PickupObject.h"
 #include "tools/DemoDiscSound.h"
 #include "tools/DialogueWriter.h"
 #include "tools/LevelLogicWriter.h"
@@ -32,13 +30,6 @@ const u32 HERO = 1; // the hero's character id in the lines and the trigger's ca
 const char* const TEMPLATE_SPOKEN = "demo_voice_spoken";
 const char* const TEMPLATE_REACTION = "demo_voice_reaction";
 const char* const FOUNTAIN_EVENT = "demo_fountain";
-// The apple on the way to the corner, alone (no other pickup within five
-// units keeps its line for later).
-constexpr float APPLE_AT[3] = {5.8f, -0.5f, 43.5f};
-enum : u32
-{
-    DEMO_DIALOGUE_APPLE = 563,
-};
 
 struct Line
 {
@@ -111,22 +102,6 @@ void DemoDiscLevel1Dialogue_AddToLevel1(ChunkFileWriter& rxWriter, DemoLevelSet1
     xVolume.xVolumes = {{{b[0], b[1], -4.0f, 0.5f, b[2], b[3]}, {0, 0, 0, 1}}};
     EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_DIALOGUE_VOLUME, Dosk_ServerEntity_AdvancedVolumeTrigger::CLASS_ID,
                                  ObjectChunkWriter::AdvancedVolumeTriggerBuffer(xVolume));
-
-    // The apple (the level's food model).
-    ObjectChunkWriter::Pickup xApple;
-    ObjectChunkWriter::GamePhysicsObject& rxPhysics = xApple.xUsable.xPhysics;
-    rxPhysics.xObject.xPosition = {APPLE_AT[0], APPLE_AT[1], APPLE_AT[2]};
-    rxPhysics.xObject.iBBIndex = 0;
-    rxPhysics.xObject.fHealth = rxPhysics.fMaxHealth = 10.0f;
-    rxPhysics.xObject.uSkinHash = Orvan_GetHashID("props\\demo\\food");
-    rxPhysics.xPhysics.uType = ORVAN_PHYSICS_OBJECT_TYPE_STATIC;
-    xApple.xUsable.uUsableFlags = Dosk_ServerEntity_UsableObject::FLAG_ACTIVE;
-    xApple.xTail.uType = DOSK_PICKUP_FOOD;
-    xApple.xTail.iAmount = 100;
-    xApple.xTail.fUseRadius = 1.0f;
-    xApple.xTail.xPosition = rxPhysics.xObject.xPosition;
-    EntityChunkWriter::AddEntity(rxWriter, 0, DEMO_DIALOGUE_APPLE, Dosk_ServerEntity_PickupObject::CLASS_ID,
-                                 ObjectChunkWriter::PickupBuffer(xApple));
 }
 
 void DemoDiscLevel1Dialogue_AddLanguagePages(ChunkFileWriter& rxWriter, bool bFrench)

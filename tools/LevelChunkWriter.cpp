@@ -5,6 +5,8 @@
 
 #include "engine/core/Orvan_Endian.h"
 
+#include <mutex>
+
 namespace LevelChunkWriter
 {
 namespace
@@ -103,8 +105,13 @@ bool FillWaypointBoxes(unsigned int n, Orvan_Bounding_Box* pxBoxes, Orvan_Vector
     return false;
 }
 
+// The engine's tree builder works in buffers of its own, one build at a
+// time; discs may be written on several threads at once.
+std::mutex s_xTreeBuild;
+
 Orvan_AABB_Tree* BuildWaypointTree(const std::vector<Waypoint>& xWaypoints)
 {
+    const std::lock_guard<std::mutex> xLock(s_xTreeBuild);
     s_pxTreeWaypoints = &xWaypoints;
     Orvan_AABB_Tree* pxTree = Orvan_AABB_Tree_Creator::Create(static_cast<int>(xWaypoints.size()), FillWaypointBoxes);
     s_pxTreeWaypoints = nullptr;

@@ -7,6 +7,7 @@
 #include "game/npc/Dosk_ServerActor_NPC.h"
 
 #include <memory>
+#include <mutex>
 
 namespace NPCChunkWriter
 {
@@ -26,10 +27,14 @@ struct WrittenNPC : Dosk_ServerActor_NPC
             m_axEvents[i] = xEvents[i];
     }
 };
+// The scratch NPC joins the engine's lists of live entities while it
+// exists; discs may be written on several threads at once.
+std::mutex s_xScratch;
 } // namespace
 
 std::vector<u8> NPCBuffer(const NPC& x, u32 uScratchGUID)
 {
+    const std::lock_guard<std::mutex> xLock(s_xScratch);
     std::unique_ptr<WrittenNPC> pxNPC(new WrittenNPC(uScratchGUID));
     pxNPC->SetEvents(x.xEvents);
     if (Rulk_Project_Brain* pxBrain = pxNPC->GetBrain())

@@ -104,10 +104,10 @@ TEST(LevelSave, AGruntPunchedDownBeforeTheCheckpointStaysDownInTheNextRun)
     xFirst.Stick(LEVEL + 215, 1.0f, 0.0f).Stick(LEVEL + 220, 0.0f, 0.0f);
     for (uint32_t k = 0; k < 38; ++k)
         xFirst.Tap(LEVEL + 315 + 16 * k, "B");
-    xFirst.Stick(LEVEL + 960, -1.0f, 0.0f).Stick(LEVEL + 994, 0.0f, 0.0f).Tap(LEVEL + 995, "Z");
-    xFirst.Stick(LEVEL + 1004, 0.0f, 1.0f).Stick(LEVEL + 1240, 0.0f, 0.0f);
-    xFirst.Tap(LEVEL + 1260, "2").Tap(LEVEL + 1280, "DOWN").Tap(LEVEL + 1300, "A");
-    xFirst.Nand(xNand.Path()).Frames(LEVEL + 1460);
+    xFirst.Stick(LEVEL + 960, -1.0f, 0.0f).Stick(LEVEL + 1004, 0.0f, 0.0f).Tap(LEVEL + 1005, "Z");
+    xFirst.Stick(LEVEL + 1020, 0.0f, 1.0f).Stick(LEVEL + 1256, 0.0f, 0.0f);
+    xFirst.Tap(LEVEL + 1276, "2").Tap(LEVEL + 1296, "DOWN").Tap(LEVEL + 1316, "A");
+    xFirst.Nand(xNand.Path()).Frames(LEVEL + 1476);
     const ScenarioRun a = xFirst.Run();
     ASSERT_EQ(a.Status(), 0) << a.Output();
     ASSERT_TRUE(a.Printed("AI 400 behaviour 1011 state 0 health 0.0")) << "the grunt went down: " << a.Output();

@@ -5,7 +5,7 @@
 // watching it. "Demo.Cutscene" counts the cutscene's steps: 1 to 3 as its
 // lines start, 4 at its end. The music goes into its fight in the back
 // right; in play, the hero says a line by the fountain and reacts aloud to
-// an apple eaten on the way.
+// an apple eaten.
 #include "tests/scenarios/FrontEnd.h"
 
 #include <cmath>
@@ -182,12 +182,11 @@ TEST(Story, TheMusicFightsInTheBackRightAndTheMovieByTheWallPlaysOrIsSkipped)
     }
 }
 
-TEST(Story, InPlayTheHeroEatsAnAppleAloudAndAdmiresTheFountainSubtitled)
+TEST(Story, InPlayTheHeroAdmiresTheFountainSubtitled)
 {
     // Up the yard nearly to the goal's row, a quarter turn right, and left
-    // again (the camera put behind each time) towards the fountain: the
-    // apple lies on the way, the fountain's corner beyond it. Subtitles are
-    // on, as the options page sets them.
+    // again (the camera put behind each time) towards the fountain, into
+    // its corner. Subtitles are on, as the options page sets them.
     Scenario x("story_fountain");
     FrontEnd::StartLevel(x, "01_FAR");
     x.Arg("+Dialogue.ShowLines 1").Arg("+Menu.Audio.SubsOn 1");
@@ -195,19 +194,29 @@ TEST(Story, InPlayTheHeroEatsAnAppleAloudAndAdmiresTheFountainSubtitled)
     for (const auto& [uFrame, fSide] : {std::pair<uint32_t, float>{439, 1.0f}, {504, -1.0f}})
         x.Stick(uFrame, fSide, 0.0f).Stick(uFrame + 8, 0.0f, 0.0f).Tap(uFrame + 9, "Z").Stick(uFrame + 15, 0.0f, 1.0f);
     // The line starts about LINE, and lasts 2.6 seconds.
-    const uint32_t LINE = 610;
+    const uint32_t LINE = 565;
     x.Frames(LINE + 190).Shot(LINE + 30, "fountain").Console(LINE + 180, "Demo.Dialogue");
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
-    // The reaction first (heard only), then the trigger's line, whose end
-    // the trigger hears back.
-    const std::size_t uApple = r.Position("speaker 2000: \"Mmm, a crisp apple!\"");
-    const std::size_t uFountain = r.Position("speaker 2000: \"What a fountain! Listen to the water sing.\"");
-    ASSERT_NE(uApple, std::string::npos) << r.Output();
-    ASSERT_NE(uFountain, std::string::npos) << r.Output();
-    EXPECT_LT(uApple, uFountain) << r.Output();
-    EXPECT_EQ(r.Count("Dialogue: line"), 2u) << r.Output();
+    // Said once, by the hero; its end is heard back by the trigger.
+    EXPECT_EQ(r.Count("Dialogue: line"), 1u) << r.Output();
+    EXPECT_TRUE(r.Printed("speaker 2000: \"What a fountain! Listen to the water sing.\"")) << r.Output();
     EXPECT_EQ(r.Value("Demo.Dialogue"), "1") << r.Output();
     // The subtitle under the hero, who runs up to the fountain.
     EXPECT_TRUE(MatchesGolden(r, "fountain", "story_fountain_line"));
+}
+
+TEST(Story, InPlayTheHeroReactsAloudToAnAppleEaten)
+{
+    // Straight ahead over the first collectable, then right to the apple
+    // beside it: with no other pickup near, eating it is remarked on (heard,
+    // not subtitled).
+    Scenario x("story_apple");
+    FrontEnd::StartLevel(x, "01_FAR");
+    x.Arg("+Dialogue.ShowLines 1").Arg("+Menu.Audio.SubsOn 1");
+    x.Stick(30, 0.0f, 1.0f).Stick(77, 1.0f, 0.0f).Stick(139, 0.0f, 0.0f).Frames(150);
+    const ScenarioRun r = x.Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    EXPECT_EQ(r.Count("Dialogue: line"), 1u) << r.Output();
+    EXPECT_TRUE(r.Printed("speaker 2000: \"Mmm, a crisp apple!\"")) << r.Output();
 }

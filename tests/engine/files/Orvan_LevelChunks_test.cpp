@@ -6,6 +6,7 @@
 #include "engine/effects/Orvan_Environment_System.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_FileAccess.h"
+#include "engine/files/Orvan_LocalisedText.h"
 #include "engine/files/Orvan_Module_System.h"
 #include "engine/physics/Orvan_AABB_Tree.h"
 #include "tests/engine/entity/LevelEntityTestSupport.h"
@@ -15,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace LevelChunkWriter;
@@ -29,6 +32,9 @@ class LevelChunks : public testing::Test
 protected:
     void SetUp() override
     {
+        // The language files named below are the English ones, whatever
+        // language a test before left.
+        Orvan_LocalisedText::Initialise(ORVAN_LANGUAGE_ENGLISH);
         Orvan_FileAccess::Initialise();
         Orvan_AI_Navigation_System::Initialise();
         Orvan_Environment_System::s_pxCurrentEnvironment = &m_xEnvironment;
@@ -41,6 +47,7 @@ protected:
         Orvan_Environment_System::Reset();
         Orvan_AI_Navigation_System::Shutdown();
         Orvan_FileAccess::Shutdown();
+        Orvan_LocalisedText::Shutdown();
     }
 
     // Writes a level file of the writer's chunks.
@@ -332,4 +339,30 @@ TEST_F(LevelChunks, NavigationThatDoesNotAddUpIsRefusedWhole)
     AddNavigation(xSecond, SmallGraph(14));
     EXPECT_EQ(Run<Orvan_Chunk_Navigation>(xSecond, 24), 0);
     EXPECT_EQ(Orvan_AI_Navigation_System::s_xHandler.m_uWaypointCount, 3u);
+}
+
+TEST(LevelChunkWriter, WaypointTreesBuiltOnSeveralThreadsAtOnceComeOutAsBuiltAlone)
+{
+    // Discs are written on several threads at once (the bad-input tests do).
+    Navigation n;
+    n.bBuildTree = true;
+    for (int i = 0; i < 300; ++i)
+        n.xWaypoints.push_back({{static_cast<float>(i % 17) * 1.5f, 0.0f, static_cast<float>(i / 17) * 2.0f}, 0.6f});
+    const auto Write = [&n] {
+        ChunkFileWriter x;
+        AddNavigation(x, n);
+        return x.FinishPlainFile();
+    };
+    const std::vector<u8> xAlone = Write();
+    std::vector<std::thread> axThreads;
+    std::atomic<int> iDifferent{0};
+    for (int t = 0; t < 6; ++t)
+        axThreads.emplace_back([&] {
+            for (int i = 0; i < 40; ++i)
+                if (Write() != xAlone)
+                    ++iDifferent;
+        });
+    for (std::thread& x : axThreads)
+        x.join();
+    EXPECT_EQ(iDifferent.load(), 0);
 }
