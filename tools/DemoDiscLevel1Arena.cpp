@@ -8,6 +8,7 @@
 #include "game/npc/Dosk_ServerEntity_NPCSpawner.h"
 #include "game/objects/Dosk_ServerEntity_AdvancedVolumeTrigger.h"
 #include "tools/DemoCharacter.h"
+#include "tools/DemoDiscLevelKit.h"
 #include "tools/GamesceneChunkWriter.h"
 #include "tools/LevelChunkWriter.h"
 #include "tools/NPCChunkWriter.h"
@@ -18,6 +19,7 @@
 namespace
 {
 using namespace EntityChunkWriter;
+using DemoLevelKit::At;
 
 constexpr u32 ACTOR_GROUP = 0x3471FB4B;
 const char* const GRUNT_BLUEPRINT = "demo_grunt";
@@ -106,28 +108,11 @@ DemoCharacterLook SlingerLook()
     return x;
 }
 
-Orvan_Vector_3 At(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
-
 Orvan_Matrix_3x3 Heading(float fRadians)
 {
     Orvan_Matrix_3x3 m;
     Orvan_Euler_3(0.0f, fRadians, 0.0f).ToMatrix(m);
     return m;
-}
-
-Message To(u32 uDestination, u16 uType, std::vector<u8> xPayload = {})
-{
-    Message x;
-    x.uType = uType;
-    x.uDestination = uDestination;
-    x.xPayload = std::move(xPayload);
-    return x;
-}
-
-u16 AddBlock(std::vector<Block>& rxBlocks, const Block& xBlock)
-{
-    rxBlocks.push_back(xBlock);
-    return static_cast<u16>(rxBlocks.size() - 1);
 }
 
 // An enemy standing asleep: its brain neither moves nor fires until the

@@ -8,6 +8,7 @@
 #include "tools/DemoCharacter.h"
 #include "tools/DemoDiscLevel1Arena.h"
 #include "tools/DemoDiscLevel1.h"
+#include "tools/DemoDiscLevelKit.h"
 #include "tools/NavigationWriter.h"
 #include "tools/NPCChunkWriter.h"
 #include "tools/ObjectChunkWriter.h"
@@ -17,6 +18,7 @@
 namespace
 {
 using namespace EntityChunkWriter;
+using DemoLevelKit::At;
 
 constexpr u32 ACTOR_GROUP = 0x3471FB4B;
 const char* const BLUEPRINT = "demo_buddy";
@@ -54,8 +56,6 @@ DemoCharacterLook BuddyLook()
     x.fRunSpeed = 6.5f;
     return x;
 }
-
-Orvan_Vector_3 At(const float (&a)[3]) { return {a[0], a[1], a[2]}; }
 
 BlueprintGroup& GroupOf(std::vector<BlueprintGroup>& rxGroups, u32 uType)
 {
@@ -158,13 +158,8 @@ DemoArenaEntity DemoLevel1Buddy_Meeting(std::vector<Block>& rxBlocks)
     // whether it moves and fires).
     std::vector<u8> xFree(4);
     Orvan_BE_WriteU32(xFree.data(), NPCChunkWriter::NPC{}.uModeFlags);
-    Message xWake;
-    xWake.uType = Rulk_Project_Brain::MSG_MODE;
-    xWake.uDestination = DEMO_BUDDY_NPC;
-    xWake.xPayload = xFree;
-    rxBlocks.push_back({xWake});
     ObjectChunkWriter::AdvancedVolumeTrigger x;
-    x.xBlocks.uTrigger = static_cast<u16>(rxBlocks.size() - 1);
+    x.xBlocks.uTrigger = AddBlock(rxBlocks, {To(DEMO_BUDDY_NPC, Rulk_Project_Brain::MSG_MODE, xFree)});
     x.uMode = Dosk_ServerEntity_AdvancedVolumeTrigger::MODE_PLAYERS;
     x.xVolumes = {{{DEMO_BUDDY_MEETING_X[0], DEMO_BUDDY_MEETING_X[1], -6.0f, 0.5f, DEMO_BUDDY_MEETING_Z[0],
                     DEMO_BUDDY_MEETING_Z[1]},

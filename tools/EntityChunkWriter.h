@@ -24,6 +24,21 @@ struct Message
     u32 uFlags = 0;
 };
 typedef std::vector<Message> Block;
+// A message of a type to an entity, with its payload.
+inline Message To(u32 uDestination, u16 uType, std::vector<u8> xPayload = {})
+{
+    Message x;
+    x.uType = uType;
+    x.uDestination = uDestination;
+    x.xPayload = std::move(xPayload);
+    return x;
+}
+// Adds a block to the level's static blocks; its index, for a trigger.
+inline u16 AddBlock(std::vector<Block>& rxBlocks, const Block& xBlock)
+{
+    rxBlocks.push_back(xBlock);
+    return static_cast<u16>(rxBlocks.size() - 1);
+}
 
 // The SMSG body of version 6 with a set index (the header is the writer's).
 void AddStaticMessages(ChunkFileWriter& rxWriter, u32 uSet, const std::vector<Block>& xBlocks);
