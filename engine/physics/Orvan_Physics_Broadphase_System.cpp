@@ -8,6 +8,7 @@
 #include "engine/physics/Orvan_Physics_RigidBodyInstance.h"
 #include "engine/physics/Orvan_Physics_System.h"
 
+#include <algorithm>
 #include <climits>
 #include <initializer_list>
 #include <new>
@@ -152,9 +153,14 @@ u64 Orvan_Physics_SpatialHash::CellRange::GetCount() const
            static_cast<u64>(static_cast<long long>(z1) - z0 + 1);
 }
 
-Orvan_Physics_SpatialHash::Orvan_Physics_SpatialHash(const char* pszName)
-    : m_pxPool(new (std::nothrow) Entry[ENTRY_COUNT]), m_pszName(pszName)
+Orvan_Physics_SpatialHash::Orvan_Physics_SpatialHash(const char* pszName, u32 uMostEntries)
+    : m_pxPool(nullptr), m_uCapacity(0), m_uMostEntries(std::min(uMostEntries, MOST_ENTRIES)),
+      m_pszName(pszName)
 {
+    const u32 uFirst = std::min(ENTRY_COUNT, m_uMostEntries);
+    m_pxPool = new (std::nothrow) Entry[uFirst];
+    if (m_pxPool != nullptr)
+        m_uCapacity = uFirst;
     for (Bucket& b : m_axBuckets)
         b = {0, 0};
     Reset();
@@ -180,14 +186,25 @@ void Orvan_Physics_SpatialHash::Reset()
 
 Orvan_Physics_SpatialHash::Entry* Orvan_Physics_SpatialHash::TakeEntry()
 {
-    if (m_pxPool != nullptr && m_uNextFree < ENTRY_COUNT)
+    if (m_uNextFree == m_uCapacity && m_uCapacity < m_uMostEntries)
+    {
+        const u32 uCapacity = m_uCapacity > m_uMostEntries / 2 ? m_uMostEntries : std::max(2 * m_uCapacity, 16u);
+        if (Entry* pxPool = new (std::nothrow) Entry[uCapacity])
+        {
+            std::copy(m_pxPool, m_pxPool + m_uNextFree, pxPool);
+            delete[] m_pxPool;
+            m_pxPool = pxPool;
+            m_uCapacity = uCapacity;
+        }
+    }
+    if (m_uNextFree < m_uCapacity)
         return &m_pxPool[m_uNextFree++];
     if (!m_bReportedFull)
     {
         m_bReportedFull = true;
-        Orvan_CommandConsole::Printf("Physics: the %s broadphase is full (%u entries); bodies beyond it are not "
-                                     "listed until it is emptied",
-                                     m_pszName, ENTRY_COUNT);
+        Orvan_CommandConsole::Printf("Physics: the %s broadphase cannot grow beyond %u entries; bodies beyond it "
+                                     "are not listed until it is emptied",
+                                     m_pszName, m_uCapacity);
     }
     return nullptr;
 }

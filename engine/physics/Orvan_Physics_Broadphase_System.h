@@ -21,8 +21,11 @@ public:
     // its entries for every cell.
     static constexpr u32 BUCKET_BITS = 14;
     static constexpr u32 BUCKET_COUNT = 1u << BUCKET_BITS;
-    // The console's 128 KB block of three-word entries.
+    // The console's 128 KB block of three-word entries: the pool's room at
+    // the start. A crowded step doubles it (kept for the steps after), up to
+    // the most entries an index can name, so that no body is left out.
     static constexpr u32 ENTRY_COUNT = 10922;
+    static constexpr u32 MOST_ENTRIES = 0x7FFFFFFEu;
     static constexpr float INVERSE_CELL_SIZE = 0.25f;
     // A box longer than this along any axis is never listed.
     static constexpr float LONGEST_BOX = 60.0f;
@@ -51,7 +54,7 @@ public:
         u64 GetCount() const;
     };
 
-    explicit Orvan_Physics_SpatialHash(const char* pszName);
+    explicit Orvan_Physics_SpatialHash(const char* pszName, u32 uMostEntries = MOST_ENTRIES);
     ~Orvan_Physics_SpatialHash();
     Orvan_Physics_SpatialHash(const Orvan_Physics_SpatialHash&) = delete;
     Orvan_Physics_SpatialHash& operator=(const Orvan_Physics_SpatialHash&) = delete;
@@ -83,6 +86,8 @@ public:
     // Lists the entry at the head of the bucket.
     void Link(u32 uBucket, Entry* pxEntry);
     u32 GetEntriesUsed() const { return m_uNextFree; }
+    // Entries the pool has room for before it must grow again.
+    u32 GetEntriesHeld() const { return m_uCapacity; }
 
     // A bucket holds entries only when it was written since the last reset.
     struct Bucket
@@ -93,12 +98,16 @@ public:
     Bucket m_axBuckets[BUCKET_COUNT];
     u32 m_uGeneration = 0;
     Entry* m_pxPool;
+    u32 m_uCapacity;
+    u32 m_uMostEntries;
     u32 m_uNextFree = 0;
     // Running out is reported once, until the physics system's next reset.
     bool m_bReportedFull = false;
     const char* m_pszName;
 
-    // The next pool entry, or null (reported once) when the pool is used up.
+    // The next pool entry, the pool grown when it is used up; null (reported
+    // once) only when it can grow no more. Entries already taken keep their
+    // indices, though not their addresses.
     Entry* TakeEntry();
 
 private:

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -120,9 +121,12 @@ TEST_F(Broadphase, InsertionLimitsAndPairingOffers)
     EXPECT_EQ(Orvan_Physics_Pairing::s_uNumberOfActivePairings, 0u);
 }
 
-TEST_F(Broadphase, ThePoolRunsOutOnceUntilItIsEmptied)
+// Three bodies of 4,096 cells each need more entries than the pool starts
+// with: it grows, and the last body is listed in every cell and met there.
+TEST_F(Broadphase, ThePoolGrowsSoThatNoBodyIsLeftOut)
 {
     NewConsoleLines();
+    Orvan_Physics_Island::ResetAll();
     Body* axBodies[3];
     for (Body*& p : axBodies)
     {
@@ -131,15 +135,50 @@ TEST_F(Broadphase, ThePoolRunsOutOnceUntilItIsEmptied)
         BP::AddObjectToDynamicBroadphase(p, false, true);
     }
     Hash& h = g_xDynamicObjects_SpatialHash;
-    // The third body is listed in the cells the pool still had room for.
-    EXPECT_EQ(h.GetEntriesUsed(), Hash::ENTRY_COUNT);
-    EXPECT_EQ(NewConsoleLines().size(), 1u);
-    BP::AddObjectToDynamicBroadphase(axBodies[2], false, true);
-    EXPECT_TRUE(NewConsoleLines().empty()) << "reported once";
+    EXPECT_EQ(h.GetEntriesUsed(), 3u * 4096u);
+    EXPECT_GT(h.GetEntriesHeld(), Hash::ENTRY_COUNT);
+    EXPECT_TRUE(NewConsoleLines().empty());
+    // A small body in the far corner, a cell the first pool had no room for,
+    // meets the last body listed there.
+    Body* pxCorner = Make(ORVAN_PHYSICS_OBJECT_TYPE_DYNAMIC, {0, 0, 0});
+    SetBox(pxCorner, {59, 60, 59, 60, 59, 60});
+    for (Body* p : axBodies)
+        p->m_pxIsland = nullptr;
+    BP::AddObjectToDynamicBroadphase(pxCorner, true, false);
+    EXPECT_EQ(Orvan_Physics_Pairing::s_uNumberOfActivePairings, 3u);
+    // Emptied, the hash keeps its room.
+    const u32 uHeld = h.GetEntriesHeld();
     BP::ResetDynamicBroadphase();
     EXPECT_EQ(h.GetEntriesUsed(), 0u);
-    BP::AddObjectToDynamicBroadphase(axBodies[0], false, true);
-    EXPECT_EQ(h.GetEntriesUsed(), 4096u);
+    EXPECT_EQ(h.GetEntriesHeld(), uHeld);
+}
+
+// A hash that may grow no further refuses entries with one line, until it
+// is emptied; entries listed before it grew are still there after.
+TEST(SpatialHash, AHashThatCannotGrowSaysSoOnce)
+{
+    NewConsoleLines();
+    constexpr u32 MOST = Hash::ENTRY_COUNT + 100;
+    Hash h("small", MOST);
+    for (u32 i = 0; i < MOST; ++i)
+    {
+        Hash::Entry* e = h.TakeEntry();
+        ASSERT_NE(e, nullptr) << i;
+        *e = {nullptr, i, 0};
+        h.Link(0, e);
+    }
+    EXPECT_EQ(h.GetEntriesHeld(), MOST);
+    EXPECT_EQ(h.TakeEntry(), nullptr);
+    EXPECT_EQ(h.TakeEntry(), nullptr);
+    const std::vector<std::string> axLines = NewConsoleLines();
+    ASSERT_EQ(axLines.size(), 1u) << "reported once";
+    EXPECT_NE(axLines[0].find("small broadphase cannot grow"), std::string::npos) << axLines[0];
+    u32 uExpected = MOST;
+    for (const Hash::Entry* e = h.GetBucket(0); e != nullptr; e = h.GetNext(e))
+        ASSERT_EQ(e->uKey, --uExpected);
+    EXPECT_EQ(uExpected, 0u);
+    h.Reset();
+    EXPECT_NE(h.TakeEntry(), nullptr);
 }
 
 TEST_F(Broadphase, QueriesBySourceEachBodyOnce)
