@@ -4,6 +4,7 @@
 // the run. Figures are medians.
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <vector>
 
 #include <time.h>
@@ -62,6 +63,7 @@ public:
         m_adReference.push_back(dReference);
     }
 
+    std::size_t Count() const { return m_adOurs.size(); }
     double LastOurs() const { return m_adOurs.empty() ? 0 : m_adOurs.back(); }
     double MedianOurs() const { return Median(m_adOurs); }
     double MedianReference() const { return Median(m_adReference); }

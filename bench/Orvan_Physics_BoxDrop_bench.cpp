@@ -12,8 +12,10 @@
 // drag, sleeping below 0.25 units and 2.5 radians per second for a second,
 // one fixed substep per step. Both report the steps to rest, the deepest any
 // box reaches into the floor once asleep, and the boxes below the floor
-// while over it and off its edge. Building the scene is not timed; the time
-// shown is the whole run to rest, ms_per_step its median per step.
+// while over it and off its edge. Building the scene is not timed. Times are
+// the thread's processor time, medians over repetitions: the time shown is
+// the whole run to rest, ms_per_step its share per step; the ratios are
+// ours over Bullet's per step, to rest, and in steps to rest.
 #include "Bench_Interleaved.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/physics/Orvan_Physics_System.h"
@@ -191,7 +193,10 @@ void BM_Physics_BoxDrop(benchmark::State& state)
     const BoxDrop::Floor xFloor = BenchFloor(axStarts);
     OurScene xOurs(xFloor);
     Outcome xOurOutcome;
-    Bench_Interleaved xTimes;
+    // Seconds of the thread's processor time: per step, and the whole run to
+    // rest. Both worlds run on this thread alone, so that time given to
+    // other programs on a loaded machine counts for neither.
+    Bench_Interleaved xPerStep, xToRest;
 #if defined(DOSK_HAVE_BULLET)
     BulletScene xBullet(xFloor);
     Outcome xBulletOutcome;
@@ -199,30 +204,51 @@ void BM_Physics_BoxDrop(benchmark::State& state)
     for (auto _ : state)
     {
         xOurs.Build(axStarts);
-        const double dOurs = Bench_Interleaved::Time([&] { xOurOutcome = xOurs.Run(); });
-        const double dOursPerStep = dOurs / std::max(1, xOurOutcome.iSteps);
-        state.SetIterationTime(dOurs);
 #if defined(DOSK_HAVE_BULLET)
         xBullet.Build(axStarts);
-        const double dBullet = Bench_Interleaved::Time([&] { xBulletOutcome = xBullet.Run(); });
-        xTimes.Add(dOursPerStep, dBullet / std::max(1, xBulletOutcome.iSteps));
-#else
-        xTimes.Add(dOursPerStep, 0);
 #endif
+        double dOurs = 0.0, dBullet = 0.0;
+        auto RunOurs = [&] { dOurs = Bench_Interleaved::ThreadTime([&] { xOurOutcome = xOurs.Run(); }); };
+#if defined(DOSK_HAVE_BULLET)
+        auto RunBullet = [&] { dBullet = Bench_Interleaved::ThreadTime([&] { xBulletOutcome = xBullet.Run(); }); };
+        // Who goes first alternates from one repetition to the next.
+        if (xToRest.Count() % 2 == 0)
+        {
+            RunOurs();
+            RunBullet();
+        }
+        else
+        {
+            RunBullet();
+            RunOurs();
+        }
+        xPerStep.Add(dOurs / std::max(1, xOurOutcome.iSteps), dBullet / std::max(1, xBulletOutcome.iSteps));
+#else
+        RunOurs();
+        xPerStep.Add(dOurs / std::max(1, xOurOutcome.iSteps), 0);
+#endif
+        xToRest.Add(dOurs, dBullet);
+        state.SetIterationTime(dOurs);
     }
-    state.counters["ms_per_step"] = xTimes.MedianOurs() * 1e3;
+    state.counters["ms_per_step"] = xPerStep.MedianOurs() * 1e3;
+    state.counters["ms_to_rest"] = xToRest.MedianOurs() * 1e3;
     state.counters["steps_to_rest"] = xOurOutcome.iSteps;
     state.counters["deepest"] = xOurOutcome.fDeepest;
     state.counters["below_floor"] = xOurOutcome.iBelow;
     state.counters["off_floor"] = xOurOutcome.iOff;
 #if defined(DOSK_HAVE_BULLET)
-    state.counters["bullet_ms_per_step"] = xTimes.MedianReference() * 1e3;
+    state.counters["bullet_ms_per_step"] = xPerStep.MedianReference() * 1e3;
+    state.counters["bullet_ms_to_rest"] = xToRest.MedianReference() * 1e3;
     state.counters["bullet_steps_to_rest"] = xBulletOutcome.iSteps;
     state.counters["bullet_deepest"] = xBulletOutcome.fDeepest;
     state.counters["bullet_below_floor"] = xBulletOutcome.iBelow;
     state.counters["bullet_off_floor"] = xBulletOutcome.iOff;
-    // Our time per step over Bullet's, median over repetitions.
-    state.counters["ratio_to_bullet"] = xTimes.MedianCostRatio();
+    // Ours over Bullet's, medians over repetitions (below 1: ours costs
+    // less): the time of a step, the time to rest and the steps to rest.
+    state.counters["ratio_to_bullet"] = xPerStep.MedianCostRatio();
+    state.counters["rest_time_ratio"] = xToRest.MedianCostRatio();
+    state.counters["rest_steps_ratio"] =
+        static_cast<double>(xOurOutcome.iSteps) / std::max(1, xBulletOutcome.iSteps);
 #else
     state.SetLabel("Bullet not installed: no comparison");
 #endif
