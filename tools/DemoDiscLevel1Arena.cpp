@@ -52,8 +52,9 @@ constexpr u32 ORB_KIND = 0xDC1A3870, ORB_MIN = 0xC508FE5C, ORB_MAX = 0xC508FD6E;
 constexpr u32 AWAKE = Rulk_Project_Brain::MODE_MAY_MOVE | Rulk_Project_Brain::MODE_MAY_FIRE;
 // Waypoint and link flags of a jump.
 constexpr u16 JUMP_WAYPOINT = 0x100, JUMP_LINK = 0x10;
-// The entity event of a death.
+// The entity events of a death and of a blow taken.
 constexpr u16 EVENT_DEATH = 3;
+constexpr u16 EVENT_DAMAGED = Dosk_ServerEntity_PhysicalObject::EVENT_DAMAGED;
 // The game's grunt manager behaviour.
 constexpr i32 GRUNT_MANAGER = 1011;
 // Enemies take allegiance 3 and are hostile to the players' (0).
@@ -116,10 +117,13 @@ Orvan_Matrix_3x3 Heading(float fRadians)
 }
 
 // An enemy standing asleep: its brain neither moves nor fires until the
-// waker's mode message.
+// waker's mode message. The record keeps its state flags (active, and a
+// target the players' lock-on and blows may pick); awake or not, it can die.
 NPCChunkWriter::NPC Enemy(const char* pszBlueprint, const float (&afAt)[3], float fHeading)
 {
     NPCChunkWriter::NPC x;
+    x.uStateFlags = Dosk_ServerEntity_Actor::STATE_ACTIVE | Dosk_ServerEntity_Actor::STATE_CAN_DIE |
+                    Dosk_ServerEntity_Actor::STATE_TARGETABLE;
     x.xPosition = At(afAt);
     x.xOrientation = Heading(fHeading);
     x.uBlueprint = Orvan_GetHashID(pszBlueprint);
@@ -257,7 +261,12 @@ std::vector<DemoArenaEntity> DemoLevel1Arena_Add(ChunkFileWriter& rxWriter, std:
     DemoCharacter_AddProp(rxWriter, NameWithHash("props\\demo\\shot_", RANGED_SKIN), "demo_shot.bmp", 101, 0.06f,
                           TAG_SHOT, bTrueColour);
 
-    const auto AddNPC = [&](u32 uGUID, const NPCChunkWriter::NPC& x) {
+    // A sleeper that takes a blow feels who struck it and wakes to fight.
+    std::vector<u8> xAwake(4);
+    Orvan_BE_WriteU32(xAwake.data(), AWAKE);
+    const auto AddNPC = [&](u32 uGUID, NPCChunkWriter::NPC x) {
+        if (x.uModeFlags == 0)
+            x.xEvents.push_back({EVENT_DAMAGED, AddBlock(rxBlocks, {To(uGUID, Rulk_Project_Brain::MSG_MODE, xAwake)})});
         xEntities.push_back({2, uGUID, Dosk_ServerActor_NPC::CLASSIFICATION, NPCChunkWriter::NPCBuffer(x)});
     };
     // The first grunt faces the way into the corner; when it falls the
@@ -297,7 +306,7 @@ std::vector<DemoArenaEntity> DemoLevel1Arena_Add(ChunkFileWriter& rxWriter, std:
     // the spawner, woken by the first grunt's death, brings it onto the
     // platform awake; its own death puts the spawner back to sleep.
     NPCChunkWriter::NPC xReinforcement = Enemy(GRUNT_BLUEPRINT, DEMO_ARENA_SPAWN_AT, -1.6f);
-    xReinforcement.uStateFlags = 0;
+    xReinforcement.uStateFlags &= ~Dosk_ServerEntity_Actor::STATE_ACTIVE;
     xReinforcement.uModeFlags = AWAKE;
     xReinforcement.xEvents = {
         {EVENT_DEATH, AddBlock(rxBlocks, {To(DEMO_ARENA_SPAWNER, Dosk_ServerEntity_NPCSpawner::MSG_DEACTIVATE)})}};
@@ -311,8 +320,6 @@ std::vector<DemoArenaEntity> DemoLevel1Arena_Add(ChunkFileWriter& rxWriter, std:
         {2, DEMO_ARENA_SPAWNER, Dosk_ServerEntity_NPCSpawner::CLASS_ID, NPCChunkWriter::SpawnerBuffer(xSpawner)});
 
     // Coming round the corner wakes them.
-    std::vector<u8> xAwake(4);
-    Orvan_BE_WriteU32(xAwake.data(), AWAKE);
     Block xWake;
     for (u32 uGUID : {DEMO_ARENA_GRUNT, DEMO_ARENA_GUARD, DEMO_ARENA_SLINGER})
         xWake.push_back(To(uGUID, Rulk_Project_Brain::MSG_MODE, xAwake));

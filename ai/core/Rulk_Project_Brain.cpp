@@ -26,6 +26,7 @@
 #include "engine/physics/Orvan_Physics_Object.h"
 
 #include <cmath>
+#include <map>
 #include <new>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -39,6 +40,10 @@ bool Rulk_Project_Brain::s_bRenderAIPathLines = false;
 
 namespace
 {
+// With AI.ShowBehaviours: where each brain's actor was when its last line
+// was printed.
+std::map<const Rulk_Project_Brain*, Orvan_Vector_3> s_xShownPlaces;
+
 // Blueprint parameters of the brain.
 constexpr u32 HASH_BLOCK_CHANCE = 0xE7FE3C13;
 constexpr u32 HASH_ROUTE_FLAG_4 = 0xF4FAC67E;
@@ -118,6 +123,7 @@ Rulk_Project_Brain::Rulk_Project_Brain(Rulk_Project_Actor* pxActor)
 
 Rulk_Project_Brain::~Rulk_Project_Brain()
 {
+    s_xShownPlaces.erase(this);
     // A brain taken away without its Shutdown must not leave callbacks or
     // pooled behaviours behind.
     UnregisterCallbacks();
@@ -641,15 +647,28 @@ void Rulk_Project_Brain::ShowBehaviour()
     const Rulk_Project_Behaviour* pxTop = dynamic_cast<const Rulk_Project_Behaviour*>(m_pxTop);
     const u32 uType = m_pxTop ? m_pxTop->GetType() : 0;
     const i32 iState = pxTop ? pxTop->GetLoggedState() : -1;
-    if (!m_pxActor || (uType == m_uShownType && iState == m_iShownState && m_pxActor->GetHealth() == m_fShownHealth))
+    if (!m_pxActor)
         return;
-    m_uShownType = uType;
-    m_iShownState = iState;
-    m_fShownHealth = m_pxActor->GetHealth();
     const Orvan_Vector_3 p = m_pxActor->GetPosition();
     const Rulk_Project_Actor* pxTarget =
         m_uTargetGUID != NO_GUID ? Rulk_Project_World::Get().FindActor(m_uTargetGUID) : nullptr;
     const float fDistance = pxTarget ? (pxTarget->GetPosition() - p).Length() : -1.0f;
+    Orvan_Vector_3& rxShown = s_xShownPlaces.try_emplace(this, p).first->second;
+    if (uType == m_uShownType && iState == m_iShownState && m_pxActor->GetHealth() == m_fShownHealth)
+    {
+        // Where it has got to, for those who follow the fight as it goes.
+        if ((p - rxShown).LengthSquared() >= 0.25f)
+        {
+            rxShown = p;
+            Orvan_CommandConsole::Printf("AI %u at (%.2f, %.2f, %.2f) target %u at %.2f", GetOwnerGUID(), p.x, p.y,
+                                         p.z, pxTarget ? m_uTargetGUID : 0u, fDistance);
+        }
+        return;
+    }
+    rxShown = p;
+    m_uShownType = uType;
+    m_iShownState = iState;
+    m_fShownHealth = m_pxActor->GetHealth();
     Orvan_CommandConsole::Printf("AI %u behaviour %u state %d health %.1f at (%.2f, %.2f, %.2f) target %u at %.2f",
                                  GetOwnerGUID(), uType, iState, m_fShownHealth, p.x, p.y, p.z,
                                  pxTarget ? m_uTargetGUID : 0u, fDistance);

@@ -185,7 +185,8 @@ public:
     static bool s_bRenderAIBehaviourStates;
     static bool s_bRenderAIPathLines;
     // Logs each change of an active brain's top behaviour, of its state or
-    // of the actor's health, with the actor's place and its target's distance.
+    // of the actor's health, with the actor's place and its target's
+    // distance, and the actor's place again each half unit it moves.
     static bool s_bShowBehaviours;
 
 private:

@@ -154,6 +154,17 @@ bool CheckScript(const void* pData, std::size_t uSize, std::string& rszProblem);
 bool ReadScriptFile(const char* szPath, std::vector<char>& racData, std::string& rszProblem);
 void ClearScript();
 bool HasScript();
+// A steered script grows while it plays, for a program that decides what
+// to press by what the game prints. Before the lines of each frame act, the
+// pad reports "steer FRAME" and reads lines from the descriptor up to an
+// empty one: lines of the script's form (without its header), each frame
+// not before the previous line's; a frame already past acts at once. A line
+// that breaks a rule is reported and skipped. The end of the stream ends
+// the steering, and the script plays out what it holds. Each frame waits
+// for its lines, so a steered run repeats as a scripted one does. The pad
+// owns the descriptor from now on (it closes it); false for none.
+bool SetSteering(int iDescriptor);
+bool IsSteered();
 // True while lines remain for later frames.
 bool IsScriptRunning();
 

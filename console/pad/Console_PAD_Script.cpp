@@ -62,6 +62,18 @@ struct Script
 
 Script s_xScript;
 
+// The source of a steered script's lines (-1: none), what has been read of
+// its next line, and the frame last asked for.
+struct Steering
+{
+    int iDescriptor = -1;
+    std::string szPending;
+    std::uint32_t uAsked = 0;
+    bool bAsked = false;
+};
+
+Steering s_xSteering;
+
 struct Name
 {
     const char* szName;
@@ -351,6 +363,40 @@ void Apply(const Event& rxEvent, ChannelState& rxState)
 
 namespace
 {
+// A line's words (a '#' starts a comment); false with the problem.
+bool Tokenize(const char* pcLine, std::size_t uLength, std::vector<std::string>& raxTokens, const char*& rszError)
+{
+    raxTokens.clear();
+    std::string szToken;
+    for (std::size_t i = 0; i < uLength; ++i)
+    {
+        const char c = pcLine[i];
+        if (c == '#')
+            break;
+        if (c == ' ' || c == '\t')
+        {
+            if (!szToken.empty())
+                raxTokens.push_back(szToken);
+            szToken.clear();
+            continue;
+        }
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+        {
+            rszError = "character not allowed";
+            return false;
+        }
+        szToken.push_back(c);
+    }
+    if (!szToken.empty())
+        raxTokens.push_back(szToken);
+    if (raxTokens.size() > MAX_TOKENS)
+    {
+        rszError = "too many words";
+        return false;
+    }
+    return true;
+}
+
 // Reads a whole script into events; on a broken rule, the line (0 for the
 // whole script) and the problem.
 bool ParseScript(const void* pData, std::size_t uSize, std::vector<Event>& raxEvents, unsigned int& ruLine,
@@ -388,30 +434,12 @@ bool ParseScript(const void* pData, std::size_t uSize, std::vector<Event>& raxEv
         if (uLength > MAX_LINE_CHARS)
             return Fail("line too long");
         std::vector<std::string> axTokens;
-        std::string szToken;
-        for (std::size_t i = 0; i < uLength; ++i)
-        {
-            const char c = pcText[uPos + i];
-            if (c == '#')
-                break;
-            if (c == ' ' || c == '\t')
-            {
-                if (!szToken.empty())
-                    axTokens.push_back(szToken);
-                szToken.clear();
-                continue;
-            }
-            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
-                return Fail("character not allowed");
-            szToken.push_back(c);
-        }
-        if (!szToken.empty())
-            axTokens.push_back(szToken);
+        const char* szError = "";
+        if (!Tokenize(pcText + uPos, uLength, axTokens, szError))
+            return Fail(szError);
         uPos = uEnd + 1;
         if (axTokens.empty())
             continue;
-        if (axTokens.size() > MAX_TOKENS)
-            return Fail("too many words");
         if (!bHeader)
         {
             if (axTokens.size() != 2 || axTokens[0] != "doskpad" || axTokens[1] != "1")
@@ -420,7 +448,6 @@ bool ParseScript(const void* pData, std::size_t uSize, std::vector<Event>& raxEv
             continue;
         }
         Event xEvent;
-        const char* szError = "";
         if (!ParseLine(axTokens, xEvent, szError))
             return Fail(szError);
         if (!raxEvents.empty() && xEvent.uFrame < raxEvents.back().uFrame)
@@ -537,6 +564,7 @@ bool LoadScript(const char* szPath)
 
 void ClearScript()
 {
+    SetSteering(-1);
     s_xScript.axEvents.clear();
     s_xScript.axEvents.shrink_to_fit();
     s_xScript.bLoaded = false;
@@ -545,12 +573,103 @@ void ClearScript()
 
 bool HasScript() { return s_xScript.bLoaded; }
 
-bool IsScriptRunning() { return s_xScript.bLoaded && s_xScript.uNext < s_xScript.axEvents.size(); }
+bool IsScriptRunning()
+{
+    return s_xScript.bLoaded && (s_xSteering.iDescriptor >= 0 || s_xScript.uNext < s_xScript.axEvents.size());
+}
 
 bool Script_HasScript() { return s_xScript.bLoaded; }
 
+namespace
+{
+// The next line from the steering source, without its end; false at the
+// end of the stream (or when it cannot be read), which ends the steering.
+bool ReadSteeringLine(std::string& rszLine)
+{
+    for (;;)
+    {
+        const std::size_t uEnd = s_xSteering.szPending.find('\n');
+        if (uEnd != std::string::npos)
+        {
+            rszLine.assign(s_xSteering.szPending, 0, uEnd);
+            s_xSteering.szPending.erase(0, uEnd + 1);
+            if (!rszLine.empty() && rszLine.back() == '\r')
+                rszLine.pop_back();
+            return true;
+        }
+        // A line longer than any the script allows is kept only as long as
+        // it takes to refuse it.
+        if (s_xSteering.szPending.size() > MAX_LINE_CHARS + 1)
+            s_xSteering.szPending.resize(MAX_LINE_CHARS + 1);
+        char acBlock[256];
+        const ssize_t iRead = read(s_xSteering.iDescriptor, acBlock, sizeof(acBlock));
+        if (iRead < 0 && errno == EINTR)
+            continue;
+        if (iRead <= 0)
+        {
+            close(s_xSteering.iDescriptor);
+            s_xSteering.iDescriptor = -1;
+            s_xSteering.szPending.clear();
+            return false;
+        }
+        s_xSteering.szPending.append(acBlock, std::size_t(iRead));
+    }
+}
+
+// Says which frame's lines are wanted, then takes lines up to an empty one.
+void Steer()
+{
+    Console::OS::Report("steer %u\n", s_xScript.uFrame);
+    std::string szLine;
+    while (ReadSteeringLine(szLine) && !szLine.empty())
+    {
+        std::vector<std::string> axTokens;
+        Event xEvent;
+        const char* szError = "";
+        if (szLine.size() > MAX_LINE_CHARS)
+            szError = "line too long";
+        else if (Tokenize(szLine.data(), szLine.size(), axTokens, szError) && !axTokens.empty() &&
+                 ParseLine(axTokens, xEvent, szError))
+        {
+            if (!s_xScript.axEvents.empty() && xEvent.uFrame < s_xScript.axEvents.back().uFrame)
+                szError = "frame before the previous line's";
+            else if (s_xScript.axEvents.size() >= MAX_EVENTS)
+                szError = "too many lines";
+            else
+            {
+                s_xScript.axEvents.push_back(xEvent);
+                continue;
+            }
+        }
+        else if (axTokens.empty() && *szError == '\0')
+            continue;
+        Console::OS::Report("Input steering: line refused (%s)\n", szError);
+    }
+}
+} // namespace
+
+bool SetSteering(int iDescriptor)
+{
+    if (s_xSteering.iDescriptor >= 0)
+        close(s_xSteering.iDescriptor);
+    s_xSteering = Steering();
+    if (iDescriptor < 0)
+        return false;
+    s_xSteering.iDescriptor = iDescriptor;
+    s_xScript.bLoaded = true;
+    return true;
+}
+
+bool IsSteered() { return s_xSteering.iDescriptor >= 0; }
+
 void Script_Gather(ChannelState (&raxStates)[CHANNEL_COUNT])
 {
+    if (s_xSteering.iDescriptor >= 0 && (!s_xSteering.bAsked || s_xSteering.uAsked != s_xScript.uFrame))
+    {
+        s_xSteering.bAsked = true;
+        s_xSteering.uAsked = s_xScript.uFrame;
+        Steer();
+    }
     while (s_xScript.uNext < s_xScript.axEvents.size() && s_xScript.axEvents[s_xScript.uNext].uFrame <= s_xScript.uFrame)
     {
         const Event& rxEvent = s_xScript.axEvents[s_xScript.uNext++];

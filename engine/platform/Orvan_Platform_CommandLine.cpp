@@ -28,6 +28,7 @@ std::string Orvan_Platform_CommandLine::s_szLanguage;
 std::string Orvan_Platform_CommandLine::s_szAudioWav;
 std::string Orvan_Platform_CommandLine::s_szInputScript;
 std::vector<char> Orvan_Platform_CommandLine::s_acInputScript;
+bool Orvan_Platform_CommandLine::s_bSteered = false;
 bool Orvan_Platform_CommandLine::s_bOutputFailed = false;
 bool Orvan_Platform_CommandLine::s_bHeadless = false;
 i64 Orvan_Platform_CommandLine::s_iFrameLimit = -1;
@@ -239,6 +240,11 @@ const Option s_axOptions[] = {
          OPCL::s_szInputScript = szValue;
          return int(OPCL::PARSE_OK);
      }},
+    {"--steer", nullptr, 0,
+     [](const char* const*, ParseState&) {
+         OPCL::s_bSteered = true;
+         return int(OPCL::PARSE_OK);
+     }},
     {"--screenshot", nullptr, 1,
      [](const char* const* pszValues, ParseState&) {
          const char* szValue = pszValues[0];
@@ -285,7 +291,7 @@ const Option* FindOption(const char* szArg)
 void Orvan_Platform_CommandLine::PrintUsage()
 {
     Message("usage: dosk [--disc DIR] [--nand DIR] [--headless] [--frames N] "
-            "[--language CODE] [--input FILE] [--screenshot FILE] [--screenshot-at FRAME FILE] [--wav FILE] "
+            "[--language CODE] [--input FILE] [--steer] [--screenshot FILE] [--screenshot-at FRAME FILE] [--wav FILE] "
             "[+COMMAND ...]\n");
 }
 
@@ -297,6 +303,7 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
     s_szAudioWav.clear();
     s_szInputScript.clear();
     s_acInputScript.clear();
+    s_bSteered = false;
     Console::SC::SetLanguage(Console::SC::LANGUAGE_ENGLISH);
     s_bHeadless = false;
     s_iFrameLimit = -1;

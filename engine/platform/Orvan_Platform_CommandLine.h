@@ -55,6 +55,10 @@ public:
     // its bytes, read and checked when the arguments were.
     static std::string s_szInputScript;
     static std::vector<char> s_acInputScript;
+    // --steer: the script's lines come from standard input as it plays, a
+    // frame's at a time (Console::PAD::SetSteering), for a test that acts on
+    // what the game prints.
+    static bool s_bSteered;
     static bool s_bOutputFailed;
     static bool s_bHeadless;
     static i64 s_iFrameLimit; // -1: none

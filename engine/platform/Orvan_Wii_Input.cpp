@@ -13,6 +13,7 @@
 #include "engine/platform/Orvan_Wii_MEM2.h"
 
 #include <new>
+#include <unistd.h>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -51,6 +52,8 @@ void Orvan_Wii_Input::Initialise()
     const std::vector<char>& racScript = Orvan_Platform_CommandLine::s_acInputScript;
     if (!racScript.empty())
         Console::PAD::SetScript(racScript.data(), racScript.size(), Orvan_Platform_CommandLine::s_szInputScript.c_str());
+    if (Orvan_Platform_CommandLine::s_bSteered)
+        Console::PAD::SetSteering(dup(STDIN_FILENO));
     if (s_bUseHostDevices && !Console::PAD::OpenHostDevices())
         Console::OS::Report("No host input devices: the remotes read nothing\n");
     s_bInitialised = true;

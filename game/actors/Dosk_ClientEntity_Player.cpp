@@ -434,12 +434,28 @@ void Dosk_ClientEntity_Player::ShowStats()
         m_fShownPower = m_fPower;
         Orvan_CommandConsole::Printf("Player %u health %.1f power %.1f", GetGUID(), m_fHealth, m_fPower);
     }
-    const u32 uMove = GetCurrentMoveHash();
-    if (uMove == m_uShownMove)
-        return;
-    m_uShownMove = uMove;
+    // The target the lock-on holds, or the one it would take.
+    const u32 uShown = m_uTargetGuid ^ (m_uLockedGuid != NO_GUID ? 0x80000000u : 0u);
+    if (uShown != m_uShownTarget)
+    {
+        m_uShownTarget = uShown;
+        Orvan_CommandConsole::Printf("Player %u target %u%s", GetGUID(), m_uTargetGuid,
+                                     m_uLockedGuid != NO_GUID ? " locked" : "");
+    }
     const Orvan_Vector_3 p = m_pxPhysicsObject != nullptr ? m_pxPhysicsObject->GetPosition() : GetCurrentPosition();
-    Orvan_CommandConsole::Printf("Player %u move 0x%08X at (%.2f, %.2f, %.2f)", GetGUID(), uMove, p.x, p.y, p.z);
+    const u32 uMove = GetCurrentMoveHash();
+    if (uMove != m_uShownMove)
+    {
+        m_uShownMove = uMove;
+        m_xShownPosition = p;
+        Orvan_CommandConsole::Printf("Player %u move 0x%08X at (%.2f, %.2f, %.2f)", GetGUID(), uMove, p.x, p.y, p.z);
+    }
+    else if ((p - m_xShownPosition).LengthSquared() >= 0.25f)
+    {
+        // Where it has got to, for those who follow it on the way.
+        m_xShownPosition = p;
+        Orvan_CommandConsole::Printf("Player %u at (%.2f, %.2f, %.2f)", GetGUID(), p.x, p.y, p.z);
+    }
 }
 
 void Dosk_ClientEntity_Player::AdjustTeleportDeltas(float& rfDX, float& rfDZ)

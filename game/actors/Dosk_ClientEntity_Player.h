@@ -375,9 +375,12 @@ private:
     // "Player.TeleportFriendliesToMe": the active buddies, then the mob, set
     // down around the player on a square spiral; switches itself off.
     void TeleportFriendlies();
-    // With "Player.ShowStats": a console line for each change of move.
+    // With "Player.ShowStats": a console line for each change of move, of
+    // health or power, of target, and for each half unit the player moved.
     void ShowStats();
     u32 m_uShownMove = 0;
+    u32 m_uShownTarget = NO_GUID;
+    Orvan_Vector_3 m_xShownPosition{1e30f, 1e30f, 1e30f};
     f32 m_fShownHealth = -1.0f;
     f32 m_fShownPower = -1.0f;
     // The movement heading turned toward a yaw at metric 17; true while turning.

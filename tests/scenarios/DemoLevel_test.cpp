@@ -64,12 +64,27 @@ TEST(DemoLevel, AShotOfAFewFramesDrawnIsTheFrameOfARunThatDrawsThemAll)
 
 TEST(DemoLevel, AShotNeedsAFrameNumberAndAFile)
 {
-    for (const char* szFrame : {"soon", "-1", ""})
+    // Each refusal names what is wrong with the shot asked for (the usage
+    // line that follows names the option whatever went wrong).
+    const struct
+    {
+        const char* pszFrame;
+        const char* pszFile;
+        const char* pszRefusal;
+    } axCases[] = {
+        {"soon", "x.png", "dosk: --screenshot-at wants a whole number of frames, not 'soon'"},
+        {"-1", "x.png", "dosk: --screenshot-at wants a whole number of frames, not '-1'"},
+        {"", "x.png", "dosk: --screenshot-at wants a whole number of frames, not ''"},
+        {"10", "", "dosk: --screenshot-at '' wants a file name"},
+        {"10", "/", "dosk: --screenshot-at '/' is a folder"},
+        {"10", "/no/such/folder/x.png", "dosk: --screenshot-at '/no/such/folder/x.png' cannot be written"},
+    };
+    for (const auto& c : axCases)
     {
         Scenario x("shot_refused");
-        x.Frames(1).Arg("--screenshot-at").Arg(szFrame).Arg("x.png");
+        x.Frames(1).Arg("--screenshot-at").Arg(c.pszFrame).Arg(c.pszFile);
         const ScenarioRun r = x.Run();
         EXPECT_EQ(r.Status(), 2) << r.Output();
-        EXPECT_TRUE(r.Printed("--screenshot-at")) << r.Output();
+        EXPECT_TRUE(r.Printed(c.pszRefusal)) << r.Output();
     }
 }

@@ -11,6 +11,7 @@
 #include "tests/scenarios/Scenario.h"
 #include "tools/DemoDiscLevel1Buddy.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -114,6 +115,54 @@ TEST(LevelBuddy, TheBuddyFightsTheGruntThatComesAtTheHero)
         uLine = uNext;
     }
     EXPECT_TRUE(MatchesGolden(r, "fight", "level1_buddy_fight"));
+}
+
+// Led to the fight's corner without entering its deeper part, where the
+// enemies would wake, the hero stands; Pimm goes for the grunt standing
+// asleep there. The grunt feels the first blow, wakes, and fights.
+TEST(LevelBuddy, ASleepingGruntThatTheBuddyStrikesWakesAndFightsBack)
+{
+    Scenario x = Buddy("level_buddy_sleeper");
+    Meet(x);
+    x.Stick(LEVEL + 125, 0.4f, -1.0f).Stick(LEVEL + 295, 0.0f, 0.0f).Tap(LEVEL + 296, "Z");
+    x.Stick(LEVEL + 320, -1.0f, 0.0f);
+    x.When(
+        "at the corner",
+        [](const ScenarioRun& r) {
+            float afAt[3] = {};
+            return r.LastPlace("Player 2000 ", afAt) && afAt[0] > 6.0f;
+        },
+        [](Scenario& s, const ScenarioRun&) { s.Stick(0, 0.0f, 0.0f); });
+    x.Frames(LEVEL + 1000);
+    const ScenarioRun r = x.Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    ASSERT_GE(r.StepFrame("at the corner"), 0) << r.StepsTaken() << r.Output();
+    const std::size_t uFirst = r.Position("AI 400 hit by 451");
+    ASSERT_NE(uFirst, std::string::npos) << r.Output();
+    // Asleep until then (the hero never woke the corner)...
+    const std::string szGrunt = "AI 400 behaviour 1011 state ";
+    for (std::size_t u = r.Position(szGrunt); u < uFirst; u = r.Output().find(szGrunt, u + 1))
+        EXPECT_EQ(r.Output().compare(u, szGrunt.size() + 2, szGrunt + "0 "), 0) << r.Output().substr(u, 80);
+    // ... awake at the first blow, before the second...
+    std::size_t uAwake = r.Output().find(szGrunt, uFirst);
+    while (uAwake != std::string::npos && r.Output().compare(uAwake, szGrunt.size() + 2, szGrunt + "0 ") == 0)
+        uAwake = r.Output().find(szGrunt, uAwake + 1);
+    ASSERT_NE(uAwake, std::string::npos) << r.Output();
+    EXPECT_LT(uAwake, r.Output().find("AI 400 hit by 451", uFirst + 1)) << r.Output();
+    // ... it takes on one of the two (the one it sees first) and strikes.
+    int iState = 0;
+    unsigned uTarget = 0;
+    std::size_t uFights = uAwake;
+    for (; uFights != std::string::npos; uFights = r.Output().find(szGrunt, uFights + 1))
+        if (std::sscanf(r.Output().c_str() + uFights + szGrunt.size(), "%d health %*f at (%*f, %*f, %*f) target %u",
+                        &iState, &uTarget) == 2 &&
+            iState == 5)
+            break;
+    ASSERT_NE(uFights, std::string::npos) << r.Output();
+    EXPECT_TRUE(uTarget == 2000u || uTarget == 451u) << r.Output().substr(uFights, 100);
+    const std::size_t uStruck = std::min(r.Output().find("AI 451 hit by 400", uFights),
+                                         r.Output().find("Player 2000 health 90.0", uFights));
+    EXPECT_NE(uStruck, std::string::npos) << r.Output();
 }
 
 TEST(LevelBuddy, TheSwitchHandsTheHeroToTheAIAndTheBuddyToThePlayer)

@@ -9,6 +9,7 @@
 // wait for it.
 #include "tests/scenarios/FrontEnd.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -48,6 +49,11 @@ void Turn(Scenario& rx, uint32_t uFrame, float fSide, uint32_t uRun)
     rx.Stick(uFrame, fSide, 0.0f).Stick(uFrame + 8, 0.0f, 0.0f).Tap(uFrame + 9, "Z").Stick(uRun, 0.0f, 1.0f);
 }
 
+// Where the character stands in the view at the start, and the HUD's count
+// of collectables (the digits of "1 / 5", top right).
+constexpr FrameRegion CHARACTER_AT_START = {276, 226, 88, 200};
+constexpr FrameRegion COLLECTABLE_COUNT = {512, 32, 88, 28};
+
 struct Place
 {
     bool bFound = false;
@@ -72,7 +78,11 @@ TEST(Level, TheCharacterStandsInViewOfTheFollowCamera)
     x.Frames(45).Shot(40, "start");
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
-    EXPECT_TRUE(r.Printed("Variable 'Player.ShowStats' registered: set to '1'.")) << r.Output();
+    // Standing at the start, seen from behind in the middle of the view.
+    float afAt[3] = {1.0f, 1.0f, 1.0f};
+    EXPECT_TRUE(r.LastPlace("Player 2000 ", afAt)) << r.Output();
+    EXPECT_EQ(std::hypot(afAt[0], afAt[2]), 0.0f) << r.Output();
+    EXPECT_TRUE(MatchesGoldenRegion(r, "start", "level1_start", CHARACTER_AT_START, 20));
     EXPECT_TRUE(MatchesGolden(r, "start", "level1_start"));
 }
 
@@ -89,6 +99,7 @@ TEST(Level, RunningOverAPickupTakesItAndTheHUDCountsIt)
     ASSERT_EQ(r.Status(), 0) << r.Output();
     EXPECT_EQ(r.Count("HUD.Global.CollectibleHUDActive: false"), 1u) << r.Output();
     EXPECT_EQ(r.Value("HUD.Global.CollectibleHUDActive"), "true") << r.Output();
+    EXPECT_TRUE(MatchesGoldenRegion(r, "after", "level1_pickup_taken", COLLECTABLE_COUNT)) << "1 / 5";
     EXPECT_TRUE(MatchesGolden(r, "after", "level1_pickup_taken"));
 }
 
@@ -100,6 +111,7 @@ TEST(Level, EachCollectableTakenCountsOnTheHUD)
     x.Stick(29, 0.0f, 1.0f).Stick(469, 0.0f, 0.0f).Frames(470).Shot(464, "two");
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
+    EXPECT_TRUE(MatchesGoldenRegion(r, "two", "level1_two_collectables", COLLECTABLE_COUNT)) << "2 / 5";
     EXPECT_TRUE(MatchesGolden(r, "two", "level1_two_collectables"));
 }
 
@@ -164,16 +176,22 @@ TEST(Level, AJumpOntoTheStepAndAFallOffItAreLoggedAndHeardOnWhatTheyTread)
 
 TEST(Level, ThePitsDeathVolumeBringsTheCharacterBackAtTheRespawnPoint)
 {
+    // Into the pit; once back on its feet, the stick pushed straight up.
     Scenario x = Course("level_pit");
-    x.Frames(420).Stick(30, 0.34f, 0.94f).Console(400, "Player.ShowStats");
+    x.Frames(470).Stick(30, 0.34f, 0.94f).Stick(360, 0.0f, 0.0f).Stick(420, 0.0f, 1.0f);
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     const std::size_t uDeath = r.Position(DEATH_VOLUME);
     ASSERT_NE(uDeath, std::string::npos) << r.Output();
     EXPECT_LT(r.Position(FALLING), uDeath);
-    // Back on its feet at the respawn point, still under control.
-    EXPECT_NE(r.Output().find("move 0x00000000 at (0.00, 0.00, 12.00)", uDeath), std::string::npos) << r.Output();
-    EXPECT_EQ(r.Value("Player.ShowStats"), "true");
+    // Back on its feet at the respawn point...
+    const std::size_t uBack = r.Output().find("move 0x00000000 at (0.00, 0.00, 12.00)", uDeath);
+    ASSERT_NE(uBack, std::string::npos) << r.Output();
+    // ... and under control: the stick runs it on up the yard from there.
+    float afAt[3] = {};
+    ASSERT_TRUE(r.LastPlace("Player 2000 ", afAt, uBack)) << r.Output();
+    EXPECT_GT(afAt[2], 13.0f) << r.Output();
+    EXPECT_NEAR(afAt[0], 0.0f, 1.5f) << r.Output();
 }
 
 TEST(Level, TheCrateFallsAndSettlesOnTheGround)
@@ -219,7 +237,16 @@ TEST(Level, TheWallTooHighToJumpIsClimbedByItsLedge)
     const std::size_t uClimb = r.Position(LEDGE_CLIMB);
     ASSERT_NE(uClimb, std::string::npos) << r.Output();
     EXPECT_LT(uGrab, uClimb);
-    EXPECT_NE(r.Output().find("-3.00, ", uClimb), std::string::npos) << "on the wall's top: " << r.Output();
+    // The climb done, the next move starts on the wall's top.
+    const std::size_t uOnTop = r.Output().find("Player 2000 move 0x", uClimb + 1);
+    ASSERT_NE(uOnTop, std::string::npos) << r.Output();
+    unsigned uMove = 0;
+    Place xTop;
+    ASSERT_EQ(std::sscanf(r.Output().c_str() + uOnTop, "Player 2000 move 0x%x at (%f, %f, %f)", &uMove, &xTop.x, &xTop.y,
+                          &xTop.z),
+              4)
+        << r.Output();
+    EXPECT_NEAR(xTop.y, -3.0f, 0.02f) << "on the wall's top: " << r.Output();
 }
 
 TEST(Level, ThePoleIsClimbedAndLeftByAJumpOntoTheRoost)
@@ -303,13 +330,25 @@ TEST(Level, APunchBreaksTheBarrel)
 
 TEST(Level, BackToTheCheckpointIsBackAtItsRespawnPoint)
 {
-    // Over the checkpoint's line at z 22, on to z 26, then back.
+    // Over the checkpoint's line at z 22, then down the yard to the fight's
+    // corner, where the enemies beat the player down: up again, it stands at
+    // the checkpoint's respawn point and jumps there.
     Scenario x = Course("level_checkpoint");
-    x.Frames(360).Stick(30, 0.0f, 1.0f).Stick(290, 0.0f, 0.0f).Console(320, "Checkpoint.BackToCheckpoint 1")
-        .Tap(340, "A");
+    x.Arg("+AI.ShowBehaviours 1");
+    x.WalkTo("over the line", 0.5f, 24.5f).WalkTo("down the yard", 1.0f, 1.0f).WalkTo("in the corner", 9.5f, 0.5f);
+    x.When(
+        "up again",
+        [](const ScenarioRun& r) {
+            const std::size_t uDown = r.Position("Player 2000 health 0.0");
+            return uDown != std::string::npos && r.Output().find("Player 2000 health 100.0", uDown) != std::string::npos;
+        },
+        [](Scenario& s, const ScenarioRun&) { s.Tap(60, "A"); });
+    x.Frames(2400);
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
-    const Place xBack = MoveAt(r, START_JUMP);
+    ASSERT_GE(r.StepFrame("up again"), 0) << r.StepsTaken() << r.Output();
+    EXPECT_LT(r.StepFrame("over the line"), r.StepFrame("in the corner")) << r.StepsTaken();
+    const Place xBack = MoveAt(r, START_JUMP, r.Position("Player 2000 health 0.0"));
     ASSERT_TRUE(xBack.bFound) << r.Output();
     EXPECT_NEAR(xBack.x, 0.0f, 0.01f) << r.Output();
     EXPECT_NEAR(xBack.z, 23.0f, 0.01f) << r.Output();

@@ -3,24 +3,29 @@
 // grunt sees the player, tells the guard behind it, runs to the player
 // along the waypoint graph and punches; the guard, which sees only its own
 // post, leaves it and joins in; the slinger on its platform throws shots
-// from afar. The player takes the blows (its health falls) and punches back
-// until the grunt goes down for good, and a power orb that arcs out of it is
-// taken; the grunt's fall wakes a spawner, which brings in another. A
-// player who lets them beat it down, with no one to take over, is back at
+// from afar. The player locks on each enemy that comes (Z held) and punches
+// it down, power orbs arcing out of them; the grunt's fall wakes a spawner,
+// which brings in another; the slinger is beaten last, up on its platform.
+// A player who lets them beat it down, with no one to take over, is back at
 // the checkpoint (the level's start) with the enemies asleep in their
-// places again. The brains' behaviours are logged by AI.ShowBehaviours, the
-// player's moves, health and power by Player.ShowStats.
-#include "tests/scenarios/Scenario.h"
+// places again. The brains' behaviours and moves are logged by
+// AI.ShowBehaviours, the player's moves, places, targets, health and power
+// by Player.ShowStats; the scenarios steer by them (LevelFight.h).
+#include "tests/scenarios/LevelFight.h"
 #include "tools/DemoDiscLevel1Arena.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+using namespace LevelFight;
+
 namespace
 {
-// The level is up, the warning screen skipped, from this frame on.
-constexpr uint32_t LEVEL = 420;
 // The enemies' manager behaviours, and their states.
 const char* const GRUNT = "AI 400 behaviour 1011";
 const char* const GUARD = "AI 402 behaviour 1011";
@@ -35,16 +40,6 @@ Scenario Fight(const std::string& szName)
     x.Arg("+Menu.LoadNamedEpisode 01_FAR").Arg("+Player.ShowStats 1").Arg("+AI.ShowBehaviours 1");
     x.Press(380, "A").Release(384, "A");
     return x;
-}
-
-// Turns to the right (towards +x), puts the camera behind and runs round
-// deep into the corner, then stops and faces the grunt coming at it from
-// the right.
-void IntoTheCorner(Scenario& rx)
-{
-    rx.Stick(LEVEL + 10, 1.0f, 0.0f).Stick(LEVEL + 18, 0.0f, 0.0f).Tap(LEVEL + 19, "Z");
-    rx.Stick(LEVEL + 40, 0.0f, 1.0f).Stick(LEVEL + 125, 0.0f, 0.0f);
-    rx.Stick(LEVEL + 215, 1.0f, 0.0f).Stick(LEVEL + 220, 0.0f, 0.0f);
 }
 
 struct Line
@@ -118,56 +113,83 @@ bool LastHealthAndPower(const ScenarioRun& r, float& rfHealth, float& rfPower)
 }
 } // namespace
 
-TEST(LevelFight, TheGruntComesAtThePlayerHitsItAndIsPunchedDownLeavingOrbs)
+// The fight won as a player wins it: into the corner, then each enemy that
+// comes is locked on with Z and punched down, the slinger last, up on its
+// platform. No immunity: the enemies' blows land as they come.
+TEST(LevelFight, ThePlayerLocksOnEachEnemyAndPunchesEveryOneDown)
 {
     Scenario x = Fight("level_fight");
     IntoTheCorner(x);
-    for (uint32_t f = LEVEL + 315; f < LEVEL + 650; f += 16)
-        x.Tap(f, "B");
-    // A step to the right, over where it fell, for its orbs (the guard's
-    // blows may hold the player a moment).
-    x.Stick(LEVEL + 655, 1.0f, 0.0f).Stick(LEVEL + 685, 0.0f, 0.0f);
-    x.Frames(LEVEL + 700).Shot(LEVEL + 285, "fight");
+    FightEveryone(x, 160);
+    x.Frames(LEVEL + 1500).Shot(LEVEL + 285, "fight").Shot(LEVEL + 1499, "won");
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
+    ASSERT_GE(r.StepFrame("deep in the corner"), 0) << r.StepsTaken();
 
+    // Lock-on took the grunt (not the barrel behind the start).
+    EXPECT_TRUE(r.Printed("Player 2000 target 400 locked")) << r.Output();
     const std::vector<Line> xLines = Lines(r, GRUNT);
     ASSERT_FALSE(xLines.empty()) << r.Output();
-    float fSeen = -1.0f, fClosest = 1e9f;
+    float fSeen = -1.0f;
     std::size_t uDead = std::string::npos;
     for (const Line& l : xLines)
     {
         if (l.iState == TARGET_ACQUIRED && fSeen < 0.0f)
             fSeen = l.fDistance;
-        if (l.iState == MELEE && l.fDistance >= 0.0f && l.fDistance < fClosest)
-            fClosest = l.fDistance;
         if (l.fHealth <= 0.0f && uDead == std::string::npos)
             uDead = l.uAt;
     }
     EXPECT_EQ(xLines.front().iState, ASLEEP) << "standing asleep until the player came round the corner";
     EXPECT_GT(fSeen, 5.0f) << "it saw the player from afar: " << r.Output();
-    EXPECT_LT(fClosest, 1.5f) << "and came to it to fight: " << r.Output();
     ASSERT_NE(uDead, std::string::npos) << r.Output();
 
-    // Its blow cost the player its fists' damage, once, before it went down;
-    // then an orb it dropped was taken (they land at random over the grunt's
-    // footprint: the player, standing by it, reaches one at least, not
-    // always all).
-    EXPECT_LT(FirstFall(r, DEMO_ARENA_GRUNT_DAMAGE), uDead) << r.Output();
+    // Every enemy went down under the player's blows, each blow logged once:
+    // the blows logged add up to the health it had.
+    const struct
+    {
+        const char* pszGuid;
+        float fHealth;
+    } axEnemies[] = {{"400", DEMO_ARENA_GRUNT_HEALTH},
+                     {"402", DEMO_ARENA_GRUNT_HEALTH},
+                     {"408", DEMO_ARENA_GRUNT_HEALTH},
+                     {"406", DEMO_ARENA_SLINGER_HEALTH}};
+    for (const auto& e : axEnemies)
+    {
+        const std::string szHit = std::string("AI ") + e.pszGuid + " hit by 2000 for ";
+        float fTaken = 0.0f;
+        for (std::size_t u = r.Position(szHit); u != std::string::npos; u = r.Output().find(szHit, u + 1))
+            fTaken += std::strtof(r.Output().c_str() + u + szHit.size(), nullptr);
+        EXPECT_NEAR(fTaken, e.fHealth, 0.05f) << e.pszGuid << ": " << r.Output();
+        EXPECT_TRUE(r.Printed(std::string("AI ") + e.pszGuid + " behaviour 1011 state 0 health 0.0"))
+            << e.pszGuid << " down: " << r.Output();
+    }
+    // The enemies' blows each cost the player their damage once.
     for (const auto& [u, f] : Falls(r))
-        EXPECT_LT(f, 2.0f * DEMO_ARENA_GRUNT_DAMAGE - 0.05f) << "a blow landed twice: " << r.Output().substr(u, 40);
-    // Its fall woke the spawner, which brought the third grunt in on the
-    // platform.
+        EXPECT_TRUE(std::fabs(f - DEMO_ARENA_GRUNT_DAMAGE) < 0.05f || std::fabs(f - DEMO_ARENA_GUARD_DAMAGE) < 0.05f ||
+                    std::fabs(f - DEMO_ARENA_SHOT_DAMAGE) < 0.05f)
+            << "a blow of " << f << ": " << r.Output().substr(u, 40);
+    // The grunt's fall woke the spawner, which brought the third grunt in on
+    // the platform.
     const std::vector<Line> xReinforcement = Lines(r, REINFORCEMENT);
     ASSERT_FALSE(xReinforcement.empty()) << r.Output();
     EXPECT_GT(xReinforcement.front().uAt, uDead);
     EXPECT_NEAR(xReinforcement.front().fX, DEMO_ARENA_SPAWN_AT[0], 0.01f);
     EXPECT_NEAR(xReinforcement.front().fY, DEMO_ARENA_SPAWN_AT[1], 0.05f);
     EXPECT_NEAR(xReinforcement.front().fZ, DEMO_ARENA_SPAWN_AT[2], 0.01f);
+    // Standing, with power from the orbs they left.
     float fHealth = 0.0f, fPower = 0.0f;
     ASSERT_TRUE(LastHealthAndPower(r, fHealth, fPower)) << r.Output();
     EXPECT_GE(fPower, 20.0f) << "an orb or more: " << r.Output();
-    EXPECT_GT(fHealth, 0.0f);
+    EXPECT_GT(fHealth, 0.0f) << r.Output();
+    // The health bar shows what is left: its green part (of 160 pixels, full
+    // at 100) against the health last logged.
+    Frame xWon;
+    ASSERT_TRUE(ReadFrame(r, "won", xWon));
+    int iGreen = 0;
+    for (int x = 65; x < 225; ++x)
+        if (xWon.At(x, 39, 1) > 180 && xWon.At(x, 39, 0) < 120)
+            ++iGreen;
+    EXPECT_NEAR(iGreen / 160.0f, fHealth / 100.0f, 0.02f) << iGreen << " green pixels for health " << fHealth;
     EXPECT_TRUE(MatchesGolden(r, "fight", "level1_fight"));
 }
 

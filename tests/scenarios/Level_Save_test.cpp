@@ -8,6 +8,7 @@
 // health. A grunt punched down before the checkpoint stays down after the
 // load.
 #include "tests/scenarios/FrontEnd.h"
+#include "tests/scenarios/LevelFight.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <cstdlib>
@@ -91,26 +92,25 @@ TEST(LevelSave, AGruntPunchedDownBeforeTheCheckpointStaysDownInTheNextRun)
 {
     ScratchFolder xNand;
 
-    // The fight in the back right corner won (as the fight scenario wins
-    // it), then a turn left and a run over the checkpoint's line; Save game.
-    // The player cannot be hurt: the grunt's friends must not beat it down
-    // before the save.
-    constexpr uint32_t LEVEL = 420;
+    // The fight in the back right corner won as the fight scenario wins it,
+    // then a walk out of the corner and up the yard over the checkpoint's
+    // line; Save game.
+    using namespace LevelFight;
     Scenario xFirst("level_save_fight");
-    xFirst.Arg("+Menu.LoadNamedEpisode 01_FAR").Arg("+AI.ShowBehaviours 1").Arg("+Player.ImmuneToDamage 1");
+    xFirst.Arg("+Menu.LoadNamedEpisode 01_FAR").Arg("+AI.ShowBehaviours 1").Arg("+Player.ShowStats 1");
     FrontEnd::SkipTheWarningScreen(xFirst);
-    xFirst.Stick(LEVEL + 10, 1.0f, 0.0f).Stick(LEVEL + 18, 0.0f, 0.0f).Tap(LEVEL + 19, "Z");
-    xFirst.Stick(LEVEL + 40, 0.0f, 1.0f).Stick(LEVEL + 125, 0.0f, 0.0f);
-    xFirst.Stick(LEVEL + 215, 1.0f, 0.0f).Stick(LEVEL + 220, 0.0f, 0.0f);
-    for (uint32_t k = 0; k < 38; ++k)
-        xFirst.Tap(LEVEL + 315 + 16 * k, "B");
-    xFirst.Stick(LEVEL + 960, -1.0f, 0.0f).Stick(LEVEL + 1004, 0.0f, 0.0f).Tap(LEVEL + 1005, "Z");
-    xFirst.Stick(LEVEL + 1020, 0.0f, 1.0f).Stick(LEVEL + 1256, 0.0f, 0.0f);
-    xFirst.Tap(LEVEL + 1276, "2").Tap(LEVEL + 1296, "DOWN").Tap(LEVEL + 1316, "A");
-    xFirst.Nand(xNand.Path()).Frames(LEVEL + 1476);
+    IntoTheCorner(xFirst);
+    FightEveryone(xFirst, 160);
+    xFirst.WalkTo("out of the corner", 1.0f, 1.0f).WalkTo("over the checkpoint", 0.5f, 24.5f);
+    xFirst.When(
+        "saved", [](const ScenarioRun&) { return true; },
+        [](Scenario& s, const ScenarioRun&) { s.Tap(20, "2").Tap(40, "DOWN").Tap(60, "A"); });
+    xFirst.Nand(xNand.Path()).Frames(LEVEL + 2300);
     const ScenarioRun a = xFirst.Run();
     ASSERT_EQ(a.Status(), 0) << a.Output();
     ASSERT_TRUE(a.Printed("AI 400 behaviour 1011 state 0 health 0.0")) << "the grunt went down: " << a.Output();
+    ASSERT_GE(a.StepFrame("saved"), 0) << a.StepsTaken() << a.Output();
+    EXPECT_LT(a.StepFrame("saved"), long(LEVEL + 2100)) << "time to save before the end";
 
     // Loaded, at the checkpoint, the grunt lies where it fell, without
     // health, and does not wake again.

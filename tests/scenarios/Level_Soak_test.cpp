@@ -1,27 +1,28 @@
 // Fighting and dying in a loop in the first level's back right corner:
-// every other round the player stands and is beaten down (back at the
-// checkpoint, the level's start), the rounds between it punches the corner's
-// enemies down; each round ends back at the checkpoint, where the heaps
-// must hold what they held after the round before, and the message pool
-// never runs out. The first round breaks the barrel first: the death puts
-// it back with the checkpoint's count, while the deaths and the level's time
-// run on. It plays DOSK_SOAK_MINUTES minutes of game time (2 when unset;
+// every round the player goes round the corner and is beaten down there,
+// which takes it back to the checkpoint (the level's start), as a player
+// gets back; every other round it first locks on the grunt and punches it
+// down. Back at the checkpoint after each round the heaps must hold what
+// they held after the round before, and the message pool never runs out.
+// The first round breaks the barrel first: the death puts it back with the
+// checkpoint's count, while the deaths and the level's time run on. It
+// plays DOSK_SOAK_MINUTES minutes of game time (2 when unset;
 // DOSK_SOAK_MINUTES=20 is the whole soak).
-#include "tests/scenarios/Scenario.h"
+#include "tests/scenarios/LevelFight.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace
 {
-// The level is up, the warning screen skipped, from this frame on.
-constexpr uint32_t LEVEL = 420;
-// A round: into the corner, the fight, a death or a win, back to the
-// checkpoint by 1400 at the latest, the heaps read at 1450.
-constexpr uint32_t ROUND = 1500;
+using namespace LevelFight;
+// A round's frames at most: into the corner, the fight, beaten down and up
+// again at the checkpoint.
+constexpr uint32_t ROUND = 1600;
 // What the host heap may wander by from one round's end to the next.
 constexpr long long HOST_SLACK = 16 * 1024;
 
@@ -32,13 +33,22 @@ uint32_t Minutes()
     return i > 0 ? static_cast<uint32_t>(i) : 2u;
 }
 
-// As the fight scenario: a turn right, the camera put behind, a run round
-// deep into the corner and a stop facing the enemies coming from the right.
-void IntoTheCorner(Scenario& rx, uint32_t f)
+// Whether the player is up again at the checkpoint after its uDeaths-th
+// fall (a second after it was whole again, which the first look notes).
+Scenario::Condition UpAgainAfter(std::size_t uDeaths)
 {
-    rx.Stick(f + 10, 1.0f, 0.0f).Stick(f + 18, 0.0f, 0.0f).Tap(f + 19, "Z");
-    rx.Stick(f + 40, 0.0f, 1.0f).Stick(f + 125, 0.0f, 0.0f);
-    rx.Stick(f + 215, 1.0f, 0.0f).Stick(f + 220, 0.0f, 0.0f);
+    const auto puWhole = std::make_shared<uint32_t>(0);
+    return [uDeaths, puWhole](const ScenarioRun& r) {
+        std::size_t uDown = std::string::npos;
+        for (std::size_t i = 0, u = 0; i < uDeaths; ++i, ++u)
+            if ((uDown = u = r.Output().find("Player 2000 health 0.0", u)) == std::string::npos)
+                return false;
+        if (r.Output().find("Player 2000 health 100.0", uDown) == std::string::npos)
+            return false;
+        if (*puWhole == 0)
+            *puWhole = r.Frame();
+        return r.Frame() >= *puWhole + 60;
+    };
 }
 
 struct Usage
@@ -68,46 +78,63 @@ TEST(LevelSoak, FightingAndDyingInALoopLeavesTheHeapsWhereTheyWere)
 {
     const uint32_t uRounds = std::max(2u, Minutes() * 3600u / ROUND);
     Scenario x("level_soak");
-    x.Arg("+Menu.LoadNamedEpisode 01_FAR").Arg("+Player.ShowStats 1");
+    x.Arg("+Menu.LoadNamedEpisode 01_FAR").Arg("+Player.ShowStats 1").Arg("+AI.ShowBehaviours 1");
     x.Press(380, "A").Release(384, "A");
+    // The barrel behind the start, broken, first.
+    x.Stick(LEVEL + 30, 0.0f, -1.0f).Stick(LEVEL + 80, 0.0f, 0.0f).Tap(LEVEL + 84, "B");
+    x.Console(LEVEL + 100, "Demo.BarrelsBroken");
     for (uint32_t i = 0; i < uRounds; ++i)
     {
-        const uint32_t b = LEVEL + i * ROUND;
-        uint32_t f = b;
+        // Off from the start (after the heaps were read, back from the
+        // round before), walked deep into the corner, facing its back; every
+        // other round the player fights a while (locks on and punches down
+        // what comes), then the enemies left beat it down.
+        const std::string szRound = "round " + std::to_string(i);
         if (i == 0)
-        {
-            // The barrel behind the start, broken.
-            x.Stick(b + 30, 0.0f, -1.0f).Stick(b + 80, 0.0f, 0.0f).Tap(b + 84, "B").Console(b + 100, "Demo.BarrelsBroken");
-            f += 110;
-        }
-        IntoTheCorner(x, f);
+            x.When(
+                szRound, [](const ScenarioRun& r) { return r.Printed("Demo.BarrelsBroken: 1"); },
+                [](Scenario&, const ScenarioRun&) {});
+        else
+            x.When(szRound, UpAgainAfter(i), [i](Scenario& s, const ScenarioRun&) {
+                s.Console(0, "Memory.ShowUsage");
+                if (i == 1)
+                    s.Console(10, "Demo.BarrelsBroken");
+            });
+        x.WalkTo(szRound + " in the corner", 9.2f, 0.5f);
+        x.When(
+            szRound + " facing the back", [](const ScenarioRun&) { return true; },
+            [](Scenario& s, const ScenarioRun&) { s.Stick(0, 1.0f, 0.0f).Stick(5, 0.0f, 0.0f); });
         if (i % 2 == 1)
-            for (uint32_t k = 0; k < 40; ++k)
-                x.Tap(f + 315 + 16 * k, "B");
-        x.Console(b + 1400, "Checkpoint.BackToCheckpoint 1").Console(b + 1450, "Memory.ShowUsage");
-        if (i == 0)
-            x.Console(b + 1460, "Demo.BarrelsBroken");
+            FightEveryone(x, 40);
     }
-    const uint32_t uEnd = LEVEL + uRounds * ROUND;
-    x.Console(uEnd - 30, "Game.Deaths").Console(uEnd - 20, "Game.LevelTimer");
+    x.When("end", UpAgainAfter(uRounds), [](Scenario& s, const ScenarioRun&) {
+        s.Console(0, "Memory.ShowUsage").Console(10, "Game.Deaths").Console(20, "Game.LevelTimer");
+    });
+    const uint32_t uEnd = LEVEL + 110 + uRounds * ROUND;
     x.Frames(uEnd).Timeout(static_cast<int>(120 + uEnd / 30));
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
+    ASSERT_GE(r.StepFrame("end"), 0) << r.StepsTaken() << r.Output();
 
-    // The heaps after every round as after the first.
+    // The heaps after every round as after the first; the host heap as after
+    // the first round that fought (its first kills and orbs may leave it a
+    // few kilobytes up once).
     const std::vector<Usage> xUsages = Usages(r.Output());
     ASSERT_EQ(xUsages.size(), uRounds) << r.Output();
     for (std::size_t i = 1; i < xUsages.size(); ++i)
     {
         EXPECT_EQ(xUsages[i].uBlocks, xUsages[0].uBlocks) << "round " << i << ": " << r.Output();
         EXPECT_EQ(xUsages[i].uMessages, xUsages[0].uMessages) << "round " << i << ": " << r.Output();
-        EXPECT_LE(xUsages[i].iHost - xUsages[0].iHost, HOST_SLACK) << "round " << i << ": " << r.Output();
+        EXPECT_LE(xUsages[i].iHost - xUsages[1].iHost, HOST_SLACK) << "round " << i << ": " << r.Output();
     }
     EXPECT_FALSE(r.Printed("message pool is exhausted")) << r.Output();
 
-    // Beaten down every other round at least; every death counted.
+    // Beaten down every round, blows landed in the rounds that fought (the
+    // grunt punched down); every death counted.
     const std::size_t uDowns = r.Count("Player 2000 health 0.0");
-    EXPECT_GE(uDowns, uRounds / 2) << r.Output();
+    EXPECT_EQ(uDowns, uRounds) << r.Output();
+    EXPECT_GE(r.Count("hit by 2000"), uRounds / 2) << r.Output();
+    EXPECT_TRUE(r.Printed("AI 400 behaviour 1011 state 0 health 0.0")) << r.Output();
     EXPECT_EQ(r.Value("Game.Deaths"), std::to_string(uDowns)) << r.Output();
     // The barrel back with the checkpoint, its count with it; the level's
     // time ran on through every return to the checkpoint.
@@ -116,6 +143,6 @@ TEST(LevelSoak, FightingAndDyingInALoopLeavesTheHeapsWhereTheyWere)
     const std::size_t uDown = r.Output().find("Player 2000 health 0.0", uBroken);
     ASSERT_NE(uDown, std::string::npos) << r.Output();
     EXPECT_NE(r.Output().find("Demo.BarrelsBroken: 0", uDown), std::string::npos) << r.Output();
-    const float fPlayed = static_cast<float>(uEnd - 20 - LEVEL) / 60.0f;
+    const float fPlayed = static_cast<float>(r.StepFrame("end") + 20 - long(LEVEL)) / 60.0f;
     EXPECT_GT(std::strtof(r.Value("Game.LevelTimer").c_str(), nullptr), fPlayed - 2.0f) << r.Output();
 }

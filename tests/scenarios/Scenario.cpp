@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <poll.h>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -39,6 +40,26 @@ std::string FrameText(float f)
 // The moment a scenario's clock reads: 2026-01-15 10:30 UTC.
 constexpr const char* SCENARIO_CLOCK = "1768473000";
 
+// The child's environment, with the scenario's clock in place of any
+// other: dates the program shows (saves) are the same on every run.
+class Environment
+{
+public:
+    Environment() : m_szClock(std::string("SOURCE_DATE_EPOCH=") + SCENARIO_CLOCK)
+    {
+        for (char** pp = environ; *pp; ++pp)
+            if (std::strncmp(*pp, "SOURCE_DATE_EPOCH=", 18) != 0)
+                m_apEntries.push_back(*pp);
+        m_apEntries.push_back(m_szClock.data());
+        m_apEntries.push_back(nullptr);
+    }
+    char** Entries() { return m_apEntries.data(); }
+
+private:
+    std::string m_szClock;
+    std::vector<char*> m_apEntries;
+};
+
 // Runs the program with its output in szLog; the exit status, or -1 when it
 // did not exit by itself within iTimeout seconds (it is then killed).
 int RunProgram(const std::vector<std::string>& axArgs, const std::string& szLog, int iTimeout)
@@ -47,15 +68,8 @@ int RunProgram(const std::vector<std::string>& axArgs, const std::string& szLog,
     for (const std::string& sz : axArgs)
         apArgs.push_back(const_cast<char*>(sz.c_str()));
     apArgs.push_back(nullptr);
-    // Dates the program shows (saves) are the same on every run. The child
-    // is given all it needs: it may call nothing that allocates.
-    std::string szClock = std::string("SOURCE_DATE_EPOCH=") + SCENARIO_CLOCK;
-    std::vector<char*> apEnvironment;
-    for (char** pp = environ; *pp; ++pp)
-        if (std::strncmp(*pp, "SOURCE_DATE_EPOCH=", 18) != 0)
-            apEnvironment.push_back(*pp);
-    apEnvironment.push_back(szClock.data());
-    apEnvironment.push_back(nullptr);
+    // The child is given all it needs: it may call nothing that allocates.
+    Environment xEnvironment;
     const pid_t iChild = fork();
     if (iChild < 0)
         return -1;
@@ -68,7 +82,7 @@ int RunProgram(const std::vector<std::string>& axArgs, const std::string& szLog,
         dup2(iNull, 0);
         dup2(iLog, 1);
         dup2(iLog, 2);
-        execve(apArgs[0], apArgs.data(), apEnvironment.data());
+        execve(apArgs[0], apArgs.data(), xEnvironment.Entries());
         _exit(127);
     }
     const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(iTimeout);
@@ -90,7 +104,51 @@ int RunProgram(const std::vector<std::string>& axArgs, const std::string& szLog,
     }
     return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
 }
+
+bool WriteAll(int iFile, const std::string& szText)
+{
+    std::size_t uDone = 0;
+    while (uDone < szText.size())
+    {
+        const ssize_t iWritten = write(iFile, szText.data() + uDone, szText.size() - uDone);
+        if (iWritten < 0 && errno == EINTR)
+            continue;
+        if (iWritten <= 0)
+            return false;
+        uDone += std::size_t(iWritten);
+    }
+    return true;
+}
+
+// The line a steered program prints before gathering a frame.
+bool SteerLine(const std::string& szLine, uint32_t& ruFrame)
+{
+    if (szLine.compare(0, 6, "steer ") != 0 || szLine.size() < 7)
+        return false;
+    char* pcEnd = nullptr;
+    const unsigned long u = std::strtoul(szLine.c_str() + 6, &pcEnd, 10);
+    if (*pcEnd != '\0')
+        return false;
+    ruFrame = uint32_t(u);
+    return true;
+}
 } // namespace
+
+long ScenarioRun::StepFrame(const std::string& szStep) const
+{
+    for (const auto& x : m_axSteps)
+        if (x.first == szStep)
+            return x.second;
+    return -1;
+}
+
+std::string ScenarioRun::StepsTaken() const
+{
+    std::string sz = "steps taken:";
+    for (const auto& x : m_axSteps)
+        sz += " " + x.first + " (frame " + std::to_string(x.second) + ")";
+    return sz;
+}
 
 bool ScenarioRun::Printed(const std::string& szText) const { return Position(szText) != std::string::npos; }
 
@@ -121,6 +179,20 @@ std::string ScenarioRun::Value(const std::string& szVariable) const
             szValue = szLine.substr(szPrefix.size());
     }
     return szValue;
+}
+
+bool ScenarioRun::LastPlace(const std::string& szWho, float (&rafAt)[3], std::size_t uFrom) const
+{
+    for (std::size_t u = m_szOutput.rfind("\n" + szWho); u != std::string::npos && u + 1 >= uFrom;
+         u = u == 0 ? std::string::npos : m_szOutput.rfind("\n" + szWho, u - 1))
+    {
+        const std::size_t uEnd = m_szOutput.find('\n', u + 1);
+        const std::size_t uAt = m_szOutput.find(" at (", u + 1);
+        if (uAt != std::string::npos && uAt < uEnd &&
+            std::sscanf(m_szOutput.c_str() + uAt, " at (%f, %f, %f)", &rafAt[0], &rafAt[1], &rafAt[2]) == 3)
+            return true;
+    }
+    return false;
 }
 
 std::string ScenarioRun::FramePath(const std::string& szShot) const
@@ -219,6 +291,81 @@ Scenario& Scenario::Timeout(int iSeconds)
     return *this;
 }
 
+Scenario& Scenario::When(const std::string& szStep, Condition fnCondition, Actions fnActions)
+{
+    m_axSteps.push_back({szStep, std::move(fnCondition), std::move(fnActions)});
+    return *this;
+}
+
+Scenario& Scenario::WalkTo(const std::string& szStep, float fX, float fZ, float fReach, uint32_t uTicks)
+{
+    // Where the player was last seen to have got to, the stick's angle
+    // (clockwise from straight up) and how many pushes in a row it kept, and
+    // the camera's heading as the pushes showed it.
+    struct Walk
+    {
+        float afLast[3] = {};
+        bool bSeen = false;
+        float fStick = 0.0f;
+        bool bPushed = false;
+        int iSame = 0;
+        float fCamera = 0.0f;
+        bool bCamera = false;
+    };
+    const auto pxWalk = std::make_shared<Walk>();
+    const auto Arrived = [fX, fZ, fReach](const ScenarioRun& r, float (&rafAt)[3]) {
+        return r.LastPlace("Player 2000 ", rafAt) && std::hypot(rafAt[0] - fX, rafAt[2] - fZ) < fReach;
+    };
+    constexpr uint32_t TICK = 6;
+    constexpr float PI = 3.14159265f;
+    for (uint32_t k = 0; k < uTicks; ++k)
+        When(
+            szStep + " push " + std::to_string(k),
+            [Arrived](const ScenarioRun& r) {
+                float afAt[3];
+                return Arrived(r, afAt) || r.Frame() >= r.LastStepFrame() + TICK;
+            },
+            [pxWalk, Arrived, fX, fZ](Scenario& rx, const ScenarioRun& r) {
+                Walk& w = *pxWalk;
+                float afAt[3];
+                if (Arrived(r, afAt) || !r.LastPlace("Player 2000 ", afAt))
+                    return;
+                // The stick is read against the camera: a push held a while
+                // shows the camera's heading (the way it took the player,
+                // less the stick's angle).
+                if (!w.bSeen || std::hypot(afAt[0] - w.afLast[0], afAt[2] - w.afLast[2]) > 0.45f)
+                {
+                    if (w.bSeen && w.bPushed && w.iSame >= 1)
+                    {
+                        w.fCamera = std::atan2(afAt[0] - w.afLast[0], afAt[2] - w.afLast[2]) - w.fStick;
+                        w.bCamera = true;
+                    }
+                    std::copy(afAt, afAt + 3, w.afLast);
+                    w.bSeen = true;
+                }
+                float fStick = 0.0f;
+                if (w.bCamera)
+                {
+                    fStick = std::atan2(fX - afAt[0], fZ - afAt[2]) - w.fCamera;
+                    while (fStick > PI)
+                        fStick -= 2.0f * PI;
+                    while (fStick < -PI)
+                        fStick += 2.0f * PI;
+                }
+                w.iSame = w.bPushed && std::fabs(fStick - w.fStick) < 0.05f ? w.iSame + 1 : 0;
+                w.fStick = fStick;
+                w.bPushed = true;
+                rx.Stick(0, std::sin(fStick), std::cos(fStick));
+            });
+    return When(
+        szStep,
+        [Arrived](const ScenarioRun& r) {
+            float afAt[3];
+            return Arrived(r, afAt);
+        },
+        [](Scenario& rx, const ScenarioRun&) { rx.Stick(0, 0.0f, 0.0f); });
+}
+
 ScenarioRun Scenario::Run()
 {
     ScenarioRun xRun;
@@ -237,8 +384,9 @@ ScenarioRun Scenario::Run()
     std::stable_sort(axLines.begin(), axLines.end(),
                      [](const std::string& a, const std::string& b) { return LineFrame(a) < LineFrame(b); });
     std::string szScript = "doskpad 1\n0 0 connect nunchuk\n";
-    for (const std::string& sz : axLines)
-        szScript += sz + "\n";
+    if (m_axSteps.empty())
+        for (const std::string& sz : axLines)
+            szScript += sz + "\n";
     const std::string szScriptPath = rxFolder.File("input.txt");
     std::ofstream(szScriptPath) << szScript;
 
@@ -267,6 +415,11 @@ ScenarioRun Scenario::Run()
         axArgs.insert(axArgs.end(), {"--wav", xRun.m_szSound});
     }
     axArgs.insert(axArgs.end(), m_axArgs.begin(), m_axArgs.end());
+    if (!m_axSteps.empty())
+    {
+        axArgs.push_back("--steer");
+        return RunSteered(std::move(xRun), axArgs);
+    }
 
     const std::string szLog = rxFolder.File("output.txt");
     xRun.m_iStatus = RunProgram(axArgs, szLog, m_iTimeout);
@@ -275,6 +428,126 @@ ScenarioRun Scenario::Run()
     xText << xLog.rdbuf();
     xRun.m_szOutput = xText.str();
     if (xRun.m_iStatus < 0)
+        xRun.m_szOutput += "\n[scenario " + m_szName + ": the program did not end by itself in time]\n";
+    return xRun;
+}
+
+ScenarioRun Scenario::RunSteered(ScenarioRun xRun, const std::vector<std::string>& axArgs)
+{
+    // The lines still to be sent, in frame order.
+    std::vector<std::string> axPending = m_axInput;
+    const auto Sort = [&axPending]() {
+        std::stable_sort(axPending.begin(), axPending.end(),
+                         [](const std::string& a, const std::string& b) { return LineFrame(a) < LineFrame(b); });
+    };
+    Sort();
+    std::vector<char*> apArgs;
+    for (const std::string& sz : axArgs)
+        apArgs.push_back(const_cast<char*>(sz.c_str()));
+    apArgs.push_back(nullptr);
+    Environment xEnvironment;
+    // A program that ends early must not end the test with it.
+    signal(SIGPIPE, SIG_IGN);
+    int aiInput[2] = {-1, -1}, aiOutput[2] = {-1, -1};
+    if (pipe2(aiInput, O_CLOEXEC) != 0 || pipe2(aiOutput, O_CLOEXEC) != 0)
+    {
+        xRun.m_szOutput = "[scenario " + m_szName + ": no pipes]\n";
+        return xRun;
+    }
+    const pid_t iChild = fork();
+    if (iChild == 0)
+    {
+        dup2(aiInput[0], 0);
+        dup2(aiOutput[1], 1);
+        dup2(aiOutput[1], 2);
+        execve(apArgs[0], apArgs.data(), xEnvironment.Entries());
+        _exit(127);
+    }
+    close(aiInput[0]);
+    close(aiOutput[1]);
+    if (iChild < 0)
+    {
+        close(aiInput[1]);
+        close(aiOutput[0]);
+        xRun.m_szOutput = "[scenario " + m_szName + ": cannot start the program]\n";
+        return xRun;
+    }
+
+    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(m_iTimeout);
+    std::size_t uStep = 0;
+    std::string szLine;
+    bool bTimedOut = false;
+    const uint32_t uFrom = m_uFrom;
+    // Answers the program's question for frame uFrame: the steps whose
+    // conditions hold act, then the lines due go, ended by an empty one.
+    const auto Answer = [&](uint32_t uFrame) {
+        xRun.m_uFrame = uFrame;
+        while (uStep < m_axSteps.size() && m_axSteps[uStep].fnCondition(xRun))
+        {
+            const std::size_t uBefore = m_axInput.size();
+            m_uFrom = uFrame;
+            m_axSteps[uStep].fnActions(*this, xRun);
+            xRun.m_axSteps.emplace_back(m_axSteps[uStep].szName, long(uFrame));
+            m_uFrom = uFrom;
+            axPending.insert(axPending.end(), m_axInput.begin() + std::ptrdiff_t(uBefore), m_axInput.end());
+            m_axInput.resize(uBefore);
+            Sort();
+            ++uStep;
+            xRun.m_uMark = xRun.m_szOutput.size();
+        }
+        std::string szAnswer;
+        std::size_t uSent = 0;
+        for (; uSent < axPending.size() && LineFrame(axPending[uSent]) <= uFrame; ++uSent)
+            szAnswer += axPending[uSent] + "\n";
+        axPending.erase(axPending.begin(), axPending.begin() + std::ptrdiff_t(uSent));
+        WriteAll(aiInput[1], szAnswer + "\n");
+    };
+    for (;;)
+    {
+        pollfd xPoll = {aiOutput[0], POLLIN, 0};
+        const int iReady = poll(&xPoll, 1, 100);
+        if (iReady < 0 && errno != EINTR)
+            break;
+        if (std::chrono::steady_clock::now() > xEnd)
+        {
+            bTimedOut = true;
+            break;
+        }
+        if (iReady <= 0)
+            continue;
+        char acBlock[65536];
+        const ssize_t iRead = read(aiOutput[0], acBlock, sizeof(acBlock));
+        if (iRead < 0 && errno == EINTR)
+            continue;
+        if (iRead <= 0)
+            break;
+        for (ssize_t i = 0; i < iRead; ++i)
+        {
+            szLine.push_back(acBlock[i]);
+            if (acBlock[i] != '\n')
+                continue;
+            uint32_t uFrame = 0;
+            szLine.pop_back();
+            // The program's questions stay out of the output.
+            if (SteerLine(szLine, uFrame))
+                Answer(uFrame);
+            else
+                xRun.m_szOutput += szLine + "\n";
+            szLine.clear();
+        }
+    }
+    xRun.m_szOutput += szLine;
+    close(aiInput[1]);
+    close(aiOutput[0]);
+    if (bTimedOut)
+        kill(iChild, SIGKILL);
+    int iStatus = 0;
+    while (waitpid(iChild, &iStatus, 0) < 0 && errno == EINTR)
+    {
+    }
+    xRun.m_iStatus = !bTimedOut && WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
+    xRun.m_uMark = 0;
+    if (bTimedOut)
         xRun.m_szOutput += "\n[scenario " + m_szName + ": the program did not end by itself in time]\n";
     return xRun;
 }
@@ -305,8 +578,13 @@ double ToneStrength(const std::vector<int16_t>& xSound, std::size_t uFirst, std:
     return s1 * s1 + s2 * s2 - c * s1 * s2;
 }
 
-::testing::AssertionResult MatchesGolden(const ScenarioRun& rxRun, const std::string& szShot,
-                                         const std::string& szGolden)
+namespace
+{
+// The shot against the golden frame: pixels of the region (the whole frame
+// when it is empty) that differ by more than 16 in a channel must be at most
+// uAllowed, or (uAllowed = npos) at most 0.5 % of the region.
+::testing::AssertionResult Compare(const ScenarioRun& rxRun, const std::string& szShot, const std::string& szGolden,
+                                   FrameRegion xRegion, std::size_t uAllowed)
 {
     const std::string szActual = rxRun.FramePath(szShot);
     if (szActual.empty())
@@ -338,22 +616,58 @@ double ToneStrength(const std::vector<int16_t>& xSound, std::size_t uFirst, std:
         return xFail() << "no golden frame (DOSK_UPDATE_GOLDEN=1 writes it)";
     if (iGoldenWidth != iWidth || iGoldenHeight != iHeight)
         return xFail() << "size " << iWidth << "x" << iHeight << " against " << iGoldenWidth << "x" << iGoldenHeight;
+    if (xRegion.iWidth <= 0 || xRegion.iHeight <= 0)
+        xRegion = {0, 0, iWidth, iHeight};
+    if (xRegion.iX < 0 || xRegion.iY < 0 || xRegion.iX + xRegion.iWidth > iWidth ||
+        xRegion.iY + xRegion.iHeight > iHeight)
+        return ::testing::AssertionFailure() << "the region lies outside the frame";
 
     std::size_t uDiffering = 0;
-    for (std::size_t i = 0; i + 3 < xActual.size(); i += 4)
-    {
-        for (std::size_t c = 0; c < 3; ++c)
+    for (int y = xRegion.iY; y < xRegion.iY + xRegion.iHeight; ++y)
+        for (int x = xRegion.iX; x < xRegion.iX + xRegion.iWidth; ++x)
         {
-            if (std::abs(int(xActual[i + c]) - int(xGolden[i + c])) > 16)
+            const std::size_t i = (std::size_t(y) * std::size_t(iWidth) + std::size_t(x)) * 4;
+            for (std::size_t c = 0; c < 3; ++c)
             {
-                ++uDiffering;
-                break;
+                if (std::abs(int(xActual[i + c]) - int(xGolden[i + c])) > 16)
+                {
+                    ++uDiffering;
+                    break;
+                }
             }
         }
-    }
-    const std::size_t uPixels = std::size_t(iWidth) * std::size_t(iHeight);
-    if (uDiffering * 200 > uPixels)
-        return xFail() << uDiffering << " of " << uPixels << " pixels differ";
+    const std::size_t uPixels = std::size_t(xRegion.iWidth) * std::size_t(xRegion.iHeight);
+    const bool bTooMany = uAllowed == std::string::npos ? uDiffering * 200 > uPixels : uDiffering > uAllowed;
+    if (bTooMany)
+        return xFail() << uDiffering << " of " << uPixels << " pixels differ in the region at (" << xRegion.iX << ", "
+                       << xRegion.iY << ") of " << xRegion.iWidth << "x" << xRegion.iHeight;
     std::remove(szBeside.c_str());
     return ::testing::AssertionSuccess();
+}
+} // namespace
+
+::testing::AssertionResult MatchesGolden(const ScenarioRun& rxRun, const std::string& szShot,
+                                         const std::string& szGolden)
+{
+    return Compare(rxRun, szShot, szGolden, FrameRegion(), std::string::npos);
+}
+
+::testing::AssertionResult MatchesGoldenRegion(const ScenarioRun& rxRun, const std::string& szShot,
+                                               const std::string& szGolden, const FrameRegion& rxRegion,
+                                               std::size_t uAllowed)
+{
+    return Compare(rxRun, szShot, szGolden, rxRegion, uAllowed);
+}
+
+uint32_t Frame::At(int iX, int iY, int iChannel) const
+{
+    if (iX < 0 || iY < 0 || iX >= iWidth || iY >= iHeight || iChannel < 0 || iChannel > 3)
+        return 0;
+    return xPixels[(std::size_t(iY) * std::size_t(iWidth) + std::size_t(iX)) * 4 + std::size_t(iChannel)];
+}
+
+bool ReadFrame(const ScenarioRun& rxRun, const std::string& szShot, Frame& rxFrame)
+{
+    const std::string szPath = rxRun.FramePath(szShot);
+    return !szPath.empty() && Console::GX::ReadPNG(szPath.c_str(), rxFrame.xPixels, rxFrame.iWidth, rxFrame.iHeight);
 }

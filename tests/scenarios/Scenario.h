@@ -15,9 +15,22 @@
 //
 // Frames count input frames, as the script's lines do. Only the frames a
 // scenario shoots (and the few before each) are drawn.
+//
+// A scenario steers by what the game prints: a step waits until its
+// condition holds on the output so far, then acts, its frames counted from
+// the frame it acted on:
+//
+//   x.When("close", [](const ScenarioRun& r) { return r.Output().find("state 5", r.Mark()) != npos; },
+//          [](Scenario& s, const ScenarioRun&) { s.Stick(0, 0.0f, 0.0f).Tap(1, "B"); });
+//
+// A run with steps feeds the program its input a frame at a time (--steer):
+// before each frame the program says which frame it gathers, the harness
+// checks the step that waits and answers with that frame's lines. The
+// program waits for them, so the run repeats exactly, as a scripted one.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +52,10 @@ public:
     // The value last printed for a console variable ("NAME: value", as a
     // typed variable name prints it); empty when it was never printed.
     std::string Value(const std::string& szVariable) const;
+    // The place in the last line from uFrom on that starts with szWho and
+    // gives one (" at (x, y, z)"): where the game last said the player or
+    // the brain named by szWho ("Player 2000 ", "AI 400 ") stood.
+    bool LastPlace(const std::string& szWho, float (&rafAt)[3], std::size_t uFrom = 0) const;
     // The PNG written for a shot (empty when the run wrote none).
     std::string FramePath(const std::string& szShot) const;
     // What the run played (Scenario::Listen), one channel, 32,000 samples a
@@ -46,10 +63,23 @@ public:
     std::vector<int16_t> Sound() const;
     // The save folder the run used (Scenario::Nand or a fresh one).
     const std::string& NandPath() const { return m_szNand; }
+    // While a step waits: where in the output its wait began (what was
+    // printed since is news to it), the input frame about to be gathered
+    // and the frame at which the step before it acted (0 for the first).
+    std::size_t Mark() const { return m_uMark; }
+    uint32_t Frame() const { return m_uFrame; }
+    uint32_t LastStepFrame() const { return m_axSteps.empty() ? 0 : uint32_t(m_axSteps.back().second); }
+    // The input frame at which a step acted; -1 when its condition never held.
+    long StepFrame(const std::string& szStep) const;
+    // The steps that acted, in order, for failure messages.
+    std::string StepsTaken() const;
 
 private:
     friend class Scenario;
     int m_iStatus = -1;
+    std::size_t m_uMark = 0;
+    uint32_t m_uFrame = 0;
+    std::vector<std::pair<std::string, long>> m_axSteps;
     std::string m_szOutput;
     std::string m_szNand;
     std::vector<std::pair<std::string, std::string>> m_axShots;
@@ -91,10 +121,33 @@ public:
     Scenario& Nand(const std::string& szPath);
     // Seconds the program may run before it is stopped and the run fails.
     Scenario& Timeout(int iSeconds);
+    // A step: once the steps before it have acted, it waits until
+    // fnCondition holds on the output so far (checked before each input
+    // frame), then runs fnActions, in which frame numbers count from that
+    // frame (0: at once); they may look at the output too.
+    using Condition = std::function<bool(const ScenarioRun& rxSoFar)>;
+    using Actions = std::function<void(Scenario& rx, const ScenarioRun& rxSoFar)>;
+    Scenario& When(const std::string& szStep, Condition fnCondition, Actions fnActions);
+    // Steps that walk the player of channel 0 ("Player 2000 ", whose places
+    // Player.ShowStats logs) to (fX, fZ) as a player would, with the stick:
+    // every few frames it points where the player should go, against the
+    // camera's heading as the pushes before showed it (the way a held push
+    // took the player, less the stick's angle). The last step, szStep, acts
+    // once the player is within fReach of the point and lets the stick go;
+    // it never acts when the player does not get there within uTicks pushes.
+    Scenario& WalkTo(const std::string& szStep, float fX, float fZ, float fReach = 0.8f, uint32_t uTicks = 300);
 
     ScenarioRun Run();
 
 private:
+    struct Step
+    {
+        std::string szName;
+        Condition fnCondition;
+        Actions fnActions;
+    };
+    ScenarioRun RunSteered(ScenarioRun xRun, const std::vector<std::string>& axArgs);
+    std::vector<Step> m_axSteps;
     std::string m_szName;
     uint32_t m_uFrames = 60;
     uint32_t m_uFrom = 0;
@@ -119,3 +172,26 @@ double ToneStrength(const std::vector<int16_t>& xSound, std::size_t uFirst, std:
 
 ::testing::AssertionResult MatchesGolden(const ScenarioRun& rxRun, const std::string& szShot,
                                          const std::string& szGolden);
+
+// A rectangle of a frame, in pixels from its top left.
+struct FrameRegion
+{
+    int iX = 0, iY = 0, iWidth = 0, iHeight = 0;
+};
+// Small things on screen (a HUD count, a bar): the shot against the golden
+// frame within the region alone, where at most uAllowed pixels may differ by
+// more than 16 in a channel. The golden frame is the whole one (written as
+// MatchesGolden writes it); on failure the actual frame is written beside it.
+::testing::AssertionResult MatchesGoldenRegion(const ScenarioRun& rxRun, const std::string& szShot,
+                                               const std::string& szGolden, const FrameRegion& rxRegion,
+                                               std::size_t uAllowed = 2);
+
+// A shot's pixels (RGBA, rows from the top), to measure what it shows.
+struct Frame
+{
+    int iWidth = 0, iHeight = 0;
+    std::vector<uint8_t> xPixels;
+    // The pixel's channels; zero outside the frame.
+    uint32_t At(int iX, int iY, int iChannel) const;
+};
+bool ReadFrame(const ScenarioRun& rxRun, const std::string& szShot, Frame& rxFrame);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 #include "console/os/Console_OS.h"
 #include "tests/support/ScratchFolder.h"
@@ -178,6 +179,39 @@ TEST_F(ConsolePAD, BadScriptsAreRefusedAndKeepTheCurrentOne)
     EXPECT_FALSE(Set("doskpad 1\n" + std::string(300, '0') + "\n"));
     EXPECT_FALSE(SetScript(nullptr, 4, "test"));
     EXPECT_EQ(ReadOne(0).uHold, BUTTON_A) << "the script in use stays";
+}
+
+// A steered script asks for each frame's lines before they act, takes them
+// up to an empty line, refuses bad ones and ends with its stream.
+TEST_F(ConsolePAD, ASteeredScriptTakesEachFramesLinesAsItPlays)
+{
+    int aiPipe[2];
+    ASSERT_EQ(pipe(aiPipe), 0);
+    const std::string szAnswers = "0 0 connect nunchuk\n0 0 press A\n\n"
+                                  "3 0 release A\n2 0 press B\n1 0 press X\n\n";
+    ASSERT_EQ(write(aiPipe[1], szAnswers.data(), szAnswers.size()), ssize_t(szAnswers.size()));
+    close(aiPipe[1]);
+    s_szReports.clear();
+    Console::OS::ReportHook pfnOld = Console::OS::SetReportHook(CaptureReport);
+    ASSERT_TRUE(SetSteering(aiPipe[0]));
+    EXPECT_TRUE(IsScriptRunning());
+    EXPECT_EQ(ReadOne(0).uHold, BUTTON_A);
+    EXPECT_EQ(Probe(0, nullptr), PROBE_OK);
+    EndFrame();
+    EXPECT_EQ(ReadOne(0).uHold, BUTTON_A);
+    EXPECT_TRUE(IsSteered());
+    EndFrame();
+    // The stream has ended: the script plays out what it holds.
+    EXPECT_EQ(ReadOne(0).uHold, BUTTON_A);
+    EXPECT_FALSE(IsSteered());
+    EndFrame();
+    EXPECT_EQ(ReadOne(0).uHold, 0u);
+    EXPECT_FALSE(IsScriptRunning());
+    Console::OS::SetReportHook(pfnOld);
+    EXPECT_EQ(s_szReports.find("steer 0\nsteer 1\n"), 0u) << "asked once a frame: " << s_szReports;
+    EXPECT_NE(s_szReports.find("line refused (frame before the previous line's)"), std::string::npos) << s_szReports;
+    EXPECT_NE(s_szReports.find("line refused (unknown button)"), std::string::npos) << s_szReports;
+    EXPECT_EQ(s_szReports.find("steer 3"), std::string::npos) << s_szReports;
 }
 
 TEST_F(ConsolePAD, LoadsScriptFiles)
