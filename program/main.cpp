@@ -142,6 +142,9 @@ int main(int iArgc, char** pszArgv)
     // A file size limit makes a write fail (and be reported) rather than
     // kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A reader of standard output that has gone makes a write fail (and
+    // output stop) rather than kill the program.
+    std::signal(SIGPIPE, SIG_IGN);
     int iStatus = Orvan_Main(iArgc, pszArgv);
     if (iStatus != Orvan_Platform_CommandLine::PARSE_OK)
     {
