@@ -50,11 +50,17 @@ int RunProgram(const std::vector<std::string>& axArgs, const std::string& szLog,
     // Dates the program shows (saves) are the same on every run. The child
     // is given all it needs: it may call nothing that allocates.
     std::string szClock = std::string("SOURCE_DATE_EPOCH=") + SCENARIO_CLOCK;
+    // Without sanitizers the host heap figure (Memory.ShowUsage) is glibc's
+    // count of chunks in use, which takes in the chunks each thread's cache
+    // keeps for reuse: it creeps up as the caches fill, with nothing held by
+    // the program. Without the caches it counts what the program holds.
+    std::string szTunables = "GLIBC_TUNABLES=glibc.malloc.tcache_count=0";
     std::vector<char*> apEnvironment;
     for (char** pp = environ; *pp; ++pp)
-        if (std::strncmp(*pp, "SOURCE_DATE_EPOCH=", 18) != 0)
+        if (std::strncmp(*pp, "SOURCE_DATE_EPOCH=", 18) != 0 && std::strncmp(*pp, "GLIBC_TUNABLES=", 15) != 0)
             apEnvironment.push_back(*pp);
     apEnvironment.push_back(szClock.data());
+    apEnvironment.push_back(szTunables.data());
     apEnvironment.push_back(nullptr);
     const pid_t iChild = fork();
     if (iChild < 0)

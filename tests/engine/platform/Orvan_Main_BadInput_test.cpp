@@ -370,7 +370,11 @@ TEST(DoskProgram, SpecialFilesInTheSaveFolderAreSaidAndNeverWaitedOn)
         DemoRun xRun;
         ASSERT_EQ(axCases[i].fnMake(xRun.xSaves.File(axCases[i].szName)), 0);
         std::string szOutput;
-        EXPECT_EQ(RunDoskWithin(xRun.Args() + " --headless --frames 120", szOutput), 0) << szOutput;
+        // The save data check the start-up pages run, then a save.
+        EXPECT_EQ(RunDoskWithin(xRun.Args() + " --headless --frames 30 +Menu.Wii.CheckNAND +Menu.Pause.SaveProfile",
+                                szOutput),
+                  0)
+            << szOutput;
         EXPECT_EQ(LinesWith(szOutput, std::string("NAND: ") + axCases[i].szName +
                                           " in the save folder cannot be used: " + axCases[i].szProblem)
                       .size(),
