@@ -285,10 +285,29 @@ AVCodecContext* OpenCodec(const AVStream* pxStream)
     return c;
 }
 
+// Data that breaks off or that the decoder cannot use: one line naming the
+// file; what has been shown stays, and the movie ends where its data does.
+void ReportDamage(Decoder* d, const char* pszWhat)
+{
+    if (d->bDamageReported)
+        return;
+    d->bDamageReported = true;
+    OS::Report("Movie: \"%s\" is damaged: %s\n", d->sName.c_str(), pszWhat);
+}
+
+// A decoder's answer to a packet or for a frame that is neither "more
+// first" nor "no more".
+void CheckDecoderAnswer(Decoder* d, int iResult)
+{
+    if (iResult < 0 && iResult != AVERROR(EAGAIN) && iResult != AVERROR_EOF)
+        ReportDamage(d, "the decoder cannot use its data");
+}
+
 // Decoded sound into the queue, resampled to the mixer's rate in stereo.
 void QueueSound(Decoder* d)
 {
-    while (AV.avcodec_receive_frame(d->pxAudio, d->pxSoundFrame) == 0)
+    int iResult;
+    while ((iResult = AV.avcodec_receive_frame(d->pxAudio, d->pxSoundFrame)) == 0)
     {
         AVFrame* f = d->pxSoundFrame;
         if (!d->pxResample)
@@ -332,24 +351,7 @@ void QueueSound(Decoder* d)
         }
         AV.av_frame_unref(d->pxSoundFrame);
     }
-}
-
-// Data that breaks off or that the decoder cannot use: one line naming the
-// file; what has been shown stays, and the movie ends where its data does.
-void ReportDamage(Decoder* d, const char* pszWhat)
-{
-    if (d->bDamageReported)
-        return;
-    d->bDamageReported = true;
-    OS::Report("Movie: \"%s\" is damaged: %s\n", d->sName.c_str(), pszWhat);
-}
-
-// A decoder's answer to a packet or for a frame that is neither "more
-// first" nor "no more".
-void CheckDecoderAnswer(Decoder* d, int iResult)
-{
-    if (iResult < 0 && iResult != AVERROR(EAGAIN) && iResult != AVERROR_EOF)
-        ReportDamage(d, "the decoder cannot use its data");
+    CheckDecoderAnswer(d, iResult);
 }
 
 // Reads one packet and hands it to its decoder; false at the end of the data.

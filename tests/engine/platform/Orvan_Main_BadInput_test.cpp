@@ -428,7 +428,7 @@ TEST(DoskProgram, AMissingOrDamagedPictureOrMovieIsNamed)
         {"graphics/menus/fe_backdrop.tpl", true, "Texture graphics/menus/fe_backdrop.tpl cannot be loaded: there is no such file"},
         {"graphics/menus/fe_backdrop.tpl", false, "graphics/menus/fe_backdrop.tpl: the image cannot be used"},
         {"FMV/ntsc/logo_pub.bik", false, "Movie: \"FMV/ntsc/logo_pub.bik\" is damaged: "},
-        {"FMV/ntsc/logo_pub.bik", true, "Movie: no file \"FMV\\ntsc\\logo_pub.bik\" on the disc"},
+        {"FMV/ntsc/logo_pub.bik", true, "Movie: no file \"FMV/ntsc/logo_pub.bik\" on the disc"},
     };
     InParallel(std::size(axCases), [&](size_t i) {
         DemoRun xRun;
