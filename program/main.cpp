@@ -100,6 +100,10 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libsrt\n"; }
 // each closed one is opened on /dev/null before anything else runs.
 __attribute__((constructor(101))) static void OpenClosedStandardStreams()
 {
+    // A reader of standard output that has gone makes a write fail (and
+    // output to it stop) rather than kill the program; the first lines are
+    // written before main.
+    std::signal(SIGPIPE, SIG_IGN);
     for (int iStream = 0; iStream < 3; ++iStream)
     {
         if (fcntl(iStream, F_GETFD) >= 0 || errno != EBADF)

@@ -35,10 +35,6 @@ const u32 PLAYER_GUID = 2000;
 const u32 TEXT_PAGE_CUTSCENE = 0x25C2AF8A; // the cutscenes' subtitle page ("Cutscene")
 constexpr float END_TIME = 10.0f;
 
-// Where the two meet: the elder by the back wall, the hero walking up to him.
-constexpr float ELDER_AT[3] = {-11.0f, 0.0f, -5.0f};
-constexpr float HERO_FROM[3] = {-6.5f, 0.0f, -1.0f};
-constexpr float HERO_TO[3] = {-9.3f, 0.0f, -3.3f};
 
 struct Line
 {
@@ -75,13 +71,6 @@ DemoCharacterLook ElderLook()
 
 std::string SubtitleId(const Line& l) { return std::string(l.pszName) + "_subtitle"; }
 
-// A turn about the vertical axis (y points down) that faces +z towards the
-// direction (dx, dz).
-std::array<f32, 4> Facing(float dx, float dz)
-{
-    const float fAngle = std::atan2(dx, dz);
-    return {0.0f, std::sin(0.5f * fAngle), 0.0f, std::cos(0.5f * fAngle)};
-}
 
 CutsceneWriter::Cutscene Meeting(u16 uEndBlock, const std::vector<u16>& xLineBlocks)
 {
@@ -126,9 +115,11 @@ CutsceneWriter::Cutscene Meeting(u16 uEndBlock, const std::vector<u16>& xLineBlo
     xHero.iSkin = 0;
     xHero.iAnimation = 0;
     Track h;
-    const std::array<f32, 4> xHeroFacing = Facing(HERO_TO[0] - HERO_FROM[0], HERO_TO[2] - HERO_FROM[2]);
-    h.xPoints = {{{HERO_FROM[0], HERO_FROM[1], HERO_FROM[2]}}, {{HERO_TO[0], HERO_TO[1], HERO_TO[2]}},
-                 {{HERO_TO[0], HERO_TO[1], HERO_TO[2]}}};
+    const float* const pfFrom = DEMO_STORY_HERO_FROM;
+    const float* const pfTo = DEMO_STORY_HERO_TO;
+    const float* const pfElder = DEMO_STORY_ELDER_AT;
+    const std::array<f32, 4> xHeroFacing = DemoDisc_Facing(pfTo[0] - pfFrom[0], pfTo[2] - pfFrom[2]);
+    h.xPoints = {{{pfFrom[0], pfFrom[1], pfFrom[2]}}, {{pfTo[0], pfTo[1], pfTo[2]}}, {{pfTo[0], pfTo[1], pfTo[2]}}};
     h.xTimes = {0.0f, 1.2f, END_TIME};
     h.xKeys = {xHeroFacing, xHeroFacing, xHeroFacing};
     xHero.xTracks = {h};
@@ -138,8 +129,8 @@ CutsceneWriter::Cutscene Meeting(u16 uEndBlock, const std::vector<u16>& xLineBlo
     xElderActor.iSkin = 1;
     xElderActor.iAnimation = 2;
     Track e;
-    const std::array<f32, 4> xElderFacing = Facing(HERO_TO[0] - ELDER_AT[0], HERO_TO[2] - ELDER_AT[2]);
-    e.xPoints = {{{ELDER_AT[0], ELDER_AT[1], ELDER_AT[2]}}, {{ELDER_AT[0], ELDER_AT[1], ELDER_AT[2]}}};
+    const std::array<f32, 4> xElderFacing = DemoDisc_Facing(pfTo[0] - pfElder[0], pfTo[2] - pfElder[2]);
+    e.xPoints = {{{pfElder[0], pfElder[1], pfElder[2]}}, {{pfElder[0], pfElder[1], pfElder[2]}}};
     e.xTimes = {0.0f, END_TIME};
     e.xKeys = {xElderFacing, xElderFacing};
     xElderActor.xTracks = {e};

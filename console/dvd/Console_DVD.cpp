@@ -2,6 +2,7 @@
 
 #include "console/os/Console_OS.h"
 #include "console/os/Console_OS_HostThread.h"
+#include "console/os/Console_OS_HostFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -100,34 +101,10 @@ constexpr uint64_t kMaxFileSize = 0x7FFFFFE0u;
 void DescribeHostPath(const std::string& path)
 {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-    {
-        switch (errno)
-        {
-        case ENOENT:
-            t_sOpenProblem = "there is no such file";
-            break;
-        case ELOOP:
-            t_sOpenProblem = "its path loops through symbolic links";
-            break;
-        case ENOTDIR:
-            t_sOpenProblem = "a part of its path is a file, not a folder";
-            break;
-        default:
-            t_sOpenProblem = std::string("it cannot be opened: ") + std::strerror(errno);
-            break;
-        }
+    t_sOpenProblem = Console::OS::HostFileProblem(path, st);
+    if (!t_sOpenProblem.empty())
         return;
-    }
-    if (S_ISDIR(st.st_mode))
-        t_sOpenProblem = "it is a folder, not a file";
-    else if (S_ISFIFO(st.st_mode))
-        t_sOpenProblem = "it is a pipe, not a file";
-    else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-        t_sOpenProblem = "it is a device, not a file";
-    else if (!S_ISREG(st.st_mode))
-        t_sOpenProblem = "it is not a plain file";
-    else if (static_cast<uint64_t>(st.st_size) > kMaxFileSize)
+    if (static_cast<uint64_t>(st.st_size) > kMaxFileSize)
         t_sOpenProblem = "it is larger than the 2 GiB the drive can address";
     else
         t_sOpenProblem = "it cannot be opened";
@@ -409,6 +386,19 @@ int32_t ConvertPathToEntrynum(const char* name)
     }
     drive.entries.push_back(hostPath);
     return static_cast<int32_t>(drive.entries.size() - 1);
+}
+
+std::string GetEntryName(int32_t entry)
+{
+    Drive& drive = TheDrive();
+    std::lock_guard<std::mutex> lock(drive.mutex);
+    if (entry < 0 || static_cast<size_t>(entry) >= drive.entries.size())
+    {
+        return std::string();
+    }
+    const std::string& hostPath = drive.entries[static_cast<size_t>(entry)];
+    const size_t skip = hostPath.compare(0, drive.root.size(), drive.root) == 0 ? drive.root.size() + 1 : 0;
+    return skip < hostPath.size() ? hostPath.substr(skip) : hostPath;
 }
 
 const char* GetOpenProblem() { return t_sOpenProblem.c_str(); }

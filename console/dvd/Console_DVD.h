@@ -67,6 +67,10 @@ bool ResolvePath(std::string_view name, std::string* hostPath);
 // A number for an existing file or directory, or -1.
 int32_t ConvertPathToEntrynum(const char* name);
 
+// The name under the disc root ('/' between folders) of an entry number,
+// for messages; empty for a number no name gave.
+std::string GetEntryName(int32_t entry);
+
 bool Open(const char* name, FileInfo* info);
 // Opens the file of an entry number; false for a number no name gave.
 bool FastOpen(int32_t entry, FileInfo* info);

@@ -181,6 +181,9 @@ int64_t SeekSource(void* pUser, int64_t iOffset, int iWhence)
 struct Decoder
 {
     FileSource xSource;
+    // The disc file, for the line that says it is damaged (said once).
+    std::string sName;
+    bool bDamageReported = false;
     AVIOContext* pxIO = nullptr;
     AVFormatContext* pxFormat = nullptr;
     AVPacket* pxPacket = nullptr;
@@ -282,10 +285,29 @@ AVCodecContext* OpenCodec(const AVStream* pxStream)
     return c;
 }
 
+// Data that breaks off or that the decoder cannot use: one line naming the
+// file; what has been shown stays, and the movie ends where its data does.
+void ReportDamage(Decoder* d, const char* pszWhat)
+{
+    if (d->bDamageReported)
+        return;
+    d->bDamageReported = true;
+    OS::Report("Movie: \"%s\" is damaged: %s\n", d->sName.c_str(), pszWhat);
+}
+
+// A decoder's answer to a packet or for a frame that is neither "more
+// first" nor "no more".
+void CheckDecoderAnswer(Decoder* d, int iResult)
+{
+    if (iResult < 0 && iResult != AVERROR(EAGAIN) && iResult != AVERROR_EOF)
+        ReportDamage(d, "the decoder cannot use its data");
+}
+
 // Decoded sound into the queue, resampled to the mixer's rate in stereo.
 void QueueSound(Decoder* d)
 {
-    while (AV.avcodec_receive_frame(d->pxAudio, d->pxSoundFrame) == 0)
+    int iResult;
+    while ((iResult = AV.avcodec_receive_frame(d->pxAudio, d->pxSoundFrame)) == 0)
     {
         AVFrame* f = d->pxSoundFrame;
         if (!d->pxResample)
@@ -329,6 +351,7 @@ void QueueSound(Decoder* d)
         }
         AV.av_frame_unref(d->pxSoundFrame);
     }
+    CheckDecoderAnswer(d, iResult);
 }
 
 // Reads one packet and hands it to its decoder; false at the end of the data.
@@ -336,8 +359,10 @@ bool ReadPacket(Decoder* d)
 {
     if (d->bInputEnded)
         return false;
-    if (AV.av_read_frame(d->pxFormat, d->pxPacket) < 0)
+    if (const int iRead = AV.av_read_frame(d->pxFormat, d->pxPacket); iRead < 0)
     {
+        if (iRead != AVERROR_EOF)
+            ReportDamage(d, "its data cannot be read to its end");
         d->bInputEnded = true;
         if (d->pxVideo)
             AV.avcodec_send_packet(d->pxVideo, nullptr);
@@ -348,11 +373,13 @@ bool ReadPacket(Decoder* d)
         }
         return false;
     }
+    if (d->pxPacket->flags & AV_PKT_FLAG_CORRUPT)
+        ReportDamage(d, "its data breaks off");
     if (d->pxPacket->stream_index == d->iVideo && d->pxVideo)
-        AV.avcodec_send_packet(d->pxVideo, d->pxPacket);
+        CheckDecoderAnswer(d, AV.avcodec_send_packet(d->pxVideo, d->pxPacket));
     else if (d->pxPacket->stream_index == d->iAudio && d->pxAudio)
     {
-        AV.avcodec_send_packet(d->pxAudio, d->pxPacket);
+        CheckDecoderAnswer(d, AV.avcodec_send_packet(d->pxAudio, d->pxPacket));
         QueueSound(d);
     }
     AV.av_packet_unref(d->pxPacket);
@@ -367,6 +394,7 @@ bool DecodePicture(Decoder* d, AVFrame* pxInto)
         const int r = AV.avcodec_receive_frame(d->pxVideo, pxInto);
         if (r == 0)
             return true;
+        CheckDecoderAnswer(d, r);
         if (r != AVERROR(EAGAIN) || !ReadPacket(d))
             return AV.avcodec_receive_frame(d->pxVideo, pxInto) == 0;
     }
@@ -479,6 +507,7 @@ Movie* OpenCopy(const DVD::FileInfo& rxFile, uint64_t uOffset, uint32_t uTrack, 
         return nullptr;
     }
     Decoder* d = new Decoder();
+    d->sName = pszName;
     d->xSource.iFile = fcntl(rxFile.hostFile, F_DUPFD_CLOEXEC, 0);
     d->xSource.iBase = static_cast<int64_t>(uOffset);
     d->xSource.iSize = static_cast<int64_t>(rxFile.length - uOffset);
@@ -495,7 +524,8 @@ Movie* OpenFile(const DVD::FileInfo* pxFile, uint64_t uOffset, uint32_t uTrack)
 {
     if (!pxFile)
         return nullptr;
-    return OpenCopy(*pxFile, uOffset, uTrack, "disc file");
+    const std::string sName = DVD::GetEntryName(pxFile->entry);
+    return OpenCopy(*pxFile, uOffset, uTrack, sName.empty() ? "disc file" : sName.c_str());
 }
 
 Movie* Open(const char* pszDiscName, uint64_t uOffset, uint32_t uTrack)

@@ -1,6 +1,7 @@
 #include "console/nand/Console_NAND.h"
 
 #include "console/os/Console_OS.h"
+#include "console/os/Console_OS_HostFile.h"
 #include "console/os/Console_OS_HostThread.h"
 
 #include <algorithm>
@@ -43,6 +44,8 @@ bool g_bFolderMade = false;
 int g_iFolderLock = -1;
 // Names made by Create that no commit has put on the host yet.
 std::set<std::string> g_xCreated;
+// Names found to be no plain file, each said once.
+std::set<std::string> g_xReportedNotFiles;
 bool g_bInHome = true;
 uint32_t g_uLimitBlocks = 1024;
 uint32_t g_uLimitInodes = 64;
@@ -207,6 +210,29 @@ void FlushFolderAfter(const char* what, const char* name)
     }
 }
 
+// Result_Ok for a plain file at `hostPath`, Result_NoExists for none (a
+// link to nothing included), else Result_Access: a folder, a pipe, a device
+// or a link loop under a save's name is said once in a line, and is never
+// taken for no file. Nothing here opens it. Caller holds g_xLock.
+int32_t CheckPlainFile(const std::string& hostPath, const char* name)
+{
+    struct stat st;
+    if (::lstat(hostPath.c_str(), &st) != 0 || (::stat(hostPath.c_str(), &st) != 0 && errno == ENOENT))
+    {
+        return errno == ENOENT ? Result_NoExists : FromErrno(errno);
+    }
+    const std::string problem = Console::OS::HostFileProblem(hostPath, st);
+    if (problem.empty())
+    {
+        return Result_Ok;
+    }
+    if (g_xReportedNotFiles.insert(name).second)
+    {
+        Console::OS::Report("NAND: %s in the save folder cannot be used: %s\n", name, problem.c_str());
+    }
+    return Result_Access;
+}
+
 bool IsDirectory(const std::string& path)
 {
     struct stat st;
@@ -350,11 +376,14 @@ bool ListFiles(std::vector<HostFile>& files)
             {
                 continue;
             }
+            // What is no plain file is listed too, as a file of no length:
+            // the game finds it cannot be read rather than that there is none.
             struct stat st;
             const std::string path = g_sHostDir + "/" + entry->d_name;
-            if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && g_xCreated.count(entry->d_name) == 0)
+            if (::lstat(path.c_str(), &st) == 0 && g_xCreated.count(entry->d_name) == 0)
             {
-                files.push_back(HostFile{entry->d_name, static_cast<uint64_t>(st.st_size)});
+                const bool plain = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+                files.push_back(HostFile{entry->d_name, plain ? static_cast<uint64_t>(st.st_size) : 0});
             }
         }
         ::closedir(dir);
@@ -416,12 +445,25 @@ void Discard(FileInfo* info)
 // when closed. Caller holds g_xLock.
 int32_t OpenReplacement(const std::string& hostPath, const char* name, FileInfo* info, uint8_t access, bool safe)
 {
-    // A created file not yet written has nothing to copy.
-    const int source = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // A created file not yet written has nothing to copy; what is no plain
+    // file is not written over.
+    if (const int32_t plain = CheckPlainFile(hostPath, name);
+        plain != Result_Ok && (plain != Result_NoExists || g_xCreated.count(name) == 0))
+    {
+        return plain;
+    }
+    // Not held by a pipe that took the place of the file since.
+    const int source = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     const int openError = errno;
     if (source < 0 && (openError != ENOENT || g_xCreated.count(name) == 0))
     {
         return FromErrno(openError);
+    }
+    struct stat sourceStat;
+    if (source >= 0 && (::fstat(source, &sourceStat) != 0 || !S_ISREG(sourceStat.st_mode)))
+    {
+        ::close(source);
+        return Result_Access;
     }
     if (int32_t result = EnsureFolder(); result != Result_Ok)
     {
@@ -516,7 +558,13 @@ bool IsOpen(const FileInfo* info) { return info != nullptr && info->fd >= 0; }
 // Caller holds g_xLock.
 int32_t OpenForReading(const std::string& hostPath, const char* name, FileInfo* info, uint8_t access, bool safe)
 {
-    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (const int32_t plain = CheckPlainFile(hostPath, name);
+        plain != Result_Ok && (plain != Result_NoExists || g_xCreated.count(name) == 0))
+    {
+        return plain;
+    }
+    // Never waits on a pipe that took the place of the file since.
+    int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT && g_xCreated.count(name) != 0)
     {
         // Created and not yet written: it reads as empty.
@@ -530,7 +578,7 @@ int32_t OpenForReading(const std::string& hostPath, const char* name, FileInfo* 
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
     {
         ::close(fd);
-        return Result_NoExists;
+        return Result_Access;
     }
     info->fd = fd;
     info->access = access;
@@ -680,6 +728,7 @@ bool SetHostDirectory(const char* dir, bool create)
     ReleaseFolder();
     g_sHostDir.clear();
     g_xCreated.clear();
+    g_xReportedNotFiles.clear();
     g_bInHome = true;
     if (dir == nullptr || dir[0] == 0)
     {
@@ -722,7 +771,25 @@ bool SetHostDirectory(const char* dir, bool create)
         Console::OS::Report("NAND: the save folder %s cannot be written\n", dir);
         return false;
     }
-    return TakeFolder(resolved);
+    if (!TakeFolder(resolved))
+    {
+        return false;
+    }
+    // Permissions do not tell everything (root in /proc, a read-only mount):
+    // a file is made and removed, so that the first save is not the one to find out.
+    const std::string probe = std::string(resolved) + "/" + kTempPrefix + "probe." + std::to_string(::getpid()) +
+                              "." + std::to_string(g_uTempCounter.fetch_add(1)) + kTempSuffix;
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+    {
+        Console::OS::Report("NAND: the save folder %s cannot be written: %s\n", dir, std::strerror(errno));
+        ReleaseFolder();
+        g_sHostDir.clear();
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
 }
 
 const std::string& GetHostDirectory() { return g_sHostDir; }
@@ -901,7 +968,9 @@ int32_t Create(const char* path, uint8_t permission, uint8_t attributes)
     {
         return result;
     }
-    if (::access(hostPath.c_str(), F_OK) == 0 || g_xCreated.count(name) != 0)
+    // Whatever holds the name, a link that leads nowhere included.
+    struct stat st;
+    if (::lstat(hostPath.c_str(), &st) == 0 || g_xCreated.count(name) != 0)
     {
         return Result_Exists;
     }

@@ -18,6 +18,7 @@ namespace
 std::atomic<ReportHook> s_pfnReportHook{nullptr};
 std::atomic<PanicHook> s_pfnPanicHook{nullptr};
 std::mutex s_xReportMutex;
+bool s_bStandardOutputGone = false;
 
 [[noreturn]] void DefaultPanic(const char* szMessage, bool bFatal)
 {
@@ -56,9 +57,21 @@ void Report(const char* szFormat, ...)
         pfnHook(acBuffer);
         return;
     }
+    WriteStandardOutput(acBuffer, std::strlen(acBuffer));
+}
+
+void WriteStandardOutput(const char* pcText, std::size_t uLength)
+{
     std::lock_guard<std::mutex> xLock(s_xReportMutex);
-    std::fputs(acBuffer, stdout);
-    std::fflush(stdout);
+    if (s_bStandardOutputGone)
+    {
+        return;
+    }
+    std::fwrite(pcText, 1, uLength, stdout);
+    if (std::fflush(stdout) != 0 && errno == EPIPE)
+    {
+        s_bStandardOutputGone = true;
+    }
 }
 
 ReportHook SetReportHook(ReportHook pfnHook)
@@ -110,19 +123,19 @@ void FatalNow(const char* szMessage)
 void Restart()
 {
     Report("System: restart\n");
-    EndThroughHook("Finished\n", false);
+    RequestStop();
 }
 
 void ReturnToMenu()
 {
     Report("System: return to the system menu\n");
-    EndThroughHook("Finished\n", false);
+    RequestStop();
 }
 
 void ShutdownSystem()
 {
     Report("System: power off\n");
-    EndThroughHook("Finished\n", false);
+    RequestStop();
 }
 
 // ---- arenas and the OS heap -----------------------------------------------

@@ -15,6 +15,10 @@ namespace Console::OS
 // ---- report, panic, fatal -------------------------------------------------
 
 void Report(const char* szFormat, ...) __attribute__((format(printf, 1, 2)));
+// Writes to standard output, whole lines at a time. Once its reader has gone
+// (a write fails with EPIPE; the program ignores SIGPIPE) nothing more is
+// written to it, and the run goes on.
+void WriteStandardOutput(const char* pcText, std::size_t uLength);
 
 // Panic and fatal messages end here. The hook receives the formatted text and
 // must not return; the default one exits 0 for "Finished\n" (the program's
@@ -159,10 +163,11 @@ void PressPower();
 // Restarting the game, returning to the system menu and switching the
 // console off. The host has neither a system menu nor a power switch, and a
 // restart would lose the launch settings: each reports what was asked and
-// ends the program as a normal end does.
-[[noreturn]] void Restart();
-[[noreturn]] void ReturnToMenu();
-[[noreturn]] void ShutdownSystem();
+// asks the program to stop, which then ends as by Quit (the game shut down,
+// its saves finished).
+void Restart();
+void ReturnToMenu();
+void ShutdownSystem();
 
 // SIGINT and SIGTERM ask the program to stop; the game loop polls this.
 void InstallStopSignals();

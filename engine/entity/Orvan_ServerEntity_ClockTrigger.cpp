@@ -44,11 +44,13 @@ void Orvan_ServerEntity_ClockTrigger::DescribeRecord(Orvan_RecordCodec& rxRecord
     DescribeBlock(rxRecord, b);
     if (!rxRecord.IsReading() || !rxRecord.Ok())
         return;
-    if (b.iVersion == 0 || b.iVersion == 1)
-        m_xBlock = b;
+    // A block of another version is not taken, and turns no hands.
+    if (b.iVersion != 0 && b.iVersion != 1)
+        return;
+    m_xBlock = b;
     const Orvan_Time& rxNow = *Orvan_Time_System::GetCurrentDateAndTime();
-    TurnHand(m_xBlock.uHourHand, static_cast<float>(rxNow.uHour % 12) * (PI / 6.0f));
-    TurnHand(m_xBlock.uMinuteHand, static_cast<float>(rxNow.uMinute) * (PI / 30.0f));
+    TurnHand(b.uHourHand, static_cast<float>(rxNow.uHour % 12) * (PI / 6.0f));
+    TurnHand(b.uMinuteHand, static_cast<float>(rxNow.uMinute) * (PI / 30.0f));
 }
 
 void Orvan_ServerEntity_ClockTrigger::Update()

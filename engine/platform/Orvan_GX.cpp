@@ -515,13 +515,17 @@ void Orvan_GX::CheckForRestart()
         BlankVideo();
         while (!s_bDVDCheckComplete.load())
             Console::OS::YieldThread();
+        // Served once: the program then stops as by Quit.
+        s_bResetHasBeenPressed = false;
         if (s_iDVDCheckResult.load() == 1)
             Console::OS::Restart();
-        Console::OS::ReturnToMenu();
+        else
+            Console::OS::ReturnToMenu();
     }
     if (s_bPowerHasBeenPressed.load())
     {
         BlankVideo();
+        s_bPowerHasBeenPressed = false;
         Console::OS::ShutdownSystem();
     }
 }

@@ -70,9 +70,11 @@ public:
     static void AddDrawSyncCallback(GPU_CALLBACK_TOKEN eToken);
     static void LockMutex();
     static void UnlockMutex();
-    // Acts on the reset and power buttons; neither action returns.
+    // Acts on the reset and power buttons, once a save under way has ended:
+    // the screen goes black and the program is asked to stop, which it then
+    // does as by Quit. ReturnToMenu does the same at once.
     static void CheckForRestart();
-    [[noreturn]] static void ReturnToMenu();
+    static void ReturnToMenu();
     static const Orvan_GX_RenderModeObj* GetRenderModeObject() { return &s_xRenderModeObj; }
     static u32 GetScreenWidth() { return s_xRenderModeObj.uFbWidth; }
     static u32 GetScreenHeight() { return s_xRenderModeObj.uEfbHeight; }

@@ -98,8 +98,7 @@ void Orvan_CommandConsole::Platform_Output(const Orvan_WChar* pszText)
         return;
     std::string szLine = Orvan_Platform_CommandConsole::EncodeUTF8(pszText);
     szLine.push_back('\n');
-    std::fwrite(szLine.data(), 1, szLine.size(), stdout);
-    std::fflush(stdout);
+    Console::OS::WriteStandardOutput(szLine.data(), szLine.size());
 }
 
 void Orvan_Platform_CommandConsole::Initialise()

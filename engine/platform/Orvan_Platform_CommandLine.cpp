@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <chrono>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -42,6 +43,17 @@ bool IsDirectory(const std::string& szPath)
 {
     struct stat xInfo;
     return !szPath.empty() && stat(szPath.c_str(), &xInfo) == 0 && S_ISDIR(xInfo.st_mode);
+}
+
+// The folder's listing can be read: a disc folder that cannot be is refused
+// with the arguments, not found out when the first level fails to load.
+bool CanListFolder(const std::string& szPath)
+{
+    DIR* pxFolder = opendir(szPath.c_str());
+    if (!pxFolder)
+        return false;
+    closedir(pxFolder);
+    return true;
 }
 
 // The folder that holds the program: the build puts the demo disc there.
@@ -360,6 +372,10 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
     else if (!IsDirectory(s_szDiscRoot))
     {
         return Refuse("disc folder not found: %s", s_szDiscRoot.c_str());
+    }
+    if (!CanListFolder(s_szDiscRoot))
+    {
+        return Refuse("disc folder cannot be read: %s (%s)", s_szDiscRoot.c_str(), std::strerror(errno));
     }
     // The save folder is locked for the program's life: a second program on
     // it is refused here, whether the folder was given or is the default one

@@ -21,6 +21,13 @@ constexpr size_t MAX_TEXTURE_NAME = 240;
 
 bool ValidSlot(int iSlot) { return iSlot >= 0 && iSlot < Orvan_Texture_Management::MAX_TEXTURES; }
 
+// The file a texture's bytes come from (a picture, or a level that holds it).
+const char* FileName(int iFile)
+{
+    const char* psz = Orvan_FileAccess::GetFilename(iFile);
+    return psz && *psz ? psz : "an unnamed file";
+}
+
 // "graphics" + "\" (unless the name starts with one) + the name, its
 // extension replaced by "tpl", every '\' turned into '/'.
 bool MakeTexturePath(const char* szName, std::string& rxPath)
@@ -74,7 +81,10 @@ void Orvan_Texture_Management::Platform_LoadTexture(const Orvan_String& xName, i
         return;
     Console::DVD::FileInfo xInfo;
     if (!Console::DVD::Open(xPath.c_str(), &xInfo))
+    {
+        Orvan_CommandConsole::Printf("Texture %s cannot be loaded: %s", xPath.c_str(), Console::DVD::GetOpenProblem());
         return;
+    }
     const u64 uLength = xInfo.length;
     Console::DVD::Close(&xInfo);
     const int iFile = Orvan_FileAccess::Open(xPath.c_str(), false);
@@ -97,7 +107,7 @@ bool Orvan_Texture_Management::Platform_LoadTextureFromResource(int iFile, unsig
         return false;
     if (!Orvan_FileAccess::ReadData(iFile, pucImage, static_cast<int>(uBytes)))
     {
-        Orvan_CommandConsole::Printf("Texture %d: the image is cut short", iSlot);
+        Orvan_CommandConsole::Printf("Texture %d in %s: the image is cut short", iSlot, FileName(iFile));
         Orvan_Wii_MEM2::Free(pucImage);
         return false;
     }
@@ -110,7 +120,7 @@ bool Orvan_Texture_Management::Platform_LoadTextureFromResource(int iFile, unsig
     if (!Orvan_GX_Texture_Management::LoadSlot(iSlot, pucImage, uBytes))
     {
         // As a missing file: the slot stays loaded without a texture.
-        Orvan_CommandConsole::Printf("Texture %d: the image cannot be used", iSlot);
+        Orvan_CommandConsole::Printf("Texture %d in %s: the image cannot be used", iSlot, FileName(iFile));
         return false;
     }
     return true;

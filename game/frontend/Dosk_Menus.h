@@ -6,6 +6,7 @@
 #include "engine/core/Orvan_List.h"
 #include "engine/core/Orvan_Types.h"
 #include "engine/core/Orvan_Vector.h"
+#include "engine/gui/Orvan_GUIMenu_OnScreenKeyboard.h"
 #include "game/core/Dosk_Episodes.h"
 
 struct Orvan_Message_GUIMenu_Notify;
@@ -239,7 +240,8 @@ public:
     enum : u32
     {
         PAGE_PROFILE_SELECT = 0x48EFE635,
-        PAGE_KEYBOARD = 0x419DD6B2,
+        // The engine's on-screen keyboard page, which name entry opens.
+        PAGE_KEYBOARD = Orvan_GUIMenu_OnScreenKeyboard::PAGE_ID,
         PAGE_DUPLICATE_NAME = 0x6D2B60CE,
         PAGE_PROFILE_QUERY = 0x8A71C328,
         PROFILE_SLOTS = 5,

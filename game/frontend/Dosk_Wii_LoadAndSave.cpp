@@ -2,6 +2,7 @@
 
 #include "console/nand/Console_NAND.h"
 #include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/files/Orvan_HashedLocalisedText.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <zlib.h>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -45,6 +47,7 @@ Dosk_Wii_LoadAndSave::Writing Dosk_Wii_LoadAndSave::s_eWriting = Dosk_Wii_LoadAn
 u32 Dosk_Wii_LoadAndSave::s_uSavingSlot = 0;
 char Dosk_Wii_LoadAndSave::s_acSavingName[FILE_NAME_SIZE] = {};
 char Dosk_Wii_LoadAndSave::s_acReplacedName[FILE_NAME_SIZE] = {};
+char Dosk_Wii_LoadAndSave::s_acReadingName[FILE_NAME_SIZE] = {};
 bool Dosk_Wii_LoadAndSave::s_bSaveFailed = false;
 bool Dosk_Wii_LoadAndSave::s_bReadFailed = false;
 
@@ -213,6 +216,32 @@ void Dosk_Wii_LoadAndSave::WriteFinished(bool bCommitted)
     Dosk_LoadAndSave::ReadProfileSlot(s_xImage.data(), static_cast<u32>(s_xImage.size()), s_uSavingSlot);
 }
 
+namespace
+{
+u32 ImageCRC(const u8* pucImage)
+{
+    return static_cast<u32>(crc32(crc32(0L, Z_NULL, 0), pucImage, WLS::IMAGE_SIZE - WLS::CHECK_SIZE));
+}
+} // namespace
+
+void Dosk_Wii_LoadAndSave::SealImage(u8* pucImage)
+{
+    u8* pucCheck = pucImage + IMAGE_SIZE - CHECK_SIZE;
+    Orvan_BE_WriteU32(pucCheck, CHECK_TAG);
+    Orvan_BE_WriteU32(pucCheck + 4, ImageCRC(pucImage));
+}
+
+Dosk_Wii_LoadAndSave::ImageCheck Dosk_Wii_LoadAndSave::CheckImage(const u8* pucImage)
+{
+    const u8* pucCheck = pucImage + IMAGE_SIZE - CHECK_SIZE;
+    if (std::all_of(pucCheck, pucCheck + CHECK_SIZE, [](u8 c) { return c == 0; }))
+        return IMAGE_UNCHECKED;
+    // A damaged tag is as much damage as a damaged byte of the game.
+    if (Orvan_BE_ReadU32(pucCheck) != CHECK_TAG || Orvan_BE_ReadU32(pucCheck + 4) != ImageCRC(pucImage))
+        return IMAGE_DAMAGED;
+    return IMAGE_INTACT;
+}
+
 void Dosk_Wii_LoadAndSave::MakeSaveFileName(const Orvan_WChar* pwszName, u32 uSlot, char (&acName)[FILE_NAME_SIZE])
 {
     char acPrefix[NAME_PREFIX_LENGTH + 1];
@@ -233,8 +262,14 @@ void Dosk_Wii_LoadAndSave::BeginAutoSave(const Orvan_StaticSaveBlock& rxBlock)
         s_uCallingMenu = uFocused;
     std::vector<u8>& rxImage = bBusy ? s_xWaitingImage : s_xImage;
     rxImage.assign(IMAGE_SIZE, 0);
-    if (rxBlock.GetStart())
-        std::memcpy(rxImage.data(), rxBlock.GetStart(), std::min(rxBlock.GetUsed(), IMAGE_SIZE));
+    // A game that reaches into the check's bytes has no whole save file:
+    // the image is left empty, and the save refused when it starts.
+    if (rxBlock.GetUsed() > IMAGE_SIZE - CHECK_SIZE)
+        rxImage.clear();
+    else if (rxBlock.GetStart())
+        std::memcpy(rxImage.data(), rxBlock.GetStart(), rxBlock.GetUsed());
+    if (!rxImage.empty())
+        SealImage(rxImage.data());
     s_bFinished = false;
     if (&rxImage == &s_xWaitingImage)
     {
@@ -263,6 +298,14 @@ void Dosk_Wii_LoadAndSave::StartSave()
     s_bCreatedBanner = false;
     s_bFinished = false;
     StartedWriting(s_acSavingName);
+    if (s_xImage.size() != IMAGE_SIZE)
+    {
+        CC::Printf("Save: the game does not fit in the save file %s; nothing was written", s_acSavingName);
+        s_bHasImage = false;
+        s_bSaveFailed = true;
+        s_bNANDError = true;
+        return;
+    }
     if (Orvan_Wii_NAND::WriteFile(s_acSavingName, s_xImage.data(), IMAGE_SIZE, true, true))
     {
         s_eWriting = WRITING_SAVE;
@@ -351,7 +394,7 @@ void Dosk_Wii_LoadAndSave::ReadDirectory()
         xImage.assign(IMAGE_SIZE, 0);
         if (Orvan_Wii_NAND::GetFileSize(pszFile) == static_cast<int>(IMAGE_SIZE) &&
             Orvan_Wii_NAND::ReadFile(pszFile, xImage.data(), IMAGE_SIZE, false) &&
-            Dosk_LoadAndSave::ReadProfileSlot(xImage.data(), IMAGE_SIZE, uSlot))
+            CheckImage(xImage.data()) != IMAGE_DAMAGED && Dosk_LoadAndSave::ReadProfileSlot(xImage.data(), IMAGE_SIZE, uSlot))
             continue;
         // A save that cannot be read is still there: its slot is not offered
         // as an empty one.
@@ -442,6 +485,7 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_LoadGame(unsigned int uSlot, bool, bool bH
     // has been checked.
     s_xReadImage.assign(IMAGE_SIZE, 0);
     s_bReadFailed = false;
+    std::memcpy(s_acReadingName, s_aacSaveFilenames[uSlot], FILE_NAME_SIZE);
     if (!Orvan_Wii_NAND::ReadFile(s_aacSaveFilenames[uSlot], s_xReadImage.data(), IMAGE_SIZE, true))
     {
         OpenPage(PAGE_LOAD_LIST, true, true);
@@ -455,7 +499,8 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_LoadGame(unsigned int uSlot, bool, bool bH
 
 bool Dosk_Wii_LoadAndSave::ConsoleCmd_CreateNextFile(bool bHelp)
 {
-    if (Help(bHelp, "Starts the creation of the next file") || !s_bHasImage || s_eWriting != WRITING_NONE)
+    if (Help(bHelp, "Starts the creation of the next file") || !s_bHasImage || s_xImage.size() != IMAGE_SIZE ||
+        s_eWriting != WRITING_NONE)
         return true;
     ScanSlots();
     for (u32 uSlot = 0; uSlot < SLOTS; ++uSlot)
@@ -520,9 +565,11 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_LoadSuccess(bool bHelp)
         CC::Printf("Save: no save has been read to load; nothing changes");
         return true;
     }
-    // Only a read that ended well and holds a whole save is applied.
-    const bool bRead = !s_bReadFailed && s_xReadImage.size() == IMAGE_SIZE && s_pxLoadBlock &&
-                       s_pxLoadBlock->GetCapacity() >= IMAGE_SIZE &&
+    // Only a read that ended well, whose bytes match their check and hold a
+    // whole save, is applied.
+    const bool bWhole = !s_bReadFailed && s_xReadImage.size() == IMAGE_SIZE;
+    const bool bDamaged = bWhole && CheckImage(s_xReadImage.data()) == IMAGE_DAMAGED;
+    const bool bRead = bWhole && !bDamaged && s_pxLoadBlock && s_pxLoadBlock->GetCapacity() >= IMAGE_SIZE &&
                        Dosk_LoadAndSave::LoadDataValidationFunction(s_xReadImage.data(), IMAGE_SIZE, 0);
     // The checkpoint the block holds is kept until the save has been taken.
     std::vector<u8> xKept;
@@ -539,7 +586,11 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_LoadSuccess(bool bHelp)
     std::vector<u8>().swap(s_xReadImage);
     if (!bLoaded)
     {
-        CC::Printf("Save: the save read back is damaged; nothing was loaded");
+        // The file stays as it is, for the player to keep or delete.
+        if (bDamaged)
+            CC::Printf("Save: %s is damaged (its bytes do not match their check); nothing was loaded", s_acReadingName);
+        else
+            CC::Printf("Save: %s read back is damaged; nothing was loaded", s_acReadingName);
         if (bRead)
         {
             s_pxLoadBlock->Clear(false);

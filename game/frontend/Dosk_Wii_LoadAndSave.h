@@ -36,6 +36,20 @@ public:
     // Texts of the banner in the "Wii" group.
     static constexpr u32 TEXT_BANNER_TITLE = 0xE0F94AF3;
     static constexpr u32 TEXT_BANNER_COMMENT = 0x3084D696;
+    // A save file's last bytes: CHECK_TAG and the CRC-32 of every byte
+    // before them, big-endian. A file whose last bytes are all zero was
+    // written before saves carried the check, and is taken unchecked.
+    static constexpr u32 CHECK_SIZE = 8;
+    static constexpr u32 CHECK_TAG = 0x6473636B; // "dsck"
+    enum ImageCheck
+    {
+        IMAGE_UNCHECKED,
+        IMAGE_INTACT,
+        IMAGE_DAMAGED,
+    };
+    // Writes the check into the last CHECK_SIZE bytes of an IMAGE_SIZE image.
+    static void SealImage(u8* pucImage);
+    static ImageCheck CheckImage(const u8* pucImage);
 
     // Registers the Menu.Wii commands and variables.
     static void Initialise();
@@ -122,6 +136,8 @@ private:
     static char s_acSavingName[FILE_NAME_SIZE];
     // The slot's older file, deleted once the new one is committed.
     static char s_acReplacedName[FILE_NAME_SIZE];
+    // The file a load is reading, for the line that refuses it.
+    static char s_acReadingName[FILE_NAME_SIZE];
     static bool s_bSaveFailed;
     static bool s_bReadFailed;
 };

@@ -48,15 +48,21 @@ public:
     Environment() : m_szClock(std::string("SOURCE_DATE_EPOCH=") + SCENARIO_CLOCK)
     {
         for (char** pp = environ; *pp; ++pp)
-            if (std::strncmp(*pp, "SOURCE_DATE_EPOCH=", 18) != 0)
+            if (std::strncmp(*pp, "SOURCE_DATE_EPOCH=", 18) != 0 && std::strncmp(*pp, "GLIBC_TUNABLES=", 15) != 0)
                 m_apEntries.push_back(*pp);
         m_apEntries.push_back(m_szClock.data());
+        m_apEntries.push_back(m_szTunables.data());
         m_apEntries.push_back(nullptr);
     }
     char** Entries() { return m_apEntries.data(); }
 
 private:
     std::string m_szClock;
+    // Without sanitizers the host heap figure (Memory.ShowUsage) is glibc's
+    // count of chunks in use, which takes in the chunks each thread's cache
+    // keeps for reuse: it creeps up as the caches fill, with nothing held by
+    // the program. Without the caches it counts what the program holds.
+    std::string m_szTunables = "GLIBC_TUNABLES=glibc.malloc.tcache_count=0";
     std::vector<char*> m_apEntries;
 };
 

@@ -1,16 +1,22 @@
 #include "console/nand/Console_NAND.h"
+#include "console/os/Console_OS.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -236,6 +242,73 @@ TEST_F(ConsoleNAND, ListingShowsOnlyTheGamesFilesInOrder)
     EXPECT_STREQ(names, "alpha");
     EXPECT_STREQ(names + 6, "banner.bin");
     EXPECT_EQ(ReadDir("/elsewhere", names, &count), Result_Access);
+}
+
+// A folder, a pipe, a link loop or a device under a file's name is never
+// waited on, never taken for no file and never written over: it is listed,
+// refused, and said once in a line naming it.
+TEST_F(ConsoleNAND, WhatIsNoPlainFileIsSaidOnceAndRefusedWithoutWaiting)
+{
+    static std::vector<std::string> s_asReports;
+    const struct
+    {
+        const char* name;
+        std::function<int(const std::string&)> make;
+        const char* problem;
+    } cases[] = {
+        {"banner.bin", [](const std::string& p) { return mkfifo(p.c_str(), 0600); }, "it is a pipe, not a file"},
+        {"folder.0", [](const std::string& p) { return mkdir(p.c_str(), 0700); }, "it is a folder, not a file"},
+        {"loop.1", [](const std::string& p) { return symlink(p.c_str(), p.c_str()); },
+         "its path loops through symbolic links"},
+        {"device.2", [](const std::string& p) { return symlink("/dev/zero", p.c_str()); }, "it is a device, not a file"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_xFolder.File(c.name);
+        ASSERT_EQ(c.make(path), 0);
+        s_asReports.clear();
+        const Console::OS::ReportHook old = Console::OS::SetReportHook([](const char* text) { s_asReports.push_back(text); });
+        // A pipe the open waited on is let go by opening its other end.
+        auto opened = std::async(std::launch::async, [&] {
+            FileInfo info;
+            return Open(c.name, &info, kAccessRead);
+        });
+        if (opened.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+        {
+            ADD_FAILURE() << "the open waits";
+            const int writer = open(path.c_str(), O_WRONLY);
+            close(writer);
+        }
+        EXPECT_EQ(opened.get(), Result_Access);
+        FileInfo info;
+        EXPECT_EQ(Open(c.name, &info, kAccessRead), Result_Access);
+        EXPECT_EQ(SafeWrite(c.name, {1, 2, 3}), Result_Access);
+        Console::OS::SetReportHook(old);
+        EXPECT_EQ(s_asReports, std::vector<std::string>{std::string("NAND: ") + c.name +
+                                                         " in the save folder cannot be used: " + c.problem + "\n"});
+        struct stat st;
+        EXPECT_EQ(lstat(path.c_str(), &st), 0) << "left as it was";
+        uint32_t count = 0;
+        ASSERT_EQ(ReadDir("/home", nullptr, &count), Result_Ok);
+        std::vector<char> names(count * (kMaxNameLength + 1));
+        ASSERT_EQ(ReadDir("/home", names.data(), &count), Result_Ok);
+        bool listed = false;
+        for (const char* name = names.data(); name < names.data() + names.size() && *name; name += std::strlen(name) + 1)
+            listed = listed || std::strcmp(name, c.name) == 0;
+        EXPECT_TRUE(listed);
+    }
+}
+
+// Permissions do not tell whether a folder takes files: root may write
+// anywhere /proc allows, and /proc makes no files.
+TEST(ConsoleNANDHost, AFolderThatMakesNoFileIsRefused)
+{
+    EXPECT_FALSE(SetHostDirectory("/proc", false));
+    EXPECT_FALSE(SetHostDirectory("/proc", true));
+    ScratchFolder folder;
+    ASSERT_TRUE(SetHostDirectory(folder.Path().c_str(), false));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path())) << "the trial file is gone";
 }
 
 TEST_F(ConsoleNAND, CheckAnswersAgainstTheLimits)

@@ -152,7 +152,6 @@ TEST(ConsoleOSPanic, AnyOtherPanicOrFatalFailsWithItsMessage)
 // fails the running test instead of ending the program.
 TEST(ConsoleOSPanic, TheTestProgramsHookTurnsAnEndIntoAFailure)
 {
-    EXPECT_THROW(OS::ReturnToMenu(), std::runtime_error);
     EXPECT_THROW(OS::Panic(__FILE__, __LINE__, "Finished\n"), std::runtime_error);
     EXPECT_THROW(OS::Fatal("bad\n"), std::runtime_error);
 }

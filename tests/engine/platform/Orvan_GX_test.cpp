@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "console/dvd/Console_DVD.h"
@@ -75,8 +77,8 @@ void RecordShown(uint32_t uRetrace)
     s_axShown.emplace_back(uRetrace, VI::GetShownFrameBuffer());
 }
 
-// Reports go to stderr in a death test, where the test can match them.
-void ReportToStderr(const char* szText) { std::fputs(szText, stderr); }
+std::vector<std::string> s_axReports;
+void RecordReport(const char* szText) { s_axReports.emplace_back(szText); }
 } // namespace
 
 TEST_F(FrameCycle, FramesAlternateBuffersAndAppearOnlyOnEvenRetraces)
@@ -239,32 +241,37 @@ TEST_F(FrameCycle, ResetWaitsForTheSaveThenRestartsOrLeavesForTheMenu)
     Frame();
     EXPECT_TRUE(Orvan_GX::s_bResetHasBeenPressed) << "latched while the save runs";
     Orvan_Wii_NAND::s_eState = Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE;
-    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     char acDisc[] = "/tmp/dosk_disc_XXXXXX";
     ASSERT_NE(mkdtemp(acDisc), nullptr);
-    EXPECT_EXIT(
-        {
-            Console::OS::SetReportHook(&ReportToStderr);
-            Console::DVD::SetDiscRoot(acDisc);
-            Orvan_GX::CheckForRestart();
-        },
-        ::testing::ExitedWithCode(0), "System: restart");
-    EXPECT_EXIT(
-        {
-            Console::OS::SetReportHook(&ReportToStderr);
-            Console::DVD::SetDiscRoot(nullptr);
-            Orvan_GX::CheckForRestart();
-        },
-        ::testing::ExitedWithCode(0), "return to the system menu");
-    Orvan_GX::s_bResetHasBeenPressed = false;
-    Orvan_GX::s_bPowerHasBeenPressed = true;
-    EXPECT_EXIT(
-        {
-            Console::OS::SetReportHook(&ReportToStderr);
-            Orvan_GX::CheckForRestart();
-        },
-        ::testing::ExitedWithCode(0), "power off");
-    Orvan_GX::s_bPowerHasBeenPressed = false;
+    // Each asks the program to stop, which then shuts the game down as Quit
+    // does; the button is served once.
+    const struct
+    {
+        const char* szDisc;
+        bool bPower;
+        const char* szLine;
+    } axCases[] = {
+        {acDisc, false, "System: restart\n"},
+        {nullptr, false, "System: return to the system menu\n"},
+        {nullptr, true, "System: power off\n"},
+    };
+    for (const auto& xCase : axCases)
+    {
+        SCOPED_TRACE(xCase.szLine);
+        Console::OS::ClearStopRequest();
+        Console::DVD::SetDiscRoot(xCase.szDisc);
+        (xCase.bPower ? Orvan_GX::s_bPowerHasBeenPressed : Orvan_GX::s_bResetHasBeenPressed) = true;
+        s_axReports.clear();
+        const Console::OS::ReportHook pfnOld = Console::OS::SetReportHook(&RecordReport);
+        Orvan_GX::CheckForRestart();
+        Console::OS::SetReportHook(pfnOld);
+        EXPECT_EQ(s_axReports, std::vector<std::string>{xCase.szLine});
+        EXPECT_TRUE(Console::OS::IsStopRequested());
+        EXPECT_FALSE(Orvan_GX::s_bResetHasBeenPressed);
+        EXPECT_FALSE(Orvan_GX::s_bPowerHasBeenPressed);
+    }
+    Console::OS::ClearStopRequest();
+    Console::DVD::SetDiscRoot(nullptr);
     rmdir(acDisc);
 }
 

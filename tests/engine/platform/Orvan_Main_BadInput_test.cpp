@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -316,6 +317,129 @@ TEST(DoskProgram, ClosedStreamsAndAFileSizeLimitLeaveTheSaveWhole)
     ASSERT_TRUE(xRun.xSaves.Read(axSaves[0], xAfter));
     EXPECT_EQ(xAfter, xSave);
     EXPECT_EQ(FilesUnder(xRun.xSaves.Path()), axSaves) << "no part of the failed save is left";
+}
+
+// A save folder that takes no file (/proc, where root passes every
+// permission check) and a disc folder that cannot be listed are refused
+// before anything starts, as bad folders are.
+TEST(DoskProgram, FoldersThatCannotBeUsedAreRefusedBeforeAnythingStarts)
+{
+    DemoRun xRun;
+    std::string szOutput;
+    EXPECT_EQ(RunDoskWithin("--disc " + Quoted(xRun.xDisc.Path()) + " --nand /proc --headless --frames 2", szOutput), 2)
+        << szOutput;
+    EXPECT_EQ(szOutput.find("Build timestamp"), std::string::npos) << szOutput;
+
+    // A disc folder its user may not list; root may list any, so the run
+    // is an ordinary user's.
+    ScratchFolder xRoot;
+    ASSERT_EQ(chmod(xRoot.Path().c_str(), 0755), 0);
+    const std::string szDisc = xRoot.File("disc");
+    const std::string szSaves = xRoot.File("saves");
+    ASSERT_EQ(mkdir(szDisc.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(szSaves.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(szDisc.c_str(), 0311), 0);
+    ASSERT_EQ(chmod(szSaves.c_str(), 0777), 0);
+    const std::string szUser = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    EXPECT_EQ(RunDosk("--disc " + Quoted(szDisc) + " --nand " + Quoted(szSaves) + " --headless --frames 2", szOutput, "",
+                      szUser),
+              2)
+        << szOutput;
+    EXPECT_EQ(LinesWith(szOutput, "dosk: disc folder cannot be read: " + szDisc).size(), 1u) << szOutput;
+    EXPECT_EQ(szOutput.find("Build timestamp"), std::string::npos) << szOutput;
+}
+
+// Special files under the save folder's names: each is said in one line
+// naming it, the game never waits on one, and the run goes on to its end.
+TEST(DoskProgram, SpecialFilesInTheSaveFolderAreSaidAndNeverWaitedOn)
+{
+    const struct
+    {
+        const char* szName;
+        std::function<int(const std::string&)> fnMake;
+        const char* szProblem;
+    } axCases[] = {
+        {"banner.bin", [](const std::string& sz) { return mkfifo(sz.c_str(), 0600); }, "it is a pipe, not a file"},
+        {"banner.bin", [](const std::string& sz) { return mkdir(sz.c_str(), 0700); }, "it is a folder, not a file"},
+        {"banner.bin", [](const std::string& sz) { return symlink(sz.c_str(), sz.c_str()); },
+         "its path loops through symbolic links"},
+        {"banner.bin", [](const std::string& sz) { return symlink("/dev/zero", sz.c_str()); },
+         "it is a device, not a file"},
+    };
+    InParallel(std::size(axCases), [&](size_t i) {
+        DemoRun xRun;
+        ASSERT_EQ(axCases[i].fnMake(xRun.xSaves.File(axCases[i].szName)), 0);
+        std::string szOutput;
+        // The save data check the start-up pages run, then a save.
+        EXPECT_EQ(RunDoskWithin(xRun.Args() + " --headless --frames 30 +Menu.Wii.CheckNAND +Menu.Pause.SaveProfile",
+                                szOutput),
+                  0)
+            << szOutput;
+        EXPECT_EQ(LinesWith(szOutput, std::string("NAND: ") + axCases[i].szName +
+                                          " in the save folder cannot be used: " + axCases[i].szProblem)
+                      .size(),
+                  1u)
+            << szOutput;
+    });
+}
+
+// A standard output whose reader has gone (dosk ... | true) is left alone
+// after the first write that fails; the run goes on to its end.
+TEST(DoskProgram, AnOutputWhoseReaderHasGoneIsLeftAndTheRunGoesOn)
+{
+    DemoRun xRun;
+    int aiPipe[2];
+    ASSERT_EQ(pipe2(aiPipe, O_CLOEXEC), 0);
+    close(aiPipe[0]);
+    const std::string szCommand = "exec " + std::string(DOSK_BINARY_DIR) + "/dosk " + xRun.Args() +
+                                  " --headless --frames 30 +Menu.Pause.SaveProfile 2>/dev/null";
+    const pid_t iChild = fork();
+    ASSERT_GE(iChild, 0);
+    if (iChild == 0)
+    {
+        // As a shell would start it: SIGPIPE as the system has it.
+        signal(SIGPIPE, SIG_DFL);
+        dup2(aiPipe[1], 1);
+        execl("/bin/sh", "sh", "-c", szCommand.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(aiPipe[1]);
+    std::string szOutput;
+    EXPECT_EQ(WaitForChild(iChild, -1, szOutput), 0) << "ended by a signal: -1";
+    EXPECT_EQ(FilesUnder(xRun.xSaves.Path()).size(), 1u) << "the run went on to save";
+}
+
+// A picture or a movie that is missing or damaged is named by the line that
+// says so.
+TEST(DoskProgram, AMissingOrDamagedPictureOrMovieIsNamed)
+{
+    const auto CutInHalf = [](const ScratchFolder& xDisc, const std::string& szFile) {
+        std::vector<u8> x;
+        ASSERT_TRUE(xDisc.Read(szFile, x));
+        x.resize(x.size() / 2);
+        xDisc.Write(szFile, x);
+    };
+    const struct
+    {
+        const char* szFile;
+        bool bRemove;
+        const char* szLine;
+    } axCases[] = {
+        {"graphics/menus/fe_backdrop.tpl", true, "Texture graphics/menus/fe_backdrop.tpl cannot be loaded: there is no such file"},
+        {"graphics/menus/fe_backdrop.tpl", false, "graphics/menus/fe_backdrop.tpl: the image cannot be used"},
+        {"FMV/ntsc/logo_pub.bik", false, "Movie: \"FMV/ntsc/logo_pub.bik\" is damaged: "},
+        {"FMV/ntsc/logo_pub.bik", true, "Movie: no file \"FMV/ntsc/logo_pub.bik\" on the disc"},
+    };
+    InParallel(std::size(axCases), [&](size_t i) {
+        DemoRun xRun;
+        if (axCases[i].bRemove)
+            std::filesystem::remove(xRun.xDisc.File(axCases[i].szFile));
+        else
+            CutInHalf(xRun.xDisc, axCases[i].szFile);
+        std::string szOutput;
+        EXPECT_EQ(RunDoskWithin(xRun.Args() + " --headless --frames 200", szOutput), 0) << szOutput;
+        EXPECT_EQ(LinesWith(szOutput, axCases[i].szLine).size(), 1u) << axCases[i].szFile << "\n" << szOutput;
+    });
 }
 
 // The default save folder is locked from the start, as a given one is: a

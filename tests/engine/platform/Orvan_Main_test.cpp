@@ -154,6 +154,23 @@ TEST_F(MainBody, ALoopThatEndsAtOnceStillShutsEverythingDown)
     EXPECT_EQ(Count(Orvan_Core::TABLE_SHUTDOWN), 39u);
 }
 
+// The save pages' way back to the system menu ends the run as Quit does:
+// the game shut down whole, the save asked for before it finished.
+TEST_F(MainBody, LeavingForTheSystemMenuShutsTheGameDownAsQuitDoes)
+{
+    ScratchFolder xSaves;
+    EXPECT_EQ(Run({"--disc", DemoDisc(), "--nand", xSaves.Path(), "--headless", "--frames", "600",
+                   "+Menu.Pause.SaveProfile", "+Menu.Wii.ReturnToWiiMenu"}),
+              Orvan_Platform_CommandLine::PARSE_OK);
+    EXPECT_NE(g_szReport.find("System: return to the system menu\n"), std::string::npos) << g_szReport;
+    EXPECT_LE(Orvan_Platform_CommandLine::s_uFramesRun, 1u) << "it stops at once";
+    EXPECT_EQ(Count(Orvan_Core::TABLE_SHUTDOWN), 39u) << "after a full shutdown";
+    struct stat xSave;
+    EXPECT_EQ(stat(xSaves.File("Player_1.0").c_str(), &xSave), 0);
+    EXPECT_EQ(xSave.st_size, 0x40000) << "the save is whole";
+    Console::OS::ClearStopRequest();
+}
+
 TEST_F(MainBody, ArgumentsAreCheckedBeforeAnythingStarts)
 {
     const std::string szMissing = m_szFolder + "/missing";

@@ -64,7 +64,7 @@ TEST_F(DemoFrontEnd, EveryPageAndItemTheGameOpensOrFillsIsThere)
                            0x7A963236 /* options */, W::PAGE_SAVING,        W::PAGE_STARTUP,
                            W::PAGE_LOAD_LIST,        W::PAGE_LOADING,       W::PAGE_DAMAGED,
                            W::PAGE_NEW_GAME,         W::PAGE_CONFIRM_OVERWRITE, W::PAGE_BACK_LIST,
-                           Orvan_GUIMenu_OnScreenKeyboard::PAGE_ID, 0x63604E3A, 0x3E97279A};
+                           M::PAGE_KEYBOARD,         0x63604E3A,            0x3E97279A};
     for (u32 uPage : axPages)
         EXPECT_TRUE(GUISys::DoesMenuPageExist(uPage)) << std::hex << uPage;
 

@@ -893,8 +893,10 @@ TEST_F(Profiles, AbandonedCreationRestoresTheActiveProfile)
     Exec(u"Menu.Profile.CreateOrLoadProfile 4");
     Update(false);
     ASSERT_TRUE(Orvan_GUIMenu_OnScreenKeyboard::IsRunning());
+    EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_KEYBOARD));
     Exec(u"Menu.Profile.CancelCreation");
     EXPECT_FALSE(Orvan_GUIMenu_OnScreenKeyboard::IsRunning());
+    EXPECT_FALSE(GUISys::IsMenuPageHashActive(M::PAGE_KEYBOARD));
     EXPECT_EQ(M::s_eEditProfileState, M::EDIT_IDLE);
     EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_PROFILE_SELECT));
     EXPECT_EQ(M::s_iActiveProfileIndex, 1);

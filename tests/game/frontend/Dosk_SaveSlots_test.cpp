@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <cstring>
@@ -307,6 +308,9 @@ TEST_F(SaveSlots, ALoadAppliesOnlyASaveThatHoldsTogether)
         SetUp();
         std::vector<u8> x = xGood;
         c.fnDamage(x);
+        // Checked again, so that what is refused is the structure.
+        if (x.size() == WLS::IMAGE_SIZE)
+            WLS::SealImage(x.data());
         Orvan_Wii_NAND::DeleteFile("Alice.1");
         ASSERT_TRUE(Orvan_Wii_NAND::WriteFile("Alice.1", x.data(), static_cast<u32>(x.size()), true, false));
         const std::vector<u8> xCheckpoint(DLS::s_pxMidLevelSaveBlock->GetStart(),
@@ -347,6 +351,72 @@ TEST_F(SaveSlots, ALoadAppliesOnlyASaveThatHoldsTogether)
     DLS::SetLevelFileName("envs\\other");
     EXPECT_TRUE(DLS::RestoreCurrentHeader());
     EXPECT_STREQ(DLS::s_szLevelFileName, "envs\\e03");
+}
+
+// One byte changed anywhere in a save file, even where the structure still
+// holds (a letter of the name), refuses the whole save in one line naming
+// the file; the file is kept as it is. A save of before the check loads.
+TEST_F(SaveSlots, ASaveDamagedByOneByteIsRefusedWholeAndKept)
+{
+    Dosk_PlayerProfile& p = *Dosk_Settings::GetPlayerProfile(0);
+    p.CompleteLevel(5);
+    SaveAs(u"Alice");
+    std::vector<u8> xGood(WLS::IMAGE_SIZE);
+    ASSERT_TRUE(Orvan_Wii_NAND::ReadFile("Alice.1", xGood.data(), WLS::IMAGE_SIZE, false));
+    const u8 aucName[] = {0, 'l', 0, 'i', 0, 'c', 0, 'e'};
+    const auto itName = std::search(xGood.begin(), xGood.end(), std::begin(aucName), std::end(aucName));
+    ASSERT_NE(itName, xGood.end());
+    const u32 uName = static_cast<u32>(itName - xGood.begin()) + 1;
+    const struct
+    {
+        const char* pszWhere;
+        u32 uAt;
+    } axCases[] = {
+        {"a letter of the name", uName},
+        {"the game's first byte", 0},
+        {"the zeros behind the game", WLS::IMAGE_SIZE / 2},
+        {"the check's tag", WLS::IMAGE_SIZE - WLS::CHECK_SIZE},
+        {"the check", WLS::IMAGE_SIZE - 1},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.pszWhere);
+        SetUp();
+        p.SetToDefault(0, false);
+        std::vector<u8> x = xGood;
+        x[c.uAt] ^= 0x01;
+        ASSERT_TRUE(Orvan_Wii_NAND::WriteFile("Alice.1", x.data(), WLS::IMAGE_SIZE, true, false));
+        WLS::ScanSlots();
+        DLS::DoMemCardLoad();
+        WLS::ConsoleCmd_LoadGame(1, false, false);
+        Settle();
+        NewConsoleLines();
+        WLS::ConsoleCmd_LoadSuccess(false);
+        EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{"Save: Alice.1 is damaged (its bytes do not match "
+                                                              "their check); nothing was loaded"});
+        EXPECT_NE(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_LOADED));
+        EXPECT_FALSE(Dosk_Menus::s_bSaveAllowed);
+        EXPECT_FALSE(p.IsLevelComplete(5));
+        EXPECT_NE(std::u16string(p.GetProfileName()), u"Amice");
+        EXPECT_STREQ(DLS::s_szLevelFileName, "envs\\e03");
+        std::vector<u8> xKept(WLS::IMAGE_SIZE);
+        ASSERT_TRUE(Orvan_Wii_NAND::ReadFile("Alice.1", xKept.data(), WLS::IMAGE_SIZE, false));
+        EXPECT_EQ(xKept, x) << "the file is kept as it was";
+    }
+
+    // Written before saves carried a check: no check, and it loads.
+    SetUp();
+    p.SetToDefault(0, false);
+    std::vector<u8> xEarlier = xGood;
+    std::fill(xEarlier.end() - WLS::CHECK_SIZE, xEarlier.end(), 0);
+    ASSERT_TRUE(Orvan_Wii_NAND::WriteFile("Alice.1", xEarlier.data(), WLS::IMAGE_SIZE, true, false));
+    WLS::ScanSlots();
+    DLS::DoMemCardLoad();
+    WLS::ConsoleCmd_LoadGame(1, false, false);
+    Settle();
+    WLS::ConsoleCmd_LoadSuccess(false);
+    EXPECT_EQ(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_LOADED));
+    EXPECT_TRUE(p.IsLevelComplete(5));
 }
 
 // The load page may signal before the read has ended: the load waits for it,
