@@ -175,3 +175,36 @@ TEST_F(BinkStreams, UnderManualTimeASlowOpenIsHeardAsAQuickOne)
     EXPECT_GT(iEarly, AMPLITUDE * 9 / 10);
     EXPECT_TRUE(xQuick == xSlow) << "the slow open is heard otherwise";
 }
+
+TEST_F(BinkStreams, ALoopedStreamGoesOnWithoutABreakAtItsLoopPoints)
+{
+    // Half a second of a 500 Hz tone is 250 whole periods: played in a loop
+    // it is heard as one unbroken tone, each sample equal to the one a period
+    // (64 samples) before it, across three loop points.
+    Orvan_Wii_Bink xStream;
+    ASSERT_TRUE(xStream.Create("Sounds/tone.bik"));
+    xStream.SetVolume(1.0f);
+    xStream.Play(true);
+    ASSERT_TRUE(WaitOpen(xStream));
+    std::vector<i16> ai;
+    int iMixed = 0;
+    for (int iStep = 1; iStep <= 110; ++iStep)
+    {
+        Step(xStream);
+        const int iDue = iStep * Console::AX::SAMPLE_RATE / (60 * Console::AX::FRAME_SAMPLES);
+        const size_t uAt = ai.size();
+        ai.resize(static_cast<size_t>(iDue) * Console::AX::FRAME_SAMPLES * 2);
+        Console::AX::RenderFrames(iDue - iMixed, ai.data() + uAt);
+        iMixed = iDue;
+    }
+    size_t uFirst = 0;
+    while (uFirst < ai.size() / 2 && ai[2 * uFirst] == 0)
+        ++uFirst;
+    const size_t uPeriod = 64;
+    const size_t uHeard = ai.size() / 2 - uFirst;
+    ASSERT_GT(uHeard, static_cast<size_t>(Console::AX::SAMPLE_RATE) * 16 / 10) << "over three loop points";
+    size_t uBreaks = 0;
+    for (size_t i = uFirst + uPeriod; i < ai.size() / 2; ++i)
+        uBreaks += std::abs(ai[2 * i] - ai[2 * (i - uPeriod)]) > 2 ? 1 : 0;
+    EXPECT_EQ(uBreaks, 0u) << "heard from sample " << uFirst << " of " << ai.size() / 2;
+}
