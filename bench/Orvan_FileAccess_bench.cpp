@@ -2,6 +2,8 @@
 // and 32 KiB: zlib-wrapped, Huffman-wrapped and plain, each beside zlib's own
 // one-call uncompress of the same stream, timed in turn with it; and the zlib
 // decoder alone over the file's bytes in memory, without the block reader.
+// The zlib file's two sides do the same work: each reads the same disc file
+// and puts the whole decoded content into a 16 MiB buffer of its own.
 #include "bench/Bench_Interleaved.h"
 #include "console/dvd/Console_DVD.h"
 #include "console/os/Console_OS.h"
@@ -15,9 +17,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <time.h>
 
 namespace
 {
@@ -29,8 +34,12 @@ struct Fixture
     std::string sDisc;
     AssetFileWriter::Bytes xZlibFile;
     AssetFileWriter::Bytes xUncompressed;
+    // The zlib file's bytes as the reference reads them from the disc, and
+    // the content as file access delivers it.
+    AssetFileWriter::Bytes xZlibFileRead;
+    AssetFileWriter::Bytes xDelivered;
 
-    Fixture() : xUncompressed(kContentSize + 8)
+    Fixture() : xUncompressed(kContentSize + 8), xDelivered(kContentSize)
     {
         Console::OS::SetReportHook([](const char*) {});
         char acPattern[] = "/tmp/dosk_bench_disc_XXXXXX";
@@ -41,6 +50,7 @@ struct Fixture
         sDisc = acPattern;
         const AssetFileWriter::Bytes xContent = AssetFileWriter::SampleContent(kContentSize, 3);
         xZlibFile = AssetFileWriter::MakeZlibFile(xContent);
+        xZlibFileRead.resize(xZlibFile.size());
         Write("zlib.orvBE", xZlibFile);
         Write("huffman.orvBE", AssetFileWriter::MakeHuffmanFile(xContent));
         Write("plain.orvBE", AssetFileWriter::MakePlainFile(xContent));
@@ -67,6 +77,26 @@ struct Fixture
         const uLong uStreamLength = Orvan_BE_ReadU32(xZlibFile.data() + 12);
         uLongf uOutLength = static_cast<uLongf>(xUncompressed.size());
         if (uncompress(xUncompressed.data(), &uOutLength, xZlibFile.data() + 20, uStreamLength) != Z_OK)
+        {
+            std::abort();
+        }
+        benchmark::DoNotOptimize(xUncompressed.data());
+    }
+
+    // The reference for the zlib file: its bytes read from the disc file in
+    // one read, then one inflate of its stream.
+    void ReadAndUncompress()
+    {
+        std::FILE* pxFile = std::fopen((sDisc + "/zlib.orvBE").c_str(), "rb");
+        const size_t uRead = pxFile ? std::fread(xZlibFileRead.data(), 1, xZlibFileRead.size(), pxFile) : 0;
+        if (pxFile)
+        {
+            std::fclose(pxFile);
+        }
+        const uLong uStreamLength = Orvan_BE_ReadU32(xZlibFileRead.data() + 12);
+        uLongf uOutLength = static_cast<uLongf>(xUncompressed.size());
+        if (uRead != xZlibFileRead.size() ||
+            uncompress(xUncompressed.data(), &uOutLength, xZlibFileRead.data() + 20, uStreamLength) != Z_OK)
         {
             std::abort();
         }
@@ -125,7 +155,69 @@ void ReadWhole(benchmark::State& state, const char* pszName)
     SetCounters(state, xTimes);
 }
 
-void BM_ZlibFile(benchmark::State& state) { ReadWhole(state, "zlib.orvBE"); }
+// The whole zlib file in requests of the given size, each into its place in
+// one buffer; false when a read fails.
+bool ReadZlibOnce(int iRequest)
+{
+    u8* pucOut = TheFixture().xDelivered.data();
+    const int iHandle = Orvan_FileAccess::Open("zlib.orvBE");
+    if (iHandle < 0 || !Orvan_FileAccess::ProcessOrvanFileHeader(iHandle))
+    {
+        Orvan_FileAccess::Close(iHandle);
+        return false;
+    }
+    bool bOk = true;
+    for (size_t uDone = 0; bOk && uDone < kContentSize; uDone += static_cast<size_t>(iRequest))
+    {
+        bOk = Orvan_FileAccess::ReadData(iHandle, pucOut + uDone, iRequest);
+    }
+    Orvan_FileAccess::Close(iHandle);
+    benchmark::DoNotOptimize(pucOut);
+    return bOk;
+}
+
+// Seconds of processor time of the whole process (the drive's thread too).
+double ProcessSeconds()
+{
+    timespec xNow{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &xNow);
+    return static_cast<double>(xNow.tv_sec) + 1e-9 * static_cast<double>(xNow.tv_nsec);
+}
+
+// Beside the wall-clock ratio, the ratio of processor time, which a loaded
+// machine's waits for a core do not skew.
+void BM_ZlibFile(benchmark::State& state)
+{
+    Fixture& xFixture = TheFixture();
+    const int iRequest = static_cast<int>(state.range(0));
+    Bench_Interleaved xTimes;
+    Bench_Interleaved xProcessor;
+    for (auto _ : state)
+    {
+        bool bOk = true;
+        double dOurs = 0, dReference = 0;
+        const auto fnOurs = [&] {
+            const double dStart = ProcessSeconds();
+            bOk = ReadZlibOnce(iRequest);
+            dOurs = ProcessSeconds() - dStart;
+        };
+        const auto fnReference = [&] {
+            const double dStart = ProcessSeconds();
+            xFixture.ReadAndUncompress();
+            dReference = ProcessSeconds() - dStart;
+        };
+        xTimes.Repeat(fnOurs, fnReference);
+        xProcessor.Add(dOurs, dReference);
+        if (!bOk || std::memcmp(xFixture.xDelivered.data(), xFixture.xUncompressed.data() + 8, kContentSize) != 0)
+        {
+            state.SkipWithError(bOk ? "the two sides decoded different bytes" : "read failed");
+            return;
+        }
+        state.SetIterationTime(xTimes.LastOurs());
+    }
+    SetCounters(state, xTimes);
+    state.counters["cpu_ratio_to_uncompress"] = xProcessor.MedianSpeedRatio();
+}
 
 void BM_ZlibMemory(benchmark::State& state)
 {

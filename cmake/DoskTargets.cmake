@@ -48,8 +48,8 @@ function(dosk_add_folder_libraries)
     # groups several times.
     set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 6)
     # A folder's sources compile a few to a unit: most of a unit's time is
-    # its headers.
-    if(folder MATCHES "^(engine|ai|game)/")
+    # its headers. DOSK_UNITY=OFF compiles each alone.
+    if(DOSK_UNITY AND folder MATCHES "^(engine|ai|game)/")
       set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8
         UNITY_BUILD_CODE_BEFORE_INCLUDE "#include \"${CMAKE_SOURCE_DIR}/cmake/UnityPrelude.h\"")
     endif()

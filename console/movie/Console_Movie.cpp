@@ -627,11 +627,13 @@ bool ShouldSkip(Movie* pxMovie)
     return Now(pxMovie) - pxMovie->pxDecoder->iStart >= FrameTicks(pxMovie, pxMovie->uFrameNum + 2);
 }
 
-void Goto(Movie* pxMovie, uint32_t)
+namespace
 {
-    Decoder* d = pxMovie ? pxMovie->pxDecoder : nullptr;
-    if (!d)
-        return;
+// Back to the file's start, the count unknown again; the sound decoded and
+// not yet mixed is dropped unless kept.
+void Restart(Movie* pxMovie, bool bKeepSound)
+{
+    Decoder* d = pxMovie->pxDecoder;
     AV.av_seek_frame(d->pxFormat, -1, 0, AVSEEK_FLAG_BACKWARD);
     if (d->pxVideo)
         AV.avcodec_flush_buffers(d->pxVideo);
@@ -639,6 +641,7 @@ void Goto(Movie* pxMovie, uint32_t)
         AV.avcodec_flush_buffers(d->pxAudio);
     if (d->pxResample)
         AV.swr_free(&d->pxResample);
+    if (!bKeepSound)
     {
         std::lock_guard<std::mutex> xLock(d->xSoundLock);
         d->uQueueRead = d->uQueueWrite = 0;
@@ -650,7 +653,28 @@ void Goto(Movie* pxMovie, uint32_t)
     AV.av_frame_unref(d->pxNext);
     pxMovie->uFrameNum = 1;
     pxMovie->uFrames = UINT32_MAX;
-    d->iStart = Now(pxMovie);
+}
+} // namespace
+
+void Goto(Movie* pxMovie, uint32_t)
+{
+    if (!pxMovie || !pxMovie->pxDecoder)
+        return;
+    Restart(pxMovie, false);
+    pxMovie->pxDecoder->iStart = Now(pxMovie);
+}
+
+void Loop(Movie* pxMovie)
+{
+    if (!pxMovie || !pxMovie->pxDecoder)
+        return;
+    Decoder* d = pxMovie->pxDecoder;
+    // The pass just done lasted its sound, for sound alone, or its frames.
+    const int64_t iLength =
+        d->iVideo < 0 ? static_cast<int64_t>(d->uPairsDecoded) * OS::TIMER_CLOCK / SOUND_RATE
+                      : FrameTicks(pxMovie, pxMovie->uFrames + 1);
+    Restart(pxMovie, true);
+    d->iStart += iLength;
 }
 
 void Pause(Movie* pxMovie, bool bPause)

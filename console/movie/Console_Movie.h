@@ -60,6 +60,10 @@ bool ShouldSkip(Movie* pxMovie);
 // Back to the start: the next DoFrame gives frame 1 (any other frame asked
 // for also starts again from frame 1); the count is unknown again.
 void Goto(Movie* pxMovie, uint32_t uFrame);
+// Once the last frame is done: back to the start with no break, for a movie
+// played in a loop. The sound decoded and not yet mixed still plays, the
+// start's sound follows it, and frame 1 is due when the pass just done ends.
+void Loop(Movie* pxMovie);
 // A paused movie's sound stops where it is.
 void Pause(Movie* pxMovie, bool bPause);
 // The last picture done, RGBA rows top first (uWidth * uHeight * 4 bytes);

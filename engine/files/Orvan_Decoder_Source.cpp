@@ -41,6 +41,19 @@ u32 Orvan_Decoder_Source::Read(void* pDest, u32 uNumBytes)
     return uCount;
 }
 
+const u8* Orvan_Decoder_Source::Take(u32 uMost, u32& ruCount)
+{
+    if (m_iHandle >= 0)
+    {
+        return Orvan_FileAccess::Platform_TakeBuffered(m_iHandle, uMost, ruCount);
+    }
+    ruCount = uMost < m_uSourceLeft ? uMost : m_uSourceLeft;
+    const u8* pucTaken = m_pucSource;
+    m_pucSource += ruCount;
+    m_uSourceLeft -= ruCount;
+    return pucTaken;
+}
+
 bool Orvan_Decoder_Source::Skip(u32 uNumBytes)
 {
     if (uNumBytes == 0)

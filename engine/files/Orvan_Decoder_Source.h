@@ -14,6 +14,10 @@ public:
     // The number of bytes delivered; fewer than asked at the end of the data.
     u32 Read(void* pDest, u32 uNumBytes);
     bool ReadAll(void* pDest, u32 uNumBytes) { return Read(pDest, uNumBytes) == uNumBytes; }
+    // Up to uMost bytes where the source holds them, taken as read: valid
+    // until the source's next read; their number in ruCount, 0 at the end of
+    // the data.
+    const u8* Take(u32 uMost, u32& ruCount);
     bool Skip(u32 uNumBytes);
 
     // A diagnostic naming the file, when there is one.

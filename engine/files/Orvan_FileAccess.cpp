@@ -38,12 +38,37 @@ bool g_abOpen[Orvan_FileAccess::kNumHandles];
 
 char g_aszFilenames[Orvan_FileAccess::kNumHandles][256];
 Orvan_DecoderWrapper g_axDecompressors[Orvan_FileAccess::kNumHandles];
-u32 g_auFilePosition[Orvan_FileAccess::kNumHandles];
+// The ready bytes lent to the inline reads, as many as there were.
+u32 g_auLent[Orvan_FileAccess::kNumHandles];
 
 char g_szReadStringBuffer[Orvan_FileAccess::kMaxStringLength];
 u32 g_uReadStringLength = 0;
 
 bool IsOpen(int iHandle) { return Orvan_FileAccess::IsValidHandle(iHandle) && g_abOpen[iHandle]; }
+
+// The bytes the inline reads took from the ready ones are taken from the
+// decoder too, and nothing is lent any more.
+void TakeBackReady(int iHandle)
+{
+    Orvan_FileAccess::ReadyBytes& rxReady = Orvan_FileAccess::s_axReady[iHandle];
+    if (g_auLent[iHandle] && g_axDecompressors[iHandle].uType == DECODER_ZLIB)
+    {
+        g_axDecompressors[iHandle].xZlib.Consume(g_auLent[iHandle] - rxReady.uCount);
+    }
+    rxReady = {};
+    g_auLent[iHandle] = 0;
+}
+
+void LendReady(int iHandle)
+{
+    if (g_axDecompressors[iHandle].uType != DECODER_ZLIB)
+    {
+        return;
+    }
+    Orvan_FileAccess::ReadyBytes& rxReady = Orvan_FileAccess::s_axReady[iHandle];
+    rxReady.pucNext = g_axDecompressors[iHandle].xZlib.GetReady(rxReady.uCount);
+    g_auLent[iHandle] = rxReady.uCount;
+}
 
 bool SameIgnoringCase(const char* pA, const char* pB, u32 uCount)
 {
@@ -77,6 +102,9 @@ u32 ReadThroughDecoder(int iHandle, void* pDest, u32 uNumBytes)
 }
 } // namespace
 
+Orvan_FileAccess::ReadyBytes Orvan_FileAccess::s_axReady[Orvan_FileAccess::kNumHandles];
+u32 Orvan_FileAccess::s_auFilePosition[Orvan_FileAccess::kNumHandles];
+
 void Orvan_FileAccess::Initialise()
 {
     g_iNumFreeHandles = 0;
@@ -84,7 +112,9 @@ void Orvan_FileAccess::Initialise()
     {
         g_aiFreeHandles[g_iNumFreeHandles++] = i;
         g_abOpen[i] = false;
-        g_auFilePosition[i] = 0;
+        s_auFilePosition[i] = 0;
+        s_axReady[i] = {};
+        g_auLent[i] = 0;
         g_aszFilenames[i][0] = 0;
     }
     Platform_Initialise();
@@ -128,7 +158,9 @@ int Orvan_FileAccess::Open(const char* pszFilename, bool)
     Orvan_PrintfToBfr(g_aszFilenames[iHandle], "%s", sizeof(g_aszFilenames[iHandle]), true, pszFilename);
     g_abOpen[iHandle] = true;
     g_axDecompressors[iHandle].uType = DECODER_NONE;
-    g_auFilePosition[iHandle] = 0;
+    s_auFilePosition[iHandle] = 0;
+    s_axReady[iHandle] = {};
+    g_auLent[iHandle] = 0;
     return iHandle;
 }
 
@@ -138,6 +170,7 @@ void Orvan_FileAccess::Close(int iHandle, unsigned char*)
     {
         return;
     }
+    TakeBackReady(iHandle);
     Orvan_DecoderWrapper& xWrapper = g_axDecompressors[iHandle];
     if (xWrapper.uType == DECODER_ZLIB)
     {
@@ -153,15 +186,17 @@ void Orvan_FileAccess::Close(int iHandle, unsigned char*)
     g_aiFreeHandles[g_iNumFreeHandles++] = iHandle;
 }
 
-bool Orvan_FileAccess::ReadData(int iHandle, void* pDest, int iNumBytes, bool)
+bool Orvan_FileAccess::ReadDataMore(int iHandle, void* pDest, int iNumBytes)
 {
     if (iNumBytes <= 0 || !pDest || !IsOpen(iHandle))
     {
         return false;
     }
+    TakeBackReady(iHandle);
     const u32 uWanted = static_cast<u32>(iNumBytes);
     const u32 uDelivered = ReadThroughDecoder(iHandle, pDest, uWanted);
-    g_auFilePosition[iHandle] += uDelivered;
+    s_auFilePosition[iHandle] += uDelivered;
+    LendReady(iHandle);
     return uDelivered == uWanted;
 }
 
@@ -177,7 +212,7 @@ bool Orvan_FileAccess::SkipData(int iHandle, int iNumBytes)
         {
             return false;
         }
-        g_auFilePosition[iHandle] += static_cast<u32>(iNumBytes);
+        s_auFilePosition[iHandle] += static_cast<u32>(iNumBytes);
         return true;
     }
     u8 aucScratch[kSkipScratchSize];
@@ -258,7 +293,7 @@ const char* Orvan_FileAccess::ReadString(int iHandle, unsigned int* puLength, un
 
 const char* Orvan_FileAccess::GetFilename(int iHandle) { return IsValidHandle(iHandle) ? g_aszFilenames[iHandle] : ""; }
 
-u32 Orvan_FileAccess::GetFilePosition(int iHandle) { return IsValidHandle(iHandle) ? g_auFilePosition[iHandle] : 0; }
+u32 Orvan_FileAccess::GetFilePosition(int iHandle) { return IsValidHandle(iHandle) ? s_auFilePosition[iHandle] : 0; }
 
 u32 Orvan_FileAccess::GetBytesLeft(int iHandle)
 {
@@ -280,13 +315,17 @@ u32 Orvan_FileAccess::GetBytesLeft(int iHandle)
     {
         uLength = xWrapper.xHuffman.GetDecodedBound(uBody);
     }
-    const u64 uPosition = g_auFilePosition[iHandle];
+    const u64 uPosition = s_auFilePosition[iHandle];
     const u64 uLeft = uLength > uPosition ? uLength - uPosition : 0;
     return uLeft > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<u32>(uLeft);
 }
 
 bool Orvan_FileAccess::ProcessOrvanFileHeader(int iHandle)
 {
+    if (IsOpen(iHandle))
+    {
+        TakeBackReady(iHandle);
+    }
     char acMagic[8];
     if (!ReadData(iHandle, acMagic, 8))
     {

@@ -4,6 +4,8 @@
 // difference between plain and compressed files.
 #include "engine/core/Orvan_Types.h"
 
+#include <cstring>
+
 class Orvan_FileAccess
 {
 public:
@@ -19,8 +21,21 @@ public:
     static void Close(int iHandle, unsigned char* pucUnused = nullptr);
 
     // True only when all n bytes were delivered. A read past the end of the
-    // file delivers what exists and fails.
-    static bool ReadData(int iHandle, void* pDest, int iNumBytes, bool bUnused = false);
+    // file delivers what exists and fails. A read that the bytes the handle's
+    // decoder holds ready can serve is done here, without a call.
+    static bool ReadData(int iHandle, void* pDest, int iNumBytes, bool = false)
+    {
+        if (IsValidHandle(iHandle) && iNumBytes > 0 && static_cast<u32>(iNumBytes) <= s_axReady[iHandle].uCount && pDest)
+        {
+            ReadyBytes& rxReady = s_axReady[iHandle];
+            CopyRequest(static_cast<u8*>(pDest), rxReady.pucNext, static_cast<u32>(iNumBytes));
+            rxReady.pucNext += iNumBytes;
+            rxReady.uCount -= static_cast<u32>(iNumBytes);
+            s_auFilePosition[iHandle] += static_cast<u32>(iNumBytes);
+            return true;
+        }
+        return ReadDataMore(iHandle, pDest, iNumBytes);
+    }
     static bool SkipData(int iHandle, int iNumBytes);
 
     // A string stored as its characters, a terminator and zeros up to a
@@ -49,9 +64,54 @@ public:
     static bool Platform_ReadData(int iHandle, void* pDest, unsigned int uNumBytes);
     // As Platform_ReadData, but gives the number of bytes delivered.
     static u32 Platform_ReadAvailable(int iHandle, void* pDest, unsigned int uNumBytes);
+    // Up to uMost bytes where the block reader holds them, taken as read (the
+    // next block is read first when the one held is used up): valid until the
+    // handle's next read; their number in ruCount, 0 at the end of the file
+    // or when the read fails.
+    static const u8* Platform_TakeBuffered(int iHandle, u32 uMost, u32& ruCount);
     static bool Platform_SkipUncompressedData(int iHandle, unsigned int uNumBytes);
     static void Platform_Initialise();
     static void Platform_Shutdown();
 
     static bool IsValidHandle(int iHandle) { return iHandle >= 0 && iHandle < kNumHandles; }
+
+    // Decoded bytes a handle's decoder holds ready, in order, lent to the
+    // inline reads until the next call into the decoder. Kept by this class.
+    struct ReadyBytes
+    {
+        const u8* pucNext = nullptr;
+        u32 uCount = 0;
+    };
+    static ReadyBytes s_axReady[kNumHandles];
+    static u32 s_auFilePosition[kNumHandles];
+
+private:
+    static bool ReadDataMore(int iHandle, void* pDest, int iNumBytes);
+    // A request of up to 16 bytes is copied by fixed-size moves (two that
+    // may overlap), without a call.
+    static void CopyRequest(u8* pucTo, const u8* pucFrom, u32 uCount)
+    {
+        if (uCount > 16)
+        {
+            std::memcpy(pucTo, pucFrom, uCount);
+        }
+        else if (uCount >= 8)
+        {
+            std::memcpy(pucTo, pucFrom, 8);
+            std::memcpy(pucTo + uCount - 8, pucFrom + uCount - 8, 8);
+        }
+        else if (uCount >= 4)
+        {
+            std::memcpy(pucTo, pucFrom, 4);
+            std::memcpy(pucTo + uCount - 4, pucFrom + uCount - 4, 4);
+        }
+        else
+        {
+            pucTo[0] = pucFrom[0];
+            if (uCount > 1)
+            {
+                std::memcpy(pucTo + uCount - 2, pucFrom + uCount - 2, 2);
+            }
+        }
+    }
 };

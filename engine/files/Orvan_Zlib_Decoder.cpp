@@ -10,7 +10,6 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 Orvan_Zlib_Decoder::Orvan_Zlib_Decoder()
 {
-    m_pucInput = static_cast<u8*>(std::malloc(kInputSize));
     m_pucOutput = static_cast<u8*>(std::malloc(kOutputSize));
     std::memset(&m_xStream, 0, sizeof(m_xStream));
 }
@@ -18,7 +17,6 @@ Orvan_Zlib_Decoder::Orvan_Zlib_Decoder()
 Orvan_Zlib_Decoder::~Orvan_Zlib_Decoder()
 {
     End();
-    std::free(m_pucInput);
     std::free(m_pucOutput);
 }
 
@@ -39,7 +37,7 @@ bool Orvan_Zlib_Decoder::BeginFromMemory(const void* pData, u32 uSize)
 bool Orvan_Zlib_Decoder::ReadHeaderAndSetup()
 {
     u8 aucHeader[kHeaderSize];
-    if (!m_pucInput || !m_pucOutput || !m_xSource.ReadAll(aucHeader, kHeaderSize))
+    if (!m_pucOutput || !m_xSource.ReadAll(aucHeader, kHeaderSize))
     {
         m_xSource.Report("zlib header cut short");
         return false;
@@ -69,7 +67,7 @@ int Orvan_Zlib_Decoder::SetupCommonState()
     m_xStream.zalloc = Z_NULL;
     m_xStream.zfree = Z_NULL;
     m_xStream.opaque = Z_NULL;
-    m_xStream.next_in = m_pucInput;
+    m_xStream.next_in = Z_NULL;
     m_xStream.avail_in = 0;
     m_uCompressedBytesNotRead = m_auHeader[1];
     const int iResult = inflateInit2(&m_xStream, kWindowBits);
@@ -123,11 +121,13 @@ u32 Orvan_Zlib_Decoder::Inflate(u8* pucOut, u32 uRoom)
     {
         if (m_xStream.avail_in == 0 && m_uCompressedBytesNotRead && !m_bSourceShort)
         {
-            const u32 uTake = m_uCompressedBytesNotRead < kInputSize ? m_uCompressedBytesNotRead : kInputSize;
-            const u32 uGot = m_xSource.Read(m_pucInput, uTake);
-            m_bSourceShort = uGot < uTake;
+            // zlib reads the compressed bytes where the source holds them.
+            const u32 uMost = m_uCompressedBytesNotRead < kInputSize ? m_uCompressedBytesNotRead : kInputSize;
+            u32 uGot = 0;
+            const u8* pucIn = m_xSource.Take(uMost, uGot);
+            m_bSourceShort = uGot == 0;
             m_uCompressedBytesNotRead -= uGot;
-            m_xStream.next_in = m_pucInput;
+            m_xStream.next_in = const_cast<Bytef*>(pucIn);
             m_xStream.avail_in = uGot;
         }
         // With all input handed over, inflate is still called: it may hold

@@ -12,9 +12,10 @@ class Orvan_Zlib_Decoder
 {
 public:
     static constexpr u32 kHeaderSize = 12;
-    // zlib is fed a disc block of compressed bytes at a time, and small
-    // requests are served from a block of decoded bytes: inflate's fast loop
-    // only runs with room to spare on both sides.
+    // zlib is fed at most a disc block of compressed bytes at a time, read
+    // where the source holds them, and small requests are served from a
+    // block of decoded bytes: inflate's fast loop only runs with room to
+    // spare on both sides.
     static constexpr u32 kInputSize = 32768;
     static constexpr u32 kOutputSize = 32768;
     static constexpr int kWindowBits = 13;
@@ -47,6 +48,19 @@ public:
         return DecompressMore(static_cast<u8*>(pDest), uNumBytes);
     }
 
+    // The decoded bytes ready to be taken without decoding more; a caller
+    // that copies some out says how many with Consume.
+    const u8* GetReady(u32& ruCount) const
+    {
+        ruCount = m_uOutputAvailable;
+        return m_pucOutput + m_uOutputReadPos;
+    }
+    void Consume(u32 uCount)
+    {
+        m_uOutputReadPos += uCount;
+        m_uOutputAvailable -= uCount;
+    }
+
     u32 GetCompressedLength() const { return m_auHeader[1]; }
     // The most bytes a file body of uBodyBytes (header, stream and stored
     // bytes) can decode to: deflate makes at most 258 bytes of 2 bits, and
@@ -70,7 +84,6 @@ private:
 
     Orvan_Decoder_Source m_xSource;
     u32 m_auHeader[3] = {0, 0, 0};
-    u8* m_pucInput = nullptr;
     u8* m_pucOutput = nullptr;
     u32 m_uCompressedBytesNotRead = 0;
     u32 m_uOutputReadPos = 0;

@@ -1,5 +1,6 @@
 #include "engine/particles/Orvan_PFX_Effect.h"
 
+#include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/effects/Orvan_PerlinNoise_System.h"
@@ -18,6 +19,18 @@ Orvan_PFX_Effect::Orvan_PFX_Effect(unsigned short usFlags) : m_usFlags(usFlags)
     // Ids are never 0 and never reused while an effect holds one.
     Orvan_PFX_System::s_uNextEffectID = uID == 0xFFFFFFFFu ? 1 : uID + 1;
     Orvan_PFX_System::s_xHandler.RegisterEffect(this, uID);
+}
+
+bool Orvan_PFX_Effect::DiscardIfUnfiled(Orvan_PFX_Effect* pxEffect)
+{
+    if (!pxEffect)
+        return true;
+    if (pxEffect->m_uID != 0)
+        return false;
+    Orvan_CommandConsole::Printf("PFX: the registry refused a new effect (%u held); it is not made",
+                                 Orvan_PFX_System::s_xHandler.GetEffectCount());
+    delete pxEffect;
+    return true;
 }
 
 bool Orvan_PFX_Effect::GetCollisionPlane(Orvan_Vector_3*, Orvan_Vector_3*) const { return false; }

@@ -76,7 +76,9 @@ public:
     static constexpr u32 MODULE_LINKING_REST_FRAMES = 1200;
 
     // Takes the next id and registers under it; the creator must have asked
-    // Orvan_PFX_System::CanCreateEffect first. Only the registry destroys it.
+    // Orvan_PFX_System::CanCreateEffect first. Only the registry destroys a
+    // registered effect; one the registry refused has id 0, and its creator
+    // destroys it.
     explicit Orvan_PFX_Effect(unsigned short usFlags);
     virtual ~Orvan_PFX_Effect() = default;
     Orvan_PFX_Effect(const Orvan_PFX_Effect&) = delete;
@@ -133,6 +135,9 @@ public:
                           const Orvan_Vector_3* pxGravity);
 
     unsigned int GetID() const { return m_uID; }
+    // For creators: true when the effect just made is missing or was refused
+    // by the registry; a refused one is destroyed, with a console line.
+    static bool DiscardIfUnfiled(Orvan_PFX_Effect* pxEffect);
     u16 GetFlags() const { return m_usFlags; }
     const Orvan_Bounding_Box& GetBoundingBox() const { return m_xBoundingBox; }
     float GetBoundingRadius() const { return m_fBoundingRadius; }

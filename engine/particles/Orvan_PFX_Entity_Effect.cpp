@@ -52,7 +52,7 @@ unsigned int Orvan_PFX_Entity_Effect::Create(const Orvan_Vector_3& xPosition, co
         return 0;
     Orvan_PFX_Entity_Effect* pxEffect =
         new (std::nothrow) Orvan_PFX_Entity_Effect(xPosition, xOrientation, uEffectHash, pxVolume, usFlags);
-    if (!pxEffect)
+    if (DiscardIfUnfiled(pxEffect))
         return 0;
     pxEffect->Construct(pxVolume);
     return pxEffect->m_iState == STATE_FINISHED ? 0 : pxEffect->GetID();

@@ -22,8 +22,8 @@ public:
         ENTITY_FLAG_FIRST_START = 1u << 27,
     };
 
-    // The effect's id, or 0 when the registry is full, memory ran out or
-    // the effect could not run (no template, or no source with both
+    // The effect's id, or 0 when the registry is full or refuses it, memory
+    // ran out or the effect could not run (no template, or no source with both
     // templates; such an effect stays registered, finished, until its pass).
     static unsigned int Create(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation,
                                unsigned int uEffectHash, const Orvan_PFX_Volume* pxVolume, unsigned short usFlags);

@@ -38,20 +38,22 @@ Orvan_PFX_Handler::~Orvan_PFX_Handler()
     delete[] m_ppxEffects;
 }
 
-void Orvan_PFX_Handler::RegisterEffect(Orvan_PFX_Effect* pxEffect, unsigned int uID)
+bool Orvan_PFX_Handler::RegisterEffect(Orvan_PFX_Effect* pxEffect, unsigned int uID)
 {
-    pxEffect->m_uID = uID;
+    pxEffect->m_uID = 0;
     bool bNew = false;
     const i32 iIndex = m_xIDs.Insert(uID, &bNew);
-    // An effect that cannot be filed is never found and never drawn; it is
-    // kept out of the array, which the creators keep from overflowing.
+    // An effect that cannot be filed (its id still held after the ids wrap,
+    // the array full or never made) keeps id 0: its creator destroys it.
     if (!bNew || !m_ppxEffects || iIndex != static_cast<i32>(m_uEffectCount) || m_uEffectCount >= MAX_EFFECTS)
     {
         if (bNew)
             m_xIDs.Delete(uID);
-        return;
+        return false;
     }
+    pxEffect->m_uID = uID;
     m_ppxEffects[m_uEffectCount++] = pxEffect;
+    return true;
 }
 
 Orvan_PFX_Effect* Orvan_PFX_Handler::GetEffect(unsigned int uID) const

@@ -37,8 +37,9 @@ public:
     Orvan_PFX_Handler(const Orvan_PFX_Handler&) = delete;
     Orvan_PFX_Handler& operator=(const Orvan_PFX_Handler&) = delete;
 
-    // Only the effect's constructor registers it.
-    void RegisterEffect(Orvan_PFX_Effect* pxEffect, unsigned int uID);
+    // Only the effect's constructor registers it. False, and the effect's
+    // id left 0, when it cannot be filed.
+    bool RegisterEffect(Orvan_PFX_Effect* pxEffect, unsigned int uID);
     Orvan_PFX_Effect* GetEffect(unsigned int uID) const;
     // The effect, only when it is an entity effect.
     Orvan_PFX_Entity_Effect* GetEntityEffect(unsigned int uID) const;

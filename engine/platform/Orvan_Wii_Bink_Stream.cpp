@@ -202,7 +202,7 @@ public:
             {
                 if (!bLooping)
                     return true;
-                Movie::Goto(m_pxMovie, 0);
+                Movie::Loop(m_pxMovie);
                 continue;
             }
             Movie::NextFrame(m_pxMovie);

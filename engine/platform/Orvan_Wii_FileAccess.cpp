@@ -1,5 +1,7 @@
 // The console half of file access: a 32 KiB block reader per handle over the
-// disc drive.
+// disc drive. As soon as a block is taken the drive is asked for the next one,
+// into a second buffer, so that it is read while the reader works through the
+// block it has.
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/files/Orvan_FileProblem.h"
@@ -9,9 +11,11 @@
 #include "console/os/Console_OS.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -23,6 +27,8 @@ constexpr u32 kQuickLooks = 200;
 
 Console::DVD::FileInfo g_axFileInfo[Orvan_FileAccess::kNumHandles];
 u8* g_apcFileBuffer[Orvan_FileAccess::kNumHandles];
+// Where the block read ahead goes.
+u8* g_apcSpareBuffer[Orvan_FileAccess::kNumHandles];
 u32 g_auPositionInBuffer[Orvan_FileAccess::kNumHandles];
 // Bytes of the file held in the buffer; the rest of it is padding.
 u32 g_auValidInBuffer[Orvan_FileAccess::kNumHandles];
@@ -33,6 +39,18 @@ u32 g_auBytesToEnd[Orvan_FileAccess::kNumHandles];
 // Set by the completion callback on the drive's thread.
 std::atomic<bool> s_bDVDCmdResultValid{false};
 std::atomic<i32> s_iDVDCmdResult{0};
+
+// A handle's block read in flight (or done and not yet waited for).
+struct BlockRead
+{
+    bool bIssued = false;
+    u32 uOffset = 0;
+    u32 uLength = 0;
+    // Set by the completion callback on the drive's thread.
+    std::atomic<bool> bDone{false};
+    std::atomic<i32> iResult{0};
+};
+BlockRead g_axBlockRead[Orvan_FileAccess::kNumHandles];
 
 // The engine's name with '/' for every '\\'; false when it does not fit.
 bool ToDiscName(const char* pszFilename, char (&szName)[256])
@@ -56,14 +74,15 @@ u32 AlignUp32(u32 uValue) { return static_cast<u32>((static_cast<u64>(uValue) + 
 
 bool IsReady(int iHandle)
 {
-    return Orvan_FileAccess::IsValidHandle(iHandle) && g_apcFileBuffer[iHandle] && g_axFileInfo[iHandle].hostFile >= 0;
+    return Orvan_FileAccess::IsValidHandle(iHandle) && g_apcFileBuffer[iHandle] && g_apcSpareBuffer[iHandle] &&
+           g_axFileInfo[iHandle].hostFile >= 0;
 }
 
-// Waits for the command just issued; while the drive reports a problem the
+// Waits until the flag is set; while the drive reports a problem the
 // disc-error screen runs.
-bool WaitForCommand()
+void WaitForFlag(const std::atomic<bool>& rbDone)
 {
-    for (u32 uLooks = 0; !s_bDVDCmdResultValid.load(std::memory_order_acquire); ++uLooks)
+    for (u32 uLooks = 0; !rbDone.load(std::memory_order_acquire); ++uLooks)
     {
         // A block read is quick: look again at once for a while, then sleep
         // on the drive between looks.
@@ -79,17 +98,74 @@ bool WaitForCommand()
             }
         }
     }
+}
+
+// Waits for the command just issued.
+bool WaitForCommand()
+{
+    WaitForFlag(s_bDVDCmdResultValid);
     return s_iDVDCmdResult.load() >= 0;
 }
 
+void BlockReadDone(i32 iResult, Console::DVD::FileInfo* pxInfo)
+{
+    const std::ptrdiff_t iHandle = pxInfo - g_axFileInfo;
+    if (iHandle < 0 || iHandle >= Orvan_FileAccess::kNumHandles)
+    {
+        return;
+    }
+    g_axBlockRead[iHandle].iResult.store(iResult);
+    g_axBlockRead[iHandle].bDone.store(true, std::memory_order_release);
+}
+
+// Asks the drive for uLength bytes at the file position into the spare
+// buffer, without waiting.
+void IssueBlockRead(int iHandle, u32 uLength)
+{
+    BlockRead& r = g_axBlockRead[iHandle];
+    r.bIssued = true;
+    r.uOffset = g_auBufferPositionInFile[iHandle];
+    r.uLength = uLength;
+    r.bDone.store(false);
+    if (!Console::DVD::ReadAsyncPrio(&g_axFileInfo[iHandle], g_apcSpareBuffer[iHandle], static_cast<i32>(uLength),
+                                     static_cast<i32>(r.uOffset), BlockReadDone, kDiscPriority))
+    {
+        r.iResult.store(-1);
+        r.bDone.store(true);
+    }
+}
+
+// Waits for the handle's block read, if one was issued; true when it
+// delivered.
+bool WaitForBlockRead(int iHandle)
+{
+    BlockRead& r = g_axBlockRead[iHandle];
+    if (!r.bIssued)
+    {
+        return false;
+    }
+    WaitForFlag(r.bDone);
+    r.bIssued = false;
+    return r.iResult.load() >= 0;
+}
+
+// The block at the file position into the buffer: the one read ahead when
+// it is that block and was read; otherwise read now (a read ahead that
+// failed is tried again, the disc may have come back since).
 bool ReadBlock(int iHandle, u32 uLength)
 {
-    s_bDVDCmdResultValid = false;
-    if (Console::DVD::ReadAsyncPrio(&g_axFileInfo[iHandle], g_apcFileBuffer[iHandle], static_cast<i32>(uLength),
-                                    static_cast<i32>(g_auBufferPositionInFile[iHandle]), DVDCallbackFunction,
-                                    kDiscPriority) &&
-        WaitForCommand())
+    const BlockRead& r = g_axBlockRead[iHandle];
+    const bool bAhead = r.bIssued && r.uOffset == g_auBufferPositionInFile[iHandle] && r.uLength == uLength;
+    bool bRead = bAhead && WaitForBlockRead(iHandle);
+    if (!bRead)
     {
+        WaitForBlockRead(iHandle);
+        IssueBlockRead(iHandle, uLength);
+        bRead = WaitForBlockRead(iHandle);
+    }
+    if (bRead)
+    {
+        std::swap(g_apcFileBuffer[iHandle], g_apcSpareBuffer[iHandle]);
         return true;
     }
     const int iError = Console::DVD::GetLastReadError();
@@ -116,6 +192,10 @@ bool ReadNextBlock(int iHandle)
     g_auValidInBuffer[iHandle] = uInFile < uLength ? uInFile : uLength;
     g_auBufferPositionInFile[iHandle] += uLength;
     g_auBytesToEnd[iHandle] -= uLength;
+    if (g_auBytesToEnd[iHandle])
+    {
+        IssueBlockRead(iHandle, g_auBytesToEnd[iHandle] < kBlockSize ? g_auBytesToEnd[iHandle] : kBlockSize);
+    }
     return true;
 }
 } // namespace
@@ -135,6 +215,11 @@ void Orvan_FileAccess::Platform_Initialise()
         {
             g_apcFileBuffer[i] = static_cast<u8*>(std::aligned_alloc(32, kBlockSize));
         }
+        if (!g_apcSpareBuffer[i])
+        {
+            g_apcSpareBuffer[i] = static_cast<u8*>(std::aligned_alloc(32, kBlockSize));
+        }
+        g_axBlockRead[i].bIssued = false;
         g_axFileInfo[i] = Console::DVD::FileInfo{};
     }
 }
@@ -143,8 +228,11 @@ void Orvan_FileAccess::Platform_Shutdown()
 {
     for (int i = 0; i < kNumHandles; ++i)
     {
+        WaitForBlockRead(i);
         std::free(g_apcFileBuffer[i]);
         g_apcFileBuffer[i] = nullptr;
+        std::free(g_apcSpareBuffer[i]);
+        g_apcSpareBuffer[i] = nullptr;
     }
 }
 
@@ -158,7 +246,7 @@ u32 Orvan_FileAccess::Platform_GetFileSize(int iHandle) { return IsReady(iHandle
 
 bool Orvan_FileAccess::Platform_Open(int iHandle, const char* pszFilename)
 {
-    if (!IsValidHandle(iHandle) || !g_apcFileBuffer[iHandle] || !pszFilename)
+    if (!IsValidHandle(iHandle) || !g_apcFileBuffer[iHandle] || !g_apcSpareBuffer[iHandle] || !pszFilename)
     {
         return false;
     }
@@ -194,6 +282,8 @@ bool Orvan_FileAccess::Platform_Close(int iHandle)
         return false;
     }
     Console::OS::Report("Closing filehandle %i\n", iHandle);
+    // The drive may still be reading ahead into the handle's buffer.
+    WaitForBlockRead(iHandle);
     return Console::DVD::Close(&g_axFileInfo[iHandle]);
 }
 
@@ -232,6 +322,25 @@ u32 Orvan_FileAccess::Platform_ReadAvailable(int iHandle, void* pDest, unsigned 
             return uNumBytes;
         }
     }
+}
+
+const u8* Orvan_FileAccess::Platform_TakeBuffered(int iHandle, u32 uMost, u32& ruCount)
+{
+    ruCount = 0;
+    if (!IsReady(iHandle) || uMost == 0)
+    {
+        return nullptr;
+    }
+    if (g_auPositionInBuffer[iHandle] == g_auValidInBuffer[iHandle] &&
+        (g_auBytesToEnd[iHandle] == 0 || !ReadNextBlock(iHandle)))
+    {
+        return nullptr;
+    }
+    const u32 uLeftInBuffer = g_auValidInBuffer[iHandle] - g_auPositionInBuffer[iHandle];
+    ruCount = uMost < uLeftInBuffer ? uMost : uLeftInBuffer;
+    const u8* pucTaken = g_apcFileBuffer[iHandle] + g_auPositionInBuffer[iHandle];
+    g_auPositionInBuffer[iHandle] += ruCount;
+    return pucTaken;
 }
 
 bool Orvan_FileAccess::Platform_ReadData(int iHandle, void* pDest, unsigned int uNumBytes)

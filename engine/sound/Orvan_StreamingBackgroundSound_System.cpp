@@ -53,6 +53,30 @@ void EmptySlot(OSBS::Slot& rxSlot)
     rxSlot.iStream = -1;
     rxSlot.iIndex = OSBS::INDEX_EMPTY;
     rxSlot.uNameHash = 0;
+    rxSlot.bWaitsForStream = false;
+}
+
+bool StreamFree()
+{
+    return Orvan_Sound_System::Platform_GetMaxStreamingSounds() > Orvan_Sound_System::GetNumStreamingSoundsInUse();
+}
+
+// The slot's stream made and started at full volume, fading in from now. A
+// stream that cannot be made for want of a free one is waited for; one that
+// cannot be made otherwise leaves the slot silent.
+void StartStream(OSBS::Slot& rxSlot, const char* pszName)
+{
+    rxSlot.fGain = 1.0f;
+    rxSlot.fFadeInTimer = OSBS::FADE_TIME;
+    const bool bFree = StreamFree();
+    rxSlot.iStream = Orvan_Sound_System::CreateStreamingSound(OSBS::Platform_ConvertFilename(pszName),
+                                                              Orvan_Sound_System::SOUND_GROUP_EFFECTS);
+    rxSlot.bWaitsForStream = rxSlot.iStream == -1 && !bFree;
+    if (rxSlot.iStream != -1)
+    {
+        Orvan_Sound_System::PlayStreamingSound(rxSlot.iStream, true, false);
+        Orvan_Sound_System::StreamingSoundSetVolume(rxSlot.iStream, 1.0f);
+    }
 }
 
 void EmptyBoth()
@@ -276,13 +300,7 @@ void OSBS::PlaySound(int iIndex)
     const char* pszName = pxVolume ? pxVolume->m_xFileName.GetText() : s_xDefaultSound.m_xFileName.GetText();
     if (!pszName || !*pszName)
         return;
-    pxSlot->iStream = Orvan_Sound_System::CreateStreamingSound(Platform_ConvertFilename(pszName),
-                                                               Orvan_Sound_System::SOUND_GROUP_EFFECTS);
-    if (pxSlot->iStream != -1)
-    {
-        Orvan_Sound_System::PlayStreamingSound(pxSlot->iStream, true, false);
-        Orvan_Sound_System::StreamingSoundSetVolume(pxSlot->iStream, 1.0f);
-    }
+    StartStream(*pxSlot, pszName);
 }
 
 // ---- the frame ------------------------------------------------------------------------------
@@ -320,6 +338,14 @@ void OSBS::Update()
                 TestVolumeTree();
                 s_fRetestTimer = RETEST_TIME;
             }
+        }
+    }
+    for (Slot& rxSlot : s_axSlots)
+    {
+        if (rxSlot.iIndex != INDEX_EMPTY && rxSlot.bWaitsForStream && StreamFree())
+        {
+            const Orvan_StreamingBackgroundSound* pxVolume = Volume(rxSlot.iIndex);
+            StartStream(rxSlot, pxVolume ? pxVolume->m_xFileName.GetText() : s_xDefaultSound.m_xFileName.GetText());
         }
     }
     for (int i = 0; i < 2; ++i)

@@ -73,6 +73,9 @@ public:
         int iStream = -1;
         f32 fGain = 0.0f;
         f32 fFadeInTimer = 0.0f;
+        // Every stream was taken when the slot was filled (music crossfading
+        // holds two): it takes the first that is freed.
+        bool bWaitsForStream = false;
     };
     struct Candidate
     {

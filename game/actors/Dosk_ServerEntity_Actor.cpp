@@ -99,6 +99,7 @@ Dosk_ServerEntity_Actor::Dosk_ServerEntity_Actor(unsigned int uGUID)
     : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, 0), Dosk_ServerEntity_PhysicalObject(uGUID)
 {
     SetClassification(CLASSIFICATION);
+    SetPhysicalObjectFlags(GetPhysicalObjectFlags() | PHYSICAL_FLAG_ACTOR);
     // Characters take damage: one made at a start point has no level record
     // to say so (a record read later sets the bit as it holds it).
     SetTakesDamage(true);

@@ -21,6 +21,9 @@ class Dosk_ServerEntity_Actor : public Dosk_ServerEntity_PhysicalObject
 {
 public:
     static constexpr u16 CLASSIFICATION = 0x8001;
+    // Bit 31 of the engine's flag word, which every character carries from
+    // its construction.
+    static constexpr u32 PHYSICAL_FLAG_ACTOR = 0x80000000u;
     static constexpr i32 CHUNK_VERSION = 8;
     static constexpr u32 BLUEPRINT_GROUP = 0x3471FB4B;
 

@@ -144,7 +144,7 @@ void Dosk_HUD::SetPlayerGas(int iGas, int iPlayer)
                                   : (bWide ? GAS_BAR_PLAYER_2_WIDE : GAS_BAR_PLAYER_2);
     f32 fFraction = static_cast<f32>(iGas) / 100.0f;
     fFraction = fFraction < 0.0f ? 0.0f : (fFraction > 1.0f ? 1.0f : fFraction);
-    Dosk_HUD_System::PostProgressValue(uBar, fFraction);
+    Dosk_HUD_System::PostProgressPercent(uBar, fFraction);
 }
 
 void Dosk_HUD::Render()

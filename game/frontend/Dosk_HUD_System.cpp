@@ -35,13 +35,30 @@ constexpr u32 SENDER_NUMERIC = 2009;
 Dosk_Player_HUD* PlayerHUD(Dosk_Generic_HUD* pxHUD) { return static_cast<Dosk_Player_HUD*>(pxHUD); }
 } // namespace
 
+namespace
+{
+// The fraction as a percentage, rounded half away from zero.
+int RoundedPercent(f32 fFraction)
+{
+    const f32 fPercent = std::isfinite(fFraction) ? fFraction * 100.0f : 0.0f;
+    return static_cast<int>(std::round(fPercent < -1e6f ? -1e6f : (fPercent > 1e6f ? 1e6f : fPercent)));
+}
+
+void PostProgressBar(u32 uElement, int iValue)
+{
+    Orvan_GUIMenu_MessagePump::PostMessage(uElement, GAME_SENDER, GUI_SET_VALUE, SENDER_PROGRESS_BAR,
+                                           static_cast<u32>(iValue));
+}
+} // namespace
+
 void Dosk_HUD_System::PostProgressValue(u32 uElement, f32 fFraction)
 {
-    // Percent, rounded half away from zero, then hundredths of it.
-    const f32 fPercent = std::isfinite(fFraction) ? fFraction * 100.0f : 0.0f;
-    const int iPercent = static_cast<int>(std::round(fPercent < -1e6f ? -1e6f : (fPercent > 1e6f ? 1e6f : fPercent)));
-    Orvan_GUIMenu_MessagePump::PostMessage(uElement, GAME_SENDER, GUI_SET_VALUE, SENDER_PROGRESS_BAR,
-                                           static_cast<u32>(iPercent * 100));
+    PostProgressBar(uElement, RoundedPercent(fFraction) * 100);
+}
+
+void Dosk_HUD_System::PostProgressPercent(u32 uElement, f32 fFraction)
+{
+    PostProgressBar(uElement, RoundedPercent(fFraction));
 }
 
 void Dosk_HUD_System::PostNumericValue(u32 uElement, int iValue)

@@ -46,8 +46,10 @@ public:
     static void RenderHUDForDestructible(const Dosk_ClientEntity_PhysicalObject* pxObject, bool bInverted);
 
     // A progress bar's value: the fraction as a percentage, rounded, sent in
-    // hundredths. A numeric widget's plain value.
+    // hundredths (the power and ball bars), or the rounded percentage itself
+    // (the gas bars). A numeric widget's plain value.
     static void PostProgressValue(u32 uElement, f32 fFraction);
+    static void PostProgressPercent(u32 uElement, f32 fFraction);
     static void PostNumericValue(u32 uElement, int iValue);
     // Whether the HUD draws this frame: not paused, not on the map screen,
     // no cutscene or chat camera holding the view.

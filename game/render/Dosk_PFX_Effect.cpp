@@ -24,7 +24,7 @@ unsigned int Dosk_PFX_Effect::Create(const Orvan_Vector_3& xPosition, const Orva
         return 0;
     Dosk_PFX_Effect* pxEffect =
         new (std::nothrow) Dosk_PFX_Effect(xPosition, xOrientation, uEffectHash, pxVolume, usFlags);
-    if (!pxEffect)
+    if (DiscardIfUnfiled(pxEffect))
         return 0;
     pxEffect->Construct(pxVolume);
     return pxEffect->m_iState == STATE_FINISHED ? 0 : pxEffect->GetID();
@@ -76,7 +76,7 @@ int Dosk_PFX_ParticleObject::Create(const Orvan_Vector_3* pxPoints, unsigned int
     static const Orvan_Matrix_3x3 s_xIdentity(1, 0, 0, 0, 1, 0, 0, 0, 1);
     Dosk_PFX_ParticleObject* pxObject = new (std::nothrow)
         Dosk_PFX_ParticleObject(pxPoints, uCount, uEffectHash, Orvan_Vector_3(0, 0, 0), s_xIdentity, usFlags);
-    if (!pxObject)
+    if (DiscardIfUnfiled(pxObject))
         return -1;
     return static_cast<int>(pxObject->GetID());
 }

@@ -17,7 +17,7 @@ public:
         OUTLINE_PER_PARTICLE = 2,
     };
 
-    // The effect's id; 0 when the registry is full or the effect cannot run.
+    // The effect's id; 0 when the registry is full or refuses it, or the effect cannot run.
     static unsigned int Create(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation,
                                unsigned int uEffectHash, const Orvan_PFX_Volume* pxVolume, unsigned short usFlags);
     ~Dosk_PFX_Effect() override = default;
@@ -41,7 +41,7 @@ protected:
 class Dosk_PFX_ParticleObject : public Dosk_PFX_Effect
 {
 public:
-    // The object's id, or -1 when the registry is full or memory ran out.
+    // The object's id, or -1 when the registry is full or refuses it, or memory ran out.
     static int Create(const Orvan_Vector_3* pxPoints, unsigned int uCount, unsigned int uEffectHash,
                       unsigned short usFlags);
     ~Dosk_PFX_ParticleObject() override = default;

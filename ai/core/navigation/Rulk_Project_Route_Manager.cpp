@@ -238,9 +238,13 @@ void Rulk_Project_Route_Manager::RemoveRedundantWaypointsFromRoute(unsigned shor
         while (j < riLength)
         {
             const unsigned short C = puRoute[j];
-            if ((Flags(C) & JUMP) && (Flags(puRoute[j - 1]) & JUMP))
+            // Nothing is smoothed across a jump (two jump waypoints in a row)
+            // or a ladder waypoint. The entry after the anchor is never a
+            // probe's C, so it is tested as the one before C.
+            const u16 uBefore = Flags(puRoute[j - 1]);
+            if ((Flags(C) & uBefore & JUMP) || (uBefore & Flags(puRoute[j - 2]) & JUMP))
                 break;
-            if (Flags(C) & LADDER)
+            if ((Flags(C) | uBefore) & LADDER)
                 break;
             if (!PathStaysInWaypointSpace(A, pxHandler->GetWaypoint(A), C, pxHandler->GetWaypoint(C),
                                           SMOOTHING_MARGIN))

@@ -151,6 +151,27 @@ TEST_F(Registry, AFullRegistryRefusesUntilAPassFreesAPlace)
         ASSERT_EQ(h.GetEffect(axProbes[i == 500 ? 1022 : i]->GetID()), axProbes[i == 500 ? 1022 : i]);
 }
 
+// Once the ids wrap, the next id can still be held: the registry refuses the
+// new effect, and its creator reports failure instead of an id that names
+// the older effect.
+TEST_F(Registry, AnEffectTheRegistryRefusesIsNotMadeAndItsCreatorFails)
+{
+    LoadPlainEffect(0x7EF1u);
+    const unsigned int uHeld = Orvan_PFX_Entity_Effect::Create({0, 0, 0}, IDENTITY, 0x7EF1u, nullptr, 0x000F);
+    ASSERT_NE(uHeld, 0u);
+    Orvan_PFX_Handler& h = Orvan_PFX_System::s_xHandler;
+    Orvan_PFX_Effect* pxHeld = h.GetEffect(uHeld);
+    ASSERT_NE(pxHeld, nullptr);
+    Orvan_PFX_System::s_uNextEffectID = uHeld;
+    EXPECT_EQ(Orvan_PFX_Entity_Effect::Create({0, 0, 0}, IDENTITY, 0x7EF1u, nullptr, 0x000F), 0u);
+    EXPECT_EQ(h.GetEffectCount(), 1u) << "the refused effect is not kept";
+    EXPECT_EQ(h.GetEffect(uHeld), pxHeld);
+    EXPECT_EQ(pxHeld->m_iState, Orvan_PFX_Effect::STATE_RUNNING);
+    const unsigned int uNext = Orvan_PFX_Entity_Effect::Create({0, 0, 0}, IDENTITY, 0x7EF1u, nullptr, 0x000F);
+    EXPECT_EQ(uNext, uHeld + 1) << "the next id is free again";
+    EXPECT_NE(h.GetEffect(uNext), nullptr);
+}
+
 TEST_F(Registry, TheQueueDrawsByTemplateAndFlushesBeforeOverflowing)
 {
     // Two templates with textures: the translucent one is drawn last.

@@ -64,6 +64,23 @@ protected:
         Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK / 60);
         rxStream.Update();
     }
+    // The stream stepped n frames as a headless run steps them (the mix
+    // follows the clock): what is heard, left and right.
+    static std::vector<i16> Hear(Orvan_Wii_Bink& rxStream, int iSteps)
+    {
+        std::vector<i16> ai;
+        int iMixed = 0;
+        for (int iStep = 1; iStep <= iSteps; ++iStep)
+        {
+            Step(rxStream);
+            const int iDue = iStep * Console::AX::SAMPLE_RATE / (60 * Console::AX::FRAME_SAMPLES);
+            const size_t uAt = ai.size();
+            ai.resize(static_cast<size_t>(iDue) * Console::AX::FRAME_SAMPLES * 2);
+            Console::AX::RenderFrames(iDue - iMixed, ai.data() + uAt);
+            iMixed = iDue;
+        }
+        return ai;
+    }
     // The loudest sample of the next n audio frames.
     static int Loudest(int n)
     {
@@ -144,29 +161,17 @@ TEST_F(BinkStreams, PlayAskedWhileOpeningStartsOnOpenAndAStreamEndsAtItsStart)
 
 TEST_F(BinkStreams, UnderManualTimeASlowOpenIsHeardAsAQuickOne)
 {
-    // A stream played at once, stepped as a headless run steps its frames
-    // (the mix follows the clock): what is heard, frame by frame.
-    const auto Hear = [](int iOpenDelay) {
+    // A stream played at once: what is heard, frame by frame.
+    const auto HearOpenedAfter = [](int iOpenDelay) {
         Orvan_Wii_Bink::s_iOpenDelayMilliseconds = iOpenDelay;
         Orvan_Wii_Bink xStream;
         EXPECT_TRUE(xStream.Create("Sounds/tone.bik"));
         xStream.SetVolume(1.0f);
         xStream.Play(false);
-        std::vector<i16> ai;
-        int iMixed = 0;
-        for (int iStep = 1; iStep <= 24; ++iStep)
-        {
-            Step(xStream);
-            const int iDue = iStep * Console::AX::SAMPLE_RATE / (60 * Console::AX::FRAME_SAMPLES);
-            const size_t uAt = ai.size();
-            ai.resize(static_cast<size_t>(iDue) * Console::AX::FRAME_SAMPLES * 2);
-            Console::AX::RenderFrames(iDue - iMixed, ai.data() + uAt);
-            iMixed = iDue;
-        }
-        return ai;
+        return Hear(xStream, 24);
     };
-    const std::vector<i16> xQuick = Hear(0);
-    const std::vector<i16> xSlow = Hear(250);
+    const std::vector<i16> xQuick = HearOpenedAfter(0);
+    const std::vector<i16> xSlow = HearOpenedAfter(250);
     ASSERT_EQ(xQuick.size(), xSlow.size());
     // Heard within its first tenth of a second, at its volume.
     int iEarly = 0;
@@ -174,4 +179,27 @@ TEST_F(BinkStreams, UnderManualTimeASlowOpenIsHeardAsAQuickOne)
         iEarly = std::max(iEarly, std::abs(static_cast<int>(xSlow[i])));
     EXPECT_GT(iEarly, AMPLITUDE * 9 / 10);
     EXPECT_TRUE(xQuick == xSlow) << "the slow open is heard otherwise";
+}
+
+TEST_F(BinkStreams, ALoopedStreamGoesOnWithoutABreakAtItsLoopPoints)
+{
+    // Half a second of a 500 Hz tone is 250 whole periods: played in a loop
+    // it is heard as one unbroken tone, each sample equal to the one a period
+    // (64 samples) before it, across three loop points.
+    Orvan_Wii_Bink xStream;
+    ASSERT_TRUE(xStream.Create("Sounds/tone.bik"));
+    xStream.SetVolume(1.0f);
+    xStream.Play(true);
+    ASSERT_TRUE(WaitOpen(xStream));
+    const std::vector<i16> ai = Hear(xStream, 110);
+    size_t uFirst = 0;
+    while (uFirst < ai.size() / 2 && ai[2 * uFirst] == 0)
+        ++uFirst;
+    const size_t uPeriod = 64;
+    const size_t uHeard = ai.size() / 2 - uFirst;
+    ASSERT_GT(uHeard, static_cast<size_t>(Console::AX::SAMPLE_RATE) * 16 / 10) << "over three loop points";
+    size_t uBreaks = 0;
+    for (size_t i = uFirst + uPeriod; i < ai.size() / 2; ++i)
+        uBreaks += std::abs(ai[2 * i] - ai[2 * (i - uPeriod)]) > 2 ? 1 : 0;
+    EXPECT_EQ(uBreaks, 0u) << "heard from sample " << uFirst << " of " << ai.size() / 2;
 }

@@ -548,3 +548,42 @@ TEST_F(ShapeSounds, ModuleReverbFallsBackToTheDefault)
     Orvan_ModuleReverb_System::Reset();
     EXPECT_EQ(*Orvan_ModuleReverb_System::GetReverbSettings(&xHere), 0);
 }
+
+TEST_F(Ambience, AmbienceThatFindsEveryStreamTakenPlaysOnceOneIsFreed)
+{
+    // The stream of the slot playing the file; -1 when it has none.
+    const auto StreamOf = [](const char* pszFile) {
+        for (const OSBS::Slot& s : OSBS::s_axSlots)
+            if (s.iIndex != OSBS::INDEX_EMPTY && s.uNameHash == Orvan_GetHashID(pszFile))
+                return s.iStream;
+        return -1;
+    };
+    m_xDisc.Write("music/two.bik", {0, 1, 2, 3});
+    // Music crossfading holds both streams when the level's ambience starts.
+    OSBS::Reset();
+    Orvan_Music_System::Play("music\\one", 1.0f, true, 0.0f);
+    Settle();
+    Orvan_Music_System::Play("music\\two", 1.0f, true, 1.0f);
+    Frames(1);
+    ASSERT_EQ(OSS::GetNumStreamingSoundsInUse(), 2);
+    ASSERT_TRUE(Load(WithDefault({Sphere("amb\\sea", {0, 0, 0}, 1)})));
+    Orvan_Camera::SetPosition({100, 0, 0});
+    Frames(2);
+    EXPECT_EQ(StreamOf("amb\\wind"), -1) << "nothing to play it with yet";
+    Frames(70);
+    EXPECT_NE(StreamOf("amb\\wind"), -1) << "the crossfade's end freed a stream";
+    Settle();
+    EXPECT_NEAR(GainOf("amb\\wind"), 1.0f, 1e-4f);
+    EXPECT_EQ(Orvan_Music_System::GetNumberOfSoundHandlesUsed(), 1);
+
+    // By the sea the second volume has no stream while the music plays, and
+    // takes the music's when the music stops.
+    Orvan_Camera::SetPosition({12.5f, 0, 0});
+    Settle();
+    EXPECT_EQ(StreamOf("amb\\sea"), -1);
+    Orvan_Music_System::Stop(0.0f);
+    Settle();
+    EXPECT_NE(StreamOf("amb\\sea"), -1);
+    EXPECT_NEAR(GainOf("amb\\sea"), 0.5f, 1e-4f);
+    EXPECT_EQ(OSS::GetNumStreamingSoundsInUse(), 2);
+}

@@ -86,6 +86,7 @@ TEST_F(ServerActor, ConstructionSetsTheClassificationTheTargetableFlagAndTakesDa
     EXPECT_EQ(pxActor->GetAllegiance(), 2u);
     EXPECT_EQ(pxActor->m_fPunchTime, 1.0e30f);
     EXPECT_TRUE(pxActor->TakesDamage());
+    EXPECT_NE(pxActor->GetPhysicalObjectFlags() & 0x80000000u, 0u) << "the engine flag word's bit 31 beside it";
     EXPECT_EQ(S::FindEntity(4000), pxActor);
 }
 

@@ -266,29 +266,37 @@ TEST_F(HUDTest, EachPlayableCharacterGetsItsHUDInTheFirstFreeSlot)
 
 TEST_F(HUDTest, GasIsPostedOnChangeInTheGasGameOnly)
 {
+    // The gas bar takes the rounded percentage itself, not hundredths of it.
     struct
     {
         u32 uGameType;
         int iGas;
         int iPlayer;
+        bool bWide;
         bool bPosted;
         u32 uValue;
     } axCases[] = {
-        {5, 150, 0, true, 10000}, {5, 150, 0, false, 0}, {5, -20, 0, true, 0},  {5, 37, 1, true, 3700},
-        {5, 40, 2, false, 0},     {7, 60, 0, false, 0},  {0, 61, 1, false, 0},
+        {5, 150, 0, false, true, 100}, {5, 150, 0, false, false, 0}, {5, -20, 0, false, true, 0},
+        {5, 33, 1, false, true, 33},   {5, 50, 0, true, true, 50},   {5, 40, 2, false, false, 0},
+        {7, 60, 0, false, false, 0},   {0, 61, 1, false, false, 0},
     };
+    const bool bWasWide = Orvan_Camera::s_bIsWidescreen;
     for (const auto& x : axCases)
     {
         Dosk_Settings::s_eGameType = x.uGameType;
+        Orvan_Camera::s_bIsWidescreen = x.bWide;
         Dosk_HUD::SetPlayerGas(x.iGas, x.iPlayer);
         const std::vector<Post> xPosts = TakePosts();
         ASSERT_EQ(xPosts.size(), x.bPosted ? 1u : 0u) << x.iGas << " type " << x.uGameType;
         if (!x.bPosted)
             continue;
-        EXPECT_EQ(xPosts[0].uTarget, x.iPlayer == 0 ? Dosk_HUD::GAS_BAR_PLAYER_1 : Dosk_HUD::GAS_BAR_PLAYER_2);
+        const u32 uBar = x.iPlayer == 0 ? (x.bWide ? Dosk_HUD::GAS_BAR_PLAYER_1_WIDE : Dosk_HUD::GAS_BAR_PLAYER_1)
+                                        : (x.bWide ? Dosk_HUD::GAS_BAR_PLAYER_2_WIDE : Dosk_HUD::GAS_BAR_PLAYER_2);
+        EXPECT_EQ(xPosts[0].uTarget, uBar);
         EXPECT_EQ(xPosts[0].uSenderType, 2008u);
-        EXPECT_EQ(xPosts[0].uValue, x.uValue);
+        EXPECT_EQ(xPosts[0].uValue, x.uValue) << x.iGas << (x.bWide ? " widescreen" : "");
     }
+    Orvan_Camera::s_bIsWidescreen = bWasWide;
 }
 
 TEST_F(HUDTest, HotSeatNeedsAHotSeatGameAndTwoPlayers)

@@ -428,19 +428,26 @@ TEST_F(Navigation, SmoothingDropsWaypointsTheStraightLineDoesNotNeed)
         std::vector<u16> xJumps;
         bool bBlockC;
         std::vector<u16> xSmoothed;
+        std::vector<u16> xLadders = {};
     };
     const Case axCases[] = {
         {"two waypoints", {0, 1}, {}, false, {0, 1}},
         {"a straight run", {0, 1, 2, 3, 4}, {}, false, {0, 4}},
         {"a jump pair moves the anchor on", {0, 1, 2, 3, 4}, {0, 1}, false, {0, 1, 2, 4}},
         {"a waypoint with a blocked link is kept", {0, 1, 2, 3, 4}, {}, true, {0, 2, 3, 4}},
+        // Both ends of a ladder or a jump in the middle of a straight run
+        // stay; the run before and after them is smoothed.
+        {"a ladder mid-run is kept", {0, 1, 2, 3, 4, 5, 6}, {}, false, {0, 2, 3, 4, 6}, {3, 4}},
+        {"a jump mid-run is kept", {0, 1, 2, 3, 4, 5, 6}, {3, 4}, false, {0, 3, 4, 6}},
     };
     for (const Case& c : axCases)
     {
         SCOPED_TRACE(c.pszName);
-        LevelChunkWriter::Navigation n = Line(5);
+        LevelChunkWriter::Navigation n = Line(7);
         for (u16 j : c.xJumps)
             n.xWaypoints[j].uWord = Orvan_AI_NavVertex::FLAG_JUMP;
+        for (u16 j : c.xLadders)
+            n.xWaypoints[j].uWord = Orvan_AI_NavVertex::FLAG_LADDER;
         Load(n);
         if (c.bBlockC)
             H().MarkConnectionAsBlocked({2, 0}, true);
