@@ -1,4 +1,5 @@
 #include "console/os/Console_OS.h"
+#include "console/os/Console_OS_Verbose.h"
 
 #include <cerrno>
 #include <chrono>
@@ -18,6 +19,23 @@ namespace
 std::atomic<ReportHook> s_pfnReportHook{nullptr};
 std::atomic<PanicHook> s_pfnPanicHook{nullptr};
 std::mutex s_xReportMutex;
+// Read on any thread (files open on the loading thread too).
+std::atomic<bool> s_bVerbose{false};
+
+void ReportList(const char* szFormat, va_list xArgs)
+{
+    char acBuffer[1024];
+    std::vsnprintf(acBuffer, sizeof(acBuffer), szFormat, xArgs);
+    ReportHook pfnHook = s_pfnReportHook.load();
+    if (pfnHook)
+    {
+        pfnHook(acBuffer);
+        return;
+    }
+    std::lock_guard<std::mutex> xLock(s_xReportMutex);
+    std::fputs(acBuffer, stdout);
+    std::fflush(stdout);
+}
 
 [[noreturn]] void DefaultPanic(const char* szMessage, bool bFatal)
 {
@@ -45,20 +63,24 @@ std::mutex s_xReportMutex;
 
 void Report(const char* szFormat, ...)
 {
-    char acBuffer[1024];
     va_list xArgs;
     va_start(xArgs, szFormat);
-    std::vsnprintf(acBuffer, sizeof(acBuffer), szFormat, xArgs);
+    ReportList(szFormat, xArgs);
     va_end(xArgs);
-    ReportHook pfnHook = s_pfnReportHook.load();
-    if (pfnHook)
-    {
-        pfnHook(acBuffer);
+}
+
+void SetVerbose(bool bVerbose) { s_bVerbose.store(bVerbose); }
+
+bool IsVerbose() { return s_bVerbose.load(); }
+
+void ReportVerbose(const char* szFormat, ...)
+{
+    if (!IsVerbose())
         return;
-    }
-    std::lock_guard<std::mutex> xLock(s_xReportMutex);
-    std::fputs(acBuffer, stdout);
-    std::fflush(stdout);
+    va_list xArgs;
+    va_start(xArgs, szFormat);
+    ReportList(szFormat, xArgs);
+    va_end(xArgs);
 }
 
 ReportHook SetReportHook(ReportHook pfnHook)

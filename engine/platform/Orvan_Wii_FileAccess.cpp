@@ -7,6 +7,7 @@
 
 #include "console/dvd/Console_DVD.h"
 #include "console/os/Console_OS.h"
+#include "console/os/Console_OS_Verbose.h"
 
 #include <atomic>
 #include <cstdio>
@@ -173,7 +174,7 @@ bool Orvan_FileAccess::Platform_Open(int iHandle, const char* pszFilename)
         Orvan_FileProblem::Set(Console::DVD::GetOpenProblem());
         return false;
     }
-    Console::OS::Report("Opening %s with handle %i\n", szName, iHandle);
+    Console::OS::ReportVerbose("Opening %s with handle %i\n", szName, iHandle);
 
     g_auBufferPositionInFile[iHandle] = 0;
     g_auBytesToEnd[iHandle] = AlignUp32(g_axFileInfo[iHandle].length);
@@ -193,7 +194,7 @@ bool Orvan_FileAccess::Platform_Close(int iHandle)
     {
         return false;
     }
-    Console::OS::Report("Closing filehandle %i\n", iHandle);
+    Console::OS::ReportVerbose("Closing filehandle %i\n", iHandle);
     return Console::DVD::Close(&g_axFileInfo[iHandle]);
 }
 
