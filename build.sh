@@ -99,7 +99,8 @@ run)
 test)
     ensure_packages "${BASE_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     dir=$build_root/test
-    configure "$dir" -DCMAKE_BUILD_TYPE=Debug -DDOSK_SANITIZE=ON -DDOSK_TESTS=ON \
+    # Warnings are errors here, so that none comes back.
+    configure "$dir" -DCMAKE_BUILD_TYPE=Debug -DDOSK_SANITIZE=ON -DDOSK_TESTS=ON -DDOSK_WERROR=ON \
         -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1"
     cmake --build "$dir" -j "$jobs"
     make_demo_disc "$dir"

@@ -57,6 +57,31 @@ public:
         Add(dOurs, dReference);
     }
 
+    // The same inside a benchmark's loop: the library's timers are paused
+    // around the reference, so that its Time and CPU columns count our side
+    // alone (the reference shows in the counters).
+    template <typename State, typename FnOurs, typename FnReference>
+    void Repeat(State& rxState, FnOurs&& fnOurs, FnReference&& fnReference)
+    {
+        double dOurs = 0, dReference = 0;
+        const auto fnTimedReference = [&] {
+            rxState.PauseTiming();
+            dReference = Time(fnReference);
+            rxState.ResumeTiming();
+        };
+        if (m_adOurs.size() % 2 == 0)
+        {
+            dOurs = Time(fnOurs);
+            fnTimedReference();
+        }
+        else
+        {
+            fnTimedReference();
+            dOurs = Time(fnOurs);
+        }
+        Add(dOurs, dReference);
+    }
+
     void Add(double dOurs, double dReference)
     {
         m_adOurs.push_back(dOurs);

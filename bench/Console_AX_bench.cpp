@@ -2,7 +2,9 @@
 // converter at ratios 1.0 and 1.37, panned, each frame of 96 stereo samples
 // mixed and handed over. Nanoseconds per audio frame and per voice-sample,
 // beside SDL2's own mixing (SDL_MixAudioFormat) of the same number of
-// already-decoded 16-bit stereo buffers, timed in turn in the same run.
+// already-decoded 16-bit stereo buffers, timed in turn in the same run. The
+// Time and CPU columns are our mix alone (100 audio frames an iteration);
+// SDL's shows in its counters.
 #include "console/ax/Console_AX.h"
 #include "tools/SoundChunkWriter.h"
 
@@ -74,7 +76,7 @@ void BM_MixerFrame(benchmark::State& state)
     Bench_Interleaved xTimes;
     for (auto _ : state)
     {
-        xTimes.Repeat([&] { AX::RenderFrames(FRAMES_PER_PASS, xOut.data()); },
+        xTimes.Repeat(state, [&] { AX::RenderFrames(FRAMES_PER_PASS, xOut.data()); },
                       [&] {
 #if defined(DOSK_BENCH_SDL)
                           std::memset(xReferenceOut.data(), 0, xReferenceOut.size() * sizeof(i16));

@@ -49,7 +49,8 @@ static void BM_ExpHeapAllocFree(benchmark::State& xState)
 BENCHMARK(BM_ExpHeapAllocFree)->Arg(64)->Arg(1024);
 
 // Per block, the cost with 1,024 live over the cost with 64 live: as many
-// blocks go through each side in a repetition.
+// blocks go through each side in a repetition. The Time and CPU columns are
+// the side with 1,024 live.
 static void BM_ExpHeapGrowth(benchmark::State& xState)
 {
     constexpr int kRounds = 200;
@@ -60,6 +61,7 @@ static void BM_ExpHeapGrowth(benchmark::State& xState)
     for (auto _ : xState)
     {
         xTimes.Repeat(
+            xState,
             [&] {
                 for (int i = 0; i < kRounds; ++i)
                     AllocAndFree(xHeap.hHeap, xLarge);

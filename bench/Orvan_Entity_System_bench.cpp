@@ -294,18 +294,26 @@ BENCHMARK(BM_SendToCode2)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::k
 
 // A frame per entity with 100,000 entities over the same with 1,000: each
 // repetition builds both worlds in turn and runs as many entity-frames in
-// each, after one frame to settle.
+// each, after one frame to settle. The library's timers run only over the
+// large world's frames (the Time and CPU columns); the rest shows in the
+// counters.
 static void BM_EntityFrameGrowth(benchmark::State& state)
 {
     constexpr int LARGE_FRAMES = 3;
     constexpr int SMALL_FRAMES = LARGE_FRAMES * static_cast<int>(LARGE_WORLD / SMALL_WORLD);
-    auto TimeFrames = [](u32 uEntities, int iFrames) {
+    auto TimeFrames = [&state](u32 uEntities, int iFrames) {
         World xWorld(uEntities);
         Frame();
-        return Bench_Interleaved::ThreadTime([iFrames] {
+        const bool bColumns = uEntities == LARGE_WORLD;
+        if (bColumns)
+            state.ResumeTiming();
+        const double dSeconds = Bench_Interleaved::ThreadTime([iFrames] {
             for (int i = 0; i < iFrames; ++i)
                 Frame();
         });
+        if (bColumns)
+            state.PauseTiming();
+        return dSeconds;
     };
     const FlatLayout xLayout = LayoutOf(SMALL_WORLD, LARGE_WORLD);
     auto TimeFlatFrames = [&xLayout](u32 uEntities, int iFrames) {
@@ -320,12 +328,14 @@ static void BM_EntityFrameGrowth(benchmark::State& state)
     FlatGrowth xFlat;
     for (auto _ : state)
     {
+        state.PauseTiming();
         const double dSmall = TimeFrames(SMALL_WORLD, SMALL_FRAMES);
         const double dLarge = TimeFrames(LARGE_WORLD, LARGE_FRAMES);
         const double dFlatSmall = TimeFlatFrames(SMALL_WORLD, SMALL_FRAMES);
         const double dFlatLarge = TimeFlatFrames(LARGE_WORLD, LARGE_FRAMES);
         xTimes.Add(dLarge, dSmall);
         xFlat.Add(dSmall, dLarge, dFlatSmall, dFlatLarge);
+        state.ResumeTiming();
     }
     benchmark::DoNotOptimize(g_uWork);
     constexpr double NS = 1e9 / (SMALL_FRAMES * SMALL_WORLD); // the same entity-frames on each side
@@ -341,14 +351,21 @@ static void BM_EntityFrameGrowth(benchmark::State& state)
 BENCHMARK(BM_EntityFrameGrowth)->Iterations(GROWTH_REPETITIONS)->Unit(benchmark::kMillisecond);
 
 // A message to a GUID with 100,000 entities over the same with 1,000, built
-// and sent in turn.
+// and sent in turn. The library's timers run only over the large world's
+// sends (the Time and CPU columns); the rest shows in the counters.
 static void BM_SendToGuidsGrowth(benchmark::State& state)
 {
-    auto TimeSends = [](u32 uEntities) {
+    auto TimeSends = [&state](u32 uEntities) {
         World xWorld(uEntities);
         const std::vector<u32> auTargets = Targets(uEntities);
         SendTo(auTargets, false);
-        return Bench_Interleaved::ThreadTime([&auTargets] { SendTo(auTargets, false); });
+        const bool bColumns = uEntities == LARGE_WORLD;
+        if (bColumns)
+            state.ResumeTiming();
+        const double dSeconds = Bench_Interleaved::ThreadTime([&auTargets] { SendTo(auTargets, false); });
+        if (bColumns)
+            state.PauseTiming();
+        return dSeconds;
     };
     const FlatLayout xLayout = LayoutOf(SMALL_WORLD, LARGE_WORLD);
     auto TimeFlatSends = [&xLayout](u32 uEntities, bool bInTurn) {
@@ -367,11 +384,13 @@ static void BM_SendToGuidsGrowth(benchmark::State& state)
     FlatGrowth xFlatInTurn;
     for (auto _ : state)
     {
+        state.PauseTiming();
         const double dSmall = TimeSends(SMALL_WORLD);
         const double dLarge = TimeSends(LARGE_WORLD);
         xTimes.Add(dLarge, dSmall);
         xFlat.Add(dSmall, dLarge, TimeFlatSends(SMALL_WORLD, false), TimeFlatSends(LARGE_WORLD, false));
         xFlatInTurn.Add(dSmall, dLarge, TimeFlatSends(SMALL_WORLD, true), TimeFlatSends(LARGE_WORLD, true));
+        state.ResumeTiming();
     }
     benchmark::DoNotOptimize(g_uWork);
     constexpr double NS = 1e9 / MESSAGES;

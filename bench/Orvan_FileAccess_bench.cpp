@@ -1,9 +1,11 @@
 // Reading a 16 MiB asset through file access in requests of 4 bytes, 64 bytes
-// and 32 KiB: zlib-wrapped, Huffman-wrapped and plain, each beside zlib's own
-// one-call uncompress of the same stream, timed in turn with it; and the zlib
-// decoder alone over the file's bytes in memory, without the block reader.
-// The zlib file's two sides do the same work: each reads the same disc file
-// and puts the whole decoded content into a 16 MiB buffer of its own.
+// and 32 KiB: zlib-wrapped and Huffman-wrapped, each beside zlib's own
+// one-call uncompress of the same stream, timed in turn with it, and plain,
+// beside the host's buffered reads (fread) of the same file in requests of
+// the same size; the zlib decoder alone over the file's bytes in memory,
+// without the block reader; and the one-call uncompress alone, the others'
+// reference. The zlib file's two sides do the same work: each reads the same
+// disc file and puts the whole decoded content into a 16 MiB buffer of its own.
 #include "bench/Bench_Interleaved.h"
 #include "console/dvd/Console_DVD.h"
 #include "console/os/Console_OS.h"
@@ -102,6 +104,23 @@ struct Fixture
         }
         benchmark::DoNotOptimize(xUncompressed.data());
     }
+
+    // The plain file's reference: the whole file through stdio in requests
+    // of the given size.
+    bool FreadPlain(int iRequest)
+    {
+        static AssetFileWriter::Bytes xBuffer(32768);
+        std::FILE* pxFile = std::fopen((sDisc + "/plain.orvBE").c_str(), "rb");
+        if (!pxFile)
+            return false;
+        const size_t uRequest = static_cast<size_t>(iRequest);
+        size_t uRead = 0;
+        while (std::fread(xBuffer.data(), 1, uRequest, pxFile) == uRequest)
+            uRead += uRequest;
+        std::fclose(pxFile);
+        benchmark::DoNotOptimize(xBuffer.data());
+        return uRead >= kContentSize;
+    }
 };
 
 Fixture& TheFixture()
@@ -129,30 +148,42 @@ bool ReadOnce(const char* pszName, int iRequest)
     return bOk;
 }
 
-void SetCounters(benchmark::State& state, const Bench_Interleaved& xTimes)
+// pszRatio names the speed ratio to the reference (none without a name).
+void SetCounters(benchmark::State& state, const Bench_Interleaved& xTimes,
+                 const char* pszRatio = "ratio_to_uncompress")
 {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kContentSize));
     state.counters["MB/s"] = static_cast<double>(kContentSize) / 1e6 / xTimes.MedianOurs();
-    state.counters["ratio_to_uncompress"] = xTimes.MedianSpeedRatio();
+    if (pszRatio)
+        state.counters[pszRatio] = xTimes.MedianSpeedRatio();
 }
 
 void ReadWhole(benchmark::State& state, const char* pszName)
 {
     Fixture& xFixture = TheFixture();
     const int iRequest = static_cast<int>(state.range(0));
+    // A plain file stands beside a plain read of it, a packed one beside zlib.
+    const bool bPlain = std::string(pszName) == "plain.orvBE";
     Bench_Interleaved xTimes;
     for (auto _ : state)
     {
-        bool bOk = true;
-        xTimes.Repeat([&] { bOk = ReadOnce(pszName, iRequest); }, [&] { xFixture.Uncompress(); });
-        if (!bOk)
+        bool bOk = true, bReferenceOk = true;
+        xTimes.Repeat(
+            state, [&] { bOk = ReadOnce(pszName, iRequest); },
+            [&] {
+                if (bPlain)
+                    bReferenceOk = xFixture.FreadPlain(iRequest);
+                else
+                    xFixture.Uncompress();
+            });
+        if (!bOk || !bReferenceOk)
         {
             state.SkipWithError("read failed");
             return;
         }
         state.SetIterationTime(xTimes.LastOurs());
     }
-    SetCounters(state, xTimes);
+    SetCounters(state, xTimes, bPlain ? "ratio_to_fread" : "ratio_to_uncompress");
 }
 
 // The whole zlib file in requests of the given size, each into its place in
@@ -229,6 +260,7 @@ void BM_ZlibMemory(benchmark::State& state)
     {
         bool bOk = true;
         xTimes.Repeat(
+            state,
             [&] {
                 Orvan_Zlib_Decoder xDecoder;
                 bOk = xDecoder.BeginFromMemory(xFixture.xZlibFile.data() + 8,
@@ -250,6 +282,7 @@ void BM_ZlibMemory(benchmark::State& state)
 void BM_HuffmanFile(benchmark::State& state) { ReadWhole(state, "huffman.orvBE"); }
 void BM_PlainFile(benchmark::State& state) { ReadWhole(state, "plain.orvBE"); }
 
+// The reference alone: its speed, and no ratio (it would be to itself).
 void BM_ZlibUncompressOneCall(benchmark::State& state)
 {
     Fixture& xFixture = TheFixture();
@@ -260,7 +293,7 @@ void BM_ZlibUncompressOneCall(benchmark::State& state)
         xTimes.Add(dSeconds, dSeconds);
         state.SetIterationTime(dSeconds);
     }
-    SetCounters(state, xTimes);
+    SetCounters(state, xTimes, nullptr);
 }
 } // namespace
 

@@ -218,7 +218,7 @@ void BM_Physics_BroadphaseField(benchmark::State& state)
     for (auto _ : state)
     {
 #if defined(DOSK_HAVE_BULLET)
-        xTimes.Repeat([&] { uOurs = xOurs.Run(); }, [&] { xBullet.Run(); });
+        xTimes.Repeat(state, [&] { uOurs = xOurs.Run(); }, [&] { xBullet.Run(); });
 #else
         xTimes.Add(Bench_Interleaved::Time([&] { uOurs = xOurs.Run(); }), 0.0);
 #endif

@@ -8,6 +8,7 @@
 #include "engine/platform/Orvan_Platform_CommandConsole.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
 #include "engine/platform/Orvan_Wii_Input.h"
+#include "engine/platform/Orvan_Wii_MemoryManagement.h"
 #include "engine/platform/Orvan_Wii_ROMFont.h"
 #include "game/core/Dosk_Core.h"
 #include "game/core/Dosk_Game_Core.h"
@@ -25,6 +26,8 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
     {
         return iStatus;
     }
+    // The heap was set up before the arguments were read: --verbose shows it now.
+    Orvan_Wii_ReportHeapSetUp();
     Orvan_Platform_CommandLine::FallBackToHeadlessWithoutDisplay();
     Console::OS::InstallStopSignals();
     // Headless runs read no host devices: input comes from scripts or nowhere.

@@ -246,7 +246,7 @@ struct Motion
     u32 uKeys;
     std::function<Pose(float)> fnPose; // of the fraction played, 0 to 1
     bool bMoves = false;                // has a movement bone
-    std::vector<HierarchyWriter::FlagRange> xFlags;
+    std::vector<HierarchyWriter::FlagRange> xFlags = {};
 };
 
 // The arms hang a little away from the body.

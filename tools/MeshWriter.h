@@ -42,9 +42,9 @@ std::vector<u8> SkinDisplayList(const std::vector<u16>& xIndices, bool bNormals,
 struct RigidStrip
 {
     u32 uMaterial = 0;
-    u32 uEndIndex = 0;        // index mode
-    std::vector<u8> xList;    // display-list mode: this strip's part
-    u32 uTriangles = 0;       // display-list mode, version 3 on
+    u32 uEndIndex = 0;          // index mode
+    std::vector<u8> xList = {}; // display-list mode: this strip's part
+    u32 uTriangles = 0;         // display-list mode, version 3 on
 };
 
 struct RigidMesh

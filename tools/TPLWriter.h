@@ -9,10 +9,10 @@ struct TPLWriterImage
     u16 width = 0;
     u16 height = 0;
     u32 format = 0;
-    std::vector<u8> texels; // padded with zeros or cut to the format's size (every level)
-    u32 minFilter = 1;      // 1 linear; a mipmap filter (2..5) with maxLOD > 0 stores maxLOD + 1 levels
+    std::vector<u8> texels = {}; // padded with zeros or cut to the format's size (every level)
+    u32 minFilter = 1;           // 1 linear; a mipmap filter (2..5) with maxLOD > 0 stores maxLOD + 1 levels
     u8 maxLOD = 0;
-    std::vector<u16> palette; // entries of a colour-index image, written BE after the texels
+    std::vector<u16> palette = {}; // entries of a colour-index image, written BE after the texels
     u32 paletteFormat = 0;
     u32 wrapS = 0; // 0 clamp, 1 repeat, 2 mirror
     u32 wrapT = 0;

@@ -315,7 +315,10 @@ void QueueSound(Decoder* d)
             // A single channel stays single, to be heard at its level on both
             // sides; more are mixed down to two.
             d->bMono = f->ch_layout.nb_channels == 1;
-            AVChannelLayout xOut = d->bMono ? AVChannelLayout(AV_CHANNEL_LAYOUT_MONO) : AVChannelLayout(AV_CHANNEL_LAYOUT_STEREO);
+            AVChannelLayout xOut{};
+            xOut.order = AV_CHANNEL_ORDER_NATIVE;
+            xOut.nb_channels = d->bMono ? 1 : 2;
+            xOut.u.mask = d->bMono ? AV_CH_LAYOUT_MONO : AV_CH_LAYOUT_STEREO;
             if (AV.swr_alloc_set_opts2(&d->pxResample, &xOut, AV_SAMPLE_FMT_FLT, SOUND_RATE, &f->ch_layout,
                                     static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr) < 0 ||
                 AV.swr_init(d->pxResample) < 0)

@@ -1,4 +1,5 @@
 #include "console/os/Console_OS.h"
+#include "console/os/Console_OS_Verbose.h"
 
 #include <cerrno>
 #include <chrono>
@@ -19,6 +20,21 @@ std::atomic<ReportHook> s_pfnReportHook{nullptr};
 std::atomic<PanicHook> s_pfnPanicHook{nullptr};
 std::mutex s_xReportMutex;
 bool s_bStandardOutputGone = false;
+// Read on any thread (files open on the loading thread too).
+std::atomic<bool> s_bVerbose{false};
+
+void ReportList(const char* szFormat, va_list xArgs)
+{
+    char acBuffer[1024];
+    std::vsnprintf(acBuffer, sizeof(acBuffer), szFormat, xArgs);
+    ReportHook pfnHook = s_pfnReportHook.load();
+    if (pfnHook)
+    {
+        pfnHook(acBuffer);
+        return;
+    }
+    Console::OS::WriteStandardOutput(acBuffer, std::strlen(acBuffer));
+}
 
 [[noreturn]] void DefaultPanic(const char* szMessage, bool bFatal)
 {
@@ -46,18 +62,24 @@ bool s_bStandardOutputGone = false;
 
 void Report(const char* szFormat, ...)
 {
-    char acBuffer[1024];
     va_list xArgs;
     va_start(xArgs, szFormat);
-    std::vsnprintf(acBuffer, sizeof(acBuffer), szFormat, xArgs);
+    ReportList(szFormat, xArgs);
     va_end(xArgs);
-    ReportHook pfnHook = s_pfnReportHook.load();
-    if (pfnHook)
-    {
-        pfnHook(acBuffer);
+}
+
+void SetVerbose(bool bVerbose) { s_bVerbose.store(bVerbose); }
+
+bool IsVerbose() { return s_bVerbose.load(); }
+
+void ReportVerbose(const char* szFormat, ...)
+{
+    if (!IsVerbose())
         return;
-    }
-    WriteStandardOutput(acBuffer, std::strlen(acBuffer));
+    va_list xArgs;
+    va_start(xArgs, szFormat);
+    ReportList(szFormat, xArgs);
+    va_end(xArgs);
 }
 
 void WriteStandardOutput(const char* pcText, std::size_t uLength)

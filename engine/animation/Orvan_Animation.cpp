@@ -565,11 +565,11 @@ void Orvan_Animation::PlaySound(int iAnimSoundID, const Orvan_Hierarchy_Anim& rx
     const Orvan_Sound_ID uSoundID = Orvan_Sound_System::GetSoundIDFromHash(pxSound->m_uSoundHash);
     if (uSoundID != 0)
     {
-        const int iCamera = Orvan_Camera::GetCameraIndex();
+        const unsigned int uCamera = Orvan_Camera::GetCameraIndex();
         Orvan_Sound_System::PlayOneShotSound(uSoundID, &xPosition, pxSound->m_fFarRadius, pxSound->m_fNearRadius,
                                              pxSound->m_fVolume, pxSound->m_fPitch);
-        if (Orvan_Camera::GetCameraIndex() != iCamera)
-            Orvan_Camera::SetCameraIndex(iCamera);
+        if (Orvan_Camera::GetCameraIndex() != uCamera)
+            Orvan_Camera::SetCameraIndex(uCamera);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/platform/Orvan_Platform_CommandConsole.h"
 
 #include "console/os/Console_OS.h"
+#include "console/os/Console_OS_Verbose.h"
 #include "console/pad/Console_PAD.h"
 #include "engine/input/Orvan_UserInput.h"
 
@@ -27,11 +28,24 @@ bool g_bDroppingLine = false; // the current line grew too long
 
 const Orvan_WChar REPLACEMENT = 0xFFFD;
 
+// The console variable Debug.Verbose, while it is registered. The console
+// writes it on the main thread; the verbose flag it is copied to after each
+// line is read on any thread.
+bool g_bVerbose = false;
+bool g_bVerboseRegistered = false;
+
+void TakeVerboseSetting()
+{
+    if (g_bVerboseRegistered)
+        Console::OS::SetVerbose(g_bVerbose);
+}
+
 void RunLine(const char* pData, std::size_t uSize)
 {
     Orvan_WChar awLine[Orvan_Platform_CommandConsole::MAX_LINE_BYTES + 1];
     Orvan_Platform_CommandConsole::DecodeUTF8(pData, uSize, awLine, Orvan_Platform_CommandConsole::MAX_LINE_BYTES + 1);
     Orvan_CommandConsole::Execute(awLine, nullptr, nullptr);
+    TakeVerboseSetting();
 }
 
 // A PC's way out of the game (its menu's "Quit"): the program ends at the
@@ -115,10 +129,15 @@ void Orvan_Platform_CommandConsole::AddHostCommands()
     Orvan_CommandConsole::AddCmd(u"Keys", &ConsoleCmd_Keys, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
     Orvan_CommandConsole::AddCmd(u"Memory.ShowUsage", &ConsoleCmd_ShowMemoryUsage,
                                  Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
+    // Starts as --verbose left it.
+    g_bVerbose = Console::OS::IsVerbose();
+    g_bVerboseRegistered =
+        Orvan_CommandConsole::AddVar(u"Debug.Verbose", &g_bVerbose, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
 }
 
 void Orvan_Platform_CommandConsole::Shutdown()
 {
+    g_bVerboseRegistered = false;
     s_bEchoToStandardOutput = false;
     s_iInputFile = -1;
     g_szPendingLine.clear();
@@ -175,6 +194,8 @@ void Orvan_Platform_CommandConsole::ExecuteInput(const char* pData, std::size_t 
 
 void Orvan_Platform_CommandConsole::ExecutePendingInput()
 {
+    // A line typed on the console during the last frame.
+    TakeVerboseSetting();
     std::size_t uTotal = 0;
     while (s_iInputFile >= 0 && uTotal < MAX_BYTES_PER_FRAME)
     {

@@ -22,7 +22,10 @@ public:
     static void Shutdown();
 
     // The program's own commands ("Quit"; "Keys", which lists the keys and
-    // game controller buttons that play the game), once the console has started.
+    // game controller buttons that play the game; "Memory.ShowUsage") and the
+    // variable Debug.Verbose (the verbose output, Console::OS::IsVerbose: on
+    // at start with --verbose; a change takes effect after its line, or from
+    // the next frame when typed on the console), once the console has started.
     static void AddHostCommands();
 
     // Runs each text (UTF-8) as one console line, in order. Values for

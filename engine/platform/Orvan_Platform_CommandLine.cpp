@@ -15,6 +15,7 @@
 #include "console/gx/Console_GX.h"
 #include "console/nand/Console_NAND.h"
 #include "console/os/Console_OS.h"
+#include "console/os/Console_OS_Verbose.h"
 #include "console/pad/Console_PAD.h"
 #include "console/sc/Console_SC.h"
 #include "console/vi/Console_VI.h"
@@ -208,6 +209,11 @@ const Option s_axOptions[] = {
          OPCL::s_bHeadless = true;
          return int(OPCL::PARSE_OK);
      }},
+    {"--verbose", nullptr, 0,
+     [](const char* const*, ParseState&) {
+         Console::OS::SetVerbose(true);
+         return int(OPCL::PARSE_OK);
+     }},
     {"--disc", nullptr, 1,
      [](const char* const* pszValues, ParseState& rxState) {
          const char* szValue = pszValues[0];
@@ -302,7 +308,7 @@ const Option* FindOption(const char* szArg)
 
 void Orvan_Platform_CommandLine::PrintUsage()
 {
-    Message("usage: dosk [--disc DIR] [--nand DIR] [--headless] [--frames N] "
+    Message("usage: dosk [--disc DIR] [--nand DIR] [--headless] [--verbose] [--frames N] "
             "[--language CODE] [--input FILE] [--steer] [--screenshot FILE] [--screenshot-at FRAME FILE] [--wav FILE] "
             "[+COMMAND ...]\n");
 }
@@ -318,6 +324,7 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
     s_bSteered = false;
     Console::SC::SetLanguage(Console::SC::LANGUAGE_ENGLISH);
     s_bHeadless = false;
+    Console::OS::SetVerbose(false);
     s_iFrameLimit = -1;
     s_uFramesRun = 0;
     s_bOutputFailed = false;

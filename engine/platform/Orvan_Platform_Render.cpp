@@ -1,5 +1,6 @@
 #include "console/gx/Console_GX.h"
 #include "console/os/Console_OS.h"
+#include "console/os/Console_OS_Verbose.h"
 #include "engine/platform/Orvan_GX_HierarchyRenderer.h"
 #include "engine/platform/Orvan_GX_SmoothSkinRenderer.h"
 #include "engine/core/Orvan_CommandConsole.h"
@@ -31,7 +32,7 @@ void Orvan_Render::Platform_Initialise()
 
 void Orvan_Render::Platform_Reset()
 {
-    Console::OS::Report("Calling Orvan_Render::Reset\n");
+    Console::OS::ReportVerbose("Calling Orvan_Render::Reset\n");
     // The graphics backend reads display lists when it runs the frame's
     // draws: they are freed below only once it has run them all.
     Console::GX::DrawDone();

@@ -9,6 +9,7 @@
 
 #include "console/dvd/Console_DVD.h"
 #include "console/os/Console_OS.h"
+#include "console/os/Console_OS_Verbose.h"
 
 #include <atomic>
 #include <cstddef>
@@ -261,7 +262,7 @@ bool Orvan_FileAccess::Platform_Open(int iHandle, const char* pszFilename)
         Orvan_FileProblem::Set(Console::DVD::GetOpenProblem());
         return false;
     }
-    Console::OS::Report("Opening %s with handle %i\n", szName, iHandle);
+    Console::OS::ReportVerbose("Opening %s with handle %i\n", szName, iHandle);
 
     g_auBufferPositionInFile[iHandle] = 0;
     g_auBytesToEnd[iHandle] = AlignUp32(g_axFileInfo[iHandle].length);
@@ -281,7 +282,7 @@ bool Orvan_FileAccess::Platform_Close(int iHandle)
     {
         return false;
     }
-    Console::OS::Report("Closing filehandle %i\n", iHandle);
+    Console::OS::ReportVerbose("Closing filehandle %i\n", iHandle);
     // The drive may still be reading ahead into the handle's buffer.
     WaitForBlockRead(iHandle);
     return Console::DVD::Close(&g_axFileInfo[iHandle]);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "console/os/Console_OS.h"
+#include "console/os/Console_OS_Verbose.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Mutex.h"
 #include "engine/platform/Orvan_Wii_MemoryManagement.h"
@@ -31,7 +32,7 @@ void* Orvan_Wii_MEM2::Allocate(unsigned long uSize, bool)
         void* pLo = Console::OS::GetMEM2ArenaLo();
         void* pHi = Console::OS::GetMEM2ArenaHi();
         std::size_t uArenaSize = static_cast<char*>(pHi) - static_cast<char*>(pLo);
-        Console::OS::Report("Creating MEM2 heap: %u bytes\n", unsigned(uArenaSize));
+        Console::OS::ReportVerbose("Creating MEM2 heap: %u bytes\n", unsigned(uArenaSize));
         s_hHeap = Console::MEM::CreateExpHeapEx(pLo, uArenaSize, 0);
         if (!s_hHeap)
         {

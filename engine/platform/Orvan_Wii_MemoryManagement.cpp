@@ -5,6 +5,7 @@
 
 #include "console/mem/Console_MEM.h"
 #include "console/os/Console_OS.h"
+#include "console/os/Console_OS_Verbose.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Mutex.h"
 #include "engine/platform/Orvan_Wii_MEM2.h"
@@ -19,6 +20,8 @@ namespace
 {
 // Set until the allocator has taken the heap.
 bool g_bHeapNotTaken = true;
+// The arena the main heap was set up over, for its report.
+u32 g_uArenaSize = 0;
 
 constexpr u32 ORVAN_OS_RESERVE = 5000;
 constexpr u32 ORVAN_24MB_THRESHOLD = 24000000;
@@ -52,17 +55,9 @@ void Orvan_MemoryManagement_System::Platform_Initialise()
     // reported as the largest size that fits.
     std::uintptr_t uSpan = uHi - uLo;
     u32 uSize = uSpan > 0xFFFFFFFFu ? 0xFFFFFFFFu : u32(uSpan);
-    if (uSize > ORVAN_24MB_THRESHOLD)
-    {
-        Console::OS::Report("Detected 48Mb. Executable takes %u bytes.\n", ORVAN_48MB - uSize);
-    }
-    else
-    {
-        Console::OS::Report("Detected 24Mb. Executable takes %u bytes.\n", ORVAN_24MB - uSize);
-    }
-    Console::OS::Report("Reserving %u bytes for OS.\n", ORVAN_OS_RESERVE);
+    g_uArenaSize = uSize;
     g_uHeapSize = uSize > ORVAN_OS_RESERVE ? (uSize - ORVAN_OS_RESERVE) & ~u32(31) : 0;
-    Console::OS::Report("Initial heap size: %i\n", int(g_uHeapSize));
+    Orvan_Wii_ReportHeapSetUp();
 
     Console::OS::SetArenaLo(Console::OS::GetArenaHi());
 
@@ -71,6 +66,16 @@ void Orvan_MemoryManagement_System::Platform_Initialise()
 }
 
 void Orvan_MemoryManagement_System::Platform_Shutdown() {}
+
+void Orvan_Wii_ReportHeapSetUp()
+{
+    if (g_uArenaSize > ORVAN_24MB_THRESHOLD)
+        Console::OS::ReportVerbose("Detected 48Mb. Executable takes %u bytes.\n", ORVAN_48MB - g_uArenaSize);
+    else
+        Console::OS::ReportVerbose("Detected 24Mb. Executable takes %u bytes.\n", ORVAN_24MB - g_uArenaSize);
+    Console::OS::ReportVerbose("Reserving %u bytes for OS.\n", ORVAN_OS_RESERVE);
+    Console::OS::ReportVerbose("Initial heap size: %i\n", int(g_uHeapSize));
+}
 
 void* Orvan_Wii_GetHeapMem(int iIncrement)
 {

@@ -11,6 +11,10 @@
 void* Orvan_Wii_GetHeapMem(int iIncrement);
 // Called when the allocator cannot serve a request; the request yields null.
 void Orvan_Wii_OutOfMem();
+// The main heap's set-up (the bank size and the heap left after the OS's
+// reserve), as verbose output. The heap is set up before the program reads
+// its arguments, so the program reports it again once --verbose is known.
+void Orvan_Wii_ReportHeapSetUp();
 
 #if defined(DOSK_SANITIZE)
 // The sanitizer runtime's allocator statistics (its header is not always

@@ -856,7 +856,9 @@ int Orvan_Chunk_Font::Process(int iFile) const
         delete pxFont;
         return 0;
     }
-    std::snprintf(pxFont->m_acName, sizeof pxFont->m_acName, "\\fonts\\%s", acName);
+    // The stored name is the file's name under "\fonts\", cut to fit.
+    constexpr int NAME_ROOM = int(sizeof pxFont->m_acName) - int(sizeof "\\fonts\\");
+    std::snprintf(pxFont->m_acName, sizeof pxFont->m_acName, "\\fonts\\%.*s", NAME_ROOM, acName);
     if (char* pDot = std::strchr(pxFont->m_acName, '.'))
         *pDot = 0;
     if (!Orvan_Font_System::StoreFontDetails(pxFont))

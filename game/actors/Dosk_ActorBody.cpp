@@ -12,7 +12,7 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 Orvan_Physics_Object* Dosk_ChangeActorBodyType(Orvan_Physics_Object* pxBody, int iType, bool bKeepMomentum,
                                                unsigned int uGUID)
 {
-    if (iType < ORVAN_PHYSICS_OBJECT_TYPE_ACTOR || iType > ORVAN_PHYSICS_OBJECT_TYPE_EXTERNALLY_CONTROLLED)
+    if (iType < int(ORVAN_PHYSICS_OBJECT_TYPE_ACTOR) || iType > int(ORVAN_PHYSICS_OBJECT_TYPE_EXTERNALLY_CONTROLLED))
         return pxBody;
     const ORVAN_PHYSICS_OBJECT_TYPE eType = static_cast<ORVAN_PHYSICS_OBJECT_TYPE>(iType);
     if (pxBody == nullptr)

@@ -183,8 +183,9 @@ void Dosk_ClientEntity_Player::UpdateCamera()
         if (const Dosk_Player* pxPlayer = Dosk_Player::s_xList.FindLive(m_uOwnerGuid))
         {
             const unsigned int uCameras = Dosk_Settings::IsWiiMoment() ? 1 : Dosk_Settings::s_uNumberOfLocalPlayers;
-            if (pxPlayer->GetLocalPlayerIndex() < uCameras)
-                m_pxGameCamera->SetCameraIndex(pxPlayer->GetLocalPlayerIndex());
+            const int iIndex = pxPlayer->GetLocalPlayerIndex();
+            if (iIndex >= 0 && unsigned(iIndex) < uCameras)
+                m_pxGameCamera->SetCameraIndex(unsigned(iIndex));
             m_bRefreshCameraIndex = false;
         }
     }

@@ -774,7 +774,7 @@ bool Dosk_ServerEntity_Actor::HandleMessage(const Orvan_Message* pxMessage)
 
 void Dosk_ServerEntity_Actor::SetPhysicsObjectType(int iType, bool bKeepMotion)
 {
-    if (iType < ORVAN_PHYSICS_OBJECT_TYPE_ACTOR || iType > ORVAN_PHYSICS_OBJECT_TYPE_EXTERNALLY_CONTROLLED)
+    if (iType < int(ORVAN_PHYSICS_OBJECT_TYPE_ACTOR) || iType > int(ORVAN_PHYSICS_OBJECT_TYPE_EXTERNALLY_CONTROLLED))
         return;
     const ORVAN_PHYSICS_OBJECT_TYPE eType = static_cast<ORVAN_PHYSICS_OBJECT_TYPE>(iType);
     const bool bNew = m_pxPhysicsObject == nullptr;

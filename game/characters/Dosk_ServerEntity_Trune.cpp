@@ -1,5 +1,6 @@
 #include "game/characters/Dosk_ServerEntity_Trune.h"
 
+#include "console/os/Console_OS_Verbose.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
@@ -309,7 +310,8 @@ bool Dosk_ServerEntity_Trune::ActivateTransitionalMobMembers()
     {
         SendEmpty(Dosk_ServerEntity_Actor::MSG_ACTIVATE, pxNpc->GetGUID());
         Recruit(*pxNpc);
-        Orvan_CommandConsole::Printf("Transitional mob member %i recruited", static_cast<int>(pxNpc->GetGUID()));
+        if (Console::OS::IsVerbose())
+            Orvan_CommandConsole::Printf("Transitional mob member %i recruited", static_cast<int>(pxNpc->GetGUID()));
     }
     return true;
 }

@@ -474,7 +474,10 @@ bool Dosk_Chunk_LoadSave_Header::WriteToChunkStream(Orvan_Chunk_Stream& rxStream
     for (u32 i = 0; i < NAME_LENGTH && pwszName[i]; ++i)
         h.awcName[i] = pwszName[i];
     h.fPercentage = pxProfile->GetPercentageComplete();
-    std::strncpy(h.acLevel, Dosk_LoadAndSave::s_szLevelFileName, Dosk_LoadAndSave::LEVEL_FILE_NAME_SIZE - 1);
+    // The header is zeroed, so the name stays terminated in its larger field.
+    static_assert(sizeof h.acLevel > Dosk_LoadAndSave::LEVEL_FILE_NAME_SIZE);
+    std::memcpy(h.acLevel, Dosk_LoadAndSave::s_szLevelFileName,
+                strnlen(Dosk_LoadAndSave::s_szLevelFileName, Dosk_LoadAndSave::LEVEL_FILE_NAME_SIZE - 1));
     h.bReturnsToCheckpoint = Dosk_LoadAndSave::s_bSaveReturnsToCheckpoint;
     return Dosk_SaveChunk::Write(rxStream, ID, LAST_VERSION, [&](Orvan_RecordCodec& c) { DescribeHeader(c, h); });
 }

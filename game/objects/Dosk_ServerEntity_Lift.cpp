@@ -1,5 +1,6 @@
 #include "game/objects/Dosk_ServerEntity_Lift.h"
 
+#include "console/os/Console_OS_Verbose.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
@@ -75,6 +76,9 @@ void Dosk_ServerEntity_Lift::MakeClientUpdateMessage()
 
 void Dosk_ServerEntity_Lift::ReportStop() const
 {
+    // A line of the verbose output.
+    if (!Console::OS::IsVerbose())
+        return;
     const Orvan_ServerNode_LiftSpline* pxSpline =
         m_uSpline == NO_GUID ? nullptr : Orvan_ServerNode_LiftSpline::s_xLiftSplineList.FindLive(m_uSpline);
     const u32 uNode = !pxSpline ? NO_GUID

@@ -1,5 +1,6 @@
 #include "game/objects/Dosk_ServerEntity_PhysicsObject.h"
 
+#include "console/os/Console_OS_Verbose.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
@@ -40,8 +41,8 @@ void Dosk_ServerEntity_PhysicsObject::AddConsoleCommands()
 }
 
 Dosk_ServerEntity_PhysicsObject::Dosk_ServerEntity_PhysicsObject(unsigned int uGUID)
-    : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, -1), Dosk_ServerEntity_PhysicalObject(uGUID),
-      Orvan_ServerEntity_PhysicsObject(uGUID)
+    : Orvan_Entity_Server(uGUID), Orvan_ServerEntity_PhysicalObject(uGUID, -1), Orvan_ServerEntity_PhysicsObject(uGUID),
+      Dosk_ServerEntity_PhysicalObject(uGUID)
 {
     m_xGame.uDamageImmunityMask |= DAMAGE_TYPE_3;
     s_xList.Insert(this);
@@ -329,8 +330,9 @@ void Dosk_ServerEntity_PhysicsObject::Settle()
     BlockLinks(true);
     m_uPhysicsFlags &= ~FLAG_JUST_DROPPED;
     const Orvan_Vector_3& p = GetPosition();
-    Orvan_CommandConsole::Printf("Physics object %u settled at %.2f, %.2f, %.2f", m_uGUID, static_cast<double>(p.x),
-                                 static_cast<double>(p.y), static_cast<double>(p.z));
+    if (Console::OS::IsVerbose())
+        Orvan_CommandConsole::Printf("Physics object %u settled at %.2f, %.2f, %.2f", m_uGUID, static_cast<double>(p.x),
+                                     static_cast<double>(p.y), static_cast<double>(p.z));
 }
 
 void Dosk_ServerEntity_PhysicsObject::FillPhysicsUpdate(u8* p) const

@@ -24,7 +24,7 @@ TEST(DemoLevel, IsWonByItsTimerWhileTheLiftArrives)
     x.Input(std::to_string(L) + " 0 key console")
         .Input(std::to_string(L + 1) + " 0 type Menu.LoadNamedEpisode testroom")
         .Input(std::to_string(L + 1) + " 0 key return");
-    x.Frames(L + 90).Console(L + 70, "FrontEnd.Counter").Console(L + 75, "FrontEnd.LiftArrivals").Shot(L + 60, "view");
+    x.Arg("--verbose").Frames(L + 90).Console(L + 70, "FrontEnd.Counter").Console(L + 75, "FrontEnd.LiftArrivals").Shot(L + 60, "view");
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     EXPECT_TRUE(r.Printed("Level won after 1.02 seconds")) << r.Output();

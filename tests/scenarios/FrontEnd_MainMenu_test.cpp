@@ -39,7 +39,7 @@ TEST(FrontEnd, TheMainMenuLeadsToTheOptionsTheLevelAndOut)
     // The main menu again: Quit (up from Play), Yes.
     const uint32_t uBack = f + 120;
     Taps(x, uBack, {"UP", "A", "LEFT", "A"}, 16);
-    x.Nand(xNand.Path()).Frames(uBack + 400).Timeout(400);
+    x.Nand(xNand.Path()).Frames(uBack + 400).Timeout(400).Arg("--verbose");
     const ScenarioRun r = x.Run();
 
     ASSERT_EQ(r.Status(), 0) << r.Output();
@@ -66,7 +66,7 @@ TEST(FrontEnd, TheMenusSpeakTheConsolesLanguage)
     // save data check in French.
     Scenario x("french");
     FrontEnd::PassTheStartUp(x);
-    x.Arg("--language").Arg("fr").Frames(FrontEnd::SAVE_DATA + 10).Shot(FrontEnd::SAVE_DATA + 5, "save_data");
+    x.Arg("--language").Arg("fr").Arg("--verbose").Frames(FrontEnd::SAVE_DATA + 10).Shot(FrontEnd::SAVE_DATA + 5, "save_data");
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     EXPECT_TRUE(r.Printed("Opening envs/frontend.frBE")) << r.Output();

@@ -20,7 +20,7 @@ TEST(FrontEnd, AProfileMadeOnTheKeyboardIsSavedAndListedAfterARestart)
 
     Scenario xFirst("profile_made");
     const uint32_t uTyped = FrontEnd::StartANewGameInSlot2(xFirst);
-    xFirst.Nand(xNand.Path()).Frames(uTyped + 320).Shot(uTyped, "keyboard").Timeout(400);
+    xFirst.Nand(xNand.Path()).Frames(uTyped + 320).Shot(uTyped, "keyboard").Timeout(400).Arg("--verbose");
     const ScenarioRun a = xFirst.Run();
     ASSERT_EQ(a.Status(), 0) << a.Output();
     EXPECT_TRUE(MatchesGolden(a, "keyboard", "frontend_keyboard"));
@@ -42,7 +42,7 @@ TEST(FrontEnd, AProfileMadeOnTheKeyboardIsSavedAndListedAfterARestart)
     f = FrontEnd::Taps(xSecond, f + 30, {"DOWN", "A"}, 20);
     f = FrontEnd::Taps(xSecond, f + 40, {"DOWN", "DOWN", "A"}, 20);
     f = FrontEnd::Taps(xSecond, f + 20, {"DOWN"});
-    xSecond.Nand(xNand.Path()).Frames(f + 40).Shot(f + 20, "saved_games").Timeout(400);
+    xSecond.Nand(xNand.Path()).Frames(f + 40).Shot(f + 20, "saved_games").Timeout(400).Arg("--verbose");
     const ScenarioRun b = xSecond.Run();
     ASSERT_EQ(b.Status(), 0) << b.Output();
     EXPECT_TRUE(MatchesGolden(b, "load_list", "frontend_load_list"));

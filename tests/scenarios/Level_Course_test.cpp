@@ -198,7 +198,7 @@ TEST(Level, TheCrateFallsAndSettlesOnTheGround)
 {
     // Woken at the start, it drops four units, rocks and sleeps.
     Scenario x = Course("level_crate");
-    x.Frames(200);
+    x.Frames(200).Arg("--verbose");
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     EXPECT_EQ(r.Count("Physics object 301 settled at 4.00, 0.00, 6.00"), 1u) << r.Output();
@@ -272,7 +272,7 @@ TEST(Level, TheLiftCarriesTheCharacterUpToTheTerrace)
     // The lift waits at the bottom from 10 s to 12 s of the level: the
     // character jumps onto it then, rides up, and jumps at the top.
     Scenario x = Course("level_lift");
-    x.Frames(890).Stick(100, 0.0f, 1.0f).Tap(612, "A").Stick(626, 0.0f, 0.0f).Tap(870, "A").Shot(780, "riding");
+    x.Arg("--verbose").Frames(890).Stick(100, 0.0f, 1.0f).Tap(612, "A").Stick(626, 0.0f, 0.0f).Tap(870, "A").Shot(780, "riding");
     Turn(x, 460, 1.0f, 485);
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();

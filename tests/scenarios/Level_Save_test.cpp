@@ -65,7 +65,7 @@ TEST(LevelSave, ASaveFromThePauseMenuIsCarriedOnAtItsCheckpointInTheNextRun)
     // The next run: Load game, the first slot, then Play on the main menu.
     Scenario xSecond("level_load");
     const uint32_t uPlay = LoadTheFirstSlotAndPlay(xSecond);
-    xSecond.Arg("+Player.ShowStats 1");
+    xSecond.Arg("+Player.ShowStats 1").Arg("--verbose");
     xSecond.Console(uPlay + 40, "Game.LevelTimer").Console(uPlay + 50, "Game.Deaths");
     xSecond.Console(uPlay + 60, "Demo.BarrelsBroken");
     // A jump where it stands (the log gives its place).
@@ -116,7 +116,7 @@ TEST(LevelSave, AGruntPunchedDownBeforeTheCheckpointStaysDownInTheNextRun)
     // health, and does not wake again.
     Scenario xSecond("level_load_fight");
     const uint32_t uPlay = LoadTheFirstSlotAndPlay(xSecond);
-    xSecond.Arg("+AI.ShowBehaviours 1").Arg("+Player.ShowStats 1").Tap(uPlay + 80, "A");
+    xSecond.Arg("+AI.ShowBehaviours 1").Arg("+Player.ShowStats 1").Arg("--verbose").Tap(uPlay + 80, "A");
     xSecond.Nand(xNand.Path()).Frames(uPlay + 100);
     const ScenarioRun b = xSecond.Run();
     ASSERT_EQ(b.Status(), 0) << b.Output();

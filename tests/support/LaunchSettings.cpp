@@ -1,6 +1,7 @@
 #include "tests/support/LaunchSettings.h"
 
 #include "console/nand/Console_NAND.h"
+#include "console/os/Console_OS_Verbose.h"
 #include "console/sc/Console_SC.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
 #include "engine/platform/Orvan_Wii_Input.h"
@@ -14,7 +15,7 @@ LaunchSettingsRestorer::LaunchSettingsRestorer()
       m_acInputScript(OPCL::s_acInputScript),
       m_szScreenshotPath(Orvan_Wii_Video::s_szScreenshotPath), m_szNandDirectory(Console::NAND::GetHostDirectory()),
       m_axConsoleCommands(OPCL::s_axConsoleCommands), m_bHeadless(OPCL::s_bHeadless),
-      m_iFrameLimit(OPCL::s_iFrameLimit), m_uFramesRun(OPCL::s_uFramesRun), m_bWindowed(Orvan_Wii_Video::s_bWindowed),
+      m_bVerbose(Console::OS::IsVerbose()), m_iFrameLimit(OPCL::s_iFrameLimit), m_uFramesRun(OPCL::s_uFramesRun), m_bWindowed(Orvan_Wii_Video::s_bWindowed),
       m_bUseHostDevices(Orvan_Wii_Input::s_bUseHostDevices), m_ucLanguage(Console::SC::GetLanguage()),
       m_bManualTime(Console::OS::IsManualTime()), m_iTime(Console::OS::GetTime()),
       m_xAISystems(Orvan_Core::s_xAISystems)
@@ -31,6 +32,7 @@ LaunchSettingsRestorer::~LaunchSettingsRestorer()
     OPCL::s_acInputScript = m_acInputScript;
     OPCL::s_axConsoleCommands = m_axConsoleCommands;
     OPCL::s_bHeadless = m_bHeadless;
+    Console::OS::SetVerbose(m_bVerbose);
     OPCL::s_iFrameLimit = m_iFrameLimit;
     OPCL::s_uFramesRun = m_uFramesRun;
     // Only the command line points the launch settings at its strings.

@@ -1,9 +1,10 @@
 #pragma once
 // What a parsed command line or a run of the program's body leaves to the
 // rest of the process: the launch settings the console layer reads (disc and
-// save folders, language, headless), the command line's own record, the
-// console's language, the headless clock, the input devices, the AI systems
-// joined to the engine and a stop that was asked for. A test that parses a
+// save folders, language, headless), the command line's own record and the
+// verbose output it turns on, the console's language, the headless clock, the
+// input devices, the AI systems joined to the engine and a stop that was
+// asked for. A test that parses a
 // command line or runs the program's body holds a LaunchSettingsRestorer,
 // which puts all of it back as it found it.
 #include <cstdint>
@@ -36,6 +37,7 @@ private:
     std::string m_szNandDirectory;
     std::vector<std::string> m_axConsoleCommands;
     bool m_bHeadless = false;
+    bool m_bVerbose = false;
     i64 m_iFrameLimit = -1;
     u64 m_uFramesRun = 0;
     bool m_bWindowed = false;

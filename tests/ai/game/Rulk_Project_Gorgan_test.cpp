@@ -126,7 +126,9 @@ TEST_F(StatueFight, ASightAtFortyAttacksButANoiseAtFortyIsNotHeard)
             EXPECT_EQ(m_pxStatue->m_auLines.back(), Gorgan::LINE_ATTACKING);
         }
         if (c.uState == Gorgan::STATE_ALERTED)
+        {
             EXPECT_EQ(m_pxStatue->m_auLines.back(), Gorgan::LINE_ALERTED);
+        }
         Clear();
     }
 }

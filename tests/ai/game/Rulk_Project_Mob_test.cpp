@@ -351,7 +351,9 @@ TEST_F(MobOrders, WalksAroundBlockedWaypointsAtEitherEnd)
         EXPECT_EQ(pxWalk->GetRouteEntry(0), 1);
         EXPECT_EQ(pxWalk->GetRouteEntry(iLength - 1), c.uLast);
         if (c.uSecond != 0xFFFF)
+        {
             EXPECT_EQ(pxWalk->GetRouteEntry(1), c.uSecond);
+        }
         pxWalk->DoDeactivate();
     }
 }

@@ -181,7 +181,9 @@ TEST_F(Lists, HashedLookupsFollowTheBucketChainsThroughInsertsAndRemovals)
         ASSERT_TRUE(xList.Remove(apxIn[i]));
     xList.ForEach([&](Item* p) {
         if (std::find(apxIn.begin() + kItems / 4, apxIn.begin() + kItems / 2, p) != apxIn.begin() + kItems / 2)
+        {
             EXPECT_TRUE(xList.Remove(p));
+        }
     });
     CheckEveryGuid();
     EXPECT_FALSE(xList.Remove(apxIn[0])) << "already gone";

@@ -286,7 +286,9 @@ TEST_F(PhysicsObject, PhysicsPartOfEveryVersion)
             EXPECT_EQ(rxBody.GetFriction(), 0.25f);
         }
         if (c.iVersion >= 4)
+        {
             EXPECT_EQ(rxBody.GetAngularDrag(), 0.125f);
+        }
     }
     // A type or proxy outside the physics types refuses the record.
     for (int i = 0; i < 2; ++i)

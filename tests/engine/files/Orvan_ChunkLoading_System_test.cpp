@@ -464,7 +464,9 @@ TEST_F(ChunkLoading, BytesLeftNeverFallShortOfWhatTheFileHolds)
             EXPECT_GE(Orvan_FileAccess::GetBytesLeft(iFile), 1000u) << f.kind;
             ASSERT_TRUE(Orvan_FileAccess::SkipData(iFile, 1000)) << f.kind;
             if (std::string(f.kind) == "plain")
+            {
                 EXPECT_EQ(Orvan_FileAccess::GetBytesLeft(iFile), 0u);
+            }
             Orvan_FileAccess::Close(iFile);
         }
     }

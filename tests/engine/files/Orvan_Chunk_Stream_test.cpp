@@ -202,7 +202,9 @@ TEST(ChunkStream, BadHeadersBreakTheStream)
         EXPECT_TRUE(r.IsBroken()) << c.what;
         EXPECT_EQ(r.GetOverlongChunkSize(), c.overlong ? c.size : 0u) << c.what;
         if (c.overlong)
+        {
             EXPECT_EQ(r.GetPosition(), static_cast<u32>(c.headerLength)) << c.what << ": the body is left unread";
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/Orvan_Endian.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/TestDisc.h"
+#include "tests/support/VerboseOutput.h"
 #include "tools/AssetFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -233,6 +234,7 @@ TEST_F(FileAccess, BadDecoderHeadersFailTheOpen)
 
 TEST_F(FileAccess, TwoHandlesAreShared)
 {
+    const VerboseOutput xVerbose; // the lines of each open and close
     m_xDisc.Write("Levels/One.orvBE", AssetFileWriter::MakePlainFile({}));
     const int iFirst = Orvan_FileAccess::Open("levels\\one.orvBE");
     const int iSecond = Orvan_FileAccess::Open("LEVELS\\ONE.ORVBE");

@@ -176,7 +176,9 @@ TEST_F(LevelChunks, ResourcesGoByTypeAndNeverLeaveTheirChunk)
         AddResource(xWriter, c.uType, c.uParameter, "textures\\rock", c.xData);
         EXPECT_EQ(Run<Orvan_Chunk_ResourceFile>(xWriter, 28), c.iResult);
         if (c.iLeftInFile >= 0)
+        {
             EXPECT_EQ(m_uLeftInFile, u32(c.iLeftInFile));
+        }
     }
     // A data size beyond the chunk, or a name without its end, is refused
     // without reading past the chunk.

@@ -113,7 +113,9 @@ TEST(AABBTree, QueriesFindEveryOverlapOfABuiltTree)
         EXPECT_EQ(std::adjacent_find(xFound.begin(), xFound.end()), xFound.end());
         for (unsigned short i = 0; i < xBoxes.size(); ++i)
             if (Overlaps(q, xBoxes[i]))
+            {
                 EXPECT_TRUE(std::binary_search(xFound.begin(), xFound.end(), i));
+            }
     }
 }
 

@@ -132,7 +132,9 @@ TEST_F(LBAABBTree, BoxQueriesFindEveryOverlapBeyondOneBatch)
         for (u32 i = 0; i < xBoxes.size(); ++i)
         {
             if (Overlaps(q, xBoxes[i]))
+            {
                 EXPECT_TRUE(std::binary_search(xFound.begin(), xFound.end(), i)) << i;
+            }
         }
     }
     // Everything: 1500 leaves arrive as 1024 then 476.

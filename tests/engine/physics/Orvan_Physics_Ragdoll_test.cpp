@@ -301,7 +301,9 @@ TEST_F(DroppedRagdoll, ContactsHoldANodeUntilItLiftsOrSlidesAway)
         EXPECT_EQ(n.m_pxContacts != nullptr, c.bHolds);
         ExpectNear(n.m_xPosition - xContact, c.xAfter, 1e-5f);
         if (c.bHolds)
+        {
             EXPECT_NEAR(n.m_pxContacts->m_fDepth, 0.8f * Orvan_Maths::Max(c.xMove.y, 0.0f), 1e-6f);
+        }
         RS::Reset();
         EXPECT_EQ(ContactBlocks(), 0u);
     }

@@ -206,7 +206,9 @@ TEST_F(FrameCycle, ABusyGPUIsPausedAtTheFrameStillOnScreen)
             GX::SetCullMode(GX::CULL_NONE);
         Orvan_Render::EndFrame();
         if (i > 0)
+        {
             EXPECT_GT(GX::PendingBytes(), 0u) << i << ": the copy waits behind a breakpoint";
+        }
         EXPECT_LE(Orvan_GX::s_uFramesQueued.load() - Orvan_GX::s_uFramesShown.load(), 2u) << i;
         EXPECT_EQ(Orvan_GX::s_uFramesRendered.load() + 1, Orvan_GX::s_uFramesQueued.load())
             << "the CPU waits only for the earlier copies";

@@ -297,7 +297,9 @@ TEST(DoskProgram, ATextureOfTheWrongVersionNamesItsFile)
 TEST(DoskProgram, ClosedStreamsAndAFileSizeLimitLeaveTheSaveWhole)
 {
     DemoRun xRun;
-    const std::string szSaving = xRun.Args() + " --headless --frames 30 +Menu.Pause.SaveProfile";
+    // Verbose: every file opened is reported, so a log that reached the
+    // save would show.
+    const std::string szSaving = xRun.Args() + " --headless --verbose --frames 30 +Menu.Pause.SaveProfile";
     std::string szOutput;
     EXPECT_EQ(RunShellCommand("exec " + std::string(DOSK_BINARY_DIR) + "/dosk " + szSaving + " <&- >&- 2>&-", szOutput),
               0);

@@ -92,7 +92,9 @@ protected:
     const std::string& DemoDisc()
     {
         if (!m_xDisc.Exists("envs"))
+        {
             EXPECT_TRUE(DemoDisc_WriteWithLevelFirst(m_xDisc.Path()));
+        }
         return m_xDisc.Path();
     }
 
@@ -106,6 +108,32 @@ protected:
         {"DISPLAY", {}}, {"WAYLAND_DISPLAY", {}}, {"XDG_DATA_HOME", {}}};
 };
 } // namespace
+
+// A run prints what a player needs; each file opened and closed comes with
+// --verbose, or from the moment the console variable Debug.Verbose is set.
+TEST_F(MainBody, EachFileOpenedIsReportedOnlyInVerboseOutput)
+{
+    const std::vector<std::string> axRun = {"--disc", DemoDisc(), "--nand", m_szFolder, "--headless", "--frames", "3"};
+    struct Case
+    {
+        const char* szExtra;
+        bool bVerbose;
+    };
+    for (const Case& xCase : {Case{nullptr, false}, Case{"--verbose", true}, Case{"+Debug.Verbose 1", true},
+                              Case{"+Debug.Verbose 0", false}})
+    {
+        std::vector<std::string> axArgs = axRun;
+        if (xCase.szExtra)
+            axArgs.push_back(xCase.szExtra);
+        g_szReport.clear();
+        ASSERT_EQ(Run(axArgs), Orvan_Platform_CommandLine::PARSE_OK) << g_szReport;
+        // The level is read after the command line's console lines have run.
+        EXPECT_EQ(g_szReport.find("Opening envs/") != std::string::npos, xCase.bVerbose)
+            << (xCase.szExtra ? xCase.szExtra : "no option") << ": " << g_szReport;
+        EXPECT_EQ(g_szReport.find("Closing filehandle ") != std::string::npos, xCase.bVerbose)
+            << (xCase.szExtra ? xCase.szExtra : "no option");
+    }
+}
 
 TEST_F(MainBody, StartsRunsTheFramesAndShutsDownInOrder)
 {
@@ -263,9 +291,17 @@ TEST(DoskProgram, HeadlessRunEndsThroughFinishedWithSuccess)
     std::string szOutput;
     EXPECT_EQ(RunProgram("--disc " + xDisc.Path() + " --nand " + xSaves.Path() + " --headless --frames 3", szOutput), 0)
         << szOutput;
-    EXPECT_NE(szOutput.find("Initial heap size: "), std::string::npos) << szOutput;
     EXPECT_NE(szOutput.find("Build timestamp: "), std::string::npos) << szOutput;
     EXPECT_EQ(szOutput.find("Finished"), std::string::npos) << "the normal end prints nothing";
+    EXPECT_EQ(szOutput.find("Initial heap size: "), std::string::npos) << "verbose output: " << szOutput;
+    EXPECT_EQ(szOutput.find("Opening "), std::string::npos) << "verbose output: " << szOutput;
+    // The heap is set up before the arguments are read; --verbose still shows it.
+    EXPECT_EQ(RunProgram("--disc " + xDisc.Path() + " --nand " + xSaves.Path() + " --headless --frames 3 --verbose",
+                         szOutput),
+              0)
+        << szOutput;
+    EXPECT_NE(szOutput.find("Initial heap size: "), std::string::npos) << szOutput;
+    EXPECT_NE(szOutput.find("Opening envs/"), std::string::npos) << szOutput;
 
     // A disc without the level: a script can tell by the status.
     ScratchFolder xEmpty;

@@ -147,7 +147,9 @@ TEST_F(Quads, NearAndFarFadesScaleAlphaAndSkipFadedParticles)
         m_xTemplate.m_uFlags = c.uFlag;
         EXPECT_EQ(Make(At(0, 0, c.fDistance)), c.bDrawn) << c.uFlag << " at " << c.fDistance;
         if (c.bDrawn)
+        {
             EXPECT_EQ(Alpha(), c.uAlpha) << c.uFlag << " at " << c.fDistance;
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_ResourceAllocator.h"
 #include "engine/platform/Orvan_Wii_MEM2.h"
+#include "tests/support/VerboseOutput.h"
 
 namespace
 {
@@ -25,6 +26,7 @@ std::string SetUpHeapOver(std::size_t uArenaSize)
 {
     Console::OS::ResetArenas(uArenaSize, Console::OS::DEFAULT_MEM2_ARENA_SIZE);
     g_szReport.clear();
+    const VerboseOutput xVerbose;
     Console::OS::SetReportHook(Capture);
     Orvan_MemoryManagement_System::Platform_Initialise();
     Console::OS::SetReportHook(nullptr);
@@ -178,6 +180,7 @@ TEST_F(MEM2, CreatedOnFirstUseWithAlignedCountedBlocks)
 {
     Console::OS::ResetArenas(1 << 20, 2000000);
     g_szReport.clear();
+    const VerboseOutput xVerbose;
     Console::OS::SetReportHook(Capture);
     void* pA = Orvan_Wii_MEM2::Allocate(100, false);
     void* pB = Orvan_Wii_MEM2::Allocate(1, true);

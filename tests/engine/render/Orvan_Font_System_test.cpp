@@ -88,7 +88,9 @@ TEST_F(FontChunks, AFontKeepsItsPagesTexturesAndKerning)
         const Orvan_Font_Glyph* pxGlyph = pxFont->GetGlyphData(k.c, k.uFormat, &pxPage);
         EXPECT_EQ(pxGlyph ? pxGlyph->m_uCharacter : 0, k.expected) << int(k.c);
         if (pxGlyph)
+        {
             EXPECT_EQ(pxPage, &pxFont->m_pxPages[k.expected >= u'a' ? 1 : 0]);
+        }
     }
 
     // Kerning at a scale, and widths with it.
@@ -218,7 +220,9 @@ TEST_F(FontLayout, WordWrapBreaksAtSpacesHyphensAndJapaneseRules)
         const std::u16string xText(k.pszText);
         EXPECT_EQ(pNext - pszText, k.iNext) << std::string(xText.begin(), xText.end());
         if (k.fLineWidth >= 0.0f)
+        {
             EXPECT_EQ(fWidth, k.fLineWidth) << std::string(xText.begin(), xText.end());
+        }
         EXPECT_EQ(iWords, k.iWords) << std::string(xText.begin(), xText.end());
         EXPECT_EQ(bHyphen, k.bHyphen) << std::string(xText.begin(), xText.end());
     }

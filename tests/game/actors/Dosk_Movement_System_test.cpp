@@ -142,7 +142,9 @@ TEST_F(Moves, SuccessorsTakeOverByTheRulesOfTheRunningMove)
         EXPECT_EQ(sLog, c.pszLog) << c.pszCase;
         EXPECT_EQ(xSystem.GetCurrentMove(), c.bNextRuns ? pxN2 : nullptr) << c.pszCase;
         if (c.bNextRuns)
+        {
             EXPECT_EQ(pxN2->GetPreviousMove(), pxA) << c.pszCase;
+        }
     }
 }
 

@@ -200,7 +200,9 @@ TEST(CameraVolumeData, OlderAndDamagedBlocks)
         const Read r = ReadBlock(c.xBlock.Get());
         EXPECT_EQ(r.bOk, c.bOk);
         if (c.bOk)
+        {
             EXPECT_EQ(r.uConsumed, c.uConsumed);
+        }
         c.fnCheck(r.xData);
     }
 }

@@ -30,6 +30,7 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ShellRun.h"
 #include "tests/support/TestDisc.h"
+#include "tests/support/VerboseOutput.h"
 #include "tools/DemoDisc.h"
 #include "tools/GuiChunkWriter.h"
 #include "tools/TPLWriter.h"
@@ -363,6 +364,7 @@ const Orvan_CommandConsole_VarRepository::Var* FrontEndVariable()
 // variable, wins the level and destroys the timer.
 TEST_F(LevelStart, TheFrontEndsTimerCountsUpThenItsVariableIsSetAndTheLevelWon)
 {
+    const VerboseOutput xVerbose; // the lift's line
     EnterLevel("envs\\frontend.wii");
     const auto* pxCounter = dynamic_cast<const Orvan_ServerEntity_CountedTrigger*>(
         Orvan_Entity_Server::s_xList.FindLive(DEMO_DISC_COUNTER));
@@ -448,7 +450,7 @@ TEST(DoskOnTheDemoDisc, TheFrontEndsLogicActsInTheGameLoop)
     ScratchFolder xDisc;
     ScratchFolder xNand;
     ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(xDisc.Path()));
-    const char* const apszArgs[] = {"dosk",   "--headless",         "--frames", "120",
+    const char* const apszArgs[] = {"dosk",   "--headless",         "--frames", "120", "--verbose",
                                     "--disc", xDisc.Path().c_str(), "--nand",   xNand.Path().c_str()};
     // Read while the level is still loaded, before shutdown clears the console.
     static std::vector<std::string> s_axLines;
@@ -472,7 +474,7 @@ TEST(DoskOnTheDemoDisc, TheFrontEndsLogicActsInTheGameLoop)
                 s_fCrateOnClient = pxCrate->GetCurrentPosition().y;
         }
     };
-    EXPECT_EQ(RunProgramBody(8, apszArgs), Orvan_Platform_CommandLine::PARSE_OK);
+    EXPECT_EQ(RunProgramBody(9, apszArgs), Orvan_Platform_CommandLine::PARSE_OK);
     Dosk_Core::s_pfnStepHook = nullptr;
     EXPECT_EQ(s_axLines, (std::vector<std::string>{"Lift 106 stopped at lift node 108", "Level won after 1.02 seconds",
                                                     "FrontEnd.Counter: 4", "FrontEnd.LiftArrivals: 1"}));

@@ -37,7 +37,9 @@ TEST(GameMovies, PathsByLanguageAndFolder)
         const bool bBuilt = Dosk_FMV::BuildPath(c.pszName, c.pszFolder, c.bLocalised, xPath);
         EXPECT_EQ(bBuilt, c.pszExpected != nullptr) << (c.pszName ? c.pszName : "(null)");
         if (bBuilt && c.pszExpected)
+        {
             EXPECT_EQ(xPath, c.pszExpected);
+        }
     }
 }
 

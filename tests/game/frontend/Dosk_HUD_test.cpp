@@ -727,7 +727,9 @@ TEST_F(HUDTest, ButtonGlyphsAndGesturesByCharacter)
         const SC::SpecialChar* px = SC::Find(x.uCharacter);
         EXPECT_EQ(px ? px->uCode : 0, x.uFound) << std::hex << x.uCharacter;
         if (px)
+        {
             EXPECT_EQ(px->uGestureIcon, x.uGesture) << std::hex << x.uCharacter;
+        }
     }
     // A gesture takes no room and shows its icon on the HUD; a button without
     // its tile prints as an unknown character.

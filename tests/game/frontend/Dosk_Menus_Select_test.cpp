@@ -437,7 +437,9 @@ TEST_F(Episodes, EveryEpisodeIsNamedByTheOneTable)
         EXPECT_STREQ(acKey, ("MENU_EPISODE_NAME_" + xLetters).c_str());
         for (u32 uRow = 0; uRow < M::NUM_MOVIES; ++uRow)
             if (M::g_axMoviesList[uRow].iEpisode == static_cast<i32>(i + 1))
+            {
                 EXPECT_EQ(xMovieFiles[uRow].rfind(xCode + "_", 0), 0u) << xMovieFiles[uRow];
+            }
     }
     EXPECT_EQ(xMovieFiles[31], std::string(Dosk_Episodes::NAMES[13].pszCode) + "_01c");
 

@@ -194,7 +194,9 @@ TEST_F(NPCMoves, TheDashChargeAimsWhereItMeetsItsTarget)
         Orvan_Vector_3 d(9, 9, 9);
         EXPECT_EQ(pxCharge->CalculateInterceptDirection({0, 0, 0}, d, c.s, c.T, c.V), c.bFound) << c.pszName;
         if (c.bFound)
+        {
             EXPECT_NEAR((d - c.xDirection).Length(), 0.0f, 1e-5f) << c.pszName;
+        }
     }
 }
 

@@ -910,7 +910,9 @@ TEST_F(SpecialActors, AStunnedOrHypnotisedNPCIsDizzyOverItsHead)
         EXPECT_TRUE(Dizzy());
         ASSERT_EQ(Effect() != nullptr, uBones == 20);
         if (Effect() != nullptr)
+        {
             EXPECT_EQ(Effect()->GetBoneID(), 19);
+        }
         pxServer->m_fDamageAccumulator = 0.0f;
         pxServer->SetNPCFlag(Dosk_ServerActor_NPC::NPC_HYPNOTISED, true);
         pxClient->Update();

@@ -206,7 +206,9 @@ TEST_F(Destructible, FireRule)
         EXPECT_EQ(pxObject->GetHealth(), c.fHealth);
         EXPECT_EQ(Sounds(HIT_SOUND), c.bBurning ? 0 : 1) << "no hit sound for the hit that sets it burning";
         if (c.bBurning)
+        {
             EXPECT_EQ(pxObject->GetBurnDamage(), 20.0f);
+        }
     }
     // A burning object keeps its first burn damage; ticks once a second, silently.
     D* pxObject = LoadHeard(7100, Crate());

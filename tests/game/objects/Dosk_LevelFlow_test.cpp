@@ -336,6 +336,8 @@ TEST_F(LevelFlow, OrientedNodeLinkLayoutsByTheirFirstWord)
         ASSERT_NE(pxNode, nullptr);
         EXPECT_EQ(pxNode->GetFollowOnCount(), c.uLinksRead);
         if (c.uLinksRead == 2)
+        {
             EXPECT_EQ(pxNode->GetFollowOn(1), 8u);
+        }
     }
 }

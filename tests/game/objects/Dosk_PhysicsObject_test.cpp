@@ -20,6 +20,7 @@
 #include "tests/engine/physics/PhysicsTestSupport.h"
 #include "tests/game/objects/GameObjectTestSupport.h"
 #include "tests/support/ConsoleCapture.h"
+#include "tests/support/VerboseOutput.h"
 #include "tools/ObjectChunkWriter.h"
 
 namespace
@@ -191,6 +192,7 @@ TEST_F(GamePhysicsObject, AMovableObjectAsleepSettlesAndBlocksTheLinksUnderIt)
         Orvan_Physics_System::Update();
     ASSERT_TRUE(pxBody->IsAsleep());
     NewConsoleLines();
+    const VerboseOutput xVerbose; // the line that says so
     pxCrate->Update();
     EXPECT_EQ(pxBody->GetType(), ORVAN_PHYSICS_OBJECT_TYPE_EXTERNALLY_CONTROLLED);
     EXPECT_EQ(m_xNav.Blockers(0, 0), 1);

@@ -128,7 +128,9 @@ TEST_F(SeeSaw, ItsOwnWeightTurnsItIntoItsLimits)
         EXPECT_LE(std::fabs(pxSeeSaw->GetOwn().xTilt.z), L);
         // Held at a limit with no bounce, the speed there is 0 after each update.
         if (c.fTiltZ != 0)
+        {
             EXPECT_EQ(pxSeeSaw->GetOwn().fAngularVelocityZ, 0.0f);
+        }
     }
 }
 
