@@ -118,6 +118,11 @@ namespace
 // second run carries it on to the viewpoint by the back wall, whose movie
 // starts about frame MOVIE and lasts three seconds.
 constexpr uint32_t MOVIE = 1005;
+// The movie's subtitles are read as it starts.
+const char* const MOVIE_FILE = "Opening subtitle/";
+// The character's moves as "+Player.ShowStats 1" logs them.
+const char* const JUMP = "move 0x1B5B7F1A";
+const char* const PUNCH = "move 0xE3F7C0C6";
 
 Scenario FightAndMovie(const std::string& szName)
 {
@@ -144,12 +149,27 @@ TEST(Story, TheMusicFightsInTheBackRightAndTheMovieByTheWallPlaysOrIsSkipped)
     const uint32_t STANDING = RUN + 6 * SECOND;
     xWatching.Arg("+Music.ShowTracks 1").Console(RUN - 20, "Music.ShowTracks").Console(STANDING, "Music.ShowTracks");
     // While the movie plays, input is read once a movie frame (15 a second):
-    // A half a second into it.
+    // A half a second into it. Watching, B is pressed during the movie and
+    // held past its end. Input during a movie is the movie's alone: the
+    // game sees neither press (the character neither jumps nor punches).
     xSkipping.Tap(MOVIE + 8, "A");
+    xWatching.Press(MOVIE + 10, "B").Release(MOVIE + 70, "B").Shot(MOVIE + 30, "movie");
+    for (Scenario* px : {&xWatching, &xSkipping})
+        px->Arg("+Player.ShowStats 1");
     const ScenarioRun a = xWatching.Run();
     const ScenarioRun b = xSkipping.Run();
     ASSERT_EQ(a.Status(), 0) << a.Output();
     ASSERT_EQ(b.Status(), 0) << b.Output();
+    for (const ScenarioRun* pr : {&a, &b})
+    {
+        const std::size_t uMovie = pr->Position(MOVIE_FILE);
+        ASSERT_NE(uMovie, std::string::npos) << pr->Output();
+        for (const char* pszMove : {JUMP, PUNCH})
+            EXPECT_EQ(pr->Output().find(pszMove, uMovie), std::string::npos) << pszMove << "\n" << pr->Output();
+    }
+    // A shot while the movie plays shows the movie (its subtitle in the
+    // level's language over it).
+    EXPECT_TRUE(MatchesGolden(a, "movie", "story_movie"));
     const std::vector<int16_t> xWatched = a.Sound(), xSkipped = b.Sound();
     ASSERT_GT(xWatched.size(), At(Seconds(MOVIE) + 4.0));
     ASSERT_GT(xSkipped.size(), At(Seconds(MOVIE) + 4.0));
