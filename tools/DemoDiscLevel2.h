@@ -58,12 +58,12 @@ enum : u32
 constexpr float DEMO_LEVEL2_START[3] = {0.0f, 0.0f, 0.0f};
 constexpr float DEMO_LEVEL2_END_X[2] = {-2.0f, 2.0f};
 constexpr float DEMO_LEVEL2_END_Z[2] = {32.0f, 35.0f};
-// The hub's start, and its pads: into episode 1 straight ahead, to the
-// finale behind the start.
+// The hub's start, and its pads, each across the room: into episode 1
+// ahead, to the finale behind the start.
 constexpr float DEMO_HUB_START[3] = {0.0f, 0.0f, 0.0f};
-constexpr float DEMO_HUB_EPISODE_X[2] = {-1.5f, 1.5f};
-constexpr float DEMO_HUB_EPISODE_Z[2] = {6.0f, 9.0f};
-constexpr float DEMO_HUB_FINALE_X[2] = {-1.5f, 1.5f};
+constexpr float DEMO_HUB_EPISODE_X[2] = {-7.0f, 7.0f};
+constexpr float DEMO_HUB_EPISODE_Z[2] = {5.0f, 9.0f};
+constexpr float DEMO_HUB_FINALE_X[2] = {-7.0f, 7.0f};
 constexpr float DEMO_HUB_FINALE_Z[2] = {-3.5f, -1.5f};
 // Seconds from the finale's start to its win.
 constexpr float DEMO_FINALE_WIN_SECONDS = 1.0f;

@@ -44,11 +44,11 @@ TEST(Story, TheEndOfTheEpisodeShowsItsTimeLeadsToTheHubAndUnlocksItsReplay)
     Scenario x("episode_end");
     FrontEnd::StartLevel(x, "01_FAR");
     x.Stick(30, 0.0f, 1.0f).Stick(940, 0.0f, 0.0f).Shot(950, "episode_complete").Tap(960, "A");
-    // In the hub: the pause menu's Leave level, Yes; the front end's Episodes
-    // (the page takes A after a second), and A.
-    uint32_t f = FrontEnd::Taps(x, 1150, {"2", "DOWN", "DOWN", "A"}, 16) + 10;
-    f = FrontEnd::Taps(x, f, {"A"}) + 200;
-    f = FrontEnd::Taps(x, f, {"DOWN", "A"}, 16);
+    // In the hub, back onto the pad behind the start: the finale, won; OK
+    // rolls the credits, B leaves them for the front end's main menu. There
+    // Episodes (the page takes A after a second), and A.
+    x.Stick(1150, 0.0f, -1.0f).Stick(1210, 0.0f, 0.0f).Tap(1450, "A").Tap(1550, "B");
+    const uint32_t f = FrontEnd::Taps(x, 1750, {"DOWN", "A"}, 16);
     x.Console(f + 20, "Menu.Episode.IsLocked").Tap(f + 80, "A").Frames(f + 300);
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
@@ -57,15 +57,17 @@ TEST(Story, TheEndOfTheEpisodeShowsItsTimeLeadsToTheHubAndUnlocksItsReplay)
     ASSERT_NE(uWon, std::string::npos) << r.Output();
     EXPECT_GT(std::stod(r.Output().substr(uWon + 16)), 12.0) << r.Output();
     EXPECT_TRUE(MatchesGolden(r, "episode_complete", "level2_episode_complete"));
-    // OK goes on to the house hub, which is on the disc.
-    const std::size_t uHub = r.Output().find("Opening envs/01_House.wii", uWon);
-    ASSERT_NE(uHub, std::string::npos) << r.Output();
+    // OK went on to the house hub, which is on the disc, and the hub to the
+    // finale; after its credits the finished episode is offered again, and
+    // A plays it.
+    std::size_t uAt = uWon;
+    for (const char* pszLevel : {"01_House", "16_FINA", "Frontend", "01_FAR"})
+    {
+        uAt = r.Output().find(std::string("Opening envs/") + pszLevel + ".wii", uAt);
+        ASSERT_NE(uAt, std::string::npos) << pszLevel << "\n" << r.Output();
+    }
     EXPECT_FALSE(r.Printed("could not be loaded")) << r.Output();
-    // The finished episode is offered again, and A plays it.
     EXPECT_EQ(r.Value("Menu.Episode.IsLocked"), "false") << r.Output();
-    const std::size_t uFrontEnd = r.Output().find("Opening envs/Frontend.wii", uHub);
-    ASSERT_NE(uFrontEnd, std::string::npos) << r.Output();
-    EXPECT_NE(r.Output().find("Opening envs/01_FAR.wii", uFrontEnd), std::string::npos) << r.Output();
 }
 
 TEST(Story, TheFinaleRollsTheCreditsAndPlayThenStartsALevelOnTheDisc)
