@@ -336,11 +336,12 @@ std::vector<u8> MakeWarningScreen(bool bSecond, const std::string& xLanguage)
     x.Rect(60, 416, 580, 420, 0.9f, 0.75f, 0.2f);
     if (bSecond)
     {
-        // A remote on its strap.
-        x.Rect(296, 230, 344, 330, 0.92f, 0.92f, 0.95f);
-        x.Disc(320, 250, 8, 0.6f, 0.6f, 0.7f);
+        // A remote on its strap, the cord's loop ending well above the line
+        // at the foot of the page.
+        x.Rect(296, 226, 344, 316, 0.92f, 0.92f, 0.95f);
+        x.Disc(320, 244, 8, 0.6f, 0.6f, 0.7f);
         for (int k = 0; k < 40; ++k)
-            x.Disc(320.0f + 18.0f * static_cast<float>(std::sin(k * 0.16)), 330.0f + 1.6f * static_cast<float>(k), 2.5f,
+            x.Disc(320.0f + 18.0f * static_cast<float>(std::sin(k * 0.16)), 316.0f + 1.2f * static_cast<float>(k), 2.5f,
                    0.3f, 0.5f, 0.9f);
     }
     else

@@ -77,6 +77,9 @@ constexpr u32 BUTTON_BACK = 8;
 // The select button's bit in a command's mask.
 constexpr u32 SELECT = 16;
 
+// A panel nothing shows through.
+constexpr float SOLID_PANEL[4] = {PANEL[0], PANEL[1], PANEL[2], 1.0f};
+
 // Pages the game opens by id.
 constexpr u32 PAGE_BACKGROUND = 0xA3501935;
 constexpr u32 PAGE_BOOT = 0x03805925;
@@ -242,13 +245,15 @@ void LeadsTo(Object& rxEntry, u32 uPage)
     rxEntry.uButtonFlags = BUTTON_CLOSE | BUTTON_NO_BACK_LINK;
 }
 
-// B leaves the page for the page it returns to.
-Object BackOut(u32 uReturnTo, std::vector<Command> xCommands = {})
+// B leaves the page for the page it returns to. The back control presses
+// only an available (selectable) back button that links somewhere; nothing
+// leads to this one, and it has no size for the pointer to find. A button
+// linked to its own page opens nothing: B only runs its commands.
+Object BackOut(u32 uReturnTo, std::vector<Command> xCommands = {}, u32 uFlags = BUTTON_CLOSE)
 {
     Object o = Button("BackOut", 0, 0);
     o.uFlags = WIDGET_DRAWN;
-    o.bSelectable = false;
-    o.uButtonFlags = BUTTON_CLOSE | BUTTON_BACK | BUTTON_NO_BACK_LINK;
+    o.uButtonFlags = uFlags | BUTTON_BACK | BUTTON_NO_BACK_LINK;
     o.uHotLink = uReturnTo;
     o.xCommands = std::move(xCommands);
     return o;
@@ -527,15 +532,13 @@ Object PauseMenuPage()
     xSave.xConditions = {Is("Menu.SaveAllowed", "true")};
     Object xLeave = Entry("Leave", "FE_LEAVE_LEVEL", 170, 255);
     xLeave.xCommands = {Run("Menu.Pause.ExitGameOrDropOut")};
-    x.xChildren.insert(x.xChildren.end(), {xResume, xSave, xLeave});
+    // Once a save asked for here has been written, the page says so.
+    Object xSaved = Label("Saved", "FE_SAVED", 170, 298, 300, 30, 0.7f, GOLD);
+    xSaved.xConditions = {Is("Menu.Pause.Saved", "true"), Is("Menu.Wii.NANDError", "false")};
+    x.xChildren.insert(x.xChildren.end(), {xResume, xSave, xLeave, xSaved});
     LinkColumn(x, {"Resume", "Save", "Leave"});
-    // B resumes too.
-    Object xBack = Button("BackOut", 0, 0);
-    xBack.uFlags = WIDGET_DRAWN;
-    xBack.bSelectable = false;
-    xBack.uButtonFlags = BUTTON_BACK;
-    xBack.xCommands = {Command{0xFFFFFFFF, "Menu.Pause.CloseMenu", ""}};
-    x.xChildren.push_back(xBack);
+    // B resumes too (as the pause button pressed again does).
+    x.xChildren.push_back(BackOut(PAGE_PAUSE_MENU, {Run("Menu.Pause.CloseMenu")}, 0));
     return x;
 }
 
@@ -562,7 +565,10 @@ Object QuitBoxPage()
     xNo.xCommands = {Run("QuitBox.SetResult", "2")};
     xYes.auExits[0] = xYes.auExits[1] = xNo.uID;
     xNo.auExits[0] = xNo.auExits[1] = xYes.uID;
-    x.xChildren = {Panel("Shade", 0, 0, 640, 480, SHADE), Panel("Frame", 150, 170, 340, 140), xText, xYes, xNo};
+    // The box is opaque: the page under it must not show through its question.
+    // B takes the question back: the pause menu it was asked from again.
+    x.xChildren = {Panel("Shade", 0, 0, 640, 480, SHADE), Panel("Frame", 150, 170, 340, 140, SOLID_PANEL), xText,
+                   xYes, xNo, BackOut(PAGE_PAUSE_MENU)};
     x.uStartupWidget = xNo.uID;
     return x;
 }
@@ -725,9 +731,18 @@ Object KeyboardPage()
         const std::string xKey = "Key" + std::to_string(i);
         Object xButton = Entry(xKey, nullptr, 100.0f + 56.0f * static_cast<float>(i % COLUMNS),
                                175.0f + 46.0f * static_cast<float>(i / COLUMNS), 50, 40);
-        xButton.xChildren[1].uVersion = 5;
+        // The key shows the letter it types: small, or capital once the
+        // case key has been pressed.
         const char cUpper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-        xButton.xChildren[1].xText = std::u16string(1, static_cast<char16_t>(cUpper));
+        Object& rxSmall = xButton.xChildren[1];
+        rxSmall.uVersion = 5;
+        rxSmall.xText = std::u16string(1, static_cast<char16_t>(c));
+        Object xCapital = rxSmall;
+        xCapital.xName = "Capital";
+        xCapital.xText = std::u16string(1, static_cast<char16_t>(cUpper));
+        rxSmall.xConditions = {Is("Menu.OSK.UpperCaseMode", "false")};
+        xCapital.xConditions = {Is("Menu.OSK.UpperCaseMode", "true")};
+        xButton.xChildren.push_back(xCapital);
         xButton.xCommands = {Run("Menu.OSK.ButtonClick", std::string{c, cUpper})};
         x.xChildren.push_back(xButton);
         xGrid[static_cast<size_t>(i / COLUMNS)].push_back(xKey);
@@ -780,13 +795,9 @@ Object KeyboardPage()
             o.auExits[3] = Nearest((r + 1) % xGrid.size());
         }
     }
-    // B abandons the name.
-    Object xBack = Button("BackOut", 0, 0);
-    xBack.uFlags = WIDGET_DRAWN;
-    xBack.bSelectable = false;
-    xBack.uButtonFlags = BUTTON_BACK;
-    xBack.xCommands = {Command{0xFFFFFFFF, "Menu.Profile.CancelCreation", ""}};
-    x.xChildren.push_back(xBack);
+    // B abandons the name: the game goes back to the page the keyboard
+    // was opened from.
+    x.xChildren.push_back(BackOut(PAGE_KEYBOARD, {Run("Menu.Profile.CancelCreation")}, 0));
     x.uStartupWidget = IdOf(xPage + "/Key0");
     return x;
 }
@@ -831,7 +842,6 @@ Object CreditsPage()
     Object xText = Label("Lines", nullptr, 0, 0, 1, 1);
     xText.uID = 0x9D97E8B7;
     Object xBack = BackOut(PAGE_MAIN_MENU);
-    xBack.bSelectable = true;
     x.xChildren = {Panel("Frame", 0, 56, 640, 332, {0.0f, 0.0f, 0.0f, 0.45f}), xTitle, xText,
                    Label("Keys", "FE_KEYS", 20, 440, 600, 24, 0.6f, GREY), xBack};
     x.uStartupWidget = IdOf("Credits/BackOut");
@@ -860,16 +870,24 @@ Object EpisodeCompletePage()
     Object x = MenuPage("EpisodeComplete", PAGE_EPISODE_COMPLETE, PAGE_BACK_TARGET | PAGE_PAUSES);
     x.xChildren = {Panel("Shade", 0, 0, 640, 480, SHADE)};
     AddFrame(x, "FE_EPISODE_DONE", 150, 200);
-    for (const auto& xTime : {std::pair<const char*, u32>{"Time", 0x8B55DC84}, {"Target", 0xB55815C0}, {"Best", 0xD1E7C18D}})
+    // Each time the game writes beside its caption.
+    struct Time
     {
-        Object xText = Label(xTime.first, nullptr, 170, 0, 300, 30, 0.8f);
-        xText.uID = xTime.second;
+        const char* pszName;
+        const char* pszCaption;
+        u32 uID;
+        float y;
+    };
+    for (const Time& t : {Time{"Time", "FE_TIME_YOURS", 0x8B55DC84, 165}, Time{"Target", "FE_TIME_TARGET", 0xB55815C0, 200},
+                          Time{"Best", "FE_TIME_BEST", 0xD1E7C18D, 235}})
+    {
+        x.xChildren.push_back(Label(std::string(t.pszName) + "Caption", t.pszCaption, 170, t.y, 160, 30, 0.7f, GREY,
+                                    TEXT_LEFT));
+        Object xText = Label(t.pszName, nullptr, 330, t.y, 140, 30, 0.8f);
+        xText.uID = t.uID;
         xText.uVersion = 5;
         x.xChildren.push_back(xText);
     }
-    x.xChildren[x.xChildren.size() - 3].afPosition[1] = 165;
-    x.xChildren[x.xChildren.size() - 2].afPosition[1] = 200;
-    x.xChildren[x.xChildren.size() - 1].afPosition[1] = 235;
     Object xContinue = Entry("Continue", "FE_OK", 170, 290);
     xContinue.uButtonFlags = BUTTON_CLOSE;
     xContinue.xCommands = {Run("Menu.EpisodeComplete.Continue")};

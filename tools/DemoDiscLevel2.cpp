@@ -6,6 +6,7 @@
 #include "tools/DemoDiscFrontEndParts.h"
 #include "tools/DemoDiscWorld.h"
 #include "tools/EntityChunkWriter.h"
+#include "tools/LevelLogicWriter.h"
 #include "tools/ObjectChunkWriter.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@ const char* const DEMO_LEVEL2_NAME = "01_FAR2";
 const char* const DEMO_LEVEL2_FILE = "envs\\01_FAR2.wii";
 const char* const DEMO_FINALE_NAME = "16_FINA";
 const char* const DEMO_FINALE_FILE = "envs\\16_FINA.wii";
+const char* const DEMO_HUB_FILE = "envs\\01_House.wii";
 
 namespace
 {
@@ -28,7 +30,23 @@ enum : u8
     TAG_DECK = 108,
     TAG_PILLARS = 110,
     TAG_END_PAD = 114,
+    TAG_HUB_EPISODE_PAD = 116,
+    TAG_HUB_FINALE_PAD = 118,
 };
+
+// The game server's messages: the level's episode complete in the profile
+// (its index), the level timer started afresh.
+constexpr u16 MSG_LEVEL_COMPLETED = 0x802C;
+constexpr u16 MSG_RESET_LEVEL_TIMER = 0x8037;
+
+Message ToServer(u16 uType, std::vector<u8> xPayload = {})
+{
+    Message x;
+    x.uType = uType;
+    x.uDestination = 0;
+    x.xPayload = std::move(xPayload);
+    return x;
+}
 
 // Dusk: teal stones, violet bricks, a sky gone red and purple.
 DemoDiscLook Dusk()
@@ -76,12 +94,12 @@ void AddCourse(Level& rxLevel)
         rxLevel.xBoxes.push_back(Box({x, -3.5f, 29}, {x + 1, 0, 30}, TAG_PILLARS, DEMO_DISC_BRICK, DEMO_DISC_METAL));
 }
 
-// The end pad leads to the finale. Another episode: the transition clears
-// the characters' state rather than carrying it.
+// The end pad ends episode 1: complete in the profile, and won (the
+// episode-complete page, whose Continue leads on to the house hub).
 void AddEnd(Level& rxLevel)
 {
-    AddTransitionPad(rxLevel, DEMO_LEVEL2_END, DEMO_LEVEL2_TRANSITION, DEMO_LEVEL2_END_X, DEMO_LEVEL2_END_Z, TAG_END_PAD,
-                     DEMO_FINALE_NAME);
+    AddPad(rxLevel, DEMO_LEVEL2_END, DEMO_LEVEL2_END_X, DEMO_LEVEL2_END_Z, TAG_END_PAD,
+           {ToServer(MSG_LEVEL_COMPLETED, LevelLogicWriter::Bytes().U32(0)), ToServer(DEMO_DISC_LEVEL_WON_MESSAGE)});
 }
 
 // What both levels hold beside their own entities: the world, the player,
@@ -147,6 +165,20 @@ std::vector<u8> DemoFinale_Make(bool bTrueColour)
                      {{{0.0f, -5.0f, 8.0f}, {255.0f, 190.0f, 150.0f}}}, 6.0f);
 }
 
+std::vector<u8> DemoHub_Make(bool bTrueColour)
+{
+    // A room, a pad into episode 1 ahead (its clock starts at its first
+    // level) and one to the finale behind the start.
+    Level xLevel;
+    AddCourt(xLevel, 8.0f, -4.0f, 12.0f);
+    AddTransitionPad(xLevel, DEMO_HUB_EPISODE_PAD, DEMO_HUB_EPISODE_TRANSITION, DEMO_HUB_EPISODE_X, DEMO_HUB_EPISODE_Z,
+                     TAG_HUB_EPISODE_PAD, "01_FAR", {ToServer(MSG_RESET_LEVEL_TIMER)});
+    AddTransitionPad(xLevel, DEMO_HUB_FINALE_PAD, DEMO_HUB_FINALE_TRANSITION, DEMO_HUB_FINALE_X, DEMO_HUB_FINALE_Z,
+                     TAG_HUB_FINALE_PAD, DEMO_FINALE_NAME);
+    return MakeLevel(xLevel, "hub", bTrueColour, DEMO_HUB_START_POINT, {{{0.0f, -5.0f, 4.0f}, {255.0f, 220.0f, 180.0f}}},
+                     4.0f);
+}
+
 std::vector<u8> DemoLevel2_MakeTexts(bool bFrench)
 {
     ChunkFileWriter x;
@@ -158,5 +190,6 @@ bool DemoLevel2_Write(const std::string& xRoot, bool bTrueColour)
 {
     const std::vector<u8> xEnglish = DemoLevel2_MakeTexts(false), xFrench = DemoLevel2_MakeTexts(true);
     return WriteLevel(xRoot, DEMO_LEVEL2_FILE, DemoLevel2_Make(bTrueColour), xEnglish, xFrench) &&
-           WriteLevel(xRoot, DEMO_FINALE_FILE, DemoFinale_Make(bTrueColour), xEnglish, xFrench);
+           WriteLevel(xRoot, DEMO_FINALE_FILE, DemoFinale_Make(bTrueColour), xEnglish, xFrench) &&
+           WriteLevel(xRoot, DEMO_HUB_FILE, DemoHub_Make(bTrueColour), xEnglish, xFrench);
 }

@@ -90,12 +90,14 @@ void AddPad(Level& rxLevel, u32 uGUID, const float (&afX)[2], const float (&afZ)
 }
 
 void AddTransitionPad(Level& rxLevel, u32 uPadGUID, u32 uTransitionGUID, const float (&afX)[2], const float (&afZ)[2],
-                      u8 ucTag, const char* pszLevelName)
+                      u8 ucTag, const char* pszLevelName, const EntityChunkWriter::Block& xBefore)
 {
     EntityChunkWriter::Message xOn;
     xOn.uType = 5; // trigger
     xOn.uDestination = uTransitionGUID;
-    AddPad(rxLevel, uPadGUID, afX, afZ, ucTag, {xOn});
+    EntityChunkWriter::Block xBlock = xBefore;
+    xBlock.push_back(xOn);
+    AddPad(rxLevel, uPadGUID, afX, afZ, ucTag, xBlock);
     rxLevel.Add(uTransitionGUID, Dosk_ServerEntity_TransitionTrigger::CLASS_ID,
                 ObjectChunkWriter::TransitionTriggerBuffer(true, pszLevelName));
 }

@@ -60,10 +60,11 @@ ObjectChunkWriter::GamePhysicsObject PropObject(const Orvan_Vector_3& xAt, const
 void AddPad(Level& rxLevel, u32 uGUID, const float (&afX)[2], const float (&afZ)[2], u8 ucTag,
             const EntityChunkWriter::Block& xBlock);
 
-// A pad that leads to another level: stepping on it triggers the
-// transition trigger uTransitionGUID, which loads the level named.
+// A pad that leads to another level: stepping on it sends xBefore, then
+// triggers the transition trigger uTransitionGUID, which loads the level
+// named.
 void AddTransitionPad(Level& rxLevel, u32 uPadGUID, u32 uTransitionGUID, const float (&afX)[2], const float (&afZ)[2],
-                      u8 ucTag, const char* pszLevelName);
+                      u8 ucTag, const char* pszLevelName, const EntityChunkWriter::Block& xBefore = {});
 
 // The player's character: its figure and blob shadow, its blueprint (in the
 // group of actors' blueprints, beside the level's own) and the start point

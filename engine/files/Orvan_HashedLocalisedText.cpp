@@ -139,6 +139,20 @@ void Orvan_HashedLocalisedText::UnloadPage(unsigned int uPageHash)
     s_xPageTree.Remove(uPageHash);
 }
 
+Orvan_HashedLocalisedText_Page* Orvan_HashedLocalisedText::TakePage(unsigned int uPageHash)
+{
+    Orvan_MutexLock xGuard(PageLock());
+    Orvan_HashedLocalisedText_Page** ppxEntry = s_xPageTree.GetDataByHash(uPageHash, false);
+    if (ppxEntry == nullptr)
+    {
+        return nullptr;
+    }
+    Orvan_HashedLocalisedText_Page* pxPage = *ppxEntry;
+    *ppxEntry = nullptr;
+    s_xPageTree.Remove(uPageHash);
+    return pxPage;
+}
+
 void Orvan_HashedLocalisedText::DeletePage(unsigned int, Orvan_HashedLocalisedText_Page** ppxPage)
 {
     delete *ppxPage;

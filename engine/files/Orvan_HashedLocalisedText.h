@@ -47,6 +47,9 @@ public:
     static const Orvan_WChar* GetString(unsigned int uPageHash, unsigned int uTextHash);
     static bool IsValidString(unsigned int uPageHash, unsigned int uTextHash);
     static void UnloadPage(unsigned int uPageHash);
+    // Takes a page out of the store, whole: the caller owns it (and may put
+    // it back with InsertPage). Null when no page has the hash.
+    static Orvan_HashedLocalisedText_Page* TakePage(unsigned int uPageHash);
     static void DeletePage(unsigned int uPageHash, Orvan_HashedLocalisedText_Page** ppxPage);
 
     static Orvan_TemplateHashTree<Orvan_HashedLocalisedText_Page*> s_xPageTree;

@@ -1,6 +1,7 @@
 #include "engine/gui/Orvan_GUIMenu_System.h"
 
 #include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_CommandConsole_VarRepository.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
@@ -26,6 +27,7 @@
 #include "engine/input/Orvan_ControlMap.h"
 
 #include <cstring>
+#include <iterator>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -50,6 +52,7 @@ u32 Orvan_GUIMenu_System::s_uUniqueWidgetNumber = 0;
 u32 Orvan_GUIMenu_System::s_uUniqueElementNumber = 0;
 char Orvan_GUIMenu_System::s_xUniqueName[64] = {};
 i32 Orvan_GUIMenu_System::s_iConsoleVar_ActiveWidget = 0;
+Orvan_WChar Orvan_GUIMenu_System::s_awcConsoleVar_FocusedPage[64] = {};
 bool Orvan_GUIMenu_System::s_bRenderDebugInfo = false;
 i32 Orvan_GUIMenu_System::s_iLanguage = 0;
 Orvan_Mutex Orvan_GUIMenu_System::s_xLock;
@@ -125,6 +128,13 @@ void Orvan_GUIMenu_System::Initialise()
     OCC::AddCmd(u"GUIMenu.ChangePage", &ConsoleCmd_ChangeMenuPage, OCC::REMOVE_AT_SHUTDOWN, 0);
     OCC::AddVar(u"GUIMenu.Lang", &s_iLanguage, 0, 12, OCC::REMOVE_AT_SHUTDOWN, 0);
     OCC::MakeVarReadOnly(u"GUIMenu.Lang");
+    using Var = Orvan_CommandConsole_VarRepository::Var;
+    Var::Data xPage{};
+    xPage.pValue = s_awcConsoleVar_FocusedPage;
+    xPage.xMax.i = static_cast<i32>(std::size(s_awcConsoleVar_FocusedPage));
+    Orvan_CommandConsole_VarRepository::Add(u"GUIMenu.FocusedPage", Var::TYPE_STRING, xPage, OCC::REMOVE_AT_SHUTDOWN,
+                                           true);
+    OCC::MakeVarReadOnly(u"GUIMenu.FocusedPage");
     EmptySearchCache();
 }
 
@@ -153,7 +163,8 @@ void Orvan_GUIMenu_System::Shutdown()
     Orvan_GUIMenu_Audio::Shutdown();
     Pump::Shutdown();
     using OCC = Orvan_CommandConsole;
-    for (const Orvan_WChar* psz : {u"GUIMenu.ActiveWidget", u"GUIMenu.RenderDebugInfo", u"GUIMenu.Lang"})
+    for (const Orvan_WChar* psz :
+         {u"GUIMenu.ActiveWidget", u"GUIMenu.RenderDebugInfo", u"GUIMenu.Lang", u"GUIMenu.FocusedPage"})
         OCC::RemoveVar(psz);
     OCC::RemoveCmd(u"GUIMenu.OpenPage");
     OCC::RemoveCmd(u"GUIMenu.ChangePage");
@@ -223,6 +234,14 @@ void Orvan_GUIMenu_System::Update()
     s_uButtonInput = (Platform_ShouldUpdateControls() && s_bShouldUpdateControls) ? Handle_ControllerInput() : 0;
     Handle_MenuPageUpdate(s_uButtonInput);
     s_bShouldUpdateControls = true;
+    // The focused page's name for the console.
+    const u32 uFocused = GetFocusedMenuByID();
+    const Orvan_GUIMenu_Menu_Page* pxFocused = uFocused ? FindMenuPageByID(uFocused) : nullptr;
+    const char* pszName = pxFocused ? pxFocused->GetName().GetText() : nullptr;
+    u32 i = 0;
+    for (; pszName && pszName[i] && i + 1 < std::size(s_awcConsoleVar_FocusedPage); ++i)
+        s_awcConsoleVar_FocusedPage[i] = static_cast<Orvan_WChar>(static_cast<unsigned char>(pszName[i]));
+    s_awcConsoleVar_FocusedPage[i] = 0;
 }
 
 void Orvan_GUIMenu_System::DeliverToGame(const Orvan_Message_GUIMenu_Notify& xMessage)

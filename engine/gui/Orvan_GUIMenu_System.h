@@ -116,6 +116,9 @@ public:
     static bool s_bShouldUpdateControls;
     static u32 s_uTextInputID;
     static i32 s_iConsoleVar_ActiveWidget;
+    // "GUIMenu.FocusedPage": the name of the page that has the focus (empty
+    // for none), as its GUI file names it; read only.
+    static Orvan_WChar s_awcConsoleVar_FocusedPage[64];
     static bool s_bRenderDebugInfo;
     static i32 s_iLanguage;
     static char s_xUniqueName[64];

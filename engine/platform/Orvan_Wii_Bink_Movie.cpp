@@ -6,14 +6,17 @@
 #include "console/gx/Console_GX.h"
 #include "console/movie/Console_Movie.h"
 #include "console/os/Console_OS.h"
+#include "console/pad/Console_PAD.h"
 #include "console/sc/Console_SC.h"
 #include "console/tpl/Console_TPL.h"
 #include "engine/core/Orvan_PrintfToBfr.h"
+#include "engine/input/Orvan_ControlManager.h"
 #include "engine/input/Orvan_Input.h"
 #include "engine/platform/Orvan_GX.h"
 #include "engine/platform/Orvan_PlatformFileAccessUtils.h"
 #include "engine/platform/Orvan_Render_States.h"
 #include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
+#include "engine/platform/Orvan_Wii_Video.h"
 #include "engine/render/Orvan_Overlay_Quad.h"
 #include "engine/render/Orvan_Render.h"
 #include "engine/sound/Orvan_Sound_System.h"
@@ -197,6 +200,8 @@ int Orvan_Wii_Bink::PlayFMV(const char* pszName, unsigned int uTrack, bool bSkip
                     pfnFrame(static_cast<float>(Movie::GetTime(pxMovie)));
                 }
                 Orvan_GX::EndFrame();
+                // Shots of the run are taken of the movie as of any frame.
+                Orvan_Wii_Video::EndFrame(Console::PAD::GetFrame());
                 if (pxMovie->uFrameNum >= pxMovie->uFrames)
                     break;
                 Movie::NextFrame(pxMovie);
@@ -222,6 +227,11 @@ int Orvan_Wii_Bink::PlayFMV(const char* pszName, unsigned int uTrack, bool bSkip
     }
 
     Orvan_Render::s_bEnableScreenClear = bScreenClear;
+    // While the movie played its input was the movie's alone: the game's
+    // controls start again from the buttons as they are held now, so that a
+    // press that skipped the movie (or any made during it) is no press to
+    // the game, which sees only its release.
+    Orvan_ControlManager::ResetAllControlMapValues();
     Orvan_Sound_System::UnpauseAllSystems();
     Orvan_Wii_HomeButtonMenu::Allow(true);
     Orvan_GX::InitVertexFormats();

@@ -1014,6 +1014,14 @@ void Dosk_Game_Core::Update()
             });
         }
     }
+    else
+    {
+        // The pause button pressed again resumes, as Resume does.
+        Dosk_Player::s_xList.ForEach([](Dosk_Player* p) {
+            if (!p->IsDestroyed() && p->IsPausePressed())
+                Dosk_Menus::ResumeFromPauseMenu();
+        });
+    }
 
     s_bRequestObjectives = false;
     if (!s_bRequestDeathFail)

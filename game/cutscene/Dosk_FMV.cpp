@@ -115,8 +115,13 @@ int Dosk_FMV::Platform_PlayFMV(const char* pszName, const char* pszFolder, bool 
 
 void Dosk_FMV::PlayFMV(const char* pszName, const char* pszFolder, bool bLocalised, bool bSkippable)
 {
+    // The movie's subtitles come in a text page of the cutscenes' page's
+    // name: the cutscenes' texts are kept aside while it plays and put back
+    // after, so that a cutscene after a movie still has its subtitles.
+    Orvan_HashedLocalisedText_Page* pxCutsceneTexts = nullptr;
     if (bLocalised)
     {
+        pxCutsceneTexts = Orvan_HashedLocalisedText::TakePage(Orvan_FMVSubtitles::TEXT_PAGE);
         Orvan_FMVSubtitles::Initialise();
         char acFile[PATH_ROOM];
         if (IsPlainName(pszName) &&
@@ -131,5 +136,7 @@ void Dosk_FMV::PlayFMV(const char* pszName, const char* pszFolder, bool bLocalis
     {
         Orvan_HashedLocalisedText::UnloadPage(Orvan_FMVSubtitles::TEXT_PAGE);
         Orvan_FMVSubtitles::Shutdown();
+        if (pxCutsceneTexts && !Orvan_HashedLocalisedText::InsertPage(Orvan_FMVSubtitles::TEXT_PAGE, pxCutsceneTexts))
+            delete pxCutsceneTexts;
     }
 }

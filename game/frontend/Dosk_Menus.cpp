@@ -17,6 +17,7 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 bool Dosk_Menus::s_bDevMode = true;
 bool Dosk_Menus::s_bIsBootSequence = true;
 bool Dosk_Menus::s_bPauseMenuOn = false;
+bool Dosk_Menus::s_bPauseSaved = false;
 u32 Dosk_Menus::s_iControlMapIndexEnteringPause = 0;
 bool Dosk_Menus::s_bPausedWhileCheckpointScreenOn = false;
 bool Dosk_Menus::s_bPausedWhileTrophyScreenOn = false;
@@ -190,6 +191,7 @@ void Dosk_Menus::ClearLocalVariables()
     s_ePlatform = 0;
     s_bIsBootSequence = true;
     s_bPauseMenuOn = false;
+    s_bPauseSaved = false;
     s_iControlMapIndexEnteringPause = 0;
     s_bPausedWhileCheckpointScreenOn = false;
     s_bPausedWhileTrophyScreenOn = false;
@@ -469,6 +471,7 @@ void Dosk_Menus::Update()
     UpdateEpisodeSelect();
     UpdateInteriorSelect();
     UpdateQuitBox();
+    UpdatePauseSave();
     Trophy_Update();
     UpdateWiiMomentSelect();
     VYR_MapUpdate();

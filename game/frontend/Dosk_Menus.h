@@ -128,6 +128,13 @@ public:
     // Plays a logo movie of the start-up, modally.
     static void (*s_pfnPlayLogoMovie)(const char* pszName);
     static bool IsPauseMenuOn() { return s_bPauseMenuOn; }
+    // Closes the pause menu as Resume does, when it has the focus (not while
+    // a question asked from it is open).
+    static void ResumeFromPauseMenu();
+    // Every frame: a save asked for from the pause menu has ended
+    // ("Menu.Pause.Saved", cleared as the pause opens).
+    static void UpdatePauseSave();
+    static bool s_bPauseSaved;
     static bool IsPauseMenuOpen();
     // A mini-game's game-over or next-player page, or its quit box, is open.
     static bool IsWiiMomentMenuOpen();

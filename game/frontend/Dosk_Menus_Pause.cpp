@@ -81,10 +81,15 @@ bool LoadGuiFile(const char* pszName, u32 uPage)
 
 bool Help(bool bHelp, const char* pszLine) { return Dosk_Menus::PrintHelp(bHelp, nullptr, pszLine); }
 
+// A save asked for from the pause menu that has not ended yet.
+bool s_bPauseSavePending = false;
+
 bool Cmd_PauseInit(bool bHelp)
 {
     if (Help(bHelp, "Inits data specific to the pause menu."))
         return true;
+    Dosk_Menus::s_bPauseSaved = false;
+    s_bPauseSavePending = false;
     Dosk_Menus::s_eTitleType = 9;
     Dosk_Menus::s_eCalloutType = 1;
     return true;
@@ -133,6 +138,8 @@ bool Cmd_PauseSaveProfile(bool bHelp)
 {
     if (Help(bHelp, "Saves the current profile from the pause menu."))
         return true;
+    Dosk_Menus::s_bPauseSaved = false;
+    s_bPauseSavePending = true;
     Dosk_LoadAndSave::DoMemCardSave();
     return true;
 }
@@ -272,6 +279,7 @@ void Dosk_Menus_RegisterPauseConsoleVars()
 {
     using namespace Dosk_Menus_Registry;
     Var(u"Menu.Pause.IsHub", &Dosk_Menus::s_bIsHubPause);
+    Var(u"Menu.Pause.Saved", &Dosk_Menus::s_bPauseSaved);
     Var(u"Menu.Pause.IsPlayer2", &Dosk_Menus::s_bIsPlayer2Pause);
     Cmd(u"Menu.Pause.Init", Cmd_PauseInit);
     Cmd(u"Menu.Pause.CloseMenu", Cmd_PauseCloseMenu);
@@ -306,6 +314,20 @@ void Dosk_Menus_RegisterPauseConsoleVars()
         std::u16string xName(acName, acName + std::strlen(acName));
         Var(xName.c_str(), &Dosk_Menus::s_abObjectiveDone[i]);
     }
+}
+
+void Dosk_Menus::ResumeFromPauseMenu()
+{
+    if (GUISys::GetFocusedMenuByID() == PAGE_PAUSE_MENU)
+        CloseIntoOutro();
+}
+
+void Dosk_Menus::UpdatePauseSave()
+{
+    if (!s_bPauseSavePending || Dosk_LoadAndSave::IsBusy())
+        return;
+    s_bPauseSavePending = false;
+    s_bPauseSaved = s_bPauseMenuOn;
 }
 
 void Dosk_Menus::ExitToFrontEnd()

@@ -176,8 +176,9 @@ unsigned int Dosk_PlayerProfile::GetCurrentLevelNumber()
 void Dosk_PlayerProfile::SetLevelActualTime(f32 fSeconds)
 {
     m_fLevelActualTime = fSeconds;
+    // 0.0 is the clock cleared at a level's start, not a time made.
     const unsigned int n = GetCurrentLevelNumber();
-    if (n < EPISODE_LEVELS && fSeconds < m_afBestTimes[n])
+    if (n < EPISODE_LEVELS && fSeconds > 0.0f && fSeconds < m_afBestTimes[n])
         m_afBestTimes[n] = fSeconds;
 }
 

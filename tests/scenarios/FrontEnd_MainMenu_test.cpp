@@ -63,12 +63,15 @@ TEST(FrontEnd, TheMainMenuLeadsToTheOptionsTheLevelAndOut)
 TEST(FrontEnd, TheMenusSpeakTheConsolesLanguage)
 {
     // French: the warning screen's French pictures, then the title and the
-    // save data check in French.
+    // save data check in French. A shot while a logo clip plays shows the
+    // clip, as a window does.
     Scenario x("french");
     FrontEnd::PassTheStartUp(x);
     x.Arg("--language").Arg("fr").Arg("--verbose").Frames(FrontEnd::SAVE_DATA + 10).Shot(FrontEnd::SAVE_DATA + 5, "save_data");
+    x.Shot(430, "logo");
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     EXPECT_TRUE(r.Printed("Opening envs/frontend.frBE")) << r.Output();
     EXPECT_TRUE(MatchesGolden(r, "save_data", "frontend_save_data_fr"));
+    EXPECT_TRUE(MatchesGolden(r, "logo", "frontend_logo_clip"));
 }

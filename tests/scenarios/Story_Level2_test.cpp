@@ -1,9 +1,11 @@
 // The demo's way on and its end as a player meets them: the first level's
 // goal pad loads the second level (the second part of episode 1, a court
 // at dusk) with the character's state kept, the power orbs taken on the
-// way among it; the second level's end pad leads to the finale, where the
-// level is won, the episode-complete page's OK rolls the credits, and
-// backing out of them returns to the front end's main menu.
+// way among it; the second level's end pad ends the episode: its page
+// shows the episode's time, its OK saves and goes on to the house hub, and
+// the episode can be played again from the front end's Episodes. The
+// finale, won, rolls the credits; backing out of them returns to the front
+// end's main menu, whose Play starts a level on the disc.
 #include "tests/scenarios/FrontEnd.h"
 
 namespace
@@ -35,13 +37,45 @@ TEST(Story, TheGoalPadLoadsTheSecondLevelWithTheCharactersStateKept)
     EXPECT_TRUE(MatchesGolden(r, "arrival", "level2_arrival"));
 }
 
-TEST(Story, TheEndOfTheSecondLevelRollsTheCreditsAndReturnsToTheFrontEnd)
+TEST(Story, TheEndOfTheEpisodeShowsItsTimeLeadsToTheHubAndUnlocksItsReplay)
+{
+    // Straight on through the first level's goal and the second level to
+    // its end pad, the stick held; the page, then OK.
+    Scenario x("episode_end");
+    FrontEnd::StartLevel(x, "01_FAR");
+    x.Stick(30, 0.0f, 1.0f).Stick(940, 0.0f, 0.0f).Shot(950, "episode_complete").Tap(960, "A");
+    // In the hub, back onto the pad behind the start: the finale, won; OK
+    // rolls the credits, B leaves them for the front end's main menu. There
+    // Episodes (the page takes A after a second), and A.
+    x.Stick(1150, 0.0f, -1.0f).Stick(1210, 0.0f, 0.0f).Tap(1450, "A").Tap(1550, "B");
+    const uint32_t f = FrontEnd::Taps(x, 1750, {"DOWN", "A"}, 16);
+    x.Console(f + 20, "Menu.Episode.IsLocked").Tap(f + 80, "A").Frames(f + 300);
+    const ScenarioRun r = x.Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    // The episode's time: both levels', the clock carried into the second.
+    const std::size_t uWon = r.Position("Level won after ");
+    ASSERT_NE(uWon, std::string::npos) << r.Output();
+    EXPECT_GT(std::stod(r.Output().substr(uWon + 16)), 12.0) << r.Output();
+    EXPECT_TRUE(MatchesGolden(r, "episode_complete", "level2_episode_complete"));
+    // OK went on to the house hub, which is on the disc, and the hub to the
+    // finale; after its credits the finished episode is offered again, and
+    // A plays it.
+    std::size_t uAt = uWon;
+    for (const char* pszLevel : {"01_House", "16_FINA", "Frontend", "01_FAR"})
+    {
+        uAt = r.Output().find(std::string("Opening envs/") + pszLevel + ".wii", uAt);
+        ASSERT_NE(uAt, std::string::npos) << pszLevel << "\n" << r.Output();
+    }
+    EXPECT_FALSE(r.Printed("could not be loaded")) << r.Output();
+    EXPECT_EQ(r.Value("Menu.Episode.IsLocked"), "false") << r.Output();
+}
+
+TEST(Story, TheFinaleRollsTheCreditsAndPlayThenStartsALevelOnTheDisc)
 {
     Scenario x("level2_credits");
-    FrontEnd::StartLevel(x, "01_FAR2");
-    x.Frames(730).Stick(30, 0.0f, 1.0f).Stick(390, 0.0f, 0.0f);
-    x.Tap(470, "A").Console(500, CREDITS).Shot(575, "credits");
-    x.Tap(600, "B").Console(700, CREDITS).Shot(720, "main_menu");
+    FrontEnd::StartLevel(x, "16_FINA");
+    x.Frames(700).Tap(120, "A").Console(150, CREDITS).Shot(225, "credits");
+    x.Tap(250, "B").Console(350, CREDITS).Shot(370, "main_menu").Tap(400, "A");
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     EXPECT_EQ(r.Count("Level won after"), 1u) << r.Output();
@@ -50,4 +84,9 @@ TEST(Story, TheEndOfTheSecondLevelRollsTheCreditsAndReturnsToTheFrontEnd)
     EXPECT_NE(r.Output().find(std::string(CREDITS) + ": false", uRolling), std::string::npos) << r.Output();
     EXPECT_TRUE(MatchesGolden(r, "credits", "level2_credits"));
     EXPECT_TRUE(MatchesGolden(r, "main_menu", "level2_back_at_main_menu"));
+    // Play from there loads a level the disc has.
+    const std::size_t uFrontEnd = r.Position("Opening envs/Frontend.wii");
+    ASSERT_NE(uFrontEnd, std::string::npos) << r.Output();
+    EXPECT_NE(r.Output().find("Opening envs/01_", uFrontEnd), std::string::npos) << r.Output();
+    EXPECT_FALSE(r.Printed("could not be loaded")) << r.Output();
 }

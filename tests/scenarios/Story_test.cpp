@@ -4,8 +4,11 @@
 // subtitled, or skipped, after which the game goes on as it does after
 // watching it. "Demo.Cutscene" counts the cutscene's steps: 1 to 3 as its
 // lines start, 4 at its end. The music goes into its fight in the back
-// right; in play, the hero says a line by the fountain and reacts aloud to
-// an apple eaten.
+// right; the movie by the back wall plays (or is skipped) without the
+// game seeing the buttons pressed during it, and the cutscene after it is
+// still subtitled; in play, the hero says a line by the fountain and reacts
+// aloud to an apple eaten.
+#include "console/gx/Console_GX.h"
 #include "tests/scenarios/FrontEnd.h"
 
 #include <cmath>
@@ -118,6 +121,11 @@ namespace
 // second run carries it on to the viewpoint by the back wall, whose movie
 // starts about frame MOVIE and lasts three seconds.
 constexpr uint32_t MOVIE = 1005;
+// The movie's subtitles are read as it starts.
+const char* const MOVIE_FILE = "Opening subtitle/";
+// The character's moves as "+Player.ShowStats 1" logs them.
+const char* const JUMP = "move 0x1B5B7F1A";
+const char* const PUNCH = "move 0xE3F7C0C6";
 
 Scenario FightAndMovie(const std::string& szName)
 {
@@ -127,6 +135,23 @@ Scenario FightAndMovie(const std::string& szName)
     x.Stick(RUN, 1.0f, 0.0f).Stick(RUN + 100, 0.0f, 0.0f).Stick(RUN + 520, 1.0f, 0.0f).Stick(RUN + 580, 0.0f, 0.0f);
     x.Frames(MOVIE + 5 * SECOND).Listen();
     return x;
+}
+
+// The near-white pixels of a shot in the rows [uTop, uBottom).
+int WhiteIn(const ScenarioRun& r, const std::string& szShot, int iTop, int iBottom)
+{
+    std::vector<uint8_t> xPixels;
+    int iWidth = 0, iHeight = 0;
+    if (!Console::GX::ReadPNG(r.FramePath(szShot).c_str(), xPixels, iWidth, iHeight))
+        return -1;
+    int iWhite = 0;
+    for (int y = iTop; y < iBottom && y < iHeight; ++y)
+        for (int x = 0; x < iWidth; ++x)
+        {
+            const uint8_t* p = &xPixels[(static_cast<size_t>(y) * static_cast<size_t>(iWidth) + static_cast<size_t>(x)) * 4];
+            iWhite += p[0] > 200 && p[1] > 200 && p[2] > 200 ? 1 : 0;
+        }
+    return iWhite;
 }
 
 double Strength(const std::vector<int16_t>& x, double dFrom, double dTo, double dHertz)
@@ -144,12 +169,34 @@ TEST(Story, TheMusicFightsInTheBackRightAndTheMovieByTheWallPlaysOrIsSkipped)
     const uint32_t STANDING = RUN + 6 * SECOND;
     xWatching.Arg("+Music.ShowTracks 1").Console(RUN - 20, "Music.ShowTracks").Console(STANDING, "Music.ShowTracks");
     // While the movie plays, input is read once a movie frame (15 a second):
-    // A half a second into it.
+    // A half a second into it. Watching, B is pressed during the movie and
+    // held past its end. Input during a movie is the movie's alone: the
+    // game sees neither press (the character neither jumps nor punches).
     xSkipping.Tap(MOVIE + 8, "A");
+    xWatching.Press(MOVIE + 10, "B").Release(MOVIE + 70, "B").Shot(MOVIE + 30, "movie");
+    // Once it is over, the camera put behind the character, along the back
+    // wall to the left corner: the elder's cutscene, whose answer is
+    // subtitled between the widescreen bars.
+    xWatching.Tap(MOVIE + 75, "Z").Stick(MOVIE + 90, 0.0f, 1.0f).Stick(MOVIE + 255, 0.0f, 0.0f);
+    xWatching.Arg("+Menu.Audio.SubsOn 1").Shot(MOVIE + 505, "cutscene").Frames(MOVIE + 510);
+    for (Scenario* px : {&xWatching, &xSkipping})
+        px->Arg("+Player.ShowStats 1");
     const ScenarioRun a = xWatching.Run();
     const ScenarioRun b = xSkipping.Run();
     ASSERT_EQ(a.Status(), 0) << a.Output();
     ASSERT_EQ(b.Status(), 0) << b.Output();
+    for (const ScenarioRun* pr : {&a, &b})
+    {
+        const std::size_t uMovie = pr->Position(MOVIE_FILE);
+        ASSERT_NE(uMovie, std::string::npos) << pr->Output();
+        for (const char* pszMove : {JUMP, PUNCH})
+            EXPECT_EQ(pr->Output().find(pszMove, uMovie), std::string::npos) << pszMove << "\n" << pr->Output();
+    }
+    // A shot while the movie plays shows the movie, subtitled.
+    EXPECT_TRUE(MatchesGolden(a, "movie", "story_movie"));
+    // The cutscene after the movie has its subtitles: white text on the
+    // lower bar.
+    EXPECT_GT(WhiteIn(a, "cutscene", 380, 480), 200) << a.Output();
     const std::vector<int16_t> xWatched = a.Sound(), xSkipped = b.Sound();
     ASSERT_GT(xWatched.size(), At(Seconds(MOVIE) + 4.0));
     ASSERT_GT(xSkipped.size(), At(Seconds(MOVIE) + 4.0));

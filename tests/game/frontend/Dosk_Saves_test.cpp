@@ -231,6 +231,20 @@ TEST_F(Saves, TimesAndDeathsOfALevelThatIsNoEpisode)
     EXPECT_EQ(p.GetLeastDeaths(), 9);
 }
 
+TEST_F(Saves, AnEpisodesBestTimeIsTheShortestTimeMadeNeverTheClockReset)
+{
+    // Each level start clears the last time to 0.0: no time was made then.
+    Dosk_Settings::SetLevelName("envs\\01_FAR2.wii");
+    Dosk_PlayerProfile& p = Profile();
+    for (const auto& [fTime, fBest] : {std::pair<f32, f32>{0.0f, 3600.0f}, {28.5f, 28.5f}, {0.0f, 28.5f}, {31.0f, 28.5f},
+                                       {20.25f, 20.25f}})
+    {
+        p.SetLevelActualTime(fTime);
+        EXPECT_EQ(p.GetLevelActualTime(), fTime);
+        EXPECT_EQ(p.GetLevelBestTime(0), fBest) << fTime;
+    }
+}
+
 TEST_F(Saves, UnlockingEverythingFillsTheLevelAndChallengeShares)
 {
     Dosk_PlayerProfile& p = Profile();
