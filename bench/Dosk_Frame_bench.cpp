@@ -3,17 +3,24 @@
 // command line as a player's script would (the remote connected, the
 // warning screen skipped with A) and renders the start point's view, frame
 // after frame, through the GL backend (Mesa's llvmpipe without a
-// display). Reported: the median wall time of a frame (the main loop's
-// period once the level runs), and as counters the CPU time of the whole
-// process per frame (llvmpipe's threads included), the draws per frame, the
-// GL calls per frame beyond the draws, per draw, and by function. Beside it
-// the same frames through the capture backend, which records and decodes
-// everything but draws nothing: the recorder's own cost, so the GL share
-// shows as the ratio of the two.
+// display). Beside it the same frames through the capture backend, which
+// records and decodes everything but draws nothing: the recorder's own
+// cost, so the GL share shows as the ratio of the two.
+//
+// Per frame: Time is the median wall time of a frame (the main loop's
+// period once the level runs) and CPU the CPU time of the whole process
+// (llvmpipe's threads included) over the measured frames alone: the disc
+// written, the program started and the warm-up are outside both. Counters:
+// wall_ms and cpu_ms (the same two), draws, gl_calls (every GL call, the
+// draws among them), gl_per_draw (gl_calls / draws), flushes (glFlush and
+// fences, each of which ends llvmpipe's batch), and each GL function's
+// calls; *_to_aim are the wall and CPU times over the frame's aims (12 ms
+// and 16 ms on 2 busy cores).
 //
 // The frame count is the benchmark's argument; 30 frames of warm-up (first
-// programs compiled) come first, counted from the end of the warning screen. LP_NUM_THREADS sets llvmpipe's
-// threads. The machine's load shows in the wall time, less in the CPU time.
+// programs compiled) come first, counted from the end of the warning
+// screen. LP_NUM_THREADS sets llvmpipe's threads. The machine's load shows
+// in the wall time, less in the CPU time.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -44,6 +51,8 @@ constexpr int kWarmUp = 30;
 // out and the level is drawn by kLevelDrawn.
 constexpr int kSkipWarning = 380;
 constexpr int kLevelDrawn = 440;
+constexpr double kWallAimMs = 12.0;
+constexpr double kCpuAimMs = 16.0;
 
 double CpuSeconds()
 {
@@ -85,6 +94,8 @@ struct Run
 };
 
 Run* s_pxRun = nullptr;
+benchmark::State* s_pxState = nullptr; // timed over the measured frames alone
+bool s_bTiming = false;
 int s_iFrame = 0;
 int s_iMeasured = 0;
 double s_fLastWall = 0.0;
@@ -101,6 +112,8 @@ void OnStep(const char* szStep)
     const double fNow = WallSeconds();
     if (s_iFrame == kWarmUp)
     {
+        s_pxState->ResumeTiming();
+        s_bTiming = true;
         s_fFirstCpu = CpuSeconds();
         s_pxRun->axFirst = Console::GX::GLCalls();
     }
@@ -111,13 +124,15 @@ void OnStep(const char* szStep)
         {
             s_pxRun->fCpu = CpuSeconds() - s_fFirstCpu;
             s_pxRun->axLast = Console::GX::GLCalls();
+            s_pxState->PauseTiming();
+            s_bTiming = false;
         }
     }
     s_fLastWall = fNow;
     ++s_iFrame;
 }
 
-bool RunDemo(bool bGL, int iFrames, Run& rxRun)
+bool RunDemo(benchmark::State& xState, bool bGL, int iFrames, Run& rxRun)
 {
     static Scratch s_xDisc;
     static bool s_bWritten = !s_xDisc.sPath.empty() && DemoDisc_Write(s_xDisc.sPath);
@@ -143,11 +158,17 @@ bool RunDemo(bool bGL, int iFrames, Run& rxRun)
     Orvan_Wii_Video::s_bCaptureCommands = !bGL;
     const Console::OS::ReportHook pfnReport = Console::OS::SetReportHook([](const char*) {});
     s_pxRun = &rxRun;
+    s_pxState = &xState;
     s_iFrame = 0;
     s_iMeasured = iFrames;
     Dosk_Game_Core::s_pfnStepHook = &OnStep;
     const int iStatus = Orvan_Main(int(apszArgs.size()), apszArgs.data());
     Dosk_Game_Core::s_pfnStepHook = nullptr;
+    if (s_bTiming)
+    {
+        xState.PauseTiming(); // the run ended inside the measured frames
+        s_bTiming = false;
+    }
     Console::OS::SetReportHook(pfnReport);
     Orvan_Wii_Video::s_bCaptureCommands = false;
     Orvan_Platform_CommandLine::s_uFramesRun = 0;
@@ -156,45 +177,67 @@ bool RunDemo(bool bGL, int iFrames, Run& rxRun)
            !rxRun.axLast.empty();
 }
 
+// One batch of iFrames iterations, timed over the measured frames alone, so
+// that Google Benchmark's columns are per frame.
 void Report(benchmark::State& xState, bool bGL)
 {
     const int iFrames = int(xState.range(0));
-    for (auto _ : xState)
+    while (xState.KeepRunningBatch(iFrames))
     {
+        xState.PauseTiming();
         Run xRun;
-        if (!RunDemo(bGL, iFrames, xRun))
+        const bool bRan = RunDemo(xState, bGL, iFrames, xRun);
+        xState.ResumeTiming();
+        if (!bRan)
         {
             xState.SkipWithError("the demo level did not run its frames");
-            return;
+            break;
         }
         std::vector<double> af = xRun.afWall;
         std::nth_element(af.begin(), af.begin() + af.size() / 2, af.end());
-        xState.SetIterationTime(af[af.size() / 2]);
-        xState.counters["cpu_ms"] = 1000.0 * xRun.fCpu / iFrames;
+        const double fWallMs = 1000.0 * af[af.size() / 2];
+        const double fCpuMs = 1000.0 * xRun.fCpu / iFrames;
+        xState.SetIterationTime(fWallMs / 1000.0 * iFrames);
+        xState.counters["wall_ms"] = fWallMs;
+        xState.counters["cpu_ms"] = fCpuMs;
         if (!bGL)
             continue;
-        double fDraws = 0.0, fCalls = 0.0;
+        xState.counters["wall_to_aim"] = fWallMs / kWallAimMs;
+        xState.counters["cpu_to_aim"] = fCpuMs / kCpuAimMs;
+        double fDraws = 0.0, fCalls = 0.0, fFlushes = 0.0;
         for (size_t i = 0; i < xRun.axLast.size(); ++i)
         {
             const double f = double(xRun.axLast[i].uCalls - xRun.axFirst[i].uCalls) / iFrames;
             const std::string sName = xRun.axLast[i].szName;
-            if (sName == "glDrawArrays" || sName == "glDrawElements")
+            fCalls += f;
+            if (sName.rfind("glDraw", 0) == 0 && sName != "glDrawBuffers")
                 fDraws += f;
-            else
-                fCalls += f;
+            if (sName == "glFlush" || sName == "glFenceSync")
+                fFlushes += f;
             if (f > 0.0)
                 xState.counters["gl_" + sName] = f;
         }
         xState.counters["draws"] = fDraws;
         xState.counters["gl_calls"] = fCalls;
         xState.counters["gl_per_draw"] = fDraws > 0.0 ? fCalls / fDraws : 0.0;
+        xState.counters["flushes"] = fFlushes;
     }
 }
 
 void BM_DemoFrameGL(benchmark::State& xState) { Report(xState, true); }
-BENCHMARK(BM_DemoFrameGL)->Arg(120)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoFrameGL)
+    ->Arg(120)
+    ->Iterations(120)
+    ->UseManualTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The reference: the same frames recorded and captured, nothing drawn.
 void BM_DemoFrameCapture(benchmark::State& xState) { Report(xState, false); }
-BENCHMARK(BM_DemoFrameCapture)->Arg(120)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoFrameCapture)
+    ->Arg(120)
+    ->Iterations(120)
+    ->UseManualTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 } // namespace

@@ -758,10 +758,13 @@ void WriteNextPresented(const char* szPath);
 uint32_t PresentedWritesPending();
 // Shows the frame buffer at pXfb in the window (VI calls this on retrace).
 void PresentXfb(const void* pXfb);
-// Programs compiled by the GL backend so far (each state seen once).
+// Programs the GL backend has made so far (each state seen once), compiled
+// or taken from the program cache of earlier runs ($XDG_CACHE_HOME/dosk,
+// else ~/.cache/dosk), and those of them taken from the cache.
 uint64_t ProgramsCompiled();
+uint64_t ProgramsFromCache();
 // The GL calls the GL backend has made in this process, by function, for
-// every function it calls (draws are glDrawArrays and glDrawElements).
+// every function it calls (draws are the glDraw* calls but glDrawBuffers).
 struct GLCallCount
 {
     const char* szName;

@@ -9,9 +9,12 @@
 //
 // The GL work a frame needs and no more: GL state is shadowed and set only
 // when it changes (uniforms by value, per program), samplers are objects
-// chosen by their parameters, vertices stream through one buffer, draws
-// with nothing recorded between them go out as one, and the full-screen
-// passes of copies are programs compiled per format.
+// chosen by their parameters, vertices and their indices stream through
+// one buffer, draws go out as one until the state they are set up from
+// changes, nothing flushes the GL within a frame (llvmpipe would end its
+// batch), linked programs are kept between runs (see
+// Console_GX_ProgramCache.h), and the full-screen passes of copies are
+// programs compiled per format.
 #include "console/gx/Console_GX_Internal.h"
 
 #include <epoxy/egl.h>
@@ -29,6 +32,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "console/gx/Console_GX_ProgramCache.h"
 #include "console/tpl/Console_TPL.h"
 
 #if defined(DOSK_HAVE_SDL2)
@@ -40,6 +44,7 @@ namespace Console::GX
 namespace
 {
 std::atomic<uint64_t> s_uProgramsCompiled{0};
+std::atomic<uint64_t> s_uProgramsFromCache{0};
 
 struct GLVertex
 {
@@ -359,9 +364,12 @@ constexpr int kMaxUnits = 32;
 // (GL_ARB_buffer_storage), in segments fenced as the writing leaves them and
 // waited for before it comes round to them again; else written by
 // glBufferSubData and orphaned when it fills.
-constexpr size_t kStreamBytes = size_t(4) << 20;
-constexpr int kStreamSegments = 4;
+// A segment holds the largest draw (65535 vertices, as lists); the larger
+// the segments, the fewer fences (each ends llvmpipe's batch).
+constexpr size_t kStreamBytes = size_t(16) << 20;
+constexpr int kStreamSegments = 2;
 constexpr size_t kSegmentBytes = kStreamBytes / kStreamSegments;
+static_assert(65535 * sizeof(GLVertex) + 3 * 65535 * sizeof(uint32_t) + sizeof(GLVertex) <= kSegmentBytes);
 
 // The GL state the backend last set, so that only changes are sent. Values
 // start unknown (they never match).
@@ -621,6 +629,7 @@ public:
             return false;
         }
         CreateResources();
+        StartProgramCache();
         return true;
     }
 
@@ -645,14 +654,17 @@ public:
 
     void Execute(Op eOp, Reader xPayload) override
     {
-        // Draws merge until anything else comes.
-        if (eOp != Op::Draw && eOp != Op::CallDisplayList)
+        // Draws merge across state records until the state a draw is set up
+        // from changes (see Draw); anything else ends the batch.
+        const bool bKeepsBatch = eOp != Op::InvalidateTexAll && eOp != Op::LoadTlut;
+        if (eOp != Op::Draw && eOp != Op::CallDisplayList && !(m_bBatchOpen && bKeepsBatch && IsStateOp(eOp)))
         {
             FlushBatch();
             m_bBatchOpen = false;
         }
         if (ApplyState(m_xState, eOp, xPayload))
         {
+            m_bStateChanged = true;
             if (eOp == Op::InvalidateTexAll)
             {
                 for (auto& rx : m_xTextures)
@@ -711,7 +723,8 @@ public:
             LoadTlut(xPayload);
             break;
         case Op::DrawSync:
-            glFlush();
+            // No flush: llvmpipe would end its batch here, and whatever reads
+            // the GPU's work back (pixels, copies) waits for it anyway.
             DeliverToken(xPayload.Get<uint16_t>());
             break;
         case Op::PixModeSync:
@@ -992,6 +1005,7 @@ private:
         glBindVertexArray(m_uVao);
         glGenBuffers(1, &m_uVbo);
         glBindBuffer(GL_ARRAY_BUFFER, m_uVbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uVbo); // indices stream beside the vertices
         m_uStreamBytes = kStreamBytes;
         m_uStreamAt = 0;
         m_iStreamSegment = 0;
@@ -1123,13 +1137,95 @@ private:
         return uShader;
     }
 
+    // The program cache is used when the driver gives program binaries;
+    // its files name the driver, so that another driver compiles afresh.
+    void StartProgramCache()
+    {
+        m_sCacheFolder.clear();
+        GLint iFormats = 0;
+        glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &iFormats);
+        if (iFormats <= 0)
+        {
+            return;
+        }
+        m_sCacheFolder = ProgramCache::Folder();
+        m_sDriver.clear();
+        for (GLenum e : {GL_VENDOR, GL_RENDERER, GL_VERSION, GL_SHADING_LANGUAGE_VERSION})
+        {
+            const GLubyte* p = glGetString(e);
+            m_sDriver += p != nullptr ? reinterpret_cast<const char*>(p) : "";
+            m_sDriver += '\n';
+        }
+    }
+
+    // A program of the cache, or 0.
+    GLuint CachedProgram(const std::string& sPath, const std::string& sVertex, const std::string& sFragment)
+    {
+        ProgramCache::Entry xEntry{m_sDriver, sVertex, sFragment, 0};
+        std::vector<uint8_t> xBinary;
+        if (!ProgramCache::Read(sPath, xEntry, xBinary))
+        {
+            return 0;
+        }
+        GLuint uProgram = glCreateProgram();
+        glProgramBinary(uProgram, xEntry.uFormat, xBinary.data(), GLsizei(xBinary.size()));
+        GLint iOk = 0;
+        glGetProgramiv(uProgram, GL_LINK_STATUS, &iOk);
+        if (!iOk)
+        {
+            glDeleteProgram(uProgram);
+            return 0; // the driver's own check refused it: compiled and replaced
+        }
+        s_uProgramsFromCache.fetch_add(1);
+        return uProgram;
+    }
+
+    void CacheProgram(const std::string& sPath, GLuint uProgram, const std::string& sVertex,
+                      const std::string& sFragment)
+    {
+        GLint iBytes = 0;
+        glGetProgramiv(uProgram, GL_PROGRAM_BINARY_LENGTH, &iBytes);
+        if (iBytes <= 0)
+        {
+            return;
+        }
+        ProgramCache::Entry xEntry{m_sDriver, sVertex, sFragment, 0};
+        std::vector<uint8_t> xBinary(static_cast<size_t>(iBytes));
+        GLsizei iWritten = 0;
+        GLenum eFormat = 0;
+        glGetProgramBinary(uProgram, iBytes, &iWritten, &eFormat, xBinary.data());
+        if (iWritten <= 0 || iWritten > iBytes)
+        {
+            return;
+        }
+        xBinary.resize(size_t(iWritten));
+        xEntry.uFormat = eFormat;
+        ProgramCache::Write(sPath, xEntry, xBinary);
+    }
+
+    // A linked program of the sources: from the cache of earlier runs when
+    // it holds it, else compiled (and kept there).
     GLuint Link(const std::string& sVertex, const std::string& sFragment)
     {
+        s_uProgramsCompiled.fetch_add(1);
+        const std::string sPath =
+            m_sCacheFolder.empty() ? std::string() : ProgramCache::FileFor(m_sCacheFolder, sVertex, sFragment);
+        if (!sPath.empty())
+        {
+            if (GLuint uProgram = CachedProgram(sPath, sVertex, sFragment))
+            {
+                return uProgram;
+            }
+        }
         GLuint uVertex = Compile(GL_VERTEX_SHADER, sVertex);
         GLuint uFragment = Compile(GL_FRAGMENT_SHADER, sFragment);
         GLuint uProgram = glCreateProgram();
         glAttachShader(uProgram, uVertex);
         glAttachShader(uProgram, uFragment);
+        if (!sPath.empty())
+        {
+            glProgramParameteri(uProgram, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
+        }
         glLinkProgram(uProgram);
         glDeleteShader(uVertex);
         glDeleteShader(uFragment);
@@ -1141,7 +1237,10 @@ private:
             glGetProgramInfoLog(uProgram, sizeof(acLog) - 1, nullptr, acLog);
             Warn("program does not link: %s", acLog);
         }
-        s_uProgramsCompiled.fetch_add(1);
+        else if (!sPath.empty())
+        {
+            CacheProgram(sPath, uProgram, sVertex, sFragment);
+        }
         return uProgram;
     }
 
@@ -1500,19 +1599,21 @@ private:
     // use and decoded anew only when they changed.
     GLuint DecodedTexture(const TexObj& o, const TlutState* pTlut)
     {
+        // Hashed whole: no padding inside.
         struct Key
         {
             const void* p;
             uint32_t eFormat;
             uint16_t w, h;
-            uint32_t uLevels;
+            uint64_t uLevels;
             uint64_t uTlutHash;
         } xKey = {o.pData, o.eFormat, o.uWidth, o.uHeight, 1, pTlut ? pTlut->uHash : 0};
+        static_assert(sizeof(Key) == 32, "no padding in a hashed key");
         if (o.bMipmap && o.fMaxLod > 0.0f)
         {
             xKey.uLevels = std::min<uint32_t>(uint32_t(o.fMaxLod) + 1, 11);
         }
-        const uint32_t uBytes = Console::TPL::MipmapByteSize(o.eFormat, o.uWidth, o.uHeight, xKey.uLevels);
+        const uint32_t uBytes = Console::TPL::MipmapByteSize(o.eFormat, o.uWidth, o.uHeight, uint32_t(xKey.uLevels));
         const uint64_t uKey = Hash(&xKey, sizeof(xKey));
         auto it = m_xTextures.find(uKey);
         if (it != m_xTextures.end() && it->second.bStale)
@@ -1663,10 +1764,11 @@ private:
         g.auMtx[9] = g.auMtx[10] = g.auMtx[11] = 0;
     }
 
-    // A draw joins the open batch when nothing was recorded since the
-    // batch's draw and it makes the same kind of primitive; else the batch
-    // goes out and this draw sets the state up for a new one. Primitives go
-    // out as lists, so that strips and fans join too.
+    // A draw joins the open batch when it makes the same kind of primitive
+    // and the state records since the batch's first draw left everything a
+    // draw is set up from as it was; else the batch goes out and this draw
+    // sets the state up for a new one. Primitives go out as lists, so that
+    // strips and fans join too.
     void Draw(DrawCall& rxCall)
     {
         bool bLines = false, bPoints = false;
@@ -1677,6 +1779,11 @@ private:
             return;
         }
         const GLenum eMode = bLines ? GL_LINES : bPoints ? GL_POINTS : GL_TRIANGLES;
+        if (m_bBatchOpen && eMode == m_eBatchMode && m_bStateChanged)
+        {
+            m_bBatchOpen = SameDrawState(m_xState, m_xBatchState);
+        }
+        m_bStateChanged = false;
         if (!m_bBatchOpen || eMode != m_eBatchMode)
         {
             FlushBatch();
@@ -1686,17 +1793,27 @@ private:
             }
             m_bBatchOpen = true;
             m_eBatchMode = eMode;
+            std::memcpy(static_cast<void*>(&m_xBatchState), &m_xState, sizeof(State));
         }
-        m_axConverted.resize(rxCall.axVertices.size());
-        for (size_t i = 0; i < rxCall.axVertices.size(); ++i)
+        // Each vertex once, and the primitives as indices into them: the
+        // GL shades a vertex that several triangles share once.
+        const size_t uCount = rxCall.axVertices.size();
+        if ((m_axBatch.size() + uCount) * sizeof(GLVertex) + (m_auBatchIndices.size() + m_auIndices.size()) * 4 >
+            kSegmentBytes)
         {
-            ToGL(rxCall.axVertices[i], m_axConverted[i]);
+            FlushBatch(); // the batch stays open: its state is set
         }
-        const size_t uAt = m_axBatch.size();
-        m_axBatch.resize(uAt + m_auIndices.size());
+        const size_t uBase = m_axBatch.size();
+        m_axBatch.resize(uBase + uCount);
+        for (size_t i = 0; i < uCount; ++i)
+        {
+            ToGL(rxCall.axVertices[i], m_axBatch[uBase + i]);
+        }
+        const size_t uAt = m_auBatchIndices.size();
+        m_auBatchIndices.resize(uAt + m_auIndices.size());
         for (size_t i = 0; i < m_auIndices.size(); ++i)
         {
-            m_axBatch[uAt + i] = m_axConverted[m_auIndices[i]];
+            m_auBatchIndices[uAt + i] = uint32_t(uBase) + m_auIndices[i];
         }
     }
 
@@ -1764,27 +1881,32 @@ private:
         return true;
     }
 
-    // Sends the batch's vertices through the streaming buffer and draws them
-    // (in parts of whole primitives when it is larger than a segment).
+    // Sends the batch's vertices and indices through the streaming buffer
+    // and draws them.
     void FlushBatch()
     {
-        const size_t uStride = sizeof(GLVertex);
-        // A multiple of 6 vertices: whole triangles, lines and points.
-        const size_t uMost = kSegmentBytes / uStride / 6 * 6;
-        for (size_t uFirst = 0; uFirst < m_axBatch.size(); uFirst += uMost)
+        if (m_auBatchIndices.empty())
         {
-            const size_t uCount = std::min(uMost, m_axBatch.size() - uFirst);
-            const size_t uAt = Stream(&m_axBatch[uFirst], uCount * uStride);
-            glDrawArrays(m_eBatchMode, GLint(uAt / uStride), GLsizei(uCount));
+            m_axBatch.clear();
+            return;
         }
+        const size_t uStride = sizeof(GLVertex);
+        const size_t uVertexBytes = m_axBatch.size() * uStride;
+        const size_t uIndexBytes = m_auBatchIndices.size() * sizeof(uint32_t);
+        const size_t uAt = Stream(m_axBatch.data(), uVertexBytes, m_auBatchIndices.data(), uIndexBytes);
+        glDrawElementsBaseVertex(m_eBatchMode, GLsizei(m_auBatchIndices.size()), GL_UNSIGNED_INT,
+                                 reinterpret_cast<void*>(uAt + uVertexBytes), GLint(uAt / uStride));
         m_axBatch.clear();
+        m_auBatchIndices.clear();
     }
 
-    // Writes bytes (at most a segment) into the streaming buffer at a
-    // multiple of the vertex size; returns where.
-    size_t Stream(const void* pBytes, size_t uBytes)
+    // Writes vertices and then indices (at most a segment in all) into the
+    // streaming buffer, the vertices at a multiple of the vertex size;
+    // returns where.
+    size_t Stream(const void* pVertices, size_t uVertexBytes, const void* pIndices, size_t uIndexBytes)
     {
         const size_t uStride = sizeof(GLVertex);
+        const size_t uBytes = uVertexBytes + uIndexBytes;
         size_t uAt = (m_uStreamAt + uStride - 1) / uStride * uStride;
         if (m_pStream == nullptr)
         {
@@ -1794,7 +1916,8 @@ private:
                 glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_uStreamBytes), nullptr, GL_STREAM_DRAW);
                 uAt = 0;
             }
-            glBufferSubData(GL_ARRAY_BUFFER, GLintptr(uAt), GLsizeiptr(uBytes), pBytes);
+            glBufferSubData(GL_ARRAY_BUFFER, GLintptr(uAt), GLsizeiptr(uVertexBytes), pVertices);
+            glBufferSubData(GL_ARRAY_BUFFER, GLintptr(uAt + uVertexBytes), GLsizeiptr(uIndexBytes), pIndices);
             m_uStreamAt = uAt + uBytes;
             return uAt;
         }
@@ -1821,7 +1944,8 @@ private:
                 m_apStreamFences[i] = nullptr;
             }
         }
-        std::memcpy(m_pStream + uAt, pBytes, uBytes);
+        std::memcpy(m_pStream + uAt, pVertices, uVertexBytes);
+        std::memcpy(m_pStream + uAt + uVertexBytes, pIndices, uIndexBytes);
         m_uStreamAt = uAt + uBytes;
         return uAt;
     }
@@ -2124,6 +2248,8 @@ private:
     int m_iStreamSegment = 0;
     GLsync m_apStreamFences[kStreamSegments] = {};
     std::string m_sKey;
+    std::string m_sCacheFolder; // empty: no program cache
+    std::string m_sDriver;      // the driver's names and versions, as cache files hold them
     std::unordered_map<std::string, Program> m_xPrograms;
     std::unordered_map<std::string, PassProgram> m_xEncodePrograms;
     std::unordered_map<uint32_t, PassProgram> m_xDecodePrograms;
@@ -2136,9 +2262,11 @@ private:
     std::unordered_map<uint64_t, GLuint> m_xPalettes;
     // The open batch of draws.
     bool m_bBatchOpen = false;
+    bool m_bStateChanged = false; // a state record came since the last draw
+    State m_xBatchState;          // the state the open batch was set up from
     GLenum m_eBatchMode = GL_TRIANGLES;
-    std::vector<GLVertex> m_axBatch;
-    std::vector<GLVertex> m_axConverted;
+    std::vector<GLVertex> m_axBatch;          // the batch's vertices, each once
+    std::vector<uint32_t> m_auBatchIndices;   // its primitives, as lists
     std::vector<uint32_t> m_auIndices;
 };
 
@@ -2153,6 +2281,7 @@ BackendImpl* CreateGLBackend(const Config& xConfig)
 }
 
 uint64_t ProgramsCompiled() { return s_uProgramsCompiled.load(); }
+uint64_t ProgramsFromCache() { return s_uProgramsFromCache.load(); }
 
 std::vector<GLCallCount> GLCalls()
 {

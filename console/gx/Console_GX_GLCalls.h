@@ -13,11 +13,11 @@
     X(glClientWaitSync) X(glColorMask) X(glCompileShader) X(glCreateProgram) X(glCreateShader) X(glCullFace) \
     X(glDeleteBuffers) X(glDeleteFramebuffers) X(glDeleteProgram) X(glDeleteSamplers) X(glDeleteShader) \
     X(glDeleteSync) X(glDeleteTextures) X(glDeleteVertexArrays) X(glDepthFunc) X(glDepthMask) X(glDepthRange) \
-    X(glDisable) X(glDrawArrays) X(glDrawBuffers) X(glDrawElements) X(glEnable) X(glEnableVertexAttribArray) X(glFenceSync) \
+    X(glDisable) X(glDrawArrays) X(glDrawBuffers) X(glDrawElements) X(glDrawElementsBaseVertex) X(glEnable) X(glEnableVertexAttribArray) X(glFenceSync) \
     X(glFlush) X(glFramebufferTexture2D) X(glFrontFace) X(glGenBuffers) X(glGenFramebuffers) X(glGenSamplers) \
-    X(glGenTextures) X(glGenVertexArrays) X(glGetIntegerv) X(glGetProgramInfoLog) X(glGetProgramiv) \
+    X(glGenTextures) X(glGenVertexArrays) X(glGetIntegerv) X(glGetProgramBinary) X(glGetProgramInfoLog) X(glGetProgramiv) \
     X(glGetShaderInfoLog) X(glGetShaderiv) X(glGetUniformLocation) X(glLinkProgram) X(glLogicOp) \
-    X(glMapBufferRange) X(glPixelStorei) X(glReadPixels) X(glSamplerParameterf) X(glSamplerParameteri) \
+    X(glMapBufferRange) X(glPixelStorei) X(glProgramBinary) X(glProgramParameteri) X(glReadPixels) X(glSamplerParameterf) X(glSamplerParameteri) \
     X(glScissor) X(glShaderSource) X(glTexImage2D) X(glTexParameterf) X(glTexParameteri) X(glTexSubImage2D) \
     X(glUniform1i) X(glUniform1iv) X(glUniform2f) X(glUniform2fv) X(glUniform2i) X(glUniform3fv) \
     X(glUniform4fv) X(glUniform4iv) X(glUniformMatrix4fv) X(glUnmapBuffer) X(glUseProgram) \
@@ -99,6 +99,8 @@
 #define glDrawArrays(...) DOSK_GL_COUNTED(glDrawArrays, __VA_ARGS__)
 #undef glDrawElements
 #define glDrawElements(...) DOSK_GL_COUNTED(glDrawElements, __VA_ARGS__)
+#undef glDrawElementsBaseVertex
+#define glDrawElementsBaseVertex(...) DOSK_GL_COUNTED(glDrawElementsBaseVertex, __VA_ARGS__)
 #undef glEnable
 #define glEnable(...) DOSK_GL_COUNTED(glEnable, __VA_ARGS__)
 #undef glEnableVertexAttribArray
@@ -123,6 +125,12 @@
 #define glGenVertexArrays(...) DOSK_GL_COUNTED(glGenVertexArrays, __VA_ARGS__)
 #undef glGetIntegerv
 #define glGetIntegerv(...) DOSK_GL_COUNTED(glGetIntegerv, __VA_ARGS__)
+#undef glGetProgramBinary
+#define glGetProgramBinary(...) DOSK_GL_COUNTED(glGetProgramBinary, __VA_ARGS__)
+#undef glProgramBinary
+#define glProgramBinary(...) DOSK_GL_COUNTED(glProgramBinary, __VA_ARGS__)
+#undef glProgramParameteri
+#define glProgramParameteri(...) DOSK_GL_COUNTED(glProgramParameteri, __VA_ARGS__)
 #undef glGetProgramInfoLog
 #define glGetProgramInfoLog(...) DOSK_GL_COUNTED(glGetProgramInfoLog, __VA_ARGS__)
 #undef glGetProgramiv

@@ -151,6 +151,16 @@ private:
 // Applies a state record; false for records that are not state.
 bool ApplyState(State& rxState, Op eOp, Reader xPayload);
 
+// True for the records before the actions: the state records (ApplyState's)
+// and palette loads.
+inline bool IsStateOp(Op eOp) { return eOp < Op::Draw; }
+
+// True when two states set draws up alike: all but the copies' settings and
+// the vertex description, which draws are decoded with before they are
+// drawn. Compared bytewise (so padding may tell two alike states apart:
+// they then count as different).
+bool SameDrawState(const State& rxA, const State& rxB);
+
 // A draw as the loader hands it to a backend.
 struct DrawCall
 {

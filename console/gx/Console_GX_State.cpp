@@ -2,6 +2,9 @@
 #include "console/gx/Console_GX_Internal.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 namespace Console::GX
 {
@@ -32,6 +35,20 @@ static_assert(sizeof(s_aszOpNames) / sizeof(s_aszOpNames[0]) == size_t(Op::Count
 } // namespace
 
 const char* OpName(Op eOp) { return eOp < Op::Count ? s_aszOpNames[size_t(eOp)] : "?"; }
+
+bool SameDrawState(const State& rxA, const State& rxB)
+{
+    static_assert(std::is_standard_layout_v<State> && std::is_trivially_copyable_v<State>);
+    // The copies' settings and the vertex description lie between bDither
+    // and afProjection; the current matrix is written into each vertex.
+    const auto Same = [&](size_t uFrom, size_t uTo) {
+        return std::memcmp(reinterpret_cast<const char*>(&rxA) + uFrom, reinterpret_cast<const char*>(&rxB) + uFrom,
+                           uTo - uFrom) == 0;
+    };
+    constexpr size_t uAfterMtx = offsetof(State, uCurrentMtx) + sizeof(State::uCurrentMtx);
+    return Same(0, offsetof(State, xCopyClear)) && Same(offsetof(State, afProjection), offsetof(State, uCurrentMtx)) &&
+           Same(uAfterMtx, sizeof(State));
+}
 
 State::State()
 {

@@ -276,9 +276,8 @@ TEST_F(GXGL, TokensAndPendingBytesFollowTheWorker)
     SetDrawSyncCallback(nullptr);
 }
 
-// Draws with nothing recorded between them go out as one GL draw, in their
-// order: each quad covers half of the one before. Another state starts
-// another draw.
+// Draws of one state go out as one GL draw, in their order: each quad
+// covers half of the one before. Another state starts another draw.
 TEST_F(GXGL, DrawsOfOneStateGoOutAsOneInTheirOrder)
 {
     GLCallsSince xCalls;
@@ -288,11 +287,11 @@ TEST_F(GXGL, DrawsOfOneStateGoOutAsOneInTheirOrder)
         GXTest::Quad(float(2 * i), 0, float(2 * i + 4), 4, 0.5f, 0x10203FFFu + 0x10000000u * uint32_t(i));
     }
     GXTest::Triangle(afTriangle, 0xABCDEFFF);
-    EXPECT_EQ(xCalls.Take()["glDrawArrays"], 1u);
+    EXPECT_EQ(xCalls.Take()["glDrawElementsBaseVertex"], 1u);
     SetBlendMode(BM_BLEND, BL_ONE, BL_ONE, LO_CLEAR);
     GXTest::Quad(0, 20, 4, 24, 0.5f, 0x01010100);
     GXTest::Quad(8, 20, 12, 24, 0.5f, 0x01010100);
-    EXPECT_EQ(xCalls.Take()["glDrawArrays"], 1u);
+    EXPECT_EQ(xCalls.Take()["glDrawElementsBaseVertex"], 1u);
     const std::vector<uint8_t> xPixels = Read();
     for (int i = 0; i < 8; ++i)
     {
@@ -301,6 +300,30 @@ TEST_F(GXGL, DrawsOfOneStateGoOutAsOneInTheirOrder)
     EXPECT_EQ(Pixel(xPixels, 1, 11), 0xABCDEFFFu);
     EXPECT_EQ(Pixel(xPixels, 1, 21), 0x4181C1FFu);
     EXPECT_EQ(Pixel(xPixels, 9, 21), 0x4181C1FFu);
+}
+
+// State records between draws that leave the state as it was, or change
+// only how vertices are described, keep the GL draw open; a value the
+// draws read (a TEV register) ends it.
+TEST_F(GXGL, StateRecordsThatChangeNothingKeepTheDrawOpen)
+{
+    SetTevColor(TEVREG2, Color{1, 2, 3, 4});
+    GLCallsSince xCalls;
+    GXTest::Quad(0, 0, 4, 4, 0.5f, 0x112233FFu);
+    SetTevColor(TEVREG2, Color{1, 2, 3, 4});
+    InvalidateVtxCache();
+    SetNumChans(1);
+    GXTest::Quad(4, 0, 8, 4, 0.5f, 0x445566FFu);
+    EXPECT_EQ(xCalls.Take()["glDrawElementsBaseVertex"], 1u);
+    GXTest::Quad(8, 0, 12, 4, 0.5f, 0x778899FFu);
+    SetTevColor(TEVREG2, Color{5, 6, 7, 8});
+    GXTest::Quad(12, 0, 16, 4, 0.5f, 0xAABBCCFFu);
+    EXPECT_EQ(xCalls.Take()["glDrawElementsBaseVertex"], 2u);
+    const std::vector<uint8_t> xPixels = Read();
+    EXPECT_EQ(Pixel(xPixels, 1, 1), 0x112233FFu);
+    EXPECT_EQ(Pixel(xPixels, 5, 1), 0x445566FFu);
+    EXPECT_EQ(Pixel(xPixels, 9, 1), 0x778899FFu);
+    EXPECT_EQ(Pixel(xPixels, 13, 1), 0xAABBCCFFu);
 }
 
 // Drawn again, a scene sends the GL nothing it already holds: no uniform,
@@ -325,7 +348,7 @@ TEST_F(GXGL, ASecondFrameSendsOnlyWhatChanged)
     EXPECT_GT(xFirst.count("glUniform4fv") + xFirst.count("glUniformMatrix4fv"), 0u);
     scene();
     std::map<std::string, uint64_t> xSecond = xCalls.Take();
-    EXPECT_EQ(xSecond["glDrawArrays"], 4u);
+    EXPECT_EQ(xSecond["glDrawElementsBaseVertex"], 4u);
     for (const auto& x : xSecond)
     {
         const std::string& s = x.first;

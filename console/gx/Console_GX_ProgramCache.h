@@ -1,0 +1,38 @@
+#pragma once
+// Linked GL programs kept between runs: one file per program in the user's
+// cache folder, holding the driver it was linked by, its sources and the
+// driver's binary. A file is used only by the same driver (vendor,
+// renderer and versions) for the same sources, and only whole: anything
+// else in it is refused and the program is compiled again.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Console::GX::ProgramCache
+{
+// $XDG_CACHE_HOME/dosk, else $HOME/.cache/dosk; empty when neither is set.
+std::string Folder();
+
+// The file of a program's sources in sFolder.
+std::string FileFor(const std::string& sFolder, const std::string& sVertex, const std::string& sFragment);
+
+// What a file holds besides the binary.
+struct Entry
+{
+    std::string sDriver;
+    std::string sVertex;
+    std::string sFragment;
+    uint32_t uFormat = 0; // the driver's binary format
+};
+
+// Reads the binary stored for xWanted's driver and sources into rxBinary
+// (and its format into rxWanted.uFormat). False when there is no such file
+// or it was written for another driver or other sources (it is then
+// replaced); false with a diagnostic when it is damaged, cut short or too
+// large.
+bool Read(const std::string& sPath, Entry& rxWanted, std::vector<uint8_t>& rxBinary);
+
+// Writes the file (through a temporary file renamed into place, creating
+// the folder); false with a diagnostic when it cannot.
+bool Write(const std::string& sPath, const Entry& xEntry, const std::vector<uint8_t>& xBinary);
+} // namespace Console::GX::ProgramCache
