@@ -221,6 +221,8 @@ int Orvan_Wii_Bink::PlayFMV(const char* pszName, unsigned int uTrack, bool bSkip
                 SetMovieVolume(pxMovie);
             }
         }
+        // The graphics worker may still be drawing the last picture shown.
+        GX::DrawDone();
         Movie::Close(pxMovie);
     }
 

@@ -206,10 +206,31 @@ VirtualScreen::VirtualScreen() : m_pxFolder(std::make_unique<ScratchFolder>())
     }
     m_iServer = iServer;
     m_szDisplay = ":" + szNumber;
+    // Full screen is a request to the window manager: a small one runs, when
+    // installed, for the tests that ask for it.
+    const std::string szManager = Which("evilwm");
+    if (!szManager.empty())
+    {
+        ChildEnvironment xOnScreen(m_szDisplay);
+        m_iManager = Spawn({szManager, "--bw", "0", "-fn", "fixed"}, xOnScreen.Get(), -1, -1, -1, true);
+    }
+}
+
+bool VirtualScreen::HasWindowManager()
+{
+    // One that could not take the screen has ended by now.
+    if (m_iManager <= 0 || WaitForChild(m_iManager, std::chrono::milliseconds(500)) != -2)
+        m_iManager = -1;
+    return m_iManager > 0;
 }
 
 VirtualScreen::~VirtualScreen()
 {
+    if (m_iManager > 0)
+    {
+        kill(m_iManager, SIGTERM);
+        waitpid(m_iManager, nullptr, 0);
+    }
     if (m_iServer > 0)
     {
         kill(m_iServer, SIGTERM);

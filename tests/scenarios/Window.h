@@ -50,10 +50,13 @@ public:
     // ":N", for DISPLAY.
     const std::string& Display() const { return m_szDisplay; }
     bool Read(ScreenPicture& rxPicture) const;
+    // True once a window manager runs on the screen (full screen needs one).
+    bool HasWindowManager();
 
 private:
     VirtualScreen();
     int m_iServer = -1;
+    int m_iManager = -1;
     std::string m_szProblem;
     std::string m_szDisplay;
     std::unique_ptr<ScratchFolder> m_pxFolder; // the server's frame buffer file

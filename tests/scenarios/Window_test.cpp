@@ -123,3 +123,107 @@ TEST(Window, ASignalEndsTheRunDuringTheWarningScreen)
     EXPECT_EQ(x.Stop(SIGINT, 30, dSeconds), 0) << x.Output();
     EXPECT_LT(dSeconds, 1.0) << x.Output();
 }
+
+namespace
+{
+// The share of a rectangle of the window (x0, y0 to x1, y1, window pixels)
+// whose pixels pass the test.
+template <class Test> double Share(WindowedGame& rx, int x0, int y0, int x1, int y1, Test&& fnTest)
+{
+    int iX = 0, iY = 0, iWidth = 0, iHeight = 0;
+    ScreenPicture xScreen;
+    if (!rx.Geometry(iX, iY, iWidth, iHeight) || !VirtualScreen::Get().Read(xScreen))
+        return 0.0;
+    std::size_t uPass = 0, uAll = 0;
+    for (int y = iY + y0; y < iY + y1 && y < xScreen.iHeight; ++y)
+        for (int x = iX + x0; x < iX + x1 && x < xScreen.iWidth; ++x, ++uAll)
+            uPass += fnTest(xScreen.At(x, y)) ? 1 : 0;
+    return uAll == 0 ? 0.0 : double(uPass) / double(uAll);
+}
+
+bool Yellow(const uint8_t* p) { return p[0] > 200 && p[1] > 160 && p[2] < 120; }
+bool Dark(const uint8_t* p) { return p[0] < 70 && p[1] < 80 && p[2] < 130; }
+
+// Waits until the picture passes the check.
+template <class Check> bool WaitForPicture(WindowedGame& rx, Check&& fnCheck, int iSeconds = START_SECONDS)
+{
+    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(iSeconds);
+    while (!fnCheck())
+    {
+        if (std::chrono::steady_clock::now() > xEnd || !rx.Running())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return true;
+}
+} // namespace
+
+// The front end walked at the keyboard alone, each key a quick tap (pressed
+// and released within one frame): Space on the title, Space on the save
+// data check's New game, Down to the second slot, Ctrl back.
+TEST(Window, TheMenusAreWalkedByQuickTaps)
+{
+    WINDOWED_SCENARIO_NEEDS_A_SCREEN();
+    WindowedGame x("menus");
+    ASSERT_TRUE(x.Start()) << x.Output();
+    ASSERT_TRUE(WaitForTheMainLoop(x)) << x.Output();
+    // The title's name in yellow letters, once the warning screen and the
+    // clips are skipped with Space held.
+    auto Title = [&] { return Share(x, 150, 140, 490, 190, Yellow) > 0.2; };
+    x.Press("space");
+    const bool bTitle = WaitForPicture(x, Title);
+    x.Release("space");
+    ASSERT_TRUE(bTitle) << x.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Title()) << "the title stays until a key is tapped";
+
+    // The save data check: its dark box under the title.
+    x.Tap("space");
+    ASSERT_TRUE(WaitForPicture(x, [&] { return Share(x, 170, 220, 470, 330, Dark) > 0.8; }, 30)) << x.Output();
+    // Its New game chosen: the slots, the first lit.
+    auto SlotLit = [&](int iSlot) { return Share(x, 200, 140 + 54 * iSlot, 440, 166 + 54 * iSlot, Yellow) > 0.4; };
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    x.Tap("space");
+    ASSERT_TRUE(WaitForPicture(x, [&] { return SlotLit(0); }, 30)) << x.Output();
+    x.Tap("Down");
+    ASSERT_TRUE(WaitForPicture(x, [&] { return SlotLit(1) && !SlotLit(0); }, 30)) << x.Output();
+    // Back: the slots go.
+    x.Tap("Control_L");
+    EXPECT_TRUE(WaitForPicture(x, [&] { return !SlotLit(1) && !SlotLit(0); }, 30)) << x.Output();
+}
+
+// F11 puts the window on the whole screen and back, on its key going down;
+// the picture keeps its 4:3 shape between black bars.
+TEST(Window, FullScreenTogglesOnTheKeyAndKeepsFourToThree)
+{
+    WINDOWED_SCENARIO_NEEDS_A_SCREEN();
+    if (!VirtualScreen::Get().HasWindowManager())
+        GTEST_SKIP() << "no window manager on the virtual screen (./build.sh test installs evilwm)";
+    WindowedGame x("full_screen");
+    ASSERT_TRUE(x.Start()) << x.Output();
+    ASSERT_TRUE(WaitForTheMainLoop(x)) << x.Output();
+    int iX = 0, iY = 0, iWidth = 0, iHeight = 0;
+    ASSERT_TRUE(x.Geometry(iX, iY, iWidth, iHeight));
+    EXPECT_EQ(iWidth, 640);
+    EXPECT_EQ(iHeight, 480);
+
+    auto FullScreen = [&] { return x.Geometry(iX, iY, iWidth, iHeight) && iWidth == VirtualScreen::WIDTH; };
+    x.Tap("F11");
+    ASSERT_TRUE(WaitForPicture(x, FullScreen, 30)) << iWidth << "x" << iHeight;
+    ASSERT_EQ(iHeight, VirtualScreen::HEIGHT);
+    // 4:3 in 1280x720: 960 columns in the middle, 160 black on either side.
+    auto Bars = [&] {
+        auto Black = [](const uint8_t* p) { return p[0] < 8 && p[1] < 8 && p[2] < 8; };
+        return Share(x, 0, 0, 156, 720, Black) > 0.999 && Share(x, 1124, 0, 1280, 720, Black) > 0.999 &&
+               Share(x, 164, 0, 1116, 720, Black) < 0.9;
+    };
+    EXPECT_TRUE(WaitForPicture(x, Bars, 30)) << x.Output();
+    // A held key does not switch it back.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(FullScreen());
+
+    x.Tap("F11");
+    EXPECT_TRUE(WaitForPicture(x, [&] { return x.Geometry(iX, iY, iWidth, iHeight) && iWidth == 640; }, 30))
+        << iWidth << "x" << iHeight;
+    EXPECT_EQ(iHeight, 480);
+}
