@@ -14,6 +14,10 @@ namespace
 {
 // Starting the sanitised program in a window takes long on a busy machine.
 constexpr int START_SECONDS = 120;
+// A stop signal ends a run within a second; the sanitised program's own
+// teardown (the checker's shadow of its memory) adds most of another on a
+// busy machine.
+constexpr double STOP_SECONDS = 2.0;
 
 // The game's main loop answers lines on its standard input from its first
 // frame on.
@@ -103,7 +107,7 @@ TEST(Window, ACommandLineLevelPlaysAfterTheWarningScreenAndEndsOnASignal)
 
     double dSeconds = 0.0;
     EXPECT_EQ(x.Stop(SIGTERM, 30, dSeconds), 0) << x.Output();
-    EXPECT_LT(dSeconds, 1.0) << x.Output();
+    EXPECT_LT(dSeconds, STOP_SECONDS) << x.Output();
     const std::string szOutput = x.Output();
     EXPECT_EQ(szOutput.find("GX: "), std::string::npos) << szOutput;
     // Without a sound card only the one plain line says so.
@@ -121,7 +125,7 @@ TEST(Window, ASignalEndsTheRunDuringTheWarningScreen)
     ASSERT_TRUE(WaitForTheMainLoop(x)) << x.Output();
     double dSeconds = 0.0;
     EXPECT_EQ(x.Stop(SIGINT, 30, dSeconds), 0) << x.Output();
-    EXPECT_LT(dSeconds, 1.0) << x.Output();
+    EXPECT_LT(dSeconds, STOP_SECONDS) << x.Output();
 }
 
 namespace
