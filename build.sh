@@ -42,7 +42,9 @@ BASE_PACKAGES=(cmake ninja-build g++ lld pkg-config zlib1g-dev libsdl2-dev
     libepoxy-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libpng-dev
     libfreetype-dev fonts-dejavu-core libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
     libavutil-dev)
-TEST_PACKAGES=(libgtest-dev libgmock-dev)
+# The windowed scenarios: a virtual X server, a small window manager (full
+# screen is a request to it) and real key events sent to the server.
+TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xdotool evilwm)
 
 configure() {
     local dir=$1; shift

@@ -1,7 +1,9 @@
 // The dosk program.
 #include "ai/core/Orvan_AI_Navigation_System.h"
 #include "ai/core/Rulk_System.h"
+#include "console/nand/Console_NAND.h"
 #include "console/os/Console_OS.h"
+#include "console/os/Console_OS_HostThread.h"
 #include "engine/core/Orvan_Core.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Viewport.h"
@@ -29,6 +31,8 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
     // The heap was set up before the arguments were read: --verbose shows it now.
     Orvan_Wii_ReportHeapSetUp();
     Orvan_Platform_CommandLine::FallBackToHeadlessWithoutDisplay();
+    // A stop that cannot end the game in time still lets queued saves finish.
+    Console::OS::SetBeforeForcedStop(&Console::NAND::WaitIdle);
     Console::OS::InstallStopSignals();
     // Headless runs read no host devices: input comes from scripts or nowhere.
     Orvan_Wii_Input::s_bUseHostDevices = !Orvan_Platform_CommandLine::s_bHeadless;

@@ -16,6 +16,7 @@
 
 #if defined(DOSK_HAVE_SDL2)
 #include <SDL.h>
+#include <dlfcn.h>
 #endif
 
 namespace Console::AX
@@ -236,8 +237,30 @@ void DeviceCallback(void*, Uint8* pucStream, int iLength)
     }
 }
 
+// ALSA, which SDL loads to find a device, writes its own errors to the
+// standard error stream (a machine without a sound card gets a screenful):
+// the one line below says what matters. Its handler is set through the
+// library SDL will use; without the library there is nothing to quiet.
+extern "C" void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAudioLibraries()
+{
+    typedef int (*SetHandler)(void (*)(const char*, int, const char*, int, const char*, ...));
+    static bool s_bDone = false;
+    if (s_bDone)
+        return;
+    s_bDone = true;
+    void* pLibrary = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (pLibrary == nullptr)
+        return;
+    // Kept loaded: the handler is called for as long as the library is used.
+    if (SetHandler pfnSet = reinterpret_cast<SetHandler>(dlsym(pLibrary, "snd_lib_error_set_handler")))
+        pfnSet(&QuietAlsaError);
+}
+
 bool OpenDevice()
 {
+    QuietAudioLibraries();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     {
         Console::OS::Report("Audio: no audio device (%s); sound is mixed but not heard\n", SDL_GetError());

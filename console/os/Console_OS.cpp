@@ -1,4 +1,5 @@
 #include "console/os/Console_OS.h"
+#include "console/os/Console_OS_HostThread.h"
 #include "console/os/Console_OS_Verbose.h"
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <semaphore.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -454,10 +456,31 @@ std::atomic<ResetCallback> s_pfnReset{nullptr};
 std::atomic<PowerCallback> s_pfnPower{nullptr};
 volatile std::sig_atomic_t s_iStopSignal = 0;
 std::atomic<bool> s_bStopRequested{false};
+sem_t s_xStopSignalled;
+std::atomic<void (*)()> s_pfnBeforeForcedEnd{nullptr};
 
 extern "C" void OnStopSignal(int)
 {
     s_iStopSignal = 1;
+    sem_post(&s_xStopSignalled);
+}
+
+// The game loop ends the program soon after a stop signal; one held up
+// inside a long step (a level loading, a movie, a wait for the graphics)
+// is ended here, with the status of a normal end, once the saves in flight
+// are written.
+void StopWatchdog()
+{
+    while (sem_wait(&s_xStopSignalled) != 0)
+    {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(STOP_GRACE_MS));
+    if (void (*pfn)() = s_pfnBeforeForcedEnd.load())
+        pfn();
+    static const char s_acLine[] = "Stopped before the game had shut down\n";
+    ssize_t iIgnored = write(STDERR_FILENO, s_acLine, sizeof(s_acLine) - 1);
+    (void)iIgnored;
+    _exit(0);
 }
 } // namespace
 
@@ -494,8 +517,16 @@ void PressPower()
     UnlockInterrupts();
 }
 
+void SetBeforeForcedStop(void (*pfnHook)()) { s_pfnBeforeForcedEnd.store(pfnHook); }
+
 void InstallStopSignals()
 {
+    static bool s_bWatching = false;
+    if (!s_bWatching && sem_init(&s_xStopSignalled, 0, 0) == 0)
+    {
+        s_bWatching = true;
+        std::thread(StopWatchdog).detach();
+    }
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 }

@@ -9,6 +9,12 @@
 
 namespace Console::OS
 {
+// The stop signals' watchdog (started by InstallStopSignals): a program
+// still running STOP_GRACE_MS after SIGINT or SIGTERM is ended there with
+// status 0, once the hook set here (saves in flight) has returned.
+constexpr int STOP_GRACE_MS = 400;
+void SetBeforeForcedStop(void (*pfnHook)());
+
 [[noreturn]] void HostThreadFailed(const char* szName, const char* szReason);
 
 template <class Function, class... Arguments>

@@ -105,34 +105,49 @@ void ControllerState(SDL_GameController* pxController, ChannelState& rxState)
     rxState.bPointerValid = true;
 }
 
+// The keys that stand for the remote's buttons.
+struct KeyButton
+{
+    SDL_Scancode eKey;
+    std::uint32_t uBit;
+};
+const KeyButton s_axKeyButtons[] = {
+    {SDL_SCANCODE_UP, BUTTON_UP},       {SDL_SCANCODE_DOWN, BUTTON_DOWN},     {SDL_SCANCODE_LEFT, BUTTON_LEFT},
+    {SDL_SCANCODE_RIGHT, BUTTON_RIGHT}, {SDL_SCANCODE_SPACE, BUTTON_A},       {SDL_SCANCODE_RETURN, BUTTON_A},
+    {SDL_SCANCODE_LCTRL, BUTTON_B},     {SDL_SCANCODE_Q, BUTTON_C},           {SDL_SCANCODE_E, BUTTON_Z},
+    {SDL_SCANCODE_EQUALS, BUTTON_PLUS}, {SDL_SCANCODE_MINUS, BUTTON_MINUS},   {SDL_SCANCODE_1, BUTTON_1},
+    {SDL_SCANCODE_2, BUTTON_2},         {SDL_SCANCODE_ESCAPE, BUTTON_HOME},   {SDL_SCANCODE_HOME, BUTTON_HOME},
+};
+
+// Buttons whose key went down since the last gather: a key pressed and
+// released between two frames still holds its button for one frame.
+std::uint32_t s_uPressedSinceGather = 0;
+
+std::uint32_t KeyButtonBit(SDL_Scancode eKey, bool bAlt)
+{
+    // Alt+Enter is the full-screen switch, not A.
+    if (bAlt && eKey == SDL_SCANCODE_RETURN)
+        return 0;
+    for (const KeyButton& rxMap : s_axKeyButtons)
+        if (rxMap.eKey == eKey)
+            return rxMap.uBit;
+    return 0;
+}
+
 void KeyboardAndMouse(ChannelState& rxState)
 {
     const Uint8* pucKeys = SDL_GetKeyboardState(nullptr);
-    struct Map
-    {
-        SDL_Scancode eKey;
-        std::uint32_t uBit;
-    };
-    static const Map s_axMap[] = {
-        {SDL_SCANCODE_UP, BUTTON_UP},     {SDL_SCANCODE_DOWN, BUTTON_DOWN},   {SDL_SCANCODE_LEFT, BUTTON_LEFT},
-        {SDL_SCANCODE_RIGHT, BUTTON_RIGHT}, {SDL_SCANCODE_SPACE, BUTTON_A},   {SDL_SCANCODE_RETURN, BUTTON_A},
-        {SDL_SCANCODE_LCTRL, BUTTON_B},   {SDL_SCANCODE_Q, BUTTON_C},         {SDL_SCANCODE_E, BUTTON_Z},
-        {SDL_SCANCODE_EQUALS, BUTTON_PLUS}, {SDL_SCANCODE_MINUS, BUTTON_MINUS}, {SDL_SCANCODE_1, BUTTON_1},
-        {SDL_SCANCODE_2, BUTTON_2},       {SDL_SCANCODE_ESCAPE, BUTTON_HOME}, {SDL_SCANCODE_HOME, BUTTON_HOME},
-    };
-    // Alt+Enter is the full-screen switch, not A.
     const bool bAlt = (SDL_GetModState() & KMOD_ALT) != 0;
-    for (const Map& rxMap : s_axMap)
-        if (pucKeys[rxMap.eKey] && !(bAlt && rxMap.eKey == SDL_SCANCODE_RETURN))
-            rxState.uHold |= rxMap.uBit;
+    for (const KeyButton& rxMap : s_axKeyButtons)
+        if (pucKeys[rxMap.eKey])
+            rxState.uHold |= KeyButtonBit(rxMap.eKey, bAlt);
+    rxState.uHold |= s_uPressedSinceGather;
+    s_uPressedSinceGather = 0;
 
-    float fStickX = float(pucKeys[SDL_SCANCODE_D]) - float(pucKeys[SDL_SCANCODE_A]);
-    float fStickY = float(pucKeys[SDL_SCANCODE_W]) - float(pucKeys[SDL_SCANCODE_S]);
-    if (fStickX != 0.0f || fStickY != 0.0f)
-    {
-        rxState.ucDeviceType = DEVICE_NUNCHUK;
-        rxState.xStick = {fStickX, fStickY};
-    }
+    // The keyboard is a remote with its nunchuk plugged in for the whole run.
+    rxState.ucDeviceType = DEVICE_NUNCHUK;
+    rxState.xStick = {float(pucKeys[SDL_SCANCODE_D]) - float(pucKeys[SDL_SCANCODE_A]),
+                      float(pucKeys[SDL_SCANCODE_W]) - float(pucKeys[SDL_SCANCODE_S])};
     // Shakes alternate the sign every frame; a flick is one strong push.
     const float fShake = (s_uShakeFrame & 1u) ? 2.5f : -2.5f;
     rxState.xAcc = {float(pucKeys[SDL_SCANCODE_J]) - float(pucKeys[SDL_SCANCODE_L]), -1.0f,
@@ -201,9 +216,62 @@ static void ToggleFullScreen(std::uint32_t uWindowID)
     SDL_SetWindowFullscreen(pxWindow, bFull ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-// Typing: text input as characters, and the editing keys. The console key
-// types nothing itself.
-static void GatherTyping()
+namespace
+{
+// The editing keys of the console's line, which repeat while held; the
+// others act once, when they go down.
+TypedKey TypedKeyOf(SDL_Scancode eKey, bool bRepeat)
+{
+    switch (eKey)
+    {
+    case SDL_SCANCODE_GRAVE:
+    case SDL_SCANCODE_F1:
+        return bRepeat ? KEY_NONE : KEY_CONSOLE;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+        return bRepeat ? KEY_NONE : KEY_RETURN;
+    case SDL_SCANCODE_UP:
+        return bRepeat ? KEY_NONE : KEY_UP;
+    case SDL_SCANCODE_DOWN:
+        return bRepeat ? KEY_NONE : KEY_DOWN;
+    case SDL_SCANCODE_BACKSPACE:
+        return KEY_BACKSPACE;
+    case SDL_SCANCODE_DELETE:
+        return KEY_DELETE;
+    case SDL_SCANCODE_LEFT:
+        return KEY_LEFT;
+    case SDL_SCANCODE_RIGHT:
+        return KEY_RIGHT;
+    case SDL_SCANCODE_HOME:
+        return KEY_HOME;
+    case SDL_SCANCODE_END:
+        return KEY_END;
+    default:
+        return KEY_NONE;
+    }
+}
+
+void TypeText(const char* szText)
+{
+    // UTF-8 to 16-bit units (characters beyond the first plane are dropped).
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(szText);
+    while (*p != 0)
+    {
+        std::uint32_t c = *p++;
+        int iMore = c >= 0xF0 ? 3 : (c >= 0xE0 ? 2 : (c >= 0xC0 ? 1 : 0));
+        c &= iMore == 3 ? 0x07 : (iMore == 2 ? 0x0F : (iMore == 1 ? 0x1F : 0x7F));
+        for (; iMore > 0 && (*p & 0xC0) == 0x80; --iMore)
+            c = (c << 6) | (*p++ & 0x3F);
+        if (iMore == 0 && c >= 0x20 && c != '`' && c < 0x10000)
+            PushTyped({char16_t(c), KEY_NONE});
+    }
+}
+} // namespace
+
+// Key events in the order they came: text as characters, the editing keys,
+// the full-screen switch, and the buttons of keys that went down. Only a
+// key going down acts; a release never does.
+static void GatherKeyEvents()
 {
     if (!SDL_IsTextInputActive())
         SDL_StartTextInput();
@@ -216,69 +284,26 @@ static void GatherTyping()
             const SDL_Event& e = axEvents[i];
             if (e.type == SDL_TEXTINPUT)
             {
-                // UTF-8 to 16-bit units (characters beyond the first plane are dropped).
-                const unsigned char* p = reinterpret_cast<const unsigned char*>(e.text.text);
-                while (*p != 0)
-                {
-                    std::uint32_t c = *p++;
-                    int iMore = c >= 0xF0 ? 3 : (c >= 0xE0 ? 2 : (c >= 0xC0 ? 1 : 0));
-                    c &= iMore == 3 ? 0x07 : (iMore == 2 ? 0x0F : (iMore == 1 ? 0x1F : 0x7F));
-                    for (; iMore > 0 && (*p & 0xC0) == 0x80; --iMore)
-                        c = (c << 6) | (*p++ & 0x3F);
-                    if (iMore == 0 && c >= 0x20 && c != '`' && c < 0x10000)
-                        PushTyped({char16_t(c), KEY_NONE});
-                }
+                TypeText(e.text.text);
                 continue;
             }
+            if (e.type != SDL_KEYDOWN)
+                continue;
+            const SDL_Scancode eKey = e.key.keysym.scancode;
+            const bool bAlt = (e.key.keysym.mod & KMOD_ALT) != 0;
             // F11 and Alt+Enter switch the window between full screen and
             // a window: the picture keeps its aspect either way.
-            const bool bAltEnter = e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT);
-            if (e.key.keysym.scancode == SDL_SCANCODE_F11 || bAltEnter)
+            if (eKey == SDL_SCANCODE_F11 || (eKey == SDL_SCANCODE_RETURN && bAlt))
             {
                 if (!e.key.repeat)
                     ToggleFullScreen(e.key.windowID);
                 continue;
             }
-            TypedKey eKey = KEY_NONE;
-            switch (e.key.keysym.scancode)
-            {
-            case SDL_SCANCODE_GRAVE:
-            case SDL_SCANCODE_F1:
-                eKey = e.key.repeat ? KEY_NONE : KEY_CONSOLE;
-                break;
-            case SDL_SCANCODE_RETURN:
-            case SDL_SCANCODE_KP_ENTER:
-                eKey = KEY_RETURN;
-                break;
-            case SDL_SCANCODE_BACKSPACE:
-                eKey = KEY_BACKSPACE;
-                break;
-            case SDL_SCANCODE_DELETE:
-                eKey = KEY_DELETE;
-                break;
-            case SDL_SCANCODE_LEFT:
-                eKey = KEY_LEFT;
-                break;
-            case SDL_SCANCODE_RIGHT:
-                eKey = KEY_RIGHT;
-                break;
-            case SDL_SCANCODE_HOME:
-                eKey = KEY_HOME;
-                break;
-            case SDL_SCANCODE_END:
-                eKey = KEY_END;
-                break;
-            case SDL_SCANCODE_UP:
-                eKey = KEY_UP;
-                break;
-            case SDL_SCANCODE_DOWN:
-                eKey = KEY_DOWN;
-                break;
-            default:
-                break;
-            }
-            if (eKey != KEY_NONE)
-                PushTyped({0, eKey});
+            if (!e.key.repeat)
+                s_uPressedSinceGather |= KeyButtonBit(eKey, bAlt);
+            const TypedKey eTyped = TypedKeyOf(eKey, e.key.repeat != 0);
+            if (eTyped != KEY_NONE)
+                PushTyped({0, eTyped});
         }
     }
 }
@@ -286,7 +311,7 @@ static void GatherTyping()
 void Host_Gather(ChannelState (&raxStates)[CHANNEL_COUNT])
 {
     SDL_PumpEvents();
-    GatherTyping();
+    GatherKeyEvents();
     SDL_GameControllerUpdate();
     for (SDL_GameController*& rpxController : s_apxControllers)
     {

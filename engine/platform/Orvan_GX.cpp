@@ -336,6 +336,14 @@ void Orvan_GX::BeginFrame()
 {
     if (s_bInsideStrapReminder.load() == 0 && !s_bCompletelyDoneStrap)
     {
+        // The warning screen's thread owns the GX stream until its states
+        // are done: a frame drawn beside it would mix its draws with the
+        // thread's, and, drawn with nothing to pace it, would pile up work
+        // that the thread's own frames then wait behind. The main thread
+        // waits for it (a fraction of a second) rather than draw.
+        while (s_bStrapThreadStarted && !s_bStrapThreadJoined && !s_bStrapReminderShown.load() &&
+               s_uWiiStrapState.load() < 3 && !Console::OS::IsStopRequested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const bool bShown = s_bStrapReminderShown.load();
         if (!bShown && s_uWiiStrapState.load() < 3)
             return;

@@ -11,6 +11,7 @@
 #include "engine/entity/Orvan_Network.h"
 #include "engine/platform/Orvan_Wii_MemoryManagement.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <poll.h>
@@ -25,6 +26,13 @@ namespace
 {
 std::string g_szPendingLine;
 bool g_bDroppingLine = false; // the current line grew too long
+
+// What was typed after a console key waits for that key to act (the console
+// opens or closes at its next update), so that nothing typed in the same
+// frame, or while a level loaded, is lost.
+constexpr u32 WAITING_ROOM = 2 * Console::PAD::kTypedQueueSize;
+Console::PAD::Typed g_axWaiting[WAITING_ROOM];
+u32 g_uWaiting = 0;
 
 const Orvan_WChar REPLACEMENT = 0xFFFD;
 
@@ -121,6 +129,9 @@ void Orvan_Platform_CommandConsole::Initialise()
     s_iInputFile = isatty(STDIN_FILENO) ? -1 : STDIN_FILENO;
     g_szPendingLine.clear();
     g_bDroppingLine = false;
+    g_uWaiting = 0;
+    Orvan_UserInput::CurrentInput[ORVAN_KEYID_CONSOLE_TOGGLE] = 0;
+    Orvan_UserInput::PreviousInput[ORVAN_KEYID_CONSOLE_TOGGLE] = 0;
 }
 
 void Orvan_Platform_CommandConsole::AddHostCommands()
@@ -142,6 +153,9 @@ void Orvan_Platform_CommandConsole::Shutdown()
     s_iInputFile = -1;
     g_szPendingLine.clear();
     g_bDroppingLine = false;
+    g_uWaiting = 0;
+    Orvan_UserInput::CurrentInput[ORVAN_KEYID_CONSOLE_TOGGLE] = 0;
+    Orvan_UserInput::PreviousInput[ORVAN_KEYID_CONSOLE_TOGGLE] = 0;
 }
 
 
@@ -323,26 +337,35 @@ std::string Orvan_Platform_CommandConsole::EncodeUTF8(const Orvan_WChar* pszText
 
 void Orvan_Platform_CommandConsole::ReadKeyboard()
 {
+    typedef Console::PAD::Typed Typed;
+    Typed* const axWaiting = g_axWaiting;
+    u32& uWaiting = g_uWaiting;
+    uWaiting += Console::PAD::TakeTyped(axWaiting + uWaiting, WAITING_ROOM - uWaiting);
+
+    const bool bWasDown = Orvan_UserInput::CurrentInput[ORVAN_KEYID_CONSOLE_TOGGLE] != 0;
     bool bToggle = false;
-    Console::PAD::Typed axTyped[Console::PAD::kTypedQueueSize];
-    const u32 uCount = Console::PAD::TakeTyped(axTyped, Console::PAD::kTypedQueueSize);
-    for (u32 i = 0; i < uCount; ++i)
+    u32 uUsed = 0;
+    for (; uUsed < uWaiting; ++uUsed)
     {
-        const Console::PAD::Typed& t = axTyped[i];
-        switch (t.eKey)
+        const Typed& t = axWaiting[uUsed];
+        if (t.eKey == Console::PAD::KEY_CONSOLE)
         {
-        case Console::PAD::KEY_NONE:
-            Orvan_CommandConsole::TypeCharacter(static_cast<Orvan_WChar>(t.cCharacter));
-            break;
-        case Console::PAD::KEY_CONSOLE:
+            // The toggle key is down for one frame and up for the next, so
+            // that the console sees each press.
+            if (bWasDown)
+                break;
             bToggle = true;
-            break;
-        default:
-            Orvan_CommandConsole::KeyPressedCallback(
-                static_cast<ORVAN_KEYID>(ORVAN_KEYID_CONSOLE_RETURN + (t.eKey - Console::PAD::KEY_RETURN)));
+            ++uUsed;
             break;
         }
+        if (t.eKey == Console::PAD::KEY_NONE)
+            Orvan_CommandConsole::TypeCharacter(static_cast<Orvan_WChar>(t.cCharacter));
+        else
+            Orvan_CommandConsole::KeyPressedCallback(
+                static_cast<ORVAN_KEYID>(ORVAN_KEYID_CONSOLE_RETURN + (t.eKey - Console::PAD::KEY_RETURN)));
     }
+    uWaiting -= uUsed;
+    std::copy(axWaiting + uUsed, axWaiting + uUsed + uWaiting, axWaiting);
     Orvan_UserInput::PreviousInput[ORVAN_KEYID_CONSOLE_TOGGLE] = Orvan_UserInput::CurrentInput[ORVAN_KEYID_CONSOLE_TOGGLE];
     Orvan_UserInput::CurrentInput[ORVAN_KEYID_CONSOLE_TOGGLE] = bToggle ? 1 : 0;
 }

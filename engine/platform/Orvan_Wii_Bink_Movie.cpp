@@ -131,8 +131,11 @@ void Orvan_Wii_Bink::GetPictureRect(const Movie_Render_Params& p, float& x, floa
 int Orvan_Wii_Bink::PlayFMV(const char* pszName, unsigned int uTrack, bool bSkippable, void (*pfnSize)(Movie_Render_Params&),
                             void (*pfnFrame)(float))
 {
+    // A stop asked for (a signal, Quit) ends the wait and the movie at once.
     while (!Orvan_GX::ReadyToDraw())
     {
+        if (Console::OS::IsStopRequested())
+            return 0;
         Orvan_Input::Update();
         Orvan_Render::BeginFrame();
         Orvan_Render::EndFrame();
@@ -210,7 +213,7 @@ int Orvan_Wii_Bink::PlayFMV(const char* pszName, unsigned int uTrack, bool bSkip
                 PassTime();
             // The sound systems are paused: the movie's sound is mixed here.
             Console::AX::Pump();
-            if (bSkippable && Orvan_Input::IsDebouncedKeyPressed(0, 0))
+            if ((bSkippable && Orvan_Input::IsDebouncedKeyPressed(0, 0)) || Console::OS::IsStopRequested())
                 break;
             if (Orvan_PlatformFileAccessUtils::CheckDiscStatus(pxMovie))
             {
@@ -223,6 +226,8 @@ int Orvan_Wii_Bink::PlayFMV(const char* pszName, unsigned int uTrack, bool bSkip
                 SetMovieVolume(pxMovie);
             }
         }
+        // The graphics worker may still be drawing the last picture shown.
+        GX::DrawDone();
         Movie::Close(pxMovie);
     }
 

@@ -240,6 +240,37 @@ TEST_F(PlatformConsole, TheKeyboardOpensTheConsoleAndEditsItsLine)
     EXPECT_EQ(InputLine(), "");
 }
 
+// Keys typed in the frame of the console key, or piled up while no frame
+// ran (a level loading), reach the console once it is open; two presses
+// of the console key in one frame open and close it.
+TEST_F(PlatformConsole, WhatIsTypedWithTheConsoleKeyWaitsForTheConsole)
+{
+    Press(Console::PAD::KEY_CONSOLE);
+    Type("TimeScale 2");
+    Press(Console::PAD::KEY_RETURN);
+    Press(Console::PAD::KEY_CONSOLE);
+    Type("Help");
+    NewConsoleLines();
+    KeyboardFrame();
+    EXPECT_TRUE(Orvan_CommandConsole::IsConsoleDown());
+    KeyboardFrame();
+    EXPECT_EQ(NewConsoleLines(), (Lines{"> TimeScale 2", "Timescale set to 2.00"}));
+    Orvan_Timers::s_fGameTimeScale = 1.0f;
+    EXPECT_TRUE(Orvan_CommandConsole::IsConsoleDown());
+    KeyboardFrame();
+    EXPECT_FALSE(Orvan_CommandConsole::IsConsoleDown());
+    KeyboardFrame();
+    EXPECT_EQ(InputLine(), "") << "typed after the console key that closed it";
+
+    Press(Console::PAD::KEY_CONSOLE);
+    Press(Console::PAD::KEY_CONSOLE);
+    KeyboardFrame();
+    EXPECT_TRUE(Orvan_CommandConsole::IsConsoleDown());
+    KeyboardFrame();
+    KeyboardFrame();
+    EXPECT_FALSE(Orvan_CommandConsole::IsConsoleDown());
+}
+
 TEST_F(DoskConsole, ATypedLineRunsAndTheConsoleShowsInTheFrame)
 {
     ScratchFolder xFiles;

@@ -1,0 +1,490 @@
+#include "tests/scenarios/Window.h"
+
+#include "tests/support/ScratchFolder.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <signal.h>
+#include <sstream>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+typedef std::chrono::steady_clock Clock;
+
+// The environment of a child: this one's, with DISPLAY (when given) and
+// the settings below in place of its own.
+class ChildEnvironment
+{
+public:
+    explicit ChildEnvironment(const std::string& szDisplay)
+    {
+        // The sanitiser's quarantine of freed blocks would count in the
+        // program's resident size as much as the program's own memory.
+        const char* szAsan = std::getenv("ASAN_OPTIONS");
+        m_axOwn.push_back(std::string("ASAN_OPTIONS=") + (szAsan && *szAsan ? std::string(szAsan) + ":" : "") +
+                          "quarantine_size_mb=16");
+        // Dates the program shows are the same on every run.
+        m_axOwn.push_back("SOURCE_DATE_EPOCH=1768473000");
+        if (!szDisplay.empty())
+            m_axOwn.push_back("DISPLAY=" + szDisplay);
+        for (char** pp = environ; *pp; ++pp)
+        {
+            if (std::strncmp(*pp, "DISPLAY=", 8) != 0 && std::strncmp(*pp, "ASAN_OPTIONS=", 13) != 0 &&
+                std::strncmp(*pp, "SOURCE_DATE_EPOCH=", 18) != 0 && std::strncmp(*pp, "WAYLAND_DISPLAY=", 16) != 0)
+                m_apVariables.push_back(*pp);
+        }
+        for (std::string& sz : m_axOwn)
+            m_apVariables.push_back(sz.data());
+        m_apVariables.push_back(nullptr);
+    }
+    char** Get() { return m_apVariables.data(); }
+
+private:
+    std::vector<std::string> m_axOwn;
+    std::vector<char*> m_apVariables;
+};
+
+// Starts a program; its standard streams are the descriptors given (-1:
+// /dev/null). Everything the child needs is made before the fork.
+pid_t Spawn(const std::vector<std::string>& axArgs, char** ppEnvironment, int iIn, int iOut, int iKeepOpen = -1,
+            bool bEndWithParent = false)
+{
+    std::vector<char*> apArgs;
+    for (const std::string& sz : axArgs)
+        apArgs.push_back(const_cast<char*>(sz.c_str()));
+    apArgs.push_back(nullptr);
+    const pid_t iParent = getpid();
+    const pid_t iChild = fork();
+    if (iChild != 0)
+        return iChild;
+    if (bEndWithParent && (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != iParent))
+        _exit(126);
+    const int iNull = open("/dev/null", O_RDWR);
+    dup2(iIn >= 0 ? iIn : iNull, 0);
+    dup2(iOut >= 0 ? iOut : iNull, 1);
+    dup2(iOut >= 0 ? iOut : iNull, 2);
+    for (int fd = 3; fd < 256; ++fd)
+        if (fd != iKeepOpen)
+            close(fd);
+    execve(apArgs[0], apArgs.data(), ppEnvironment);
+    _exit(127);
+}
+
+// Waits for a child; its exit status, or -1 when it did not exit within
+// the time or ended by a signal.
+int WaitForChild(pid_t iChild, Clock::duration xLimit)
+{
+    const Clock::time_point xEnd = Clock::now() + xLimit;
+    for (;;)
+    {
+        int iStatus = 0;
+        const pid_t iDone = waitpid(iChild, &iStatus, WNOHANG);
+        if (iDone == iChild)
+            return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
+        if (iDone < 0 && errno != EINTR)
+            return -1;
+        if (Clock::now() > xEnd)
+            return -2;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+std::string Which(const char* szProgram)
+{
+    const char* szPath = std::getenv("PATH");
+    std::istringstream xDirs(szPath ? szPath : "/usr/bin:/bin");
+    std::string szDir;
+    while (std::getline(xDirs, szDir, ':'))
+    {
+        const std::string szFull = szDir + "/" + szProgram;
+        if (access(szFull.c_str(), X_OK) == 0)
+            return szFull;
+    }
+    return "";
+}
+
+uint32_t Big32(const std::vector<uint8_t>& x, std::size_t uField)
+{
+    const std::size_t i = uField * 4;
+    return uint32_t(x[i]) << 24 | uint32_t(x[i + 1]) << 16 | uint32_t(x[i + 2]) << 8 | x[i + 3];
+}
+
+int ShiftOf(uint32_t uMask)
+{
+    int i = 0;
+    while (uMask != 0 && (uMask & 1u) == 0)
+    {
+        uMask >>= 1;
+        ++i;
+    }
+    return i;
+}
+} // namespace
+
+// ---- the virtual screen ---------------------------------------------------------------
+
+VirtualScreen& VirtualScreen::Get()
+{
+    static VirtualScreen s_xScreen;
+    return s_xScreen;
+}
+
+VirtualScreen::VirtualScreen() : m_pxFolder(std::make_unique<ScratchFolder>())
+{
+    const std::string szServer = Which("Xvfb");
+    if (szServer.empty())
+    {
+        m_szProblem = "Xvfb is not installed (./build.sh test installs it)";
+        return;
+    }
+    if (Which("xdotool").empty())
+    {
+        m_szProblem = "xdotool is not installed (./build.sh test installs it)";
+        return;
+    }
+    int aiPipe[2];
+    if (pipe(aiPipe) != 0)
+    {
+        m_szProblem = "no pipe for the server's display number";
+        return;
+    }
+    // The server picks a free display and writes its number when it is ready;
+    // its frame buffer is mapped to a file, which is how its pixels are read.
+    ChildEnvironment xEnvironment("");
+    const std::vector<std::string> axArgs = {szServer,
+                                             "-displayfd",
+                                             std::to_string(aiPipe[1]),
+                                             "-screen",
+                                             "0",
+                                             std::to_string(WIDTH) + "x" + std::to_string(HEIGHT) + "x24",
+                                             "-fbdir",
+                                             m_pxFolder->Path(),
+                                             "-nolisten",
+                                             "tcp",
+                                             "-noreset"};
+    const std::string szLog = m_pxFolder->File("server.log");
+    const int iLog = open(szLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const pid_t iServer = Spawn(axArgs, xEnvironment.Get(), -1, iLog, aiPipe[1], true);
+    close(aiPipe[1]);
+    if (iLog >= 0)
+        close(iLog);
+    std::string szNumber;
+    const Clock::time_point xEnd = Clock::now() + std::chrono::seconds(20);
+    while (iServer > 0 && Clock::now() < xEnd)
+    {
+        char c = 0;
+        const ssize_t n = read(aiPipe[0], &c, 1);
+        if (n <= 0 || c == '\n')
+            break;
+        szNumber.push_back(c);
+    }
+    close(aiPipe[0]);
+    if (iServer <= 0 || szNumber.empty())
+    {
+        std::ifstream xLog(szLog);
+        std::ostringstream xText;
+        xText << xLog.rdbuf();
+        m_szProblem = "Xvfb did not start: " + xText.str();
+        if (iServer > 0)
+        {
+            kill(iServer, SIGKILL);
+            waitpid(iServer, nullptr, 0);
+        }
+        return;
+    }
+    m_iServer = iServer;
+    m_szDisplay = ":" + szNumber;
+    // Full screen is a request to the window manager: a small one runs, when
+    // installed, for the tests that ask for it.
+    const std::string szManager = Which("evilwm");
+    if (!szManager.empty())
+    {
+        ChildEnvironment xOnScreen(m_szDisplay);
+        m_iManager = Spawn({szManager, "--bw", "0", "-fn", "fixed"}, xOnScreen.Get(), -1, -1, -1, true);
+    }
+}
+
+bool VirtualScreen::HasWindowManager()
+{
+    // One that could not take the screen has ended by now.
+    if (m_iManager <= 0 || WaitForChild(m_iManager, std::chrono::milliseconds(500)) != -2)
+        m_iManager = -1;
+    return m_iManager > 0;
+}
+
+VirtualScreen::~VirtualScreen()
+{
+    if (m_iManager > 0)
+    {
+        kill(m_iManager, SIGTERM);
+        waitpid(m_iManager, nullptr, 0);
+    }
+    if (m_iServer > 0)
+    {
+        kill(m_iServer, SIGTERM);
+        if (WaitForChild(m_iServer, std::chrono::seconds(5)) == -2)
+        {
+            kill(m_iServer, SIGKILL);
+            waitpid(m_iServer, nullptr, 0);
+        }
+    }
+}
+
+bool VirtualScreen::Read(ScreenPicture& rxPicture) const
+{
+    // The frame buffer file is an XWD image: a big-endian header, a colour
+    // map, then the pixels as the header describes them.
+    std::ifstream xFile(m_pxFolder->File("Xvfb_screen0"), std::ios::binary);
+    std::vector<uint8_t> x((std::istreambuf_iterator<char>(xFile)), std::istreambuf_iterator<char>());
+    if (x.size() < 100)
+        return false;
+    const uint32_t uHeaderSize = Big32(x, 0);
+    const uint32_t uWidth = Big32(x, 4), uHeight = Big32(x, 5), uByteOrder = Big32(x, 7);
+    const uint32_t uBitsPerPixel = Big32(x, 11), uBytesPerLine = Big32(x, 12);
+    const uint32_t auMasks[3] = {Big32(x, 14), Big32(x, 15), Big32(x, 16)};
+    const uint32_t uColours = Big32(x, 19);
+    const std::size_t uPixels = std::size_t(uHeaderSize) + std::size_t(uColours) * 12;
+    if (uBitsPerPixel != 32 || uWidth == 0 || uHeight == 0 || uWidth > 8192 || uHeight > 8192 ||
+        uPixels + std::size_t(uBytesPerLine) * uHeight > x.size() || uBytesPerLine < uWidth * 4)
+        return false;
+    rxPicture.iWidth = int(uWidth);
+    rxPicture.iHeight = int(uHeight);
+    rxPicture.xRGBA.assign(std::size_t(uWidth) * uHeight * 4, 255);
+    for (uint32_t y = 0; y < uHeight; ++y)
+    {
+        for (uint32_t i = 0; i < uWidth; ++i)
+        {
+            const uint8_t* p = &x[uPixels + std::size_t(y) * uBytesPerLine + std::size_t(i) * 4];
+            const uint32_t uPixel = uByteOrder == 0 ? (uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0])
+                                                    : (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
+            uint8_t* q = &rxPicture.xRGBA[(std::size_t(y) * uWidth + i) * 4];
+            for (int c = 0; c < 3; ++c)
+                q[c] = uint8_t((uPixel & auMasks[c]) >> ShiftOf(auMasks[c]));
+        }
+    }
+    return true;
+}
+
+// ---- a windowed run ----------------------------------------------------------------
+
+WindowedGame::WindowedGame(std::string szName) : m_szName(std::move(szName)), m_pxFolder(std::make_unique<ScratchFolder>())
+{
+}
+
+WindowedGame::~WindowedGame()
+{
+    if (m_iInput >= 0)
+        close(m_iInput);
+    if (m_iChild > 0 && m_iStatus == -1)
+    {
+        kill(m_iChild, SIGKILL);
+        waitpid(m_iChild, nullptr, 0);
+    }
+}
+
+WindowedGame& WindowedGame::Arg(const std::string& szArg)
+{
+    m_axArgs.push_back(szArg);
+    return *this;
+}
+
+WindowedGame& WindowedGame::Nand(const std::string& szPath)
+{
+    m_szNand = szPath;
+    return *this;
+}
+
+bool WindowedGame::Start()
+{
+    const std::string szLog = m_pxFolder->File("output.txt");
+    const std::string szDisc = std::string(DOSK_BINARY_DIR) + "/disc";
+    struct stat xStat;
+    if (stat(szDisc.c_str(), &xStat) != 0)
+    {
+        std::ofstream(szLog) << "no demo disc at " << szDisc << ": ./build.sh writes it before the tests run\n";
+        return false;
+    }
+    const std::string szNand = m_szNand.empty() ? m_pxFolder->File("nand") : m_szNand;
+    mkdir(szNand.c_str(), 0755);
+    std::vector<std::string> axArgs = {std::string(DOSK_BINARY_DIR) + "/dosk", "--disc", szDisc, "--nand", szNand};
+    axArgs.insert(axArgs.end(), m_axArgs.begin(), m_axArgs.end());
+    int aiInput[2];
+    if (pipe2(aiInput, O_CLOEXEC) != 0)
+        return false;
+    const int iLog = open(szLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ChildEnvironment xEnvironment(VirtualScreen::Get().Display());
+    m_iChild = Spawn(axArgs, xEnvironment.Get(), aiInput[0], iLog);
+    close(aiInput[0]);
+    if (iLog >= 0)
+        close(iLog);
+    m_iInput = aiInput[1];
+    if (m_iChild <= 0)
+        return false;
+    // The window, found by the program's id, takes the keyboard's focus.
+    std::string szWindows;
+    if (!Xdotool({"search", "--sync", "--pid", std::to_string(m_iChild)}, &szWindows) || szWindows.empty())
+        return false;
+    m_szWindow = szWindows.substr(0, szWindows.find('\n'));
+    return Xdotool({"windowfocus", "--sync", m_szWindow});
+}
+
+bool WindowedGame::Running()
+{
+    if (m_iChild <= 0 || m_iStatus != -1)
+        return false;
+    int iStatus = 0;
+    const pid_t iDone = waitpid(m_iChild, &iStatus, WNOHANG);
+    if (iDone == m_iChild)
+        m_iStatus = WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -3;
+    return iDone == 0;
+}
+
+bool WindowedGame::Xdotool(const std::vector<std::string>& axArgs, std::string* pszOutput)
+{
+    std::vector<std::string> axAll = {Which("xdotool")};
+    axAll.insert(axAll.end(), axArgs.begin(), axArgs.end());
+    const std::string szOut = m_pxFolder->File("xdotool.txt");
+    const int iOut = open(szOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ChildEnvironment xEnvironment(VirtualScreen::Get().Display());
+    const pid_t iTool = Spawn(axAll, xEnvironment.Get(), -1, iOut);
+    if (iOut >= 0)
+        close(iOut);
+    if (iTool <= 0)
+        return false;
+    const int iStatus = WaitForChild(iTool, std::chrono::seconds(60));
+    if (iStatus == -2)
+    {
+        kill(iTool, SIGKILL);
+        waitpid(iTool, nullptr, 0);
+    }
+    if (pszOutput)
+    {
+        std::ifstream xFile(szOut);
+        std::ostringstream xText;
+        xText << xFile.rdbuf();
+        *pszOutput = xText.str();
+    }
+    return iStatus == 0;
+}
+
+bool WindowedGame::WaitFor(const std::string& szText, int iSeconds, std::size_t uFrom, std::size_t* puAt)
+{
+    const Clock::time_point xEnd = Clock::now() + std::chrono::seconds(iSeconds);
+    for (;;)
+    {
+        const std::size_t uAt = Output().find(szText, uFrom);
+        if (uAt != std::string::npos)
+        {
+            if (puAt)
+                *puAt = uAt;
+            return true;
+        }
+        if (Clock::now() > xEnd || !Running())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+void WindowedGame::Send(const std::string& szLine)
+{
+    const std::string sz = szLine + "\n";
+    if (m_iInput >= 0 && write(m_iInput, sz.data(), sz.size()) != ssize_t(sz.size()))
+        ADD_FAILURE() << "the program's standard input took no line";
+}
+
+std::string WindowedGame::Ask(const std::string& szVariable, int iSeconds)
+{
+    const std::size_t uFrom = Output().size();
+    Send(szVariable);
+    std::size_t uAt = 0;
+    const std::string szPrefix = szVariable + ": ";
+    if (!WaitFor(szPrefix, iSeconds, uFrom, &uAt))
+        return "";
+    const std::string szOutput = Output();
+    const std::size_t uEnd = szOutput.find('\n', uAt);
+    if (uEnd == std::string::npos)
+        return "";
+    return szOutput.substr(uAt + szPrefix.size(), uEnd - uAt - szPrefix.size());
+}
+
+void WindowedGame::Tap(const std::string& szKey) { Xdotool({"key", "--delay", "0", szKey}); }
+
+void WindowedGame::Press(const std::string& szKey) { Xdotool({"keydown", szKey}); }
+
+void WindowedGame::Release(const std::string& szKey) { Xdotool({"keyup", szKey}); }
+
+void WindowedGame::Type(const std::string& szText) { Xdotool({"type", "--delay", "20", szText}); }
+
+bool WindowedGame::Geometry(int& riX, int& riY, int& riWidth, int& riHeight)
+{
+    std::string szOut;
+    if (!Xdotool({"getwindowgeometry", "--shell", m_szWindow}, &szOut))
+        return false;
+    auto Value = [&](const char* szName) {
+        const std::size_t uAt = szOut.find(std::string("\n") + szName + "=");
+        return uAt == std::string::npos ? -1 : std::atoi(szOut.c_str() + uAt + std::strlen(szName) + 2);
+    };
+    szOut.insert(0, "\n");
+    riX = Value("X");
+    riY = Value("Y");
+    riWidth = Value("WIDTH");
+    riHeight = Value("HEIGHT");
+    return riWidth > 0 && riHeight > 0;
+}
+
+std::size_t WindowedGame::ResidentBytes()
+{
+    std::ifstream xStatus("/proc/" + std::to_string(m_iChild) + "/status");
+    std::string szLine;
+    while (std::getline(xStatus, szLine))
+        if (szLine.compare(0, 6, "VmRSS:") == 0)
+            return std::size_t(std::strtoull(szLine.c_str() + 6, nullptr, 10)) * 1024;
+    return 0;
+}
+
+int WindowedGame::Stop(int iSignal, int iSeconds, double& rdSeconds)
+{
+    const Clock::time_point xStart = Clock::now();
+    kill(m_iChild, iSignal);
+    const int iStatus = Wait(iSeconds);
+    rdSeconds = std::chrono::duration<double>(Clock::now() - xStart).count();
+    return iStatus;
+}
+
+int WindowedGame::Wait(int iSeconds)
+{
+    if (m_iChild <= 0)
+        return -1;
+    if (m_iStatus != -1)
+        return m_iStatus < 0 ? -1 : m_iStatus;
+    const int iStatus = WaitForChild(m_iChild, std::chrono::seconds(iSeconds));
+    if (iStatus == -2)
+    {
+        kill(m_iChild, SIGKILL);
+        waitpid(m_iChild, nullptr, 0);
+        m_iStatus = -3;
+        return -1;
+    }
+    m_iStatus = iStatus < 0 ? -3 : iStatus;
+    return iStatus;
+}
+
+std::string WindowedGame::Output() const
+{
+    std::ifstream xLog(m_pxFolder->File("output.txt"), std::ios::binary);
+    std::ostringstream xText;
+    xText << xLog.rdbuf();
+    return xText.str();
+}

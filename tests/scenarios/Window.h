@@ -1,0 +1,130 @@
+#pragma once
+// Scenarios in a real window: a virtual X server (Xvfb) started once for the
+// test program, the built `dosk` run in a window on it, real key events sent
+// through the server's XTEST extension (xdotool), console lines written to
+// the program's standard input to ask for its state, and the screen's pixels
+// read from the server's frame buffer.
+//
+//   WINDOWED_SCENARIO_NEEDS_A_SCREEN();
+//   WindowedGame x("console");
+//   ASSERT_TRUE(x.Start()) << x.Output();
+//   x.Tap("grave");
+//   EXPECT_TRUE(x.WaitFor("Player.ShowStats", 20)) << x.Output();
+//
+// A machine where the server cannot start skips these tests with a line
+// saying why.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ScratchFolder;
+
+// The screen's pixels, RGBA, top row first.
+struct ScreenPicture
+{
+    int iWidth = 0;
+    int iHeight = 0;
+    std::vector<uint8_t> xRGBA;
+
+    const uint8_t* At(int x, int y) const { return &xRGBA[(std::size_t(y) * iWidth + x) * 4]; }
+};
+
+class VirtualScreen
+{
+public:
+    static constexpr int WIDTH = 1280;
+    static constexpr int HEIGHT = 720;
+
+    // This test program's screen, started on first use and stopped when the
+    // program ends.
+    static VirtualScreen& Get();
+    ~VirtualScreen();
+
+    bool Ready() const { return m_iServer > 0; }
+    // Why the screen could not start.
+    const std::string& Problem() const { return m_szProblem; }
+    // ":N", for DISPLAY.
+    const std::string& Display() const { return m_szDisplay; }
+    bool Read(ScreenPicture& rxPicture) const;
+    // True once a window manager runs on the screen (full screen needs one).
+    bool HasWindowManager();
+
+private:
+    VirtualScreen();
+    int m_iServer = -1;
+    int m_iManager = -1;
+    std::string m_szProblem;
+    std::string m_szDisplay;
+    std::unique_ptr<ScratchFolder> m_pxFolder; // the server's frame buffer file
+};
+
+#define WINDOWED_SCENARIO_NEEDS_A_SCREEN()                                                                             \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (!VirtualScreen::Get().Ready())                                                                             \
+            GTEST_SKIP() << "no virtual X server for windowed scenarios: " << VirtualScreen::Get().Problem();          \
+    } while (false)
+
+// A run of the game in a window on the virtual screen.
+class WindowedGame
+{
+public:
+    explicit WindowedGame(std::string szName);
+    ~WindowedGame();
+    WindowedGame(const WindowedGame&) = delete;
+    WindowedGame& operator=(const WindowedGame&) = delete;
+
+    // Any argument of the program ("+Menu.LoadNamedEpisode 01_FAR").
+    WindowedGame& Arg(const std::string& szArg);
+    // This save folder instead of a fresh one.
+    WindowedGame& Nand(const std::string& szPath);
+    // Starts the program and waits for its window; false (with the reason in
+    // the output) when either fails.
+    bool Start();
+    bool Running();
+
+    // Waits until a line of the output from byte uFrom on holds szText;
+    // false when it has not within iSeconds. The line's position goes to puAt.
+    bool WaitFor(const std::string& szText, int iSeconds, std::size_t uFrom = 0, std::size_t* puAt = nullptr);
+    // Runs a console line typed into the program's standard input.
+    void Send(const std::string& szLine);
+    // A console variable's value, asked through the standard input; empty
+    // when no answer came within iSeconds.
+    std::string Ask(const std::string& szVariable, int iSeconds);
+    // Keys by their X names ("grave", "space", "Down", "Control_L", "F11"):
+    // a quick tap (pressed and released at once), a press and a release.
+    void Tap(const std::string& szKey);
+    void Press(const std::string& szKey);
+    void Release(const std::string& szKey);
+    // Text typed key by key.
+    void Type(const std::string& szText);
+
+    // The window's place and size on the screen.
+    bool Geometry(int& riX, int& riY, int& riWidth, int& riHeight);
+    // The program's resident memory in bytes (0 once it has ended).
+    std::size_t ResidentBytes();
+    // Sends the signal and waits at most iSeconds for the end: the exit
+    // status (-1 when the program did not end or was killed by a signal),
+    // and in rdSeconds how long it took.
+    int Stop(int iSignal, int iSeconds, double& rdSeconds);
+    // Waits at most iSeconds for the program to end by itself.
+    int Wait(int iSeconds);
+
+    std::string Output() const;
+
+private:
+    bool Xdotool(const std::vector<std::string>& axArgs, std::string* pszOutput = nullptr);
+
+    std::string m_szName;
+    std::vector<std::string> m_axArgs;
+    std::string m_szNand;
+    std::unique_ptr<ScratchFolder> m_pxFolder;
+    int m_iChild = -1;
+    int m_iInput = -1;
+    int m_iStatus = -1;
+    std::string m_szWindow;
+};

@@ -1,0 +1,233 @@
+// The game in a real window, played at the keyboard: real key events from
+// the X server, quick taps as a typist makes them, the console key, a level
+// named on the command line, full screen, and the end by a signal.
+#include "tests/scenarios/Window.h"
+
+#include "tests/support/ScratchFolder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+namespace
+{
+// Starting the sanitised program in a window takes long on a busy machine.
+constexpr int START_SECONDS = 120;
+// A stop signal ends a run within a second; the sanitised program's own
+// teardown (the checker's shadow of its memory) adds most of another on a
+// busy machine.
+constexpr double STOP_SECONDS = 2.0;
+
+// The game's main loop answers lines on its standard input from its first
+// frame on.
+bool WaitForTheMainLoop(WindowedGame& rx) { return !rx.Ask("Wii.ShowFPS", START_SECONDS).empty(); }
+
+// True once the level's first player is in play: the stats it prints (asked
+// for on the command line) show the game's frames running.
+bool WaitForThePlayer(WindowedGame& rx) { return rx.WaitFor("Player 2000 health", START_SECONDS); }
+} // namespace
+
+// A tap of the console key opens the console and leaves it open; a line
+// typed into it runs; the next tap closes it.
+TEST(Window, TheConsoleKeyOpensOnATapAndClosesOnTheNext)
+{
+    WINDOWED_SCENARIO_NEEDS_A_SCREEN();
+    WindowedGame x("console");
+    x.Arg("+Menu.LoadNamedEpisode 01_FAR");
+    ASSERT_TRUE(x.Start()) << x.Output();
+    ASSERT_TRUE(WaitForTheMainLoop(x)) << x.Output();
+
+    x.Tap("grave");
+    // Still open a moment later, when the line is typed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    x.Type("Player.ShowStats 1");
+    x.Tap("Return");
+    EXPECT_TRUE(x.WaitFor("> Player.ShowStats 1", 30)) << x.Output();
+    EXPECT_TRUE(x.WaitFor("Player 2000 health", START_SECONDS)) << "the typed line ran\n" << x.Output();
+
+    x.Tap("grave");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::size_t uClosed = x.Output().size();
+    x.Type("Help");
+    x.Tap("Return");
+    // A line sent to standard input afterwards marks how far the game got.
+    EXPECT_FALSE(x.Ask("Wii.ShowFPS", 30).empty()) << x.Output();
+    EXPECT_EQ(x.Output().find("> Help", uClosed), std::string::npos) << "typed with the console closed\n" << x.Output();
+
+    double dSeconds = 0.0;
+    EXPECT_EQ(x.Stop(SIGTERM, 30, dSeconds), 0) << x.Output();
+}
+
+// A level named on the command line, in a window, shows once the warning
+// screen is passed: its memory stays flat, the graphics layer's command
+// stream never overflows, the keyboard counts as a remote with its nunchuk
+// and a stop signal ends the run at once.
+TEST(Window, ACommandLineLevelPlaysAfterTheWarningScreenAndEndsOnASignal)
+{
+    WINDOWED_SCENARIO_NEEDS_A_SCREEN();
+    WindowedGame x("level");
+    x.Arg("+Menu.LoadNamedEpisode 01_FAR").Arg("+Player.ShowStats 1");
+    ASSERT_TRUE(x.Start()) << x.Output();
+    ASSERT_TRUE(WaitForThePlayer(x)) << x.Output();
+
+    // A (Space) held skips the warning screen once it allows it; the level's
+    // picture (its sky: the warning screen has no blue) then fills the window.
+    int iX = 0, iY = 0, iWidth = 0, iHeight = 0;
+    ASSERT_TRUE(x.Geometry(iX, iY, iWidth, iHeight));
+    auto SkyShows = [&] {
+        ScreenPicture xScreen;
+        if (!VirtualScreen::Get().Read(xScreen))
+            return false;
+        std::size_t uBlue = 0;
+        for (int y = iY + 8; y < iY + iHeight / 5; ++y)
+            for (int i = iX + 8; i < iX + iWidth - 8; ++i)
+                uBlue += xScreen.At(i, y)[2] > xScreen.At(i, y)[0] + 24 ? 1 : 0;
+        return uBlue * 2 > std::size_t(iWidth - 16) * std::size_t(iHeight / 5 - 8);
+    };
+    x.Press("space");
+    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(START_SECONDS);
+    while (!SkyShows() && std::chrono::steady_clock::now() < xEnd && x.Running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    x.Release("space");
+    ASSERT_TRUE(SkyShows()) << "the level never showed\n" << x.Output();
+
+    // The keyboard is a remote with its nunchuk: the game asks for none.
+    EXPECT_EQ(x.Ask("Menu.Wii.ConnectNunchuk1", 30), "false") << x.Output();
+
+    // Memory over a stretch of play: flat, and within bounds.
+    std::size_t uFirst = x.ResidentBytes(), uMost = uFirst;
+    for (int i = 0; i < 40 && x.Running(); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        uMost = std::max(uMost, x.ResidentBytes());
+    }
+    EXPECT_LT(uMost, std::size_t(300) << 20) << x.Output();
+    EXPECT_LT(uMost - uFirst, std::size_t(32) << 20) << "grew from " << uFirst << " bytes\n" << x.Output();
+
+    double dSeconds = 0.0;
+    EXPECT_EQ(x.Stop(SIGTERM, 30, dSeconds), 0) << x.Output();
+    EXPECT_LT(dSeconds, STOP_SECONDS) << x.Output();
+    const std::string szOutput = x.Output();
+    EXPECT_EQ(szOutput.find("GX: "), std::string::npos) << szOutput;
+    // Without a sound card only the one plain line says so.
+    EXPECT_EQ(szOutput.find("ALSA lib"), std::string::npos) << szOutput;
+}
+
+// A signal during the warning screen, while the level loads behind it,
+// ends the run at once.
+TEST(Window, ASignalEndsTheRunDuringTheWarningScreen)
+{
+    WINDOWED_SCENARIO_NEEDS_A_SCREEN();
+    WindowedGame x("stop");
+    x.Arg("+Menu.LoadNamedEpisode 01_FAR");
+    ASSERT_TRUE(x.Start()) << x.Output();
+    ASSERT_TRUE(WaitForTheMainLoop(x)) << x.Output();
+    double dSeconds = 0.0;
+    EXPECT_EQ(x.Stop(SIGINT, 30, dSeconds), 0) << x.Output();
+    EXPECT_LT(dSeconds, STOP_SECONDS) << x.Output();
+}
+
+namespace
+{
+// The share of a rectangle of the window (x0, y0 to x1, y1, window pixels)
+// whose pixels pass the test.
+template <class Test> double Share(WindowedGame& rx, int x0, int y0, int x1, int y1, Test&& fnTest)
+{
+    int iX = 0, iY = 0, iWidth = 0, iHeight = 0;
+    ScreenPicture xScreen;
+    if (!rx.Geometry(iX, iY, iWidth, iHeight) || !VirtualScreen::Get().Read(xScreen))
+        return 0.0;
+    std::size_t uPass = 0, uAll = 0;
+    for (int y = iY + y0; y < iY + y1 && y < xScreen.iHeight; ++y)
+        for (int x = iX + x0; x < iX + x1 && x < xScreen.iWidth; ++x, ++uAll)
+            uPass += fnTest(xScreen.At(x, y)) ? 1 : 0;
+    return uAll == 0 ? 0.0 : double(uPass) / double(uAll);
+}
+
+bool Yellow(const uint8_t* p) { return p[0] > 200 && p[1] > 160 && p[2] < 120; }
+bool Dark(const uint8_t* p) { return p[0] < 70 && p[1] < 80 && p[2] < 130; }
+
+// Waits until the picture passes the check.
+template <class Check> bool WaitForPicture(WindowedGame& rx, Check&& fnCheck, int iSeconds = START_SECONDS)
+{
+    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(iSeconds);
+    while (!fnCheck())
+    {
+        if (std::chrono::steady_clock::now() > xEnd || !rx.Running())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return true;
+}
+} // namespace
+
+// The front end walked at the keyboard alone, each key a quick tap (pressed
+// and released within one frame): Space on the title, Space on the save
+// data check's New game, Down to the second slot, Ctrl back.
+TEST(Window, TheMenusAreWalkedByQuickTaps)
+{
+    WINDOWED_SCENARIO_NEEDS_A_SCREEN();
+    WindowedGame x("menus");
+    ASSERT_TRUE(x.Start()) << x.Output();
+    ASSERT_TRUE(WaitForTheMainLoop(x)) << x.Output();
+    // The title's name in yellow letters, once the warning screen and the
+    // clips are skipped with Space held.
+    auto Title = [&] { return Share(x, 150, 140, 490, 190, Yellow) > 0.2; };
+    x.Press("space");
+    const bool bTitle = WaitForPicture(x, Title);
+    x.Release("space");
+    ASSERT_TRUE(bTitle) << x.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Title()) << "the title stays until a key is tapped";
+
+    // The save data check: its dark box under the title.
+    x.Tap("space");
+    ASSERT_TRUE(WaitForPicture(x, [&] { return Share(x, 170, 220, 470, 330, Dark) > 0.8; }, 30)) << x.Output();
+    // Its New game chosen: the slots, the first lit.
+    auto SlotLit = [&](int iSlot) { return Share(x, 200, 140 + 54 * iSlot, 440, 166 + 54 * iSlot, Yellow) > 0.4; };
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    x.Tap("space");
+    ASSERT_TRUE(WaitForPicture(x, [&] { return SlotLit(0); }, 30)) << x.Output();
+    x.Tap("Down");
+    ASSERT_TRUE(WaitForPicture(x, [&] { return SlotLit(1) && !SlotLit(0); }, 30)) << x.Output();
+    // Back: the slots go.
+    x.Tap("Control_L");
+    EXPECT_TRUE(WaitForPicture(x, [&] { return !SlotLit(1) && !SlotLit(0); }, 30)) << x.Output();
+}
+
+// F11 puts the window on the whole screen and back, on its key going down;
+// the picture keeps its 4:3 shape between black bars.
+TEST(Window, FullScreenTogglesOnTheKeyAndKeepsFourToThree)
+{
+    WINDOWED_SCENARIO_NEEDS_A_SCREEN();
+    if (!VirtualScreen::Get().HasWindowManager())
+        GTEST_SKIP() << "no window manager on the virtual screen (./build.sh test installs evilwm)";
+    WindowedGame x("full_screen");
+    ASSERT_TRUE(x.Start()) << x.Output();
+    ASSERT_TRUE(WaitForTheMainLoop(x)) << x.Output();
+    int iX = 0, iY = 0, iWidth = 0, iHeight = 0;
+    ASSERT_TRUE(x.Geometry(iX, iY, iWidth, iHeight));
+    EXPECT_EQ(iWidth, 640);
+    EXPECT_EQ(iHeight, 480);
+
+    auto FullScreen = [&] { return x.Geometry(iX, iY, iWidth, iHeight) && iWidth == VirtualScreen::WIDTH; };
+    x.Tap("F11");
+    ASSERT_TRUE(WaitForPicture(x, FullScreen, 30)) << iWidth << "x" << iHeight;
+    ASSERT_EQ(iHeight, VirtualScreen::HEIGHT);
+    // 4:3 in 1280x720: 960 columns in the middle, 160 black on either side.
+    auto Bars = [&] {
+        auto Black = [](const uint8_t* p) { return p[0] < 8 && p[1] < 8 && p[2] < 8; };
+        return Share(x, 0, 0, 156, 720, Black) > 0.999 && Share(x, 1124, 0, 1280, 720, Black) > 0.999 &&
+               Share(x, 164, 0, 1116, 720, Black) < 0.9;
+    };
+    EXPECT_TRUE(WaitForPicture(x, Bars, 30)) << x.Output();
+    // A held key does not switch it back.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(FullScreen());
+
+    x.Tap("F11");
+    EXPECT_TRUE(WaitForPicture(x, [&] { return x.Geometry(iX, iY, iWidth, iHeight) && iWidth == 640; }, 30))
+        << iWidth << "x" << iHeight;
+    EXPECT_EQ(iHeight, 480);
+}
