@@ -1,5 +1,6 @@
 #include "engine/files/Orvan_FileAccess.h"
 
+#include "console/dvd/Console_DVD.h"
 #include "console/os/Console_OS.h"
 #include "engine/core/Orvan_Endian.h"
 #include "tests/support/ConsoleCapture.h"
@@ -153,25 +154,28 @@ TEST_F(FileAccess, ReadsAndSkipsPastTheEndDeliverWhatExistsAndFail)
     Orvan_FileAccess::Close(iHandle);
 }
 
-TEST_F(FileAccess, ASmallFileIsReadWholeAtOpen)
+TEST_F(FileAccess, ASmallFileIsReadWholeAtOpenAndALargeOneABlockAhead)
 {
     const Bytes content = AssetFileWriter::SampleContent(1000, 2);
     m_xDisc.Write("small.orvBE", AssetFileWriter::MakePlainFile(content));
-    m_xDisc.Write("large.orvBE", AssetFileWriter::MakePlainFile(AssetFileWriter::SampleContent(40000, 2)));
+    m_xDisc.Write("large.orvBE", AssetFileWriter::MakePlainFile(AssetFileWriter::SampleContent(70000, 2)));
     const int iSmall = OpenAsset("small.orvBE");
     const int iLarge = OpenAsset("large.orvBE");
     ASSERT_GE(iSmall, 0);
     ASSERT_GE(iLarge, 0);
-    // With the files emptied behind its back, only what was read at open is left.
+    // The drive reads the large file's second block while the first is
+    // read from; once it has, with the files emptied behind the reader's
+    // back, only what was read is left.
+    Console::DVD::WaitIdle();
     std::filesystem::resize_file(m_xDisc.Root() + "/small.orvBE", 0);
     std::filesystem::resize_file(m_xDisc.Root() + "/large.orvBE", 0);
     Bytes xRead(content.size());
     EXPECT_TRUE(Orvan_FileAccess::ReadData(iSmall, xRead.data(), static_cast<int>(xRead.size())));
     EXPECT_EQ(xRead, content);
-    EXPECT_TRUE(Orvan_FileAccess::SkipData(iLarge, 32768 - 8 - 1));
+    EXPECT_TRUE(Orvan_FileAccess::SkipData(iLarge, 2 * 32768 - 8 - 1));
     u8 ucByte;
     EXPECT_TRUE(Orvan_FileAccess::ReadData(iLarge, &ucByte, 1));
-    EXPECT_FALSE(Orvan_FileAccess::ReadData(iLarge, &ucByte, 1)) << "the second block is gone";
+    EXPECT_FALSE(Orvan_FileAccess::ReadData(iLarge, &ucByte, 1)) << "the third block is gone";
 }
 
 TEST_F(FileAccess, HeaderMagicIsCheckedWithoutRegardToCase)
