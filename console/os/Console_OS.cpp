@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <semaphore.h>
+#include <system_error>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -457,12 +458,14 @@ std::atomic<PowerCallback> s_pfnPower{nullptr};
 volatile std::sig_atomic_t s_iStopSignal = 0;
 std::atomic<bool> s_bStopRequested{false};
 sem_t s_xStopSignalled;
+volatile std::sig_atomic_t s_iWatchdogReady = 0;
 std::atomic<void (*)()> s_pfnBeforeForcedEnd{nullptr};
 
 extern "C" void OnStopSignal(int)
 {
     s_iStopSignal = 1;
-    sem_post(&s_xStopSignalled);
+    if (s_iWatchdogReady != 0)
+        sem_post(&s_xStopSignalled);
 }
 
 // The game loop ends the program soon after a stop signal; one held up
@@ -525,7 +528,15 @@ void InstallStopSignals()
     if (!s_bWatching && sem_init(&s_xStopSignalled, 0, 0) == 0)
     {
         s_bWatching = true;
-        std::thread(StopWatchdog).detach();
+        // Without it a stop still ends the game, at its next frame.
+        try
+        {
+            std::thread(StopWatchdog).detach();
+            s_iWatchdogReady = 1;
+        }
+        catch (const std::system_error&)
+        {
+        }
     }
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);

@@ -28,8 +28,8 @@ bool WaitForTheMainLoop(WindowedGame& rx) { return !rx.Ask("Wii.ShowFPS", START_
 bool WaitForThePlayer(WindowedGame& rx) { return rx.WaitFor("Player 2000 health", START_SECONDS); }
 } // namespace
 
-// A tap of the console key opens the console and leaves it open; a line
-// typed into it runs; the next tap closes it.
+// A press of the console key opens the console and leaves it open; a line
+// typed into it runs; the next press (a quick tap) closes it.
 TEST(Window, TheConsoleKeyOpensOnATapAndClosesOnTheNext)
 {
     WINDOWED_SCENARIO_NEEDS_A_SCREEN();
@@ -38,7 +38,10 @@ TEST(Window, TheConsoleKeyOpensOnATapAndClosesOnTheNext)
     ASSERT_TRUE(x.Start()) << x.Output();
     ASSERT_TRUE(WaitForTheMainLoop(x)) << x.Output();
 
-    x.Tap("grave");
+    // A press as a hand makes it: down for a few frames, then up.
+    x.Press("grave");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    x.Release("grave");
     // Still open a moment later, when the line is typed.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     x.Type("Player.ShowStats 1");
