@@ -99,7 +99,9 @@ Object GlobalHUDPage()
     xCount.xConditions = {Is("HUD.Global.CollectibleHUDActive", "true")};
     Object xGem = Panel("Gem", 0, 6, 24, 24, GOLD);
     Object xSlash = Label("Slash", nullptr, 66, 0, 20, 36, 0.8f, WHITE, TEXT_CENTRED | TEXT_SHADOW);
-    xSlash.xText = u"/";
+    // Built, then moved in: GCC 12 takes assigning the one-character
+    // literal for an overlapping copy (-Wrestrict).
+    xSlash.xText = std::u16string(u"/");
     xSlash.uVersion = 5;
     xCount.xChildren = {xGem, Number("GlobalHUD/Collectibles", "Found", COLLECTIBLES_FOUND, 30, 0, 36, 36), xSlash,
                         Number("GlobalHUD/Collectibles", "InLevel", COLLECTIBLES_IN_LEVEL, 86, 0, 36, 36)};

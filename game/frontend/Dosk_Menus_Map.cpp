@@ -124,7 +124,7 @@ void Dosk_Menus::VYR_MapUpdate()
     for (const auto& c : axCharacters)
     {
         // Without the character the icon stays where it was.
-        Orvan_Vector_3 xAt;
+        Orvan_Vector_3 xAt(0.0f, 0.0f, 0.0f);
         if (!ControlledPosition(c.uClass, xAt))
             continue;
         f32 x, y;
