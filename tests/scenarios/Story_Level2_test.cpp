@@ -43,6 +43,8 @@ TEST(Story, TheEndOfTheEpisodeShowsItsTimeLeadsToTheHubAndUnlocksItsReplay)
     // its end pad, the stick held; the page, then OK.
     Scenario x("episode_end");
     FrontEnd::StartLevel(x, "01_FAR");
+    // The levels' files are read from the verbose lines.
+    x.Arg("--verbose");
     x.Stick(30, 0.0f, 1.0f).Stick(940, 0.0f, 0.0f).Shot(950, "episode_complete").Tap(960, "A");
     // In the hub, back onto the pad behind the start: the finale, won; OK
     // rolls the credits, B leaves them for the front end's main menu. There
@@ -74,6 +76,7 @@ TEST(Story, TheFinaleRollsTheCreditsAndPlayThenStartsALevelOnTheDisc)
 {
     Scenario x("level2_credits");
     FrontEnd::StartLevel(x, "16_FINA");
+    x.Arg("--verbose");
     x.Frames(700).Tap(120, "A").Console(150, CREDITS).Shot(225, "credits");
     x.Tap(250, "B").Console(350, CREDITS).Shot(370, "main_menu").Tap(400, "A");
     const ScenarioRun r = x.Run();

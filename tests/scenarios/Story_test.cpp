@@ -179,8 +179,9 @@ TEST(Story, TheMusicFightsInTheBackRightAndTheMovieByTheWallPlaysOrIsSkipped)
     // subtitled between the widescreen bars.
     xWatching.Tap(MOVIE + 75, "Z").Stick(MOVIE + 90, 0.0f, 1.0f).Stick(MOVIE + 255, 0.0f, 0.0f);
     xWatching.Arg("+Menu.Audio.SubsOn 1").Shot(MOVIE + 505, "cutscene").Frames(MOVIE + 510);
+    // The movie's subtitle file is found by the verbose lines.
     for (Scenario* px : {&xWatching, &xSkipping})
-        px->Arg("+Player.ShowStats 1");
+        px->Arg("+Player.ShowStats 1").Arg("--verbose");
     const ScenarioRun a = xWatching.Run();
     const ScenarioRun b = xSkipping.Run();
     ASSERT_EQ(a.Status(), 0) << a.Output();

@@ -62,6 +62,14 @@ TEST(Window, TheConsoleKeyOpensOnATapAndClosesOnTheNext)
     EXPECT_EQ(x.Stop(SIGTERM, 30, dSeconds), 0) << x.Output();
 }
 
+// The level's resident size; the address sanitizer's shadow memory and
+// its quarantine of freed blocks add their own share.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t MOST_RESIDENT_BYTES = std::size_t(360) << 20;
+#else
+constexpr std::size_t MOST_RESIDENT_BYTES = std::size_t(300) << 20;
+#endif
+
 // A level named on the command line, in a window, shows once the warning
 // screen is passed: its memory stays flat, the graphics layer's command
 // stream never overflows, the keyboard counts as a remote with its nunchuk
@@ -105,7 +113,7 @@ TEST(Window, ACommandLineLevelPlaysAfterTheWarningScreenAndEndsOnASignal)
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         uMost = std::max(uMost, x.ResidentBytes());
     }
-    EXPECT_LT(uMost, std::size_t(300) << 20) << x.Output();
+    EXPECT_LT(uMost, MOST_RESIDENT_BYTES) << x.Output();
     EXPECT_LT(uMost - uFirst, std::size_t(32) << 20) << "grew from " << uFirst << " bytes\n" << x.Output();
 
     double dSeconds = 0.0;
