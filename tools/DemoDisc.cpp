@@ -174,8 +174,9 @@ static void AddModel(ChunkFileWriter& rxWriter, bool bTrueColour)
     // Its texture (material 0 of the level, its data embedded) and its mesh, skinned over
     // the three bones, and a static object that shows
     // it playing the animation in front of the start camera.
-    std::vector<u8> xTextureName(DEMO_DISC_MODEL_TEXTURE, DEMO_DISC_MODEL_TEXTURE + std::strlen(DEMO_DISC_MODEL_TEXTURE) + 1);
-    xTextureName.resize((xTextureName.size() + 3) & ~size_t(3), 0);
+    const size_t uTextureName = std::strlen(DEMO_DISC_MODEL_TEXTURE) + 1;
+    std::vector<u8> xTextureName((uTextureName + 3) & ~size_t(3), 0);
+    std::memcpy(xTextureName.data(), DEMO_DISC_MODEL_TEXTURE, uTextureName);
     rxWriter.AddChunk(Orvan_ChunkID("TEXT"), 2, 0, {1}, xTextureName);
     LevelChunkWriter::AddResource(rxWriter, 2, 0, std::string("graphics\\") + DEMO_DISC_MODEL_TEXTURE,
                                   bTrueColour ? MeshWriter::CheckTexture() : MeshWriter::CheckIndexTexture());

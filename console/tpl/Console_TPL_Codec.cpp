@@ -371,7 +371,10 @@ bool EncodeCopy(uint32_t copyFormat, const void* pixels, uint32_t width, uint32_
         return true;
     }
     Tiling tiling;
-    TilingOf(layout.tileFormat, tiling);
+    if (!TilingOf(layout.tileFormat, tiling))
+    {
+        return false;
+    }
     const uint32_t tilesX = (outW + tiling.tileW - 1) / tiling.tileW;
     const uint32_t tileBytes = tiling.tileW * tiling.tileH * tiling.bitsPerTexel / 8;
     for (uint32_t y = 0; y < outH; ++y)

@@ -401,7 +401,11 @@ void Dosk_Menus::GetLevelFilenameFromNumber(int n, char* pszOut, unsigned int uS
     if (!pszOut || !uSize)
         return;
     const unsigned int uEpisode = n < 0 ? 0 : (n > 15 ? 15 : static_cast<unsigned int>(n));
-    std::snprintf(pszOut, uSize, "envs\\%s.%s", GetEpisodeLevelCode(uEpisode), Platform_GetLevelExtension());
+    // A name cut short would name another file: none then.
+    const int iLength =
+        std::snprintf(pszOut, uSize, "envs\\%s.%s", GetEpisodeLevelCode(uEpisode), Platform_GetLevelExtension());
+    if (iLength < 0 || static_cast<unsigned int>(iLength) >= uSize)
+        pszOut[0] = 0;
 }
 
 const char* Dosk_Menus::GetEpisodeStartLevelFileName(const char* pszLevelFile)
