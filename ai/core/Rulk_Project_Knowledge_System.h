@@ -4,7 +4,7 @@
 #include "ai/core/Rulk_Knowledge_System.h"
 #include "engine/core/Orvan_Vector.h"
 
-class Orvan_Message;
+struct Orvan_Message;
 class Orvan_Vector_3;
 class Rulk_Project_Actor;
 class Rulk_Project_Brain;

@@ -19,5 +19,5 @@ public:
     void PerFrameUpdate(float fDt) override;
 
 private:
-    u32 m_uState = 0;
+    [[maybe_unused]] u32 m_uState = 0;
 };

@@ -3,7 +3,7 @@
 // its level data between levels, and shuts down.
 
 class Orvan_Chunk_Header;
-class Orvan_Message;
+struct Orvan_Message;
 class Orvan_ProtoSaveBlock;
 
 class Orvan_Core

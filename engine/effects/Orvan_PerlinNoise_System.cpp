@@ -48,7 +48,9 @@ void Orvan_PerlinNoise_System::Initialise()
         return;
     s_bNoiseInitialised = true;
     Orvan_RandomGenerator& rxRandom = Orvan_Random::s_xSharedGenerator;
-    auto Draw = [&rxRandom] { return -1.0f + 2.0f * static_cast<float>(rxRandom.GetRandom31()) / 2147483648.0f; };
+    auto Draw = [] {
+        return -1.0f + 2.0f * static_cast<float>(Orvan_Random::s_xSharedGenerator.GetRandom31()) / 2147483648.0f;
+    };
     for (u32 i = 0; i < TABLE_SIZE; ++i)
     {
         s_aiPermutation[i] = static_cast<i32>(i);

@@ -12,6 +12,7 @@
 #include "engine/render/Orvan_Material_System.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -92,11 +93,13 @@ bool SegmentOverlapsBox(const V& a, const V& b, const Orvan_Bounding_Box& xBox)
 }
 
 // The refusal line of a chunk that cannot be read; always 0.
-template <typename... Args>
-int Refuse(const char* pszFormat, Args... xArgs)
+__attribute__((format(printf, 1, 2))) int Refuse(const char* pszFormat, ...)
 {
     char acLine[160];
-    std::snprintf(acLine, sizeof acLine, pszFormat, xArgs...);
+    va_list xArgs;
+    va_start(xArgs, pszFormat);
+    std::vsnprintf(acLine, sizeof acLine, pszFormat, xArgs);
+    va_end(xArgs);
     Orvan_CommandConsole::Printf("PHEN: %s; the physics environment is not loaded", acLine);
     return 0;
 }

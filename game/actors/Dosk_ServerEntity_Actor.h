@@ -114,7 +114,7 @@ public:
     void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
 
     // Virtual operations of the actor, in their order.
-    virtual void PostLoadInitialise();
+    void PostLoadInitialise() override;
     virtual void InitialiseFromBlueprint(const Orvan_Blueprint& rxBlueprint);
     void TeleportTo(const Orvan_Vector_3& xPosition, const Orvan_Matrix_3x3& xOrientation, bool bTellClients) override;
     virtual float GetMeleeDamage() const { return 30.0f; }

@@ -85,7 +85,7 @@ public:
         return m_eBallState == DOSK_DORB_NORMAL && Dosk_ServerEntity_Player::ShouldDisplayImmunityPFX();
     }
     unsigned int GetPowerPickupPFX() const override { return 0xAD263250u; }
-    void HandleHideForCutscene(bool bHide);
+    void HandleHideForCutscene(bool bHide) override;
 
     // With bForce the meters are asked and the rules below are not; a
     // change that finds no room, no meter or the client half out of step is

@@ -5,7 +5,7 @@
 // effect has gone, and an owning attachment stops the effect as it goes.
 #include "engine/animation/Orvan_AnimationAttachment.h"
 
-struct Orvan_Vector_3;
+class Orvan_Vector_3;
 
 class Dosk_AnimationAttachment_PFX : public Orvan_AnimationAttachment
 {

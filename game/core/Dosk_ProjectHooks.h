@@ -4,7 +4,7 @@
 // its creation of client halves from messages, its disc-error text and its
 // part of the rumble system.
 class Orvan_Chunk_Header;
-class Orvan_Message;
+struct Orvan_Message;
 class Orvan_ProtoSaveBlock;
 
 class Dosk_ProjectHooks

@@ -15,9 +15,14 @@ namespace
 // Starting the sanitised program in a window takes long on a busy machine.
 constexpr int START_SECONDS = 120;
 // A stop signal ends a run within a second; the sanitised program's own
-// teardown (the checker's shadow of its memory) adds most of another on a
-// busy machine.
-constexpr double STOP_SECONDS = 2.0;
+// teardown (the checker's shadow of its memory) adds up to a few more on a
+// busy machine, still well under the 8 to 15 s a stop took when it waited
+// for the frame's work.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double STOP_SECONDS = 5.0;
+#else
+constexpr double STOP_SECONDS = 1.5;
+#endif
 
 // The game's main loop answers lines on its standard input from its first
 // frame on.

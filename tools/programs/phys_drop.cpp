@@ -26,7 +26,8 @@ long Count(const char* psz, long lMost)
 int main(int argc, char** argv)
 {
     long lBoxes = 100, lSteps = 1500;
-    for (int i = 1; i < argc; ++i)
+    // Each option takes the word after it.
+    for (int i = 1; i < argc; i += 2)
     {
         long* plValue = std::strcmp(argv[i], "--boxes") == 0   ? &lBoxes
                         : std::strcmp(argv[i], "--steps") == 0 ? &lSteps
@@ -36,7 +37,6 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "usage: phys_drop [--boxes N] [--steps MOST]  (each 1 to 100000)\n");
             return 2;
         }
-        ++i;
     }
 
     Orvan_CommandConsole::EarlyInitialise();
