@@ -73,7 +73,6 @@ Orvan_Beam_Template MakeGrappleBeamTemplate()
 Orvan_Beam_Template g_xGrappleBeamTemplate = MakeGrappleBeamTemplate();
 
 constexpr float PI = 3.14159265358979f;
-constexpr unsigned short EFFECT_FLAGS = 15;
 constexpr u32 RADIAL_PFX_ATTACH_FLAGS = 128;
 constexpr u32 MODEL_CONTROLLER_FLAGS = 9;
 constexpr u32 MODEL_GROUP_FLAGS = 16;
