@@ -1450,7 +1450,13 @@ private:
         const float* v = s.afViewport;
         m_xGL.Viewport(int(std::lround(v[0])), int(std::lround(kEfbHeight - v[1] - v[3])), int(std::lround(v[2])),
                        int(std::lround(v[3])));
-        m_xGL.DepthRange(std::clamp(v[4], 0.0f, 1.0f), std::clamp(v[5], 0.0f, 1.0f));
+        float fNear = 0.0f, fFar = 0.0f, fDepth = 0.0f;
+        DepthRange(s, fNear, fFar);
+        if (ConstantDepth(s, fDepth))
+        {
+            fNear = fFar = fDepth;
+        }
+        m_xGL.DepthRange(fNear, fFar);
         m_xGL.Enable(GLShadow::CAP_SCISSOR, true);
         m_xGL.Scissor(int(s.auScissor[0]), kEfbHeight - int(s.auScissor[1]) - int(s.auScissor[3]),
                       int(s.auScissor[2]), int(s.auScissor[3]));

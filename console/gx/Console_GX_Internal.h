@@ -234,6 +234,14 @@ void ProgramKey(const State& rxState, const MapReads& rxReads, std::string& rsKe
 std::string VertexShaderSource(const State& rxState);
 std::string FragmentShaderSource(const State& rxState, const MapReads& rxReads);
 
+// The depth range the viewport gives (near, far), clamped as the GL clamps it.
+void DepthRange(const State& rxState, float& rfNear, float& rfFar);
+// Whether SetZScaleOffset makes every fragment's depth one value (the sky's
+// "always at the far plane"): true with that value in rfDepth. Such a depth
+// is given by the depth range alone, not written by the program, so that
+// fragments behind the scene are still rejected before they are shaded.
+bool ConstantDepth(const State& rxState, float& rfDepth);
+
 // Token delivery shared by every backend.
 void DeliverToken(uint16_t uToken);
 // Runs fn on the thread that executes records, after everything recorded so

@@ -143,7 +143,12 @@ bool AlphaTestAlwaysPasses(const State& s)
     }
 }
 
-bool DepthAdjusted(const State& s) { return s.fZScale != 1.0f || s.fZOffset != 0.0f; }
+// A program writes the depth when the scale and offset change it per fragment.
+bool DepthAdjusted(const State& s)
+{
+    float fDepth = 0.0f;
+    return (s.fZScale != 1.0f || s.fZOffset != 0.0f) && !ConstantDepth(s, fDepth);
+}
 
 // A map's texel at coordinates szCoord (a format with one %d, the map) as
 // an ivec4 expression.
@@ -237,6 +242,32 @@ std::string Swizzle(const State& s, uint8_t uTable)
     return sOut;
 }
 } // namespace
+
+void DepthRange(const State& s, float& rfNear, float& rfFar)
+{
+    rfNear = std::clamp(s.afViewport[4], 0.0f, 1.0f);
+    rfFar = std::clamp(s.afViewport[5], 0.0f, 1.0f);
+}
+
+bool ConstantDepth(const State& s, float& rfDepth)
+{
+    // The adjusted depth is clamp(z * scale + offset, 0, 1) for z in the
+    // depth range: one value when both ends clamp to the same side.
+    float fNear = 0.0f, fFar = 0.0f;
+    DepthRange(s, fNear, fFar);
+    const float fA = fNear * s.fZScale + s.fZOffset, fB = fFar * s.fZScale + s.fZOffset;
+    if (fA >= 1.0f && fB >= 1.0f)
+    {
+        rfDepth = 1.0f;
+        return true;
+    }
+    if (fA <= 0.0f && fB <= 0.0f)
+    {
+        rfDepth = 0.0f;
+        return true;
+    }
+    return false;
+}
 
 void ProgramKey(const State& s, const MapReads& rxReads, std::string& k)
 {

@@ -172,6 +172,55 @@ TEST_F(GXGL, DepthCompareAndWriteTable)
     }
 }
 
+TEST_F(GXGL, DepthScaleAndOffsetTable)
+{
+    // Over a quad at depth 0.5, a second at 0.75 with the case's scale and
+    // offset, compared less-or-equal and written. Offsets that put every
+    // fragment beyond an end (the sky's 1, 1) give that end exactly.
+    const struct
+    {
+        float fScale, fOffset;
+        bool bPasses;
+        uint32_t uDepthAfter;
+    } cases[] = {
+        {1.0f, 1.0f, false, 0x7FFFFF},  {1.0f, 0.25f, false, 0x7FFFFF}, {2.0f, 3.0f, false, 0x7FFFFF},
+        {1.0f, -1.0f, true, 0},         {1.0f, -2.5f, true, 0},         {1.0f, -0.5f, true, 0x3FFFFF},
+        {0.5f, 0.0f, true, 0x5FFFFF},   {1.0f, 0.0f, false, 0x7FFFFF},
+    };
+    int x = 0;
+    for (const auto& c : cases)
+    {
+        SetZMode(true, CMP_ALWAYS, true);
+        GXTest::Quad(float(x), 0, float(x + 2), 2, 0.5f, 0xFF0000FF);
+        SetZMode(true, CMP_LEQUAL, true);
+        SetZScaleOffset(c.fScale, c.fOffset);
+        GXTest::Quad(float(x), 0, float(x + 2), 2, 0.75f, 0x00FF00FF);
+        SetZScaleOffset(1.0f, 0.0f);
+        x += 3;
+    }
+    // The sky, compared always: the far end everywhere it draws.
+    SetZMode(true, CMP_ALWAYS, true);
+    SetZScaleOffset(1.0f, 1.0f);
+    GXTest::Quad(float(x), 0, float(x + 2), 2, 0.25f, 0x0000FFFF);
+    SetZScaleOffset(1.0f, 0.0f);
+    const std::vector<uint8_t> xPixels = Read();
+    const std::vector<uint32_t> xDepths = ReadEfbDepth(0, 0, kSize, kSize);
+    x = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "scale " << c.fScale << " offset " << c.fOffset);
+        EXPECT_EQ(Pixel(xPixels, x, 1), c.bPasses ? 0x00FF00FFu : 0xFF0000FFu);
+        EXPECT_NEAR(double(xDepths.at(size_t(kSize + x))), double(c.uDepthAfter), 4.0);
+        if (c.uDepthAfter == 0)
+        {
+            EXPECT_EQ(xDepths.at(size_t(kSize + x)), 0u);
+        }
+        x += 3;
+    }
+    EXPECT_EQ(Pixel(xPixels, x, 1), 0x0000FFFFu);
+    EXPECT_EQ(xDepths.at(size_t(kSize + x)), 0xFFFFFFu);
+}
+
 TEST_F(GXGL, CullingKeepsClockwiseTrianglesAsFrontFaces)
 {
     // On screen (y down), a clockwise and an anticlockwise triangle.
