@@ -321,6 +321,9 @@ static void DrainOtherEvents()
     {
         for (int i = 0; i < n; ++i)
         {
+            // A file or text dropped on the window comes with SDL's copy.
+            if (axEvents[i].type == SDL_DROPFILE || axEvents[i].type == SDL_DROPTEXT)
+                SDL_free(axEvents[i].drop.file);
             if (axEvents[i].type == SDL_QUIT && !Console::OS::IsStopRequested())
             {
                 Console::OS::Report("The window was closed: quitting");
