@@ -10,6 +10,8 @@
 // minus, Guide HOME, left stick the nunchuk stick, right stick the pointer.
 #include "console/pad/Console_PAD_Internal.h"
 
+#include "console/os/Console_OS.h"
+
 namespace Console::PAD
 {
 const char* const* HostControlLines()
@@ -308,10 +310,34 @@ static void GatherKeyEvents()
     }
 }
 
+// Every other event is taken off the queue, so that the queue never fills
+// (a full one drops key presses). Closing the window ends the program as
+// Quit does.
+static void DrainOtherEvents()
+{
+    SDL_Event axEvents[64];
+    int n = 0;
+    while ((n = SDL_PeepEvents(axEvents, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            // A file or text dropped on the window comes with SDL's copy.
+            if (axEvents[i].type == SDL_DROPFILE || axEvents[i].type == SDL_DROPTEXT)
+                SDL_free(axEvents[i].drop.file);
+            if (axEvents[i].type == SDL_QUIT && !Console::OS::IsStopRequested())
+            {
+                Console::OS::Report("The window was closed: quitting");
+                Console::OS::RequestStop();
+            }
+        }
+    }
+}
+
 void Host_Gather(ChannelState (&raxStates)[CHANNEL_COUNT])
 {
     SDL_PumpEvents();
     GatherKeyEvents();
+    DrainOtherEvents();
     SDL_GameControllerUpdate();
     for (SDL_GameController*& rpxController : s_apxControllers)
     {

@@ -12,6 +12,8 @@
 #include "engine/core/Orvan_StringUtil.h"
 #include "engine/core/Orvan_Timers.h"
 
+#include "console/os/Console_OS_Verbose.h"
+
 #include <cstdarg>
 #include <cstring>
 
@@ -950,3 +952,5 @@ bool Orvan_CommandConsole::ConsoleCmd_SetFont(int iHandle, bool bNoParameter, bo
     Lock xLock;
     return g_pxIO != nullptr && g_pxIO->SetFont(iHandle);
 }
+
+bool Orvan_CommandConsole::IsVerbose() { return Console::OS::IsVerbose(); }

@@ -58,6 +58,8 @@ public:
     // printed as the argument of "%s".
     static void Printf(const Orvan_WChar* pszFormat, ...);
     static void Printf(const char* pszFormat, ...);
+    // Whether the verbose lines are wanted (--verbose, or Debug.Verbose).
+    static bool IsVerbose();
     static void DefaultExecuteOutputCallback(const Orvan_WChar* pszText);
     // The ring of the last 64 lines: line i of the ring is ppLines[i];
     // the oldest is at *puFirst. Null arguments are skipped.

@@ -1,6 +1,5 @@
 #include "game/characters/Dosk_ServerEntity_Trune.h"
 
-#include "console/os/Console_OS_Verbose.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
@@ -310,7 +309,7 @@ bool Dosk_ServerEntity_Trune::ActivateTransitionalMobMembers()
     {
         SendEmpty(Dosk_ServerEntity_Actor::MSG_ACTIVATE, pxNpc->GetGUID());
         Recruit(*pxNpc);
-        if (Console::OS::IsVerbose())
+        if (Orvan_CommandConsole::IsVerbose())
             Orvan_CommandConsole::Printf("Transitional mob member %i recruited", static_cast<int>(pxNpc->GetGUID()));
     }
     return true;

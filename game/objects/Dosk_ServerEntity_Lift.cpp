@@ -1,6 +1,5 @@
 #include "game/objects/Dosk_ServerEntity_Lift.h"
 
-#include "console/os/Console_OS_Verbose.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
@@ -77,7 +76,7 @@ void Dosk_ServerEntity_Lift::MakeClientUpdateMessage()
 void Dosk_ServerEntity_Lift::ReportStop() const
 {
     // A line of the verbose output.
-    if (!Console::OS::IsVerbose())
+    if (!Orvan_CommandConsole::IsVerbose())
         return;
     const Orvan_ServerNode_LiftSpline* pxSpline =
         m_uSpline == NO_GUID ? nullptr : Orvan_ServerNode_LiftSpline::s_xLiftSplineList.FindLive(m_uSpline);

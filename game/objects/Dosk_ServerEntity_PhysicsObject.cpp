@@ -1,6 +1,5 @@
 #include "game/objects/Dosk_ServerEntity_PhysicsObject.h"
 
-#include "console/os/Console_OS_Verbose.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
@@ -330,7 +329,7 @@ void Dosk_ServerEntity_PhysicsObject::Settle()
     BlockLinks(true);
     m_uPhysicsFlags &= ~FLAG_JUST_DROPPED;
     const Orvan_Vector_3& p = GetPosition();
-    if (Console::OS::IsVerbose())
+    if (Orvan_CommandConsole::IsVerbose())
         Orvan_CommandConsole::Printf("Physics object %u settled at %.2f, %.2f, %.2f", m_uGUID, static_cast<double>(p.x),
                                      static_cast<double>(p.y), static_cast<double>(p.z));
 }

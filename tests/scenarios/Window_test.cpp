@@ -31,6 +31,31 @@ bool WaitForTheMainLoop(WindowedGame& rx) { return !rx.Ask("Wii.ShowFPS", START_
 // True once the level's first player is in play: the stats it prints (asked
 // for on the command line) show the game's frames running.
 bool WaitForThePlayer(WindowedGame& rx) { return rx.WaitFor("Player 2000 health", START_SECONDS); }
+
+// Holds A (Space) until the warning screen lets the level's picture through:
+// its sky (the warning screen has no blue) across the window's top fifth.
+bool SkipToTheLevel(WindowedGame& rx)
+{
+    int iX = 0, iY = 0, iWidth = 0, iHeight = 0;
+    if (!rx.Geometry(iX, iY, iWidth, iHeight))
+        return false;
+    auto SkyShows = [&] {
+        ScreenPicture xScreen;
+        if (!VirtualScreen::Get().Read(xScreen))
+            return false;
+        std::size_t uBlue = 0;
+        for (int y = iY + 8; y < iY + iHeight / 5; ++y)
+            for (int i = iX + 8; i < iX + iWidth - 8; ++i)
+                uBlue += xScreen.At(i, y)[2] > xScreen.At(i, y)[0] + 24 ? 1 : 0;
+        return uBlue * 2 > std::size_t(iWidth - 16) * std::size_t(iHeight / 5 - 8);
+    };
+    rx.Press("space");
+    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(START_SECONDS);
+    while (!SkyShows() && std::chrono::steady_clock::now() < xEnd && rx.Running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    rx.Release("space");
+    return SkyShows();
+}
 } // namespace
 
 // A press of the console key opens the console and leaves it open; a line
@@ -89,24 +114,7 @@ TEST(Window, ACommandLineLevelPlaysAfterTheWarningScreenAndEndsOnASignal)
 
     // A (Space) held skips the warning screen once it allows it; the level's
     // picture (its sky: the warning screen has no blue) then fills the window.
-    int iX = 0, iY = 0, iWidth = 0, iHeight = 0;
-    ASSERT_TRUE(x.Geometry(iX, iY, iWidth, iHeight));
-    auto SkyShows = [&] {
-        ScreenPicture xScreen;
-        if (!VirtualScreen::Get().Read(xScreen))
-            return false;
-        std::size_t uBlue = 0;
-        for (int y = iY + 8; y < iY + iHeight / 5; ++y)
-            for (int i = iX + 8; i < iX + iWidth - 8; ++i)
-                uBlue += xScreen.At(i, y)[2] > xScreen.At(i, y)[0] + 24 ? 1 : 0;
-        return uBlue * 2 > std::size_t(iWidth - 16) * std::size_t(iHeight / 5 - 8);
-    };
-    x.Press("space");
-    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(START_SECONDS);
-    while (!SkyShows() && std::chrono::steady_clock::now() < xEnd && x.Running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    x.Release("space");
-    ASSERT_TRUE(SkyShows()) << "the level never showed\n" << x.Output();
+    ASSERT_TRUE(SkipToTheLevel(x)) << "the level never showed\n" << x.Output();
 
     // The keyboard is a remote with its nunchuk: the game asks for none.
     EXPECT_EQ(x.Ask("Menu.Wii.ConnectNunchuk1", 30), "false") << x.Output();
@@ -246,4 +254,27 @@ TEST(Window, FullScreenTogglesOnTheKeyAndKeepsFourToThree)
     EXPECT_TRUE(WaitForPicture(x, [&] { return x.Geometry(iX, iY, iWidth, iHeight) && iWidth == 640; }, 30))
         << iWidth << "x" << iHeight;
     EXPECT_EQ(iHeight, 480);
+}
+
+// Closing the window (the window manager's delete, Ctrl+Alt+Escape under
+// evilwm) in play ends the program as Quit does: the game shuts down, the
+// status 0.
+TEST(Window, ClosingTheWindowQuits)
+{
+    WINDOWED_SCENARIO_NEEDS_A_SCREEN();
+    if (!VirtualScreen::Get().HasWindowManager())
+        GTEST_SKIP() << "no window manager on the virtual screen (./build.sh test installs evilwm)";
+    WindowedGame x("close");
+    x.Arg("+Menu.LoadNamedEpisode 01_FAR").Arg("+Player.ShowStats 1");
+    ASSERT_TRUE(x.Start()) << x.Output();
+    ASSERT_TRUE(WaitForThePlayer(x)) << x.Output();
+    ASSERT_TRUE(SkipToTheLevel(x)) << "the level never showed\n" << x.Output();
+    const auto xAsked = std::chrono::steady_clock::now();
+    x.Tap("ctrl+alt+Escape");
+    EXPECT_EQ(x.Wait(30), 0) << x.Output();
+    const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - xAsked).count();
+    EXPECT_LT(dSeconds, STOP_SECONDS + 1.0) << x.Output();
+    const std::string szOutput = x.Output();
+    EXPECT_NE(szOutput.find("The window was closed: quitting"), std::string::npos) << szOutput;
+    EXPECT_EQ(szOutput.find("Stopped before the game had shut down"), std::string::npos) << szOutput;
 }
