@@ -6,7 +6,6 @@
 #include "console/gx/Console_GX.h"
 #include "console/movie/Console_Movie.h"
 #include "console/os/Console_OS.h"
-#include "console/pad/Console_PAD.h"
 #include "console/sc/Console_SC.h"
 #include "console/tpl/Console_TPL.h"
 #include "engine/core/Orvan_PrintfToBfr.h"
@@ -131,6 +130,8 @@ void Orvan_Wii_Bink::GetPictureRect(const Movie_Render_Params& p, float& x, floa
 int Orvan_Wii_Bink::PlayFMV(const char* pszName, unsigned int uTrack, bool bSkippable, void (*pfnSize)(Movie_Render_Params&),
                             void (*pfnFrame)(float))
 {
+    // The game's own frame follows the movie's: none of these is the last shown.
+    const Orvan_Wii_Video::PassingFrames xPassing;
     // A stop asked for (a signal, Quit) ends the wait and the movie at once.
     while (!Orvan_GX::ReadyToDraw())
     {
@@ -203,8 +204,6 @@ int Orvan_Wii_Bink::PlayFMV(const char* pszName, unsigned int uTrack, bool bSkip
                     pfnFrame(static_cast<float>(Movie::GetTime(pxMovie)));
                 }
                 Orvan_GX::EndFrame();
-                // Shots of the run are taken of the movie as of any frame.
-                Orvan_Wii_Video::EndFrame(Console::PAD::GetFrame());
                 if (pxMovie->uFrameNum >= pxMovie->uFrames)
                     break;
                 Movie::NextFrame(pxMovie);
