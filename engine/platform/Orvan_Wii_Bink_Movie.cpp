@@ -55,6 +55,9 @@ public:
         if (!pucRGBA)
             return false;
         const u32 uBytes = Console::TPL::CopyByteSize(Console::TPL::CopyFormat_RGBA8, rxMovie.uWidth, rxMovie.uHeight, false);
+        // The graphics worker reads the tiles when it draws: the picture
+        // before is drawn before they take the next one.
+        GX::DrawDone();
         m_aucTiles.resize(uBytes);
         if (!Console::TPL::EncodeCopy(Console::TPL::CopyFormat_RGBA8, pucRGBA, rxMovie.uWidth, rxMovie.uHeight, false,
                                       m_aucTiles.data()))
