@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -133,8 +134,10 @@ void Orvan_Wii_Bink::GetPictureRect(const Movie_Render_Params& p, float& x, floa
 int Orvan_Wii_Bink::PlayFMV(const char* pszName, unsigned int uTrack, bool bSkippable, void (*pfnSize)(Movie_Render_Params&),
                             void (*pfnFrame)(float))
 {
-    // The game's own frame follows the movie's: none of these is the last shown.
-    const Orvan_Wii_Video::PassingFrames xPassing;
+    // The game's own frame follows the movie's: none of these is the last
+    // shown, but for the movie's last picture when nothing follows.
+    std::optional<Orvan_Wii_Video::PassingFrames> xPassing;
+    xPassing.emplace();
     // A stop asked for (a signal, Quit) ends the wait and the movie at once.
     while (!Orvan_GX::ReadyToDraw())
     {
@@ -198,6 +201,8 @@ int Orvan_Wii_Bink::PlayFMV(const char* pszName, unsigned int uTrack, bool bSkip
                     Movie::NextFrame(pxMovie);
                     Movie::DoFrame(pxMovie);
                 }
+                if (pxMovie->uFrameNum >= pxMovie->uFrames)
+                    xPassing.reset();
                 Orvan_Input::Update();
                 Orvan_GX::BeginFrame();
                 ShowFrame(*pxMovie, xPicture, xParams);
