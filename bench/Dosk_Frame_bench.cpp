@@ -156,6 +156,8 @@ bool RunDemo(benchmark::State& xState, bool bGL, int iFrames, Run& rxRun)
         apszArgs.push_back(sShot.c_str());
     }
     Orvan_Wii_Video::s_bCaptureCommands = !bGL;
+    // The screenshot alone would have the last few frames drawn.
+    Orvan_Wii_Video::s_bDrawEveryFrame = bGL;
     const Console::OS::ReportHook pfnReport = Console::OS::SetReportHook([](const char*) {});
     s_pxRun = &rxRun;
     s_pxState = &xState;
@@ -171,6 +173,7 @@ bool RunDemo(benchmark::State& xState, bool bGL, int iFrames, Run& rxRun)
     }
     Console::OS::SetReportHook(pfnReport);
     Orvan_Wii_Video::s_bCaptureCommands = false;
+    Orvan_Wii_Video::s_bDrawEveryFrame = false;
     Orvan_Platform_CommandLine::s_uFramesRun = 0;
     Console::OS::ClearStopRequest();
     return iStatus == Orvan_Platform_CommandLine::PARSE_OK && int(rxRun.afWall.size()) == iFrames &&

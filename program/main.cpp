@@ -11,6 +11,7 @@
 #include "engine/platform/Orvan_Platform_CommandLine.h"
 #include "engine/platform/Orvan_Wii_Input.h"
 #include "engine/platform/Orvan_Wii_MemoryManagement.h"
+#include "engine/platform/Orvan_Wii_Video.h"
 #include "engine/platform/Orvan_Wii_ROMFont.h"
 #include "game/core/Dosk_Core.h"
 #include "game/core/Dosk_Game_Core.h"
@@ -76,6 +77,11 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
         }
         else if (!Orvan_Platform_CommandLine::BeginFrame())
         {
+            // A stop nobody could foresee (a typed Quit, a signal) came after
+            // a frame drawn headless without its draws: the same state is
+            // drawn again, to be the last frame shown.
+            if (Dosk_Core::s_eGameState == DOSK_GAMESTATE_INGAME && Orvan_Wii_Video::LastFrameSkipped())
+                Dosk_Game_Core::Render();
             Dosk_Core::RequestState(DOSK_GAMESTATE_QUIT);
         }
     }

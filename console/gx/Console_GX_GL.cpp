@@ -709,6 +709,8 @@ public:
             const bool bClear = xPayload.Get<bool>();
             if (!m_bSkipDraws)
                 CopyDisp(pXfb, bClear);
+            else if (bClear)
+                ClearDispCopySource();
             break;
         }
         case Op::CopyTex:
@@ -1971,11 +1973,29 @@ private:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
+    // The display copy's source rectangle: x, y, width, height.
+    std::array<int, 4> DispCopySource() const
+    {
+        const State& s = m_xState;
+        return {int(s.auDispCopySrc[0]), int(s.auDispCopySrc[1]), std::min<int>(s.auDispCopySrc[2], kEfbWidth),
+                std::min<int>(s.auDispCopySrc[3], kEfbHeight)};
+    }
+
+    // A skipped display copy still clears: the frame drawn after skipped
+    // ones starts from the clear they leave, as it would after drawn ones.
+    void ClearDispCopySource()
+    {
+        const auto [x, y, w, h] = DispCopySource();
+        if (w > 0 && h > 0)
+        {
+            ClearRect(x, y, w, h);
+        }
+    }
+
     void CopyDisp(const void* pXfb, bool bClear)
     {
         const State& s = m_xState;
-        const int x = s.auDispCopySrc[0], y = s.auDispCopySrc[1];
-        const int w = std::min<int>(s.auDispCopySrc[2], kEfbWidth), h = std::min<int>(s.auDispCopySrc[3], kEfbHeight);
+        const auto [x, y, w, h] = DispCopySource();
         if (w <= 0 || h <= 0)
         {
             return;

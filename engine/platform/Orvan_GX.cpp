@@ -3,6 +3,7 @@
 #include "console/dvd/Console_DVD.h"
 #include "console/gx/Console_GX.h"
 #include "console/os/Console_OS.h"
+#include "console/pad/Console_PAD.h"
 #include "console/sc/Console_SC.h"
 #include "console/tpl/Console_TPL.h"
 #include "console/vi/Console_VI.h"
@@ -334,6 +335,7 @@ void Orvan_GX::Shutdown()
 
 void Orvan_GX::BeginFrame()
 {
+    Orvan_Wii_Video::BeginFrame();
     if (s_bInsideStrapReminder.load() == 0 && !s_bCompletelyDoneStrap)
     {
         // The warning screen's thread owns the GX stream until its states
@@ -383,7 +385,11 @@ void Orvan_GX::BeginFrame()
 void Orvan_GX::EndFrame()
 {
     if (!s_bCompletelyDoneStrap && s_bInsideStrapReminder.load() == 0)
+    {
+        // The warning screen's frame, drawn by BeginFrame.
+        Orvan_Wii_Video::EndFrame(Console::PAD::GetFrame());
         return;
+    }
     Orvan_Wii_HomeButtonMenu::Render();
     if (s_bFirstFrame)
     {
@@ -393,6 +399,7 @@ void Orvan_GX::EndFrame()
     CheckForRestart();
     CopyBuffer();
     g_xRenderingMutex.Unlock();
+    Orvan_Wii_Video::EndFrame(Console::PAD::GetFrame());
 }
 
 void Orvan_GX::FlushFrame()

@@ -60,8 +60,7 @@ void Orvan_Render::Platform_BeginFrame()
 
 void Orvan_Render::Platform_EndFrame()
 {
-    if (!Orvan_GX::ReadyToDraw())
-        return;
+    // Both pass by a frame the warning screen draws.
     Orvan_GX::FlushFrame();
     Orvan_GX::EndFrame();
 }

@@ -6,7 +6,6 @@
 #include "console/gx/Console_GX.h"
 #include "console/movie/Console_Movie.h"
 #include "console/os/Console_OS.h"
-#include "console/pad/Console_PAD.h"
 #include "console/sc/Console_SC.h"
 #include "console/tpl/Console_TPL.h"
 #include "engine/core/Orvan_PrintfToBfr.h"
@@ -23,6 +22,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -56,6 +56,9 @@ public:
         if (!pucRGBA)
             return false;
         const u32 uBytes = Console::TPL::CopyByteSize(Console::TPL::CopyFormat_RGBA8, rxMovie.uWidth, rxMovie.uHeight, false);
+        // The graphics worker reads the tiles when it draws: the picture
+        // before is drawn before they take the next one.
+        GX::DrawDone();
         m_aucTiles.resize(uBytes);
         if (!Console::TPL::EncodeCopy(Console::TPL::CopyFormat_RGBA8, pucRGBA, rxMovie.uWidth, rxMovie.uHeight, false,
                                       m_aucTiles.data()))
@@ -131,6 +134,10 @@ void Orvan_Wii_Bink::GetPictureRect(const Movie_Render_Params& p, float& x, floa
 int Orvan_Wii_Bink::PlayFMV(const char* pszName, unsigned int uTrack, bool bSkippable, void (*pfnSize)(Movie_Render_Params&),
                             void (*pfnFrame)(float))
 {
+    // The game's own frame follows the movie's: none of these is the last
+    // shown, but for the movie's last picture when nothing follows.
+    std::optional<Orvan_Wii_Video::PassingFrames> xPassing;
+    xPassing.emplace();
     // A stop asked for (a signal, Quit) ends the wait and the movie at once.
     while (!Orvan_GX::ReadyToDraw())
     {
@@ -194,6 +201,8 @@ int Orvan_Wii_Bink::PlayFMV(const char* pszName, unsigned int uTrack, bool bSkip
                     Movie::NextFrame(pxMovie);
                     Movie::DoFrame(pxMovie);
                 }
+                if (pxMovie->uFrameNum >= pxMovie->uFrames)
+                    xPassing.reset();
                 Orvan_Input::Update();
                 Orvan_GX::BeginFrame();
                 ShowFrame(*pxMovie, xPicture, xParams);
@@ -203,8 +212,6 @@ int Orvan_Wii_Bink::PlayFMV(const char* pszName, unsigned int uTrack, bool bSkip
                     pfnFrame(static_cast<float>(Movie::GetTime(pxMovie)));
                 }
                 Orvan_GX::EndFrame();
-                // Shots of the run are taken of the movie as of any frame.
-                Orvan_Wii_Video::EndFrame(Console::PAD::GetFrame());
                 if (pxMovie->uFrameNum >= pxMovie->uFrames)
                     break;
                 Movie::NextFrame(pxMovie);

@@ -2,6 +2,7 @@
 
 #include "console/gx/Console_GX.h"
 #include "console/os/Console_OS.h"
+#include "console/pad/Console_PAD.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
 
@@ -12,6 +13,7 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 bool Orvan_Wii_Video::s_bWindowed = false;
 std::string Orvan_Wii_Video::s_szScreenshotPath;
 bool Orvan_Wii_Video::s_bCaptureCommands = false;
+bool Orvan_Wii_Video::s_bDrawEveryFrame = false;
 std::vector<Orvan_Wii_Video::Shot> Orvan_Wii_Video::s_axShots;
 
 namespace
@@ -22,17 +24,37 @@ bool IsHeadless() { return !Orvan_Wii_Video::s_bWindowed || Console::OS::GetHost
 // shows from the frames before it hold what they would.
 constexpr unsigned SHOT_LEAD_FRAMES = 3;
 bool s_bSkippingDraws = false;
+bool s_bFrameSkipped = false; // the frame begun last
 std::vector<bool> s_abShotTaken;
 
-// Draws are skipped headless while no shot is near, unless every frame may
-// end the run as the screenshot.
+int s_iPassingFrames = 0;
+
+// A frame the run may end on, or one of the few before it: the run's end is
+// known only from its frame limit (which counts the game's frames), and a
+// stop asked for ends it after the frame being drawn.
+bool LastFrameNear()
+{
+    const i64 iLimit = Orvan_Platform_CommandLine::s_iFrameLimit;
+    if (iLimit < 0 || Console::OS::IsStopRequested())
+        return true;
+    const u64 uRun = Orvan_Platform_CommandLine::s_uFramesRun;
+    return uRun >= u64(iLimit) || u64(iLimit) - uRun <= SHOT_LEAD_FRAMES + 1;
+}
+
+// Draws are skipped headless while no shot is near: a shot asked for at a
+// frame, or the screenshot of the last frame shown, which frames passing
+// (a movie, the warning screen before it) can never be.
 bool ShouldSkipDraws(unsigned uInputFrame)
 {
-    if (!IsHeadless() || !Orvan_Wii_Video::s_szScreenshotPath.empty() || Orvan_Wii_Video::s_axShots.empty())
+    if (!IsHeadless() || Orvan_Wii_Video::s_bDrawEveryFrame)
+        return false;
+    if (Orvan_Wii_Video::s_szScreenshotPath.empty() && Orvan_Wii_Video::s_axShots.empty())
         return false;
     if (Console::GX::PresentedWritesPending() != 0)
         return false;
-    for (std::size_t i = 0; i < Orvan_Wii_Video::s_axShots.size(); ++i)
+    if (!Orvan_Wii_Video::s_szScreenshotPath.empty() && s_iPassingFrames == 0 && LastFrameNear())
+        return false;
+    for (std::size_t i = 0; i < Orvan_Wii_Video::s_axShots.size() && i < s_abShotTaken.size(); ++i)
     {
         if (!s_abShotTaken[i] && Orvan_Wii_Video::s_axShots[i].uFrame <= uInputFrame + SHOT_LEAD_FRAMES)
             return false;
@@ -85,6 +107,7 @@ void Orvan_Wii_Video::StartGraphics()
     }
     s_abShotTaken.assign(s_axShots.size(), false);
     s_bSkippingDraws = false;
+    s_bFrameSkipped = false;
     SetSkipDraws(ShouldSkipDraws(0));
 }
 
@@ -100,6 +123,23 @@ void Orvan_Wii_Video::EndFrame(unsigned uInputFrame)
         Console::GX::WriteNextPresented(s_axShots[i].szPath.c_str());
     }
     SetSkipDraws(ShouldSkipDraws(uInputFrame));
+}
+
+void Orvan_Wii_Video::BeginFrame()
+{
+    if (Console::GX::IsInitialised() && s_abShotTaken.size() == s_axShots.size())
+        SetSkipDraws(ShouldSkipDraws(Console::PAD::GetFrame()));
+    s_bFrameSkipped = s_bSkippingDraws;
+}
+
+bool Orvan_Wii_Video::LastFrameSkipped() { return !s_szScreenshotPath.empty() && s_bFrameSkipped; }
+
+Orvan_Wii_Video::PassingFrames::PassingFrames() { ++s_iPassingFrames; }
+
+Orvan_Wii_Video::PassingFrames::~PassingFrames()
+{
+    --s_iPassingFrames;
+    BeginFrame();
 }
 
 void Orvan_Wii_Video::StopGraphics()

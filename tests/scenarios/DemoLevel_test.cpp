@@ -2,9 +2,11 @@
 // level won by its timer, the lift that arrives. It is started by name from
 // the front end's title.
 #include "tests/scenarios/FrontEnd.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace
 {
@@ -60,6 +62,46 @@ TEST(DemoLevel, AShotOfAFewFramesDrawnIsTheFrameOfARunThatDrawsThemAll)
         EXPECT_EQ(FileBytes(a.FramePath(szShot)), FileBytes(b.FramePath(szShot))) << szShot;
     }
     EXPECT_NE(FileBytes(a.FramePath("early")), FileBytes(a.FramePath("late")));
+}
+
+TEST(DemoLevel, TheLastFrameOfARunThatDrawsOnlyItsLastIsTheFrameOfARunThatDrawsThemAll)
+{
+    // The screenshot of the last frame shown has only the last few frames
+    // drawn (none of the warning screen's or the logo clips'), whether the
+    // run ends at its frame limit or by a Quit nobody could foresee.
+    const uint32_t uEnd = FrontEnd::SAVE_DATA + 10;
+    struct Case
+    {
+        const char* szName;
+        bool bQuit;
+    };
+    for (const Case& c : {Case{"limit", false}, Case{"quit", true}})
+    {
+        SCOPED_TRACE(c.szName);
+        ScratchFolder xShots;
+        std::vector<ScenarioRun> axRuns;
+        for (bool bDrawing : {false, true})
+        {
+            Scenario x(std::string("last_frame_") + c.szName + (bDrawing ? "_drawing" : "_skipping"));
+            FrontEnd::PassTheStartUp(x);
+            x.Arg("--screenshot").Arg(xShots.File(bDrawing ? "drawing.png" : "skipping.png"));
+            if (c.bQuit)
+                x.Frames(uEnd + 200).Console(uEnd - 1, "Quit");
+            else
+                x.Frames(uEnd);
+            // Shots every other frame have every frame about the end drawn.
+            for (uint32_t f = uEnd - 40; bDrawing && f < uEnd + 40; f += 2)
+                x.Shot(f, "drawn_" + std::to_string(f));
+            axRuns.push_back(x.Run());
+            ASSERT_EQ(axRuns.back().Status(), 0) << axRuns.back().Output();
+            ASSERT_TRUE(axRuns.back().Printed("Screenshot: " + xShots.File(bDrawing ? "drawing.png" : "skipping.png")))
+                << axRuns.back().Output();
+        }
+        EXPECT_EQ(c.bQuit, axRuns[0].Printed("Quitting")) << axRuns[0].Output();
+        const std::string szSkipping = FileBytes(xShots.File("skipping.png"));
+        EXPECT_FALSE(szSkipping.empty());
+        EXPECT_EQ(szSkipping, FileBytes(xShots.File("drawing.png")));
+    }
 }
 
 TEST(DemoLevel, AShotNeedsAFrameNumberAndAFile)
