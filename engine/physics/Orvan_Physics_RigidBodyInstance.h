@@ -212,6 +212,11 @@ public:
     void HandleOrientationConstraints();
     void SetCollisionTestAABB(bool bUpdateEnvironmentCache);
     void CheckSleepStatus();
+    // The two halves of CheckSleepStatus: the sleep timer grows by the time
+    // slice after a still step and is cleared after any other; then an awake
+    // body that is not wide awake falls asleep.
+    void UpdateSleepTimer();
+    void FallAsleep();
 
     // One step of an actor body: swept along its requested move, sliding
     // along what it meets.
