@@ -18,10 +18,9 @@ constexpr int MAX_SWEEPS = 10;
 constexpr float STILL = 0.0001f;
 constexpr float SPIN_DAMPING = 0.05f;
 // A contact counts as resting when its normal is within 45 degrees of the
-// vertical and nothing there moves along it faster than this per step: five
-// steps of gravity (0.004 per step each).
+// vertical and nothing there moves along it faster than a resting speed.
 constexpr float RESTING_NORMAL = 0.70710677f;
-constexpr float RESTING_SPEED = 0.02f;
+constexpr float RESTING_SPEED = Body::RESTING_SPEED;
 
 struct PairingVelocityConstraint
 {

@@ -851,6 +851,16 @@ void Orvan_Physics_RigidBodyInstance::UpdateSleepTimer()
         m_fSleepTimer = 0.0f;
 }
 
+void Orvan_Physics_RigidBodyInstance::LimitRestingSpeedToMove()
+{
+    if (m_bAsleep || !m_bInContactWithFloor)
+        return;
+    const float fSpeed = m_xLinearVelocity.Magnitude();
+    const float fMoved = (m_xCentreOfMass - m_xPreviousCentreOfMass).Magnitude();
+    if (fSpeed <= RESTING_SPEED && fMoved < fSpeed)
+        m_xLinearVelocity *= fMoved / fSpeed;
+}
+
 void Orvan_Physics_RigidBodyInstance::FallAsleep()
 {
     if (m_bAsleep || IsWideAwake())

@@ -284,6 +284,12 @@ void Orvan_Physics_System::RunStep(float dt)
             if (bSettled)
                 break;
         }
+        for (auto* pxMember = pxIsland->m_pxFirstMember; pxMember != nullptr; pxMember = pxMember->pxNext)
+        {
+            Body* pxBody = pxMember->pxBody;
+            if (!pxBody->m_bStatic && !pxBody->m_bExternallyControlled && !pxBody->m_bActor)
+                pxBody->LimitRestingSpeedToMove();
+        }
         // An island sleeps whole or not at all: one wide-awake member keeps
         // every member awake. Bodies tell one another of a wide-awake touch
         // only in the order their pairings happen to be tested, so a body at

@@ -297,12 +297,12 @@ TEST_F(BodyContacts, ThreeLayersOfBoxesComeToRest)
     EXPECT_TRUE(xScene.AllAsleep()) << xScene.CountAsleep() << " of 27 asleep after " << iSteps << " steps";
     EXPECT_EQ(xScene.CountBelowFloor(xFloor.HalfWidth()), 0);
     EXPECT_LT(xScene.Deepest(), 0.05f);
-    std::printf("27 boxes in three layers asleep after %d steps\n", iSteps);
+    std::printf("%d of 27 boxes in three layers asleep after %d steps\n", xScene.CountAsleep(), iSteps);
 }
 
 // The same scene stepped alike ends on the same bits on every machine and at
 // every optimisation: no result of the physics may depend on the processor.
-// The hash was recorded from three layers of nine boxes after 150 steps,
+// The hash was recorded from three layers of nine boxes after 100 steps,
 // while they still tumble against the floor and one another.
 TEST_F(BodyContacts, ABoxDropEndsOnTheSameBitsOnEveryMachine)
 {
@@ -310,7 +310,7 @@ TEST_F(BodyContacts, ABoxDropEndsOnTheSameBitsOnEveryMachine)
     const LoadedWorld w(BoxDrop::FloorFor(axStarts).World());
     BoxDrop::Scene xScene;
     xScene.Make(axStarts);
-    for (int i = 0; i < 150; ++i)
+    for (int i = 0; i < 100; ++i)
         BoxDrop::Scene::Step();
-    EXPECT_EQ(xScene.Hash(), 0x21fd68e6c3d8e4b3ull) << std::hex << xScene.Hash();
+    EXPECT_EQ(xScene.Hash(), 0x869eee66c4178872ull) << std::hex << xScene.Hash();
 }
