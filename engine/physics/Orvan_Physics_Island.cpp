@@ -1,8 +1,12 @@
 #include "engine/physics/Orvan_Physics_Island.h"
 
+#include "engine/core/Orvan_Maths.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/physics/Orvan_Physics_Pairing.h"
 #include "engine/physics/Orvan_Physics_RigidBodyInstance.h"
+#include "engine/physics/Orvan_Physics_System.h"
 
+#include <algorithm>
 #include <new>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -165,4 +169,46 @@ void Orvan_Physics_Island::Absorb(Orvan_Physics_Island* pxOther)
     }
     pxOther->m_pxFirstMember = pxOther->m_pxLastMember = nullptr;
     pxOther->m_pxFirstPairing = pxOther->m_pxLastPairing = nullptr;
+}
+
+void Orvan_Physics_Island::OrderPairingsFromTheBottom()
+{
+    struct Ranked
+    {
+        float fDown;
+        u32 uOrder;
+        PairingEntry* pxEntry;
+    };
+    u32 uCount = 0;
+    for (const PairingEntry* pxEntry = m_pxFirstPairing; pxEntry != nullptr; pxEntry = pxEntry->pxNext)
+        ++uCount;
+    if (uCount < 2)
+        return;
+    Ranked* pxRanked = static_cast<Ranked*>(s_xMemory.Allocate(sizeof(Ranked) * uCount));
+    if (pxRanked == nullptr)
+        return;
+    const Orvan_AVector3& xDown = *Orvan_Physics_System::GetGravityDirection();
+    u32 i = 0;
+    for (PairingEntry* pxEntry = m_pxFirstPairing; pxEntry != nullptr; pxEntry = pxEntry->pxNext, ++i)
+    {
+        float fDown = -3.0e38f;
+        if (const Orvan_Physics_Pairing* pxPairing = pxEntry->pxPairing)
+        {
+            const float fFirst = pxPairing->m_pxFirst->m_xCentreOfMass * xDown;
+            const float fSecond = pxPairing->m_pxSecond->m_xCentreOfMass * xDown;
+            fDown = Orvan_Maths::Max(fFirst, fSecond);
+            // A body far off the world leaves the order to the list.
+            if (!(fDown > -3.0e38f && fDown < 3.0e38f))
+                fDown = -3.0e38f;
+        }
+        pxRanked[i] = {fDown, i, pxEntry};
+    }
+    std::sort(pxRanked, pxRanked + uCount, [](const Ranked& a, const Ranked& b) {
+        return a.fDown != b.fDown ? a.fDown > b.fDown : a.uOrder < b.uOrder;
+    });
+    for (i = 0; i + 1 < uCount; ++i)
+        pxRanked[i].pxEntry->pxNext = pxRanked[i + 1].pxEntry;
+    pxRanked[uCount - 1].pxEntry->pxNext = nullptr;
+    m_pxFirstPairing = pxRanked[0].pxEntry;
+    m_pxLastPairing = pxRanked[uCount - 1].pxEntry;
 }

@@ -91,6 +91,14 @@ public:
     // after this island's own; the other stays in the list, empty.
     void Absorb(Orvan_Physics_Island* pxOther);
 
+    // The pairings ordered from the bottom of the island up: by how far
+    // down the lower of each pairing's two bodies stands along gravity, the
+    // lowest first, in list order where that is the same. A body's support is
+    // then stopped before the body on it is answered, and a pile settles in
+    // one contact iteration instead of one per storey. The list keeps its
+    // order when no memory is left to sort it.
+    void OrderPairingsFromTheBottom();
+
     MemberEntry* m_pxFirstMember;
     PairingEntry* m_pxFirstPairing;
     Orvan_Physics_Island* m_pxNext;

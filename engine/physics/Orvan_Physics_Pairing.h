@@ -65,6 +65,21 @@ public:
                                             Orvan_Physics_RigidBodyInstance* pxFirm, unsigned int uCount,
                                             const Orvan_AVector3* pxPoints, const Orvan_AVector3& n);
 
+    // Which of the two bodies a slow contact rests on (its normal within 45
+    // degrees of the vertical, no point closing faster than a few steps of
+    // gravity): the body on top then takes the whole response and the whole
+    // push out, as though its support could not move. A support that shared
+    // them was driven into what it stands on at every step, its contacts
+    // pushed it back, and a pile never came to rest.
+    enum Support
+    {
+        SUPPORT_NONE,
+        SUPPORT_FIRST,
+        SUPPORT_SECOND
+    };
+    Support RestingSupport(unsigned int uCount, const Orvan_AVector3* pxOnFirst, const Orvan_AVector3* pxOnSecond,
+                           const Orvan_AVector3& n) const;
+
     // Unlinked from the pairing list, told OnDeletion(false), its slot given back.
     static void Delete(Orvan_Physics_Pairing* pxPairing);
     // Every pairing, as Delete does (level reset and shutdown). Touches no

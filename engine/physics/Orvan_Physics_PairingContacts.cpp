@@ -24,6 +24,10 @@ constexpr float MIN_AXIS_LENGTH_SQUARED = 0.001f;
 constexpr float MIN_RELATIVE_SPEED = 0.00001f;
 constexpr float INITIAL_DEPTH = 2.5e29f;
 constexpr float EXTRA_DEPTH = 0.001f;
+// Boxes closer than this count as touching: a box pushed out of the one it
+// rests on stands EXTRA_DEPTH clear of it, and a pairing that broke at every
+// such gap left the two without a contact at every other step.
+constexpr float TOUCHING = 0.002f;
 constexpr float SMALLEST_PUSH = 0.001f;
 // A body is never pushed further than this share of its smallest half extent.
 constexpr float PUSH_SHARE = 0.9f;
@@ -139,6 +143,7 @@ bool Orvan_Physics_Pairing::FindContactPoints_SweptOBBs()
 
     const V D = B->m_xPreviousCentreOfMass - A->m_xPreviousCentreOfMass;
     float tFirst = 0.0f, tLast = 1.0f;
+    bool bTouchOnly = false;
     int iBest = -1;
     float afDepth[15];
     bool abUsed[15];
@@ -158,7 +163,8 @@ bool Orvan_Physics_Pairing::FindContactPoints_SweptOBBs()
         const float v = (dB - dA) * L;
         const float lo = (cA - cB) - hA - hB;
         const float hi = (cA - cB) + hA + hB;
-        if (Orvan_Maths::Max(0.0f, -v) < lo || Orvan_Maths::Min(0.0f, -v) > hi)
+        // Never within touching distance along L during the step.
+        if (Orvan_Maths::Max(0.0f, -v) < lo - TOUCHING || Orvan_Maths::Min(0.0f, -v) > hi + TOUCHING)
             return false;
         float t1 = 0.0f, t2 = 1.0f;
         if (Orvan_Maths::Abs(v) > MIN_RELATIVE_SPEED)
@@ -174,26 +180,29 @@ bool Orvan_Physics_Pairing::FindContactPoints_SweptOBBs()
         }
         if (fExit < tLast)
             tLast = fExit;
+        // No overlap inside the step, but within touching distance.
         if (tLast < tFirst)
-            return false;
+            bTouchOnly = true;
         afDepth[i] = Orvan_Maths::Min(hi, -lo);
     }
-    if (tFirst <= 0.0f)
+    if (bTouchOnly || !(tFirst > 0.0f && tFirst < 1.0f))
     {
-        // Overlapping from the start: the axis of least overlap at the end,
-        // and none when they have come apart along any axis.
+        // Overlapping from the start, or only touching: the axis of least
+        // overlap at the end, and none when they have come apart along any
+        // axis by more than touching distance.
+        tFirst = 0.0f;
         iBest = -1;
         for (int i = 0; i < 15; ++i)
         {
             if (!abUsed[i])
                 continue;
-            if (!(afDepth[i] > 0.0f))
+            if (!(afDepth[i] > -TOUCHING))
                 return false;
             if (iBest < 0 || afDepth[i] < afDepth[iBest])
                 iBest = i;
         }
     }
-    if (iBest < 0 || tFirst >= 1.0f)
+    if (iBest < 0)
         return false;
     const V N = axAxes[iBest];
 
@@ -209,7 +218,7 @@ bool Orvan_Physics_Pairing::FindContactPoints_SweptOBBs()
     else
     {
         // Out of the overlap, shared by inverse mass.
-        const float p = m_fReducedMass * (afDepth[iBest] + EXTRA_DEPTH);
+        const float p = m_fReducedMass * Orvan_Maths::Max(0.0f, afDepth[iBest] + EXTRA_DEPTH);
         xCorrectionA = N * Orvan_Maths::Min(p * A->GetInvMass(true), PUSH_SHARE * SmallestHalfExtent(A));
         xCorrectionB = N * -Orvan_Maths::Min(p * B->GetInvMass(true), PUSH_SHARE * SmallestHalfExtent(B));
     }
@@ -218,6 +227,22 @@ bool Orvan_Physics_Pairing::FindContactPoints_SweptOBBs()
     const int iCount = Orvan_Physics_CCD::FindContactPointsFromSupportFeatures(axOnA, axOnB, A, B, N);
     if (iCount <= 0)
         return false;
+    // A body resting on the other takes the whole push out of the overlap;
+    // its support stays where it stands. Shared by inverse mass, the push
+    // drove the support into what it stands on at every step, and that
+    // pushed it back.
+    const Support eSupport = RestingSupport(static_cast<unsigned int>(iCount), axOnA, axOnB, N);
+    if (eSupport != SUPPORT_NONE)
+    {
+        const bool bFirstOnTop = eSupport == SUPPORT_SECOND;
+        if (!(tFirst > 0.0f))
+        {
+            const float fPush = Orvan_Maths::Min(Orvan_Maths::Max(0.0f, afDepth[iBest] + EXTRA_DEPTH),
+                                                 PUSH_SHARE * SmallestHalfExtent(bFirstOnTop ? A : B));
+            (bFirstOnTop ? xCorrectionA : xCorrectionB) = N * (bFirstOnTop ? fPush : -fPush);
+        }
+        (bFirstOnTop ? xCorrectionB : xCorrectionA) = V(0.0f, 0.0f, 0.0f);
+    }
     CalculateCollisionResponses(static_cast<unsigned int>(iCount), axOnA, axOnB, N);
     Move(A, xCorrectionA);
     Move(B, xCorrectionB);

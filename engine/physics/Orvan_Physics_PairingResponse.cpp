@@ -17,6 +17,10 @@ constexpr int MAX_SWEEPS = 10;
 // Below this a speed or a spin counts as none.
 constexpr float STILL = 0.0001f;
 constexpr float SPIN_DAMPING = 0.05f;
+// A contact counts as resting when its normal is within 45 degrees of the
+// vertical and nothing there moves along it faster than a resting speed.
+constexpr float RESTING_NORMAL = 0.70710677f;
+constexpr float RESTING_SPEED = Body::RESTING_SPEED;
 
 struct PairingVelocityConstraint
 {
@@ -149,18 +153,59 @@ void Solve(Body* A, Body* B, const Body* pxMaterialB, unsigned int uCount, const
 }
 } // namespace
 
+Orvan_Physics_Pairing::Support Orvan_Physics_Pairing::RestingSupport(unsigned int uCount, const V* pxOnFirst,
+                                                                     const V* pxOnSecond, const V& n) const
+{
+    const Body* A = m_pxFirst;
+    const Body* B = m_pxSecond;
+    if (!A->IsDynamic() || !B->IsDynamic() || A->m_bActor || B->m_bActor)
+        return SUPPORT_NONE;
+    Support eSupport = SUPPORT_NONE;
+    if (n.y < -RESTING_NORMAL)
+        eSupport = SUPPORT_SECOND;
+    else if (n.y > RESTING_NORMAL)
+        eSupport = SUPPORT_FIRST;
+    else
+        return SUPPORT_NONE;
+    if (uCount > MAX_CONTACT_POINTS)
+        uCount = MAX_CONTACT_POINTS;
+    // Neither closing fast nor a support moving fast along the normal.
+    const V& cA = A->GetCollisionMeshCentre();
+    const V& cB = B->GetCollisionMeshCentre();
+    for (unsigned int i = 0; i < uCount; ++i)
+    {
+        const V vA = Velocity(A, pxOnFirst[i] - cA), vB = Velocity(B, pxOnSecond[i] - cB);
+        const float fSupport = (eSupport == SUPPORT_SECOND ? vB : vA) * n;
+        if ((vA - vB) * n < -RESTING_SPEED || Orvan_Maths::Abs(fSupport) > RESTING_SPEED)
+            return SUPPORT_NONE;
+    }
+    return eSupport;
+}
+
 void Orvan_Physics_Pairing::CalculateCollisionResponses(unsigned int uCount, const V* pxOnFirst, const V* pxOnSecond,
                                                         const V& n)
 {
     Body* A = m_pxFirst;
     Body* B = m_pxSecond;
-    // An actor meeting a mover it cannot push is a firm wall to it.
+    // An actor meeting a mover it cannot push is a firm wall to it, and so
+    // is a body's support to a body settling on it.
     if (B->m_bActor && A->IsDynamic() && !A->m_bActor && A->m_bActorsDontPushMe)
         CalculateCollisionResponses(A, B, uCount, pxOnFirst, n);
     else if (A->m_bActor && B->IsDynamic() && !B->m_bActor && B->m_bActorsDontPushMe)
         CalculateCollisionResponses(B, A, uCount, pxOnSecond, -n);
     else
-        Solve(A, B, B, uCount, pxOnFirst, pxOnSecond, n);
+        switch (RestingSupport(uCount, pxOnFirst, pxOnSecond, n))
+        {
+        case SUPPORT_SECOND:
+            CalculateCollisionResponses(A, B, uCount, pxOnFirst, n);
+            break;
+        case SUPPORT_FIRST:
+            CalculateCollisionResponses(B, A, uCount, pxOnSecond, -n);
+            break;
+        case SUPPORT_NONE:
+            Solve(A, B, B, uCount, pxOnFirst, pxOnSecond, n);
+            break;
+        }
 }
 
 void Orvan_Physics_Pairing::CalculateCollisionResponses(Body* X, Body* Y, unsigned int uCount, const V* pxPoints,

@@ -525,7 +525,10 @@ int Orvan_Physics_RigidBodyInstance::GetSupportFeature(Orvan_AVector3* pxOut, co
         pxOut[1] = B - P;
         return 2;
     };
-    const float fFace = 0.9999f, fEdge = 0.0026f;
+    // A face within 2.6 degrees of the direction answers with its four
+    // corners: a box at rest on a box tilted a degree or two then stands on
+    // a face, not on one edge that it rocked about at every step.
+    const float fFace = 0.999f, fEdge = 0.0026f;
     if (Orvan_Maths::Abs(d1) > fFace)
         return Face(c + A1 * s1, A2, A3);
     if (Orvan_Maths::Abs(d2) > fFace)
@@ -832,12 +835,35 @@ void Orvan_Physics_RigidBodyInstance::CheckSleepStatus()
 {
     if (m_bAsleep)
         return;
+    UpdateSleepTimer();
+    if (!IsWideAwake())
+        FallAsleep();
+}
+
+void Orvan_Physics_RigidBodyInstance::UpdateSleepTimer()
+{
+    if (m_bAsleep)
+        return;
     const float d = (m_xCentreOfMass - m_xPreviousCentreOfMass).Magnitude();
     if (d < STILL_DISTANCE && m_xAngularVelocity.Magnitude() < STILL_ANGULAR_SPEED)
         m_fSleepTimer += Orvan_Physics_System::GetTimeSlice();
     else
         m_fSleepTimer = 0.0f;
-    if (IsWideAwake())
+}
+
+void Orvan_Physics_RigidBodyInstance::LimitRestingSpeedToMove()
+{
+    if (m_bAsleep || !m_bInContactWithFloor)
+        return;
+    const float fSpeed = m_xLinearVelocity.Magnitude();
+    const float fMoved = (m_xCentreOfMass - m_xPreviousCentreOfMass).Magnitude();
+    if (fSpeed <= RESTING_SPEED && fMoved < fSpeed)
+        m_xLinearVelocity *= fMoved / fSpeed;
+}
+
+void Orvan_Physics_RigidBodyInstance::FallAsleep()
+{
+    if (m_bAsleep || IsWideAwake())
         return;
     m_xLinearVelocity.Zero();
     m_xAngularVelocity.Zero();

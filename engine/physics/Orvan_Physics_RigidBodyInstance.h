@@ -212,6 +212,21 @@ public:
     void HandleOrientationConstraints();
     void SetCollisionTestAABB(bool bUpdateEnvironmentCache);
     void CheckSleepStatus();
+    // The two halves of CheckSleepStatus: the sleep timer grows by the time
+    // slice after a still step and is cleared after any other; then an awake
+    // body that is not wide awake falls asleep.
+    void UpdateSleepTimer();
+    void FallAsleep();
+    // After the contacts of a step: a body standing on something (in contact
+    // with a floor) and moving at no more than a resting speed keeps no more
+    // speed than it moved in the step. Its velocity is a displacement per
+    // step, and the contacts that held it back in place had not taken the
+    // speed they stopped: it grew step by step until the body slid or
+    // jumped out of its place.
+    void LimitRestingSpeedToMove();
+    // A speed per step at which contacts count as resting: five steps of
+    // gravity (0.004 per step each).
+    static constexpr float RESTING_SPEED = 0.02f;
 
     // One step of an actor body: swept along its requested move, sliding
     // along what it meets.

@@ -251,6 +251,7 @@ void Orvan_Physics_System::RunStep(float dt)
     for (Orvan_Physics_Island* pxIsland = Orvan_Physics_Island::s_pxFirstIsland; pxIsland != nullptr;
          pxIsland = pxIsland->m_pxNext)
     {
+        pxIsland->OrderPairingsFromTheBottom();
         for (int iIteration = 0; iIteration < MAX_CONTACT_ITERATIONS; ++iIteration)
         {
             for (auto* pxMember = pxIsland->m_pxFirstMember; pxMember != nullptr; pxMember = pxMember->pxNext)
@@ -287,7 +288,30 @@ void Orvan_Physics_System::RunStep(float dt)
         {
             Body* pxBody = pxMember->pxBody;
             if (!pxBody->m_bStatic && !pxBody->m_bExternallyControlled && !pxBody->m_bActor)
-                pxBody->CheckSleepStatus();
+                pxBody->LimitRestingSpeedToMove();
+        }
+        // An island sleeps whole or not at all: one wide-awake member keeps
+        // every member awake. Bodies tell one another of a wide-awake touch
+        // only in the order their pairings happen to be tested, so a body at
+        // the bottom of a pile could fall asleep under one still moving
+        // above it, be woken by it at the next step and start its wait
+        // again.
+        bool bWideAwake = false;
+        for (auto* pxMember = pxIsland->m_pxFirstMember; pxMember != nullptr; pxMember = pxMember->pxNext)
+        {
+            Body* pxBody = pxMember->pxBody;
+            if (pxBody->m_bStatic || pxBody->m_bExternallyControlled || pxBody->m_bActor || pxBody->m_bAsleep)
+                continue;
+            pxBody->UpdateSleepTimer();
+            bWideAwake = bWideAwake || pxBody->IsWideAwake();
+        }
+        if (bWideAwake)
+            continue;
+        for (auto* pxMember = pxIsland->m_pxFirstMember; pxMember != nullptr; pxMember = pxMember->pxNext)
+        {
+            Body* pxBody = pxMember->pxBody;
+            if (!pxBody->m_bStatic && !pxBody->m_bExternallyControlled && !pxBody->m_bActor)
+                pxBody->FallAsleep();
         }
     }
 

@@ -280,9 +280,29 @@ TEST_F(BodyContacts, AHundredBoxesOnAWideFloorAllSleepOnIt)
     std::printf("100 boxes asleep after %d steps, deepest %.4f below the floor\n", iSteps, xScene.Deepest());
 }
 
+// Three layers of nine boxes, each dropped onto the one below, all come to
+// rest: a box on a box is answered as standing on it, the pair keeps its
+// contact from step to step, and the pile sleeps whole once every box in it
+// is still. None goes through the floor or another box's top.
+TEST_F(BodyContacts, ThreeLayersOfBoxesComeToRest)
+{
+    const std::vector<BoxDrop::Start> axStarts = BoxDrop::Grid(27, 1.5f, 9);
+    const BoxDrop::Floor xFloor = BoxDrop::FloorFor(axStarts);
+    const LoadedWorld w(xFloor.World());
+    BoxDrop::Scene xScene;
+    xScene.Make(axStarts);
+    int iSteps = 0;
+    for (; iSteps < 1000 && !xScene.AllAsleep(); ++iSteps)
+        BoxDrop::Scene::Step();
+    EXPECT_TRUE(xScene.AllAsleep()) << xScene.CountAsleep() << " of 27 asleep after " << iSteps << " steps";
+    EXPECT_EQ(xScene.CountBelowFloor(xFloor.HalfWidth()), 0);
+    EXPECT_LT(xScene.Deepest(), 0.05f);
+    std::printf("%d of 27 boxes in three layers asleep after %d steps\n", xScene.CountAsleep(), iSteps);
+}
+
 // The same scene stepped alike ends on the same bits on every machine and at
 // every optimisation: no result of the physics may depend on the processor.
-// The hash was recorded from three layers of nine boxes after 150 steps,
+// The hash was recorded from three layers of nine boxes after 100 steps,
 // while they still tumble against the floor and one another.
 TEST_F(BodyContacts, ABoxDropEndsOnTheSameBitsOnEveryMachine)
 {
@@ -290,7 +310,7 @@ TEST_F(BodyContacts, ABoxDropEndsOnTheSameBitsOnEveryMachine)
     const LoadedWorld w(BoxDrop::FloorFor(axStarts).World());
     BoxDrop::Scene xScene;
     xScene.Make(axStarts);
-    for (int i = 0; i < 150; ++i)
+    for (int i = 0; i < 100; ++i)
         BoxDrop::Scene::Step();
-    EXPECT_EQ(xScene.Hash(), 0x53a06cc8ddbe0dffull) << std::hex << xScene.Hash();
+    EXPECT_EQ(xScene.Hash(), 0x869eee66c4178872ull) << std::hex << xScene.Hash();
 }

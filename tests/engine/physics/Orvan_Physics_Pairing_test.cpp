@@ -353,18 +353,71 @@ TEST_F(Pairings, OverlappingBoxesArePushedApartByInverseMass)
     } const axCases[] = {
         {0.2f, 0.1005f, true},
         {0.9f, 0.45f, true}, // 0.9 of the smallest half extent at most
-        {0.0f, 0.0f, false}, // face to face at rest: no contact
+        // Face to face at rest still touch: each is set the extra depth's
+        // share clear of the other.
+        {0.0f, 0.0005f, true},
+        // Drawn a hair apart over the step (A overlapped B at its start):
+        // still touching, nothing to push; beyond touching distance, apart.
+        {-0.0015f, 0.0f, true},
+        {-0.003f, 0.0f, false},
     };
     for (const auto& c : axCases)
     {
         const float x = 0.5f - c.fOverlap * 0.5f;
         Body* A = Make(ORVAN_PHYSICS_OBJECT_TYPE_DYNAMIC, {-x, 0, 0});
         Body* B = Make(ORVAN_PHYSICS_OBJECT_TYPE_DYNAMIC, {x, 0, 0});
+        if (c.fOverlap < 0.0f)
+            Place(A, V(-x + 0.01f, 0, 0), V(-x, 0, 0));
         Pairing* p = Pairing::GetOrCreatePairing(A, B, false);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->FindContactPoints_SweptOBBs(), c.bContact) << c.fOverlap;
         EXPECT_NEAR(A->m_xCentreOfMass.x, -x - c.fEach, 1e-4f);
         EXPECT_NEAR(B->m_xCentreOfMass.x, x + c.fEach, 1e-4f);
+        Orvan_Physics_Object::Reset();
+        Orvan_Physics_RigidBodyInstance::Reset();
+        Pairing::DeleteAll();
+    }
+}
+
+// A box settling on another (a normal within 45 degrees of the vertical, a
+// few steps of gravity's speed) takes the whole response and push itself:
+// its support is neither pushed down into what it stands on nor slowed. A
+// box that lands fast shares them as before.
+TEST_F(Pairings, ABoxRestingOnABoxLeavesItsSupportWhereItStands)
+{
+    struct Case
+    {
+        const char* pszName;
+        float fFall; // per step
+        bool bSupportStays;
+    } const axCases[] = {
+        {"settling", 0.004f, true},
+        {"landing", 0.2f, false},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        // World y points down: the top box falls onto the one below, which
+        // it overlaps by 0.01 at the end of the step.
+        Body* Top = Make(ORVAN_PHYSICS_OBJECT_TYPE_DYNAMIC, {0, -1.0f, 0});
+        Body* Support = Make(ORVAN_PHYSICS_OBJECT_TYPE_DYNAMIC, {0, 0, 0});
+        Place(Top, V(0, -0.99f - c.fFall, 0), V(0, -0.99f, 0));
+        Place(Support, V(0, 0, 0), V(0, 0, 0));
+        Top->m_xLinearVelocity = V(0, c.fFall, 0);
+        Pairing* p = Pairing::GetOrCreatePairing(Top, Support, false);
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(p->FindContactPoints_SweptOBBs());
+        EXPECT_LE(Top->m_xCentreOfMass.y, -1.0f) << "out of the overlap";
+        EXPECT_LT(Top->m_xLinearVelocity.y, 0.5f * c.fFall);
+        if (c.bSupportStays)
+        {
+            EXPECT_EQ(Support->m_xCentreOfMass.y, 0.0f);
+            EXPECT_EQ(Support->m_xLinearVelocity.MagnitudeSquared(), 0.0f);
+        }
+        else
+        {
+            EXPECT_GT(Support->m_xLinearVelocity.y, 0.0f);
+        }
         Orvan_Physics_Object::Reset();
         Orvan_Physics_RigidBodyInstance::Reset();
         Pairing::DeleteAll();
