@@ -275,15 +275,18 @@ TEST(Window, TheStrapPicturesCordHangsClearOfItsLastLine)
     auto Grey = [](const uint8_t* p) {
         return p[0] > 90 && std::abs(p[0] - p[1]) < 20 && p[2] >= p[0] && p[2] - p[0] < 50;
     };
-    // The remote at full brightness: the page is shown, not fading.
-    ASSERT_TRUE(WaitForPicture(x, [&] { return Share(x, 300, 260, 340, 310, White) > 0.9; })) << x.Output();
+    // One picture of the page at full brightness (not fading): the remote
+    // white, its cord under it.
     int iX = 0, iY = 0, iWidth = 0, iHeight = 0;
     ScreenPicture xScreen;
-    ASSERT_TRUE(x.Geometry(iX, iY, iWidth, iHeight) && VirtualScreen::Get().Read(xScreen));
-    // The cord under the remote, the line's letters in their band, and no
-    // cord there.
     std::size_t uAll = 0;
-    EXPECT_GT(Count(xScreen, iX, iY, 290, 318, 350, 372, Cord, uAll), 100u);
+    auto Shown = [&] {
+        return x.Geometry(iX, iY, iWidth, iHeight) && VirtualScreen::Get().Read(xScreen) &&
+               Count(xScreen, iX, iY, 300, 260, 340, 310, White, uAll) > uAll * 9 / 10 &&
+               Count(xScreen, iX, iY, 290, 318, 350, 372, Cord, uAll) > 100;
+    };
+    ASSERT_TRUE(WaitForPicture(x, Shown)) << x.Output();
+    // In it, the line's letters in their band, and no cord there.
     EXPECT_GT(Count(xScreen, iX, iY, 200, 384, 440, 406, Grey, uAll), 100u);
     EXPECT_EQ(Count(xScreen, iX, iY, 200, 380, 440, 410, Cord, uAll), 0u);
 }
