@@ -314,6 +314,19 @@ Pose Mix(const Pose& a, const Pose& b, float t)
     return p;
 }
 
+// In the air: the arms raised (as ArmsUp) and swung forward by fForward,
+// the knees drawn up by fTuck (0 to 1).
+Pose Airborne(float fArms, float fForward, float fTuck)
+{
+    Pose p = ArmsUp(fArms);
+    p.axTurn[DEMO_BONE_LEFT_SHOULDER].x = p.axTurn[DEMO_BONE_RIGHT_SHOULDER].x = fForward;
+    p.axTurn[DEMO_BONE_LEFT_HIP].x = p.axTurn[DEMO_BONE_RIGHT_HIP].x = 0.8f * fTuck;
+    p.axTurn[DEMO_BONE_LEFT_KNEE].x = p.axTurn[DEMO_BONE_RIGHT_KNEE].x = -1.4f * fTuck;
+    p.axTurn[DEMO_BONE_LEFT_FOOT].x = p.axTurn[DEMO_BONE_RIGHT_FOOT].x = 0.4f * fTuck;
+    p.axTurn[DEMO_BONE_SPINE].x = 0.15f * fTuck;
+    return p;
+}
+
 // Smooth rise from 0 to 1 and back over the fraction.
 float Bump(float t) { return 0.5f - 0.5f * std::cos(2.0f * PI * t); }
 
@@ -453,7 +466,18 @@ std::vector<std::pair<std::vector<u32>, Motion>> Motions(const DemoCharacterLook
     Add({12, 53, 54, 55, 56, 57, 58},
         {"run", fRunCycle, 13, [=](float t) { return Moved(Run(t, 0.9f), {0, 0, fRunStep * t}); }, true,
          {{FLAG_STEP, 0.0f, 0.02f}, {FLAG_STEP, 0.5f, 0.52f}}});
-    Add({16}, {"jump", 0.3f, 5, [](float t) { return Mix(Crouch(0.4f), ArmsUp(0.6f), t); }});
+    // The take-off move holds its clip's last frame until it lands, so the
+    // clip lasts a jump's whole flight: up out of the crouch, knees drawn up
+    // and arms high over the head at the top, then arms forward and legs
+    // reaching for the ground.
+    Add({16}, {"jump", 0.7f, 9, [](float t) {
+                   const Pose xTop = Airborne(0.95f, 0.0f, 1.0f), xReach = Airborne(0.75f, 0.6f, 0.6f);
+                   if (t < 0.25f)
+                       return Mix(Crouch(0.4f), xTop, t / 0.25f);
+                   if (t < 0.45f)
+                       return xTop;
+                   return Mix(xTop, xReach, (t - 0.45f) / 0.55f);
+               }});
     Add({21}, {"double_jump", 0.5f, 9, [](float t) {
                    Pose p = Mix(Crouch(0.5f), ArmsUp(0.8f), Bump(t));
                    p.axTurn[DEMO_BONE_HIPS].y = 2.0f * PI * t;

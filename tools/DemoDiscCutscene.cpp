@@ -10,6 +10,7 @@
 
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/cutscene/Orvan_ServerEntity_CutsceneController.h"
+#include "engine/cutscene/Orvan_ServerEntity_DialogueTrigger.h"
 #include "engine/entity/Orvan_ServerEntity_Activatable.h"
 #include "engine/entity/Orvan_ServerEntity_ConsoleVar.h"
 #include "game/objects/Dosk_ServerEntity_AdvancedVolumeTrigger.h"
@@ -32,6 +33,8 @@ const char* const HERO_SKIN = "chars\\demo\\hero";
 const char* const ELDER_SKIN = "chars\\demo\\elder";
 const char* const TEMPLATE_CUTSCENE = "demo_voice_cutscene";
 const u32 PLAYER_GUID = 2000;
+// The speakers' character ids in the lines, mapped to GUIDs as each line plays.
+const u32 HERO = 1, ELDER = 2;
 const u32 TEXT_PAGE_CUTSCENE = 0x25C2AF8A; // the cutscenes' subtitle page ("Cutscene")
 constexpr float END_TIME = 10.0f;
 
@@ -70,6 +73,8 @@ DemoCharacterLook ElderLook()
 }
 
 std::string SubtitleId(const Line& l) { return std::string(l.pszName) + "_subtitle"; }
+// The dialogue event that plays the line (its one entry).
+std::string EventId(const Line& l) { return std::string(l.pszName) + "_said"; }
 
 
 CutsceneWriter::Cutscene Meeting(u16 uEndBlock, const std::vector<u16>& xLineBlocks)
@@ -126,6 +131,7 @@ CutsceneWriter::Cutscene Meeting(u16 uEndBlock, const std::vector<u16>& xLineBlo
     Actor xElderActor;
     xElderActor.uType = 2;
     xElderActor.xName = "elder";
+    xElderActor.uGUID = DEMO_STORY_ELDER;
     xElderActor.iSkin = 1;
     xElderActor.iAnimation = 2;
     Track e;
@@ -210,14 +216,19 @@ void DemoDiscCutscene_AddToLevel1(ChunkFileWriter& rxWriter, DemoLevelSet1& rxSe
                                LINES[i].bElder ? DEMO_VOICE_ELDER_HERTZ : DEMO_VOICE_HERO_HERTZ, LINES[i].fSeconds,
                                static_cast<u32>(i) + 1);
 
-    // Each line: play it (message 74, unpositioned) and count the step.
+    // Each line: a dialogue trigger plays its event with the cast, so that
+    // the line's character names its speaker (the cutscene's own messages
+    // come from no entity); the cutscene triggers it and counts the step.
     std::vector<u16> xLineBlocks;
     for (size_t i = 0; i < std::size(LINES); ++i)
     {
+        const u32 uTrigger = DEMO_STORY_LINES + static_cast<u32>(i);
+        EntityChunkWriter::AddEntity(rxWriter, 2, uTrigger, Orvan_ServerEntity_DialogueTrigger::CLASS_ID,
+                                     DialogueWriter::TriggerBuffer(Orvan_GetHashID(EventId(LINES[i]).c_str()),
+                                                                   {{HERO, PLAYER_GUID}, {ELDER, DEMO_STORY_ELDER}}));
         Message xPlay;
-        xPlay.uType = 74;
-        xPlay.uDestination = 8; // all clients
-        xPlay.xPayload = LevelLogicWriter::Bytes().U32(Orvan_GetHashID(LINES[i].pszName));
+        xPlay.uType = Orvan_ServerEntity_Activatable::MSG_TRIGGER;
+        xPlay.uDestination = uTrigger;
         xLineBlocks.push_back(rxSet.Block({xPlay, SetStep(static_cast<int>(i) + 1)}));
     }
     CutsceneWriter::AddCutscene(rxWriter, Meeting(rxSet.Block({SetStep(4)}), xLineBlocks));
@@ -262,11 +273,19 @@ void DemoDiscCutscene_AddLanguagePages(ChunkFileWriter& xWriter, bool bFrench)
         const Line& l = LINES[i];
         DialogueWriter::Line x;
         x.xName = l.pszName;
-        x.uCharacter = l.bElder ? 2 : 1;
+        x.uCharacter = l.bElder ? ELDER : HERO;
         x.uTemplateHash = Orvan_GetHashID(TEMPLATE_CUTSCENE);
         x.uSoundHash = Orvan_GetHashID((std::string("sounds\\speech\\") + l.pszName).c_str());
         x.fDuration = l.fSeconds;
         x.xSubtitle = std::u16string(bFrench ? l.pwszFrench : l.pwszEnglish) + u'\0';
         DialogueWriter::AddLine(xWriter, x);
+    }
+    // The events after the lines they name.
+    for (const Line& l : LINES)
+    {
+        DialogueWriter::Event x;
+        x.xName = EventId(l);
+        x.xEntries = {{l.pszName}};
+        DialogueWriter::AddEvent(xWriter, x);
     }
 }

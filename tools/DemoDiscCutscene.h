@@ -15,6 +15,10 @@ enum : u32
     DEMO_STORY_CUTSCENE = DEMO_STORY_FIRST,    // its controller
     DEMO_STORY_CUTSCENE_VOLUME = DEMO_STORY_FIRST + 1,
     DEMO_STORY_CUTSCENE_VAR = DEMO_STORY_FIRST + 2,
+    // The elder: no entity, the cutscene's actor carries the GUID that his
+    // lines name as their speaker.
+    DEMO_STORY_ELDER = DEMO_STORY_FIRST + 3,
+    DEMO_STORY_LINES = DEMO_STORY_FIRST + 4, // and on: the dialogue trigger of each line
 };
 // The volume that starts it: x from, x to, z from, z to (the yard's left
 // corner behind the start, six units and more to the start's left).

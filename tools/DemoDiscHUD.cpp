@@ -32,6 +32,10 @@ constexpr u32 DORB_POWER = 0x1A46D885;
 constexpr u32 PAGE_PIMM_HUD = 0xF2BF4AAE;
 constexpr u32 PIMM_HEALTH = 0xF28ABEE4;
 constexpr u32 PIMM_POWER = 0x9358A5A3;
+// A character page's heart and bars, and the anchor they move to in a
+// right-hand split-screen view.
+constexpr u32 DORB_BARS = 0x29913DD3, DORB_BARS_SPLIT = 0x4F9341A7;
+constexpr u32 PIMM_BARS = 0xA20A5D31, PIMM_BARS_SPLIT = 0xC15D0D09;
 
 constexpr float HEALTH_GREEN[4] = {0.35f, 0.85f, 0.30f, 1.0f};
 constexpr float POWER_VIOLET[4] = {0.62f, 0.35f, 0.95f, 1.0f};
@@ -143,30 +147,42 @@ Object GlobalHUDPage()
 struct CharacterPage
 {
     const char* pszName;
-    u32 uPage, uHealth, uPower;
+    u32 uPage, uHealth, uPower, uBars, uBarsSplit;
     const char* pszVisible;
     const char* pszPowerVisible;
     float afHeart[4];
 };
-constexpr CharacterPage DORB_PAGE = {"DorbHUD", PAGE_DORB_HUD, DORB_HEALTH, DORB_POWER,
+constexpr CharacterPage DORB_PAGE = {"DorbHUD", PAGE_DORB_HUD, DORB_HEALTH, DORB_POWER, DORB_BARS, DORB_BARS_SPLIT,
                                      "HUD.Dorb.Visible", "HUD.Dorb.PowerBarVisible", {0.90f, 0.20f, 0.25f, 1.0f}};
-constexpr CharacterPage PIMM_PAGE = {"PimmHUD", PAGE_PIMM_HUD, PIMM_HEALTH, PIMM_POWER,
+constexpr CharacterPage PIMM_PAGE = {"PimmHUD", PAGE_PIMM_HUD, PIMM_HEALTH, PIMM_POWER, PIMM_BARS, PIMM_BARS_SPLIT,
                                      "HUD.Pimm.Visible", "HUD.Pimm.PowerBarVisible", {0.25f, 0.75f, 0.30f, 1.0f}};
+// Where the heart and bars stand: 40 pixels in from the screen's left, and
+// in a right-hand view as far in from its right; the page of a right-hand
+// view stands 95 pixels right of the view's left edge, on a 640-pixel screen.
+constexpr float BARS_X = 40.0f, BARS_Y = 30.0f, BARS_WIDTH = 188.0f;
+constexpr float BARS_SPLIT_X = 640.0f - 40.0f - BARS_WIDTH - (320.0f + 95.0f);
 
 Object CharacterHUDPage(const CharacterPage& c)
 {
     Object x = HUDPage(c.pszName, c.uPage);
     Object xBars = Group("Bars");
+    xBars.uID = c.uBars;
     xBars.uFlags = WIDGET_DRAWN;
-    xBars.afPosition[0] = 40;
-    xBars.afPosition[1] = 30;
+    xBars.afPosition[0] = BARS_X;
+    xBars.afPosition[1] = BARS_Y;
     xBars.xConditions = {Is(c.pszVisible, "true")};
     const std::string xPage = std::string(c.pszName) + "/Bars";
     Object xHeart = Panel("Heart", 0, 0, 18, 18, c.afHeart);
     Object xPower = Bar(xPage, "Power", c.uPower, 26, 26, 120, 8, POWER_VIOLET);
     xPower.xConditions = {Is(c.pszPowerVisible, "true")};
     xBars.xChildren = {xHeart, Bar(xPage, "Health", c.uHealth, 26, 3, 160, 12, HEALTH_GREEN), xPower};
-    x.xChildren = {xBars};
+    // Only a place: nothing of it is drawn.
+    Object xSplit = Group("SplitBars");
+    xSplit.uID = c.uBarsSplit;
+    xSplit.uFlags = 0;
+    xSplit.afPosition[0] = BARS_SPLIT_X;
+    xSplit.afPosition[1] = BARS_Y;
+    x.xChildren = {xBars, xSplit};
     return x;
 }
 

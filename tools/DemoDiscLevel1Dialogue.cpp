@@ -9,10 +9,8 @@
 
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/cutscene/Orvan_ServerEntity_DialogueTrigger.h"
-#include "engine/entity/Orvan_EntityRecord.h"
 #include "engine/entity/Orvan_ServerEntity_Activatable.h"
 #include "engine/entity/Orvan_ServerEntity_ConsoleVar.h"
-#include "engine/files/Orvan_RecordCodec.h"
 #include "game/objects/Dosk_ServerEntity_AdvancedVolumeTrigger.h"
 #include "tools/DemoDiscSound.h"
 #include "tools/DialogueWriter.h"
@@ -59,22 +57,6 @@ Message Trigger(u32 uGUID, u16 uType)
     x.uDestination = uGUID;
     return x;
 }
-
-// The dialogue trigger (class 62): active, its end (event 12) sending the
-// block given, then the event, the cast and no block of its own.
-std::vector<u8> DialogueTriggerBuffer(u32 uEventHash, u16 uEndBlock)
-{
-    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
-        bool bActive = true;
-        Orvan_RecordArray<Orvan_Entity_Server::Event> axEvents;
-        axEvents.Allocate(1);
-        axEvents[0] = {12, uEndBlock};
-        Orvan_ServerEntity_Activatable::DescribePart(c, bActive, &axEvents);
-        u32 uVersion = 1, uHash = uEventHash, uCast = 1, uCharacter = HERO, uGUID = PLAYER_GUID;
-        u16 uBlock = 0xFFFF;
-        c.U32(uVersion).U32(uHash).U32(uCast).U32(uCharacter).U32(uGUID).U16(uBlock).Pad(2);
-    });
-}
 } // namespace
 
 void DemoDiscLevel1Dialogue_AddToLevel1(ChunkFileWriter& rxWriter, DemoLevelSet1& rxSet)
@@ -89,7 +71,8 @@ void DemoDiscLevel1Dialogue_AddToLevel1(ChunkFileWriter& rxWriter, DemoLevelSet1
     xDone.uDestination = DEMO_DIALOGUE_VAR;
     xDone.xPayload = LevelLogicWriter::Bytes().U32(0).F32(1.0f);
     EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_DIALOGUE_TRIGGER, Orvan_ServerEntity_DialogueTrigger::CLASS_ID,
-                                 DialogueTriggerBuffer(Orvan_GetHashID(FOUNTAIN_EVENT), rxSet.Block({xDone})));
+                                 DialogueWriter::TriggerBuffer(Orvan_GetHashID(FOUNTAIN_EVENT), {{HERO, PLAYER_GUID}},
+                                                               rxSet.Block({xDone})));
     EntityChunkWriter::AddEntity(rxWriter, 0, DEMO_DIALOGUE_VAR, Orvan_ServerEntity_ConsoleVar::CLASS_ID,
                                  LevelLogicWriter::ConsoleVarBuffer(1, DEMO_DIALOGUE_VAR_NAME, 999, 0));
 

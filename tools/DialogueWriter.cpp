@@ -3,6 +3,9 @@
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_String.h"
 #include "engine/core/Orvan_GetHashID.h"
+#include "engine/entity/Orvan_EntityRecord.h"
+#include "engine/entity/Orvan_ServerEntity_Activatable.h"
+#include "engine/files/Orvan_RecordCodec.h"
 
 namespace DialogueWriter
 {
@@ -101,4 +104,25 @@ std::vector<u8> InGameBody(const std::vector<std::pair<u32, i32>>& xPairs, std::
     }
     return x;
 }
+std::vector<u8> TriggerBuffer(u32 uEventHash, const std::vector<std::pair<u32, u32>>& xCast,
+                              std::optional<u16> uEndBlock)
+{
+    return Orvan_EntityRecord::Build([&](Orvan_RecordCodec& c) {
+        bool bActive = true;
+        Orvan_RecordArray<Orvan_Entity_Server::Event> axEvents;
+        if (uEndBlock)
+        {
+            axEvents.Allocate(1);
+            axEvents[0] = {12, *uEndBlock};
+        }
+        Orvan_ServerEntity_Activatable::DescribePart(c, bActive, &axEvents);
+        u32 uVersion = 1, uHash = uEventHash, uCast = static_cast<u32>(xCast.size());
+        c.U32(uVersion).U32(uHash).U32(uCast);
+        for (auto [uCharacter, uGUID] : xCast)
+            c.U32(uCharacter).U32(uGUID);
+        u16 uBlock = 0xFFFF;
+        c.U16(uBlock).Pad(2);
+    });
+}
+
 } // namespace DialogueWriter

@@ -65,6 +65,11 @@ void AddLine(ChunkFileWriter& rxWriter, const Line& rxLine);
 void AddEvent(ChunkFileWriter& rxWriter, const Event& rxEvent);
 // A static-message block as a dialogue event holds it.
 void PutBlock(Orvan_Chunk_Stream& rxStream, const EntityChunkWriter::Block& xBlock);
+// A dialogue trigger's level record (class 62): active, its end (event 12)
+// sending uEndBlock when one is given, then the event, the cast (pairs of
+// character id and the GUID that speaks its lines) and no block of its own.
+std::vector<u8> TriggerBuffer(u32 uEventHash, const std::vector<std::pair<u32, u32>>& xCast,
+                              std::optional<u16> uEndBlock = {});
 // The body of a "DLIG" chunk (after its 16-byte header).
 std::vector<u8> InGameBody(const std::vector<std::pair<u32, i32>>& xPairs, std::optional<u32> uCount = {});
 } // namespace DialogueWriter

@@ -261,9 +261,11 @@ const Orvan_WChar* const Dosk_Trune_HUD::s_apszVarNames[7] = {
     u"HUD.Trune.Visible", u"HUD.Trune.HealthActive", u"HUD.Trune.CameraIconActive", u"HUD.Trune.IsInvincible",
     u"HUD.Trune.IsInvincibilityBlinking", u"HUD.Trune.ShowCollectibleCount", u"HUD.Trune.PowerBarVisible"};
 
-// Each character's power bar takes an anchor's place in a split-screen view.
-const Dosk_Player_HUD::HashPair Dosk_Pimm_HUD::s_axReposition[1] = {{0x9358A5A3, 0x807FA078}};
-const Dosk_Player_HUD::HashPair Dosk_Dorb_HUD::s_axReposition[1] = {{0x1A46D885, 0x75F22C56}};
+// Each character's power bar takes an anchor's place in a split-screen view;
+// on the pages that have them, so do the heart and bars together, which the
+// right-hand view's offset would otherwise push past the screen's edge.
+const Dosk_Player_HUD::HashPair Dosk_Pimm_HUD::s_axReposition[2] = {{0x9358A5A3, 0x807FA078}, {BARS, BARS_SPLIT}};
+const Dosk_Player_HUD::HashPair Dosk_Dorb_HUD::s_axReposition[2] = {{0x1A46D885, 0x75F22C56}, {BARS, BARS_SPLIT}};
 const Dosk_Player_HUD::HashPair Dosk_Yela_HUD::s_axReposition[1] = {{0x2F92158F, 0x551F450C}};
 const Dosk_Player_HUD::HashPair Dosk_Trune_HUD::s_axReposition[1] = {{0x40C5DDE5, 0xF4EC0AF6}};
 

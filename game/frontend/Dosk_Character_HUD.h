@@ -72,11 +72,14 @@ public:
         TOTAL = 0x7894DC3D,
         COLLECTIBLE_BITS = 80,
         ELEMENT_AMMO = 0x8E63A2A8,
+        // The heart and bars, and where they stand in a right-hand view.
+        BARS = 0xA20A5D31,
+        BARS_SPLIT = 0xC15D0D09,
     };
     static constexpr const char* PAGE_FILE = "GUIMenu\\PimmHUD.guiBE";
     static constexpr int INDEX = 0;
     static const Orvan_WChar* const s_apszVarNames[7];
-    static const HashPair s_axReposition[1];
+    static const HashPair s_axReposition[2];
     static const CollectibleRow s_axCollectibles[CHARACTER_ROWS];
     static const u8* CollectedBits();
 
@@ -126,11 +129,13 @@ public:
         BAR_BALL = 0x26BD2052,
         BAR_HELIUM = 0xE26025C4,
         BAR_GUMMI = 0x3375064E,
+        BARS = 0x29913DD3,
+        BARS_SPLIT = 0x4F9341A7,
     };
     static constexpr const char* PAGE_FILE = "GUIMenu\\DorbHUD.guiBE";
     static constexpr int INDEX = 1;
     static const Orvan_WChar* const s_apszVarNames[7];
-    static const HashPair s_axReposition[1];
+    static const HashPair s_axReposition[2];
     static const CollectibleRow s_axCollectibles[CHARACTER_ROWS];
     static const u8* CollectedBits();
 

@@ -52,6 +52,22 @@ std::vector<float> Distances(const ScenarioRun& r, const std::string& szBuddy, c
     return x;
 }
 
+// The green of a health bar's fill (lighter than Pimm's heart) along row iY
+// from iFrom to iTo (not included): its first and last column, false when
+// there is none.
+bool GreenRun(const Frame& rxFrame, int iY, int iFrom, int iTo, int& riFirst, int& riLast)
+{
+    riFirst = riLast = -1;
+    for (int x = iFrom; x < iTo; ++x)
+        if (rxFrame.At(x, iY, 1) > 205 && rxFrame.At(x, iY, 0) < 120 && rxFrame.At(x, iY, 2) < 120)
+        {
+            if (riFirst < 0)
+                riFirst = x;
+            riLast = x;
+        }
+    return riFirst >= 0;
+}
+
 // Where a logged move of the player started.
 bool MoveAt(const ScenarioRun& r, const std::string& szMove, float& rfX, float& rfZ)
 {
@@ -209,6 +225,21 @@ TEST(LevelBuddy, ASecondRemoteJoinsTakesTheBuddyAndTheScreenSplits)
     // No AI drives either of them.
     EXPECT_TRUE(Distances(r, "451", "2000", r.Position(BUDDY_JUMP)).empty()) << r.Output();
     EXPECT_FALSE(r.Printed("AI 452 behaviour")) << r.Output();
-    // Two views side by side, each behind its character, each with its HUD.
+    // Two views side by side, each behind its character, each with its HUD
+    // inside it: the whole health bar (160 pixels of green at full health)
+    // with its dark frame's edge on both sides.
+    Frame xSplit;
+    ASSERT_TRUE(ReadFrame(r, "split", xSplit));
+    for (const int iView : {0, 320})
+    {
+        int iFirst = 0, iLast = 0;
+        ASSERT_TRUE(GreenRun(xSplit, 39, iView, iView + 320, iFirst, iLast)) << "view at " << iView;
+        EXPECT_EQ(iLast - iFirst + 1, 160) << "view at " << iView << ": " << iFirst << " to " << iLast;
+        EXPECT_GE(iFirst, iView + 2) << "view at " << iView;
+        EXPECT_LE(iLast, iView + 320 - 3) << "view at " << iView;
+    }
+    // The hero, in the air, in the pose of its jump (not held with its arms
+    // out level).
+    EXPECT_TRUE(MatchesGoldenRegion(r, "split", "level1_buddy_split", {100, 120, 120, 240}, 20));
     EXPECT_TRUE(MatchesGolden(r, "split", "level1_buddy_split"));
 }

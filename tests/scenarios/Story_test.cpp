@@ -10,6 +10,7 @@
 // aloud to an apple eaten.
 #include "console/gx/Console_GX.h"
 #include "tests/scenarios/FrontEnd.h"
+#include "tools/DemoDiscCutscene.h"
 
 #include <cmath>
 
@@ -60,7 +61,7 @@ TEST(Story, TheMusicPlaysAndTheCutsceneIsSpokenAndSubtitled)
 {
     Scenario x = Story("story_watched");
     const uint32_t END = CUTSCENE + 10 * SECOND;
-    x.Frames(END + 100).Listen();
+    x.Frames(END + 100).Listen().Arg("+Dialogue.ShowLines 1");
     // The steps: the first line, the second, the third, the end.
     x.Console(CUTSCENE + 2 * SECOND, "Demo.Cutscene").Console(CUTSCENE + 5 * SECOND, "Demo.Cutscene")
         .Console(CUTSCENE + 8 * SECOND, "Demo.Cutscene").Console(END + 40, "Demo.Cutscene");
@@ -77,6 +78,13 @@ TEST(Story, TheMusicPlaysAndTheCutsceneIsSpokenAndSubtitled)
     EXPECT_LT(u2, u3) << o;
     EXPECT_LT(u3, u4) << o;
     EXPECT_NE(u4, std::string::npos) << o;
+    // Each line said by its speaker: the hero (the player's character) asks
+    // and thanks, the elder (the cutscene's actor) answers.
+    const std::string szElder = "speaker " + std::to_string(DEMO_STORY_ELDER) + ": ";
+    EXPECT_EQ(r.Count("Dialogue: line"), 3u) << o;
+    EXPECT_TRUE(r.Printed("speaker 2000: \"Hello! Is this the way to the town?\"")) << o;
+    EXPECT_TRUE(r.Printed(szElder + "\"Past the fountain and through the gate. Mind the pit!\"")) << o;
+    EXPECT_TRUE(r.Printed("speaker 2000: \"Thank you, I will be careful.\"")) << o;
     EXPECT_TRUE(MatchesGolden(r, "answer", "story_cutscene_answer"));
     EXPECT_TRUE(MatchesGolden(r, "after", "story_after_cutscene"));
 

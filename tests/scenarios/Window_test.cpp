@@ -1,6 +1,7 @@
 // The game in a real window, played at the keyboard: real key events from
 // the X server, quick taps as a typist makes them, the console key, a level
-// named on the command line, full screen, and the end by a signal.
+// named on the command line, full screen, the end by a signal, and the
+// warning screen's strap picture.
 #include "tests/scenarios/Window.h"
 
 #include "tests/support/ScratchFolder.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <thread>
 
 namespace
@@ -154,18 +156,30 @@ TEST(Window, ASignalEndsTheRunDuringTheWarningScreen)
 
 namespace
 {
-// The share of a rectangle of the window (x0, y0 to x1, y1, window pixels)
-// whose pixels pass the test.
+// The pixels of a rectangle of a window whose top left is at (iX, iY) on the
+// screen (x0, y0 to x1, y1, window pixels) that pass the test; all that
+// were looked at go to ruAll.
+template <class Test>
+std::size_t Count(const ScreenPicture& xScreen, int iX, int iY, int x0, int y0, int x1, int y1, Test&& fnTest,
+                  std::size_t& ruAll)
+{
+    std::size_t uPass = 0;
+    ruAll = 0;
+    for (int y = iY + y0; y < iY + y1 && y < xScreen.iHeight; ++y)
+        for (int x = iX + x0; x < iX + x1 && x < xScreen.iWidth; ++x, ++ruAll)
+            uPass += fnTest(xScreen.At(x, y)) ? 1 : 0;
+    return uPass;
+}
+
+// The share of a rectangle of the window as it is now whose pixels pass the test.
 template <class Test> double Share(WindowedGame& rx, int x0, int y0, int x1, int y1, Test&& fnTest)
 {
     int iX = 0, iY = 0, iWidth = 0, iHeight = 0;
     ScreenPicture xScreen;
     if (!rx.Geometry(iX, iY, iWidth, iHeight) || !VirtualScreen::Get().Read(xScreen))
         return 0.0;
-    std::size_t uPass = 0, uAll = 0;
-    for (int y = iY + y0; y < iY + y1 && y < xScreen.iHeight; ++y)
-        for (int x = iX + x0; x < iX + x1 && x < xScreen.iWidth; ++x, ++uAll)
-            uPass += fnTest(xScreen.At(x, y)) ? 1 : 0;
+    std::size_t uAll = 0;
+    const std::size_t uPass = Count(xScreen, iX, iY, x0, y0, x1, y1, fnTest, uAll);
     return uAll == 0 ? 0.0 : double(uPass) / double(uAll);
 }
 
@@ -277,4 +291,32 @@ TEST(Window, ClosingTheWindowQuits)
     const std::string szOutput = x.Output();
     EXPECT_NE(szOutput.find("The window was closed: quitting"), std::string::npos) << szOutput;
     EXPECT_EQ(szOutput.find("Stopped before the game had shut down"), std::string::npos) << szOutput;
+
+// The warning screen's second page, as the window shows it while no key is
+// pressed: the remote on its strap, whose cord's loop hangs clear of the
+// line "Press any button to go on." at the page's foot.
+TEST(Window, TheStrapPicturesCordHangsClearOfItsLastLine)
+{
+    WINDOWED_SCENARIO_NEEDS_A_SCREEN();
+    WindowedGame x("strap");
+    ASSERT_TRUE(x.Start()) << x.Output();
+    auto White = [](const uint8_t* p) { return p[0] > 220 && p[1] > 220 && p[2] > 220; };
+    auto Cord = [](const uint8_t* p) { return p[2] > 180 && p[0] < 130 && p[2] - p[0] > 80; };
+    auto Grey = [](const uint8_t* p) {
+        return p[0] > 90 && std::abs(p[0] - p[1]) < 20 && p[2] >= p[0] && p[2] - p[0] < 50;
+    };
+    // One picture of the page at full brightness (not fading): the remote
+    // white, its cord under it.
+    int iX = 0, iY = 0, iWidth = 0, iHeight = 0;
+    ScreenPicture xScreen;
+    std::size_t uAll = 0;
+    auto Shown = [&] {
+        return x.Geometry(iX, iY, iWidth, iHeight) && VirtualScreen::Get().Read(xScreen) &&
+               Count(xScreen, iX, iY, 300, 260, 340, 310, White, uAll) > uAll * 9 / 10 &&
+               Count(xScreen, iX, iY, 290, 318, 350, 372, Cord, uAll) > 100;
+    };
+    ASSERT_TRUE(WaitForPicture(x, Shown)) << x.Output();
+    // In it, the line's letters in their band, and no cord there.
+    EXPECT_GT(Count(xScreen, iX, iY, 200, 384, 440, 406, Grey, uAll), 100u);
+    EXPECT_EQ(Count(xScreen, iX, iY, 200, 380, 440, 410, Cord, uAll), 0u);
 }
