@@ -8,6 +8,7 @@
 // who takes Pimm, the screen split between the two. The brains log their
 // behaviours and, once a second, a buddy's distance to the player it follows
 // (AI.ShowBehaviours); the players their moves and health (Player.ShowStats).
+#include "tests/scenarios/LevelFight.h"
 #include "tests/scenarios/Scenario.h"
 #include "tools/DemoDiscLevel1Buddy.h"
 
@@ -115,6 +116,39 @@ TEST(LevelBuddy, TheBuddyFightsTheGruntThatComesAtTheHero)
         uLine = uNext;
     }
     EXPECT_TRUE(MatchesGolden(r, "fight", "level1_buddy_fight"));
+}
+
+// Led deep into the corner, the hero wakes the grunts there and stands,
+// throwing no punch; they come at it together. Pimm goes for the first
+// grunt and, once his first blow has landed, stays in melee and keeps
+// landing blows while it stands a step beyond his reach, pounding the hero:
+// he does not drop back to following and return again and again.
+TEST(LevelBuddy, InACrowdTheBuddyStaysInMeleeAndLandsHisBlows)
+{
+    Scenario x = Buddy("level_buddy_crowd");
+    Meet(x);
+    x.Stick(LEVEL + 125, 0.4f, -1.0f).Stick(LEVEL + 295, 0.0f, 0.0f).Tap(LEVEL + 296, "Z");
+    x.Stick(LEVEL + 320, -1.0f, 0.0f);
+    LevelFight::StopDeepInTheCorner(x);
+    x.Frames(LEVEL + 1200);
+    const ScenarioRun r = x.Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    ASSERT_GE(r.StepFrame("deep in the corner"), 0) << r.StepsTaken() << r.Output();
+    EXPECT_NE(r.Position("AI 402 behaviour 1011 state 5"), std::string::npos) << "both grunts came: " << r.Output();
+    // From his first blow until the hero is beaten down (or the run ends).
+    const std::size_t uFirst = r.Position("AI 400 hit by 451");
+    ASSERT_NE(uFirst, std::string::npos) << r.Output();
+    const std::string& s = r.Output();
+    const std::string szWindow = s.substr(uFirst, s.find("Player 2000 health 0.0", uFirst) - uFirst);
+    std::size_t uBlows = 0, uBackToFollowing = 0;
+    for (std::size_t u = szWindow.find("AI 400 hit by 451"); u != std::string::npos;
+         u = szWindow.find("AI 400 hit by 451", u + 1))
+        ++uBlows;
+    for (std::size_t u = szWindow.find("AI 451 behaviour 1006 state 2"); u != std::string::npos;
+         u = szWindow.find("AI 451 behaviour 1006 state 2", u + 1))
+        ++uBackToFollowing;
+    EXPECT_LE(uBackToFollowing, 1u) << szWindow;
+    EXPECT_GE(uBlows, 6u) << szWindow;
 }
 
 // Led to the fight's corner without entering its deeper part, where the
