@@ -151,6 +151,46 @@ TEST(LevelBuddy, InACrowdTheBuddyStaysInMeleeAndLandsHisBlows)
     EXPECT_GE(uBlows, 6u) << szWindow;
 }
 
+// The hero fights the corner through as a player, Pimm beside it, the last
+// foe the slinger on its low platform: Pimm follows the fight up there by
+// the graph's jumps rather than giving up on it and trying again and again.
+TEST(LevelBuddy, TheBuddyTakesTheFightOntoTheSlingersPlatform)
+{
+    Scenario x = Buddy("level_buddy_platform");
+    Meet(x);
+    x.Stick(LEVEL + 125, 0.4f, -1.0f).Stick(LEVEL + 295, 0.0f, 0.0f).Tap(LEVEL + 296, "Z");
+    x.Stick(LEVEL + 320, -1.0f, 0.0f);
+    LevelFight::StopDeepInTheCorner(x);
+    LevelFight::FightEveryone(x, 160);
+    x.Frames(LEVEL + 1800);
+    const ScenarioRun r = x.Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    const std::string& s = r.Output();
+    // The first line from uFrom on that starts with szStart and holds szHolds.
+    const auto Line = [&s](std::size_t uFrom, const std::string& szStart, const std::string& szHolds) {
+        for (std::size_t u = s.find(szStart, uFrom); u != std::string::npos; u = s.find(szStart, u + 1))
+            if (s.substr(u, s.find('\n', u) - u).find(szHolds) != std::string::npos)
+                return u;
+        return std::string::npos;
+    };
+    // The buddy goes into melee against the slinger...
+    const std::size_t uMelee = Line(0, "AI 451 behaviour 1006 state 3", " target 406 ");
+    ASSERT_NE(uMelee, std::string::npos) << s;
+    // ... and stays in it until the slinger is down, up on its platform.
+    const std::size_t uDown = Line(uMelee, "AI 406 behaviour 1011 state", " health 0.0 ");
+    ASSERT_NE(uDown, std::string::npos) << s;
+    const std::string szWindow = s.substr(uMelee, uDown - uMelee);
+    EXPECT_EQ(szWindow.find("AI 451 behaviour 1006 state 2"), std::string::npos) << szWindow;
+    float fHighest = 0.0f;
+    for (std::size_t u = szWindow.find("AI 451 at ("); u != std::string::npos; u = szWindow.find("AI 451 at (", u + 1))
+    {
+        float afAt[3] = {};
+        if (std::sscanf(szWindow.c_str() + u, "AI 451 at (%f, %f, %f)", &afAt[0], &afAt[1], &afAt[2]) == 3)
+            fHighest = std::min(fHighest, afAt[1]);
+    }
+    EXPECT_LT(fHighest, -0.5f) << szWindow;
+}
+
 // Led to the fight's corner without entering its deeper part, where the
 // enemies would wake, the hero stands; Pimm goes for the grunt standing
 // asleep there. The grunt feels the first blow, wakes, and fights.
