@@ -104,7 +104,7 @@ Orvan_Vector_3 FlatForward(const Rulk_Project_Actor& rxActor)
 }
 
 bool SweepBox(const Rulk_Project_Actor& rxActor, const Orvan_Vector_3& xStart, const Orvan_Vector_3& xDisplacement,
-              const Orvan_Vector_3* pxHalfExtents, Orvan_Vector_3& rxEnd, bool bLift, float* pfLift)
+              const Orvan_Vector_3* pxHalfExtents, Orvan_Vector_3& rxEnd, bool bLift, float* pfLift, int iAlsoIgnore)
 {
     const Orvan_Physics_Object* pxBody = rxActor.GetBody().GetPhysicsObject();
     Orvan_Vector_3 xHalf;
@@ -130,6 +130,7 @@ bool SweepBox(const Rulk_Project_Actor& rxActor, const Orvan_Vector_3& xStart, c
                                        true, true, true, true, true, 0xFFFFFFFFu, 0xFFFFFFFFu);
     if (pxBody)
         xQuery.SetHandleToIgnore(pxBody->GetHandle());
+    xQuery.SetOtherHandleToIgnore(iAlsoIgnore);
     const Orvan_Physics_MovementQuery_Results xResults(xQuery);
     rxEnd = {xResults.m_xEndPosition.GetX(), xResults.m_xEndPosition.GetY(), xResults.m_xEndPosition.GetZ()};
     return true;
@@ -186,6 +187,15 @@ bool FindObjectPosition(u32 uGUID, Orvan_Vector_3& rxPosition)
         return false;
     rxPosition = pxObject->GetPosition();
     return true;
+}
+
+int ObjectBodyHandle(u32 uGUID)
+{
+    if (uGUID == 999)
+        return -1;
+    const Orvan_ServerEntity_PhysicalObject* pxObject = Orvan_ServerEntity_PhysicalObject::FindEntity(uGUID);
+    const Orvan_Physics_Object* pxBody = pxObject && !pxObject->IsDestroyed() ? pxObject->GetPhysicsObject() : nullptr;
+    return pxBody ? pxBody->GetHandle() : -1;
 }
 
 bool ClearLineExceptActors(u32 uOwnerGUID, const Orvan_Vector_3& xStart, const Orvan_Vector_3& xOffset)

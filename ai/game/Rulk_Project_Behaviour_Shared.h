@@ -101,11 +101,15 @@ Orvan_Vector_3 FlatForward(const Rulk_Project_Actor& rxActor);
 
 // The actor's collision box (unturned; half extents and centre from its
 // collision object, or the half extents given) swept from the start by the
-// displacement, ignoring the actor's own body; the end position it reaches,
-// or false without a box. With bLift the start is raised by the box's half
-// height (y smaller), whose amount goes to pfLift.
+// displacement, ignoring the actor's own body and the body of handle
+// iAlsoIgnore (-1: none); the end position it reaches, or false without a
+// box. With bLift the start is raised by the box's half height (y smaller),
+// whose amount goes to pfLift.
 bool SweepBox(const Rulk_Project_Actor& rxActor, const Orvan_Vector_3& xStart, const Orvan_Vector_3& xDisplacement,
-              const Orvan_Vector_3* pxHalfExtents, Orvan_Vector_3& rxEnd, bool bLift = false, float* pfLift = nullptr);
+              const Orvan_Vector_3* pxHalfExtents, Orvan_Vector_3& rxEnd, bool bLift = false, float* pfLift = nullptr,
+              int iAlsoIgnore = -1);
+// The body handle of the physical object of the GUID; -1 when it has none.
+int ObjectBodyHandle(u32 uGUID);
 
 // The brain's owner speed squared (0 without a physics object).
 float SpeedSq(const Rulk_Project_Brain& rxBrain);

@@ -231,11 +231,11 @@ Orvan_AI_Navigation_Handler* Rulk_Project_Behaviour_Shared_GetToPosition::BeginR
 
 bool Rulk_Project_Behaviour_Shared_GetToPosition::BoxReaches(const Rulk_Project_Actor& rxActor,
                                                              const Orvan_Vector_3& A, const Orvan_Vector_3& B,
-                                                             float fReachSq) const
+                                                             float fReachSq, int iAlsoIgnore) const
 {
     float fLift = 0.0f;
     Orvan_Vector_3 xEnd;
-    if (!SweepBox(rxActor, A, B - A, nullptr, xEnd, true, &fLift))
+    if (!SweepBox(rxActor, A, B - A, nullptr, xEnd, true, &fLift, iAlsoIgnore))
         return false;
     const Orvan_Vector_3 xGoal = {B.x, B.y - fLift, B.z};
     return (xEnd - xGoal).LengthSquared() < fReachSq;
@@ -252,9 +252,11 @@ bool Rulk_Project_Behaviour_Shared_GetToPosition::SetRoute()
     Rulk_Project_Actor* pxActor = m_pxBrain->GetActor();
 
     // Direct case: a straight walk inside the waypoint the NPC stands in.
+    // A followed entity stands at the target: its own body is no obstacle
+    // on the way to it, or no one could close in on it.
     if (pxHandler->IsPositionInWaypoint(m_xTargetPosition, m_uCurrentWaypoint))
     {
-        if (!BoxReaches(*pxActor, P, m_xTargetPosition, CLEAR_PATH_SQ))
+        if (!BoxReaches(*pxActor, P, m_xTargetPosition, CLEAR_PATH_SQ, ObjectBodyHandle(m_uTargetGuid)))
             return false;
         m_iRouteIndex = 0;
         m_iRouteLength = 1;

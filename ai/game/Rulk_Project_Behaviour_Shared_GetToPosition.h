@@ -107,9 +107,10 @@ protected:
     // navigation or a current waypoint within reach.
     Orvan_AI_Navigation_Handler* BeginRoute(Orvan_Vector_3& rxFrom, u16& ruTarget);
     // The actor's box, lifted by its half height, swept from A toward B
-    // comes to rest within the squared distance of B.
+    // comes to rest within the squared distance of B (passing through the
+    // body of handle iAlsoIgnore, -1: none).
     bool BoxReaches(const Rulk_Project_Actor& rxActor, const Orvan_Vector_3& A, const Orvan_Vector_3& B,
-                    float fReachSq) const;
+                    float fReachSq, int iAlsoIgnore = -1) const;
 
     u32 m_uMoveState = 0;
     f32 m_fStateTime = 0.0f;

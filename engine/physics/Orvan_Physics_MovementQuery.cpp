@@ -140,7 +140,8 @@ Orvan_Physics_MovementQuery_Results::Orvan_Physics_MovementQuery_Results(const Q
                 Orvan_Physics_RigidBodyInstance* pxBody = pxEntry->GetInstance();
                 if (pxBody == nullptr || (pxBody->m_uCollisionGroups & q.m_uGroupsToCollideWith) == 0 ||
                     (pxBody->m_uCollisionGroupsToCollideWith & q.m_uOwnGroups) == 0 ||
-                    pxBody->GetHandle() == q.m_iHandleToIgnore)
+                    pxBody->GetHandle() == q.m_iHandleToIgnore ||
+                    (q.m_iOtherHandleToIgnore != -1 && pxBody->GetHandle() == q.m_iOtherHandleToIgnore))
                     continue;
                 if (pxBody->GetCollisionProxy() == Orvan_Physics_RigidBodyInstance::PROXY_POLYGONS)
                 {

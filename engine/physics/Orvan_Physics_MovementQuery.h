@@ -34,12 +34,16 @@ public:
     void SetDisplacement(const Orvan_AVector3& xDisplacement) { m_xDisplacement = xDisplacement; }
     const Orvan_AVector3& GetDisplacement() const { return m_xDisplacement; }
     void SetHandleToIgnore(int iHandle) { m_iHandleToIgnore = iHandle; }
+    // A second body passed through: the one a mover heads for, which it
+    // would otherwise stop against short of its goal.
+    void SetOtherHandleToIgnore(int iHandle) { m_iOtherHandleToIgnore = iHandle; }
 
     Orvan_AVector3 m_xStart;
     Orvan_AVector3 m_xDisplacement;
     Orvan_OBB m_xBox;
     ORVAN_PMQ_COLLISION_PROXY m_eProxy;
     int m_iHandleToIgnore = -1;
+    int m_iOtherHandleToIgnore = -1;
     u16 m_uPolyFlagsToIgnore;
     u16 m_uOptions;
     u32 m_uOwnGroups;

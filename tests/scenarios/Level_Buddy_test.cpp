@@ -8,6 +8,7 @@
 // who takes Pimm, the screen split between the two. The brains log their
 // behaviours and, once a second, a buddy's distance to the player it follows
 // (AI.ShowBehaviours); the players their moves and health (Player.ShowStats).
+#include "tests/scenarios/LevelFight.h"
 #include "tests/scenarios/Scenario.h"
 #include "tools/DemoDiscLevel1Buddy.h"
 
@@ -131,6 +132,79 @@ TEST(LevelBuddy, TheBuddyFightsTheGruntThatComesAtTheHero)
         uLine = uNext;
     }
     EXPECT_TRUE(MatchesGolden(r, "fight", "level1_buddy_fight"));
+}
+
+// Led deep into the corner, the hero wakes the grunts there and stands,
+// throwing no punch; they come at it together. Pimm goes for the first
+// grunt and, once his first blow has landed, stays in melee and keeps
+// landing blows while it stands a step beyond his reach, pounding the hero:
+// he does not drop back to following and return again and again.
+TEST(LevelBuddy, InACrowdTheBuddyStaysInMeleeAndLandsHisBlows)
+{
+    Scenario x = Buddy("level_buddy_crowd");
+    Meet(x);
+    x.Stick(LEVEL + 125, 0.4f, -1.0f).Stick(LEVEL + 295, 0.0f, 0.0f).Tap(LEVEL + 296, "Z");
+    x.Stick(LEVEL + 320, -1.0f, 0.0f);
+    LevelFight::StopDeepInTheCorner(x);
+    x.Frames(LEVEL + 1200);
+    const ScenarioRun r = x.Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    ASSERT_GE(r.StepFrame("deep in the corner"), 0) << r.StepsTaken() << r.Output();
+    EXPECT_NE(r.Position("AI 402 behaviour 1011 state 5"), std::string::npos) << "both grunts came: " << r.Output();
+    // From his first blow until the hero is beaten down (or the run ends).
+    const std::size_t uFirst = r.Position("AI 400 hit by 451");
+    ASSERT_NE(uFirst, std::string::npos) << r.Output();
+    const std::string& s = r.Output();
+    const std::string szWindow = s.substr(uFirst, s.find("Player 2000 health 0.0", uFirst) - uFirst);
+    std::size_t uBlows = 0, uBackToFollowing = 0;
+    for (std::size_t u = szWindow.find("AI 400 hit by 451"); u != std::string::npos;
+         u = szWindow.find("AI 400 hit by 451", u + 1))
+        ++uBlows;
+    for (std::size_t u = szWindow.find("AI 451 behaviour 1006 state 2"); u != std::string::npos;
+         u = szWindow.find("AI 451 behaviour 1006 state 2", u + 1))
+        ++uBackToFollowing;
+    EXPECT_LE(uBackToFollowing, 1u) << szWindow;
+    EXPECT_GE(uBlows, 6u) << szWindow;
+}
+
+// The hero fights the corner through as a player, Pimm beside it, the last
+// foe the slinger on its low platform: Pimm follows the fight up there by
+// the graph's jumps rather than giving up on it and trying again and again.
+TEST(LevelBuddy, TheBuddyTakesTheFightOntoTheSlingersPlatform)
+{
+    Scenario x = Buddy("level_buddy_platform");
+    Meet(x);
+    x.Stick(LEVEL + 125, 0.4f, -1.0f).Stick(LEVEL + 295, 0.0f, 0.0f).Tap(LEVEL + 296, "Z");
+    x.Stick(LEVEL + 320, -1.0f, 0.0f);
+    LevelFight::StopDeepInTheCorner(x);
+    LevelFight::FightEveryone(x, 160);
+    x.Frames(LEVEL + 1800);
+    const ScenarioRun r = x.Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    const std::string& s = r.Output();
+    // The first line from uFrom on that starts with szStart and holds szHolds.
+    const auto Line = [&s](std::size_t uFrom, const std::string& szStart, const std::string& szHolds) {
+        for (std::size_t u = s.find(szStart, uFrom); u != std::string::npos; u = s.find(szStart, u + 1))
+            if (s.substr(u, s.find('\n', u) - u).find(szHolds) != std::string::npos)
+                return u;
+        return std::string::npos;
+    };
+    // The buddy goes into melee against the slinger...
+    const std::size_t uMelee = Line(0, "AI 451 behaviour 1006 state 3", " target 406 ");
+    ASSERT_NE(uMelee, std::string::npos) << s;
+    // ... and stays in it until the slinger is down, up on its platform.
+    const std::size_t uDown = Line(uMelee, "AI 406 behaviour 1011 state", " health 0.0 ");
+    ASSERT_NE(uDown, std::string::npos) << s;
+    const std::string szWindow = s.substr(uMelee, uDown - uMelee);
+    EXPECT_EQ(szWindow.find("AI 451 behaviour 1006 state 2"), std::string::npos) << szWindow;
+    float fHighest = 0.0f;
+    for (std::size_t u = szWindow.find("AI 451 at ("); u != std::string::npos; u = szWindow.find("AI 451 at (", u + 1))
+    {
+        float afAt[3] = {};
+        if (std::sscanf(szWindow.c_str() + u, "AI 451 at (%f, %f, %f)", &afAt[0], &afAt[1], &afAt[2]) == 3)
+            fHighest = std::min(fHighest, afAt[1]);
+    }
+    EXPECT_LT(fHighest, -0.5f) << szWindow;
 }
 
 // Led to the fight's corner without entering its deeper part, where the

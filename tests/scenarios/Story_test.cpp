@@ -252,6 +252,9 @@ TEST(Story, InPlayTheHeroAdmiresTheFountainSubtitled)
     // The line starts about LINE, and lasts 2.6 seconds.
     const uint32_t LINE = 565;
     x.Frames(LINE + 190).Shot(LINE + 30, "fountain").Console(LINE + 180, "Demo.Dialogue");
+    // Before the turn the fountain stands ahead on the right, its bubbles
+    // rising and falling by the pool.
+    x.Shot(420, "bubbles");
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     // Said once, by the hero; its end is heard back by the trigger.
@@ -260,6 +263,9 @@ TEST(Story, InPlayTheHeroAdmiresTheFountainSubtitled)
     EXPECT_EQ(r.Value("Demo.Dialogue"), "1") << r.Output();
     // The subtitle under the hero, who runs up to the fountain.
     EXPECT_TRUE(MatchesGolden(r, "fountain", "story_fountain_line"));
+    // The bubbles are drawn, each outlined: a small cluster, too few pixels
+    // for the whole frame's comparison to miss them.
+    EXPECT_TRUE(MatchesGoldenRegion(r, "bubbles", "story_fountain_bubbles", {460, 280, 52, 32}));
 }
 
 TEST(Story, InPlayTheHeroReactsAloudToAnAppleEaten)
@@ -269,10 +275,28 @@ TEST(Story, InPlayTheHeroReactsAloudToAnAppleEaten)
     // not subtitled).
     Scenario x("story_apple");
     FrontEnd::StartLevel(x, "01_FAR");
-    x.Arg("+Dialogue.ShowLines 1").Arg("+Menu.Audio.SubsOn 1");
-    x.Stick(30, 0.0f, 1.0f).Stick(77, 1.0f, 0.0f).Stick(139, 0.0f, 0.0f).Frames(150);
+    x.Arg("+Dialogue.ShowLines 1").Arg("+Menu.Audio.SubsOn 1").Listen();
+    x.Stick(30, 0.0f, 1.0f).Stick(77, 1.0f, 0.0f).Stick(139, 0.0f, 0.0f);
+    x.When("eaten", [](const ScenarioRun& r) { return r.Printed("Dialogue: line"); },
+           [](Scenario&, const ScenarioRun&) {});
+    x.Frames(240);
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     EXPECT_EQ(r.Count("Dialogue: line"), 1u) << r.Output();
     EXPECT_TRUE(r.Printed("speaker 2000: \"Mmm, a crisp apple!\"")) << r.Output();
+    // The hero's voice (190 Hz, falling a little) is heard for the line's
+    // 1.2 seconds, and was not in those before (the run takes longer than
+    // that to the apple).
+    const long lEaten = r.StepFrame("eaten");
+    ASSERT_GT(lEaten, 72) << r.StepsTaken() << r.Output();
+    const std::vector<int16_t> xSound = r.Sound();
+    const double dFrom = Seconds(static_cast<uint32_t>(lEaten));
+    ASSERT_GT(xSound.size(), At(dFrom + 1.2));
+    double dVoice = 0.0, dBefore = 0.0;
+    for (double dHertz : {185.0, 190.0, 195.0})
+    {
+        dVoice += Strength(xSound, dFrom, dFrom + 1.2, dHertz);
+        dBefore += Strength(xSound, dFrom - 1.2, dFrom, dHertz);
+    }
+    EXPECT_GT(dVoice, 5.0 * (dBefore + 1.0)) << dVoice << " against " << dBefore;
 }

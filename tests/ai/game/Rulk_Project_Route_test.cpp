@@ -94,6 +94,15 @@ TEST_F(Route, PlansDirectlyPullsTargetsInsideAndRefusesFarNPCs)
     GTP* pxOff = Make<GTP>(GTP::TYPE, Request({10.0f, -3.0f, 4.0f}));
     ASSERT_TRUE(pxOff->DoActivate());
     ExpectNear(pxOff->GetTargetPosition(), {10.0f, 0.0f, 0.8f});
+    // An actor standing at the target inside the same waypoint: its body is
+    // on the way to it only when the walk does not follow it.
+    AITest::Actor& rxOther = MakeActor(5000, {1.2f, 0.0f, 0.0f});
+    for (const u32 uFollowed : {5000u, 999u})
+    {
+        GTP* pxToActor = Make<GTP>(GTP::TYPE, Request({1.2f, 0.0f, 0.0f}, 0, uFollowed));
+        EXPECT_EQ(pxToActor->DoActivate(), uFollowed == 5000u) << uFollowed;
+    }
+    rxOther.GetPhysicsObject()->SetPosition({1.2f, 0.0f, 20.0f});
     // Thirty or more from the current waypoint's centre: no plan.
     rxNPC.GetPhysicsObject()->SetPosition({0.0f, 0.0f, 30.0f});
     GTP* pxFar = Make<GTP>(GTP::TYPE, Request({10.0f, 0.0f, 0.0f}));
@@ -209,3 +218,4 @@ TEST_F(Route, ALadderLinkOfTheNavigationDataIsClimbed)
     EXPECT_TRUE(pxWalk->IsFailed());
     EXPECT_LT(GameAITest::FlatDistanceSqForTest(Pos(rxNPC), {8.0f, 0.0f, 0.0f}), 1.0f);
 }
+
