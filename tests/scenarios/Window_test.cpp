@@ -291,6 +291,7 @@ TEST(Window, ClosingTheWindowQuits)
     const std::string szOutput = x.Output();
     EXPECT_NE(szOutput.find("The window was closed: quitting"), std::string::npos) << szOutput;
     EXPECT_EQ(szOutput.find("Stopped before the game had shut down"), std::string::npos) << szOutput;
+}
 
 // The warning screen's second page, as the window shows it while no key is
 // pressed: the remote on its strap, whose cord's loop hangs clear of the
