@@ -248,6 +248,10 @@ void Orvan_Physics_System::RunStep(float dt)
 
     Orvan_Physics_Pairing::RemoveBrokenParings();
 
+    // The bodies whose rest this step decides: the free, moving ones.
+    auto Rests = [](const Body* pxBody) {
+        return !pxBody->m_bStatic && !pxBody->m_bExternallyControlled && !pxBody->m_bActor;
+    };
     for (Orvan_Physics_Island* pxIsland = Orvan_Physics_Island::s_pxFirstIsland; pxIsland != nullptr;
          pxIsland = pxIsland->m_pxNext)
     {
@@ -287,7 +291,7 @@ void Orvan_Physics_System::RunStep(float dt)
         for (auto* pxMember = pxIsland->m_pxFirstMember; pxMember != nullptr; pxMember = pxMember->pxNext)
         {
             Body* pxBody = pxMember->pxBody;
-            if (!pxBody->m_bStatic && !pxBody->m_bExternallyControlled && !pxBody->m_bActor)
+            if (Rests(pxBody))
                 pxBody->LimitRestingSpeedToMove();
         }
         // An island sleeps whole or not at all: one wide-awake member keeps
@@ -300,7 +304,7 @@ void Orvan_Physics_System::RunStep(float dt)
         for (auto* pxMember = pxIsland->m_pxFirstMember; pxMember != nullptr; pxMember = pxMember->pxNext)
         {
             Body* pxBody = pxMember->pxBody;
-            if (pxBody->m_bStatic || pxBody->m_bExternallyControlled || pxBody->m_bActor || pxBody->m_bAsleep)
+            if (!Rests(pxBody) || pxBody->m_bAsleep)
                 continue;
             pxBody->UpdateSleepTimer();
             bWideAwake = bWideAwake || pxBody->IsWideAwake();
@@ -310,7 +314,7 @@ void Orvan_Physics_System::RunStep(float dt)
         for (auto* pxMember = pxIsland->m_pxFirstMember; pxMember != nullptr; pxMember = pxMember->pxNext)
         {
             Body* pxBody = pxMember->pxBody;
-            if (!pxBody->m_bStatic && !pxBody->m_bExternallyControlled && !pxBody->m_bActor)
+            if (Rests(pxBody))
                 pxBody->FallAsleep();
         }
     }
