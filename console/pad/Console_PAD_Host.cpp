@@ -44,7 +44,9 @@ const char* const* HostControlLines()
 #if defined(DOSK_HAVE_SDL2)
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace Console::PAD
 {
@@ -121,9 +123,12 @@ const KeyButton s_axKeyButtons[] = {
     {SDL_SCANCODE_2, BUTTON_2},         {SDL_SCANCODE_ESCAPE, BUTTON_HOME},   {SDL_SCANCODE_HOME, BUTTON_HOME},
 };
 
-// Buttons whose key went down since the last gather: a key pressed and
-// released between two frames still holds its button for one frame.
-std::uint32_t s_uPressedSinceGather = 0;
+// Keys that went down since the last gather: a key pressed and released
+// between two frames still counts as held for one frame, for the buttons and
+// the stick alike.
+bool s_abDownSinceGather[SDL_NUM_SCANCODES] = {};
+// The same for the mouse's buttons (SDL_BUTTON masks).
+Uint32 s_uMouseDownSinceGather = 0;
 
 std::uint32_t KeyButtonBit(SDL_Scancode eKey, bool bAlt)
 {
@@ -138,13 +143,16 @@ std::uint32_t KeyButtonBit(SDL_Scancode eKey, bool bAlt)
 
 void KeyboardAndMouse(ChannelState& rxState)
 {
-    const Uint8* pucKeys = SDL_GetKeyboardState(nullptr);
+    int iKeys = 0;
+    const Uint8* pucHeld = SDL_GetKeyboardState(&iKeys);
+    Uint8 pucKeys[SDL_NUM_SCANCODES];
+    for (int i = 0; i < SDL_NUM_SCANCODES; ++i)
+        pucKeys[i] = (i < iKeys && pucHeld[i] != 0) || s_abDownSinceGather[i] ? 1 : 0;
+    std::fill(std::begin(s_abDownSinceGather), std::end(s_abDownSinceGather), false);
     const bool bAlt = (SDL_GetModState() & KMOD_ALT) != 0;
     for (const KeyButton& rxMap : s_axKeyButtons)
         if (pucKeys[rxMap.eKey])
             rxState.uHold |= KeyButtonBit(rxMap.eKey, bAlt);
-    rxState.uHold |= s_uPressedSinceGather;
-    s_uPressedSinceGather = 0;
 
     // The keyboard is a remote with its nunchuk plugged in for the whole run.
     rxState.ucDeviceType = DEVICE_NUNCHUK;
@@ -162,7 +170,8 @@ void KeyboardAndMouse(ChannelState& rxState)
 
     int iX = 0;
     int iY = 0;
-    const Uint32 uMouse = SDL_GetMouseState(&iX, &iY);
+    const Uint32 uMouse = SDL_GetMouseState(&iX, &iY) | s_uMouseDownSinceGather;
+    s_uMouseDownSinceGather = 0;
     if (uMouse & SDL_BUTTON(SDL_BUTTON_LEFT))
         rxState.uHold |= BUTTON_A;
     if (uMouse & SDL_BUTTON(SDL_BUTTON_RIGHT))
@@ -301,8 +310,8 @@ static void GatherKeyEvents()
                     ToggleFullScreen(e.key.windowID);
                 continue;
             }
-            if (!e.key.repeat)
-                s_uPressedSinceGather |= KeyButtonBit(eKey, bAlt);
+            if (!e.key.repeat && eKey >= 0 && eKey < SDL_NUM_SCANCODES)
+                s_abDownSinceGather[eKey] = true;
             const TypedKey eTyped = TypedKeyOf(eKey, e.key.repeat != 0);
             if (eTyped != KEY_NONE)
                 PushTyped({0, eTyped});
@@ -324,6 +333,8 @@ static void DrainOtherEvents()
             // A file or text dropped on the window comes with SDL's copy.
             if (axEvents[i].type == SDL_DROPFILE || axEvents[i].type == SDL_DROPTEXT)
                 SDL_free(axEvents[i].drop.file);
+            if (axEvents[i].type == SDL_MOUSEBUTTONDOWN && axEvents[i].button.button >= 1 && axEvents[i].button.button <= 32)
+                s_uMouseDownSinceGather |= SDL_BUTTON(axEvents[i].button.button);
             if (axEvents[i].type == SDL_QUIT && !Console::OS::IsStopRequested())
             {
                 Console::OS::Report("The window was closed: quitting");

@@ -234,6 +234,43 @@ TEST(Window, TheMenusAreWalkedByQuickTaps)
     EXPECT_TRUE(WaitForPicture(x, [&] { return !SlotLit(1) && !SlotLit(0); }, 30)) << x.Output();
 }
 
+// A movement key tapped quicker than a frame still counts for a frame: W
+// tapped (pressed and released at once) a few times walks the standing hero.
+TEST(Window, AQuickTapOfAMovementKeyMovesTheHero)
+{
+    WINDOWED_SCENARIO_NEEDS_A_SCREEN();
+    WindowedGame x("stick_tap");
+    x.Arg("+Menu.LoadNamedEpisode 01_FAR").Arg("+Player.ShowStats 1");
+    ASSERT_TRUE(x.Start()) << x.Output();
+    ASSERT_TRUE(WaitForThePlayer(x)) << x.Output();
+    ASSERT_TRUE(SkipToTheLevel(x)) << "the level never showed\n" << x.Output();
+    // The hero stands: his moves have stopped changing for two seconds.
+    auto HeroLines = [&] {
+        const std::string szOutput = x.Output();
+        std::size_t n = 0;
+        for (std::size_t u = szOutput.find("Player 2000 "); u != std::string::npos;
+             u = szOutput.find("Player 2000 ", u + 1))
+            ++n;
+        return n;
+    };
+    std::size_t uLines = HeroLines();
+    for (int iQuiet = 0; iQuiet < 4 && x.Running();)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::size_t uNow = HeroLines();
+        iQuiet = uNow == uLines ? iQuiet + 1 : 0;
+        uLines = uNow;
+    }
+    const std::size_t uFrom = x.Output().size();
+    for (int i = 0; i < 6; ++i)
+    {
+        x.Tap("w");
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    // Half a unit walked prints where he has got to.
+    EXPECT_TRUE(x.WaitFor("Player 2000 at", 10, uFrom)) << x.Output().substr(uFrom);
+}
+
 // F11 puts the window on the whole screen and back, on its key going down;
 // the picture keeps its 4:3 shape between black bars.
 TEST(Window, FullScreenTogglesOnTheKeyAndKeepsFourToThree)
