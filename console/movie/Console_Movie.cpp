@@ -633,7 +633,7 @@ bool ShouldSkip(Movie* pxMovie)
 namespace
 {
 // Back to the file's start, the count unknown again; the sound decoded and
-// not yet mixed is dropped unless kept.
+// not yet mixed (in the queue and in the resampler) is dropped unless kept.
 void Restart(Movie* pxMovie, bool bKeepSound)
 {
     Decoder* d = pxMovie->pxDecoder;
@@ -642,7 +642,9 @@ void Restart(Movie* pxMovie, bool bKeepSound)
         AV.avcodec_flush_buffers(d->pxVideo);
     if (d->pxAudio)
         AV.avcodec_flush_buffers(d->pxAudio);
-    if (d->pxResample)
+    // A loop keeps the resampler too: the sound it holds back for its filter
+    // goes on into the start's.
+    if (d->pxResample && !bKeepSound)
         AV.swr_free(&d->pxResample);
     if (!bKeepSound)
     {

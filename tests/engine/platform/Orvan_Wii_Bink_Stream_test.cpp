@@ -185,21 +185,32 @@ TEST_F(BinkStreams, ALoopedStreamGoesOnWithoutABreakAtItsLoopPoints)
 {
     // Half a second of a 500 Hz tone is 250 whole periods: played in a loop
     // it is heard as one unbroken tone, each sample equal to the one a period
-    // (64 samples) before it, across three loop points.
-    Orvan_Wii_Bink xStream;
-    ASSERT_TRUE(xStream.Create("Sounds/tone.bik"));
-    xStream.SetVolume(1.0f);
-    xStream.Play(true);
-    ASSERT_TRUE(WaitOpen(xStream));
-    const std::vector<i16> ai = Hear(xStream, 110);
-    size_t uFirst = 0;
-    while (uFirst < ai.size() / 2 && ai[2 * uFirst] == 0)
-        ++uFirst;
-    const size_t uPeriod = 64;
-    const size_t uHeard = ai.size() / 2 - uFirst;
-    ASSERT_GT(uHeard, static_cast<size_t>(Console::AX::SAMPLE_RATE) * 16 / 10) << "over three loop points";
-    size_t uBreaks = 0;
-    for (size_t i = uFirst + uPeriod; i < ai.size() / 2; ++i)
-        uBreaks += std::abs(ai[2 * i] - ai[2 * (i - uPeriod)]) > 2 ? 1 : 0;
-    EXPECT_EQ(uBreaks, 0u) << "heard from sample " << uFirst << " of " << ai.size() / 2;
+    // (64 samples) before it, across three loop points; at the mixer's rate,
+    // and at one resampled to it.
+    for (const u32 uRate : {32000u, 48000u})
+    {
+        SCOPED_TRACE(uRate);
+        MovieWriter::Contents s;
+        s.aiSound = MovieWriter::Tone(500.0f, 0.5f, uRate, AMPLITUDE);
+        s.uSoundRate = uRate;
+        m_xDisc.Write("Sounds/looped.bik", MovieWriter::Write(s));
+        Orvan_Wii_Bink xStream;
+        ASSERT_TRUE(xStream.Create("Sounds/looped.bik"));
+        xStream.SetVolume(1.0f);
+        xStream.Play(true);
+        ASSERT_TRUE(WaitOpen(xStream));
+        const std::vector<i16> ai = Hear(xStream, 110);
+        size_t uFirst = 0;
+        while (uFirst < ai.size() / 2 && ai[2 * uFirst] == 0)
+            ++uFirst;
+        const size_t uPeriod = 64;
+        const size_t uHeard = ai.size() / 2 - uFirst;
+        ASSERT_GT(uHeard, static_cast<size_t>(Console::AX::SAMPLE_RATE) * 16 / 10) << "over three loop points";
+        size_t uBreaks = 0;
+        // A resampler's filter fills in over its first few samples.
+        const size_t uSettled = uFirst + (uRate == Console::AX::SAMPLE_RATE ? 0 : 32);
+        for (size_t i = uSettled + uPeriod; i < ai.size() / 2; ++i)
+            uBreaks += std::abs(ai[2 * i] - ai[2 * (i - uPeriod)]) > 2 ? 1 : 0;
+        EXPECT_EQ(uBreaks, 0u) << "heard from sample " << uFirst << " of " << ai.size() / 2;
+    }
 }
