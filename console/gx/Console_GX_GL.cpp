@@ -337,6 +337,102 @@ uint64_t Hash(const void* pData, size_t uSize, uint64_t uSeed = 1469598103934665
     return h ^ (h >> 29);
 }
 
+// A rectangle of the frame buffer in GL's window coordinates, and a colour.
+struct Fill
+{
+    int x = 0, y = 0, w = 0, h = 0;
+    Color xColour;
+};
+
+// The GL viewport a draw goes through: the console's rounded to whole
+// pixels, y counted from the bottom.
+std::array<int, 4> GLViewport(const State& s)
+{
+    const float* v = s.afViewport;
+    return {int(std::lround(v[0])), int(std::lround(kEfbHeight - v[1] - v[3])), int(std::lround(v[2])),
+            int(std::lround(v[3]))};
+}
+
+// Whether a draw fills the whole of its viewport and scissor with one
+// colour and nothing else, so that a clear of that rectangle leaves the
+// same bytes: one quad whose only TEV stage puts a konst colour into PREV,
+// replacing what is there (no blend, logic op, culling, depth write, nor a
+// depth or alpha test that could reject), and whose corners, transformed as
+// the vertex program does, lie a quarter pixel or more past the outer pixel
+// centres of that rectangle on every side. Alpha is never written either way.
+bool FillsLikeAClear(const State& s, const DrawCall& c, Fill& rxFill)
+{
+    const TevStage& t = s.axStages[0];
+    const bool bKonstOnly = s.uNumTevStages == 1 && t.aeColorIn[0] == CC_ZERO && t.aeColorIn[1] == CC_ZERO &&
+                            t.aeColorIn[2] == CC_ZERO && t.aeColorIn[3] == CC_KONST && t.eColorOp == TEV_ADD &&
+                            t.eColorBias == TB_ZERO && t.eColorScale == CS_SCALE_1 && t.eColorOut == TEVPREV &&
+                            t.eKColorSel >= KCSEL_K0 && t.eKColorSel <= KCSEL_K3;
+    const bool bReplaces = s.eBlendType == BM_NONE ||
+                           (s.eBlendType == BM_BLEND && s.eBlendSrc == BL_ONE && s.eBlendDst == BL_ZERO);
+    const bool bDepthUntouched = !s.bZCompare || (s.eZFunc == CMP_ALWAYS && !s.bZUpdate);
+    if ((c.ePrimitive != PRIM_QUADS && c.ePrimitive != PRIM_QUADS2) || c.axVertices.size() != 4 || !bKonstOnly ||
+        !bReplaces || !bDepthUntouched || !AlphaTestAlwaysPasses(s) || !s.bColorUpdate || s.eCull != CULL_NONE)
+    {
+        return false;
+    }
+    // The corners in window coordinates, as the vertex program and the
+    // viewport place them.
+    const auto [iViewX, iViewY, iViewW, iViewH] = GLViewport(s);
+    float afX[4], afY[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const Vertex& v = c.axVertices[size_t(i)];
+        const float(*m)[4] = s.aafPosMtx[std::min<uint32_t>(v.uPosMtx, 27) / 3];
+        float afEye[4] = {0, 0, 0, 1};
+        for (int r = 0; r < 3; ++r)
+        {
+            afEye[r] = m[r][0] * v.afPos[0] + m[r][1] * v.afPos[1] + m[r][2] * v.afPos[2] + m[r][3];
+        }
+        float afClip[4];
+        for (int r = 0; r < 4; ++r)
+        {
+            const float* p = s.afProjection[r];
+            afClip[r] = p[0] * afEye[0] + p[1] * afEye[1] + p[2] * afEye[2] + p[3] * afEye[3];
+        }
+        const float w = afClip[3], z = 2.0f * afClip[2] + w;
+        // Well inside the near and far planes, or the GL may clip it.
+        if (!(w > 0.0f) || !(std::fabs(z) <= 0.999f * w))
+        {
+            return false;
+        }
+        afX[i] = float(iViewX) + (afClip[0] / w + 1.0f) * 0.5f * float(iViewW);
+        afY[i] = float(iViewY) + (afClip[1] / w + 1.0f) * 0.5f * float(iViewH);
+    }
+    // An axis-aligned rectangle, corners in order round it.
+    const float fLeft = *std::min_element(afX, afX + 4), fRight = *std::max_element(afX, afX + 4);
+    const float fBottom = *std::min_element(afY, afY + 4), fTop = *std::max_element(afY, afY + 4);
+    constexpr float kSame = 1.0f / 64.0f;
+    auto Same = [](float a, float b) { return std::fabs(a - b) <= kSame; };
+    for (int i = 0; i < 4; ++i)
+    {
+        const int j = (i + 1) % 4;
+        const bool bOnX = Same(afX[i], fLeft) || Same(afX[i], fRight);
+        const bool bOnY = Same(afY[i], fBottom) || Same(afY[i], fTop);
+        if (!bOnX || !bOnY || Same(afX[i], afX[j]) == Same(afY[i], afY[j]))
+        {
+            return false;
+        }
+    }
+    // The viewport within the scissor and the frame buffer.
+    const int iScissorX = int(s.auScissor[0]), iScissorY = kEfbHeight - int(s.auScissor[1]) - int(s.auScissor[3]);
+    const int x0 = std::max({iViewX, iScissorX, 0}), y0 = std::max({iViewY, iScissorY, 0});
+    const int x1 = std::min({iViewX + iViewW, iScissorX + int(s.auScissor[2]), kEfbWidth});
+    const int y1 = std::min({iViewY + iViewH, iScissorY + int(s.auScissor[3]), kEfbHeight});
+    if (x0 >= x1 || y0 >= y1 || fLeft > float(x0) + 0.25f || fRight < float(x1) - 0.25f ||
+        fBottom > float(y0) + 0.25f || fTop < float(y1) - 0.25f)
+    {
+        return false;
+    }
+    rxFill.x = x0, rxFill.y = y0, rxFill.w = x1 - x0, rxFill.h = y1 - y0;
+    rxFill.xColour = s.axKColors[t.eKColorSel - KCSEL_K0];
+    return true;
+}
+
 // Copies of one rectangle waiting for their encoding pass.
 constexpr size_t kCopyTargets = 4;
 struct Copies
@@ -1449,9 +1545,8 @@ private:
     void SetFixedState()
     {
         const State& s = m_xState;
-        const float* v = s.afViewport;
-        m_xGL.Viewport(int(std::lround(v[0])), int(std::lround(kEfbHeight - v[1] - v[3])), int(std::lround(v[2])),
-                       int(std::lround(v[3])));
+        const auto [iViewX, iViewY, iViewW, iViewH] = GLViewport(s);
+        m_xGL.Viewport(iViewX, iViewY, iViewW, iViewH);
         float fNear = 0.0f, fFar = 0.0f, fDepth = 0.0f;
         DepthRange(s, fNear, fFar);
         if (ConstantDepth(s, fDepth))
@@ -1784,6 +1879,20 @@ private:
                          bPoints);
         if (m_auIndices.empty())
         {
+            return;
+        }
+        Fill xFill;
+        if (FillsLikeAClear(m_xState, rxCall, xFill))
+        {
+            // llvmpipe clears far faster than it shades the same pixels.
+            FlushBatch();
+            m_bBatchOpen = false;
+            m_xGL.Framebuffer(GL_DRAW_FRAMEBUFFER, m_uEfbFbo);
+            m_xGL.Enable(GLShadow::CAP_SCISSOR, true);
+            m_xGL.Scissor(xFill.x, xFill.y, xFill.w, xFill.h);
+            m_xGL.ColorMask(true, false);
+            m_xGL.ClearColor(xFill.xColour.r / 255.0f, xFill.xColour.g / 255.0f, xFill.xColour.b / 255.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
             return;
         }
         const GLenum eMode = bLines ? GL_LINES : bPoints ? GL_POINTS : GL_TRIANGLES;

@@ -234,6 +234,9 @@ void ProgramKey(const State& rxState, const MapReads& rxReads, std::string& rsKe
 std::string VertexShaderSource(const State& rxState);
 std::string FragmentShaderSource(const State& rxState, const MapReads& rxReads);
 
+// Whether the alpha compare keeps every fragment, whatever its alpha.
+bool AlphaTestAlwaysPasses(const State& rxState);
+
 // The depth range the viewport gives (near, far), clamped as the GL clamps it.
 void DepthRange(const State& rxState, float& rfNear, float& rfFar);
 // Whether SetZScaleOffset makes every fragment's depth one value (the sky's

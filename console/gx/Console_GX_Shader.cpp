@@ -126,23 +126,6 @@ void Combine(std::string& rs, bool bAlpha, uint8_t eOp, uint8_t eBias, uint8_t e
     Put(rs, "      %s = %s; }\n", szOut, bClamp ? "clamp(v, 0, 255)" : "clamp(v, -1024, 1023)");
 }
 
-bool AlphaTestAlwaysPasses(const State& s)
-{
-    const bool b0 = s.eAlphaComp0 == CMP_ALWAYS, b1 = s.eAlphaComp1 == CMP_ALWAYS;
-    const bool n0 = s.eAlphaComp0 == CMP_NEVER, n1 = s.eAlphaComp1 == CMP_NEVER;
-    switch (s.eAlphaOp)
-    {
-    case AOP_AND:
-        return b0 && b1;
-    case AOP_OR:
-        return b0 || b1;
-    case AOP_XOR:
-        return (b0 && n1) || (n0 && b1);
-    default:
-        return (b0 && b1) || (n0 && n1);
-    }
-}
-
 // A program writes the depth when the scale and offset change it per fragment.
 bool DepthAdjusted(const State& s)
 {
@@ -242,6 +225,23 @@ std::string Swizzle(const State& s, uint8_t uTable)
     return sOut;
 }
 } // namespace
+
+bool AlphaTestAlwaysPasses(const State& s)
+{
+    const bool b0 = s.eAlphaComp0 == CMP_ALWAYS, b1 = s.eAlphaComp1 == CMP_ALWAYS;
+    const bool n0 = s.eAlphaComp0 == CMP_NEVER, n1 = s.eAlphaComp1 == CMP_NEVER;
+    switch (s.eAlphaOp)
+    {
+    case AOP_AND:
+        return b0 && b1;
+    case AOP_OR:
+        return b0 || b1;
+    case AOP_XOR:
+        return (b0 && n1) || (n0 && b1);
+    default:
+        return (b0 && b1) || (n0 && n1);
+    }
+}
 
 void DepthRange(const State& s, float& rfNear, float& rfFar)
 {

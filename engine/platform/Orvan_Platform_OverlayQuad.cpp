@@ -14,6 +14,8 @@ namespace
 {
 constexpr u32 OVERLAY_VERTEX_FORMAT = 2;
 constexpr u32 LINE_VERTEX_FORMAT = 3;
+// Alpha blended quads keep the pixels whose alpha is above this.
+constexpr int OVERLAY_ALPHA_REFERENCE = 10;
 
 // 0xAARRGGBB as the vertex colour 0xRRGGBBAA.
 u32 ToVertexColour(u32 uColour) { return (uColour << 8) | (uColour >> 24); }
@@ -96,7 +98,7 @@ void Orvan_Overlay_Quad::Platform_Render()
     const ORVAN_TRANSLUCENCY_MODE eMode = static_cast<ORVAN_TRANSLUCENCY_MODE>(m_iTranslucencyMode);
     rxStates.RequestTranslucencyMode(eMode);
     rxStates.RequestCullMode(ORVAN_CULLMODE_NONE);
-    rxStates.RequestAlphaTest(eMode == ORVAN_TRANSLUCENCY_ALPHA, 10);
+    rxStates.RequestAlphaTest(eMode == ORVAN_TRANSLUCENCY_ALPHA, OVERLAY_ALPHA_REFERENCE);
 
     f32 fOffset = 0.0f;
     if (Orvan_Render::s_bOffsetForWidescreen && Orvan_Render::s_bRenderForWidescreen)
@@ -106,14 +108,23 @@ void Orvan_Overlay_Quad::Platform_Render()
     }
     const bool bFullWidth = m_afX[1] - m_afX[0] == 640.0f;
     const u32 uColour = ToVertexColour(m_uColour);
-    GX::Begin(GX::PRIM_QUADS, OVERLAY_VERTEX_FORMAT, 4);
-    for (int i = 0; i < 4; ++i)
+    // Blended by alpha, the quad's alpha is at most the colour's (a texture
+    // only scales it down): at the reference or under it the alpha test
+    // rejects every pixel, as it does the fade's quad when no fade is on.
+    // Such a quad is not drawn; the state is set all the same.
+    const bool bRejected =
+        eMode == ORVAN_TRANSLUCENCY_ALPHA && static_cast<int>(m_uColour >> 24) <= OVERLAY_ALPHA_REFERENCE;
+    if (!bRejected)
     {
-        GX::Position2f32(bFullWidth ? m_afX[i] : WidescreenX(m_afX[i], fOffset), m_afY[i]);
-        GX::Color1u32(uColour);
-        GX::TexCoord2f32(m_afU[i], m_afV[i]);
+        GX::Begin(GX::PRIM_QUADS, OVERLAY_VERTEX_FORMAT, 4);
+        for (int i = 0; i < 4; ++i)
+        {
+            GX::Position2f32(bFullWidth ? m_afX[i] : WidescreenX(m_afX[i], fOffset), m_afY[i]);
+            GX::Color1u32(uColour);
+            GX::TexCoord2f32(m_afU[i], m_afV[i]);
+        }
+        GX::End();
     }
-    GX::End();
     Orvan_GX::SetZBufferMode(true, 0, true);
 }
 

@@ -407,3 +407,107 @@ TEST_F(GXGL, ASecondFrameSendsOnlyWhatChanged)
             << s << " " << x.second;
     }
 }
+
+// One TEV stage putting konst colour 0 into PREV (a second stage passing
+// PREV on when bTwoStages), on every pixel of a draw.
+void KonstColourSetUp(Color xColour, bool bTwoStages)
+{
+    SetTevKColor(0, xColour);
+    SetNumTevStages(bTwoStages ? 2 : 1);
+    for (uint8_t s = 0; s < 2; ++s)
+    {
+        SetTevOrder(s, kTexCoordNull, kTexMapNull, CH_COLOR_NULL);
+        SetTevKColorSel(s, KCSEL_K0);
+        SetTevColorIn(s, CC_ZERO, CC_ZERO, CC_ZERO, s == 0 ? CC_KONST : CC_CPREV);
+        SetTevColorOp(s, TEV_ADD, TB_ZERO, CS_SCALE_1, true, TEVPREV);
+        SetTevAlphaIn(s, CA_ZERO, CA_ZERO, CA_ZERO, s == 0 ? CA_ZERO : CA_APREV);
+        SetTevAlphaOp(s, TEV_ADD, TB_ZERO, CS_SCALE_1, true, TEVPREV);
+    }
+    SetBlendMode(BM_BLEND, BL_ONE, BL_ZERO, LO_SET);
+}
+
+// A quad of one konst colour over the whole viewport and scissor goes out
+// as a clear of that rectangle, leaving the bytes the shaded quad leaves,
+// for every 8-bit value.
+TEST_F(GXGL, AKonstQuadOverTheWholeViewIsAClearOfTheSameBytes)
+{
+    for (int v = 0; v < 256; ++v)
+    {
+        const Color xColour{uint8_t(v), uint8_t(255 - v), uint8_t(v * 7), 0};
+        GXTest::Clear(kSize, Color{uint8_t(v ^ 0x80), 1, 2, 0}, 0xFFFFFF, s_auXfb);
+        KonstColourSetUp(xColour, true);
+        GXTest::Quad(0, 0, kSize, kSize, 0.5f, 0);
+        const std::vector<uint8_t> xShaded = Read();
+        GXTest::Clear(kSize, Color{uint8_t(v ^ 0x80), 1, 2, 0}, 0xFFFFFF, s_auXfb);
+        GLCallsSince xCalls;
+        KonstColourSetUp(xColour, false);
+        GXTest::Quad(0, 0, kSize, kSize, 0.5f, 0);
+        std::map<std::string, uint64_t> xSent = xCalls.Take();
+        ASSERT_EQ(xSent["glClear"], 1u) << v;
+        ASSERT_EQ(xSent["glDrawElementsBaseVertex"], 0u) << v;
+        const std::vector<uint8_t> xCleared = Read();
+        ASSERT_EQ(Pixel(xCleared, 3, 5), uint32_t(v) << 24 | uint32_t(255 - v) << 16 | uint32_t(v * 7 & 255) << 8 | 255)
+            << v;
+        ASSERT_EQ(xCleared, xShaded) << v;
+    }
+    // Larger than the view, corners the other way round: the view within
+    // the scissor is cleared, nothing outside it.
+    GXTest::Clear(kSize, Color{0x7F, 1, 2, 0}, 0xFFFFFF, s_auXfb);
+    SetScissor(8, 4, 16, 8);
+    GLCallsSince xCalls;
+    Begin(PRIM_QUADS, 0, 4);
+    for (const auto& af : {std::array<float, 2>{-8, -8}, {-8, 40}, {40, 40}, {40, -8}})
+    {
+        Position3f32(af[0], af[1], -0.5f);
+        Color1u32(0);
+    }
+    End();
+    EXPECT_EQ(xCalls.Take()["glClear"], 1u);
+    const uint32_t uColour = 0xFF00F9FF, uBackground = 0x7F0102FF;
+    const std::vector<uint8_t> xPixels = Read();
+    EXPECT_EQ(Pixel(xPixels, 8, 4), uColour);
+    EXPECT_EQ(Pixel(xPixels, 23, 11), uColour);
+    EXPECT_EQ(Pixel(xPixels, 7, 4), uBackground);
+    EXPECT_EQ(Pixel(xPixels, 24, 11), uBackground);
+    EXPECT_EQ(Pixel(xPixels, 8, 3), uBackground);
+    EXPECT_EQ(Pixel(xPixels, 8, 12), uBackground);
+}
+
+// Draws that would leave other bytes than a clear go out as draws.
+TEST_F(GXGL, KonstQuadsThatAreNoClear)
+{
+    const uint32_t uKonst = 0xC86432FF, uBackground = 0x4080C0FF;
+    const struct
+    {
+        const char* szName;
+        void (*pfnSetUp)();
+        float fRight;
+        uint32_t uLeft, uRight; // pixels (0, 0) and (kSize - 1, 0)
+        bool bDepth = false;    // the draw writes depth
+    } cases[] = {
+        {"a column short", [] {}, kSize - 1, uKonst, uBackground},
+        {"short of the last pixel centres", [] {}, kSize - 0.75f, uKonst, uBackground},
+        {"blended", [] { SetBlendMode(BM_BLEND, BL_ONE, BL_ONE, LO_SET); }, kSize, 0xFFE4F2FF, 0xFFE4F2FF},
+        {"alpha test rejecting", [] { SetAlphaCompare(CMP_GREATER, 10, AOP_AND, CMP_ALWAYS, 0); }, kSize,
+         uBackground, uBackground},
+        {"writing depth", [] { SetZMode(true, CMP_ALWAYS, true); }, kSize, uKonst, uKonst, true},
+        {"of vertex colours", [] { SetTevOrder(0, kTexCoordNull, kTexMapNull, CH_COLOR0A0);
+                                   SetTevColorIn(0, CC_ZERO, CC_ZERO, CC_ZERO, CC_RASC); },
+         kSize, 0x112233FF, 0x112233FF},
+        {"culled", [] { SetCullMode(CULL_ALL); }, kSize, uBackground, uBackground},
+    };
+    for (const auto& c : cases)
+    {
+        GXTest::FlatColourSetUp(kSize);
+        GXTest::Clear(kSize, Color{64, 128, 192, 0}, 0xFFFFFF, s_auXfb);
+        KonstColourSetUp(Color{200, 100, 50, 0}, false);
+        c.pfnSetUp();
+        GLCallsSince xCalls;
+        GXTest::Quad(0, 0, c.fRight, kSize, 0.5f, 0x11223344);
+        EXPECT_EQ(xCalls.Take()["glClear"], 0u) << c.szName;
+        const std::vector<uint8_t> xPixels = Read();
+        EXPECT_EQ(Pixel(xPixels, 0, 0), c.uLeft) << c.szName;
+        EXPECT_EQ(Pixel(xPixels, kSize - 1, 0), c.uRight) << c.szName;
+        EXPECT_EQ(ReadEfbDepth(0, 0, 1, 1).at(0) != 0xFFFFFFu, c.bDepth) << c.szName;
+    }
+}

@@ -85,6 +85,8 @@ TEST_F(Overlay, WidescreenSqueezesAndPushesEdgesButNotTheFullWidth)
     Start(false);
     Orvan_Overlay_Quad& q = Orvan_Render::Overlay;
     q.SetTexture(-1);
+    q.SetColour(0xFFFFFFFF);
+    q.SetTranslucencyMode(0);
     struct Case
     {
         bool bWide, bOffset;
@@ -133,6 +135,36 @@ TEST_F(Overlay, TheWhiteTextureStandsInAndDepthIsRestored)
     EXPECT_EQ(GX::Capture::Draws().size(), uDraws + 1);
     Orvan_GX::s_bCompletelyDoneStrap = bDone;
     Orvan_Render::BeginFrame();
+}
+
+TEST_F(Overlay, AQuadTheAlphaTestRejectsWholeIsNotDrawnButSetsTheState)
+{
+    Start(false);
+    Orvan_Overlay_Quad& q = Orvan_Render::Overlay;
+    q.SetRectXY(0, 0, 640, 480);
+    struct Case
+    {
+        u32 uColour;
+        int iMode, iTexture; // -1 white, -2 the checked texture
+        bool bDrawn;
+    };
+    // The alpha test keeps alpha above 10; a texture only lowers alpha.
+    for (const Case& c : {Case{0x00000000, 1, -1, false}, Case{0x0AFFFFFF, 1, -1, false}, Case{0x0AFFFFFF, 1, -2, false},
+                          Case{0x0BFFFFFF, 1, -1, true}, Case{0x0BFFFFFF, 1, -2, true}, Case{0x00000000, 0, -1, true},
+                          Case{0x00FFFFFF, 5, -1, true}})
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << c.uColour << " mode " << c.iMode << " texture " << c.iTexture);
+        q.SetColour(c.uColour);
+        q.SetTranslucencyMode(c.iMode);
+        q.SetTexture(c.iTexture == -2 ? m_iChecks : -1);
+        const size_t uDraws = GX::Capture::Draws().size();
+        q.Render(true);
+        EXPECT_EQ(GX::Capture::Draws().size(), uDraws + (c.bDrawn ? 1 : 0));
+        EXPECT_EQ(static_cast<int>(Orvan_Render::CurrentStates.m_eTranslucencyMode), c.iMode);
+        const GX::State& s = GX::Capture::Current();
+        EXPECT_EQ(s.eAlphaComp0, c.iMode == 1 ? GX::CMP_GREATER : GX::CMP_ALWAYS);
+        EXPECT_TRUE(s.bZCompare) << "depth restored";
+    }
 }
 
 TEST_F(Overlay, LinesDrawInTheWorldWithAlphaBlending)
