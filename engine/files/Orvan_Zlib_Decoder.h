@@ -13,11 +13,12 @@ class Orvan_Zlib_Decoder
 public:
     static constexpr u32 kHeaderSize = 12;
     // zlib is fed at most a disc block of compressed bytes at a time, read
-    // where the source holds them, and small requests are served from a
-    // block of decoded bytes: inflate's fast loop only runs with room to
-    // spare on both sides.
+    // where the source holds them, and requests smaller than the output
+    // buffer are served from it. inflate's fast loop only runs with room to
+    // spare on both sides, and each call starts its matches from the window:
+    // fewer, longer calls decode faster.
     static constexpr u32 kInputSize = 32768;
-    static constexpr u32 kOutputSize = 32768;
+    static constexpr u32 kOutputSize = 262144;
     static constexpr int kWindowBits = 13;
     static constexpr u64 kMostBytesPerCompressedByte = 258 * 4;
 
@@ -81,6 +82,11 @@ private:
     void FinishStream();
     // Hands decoded bytes waiting in the output buffer to the caller.
     u32 TakeOutput(u8* pucDest, u32 uWanted);
+    // Inflates more for a request that the output buffer no longer serves:
+    // through the buffer, or straight into place for a large one. The number
+    // of bytes delivered.
+    u32 InflateBuffered(u8* pucDest, u32 uWanted);
+    u32 InflateDirect(u8* pucDest, u32 uWanted);
 
     Orvan_Decoder_Source m_xSource;
     u32 m_auHeader[3] = {0, 0, 0};
