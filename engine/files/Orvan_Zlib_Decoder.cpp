@@ -56,6 +56,7 @@ bool Orvan_Zlib_Decoder::ReadHeaderAndSetup()
 
 int Orvan_Zlib_Decoder::SetupCommonState()
 {
+    m_uFillSize = kFirstFillSize;
     m_uOutputReadPos = 0;
     m_uOutputAvailable = 0;
     m_bStreamEnded = false;
@@ -195,7 +196,8 @@ u32 Orvan_Zlib_Decoder::InflateBuffered(u8* pucDest, u32 uWanted)
     {
         m_pucOutput[uTotal++] = m_pucOutput[m_uOutputReadPos];
     }
-    uTotal += Inflate(m_pucOutput + uTotal, kOutputSize - uTotal);
+    uTotal += Inflate(m_pucOutput + uTotal, m_uFillSize - uTotal);
+    m_uFillSize = m_uFillSize < kOutputSize / 2 ? 2 * m_uFillSize : kOutputSize;
     m_bHeld = !m_bStreamEnded && uTotal > 0;
     m_uOutputReadPos = 0;
     m_uOutputAvailable = m_bHeld ? uTotal - 1 : uTotal;

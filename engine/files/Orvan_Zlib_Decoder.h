@@ -19,6 +19,10 @@ public:
     // fewer, longer calls decode faster.
     static constexpr u32 kInputSize = 32768;
     static constexpr u32 kOutputSize = 262144;
+    // The buffer's first fill is smaller, and each next one twice as large
+    // up to the whole buffer: a reader that stops early does not wait for
+    // bytes it never takes.
+    static constexpr u32 kFirstFillSize = 32768;
     static constexpr int kWindowBits = 13;
     static constexpr u64 kMostBytesPerCompressedByte = 258 * 4;
 
@@ -94,6 +98,7 @@ private:
     u32 m_uCompressedBytesNotRead = 0;
     u32 m_uOutputReadPos = 0;
     u32 m_uOutputAvailable = 0;
+    u32 m_uFillSize = kFirstFillSize;
     bool m_bInitialised = false;
     bool m_bStreamEnded = false;
     // The file ended before the compressed length the header gives.
