@@ -141,7 +141,7 @@ Decodable DecodableBytes(const Bytes& xBody)
 }
 
 const std::vector<std::vector<u32>> kRequestPatterns = {
-    {1}, {4}, {64}, {1, 7}, {100, 200}, {128, 129}, {1000}, {32767, 1}, {32768}, {70000}, {3, 40000, 5, 65536},
+    {1}, {4}, {64}, {1, 7}, {20, 33}, {100, 200}, {128, 129}, {1000}, {32767, 1}, {32768}, {70000}, {3, 40000, 5, 65536},
 };
 
 // Requests the size of the decoder's output buffer and larger, which are
