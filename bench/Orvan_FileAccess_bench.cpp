@@ -237,7 +237,8 @@ void BM_ZlibFile(benchmark::State& state)
             xFixture.ReadAndUncompress();
             dReference = ProcessSeconds() - dStart;
         };
-        xTimes.Repeat(fnOurs, fnReference);
+        // The library's CPU column counts this side alone, as its Time column does.
+        xTimes.Repeat(state, fnOurs, fnReference);
         xProcessor.Add(dOurs, dReference);
         if (!bOk || std::memcmp(xFixture.xDelivered.data(), xFixture.xUncompressed.data() + 8, kContentSize) != 0)
         {

@@ -20,12 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         return 0;
     }
-    static u8 aucOut[70000];
-    const uint32_t auSteps[] = {1, 7, 100, 128, 129, 4000, 70000};
+    // The largest request is inflated straight into place.
+    constexpr uint32_t kLargest = Orvan_Zlib_Decoder::kOutputSize + 5000;
+    static u8 aucOut[kLargest];
+    const uint32_t auSteps[] = {1, 7, 100, 128, 129, 4000, 70000, kLargest};
     // Inflate expands at most about 1032 to 1; stop well past that, or once
-    // the output has gone several times round the window and the largest
-    // request, which bounds each input's work.
-    const u64 uLimit = std::min<u64>(static_cast<u64>(size) * 1100 + 70000, 300000);
+    // the output has gone several times round the window and past the
+    // largest request, which bounds each input's work.
+    const u64 uLimit = std::min<u64>(static_cast<u64>(size) * 1100 + kLargest, 2 * kLargest);
     DecodeInRequests(xDecoder, aucOut, auSteps, uLimit);
     xDecoder.End();
     return 0;
@@ -39,6 +41,7 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
     seeds.push_back(plain);
     seeds.push_back(ZlibBody(SampleContent(3000, 2), 500));
     seeds.push_back(ZlibBody(Bytes(60000, 7)));
+    seeds.push_back(ZlibBody(Bytes(2 * Orvan_Zlib_Decoder::kOutputSize, 7)));
     // Truncated, corrupt, and a compressed length beyond the data.
     seeds.push_back(Bytes(plain.begin(), plain.begin() + plain.size() / 2));
     Bytes corrupt = plain;

@@ -87,13 +87,23 @@ public:
 
 private:
     static bool ReadDataMore(int iHandle, void* pDest, int iNumBytes);
-    // A request of up to 16 bytes is copied by fixed-size moves (two that
+    // A request of up to 64 bytes is copied by fixed-size moves (two that
     // may overlap), without a call.
     static void CopyRequest(u8* pucTo, const u8* pucFrom, u32 uCount)
     {
-        if (uCount > 16)
+        if (uCount > 64)
         {
             std::memcpy(pucTo, pucFrom, uCount);
+        }
+        else if (uCount > 32)
+        {
+            std::memcpy(pucTo, pucFrom, 32);
+            std::memcpy(pucTo + uCount - 32, pucFrom + uCount - 32, 32);
+        }
+        else if (uCount > 16)
+        {
+            std::memcpy(pucTo, pucFrom, 16);
+            std::memcpy(pucTo + uCount - 16, pucFrom + uCount - 16, 16);
         }
         else if (uCount >= 8)
         {

@@ -56,6 +56,7 @@ bool Orvan_Zlib_Decoder::ReadHeaderAndSetup()
 
 int Orvan_Zlib_Decoder::SetupCommonState()
 {
+    m_uFillSize = kFirstFillSize;
     m_uOutputReadPos = 0;
     m_uOutputAvailable = 0;
     m_bStreamEnded = false;
@@ -182,33 +183,51 @@ u32 Orvan_Zlib_Decoder::DecompressMore(u8* pucDest, u32 uNumBytes)
             }
             return uDelivered + uStored;
         }
-        // Large requests are inflated straight into place.
-        const bool bDirect = uWanted >= kOutputSize;
-        u8* pucOut = bDirect ? pucDest + uDelivered : m_pucOutput;
-        const u32 uRoom = bDirect ? uWanted : kOutputSize;
-        u32 uTotal = 0;
-        if (m_bHeld)
-        {
-            pucOut[uTotal++] = m_pucOutput[m_uOutputReadPos];
-        }
-        uTotal += Inflate(pucOut + uTotal, uRoom - uTotal);
-        m_bHeld = !m_bStreamEnded && uTotal > 0;
-        const u32 uReady = m_bHeld ? uTotal - 1 : uTotal;
-        m_uOutputReadPos = 0;
-        if (bDirect)
-        {
-            if (m_bHeld)
-            {
-                m_pucOutput[0] = pucOut[uTotal - 1];
-            }
-            m_uOutputAvailable = 0;
-            uDelivered += uReady;
-        }
-        else
-        {
-            m_uOutputAvailable = uReady;
-            uDelivered += TakeOutput(pucDest + uDelivered, uWanted);
-        }
+        uDelivered += uWanted >= kOutputSize ? InflateDirect(pucDest + uDelivered, uWanted)
+                                             : InflateBuffered(pucDest + uDelivered, uWanted);
     }
     return uDelivered;
+}
+
+u32 Orvan_Zlib_Decoder::InflateBuffered(u8* pucDest, u32 uWanted)
+{
+    u32 uTotal = 0;
+    if (m_bHeld)
+    {
+        m_pucOutput[uTotal++] = m_pucOutput[m_uOutputReadPos];
+    }
+    uTotal += Inflate(m_pucOutput + uTotal, m_uFillSize - uTotal);
+    m_uFillSize = m_uFillSize < kOutputSize / 2 ? 2 * m_uFillSize : kOutputSize;
+    m_bHeld = !m_bStreamEnded && uTotal > 0;
+    m_uOutputReadPos = 0;
+    m_uOutputAvailable = m_bHeld ? uTotal - 1 : uTotal;
+    return TakeOutput(pucDest, uWanted);
+}
+
+// A large request is inflated straight into place, and one byte past it into
+// the buffer, held: the request's last byte is then known to be sound.
+u32 Orvan_Zlib_Decoder::InflateDirect(u8* pucDest, u32 uWanted)
+{
+    u32 uTotal = 0;
+    if (m_bHeld)
+    {
+        pucDest[uTotal++] = m_pucOutput[m_uOutputReadPos];
+    }
+    uTotal += Inflate(pucDest + uTotal, uWanted - uTotal);
+    m_uOutputReadPos = 0;
+    m_uOutputAvailable = 0;
+    if (uTotal == uWanted && !m_bStreamEnded && Inflate(m_pucOutput, 1) == 1)
+    {
+        // Unless the stream ended with it.
+        m_bHeld = !m_bStreamEnded;
+        m_uOutputAvailable = m_bHeld ? 0 : 1;
+        return uTotal;
+    }
+    m_bHeld = !m_bStreamEnded && uTotal > 0;
+    if (m_bHeld)
+    {
+        m_pucOutput[0] = pucDest[uTotal - 1];
+        return uTotal - 1;
+    }
+    return uTotal;
 }

@@ -13,11 +13,16 @@ class Orvan_Zlib_Decoder
 public:
     static constexpr u32 kHeaderSize = 12;
     // zlib is fed at most a disc block of compressed bytes at a time, read
-    // where the source holds them, and small requests are served from a
-    // block of decoded bytes: inflate's fast loop only runs with room to
-    // spare on both sides.
+    // where the source holds them, and requests smaller than the output
+    // buffer are served from it. inflate's fast loop only runs with room to
+    // spare on both sides, and each call starts its matches from the window:
+    // fewer, longer calls decode faster.
     static constexpr u32 kInputSize = 32768;
-    static constexpr u32 kOutputSize = 32768;
+    static constexpr u32 kOutputSize = 262144;
+    // The buffer's first fill is smaller, and each next one twice as large
+    // up to the whole buffer: a reader that stops early does not wait for
+    // bytes it never takes.
+    static constexpr u32 kFirstFillSize = 32768;
     static constexpr int kWindowBits = 13;
     static constexpr u64 kMostBytesPerCompressedByte = 258 * 4;
 
@@ -81,6 +86,11 @@ private:
     void FinishStream();
     // Hands decoded bytes waiting in the output buffer to the caller.
     u32 TakeOutput(u8* pucDest, u32 uWanted);
+    // Inflates more for a request that the output buffer no longer serves:
+    // through the buffer, or straight into place for a large one. The number
+    // of bytes delivered.
+    u32 InflateBuffered(u8* pucDest, u32 uWanted);
+    u32 InflateDirect(u8* pucDest, u32 uWanted);
 
     Orvan_Decoder_Source m_xSource;
     u32 m_auHeader[3] = {0, 0, 0};
@@ -88,6 +98,7 @@ private:
     u32 m_uCompressedBytesNotRead = 0;
     u32 m_uOutputReadPos = 0;
     u32 m_uOutputAvailable = 0;
+    u32 m_uFillSize = kFirstFillSize;
     bool m_bInitialised = false;
     bool m_bStreamEnded = false;
     // The file ended before the compressed length the header gives.

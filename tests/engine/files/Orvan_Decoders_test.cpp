@@ -165,14 +165,31 @@ TEST(HuffmanDecoder, StopsAtTheStopEntryAndAtTheEndOfTheCodeWords)
 
 TEST(ZlibDecoder, SmallRequestsUseTheOutputBufferAndLargeOnesGoDirect)
 {
-    const Bytes content = AssetFileWriter::SampleContent(20000, 5);
+    constexpr uint32_t kBuffer = Orvan_Zlib_Decoder::kOutputSize;
+    const Bytes content = AssetFileWriter::SampleContent(2 * kBuffer + 20000, 5);
     const Bytes body = AssetFileWriter::ZlibBody(content);
-    for (auto steps : {std::initializer_list<uint32_t>{100, 200}, {1, 7}, {8}, {128, 129}, {20000}})
+    for (auto steps : {std::initializer_list<uint32_t>{1000, 2000}, {1, 7000}, {8000}, {128, 129000}, {kBuffer},
+                       {kBuffer - 1, 1}, {kBuffer + 1, 3}, {5, 2 * kBuffer},
+                       // The stream's last byte alone, after a large request.
+                       {static_cast<uint32_t>(content.size() - 1), 1}})
     {
         Orvan_Zlib_Decoder decoder;
         ASSERT_TRUE(decoder.BeginFromMemory(body.data(), static_cast<uint32_t>(body.size())));
         EXPECT_EQ(ReadInSteps(decoder, content.size(), steps), content);
     }
+}
+
+TEST(ZlibDecoder, ALargeRequestEndingWhereABrokenCheckValueFollowsFails)
+{
+    const Bytes content = AssetFileWriter::SampleContent(Orvan_Zlib_Decoder::kOutputSize + 1000, 6);
+    Bytes body = AssetFileWriter::ZlibBody(content);
+    body[12 + Orvan_BE_ReadU32(body.data() + 4) - 1] ^= 0x01;
+    Orvan_Zlib_Decoder decoder;
+    ASSERT_TRUE(decoder.BeginFromMemory(body.data(), static_cast<uint32_t>(body.size())));
+    Bytes out(content.size());
+    ASSERT_EQ(decoder.Decompress(out.data(), static_cast<uint32_t>(out.size())), content.size() - 1)
+        << "the last byte waits for the check value";
+    EXPECT_TRUE(std::equal(content.begin(), content.end() - 1, out.begin()));
 }
 
 TEST(ZlibDecoder, OutputHeldBackWhenTheInputRunsOutIsStillDelivered)

@@ -141,8 +141,25 @@ Decodable DecodableBytes(const Bytes& xBody)
 }
 
 const std::vector<std::vector<u32>> kRequestPatterns = {
-    {1}, {4}, {64}, {1, 7}, {100, 200}, {128, 129}, {1000}, {32767, 1}, {32768}, {70000}, {3, 40000, 5, 65536},
+    {1}, {4}, {64}, {1, 7}, {20, 33}, {100, 200}, {128, 129}, {1000}, {32767, 1}, {32768}, {70000}, {3, 40000, 5, 65536},
 };
+
+// Requests the size of the decoder's output buffer and larger, which are
+// inflated straight into place, mixed with ones it serves; few enough
+// requests to read large files with.
+constexpr u32 kBuffer = Orvan_Zlib_Decoder::kOutputSize;
+const std::vector<std::vector<u32>> kLargeRequestPatterns = {
+    {kBuffer}, {kBuffer - 1, 1}, {kBuffer + 1, 1000}, {7, 2 * kBuffer + 3}, {100000, kBuffer + 5000},
+};
+
+// Every pattern for a file the small ones can read quickly; else the large ones.
+std::vector<std::vector<u32>> PatternsFor(size_t uContentSize)
+{
+    std::vector<std::vector<u32>> aauPatterns = kLargeRequestPatterns;
+    if (uContentSize <= 200000)
+        aauPatterns.insert(aauPatterns.begin(), kRequestPatterns.begin(), kRequestPatterns.end());
+    return aauPatterns;
+}
 
 class ZlibAgainstStaged : public ::testing::Test
 {
@@ -175,6 +192,8 @@ TEST_F(ZlibAgainstStaged, SoundFilesReadTheSameInEveryPatternOfRequests)
         {"with stored bytes", AssetFileWriter::SampleContent(150000, 22), 333},
         {"mostly stored", AssetFileWriter::SampleContent(90000, 23), 70000},
         {"one long run", Bytes(200000, 0x41), 0},
+        {"past the output buffer twice", AssetFileWriter::SampleContent(2 * kBuffer + 70000, 24), 333},
+        {"a long run past the output buffer", Bytes(3 * kBuffer + 10, 0x41), 0},
     };
     for (const auto& c : axCases)
     {
@@ -184,7 +203,7 @@ TEST_F(ZlibAgainstStaged, SoundFilesReadTheSameInEveryPatternOfRequests)
         m_xDisc.Write("z.orvBE", xFile);
         // Past the end too: the last requests come up short.
         const size_t uTotal = c.xContent.size() + 100;
-        for (const std::vector<u32>& auSizes : kRequestPatterns)
+        for (const std::vector<u32>& auSizes : PatternsFor(c.xContent.size()))
         {
             SCOPED_TRACE(::testing::PrintToString(auSizes));
             const Trace xStaged = ReadBody<StagedZlibDecoder>(xBody, auSizes, uTotal);
@@ -200,86 +219,91 @@ TEST_F(ZlibAgainstStaged, SoundFilesReadTheSameInEveryPatternOfRequests)
 
 TEST_F(ZlibAgainstStaged, DamagedFilesGiveWhatDecodesThenFailOnce)
 {
-    const Bytes xContent = AssetFileWriter::SampleContent(120000, 31);
-    const Bytes xFile = AssetFileWriter::MakeZlibFile(xContent, 500);
-    const u32 uLength = Orvan_BE_ReadU32(xFile.data() + 12);
-    const size_t uStreamEnd = 20 + uLength;
-
-    Bytes xCorrupt = xFile;
-    xCorrupt[20 + uLength / 2] ^= 0xFF;
-    Bytes xBadCheck = xFile;
-    xBadCheck[uStreamEnd - 1] ^= 0x01;
-    Bytes xShortLength = xFile;
-    Orvan_BE_WriteU32(xShortLength.data() + 12, uLength / 3);
-    Bytes xLongLength = xFile;
-    Orvan_BE_WriteU32(xLongLength.data() + 12, uLength + 5000);
-    const Bytes xCutMidStream(xFile.begin(), xFile.begin() + static_cast<long>(20 + uLength / 2 + 7));
-    const Bytes xCutInTrailer(xFile.begin(), xFile.begin() + static_cast<long>(uStreamEnd - 2));
-
-    const struct
+    // Faults within the output buffer's first fill, and past it.
+    for (const size_t uContentSize : {size_t{120000}, size_t{2 * kBuffer + 50000}})
     {
-        const char* pszWhat;
-        const Bytes* pxFile;
-        const char* pszProblem;
-        bool bWholeContent; // all of the compressed content decodes
-    } axCases[] = {
-        {"corrupt deflate data", &xCorrupt, "zlib stream corrupt", false},
-        {"wrong check value", &xBadCheck, "zlib stream corrupt", true},
-        {"length short of the stream", &xShortLength, "zlib stream cut short", false},
-        {"length past the end of the file", &xLongLength, "zlib compressed length runs past the end of the file", true},
-        {"file cut inside the stream", &xCutMidStream, "zlib stream runs past the end of the file", false},
-        {"file cut inside the check value", &xCutInTrailer, "zlib stream runs past the end of the file", true},
-    };
-    for (const auto& c : axCases)
-    {
-        SCOPED_TRACE(c.pszWhat);
-        const Bytes xBody(c.pxFile->begin() + 8, c.pxFile->end());
-        // The plain magic, then what decodes before the fault, but for its
-        // last byte when the stream did not end there.
-        const Decodable xDecodable = DecodableBytes(xBody);
-        ASSERT_GT(xDecodable.xBytes.size(), 8u);
-        EXPECT_EQ(Bytes(xDecodable.xBytes.begin() + 8, xDecodable.xBytes.end()) ==
-                      Bytes(xContent.begin(), xContent.end() - 500),
-                  c.bWholeContent);
-        const Bytes xGood(xDecodable.xBytes.begin() + 8, xDecodable.xBytes.end() - (xDecodable.bEnded ? 0 : 1));
-        m_xDisc.Write("z.orvBE", *c.pxFile);
-        const size_t uTotal = xContent.size() + 100;
-        for (const std::vector<u32>& auSizes : kRequestPatterns)
+        SCOPED_TRACE(uContentSize);
+        const Bytes xContent = AssetFileWriter::SampleContent(uContentSize, 31);
+        const Bytes xFile = AssetFileWriter::MakeZlibFile(xContent, 500);
+        const u32 uLength = Orvan_BE_ReadU32(xFile.data() + 12);
+        const size_t uStreamEnd = 20 + uLength;
+
+        Bytes xCorrupt = xFile;
+        xCorrupt[20 + uLength / 2] ^= 0xFF;
+        Bytes xBadCheck = xFile;
+        xBadCheck[uStreamEnd - 1] ^= 0x01;
+        Bytes xShortLength = xFile;
+        Orvan_BE_WriteU32(xShortLength.data() + 12, uLength / 3);
+        Bytes xLongLength = xFile;
+        Orvan_BE_WriteU32(xLongLength.data() + 12, uLength + 5000);
+        const Bytes xCutMidStream(xFile.begin(), xFile.begin() + static_cast<long>(20 + uLength / 2 + 7));
+        const Bytes xCutInTrailer(xFile.begin(), xFile.begin() + static_cast<long>(uStreamEnd - 2));
+
+        const struct
         {
-            SCOPED_TRACE(::testing::PrintToString(auSizes));
-            const Trace xStaged = ReadBody<StagedZlibDecoder>(xBody, auSizes, uTotal);
-            const Trace xMemory = ReadBody<Orvan_Zlib_Decoder>(xBody, auSizes, uTotal);
-            EXPECT_EQ(ReadThroughFile("z.orvBE", auSizes, uTotal), xMemory);
-
-            // Whole requests up to the fault, the one that crosses it comes
-            // up short with one diagnostic, and every later one gives nothing.
-            size_t uAt = 0;
-            bool bFailed = false;
-            for (const Step& s : xMemory)
+            const char* pszWhat;
+            const Bytes* pxFile;
+            const char* pszProblem;
+            bool bWholeContent; // all of the compressed content decodes
+        } axCases[] = {
+            {"corrupt deflate data", &xCorrupt, "zlib stream corrupt", false},
+            {"wrong check value", &xBadCheck, "zlib stream corrupt", true},
+            {"length short of the stream", &xShortLength, "zlib stream cut short", false},
+            {"length past the end of the file", &xLongLength, "zlib compressed length runs past the end of the file", true},
+            {"file cut inside the stream", &xCutMidStream, "zlib stream runs past the end of the file", false},
+            {"file cut inside the check value", &xCutInTrailer, "zlib stream runs past the end of the file", true},
+        };
+        for (const auto& c : axCases)
+        {
+            SCOPED_TRACE(c.pszWhat);
+            const Bytes xBody(c.pxFile->begin() + 8, c.pxFile->end());
+            // The plain magic, then what decodes before the fault, but for its
+            // last byte when the stream did not end there.
+            const Decodable xDecodable = DecodableBytes(xBody);
+            ASSERT_GT(xDecodable.xBytes.size(), 8u);
+            EXPECT_EQ(Bytes(xDecodable.xBytes.begin() + 8, xDecodable.xBytes.end()) ==
+                          Bytes(xContent.begin(), xContent.end() - 500),
+                      c.bWholeContent);
+            const Bytes xGood(xDecodable.xBytes.begin() + 8, xDecodable.xBytes.end() - (xDecodable.bEnded ? 0 : 1));
+            m_xDisc.Write("z.orvBE", *c.pxFile);
+            const size_t uTotal = xContent.size() + 100;
+            for (const std::vector<u32>& auSizes : PatternsFor(uContentSize))
             {
-                const size_t uExpected = bFailed ? 0 : std::min<size_t>(s.uAsked, xGood.size() - uAt);
-                ASSERT_EQ(s.uDelivered, uExpected) << "at " << uAt;
-                EXPECT_TRUE(std::equal(s.xBytes.begin(), s.xBytes.end(), xGood.begin() + static_cast<long>(uAt)));
-                const bool bFailsHere = !bFailed && s.uDelivered < s.uAsked;
-                EXPECT_EQ(s.asProblems, bFailsHere ? std::vector<std::string>{c.pszProblem} : std::vector<std::string>{});
-                bFailed = bFailed || bFailsHere;
-                uAt += s.uDelivered;
-            }
-            EXPECT_TRUE(bFailed);
+                SCOPED_TRACE(::testing::PrintToString(auSizes));
+                const Trace xStaged = ReadBody<StagedZlibDecoder>(xBody, auSizes, uTotal);
+                const Trace xMemory = ReadBody<Orvan_Zlib_Decoder>(xBody, auSizes, uTotal);
+                EXPECT_EQ(ReadThroughFile("z.orvBE", auSizes, uTotal), xMemory);
 
-            // The staged decoder gave nothing but decoded bytes either, and
-            // failed too.
-            const Bytes xAll(xDecodable.xBytes.begin() + 8, xDecodable.xBytes.end());
-            size_t uStagedAt = 0;
-            bool bStagedFailed = false;
-            for (const Step& s : xStaged)
-            {
-                ASSERT_LE(uStagedAt + s.uDelivered, xAll.size());
-                EXPECT_TRUE(std::equal(s.xBytes.begin(), s.xBytes.end(), xAll.begin() + static_cast<long>(uStagedAt)));
-                bStagedFailed = bStagedFailed || s.uDelivered < s.uAsked;
-                uStagedAt += s.uDelivered;
+                // Whole requests up to the fault, the one that crosses it comes
+                // up short with one diagnostic, and every later one gives nothing.
+                size_t uAt = 0;
+                bool bFailed = false;
+                for (const Step& s : xMemory)
+                {
+                    const size_t uExpected = bFailed ? 0 : std::min<size_t>(s.uAsked, xGood.size() - uAt);
+                    ASSERT_EQ(s.uDelivered, uExpected) << "at " << uAt;
+                    EXPECT_TRUE(std::equal(s.xBytes.begin(), s.xBytes.end(), xGood.begin() + static_cast<long>(uAt)));
+                    const bool bFailsHere = !bFailed && s.uDelivered < s.uAsked;
+                    EXPECT_EQ(s.asProblems, bFailsHere ? std::vector<std::string>{c.pszProblem} : std::vector<std::string>{});
+                    bFailed = bFailed || bFailsHere;
+                    uAt += s.uDelivered;
+                }
+                EXPECT_TRUE(bFailed);
+
+                // The staged decoder gave nothing but decoded bytes either, and
+                // failed too.
+                const Bytes xAll(xDecodable.xBytes.begin() + 8, xDecodable.xBytes.end());
+                size_t uStagedAt = 0;
+                bool bStagedFailed = false;
+                for (const Step& s : xStaged)
+                {
+                    ASSERT_LE(uStagedAt + s.uDelivered, xAll.size());
+                    EXPECT_TRUE(std::equal(s.xBytes.begin(), s.xBytes.end(), xAll.begin() + static_cast<long>(uStagedAt)));
+                    bStagedFailed = bStagedFailed || s.uDelivered < s.uAsked;
+                    uStagedAt += s.uDelivered;
+                }
+                EXPECT_TRUE(bStagedFailed);
             }
-            EXPECT_TRUE(bStagedFailed);
         }
     }
 }
