@@ -79,6 +79,9 @@ Orvan_Physics_Pairing* Orvan_Physics_Pairing::GetOrCreatePairing(Body* pxFirst, 
         pxPairing->m_pxFirst = pxFirst;
         pxPairing->m_pxSecond = pxSecond;
         pxPairing->m_uIslandStep = Orvan_Physics_System::s_uPhysicsUpdateCount - 1;
+        pxPairing->m_uHoldTestStep = pxPairing->m_uIslandStep;
+        pxPairing->m_uHeldStep = pxPairing->m_uIslandStep;
+        pxPairing->m_bHeld = false;
         ++s_uNumberOfActivePairings;
     }
     pxPairing->m_uLastUpdateCount = Orvan_Physics_System::s_uPhysicsUpdateCount;

@@ -80,6 +80,24 @@ public:
     Support RestingSupport(unsigned int uCount, const Orvan_AVector3* pxOnFirst, const Orvan_AVector3* pxOnSecond,
                            const Orvan_AVector3& n) const;
 
+    // Static friction of a free box standing on a firm body (static or
+    // externally controlled), after a contact found them touching (the
+    // contact's mean point p, where the bodies stand now, of uCount points):
+    // the contact is held as a point of each body from one step to the next.
+    // At its first test in a step, a held contact whose two points drifted
+    // apart along the contact plane by no more than friction allows (the
+    // friction times how hard a step of the box's own gravity presses it on
+    // its support) is taken back: the box moves by the drift, and a face
+    // stops turning. Beyond that the box slides, and the contact is held anew
+    // where it is; so it is at later tests in the step, after other contacts
+    // moved the box. Gravity pulls a resting box a little down its support
+    // every step and its contact pushes it back out along the support's
+    // normal; the one friction impulse at that step's approach speed never
+    // took back the slip, and a box crept down any slope it stood on, or
+    // slid off it. Between two free boxes the same hold carried every jolt
+    // of a support up the pile, which then took longer to come to rest.
+    void HoldStaticFriction(unsigned int uCount, const Orvan_AVector3& p, const Orvan_AVector3& n);
+
     // Unlinked from the pairing list, told OnDeletion(false), its slot given back.
     static void Delete(Orvan_Physics_Pairing* pxPairing);
     // Every pairing, as Delete does (level reset and shutdown). Touches no
@@ -105,6 +123,13 @@ public:
     // The step in which an island's pairing list took this pairing: an
     // island holds it when this is the current step.
     u32 m_uIslandStep;
+    // The static friction's held contact, as a point of each body in its own
+    // frame; the step that held it last; the step of its last test.
+    Orvan_AVector3 m_xHeldOnFirst;
+    Orvan_AVector3 m_xHeldOnSecond;
+    u32 m_uHeldStep;
+    u32 m_uHoldTestStep;
+    bool m_bHeld;
 
 private:
     void JoinIslands();

@@ -246,6 +246,11 @@ bool Orvan_Physics_Pairing::FindContactPoints_SweptOBBs()
     CalculateCollisionResponses(static_cast<unsigned int>(iCount), axOnA, axOnB, N);
     Move(A, xCorrectionA);
     Move(B, xCorrectionB);
+    V xMean(0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < iCount; ++i)
+        xMean += (axOnA[i] + axOnB[i]) * 0.5f;
+    xMean = xMean * (1.0f / static_cast<float>(iCount)) + (xCorrectionA + xCorrectionB) * 0.5f;
+    HoldStaticFriction(static_cast<unsigned int>(iCount), xMean, N);
     NotifyObjectsOfCollision(N);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/physics/Orvan_Physics_Pairing.h"
 #include "engine/physics/Orvan_Physics_RigidBodyInstance.h"
+#include "engine/physics/Orvan_Physics_System.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -57,6 +58,31 @@ void DampSpin(Body* pxBody, const V& n, float f)
     pxBody->m_xAngularVelocity -= n * (SPIN_DAMPING * f * (pxBody->m_xAngularVelocity * n));
 }
 
+float Friction(const Body* A, const Body* B)
+{
+    return Orvan_Maths::Min(1.0f, Orvan_Maths::Sqrt(A->GetFriction() * B->GetFriction()));
+}
+
+// A point given in the world, as a point of the body in its own frame, and back.
+V PointOfBody(const Body* pxBody, const V& p)
+{
+    return pxBody->GetOrientation().ApplyTranspose(p - pxBody->GetCollisionMeshCentre());
+}
+
+V PointInWorld(const Body* pxBody, const V& xOfBody)
+{
+    return pxBody->GetCollisionMeshCentre() + xOfBody * pxBody->GetOrientation();
+}
+
+// How far a step of the body's own gravity presses it along n.
+float Weight(const Body* pxBody, const V& n)
+{
+    if (!pxBody->m_bFeelsGravity)
+        return 0.0f;
+    const float dt = Orvan_Physics_System::GetTimeSlice();
+    return Orvan_Maths::Abs(pxBody->GetGravityDirection() * n) * ((dt * (10.0f * dt)) * pxBody->m_fGravityScale);
+}
+
 // The response of A against B at the point pairs, n from B towards A. A
 // null B is a firm body, neither read nor moved (the firm body Y lends its
 // material only); then the friction has no threshold on the sliding speed.
@@ -65,7 +91,7 @@ void Solve(Body* A, Body* B, const Body* pxMaterialB, unsigned int uCount, const
     if (uCount > Orvan_Physics_Pairing::MAX_CONTACT_POINTS)
         uCount = Orvan_Physics_Pairing::MAX_CONTACT_POINTS;
     const float e = Orvan_Maths::Sqrt(A->GetElasticity() * pxMaterialB->GetElasticity());
-    const float f = Orvan_Maths::Min(1.0f, Orvan_Maths::Sqrt(A->GetFriction() * pxMaterialB->GetFriction()));
+    const float f = Friction(A, pxMaterialB);
     const Orvan_AMatrix3x3 IA = A->GetInvInertiaTensorDiagonal();
     const Orvan_AMatrix3x3 IB = B != nullptr ? B->GetInvInertiaTensorDiagonal() : Orvan_AMatrix3x3();
     const V& cA = A->GetCollisionMeshCentre();
@@ -152,6 +178,48 @@ void Solve(Body* A, Body* B, const Body* pxMaterialB, unsigned int uCount, const
         DampSpin(B, n, f);
 }
 } // namespace
+
+void Orvan_Physics_Pairing::HoldStaticFriction(unsigned int uCount, const V& p, const V& n)
+{
+    Body* A = m_pxFirst;
+    Body* B = m_pxSecond;
+    // The free body standing on a firm one.
+    Body* pxTop = nullptr;
+    if (!A->m_bActor && !B->m_bActor && A->IsDynamic() != B->IsDynamic())
+    {
+        if (A->IsDynamic() && n.y < -RESTING_NORMAL)
+            pxTop = A;
+        else if (B->IsDynamic() && n.y > RESTING_NORMAL)
+            pxTop = B;
+    }
+    if (pxTop == nullptr)
+    {
+        m_bHeld = false;
+        return;
+    }
+    const u32 uStep = Orvan_Physics_System::s_uPhysicsUpdateCount;
+    const bool bFirstTest = m_uHoldTestStep != uStep;
+    m_uHoldTestStep = uStep;
+    if (bFirstTest && m_bHeld && m_uHeldStep + 1 == uStep)
+    {
+        const V d = PointInWorld(A, m_xHeldOnFirst) - PointInWorld(B, m_xHeldOnSecond);
+        const V xDrift = d - n * (d * n);
+        if (xDrift.Magnitude() <= Friction(A, B) * Weight(pxTop, n))
+        {
+            pxTop->m_xCentreOfMass -= pxTop == A ? xDrift : -xDrift;
+            // A face cannot roll on a face without lifting; a slow turn left
+            // by the contact's impulses would carry the box off its contact.
+            if (uCount >= 3)
+                pxTop->m_xAngularVelocity.Zero();
+            m_uHeldStep = uStep;
+            return;
+        }
+    }
+    m_bHeld = true;
+    m_uHeldStep = uStep;
+    m_xHeldOnFirst = PointOfBody(A, p);
+    m_xHeldOnSecond = PointOfBody(B, p);
+}
 
 Orvan_Physics_Pairing::Support Orvan_Physics_Pairing::RestingSupport(unsigned int uCount, const V* pxOnFirst,
                                                                      const V* pxOnSecond, const V& n) const

@@ -511,3 +511,53 @@ TEST_F(Pairings, AResetWithPairingsAliveLeavesNone)
     EXPECT_EQ(Pairing::s_uNumberOfActivePairings, 0u);
     EXPECT_EQ(Pairing::s_xPairingsList.GetCount(), 0u);
 }
+
+// A box set on a wide slab tilted about z (world y points down) stays where
+// it was set while friction can hold it, and slides off once the slope is
+// steeper than friction allows. Gravity pulls it down the slope by a little
+// each step and its contact pushes it back out along the slab's normal; the
+// friction of that contact must take back the whole of the slip, not only
+// what a single impulse at that step's approach speed allowed.
+TEST_F(Pairings, ABoxOnATiltedBoxHoldsUntilTheSlopeIsTooSteep)
+{
+    const Orvan_Collision_Box xSlab(-3.0f, 3.0f, -0.5f, 0.5f, -3.0f, 3.0f);
+    struct Case
+    {
+        float fDegrees;
+        bool bHolds;
+    } const axCases[] = {{10.0f, true}, {30.0f, true}, {40.0f, true}, {60.0f, false}};
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.fDegrees);
+        const float a = c.fDegrees * 3.14159265f / 180.0f, s = std::sin(a), k = std::cos(a);
+        // Columns: right, up and forward, the up axis leaning towards +x.
+        const Orvan_Matrix_3x3 R(k, -s, 0.0f, s, k, 0.0f, 0.0f, 0.0f, 1.0f);
+        Orvan_Physics_Object* pxSlab = Object(ORVAN_PHYSICS_OBJECT_TYPE_STATIC, {0, 0, 0}, &xSlab);
+        pxSlab->SetOrientation(R);
+        Orvan_Physics_Object* pxBox = Object(ORVAN_PHYSICS_OBJECT_TYPE_DYNAMIC, {0, 0, 0});
+        pxBox->SetOrientation(R);
+        pxBox->SetFeelsGravity(true);
+        pxBox->SetElasticity(0.0f);
+        // On the slab's top face (its -up side), 0.001 clear of it.
+        const Orvan_Vector_3 xUp = R.GetUp();
+        const Orvan_Vector_3 xStart(-1.001f * xUp.x, -1.001f * xUp.y, -1.001f * xUp.z);
+        pxBox->TeleportTo(xStart);
+        pxBox->WakeUp();
+        int iSteps = 0;
+        for (; iSteps < 300 && !pxBox->IsAsleep(); ++iSteps)
+            Steps(1);
+        const V xAt = pxBox->GetBody()->m_xCentreOfMass;
+        const float fMoved = (xAt - V(xStart.x, xStart.y, xStart.z)).Magnitude();
+        if (c.bHolds)
+        {
+            EXPECT_TRUE(pxBox->IsAsleep()) << iSteps << " steps, moved " << fMoved;
+            EXPECT_LT(fMoved, 0.01f) << iSteps << " steps";
+        }
+        else
+        {
+            EXPECT_GT(fMoved, 0.5f) << iSteps << " steps";
+        }
+        Orvan_Physics_Object::Destroy(pxBox);
+        Orvan_Physics_Object::Destroy(pxSlab);
+    }
+}
