@@ -353,6 +353,13 @@ std::array<int, 4> GLViewport(const State& s)
             int(std::lround(v[3]))};
 }
 
+// The GL scissor rectangle: the console's, y counted from the bottom.
+std::array<int, 4> GLScissor(const State& s)
+{
+    return {int(s.auScissor[0]), kEfbHeight - int(s.auScissor[1]) - int(s.auScissor[3]), int(s.auScissor[2]),
+            int(s.auScissor[3])};
+}
+
 // Whether a draw fills the whole of its viewport and scissor with one
 // colour and nothing else, so that a clear of that rectangle leaves the
 // same bytes: one quad whose only TEV stage puts a konst colour into PREV,
@@ -419,10 +426,10 @@ bool FillsLikeAClear(const State& s, const DrawCall& c, Fill& rxFill)
         }
     }
     // The viewport within the scissor and the frame buffer.
-    const int iScissorX = int(s.auScissor[0]), iScissorY = kEfbHeight - int(s.auScissor[1]) - int(s.auScissor[3]);
+    const auto [iScissorX, iScissorY, iScissorW, iScissorH] = GLScissor(s);
     const int x0 = std::max({iViewX, iScissorX, 0}), y0 = std::max({iViewY, iScissorY, 0});
-    const int x1 = std::min({iViewX + iViewW, iScissorX + int(s.auScissor[2]), kEfbWidth});
-    const int y1 = std::min({iViewY + iViewH, iScissorY + int(s.auScissor[3]), kEfbHeight});
+    const int x1 = std::min({iViewX + iViewW, iScissorX + iScissorW, kEfbWidth});
+    const int y1 = std::min({iViewY + iViewH, iScissorY + iScissorH, kEfbHeight});
     if (x0 >= x1 || y0 >= y1 || fLeft > float(x0) + 0.25f || fRight < float(x1) - 0.25f ||
         fBottom > float(y0) + 0.25f || fTop < float(y1) - 0.25f)
     {
@@ -1555,8 +1562,8 @@ private:
         }
         m_xGL.DepthRange(fNear, fFar);
         m_xGL.Enable(GLShadow::CAP_SCISSOR, true);
-        m_xGL.Scissor(int(s.auScissor[0]), kEfbHeight - int(s.auScissor[1]) - int(s.auScissor[3]),
-                      int(s.auScissor[2]), int(s.auScissor[3]));
+        const auto [iScissorX, iScissorY, iScissorW, iScissorH] = GLScissor(s);
+        m_xGL.Scissor(iScissorX, iScissorY, iScissorW, iScissorH);
         m_xGL.Enable(GLShadow::CAP_DEPTH, s.bZCompare);
         if (s.bZCompare)
         {

@@ -79,8 +79,8 @@ float Weight(const Body* pxBody, const V& n)
 {
     if (!pxBody->m_bFeelsGravity)
         return 0.0f;
-    const float dt = Orvan_Physics_System::GetTimeSlice();
-    return Orvan_Maths::Abs(pxBody->GetGravityDirection() * n) * ((dt * (10.0f * dt)) * pxBody->m_fGravityScale);
+    return Orvan_Maths::Abs(pxBody->GetGravityDirection() * n) *
+           (Orvan_Physics_System::GetStepOfGravity() * pxBody->m_fGravityScale);
 }
 
 // The response of A against B at the point pairs, n from B towards A. A

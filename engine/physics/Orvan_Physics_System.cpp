@@ -119,7 +119,7 @@ void Orvan_Physics_System::UpdateThread()
         g_fTimeLeft = 4.0f * dt;
     while (g_fTimeLeft > 4.0f * dt)
         g_fTimeLeft -= dt;
-    g_xRagdollForceEffect = s_xGravityDirection * (dt * (10.0f * dt));
+    g_xRagdollForceEffect = s_xGravityDirection * GetStepOfGravity();
     s_bFirstUpdateThisFrame = true;
     if (g_fTimeLeft >= dt)
     {
@@ -215,7 +215,7 @@ void Orvan_Physics_System::RunStep(float dt)
         if (pxBody->m_bFeelsGravity)
         {
             const Orvan_AVector3 xGravity = pxBody->m_bUseOwnGravityDirection
-                                                ? pxBody->m_xOwnGravityDirection * (dt * (10.0f * dt))
+                                                ? pxBody->m_xOwnGravityDirection * GetStepOfGravity()
                                                 : xStepGravity;
             pxBody->m_xForceEffect += xGravity * pxBody->m_fGravityScale;
         }

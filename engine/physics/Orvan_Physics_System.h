@@ -30,6 +30,9 @@ public:
     static float GetGravityScalar() { return 10.0f; }
     static const Orvan_AVector3* GetGravityDirection() { return &s_xGravityDirection; }
     static float GetTimeSlice() { return s_fPhysicsTime; }
+    // How far gravity moves a body in one step from rest, per unit of its
+    // gravity scale.
+    static float GetStepOfGravity() { return s_fPhysicsTime * (GetGravityScalar() * s_fPhysicsTime); }
     static void NotifyOfChangeToStaticObjects() { s_bStaticObjectsChanged = true; }
     // Rebuilds the static broadphase when a static body has changed since.
     static void UpdateBroadphaseIfStaticObjectsHaveChanged();
