@@ -1,7 +1,8 @@
 // Unit boxes (half extent 0.5) dropped from 2 to 4 units onto a tiled floor,
 // two units apart, each turning a little, stepped at 0.02 s until every box
 // sleeps (at most 1,500 steps): 100, 1,000 and 3,000 boxes in one layer, and
-// 3,000 stacked in three layers of 1,000 each 2.5 above the last. The floor
+// 3,000 stacked in three layers of 1,000 each 2.5 above the last; and ten
+// layers of 100, which topple into one pile (at most 4,000 steps). The floor
 // is 64 by 64 tiles 1.25 units wide (8,192 triangles), or wider where the
 // scene needs it, so that boxes knocked about at the grid's edge stay on it.
 // Bullet runs the same scene in the same process, repetition by repetition
@@ -36,7 +37,6 @@ extern btScalar gDeactivationTime;
 
 namespace
 {
-constexpr int MOST_STEPS = 1500;
 constexpr float SLICE = 0.02f;
 constexpr int LEAST_TILES = 64;
 constexpr float TILE_SIZE = 1.25f;
@@ -79,10 +79,10 @@ public:
         m_xScene.Make(axStarts);
     }
 
-    Outcome Run()
+    Outcome Run(int iMostSteps)
     {
         Outcome o;
-        while (m_bLoaded && o.iSteps < MOST_STEPS && !m_xScene.AllAsleep())
+        while (m_bLoaded && o.iSteps < iMostSteps && !m_xScene.AllAsleep())
         {
             BoxDrop::Scene::Step();
             ++o.iSteps;
@@ -140,10 +140,10 @@ public:
             m_xWorld.AddBox(btVector3(s.xAt.x, s.xAt.y, s.xAt.z), btVector3(s.xSpin.x, s.xSpin.y, s.xSpin.z));
     }
 
-    Outcome Run()
+    Outcome Run(int iMostSteps)
     {
         Outcome o;
-        while (o.iSteps < MOST_STEPS && !AllAsleep())
+        while (o.iSteps < iMostSteps && !AllAsleep())
         {
             m_xWorld.Step();
             ++o.iSteps;
@@ -189,6 +189,7 @@ void BM_Physics_BoxDrop(benchmark::State& state)
 {
     const int iBoxes = static_cast<int>(state.range(0));
     const int iPerLayer = static_cast<int>(state.range(1));
+    const int iMostSteps = static_cast<int>(state.range(2));
     const std::vector<BoxDrop::Start> axStarts = BoxDrop::Grid(iBoxes, SPACING, iPerLayer);
     const BoxDrop::Floor xFloor = BenchFloor(axStarts);
     OurScene xOurs(xFloor);
@@ -208,9 +209,9 @@ void BM_Physics_BoxDrop(benchmark::State& state)
         xBullet.Build(axStarts);
 #endif
         double dOurs = 0.0, dBullet = 0.0;
-        auto RunOurs = [&] { dOurs = Bench_Interleaved::ThreadTime([&] { xOurOutcome = xOurs.Run(); }); };
+        auto RunOurs = [&] { dOurs = Bench_Interleaved::ThreadTime([&] { xOurOutcome = xOurs.Run(iMostSteps); }); };
 #if defined(DOSK_HAVE_BULLET)
-        auto RunBullet = [&] { dBullet = Bench_Interleaved::ThreadTime([&] { xBulletOutcome = xBullet.Run(); }); };
+        auto RunBullet = [&] { dBullet = Bench_Interleaved::ThreadTime([&] { xBulletOutcome = xBullet.Run(iMostSteps); }); };
         // Who goes first alternates from one repetition to the next.
         if (xToRest.Count() % 2 == 0)
         {
@@ -256,13 +257,21 @@ void BM_Physics_BoxDrop(benchmark::State& state)
 } // namespace
 
 // Each repetition runs both worlds to rest: a few are enough for medians.
-// Arguments: boxes, boxes to a layer.
+// Arguments: boxes, boxes to a layer, most steps.
 BENCHMARK(BM_Physics_BoxDrop)
-    ->Args({100, 100})
-    ->Args({1000, 1000})
-    ->Args({3000, 3000})
-    ->Args({3000, 1000})
-    ->ArgNames({"boxes", "per_layer"})
+    ->Args({100, 100, 1500})
+    ->Args({1000, 1000, 1500})
+    ->Args({3000, 3000, 1500})
+    ->Args({3000, 1000, 1500})
+    ->ArgNames({"boxes", "per_layer", "most_steps"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+// Ten layers of a hundred, which topple into one pile: one run of each
+// world, of up to 4,000 steps.
+BENCHMARK(BM_Physics_BoxDrop)
+    ->Args({1000, 100, 4000})
+    ->ArgNames({"boxes", "per_layer", "most_steps"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
