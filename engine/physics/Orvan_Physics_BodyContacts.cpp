@@ -482,7 +482,9 @@ void Orvan_Physics_RigidBodyInstance::CalculateCollisionResponses(const Cluster*
     {
         const float fInvCount = 1.0f / static_cast<float>(uApproaching);
         const V c = xPositions * fInvCount;
-        const float J = fImpulses * fInvCount;
+        // Friction is bounded by the whole normal impulse: one point's share
+        // of it made friction 1 hold a box resting on four corners like 0.25.
+        const float J = fImpulses;
         const V v = CalculateVelocityOfPointOnBody(c);
         const V rc = c - o;
         V t = v - n * (v * n);
@@ -553,6 +555,14 @@ void Orvan_Physics_RigidBodyInstance::CalculateAllCollisionResponses(bool bNoBou
 
 void Orvan_Physics_RigidBodyInstance::RelaxPositionConstraints()
 {
+    // Where friction holds, a free body goes back the way it came this step
+    // (no further than it came), as far as each push needs along its normal:
+    // pushed out along a slope's normal instead, a body that sank straight
+    // down into the slope crept down it at every step.
+    const V m = m_xCentreOfMass - m_xPreviousCentreOfMass;
+    const float fMoved = m.Magnitude();
+    const float k = Orvan_Maths::Min(m_fFriction, 1.0f);
+    float fBackLeft = m_bActor ? 0.0f : fMoved;
     for (int iPass = 0; iPass <= RELAX_MORE_PASSES; ++iPass)
     {
         bool bMoved = false;
@@ -564,7 +574,18 @@ void Orvan_Physics_RigidBodyInstance::RelaxPositionConstraints()
             const float d = pxCluster->m_fPlaneDistance - m_xCentreOfMass * n;
             if (d > 0.0f)
             {
-                m_xCentreOfMass += n * ((RELAX_PUSH + d) * RELAX_SHARE);
+                const float fPush = (RELAX_PUSH + d) * RELAX_SHARE;
+                const float fInto = -(m * n);
+                const float fBack = fInto > 0.0f ? fPush * fMoved / fInto : 0.0f;
+                if (fInto > 0.0f && fInto * fInto * (1.0f + k * k) >= fMoved * fMoved && fBack <= fBackLeft)
+                {
+                    m_xCentreOfMass -= m * (fBack / fMoved);
+                    fBackLeft -= fBack;
+                }
+                else
+                {
+                    m_xCentreOfMass += n * fPush;
+                }
                 bMoved = true;
                 fDeepest = Orvan_Maths::Max(fDeepest, d);
             }

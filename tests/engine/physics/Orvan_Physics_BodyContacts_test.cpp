@@ -121,10 +121,9 @@ TEST_F(BodyContacts, FourCornersStopAFallingBoxAndFrictionIsBoundedByTheNormalIm
     ASSERT_EQ(Clusters(*b).size(), 1u);
     b->CalculateCollisionResponses(b->m_xContactClusters.GetFirstCluster(), false);
     EXPECT_NEAR(b->m_xLinearVelocity.y, 0.0f, 1e-3f);
-    // Friction slows the slide by no more than the friction times the
-    // normal change.
-    EXPECT_LT(b->m_xLinearVelocity.x, 0.02f);
-    EXPECT_GE(b->m_xLinearVelocity.x, 0.02f - 0.01f * 0.4f);
+    // Friction slows the slide by the friction times the whole normal
+    // change (all four corners' impulses, not one corner's share).
+    EXPECT_NEAR(b->m_xLinearVelocity.x, 0.02f - 0.01f * 0.4f, 1e-4f);
 
     // A body that collisions cannot move takes no impulse.
     Body* s = Box(V(0, 0.4f, 0));
@@ -174,6 +173,48 @@ TEST_F(BodyContacts, RelaxationPushesHalfTheDepthOnceOrUntilClear)
     }
     EXPECT_GT(Pushed(0.01f, 10), 0.01f);
     EXPECT_LT(Pushed(2.0f, 10), 2.0f);
+}
+
+// A body that sank into a face in its step is pushed back the way it came
+// while the face's slope is within its friction, and out along the face's
+// normal when it is steeper or when it did not move. (Actors keep the push
+// along the normal: their movement finds its own way over slopes.)
+TEST_F(BodyContacts, RelaxationTakesABodyBackTheWayItCameWhereFrictionHolds)
+{
+    const V xDown(0.0f, 0.004f, 0.0f);
+    struct Case
+    {
+        const char* pszName;
+        float fDegrees;
+        float fFriction;
+        V xMotion;
+        bool bBack;
+    } const axCases[] = {
+        {"sank into 30 degrees: back up", 30.0f, 1.0f, xDown, true},
+        {"sank into 44 degrees: back up", 44.0f, 1.0f, xDown, true},
+        {"sank into 60 degrees: out along the normal", 60.0f, 1.0f, xDown, false},
+        {"friction 0.2 on 30 degrees: out along the normal", 30.0f, 0.2f, xDown, false},
+        {"did not move: out along the normal", 30.0f, 1.0f, V(0, 0, 0), false},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        const float a = c.fDegrees * 3.14159265f / 180.0f;
+        const V n(std::sin(a), -std::cos(a), 0.0f);
+        Body* b = Box();
+        b->m_fFriction = c.fFriction;
+        b->m_xPreviousCentreOfMass = b->m_xCentreOfMass - c.xMotion;
+        const V xBefore = b->m_xCentreOfMass;
+        b->AddContactPosition(V(0, 0.5f, 0), n, 0.003f);
+        b->RelaxPositionConstraints();
+        const V d = b->m_xCentreOfMass - xBefore;
+        // Either way one pass, the same depth along the normal.
+        EXPECT_NEAR(d * n, (0.0002f + 0.003f) * 0.5f, 1e-6f);
+        if (c.bBack)
+            EXPECT_NEAR((d ^ c.xMotion).Magnitude(), 0.0f, 1e-9f) << "not along the motion";
+        else
+            EXPECT_NEAR((d ^ n).Magnitude(), 0.0f, 1e-9f) << "not along the normal";
+    }
 }
 
 TEST_F(BodyContacts, AVehicleSolvesTheFirstFiftyContactsWithoutFriction)
@@ -227,6 +268,63 @@ TEST_F(BodyContacts, ABoxDroppedOnTheFloorComesToRestOnIt)
         EXPECT_TRUE(o->IsAsleep()) << iSteps;
         EXPECT_GT(DepthBelowFloor(*o->GetBody()), -0.02f);
         EXPECT_LT(DepthBelowFloor(*o->GetBody()), 0.02f);
+        Orvan_Physics_Object::Destroy(o);
+    }
+}
+
+// A box set on the demo world's 30 degree slope stays where it was set: with
+// friction 1 the world holds it up to 45 degrees; on the 60 degree slope it
+// slides. Friction is bounded by the whole normal impulse of the contact's
+// points, not by one point's share of it; and a body that sank into the
+// slope in a step is pushed back the way it came, not out along the slope's
+// normal, which walked it down the slope a little at every step.
+TEST_F(BodyContacts, ABoxOnTheWorldsSlopeHoldsWhileFrictionCan)
+{
+    const LoadedWorld w(PEW::DemoWorld());
+    const Orvan_Collision_Box xSlab(-2.0f, 2.0f, -0.5f, 0.5f, -2.0f, 2.0f);
+    struct Case
+    {
+        const char* pszName;
+        float fDegrees;
+        float fZ; // where along the slopes' common foot
+        bool bSlab;
+        bool bHolds;
+    } const axCases[] = {{"a box on 30 degrees", 30.0f, -4.0f, false, true},
+                         {"a slab on 30 degrees", 30.0f, -4.0f, true, true},
+                         {"a box on 60 degrees", 60.0f, 4.0f, false, false}};
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        // The slopes rise towards -x from x -8; their face, out of the
+        // ground, leans towards +x.
+        const float a = c.fDegrees * 3.14159265f / 180.0f, s = std::sin(a), k = std::cos(a);
+        const V xOut(s, -k, 0.0f);
+        const V xStart = V(-12.0f, -4.0f * std::tan(a), c.fZ) + xOut * 0.501f;
+        // The body's up axis (its +y, world down when upright) into the slope.
+        const Orvan_Matrix_3x3 R(k, -s, 0.0f, s, k, 0.0f, 0.0f, 0.0f, 1.0f);
+        ASSERT_NEAR(R.GetUp().x, -xOut.x, 1e-6f);
+        ASSERT_NEAR(R.GetUp().y, -xOut.y, 1e-6f);
+        Orvan_Physics_Object* o = AwakeBox();
+        if (c.bSlab)
+            o->SetCollisionObject(&xSlab);
+        o->SetOrientation(R);
+        o->SetElasticity(0.0f);
+        o->SetFriction(1.0f);
+        o->TeleportTo({xStart.x, xStart.y, xStart.z});
+        o->WakeUp();
+        int iSteps = 0;
+        for (; iSteps < 300 && !o->IsAsleep(); ++iSteps)
+            Steps(1);
+        const float fMoved = (o->GetBody()->m_xCentreOfMass - xStart).Magnitude();
+        if (c.bHolds)
+        {
+            EXPECT_TRUE(o->IsAsleep()) << iSteps << " steps, moved " << fMoved;
+            EXPECT_LT(fMoved, 0.03f) << iSteps << " steps";
+        }
+        else
+        {
+            EXPECT_GT(fMoved, 0.5f) << iSteps << " steps";
+        }
         Orvan_Physics_Object::Destroy(o);
     }
 }
@@ -312,5 +410,5 @@ TEST_F(BodyContacts, ABoxDropEndsOnTheSameBitsOnEveryMachine)
     xScene.Make(axStarts);
     for (int i = 0; i < 100; ++i)
         BoxDrop::Scene::Step();
-    EXPECT_EQ(xScene.Hash(), 0x869eee66c4178872ull) << std::hex << xScene.Hash();
+    EXPECT_EQ(xScene.Hash(), 0x6d5c31dff07eaa55ull) << std::hex << xScene.Hash();
 }
