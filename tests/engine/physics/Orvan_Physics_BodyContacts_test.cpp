@@ -312,19 +312,7 @@ TEST_F(BodyContacts, ABoxOnTheWorldsSlopeHoldsWhileFrictionCan)
         o->SetFriction(1.0f);
         o->TeleportTo({xStart.x, xStart.y, xStart.z});
         o->WakeUp();
-        int iSteps = 0;
-        for (; iSteps < 300 && !o->IsAsleep(); ++iSteps)
-            Steps(1);
-        const float fMoved = (o->GetBody()->m_xCentreOfMass - xStart).Magnitude();
-        if (c.bHolds)
-        {
-            EXPECT_TRUE(o->IsAsleep()) << iSteps << " steps, moved " << fMoved;
-            EXPECT_LT(fMoved, 0.03f) << iSteps << " steps";
-        }
-        else
-        {
-            EXPECT_GT(fMoved, 0.5f) << iSteps << " steps";
-        }
+        ExpectHeldOrSlid(o, xStart, c.bHolds, 0.03f);
         Orvan_Physics_Object::Destroy(o);
     }
 }

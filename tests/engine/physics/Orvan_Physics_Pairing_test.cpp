@@ -543,20 +543,7 @@ TEST_F(Pairings, ABoxOnATiltedBoxHoldsUntilTheSlopeIsTooSteep)
         const Orvan_Vector_3 xStart(-1.001f * xUp.x, -1.001f * xUp.y, -1.001f * xUp.z);
         pxBox->TeleportTo(xStart);
         pxBox->WakeUp();
-        int iSteps = 0;
-        for (; iSteps < 300 && !pxBox->IsAsleep(); ++iSteps)
-            Steps(1);
-        const V xAt = pxBox->GetBody()->m_xCentreOfMass;
-        const float fMoved = (xAt - V(xStart.x, xStart.y, xStart.z)).Magnitude();
-        if (c.bHolds)
-        {
-            EXPECT_TRUE(pxBox->IsAsleep()) << iSteps << " steps, moved " << fMoved;
-            EXPECT_LT(fMoved, 0.01f) << iSteps << " steps";
-        }
-        else
-        {
-            EXPECT_GT(fMoved, 0.5f) << iSteps << " steps";
-        }
+        ExpectHeldOrSlid(pxBox, V(xStart.x, xStart.y, xStart.z), c.bHolds, 0.01f);
         Orvan_Physics_Object::Destroy(pxBox);
         Orvan_Physics_Object::Destroy(pxSlab);
     }

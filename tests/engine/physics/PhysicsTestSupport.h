@@ -42,6 +42,26 @@ protected:
             Orvan_Physics_System::Update();
     }
 
+    // Steps until the body set at xStart on a slope sleeps (300 at most),
+    // then expects it held there (asleep, moved less than fHeld) or slid
+    // (moved more than half a unit).
+    static void ExpectHeldOrSlid(const Orvan_Physics_Object* o, const Orvan_AVector3& xStart, bool bHolds, float fHeld)
+    {
+        int iSteps = 0;
+        for (; iSteps < 300 && !o->IsAsleep(); ++iSteps)
+            Steps(1);
+        const float fMoved = (o->GetBody()->m_xCentreOfMass - xStart).Magnitude();
+        if (bHolds)
+        {
+            EXPECT_TRUE(o->IsAsleep()) << iSteps << " steps, moved " << fMoved;
+            EXPECT_LT(fMoved, fHeld) << iSteps << " steps";
+        }
+        else
+        {
+            EXPECT_GT(fMoved, 0.5f) << iSteps << " steps";
+        }
+    }
+
     // A dynamic object with the unit box, woken.
     Orvan_Physics_Object* AwakeBox()
     {
