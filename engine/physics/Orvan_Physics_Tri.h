@@ -39,3 +39,59 @@ public:
 
     Orvan_AVector3 P0, P1, P2;
 };
+
+// A triangle to test many lines against: the two edges from its first corner
+// worked out once. The same arithmetic as the physics system's
+// RayIntersectsTri, which is this for a single line.
+class Orvan_Physics_RayTri
+{
+public:
+    Orvan_Physics_RayTri(const Orvan_AVector3& a, const Orvan_AVector3& b, const Orvan_AVector3& c)
+        : m_xA(a), m_xE1(b - a), m_xE2(c - a)
+    {
+    }
+
+    // The line origin + t direction (Moller-Trumbore), the barycentric
+    // limits widened by the tolerance: t of either sign, and front when it
+    // meets the side e1 x e2 points to. False for a line in the plane.
+    bool Intersects(const Orvan_AVector3& xOrigin, const Orvan_AVector3& xDirection, bool& rbFront, float& rfT,
+                    float fTolerance) const
+    {
+        return Meets<false>(xOrigin, xDirection, rbFront, rfT, fTolerance);
+    }
+    // The same, true only where the line meets the front: a line meeting the
+    // back is turned away before the division.
+    bool IntersectsFront(const Orvan_AVector3& xOrigin, const Orvan_AVector3& xDirection, float& rfT,
+                         float fTolerance) const
+    {
+        bool bFront = false;
+        return Meets<true>(xOrigin, xDirection, bFront, rfT, fTolerance);
+    }
+
+private:
+    template <bool FRONT_ONLY>
+    bool Meets(const Orvan_AVector3& xOrigin, const Orvan_AVector3& xDirection, bool& rbFront, float& rfT,
+               float fTolerance) const
+    {
+        const Orvan_AVector3 P = xDirection ^ m_xE2;
+        const float fDet = m_xE1 * P;
+        // Parallel, or not a number; a determinant of at least the limit
+        // is the front.
+        if (FRONT_ONLY ? !(fDet >= 1e-5f) : !(fDet <= -1e-5f || fDet >= 1e-5f))
+            return false;
+        const float fInv = 1.0f / fDet;
+        const Orvan_AVector3 s = xOrigin - m_xA;
+        const float u = fInv * (s * P);
+        if (!(u >= -fTolerance && u <= 1.0f + fTolerance))
+            return false;
+        const Orvan_AVector3 Q = s ^ m_xE1;
+        const float w = fInv * (xDirection * Q);
+        if (!(w >= -fTolerance && u + w <= 1.0f + fTolerance))
+            return false;
+        rbFront = fInv >= 0.0f;
+        rfT = fInv * (m_xE2 * Q);
+        return true;
+    }
+
+    Orvan_AVector3 m_xA, m_xE1, m_xE2;
+};
