@@ -261,6 +261,14 @@ void Orvan_Physics_RigidBodyInstance::TestForNewContacts_EnvironmentVertices()
     if (m_pxDefinition == nullptr)
         return;
     const Orvan_Physics_RigidBody_ObjectMesh* pxMesh = m_pxDefinition->GetObjectMesh();
+    // The body's face normals in the world, worked out for the first world
+    // corner inside the box.
+    constexpr u32 MOST_FACES = 16;
+    V axNormals[MOST_FACES];
+    bool bNormals = false;
+    auto NormalOf = [&](u32 f) {
+        return f < MOST_FACES ? axNormals[f] : V(pxMesh->m_pxFaceNormals[f]) * m_xOrientation;
+    };
     for (const Orvan_Physics_EnvironmentCache_Corner* pxCorner = m_xEnvironmentCache.GetCornerList();
          pxCorner != nullptr; pxCorner = pxCorner->m_pxNext)
     {
@@ -270,6 +278,12 @@ void Orvan_Physics_RigidBodyInstance::TestForNewContacts_EnvironmentVertices()
         const V xV(*pxVertex);
         if (!Inside(m_xCollisionTestBox, xV))
             continue;
+        if (!bNormals)
+        {
+            for (u32 f = 0; f < Orvan_Maths::Min(pxMesh->m_uNumberOfFaces, MOST_FACES); ++f)
+                axNormals[f] = V(pxMesh->m_pxFaceNormals[f]) * m_xOrientation;
+            bNormals = true;
+        }
         bool bOutside = false, bAny = false;
         float fLeast = 0.0f;
         V xNormal(0.0f, 0.0f, 0.0f);
@@ -278,7 +292,7 @@ void Orvan_Physics_RigidBodyInstance::TestForNewContacts_EnvironmentVertices()
             const u16 uFirst = pxMesh->m_pauFaceVertices[f][0];
             if (uFirst >= m_uNumberOfWorldVertices)
                 continue;
-            const V N = V(pxMesh->m_pxFaceNormals[f]) * m_xOrientation;
+            const V N = NormalOf(f);
             const float d = (m_pxCurrentWorldVertices[uFirst] - xV) * N;
             if (!(d >= 0.0f))
                 bOutside = true;
