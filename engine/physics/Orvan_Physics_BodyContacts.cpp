@@ -327,19 +327,12 @@ void Orvan_Physics_RigidBodyInstance::TestForNewContacts_Edges()
             w.e *= 1.0f / w.L;
         return w;
     };
-    // One body edge, as the triangle of its ends and the centre, against one
-    // world edge.
-    auto Test = [this](const Orvan_Physics_RayTri& xTri, const V& P0, const V& P1, const V& xEdgeNormal,
-                       const WorldEdge& w) {
+    // One body edge against a world edge that passes through the triangle
+    // of the body edge's ends and the centre: a contact where the two edges
+    // come nearest inside both.
+    auto Meet = [this](const V& P0, const V& P1, const V& xEdgeNormal, const WorldEdge& w) {
         const V& E0 = w.E0;
         const V& E1 = w.E1;
-        // The world edge must pass through the triangle of the body's edge
-        // and its centre...
-        bool bFront = false;
-        float t = 0.0f;
-        if (!xTri.Intersects(E0, w.e, bFront, t, 0.0f) || !(t >= 0.0f && t <= w.L))
-            return;
-        // ... and the two edges come nearest inside both.
         float s = 0.0f, u = 0.0f;
         if (!Orvan_Physics_System::SmallestVectorBetweenTwoLines(P0, P1, E0, E1, s, u))
             return;
@@ -352,12 +345,14 @@ void Orvan_Physics_RigidBodyInstance::TestForNewContacts_Edges()
         if (fDepth > 0.0f)
             AddContactPosition(qb, n, fDepth);
     };
+    auto Through = [](float t, const WorldEdge& w) { return t >= 0.0f && t <= w.L; };
 
     // The world's edges that reach the box are found once for all the
-    // body's edges; a longer list than the table holds is walked whole for
-    // each body edge.
+    // body's edges, and tested four at a time; a longer list than the table
+    // holds is walked whole for each body edge.
     constexpr u32 MOST_EDGES = 64;
     WorldEdge axEdges[MOST_EDGES];
+    Orvan_Physics_RayTri::Lines4 axLines[MOST_EDGES / 4];
     u32 uEdges = 0;
     bool bOverflow = false;
     for (const Orvan_Physics_EnvironmentCache_Edge* pxEdge = m_xEnvironmentCache.GetEdgeList(); pxEdge != nullptr;
@@ -375,6 +370,19 @@ void Orvan_Physics_RigidBodyInstance::TestForNewContacts_Edges()
     }
     if (uEdges == 0)
         return;
+    const u32 uGroups = (uEdges + 3) / 4;
+    for (u32 i = 0; i < 4 * uGroups; ++i)
+    {
+        Orvan_Physics_RayTri::Lines4& l = axLines[i / 4];
+        const u32 j = i % 4;
+        const bool bEdge = i < uEdges;
+        l.ox[j] = bEdge ? axEdges[i].E0.x : 0.0f;
+        l.oy[j] = bEdge ? axEdges[i].E0.y : 0.0f;
+        l.oz[j] = bEdge ? axEdges[i].E0.z : 0.0f;
+        l.dx[j] = bEdge ? axEdges[i].e.x : 0.0f;
+        l.dy[j] = bEdge ? axEdges[i].e.y : 0.0f;
+        l.dz[j] = bEdge ? axEdges[i].e.z : 0.0f;
+    }
 
     for (u32 k = 0; k < pxMesh->m_uNumberOfEdges; ++k)
     {
@@ -385,20 +393,32 @@ void Orvan_Physics_RigidBodyInstance::TestForNewContacts_Edges()
         const V& P0 = m_pxCurrentWorldVertices[xBodyEdge.m_auVertices[0]];
         const V& P1 = m_pxCurrentWorldVertices[xBodyEdge.m_auVertices[1]];
         const V xEdgeNormal = V(xBodyEdge.m_xNormal) * m_xOrientation;
+        // The world edge must pass through the triangle of the body's edge
+        // and its centre.
         const Orvan_Physics_RayTri xTri(P0, P1, m_xCentreOfMass);
         if (!bOverflow)
         {
-            for (u32 i = 0; i < uEdges; ++i)
-                Test(xTri, P0, P1, xEdgeNormal, axEdges[i]);
+            for (u32 g = 0; g < uGroups; ++g)
+            {
+                float afT[4];
+                const unsigned int uHits = xTri.IntersectsFour(axLines[g], afT);
+                for (u32 j = 0; uHits != 0 && j < 4; ++j)
+                    if ((uHits >> j) & 1u && Through(afT[j], axEdges[4 * g + j]))
+                        Meet(P0, P1, xEdgeNormal, axEdges[4 * g + j]);
+            }
             continue;
         }
         for (const Orvan_Physics_EnvironmentCache_Edge* pxEdge = m_xEnvironmentCache.GetEdgeList(); pxEdge != nullptr;
              pxEdge = pxEdge->m_pxNext)
         {
             V E0, E1;
-            if (pxEdge->GetEnds(E0, E1) &&
-                Orvan_Physics_Environment::DoesEdgeIntersectAABB(E0, E1, m_xCollisionTestBox))
-                Test(xTri, P0, P1, xEdgeNormal, Along(E0, E1));
+            if (!pxEdge->GetEnds(E0, E1) || !Orvan_Physics_Environment::DoesEdgeIntersectAABB(E0, E1, m_xCollisionTestBox))
+                continue;
+            const WorldEdge w = Along(E0, E1);
+            bool bFront = false;
+            float t = 0.0f;
+            if (xTri.Intersects(w.E0, w.e, bFront, t, 0.0f) && Through(t, w))
+                Meet(P0, P1, xEdgeNormal, w);
         }
     }
 }
