@@ -9,6 +9,7 @@
 #include "engine/physics/Orvan_Physics_RigidBodyInstance.h"
 #include "engine/physics/Orvan_Physics_SphereGroup.h"
 #include "engine/physics/Orvan_Physics_System.h"
+#include "engine/physics/Orvan_Physics_Tri.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -172,6 +173,28 @@ void Orvan_Physics_RigidBodyInstance::TestForNewContacts_ObjectVertices()
         return;
     const Orvan_Physics_RigidBody_ObjectMesh* pxMesh = m_pxDefinition->GetObjectMesh();
     const u32 uCount = Orvan_Maths::Min(m_uNumberOfWorldVertices, pxMesh->GetNumberOfVertices());
+    // What a corner brings to every face, worked out for the first face
+    // that needs it: its normal in the world, and the two lines it is
+    // tested along with their lengths.
+    struct Corner
+    {
+        V xNormal;
+        V xPathFrom, xPath, xOut;
+        float fMoved, fOut;
+        bool bNormal, bLines;
+    };
+    constexpr u32 MOST_CORNERS = 16;
+    Corner axCorners[MOST_CORNERS];
+    for (u32 i = 0; i < Orvan_Maths::Min(uCount, MOST_CORNERS); ++i)
+        axCorners[i].bNormal = axCorners[i].bLines = false;
+    Corner xSpare;
+    auto CornerOf = [&](u32 i) -> Corner& {
+        Corner& c = i < MOST_CORNERS ? axCorners[i] : xSpare;
+        if (i >= MOST_CORNERS)
+            c.bNormal = c.bLines = false;
+        return c;
+    };
+
     for (const Orvan_Physics_EnvironmentCache_Face* pxFace = m_xEnvironmentCache.GetFaceList(); pxFace != nullptr;
          pxFace = pxFace->m_pxNext)
     {
@@ -180,37 +203,51 @@ void Orvan_Physics_RigidBodyInstance::TestForNewContacts_ObjectVertices()
             !Orvan_Physics_Environment::DoesFaceIntersectAABB(A, B, C, m_xCollisionTestBox))
             continue;
         const V n = Normalised((B - A) ^ (C - A));
+        const Orvan_Physics_RayTri xTri(A, B, C);
         for (u32 i = 0; i < uCount; ++i)
         {
-            if (V(pxMesh->GetVertexNormal(i)) * m_xOrientation * n >= FACING)
+            Corner& c = CornerOf(i);
+            if (!c.bNormal)
+            {
+                c.xNormal = V(pxMesh->GetVertexNormal(i)) * m_xOrientation;
+                c.bNormal = true;
+            }
+            if (c.xNormal * n >= FACING)
                 continue;
             const V& P = m_pxCurrentWorldVertices[i];
-            const V& Q = m_pxPreviousWorldVertices[i];
             const float fDepth = (A - P) * n;
             if (!(fDepth >= 0.0f))
                 continue;
-            const V m = P - Q;
-            const float fMoved = m.Magnitude();
-            bool bFront = false;
+            if (!c.bLines)
+            {
+                const V& Q = m_pxPreviousWorldVertices[i];
+                const V m = P - Q;
+                c.fMoved = m.Magnitude();
+                if (c.fMoved != 0.0f)
+                {
+                    c.xPathFrom = Q * 2.0f - P;
+                    c.xPath = m * (1.0f / c.fMoved);
+                }
+                c.xOut = P - m_xCentreOfMass;
+                c.fOut = c.xOut.Magnitude();
+                if (c.fOut != 0.0f)
+                    c.xOut = c.xOut * (1.0f / c.fOut);
+                c.bLines = true;
+            }
             float t = 0.0f;
             // The corner's path of the step, from a step before where it
             // started, must cross the face...
-            if (fMoved != 0.0f &&
-                Orvan_Physics_System::RayIntersectsTri(Q * 2.0f - P, m * (1.0f / fMoved), A, B, C, bFront, t, 0.0f) &&
-                bFront && t >= 0.0f && t <= SWEPT_RAY_STEPS * fMoved)
+            if (c.fMoved != 0.0f && xTri.IntersectsFront(c.xPathFrom, c.xPath, t, 0.0f) && t >= 0.0f &&
+                t <= SWEPT_RAY_STEPS * c.fMoved)
             {
                 AddEnvironmentCollisionReport(pxFace->m_uFaceID, n);
                 AddContactPosition(P, n, fDepth);
                 continue;
             }
             // ... or else the line from the centre out to the corner.
-            const V xOut = P - m_xCentreOfMass;
-            const float fOut = xOut.Magnitude();
-            if (fOut == 0.0f)
+            if (c.fOut == 0.0f)
                 continue;
-            if (Orvan_Physics_System::RayIntersectsTri(m_xCentreOfMass, xOut * (1.0f / fOut), A, B, C, bFront, t,
-                                                       0.0f) &&
-                bFront && t >= 0.0f && t <= fOut)
+            if (xTri.IntersectsFront(m_xCentreOfMass, c.xOut, t, 0.0f) && t >= 0.0f && t <= c.fOut)
             {
                 AddEnvironmentCollisionReport(pxFace->m_uFaceID, n);
                 AddContactPosition(P, n, fDepth);
@@ -224,6 +261,14 @@ void Orvan_Physics_RigidBodyInstance::TestForNewContacts_EnvironmentVertices()
     if (m_pxDefinition == nullptr)
         return;
     const Orvan_Physics_RigidBody_ObjectMesh* pxMesh = m_pxDefinition->GetObjectMesh();
+    // The body's face normals in the world, worked out for the first world
+    // corner inside the box.
+    constexpr u32 MOST_FACES = 16;
+    V axNormals[MOST_FACES];
+    bool bNormals = false;
+    auto NormalOf = [&](u32 f) {
+        return f < MOST_FACES ? axNormals[f] : V(pxMesh->m_pxFaceNormals[f]) * m_xOrientation;
+    };
     for (const Orvan_Physics_EnvironmentCache_Corner* pxCorner = m_xEnvironmentCache.GetCornerList();
          pxCorner != nullptr; pxCorner = pxCorner->m_pxNext)
     {
@@ -233,6 +278,12 @@ void Orvan_Physics_RigidBodyInstance::TestForNewContacts_EnvironmentVertices()
         const V xV(*pxVertex);
         if (!Inside(m_xCollisionTestBox, xV))
             continue;
+        if (!bNormals)
+        {
+            for (u32 f = 0; f < Orvan_Maths::Min(pxMesh->m_uNumberOfFaces, MOST_FACES); ++f)
+                axNormals[f] = V(pxMesh->m_pxFaceNormals[f]) * m_xOrientation;
+            bNormals = true;
+        }
         bool bOutside = false, bAny = false;
         float fLeast = 0.0f;
         V xNormal(0.0f, 0.0f, 0.0f);
@@ -241,7 +292,7 @@ void Orvan_Physics_RigidBodyInstance::TestForNewContacts_EnvironmentVertices()
             const u16 uFirst = pxMesh->m_pauFaceVertices[f][0];
             if (uFirst >= m_uNumberOfWorldVertices)
                 continue;
-            const V N = V(pxMesh->m_pxFaceNormals[f]) * m_xOrientation;
+            const V N = NormalOf(f);
             const float d = (m_pxCurrentWorldVertices[uFirst] - xV) * N;
             if (!(d >= 0.0f))
                 bOutside = true;
@@ -262,20 +313,26 @@ void Orvan_Physics_RigidBodyInstance::TestForNewContacts_Edges()
     if (m_pxDefinition == nullptr)
         return;
     const Orvan_Physics_RigidBody_ObjectMesh* pxMesh = m_pxDefinition->GetObjectMesh();
-    // One body edge against one world edge.
-    auto Test = [this](const V& P0, const V& P1, const V& xEdgeNormal, const V& E0, const V& E1) {
-        V e = E1 - E0;
-        const float L = e.Magnitude();
-        if (L != 0.0f)
-            e *= 1.0f / L;
-        // The world edge must pass through the triangle of the body's edge
-        // and its centre...
-        bool bFront = false;
-        float t = 0.0f;
-        if (!Orvan_Physics_System::RayIntersectsTri(E0, e, P0, P1, m_xCentreOfMass, bFront, t, 0.0f) ||
-            !(t >= 0.0f && t <= L))
-            return;
-        // ... and the two edges come nearest inside both.
+    // A world edge with its unit direction and length, worked out once for
+    // all the body's edges.
+    struct WorldEdge
+    {
+        V E0, E1, e;
+        float L;
+    };
+    auto Along = [](const V& E0, const V& E1) {
+        WorldEdge w{E0, E1, E1 - E0, 0.0f};
+        w.L = w.e.Magnitude();
+        if (w.L != 0.0f)
+            w.e *= 1.0f / w.L;
+        return w;
+    };
+    // One body edge against a world edge that passes through the triangle
+    // of the body edge's ends and the centre: a contact where the two edges
+    // come nearest inside both.
+    auto Meet = [this](const V& P0, const V& P1, const V& xEdgeNormal, const WorldEdge& w) {
+        const V& E0 = w.E0;
+        const V& E1 = w.E1;
         float s = 0.0f, u = 0.0f;
         if (!Orvan_Physics_System::SmallestVectorBetweenTwoLines(P0, P1, E0, E1, s, u))
             return;
@@ -288,12 +345,14 @@ void Orvan_Physics_RigidBodyInstance::TestForNewContacts_Edges()
         if (fDepth > 0.0f)
             AddContactPosition(qb, n, fDepth);
     };
+    auto Through = [](float t, const WorldEdge& w) { return t >= 0.0f && t <= w.L; };
 
     // The world's edges that reach the box are found once for all the
-    // body's edges; a longer list than the table holds is walked whole for
-    // each body edge.
+    // body's edges, and tested four at a time; a longer list than the table
+    // holds is walked whole for each body edge.
     constexpr u32 MOST_EDGES = 64;
-    V axEnds[MOST_EDGES][2];
+    WorldEdge axEdges[MOST_EDGES];
+    Orvan_Physics_RayTri::Lines4 axLines[MOST_EDGES / 4];
     u32 uEdges = 0;
     bool bOverflow = false;
     for (const Orvan_Physics_EnvironmentCache_Edge* pxEdge = m_xEnvironmentCache.GetEdgeList(); pxEdge != nullptr;
@@ -307,12 +366,23 @@ void Orvan_Physics_RigidBodyInstance::TestForNewContacts_Edges()
             bOverflow = true;
             break;
         }
-        axEnds[uEdges][0] = E0;
-        axEnds[uEdges][1] = E1;
-        ++uEdges;
+        axEdges[uEdges++] = Along(E0, E1);
     }
     if (uEdges == 0)
         return;
+    const u32 uGroups = (uEdges + 3) / 4;
+    for (u32 i = 0; i < 4 * uGroups; ++i)
+    {
+        Orvan_Physics_RayTri::Lines4& l = axLines[i / 4];
+        const u32 j = i % 4;
+        const bool bEdge = i < uEdges;
+        l.ox[j] = bEdge ? axEdges[i].E0.x : 0.0f;
+        l.oy[j] = bEdge ? axEdges[i].E0.y : 0.0f;
+        l.oz[j] = bEdge ? axEdges[i].E0.z : 0.0f;
+        l.dx[j] = bEdge ? axEdges[i].e.x : 0.0f;
+        l.dy[j] = bEdge ? axEdges[i].e.y : 0.0f;
+        l.dz[j] = bEdge ? axEdges[i].e.z : 0.0f;
+    }
 
     for (u32 k = 0; k < pxMesh->m_uNumberOfEdges; ++k)
     {
@@ -323,19 +393,32 @@ void Orvan_Physics_RigidBodyInstance::TestForNewContacts_Edges()
         const V& P0 = m_pxCurrentWorldVertices[xBodyEdge.m_auVertices[0]];
         const V& P1 = m_pxCurrentWorldVertices[xBodyEdge.m_auVertices[1]];
         const V xEdgeNormal = V(xBodyEdge.m_xNormal) * m_xOrientation;
+        // The world edge must pass through the triangle of the body's edge
+        // and its centre.
+        const Orvan_Physics_RayTri xTri(P0, P1, m_xCentreOfMass);
         if (!bOverflow)
         {
-            for (u32 i = 0; i < uEdges; ++i)
-                Test(P0, P1, xEdgeNormal, axEnds[i][0], axEnds[i][1]);
+            for (u32 g = 0; g < uGroups; ++g)
+            {
+                float afT[4];
+                const unsigned int uHits = xTri.IntersectsFour(axLines[g], afT);
+                for (u32 j = 0; uHits != 0 && j < 4; ++j)
+                    if ((uHits >> j) & 1u && Through(afT[j], axEdges[4 * g + j]))
+                        Meet(P0, P1, xEdgeNormal, axEdges[4 * g + j]);
+            }
             continue;
         }
         for (const Orvan_Physics_EnvironmentCache_Edge* pxEdge = m_xEnvironmentCache.GetEdgeList(); pxEdge != nullptr;
              pxEdge = pxEdge->m_pxNext)
         {
             V E0, E1;
-            if (pxEdge->GetEnds(E0, E1) &&
-                Orvan_Physics_Environment::DoesEdgeIntersectAABB(E0, E1, m_xCollisionTestBox))
-                Test(P0, P1, xEdgeNormal, E0, E1);
+            if (!pxEdge->GetEnds(E0, E1) || !Orvan_Physics_Environment::DoesEdgeIntersectAABB(E0, E1, m_xCollisionTestBox))
+                continue;
+            const WorldEdge w = Along(E0, E1);
+            bool bFront = false;
+            float t = 0.0f;
+            if (xTri.Intersects(w.E0, w.e, bFront, t, 0.0f) && Through(t, w))
+                Meet(P0, P1, xEdgeNormal, w);
         }
     }
 }

@@ -170,6 +170,19 @@ int triBoxOverlap(const float afBoxCentre[3], const float afBoxHalfSize[3], cons
     auto AxisZ = [&](float a, float b, float fa, float fb, const float* p, const float* q) {
         return Separated(a * p[X] - b * p[Y], a * q[X] - b * q[Y], fa * h[X] + fb * h[Y]);
     };
+    // The box's own axes first: the cheapest test, and the one most
+    // triangles near a box fail. Every test only ever refuses, so their
+    // order does not change the answer.
+    for (int i = 0; i < 3; ++i)
+    {
+        float fMin = v0[i], fMax = v0[i];
+        fMin = v1[i] < fMin ? v1[i] : fMin;
+        fMax = v1[i] > fMax ? v1[i] : fMax;
+        fMin = v2[i] < fMin ? v2[i] : fMin;
+        fMax = v2[i] > fMax ? v2[i] : fMax;
+        if (fMin > h[i] || fMax < -h[i])
+            return 0;
+    }
     float fex = std::fabs(e0[X]), fey = std::fabs(e0[Y]), fez = std::fabs(e0[Z]);
     if (AxisX(e0[Z], e0[Y], fez, fey, v0, v2) || AxisY(e0[Z], e0[X], fez, fex, v0, v2) ||
         AxisZ(e0[Y], e0[X], fey, fex, v1, v2))
@@ -186,17 +199,6 @@ int triBoxOverlap(const float afBoxCentre[3], const float afBoxHalfSize[3], cons
     if (AxisX(e2[Z], e2[Y], fez, fey, v0, v1) || AxisY(e2[Z], e2[X], fez, fex, v0, v1) ||
         AxisZ(e2[Y], e2[X], fey, fex, v1, v2))
         return 0;
-    // The box's own axes.
-    for (int i = 0; i < 3; ++i)
-    {
-        float fMin = v0[i], fMax = v0[i];
-        fMin = v1[i] < fMin ? v1[i] : fMin;
-        fMax = v1[i] > fMax ? v1[i] : fMax;
-        fMin = v2[i] < fMin ? v2[i] : fMin;
-        fMax = v2[i] > fMax ? v2[i] : fMax;
-        if (fMin > h[i] || fMax < -h[i])
-            return 0;
-    }
     const float afNormal[3] = {e0[Y] * e1[Z] - e0[Z] * e1[Y], e0[Z] * e1[X] - e0[X] * e1[Z],
                                e0[X] * e1[Y] - e0[Y] * e1[X]};
     return planeBoxOverlap(afNormal, v0, h);

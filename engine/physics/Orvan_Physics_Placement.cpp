@@ -208,24 +208,7 @@ bool Orvan_Physics_System::RayIntersectsTri(const Orvan_AVector3& xOrigin, const
                                             const Orvan_AVector3& a, const Orvan_AVector3& b, const Orvan_AVector3& c,
                                             bool& rbFront, float& rfT, float fTolerance)
 {
-    const Orvan_AVector3 e1 = b - a, e2 = c - a;
-    const Orvan_AVector3 P = xDirection ^ e2;
-    const float fDet = e1 * P;
-    // Parallel, or not a number.
-    if (!(fDet <= -1e-5f || fDet >= 1e-5f))
-        return false;
-    const float fInv = 1.0f / fDet;
-    const Orvan_AVector3 s = xOrigin - a;
-    const float u = fInv * (s * P);
-    if (!(u >= -fTolerance && u <= 1.0f + fTolerance))
-        return false;
-    const Orvan_AVector3 Q = s ^ e1;
-    const float w = fInv * (xDirection * Q);
-    if (!(w >= -fTolerance && u + w <= 1.0f + fTolerance))
-        return false;
-    rbFront = fInv >= 0.0f;
-    rfT = fInv * (e2 * Q);
-    return true;
+    return Orvan_Physics_RayTri(a, b, c).Intersects(xOrigin, xDirection, rbFront, rfT, fTolerance);
 }
 
 bool Orvan_Physics_System::SmallestVectorBetweenTwoLines(const Orvan_AVector3& P0, const Orvan_AVector3& P1,

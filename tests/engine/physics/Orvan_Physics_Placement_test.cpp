@@ -1,12 +1,14 @@
 #include "engine/physics/Orvan_Collision_Object.h"
 #include "engine/physics/Orvan_Physics_Environment.h"
 #include "engine/physics/Orvan_Physics_System.h"
+#include "engine/physics/Orvan_Physics_Tri.h"
 #include "tests/engine/physics/PhysicsTestSupport.h"
 #include "tools/PhysicsEnvironmentWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace PEW = PhysicsEnvironmentWriter;
@@ -155,6 +157,82 @@ TEST(RayIntersectsTri, LinesThroughATriangle)
             EXPECT_NEAR(t, x.t, 1e-5f);
         }
     }
+}
+
+// The contact tests meet many lines with one triangle, four at a time or
+// only from the front: each must answer every line on the same bits as the
+// single-line test, or bodies end in other places. Lines at random about
+// random triangles, with lines in the plane, lines of zeros and lines that
+// are not numbers among them.
+TEST(RayIntersectsTri, ManyLinesMeetATriangleAsOneDoes)
+{
+    u32 uSeed = 12345;
+    auto Random = [&uSeed](float fLow, float fHigh) {
+        uSeed = uSeed * 1664525u + 1013904223u;
+        return fLow + (fHigh - fLow) * static_cast<float>(uSeed >> 8) / 16777216.0f;
+    };
+    auto Point = [&](float r) { return V(Random(-r, r), Random(-r, r), Random(-r, r)); };
+    int iHits = 0, iFront = 0, iMisses = 0;
+    for (int iTri = 0; iTri < 200; ++iTri)
+    {
+        const V a = Point(2), b = Point(2), c = Point(2);
+        const Orvan_Physics_RayTri xTri(a, b, c);
+        for (int iGroup = 0; iGroup < 16; ++iGroup)
+        {
+            V axO[4], axD[4];
+            for (int i = 0; i < 4; ++i)
+            {
+                axO[i] = Point(3);
+                // Mostly at the triangle, some in its plane or through it at
+                // about the least determinant counted, one in a while nothing
+                // or not a number.
+                const int k = (iGroup * 4 + i) % 9;
+                const V xInPlane = (b - a) * Random(-1, 1) + (c - a) * Random(-1, 1);
+                const V N = (b - a) ^ (c - a);
+                axD[i] = k == 0   ? xInPlane
+                         : k == 1 ? V(0, 0, 0)
+                         : k == 3 ? xInPlane + N * (Random(-2e-5f, 2e-5f) / N.MagnitudeSquared())
+                                  : a * Random(0, 1) + b * Random(0, 1) + c * Random(0, 1) - axO[i] + Point(0.3f);
+                if (k == 3)
+                    axO[i] = a + (b - a) * 0.3f + (c - a) * 0.3f - axD[i] * Random(-2, 2);
+                if (k == 2 && iGroup % 4 == 0)
+                    axO[i].y = std::nanf("");
+            }
+            Orvan_Physics_RayTri::Lines4 xLines;
+            for (int i = 0; i < 4; ++i)
+            {
+                xLines.ox[i] = axO[i].x, xLines.oy[i] = axO[i].y, xLines.oz[i] = axO[i].z;
+                xLines.dx[i] = axD[i].x, xLines.dy[i] = axD[i].y, xLines.dz[i] = axD[i].z;
+            }
+            float afT[4];
+            const unsigned int uHits = xTri.IntersectsFour(xLines, afT);
+            for (int i = 0; i < 4; ++i)
+            {
+                bool bFront = false;
+                float t = 0.0f, tFront = 0.0f;
+                const bool bHit = PS::RayIntersectsTri(axO[i], axD[i], a, b, c, bFront, t, 0.0f);
+                ASSERT_EQ(((uHits >> i) & 1u) != 0, bHit) << iTri << " " << iGroup << " " << i;
+                ASSERT_EQ(xTri.IntersectsFront(axO[i], axD[i], tFront, 0.0f), bHit && bFront);
+                if (!bHit)
+                {
+                    ++iMisses;
+                    continue;
+                }
+                ++iHits;
+                iFront += bFront;
+                EXPECT_EQ(std::memcmp(&afT[i], &t, sizeof t), 0) << afT[i] << " against " << t;
+                if (bFront)
+                {
+                    EXPECT_EQ(std::memcmp(&tFront, &t, sizeof t), 0) << tFront << " against " << t;
+                }
+            }
+        }
+    }
+    // Both answers, and both sides, came up often.
+    EXPECT_GT(iHits, 1000);
+    EXPECT_GT(iFront, 400);
+    EXPECT_GT(iHits - iFront, 400);
+    EXPECT_GT(iMisses, 1000);
 }
 
 TEST(SmallestVectorBetweenTwoLines, InsideBothSegmentsOnly)
