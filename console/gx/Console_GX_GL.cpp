@@ -1590,12 +1590,18 @@ private:
             m_xGL.DepthMask(s.bZUpdate);
         }
         m_xGL.Enable(GLShadow::CAP_LOGIC, s.eBlendType == BM_LOGIC);
-        m_xGL.Enable(GLShadow::CAP_BLEND, s.eBlendType == BM_BLEND || s.eBlendType == BM_SUBTRACT);
+        // Source times one plus destination times zero is the source: no
+        // blending, so that llvmpipe neither reads nor mixes the destination.
+        const bool bReplaces = s.eBlendType == BM_BLEND && s.eBlendSrc == BL_ONE && s.eBlendDst == BL_ZERO;
+        m_xGL.Enable(GLShadow::CAP_BLEND, (s.eBlendType == BM_BLEND && !bReplaces) || s.eBlendType == BM_SUBTRACT);
         switch (s.eBlendType)
         {
         case BM_BLEND:
-            m_xGL.BlendEquation(GL_FUNC_ADD);
-            m_xGL.BlendFunc(BlendFactor(s.eBlendSrc, true), BlendFactor(s.eBlendDst, false));
+            if (!bReplaces)
+            {
+                m_xGL.BlendEquation(GL_FUNC_ADD);
+                m_xGL.BlendFunc(BlendFactor(s.eBlendSrc, true), BlendFactor(s.eBlendDst, false));
+            }
             break;
         case BM_SUBTRACT:
             m_xGL.BlendEquation(GL_FUNC_REVERSE_SUBTRACT);
