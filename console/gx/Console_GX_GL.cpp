@@ -13,9 +13,8 @@
 // one buffer, draws go out as one until the state they are set up from
 // changes, nothing flushes the GL within a frame (llvmpipe would end its
 // batch), linked programs are kept between runs (see
-// Console_GX_ProgramCache.h), copies read point-sampled stay a snapshot of
-// the frame buffer that their readers encode (one blit, no pass), and the
-// full-screen passes of other copies are programs compiled per format.
+// Console_GX_ProgramCache.h), and the full-screen passes of copies are
+// programs compiled per format.
 #include "console/gx/Console_GX_Internal.h"
 
 #include <epoxy/egl.h>
@@ -77,14 +76,13 @@ enum Uniform : uint8_t
     U_ALPHA_REF,
     U_Z,
     U_IND_MTX,
-    U_COPY_ORIGIN,
     U_COUNT
 };
 
 const char* const s_aszUniforms[U_COUNT] = {"uMtx",        "uNrm",       "uProj",      "uMatColor", "uAmbColor",
                                             "uLightColor", "uLightPos",  "uLightDir",  "uLightAngle", "uLightDist",
                                             "uTexScale",   "uTexSize",   "uReg",       "uK",        "uAlphaRef",
-                                            "uZ",          "uIndMtx",   "uCopyOrigin"};
+                                            "uZ",          "uIndMtx"};
 
 // A program's sampler: its location and the unit it was last pointed at.
 struct SamplerUniform
@@ -138,21 +136,8 @@ struct View
     bool bStale = false;
 };
 
-// The frame buffer's colour and depth as they were at some copies: the
-// pixels those copies are made of, read by the programs that read the copies
-// (point-sampled), and encoded into the copies' own texels only when
-// something else needs those.
-struct Snapshot
-{
-    GLuint uColour = 0;
-    GLuint uDepth = 0;
-    GLuint uFbo = 0;
-};
-
 // A texture copy kept on the GPU: the texels of [address, address + size) in
-// the copy format's encoding, one integer texel per texel, rows top first;
-// or, while pxSnapshot is set, not encoded yet: its rectangle (at aiOrigin)
-// of the snapshot, in encoding iMode.
+// the copy format's encoding, one integer texel per texel, rows top first.
 struct Alias
 {
     GLuint uTexture = 0;
@@ -161,9 +146,6 @@ struct Alias
     int iHeight = 0;
     uint32_t eFormat = 0;
     uint32_t uBytes = 0;
-    std::shared_ptr<Snapshot> pxSnapshot;
-    int iMode = 0;
-    std::array<int, 2> aiOrigin = {};
     std::unordered_map<uint64_t, View> xViews; // by format and palette
 };
 
@@ -187,10 +169,9 @@ std::string EncodeSource(const std::vector<int>& aiModes, bool bBox)
         s += "layout(location = " + std::to_string(i) + ") out uvec4 oTexel" + std::to_string(i) + ";\n";
     }
     s += "ivec2 P(int x, int y) { return ivec2(uOrigin.x + x, " + std::to_string(kEfbHeight - 1) +
-         " - (uOrigin.y + y)); }\n" +
-         CopyPixelReads("Efb", "uColour", "uDepth") +
-         "uvec4 C(int x, int y) { return EfbC(P(x, y)); }\n"
-         "uint Z(int x, int y) { return EfbZ(P(x, y)); }\n"
+         " - (uOrigin.y + y)); }\n"
+         "uvec4 C(int x, int y) { return uvec4(round(texelFetch(uColour, P(x, y), 0) * 255.0)); }\n"
+         "uint Z(int x, int y) { return uint(round(texelFetch(uDepth, P(x, y), 0).r * 16777215.0)) >> 8; }\n"
          "void main() {\n"
          "  ivec2 o = ivec2(gl_FragCoord.xy);\n";
     const bool bColour = std::any_of(aiModes.begin(), aiModes.end(), [](int i) { return i != 3; });
@@ -207,9 +188,12 @@ std::string EncodeSource(const std::vector<int>& aiModes, bool bBox)
                     "            Z(2 * o.x + 1, 2 * o.y + 1) + 2u) >> 2;\n"
                   : "  uint z = Z(o.x, o.y);\n";
     }
+    static const char* const s_aszTexels[5] = {"uvec4(c.r, 0u, 0u, 0u)", "uvec4(c.r * 256u + c.g, 0u, 0u, 0u)",
+                                               "uvec4(c.b * 256u + c.g, 0u, 0u, 0u)", "uvec4(z, 0u, 0u, 0u)",
+                                               "uvec4(c.rgb, 255u)"};
     for (size_t i = 0; i < aiModes.size(); ++i)
     {
-        s += "  oTexel" + std::to_string(i) + " = " + CopyTexelExpression(aiModes[i]) + ";\n";
+        s += "  oTexel" + std::to_string(i) + " = " + s_aszTexels[aiModes[i]] + ";\n";
     }
     return s + "}\n";
 }
@@ -1178,13 +1162,6 @@ private:
         {
             DropAlias(m_xAliases.begin()->first);
         }
-        for (const std::shared_ptr<Snapshot>& px : m_axSnapshots)
-        {
-            DeleteFramebuffer(px->uFbo);
-            DeleteTexture(px->uColour);
-            DeleteTexture(px->uDepth);
-        }
-        m_axSnapshots.clear();
         for (auto& rx : m_xEncodePrograms)
         {
             glDeleteProgram(rx.second.uProgram);
@@ -1562,8 +1539,6 @@ private:
             }
             SetUniform(x, U_IND_MTX, afInd, sizeof(afInd), [&](GLint i) { glUniform3fv(i, 6, &afInd[0][0]); });
         }
-        SetUniform(x, U_COPY_ORIGIN, m_aaiCopyOrigin, sizeof(m_aaiCopyOrigin),
-                   [&](GLint i) { glUniform2iv(i, kTexMaps, &m_aaiCopyOrigin[0][0]); });
     }
 
     // ---- fixed-function state ----
@@ -1709,15 +1684,7 @@ private:
             {
                 aiUnits[2 * kTexMaps + m] = m_xGL.Unit(PaletteTexture(pTlut), 0);
             }
-            GLuint uTexels = a.uTexture;
-            if (a.pxSnapshot)
-            {
-                rxReads.aeCopyMode[m] = uint8_t(1 + a.iMode);
-                uTexels = a.iMode == 3 ? a.pxSnapshot->uDepth : a.pxSnapshot->uColour;
-                m_aaiCopyOrigin[m][0] = a.aiOrigin[0];
-                m_aaiCopyOrigin[m][1] = a.aiOrigin[1];
-            }
-            aiUnits[kTexMaps + m] = m_xGL.Unit(uTexels, 0);
+            aiUnits[kTexMaps + m] = m_xGL.Unit(a.uTexture, 0);
             return true;
         }
         if (itAlias != m_xAliases.end())
@@ -1864,7 +1831,6 @@ private:
         }
         View& rxView = it->second;
         rxView.bStale = false;
-        EncodeSnapshot(a);
         const int iTexels = m_xGL.Unit(a.uTexture, 0);
         const int iPalette = pTlut != nullptr ? m_xGL.Unit(PaletteTexture(pTlut), 0) : -1;
         m_xGL.Framebuffer(GL_DRAW_FRAMEBUFFER, rxView.uFbo);
@@ -2307,7 +2273,6 @@ private:
         a.iWidth = iWidth;
         a.iHeight = iHeight;
         a.eFormat = s.eTexCopyFormat;
-        a.pxSnapshot.reset();
         a.uBytes = Console::TPL::CopyByteSize(s.eTexCopyFormat, uint32_t(w), uint32_t(h), bBox);
         for (auto& rx : a.xViews)
         {
@@ -2330,9 +2295,7 @@ private:
         return true;
     }
 
-    // The copies waiting: point-sampled copies (not box-filtered) as a
-    // snapshot of the pixels they are made of, which their readers encode
-    // as they read; else one pass writing each copy's texture.
+    // The copies waiting, as one pass writing each copy's texture.
     void EncodeCopies()
     {
         Copies& rx = m_xCopies;
@@ -2340,77 +2303,6 @@ private:
         {
             return;
         }
-        if (!rx.bBox)
-        {
-            const bool bDepth = std::find(rx.aiModes.begin(), rx.aiModes.end(), 3) != rx.aiModes.end();
-            const bool bColour = std::any_of(rx.aiModes.begin(), rx.aiModes.end(), [](int i) { return i != 3; });
-            const std::shared_ptr<Snapshot> px = FreeSnapshot();
-            const auto [x, y, w, h] = rx.aiRect;
-            m_xGL.Enable(GLShadow::CAP_SCISSOR, false);
-            m_xGL.Framebuffer(GL_READ_FRAMEBUFFER, m_uEfbFbo);
-            m_xGL.Framebuffer(GL_DRAW_FRAMEBUFFER, px->uFbo);
-            const int y0 = kEfbHeight - y - h;
-            glBlitFramebuffer(x, y0, x + w, y0 + h, x, y0, x + w, y0 + h,
-                              (bColour ? GL_COLOR_BUFFER_BIT : 0) | (bDepth ? GL_DEPTH_BUFFER_BIT : 0), GL_NEAREST);
-            for (size_t i = 0; i < rx.apAliases.size(); ++i)
-            {
-                Alias& a = *rx.apAliases[i];
-                a.pxSnapshot = px;
-                a.iMode = rx.aiModes[i];
-                a.aiOrigin = {x, y};
-            }
-            rx.apAliases.clear();
-            rx.aiModes.clear();
-            return;
-        }
-        EncodePass(rx.apAliases, rx.aiModes, rx.aiRect, true, m_uEfbColour, m_uEfbDepth, true);
-        rx.apAliases.clear();
-        rx.aiModes.clear();
-    }
-
-    // A snapshot no copy reads any more, or a new one.
-    std::shared_ptr<Snapshot> FreeSnapshot()
-    {
-        for (const std::shared_ptr<Snapshot>& px : m_axSnapshots)
-        {
-            if (px.use_count() == 1)
-            {
-                return px;
-            }
-        }
-        auto px = std::make_shared<Snapshot>();
-        px->uColour = NewPlainTexture(GL_RGBA8, kEfbWidth, kEfbHeight, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        px->uDepth = NewPlainTexture(GL_DEPTH_COMPONENT24, kEfbWidth, kEfbHeight, GL_DEPTH_COMPONENT,
-                                     GL_UNSIGNED_INT, nullptr);
-        px->uFbo = NewFramebuffer(px->uColour, px->uDepth);
-        m_axSnapshots.push_back(px);
-        return px;
-    }
-
-    // A copy still in its snapshot encoded into its own texels, for readers
-    // of those; inside a draw's set-up, whose units stay taken.
-    void EncodeSnapshot(Alias& a)
-    {
-        if (!a.pxSnapshot)
-        {
-            return;
-        }
-        const std::array<int, 4> aiRect = {a.aiOrigin[0], a.aiOrigin[1], a.iWidth, a.iHeight};
-        std::vector<Alias*> apAliases = {&a};
-        EncodePass(apAliases, {a.iMode}, aiRect, false, a.pxSnapshot->uColour, a.pxSnapshot->uDepth, false);
-        a.pxSnapshot.reset();
-    }
-
-    // One pass encoding the rectangle of colour and depth textures laid out
-    // as the frame buffer into each copy's texels (box-filtered: halved).
-    void EncodePass(const std::vector<Alias*>& apAliases, const std::vector<int>& aiModes,
-                    const std::array<int, 4>& aiRect, bool bBox, GLuint uColour, GLuint uDepth, bool bReleaseUnits)
-    {
-        Copies rx;
-        rx.apAliases = apAliases;
-        rx.aiModes = aiModes;
-        rx.aiRect = aiRect;
-        rx.bBox = bBox;
         GLuint uFbo = rx.apAliases[0]->uFbo;
         if (rx.apAliases.size() > 1)
         {
@@ -2436,12 +2328,9 @@ private:
         }
         m_xGL.Framebuffer(GL_DRAW_FRAMEBUFFER, uFbo);
         PrepareFullScreenPass(rx.apAliases[0]->iWidth, rx.apAliases[0]->iHeight);
-        if (bReleaseUnits)
-        {
-            m_xGL.ReleaseUnits();
-        }
-        const int iColour = m_xGL.Unit(uColour, 0);
-        const int iDepth = m_xGL.Unit(uDepth, 0);
+        m_xGL.ReleaseUnits();
+        const int iColour = m_xGL.Unit(m_uEfbColour, 0);
+        const int iDepth = m_xGL.Unit(m_uEfbDepth, 0);
         PassProgram& rxProgram = EncodeProgram(rx.aiModes, rx.bBox);
         m_xGL.UseProgram(rxProgram.uProgram);
         PointSampler(rxProgram.axSamplers[0], iColour);
@@ -2452,6 +2341,8 @@ private:
             glUniform2i(rxProgram.iLocation, rx.aiRect[0], rx.aiRect[1]);
         }
         glDrawArrays(GL_TRIANGLES, 0, 3);
+        rx.apAliases.clear();
+        rx.aiModes.clear();
     }
 
     void Present(const void* pXfb)
@@ -2516,8 +2407,6 @@ private:
     std::unordered_map<uint64_t, CachedTexture> m_xTextures;
     std::unordered_map<const uint8_t*, Alias> m_xAliases;
     Copies m_xCopies;
-    std::vector<std::shared_ptr<Snapshot>> m_axSnapshots;
-    GLint m_aaiCopyOrigin[kTexMaps][2] = {}; // of the maps a draw reads from snapshots
     std::map<std::vector<GLuint>, GLuint> m_xCopyFbos; // framebuffers of several copies' textures
     std::unordered_map<uint64_t, GLuint> m_xPalettes;
     // The open batch of draws.

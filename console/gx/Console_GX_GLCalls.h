@@ -19,7 +19,7 @@
     X(glGetShaderInfoLog) X(glGetShaderiv) X(glGetUniformLocation) X(glLinkProgram) X(glLogicOp) \
     X(glMapBufferRange) X(glPixelStorei) X(glProgramBinary) X(glProgramParameteri) X(glReadPixels) X(glSamplerParameterf) X(glSamplerParameteri) \
     X(glScissor) X(glShaderSource) X(glTexImage2D) X(glTexParameterf) X(glTexParameteri) X(glTexSubImage2D) \
-    X(glUniform1i) X(glUniform1iv) X(glUniform2f) X(glUniform2fv) X(glUniform2i) X(glUniform2iv) X(glUniform3fv) \
+    X(glUniform1i) X(glUniform1iv) X(glUniform2f) X(glUniform2fv) X(glUniform2i) X(glUniform3fv) \
     X(glUniform4fv) X(glUniform4iv) X(glUniformMatrix4fv) X(glUnmapBuffer) X(glUseProgram) \
     X(glVertexAttribIPointer) X(glVertexAttribPointer) X(glViewport)
 
@@ -177,8 +177,6 @@
 #define glUniform2fv(...) DOSK_GL_COUNTED(glUniform2fv, __VA_ARGS__)
 #undef glUniform2i
 #define glUniform2i(...) DOSK_GL_COUNTED(glUniform2i, __VA_ARGS__)
-#undef glUniform2iv
-#define glUniform2iv(...) DOSK_GL_COUNTED(glUniform2iv, __VA_ARGS__)
 #undef glUniform3fv
 #define glUniform3fv(...) DOSK_GL_COUNTED(glUniform3fv, __VA_ARGS__)
 #undef glUniform4fv

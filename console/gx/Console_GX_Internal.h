@@ -223,25 +223,10 @@ struct MapReads
 {
     uint8_t uBound = 0;
     uint8_t uDirect = 0;
-    // For a direct map whose copy is still the frame buffer's pixels (a
-    // snapshot of its colour and depth, the copy's rectangle at
-    // uCopyOrigin[m]): 1 + the copy's encoding (0 R8, 1 RG8, 2 GB8, 3 Z16,
-    // 4 RGBA8), read and encoded by the program as the copy pass would;
-    // 0 for a copy's own texels.
-    uint8_t aeCopyMode[kTexMaps] = {};
     uint8_t aeFormat[kTexMaps] = {};
     uint8_t aeWrapS[kTexMaps] = {};
     uint8_t aeWrapT[kTexMaps] = {};
 };
-
-// A copy's texel of encoding iMode (see MapReads), as its integer texture
-// holds it, in GLSL: from a pixel's colour bytes c (uvec4) and its 16-bit
-// depth z (uint).
-const char* CopyTexelExpression(int iMode);
-// GLSL functions uvec4 <szName>C(ivec2 p) and uint <szName>Z(ivec2 p): the
-// colour bytes and the 16-bit depth of texel p of the colour and depth
-// samplers named, as copies take them from the frame buffer.
-std::string CopyPixelReads(const std::string& sName, const std::string& sColour, const std::string& sDepth);
 
 // The GLSL 330 programs for a state: a key naming everything that changes
 // the code (written into rsKey), and the code itself.

@@ -151,10 +151,39 @@ std::string Read(const MapReads& rxReads, uint8_t uMap, const char* szCoord)
     return acOut;
 }
 
-// The texel values of map m decoded as its format: Decode<m>(texel).
-void DirectDecode(std::string& f, int m, uint8_t eFormat)
+// Map m read from a copy's integer texels: the texel nearest st, wrapped
+// as the texture object says, decoded as its format exactly as the CPU
+// decoders (and the decoded views) do.
+void DirectRead(std::string& f, int m, uint8_t eFormat, uint8_t eWrapS, uint8_t eWrapT)
 {
-    Put(f, "ivec4 Decode%d(uvec4 t) {\n  uint v = t.r;\n", m);
+    const bool bPalette = eFormat == TF_C8 || eFormat == TF_C14X2;
+    Put(f, "uniform usampler2D uTexels%d;\n", m);
+    if (bPalette)
+    {
+        Put(f, "uniform sampler2D uPalette%d;\n", m);
+    }
+    Put(f, "ivec4 Map%d(vec2 st) {\n  ivec2 n = textureSize(uTexels%d, 0);\n  ivec2 p = ivec2(floor(st * vec2(n)));\n",
+        m, m);
+    const uint8_t aeWrap[2] = {eWrapS, eWrapT};
+    for (int c = 0; c < 2; ++c)
+    {
+        // As GL wraps a normalised coordinate before it picks the texel.
+        const char cAxis = "xy"[c];
+        if (aeWrap[c] == REPEAT)
+        {
+            Put(f, "  p.%c = min(int(floor(fract(st.%c) * float(n.%c))), n.%c - 1);\n", cAxis, cAxis, cAxis, cAxis);
+        }
+        else if (aeWrap[c] == MIRROR)
+        {
+            Put(f, "  { float u = st.%c - 2.0 * floor(st.%c * 0.5); u = u > 1.0 ? 2.0 - u : u;\n", cAxis, cAxis);
+            Put(f, "    p.%c = clamp(int(floor(u * float(n.%c))), 0, n.%c - 1); }\n", cAxis, cAxis, cAxis);
+        }
+        else
+        {
+            Put(f, "  p.%c = clamp(p.%c, 0, n.%c - 1);\n", cAxis, cAxis, cAxis);
+        }
+    }
+    Put(f, "  uvec4 t = texelFetch(uTexels%d, p, 0);\n  uint v = t.r;\n", m);
     switch (eFormat)
     {
     case TF_I8:
@@ -185,65 +214,6 @@ void DirectDecode(std::string& f, int m, uint8_t eFormat)
     f += "}\n";
 }
 
-// Map m read from a copy's integer texels: the texel nearest st, wrapped
-// as the texture object says, decoded as its format exactly as the CPU
-// decoders (and the decoded views) do.
-void DirectRead(std::string& f, int m, uint8_t eFormat, uint8_t eWrapS, uint8_t eWrapT, uint8_t eCopyMode)
-{
-    const bool bPalette = eFormat == TF_C8 || eFormat == TF_C14X2;
-    Put(f, "uniform %s uTexels%d;\n", eCopyMode == 0 ? "usampler2D" : "sampler2D", m);
-    if (bPalette)
-    {
-        Put(f, "uniform sampler2D uPalette%d;\n", m);
-    }
-    DirectDecode(f, m, eFormat);
-    if (eCopyMode == 0)
-    {
-        Put(f, "ivec4 Map%d(vec2 st) {\n  ivec2 n = textureSize(uTexels%d, 0);\n", m, m);
-    }
-    else
-    {
-        // C and Z of the snapshot; the copy's size is the texture object's.
-        const std::string sTexels = "uTexels" + std::to_string(m);
-        f += CopyPixelReads(sTexels, sTexels, sTexels);
-        Put(f, "ivec4 Map%d(vec2 st) {\n  ivec2 n = ivec2(uTexSize[%d]);\n", m, m);
-    }
-    f += "  ivec2 p = ivec2(floor(st * vec2(n)));\n";
-    const uint8_t aeWrap[2] = {eWrapS, eWrapT};
-    for (int c = 0; c < 2; ++c)
-    {
-        // As GL wraps a normalised coordinate before it picks the texel.
-        const char cAxis = "xy"[c];
-        if (aeWrap[c] == REPEAT)
-        {
-            Put(f, "  p.%c = min(int(floor(fract(st.%c) * float(n.%c))), n.%c - 1);\n", cAxis, cAxis, cAxis, cAxis);
-        }
-        else if (aeWrap[c] == MIRROR)
-        {
-            Put(f, "  { float u = st.%c - 2.0 * floor(st.%c * 0.5); u = u > 1.0 ? 2.0 - u : u;\n", cAxis, cAxis);
-            Put(f, "    p.%c = clamp(int(floor(u * float(n.%c))), 0, n.%c - 1); }\n", cAxis, cAxis, cAxis);
-        }
-        else
-        {
-            Put(f, "  p.%c = clamp(p.%c, 0, n.%c - 1);\n", cAxis, cAxis, cAxis);
-        }
-    }
-    if (eCopyMode == 0)
-    {
-        Put(f, "  return Decode%d(texelFetch(uTexels%d, p, 0));\n}\n", m, m);
-    }
-    else
-    {
-        // The copy's pixel in the snapshot: rows of the frame buffer count
-        // from the bottom, the copy's from its top.
-        Put(f, "  ivec2 e = ivec2(uCopyOrigin[%d].x + p.x, %d - (uCopyOrigin[%d].y + p.y));\n", m, kEfbHeight - 1, m);
-        Put(f, eCopyMode - 1 == 3 ? "  uvec4 c = uvec4(0u); uint z = uTexels%dZ(e);\n"
-                                  : "  uvec4 c = uTexels%dC(e); uint z = 0u;\n",
-            m);
-        Put(f, "  return Decode%d(%s);\n}\n", m, CopyTexelExpression(eCopyMode - 1));
-    }
-}
-
 // A swap table as a swizzle ("rgba" for none).
 std::string Swizzle(const State& s, uint8_t uTable)
 {
@@ -255,21 +225,6 @@ std::string Swizzle(const State& s, uint8_t uTable)
     return sOut;
 }
 } // namespace
-
-std::string CopyPixelReads(const std::string& sName, const std::string& sColour, const std::string& sDepth)
-{
-    return "uvec4 " + sName + "C(ivec2 p) { return uvec4(round(texelFetch(" + sColour + ", p, 0) * 255.0)); }\n" +
-           "uint " + sName + "Z(ivec2 p) { return uint(round(texelFetch(" + sDepth +
-           ", p, 0).r * 16777215.0)) >> 8; }\n";
-}
-
-const char* CopyTexelExpression(int iMode)
-{
-    static const char* const s_aszTexels[5] = {"uvec4(c.r, 0u, 0u, 0u)", "uvec4(c.r * 256u + c.g, 0u, 0u, 0u)",
-                                               "uvec4(c.b * 256u + c.g, 0u, 0u, 0u)", "uvec4(z, 0u, 0u, 0u)",
-                                               "uvec4(c.rgb, 255u)"};
-    return s_aszTexels[std::clamp(iMode, 0, 4)];
-}
 
 bool AlphaTestAlwaysPasses(const State& s)
 {
@@ -500,7 +455,6 @@ std::string FragmentShaderSource(const State& s, const MapReads& rxReads)
         "uniform ivec2 uAlphaRef;\n"
         "uniform vec2 uZ;\n"
         "uniform vec3 uIndMtx[6];\n"
-        "uniform ivec2 uCopyOrigin[8];\n"
         "out vec4 oColor;\n"
         "int X3(uint v) { return int((v << 5) | (v << 2) | (v >> 1)); }\n"
         "int X5(uint v) { return int((v << 3) | (v >> 2)); }\n"
@@ -515,7 +469,7 @@ std::string FragmentShaderSource(const State& s, const MapReads& rxReads)
     {
         if (rxReads.uDirect & (1u << m))
         {
-            DirectRead(f, m, rxReads.aeFormat[m], rxReads.aeWrapS[m], rxReads.aeWrapT[m], rxReads.aeCopyMode[m]);
+            DirectRead(f, m, rxReads.aeFormat[m], rxReads.aeWrapS[m], rxReads.aeWrapT[m]);
         }
         else if (rxReads.uBound & (1u << m))
         {
