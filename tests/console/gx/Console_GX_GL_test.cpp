@@ -131,6 +131,28 @@ TEST_F(GXGL, BlendModesOverAKnownBackground)
     EXPECT_EQ(Pixel(Read(), 1, 11), 0x4080C0FFu);
 }
 
+// A blend of the source times one and the destination times zero leaves
+// the bytes of the GL's own blend that keeps the source alone (one and one
+// minus the source's alpha, at alpha 255), for every 8-bit value.
+TEST_F(GXGL, ABlendThatKeepsTheSourceLeavesItsBytes)
+{
+    GXTest::Clear(kSize, Color{0x5A, 0xA5, 0x3C, 0}, 0xFFFFFF, s_auXfb);
+    for (int v = 0; v < 256; ++v)
+    {
+        const uint32_t uColour = uint32_t(v) << 24 | uint32_t(255 - v) << 16 | uint32_t(v * 7 & 255) << 8 | 0xFF;
+        const float x = float(v % 16), y = float(v / 16);
+        SetBlendMode(BM_BLEND, BL_ONE, BL_ZERO, LO_CLEAR);
+        GXTest::Quad(x, y, x + 1, y + 1, 0.5f, uColour);
+        SetBlendMode(BM_BLEND, BL_ONE, BL_INVSRCALPHA, LO_CLEAR);
+        GXTest::Quad(x + 16, y, x + 17, y + 1, 0.5f, uColour);
+    }
+    const std::vector<uint8_t> xPixels = Read();
+    for (int v = 0; v < 256; ++v)
+    {
+        ASSERT_EQ(Pixel(xPixels, v % 16, v / 16), Pixel(xPixels, v % 16 + 16, v / 16)) << v;
+    }
+}
+
 TEST_F(GXGL, DepthCompareAndWriteTable)
 {
     // A first quad at depth 0.5 (compare always, write), then a second with
@@ -443,7 +465,7 @@ TEST_F(GXGL, AKonstQuadOverTheWholeViewIsAClearOfTheSameBytes)
         KonstColourSetUp(xColour, false);
         GXTest::Quad(0, 0, kSize, kSize, 0.5f, 0);
         std::map<std::string, uint64_t> xSent = xCalls.Take();
-        ASSERT_EQ(xSent["glClear"], 1u) << v;
+        ASSERT_EQ(xSent["glClearBufferfv"], 1u) << v;
         ASSERT_EQ(xSent["glDrawElementsBaseVertex"], 0u) << v;
         const std::vector<uint8_t> xCleared = Read();
         ASSERT_EQ(Pixel(xCleared, 3, 5), uint32_t(v) << 24 | uint32_t(255 - v) << 16 | uint32_t(v * 7 & 255) << 8 | 255)
@@ -462,7 +484,7 @@ TEST_F(GXGL, AKonstQuadOverTheWholeViewIsAClearOfTheSameBytes)
         Color1u32(0);
     }
     End();
-    EXPECT_EQ(xCalls.Take()["glClear"], 1u);
+    EXPECT_EQ(xCalls.Take()["glClearBufferfv"], 1u);
     const uint32_t uColour = 0xFF00F9FF, uBackground = 0x7F0102FF;
     const std::vector<uint8_t> xPixels = Read();
     EXPECT_EQ(Pixel(xPixels, 8, 4), uColour);
@@ -504,7 +526,7 @@ TEST_F(GXGL, KonstQuadsThatAreNoClear)
         c.pfnSetUp();
         GLCallsSince xCalls;
         GXTest::Quad(0, 0, c.fRight, kSize, 0.5f, 0x11223344);
-        EXPECT_EQ(xCalls.Take()["glClear"], 0u) << c.szName;
+        EXPECT_EQ(xCalls.Take()["glClearBufferfv"], 0u) << c.szName;
         const std::vector<uint8_t> xPixels = Read();
         EXPECT_EQ(Pixel(xPixels, 0, 0), c.uLeft) << c.szName;
         EXPECT_EQ(Pixel(xPixels, kSize - 1, 0), c.uRight) << c.szName;

@@ -165,6 +165,8 @@ struct CopyScene
     std::vector<uint8_t> xRepeated, xMirrored;
     std::vector<uint8_t> xDepths;
     std::vector<uint8_t> xDepthsWithoutCoordinate;
+    std::vector<uint8_t> xFiltered; // the tag copy bilinearly filtered
+    std::vector<uint8_t> xOffset;   // a copy of a rectangle away from the corner
 };
 
 // The depth table: distance of z = i / 65535 (near 0.25, far 2000) over
@@ -283,6 +285,23 @@ CopyScene RunCopyScene(bool bThroughMemory)
     TexturedQuad(0, 56, 32, 64);
     SetNumIndStages(0);
     SetTevDirect(0);
+    // The tag copy filtered, twice its size: its texels are first encoded.
+    InitTexObj(xObj, xTag.data(), 32, 8, TF_RGB5A3, CLAMP, CLAMP, false);
+    InitTexObjLOD(xObj, LINEAR, LINEAR, 0, 0, 0, false, false, 0);
+    TexturedSetUp(false);
+    LoadTexObj(xObj, 0);
+    TexturedQuad(32, 16, 64, 24, 0.0f, 0.5f);
+    // The red of a 16x8 rectangle at (5, 3), read as I8.
+    std::vector<uint8_t> xPart(GetTexBufferSize(16, 8, CTF_R8, false, 0));
+    SetTexCopySrc(5, 3, 16, 8);
+    SetTexCopyDst(16, 8, CTF_R8, false);
+    CopyTex(xPart.data(), false);
+    PixModeSync();
+    InvalidateTexAll();
+    InitTexObj(xObj, xPart.data(), 16, 8, TF_I8, CLAMP, CLAMP, false);
+    PointSampled(xObj);
+    LoadTexObj(xObj, 0);
+    TexturedQuad(32, 48, 48, 56);
     const std::vector<uint8_t> xPixels = ReadEfbColour(0, 0, kSize, kSize);
     auto row = [&](int y, std::vector<uint8_t>& rxOut) {
         rxOut.assign(xPixels.begin() + 4 * y * kSize, xPixels.begin() + 4 * (y * kSize + 32));
@@ -294,6 +313,11 @@ CopyScene RunCopyScene(bool bThroughMemory)
     x.xMirrored.assign(xPixels.begin() + 4 * (44 * kSize + 32), xPixels.begin() + 4 * (45 * kSize));
     row(52, x.xDepths);
     row(60, x.xDepthsWithoutCoordinate);
+    x.xFiltered.assign(xPixels.begin() + 4 * (20 * kSize + 32), xPixels.begin() + 4 * (21 * kSize));
+    for (int y = 48; y < 56; ++y)
+    {
+        x.xOffset.insert(x.xOffset.end(), xPixels.begin() + 4 * (y * kSize + 32), xPixels.begin() + 4 * (y * kSize + 48));
+    }
     Shutdown();
     return x;
 }
@@ -313,6 +337,15 @@ TEST(GXTexture, CopiesOnTheGPUAndThroughMemoryGiveTheSamePixels)
     EXPECT_NE(xGPU.xRepeated, xGPU.xMirrored);
     EXPECT_EQ(xMemory.xDepths, xGPU.xDepths);
     EXPECT_EQ(xGPU.xDepthsWithoutCoordinate, xGPU.xDepths);
+    EXPECT_EQ(xMemory.xFiltered, xGPU.xFiltered);
+    EXPECT_EQ(xMemory.xOffset, xGPU.xOffset);
+    // The rectangle's rows 0 to 7 are the frame's 3 to 10: the first two
+    // cells' red (0x11, 0x22) from pixel 5 across, down to their foot at
+    // row 8, then the clear's (0).
+    EXPECT_EQ(xGPU.xOffset[0], 0x11);
+    EXPECT_EQ(xGPU.xOffset[4 * (4 * 16 + 2)], 0x11);
+    EXPECT_EQ(xGPU.xOffset[4 * (4 * 16 + 3)], 0x22);
+    EXPECT_EQ(xGPU.xOffset[4 * (5 * 16 + 3)], 0);
 
     // Tag (0x11, 0x23, 0x0F): texel 0x0F23, RGB5A3 with a 3-bit alpha of 0:
     // (R 255, G 34, B 51, A 0), swapped to (0, 34, 51) with alpha 255 (0xF x 17).
