@@ -75,42 +75,42 @@ int OSS::Platform_GetMaxStreamingSounds() { return Orvan_Wii_StreamSound::MAX_ST
 
 bool OSS::Platform_CreateStreamingSound(int iHandle, const char* pszName, SoundGroup eGroup)
 {
-    return iHandle <= 1 && Orvan_Wii_StreamSound::Create(iHandle, pszName, eGroup);
+    return iHandle < Orvan_Wii_StreamSound::MAX_STREAMS && Orvan_Wii_StreamSound::Create(iHandle, pszName, eGroup);
 }
 
 void OSS::Platform_PlayStreamingSound(int iHandle, bool bLooping, bool)
 {
-    if (iHandle <= 1)
+    if (iHandle < Orvan_Wii_StreamSound::MAX_STREAMS)
         Orvan_Wii_StreamSound::Play(iHandle, bLooping);
 }
 
 void OSS::Platform_StopStreamingSound(int iHandle)
 {
-    if (iHandle <= 1)
+    if (iHandle < Orvan_Wii_StreamSound::MAX_STREAMS)
         Orvan_Wii_StreamSound::Stop(iHandle);
 }
 
 void OSS::Platform_PauseStreamingSound(int iHandle)
 {
-    if (iHandle <= 1)
+    if (iHandle < Orvan_Wii_StreamSound::MAX_STREAMS)
         Orvan_Wii_StreamSound::Pause(iHandle);
 }
 
 void OSS::Platform_ResumeStreamingSound(int iHandle)
 {
-    if (iHandle <= 1)
+    if (iHandle < Orvan_Wii_StreamSound::MAX_STREAMS)
         Orvan_Wii_StreamSound::Resume(iHandle);
 }
 
 void OSS::Platform_ReleaseStreamingSound(int iHandle)
 {
-    if (iHandle <= 1)
+    if (iHandle < Orvan_Wii_StreamSound::MAX_STREAMS)
         Orvan_Wii_StreamSound::Release(iHandle);
 }
 
 void OSS::Platform_SetStreamingSoundVolume(int iHandle, float fVolume)
 {
-    if (iHandle <= 1)
+    if (iHandle < Orvan_Wii_StreamSound::MAX_STREAMS)
         Orvan_Wii_StreamSound::SetVolume(iHandle, fVolume);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The two streaming slots of the console: music and ambience streams played
-// from disc files through the movie kit's stream player.
+// The streaming slots: music and ambience streams played from disc files
+// through the movie kit's stream player.
 #include "engine/core/Orvan_Types.h"
 
 class Orvan_Wii_Bink;
@@ -8,12 +8,15 @@ class Orvan_Wii_Bink;
 class Orvan_Wii_StreamSound
 {
 public:
-    static constexpr int MAX_STREAMS = 2;
+    // Two for the music (both sides of its crossfade) and two for the
+    // ambience (both sides of its own): with two, the ambience fell silent
+    // while the music crossfaded.
+    static constexpr int MAX_STREAMS = 4;
     static constexpr u32 PATH_SIZE = 256;
 
     static void Initialise();
     static void Shutdown();
-    // The disc check, then slot 0 and slot 1.
+    // The disc check, then each slot in turn.
     static void Update();
     static void UpdateVolume();
     // Opens the stream file of the name: its extension (after the last '.'

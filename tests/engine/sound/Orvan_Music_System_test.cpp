@@ -35,12 +35,16 @@ protected:
 };
 } // namespace
 
-TEST_F(Streams, TwoHandlesAtMostAndNothingLeftByAMissingFile)
+TEST_F(Streams, FourHandlesAtMostAndNothingLeftByAMissingFile)
 {
+    EXPECT_EQ(OSS::Platform_GetMaxStreamingSounds(), 4);
     EXPECT_EQ(OSS::CreateStreamingSound("music\\one.wav", OSS::SOUND_GROUP_MUSIC), 0);
     EXPECT_EQ(OSS::CreateStreamingSound("music\\two", OSS::SOUND_GROUP_MUSIC), 1);
-    EXPECT_EQ(OSS::CreateStreamingSound("music\\three", OSS::SOUND_GROUP_MUSIC), -1);
-    OSS::ReleaseStreamingSound(1);
+    EXPECT_EQ(OSS::CreateStreamingSound("music\\three", OSS::SOUND_GROUP_EFFECTS), 2);
+    EXPECT_EQ(OSS::CreateStreamingSound("sounds\\music\\theme", OSS::SOUND_GROUP_EFFECTS), 3);
+    EXPECT_EQ(OSS::CreateStreamingSound("music\\one", OSS::SOUND_GROUP_MUSIC), -1);
+    for (int i = 1; i < 4; ++i)
+        OSS::ReleaseStreamingSound(i);
     EXPECT_EQ(OSS::CreateStreamingSound("music\\missing", OSS::SOUND_GROUP_MUSIC), -1);
     EXPECT_EQ(OSS::GetNumStreamingSoundsInUse(), 1);
     // Handle -1 is accepted everywhere.
@@ -126,10 +130,16 @@ TEST_F(Music, FadesCrossBetweenTheTwoSlots)
     EXPECT_NEAR(FakeStream::Open()[0]->m_fVolume, 0.75f * 0.75f, 0.02f);
     EXPECT_NEAR(FakeStream::Open()[1]->m_fVolume, 0.75f * 0.75f, 0.02f);
 
-    // Both streams taken: both go at once and the new track fades in alone.
+    // Every stream taken (the other two by other sounds): both tracks go at
+    // once and the new one fades in alone.
+    const int aiOthers[2] = {OSS::CreateStreamingSound("sounds\\music\\theme", OSS::SOUND_GROUP_EFFECTS),
+                             OSS::CreateStreamingSound("music\\one", OSS::SOUND_GROUP_EFFECTS)};
+    ASSERT_EQ(OSS::GetNumStreamingSoundsInUse(), 4);
     OMS::Play("music\\three", 1.0f, true, 2.0f);
     EXPECT_EQ(OMS::GetNumberOfSoundHandlesUsed(), 1);
     EXPECT_EQ(Secondary().uState, OMS::STATE_EMPTY);
+    for (int i : aiOthers)
+        OSS::ReleaseStreamingSound(i);
 
     OMS::Stop(2.0f);
     EXPECT_EQ(Secondary().uState, OMS::STATE_FADING_OUT_TO_STOP);

@@ -549,41 +549,78 @@ TEST_F(ShapeSounds, ModuleReverbFallsBackToTheDefault)
     EXPECT_EQ(*Orvan_ModuleReverb_System::GetReverbSettings(&xHere), 0);
 }
 
-TEST_F(Ambience, AmbienceThatFindsEveryStreamTakenPlaysOnceOneIsFreed)
+namespace
 {
-    // The stream of the slot playing the file; -1 when it has none.
-    const auto StreamOf = [](const char* pszFile) {
-        for (const OSBS::Slot& s : OSBS::s_axSlots)
-            if (s.iIndex != OSBS::INDEX_EMPTY && s.uNameHash == Orvan_GetHashID(pszFile))
-                return s.iStream;
-        return -1;
-    };
+// The stream of the ambience slot playing the file; -1 when it has none.
+int AmbienceStreamOf(const char* pszFile)
+{
+    for (const OSBS::Slot& s : OSBS::s_axSlots)
+        if (s.iIndex != OSBS::INDEX_EMPTY && s.uNameHash == Orvan_GetHashID(pszFile))
+            return s.iStream;
+    return -1;
+}
+} // namespace
+
+TEST_F(Ambience, TheAmbiencePlaysOnWhileTheMusicCrossfades)
+{
     m_xDisc.Write("music/two.bik", {0, 1, 2, 3});
-    // Music crossfading holds both streams when the level's ambience starts.
     OSBS::Reset();
+    ASSERT_TRUE(Load(WithDefault({Sphere("amb\\sea", {0, 0, 0}, 1)})));
+    Orvan_Camera::SetPosition({100, 0, 0});
     Orvan_Music_System::Play("music\\one", 1.0f, true, 0.0f);
     Settle();
-    Orvan_Music_System::Play("music\\two", 1.0f, true, 1.0f);
-    Frames(1);
-    ASSERT_EQ(OSS::GetNumStreamingSoundsInUse(), 2);
+    ASSERT_NE(AmbienceStreamOf("amb\\wind"), -1);
+    // Three seconds of crossfade: both tracks and the wind play throughout.
+    Orvan_Music_System::Play("music\\two", 1.0f, true, 3.0f);
+    for (int i = 0; i < 40; ++i)
+    {
+        Frames(1);
+        ASSERT_NE(AmbienceStreamOf("amb\\wind"), -1) << "frame " << i;
+        ASSERT_NEAR(GainOf("amb\\wind"), 1.0f, 1e-4f) << "frame " << i;
+    }
+    EXPECT_EQ(OSS::GetNumStreamingSoundsInUse(), 3);
+    // By the sea both volumes of the ambience play beside the music's two.
+    Orvan_Camera::SetPosition({12.5f, 0, 0});
+    Frames(40);
+    EXPECT_TRUE(Orvan_Music_System::IsCurrentTrackFading());
+    EXPECT_EQ(OSS::GetNumStreamingSoundsInUse(), 4);
+    EXPECT_NE(AmbienceStreamOf("amb\\sea"), -1);
+    Settle();
+    EXPECT_NEAR(GainOf("amb\\sea"), 0.5f, 1e-4f);
+    EXPECT_NE(AmbienceStreamOf("amb\\wind"), -1);
+    Frames(60);
+    EXPECT_EQ(Orvan_Music_System::GetNumberOfSoundHandlesUsed(), 1) << "the crossfade is over";
+    EXPECT_EQ(OSS::GetNumStreamingSoundsInUse(), 3);
+}
+
+TEST_F(Ambience, AmbienceThatFindsEveryStreamTakenPlaysOnceOneIsFreed)
+{
+    // Every stream taken when the level's ambience starts.
+    OSBS::Reset();
+    int aiTaken[4];
+    for (int& i : aiTaken)
+        i = OSS::CreateStreamingSound("music\\one", OSS::SOUND_GROUP_EFFECTS);
+    ASSERT_EQ(OSS::GetNumStreamingSoundsInUse(), 4);
     ASSERT_TRUE(Load(WithDefault({Sphere("amb\\sea", {0, 0, 0}, 1)})));
     Orvan_Camera::SetPosition({100, 0, 0});
     Frames(2);
-    EXPECT_EQ(StreamOf("amb\\wind"), -1) << "nothing to play it with yet";
+    EXPECT_EQ(AmbienceStreamOf("amb\\wind"), -1) << "nothing to play it with yet";
+    OSS::ReleaseStreamingSound(aiTaken[2]);
     Frames(70);
-    EXPECT_NE(StreamOf("amb\\wind"), -1) << "the crossfade's end freed a stream";
+    EXPECT_NE(AmbienceStreamOf("amb\\wind"), -1) << "a stream was freed";
     Settle();
     EXPECT_NEAR(GainOf("amb\\wind"), 1.0f, 1e-4f);
-    EXPECT_EQ(Orvan_Music_System::GetNumberOfSoundHandlesUsed(), 1);
 
-    // By the sea the second volume has no stream while the music plays, and
-    // takes the music's when the music stops.
+    // By the sea the second volume has no stream while the others are
+    // taken, and takes one when it is freed.
     Orvan_Camera::SetPosition({12.5f, 0, 0});
     Settle();
-    EXPECT_EQ(StreamOf("amb\\sea"), -1);
-    Orvan_Music_System::Stop(0.0f);
+    EXPECT_EQ(AmbienceStreamOf("amb\\sea"), -1);
+    OSS::ReleaseStreamingSound(aiTaken[0]);
     Settle();
-    EXPECT_NE(StreamOf("amb\\sea"), -1);
+    EXPECT_NE(AmbienceStreamOf("amb\\sea"), -1);
     EXPECT_NEAR(GainOf("amb\\sea"), 0.5f, 1e-4f);
+    for (int i : {aiTaken[1], aiTaken[3]})
+        OSS::ReleaseStreamingSound(i);
     EXPECT_EQ(OSS::GetNumStreamingSoundsInUse(), 2);
 }
