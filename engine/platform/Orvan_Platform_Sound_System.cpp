@@ -75,43 +75,37 @@ int OSS::Platform_GetMaxStreamingSounds() { return Orvan_Wii_StreamSound::MAX_ST
 
 bool OSS::Platform_CreateStreamingSound(int iHandle, const char* pszName, SoundGroup eGroup)
 {
-    return iHandle < Orvan_Wii_StreamSound::MAX_STREAMS && Orvan_Wii_StreamSound::Create(iHandle, pszName, eGroup);
+    return Orvan_Wii_StreamSound::Create(iHandle, pszName, eGroup);
 }
 
 void OSS::Platform_PlayStreamingSound(int iHandle, bool bLooping, bool)
 {
-    if (iHandle < Orvan_Wii_StreamSound::MAX_STREAMS)
-        Orvan_Wii_StreamSound::Play(iHandle, bLooping);
+    Orvan_Wii_StreamSound::Play(iHandle, bLooping);
 }
 
 void OSS::Platform_StopStreamingSound(int iHandle)
 {
-    if (iHandle < Orvan_Wii_StreamSound::MAX_STREAMS)
-        Orvan_Wii_StreamSound::Stop(iHandle);
+    Orvan_Wii_StreamSound::Stop(iHandle);
 }
 
 void OSS::Platform_PauseStreamingSound(int iHandle)
 {
-    if (iHandle < Orvan_Wii_StreamSound::MAX_STREAMS)
-        Orvan_Wii_StreamSound::Pause(iHandle);
+    Orvan_Wii_StreamSound::Pause(iHandle);
 }
 
 void OSS::Platform_ResumeStreamingSound(int iHandle)
 {
-    if (iHandle < Orvan_Wii_StreamSound::MAX_STREAMS)
-        Orvan_Wii_StreamSound::Resume(iHandle);
+    Orvan_Wii_StreamSound::Resume(iHandle);
 }
 
 void OSS::Platform_ReleaseStreamingSound(int iHandle)
 {
-    if (iHandle < Orvan_Wii_StreamSound::MAX_STREAMS)
-        Orvan_Wii_StreamSound::Release(iHandle);
+    Orvan_Wii_StreamSound::Release(iHandle);
 }
 
 void OSS::Platform_SetStreamingSoundVolume(int iHandle, float fVolume)
 {
-    if (iHandle < Orvan_Wii_StreamSound::MAX_STREAMS)
-        Orvan_Wii_StreamSound::SetVolume(iHandle, fVolume);
+    Orvan_Wii_StreamSound::SetVolume(iHandle, fVolume);
 }
 
 float OSS::Platform_GetStreamingSoundLength(int iHandle) { return Orvan_Wii_StreamSound::GetLength(iHandle); }
