@@ -559,6 +559,11 @@ public:
         if (Changed(m_aiScissor, std::array<int, 4>{x, y, w, h}))
             glScissor(x, y, w, h);
     }
+    void ClearColor(float r, float g, float b)
+    {
+        if (Changed(m_afClearColor, std::array<float, 3>{r, g, b}))
+            glClearColor(r, g, b, 1.0f);
+    }
     void ClearDepth(double f)
     {
         if (Changed(m_fClearDepth, f))
@@ -686,6 +691,7 @@ private:
     int8_t m_iColorMask = -1;
     std::array<int, 4> m_aiViewport = {-1, -1, -1, -1};
     std::array<int, 4> m_aiScissor = {-1, -1, -1, -1};
+    std::array<float, 3> m_afClearColor = {-1, -1, -1};
     double m_fClearDepth = -1.0;
     GLuint m_uDrawFbo = kUnknown, m_uReadFbo = kUnknown;
     int m_iActiveUnit = -1;
@@ -1149,9 +1155,9 @@ private:
         m_xGL.Enable(GLShadow::CAP_SCISSOR, false);
         m_xGL.ColorMask(true, true);
         m_xGL.DepthMask(true);
-        ClearColour(Color{0, 0, 0, 255});
+        m_xGL.ClearColor(0, 0, 0);
         m_xGL.ClearDepth(1.0);
-        glClear(GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
     void DestroyResources()
@@ -1898,7 +1904,8 @@ private:
             m_xGL.Enable(GLShadow::CAP_SCISSOR, true);
             m_xGL.Scissor(xFill.x, xFill.y, xFill.w, xFill.h);
             m_xGL.ColorMask(true, false);
-            ClearColour(xFill.xColour);
+            m_xGL.ClearColor(xFill.xColour.r / 255.0f, xFill.xColour.g / 255.0f, xFill.xColour.b / 255.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
             return;
         }
         const GLenum eMode = bLines ? GL_LINES : bPoints ? GL_POINTS : GL_TRIANGLES;
@@ -2083,18 +2090,9 @@ private:
         m_xGL.Scissor(x, kEfbHeight - y - h, w, h);
         m_xGL.ColorMask(true, true);
         m_xGL.DepthMask(true);
-        ClearColour(s.xCopyClear);
-        // The depth as a double, as the GL keeps it (a float would round it).
+        m_xGL.ClearColor(s.xCopyClear.r / 255.0f, s.xCopyClear.g / 255.0f, s.xCopyClear.b / 255.0f);
         m_xGL.ClearDepth(double(s.uCopyClearZ & 0xFFFFFF) / double(0xFFFFFF));
-        glClear(GL_DEPTH_BUFFER_BIT);
-    }
-
-    // Clears the draw framebuffer's colour (opaque) within the scissor and
-    // colour mask, with no clear-colour state to set.
-    static void ClearColour(const Color& c)
-    {
-        const GLfloat afColour[4] = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1.0f};
-        glClearBufferfv(GL_COLOR, 0, afColour);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
     // The display copy's source rectangle: x, y, width, height.
@@ -2357,7 +2355,8 @@ private:
         m_xGL.Framebuffer(GL_DRAW_FRAMEBUFFER, 0);
         m_xGL.Enable(GLShadow::CAP_SCISSOR, false);
         m_xGL.ColorMask(true, true);
-        ClearColour(Color{0, 0, 0, 255});
+        m_xGL.ClearColor(0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
         auto it = m_xXfbs.find(pXfb);
         if (it != m_xXfbs.end() && iWidth > 0 && iHeight > 0)
         {

@@ -465,7 +465,7 @@ TEST_F(GXGL, AKonstQuadOverTheWholeViewIsAClearOfTheSameBytes)
         KonstColourSetUp(xColour, false);
         GXTest::Quad(0, 0, kSize, kSize, 0.5f, 0);
         std::map<std::string, uint64_t> xSent = xCalls.Take();
-        ASSERT_EQ(xSent["glClearBufferfv"], 1u) << v;
+        ASSERT_EQ(xSent["glClear"], 1u) << v;
         ASSERT_EQ(xSent["glDrawElementsBaseVertex"], 0u) << v;
         const std::vector<uint8_t> xCleared = Read();
         ASSERT_EQ(Pixel(xCleared, 3, 5), uint32_t(v) << 24 | uint32_t(255 - v) << 16 | uint32_t(v * 7 & 255) << 8 | 255)
@@ -484,7 +484,7 @@ TEST_F(GXGL, AKonstQuadOverTheWholeViewIsAClearOfTheSameBytes)
         Color1u32(0);
     }
     End();
-    EXPECT_EQ(xCalls.Take()["glClearBufferfv"], 1u);
+    EXPECT_EQ(xCalls.Take()["glClear"], 1u);
     const uint32_t uColour = 0xFF00F9FF, uBackground = 0x7F0102FF;
     const std::vector<uint8_t> xPixels = Read();
     EXPECT_EQ(Pixel(xPixels, 8, 4), uColour);
@@ -526,7 +526,7 @@ TEST_F(GXGL, KonstQuadsThatAreNoClear)
         c.pfnSetUp();
         GLCallsSince xCalls;
         GXTest::Quad(0, 0, c.fRight, kSize, 0.5f, 0x11223344);
-        EXPECT_EQ(xCalls.Take()["glClearBufferfv"], 0u) << c.szName;
+        EXPECT_EQ(xCalls.Take()["glClear"], 0u) << c.szName;
         const std::vector<uint8_t> xPixels = Read();
         EXPECT_EQ(Pixel(xPixels, 0, 0), c.uLeft) << c.szName;
         EXPECT_EQ(Pixel(xPixels, kSize - 1, 0), c.uRight) << c.szName;
