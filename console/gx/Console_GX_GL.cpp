@@ -1115,6 +1115,7 @@ private:
         m_uStreamAt = 0;
         m_iStreamSegment = 0;
         m_pStream = nullptr;
+        m_bFillTextures = epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_clear_texture");
         if (epoxy_has_gl_extension("GL_ARB_buffer_storage"))
         {
             const GLbitfield uFlags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
@@ -1900,12 +1901,19 @@ private:
             // llvmpipe clears far faster than it shades the same pixels.
             FlushBatch();
             m_bBatchOpen = false;
+            // A fill waits for the drawing before it: only where none is.
+            if (m_bFillTextures && !m_bEfbDrawn)
+            {
+                FillEfb(xFill.x, xFill.y, xFill.w, xFill.h, xFill.xColour, nullptr);
+                return;
+            }
             m_xGL.Framebuffer(GL_DRAW_FRAMEBUFFER, m_uEfbFbo);
             m_xGL.Enable(GLShadow::CAP_SCISSOR, true);
             m_xGL.Scissor(xFill.x, xFill.y, xFill.w, xFill.h);
             m_xGL.ColorMask(true, false);
             m_xGL.ClearColor(xFill.xColour.r / 255.0f, xFill.xColour.g / 255.0f, xFill.xColour.b / 255.0f);
             glClear(GL_COLOR_BUFFER_BIT);
+            m_bEfbDrawn = true;
             return;
         }
         const GLenum eMode = bLines ? GL_LINES : bPoints ? GL_POINTS : GL_TRIANGLES;
@@ -2026,6 +2034,7 @@ private:
         const size_t uAt = Stream(m_axBatch.data(), uVertexBytes, m_auBatchIndices.data(), uIndexBytes);
         glDrawElementsBaseVertex(m_eBatchMode, GLsizei(m_auBatchIndices.size()), GL_UNSIGNED_INT,
                                  reinterpret_cast<void*>(uAt + uVertexBytes), GLint(uAt / uStride));
+        m_bEfbDrawn = true;
         m_axBatch.clear();
         m_auBatchIndices.clear();
     }
@@ -2085,14 +2094,45 @@ private:
     void ClearRect(int x, int y, int w, int h)
     {
         const State& s = m_xState;
+        const uint32_t uZ24 = s.uCopyClearZ & 0xFFFFFF;
+        if (m_bFillTextures)
+        {
+            FillEfb(x, kEfbHeight - y - h, w, h, s.xCopyClear, &uZ24);
+            return;
+        }
         m_xGL.Framebuffer(GL_DRAW_FRAMEBUFFER, m_uEfbFbo);
         m_xGL.Enable(GLShadow::CAP_SCISSOR, true);
         m_xGL.Scissor(x, kEfbHeight - y - h, w, h);
         m_xGL.ColorMask(true, true);
         m_xGL.DepthMask(true);
         m_xGL.ClearColor(s.xCopyClear.r / 255.0f, s.xCopyClear.g / 255.0f, s.xCopyClear.b / 255.0f);
-        m_xGL.ClearDepth(double(s.uCopyClearZ & 0xFFFFFF) / double(0xFFFFFF));
+        // The depth as a double, as the GL keeps it (a float would round it).
+        m_xGL.ClearDepth(double(uZ24) / double(0xFFFFFF));
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        m_bEfbDrawn = true;
+    }
+
+    // Fills a rectangle of the frame buffer (GL's window coordinates,
+    // clipped to it) with an opaque colour and, given one, a 24-bit depth,
+    // straight into its textures: llvmpipe clears part of a framebuffer by
+    // drawing a quad, and fills a texture's part several times faster. A
+    // fill waits for the drawing before it.
+    void FillEfb(int x, int y, int w, int h, const Color& c, const uint32_t* puZ24)
+    {
+        const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+        const int x1 = std::min(x + w, kEfbWidth), y1 = std::min(y + h, kEfbHeight);
+        if (x0 >= x1 || y0 >= y1)
+            return;
+        const uint8_t auColour[4] = {c.r, c.g, c.b, 255};
+        glClearTexSubImage(m_uEfbColour, 0, x0, y0, 0, x1 - x0, y1 - y0, 1, GL_RGBA, GL_UNSIGNED_BYTE, auColour);
+        if (puZ24 != nullptr)
+        {
+            // 24 bits as a 32-bit fraction: their top byte repeated below them.
+            const uint32_t uZ = *puZ24 << 8 | *puZ24 >> 16;
+            glClearTexSubImage(m_uEfbDepth, 0, x0, y0, 0, x1 - x0, y1 - y0, 1, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                               &uZ);
+        }
+        m_bEfbDrawn = false;
     }
 
     // The display copy's source rectangle: x, y, width, height.
@@ -2390,6 +2430,8 @@ private:
 #endif
     GLShadow m_xGL;
     GLuint m_uEfbFbo = 0, m_uEfbColour = 0, m_uEfbDepth = 0;
+    bool m_bFillTextures = false; // clears may fill the frame buffer's textures (FillEfb)
+    bool m_bEfbDrawn = false;     // drawn into since the last fill
     GLuint m_uVao = 0, m_uVbo = 0;
     size_t m_uStreamBytes = 0, m_uStreamAt = 0;
     uint8_t* m_pStream = nullptr;

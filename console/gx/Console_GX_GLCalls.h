@@ -9,7 +9,7 @@
 #define DOSK_GL_CALLS(X) \
     X(glActiveTexture) X(glAttachShader) X(glBindBuffer) X(glBindFramebuffer) X(glBindSampler) \
     X(glBindTexture) X(glBindVertexArray) X(glBlendEquation) X(glBlendFunc) X(glBlitFramebuffer) \
-    X(glBufferData) X(glBufferStorage) X(glBufferSubData) X(glClear) X(glClearColor) X(glClearDepth) \
+    X(glBufferData) X(glBufferStorage) X(glBufferSubData) X(glClear) X(glClearColor) X(glClearDepth) X(glClearTexSubImage) \
     X(glClientWaitSync) X(glColorMask) X(glCompileShader) X(glCreateProgram) X(glCreateShader) X(glCullFace) \
     X(glDeleteBuffers) X(glDeleteFramebuffers) X(glDeleteProgram) X(glDeleteSamplers) X(glDeleteShader) \
     X(glDeleteSync) X(glDeleteTextures) X(glDeleteVertexArrays) X(glDepthFunc) X(glDepthMask) X(glDepthRange) \
@@ -55,6 +55,8 @@
 #define glClear(...) DOSK_GL_COUNTED(glClear, __VA_ARGS__)
 #undef glClearColor
 #define glClearColor(...) DOSK_GL_COUNTED(glClearColor, __VA_ARGS__)
+#undef glClearTexSubImage
+#define glClearTexSubImage(...) DOSK_GL_COUNTED(glClearTexSubImage, __VA_ARGS__)
 #undef glClearDepth
 #define glClearDepth(...) DOSK_GL_COUNTED(glClearDepth, __VA_ARGS__)
 #undef glClientWaitSync

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <tuple>
 
 using namespace Console::GX;
 
@@ -325,6 +326,19 @@ TEST_F(GXGL, DisplayCopyFillsTheFrameBufferAndClears)
     EXPECT_EQ(Pixel(Read(), 1, 1), 0x090807FFu);
     EXPECT_EQ(ReadEfbDepth(1, 1, 1, 1).at(0), 0x123456u);
     EXPECT_FALSE(ReadXfb(&iWidth, xXfb, iWidth, iHeight));
+    // A copy of a rectangle away from the corner clears that rectangle alone,
+    // to the depth's every bit.
+    SetCopyClear(Color{1, 2, 3, 0}, 0xFEDCBA);
+    SetDispCopySrc(4, 2, 8, 6);
+    SetDispCopyDst(8, 6);
+    CopyDisp(auOther, true);
+    const std::vector<uint8_t> xPixels = Read();
+    for (const auto& [x, y, bInside] : {std::tuple{4, 2, true}, {11, 7, true}, {3, 2, false}, {12, 7, false},
+                                         {4, 1, false}, {11, 8, false}})
+    {
+        EXPECT_EQ(Pixel(xPixels, x, y), bInside ? 0x010203FFu : 0x090807FFu) << x << "," << y;
+        EXPECT_EQ(ReadEfbDepth(x, y, 1, 1).at(0), bInside ? 0xFEDCBAu : 0x123456u) << x << "," << y;
+    }
 }
 
 TEST_F(GXGL, TokensAndPendingBytesFollowTheWorker)
@@ -450,22 +464,33 @@ void KonstColourSetUp(Color xColour, bool bTwoStages)
 
 // A quad of one konst colour over the whole viewport and scissor goes out
 // as a clear of that rectangle, leaving the bytes the shaded quad leaves,
-// for every 8-bit value.
+// for every 8-bit value: a fill of the frame buffer's texture where nothing
+// was drawn since the last, else a clear of the framebuffer.
 TEST_F(GXGL, AKonstQuadOverTheWholeViewIsAClearOfTheSameBytes)
 {
     for (int v = 0; v < 256; ++v)
     {
         const Color xColour{uint8_t(v), uint8_t(255 - v), uint8_t(v * 7), 0};
+        const bool bDrawnBefore = v % 2 == 1;
         GXTest::Clear(kSize, Color{uint8_t(v ^ 0x80), 1, 2, 0}, 0xFFFFFF, s_auXfb);
         KonstColourSetUp(xColour, true);
         GXTest::Quad(0, 0, kSize, kSize, 0.5f, 0);
         const std::vector<uint8_t> xShaded = Read();
         GXTest::Clear(kSize, Color{uint8_t(v ^ 0x80), 1, 2, 0}, 0xFFFFFF, s_auXfb);
+        if (bDrawnBefore)
+        {
+            KonstColourSetUp(Color{1, 2, 3, 0}, true);
+            GXTest::Quad(0, 0, kSize, kSize, 0.5f, 0);
+        }
         GLCallsSince xCalls;
         KonstColourSetUp(xColour, false);
         GXTest::Quad(0, 0, kSize, kSize, 0.5f, 0);
         std::map<std::string, uint64_t> xSent = xCalls.Take();
-        ASSERT_EQ(xSent["glClear"], 1u) << v;
+        ASSERT_EQ(xSent["glClear"] + xSent["glClearTexSubImage"], 1u) << v;
+        if (bDrawnBefore)
+        {
+            ASSERT_EQ(xSent["glClear"], 1u) << v;
+        }
         ASSERT_EQ(xSent["glDrawElementsBaseVertex"], 0u) << v;
         const std::vector<uint8_t> xCleared = Read();
         ASSERT_EQ(Pixel(xCleared, 3, 5), uint32_t(v) << 24 | uint32_t(255 - v) << 16 | uint32_t(v * 7 & 255) << 8 | 255)
@@ -484,7 +509,8 @@ TEST_F(GXGL, AKonstQuadOverTheWholeViewIsAClearOfTheSameBytes)
         Color1u32(0);
     }
     End();
-    EXPECT_EQ(xCalls.Take()["glClear"], 1u);
+    std::map<std::string, uint64_t> xSent = xCalls.Take();
+    EXPECT_EQ(xSent["glClear"] + xSent["glClearTexSubImage"], 1u);
     const uint32_t uColour = 0xFF00F9FF, uBackground = 0x7F0102FF;
     const std::vector<uint8_t> xPixels = Read();
     EXPECT_EQ(Pixel(xPixels, 8, 4), uColour);
@@ -526,7 +552,8 @@ TEST_F(GXGL, KonstQuadsThatAreNoClear)
         c.pfnSetUp();
         GLCallsSince xCalls;
         GXTest::Quad(0, 0, c.fRight, kSize, 0.5f, 0x11223344);
-        EXPECT_EQ(xCalls.Take()["glClear"], 0u) << c.szName;
+        std::map<std::string, uint64_t> xSent = xCalls.Take();
+        EXPECT_EQ(xSent["glClear"] + xSent["glClearTexSubImage"], 0u) << c.szName;
         const std::vector<uint8_t> xPixels = Read();
         EXPECT_EQ(Pixel(xPixels, 0, 0), c.uLeft) << c.szName;
         EXPECT_EQ(Pixel(xPixels, kSize - 1, 0), c.uRight) << c.szName;
