@@ -559,8 +559,10 @@ public:
         if (Changed(m_aiScissor, std::array<int, 4>{x, y, w, h}))
             glScissor(x, y, w, h);
     }
-    void ClearColor(float r, float g, float b)
+    // An opaque clear colour.
+    void ClearColor(const Color& c)
     {
+        const float r = c.r / 255.0f, g = c.g / 255.0f, b = c.b / 255.0f;
         if (Changed(m_afClearColor, std::array<float, 3>{r, g, b}))
             glClearColor(r, g, b, 1.0f);
     }
@@ -1156,7 +1158,7 @@ private:
         m_xGL.Enable(GLShadow::CAP_SCISSOR, false);
         m_xGL.ColorMask(true, true);
         m_xGL.DepthMask(true);
-        m_xGL.ClearColor(0, 0, 0);
+        m_xGL.ClearColor(Color{0, 0, 0, 255});
         m_xGL.ClearDepth(1.0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
@@ -1911,7 +1913,7 @@ private:
             m_xGL.Enable(GLShadow::CAP_SCISSOR, true);
             m_xGL.Scissor(xFill.x, xFill.y, xFill.w, xFill.h);
             m_xGL.ColorMask(true, false);
-            m_xGL.ClearColor(xFill.xColour.r / 255.0f, xFill.xColour.g / 255.0f, xFill.xColour.b / 255.0f);
+            m_xGL.ClearColor(xFill.xColour);
             glClear(GL_COLOR_BUFFER_BIT);
             m_bEfbDrawn = true;
             return;
@@ -2105,7 +2107,7 @@ private:
         m_xGL.Scissor(x, kEfbHeight - y - h, w, h);
         m_xGL.ColorMask(true, true);
         m_xGL.DepthMask(true);
-        m_xGL.ClearColor(s.xCopyClear.r / 255.0f, s.xCopyClear.g / 255.0f, s.xCopyClear.b / 255.0f);
+        m_xGL.ClearColor(s.xCopyClear);
         // The depth as a double, as the GL keeps it (a float would round it).
         m_xGL.ClearDepth(double(uZ24) / double(0xFFFFFF));
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -2395,7 +2397,7 @@ private:
         m_xGL.Framebuffer(GL_DRAW_FRAMEBUFFER, 0);
         m_xGL.Enable(GLShadow::CAP_SCISSOR, false);
         m_xGL.ColorMask(true, true);
-        m_xGL.ClearColor(0, 0, 0);
+        m_xGL.ClearColor(Color{0, 0, 0, 255});
         glClear(GL_COLOR_BUFFER_BIT);
         auto it = m_xXfbs.find(pXfb);
         if (it != m_xXfbs.end() && iWidth > 0 && iHeight > 0)
