@@ -37,6 +37,8 @@ std::string SetUp()
     Orvan_CommandConsole::EarlyInitialise();
     Orvan_FileAccess::Initialise();
     std::atexit([] {
+        // Any chunk id loads: the dialogue store's records are its own to free.
+        Orvan_Dialogue_System::s_xStorageHandler.Shutdown();
         Orvan_HashedLocalisedText::Shutdown();
         Orvan_LocalisedText::Shutdown();
         Orvan_FileAccess::Shutdown();
