@@ -32,6 +32,12 @@ constexpr float RELAX_PUSH = 0.0002f;
 constexpr float RELAX_SHARE = 0.5f;
 constexpr int RELAX_MORE_PASSES = 9;
 constexpr float RELAX_DEEP = 0.05f;
+// A corner this close to a face touches it. The push-out leaves a body up to
+// half its extra push clear of the face, and its contacts, solved again at
+// the next step, held it there: no corner reached the face and the contact
+// was gone for a step. A box resting on the floor under another lost its
+// floor contact, and the friction with it, at every other step.
+constexpr float TOUCHING = RELAX_PUSH;
 
 // One contact point of the solver.
 struct VelocityContact
@@ -195,12 +201,14 @@ void Orvan_Physics_RigidBodyInstance::TestForNewContacts_ObjectVertices()
         return c;
     };
 
+    // Faces within touching distance of the swept body.
+    Orvan_Bounding_Box xReach = m_xCollisionTestBox;
+    xReach.Grow(TOUCHING);
     for (const Orvan_Physics_EnvironmentCache_Face* pxFace = m_xEnvironmentCache.GetFaceList(); pxFace != nullptr;
          pxFace = pxFace->m_pxNext)
     {
         V A, B, C;
-        if (!Corners(pxFace->m_uFaceID, A, B, C) ||
-            !Orvan_Physics_Environment::DoesFaceIntersectAABB(A, B, C, m_xCollisionTestBox))
+        if (!Corners(pxFace->m_uFaceID, A, B, C) || !Orvan_Physics_Environment::DoesFaceIntersectAABB(A, B, C, xReach))
             continue;
         const V n = Normalised((B - A) ^ (C - A));
         const Orvan_Physics_RayTri xTri(A, B, C);
@@ -216,7 +224,8 @@ void Orvan_Physics_RigidBodyInstance::TestForNewContacts_ObjectVertices()
                 continue;
             const V& P = m_pxCurrentWorldVertices[i];
             const float fDepth = (A - P) * n;
-            if (!(fDepth >= 0.0f))
+            // A corner just clear of the face has a depth a little below 0.
+            if (!(fDepth >= -TOUCHING))
                 continue;
             if (!c.bLines)
             {
@@ -247,7 +256,10 @@ void Orvan_Physics_RigidBodyInstance::TestForNewContacts_ObjectVertices()
             // ... or else the line from the centre out to the corner.
             if (c.fOut == 0.0f)
                 continue;
-            if (xTri.IntersectsFront(m_xCentreOfMass, c.xOut, t, 0.0f) && t >= 0.0f && t <= c.fOut)
+            // (which meets a face the corner stands clear of a little beyond
+            // the corner).
+            if (xTri.IntersectsFront(m_xCentreOfMass, c.xOut, t, 0.0f) && t >= 0.0f &&
+                (t - c.fOut) * -(c.xOut * n) <= TOUCHING)
             {
                 AddEnvironmentCollisionReport(pxFace->m_uFaceID, n);
                 AddContactPosition(P, n, fDepth);

@@ -201,7 +201,18 @@ TEST(Level, TheCrateFallsAndSettlesOnTheGround)
     x.Frames(200).Arg("--verbose");
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
-    EXPECT_EQ(r.Count("Physics object 301 settled at 4.00, 0.00, 6.00"), 1u) << r.Output();
+    // Where it rests, read as numbers: resting a hair above the ground, its
+    // height prints as -0.00.
+    const std::string szSettled = "Physics object 301 settled at ";
+    ASSERT_EQ(r.Count(szSettled), 1u) << r.Output();
+    float afAt[3] = {};
+    ASSERT_EQ(std::sscanf(r.Output().c_str() + r.Position(szSettled) + szSettled.size(), "%f, %f, %f", &afAt[0],
+                          &afAt[1], &afAt[2]),
+              3)
+        << r.Output();
+    EXPECT_NEAR(afAt[0], 4.0f, 0.005f);
+    EXPECT_NEAR(afAt[1], 0.0f, 0.005f);
+    EXPECT_NEAR(afAt[2], 6.0f, 0.005f);
 }
 
 TEST(Level, TheLadderIsClimbedOntoTheTower)

@@ -17,6 +17,8 @@ typedef Orvan_Physics_ContactCluster Cluster;
 typedef Orvan_AVector3 V;
 
 const V UP(0.0f, -1.0f, 0.0f);
+// The most a body resting on the floor may stand clear of it.
+constexpr float TOUCHING_GAP = 0.0002f;
 
 std::vector<const Cluster*> Clusters(const Body& b)
 {
@@ -343,6 +345,48 @@ TEST_F(BodyContacts, APushThroughTheFloorIsCaughtStepAfterStep)
     Orvan_Physics_Object::Destroy(o);
 }
 
+// A box resting on the floor keeps its floor contact, and the friction it
+// gives, at every step until it sleeps: pushed out of the floor, it stands a
+// hair clear of it, and the contacts solved again at the next step hold it
+// there. Alone, the box lost its contact at every sixth step; under another
+// box, whose pairing runs the island's every contact pass, at every other.
+TEST_F(BodyContacts, ABoxRestingOnTheFloorKeepsItsContactAtEveryStep)
+{
+    const LoadedWorld w(BoxDrop::TiledFloor(1, 8.0f));
+    struct Case
+    {
+        const char* pszName;
+        bool bLoaded;
+    } const axCases[] = {{"alone", false}, {"under another box", true}};
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        Orvan_Physics_Object* o = AwakeBox();
+        o->TeleportTo({0.0f, -0.5f, 0.0f});
+        Orvan_Physics_Object* pxTop = nullptr;
+        if (c.bLoaded)
+        {
+            pxTop = AwakeBox();
+            pxTop->TeleportTo({0.2f, -1.5f, 0.1f});
+        }
+        const Body& b = *o->GetBody();
+        int iSteps = 0, iWithout = 0;
+        for (; iSteps < 45 && !o->IsAsleep(); ++iSteps)
+        {
+            Steps(1);
+            if (iSteps >= 5 && Clusters(b).empty())
+                ++iWithout;
+        }
+        EXPECT_EQ(iSteps, 45) << "asleep too soon to tell";
+        EXPECT_EQ(iWithout, 0);
+        // It stands on the floor, not above it.
+        EXPECT_GT(DepthBelowFloor(b), -TOUCHING_GAP);
+        if (pxTop != nullptr)
+            Orvan_Physics_Object::Destroy(pxTop);
+        Orvan_Physics_Object::Destroy(o);
+    }
+}
+
 // Ten by ten boxes dropped onto a floor wide enough for them: all sleep on
 // it, none through it and none beyond its edge.
 TEST_F(BodyContacts, AHundredBoxesOnAWideFloorAllSleepOnIt)
@@ -398,5 +442,5 @@ TEST_F(BodyContacts, ABoxDropEndsOnTheSameBitsOnEveryMachine)
     xScene.Make(axStarts);
     for (int i = 0; i < 100; ++i)
         BoxDrop::Scene::Step();
-    EXPECT_EQ(xScene.Hash(), 0x6d5c31dff07eaa55ull) << std::hex << xScene.Hash();
+    EXPECT_EQ(xScene.Hash(), 0x1de20ded111fc307ull) << std::hex << xScene.Hash();
 }
