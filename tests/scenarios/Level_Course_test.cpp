@@ -164,7 +164,6 @@ ScenarioRun RunWithShot(Scenario (*fnScenario)(), const std::string& szStep, int
 constexpr FrameRegion CHARACTER_AT_START = {276, 226, 88, 200};
 constexpr FrameRegion COLLECTABLE_COUNT = {512, 32, 88, 28};
 
-
 // Where the character was when the move was logged (the first time at or
 // after uFrom in the output).
 Place MoveAt(const ScenarioRun& r, const std::string& szMove, std::size_t uFrom = 0)
@@ -175,7 +174,6 @@ Place MoveAt(const ScenarioRun& r, const std::string& szMove, std::size_t uFrom 
         p.bFound = std::sscanf(r.Output().c_str() + u + szMove.size(), " at (%f, %f, %f)", &p.x, &p.y, &p.z) == 3;
     return p;
 }
-
 } // namespace
 
 TEST(Level, TheCharacterStandsInViewOfTheFollowCamera)
@@ -192,24 +190,19 @@ TEST(Level, TheCharacterStandsInViewOfTheFollowCamera)
     EXPECT_TRUE(MatchesGolden(r, "start", "level1_start"));
 }
 
-namespace
-{
-// Straight ahead, the first collectable stands 5 units on: run over, up to
-// the steps, where the character stops.
-Scenario PickupTaken()
-{
-    Scenario x = Course("level_pickup");
-    x.Frames(300).Console(20, "HUD.Global.CollectibleHUDActive").WalkTo("at the steps", 0.0f, 6.0f, 0.5f);
-    x.When("stopped", Now, [](Scenario& s, const ScenarioRun&) { s.Console(11, "HUD.Global.CollectibleHUDActive"); });
-    return x;
-}
-} // namespace
-
 TEST(Level, RunningOverAPickupTakesItAndTheHUDCountsIt)
 {
-    // Gone once run over, and the HUD shows the count of the level's
-    // collectables found ("1 / 5", top right) beside the health bar; at the
-    // steps, the jump's notice shows the A button's face.
+    // Straight ahead, the first collectable stands 5 units on: gone once run
+    // over, and the HUD shows the count of the level's collectables found
+    // ("1 / 5", top right) beside the health bar; the character stops at the
+    // steps, where the jump's notice shows the A button's face.
+    const auto PickupTaken = []() {
+        Scenario x = Course("level_pickup");
+        x.Frames(300).Console(20, "HUD.Global.CollectibleHUDActive").WalkTo("at the steps", 0.0f, 6.0f, 0.5f);
+        x.When("stopped", Now,
+               [](Scenario& s, const ScenarioRun&) { s.Console(11, "HUD.Global.CollectibleHUDActive"); });
+        return x;
+    };
     const ScenarioRun r = RunWithShot(PickupTaken, "stopped", 10, "after");
     ASSERT_EQ(r.Status(), 0) << r.Output();
     EXPECT_EQ(r.Count("HUD.Global.CollectibleHUDActive: false"), 1u) << r.Output();
@@ -220,17 +213,12 @@ TEST(Level, RunningOverAPickupTakesItAndTheHUDCountsIt)
 
 // Each collectable is its own: running straight up the yard over two of
 // them, the HUD counts both ("2 / 5").
-namespace
-{
-Scenario TwoCollectables()
-{
-    Scenario x = Course("level_two_collectables");
-    return x.Frames(800).WalkTo("past the second", 0.0f, 43.9f);
-}
-} // namespace
-
 TEST(Level, EachCollectableTakenCountsOnTheHUD)
 {
+    const auto TwoCollectables = []() {
+        Scenario x = Course("level_two_collectables");
+        return x.Frames(800).WalkTo("past the second", 0.0f, 43.9f);
+    };
     // The shot on the run, just before the walk stops.
     const ScenarioRun r = RunWithShot(TwoCollectables, "past the second", -1, "two");
     ASSERT_EQ(r.Status(), 0) << r.Output();
@@ -238,29 +226,25 @@ TEST(Level, EachCollectableTakenCountsOnTheHUD)
     EXPECT_TRUE(MatchesGolden(r, "two", "level1_two_collectables"));
 }
 
-namespace
-{
-// Up to the plank step's front (its top one unit up), a jump onto it, on
-// across it and off its back edge down to the stone, and a few steps on.
-Scenario StepAndFall()
-{
-    Scenario x = Course("level_step");
-    x.Frames(500).Listen().WalkTo("at the step", -1.7f, 7.0f, 0.5f);
-    x.When("up", Now, [](Scenario& s, const ScenarioRun&) { s.Tap(0, "Z").Stick(16, 0.0f, 1.0f).Tap(16, "A"); });
-    x.When("jumping", Logged(START_JUMP), [](Scenario&, const ScenarioRun&) {});
-    x.When(
-        "down again",
-        [](const ScenarioRun& r) {
-            const std::size_t uFall = r.Output().find(FALLING, r.Mark());
-            return uFall != std::string::npos && r.Output().find(LAND, uFall) != std::string::npos;
-        },
-        [](Scenario& s, const ScenarioRun&) { s.Stick(30, 0.0f, 0.0f); });
-    return x;
-}
-} // namespace
-
 TEST(Level, AJumpOntoTheStepAndAFallOffItAreLoggedAndHeardOnWhatTheyTread)
 {
+    // Up to the plank step's front (its top one unit up), a jump onto it, on
+    // across it and off its back edge down to the stone, and a few steps on.
+    const auto StepAndFall = []() {
+        Scenario x = Course("level_step");
+        x.Frames(500).Listen().WalkTo("at the step", -1.7f, 7.0f, 0.5f);
+        x.When("up", Now,
+               [](Scenario& s, const ScenarioRun&) { s.Tap(0, "Z").Stick(16, 0.0f, 1.0f).Tap(16, "A"); });
+        x.When("jumping", Logged(START_JUMP), [](Scenario&, const ScenarioRun&) {});
+        x.When(
+            "down again",
+            [](const ScenarioRun& r) {
+                const std::size_t uFall = r.Output().find(FALLING, r.Mark());
+                return uFall != std::string::npos && r.Output().find(LAND, uFall) != std::string::npos;
+            },
+            [](Scenario& s, const ScenarioRun&) { s.Stick(30, 0.0f, 0.0f); });
+        return x;
+    };
     // The shot in the jump's flight.
     const ScenarioRun r = RunWithShot(StepAndFall, "jumping", 23, "on_step");
     ASSERT_EQ(r.Status(), 0) << r.Output();
@@ -350,24 +334,20 @@ TEST(Level, TheCrateFallsAndSettlesOnTheGround)
     EXPECT_EQ(r.Count("Physics object 301 settled at 4.00, 0.00, 6.00"), 1u) << r.Output();
 }
 
-namespace
-{
-// Up the yard and left to the ladder, on the tower's +x face; the stick
-// held up climbs it and gets off at the top.
-Scenario LadderClimb()
-{
-    Scenario x = Course("level_ladder");
-    x.Frames(1000).WalkTo("up the yard", 0.0f, 23.5f).WalkTo("onto the ladder", -11.4f, 25.0f, 0.5f);
-    x.When(
-        "climbing", [](const ScenarioRun& r) { return r.Printed(LADDER_ENTER); },
-        [](Scenario& s, const ScenarioRun&) { s.Stick(0, 0.0f, 1.0f); });
-    x.When("at the top", Logged(LADDER_EXIT_TOP), [](Scenario&, const ScenarioRun&) {});
-    return x;
-}
-} // namespace
-
 TEST(Level, TheLadderIsClimbedOntoTheTower)
 {
+    // Up the yard and left to the ladder, on the tower's +x face; the stick
+    // held up climbs it and gets off at the top.
+    const auto LadderClimb = []() {
+        Scenario x = Course("level_ladder");
+        x.Frames(1000).WalkTo("up the yard", 0.0f, 23.5f).WalkTo("onto the ladder", -11.4f, 25.0f, 0.5f);
+        // On the ladder before the walk's last step acts.
+        x.When(
+            "climbing", [](const ScenarioRun& r) { return r.Printed(LADDER_ENTER); },
+            [](Scenario& s, const ScenarioRun&) { s.Stick(0, 0.0f, 1.0f); });
+        x.When("at the top", Logged(LADDER_EXIT_TOP), [](Scenario&, const ScenarioRun&) {});
+        return x;
+    };
     // The shot: the climber's hands at the ladder's top.
     const ScenarioRun r = RunWithShot(LadderClimb, "at the top", -2, "climbing");
     ASSERT_EQ(r.Status(), 0) << r.Output();
@@ -391,8 +371,9 @@ TEST(Level, TheWallTooHighToJumpIsClimbedByItsLedge)
     const std::shared_ptr<float> pfCamera = RunAt(x, "at the wall", -11.0f, 16.0f);
     x.When("at the wall's foot", PlayerAt([](float fX, float, float) { return fX < -9.0f; }),
            [](Scenario& s, const ScenarioRun&) { s.Tap(0, "A"); });
+    // Hanging, the stick pushed straight at the wall (towards -x).
     x.When("hanging", Logged(LEDGE_GRAB), [pfCamera](Scenario& s, const ScenarioRun&) {
-        Push(s, 0, -0.5f * 3.14159265f, *pfCamera);
+        Push(s, 0, std::atan2(-1.0f, 0.0f), *pfCamera);
     });
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
@@ -420,6 +401,7 @@ TEST(Level, ThePoleIsClimbedAndLeftByAJumpOntoTheRoost)
     // its top a jump goes on over the roost beyond.
     Scenario x = Course("level_pole");
     x.Frames(1200).WalkTo("up the yard", 0.0f, 36.0f).WalkTo("onto the pole", -7.0f, 36.0f, 0.5f);
+    // On the pole before the walk's last step acts.
     x.When(
         "climbing", [](const ScenarioRun& r) { return r.Printed(POLE_ENTER); },
         [](Scenario& s, const ScenarioRun&) { s.Stick(0, 0.0f, 1.0f); });
@@ -438,26 +420,21 @@ TEST(Level, ThePoleIsClimbedAndLeftByAJumpOntoTheRoost)
     EXPECT_LT(xRoost.x, -8.0f) << r.Output();
 }
 
-namespace
-{
-// Up the yard and right to the lift's platform, a quarter high; once the
-// lift is down the character walks up against it, jumps on, rides up with
-// it and jumps at the top.
-Scenario LiftRide()
-{
-    Scenario x = Course("level_lift");
-    x.Arg("--verbose").Frames(1500).WalkTo("up the yard", 0.0f, 36.5f).WalkTo("before the lift", 10.0f, 37.4f);
-    RunAt(x, "the lift down", 12.5f, 37.4f, Logged("Lift 307 stopped at lift node 308"));
-    x.When("against the lift", Stopped(), [](Scenario& s, const ScenarioRun&) { s.Tap(0, "A"); });
-    x.When("on the lift", Logged(LAND), [](Scenario& s, const ScenarioRun&) { s.Stick(0, 0.0f, 0.0f); });
-    x.When("at the top", Logged("Lift 307 stopped at lift node 309"),
-           [](Scenario& s, const ScenarioRun&) { s.Tap(0, "A"); });
-    return x;
-}
-} // namespace
-
 TEST(Level, TheLiftCarriesTheCharacterUpToTheTerrace)
 {
+    // Up the yard and right to the lift's platform, a quarter high; once the
+    // lift is down the character walks up against it, jumps on, rides up with
+    // it and jumps at the top.
+    const auto LiftRide = []() {
+        Scenario x = Course("level_lift");
+        x.Arg("--verbose").Frames(1500).WalkTo("up the yard", 0.0f, 36.5f).WalkTo("before the lift", 10.0f, 37.4f);
+        RunAt(x, "the lift down", 12.5f, 37.4f, Logged("Lift 307 stopped at lift node 308"));
+        x.When("against the lift", Stopped(), [](Scenario& s, const ScenarioRun&) { s.Tap(0, "A"); });
+        x.When("on the lift", Logged(LAND), [](Scenario& s, const ScenarioRun&) { s.Stick(0, 0.0f, 0.0f); });
+        x.When("at the top", Logged("Lift 307 stopped at lift node 309"),
+               [](Scenario& s, const ScenarioRun&) { s.Tap(0, "A"); });
+        return x;
+    };
     // The shot halfway up, a second before the lift stops at the top.
     const ScenarioRun r = RunWithShot(LiftRide, "at the top", -61, "riding");
     ASSERT_EQ(r.Status(), 0) << r.Output();
@@ -481,10 +458,11 @@ TEST(Level, TheTrampolineThrowsTheCharacterOntoThePerch)
     x.Frames(1000).WalkTo("up the yard", 0.0f, 22.0f, 1.5f).WalkTo("left", -3.0f, 27.0f, 1.5f);
     x.WalkTo("before the trampoline", 2.5f, 27.0f);
     RunAt(x, "at the trampoline", 5.5f, 27.0f);
-    x.When("at its side", PlayerAt([](float fX, float, float fZ) { return std::hypot(fX - 5.5f, fZ - 27.0f) < 2.0f; }),
-           [](Scenario& s, const ScenarioRun&) { s.Tap(0, "A"); });
-    x.When("over it", PlayerAt([](float fX, float, float fZ) { return std::hypot(fX - 5.5f, fZ - 27.0f) < 1.2f; }),
-           [](Scenario& s, const ScenarioRun&) { s.Stick(0, 0.0f, 0.0f); });
+    const auto Within = [](float fReach) {
+        return PlayerAt([fReach](float fX, float, float fZ) { return std::hypot(fX - 5.5f, fZ - 27.0f) < fReach; });
+    };
+    x.When("at its side", Within(2.0f), [](Scenario& s, const ScenarioRun&) { s.Tap(0, "A"); });
+    x.When("over it", Within(1.2f), [](Scenario& s, const ScenarioRun&) { s.Stick(0, 0.0f, 0.0f); });
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     const std::size_t uFlung = r.Position(FLUNG);
