@@ -12,7 +12,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <sstream>
+#include <vector>
 
 namespace
 {
@@ -42,23 +45,124 @@ Scenario Course(const std::string& szName)
     return x;
 }
 
-// Turns the character to its left or right (a quarter turn) at uFrame and
-// puts the camera behind it, then runs on from uRun.
-void Turn(Scenario& rx, uint32_t uFrame, float fSide, uint32_t uRun)
+struct Place
 {
-    rx.Stick(uFrame, fSide, 0.0f).Stick(uFrame + 8, 0.0f, 0.0f).Tap(uFrame + 9, "Z").Stick(uRun, 0.0f, 1.0f);
+    bool bFound = false;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+
+// The places the character was logged at from uFrom on, in order.
+std::vector<Place> PlacesSince(const ScenarioRun& r, std::size_t uFrom)
+{
+    std::vector<Place> axAt;
+    for (std::size_t u = r.Output().find("Player 2000 ", uFrom); u != std::string::npos;
+         u = r.Output().find("Player 2000 ", u + 1))
+    {
+        const std::size_t uAt = r.Output().find(" at (", u);
+        if (uAt == std::string::npos || uAt > r.Output().find('\n', u))
+            continue;
+        Place p;
+        p.bFound = std::sscanf(r.Output().c_str() + uAt, " at (%f, %f, %f)", &p.x, &p.y, &p.z) == 3;
+        if (p.bFound)
+            axAt.push_back(p);
+    }
+    return axAt;
+}
+
+bool Now(const ScenarioRun&) { return true; }
+
+// Holds once szText is printed after the step began to wait.
+Scenario::Condition Logged(const std::string& szText)
+{
+    return [szText](const ScenarioRun& r) { return r.Output().find(szText, r.Mark()) != std::string::npos; };
+}
+
+// The stick pushed so that the character runs along fHeading (radians
+// clockwise from +z) while the camera looks along fCamera.
+void Push(Scenario& rx, uint32_t uFrame, float fHeading, float fCamera)
+{
+    rx.Stick(uFrame, std::sin(fHeading - fCamera), std::cos(fHeading - fCamera));
+}
+
+// Once a walk has stopped the character (and fnWhen holds): the camera put
+// behind it, looking the way its last logged steps went, then the stick
+// held towards (fX, fZ). The camera's heading is kept in the value returned,
+// for later pushes.
+std::shared_ptr<float> RunAt(Scenario& rx, const std::string& szStep, float fX, float fZ,
+                             Scenario::Condition fnWhen = Now)
+{
+    const auto pfCamera = std::make_shared<float>(0.0f);
+    rx.When(szStep, std::move(fnWhen), [fX, fZ, pfCamera](Scenario& s, const ScenarioRun& r) {
+        const std::vector<Place> axAt = PlacesSince(r, 0);
+        for (std::size_t i = axAt.size(); i-- > 1;)
+        {
+            const Place& rxLast = axAt.back();
+            if (std::hypot(rxLast.x - axAt[i - 1].x, rxLast.z - axAt[i - 1].z) >= 0.3f)
+            {
+                *pfCamera = std::atan2(rxLast.x - axAt[i - 1].x, rxLast.z - axAt[i - 1].z);
+                break;
+            }
+        }
+        s.Tap(0, "Z");
+        const Place& rxAt = axAt.empty() ? Place{} : axAt.back();
+        Push(s, 16, std::atan2(fX - rxAt.x, fZ - rxAt.z), *pfCamera);
+    });
+    return pfCamera;
+}
+
+// Holds once the player is logged at a place, since the step began to wait,
+// for which fnWhere holds.
+Scenario::Condition PlayerAt(std::function<bool(float fX, float fY, float fZ)> fnWhere)
+{
+    return [fnWhere](const ScenarioRun& r) {
+        float afAt[3];
+        return r.LastPlace("Player 2000 ", afAt, r.Mark()) && fnWhere(afAt[0], afAt[1], afAt[2]);
+    };
+}
+
+// Holds once the character, pushed on, has stopped: nothing new logged for
+// it for a fifth of a second after it moved at least half a unit.
+Scenario::Condition Stopped()
+{
+    struct Seen
+    {
+        std::size_t uLine = std::string::npos;
+        uint32_t uFrame = 0;
+    };
+    const auto pxSeen = std::make_shared<Seen>();
+    return [pxSeen](const ScenarioRun& r) {
+        const std::size_t u = r.Output().rfind("Player 2000 ");
+        if (u == std::string::npos || u < r.Mark())
+            return false;
+        if (u != pxSeen->uLine)
+        {
+            pxSeen->uLine = u;
+            pxSeen->uFrame = r.Frame();
+        }
+        return r.Frame() >= pxSeen->uFrame + 12;
+    };
+}
+
+// A steered run plays the same each time: a shot iOffset frames from the
+// frame at which szStep acted is the same run again, with the shot asked
+// for at that frame.
+ScenarioRun RunWithShot(Scenario (*fnScenario)(), const std::string& szStep, int iOffset, const std::string& szShot)
+{
+    const ScenarioRun xFirst = fnScenario().Run();
+    const long iFrame = xFirst.StepFrame(szStep);
+    if (iFrame < 0 || iFrame + iOffset < 0)
+        return xFirst;
+    Scenario x = fnScenario();
+    x.From(0).Shot(uint32_t(iFrame + iOffset), szShot);
+    ScenarioRun r = x.Run();
+    EXPECT_EQ(r.StepFrame(szStep), iFrame) << "played again the same way\n" << r.StepsTaken();
+    return r;
 }
 
 // Where the character stands in the view at the start, and the HUD's count
 // of collectables (the digits of "1 / 5", top right).
 constexpr FrameRegion CHARACTER_AT_START = {276, 226, 88, 200};
 constexpr FrameRegion COLLECTABLE_COUNT = {512, 32, 88, 28};
-
-struct Place
-{
-    bool bFound = false;
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-};
 
 // Where the character was when the move was logged (the first time at or
 // after uFrom in the output).
@@ -92,10 +196,14 @@ TEST(Level, RunningOverAPickupTakesItAndTheHUDCountsIt)
     // over, and the HUD shows the count of the level's collectables found
     // ("1 / 5", top right) beside the health bar; the character stops at the
     // steps, where the jump's notice shows the A button's face.
-    Scenario x = Course("level_pickup");
-    x.Frames(110).Console(20, "HUD.Global.CollectibleHUDActive").Stick(30, 0.0f, 1.0f).Stick(95, 0.0f, 0.0f);
-    x.Shot(105, "after").Console(106, "HUD.Global.CollectibleHUDActive");
-    const ScenarioRun r = x.Run();
+    const auto PickupTaken = []() {
+        Scenario x = Course("level_pickup");
+        x.Frames(300).Console(20, "HUD.Global.CollectibleHUDActive").WalkTo("at the steps", 0.0f, 6.0f, 0.5f);
+        x.When("stopped", Now,
+               [](Scenario& s, const ScenarioRun&) { s.Console(11, "HUD.Global.CollectibleHUDActive"); });
+        return x;
+    };
+    const ScenarioRun r = RunWithShot(PickupTaken, "stopped", 10, "after");
     ASSERT_EQ(r.Status(), 0) << r.Output();
     EXPECT_EQ(r.Count("HUD.Global.CollectibleHUDActive: false"), 1u) << r.Output();
     EXPECT_EQ(r.Value("HUD.Global.CollectibleHUDActive"), "true") << r.Output();
@@ -107,9 +215,12 @@ TEST(Level, RunningOverAPickupTakesItAndTheHUDCountsIt)
 // them, the HUD counts both ("2 / 5").
 TEST(Level, EachCollectableTakenCountsOnTheHUD)
 {
-    Scenario x = Course("level_two_collectables");
-    x.Stick(29, 0.0f, 1.0f).Stick(469, 0.0f, 0.0f).Frames(470).Shot(464, "two");
-    const ScenarioRun r = x.Run();
+    const auto TwoCollectables = []() {
+        Scenario x = Course("level_two_collectables");
+        return x.Frames(800).WalkTo("past the second", 0.0f, 43.9f);
+    };
+    // The shot on the run, just before the walk stops.
+    const ScenarioRun r = RunWithShot(TwoCollectables, "past the second", -1, "two");
     ASSERT_EQ(r.Status(), 0) << r.Output();
     EXPECT_TRUE(MatchesGoldenRegion(r, "two", "level1_two_collectables", COLLECTABLE_COUNT)) << "2 / 5";
     EXPECT_TRUE(MatchesGolden(r, "two", "level1_two_collectables"));
@@ -117,11 +228,25 @@ TEST(Level, EachCollectableTakenCountsOnTheHUD)
 
 TEST(Level, AJumpOntoTheStepAndAFallOffItAreLoggedAndHeardOnWhatTheyTread)
 {
-    // Up a jump onto the plank step (its top one unit up), across it and off
-    // its back edge down to the stone.
-    Scenario x = Course("level_step");
-    x.Frames(240).Stick(30, -0.25f, 0.97f).Tap(95, "A").Shot(120, "on_step").Listen();
-    const ScenarioRun r = x.Run();
+    // Up to the plank step's front (its top one unit up), a jump onto it, on
+    // across it and off its back edge down to the stone, and a few steps on.
+    const auto StepAndFall = []() {
+        Scenario x = Course("level_step");
+        x.Frames(500).Listen().WalkTo("at the step", -1.7f, 7.0f, 0.5f);
+        x.When("up", Now,
+               [](Scenario& s, const ScenarioRun&) { s.Tap(0, "Z").Stick(16, 0.0f, 1.0f).Tap(16, "A"); });
+        x.When("jumping", Logged(START_JUMP), [](Scenario&, const ScenarioRun&) {});
+        x.When(
+            "down again",
+            [](const ScenarioRun& r) {
+                const std::size_t uFall = r.Output().find(FALLING, r.Mark());
+                return uFall != std::string::npos && r.Output().find(LAND, uFall) != std::string::npos;
+            },
+            [](Scenario& s, const ScenarioRun&) { s.Stick(30, 0.0f, 0.0f); });
+        return x;
+    };
+    // The shot in the jump's flight.
+    const ScenarioRun r = RunWithShot(StepAndFall, "jumping", 23, "on_step");
     ASSERT_EQ(r.Status(), 0) << r.Output();
     const std::size_t uJump = r.Position(START_JUMP);
     ASSERT_NE(uJump, std::string::npos) << r.Output();
@@ -176,9 +301,14 @@ TEST(Level, AJumpOntoTheStepAndAFallOffItAreLoggedAndHeardOnWhatTheyTread)
 
 TEST(Level, ThePitsDeathVolumeBringsTheCharacterBackAtTheRespawnPoint)
 {
-    // Into the pit; once back on its feet, the stick pushed straight up.
+    // Into the pit; once back on its feet, the stick pushed straight up
+    // until it has run a little way up the yard.
     Scenario x = Course("level_pit");
-    x.Frames(470).Stick(30, 0.34f, 0.94f).Stick(360, 0.0f, 0.0f).Stick(420, 0.0f, 1.0f);
+    x.Frames(900).WalkTo("over the pit", 4.8f, 15.0f, 1.0f);
+    x.When("back", Logged("move 0x00000000 at (0.00, 0.00, 12.00)"),
+           [](Scenario& s, const ScenarioRun&) { s.Stick(0, 0.0f, 1.0f); });
+    x.When("up the yard", PlayerAt([](float, float, float fZ) { return fZ > 14.0f; }),
+           [](Scenario& s, const ScenarioRun&) { s.Stick(0, 0.0f, 0.0f); });
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     const std::size_t uDeath = r.Position(DEATH_VOLUME);
@@ -217,15 +347,23 @@ TEST(Level, TheCrateFallsAndSettlesOnTheGround)
 
 TEST(Level, TheLadderIsClimbedOntoTheTower)
 {
-    // Along the course, then left to the foot of the ladder; the stick held
-    // up climbs it and gets off at the top.
-    Scenario x = Course("level_ladder");
-    x.Frames(660).Stick(30, 0.0f, 1.0f).Shot(600, "climbing");
-    Turn(x, 272, -1.0f, 297);
-    const ScenarioRun r = x.Run();
+    // Up the yard and left to the ladder, on the tower's +x face; the stick
+    // held up climbs it and gets off at the top.
+    const auto LadderClimb = []() {
+        Scenario x = Course("level_ladder");
+        x.Frames(1000).WalkTo("up the yard", 0.0f, 23.5f).WalkTo("onto the ladder", -11.4f, 25.0f, 0.5f);
+        // On the ladder before the walk's last step acts.
+        x.When(
+            "climbing", [](const ScenarioRun& r) { return r.Printed(LADDER_ENTER); },
+            [](Scenario& s, const ScenarioRun&) { s.Stick(0, 0.0f, 1.0f); });
+        x.When("at the top", Logged(LADDER_EXIT_TOP), [](Scenario&, const ScenarioRun&) {});
+        return x;
+    };
+    // The shot: the climber's hands at the ladder's top.
+    const ScenarioRun r = RunWithShot(LadderClimb, "at the top", -2, "climbing");
     ASSERT_EQ(r.Status(), 0) << r.Output();
     const std::size_t uEnter = r.Position(LADDER_ENTER);
-    ASSERT_NE(uEnter, std::string::npos) << r.Output();
+    ASSERT_NE(uEnter, std::string::npos) << r.StepsTaken() << r.Output();
     EXPECT_LT(uEnter, r.Position(LADDER_CLIMB));
     const std::size_t uExit = r.Position(LADDER_EXIT_TOP);
     ASSERT_NE(uExit, std::string::npos) << r.Output();
@@ -237,9 +375,17 @@ TEST(Level, TheLadderIsClimbedOntoTheTower)
 
 TEST(Level, TheWallTooHighToJumpIsClimbedByItsLedge)
 {
+    // Up the yard to the wall's +x face, a run at it and a jump a step or so
+    // from its foot; the stick held on climbs up by the ledge.
     Scenario x = Course("level_ledge");
-    x.Frames(400).Stick(30, 0.0f, 1.0f).Tap(283, "A");
-    Turn(x, 172, -1.0f, 197);
+    x.Frames(800).WalkTo("up the yard", 0.0f, 15.4f).WalkTo("towards the wall", -8.0f, 15.4f, 1.5f);
+    const std::shared_ptr<float> pfCamera = RunAt(x, "at the wall", -11.0f, 16.0f);
+    x.When("at the wall's foot", PlayerAt([](float fX, float, float) { return fX < -9.0f; }),
+           [](Scenario& s, const ScenarioRun&) { s.Tap(0, "A"); });
+    // Hanging, the stick pushed straight at the wall (towards -x).
+    x.When("hanging", Logged(LEDGE_GRAB), [pfCamera](Scenario& s, const ScenarioRun&) {
+        Push(s, 0, std::atan2(-1.0f, 0.0f), *pfCamera);
+    });
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     const std::size_t uGrab = r.Position(LEDGE_GRAB);
@@ -262,9 +408,16 @@ TEST(Level, TheWallTooHighToJumpIsClimbedByItsLedge)
 
 TEST(Level, ThePoleIsClimbedAndLeftByAJumpOntoTheRoost)
 {
+    // Up the yard and left to the pole; the stick held up climbs it, and at
+    // its top a jump goes on over the roost beyond.
     Scenario x = Course("level_pole");
-    x.Frames(830).Stick(30, 0.0f, 1.0f).Tap(750, "A");
-    Turn(x, 386, -1.0f, 411);
+    x.Frames(1200).WalkTo("up the yard", 0.0f, 36.0f).WalkTo("onto the pole", -7.0f, 36.0f, 0.5f);
+    // On the pole before the walk's last step acts.
+    x.When(
+        "climbing", [](const ScenarioRun& r) { return r.Printed(POLE_ENTER); },
+        [](Scenario& s, const ScenarioRun&) { s.Stick(0, 0.0f, 1.0f); });
+    x.When("at the pole's top", PlayerAt([](float, float fY, float) { return fY < -3.3f; }),
+           [](Scenario& s, const ScenarioRun&) { s.Tap(0, "A"); });
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     const std::size_t uEnter = r.Position(POLE_ENTER);
@@ -280,12 +433,21 @@ TEST(Level, ThePoleIsClimbedAndLeftByAJumpOntoTheRoost)
 
 TEST(Level, TheLiftCarriesTheCharacterUpToTheTerrace)
 {
-    // The lift waits at the bottom from 10 s to 12 s of the level: the
-    // character jumps onto it then, rides up, and jumps at the top.
-    Scenario x = Course("level_lift");
-    x.Arg("--verbose").Frames(890).Stick(100, 0.0f, 1.0f).Tap(612, "A").Stick(626, 0.0f, 0.0f).Tap(870, "A").Shot(780, "riding");
-    Turn(x, 460, 1.0f, 485);
-    const ScenarioRun r = x.Run();
+    // Up the yard and right to the lift's platform, a quarter high; once the
+    // lift is down the character walks up against it, jumps on, rides up with
+    // it and jumps at the top.
+    const auto LiftRide = []() {
+        Scenario x = Course("level_lift");
+        x.Arg("--verbose").Frames(1500).WalkTo("up the yard", 0.0f, 36.5f).WalkTo("before the lift", 10.0f, 37.4f);
+        RunAt(x, "the lift down", 12.5f, 37.4f, Logged("Lift 307 stopped at lift node 308"));
+        x.When("against the lift", Stopped(), [](Scenario& s, const ScenarioRun&) { s.Tap(0, "A"); });
+        x.When("on the lift", Logged(LAND), [](Scenario& s, const ScenarioRun&) { s.Stick(0, 0.0f, 0.0f); });
+        x.When("at the top", Logged("Lift 307 stopped at lift node 309"),
+               [](Scenario& s, const ScenarioRun&) { s.Tap(0, "A"); });
+        return x;
+    };
+    // The shot halfway up, a second before the lift stops at the top.
+    const ScenarioRun r = RunWithShot(LiftRide, "at the top", -61, "riding");
     ASSERT_EQ(r.Status(), 0) << r.Output();
     const std::size_t uOn = r.Position(LAND);
     const Place xOn = MoveAt(r, LAND);
@@ -296,14 +458,22 @@ TEST(Level, TheLiftCarriesTheCharacterUpToTheTerrace)
     const Place xTop = MoveAt(r, START_JUMP, uArrived);
     ASSERT_TRUE(xTop.bFound) << r.Output();
     EXPECT_NEAR(xTop.y, -4.0f, 0.02f) << "carried up to the terrace's height: " << r.Output();
-    EXPECT_TRUE(MatchesGolden(r, "riding", "level1_lift"));
+    EXPECT_TRUE(MatchesGolden(r, "riding", "level1_lift")) << r.StepsTaken();
 }
 
 TEST(Level, TheTrampolineThrowsTheCharacterOntoThePerch)
 {
+    // Up the yard, left to turn about, then a run right at the trampoline
+    // and a jump onto it, the stick let go over it.
     Scenario x = Course("level_trampoline");
-    x.Frames(470).Stick(30, 0.0f, 1.0f).Tap(345, "A").Stick(365, 0.0f, 0.0f);
-    Turn(x, 290, 1.0f, 315);
+    x.Frames(1000).WalkTo("up the yard", 0.0f, 22.0f, 1.5f).WalkTo("left", -3.0f, 27.0f, 1.5f);
+    x.WalkTo("before the trampoline", 2.5f, 27.0f);
+    RunAt(x, "at the trampoline", 5.5f, 27.0f);
+    const auto Within = [](float fReach) {
+        return PlayerAt([fReach](float fX, float, float fZ) { return std::hypot(fX - 5.5f, fZ - 27.0f) < fReach; });
+    };
+    x.When("at its side", Within(2.0f), [](Scenario& s, const ScenarioRun&) { s.Tap(0, "A"); });
+    x.When("over it", Within(1.2f), [](Scenario& s, const ScenarioRun&) { s.Stick(0, 0.0f, 0.0f); });
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     const std::size_t uFlung = r.Position(FLUNG);
@@ -315,10 +485,25 @@ TEST(Level, TheTrampolineThrowsTheCharacterOntoThePerch)
 
 TEST(Level, TheConveyorCarriesWhoStandsOnIt)
 {
-    // Onto the belt, then standing still: carried back along it, towards -z.
+    // Up the yard and left onto the belt, then standing still: a jump there
+    // and another once down again and carried on a little, back along the
+    // belt towards -z.
     Scenario x = Course("level_belt");
-    x.Frames(620).Stick(30, 0.0f, 1.0f).Stick(540, 0.0f, 0.0f).Tap(548, "A").Tap(605, "A");
-    Turn(x, 455, -1.0f, 480);
+    x.Frames(1100).WalkTo("up the yard", 0.0f, 42.8f).WalkTo("on the belt", -6.0f, 42.8f);
+    x.When(
+        "standing on it",
+        [](const ScenarioRun& r) {
+            const std::vector<Place> axAt = PlacesSince(r, r.Mark());
+            return axAt.size() >= 2 && std::fabs(axAt.back().x - axAt[axAt.size() - 2].x) < 0.01f;
+        },
+        [](Scenario& s, const ScenarioRun&) { s.Tap(0, "A"); });
+    x.When(
+        "down again",
+        [](const ScenarioRun& r) {
+            const std::size_t uDown = r.Output().find(LAND, r.Mark());
+            return uDown != std::string::npos && PlacesSince(r, uDown + 1).size() >= 1;
+        },
+        [](Scenario& s, const ScenarioRun&) { s.Tap(0, "A"); });
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     const Place xFirst = MoveAt(r, START_JUMP);
@@ -333,7 +518,8 @@ TEST(Level, APunchBreaksTheBarrel)
 {
     // It stands behind the start: about turn, a few steps, a punch.
     Scenario x = Course("level_barrel");
-    x.Frames(116).Stick(30, 0.0f, -1.0f).Stick(80, 0.0f, 0.0f).Tap(84, "B").Console(110, "Demo.BarrelsBroken");
+    x.Frames(500).WalkTo("at the barrel", 0.0f, -3.1f, 0.7f);
+    x.When("punch", Now, [](Scenario& s, const ScenarioRun&) { s.Tap(4, "B").Console(30, "Demo.BarrelsBroken"); });
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     EXPECT_EQ(r.Value("Demo.BarrelsBroken"), "1") << r.Output();
