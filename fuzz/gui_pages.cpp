@@ -10,7 +10,6 @@
 #include "engine/animation/Orvan_Animation_System.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Timers.h"
-#include "engine/cutscene/Orvan_Dialogue_System.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/gui/Orvan_GUIMenu_Menu_Page.h"
@@ -20,7 +19,6 @@
 #include "tools/GuiChunkWriter.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -48,14 +46,9 @@ std::string SetUp()
     Orvan_GUIMenu_System::RegisterExternalMessageCallback([](const Orvan_Message_GUIMenu_Notify*) {});
     Orvan_CommandConsole::AddCmd(u"Test.A", &RecordCmd, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
     std::atexit([] {
-        // Any chunk id loads: the dialogue store's records are its own to free.
-        Orvan_Dialogue_System::s_xStorageHandler.Shutdown();
         Orvan_GUIMenu_System::Shutdown();
         Orvan_Animation_System::Shutdown();
-        Orvan_FileAccess::Shutdown();
-        Console::DVD::WaitIdle();
-        std::error_code xIgnored;
-        std::filesystem::remove_all(Console::DVD::GetDiscRoot(), xIgnored);
+        DoskFuzz_TearDownDisc();
     });
     return xPattern;
 }

@@ -18,7 +18,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -37,14 +36,9 @@ std::string SetUp()
     Orvan_CommandConsole::EarlyInitialise();
     Orvan_FileAccess::Initialise();
     std::atexit([] {
-        // Any chunk id loads: the dialogue store's records are its own to free.
-        Orvan_Dialogue_System::s_xStorageHandler.Shutdown();
         Orvan_HashedLocalisedText::Shutdown();
         Orvan_LocalisedText::Shutdown();
-        Orvan_FileAccess::Shutdown();
-        Console::DVD::WaitIdle();
-        std::error_code xIgnored;
-        std::filesystem::remove_all(Console::DVD::GetDiscRoot(), xIgnored);
+        DoskFuzz_TearDownDisc();
     });
     return xPattern;
 }

@@ -26,6 +26,17 @@ inline std::string DoskFuzz_ScratchFolder(const char* pszTag)
     return xPattern;
 }
 
+// Undoes a scratch disc at exit: file access shut down, the folder removed.
+inline void DoskFuzz_TearDownDisc()
+{
+    // Any chunk id loads: the dialogue store's records are its own to free.
+    Orvan_Dialogue_System::s_xStorageHandler.Shutdown();
+    Orvan_FileAccess::Shutdown();
+    Console::DVD::WaitIdle();
+    std::error_code xIgnored;
+    std::filesystem::remove_all(Console::DVD::GetDiscRoot(), xIgnored);
+}
+
 // Returns the disc's root.
 inline std::string DoskFuzz_SetUpDisc(Orvan_ProjectChunkParser pfnParser)
 {
@@ -35,14 +46,7 @@ inline std::string DoskFuzz_SetUpDisc(Orvan_ProjectChunkParser pfnParser)
     Console::DVD::RunCommandsAtOnce(true);
     Orvan_FileAccess::Initialise();
     SetProjectSpecificChunkParser(pfnParser);
-    std::atexit([] {
-        // Any chunk id loads: the dialogue store's records are its own to free.
-        Orvan_Dialogue_System::s_xStorageHandler.Shutdown();
-        Orvan_FileAccess::Shutdown();
-        Console::DVD::WaitIdle();
-        std::error_code xIgnored;
-        std::filesystem::remove_all(Console::DVD::GetDiscRoot(), xIgnored);
-    });
+    std::atexit(&DoskFuzz_TearDownDisc);
     return xRoot;
 }
 
