@@ -55,17 +55,8 @@ struct Place
 std::vector<Place> PlacesSince(const ScenarioRun& r, std::size_t uFrom)
 {
     std::vector<Place> axAt;
-    for (std::size_t u = r.Output().find("Player 2000 ", uFrom); u != std::string::npos;
-         u = r.Output().find("Player 2000 ", u + 1))
-    {
-        const std::size_t uAt = r.Output().find(" at (", u);
-        if (uAt == std::string::npos || uAt > r.Output().find('\n', u))
-            continue;
-        Place p;
-        p.bFound = std::sscanf(r.Output().c_str() + uAt, " at (%f, %f, %f)", &p.x, &p.y, &p.z) == 3;
-        if (p.bFound)
-            axAt.push_back(p);
-    }
+    for (const std::array<float, 3>& a : r.Places("Player 2000 ", uFrom))
+        axAt.push_back({true, a[0], a[1], a[2]});
     return axAt;
 }
 

@@ -187,18 +187,36 @@ std::string ScenarioRun::Value(const std::string& szVariable) const
     return szValue;
 }
 
+bool ScenarioRun::PlaceOnLine(std::size_t uLine, float (&rafAt)[3]) const
+{
+    const std::size_t uEnd = m_szOutput.find('\n', uLine);
+    const std::size_t uAt = m_szOutput.find(" at (", uLine);
+    return uAt != std::string::npos && uAt < uEnd &&
+           std::sscanf(m_szOutput.c_str() + uAt, " at (%f, %f, %f)", &rafAt[0], &rafAt[1], &rafAt[2]) == 3;
+}
+
 bool ScenarioRun::LastPlace(const std::string& szWho, float (&rafAt)[3], std::size_t uFrom) const
 {
     for (std::size_t u = m_szOutput.rfind("\n" + szWho); u != std::string::npos && u + 1 >= uFrom;
          u = u == 0 ? std::string::npos : m_szOutput.rfind("\n" + szWho, u - 1))
     {
-        const std::size_t uEnd = m_szOutput.find('\n', u + 1);
-        const std::size_t uAt = m_szOutput.find(" at (", u + 1);
-        if (uAt != std::string::npos && uAt < uEnd &&
-            std::sscanf(m_szOutput.c_str() + uAt, " at (%f, %f, %f)", &rafAt[0], &rafAt[1], &rafAt[2]) == 3)
+        if (PlaceOnLine(u + 1, rafAt))
             return true;
     }
     return false;
+}
+
+std::vector<std::array<float, 3>> ScenarioRun::Places(const std::string& szWho, std::size_t uFrom) const
+{
+    std::vector<std::array<float, 3>> axPlaces;
+    float afAt[3];
+    for (std::size_t u = m_szOutput.find("\n" + szWho, uFrom == 0 ? 0 : uFrom - 1); u != std::string::npos;
+         u = m_szOutput.find("\n" + szWho, u + 1))
+    {
+        if (PlaceOnLine(u + 1, afAt))
+            axPlaces.push_back({afAt[0], afAt[1], afAt[2]});
+    }
+    return axPlaces;
 }
 
 std::string ScenarioRun::FramePath(const std::string& szShot) const

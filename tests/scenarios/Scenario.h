@@ -29,6 +29,7 @@
 // program waits for them, so the run repeats exactly, as a scripted one.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -56,6 +57,8 @@ public:
     // gives one (" at (x, y, z)"): where the game last said the player or
     // the brain named by szWho ("Player 2000 ", "AI 400 ") stood.
     bool LastPlace(const std::string& szWho, float (&rafAt)[3], std::size_t uFrom = 0) const;
+    // Every place those lines from uFrom on give, in the order logged.
+    std::vector<std::array<float, 3>> Places(const std::string& szWho, std::size_t uFrom = 0) const;
     // The PNG written for a shot (empty when the run wrote none).
     std::string FramePath(const std::string& szShot) const;
     // What the run played (Scenario::Listen), one channel, 32,000 samples a
@@ -77,6 +80,8 @@ public:
 private:
     friend class Scenario;
     int m_iStatus = -1;
+    // The place the line starting at uLine gives, if it gives one.
+    bool PlaceOnLine(std::size_t uLine, float (&rafAt)[3]) const;
     std::size_t m_uMark = 0;
     uint32_t m_uFrame = 0;
     std::vector<std::pair<std::string, long>> m_axSteps;
