@@ -243,14 +243,6 @@ int Orvan_AABB_Tree::Walk(u32 uFirstKind, u32 uNode, const Orvan_Bounding_Box& x
 // ---------------------------------------------------------------------------
 // The creator
 
-Orvan_AABB_Tree* Orvan_AABB_Tree_Creator::Tree = nullptr;
-Orvan_Bounding_Box* Orvan_AABB_Tree_Creator::LeafAABB = nullptr;
-Orvan_Vector_3* Orvan_AABB_Tree_Creator::LeafCentre = nullptr;
-u16* Orvan_AABB_Tree_Creator::OldObjectSet = nullptr;
-u16* Orvan_AABB_Tree_Creator::NewObjectSet = nullptr;
-u8* Orvan_AABB_Tree_Creator::ToRightBitfield = nullptr;
-u16 Orvan_AABB_Tree_Creator::NodeIndex = 0;
-
 Orvan_AABB_Tree* Orvan_AABB_Tree_Creator::Create(int n, bool (*pfnFill)(unsigned int, Orvan_Bounding_Box*,
                                                                           Orvan_Vector_3*))
 {
@@ -259,49 +251,45 @@ Orvan_AABB_Tree* Orvan_AABB_Tree_Creator::Create(int n, bool (*pfnFill)(unsigned
     ResourceScope xScope;
     const u32 uCount = static_cast<u32>(n);
     Orvan_AABB_Tree* pxTree = new (std::nothrow) Orvan_AABB_Tree;
-    LeafAABB = new (std::nothrow) Orvan_Bounding_Box[uCount];
-    LeafCentre = new (std::nothrow) Orvan_Vector_3[uCount];
-    bool bOk = pxTree && LeafAABB && LeafCentre &&
+    BuildState s;
+    s.LeafAABB = new (std::nothrow) Orvan_Bounding_Box[uCount];
+    s.LeafCentre = new (std::nothrow) Orvan_Vector_3[uCount];
+    bool bOk = pxTree && s.LeafAABB && s.LeafCentre &&
                (uCount == 1 || (pxTree->m_pxNodes = new (std::nothrow) Orvan_AABB_Tree_Node[uCount - 1]()));
-    if (bOk && !pfnFill(uCount, LeafAABB, LeafCentre))
+    if (bOk && !pfnFill(uCount, s.LeafAABB, s.LeafCentre))
     {
         for (u32 i = 0; i < uCount; ++i)
         {
-            const Orvan_Bounding_Box& b = LeafAABB[i];
-            LeafCentre[i] = {0.5f * (b.fMinX + b.fMaxX), 0.5f * (b.fMinY + b.fMaxY), 0.5f * (b.fMinZ + b.fMaxZ)};
+            const Orvan_Bounding_Box& b = s.LeafAABB[i];
+            s.LeafCentre[i] = {0.5f * (b.fMinX + b.fMaxX), 0.5f * (b.fMinY + b.fMaxY), 0.5f * (b.fMinZ + b.fMaxZ)};
         }
     }
     if (bOk && uCount == 1)
-        pxTree->m_xRootBox = LeafAABB[0];
+        pxTree->m_xRootBox = s.LeafAABB[0];
     else if (bOk)
     {
         pxTree->m_xRootBox = EMPTY_BOX;
         for (u32 i = 0; i < uCount; ++i)
-            Grow(pxTree->m_xRootBox, LeafAABB[i]);
-        OldObjectSet = new (std::nothrow) u16[uCount];
-        NewObjectSet = new (std::nothrow) u16[uCount];
-        ToRightBitfield = new (std::nothrow) u8[uCount];
-        bOk = OldObjectSet && NewObjectSet && ToRightBitfield;
+            Grow(pxTree->m_xRootBox, s.LeafAABB[i]);
+        s.OldObjectSet = new (std::nothrow) u16[uCount];
+        s.NewObjectSet = new (std::nothrow) u16[uCount];
+        s.ToRightBitfield = new (std::nothrow) u8[uCount];
+        bOk = s.OldObjectSet && s.NewObjectSet && s.ToRightBitfield;
         if (bOk)
         {
             for (u32 i = 0; i < uCount; ++i)
-                OldObjectSet[i] = static_cast<u16>(i);
-            Tree = pxTree;
-            NodeIndex = 0;
-            SortObjectsIntoNodes(0, n, pxTree->m_xRootBox, pxTree->m_xRootBox);
-            Tree = nullptr;
+                s.OldObjectSet[i] = static_cast<u16>(i);
+            s.Tree = pxTree;
+            s.NodeIndex = 0;
+            SortObjectsIntoNodes(s, 0, n, pxTree->m_xRootBox, pxTree->m_xRootBox);
             bOk = pxTree->FinishReading(uCount - 1);
         }
-        delete[] OldObjectSet;
-        delete[] NewObjectSet;
-        delete[] ToRightBitfield;
-        OldObjectSet = NewObjectSet = nullptr;
-        ToRightBitfield = nullptr;
+        delete[] s.OldObjectSet;
+        delete[] s.NewObjectSet;
+        delete[] s.ToRightBitfield;
     }
-    delete[] LeafAABB;
-    delete[] LeafCentre;
-    LeafAABB = nullptr;
-    LeafCentre = nullptr;
+    delete[] s.LeafAABB;
+    delete[] s.LeafCentre;
     if (!bOk)
     {
         delete pxTree;
@@ -321,10 +309,11 @@ struct BuildWork
 };
 } // namespace
 
-void Orvan_AABB_Tree_Creator::SortObjectsIntoNodes(int iStart, int iEnd, const Orvan_Bounding_Box& xExact,
+void Orvan_AABB_Tree_Creator::SortObjectsIntoNodes(BuildState& rxState, int iStart, int iEnd,
+                                                   const Orvan_Bounding_Box& xExact,
                                                    const Orvan_Bounding_Box& xQuantised)
 {
-    if (!Tree || !Tree->m_pxNodes || iEnd - iStart < 2)
+    if (!rxState.Tree || !rxState.Tree->m_pxNodes || iEnd - iStart < 2)
         return;
     // Nodes are numbered in pre-order: a node i over L objects on its left
     // has its left child at i + 1 and its right child at i + L. The work
@@ -333,7 +322,7 @@ void Orvan_AABB_Tree_Creator::SortObjectsIntoNodes(int iStart, int iEnd, const O
     if (!pxWork)
         return;
     u32 uWork = 0;
-    pxWork[uWork++] = {NodeIndex, iStart, iEnd, xExact, xQuantised};
+    pxWork[uWork++] = {rxState.NodeIndex, iStart, iEnd, xExact, xQuantised};
     while (uWork)
     {
         const BuildWork w = pxWork[--uWork];
@@ -350,18 +339,18 @@ void Orvan_AABB_Tree_Creator::SortObjectsIntoNodes(int iStart, int iEnd, const O
             axRight[a] = EMPTY_BOX;
             for (int p = w.iStart; p < w.iEnd; ++p)
             {
-                const u16 o = OldObjectSet[p];
-                if (AxisOf(LeafCentre[o], a) > fSplit)
+                const u16 o = rxState.OldObjectSet[p];
+                if (AxisOf(rxState.LeafCentre[o], a) > fSplit)
                 {
-                    ToRightBitfield[o] = static_cast<u8>(ToRightBitfield[o] | (1u << a));
+                    rxState.ToRightBitfield[o] = static_cast<u8>(rxState.ToRightBitfield[o] | (1u << a));
                     ++aiRight[a];
-                    Grow(axRight[a], LeafAABB[o]);
+                    Grow(axRight[a], rxState.LeafAABB[o]);
                 }
                 else
                 {
-                    ToRightBitfield[o] = static_cast<u8>(ToRightBitfield[o] & ~(1u << a));
+                    rxState.ToRightBitfield[o] = static_cast<u8>(rxState.ToRightBitfield[o] & ~(1u << a));
                     ++aiLeft[a];
-                    Grow(axLeft[a], LeafAABB[o]);
+                    Grow(axLeft[a], rxState.LeafAABB[o]);
                 }
             }
             const float L = static_cast<float>(aiLeft[a]);
@@ -382,13 +371,13 @@ void Orvan_AABB_Tree_Creator::SortObjectsIntoNodes(int iStart, int iEnd, const O
         if (L == 0 || R == 0)
         {
             for (int p = w.iStart; p < w.iEnd; ++p)
-                NewObjectSet[p] = OldObjectSet[p];
+                rxState.NewObjectSet[p] = rxState.OldObjectSet[p];
             L = 1;
             R = m - 1;
-            xLeft = LeafAABB[OldObjectSet[w.iStart]];
+            xLeft = rxState.LeafAABB[rxState.OldObjectSet[w.iStart]];
             xRight = EMPTY_BOX;
             for (int p = w.iStart + 1; p < w.iEnd; ++p)
-                Grow(xRight, LeafAABB[OldObjectSet[p]]);
+                Grow(xRight, rxState.LeafAABB[rxState.OldObjectSet[p]]);
         }
         else
         {
@@ -396,17 +385,17 @@ void Orvan_AABB_Tree_Creator::SortObjectsIntoNodes(int iStart, int iEnd, const O
             int iHigh = w.iEnd - 1;
             for (int p = w.iStart; p < w.iEnd; ++p)
             {
-                const u16 o = OldObjectSet[p];
-                if (ToRightBitfield[o] & (1u << a))
-                    NewObjectSet[iHigh--] = o;
+                const u16 o = rxState.OldObjectSet[p];
+                if (rxState.ToRightBitfield[o] & (1u << a))
+                    rxState.NewObjectSet[iHigh--] = o;
                 else
-                    NewObjectSet[iLow++] = o;
+                    rxState.NewObjectSet[iLow++] = o;
             }
         }
         for (int p = w.iStart; p < w.iEnd; ++p)
-            OldObjectSet[p] = NewObjectSet[p];
+            rxState.OldObjectSet[p] = rxState.NewObjectSet[p];
 
-        Orvan_AABB_Tree_Node& rxNode = Tree->m_pxNodes[w.uNode];
+        Orvan_AABB_Tree_Node& rxNode = rxState.Tree->m_pxNodes[w.uNode];
         static const u8 s_aucMinFlag[3] = {0x80, 0x40, 0x20};
         static const u8 s_aucMaxFlag[3] = {0x10, 0x08, 0x04};
         u8 ucFlags = 0;
@@ -437,7 +426,7 @@ void Orvan_AABB_Tree_Creator::SortObjectsIntoNodes(int iStart, int iEnd, const O
         if (L == 1)
         {
             rxNode.m_ucFlags |= Orvan_AABB_Tree_Node::FLAG_CHILD1_OBJECT;
-            rxNode.m_uChild1 = NewObjectSet[w.iStart];
+            rxNode.m_uChild1 = rxState.NewObjectSet[w.iStart];
         }
         else
         {
@@ -447,7 +436,7 @@ void Orvan_AABB_Tree_Creator::SortObjectsIntoNodes(int iStart, int iEnd, const O
         if (R == 1)
         {
             rxNode.m_ucFlags |= Orvan_AABB_Tree_Node::FLAG_CHILD2_OBJECT;
-            rxNode.m_uChild2 = NewObjectSet[w.iEnd - 1];
+            rxNode.m_uChild2 = rxState.NewObjectSet[w.iEnd - 1];
         }
         else
         {
@@ -455,8 +444,8 @@ void Orvan_AABB_Tree_Creator::SortObjectsIntoNodes(int iStart, int iEnd, const O
             pxWork[uWork++] = {rxNode.m_uChild2, w.iStart + L, w.iEnd, xRight, xChild2};
         }
         const u32 uLast = static_cast<u32>(w.uNode) + static_cast<u32>(m) - 2;
-        if (uLast > NodeIndex)
-            NodeIndex = static_cast<u16>(uLast);
+        if (uLast > rxState.NodeIndex)
+            rxState.NodeIndex = static_cast<u16>(uLast);
     }
     delete[] pxWork;
 }

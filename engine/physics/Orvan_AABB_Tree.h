@@ -81,24 +81,30 @@ private:
 };
 
 // Builds a tree over n objects from their boxes with a cost-driven
-// top-down split. One build at a time.
+// top-down split. Each build keeps its work in a state of its own, so
+// builds on several threads at once do not meet.
 class Orvan_AABB_Tree_Creator
 {
 public:
+    // The tables of one build, alive for one Create.
+    struct BuildState
+    {
+        Orvan_AABB_Tree* Tree = nullptr;
+        Orvan_Bounding_Box* LeafAABB = nullptr;
+        Orvan_Vector_3* LeafCentre = nullptr;
+        u16* OldObjectSet = nullptr;
+        u16* NewObjectSet = nullptr;
+        u8* ToRightBitfield = nullptr;
+        u16 NodeIndex = 0;
+    };
+
     // fill(n, boxes, centres) writes the boxes and either the centres
     // (true) or nothing (false: the boxes' midpoints serve). Null for n
     // outside 1 to 65536 or when memory runs out.
     static Orvan_AABB_Tree* Create(int n, bool (*pfnFill)(unsigned int, Orvan_Bounding_Box*, Orvan_Vector_3*));
-    // Builds node NodeIndex over places start to end - 1 of OldObjectSet,
-    // whose exact union is xExact and decoded box xQuantised, and its subtrees.
-    static void SortObjectsIntoNodes(int iStart, int iEnd, const Orvan_Bounding_Box& xExact,
+    // Builds node NodeIndex of the build over places start to end - 1 of
+    // its OldObjectSet, whose exact union is xExact and decoded box
+    // xQuantised, and its subtrees.
+    static void SortObjectsIntoNodes(BuildState& rxState, int iStart, int iEnd, const Orvan_Bounding_Box& xExact,
                                      const Orvan_Bounding_Box& xQuantised);
-
-    static Orvan_AABB_Tree* Tree;
-    static Orvan_Bounding_Box* LeafAABB;
-    static Orvan_Vector_3* LeafCentre;
-    static u16* OldObjectSet;
-    static u16* NewObjectSet;
-    static u8* ToRightBitfield;
-    static u16 NodeIndex;
 };

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -146,4 +148,78 @@ TEST(AABBTree, StreamNodesReadBackAndUnwalkableTreesAreRefused)
         EXPECT_FALSE(Read(xBad, xBadTree)) << uAt;
         EXPECT_TRUE(Query(xBadTree, {-100, 100, -100, 100, -100, 100}).empty()) << "it answers nothing";
     }
+}
+
+namespace
+{
+// Each building thread's own boxes: the builder's fill callback takes no context.
+thread_local const std::vector<Orvan_Bounding_Box>* t_pxBoxes = nullptr;
+
+bool FillFromThread(unsigned int n, Orvan_Bounding_Box* pxBoxes, Orvan_Vector_3*)
+{
+    std::copy(t_pxBoxes->begin(), t_pxBoxes->begin() + n, pxBoxes);
+    return false;
+}
+
+std::unique_ptr<Orvan_AABB_Tree> CreateOnThisThread(const std::vector<Orvan_Bounding_Box>& xBoxes)
+{
+    t_pxBoxes = &xBoxes;
+    std::unique_ptr<Orvan_AABB_Tree> pxTree(
+        Orvan_AABB_Tree_Creator::Create(static_cast<int>(xBoxes.size()), FillFromThread));
+    t_pxBoxes = nullptr;
+    return pxTree;
+}
+
+bool SameTree(const Orvan_AABB_Tree& a, const Orvan_AABB_Tree& b)
+{
+    if (a.GetNodeCount() != b.GetNodeCount() ||
+        std::memcmp(&a.m_xRootBox, &b.m_xRootBox, sizeof(Orvan_Bounding_Box)) != 0)
+        return false;
+    for (u32 i = 0; i < a.GetNodeCount(); ++i)
+    {
+        const Orvan_AABB_Tree_Node& x = a.m_pxNodes[i];
+        const Orvan_AABB_Tree_Node& y = b.m_pxNodes[i];
+        if (!std::equal(x.m_aucMinStep, x.m_aucMinStep + 3, y.m_aucMinStep) ||
+            !std::equal(x.m_aucMaxStep, x.m_aucMaxStep + 3, y.m_aucMaxStep) || x.m_uChild1 != y.m_uChild1 ||
+            x.m_uChild2 != y.m_uChild2 || x.m_ucFlags != y.m_ucFlags)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+TEST(AABBTree, BuildsOnSeveralThreadsAtOnceMatchTheirBuildsAlone)
+{
+    // Sets of different sizes and spreads, so that builds overlapping in
+    // time work on tables of different lengths.
+    constexpr int THREADS = 4;
+    std::vector<Orvan_Bounding_Box> axBoxes[THREADS];
+    std::unique_ptr<Orvan_AABB_Tree> apxAlone[THREADS];
+    for (int t = 0; t < THREADS; ++t)
+    {
+        std::mt19937 xRandom(static_cast<unsigned>(11 + t));
+        std::uniform_real_distribution<float> xCoord(-20.0f * (t + 1), 20.0f * (t + 1));
+        for (int i = 0; i < 500 + 700 * t; ++i)
+        {
+            const float x = xCoord(xRandom), y = xCoord(xRandom), z = xCoord(xRandom);
+            axBoxes[t].push_back({x, x + 1 + t, y, y + 0.5f, z, z + 2});
+        }
+        apxAlone[t] = CreateOnThisThread(axBoxes[t]);
+        ASSERT_NE(apxAlone[t], nullptr);
+    }
+    bool abSame[THREADS][20] = {};
+    std::vector<std::thread> axThreads;
+    for (int t = 0; t < THREADS; ++t)
+        axThreads.emplace_back([&, t] {
+            for (bool& rbSame : abSame[t])
+            {
+                std::unique_ptr<Orvan_AABB_Tree> pxTree = CreateOnThisThread(axBoxes[t]);
+                rbSame = pxTree && SameTree(*pxTree, *apxAlone[t]);
+            }
+        });
+    for (std::thread& rxThread : axThreads)
+        rxThread.join();
+    for (int t = 0; t < THREADS; ++t)
+        for (int k = 0; k < 20; ++k)
+            EXPECT_TRUE(abSame[t][k]) << "thread " << t << ", build " << k;
 }
