@@ -5,8 +5,6 @@
 
 #include "engine/core/Orvan_Endian.h"
 
-#include <mutex>
-
 namespace LevelChunkWriter
 {
 namespace
@@ -92,29 +90,26 @@ void AddStartPosition(ChunkFileWriter& rxWriter, u32 uVersion, const Orvan_Matri
 
 namespace
 {
-const std::vector<Waypoint>* s_pxTreeWaypoints = nullptr;
+// The waypoints of the tree this thread is building: the fill callback
+// takes no context, and discs may be written on several threads at once.
+thread_local const std::vector<Waypoint>* t_pxTreeWaypoints = nullptr;
 
 bool FillWaypointBoxes(unsigned int n, Orvan_Bounding_Box* pxBoxes, Orvan_Vector_3*)
 {
     for (unsigned int i = 0; i < n; ++i)
     {
-        const Waypoint& w = (*s_pxTreeWaypoints)[i];
+        const Waypoint& w = (*t_pxTreeWaypoints)[i];
         pxBoxes[i] = {w.xPosition.x - w.fRadius, w.xPosition.x + w.fRadius, w.xPosition.y - w.fRadius,
                       w.xPosition.y + w.fRadius, w.xPosition.z - w.fRadius, w.xPosition.z + w.fRadius};
     }
     return false;
 }
 
-// The engine's tree builder works in buffers of its own, one build at a
-// time; discs may be written on several threads at once.
-std::mutex s_xTreeBuild;
-
 Orvan_AABB_Tree* BuildWaypointTree(const std::vector<Waypoint>& xWaypoints)
 {
-    const std::lock_guard<std::mutex> xLock(s_xTreeBuild);
-    s_pxTreeWaypoints = &xWaypoints;
+    t_pxTreeWaypoints = &xWaypoints;
     Orvan_AABB_Tree* pxTree = Orvan_AABB_Tree_Creator::Create(static_cast<int>(xWaypoints.size()), FillWaypointBoxes);
-    s_pxTreeWaypoints = nullptr;
+    t_pxTreeWaypoints = nullptr;
     return pxTree;
 }
 } // namespace

@@ -347,11 +347,13 @@ namespace
 Orvan_Bounding_Box Box(const f32 af[6]) { return Orvan_Bounding_Box(af[0], af[1], af[2], af[3], af[4], af[5]); }
 Orvan_Quat Quat(const f32 af[4]) { return Orvan_Quat(af[0], af[1], af[2], af[3]); }
 
-const std::vector<AmbienceVolume>* s_pxTreeVolumes = nullptr;
+// The volumes of the tree this thread is building: the fill callback takes
+// no context, and discs may be written on several threads at once.
+thread_local const std::vector<AmbienceVolume>* t_pxTreeVolumes = nullptr;
 bool FillEdgeBoxes(unsigned int n, Orvan_Bounding_Box* pxBoxes, Orvan_Vector_3*)
 {
     for (unsigned int i = 0; i < n; ++i)
-        pxBoxes[i] = Box((*s_pxTreeVolumes)[i].afEdgeBox);
+        pxBoxes[i] = Box((*t_pxTreeVolumes)[i].afEdgeBox);
     return false;
 }
 } // namespace
@@ -437,9 +439,9 @@ void AddAmbience(ChunkFileWriter& rxWriter, const Ambience& a)
     Orvan_AABB_Tree* pxTree = nullptr;
     if (!a.xVolumes.empty())
     {
-        s_pxTreeVolumes = &a.xVolumes;
+        t_pxTreeVolumes = &a.xVolumes;
         pxTree = Orvan_AABB_Tree_Creator::Create(static_cast<int>(a.xVolumes.size()), FillEdgeBoxes);
-        s_pxTreeVolumes = nullptr;
+        t_pxTreeVolumes = nullptr;
     }
     rxBody << (pxTree ? pxTree->m_xRootBox : Orvan_Bounding_Box(0, 0, 0, 0, 0, 0));
     for (u32 i = 0; pxTree && i < pxTree->GetNodeCount(); ++i)
