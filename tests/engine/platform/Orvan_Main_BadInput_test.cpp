@@ -62,17 +62,10 @@ int RunDoskWithin(const std::string& szArgs, std::string& rszOutput)
     return RunDosk(szArgs, rszOutput, "", "timeout -s KILL 60 ");
 }
 
-// A demo disc and an empty save folder for one test. Runs side by side
-// write their discs one at a time: the writer builds its trees through the
-// engine's tree builder, which keeps its work in statics.
+// A demo disc and an empty save folder for one test.
 struct DemoRun
 {
-    DemoRun()
-    {
-        static std::mutex s_xWriting;
-        std::lock_guard<std::mutex> xGuard(s_xWriting);
-        EXPECT_TRUE(DemoDisc_Write(xDisc.Path()));
-    }
+    DemoRun() { EXPECT_TRUE(DemoDisc_Write(xDisc.Path())); }
     std::string Args() const { return "--disc " + Quoted(xDisc.Path()) + " --nand " + Quoted(xSaves.Path()); }
     ScratchFolder xDisc;
     ScratchFolder xSaves;
