@@ -206,7 +206,7 @@ TEST_F(DiscError, ASkipWaitsForItsOwnSeekWhateverElseTheDriveFinishes)
     DVD::HoldCommands(true);
     std::atomic<int> iSkipped{-1};
     std::thread xSkipper([&] { iSkipped = Orvan_FileAccess::SkipData(iHandle, 2 * 32768 + 10) ? 1 : 0; });
-    while (DVD::GetDriveStatus() != DVD::kStateBusy)
+    while (DVD::GetDriveStatus() != DVD::kStateBusy && iSkipped.load() < 0)
         std::this_thread::yield();
     DVD::FileInfo xOther;
     DVDCallbackFunction(DVD::kResultFatalError, &xOther);
