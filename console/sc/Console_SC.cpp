@@ -57,6 +57,25 @@ bool SetLanguageFromCode(const char* szCode)
     return false;
 }
 
+bool SetAspectRatioFromText(const char* szText)
+{
+    if (szText == nullptr)
+    {
+        return false;
+    }
+    if (std::strcmp(szText, "4:3") == 0)
+    {
+        SetAspectRatio(ASPECT_RATIO_4_3);
+        return true;
+    }
+    if (std::strcmp(szText, "16:9") == 0)
+    {
+        SetAspectRatio(ASPECT_RATIO_16_9);
+        return true;
+    }
+    return false;
+}
+
 void ResetToDefaults()
 {
     SetLanguage(LANGUAGE_ENGLISH);

@@ -43,6 +43,9 @@ void SetProgressiveMode(bool bOn);
 // "it", "sp" or "es", "jp" or "ja", "du" or "nl"; any case). Unknown codes
 // are refused and leave the setting as it was.
 bool SetLanguageFromCode(const char* szCode);
+// Reads an aspect ratio as given to --aspect ("4:3" or "16:9"). Anything else
+// is refused and leaves the setting as it was.
+bool SetAspectRatioFromText(const char* szText);
 
 // Back to English, 4:3, stereo, interlaced.
 void ResetToDefaults();

@@ -16,8 +16,9 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 Orvan_PFX_Effect::Orvan_PFX_Effect(unsigned short usFlags) : m_usFlags(usFlags)
 {
     const unsigned int uID = Orvan_PFX_System::s_uNextEffectID;
-    // Ids are never 0 and never reused while an effect holds one.
-    Orvan_PFX_System::s_uNextEffectID = uID == 0xFFFFFFFFu ? 1 : uID + 1;
+    // Ids are never 0 nor above the last one; the registry refuses one
+    // still held when they wrap.
+    Orvan_PFX_System::s_uNextEffectID = uID >= ORVAN_PFX_LAST_ID ? 1 : uID + 1;
     Orvan_PFX_System::s_xHandler.RegisterEffect(this, uID);
 }
 

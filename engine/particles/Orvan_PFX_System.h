@@ -8,6 +8,7 @@
 #include "engine/core/Orvan_RandTree.h"
 #include "engine/core/Orvan_Types.h"
 #include "engine/particles/Orvan_PFX_Effect.h"
+#include "engine/particles/Orvan_PFX_ID.h"
 
 class Orvan_PFX_Effect_Template;
 class Orvan_PFX_Entity_Effect;

@@ -63,7 +63,7 @@ std::atomic<bool> Orvan_GX::s_bPowerHasBeenPressed{false};
 std::atomic<int> Orvan_GX::s_iDVDCheckResult{0};
 std::atomic<bool> Orvan_GX::s_bDVDCheckComplete{false};
 void (*Orvan_GX::s_pfnVertexFormatSetupCB)() = nullptr;
-std::atomic<int> Orvan_GX::s_bInsideStrapReminder{0};
+thread_local int Orvan_GX::s_bInsideStrapReminder = 0;
 std::atomic<bool> Orvan_GX::s_bStrapReminderShown{false};
 bool Orvan_GX::s_bCompletelyDoneStrap = false;
 std::atomic<u32> Orvan_GX::s_uWiiStrapState{0};
@@ -336,7 +336,7 @@ void Orvan_GX::Shutdown()
 void Orvan_GX::BeginFrame()
 {
     Orvan_Wii_Video::BeginFrame();
-    if (s_bInsideStrapReminder.load() == 0 && !s_bCompletelyDoneStrap)
+    if (s_bInsideStrapReminder == 0 && !s_bCompletelyDoneStrap)
     {
         // The warning screen's thread owns the GX stream until its states
         // are done: a frame drawn beside it would mix its draws with the
@@ -384,7 +384,7 @@ void Orvan_GX::BeginFrame()
 
 void Orvan_GX::EndFrame()
 {
-    if (!s_bCompletelyDoneStrap && s_bInsideStrapReminder.load() == 0)
+    if (!s_bCompletelyDoneStrap && s_bInsideStrapReminder == 0)
     {
         // The warning screen's frame, drawn by BeginFrame.
         Orvan_Wii_Video::EndFrame(Console::PAD::GetFrame());
@@ -408,7 +408,7 @@ void Orvan_GX::FlushFrame()
         GX::Flush();
 }
 
-bool Orvan_GX::ReadyToDraw() { return s_bCompletelyDoneStrap || s_bInsideStrapReminder.load() != 0; }
+bool Orvan_GX::ReadyToDraw() { return s_bCompletelyDoneStrap || s_bInsideStrapReminder != 0; }
 
 void Orvan_GX::AddDrawSyncCallback(GPU_CALLBACK_TOKEN eToken)
 {

@@ -125,9 +125,9 @@ public:
     static void (*s_pfnVertexFormatSetupCB)();
 
     // The warning-screen gate. Raised while warning-screen code holds the
-    // hardware; both the warning thread and the main thread raise it, so it
-    // counts.
-    static std::atomic<int> s_bInsideStrapReminder;
+    // hardware, and only for the thread running that code: the warning
+    // thread's disc read must not let the main thread draw beside it.
+    static thread_local int s_bInsideStrapReminder;
     static std::atomic<bool> s_bStrapReminderShown;
     static bool s_bCompletelyDoneStrap;
     static std::atomic<u32> s_uWiiStrapState;

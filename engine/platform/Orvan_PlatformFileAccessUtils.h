@@ -33,5 +33,6 @@ public:
     static bool s_bAllowHomeButton;
 };
 
-// Completion callback of every disc command that file access issues.
+// Completion callback of the seeks that file access issues; it ends the
+// wait of the handle whose file it names and ignores any other.
 void DVDCallbackFunction(i32 iResult, Console::DVD::FileInfo* pxInfo);

@@ -243,6 +243,13 @@ const Option s_axOptions[] = {
          OPCL::s_szLanguage = szValue;
          return int(OPCL::PARSE_OK);
      }},
+    {"--aspect", nullptr, 1,
+     [](const char* const* pszValues, ParseState&) {
+         const char* szValue = pszValues[0];
+         if (!Console::SC::SetAspectRatioFromText(szValue))
+             return Refuse("--aspect wants 4:3 or 16:9, not '%s'", szValue);
+         return int(OPCL::PARSE_OK);
+     }},
     {"--input", nullptr, 1,
      [](const char* const* pszValues, ParseState&) {
          const char* szValue = pszValues[0];
@@ -309,7 +316,8 @@ const Option* FindOption(const char* szArg)
 void Orvan_Platform_CommandLine::PrintUsage()
 {
     Message("usage: dosk [--disc DIR] [--nand DIR] [--headless] [--verbose] [--frames N] "
-            "[--language CODE] [--input FILE] [--steer] [--screenshot FILE] [--screenshot-at FRAME FILE] [--wav FILE] "
+            "[--language CODE] [--aspect 4:3|16:9] [--input FILE] [--steer] [--screenshot FILE] "
+            "[--screenshot-at FRAME FILE] [--wav FILE] "
             "[+COMMAND ...]\n");
 }
 
@@ -323,6 +331,7 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
     s_acInputScript.clear();
     s_bSteered = false;
     Console::SC::SetLanguage(Console::SC::LANGUAGE_ENGLISH);
+    Console::SC::SetAspectRatio(Console::SC::ASPECT_RATIO_4_3);
     s_bHeadless = false;
     Console::OS::SetVerbose(false);
     s_iFrameLimit = -1;

@@ -37,21 +37,25 @@ u32 g_auBufferPositionInFile[Orvan_FileAccess::kNumHandles];
 // The file's length rounded up to 32, less what has been read or passed over.
 u32 g_auBytesToEnd[Orvan_FileAccess::kNumHandles];
 
-// Set by the completion callback on the drive's thread.
-std::atomic<bool> s_bDVDCmdResultValid{false};
-std::atomic<i32> s_iDVDCmdResult{0};
+// A disc command's end, set by its completion callback on the drive's
+// thread.
+struct Completion
+{
+    std::atomic<bool> bDone{false};
+    std::atomic<i32> iResult{0};
+};
 
 // A handle's block read in flight (or done and not yet waited for).
-struct BlockRead
+struct BlockRead : Completion
 {
     bool bIssued = false;
     u32 uOffset = 0;
     u32 uLength = 0;
-    // Set by the completion callback on the drive's thread.
-    std::atomic<bool> bDone{false};
-    std::atomic<i32> iResult{0};
 };
 BlockRead g_axBlockRead[Orvan_FileAccess::kNumHandles];
+// Each handle's own seek: handles used from two threads at once must not
+// take each other's end for their own.
+Completion g_axSeek[Orvan_FileAccess::kNumHandles];
 
 // The engine's name with '/' for every '\\'; false when it does not fit.
 bool ToDiscName(const char* pszFilename, char (&szName)[256])
@@ -101,22 +105,39 @@ void WaitForFlag(const std::atomic<bool>& rbDone)
     }
 }
 
-// Waits for the command just issued.
-bool WaitForCommand()
+// The handle whose file a completion names, or -1.
+int HandleOf(const Console::DVD::FileInfo* pxInfo)
 {
-    WaitForFlag(s_bDVDCmdResultValid);
-    return s_iDVDCmdResult.load() >= 0;
+    for (int i = 0; i < Orvan_FileAccess::kNumHandles; ++i)
+    {
+        if (pxInfo == &g_axFileInfo[i])
+        {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void Complete(Completion& rxCommand, i32 iResult)
+{
+    rxCommand.iResult.store(iResult);
+    rxCommand.bDone.store(true, std::memory_order_release);
+}
+
+// Waits for the handle's seek just issued.
+bool WaitForSeek(int iHandle)
+{
+    WaitForFlag(g_axSeek[iHandle].bDone);
+    return g_axSeek[iHandle].iResult.load() >= 0;
 }
 
 void BlockReadDone(i32 iResult, Console::DVD::FileInfo* pxInfo)
 {
-    const std::ptrdiff_t iHandle = pxInfo - g_axFileInfo;
-    if (iHandle < 0 || iHandle >= Orvan_FileAccess::kNumHandles)
+    const int iHandle = HandleOf(pxInfo);
+    if (iHandle >= 0)
     {
-        return;
+        Complete(g_axBlockRead[iHandle], iResult);
     }
-    g_axBlockRead[iHandle].iResult.store(iResult);
-    g_axBlockRead[iHandle].bDone.store(true, std::memory_order_release);
 }
 
 // Asks the drive for uLength bytes at the file position into the spare
@@ -131,8 +152,7 @@ void IssueBlockRead(int iHandle, u32 uLength)
     if (!Console::DVD::ReadAsyncPrio(&g_axFileInfo[iHandle], g_apcSpareBuffer[iHandle], static_cast<i32>(uLength),
                                      static_cast<i32>(r.uOffset), BlockReadDone, kDiscPriority))
     {
-        r.iResult.store(-1);
-        r.bDone.store(true);
+        Complete(r, -1);
     }
 }
 
@@ -201,10 +221,13 @@ bool ReadNextBlock(int iHandle)
 }
 } // namespace
 
-void DVDCallbackFunction(i32 iResult, Console::DVD::FileInfo*)
+void DVDCallbackFunction(i32 iResult, Console::DVD::FileInfo* pxInfo)
 {
-    s_iDVDCmdResult.store(iResult);
-    s_bDVDCmdResultValid.store(true, std::memory_order_release);
+    const int iHandle = HandleOf(pxInfo);
+    if (iHandle >= 0)
+    {
+        Complete(g_axSeek[iHandle], iResult);
+    }
 }
 
 void Orvan_FileAccess::Platform_Initialise()
@@ -375,10 +398,10 @@ bool Orvan_FileAccess::Platform_SkipUncompressedData(int iHandle, unsigned int u
     if (uRest >= kBlockSize)
     {
         const u32 uWhole = uRest & ~(kBlockSize - 1);
-        s_bDVDCmdResultValid = false;
+        g_axSeek[iHandle].bDone.store(false);
         if (!Console::DVD::SeekAsyncPrio(&g_axFileInfo[iHandle], static_cast<i32>(g_auBufferPositionInFile[iHandle] + uWhole),
                                          DVDCallbackFunction, kDiscPriority) ||
-            !WaitForCommand())
+            !WaitForSeek(iHandle))
         {
             return false;
         }

@@ -103,28 +103,24 @@ Orvan_AnimationController_Group* FindGroup(Orvan_Animation* pxModel, u32 uId)
     return ppxGroup ? *ppxGroup : nullptr;
 }
 
-// The effect, made when its id is -1, else moved there.
-void PlaceEffect(int& riEffect, u32 uHash, const Orvan_Vector_3& xAt, u16 usFlags)
+// The effect, made when there is none yet, else moved there.
+void PlaceEffect(u32& ruEffect, u32 uHash, const Orvan_Vector_3& xAt, u16 usFlags)
 {
-    if (riEffect == -1)
+    if (ruEffect == ORVAN_PFX_ID_NONE)
     {
-        const unsigned int uID =
-            Orvan_PFX_Entity_Effect::Create(xAt, Orvan_Vector_3(0.0f, 0.0f, 1.0f), uHash, nullptr, usFlags);
-        riEffect = uID ? static_cast<int>(uID) : -1;
+        const u32 uID = Orvan_PFX_Entity_Effect::Create(xAt, Orvan_Vector_3(0.0f, 0.0f, 1.0f), uHash, nullptr, usFlags);
+        ruEffect = uID ? uID : ORVAN_PFX_ID_NONE;
         return;
     }
-    if (Orvan_PFX_Entity_Effect* pxEffect = Orvan_PFX_System::s_xHandler.GetEntityEffect(static_cast<unsigned int>(riEffect)))
+    if (Orvan_PFX_Entity_Effect* pxEffect = Orvan_PFX_System::s_xHandler.GetEntityEffect(ruEffect))
         pxEffect->SetPosition(xAt, false);
 }
 
-void DestroyEffect(int& riEffect)
+void DestroyEffect(u32& ruEffect)
 {
-    if (riEffect > 0)
-    {
-        unsigned int uID = static_cast<unsigned int>(riEffect);
-        Orvan_PFX_System::s_xHandler.DestroyEffect(uID);
-    }
-    riEffect = -1;
+    if (ruEffect <= ORVAN_PFX_LAST_ID)
+        Orvan_PFX_System::s_xHandler.DestroyEffect(ruEffect);
+    ruEffect = ORVAN_PFX_ID_NONE;
 }
 } // namespace
 
@@ -363,17 +359,18 @@ void Dosk_ClientEntity_HandOfOshan::Update()
         Orvan_ClientEntity_PhysicalObject::s_xList.FindLive(m_uPickupGuid) ? SQUARE_CAN_PICK_UP : SQUARE_NOTHING;
     UpdateInput(fStep, pxModel);
     UpdateSoundCentre();
-    if (m_iBraceletEffect == -1 && pxModel)
+    if (m_uBraceletEffect == ORVAN_PFX_ID_NONE && pxModel)
     {
-        m_iBraceletEffect = Dosk_PFX_ParticleObject::Create(axHOO_BRACELET_PFX_POSITIONS, 10, BRACELET_EFFECT, 0x20F);
+        m_uBraceletEffect = Dosk_PFX_ParticleObject::Create(axHOO_BRACELET_PFX_POSITIONS, 10, BRACELET_EFFECT, 0x20F);
         Orvan_AnimationAttachment_PFX* pxAttachment =
-            m_iBraceletEffect >= 0 ? new (std::nothrow) Orvan_AnimationAttachment_PFX(static_cast<unsigned int>(m_iBraceletEffect), true)
-                                   : nullptr;
+            m_uBraceletEffect != ORVAN_PFX_ID_NONE
+                ? new (std::nothrow) Orvan_AnimationAttachment_PFX(m_uBraceletEffect, true)
+                : nullptr;
         if (pxAttachment)
             pxAttachment->m_uFlags |= Orvan_AnimationAttachment::FLAG_DESTROY_PAYLOAD;
         // An owned attachment that fails to link is deleted by the link.
         if (!pxAttachment || !pxAttachment->LinkAttachment(pxModel, BRACELET_MARKER, true))
-            m_iBraceletEffect = -2;
+            m_uBraceletEffect = ORVAN_PFX_ID_FAILED;
     }
     const u32 uUpgrades = Dosk_PlayerUpgrades::GetAllFlags();
     if (uUpgrades & UPGRADE_FLICK)
@@ -451,7 +448,7 @@ void Dosk_ClientEntity_HandOfOshan::Activate()
             UpdateSoundCentre();
         }
     }
-    m_iBraceletEffect = m_iGlowEffect = m_iGroundEffect = -1;
+    m_uBraceletEffect = m_uGlowEffect = m_uGroundEffect = ORVAN_PFX_ID_NONE;
     m_uFlags = (m_uFlags | FLAG_ACTIVE | FLAG_ACTIVATION_SOUND) & ~FLAG_ACTIVATION_PENDING;
 }
 
@@ -472,8 +469,8 @@ void Dosk_ClientEntity_HandOfOshan::ExitHandOfOshan()
     m_uHeldGuid = NO_GUID;
     m_uPickupGuid = NO_GUID;
     m_uFlags &= ~(FLAG_ACTIVE | FLAG_ACTIVATION_PENDING);
-    DestroyEffect(m_iGlowEffect);
-    DestroyEffect(m_iGroundEffect);
+    DestroyEffect(m_uGlowEffect);
+    DestroyEffect(m_uGroundEffect);
 }
 
 void Dosk_ClientEntity_HandOfOshan::UpdateInput(float fStep, Orvan_Animation* pxModel)
@@ -676,7 +673,7 @@ void Dosk_ClientEntity_HandOfOshan::Render()
     {
         Orvan_Vector_3 xMarker(0.0f, 0.0f, 0.0f);
         if (pxModel->GetMarkerLocationFromHash(HAND_MARKER, &xMarker, nullptr, true, -1))
-            PlaceEffect(m_iGlowEffect, GLOW_EFFECT, xMarker, DEFAULT_EFFECT_FLAGS);
+            PlaceEffect(m_uGlowEffect, GLOW_EFFECT, xMarker, DEFAULT_EFFECT_FLAGS);
         // The ground effect shows only in the camera of the volume's owner.
         u16 usFlags = DEFAULT_EFFECT_FLAGS;
         if (Dosk_ClientEntity_CameraVolume* pxVolume = FindCameraVolume())
@@ -684,7 +681,7 @@ void Dosk_ClientEntity_HandOfOshan::Render()
                 if (const Dosk_GameCamera* pxCamera = pxOwner->GetGameCamera())
                     if (pxCamera->GetCameraIndex() < 32)
                         usFlags = static_cast<u16>(1u << pxCamera->GetCameraIndex());
-        PlaceEffect(m_iGroundEffect, GROUND_EFFECT, m_xHandPosition, usFlags);
+        PlaceEffect(m_uGroundEffect, GROUND_EFFECT, m_xHandPosition, usFlags);
     }
     if (s_bRenderTargetSquare)
     {

@@ -8,6 +8,7 @@
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/entity/Orvan_Entity_Renderable.h"
 #include "engine/entity/Orvan_Hashed_List.h"
+#include "engine/particles/Orvan_PFX_ID.h"
 
 struct Orvan_Message;
 class Orvan_Animation;
@@ -164,8 +165,8 @@ private:
     u32 m_uCurrentAnimation = 0;
     u32 m_uPickupGuid = NO_GUID;
     u32 m_uHighlightedGuid = NO_GUID;
-    int m_iBraceletEffect = -1;
-    int m_iGlowEffect = -1;
-    int m_iGroundEffect = -1;
+    u32 m_uBraceletEffect = ORVAN_PFX_ID_NONE;
+    u32 m_uGlowEffect = ORVAN_PFX_ID_NONE;
+    u32 m_uGroundEffect = ORVAN_PFX_ID_NONE;
     u32 m_uFlags = INITIAL_FLAGS;
 };

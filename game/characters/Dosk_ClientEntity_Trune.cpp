@@ -67,10 +67,10 @@ constexpr u32 EYELASH_SKIN = 0xC0DF1866;
 constexpr u32 PFX_FLAGS = 15;
 constexpr u32 OUTLINE_TAG = 0x5D;
 
-Dosk_PFX_Effect* FindGameEffect(int iID)
+Dosk_PFX_Effect* FindGameEffect(u32 uID)
 {
-    return iID < 0 ? nullptr
-                   : dynamic_cast<Dosk_PFX_Effect*>(Orvan_PFX_System::s_xHandler.GetEffect(static_cast<u32>(iID)));
+    return uID > ORVAN_PFX_LAST_ID ? nullptr
+                                   : dynamic_cast<Dosk_PFX_Effect*>(Orvan_PFX_System::s_xHandler.GetEffect(uID));
 }
 
 void PlaySoundAt(u32 uHash, const Orvan_Vector_3& xPosition)
@@ -464,7 +464,7 @@ void Dosk_ClientEntity_Trune::UpdateMotionAnims()
 void Dosk_ClientEntity_Trune::MakeHairAndNecklacePFX()
 {
     Orvan_Animation* pxModel = GetAnimation();
-    if (pxModel == nullptr || m_aiHairEffects[0] != -1)
+    if (pxModel == nullptr || m_auHairEffects[0] != ORVAN_PFX_ID_NONE)
         return;
     const u32 uTag = (Dosk_SpecialFX::GetLineID(pxModel) << 8) | OUTLINE_TAG;
     const struct
@@ -477,15 +477,15 @@ void Dosk_ClientEntity_Trune::MakeHairAndNecklacePFX()
     bool bAll = true;
     for (u32 i = 0; i < 3; ++i)
     {
-        m_aiHairEffects[i] = Dosk_AnimationAttachment_PFX::AttachParticleObject(
+        m_auHairEffects[i] = Dosk_AnimationAttachment_PFX::AttachParticleObject(
             pxModel, axHair[i].pxPoints, axHair[i].uCount, HAIR_PFX, HAIR_MARKERS[i], HAIR_ATTACHMENT_ID, uTag);
-        bAll = bAll && m_aiHairEffects[i] != -1;
+        bAll = bAll && m_auHairEffects[i] != ORVAN_PFX_ID_NONE;
     }
     if (!bAll)
-        for (int& riEffect : m_aiHairEffects)
-            riEffect = -1;
+        for (u32& ruEffect : m_auHairEffects)
+            ruEffect = ORVAN_PFX_ID_NONE;
     const bool bHairband = pxModel->GetSkin() != nullptr && pxModel->GetSkin()->GetNameHash() == HAIRBAND_SKIN;
-    m_iNecklaceEffect =
+    m_uNecklaceEffect =
         bHairband ? Dosk_AnimationAttachment_PFX::AttachParticleObject(pxModel, Sparkles::axTRUNE_HAIRBAND_PFX_POSITIONS,
                                                                        13, NECKLACE_PFX, HAIR_MARKERS[0],
                                                                        NECKLACE_ATTACHMENT_ID, uTag)
@@ -497,11 +497,11 @@ void Dosk_ClientEntity_Trune::MakeHairAndNecklacePFX()
 void Dosk_ClientEntity_Trune::OnVisibilityChanged()
 {
     const bool bHidden = GetInvisibility() != 0;
-    if (m_aiHairEffects[0] != -1)
-        for (int iEffect : m_aiHairEffects)
-            if (Dosk_PFX_Effect* pxEffect = FindGameEffect(iEffect))
+    if (m_auHairEffects[0] != ORVAN_PFX_ID_NONE)
+        for (u32 uEffect : m_auHairEffects)
+            if (Dosk_PFX_Effect* pxEffect = FindGameEffect(uEffect))
                 pxEffect->m_uEnabled = bHidden ? 0 : 1;
-    if (Dosk_PFX_Effect* pxEffect = FindGameEffect(m_iNecklaceEffect))
+    if (Dosk_PFX_Effect* pxEffect = FindGameEffect(m_uNecklaceEffect))
         pxEffect->m_uEnabled = bHidden ? 0 : 1;
     if (bHidden && m_pxHornModel != nullptr)
         DetachHorn(true);

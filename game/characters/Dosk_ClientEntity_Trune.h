@@ -7,6 +7,7 @@
 // her hair and necklace sparkles and her own sounds.
 #include "engine/core/Orvan_Vector.h"
 #include "engine/entity/Orvan_Hashed_List.h"
+#include "engine/particles/Orvan_PFX_ID.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
 
 struct Orvan_Message;
@@ -119,8 +120,8 @@ public:
     const Orvan_Animation* GetWibbModel() const { return m_pxWibbModel; }
     u32 GetWibbAnimHash() const { return m_uWibbAnimHash; }
     float GetWibbIdleTimer() const { return m_fWibbIdleTimer; }
-    int GetHairEffect(u32 i) const { return i < 3 ? m_aiHairEffects[i] : -1; }
-    int GetNecklaceEffect() const { return m_iNecklaceEffect; }
+    u32 GetHairEffect(u32 i) const { return i < 3 ? m_auHairEffects[i] : ORVAN_PFX_ID_NONE; }
+    u32 GetNecklaceEffect() const { return m_uNecklaceEffect; }
 
     // The carried Wibb's wanted animation for Trune's motion: the speed
     // factor, whether she is off the floor (an actor body feeling gravity),
@@ -165,6 +166,6 @@ private:
     Orvan_Animation* m_pxWibbModel = nullptr;
     u32 m_uWibbAnimHash = 0;
     f32 m_fWibbIdleTimer = 0.0f;
-    int m_aiHairEffects[3] = {-1, -1, -1};
-    int m_iNecklaceEffect = -1;
+    u32 m_auHairEffects[3] = {ORVAN_PFX_ID_NONE, ORVAN_PFX_ID_NONE, ORVAN_PFX_ID_NONE};
+    u32 m_uNecklaceEffect = ORVAN_PFX_ID_NONE;
 };

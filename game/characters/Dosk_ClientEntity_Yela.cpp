@@ -115,7 +115,7 @@ bool Dosk_ClientEntity_Yela::HasController(u32 uId) const
 void Dosk_ClientEntity_Yela::MakeNecklace()
 {
     // The beads sit where the saxophone buddy's do.
-    m_iNecklaceEffect = Dosk_AnimationAttachment_PFX::AttachParticleObject(
+    m_uNecklaceEffect = Dosk_AnimationAttachment_PFX::AttachParticleObject(
         GetAnimation(), Dosk_ClientActor_BuddyYela::axYELA_NECKLACE_PFX_POSITIONS, 13, NECKLACE_EFFECT, NECKLACE_MARKER,
         NECKLACE_ATTACHMENT);
 }
@@ -183,8 +183,8 @@ void Dosk_ClientEntity_Yela::FireRadialPFX()
 void Dosk_ClientEntity_Yela::OnVisibilityChanged()
 {
     const bool bVisible = GetInvisibility() == 0;
-    if (m_iNecklaceEffect >= 0)
-        if (Orvan_PFX_Effect* pxEffect = Orvan_PFX_System::s_xHandler.GetEffect(static_cast<unsigned int>(m_iNecklaceEffect)))
+    if (m_uNecklaceEffect <= ORVAN_PFX_LAST_ID)
+        if (Orvan_PFX_Effect* pxEffect = Orvan_PFX_System::s_xHandler.GetEffect(m_uNecklaceEffect))
             if (Dosk_PFX_Effect* pxGame = dynamic_cast<Dosk_PFX_Effect*>(pxEffect))
                 pxGame->m_uEnabled = bVisible ? 1 : 0;
     if (!bVisible)

@@ -6,6 +6,7 @@
 // not her), the necklace on her chest, her voice and her own answers to a
 // few of the player's questions.
 #include "engine/entity/Orvan_Hashed_List.h"
+#include "engine/particles/Orvan_PFX_ID.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
 
 struct Orvan_Message;
@@ -90,7 +91,7 @@ public:
     u32 GetSaxState() const { return m_eSaxState; }
     float GetSaxReadyTime() const { return m_fSaxReadyTime; }
     const Orvan_Animation* GetSaxModel() const { return m_pxSaxModel; }
-    int GetNecklaceEffect() const { return m_iNecklaceEffect; }
+    u32 GetNecklaceEffect() const { return m_uNecklaceEffect; }
 
     static Orvan_Hashed_List<Dosk_ClientEntity_Yela> s_xList;
 
@@ -109,7 +110,7 @@ private:
     int m_iSaxRumble = -1;
     i16 m_iShownHandLevel = 0;
     i16 m_iHandLevel = 0;
-    int m_iNecklaceEffect = -1;
+    u32 m_uNecklaceEffect = ORVAN_PFX_ID_NONE;
     Orvan_Animation* m_pxSaxModel = nullptr;
     u32 m_uSaxControllerId = 0;
 };

@@ -17,29 +17,29 @@ constexpr unsigned short CREATE_FLAGS = 0x020F;
 constexpr unsigned short PARTICLE_OBJECT_FLAGS = 15;
 } // namespace
 
-int Dosk_AnimationAttachment_PFX::AttachParticleObject(Orvan_Animation* pxModel, const Orvan_Vector_3* pxPoints,
+u32 Dosk_AnimationAttachment_PFX::AttachParticleObject(Orvan_Animation* pxModel, const Orvan_Vector_3* pxPoints,
                                                        u32 uCount, u32 uTemplate, u32 uMarker, int iAttachmentID,
                                                        u32 uLineID)
 {
     if (pxModel == nullptr)
-        return -1;
-    const int iEffect = Dosk_PFX_ParticleObject::Create(pxPoints, uCount, uTemplate, PARTICLE_OBJECT_FLAGS);
-    if (iEffect < 0)
-        return -1;
-    if (auto* pxEffect = dynamic_cast<Dosk_PFX_Effect*>(Orvan_PFX_System::s_xHandler.GetEffect(static_cast<u32>(iEffect))))
+        return ORVAN_PFX_ID_NONE;
+    const u32 uEffect = Dosk_PFX_ParticleObject::Create(pxPoints, uCount, uTemplate, PARTICLE_OBJECT_FLAGS);
+    if (uEffect == ORVAN_PFX_ID_NONE)
+        return ORVAN_PFX_ID_NONE;
+    if (auto* pxEffect = dynamic_cast<Dosk_PFX_Effect*>(Orvan_PFX_System::s_xHandler.GetEffect(uEffect)))
         pxEffect->m_uOutlineID = uLineID;
-    auto* pxAttachment = new (std::nothrow) Dosk_AnimationAttachment_PFX(static_cast<unsigned int>(iEffect), true);
+    auto* pxAttachment = new (std::nothrow) Dosk_AnimationAttachment_PFX(uEffect, true);
     if (pxAttachment == nullptr)
     {
-        if (Orvan_PFX_Effect* pxEffect = Orvan_PFX_System::s_xHandler.GetEffect(static_cast<u32>(iEffect)))
+        if (Orvan_PFX_Effect* pxEffect = Orvan_PFX_System::s_xHandler.GetEffect(uEffect))
             pxEffect->m_iState = Orvan_PFX_Effect::STATE_FINISHED;
-        return -1;
+        return ORVAN_PFX_ID_NONE;
     }
     // An owned attachment that finds no marker deletes itself and its effect.
     if (!pxAttachment->LinkAttachment(pxModel, uMarker, true))
-        return -1;
+        return ORVAN_PFX_ID_NONE;
     pxAttachment->SetID(iAttachmentID);
-    return iEffect;
+    return uEffect;
 }
 
 Dosk_AnimationAttachment_PFX::Dosk_AnimationAttachment_PFX(unsigned int uEffectID, bool bOwnsEffect)

@@ -4,6 +4,7 @@
 // there at its first drawing when asked. It asks to be deleted once the
 // effect has gone, and an owning attachment stops the effect as it goes.
 #include "engine/animation/Orvan_AnimationAttachment.h"
+#include "engine/particles/Orvan_PFX_ID.h"
 
 class Orvan_Vector_3;
 
@@ -21,9 +22,10 @@ public:
 
     // A particle object of the template on the points (relative to the
     // marker), hung on the model at the marker under the attachment id and
-    // outlined with the line id (0: none). The effect's id, or -1 when it
-    // could not be made or hung (a failed link deletes it).
-    static int AttachParticleObject(Orvan_Animation* pxModel, const Orvan_Vector_3* pxPoints, u32 uCount, u32 uTemplate,
+    // outlined with the line id (0: none). The effect's id, or
+    // ORVAN_PFX_ID_NONE when it could not be made or hung (a failed link
+    // deletes it).
+    static u32 AttachParticleObject(Orvan_Animation* pxModel, const Orvan_Vector_3* pxPoints, u32 uCount, u32 uTemplate,
                                     u32 uMarker, int iAttachmentID, u32 uLineID = 0);
 
     bool NeedsDeleting() const override;

@@ -76,17 +76,17 @@ void SetUpBuddy(Dosk_ClientEntity_Actor& rxActor, u32 uFlinchSound, u32 uJumpSou
 }
 
 // The particle object of an id while it exists.
-Dosk_PFX_Effect* FindParticleObject(int iEffect)
+Dosk_PFX_Effect* FindParticleObject(u32 uEffect)
 {
-    return iEffect < 0 ? nullptr
-                       : dynamic_cast<Dosk_PFX_Effect*>(
-                             Orvan_PFX_System::s_xHandler.GetEffect(static_cast<unsigned int>(iEffect)));
+    return uEffect > ORVAN_PFX_LAST_ID
+               ? nullptr
+               : dynamic_cast<Dosk_PFX_Effect*>(Orvan_PFX_System::s_xHandler.GetEffect(uEffect));
 }
 
 // Shows or hides a particle object that still exists.
-void ShowEffect(int iEffect, bool bShow)
+void ShowEffect(u32 uEffect, bool bShow)
 {
-    if (Dosk_PFX_Effect* pxEffect = FindParticleObject(iEffect))
+    if (Dosk_PFX_Effect* pxEffect = FindParticleObject(uEffect))
         pxEffect->m_uEnabled = bShow ? 1 : 0;
 }
 } // namespace
@@ -340,18 +340,18 @@ Dosk_ClientActor_BuddyYela::~Dosk_ClientActor_BuddyYela()
 void Dosk_ClientActor_BuddyYela::Update()
 {
     Dosk_ClientEntity_Actor::Update();
-    if (m_iNecklaceEffect == -1)
+    if (m_uNecklaceEffect == ORVAN_PFX_ID_NONE)
         if (Orvan_Animation* pxModel = GetAnimation())
         {
-            const int iEffect = Dosk_AnimationAttachment_PFX::AttachParticleObject(
+            const u32 uEffect = Dosk_AnimationAttachment_PFX::AttachParticleObject(
                 pxModel, axYELA_NECKLACE_PFX_POSITIONS, NECKLACE_BEADS, EFFECT_NECKLACE, MARKER_NECKLACE, ATTACH_NECKLACE);
-            m_iNecklaceEffect = iEffect >= 0 ? iEffect : -2;
+            m_uNecklaceEffect = uEffect != ORVAN_PFX_ID_NONE ? uEffect : ORVAN_PFX_ID_FAILED;
         }
 }
 
 void Dosk_ClientActor_BuddyYela::OnVisibilityChanged()
 {
-    ShowEffect(m_iNecklaceEffect, GetInvisibility() == 0);
+    ShowEffect(m_uNecklaceEffect, GetInvisibility() == 0);
     Dosk_ClientEntity_Actor::OnVisibilityChanged();
 }
 
@@ -379,7 +379,7 @@ void Dosk_ClientActor_BuddyTrune::Update()
         m_pxBabyModel = Dosk_OnModelAnimation_System::TruneAttachWibb(GetAnimation());
         Dosk_OnModelAnimation_System::StartWibbAnimation(m_pxBabyModel, ANIM_BABY, true);
     }
-    if (m_aiHairEffects[0] == -1 && GetAnimation() != nullptr)
+    if (m_auHairEffects[0] == ORVAN_PFX_ID_NONE && GetAnimation() != nullptr)
         CreateHairAndNecklacePFX();
 }
 
@@ -404,9 +404,9 @@ void Dosk_ClientActor_BuddyTrune::UpdateOnModelAnim()
 void Dosk_ClientActor_BuddyTrune::OnVisibilityChanged()
 {
     const bool bShow = GetInvisibility() == 0;
-    for (int iEffect : m_aiHairEffects)
-        ShowEffect(iEffect, bShow);
-    ShowEffect(m_iNecklaceEffect, bShow);
+    for (u32 uEffect : m_auHairEffects)
+        ShowEffect(uEffect, bShow);
+    ShowEffect(m_uNecklaceEffect, bShow);
     Dosk_ClientEntity_Actor::OnVisibilityChanged();
 }
 
@@ -425,15 +425,15 @@ void Dosk_ClientActor_BuddyTrune::CreateHairAndNecklacePFX()
     bool bAllHung = true;
     for (u32 i = 0; i < 3; ++i)
     {
-        m_aiHairEffects[i] = Dosk_AnimationAttachment_PFX::AttachParticleObject(
+        m_auHairEffects[i] = Dosk_AnimationAttachment_PFX::AttachParticleObject(
             pxModel, axHair[i].pxPoints, axHair[i].uCount, EFFECT_HAIR, MARKER_HAIR[i], ATTACH_HAIR, uLineWord);
-        bAllHung = bAllHung && m_aiHairEffects[i] >= 0;
+        bAllHung = bAllHung && m_auHairEffects[i] != ORVAN_PFX_ID_NONE;
     }
     if (!bAllHung)
-        for (int& riEffect : m_aiHairEffects)
-            riEffect = -2;
+        for (u32& ruEffect : m_auHairEffects)
+            ruEffect = ORVAN_PFX_ID_FAILED;
     const bool bHairband = pxModel->GetSkin() != nullptr && pxModel->GetSkin()->GetNameHash() == SKIN_WITH_HAIRBAND;
-    m_iNecklaceEffect =
+    m_uNecklaceEffect =
         bHairband ? Dosk_AnimationAttachment_PFX::AttachParticleObject(pxModel, axTRUNE_HAIRBAND_PFX_POSITIONS, 13,
                                                                        EFFECT_NECKLACE, MARKER_HAIR[0], ATTACH_NECKLACE)
                   : Dosk_AnimationAttachment_PFX::AttachParticleObject(pxModel, axTRUNE_NECKLACE_PFX_POSITIONS, 12,

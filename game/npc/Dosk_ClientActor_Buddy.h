@@ -6,6 +6,7 @@
 // slingshot, the saxophone buddy wears a glowing necklace, the mob buddy its
 // hair and necklace sparkles.
 #include "engine/entity/Orvan_Hashed_List.h"
+#include "engine/particles/Orvan_PFX_ID.h"
 #include "game/actors/Dosk_ClientEntity_Actor.h"
 
 class Orvan_Animation;
@@ -112,13 +113,14 @@ public:
     void InitOnModelAnim() override { InitYelaOnModelAnim(); }
     void UpdateOnModelAnim() override { UpdateYelaOnModelAnim(); }
 
-    // -1 not made yet, -2 when it could not be hung on the model.
-    int GetNecklaceEffect() const { return m_iNecklaceEffect; }
+    // ORVAN_PFX_ID_NONE not made yet, ORVAN_PFX_ID_FAILED when it could not be
+    // hung on the model.
+    u32 GetNecklaceEffect() const { return m_uNecklaceEffect; }
 
     static Orvan_Hashed_List<Dosk_ClientActor_BuddyYela> s_xList;
 
 private:
-    int m_iNecklaceEffect = -1;
+    u32 m_uNecklaceEffect = ORVAN_PFX_ID_NONE;
 };
 
 class Dosk_ClientActor_BuddyTrune : public Dosk_ClientEntity_Actor
@@ -160,8 +162,8 @@ public:
     // the hairband.
     void CreateHairAndNecklacePFX();
 
-    int GetHairEffect(u32 i) const { return i < 3 ? m_aiHairEffects[i] : -1; }
-    int GetNecklaceEffect() const { return m_iNecklaceEffect; }
+    u32 GetHairEffect(u32 i) const { return i < 3 ? m_auHairEffects[i] : ORVAN_PFX_ID_NONE; }
+    u32 GetNecklaceEffect() const { return m_uNecklaceEffect; }
     const Orvan_Animation* GetBabyModel() const { return m_pxBabyModel; }
 
     static Orvan_Hashed_List<Dosk_ClientActor_BuddyTrune> s_xList;
@@ -169,8 +171,8 @@ public:
 private:
     // Linked to the model, which owns it.
     Orvan_Animation* m_pxBabyModel = nullptr;
-    int m_aiHairEffects[3] = {-1, -1, -1};
-    int m_iNecklaceEffect = -1;
+    u32 m_auHairEffects[3] = {ORVAN_PFX_ID_NONE, ORVAN_PFX_ID_NONE, ORVAN_PFX_ID_NONE};
+    u32 m_uNecklaceEffect = ORVAN_PFX_ID_NONE;
 };
 
 // The buddy class of a playable character type (1 to 4), made from its

@@ -68,17 +68,17 @@ bool Dosk_PFX_Effect::Project_BeginTagBatch(const Orvan_PFX_Particle_Template* p
     return true;
 }
 
-int Dosk_PFX_ParticleObject::Create(const Orvan_Vector_3* pxPoints, unsigned int uCount, unsigned int uEffectHash,
+u32 Dosk_PFX_ParticleObject::Create(const Orvan_Vector_3* pxPoints, unsigned int uCount, unsigned int uEffectHash,
                                     unsigned short usFlags)
 {
     if (!Orvan_PFX_System::CanCreateEffect())
-        return -1;
+        return ORVAN_PFX_ID_NONE;
     static const Orvan_Matrix_3x3 s_xIdentity(1, 0, 0, 0, 1, 0, 0, 0, 1);
     Dosk_PFX_ParticleObject* pxObject = new (std::nothrow)
         Dosk_PFX_ParticleObject(pxPoints, uCount, uEffectHash, Orvan_Vector_3(0, 0, 0), s_xIdentity, usFlags);
     if (DiscardIfUnfiled(pxObject))
-        return -1;
-    return static_cast<int>(pxObject->GetID());
+        return ORVAN_PFX_ID_NONE;
+    return pxObject->GetID();
 }
 
 Dosk_PFX_ParticleObject::Dosk_PFX_ParticleObject(const Orvan_Vector_3* pxPoints, unsigned int uCount,

@@ -4,6 +4,7 @@
 // of particles pinned to points that its owner moves every frame (sparkles
 // on a character's hair or necklace).
 #include "engine/particles/Orvan_PFX_Entity_Effect.h"
+#include "engine/particles/Orvan_PFX_ID.h"
 
 #include <vector>
 
@@ -41,8 +42,9 @@ protected:
 class Dosk_PFX_ParticleObject : public Dosk_PFX_Effect
 {
 public:
-    // The object's id, or -1 when the registry is full or refuses it, or memory ran out.
-    static int Create(const Orvan_Vector_3* pxPoints, unsigned int uCount, unsigned int uEffectHash,
+    // The object's id, or ORVAN_PFX_ID_NONE when the registry is full or
+    // refuses it, or memory ran out.
+    static u32 Create(const Orvan_Vector_3* pxPoints, unsigned int uCount, unsigned int uEffectHash,
                       unsigned short usFlags);
     ~Dosk_PFX_ParticleObject() override = default;
 

@@ -117,6 +117,18 @@ TEST_F(Registry, IdsRunOnAcrossResetsAndFinishedEffectsGoWithTheirPass)
     EXPECT_EQ(h.GetEffect(pxWater->GetID()), pxWater);
 }
 
+// The ids above the last one are never handed out: callers keep them as
+// marks beside real ids.
+TEST_F(Registry, IdsStartAgainAtOneAfterTheLast)
+{
+    Orvan_PFX_System::s_uNextEffectID = ORVAN_PFX_LAST_ID;
+    Probe* pxLast = new Probe;
+    Probe* pxNext = new Probe;
+    EXPECT_EQ(pxLast->GetID(), ORVAN_PFX_LAST_ID);
+    EXPECT_EQ(pxNext->GetID(), 1u);
+    EXPECT_EQ(Orvan_PFX_System::s_xHandler.GetEffect(ORVAN_PFX_LAST_ID), pxLast);
+}
+
 // Effects made while the system is down go with the next start, which hands
 // its ids out again from 1: each new effect is filed under its own.
 TEST_F(Registry, AStartClearsTheEffectsMadeBeforeItSoNoIdIsHandedOutTwice)

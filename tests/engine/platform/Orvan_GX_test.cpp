@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -151,6 +152,38 @@ TEST_F(FrameCycle, WarningScreenGateLocksNothingAndDrawsNothing)
     EXPECT_FALSE(Orvan_GX::s_bFirstFrame);
     EXPECT_EQ(Orvan_GX::g_xRenderingMutex.GetLockCount(), 0u);
     EXPECT_EQ(DisplayCopies().size(), 1u);
+}
+
+TEST_F(FrameCycle, TheWarningScreenGateOpensOnlyForTheThreadHoldingIt)
+{
+    // Warning-screen code on another thread (the warning thread reading the
+    // disc) raises the gate; this thread's frames stay shut out meanwhile.
+    Frame();
+    Orvan_GX::s_bCompletelyDoneStrap = false;
+    Orvan_GX::s_bStrapReminderShown = false;
+    Orvan_GX::s_uWiiStrapState = 1;
+    std::atomic<int> iStep{0};
+    bool bOpenThere = false;
+    std::thread xHolder([&] {
+        ++Orvan_GX::s_bInsideStrapReminder;
+        bOpenThere = Orvan_GX::ReadyToDraw();
+        iStep = 1;
+        while (iStep.load() != 2)
+            std::this_thread::yield();
+        --Orvan_GX::s_bInsideStrapReminder;
+    });
+    while (iStep.load() != 1)
+        std::this_thread::yield();
+    EXPECT_FALSE(Orvan_GX::ReadyToDraw());
+    GX::Capture::Clear();
+    Frame();
+    EXPECT_EQ(Orvan_GX::g_xRenderingMutex.GetLockCount(), 0u);
+    EXPECT_TRUE(DisplayCopies().empty());
+    iStep = 2;
+    xHolder.join();
+    EXPECT_TRUE(bOpenThere);
+    Orvan_GX::s_uWiiStrapState = 10;
+    Orvan_GX::s_bStrapReminderShown = true;
 }
 
 TEST_F(FrameCycle, TheRenderingMutexIsRecursivePerThread)

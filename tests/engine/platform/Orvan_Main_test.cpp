@@ -215,6 +215,8 @@ TEST_F(MainBody, ArgumentsAreCheckedBeforeAnythingStarts)
         {{"--frames", "99999999999999999999999"}, 2},
         {{"--language", "english"}, 2},
         {{"--language", "e1"}, 2},
+        {{"--aspect", "16/9"}, 2},
+        {{"--aspect", "wide"}, 2},
         {{"+"}, 2},
         {{"--disc", szMissing, "--nand", m_szFolder}, 2},
         {{"--disc", m_szFolder, "--nand", szMissing}, 2},
@@ -241,11 +243,12 @@ TEST_F(MainBody, AHeadlessRunWhoseLevelCannotLoadEndsWithItsOwnStatus)
 TEST_F(MainBody, SettingsReachTheConsoleLayer)
 {
     ASSERT_EQ(Orvan_Platform_CommandLine::Parse(
-                  9, std::vector<const char*>{"dosk", "--disc", m_szFolder.c_str(), "--nand", m_szFolder.c_str(),
-                                              "--language", "fr", "+Render.Enable.Sky 0", "+quit"}
-                         .data()),
+                  11, std::vector<const char*>{"dosk", "--disc", m_szFolder.c_str(), "--nand", m_szFolder.c_str(),
+                                               "--language", "fr", "--aspect", "16:9", "+Render.Enable.Sky 0", "+quit"}
+                          .data()),
               Orvan_Platform_CommandLine::PARSE_OK);
     EXPECT_EQ(Console::SC::GetLanguage(), Console::SC::LANGUAGE_FRENCH);
+    EXPECT_EQ(Console::SC::GetAspectRatio(), Console::SC::ASPECT_RATIO_16_9);
     EXPECT_EQ(Console::NAND::GetHostDirectory(), m_szFolder);
     const Console::OS::HostSettings& xSettings = Console::OS::GetHostSettings();
     EXPECT_EQ(std::string(xSettings.szDiscRoot), m_szFolder);
@@ -253,6 +256,11 @@ TEST_F(MainBody, SettingsReachTheConsoleLayer)
     EXPECT_FALSE(xSettings.bHeadless);
     EXPECT_EQ(Orvan_Platform_CommandLine::s_axConsoleCommands,
               (std::vector<std::string>{"Render.Enable.Sky 0", "quit"}));
+    // Without the options the console's settings are back at their defaults.
+    const std::vector<const char*> axPlain{"dosk", "--disc", m_szFolder.c_str(), "--nand", m_szFolder.c_str()};
+    ASSERT_EQ(Orvan_Platform_CommandLine::Parse(5, axPlain.data()), Orvan_Platform_CommandLine::PARSE_OK);
+    EXPECT_EQ(Console::SC::GetLanguage(), Console::SC::LANGUAGE_ENGLISH);
+    EXPECT_EQ(Console::SC::GetAspectRatio(), Console::SC::ASPECT_RATIO_4_3);
 }
 
 TEST(BuildTimeAndDate, IsTimeCommaMonthPaddedDayYear)

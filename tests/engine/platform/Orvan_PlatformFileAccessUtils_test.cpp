@@ -13,7 +13,10 @@
 
 #include "engine/platform/Orvan_GX.h"
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace DVD = Console::DVD;
@@ -184,6 +187,40 @@ TEST_F(DiscError, AReadWaitsOutADiscErrorAndThenCompletes)
     u8 aucRead[100];
     EXPECT_TRUE(Orvan_FileAccess::ReadData(iHandle, aucRead, 100));
     EXPECT_TRUE(std::equal(aucRead, aucRead + 100, xContent.begin()));
+    Orvan_FileAccess::Close(iHandle);
+    Orvan_FileAccess::Shutdown();
+}
+
+TEST_F(DiscError, ASkipWaitsForItsOwnSeekWhateverElseTheDriveFinishes)
+{
+    // A skip over whole blocks seeks and waits. Another file's command that
+    // ends meanwhile, here failing, is not taken for the handle's seek.
+    TestDisc xDisc;
+    const AssetFileWriter::Bytes xContent = AssetFileWriter::SampleContent(4 * 32768, 3);
+    xDisc.Write("a.orvBE", AssetFileWriter::MakePlainFile(xContent));
+    Orvan_FileAccess::Initialise();
+    const int iHandle = Orvan_FileAccess::Open("a.orvBE");
+    ASSERT_GE(iHandle, 0);
+    ASSERT_TRUE(Orvan_FileAccess::ProcessOrvanFileHeader(iHandle));
+    DVD::WaitIdle();
+    DVD::HoldCommands(true);
+    std::atomic<int> iSkipped{-1};
+    std::thread xSkipper([&] { iSkipped = Orvan_FileAccess::SkipData(iHandle, 2 * 32768 + 10) ? 1 : 0; });
+    while (DVD::GetDriveStatus() != DVD::kStateBusy && iSkipped.load() < 0)
+        std::this_thread::yield();
+    DVD::FileInfo xOther;
+    DVDCallbackFunction(DVD::kResultFatalError, &xOther);
+    // Wrongly ended, the skip would be over at once.
+    const auto xUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    while (iSkipped.load() < 0 && std::chrono::steady_clock::now() < xUntil)
+        std::this_thread::yield();
+    EXPECT_EQ(iSkipped.load(), -1) << "still waiting for its seek";
+    DVD::HoldCommands(false);
+    xSkipper.join();
+    EXPECT_EQ(iSkipped.load(), 1);
+    u8 ucByte = 0;
+    ASSERT_TRUE(Orvan_FileAccess::ReadData(iHandle, &ucByte, 1));
+    EXPECT_EQ(ucByte, xContent[2 * 32768 + 10]);
     Orvan_FileAccess::Close(iHandle);
     Orvan_FileAccess::Shutdown();
 }

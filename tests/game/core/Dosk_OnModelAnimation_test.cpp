@@ -208,22 +208,29 @@ TEST_F(GamePosing, AParticleObjectHangsAtItsMarkerOrNotAtAll)
     LoadSkin("beaded", 2, {"neck"});
     Orvan_Animation xBody("beaded");
     const Orvan_Vector_3 axBeads[2] = {{0, -0.1f, 0}, {0, -0.2f, 0}};
-    const int iHung = Dosk_AnimationAttachment_PFX::AttachParticleObject(&xBody, axBeads, 2, 0x1234u,
-                                                                         Orvan_GetHashID("neck"), 50019, 0x125Du);
-    ASSERT_GE(iHung, 0);
-    const auto* pxHung = dynamic_cast<const Dosk_AnimationAttachment_PFX*>(xBody.GetAttachmentByID(50019));
-    ASSERT_NE(pxHung, nullptr);
-    EXPECT_EQ(pxHung->GetEffectID(), static_cast<u32>(iHung));
-    const auto* pxEffect = dynamic_cast<const Dosk_PFX_Effect*>(Orvan_PFX_System::s_xHandler.GetEffect(static_cast<u32>(iHung)));
-    ASSERT_NE(pxEffect, nullptr);
-    EXPECT_EQ(pxEffect->m_uOutlineID, 0x125Du);
+    // Early in a run and late, when ids no longer fit a signed int.
+    for (const u32 uFirst : {1u, 0x80000000u})
+    {
+        Orvan_PFX_System::s_uNextEffectID = uFirst;
+        const int iAttachment = uFirst == 1u ? 50019 : 50022;
+        const u32 uHung = Dosk_AnimationAttachment_PFX::AttachParticleObject(
+            &xBody, axBeads, 2, 0x1234u, Orvan_GetHashID("neck"), iAttachment, 0x125Du);
+        ASSERT_EQ(uHung, uFirst);
+        const auto* pxHung = dynamic_cast<const Dosk_AnimationAttachment_PFX*>(xBody.GetAttachmentByID(iAttachment));
+        ASSERT_NE(pxHung, nullptr);
+        EXPECT_EQ(pxHung->GetEffectID(), uHung);
+        const auto* pxEffect = dynamic_cast<const Dosk_PFX_Effect*>(Orvan_PFX_System::s_xHandler.GetEffect(uHung));
+        ASSERT_NE(pxEffect, nullptr);
+        EXPECT_EQ(pxEffect->m_uOutlineID, 0x125Du);
+    }
 
     // No such marker or no model: nothing hangs.
-    const int iLost = Dosk_AnimationAttachment_PFX::AttachParticleObject(&xBody, axBeads, 2, 0x1234u,
+    const u32 uLost = Dosk_AnimationAttachment_PFX::AttachParticleObject(&xBody, axBeads, 2, 0x1234u,
                                                                          Orvan_GetHashID("wrist"), 50020);
-    EXPECT_EQ(iLost, -1);
+    EXPECT_EQ(uLost, ORVAN_PFX_ID_NONE);
     EXPECT_EQ(xBody.GetAttachmentByID(50020), nullptr);
-    EXPECT_EQ(Dosk_AnimationAttachment_PFX::AttachParticleObject(nullptr, axBeads, 2, 0x1234u, 0, 50021), -1);
+    EXPECT_EQ(Dosk_AnimationAttachment_PFX::AttachParticleObject(nullptr, axBeads, 2, 0x1234u, 0, 50021),
+              ORVAN_PFX_ID_NONE);
     Orvan_PFX_System::Shutdown();
 }
 

@@ -431,8 +431,8 @@ TEST_F(Sparkles, TheMobBuddyWearsHairSparklesAndANecklaceOrAHairband)
     // A model without the hair markers: marked failed, and never tried again.
     Trune& rxBare = Wear("bare", {Trune::MARKER_NECKLACE}, 0x12345678);
     rxBare.Update();
-    EXPECT_EQ(rxBare.GetHairEffect(0), -2);
-    EXPECT_EQ(rxBare.GetHairEffect(2), -2);
+    EXPECT_EQ(rxBare.GetHairEffect(0), ORVAN_PFX_ID_FAILED);
+    EXPECT_EQ(rxBare.GetHairEffect(2), ORVAN_PFX_ID_FAILED);
     const u32 uEffects = Orvan_PFX_System::s_xHandler.GetEffectCount();
     rxBare.Update();
     EXPECT_EQ(Orvan_PFX_System::s_xHandler.GetEffectCount(), uEffects);

@@ -118,9 +118,9 @@ TEST_F(GameEffects, ParticleObjectsFollowTheirPointsAndNeverAge)
 {
     Load(1, 0);
     Orvan_Vector_3 axPoints[3] = {{0, 0, 0}, {1, 0, 0}, {0, -2, 5}};
-    const int iID = Dosk_PFX_ParticleObject::Create(axPoints, 3, EFFECT, 15);
-    ASSERT_GE(iID, 0);
-    auto* p = static_cast<Dosk_PFX_ParticleObject*>(Orvan_PFX_System::s_xHandler.GetEffect(static_cast<u32>(iID)));
+    const u32 uID = Dosk_PFX_ParticleObject::Create(axPoints, 3, EFFECT, 15);
+    ASSERT_NE(uID, ORVAN_PFX_ID_NONE);
+    auto* p = static_cast<Dosk_PFX_ParticleObject*>(Orvan_PFX_System::s_xHandler.GetEffect(uID));
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->GetParticleCount(), 3u);
     EXPECT_NE(p->GetParticleTemplate(), nullptr);
@@ -142,7 +142,7 @@ TEST_F(GameEffects, ParticleObjectsFollowTheirPointsAndNeverAge)
     EXPECT_NEAR(p->GetParticles()[1].xPosition.y, 1.0f, 1e-6f);
     for (int i = 0; i < 120; ++i)
         Frame();
-    EXPECT_EQ(Orvan_PFX_System::s_xHandler.GetEffect(static_cast<u32>(iID)), p) << "it never ends by itself";
+    EXPECT_EQ(Orvan_PFX_System::s_xHandler.GetEffect(uID), p) << "it never ends by itself";
     EXPECT_EQ(p->GetParticles()[2].fAge, 0.5f);
     // Disabled, it no longer moves its particles.
     p->m_uEnabled = 0;
