@@ -235,8 +235,17 @@ CopyScene RunCopyScene(bool bThroughMemory)
     CopyTex(xRed.data(), false);
     SetTexCopyDst(32, 8, TF_Z16, false);
     CopyTex(xDepth.data(), false);
+    // The red of a 16x8 rectangle at (5, 3), read as I8.
+    std::vector<uint8_t> xPart(GetTexBufferSize(16, 8, CTF_R8, false, 0));
+    SetTexCopySrc(5, 3, 16, 8);
+    SetTexCopyDst(16, 8, CTF_R8, false);
+    CopyTex(xPart.data(), false);
     PixModeSync();
     InvalidateTexAll();
+    // Drawn over after the copies: they keep what the frame held when made.
+    GXTest::FlatColourSetUp(kSize);
+    SetZMode(true, CMP_ALWAYS, true);
+    GXTest::Quad(0, 0, 32, 12, 0.05f, 0xFFFFFFFF);
 
     // The tag copy read as RGB5A3 through swap table 1 = (A, G, B, R).
     TexObj xObj;
@@ -291,13 +300,6 @@ CopyScene RunCopyScene(bool bThroughMemory)
     TexturedSetUp(false);
     LoadTexObj(xObj, 0);
     TexturedQuad(32, 16, 64, 24, 0.0f, 0.5f);
-    // The red of a 16x8 rectangle at (5, 3), read as I8.
-    std::vector<uint8_t> xPart(GetTexBufferSize(16, 8, CTF_R8, false, 0));
-    SetTexCopySrc(5, 3, 16, 8);
-    SetTexCopyDst(16, 8, CTF_R8, false);
-    CopyTex(xPart.data(), false);
-    PixModeSync();
-    InvalidateTexAll();
     InitTexObj(xObj, xPart.data(), 16, 8, TF_I8, CLAMP, CLAMP, false);
     PointSampled(xObj);
     LoadTexObj(xObj, 0);
