@@ -536,6 +536,9 @@ struct Config
     bool bHeadless = true;
     int iWindowWidth = 640;
     int iWindowHeight = 480;
+    // The window stands for a wide TV: the frame, drawn squeezed across for
+    // it, is shown at 16:9 instead of 4:3.
+    bool bWideScreen = false;
     const char* szTitle = "Dosk";
     // Copies to textures write texel memory through a pixel read-back and
     // the CPU encoders (the reference path) instead of staying on the GPU.

@@ -2402,12 +2402,13 @@ private:
         auto it = m_xXfbs.find(pXfb);
         if (it != m_xXfbs.end() && iWidth > 0 && iHeight > 0)
         {
-            // 4:3, centred, as large as the window allows.
-            int w = iWidth, h = iWidth * 3 / 4;
+            // 4:3 (16:9 for a wide screen), centred, as large as the window allows.
+            const int iAcross = m_xConfig.bWideScreen ? 16 : 4, iDown = m_xConfig.bWideScreen ? 9 : 3;
+            int w = iWidth, h = iWidth * iDown / iAcross;
             if (h > iHeight)
             {
                 h = iHeight;
-                w = iHeight * 4 / 3;
+                w = iHeight * iAcross / iDown;
             }
             const int x0 = (iWidth - w) / 2, y0 = (iHeight - h) / 2;
             m_xGL.Framebuffer(GL_READ_FRAMEBUFFER, it->second.uFbo);

@@ -3,6 +3,7 @@
 #include "console/gx/Console_GX.h"
 #include "console/os/Console_OS.h"
 #include "console/pad/Console_PAD.h"
+#include "console/sc/Console_SC.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
 
@@ -82,6 +83,9 @@ void Orvan_Wii_Video::StartGraphics()
     const bool bHeadless = IsHeadless();
     Console::GX::Config xConfig;
     xConfig.bHeadless = bHeadless;
+    xConfig.bWideScreen = Console::SC::GetAspectRatio() == Console::SC::ASPECT_RATIO_16_9;
+    if (xConfig.bWideScreen)
+        xConfig.iWindowWidth = 854; // 480 rows at 16:9
     xConfig.eBackend = !bHeadless || !s_szScreenshotPath.empty() || !s_axShots.empty() ? Console::GX::BACKEND_GL
                                                                                         : Console::GX::BACKEND_NULL;
     if (s_bCaptureCommands)

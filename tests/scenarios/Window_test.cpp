@@ -271,6 +271,26 @@ TEST(Window, AQuickTapOfAMovementKeyMovesTheHero)
     EXPECT_TRUE(x.WaitFor("Player 2000 at", 10, uFrom)) << x.Output().substr(uFrom);
 }
 
+// Set to 16:9, the window stands for a wide TV: it opens at 16:9 and the
+// level's picture, drawn squeezed across, reaches both of its sides.
+TEST(Window, AWideScreenSettingShowsTheFrameAtSixteenToNine)
+{
+    WINDOWED_SCENARIO_NEEDS_A_SCREEN();
+    WindowedGame x("wide");
+    x.Arg("--aspect").Arg("16:9").Arg("+Menu.LoadNamedEpisode 01_FAR").Arg("+Player.ShowStats 1");
+    ASSERT_TRUE(x.Start()) << x.Output();
+    ASSERT_TRUE(WaitForThePlayer(x)) << x.Output();
+    ASSERT_TRUE(SkipToTheLevel(x)) << "the level never showed\n" << x.Output();
+    int iX = 0, iY = 0, iWidth = 0, iHeight = 0;
+    ASSERT_TRUE(x.Geometry(iX, iY, iWidth, iHeight));
+    EXPECT_EQ(iWidth, 854);
+    EXPECT_EQ(iHeight, 480);
+    auto Drawn = [](const uint8_t* p) { return p[0] >= 8 || p[1] >= 8 || p[2] >= 8; };
+    EXPECT_TRUE(WaitForPicture(
+        x, [&] { return Share(x, 0, 0, 40, 480, Drawn) > 0.5 && Share(x, 814, 0, 854, 480, Drawn) > 0.5; }, 30))
+        << x.Output();
+}
+
 // F11 puts the window on the whole screen and back, on its key going down;
 // the picture keeps its 4:3 shape between black bars.
 TEST(Window, FullScreenTogglesOnTheKeyAndKeepsFourToThree)
