@@ -140,6 +140,18 @@ bool SteerLine(const std::string& szLine, uint32_t& ruFrame)
 }
 } // namespace
 
+long ScenarioRun::FrameOfLine(const std::string& szText) const
+{
+    const std::size_t u = Position(szText);
+    if (u == std::string::npos)
+        return -1;
+    long iFrame = -1;
+    for (const auto& x : m_axLineFrames)
+        if (x.first <= u)
+            iFrame = long(x.second);
+    return iFrame;
+}
+
 long ScenarioRun::StepFrame(const std::string& szStep) const
 {
     for (const auto& x : m_axSteps)
@@ -440,7 +452,7 @@ ScenarioRun RunWithShots(const std::function<Scenario()>& fnScenario, const std:
     std::vector<long> aiFrames;
     for (const StepShot& x : axShots)
     {
-        aiFrames.push_back(xFirst.StepFrame(x.szStep));
+        aiFrames.push_back(x.szStep.empty() ? xFirst.FrameOfLine(x.szLine) : xFirst.StepFrame(x.szStep));
         if (aiFrames.back() < 0 || aiFrames.back() + x.iOffset < 0)
             return xFirst;
     }
@@ -450,7 +462,10 @@ ScenarioRun RunWithShots(const std::function<Scenario()>& fnScenario, const std:
         x.Shot(uint32_t(aiFrames[i] + axShots[i].iOffset), axShots[i].szShot);
     ScenarioRun r = x.Run();
     for (std::size_t i = 0; i < axShots.size(); ++i)
-        EXPECT_EQ(r.StepFrame(axShots[i].szStep), aiFrames[i]) << "played again the same way\n" << r.StepsTaken();
+        EXPECT_EQ(axShots[i].szStep.empty() ? r.FrameOfLine(axShots[i].szLine) : r.StepFrame(axShots[i].szStep),
+                  aiFrames[i])
+            << "played again the same way\n"
+            << r.StepsTaken();
     return r;
 }
 
@@ -620,7 +635,10 @@ ScenarioRun Scenario::RunSteered(ScenarioRun xRun, const std::vector<std::string
             if (SteerLine(szLine, uFrame))
                 Answer(uFrame);
             else
+            {
+                xRun.m_axLineFrames.emplace_back(xRun.m_szOutput.size(), xRun.m_uFrame);
                 xRun.m_szOutput += szLine + "\n";
+            }
             szLine.clear();
         }
     }

@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ScratchFolder;
@@ -74,6 +75,9 @@ public:
     uint32_t LastStepFrame() const { return m_axSteps.empty() ? 0 : uint32_t(m_axSteps.back().second); }
     // The input frame at which a step acted; -1 when its condition never held.
     long StepFrame(const std::string& szStep) const;
+    // The input frame being played when the first line holding szText was
+    // printed; -1 when none was (or the run was not steered).
+    long FrameOfLine(const std::string& szText) const;
     // The steps that acted, in order, for failure messages.
     std::string StepsTaken() const;
 
@@ -85,6 +89,8 @@ private:
     std::size_t m_uMark = 0;
     uint32_t m_uFrame = 0;
     std::vector<std::pair<std::string, long>> m_axSteps;
+    // Where each line of a steered run's output starts, and the frame then.
+    std::vector<std::pair<std::size_t, uint32_t>> m_axLineFrames;
     std::string m_szOutput;
     std::string m_szNand;
     std::vector<std::pair<std::string, std::string>> m_axShots;
@@ -186,12 +192,18 @@ Scenario::Condition Logged(const std::string& szText);
 // at that frame. The first run when szStep never acted.
 ScenarioRun RunWithShot(const std::function<Scenario()>& fnScenario, const std::string& szStep, int iOffset,
                         const std::string& szShot);
-// As RunWithShot, with a shot for each: iOffset frames from szStep's frame.
+// As RunWithShot, with a shot for each: iOffset frames from szStep's frame
+// or, szStep empty, from the frame in which szLine was first printed.
 struct StepShot
 {
+    StepShot(std::string szStep_, int iOffset_, std::string szShot_, std::string szLine_ = "")
+        : szStep(std::move(szStep_)), iOffset(iOffset_), szShot(std::move(szShot_)), szLine(std::move(szLine_))
+    {
+    }
     std::string szStep;
     int iOffset = 0;
     std::string szShot;
+    std::string szLine;
 };
 ScenarioRun RunWithShots(const std::function<Scenario()>& fnScenario, const std::vector<StepShot>& axShots);
 
