@@ -294,23 +294,24 @@ TEST(Story, TheMusicFightsInTheBackRightAndTheMovieByTheWallPlaysOrIsSkipped)
 
 TEST(Story, InPlayTheHeroAdmiresTheFountainSubtitled)
 {
-    // Up the yard nearly to the goal's row, a quarter turn right, and left
-    // again (the camera put behind each time) towards the fountain, into
-    // its corner. Subtitles are on, as the options page sets them.
-    Scenario x("story_fountain");
-    FrontEnd::StartLevel(x, "01_FAR");
-    x.Arg("+Dialogue.ShowLines 1").Arg("+Menu.Audio.SubsOn 1");
-    x.Stick(30, 0.0f, 1.0f);
-    for (const auto& [uFrame, fSide] : {std::pair<uint32_t, float>{439, 1.0f}, {504, -1.0f}})
-        x.Stick(uFrame, fSide, 0.0f).Stick(uFrame + 8, 0.0f, 0.0f).Tap(uFrame + 9, "Z").Stick(uFrame + 15, 0.0f, 1.0f);
-    // The line starts about LINE, and lasts 2.6 seconds.
-    const uint32_t LINE = 565;
-    x.Frames(LINE + 190).Shot(LINE + 30, "fountain").Console(LINE + 180, "Demo.Dialogue");
-    // Before the turn the fountain stands ahead on the right, its bubbles
-    // rising and falling by the pool.
-    x.Shot(420, "bubbles");
-    const ScenarioRun r = x.Run();
+    // Up the yard nearly to the goal's row, then right towards the
+    // fountain, into its corner. Subtitles are on, as the options page sets
+    // them. The line lasts 2.6 seconds: the trigger is asked about it well
+    // after.
+    const auto Fountain = []() {
+        Scenario x("story_fountain");
+        FrontEnd::StartLevel(x, "01_FAR");
+        x.Arg("+Player.ShowStats 1").Arg("+Dialogue.ShowLines 1").Arg("+Menu.Audio.SubsOn 1");
+        x.WalkTo("up the yard", 0.0f, 41.0f, 0.6f).WalkTo("in the fountain's corner", 6.5f, 49.0f, 0.5f);
+        x.When("heard", Now, [](Scenario& s, const ScenarioRun&) { s.Console(150, "Demo.Dialogue").Console(170, "Quit"); });
+        return x.Frames(1500);
+    };
+    // Before the turn, the fountain ahead on the right, its bubbles rising
+    // and falling by the pool; the line's subtitle half a second in.
+    const ScenarioRun r = RunWithShots(Fountain, {{"", 16, "bubbles", "Player 2000 at (0.00, -0.00, 38."},
+                                                  {"", 34, "fountain", "Dialogue: line"}});
     ASSERT_EQ(r.Status(), 0) << r.Output();
+    ASSERT_GE(r.StepFrame("heard"), 0) << r.StepsTaken() << r.Output();
     // Said once, by the hero; its end is heard back by the trigger.
     EXPECT_TRUE(r.Printed("speaker 2000: \"What a fountain! Listen to the water sing.\"")) << r.Output();
     EXPECT_EQ(r.Value("Demo.Dialogue"), "1") << r.Output();
@@ -328,11 +329,10 @@ TEST(Story, InPlayTheHeroReactsAloudToAnAppleEaten)
     // not subtitled).
     Scenario x("story_apple");
     FrontEnd::StartLevel(x, "01_FAR");
-    x.Arg("+Dialogue.ShowLines 1").Arg("+Menu.Audio.SubsOn 1").Listen();
-    x.Stick(30, 0.0f, 1.0f).Stick(77, 1.0f, 0.0f).Stick(139, 0.0f, 0.0f);
-    x.When("eaten", [](const ScenarioRun& r) { return r.Printed("Dialogue: line"); },
-           [](Scenario&, const ScenarioRun&) {});
-    x.Frames(240);
+    x.Arg("+Player.ShowStats 1").Arg("+Dialogue.ShowLines 1").Arg("+Menu.Audio.SubsOn 1").Listen();
+    x.WalkTo("over the collectable", 0.0f, 4.8f, 0.5f).WalkTo("eaten", 3.5f, 4.9f, 0.5f, 300, "Player 2000 ", LINE);
+    x.When("heard", Now, [](Scenario& s, const ScenarioRun&) { s.Console(100, "Quit"); });
+    x.Frames(1000);
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     EXPECT_TRUE(r.Printed("speaker 2000: \"Mmm, a crisp apple!\"")) << r.Output();
