@@ -40,8 +40,8 @@ TEST(FrontEnd, BackReturnsFromEveryPageToThePageBefore)
 {
     ScratchFolder xNand;
     Scenario xProfile("back_profile");
-    const uint32_t uTyped = FrontEnd::StartANewGameInSlot2(xProfile);
-    xProfile.Nand(xNand.Path()).Frames(uTyped + 200).Timeout(400);
+    FrontEnd::StartANewGameInSlot2(xProfile);
+    xProfile.Nand(xNand.Path()).Timeout(400);
     ASSERT_EQ(xProfile.Run().Status(), 0);
 
     Scenario x("back");

@@ -8,8 +8,8 @@ TEST(FrontEnd, TheMainMenuLeadsToTheOptionsTheLevelAndOut)
 {
     ScratchFolder xNand;
     Scenario xProfile("main_menu_profile");
-    const uint32_t uTyped = FrontEnd::StartANewGameInSlot2(xProfile);
-    xProfile.Nand(xNand.Path()).Frames(uTyped + 200).Timeout(400);
+    FrontEnd::StartANewGameInSlot2(xProfile);
+    xProfile.Nand(xNand.Path()).Timeout(400);
     ASSERT_EQ(xProfile.Run().Status(), 0);
 
     using FrontEnd::Taps;
