@@ -268,10 +268,10 @@ TEST(Level, AJumpOntoTheStepAndAFallOffItAreLoggedAndHeardOnWhatTheyTread)
 
 TEST(Level, ThePitsDeathVolumeBringsTheCharacterBackAtTheRespawnPoint)
 {
-    // Into the pit; once back on its feet, the stick pushed straight up
-    // until it has run a little way up the yard.
+    // Across the pit, which it falls into; once back on its feet, the stick
+    // pushed straight up until it has run a little way up the yard.
     Scenario x = Course("level_pit");
-    x.Frames(900).WalkTo("over the pit", 4.8f, 15.0f, 1.0f);
+    x.Frames(900).WalkTo("across the pit", 5.5f, 22.0f, 0.5f);
     x.When("back", Logged("move 0x00000000 at (0.00, 0.00, 12.00)"),
            [](Scenario& s, const ScenarioRun&) { s.Stick(0, 0.0f, 1.0f); });
     x.When("up the yard", PlayerAt([](float, float, float fZ) { return fZ > 14.0f; }),

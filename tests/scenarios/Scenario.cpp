@@ -352,10 +352,13 @@ Scenario& Scenario::WalkTo(const std::string& szStep, float fX, float fZ, float 
     const auto pxWalk = std::make_shared<Walk>();
     // Where the output stood at the first push.
     const auto puFrom = std::make_shared<std::size_t>(std::string::npos);
-    const auto Arrived = [fX, fZ, fReach, szWho, szEndedBy, puFrom](const ScenarioRun& r, float (&rafAt)[3]) {
-        if (!szEndedBy.empty() && *puFrom != std::string::npos &&
-            r.Output().find(szEndedBy, *puFrom) != std::string::npos)
-            return true;
+    // A walk ends where the player dies (beaten down, or its move into a
+    // death volume): pushed on, it would walk on from where it comes back.
+    const std::vector<std::string> axEnds = {szEndedBy, szWho + "health 0.0", szWho + "move 0x540F6026"};
+    const auto Arrived = [fX, fZ, fReach, szWho, axEnds, puFrom](const ScenarioRun& r, float (&rafAt)[3]) {
+        for (const std::string& szEnd : axEnds)
+            if (!szEnd.empty() && *puFrom != std::string::npos && r.Output().find(szEnd, *puFrom) != std::string::npos)
+                return true;
         return r.LastPlace(szWho, rafAt) && std::hypot(rafAt[0] - fX, rafAt[2] - fZ) < fReach;
     };
     constexpr uint32_t TICK = 6;

@@ -149,7 +149,8 @@ public:
     // szWho names another player of channel 0 ("Player 2001 " once the
     // switch has handed it the buddy). The walk ends as well (szStep acts)
     // once szEndedBy is printed after its first push: where the game takes
-    // the player away (a movie, a cutscene) before it gets there.
+    // the player away (a movie, a cutscene) before it gets there; and once
+    // the player dies on the way.
     Scenario& WalkTo(const std::string& szStep, float fX, float fZ, float fReach = 0.8f, uint32_t uTicks = 300,
                      const std::string& szWho = "Player 2000 ", const std::string& szEndedBy = "");
 
