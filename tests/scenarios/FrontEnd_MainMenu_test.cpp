@@ -63,14 +63,19 @@ TEST(FrontEnd, TheMainMenuLeadsToTheOptionsTheLevelAndOut)
 TEST(FrontEnd, TheMenusSpeakTheConsolesLanguage)
 {
     // French: the warning screen's French pictures, then the title and the
-    // save data check in French. A shot while a logo clip plays shows the
-    // clip, as a window does.
-    Scenario x("french");
-    FrontEnd::PassTheStartUp(x);
-    x.Arg("--language").Arg("fr").Arg("--verbose").Frames(FrontEnd::SAVE_DATA + 10).Shot(FrontEnd::SAVE_DATA + 5, "save_data");
-    x.Shot(430, "logo");
-    const ScenarioRun r = x.Run();
+    // save data check in French, shot once it is up. A shot while a logo
+    // clip plays shows the clip, as a window does; nothing in the output
+    // marks the clips, so that shot stays at a frame while they play.
+    const auto French = []() {
+        Scenario x("french");
+        FrontEnd::PassTheStartUp(x);
+        FrontEnd::OnPage(x, "save data", "SaveData", [](Scenario& s, const ScenarioRun&) { s.Console(30, "Quit"); });
+        x.Arg("--language").Arg("fr").Arg("--verbose").Frames(1000);
+        return x.Shot(430, "logo");
+    };
+    const ScenarioRun r = RunWithShot(French, "save data", 26, "save_data");
     ASSERT_EQ(r.Status(), 0) << r.Output();
+    ASSERT_GE(r.StepFrame("save data"), 0) << r.StepsTaken() << r.Output();
     EXPECT_TRUE(r.Printed("Opening envs/frontend.frBE")) << r.Output();
     EXPECT_TRUE(MatchesGolden(r, "save_data", "frontend_save_data_fr"));
     EXPECT_TRUE(MatchesGolden(r, "logo", "frontend_logo_clip"));
