@@ -58,14 +58,18 @@ inline uint32_t Taps(Scenario& rx, uint32_t uFrame, std::initializer_list<const 
 inline void OnPage(Scenario& rx, const std::string& szStep, const std::string& szPage, Scenario::Actions fnActions,
                    uint32_t uFirst = 10, uint32_t uTries = 60)
 {
-    const std::string szShown = "GUIMenu.FocusedPage: " + szPage + "\n";
     // Where the output stood at the first look.
     const auto puFrom = std::make_shared<std::size_t>(std::string::npos);
-    const auto Shown = [puFrom, szShown](const ScenarioRun& r) {
-        if (*puFrom == std::string::npos)
+    // The page last named since then ("" for none, while the game plays).
+    const auto Shown = [puFrom, szPage](const ScenarioRun& r) {
+        const std::string szKey = "\nGUIMenu.FocusedPage:";
+        const std::size_t u = *puFrom == std::string::npos ? std::string::npos : r.Output().rfind(szKey);
+        if (u == std::string::npos || u + 1 < *puFrom)
             return false;
-        const std::size_t u = r.Output().rfind("GUIMenu.FocusedPage: ");
-        return u != std::string::npos && u >= *puFrom && r.Output().compare(u, szShown.size(), szShown) == 0;
+        std::string szNamed = r.Output().substr(u + szKey.size(), r.Output().find('\n', u + 1) - u - szKey.size());
+        if (!szNamed.empty() && szNamed[0] == ' ')
+            szNamed.erase(0, 1);
+        return szNamed == szPage;
     };
     for (uint32_t k = 0; k < uTries; ++k)
         rx.When(
