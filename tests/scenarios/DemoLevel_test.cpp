@@ -19,16 +19,22 @@ std::string FileBytes(const std::string& szPath)
 
 TEST(DemoLevel, IsWonByItsTimerWhileTheLiftArrives)
 {
-    Scenario x("demo_level_won");
-    FrontEnd::SkipTheWarningScreen(x);
-    const uint32_t L = FrontEnd::TITLE;
-    // Typed on the console, which the change of level closes.
-    x.Input(std::to_string(L) + " 0 key console")
-        .Input(std::to_string(L + 1) + " 0 type Menu.LoadNamedEpisode testroom")
-        .Input(std::to_string(L + 1) + " 0 key return");
-    x.Arg("--verbose").Frames(L + 90).Console(L + 70, "FrontEnd.Counter").Console(L + 75, "FrontEnd.LiftArrivals").Shot(L + 60, "view");
-    const ScenarioRun r = x.Run();
+    // Typed on the console, which the change of level closes, once the
+    // title is up.
+    const auto Won = []() {
+        Scenario x("demo_level_won");
+        FrontEnd::SkipTheWarningScreen(x);
+        FrontEnd::OnPage(x, "title", "PressStart", [](Scenario& s, const ScenarioRun& r) {
+            s.Input(std::to_string(r.Frame()) + " 0 key console")
+                .Input(std::to_string(r.Frame() + 1) + " 0 type Menu.LoadNamedEpisode testroom")
+                .Input(std::to_string(r.Frame() + 1) + " 0 key return");
+            s.Console(70, "FrontEnd.Counter").Console(75, "FrontEnd.LiftArrivals").Console(88, "Quit");
+        });
+        return x.Arg("--verbose").Frames(1000);
+    };
+    const ScenarioRun r = RunWithShot(Won, "title", 60, "view");
     ASSERT_EQ(r.Status(), 0) << r.Output();
+    ASSERT_GE(r.StepFrame("title"), 0) << r.StepsTaken() << r.Output();
     EXPECT_TRUE(r.Printed("Level won after 1.02 seconds")) << r.Output();
     EXPECT_TRUE(r.Printed("Lift 106 stopped at lift node 108")) << r.Output();
     EXPECT_EQ(r.Value("FrontEnd.Counter"), "4") << r.Output();

@@ -5,6 +5,7 @@
 #include "tests/scenarios/Scenario.h"
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 namespace FrontEnd
@@ -49,21 +50,68 @@ inline uint32_t Taps(Scenario& rx, uint32_t uFrame, std::initializer_list<const 
     return uFrame;
 }
 
+// Steps that ask for the focused page ("GUIMenu.FocusedPage", typed: the
+// console is open for three frames, and takes the buttons meanwhile) every
+// ten frames, the first uFirst frames after the step before acted (once the
+// buttons it pressed are done), until it is szPage; the last step, szStep, acts with fnActions once the console has
+// closed, its frames counted from then.
+inline void OnPage(Scenario& rx, const std::string& szStep, const std::string& szPage, Scenario::Actions fnActions,
+                   uint32_t uFirst = 10, uint32_t uTries = 60)
+{
+    // Where the output stood at the first look.
+    const auto puFrom = std::make_shared<std::size_t>(std::string::npos);
+    // The page last named since then ("" for none, while the game plays).
+    const auto Shown = [puFrom, szPage](const ScenarioRun& r) {
+        const std::string szKey = "\nGUIMenu.FocusedPage:";
+        const std::size_t u = *puFrom == std::string::npos ? std::string::npos : r.Output().rfind(szKey);
+        if (u == std::string::npos || u + 1 < *puFrom)
+            return false;
+        std::string szNamed = r.Output().substr(u + szKey.size(), r.Output().find('\n', u + 1) - u - szKey.size());
+        if (!szNamed.empty() && szNamed[0] == ' ')
+            szNamed.erase(0, 1);
+        return szNamed == szPage;
+    };
+    for (uint32_t k = 0; k < uTries; ++k)
+        rx.When(
+            szStep + " look " + std::to_string(k),
+            [Shown, k, uFirst](const ScenarioRun& r) {
+                // Not before the title has been passed: the logo clips take
+                // the keys typed while they play.
+                return r.Frame() >= TITLE + 4 &&
+                       (Shown(r) || r.Frame() >= r.LastStepFrame() + (k == 0 ? uFirst : 10));
+            },
+            [Shown, puFrom](Scenario& s, const ScenarioRun& r) {
+                if (*puFrom == std::string::npos)
+                    *puFrom = r.Output().size();
+                if (!Shown(r))
+                    s.Console(0, "GUIMenu.FocusedPage");
+            });
+    // Once the console has closed again.
+    rx.When(
+        szStep, [Shown](const ScenarioRun& r) { return Shown(r) && r.Frame() >= r.LastStepFrame() + 3; },
+        std::move(fnActions));
+}
+
 // A new game on a fresh console: the second slot, the name "anna" typed on
-// the keyboard, Done. The game saves and episode 1 starts. The keyboard is
-// shown, name typed, at the frame returned; the level has loaded some 200
-// frames later.
-inline uint32_t StartANewGameInSlot2(Scenario& rx)
+// the keyboard ("typed", before Done), Done. The game saves and episode 1
+// starts ("playing", once its character logs its state); the run ends a
+// second later.
+inline void StartANewGameInSlot2(Scenario& rx)
 {
     PassTheStartUp(rx);
+    rx.Arg("+Player.ShowStats 1").Arg("--verbose").Frames(2000);
     // New game, the second slot.
-    uint32_t f = Taps(rx, SAVE_DATA, {"A"}, 20);
-    f = Taps(rx, f, {"DOWN", "A"}, 20);
+    OnPage(rx, "new game", "SaveData", [](Scenario& s, const ScenarioRun&) { s.Tap(0, "A"); });
+    OnPage(rx, "slots", "NewGame", [](Scenario& s, const ScenarioRun&) { Taps(s, 0, {"DOWN", "A"}, 20); });
     // a, n, n, a on the keyboard's rows of eight (a-h, i-p, q-x), then down
     // to its last row and right to Done.
-    f = Taps(rx, f + 10, {"A", "DOWN", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "A", "A", "UP", "LEFT", "LEFT",
-                          "LEFT", "LEFT", "LEFT", "A", "DOWN", "DOWN", "DOWN", "DOWN", "RIGHT", "RIGHT", "RIGHT"});
-    rx.Tap(f + 10, "A");
-    return f;
+    // The keyboard's page is read as it opens (and takes no typed commands).
+    rx.When("keyboard", Logged("Opening GUIMenu/OSK.guiBE"), [](Scenario& s, const ScenarioRun&) {
+        Taps(s, 30, {"A", "DOWN", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "A", "A", "UP", "LEFT", "LEFT", "LEFT",
+                     "LEFT", "LEFT", "A", "DOWN", "DOWN", "DOWN", "DOWN", "RIGHT", "RIGHT", "RIGHT"});
+    });
+    rx.When("typed", [](const ScenarioRun& r) { return r.Frame() >= r.LastStepFrame() + 30 + 23 * 12; },
+            [](Scenario& s, const ScenarioRun&) { s.Tap(10, "A"); });
+    rx.When("playing", Logged("Player 2000 health"), [](Scenario& s, const ScenarioRun&) { s.Console(60, "Quit"); });
 }
 } // namespace FrontEnd

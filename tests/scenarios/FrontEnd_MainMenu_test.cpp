@@ -4,44 +4,66 @@
 #include "tests/scenarios/FrontEnd.h"
 #include "tests/support/ScratchFolder.h"
 
+#include <filesystem>
+
 TEST(FrontEnd, TheMainMenuLeadsToTheOptionsTheLevelAndOut)
 {
     ScratchFolder xNand;
     Scenario xProfile("main_menu_profile");
-    const uint32_t uTyped = FrontEnd::StartANewGameInSlot2(xProfile);
-    xProfile.Nand(xNand.Path()).Frames(uTyped + 200).Timeout(400);
+    FrontEnd::StartANewGameInSlot2(xProfile);
+    xProfile.Nand(xNand.Path()).Timeout(400);
     ASSERT_EQ(xProfile.Run().Status(), 0);
 
-    using FrontEnd::Taps;
-    Scenario x("main_menu");
-    FrontEnd::PassTheStartUp(x);
-    // Load game, slot 2: the main menu.
-    uint32_t f = Taps(x, FrontEnd::SAVE_DATA, {"DOWN", "A"}, 20);
-    f = Taps(x, f + 20, {"DOWN", "A"}, 20);
-    const uint32_t uMenu = f + 40;
-    x.Shot(uMenu, "main_menu").Console(uMenu + 4, "Sound.MixerVolume Music");
-    // Options, Sound, the music slider five steps left, Accept.
-    f = Taps(x, uMenu + 20, {"DOWN", "DOWN", "DOWN", "A"});
-    f = Taps(x, f + 10, {"A"});
-    f = Taps(x, f + 10, {"DOWN", "LEFT", "LEFT", "LEFT", "LEFT", "LEFT"});
-    x.Shot(f + 4, "sound");
-    f = Taps(x, f + 10, {"DOWN", "DOWN", "DOWN", "A"});
-    x.Console(f + 10, "Menu.Audio.MusicVolume").Console(f + 14, "Sound.MixerVolume Music");
-    // Back to the main menu and Play: episode 1.
-    f = Taps(x, f + 20, {"DOWN", "DOWN", "A"});
-    f = Taps(x, f + 10, {"A"});
-    // Paused at once, then Leave level, Yes (the box asks with Yes chosen):
-    // saved and back to the front end.
-    const uint32_t uPause = f + 20;
-    x.Tap(uPause, "2").Shot(uPause + 12, "paused");
-    f = Taps(x, uPause + 20, {"DOWN", "DOWN", "A"}, 16);
-    f = Taps(x, f + 10, {"A"}, 16);
-    // The main menu again: Quit (up from Play), Yes.
-    const uint32_t uBack = f + 120;
-    Taps(x, uBack, {"UP", "A", "LEFT", "A"}, 16);
-    x.Nand(xNand.Path()).Frames(uBack + 400).Timeout(400).Arg("--verbose");
-    const ScenarioRun r = x.Run();
-
+    // Each run of it starts from the game saved, as it was then.
+    ScratchFolder xSaved;
+    std::filesystem::copy(xNand.Path(), xSaved.Path(), std::filesystem::copy_options::recursive);
+    // Each page tapped once it is the focused one.
+    const auto MainMenu = [&xNand, &xSaved]() {
+        std::filesystem::remove_all(xNand.Path());
+        std::filesystem::copy(xSaved.Path(), xNand.Path(), std::filesystem::copy_options::recursive);
+        using FrontEnd::OnPage;
+        using FrontEnd::Taps;
+        using A = const ScenarioRun&;
+        Scenario x("main_menu");
+        FrontEnd::PassTheStartUp(x);
+        // Load game, slot 2: the main menu.
+        OnPage(x, "load game", "SaveData", [](Scenario& s, A) { Taps(s, 0, {"DOWN", "A"}, 20); });
+        OnPage(x, "load list", "LoadList", [](Scenario& s, A) { Taps(s, 10, {"DOWN", "A"}, 20); }, 30);
+        // Options, Sound, the music slider five steps left, Accept.
+        OnPage(
+            x, "main menu", "MainMenu",
+            [](Scenario& s, A) {
+                s.Console(49, "Sound.MixerVolume Music");
+                Taps(s, 65, {"DOWN", "DOWN", "DOWN", "A"});
+            },
+            40);
+        OnPage(x, "options", "Options", [](Scenario& s, A) { Taps(s, 10, {"A"}); }, 110);
+        OnPage(
+            x, "sound", "OptionsAudio",
+            [](Scenario& s, A) {
+                Taps(s, 10, {"DOWN", "LEFT", "LEFT", "LEFT", "LEFT", "LEFT"});
+                Taps(s, 82, {"DOWN", "DOWN", "DOWN", "A"});
+                s.Console(130, "Menu.Audio.MusicVolume").Console(134, "Sound.MixerVolume Music");
+            },
+            20);
+        // Back to the main menu and Play: episode 1.
+        OnPage(x, "accepted", "Options", [](Scenario& s, A) { Taps(s, 10, {"DOWN", "DOWN", "A"}); }, 150);
+        OnPage(x, "play", "MainMenu", [](Scenario& s, A) { Taps(s, 10, {"A"}); }, 40);
+        // Paused at once, then Leave level, Yes (the box asks with Yes
+        // chosen): saved and back to the front end.
+        x.When("level", Logged("Opening envs/01_FAR.wii"), [](Scenario& s, A) {
+            s.Tap(31, "2");
+            Taps(s, 51, {"DOWN", "DOWN", "A"}, 16);
+            Taps(s, 109, {"A"}, 16);
+        });
+        // The main menu again: Quit (up from Play), Yes.
+        x.When("front end", Logged("Opening envs/Frontend.wii"), [](Scenario&, A) {});
+        OnPage(x, "quit", "MainMenu", [](Scenario& s, A) { Taps(s, 10, {"UP", "A", "LEFT", "A"}, 16); }, 30);
+        return x.Nand(xNand.Path()).Frames(3000).Timeout(400).Arg("--verbose");
+    };
+    const ScenarioRun r =
+        RunWithShots(MainMenu, {{"main menu", 45, "main_menu"}, {"sound", 76, "sound"}, {"level", 43, "paused"}});
+    ASSERT_GE(r.StepFrame("quit"), 0) << r.StepsTaken() << r.Output();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     EXPECT_TRUE(MatchesGolden(r, "main_menu", "frontend_main_menu"));
     EXPECT_TRUE(MatchesGolden(r, "sound", "frontend_sound"));
@@ -63,14 +85,19 @@ TEST(FrontEnd, TheMainMenuLeadsToTheOptionsTheLevelAndOut)
 TEST(FrontEnd, TheMenusSpeakTheConsolesLanguage)
 {
     // French: the warning screen's French pictures, then the title and the
-    // save data check in French. A shot while a logo clip plays shows the
-    // clip, as a window does.
-    Scenario x("french");
-    FrontEnd::PassTheStartUp(x);
-    x.Arg("--language").Arg("fr").Arg("--verbose").Frames(FrontEnd::SAVE_DATA + 10).Shot(FrontEnd::SAVE_DATA + 5, "save_data");
-    x.Shot(430, "logo");
-    const ScenarioRun r = x.Run();
+    // save data check in French, shot once it is up. A shot while a logo
+    // clip plays shows the clip, as a window does; nothing in the output
+    // marks the clips, so that shot stays at a frame while they play.
+    const auto French = []() {
+        Scenario x("french");
+        FrontEnd::PassTheStartUp(x);
+        FrontEnd::OnPage(x, "save data", "SaveData", [](Scenario& s, const ScenarioRun&) { s.Console(30, "Quit"); });
+        x.Arg("--language").Arg("fr").Arg("--verbose").Frames(1000);
+        return x.Shot(430, "logo");
+    };
+    const ScenarioRun r = RunWithShot(French, "save data", 26, "save_data");
     ASSERT_EQ(r.Status(), 0) << r.Output();
+    ASSERT_GE(r.StepFrame("save data"), 0) << r.StepsTaken() << r.Output();
     EXPECT_TRUE(r.Printed("Opening envs/frontend.frBE")) << r.Output();
     EXPECT_TRUE(MatchesGolden(r, "save_data", "frontend_save_data_fr"));
     EXPECT_TRUE(MatchesGolden(r, "logo", "frontend_logo_clip"));

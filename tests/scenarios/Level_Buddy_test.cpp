@@ -8,8 +8,8 @@
 // who takes Pimm, the screen split between the two. The brains log their
 // behaviours and, once a second, a buddy's distance to the player it follows
 // (AI.ShowBehaviours); the players their moves and health (Player.ShowStats).
+#include "tests/scenarios/FrontEnd.h"
 #include "tests/scenarios/LevelFight.h"
-#include "tests/scenarios/Scenario.h"
 #include "tools/DemoDiscLevel1Buddy.h"
 
 #include <algorithm>
@@ -19,22 +19,70 @@
 
 namespace
 {
-// The level is up, the warning screen skipped, from this frame on.
-constexpr uint32_t LEVEL = 420;
 const char* const HERO_JUMP = "Player 2000 move 0x1B5B7F1A";
 const char* const BUDDY_JUMP = "Player 2001 move 0x1B5B7F1A";
+// Taps every ten frames from the level's load until the level takes them:
+// it plays once the warning screen, skipped, has faded out.
+constexpr uint32_t LISTENING = 60;
+// Pimm, woken, follows the hero.
+const char* const PIMM_FOLLOWS = "AI 451 behaviour 1006 state 2";
 
 Scenario Buddy(const std::string& szName)
 {
     Scenario x(szName);
-    x.Arg("+Menu.LoadNamedEpisode 01_FAR").Arg("+Player.ShowStats 1").Arg("+AI.ShowBehaviours 1");
-    x.Press(380, "A").Release(384, "A");
+    FrontEnd::StartLevel(x, "01_FAR");
+    x.Arg("+Player.ShowStats 1").Arg("+AI.ShowBehaviours 1");
     return x;
 }
 
-// The hero runs up to Pimm, which wakes him; from LEVEL + 125 on it stands
-// by him.
-void Meet(Scenario& rx) { rx.Stick(LEVEL + 10, -0.8f, 1.0f).Stick(LEVEL + 125, 0.0f, 0.0f); }
+// The hero runs up to Pimm and stands in front of him, which wakes him.
+void Meet(Scenario& rx)
+{
+    rx.WalkTo("at Pimm", -8.5f, 6.0f, 0.5f);
+    // Woken as the hero comes up to him, maybe before it stands.
+    rx.When("Pimm follows", [](const ScenarioRun& r) { return r.Printed(PIMM_FOLLOWS); },
+            [](Scenario&, const ScenarioRun&) {});
+}
+
+// From the start: Pimm met, then back past the start and right (along +x)
+// into the fight's corner, not yet its deeper part (x below 8), where the
+// hero stands.
+void IntoTheCorner(Scenario& rx)
+{
+    Meet(rx);
+    rx.WalkTo("back past the start", 2.0f, -1.5f, 1.0f).WalkTo("round", 3.0f, -3.7f, 0.5f);
+    rx.WalkTo("at the corner", 6.5f, -3.7f, 0.5f);
+}
+
+// From the start: Pimm met, then on deep into the corner, which wakes the
+// enemies, where the hero turns to face the back of the corner (-z), where
+// the grunt comes from: the camera put behind it (it came along +x), then a
+// push to its right.
+void DeepIntoTheCorner(Scenario& rx)
+{
+    Meet(rx);
+    rx.WalkTo("back past the start", 2.0f, -1.5f, 1.0f).WalkTo("deep in the corner", 9.0f, -3.7f, 0.5f);
+    rx.When("facing the back", Now,
+            [](Scenario& s, const ScenarioRun&) { s.Tap(0, "Z").Stick(16, 1.0f, 0.0f).Stick(21, 0.0f, 0.0f); });
+}
+
+// Holds once szText has been printed uTimes since the step began to wait.
+Scenario::Condition LoggedTimes(const std::string& szText, std::size_t uTimes)
+{
+    return [szText, uTimes](const ScenarioRun& r) {
+        std::size_t uSeen = 0;
+        for (std::size_t u = r.Output().find(szText, r.Mark()); u != std::string::npos && uSeen < uTimes;
+             u = r.Output().find(szText, u + 1))
+            ++uSeen;
+        return uSeen >= uTimes;
+    };
+}
+
+// Ends the run uFrames after the step before acted.
+void QuitAfter(Scenario& rx, uint32_t uFrames)
+{
+    rx.When("over", Now, [uFrames](Scenario& s, const ScenarioRun&) { s.Console(uFrames, "Quit"); });
+}
 
 // The distances a buddy logged to the player it follows, once a second, in
 // order; from the output's position uFrom on.
@@ -81,10 +129,13 @@ bool MoveAt(const ScenarioRun& r, const std::string& szMove, float& rfX, float& 
 
 TEST(LevelBuddy, TheBuddyFollowsTheHeroAcrossTheYard)
 {
-    // Three and a half seconds' run up the yard, then the hero stands.
+    // A run up the yard and across it, then the hero stands for four of
+    // Pimm's once-a-second lines.
     Scenario x = Buddy("level_buddy_follows");
     Meet(x);
-    x.Stick(LEVEL + 125, 0.6f, 1.0f).Stick(LEVEL + 335, 0.0f, 0.0f).Frames(LEVEL + 565);
+    x.WalkTo("up the yard", -5.0f, 15.5f, 1.0f).WalkTo("across", 3.0f, 12.0f);
+    x.When("stood", LoggedTimes("AI 451 buddy of 2000 ", 4), [](Scenario& s, const ScenarioRun&) { s.Console(0, "Quit"); });
+    x.Frames(1500);
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     const std::vector<float> xDistances = Distances(r, "451", "2000");
@@ -101,15 +152,19 @@ TEST(LevelBuddy, TheBuddyFollowsTheHeroAcrossTheYard)
 
 TEST(LevelBuddy, TheBuddyFightsTheGruntThatComesAtTheHero)
 {
-    // The hero meets Pimm, runs back past the start, then deep into the
-    // corner (which wakes the grunt) and stands there, throwing no punch.
-    Scenario x = Buddy("level_buddy_fights");
-    Meet(x);
-    x.Stick(LEVEL + 125, 0.4f, -1.0f).Stick(LEVEL + 295, 0.0f, 0.0f).Tap(LEVEL + 296, "Z");
-    x.Stick(LEVEL + 320, -1.0f, 0.0f).Stick(LEVEL + 380, 0.0f, 0.0f);
-    x.Frames(LEVEL + 740).Shot(LEVEL + 600, "fight");
-    const ScenarioRun r = x.Run();
+    // The hero meets Pimm, runs back past the start, then into the corner
+    // and stands there, throwing no punch, until six seconds on.
+    const auto Fight = []() {
+        Scenario x = Buddy("level_buddy_fights");
+        IntoTheCorner(x);
+        QuitAfter(x, 360);
+        return x.Frames(1500);
+    };
+    // The shot in the fight, a little under four seconds on: the grunt and
+    // Pimm at blows beyond the hero.
+    const ScenarioRun r = RunWithShot(Fight, "at the corner", 220, "fight");
     ASSERT_EQ(r.Status(), 0) << r.Output();
+    ASSERT_GE(r.StepFrame("over"), 0) << r.StepsTaken() << r.Output();
     // The buddy leaves following for melee against the grunt...
     EXPECT_TRUE(r.Printed("AI 451 behaviour 1006 state 3")) << r.Output();
     // ... and hits it, only it: the hero threw nothing.
@@ -142,11 +197,9 @@ TEST(LevelBuddy, TheBuddyFightsTheGruntThatComesAtTheHero)
 TEST(LevelBuddy, InACrowdTheBuddyStaysInMeleeAndLandsHisBlows)
 {
     Scenario x = Buddy("level_buddy_crowd");
-    Meet(x);
-    x.Stick(LEVEL + 125, 0.4f, -1.0f).Stick(LEVEL + 295, 0.0f, 0.0f).Tap(LEVEL + 296, "Z");
-    x.Stick(LEVEL + 320, -1.0f, 0.0f);
-    LevelFight::StopDeepInTheCorner(x);
-    x.Frames(LEVEL + 1200);
+    DeepIntoTheCorner(x);
+    QuitAfter(x, 800);
+    x.Frames(2000);
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     ASSERT_GE(r.StepFrame("deep in the corner"), 0) << r.StepsTaken() << r.Output();
@@ -172,8 +225,13 @@ TEST(LevelBuddy, InACrowdTheBuddyStaysInMeleeAndLandsHisBlows)
 // the graph's jumps rather than giving up on it and trying again and again.
 TEST(LevelBuddy, TheBuddyTakesTheFightOntoTheSlingersPlatform)
 {
-    Scenario x = Buddy("level_buddy_platform");
-    Meet(x);
+    // Still timed by the frame: the fight up there comes about only from
+    // where and how this run brings the hero into the corner.
+    using LevelFight::LEVEL;
+    Scenario x("level_buddy_platform");
+    x.Arg("+Menu.LoadNamedEpisode 01_FAR").Arg("+Player.ShowStats 1").Arg("+AI.ShowBehaviours 1");
+    x.Press(380, "A").Release(384, "A");
+    x.Stick(LEVEL + 10, -0.8f, 1.0f).Stick(LEVEL + 125, 0.0f, 0.0f);
     x.Stick(LEVEL + 125, 0.4f, -1.0f).Stick(LEVEL + 295, 0.0f, 0.0f).Tap(LEVEL + 296, "Z");
     x.Stick(LEVEL + 320, -1.0f, 0.0f);
     LevelFight::StopDeepInTheCorner(x);
@@ -213,17 +271,9 @@ TEST(LevelBuddy, TheBuddyTakesTheFightOntoTheSlingersPlatform)
 TEST(LevelBuddy, ASleepingGruntThatTheBuddyStrikesWakesAndFightsBack)
 {
     Scenario x = Buddy("level_buddy_sleeper");
-    Meet(x);
-    x.Stick(LEVEL + 125, 0.4f, -1.0f).Stick(LEVEL + 295, 0.0f, 0.0f).Tap(LEVEL + 296, "Z");
-    x.Stick(LEVEL + 320, -1.0f, 0.0f);
-    x.When(
-        "at the corner",
-        [](const ScenarioRun& r) {
-            float afAt[3] = {};
-            return r.LastPlace("Player 2000 ", afAt) && afAt[0] > 6.0f;
-        },
-        [](Scenario& s, const ScenarioRun&) { s.Stick(0, 0.0f, 0.0f); });
-    x.Frames(LEVEL + 1000);
+    IntoTheCorner(x);
+    QuitAfter(x, 620);
+    x.Frames(1500);
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     ASSERT_GE(r.StepFrame("at the corner"), 0) << r.StepsTaken() << r.Output();
@@ -257,11 +307,16 @@ TEST(LevelBuddy, ASleepingGruntThatTheBuddyStrikesWakesAndFightsBack)
 
 TEST(LevelBuddy, TheSwitchHandsTheHeroToTheAIAndTheBuddyToThePlayer)
 {
-    // C (the switch) at once; the player, now Pimm, jumps where Pimm stood,
-    // then runs on, up the yard past the crate, and the hero follows him.
+    // C (the switch) as soon as the level takes it; the player, now Pimm,
+    // jumps where Pimm stood, then runs on, up the yard past the crate, and
+    // the hero follows him; Pimm stands for three of its once-a-second lines.
     Scenario x = Buddy("level_buddy_switch");
-    x.Tap(LEVEL + 20, "C").Tap(LEVEL + 60, "A");
-    x.Stick(LEVEL + 100, -0.5f, 1.0f).Stick(LEVEL + 250, 0.0f, 0.0f).Frames(LEVEL + 450);
+    x.TapUntil("playing Pimm", "C", "Player 2001 at ", 0, 10, LISTENING);
+    x.TapUntil("Pimm jumped", "A", BUDDY_JUMP);
+    x.When("down again", Logged("Player 2001 move 0x0626BC21"), [](Scenario&, const ScenarioRun&) {});
+    x.WalkTo("up the yard", -15.5f, 12.4f, 0.8f, 300, "Player 2001 ");
+    x.When("stood", LoggedTimes("AI 452 buddy of 2001 ", 3), [](Scenario& s, const ScenarioRun&) { s.Console(0, "Quit"); });
+    x.Frames(1500);
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     float fX = 0.0f, fZ = 0.0f;
@@ -285,11 +340,20 @@ TEST(LevelBuddy, ASecondRemoteJoinsTakesTheBuddyAndTheScreenSplits)
 {
     // A second remote is connected and its 2 button pressed: player two
     // comes in as Pimm. Each jumps in turn.
-    Scenario x = Buddy("level_buddy_split");
-    x.Input(std::to_string(LEVEL + 20) + " 1 connect nunchuk");
-    x.Tap(LEVEL + 30, "2", 1).Tap(LEVEL + 70, "A", 1).Tap(LEVEL + 100, "A");
-    x.Frames(LEVEL + 150).Shot(LEVEL + 140, "split");
-    const ScenarioRun r = x.Run();
+    const auto Split = []() {
+        Scenario x = Buddy("level_buddy_split");
+        x.When("second remote", Logged("Player 2000 at "), [](Scenario& s, const ScenarioRun& r) {
+            s.Input(std::to_string(r.Frame()) + " 1 connect nunchuk");
+        });
+        x.TapUntil("player two in", "2", "Player 2001 at ", 1, 10, LISTENING);
+        x.TapUntil("Pimm jumped", "A", BUDDY_JUMP, 1);
+        x.When("Pimm down again", Logged("Player 2001 move 0x0626BC21"), [](Scenario&, const ScenarioRun&) {});
+        x.TapUntil("hero jumped", "A", HERO_JUMP);
+        QuitAfter(x, 50);
+        return x.Frames(600);
+    };
+    // The shot in the hero's jump, 40 frames after A.
+    const ScenarioRun r = RunWithShot(Split, "hero jumped tap 0", 40, "split");
     ASSERT_EQ(r.Status(), 0) << r.Output();
     float fX = 0.0f, fZ = 0.0f;
     ASSERT_TRUE(MoveAt(r, BUDDY_JUMP, fX, fZ)) << "player two plays Pimm: " << r.Output();

@@ -60,14 +60,6 @@ std::vector<Place> PlacesSince(const ScenarioRun& r, std::size_t uFrom)
     return axAt;
 }
 
-bool Now(const ScenarioRun&) { return true; }
-
-// Holds once szText is printed after the step began to wait.
-Scenario::Condition Logged(const std::string& szText)
-{
-    return [szText](const ScenarioRun& r) { return r.Output().find(szText, r.Mark()) != std::string::npos; };
-}
-
 // The stick pushed so that the character runs along fHeading (radians
 // clockwise from +z) while the camera looks along fCamera.
 void Push(Scenario& rx, uint32_t uFrame, float fHeading, float fCamera)
@@ -132,22 +124,6 @@ Scenario::Condition Stopped()
         }
         return r.Frame() >= pxSeen->uFrame + 12;
     };
-}
-
-// A steered run plays the same each time: a shot iOffset frames from the
-// frame at which szStep acted is the same run again, with the shot asked
-// for at that frame.
-ScenarioRun RunWithShot(Scenario (*fnScenario)(), const std::string& szStep, int iOffset, const std::string& szShot)
-{
-    const ScenarioRun xFirst = fnScenario().Run();
-    const long iFrame = xFirst.StepFrame(szStep);
-    if (iFrame < 0 || iFrame + iOffset < 0)
-        return xFirst;
-    Scenario x = fnScenario();
-    x.From(0).Shot(uint32_t(iFrame + iOffset), szShot);
-    ScenarioRun r = x.Run();
-    EXPECT_EQ(r.StepFrame(szStep), iFrame) << "played again the same way\n" << r.StepsTaken();
-    return r;
 }
 
 // Where the character stands in the view at the start, and the HUD's count
@@ -292,10 +268,10 @@ TEST(Level, AJumpOntoTheStepAndAFallOffItAreLoggedAndHeardOnWhatTheyTread)
 
 TEST(Level, ThePitsDeathVolumeBringsTheCharacterBackAtTheRespawnPoint)
 {
-    // Into the pit; once back on its feet, the stick pushed straight up
-    // until it has run a little way up the yard.
+    // Across the pit, which it falls into; once back on its feet, the stick
+    // pushed straight up until it has run a little way up the yard.
     Scenario x = Course("level_pit");
-    x.Frames(900).WalkTo("over the pit", 4.8f, 15.0f, 1.0f);
+    x.Frames(900).WalkTo("across the pit", 5.5f, 22.0f, 0.5f);
     x.When("back", Logged("move 0x00000000 at (0.00, 0.00, 12.00)"),
            [](Scenario& s, const ScenarioRun&) { s.Stick(0, 0.0f, 1.0f); });
     x.When("up the yard", PlayerAt([](float, float, float fZ) { return fZ > 14.0f; }),

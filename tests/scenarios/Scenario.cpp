@@ -140,6 +140,18 @@ bool SteerLine(const std::string& szLine, uint32_t& ruFrame)
 }
 } // namespace
 
+long ScenarioRun::FrameOfLine(const std::string& szText) const
+{
+    const std::size_t u = Position(szText);
+    if (u == std::string::npos)
+        return -1;
+    long iFrame = -1;
+    for (const auto& x : m_axLineFrames)
+        if (x.first <= u)
+            iFrame = long(x.second);
+    return iFrame;
+}
+
 long ScenarioRun::StepFrame(const std::string& szStep) const
 {
     for (const auto& x : m_axSteps)
@@ -321,7 +333,8 @@ Scenario& Scenario::When(const std::string& szStep, Condition fnCondition, Actio
     return *this;
 }
 
-Scenario& Scenario::WalkTo(const std::string& szStep, float fX, float fZ, float fReach, uint32_t uTicks)
+Scenario& Scenario::WalkTo(const std::string& szStep, float fX, float fZ, float fReach, uint32_t uTicks,
+                           const std::string& szWho, const std::string& szEndedBy)
 {
     // Where the player was last seen to have got to, the stick's angle
     // (clockwise from straight up) and how many pushes in a row it kept, and
@@ -337,8 +350,16 @@ Scenario& Scenario::WalkTo(const std::string& szStep, float fX, float fZ, float 
         bool bCamera = false;
     };
     const auto pxWalk = std::make_shared<Walk>();
-    const auto Arrived = [fX, fZ, fReach](const ScenarioRun& r, float (&rafAt)[3]) {
-        return r.LastPlace("Player 2000 ", rafAt) && std::hypot(rafAt[0] - fX, rafAt[2] - fZ) < fReach;
+    // Where the output stood at the first push.
+    const auto puFrom = std::make_shared<std::size_t>(std::string::npos);
+    // A walk ends where the player dies (beaten down, or its move into a
+    // death volume): pushed on, it would walk on from where it comes back.
+    const std::vector<std::string> axEnds = {szEndedBy, szWho + "health 0.0", szWho + "move 0x540F6026"};
+    const auto Arrived = [fX, fZ, fReach, szWho, axEnds, puFrom](const ScenarioRun& r, float (&rafAt)[3]) {
+        for (const std::string& szEnd : axEnds)
+            if (!szEnd.empty() && *puFrom != std::string::npos && r.Output().find(szEnd, *puFrom) != std::string::npos)
+                return true;
+        return r.LastPlace(szWho, rafAt) && std::hypot(rafAt[0] - fX, rafAt[2] - fZ) < fReach;
     };
     constexpr uint32_t TICK = 6;
     constexpr float PI = 3.14159265f;
@@ -349,10 +370,12 @@ Scenario& Scenario::WalkTo(const std::string& szStep, float fX, float fZ, float 
                 float afAt[3];
                 return Arrived(r, afAt) || r.Frame() >= r.LastStepFrame() + TICK;
             },
-            [pxWalk, Arrived, fX, fZ](Scenario& rx, const ScenarioRun& r) {
+            [pxWalk, Arrived, fX, fZ, szWho, puFrom](Scenario& rx, const ScenarioRun& r) {
                 Walk& w = *pxWalk;
+                if (*puFrom == std::string::npos)
+                    *puFrom = r.Output().size();
                 float afAt[3];
-                if (Arrived(r, afAt) || !r.LastPlace("Player 2000 ", afAt))
+                if (Arrived(r, afAt) || !r.LastPlace(szWho, afAt))
                     return;
                 // The stick is read against the camera: a push held a while
                 // shows the camera's heading (the way it took the player,
@@ -388,6 +411,65 @@ Scenario& Scenario::WalkTo(const std::string& szStep, float fX, float fZ, float 
             return Arrived(r, afAt);
         },
         [](Scenario& rx, const ScenarioRun&) { rx.Stick(0, 0.0f, 0.0f); });
+}
+
+Scenario& Scenario::TapUntil(const std::string& szStep, const std::string& szButtons, const std::string& szLogged,
+                             int iChannel, uint32_t uEvery, uint32_t uTries)
+{
+    // Where the output stood at the first tap.
+    const auto puFrom = std::make_shared<std::size_t>(std::string::npos);
+    const auto Taken = [puFrom, szLogged](const ScenarioRun& r) {
+        return *puFrom != std::string::npos && r.Output().find(szLogged, *puFrom) != std::string::npos;
+    };
+    for (uint32_t k = 0; k < uTries; ++k)
+        When(
+            szStep + " tap " + std::to_string(k),
+            [Taken, k, uEvery](const ScenarioRun& r) {
+                return k == 0 || Taken(r) || r.Frame() >= r.LastStepFrame() + uEvery;
+            },
+            [Taken, puFrom, szButtons, iChannel](Scenario& rx, const ScenarioRun& r) {
+                if (*puFrom == std::string::npos)
+                    *puFrom = r.Output().size();
+                if (!Taken(r))
+                    rx.Tap(0, szButtons, iChannel);
+            });
+    return When(szStep, Taken, [](Scenario&, const ScenarioRun&) {});
+}
+
+bool Now(const ScenarioRun&) { return true; }
+
+Scenario::Condition Logged(const std::string& szText)
+{
+    return [szText](const ScenarioRun& r) { return r.Output().find(szText, r.Mark()) != std::string::npos; };
+}
+
+ScenarioRun RunWithShot(const std::function<Scenario()>& fnScenario, const std::string& szStep, int iOffset,
+                        const std::string& szShot)
+{
+    return RunWithShots(fnScenario, {{szStep, iOffset, szShot}});
+}
+
+ScenarioRun RunWithShots(const std::function<Scenario()>& fnScenario, const std::vector<StepShot>& axShots)
+{
+    ScenarioRun xFirst = fnScenario().Run();
+    std::vector<long> aiFrames;
+    for (const StepShot& x : axShots)
+    {
+        aiFrames.push_back(x.szStep.empty() ? xFirst.FrameOfLine(x.szLine) : xFirst.StepFrame(x.szStep));
+        if (aiFrames.back() < 0 || aiFrames.back() + x.iOffset < 0)
+            return xFirst;
+    }
+    Scenario x = fnScenario();
+    x.From(0);
+    for (std::size_t i = 0; i < axShots.size(); ++i)
+        x.Shot(uint32_t(aiFrames[i] + axShots[i].iOffset), axShots[i].szShot);
+    ScenarioRun r = x.Run();
+    for (std::size_t i = 0; i < axShots.size(); ++i)
+        EXPECT_EQ(axShots[i].szStep.empty() ? r.FrameOfLine(axShots[i].szLine) : r.StepFrame(axShots[i].szStep),
+                  aiFrames[i])
+            << "played again the same way\n"
+            << r.StepsTaken();
+    return r;
 }
 
 ScenarioRun Scenario::Run()
@@ -556,7 +638,10 @@ ScenarioRun Scenario::RunSteered(ScenarioRun xRun, const std::vector<std::string
             if (SteerLine(szLine, uFrame))
                 Answer(uFrame);
             else
+            {
+                xRun.m_axLineFrames.emplace_back(xRun.m_szOutput.size(), xRun.m_uFrame);
                 xRun.m_szOutput += szLine + "\n";
+            }
             szLine.clear();
         }
     }

@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ScratchFolder;
@@ -74,6 +75,9 @@ public:
     uint32_t LastStepFrame() const { return m_axSteps.empty() ? 0 : uint32_t(m_axSteps.back().second); }
     // The input frame at which a step acted; -1 when its condition never held.
     long StepFrame(const std::string& szStep) const;
+    // The input frame being played when the first line holding szText was
+    // printed; -1 when none was (or the run was not steered).
+    long FrameOfLine(const std::string& szText) const;
     // The steps that acted, in order, for failure messages.
     std::string StepsTaken() const;
 
@@ -85,6 +89,8 @@ private:
     std::size_t m_uMark = 0;
     uint32_t m_uFrame = 0;
     std::vector<std::pair<std::string, long>> m_axSteps;
+    // Where each line of a steered run's output starts, and the frame then.
+    std::vector<std::pair<std::size_t, uint32_t>> m_axLineFrames;
     std::string m_szOutput;
     std::string m_szNand;
     std::vector<std::pair<std::string, std::string>> m_axShots;
@@ -140,7 +146,20 @@ public:
     // took the player, less the stick's angle). The last step, szStep, acts
     // once the player is within fReach of the point and lets the stick go;
     // it never acts when the player does not get there within uTicks pushes.
-    Scenario& WalkTo(const std::string& szStep, float fX, float fZ, float fReach = 0.8f, uint32_t uTicks = 300);
+    // szWho names another player of channel 0 ("Player 2001 " once the
+    // switch has handed it the buddy). The walk ends as well (szStep acts)
+    // once szEndedBy is printed after its first push: where the game takes
+    // the player away (a movie, a cutscene) before it gets there; and once
+    // the player dies on the way.
+    Scenario& WalkTo(const std::string& szStep, float fX, float fZ, float fReach = 0.8f, uint32_t uTicks = 300,
+                     const std::string& szWho = "Player 2000 ", const std::string& szEndedBy = "");
+
+    // Steps that tap the buttons at once and again every uEvery frames, as a
+    // player does while the game is not yet listening, until szLogged is
+    // printed after the first tap; the last step, szStep, acts then. It never
+    // acts when szLogged is not printed within uTries taps.
+    Scenario& TapUntil(const std::string& szStep, const std::string& szButtons, const std::string& szLogged,
+                       int iChannel = 0, uint32_t uEvery = 10, uint32_t uTries = 30);
 
     ScenarioRun Run();
 
@@ -163,6 +182,31 @@ private:
     bool m_bListen = false;
     int m_iTimeout = 240;
 };
+
+// Conditions of steps: at once; once szText is printed after the step
+// began to wait.
+bool Now(const ScenarioRun&);
+Scenario::Condition Logged(const std::string& szText);
+
+// A steered run plays the same each time: a shot iOffset frames from the
+// frame at which szStep acted is the same run again, with the shot asked for
+// at that frame. The first run when szStep never acted.
+ScenarioRun RunWithShot(const std::function<Scenario()>& fnScenario, const std::string& szStep, int iOffset,
+                        const std::string& szShot);
+// As RunWithShot, with a shot for each: iOffset frames from szStep's frame
+// or, szStep empty, from the frame in which szLine was first printed.
+struct StepShot
+{
+    StepShot(std::string szStep_, int iOffset_, std::string szShot_, std::string szLine_ = "")
+        : szStep(std::move(szStep_)), iOffset(iOffset_), szShot(std::move(szShot_)), szLine(std::move(szLine_))
+    {
+    }
+    std::string szStep;
+    int iOffset = 0;
+    std::string szShot;
+    std::string szLine;
+};
+ScenarioRun RunWithShots(const std::function<Scenario()>& fnScenario, const std::vector<StepShot>& axShots);
 
 // The shot against tests/scenarios/golden/<szGolden>.png: at most 0.5 % of
 // the pixels may differ by more than 16 in a channel (the rasteriser may

@@ -12,19 +12,36 @@ namespace
 {
 const char* const POWER_BAR = "HUD.Global.PowerBarVisible";
 const char* const CREDITS = "Menu.CreditsRunning";
+const char* const PLAYER = "Player 2000 ";
+// A level's character logs its state as the level starts.
+const char* const NEW_LEVEL = "Player 2000 health 100.0 power 0.0";
+
+// Straight ahead from the first level's start over two power orbs (the
+// power bar shows), where fnPast acts, and on onto the goal pad at the far
+// wall, which loads the second level ("in the second level").
+void OnToTheSecondLevel(Scenario& rx, const Scenario::Actions& fnPast)
+{
+    rx.WalkTo("past the orbs", 0.0f, 33.0f, 0.8f).When("orbs", Now, fnPast);
+    rx.WalkTo("in the second level", 0.0f, 49.5f, 0.5f, 300, PLAYER, NEW_LEVEL);
+}
 } // namespace
 
 TEST(Story, TheGoalPadLoadsTheSecondLevelWithTheCharactersStateKept)
 {
     // Straight ahead from the start the character takes two power orbs
     // (the power bar shows) and reaches the goal pad at the far wall.
-    Scenario x("level2_transition");
-    FrontEnd::StartLevel(x, "01_FAR");
-    x.Arg("+Player.ShowStats 1");
-    x.Frames(630).Stick(30, 0.0f, 1.0f).Console(480, POWER_BAR).Stick(540, 0.0f, 0.0f);
-    x.Console(600, POWER_BAR).Shot(620, "arrival");
-    const ScenarioRun r = x.Run();
+    const auto Transition = []() {
+        Scenario x("level2_transition");
+        FrontEnd::StartLevel(x, "01_FAR");
+        x.Arg("+Player.ShowStats 1");
+        OnToTheSecondLevel(x, [](Scenario& s, const ScenarioRun&) { s.Console(0, POWER_BAR); });
+        x.When("arrived", Now, [](Scenario& s, const ScenarioRun&) { s.Console(85, POWER_BAR).Console(115, "Quit"); });
+        return x.Frames(1500);
+    };
+    // The shot as the second level has faded in.
+    const ScenarioRun r = RunWithShot(Transition, "in the second level", 105, "arrival");
     ASSERT_EQ(r.Status(), 0) << r.Output();
+    ASSERT_GE(r.StepFrame("arrived"), 0) << r.StepsTaken() << r.Output();
     // The goal leads on rather than ending the episode.
     EXPECT_FALSE(r.Printed("Level won after")) << r.Output();
     EXPECT_EQ(r.Count(std::string(POWER_BAR) + ": true"), 2u) << r.Output();
@@ -44,16 +61,34 @@ TEST(Story, TheEndOfTheEpisodeShowsItsTimeLeadsToTheHubAndUnlocksItsReplay)
     Scenario x("episode_end");
     FrontEnd::StartLevel(x, "01_FAR");
     // The levels' files are read from the verbose lines.
-    x.Arg("--verbose");
-    x.Stick(30, 0.0f, 1.0f).Stick(940, 0.0f, 0.0f).Shot(950, "episode_complete").Tap(960, "A");
-    // In the hub, back onto the pad behind the start: the finale, won; OK
-    // rolls the credits, B leaves them for the front end's main menu. There
-    // Episodes (the page takes A after a second), and A.
-    x.Stick(1150, 0.0f, -1.0f).Stick(1210, 0.0f, 0.0f).Tap(1450, "A").Tap(1550, "B");
-    const uint32_t f = FrontEnd::Taps(x, 1750, {"DOWN", "A"}, 16);
-    x.Console(f + 20, "Menu.Episode.IsLocked").Tap(f + 80, "A").Frames(f + 300);
-    const ScenarioRun r = x.Run();
+    const auto Episode = []() {
+        Scenario x("episode_end");
+        FrontEnd::StartLevel(x, "01_FAR");
+        // The levels' files are read from the verbose lines.
+        x.Arg("--verbose").Arg("+Player.ShowStats 1");
+        OnToTheSecondLevel(x, [](Scenario&, const ScenarioRun&) {});
+        // Straight on to the end pad between the pillars; the page, then OK.
+        x.WalkTo("won", 0.0f, 33.5f, 0.5f, 300, PLAYER, "Level won after ");
+        x.When("page", Now, [](Scenario& s, const ScenarioRun&) { s.Tap(120, "A"); });
+        // In the hub, back onto the pad behind the start: the finale, won; OK
+        // rolls the credits, B leaves them for the front end's main menu.
+        x.When("in the hub", Logged("Opening envs/01_House.wii"), [](Scenario&, const ScenarioRun&) {});
+        x.WalkTo("in the finale", 0.0f, -2.5f, 0.5f, 300, PLAYER, "Opening envs/16_FINA.wii");
+        x.When("finale won", Logged("Level won after "),
+               [](Scenario& s, const ScenarioRun&) { s.Tap(197, "A").Tap(297, "B"); });
+        // There Episodes (the page takes A after a second), and A.
+        x.When("front end", Logged("Opening envs/Frontend.wii"), [](Scenario& s, const ScenarioRun&) {
+            const uint32_t f = FrontEnd::Taps(s, 196, {"DOWN", "A"}, 16);
+            s.Console(f + 20 - 16, "Menu.Episode.IsLocked").Tap(f + 80 - 16, "A");
+        });
+        x.When("replay", Logged("Opening envs/01_FAR.wii"),
+               [](Scenario& s, const ScenarioRun&) { s.Console(200, "Quit"); });
+        return x.Frames(3000).Timeout(400);
+    };
+    // The page, shot a little under two seconds after the win.
+    const ScenarioRun r = RunWithShot(Episode, "won", 110, "episode_complete");
     ASSERT_EQ(r.Status(), 0) << r.Output();
+    ASSERT_GE(r.StepFrame("replay"), 0) << r.StepsTaken() << r.Output();
     // The episode's time: both levels', the clock carried into the second.
     const std::size_t uWon = r.Position("Level won after ");
     ASSERT_NE(uWon, std::string::npos) << r.Output();
@@ -74,13 +109,21 @@ TEST(Story, TheEndOfTheEpisodeShowsItsTimeLeadsToTheHubAndUnlocksItsReplay)
 
 TEST(Story, TheFinaleRollsTheCreditsAndPlayThenStartsALevelOnTheDisc)
 {
-    Scenario x("level2_credits");
-    FrontEnd::StartLevel(x, "16_FINA");
-    x.Arg("--verbose");
-    x.Frames(700).Tap(120, "A").Console(150, CREDITS).Shot(225, "credits");
-    x.Tap(250, "B").Console(350, CREDITS).Shot(370, "main_menu").Tap(400, "A");
-    const ScenarioRun r = x.Run();
+    // Won a second after it starts: a second on, OK rolls the credits, B
+    // leaves them for the front end's main menu, and A there plays.
+    const auto Finale = []() {
+        Scenario x("level2_credits");
+        FrontEnd::StartLevel(x, "16_FINA");
+        x.Arg("--verbose");
+        x.When("won", Logged("Level won after "),
+               [](Scenario& s, const ScenarioRun&) { s.Tap(59, "A").Console(89, CREDITS).Tap(189, "B"); });
+        x.When("front end", Logged("Opening envs/Frontend.wii"),
+               [](Scenario& s, const ScenarioRun&) { s.Console(89, CREDITS).Tap(139, "A").Console(300, "Quit"); });
+        return x.Frames(1500);
+    };
+    const ScenarioRun r = RunWithShots(Finale, {{"won", 164, "credits"}, {"front end", 109, "main_menu"}});
     ASSERT_EQ(r.Status(), 0) << r.Output();
+    ASSERT_GE(r.StepFrame("front end"), 0) << r.StepsTaken() << r.Output();
     EXPECT_EQ(r.Count("Level won after"), 1u) << r.Output();
     const std::size_t uRolling = r.Position(std::string(CREDITS) + ": true");
     ASSERT_NE(uRolling, std::string::npos) << r.Output();

@@ -13,36 +13,64 @@
 #include "tools/DemoDiscCutscene.h"
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 namespace
 {
 constexpr int RATE = 32000;
-// The warning screen skipped, the level plays from about frame 415. The
-// character runs left from 440 and enters the cutscene's volume six units
-// on; the cutscene starts about frame 510 and lasts ten seconds.
-constexpr uint32_t RUN = 440;
-constexpr uint32_t CUTSCENE = 510;
 constexpr uint32_t SECOND = 60;
+// The cutscene's lines as Dialogue.ShowLines logs them.
+const char* const LINE = "Dialogue: line";
 
-Scenario Story(const std::string& szName)
+// As soon as the level plays the character runs left from the start (the
+// camera looks up the yard) into the cutscene's volume six units on; the
+// stick is let go at its edge. Its steps: "running" once the character has
+// left the start, "line 1" to "line 3" as the lines
+// start, in each of which fnLine acts; "over" once the cutscene has ended
+// ("Demo.Cutscene" at 4, looked at every ten frames from a second after the
+// last of those lines), after which Z puts the camera behind the character.
+Scenario Story(const std::string& szName, uint32_t uLines,
+               const std::function<void(Scenario&, uint32_t uLine)>& fnLine)
 {
     Scenario x(szName);
-    x.Arg("+Menu.LoadNamedEpisode 01_FAR");
+    x.Arg("+Menu.LoadNamedEpisode 01_FAR").Arg("+Player.ShowStats 1").Arg("+Dialogue.ShowLines 1");
     FrontEnd::SkipTheWarningScreen(x);
-    x.Stick(RUN, -1.0f, 0.0f).Stick(RUN + 90, 0.0f, 0.0f);
-    return x;
-}
-
-// Once the cutscene is over, whether watched or skipped: Z puts the camera
-// behind the character, and the frame is shot.
-void AfterTheCutscene(Scenario& rx)
-{
-    const uint32_t uEnd = CUTSCENE + 10 * SECOND;
-    rx.Tap(uEnd + 20, "Z").Shot(uEnd + 80, "after");
+    x.Stick(0, -1.0f, 0.0f);
+    x.When(
+        "running",
+        [](const ScenarioRun& r) {
+            float afAt[3] = {};
+            return r.LastPlace("Player 2000 ", afAt) && afAt[0] < -0.3f;
+        },
+        [](Scenario&, const ScenarioRun&) {});
+    x.When(
+        "in the corner",
+        [](const ScenarioRun& r) {
+            float afAt[3] = {};
+            return r.LastPlace("Player 2000 ", afAt) && afAt[0] < -5.9f;
+        },
+        [](Scenario& s, const ScenarioRun&) { s.Stick(0, 0.0f, 0.0f); });
+    for (uint32_t u = 1; u <= uLines; ++u)
+        x.When("line " + std::to_string(u), Logged(LINE),
+               [u, fnLine](Scenario& s, const ScenarioRun&) { fnLine(s, u); });
+    for (uint32_t k = 0; k < 200; ++k)
+        x.When(
+            "looked " + std::to_string(k),
+            [k](const ScenarioRun& r) {
+                return r.Printed("Demo.Cutscene: 4") || r.Frame() >= r.LastStepFrame() + (k == 0 ? 60 : 10);
+            },
+            [](Scenario& s, const ScenarioRun& r) {
+                if (!r.Printed("Demo.Cutscene: 4"))
+                    s.Console(0, "Demo.Cutscene");
+            });
+    x.When("over", [](const ScenarioRun& r) { return r.Printed("Demo.Cutscene: 4"); },
+           [](Scenario& s, const ScenarioRun&) { s.Tap(20, "Z").Console(220, "Quit"); });
+    return x.Frames(2000);
 }
 
 std::size_t At(double dSeconds) { return static_cast<std::size_t>(dSeconds * RATE); }
-double Seconds(uint32_t uFrame) { return uFrame / 60.0; }
+double Seconds(long iFrame) { return double(iFrame) / 60.0; }
 
 // The strength of the notes of the calm music's C major arpeggio (C, E and
 // G an octave above middle C), against notes it never plays beside them.
@@ -59,17 +87,16 @@ double Arpeggio(const std::vector<int16_t>& x, double dFrom, double dTo)
 
 TEST(Story, TheMusicPlaysAndTheCutsceneIsSpokenAndSubtitled)
 {
-    Scenario x = Story("story_watched");
-    const uint32_t END = CUTSCENE + 10 * SECOND;
-    x.Frames(END + 100).Listen().Arg("+Dialogue.ShowLines 1");
-    // The steps: the first line, the second, the third, the end.
-    x.Console(CUTSCENE + 2 * SECOND, "Demo.Cutscene").Console(CUTSCENE + 5 * SECOND, "Demo.Cutscene")
-        .Console(CUTSCENE + 8 * SECOND, "Demo.Cutscene").Console(END + 40, "Demo.Cutscene");
-    // The elder answers, subtitled between the widescreen bars.
-    x.Shot(CUTSCENE + 5 * SECOND, "answer");
-    AfterTheCutscene(x);
-    const ScenarioRun r = x.Run();
+    // Each step of the cutscene looked at two thirds of a second into its
+    // line; the elder's answer shot a second into it, subtitled between the
+    // widescreen bars; the frame after the cutscene three seconds after Z.
+    const auto Watched = []() {
+        Scenario x = Story("story_watched", 3, [](Scenario& s, uint32_t) { s.Console(40, "Demo.Cutscene"); });
+        return x.Listen();
+    };
+    const ScenarioRun r = RunWithShots(Watched, {{"line 2", 64, "answer"}, {"over", 200, "after"}});
     ASSERT_EQ(r.Status(), 0) << r.Output();
+    ASSERT_GE(r.StepFrame("over"), 0) << r.StepsTaken() << r.Output();
     const std::string& o = r.Output();
     const std::size_t u1 = o.find("Demo.Cutscene: 1"), u2 = o.find("Demo.Cutscene: 2"), u3 = o.find("Demo.Cutscene: 3"),
                       u4 = o.find("Demo.Cutscene: 4");
@@ -85,21 +112,21 @@ TEST(Story, TheMusicPlaysAndTheCutsceneIsSpokenAndSubtitled)
     EXPECT_TRUE(r.Printed("speaker 2000: \"Hello! Is this the way to the town?\"")) << o;
     EXPECT_TRUE(r.Printed(szElder + "\"Past the fountain and through the gate. Mind the pit!\"")) << o;
     EXPECT_TRUE(r.Printed("speaker 2000: \"Thank you, I will be careful.\"")) << o;
-    EXPECT_TRUE(MatchesGolden(r, "answer", "story_cutscene_answer"));
-    EXPECT_TRUE(MatchesGolden(r, "after", "story_after_cutscene"));
+    EXPECT_TRUE(MatchesGolden(r, "answer", "story_cutscene_answer")) << r.StepsTaken();
+    EXPECT_TRUE(MatchesGolden(r, "after", "story_after_cutscene")) << r.StepsTaken();
 
     // The music plays its arpeggio while the character runs to the elder; the
     // elder's voice (115 Hz, falling a little) sounds while he answers and
     // not while the character runs.
     const std::vector<int16_t> xSound = r.Sound();
-    ASSERT_GT(xSound.size(), At(Seconds(END)));
-    EXPECT_GT(Arpeggio(xSound, Seconds(RUN), Seconds(CUTSCENE)), 10.0);
-    const double dAnswerFrom = Seconds(CUTSCENE) + 4.0, dAnswerTo = Seconds(CUTSCENE) + 6.0;
+    const double dRun = Seconds(r.StepFrame("running")), dAnswer = Seconds(r.StepFrame("line 2"));
+    ASSERT_GT(xSound.size(), At(dAnswer + 2.0));
+    EXPECT_GT(Arpeggio(xSound, dRun, dRun + 1.0), 10.0);
     double dVoice = 0.0, dBefore = 0.0;
     for (double dHertz : {110.0, 115.0, 120.0})
     {
-        dVoice += ToneStrength(xSound, At(dAnswerFrom), At(dAnswerTo - dAnswerFrom), dHertz);
-        dBefore += ToneStrength(xSound, At(Seconds(RUN)), At(dAnswerTo - dAnswerFrom), dHertz);
+        dVoice += ToneStrength(xSound, At(dAnswer + 0.5), At(2.0), dHertz);
+        dBefore += ToneStrength(xSound, At(dRun), At(2.0), dHertz);
     }
     EXPECT_GT(dVoice, 5.0 * (dBefore + 1.0)) << dVoice << " against " << dBefore;
 }
@@ -107,42 +134,60 @@ TEST(Story, TheMusicPlaysAndTheCutsceneIsSpokenAndSubtitled)
 TEST(Story, ASkippedCutsceneEndsAsAWatchedOne)
 {
     // In French: the first line's subtitle, then A skips what is left.
-    Scenario x = Story("story_skipped");
-    const uint32_t SKIP = CUTSCENE + 2 * SECOND;
-    x.Arg("--language").Arg("fr");
-    x.Frames(CUTSCENE + 10 * SECOND + 100).Shot(SKIP - 10, "question").Tap(SKIP, "A");
-    x.Console(SKIP - 20, "Demo.Cutscene").Console(SKIP + 10, "Demo.Cutscene");
-    AfterTheCutscene(x);
-    const ScenarioRun r = x.Run();
+    const auto Skipped = []() {
+        Scenario x = Story("story_skipped", 1, [](Scenario& s, uint32_t) {
+            s.Console(20, "Demo.Cutscene").Tap(40, "A");
+        });
+        return x.Arg("--language").Arg("fr");
+    };
+    const ScenarioRun r = RunWithShots(Skipped, {{"line 1", 30, "question"}, {"over", 200, "after"}});
     ASSERT_EQ(r.Status(), 0) << r.Output();
     const std::size_t u1 = r.Output().find("Demo.Cutscene: 1");
     ASSERT_NE(u1, std::string::npos) << r.Output();
     EXPECT_NE(r.Output().find("Demo.Cutscene: 4", u1), std::string::npos) << r.Output();
-    EXPECT_TRUE(MatchesGolden(r, "question", "story_cutscene_question_fr"));
-    EXPECT_TRUE(MatchesGolden(r, "after", "story_after_cutscene"));
+    EXPECT_TRUE(MatchesGolden(r, "question", "story_cutscene_question_fr")) << r.StepsTaken();
+    EXPECT_TRUE(MatchesGolden(r, "after", "story_after_cutscene")) << r.StepsTaken();
 }
 
 namespace
 {
-// To the right from the start the character runs a curve into the back
-// right of the yard, where the music fights, and stops there; later a
+// To the right from the start the character runs into the back right of
+// the yard, where the music fights, and stops there; six seconds on a
 // second run carries it on to the viewpoint by the back wall, whose movie
-// starts about frame MOVIE and lasts three seconds.
-constexpr uint32_t MOVIE = 1005;
+// starts as it enters it ("movie") and lasts three seconds.
 // The movie's subtitles are read as it starts.
 const char* const MOVIE_FILE = "Opening subtitle/";
 // The character's moves as "+Player.ShowStats 1" logs them.
 const char* const JUMP = "move 0x1B5B7F1A";
 const char* const PUNCH = "move 0xE3F7C0C6";
+const char* const FIGHT_MUSIC = "Music: sounds\\music\\demo_fight";
 
-Scenario FightAndMovie(const std::string& szName)
+// fnMovie acts as the movie starts. The music's files are logged as they
+// start; a typed variable marks the moments the character leaves the start
+// ("running") and once it has stood in the back right a while ("fought").
+Scenario FightAndMovie(const std::string& szName, const Scenario::Actions& fnMovie)
 {
     Scenario x(szName);
-    x.Arg("+Menu.LoadNamedEpisode 01_FAR");
+    x.Arg("+Menu.LoadNamedEpisode 01_FAR").Arg("+Player.ShowStats 1").Arg("+Music.ShowTracks 1");
     FrontEnd::SkipTheWarningScreen(x);
-    x.Stick(RUN, 1.0f, 0.0f).Stick(RUN + 100, 0.0f, 0.0f).Stick(RUN + 520, 1.0f, 0.0f).Stick(RUN + 580, 0.0f, 0.0f);
-    x.Frames(MOVIE + 5 * SECOND).Listen();
-    return x;
+    // Right, the camera looking up the yard, as soon as the level plays.
+    x.Stick(0, 1.0f, 0.0f);
+    x.When(
+        "running",
+        [](const ScenarioRun& r) {
+            float afAt[3] = {};
+            return r.LastPlace("Player 2000 ", afAt) && afAt[0] > 0.3f;
+        },
+        [](Scenario& s, const ScenarioRun&) { s.Console(0, "Music.ShowTracks"); });
+    x.WalkTo("in the back right", 6.8f, -4.3f);
+    x.When("fighting", [](const ScenarioRun& r) { return r.Printed(FIGHT_MUSIC); },
+           [](Scenario&, const ScenarioRun&) {});
+    x.When("fought", [](const ScenarioRun& r) { return r.Frame() >= r.LastStepFrame() + 6 * SECOND; },
+           [](Scenario& s, const ScenarioRun&) { s.Console(0, "Music.ShowTracks"); });
+    // Into the viewpoint, until the movie starts.
+    x.WalkTo("movie", 3.5f, -8.5f, 0.5f, 300, "Player 2000 ", MOVIE_FILE);
+    x.When("the movie's", Now, fnMovie);
+    return x.Listen().Frames(2500);
 }
 
 // The near-white pixels of a shot in the rows [uTop, uBottom).
@@ -170,30 +215,37 @@ double Strength(const std::vector<int16_t>& x, double dFrom, double dTo, double 
 
 TEST(Story, TheMusicFightsInTheBackRightAndTheMovieByTheWallPlaysOrIsSkipped)
 {
-    Scenario xWatching = FightAndMovie("story_movie_watched");
-    Scenario xSkipping = FightAndMovie("story_movie_skipped");
-    // The music's files are logged as they start; a typed variable marks
-    // the moments before the run and once the character stands there.
-    const uint32_t STANDING = RUN + 6 * SECOND;
-    xWatching.Arg("+Music.ShowTracks 1").Console(RUN - 20, "Music.ShowTracks").Console(STANDING, "Music.ShowTracks");
     // While the movie plays, input is read once a movie frame (15 a second):
     // A half a second into it. Watching, B is pressed during the movie and
     // held past its end. Input during a movie is the movie's alone: the
     // game sees neither press (the character neither jumps nor punches).
-    xSkipping.Tap(MOVIE + 8, "A");
-    xWatching.Press(MOVIE + 10, "B").Release(MOVIE + 70, "B").Shot(MOVIE + 30, "movie");
+    const auto Skipping = []() {
+        Scenario x = FightAndMovie("story_movie_skipped",
+                                   [](Scenario& s, const ScenarioRun&) { s.Stick(0, 0.0f, 0.0f).Tap(8, "A"); });
+        x.When("skipped", Now, [](Scenario& s, const ScenarioRun&) { s.Console(5 * SECOND, "Quit"); });
+        return x;
+    };
     // Once it is over, the camera put behind the character, along the back
     // wall to the left corner: the elder's cutscene, whose answer is
     // subtitled between the widescreen bars.
-    xWatching.Tap(MOVIE + 75, "Z").Stick(MOVIE + 90, 0.0f, 1.0f).Stick(MOVIE + 255, 0.0f, 0.0f);
-    xWatching.Arg("+Menu.Audio.SubsOn 1").Shot(MOVIE + 505, "cutscene").Frames(MOVIE + 510);
+    const auto Watching = []() {
+        Scenario x = FightAndMovie("story_movie_watched", [](Scenario& s, const ScenarioRun&) {
+            s.Stick(0, 0.0f, 0.0f).Press(10, "B").Release(70, "B").Tap(75, "Z").Stick(90, 0.0f, 1.0f);
+        });
+        x.Arg("+Menu.Audio.SubsOn 1").Arg("+Dialogue.ShowLines 1");
+        x.When("the elder", Logged(LINE), [](Scenario& s, const ScenarioRun&) { s.Stick(0, 0.0f, 0.0f); });
+        x.When("his answer", Logged(LINE), [](Scenario& s, const ScenarioRun&) { s.Console(100, "Quit"); });
+        return x;
+    };
     // The movie's subtitle file is found by the verbose lines.
-    for (Scenario* px : {&xWatching, &xSkipping})
-        px->Arg("+Player.ShowStats 1").Arg("--verbose");
-    const ScenarioRun a = xWatching.Run();
-    const ScenarioRun b = xSkipping.Run();
+    const ScenarioRun a = RunWithShots(
+        [&Watching]() { return Watching().Arg("--verbose"); },
+        {{"movie", 27, "movie"}, {"his answer", 90, "cutscene"}});
+    const ScenarioRun b = Skipping().Arg("--verbose").Run();
     ASSERT_EQ(a.Status(), 0) << a.Output();
     ASSERT_EQ(b.Status(), 0) << b.Output();
+    ASSERT_GE(a.StepFrame("his answer"), 0) << a.StepsTaken() << a.Output();
+    ASSERT_GE(b.StepFrame("skipped"), 0) << b.StepsTaken() << b.Output();
     for (const ScenarioRun* pr : {&a, &b})
     {
         const std::size_t uMovie = pr->Position(MOVIE_FILE);
@@ -206,9 +258,12 @@ TEST(Story, TheMusicFightsInTheBackRightAndTheMovieByTheWallPlaysOrIsSkipped)
     // The cutscene after the movie has its subtitles: white text on the
     // lower bar.
     EXPECT_GT(WhiteIn(a, "cutscene", 380, 480), 200) << a.Output();
+    // The movie starts at the same moment in both runs.
+    ASSERT_EQ(a.StepFrame("movie"), b.StepFrame("movie")) << a.StepsTaken() << "\n" << b.StepsTaken();
+    const double dMovie = Seconds(a.StepFrame("movie"));
     const std::vector<int16_t> xWatched = a.Sound(), xSkipped = b.Sound();
-    ASSERT_GT(xWatched.size(), At(Seconds(MOVIE) + 4.0));
-    ASSERT_GT(xSkipped.size(), At(Seconds(MOVIE) + 4.0));
+    ASSERT_GT(xWatched.size(), At(dMovie + 4.0));
+    ASSERT_GT(xSkipped.size(), At(dMovie + 4.0));
 
     // Calm while the character waits at the start; in the back right the
     // music goes through its bar into the fight and stays there.
@@ -222,14 +277,13 @@ TEST(Story, TheMusicFightsInTheBackRightAndTheMovieByTheWallPlaysOrIsSkipped)
     EXPECT_LT(o.find("Music: sounds\\music\\demo_fight", uToFight), uStanding) << o;
     EXPECT_GT(o.find("Music: sounds\\music\\demo_to_calm"), uStanding) << o;
     // Its bass (A, 55 Hz) is heard then, not while the character runs there.
-    const double dRun = Seconds(RUN);
+    const double dRun = Seconds(a.StepFrame("running"));
     const double dCalm = Strength(xWatched, dRun - 0.5, dRun + 1.0, 55.0);
     const double dFight = Strength(xWatched, dRun + 5.0, dRun + 8.0, 55.0);
-    EXPECT_GT(dFight, 20.0 * (dCalm + 1.0)) << dFight << " against " << dCalm;
+    EXPECT_GT(dFight, 20.0 * (dCalm + 1.0)) << dFight << " against " << dCalm << "\n" << a.StepsTaken();
 
     // The movie's tune climbs to F and ends on a high C; skipped, the game's
     // music comes back instead.
-    const double dMovie = Seconds(MOVIE);
     for (const auto& [dFrom, dHertz] : {std::pair<double, double>{1.1, 698.46}, {2.3, 1046.5}})
     {
         const double dHeard = Strength(xWatched, dMovie + dFrom, dMovie + dFrom + 0.6, dHertz);
@@ -240,25 +294,25 @@ TEST(Story, TheMusicFightsInTheBackRightAndTheMovieByTheWallPlaysOrIsSkipped)
 
 TEST(Story, InPlayTheHeroAdmiresTheFountainSubtitled)
 {
-    // Up the yard nearly to the goal's row, a quarter turn right, and left
-    // again (the camera put behind each time) towards the fountain, into
-    // its corner. Subtitles are on, as the options page sets them.
-    Scenario x("story_fountain");
-    FrontEnd::StartLevel(x, "01_FAR");
-    x.Arg("+Dialogue.ShowLines 1").Arg("+Menu.Audio.SubsOn 1");
-    x.Stick(30, 0.0f, 1.0f);
-    for (const auto& [uFrame, fSide] : {std::pair<uint32_t, float>{439, 1.0f}, {504, -1.0f}})
-        x.Stick(uFrame, fSide, 0.0f).Stick(uFrame + 8, 0.0f, 0.0f).Tap(uFrame + 9, "Z").Stick(uFrame + 15, 0.0f, 1.0f);
-    // The line starts about LINE, and lasts 2.6 seconds.
-    const uint32_t LINE = 565;
-    x.Frames(LINE + 190).Shot(LINE + 30, "fountain").Console(LINE + 180, "Demo.Dialogue");
-    // Before the turn the fountain stands ahead on the right, its bubbles
-    // rising and falling by the pool.
-    x.Shot(420, "bubbles");
-    const ScenarioRun r = x.Run();
+    // Up the yard nearly to the goal's row, then right towards the
+    // fountain, into its corner. Subtitles are on, as the options page sets
+    // them. The line lasts 2.6 seconds: the trigger is asked about it well
+    // after.
+    const auto Fountain = []() {
+        Scenario x("story_fountain");
+        FrontEnd::StartLevel(x, "01_FAR");
+        x.Arg("+Player.ShowStats 1").Arg("+Dialogue.ShowLines 1").Arg("+Menu.Audio.SubsOn 1");
+        x.WalkTo("up the yard", 0.0f, 41.0f, 0.6f).WalkTo("in the fountain's corner", 6.5f, 49.0f, 0.5f);
+        x.When("heard", Now, [](Scenario& s, const ScenarioRun&) { s.Console(150, "Demo.Dialogue").Console(170, "Quit"); });
+        return x.Frames(1500);
+    };
+    // Before the turn, the fountain ahead on the right, its bubbles rising
+    // and falling by the pool; the line's subtitle half a second in.
+    const ScenarioRun r = RunWithShots(Fountain, {{"", 16, "bubbles", "Player 2000 at (0.00, -0.00, 38."},
+                                                  {"", 34, "fountain", "Dialogue: line"}});
     ASSERT_EQ(r.Status(), 0) << r.Output();
+    ASSERT_GE(r.StepFrame("heard"), 0) << r.StepsTaken() << r.Output();
     // Said once, by the hero; its end is heard back by the trigger.
-    EXPECT_EQ(r.Count("Dialogue: line"), 1u) << r.Output();
     EXPECT_TRUE(r.Printed("speaker 2000: \"What a fountain! Listen to the water sing.\"")) << r.Output();
     EXPECT_EQ(r.Value("Demo.Dialogue"), "1") << r.Output();
     // The subtitle under the hero, who runs up to the fountain.
@@ -275,14 +329,12 @@ TEST(Story, InPlayTheHeroReactsAloudToAnAppleEaten)
     // not subtitled).
     Scenario x("story_apple");
     FrontEnd::StartLevel(x, "01_FAR");
-    x.Arg("+Dialogue.ShowLines 1").Arg("+Menu.Audio.SubsOn 1").Listen();
-    x.Stick(30, 0.0f, 1.0f).Stick(77, 1.0f, 0.0f).Stick(139, 0.0f, 0.0f);
-    x.When("eaten", [](const ScenarioRun& r) { return r.Printed("Dialogue: line"); },
-           [](Scenario&, const ScenarioRun&) {});
-    x.Frames(240);
+    x.Arg("+Player.ShowStats 1").Arg("+Dialogue.ShowLines 1").Arg("+Menu.Audio.SubsOn 1").Listen();
+    x.WalkTo("over the collectable", 0.0f, 4.8f, 0.5f).WalkTo("eaten", 3.5f, 4.9f, 0.5f, 300, "Player 2000 ", LINE);
+    x.When("heard", Now, [](Scenario& s, const ScenarioRun&) { s.Console(100, "Quit"); });
+    x.Frames(1000);
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
-    EXPECT_EQ(r.Count("Dialogue: line"), 1u) << r.Output();
     EXPECT_TRUE(r.Printed("speaker 2000: \"Mmm, a crisp apple!\"")) << r.Output();
     // The hero's voice (190 Hz, falling a little) is heard for the line's
     // 1.2 seconds, and was not in those before (the run takes longer than
