@@ -67,12 +67,6 @@ constexpr u32 EYELASH_SKIN = 0xC0DF1866;
 constexpr u32 PFX_FLAGS = 15;
 constexpr u32 OUTLINE_TAG = 0x5D;
 
-Dosk_PFX_Effect* FindGameEffect(u32 uID)
-{
-    return uID > ORVAN_PFX_LAST_ID ? nullptr
-                                   : dynamic_cast<Dosk_PFX_Effect*>(Orvan_PFX_System::s_xHandler.GetEffect(uID));
-}
-
 void PlaySoundAt(u32 uHash, const Orvan_Vector_3& xPosition)
 {
     if (const Orvan_Sound_Event* pxEvent = Orvan_Sound_Event_Lookup::FindEvent_CalledByMacro(uHash, false))
@@ -499,9 +493,9 @@ void Dosk_ClientEntity_Trune::OnVisibilityChanged()
     const bool bHidden = GetInvisibility() != 0;
     if (m_auHairEffects[0] != ORVAN_PFX_ID_NONE)
         for (u32 uEffect : m_auHairEffects)
-            if (Dosk_PFX_Effect* pxEffect = FindGameEffect(uEffect))
+            if (Dosk_PFX_Effect* pxEffect = Dosk_PFX_Effect::Find(uEffect))
                 pxEffect->m_uEnabled = bHidden ? 0 : 1;
-    if (Dosk_PFX_Effect* pxEffect = FindGameEffect(m_uNecklaceEffect))
+    if (Dosk_PFX_Effect* pxEffect = Dosk_PFX_Effect::Find(m_uNecklaceEffect))
         pxEffect->m_uEnabled = bHidden ? 0 : 1;
     if (bHidden && m_pxHornModel != nullptr)
         DetachHorn(true);

@@ -10,7 +10,6 @@
 #include "engine/entity/Orvan_EntityFactoryLog.h"
 #include "engine/entity/Orvan_Message.h"
 #include "engine/particles/Orvan_PFX_Entity_Effect.h"
-#include "engine/particles/Orvan_PFX_System.h"
 #include "engine/physics/Orvan_Physics_Object.h"
 #include "engine/sound/Orvan_Sound_Event_System.h"
 #include "game/actors/Dosk_Flinch_Moves.h"
@@ -183,10 +182,8 @@ void Dosk_ClientEntity_Yela::FireRadialPFX()
 void Dosk_ClientEntity_Yela::OnVisibilityChanged()
 {
     const bool bVisible = GetInvisibility() == 0;
-    if (m_uNecklaceEffect <= ORVAN_PFX_LAST_ID)
-        if (Orvan_PFX_Effect* pxEffect = Orvan_PFX_System::s_xHandler.GetEffect(m_uNecklaceEffect))
-            if (Dosk_PFX_Effect* pxGame = dynamic_cast<Dosk_PFX_Effect*>(pxEffect))
-                pxGame->m_uEnabled = bVisible ? 1 : 0;
+    if (Dosk_PFX_Effect* pxEffect = Dosk_PFX_Effect::Find(m_uNecklaceEffect))
+        pxEffect->m_uEnabled = bVisible ? 1 : 0;
     if (!bVisible)
         DetachSax(true);
     Dosk_ClientEntity_Player::OnVisibilityChanged();

@@ -26,7 +26,7 @@ u32 Dosk_AnimationAttachment_PFX::AttachParticleObject(Orvan_Animation* pxModel,
     const u32 uEffect = Dosk_PFX_ParticleObject::Create(pxPoints, uCount, uTemplate, PARTICLE_OBJECT_FLAGS);
     if (uEffect == ORVAN_PFX_ID_NONE)
         return ORVAN_PFX_ID_NONE;
-    if (auto* pxEffect = dynamic_cast<Dosk_PFX_Effect*>(Orvan_PFX_System::s_xHandler.GetEffect(uEffect)))
+    if (Dosk_PFX_Effect* pxEffect = Dosk_PFX_Effect::Find(uEffect))
         pxEffect->m_uOutlineID = uLineID;
     auto* pxAttachment = new (std::nothrow) Dosk_AnimationAttachment_PFX(uEffect, true);
     if (pxAttachment == nullptr)

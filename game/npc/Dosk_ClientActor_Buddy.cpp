@@ -11,7 +11,6 @@
 #include "engine/entity/Orvan_Message.h"
 #include "engine/entity/Orvan_Network.h"
 #include "engine/particles/Orvan_PFX_Entity_Effect.h"
-#include "engine/particles/Orvan_PFX_System.h"
 #include "engine/sound/Orvan_Sound_Event_System.h"
 #include "game/actors/Dosk_Flinch_Moves.h"
 #include "game/actors/Dosk_Movement_System.h"
@@ -75,18 +74,10 @@ void SetUpBuddy(Dosk_ClientEntity_Actor& rxActor, u32 uFlinchSound, u32 uJumpSou
         p->m_pxJumpSound = Orvan_Sound_Event_Lookup::FindEvent_CalledByMacro(uJumpSound, false);
 }
 
-// The particle object of an id while it exists.
-Dosk_PFX_Effect* FindParticleObject(u32 uEffect)
-{
-    return uEffect > ORVAN_PFX_LAST_ID
-               ? nullptr
-               : dynamic_cast<Dosk_PFX_Effect*>(Orvan_PFX_System::s_xHandler.GetEffect(uEffect));
-}
-
 // Shows or hides a particle object that still exists.
 void ShowEffect(u32 uEffect, bool bShow)
 {
-    if (Dosk_PFX_Effect* pxEffect = FindParticleObject(uEffect))
+    if (Dosk_PFX_Effect* pxEffect = Dosk_PFX_Effect::Find(uEffect))
         pxEffect->m_uEnabled = bShow ? 1 : 0;
 }
 } // namespace

@@ -68,6 +68,11 @@ bool Dosk_PFX_Effect::Project_BeginTagBatch(const Orvan_PFX_Particle_Template* p
     return true;
 }
 
+Dosk_PFX_Effect* Dosk_PFX_Effect::Find(u32 uID)
+{
+    return uID > ORVAN_PFX_LAST_ID ? nullptr : dynamic_cast<Dosk_PFX_Effect*>(Orvan_PFX_System::s_xHandler.GetEffect(uID));
+}
+
 u32 Dosk_PFX_ParticleObject::Create(const Orvan_Vector_3* pxPoints, unsigned int uCount, unsigned int uEffectHash,
                                     unsigned short usFlags)
 {

@@ -23,6 +23,10 @@ public:
                                unsigned int uEffectHash, const Orvan_PFX_Volume* pxVolume, unsigned short usFlags);
     ~Dosk_PFX_Effect() override = default;
 
+    // The game effect an id names while it exists; null for a mark
+    // (ORVAN_PFX_ID_NONE, ORVAN_PFX_ID_FAILED), a gone effect or an engine one.
+    static Dosk_PFX_Effect* Find(u32 uID);
+
     // The line id for a batch of the particle template with that key: in
     // per-template mode the low byte comes from the key's bytes.
     u32 GetOutlineID(u32 uKey) const;
