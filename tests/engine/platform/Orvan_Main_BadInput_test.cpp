@@ -18,6 +18,7 @@
 #include <thread>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -228,6 +229,57 @@ TEST(DoskProgram, OutputFilesAreCheckedAtStartAndAFailedWriteFailsTheRun)
     EXPECT_EQ(ReadLE32(xWav, 4), xWav.size() - 8);
     EXPECT_EQ(ReadLE32(xWav, 40), xWav.size() - 44);
     EXPECT_EQ((xWav.size() - 44) % 4, 0u) << "whole sample frames";
+}
+
+// A screenshot that cannot be written, at the end or at a frame, fails the
+// run with one line naming it, and what it names is kept: a full device's
+// node (/dev/full, and one made in a folder of the test's own where the test
+// may make one), a file that was there before.
+TEST(DoskProgram, AScreenshotThatCannotBeWrittenFailsTheRunAndKeepsWhatItNames)
+{
+    DemoRun xRun;
+    ScratchFolder xOut;
+    const bool bNode = mknod(xOut.File("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+    const std::vector<u8> xEarlier = ScratchPattern(100, 9);
+    xOut.Write("earlier.png", xEarlier);
+    struct Case
+    {
+        std::string szOption;
+        std::string szPath;
+        std::string szBefore;
+    };
+    std::vector<Case> axCases;
+    for (const char* szOption : {"--screenshot ", "--screenshot-at 1 "})
+    {
+        axCases.push_back({szOption, "/dev/full", ""});
+        if (bNode)
+            axCases.push_back({szOption, xOut.File("full"), ""});
+        axCases.push_back({szOption, xOut.File("earlier.png"), "ulimit -f 1;"});
+    }
+    InParallel(axCases.size(), [&](size_t i) {
+        const Case& c = axCases[i];
+        ScratchFolder xSaves;
+        std::string szOutput;
+        EXPECT_EQ(RunDosk("--disc " + Quoted(xRun.xDisc.Path()) + " --nand " + Quoted(xSaves.Path()) +
+                              " --headless --frames 5 " + c.szOption + Quoted(c.szPath),
+                          szOutput, c.szBefore, "timeout -s KILL 60 "),
+                  1)
+            << c.szOption << c.szPath << "\n" << szOutput;
+        EXPECT_EQ(LinesWith(szOutput, c.szPath).size(), 1u) << c.szOption << c.szPath << "\n" << szOutput;
+    });
+    for (const std::string& szNode : {std::string("/dev/full"), xOut.File("full")})
+    {
+        struct stat xInfo;
+        if (szNode != "/dev/full" && !bNode)
+            continue;
+        ASSERT_EQ(lstat(szNode.c_str(), &xInfo), 0) << szNode << " is kept";
+        EXPECT_TRUE(S_ISCHR(xInfo.st_mode)) << szNode;
+        EXPECT_EQ(xInfo.st_rdev, makedev(1, 7)) << szNode;
+    }
+    std::vector<u8> xAfter;
+    ASSERT_TRUE(xOut.Read("earlier.png", xAfter));
+    EXPECT_EQ(xAfter, xEarlier) << "the earlier file is as it was";
+    EXPECT_EQ(FilesUnder(xOut.Path()), std::vector<std::string>{"earlier.png"}) << "no file of the writing is left";
 }
 
 // A level that cannot be loaded says why, whatever the cause.
