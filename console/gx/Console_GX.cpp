@@ -114,6 +114,7 @@ bool TakeExecutable(Recorder& r, std::vector<uint8_t>& rxOut)
 std::mutex s_xShotLock;
 std::deque<std::string> s_xShotPaths;
 std::atomic<uint32_t> s_uShotsPending{0};
+std::atomic<uint32_t> s_uShotsFailed{0};
 
 void WritePresentedShot(Recorder& r, Reader xPayload)
 {
@@ -142,6 +143,8 @@ void WritePresentedShot(Recorder& r, Reader xPayload)
         Console::OS::Report("Screenshot: %s\n", szPath.c_str());
     else if (!bShown)
         Console::OS::Report("Screenshot: nothing drawn to show in %s\n", szPath.c_str());
+    else
+        s_uShotsFailed.fetch_add(1); // WritePNG has said why
     s_uShotsPending.fetch_sub(1);
 }
 
@@ -375,6 +378,7 @@ bool Init(const Config& xConfig)
         std::lock_guard<std::mutex> xGuard(s_xShotLock);
         s_xShotPaths.clear();
         s_uShotsPending.store(0);
+        s_uShotsFailed.store(0);
     }
     Recorder& r = R();
     std::unique_ptr<BackendImpl> pxBackend;
@@ -494,6 +498,8 @@ void WriteNextPresented(const char* szPath)
 }
 
 uint32_t PresentedWritesPending() { return s_uShotsPending.load(); }
+
+uint32_t PresentedWritesFailed() { return s_uShotsFailed.load(); }
 
 void PresentXfb(const void* pXfb)
 {

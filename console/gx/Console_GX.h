@@ -759,6 +759,9 @@ void SkipDraws(bool bSkip);
 // recorded; a black screen writes black. Requests queue.
 void WriteNextPresented(const char* szPath);
 uint32_t PresentedWritesPending();
+// Frames presented whose file could not be written (each reported), since
+// the last Init.
+uint32_t PresentedWritesFailed();
 // Shows the frame buffer at pXfb in the window (VI calls this on retrace).
 void PresentXfb(const void* pXfb);
 // Programs the GL backend has made so far (each state seen once), compiled

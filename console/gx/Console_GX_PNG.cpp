@@ -1,9 +1,12 @@
 // PNG files of frames, through libpng.
 #include "console/gx/Console_GX_Internal.h"
+#include "console/os/Console_OS_HostFile.h"
 
 #include <png.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace Console::GX
 {
@@ -18,9 +21,19 @@ bool WritePNG(const char* szPath, const uint8_t* pRGBA, int iWidth, int iHeight)
     xImage.width = png_uint_32(iWidth);
     xImage.height = png_uint_32(iHeight);
     xImage.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&xImage, szPath, 0, pRGBA, 0, nullptr))
+    // Encoded in memory and written by us: libpng's own file writer removes
+    // the file it names when a write fails, even a device.
+    std::vector<uint8_t> xBytes(PNG_IMAGE_PNG_SIZE_MAX(xImage));
+    png_alloc_size_t uSize = xBytes.size();
+    if (!png_image_write_to_memory(&xImage, xBytes.data(), &uSize, 0, pRGBA, 0, nullptr))
     {
         Warn("cannot write the picture %s: %s", szPath, xImage.message);
+        return false;
+    }
+    std::string sProblem;
+    if (!Console::OS::WriteNamedFile(szPath, xBytes.data(), size_t(uSize), sProblem))
+    {
+        Warn("cannot write the picture %s: %s", szPath, sProblem.c_str());
         return false;
     }
     return true;

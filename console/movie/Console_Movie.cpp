@@ -23,8 +23,13 @@ extern "C"
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +40,7 @@ extern "C"
     X(AVFORMAT, avformat_alloc_context) X(AVFORMAT, avformat_open_input) X(AVFORMAT, avformat_find_stream_info) \
     X(AVFORMAT, av_find_best_stream) X(AVFORMAT, av_read_frame) X(AVFORMAT, avformat_close_input) \
     X(AVFORMAT, av_seek_frame) X(AVFORMAT, avio_alloc_context) X(AVFORMAT, avio_context_free) \
+    X(AVUTIL, av_log_set_level) \
     X(AVCODEC, avcodec_find_decoder) X(AVCODEC, avcodec_alloc_context3) \
     X(AVCODEC, avcodec_parameters_to_context) X(AVCODEC, avcodec_open2) X(AVCODEC, avcodec_free_context) \
     X(AVCODEC, avcodec_send_packet) X(AVCODEC, avcodec_receive_frame) X(AVCODEC, avcodec_flush_buffers) \
@@ -127,8 +133,37 @@ bool LoadLibraries()
         return false;
     }
     AV = x;
+    // The kit names a damaged file in its own line; FFmpeg's own lines about
+    // it would only repeat that, without the file's name.
+    AV.av_log_set_level(AV_LOG_QUIET);
     s_bLibrariesLoaded = true;
     return true;
+}
+
+// The files of the disc named in a line so far, by their place on the disc
+// folder of the time (tests change it).
+std::mutex s_xReportedLock;
+std::set<std::string> s_xReported;
+
+// One line naming a file of the disc, once a run: a file opened again (a
+// music segment each time it plays, an open retried) is not named again.
+void ReportFile(const char* pszName, const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
+void ReportFile(const char* pszName, const char* pszFormat, ...)
+{
+    std::string sKey = DVD::GetDiscRoot() + "/";
+    for (const char* pc = pszName; *pc; ++pc)
+        sKey += *pc == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(*pc)));
+    {
+        std::lock_guard<std::mutex> xLock(s_xReportedLock);
+        if (!s_xReported.insert(sKey).second)
+            return;
+    }
+    char acWhat[512];
+    va_list xArgs;
+    va_start(xArgs, pszFormat);
+    std::vsnprintf(acWhat, sizeof(acWhat), pszFormat, xArgs);
+    va_end(xArgs);
+    OS::Report("Movie: \"%s\" %s\n", pszName, acWhat);
 }
 
 constexpr uint32_t MAX_SIDE = 4096;
@@ -159,6 +194,31 @@ int ReadSource(void* pUser, uint8_t* pucTo, int iBytes)
         return iRead == 0 ? AVERROR_EOF : AVERROR(EIO);
     s->iAt += iRead;
     return static_cast<int>(iRead);
+}
+
+uint64_t ReadBE64(const uint8_t* puc)
+{
+    uint64_t u = 0;
+    for (int i = 0; i < 8; ++i)
+        u = u << 8 | puc[i];
+    return u;
+}
+
+// A NUT file ends with its index packet, whose last twelve bytes are its
+// distance back from the file's end to its start code, and a checksum.
+bool EndsWithIndex(const FileSource& rxSource)
+{
+    constexpr uint64_t INDEX_STARTCODE = 0x4E58DD672F23E64Eull; // 'N' 'X' and the index's code
+    constexpr int64_t TAIL = 12;
+    uint8_t aucTail[TAIL];
+    if (rxSource.iSize < TAIL + 8 ||
+        pread(rxSource.iFile, aucTail, TAIL, rxSource.iBase + rxSource.iSize - TAIL) != TAIL)
+        return false;
+    const uint64_t uBack = ReadBE64(aucTail);
+    uint8_t aucCode[8];
+    return uBack >= TAIL + 8 && uBack <= static_cast<uint64_t>(rxSource.iSize) &&
+           pread(rxSource.iFile, aucCode, 8, rxSource.iBase + rxSource.iSize - static_cast<int64_t>(uBack)) == 8 &&
+           ReadBE64(aucCode) == INDEX_STARTCODE;
 }
 
 int64_t SeekSource(void* pUser, int64_t iOffset, int iWhence)
@@ -292,7 +352,7 @@ void ReportDamage(Decoder* d, const char* pszWhat)
     if (d->bDamageReported)
         return;
     d->bDamageReported = true;
-    OS::Report("Movie: \"%s\" is damaged: %s\n", d->sName.c_str(), pszWhat);
+    ReportFile(d->sName.c_str(), "is damaged: %s", pszWhat);
 }
 
 // A decoder's answer to a packet or for a frame that is neither "more
@@ -434,10 +494,16 @@ Movie* OpenSource(Decoder* d, const char* pszName, uint32_t uTrack)
     if (AV.avformat_open_input(&d->pxFormat, nullptr, nullptr, nullptr) < 0 ||
         AV.avformat_find_stream_info(d->pxFormat, nullptr) < 0)
     {
-        OS::Report("Movie: \"%s\" cannot be read\n", pszName);
+        ReportFile(pszName, "cannot be read");
         Free(d);
         return nullptr;
     }
+    // A whole NUT file without its index has lost its end, even where it
+    // breaks off between packets and would only seem to end early. (One
+    // inside another file may have more data behind it.)
+    if (d->xSource.iBase == 0 && d->pxFormat->iformat && d->pxFormat->iformat->name &&
+        std::strcmp(d->pxFormat->iformat->name, "nut") == 0 && !EndsWithIndex(d->xSource))
+        ReportDamage(d, "its end is missing");
     // The picture, when there is one the decoder can show.
     d->iVideo = AV.av_find_best_stream(d->pxFormat, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     const AVStream* pxVideo = d->iVideo >= 0 ? d->pxFormat->streams[d->iVideo] : nullptr;
@@ -464,7 +530,7 @@ Movie* OpenSource(Decoder* d, const char* pszName, uint32_t uTrack)
     d->pxPacket = AV.av_packet_alloc();
     if ((d->iVideo < 0 && d->iAudio < 0) || !d->pxFrame || !d->pxNext || !d->pxSoundFrame || !d->pxPacket)
     {
-        OS::Report("Movie: \"%s\" holds nothing the decoder can play\n", pszName);
+        ReportFile(pszName, "holds nothing the decoder can play");
         Free(d);
         return nullptr;
     }
@@ -501,12 +567,12 @@ Movie* OpenCopy(const DVD::FileInfo& rxFile, uint64_t uOffset, uint32_t uTrack, 
 {
     if (!LoadLibraries())
     {
-        OS::Report("Movie: \"%s\" is skipped: no decoder\n", pszName);
+        ReportFile(pszName, "is skipped: no decoder");
         return nullptr;
     }
     if (rxFile.hostFile < 0 || uOffset >= rxFile.length)
     {
-        OS::Report("Movie: \"%s\" cannot be read\n", pszName);
+        ReportFile(pszName, rxFile.length == 0 ? "cannot be read: it is empty" : "cannot be read");
         return nullptr;
     }
     Decoder* d = new Decoder();
@@ -534,14 +600,22 @@ Movie* OpenFile(const DVD::FileInfo* pxFile, uint64_t uOffset, uint32_t uTrack)
 Movie* Open(const char* pszDiscName, uint64_t uOffset, uint32_t uTrack)
 {
     DVD::FileInfo xFile;
-    if (!pszDiscName || !DVD::Open(pszDiscName, &xFile))
+    if (!pszDiscName)
+        return nullptr;
+    if (!DVD::Open(pszDiscName, &xFile))
     {
-        OS::Report("Movie: no file \"%s\" on the disc\n", pszDiscName ? pszDiscName : "(null)");
+        ReportUnopened(pszDiscName, DVD::GetOpenProblem());
         return nullptr;
     }
     Movie* m = OpenCopy(xFile, uOffset, uTrack, pszDiscName);
     DVD::Close(&xFile);
     return m;
+}
+
+void ReportUnopened(const char* pszDiscName, const char* pszProblem)
+{
+    if (pszDiscName)
+        ReportFile(pszDiscName, "cannot be played: %s", pszProblem && *pszProblem ? pszProblem : "it cannot be opened");
 }
 
 void Close(Movie* pxMovie)

@@ -42,9 +42,13 @@ constexpr uint32_t SOUND_RATE = 32000;
 // Opens a disc file (a disc name, '\\' or '/' between folders) at a byte
 // offset, with its sound track number uTrack (0 the first); null, with a
 // report, when it is missing or holds nothing the decoder can play.
+// Reports name the file once a run, however often it is opened.
 Movie* Open(const char* pszDiscName, uint64_t uOffset = 0, uint32_t uTrack = 0);
 // The same for a disc file already open; the file stays the caller's.
 Movie* OpenFile(const DVD::FileInfo* pxFile, uint64_t uOffset = 0, uint32_t uTrack = 0);
+// The report of a disc file that could not be opened to be played (once a
+// run, as the others), for callers that open it themselves.
+void ReportUnopened(const char* pszDiscName, const char* pszProblem);
 void Close(Movie* pxMovie);
 void SetSoundOnOff(Movie* pxMovie, bool bOn);
 // 32768 is the sound as recorded.

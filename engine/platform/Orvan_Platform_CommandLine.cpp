@@ -424,7 +424,8 @@ void Orvan_Platform_CommandLine::NoteOutputFailed() { s_bOutputFailed = true; }
 
 int Orvan_Platform_CommandLine::EndStatus()
 {
-    return s_bOutputFailed || Console::AX::WavWriteFailed() ? EXIT_FATAL : PARSE_OK;
+    return s_bOutputFailed || Console::AX::WavWriteFailed() || Console::GX::PresentedWritesFailed() != 0 ? EXIT_FATAL
+                                                                                                          : PARSE_OK;
 }
 
 void Orvan_Platform_CommandLine::FallBackToHeadlessWithoutDisplay()

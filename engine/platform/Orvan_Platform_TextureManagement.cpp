@@ -87,6 +87,11 @@ void Orvan_Texture_Management::Platform_LoadTexture(const Orvan_String& xName, i
     }
     const u64 uLength = xInfo.length;
     Console::DVD::Close(&xInfo);
+    if (uLength == 0)
+    {
+        Orvan_CommandConsole::Printf("Texture %s cannot be loaded: it is empty", xPath.c_str());
+        return;
+    }
     const int iFile = Orvan_FileAccess::Open(xPath.c_str(), false);
     if (iFile < 0)
         return;

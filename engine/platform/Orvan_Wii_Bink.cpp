@@ -1,6 +1,7 @@
 #include "engine/platform/Orvan_Wii_Bink.h"
 
 #include "console/dvd/Console_DVD.h"
+#include "console/movie/Console_Movie.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/sound/Orvan_Sound_System.h"
 
@@ -12,7 +13,14 @@ bool Orvan_Wii_Bink::Create(const char* pszPath)
 {
     if (!pszPath)
         return false;
-    return CreateFromResource(Console::DVD::ConvertPathToEntrynum(pszPath), 0);
+    const int iEntry = Console::DVD::ConvertPathToEntrynum(pszPath);
+    if (iEntry < 0)
+    {
+        Release();
+        Console::Movie::ReportUnopened(pszPath, Console::DVD::GetOpenProblem());
+        return false;
+    }
+    return CreateFromResource(iEntry, 0);
 }
 
 bool Orvan_Wii_Bink::CreateFromResource(int iEntry, int iOffset)

@@ -71,7 +71,7 @@ public:
     static void GetPictureRect(const Movie_Render_Params& rxParams, float& rfX, float& rfY, float& rfWidth,
                                float& rfHeight);
 
-    // False when the disc has no such file.
+    // False when the disc has no such file (named in a line, once a run).
     bool Create(const char* pszPath);
     // False for a missing file (entry below 0).
     bool CreateFromResource(int iEntry, int iOffset);

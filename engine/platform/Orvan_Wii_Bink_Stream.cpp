@@ -251,7 +251,11 @@ Orvan_Wii_Bink_Stream* OpenMovieStream(int iEntry, u32 uOffset)
 {
     DVD::FileInfo xFile;
     if (!DVD::FastOpen(iEntry, &xFile))
+    {
+        // A folder or a pipe under the stream's name is named, never waited on.
+        Movie::ReportUnopened(DVD::GetEntryName(iEntry).c_str(), DVD::GetOpenProblem());
         return nullptr;
+    }
     OpenQueue& q = Queue();
     OpenTask* pxTask = nullptr;
     {

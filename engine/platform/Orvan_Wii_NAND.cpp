@@ -630,11 +630,13 @@ int Orvan_Wii_NAND::GetFileSize(const char* name)
     char fileName[NAND::kMaxNameLength + 1];
     if (!CopyName(fileName, name))
     {
+        s_iLastError = NAND::Result_Invalid;
         return -1;
     }
     NAND::FileInfo info;
-    if (Checked(NAND::Open(fileName, &info, NAND::kAccessRead)) != NAND::Result_Ok)
+    if (const i32 result = Checked(NAND::Open(fileName, &info, NAND::kAccessRead)); result != NAND::Result_Ok)
     {
+        s_iLastError = result;
         return -1;
     }
     u32 length = 0;
@@ -642,6 +644,7 @@ int Orvan_Wii_NAND::GetFileSize(const char* name)
     Checked(NAND::Close(&info));
     if (result != NAND::Result_Ok || length > 0x7FFFFFFFu)
     {
+        s_iLastError = result != NAND::Result_Ok ? result : NAND::Result_Invalid;
         return -1;
     }
     return static_cast<int>(length);

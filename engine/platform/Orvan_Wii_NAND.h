@@ -35,14 +35,16 @@ public:
                             const char* iconTextureFile, bool async);
     static u32 CheckAvailableSpaceBlocks(unsigned int blocks, unsigned int inodes);
     static bool DoesBannerExist();
+    // -1, with GetLastError() saying why, when the file cannot be opened or
+    // holds more than 2 GiB (Result_Invalid).
     static int GetFileSize(const char* name);
     static u32 ReadHomeDir();
     static const char* GetFilenameInHomeDir(unsigned int index);
     static bool DeleteFile(const char* name);
 
     static ORVAN_WII_NAND_STATE GetState() { return s_eState.load(); }
-    // The NAND result that made the last read or write fail (asynchronous
-    // or not), for messages; Result_Ok when none has.
+    // The NAND result that made the last read, write or size fail
+    // (asynchronous or not), for messages; Result_Ok when none has.
     static i32 GetLastError() { return s_iLastError.load(); }
 
     // NAND callbacks of the asynchronous read and write chains.

@@ -20,7 +20,6 @@
 #include "game/frontend/Dosk_PlayerProfile.h"
 #include "game/frontend/Dosk_PlayerProfileLoadAndSave.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <zlib.h>
@@ -124,6 +123,22 @@ void ReportFailedWrite(const char* pszName, i32 iResult)
 {
     CC::Printf("Save: %s could not be written (%s); the earlier save is kept", pszName[0] ? pszName : "the save",
                Console::NAND::ResultText(iResult));
+}
+
+// One line for a save file of another size than a save's; the file is kept.
+// What the save folder has named already (a folder, a pipe, a device under
+// the save's name) is not named again.
+void ReportNotWholeSave(const char* pszName, int iSize)
+{
+    const i32 iError = Orvan_Wii_NAND::GetLastError();
+    if (iSize >= 0)
+        CC::Printf("Save: %s is damaged (it holds %d bytes, not a save's %u); nothing was loaded", pszName, iSize,
+                   WLS::IMAGE_SIZE);
+    else if (iError == Console::NAND::Result_Invalid)
+        CC::Printf("Save: %s is damaged (it holds more than 2 GiB, not a save's %u bytes); nothing was loaded", pszName,
+                   WLS::IMAGE_SIZE);
+    else if (iError != Console::NAND::Result_Access)
+        CC::Printf("Save: %s cannot be read (%s); nothing was loaded", pszName, Console::NAND::ResultText(iError));
 }
 
 const Orvan_WChar* WiiText(u32 uHash)
@@ -231,15 +246,11 @@ void Dosk_Wii_LoadAndSave::SealImage(u8* pucImage)
     Orvan_BE_WriteU32(pucCheck + 4, ImageCRC(pucImage));
 }
 
-Dosk_Wii_LoadAndSave::ImageCheck Dosk_Wii_LoadAndSave::CheckImage(const u8* pucImage)
+bool Dosk_Wii_LoadAndSave::IsImageIntact(const u8* pucImage)
 {
-    const u8* pucCheck = pucImage + IMAGE_SIZE - CHECK_SIZE;
-    if (std::all_of(pucCheck, pucCheck + CHECK_SIZE, [](u8 c) { return c == 0; }))
-        return IMAGE_UNCHECKED;
     // A damaged tag is as much damage as a damaged byte of the game.
-    if (Orvan_BE_ReadU32(pucCheck) != CHECK_TAG || Orvan_BE_ReadU32(pucCheck + 4) != ImageCRC(pucImage))
-        return IMAGE_DAMAGED;
-    return IMAGE_INTACT;
+    const u8* pucCheck = pucImage + IMAGE_SIZE - CHECK_SIZE;
+    return Orvan_BE_ReadU32(pucCheck) == CHECK_TAG && Orvan_BE_ReadU32(pucCheck + 4) == ImageCRC(pucImage);
 }
 
 void Dosk_Wii_LoadAndSave::MakeSaveFileName(const Orvan_WChar* pwszName, u32 uSlot, char (&acName)[FILE_NAME_SIZE])
@@ -394,7 +405,7 @@ void Dosk_Wii_LoadAndSave::ReadDirectory()
         xImage.assign(IMAGE_SIZE, 0);
         if (Orvan_Wii_NAND::GetFileSize(pszFile) == static_cast<int>(IMAGE_SIZE) &&
             Orvan_Wii_NAND::ReadFile(pszFile, xImage.data(), IMAGE_SIZE, false) &&
-            CheckImage(xImage.data()) != IMAGE_DAMAGED && Dosk_LoadAndSave::ReadProfileSlot(xImage.data(), IMAGE_SIZE, uSlot))
+            IsImageIntact(xImage.data()) && Dosk_LoadAndSave::ReadProfileSlot(xImage.data(), IMAGE_SIZE, uSlot))
             continue;
         // A save that cannot be read is still there: its slot is not offered
         // as an empty one.
@@ -475,8 +486,9 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_LoadGame(unsigned int uSlot, bool, bool bH
     if (!s_abSaveExists[uSlot])
         return true;
     Orvan_GUIMenu_System::CloseMenuPage(PAGE_LOAD_LIST);
-    if (Orvan_Wii_NAND::GetFileSize(s_aacSaveFilenames[uSlot]) != static_cast<int>(IMAGE_SIZE))
+    if (const int iSize = Orvan_Wii_NAND::GetFileSize(s_aacSaveFilenames[uSlot]); iSize != static_cast<int>(IMAGE_SIZE))
     {
+        ReportNotWholeSave(s_aacSaveFilenames[uSlot], iSize);
         OpenPage(PAGE_DAMAGED, true, true);
         Dosk_Menus::s_bSaveAllowed = false;
         return true;
@@ -568,7 +580,7 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_LoadSuccess(bool bHelp)
     // Only a read that ended well, whose bytes match their check and hold a
     // whole save, is applied.
     const bool bWhole = !s_bReadFailed && s_xReadImage.size() == IMAGE_SIZE;
-    const bool bDamaged = bWhole && CheckImage(s_xReadImage.data()) == IMAGE_DAMAGED;
+    const bool bDamaged = bWhole && !IsImageIntact(s_xReadImage.data());
     const bool bRead = bWhole && !bDamaged && s_pxLoadBlock && s_pxLoadBlock->GetCapacity() >= IMAGE_SIZE &&
                        Dosk_LoadAndSave::LoadDataValidationFunction(s_xReadImage.data(), IMAGE_SIZE, 0);
     // The checkpoint the block holds is kept until the save has been taken.

@@ -37,19 +37,14 @@ public:
     static constexpr u32 TEXT_BANNER_TITLE = 0xE0F94AF3;
     static constexpr u32 TEXT_BANNER_COMMENT = 0x3084D696;
     // A save file's last bytes: CHECK_TAG and the CRC-32 of every byte
-    // before them, big-endian. A file whose last bytes are all zero was
-    // written before saves carried the check, and is taken unchecked.
+    // before them, big-endian. A file without them is damaged like any
+    // other: damage can zero them as well as any byte.
     static constexpr u32 CHECK_SIZE = 8;
     static constexpr u32 CHECK_TAG = 0x6473636B; // "dsck"
-    enum ImageCheck
-    {
-        IMAGE_UNCHECKED,
-        IMAGE_INTACT,
-        IMAGE_DAMAGED,
-    };
     // Writes the check into the last CHECK_SIZE bytes of an IMAGE_SIZE image.
     static void SealImage(u8* pucImage);
-    static ImageCheck CheckImage(const u8* pucImage);
+    // True when an IMAGE_SIZE image carries its check and matches it.
+    static bool IsImageIntact(const u8* pucImage);
 
     // Registers the Menu.Wii commands and variables.
     static void Initialise();

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace M = Console::Movie;
 
 namespace
@@ -88,15 +91,62 @@ TEST_F(MovieKit, FramesComeInOrderAtTheirTimes)
     M::Close(m);
 }
 
-TEST_F(MovieKit, FilesItCannotShowAreRefused)
+// Each file it cannot show is refused and named in one line, however often
+// it is opened again.
+TEST_F(MovieKit, FilesItCannotShowAreRefusedAndNamedOnce)
 {
     m_xDisc.Write("FMV/junk.bik", std::vector<u8>(300, 0x5A));
     m_xDisc.Write("FMV/empty.bik", {});
-    for (const char* psz : {"FMV/missing.bik", "FMV/junk.bik", "FMV/empty.bik", "../FMV/ntsc/four.bik"})
-        EXPECT_EQ(M::Open(psz), nullptr) << psz;
+    m_xDisc.MakeFolder("FMV/folder.bik");
+    static std::vector<std::string> s_asReports;
+    s_asReports.clear();
+    const Console::OS::ReportHook pfnReport = Console::OS::SetReportHook([](const char* sz) { s_asReports.push_back(sz); });
+    for (int i = 0; i < 2; ++i)
+        for (const char* psz : {"FMV/missing.bik", "FMV/junk.bik", "FMV/empty.bik", "FMV/folder.bik", "../FMV/ntsc/four.bik"})
+            EXPECT_EQ(M::Open(psz), nullptr) << psz;
+    Console::OS::SetReportHook(pfnReport);
+    EXPECT_EQ(s_asReports, (std::vector<std::string>{
+                               "Movie: \"FMV/missing.bik\" cannot be played: there is no such file\n",
+                               "Movie: \"FMV/junk.bik\" cannot be read\n",
+                               "Movie: \"FMV/empty.bik\" cannot be read: it is empty\n",
+                               "Movie: \"FMV/folder.bik\" cannot be played: it is a folder, not a file\n",
+                               "Movie: \"../FMV/ntsc/four.bik\" cannot be played: it is not a name on the disc\n",
+                           }));
     EXPECT_EQ(M::Open(nullptr), nullptr);
     M::Close(nullptr);
     EXPECT_TRUE(M::Wait(nullptr));
+}
+
+// A movie cut short, even by its last byte only, is named as damaged when it
+// opens, once, and shows what it has; a whole one is not named.
+TEST_F(MovieKit, AMovieCutShortIsNamedOnceAndShowsWhatItHas)
+{
+    MovieWriter::Contents s;
+    s.auColours = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+    const std::vector<u8> xWhole = MovieWriter::Write(s);
+    m_xDisc.Write("FMV/cut.bik", std::vector<u8>(xWhole.begin(), xWhole.end() - 1));
+    static std::vector<std::string> s_asReports;
+    s_asReports.clear();
+    const Console::OS::ReportHook pfnReport = Console::OS::SetReportHook([](const char* sz) { s_asReports.push_back(sz); });
+    for (const char* psz : {"FMV/cut.bik", "FMV/cut.bik", "FMV/ntsc/four.bik"})
+    {
+        M::Movie* m = M::Open(psz);
+        ASSERT_NE(m, nullptr) << psz;
+        std::vector<u32> auSeen;
+        for (int i = 0; i < 10; ++i)
+        {
+            M::DoFrame(m);
+            auSeen.push_back(PixelAt(m, 5, 5));
+            if (m->uFrameNum == m->uFrames)
+                break;
+            M::NextFrame(m);
+            Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK / 30);
+        }
+        EXPECT_EQ(auSeen, s.auColours) << psz;
+        M::Close(m);
+    }
+    Console::OS::SetReportHook(pfnReport);
+    EXPECT_EQ(s_asReports, std::vector<std::string>{"Movie: \"FMV/cut.bik\" is damaged: its end is missing\n"});
 }
 
 // Without FFmpeg's libraries a movie is reported and refused; with them

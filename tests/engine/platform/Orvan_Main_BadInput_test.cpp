@@ -18,6 +18,7 @@
 #include <thread>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -230,6 +231,57 @@ TEST(DoskProgram, OutputFilesAreCheckedAtStartAndAFailedWriteFailsTheRun)
     EXPECT_EQ((xWav.size() - 44) % 4, 0u) << "whole sample frames";
 }
 
+// A screenshot that cannot be written, at the end or at a frame, fails the
+// run with one line naming it, and what it names is kept: a full device's
+// node (/dev/full, and one made in a folder of the test's own where the test
+// may make one), a file that was there before.
+TEST(DoskProgram, AScreenshotThatCannotBeWrittenFailsTheRunAndKeepsWhatItNames)
+{
+    DemoRun xRun;
+    ScratchFolder xOut;
+    const bool bNode = mknod(xOut.File("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+    const std::vector<u8> xEarlier = ScratchPattern(100, 9);
+    xOut.Write("earlier.png", xEarlier);
+    struct Case
+    {
+        std::string szOption;
+        std::string szPath;
+        std::string szBefore;
+    };
+    std::vector<Case> axCases;
+    for (const char* szOption : {"--screenshot ", "--screenshot-at 1 "})
+    {
+        axCases.push_back({szOption, "/dev/full", ""});
+        if (bNode)
+            axCases.push_back({szOption, xOut.File("full"), ""});
+        axCases.push_back({szOption, xOut.File("earlier.png"), "ulimit -f 1;"});
+    }
+    InParallel(axCases.size(), [&](size_t i) {
+        const Case& c = axCases[i];
+        ScratchFolder xSaves;
+        std::string szOutput;
+        EXPECT_EQ(RunDosk("--disc " + Quoted(xRun.xDisc.Path()) + " --nand " + Quoted(xSaves.Path()) +
+                              " --headless --frames 5 " + c.szOption + Quoted(c.szPath),
+                          szOutput, c.szBefore, "timeout -s KILL 60 "),
+                  1)
+            << c.szOption << c.szPath << "\n" << szOutput;
+        EXPECT_EQ(LinesWith(szOutput, c.szPath).size(), 1u) << c.szOption << c.szPath << "\n" << szOutput;
+    });
+    for (const std::string& szNode : {std::string("/dev/full"), xOut.File("full")})
+    {
+        struct stat xInfo;
+        if (szNode != "/dev/full" && !bNode)
+            continue;
+        ASSERT_EQ(lstat(szNode.c_str(), &xInfo), 0) << szNode << " is kept";
+        EXPECT_TRUE(S_ISCHR(xInfo.st_mode)) << szNode;
+        EXPECT_EQ(xInfo.st_rdev, makedev(1, 7)) << szNode;
+    }
+    std::vector<u8> xAfter;
+    ASSERT_TRUE(xOut.Read("earlier.png", xAfter));
+    EXPECT_EQ(xAfter, xEarlier) << "the earlier file is as it was";
+    EXPECT_EQ(FilesUnder(xOut.Path()), std::vector<std::string>{"earlier.png"}) << "no file of the writing is left";
+}
+
 // A level that cannot be loaded says why, whatever the cause.
 TEST(DoskProgram, ALevelThatCannotBeLoadedNamesTheCause)
 {
@@ -411,36 +463,73 @@ TEST(DoskProgram, AnOutputWhoseReaderHasGoneIsLeftAndTheRunGoesOn)
     EXPECT_EQ(FilesUnder(xRun.xSaves.Path()).size(), 1u) << "the run went on to save";
 }
 
-// A picture or a movie that is missing or damaged is named by the line that
-// says so.
-TEST(DoskProgram, AMissingOrDamagedPictureOrMovieIsNamed)
+// A picture, a movie or a stream of sound that is missing, empty, cut short
+// or no file at all is named by one line that says so, however often the
+// game opens it again, and the run is never held by a pipe.
+TEST(DoskProgram, AMissingOrDamagedPictureMovieOrStreamIsNamedOnce)
 {
-    const auto CutInHalf = [](const ScratchFolder& xDisc, const std::string& szFile) {
-        std::vector<u8> x;
-        ASSERT_TRUE(xDisc.Read(szFile, x));
-        x.resize(x.size() / 2);
-        xDisc.Write(szFile, x);
+    const auto Cut = [](size_t uKeptOf4, size_t uLess) {
+        return [=](const ScratchFolder& xDisc, const std::string& szFile) {
+            std::vector<u8> x;
+            ASSERT_TRUE(xDisc.Read(szFile, x));
+            x.resize(x.size() * uKeptOf4 / 4 - uLess);
+            xDisc.Write(szFile, x);
+        };
     };
+    const auto Replace = [](std::function<int(const std::string&)> fnMake) {
+        return [=](const ScratchFolder& xDisc, const std::string& szFile) {
+            std::filesystem::remove(xDisc.File(szFile));
+            ASSERT_EQ(fnMake(xDisc.File(szFile)), 0);
+        };
+    };
+    const auto Missing = Replace([](const std::string&) { return 0; });
+    const auto Empty = Cut(0, 0);
+    const auto Pipe = Replace([](const std::string& sz) { return mkfifo(sz.c_str(), 0600); });
+    const auto Folder = Replace([](const std::string& sz) { return mkdir(sz.c_str(), 0700); });
+    const std::string szLevel = " \"+Menu.LoadNamedEpisode 01_FAR\" --frames 400";
+    const std::string szTitle = " --frames 200";
+    const std::string szPicture = "graphics/menus/fe_backdrop.tpl", szLogo = "FMV/ntsc/logo_pub.bik",
+                      szMusic = "sounds/music/demo_intro.bik", szAmbience = "sounds/ambience/demo_wind.bik";
     const struct
     {
-        const char* szFile;
-        bool bRemove;
-        const char* szLine;
+        std::string szFile;
+        std::function<void(const ScratchFolder&, const std::string&)> fnDamage;
+        std::string szArgs;
+        std::string szLine;
     } axCases[] = {
-        {"graphics/menus/fe_backdrop.tpl", true, "Texture graphics/menus/fe_backdrop.tpl cannot be loaded: there is no such file"},
-        {"graphics/menus/fe_backdrop.tpl", false, "graphics/menus/fe_backdrop.tpl: the image cannot be used"},
-        {"FMV/ntsc/logo_pub.bik", false, "Movie: \"FMV/ntsc/logo_pub.bik\" is damaged: "},
-        {"FMV/ntsc/logo_pub.bik", true, "Movie: no file \"FMV/ntsc/logo_pub.bik\" on the disc"},
+        {szPicture, Missing, szTitle, "Texture " + szPicture + " cannot be loaded: there is no such file"},
+        {szPicture, Empty, szTitle, "Texture " + szPicture + " cannot be loaded: it is empty"},
+        {szPicture, Cut(2, 0), szTitle, szPicture + ": the image cannot be used"},
+        {szLogo, Cut(2, 0), szTitle, "Movie: \"" + szLogo + "\" is damaged: "},
+        {szLogo, Cut(4, 1), szTitle, "Movie: \"" + szLogo + "\" is damaged: its end is missing"},
+        {szLogo, Cut(1, 0), szTitle, "Movie: \"" + szLogo + "\" is damaged: "},
+        {szLogo, Empty, szTitle, "Movie: \"" + szLogo + "\" cannot be read: it is empty"},
+        {szLogo, Missing, szTitle, "Movie: \"" + szLogo + "\" cannot be played: there is no such file"},
+        {szLogo, Pipe, szTitle, "Movie: \"" + szLogo + "\" cannot be played: it is a pipe, not a file"},
+        {szMusic, Missing, szLevel, "Movie: \"" + szMusic + "\" cannot be played: there is no such file"},
+        {szMusic, Folder, szLevel, "Movie: \"" + szMusic + "\" cannot be played: it is a folder, not a file"},
+        {szMusic, Pipe, szLevel, "Movie: \"" + szMusic + "\" cannot be played: it is a pipe, not a file"},
+        {szMusic, Empty, szLevel, "Movie: \"" + szMusic + "\" cannot be read: it is empty"},
+        {szMusic, Cut(4, 1), szLevel, "Movie: \"" + szMusic + "\" is damaged: its end is missing"},
+        {szMusic, Cut(3, 0), szLevel, "Movie: \"" + szMusic + "\" is damaged: its end is missing"},
+        {szAmbience, Cut(2, 0), szLevel, "Movie: \"" + szAmbience + "\" is damaged: its end is missing"},
     };
+    const DemoRun xIntact;
     InParallel(std::size(axCases), [&](size_t i) {
-        DemoRun xRun;
-        if (axCases[i].bRemove)
-            std::filesystem::remove(xRun.xDisc.File(axCases[i].szFile));
-        else
-            CutInHalf(xRun.xDisc, axCases[i].szFile);
+        const auto& c = axCases[i];
+        ScratchFolder xDisc, xSaves;
+        std::filesystem::copy(xIntact.xDisc.Path(), xDisc.Path(), std::filesystem::copy_options::recursive);
+        c.fnDamage(xDisc, c.szFile);
         std::string szOutput;
-        EXPECT_EQ(RunDoskWithin(xRun.Args() + " --headless --frames 200", szOutput), 0) << szOutput;
-        EXPECT_EQ(LinesWith(szOutput, axCases[i].szLine).size(), 1u) << axCases[i].szFile << "\n" << szOutput;
+        EXPECT_EQ(RunDoskWithin("--disc " + Quoted(xDisc.Path()) + " --nand " + Quoted(xSaves.Path()) + " --headless" +
+                                    c.szArgs,
+                                szOutput),
+                  0)
+            << szOutput;
+        const std::string szName = c.szFile.substr(c.szFile.rfind('/') + 1);
+        const std::vector<std::string> axLines = LinesWith(szOutput, szName);
+        ASSERT_EQ(axLines.size(), 1u) << c.szFile << ": " << c.szLine << "\n" << szOutput;
+        EXPECT_NE(axLines[0].find(c.szLine), std::string::npos) << axLines[0];
     });
 }
 

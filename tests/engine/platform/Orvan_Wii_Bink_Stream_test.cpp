@@ -15,6 +15,8 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -213,4 +215,66 @@ TEST_F(BinkStreams, ALoopedStreamGoesOnWithoutABreakAtItsLoopPoints)
             uBreaks += std::abs(ai[2 * i] - ai[2 * (i - uPeriod)]) > 2 ? 1 : 0;
         EXPECT_EQ(uBreaks, 0u) << "heard from sample " << uFirst << " of " << ai.size() / 2;
     }
+}
+
+// A stream that cannot be played is named in one line however often it is
+// opened again (a music segment each time it plays), a stream cut short
+// however it was cut, and a pipe in a stream's place is never waited on.
+TEST_F(BinkStreams, AStreamThatCannotBePlayedIsNamedOnceHoweverOftenItIsOpened)
+{
+    MovieWriter::Contents s;
+    s.aiSound = MovieWriter::Tone(500.0f, 0.5f, 32000, AMPLITUDE);
+    const std::vector<u8> xWhole = MovieWriter::Write(s);
+    ASSERT_GT(xWhole.size(), 1000u);
+    m_xDisc.Write("Sounds/empty.bik", {});
+    m_xDisc.Write("Sounds/quarter.bik", std::vector<u8>(xWhole.begin(), xWhole.begin() + long(xWhole.size() / 4)));
+    m_xDisc.Write("Sounds/short.bik", std::vector<u8>(xWhole.begin(), xWhole.end() - 1));
+    m_xDisc.MakeFolder("Sounds/folder.bik");
+    ASSERT_EQ(mkfifo((m_xDisc.Root() + "/Sounds/pipe.bik").c_str(), 0600), 0);
+    const struct
+    {
+        const char* pszName;
+        const char* pszReport;
+    } axCases[] = {
+        {"Sounds/missing.bik", "Movie: \"Sounds/missing.bik\" cannot be played: there is no such file\n"},
+        {"Sounds/folder.bik", "Movie: \"Sounds/folder.bik\" cannot be played: it is a folder, not a file\n"},
+        {"Sounds/pipe.bik", "Movie: \"Sounds/pipe.bik\" cannot be played: it is a pipe, not a file\n"},
+        {"Sounds/empty.bik", "Movie: \"Sounds/empty.bik\" cannot be read: it is empty\n"},
+        {"Sounds/quarter.bik", "Movie: \"Sounds/quarter.bik\" is damaged: its end is missing\n"},
+        {"Sounds/short.bik", "Movie: \"Sounds/short.bik\" is damaged: its end is missing\n"},
+    };
+    static std::vector<std::string> s_asReports;
+    s_asReports.clear();
+    const Console::OS::ReportHook pfnReport =
+        Console::OS::SetReportHook([](const char* psz) { s_asReports.push_back(psz); });
+    for (const auto& c : axCases)
+    {
+        for (int iTime = 0; iTime < 3; ++iTime)
+        {
+            Orvan_Wii_Bink xStream;
+            if (!xStream.Create(c.pszName))
+                continue;
+            // Under manual time the first update takes the open's end.
+            xStream.Play(false);
+            Hear(xStream, 40);
+        }
+    }
+    Console::OS::SetReportHook(pfnReport);
+    std::vector<std::string> asExpected;
+    for (const auto& c : axCases)
+        asExpected.push_back(c.pszReport);
+    EXPECT_EQ(s_asReports, asExpected);
+
+    // The whole stream says nothing and plays to its end.
+    s_asReports.clear();
+    Console::OS::SetReportHook([](const char* psz) { s_asReports.push_back(psz); });
+    Orvan_Wii_Bink xStream;
+    m_xDisc.Write("Sounds/whole.bik", xWhole);
+    ASSERT_TRUE(xStream.Create("Sounds/whole.bik"));
+    xStream.Play(false);
+    ASSERT_TRUE(WaitOpen(xStream));
+    Hear(xStream, 40);
+    Console::OS::SetReportHook(pfnReport);
+    EXPECT_TRUE(xStream.IsFinished());
+    EXPECT_EQ(s_asReports, std::vector<std::string>{});
 }

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/gx/Console_GX.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/platform/Orvan_GX_Texture_Management.h"
+#include "tests/support/ConsoleCapture.h"
 #include "tests/support/TextureTableFixture.h"
 #include "tools/TPLWriter.h"
 
@@ -93,6 +95,41 @@ TEST_F(TextureTable, AMissingFileCountsAsLoadedAndIsNeverRetried)
     TM::LoadTextures();
     EXPECT_GT(TM::Loaded[iBroken], 0);
     EXPECT_FALSE(HasObject(iBroken));
+}
+
+// A picture that cannot be used is named in one line, whatever is wrong
+// with it, and the slot stays loaded without a texture.
+TEST_F(TextureTable, APictureThatCannotBeUsedIsNamedInOneLine)
+{
+    const std::vector<u8> xGood = TPLWriter_Write({TPLWriter_SolidRGB5A3(4, 4, 0x8000)});
+    const struct
+    {
+        const char* pszName;
+        std::vector<u8> xBytes;
+        bool bWrite;
+        const char* pszLine;
+    } axCases[] = {
+        {"absent", {}, false, "Texture graphics/absent.tpl cannot be loaded: there is no such file"},
+        {"empty", {}, true, "Texture graphics/empty.tpl cannot be loaded: it is empty"},
+        {"noise", {0x00, 0x20, 0xAF, 0x30, 0, 0, 0, 9}, true, "the image cannot be used"},
+        {"cut", std::vector<u8>(xGood.begin(), xGood.begin() + long(xGood.size() / 2)), true,
+         "the image cannot be used"},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        if (c.bWrite)
+            m_xDisc.Write(std::string("graphics/") + c.pszName + ".tpl", c.xBytes);
+        NewConsoleLines();
+        const int iSlot = TM::AddTextureWithResetGroup(c.pszName, TM::DEFAULT_RESET_GROUP, nullptr);
+        TM::LoadTextures();
+        const std::vector<std::string> asLines = NewConsoleLines();
+        ASSERT_EQ(asLines.size(), 1u) << ::testing::PrintToString(asLines);
+        EXPECT_NE(asLines[0].find(c.pszLine), std::string::npos) << asLines[0];
+        EXPECT_NE(asLines[0].find(c.pszName), std::string::npos) << asLines[0];
+        EXPECT_GT(TM::Loaded[iSlot], 0);
+        EXPECT_FALSE(HasObject(iSlot));
+    }
 }
 
 TEST_F(TextureTable, TheTableHoldsThreeHundredAndFiftyNames)

@@ -24,7 +24,10 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -355,7 +358,8 @@ TEST_F(SaveSlots, ALoadAppliesOnlyASaveThatHoldsTogether)
 
 // One byte changed anywhere in a save file, even where the structure still
 // holds (a letter of the name), refuses the whole save in one line naming
-// the file; the file is kept as it is. A save of before the check loads.
+// the file; the file is kept as it is. Damage that also zeroes the check is
+// damage too: no save goes unchecked.
 TEST_F(SaveSlots, ASaveDamagedByOneByteIsRefusedWholeAndKept)
 {
     Dosk_PlayerProfile& p = *Dosk_Settings::GetPlayerProfile(0);
@@ -366,17 +370,21 @@ TEST_F(SaveSlots, ASaveDamagedByOneByteIsRefusedWholeAndKept)
     const u8 aucName[] = {0, 'l', 0, 'i', 0, 'c', 0, 'e'};
     const auto itName = std::search(xGood.begin(), xGood.end(), std::begin(aucName), std::end(aucName));
     ASSERT_NE(itName, xGood.end());
-    const u32 uName = static_cast<u32>(itName - xGood.begin()) + 1;
+    const i64 iName = static_cast<i64>(itName - xGood.begin()) + 1;
     const struct
     {
         const char* pszWhere;
-        u32 uAt;
+        i64 iAt; // the byte changed; -1 for none
+        bool bCheckZeroed;
     } axCases[] = {
-        {"a letter of the name", uName},
-        {"the game's first byte", 0},
-        {"the zeros behind the game", WLS::IMAGE_SIZE / 2},
-        {"the check's tag", WLS::IMAGE_SIZE - WLS::CHECK_SIZE},
-        {"the check", WLS::IMAGE_SIZE - 1},
+        {"a letter of the name", iName, false},
+        {"the game's first byte", 0, false},
+        {"the zeros behind the game", WLS::IMAGE_SIZE / 2, false},
+        {"the check's tag", WLS::IMAGE_SIZE - WLS::CHECK_SIZE, false},
+        {"the check", WLS::IMAGE_SIZE - 1, false},
+        {"the check zeroed", -1, true},
+        {"the game's first byte, the check zeroed", 0, true},
+        {"a letter of the name, the check zeroed", iName, true},
     };
     for (const auto& c : axCases)
     {
@@ -384,7 +392,10 @@ TEST_F(SaveSlots, ASaveDamagedByOneByteIsRefusedWholeAndKept)
         SetUp();
         p.SetToDefault(0, false);
         std::vector<u8> x = xGood;
-        x[c.uAt] ^= 0x01;
+        if (c.bCheckZeroed)
+            std::fill(x.end() - WLS::CHECK_SIZE, x.end(), 0);
+        if (c.iAt >= 0)
+            x[static_cast<size_t>(c.iAt)] ^= 0x01;
         ASSERT_TRUE(Orvan_Wii_NAND::WriteFile("Alice.1", x.data(), WLS::IMAGE_SIZE, true, false));
         WLS::ScanSlots();
         DLS::DoMemCardLoad();
@@ -403,20 +414,73 @@ TEST_F(SaveSlots, ASaveDamagedByOneByteIsRefusedWholeAndKept)
         ASSERT_TRUE(Orvan_Wii_NAND::ReadFile("Alice.1", xKept.data(), WLS::IMAGE_SIZE, false));
         EXPECT_EQ(xKept, x) << "the file is kept as it was";
     }
+}
 
-    // Written before saves carried a check: no check, and it loads.
-    SetUp();
-    p.SetToDefault(0, false);
-    std::vector<u8> xEarlier = xGood;
-    std::fill(xEarlier.end() - WLS::CHECK_SIZE, xEarlier.end(), 0);
-    ASSERT_TRUE(Orvan_Wii_NAND::WriteFile("Alice.1", xEarlier.data(), WLS::IMAGE_SIZE, true, false));
-    WLS::ScanSlots();
-    DLS::DoMemCardLoad();
-    WLS::ConsoleCmd_LoadGame(1, false, false);
-    Settle();
-    WLS::ConsoleCmd_LoadSuccess(false);
-    EXPECT_EQ(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_LOADED));
-    EXPECT_TRUE(p.IsLevelComplete(5));
+// A save file of any other size than a save's is refused in one line naming
+// it, and kept as it is.
+TEST_F(SaveSlots, ASaveOfTheWrongSizeIsRefusedInOneLineNamingIt)
+{
+    Dosk_PlayerProfile& p = *Dosk_Settings::GetPlayerProfile(0);
+    p.CompleteLevel(5);
+    SaveAs(u"Alice");
+    std::vector<u8> xGood(WLS::IMAGE_SIZE);
+    ASSERT_TRUE(Orvan_Wii_NAND::ReadFile("Alice.1", xGood.data(), WLS::IMAGE_SIZE, false));
+    const std::string szHost = m_xFolder.File("Alice.1");
+    const u64 uHuge = u64(3) << 30;
+    const struct
+    {
+        const char* pszCase;
+        u64 uSize;
+        const char* pszLine;
+    } axCases[] = {
+        {"cut short", 1000, "Save: Alice.1 is damaged (it holds 1000 bytes, not a save's 262144); nothing was loaded"},
+        {"its check cut off", WLS::IMAGE_SIZE - WLS::CHECK_SIZE,
+         "Save: Alice.1 is damaged (it holds 262136 bytes, not a save's 262144); nothing was loaded"},
+        {"bytes added", WLS::IMAGE_SIZE + 16,
+         "Save: Alice.1 is damaged (it holds 262160 bytes, not a save's 262144); nothing was loaded"},
+        {"empty", 0, "Save: Alice.1 is damaged (it holds 0 bytes, not a save's 262144); nothing was loaded"},
+        {"3 GiB", uHuge,
+         "Save: Alice.1 is damaged (it holds more than 2 GiB, not a save's 262144 bytes); nothing was loaded"},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        SetUp();
+        p.SetToDefault(0, false);
+        std::vector<u8> x = xGood;
+        x.resize(std::min<u64>(c.uSize, WLS::IMAGE_SIZE + 16), 0x5A);
+        m_xFolder.Write("Alice.1", x);
+        if (c.uSize > x.size())
+        {
+            ASSERT_EQ(truncate(szHost.c_str(), static_cast<off_t>(c.uSize)), 0);
+        }
+        WLS::ScanSlots();
+        ASSERT_TRUE(WLS::s_abSaveExists[1]) << "listed as a save";
+        DLS::DoMemCardLoad();
+        NewConsoleLines();
+        WLS::ConsoleCmd_LoadGame(1, false, false);
+        Settle();
+        EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{c.pszLine});
+        EXPECT_NE(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_LOADED));
+        EXPECT_FALSE(Dosk_Menus::s_bSaveAllowed);
+        EXPECT_FALSE(p.IsLevelComplete(5));
+        struct stat xInfo;
+        ASSERT_EQ(stat(szHost.c_str(), &xInfo), 0);
+        EXPECT_EQ(static_cast<u64>(xInfo.st_size), c.uSize) << "the file is kept as it was";
+        if (c.uSize == x.size())
+        {
+            std::vector<u8> xKept;
+            ASSERT_TRUE(m_xFolder.Read("Alice.1", xKept));
+            EXPECT_EQ(xKept, x);
+        }
+        // Saving is off after it, and says so.
+        SaveAs(u"Alice");
+        EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{"Save: saving is off (after a damaged or failed load, or "
+                                                              "too little room); nothing was written"});
+        ASSERT_EQ(stat(szHost.c_str(), &xInfo), 0);
+        EXPECT_EQ(static_cast<u64>(xInfo.st_size), c.uSize);
+    }
+    std::remove(szHost.c_str());
 }
 
 // The load page may signal before the read has ended: the load waits for it,
