@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace PEW = PhysicsEnvironmentWriter;
@@ -385,6 +386,40 @@ TEST_F(BodyContacts, ABoxRestingOnTheFloorKeepsItsContactAtEveryStep)
             Orvan_Physics_Object::Destroy(pxTop);
         Orvan_Physics_Object::Destroy(o);
     }
+}
+
+// A body standing on something keeps no more of a resting speed than it
+// moved in the step: the contacts that held it back had not taken away the
+// speed they stopped, which then grew step by step until the body slid or
+// jumped. A box set on one edge, 8 degrees off flat, tips onto its face and
+// sleeps there, at no step on the floor faster than it moved in the step
+// (left alone it was nearly twice as fast early in its tip, and rocked).
+TEST_F(BodyContacts, ABoxTippingOntoTheFloorKeepsNoMoreSpeedThanItMoved)
+{
+    const LoadedWorld w(BoxDrop::TiledFloor(1, 8.0f));
+    const float a = 8.0f * 3.14159265f / 180.0f, s = std::sin(a), k = std::cos(a);
+    Orvan_Physics_Object* o = AwakeBox();
+    o->SetOrientation(Orvan_Matrix_3x3(k, -s, 0.0f, s, k, 0.0f, 0.0f, 0.0f, 1.0f));
+    o->SetElasticity(0.0f);
+    // Its lowest edge 0.001 above the floor.
+    o->TeleportTo({0.0f, -0.5f * (k + s) - 0.001f, 0.0f});
+    o->WakeUp();
+    const Body& b = *o->GetBody();
+    int iSteps = 0, iFaster = 0;
+    std::string szFirst;
+    for (; iSteps < 300 && !o->IsAsleep(); ++iSteps)
+    {
+        Steps(1);
+        const float fSpeed = b.m_xLinearVelocity.Magnitude();
+        const float fMoved = (b.m_xCentreOfMass - b.m_xPreviousCentreOfMass).Magnitude();
+        if (b.m_bInContactWithFloor && fSpeed <= Body::RESTING_SPEED && fSpeed > fMoved * 1.0001f && ++iFaster == 1)
+            szFirst = "step " + std::to_string(iSteps) + ": speed " + std::to_string(fSpeed) + " after a move of " +
+                      std::to_string(fMoved);
+    }
+    EXPECT_EQ(iFaster, 0) << "steps on the floor faster than the move, the first " << szFirst;
+    EXPECT_TRUE(o->IsAsleep()) << iSteps << " steps";
+    EXPECT_NEAR(b.m_xOrientation.GetColumn2().y, 1.0f, 1e-4f) << "flat on its face";
+    Orvan_Physics_Object::Destroy(o);
 }
 
 // Ten by ten boxes dropped onto a floor wide enough for them: all sleep on
