@@ -18,7 +18,7 @@ typedef Orvan_Physics_ContactCluster Cluster;
 typedef Orvan_AVector3 V;
 
 const V UP(0.0f, -1.0f, 0.0f);
-// The most a body resting on the floor may stand clear of it.
+// The most a corner may stand clear of a face and still touch it.
 constexpr float TOUCHING_GAP = 0.0002f;
 
 std::vector<const Cluster*> Clusters(const Body& b)
@@ -461,8 +461,18 @@ TEST_F(BodyContacts, ThreeLayersOfBoxesComeToRest)
         BoxDrop::Scene::Step();
     EXPECT_TRUE(xScene.AllAsleep()) << xScene.CountAsleep() << " of 27 asleep after " << iSteps << " steps";
     EXPECT_EQ(xScene.CountBelowFloor(xFloor.HalfWidth()), 0);
-    EXPECT_LT(xScene.Deepest(), 0.05f);
-    std::printf("%d of 27 boxes in three layers asleep after %d steps\n", xScene.CountAsleep(), iSteps);
+    // The bottom boxes lie on the floor, no corner further into it or above
+    // it than a corner may stand off a face and still touch it. (At rest the
+    // deepest corner stands 0 to 0.04 mm clear of it, in this pile and in
+    // piles dropped a little differently; a support that shared the push out
+    // of the box on it was driven 0.6 to 7 mm into the floor.)
+    EXPECT_LT(xScene.Deepest(), TOUCHING_GAP);
+    EXPECT_GT(xScene.Deepest(), -TOUCHING_GAP);
+    // No box reaches into another further than the distance at which two
+    // boxes count as touching (at rest 0.6 to 1.2 mm).
+    EXPECT_LT(xScene.DeepestOverlap(), 0.002f);
+    std::printf("%d of 27 boxes in three layers asleep after %d steps, deepest %.5f below the floor, %.5f into a box\n",
+                xScene.CountAsleep(), iSteps, xScene.Deepest(), xScene.DeepestOverlap());
 }
 
 // The same scene stepped alike ends on the same bits on every machine and at
