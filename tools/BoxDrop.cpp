@@ -142,6 +142,49 @@ float Scene::Deepest() const
     return fDeepest;
 }
 
+float Scene::DeepestOverlap() const
+{
+    // Two unit boxes whose centres are further apart than their corners
+    // reach cannot meet.
+    const float fReach = 2.0f * std::sqrt(3.0f) * HALF_EXTENT;
+    float fDeepest = -fReach;
+    for (size_t i = 0; i < m_axBoxes.size(); ++i)
+        for (size_t j = i + 1; j < m_axBoxes.size(); ++j)
+        {
+            const Orvan_Physics_RigidBodyInstance& A = *m_axBoxes[i]->GetBody();
+            const Orvan_Physics_RigidBodyInstance& B = *m_axBoxes[j]->GetBody();
+            const Orvan_AVector3 d = B.m_xCentreOfMass - A.m_xCentreOfMass;
+            if (d.MagnitudeSquared() > fReach * fReach)
+                continue;
+            const Orvan_AVector3 a[3] = {A.m_xOrientation.GetColumn1(), A.m_xOrientation.GetColumn2(),
+                                         A.m_xOrientation.GetColumn3()};
+            const Orvan_AVector3 b[3] = {B.m_xOrientation.GetColumn1(), B.m_xOrientation.GetColumn2(),
+                                         B.m_xOrientation.GetColumn3()};
+            auto Reach = [](const Orvan_AVector3* e, const Orvan_AVector3& L) {
+                return HALF_EXTENT * (std::fabs(L * e[0]) + std::fabs(L * e[1]) + std::fabs(L * e[2]));
+            };
+            // The least overlap over the separating axes: the faces' normals
+            // and the edges' crossings (those of nearly parallel edges left out).
+            float fLeast = 1e30f;
+            auto Axis = [&](Orvan_AVector3 L) {
+                const float fLength = L.Magnitude();
+                if (fLength < 1e-3f)
+                    return;
+                L = L * (1.0f / fLength);
+                fLeast = std::min(fLeast, Reach(a, L) + Reach(b, L) - std::fabs(L * d));
+            };
+            for (int k = 0; k < 3; ++k)
+            {
+                Axis(a[k]);
+                Axis(b[k]);
+                for (int m = 0; m < 3; ++m)
+                    Axis(a[k] ^ b[m]);
+            }
+            fDeepest = std::max(fDeepest, fLeast);
+        }
+    return fDeepest;
+}
+
 u64 Scene::Hash() const
 {
     // FNV-1a over the words.

@@ -62,6 +62,9 @@ public:
     // How far the deepest corner of any box, where it stands now, reaches
     // below y 0 (negative when every box is clear of it).
     float Deepest() const;
+    // How far the two boxes that overlap most reach into one another, along
+    // the axis that parts them soonest (negative when no two overlap).
+    float DeepestOverlap() const;
     // Boxes whose centre is not above y 0 while over a floor reaching
     // `halfWidth` from the origin along x and z: they went through it.
     int CountBelowFloor(float fHalfWidth) const;

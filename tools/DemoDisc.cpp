@@ -314,7 +314,6 @@ static void AddLift(ChunkFileWriter& rxWriter)
 {
     const Orvan_Vector_3 xStart(DEMO_DISC_LIFT_START[0], DEMO_DISC_LIFT_START[1], DEMO_DISC_LIFT_START[2]);
     const Orvan_Vector_3 xEnd(DEMO_DISC_LIFT_END[0], DEMO_DISC_LIFT_END[1], DEMO_DISC_LIFT_END[2]);
-    const Orvan_Vector_3 xStep = xEnd - xStart;
     NodeChunkWriter::LiftNode xFrom;
     xFrom.xOrientedNode.xNode.xPosition = xStart;
     xFrom.xOrientedNode.xNode.xLinks = {DEMO_DISC_LIFT_SPLINE};
@@ -323,22 +322,10 @@ static void AddLift(ChunkFileWriter& rxWriter)
     xTo.xOrientedNode.xNode.xEvents = {{Orvan_ServerNode_LiftNode::EVENT_ARRIVAL, 3}};
     EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_DISC_LIFT_START_NODE, 63, NodeChunkWriter::LiftNodeBuffer(xFrom));
     EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_DISC_LIFT_END_NODE, 63, NodeChunkWriter::LiftNodeBuffer(xTo));
-    NodeChunkWriter::LiftSpline xSpline;
-    xSpline.xSpline.uStartNode = DEMO_DISC_LIFT_START_NODE;
-    xSpline.xSpline.uEndNode = DEMO_DISC_LIFT_END_NODE;
-    const float fLength = xStep.Length();
-    for (int k = 0; k < 4; ++k)
-    {
-        xSpline.xSpline.xPoints.push_back(xStart + xStep * static_cast<float>(k - 1));
-        if (k < 2)
-            xSpline.xSpline.xOrientations.push_back({0.0f, 0.0f, 0.0f, 1.0f});
-        if (k < 3)
-            xSpline.xSpline.xDistances.push_back(static_cast<float>(k) * fLength);
-    }
-    xSpline.fDuration = DEMO_DISC_LIFT_SECONDS;
-    // A steady speed that covers the spline in its duration.
-    xSpline.xGraph.xSamples = {fLength / DEMO_DISC_LIFT_SECONDS, fLength / DEMO_DISC_LIFT_SECONDS};
-    EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_DISC_LIFT_SPLINE, 64, NodeChunkWriter::LiftSplineBuffer(xSpline));
+    EntityChunkWriter::AddEntity(rxWriter, 2, DEMO_DISC_LIFT_SPLINE, 64,
+                                 NodeChunkWriter::LiftSplineBuffer(NodeChunkWriter::StraightLiftTrack(
+                                     DEMO_DISC_LIFT_START_NODE, DEMO_DISC_LIFT_END_NODE, xStart, xEnd,
+                                     DEMO_DISC_LIFT_SECONDS)));
     ObjectChunkWriter::GameLift xLift;
     xLift.xObject.xPosition = xStart;
     xLift.xObject.fHealth = 10.0f;

@@ -267,7 +267,7 @@ void AddPlayground(Level& rxLevel)
     xStart.uType = Orvan_ServerEntity_Lift::MSG_START;
     xStart.uDestination = DEMO_LEVEL1_LIFT;
     const u16 uStart = rxLevel.Block({xStart});
-    const Orvan_Vector_3 xFrom = At(DEMO_LEVEL1_LIFT_FROM), xTo = At(DEMO_LEVEL1_LIFT_TO), xStep = xTo - xFrom;
+    const Orvan_Vector_3 xFrom = At(DEMO_LEVEL1_LIFT_FROM), xTo = At(DEMO_LEVEL1_LIFT_TO);
     for (u32 uNode : {DEMO_LEVEL1_LIFT_BOTTOM, DEMO_LEVEL1_LIFT_TOP})
     {
         NodeChunkWriter::LiftNode x;
@@ -277,22 +277,9 @@ void AddPlayground(Level& rxLevel)
         x.uFlags = Orvan_ServerNode_LiftNode::FLAG_STOP_HERE;
         rxLevel.Add(uNode, Orvan_ServerNode_LiftNode::CLASSIFICATION, NodeChunkWriter::LiftNodeBuffer(x));
     }
-    // A straight spline with a control point beyond each end.
-    NodeChunkWriter::LiftSpline xSpline;
-    xSpline.xSpline.uStartNode = DEMO_LEVEL1_LIFT_BOTTOM;
-    xSpline.xSpline.uEndNode = DEMO_LEVEL1_LIFT_TOP;
-    const float fLength = xStep.Length();
-    for (int k = 0; k < 4; ++k)
-    {
-        xSpline.xSpline.xPoints.push_back(xFrom + xStep * static_cast<float>(k - 1));
-        if (k < 2)
-            xSpline.xSpline.xOrientations.push_back({0.0f, 0.0f, 0.0f, 1.0f});
-        if (k < 3)
-            xSpline.xSpline.xDistances.push_back(static_cast<float>(k) * fLength);
-    }
-    xSpline.fDuration = DEMO_LEVEL1_LIFT_SECONDS;
-    xSpline.xGraph.xSamples = {fLength / DEMO_LEVEL1_LIFT_SECONDS, fLength / DEMO_LEVEL1_LIFT_SECONDS};
-    rxLevel.Add(DEMO_LEVEL1_LIFT_SPLINE, 64, NodeChunkWriter::LiftSplineBuffer(xSpline));
+    rxLevel.Add(DEMO_LEVEL1_LIFT_SPLINE, 64,
+                NodeChunkWriter::LiftSplineBuffer(NodeChunkWriter::StraightLiftTrack(
+                    DEMO_LEVEL1_LIFT_BOTTOM, DEMO_LEVEL1_LIFT_TOP, xFrom, xTo, DEMO_LEVEL1_LIFT_SECONDS)));
     ObjectChunkWriter::GameLift xLift;
     xLift.xObject.xPosition = xFrom;
     xLift.xObject.fHealth = 10.0f;

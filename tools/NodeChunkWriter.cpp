@@ -126,4 +126,25 @@ Spline StraightSpline(int iPoints)
     }
     return xSpline;
 }
+
+LiftSpline StraightLiftTrack(u32 uStartNode, u32 uEndNode, const Orvan_Vector_3& xFrom, const Orvan_Vector_3& xTo,
+                             f32 fSeconds)
+{
+    LiftSpline xTrack;
+    xTrack.xSpline.uStartNode = uStartNode;
+    xTrack.xSpline.uEndNode = uEndNode;
+    const Orvan_Vector_3 xStep = xTo - xFrom;
+    const f32 fLength = xStep.Length();
+    for (int k = 0; k < 4; ++k)
+    {
+        xTrack.xSpline.xPoints.push_back(xFrom + xStep * static_cast<f32>(k - 1));
+        if (k < 2)
+            xTrack.xSpline.xOrientations.push_back({0.0f, 0.0f, 0.0f, 1.0f});
+        if (k < 3)
+            xTrack.xSpline.xDistances.push_back(static_cast<f32>(k) * fLength);
+    }
+    xTrack.fDuration = fSeconds;
+    xTrack.xGraph.xSamples = {fLength / fSeconds, fLength / fSeconds};
+    return xTrack;
+}
 } // namespace NodeChunkWriter

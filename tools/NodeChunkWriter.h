@@ -101,4 +101,9 @@ std::vector<u8> StartPointBuffer(const StartPoint& rxPoint);
 // A spline of n points along x (point k at (k - 1) * 10, 0, 0), identity
 // orientations and distances k * 10: the fixture of the lift tests.
 Spline StraightSpline(int iPoints);
+
+// A lift's track straight from node to node, xFrom to xTo, with a control
+// point beyond each end, covered at a steady speed in fSeconds.
+LiftSpline StraightLiftTrack(u32 uStartNode, u32 uEndNode, const Orvan_Vector_3& xFrom, const Orvan_Vector_3& xTo,
+                             f32 fSeconds);
 } // namespace NodeChunkWriter

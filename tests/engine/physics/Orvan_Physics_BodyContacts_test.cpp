@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace PEW = PhysicsEnvironmentWriter;
@@ -17,7 +18,7 @@ typedef Orvan_Physics_ContactCluster Cluster;
 typedef Orvan_AVector3 V;
 
 const V UP(0.0f, -1.0f, 0.0f);
-// The most a body resting on the floor may stand clear of it.
+// The most a corner may stand clear of a face and still touch it.
 constexpr float TOUCHING_GAP = 0.0002f;
 
 std::vector<const Cluster*> Clusters(const Body& b)
@@ -387,6 +388,40 @@ TEST_F(BodyContacts, ABoxRestingOnTheFloorKeepsItsContactAtEveryStep)
     }
 }
 
+// A body standing on something keeps no more of a resting speed than it
+// moved in the step: the contacts that held it back had not taken away the
+// speed they stopped, which then grew step by step until the body slid or
+// jumped. A box set on one edge, 8 degrees off flat, tips onto its face and
+// sleeps there, at no step on the floor faster than it moved in the step
+// (left alone it was nearly twice as fast early in its tip, and rocked).
+TEST_F(BodyContacts, ABoxTippingOntoTheFloorKeepsNoMoreSpeedThanItMoved)
+{
+    const LoadedWorld w(BoxDrop::TiledFloor(1, 8.0f));
+    const float a = 8.0f * 3.14159265f / 180.0f, s = std::sin(a), k = std::cos(a);
+    Orvan_Physics_Object* o = AwakeBox();
+    o->SetOrientation(Orvan_Matrix_3x3(k, -s, 0.0f, s, k, 0.0f, 0.0f, 0.0f, 1.0f));
+    o->SetElasticity(0.0f);
+    // Its lowest edge 0.001 above the floor.
+    o->TeleportTo({0.0f, -0.5f * (k + s) - 0.001f, 0.0f});
+    o->WakeUp();
+    const Body& b = *o->GetBody();
+    int iSteps = 0, iFaster = 0;
+    std::string szFirst;
+    for (; iSteps < 300 && !o->IsAsleep(); ++iSteps)
+    {
+        Steps(1);
+        const float fSpeed = b.m_xLinearVelocity.Magnitude();
+        const float fMoved = (b.m_xCentreOfMass - b.m_xPreviousCentreOfMass).Magnitude();
+        if (b.m_bInContactWithFloor && fSpeed <= Body::RESTING_SPEED && fSpeed > fMoved * 1.0001f && ++iFaster == 1)
+            szFirst = "step " + std::to_string(iSteps) + ": speed " + std::to_string(fSpeed) + " after a move of " +
+                      std::to_string(fMoved);
+    }
+    EXPECT_EQ(iFaster, 0) << "steps on the floor faster than the move, the first " << szFirst;
+    EXPECT_TRUE(o->IsAsleep()) << iSteps << " steps";
+    EXPECT_NEAR(b.m_xOrientation.GetColumn2().y, 1.0f, 1e-4f) << "flat on its face";
+    Orvan_Physics_Object::Destroy(o);
+}
+
 // Ten by ten boxes dropped onto a floor wide enough for them: all sleep on
 // it, none through it and none beyond its edge.
 TEST_F(BodyContacts, AHundredBoxesOnAWideFloorAllSleepOnIt)
@@ -426,8 +461,18 @@ TEST_F(BodyContacts, ThreeLayersOfBoxesComeToRest)
         BoxDrop::Scene::Step();
     EXPECT_TRUE(xScene.AllAsleep()) << xScene.CountAsleep() << " of 27 asleep after " << iSteps << " steps";
     EXPECT_EQ(xScene.CountBelowFloor(xFloor.HalfWidth()), 0);
-    EXPECT_LT(xScene.Deepest(), 0.05f);
-    std::printf("%d of 27 boxes in three layers asleep after %d steps\n", xScene.CountAsleep(), iSteps);
+    // The bottom boxes lie on the floor, no corner further into it or above
+    // it than a corner may stand off a face and still touch it. (At rest the
+    // deepest corner stands 0 to 0.04 mm clear of it, in this pile and in
+    // piles dropped a little differently; a support that shared the push out
+    // of the box on it was driven 0.6 to 7 mm into the floor.)
+    EXPECT_LT(xScene.Deepest(), TOUCHING_GAP);
+    EXPECT_GT(xScene.Deepest(), -TOUCHING_GAP);
+    // No box reaches into another further than the distance at which two
+    // boxes count as touching (at rest 0.6 to 1.2 mm).
+    EXPECT_LT(xScene.DeepestOverlap(), 0.002f);
+    std::printf("%d of 27 boxes in three layers asleep after %d steps, deepest %.5f below the floor, %.5f into a box\n",
+                xScene.CountAsleep(), iSteps, xScene.Deepest(), xScene.DeepestOverlap());
 }
 
 // The same scene stepped alike ends on the same bits on every machine and at

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -546,5 +548,66 @@ TEST_F(Pairings, ABoxOnATiltedBoxHoldsUntilTheSlopeIsTooSteep)
         ExpectHeldOrSlid(pxBox, V(xStart.x, xStart.y, xStart.z), c.bHolds, 0.01f);
         Orvan_Physics_Object::Destroy(pxBox);
         Orvan_Physics_Object::Destroy(pxSlab);
+    }
+}
+
+// An island's pairings are answered from the bottom up, so that a box's
+// support has been stopped before the box on it is answered. A column of
+// three boxes on a slab, made from the top down, lists its pairings top
+// first; the step answers them lowest first: slab and bottom box, then up
+// the column.
+TEST_F(Pairings, AnIslandAnswersItsPairingsFromTheBottomUp)
+{
+    const Orvan_Collision_Box xSlab(-3.0f, 3.0f, -0.5f, 0.5f, -3.0f, 3.0f);
+    Body* S = Object(ORVAN_PHYSICS_OBJECT_TYPE_STATIC, {0, 0.5f, 0}, &xSlab)->GetBody();
+    // World y points down: the top box first, each face on the one below.
+    Body* C = Make(ORVAN_PHYSICS_OBJECT_TYPE_DYNAMIC, {0, -2.5f, 0});
+    Body* B = Make(ORVAN_PHYSICS_OBJECT_TYPE_DYNAMIC, {0, -1.5f, 0});
+    Body* A = Make(ORVAN_PHYSICS_OBJECT_TYPE_DYNAMIC, {0, -0.5f, 0});
+    Steps(1);
+    const Orvan_Physics_Island* pxIsland = A->m_pxIsland;
+    ASSERT_NE(pxIsland, nullptr);
+    EXPECT_EQ(C->m_pxIsland, pxIsland);
+    auto Name = [&](const Body* X) { return X == S ? "slab" : X == A ? "A" : X == B ? "B" : X == C ? "C" : "?"; };
+    std::vector<std::string> axAnswered;
+    for (const auto* e = pxIsland->m_pxFirstPairing; e != nullptr; e = e->pxNext)
+        if (e->pxPairing != nullptr)
+        {
+            // The lower of the two first.
+            const Body* X = e->pxPairing->GetFirstBody();
+            const Body* Y = e->pxPairing->GetSecondBody();
+            if (X->m_xCentreOfMass.y < Y->m_xCentreOfMass.y)
+                std::swap(X, Y);
+            axAnswered.push_back(std::string(Name(X)) + " under " + Name(Y));
+        }
+    EXPECT_EQ(axAnswered, (std::vector<std::string>{"slab under A", "A under B", "B under C"}));
+}
+
+// An island falls asleep whole or not at all. Two boxes on a slab have
+// waited out their time still; then the top one is pushed and moves in the
+// step. The bottom one, which learnt of no wide-awake touch while its
+// pairing was answered (the top box was still then), must not fall asleep
+// under it, to be woken at the next step and wait its whole time again.
+// Without the push both fall asleep together.
+TEST_F(Pairings, AnIslandFallsAsleepWhole)
+{
+    const Orvan_Collision_Box xSlab(-3.0f, 3.0f, -0.5f, 0.5f, -3.0f, 3.0f);
+    for (const bool bPushed : {true, false})
+    {
+        SCOPED_TRACE(bPushed ? "the top box pushed" : "both still");
+        Orvan_Physics_Object* pxSlab = Object(ORVAN_PHYSICS_OBJECT_TYPE_STATIC, {0, 0.5f, 0}, &xSlab);
+        Orvan_Physics_Object* pxBottom = Object(ORVAN_PHYSICS_OBJECT_TYPE_DYNAMIC, {0, -0.5f, 0});
+        Orvan_Physics_Object* pxTop = Object(ORVAN_PHYSICS_OBJECT_TYPE_DYNAMIC, {0, -1.5f, 0});
+        Body* A = pxBottom->GetBody();
+        Body* B = pxTop->GetBody();
+        A->m_fSleepTimer = B->m_fSleepTimer = 2.0f;
+        if (bPushed)
+            B->m_xLinearVelocity = V(0.05f, 0, 0);
+        Steps(1);
+        ASSERT_EQ(A->m_pxIsland, B->m_pxIsland);
+        EXPECT_EQ(B->m_bAsleep, !bPushed);
+        EXPECT_EQ(A->m_bAsleep, !bPushed);
+        for (Orvan_Physics_Object* o : {pxTop, pxBottom, pxSlab})
+            Orvan_Physics_Object::Destroy(o);
     }
 }

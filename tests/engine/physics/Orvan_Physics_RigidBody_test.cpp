@@ -406,6 +406,11 @@ TEST_F(RigidBody, SupportFeatures)
     } axCases[] = {
         {{0, -1, 0}, 4, {10, 2, 0}},
         {{0.99995f, 0.0099f, 0}, 4, {9, 0, 0}},
+        // A face up to 2.5 degrees off the direction still answers with its
+        // four corners (a box resting on a box tilted that much stands on
+        // it, not rocking on one edge); 3 degrees off, the edge nearest.
+        {{0.9995f, 0.0316f, 0}, 4, {9, 0, 0}},
+        {{0.99863f, 0.05234f, 0}, 2, {9, -2, 0}},
         {{-r2, -r2, 0}, 2, {11, 2, 0}},
         {{-r2, 0.001f, -r2}, 2, {11, 0, 3}},
         {{-r3, -r3, -r3}, 1, {11, 2, 3}},

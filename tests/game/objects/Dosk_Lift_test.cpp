@@ -10,7 +10,11 @@
 #include "game/objects/Dosk_ServerEntity_Lift.h"
 #include "tests/engine/entity/NodeTestSupport.h"
 #include "tests/engine/entity/PhysicalObjectTestSupport.h"
+#include "tests/game/objects/CrateTestSupport.h"
 #include "tools/ObjectChunkWriter.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -143,4 +147,71 @@ TEST_F(GameLift, TheGamesRayQueriesFindLifts)
     // Deactivated, the lift hides and rays pass.
     Deliver(*pxLift, L::MSG_DEACTIVATE);
     EXPECT_EQ(Dosk_LOS::TestAgainstEverythingExceptActors(&xRay)->m_uGUID, 0u);
+}
+
+// Crates ride a lift as the first level's lift goes: straight up 3.75 in
+// 2 s. One crate stands on the platform and one on that one, its support
+// taking none of its weight: the lower crate, carried by the platform, pushes
+// the upper one up with it. Both keep their height over the platform at every
+// frame of the ride to within the 3.75 cm the lift moves in a frame, keep
+// their places across it, and stand on it as they did at the top.
+TEST_F(GameLift, CratesStackedOnTheLiftRideItUp)
+{
+    constexpr u32 BOTTOM = 6011, TOP = 6012, TRACK = 6111, CRATE = 5100;
+    const Orvan_Vector_3 xBottom(0.0f, 0.0f, 0.0f), xRise(0.0f, -3.75f, 0.0f);
+    for (u32 uNode : {BOTTOM, TOP})
+    {
+        NodeChunkWriter::LiftNode x;
+        x.xOrientedNode.xNode.xPosition = uNode == BOTTOM ? xBottom : xBottom + xRise;
+        if (uNode == BOTTOM)
+            x.xOrientedNode.xNode.xLinks = {TRACK};
+        x.uFlags = Orvan_ServerNode_LiftNode::FLAG_STOP_HERE;
+        ASSERT_NE(NodeTest::Load<Orvan_ServerNode_LiftNode>(63, uNode, NodeChunkWriter::LiftNodeBuffer(x)), nullptr);
+    }
+    ASSERT_NE(NodeTest::Load<Orvan_ServerNode_LiftSpline>(
+                  64, TRACK,
+                  NodeChunkWriter::LiftSplineBuffer(
+                      NodeChunkWriter::StraightLiftTrack(BOTTOM, TOP, xBottom, xBottom + xRise, 2.0f))),
+              nullptr);
+    ObjectChunkWriter::GameLift xLift = Platform(0.0f, L::FLAG_ACTIVE);
+    xLift.xLift.uSpline = TRACK;
+    xLift.xObject.xPosition = xBottom;
+    Dosk_ServerEntity_Lift* pxLift = Load(LIFT, xLift);
+    ASSERT_NE(pxLift, nullptr);
+    // A platform 2 by 2, its top where the lift stands (y points down).
+    const Orvan_Collision_Box xPlatform(-1.0f, 1.0f, 0.0f, 0.25f, -1.0f, 1.0f);
+    pxLift->GetPhysicsObject()->SetCollisionObject(&xPlatform);
+    const Orvan_Vector_3 axSet[2] = {{0.0f, -0.501f, 0.0f}, {0.15f, -1.503f, -0.1f}};
+    Orvan_Physics_Object* apxCrates[2] = {};
+    for (u32 i = 0; i < 2; ++i)
+    {
+        apxCrates[i] = CrateTest::LoadCrate(CRATE + i, xBottom + axSet[i]);
+        ASSERT_NE(apxCrates[i], nullptr);
+    }
+    auto Over = [&](int i) { return apxCrates[i]->GetPosition() - pxLift->GetPosition(); };
+
+    CrateTest::Play(50);
+    const Orvan_Vector_3 axSettled[2] = {Over(0), Over(1)};
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(axSettled[i].y, axSet[i].y, 0.005f) << "standing on what it was set on";
+    }
+    Deliver(*pxLift, L::MSG_START);
+    float afWorst[2] = {0.0f, 0.0f};
+    CrateTest::Play(110, [&] {
+        for (int i = 0; i < 2; ++i)
+            afWorst[i] = std::max(afWorst[i], std::fabs(Over(i).y - axSettled[i].y));
+    });
+    ASSERT_EQ(pxLift->GetPosition(), xBottom + xRise) << "at the top";
+    CrateTest::Play(50);
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_LT(afWorst[i], 0.0375f) << "left behind by the platform";
+        const Orvan_Vector_3 xOver = Over(i);
+        EXPECT_NEAR(xOver.y, axSettled[i].y, 0.005f);
+        EXPECT_NEAR(xOver.x, axSet[i].x, 0.01f);
+        EXPECT_NEAR(xOver.z, axSet[i].z, 0.01f);
+    }
 }

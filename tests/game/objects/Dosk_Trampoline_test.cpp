@@ -5,6 +5,7 @@
 #include "engine/physics/Orvan_Physics_RigidBodyInstance.h"
 #include "game/actors/Dosk_Moves.h"
 #include "game/objects/Dosk_ServerEntity_Trampoline.h"
+#include "tests/game/objects/CrateTestSupport.h"
 #include "tests/game/objects/MoverTestSupport.h"
 #include "tools/ObjectChunkWriter.h"
 
@@ -183,4 +184,64 @@ TEST_F(Trampoline, AimedThrowsCarryTheTarget)
     EXPECT_EQ(Orvan_BE_ReadF32(s.data() + 40), 3.0f);
     EXPECT_EQ(Orvan_BE_ReadF32(s.data() + 44), -4.75f);
     EXPECT_EQ(Orvan_BE_ReadF32(s.data() + 48), 6.0f);
+}
+
+// A crate dropped on a trampoline rests on its top as on any box: a
+// trampoline throws characters only. The first level's trampoline is fixed
+// (externally controlled); a record's own is a free body standing on the
+// ground, which carries the crate without being driven into the ground or
+// knocked about. Once the crate has landed, neither moves.
+TEST_F(Trampoline, ACrateDroppedOnItRestsOnItsTop)
+{
+    const Orvan_Collision_Box xGround(-8.0f, 8.0f, 0.0f, 1.0f, -8.0f, 8.0f);
+    Orvan_Physics_Object* pxGround = Orvan_Physics_Object::Create(ORVAN_PHYSICS_OBJECT_TYPE_STATIC);
+    pxGround->SetCollisionObject(&xGround);
+    pxGround->TeleportTo({0.0f, 0.0f, 0.0f});
+    struct Case
+    {
+        const char* pszName;
+        bool bFixed;
+        Orvan_Vector_3 xAt;
+        Orvan_Physics_Object* pxMat;
+        Orvan_Physics_Object* pxCrate;
+    } axCases[] = {{"fixed", true, {-4.0f, -0.5f, 0.0f}, nullptr, nullptr},
+                   {"free", false, {4.0f, -0.5f, 0.0f}, nullptr, nullptr}};
+    // Standing on the ground (world y points down); the crate's bottom a
+    // unit above the trampoline's top.
+    const Orvan_Vector_3 xDrop(0.1f, -2.0f, -0.05f);
+    u32 uGUID = 5000;
+    for (Case& c : axCases)
+    {
+        ObjectChunkWriter::Trampoline x = c.bFixed ? Moving() : ObjectChunkWriter::Trampoline();
+        x.xPhysicsObject.xObject.xPosition = c.xAt;
+        x.xPhysicsObject.xPhysics.fElasticity = 0.2f;
+        x.xPhysicsObject.xPhysics.fFriction = 0.6f;
+        TR* pxTrampoline = Load(uGUID++, x);
+        ASSERT_NE(pxTrampoline, nullptr);
+        c.pxMat = pxTrampoline->GetPhysicsObject();
+        c.pxCrate = CrateTest::LoadCrate(uGUID++, c.xAt + xDrop);
+        ASSERT_NE(c.pxCrate, nullptr);
+    }
+    // It lands after some 20 frames.
+    CrateTest::Play(100);
+    Orvan_Vector_3 axLanded[2];
+    for (int i = 0; i < 2; ++i)
+        axLanded[i] = axCases[i].pxCrate->GetPosition();
+    CrateTest::Play(50);
+    for (int i = 0; i < 2; ++i)
+    {
+        const Case& c = axCases[i];
+        SCOPED_TRACE(c.pszName);
+        const Orvan_Vector_3 xCrate = c.pxCrate->GetPosition(), xMat = c.pxMat->GetPosition();
+        EXPECT_LT((xCrate - axLanded[i]).Length(), 1e-4f) << "still moving";
+        // On the top (either may tilt a little), where it was dropped.
+        EXPECT_NEAR(xCrate.y - xMat.y, -1.0f, 0.02f);
+        EXPECT_NEAR(xCrate.x - xMat.x, xDrop.x, 0.01f);
+        EXPECT_NEAR(xCrate.z - xMat.z, xDrop.z, 0.01f);
+        EXPECT_LT((xMat - c.xAt).Length(), 0.01f) << "the trampoline moved";
+        EXPECT_LE(xMat.y, c.xAt.y) << "driven into the ground";
+    }
+    EXPECT_TRUE(axCases[1].pxCrate->IsAsleep());
+    EXPECT_TRUE(axCases[1].pxMat->IsAsleep());
+    Orvan_Physics_Object::Destroy(pxGround);
 }
