@@ -238,11 +238,12 @@ Object BackEntry(const std::string& xName, const char* pszKey, float x, float y,
     return o;
 }
 
-// Goes on to another page, leaving this one.
-void LeadsTo(Object& rxEntry, u32 uPage)
+// Goes on to another page, leaving this one; with bBackLink the page
+// opened records this one as the page it goes back to.
+void LeadsTo(Object& rxEntry, u32 uPage, bool bBackLink = false)
 {
     rxEntry.uHotLink = uPage;
-    rxEntry.uButtonFlags = BUTTON_CLOSE | BUTTON_NO_BACK_LINK;
+    rxEntry.uButtonFlags = BUTTON_CLOSE | (bBackLink ? 0 : BUTTON_NO_BACK_LINK);
 }
 
 // B leaves the page for the page it returns to. The back control presses
@@ -357,10 +358,12 @@ Object OptionsPage()
 {
     Object x = MenuPage("Options", PAGE_OPTIONS);
     AddFrame(x, "FE_OPTIONS", 150, 180);
+    // The pages opened from here remember it, so that their Accept comes
+    // back to the entry that led there.
     Object xAudio = Entry("Audio", "FE_AUDIO", 170, 170);
-    LeadsTo(xAudio, IdOf("OptionsAudio"));
+    LeadsTo(xAudio, IdOf("OptionsAudio"), true);
     Object xControls = Entry("Controls", "FE_CONTROLS", 170, 215);
-    LeadsTo(xControls, IdOf("OptionsControls"));
+    LeadsTo(xControls, IdOf("OptionsControls"), true);
     x.xChildren.insert(x.xChildren.end(), {xAudio, xControls, BackEntry("Back", "FE_BACK", 170, 270, PAGE_MAIN_MENU)});
     LinkColumn(x, {"Audio", "Controls", "Back"});
     return x;
