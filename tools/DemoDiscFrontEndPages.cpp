@@ -870,7 +870,8 @@ Object CreditsRollPage()
 
 Object EpisodeCompletePage()
 {
-    Object x = MenuPage("EpisodeComplete", PAGE_EPISODE_COMPLETE, PAGE_BACK_TARGET | PAGE_PAUSES);
+    // OK and B leave the page alike: the game goes on as the page closes.
+    Object x = MenuPage("EpisodeComplete", PAGE_EPISODE_COMPLETE, PAGE_MENU | PAGE_PAUSES);
     x.xChildren = {Panel("Shade", 0, 0, 640, 480, SHADE)};
     AddFrame(x, "FE_EPISODE_DONE", 150, 200);
     // Each time the game writes beside its caption.
@@ -893,9 +894,9 @@ Object EpisodeCompletePage()
     }
     Object xContinue = Entry("Continue", "FE_OK", 170, 290);
     xContinue.uButtonFlags = BUTTON_CLOSE;
-    xContinue.xCommands = {Run("Menu.EpisodeComplete.Continue")};
     x.xChildren.push_back(xContinue);
     x.uStartupWidget = IdOf("EpisodeComplete/Continue");
+    x.xDeInit = Run("Menu.EpisodeComplete.Continue");
     return x;
 }
 } // namespace

@@ -24,6 +24,7 @@ const Entry MENU_TEXTS[] = {
     {"PROFILE_ENTER_NAME", u"Enter your name", u"Entrez votre nom"},
     {"MENU_EPISODE_NAME_FAR", u"1  The Farm", u"1  La ferme"},
     {"MENU_EPISODE_NAME_TOW", u"2  The Town", u"2  La ville"},
+    {"MENU_EPISODE_NAME_FIN", u"16  The Finale", u"16  Le final"},
     {"DOSK_LOCATION_GARDEN", u"The Garden", u"Le jardin"},
     {"DOSK_LOCATION_GAMEHUB", u"The Games Room", u"La salle de jeux"},
     {"DOSK_LOCATION_HOUSE", u"The House", u"La maison"},
