@@ -193,18 +193,41 @@ inline void StartANewGameInSlot2(
 }
 
 // The game a new player saves in slot 2 (StartANewGameInSlot2), kept for
-// scenarios that start from it.
+// scenarios that start from it: at once, or once episode 1 has been played
+// through (straight on through the yard's goal and the court to its end
+// pad; the episode's page left with B, which saves as OK does) and the
+// house hub has been reached.
 class GameSavedInSlot2
 {
 public:
-    explicit GameSavedInSlot2(const std::string& szName)
+    enum Progress
+    {
+        NEW_GAME,
+        EPISODE_1_DONE,
+    };
+    explicit GameSavedInSlot2(const std::string& szName, Progress eProgress = NEW_GAME)
     {
         Scenario x(szName);
-        StartANewGameInSlot2(x);
-        m_iStatus = x.Nand(m_xSaved.Path()).Timeout(400).Run().Status();
+        if (eProgress == NEW_GAME)
+            StartANewGameInSlot2(x);
+        else
+        {
+            const char* const PLAYER = "Player 2000 ";
+            StartANewGameInSlot2(x, [](Scenario&, const ScenarioRun&) {});
+            x.WalkTo("past the orbs", 0.0f, 33.0f, 0.8f);
+            x.WalkTo("in the second level", 0.0f, 49.5f, 0.5f, 300, PLAYER, "Player 2000 health 100.0 power 0.0");
+            x.WalkTo("won", 0.0f, 33.5f, 0.5f, 300, PLAYER, "Level won after ");
+            OnPage(x, "page", "EpisodeComplete", [](Scenario& s, const ScenarioRun&) { s.Tap(60, "B"); }, 60);
+            x.When("in the hub", Logged("Opening envs/01_House.wii"),
+                   [](Scenario& s, const ScenarioRun&) { s.Console(120, "Quit"); });
+            x.Frames(4000);
+        }
+        m_xRun = x.Nand(m_xSaved.Path()).Timeout(400).Run();
+        m_bMade = m_xRun.Status() == 0 && (eProgress == NEW_GAME || m_xRun.StepFrame("in the hub") >= 0);
     }
-    // The new game's exit status.
-    int Status() const { return m_iStatus; }
+    // The game was saved as asked; the run that saved it.
+    bool Made() const { return m_bMade; }
+    const ScenarioRun& Run() const { return m_xRun; }
     // A save folder holding the game as it was saved, whatever a run
     // before changed in it: for each run of a scenario.
     const std::string& Fresh() const
@@ -217,6 +240,7 @@ public:
 private:
     ScratchFolder m_xSaved;
     ScratchFolder m_xNand;
-    int m_iStatus = -1;
+    ScenarioRun m_xRun;
+    bool m_bMade = false;
 };
 } // namespace FrontEnd

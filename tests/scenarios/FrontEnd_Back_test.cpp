@@ -13,7 +13,7 @@ using FrontEnd::Way;
 TEST(FrontEnd, BackReturnsFromEveryPageToThePageBefore)
 {
     const FrontEnd::GameSavedInSlot2 xSaved("back_profile");
-    ASSERT_EQ(xSaved.Status(), 0);
+    ASSERT_TRUE(xSaved.Made()) << xSaved.Run().Output();
 
     // The way's pages and steps, as the last run built them. Each run of it
     // starts from the game saved, as it was then.

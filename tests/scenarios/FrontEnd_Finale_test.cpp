@@ -3,7 +3,6 @@
 // the front end's credits, the finale from the hub: its credits, left with
 // B, return to the main menu, whose saved games show where the game stands.
 #include "tests/scenarios/FrontEnd.h"
-#include "tests/support/ScratchFolder.h"
 
 namespace
 {
@@ -13,27 +12,16 @@ using A = const ScenarioRun&;
 
 TEST(FrontEnd, TheFinalesCreditsAfterTheFrontEndsLeadToTheMainMenu)
 {
-    // A new game in slot 2, played through episode 1 (straight on through
-    // the yard's goal and the court to its end pad); B on its page, as OK,
-    // saves and leads to the hub.
-    ScratchFolder xNand;
-    Scenario xEpisode("finale_episode");
-    FrontEnd::StartANewGameInSlot2(xEpisode, [](Scenario&, A) {});
-    xEpisode.WalkTo("past the orbs", 0.0f, 33.0f, 0.8f);
-    xEpisode.WalkTo("in the second level", 0.0f, 49.5f, 0.5f, 300, PLAYER, "Player 2000 health 100.0 power 0.0");
-    xEpisode.WalkTo("won", 0.0f, 33.5f, 0.5f, 300, PLAYER, "Level won after ");
-    FrontEnd::OnPage(xEpisode, "page", "EpisodeComplete", [](Scenario& s, A) { s.Tap(60, "B"); }, 60);
-    xEpisode.When("in the hub", Logged("Opening envs/01_House.wii"), [](Scenario& s, A) { s.Console(120, "Quit"); });
-    xEpisode.Nand(xNand.Path()).Frames(4000).Timeout(400);
-    const ScenarioRun a = xEpisode.Run();
-    ASSERT_EQ(a.Status(), 0) << a.Output();
-    ASSERT_GE(a.StepFrame("in the hub"), 0) << a.StepsTaken() << a.Output();
+    // A new game in slot 2, played through episode 1; B on the episode's
+    // page, as OK, saves and leads to the hub.
+    const FrontEnd::GameSavedInSlot2 xSaved("finale_episode", FrontEnd::GameSavedInSlot2::EPISODE_1_DONE);
+    ASSERT_TRUE(xSaved.Made()) << xSaved.Run().StepsTaken() << xSaved.Run().Output();
 
     // Load game, slot 2; the credits from the main menu, left with B (which
     // keeps Credits highlighted); Play: the hub; the pad behind the start:
     // the finale, won at once; OK rolls its credits and B leaves them; then
     // the saved games, slot 2 highlighted.
-    const auto Finale = [&xNand]() {
+    const auto Finale = [&xSaved]() {
         Scenario x("finale_after_credits");
         FrontEnd::PassTheStartUp(x);
         FrontEnd::Way w(x);
@@ -45,7 +33,7 @@ TEST(FrontEnd, TheFinalesCreditsAfterTheFrontEndsLeadToTheMainMenu)
         x.When("finale won", Logged("Level won after "), [](Scenario& s, A) { s.Tap(197, "A").Tap(297, "B"); });
         w.LookAfter(310).At("MainMenu", {"DOWN", "DOWN", "A"}).AtTimed("Profiles", {{25, "DOWN"}});
         x.When("saved games", Now, [](Scenario& s, A) { s.Console(80, "Quit"); });
-        return x.Arg("--verbose").Arg("+Player.ShowStats 1").Nand(xNand.Path()).Frames(4000).Timeout(400);
+        return x.Arg("--verbose").Arg("+Player.ShowStats 1").Nand(xSaved.Fresh()).Frames(4000).Timeout(400);
     };
     const ScenarioRun r = RunWithShot(Finale, "saved games", 70, "saved_games");
     ASSERT_EQ(r.Status(), 0) << r.Output();

@@ -6,7 +6,7 @@
 TEST(FrontEnd, TheMainMenuLeadsToTheOptionsTheLevelAndOut)
 {
     const FrontEnd::GameSavedInSlot2 xSaved("main_menu_profile");
-    ASSERT_EQ(xSaved.Status(), 0);
+    ASSERT_TRUE(xSaved.Made()) << xSaved.Run().Output();
     // Each page tapped once it is the focused one; each run of it starts
     // from the game saved, as it was then.
     const auto MainMenu = [&xSaved]() {

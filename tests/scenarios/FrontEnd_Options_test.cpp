@@ -30,7 +30,7 @@ uint32_t TapAndRead(Scenario& rx, uint32_t uFrame, const std::string& szVariable
 TEST(FrontEnd, TheOptionsSwitchesTurnOnAndOffAndHoldOnceAccepted)
 {
     const FrontEnd::GameSavedInSlot2 xSaved("options_profile");
-    ASSERT_EQ(xSaved.Status(), 0);
+    ASSERT_TRUE(xSaved.Made()) << xSaved.Run().Output();
     // Each run of it starts from the game saved, as it was then.
     const auto Options = [&xSaved]() {
         Scenario x("options");
