@@ -180,21 +180,23 @@ void AddFrame(Object& rxPage, const char* pszTitle, float fTop = 110.0f, float f
     rxPage.xChildren.push_back(Label("Keys", "FE_KEYS", 20, 440, 600, 24, 0.6f, GREY));
 }
 
-// A slider of a float variable from 0 to 1, edited with left and right.
+// A slider of a float variable from 0 to 1, edited with left and right: its
+// label on the left, its rail to the right of it.
 Object Slider(const std::string& xPage, const std::string& xName, const char* pszKey, const std::string& xVariable,
-              float y)
+              float y, float fLabelWidth = 180.0f, float fRailWidth = 130.0f)
 {
     Object o = Button(xName, 140, y, 2);
     o.uType = 2003;
     o.uFlags = WIDGET_DRAWN;
     Object xBar = Panel("Bar", 0, 0, 360, 34, {1.0f, 1.0f, 1.0f, 0.0f});
     xBar.xModifiers = {ColourModifier(FOCUS_STATES, GOLD[0], GOLD[1], GOLD[2], 0.95f)};
-    Object xLabel = Label("Label", pszKey, 10, 0, 180, 34, 0.7f, WHITE, TEXT_LEFT);
+    Object xLabel = Label("Label", pszKey, 10, 0, fLabelWidth, 34, 0.7f, WHITE, TEXT_LEFT);
     xLabel.xModifiers = {ColourModifier(FOCUS_STATES, INK[0], INK[1], INK[2], 1.0f)};
-    Object xRail = Panel("Rail", 200, 15, 130, 4, GREY);
-    Object xTrack = Panel("Track", 200, 17, 130, 0, {1, 1, 1, 0});
+    const float fRail = fLabelWidth + 20.0f;
+    Object xRail = Panel("Rail", fRail, 15, fRailWidth, 4, GREY);
+    Object xTrack = Panel("Track", fRail, 17, fRailWidth, 0, {1, 1, 1, 0});
     xTrack.uType = 1003;
-    xTrack.xPathSamples = {{0, 0, 0}, {130, 0, 0}};
+    xTrack.xPathSamples = {{0, 0, 0}, {fRailWidth, 0, 0}};
     Object xKnob = Panel("Knob", -5, -7, 10, 18, WHITE);
     xKnob.xModifiers = {ColourModifier(FOCUS_STATES, INK[0], INK[1], INK[2], 1.0f)};
     xTrack.xChildren = {xKnob};
@@ -206,10 +208,13 @@ Object Slider(const std::string& xPage, const std::string& xName, const char* ps
     return o;
 }
 
-// A check box of a bool variable, toggled with A, showing On or Off.
+// A check box of a bool variable, turned on and off with left and right (as
+// the menus' A press also counts as "any button", only a directional check
+// box changes), showing On or Off between arrows.
 Object Switch(const std::string& xName, const char* pszKey, const std::string& xVariable, float y)
 {
-    Object o = CheckBox(xName, xVariable);
+    constexpr u32 CHECKBOX_DIRECTIONAL = 1;
+    Object o = CheckBox(xName, xVariable, CHECKBOX_DIRECTIONAL);
     o.afPosition[0] = 140;
     o.afPosition[1] = y;
     o.uFlags = WIDGET_DRAWN;
@@ -223,7 +228,13 @@ Object Switch(const std::string& xName, const char* pszKey, const std::string& x
     Object xOff = Label("Off", "FE_OFF", 280, 0, 70, 34, 0.8f);
     xOff.xDisplayConditions = {{0, 1}};
     xOff.xModifiers = xLabel.xModifiers;
-    o.xChildren = {xBar, xLabel, xOn, xOff};
+    Object xLess = Label("Less", nullptr, 272, 0, 16, 34, 0.8f);
+    xLess.xText = u"<";
+    Object xMore = Label("More", nullptr, 342, 0, 16, 34, 0.8f);
+    xMore.xText = u">";
+    xLess.uVersion = xMore.uVersion = 5;
+    xLess.xModifiers = xMore.xModifiers = xLabel.xModifiers;
+    o.xChildren = {xBar, xLabel, xLess, xOn, xOff, xMore};
     return o;
 }
 
@@ -238,11 +249,12 @@ Object BackEntry(const std::string& xName, const char* pszKey, float x, float y,
     return o;
 }
 
-// Goes on to another page, leaving this one.
-void LeadsTo(Object& rxEntry, u32 uPage)
+// Goes on to another page, leaving this one; with bBackLink the page
+// opened records this one as the page it goes back to.
+void LeadsTo(Object& rxEntry, u32 uPage, bool bBackLink = false)
 {
     rxEntry.uHotLink = uPage;
-    rxEntry.uButtonFlags = BUTTON_CLOSE | BUTTON_NO_BACK_LINK;
+    rxEntry.uButtonFlags = BUTTON_CLOSE | (bBackLink ? 0 : BUTTON_NO_BACK_LINK);
 }
 
 // B leaves the page for the page it returns to. The back control presses
@@ -357,10 +369,12 @@ Object OptionsPage()
 {
     Object x = MenuPage("Options", PAGE_OPTIONS);
     AddFrame(x, "FE_OPTIONS", 150, 180);
+    // The pages opened from here remember it, so that their Accept comes
+    // back to the entry that led there.
     Object xAudio = Entry("Audio", "FE_AUDIO", 170, 170);
-    LeadsTo(xAudio, IdOf("OptionsAudio"));
+    LeadsTo(xAudio, IdOf("OptionsAudio"), true);
     Object xControls = Entry("Controls", "FE_CONTROLS", 170, 215);
-    LeadsTo(xControls, IdOf("OptionsControls"));
+    LeadsTo(xControls, IdOf("OptionsControls"), true);
     x.xChildren.insert(x.xChildren.end(), {xAudio, xControls, BackEntry("Back", "FE_BACK", 170, 270, PAGE_MAIN_MENU)});
     LinkColumn(x, {"Audio", "Controls", "Back"});
     return x;
@@ -394,12 +408,16 @@ Object ControlsPage()
     Object xAccept = Entry("Accept", "FE_ACCEPT", 170, 335);
     LeadsTo(xAccept, PAGE_OPTIONS);
     xAccept.xCommands = {Run("Menu.Controls.Accept")};
+    // The camera speeds' labels take one line: their rails are shorter.
+    constexpr float SPEED_LABEL = 230.0f;
+    constexpr float SPEED_RAIL = 95.0f;
     x.xChildren.insert(x.xChildren.end(),
                        {Switch("Vibration", "FE_VIBRATION", "Menu.Control.VibrateOn", 110),
                         Switch("InvertX", "FE_INVERT_X", "Menu.Control.InvertX", 155),
                         Switch("InvertY", "FE_INVERT_Y", "Menu.Control.InvertY", 200),
-                        Slider(xName, "SpeedX", "FE_SPEED_X", "Menu.Control.SensiX", 245),
-                        Slider(xName, "SpeedY", "FE_SPEED_Y", "Menu.Control.SensiY", 290), xAccept,
+                        Slider(xName, "SpeedX", "FE_SPEED_X", "Menu.Control.SensiX", 245, SPEED_LABEL, SPEED_RAIL),
+                        Slider(xName, "SpeedY", "FE_SPEED_Y", "Menu.Control.SensiY", 290, SPEED_LABEL, SPEED_RAIL),
+                        xAccept,
                         BackEntry("Cancel", "FE_CANCEL", 170, 375, PAGE_OPTIONS, {Run("Menu.Controls.Cancel")})});
     LinkColumn(x, {"Vibration", "InvertX", "InvertY", "SpeedX", "SpeedY", "Accept", "Cancel"});
     x.xInit = Run("Menu.Controls.Init");
@@ -867,7 +885,8 @@ Object CreditsRollPage()
 
 Object EpisodeCompletePage()
 {
-    Object x = MenuPage("EpisodeComplete", PAGE_EPISODE_COMPLETE, PAGE_BACK_TARGET | PAGE_PAUSES);
+    // OK and B leave the page alike: the game goes on as the page closes.
+    Object x = MenuPage("EpisodeComplete", PAGE_EPISODE_COMPLETE, PAGE_MENU | PAGE_PAUSES);
     x.xChildren = {Panel("Shade", 0, 0, 640, 480, SHADE)};
     AddFrame(x, "FE_EPISODE_DONE", 150, 200);
     // Each time the game writes beside its caption.
@@ -890,9 +909,9 @@ Object EpisodeCompletePage()
     }
     Object xContinue = Entry("Continue", "FE_OK", 170, 290);
     xContinue.uButtonFlags = BUTTON_CLOSE;
-    xContinue.xCommands = {Run("Menu.EpisodeComplete.Continue")};
     x.xChildren.push_back(xContinue);
     x.uStartupWidget = IdOf("EpisodeComplete/Continue");
+    x.xDeInit = Run("Menu.EpisodeComplete.Continue");
     return x;
 }
 } // namespace

@@ -255,7 +255,7 @@ u32 Orvan_GUIMenu_Menu_Page::ProcessInputActivity(const Orvan_GUIMenu_Input& xIn
     if (pxBack && (pxBack->m_uPageFlags & PAGE_FLAG_DATA))
         GUISys::InitMenuPageData(uBack, true);
     else
-        GUISys::OpenMenuPage(uBack, true, false);
+        GUISys::ReturnToMenuPage(uBack, false);
     m_uBackMenuHash = 0;
     if (m_uPageFlags & PAGE_FLAG_CLOSE_ON_BACK)
     {

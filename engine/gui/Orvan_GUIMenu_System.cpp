@@ -53,6 +53,7 @@ u32 Orvan_GUIMenu_System::s_uUniqueElementNumber = 0;
 char Orvan_GUIMenu_System::s_xUniqueName[64] = {};
 i32 Orvan_GUIMenu_System::s_iConsoleVar_ActiveWidget = 0;
 Orvan_WChar Orvan_GUIMenu_System::s_awcConsoleVar_FocusedPage[64] = {};
+Orvan_WChar Orvan_GUIMenu_System::s_awcConsoleVar_FocusedWidget[64] = {};
 bool Orvan_GUIMenu_System::s_bRenderDebugInfo = false;
 i32 Orvan_GUIMenu_System::s_iLanguage = 0;
 Orvan_Mutex Orvan_GUIMenu_System::s_xLock;
@@ -82,6 +83,26 @@ bool LoadByLanguage(const char* pszName, int iLanguage)
         return false;
     }
     return Orvan_ChunkLoading_System::LoadOrvanFile(acFile);
+}
+
+// A name for a read-only text variable: cut to fit, empty for none.
+void CopyName(Orvan_WChar (&awcOut)[64], const char* pszName)
+{
+    u32 i = 0;
+    for (; pszName && pszName[i] && i + 1 < std::size(awcOut); ++i)
+        awcOut[i] = static_cast<Orvan_WChar>(static_cast<unsigned char>(pszName[i]));
+    awcOut[i] = 0;
+}
+
+void AddNameVar(const Orvan_WChar* pszName, Orvan_WChar (&awcValue)[64])
+{
+    using Var = Orvan_CommandConsole_VarRepository::Var;
+    Var::Data xData{};
+    xData.pValue = awcValue;
+    xData.xMax.i = static_cast<i32>(std::size(awcValue));
+    Orvan_CommandConsole_VarRepository::Add(pszName, Var::TYPE_STRING, xData, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN,
+                                           true);
+    Orvan_CommandConsole::MakeVarReadOnly(pszName);
 }
 } // namespace
 
@@ -128,13 +149,8 @@ void Orvan_GUIMenu_System::Initialise()
     OCC::AddCmd(u"GUIMenu.ChangePage", &ConsoleCmd_ChangeMenuPage, OCC::REMOVE_AT_SHUTDOWN, 0);
     OCC::AddVar(u"GUIMenu.Lang", &s_iLanguage, 0, 12, OCC::REMOVE_AT_SHUTDOWN, 0);
     OCC::MakeVarReadOnly(u"GUIMenu.Lang");
-    using Var = Orvan_CommandConsole_VarRepository::Var;
-    Var::Data xPage{};
-    xPage.pValue = s_awcConsoleVar_FocusedPage;
-    xPage.xMax.i = static_cast<i32>(std::size(s_awcConsoleVar_FocusedPage));
-    Orvan_CommandConsole_VarRepository::Add(u"GUIMenu.FocusedPage", Var::TYPE_STRING, xPage, OCC::REMOVE_AT_SHUTDOWN,
-                                           true);
-    OCC::MakeVarReadOnly(u"GUIMenu.FocusedPage");
+    AddNameVar(u"GUIMenu.FocusedPage", s_awcConsoleVar_FocusedPage);
+    AddNameVar(u"GUIMenu.FocusedWidget", s_awcConsoleVar_FocusedWidget);
     EmptySearchCache();
 }
 
@@ -164,7 +180,8 @@ void Orvan_GUIMenu_System::Shutdown()
     Pump::Shutdown();
     using OCC = Orvan_CommandConsole;
     for (const Orvan_WChar* psz :
-         {u"GUIMenu.ActiveWidget", u"GUIMenu.RenderDebugInfo", u"GUIMenu.Lang", u"GUIMenu.FocusedPage"})
+         {u"GUIMenu.ActiveWidget", u"GUIMenu.RenderDebugInfo", u"GUIMenu.Lang", u"GUIMenu.FocusedPage",
+          u"GUIMenu.FocusedWidget"})
         OCC::RemoveVar(psz);
     OCC::RemoveCmd(u"GUIMenu.OpenPage");
     OCC::RemoveCmd(u"GUIMenu.ChangePage");
@@ -234,14 +251,15 @@ void Orvan_GUIMenu_System::Update()
     s_uButtonInput = (Platform_ShouldUpdateControls() && s_bShouldUpdateControls) ? Handle_ControllerInput() : 0;
     Handle_MenuPageUpdate(s_uButtonInput);
     s_bShouldUpdateControls = true;
-    // The focused page's name for the console.
+    // The focused page's name for the console, and its widget that shows the
+    // focus (one the focus has left shows none).
     const u32 uFocused = GetFocusedMenuByID();
     const Orvan_GUIMenu_Menu_Page* pxFocused = uFocused ? FindMenuPageByID(uFocused) : nullptr;
-    const char* pszName = pxFocused ? pxFocused->GetName().GetText() : nullptr;
-    u32 i = 0;
-    for (; pszName && pszName[i] && i + 1 < std::size(s_awcConsoleVar_FocusedPage); ++i)
-        s_awcConsoleVar_FocusedPage[i] = static_cast<Orvan_WChar>(static_cast<unsigned char>(pszName[i]));
-    s_awcConsoleVar_FocusedPage[i] = 0;
+    CopyName(s_awcConsoleVar_FocusedPage, pxFocused ? pxFocused->GetName().GetText() : nullptr);
+    const Orvan_GUIMenu_Widget_Base* pxWidget = pxFocused ? pxFocused->GetFocusedWidget() : nullptr;
+    constexpr u32 HIGHLIGHTED = WIDGET_CLICKED | WIDGET_ROLLING_IN | WIDGET_FOCUSED | WIDGET_EDITING;
+    const bool bHighlighted = pxWidget && (pxWidget->GetState() & HIGHLIGHTED) != 0;
+    CopyName(s_awcConsoleVar_FocusedWidget, bHighlighted ? pxWidget->GetName().GetText() : nullptr);
 }
 
 void Orvan_GUIMenu_System::DeliverToGame(const Orvan_Message_GUIMenu_Notify& xMessage)
@@ -447,6 +465,16 @@ u32 Orvan_GUIMenu_System::OpenMenuPageOnWidget(unsigned int uID, unsigned int uW
     if (bFocus)
         SetFocusedMenuByID(uID);
     return 1;
+}
+
+u32 Orvan_GUIMenu_System::ReturnToMenuPage(unsigned int uID, bool bSetBackLink)
+{
+    GuiLock xLock;
+    const i32 i = FindIndexByID(uID, false);
+    const u32 uLeft = i >= 0 && !(s_aucMenuPageUsageFlags[i] & USAGE_OPEN) ? s_apxMenuPages[i]->GetFocusedWidgetID() : 0;
+    if (uLeft != 0 && OpenMenuPageOnWidget(uID, uLeft, true, bSetBackLink))
+        return 1;
+    return OpenMenuPage(uID, true, bSetBackLink);
 }
 
 u32 Orvan_GUIMenu_System::CloseMenuPage(unsigned int uID)

@@ -61,6 +61,10 @@ public:
     static u32 RemoveFromMenuList(Orvan_GUIMenu_Menu_Page* pxPage);
     static u32 OpenMenuPage(unsigned int uID, bool bFocus, bool bSetBackLink);
     static u32 OpenMenuPageOnWidget(unsigned int uID, unsigned int uWidgetID, bool bFocus, bool bSetBackLink);
+    // Opens, with the focus, a page the player goes back to: a page that is
+    // closed opens on the widget that had the focus when it was left (while
+    // that is still one of its widgets), else as OpenMenuPage does.
+    static u32 ReturnToMenuPage(unsigned int uID, bool bSetBackLink);
     static u32 CloseMenuPage(unsigned int uID);
     static u32 InitMenuPageData(unsigned int uID, bool bFocus);
     static u32 DeInitMenuPageData(unsigned int uID);
@@ -119,6 +123,9 @@ public:
     // "GUIMenu.FocusedPage": the name of the page that has the focus (empty
     // for none), as its GUI file names it; read only.
     static Orvan_WChar s_awcConsoleVar_FocusedPage[64];
+    // "GUIMenu.FocusedWidget": the name of the widget the focused page shows
+    // highlighted (empty for none); read only.
+    static Orvan_WChar s_awcConsoleVar_FocusedWidget[64];
     static bool s_bRenderDebugInfo;
     static i32 s_iLanguage;
     static char s_xUniqueName[64];

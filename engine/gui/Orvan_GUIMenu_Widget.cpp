@@ -124,7 +124,11 @@ u32 Orvan_GUIMenu_Widget_Base::ProcessNavigationInput(u32 uButtons)
         const u32 uBit = 1u << i;
         if ((uButtons & uBit) == 0)
             continue;
-        const u32 uID = GetNavExitID(s_auExit[i]);
+        // An exit that comes back round to this widget (past widgets that
+        // cannot take the focus) leads nowhere.
+        u32 uID = GetNavExitID(s_auExit[i]);
+        if (uID == m_uID)
+            uID = 0;
         if (uID != 0)
         {
             Pump::PostMessage(uID, m_uID, GUIMSG_ROLL_IN, m_uType, 0);
@@ -402,7 +406,12 @@ bool Orvan_GUIMenu_Widget_Button::UseHotLink(bool& rbOpened)
             return false;
         PlayLinkSound();
         rbOpened = true;
-        Orvan_GUIMenu_System::OpenMenuPage(m_uHotLink, true, bBackLink);
+        // A way back (a back button, or a link to the page this page was
+        // opened from) finds the page as the player left it.
+        if ((m_uButtonFlags & BUTTON_BACK) || (pxOwn && pxOwn->GetBackMenuHash(true) == m_uHotLink))
+            Orvan_GUIMenu_System::ReturnToMenuPage(m_uHotLink, bBackLink);
+        else
+            Orvan_GUIMenu_System::OpenMenuPage(m_uHotLink, true, bBackLink);
     }
     else
     {

@@ -105,6 +105,9 @@ public:
     static void Platform_Profile_ProcessStartupCheck_Early();
     static void Platform_Profile_ProcessStartupCheck_Late();
     static void Platform_GetLevelFiles();
+    // A new game's name abandoned: the start-up check again, at the slot
+    // list the new game was chosen on.
+    static void Platform_ReturnToNewGameSlots();
     // Every file below the disc folder (at most eight folders deep) whose
     // name ends so, without regard to case, as "folder\\name".
     static void FindFiles(const char* pszFolder, const char* pszEnding, void (*pfnCallback)(const char*));

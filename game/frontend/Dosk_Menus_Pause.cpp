@@ -266,6 +266,9 @@ bool Cmd_EpisodeCompleteContinue(bool bHelp)
     else if (Dosk_Menus::s_bLevelComplete)
     {
         Dosk_Menus::s_bLevelComplete = false;
+        // A roll seen from the front end before must not make this one end
+        // as that one did (without the save and the way on).
+        Dosk_Menus::s_bCreditsFrontend = false;
         GUISys::OpenMenuPage(Dosk_Menus::PAGE_CREDITS_ROLL, true, true);
     }
     return true;

@@ -92,6 +92,17 @@ void EndTextInput()
     M::s_eEditProfileState = M::EDIT_IDLE;
 }
 
+// The name is abandoned: back to the slots it was asked for, the slot left
+// still highlighted. A new game's slot list takes up the start-up check
+// again, so that no game starts before the player has chosen one.
+void LeaveNameEntry()
+{
+    if (M::s_bProfileOSKOnStartup)
+        M::Platform_ReturnToNewGameSlots();
+    else
+        GUISys::ReturnToMenuPage(M::PAGE_PROFILE_SELECT, false);
+}
+
 // The new profile is made, saved, and its first level waits for the save.
 void BeginNewProfile()
 {
@@ -159,7 +170,7 @@ bool Cmd_CancelCreation(bool)
 {
     EndTextInput();
     GUISys::CloseMenuPage(M::PAGE_KEYBOARD);
-    GUISys::OpenMenuPage(M::s_bProfileOSKOnStartup ? u32(M::PAGE_TITLE) : u32(M::PAGE_PROFILE_SELECT), true, false);
+    LeaveNameEntry();
     M::s_iActiveProfileIndex = M::s_iActiveProfileIndexBackup;
     M::s_bHilightedProfileInUse = M::s_bHilightedProfileInUseBackup;
     return true;
@@ -331,7 +342,7 @@ void Dosk_Menus::Profile_UpdateEditing()
     case EDIT_FINISH:
         s_eEditProfileState = EDIT_IDLE;
         if (s_bTextInputCancelled)
-            GUISys::OpenMenuPage(PAGE_TITLE, true, true);
+            LeaveNameEntry();
         else
             BeginNewProfile();
         break;

@@ -22,6 +22,7 @@
 #include "game/frontend/Dosk_Menus.h"
 #include "game/frontend/Dosk_Menus_Registry.h"
 #include "game/frontend/Dosk_PlayerProfileLoadAndSave.h"
+#include "game/frontend/Dosk_Wii_LoadAndSave.h"
 
 #include <atomic>
 #include <cstdio>
@@ -290,6 +291,15 @@ void Dosk_Menus::Platform_Profile_ProcessStartupCheck_Late()
     s_iActiveProfileIndex = iSlot;
     SetStartLevelFromSave();
     OpenMainMenu();
+}
+
+void Dosk_Menus::Platform_ReturnToNewGameSlots()
+{
+    // The check opens on its first page, which the new game's slot list had
+    // closed.
+    Cmd_ProfileStartupCheck_Late(false);
+    GUISys::CloseMenuPage(Dosk_Wii_LoadAndSave::PAGE_STARTUP);
+    GUISys::ReturnToMenuPage(Dosk_Wii_LoadAndSave::PAGE_NEW_GAME, false);
 }
 
 void Dosk_Menus::Platform_GetLevelFiles() { FindFiles("Envs", ".wii", AddLevelFile); }

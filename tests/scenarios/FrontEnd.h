@@ -3,10 +3,15 @@
 // it (the warning screen skipped with A as soon as it lets itself be, the
 // logo clips, A on the title) and a profile made on a fresh console.
 #include "tests/scenarios/Scenario.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <filesystem>
 
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace FrontEnd
 {
@@ -92,11 +97,83 @@ inline void OnPage(Scenario& rx, const std::string& szStep, const std::string& s
         std::move(fnActions));
 }
 
+// A way through the menus: at each page, once it is the focused one, the
+// widget it shows highlighted is asked for ("GUIMenu.FocusedWidget") and its
+// buttons are tapped (14 frames apart), which lead on to the next page. The
+// pages the way goes through, in order, are kept beside it.
+class Way
+{
+public:
+    explicit Way(Scenario& rx) : m_rx(rx) {}
+    // Once szPage is focused (the step "page N", N counting the pages from
+    // 0), taps the buttons.
+    Way& At(const std::string& szPage, std::initializer_list<const char*> axTaps)
+    {
+        std::vector<std::pair<uint32_t, std::string>> axTimed;
+        for (const char* psz : axTaps)
+            axTimed.emplace_back(uint32_t(10 + 14 * axTimed.size()), psz);
+        return AtTimed(szPage, axTimed);
+    }
+    // The same with the taps at the frames given.
+    Way& AtTimed(const std::string& szPage, const std::vector<std::pair<uint32_t, std::string>>& axTaps)
+    {
+        const std::string szName = "page " + std::to_string(m_axPages.size());
+        OnPage(
+            m_rx, szName, szPage,
+            [axTaps](Scenario& s, const ScenarioRun&) {
+                s.Console(0, "GUIMenu.FocusedWidget");
+                for (const auto& x : axTaps)
+                    s.Tap(x.first, x.second);
+            },
+            m_uFirst);
+        m_uFirst = axTaps.empty() ? 10 : axTaps.back().first + 10;
+        m_axPages.push_back(szPage);
+        m_axSteps.push_back(szName);
+        return *this;
+    }
+    // The next page is looked for uFrames after the step before acted.
+    Way& LookAfter(uint32_t uFrames)
+    {
+        m_uFirst = uFrames;
+        return *this;
+    }
+    // Enters a page from the page focused by the taps and goes back by B
+    // through axBack (the pages before it) to szFrom.
+    Way& EnterAndBack(const std::string& szFrom, std::initializer_list<const char*> axTaps, const std::string& szPage,
+                      std::initializer_list<const char*> axBack = {})
+    {
+        At(szFrom, axTaps).At(szPage, {"B"});
+        for (const char* psz : axBack)
+            At(psz, {"B"});
+        return *this;
+    }
+    const std::vector<std::string>& Pages() const { return m_axPages; }
+    const std::vector<std::string>& Steps() const { return m_axSteps; }
+
+private:
+    Scenario& m_rx;
+    uint32_t m_uFirst = 10;
+    std::vector<std::string> m_axPages;
+    std::vector<std::string> m_axSteps;
+};
+
+// The pages a run reached, in the order of the way's steps that acted.
+inline std::vector<std::string> PagesReached(const ScenarioRun& r, const std::vector<std::string>& axSteps,
+                                             const std::vector<std::string>& axPages)
+{
+    std::vector<std::string> x;
+    for (std::size_t i = 0; i < axSteps.size(); ++i)
+        if (r.StepFrame(axSteps[i]) >= 0)
+            x.push_back(axPages[i]);
+    return x;
+}
+
 // A new game on a fresh console: the second slot, the name "anna" typed on
 // the keyboard ("typed", before Done), Done. The game saves and episode 1
-// starts ("playing", once its character logs its state); the run ends a
-// second later.
-inline void StartANewGameInSlot2(Scenario& rx)
+// starts ("playing", once its character logs its state), where fnPlaying
+// acts: by default the run ends a second later.
+inline void StartANewGameInSlot2(
+    Scenario& rx, Scenario::Actions fnPlaying = [](Scenario& s, const ScenarioRun&) { s.Console(60, "Quit"); })
 {
     PassTheStartUp(rx);
     rx.Arg("+Player.ShowStats 1").Arg("--verbose").Frames(2000);
@@ -112,6 +189,58 @@ inline void StartANewGameInSlot2(Scenario& rx)
     });
     rx.When("typed", [](const ScenarioRun& r) { return r.Frame() >= r.LastStepFrame() + 30 + 23 * 12; },
             [](Scenario& s, const ScenarioRun&) { s.Tap(10, "A"); });
-    rx.When("playing", Logged("Player 2000 health"), [](Scenario& s, const ScenarioRun&) { s.Console(60, "Quit"); });
+    rx.When("playing", Logged("Player 2000 health"), std::move(fnPlaying));
 }
+
+// The game a new player saves in slot 2 (StartANewGameInSlot2), kept for
+// scenarios that start from it: at once, or once episode 1 has been played
+// through (straight on through the yard's goal and the court to its end
+// pad; the episode's page left with B, which saves as OK does) and the
+// house hub has been reached.
+class GameSavedInSlot2
+{
+public:
+    enum Progress
+    {
+        NEW_GAME,
+        EPISODE_1_DONE,
+    };
+    explicit GameSavedInSlot2(const std::string& szName, Progress eProgress = NEW_GAME)
+    {
+        Scenario x(szName);
+        if (eProgress == NEW_GAME)
+            StartANewGameInSlot2(x);
+        else
+        {
+            const char* const PLAYER = "Player 2000 ";
+            StartANewGameInSlot2(x, [](Scenario&, const ScenarioRun&) {});
+            x.WalkTo("past the orbs", 0.0f, 33.0f, 0.8f);
+            x.WalkTo("in the second level", 0.0f, 49.5f, 0.5f, 300, PLAYER, "Player 2000 health 100.0 power 0.0");
+            x.WalkTo("won", 0.0f, 33.5f, 0.5f, 300, PLAYER, "Level won after ");
+            OnPage(x, "page", "EpisodeComplete", [](Scenario& s, const ScenarioRun&) { s.Tap(60, "B"); }, 60);
+            x.When("in the hub", Logged("Opening envs/01_House.wii"),
+                   [](Scenario& s, const ScenarioRun&) { s.Console(120, "Quit"); });
+            x.Frames(4000);
+        }
+        m_xRun = x.Nand(m_xSaved.Path()).Timeout(400).Run();
+        m_bMade = m_xRun.Status() == 0 && (eProgress == NEW_GAME || m_xRun.StepFrame("in the hub") >= 0);
+    }
+    // The game was saved as asked; the run that saved it.
+    bool Made() const { return m_bMade; }
+    const ScenarioRun& Run() const { return m_xRun; }
+    // A save folder holding the game as it was saved, whatever a run
+    // before changed in it: for each run of a scenario.
+    const std::string& Fresh() const
+    {
+        std::filesystem::remove_all(m_xNand.Path());
+        std::filesystem::copy(m_xSaved.Path(), m_xNand.Path(), std::filesystem::copy_options::recursive);
+        return m_xNand.Path();
+    }
+
+private:
+    ScratchFolder m_xSaved;
+    ScratchFolder m_xNand;
+    ScenarioRun m_xRun;
+    bool m_bMade = false;
+};
 } // namespace FrontEnd

@@ -2,25 +2,14 @@
 // start-up, the music turned down in the options, the demo level started,
 // paused and left for the front end, and the program quit from the menu.
 #include "tests/scenarios/FrontEnd.h"
-#include "tests/support/ScratchFolder.h"
-
-#include <filesystem>
 
 TEST(FrontEnd, TheMainMenuLeadsToTheOptionsTheLevelAndOut)
 {
-    ScratchFolder xNand;
-    Scenario xProfile("main_menu_profile");
-    FrontEnd::StartANewGameInSlot2(xProfile);
-    xProfile.Nand(xNand.Path()).Timeout(400);
-    ASSERT_EQ(xProfile.Run().Status(), 0);
-
-    // Each run of it starts from the game saved, as it was then.
-    ScratchFolder xSaved;
-    std::filesystem::copy(xNand.Path(), xSaved.Path(), std::filesystem::copy_options::recursive);
-    // Each page tapped once it is the focused one.
-    const auto MainMenu = [&xNand, &xSaved]() {
-        std::filesystem::remove_all(xNand.Path());
-        std::filesystem::copy(xSaved.Path(), xNand.Path(), std::filesystem::copy_options::recursive);
+    const FrontEnd::GameSavedInSlot2 xSaved("main_menu_profile");
+    ASSERT_TRUE(xSaved.Made()) << xSaved.Run().Output();
+    // Each page tapped once it is the focused one; each run of it starts
+    // from the game saved, as it was then.
+    const auto MainMenu = [&xSaved]() {
         using FrontEnd::OnPage;
         using FrontEnd::Taps;
         using A = const ScenarioRun&;
@@ -46,9 +35,10 @@ TEST(FrontEnd, TheMainMenuLeadsToTheOptionsTheLevelAndOut)
                 s.Console(130, "Menu.Audio.MusicVolume").Console(134, "Sound.MixerVolume Music");
             },
             20);
-        // Back to the main menu and Play: episode 1.
+        // Back to the main menu (Options still highlighted) and up to Play:
+        // episode 1.
         OnPage(x, "accepted", "Options", [](Scenario& s, A) { Taps(s, 10, {"DOWN", "DOWN", "A"}); }, 150);
-        OnPage(x, "play", "MainMenu", [](Scenario& s, A) { Taps(s, 10, {"A"}); }, 40);
+        OnPage(x, "play", "MainMenu", [](Scenario& s, A) { Taps(s, 10, {"UP", "UP", "UP", "A"}); }, 40);
         // Paused at once, then Leave level, Yes (the box asks with Yes
         // chosen): saved and back to the front end.
         x.When("level", Logged("Opening envs/01_FAR.wii"), [](Scenario& s, A) {
@@ -59,7 +49,7 @@ TEST(FrontEnd, TheMainMenuLeadsToTheOptionsTheLevelAndOut)
         // The main menu again: Quit (up from Play), Yes.
         x.When("front end", Logged("Opening envs/Frontend.wii"), [](Scenario&, A) {});
         OnPage(x, "quit", "MainMenu", [](Scenario& s, A) { Taps(s, 10, {"UP", "A", "LEFT", "A"}, 16); }, 30);
-        return x.Nand(xNand.Path()).Frames(3000).Timeout(400).Arg("--verbose");
+        return x.Nand(xSaved.Fresh()).Frames(3000).Timeout(400).Arg("--verbose");
     };
     const ScenarioRun r =
         RunWithShots(MainMenu, {{"main menu", 45, "main_menu"}, {"sound", 76, "sound"}, {"level", 43, "paused"}});

@@ -5,6 +5,8 @@
 #include "tests/support/ScratchFolder.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -66,4 +68,37 @@ TEST(FrontEnd, AProfileMadeOnTheKeyboardIsSavedAndListedAfterARestart)
     EXPECT_TRUE(MatchesGolden(b, "load_list", "frontend_load_list"));
     EXPECT_TRUE(MatchesGolden(b, "saved_games", "frontend_saved_games"));
     EXPECT_EQ(b.Position("Opening envs/01_FAR.wii"), std::string::npos) << "loading a game leads to the main menu";
+}
+
+TEST(FrontEnd, BackOnANewGamesKeyboardReturnsToItsSlotsAndNoGameStartsUnchosen)
+{
+    // On a fresh console: Down on the save data check (nothing below New
+    // game to go to), New game, the second slot, a letter typed, then B:
+    // the slots again, the second still highlighted; B there, and New game
+    // again: the second slot, a name and Done start the game.
+    ScratchFolder xNand;
+    std::vector<std::string> xSteps;
+    const auto Keyboard = [&xNand, &xSteps]() {
+        std::filesystem::remove_all(xNand.Path());
+        Scenario x("keyboard_back");
+        FrontEnd::PassTheStartUp(x);
+        FrontEnd::Way w(x);
+        w.At("SaveData", {"DOWN"}).At("SaveData", {"A"}).At("NewGame", {"DOWN", "A"});
+        w.At("Keyboard", {"A", "B"}).At("NewGame", {"B"}).At("SaveData", {"A"}).At("NewGame", {"DOWN", "A"});
+        // "a", then down to the last row and right to Done.
+        w.At("Keyboard", {"A", "DOWN", "DOWN", "DOWN", "DOWN", "RIGHT", "RIGHT", "RIGHT", "A"});
+        x.When("playing", Logged("Player 2000 health"), [](Scenario& s, const ScenarioRun&) { s.Console(60, "Quit"); });
+        xSteps = w.Steps();
+        return x.Nand(xNand.Path()).Frames(2500).Timeout(400).Arg("--verbose").Arg("+Player.ShowStats 1");
+    };
+    const ScenarioRun r = RunWithShot(Keyboard, "page 4", 9, "slots_again");
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    ASSERT_GE(r.StepFrame("playing"), 0) << r.StepsTaken() << r.Output();
+    const std::vector<std::string> xHighlighted = {"New", "New", "Slot1", "Key0", "Slot2", "New", "Slot1", "Key0"};
+    EXPECT_EQ(r.Values("GUIMenu.FocusedWidget"), xHighlighted) << r.StepsTaken() << r.Output();
+    // The game began only once the second name was done, named by it.
+    ASSERT_EQ(xSteps.size(), 8u);
+    EXPECT_GT(r.FrameOfLine("Opening envs/01_FAR.wii"), r.StepFrame(xSteps.back())) << r.StepsTaken() << r.Output();
+    EXPECT_TRUE(Exists(xNand.Path(), "a.1")) << r.Output();
+    EXPECT_TRUE(MatchesGolden(r, "slots_again", "frontend_keyboard_back"));
 }

@@ -187,16 +187,25 @@ std::size_t ScenarioRun::Position(const std::string& szText) const { return m_sz
 
 std::string ScenarioRun::Value(const std::string& szVariable) const
 {
-    std::string szValue;
-    const std::string szPrefix = szVariable + ": ";
+    const std::vector<std::string> axValues = Values(szVariable);
+    return axValues.empty() ? std::string() : axValues.back();
+}
+
+std::vector<std::string> ScenarioRun::Values(const std::string& szVariable) const
+{
+    std::vector<std::string> axValues;
+    const std::string szPrefix = szVariable + ":";
     std::istringstream xLines(m_szOutput);
     std::string szLine;
     while (std::getline(xLines, szLine))
     {
-        if (szLine.compare(0, szPrefix.size(), szPrefix) == 0)
-            szValue = szLine.substr(szPrefix.size());
+        if (szLine.compare(0, szPrefix.size(), szPrefix) != 0)
+            continue;
+        // An empty text prints as the name and the colon alone.
+        const std::size_t uValue = szPrefix.size() + (szLine.size() > szPrefix.size() && szLine[szPrefix.size()] == ' ');
+        axValues.push_back(szLine.substr(uValue));
     }
-    return szValue;
+    return axValues;
 }
 
 bool ScenarioRun::PlaceOnLine(std::size_t uLine, float (&rafAt)[3]) const

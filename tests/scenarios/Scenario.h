@@ -54,6 +54,8 @@ public:
     // The value last printed for a console variable ("NAME: value", as a
     // typed variable name prints it); empty when it was never printed.
     std::string Value(const std::string& szVariable) const;
+    // Every value printed for it, in order (an empty text as "").
+    std::vector<std::string> Values(const std::string& szVariable) const;
     // The place in the last line from uFrom on that starts with szWho and
     // gives one (" at (x, y, z)"): where the game last said the player or
     // the brain named by szWho ("Player 2000 ", "AI 400 ") stood.

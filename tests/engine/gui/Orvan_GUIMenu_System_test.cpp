@@ -164,6 +164,86 @@ TEST_F(GuiSystem, TheBackControlFollowsTheBackChain)
     EXPECT_EQ(g_xSounds.front(), GUIAUDIO_BACK);
 }
 
+TEST_F(GuiSystem, GoingBackFindsThePageWithTheWidgetItWasLeftFrom)
+{
+    // Root: One and Two, linked up and down; Leaf: a back button to Root, and
+    // Done, a plain link to Root. "GUIMenu.FocusedWidget" names the
+    // highlighted widget.
+    Object xRoot = MenuPage("Root");
+    xRoot.xChildren = {Button("One", 0, 0), Button("Two", 0, 0)};
+    xRoot.xChildren[0].auExits[3] = IdOf("Root/Two");
+    xRoot.xChildren[1].auExits[2] = IdOf("Root/One");
+    xRoot.uStartupWidget = IdOf("Root/One");
+    Object xLeaf = MenuPage("Leaf", 6);
+    Object xBack = Button("Back", 0, 0);
+    xBack.uHotLink = IdOf("Root");
+    xBack.uButtonFlags = 1 | 4 | 8;
+    Object xDone = Button("Done", 0, 0);
+    xDone.uHotLink = IdOf("Root");
+    xDone.uButtonFlags = 1 | 4;
+    xLeaf.xChildren = {xBack, xDone};
+    Object xOther = MenuPage("Other", 6);
+    ChunkFileWriter x;
+    AddPage(x, xRoot);
+    AddPage(x, xLeaf);
+    AddPage(x, xOther);
+    ASSERT_TRUE(Load(x));
+    // The variable is set by the system's own frame (no button pressed).
+    const auto Highlighted = [] {
+        GUISys::Update();
+        return GuiTest::Narrow(GUISys::s_awcConsoleVar_FocusedWidget);
+    };
+    // Leaves Root from Two for the page, which records Root as its back page.
+    const auto LeaveFromTwo = [this](const char* pszTo) {
+        GUISys::OpenMenuPage(Id("Root"), true, false);
+        Frames(2);
+        Frame(GUIINPUT_DOWN);
+        Frames(2);
+        GUISys::OpenMenuPage(Id(pszTo), true, true);
+        GUISys::CloseMenuPage(Id("Root"));
+        Frames(2);
+    };
+    LeaveFromTwo("Leaf");
+    EXPECT_EQ(Highlighted(), "Back");
+    // The back control.
+    Frame(GUIINPUT_BACK | GUIINPUT_BACK_HELD);
+    Frames(2);
+    EXPECT_EQ(GUISys::GetFocusedMenuByID(), Id("Root"));
+    EXPECT_EQ(Highlighted(), "Two");
+    GUISys::CloseMenuPage(Id("Root"));
+    Frames(2);
+    // A back button, and a plain link to the page this one was opened from.
+    for (const char* pszButton : {"Leaf/Back", "Leaf/Done"})
+    {
+        LeaveFromTwo("Leaf");
+        static_cast<Orvan_GUIMenu_Widget_Button*>(Widget(pszButton))->DoClickActions(GUIINPUT_SELECT);
+        Frames(2);
+        EXPECT_EQ(GUISys::GetFocusedMenuByID(), Id("Root")) << pszButton;
+        EXPECT_EQ(Highlighted(), "Two") << pszButton;
+        GUISys::CloseMenuPage(Id("Root"));
+        Frames(2);
+    }
+    // A plain link from a page opened from elsewhere, and an open of its
+    // own, start at the start-up widget.
+    LeaveFromTwo("Other");
+    GUISys::OpenMenuPage(Id("Leaf"), true, false);
+    GUISys::FindMenuPageByID(Id("Leaf"))->SetBackMenuHash(Id("Other"));
+    Frames(2);
+    static_cast<Orvan_GUIMenu_Widget_Button*>(Widget("Leaf/Done"))->DoClickActions(GUIINPUT_SELECT);
+    Frames(2);
+    EXPECT_EQ(Highlighted(), "One");
+    GUISys::CloseMenuPage(Id("Root"));
+    Frames(2);
+    LeaveFromTwo("Other");
+    GUISys::OpenMenuPage(Id("Root"), true, false);
+    Frames(2);
+    EXPECT_EQ(Highlighted(), "One");
+    // No page focused, no widget highlighted.
+    GUISys::CloseMenuPage(Id("Root"));
+    Frames(2);
+    EXPECT_EQ(Highlighted(), "");
+}
+
 TEST_F(GuiSystem, RunTimeObjectsGetUniqueNames)
 {
     Orvan_GUIMenu_Root* pxPage = GUISys::Create(1, {10, 20, 110, 70});

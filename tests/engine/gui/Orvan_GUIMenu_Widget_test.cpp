@@ -65,6 +65,16 @@ TEST_F(GuiWidgets, NavigationMovesTheFocusAndSkipsUnavailableWidgets)
     g_xToGame.clear();
     Frame(GUIINPUT_LEFT | GUIINPUT_ANY);
     EXPECT_EQ(g_xSounds.front(), GUIAUDIO_REFUSED);
+    // An exit that comes round past the unavailable widgets to the widget
+    // itself moves nothing: it keeps the focus.
+    Frame();
+    Widget("S/Bottom")->SetNavExitID(NAV_EXIT_DOWN, Id("S/Top"));
+    g_xSounds.clear();
+    Frame(GUIINPUT_DOWN);
+    Frame();
+    EXPECT_EQ(pxPage->GetFocusedWidgetID(), Id("S/Top"));
+    EXPECT_EQ(Widget("S/Top")->GetState(), WIDGET_FOCUSED);
+    EXPECT_EQ(g_xSounds, (std::vector<u32>{GUIAUDIO_REFUSED}));
 }
 
 TEST_F(GuiWidgets, ButtonsFollowTheirHotLinksAndRunTheirCommands)

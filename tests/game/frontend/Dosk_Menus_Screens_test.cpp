@@ -749,6 +749,26 @@ TEST_F(Credits, AtTheEndOfTheGameTheyRollFromTheirPageAndThenGoOn)
     EXPECT_FALSE(GUISys::IsMenuPageHashActive(M::PAGE_BACKGROUND));
 }
 
+TEST_F(Credits, AtTheEndOfTheGameAfterTheFrontEndsTheyStillGoOn)
+{
+    // The level rolls credits at its end: the front end's credits page is
+    // loaded beside the roll.
+    LoadCredits(true);
+    ChunkFileWriter x;
+    AddPage(x, WithID(Page("Credits"), M::PAGE_CREDITS));
+    ASSERT_TRUE(Load(x, "GUIMenu/credits_page.guiBE"));
+    Exec(u"Menu.RollCreditsFromFrontend");
+    Exec(u"Menu.DeInitCredits");
+    // The episode's page goes on to the roll, which ends as the game's end.
+    M::s_bLevelComplete = true;
+    Exec(u"Menu.EpisodeComplete.Continue");
+    Frame();
+    EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_CREDITS_ROLL));
+    EXPECT_FALSE(M::s_bCreditsFrontend);
+    Exec(u"Menu.DeInitCredits");
+    EXPECT_TRUE(Dosk_Game_Core::s_bRequestContinue);
+}
+
 TEST_F(Credits, WithoutTheirTextNothingRolls)
 {
     LoadCredits(false);

@@ -905,11 +905,31 @@ TEST_F(Profiles, AbandonedCreationRestoresTheActiveProfile)
     EXPECT_EQ(std::u16string(Profile().GetProfileName()), xName);
     EXPECT_FALSE(M::s_bStartupProfileFinishSave);
 
-    // From the start-up check the title page takes the player back.
+    // From the start-up check: the new game's slots again, the slot left
+    // still highlighted, and the check goes on from there (no title page,
+    // which would lead to a game nobody chose).
+    ChunkFileWriter x;
+    Object xSlots = Page("NewGame");
+    xSlots.uID = Dosk_Wii_LoadAndSave::PAGE_NEW_GAME;
+    xSlots.xChildren = {Button("Slot1", 0, 0), Button("Slot2", 0, 20)};
+    xSlots.xChildren[0].auExits[3] = IdOf("NewGame/Slot2");
+    xSlots.xChildren[1].auExits[2] = IdOf("NewGame/Slot1");
+    xSlots.uStartupWidget = IdOf("NewGame/Slot1");
+    AddPage(x, xSlots);
+    ASSERT_TRUE(Load(x, "GUIMenu/slots.guiBE"));
+    GUISys::OpenMenuPage(Dosk_Wii_LoadAndSave::PAGE_NEW_GAME, true, false);
+    Frames(2);
+    Frame(GUIINPUT_DOWN);
+    Frames(2);
+    GUISys::CloseMenuPage(Dosk_Wii_LoadAndSave::PAGE_NEW_GAME);
     M::StartProfileEditing(true);
     Update(false);
     Exec(u"Menu.Profile.CancelCreation");
-    EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_TITLE));
+    EXPECT_FALSE(GUISys::IsMenuPageHashActive(M::PAGE_TITLE));
+    EXPECT_EQ(GUISys::GetFocusedMenuByID(), Dosk_Wii_LoadAndSave::PAGE_NEW_GAME);
+    EXPECT_EQ(GUISys::FindMenuPageByID(Dosk_Wii_LoadAndSave::PAGE_NEW_GAME)->GetFocusedWidgetID(), IdOf("NewGame/Slot2"));
+    EXPECT_TRUE(M::s_bMemCardStartup_Late);
+    EXPECT_FALSE(M::s_bStartupProfileFinishSave);
 }
 
 TEST_F(Profiles, SlotOperationsReturnToTheMainMenuWhenTheyWork)
