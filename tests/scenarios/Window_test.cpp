@@ -378,3 +378,52 @@ TEST(Window, TheStrapPicturesCordHangsClearOfItsLastLine)
     EXPECT_GT(Count(xScreen, iX, iY, 200, 384, 440, 406, Grey, uAll), 100u);
     EXPECT_EQ(Count(xScreen, iX, iY, 200, 380, 440, 410, Cord, uAll), 0u);
 }
+
+// 2 opens the pause menu and 2 again closes it, whether it is tapped (down
+// and up at once), held briefly or held for half a second: a held press
+// neither closes the menu it opened nor opens it again. The pause and its
+// end are read from the verbose lines; the level's clock, asked through the
+// standard input (no console opens), stands still while the menu is up.
+TEST(Window, TwoClosesThePauseMenuItOpenedHoweverLongItIsHeld)
+{
+    WINDOWED_SCENARIO_NEEDS_A_SCREEN();
+    const char* const PAUSED = "Paused by player 1";
+    const char* const RESUMED = "Pause over";
+    WindowedGame x("pause");
+    x.Arg("--verbose").Arg("+Menu.LoadNamedEpisode 01_FAR").Arg("+Player.ShowStats 1");
+    ASSERT_TRUE(x.Start()) << x.Output();
+    ASSERT_TRUE(WaitForThePlayer(x)) << x.Output();
+    ASSERT_TRUE(SkipToTheLevel(x)) << "the level never showed\n" << x.Output();
+    auto PressTwo = [&](int iHoldMs) {
+        if (iHoldMs == 0)
+        {
+            x.Tap("2");
+            return;
+        }
+        x.Press("2");
+        std::this_thread::sleep_for(std::chrono::milliseconds(iHoldMs));
+        x.Release("2");
+    };
+    auto Clock = [&] { return x.Ask("Game.LevelTimer", 30); };
+    for (const int iHoldMs : {0, 30, 500})
+    {
+        SCOPED_TRACE("2 held for " + std::to_string(iHoldMs) + " ms");
+        std::size_t uFrom = x.Output().size();
+        PressTwo(iHoldMs);
+        ASSERT_TRUE(x.WaitFor(PAUSED, 30, uFrom)) << x.Output().substr(uFrom);
+        // Once the menu is up (its opening takes a few frames).
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::string szPaused = Clock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(Clock(), szPaused) << "the game went on under the pause menu";
+
+        uFrom = x.Output().size();
+        PressTwo(iHoldMs);
+        ASSERT_TRUE(x.WaitFor(RESUMED, 30, uFrom)) << "2 did not close the pause menu\n" << x.Output().substr(uFrom);
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        EXPECT_EQ(x.Output().find(PAUSED, uFrom), std::string::npos) << "opened again\n" << x.Output().substr(uFrom);
+        const std::string szPlaying = Clock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_NE(Clock(), szPlaying) << "the game stands still";
+    }
+}
