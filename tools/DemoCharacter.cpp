@@ -1,6 +1,7 @@
 #include "tools/DemoCharacter.h"
 
 #include "console/tpl/Console_TPL.h"
+#include "engine/animation/Orvan_Hierarchy_Skin.h"
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/particles/Orvan_PFX_Templates.h"
 #include "game/actors/Dosk_Player_Ladder_Moves.h"
@@ -138,6 +139,10 @@ std::vector<HierarchyWriter::SectionBox> SectionBoxes(const DemoCharacterLook& r
                            : Orvan_Bounding_Box(xLow.x, xHigh.x, xLow.y, xHigh.y, xLow.z, xHigh.z);
         xUsed[p.uBone] = true;
     }
+    // Rays go through the figures (the fights and the camera's probes are
+    // set for that): the boxes bound them for drawing only.
+    for (HierarchyWriter::SectionBox& b : xBoxes)
+        b.uFlags = Orvan_Hierarchy_SectionBoundingBox::FLAG_IN_USE | Orvan_Hierarchy_SectionBoundingBox::FLAG_NO_RAY_TEST;
     return xBoxes;
 }
 
@@ -709,7 +714,7 @@ void DemoCharacter_Add(ChunkFileWriter& rxWriter, const DemoCharacterLook& rxLoo
                  NameWithHash("demo_pole_hands_", Dosk_Move_Pole::MARKER_HANDS)}});
 
     // Each bone's box around its parts, in the bone's frame: the skin's
-    // bounds (what the drawing culls by) and what rays meet.
+    // bounds, which the drawing culls the figure by.
     AddSectionBoxes(rxWriter, rxLook.xSkin, SectionBoxes(rxLook));
 
     const MeshWriter::SmoothSkin xMesh = BoxMesh(rxLook.xSkin, Parts(rxLook), rxLook.ucFirstTag, rxLook.fScale, bTrueColour);
