@@ -4,6 +4,7 @@
 #include "console/nand/Console_NAND.h"
 #include "console/os/Console_OS.h"
 #include "console/os/Console_OS_HostThread.h"
+#include "console/pad/Console_PAD.h"
 #include "engine/core/Orvan_Core.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Viewport.h"
@@ -52,10 +53,15 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
     Orvan_Viewport::CentreX = 320.0f;
     Orvan_Viewport::CentreY = 240.0f;
 
+    // The window opens early in the start-up, long before the first frame
+    // gathers input: a close request is looked for between its parts.
     Orvan_Platform_CommandConsole::Initialise();
     Orvan_Core::EarlyInitialise();
+    Console::PAD::WatchForWindowClose();
     Dosk_Core::EarlyInitialise();
+    Console::PAD::WatchForWindowClose();
     Orvan_Core::LateInitialise();
+    Console::PAD::WatchForWindowClose();
     Dosk_Core::LateInitialise();
     Orvan_Platform_CommandConsole::AddHostCommands();
     Orvan_Platform_CommandConsole::RunCommands(Orvan_Platform_CommandLine::s_axConsoleCommands);
@@ -86,6 +92,7 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
         }
     }
 
+    Console::OS::NoteOrderlyShutdown();
     Dosk_Core::Shutdown();
     Orvan_Core::Shutdown();
     Orvan_Platform_CommandConsole::Shutdown();

@@ -1,6 +1,7 @@
 #include "tools/DemoCharacter.h"
 
 #include "console/tpl/Console_TPL.h"
+#include "engine/animation/Orvan_Hierarchy_Skin.h"
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/particles/Orvan_PFX_Templates.h"
 #include "game/actors/Dosk_Player_Ladder_Moves.h"
@@ -118,6 +119,31 @@ std::vector<Part> Parts(const DemoCharacterLook& rxLook)
         x.push_back({uLeg + 2, {s * 0.1f, -0.05f, 0.05f}, {0.075f * g, 0.05f, 0.13f * g}, BAND_SHOES, uLegTag});
     }
     return x;
+}
+
+// One box per bone around the parts it carries, relative to the bone's
+// rest place (the rest frames are unturned).
+std::vector<HierarchyWriter::SectionBox> SectionBoxes(const DemoCharacterLook& rxLook)
+{
+    std::vector<HierarchyWriter::SectionBox> xBoxes(DEMO_BONE_COUNT);
+    std::vector<bool> xUsed(DEMO_BONE_COUNT, false);
+    for (const Part& p : Parts(rxLook))
+    {
+        const Orvan_Vector_3 xRest = Scaled(s_axBones[p.uBone].xAt, rxLook);
+        const Orvan_Vector_3 xLow = Scaled(p.xCentre - p.xHalf, rxLook) - xRest;
+        const Orvan_Vector_3 xHigh = Scaled(p.xCentre + p.xHalf, rxLook) - xRest;
+        Orvan_Bounding_Box& b = xBoxes[p.uBone].xBox;
+        b = xUsed[p.uBone] ? Orvan_Bounding_Box(std::min(b.fMinX, xLow.x), std::max(b.fMaxX, xHigh.x),
+                                                std::min(b.fMinY, xLow.y), std::max(b.fMaxY, xHigh.y),
+                                                std::min(b.fMinZ, xLow.z), std::max(b.fMaxZ, xHigh.z))
+                           : Orvan_Bounding_Box(xLow.x, xHigh.x, xLow.y, xHigh.y, xLow.z, xHigh.z);
+        xUsed[p.uBone] = true;
+    }
+    // Rays go through the figures (the fights and the camera's probes are
+    // set for that): the boxes bound them for drawing only.
+    for (HierarchyWriter::SectionBox& b : xBoxes)
+        b.uFlags = Orvan_Hierarchy_SectionBoundingBox::FLAG_IN_USE | Orvan_Hierarchy_SectionBoundingBox::FLAG_NO_RAY_TEST;
+    return xBoxes;
 }
 
 i16 Fixed(float f) { return static_cast<i16>(std::lround(std::clamp(f * 1024.0f, -32768.0f, 32767.0f))); }
@@ -686,6 +712,10 @@ void DemoCharacter_Add(ChunkFileWriter& rxWriter, const DemoCharacterLook& rxLoo
                  NameWithHash("demo_ledge_side_", Dosk_Move_Ledge::MARKER_SIDE)},
                 {{0, -1.7f * s, 0.2f * s}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, uNone,
                  NameWithHash("demo_pole_hands_", Dosk_Move_Pole::MARKER_HANDS)}});
+
+    // Each bone's box around its parts, in the bone's frame: the skin's
+    // bounds, which the drawing culls the figure by.
+    AddSectionBoxes(rxWriter, rxLook.xSkin, SectionBoxes(rxLook));
 
     const MeshWriter::SmoothSkin xMesh = BoxMesh(rxLook.xSkin, Parts(rxLook), rxLook.ucFirstTag, rxLook.fScale, bTrueColour);
     LevelChunkWriter::AddResource(rxWriter, 0, 3, rxLook.xSkin + "_mesh", MeshWriter::SmoothSkinResource(xMesh), 3);

@@ -460,6 +460,7 @@ std::atomic<bool> s_bStopRequested{false};
 sem_t s_xStopSignalled;
 volatile std::sig_atomic_t s_iWatchdogReady = 0;
 std::atomic<void (*)()> s_pfnBeforeForcedEnd{nullptr};
+std::atomic<bool> s_bShuttingDown{false};
 
 extern "C" void OnStopSignal(int)
 {
@@ -478,6 +479,9 @@ void StopWatchdog()
     {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(STOP_GRACE_MS));
+    // The game's own shutdown under way ends the run itself.
+    for (int iWaited = 0; iWaited < SHUTDOWN_GRACE_MS && s_bShuttingDown.load(); iWaited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (void (*pfn)() = s_pfnBeforeForcedEnd.load())
         pfn();
     static const char s_acLine[] = "Stopped before the game had shut down\n";
@@ -552,10 +556,20 @@ void RequestStop()
     s_bStopRequested.store(true);
 }
 
+void RequestStopFromOutside()
+{
+    s_bStopRequested.store(true);
+    if (s_iWatchdogReady != 0)
+        sem_post(&s_xStopSignalled);
+}
+
+void NoteOrderlyShutdown() { s_bShuttingDown.store(true); }
+
 void ClearStopRequest()
 {
     s_iStopSignal = 0;
     s_bStopRequested.store(false);
+    s_bShuttingDown.store(false);
 }
 
 HostSettings& GetHostSettings()

@@ -173,6 +173,14 @@ void ShutdownSystem();
 void InstallStopSignals();
 bool IsStopRequested();
 void RequestStop();
+// A stop asked for from outside the game, as a stop signal asks (the window
+// closed): the game loop ends at its next frame, and the watchdog ends a run
+// still held up in a long step (the start-up, a level loading) as it does
+// after a signal.
+void RequestStopFromOutside();
+// The game has left its loop and shuts itself down: the watchdog lets that
+// finish (SHUTDOWN_GRACE_MS at most) rather than end the run before it.
+void NoteOrderlyShutdown();
 // Forgets a stop that has been served, so that the game can run again in the
 // same process (the tests run it many times).
 void ClearStopRequest();

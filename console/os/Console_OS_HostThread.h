@@ -10,9 +10,12 @@
 namespace Console::OS
 {
 // The stop signals' watchdog (started by InstallStopSignals): a program
-// still running STOP_GRACE_MS after SIGINT or SIGTERM is ended there with
-// status 0, once the hook set here (saves in flight) has returned.
+// still running STOP_GRACE_MS after SIGINT, SIGTERM or a stop from outside
+// (RequestStopFromOutside) is ended there with status 0, once the hook set
+// here (saves in flight) has returned; one whose game is shutting down by
+// then is given SHUTDOWN_GRACE_MS more to finish.
 constexpr int STOP_GRACE_MS = 400;
+constexpr int SHUTDOWN_GRACE_MS = 5000;
 void SetBeforeForcedStop(void (*pfnHook)());
 
 [[noreturn]] void HostThreadFailed(const char* szName, const char* szReason);

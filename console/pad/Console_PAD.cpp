@@ -62,7 +62,11 @@ void Gather()
     for (int i = 0; i < CHANNEL_COUNT; ++i)
         axStates[i] = s_pxWork->axChannels[i].xState;
     if (Script_HasScript())
+    {
         Script_Gather(axStates);
+        if (Host_IsOpen())
+            Host_PumpWindow();
+    }
     else if (Host_IsOpen())
         Host_Gather(axStates);
     else

@@ -281,8 +281,9 @@ void TypeText(const char* szText)
 
 // Key events in the order they came: text as characters, the editing keys,
 // the full-screen switch, and the buttons of keys that went down. Only a
-// key going down acts; a release never does.
-static void GatherKeyEvents()
+// key going down acts; a release never does. Without bForTheGame only the
+// full-screen switch acts.
+static void GatherKeyEvents(bool bForTheGame)
 {
     if (!SDL_IsTextInputActive())
         SDL_StartTextInput();
@@ -295,7 +296,8 @@ static void GatherKeyEvents()
             const SDL_Event& e = axEvents[i];
             if (e.type == SDL_TEXTINPUT)
             {
-                TypeText(e.text.text);
+                if (bForTheGame)
+                    TypeText(e.text.text);
                 continue;
             }
             if (e.type != SDL_KEYDOWN)
@@ -310,6 +312,8 @@ static void GatherKeyEvents()
                     ToggleFullScreen(e.key.windowID);
                 continue;
             }
+            if (!bForTheGame)
+                continue;
             if (!e.key.repeat && eKey >= 0 && eKey < SDL_NUM_SCANCODES)
                 s_abDownSinceGather[eKey] = true;
             const TypedKey eTyped = TypedKeyOf(eKey, e.key.repeat != 0);
@@ -319,10 +323,30 @@ static void GatherKeyEvents()
     }
 }
 
+// The window's close request: the game loop ends at its next frame, and a
+// run held up in a long step is ended as after a stop signal.
+static void WindowClosed()
+{
+    if (Console::OS::IsStopRequested())
+        return;
+    Console::OS::Report("The window was closed: quitting");
+    Console::OS::RequestStopFromOutside();
+}
+
+void WatchForWindowClose()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return;
+    SDL_PumpEvents();
+    SDL_Event xEvent;
+    if (SDL_PeepEvents(&xEvent, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0)
+        WindowClosed();
+}
+
 // Every other event is taken off the queue, so that the queue never fills
 // (a full one drops key presses). Closing the window ends the program as
 // Quit does.
-static void DrainOtherEvents()
+static void DrainOtherEvents(bool bForTheGame)
 {
     SDL_Event axEvents[64];
     int n = 0;
@@ -333,22 +357,27 @@ static void DrainOtherEvents()
             // A file or text dropped on the window comes with SDL's copy.
             if (axEvents[i].type == SDL_DROPFILE || axEvents[i].type == SDL_DROPTEXT)
                 SDL_free(axEvents[i].drop.file);
-            if (axEvents[i].type == SDL_MOUSEBUTTONDOWN && axEvents[i].button.button >= 1 && axEvents[i].button.button <= 32)
+            if (bForTheGame && axEvents[i].type == SDL_MOUSEBUTTONDOWN && axEvents[i].button.button >= 1 &&
+                axEvents[i].button.button <= 32)
                 s_uMouseDownSinceGather |= SDL_BUTTON(axEvents[i].button.button);
-            if (axEvents[i].type == SDL_QUIT && !Console::OS::IsStopRequested())
-            {
-                Console::OS::Report("The window was closed: quitting");
-                Console::OS::RequestStop();
-            }
+            if (axEvents[i].type == SDL_QUIT)
+                WindowClosed();
         }
     }
+}
+
+void Host_PumpWindow()
+{
+    SDL_PumpEvents();
+    GatherKeyEvents(false);
+    DrainOtherEvents(false);
 }
 
 void Host_Gather(ChannelState (&raxStates)[CHANNEL_COUNT])
 {
     SDL_PumpEvents();
-    GatherKeyEvents();
-    DrainOtherEvents();
+    GatherKeyEvents(true);
+    DrainOtherEvents(true);
     SDL_GameControllerUpdate();
     for (SDL_GameController*& rpxController : s_apxControllers)
     {
@@ -407,6 +436,8 @@ void CloseHostDevices() {}
 bool HasHostDevices() { return false; }
 bool Host_IsOpen() { return false; }
 void Host_Gather(ChannelState (&)[CHANNEL_COUNT]) {}
+void Host_PumpWindow() {}
+void WatchForWindowClose() {}
 void Host_Disconnect(int) {}
 void Host_SetMotor(int, bool) {}
 } // namespace Console::PAD

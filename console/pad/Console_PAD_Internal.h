@@ -28,6 +28,10 @@ void Script_Restart();
 
 bool Host_IsOpen();
 void Host_Gather(ChannelState (&raxStates)[CHANNEL_COUNT]);
+// The window's own events while a script stands for the devices: a close
+// request ends the run and the full-screen keys work; the keys, buttons
+// and the rest are taken off the queue and dropped.
+void Host_PumpWindow();
 void Host_Disconnect(int iChannel);
 void Host_SetMotor(int iChannel, bool bOn);
 } // namespace Console::PAD

@@ -43,6 +43,9 @@ enum : u32
     GUIINPUT_DOWN_HELD = 1u << 16,
     GUIINPUT_LEFT_HELD = 1u << 17,
     GUIINPUT_RIGHT_HELD = 1u << 18,
+    // Buttons 2 and 1 going down, for the game (no widget reads them).
+    GUIINPUT_TWO_PRESSED = 1u << 20,
+    GUIINPUT_ONE_PRESSED = 1u << 21,
     GUIINPUT_BACK_HELD = 1u << 29,
     GUIINPUT_POINTER_PRESS = 1u << 30,
     GUIINPUT_POINTER_HELD = 1u << 31,

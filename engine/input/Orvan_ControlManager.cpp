@@ -72,8 +72,14 @@ void Orvan_ControlManager::Update()
     }
     else if (!bConsoleDown && s_bCommandConsoleDown)
     {
-        Traverse_Activate(0, &s_xOverrideControlMapStack);
-        s_xDefaultStackTree.Traverse(Traverse_Activate);
+        // The controls go back to whoever had them: the top override, or the
+        // default maps when nothing overrides them. Waking the maps under a
+        // menu would let a player act through it.
+        auto* pxTop = s_xOverrideControlMapStack.GetHead();
+        if (pxTop == nullptr)
+            s_xDefaultStackTree.Traverse(Traverse_Activate);
+        else if (pxTop->pxData != nullptr)
+            pxTop->pxData->Activate();
     }
     s_bCommandConsoleDown = bConsoleDown;
     Traverse_Update(0, &s_xOverrideControlMapStack);

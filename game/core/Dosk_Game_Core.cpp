@@ -1014,13 +1014,12 @@ void Dosk_Game_Core::Update()
             });
         }
     }
-    else
+    else if (Orvan_GUIMenu_System::s_uButtonInput & GUIINPUT_TWO_PRESSED)
     {
-        // The pause button pressed again resumes, as Resume does.
-        Dosk_Player::s_xList.ForEach([](Dosk_Player* p) {
-            if (!p->IsDestroyed() && p->IsPausePressed())
-                Dosk_Menus::ResumeFromPauseMenu();
-        });
+        // The pause button pressed again resumes, as Resume does. While the
+        // menu has the focus the players' own controls are off: the menu's
+        // controls (those of the player who paused) hear it.
+        Dosk_Menus::ResumeFromPauseMenu();
     }
 
     s_bRequestObjectives = false;

@@ -131,6 +131,8 @@ bool Cmd_PauseDeInitOutro(bool bHelp)
     PlaySound(Dosk_Menus::SOUND_PAUSE_CLOSE);
     PauseSounds(false);
     Dosk_Menus::s_bPauseMenuOn = false;
+    if (Orvan_CommandConsole::IsVerbose())
+        Orvan_CommandConsole::Printf("Pause over");
     return true;
 }
 
@@ -399,6 +401,8 @@ bool Dosk_Menus::BeginPauseSequence(unsigned int uController)
     s_iControlMapIndexEnteringPause = GUISys::s_uControlMapIndexInUse;
     GUISys::SetControlMapIndexToUse(uController);
     Dosk_ThoughtBubble::s_bHidden = true;
+    if (Orvan_CommandConsole::IsVerbose())
+        Orvan_CommandConsole::Printf("Paused by player %u", uController + 1);
 
     s_bIsHubPause = false;
     if (Dosk_Settings::IsWiiMoment())

@@ -136,3 +136,26 @@ TEST(Story, TheFinaleRollsTheCreditsAndPlayThenStartsALevelOnTheDisc)
     EXPECT_NE(r.Output().find("Opening envs/01_", uFrontEnd), std::string::npos) << r.Output();
     EXPECT_FALSE(r.Printed("could not be loaded")) << r.Output();
 }
+
+// The hero is seen from the level's first frames on, in the hub (where the
+// room's back wall brings the camera close) and in the finale (won a second
+// in): his red shirt fills the middle of the picture, where he stands.
+TEST(Story, TheHeroIsSeenFromTheFirstFramesOfTheHubAndTheFinale)
+{
+    for (const char* pszLevel : {"01_House", "16_FINA"})
+    {
+        SCOPED_TRACE(pszLevel);
+        Scenario x(std::string("hero_seen_") + pszLevel);
+        FrontEnd::StartLevel(x, pszLevel);
+        // A third of a second in, once the level has faded in.
+        const ScenarioRun r = x.Shot(20, "first").Frames(25).Run();
+        ASSERT_EQ(r.Status(), 0) << r.Output();
+        Frame xFrame;
+        ASSERT_TRUE(ReadFrame(r, "first", xFrame)) << r.Output();
+        std::size_t uShirt = 0;
+        for (int y = 270; y < 360; ++y)
+            for (int i = 260; i < 380; ++i)
+                uShirt += xFrame.At(i, y, 0) > 150 && xFrame.At(i, y, 1) < 120 && xFrame.At(i, y, 2) < 120 ? 1 : 0;
+        EXPECT_GT(uShirt, 1500u) << "the hero is not drawn";
+    }
+}

@@ -311,6 +311,18 @@ WindowedGame& WindowedGame::Nand(const std::string& szPath)
 
 bool WindowedGame::Start()
 {
+    // The window, found by the program's id, takes the keyboard's focus.
+    return Launch() && Xdotool({"windowfocus", "--sync", m_szWindow});
+}
+
+bool WindowedGame::RequestClose()
+{
+    return !m_szWindow.empty() &&
+           SendCloseRequest(VirtualScreen::Get().Display(), std::strtoul(m_szWindow.c_str(), nullptr, 10));
+}
+
+bool WindowedGame::Launch()
+{
     const std::string szLog = m_pxFolder->File("output.txt");
     const std::string szDisc = std::string(DOSK_BINARY_DIR) + "/disc";
     struct stat xStat;
@@ -335,12 +347,11 @@ bool WindowedGame::Start()
     m_iInput = aiInput[1];
     if (m_iChild <= 0)
         return false;
-    // The window, found by the program's id, takes the keyboard's focus.
     std::string szWindows;
     if (!Xdotool({"search", "--sync", "--pid", std::to_string(m_iChild)}, &szWindows) || szWindows.empty())
         return false;
     m_szWindow = szWindows.substr(0, szWindows.find('\n'));
-    return Xdotool({"windowfocus", "--sync", m_szWindow});
+    return true;
 }
 
 bool WindowedGame::Running()

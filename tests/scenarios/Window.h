@@ -69,6 +69,10 @@ private:
             GTEST_SKIP() << "no virtual X server for windowed scenarios: " << VirtualScreen::Get().Problem();          \
     } while (false)
 
+// Sends the window manager's close request to the window (its X id) on the
+// display.
+bool SendCloseRequest(const std::string& szDisplay, unsigned long uWindow);
+
 // A run of the game in a window on the virtual screen.
 class WindowedGame
 {
@@ -82,10 +86,17 @@ public:
     WindowedGame& Arg(const std::string& szArg);
     // This save folder instead of a fresh one.
     WindowedGame& Nand(const std::string& szPath);
-    // Starts the program and waits for its window; false (with the reason in
-    // the output) when either fails.
+    // Starts the program and waits for its window to take the keyboard's
+    // focus; false (with the reason in the output) when either fails.
     bool Start();
+    // Starts the program and returns as soon as its window exists, which may
+    // be before it is shown.
+    bool Launch();
     bool Running();
+    // Asks the window to close, as a window manager does when its close
+    // button is pressed (the WM_DELETE_WINDOW message); false when it could
+    // not be sent.
+    bool RequestClose();
 
     // Waits until a line of the output from byte uFrom on holds szText;
     // false when it has not within iSeconds. The line's position goes to puAt.

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 namespace
@@ -377,4 +378,127 @@ TEST(Window, TheStrapPicturesCordHangsClearOfItsLastLine)
     // In it, the line's letters in their band, and no cord there.
     EXPECT_GT(Count(xScreen, iX, iY, 200, 384, 440, 406, Grey, uAll), 100u);
     EXPECT_EQ(Count(xScreen, iX, iY, 200, 380, 440, 410, Cord, uAll), 0u);
+}
+
+namespace
+{
+// A close request ends a run within this.
+constexpr double CLOSE_SECONDS = 2.0;
+
+// Asks the window to close and waits for the end: the exit status (-1 when
+// the request could not be sent or the program did not end), and in
+// rdSeconds how long it took from the request.
+int CloseAndWait(WindowedGame& rx, double& rdSeconds)
+{
+    const auto xAsked = std::chrono::steady_clock::now();
+    if (!rx.RequestClose())
+        return -1;
+    const int iStatus = rx.Wait(30);
+    rdSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - xAsked).count();
+    return iStatus;
+}
+
+const char* const CLOSED = "The window was closed: quitting";
+const char* const STOPPED_EARLY = "Stopped before the game had shut down";
+} // namespace
+
+// A run that plays an input script still ends when its window is closed:
+// the script stands for the remotes, not for the window.
+TEST(Window, ClosingTheWindowEndsARunThatPlaysAnInputScript)
+{
+    WINDOWED_SCENARIO_NEEDS_A_SCREEN();
+    ScratchFolder xFolder;
+    const std::string szScript = xFolder.File("walk.txt");
+    // The warning screen skipped, then the stick held forward.
+    std::ofstream(szScript) << "doskpad 1\n0 0 connect nunchuk\n380 0 press A\n384 0 release A\n420 0 stick 0 1\n";
+    WindowedGame x("close_scripted");
+    x.Arg("--input").Arg(szScript).Arg("+Menu.LoadNamedEpisode 01_FAR").Arg("+Player.ShowStats 1");
+    ASSERT_TRUE(x.Start()) << x.Output();
+    // In play: the hero walks off the start as the script has him.
+    std::size_t uStart = 0;
+    ASSERT_TRUE(x.WaitFor("Player 2000 at (", START_SECONDS, 0, &uStart)) << x.Output();
+    ASSERT_TRUE(x.WaitFor("Player 2000 at (", START_SECONDS, uStart + 1)) << x.Output();
+    double dSeconds = 0.0;
+    EXPECT_EQ(CloseAndWait(x, dSeconds), 0) << x.Output();
+    EXPECT_LT(dSeconds, CLOSE_SECONDS) << x.Output();
+    // In play the game shuts down as by Quit.
+    EXPECT_TRUE(x.WaitFor(CLOSED, 1)) << x.Output();
+    EXPECT_EQ(x.Output().find(STOPPED_EARLY), std::string::npos) << x.Output();
+}
+
+// Closing the window ends the run whenever the request comes: as the window
+// appears (before it is shown), during the start-up, the warning screen,
+// the level's loading behind it (a level named on the command line) and the
+// logo clips. A run held up in the start-up or a load is ended as after a
+// stop signal (its saves written). Twenty runs in a row, each pair closed a
+// little later.
+TEST(Window, ClosingTheWindowEndsTheRunWheneverItComes)
+{
+    WINDOWED_SCENARIO_NEEDS_A_SCREEN();
+    const int aiDelaysMs[] = {0, 300, 700, 1200, 2000, 3000, 4500, 6000, 8000, 10000};
+    for (int iRun = 0; iRun < 20; ++iRun)
+    {
+        const bool bLevel = iRun % 2 == 1;
+        const int iDelayMs = aiDelaysMs[iRun / 2];
+        SCOPED_TRACE("run " + std::to_string(iRun + 1) + (bLevel ? " with a level" : "") + ", closed " +
+                     std::to_string(iDelayMs) + " ms after its window appeared");
+        WindowedGame x("close_" + std::to_string(iRun));
+        if (bLevel)
+            x.Arg("+Menu.LoadNamedEpisode 01_FAR");
+        ASSERT_TRUE(x.Launch()) << x.Output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(iDelayMs));
+        double dSeconds = 0.0;
+        EXPECT_EQ(CloseAndWait(x, dSeconds), 0) << x.Output();
+        EXPECT_LT(dSeconds, CLOSE_SECONDS) << x.Output();
+        EXPECT_TRUE(x.WaitFor(CLOSED, 1)) << x.Output();
+    }
+}
+
+// 2 opens the pause menu and 2 again closes it, whether it is tapped (down
+// and up at once), held briefly or held for half a second: a held press
+// neither closes the menu it opened nor opens it again. The pause and its
+// end are read from the verbose lines; the level's clock, asked through the
+// standard input (no console opens), stands still while the menu is up.
+TEST(Window, TwoClosesThePauseMenuItOpenedHoweverLongItIsHeld)
+{
+    WINDOWED_SCENARIO_NEEDS_A_SCREEN();
+    const char* const PAUSED = "Paused by player 1";
+    const char* const RESUMED = "Pause over";
+    WindowedGame x("pause");
+    x.Arg("--verbose").Arg("+Menu.LoadNamedEpisode 01_FAR").Arg("+Player.ShowStats 1");
+    ASSERT_TRUE(x.Start()) << x.Output();
+    ASSERT_TRUE(WaitForThePlayer(x)) << x.Output();
+    ASSERT_TRUE(SkipToTheLevel(x)) << "the level never showed\n" << x.Output();
+    auto PressTwo = [&](int iHoldMs) {
+        if (iHoldMs == 0)
+        {
+            x.Tap("2");
+            return;
+        }
+        x.Press("2");
+        std::this_thread::sleep_for(std::chrono::milliseconds(iHoldMs));
+        x.Release("2");
+    };
+    auto Clock = [&] { return x.Ask("Game.LevelTimer", 30); };
+    for (const int iHoldMs : {0, 30, 500})
+    {
+        SCOPED_TRACE("2 held for " + std::to_string(iHoldMs) + " ms");
+        std::size_t uFrom = x.Output().size();
+        PressTwo(iHoldMs);
+        ASSERT_TRUE(x.WaitFor(PAUSED, 30, uFrom)) << x.Output().substr(uFrom);
+        // Once the menu is up (its opening takes a few frames).
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::string szPaused = Clock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(Clock(), szPaused) << "the game went on under the pause menu";
+
+        uFrom = x.Output().size();
+        PressTwo(iHoldMs);
+        ASSERT_TRUE(x.WaitFor(RESUMED, 30, uFrom)) << "2 did not close the pause menu\n" << x.Output().substr(uFrom);
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        EXPECT_EQ(x.Output().find(PAUSED, uFrom), std::string::npos) << "opened again\n" << x.Output().substr(uFrom);
+        const std::string szPlaying = Clock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_NE(Clock(), szPlaying) << "the game stands still";
+    }
 }

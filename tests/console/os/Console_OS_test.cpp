@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace OS = Console::OS;
 
@@ -280,4 +283,34 @@ TEST(ConsoleOSClock, SourceDateEpochFixesTheHostClockInUTC)
         setenv("SOURCE_DATE_EPOCH", szRestore.c_str(), 1);
     else
         unsetenv("SOURCE_DATE_EPOCH");
+}
+
+// A stop from outside the game (the window closed) ends a run held up in a
+// long step soon after, with status 0 and one line, once the saves in flight
+// are written; a game that has begun its own shutdown by then is let finish.
+TEST(ConsoleOSStop, AStopFromOutsideEndsAHeldUpRunButLetsAShutdownFinish)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            OS::InstallStopSignals();
+            OS::SetBeforeForcedStop([] { std::fputs("saves written\n", stderr); });
+            OS::RequestStopFromOutside();
+            if (!OS::IsStopRequested())
+                std::_Exit(4);
+            // Held up far longer than the grace.
+            std::this_thread::sleep_for(std::chrono::seconds(20));
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(0), "saves written\nStopped before the game had shut down");
+    EXPECT_EXIT(
+        {
+            OS::InstallStopSignals();
+            OS::RequestStopFromOutside();
+            OS::NoteOrderlyShutdown();
+            // A shutdown that takes longer than the grace ends the run itself.
+            std::this_thread::sleep_for(std::chrono::milliseconds(OS::STOP_GRACE_MS + 1000));
+            std::_Exit(7);
+        },
+        ::testing::ExitedWithCode(7), "");
 }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/input/Orvan_Controller.h"
 #include "engine/input/Orvan_Input.h"
+#include "engine/input/Orvan_UserInput.h"
 
 namespace
 {
@@ -107,4 +109,52 @@ TEST_F(ControlManager, ResetAllWaitsForHeldKeysToBeReleased)
     EXPECT_EQ(m_xDefault.GetValue(0), 0.0f);
     PressFresh();
     EXPECT_EQ(m_xDefault.GetValue(0), 1.0f);
+}
+
+namespace
+{
+// The console key pressed and let go, as a frame sees it: the console opens
+// or closes, and the manager follows.
+void ToggleTheConsole()
+{
+    for (u8 ucDown : {u8(1), u8(0)})
+    {
+        Orvan_UserInput::PreviousInput[ORVAN_KEYID_CONSOLE_TOGGLE] = Orvan_UserInput::CurrentInput[ORVAN_KEYID_CONSOLE_TOGGLE];
+        Orvan_UserInput::CurrentInput[ORVAN_KEYID_CONSOLE_TOGGLE] = ucDown;
+        Orvan_CommandConsole::Update();
+        Orvan_ControlManager::Update();
+    }
+}
+} // namespace
+
+// The console takes every map's controls while it is open; closing it gives
+// them back to whoever had them: the top override (a menu), not the maps
+// under it, and the default maps when nothing overrides them.
+TEST_F(ControlManager, TheConsoleGivesTheControlsBackToWhoeverHadThem)
+{
+    Orvan_CommandConsole::EarlyInitialise();
+    Orvan_ControlManager::AddDefaultControls(&m_xDefault);
+    Orvan_ControlManager::PushOverrideControls(&m_xB);
+    Orvan_ControlManager::PushOverrideControls(&m_xC);
+    ToggleTheConsole();
+    ASSERT_TRUE(Orvan_CommandConsole::IsConsoleDown());
+    EXPECT_FALSE(m_xC.IsActive());
+    ToggleTheConsole();
+    ASSERT_FALSE(Orvan_CommandConsole::IsConsoleDown());
+    EXPECT_TRUE(m_xC.IsActive());
+    EXPECT_FALSE(m_xB.IsActive());
+    EXPECT_FALSE(m_xDefault.IsActive());
+    PressFresh();
+    EXPECT_EQ(m_xC.GetValue(0), 1.0f);
+    EXPECT_EQ(m_xB.GetValue(0), 0.0f);
+    EXPECT_EQ(m_xDefault.GetValue(0), 0.0f) << "a player's controls woke under the menu";
+
+    Orvan_ControlManager::PopOverrideControls(nullptr);
+    Orvan_ControlManager::PopOverrideControls(nullptr);
+    ToggleTheConsole();
+    ToggleTheConsole();
+    EXPECT_TRUE(m_xDefault.IsActive());
+    PressFresh();
+    EXPECT_EQ(m_xDefault.GetValue(0), 1.0f);
+    Orvan_CommandConsole::Shutdown();
 }

@@ -1,0 +1,29 @@
+// The window manager's close request, sent straight to a window: the same
+// message its close button sends, without depending on which window the
+// manager takes to be the current one.
+#include "tests/scenarios/Window.h"
+
+#if defined(DOSK_HAVE_X11)
+#include <X11/Xlib.h>
+
+bool SendCloseRequest(const std::string& szDisplay, unsigned long uWindow)
+{
+    ::Display* pxDisplay = XOpenDisplay(szDisplay.c_str());
+    if (pxDisplay == nullptr)
+        return false;
+    XEvent xEvent = {};
+    xEvent.xclient.type = ClientMessage;
+    xEvent.xclient.window = uWindow;
+    xEvent.xclient.message_type = XInternAtom(pxDisplay, "WM_PROTOCOLS", False);
+    xEvent.xclient.format = 32;
+    xEvent.xclient.data.l[0] = long(XInternAtom(pxDisplay, "WM_DELETE_WINDOW", False));
+    xEvent.xclient.data.l[1] = CurrentTime;
+    const bool bSent = XSendEvent(pxDisplay, uWindow, False, NoEventMask, &xEvent) != 0;
+    XSync(pxDisplay, False);
+    XCloseDisplay(pxDisplay);
+    return bSent;
+}
+#else
+// Built without the X library's headers (./build.sh test installs them).
+bool SendCloseRequest(const std::string&, unsigned long) { return false; }
+#endif
