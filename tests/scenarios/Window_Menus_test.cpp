@@ -30,13 +30,26 @@ bool WaitForPage(WindowedGame& rx, const std::string& szPage, int iSeconds = 60)
     return false;
 }
 
-// Taps the keys in turn, as a player does: a few a second.
+// The entry the focused page shows highlighted, once its taps have acted.
+std::string Highlighted(WindowedGame& rx)
+{
+    Pause(300);
+    return rx.Ask("GUIMenu.FocusedWidget", 20);
+}
+
+// Taps each key in turn as a player moving through a menu does: the next
+// once the highlight has moved (a busy machine may draw a frame less often
+// than a player taps).
 void Taps(WindowedGame& rx, std::initializer_list<const char*> axKeys)
 {
     for (const char* psz : axKeys)
     {
+        const std::string szBefore = rx.Ask("GUIMenu.FocusedWidget", 20);
         rx.Tap(psz);
-        Pause(150);
+        const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (rx.Running() && std::chrono::steady_clock::now() < xEnd &&
+               rx.Ask("GUIMenu.FocusedWidget", 20) == szBefore)
+            Pause(100);
     }
 }
 
@@ -47,12 +60,6 @@ bool TapFor(WindowedGame& rx, const std::string& szKey, const std::string& szPag
     return WaitForPage(rx, szPage);
 }
 
-// The entry the focused page shows highlighted, once its taps have acted.
-std::string Highlighted(WindowedGame& rx)
-{
-    Pause(300);
-    return rx.Ask("GUIMenu.FocusedWidget", 20);
-}
 
 // Space held through the warning screen and the logo clips, to the title.
 bool PassTheStartUp(WindowedGame& rx)
@@ -85,7 +92,7 @@ TEST(Window, ANewGamesKeyboardBacksOutToItsSlots)
     x.Tap("Down");
     EXPECT_EQ(Highlighted(x), "New") << x.Output();
     ASSERT_TRUE(TapFor(x, "space", "NewGame")) << x.Output();
-    x.Tap("Down");
+    Taps(x, {"Down"});
     EXPECT_EQ(Highlighted(x), "Slot2");
     ASSERT_TRUE(TapFor(x, "space", "Keyboard")) << x.Output();
     x.Tap("space");
@@ -148,7 +155,8 @@ TEST(Window, TheFinalesCreditsAfterTheFrontEndsLeadToTheMainMenu)
     ASSERT_TRUE(TapFor(x, "space", "Credits")) << x.Output();
     Pause(1000);
     ASSERT_TRUE(TapFor(x, "Control_L", "MainMenu")) << x.Output();
-    Taps(x, {"Down", "Down", "space"});
+    Taps(x, {"Down", "Down"});
+    x.Tap("space");
     std::size_t uHub = 0;
     ASSERT_TRUE(x.WaitFor("Opening envs/01_House.wii", START_SECONDS, 0, &uHub)) << x.Output();
     ASSERT_TRUE(x.WaitFor("Player 2000 health", START_SECONDS, uHub)) << x.Output().substr(uHub);
