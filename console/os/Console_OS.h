@@ -170,6 +170,8 @@ void ReturnToMenu();
 void ShutdownSystem();
 
 // SIGINT and SIGTERM ask the program to stop; the game loop polls this.
+// The game has seen the stop once it finds it here: its orderly end has
+// begun (BeginOrderlyEnd, Console_OS_HostThread.h).
 void InstallStopSignals();
 bool IsStopRequested();
 void RequestStop();

@@ -25,8 +25,12 @@ public:
     // game controller buttons that play the game; "Memory.ShowUsage") and the
     // variable Debug.Verbose (the verbose output, Console::OS::IsVerbose: on
     // at start with --verbose; a change takes effect after its line, or from
-    // the next frame when typed on the console), once the console has started.
+    // the next frame when typed on the console), once the console has started;
+    // and Debug.SlowShutdown, milliseconds HoldShutdown waits (0 by default).
     static void AddHostCommands();
+    // Called as the shutdown starts: a shutdown made slow on purpose, for
+    // tests of a stop that the game cannot answer in time.
+    static void HoldShutdown();
 
     // Runs each text (UTF-8) as one console line, in order. Values for
     // variables not registered yet wait for them.

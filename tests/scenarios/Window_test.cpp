@@ -1,7 +1,7 @@
 // The game in a real window, played at the keyboard: real key events from
 // the X server, quick taps as a typist makes them, the console key, a level
 // named on the command line, full screen, the end by a signal, and the
-// warning screen's strap picture.
+// warning screen's strap picture; and what becomes of them without a screen.
 #include "tests/scenarios/Window.h"
 
 #include "tests/support/ScratchFolder.h"
@@ -25,6 +25,18 @@ constexpr double STOP_SECONDS = 5.0;
 #else
 constexpr double STOP_SECONDS = 1.5;
 #endif
+
+// A stop signal that the game answered itself: status 0 (a stop the
+// watchdog had to force has a status of its own) and no line of the
+// watchdog's.
+::testing::AssertionResult StopsInOrder(WindowedGame& rx, int iSignal, double& rdSeconds)
+{
+    const int iStatus = rx.Stop(iSignal, 30, rdSeconds);
+    const std::string szOutput = rx.Output();
+    if (iStatus != 0 || szOutput.find("Stopped before the game had shut down") != std::string::npos)
+        return ::testing::AssertionFailure() << "status " << iStatus << "\n" << szOutput;
+    return ::testing::AssertionSuccess();
+}
 
 // The game's main loop answers lines on its standard input from its first
 // frame on.
@@ -91,7 +103,7 @@ TEST(Window, TheConsoleKeyOpensOnATapAndClosesOnTheNext)
     EXPECT_EQ(x.Output().find("> Help", uClosed), std::string::npos) << "typed with the console closed\n" << x.Output();
 
     double dSeconds = 0.0;
-    EXPECT_EQ(x.Stop(SIGTERM, 30, dSeconds), 0) << x.Output();
+    EXPECT_TRUE(StopsInOrder(x, SIGTERM, dSeconds));
 }
 
 // The level's resident size; the address sanitizer's shadow memory and
@@ -132,7 +144,7 @@ TEST(Window, ACommandLineLevelPlaysAfterTheWarningScreenAndEndsOnASignal)
     EXPECT_LT(uMost - uFirst, std::size_t(32) << 20) << "grew from " << uFirst << " bytes\n" << x.Output();
 
     double dSeconds = 0.0;
-    EXPECT_EQ(x.Stop(SIGTERM, 30, dSeconds), 0) << x.Output();
+    EXPECT_TRUE(StopsInOrder(x, SIGTERM, dSeconds));
     EXPECT_LT(dSeconds, STOP_SECONDS) << x.Output();
     const std::string szOutput = x.Output();
     EXPECT_EQ(szOutput.find("GX: "), std::string::npos) << szOutput;
@@ -150,7 +162,7 @@ TEST(Window, ASignalEndsTheRunDuringTheWarningScreen)
     ASSERT_TRUE(x.Start()) << x.Output();
     ASSERT_TRUE(WaitForTheMainLoop(x)) << x.Output();
     double dSeconds = 0.0;
-    EXPECT_EQ(x.Stop(SIGINT, 30, dSeconds), 0) << x.Output();
+    EXPECT_TRUE(StopsInOrder(x, SIGINT, dSeconds));
     EXPECT_LT(dSeconds, STOP_SECONDS) << x.Output();
 }
 
@@ -297,7 +309,7 @@ TEST(Window, FullScreenTogglesOnTheKeyAndKeepsFourToThree)
 {
     WINDOWED_SCENARIO_NEEDS_A_SCREEN();
     if (!VirtualScreen::Get().HasWindowManager())
-        GTEST_SKIP() << "no window manager on the virtual screen (./build.sh test installs evilwm)";
+        DOSK_SKIP_OR_FAIL("no window manager on the virtual screen (./build.sh test installs evilwm)");
     WindowedGame x("full_screen");
     ASSERT_TRUE(x.Start()) << x.Output();
     ASSERT_TRUE(WaitForTheMainLoop(x)) << x.Output();
@@ -334,7 +346,7 @@ TEST(Window, ClosingTheWindowQuits)
 {
     WINDOWED_SCENARIO_NEEDS_A_SCREEN();
     if (!VirtualScreen::Get().HasWindowManager())
-        GTEST_SKIP() << "no window manager on the virtual screen (./build.sh test installs evilwm)";
+        DOSK_SKIP_OR_FAIL("no window manager on the virtual screen (./build.sh test installs evilwm)");
     WindowedGame x("close");
     x.Arg("+Menu.LoadNamedEpisode 01_FAR").Arg("+Player.ShowStats 1");
     ASSERT_TRUE(x.Start()) << x.Output();
@@ -347,7 +359,6 @@ TEST(Window, ClosingTheWindowQuits)
     EXPECT_LT(dSeconds, STOP_SECONDS + 1.0) << x.Output();
     const std::string szOutput = x.Output();
     EXPECT_NE(szOutput.find("The window was closed: quitting"), std::string::npos) << szOutput;
-    EXPECT_EQ(szOutput.find("Stopped before the game had shut down"), std::string::npos) << szOutput;
 }
 
 // The warning screen's second page, as the window shows it while no key is
@@ -377,4 +388,13 @@ TEST(Window, TheStrapPicturesCordHangsClearOfItsLastLine)
     // In it, the line's letters in their band, and no cord there.
     EXPECT_GT(Count(xScreen, iX, iY, 200, 384, 440, 406, Grey, uAll), 100u);
     EXPECT_EQ(Count(xScreen, iX, iY, 200, 380, 440, 410, Cord, uAll), 0u);
+}
+
+// Where the virtual screen cannot start (here: no Xvfb on the path) the
+// window scenarios skip, saying why; with DOSK_NO_SKIPS=1, as ./build.sh test
+// runs them, they fail instead.
+TEST(Window, WithoutAScreenTheyAreSkippedOrUnderDoskNoSkipsFailed)
+{
+    ExpectSkippedOrFailed("Window.TheStrapPicturesCordHangsClearOfItsLastLine", "PATH=/nonexistent",
+                          "no virtual X server for windowed scenarios: Xvfb is not installed");
 }

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace OS = Console::OS;
 
@@ -154,6 +157,70 @@ TEST(ConsoleOSPanic, TheTestProgramsHookTurnsAnEndIntoAFailure)
 {
     EXPECT_THROW(OS::Panic(__FILE__, __LINE__, "Finished\n"), std::runtime_error);
     EXPECT_THROW(OS::Fatal("bad\n"), std::runtime_error);
+}
+
+// A stop signal the program does not answer in time (here a thread that
+// sleeps holding the interrupt lock) ends it after the grace, with a status
+// of its own, once the hook has run; an orderly end that has begun gets
+// longer, and once the shutdown has disarmed the watchdog the end is the
+// program's.
+TEST(ConsoleOSStop, AStopNotAnsweredInTimeEndsWithItsOwnStatusUnlessDisarmed)
+{
+    EXPECT_EXIT(
+        {
+            OS::SetBeforeForcedStop([] { OS::WriteForcedStopLine("the hook ran with %d\n", 7); });
+            OS::InstallStopSignals();
+            OS::LockInterrupts();
+            std::raise(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::seconds(60));
+            std::_Exit(9);
+        },
+        ::testing::ExitedWithCode(OS::FORCED_STOP_STATUS), "Stopped before the game had shut down\nthe hook ran with 7\n");
+    EXPECT_EXIT(
+        {
+            OS::SetBeforeForcedStop([] { OS::WriteForcedStopLine("the hook ran\n"); });
+            OS::InstallStopSignals();
+            OS::DisarmForcedStop();
+            std::raise(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::milliseconds(4 * OS::STOP_GRACE_MS));
+            std::_Exit(9);
+        },
+        ::testing::ExitedWithCode(9), "");
+    // Once the game has begun its orderly end, the end gets the longer grace.
+    EXPECT_EXIT(
+        {
+            OS::InstallStopSignals();
+            OS::BeginOrderlyEnd();
+            std::raise(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::milliseconds(4 * OS::STOP_GRACE_MS));
+            std::_Exit(9);
+        },
+        ::testing::ExitedWithCode(9), "");
+    // A stop served and forgotten (the tests run the game again in the same
+    // process) is not forced, however far its grace has run; a new signal,
+    // once the watchdog is armed again, is.
+    const auto fnServeAStop = [] {
+        OS::InstallStopSignals();
+        std::raise(SIGTERM);
+        std::this_thread::sleep_for(std::chrono::milliseconds(OS::STOP_GRACE_MS / 4));
+        OS::ClearStopRequest();
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * OS::STOP_GRACE_MS));
+        OS::InstallStopSignals();
+    };
+    EXPECT_EXIT(
+        {
+            fnServeAStop();
+            std::_Exit(9);
+        },
+        ::testing::ExitedWithCode(9), "");
+    EXPECT_EXIT(
+        {
+            fnServeAStop();
+            std::raise(SIGINT);
+            std::this_thread::sleep_for(std::chrono::seconds(60));
+            std::_Exit(9);
+        },
+        ::testing::ExitedWithCode(OS::FORCED_STOP_STATUS), "Stopped before the game had shut down");
 }
 
 TEST(ConsoleOSCallbacks, ButtonsCallTheRegisteredCallbacks)
