@@ -134,7 +134,8 @@ void Orvan_CommandConsole::Platform_Output(const Orvan_WChar* pszText)
 void Orvan_Platform_CommandConsole::Initialise()
 {
     s_bEchoToStandardOutput = true;
-    s_iInputFile = isatty(STDIN_FILENO) ? -1 : STDIN_FILENO;
+    // A steered run's standard input carries its input script alone.
+    s_iInputFile = isatty(STDIN_FILENO) || Orvan_Platform_CommandLine::s_bSteered ? -1 : STDIN_FILENO;
     g_szPendingLine.clear();
     g_bDroppingLine = false;
     g_uWaiting = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // The command console on a PC: console output is also shown on standard
 // output, "+COMMAND" arguments run after start-up, and when standard input is
-// not a terminal each line read from it runs at the start of the next frame.
+// not a terminal (nor a steered run's script, --steer) each line read from
+// it runs at the start of the next frame.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -17,7 +18,7 @@ public:
         MAX_BYTES_PER_FRAME = 65536
     };
 
-    // Echo on; standard input is read when it is not a terminal.
+    // Echo on; standard input is read when it is not a terminal nor steers.
     static void Initialise();
     static void Shutdown();
 

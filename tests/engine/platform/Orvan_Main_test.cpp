@@ -331,6 +331,24 @@ TEST(DoskProgram, ASecondProgramOnTheSameSaveFolderIsRefused)
     EXPECT_NE(szOutput.find("in use by another program"), std::string::npos) << szOutput;
 }
 
+// Steered, standard input carries the input script alone: a console line
+// there is a script line (refused), never run by the console.
+TEST(DoskProgram, ASteeredRunsStandardInputIsItsScriptAlone)
+{
+    ScratchFolder xFolder;
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(xFolder.File("disc")));
+    xFolder.Write("input.txt", {'M', 'e', 'm', 'o', 'r', 'y', '.', 'S', 'h', 'o', 'w', 'U', 's', 'a', 'g', 'e', '\n', '\n'});
+    std::string szOutput;
+    EXPECT_EQ(RunProgram("--disc " + xFolder.File("disc") + " --nand " + xFolder.Path() +
+                             " --headless --frames 3 --steer < " + xFolder.File("input.txt"),
+                         szOutput),
+              0)
+        << szOutput;
+    EXPECT_NE(szOutput.find("steer 0"), std::string::npos) << szOutput;
+    EXPECT_NE(szOutput.find("Input steering: line refused"), std::string::npos) << szOutput;
+    EXPECT_EQ(szOutput.find("Memory: main heap"), std::string::npos) << szOutput;
+}
+
 TEST(DoskProgram, UnknownArgumentPrintsUsageAndFails)
 {
     std::string szOutput;
