@@ -19,8 +19,8 @@ namespace Console::OS
 // follow); DisarmForcedStop stands the watchdog down once the shutdown is
 // past where it could hang (a call that comes after the watchdog has begun
 // waits for its end). InstallStopSignals arms it again.
-constexpr int STOP_GRACE_MS = 400;
-constexpr int SHUTDOWN_GRACE_MS = 10000;
+constexpr int STOP_GRACE_MS = 2000;
+constexpr int SHUTDOWN_GRACE_MS = 30000;
 constexpr int FORCED_STOP_STATUS = 4;
 void SetBeforeForcedStop(void (*pfnHook)());
 void BeginOrderlyEnd();

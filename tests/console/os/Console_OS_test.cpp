@@ -182,7 +182,7 @@ TEST(ConsoleOSStop, AStopNotAnsweredInTimeEndsWithItsOwnStatusUnlessDisarmed)
             OS::InstallStopSignals();
             OS::DisarmForcedStop();
             std::raise(SIGTERM);
-            std::this_thread::sleep_for(std::chrono::milliseconds(4 * OS::STOP_GRACE_MS));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2 * OS::STOP_GRACE_MS));
             std::_Exit(9);
         },
         ::testing::ExitedWithCode(9), "");
@@ -192,7 +192,7 @@ TEST(ConsoleOSStop, AStopNotAnsweredInTimeEndsWithItsOwnStatusUnlessDisarmed)
             OS::InstallStopSignals();
             OS::BeginOrderlyEnd();
             std::raise(SIGTERM);
-            std::this_thread::sleep_for(std::chrono::milliseconds(4 * OS::STOP_GRACE_MS));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2 * OS::STOP_GRACE_MS));
             std::_Exit(9);
         },
         ::testing::ExitedWithCode(9), "");
@@ -204,7 +204,7 @@ TEST(ConsoleOSStop, AStopNotAnsweredInTimeEndsWithItsOwnStatusUnlessDisarmed)
         std::raise(SIGTERM);
         std::this_thread::sleep_for(std::chrono::milliseconds(OS::STOP_GRACE_MS / 4));
         OS::ClearStopRequest();
-        std::this_thread::sleep_for(std::chrono::milliseconds(3 * OS::STOP_GRACE_MS));
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * OS::STOP_GRACE_MS / 2));
         OS::InstallStopSignals();
     };
     EXPECT_EXIT(

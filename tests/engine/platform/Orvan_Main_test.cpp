@@ -365,7 +365,7 @@ u32 LittleEndian32(const std::vector<uint8_t>& x, size_t i)
 
 // A headless run of the real program on the demo level, writing a WAV file
 // and asking for a screenshot at the end and one at a frame it never
-// reaches, stopped by SIGTERM once the WAV file holds a second of sound.
+// reaches, stopped by SIGTERM once the WAV file holds half a second of sound.
 // Its exit status; its output (both streams) in rszOutput.
 int RunUntilStopped(const ScratchFolder& rxFolder, const std::vector<std::string>& axExtra, std::string& rszOutput)
 {
@@ -405,8 +405,9 @@ int RunUntilStopped(const ScratchFolder& rxFolder, const std::vector<std::string
     close(aiInput[0]);
     close(aiOutput[1]);
     // The game's frames run: each line typed is answered at the next. It
-    // is stopped once a second of sound has gone to the file (written in
-    // blocks of 64 KiB), so that the file's header has something to count.
+    // is stopped once the first block of sound (64 KiB, half a second) has
+    // gone to the file, so that its header has something to count, and
+    // before the level is won (at 1 s) and what follows it loads.
     const std::string szWav = rxFolder.File("sound.wav");
     const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(CHILD_TIME_LIMIT);
     const auto fnAnswers = [&rszOutput] {
@@ -421,7 +422,7 @@ int RunUntilStopped(const ScratchFolder& rxFolder, const std::vector<std::string
     for (bool bRunning = true; bRunning && std::chrono::steady_clock::now() < xEnd;)
     {
         struct stat xInfo;
-        if (stat(szWav.c_str(), &xInfo) == 0 && xInfo.st_size >= 44 + 2 * 65536)
+        if (stat(szWav.c_str(), &xInfo) == 0 && xInfo.st_size >= 44 + 65536)
             break;
         const std::size_t uWanted = fnAnswers() + 1;
         bRunning = write(aiInput[1], "Memory.ShowUsage\n", 17) == 17;
@@ -479,7 +480,7 @@ TEST(DoskProgram, AStopSignalEndsTheRunThroughTheShutdownOrAfterTheGraceWithItsO
         // The WAV file is whole: its header counts all it holds.
         std::vector<uint8_t> xWav;
         ASSERT_TRUE(xFolder.Read("sound.wav", xWav)) << c.szName;
-        ASSERT_GE(xWav.size(), 44u + 2 * 65536) << c.szName;
+        ASSERT_GT(xWav.size(), 44u + 65536) << c.szName;
         EXPECT_EQ(LittleEndian32(xWav, 4), xWav.size() - 8) << c.szName;
         EXPECT_EQ(LittleEndian32(xWav, 40), xWav.size() - 44) << c.szName;
         EXPECT_EQ(xWav.size() % 4, 0u) << c.szName;
