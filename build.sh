@@ -112,6 +112,9 @@ test)
     # GL tests render with Mesa's llvmpipe; one thread each keeps parallel
     # test runs from oversubscribing the cores.
     export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
+    # A test that cannot run here (no virtual X server, a GL driver without
+    # program binaries) fails instead of skipping: a green run ran them all.
+    export DOSK_NO_SKIPS=${DOSK_NO_SKIPS:-1}
     cd "$dir"
     status=0
     if [ $# -eq 0 ]; then

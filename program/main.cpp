@@ -1,7 +1,6 @@
 // The dosk program.
 #include "ai/core/Orvan_AI_Navigation_System.h"
 #include "ai/core/Rulk_System.h"
-#include "console/nand/Console_NAND.h"
 #include "console/os/Console_OS.h"
 #include "console/os/Console_OS_HostThread.h"
 #include "console/pad/Console_PAD.h"
@@ -33,8 +32,9 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
     // The heap was set up before the arguments were read: --verbose shows it now.
     Orvan_Wii_ReportHeapSetUp();
     Orvan_Platform_CommandLine::FallBackToHeadlessWithoutDisplay();
-    // A stop that cannot end the game in time still lets queued saves finish.
-    Console::OS::SetBeforeForcedStop(&Console::NAND::WaitIdle);
+    // A stop that cannot end the game in time still lets queued saves
+    // finish, completes the WAV file and names what will not be written.
+    Console::OS::SetBeforeForcedStop(&Orvan_Platform_CommandLine::FinishForcedStop);
     Console::OS::InstallStopSignals();
     // Headless runs read no host devices: input comes from scripts or nowhere.
     Orvan_Wii_Input::s_bUseHostDevices = !Orvan_Platform_CommandLine::s_bHeadless;
@@ -79,10 +79,14 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
         if (Orvan_Platform_CommandLine::s_bHeadless && Dosk_Game_Core::LevelLoadFailed())
         {
             iStatus = Orvan_Platform_CommandLine::EXIT_LEVEL_NOT_LOADED;
+            Console::OS::BeginOrderlyEnd();
             Dosk_Core::RequestState(DOSK_GAMESTATE_QUIT);
         }
         else if (!Orvan_Platform_CommandLine::BeginFrame())
         {
+            // The frame limit, or a stop seen: the last frame and the
+            // shutdown get longer than a stop signal's first grace.
+            Console::OS::BeginOrderlyEnd();
             // A stop nobody could foresee (a typed Quit, a signal) came after
             // a frame drawn headless without its draws: the same state is
             // drawn again, to be the last frame shown.
@@ -92,9 +96,15 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
         }
     }
 
-    Console::OS::NoteOrderlyShutdown();
+    // However the loop ended, the game's own shutdown follows.
+    Console::OS::BeginOrderlyEnd();
+    Orvan_Platform_CommandConsole::HoldShutdown();
     Dosk_Core::Shutdown();
     Orvan_Core::Shutdown();
+    // Every thread of the game has stopped and the outputs are written: a
+    // stop signal's watchdog may no longer cut short the end (the outputs'
+    // checks, the sanitizers' own at exit).
+    Console::OS::DisarmForcedStop();
     Orvan_Platform_CommandConsole::Shutdown();
     // Outputs are written at shutdown: one that failed fails the run.
     return iStatus == Orvan_Platform_CommandLine::PARSE_OK ? Orvan_Platform_CommandLine::EndStatus() : iStatus;

@@ -157,6 +157,24 @@ Output GetOutput();
 // failure was reported once, writing stopped, and the file's header counts
 // the samples that reached it.
 bool WavWriteFailed();
+// Completes the WAV file from any thread, for a program ended before its
+// shutdown: what was mixed goes to the file and its header counts it,
+// nothing more is written to it, and nothing is reported. It takes only the
+// file's own lock (waiting a moment at most for a thread writing it), never
+// the library's, which a stuck thread may hold.
+struct WavEnd
+{
+    enum State
+    {
+        NONE,     // no WAV file open (none asked for, or completed already)
+        FINISHED, // complete, holding dSeconds of sound
+        FAILED,   // a write failed: the header counts the dSeconds that reached it
+        BUSY,     // another thread held the file: left as it was
+    };
+    State eState = NONE;
+    double dSeconds = 0.0;
+};
+WavEnd FinishWavNow();
 
 // Null, WAV and manual outputs follow the console's tick counter: Pump mixes
 // the frames its time has passed since Init (with manual time, exactly the

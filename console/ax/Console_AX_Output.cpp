@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -48,14 +50,24 @@ std::int64_t s_iStartTicks = 0;
 // ---- WAV ------------------------------------------------------------------
 
 // Written through a buffer of our own, so that what reached the file is known
-// exactly when a write fails (a full disc, a file size limit).
+// exactly when a write fails (a full disc, a file size limit). The file's
+// state has a lock of its own besides the library's, so that a program
+// stopped while another thread holds that one can still finish the file.
 constexpr std::size_t WAV_HEADER_BYTES = 44;
 constexpr std::size_t WAV_BUFFER_BYTES = 64 * 1024;
+// How long FinishWavNow waits for a thread writing the file.
+constexpr int WAV_FINISH_WAIT_MS = 250;
+std::timed_mutex s_xWavLock;
 int s_iWav = -1;
 std::string s_xWavPath;
 std::uint64_t s_uWavDataBytes = 0; // in the file after the header
 std::vector<std::uint8_t> s_aucWavBuffer;
 bool s_bWavFailed = false;
+// Set while a forced stop finishes the file: its failures are not reported
+// (the report lock may be held), the caller says what became of the file.
+bool s_bWavQuiet = false;
+
+using WavLock = std::lock_guard<std::timed_mutex>;
 
 void PutLE(std::uint8_t* p, std::uint32_t u, int iBytes)
 {
@@ -65,13 +77,16 @@ void PutLE(std::uint8_t* p, std::uint32_t u, int iBytes)
 
 void WavFailed(const char* szWhat, int iError)
 {
-    if (!s_bWavFailed && s_iWav < 0)
+    const bool bReport = !s_bWavQuiet && !s_bWavFailed;
+    s_bWavFailed = true;
+    if (!bReport)
+        return;
+    if (s_iWav < 0)
         Console::OS::Report("Audio: cannot %s %s: %s; no sound is kept\n", szWhat, s_xWavPath.c_str(),
                             std::strerror(iError));
-    else if (!s_bWavFailed)
+    else
         Console::OS::Report("Audio: cannot %s %s: %s; the WAV file keeps %.3f s of sound\n", szWhat,
                             s_xWavPath.c_str(), std::strerror(iError), double(s_uWavDataBytes) / (4.0 * SAMPLE_RATE));
-    s_bWavFailed = true;
 }
 
 // Writes all of [p, p + n) at the offset; the bytes written.
@@ -148,6 +163,7 @@ void FlushWav()
 
 bool OpenWav(const std::string& xPath)
 {
+    WavLock xWavLock(s_xWavLock);
     s_xWavPath = xPath;
     s_uWavDataBytes = 0;
     s_aucWavBuffer.clear();
@@ -170,6 +186,7 @@ bool OpenWav(const std::string& xPath)
 
 void WriteWav(const std::int16_t* pFrame)
 {
+    WavLock xWavLock(s_xWavLock);
     if (s_bWavFailed)
         return;
     std::uint8_t aucBytes[2 * FRAME_VALUES];
@@ -180,7 +197,8 @@ void WriteWav(const std::int16_t* pFrame)
         FlushWav();
 }
 
-void CloseWav()
+// With the file's lock held.
+void CloseWavLocked()
 {
     if (s_iWav < 0)
         return;
@@ -191,6 +209,12 @@ void CloseWav()
     s_iWav = -1;
     s_aucWavBuffer.clear();
     s_aucWavBuffer.shrink_to_fit();
+}
+
+void CloseWav()
+{
+    WavLock xWavLock(s_xWavLock);
+    CloseWavLocked();
 }
 
 // ---- one frame --------------------------------------------------------------
@@ -335,7 +359,10 @@ void Init()
         s_bInitialised = true;
         s_pfnCallback = nullptr;
         s_uFramesMixed = 0;
-        s_bWavFailed = false;
+        {
+            WavLock xWavLock(s_xWavLock);
+            s_bWavFailed = false;
+        }
         s_iStartTicks = Console::OS::GetTime();
         xPath = s_xRequestedPath;
         if (xPath.empty() && Console::OS::GetHostSettings().szAudioWav)
@@ -400,8 +427,28 @@ void SetSoundMode(std::uint32_t uMode)
 
 bool WavWriteFailed()
 {
-    Lock xLock;
+    WavLock xWavLock(s_xWavLock);
     return s_bWavFailed;
+}
+
+WavEnd FinishWavNow()
+{
+    WavEnd xEnd;
+    std::unique_lock<std::timed_mutex> xWavLock(s_xWavLock, std::defer_lock);
+    if (!xWavLock.try_lock_for(std::chrono::milliseconds(WAV_FINISH_WAIT_MS)))
+    {
+        xEnd.eState = WavEnd::BUSY;
+        return xEnd;
+    }
+    if (s_iWav < 0)
+        return xEnd;
+    s_bWavQuiet = true;
+    CloseWavLocked();
+    s_bWavQuiet = false;
+    // Nothing more reaches the file: the mixer's next frames find it closed.
+    xEnd.eState = s_bWavFailed ? WavEnd::FAILED : WavEnd::FINISHED;
+    xEnd.dSeconds = double(s_uWavDataBytes) / (4.0 * SAMPLE_RATE);
+    return xEnd;
 }
 
 Output GetOutput()

@@ -1257,6 +1257,11 @@ private:
             return;
         }
         m_sCacheFolder = ProgramCache::Folder();
+        if (!m_sCacheFolder.empty() && !ProgramCache::UseFolder(m_sCacheFolder))
+        {
+            m_sCacheFolder.clear();
+            return;
+        }
         m_sDriver.clear();
         for (GLenum e : {GL_VENDOR, GL_RENDERER, GL_VERSION, GL_SHADING_LANGUAGE_VERSION})
         {

@@ -4,6 +4,7 @@
 #include "console/gx/Console_GX_ProgramCache.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,7 +53,7 @@ uint64_t Check(const Entry& x, const uint8_t* pBinary, size_t uBinary)
     return Fnv(pBinary, uBinary, h);
 }
 
-// Creates each folder of sPath that is missing.
+// Creates each folder of sPath that is missing, for this user alone.
 bool MakeFolders(const std::string& sPath)
 {
     for (size_t i = 1; i <= sPath.size(); ++i)
@@ -68,7 +69,63 @@ bool MakeFolders(const std::string& sPath)
     }
     return true;
 }
+
+// Reads exactly uSize bytes.
+bool ReadAll(int iFile, void* pOut, size_t uSize)
+{
+    uint8_t* p = static_cast<uint8_t*>(pOut);
+    while (uSize > 0)
+    {
+        const ssize_t iRead = ::read(iFile, p, uSize);
+        if (iRead < 0 && errno == EINTR)
+            continue;
+        if (iRead <= 0)
+            return false;
+        p += iRead;
+        uSize -= size_t(iRead);
+    }
+    return true;
+}
+
+bool WriteAll(int iFile, const void* pData, size_t uSize)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(pData);
+    while (uSize > 0)
+    {
+        const ssize_t iWritten = ::write(iFile, p, uSize);
+        if (iWritten < 0 && errno == EINTR)
+            continue;
+        if (iWritten <= 0)
+            return false;
+        p += iWritten;
+        uSize -= size_t(iWritten);
+    }
+    return true;
+}
 } // namespace
+
+bool UseFolder(const std::string& sFolder)
+{
+    if (sFolder.empty() || !MakeFolders(sFolder))
+    {
+        Warn("program cache folder %s cannot be made: programs are compiled every run", sFolder.c_str());
+        return false;
+    }
+    // Whoever else may write there could hand the driver a binary of theirs.
+    struct stat xStat = {};
+    if (::stat(sFolder.c_str(), &xStat) != 0 || !S_ISDIR(xStat.st_mode))
+    {
+        Warn("program cache folder %s is not a folder: programs are compiled every run", sFolder.c_str());
+        return false;
+    }
+    if (xStat.st_uid != ::geteuid() || (xStat.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    {
+        Warn("program cache folder %s %s: programs are compiled every run", sFolder.c_str(),
+             xStat.st_uid != ::geteuid() ? "belongs to another user" : "may be written by others");
+        return false;
+    }
+    return true;
+}
 
 std::string Folder()
 {
@@ -96,17 +153,26 @@ std::string FileFor(const std::string& sFolder, const std::string& sVertex, cons
 bool Read(const std::string& sPath, Entry& rxWanted, std::vector<uint8_t>& rxBinary)
 {
     rxBinary.clear();
-    FILE* pFile = std::fopen(sPath.c_str(), "rb");
-    if (pFile == nullptr)
+    // Never waits on a pipe or a device put in a file's place, nor follows a
+    // link: only a plain file is read.
+    const int iFile = ::open(sPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (iFile < 0)
     {
+        if (errno == ENOENT)
+            return false;
+        Warn("program cache file %s cannot be opened (%s): compiling the program", sPath.c_str(),
+             errno == ELOOP ? "it is a link" : std::strerror(errno));
         return false;
     }
     struct stat xStat = {};
     Header xHeader = {};
     std::vector<uint8_t> xRest;
     const char* szWrong = nullptr;
-    if (::fstat(::fileno(pFile), &xStat) != 0 || xStat.st_size < off_t(sizeof(Header)) ||
-        std::fread(&xHeader, sizeof(Header), 1, pFile) != 1)
+    if (::fstat(iFile, &xStat) != 0 || !S_ISREG(xStat.st_mode))
+    {
+        szWrong = "is not a plain file";
+    }
+    else if (xStat.st_size < off_t(sizeof(Header)) || !ReadAll(iFile, &xHeader, sizeof(Header)))
     {
         szWrong = "is cut short";
     }
@@ -128,12 +194,12 @@ bool Read(const std::string& sPath, Entry& rxWanted, std::vector<uint8_t>& rxBin
     else
     {
         xRest.resize(size_t(uint64_t(xStat.st_size) - sizeof(Header)));
-        if (std::fread(xRest.data(), 1, xRest.size(), pFile) != xRest.size())
+        if (!ReadAll(iFile, xRest.data(), xRest.size()))
         {
             szWrong = "is cut short";
         }
     }
-    std::fclose(pFile);
+    ::close(iFile);
     if (szWrong == nullptr)
     {
         const char* p = reinterpret_cast<const char*>(xRest.data());
@@ -173,9 +239,8 @@ bool Write(const std::string& sPath, const Entry& xEntry, const std::vector<uint
         return false;
     }
     const size_t uSlash = sPath.rfind('/');
-    if (uSlash != std::string::npos && uSlash > 0 && !MakeFolders(sPath.substr(0, uSlash)))
+    if (uSlash == std::string::npos || uSlash == 0 || !UseFolder(sPath.substr(0, uSlash)))
     {
-        Warn("program cache folder for %s cannot be made", sPath.c_str());
         return false;
     }
     Header xHeader = {};
@@ -187,23 +252,24 @@ bool Write(const std::string& sPath, const Entry& xEntry, const std::vector<uint
     xHeader.uBinaryBytes = xBinary.size();
     xHeader.uCheck = Check(xEntry, xBinary.data(), xBinary.size());
     // Several runs may write the same program at once: each through a file
-    // of its own, renamed into place whole.
-    const std::string sTemp = sPath + "." + std::to_string(::getpid()) + ".tmp";
-    FILE* pFile = std::fopen(sTemp.c_str(), "wb");
-    if (pFile == nullptr)
+    // of its own, made afresh (never one found under its name), renamed into
+    // place whole.
+    std::string sTemp = sPath + ".XXXXXX";
+    const int iFile = ::mkostemp(sTemp.data(), O_CLOEXEC);
+    if (iFile < 0)
     {
-        Warn("program cache file %s cannot be written", sTemp.c_str());
+        Warn("program cache file %s cannot be written: %s", sPath.c_str(), std::strerror(errno));
         return false;
     }
-    bool bOk = std::fwrite(&xHeader, sizeof(xHeader), 1, pFile) == 1 &&
-               std::fwrite(xEntry.sDriver.data(), 1, xEntry.sDriver.size(), pFile) == xEntry.sDriver.size() &&
-               std::fwrite(xEntry.sVertex.data(), 1, xEntry.sVertex.size(), pFile) == xEntry.sVertex.size() &&
-               std::fwrite(xEntry.sFragment.data(), 1, xEntry.sFragment.size(), pFile) == xEntry.sFragment.size() &&
-               std::fwrite(xBinary.data(), 1, xBinary.size(), pFile) == xBinary.size();
-    bOk = std::fclose(pFile) == 0 && bOk;
-    if (!bOk || std::rename(sTemp.c_str(), sPath.c_str()) != 0)
+    bool bOk = WriteAll(iFile, &xHeader, sizeof(xHeader)) &&
+               WriteAll(iFile, xEntry.sDriver.data(), xEntry.sDriver.size()) &&
+               WriteAll(iFile, xEntry.sVertex.data(), xEntry.sVertex.size()) &&
+               WriteAll(iFile, xEntry.sFragment.data(), xEntry.sFragment.size()) &&
+               WriteAll(iFile, xBinary.data(), xBinary.size());
+    bOk = ::close(iFile) == 0 && bOk;
+    if (!bOk || ::rename(sTemp.c_str(), sPath.c_str()) != 0)
     {
-        std::remove(sTemp.c_str());
+        ::unlink(sTemp.c_str());
         Warn("program cache file %s cannot be written", sPath.c_str());
         return false;
     }

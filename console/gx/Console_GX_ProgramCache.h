@@ -13,6 +13,11 @@ namespace Console::GX::ProgramCache
 // $XDG_CACHE_HOME/dosk, else $HOME/.cache/dosk; empty when neither is set.
 std::string Folder();
 
+// Makes the folder when missing (for this user alone) and says whether the
+// cache may live there: only in a folder of this user's that nobody else
+// may write to. False with one diagnostic otherwise.
+bool UseFolder(const std::string& sFolder);
+
 // The file of a program's sources in sFolder.
 std::string FileFor(const std::string& sFolder, const std::string& sVertex, const std::string& sFragment);
 
@@ -28,11 +33,12 @@ struct Entry
 // Reads the binary stored for xWanted's driver and sources into rxBinary
 // (and its format into rxWanted.uFormat). False when there is no such file
 // or it was written for another driver or other sources (it is then
-// replaced); false with a diagnostic when it is damaged, cut short or too
-// large.
+// replaced); false with a diagnostic when it is damaged, cut short, too
+// large, or not a plain file (a pipe or device there is never waited on).
 bool Read(const std::string& sPath, Entry& rxWanted, std::vector<uint8_t>& rxBinary);
 
-// Writes the file (through a temporary file renamed into place, creating
-// the folder); false with a diagnostic when it cannot.
+// Writes the file (through a temporary file of its own, made afresh in the
+// folder and renamed into place; the folder as UseFolder takes it); false
+// with a diagnostic when it cannot.
 bool Write(const std::string& sPath, const Entry& xEntry, const std::vector<uint8_t>& xBinary);
 } // namespace Console::GX::ProgramCache

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
@@ -636,6 +637,12 @@ public:
         m_xIdle.wait(lock, [this] { return m_uPending == 0; });
     }
 
+    bool WaitIdleFor(std::chrono::milliseconds xMost)
+    {
+        std::unique_lock<std::mutex> lock(m_xLock);
+        return m_xIdle.wait_for(lock, xMost, [this] { return m_uPending == 0; });
+    }
+
     void Stop()
     {
         {
@@ -810,6 +817,8 @@ void SetFaultHook(FaultHook hook)
 void SetStepHook(void (*hook)(Step)) { g_pfnStepHook.store(hook); }
 
 void WaitIdle() { g_xWorker.WaitIdle(); }
+
+bool WaitIdleFor(unsigned uMilliseconds) { return g_xWorker.WaitIdleFor(std::chrono::milliseconds(uMilliseconds)); }
 
 void Shutdown() { g_xWorker.Stop(); }
 

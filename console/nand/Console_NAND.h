@@ -174,6 +174,9 @@ void SetStepHook(void (*hook)(Step));
 
 // Waits until every queued asynchronous call has run and called back.
 void WaitIdle();
+// The same for at most the time given (a callback waits for the interrupt
+// lock, which a stuck thread may hold): false when calls remain.
+bool WaitIdleFor(unsigned uMilliseconds);
 
 // Stops the worker thread (queued calls still run first).
 void Shutdown();

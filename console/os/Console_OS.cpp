@@ -2,10 +2,12 @@
 #include "console/os/Console_OS_HostThread.h"
 #include "console/os/Console_OS_Verbose.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +39,19 @@ void ReportList(const char* szFormat, va_list xArgs)
         return;
     }
     Console::OS::WriteStandardOutput(acBuffer, std::strlen(acBuffer));
+}
+
+// Straight to the descriptor, past the stream's lock: for ends that may
+// come while another thread holds it.
+void WriteToStandardError(const char* pcText, std::size_t uLength)
+{
+    for (std::size_t uDone = 0; uDone < uLength;)
+    {
+        const ssize_t iWritten = write(STDERR_FILENO, pcText + uDone, uLength - uDone);
+        if (iWritten <= 0 && errno != EINTR)
+            break;
+        uDone += iWritten > 0 ? std::size_t(iWritten) : 0;
+    }
 }
 
 [[noreturn]] void DefaultPanic(const char* szMessage, bool bFatal)
@@ -133,15 +148,7 @@ void FatalNow(const char* szMessage)
         pfnHook(szText, true);
     }
     std::fflush(stdout);
-    for (std::size_t uDone = 0, uLength = std::strlen(szText); uDone < uLength;)
-    {
-        const ssize_t iWritten = write(STDERR_FILENO, szText + uDone, uLength - uDone);
-        if (iWritten <= 0 && errno != EINTR)
-        {
-            break;
-        }
-        uDone += iWritten > 0 ? std::size_t(iWritten) : 0;
-    }
+    WriteToStandardError(szText, std::strlen(szText));
     _exit(1);
 }
 
@@ -460,7 +467,20 @@ std::atomic<bool> s_bStopRequested{false};
 sem_t s_xStopSignalled;
 volatile std::sig_atomic_t s_iWatchdogReady = 0;
 std::atomic<void (*)()> s_pfnBeforeForcedEnd{nullptr};
-std::atomic<bool> s_bShuttingDown{false};
+// Armed from InstallStopSignals until the orderly shutdown disarms it;
+// firing once it has begun to end the program.
+enum : int
+{
+    WATCHDOG_ARMED,
+    WATCHDOG_DISARMED,
+    WATCHDOG_FIRING,
+};
+std::atomic<int> s_iWatchdogState{WATCHDOG_ARMED};
+// When the game began its orderly end (steady clock, nanoseconds; 0: not yet).
+std::atomic<std::int64_t> s_iOrderlyEndAt{0};
+// A stop asked for from outside the game (the window closed), watched as a
+// signal is.
+std::atomic<bool> s_bStopFromOutside{false};
 
 extern "C" void OnStopSignal(int)
 {
@@ -471,23 +491,41 @@ extern "C" void OnStopSignal(int)
 
 // The game loop ends the program soon after a stop signal; one held up
 // inside a long step (a level loading, a movie, a wait for the graphics)
-// is ended here, with the status of a normal end, once the saves in flight
-// are written.
+// or in a shutdown that cannot finish is ended here, with a status of its
+// own, once what can be finished without the stuck thread is.
 void StopWatchdog()
 {
-    while (sem_wait(&s_xStopSignalled) != 0)
+    using Clock = std::chrono::steady_clock;
+    for (;;)
     {
+        while (sem_wait(&s_xStopSignalled) != 0)
+        {
+        }
+        const Clock::time_point xSignalled = Clock::now();
+        bool bFire = false;
+        // A signal served already (the tests run the game again) or one the
+        // orderly end has answered in time passes.
+        while (!bFire && (s_iStopSignal != 0 || s_bStopFromOutside.load()) &&
+               s_iWatchdogState.load() == WATCHDOG_ARMED)
+        {
+            Clock::time_point xDeadline = xSignalled + std::chrono::milliseconds(STOP_GRACE_MS);
+            if (const std::int64_t iBegun = s_iOrderlyEndAt.load())
+                xDeadline = std::max(xDeadline, Clock::time_point(std::chrono::nanoseconds(iBegun)) +
+                                                    std::chrono::milliseconds(SHUTDOWN_GRACE_MS));
+            const Clock::time_point xNow = Clock::now();
+            int iArmed = WATCHDOG_ARMED;
+            if (xNow >= xDeadline)
+                bFire = s_iWatchdogState.compare_exchange_strong(iArmed, WATCHDOG_FIRING);
+            else
+                std::this_thread::sleep_for(std::min<Clock::duration>(xDeadline - xNow, std::chrono::milliseconds(10)));
+        }
+        if (bFire)
+            break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(STOP_GRACE_MS));
-    // The game's own shutdown under way ends the run itself.
-    for (int iWaited = 0; iWaited < SHUTDOWN_GRACE_MS && s_bShuttingDown.load(); iWaited += 10)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WriteForcedStopLine("Stopped before the game had shut down\n");
     if (void (*pfn)() = s_pfnBeforeForcedEnd.load())
         pfn();
-    static const char s_acLine[] = "Stopped before the game had shut down\n";
-    ssize_t iIgnored = write(STDERR_FILENO, s_acLine, sizeof(s_acLine) - 1);
-    (void)iIgnored;
-    _exit(0);
+    _exit(FORCED_STOP_STATUS);
 }
 } // namespace
 
@@ -526,9 +564,42 @@ void PressPower()
 
 void SetBeforeForcedStop(void (*pfnHook)()) { s_pfnBeforeForcedEnd.store(pfnHook); }
 
+void BeginOrderlyEnd()
+{
+    std::int64_t iExpected = 0;
+    s_iOrderlyEndAt.compare_exchange_strong(
+        iExpected,
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+void DisarmForcedStop()
+{
+    int iState = WATCHDOG_ARMED;
+    if (s_iWatchdogState.compare_exchange_strong(iState, WATCHDOG_DISARMED) || iState == WATCHDOG_DISARMED)
+        return;
+    // The watchdog is ending the program already: this thread must not go
+    // on to tear down what it is finishing.
+    for (;;)
+        pause();
+}
+
+void WriteForcedStopLine(const char* szFormat, ...)
+{
+    char acLine[1024];
+    va_list xArgs;
+    va_start(xArgs, szFormat);
+    const int iLength = std::vsnprintf(acLine, sizeof(acLine), szFormat, xArgs);
+    va_end(xArgs);
+    if (iLength > 0)
+        WriteToStandardError(acLine, std::min(std::size_t(iLength), sizeof(acLine) - 1));
+}
+
 void InstallStopSignals()
 {
     static bool s_bWatching = false;
+    int iDisarmed = WATCHDOG_DISARMED;
+    s_iWatchdogState.compare_exchange_strong(iDisarmed, WATCHDOG_ARMED);
+    s_iOrderlyEndAt.store(0);
     if (!s_bWatching && sem_init(&s_xStopSignalled, 0, 0) == 0)
     {
         s_bWatching = true;
@@ -548,7 +619,10 @@ void InstallStopSignals()
 
 bool IsStopRequested()
 {
-    return s_iStopSignal != 0 || s_bStopRequested.load();
+    if (s_iStopSignal == 0 && !s_bStopRequested.load())
+        return false;
+    BeginOrderlyEnd();
+    return true;
 }
 
 void RequestStop()
@@ -558,18 +632,17 @@ void RequestStop()
 
 void RequestStopFromOutside()
 {
+    s_bStopFromOutside.store(true);
     s_bStopRequested.store(true);
     if (s_iWatchdogReady != 0)
         sem_post(&s_xStopSignalled);
 }
 
-void NoteOrderlyShutdown() { s_bShuttingDown.store(true); }
-
 void ClearStopRequest()
 {
     s_iStopSignal = 0;
     s_bStopRequested.store(false);
-    s_bShuttingDown.store(false);
+    s_bStopFromOutside.store(false);
 }
 
 HostSettings& GetHostSettings()

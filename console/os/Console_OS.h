@@ -170,6 +170,8 @@ void ReturnToMenu();
 void ShutdownSystem();
 
 // SIGINT and SIGTERM ask the program to stop; the game loop polls this.
+// The game has seen the stop once it finds it here: its orderly end has
+// begun (BeginOrderlyEnd, Console_OS_HostThread.h).
 void InstallStopSignals();
 bool IsStopRequested();
 void RequestStop();
@@ -178,9 +180,6 @@ void RequestStop();
 // still held up in a long step (the start-up, a level loading) as it does
 // after a signal.
 void RequestStopFromOutside();
-// The game has left its loop and shuts itself down: the watchdog lets that
-// finish (SHUTDOWN_GRACE_MS at most) rather than end the run before it.
-void NoteOrderlyShutdown();
 // Forgets a stop that has been served, so that the game can run again in the
 // same process (the tests run it many times).
 void ClearStopRequest();

@@ -10,13 +10,25 @@
 namespace Console::OS
 {
 // The stop signals' watchdog (started by InstallStopSignals): a program
-// still running STOP_GRACE_MS after SIGINT, SIGTERM or a stop from outside
-// (RequestStopFromOutside) is ended there with status 0, once the hook set
-// here (saves in flight) has returned; one whose game is shutting down by
-// then is given SHUTDOWN_GRACE_MS more to finish.
-constexpr int STOP_GRACE_MS = 400;
-constexpr int SHUTDOWN_GRACE_MS = 5000;
+// that has not begun its orderly end STOP_GRACE_MS after SIGINT, SIGTERM or
+// a stop from outside (RequestStopFromOutside, the window closed),
+// or whose orderly end has not finished SHUTDOWN_GRACE_MS after it began,
+// says so in one line on standard error, runs the hook set here (what can
+// be finished without the stuck thread: saves in flight, the outputs) and
+// ends with FORCED_STOP_STATUS. BeginOrderlyEnd marks the start of the end
+// (the game loop has seen the stop; its last frame and its shutdown
+// follow); DisarmForcedStop stands the watchdog down once the shutdown is
+// past where it could hang (a call that comes after the watchdog has begun
+// waits for its end). InstallStopSignals arms it again.
+constexpr int STOP_GRACE_MS = 2000;
+constexpr int SHUTDOWN_GRACE_MS = 30000;
+constexpr int FORCED_STOP_STATUS = 4;
 void SetBeforeForcedStop(void (*pfnHook)());
+void BeginOrderlyEnd();
+void DisarmForcedStop();
+// A line for standard error that takes no lock another thread may hold:
+// the forced stop's reports.
+void WriteForcedStopLine(const char* szFormat, ...) __attribute__((format(printf, 1, 2)));
 
 [[noreturn]] void HostThreadFailed(const char* szName, const char* szReason);
 

@@ -155,7 +155,8 @@ bool ReadScriptFile(const char* szPath, std::vector<char>& racData, std::string&
 void ClearScript();
 bool HasScript();
 // A steered script grows while it plays, for a program that decides what
-// to press by what the game prints. Before the lines of each frame act, the
+// to press by what the game prints; its lines are dropped once they have
+// acted, so that it holds only those still to come. Before the lines of each frame act, the
 // pad reports "steer FRAME" and reads lines from the descriptor up to an
 // empty one: lines of the script's form (without its header), each frame
 // not before the previous line's; a frame already past acts at once. A line

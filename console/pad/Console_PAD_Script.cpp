@@ -53,8 +53,12 @@ struct Event
 
 struct Script
 {
+    // A steered script holds only the lines still to play: the rest are
+    // dropped as they act, so that a long steered run does not grow.
     std::vector<Event> axEvents;
     std::size_t uNext = 0;
+    // The frame of the last line taken: no later line may come before it.
+    std::uint32_t uLastFrame = 0;
     std::uint32_t uFrame = 0;
     ChannelState axStates[CHANNEL_COUNT];
     bool bLoaded = false;
@@ -475,6 +479,7 @@ bool SetScript(const void* pData, std::size_t uSize, const char* szName)
     if (!ParseScript(pData, uSize, axEvents, uLine, szError))
         return Refuse(szName, uLine, szError);
     s_xScript.axEvents.swap(axEvents);
+    s_xScript.uLastFrame = s_xScript.axEvents.empty() ? 0 : s_xScript.axEvents.back().uFrame;
     s_xScript.bLoaded = true;
     Script_Restart();
     return true;
@@ -567,6 +572,7 @@ void ClearScript()
     SetSteering(-1);
     s_xScript.axEvents.clear();
     s_xScript.axEvents.shrink_to_fit();
+    s_xScript.uLastFrame = 0;
     s_xScript.bLoaded = false;
     Script_Restart();
 }
@@ -631,13 +637,14 @@ void Steer()
         else if (Tokenize(szLine.data(), szLine.size(), axTokens, szError) && !axTokens.empty() &&
                  ParseLine(axTokens, xEvent, szError))
         {
-            if (!s_xScript.axEvents.empty() && xEvent.uFrame < s_xScript.axEvents.back().uFrame)
+            if (xEvent.uFrame < s_xScript.uLastFrame)
                 szError = "frame before the previous line's";
             else if (s_xScript.axEvents.size() >= MAX_EVENTS)
                 szError = "too many lines";
             else
             {
                 s_xScript.axEvents.push_back(xEvent);
+                s_xScript.uLastFrame = xEvent.uFrame;
                 continue;
             }
         }
@@ -674,6 +681,12 @@ void Script_Gather(ChannelState (&raxStates)[CHANNEL_COUNT])
     {
         const Event& rxEvent = s_xScript.axEvents[s_xScript.uNext++];
         Apply(rxEvent, s_xScript.axStates[rxEvent.ucChannel]);
+    }
+    if (s_xSteering.iDescriptor >= 0 && s_xScript.uNext != 0)
+    {
+        s_xScript.axEvents.erase(s_xScript.axEvents.begin(),
+                                 s_xScript.axEvents.begin() + std::ptrdiff_t(s_xScript.uNext));
+        s_xScript.uNext = 0;
     }
     for (int i = 0; i < CHANNEL_COUNT; ++i)
         raxStates[i] = s_xScript.axStates[i];

@@ -9,12 +9,15 @@
 #include "engine/core/Orvan_CommandConsole_Deferred.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/entity/Orvan_Network.h"
+#include "engine/platform/Orvan_Platform_CommandLine.h"
 #include "engine/platform/Orvan_Wii_MemoryManagement.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <poll.h>
+#include <thread>
 #include <unistd.h>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -41,6 +44,11 @@ const Orvan_WChar REPLACEMENT = 0xFFFD;
 // line is read on any thread.
 bool g_bVerbose = false;
 bool g_bVerboseRegistered = false;
+
+// Debug.SlowShutdown: milliseconds the shutdown waits before it starts, for
+// tests of what a stop signal does to a shutdown that will not end.
+constexpr unsigned MOST_SHUTDOWN_HOLD_MS = 60000;
+unsigned g_uShutdownHoldMs = 0;
 
 void TakeVerboseSetting()
 {
@@ -126,7 +134,8 @@ void Orvan_CommandConsole::Platform_Output(const Orvan_WChar* pszText)
 void Orvan_Platform_CommandConsole::Initialise()
 {
     s_bEchoToStandardOutput = true;
-    s_iInputFile = isatty(STDIN_FILENO) ? -1 : STDIN_FILENO;
+    // A steered run's standard input carries its input script alone.
+    s_iInputFile = isatty(STDIN_FILENO) || Orvan_Platform_CommandLine::s_bSteered ? -1 : STDIN_FILENO;
     g_szPendingLine.clear();
     g_bDroppingLine = false;
     g_uWaiting = 0;
@@ -144,6 +153,15 @@ void Orvan_Platform_CommandConsole::AddHostCommands()
     g_bVerbose = Console::OS::IsVerbose();
     g_bVerboseRegistered =
         Orvan_CommandConsole::AddVar(u"Debug.Verbose", &g_bVerbose, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
+    g_uShutdownHoldMs = 0;
+    Orvan_CommandConsole::AddVar(u"Debug.SlowShutdown", &g_uShutdownHoldMs, 0u, MOST_SHUTDOWN_HOLD_MS,
+                                 Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
+}
+
+void Orvan_Platform_CommandConsole::HoldShutdown()
+{
+    if (g_uShutdownHoldMs != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(g_uShutdownHoldMs));
 }
 
 void Orvan_Platform_CommandConsole::Shutdown()

@@ -1,7 +1,8 @@
 #pragma once
 // The command console on a PC: console output is also shown on standard
 // output, "+COMMAND" arguments run after start-up, and when standard input is
-// not a terminal each line read from it runs at the start of the next frame.
+// not a terminal (nor a steered run's script, --steer) each line read from
+// it runs at the start of the next frame.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -17,7 +18,7 @@ public:
         MAX_BYTES_PER_FRAME = 65536
     };
 
-    // Echo on; standard input is read when it is not a terminal.
+    // Echo on; standard input is read when it is not a terminal nor steers.
     static void Initialise();
     static void Shutdown();
 
@@ -25,8 +26,12 @@ public:
     // game controller buttons that play the game; "Memory.ShowUsage") and the
     // variable Debug.Verbose (the verbose output, Console::OS::IsVerbose: on
     // at start with --verbose; a change takes effect after its line, or from
-    // the next frame when typed on the console), once the console has started.
+    // the next frame when typed on the console), once the console has started;
+    // and Debug.SlowShutdown, milliseconds HoldShutdown waits (0 by default).
     static void AddHostCommands();
+    // Called as the shutdown starts: a shutdown made slow on purpose, for
+    // tests of a stop that the game cannot answer in time.
+    static void HoldShutdown();
 
     // Runs each text (UTF-8) as one console line, in order. Values for
     // variables not registered yet wait for them.

@@ -15,6 +15,7 @@
 #include "console/gx/Console_GX.h"
 #include "console/nand/Console_NAND.h"
 #include "console/os/Console_OS.h"
+#include "console/os/Console_OS_HostThread.h"
 #include "console/os/Console_OS_Verbose.h"
 #include "console/pad/Console_PAD.h"
 #include "console/sc/Console_SC.h"
@@ -197,6 +198,9 @@ struct Option
 };
 
 using OPCL = Orvan_Platform_CommandLine;
+
+// How long a forced stop gives the saves in flight.
+constexpr unsigned FORCED_STOP_SAVE_WAIT_MS = 1000;
 
 const Option s_axOptions[] = {
     {"--help", "-h", 0,
@@ -426,6 +430,27 @@ int Orvan_Platform_CommandLine::EndStatus()
 {
     return s_bOutputFailed || Console::AX::WavWriteFailed() || Console::GX::PresentedWritesFailed() != 0 ? EXIT_FATAL
                                                                                                           : PARSE_OK;
+}
+
+void Orvan_Platform_CommandLine::FinishForcedStop()
+{
+    // Each save goes through a file renamed into place: one cut off leaves
+    // the one before it whole.
+    if (!Console::NAND::WaitIdleFor(FORCED_STOP_SAVE_WAIT_MS))
+        Console::OS::WriteForcedStopLine("Save: a save under way was not finished; the one before it is kept\n");
+    if (!s_szAudioWav.empty())
+    {
+        const Console::AX::WavEnd xWav = Console::AX::FinishWavNow();
+        const char* szPath = s_szAudioWav.c_str();
+        if (xWav.eState == Console::AX::WavEnd::FINISHED)
+            Console::OS::WriteForcedStopLine("Audio: %s keeps %.3f s of sound\n", szPath, xWav.dSeconds);
+        else if (xWav.eState == Console::AX::WavEnd::FAILED)
+            Console::OS::WriteForcedStopLine("Audio: %s could not be written whole; it keeps %.3f s of sound\n", szPath,
+                                             xWav.dSeconds);
+        else if (xWav.eState == Console::AX::WavEnd::BUSY)
+            Console::OS::WriteForcedStopLine("Audio: %s could not be completed\n", szPath);
+    }
+    Orvan_Wii_Video::ReportForcedStop();
 }
 
 void Orvan_Platform_CommandLine::FallBackToHeadlessWithoutDisplay()

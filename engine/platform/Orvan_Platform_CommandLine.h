@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console/os/Console_OS_HostThread.h"
 #include "engine/core/Orvan_Types.h"
 
 class Orvan_Platform_CommandLine
@@ -16,6 +17,9 @@ public:
         EXIT_FATAL = 1,  // a fatal error, or an output file that could not be written
         EXIT_USAGE = 2,  // bad arguments or folders
         EXIT_LEVEL_NOT_LOADED = 3, // a headless run's level could not be loaded
+        // A stop signal the game could not answer in time: ended by the
+        // stop watchdog before the game had shut down.
+        EXIT_FORCED_STOP = Console::OS::FORCED_STOP_STATUS,
     };
     // Reads the arguments and hands the settings to the console layer.
     // PARSE_OK to go on, else the exit status (the message is printed).
@@ -45,6 +49,10 @@ public:
     // How a run that went to its end ends: PARSE_OK, or EXIT_FATAL when an
     // output could not be written.
     static int EndStatus();
+    // The stop watchdog's last work, on its own thread while another may be
+    // stuck: saves in flight are given a moment, the WAV file is completed,
+    // and each output that will not be written is named.
+    static void FinishForcedStop();
 
     static std::string s_szDiscRoot;
     static std::string s_szNandRoot;

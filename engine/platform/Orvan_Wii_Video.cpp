@@ -2,11 +2,14 @@
 
 #include "console/gx/Console_GX.h"
 #include "console/os/Console_OS.h"
+#include "console/os/Console_OS_HostThread.h"
 #include "console/pad/Console_PAD.h"
 #include "console/sc/Console_SC.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
 
+#include <algorithm>
+#include <atomic>
 #include <string>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -29,6 +32,12 @@ bool s_bFrameSkipped = false; // the frame begun last
 std::vector<bool> s_abShotTaken;
 
 int s_iPassingFrames = 0;
+
+// For a forced stop, which reads them on its own thread: one past the input
+// frame the shots have been taken through (0: none yet), and whether the
+// end's outputs have been written and reported.
+std::atomic<unsigned> s_uShotsThrough{0};
+std::atomic<bool> s_bOutputsReported{false};
 
 // A frame the run may end on, or one of the few before it: the run's end is
 // known only from its frame limit (which counts the game's frames), and a
@@ -110,6 +119,8 @@ void Orvan_Wii_Video::StartGraphics()
         Console::GX::Init(xConfig);
     }
     s_abShotTaken.assign(s_axShots.size(), false);
+    s_uShotsThrough.store(0);
+    s_bOutputsReported.store(false);
     s_bSkippingDraws = false;
     s_bFrameSkipped = false;
     SetSkipDraws(ShouldSkipDraws(0));
@@ -126,6 +137,7 @@ void Orvan_Wii_Video::EndFrame(unsigned uInputFrame)
         s_abShotTaken[i] = true;
         Console::GX::WriteNextPresented(s_axShots[i].szPath.c_str());
     }
+    s_uShotsThrough.store(std::max(s_uShotsThrough.load(), uInputFrame + 1));
     SetSkipDraws(ShouldSkipDraws(uInputFrame));
 }
 
@@ -173,7 +185,26 @@ void Orvan_Wii_Video::StopGraphics()
             // The graphics layer has said why; the run ends as failed.
             Orvan_Platform_CommandLine::NoteOutputFailed();
     }
+    s_bOutputsReported.store(true);
     Console::VI::Shutdown();
     Console::GX::SetDrawSyncCallback(nullptr);
     Console::GX::Shutdown();
+}
+
+void Orvan_Wii_Video::ReportForcedStop()
+{
+    if (s_bOutputsReported.load())
+        return;
+    const unsigned uThrough = s_uShotsThrough.load();
+    for (const Shot& rxShot : s_axShots)
+    {
+        if (rxShot.uFrame >= uThrough)
+            Console::OS::WriteForcedStopLine("Screenshot: the run was stopped before frame %u, so nothing was written to %s\n",
+                                             rxShot.uFrame, rxShot.szPath.c_str());
+    }
+    if (Console::GX::PresentedWritesPending() != 0)
+        Console::OS::WriteForcedStopLine("Screenshot: the run was stopped before the frame asked for was shown\n");
+    if (!s_szScreenshotPath.empty())
+        Console::OS::WriteForcedStopLine("Screenshot: the run was stopped before %s was written\n",
+                                         s_szScreenshotPath.c_str());
 }

@@ -19,6 +19,9 @@ public:
     static void StartGraphics();
     // Writes the screenshot (when asked for), then stops video and graphics.
     static void StopGraphics();
+    // From the stop watchdog's thread, for a program ended before its
+    // shutdown: one line for each picture asked for that was not written.
+    static void ReportForcedStop();
     // After each frame shown (the main loop's, a movie's, the warning
     // screen's), with the input frames ended so far: writes the frames asked
     // for by s_axShots that are due and, headless, lets the backend draw only

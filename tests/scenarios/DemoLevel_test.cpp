@@ -4,8 +4,11 @@
 #include "tests/scenarios/FrontEnd.h"
 #include "tests/support/ScratchFolder.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -68,6 +71,18 @@ TEST(DemoLevel, AShotOfAFewFramesDrawnIsTheFrameOfARunThatDrawsThemAll)
         EXPECT_EQ(FileBytes(a.FramePath(szShot)), FileBytes(b.FramePath(szShot))) << szShot;
     }
     EXPECT_NE(FileBytes(a.FramePath("early")), FileBytes(a.FramePath("late")));
+    // The programs the runs linked are kept in this test program's own
+    // cache folder, never the user's, made for the user alone.
+    const char* szCache = std::getenv("XDG_CACHE_HOME");
+    ASSERT_NE(szCache, nullptr);
+    const std::string szFolder = std::string(szCache) + "/dosk";
+    struct stat xInfo;
+    ASSERT_EQ(stat(szFolder.c_str(), &xInfo), 0) << szFolder;
+    EXPECT_EQ(xInfo.st_mode & 07777, 0700u);
+    std::size_t uPrograms = 0;
+    for (const auto& rxEntry : std::filesystem::directory_iterator(szFolder))
+        uPrograms += rxEntry.path().filename().string().rfind("program-", 0) == 0 ? 1 : 0;
+    EXPECT_GT(uPrograms, 0u);
 }
 
 TEST(DemoLevel, TheLastFrameOfARunThatDrawsOnlyItsLastIsTheFrameOfARunThatDrawsThemAll)

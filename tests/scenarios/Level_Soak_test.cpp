@@ -25,6 +25,9 @@ using namespace LevelFight;
 constexpr uint32_t ROUND = 1600;
 // What the host heap may wander by from one round's end to the next.
 constexpr long long HOST_SLACK = 16 * 1024;
+// What the first round that fights may leave the host heap up by, once: its
+// first kills and orbs (about 12 KiB, with or without the sanitizers).
+constexpr long long FIRST_FIGHT_SLACK = 24 * 1024;
 
 uint32_t Minutes()
 {
@@ -118,9 +121,10 @@ TEST(LevelSoak, FightingAndDyingInALoopLeavesTheHeapsWhereTheyWere)
 
     // The heaps after every round as after the first; the host heap as after
     // the first round that fought (its first kills and orbs may leave it a
-    // few kilobytes up once).
+    // few kilobytes up once, no more).
     const std::vector<Usage> xUsages = Usages(r.Output());
     ASSERT_EQ(xUsages.size(), uRounds) << r.Output();
+    EXPECT_LE(xUsages[1].iHost - xUsages[0].iHost, FIRST_FIGHT_SLACK) << r.Output();
     for (std::size_t i = 1; i < xUsages.size(); ++i)
     {
         EXPECT_EQ(xUsages[i].uBlocks, xUsages[0].uBlocks) << "round " << i << ": " << r.Output();

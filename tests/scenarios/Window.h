@@ -12,8 +12,10 @@
 //   EXPECT_TRUE(x.WaitFor("Player.ShowStats", 20)) << x.Output();
 //
 // A machine where the server cannot start skips these tests with a line
-// saying why.
+// saying why (and fails them with DOSK_NO_SKIPS=1).
 #include <gtest/gtest.h>
+
+#include "tests/support/SkipOrFail.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -66,7 +68,7 @@ private:
     do                                                                                                                 \
     {                                                                                                                  \
         if (!VirtualScreen::Get().Ready())                                                                             \
-            GTEST_SKIP() << "no virtual X server for windowed scenarios: " << VirtualScreen::Get().Problem();          \
+            DOSK_SKIP_OR_FAIL("no virtual X server for windowed scenarios: " << VirtualScreen::Get().Problem());     \
     } while (false)
 
 // Sends the window manager's close request to the window (its X id) on the

@@ -1,7 +1,7 @@
 // The game in a real window, played at the keyboard: real key events from
 // the X server, quick taps as a typist makes them, the console key, a level
 // named on the command line, full screen, the end by a signal, and the
-// warning screen's strap picture.
+// warning screen's strap picture; and what becomes of them without a screen.
 #include "tests/scenarios/Window.h"
 
 #include "tests/support/ScratchFolder.h"
@@ -26,6 +26,18 @@ constexpr double STOP_SECONDS = 5.0;
 #else
 constexpr double STOP_SECONDS = 1.5;
 #endif
+
+// A stop signal that the game answered itself: status 0 (a stop the
+// watchdog had to force has a status of its own) and no line of the
+// watchdog's.
+::testing::AssertionResult StopsInOrder(WindowedGame& rx, int iSignal, double& rdSeconds)
+{
+    const int iStatus = rx.Stop(iSignal, 30, rdSeconds);
+    const std::string szOutput = rx.Output();
+    if (iStatus != 0 || szOutput.find("Stopped before the game had shut down") != std::string::npos)
+        return ::testing::AssertionFailure() << "status " << iStatus << "\n" << szOutput;
+    return ::testing::AssertionSuccess();
+}
 
 // The game's main loop answers lines on its standard input from its first
 // frame on.
@@ -92,7 +104,7 @@ TEST(Window, TheConsoleKeyOpensOnATapAndClosesOnTheNext)
     EXPECT_EQ(x.Output().find("> Help", uClosed), std::string::npos) << "typed with the console closed\n" << x.Output();
 
     double dSeconds = 0.0;
-    EXPECT_EQ(x.Stop(SIGTERM, 30, dSeconds), 0) << x.Output();
+    EXPECT_TRUE(StopsInOrder(x, SIGTERM, dSeconds));
 }
 
 // The level's resident size; the address sanitizer's shadow memory and
@@ -133,7 +145,7 @@ TEST(Window, ACommandLineLevelPlaysAfterTheWarningScreenAndEndsOnASignal)
     EXPECT_LT(uMost - uFirst, std::size_t(32) << 20) << "grew from " << uFirst << " bytes\n" << x.Output();
 
     double dSeconds = 0.0;
-    EXPECT_EQ(x.Stop(SIGTERM, 30, dSeconds), 0) << x.Output();
+    EXPECT_TRUE(StopsInOrder(x, SIGTERM, dSeconds));
     EXPECT_LT(dSeconds, STOP_SECONDS) << x.Output();
     const std::string szOutput = x.Output();
     EXPECT_EQ(szOutput.find("GX: "), std::string::npos) << szOutput;
@@ -151,7 +163,7 @@ TEST(Window, ASignalEndsTheRunDuringTheWarningScreen)
     ASSERT_TRUE(x.Start()) << x.Output();
     ASSERT_TRUE(WaitForTheMainLoop(x)) << x.Output();
     double dSeconds = 0.0;
-    EXPECT_EQ(x.Stop(SIGINT, 30, dSeconds), 0) << x.Output();
+    EXPECT_TRUE(StopsInOrder(x, SIGINT, dSeconds));
     EXPECT_LT(dSeconds, STOP_SECONDS) << x.Output();
 }
 
@@ -298,7 +310,7 @@ TEST(Window, FullScreenTogglesOnTheKeyAndKeepsFourToThree)
 {
     WINDOWED_SCENARIO_NEEDS_A_SCREEN();
     if (!VirtualScreen::Get().HasWindowManager())
-        GTEST_SKIP() << "no window manager on the virtual screen (./build.sh test installs evilwm)";
+        DOSK_SKIP_OR_FAIL("no window manager on the virtual screen (./build.sh test installs evilwm)");
     WindowedGame x("full_screen");
     ASSERT_TRUE(x.Start()) << x.Output();
     ASSERT_TRUE(WaitForTheMainLoop(x)) << x.Output();
@@ -335,7 +347,7 @@ TEST(Window, ClosingTheWindowQuits)
 {
     WINDOWED_SCENARIO_NEEDS_A_SCREEN();
     if (!VirtualScreen::Get().HasWindowManager())
-        GTEST_SKIP() << "no window manager on the virtual screen (./build.sh test installs evilwm)";
+        DOSK_SKIP_OR_FAIL("no window manager on the virtual screen (./build.sh test installs evilwm)");
     WindowedGame x("close");
     x.Arg("+Menu.LoadNamedEpisode 01_FAR").Arg("+Player.ShowStats 1");
     ASSERT_TRUE(x.Start()) << x.Output();
@@ -429,9 +441,8 @@ TEST(Window, ClosingTheWindowEndsARunThatPlaysAnInputScript)
 // Closing the window ends the run whenever the request comes: as the window
 // appears (before it is shown), during the start-up, the warning screen,
 // the level's loading behind it (a level named on the command line) and the
-// logo clips. A run held up in the start-up or a load is ended as after a
-// stop signal (its saves written). Twenty runs in a row, each pair closed a
-// little later.
+// logo clips. Each ends as Quit does, never by the stop's watchdog. Twenty
+// runs in a row, each pair closed a little later.
 TEST(Window, ClosingTheWindowEndsTheRunWheneverItComes)
 {
     WINDOWED_SCENARIO_NEEDS_A_SCREEN();
@@ -501,4 +512,13 @@ TEST(Window, TwoClosesThePauseMenuItOpenedHoweverLongItIsHeld)
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_NE(Clock(), szPlaying) << "the game stands still";
     }
+}
+
+// Where the virtual screen cannot start (here: no Xvfb on the path) the
+// window scenarios skip, saying why; with DOSK_NO_SKIPS=1, as ./build.sh test
+// runs them, they fail instead.
+TEST(Window, WithoutAScreenTheyAreSkippedOrUnderDoskNoSkipsFailed)
+{
+    ExpectSkippedOrFailed("Window.TheStrapPicturesCordHangsClearOfItsLastLine", "PATH=/nonexistent",
+                          "no virtual X server for windowed scenarios: Xvfb is not installed");
 }

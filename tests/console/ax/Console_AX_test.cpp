@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <unistd.h>
 #include <vector>
@@ -296,30 +298,16 @@ TEST_F(ConsoleAX, UnmappedMemoryStopsItsVoicesAndIsNeverRead)
     EXPECT_EQ(AX::GetVoiceState(pxVoice), AX::STATE_STOP);
 }
 
-TEST(ConsoleAXOutput, AWavFileFollowsTheClock)
+namespace
 {
-    char acPath[] = "/tmp/dosk_ax_XXXXXX";
-    const int iFile = mkstemp(acPath);
-    ASSERT_GE(iFile, 0);
-    close(iFile);
-    Console::OS::SetManualTime(true);
-    AX::SetOutput(AX::OUTPUT_WAV, acPath);
-    AX::Init();
-    EXPECT_EQ(AX::GetOutput(), AX::OUTPUT_WAV);
-    Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK); // one second
-    AX::Pump();
-    EXPECT_EQ(AX::GetFramesMixed(), 333u);
-    Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK / 60);
-    AX::Pump();
-    EXPECT_EQ(AX::GetFramesMixed(), 338u);
-    AX::Quit();
-    AX::SetOutput(AX::OUTPUT_AUTO);
-    Console::OS::SetManualTime(false);
-
-    std::ifstream xIn(acPath, std::ios::binary);
+// A WAV file's bytes (removed), checked to be a 16-bit stereo file at 32 kHz
+// whose header counts exactly the uFrames audio frames it holds.
+void ExpectWavOfFrames(const char* szPath, u32 uFrames)
+{
+    std::ifstream xIn(szPath, std::ios::binary);
     const std::vector<char> xBytes((std::istreambuf_iterator<char>(xIn)), std::istreambuf_iterator<char>());
-    std::remove(acPath);
-    const u32 uData = 338u * AX::FRAME_SAMPLES * 4;
+    std::remove(szPath);
+    const u32 uData = uFrames * AX::FRAME_SAMPLES * 4;
     ASSERT_EQ(xBytes.size(), 44u + uData);
     auto fnLE = [&xBytes](size_t i) {
         return u32(u8(xBytes[i])) | u32(u8(xBytes[i + 1])) << 8 | u32(u8(xBytes[i + 2])) << 16 |
@@ -329,4 +317,65 @@ TEST(ConsoleAXOutput, AWavFileFollowsTheClock)
     EXPECT_EQ(fnLE(4), 36 + uData);
     EXPECT_EQ(fnLE(24), 32000u);
     EXPECT_EQ(fnLE(40), uData);
+}
+
+// Starts the library on a WAV file of its own, the clock in manual time.
+void StartWav(char (&acPath)[20])
+{
+    std::snprintf(acPath, sizeof(acPath), "/tmp/dosk_ax_XXXXXX");
+    const int iFile = mkstemp(acPath);
+    ASSERT_GE(iFile, 0);
+    close(iFile);
+    Console::OS::SetManualTime(true);
+    AX::SetOutput(AX::OUTPUT_WAV, acPath);
+    AX::Init();
+    EXPECT_EQ(AX::GetOutput(), AX::OUTPUT_WAV);
+}
+
+void StopWav()
+{
+    AX::Quit();
+    AX::SetOutput(AX::OUTPUT_AUTO);
+    Console::OS::SetManualTime(false);
+}
+} // namespace
+
+TEST(ConsoleAXOutput, AWavFileFollowsTheClock)
+{
+    char acPath[20];
+    StartWav(acPath);
+    Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK); // one second
+    AX::Pump();
+    EXPECT_EQ(AX::GetFramesMixed(), 333u);
+    Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK / 60);
+    AX::Pump();
+    EXPECT_EQ(AX::GetFramesMixed(), 338u);
+    StopWav();
+    ExpectWavOfFrames(acPath, 338);
+}
+
+// A program stopped while another thread holds the library (here this one)
+// still completes its WAV file from the stopping thread: all that was mixed,
+// buffered or written, counted by the header; nothing after it.
+TEST(ConsoleAXOutput, AWavFileIsCompletedFromAnotherThreadWhileTheLibraryIsHeld)
+{
+    char acPath[20];
+    StartWav(acPath);
+    Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK); // past one flush of the buffer
+    AX::Pump();
+    ASSERT_EQ(AX::GetFramesMixed(), 333u);
+    Console::OS::LockInterrupts();
+    std::future<AX::WavEnd> xFinished = std::async(std::launch::async, [] { return AX::FinishWavNow(); });
+    const bool bInTime = xFinished.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    Console::OS::UnlockInterrupts();
+    EXPECT_TRUE(bInTime) << "it waited for the library's lock";
+    const AX::WavEnd xEnd = xFinished.get();
+    EXPECT_EQ(xEnd.eState, AX::WavEnd::FINISHED);
+    EXPECT_DOUBLE_EQ(xEnd.dSeconds, 333.0 * AX::FRAME_SAMPLES / 32000.0);
+    EXPECT_EQ(AX::FinishWavNow().eState, AX::WavEnd::NONE) << "completed already";
+    Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK);
+    AX::Pump();
+    EXPECT_FALSE(AX::WavWriteFailed());
+    StopWav();
+    ExpectWavOfFrames(acPath, 333);
 }

@@ -3,16 +3,22 @@
 // the driver.
 #include "console/gx/Console_GX_ProgramCache.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <dirent.h>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 
 #include "console/gx/Console_GX.h"
 #include "tests/console/gx/GXTestScene.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/SkipOrFail.h"
 
 namespace PC = Console::GX::ProgramCache;
 
@@ -182,6 +188,146 @@ TEST(GXProgramCache, ADamagedFileIsRefusedWithADiagnostic)
     EXPECT_TRUE(PC::Read(sPath, xWanted, xRead));
 }
 
+// Something else in a program's place (a pipe, a folder, a link) is
+// refused at once with a diagnostic, never waited on nor followed; writing
+// the program puts a file in the place of a pipe or link.
+TEST(GXProgramCache, APipeFolderOrLinkInAFilesPlaceIsRefusedAtOnce)
+{
+    ScratchFolder xScratch;
+    const PC::Entry xEntry = SomeEntry();
+    const std::vector<uint8_t> xBinary = ScratchPattern(2000, 5);
+    const std::string sGood = xScratch.File("good.bin");
+    ASSERT_TRUE(PC::Write(sGood, xEntry, xBinary));
+    std::vector<uint8_t> xGoodBytes;
+    ASSERT_TRUE(ReadFile(sGood, xGoodBytes));
+    const struct
+    {
+        const char* szName;
+        std::function<bool(const std::string&)> pfnMake;
+        bool bReplaced;
+    } cases[] = {
+        {"a pipe", [](const std::string& s) { return mkfifo(s.c_str(), 0600) == 0; }, true},
+        {"a folder", [](const std::string& s) { return mkdir(s.c_str(), 0700) == 0; }, false},
+        {"a link to a device", [](const std::string& s) { return symlink("/dev/zero", s.c_str()) == 0; }, true},
+        {"a link to a good file", [&](const std::string& s) { return symlink(sGood.c_str(), s.c_str()) == 0; }, true},
+    };
+    int iCase = 0;
+    for (const auto& c : cases)
+    {
+        const std::string sPath = xScratch.File("program-" + std::to_string(++iCase) + ".bin");
+        ASSERT_TRUE(c.pfnMake(sPath)) << c.szName;
+        GXTest::Reports xReports;
+        auto xRead = std::async(std::launch::async, [&] {
+            PC::Entry xWanted = SomeEntry();
+            std::vector<uint8_t> x;
+            return PC::Read(sPath, xWanted, x);
+        });
+        if (xRead.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+        {
+            // A reader waiting on the pipe is let go, to fail rather than hang.
+            const int iWriter = open(sPath.c_str(), O_WRONLY | O_NONBLOCK);
+            if (iWriter >= 0)
+                close(iWriter);
+            ADD_FAILURE() << c.szName << ": the read waited";
+        }
+        EXPECT_FALSE(xRead.get()) << c.szName;
+        EXPECT_TRUE(xReports.Saw("program cache file " + sPath)) << c.szName;
+
+        EXPECT_EQ(PC::Write(sPath, xEntry, xBinary), c.bReplaced) << c.szName;
+        PC::Entry xWanted = SomeEntry();
+        std::vector<uint8_t> x;
+        EXPECT_EQ(PC::Read(sPath, xWanted, x), c.bReplaced) << c.szName;
+    }
+    std::vector<uint8_t> xAfter;
+    ASSERT_TRUE(ReadFile(sGood, xAfter));
+    EXPECT_EQ(xAfter, xGoodBytes) << "a link's target is never written";
+}
+
+// A link planted at a name the writer might use for its temporary file is
+// never followed: what it points at stays as it was, and the link stays.
+TEST(GXProgramCache, ALinkPlantedAtATemporaryNameIsNeverFollowed)
+{
+    ScratchFolder xScratch;
+    const std::string sVictim = xScratch.File("victim");
+    const std::vector<uint8_t> xPrecious = ScratchPattern(100, 9);
+    WriteFile(sVictim, xPrecious);
+    const PC::Entry xEntry = SomeEntry();
+    const std::string sPath = PC::FileFor(xScratch.File("dosk"), xEntry.sVertex, xEntry.sFragment);
+    ASSERT_TRUE(PC::UseFolder(xScratch.File("dosk")));
+    const std::string asPlanted[] = {sPath + "." + std::to_string(getpid()) + ".tmp", sPath + ".tmp"};
+    for (const std::string& s : asPlanted)
+        ASSERT_EQ(symlink(sVictim.c_str(), s.c_str()), 0);
+    ASSERT_TRUE(PC::Write(sPath, xEntry, ScratchPattern(3000, 1)));
+    std::vector<uint8_t> x;
+    ASSERT_TRUE(ReadFile(sVictim, x));
+    EXPECT_EQ(x, xPrecious);
+    struct stat xStat;
+    for (const std::string& s : asPlanted)
+        EXPECT_TRUE(lstat(s.c_str(), &xStat) == 0 && S_ISLNK(xStat.st_mode)) << s;
+    PC::Entry xWanted = SomeEntry();
+    EXPECT_TRUE(PC::Read(sPath, xWanted, x));
+    // Only the program and the two links: no temporary file is left.
+    EXPECT_EQ(FilesIn(xScratch.File("dosk")).size(), 3u);
+}
+
+// The cache lives only in a folder of this user's that nobody else may
+// write to; it is made for this user alone. Elsewhere it is off, in one line.
+TEST(GXProgramCache, TheCacheLivesOnlyInAFolderOfThisUsersThatNobodyElseMayWrite)
+{
+    ScratchFolder xScratch;
+    struct stat xStat;
+    {
+        GXTest::Reports xReports;
+        const std::string sMade = xScratch.File("made/dosk");
+        EXPECT_TRUE(PC::UseFolder(sMade));
+        ASSERT_EQ(stat(sMade.c_str(), &xStat), 0);
+        EXPECT_EQ(xStat.st_mode & 07777, 0700u);
+        EXPECT_TRUE(GXTest::Reports::Lines().empty());
+    }
+    // Another user's folder: as root, one given away; else the system's own.
+    std::string sOthers = "/usr";
+    if (geteuid() == 0)
+    {
+        sOthers = xScratch.File("others");
+        ASSERT_EQ(mkdir(sOthers.c_str(), 0755), 0);
+        ASSERT_EQ(chown(sOthers.c_str(), 65534, 65534), 0);
+    }
+    const struct
+    {
+        const char* szName;
+        mode_t uMode;
+        const char* szWhy;
+    } cases[] = {
+        {"open to all", 0777, "may be written by others"},
+        {"open to its group", 0770, "may be written by others"},
+        {"open to all, sticky", 01777, "may be written by others"},
+        {"another user's", 0, "belongs to another user"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string sFolder = sOthers;
+        if (c.uMode != 0)
+        {
+            sFolder = xScratch.File(std::to_string(c.uMode));
+            ASSERT_EQ(mkdir(sFolder.c_str(), 0700), 0);
+            ASSERT_EQ(chmod(sFolder.c_str(), c.uMode), 0);
+        }
+        GXTest::Reports xReports;
+        EXPECT_FALSE(PC::UseFolder(sFolder)) << c.szName;
+        EXPECT_EQ(GXTest::Reports::Lines().size(), 1u) << c.szName;
+        EXPECT_TRUE(xReports.Saw(c.szWhy)) << c.szName;
+        const PC::Entry xEntry = SomeEntry();
+        EXPECT_FALSE(PC::Write(PC::FileFor(sFolder, xEntry.sVertex, xEntry.sFragment), xEntry, ScratchPattern(10, 2)))
+            << c.szName;
+        if (c.uMode != 0)
+        {
+            EXPECT_TRUE(FilesIn(sFolder).empty()) << c.szName;
+            ASSERT_EQ(stat(sFolder.c_str(), &xStat), 0);
+            EXPECT_EQ(xStat.st_mode & 07777, c.uMode) << c.szName << ": left as it was";
+        }
+    }
+}
+
 // Through the GL backend: a second run takes its programs from the cache
 // and draws the same; damaged files are compiled again, drawing the same.
 TEST(GXProgramCache, ASecondRunTakesItsProgramsFromTheCache)
@@ -207,7 +353,7 @@ TEST(GXProgramCache, ASecondRunTakesItsProgramsFromTheCache)
     run(xFirst);
     const std::vector<std::string> asFiles = FilesIn(xScratch.File("dosk"));
     if (asFiles.empty())
-        GTEST_SKIP() << "the GL driver gives no program binaries";
+        DOSK_SKIP_OR_FAIL("the GL driver gives no program binaries");
     EXPECT_EQ(ProgramsFromCache(), uFromCache);
     run(xSecond);
     EXPECT_EQ(ProgramsFromCache(), uFromCache + asFiles.size());
@@ -227,4 +373,31 @@ TEST(GXProgramCache, ASecondRunTakesItsProgramsFromTheCache)
     }
     EXPECT_EQ(ProgramsFromCache(), uFromCache + asFiles.size());
     EXPECT_EQ(xThird, xFirst);
+
+    // A cache folder others may write to is left alone, whatever it holds
+    // (here the programs, good ones): one line, the programs compiled and
+    // drawing the same.
+    ScratchFolder xOpen;
+    ASSERT_EQ(mkdir(xOpen.File("dosk").c_str(), 0777), 0);
+    ASSERT_EQ(chmod(xOpen.File("dosk").c_str(), 0777), 0);
+    for (const std::string& s : FilesIn(xScratch.File("dosk")))
+        ASSERT_EQ(std::rename(s.c_str(), (xOpen.File("dosk") + s.substr(s.rfind('/'))).c_str()), 0);
+    CacheHome xOpenHome(xOpen.Path());
+    std::vector<uint8_t> xFourth;
+    {
+        GXTest::Reports xReports;
+        run(xFourth);
+        EXPECT_EQ(GXTest::Reports::Lines().size(), 1u);
+        EXPECT_TRUE(xReports.Saw("may be written by others"));
+    }
+    EXPECT_EQ(ProgramsFromCache(), uFromCache + asFiles.size()) << "none taken from there";
+    EXPECT_EQ(xFourth, xFirst);
+}
+
+// A driver without program binaries (here Mesa's with its own disk cache
+// off) skips the test above, saying so; with DOSK_NO_SKIPS=1 it fails.
+TEST(GXProgramCache, ADriverWithoutBinariesSkipsOrUnderDoskNoSkipsFails)
+{
+    ExpectSkippedOrFailed("GXProgramCache.ASecondRunTakesItsProgramsFromTheCache", "MESA_SHADER_CACHE_DISABLE=true",
+                          "the GL driver gives no program binaries");
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -159,6 +160,70 @@ TEST(ConsoleOSPanic, TheTestProgramsHookTurnsAnEndIntoAFailure)
     EXPECT_THROW(OS::Fatal("bad\n"), std::runtime_error);
 }
 
+// A stop signal the program does not answer in time (here a thread that
+// sleeps holding the interrupt lock) ends it after the grace, with a status
+// of its own, once the hook has run; an orderly end that has begun gets
+// longer, and once the shutdown has disarmed the watchdog the end is the
+// program's.
+TEST(ConsoleOSStop, AStopNotAnsweredInTimeEndsWithItsOwnStatusUnlessDisarmed)
+{
+    EXPECT_EXIT(
+        {
+            OS::SetBeforeForcedStop([] { OS::WriteForcedStopLine("the hook ran with %d\n", 7); });
+            OS::InstallStopSignals();
+            OS::LockInterrupts();
+            std::raise(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::seconds(60));
+            std::_Exit(9);
+        },
+        ::testing::ExitedWithCode(OS::FORCED_STOP_STATUS), "Stopped before the game had shut down\nthe hook ran with 7\n");
+    EXPECT_EXIT(
+        {
+            OS::SetBeforeForcedStop([] { OS::WriteForcedStopLine("the hook ran\n"); });
+            OS::InstallStopSignals();
+            OS::DisarmForcedStop();
+            std::raise(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2 * OS::STOP_GRACE_MS));
+            std::_Exit(9);
+        },
+        ::testing::ExitedWithCode(9), "");
+    // Once the game has begun its orderly end, the end gets the longer grace.
+    EXPECT_EXIT(
+        {
+            OS::InstallStopSignals();
+            OS::BeginOrderlyEnd();
+            std::raise(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2 * OS::STOP_GRACE_MS));
+            std::_Exit(9);
+        },
+        ::testing::ExitedWithCode(9), "");
+    // A stop served and forgotten (the tests run the game again in the same
+    // process) is not forced, however far its grace has run; a new signal,
+    // once the watchdog is armed again, is.
+    const auto fnServeAStop = [] {
+        OS::InstallStopSignals();
+        std::raise(SIGTERM);
+        std::this_thread::sleep_for(std::chrono::milliseconds(OS::STOP_GRACE_MS / 4));
+        OS::ClearStopRequest();
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * OS::STOP_GRACE_MS / 2));
+        OS::InstallStopSignals();
+    };
+    EXPECT_EXIT(
+        {
+            fnServeAStop();
+            std::_Exit(9);
+        },
+        ::testing::ExitedWithCode(9), "");
+    EXPECT_EXIT(
+        {
+            fnServeAStop();
+            std::raise(SIGINT);
+            std::this_thread::sleep_for(std::chrono::seconds(60));
+            std::_Exit(9);
+        },
+        ::testing::ExitedWithCode(OS::FORCED_STOP_STATUS), "Stopped before the game had shut down");
+}
+
 TEST(ConsoleOSCallbacks, ButtonsCallTheRegisteredCallbacks)
 {
     OS::PressReset(); // nothing registered: nothing happens
@@ -285,9 +350,10 @@ TEST(ConsoleOSClock, SourceDateEpochFixesTheHostClockInUTC)
         unsetenv("SOURCE_DATE_EPOCH");
 }
 
-// A stop from outside the game (the window closed) ends a run held up in a
-// long step soon after, with status 0 and one line, once the saves in flight
-// are written; a game that has begun its own shutdown by then is let finish.
+// A stop from outside the game (the window closed) is watched as a stop
+// signal is: a run held up in a long step, which never sees it, is ended
+// with the forced stop's status and line once the saves in flight are
+// written; a game that has begun its own end by then is let finish.
 TEST(ConsoleOSStop, AStopFromOutsideEndsAHeldUpRunButLetsAShutdownFinish)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -296,19 +362,18 @@ TEST(ConsoleOSStop, AStopFromOutsideEndsAHeldUpRunButLetsAShutdownFinish)
             OS::InstallStopSignals();
             OS::SetBeforeForcedStop([] { std::fputs("saves written\n", stderr); });
             OS::RequestStopFromOutside();
-            if (!OS::IsStopRequested())
-                std::_Exit(4);
             // Held up far longer than the grace.
             std::this_thread::sleep_for(std::chrono::seconds(20));
             std::_Exit(3);
         },
-        ::testing::ExitedWithCode(0), "saves written\nStopped before the game had shut down");
+        ::testing::ExitedWithCode(OS::FORCED_STOP_STATUS), "Stopped before the game had shut down\nsaves written");
     EXPECT_EXIT(
         {
             OS::InstallStopSignals();
             OS::RequestStopFromOutside();
-            OS::NoteOrderlyShutdown();
-            // A shutdown that takes longer than the grace ends the run itself.
+            if (!OS::IsStopRequested())
+                std::_Exit(5);
+            // An end that takes longer than the first grace ends the run itself.
             std::this_thread::sleep_for(std::chrono::milliseconds(OS::STOP_GRACE_MS + 1000));
             std::_Exit(7);
         },

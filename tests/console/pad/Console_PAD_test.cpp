@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "console/os/Console_OS.h"
 #include "tests/support/ScratchFolder.h"
@@ -212,6 +214,30 @@ TEST_F(ConsolePAD, ASteeredScriptTakesEachFramesLinesAsItPlays)
     EXPECT_NE(s_szReports.find("line refused (frame before the previous line's)"), std::string::npos) << s_szReports;
     EXPECT_NE(s_szReports.find("line refused (unknown button)"), std::string::npos) << s_szReports;
     EXPECT_EQ(s_szReports.find("steer 3"), std::string::npos) << s_szReports;
+}
+
+// A steered run goes on as long as its steering: it keeps only the lines
+// still to play, so that it takes more lines over its life than a script
+// may hold at once.
+TEST_F(ConsolePAD, ALongSteeredRunTakesEveryLine)
+{
+    ScratchFolder xFolder;
+    constexpr unsigned FRAMES = 100002; // a line each, more than a script holds
+    std::string szAnswers = "0 0 connect\n";
+    for (unsigned f = 0; f < FRAMES; ++f)
+        szAnswers += std::to_string(f) + (f % 2 == 0 ? " 0 press A\n\n" : " 0 release A\n\n");
+    xFolder.Write("steering", std::vector<uint8_t>(szAnswers.begin(), szAnswers.end()));
+    const int iAnswers = open(xFolder.File("steering").c_str(), O_RDONLY);
+    ASSERT_GE(iAnswers, 0);
+    s_szReports.clear();
+    Console::OS::ReportHook pfnOld = Console::OS::SetReportHook(CaptureReport);
+    ASSERT_TRUE(SetSteering(iAnswers));
+    unsigned uWrong = 0;
+    for (unsigned f = 0; f < FRAMES; ++f, EndFrame())
+        uWrong += ReadOne(0).uHold != (f % 2 == 0 ? BUTTON_A : 0u) ? 1 : 0;
+    Console::OS::SetReportHook(pfnOld);
+    EXPECT_EQ(uWrong, 0u);
+    EXPECT_EQ(s_szReports.find("line refused"), std::string::npos) << s_szReports.substr(0, 2000);
 }
 
 TEST_F(ConsolePAD, LoadsScriptFiles)

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -329,6 +331,24 @@ TEST(DoskProgram, ASecondProgramOnTheSameSaveFolderIsRefused)
     EXPECT_NE(szOutput.find("in use by another program"), std::string::npos) << szOutput;
 }
 
+// Steered, standard input carries the input script alone: a console line
+// there is a script line (refused), never run by the console.
+TEST(DoskProgram, ASteeredRunsStandardInputIsItsScriptAlone)
+{
+    ScratchFolder xFolder;
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(xFolder.File("disc")));
+    xFolder.Write("input.txt", {'M', 'e', 'm', 'o', 'r', 'y', '.', 'S', 'h', 'o', 'w', 'U', 's', 'a', 'g', 'e', '\n', '\n'});
+    std::string szOutput;
+    EXPECT_EQ(RunProgram("--disc " + xFolder.File("disc") + " --nand " + xFolder.Path() +
+                             " --headless --frames 3 --steer < " + xFolder.File("input.txt"),
+                         szOutput),
+              0)
+        << szOutput;
+    EXPECT_NE(szOutput.find("steer 0"), std::string::npos) << szOutput;
+    EXPECT_NE(szOutput.find("Input steering: line refused"), std::string::npos) << szOutput;
+    EXPECT_EQ(szOutput.find("Memory: main heap"), std::string::npos) << szOutput;
+}
+
 TEST(DoskProgram, UnknownArgumentPrintsUsageAndFails)
 {
     std::string szOutput;
@@ -336,32 +356,135 @@ TEST(DoskProgram, UnknownArgumentPrintsUsageAndFails)
     EXPECT_NE(szOutput.find("usage: dosk"), std::string::npos) << szOutput;
 }
 
-TEST(DoskProgram, StopSignalEndsTheLoopAndShutsDownNormally)
+namespace
 {
-    char acTemplate[] = "/tmp/dosk_stop_XXXXXX";
-    ASSERT_NE(mkdtemp(acTemplate), nullptr);
-    ScratchFolder xDisc;
-    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(xDisc.Path()));
-    std::string szProgram = std::string(DOSK_BINARY_DIR) + "/dosk";
-    const char* apszArgs[] = {"dosk", "--disc", xDisc.Path().c_str(), "--nand", acTemplate, "--headless", nullptr};
-    int aiPipe[2];
-    ASSERT_EQ(pipe2(aiPipe, O_CLOEXEC), 0);
-    pid_t iChild = fork();
-    ASSERT_GE(iChild, 0);
+u32 LittleEndian32(const std::vector<uint8_t>& x, size_t i)
+{
+    return u32(x[i]) | u32(x[i + 1]) << 8 | u32(x[i + 2]) << 16 | u32(x[i + 3]) << 24;
+}
+
+// A headless run of the real program on the demo level, writing a WAV file
+// and asking for a screenshot at the end and one at a frame it never
+// reaches, stopped by SIGTERM once the WAV file holds half a second of sound.
+// Its exit status; its output (both streams) in rszOutput.
+int RunUntilStopped(const ScratchFolder& rxFolder, const std::vector<std::string>& axExtra, std::string& rszOutput)
+{
+    const std::string szProgram = std::string(DOSK_BINARY_DIR) + "/dosk";
+    std::vector<std::string> axArgs = {szProgram,
+                                       "--disc",
+                                       rxFolder.File("disc"),
+                                       "--nand",
+                                       rxFolder.Path(),
+                                       "--headless",
+                                       "--frames",
+                                       "1000000",
+                                       "--wav",
+                                       rxFolder.File("sound.wav"),
+                                       "--screenshot",
+                                       rxFolder.File("end.png"),
+                                       "--screenshot-at",
+                                       "999999",
+                                       rxFolder.File("later.png")};
+    axArgs.insert(axArgs.end(), axExtra.begin(), axExtra.end());
+    std::vector<char*> apArgs;
+    for (std::string& sz : axArgs)
+        apArgs.push_back(sz.data());
+    apArgs.push_back(nullptr);
+    int aiInput[2], aiOutput[2];
+    if (pipe2(aiInput, O_CLOEXEC) != 0 || pipe2(aiOutput, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t iChild = fork();
     if (iChild == 0)
     {
-        dup2(aiPipe[1], 1);
-        execv(szProgram.c_str(), const_cast<char* const*>(apszArgs));
+        dup2(aiInput[0], 0);
+        dup2(aiOutput[1], 1);
+        dup2(aiOutput[1], 2);
+        execv(apArgs[0], apArgs.data());
         _exit(127);
     }
-    close(aiPipe[1]);
-    // The stop signals are in place once the build time stamp is out.
-    std::string szOutput;
-    EXPECT_TRUE(ReadChildOutput(aiPipe[0], szOutput, "Build timestamp: ", CHILD_TIME_LIMIT)) << szOutput;
+    close(aiInput[0]);
+    close(aiOutput[1]);
+    // The game's frames run: each line typed is answered at the next. It
+    // is stopped once the first block of sound (64 KiB, half a second) has
+    // gone to the file, so that its header has something to count, and
+    // before the level is won (at 1 s) and what follows it loads.
+    const std::string szWav = rxFolder.File("sound.wav");
+    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(CHILD_TIME_LIMIT);
+    const auto fnAnswers = [&rszOutput] {
+        std::size_t n = 0;
+        for (std::size_t u = rszOutput.find("Memory: main heap"); u != std::string::npos;
+             u = rszOutput.find("Memory: main heap", u + 1))
+            ++n;
+        return n;
+    };
+    // A program that has ended must not end the test with it.
+    signal(SIGPIPE, SIG_IGN);
+    for (bool bRunning = true; bRunning && std::chrono::steady_clock::now() < xEnd;)
+    {
+        struct stat xInfo;
+        if (stat(szWav.c_str(), &xInfo) == 0 && xInfo.st_size >= 44 + 65536)
+            break;
+        const std::size_t uWanted = fnAnswers() + 1;
+        bRunning = write(aiInput[1], "Memory.ShowUsage\n", 17) == 17;
+        while (bRunning && fnAnswers() < uWanted && std::chrono::steady_clock::now() < xEnd)
+        {
+            pollfd xPoll = {aiOutput[0], POLLIN, 0};
+            char acBlock[4096];
+            const ssize_t iRead = poll(&xPoll, 1, 1000) > 0 ? read(aiOutput[0], acBlock, sizeof(acBlock)) : -1;
+            bRunning = iRead != 0;
+            if (iRead > 0)
+                rszOutput.append(acBlock, std::size_t(iRead));
+        }
+    }
     kill(iChild, SIGTERM);
-    const int iStatus = WaitForChild(iChild, aiPipe[0], szOutput);
-    rmdir(acTemplate);
-    EXPECT_EQ(iStatus, 0) << szOutput;
+    const int iStatus = WaitForChild(iChild, aiOutput[0], rszOutput);
+    close(aiInput[1]);
+    return iStatus;
+}
+} // namespace
+
+// A stop signal ends the run through the game's shutdown: status 0, the
+// outputs written. A shutdown that cannot finish (made slow on purpose) is
+// ended after the grace with a status of its own, the WAV file completed
+// and each picture that will not be written named.
+TEST(DoskProgram, AStopSignalEndsTheRunThroughTheShutdownOrAfterTheGraceWithItsOwnStatus)
+{
+    const struct
+    {
+        const char* szName;
+        std::vector<std::string> axExtra;
+        int iStatus;
+        std::vector<std::string> axLines;
+    } cases[] = {
+        {"orderly", {}, 0, {"Screenshot: the run ended before frame 999999"}},
+        {"slow shutdown",
+         {"+Debug.SlowShutdown 60000"},
+         Orvan_Platform_CommandLine::EXIT_FORCED_STOP,
+         {"Stopped before the game had shut down", "Audio: ", "keeps ",
+          "Screenshot: the run was stopped before frame 999999, so nothing was written to ",
+          "Screenshot: the run was stopped before "}},
+    };
+    for (const auto& c : cases)
+    {
+        ScratchFolder xFolder;
+        ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(xFolder.File("disc")));
+        std::string szOutput;
+        EXPECT_EQ(RunUntilStopped(xFolder, c.axExtra, szOutput), c.iStatus) << c.szName << "\n" << szOutput;
+        for (const std::string& szLine : c.axLines)
+            EXPECT_NE(szOutput.find(szLine), std::string::npos) << c.szName << ": " << szLine << "\n" << szOutput;
+        const bool bOrderly = c.iStatus == 0;
+        EXPECT_EQ(szOutput.find("Stopped before the game had shut down") == std::string::npos, bOrderly)
+            << c.szName << "\n" << szOutput;
+        EXPECT_EQ(xFolder.Exists("end.png"), bOrderly) << c.szName;
+        EXPECT_FALSE(xFolder.Exists("later.png")) << c.szName;
+        // The WAV file is whole: its header counts all it holds.
+        std::vector<uint8_t> xWav;
+        ASSERT_TRUE(xFolder.Read("sound.wav", xWav)) << c.szName;
+        ASSERT_GT(xWav.size(), 44u + 65536) << c.szName;
+        EXPECT_EQ(LittleEndian32(xWav, 4), xWav.size() - 8) << c.szName;
+        EXPECT_EQ(LittleEndian32(xWav, 40), xWav.size() - 44) << c.szName;
+        EXPECT_EQ(xWav.size() % 4, 0u) << c.szName;
+    }
 }
 
 TEST_F(MainBody, DefaultSaveFolderIsMadeUnderTheUsersDataFolderAtStart)
