@@ -170,7 +170,9 @@ void DVDCheckCallbackFunction(int32_t iResult)
 
 void* WiiStrapThread(void*)
 {
-    while (Orvan_GX::s_uWiiStrapState.load() < 3)
+    // A stop (a signal, the window closed) ends its fade-in at once: the
+    // shutdown joins this thread.
+    while (Orvan_GX::s_uWiiStrapState.load() < 3 && !Console::OS::IsStopRequested())
     {
         Orvan_GX::WiiStrapReminderUpdate();
         // With manual time (headless) each of the thread's frames is a retrace
