@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "console/gx/Console_GX_Internal.h"
+#include "console/os/Console_OS_HostFile.h"
 
 namespace Console::GX::ProgramCache
 {
@@ -87,21 +88,6 @@ bool ReadAll(int iFile, void* pOut, size_t uSize)
     return true;
 }
 
-bool WriteAll(int iFile, const void* pData, size_t uSize)
-{
-    const uint8_t* p = static_cast<const uint8_t*>(pData);
-    while (uSize > 0)
-    {
-        const ssize_t iWritten = ::write(iFile, p, uSize);
-        if (iWritten < 0 && errno == EINTR)
-            continue;
-        if (iWritten <= 0)
-            return false;
-        p += iWritten;
-        uSize -= size_t(iWritten);
-    }
-    return true;
-}
 } // namespace
 
 bool UseFolder(const std::string& sFolder)
@@ -261,11 +247,11 @@ bool Write(const std::string& sPath, const Entry& xEntry, const std::vector<uint
         Warn("program cache file %s cannot be written: %s", sPath.c_str(), std::strerror(errno));
         return false;
     }
-    bool bOk = WriteAll(iFile, &xHeader, sizeof(xHeader)) &&
-               WriteAll(iFile, xEntry.sDriver.data(), xEntry.sDriver.size()) &&
-               WriteAll(iFile, xEntry.sVertex.data(), xEntry.sVertex.size()) &&
-               WriteAll(iFile, xEntry.sFragment.data(), xEntry.sFragment.size()) &&
-               WriteAll(iFile, xBinary.data(), xBinary.size());
+    bool bOk = Console::OS::WriteAll(iFile, &xHeader, sizeof(xHeader)) &&
+               Console::OS::WriteAll(iFile, xEntry.sDriver.data(), xEntry.sDriver.size()) &&
+               Console::OS::WriteAll(iFile, xEntry.sVertex.data(), xEntry.sVertex.size()) &&
+               Console::OS::WriteAll(iFile, xEntry.sFragment.data(), xEntry.sFragment.size()) &&
+               Console::OS::WriteAll(iFile, xBinary.data(), xBinary.size());
     bOk = ::close(iFile) == 0 && bOk;
     if (!bOk || ::rename(sTemp.c_str(), sPath.c_str()) != 0)
     {

@@ -43,27 +43,6 @@ std::atomic<unsigned> g_uTempCounter{0};
 
 std::string ErrnoText(int error) { return std::strerror(error); }
 
-// Every byte to `fd`, or false with errno set.
-bool WriteAll(int fd, const void* data, std::size_t size)
-{
-    const char* pc = static_cast<const char*>(data);
-    while (size > 0)
-    {
-        const ssize_t n = ::write(fd, pc, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-        {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        pc += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Into what is there already (a plain file emptied first), never removed; a
 // pipe's open does not wait for a reader.
 bool WriteInPlace(const std::string& path, bool plain, const void* data, std::size_t size, std::string& problem)
@@ -138,6 +117,26 @@ bool Replace(const std::string& target, const struct stat* old, const void* data
     return ok;
 }
 } // namespace
+
+bool WriteAll(int fd, const void* data, std::size_t size)
+{
+    const char* pc = static_cast<const char*>(data);
+    while (size > 0)
+    {
+        const ssize_t n = ::write(fd, pc, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        pc += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
 
 bool WriteNamedFile(const std::string& path, const void* data, std::size_t size, std::string& problem)
 {

@@ -12,6 +12,10 @@ namespace Console::OS
 // loops through symbolic links", ...
 std::string HostFileProblem(const std::string& path, struct stat& st);
 
+// Every byte to the descriptor, through interruptions and short writes;
+// false with errno set.
+bool WriteAll(int fd, const void* data, std::size_t size);
+
 // Writes a whole output file the user named (a screenshot). A plain file, or
 // none, is replaced by a new file made beside it and renamed over it, so that
 // a failed write leaves the earlier file as it was; through a symbolic link
