@@ -1,4 +1,5 @@
 #include "console/os/Console_OS.h"
+#include "console/os/Console_OS_HostFile.h"
 #include "console/os/Console_OS_HostThread.h"
 #include "console/os/Console_OS_Verbose.h"
 
@@ -42,16 +43,10 @@ void ReportList(const char* szFormat, va_list xArgs)
 }
 
 // Straight to the descriptor, past the stream's lock: for ends that may
-// come while another thread holds it.
+// come while another thread holds it. Nothing is left to report a failure to.
 void WriteToStandardError(const char* pcText, std::size_t uLength)
 {
-    for (std::size_t uDone = 0; uDone < uLength;)
-    {
-        const ssize_t iWritten = write(STDERR_FILENO, pcText + uDone, uLength - uDone);
-        if (iWritten <= 0 && errno != EINTR)
-            break;
-        uDone += iWritten > 0 ? std::size_t(iWritten) : 0;
-    }
+    Console::OS::WriteAll(STDERR_FILENO, pcText, uLength);
 }
 
 [[noreturn]] void DefaultPanic(const char* szMessage, bool bFatal)
