@@ -54,15 +54,24 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
     Orvan_Viewport::CentreY = 240.0f;
 
     // The window opens early in the start-up, long before the first frame
-    // gathers input: a close request is looked for between its parts.
+    // gathers input: a close request is looked for between its parts. A
+    // stop seen there (a close, a signal) begins the orderly end: the rest
+    // of the start-up is on its way out, and on a loaded machine it may take
+    // longer than a stop's first grace.
+    auto LookForAStop = [] {
+        Console::PAD::WatchForWindowClose();
+        if (Console::OS::IsStopRequested())
+            Console::OS::BeginOrderlyEnd();
+    };
     Orvan_Platform_CommandConsole::Initialise();
     Orvan_Core::EarlyInitialise();
-    Console::PAD::WatchForWindowClose();
+    LookForAStop();
     Dosk_Core::EarlyInitialise();
-    Console::PAD::WatchForWindowClose();
+    LookForAStop();
     Orvan_Core::LateInitialise();
-    Console::PAD::WatchForWindowClose();
+    LookForAStop();
     Dosk_Core::LateInitialise();
+    LookForAStop();
     Orvan_Platform_CommandConsole::AddHostCommands();
     Orvan_Platform_CommandConsole::RunCommands(Orvan_Platform_CommandLine::s_axConsoleCommands);
 

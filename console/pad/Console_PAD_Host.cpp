@@ -329,7 +329,7 @@ static void WindowClosed()
 {
     if (Console::OS::IsStopRequested())
         return;
-    Console::OS::Report("The window was closed: quitting");
+    Console::OS::Report("The window was closed: quitting\n");
     Console::OS::RequestStopFromOutside();
 }
 

@@ -394,8 +394,10 @@ TEST(Window, TheStrapPicturesCordHangsClearOfItsLastLine)
 
 namespace
 {
-// A close request ends a run within this.
-constexpr double CLOSE_SECONDS = 2.0;
+// A close request ends a run within this. A close as the window appears
+// waits for the rest of the start-up and the shutdown, about half a second
+// here and four times that on a machine running every test at once.
+constexpr double CLOSE_SECONDS = 5.0;
 
 // Asks the window to close and waits for the end: the exit status (-1 when
 // the request could not be sent or the program did not end), and in
