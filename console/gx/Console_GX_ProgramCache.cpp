@@ -240,23 +240,23 @@ bool Write(const std::string& sPath, const Entry& xEntry, const std::vector<uint
     // Several runs may write the same program at once: each through a file
     // of its own, made afresh (never one found under its name), renamed into
     // place whole.
-    std::string sTemp = sPath + ".XXXXXX";
-    const int iFile = ::mkostemp(sTemp.data(), O_CLOEXEC);
-    if (iFile < 0)
+    Console::OS::TemporaryFile xTemp;
+    if (!Console::OS::MakeTemporaryFile(sPath, "", 0600, xTemp))
     {
         Warn("program cache file %s cannot be written: %s", sPath.c_str(), std::strerror(errno));
         return false;
     }
-    bool bOk = Console::OS::WriteAll(iFile, &xHeader, sizeof(xHeader)) &&
-               Console::OS::WriteAll(iFile, xEntry.sDriver.data(), xEntry.sDriver.size()) &&
-               Console::OS::WriteAll(iFile, xEntry.sVertex.data(), xEntry.sVertex.size()) &&
-               Console::OS::WriteAll(iFile, xEntry.sFragment.data(), xEntry.sFragment.size()) &&
-               Console::OS::WriteAll(iFile, xBinary.data(), xBinary.size());
-    bOk = ::close(iFile) == 0 && bOk;
-    if (!bOk || ::rename(sTemp.c_str(), sPath.c_str()) != 0)
+    const bool bWritten = Console::OS::WriteAll(xTemp.fd, &xHeader, sizeof(xHeader)) &&
+                          Console::OS::WriteAll(xTemp.fd, xEntry.sDriver.data(), xEntry.sDriver.size()) &&
+                          Console::OS::WriteAll(xTemp.fd, xEntry.sVertex.data(), xEntry.sVertex.size()) &&
+                          Console::OS::WriteAll(xTemp.fd, xEntry.sFragment.data(), xEntry.sFragment.size()) &&
+                          Console::OS::WriteAll(xTemp.fd, xBinary.data(), xBinary.size());
+    const int iError = errno;
+    if (!bWritten)
+        Console::OS::RemoveTemporaryFile(xTemp);
+    if (!bWritten || !Console::OS::PutTemporaryFileInPlace(xTemp, sPath))
     {
-        ::unlink(sTemp.c_str());
-        Warn("program cache file %s cannot be written", sPath.c_str());
+        Warn("program cache file %s cannot be written: %s", sPath.c_str(), std::strerror(bWritten ? errno : iError));
         return false;
     }
     return true;

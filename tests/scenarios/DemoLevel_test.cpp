@@ -139,7 +139,7 @@ TEST(DemoLevel, AShotNeedsAFrameNumberAndAFile)
         {"-1", "x.png", "dosk: --screenshot-at wants a whole number of frames, not '-1'"},
         {"", "x.png", "dosk: --screenshot-at wants a whole number of frames, not ''"},
         {"10", "", "dosk: --screenshot-at '' wants a file name"},
-        {"10", "/", "dosk: --screenshot-at '/' is a folder"},
+        {"10", "/", "dosk: --screenshot-at '/' cannot be written: it is a folder"},
         {"10", "/no/such/folder/x.png", "dosk: --screenshot-at '/no/such/folder/x.png' cannot be written"},
     };
     for (const auto& c : axCases)
