@@ -1,5 +1,6 @@
 #include "engine/platform/Orvan_Platform_CommandLine.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -285,7 +286,11 @@ const Option s_axOptions[] = {
          std::string szProblem;
          if (!CheckOutputFile(pszValues[1], true, szProblem))
              return Refuse("--screenshot-at '%s' %s", pszValues[1], szProblem.c_str());
-         Orvan_Wii_Video::s_axShots.push_back({unsigned(iFrame), pszValues[1]});
+         // In the order of their frames, which is the order they are written in.
+         auto& axShots = Orvan_Wii_Video::s_axShots;
+         const auto xAt = std::upper_bound(axShots.begin(), axShots.end(), unsigned(iFrame),
+                                           [](unsigned uFrame, const auto& rxShot) { return uFrame < rxShot.uFrame; });
+         axShots.insert(xAt, {unsigned(iFrame), pszValues[1]});
          return int(OPCL::PARSE_OK);
      }},
     {"--wav", nullptr, 1,
@@ -444,6 +449,9 @@ void Orvan_Platform_CommandLine::FinishForcedStop()
         else if (xWav.eState == Console::AX::WavEnd::BUSY)
             Console::OS::WriteForcedStopLine("Audio: %s could not be completed\n", szPath);
     }
+    // Nothing more is put in place, and no temporary file of what was under
+    // way stays beside the files it was to replace.
+    Console::OS::AbandonTemporaryFiles();
     Orvan_Wii_Video::ReportForcedStop();
 }
 

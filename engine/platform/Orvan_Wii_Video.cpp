@@ -195,15 +195,24 @@ void Orvan_Wii_Video::ReportForcedStop()
 {
     if (s_bOutputsReported.load())
         return;
+    // The shots are queued in the order of their frames and written in that
+    // order: of those queued, the last ones not yet finished never will be
+    // (their files are gone with the program's other unfinished files).
     const unsigned uThrough = s_uShotsThrough.load();
+    const std::size_t uUnfinished = Console::GX::PresentedWritesPending();
+    std::size_t uQueued = 0;
+    for (const Shot& rxShot : s_axShots)
+        uQueued += rxShot.uFrame < uThrough ? 1 : 0;
+    std::size_t uQueuedSeen = 0;
     for (const Shot& rxShot : s_axShots)
     {
         if (rxShot.uFrame >= uThrough)
             Console::OS::WriteForcedStopLine("Screenshot: the run was stopped before frame %u, so nothing was written to %s\n",
                                              rxShot.uFrame, rxShot.szPath.c_str());
+        else if (uQueuedSeen++ + uUnfinished >= uQueued)
+            Console::OS::WriteForcedStopLine("Screenshot: the run was stopped before %s was written\n",
+                                             rxShot.szPath.c_str());
     }
-    if (Console::GX::PresentedWritesPending() != 0)
-        Console::OS::WriteForcedStopLine("Screenshot: the run was stopped before the frame asked for was shown\n");
     if (!s_szScreenshotPath.empty())
         Console::OS::WriteForcedStopLine("Screenshot: the run was stopped before %s was written\n",
                                          s_szScreenshotPath.c_str());

@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 #include <chrono>
+#include <thread>
+#include <filesystem>
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -363,6 +366,31 @@ u32 LittleEndian32(const std::vector<uint8_t>& x, size_t i)
     return u32(x[i]) | u32(x[i + 1]) << 8 | u32(x[i + 2]) << 16 | u32(x[i + 3]) << 24;
 }
 
+// Starts the program axArgs names (its path first), its standard input
+// from aiInput[1] and its output (both streams) to aiOutput[0]; its
+// process, -1 when it cannot be started.
+pid_t StartProgram(std::vector<std::string> axArgs, int (&aiInput)[2], int (&aiOutput)[2])
+{
+    std::vector<char*> apArgs;
+    for (std::string& sz : axArgs)
+        apArgs.push_back(sz.data());
+    apArgs.push_back(nullptr);
+    if (pipe2(aiInput, O_CLOEXEC) != 0 || pipe2(aiOutput, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t iChild = fork();
+    if (iChild == 0)
+    {
+        dup2(aiInput[0], 0);
+        dup2(aiOutput[1], 1);
+        dup2(aiOutput[1], 2);
+        execv(apArgs[0], apArgs.data());
+        _exit(127);
+    }
+    close(aiInput[0]);
+    close(aiOutput[1]);
+    return iChild;
+}
+
 // A headless run of the real program on the demo level, writing a WAV file
 // and asking for a screenshot at the end and one at a frame it never
 // reaches, stopped by SIGTERM once the WAV file holds half a second of sound.
@@ -386,24 +414,10 @@ int RunUntilStopped(const ScratchFolder& rxFolder, const std::vector<std::string
                                        "999999",
                                        rxFolder.File("later.png")};
     axArgs.insert(axArgs.end(), axExtra.begin(), axExtra.end());
-    std::vector<char*> apArgs;
-    for (std::string& sz : axArgs)
-        apArgs.push_back(sz.data());
-    apArgs.push_back(nullptr);
     int aiInput[2], aiOutput[2];
-    if (pipe2(aiInput, O_CLOEXEC) != 0 || pipe2(aiOutput, O_CLOEXEC) != 0)
+    const pid_t iChild = StartProgram(axArgs, aiInput, aiOutput);
+    if (iChild < 0)
         return -1;
-    const pid_t iChild = fork();
-    if (iChild == 0)
-    {
-        dup2(aiInput[0], 0);
-        dup2(aiOutput[1], 1);
-        dup2(aiOutput[1], 2);
-        execv(apArgs[0], apArgs.data());
-        _exit(127);
-    }
-    close(aiInput[0]);
-    close(aiOutput[1]);
     // The game's frames run: each line typed is answered at the next. It
     // is stopped once the first block of sound (64 KiB, half a second) has
     // gone to the file, so that its header has something to count, and
@@ -485,6 +499,55 @@ TEST(DoskProgram, AStopSignalEndsTheRunThroughTheShutdownOrAfterTheGraceWithItsO
         EXPECT_EQ(LittleEndian32(xWav, 40), xWav.size() - 44) << c.szName;
         EXPECT_EQ(xWav.size() % 4, 0u) << c.szName;
     }
+}
+
+// A stop while a picture is put in place (its rename held on purpose,
+// holding up the game's frames behind it) ends the run after the grace: the
+// picture's temporary file is removed and the picture named as not
+// written, and the earlier file stays as it was.
+TEST(DoskProgram, AStopWhileAPictureIsPutInPlaceRemovesItsTemporaryFileAndNamesIt)
+{
+    ScratchFolder xFolder;
+    // The front end first: its first frames save nothing (a save's rename
+    // would be held too, and the frames behind it).
+    ASSERT_TRUE(DemoDisc_Write(xFolder.File("disc")));
+    ASSERT_EQ(mkdir(xFolder.File("saves").c_str(), 0700), 0);
+    const std::vector<uint8_t> xEarlier = ScratchPattern(25, 5);
+    xFolder.Write("s.png", xEarlier);
+    const std::string szShot = xFolder.File("s.png");
+    int aiInput[2], aiOutput[2];
+    const pid_t iChild = StartProgram({std::string(DOSK_BINARY_DIR) + "/dosk", "--disc", xFolder.File("disc"), "--nand",
+                                       xFolder.File("saves"), "--headless", "--frames", "1000000", "--screenshot-at",
+                                       "1", szShot, "+Debug.SlowRename 60000"},
+                                      aiInput, aiOutput);
+    ASSERT_GT(iChild, 0);
+    // Stopped once the picture's temporary file is beside it.
+    const auto fnWriting = [&] {
+        for (const auto& xEntry : std::filesystem::directory_iterator(xFolder.Path()))
+            if (xEntry.path().filename().string().rfind(".s.png.", 0) == 0)
+                return true;
+        return false;
+    };
+    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(CHILD_TIME_LIMIT);
+    while (!fnWriting() && std::chrono::steady_clock::now() < xEnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool bWriting = fnWriting();
+    kill(iChild, SIGTERM);
+    std::string szOutput;
+    EXPECT_EQ(WaitForChild(iChild, aiOutput[0], szOutput), Orvan_Platform_CommandLine::EXIT_FORCED_STOP) << szOutput;
+    close(aiInput[1]);
+    EXPECT_TRUE(bWriting) << "no picture was being put in place\n" << szOutput;
+    EXPECT_NE(szOutput.find("Screenshot: the run was stopped before " + szShot + " was written\n"), std::string::npos)
+        << szOutput;
+    EXPECT_EQ(szOutput.find("was shown"), std::string::npos) << szOutput;
+    std::vector<uint8_t> xAfter;
+    ASSERT_TRUE(xFolder.Read("s.png", xAfter));
+    EXPECT_EQ(xAfter, xEarlier) << "the earlier picture is as it was";
+    std::vector<std::string> axNames;
+    for (const auto& xEntry : std::filesystem::directory_iterator(xFolder.Path()))
+        axNames.push_back(xEntry.path().filename().string());
+    std::sort(axNames.begin(), axNames.end());
+    EXPECT_EQ(axNames, (std::vector<std::string>{"disc", "s.png", "saves"})) << "no temporary file is left";
 }
 
 TEST_F(MainBody, DefaultSaveFolderIsMadeUnderTheUsersDataFolderAtStart)
