@@ -128,6 +128,25 @@ std::string Folder()
     return std::string();
 }
 
+void SteerDriverCache()
+{
+    // A relative or empty value is no cache folder: $HOME/.cache stands in
+    // for it, as for none, so that the driver's cache (which Mesa otherwise
+    // puts under the user's home as the system lists it) goes beside ours.
+    const char* szCache = std::getenv("XDG_CACHE_HOME");
+    if (szCache != nullptr && szCache[0] == '/')
+        return;
+    const char* szHome = std::getenv("HOME");
+    if (szHome != nullptr && szHome[0] == '/')
+    {
+        ::setenv("XDG_CACHE_HOME", (std::string(szHome) + "/.cache").c_str(), 1);
+        return;
+    }
+    ::unsetenv("XDG_CACHE_HOME");
+    if (std::getenv("MESA_SHADER_CACHE_DIR") == nullptr)
+        ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+}
+
 std::string FileFor(const std::string& sFolder, const std::string& sVertex, const std::string& sFragment)
 {
     const uint64_t h = Fnv(sFragment.data(), sFragment.size(), Fnv(sVertex.data(), sVertex.size() + 1));

@@ -550,6 +550,41 @@ TEST(DoskProgram, AStopWhileAPictureIsPutInPlaceRemovesItsTemporaryFileAndNamesI
     EXPECT_EQ(axNames, (std::vector<std::string>{"disc", "s.png", "saves"})) << "no temporary file is left";
 }
 
+// A relative XDG_CACHE_HOME names no cache folder: the GL driver's own
+// shader cache goes beside the program cache under the home folder, as the
+// program cache does, and with no home folder to put them under neither is
+// kept. Nothing is made in the working folder.
+TEST(DoskProgram, TheDriversShaderCacheGoesWhereTheProgramCacheDoesOrNowhere)
+{
+    ScratchFolder xFolder;
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(xFolder.File("disc")));
+    ASSERT_EQ(mkdir(xFolder.File("saves").c_str(), 0700), 0);
+    const std::string szHome = xFolder.File("home");
+    ASSERT_EQ(mkdir(szHome.c_str(), 0700), 0);
+    for (const bool bHome : {true, false})
+    {
+        SCOPED_TRACE(bHome ? "with a home folder" : "without one");
+        const std::string szWork = xFolder.File(bHome ? "work" : "work_homeless");
+        ASSERT_EQ(mkdir(szWork.c_str(), 0700), 0);
+        std::string szOutput;
+        EXPECT_EQ(RunShellCommand("cd '" + szWork + "' && exec env -u MESA_SHADER_CACHE_DIR -u MESA_SHADER_CACHE_DISABLE " +
+                                      (bHome ? "HOME='" + szHome + "'" : std::string("-u HOME")) +
+                                      " XDG_CACHE_HOME=rel '" + DOSK_BINARY_DIR + "/dosk' --disc '" +
+                                      xFolder.File("disc") + "' --nand '" + xFolder.File("saves") +
+                                      "' --headless --frames 1 --screenshot shot.png 2>&1",
+                                  szOutput),
+                  0)
+            << szOutput;
+        std::vector<std::string> axMade;
+        for (const auto& xEntry : std::filesystem::directory_iterator(szWork))
+            axMade.push_back(xEntry.path().filename().string());
+        EXPECT_EQ(axMade, std::vector<std::string>{"shot.png"}) << szOutput;
+        EXPECT_EQ(szOutput.find("shader cache"), std::string::npos) << szOutput;
+    }
+    for (const char* szCache : {"dosk", "mesa_shader_cache"})
+        EXPECT_TRUE(std::filesystem::is_directory(szHome + "/.cache/" + szCache)) << szCache;
+}
+
 TEST_F(MainBody, DefaultSaveFolderIsMadeUnderTheUsersDataFolderAtStart)
 {
     const std::string szData = m_szFolder + "/data";
