@@ -161,17 +161,15 @@ TEST(ConsoleOSPanic, TheTestProgramsHookTurnsAnEndIntoAFailure)
 }
 
 // A stop signal the program does not answer in time (here a thread that
-// sleeps holding the interrupt lock) ends it after the grace, with a status
-// of its own, once the hook has run; an orderly end that has begun gets
-// longer, and once the shutdown has disarmed the watchdog the end is the
-// program's.
+// sleeps) ends it after the grace, with a status of its own, once the hook
+// has run; an orderly end that has begun gets longer, and once the shutdown
+// has disarmed the watchdog the end is the program's.
 TEST(ConsoleOSStop, AStopNotAnsweredInTimeEndsWithItsOwnStatusUnlessDisarmed)
 {
     EXPECT_EXIT(
         {
             OS::SetBeforeForcedStop([] { OS::WriteForcedStopLine("the hook ran with %d\n", 7); });
             OS::InstallStopSignals();
-            OS::LockInterrupts();
             std::raise(SIGTERM);
             std::this_thread::sleep_for(std::chrono::seconds(60));
             std::_Exit(9);

@@ -37,6 +37,7 @@
 #include "tests/support/LaunchSettings.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ShellRun.h"
+#include "tests/support/SkipOrFail.h"
 #include "tools/DemoDisc.h"
 
 extern char** environ;
@@ -304,6 +305,8 @@ TEST(DoskProgram, AScreenshotThatCannotBeWrittenFailsTheRunAndKeepsWhatItNames)
     ASSERT_TRUE(xOut.Read("earlier.png", xAfter));
     EXPECT_EQ(xAfter, xEarlier) << "the earlier file is as it was";
     EXPECT_EQ(FilesUnder(xOut.Path()), std::vector<std::string>{"earlier.png"}) << "no file of the writing is left";
+    if (!bNode)
+        DOSK_SKIP_OR_FAIL("a device node cannot be made here (it needs root): its rows were not run");
 }
 
 // A level that cannot be loaded says why, whatever the cause.

@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "console/ax/Console_AX.h"
 #include "console/nand/Console_NAND.h"
 #include "console/os/Console_OS.h"
 #include "console/sc/Console_SC.h"
@@ -24,6 +25,7 @@
 #include "engine/core/Orvan_Viewport.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
 #include "engine/platform/Orvan_Wii_NAND.h"
+#include "engine/platform/Orvan_Wii_Video.h"
 #include "engine/render/Orvan_SortedRender.h"
 #include "tests/support/CameraRestorer.h"
 #include "tests/support/LaunchSettings.h"
@@ -548,6 +550,43 @@ TEST(DoskProgram, AStopWhileAPictureIsPutInPlaceRemovesItsTemporaryFileAndNamesI
         axNames.push_back(xEntry.path().filename().string());
     std::sort(axNames.begin(), axNames.end());
     EXPECT_EQ(axNames, (std::vector<std::string>{"disc", "s.png", "saves"})) << "no temporary file is left";
+}
+
+// The forced stop finishes what it can without the thread that holds the
+// game up, whatever that thread holds: here the interrupt lock, under which
+// the console's callbacks run (the audio's, the drive's). The WAV file is
+// completed, its header counting all it holds, and the picture named, from
+// the watchdog's thread. (Death tests run in a fresh copy of the program:
+// the child checks its own folder.)
+TEST(DoskProgram, AForcedStopFinishesTheOutputsWhileAThreadHoldsTheInterruptLock)
+{
+    EXPECT_EXIT(
+        {
+            static ScratchFolder* s_pxFolder = new ScratchFolder;
+            Orvan_Platform_CommandLine::s_szAudioWav = s_pxFolder->File("sound.wav");
+            Orvan_Wii_Video::s_szScreenshotPath = s_pxFolder->File("end.png");
+            Console::OS::SetManualTime(true);
+            Console::AX::SetOutput(Console::AX::OUTPUT_WAV, Orvan_Platform_CommandLine::s_szAudioWav.c_str());
+            Console::AX::Init();
+            Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK);
+            Console::AX::Pump();
+            Console::OS::SetBeforeForcedStop([] {
+                Orvan_Platform_CommandLine::FinishForcedStop();
+                std::vector<uint8_t> xWav;
+                const bool bWhole = s_pxFolder->Read("sound.wav", xWav) && xWav.size() > 44 + 65536 &&
+                                    LittleEndian32(xWav, 40) == xWav.size() - 44;
+                Console::OS::WriteForcedStopLine("the WAV file is %s\n", bWhole ? "whole" : "not whole");
+                delete s_pxFolder;
+            });
+            Console::OS::InstallStopSignals();
+            Console::OS::LockInterrupts();
+            std::raise(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::seconds(20));
+            std::_Exit(9);
+        },
+        ::testing::ExitedWithCode(Orvan_Platform_CommandLine::EXIT_FORCED_STOP),
+        "Stopped before the game had shut down\nAudio: .*sound.wav keeps [0-9.]+ s of sound\n"
+        "Screenshot: the run was stopped before .*end.png was written\nthe WAV file is whole\n");
 }
 
 // A relative XDG_CACHE_HOME names no cache folder: the GL driver's own
