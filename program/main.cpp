@@ -1,6 +1,7 @@
 // The dosk program.
 #include "ai/core/Orvan_AI_Navigation_System.h"
 #include "ai/core/Rulk_System.h"
+#include "console/gx/Console_GX_ProgramCache.h"
 #include "console/os/Console_OS.h"
 #include "console/os/Console_OS_HostThread.h"
 #include "console/pad/Console_PAD.h"
@@ -182,6 +183,8 @@ __attribute__((constructor(101))) static void OpenClosedStandardStreams()
 int main(int iArgc, char** pszArgv)
 {
     std::set_terminate(EndOnUncaughtException);
+    // Before any thread starts and the GL driver loads.
+    Console::GX::ProgramCache::SteerDriverCache();
     // A file size limit makes a write fail (and be reported) rather than
     // kill the program.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -4,6 +4,7 @@
 #include "console/ax/Console_AX_Internal.h"
 
 #include "console/os/Console_OS.h"
+#include "console/os/Console_OS_HostFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -93,18 +94,8 @@ void WavFailed(const char* szWhat, int iError)
 std::size_t WriteAt(const std::uint8_t* p, std::size_t n, std::uint64_t uOffset, int& riError)
 {
     std::size_t uDone = 0;
-    while (uDone < n)
-    {
-        const ssize_t iWritten = pwrite(s_iWav, p + uDone, n - uDone, static_cast<off_t>(uOffset + uDone));
-        if (iWritten < 0 && errno == EINTR)
-            continue;
-        if (iWritten <= 0)
-        {
-            riError = iWritten < 0 ? errno : ENOSPC;
-            break;
-        }
-        uDone += static_cast<std::size_t>(iWritten);
-    }
+    if (!Console::OS::WriteAllAt(s_iWav, p, n, static_cast<off_t>(uOffset), &uDone))
+        riError = errno;
     return uDone;
 }
 

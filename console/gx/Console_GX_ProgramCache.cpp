@@ -128,6 +128,25 @@ std::string Folder()
     return std::string();
 }
 
+void SteerDriverCache()
+{
+    // A relative or empty value is no cache folder: $HOME/.cache stands in
+    // for it, as for none, so that the driver's cache (which Mesa otherwise
+    // puts under the user's home as the system lists it) goes beside ours.
+    const char* szCache = std::getenv("XDG_CACHE_HOME");
+    if (szCache != nullptr && szCache[0] == '/')
+        return;
+    const char* szHome = std::getenv("HOME");
+    if (szHome != nullptr && szHome[0] == '/')
+    {
+        ::setenv("XDG_CACHE_HOME", (std::string(szHome) + "/.cache").c_str(), 1);
+        return;
+    }
+    ::unsetenv("XDG_CACHE_HOME");
+    if (std::getenv("MESA_SHADER_CACHE_DIR") == nullptr)
+        ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+}
+
 std::string FileFor(const std::string& sFolder, const std::string& sVertex, const std::string& sFragment)
 {
     const uint64_t h = Fnv(sFragment.data(), sFragment.size(), Fnv(sVertex.data(), sVertex.size() + 1));
@@ -240,23 +259,23 @@ bool Write(const std::string& sPath, const Entry& xEntry, const std::vector<uint
     // Several runs may write the same program at once: each through a file
     // of its own, made afresh (never one found under its name), renamed into
     // place whole.
-    std::string sTemp = sPath + ".XXXXXX";
-    const int iFile = ::mkostemp(sTemp.data(), O_CLOEXEC);
-    if (iFile < 0)
+    Console::OS::TemporaryFile xTemp;
+    if (!Console::OS::MakeTemporaryFile(sPath, "", 0600, xTemp))
     {
         Warn("program cache file %s cannot be written: %s", sPath.c_str(), std::strerror(errno));
         return false;
     }
-    bool bOk = Console::OS::WriteAll(iFile, &xHeader, sizeof(xHeader)) &&
-               Console::OS::WriteAll(iFile, xEntry.sDriver.data(), xEntry.sDriver.size()) &&
-               Console::OS::WriteAll(iFile, xEntry.sVertex.data(), xEntry.sVertex.size()) &&
-               Console::OS::WriteAll(iFile, xEntry.sFragment.data(), xEntry.sFragment.size()) &&
-               Console::OS::WriteAll(iFile, xBinary.data(), xBinary.size());
-    bOk = ::close(iFile) == 0 && bOk;
-    if (!bOk || ::rename(sTemp.c_str(), sPath.c_str()) != 0)
+    const bool bWritten = Console::OS::WriteAll(xTemp.fd, &xHeader, sizeof(xHeader)) &&
+                          Console::OS::WriteAll(xTemp.fd, xEntry.sDriver.data(), xEntry.sDriver.size()) &&
+                          Console::OS::WriteAll(xTemp.fd, xEntry.sVertex.data(), xEntry.sVertex.size()) &&
+                          Console::OS::WriteAll(xTemp.fd, xEntry.sFragment.data(), xEntry.sFragment.size()) &&
+                          Console::OS::WriteAll(xTemp.fd, xBinary.data(), xBinary.size());
+    const int iError = errno;
+    if (!bWritten)
+        Console::OS::RemoveTemporaryFile(xTemp);
+    if (!bWritten || !Console::OS::PutTemporaryFileInPlace(xTemp, sPath))
     {
-        ::unlink(sTemp.c_str());
-        Warn("program cache file %s cannot be written", sPath.c_str());
+        Warn("program cache file %s cannot be written: %s", sPath.c_str(), std::strerror(bWritten ? errno : iError));
         return false;
     }
     return true;

@@ -10,8 +10,17 @@
 
 namespace Console::GX::ProgramCache
 {
-// $XDG_CACHE_HOME/dosk, else $HOME/.cache/dosk; empty when neither is set.
+// $XDG_CACHE_HOME/dosk, else $HOME/.cache/dosk; empty when neither is set
+// to a full path.
 std::string Folder();
+
+// Sends the GL driver's own shader cache (Mesa's, under $XDG_CACHE_HOME)
+// where ours goes, beside it, or turns it off when we keep none: a
+// relative or missing $XDG_CACHE_HOME is set to $HOME/.cache, as the base
+// directory rules have it (Mesa would take a relative one as it is, into
+// the working folder). Called before the driver loads, while the program
+// has one thread (it changes the environment).
+void SteerDriverCache();
 
 // Makes the folder when missing (for this user alone) and says whether the
 // cache may live there: only in a folder of this user's that nobody else

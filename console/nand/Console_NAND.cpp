@@ -32,8 +32,10 @@ namespace
 {
 constexpr const char* kHomeDir = "/home";
 constexpr const char* kRootDir = "/";
-// Temporary files: ".nand-<name>.<process>.<n>.tmp", never a valid game file name.
-constexpr const char* kTempPrefix = ".nand-";
+// Temporary files: ".nand-<name>.<process>.<n>.tmp" (the one maker's names
+// with this prefix), never a valid game file name.
+constexpr const char* kTempPrefix = "nand-";
+constexpr const char* kTempStart = ".nand-";
 constexpr const char* kTempSuffix = ".tmp";
 
 // File system state, shared by the callers' threads and the worker.
@@ -50,7 +52,6 @@ std::set<std::string> g_xReportedNotFiles;
 bool g_bInHome = true;
 uint32_t g_uLimitBlocks = 1024;
 uint32_t g_uLimitInodes = 64;
-std::atomic<uint32_t> g_uTempCounter{0};
 
 std::mutex g_xHookLock;
 FaultHook g_xFaultHook;
@@ -331,26 +332,6 @@ int32_t EnsureFolder()
     return Result_Ok;
 }
 
-bool WriteAll(int fd, const uint8_t* data, size_t length, off_t offset)
-{
-    while (length > 0)
-    {
-        const ssize_t n = ::pwrite(fd, data, length, offset);
-        if (n < 0)
-        {
-            if (errno == EINTR)
-            {
-                continue;
-            }
-            return false;
-        }
-        data += n;
-        length -= static_cast<size_t>(n);
-        offset += n;
-    }
-    return true;
-}
-
 struct HostFile
 {
     std::string name;
@@ -405,13 +386,13 @@ void RemoveLeftoverTempFiles(const std::string& folder)
         return;
     }
     std::vector<std::string> stale;
-    const size_t prefixLength = std::strlen(kTempPrefix);
+    const size_t prefixLength = std::strlen(kTempStart);
     const size_t suffixLength = std::strlen(kTempSuffix);
     while (const dirent* entry = ::readdir(dir))
     {
         // Only what this layer made: the folder may hold other things.
         const size_t length = std::strlen(entry->d_name);
-        if (length > prefixLength + suffixLength && std::strncmp(entry->d_name, kTempPrefix, prefixLength) == 0 &&
+        if (length > prefixLength + suffixLength && std::strncmp(entry->d_name, kTempStart, prefixLength) == 0 &&
             std::strcmp(entry->d_name + length - suffixLength, kTempSuffix) == 0)
         {
             stale.push_back(folder + "/" + entry->d_name);
@@ -430,14 +411,14 @@ void Discard(FileInfo* info)
     {
         ::close(info->fd);
     }
-    if (info->replacing && !info->tempPath.empty())
+    if (info->replacing)
     {
-        ::unlink(info->tempPath.c_str());
+        Console::OS::RemoveTemporaryFile(info->temp);
     }
     info->fd = -1;
     info->replacing = false;
     info->safe = false;
-    info->tempPath.clear();
+    info->temp = Console::OS::TemporaryFile();
     info->access = 0;
     info->position = 0;
 }
@@ -474,11 +455,8 @@ int32_t OpenReplacement(const std::string& hostPath, const char* name, FileInfo*
         }
         return result;
     }
-    const std::string tempPath =
-        g_sHostDir + "/" + kTempPrefix + name + "." + std::to_string(::getpid()) + "." +
-        std::to_string(g_uTempCounter.fetch_add(1)) + kTempSuffix;
-    const int temp = ::open(tempPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (temp < 0)
+    Console::OS::TemporaryFile temp;
+    if (!Console::OS::MakeTemporaryFile(g_sHostDir + "/" + name, kTempPrefix, 0600, temp))
     {
         // A folder that is there and makes no file (/proc) does not allow it.
         const int32_t result = errno == ENOENT ? Result_Access : FromErrno(errno);
@@ -499,12 +477,11 @@ int32_t OpenReplacement(const std::string& hostPath, const char* name, FileInfo*
         {
             continue;
         }
-        if (n < 0 || (n > 0 && !WriteAll(temp, chunk.data(), static_cast<size_t>(n), offset)))
+        if (n < 0 || (n > 0 && !Console::OS::WriteAllAt(temp.fd, chunk.data(), static_cast<size_t>(n), offset)))
         {
             const int32_t result = FromErrno(errno);
             ::close(source);
-            ::close(temp);
-            ::unlink(tempPath.c_str());
+            Console::OS::RemoveTemporaryFile(temp);
             return result;
         }
         if (n == 0)
@@ -514,12 +491,14 @@ int32_t OpenReplacement(const std::string& hostPath, const char* name, FileInfo*
         }
         offset += n;
     }
-    info->fd = temp;
+    // The descriptor is the open file's; the temporary file keeps its name.
+    info->fd = temp.fd;
+    temp.fd = -1;
     info->access = access;
     info->replacing = true;
     info->safe = safe;
     info->position = 0;
-    info->tempPath = tempPath;
+    info->temp = temp;
     std::memcpy(info->name, name, std::strlen(name) + 1);
     return Result_Ok;
 }
@@ -535,9 +514,9 @@ int32_t Commit(FileInfo* info)
         return result;
     }
     StepReached(Step::TempFlushed);
-    ::close(info->fd);
+    info->temp.fd = info->fd;
     info->fd = -1;
-    if (::rename(info->tempPath.c_str(), finalPath.c_str()) != 0)
+    if (!Console::OS::PutTemporaryFileInPlace(info->temp, finalPath))
     {
         const int32_t result = FromErrno(errno);
         Discard(info);
@@ -586,7 +565,7 @@ int32_t OpenForReading(const std::string& hostPath, const char* name, FileInfo* 
     info->replacing = false;
     info->safe = safe;
     info->position = 0;
-    info->tempPath.clear();
+    info->temp = Console::OS::TemporaryFile();
     std::memcpy(info->name, name, std::strlen(name) + 1);
     return Result_Ok;
 }
@@ -784,18 +763,15 @@ bool SetHostDirectory(const char* dir, bool create)
     }
     // Permissions do not tell everything (root in /proc, a read-only mount):
     // a file is made and removed, so that the first save is not the one to find out.
-    const std::string probe = std::string(resolved) + "/" + kTempPrefix + "probe." + std::to_string(::getpid()) +
-                              "." + std::to_string(g_uTempCounter.fetch_add(1)) + kTempSuffix;
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
+    Console::OS::TemporaryFile probe;
+    if (!Console::OS::MakeTemporaryFile(std::string(resolved) + "/probe", kTempPrefix, 0600, probe))
     {
         Console::OS::Report("NAND: the save folder %s cannot be written: %s\n", dir, std::strerror(errno));
         ReleaseFolder();
         g_sHostDir.clear();
         return false;
     }
-    ::close(fd);
-    ::unlink(probe.c_str());
+    Console::OS::RemoveTemporaryFile(probe);
     return true;
 }
 
@@ -916,7 +892,7 @@ int32_t Write(FileInfo* info, const void* buffer, uint32_t length)
     {
         return Result_Invalid;
     }
-    if (!WriteAll(info->fd, static_cast<const uint8_t*>(buffer), length, static_cast<off_t>(info->position)))
+    if (!Console::OS::WriteAllAt(info->fd, buffer, length, static_cast<off_t>(info->position)))
     {
         return FromErrno(errno);
     }

@@ -17,6 +17,8 @@
 // Asynchronous calls queue their work on one worker thread and report through
 // their callback, which runs on that thread; a call that fails at once returns
 // its error and never calls back.
+#include "console/os/Console_OS_HostFile.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -75,7 +77,7 @@ struct FileInfo
     bool safe = false;      // opened by SafeOpen: only SafeClose commits, Close discards
     uint32_t position = 0;
     char name[kMaxNameLength + 1] = {};
-    std::string tempPath;
+    Console::OS::TemporaryFile temp; // the file fd writes, put in place at the commit
 };
 
 struct CommandBlock

@@ -612,13 +612,7 @@ void InstallStopSignals()
     std::signal(SIGTERM, OnStopSignal);
 }
 
-bool IsStopRequested()
-{
-    if (s_iStopSignal == 0 && !s_bStopRequested.load())
-        return false;
-    BeginOrderlyEnd();
-    return true;
-}
+bool IsStopRequested() { return s_iStopSignal != 0 || s_bStopRequested.load(); }
 
 void RequestStop()
 {

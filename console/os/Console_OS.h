@@ -169,9 +169,9 @@ void Restart();
 void ReturnToMenu();
 void ShutdownSystem();
 
-// SIGINT and SIGTERM ask the program to stop; the game loop polls this.
-// The game has seen the stop once it finds it here: its orderly end has
-// begun (BeginOrderlyEnd, Console_OS_HostThread.h).
+// SIGINT and SIGTERM ask the program to stop; the game loop polls this. Any
+// thread may ask: asking changes nothing. The game marks the start of its
+// orderly end where it begins it (BeginOrderlyEnd, Console_OS_HostThread.h).
 void InstallStopSignals();
 bool IsStopRequested();
 void RequestStop();

@@ -54,6 +54,7 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 i32 Orvan_ChunkLoading_System::s_iRecursionLevel = -1;
 u32 Orvan_ChunkLoading_System::s_eCurrentChunkID = 0;
 f32 Orvan_ChunkLoading_System::s_fUncompressedFileSize = 0.0f;
+std::atomic<bool (*)()> Orvan_ChunkLoading_System::s_pfnGiveUp{nullptr};
 
 static Orvan_ProjectChunkParser ProjectSpecificChunkParser = nullptr;
 
@@ -233,8 +234,12 @@ bool Orvan_ChunkLoading_System::LoadOrvanFileMain(int iFile)
         Orvan_Chunk_Cutscene::ClearReadingState();
     if (!Orvan_FileAccess::ProcessOrvanFileHeader(iFile))
         return false;
-    while (ProcessChunk(xStream))
+    for (;;)
     {
+        if (bool (*pfnGiveUp)() = s_pfnGiveUp.load(); pfnGiveUp && pfnGiveUp())
+            return true;
+        if (!ProcessChunk(xStream))
+            break;
     }
     if (!xStream.IsBroken())
         return true;

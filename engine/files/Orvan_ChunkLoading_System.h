@@ -4,6 +4,8 @@
 #include "engine/core/Orvan_Types.h"
 #include "engine/files/Orvan_Chunk_File_Stream.h"
 
+#include <atomic>
+
 typedef bool (*Orvan_ProjectChunkParser)(Orvan_Chunk_Header*, Orvan_Chunk_File_Stream&);
 
 class Orvan_ChunkLoading_System
@@ -26,6 +28,10 @@ public:
     // False when the file cannot be opened, its header is not an engine
     // header, or its chunks break off (what loaded before stays loaded).
     static bool LoadOrvanFile(const char* pszName, unsigned char* pucUnused = nullptr);
+    // Asked before each chunk is read, when set: true gives the file up
+    // there, quietly, what loaded before staying loaded (a level load set
+    // it to answer a stop between its reads). The file then counts as read.
+    static std::atomic<bool (*)()> s_pfnGiveUp;
     static bool LoadOrvanFileMain(int iFile);
     // False when there is no further chunk.
     static bool ProcessChunk(Orvan_Chunk_File_Stream& xStream);

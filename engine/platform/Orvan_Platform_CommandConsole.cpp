@@ -1,6 +1,7 @@
 #include "engine/platform/Orvan_Platform_CommandConsole.h"
 
 #include "console/os/Console_OS.h"
+#include "console/os/Console_OS_HostFile.h"
 #include "console/os/Console_OS_Verbose.h"
 #include "console/pad/Console_PAD.h"
 #include "engine/input/Orvan_UserInput.h"
@@ -13,6 +14,7 @@
 #include "engine/platform/Orvan_Wii_MemoryManagement.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -49,6 +51,18 @@ bool g_bVerboseRegistered = false;
 // tests of what a stop signal does to a shutdown that will not end.
 constexpr unsigned MOST_SHUTDOWN_HOLD_MS = 60000;
 unsigned g_uShutdownHoldMs = 0;
+
+// Debug.SlowRename: milliseconds each file the program writes waits before
+// it is renamed into place, for tests of a stop that comes while a picture
+// or a save is put in place.
+unsigned g_uRenameHoldMs = 0;
+
+void HoldRename(Console::OS::TemporaryStep eStep, const char*)
+{
+    const unsigned uHold = std::atomic_ref<unsigned>(g_uRenameHoldMs).load();
+    if (eStep == Console::OS::TemporaryStep::PUT_IN_PLACE && uHold != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(uHold));
+}
 
 void TakeVerboseSetting()
 {
@@ -156,6 +170,10 @@ void Orvan_Platform_CommandConsole::AddHostCommands()
     g_uShutdownHoldMs = 0;
     Orvan_CommandConsole::AddVar(u"Debug.SlowShutdown", &g_uShutdownHoldMs, 0u, MOST_SHUTDOWN_HOLD_MS,
                                  Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
+    std::atomic_ref<unsigned>(g_uRenameHoldMs).store(0);
+    Orvan_CommandConsole::AddVar(u"Debug.SlowRename", &g_uRenameHoldMs, 0u, MOST_SHUTDOWN_HOLD_MS,
+                                 Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
+    Console::OS::SetTemporaryFileHook(&HoldRename);
 }
 
 void Orvan_Platform_CommandConsole::HoldShutdown()
@@ -166,6 +184,7 @@ void Orvan_Platform_CommandConsole::HoldShutdown()
 
 void Orvan_Platform_CommandConsole::Shutdown()
 {
+    Console::OS::SetTemporaryFileHook(nullptr);
     g_bVerboseRegistered = false;
     s_bEchoToStandardOutput = false;
     s_iInputFile = -1;

@@ -27,7 +27,9 @@ public:
     // variable Debug.Verbose (the verbose output, Console::OS::IsVerbose: on
     // at start with --verbose; a change takes effect after its line, or from
     // the next frame when typed on the console), once the console has started;
-    // and Debug.SlowShutdown, milliseconds HoldShutdown waits (0 by default).
+    // Debug.SlowShutdown, milliseconds HoldShutdown waits, and
+    // Debug.SlowRename, milliseconds each file written waits before it is
+    // renamed into place (both 0 by default).
     static void AddHostCommands();
     // Called as the shutdown starts: a shutdown made slow on purpose, for
     // tests of a stop that the game cannot answer in time.

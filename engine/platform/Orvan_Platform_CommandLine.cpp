@@ -1,5 +1,6 @@
 #include "engine/platform/Orvan_Platform_CommandLine.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "console/gx/Console_GX.h"
 #include "console/nand/Console_NAND.h"
 #include "console/os/Console_OS.h"
+#include "console/os/Console_OS_HostFile.h"
 #include "console/os/Console_OS_HostThread.h"
 #include "console/os/Console_OS_Verbose.h"
 #include "console/pad/Console_PAD.h"
@@ -130,54 +132,47 @@ int Refuse(const char* szFormat, const char* szDetail, const char* szMore = "")
     return Orvan_Platform_CommandLine::EXIT_USAGE;
 }
 
-// An output file the run will write at its end (a picture, the sound): it
-// must be a file that can be written now, so that a long run does not end
-// without what it was asked for. A file that does not exist yet is made and
+// Why the sound could not be written to szPath (empty when it can): it is
+// written into the file named, from its start, so a pipe (which it cannot
+// seek) or a socket will not do. A file that is not there is made and
 // removed again.
-bool CheckOutputFile(const char* szPath, std::string& rszProblem)
+std::string SoundFileProblem(const char* szPath)
+{
+    struct stat xInfo;
+    if (lstat(szPath, &xInfo) == 0 && stat(szPath, &xInfo) != 0 && errno == ENOENT)
+        return "it is a symbolic link to nothing";
+    const bool bThere = stat(szPath, &xInfo) == 0;
+    if (!bThere && errno != ENOENT)
+        return std::strerror(errno);
+    if (bThere && S_ISDIR(xInfo.st_mode))
+        return "it is a folder, not a file";
+    if (bThere && S_ISFIFO(xInfo.st_mode))
+        return "it is a pipe, which a WAV file cannot seek";
+    if (bThere && !S_ISREG(xInfo.st_mode) && !S_ISCHR(xInfo.st_mode))
+        return "it is not a plain file";
+    const int iFile = bThere ? open(szPath, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
+                             : open(szPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (iFile < 0)
+        return std::strerror(errno);
+    close(iFile);
+    if (!bThere)
+        unlink(szPath);
+    return std::string();
+}
+
+// An output file the run will write at its end: it must be one that can be
+// written now, so that a long run does not end without what it was asked
+// for. A picture is checked by its writer's own rules.
+bool CheckOutputFile(const char* szPath, bool bPicture, std::string& rszProblem)
 {
     if (*szPath == '\0')
     {
         rszProblem = "wants a file name";
         return false;
     }
-    struct stat xInfo;
-    if (stat(szPath, &xInfo) == 0)
-    {
-        if (S_ISDIR(xInfo.st_mode))
-        {
-            rszProblem = "is a folder";
-            return false;
-        }
-        // A pipe would hold the run until something reads it.
-        if (!S_ISREG(xInfo.st_mode) && !S_ISCHR(xInfo.st_mode))
-        {
-            rszProblem = "is not a plain file";
-            return false;
-        }
-        const int iFile = open(szPath, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (iFile < 0)
-        {
-            rszProblem = std::string("cannot be written: ") + std::strerror(errno);
-            return false;
-        }
-        close(iFile);
-        return true;
-    }
-    if (errno != ENOENT)
-    {
-        rszProblem = std::string("cannot be written: ") + std::strerror(errno);
-        return false;
-    }
-    const int iFile = open(szPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (iFile < 0)
-    {
-        rszProblem = std::string("cannot be written: ") + std::strerror(errno);
-        return false;
-    }
-    close(iFile);
-    unlink(szPath);
-    return true;
+    const std::string szWhy = bPicture ? Console::OS::NamedFileProblem(szPath) : SoundFileProblem(szPath);
+    rszProblem = "cannot be written: " + szWhy;
+    return szWhy.empty();
 }
 
 // What the options found, for the checks after them.
@@ -278,7 +273,7 @@ const Option s_axOptions[] = {
      [](const char* const* pszValues, ParseState&) {
          const char* szValue = pszValues[0];
          std::string szProblem;
-         if (!CheckOutputFile(szValue, szProblem))
+         if (!CheckOutputFile(szValue, true, szProblem))
              return Refuse("--screenshot '%s' %s", szValue, szProblem.c_str());
          Orvan_Wii_Video::s_szScreenshotPath = szValue;
          return int(OPCL::PARSE_OK);
@@ -289,16 +284,20 @@ const Option s_axOptions[] = {
          if (!ParseFrameCount(pszValues[0], iFrame) || iFrame > i64(0x7FFFFFFF))
              return Refuse("--screenshot-at wants a whole number of frames, not '%s'", pszValues[0]);
          std::string szProblem;
-         if (!CheckOutputFile(pszValues[1], szProblem))
+         if (!CheckOutputFile(pszValues[1], true, szProblem))
              return Refuse("--screenshot-at '%s' %s", pszValues[1], szProblem.c_str());
-         Orvan_Wii_Video::s_axShots.push_back({unsigned(iFrame), pszValues[1]});
+         // In the order of their frames, which is the order they are written in.
+         auto& axShots = Orvan_Wii_Video::s_axShots;
+         const auto xAt = std::upper_bound(axShots.begin(), axShots.end(), unsigned(iFrame),
+                                           [](unsigned uFrame, const auto& rxShot) { return uFrame < rxShot.uFrame; });
+         axShots.insert(xAt, {unsigned(iFrame), pszValues[1]});
          return int(OPCL::PARSE_OK);
      }},
     {"--wav", nullptr, 1,
      [](const char* const* pszValues, ParseState&) {
          const char* szValue = pszValues[0];
          std::string szProblem;
-         if (!CheckOutputFile(szValue, szProblem))
+         if (!CheckOutputFile(szValue, false, szProblem))
              return Refuse("--wav '%s' %s", szValue, szProblem.c_str());
          OPCL::s_szAudioWav = szValue;
          return int(OPCL::PARSE_OK);
@@ -450,6 +449,9 @@ void Orvan_Platform_CommandLine::FinishForcedStop()
         else if (xWav.eState == Console::AX::WavEnd::BUSY)
             Console::OS::WriteForcedStopLine("Audio: %s could not be completed\n", szPath);
     }
+    // Nothing more is put in place, and no temporary file of what was under
+    // way stays beside the files it was to replace.
+    Console::OS::AbandonTemporaryFiles();
     Orvan_Wii_Video::ReportForcedStop();
 }
 

@@ -5,6 +5,7 @@
 #include "console/os/Console_OS_HostThread.h"
 #include "console/pad/Console_PAD.h"
 #include "console/sc/Console_SC.h"
+#include "engine/core/Orvan_Core.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
 
@@ -39,13 +40,25 @@ int s_iPassingFrames = 0;
 std::atomic<unsigned> s_uShotsThrough{0};
 std::atomic<bool> s_bOutputsReported{false};
 
+// A stop asked for, seen as a frame begins: the frame is the run's last.
+// Seen by the main thread, the game's orderly end begins with it (the frame
+// may be drawn now, headless, for the screenshot of the end).
+bool StopSeen()
+{
+    if (!Console::OS::IsStopRequested())
+        return false;
+    if (Orvan_Core::Platform_IsMainThread())
+        Console::OS::BeginOrderlyEnd();
+    return true;
+}
+
 // A frame the run may end on, or one of the few before it: the run's end is
 // known only from its frame limit (which counts the game's frames), and a
 // stop asked for ends it after the frame being drawn.
 bool LastFrameNear()
 {
     const i64 iLimit = Orvan_Platform_CommandLine::s_iFrameLimit;
-    if (iLimit < 0 || Console::OS::IsStopRequested())
+    if (iLimit < 0 || StopSeen())
         return true;
     const u64 uRun = Orvan_Platform_CommandLine::s_uFramesRun;
     return uRun >= u64(iLimit) || u64(iLimit) - uRun <= SHOT_LEAD_FRAMES + 1;
@@ -195,15 +208,24 @@ void Orvan_Wii_Video::ReportForcedStop()
 {
     if (s_bOutputsReported.load())
         return;
+    // The shots are queued in the order of their frames and written in that
+    // order: of those queued, the last ones not yet finished never will be
+    // (their files are gone with the program's other unfinished files).
     const unsigned uThrough = s_uShotsThrough.load();
+    const std::size_t uUnfinished = Console::GX::PresentedWritesPending();
+    std::size_t uQueued = 0;
+    for (const Shot& rxShot : s_axShots)
+        uQueued += rxShot.uFrame < uThrough ? 1 : 0;
+    std::size_t uQueuedSeen = 0;
     for (const Shot& rxShot : s_axShots)
     {
         if (rxShot.uFrame >= uThrough)
             Console::OS::WriteForcedStopLine("Screenshot: the run was stopped before frame %u, so nothing was written to %s\n",
                                              rxShot.uFrame, rxShot.szPath.c_str());
+        else if (uQueuedSeen++ + uUnfinished >= uQueued)
+            Console::OS::WriteForcedStopLine("Screenshot: the run was stopped before %s was written\n",
+                                             rxShot.szPath.c_str());
     }
-    if (Console::GX::PresentedWritesPending() != 0)
-        Console::OS::WriteForcedStopLine("Screenshot: the run was stopped before the frame asked for was shown\n");
     if (!s_szScreenshotPath.empty())
         Console::OS::WriteForcedStopLine("Screenshot: the run was stopped before %s was written\n",
                                          s_szScreenshotPath.c_str());

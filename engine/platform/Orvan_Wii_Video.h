@@ -53,8 +53,9 @@ public:
     // Where StopGraphics writes the last frame shown, as PNG ("": nowhere).
     static std::string s_szScreenshotPath;
     // Frames written as PNG once the input frame has been reached (scripted
-    // runs look at chosen moments). Headless, frames more than a few before
-    // the next of them (or before the run's last) skip their draws.
+    // runs look at chosen moments), kept in the order of their frames, which
+    // is the order they are written in. Headless, frames more than a few
+    // before the next of them (or before the run's last) skip their draws.
     struct Shot
     {
         unsigned uFrame;

@@ -225,6 +225,9 @@ void LoadOnLoadingThread()
     g_pxLoadingEvent.load(std::memory_order_acquire)->Platform_SetSignal();
     while (!g_bLoadFinished.load(std::memory_order_acquire))
     {
+        // The load gives up its reads on a stop; this thread waits for that
+        // and ends the game after.
+        Dosk_Game_Core::Platform_AnswerStopDuringLoad();
         if (!Dosk_Game_Core::Platform_ShowLoadPageFrames())
         {
             Orvan_Thread_System::Platform_YieldCurrentThread();
@@ -354,6 +357,9 @@ void Dosk_Game_Core::Initialise()
     g_bLoadFinished.store(false, std::memory_order_release);
     std::memcpy(g_acLevelToLoad, Dosk_Settings::s_acLevelName, sizeof(g_acLevelToLoad));
     g_szLevelToLoad.store(g_acLevelToLoad, std::memory_order_release);
+    // A stop asked for during the load is answered between its reads, not
+    // after the last of them.
+    Orvan_ChunkLoading_System::s_pfnGiveUp.store(&Platform_IsStopRequested);
     if (!Platform_DoLoad(ThreadFunc, g_acLevelToLoad))
         LoadOnLoadingThread();
     g_szLevelToLoad.store(nullptr, std::memory_order_release);
@@ -366,6 +372,7 @@ void Dosk_Game_Core::Initialise()
     // The textures the level's files only named (menu pictures) are read now,
     // in one batch.
     Orvan_Texture_Management::LoadTextures();
+    Orvan_ChunkLoading_System::s_pfnGiveUp.store(nullptr);
 
     if (Orvan_Network::s_pfnProject_ServerMessageHandler)
     {

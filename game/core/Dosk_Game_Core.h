@@ -136,6 +136,12 @@ public:
     // how long a load takes.
     static bool Platform_ShowLoadPageFrames();
     static const char* Platform_GetLoadScreenOverrideFile(bool bFirstLoad);
+    // A stop asked for (a signal, the window closed, Quit): a level load
+    // gives up its reads between them, asking any thread (asking changes
+    // nothing). The main thread that sees it while it waits for the load
+    // begins the game's orderly end there (AnswerStopDuringLoad).
+    static bool Platform_IsStopRequested();
+    static void Platform_AnswerStopDuringLoad();
 
     // The first step of a frame's drawing: the engine cameras for a
     // cutscene, or each active player's game camera.

@@ -1,4 +1,5 @@
 #include "console/os/Console_OS.h"
+#include "console/os/Console_OS_HostThread.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/platform/Orvan_PlatformFileAccessUtils.h"
@@ -38,3 +39,11 @@ const char* Dosk_Game_Core::Platform_GetLoadScreenOverrideFile(bool bFirstLoad)
 }
 
 bool Dosk_Game_Core::Platform_ShowLoadPageFrames() { return !Console::OS::IsManualTime(); }
+
+bool Dosk_Game_Core::Platform_IsStopRequested() { return Console::OS::IsStopRequested(); }
+
+void Dosk_Game_Core::Platform_AnswerStopDuringLoad()
+{
+    if (Console::OS::IsStopRequested())
+        Console::OS::BeginOrderlyEnd();
+}

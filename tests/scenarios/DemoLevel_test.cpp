@@ -3,6 +3,7 @@
 // the front end's title.
 #include "tests/scenarios/FrontEnd.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/SkipOrFail.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -71,18 +72,36 @@ TEST(DemoLevel, AShotOfAFewFramesDrawnIsTheFrameOfARunThatDrawsThemAll)
         EXPECT_EQ(FileBytes(a.FramePath(szShot)), FileBytes(b.FramePath(szShot))) << szShot;
     }
     EXPECT_NE(FileBytes(a.FramePath("early")), FileBytes(a.FramePath("late")));
-    // The programs the runs linked are kept in this test program's own
-    // cache folder, never the user's, made for the user alone.
+}
+
+// The programs a run links are kept in this test program's own cache
+// folder, never the user's, made for the user alone; a driver that gives no
+// program binaries keeps none, and the test cannot tell.
+TEST(DemoLevel, TheProgramsARunLinksAreKeptInTheTestProgramsCache)
+{
+    Scenario x("programs_kept");
+    x.Frames(5).Shot(3, "shot");
+    const ScenarioRun r = x.Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
     const char* szCache = std::getenv("XDG_CACHE_HOME");
     ASSERT_NE(szCache, nullptr);
     const std::string szFolder = std::string(szCache) + "/dosk";
     struct stat xInfo;
-    ASSERT_EQ(stat(szFolder.c_str(), &xInfo), 0) << szFolder;
-    EXPECT_EQ(xInfo.st_mode & 07777, 0700u);
     std::size_t uPrograms = 0;
-    for (const auto& rxEntry : std::filesystem::directory_iterator(szFolder))
-        uPrograms += rxEntry.path().filename().string().rfind("program-", 0) == 0 ? 1 : 0;
-    EXPECT_GT(uPrograms, 0u);
+    if (stat(szFolder.c_str(), &xInfo) == 0)
+        for (const auto& rxEntry : std::filesystem::directory_iterator(szFolder))
+            uPrograms += rxEntry.path().filename().string().rfind("program-", 0) == 0 ? 1 : 0;
+    if (uPrograms == 0)
+        DOSK_SKIP_OR_FAIL("the GL driver gives no program binaries");
+    EXPECT_EQ(xInfo.st_mode & 07777, 0700u);
+}
+
+// Without program binaries (Mesa's with its own disk cache off) the test
+// above skips, saying so; with DOSK_NO_SKIPS=1 it fails.
+TEST(DemoLevel, ADriverWithoutProgramBinariesSkipsOrUnderDoskNoSkipsFails)
+{
+    ExpectSkippedOrFailed("DemoLevel.TheProgramsARunLinksAreKeptInTheTestProgramsCache",
+                          "MESA_SHADER_CACHE_DISABLE=true", "the GL driver gives no program binaries");
 }
 
 TEST(DemoLevel, TheLastFrameOfARunThatDrawsOnlyItsLastIsTheFrameOfARunThatDrawsThemAll)
@@ -139,7 +158,7 @@ TEST(DemoLevel, AShotNeedsAFrameNumberAndAFile)
         {"-1", "x.png", "dosk: --screenshot-at wants a whole number of frames, not '-1'"},
         {"", "x.png", "dosk: --screenshot-at wants a whole number of frames, not ''"},
         {"10", "", "dosk: --screenshot-at '' wants a file name"},
-        {"10", "/", "dosk: --screenshot-at '/' is a folder"},
+        {"10", "/", "dosk: --screenshot-at '/' cannot be written: it is a folder"},
         {"10", "/no/such/folder/x.png", "dosk: --screenshot-at '/no/such/folder/x.png' cannot be written"},
     };
     for (const auto& c : axCases)

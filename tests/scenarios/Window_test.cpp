@@ -17,14 +17,18 @@ namespace
 {
 // Starting the sanitised program in a window takes long on a busy machine.
 constexpr int START_SECONDS = 120;
-// A stop signal ends a run within a second; the sanitised program's own
-// teardown (the checker's shadow of its memory) adds up to a few more on a
-// busy machine, still well under the 8 to 15 s a stop took when it waited
-// for the frame's work.
+// A stop the game answers begins its end within the stop's grace (2 s) or
+// the watchdog ends the run with status 4, and nothing but the game's own
+// main thread can put that off: status 0 is the proof of the 2 s, on a busy
+// machine as on an idle one. The time to the program's end adds the
+// shutdown and, sanitised, the checker's own teardown (its shadow of the
+// memory), which a busy two-core machine makes slow: the bound shows only
+// that the end does not drag, as it did when a stop waited for the frame's
+// work (8 to 15 s).
 #if defined(__SANITIZE_ADDRESS__)
-constexpr double STOP_SECONDS = 5.0;
+constexpr double STOP_SECONDS = 6.0;
 #else
-constexpr double STOP_SECONDS = 1.5;
+constexpr double STOP_SECONDS = 3.0;
 #endif
 
 // A stop signal that the game answered itself: status 0 (a stop the

@@ -1,9 +1,13 @@
 #include "tests/support/ScratchFolder.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 ScratchFolder::ScratchFolder()
 {
@@ -50,4 +54,22 @@ std::vector<uint8_t> ScratchPattern(size_t n, uint32_t seed)
         b = static_cast<uint8_t>(x >> 16);
     }
     return bytes;
+}
+
+bool ScratchSocket(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path))
+    {
+        return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    if (fd >= 0)
+    {
+        ::close(fd);
+    }
+    return bound;
 }

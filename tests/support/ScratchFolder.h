@@ -27,3 +27,7 @@ private:
 
 // `n` bytes of a pattern that differs for each seed.
 std::vector<uint8_t> ScratchPattern(size_t n, uint32_t seed);
+
+// A socket's node at `path` (the socket itself closed); false when it cannot
+// be made.
+bool ScratchSocket(const std::string& path);

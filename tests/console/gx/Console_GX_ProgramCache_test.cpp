@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "console/gx/Console_GX.h"
+#include "console/os/Console_OS_HostFile.h"
 #include "tests/console/gx/GXTestScene.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/SkipOrFail.h"
@@ -243,31 +244,44 @@ TEST(GXProgramCache, APipeFolderOrLinkInAFilesPlaceIsRefusedAtOnce)
     EXPECT_EQ(xAfter, xGoodBytes) << "a link's target is never written";
 }
 
-// A link planted at a name the writer might use for its temporary file is
-// never followed: what it points at stays as it was, and the link stays.
+// A link planted at the name the writer makes for its temporary file, just
+// before it makes it, is never followed, whatever the name: what it points
+// at stays as it was, the link stays, and the program is written beside it.
 TEST(GXProgramCache, ALinkPlantedAtATemporaryNameIsNeverFollowed)
 {
     ScratchFolder xScratch;
-    const std::string sVictim = xScratch.File("victim");
+    static std::string s_sVictim;
+    static std::vector<std::string> s_asPlanted;
+    s_sVictim = xScratch.File("victim");
+    s_asPlanted.clear();
     const std::vector<uint8_t> xPrecious = ScratchPattern(100, 9);
-    WriteFile(sVictim, xPrecious);
+    WriteFile(s_sVictim, xPrecious);
     const PC::Entry xEntry = SomeEntry();
     const std::string sPath = PC::FileFor(xScratch.File("dosk"), xEntry.sVertex, xEntry.sFragment);
-    ASSERT_TRUE(PC::UseFolder(xScratch.File("dosk")));
-    const std::string asPlanted[] = {sPath + "." + std::to_string(getpid()) + ".tmp", sPath + ".tmp"};
-    for (const std::string& s : asPlanted)
-        ASSERT_EQ(symlink(sVictim.c_str(), s.c_str()), 0);
-    ASSERT_TRUE(PC::Write(sPath, xEntry, ScratchPattern(3000, 1)));
+    Console::OS::SetTemporaryFileHook([](Console::OS::TemporaryStep eStep, const char* szPath) {
+        if (eStep == Console::OS::TemporaryStep::MAKE && s_asPlanted.empty() &&
+            symlink(s_sVictim.c_str(), szPath) == 0)
+            s_asPlanted.push_back(szPath);
+    });
+    const bool bWritten = PC::Write(sPath, xEntry, ScratchPattern(3000, 1));
+    Console::OS::SetTemporaryFileHook(nullptr);
+    ASSERT_TRUE(bWritten);
+    ASSERT_EQ(s_asPlanted.size(), 1u) << "the writer made no temporary file";
     std::vector<uint8_t> x;
-    ASSERT_TRUE(ReadFile(sVictim, x));
+    ASSERT_TRUE(ReadFile(s_sVictim, x));
     EXPECT_EQ(x, xPrecious);
     struct stat xStat;
-    for (const std::string& s : asPlanted)
-        EXPECT_TRUE(lstat(s.c_str(), &xStat) == 0 && S_ISLNK(xStat.st_mode)) << s;
+    EXPECT_TRUE(lstat(s_asPlanted[0].c_str(), &xStat) == 0 && S_ISLNK(xStat.st_mode)) << s_asPlanted[0];
     PC::Entry xWanted = SomeEntry();
     EXPECT_TRUE(PC::Read(sPath, xWanted, x));
-    // Only the program and the two links: no temporary file is left.
-    EXPECT_EQ(FilesIn(xScratch.File("dosk")).size(), 3u);
+    // Only the program and the link: no temporary file is left.
+    DIR* p = opendir(xScratch.File("dosk").c_str());
+    ASSERT_NE(p, nullptr);
+    std::size_t uEntries = 0;
+    while (dirent* e = readdir(p))
+        uEntries += std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0 ? 1 : 0;
+    closedir(p);
+    EXPECT_EQ(uEntries, 2u);
 }
 
 // The cache lives only in a folder of this user's that nobody else may

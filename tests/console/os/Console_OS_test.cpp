@@ -161,17 +161,15 @@ TEST(ConsoleOSPanic, TheTestProgramsHookTurnsAnEndIntoAFailure)
 }
 
 // A stop signal the program does not answer in time (here a thread that
-// sleeps holding the interrupt lock) ends it after the grace, with a status
-// of its own, once the hook has run; an orderly end that has begun gets
-// longer, and once the shutdown has disarmed the watchdog the end is the
-// program's.
+// sleeps) ends it after the grace, with a status of its own, once the hook
+// has run; an orderly end that has begun gets longer, and once the shutdown
+// has disarmed the watchdog the end is the program's.
 TEST(ConsoleOSStop, AStopNotAnsweredInTimeEndsWithItsOwnStatusUnlessDisarmed)
 {
     EXPECT_EXIT(
         {
             OS::SetBeforeForcedStop([] { OS::WriteForcedStopLine("the hook ran with %d\n", 7); });
             OS::InstallStopSignals();
-            OS::LockInterrupts();
             std::raise(SIGTERM);
             std::this_thread::sleep_for(std::chrono::seconds(60));
             std::_Exit(9);
@@ -373,9 +371,35 @@ TEST(ConsoleOSStop, AStopFromOutsideEndsAHeldUpRunButLetsAShutdownFinish)
             OS::RequestStopFromOutside();
             if (!OS::IsStopRequested())
                 std::_Exit(5);
+            OS::BeginOrderlyEnd();
             // An end that takes longer than the first grace ends the run itself.
             std::this_thread::sleep_for(std::chrono::milliseconds(OS::STOP_GRACE_MS + 1000));
             std::_Exit(7);
         },
         ::testing::ExitedWithCode(7), "");
+}
+
+// Asking whether a stop was asked for changes nothing: another thread that
+// asks all along (the warning screen's does, each frame) leaves a main thread
+// held past the grace to be ended at the grace, as the game has not begun
+// its end.
+TEST(ConsoleOSStop, AskingForAStopDoesNotBeginTheOrderlyEnd)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            OS::InstallStopSignals();
+            std::thread([] {
+                for (;;)
+                {
+                    OS::IsStopRequested();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+            }).detach();
+            std::raise(SIGTERM);
+            // Held three times the grace, then ending as if in order.
+            std::this_thread::sleep_for(std::chrono::milliseconds(3 * OS::STOP_GRACE_MS));
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(OS::FORCED_STOP_STATUS), "Stopped before the game had shut down");
 }

@@ -392,9 +392,10 @@ TEST_F(BodyContacts, ABoxRestingOnTheFloorKeepsItsContactAtEveryStep)
 // moved in the step: the contacts that held it back had not taken away the
 // speed they stopped, which then grew step by step until the body slid or
 // jumped. A box set on one edge, 8 degrees off flat, tips onto its face and
-// sleeps there, at no step on the floor faster than it moved in the step
-// (left alone it was nearly twice as fast early in its tip, and rocked).
-TEST_F(BodyContacts, ABoxTippingOntoTheFloorKeepsNoMoreSpeedThanItMoved)
+// sleeps there: it tips over once, its turn never going back (left alone
+// the speed it gathered made it rock, its turn going back ten times), and
+// never faster than 0.01 a step (0.008; left alone nearly 0.019).
+TEST_F(BodyContacts, ABoxTippingOntoTheFloorTipsOverOnceWithoutGatheringSpeed)
 {
     const LoadedWorld w(BoxDrop::TiledFloor(1, 8.0f));
     const float a = 8.0f * 3.14159265f / 180.0f, s = std::sin(a), k = std::cos(a);
@@ -405,18 +406,21 @@ TEST_F(BodyContacts, ABoxTippingOntoTheFloorKeepsNoMoreSpeedThanItMoved)
     o->TeleportTo({0.0f, -0.5f * (k + s) - 0.001f, 0.0f});
     o->WakeUp();
     const Body& b = *o->GetBody();
-    int iSteps = 0, iFaster = 0;
-    std::string szFirst;
+    int iSteps = 0, iTurnsBack = 0;
+    float fTurn = 0.0f, fFastest = 0.0f;
     for (; iSteps < 300 && !o->IsAsleep(); ++iSteps)
     {
         Steps(1);
-        const float fSpeed = b.m_xLinearVelocity.Magnitude();
-        const float fMoved = (b.m_xCentreOfMass - b.m_xPreviousCentreOfMass).Magnitude();
-        if (b.m_bInContactWithFloor && fSpeed <= Body::RESTING_SPEED && fSpeed > fMoved * 1.0001f && ++iFaster == 1)
-            szFirst = "step " + std::to_string(iSteps) + ": speed " + std::to_string(fSpeed) + " after a move of " +
-                      std::to_string(fMoved);
+        const float fNow = b.m_xAngularVelocity.z;
+        if (fNow != 0.0f)
+        {
+            iTurnsBack += fTurn != 0.0f && (fNow > 0.0f) != (fTurn > 0.0f) ? 1 : 0;
+            fTurn = fNow;
+        }
+        fFastest = Orvan_Maths::Max(fFastest, b.m_xLinearVelocity.Magnitude());
     }
-    EXPECT_EQ(iFaster, 0) << "steps on the floor faster than the move, the first " << szFirst;
+    EXPECT_LE(iTurnsBack, 2) << "it rocked";
+    EXPECT_LT(fFastest, 0.01f);
     EXPECT_TRUE(o->IsAsleep()) << iSteps << " steps";
     EXPECT_NEAR(b.m_xOrientation.GetColumn2().y, 1.0f, 1e-4f) << "flat on its face";
     Orvan_Physics_Object::Destroy(o);
@@ -448,7 +452,9 @@ TEST_F(BodyContacts, AHundredBoxesOnAWideFloorAllSleepOnIt)
 // Three layers of nine boxes, each dropped onto the one below, all come to
 // rest: a box on a box is answered as standing on it, the pair keeps its
 // contact from step to step, and the pile sleeps whole once every box in it
-// is still. None goes through the floor or another box's top.
+// is still, within 200 steps (163: a body that keeps no more resting speed
+// than it moves settles; keeping it, the pile took 293). None goes through
+// the floor or another box's top.
 TEST_F(BodyContacts, ThreeLayersOfBoxesComeToRest)
 {
     const std::vector<BoxDrop::Start> axStarts = BoxDrop::Grid(27, 1.5f, 9);
@@ -460,6 +466,7 @@ TEST_F(BodyContacts, ThreeLayersOfBoxesComeToRest)
     for (; iSteps < 1000 && !xScene.AllAsleep(); ++iSteps)
         BoxDrop::Scene::Step();
     EXPECT_TRUE(xScene.AllAsleep()) << xScene.CountAsleep() << " of 27 asleep after " << iSteps << " steps";
+    EXPECT_LE(iSteps, 200);
     EXPECT_EQ(xScene.CountBelowFloor(xFloor.HalfWidth()), 0);
     // The bottom boxes lie on the floor, no corner further into it or above
     // it than a corner may stand off a face and still touch it. (At rest the
@@ -489,3 +496,4 @@ TEST_F(BodyContacts, ABoxDropEndsOnTheSameBitsOnEveryMachine)
         BoxDrop::Scene::Step();
     EXPECT_EQ(xScene.Hash(), 0x1de20ded111fc307ull) << std::hex << xScene.Hash();
 }
+

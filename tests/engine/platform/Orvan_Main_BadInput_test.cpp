@@ -37,6 +37,7 @@
 #include "tests/support/LaunchSettings.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ShellRun.h"
+#include "tests/support/SkipOrFail.h"
 #include "tools/DemoDisc.h"
 
 extern char** environ;
@@ -182,29 +183,53 @@ TEST(DoskProgram, AnInputScriptThatCannotBePlayedIsRefusedBeforeTheGameStarts)
         << szOutput;
 }
 
-// Output files are checked at start; one that fails when it is written is
-// reported once and fails the run, and a WAV file's header counts what it holds.
+// Output files are checked at start, each refusal saying why; one that fails
+// when it is written is reported once and fails the run (a pipe that
+// nothing reads by then, never waited on), and a WAV file's header counts
+// what it holds.
 TEST(DoskProgram, OutputFilesAreCheckedAtStartAndAFailedWriteFailsTheRun)
 {
     DemoRun xRun;
     ScratchFolder xOut;
     ASSERT_EQ(mkfifo(xOut.File("pipe").c_str(), 0600), 0);
-    const std::string axRefused[] = {
-        "--screenshot ''",
-        "--wav ''",
-        "--screenshot " + Quoted(xOut.File("missing/x.png")),
-        "--wav " + Quoted(xOut.File("missing/x.wav")),
-        "--screenshot " + Quoted(xOut.Path()),
-        "--wav " + Quoted(xOut.Path()),
-        "--wav " + Quoted(xOut.File("pipe")),
-        "--screenshot " + Quoted(xOut.File("pipe")),
+    ASSERT_EQ(symlink("nothing", xOut.File("dangling").c_str()), 0);
+    const std::string szSocket = xOut.File("socket");
+    ASSERT_TRUE(ScratchSocket(szSocket));
+    const struct
+    {
+        std::string szArgs;
+        const char* szWhy;
+    } axRefused[] = {
+        {"--screenshot ''", "wants a file name"},
+        {"--wav ''", "wants a file name"},
+        {"--screenshot " + Quoted(xOut.File("missing/x.png")), "cannot be written: No such file or directory"},
+        {"--wav " + Quoted(xOut.File("missing/x.wav")), "cannot be written: No such file or directory"},
+        {"--screenshot " + Quoted(xOut.Path()), "cannot be written: it is a folder"},
+        {"--wav " + Quoted(xOut.Path()), "cannot be written: it is a folder"},
+        {"--wav " + Quoted(xOut.File("pipe")), "cannot be written: it is a pipe"},
+        {"--screenshot " + Quoted(xOut.File("dangling")), "cannot be written: it is a symbolic link to nothing"},
+        {"--wav " + Quoted(xOut.File("dangling")), "cannot be written: it is a symbolic link to nothing"},
+        {"--screenshot-at 5 " + Quoted(szSocket), "cannot be written: it is a socket"},
+        {"--wav " + Quoted(szSocket), "cannot be written: it is not a plain file"},
     };
     InParallel(std::size(axRefused), [&](size_t i) {
         std::string szOutput;
-        EXPECT_EQ(RunDoskWithin(xRun.Args() + " --headless --frames 2 " + axRefused[i], szOutput), 2)
-            << axRefused[i] << "\n" << szOutput;
-        EXPECT_EQ(szOutput.find("Build timestamp"), std::string::npos) << axRefused[i];
+        EXPECT_EQ(RunDoskWithin(xRun.Args() + " --headless --frames 2 " + axRefused[i].szArgs, szOutput), 2)
+            << axRefused[i].szArgs << "\n" << szOutput;
+        EXPECT_NE(szOutput.find(axRefused[i].szWhy), std::string::npos) << axRefused[i].szArgs << "\n" << szOutput;
+        EXPECT_EQ(szOutput.find("Build timestamp"), std::string::npos) << axRefused[i].szArgs;
     });
+    // A pipe is not opened by the check (a reader would take the close for
+    // the end): one that nothing reads when the picture is written fails the
+    // run, never waited on.
+    {
+        std::string szOutput;
+        EXPECT_EQ(RunDoskWithin(xRun.Args() + " --headless --frames 2 --screenshot " + Quoted(xOut.File("pipe")),
+                                szOutput),
+                  1)
+            << szOutput;
+        EXPECT_EQ(LinesWith(szOutput, xOut.File("pipe") + ": it is a pipe that nothing reads").size(), 1u) << szOutput;
+    }
     EXPECT_FALSE(std::filesystem::exists(xOut.File("missing")));
 
     // A file size limit below a picture's size.
@@ -280,6 +305,8 @@ TEST(DoskProgram, AScreenshotThatCannotBeWrittenFailsTheRunAndKeepsWhatItNames)
     ASSERT_TRUE(xOut.Read("earlier.png", xAfter));
     EXPECT_EQ(xAfter, xEarlier) << "the earlier file is as it was";
     EXPECT_EQ(FilesUnder(xOut.Path()), std::vector<std::string>{"earlier.png"}) << "no file of the writing is left";
+    if (!bNode)
+        DOSK_SKIP_OR_FAIL("a device node cannot be made here (it needs root): its rows were not run");
 }
 
 // A level that cannot be loaded says why, whatever the cause.

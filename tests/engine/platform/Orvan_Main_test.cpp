@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 #include <chrono>
+#include <thread>
+#include <filesystem>
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -14,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "console/ax/Console_AX.h"
 #include "console/nand/Console_NAND.h"
 #include "console/os/Console_OS.h"
 #include "console/sc/Console_SC.h"
@@ -21,6 +25,7 @@
 #include "engine/core/Orvan_Viewport.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
 #include "engine/platform/Orvan_Wii_NAND.h"
+#include "engine/platform/Orvan_Wii_Video.h"
 #include "engine/render/Orvan_SortedRender.h"
 #include "tests/support/CameraRestorer.h"
 #include "tests/support/LaunchSettings.h"
@@ -363,6 +368,31 @@ u32 LittleEndian32(const std::vector<uint8_t>& x, size_t i)
     return u32(x[i]) | u32(x[i + 1]) << 8 | u32(x[i + 2]) << 16 | u32(x[i + 3]) << 24;
 }
 
+// Starts the program axArgs names (its path first), its standard input
+// from aiInput[1] and its output (both streams) to aiOutput[0]; its
+// process, -1 when it cannot be started.
+pid_t StartProgram(std::vector<std::string> axArgs, int (&aiInput)[2], int (&aiOutput)[2])
+{
+    std::vector<char*> apArgs;
+    for (std::string& sz : axArgs)
+        apArgs.push_back(sz.data());
+    apArgs.push_back(nullptr);
+    if (pipe2(aiInput, O_CLOEXEC) != 0 || pipe2(aiOutput, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t iChild = fork();
+    if (iChild == 0)
+    {
+        dup2(aiInput[0], 0);
+        dup2(aiOutput[1], 1);
+        dup2(aiOutput[1], 2);
+        execv(apArgs[0], apArgs.data());
+        _exit(127);
+    }
+    close(aiInput[0]);
+    close(aiOutput[1]);
+    return iChild;
+}
+
 // A headless run of the real program on the demo level, writing a WAV file
 // and asking for a screenshot at the end and one at a frame it never
 // reaches, stopped by SIGTERM once the WAV file holds half a second of sound.
@@ -386,24 +416,10 @@ int RunUntilStopped(const ScratchFolder& rxFolder, const std::vector<std::string
                                        "999999",
                                        rxFolder.File("later.png")};
     axArgs.insert(axArgs.end(), axExtra.begin(), axExtra.end());
-    std::vector<char*> apArgs;
-    for (std::string& sz : axArgs)
-        apArgs.push_back(sz.data());
-    apArgs.push_back(nullptr);
     int aiInput[2], aiOutput[2];
-    if (pipe2(aiInput, O_CLOEXEC) != 0 || pipe2(aiOutput, O_CLOEXEC) != 0)
+    const pid_t iChild = StartProgram(axArgs, aiInput, aiOutput);
+    if (iChild < 0)
         return -1;
-    const pid_t iChild = fork();
-    if (iChild == 0)
-    {
-        dup2(aiInput[0], 0);
-        dup2(aiOutput[1], 1);
-        dup2(aiOutput[1], 2);
-        execv(apArgs[0], apArgs.data());
-        _exit(127);
-    }
-    close(aiInput[0]);
-    close(aiOutput[1]);
     // The game's frames run: each line typed is answered at the next. It
     // is stopped once the first block of sound (64 KiB, half a second) has
     // gone to the file, so that its header has something to count, and
@@ -485,6 +501,127 @@ TEST(DoskProgram, AStopSignalEndsTheRunThroughTheShutdownOrAfterTheGraceWithItsO
         EXPECT_EQ(LittleEndian32(xWav, 40), xWav.size() - 44) << c.szName;
         EXPECT_EQ(xWav.size() % 4, 0u) << c.szName;
     }
+}
+
+// A stop while a picture is put in place (its rename held on purpose,
+// holding up the game's frames behind it) ends the run after the grace: the
+// picture's temporary file is removed and the picture named as not
+// written, and the earlier file stays as it was.
+TEST(DoskProgram, AStopWhileAPictureIsPutInPlaceRemovesItsTemporaryFileAndNamesIt)
+{
+    ScratchFolder xFolder;
+    // The front end first: its first frames save nothing (a save's rename
+    // would be held too, and the frames behind it).
+    ASSERT_TRUE(DemoDisc_Write(xFolder.File("disc")));
+    ASSERT_EQ(mkdir(xFolder.File("saves").c_str(), 0700), 0);
+    const std::vector<uint8_t> xEarlier = ScratchPattern(25, 5);
+    xFolder.Write("s.png", xEarlier);
+    const std::string szShot = xFolder.File("s.png");
+    int aiInput[2], aiOutput[2];
+    const pid_t iChild = StartProgram({std::string(DOSK_BINARY_DIR) + "/dosk", "--disc", xFolder.File("disc"), "--nand",
+                                       xFolder.File("saves"), "--headless", "--frames", "1000000", "--screenshot-at",
+                                       "1", szShot, "+Debug.SlowRename 60000"},
+                                      aiInput, aiOutput);
+    ASSERT_GT(iChild, 0);
+    // Stopped once the picture's temporary file is beside it.
+    const auto fnWriting = [&] {
+        for (const auto& xEntry : std::filesystem::directory_iterator(xFolder.Path()))
+            if (xEntry.path().filename().string().rfind(".s.png.", 0) == 0)
+                return true;
+        return false;
+    };
+    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(CHILD_TIME_LIMIT);
+    while (!fnWriting() && std::chrono::steady_clock::now() < xEnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const bool bWriting = fnWriting();
+    kill(iChild, SIGTERM);
+    std::string szOutput;
+    EXPECT_EQ(WaitForChild(iChild, aiOutput[0], szOutput), Orvan_Platform_CommandLine::EXIT_FORCED_STOP) << szOutput;
+    close(aiInput[1]);
+    EXPECT_TRUE(bWriting) << "no picture was being put in place\n" << szOutput;
+    EXPECT_NE(szOutput.find("Screenshot: the run was stopped before " + szShot + " was written\n"), std::string::npos)
+        << szOutput;
+    EXPECT_EQ(szOutput.find("was shown"), std::string::npos) << szOutput;
+    std::vector<uint8_t> xAfter;
+    ASSERT_TRUE(xFolder.Read("s.png", xAfter));
+    EXPECT_EQ(xAfter, xEarlier) << "the earlier picture is as it was";
+    std::vector<std::string> axNames;
+    for (const auto& xEntry : std::filesystem::directory_iterator(xFolder.Path()))
+        axNames.push_back(xEntry.path().filename().string());
+    std::sort(axNames.begin(), axNames.end());
+    EXPECT_EQ(axNames, (std::vector<std::string>{"disc", "s.png", "saves"})) << "no temporary file is left";
+}
+
+// The forced stop finishes what it can without the thread that holds the
+// game up, whatever that thread holds: here the interrupt lock, under which
+// the console's callbacks run (the audio's, the drive's). The WAV file is
+// completed, its header counting all it holds, and the picture named, from
+// the watchdog's thread. (Death tests run in a fresh copy of the program:
+// the child checks its own folder.)
+TEST(DoskProgram, AForcedStopFinishesTheOutputsWhileAThreadHoldsTheInterruptLock)
+{
+    EXPECT_EXIT(
+        {
+            static ScratchFolder* s_pxFolder = new ScratchFolder;
+            Orvan_Platform_CommandLine::s_szAudioWav = s_pxFolder->File("sound.wav");
+            Orvan_Wii_Video::s_szScreenshotPath = s_pxFolder->File("end.png");
+            Console::OS::SetManualTime(true);
+            Console::AX::SetOutput(Console::AX::OUTPUT_WAV, Orvan_Platform_CommandLine::s_szAudioWav.c_str());
+            Console::AX::Init();
+            Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK);
+            Console::AX::Pump();
+            Console::OS::SetBeforeForcedStop([] {
+                Orvan_Platform_CommandLine::FinishForcedStop();
+                std::vector<uint8_t> xWav;
+                const bool bWhole = s_pxFolder->Read("sound.wav", xWav) && xWav.size() > 44 + 65536 &&
+                                    LittleEndian32(xWav, 40) == xWav.size() - 44;
+                Console::OS::WriteForcedStopLine("the WAV file is %s\n", bWhole ? "whole" : "not whole");
+                delete s_pxFolder;
+            });
+            Console::OS::InstallStopSignals();
+            Console::OS::LockInterrupts();
+            std::raise(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::seconds(20));
+            std::_Exit(9);
+        },
+        ::testing::ExitedWithCode(Orvan_Platform_CommandLine::EXIT_FORCED_STOP),
+        "Stopped before the game had shut down\nAudio: .*sound.wav keeps [0-9.]+ s of sound\n"
+        "Screenshot: the run was stopped before .*end.png was written\nthe WAV file is whole\n");
+}
+
+// A relative XDG_CACHE_HOME names no cache folder: the GL driver's own
+// shader cache goes beside the program cache under the home folder, as the
+// program cache does, and with no home folder to put them under neither is
+// kept. Nothing is made in the working folder.
+TEST(DoskProgram, TheDriversShaderCacheGoesWhereTheProgramCacheDoesOrNowhere)
+{
+    ScratchFolder xFolder;
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(xFolder.File("disc")));
+    ASSERT_EQ(mkdir(xFolder.File("saves").c_str(), 0700), 0);
+    const std::string szHome = xFolder.File("home");
+    ASSERT_EQ(mkdir(szHome.c_str(), 0700), 0);
+    for (const bool bHome : {true, false})
+    {
+        SCOPED_TRACE(bHome ? "with a home folder" : "without one");
+        const std::string szWork = xFolder.File(bHome ? "work" : "work_homeless");
+        ASSERT_EQ(mkdir(szWork.c_str(), 0700), 0);
+        std::string szOutput;
+        EXPECT_EQ(RunShellCommand("cd '" + szWork + "' && exec env -u MESA_SHADER_CACHE_DIR -u MESA_SHADER_CACHE_DISABLE " +
+                                      (bHome ? "HOME='" + szHome + "'" : std::string("-u HOME")) +
+                                      " XDG_CACHE_HOME=rel '" + DOSK_BINARY_DIR + "/dosk' --disc '" +
+                                      xFolder.File("disc") + "' --nand '" + xFolder.File("saves") +
+                                      "' --headless --frames 1 --screenshot shot.png 2>&1",
+                                  szOutput),
+                  0)
+            << szOutput;
+        std::vector<std::string> axMade;
+        for (const auto& xEntry : std::filesystem::directory_iterator(szWork))
+            axMade.push_back(xEntry.path().filename().string());
+        EXPECT_EQ(axMade, std::vector<std::string>{"shot.png"}) << szOutput;
+        EXPECT_EQ(szOutput.find("shader cache"), std::string::npos) << szOutput;
+    }
+    for (const char* szCache : {"dosk", "mesa_shader_cache"})
+        EXPECT_TRUE(std::filesystem::is_directory(szHome + "/.cache/" + szCache)) << szCache;
 }
 
 TEST_F(MainBody, DefaultSaveFolderIsMadeUnderTheUsersDataFolderAtStart)

@@ -13,6 +13,7 @@
 #include "engine/entity/Orvan_Network.h"
 #include "engine/entity/Orvan_ServerEntity_CountedTrigger.h"
 #include "engine/entity/Orvan_ServerEntity_Lift.h"
+#include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_Chunk_Header.h"
 #include "engine/files/Orvan_SaveBlock.h"
 #include "engine/physics/Orvan_LOS.h"
@@ -349,6 +350,43 @@ TEST_F(LevelStart, ATruncatedLevelStartsWithADiagnostic)
     }
     EnterLevel("envs\\frontend.wii");
     EXPECT_NE(Orvan_Entity_Server::s_xList.FindLive(DEMO_DISC_CONSOLE_VAR), nullptr);
+}
+
+// A stop asked for while a level loads is answered between the level's
+// reads: the chunks after it are not read, and the load is given up
+// quietly (no line, not a failed load), what loaded before kept. Once the
+// stop is served the next level loads whole.
+TEST_F(LevelStart, AStopAskedDuringTheLoadIsAnsweredBetweenItsReads)
+{
+    static int s_iRead = 0;
+    static const Orvan_ChunkLoading_System::ChunkReader s_axRows[] = {
+        {Orvan_ChunkID("STOP"), 16,
+         [](const Orvan_Chunk_Header&, int) {
+             Console::OS::RequestStop();
+             return 0;
+         }},
+        {Orvan_ChunkID("READ"), 16, [](const Orvan_Chunk_Header&, int) { return ++s_iRead; }},
+    };
+    Orvan_ChunkLoading_System::RegisterReaders(s_axRows, 2);
+    ChunkFileWriter xLevel;
+    xLevel.AddChunk(Orvan_ChunkID("READ"), 0, 0, {}, {});
+    xLevel.AddChunk(Orvan_ChunkID("STOP"), 0, 0, {}, {});
+    for (int i = 0; i < 3; ++i)
+        xLevel.AddChunk(Orvan_ChunkID("READ"), 0, 0, {}, {});
+    m_xDisc.Write("envs/stopped.wii", xLevel.FinishPlainFile());
+    s_iRead = 0;
+    EnterLevel("envs\\stopped.wii");
+    const bool bStopped = Console::OS::IsStopRequested();
+    Console::OS::ClearStopRequest();
+    Orvan_ChunkLoading_System::UnregisterReaders(s_axRows, 2);
+    EXPECT_TRUE(bStopped);
+    EXPECT_EQ(s_iRead, 1) << "chunks read after the stop";
+    EXPECT_FALSE(Dosk_Game_Core::LevelLoadFailed());
+    for (const std::string& szLine : ConsoleLines())
+        EXPECT_EQ(szLine.find("could not be loaded"), std::string::npos) << szLine;
+
+    EnterLevel("envs\\frontend.wii");
+    EXPECT_NE(Orvan_Entity_Server::s_xList.FindLive(DEMO_DISC_FIRST_TIMER), nullptr) << "the level's entities exist";
 }
 
 namespace
