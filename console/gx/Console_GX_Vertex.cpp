@@ -179,6 +179,7 @@ struct Carried
 {
     uint8_t uAttr;
     uint8_t eDesc;
+    bool bIndexed;
     uint32_t uDirectBytes;
     int64_t iMostIndex;
 };
@@ -211,17 +212,20 @@ VertexRead LoadVertices(const State& rxState, uint32_t uFormat, uint32_t uCount,
         Carried& x = axCarried[uCarried++];
         x.uAttr = static_cast<uint8_t>(a);
         x.eDesc = eDesc;
+        x.bIndexed = false;
         x.uDirectBytes = 1;
         x.iMostIndex = -1;
         if (a <= VA_TEX0MTXIDX + 7)
             continue; // matrix indices are always direct bytes
         const VtxAttrFmt& xFmt = rxState.aaxVat[uFormat][a];
         const uint32_t uValue = ValueBytes(a, xFmt);
-        if (eDesc == ATTR_DIRECT)
+        // As VertexSize counts them: anything but an index is direct.
+        if (eDesc != ATTR_INDEX8 && eDesc != ATTR_INDEX16)
         {
             x.uDirectBytes = a == VA_NRM && xFmt.uCount != NRM_XYZ ? uValue * 3 : uValue;
             continue;
         }
+        x.bIndexed = true;
         const ArrayDesc& xArray = rxState.axArrays[a];
         if (xArray.pData != nullptr && xArray.uSize >= uValue)
             x.iMostIndex = xArray.uStride == 0 ? INT64_MAX : int64_t((xArray.uSize - uValue) / xArray.uStride);
@@ -233,6 +237,13 @@ VertexRead LoadVertices(const State& rxState, uint32_t uFormat, uint32_t uCount,
         return VertexRead{static_cast<uint32_t>(uBytes), VertexRead::INDEX_OUTSIDE};
     };
     uint32_t uAt = 0;
+    // An indexed attribute's index, read on; false when it lies past its array.
+    const auto NextIndex = [&](const Carried& x, uint32_t& ruIndex) {
+        ruIndex = pData[uAt++];
+        if (x.eDesc == ATTR_INDEX16)
+            ruIndex = (ruIndex << 8) | pData[uAt++];
+        return int64_t(ruIndex) <= x.iMostIndex;
+    };
     if (paxOut == nullptr)
     {
         // Only the indices are read.
@@ -241,15 +252,10 @@ VertexRead LoadVertices(const State& rxState, uint32_t uFormat, uint32_t uCount,
             for (uint32_t c = 0; c < uCarried; ++c)
             {
                 const Carried& x = axCarried[c];
-                if (x.eDesc != ATTR_INDEX8 && x.eDesc != ATTR_INDEX16)
-                {
+                uint32_t uIndex = 0;
+                if (!x.bIndexed)
                     uAt += x.uDirectBytes;
-                    continue;
-                }
-                uint32_t uIndex = pData[uAt++];
-                if (x.eDesc == ATTR_INDEX16)
-                    uIndex = (uIndex << 8) | pData[uAt++];
-                if (int64_t(uIndex) > x.iMostIndex)
+                else if (!NextIndex(x, uIndex))
                     return Outside(uIndex, x);
             }
         }
@@ -282,18 +288,14 @@ VertexRead LoadVertices(const State& rxState, uint32_t uFormat, uint32_t uCount,
                 continue;
             }
             const VtxAttrFmt& xFmt = rxState.aaxVat[uFormat][a];
-            if (x.eDesc == ATTR_DIRECT)
+            if (!x.bIndexed)
             {
                 DecodeValue(a, xFmt, xStream, uAt, v);
                 uAt += x.uDirectBytes;
                 continue;
             }
-            uint32_t uIndex = pData[uAt++];
-            if (x.eDesc == ATTR_INDEX16)
-            {
-                uIndex = (uIndex << 8) | pData[uAt++];
-            }
-            if (int64_t(uIndex) > x.iMostIndex)
+            uint32_t uIndex = 0;
+            if (!NextIndex(x, uIndex))
             {
                 raxOut.resize(uFirst);
                 return Outside(uIndex, x);
