@@ -26,6 +26,10 @@ public:
     // False when the file cannot be opened, its header is not an engine
     // header, or its chunks break off (what loaded before stays loaded).
     static bool LoadOrvanFile(const char* pszName, unsigned char* pucUnused = nullptr);
+    // The same for a file of the game that a disc may lack (the demo disc
+    // has none of these): its absence is not named, anything else in its
+    // place is.
+    static bool LoadOrvanFileIfPresent(const char* pszName);
     static bool LoadOrvanFileMain(int iFile);
     // False when there is no further chunk.
     static bool ProcessChunk(Orvan_Chunk_File_Stream& xStream);

@@ -321,9 +321,10 @@ TEST(DoskProgram, ALevelThatCannotBeLoadedNamesTheCause)
         std::string szOutput;
         EXPECT_EQ(RunDoskWithin(xRun.Args() + " --headless --frames 5", szOutput), 3) << xCase.szCase << "\n"
                                                                                       << szOutput;
-        const std::vector<std::string> axLines =
-            LinesWith(szOutput, "Level envs\\frontend.wii could not be loaded: ");
+        // One line names it, as the level, whatever broke.
+        const std::vector<std::string> axLines = LinesWith(szOutput, "frontend.wii");
         ASSERT_EQ(axLines.size(), 1u) << xCase.szCase << "\n" << szOutput;
+        EXPECT_EQ(axLines[0].rfind("Level envs\\frontend.wii", 0), 0u) << axLines[0];
         EXPECT_NE(axLines[0].find(xCase.szCause), std::string::npos) << axLines[0];
     }
     std::filesystem::remove_all(szLevel);
@@ -747,5 +748,203 @@ TEST(DoskProgram, EveryDiscFileDamagedInTurnEndsTheRunCleanly)
     });
     for (const std::string& szFailure : axFailures)
         ADD_FAILURE() << szFailure;
+}
+
+namespace
+{
+// What the disc file tables do to a file in place of the one the disc had.
+enum class Damage
+{
+    REMOVED,
+    EMPTIED,
+    A_FOLDER,
+    A_PIPE,
+    A_LINK_LOOP,
+    A_DEVICE_LINK,
+};
+
+const char* DamageName(Damage eDamage)
+{
+    static const char* const s_apszNames[] = {"removed", "emptied", "a folder", "a pipe", "a link loop", "a device link"};
+    return s_apszNames[int(eDamage)];
+}
+
+void Inflict(Damage eDamage, const std::string& szPath)
+{
+    std::filesystem::remove(szPath);
+    switch (eDamage)
+    {
+    case Damage::REMOVED: break;
+    case Damage::EMPTIED: std::fclose(std::fopen(szPath.c_str(), "w")); break;
+    case Damage::A_FOLDER: ASSERT_EQ(mkdir(szPath.c_str(), 0700), 0); break;
+    case Damage::A_PIPE: ASSERT_EQ(mkfifo(szPath.c_str(), 0600), 0); break;
+    case Damage::A_LINK_LOOP: ASSERT_EQ(symlink(szPath.c_str(), szPath.c_str()), 0); break;
+    case Damage::A_DEVICE_LINK: ASSERT_EQ(symlink("/dev/zero", szPath.c_str()), 0); break;
+    }
+}
+
+// Disc files that no run of the tables opens, and why: those the game opens
+// only as it is played (each named by the same code as a file that is
+// opened: the chunk loader, the movie kit, file access), those it opens only
+// when they are there, and the tests' own. A file the game never opens and
+// that is not here fails the tables: give it a run that opens it, or say here
+// why none does.
+const std::map<std::string, std::string> DISC_FILES_NO_RUN_OPENS = {
+    {"FMV/ntsc/en/demo_town.bik", "played as the hero walks into the yard's far corner"},
+    {"GUIMenu/OSK.guiBE", "the name keyboard, opened when a new game's profile is named"},
+    {"graphics/nand_banner.tpl", "read when a game is saved"},
+    {"graphics/nand_icon.tpl", "read when a game is saved"},
+    {"sounds/ambience/demo_water.bik", "streamed as the hero comes near the water"},
+    {"sounds/music/demo_calm.bik", "played when the intro's music has run out"},
+    {"sounds/music/demo_end_calm.bik", "played when a level ends"},
+    {"sounds/music/demo_end_fight.bik", "played when a level ends in a fight"},
+    {"sounds/music/demo_fight.bik", "played in a fight"},
+    {"sounds/music/demo_to_calm.bik", "played as a fight ends"},
+    {"sounds/music/demo_to_fight.bik", "played as a fight begins"},
+    {"subtitle/en/demo_town.orvBE", "a movie's subtitles: a movie may have none, so a missing one is not named"},
+    {"subtitle/fr/demo_town.orvBE", "a movie's subtitles: a movie may have none, so a missing one is not named"},
+    {"text/demo.enBE", "the tests' texts: the game never opens it"},
+    {"text/demo.frBE", "the tests' texts: the game never opens it"},
+};
+
+// The disc's files by the first run that opens one, the runs built from the
+// disc's own listing: the start in each of the console's languages, each
+// level named on the command line in each language the disc has its texts
+// in, and a level loaded after another.
+struct DiscFileRuns
+{
+    DemoRun xIntact;
+    std::vector<std::string> axFiles;
+    std::vector<std::string> axRuns;
+    std::map<std::string, size_t> axRunOf;
+    ScratchFolder xScripts;
+
+    DiscFileRuns()
+    {
+        axFiles = FilesUnder(xIntact.xDisc.Path());
+        for (const char* pszCode : {"en", "fr", "ge", "it", "sp", "jp", "du"})
+            axRuns.push_back(std::string(" --language ") + pszCode + " --frames 5");
+        std::vector<std::string> axLevels;
+        for (const std::string& szFile : axFiles)
+        {
+            const std::filesystem::path xPath(szFile);
+            const std::string szLevel = xPath.stem().string();
+            if (xPath.parent_path() != "envs" || szLevel == "frontend")
+                continue;
+            if (xPath.extension() == ".wii")
+            {
+                axLevels.push_back(szLevel);
+                axRuns.push_back(" --frames 5 \"+Menu.LoadNamedEpisode " + szLevel + "\"");
+            }
+            else if (xPath.extension().string().size() == 5 && xPath.extension().string().substr(3) == "BE")
+                axRuns.push_back(" --language " + xPath.extension().string().substr(1, 2) +
+                                 " --frames 5 \"+Menu.LoadNamedEpisode " + szLevel + "\"");
+        }
+        if (axLevels.size() >= 2)
+        {
+            const std::string szScript = xScripts.File("next.txt");
+            const std::string szText = "doskpad 1\n20 0 key console\n21 0 type Menu.LoadNamedEpisode " + axLevels[1] +
+                                       "\n22 0 key return\n23 0 key console\n";
+            xScripts.Write("next.txt", std::vector<uint8_t>(szText.begin(), szText.end()));
+            axRuns.push_back(" --frames 60 --input " + Quoted(szScript) + " \"+Menu.LoadNamedEpisode " + axLevels[0] +
+                             "\"");
+        }
+        // Each run on a disc of its own (links to the intact one's files), so
+        // that what one opens is its own.
+        std::vector<std::set<std::string>> axOpened(axRuns.size());
+        InParallel(axRuns.size(), [&](size_t uRun) {
+            ScratchFolder xDisc, xSaves;
+            std::filesystem::copy(xIntact.xDisc.Path(), xDisc.Path(),
+                                  std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links);
+            std::string szOutput;
+            int iStatus = -1;
+            axOpened[uRun] = FilesOpenedDuring(xDisc.Path(), [&] {
+                iStatus = RunDoskWithin("--disc " + Quoted(xDisc.Path()) + " --nand " + Quoted(xSaves.Path()) +
+                                            " --headless" + axRuns[uRun],
+                                        szOutput);
+            });
+            EXPECT_EQ(iStatus, 0) << axRuns[uRun] << "\n" << szOutput;
+        });
+        for (const std::string& szFile : axFiles)
+        {
+            for (size_t uRun = 0; uRun < axRuns.size(); ++uRun)
+            {
+                if (axOpened[uRun].count(szFile))
+                {
+                    axRunOf[szFile] = uRun;
+                    break;
+                }
+            }
+            if (!axRunOf.count(szFile))
+            {
+                EXPECT_TRUE(DISC_FILES_NO_RUN_OPENS.count(szFile))
+                    << szFile << ": no run opens it; give it one, or say why none does";
+            }
+        }
+    }
+};
+
+// Each disc file that a run opens (or, bOnePerKind, the first of each
+// extension), damaged in turn on a disc of its own, in that run: exactly one
+// line names it, and the run ends as the README says (0, or 3 for a headless
+// run whose level could not be loaded), never by a crash or a sanitizer's
+// report.
+void EachDiscFileDamagedIsNamedOnce(const std::vector<Damage>& axDamage, bool bOnePerKind = false)
+{
+    // Found once for the tables that run in one process.
+    static const DiscFileRuns xRuns;
+    std::vector<std::pair<std::string, Damage>> axCases;
+    std::set<std::string> axKinds;
+    for (const auto& [szFile, uRun] : xRuns.axRunOf)
+    {
+        if (bOnePerKind && !axKinds.insert(std::filesystem::path(szFile).extension().string()).second)
+            continue;
+        for (Damage eDamage : axDamage)
+            axCases.emplace_back(szFile, eDamage);
+    }
+    ASSERT_FALSE(axCases.empty());
+    std::mutex xLock;
+    std::vector<std::string> axFailures;
+    InParallel(axCases.size(), [&](size_t uCase) {
+        const auto& [szFile, eDamage] = axCases[uCase];
+        // Links to the intact disc's files, but for the one damaged.
+        ScratchFolder xDisc, xSaves;
+        std::filesystem::copy(xRuns.xIntact.xDisc.Path(), xDisc.Path(),
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links);
+        Inflict(eDamage, xDisc.File(szFile));
+        std::string szOutput;
+        const int iStatus = RunDoskWithin("--disc " + Quoted(xDisc.Path()) + " --nand " + Quoted(xSaves.Path()) +
+                                              " --headless" + xRuns.axRuns[xRuns.axRunOf.at(szFile)],
+                                          szOutput);
+        std::string szName = std::filesystem::path(szFile).filename().string();
+        std::transform(szName.begin(), szName.end(), szName.begin(), ::tolower);
+        std::string szLower = szOutput;
+        std::transform(szLower.begin(), szLower.end(), szLower.begin(), ::tolower);
+        const size_t uLines = LinesWith(szLower, szName).size();
+        if (uLines != 1 || (iStatus != 0 && iStatus != 3) || SanitizerSpoke(szOutput))
+        {
+            std::lock_guard<std::mutex> xGuard(xLock);
+            axFailures.push_back(szFile + " (" + DamageName(eDamage) + ", run" +
+                                 xRuns.axRuns[xRuns.axRunOf.at(szFile)] + "): " + std::to_string(uLines) +
+                                 " lines name it, status " + std::to_string(iStatus) + "\n" + szOutput);
+        }
+    });
+    for (const std::string& szFailure : axFailures)
+        ADD_FAILURE() << szFailure;
+}
+} // namespace
+
+// Every disc file, removed, emptied or replaced by a folder, is named in one
+// line however often the game opens it. One table for each damage, so that
+// each stays within a case's time on two cores.
+TEST(DoskDiscFiles, EachFileRemovedIsNamedInOneLine) { EachDiscFileDamagedIsNamedOnce({Damage::REMOVED}); }
+TEST(DoskDiscFiles, EachFileEmptiedIsNamedInOneLine) { EachDiscFileDamagedIsNamedOnce({Damage::EMPTIED}); }
+TEST(DoskDiscFiles, EachFileReplacedByAFolderIsNamedInOneLine) { EachDiscFileDamagedIsNamedOnce({Damage::A_FOLDER}); }
+
+// A pipe, a link that loops or a link to a device in the place of a file of
+// each kind: named in one line, never waited on or read.
+TEST(DoskDiscFiles, APipeOrALinkInAFilesPlaceIsNamedInOneLine)
+{
+    EachDiscFileDamagedIsNamedOnce({Damage::A_PIPE, Damage::A_LINK_LOOP, Damage::A_DEVICE_LINK}, true);
 }
 #endif
