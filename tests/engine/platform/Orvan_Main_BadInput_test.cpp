@@ -807,10 +807,18 @@ const std::map<std::string, std::string> DISC_FILES_NO_RUN_OPENS = {
     {"text/demo.frBE", "the tests' texts: the game never opens it"},
 };
 
+// The warning screen's pictures name their language; the console's language
+// that shows each.
+const std::map<std::string, std::string> STRAP_LANGUAGES = {
+    {"English", "en"}, {"French", "fr"},     {"German", "ge"},     {"Italian", "it"},
+    {"Dutch", "du"},   {"Spanish_US", "sp"}, {"Spanish_EU", "sp"},
+};
+
 // The disc's files by the first run that opens one, the runs built from the
-// disc's own listing: the start in each of the console's languages, each
-// level named on the command line in each language the disc has its texts
-// in, and a level loaded after another.
+// disc's own listing: the start in English and in each language a warning
+// screen's picture or a level's texts are in, each level named on the
+// command line in each language the disc has its texts in, and a level
+// loaded after another.
 struct DiscFileRuns
 {
     DemoRun xIntact;
@@ -822,8 +830,23 @@ struct DiscFileRuns
     DiscFileRuns()
     {
         axFiles = FilesUnder(xIntact.xDisc.Path());
-        for (const char* pszCode : {"en", "fr", "ge", "it", "sp", "jp", "du"})
-            axRuns.push_back(std::string(" --language ") + pszCode + " --frames 5");
+        std::set<std::string> axCodes = {"en"};
+        for (const std::string& szFile : axFiles)
+        {
+            const std::filesystem::path xPath(szFile);
+            const std::string szStem = xPath.stem().string();
+            if (xPath.parent_path().parent_path() == "graphics/StrapReminder")
+            {
+                const std::string szLanguage = szStem.substr(szStem.rfind("640x480_") + 8);
+                EXPECT_TRUE(STRAP_LANGUAGES.count(szLanguage)) << szFile << ": a language the table does not know";
+                if (STRAP_LANGUAGES.count(szLanguage))
+                    axCodes.insert(STRAP_LANGUAGES.at(szLanguage));
+            }
+            else if (xPath.parent_path() == "envs" && xPath.extension().string().size() == 5)
+                axCodes.insert(xPath.extension().string().substr(1, 2));
+        }
+        for (const std::string& szCode : axCodes)
+            axRuns.push_back(" --language " + szCode + " --frames 5");
         std::vector<std::string> axLevels;
         for (const std::string& szFile : axFiles)
         {
@@ -888,16 +911,20 @@ struct DiscFileRuns
 // extension), damaged in turn on a disc of its own, in that run: exactly one
 // line names it, and the run ends as the README says (0, or 3 for a headless
 // run whose level could not be loaded), never by a crash or a sanitizer's
-// report.
-void EachDiscFileDamagedIsNamedOnce(const std::vector<Damage>& axDamage, bool bOnePerKind = false)
+// report. The files are dealt into uParts parts (the uPart-th is damaged).
+void EachDiscFileDamagedIsNamedOnce(const std::vector<Damage>& axDamage, size_t uPart, size_t uParts,
+                                    bool bOnePerKind = false)
 {
     // Found once for the tables that run in one process.
     static const DiscFileRuns xRuns;
     std::vector<std::pair<std::string, Damage>> axCases;
     std::set<std::string> axKinds;
+    size_t uDealt = 0;
     for (const auto& [szFile, uRun] : xRuns.axRunOf)
     {
         if (bOnePerKind && !axKinds.insert(std::filesystem::path(szFile).extension().string()).second)
+            continue;
+        if (uDealt++ % uParts != uPart)
             continue;
         for (Damage eDamage : axDamage)
             axCases.emplace_back(szFile, eDamage);
@@ -935,16 +962,39 @@ void EachDiscFileDamagedIsNamedOnce(const std::vector<Damage>& axDamage, bool bO
 } // namespace
 
 // Every disc file, removed, emptied or replaced by a folder, is named in one
-// line however often the game opens it. One table for each damage, so that
-// each stays within a case's time on two cores.
-TEST(DoskDiscFiles, EachFileRemovedIsNamedInOneLine) { EachDiscFileDamagedIsNamedOnce({Damage::REMOVED}); }
-TEST(DoskDiscFiles, EachFileEmptiedIsNamedInOneLine) { EachDiscFileDamagedIsNamedOnce({Damage::EMPTIED}); }
-TEST(DoskDiscFiles, EachFileReplacedByAFolderIsNamedInOneLine) { EachDiscFileDamagedIsNamedOnce({Damage::A_FOLDER}); }
+// line however often the game opens it. Each damage in two halves of the
+// files, so that each case stays within its time on two cores.
+struct DiscFileTable
+{
+    Damage eDamage;
+    size_t uHalf;
+};
+
+void PrintTo(const DiscFileTable& x, std::ostream* pxOut)
+{
+    *pxOut << DamageName(x.eDamage) << ", half " << x.uHalf + 1;
+}
+
+class DoskDiscFiles : public ::testing::TestWithParam<DiscFileTable>
+{
+};
+
+TEST_P(DoskDiscFiles, EachIsNamedInOneLine) { EachDiscFileDamagedIsNamedOnce({GetParam().eDamage}, GetParam().uHalf, 2); }
+
+INSTANTIATE_TEST_SUITE_P(Damaged, DoskDiscFiles,
+                         ::testing::Values(DiscFileTable{Damage::REMOVED, 0}, DiscFileTable{Damage::REMOVED, 1},
+                                           DiscFileTable{Damage::EMPTIED, 0}, DiscFileTable{Damage::EMPTIED, 1},
+                                           DiscFileTable{Damage::A_FOLDER, 0}, DiscFileTable{Damage::A_FOLDER, 1}),
+                         [](const ::testing::TestParamInfo<DiscFileTable>& x) {
+                             std::string szName = DamageName(x.param.eDamage);
+                             std::replace(szName.begin(), szName.end(), ' ', '_');
+                             return szName + (x.param.uHalf == 0 ? "_first_half" : "_second_half");
+                         });
 
 // A pipe, a link that loops or a link to a device in the place of a file of
 // each kind: named in one line, never waited on or read.
-TEST(DoskDiscFiles, APipeOrALinkInAFilesPlaceIsNamedInOneLine)
+TEST(DoskDiscFileKinds, APipeOrALinkInAFilesPlaceIsNamedInOneLine)
 {
-    EachDiscFileDamagedIsNamedOnce({Damage::A_PIPE, Damage::A_LINK_LOOP, Damage::A_DEVICE_LINK}, true);
+    EachDiscFileDamagedIsNamedOnce({Damage::A_PIPE, Damage::A_LINK_LOOP, Damage::A_DEVICE_LINK}, 0, 1, true);
 }
 #endif
