@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <deque>
 #include <string>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -91,8 +93,10 @@ Drive& TheDrive()
     return drive;
 }
 
-// Why this thread's last open failed, and the last read error of the drive.
+// Why this thread's last open failed (and whether nothing was at its name),
+// and the last read error of the drive.
 thread_local std::string t_sOpenProblem;
+thread_local bool t_bFoundNoFile = false;
 std::atomic<int> g_iLastReadError{0};
 
 constexpr uint64_t kMaxFileSize = 0x7FFFFFE0u;
@@ -101,6 +105,7 @@ constexpr uint64_t kMaxFileSize = 0x7FFFFFE0u;
 void DescribeHostPath(const std::string& path)
 {
     struct stat st;
+    t_bFoundNoFile = stat(path.c_str(), &st) != 0 && errno == ENOENT;
     t_sOpenProblem = Console::OS::HostFileProblem(path, st);
     if (!t_sOpenProblem.empty())
         return;
@@ -311,6 +316,7 @@ bool GetAutoFatalMessaging() { return TheDrive().autoFatalMessaging; }
 
 bool ResolvePath(std::string_view name, std::string* hostPath)
 {
+    t_bFoundNoFile = false;
     Drive& drive = TheDrive();
     if (drive.root.empty())
     {
@@ -363,6 +369,32 @@ bool ResolvePath(std::string_view name, std::string* hostPath)
     return true;
 }
 
+namespace
+{
+std::mutex g_reportedLock;
+std::set<std::string> g_reported;
+} // namespace
+
+void ForgetReports()
+{
+    std::lock_guard<std::mutex> lock(g_reportedLock);
+    g_reported.clear();
+}
+
+bool FirstReportOf(std::string_view name)
+{
+    // By the disc folder of the time: tests change it.
+    std::string key = TheDrive().root;
+    size_t start = name.find_first_not_of("/\\");
+    if (start == std::string_view::npos)
+        start = name.size();
+    key += '/';
+    for (char c : name.substr(start))
+        key += c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::lock_guard<std::mutex> lock(g_reportedLock);
+    return g_reported.insert(key).second;
+}
+
 int32_t ConvertPathToEntrynum(const char* name)
 {
     if (!name)
@@ -402,6 +434,8 @@ std::string GetEntryName(int32_t entry)
 }
 
 const char* GetOpenProblem() { return t_sOpenProblem.c_str(); }
+
+bool LastOpenFoundNoFile() { return !t_sOpenProblem.empty() && t_bFoundNoFile; }
 
 int GetLastReadError() { return g_iLastReadError.load(); }
 

@@ -64,6 +64,15 @@ bool GetAutoFatalMessaging();
 // under the disc root. False for refused or missing names.
 bool ResolvePath(std::string_view name, std::string* hostPath);
 
+// Each disc file's problems are named in one line, once a run however often
+// the file is opened again: true the first time this is asked for the file
+// `name` names under the disc root (case, '\\' or '/' and leading
+// separators aside), false after.
+bool FirstReportOf(std::string_view name);
+// Every file may be named again: a new run of the game's file access (its
+// start-up; tests that stand for many runs in one process).
+void ForgetReports();
+
 // A number for an existing file or directory, or -1.
 int32_t ConvertPathToEntrynum(const char* name);
 
@@ -79,6 +88,9 @@ bool Close(FileInfo* info);
 // calling thread failed ("there is no such file", "it is a folder", ...);
 // empty after one that succeeded.
 const char* GetOpenProblem();
+// Whether the calling thread's last failed open found nothing at its name
+// (a file the game may lack), rather than something that is no file.
+bool LastOpenFoundNoFile();
 // The host's error number of the last read that failed, 0 when none has.
 int GetLastReadError();
 

@@ -36,7 +36,7 @@ public:
         case Op::Draw:
         {
             DrawCall xCall;
-            if (LoadDrawRecord(m_xState, xPayload, xCall))
+            if (LoadDrawRecord(m_xState, xPayload, &xCall))
             {
                 Capture::Draw xDraw;
                 xDraw.ePrimitive = xCall.ePrimitive;
@@ -95,15 +95,40 @@ class NullBackend : public BackendImpl
 public:
     void Execute(Op eOp, Reader xPayload) override
     {
-        if (eOp == Op::DrawSync)
+        switch (eOp)
         {
-            DeliverToken(xPayload.Get<uint16_t>());
+        // Draws are checked as the other backends check them, so that bad
+        // vertex data is reported alike: for that, the vertex description
+        // and arrays are kept.
+        case Op::SetVtxAttrFmt:
+        case Op::ClearVtxDesc:
+        case Op::SetVtxDesc:
+        case Op::SetArray:
+            ApplyState(m_xState, eOp, xPayload);
+            break;
+        case Op::Draw:
+            LoadDrawRecord(m_xState, xPayload, nullptr);
+            break;
+        case Op::CallDisplayList:
+        {
+            const uint8_t* pList = static_cast<const uint8_t*>(xPayload.Get<const void*>());
+            const uint32_t uSize = xPayload.Get<uint32_t>();
+            RunDisplayList(m_xState, pList, uSize, nullptr);
+            break;
         }
-        else if (eOp == Op::HostCall)
-        {
+        case Op::DrawSync:
+            DeliverToken(xPayload.Get<uint16_t>());
+            break;
+        case Op::HostCall:
             (*xPayload.Get<const std::function<void()>*>())();
+            break;
+        default:
+            break;
         }
     }
+
+private:
+    State m_xState;
 };
 
 CaptureBackend& Captured()

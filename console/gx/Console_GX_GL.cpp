@@ -787,8 +787,10 @@ public:
         {
         case Op::Draw:
         {
+            // A skipped draw is still checked, so that bad vertex data is
+            // reported whether or not its frame is drawn.
             DrawCall xCall;
-            if (!m_bSkipDraws && LoadDrawRecord(m_xState, xPayload, xCall))
+            if (LoadDrawRecord(m_xState, xPayload, m_bSkipDraws ? nullptr : &xCall) && !m_bSkipDraws)
             {
                 Draw(xCall);
             }
@@ -796,13 +798,13 @@ public:
         }
         case Op::CallDisplayList:
         {
-            // A skipped list still runs for the state it sets.
+            // A skipped list is still checked.
             const uint8_t* pList = static_cast<const uint8_t*>(xPayload.Get<const void*>());
             const uint32_t uSize = xPayload.Get<uint32_t>();
-            RunDisplayList(m_xState, pList, uSize, [&](DrawCall& rxCall) {
-                if (!m_bSkipDraws)
-                    Draw(rxCall);
-            });
+            if (m_bSkipDraws)
+                RunDisplayList(m_xState, pList, uSize, nullptr);
+            else
+                RunDisplayList(m_xState, pList, uSize, [&](DrawCall& rxCall) { Draw(rxCall); });
             break;
         }
         case Op::SkipDraws:

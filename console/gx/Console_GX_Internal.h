@@ -170,17 +170,38 @@ struct DrawCall
     bool bFromList = false;
 };
 
+// What reading a draw's vertices came to: the bytes they take in their
+// stream, and whether they were all read.
+struct VertexRead
+{
+    enum Result : uint8_t
+    {
+        LOADED,
+        NO_POSITION,   // the vertex description has no position (reported)
+        CUT_SHORT,     // the stream holds fewer bytes than the vertices take
+        INDEX_OUTSIDE, // an index lies past its array: the draw is dropped (reported)
+    };
+    uint32_t uBytes;
+    Result eResult;
+};
+
 // Decodes uCount vertices of uFormat from the big-endian stream at pData
-// (uSize bytes). Returns the bytes read, or 0 (reported) when the stream is
-// too short; an index past its array reads zeros and is reported.
-uint32_t LoadVertices(const State& rxState, uint32_t uFormat, uint32_t uCount, const uint8_t* pData, uint32_t uSize,
-                      std::vector<Vertex>& raxOut);
+// (uSize bytes) onto *paxOut, or (paxOut null) only checks them. Every
+// index is checked against the bounds its array was given before anything
+// is read there; a draw with one outside adds nothing. Each kind of fault is
+// reported once after Init, a draw cut short by its caller.
+VertexRead LoadVertices(const State& rxState, uint32_t uFormat, uint32_t uCount, const uint8_t* pData, uint32_t uSize,
+                        std::vector<Vertex>* paxOut);
+// Makes each kind of vertex fault reported again (at Init).
+void ResetVertexReports();
 
-// Decodes an immediate draw record's vertices; false when they do not load.
-bool LoadDrawRecord(const State& rxState, Reader xPayload, DrawCall& rxCall);
+// Decodes an immediate draw record's vertices into *pxCall, or (null) only
+// checks them; false when they do not load or there are none.
+bool LoadDrawRecord(const State& rxState, Reader xPayload, DrawCall* pxCall);
 
-// Runs a display list, handing each draw to pfnDraw. False (reported) when
-// the list holds an unknown command or ends inside one.
+// Runs a display list, handing each draw to pfnDraw; with no pfnDraw the
+// draws are only checked. False (reported) when the list holds an unknown
+// command or ends inside one.
 bool RunDisplayList(State& rxState, const uint8_t* pList, uint32_t uSize,
                     const std::function<void(DrawCall&)>& pfnDraw);
 

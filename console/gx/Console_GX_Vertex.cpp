@@ -4,6 +4,8 @@
 #include "console/gx/Console_GX_Internal.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 
 namespace Console::GX
 {
@@ -153,25 +155,116 @@ void DecodeValue(uint32_t uAttr, const VtxAttrFmt& x, const Source& xSrc, uint32
 }
 } // namespace
 
-uint32_t LoadVertices(const State& rxState, uint32_t uFormat, uint32_t uCount, const uint8_t* pData, uint32_t uSize,
-                      std::vector<Vertex>& raxOut)
+namespace
+{
+// Each kind of bad vertex data is reported once after Init: a damaged model
+// is drawn every frame, and its draws are dropped without a line each.
+enum VertexFault : uint32_t
+{
+    FAULT_NO_POSITION = 1,
+    FAULT_RECORD_SHORT = 2,
+    FAULT_LIST_COMMAND = 4,
+    FAULT_LIST_SHORT = 8,
+    FAULT_INDEX = 16,
+    FAULT_NULL_LIST = 32,
+    FAULT_LIST_ENDS_IN_COMMAND = 64,
+};
+std::atomic<uint32_t> s_uFaultsReported{0};
+
+bool FirstFault(VertexFault eFault) { return (s_uFaultsReported.fetch_or(eFault) & eFault) == 0; }
+
+// An attribute the draw's vertices carry, with the highest index its array
+// holds a whole value for (-1: none) when it is indexed.
+struct Carried
+{
+    uint8_t uAttr;
+    uint8_t eDesc;
+    bool bIndexed;
+    uint32_t uDirectBytes;
+    int64_t iMostIndex;
+};
+} // namespace
+
+void ResetVertexReports() { s_uFaultsReported.store(0); }
+
+VertexRead LoadVertices(const State& rxState, uint32_t uFormat, uint32_t uCount, const uint8_t* pData, uint32_t uSize,
+                        std::vector<Vertex>* paxOut)
 {
     const uint32_t uVertexSize = VertexSize(rxState, uFormat);
     if (uVertexSize == 0)
     {
-        Warn("draw with no position in its vertex description");
-        return 0;
+        if (FirstFault(FAULT_NO_POSITION))
+            Warn("draw with no position in its vertex description: dropped (and any more such draws)");
+        return {0, VertexRead::NO_POSITION};
     }
-    if (uint64_t(uVertexSize) * uCount > uSize)
+    const uint64_t uBytes = uint64_t(uVertexSize) * uCount;
+    if (uBytes > uSize)
+        return {0, VertexRead::CUT_SHORT};
+    // The bounds of every indexed array, once for the draw: an index past
+    // its array drops the draw before anything outside is read.
+    Carried axCarried[VA_MAX_ATTR];
+    uint32_t uCarried = 0;
+    for (uint32_t a = 0; a < VA_MAX_ATTR; ++a)
     {
-        Warn("draw of %u vertices needs %llu bytes, %u remain", uCount,
-             static_cast<unsigned long long>(uint64_t(uVertexSize) * uCount), uSize);
-        return 0;
+        const uint8_t eDesc = rxState.aeVcd[a];
+        if (eDesc == ATTR_NONE)
+            continue;
+        Carried& x = axCarried[uCarried++];
+        x.uAttr = static_cast<uint8_t>(a);
+        x.eDesc = eDesc;
+        x.bIndexed = false;
+        x.uDirectBytes = 1;
+        x.iMostIndex = -1;
+        if (a <= VA_TEX0MTXIDX + 7)
+            continue; // matrix indices are always direct bytes
+        const VtxAttrFmt& xFmt = rxState.aaxVat[uFormat][a];
+        const uint32_t uValue = ValueBytes(a, xFmt);
+        // As VertexSize counts them: anything but an index is direct.
+        if (eDesc != ATTR_INDEX8 && eDesc != ATTR_INDEX16)
+        {
+            x.uDirectBytes = a == VA_NRM && xFmt.uCount != NRM_XYZ ? uValue * 3 : uValue;
+            continue;
+        }
+        x.bIndexed = true;
+        const ArrayDesc& xArray = rxState.axArrays[a];
+        if (xArray.pData != nullptr && xArray.uSize >= uValue)
+            x.iMostIndex = xArray.uStride == 0 ? INT64_MAX : int64_t((xArray.uSize - uValue) / xArray.uStride);
+    }
+    const auto Outside = [&](uint32_t uIndex, const Carried& x) {
+        if (FirstFault(FAULT_INDEX))
+            Warn("index %u of attribute %u lies past its array of %u bytes: draw dropped (and any more such draws)",
+                 uIndex, x.uAttr, rxState.axArrays[x.uAttr].uSize);
+        return VertexRead{static_cast<uint32_t>(uBytes), VertexRead::INDEX_OUTSIDE};
+    };
+    uint32_t uAt = 0;
+    // An indexed attribute's index, read on; false when it lies past its array.
+    const auto NextIndex = [&](const Carried& x, uint32_t& ruIndex) {
+        ruIndex = pData[uAt++];
+        if (x.eDesc == ATTR_INDEX16)
+            ruIndex = (ruIndex << 8) | pData[uAt++];
+        return int64_t(ruIndex) <= x.iMostIndex;
+    };
+    if (paxOut == nullptr)
+    {
+        // Only the indices are read.
+        for (uint32_t i = 0; i < uCount; ++i)
+        {
+            for (uint32_t c = 0; c < uCarried; ++c)
+            {
+                const Carried& x = axCarried[c];
+                uint32_t uIndex = 0;
+                if (!x.bIndexed)
+                    uAt += x.uDirectBytes;
+                else if (!NextIndex(x, uIndex))
+                    return Outside(uIndex, x);
+            }
+        }
+        return {uAt, VertexRead::LOADED};
     }
     const Source xStream{pData, false};
-    bool bReported = false;
-    uint32_t uAt = 0;
-    raxOut.reserve(raxOut.size() + uCount);
+    std::vector<Vertex>& raxOut = *paxOut;
+    const size_t uFirst = raxOut.size();
+    raxOut.reserve(uFirst + uCount);
     for (uint32_t i = 0; i < uCount; ++i)
     {
         Vertex v;
@@ -180,13 +273,10 @@ uint32_t LoadVertices(const State& rxState, uint32_t uFormat, uint32_t uCount, c
         {
             v.auTexMtx[t] = static_cast<uint8_t>(rxState.axTexGens[t].uMtx);
         }
-        for (uint32_t a = 0; a < VA_MAX_ATTR; ++a)
+        for (uint32_t c = 0; c < uCarried; ++c)
         {
-            const uint8_t eDesc = rxState.aeVcd[a];
-            if (eDesc == ATTR_NONE)
-            {
-                continue;
-            }
+            const Carried& x = axCarried[c];
+            const uint32_t a = x.uAttr;
             if (a == VA_PNMTXIDX)
             {
                 v.uPosMtx = pData[uAt++];
@@ -198,44 +288,43 @@ uint32_t LoadVertices(const State& rxState, uint32_t uFormat, uint32_t uCount, c
                 continue;
             }
             const VtxAttrFmt& xFmt = rxState.aaxVat[uFormat][a];
-            if (eDesc == ATTR_DIRECT)
+            if (!x.bIndexed)
             {
                 DecodeValue(a, xFmt, xStream, uAt, v);
-                uAt += a == VA_NRM && xFmt.uCount != NRM_XYZ ? ValueBytes(a, xFmt) * 3 : ValueBytes(a, xFmt);
+                uAt += x.uDirectBytes;
                 continue;
             }
-            uint32_t uIndex = pData[uAt++];
-            if (eDesc == ATTR_INDEX16)
+            uint32_t uIndex = 0;
+            if (!NextIndex(x, uIndex))
             {
-                uIndex = (uIndex << 8) | pData[uAt++];
+                raxOut.resize(uFirst);
+                return Outside(uIndex, x);
             }
             const ArrayDesc& xArray = rxState.axArrays[a];
-            const uint64_t uOffset = uint64_t(uIndex) * xArray.uStride;
-            if (xArray.pData == nullptr || uOffset + ValueBytes(a, xFmt) > xArray.uSize)
-            {
-                if (!bReported)
-                {
-                    Warn("index %u of attribute %u lies past its array of %u bytes", uIndex, a, xArray.uSize);
-                    bReported = true;
-                }
-                continue;
-            }
-            DecodeValue(a, xFmt, Source{xArray.pData + uOffset, xArray.eOrder == ORDER_HOST}, 0, v);
+            DecodeValue(a, xFmt, Source{xArray.pData + uint64_t(uIndex) * xArray.uStride, xArray.eOrder == ORDER_HOST},
+                        0, v);
         }
         raxOut.push_back(v);
     }
-    return uAt;
+    return {uAt, VertexRead::LOADED};
 }
 
-bool LoadDrawRecord(const State& rxState, Reader xPayload, DrawCall& rxCall)
+bool LoadDrawRecord(const State& rxState, Reader xPayload, DrawCall* pxCall)
 {
+    DrawCall xUnused;
+    DrawCall& rxCall = pxCall ? *pxCall : xUnused;
     rxCall.ePrimitive = xPayload.Get<uint8_t>();
     rxCall.uFormat = xPayload.Get<uint8_t>();
     const uint16_t uCount = xPayload.Get<uint16_t>();
     const uint32_t uBytes = xPayload.Get<uint32_t>();
     rxCall.bFromList = false;
-    return LoadVertices(rxState, rxCall.uFormat, uCount, xPayload.Rest(), std::min(uBytes, xPayload.RestSize()),
-                        rxCall.axVertices) != 0;
+    const uint32_t uSize = std::min(uBytes, xPayload.RestSize());
+    const VertexRead xRead = LoadVertices(rxState, rxCall.uFormat, uCount, xPayload.Rest(), uSize,
+                                          pxCall ? &rxCall.axVertices : nullptr);
+    if (xRead.eResult == VertexRead::CUT_SHORT && FirstFault(FAULT_RECORD_SHORT))
+        Warn("draw of %u vertices needs %llu bytes, %u remain: dropped (and any more such draws)", uCount,
+             static_cast<unsigned long long>(uint64_t(VertexSize(rxState, rxCall.uFormat)) * uCount), uSize);
+    return xRead.eResult == VertexRead::LOADED && uCount != 0;
 }
 
 bool RunDisplayList(State& rxState, const uint8_t* pList, uint32_t uSize,
@@ -243,7 +332,8 @@ bool RunDisplayList(State& rxState, const uint8_t* pList, uint32_t uSize,
 {
     if (pList == nullptr)
     {
-        Warn("display list at null");
+        if (FirstFault(FAULT_NULL_LIST))
+            Warn("display list at null");
         return false;
     }
     uint32_t uAt = 0;
@@ -256,12 +346,15 @@ bool RunDisplayList(State& rxState, const uint8_t* pList, uint32_t uSize,
         }
         if (uCommand < 0x80 || uCommand > 0xBF)
         {
-            Warn("display list command 0x%02X at byte %u is not known: list ended", uCommand, uAt - 1);
+            if (FirstFault(FAULT_LIST_COMMAND))
+                Warn("display list command 0x%02X at byte %u is not known: list ended (and any more such lists)",
+                     uCommand, uAt - 1);
             return false;
         }
         if (uAt + 2 > uSize)
         {
-            Warn("display list ends inside a draw command at byte %u", uAt - 1);
+            if (FirstFault(FAULT_LIST_ENDS_IN_COMMAND))
+                Warn("display list ends inside a draw command at byte %u (and any more such lists)", uAt - 1);
             return false;
         }
         DrawCall xDraw;
@@ -270,14 +363,15 @@ bool RunDisplayList(State& rxState, const uint8_t* pList, uint32_t uSize,
         xDraw.bFromList = true;
         const uint32_t uCount = (uint32_t(pList[uAt]) << 8) | pList[uAt + 1];
         uAt += 2;
-        const uint32_t uRead = LoadVertices(rxState, xDraw.uFormat, uCount, pList + uAt, uSize - uAt, xDraw.axVertices);
-        if (uRead == 0 && uCount != 0)
-        {
-            Warn("display list draw at byte %u cut short: list ended", uAt - 3);
+        const VertexRead xRead =
+            LoadVertices(rxState, xDraw.uFormat, uCount, pList + uAt, uSize - uAt, pfnDraw ? &xDraw.axVertices : nullptr);
+        if (xRead.eResult == VertexRead::CUT_SHORT && FirstFault(FAULT_LIST_SHORT))
+            Warn("display list draw at byte %u is cut short: list ended (and any more such lists)", uAt - 3);
+        if (xRead.eResult == VertexRead::CUT_SHORT || xRead.eResult == VertexRead::NO_POSITION)
             return false;
-        }
-        uAt += uRead;
-        pfnDraw(xDraw);
+        uAt += xRead.uBytes;
+        if (xRead.eResult == VertexRead::LOADED && pfnDraw)
+            pfnDraw(xDraw);
     }
     return true;
 }

@@ -23,13 +23,11 @@ extern "C"
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -140,24 +138,13 @@ bool LoadLibraries()
     return true;
 }
 
-// The files of the disc named in a line so far, by their place on the disc
-// folder of the time (tests change it).
-std::mutex s_xReportedLock;
-std::set<std::string> s_xReported;
-
 // One line naming a file of the disc, once a run: a file opened again (a
 // music segment each time it plays, an open retried) is not named again.
 void ReportFile(const char* pszName, const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
 void ReportFile(const char* pszName, const char* pszFormat, ...)
 {
-    std::string sKey = DVD::GetDiscRoot() + "/";
-    for (const char* pc = pszName; *pc; ++pc)
-        sKey += *pc == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(*pc)));
-    {
-        std::lock_guard<std::mutex> xLock(s_xReportedLock);
-        if (!s_xReported.insert(sKey).second)
-            return;
-    }
+    if (!DVD::FirstReportOf(pszName))
+        return;
     char acWhat[512];
     va_list xArgs;
     va_start(xArgs, pszFormat);

@@ -88,7 +88,7 @@ void Orvan_Beam_System::Initialise()
 {
     s_iTiledTextureTextureID =
         Orvan_Texture_Management::LoadOrvanFileUsingResetGroup("graphics/beams.orvBE",
-                                                               Orvan_Texture_Management::PERMANENT_RESET_GROUP)
+                                                               Orvan_Texture_Management::PERMANENT_RESET_GROUP, true)
             ? Orvan_Texture_Management::GetLastAddedTexID()
             : -1;
     Project_Reset();

@@ -201,19 +201,26 @@ void Orvan_ChunkLoading_System::UnregisterReaders(const ChunkReader* pxRows, u32
                               s_apxRegistered.end());
 }
 
-bool Orvan_ChunkLoading_System::LoadOrvanFile(const char* pszName, unsigned char* pucUnused)
+namespace
 {
-    ++s_iRecursionLevel;
+bool LoadChunkFile(const char* pszName, bool bMayBeMissing)
+{
+    ++Orvan_ChunkLoading_System::s_iRecursionLevel;
     bool bResult = false;
-    const int iFile = pszName ? Orvan_FileAccess::Open(pszName) : -1;
+    const int iFile = pszName ? Orvan_FileAccess::Open(pszName, bMayBeMissing) : -1;
     if (iFile >= 0)
     {
-        bResult = LoadOrvanFileMain(iFile);
-        Orvan_FileAccess::Close(iFile, pucUnused);
+        bResult = Orvan_ChunkLoading_System::LoadOrvanFileMain(iFile);
+        Orvan_FileAccess::Close(iFile);
     }
-    --s_iRecursionLevel;
+    --Orvan_ChunkLoading_System::s_iRecursionLevel;
     return bResult;
 }
+} // namespace
+
+bool Orvan_ChunkLoading_System::LoadOrvanFile(const char* pszName, unsigned char*) { return LoadChunkFile(pszName, false); }
+
+bool Orvan_ChunkLoading_System::LoadOrvanFileIfPresent(const char* pszName) { return LoadChunkFile(pszName, true); }
 
 // The id as its four characters, for messages.
 static void ChunkTag(u32 uID, char (&acTag)[5])

@@ -28,6 +28,10 @@ public:
     // False when the file cannot be opened, its header is not an engine
     // header, or its chunks break off (what loaded before stays loaded).
     static bool LoadOrvanFile(const char* pszName, unsigned char* pucUnused = nullptr);
+    // The same for a file of the game that a disc may lack (the demo disc
+    // has none of these): its absence is not named, anything else in its
+    // place is.
+    static bool LoadOrvanFileIfPresent(const char* pszName);
     // Asked before each chunk is read, when set: true gives the file up
     // there, quietly, what loaded before staying loaded (a level load set
     // it to answer a stop between its reads). The file then counts as read.

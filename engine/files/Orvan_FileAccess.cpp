@@ -8,6 +8,9 @@
 #include "engine/files/Orvan_Huffman_Decoder.h"
 #include "engine/files/Orvan_Zlib_Decoder.h"
 
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -133,7 +136,7 @@ void Orvan_FileAccess::Shutdown()
     g_iNumFreeHandles = 0;
 }
 
-int Orvan_FileAccess::Open(const char* pszFilename, bool)
+int Orvan_FileAccess::Open(const char* pszFilename, bool bMayBeMissing)
 {
     Orvan_FileProblem::Set("");
     if (!pszFilename)
@@ -153,6 +156,8 @@ int Orvan_FileAccess::Open(const char* pszFilename, bool)
             Orvan_FileProblem::Set("it cannot be opened");
         }
         g_aiFreeHandles[g_iNumFreeHandles++] = iHandle;
+        if (!bMayBeMissing || !Platform_LastOpenFoundNoFile())
+            Orvan_FileProblem::ReportUnopened(pszFilename, Orvan_FileProblem::Get());
         return -1;
     }
     Orvan_PrintfToBfr(g_aszFilenames[iHandle], "%s", sizeof(g_aszFilenames[iHandle]), true, pszFilename);
@@ -329,7 +334,7 @@ bool Orvan_FileAccess::ProcessOrvanFileHeader(int iHandle)
     char acMagic[8];
     if (!ReadData(iHandle, acMagic, 8))
     {
-        ReportBadFile(iHandle, "no file header");
+        ReportBadFile(iHandle, Platform_GetFileSize(iHandle) == 0 ? "it is empty" : "no file header");
         return false;
     }
     if (!SameIgnoringCase(acMagic, "Orvan", 5))
@@ -382,6 +387,27 @@ namespace
 // Per thread: the level loads on a thread of its own while the main thread
 // opens other files.
 thread_local char t_acLastProblem[160];
+thread_local const char* t_pszNamedFile = nullptr;
+thread_local const char* t_pszNamedKind = nullptr;
+
+// Two disc names of one file: case and '\\' or '/' aside.
+bool SameDiscName(const char* pszA, const char* pszB)
+{
+    const auto Fold = [](char c) {
+        return c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
+    for (; *pszA && *pszB; ++pszA, ++pszB)
+    {
+        if (Fold(*pszA) != Fold(*pszB))
+            return false;
+    }
+    return *pszA == *pszB;
+}
+
+const char* KindOf(const char* pszFile)
+{
+    return t_pszNamedFile && SameDiscName(t_pszNamedFile, pszFile) ? t_pszNamedKind : "File";
+}
 } // namespace
 
 const char* Orvan_FileProblem::Get() { return t_acLastProblem; }
@@ -391,8 +417,51 @@ void Orvan_FileProblem::Set(const char* pszProblem)
     Orvan_PrintfToBfr(t_acLastProblem, "%s", sizeof(t_acLastProblem), true, pszProblem ? pszProblem : "");
 }
 
+bool Orvan_FileProblem::Report(const char* pszFile, const char* pszFormat, ...)
+{
+    if (!pszFile || !Orvan_FileAccess::Platform_FirstReportOf(pszFile))
+        return false;
+    char acLine[512];
+    va_list xArgs;
+    va_start(xArgs, pszFormat);
+    std::vsnprintf(acLine, sizeof(acLine), pszFormat, xArgs);
+    va_end(xArgs);
+    Orvan_CommandConsole::Printf("%s", acLine);
+    return true;
+}
+
+void Orvan_FileProblem::ReportUnopened(const char* pszFile, const char* pszProblem)
+{
+    Report(pszFile, "%s %s could not be loaded: %s", KindOf(pszFile), pszFile,
+           pszProblem && *pszProblem ? pszProblem : "it cannot be opened");
+}
+
+void Orvan_FileProblem::ReportBad(const char* pszFile, const char* pszProblem)
+{
+    Set(pszProblem);
+    Report(pszFile, "%s %s: %s", KindOf(pszFile), pszFile, pszProblem ? pszProblem : "");
+}
+
+Orvan_FileProblem::NamedAs::NamedAs(const char* pszFile, const char* pszKind)
+    : m_pszFile(t_pszNamedFile), m_pszKind(t_pszNamedKind)
+{
+    t_pszNamedFile = pszFile;
+    t_pszNamedKind = pszKind;
+}
+
+Orvan_FileProblem::NamedAs::~NamedAs()
+{
+    t_pszNamedFile = m_pszFile;
+    t_pszNamedKind = m_pszKind;
+}
+
 void Orvan_FileAccess::ReportBadFile(int iHandle, const char* pszProblem)
 {
+    if (IsValidHandle(iHandle))
+    {
+        Orvan_FileProblem::ReportBad(g_aszFilenames[iHandle], pszProblem);
+        return;
+    }
     Orvan_FileProblem::Set(pszProblem);
-    Orvan_CommandConsole::Printf("File %s: %s", IsValidHandle(iHandle) ? g_aszFilenames[iHandle] : "in memory", pszProblem);
+    Orvan_CommandConsole::Printf("File in memory: %s", pszProblem);
 }

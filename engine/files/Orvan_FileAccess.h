@@ -16,8 +16,11 @@ public:
     static void Initialise();
     static void Shutdown();
 
-    // A handle, or -1 when both are in use or the disc does not hold the name.
-    static int Open(const char* pszFilename, bool bUnused = false);
+    // A handle, or -1 when both are in use or the disc does not hold the name
+    // (named in a line, once a run: see Orvan_FileProblem). A file the game
+    // may lack is opened with bMayBeMissing: its absence is not reported,
+    // anything else in its place is.
+    static int Open(const char* pszFilename, bool bMayBeMissing = false);
     static void Close(int iHandle, unsigned char* pucUnused = nullptr);
 
     // True only when all n bytes were delivered. A read past the end of the
@@ -58,6 +61,10 @@ public:
 
     // The console half: the block reader.
     static bool Platform_FileExists(const char* pszFilename);
+    // Whether the calling thread's last Platform_Open found nothing at its name.
+    static bool Platform_LastOpenFoundNoFile();
+    // The disc's one record of files named in a line (Orvan_FileProblem).
+    static bool Platform_FirstReportOf(const char* pszFilename);
     static u32 Platform_GetFileSize(int iHandle);
     static bool Platform_Open(int iHandle, const char* pszFilename);
     static bool Platform_Close(int iHandle);

@@ -82,7 +82,7 @@ bool LoadByLanguage(const char* pszName, int iLanguage)
         Orvan_CommandConsole::Printf("GUI: menu text name \"%s\" is too long", pszName ? pszName : "");
         return false;
     }
-    return Orvan_ChunkLoading_System::LoadOrvanFile(acFile);
+    return Orvan_ChunkLoading_System::LoadOrvanFileIfPresent(acFile);
 }
 
 // A name for a read-only text variable: cut to fit, empty for none.
@@ -116,7 +116,7 @@ void Orvan_GUIMenu_System::Initialise()
     s_iLanguage = iLanguage;
     Orvan_GUIMenu_Animator_Storage::Initialise();
     Orvan_GUIMenu_Audio::Initialise();
-    Orvan_ChunkLoading_System::LoadOrvanFile("GUIMenu\\GUIAudio.orvBE");
+    Orvan_ChunkLoading_System::LoadOrvanFileIfPresent("GUIMenu\\GUIAudio.orvBE");
     {
         GuiLock xLock;
         Pump::Reset();

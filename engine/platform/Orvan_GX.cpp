@@ -13,6 +13,7 @@
 #include "engine/core/Orvan_Core.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Viewport.h"
+#include "engine/files/Orvan_FileProblem.h"
 #include "engine/effects/Orvan_Photon_System.h"
 #include "engine/input/Orvan_Rumble_System.h"
 #include "engine/input/Orvan_Input.h"
@@ -995,9 +996,14 @@ u8* s_pTPLScreenB = nullptr;
 i64 s_iStrapStartTime = 0;
 u8 s_ucStrapSwap = 0;
 std::atomic<bool> g_bReadTPL{false};
+std::atomic<int32_t> g_iReadTPLResult{0};
 char s_acStrapFilename[512];
 
-void StrapReadCallback(int32_t, Console::DVD::FileInfo*) { g_bReadTPL.store(true); }
+void StrapReadCallback(int32_t iResult, Console::DVD::FileInfo*)
+{
+    g_iReadTPLResult.store(iResult);
+    g_bReadTPL.store(true);
+}
 
 void FreeStrapFile(u8*& rpFile)
 {
@@ -1017,12 +1023,17 @@ u8* LoadTPL(const char* szName, GX::TexObj& rxTexture)
 {
     Console::DVD::FileInfo xInfo;
     if (!Console::DVD::Open(szName, &xInfo))
+    {
+        Orvan_FileProblem::Report(szName, "Texture %s cannot be loaded: %s", szName, Console::DVD::GetOpenProblem());
         return nullptr;
+    }
     const u32 uLength = xInfo.length;
     const u32 uBytes = (uLength + 31u) & ~31u;
     u8* pFile = new (std::nothrow) u8[uBytes ? uBytes : 32];
     if (pFile == nullptr || uLength == 0)
     {
+        if (uLength == 0)
+            Orvan_FileProblem::Report(szName, "Texture %s cannot be loaded: it is empty", szName);
         delete[] pFile;
         Console::DVD::Close(&xInfo);
         return nullptr;
@@ -1036,8 +1047,11 @@ u8* LoadTPL(const char* szName, GX::TexObj& rxTexture)
         Console::OS::YieldThread();
     }
     Console::DVD::Close(&xInfo);
-    if (!bStarted || uLength < 4)
+    const bool bRead = bStarted && g_iReadTPLResult.load() >= 0;
+    if (!bRead || uLength < 4)
     {
+        Orvan_FileProblem::Report(szName, "Texture %s cannot be loaded: %s", szName,
+                                  bRead ? "it is cut short" : "it cannot be read");
         delete[] pFile;
         return nullptr;
     }
@@ -1051,7 +1065,7 @@ u8* LoadTPL(const char* szName, GX::TexObj& rxTexture)
     if (!Console::TPL::Bind(xPalette, pFile, uLength) || !Console::TPL::Get(xPalette, 0, xImage) ||
         !Orvan_GX_Texture_Management::InitTexObjFromImage(xImage, rxTexture))
     {
-        Orvan_CommandConsole::Printf("%s holds no picture that can be drawn", szName);
+        Orvan_FileProblem::Report(szName, "%s holds no picture that can be drawn", szName);
         delete[] pFile;
         return nullptr;
     }

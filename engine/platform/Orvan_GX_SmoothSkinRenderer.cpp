@@ -417,8 +417,9 @@ void Orvan_GX_SmoothSkin::SetupArrays() const
     const Orvan_GX_SmoothSkin_Output_Vertex* pxOut = Orvan_GX_SmoothSkin_RenderBuffer::GetCurrentVertices();
     const u32 uBytes = m_uNumVertices * sizeof(Orvan_GX_SmoothSkin_Output_Vertex);
     GX::SetArray(GX::VA_POS, pxOut->afPosition, uBytes, 24, GX::ORDER_HOST);
+    // The normals start 12 bytes in: a skin of no vertices has none.
     if (m_bIncludeNormals)
-        GX::SetArray(GX::VA_NRM, pxOut->afNormal, uBytes - 12, 24, GX::ORDER_HOST);
+        GX::SetArray(GX::VA_NRM, pxOut->afNormal, uBytes >= 12 ? uBytes - 12 : 0, 24, GX::ORDER_HOST);
     GX::SetArray(GX::VA_TEX0, m_pucTexCoords, m_uNumVertices * 4, 4, GX::ORDER_BIG_ENDIAN);
     GX::SetArray(GX::VA_CLR0, m_pucColours, m_uNumVertices * m_uColourStride, m_uColourStride & 0xFF,
                  GX::ORDER_BIG_ENDIAN);

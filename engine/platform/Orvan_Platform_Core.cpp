@@ -73,7 +73,7 @@ void Orvan_Core::PlatformProject_LateInitialise()
 {
     Orvan_GX::LoadWhiteTexture();
     Orvan_Texture_Management::LoadOrvanFileUsingResetGroup("graphics/tools_fonts.orvBE", ORVAN_PERMANENT_RESET_GROUP);
-    Orvan_Texture_Management::LoadOrvanFileUsingResetGroup("graphics/DigiFont.orvBE", ORVAN_PERMANENT_RESET_GROUP);
+    Orvan_Texture_Management::LoadOrvanFileUsingResetGroup("graphics/DigiFont.orvBE", ORVAN_PERMANENT_RESET_GROUP, true);
     Orvan_GUIMenu_System::LoadMenuText("system/sys", ORVAN_SYSTEM_MENU_TEXT_ID, -1, false);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/files/Orvan_FileAccess.h"
+#include "engine/files/Orvan_FileProblem.h"
 #include "engine/platform/Orvan_GX_Texture_Management.h"
 #include "engine/platform/Orvan_Wii_MEM2.h"
 #include "engine/render/Orvan_Texture_Management.h"
@@ -82,14 +83,15 @@ void Orvan_Texture_Management::Platform_LoadTexture(const Orvan_String& xName, i
     Console::DVD::FileInfo xInfo;
     if (!Console::DVD::Open(xPath.c_str(), &xInfo))
     {
-        Orvan_CommandConsole::Printf("Texture %s cannot be loaded: %s", xPath.c_str(), Console::DVD::GetOpenProblem());
+        Orvan_FileProblem::Report(xPath.c_str(), "Texture %s cannot be loaded: %s", xPath.c_str(),
+                                  Console::DVD::GetOpenProblem());
         return;
     }
     const u64 uLength = xInfo.length;
     Console::DVD::Close(&xInfo);
     if (uLength == 0)
     {
-        Orvan_CommandConsole::Printf("Texture %s cannot be loaded: it is empty", xPath.c_str());
+        Orvan_FileProblem::Report(xPath.c_str(), "Texture %s cannot be loaded: it is empty", xPath.c_str());
         return;
     }
     const int iFile = Orvan_FileAccess::Open(xPath.c_str(), false);
@@ -112,7 +114,7 @@ bool Orvan_Texture_Management::Platform_LoadTextureFromResource(int iFile, unsig
         return false;
     if (!Orvan_FileAccess::ReadData(iFile, pucImage, static_cast<int>(uBytes)))
     {
-        Orvan_CommandConsole::Printf("Texture %d in %s: the image is cut short", iSlot, FileName(iFile));
+        Orvan_FileProblem::Report(FileName(iFile), "Texture %d in %s: the image is cut short", iSlot, FileName(iFile));
         Orvan_Wii_MEM2::Free(pucImage);
         return false;
     }
@@ -125,7 +127,8 @@ bool Orvan_Texture_Management::Platform_LoadTextureFromResource(int iFile, unsig
     if (!Orvan_GX_Texture_Management::LoadSlot(iSlot, pucImage, uBytes))
     {
         // As a missing file: the slot stays loaded without a texture.
-        Orvan_CommandConsole::Printf("Texture %d in %s: the image cannot be used", iSlot, FileName(iFile));
+        Orvan_FileProblem::Report(FileName(iFile), "Texture %d in %s: the image cannot be used", iSlot,
+                                  FileName(iFile));
         return false;
     }
     return true;

@@ -57,6 +57,9 @@ BlockRead g_axBlockRead[Orvan_FileAccess::kNumHandles];
 // take each other's end for their own.
 Completion g_axSeek[Orvan_FileAccess::kNumHandles];
 
+// Whether this thread's last Platform_Open found nothing at its name.
+thread_local bool t_bFoundNoFile = false;
+
 // The engine's name with '/' for every '\\'; false when it does not fit.
 bool ToDiscName(const char* pszFilename, char (&szName)[256])
 {
@@ -233,6 +236,7 @@ void DVDCallbackFunction(i32 iResult, Console::DVD::FileInfo* pxInfo)
 void Orvan_FileAccess::Platform_Initialise()
 {
     Console::DVD::SetAutoFatalMessaging(true);
+    Console::DVD::ForgetReports();
     for (int i = 0; i < kNumHandles; ++i)
     {
         if (!g_apcFileBuffer[i])
@@ -266,6 +270,13 @@ bool Orvan_FileAccess::Platform_FileExists(const char* pszFilename)
     return ToDiscName(pszFilename, szName) && Console::DVD::ConvertPathToEntrynum(szName) != -1;
 }
 
+bool Orvan_FileAccess::Platform_LastOpenFoundNoFile() { return t_bFoundNoFile; }
+
+bool Orvan_FileAccess::Platform_FirstReportOf(const char* pszFilename)
+{
+    return pszFilename && Console::DVD::FirstReportOf(pszFilename);
+}
+
 u32 Orvan_FileAccess::Platform_GetFileSize(int iHandle) { return IsReady(iHandle) ? g_axFileInfo[iHandle].length : 0; }
 
 bool Orvan_FileAccess::Platform_Open(int iHandle, const char* pszFilename)
@@ -275,6 +286,7 @@ bool Orvan_FileAccess::Platform_Open(int iHandle, const char* pszFilename)
         return false;
     }
     char szName[256];
+    t_bFoundNoFile = false;
     if (!ToDiscName(pszFilename, szName))
     {
         Orvan_FileProblem::Set("the name is too long");
@@ -283,6 +295,7 @@ bool Orvan_FileAccess::Platform_Open(int iHandle, const char* pszFilename)
     if (!Console::DVD::Open(szName, &g_axFileInfo[iHandle]))
     {
         Orvan_FileProblem::Set(Console::DVD::GetOpenProblem());
+        t_bFoundNoFile = Console::DVD::LastOpenFoundNoFile();
         return false;
     }
     Console::OS::ReportVerbose("Opening %s with handle %i\n", szName, iHandle);

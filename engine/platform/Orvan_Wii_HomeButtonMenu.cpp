@@ -8,6 +8,7 @@
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/files/Orvan_FileAccess.h"
+#include "engine/files/Orvan_FileProblem.h"
 #include "engine/input/Orvan_Input.h"
 #include "engine/input/Orvan_Rumble_System.h"
 #include "engine/platform/Orvan_Wii_Controller.h"
@@ -58,9 +59,8 @@ bool s_bWidescreenKnown = false;
 Console::HBM::Buffer LoadFile(const char* szName)
 {
     Console::HBM::Buffer xBuffer = {};
-    if (!Orvan_FileAccess::Platform_FileExists(szName))
-        return xBuffer;
-    const int iFile = Orvan_FileAccess::Open(szName, false);
+    // The demo disc has none of the menu's files.
+    const int iFile = Orvan_FileAccess::Open(szName, true);
     if (iFile < 0)
         return xBuffer;
     const u32 uSize = Orvan_FileAccess::Platform_GetFileSize(iFile);
@@ -145,7 +145,7 @@ void Orvan_Wii_HomeButtonMenu::Initialise()
     if (s_xIconFile.pData != nullptr && (!Console::TPL::Bind(xPalette, s_xIconFile.pData, s_xIconFile.uSize) ||
                                          !Console::TPL::Get(xPalette, 0, s_xIcon)))
     {
-        Console::OS::Report("HOME button menu: the icon file holds no image\n");
+        Orvan_FileProblem::Report("HomeButton/homeBtnIcon.tpl", "HOME button menu: HomeButton/homeBtnIcon.tpl holds no image");
         FreeBuffer(s_xIconFile);
         s_xIcon = Console::TPL::Image();
     }

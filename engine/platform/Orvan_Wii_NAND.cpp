@@ -4,6 +4,7 @@
 #include "console/tpl/Console_TPL.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/files/Orvan_FileAccess.h"
+#include "engine/files/Orvan_FileProblem.h"
 
 #include <algorithm>
 #include <cstring>
@@ -525,10 +526,10 @@ bool Orvan_Wii_NAND::ReadTextureFile(const char* file, std::vector<u8>& bytes)
     {
         ++file;
     }
+    // File access names a file it cannot open.
     const int handle = Orvan_FileAccess::Open(file, false);
     if (handle < 0)
     {
-        Console::OS::Report("NAND: cannot open the banner texture %s\n", file);
         return false;
     }
     const u32 size = Orvan_FileAccess::Platform_GetFileSize(handle);
@@ -541,7 +542,8 @@ bool Orvan_Wii_NAND::ReadTextureFile(const char* file, std::vector<u8>& bytes)
     Orvan_FileAccess::Close(handle, nullptr);
     if (!ok)
     {
-        Console::OS::Report("NAND: cannot read the banner texture %s\n", file);
+        Orvan_FileProblem::Report(file, "NAND: the banner texture %s cannot be read%s", file,
+                                  size == 0 ? ": it is empty" : "");
         bytes.clear();
     }
     return ok;
@@ -560,7 +562,7 @@ bool Orvan_Wii_NAND::LoadBannerTexture(const char* file, u16 width, u16 height, 
         !Console::TPL::Get(palette, 0, texture) || texture.width != width || texture.height != height ||
         texture.format != Console::TPL::Format_RGB5A3 || texture.dataSize != bytes)
     {
-        Console::OS::Report("NAND: %s is not a banner texture of the right size and format\n", file);
+        Orvan_FileProblem::Report(file, "NAND: %s is not a banner texture of the right size and format", file);
         return false;
     }
     std::memcpy(dest, texture.data, bytes);

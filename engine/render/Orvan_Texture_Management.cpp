@@ -174,7 +174,8 @@ bool Orvan_Texture_Management::GetTextureTreeDataCallback(unsigned int, Orvan_Te
     return false;
 }
 
-int Orvan_Texture_Management::LoadOrvanFileUsingResetGroup(const char* szName, unsigned int uResetGroup)
+int Orvan_Texture_Management::LoadOrvanFileUsingResetGroup(const char* szName, unsigned int uResetGroup,
+                                                           bool bMayBeMissing)
 {
     const u32 uRemembered = s_uCurResetGroup;
     if (uResetGroup != uRemembered)
@@ -183,7 +184,10 @@ int Orvan_Texture_Management::LoadOrvanFileUsingResetGroup(const char* szName, u
         LoadPendingTextures();
         s_uCurResetGroup = uResetGroup;
     }
-    const int iResult = Orvan_ChunkLoading_System::LoadOrvanFile(szName) ? 1 : 0;
+    const int iResult = (bMayBeMissing ? Orvan_ChunkLoading_System::LoadOrvanFileIfPresent(szName)
+                                       : Orvan_ChunkLoading_System::LoadOrvanFile(szName))
+                            ? 1
+                            : 0;
     if (s_uCurResetGroup != uRemembered)
     {
         Orvan_MutexLock xLock(s_xMutex);

@@ -52,7 +52,9 @@ public:
     static void LoadTextures();
     // Loads an asset file with the textures it adds in the given group;
     // returns the chunk loader's result.
-    static int LoadOrvanFileUsingResetGroup(const char* szName, unsigned int uResetGroup);
+    // bMayBeMissing: a file of the game that a disc may lack (see
+    // Orvan_ChunkLoading_System::LoadOrvanFileIfPresent).
+    static int LoadOrvanFileUsingResetGroup(const char* szName, unsigned int uResetGroup, bool bMayBeMissing = false);
     // -1 for hash 0 or a hash not in the table. Takes no lock.
     static int GetIndexFromHashID(unsigned int uHash);
     static int GetLastAddedTexID() { return s_iLastAddedTextureID; }

@@ -130,8 +130,8 @@ void Dosk_Core::LateInitialise()
     const char* pszCode = Orvan_LocalisedText::GetTwoCharCodeForCurLang();
     char szGoals[32];
     Orvan_PrintfToBfr(szGoals, "Misc\\Goals\\Goals_%s.orvBE", sizeof(szGoals), true, pszCode ? pszCode : "en");
-    Orvan_ChunkLoading_System::LoadOrvanFile(szGoals, nullptr);
-    Orvan_ChunkLoading_System::LoadOrvanFile("Misc\\common.orv", nullptr);
+    Orvan_ChunkLoading_System::LoadOrvanFileIfPresent(szGoals);
+    Orvan_ChunkLoading_System::LoadOrvanFileIfPresent("Misc\\common.orv");
 
     Step("Dosk_ThoughtBubble::SetupStatics");
     Dosk_ThoughtBubble::SetupStatics();

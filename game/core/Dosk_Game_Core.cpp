@@ -157,14 +157,18 @@ void LoadLevelFiles()
     Dosk_SpecialCharSystem::SetupTileHandles();
     const char* pszLevel = g_szLevelToLoad.load(std::memory_order_acquire);
     // A missing or broken file keeps what loaded; the level still starts.
-    const bool bLoaded = !pszLevel || Orvan_ChunkLoading_System::LoadOrvanFile(pszLevel, nullptr);
-    g_bLevelLoadFailed.store(!bLoaded, std::memory_order_release);
-    if (!bLoaded)
+    bool bLoaded = true;
+    if (pszLevel)
     {
-        const char* pszProblem = Orvan_FileProblem::Get();
-        Orvan_CommandConsole::Printf("Level %s could not be loaded: %s", pszLevel,
-                                     *pszProblem ? pszProblem : "its chunks could not be read");
+        // Its problems are said as the level's, in the one line that names it.
+        const Orvan_FileProblem::NamedAs xLevel(pszLevel, "Level");
+        bLoaded = Orvan_ChunkLoading_System::LoadOrvanFile(pszLevel, nullptr);
+        // Named already when it could not be opened or its bytes are bad.
+        if (!bLoaded)
+            Orvan_FileProblem::ReportUnopened(pszLevel, *Orvan_FileProblem::Get() ? Orvan_FileProblem::Get()
+                                                                                  : "its chunks could not be read");
     }
+    g_bLevelLoadFailed.store(!bLoaded, std::memory_order_release);
     Dosk_HUD_System::Initialise();
     Dosk_HUD_System::BeginLevel();
     Dosk_Menus::LoadBackgroundLayouts();

@@ -6,6 +6,7 @@
 #include "engine/core/Orvan_PrintfToBfr.h"
 #include "engine/core/Orvan_Random.h"
 #include "engine/files/Orvan_FileAccess.h"
+#include "engine/files/Orvan_FileProblem.h"
 #include "engine/files/Orvan_LocalisedText.h"
 #include "engine/platform/Orvan_PlatformFileAccessUtils.h"
 #include "engine/platform/Orvan_Wii_Input.h"
@@ -23,16 +24,35 @@ namespace
 // The language files of episode 1's level exist in every language build: the
 // language whose file is there is one the disc has text for.
 
+const char* LanguageCode(unsigned int uLanguage)
+{
+    return Orvan_LocalisedText::GetTwoCharCodeForLang(static_cast<Orvan_LocalisedText_Language>(uLanguage));
+}
+
+// The language's file of episode 1's level.
+void LanguageProbe(unsigned int uLanguage, char (&szProbe)[32])
+{
+    const char* pszCode = LanguageCode(uLanguage);
+    Orvan_PrintfToBfr(szProbe, "envs/%s.%sBE", sizeof(szProbe), true, Dosk_Episodes::GetCode(0), pszCode ? pszCode : "");
+}
+
 bool DiscHasLanguage(unsigned int uLanguage)
 {
-    const char* pszCode = Orvan_LocalisedText::GetTwoCharCodeForLang(static_cast<Orvan_LocalisedText_Language>(uLanguage));
-    if (!pszCode)
+    if (!LanguageCode(uLanguage))
     {
         return false;
     }
     char szProbe[32];
-    Orvan_PrintfToBfr(szProbe, "envs/%s.%sBE", sizeof(szProbe), true, Dosk_Episodes::GetCode(0), pszCode);
+    LanguageProbe(uLanguage, szProbe);
     return Orvan_FileAccess::Platform_FileExists(szProbe);
+}
+
+// The console's language file is missing: named, with the language shown.
+void ReportLanguageMissing(unsigned int uLanguage, const char* pszShown)
+{
+    char szProbe[32];
+    LanguageProbe(uLanguage, szProbe);
+    Orvan_FileProblem::Report(szProbe, "Language: %s is not on the disc; %s", szProbe, pszShown);
 }
 
 // The texts by console language; column 0 is never chosen. Windows-1252
@@ -121,9 +141,13 @@ unsigned int Dosk_Core::Platform_GetLanguage()
     {
         if (DiscHasLanguage(uOther))
         {
+            char szShown[64];
+            Orvan_PrintfToBfr(szShown, "the texts are in \"%s\" instead", sizeof(szShown), true, LanguageCode(uOther));
+            ReportLanguageMissing(uLanguage, szShown);
             return uOther;
         }
     }
+    ReportLanguageMissing(uLanguage, "it has texts in no language");
     return uLanguage;
 }
 

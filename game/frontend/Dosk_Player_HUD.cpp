@@ -228,8 +228,10 @@ void Dosk_Player_HUD::SetupStatics()
 void Dosk_Player_HUD::Initialise()
 {
     SetupStatics();
-    for (const char* pszFile : {"GUIMenu\\GloblHUD.guiBE", "GUIMenu\\Intrpts.guiBE", "GUIMenu\\tbubbles.guiBE"})
-        Orvan_ChunkLoading_System::LoadOrvanFile(pszFile);
+    Orvan_ChunkLoading_System::LoadOrvanFile("GUIMenu\\GloblHUD.guiBE");
+    // The interrupt screens and thought bubbles are pages a disc may lack.
+    for (const char* pszFile : {"GUIMenu\\Intrpts.guiBE", "GUIMenu\\tbubbles.guiBE"})
+        Orvan_ChunkLoading_System::LoadOrvanFileIfPresent(pszFile);
 }
 
 void Dosk_Player_HUD::Shutdown()

@@ -600,7 +600,8 @@ void Dosk_SpecialFX::Platform_Initialise()
                            g_iGradientGBTexture >= Orvan_GX_Texture_Management::MAX_TEXTURES ||
                            Orvan_GX_Texture_Management::s_apxTextureStorage[g_iGradientGBTexture] == nullptr;
     if (s_bTrueColourContent)
-        Orvan_CommandConsole::Printf("No \"gradientgb.tpl\": the world and models are drawn in true colours");
+        // The texture's own line names the file.
+        Orvan_CommandConsole::Printf("Without their gradient picture, the world and models are drawn in true colours");
     Orvan_GX_Env_Tristrip::s_pfnRenderStripCB = &RenderTaggedStrip;
 }
 

@@ -356,7 +356,7 @@ TEST_F(GXCapture, BadListsAreReportedAndStopWithoutReadingPastTheirEnd)
          "command 0x61 at byte 4 is not known"},
         {"count cut", {0x00, 0x98, 0x00}, 0, "ends inside a draw command at byte 1"},
         {"vertices cut", {0x98, 0x00, 0x03, 0x00, 0x01}, 0, "cut short"},
-        {"index past the array", {0x98, 0x00, 0x02, 0x01, 0x02}, 1, "index 2 of attribute 9 lies past its array"},
+        {"index past the array", {0x98, 0x00, 0x02, 0x01, 0x02}, 0, "index 2 of attribute 9 lies past its array"},
         {"no-ops and an empty draw", {0x00, 0x48, 0x98, 0x00, 0x00}, 1, nullptr},
     };
     for (const auto& c : cases)
@@ -372,13 +372,68 @@ TEST_F(GXCapture, BadListsAreReportedAndStopWithoutReadingPastTheirEnd)
             EXPECT_TRUE(reports.Saw(c.szReport)) << c.szName;
         }
     }
-    // The index past the array read zeros for that vertex, the other kept its values.
-    Capture::Clear();
-    const uint8_t auList[] = {0x98, 0x00, 0x02, 0x01, 0x02};
-    CallDisplayList(auList, sizeof(auList));
-    ASSERT_EQ(Capture::Draws().size(), 1u);
-    EXPECT_EQ(Capture::Draws()[0].axVertices[0].afPos[0], 4.0f);
-    EXPECT_EQ(Capture::Draws()[0].axVertices[1].afPos[0], 0.0f);
+}
+
+// Every index is held to the bounds its array was given, whatever reads the
+// draws: a draw with an index outside is dropped whole, the list goes on
+// past it, and the first such draw after Init is reported in one line, not
+// every one after it. The null backend draws nothing but checks alike.
+TEST(GXBackends, ADrawThatWouldReadPastItsArrayIsDroppedWithOneLine)
+{
+    // Two whole positions of three bytes and one cut short, at the end of
+    // their allocation, so that a read past them trips the sanitiser.
+    const std::vector<uint8_t> xPositions = {1, 2, 3, 4, 5, 6, 7, 8};
+    const auto DrawAll = [&] {
+        ClearVtxDesc();
+        SetVtxDesc(VA_POS, ATTR_INDEX16);
+        SetVtxAttrFmt(0, VA_POS, POS_XYZ, TYPE_U8, 0);
+        SetArray(VA_POS, xPositions.data(), static_cast<uint32_t>(xPositions.size()), 3);
+        // Good (0, 1), then 2 (whose value runs past the end), then far past
+        // it; then the good draw again, so the list went on.
+        static const uint8_t auList[] = {0x98, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x98, 0x00, 0x02, 0x00, 0x01,
+                                         0x00, 0x02, 0x98, 0x00, 0x01, 0xFF, 0xFF, 0x98, 0x00, 0x02, 0x00, 0x01,
+                                         0x00, 0x00};
+        CallDisplayList(auList, sizeof(auList));
+        for (uint16_t uIndex : {uint16_t(1), uint16_t(3)})
+        {
+            Begin(PRIM_POINTS, 0, 1);
+            Position1x16(uIndex);
+            End();
+        }
+        // An array at null holds nothing.
+        SetArray(VA_POS, nullptr, 64, 3);
+        Begin(PRIM_POINTS, 0, 1);
+        Position1x16(0);
+        End();
+        DrawDone();
+    };
+    for (Backend eBackend : {BACKEND_CAPTURE, BACKEND_NULL})
+    {
+        SCOPED_TRACE(eBackend);
+        Config xConfig;
+        xConfig.eBackend = eBackend;
+        ASSERT_TRUE(Init(xConfig));
+        GXTest::Reports xReports;
+        for (int iFrame = 0; iFrame < 3; ++iFrame)
+            DrawAll();
+        std::vector<std::string> asPast;
+        for (const std::string& s : GXTest::Reports::Lines())
+            if (s.find("lies past its array") != std::string::npos)
+                asPast.push_back(s);
+        ASSERT_EQ(asPast.size(), 1u);
+        EXPECT_NE(asPast[0].find("index 2 of attribute 9 lies past its array of 8 bytes: draw dropped"),
+                  std::string::npos)
+            << asPast[0];
+        if (eBackend == BACKEND_CAPTURE)
+        {
+            const std::vector<Capture::Draw>& axDraws = Capture::Draws();
+            ASSERT_EQ(axDraws.size(), 9u) << "the two good list draws and the good point, each frame";
+            EXPECT_EQ(axDraws[1].axVertices[0].afPos[0], 4.0f);
+            EXPECT_FALSE(axDraws[2].bFromList);
+            EXPECT_EQ(axDraws[2].axVertices[0].afPos[2], 6.0f);
+        }
+        Shutdown();
+    }
 }
 
 TEST_F(GXCapture, EveryImmediateWriterLandsInItsAttribute)

@@ -387,6 +387,37 @@ TEST_F(GXGL, DrawsOfOneStateGoOutAsOneInTheirOrder)
     EXPECT_EQ(Pixel(xPixels, 9, 21), 0x4181C1FFu);
 }
 
+// A quad whose index lies past its array is dropped whole and reported
+// once, however often it is drawn; the quad beside it is drawn.
+TEST_F(GXGL, AQuadThatWouldReadPastItsArrayIsDroppedWithOneLine)
+{
+    GXTest::Reports xReports;
+    // Four corners of a quad on the left, one of the right's past the end.
+    const std::vector<uint8_t> xCorners = {0, 0, 0, 8, 0, 0, 8, 8, 0, 0, 8, 0, 16, 0, 0, 24, 0, 0, 24, 8, 0};
+    ClearVtxDesc();
+    SetVtxDesc(VA_POS, ATTR_INDEX8);
+    SetVtxDesc(VA_CLR0, ATTR_DIRECT);
+    SetVtxAttrFmt(1, VA_POS, POS_XYZ, TYPE_U8, 0);
+    SetVtxAttrFmt(1, VA_CLR0, CLR_RGBA, CLR_RGBA8, 0);
+    SetArray(VA_POS, xCorners.data(), static_cast<uint32_t>(xCorners.size()), 3);
+    std::vector<uint8_t> xList;
+    for (uint8_t uFirst : {uint8_t(0), uint8_t(4)})
+    {
+        xList.insert(xList.end(), {uint8_t(PRIM_QUADS | 1), 0, 4});
+        for (uint8_t i = 0; i < 4; ++i)
+            xList.insert(xList.end(), {uint8_t(uFirst + i), 0xFF, 0x00, 0x00, 0xFF});
+    }
+    for (int iFrame = 0; iFrame < 3; ++iFrame)
+        CallDisplayList(xList.data(), static_cast<uint32_t>(xList.size()));
+    const std::vector<uint8_t> xPixels = Read();
+    EXPECT_EQ(Pixel(xPixels, 4, 4), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(xPixels, 20, 4), 0x4080C0FFu) << "the quad past the array is not drawn";
+    int iLines = 0;
+    for (const std::string& s : GXTest::Reports::Lines())
+        iLines += s.find("index 7 of attribute 9 lies past its array of 21 bytes: draw dropped") != std::string::npos;
+    EXPECT_EQ(iLines, 1);
+}
+
 // State records between draws that leave the state as it was, or change
 // only how vertices are described, keep the GL draw open; a value the
 // draws read (a TEV register) ends it.

@@ -252,12 +252,16 @@ TEST_F(ChunkLoading, FilesThatAreNotChunkFiles)
         EXPECT_EQ(xDiagnostics, "");
         EXPECT_EQ(g_xLog.ids, (std::vector<u32>{Orvan_ChunkID("UNKN"), Orvan_ChunkID("AFTR")}));
     }
+    // A file is named once a run: the cut one is a file of its own.
     std::vector<u8> xCut = xPlain;
     xCut.insert(xCut.end(), {'A', 'B'});
-    m_xDisc.Write("f.orvBE", xCut);
+    m_xDisc.Write("cut.orvBE", xCut);
     std::string xDiagnostics;
-    EXPECT_FALSE(Load("f.orvBE", &xDiagnostics));
-    EXPECT_EQ(xDiagnostics, "File f.orvBE: the last chunk id is cut short\n");
+    EXPECT_FALSE(Load("cut.orvBE", &xDiagnostics));
+    EXPECT_EQ(xDiagnostics, "File cut.orvBE: the last chunk id is cut short\n");
+    xDiagnostics.clear();
+    EXPECT_FALSE(Load("cut.orvBE", &xDiagnostics));
+    EXPECT_EQ(xDiagnostics, "") << "named once however often it is opened";
 }
 
 TEST_F(ChunkLoading, CompressedFilesLoadAsPlainOnes)
@@ -410,13 +414,17 @@ TEST_F(ChunkLoading, ChunksLongerThanTheFileAreRefusedBeforeTheirReaderRuns)
                       {"Huffman", AssetFileWriter::MakeHuffmanFile(content)}};
         for (const auto& f : kFiles)
         {
-            m_xDisc.Write("big.orvBE", f.file);
+            // Each a file of its own (no longer a name than the lines have
+            // room for): a file is named once a run.
+            static int s_iFile = 0;
+            const std::string xName = "b" + std::to_string(s_iFile++) + ".orvBE";
+            m_xDisc.Write(xName, f.file);
             std::string xDiagnostics;
-            EXPECT_FALSE(Load("big.orvBE", &xDiagnostics)) << c.tag << " " << f.kind;
-            char acExpected[160];
+            EXPECT_FALSE(Load(xName.c_str(), &xDiagnostics)) << c.tag << " " << f.kind;
+            char acExpected[200];
             std::snprintf(acExpected, sizeof acExpected,
-                          "File big.orvBE: chunk '%s' (0x%08X) cannot be read whole: it declares %u bytes and at most ",
-                          c.tag, Orvan_ChunkID(c.tag), HUGE_SIZE);
+                          "File %s: chunk '%s' (0x%08X) cannot be read whole: it declares %u bytes and at most ",
+                          xName.c_str(), c.tag, Orvan_ChunkID(c.tag), HUGE_SIZE);
             EXPECT_EQ(xDiagnostics.rfind(acExpected, 0), 0u) << c.tag << " " << f.kind << ": " << xDiagnostics;
             EXPECT_EQ(std::count(xDiagnostics.begin(), xDiagnostics.end(), '\n'), 1) << c.tag << " " << f.kind << ": "
                                                                                        << xDiagnostics;

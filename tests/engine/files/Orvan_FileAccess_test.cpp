@@ -227,10 +227,14 @@ TEST_F(FileAccess, BadDecoderHeadersFailTheOpen)
     xCorrupt[20] ^= 0x55;
     for (const Bytes* pxFile : {&xOverfull, &xCut, &xCorrupt})
     {
+        // A file is named once a run: each case stands for a run.
+        Console::DVD::ForgetReports();
         m_xDisc.Write("bad.orvBE", *pxFile);
         NewConsoleLines();
         EXPECT_EQ(OpenAsset("bad.orvBE"), -1);
         EXPECT_FALSE(NewConsoleLines().empty()) << "a diagnostic line";
+        EXPECT_EQ(OpenAsset("bad.orvBE"), -1);
+        EXPECT_TRUE(NewConsoleLines().empty()) << "named once however often it is opened";
     }
     const int iHandle = OpenAsset("bad.orvBE");
     EXPECT_EQ(iHandle, -1) << "handles are given back after a refused header";

@@ -5,6 +5,7 @@
 // for that one fails with the same diagnostic.
 #include "engine/files/Orvan_Zlib_Decoder.h"
 
+#include "console/dvd/Console_DVD.h"
 #include "console/os/Console_OS.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
@@ -101,6 +102,8 @@ template <typename Decoder> Trace ReadBody(const Bytes& xBody, const std::vector
 // The same through file access; what was delivered is read off the position.
 Trace ReadThroughFile(const char* pszName, const std::vector<u32>& auSizes, size_t uTotal)
 {
+    // Each read-through stands for a run, in which a bad file is named once.
+    Console::DVD::ForgetReports();
     const int iHandle = Orvan_FileAccess::Open(pszName);
     EXPECT_GE(iHandle, 0);
     EXPECT_TRUE(Orvan_FileAccess::ProcessOrvanFileHeader(iHandle));

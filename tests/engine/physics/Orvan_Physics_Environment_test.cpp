@@ -387,8 +387,10 @@ TEST_F(PhysicsEnvironment, ATruncatedFileIsRefused)
     const std::vector<u8> xFile = xLevel.FinishPlainFile(false);
     for (size_t uKeep : {xFile.size() - 1, xFile.size() - 100, size_t(60)})
     {
-        xDisc.Write("cut.orvBE", std::vector<u8>(xFile.begin(), xFile.begin() + static_cast<long>(uKeep)));
-        EXPECT_FALSE(LoadOrvanFile("cut.orvBE"));
+        // A file of its own for each cut: a file is named once a run.
+        const std::string szName = "cut" + std::to_string(uKeep) + ".orvBE";
+        xDisc.Write(szName, std::vector<u8>(xFile.begin(), xFile.begin() + static_cast<long>(uKeep)));
+        EXPECT_FALSE(LoadOrvanFile(szName.c_str()));
         EXPECT_EQ(Zone().GetSectorCount(), 0u);
         // Refused at the chunk's header, before the reader sizes anything.
         const std::vector<std::string> xLines = NewConsoleLines();

@@ -414,8 +414,8 @@ TEST_F(ModelRenderers, RigidStripsDrawWithTheirBonesUnderTheView)
     EXPECT_EQ(axDraws[1].axVertices.size(), 3u);
     EXPECT_EQ(Orvan_Render::s_aiNumberOfTrianglesRendered[Orvan_Render::TRIANGLES_HIERARCHIES], 2 + 0 + 1);
 
-    // A mesh of no vertices: the indices of its list find empty arrays and
-    // read nothing (its vertices keep the origin).
+    // A mesh of no vertices: the indices of its list find empty arrays, and
+    // its draw is dropped without reading them.
     ASSERT_EQ(AddSkinChunk(Chain("hollow", 0)), 1);
     RigidMesh xHollow;
     xHollow.uVersion = 3;
@@ -430,9 +430,7 @@ TEST_F(ModelRenderers, RigidStripsDrawWithTheirBonesUnderTheView)
     Orvan_Animation xHollowModel("hollow");
     GX::Capture::Clear();
     xHollowModel.Render({0.5f, 0, 6}, I, Orvan_Hierarchy_System::RENDER_NO_MODULE_TEST);
-    ASSERT_EQ(GX::Capture::Draws().size(), 1u);
-    for (const auto& v : GX::Capture::Draws()[0].axVertices)
-        EXPECT_EQ(Orvan_Vector_3(v.afPos[0], v.afPos[1], v.afPos[2]), Orvan_Vector_3(0, 0, 0));
+    EXPECT_EQ(GX::Capture::Draws().size(), 0u);
 }
 
 TEST_F(ModelRenderers, SkinningFollowsTheReferenceForEveryWeightRun)
@@ -550,6 +548,16 @@ TEST_F(ModelRenderers, SkinMeshesLoadEveryVersionAndRefuseBadRuns)
     EXPECT_EQ(Orvan_GX_SmoothSkinRenderer::GetMaterialIndex(21), pxMesh->GetMaterialID());
     EXPECT_EQ(Orvan_GX_SmoothSkinRenderer::GetMaterialIndex(22), -1);
     EXPECT_EQ(AddSkinMesh(s), 0) << "a second mesh of a name";
+
+    // A skin of no vertices with a list of its own gives arrays that hold
+    // nothing, its normals' too (they start 12 bytes into each vertex).
+    SmoothSkin xNone;
+    xNone.uNameHash = 23;
+    xNone.xIndices = {0, 0};
+    ASSERT_EQ(AddSkinMesh(xNone), 1);
+    Orvan_GX_SmoothSkinRenderer::GetSkin(23)->SetupArrays();
+    for (GX::Attr eAttr : {GX::VA_POS, GX::VA_NRM, GX::VA_TEX0, GX::VA_CLR0})
+        EXPECT_EQ(GX::Capture::Current().axArrays[eAttr].uSize, 0u) << eAttr;
 
     struct Bad
     {

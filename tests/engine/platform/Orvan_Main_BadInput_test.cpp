@@ -348,9 +348,10 @@ TEST(DoskProgram, ALevelThatCannotBeLoadedNamesTheCause)
         std::string szOutput;
         EXPECT_EQ(RunDoskWithin(xRun.Args() + " --headless --frames 5", szOutput), 3) << xCase.szCase << "\n"
                                                                                       << szOutput;
-        const std::vector<std::string> axLines =
-            LinesWith(szOutput, "Level envs\\frontend.wii could not be loaded: ");
+        // One line names it, as the level, whatever broke.
+        const std::vector<std::string> axLines = LinesWith(szOutput, "frontend.wii");
         ASSERT_EQ(axLines.size(), 1u) << xCase.szCase << "\n" << szOutput;
+        EXPECT_EQ(axLines[0].rfind("Level envs\\frontend.wii", 0), 0u) << axLines[0];
         EXPECT_NE(axLines[0].find(xCase.szCause), std::string::npos) << axLines[0];
     }
     std::filesystem::remove_all(szLevel);
@@ -774,5 +775,253 @@ TEST(DoskProgram, EveryDiscFileDamagedInTurnEndsTheRunCleanly)
     });
     for (const std::string& szFailure : axFailures)
         ADD_FAILURE() << szFailure;
+}
+
+namespace
+{
+// What the disc file tables do to a file in place of the one the disc had.
+enum class Damage
+{
+    REMOVED,
+    EMPTIED,
+    A_FOLDER,
+    A_PIPE,
+    A_LINK_LOOP,
+    A_DEVICE_LINK,
+};
+
+const char* DamageName(Damage eDamage)
+{
+    static const char* const s_apszNames[] = {"removed", "emptied", "a folder", "a pipe", "a link loop", "a device link"};
+    return s_apszNames[int(eDamage)];
+}
+
+void Inflict(Damage eDamage, const std::string& szPath)
+{
+    std::filesystem::remove(szPath);
+    switch (eDamage)
+    {
+    case Damage::REMOVED: break;
+    case Damage::EMPTIED: std::fclose(std::fopen(szPath.c_str(), "w")); break;
+    case Damage::A_FOLDER: ASSERT_EQ(mkdir(szPath.c_str(), 0700), 0); break;
+    case Damage::A_PIPE: ASSERT_EQ(mkfifo(szPath.c_str(), 0600), 0); break;
+    case Damage::A_LINK_LOOP: ASSERT_EQ(symlink(szPath.c_str(), szPath.c_str()), 0); break;
+    case Damage::A_DEVICE_LINK: ASSERT_EQ(symlink("/dev/zero", szPath.c_str()), 0); break;
+    }
+}
+
+// Disc files that no run of the tables opens, and why: those the game opens
+// only as it is played (each named by the same code as a file that is
+// opened: the chunk loader, the movie kit, file access), those it opens only
+// when they are there, and the tests' own. A file the game never opens and
+// that is not here fails the tables: give it a run that opens it, or say here
+// why none does.
+const std::map<std::string, std::string> DISC_FILES_NO_RUN_OPENS = {
+    {"FMV/ntsc/en/demo_town.bik", "played as the hero walks into the yard's far corner"},
+    {"GUIMenu/OSK.guiBE", "the name keyboard, opened when a new game's profile is named"},
+    {"graphics/nand_banner.tpl", "read when a game is saved"},
+    {"graphics/nand_icon.tpl", "read when a game is saved"},
+    {"sounds/ambience/demo_water.bik", "streamed as the hero comes near the water"},
+    {"sounds/music/demo_calm.bik", "played when the intro's music has run out"},
+    {"sounds/music/demo_end_calm.bik", "played when a level ends"},
+    {"sounds/music/demo_end_fight.bik", "played when a level ends in a fight"},
+    {"sounds/music/demo_fight.bik", "played in a fight"},
+    {"sounds/music/demo_to_calm.bik", "played as a fight ends"},
+    {"sounds/music/demo_to_fight.bik", "played as a fight begins"},
+    {"subtitle/en/demo_town.orvBE", "a movie's subtitles: a movie may have none, so a missing one is not named"},
+    {"subtitle/fr/demo_town.orvBE", "a movie's subtitles: a movie may have none, so a missing one is not named"},
+    {"text/demo.enBE", "the tests' texts: the game never opens it"},
+    {"text/demo.frBE", "the tests' texts: the game never opens it"},
+};
+
+// The warning screen's pictures name their language; the console's language
+// that shows each.
+const std::map<std::string, std::string> STRAP_LANGUAGES = {
+    {"English", "en"}, {"French", "fr"},     {"German", "ge"},     {"Italian", "it"},
+    {"Dutch", "du"},   {"Spanish_US", "sp"}, {"Spanish_EU", "sp"},
+};
+
+// The disc's files by the first run that opens one, the runs built from the
+// disc's own listing: the start in English and in each language a warning
+// screen's picture or a level's texts are in, each level named on the
+// command line in each language the disc has its texts in, and a level
+// loaded after another.
+struct DiscFileRuns
+{
+    DemoRun xIntact;
+    std::vector<std::string> axFiles;
+    std::vector<std::string> axRuns;
+    std::map<std::string, size_t> axRunOf;
+    ScratchFolder xScripts;
+
+    DiscFileRuns()
+    {
+        axFiles = FilesUnder(xIntact.xDisc.Path());
+        std::set<std::string> axCodes = {"en"};
+        for (const std::string& szFile : axFiles)
+        {
+            const std::filesystem::path xPath(szFile);
+            const std::string szStem = xPath.stem().string();
+            if (xPath.parent_path().parent_path() == "graphics/StrapReminder")
+            {
+                const std::string szLanguage = szStem.substr(szStem.rfind("640x480_") + 8);
+                EXPECT_TRUE(STRAP_LANGUAGES.count(szLanguage)) << szFile << ": a language the table does not know";
+                if (STRAP_LANGUAGES.count(szLanguage))
+                    axCodes.insert(STRAP_LANGUAGES.at(szLanguage));
+            }
+            else if (xPath.parent_path() == "envs" && xPath.extension().string().size() == 5)
+                axCodes.insert(xPath.extension().string().substr(1, 2));
+        }
+        for (const std::string& szCode : axCodes)
+            axRuns.push_back(" --language " + szCode + " --frames 5");
+        std::vector<std::string> axLevels;
+        for (const std::string& szFile : axFiles)
+        {
+            const std::filesystem::path xPath(szFile);
+            const std::string szLevel = xPath.stem().string();
+            if (xPath.parent_path() != "envs" || szLevel == "frontend")
+                continue;
+            if (xPath.extension() == ".wii")
+            {
+                axLevels.push_back(szLevel);
+                axRuns.push_back(" --frames 5 \"+Menu.LoadNamedEpisode " + szLevel + "\"");
+            }
+            else if (xPath.extension().string().size() == 5 && xPath.extension().string().substr(3) == "BE")
+                axRuns.push_back(" --language " + xPath.extension().string().substr(1, 2) +
+                                 " --frames 5 \"+Menu.LoadNamedEpisode " + szLevel + "\"");
+        }
+        if (axLevels.size() >= 2)
+        {
+            const std::string szScript = xScripts.File("next.txt");
+            const std::string szText = "doskpad 1\n20 0 key console\n21 0 type Menu.LoadNamedEpisode " + axLevels[1] +
+                                       "\n22 0 key return\n23 0 key console\n";
+            xScripts.Write("next.txt", std::vector<uint8_t>(szText.begin(), szText.end()));
+            axRuns.push_back(" --frames 60 --input " + Quoted(szScript) + " \"+Menu.LoadNamedEpisode " + axLevels[0] +
+                             "\"");
+        }
+        // Each run on a disc of its own (links to the intact one's files), so
+        // that what one opens is its own.
+        std::vector<std::set<std::string>> axOpened(axRuns.size());
+        InParallel(axRuns.size(), [&](size_t uRun) {
+            ScratchFolder xDisc, xSaves;
+            std::filesystem::copy(xIntact.xDisc.Path(), xDisc.Path(),
+                                  std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links);
+            std::string szOutput;
+            int iStatus = -1;
+            axOpened[uRun] = FilesOpenedDuring(xDisc.Path(), [&] {
+                iStatus = RunDoskWithin("--disc " + Quoted(xDisc.Path()) + " --nand " + Quoted(xSaves.Path()) +
+                                            " --headless" + axRuns[uRun],
+                                        szOutput);
+            });
+            EXPECT_EQ(iStatus, 0) << axRuns[uRun] << "\n" << szOutput;
+        });
+        for (const std::string& szFile : axFiles)
+        {
+            for (size_t uRun = 0; uRun < axRuns.size(); ++uRun)
+            {
+                if (axOpened[uRun].count(szFile))
+                {
+                    axRunOf[szFile] = uRun;
+                    break;
+                }
+            }
+            if (!axRunOf.count(szFile))
+            {
+                EXPECT_TRUE(DISC_FILES_NO_RUN_OPENS.count(szFile))
+                    << szFile << ": no run opens it; give it one, or say why none does";
+            }
+        }
+    }
+};
+
+// Each disc file that a run opens (or, bOnePerKind, the first of each
+// extension), damaged in turn on a disc of its own, in that run: exactly one
+// line names it, and the run ends as the README says (0, or 3 for a headless
+// run whose level could not be loaded), never by a crash or a sanitizer's
+// report. The files are dealt into uParts parts (the uPart-th is damaged).
+void EachDiscFileDamagedIsNamedOnce(const std::vector<Damage>& axDamage, size_t uPart, size_t uParts,
+                                    bool bOnePerKind = false)
+{
+    // Found once for the tables that run in one process.
+    static const DiscFileRuns xRuns;
+    std::vector<std::pair<std::string, Damage>> axCases;
+    std::set<std::string> axKinds;
+    size_t uDealt = 0;
+    for (const auto& [szFile, uRun] : xRuns.axRunOf)
+    {
+        if (bOnePerKind && !axKinds.insert(std::filesystem::path(szFile).extension().string()).second)
+            continue;
+        if (uDealt++ % uParts != uPart)
+            continue;
+        for (Damage eDamage : axDamage)
+            axCases.emplace_back(szFile, eDamage);
+    }
+    ASSERT_FALSE(axCases.empty());
+    std::mutex xLock;
+    std::vector<std::string> axFailures;
+    InParallel(axCases.size(), [&](size_t uCase) {
+        const auto& [szFile, eDamage] = axCases[uCase];
+        // Links to the intact disc's files, but for the one damaged.
+        ScratchFolder xDisc, xSaves;
+        std::filesystem::copy(xRuns.xIntact.xDisc.Path(), xDisc.Path(),
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links);
+        Inflict(eDamage, xDisc.File(szFile));
+        std::string szOutput;
+        const int iStatus = RunDoskWithin("--disc " + Quoted(xDisc.Path()) + " --nand " + Quoted(xSaves.Path()) +
+                                              " --headless" + xRuns.axRuns[xRuns.axRunOf.at(szFile)],
+                                          szOutput);
+        std::string szName = std::filesystem::path(szFile).filename().string();
+        std::transform(szName.begin(), szName.end(), szName.begin(), ::tolower);
+        std::string szLower = szOutput;
+        std::transform(szLower.begin(), szLower.end(), szLower.begin(), ::tolower);
+        const size_t uLines = LinesWith(szLower, szName).size();
+        if (uLines != 1 || (iStatus != 0 && iStatus != 3) || SanitizerSpoke(szOutput))
+        {
+            std::lock_guard<std::mutex> xGuard(xLock);
+            axFailures.push_back(szFile + " (" + DamageName(eDamage) + ", run" +
+                                 xRuns.axRuns[xRuns.axRunOf.at(szFile)] + "): " + std::to_string(uLines) +
+                                 " lines name it, status " + std::to_string(iStatus) + "\n" + szOutput);
+        }
+    });
+    for (const std::string& szFailure : axFailures)
+        ADD_FAILURE() << szFailure;
+}
+} // namespace
+
+// Every disc file, removed, emptied or replaced by a folder, is named in one
+// line however often the game opens it. Each damage in two halves of the
+// files, so that each case stays within its time on two cores.
+struct DiscFileTable
+{
+    Damage eDamage;
+    size_t uHalf;
+};
+
+void PrintTo(const DiscFileTable& x, std::ostream* pxOut)
+{
+    *pxOut << DamageName(x.eDamage) << ", half " << x.uHalf + 1;
+}
+
+class DoskDiscFiles : public ::testing::TestWithParam<DiscFileTable>
+{
+};
+
+TEST_P(DoskDiscFiles, EachIsNamedInOneLine) { EachDiscFileDamagedIsNamedOnce({GetParam().eDamage}, GetParam().uHalf, 2); }
+
+INSTANTIATE_TEST_SUITE_P(Damaged, DoskDiscFiles,
+                         ::testing::Values(DiscFileTable{Damage::REMOVED, 0}, DiscFileTable{Damage::REMOVED, 1},
+                                           DiscFileTable{Damage::EMPTIED, 0}, DiscFileTable{Damage::EMPTIED, 1},
+                                           DiscFileTable{Damage::A_FOLDER, 0}, DiscFileTable{Damage::A_FOLDER, 1}),
+                         [](const ::testing::TestParamInfo<DiscFileTable>& x) {
+                             std::string szName = DamageName(x.param.eDamage);
+                             std::replace(szName.begin(), szName.end(), ' ', '_');
+                             return szName + (x.param.uHalf == 0 ? "_first_half" : "_second_half");
+                         });
+
+// A pipe, a link that loops or a link to a device in the place of a file of
+// each kind: named in one line, never waited on or read.
+TEST(DoskDiscFileKinds, APipeOrALinkInAFilesPlaceIsNamedInOneLine)
+{
+    EachDiscFileDamagedIsNamedOnce({Damage::A_PIPE, Damage::A_LINK_LOOP, Damage::A_DEVICE_LINK}, 0, 1, true);
 }
 #endif

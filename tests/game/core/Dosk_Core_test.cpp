@@ -44,13 +44,14 @@ bool g_bBusy = false;
 void RecordStep(const char* szStep) { g_axSteps.push_back(szStep); }
 bool IsBusy() { return g_bBusy; }
 
-// Lines saying a level could not be loaded, since the last call.
+// Lines saying a level could not be loaded, since the last call (the test
+// disc lacks pages the game loads with a level: they are named too).
 std::vector<std::string> LevelFailures()
 {
     std::vector<std::string> axFailures;
     for (const std::string& szLine : NewConsoleLines())
     {
-        if (szLine.find("could not be loaded") != std::string::npos)
+        if (szLine.rfind("Level ", 0) == 0 && szLine.find("could not be loaded") != std::string::npos)
         {
             axFailures.push_back(szLine);
         }

@@ -336,7 +336,8 @@ TEST_F(LevelStart, ATruncatedLevelStartsWithADiagnostic)
         const std::string szName = "cut" + std::to_string(uCut) + ".wii";
         m_xDisc.Write("envs/" + szName, std::vector<u8>(xLevel.begin(), xLevel.begin() + uCut));
         EnterLevel(("envs\\" + szName).c_str());
-        const std::string szExpected = "Level envs\\" + szName + " could not be loaded: ";
+        // One line names it as the level, whatever broke.
+        const std::string szExpected = "Level envs\\" + szName;
         const std::vector<std::string> axLines = ConsoleLines();
         // The end chunk's id alone ends the file: past it nothing is missing.
         const bool bComplete = uCut >= xLevel.size() - 12 ||
@@ -514,8 +515,14 @@ TEST(DoskOnTheDemoDisc, TheFrontEndsLogicActsInTheGameLoop)
     };
     EXPECT_EQ(RunProgramBody(9, apszArgs), Orvan_Platform_CommandLine::PARSE_OK);
     Dosk_Core::s_pfnStepHook = nullptr;
-    EXPECT_EQ(s_axLines, (std::vector<std::string>{"Lift 106 stopped at lift node 108", "Level won after 1.02 seconds",
-                                                    "FrontEnd.Counter: 4", "FrontEnd.LiftArrivals: 1"}));
+    // This disc has the level alone: the pages and pictures it lacks are
+    // named, each in its line.
+    std::vector<std::string> axLines;
+    for (const std::string& szLine : s_axLines)
+        if (szLine.find(" be loaded: there is no such file") == std::string::npos)
+            axLines.push_back(szLine);
+    EXPECT_EQ(axLines, (std::vector<std::string>{"Lift 106 stopped at lift node 108", "Level won after 1.02 seconds",
+                                                  "FrontEnd.Counter: 4", "FrontEnd.LiftArrivals: 1"}));
     EXPECT_EQ(s_fGround, 3.0f) << "the level's collision world is loaded";
     // Woken at the first frame, the crate has fallen (world y points down).
     EXPECT_GT(s_fCrate, DEMO_DISC_CRATE_START[1] + 1.0f);
@@ -650,7 +657,7 @@ TEST(DoskOnTheDemoDisc, TheOutlinePassDrawsPaletteColoursAndLines)
                                   xDisc.Path() + "' --nand '" + xNand.Path() + "' --screenshot '" + szShot + "' 2>&1";
     std::string szOutput;
     ASSERT_EQ(RunShellCommand(szCommand, szOutput), 0) << szOutput;
-    EXPECT_EQ(szOutput.find("No \"gradientgb.tpl\""), std::string::npos) << szOutput;
+    EXPECT_EQ(szOutput.find("drawn in true colours"), std::string::npos) << szOutput;
     std::vector<uint8_t> xPixels;
     int iWidth = 0;
     int iHeight = 0;

@@ -4,6 +4,7 @@
 #include "engine/core/Orvan_CommandConsole_VarRepository.h"
 #include "engine/files/Orvan_LocalisedText.h"
 #include "engine/platform/Orvan_PlatformFileAccessUtils.h"
+#include "tests/support/ConsoleCapture.h"
 #include "tests/support/TestDisc.h"
 
 #include <gtest/gtest.h>
@@ -44,17 +45,23 @@ TEST(DoskLanguage, ConsoleLanguagesMapToTheEngines)
 TEST(DoskLanguage, ADiscWithoutTheConsolesLanguageGivesTheFirstItHas)
 {
     TestDisc xDisc;
+    // A language the disc lacks is said in one line naming its file.
     const struct
     {
         std::vector<std::string> axFiles;
         unsigned char ucSystem;
         unsigned int uEngine;
+        const char* pszLine;
     } axCases[] = {
-        {{"envs/01_FAR.geBE", "envs/01_FAR.frBE"}, Console::SC::LANGUAGE_GERMAN, ORVAN_LANGUAGE_GERMAN},
-        {{"envs/01_FAR.itBE", "envs/01_FAR.frBE"}, Console::SC::LANGUAGE_GERMAN, ORVAN_LANGUAGE_FRENCH},
-        {{"ENVS/01_far.DUBE"}, Console::SC::LANGUAGE_JAPANESE, ORVAN_LANGUAGE_DUTCH},
-        {{"envs/01_FAR.noBE", "envs/01_FAR.poBE"}, Console::SC::LANGUAGE_ENGLISH, ORVAN_LANGUAGE_PORTUGUESE},
-        {{"envs/frontend.geBE"}, Console::SC::LANGUAGE_FRENCH, ORVAN_LANGUAGE_FRENCH},
+        {{"envs/01_FAR.geBE", "envs/01_FAR.frBE"}, Console::SC::LANGUAGE_GERMAN, ORVAN_LANGUAGE_GERMAN, nullptr},
+        {{"envs/01_FAR.itBE", "envs/01_FAR.frBE"}, Console::SC::LANGUAGE_GERMAN, ORVAN_LANGUAGE_FRENCH,
+         "Language: envs/01_FAR.geBE is not on the disc; the texts are in \"fr\" instead"},
+        {{"ENVS/01_far.DUBE"}, Console::SC::LANGUAGE_JAPANESE, ORVAN_LANGUAGE_DUTCH,
+         "Language: envs/01_FAR.jpBE is not on the disc; the texts are in \"du\" instead"},
+        {{"envs/01_FAR.noBE", "envs/01_FAR.poBE"}, Console::SC::LANGUAGE_ENGLISH, ORVAN_LANGUAGE_PORTUGUESE,
+         "Language: envs/01_FAR.enBE is not on the disc; the texts are in \"po\" instead"},
+        {{"envs/frontend.geBE"}, Console::SC::LANGUAGE_FRENCH, ORVAN_LANGUAGE_FRENCH,
+         "Language: envs/01_FAR.frBE is not on the disc; it has texts in no language"},
     };
     for (const auto& xCase : axCases)
     {
@@ -64,7 +71,11 @@ TEST(DoskLanguage, ADiscWithoutTheConsolesLanguageGivesTheFirstItHas)
             xCaseDisc.Write(szFile, {0});
         }
         Console::SC::SetLanguage(xCase.ucSystem);
+        NewConsoleLines();
         EXPECT_EQ(Dosk_Core::Platform_GetLanguage(), xCase.uEngine) << xCase.axFiles.front();
+        const std::vector<std::string> axLines = NewConsoleLines();
+        EXPECT_EQ(axLines, xCase.pszLine ? std::vector<std::string>{xCase.pszLine} : std::vector<std::string>{})
+            << xCase.axFiles.front();
     }
 }
 
