@@ -690,7 +690,7 @@ Object MessagePage(const std::string& xName, u32 uID, const char* pszText, std::
 {
     Object x = MenuPage(xName, uID, PAGE_BACK_TARGET);
     x.xChildren = {Panel("Shade", 0, 0, 640, 480, SHADE), Panel("Frame", 150, 170, 340, 150),
-                   Label("Text", pszText, 160, 180, 320, 80, 0.8f)};
+                   Label("Text", pszText, 160, 175, 320, 80, 0.8f)};
     Object xOkEntry = Entry("Ok", "FE_OK", 170, 265);
     xOkEntry.uButtonFlags = BUTTON_CLOSE;
     xOkEntry.xCommands = std::move(xOk);
