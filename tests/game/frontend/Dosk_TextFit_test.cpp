@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -202,7 +203,7 @@ std::string Misfit(const Drawn& d)
     else if (fWidest + std::abs(x.fXOffset) > fWidth + SLACK)
         xWhy << "its widest line is " << fWidest << " px";
     else if (fBlock + std::abs(x.fYOffset) > fHeight + SLACK)
-        xWhy << "its " << uLines << " line" << (uLines == 1 ? "" : "s") << " take " << fBlock << " px";
+        xWhy << "its " << uLines << (uLines == 1 ? " line takes " : " lines take ") << fBlock << " px";
     else
         return "";
     xWhy << " in a box " << fWidth << " x " << fHeight << " (scale " << x.fScale << ")";
