@@ -136,7 +136,8 @@ Uint32 s_uMouseDownSinceGather = 0;
 // everything held is let go at that moment: the keys at once, and a
 // button or stick of a game controller or the mouse until it is seen
 // released (or centred). While minimized or hidden the devices give
-// nothing.
+// nothing, and what the keys did meanwhile (a held key's repeats still
+// queued for the window as it went) is let go again when it comes back.
 bool s_bWindowAway = false;
 bool s_bLetGoPending = false;
 std::uint32_t s_auLetGo[CHANNEL_COUNT] = {};
@@ -166,6 +167,8 @@ void WindowEvent(const SDL_WindowEvent& rxEvent)
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
+        if (s_bWindowAway)
+            LetGoOfEverything();
         s_bWindowAway = false;
         break;
     default:
