@@ -43,9 +43,10 @@ BASE_PACKAGES=(cmake ninja-build g++ lld pkg-config zlib1g-dev libsdl2-dev
     libfreetype-dev fonts-dejavu-core libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
     libavutil-dev)
 # The windowed scenarios: a virtual X server, a small window manager (full
-# screen is a request to it), real key events sent to the server and the X
-# library to send a window the close request.
-TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xdotool evilwm libx11-dev)
+# screen is a request to it) and one that iconifies a minimized window, real
+# key events sent to the server and the X library to send a window the close
+# request.
+TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xdotool evilwm twm libx11-dev)
 
 configure() {
     local dir=$1; shift

@@ -228,9 +228,9 @@ Object Switch(const std::string& xName, const char* pszKey, const std::string& x
     Object xOff = Label("Off", "FE_OFF", 280, 0, 70, 34, 0.8f);
     xOff.xDisplayConditions = {{0, 1}};
     xOff.xModifiers = xLabel.xModifiers;
-    Object xLess = Label("Less", nullptr, 272, 0, 16, 34, 0.8f);
+    Object xLess = Label("Less", nullptr, 270, 0, 20, 34, 0.8f);
     xLess.xText = u"<";
-    Object xMore = Label("More", nullptr, 342, 0, 16, 34, 0.8f);
+    Object xMore = Label("More", nullptr, 340, 0, 20, 34, 0.8f);
     xMore.xText = u">";
     xLess.uVersion = xMore.uVersion = 5;
     xLess.xModifiers = xMore.xModifiers = xLabel.xModifiers;
@@ -290,7 +290,7 @@ Object PressStartPage()
     xStart.uFlags = WIDGET_DRAWN;
     xStart.uButtonFlags = BUTTON_CLOSE;
     xStart.xCommands = {Run("Menu.Profile.GameStartupCheck")};
-    Object xPrompt = Label("Prompt", "FE_PRESS_A", 120, 330, 400, 40, 1.0f, WHITE, TEXT_CENTRED | TEXT_SHADOW);
+    Object xPrompt = Label("Prompt", "FE_PRESS_A", 40, 330, 560, 40, 1.0f, WHITE, TEXT_CENTRED | TEXT_SHADOW);
     x.xChildren = {Picture("Backdrop", DemoDiscFrontEnd::BACKDROP_TEXTURE, 0, 0, 640, 480),
                    Picture("Frame", DemoDiscFrontEnd::FRAME_TEXTURE, 0, 0, 640, 480),
                    Label("Name", "FE_TITLE", 70, 120, 500, 90, 2.6f, GOLD, TEXT_CENTRED | TEXT_SHADOW),
@@ -309,7 +309,7 @@ Object TitlePage()
     xStart.uFlags = WIDGET_DRAWN;
     xStart.xCommands = {Run("Menu.OpenStart2MainTrans")};
     x.xChildren = {Label("Name", "FE_TITLE", 70, 120, 500, 90, 2.6f, GOLD, TEXT_CENTRED | TEXT_SHADOW),
-                   Label("Prompt", "FE_PRESS_A", 120, 330, 400, 40, 1.0f, WHITE, TEXT_CENTRED | TEXT_SHADOW), xStart};
+                   Label("Prompt", "FE_PRESS_A", 40, 330, 560, 40, 1.0f, WHITE, TEXT_CENTRED | TEXT_SHADOW), xStart};
     x.uStartupWidget = IdOf("Title/Start");
     x.xInit = Run("Menu.Start.DeInit");
     return x;
@@ -605,7 +605,10 @@ Object SlotList(const std::string& xName, u32 uID, const char* pszTitle, const c
     {
         const std::string xSlot = "Slot" + std::to_string(i + 1);
         Object xEntry = Entry(xSlot, s_apszSlots[i], 170, 130.0f + 55.0f * static_cast<float>(i), 300, 46);
-        xEntry.xChildren[1].fHeight = 26;
+        // The slot's name in the bar's upper part, a line high; what the
+        // slot holds below it.
+        xEntry.xChildren[1].afPosition[1] = -2;
+        xEntry.xChildren[1].fHeight = 30;
         Object xHolds = Label("Holds", bShowNames ? nullptr : "FE_IN_USE", 0, 24, 300, 22, 0.65f, GREY);
         if (bShowNames)
             xHolds.uID = Orvan_GetHashID(("slot_text_" + std::to_string(i + 1)).c_str());
@@ -687,7 +690,7 @@ Object MessagePage(const std::string& xName, u32 uID, const char* pszText, std::
 {
     Object x = MenuPage(xName, uID, PAGE_BACK_TARGET);
     x.xChildren = {Panel("Shade", 0, 0, 640, 480, SHADE), Panel("Frame", 150, 170, 340, 150),
-                   Label("Text", pszText, 160, 180, 320, 70, 0.8f)};
+                   Label("Text", pszText, 160, 175, 320, 80, 0.8f)};
     Object xOkEntry = Entry("Ok", "FE_OK", 170, 265);
     xOkEntry.uButtonFlags = BUTTON_CLOSE;
     xOkEntry.xCommands = std::move(xOk);

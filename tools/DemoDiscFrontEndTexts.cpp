@@ -35,7 +35,7 @@ const Entry MENU_TEXTS[] = {
     {"FE_MAIN_MENU", u"Main menu", u"Menu principal"},
     {"FE_PLAY", u"Play", u"Jouer"},
     {"FE_EPISODES", u"Episodes", u"\u00c9pisodes"},
-    {"FE_PROFILES", u"Saved games", u"Parties sauvegard\u00e9es"},
+    {"FE_PROFILES", u"Saved games", u"Sauvegardes"},
     {"FE_OPTIONS", u"Options", u"Options"},
     {"FE_CREDITS", u"Credits", u"Cr\u00e9dits"},
     {"FE_QUIT", u"Quit", u"Quitter"},

@@ -112,11 +112,11 @@ Object GlobalHUDPage()
 
     Object xCheckpoint = Group("Checkpoint");
     xCheckpoint.uFlags = WIDGET_DRAWN;
-    xCheckpoint.afPosition[0] = 220;
+    xCheckpoint.afPosition[0] = 200;
     xCheckpoint.afPosition[1] = 60;
     xCheckpoint.xConditions = {Is("HUD.Global.CheckpointMessageVisible", "true")};
-    xCheckpoint.xChildren = {Panel("Back", 0, 0, 200, 40, NOTICE),
-                             Label("Text", "HUD_CHECKPOINT", 0, 0, 200, 40, 0.8f, GOLD, TEXT_CENTRED | TEXT_SHADOW)};
+    xCheckpoint.xChildren = {Panel("Back", 0, 0, 240, 40, NOTICE),
+                             Label("Text", "HUD_CHECKPOINT", 0, 0, 240, 40, 0.8f, GOLD, TEXT_CENTRED | TEXT_SHADOW)};
 
     Object xTutorial = Group("Tutorial");
     xTutorial.uFlags = WIDGET_DRAWN;

@@ -130,6 +130,71 @@ bool s_abDownSinceGather[SDL_NUM_SCANCODES] = {};
 // The same for the mouse's buttons (SDL_BUTTON masks).
 Uint32 s_uMouseDownSinceGather = 0;
 
+// A window that loses the focus, is minimized or is hidden may never hear
+// the release of what is held then (a window manager that iconifies can
+// leave the focus on the root window, where the key's release goes), so
+// everything held is let go at that moment: the keys at once, and a
+// button or stick of a game controller or the mouse until it is seen
+// released (or centred). While minimized or hidden the devices give
+// nothing, and what the keys did meanwhile (a held key's repeats still
+// queued for the window as it went) is let go again when it comes back.
+bool s_bWindowAway = false;
+bool s_bLetGoPending = false;
+std::uint32_t s_auLetGo[CHANNEL_COUNT] = {};
+bool s_abStickLetGo[CHANNEL_COUNT] = {};
+
+void LetGoOfEverything()
+{
+    // SDL's own key state: every key up.
+    SDL_ResetKeyboard();
+    std::fill(std::begin(s_abDownSinceGather), std::end(s_abDownSinceGather), false);
+    s_uMouseDownSinceGather = 0;
+    s_bLetGoPending = true;
+}
+
+void WindowEvent(const SDL_WindowEvent& rxEvent)
+{
+    switch (rxEvent.event)
+    {
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+        s_bWindowAway = true;
+        LetGoOfEverything();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        LetGoOfEverything();
+        break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        if (s_bWindowAway)
+            LetGoOfEverything();
+        s_bWindowAway = false;
+        break;
+    default:
+        break;
+    }
+}
+
+// A channel's state with what was held when the window was left taken
+// out: a button stays let go until it is seen up, a stick until it is
+// seen near the centre.
+void LeaveWhatWasLetGo(int iChannel, ChannelState& rxState)
+{
+    const bool bCentred = rxState.xStick.x * rxState.xStick.x + rxState.xStick.y * rxState.xStick.y < 0.04f;
+    if (s_bLetGoPending)
+    {
+        s_auLetGo[iChannel] = rxState.uHold;
+        s_abStickLetGo[iChannel] = !bCentred;
+    }
+    s_auLetGo[iChannel] &= rxState.uHold;
+    rxState.uHold &= ~s_auLetGo[iChannel];
+    if (bCentred)
+        s_abStickLetGo[iChannel] = false;
+    if (s_abStickLetGo[iChannel])
+        rxState.xStick = {0.0f, 0.0f};
+}
+
 std::uint32_t KeyButtonBit(SDL_Scancode eKey, bool bAlt)
 {
     // Alt+Enter is the full-screen switch, not A.
@@ -362,6 +427,8 @@ static void DrainOtherEvents(bool bForTheGame)
                 s_uMouseDownSinceGather |= SDL_BUTTON(axEvents[i].button.button);
             if (axEvents[i].type == SDL_QUIT)
                 WindowClosed();
+            if (axEvents[i].type == SDL_WINDOWEVENT)
+                WindowEvent(axEvents[i].window);
         }
     }
 }
@@ -403,6 +470,14 @@ void Host_Gather(ChannelState (&raxStates)[CHANNEL_COUNT])
             xState.bConnected = true;
             ControllerState(s_apxControllers[i], xState);
         }
+        LeaveWhatWasLetGo(i, xState);
+        if (s_bWindowAway)
+        {
+            xState.uHold = 0;
+            xState.xStick = {0.0f, 0.0f};
+            xState.xAcc = {0.0f, -1.0f, 0.0f};
+            xState.xNunchukAcc = {0.0f, -1.0f, 0.0f};
+        }
         // A dropped remote comes back on a fresh button press.
         const bool bButtons = xState.uHold != 0;
         if (s_abDropped[i] && bButtons && !s_abHadButtons[i])
@@ -412,6 +487,7 @@ void Host_Gather(ChannelState (&raxStates)[CHANNEL_COUNT])
             xState.bConnected = false;
         raxStates[i] = xState;
     }
+    s_bLetGoPending = false;
 }
 
 void Host_Disconnect(int iChannel)

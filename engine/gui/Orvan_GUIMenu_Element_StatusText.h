@@ -25,6 +25,12 @@ public:
     void ReadFromChunkStream(Orvan_Chunk_Stream& rxStream, Orvan_GUIMenu_Root* pxContainer, u32 uVersion) override;
 
     bool AddEntry(const Orvan_GUIMenu_StatusText_Info& xEntry);
+    u32 GetEntryCount() const { return m_uEntryCount; }
+    // Null for an index past the last.
+    const Orvan_GUIMenu_StatusText_Info* GetEntry(u32 uIndex) const
+    {
+        return uIndex < m_uEntryCount ? &m_pxEntries[uIndex] : nullptr;
+    }
     u32 GetSelectedTextID() const { return m_uSelectedTextID; }
     const Orvan_RGBA& GetSelectedColour() const { return m_xSelectedColour; }
     Orvan_GUIMenu_ConsoleVar& GetVar() { return m_xVar; }

@@ -1,6 +1,7 @@
 // The test room as a player meets it: the view from the start camera, the
 // level won by its timer, the lift that arrives. It is started by name from
-// the front end's title.
+// the front end's title, on the command console, which the change of level
+// closes.
 #include "tests/scenarios/FrontEnd.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/SkipOrFail.h"
@@ -19,19 +20,26 @@ std::string FileBytes(const std::string& szPath)
     std::ifstream xIn(szPath, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(xIn), std::istreambuf_iterator<char>());
 }
+
+// Once the title is up, the test room typed on the console, which is left
+// for the change of level to close.
+void LoadTheTestRoomFromTheTitle(Scenario& rx, Scenario::Actions fnThen = [](Scenario&, const ScenarioRun&) {})
+{
+    FrontEnd::SkipTheWarningScreen(rx);
+    FrontEnd::OnPage(rx, "title", "PressStart", [fnThen](Scenario& s, const ScenarioRun& r) {
+        s.Input(std::to_string(r.Frame()) + " 0 key console")
+            .Input(std::to_string(r.Frame() + 1) + " 0 type Menu.LoadNamedEpisode testroom")
+            .Input(std::to_string(r.Frame() + 1) + " 0 key return");
+        fnThen(s, r);
+    });
+}
 } // namespace
 
 TEST(DemoLevel, IsWonByItsTimerWhileTheLiftArrives)
 {
-    // Typed on the console, which the change of level closes, once the
-    // title is up.
     const auto Won = []() {
         Scenario x("demo_level_won");
-        FrontEnd::SkipTheWarningScreen(x);
-        FrontEnd::OnPage(x, "title", "PressStart", [](Scenario& s, const ScenarioRun& r) {
-            s.Input(std::to_string(r.Frame()) + " 0 key console")
-                .Input(std::to_string(r.Frame() + 1) + " 0 type Menu.LoadNamedEpisode testroom")
-                .Input(std::to_string(r.Frame() + 1) + " 0 key return");
+        LoadTheTestRoomFromTheTitle(x, [](Scenario& s, const ScenarioRun&) {
             s.Console(70, "FrontEnd.Counter").Console(75, "FrontEnd.LiftArrivals").Console(88, "Quit");
         });
         return x.Arg("--verbose").Frames(1000);
@@ -44,6 +52,25 @@ TEST(DemoLevel, IsWonByItsTimerWhileTheLiftArrives)
     EXPECT_EQ(r.Value("FrontEnd.Counter"), "4") << r.Output();
     EXPECT_EQ(r.Value("FrontEnd.LiftArrivals"), "1") << r.Output();
     EXPECT_TRUE(MatchesGolden(r, "view", "demo_level_view"));
+}
+
+// A level loaded from the console closes it, as any change of level does:
+// a line typed afterwards goes nowhere until the console key opens the
+// console again.
+TEST(DemoLevel, ALevelLoadedFromTheConsoleClosesIt)
+{
+    Scenario x("console_closed_by_level");
+    LoadTheTestRoomFromTheTitle(x);
+    x.When("won", Logged("Level won after"), [](Scenario& s, const ScenarioRun& r) {
+        s.Input(std::to_string(r.Frame()) + " 0 type FrontEnd.LiftArrivals")
+            .Input(std::to_string(r.Frame()) + " 0 key return");
+        s.Console(10, "FrontEnd.Counter").Console(20, "Quit");
+    });
+    const ScenarioRun r = x.Arg("--verbose").Frames(1000).Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    ASSERT_GE(r.StepFrame("won"), 0) << r.StepsTaken() << r.Output();
+    EXPECT_FALSE(r.Printed("> FrontEnd.LiftArrivals")) << "typed with the console closed\n" << r.Output();
+    EXPECT_EQ(r.Values("FrontEnd.Counter").size(), 1u) << "typed once the console key opened it\n" << r.Output();
 }
 
 TEST(DemoLevel, AShotOfAFewFramesDrawnIsTheFrameOfARunThatDrawsThemAll)

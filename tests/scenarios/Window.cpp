@@ -140,11 +140,17 @@ int ShiftOf(uint32_t uMask)
 
 VirtualScreen& VirtualScreen::Get()
 {
-    static VirtualScreen s_xScreen;
+    static VirtualScreen s_xScreen(false);
     return s_xScreen;
 }
 
-VirtualScreen::VirtualScreen() : m_pxFolder(std::make_unique<ScratchFolder>())
+VirtualScreen& VirtualScreen::Iconifying()
+{
+    static VirtualScreen s_xScreen(true);
+    return s_xScreen;
+}
+
+VirtualScreen::VirtualScreen(bool bIconifying) : m_pxFolder(std::make_unique<ScratchFolder>())
 {
     const std::string szServer = Which("Xvfb");
     if (szServer.empty())
@@ -210,12 +216,25 @@ VirtualScreen::VirtualScreen() : m_pxFolder(std::make_unique<ScratchFolder>())
     m_iServer = iServer;
     m_szDisplay = ":" + szNumber;
     // Full screen is a request to the window manager: a small one runs, when
-    // installed, for the tests that ask for it.
-    const std::string szManager = Which("evilwm");
+    // installed, for the tests that ask for it. twm places new windows
+    // itself (it would ask for a place with the mouse), draws no title,
+    // leaves the keyboard's focus to follow the pointer (a window it
+    // restores gets its keys from the root window, as the pointer is over
+    // it) and uses the one font every server has (it ends without its fonts).
+    const std::string szManager = Which(bIconifying ? "twm" : "evilwm");
+    std::vector<std::string> axManager = {szManager, "--bw", "0", "-fn", "fixed"};
+    if (bIconifying)
+    {
+        const std::string szSettings = m_pxFolder->File("twmrc");
+        std::ofstream(szSettings) << "RandomPlacement\nUsePPosition \"on\"\nNoTitle\nNoTitleFocus\nBorderWidth 0\n"
+                                  << "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\n"
+                                  << "IconFont \"fixed\"\nIconManagerFont \"fixed\"\n";
+        axManager = {szManager, "-f", szSettings};
+    }
     if (!szManager.empty())
     {
         ChildEnvironment xOnScreen(m_szDisplay);
-        m_iManager = Spawn({szManager, "--bw", "0", "-fn", "fixed"}, xOnScreen.Get(), -1, -1, -1, true);
+        m_iManager = Spawn(axManager, xOnScreen.Get(), -1, -1, -1, true);
     }
 }
 
@@ -303,6 +322,14 @@ WindowedGame& WindowedGame::Arg(const std::string& szArg)
     return *this;
 }
 
+WindowedGame& WindowedGame::On(VirtualScreen& rxScreen)
+{
+    m_pxScreen = &rxScreen;
+    return *this;
+}
+
+VirtualScreen& WindowedGame::Screen() const { return m_pxScreen ? *m_pxScreen : VirtualScreen::Get(); }
+
 WindowedGame& WindowedGame::Nand(const std::string& szPath)
 {
     m_szNand = szPath;
@@ -317,8 +344,7 @@ bool WindowedGame::Start()
 
 bool WindowedGame::RequestClose()
 {
-    return !m_szWindow.empty() &&
-           SendCloseRequest(VirtualScreen::Get().Display(), std::strtoul(m_szWindow.c_str(), nullptr, 10));
+    return !m_szWindow.empty() && SendCloseRequest(Screen().Display(), std::strtoul(m_szWindow.c_str(), nullptr, 10));
 }
 
 bool WindowedGame::Launch()
@@ -339,7 +365,7 @@ bool WindowedGame::Launch()
     if (pipe2(aiInput, O_CLOEXEC) != 0)
         return false;
     const int iLog = open(szLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ChildEnvironment xEnvironment(VirtualScreen::Get().Display());
+    ChildEnvironment xEnvironment(Screen().Display());
     m_iChild = Spawn(axArgs, xEnvironment.Get(), aiInput[0], iLog);
     close(aiInput[0]);
     if (iLog >= 0)
@@ -371,7 +397,7 @@ bool WindowedGame::Xdotool(const std::vector<std::string>& axArgs, std::string* 
     axAll.insert(axAll.end(), axArgs.begin(), axArgs.end());
     const std::string szOut = m_pxFolder->File("xdotool.txt");
     const int iOut = open(szOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ChildEnvironment xEnvironment(VirtualScreen::Get().Display());
+    ChildEnvironment xEnvironment(Screen().Display());
     const pid_t iTool = Spawn(axAll, xEnvironment.Get(), -1, iOut);
     if (iOut >= 0)
         close(iOut);
@@ -440,6 +466,14 @@ void WindowedGame::Press(const std::string& szKey) { Xdotool({"keydown", szKey})
 void WindowedGame::Release(const std::string& szKey) { Xdotool({"keyup", szKey}); }
 
 void WindowedGame::Type(const std::string& szText) { Xdotool({"type", "--delay", "20", szText}); }
+
+bool WindowedGame::Minimize() { return Xdotool({"windowminimize", "--sync", m_szWindow}); }
+
+bool WindowedGame::Restore()
+{
+    return Xdotool({"windowmap", "--sync", m_szWindow}) &&
+           Xdotool({"mousemove", "--window", m_szWindow, "--sync", "320", "240"});
+}
 
 bool WindowedGame::Geometry(int& riX, int& riY, int& riWidth, int& riHeight)
 {

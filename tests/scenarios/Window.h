@@ -42,8 +42,11 @@ public:
     static constexpr int HEIGHT = 720;
 
     // This test program's screen, started on first use and stopped when the
-    // program ends.
+    // program ends, with the small window manager evilwm.
     static VirtualScreen& Get();
+    // A screen of its own under twm, a window manager that iconifies a
+    // minimized window (unmaps it, leaving the focus on the root window).
+    static VirtualScreen& Iconifying();
     ~VirtualScreen();
 
     bool Ready() const { return m_iServer > 0; }
@@ -56,7 +59,7 @@ public:
     bool HasWindowManager();
 
 private:
-    VirtualScreen();
+    explicit VirtualScreen(bool bIconifying);
     int m_iServer = -1;
     int m_iManager = -1;
     std::string m_szProblem;
@@ -86,6 +89,9 @@ public:
 
     // Any argument of the program ("+Menu.LoadNamedEpisode 01_FAR").
     WindowedGame& Arg(const std::string& szArg);
+    // Runs on this screen instead of VirtualScreen::Get().
+    WindowedGame& On(VirtualScreen& rxScreen);
+    VirtualScreen& Screen() const;
     // This save folder instead of a fresh one.
     WindowedGame& Nand(const std::string& szPath);
     // Starts the program and waits for its window to take the keyboard's
@@ -115,6 +121,10 @@ public:
     void Release(const std::string& szKey);
     // Text typed key by key.
     void Type(const std::string& szText);
+    // Asks the window manager to minimize the window and waits until it is
+    // no longer shown; maps it again, with the pointer over it.
+    bool Minimize();
+    bool Restore();
 
     // The window's place and size on the screen.
     bool Geometry(int& riX, int& riY, int& riWidth, int& riHeight);
@@ -135,6 +145,7 @@ private:
     std::string m_szName;
     std::vector<std::string> m_axArgs;
     std::string m_szNand;
+    VirtualScreen* m_pxScreen = nullptr;
     std::unique_ptr<ScratchFolder> m_pxFolder;
     int m_iChild = -1;
     int m_iInput = -1;

@@ -60,7 +60,7 @@ bool SkipToTheLevel(WindowedGame& rx)
         return false;
     auto SkyShows = [&] {
         ScreenPicture xScreen;
-        if (!VirtualScreen::Get().Read(xScreen))
+        if (!rx.Screen().Read(xScreen))
             return false;
         std::size_t uBlue = 0;
         for (int y = iY + 8; y < iY + iHeight / 5; ++y)
@@ -193,7 +193,7 @@ template <class Test> double Share(WindowedGame& rx, int x0, int y0, int x1, int
 {
     int iX = 0, iY = 0, iWidth = 0, iHeight = 0;
     ScreenPicture xScreen;
-    if (!rx.Geometry(iX, iY, iWidth, iHeight) || !VirtualScreen::Get().Read(xScreen))
+    if (!rx.Geometry(iX, iY, iWidth, iHeight) || !rx.Screen().Read(xScreen))
         return 0.0;
     std::size_t uAll = 0;
     const std::size_t uPass = Count(xScreen, iX, iY, x0, y0, x1, y1, fnTest, uAll);
@@ -251,6 +251,45 @@ TEST(Window, TheMenusAreWalkedByQuickTaps)
     EXPECT_TRUE(WaitForPicture(x, [&] { return !SlotLit(1) && !SlotLit(0); }, 30)) << x.Output();
 }
 
+namespace
+{
+// Waits (a minute at most) until the hero stands: his moves (the lines
+// Player.ShowStats logs of him) have stopped for two seconds.
+bool WaitUntilTheHeroStands(WindowedGame& rx)
+{
+    auto HeroLines = [&] {
+        const std::string szOutput = rx.Output();
+        std::size_t n = 0;
+        for (std::size_t u = szOutput.find("Player 2000 "); u != std::string::npos;
+             u = szOutput.find("Player 2000 ", u + 1))
+            ++n;
+        return n;
+    };
+    std::size_t uLines = HeroLines();
+    int iQuiet = 0;
+    for (int i = 0; i < 120 && iQuiet < 4 && rx.Running(); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::size_t uNow = HeroLines();
+        iQuiet = uNow == uLines ? iQuiet + 1 : 0;
+        uLines = uNow;
+    }
+    return iQuiet >= 4;
+}
+
+// W tapped a few times: half a unit walked prints where he has got to.
+bool QuickTapsWalkTheHero(WindowedGame& rx)
+{
+    const std::size_t uFrom = rx.Output().size();
+    for (int i = 0; i < 6; ++i)
+    {
+        rx.Tap("w");
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    return rx.WaitFor("Player 2000 at", 10, uFrom);
+}
+} // namespace
+
 // A movement key tapped quicker than a frame still counts for a frame: W
 // tapped (pressed and released at once) a few times walks the standing hero.
 TEST(Window, AQuickTapOfAMovementKeyMovesTheHero)
@@ -261,31 +300,56 @@ TEST(Window, AQuickTapOfAMovementKeyMovesTheHero)
     ASSERT_TRUE(x.Start()) << x.Output();
     ASSERT_TRUE(WaitForThePlayer(x)) << x.Output();
     ASSERT_TRUE(SkipToTheLevel(x)) << "the level never showed\n" << x.Output();
-    // The hero stands: his moves have stopped changing for two seconds.
-    auto HeroLines = [&] {
-        const std::string szOutput = x.Output();
-        std::size_t n = 0;
-        for (std::size_t u = szOutput.find("Player 2000 "); u != std::string::npos;
-             u = szOutput.find("Player 2000 ", u + 1))
-            ++n;
-        return n;
-    };
-    std::size_t uLines = HeroLines();
-    for (int iQuiet = 0; iQuiet < 4 && x.Running();)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const std::size_t uNow = HeroLines();
-        iQuiet = uNow == uLines ? iQuiet + 1 : 0;
-        uLines = uNow;
-    }
+    ASSERT_TRUE(WaitUntilTheHeroStands(x)) << x.Output();
     const std::size_t uFrom = x.Output().size();
-    for (int i = 0; i < 6; ++i)
-    {
-        x.Tap("w");
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
-    // Half a unit walked prints where he has got to.
-    EXPECT_TRUE(x.WaitFor("Player 2000 at", 10, uFrom)) << x.Output().substr(uFrom);
+    EXPECT_TRUE(QuickTapsWalkTheHero(x)) << x.Output().substr(uFrom);
+}
+
+// Under a window manager that iconifies (twm: a minimized window is
+// unmapped and the focus left on the root window, from where the keys go to
+// the window under the pointer), W held, the window minimized and W let go
+// where the window cannot hear it: the hero stops while the window is away,
+// and W works again once it is back.
+TEST(Window, AKeyLetGoWhileTheWindowIsMinimizedStopsTheHero)
+{
+    VirtualScreen& rxScreen = VirtualScreen::Iconifying();
+    if (!rxScreen.Ready())
+        DOSK_SKIP_OR_FAIL("no virtual X server for windowed scenarios: " << rxScreen.Problem());
+    if (!rxScreen.HasWindowManager())
+        DOSK_SKIP_OR_FAIL("no iconifying window manager on the virtual screen (./build.sh test installs twm)");
+    WindowedGame x("minimized");
+    x.On(rxScreen).Arg("+Menu.LoadNamedEpisode 01_FAR").Arg("+Player.ShowStats 1");
+    ASSERT_TRUE(x.Start()) << x.Output();
+    ASSERT_TRUE(WaitForThePlayer(x)) << x.Output();
+    ASSERT_TRUE(SkipToTheLevel(x)) << "the level never showed\n" << x.Output();
+    // Minimized and back once: the focus is now the root window's, and W
+    // reaches the window through it.
+    ASSERT_TRUE(x.Minimize()) << x.Output();
+    ASSERT_TRUE(x.Restore()) << x.Output();
+    ASSERT_TRUE(WaitUntilTheHeroStands(x)) << x.Output();
+    std::size_t uFrom = x.Output().size();
+    ASSERT_TRUE(QuickTapsWalkTheHero(x)) << "the keys do not reach the window\n" << x.Output().substr(uFrom);
+    ASSERT_TRUE(WaitUntilTheHeroStands(x)) << x.Output();
+
+    uFrom = x.Output().size();
+    x.Press("w");
+    const bool bRuns = x.WaitFor("Player 2000 at", 30, uFrom);
+    const bool bMinimized = x.Minimize();
+    x.Release("w");
+    ASSERT_TRUE(bRuns) << "W held did not move the hero\n" << x.Output().substr(uFrom);
+    ASSERT_TRUE(bMinimized) << x.Output();
+    // A moment for the game to hear of it; then he stands while the window
+    // stays minimized.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    uFrom = x.Output().size();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(x.Output().find("Player 2000 at", uFrom), std::string::npos)
+        << "the hero ran on with the window minimized\n" << x.Output().substr(uFrom);
+
+    ASSERT_TRUE(x.Restore()) << x.Output();
+    EXPECT_TRUE(WaitUntilTheHeroStands(x)) << x.Output();
+    uFrom = x.Output().size();
+    EXPECT_TRUE(QuickTapsWalkTheHero(x)) << "the keys are dead after the window came back\n" << x.Output().substr(uFrom);
 }
 
 // Set to 16:9, the window stands for a wide TV: it opens at 16:9 and the
