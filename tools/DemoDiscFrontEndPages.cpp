@@ -613,13 +613,17 @@ Object SlotList(const std::string& xName, u32 uID, const char* pszTitle, const c
             xHolds.xConditions = {Is("Menu.Wii.SaveExists." + std::to_string(i), "true")};
         xHolds.xModifiers = {ColourModifier(FOCUS_STATES, INK[0], INK[1], INK[2], 1.0f)};
         xEntry.xChildren.push_back(xHolds);
-        xEntry.uButtonFlags = BUTTON_CLOSE;
+        // The load list stays while its slot holds nothing to load: the
+        // game closes it when the load begins.
+        xEntry.uButtonFlags = bShowNames ? 0 : BUTTON_CLOSE;
         xEntry.xCommands = {Run(pszCommand, std::to_string(i))};
         x.xChildren.push_back(xEntry);
         xNames.push_back(xSlot);
     }
     LinkColumn(x, xNames);
-    x.xChildren.push_back(BackOut(PAGE_STARTUP));
+    // The load list goes back where the load was chosen: the game knows
+    // which page that was.
+    x.xChildren.push_back(bShowNames ? BackOut(uID, {Run("Menu.Wii.CancelLoad")}, 0) : BackOut(PAGE_STARTUP));
     return x;
 }
 
