@@ -172,12 +172,13 @@ Object Watcher(const std::string& xName, std::vector<Condition> xConditions, std
 }
 
 // The frame every menu page stands in: a panel, the page's title and the
-// keys at the bottom.
-void AddFrame(Object& rxPage, const char* pszTitle, float fTop = 110.0f, float fHeight = 300.0f, float fWidth = 340.0f)
+// keys at the bottom (without B's on a page nothing comes before).
+void AddFrame(Object& rxPage, const char* pszTitle, float fTop = 110.0f, float fHeight = 300.0f, float fWidth = 340.0f,
+              const char* pszKeys = "FE_KEYS")
 {
     rxPage.xChildren.push_back(Panel("Frame", 320.0f - 0.5f * fWidth, fTop, fWidth, fHeight));
     rxPage.xChildren.push_back(Label("Title", pszTitle, 40, fTop - 46.0f, 560, 40, 1.25f, GOLD, TEXT_CENTRED | TEXT_SHADOW));
-    rxPage.xChildren.push_back(Label("Keys", "FE_KEYS", 20, 440, 600, 24, 0.6f, GREY));
+    rxPage.xChildren.push_back(Label("Keys", pszKeys, 20, 440, 600, 24, 0.6f, GREY));
 }
 
 // A slider of a float variable from 0 to 1, edited with left and right: its
@@ -295,7 +296,7 @@ Object PressStartPage()
                    Picture("Frame", DemoDiscFrontEnd::FRAME_TEXTURE, 0, 0, 640, 480),
                    Label("Name", "FE_TITLE", 70, 120, 500, 90, 2.6f, GOLD, TEXT_CENTRED | TEXT_SHADOW),
                    Label("Demo", "FE_SUBTITLE", 70, 205, 500, 40, 1.1f, WHITE, TEXT_CENTRED | TEXT_SHADOW),
-                   xPrompt, Label("Keys", "FE_KEYS", 20, 440, 600, 24, 0.6f, GREY), xStart};
+                   xPrompt, Label("Keys", "FE_KEYS_NO_BACK", 20, 440, 600, 24, 0.6f, GREY), xStart};
     x.uStartupWidget = IdOf("PressStart/Start");
     return x;
 }
@@ -326,7 +327,7 @@ Object TitleToMainPage()
 Object MainMenuPage()
 {
     Object x = MenuPage("MainMenu", PAGE_MAIN_MENU, PAGE_BACK_TARGET);
-    AddFrame(x, "FE_MAIN_MENU", 110, 290);
+    AddFrame(x, "FE_MAIN_MENU", 110, 290, 340, "FE_KEYS_NO_BACK");
     Object xPlay = Entry("Play", "FE_PLAY", 170, 125);
     xPlay.xCommands = {Run("Menu.ContinueGame")};
     Object xEpisodes = Entry("Episodes", "FE_EPISODES", 170, 170);
@@ -643,9 +644,11 @@ Object StartupPage()
                          Is("Menu.Wii.SaveExists.2", "true")};
     Object xNoRoom = Label("NoRoom", "FE_NO_ROOM", 160, 265, 320, 70, 0.65f, GREY);
     xNoRoom.xConditions = {Condition{"Menu.Wii.NANDCheckResult", "0", 2}};
+    // B goes back to the title, where A begins the check again.
     x.xChildren.insert(x.xChildren.end(),
                        {xNew, xLoad, xNoRoom,
-                        Watcher("Check", {}, {Run("Menu.Wii.CheckNAND"), Run("Menu.Wii.CheckExisting")})});
+                        Watcher("Check", {}, {Run("Menu.Wii.CheckNAND"), Run("Menu.Wii.CheckExisting")}),
+                        BackOut(PAGE_AFTER_LOGOS)});
     LinkColumn(x, {"New", "Load"});
     return x;
 }

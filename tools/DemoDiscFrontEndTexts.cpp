@@ -45,6 +45,7 @@ const Entry MENU_TEXTS[] = {
     {"FE_OK", u"OK", u"OK"},
     {"FE_QUIT_ASK", u"Quit the game?", u"Quitter le jeu ?"},
     {"FE_KEYS", u"Arrows: move    Space: choose    Ctrl: back", u"Fl\u00e8ches : choisir    Espace : valider    Ctrl : retour"},
+    {"FE_KEYS_NO_BACK", u"Arrows: move    Space: choose", u"Fl\u00e8ches : choisir    Espace : valider"},
     {"FE_AUDIO", u"Sound", u"Son"},
     {"FE_CONTROLS", u"Controls", u"Commandes"},
     {"FE_SFX_VOLUME", u"Effects", u"Effets"},
