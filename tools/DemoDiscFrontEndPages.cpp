@@ -738,8 +738,12 @@ Object KeyboardPage()
 {
     const std::string xPage = "Keyboard";
     Object x = MenuPage(xPage, PAGE_KEYBOARD, PAGE_BACK_TARGET);
-    x.xChildren = {Panel("Shade", 0, 0, 640, 480, SHADE), Panel("Frame", 70, 60, 500, 360),
-                   Label("Prompt", "PROFILE_ENTER_NAME", 80, 70, 480, 40, 1.0f, GOLD),
+    // Done with no name typed ends nothing: the prompt then says why.
+    Object xPrompt = Label("Prompt", "PROFILE_ENTER_NAME", 80, 70, 480, 40, 1.0f, GOLD);
+    xPrompt.xConditions = {Is("Menu.OSK.EndRefused", "false")};
+    Object xNameFirst = Label("NameFirst", "FE_NAME_FIRST", 80, 70, 480, 40, 0.8f, WHITE);
+    xNameFirst.xConditions = {Is("Menu.OSK.EndRefused", "true")};
+    x.xChildren = {Panel("Shade", 0, 0, 640, 480, SHADE), Panel("Frame", 70, 60, 500, 360), xPrompt, xNameFirst,
                    Panel("Field", 170, 115, 300, 44, {0.0f, 0.0f, 0.0f, 0.6f})};
     Object xName = Label("Name", nullptr, 170, 115, 300, 44, 1.1f);
     xName.uID = 0x01BE3EE8;
@@ -788,6 +792,17 @@ Object KeyboardPage()
     {
         Object xButton = Entry(s.pszName, s.pszKey, s.x, 175.0f + 46.0f * ROWS, s.w, 40);
         xButton.xChildren[1].fScale = 0.7f;
+        // Done is grey while there is no name to end with.
+        if (std::string(s.pszName) == "Done")
+        {
+            constexpr float DIM[4] = {0.50f, 0.52f, 0.58f, 1.0f};
+            Object xGrey = xButton.xChildren[1];
+            xGrey.xName = "Grey";
+            SetColour(xGrey, DIM);
+            xButton.xChildren[1].xConditions = {Is("Menu.OSK.EnableEnd", "true")};
+            xGrey.xConditions = {Is("Menu.OSK.EnableEnd", "false")};
+            xButton.xChildren.push_back(xGrey);
+        }
         xButton.xCommands = {Run(s.pszCommand, s.pszParameters)};
         x.xChildren.push_back(xButton);
         xGrid[ROWS].push_back(s.pszName);

@@ -89,6 +89,7 @@ const Entry MENU_TEXTS[] = {
     {"FE_DELETE", u"Delete", u"Effacer"},
     {"FE_CAPITALS", u"Aa", u"Aa"},
     {"FE_DONE", u"Done", u"Fini"},
+    {"FE_NAME_FIRST", u"Type a name first, then choose Done", u"Tapez d'abord un nom, puis Fini"},
     {"FE_LOAD_HINT", u"A: load    Ctrl: back", u"A : charger    Ctrl : retour"},
     {"FE_CREDITS_TITLE", u"Credits", u"Cr\u00e9dits"},
     {"FE_EPISODE_DONE", u"Episode complete", u"\u00c9pisode termin\u00e9"},
