@@ -172,12 +172,13 @@ Object Watcher(const std::string& xName, std::vector<Condition> xConditions, std
 }
 
 // The frame every menu page stands in: a panel, the page's title and the
-// keys at the bottom.
-void AddFrame(Object& rxPage, const char* pszTitle, float fTop = 110.0f, float fHeight = 300.0f, float fWidth = 340.0f)
+// keys at the bottom (without B's on a page nothing comes before).
+void AddFrame(Object& rxPage, const char* pszTitle, float fTop = 110.0f, float fHeight = 300.0f, float fWidth = 340.0f,
+              const char* pszKeys = "FE_KEYS")
 {
     rxPage.xChildren.push_back(Panel("Frame", 320.0f - 0.5f * fWidth, fTop, fWidth, fHeight));
     rxPage.xChildren.push_back(Label("Title", pszTitle, 40, fTop - 46.0f, 560, 40, 1.25f, GOLD, TEXT_CENTRED | TEXT_SHADOW));
-    rxPage.xChildren.push_back(Label("Keys", "FE_KEYS", 20, 440, 600, 24, 0.6f, GREY));
+    rxPage.xChildren.push_back(Label("Keys", pszKeys, 20, 440, 600, 24, 0.6f, GREY));
 }
 
 // A slider of a float variable from 0 to 1, edited with left and right: its
@@ -295,7 +296,7 @@ Object PressStartPage()
                    Picture("Frame", DemoDiscFrontEnd::FRAME_TEXTURE, 0, 0, 640, 480),
                    Label("Name", "FE_TITLE", 70, 120, 500, 90, 2.6f, GOLD, TEXT_CENTRED | TEXT_SHADOW),
                    Label("Demo", "FE_SUBTITLE", 70, 205, 500, 40, 1.1f, WHITE, TEXT_CENTRED | TEXT_SHADOW),
-                   xPrompt, Label("Keys", "FE_KEYS", 20, 440, 600, 24, 0.6f, GREY), xStart};
+                   xPrompt, Label("Keys", "FE_KEYS_NO_BACK", 20, 440, 600, 24, 0.6f, GREY), xStart};
     x.uStartupWidget = IdOf("PressStart/Start");
     return x;
 }
@@ -326,7 +327,7 @@ Object TitleToMainPage()
 Object MainMenuPage()
 {
     Object x = MenuPage("MainMenu", PAGE_MAIN_MENU, PAGE_BACK_TARGET);
-    AddFrame(x, "FE_MAIN_MENU", 110, 290);
+    AddFrame(x, "FE_MAIN_MENU", 110, 290, 340, "FE_KEYS_NO_BACK");
     Object xPlay = Entry("Play", "FE_PLAY", 170, 125);
     xPlay.xCommands = {Run("Menu.ContinueGame")};
     Object xEpisodes = Entry("Episodes", "FE_EPISODES", 170, 170);
@@ -616,13 +617,17 @@ Object SlotList(const std::string& xName, u32 uID, const char* pszTitle, const c
             xHolds.xConditions = {Is("Menu.Wii.SaveExists." + std::to_string(i), "true")};
         xHolds.xModifiers = {ColourModifier(FOCUS_STATES, INK[0], INK[1], INK[2], 1.0f)};
         xEntry.xChildren.push_back(xHolds);
-        xEntry.uButtonFlags = BUTTON_CLOSE;
+        // The load list stays while its slot holds nothing to load: the
+        // game closes it when the load begins.
+        xEntry.uButtonFlags = bShowNames ? 0 : BUTTON_CLOSE;
         xEntry.xCommands = {Run(pszCommand, std::to_string(i))};
         x.xChildren.push_back(xEntry);
         xNames.push_back(xSlot);
     }
     LinkColumn(x, xNames);
-    x.xChildren.push_back(BackOut(PAGE_STARTUP));
+    // The load list goes back where the load was chosen: the game knows
+    // which page that was.
+    x.xChildren.push_back(bShowNames ? BackOut(uID, {Run("Menu.Wii.CancelLoad")}, 0) : BackOut(PAGE_STARTUP));
     return x;
 }
 
@@ -642,9 +647,11 @@ Object StartupPage()
                          Is("Menu.Wii.SaveExists.2", "true")};
     Object xNoRoom = Label("NoRoom", "FE_NO_ROOM", 160, 265, 320, 70, 0.65f, GREY);
     xNoRoom.xConditions = {Condition{"Menu.Wii.NANDCheckResult", "0", 2}};
+    // B goes back to the title, where A begins the check again.
     x.xChildren.insert(x.xChildren.end(),
                        {xNew, xLoad, xNoRoom,
-                        Watcher("Check", {}, {Run("Menu.Wii.CheckNAND"), Run("Menu.Wii.CheckExisting")})});
+                        Watcher("Check", {}, {Run("Menu.Wii.CheckNAND"), Run("Menu.Wii.CheckExisting")}),
+                        BackOut(PAGE_AFTER_LOGOS)});
     LinkColumn(x, {"New", "Load"});
     return x;
 }
@@ -734,8 +741,12 @@ Object KeyboardPage()
 {
     const std::string xPage = "Keyboard";
     Object x = MenuPage(xPage, PAGE_KEYBOARD, PAGE_BACK_TARGET);
-    x.xChildren = {Panel("Shade", 0, 0, 640, 480, SHADE), Panel("Frame", 70, 60, 500, 360),
-                   Label("Prompt", "PROFILE_ENTER_NAME", 80, 70, 480, 40, 1.0f, GOLD),
+    // Done with no name typed ends nothing: the prompt then says why.
+    Object xPrompt = Label("Prompt", "PROFILE_ENTER_NAME", 80, 70, 480, 40, 1.0f, GOLD);
+    xPrompt.xConditions = {Is("Menu.OSK.EndRefused", "false")};
+    Object xNameFirst = Label("NameFirst", "FE_NAME_FIRST", 80, 70, 480, 40, 0.8f, WHITE);
+    xNameFirst.xConditions = {Is("Menu.OSK.EndRefused", "true")};
+    x.xChildren = {Panel("Shade", 0, 0, 640, 480, SHADE), Panel("Frame", 70, 60, 500, 360), xPrompt, xNameFirst,
                    Panel("Field", 170, 115, 300, 44, {0.0f, 0.0f, 0.0f, 0.6f})};
     Object xName = Label("Name", nullptr, 170, 115, 300, 44, 1.1f);
     xName.uID = 0x01BE3EE8;
@@ -784,6 +795,17 @@ Object KeyboardPage()
     {
         Object xButton = Entry(s.pszName, s.pszKey, s.x, 175.0f + 46.0f * ROWS, s.w, 40);
         xButton.xChildren[1].fScale = 0.7f;
+        // Done is grey while there is no name to end with.
+        if (std::string(s.pszName) == "Done")
+        {
+            constexpr float DIM[4] = {0.50f, 0.52f, 0.58f, 1.0f};
+            Object xGrey = xButton.xChildren[1];
+            xGrey.xName = "Grey";
+            SetColour(xGrey, DIM);
+            xButton.xChildren[1].xConditions = {Is("Menu.OSK.EnableEnd", "true")};
+            xGrey.xConditions = {Is("Menu.OSK.EnableEnd", "false")};
+            xButton.xChildren.push_back(xGrey);
+        }
         xButton.xCommands = {Run(s.pszCommand, s.pszParameters)};
         x.xChildren.push_back(xButton);
         xGrid[ROWS].push_back(s.pszName);

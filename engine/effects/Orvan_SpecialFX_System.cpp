@@ -105,11 +105,13 @@ void Orvan_SpecialFX_System::Render()
 }
 
 // The fade lies under the widescreen bars and both kinds of subtitle.
-void Orvan_SpecialFX_System::Render2DEffects()
+void Orvan_SpecialFX_System::Render2DEffects(bool bSubtitles)
 {
     Orvan_FullScreenSFX_System::Render2DEffects();
     if (Orvan_Cutscene_System::ShouldRenderWidescreenBars())
         Orvan_Cutscene_System::RenderWidescreenBars();
+    if (!bSubtitles)
+        return;
     Orvan_Cutscene_System::TraverseCurrentCutscenes(Orvan_Cutscene_System::RenderSubtitles_Callback, true);
     Orvan_Dialogue_System::RenderSubtitles();
 }

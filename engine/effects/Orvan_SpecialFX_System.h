@@ -21,8 +21,9 @@ public:
     static void RenderProjectEffects();
     // The sky's particle effects and heat haze, drawn with the sky.
     static void RenderSkyboxEffects();
-    // The full-screen fade.
-    static void Render2DEffects();
+    // The full-screen fade, the widescreen bars and, unless bSubtitles is
+    // false (a page that pauses the game covers them), the subtitles.
+    static void Render2DEffects(bool bSubtitles = true);
     static void Initialise();
     static void Reset();
     static void Shutdown();

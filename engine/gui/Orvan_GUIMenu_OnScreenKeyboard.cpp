@@ -12,6 +12,7 @@
 
 bool Orvan_GUIMenu_OnScreenKeyboard::s_bUpperCaseOSK = false;
 bool Orvan_GUIMenu_OnScreenKeyboard::s_bEnableEnd = false;
+bool Orvan_GUIMenu_OnScreenKeyboard::s_bEndRefused = false;
 bool Orvan_GUIMenu_OnScreenKeyboard::s_bOSKSetup = false;
 u32 Orvan_GUIMenu_OnScreenKeyboard::s_eExitType = 0;
 u32 Orvan_GUIMenu_OnScreenKeyboard::s_uLastFocusedMenu = 0;
@@ -59,6 +60,8 @@ void Orvan_GUIMenu_OnScreenKeyboard::Initialise(Orvan_WChar* pszBuffer, u32 uSiz
     OCC::AddCmd(u"Menu.OSK.ToggleCase", &ConsoleCmd_OSKToggleCase, OCC::REMOVE_AT_SHUTDOWN, 0);
     OCC::AddVar(u"Menu.OSK.UpperCaseMode", &s_bUpperCaseOSK, OCC::REMOVE_AT_SHUTDOWN, 0);
     OCC::AddVar(u"Menu.OSK.EnableEnd", &s_bEnableEnd, OCC::REMOVE_AT_SHUTDOWN, 0);
+    OCC::AddVar(u"Menu.OSK.EndRefused", &s_bEndRefused, OCC::REMOVE_AT_SHUTDOWN, 0);
+    s_bEndRefused = false;
     s_bOSKSetup = true;
     if (!GUISys::DoesMenuPageExist(PAGE_ID))
         Orvan_ChunkLoading_System::LoadOrvanFile(FILE_NAME);
@@ -96,6 +99,8 @@ void Orvan_GUIMenu_OnScreenKeyboard::UpdateEnableEnd()
     }
     s_uCursorPos = Length(s_pwszInternalTextBuffer);
     s_bEnableEnd = s_uCursorPos != 0;
+    if (s_bEnableEnd)
+        s_bEndRefused = false;
 }
 
 void Orvan_GUIMenu_OnScreenKeyboard::Update()
@@ -119,6 +124,7 @@ void Orvan_GUIMenu_OnScreenKeyboard::Shutdown()
     OCC::RemoveCmd(u"Menu.OSK.ToggleCase");
     OCC::RemoveVar(u"Menu.OSK.UpperCaseMode");
     OCC::RemoveVar(u"Menu.OSK.EnableEnd");
+    OCC::RemoveVar(u"Menu.OSK.EndRefused");
     if (s_pwszOutputTextBuffer && s_pwszInternalTextBuffer)
     {
         u32 i = 0;
@@ -166,6 +172,8 @@ bool Orvan_GUIMenu_OnScreenKeyboard::ConsoleCmd_OSKButtonClick(const Orvan_WChar
     const std::u16string_view xText(pszText, uLength);
     if (xText == u"END")
     {
+        // Without a name the entry cannot end: the page says so.
+        s_bEndRefused = !s_bEnableEnd;
         if (s_bEnableEnd)
         {
             u32 n = Length(s_pwszInternalTextBuffer);

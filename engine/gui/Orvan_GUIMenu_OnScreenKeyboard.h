@@ -32,6 +32,9 @@ public:
 
     static bool s_bUpperCaseOSK;
     static bool s_bEnableEnd;
+    // "Menu.OSK.EndRefused": the end was asked for with no text, which ends
+    // nothing; true until a character is typed.
+    static bool s_bEndRefused;
 
 private:
     static bool AcceptEvent();

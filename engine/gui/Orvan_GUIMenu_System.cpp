@@ -18,6 +18,7 @@
 #include "engine/gui/Orvan_GUIMenu_Audio.h"
 #include "engine/gui/Orvan_GUIMenu_Draw.h"
 #include "engine/gui/Orvan_GUIMenu_Element.h"
+#include "engine/gui/Orvan_GUIMenu_Element_Text.h"
 #include "engine/gui/Orvan_GUIMenu_Factory.h"
 #include "engine/gui/Orvan_GUIMenu_Menu_Page.h"
 #include "engine/gui/Orvan_GUIMenu_MessagePump.h"
@@ -85,6 +86,15 @@ bool LoadByLanguage(const char* pszName, int iLanguage)
     return Orvan_ChunkLoading_System::LoadOrvanFileIfPresent(acFile);
 }
 
+// The name of the page's focused widget while it shows the focus (one the
+// focus has left shows none); null for none.
+const char* HighlightedWidgetName(const Orvan_GUIMenu_Menu_Page* pxPage)
+{
+    const Orvan_GUIMenu_Widget_Base* pxWidget = pxPage ? pxPage->GetFocusedWidget() : nullptr;
+    constexpr u32 HIGHLIGHTED = WIDGET_CLICKED | WIDGET_ROLLING_IN | WIDGET_FOCUSED | WIDGET_EDITING;
+    return pxWidget && (pxWidget->GetState() & HIGHLIGHTED) != 0 ? pxWidget->GetName().GetText() : nullptr;
+}
+
 // A name for a read-only text variable: cut to fit, empty for none.
 void CopyName(Orvan_WChar (&awcOut)[64], const char* pszName)
 {
@@ -147,6 +157,7 @@ void Orvan_GUIMenu_System::Initialise()
     OCC::AddVar(u"GUIMenu.RenderDebugInfo", &s_bRenderDebugInfo, OCC::REMOVE_AT_SHUTDOWN, 0);
     OCC::AddCmd(u"GUIMenu.OpenPage", &ConsoleCmd_OpenMenuPage, OCC::REMOVE_AT_SHUTDOWN, 0);
     OCC::AddCmd(u"GUIMenu.ChangePage", &ConsoleCmd_ChangeMenuPage, OCC::REMOVE_AT_SHUTDOWN, 0);
+    OCC::AddCmd(u"GUIMenu.ShowFocusedPage", &ConsoleCmd_ShowFocusedPage, OCC::REMOVE_AT_SHUTDOWN, 0);
     OCC::AddVar(u"GUIMenu.Lang", &s_iLanguage, 0, 12, OCC::REMOVE_AT_SHUTDOWN, 0);
     OCC::MakeVarReadOnly(u"GUIMenu.Lang");
     AddNameVar(u"GUIMenu.FocusedPage", s_awcConsoleVar_FocusedPage);
@@ -185,6 +196,7 @@ void Orvan_GUIMenu_System::Shutdown()
         OCC::RemoveVar(psz);
     OCC::RemoveCmd(u"GUIMenu.OpenPage");
     OCC::RemoveCmd(u"GUIMenu.ChangePage");
+    OCC::RemoveCmd(u"GUIMenu.ShowFocusedPage");
 }
 
 void Orvan_GUIMenu_System::RegisterExternalMessageCallback(void (*pfnCallback)(const Orvan_Message_GUIMenu_Notify*))
@@ -256,10 +268,7 @@ void Orvan_GUIMenu_System::Update()
     const u32 uFocused = GetFocusedMenuByID();
     const Orvan_GUIMenu_Menu_Page* pxFocused = uFocused ? FindMenuPageByID(uFocused) : nullptr;
     CopyName(s_awcConsoleVar_FocusedPage, pxFocused ? pxFocused->GetName().GetText() : nullptr);
-    const Orvan_GUIMenu_Widget_Base* pxWidget = pxFocused ? pxFocused->GetFocusedWidget() : nullptr;
-    constexpr u32 HIGHLIGHTED = WIDGET_CLICKED | WIDGET_ROLLING_IN | WIDGET_FOCUSED | WIDGET_EDITING;
-    const bool bHighlighted = pxWidget && (pxWidget->GetState() & HIGHLIGHTED) != 0;
-    CopyName(s_awcConsoleVar_FocusedWidget, bHighlighted ? pxWidget->GetName().GetText() : nullptr);
+    CopyName(s_awcConsoleVar_FocusedWidget, HighlightedWidgetName(pxFocused));
 }
 
 void Orvan_GUIMenu_System::DeliverToGame(const Orvan_Message_GUIMenu_Notify& xMessage)
@@ -816,6 +825,72 @@ bool Orvan_GUIMenu_System::ConsoleCmd_ChangeMenuPage(const char* pszName, bool b
     if (uFocused && pxFocused && !(pxFocused->GetMenuPageFlags() & Orvan_GUIMenu_Menu_Page::PAGE_FLAG_DATA))
         CloseMenuPage(uFocused);
     OpenMenuPageOnWidget(Orvan_GetHashID(pszName ? pszName : ""), 0, true, false);
+    return true;
+}
+
+namespace
+{
+// The widgets that can take the focus and the texts of a container, as its
+// drawing goes: nothing hidden, and of a widget's children only those its
+// state draws.
+void ShowContents(const Orvan_GUIMenu_Root& rxContainer)
+{
+    using Root = Orvan_GUIMenu_Root;
+    const u32 uState =
+        rxContainer.IsWidget() ? static_cast<const Orvan_GUIMenu_Widget_Base&>(rxContainer).GetState() : 0;
+    for (u32 i = 0; i < rxContainer.GetContainerCount(); ++i)
+    {
+        const Root* px = rxContainer.GetContainerItem(i);
+        if (!px || px->IsHidden() || (rxContainer.IsWidget() && !px->IsActionEnabled(uState)))
+            continue;
+        if (px->IsWidget())
+        {
+            if (!static_cast<const Orvan_GUIMenu_Widget_Base*>(px)->IsAvailable())
+                continue;
+            const char* pszName = px->GetName().GetText();
+            Orvan_CommandConsole::Printf("GUIMenu.PageWidget: %s", pszName ? pszName : "");
+        }
+        else if (px->GetType() == Root::TYPE_ELEMENT_TEXT)
+        {
+            const auto* pxText = static_cast<const Orvan_GUIMenu_Element_Text*>(px);
+            const Orvan_WChar* pwsz = pxText->GetText() ? pxText->GetText() : pxText->GetTextUsingTextID();
+            // One line each: a text's own line breaks become spaces.
+            Orvan_WChar awLine[Orvan_CommandConsole::LINE_LENGTH - 20] = {};
+            for (u32 c = 0; pwsz && pwsz[c] && c + 1 < std::size(awLine); ++c)
+                awLine[c] = pwsz[c] < u' ' ? u' ' : pwsz[c];
+            if (awLine[0])
+                Orvan_CommandConsole::Printf(u"GUIMenu.PageText: %s", awLine);
+        }
+        ShowContents(*px);
+    }
+}
+} // namespace
+
+bool Orvan_GUIMenu_System::ConsoleCmd_ShowFocusedPage(bool bHelp)
+{
+    using OCC = Orvan_CommandConsole;
+    if (bHelp)
+    {
+        OCC::Printf("Shows the focused page: its name, its highlighted widget, whether it is open, the widgets");
+        OCC::Printf("that can take the focus and the texts it draws, a line each.");
+        return true;
+    }
+    GuiLock xLock;
+    const u32 uFocused = GetFocusedMenuByID();
+    const Orvan_GUIMenu_Menu_Page* pxPage = uFocused ? FindMenuPageByID(uFocused) : nullptr;
+    const char* pszWidget = HighlightedWidgetName(pxPage);
+    const char* pszPage = pxPage ? pxPage->GetName().GetText() : nullptr;
+    OCC::Printf("GUIMenu.FocusedPage: %s", pszPage ? pszPage : "");
+    OCC::Printf("GUIMenu.FocusedWidget: %s", pszWidget ? pszWidget : "");
+    const u32 uState = pxPage ? pxPage->GetDisplayState() : PAGE_CLOSED;
+    const char* pszState = uState == PAGE_OPEN      ? "open"
+                           : uState == PAGE_OPENING ? "opening"
+                           : uState == PAGE_CLOSING ? "closing"
+                                                    : "closed";
+    OCC::Printf("GUIMenu.PageState: %s, %u fading", pszState, s_uNumMenusFadingOut);
+    if (pxPage)
+        ShowContents(*pxPage);
+    OCC::Printf("GUIMenu.PageEnd");
     return true;
 }
 

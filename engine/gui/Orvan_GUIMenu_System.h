@@ -97,6 +97,11 @@ public:
 
     static bool ConsoleCmd_OpenMenuPage(const char* pszName, bool bNoParameter, bool bHelp);
     static bool ConsoleCmd_ChangeMenuPage(const char* pszName, bool bNoParameter, bool bHelp);
+    // "GUIMenu.ShowFocusedPage": what the focused page shows, one line each:
+    // its name, its highlighted widget, whether it is open (and how many
+    // pages still fade out), each widget that can take the focus and each
+    // text it draws, then an end line. For programs that walk the menus.
+    static bool ConsoleCmd_ShowFocusedPage(bool bHelp);
 
     // The console's half (menu control maps, back control, text entry).
     static void Platform_InitInputMappings();

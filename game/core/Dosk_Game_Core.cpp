@@ -839,7 +839,9 @@ void Dosk_Game_Core::Render()
     });
     Step("Orvan_SpecialFX_System::Render");
     Orvan_SpecialFX_System::Render();
-    Orvan_SpecialFX_System::Render2DEffects();
+    // While a page pauses the game its hint line takes the subtitles' place:
+    // they come back with the game.
+    Orvan_SpecialFX_System::Render2DEffects(!Orvan_GUIMenu_System::ShouldPause());
     Step("Dosk_HUD::Render");
     Dosk_HUD::Render();
     Step("Dosk_HUD_System::Render");

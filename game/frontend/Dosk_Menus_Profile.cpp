@@ -123,6 +123,26 @@ void BeginNewProfile()
     M::s_bStartupProfileFinishSave = true;
 }
 
+// Each slot's label names the profile it holds, or says it is empty.
+void ShowSlotLabels()
+{
+    Orvan_GUIMenu_Menu_Page* pxPage = GUISys::GetMenuPageByID(M::PAGE_PROFILE_SELECT);
+    for (u32 uSlot = 0; uSlot < M::PROFILE_SLOTS; ++uSlot)
+    {
+        Orvan_GUIMenu_Element_Text* pxLabel = TextItem(pxPage, M::PROFILE_SLOT_LABELS[uSlot]);
+        if (!pxLabel)
+            continue;
+        const Orvan_WChar* pwszName = Dosk_LoadAndSave::GetProfileName(uSlot);
+        if (pwszName && pwszName[0])
+            pxLabel->SetText(pwszName);
+        else
+        {
+            pxLabel->SetTextPage(M::TEXT_PAGE_FRONTEND);
+            pxLabel->SetTextID(Orvan_GetHashID("MENU_PROFILE_LABEL_EMPTY"));
+        }
+    }
+}
+
 bool Help(bool bHelp, const char* pszText) { return M::PrintHelp(bHelp, nullptr, pszText); }
 
 bool Cmd_SetNameTextData(bool bHelp)
@@ -196,6 +216,8 @@ bool Cmd_SetupProfileSelection(bool bHelp)
     M::s_eTitleType = 0;
     M::s_eCalloutType = 0;
     Dosk_LoadAndSave::DoMemCardGetDirectory();
+    // The labels as the page shows them after a load, however it was reached.
+    ShowSlotLabels();
     M::s_bProfileMenuActive = true;
     return true;
 }
@@ -266,21 +288,7 @@ void Dosk_Menus::Profile_UpdateMemCardOps()
     if (PLS::s_eResult == PLS::RESULT_IN_PROGRESS)
     {
         s_uLastKnownProfileHash = 0;
-        Orvan_GUIMenu_Menu_Page* pxPage = GUISys::GetMenuPageByID(PAGE_PROFILE_SELECT);
-        for (u32 uSlot = 0; uSlot < PROFILE_SLOTS; ++uSlot)
-        {
-            Orvan_GUIMenu_Element_Text* pxLabel = TextItem(pxPage, PROFILE_SLOT_LABELS[uSlot]);
-            if (!pxLabel)
-                continue;
-            const Orvan_WChar* pwszName = Dosk_LoadAndSave::GetProfileName(uSlot);
-            if (pwszName && pwszName[0])
-                pxLabel->SetText(pwszName);
-            else
-            {
-                pxLabel->SetTextPage(TEXT_PAGE_FRONTEND);
-                pxLabel->SetTextID(Orvan_GetHashID("MENU_PROFILE_LABEL_EMPTY"));
-            }
-        }
+        ShowSlotLabels();
     }
     if (!bBusy && s_bLoadSaveProcessing)
     {

@@ -31,6 +31,7 @@ bool Dosk_Wii_LoadAndSave::s_abSaveExists[SLOTS] = {};
 u32 Dosk_Wii_LoadAndSave::s_uProfileIndex = 0;
 Orvan_StaticSaveBlock* Dosk_Wii_LoadAndSave::s_pxLoadBlock = nullptr;
 u32 Dosk_Wii_LoadAndSave::s_uCallingMenu = 0;
+u32 Dosk_Wii_LoadAndSave::s_uLoadCaller = 0;
 bool Dosk_Wii_LoadAndSave::s_bNANDBusy = false;
 bool Dosk_Wii_LoadAndSave::s_bNANDError = false;
 bool Dosk_Wii_LoadAndSave::s_bCreatedBanner = false;
@@ -141,6 +142,14 @@ void ReportNotWholeSave(const char* pszName, int iSize)
         CC::Printf("Save: %s cannot be read (%s); nothing was loaded", pszName, Console::NAND::ResultText(iError));
 }
 
+// A slot list's text of the slot: "slot_text_1" to "slot_text_3".
+u32 SlotTextID(u32 uSlot)
+{
+    char acItem[16];
+    std::snprintf(acItem, sizeof(acItem), "slot_text_%u", uSlot + 1);
+    return Orvan_GetHashID(acItem);
+}
+
 const Orvan_WChar* WiiText(u32 uHash)
 {
     const Orvan_WChar* pwsz = Orvan_HashedLocalisedText::GetString(Orvan_GetHashID("Wii"), uHash);
@@ -160,6 +169,7 @@ void Dosk_Wii_LoadAndSave::Initialise()
     CC::AddCmd(u"Menu.Wii.SaveSuccess", ConsoleCmd_SaveSuccess, R, 0);
     CC::AddCmd(u"Menu.Wii.LoadSuccess", ConsoleCmd_LoadSuccess, R, 0);
     CC::AddCmd(u"Menu.Wii.LoadFailure", ConsoleCmd_LoadFailure, R, 0);
+    CC::AddCmd(u"Menu.Wii.CancelLoad", ConsoleCmd_CancelLoad, R, 0);
     CC::AddCmd(u"Menu.Wii.Finish", ConsoleCmd_Finish, R, 0);
     CC::AddCmd(u"Menu.Wii.CheckExisting", ConsoleCmd_CheckExisting, R, 0);
     CC::AddCmd(u"Menu.Wii.CheckNAND", ConsoleCmd_CheckNAND, R, 0);
@@ -333,6 +343,7 @@ void Dosk_Wii_LoadAndSave::StartSave()
 void Dosk_Wii_LoadAndSave::BeginStartup(Orvan_StaticSaveBlock& rxBlock)
 {
     s_pxLoadBlock = &rxBlock;
+    s_uLoadCaller = 0;
     PLS::s_iProfileSlotIndex = -1;
     OpenPage(PAGE_STARTUP, true, true);
     OpenPage(PAGE_STARTUP_BESIDE, false, false);
@@ -344,7 +355,19 @@ void Dosk_Wii_LoadAndSave::BeginStartup(Orvan_StaticSaveBlock& rxBlock)
 void Dosk_Wii_LoadAndSave::BeginLoad(Orvan_StaticSaveBlock& rxBlock)
 {
     s_pxLoadBlock = &rxBlock;
-    OpenPage(PAGE_LOAD_LIST, true, true);
+    s_uLoadCaller = Orvan_GUIMenu_System::GetFocusedMenuByID();
+    // The list opens on the slot chosen (its entry holds the slot's text).
+    u32 uEntry = 0;
+    const i32 iSlot = PLS::s_iProfileSlotIndex;
+    if (iSlot >= 0 && static_cast<u32>(iSlot) < SLOTS)
+        if (Orvan_GUIMenu_Menu_Page* pxPage = Orvan_GUIMenu_System::GetMenuPageByID(PAGE_LOAD_LIST))
+            if (Orvan_GUIMenu_Root* pxText = pxPage->FindContainerObject(SlotTextID(static_cast<u32>(iSlot))))
+                if (Orvan_GUIMenu_Root* pxEntry = pxText->GetParent(); pxEntry && pxEntry->IsWidget())
+                    uEntry = pxEntry->GetID();
+    if (uEntry)
+        Orvan_GUIMenu_System::OpenMenuPageOnWidget(PAGE_LOAD_LIST, uEntry, true, true);
+    else
+        OpenPage(PAGE_LOAD_LIST, true, true);
     s_bFinished = false;
 }
 
@@ -426,9 +449,7 @@ void Dosk_Wii_LoadAndSave::ShowSlotTexts()
         return;
     for (u32 uSlot = 0; uSlot < SLOTS; ++uSlot)
     {
-        char acItem[16];
-        std::snprintf(acItem, sizeof(acItem), "slot_text_%u", uSlot + 1);
-        Orvan_GUIMenu_Root* pxItem = pxPage->FindContainerObject(Orvan_GetHashID(acItem));
+        Orvan_GUIMenu_Root* pxItem = pxPage->FindContainerObject(SlotTextID(uSlot));
         if (!pxItem || pxItem->GetType() != Orvan_GUIMenu_Root::TYPE_ELEMENT_TEXT)
             continue;
         // A placeholder's name is no profile's: its slot shows no name.
@@ -637,9 +658,32 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_Finish(bool bHelp)
         Orvan_GUIMenu_System::SetFocusedMenuByID(s_uCallingMenu);
         s_uCallingMenu = 0;
     }
-    PLS::s_bLoadSaveOperationState = PLS::OPERATION_NONE;
+    // A load's success stands until the next operation: the pages signal it
+    // and finish in the same frame, and Saved games, which asked for the
+    // load, goes on to the main menu only once the operation has ended.
+    if (PLS::s_bLoadSaveOperationState != PLS::OPERATION_LOADED)
+        PLS::s_bLoadSaveOperationState = PLS::OPERATION_NONE;
     s_bFinished = true;
     Dosk_Menus::SyncOptionSettings();
+    return true;
+}
+
+bool Dosk_Wii_LoadAndSave::ConsoleCmd_CancelLoad(bool bHelp)
+{
+    if (Help(bHelp, "Leaves the load list for the page the load was chosen on"))
+        return true;
+    Orvan_GUIMenu_System::CloseMenuPage(PAGE_LOAD_LIST);
+    // At start-up the list is the save data check's; a load asked for by a
+    // page (Saved games) ends, loading nothing, and that page has the focus.
+    if (s_uLoadCaller == 0)
+    {
+        Orvan_GUIMenu_System::ReturnToMenuPage(PAGE_STARTUP, false);
+        return true;
+    }
+    Orvan_GUIMenu_System::ReturnToMenuPage(s_uLoadCaller, false);
+    s_uLoadCaller = 0;
+    PLS::s_bLoadSaveOperationState = PLS::OPERATION_NONE;
+    s_bFinished = true;
     return true;
 }
 

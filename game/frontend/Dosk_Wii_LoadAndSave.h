@@ -85,6 +85,9 @@ public:
     static bool ConsoleCmd_SaveSuccess(bool bHelp);
     static bool ConsoleCmd_LoadSuccess(bool bHelp);
     static bool ConsoleCmd_LoadFailure(bool bHelp);
+    // The load list's way back: to the save data check at start-up, else to
+    // the page that asked for the load, which ends unloaded.
+    static bool ConsoleCmd_CancelLoad(bool bHelp);
     static bool ConsoleCmd_Finish(bool bHelp);
     static bool ConsoleCmd_CheckExisting(bool bHelp);
     static bool ConsoleCmd_CheckNAND(bool bHelp);
@@ -97,6 +100,8 @@ public:
     static Orvan_StaticSaveBlock* s_pxLoadBlock;
     // The page that had the focus when a save began; Finish gives it back.
     static u32 s_uCallingMenu;
+    // The page that had the focus when a load began (0 at start-up).
+    static u32 s_uLoadCaller;
     static bool s_bNANDBusy;
     static bool s_bNANDError;
     static bool s_bCreatedBanner;

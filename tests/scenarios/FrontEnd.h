@@ -5,9 +5,10 @@
 #include "tests/scenarios/Scenario.h"
 #include "tests/support/ScratchFolder.h"
 
+#include <algorithm>
 #include <filesystem>
-
 #include <initializer_list>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -156,6 +157,75 @@ private:
     std::vector<std::string> m_axPages;
     std::vector<std::string> m_axSteps;
 };
+
+// What GUIMenu.ShowFocusedPage printed: the focused page (empty for none),
+// its lit entry, whether it is open ("open, 0 fading" once nothing comes or
+// goes), the entries that can take the focus and the texts it shows.
+struct PageReport
+{
+    std::string szPage, szWidget, szState;
+    std::vector<std::string> axWidgets, axTexts;
+    bool operator==(const PageReport& o) const
+    {
+        return szPage == o.szPage && szWidget == o.szWidget && szState == o.szState && axWidgets == o.axWidgets &&
+               axTexts == o.axTexts;
+    }
+    bool Settled() const { return szPage.empty() || szState == "open, 0 fading"; }
+    bool Says(const std::string& sz) const
+    {
+        return std::any_of(axTexts.begin(), axTexts.end(),
+                           [&sz](const std::string& x) { return x.find(sz) != std::string::npos; });
+    }
+    bool Shows(const std::string& szEntry) const
+    {
+        return std::find(axWidgets.begin(), axWidgets.end(), szEntry) != axWidgets.end();
+    }
+};
+
+// The first whole report printed from uFrom on; where it ends in ruEnd.
+inline bool ReadPageReport(const std::string& szOutput, std::size_t uFrom, PageReport& rx, std::size_t* puEnd = nullptr)
+{
+    const std::size_t uStart = szOutput.find("\nGUIMenu.FocusedPage:", uFrom == 0 ? 0 : uFrom - 1);
+    if (uStart == std::string::npos)
+        return false;
+    const std::size_t uEnd = szOutput.find("\nGUIMenu.PageEnd", uStart);
+    if (uEnd == std::string::npos)
+        return false;
+    if (puEnd)
+        *puEnd = uEnd + 1;
+    rx = PageReport();
+    std::istringstream xLines(szOutput.substr(uStart + 1, uEnd - uStart));
+    std::string szLine;
+    const auto Value = [&szLine](const std::string& szName, std::string& rsz) {
+        const std::string szPrefix = szName + ":";
+        if (szLine.compare(0, szPrefix.size(), szPrefix) != 0)
+            return false;
+        rsz = szLine.substr(szPrefix.size() + (szLine.size() > szPrefix.size() && szLine[szPrefix.size()] == ' '));
+        return true;
+    };
+    while (std::getline(xLines, szLine))
+    {
+        std::string sz;
+        if (Value("GUIMenu.FocusedPage", rx.szPage) || Value("GUIMenu.FocusedWidget", rx.szWidget) ||
+            Value("GUIMenu.PageState", rx.szState))
+            continue;
+        if (Value("GUIMenu.PageWidget", sz))
+            rx.axWidgets.push_back(sz);
+        else if (Value("GUIMenu.PageText", sz))
+            rx.axTexts.push_back(sz);
+    }
+    return true;
+}
+
+// Every report a run printed, in order.
+inline std::vector<PageReport> PageReports(const ScenarioRun& r)
+{
+    std::vector<PageReport> ax;
+    PageReport x;
+    for (std::size_t u = 0; ReadPageReport(r.Output(), u, x, &u);)
+        ax.push_back(x);
+    return ax;
+}
 
 // The pages a run reached, in the order of the way's steps that acted.
 inline std::vector<std::string> PagesReached(const ScenarioRun& r, const std::vector<std::string>& axSteps,

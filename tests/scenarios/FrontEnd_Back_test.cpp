@@ -90,3 +90,18 @@ TEST(FrontEnd, BackReturnsFromEveryPageToThePageBefore)
     EXPECT_TRUE(MatchesGolden(r, "quit_box", "frontend_quit_box"));
     EXPECT_TRUE(MatchesGolden(r, "paused", "frontend_paused_saved"));
 }
+
+TEST(FrontEnd, BackOnTheSaveDataCheckReturnsToTheTitle)
+{
+    // On a fresh console the title's A opens the save data check; B there
+    // goes back to the title, whose A opens the check again.
+    Scenario x("back_save_data");
+    FrontEnd::PassTheStartUp(x);
+    Way w(x);
+    w.At("SaveData", {"B"}).At("PressStart", {"A"}).At("SaveData", {});
+    const std::vector<std::string> xSteps = w.Steps(), xPages = w.Pages();
+    const ScenarioRun r = x.Frames(1500).Timeout(300).Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    EXPECT_EQ(PagesReached(r, xSteps, xPages), xPages) << r.StepsTaken() << r.Output();
+    EXPECT_EQ(r.Values("GUIMenu.FocusedWidget"), (std::vector<std::string>{"New", "Start", "New"})) << r.Output();
+}

@@ -102,3 +102,44 @@ TEST(FrontEnd, BackOnANewGamesKeyboardReturnsToItsSlotsAndNoGameStartsUnchosen)
     EXPECT_TRUE(Exists(xNand.Path(), "a.1")) << r.Output();
     EXPECT_TRUE(MatchesGolden(r, "slots_again", "frontend_keyboard_back"));
 }
+
+TEST(FrontEnd, DoneWithoutANameSaysToTypeOneFirst)
+{
+    // On a fresh console: New game, slot 1, then Done at once: the keyboard
+    // stays and says why; a letter typed, the prompt is back and Done
+    // begins the game.
+    ScratchFolder xNand;
+    const auto Keyboard = [&xNand]() {
+        std::filesystem::remove_all(xNand.Path());
+        Scenario x("keyboard_no_name");
+        FrontEnd::PassTheStartUp(x);
+        FrontEnd::Way w(x);
+        w.At("SaveData", {"A"}).At("NewGame", {"A"});
+        FrontEnd::OnPage(x, "keyboard", "Keyboard", [](Scenario& s, const ScenarioRun&) {
+            // Down to the last row and along to Done, which is chosen.
+            const uint32_t uRefused =
+                FrontEnd::Taps(s, 10, {"DOWN", "DOWN", "DOWN", "DOWN", "RIGHT", "RIGHT", "RIGHT", "A"}, 14);
+            s.Console(uRefused + 20, "GUIMenu.ShowFocusedPage");
+            // Up to a key, typed; down to Done again.
+            const uint32_t uTyped =
+                FrontEnd::Taps(s, uRefused + 40, {"UP", "UP", "UP", "UP", "A", "DOWN", "DOWN", "DOWN", "DOWN"}, 14);
+            s.Console(uTyped + 10, "GUIMenu.ShowFocusedPage").Tap(uTyped + 30, "A");
+        }, 40);
+        x.When("playing", Logged("Opening envs/01_FAR.wii"),
+               [](Scenario& s, const ScenarioRun&) { s.Console(60, "Quit"); });
+        return x.Nand(xNand.Path()).Frames(2500).Timeout(400).Arg("--verbose");
+    };
+    // The shot once Done has been refused (its key lit).
+    const ScenarioRun r = RunWithShot(Keyboard, "keyboard", 10 + 8 * 14 + 12, "refused");
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    const std::vector<FrontEnd::PageReport> x = FrontEnd::PageReports(r);
+    ASSERT_EQ(x.size(), 2u) << r.StepsTaken() << r.Output();
+    EXPECT_EQ(x[0].szPage, "Keyboard");
+    EXPECT_EQ(x[0].szWidget, "Done");
+    EXPECT_TRUE(x[0].Says("Type a name first, then choose Done")) << r.Output();
+    EXPECT_FALSE(x[0].Says("Enter your name")) << r.Output();
+    EXPECT_TRUE(x[1].Says("Enter your name")) << r.Output();
+    EXPECT_FALSE(x[1].Says("Type a name first")) << r.Output();
+    EXPECT_GT(r.FrameOfLine("Opening envs/01_FAR.wii"), r.StepFrame("keyboard")) << r.Output();
+    EXPECT_TRUE(MatchesGolden(r, "refused", "frontend_keyboard_no_name"));
+}

@@ -342,6 +342,12 @@ Scenario& Scenario::When(const std::string& szStep, Condition fnCondition, Actio
     return *this;
 }
 
+Scenario& Scenario::Always(const std::string& szStep, Condition fnCondition, Actions fnActions)
+{
+    m_axSteps.push_back({szStep, std::move(fnCondition), std::move(fnActions), true});
+    return *this;
+}
+
 Scenario& Scenario::WalkTo(const std::string& szStep, float fX, float fZ, float fReach, uint32_t uTicks,
                            const std::string& szWho, const std::string& szEndedBy)
 {
@@ -607,8 +613,10 @@ ScenarioRun Scenario::RunSteered(ScenarioRun xRun, const std::vector<std::string
             axPending.insert(axPending.end(), m_axInput.begin() + std::ptrdiff_t(uBefore), m_axInput.end());
             m_axInput.resize(uBefore);
             Sort();
-            ++uStep;
             xRun.m_uMark = xRun.m_szOutput.size();
+            if (m_axSteps[uStep].bAlways)
+                break;
+            ++uStep;
         }
         std::string szAnswer;
         std::size_t uSent = 0;

@@ -141,6 +141,11 @@ public:
     using Condition = std::function<bool(const ScenarioRun& rxSoFar)>;
     using Actions = std::function<void(Scenario& rx, const ScenarioRun& rxSoFar)>;
     Scenario& When(const std::string& szStep, Condition fnCondition, Actions fnActions);
+    // A step that never ends: once the steps before it have acted, it acts
+    // each time fnCondition holds, at most once a frame, until the run ends
+    // (a program that steers the whole run by what it sees). Steps after it
+    // never act.
+    Scenario& Always(const std::string& szStep, Condition fnCondition, Actions fnActions);
     // Steps that walk the player of channel 0 ("Player 2000 ", whose places
     // Player.ShowStats logs) to (fX, fZ) as a player would, with the stick:
     // every few frames it points where the player should go, against the
@@ -171,6 +176,7 @@ private:
         std::string szName;
         Condition fnCondition;
         Actions fnActions;
+        bool bAlways = false;
     };
     ScenarioRun RunSteered(ScenarioRun xRun, const std::vector<std::string>& axArgs);
     std::vector<Step> m_axSteps;

@@ -149,6 +149,26 @@ TEST(Story, ASkippedCutsceneEndsAsAWatchedOne)
     EXPECT_TRUE(MatchesGolden(r, "after", "story_after_cutscene")) << r.StepsTaken();
 }
 
+TEST(Story, PausedDuringTheCutsceneThePausesHintLineIsAloneAtTheBottom)
+{
+    // Paused half a second into the elder's subtitled answer: the pause
+    // page's hint line takes the bottom of the screen, without the subtitle
+    // under it; the subtitle is back once the game goes on.
+    const auto Paused = []() {
+        return Story("story_paused", 2, [](Scenario& s, uint32_t uLine) {
+            if (uLine == 2)
+                s.Tap(30, "2").Tap(120, "2").Console(200, "Quit");
+        });
+    };
+    const ScenarioRun r = RunWithShots(Paused, {{"line 2", 100, "paused"}, {"line 2", 150, "resumed"}});
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    ASSERT_GE(r.StepFrame("line 2"), 0) << r.StepsTaken() << r.Output();
+    // The bottom strip, where the subtitle and the hint line are drawn.
+    const FrameRegion xBottom{0, 400, 640, 80};
+    EXPECT_TRUE(MatchesGoldenRegion(r, "paused", "story_cutscene_paused", xBottom, 20)) << r.StepsTaken();
+    EXPECT_TRUE(MatchesGoldenRegion(r, "resumed", "story_cutscene_resumed", xBottom, 20)) << r.StepsTaken();
+}
+
 namespace
 {
 // To the right from the start the character runs into the back right of

@@ -263,3 +263,46 @@ TEST_F(GuiSystem, RunTimeObjectsGetUniqueNames)
     EXPECT_EQ(pxButton->GetID(), Id("MenuPage_0000/Widget_Button_0000"));
     EXPECT_FLOAT_EQ(pxButton->GetWorldPos().x, 11.0f);
 }
+
+TEST_F(GuiSystem, ShowFocusedPageListsTheEntriesAndTextsThePageShows)
+{
+    // A page with its hint, a text and an entry shown only while Test.Shown
+    // is on, and an entry with a label of its own.
+    static bool s_bShown = false;
+    s_bShown = false;
+    Orvan_CommandConsole::AddVar(u"Test.Shown", &s_bShown, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
+    Object xPage = MenuPage("Menu");
+    Object xOne = Button("One", 0, 0);
+    xOne.uFlags = 0x43F;
+    xOne.xChildren = {Text("Label", u"First", 0, 0, 100, 10)};
+    Object xLater = Button("Later", 0, 0);
+    xLater.xConditions = {{"Test.Shown", "true", 1}};
+    Object xSecret = Text("Secret", u"Not yet", 0, 0, 100, 10);
+    xSecret.xConditions = xLater.xConditions;
+    xPage.xChildren = {Text("Hint", u"A: choose\nB: back", 0, 0, 100, 10), xSecret, xOne, xLater};
+    xPage.uStartupWidget = IdOf("Menu/One");
+    ASSERT_TRUE(LoadPage(xPage));
+    GUISys::OpenMenuPage(Id("Menu"), true, false);
+    Frames(2);
+    static std::vector<std::string> s_xLines;
+    const auto Shown = [] {
+        s_xLines.clear();
+        Orvan_CommandConsole::Execute(u"GUIMenu.ShowFocusedPage", nullptr,
+                                      [](const Orvan_WChar* p) { s_xLines.push_back(GuiTest::Narrow(p)); });
+        return s_xLines;
+    };
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"GUIMenu.FocusedPage: Menu", "GUIMenu.FocusedWidget: One",
+                                                 "GUIMenu.PageState: open, 0 fading",
+                                                 "GUIMenu.PageText: A: choose B: back", "GUIMenu.PageWidget: One",
+                                                 "GUIMenu.PageText: First", "GUIMenu.PageEnd"}));
+    s_bShown = true;
+    Frames(2);
+    const std::vector<std::string> xShown = Shown();
+    EXPECT_NE(std::find(xShown.begin(), xShown.end(), "GUIMenu.PageText: Not yet"), xShown.end());
+    EXPECT_NE(std::find(xShown.begin(), xShown.end(), "GUIMenu.PageWidget: Later"), xShown.end());
+    // No page: names empty, nothing listed.
+    GUISys::SetFocusedMenuByID(0);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"GUIMenu.FocusedPage:", "GUIMenu.FocusedWidget:",
+                                                 "GUIMenu.PageState: closed, 0 fading", "GUIMenu.PageEnd"}));
+    Orvan_CommandConsole::RemoveVar(u"Test.Shown");
+}

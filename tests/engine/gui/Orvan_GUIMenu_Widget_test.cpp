@@ -33,7 +33,31 @@ Object Stack()
 }
 } // namespace
 
-using GuiWidgets = GuiTestBase;
+class GuiWidgets : public GuiTestBase
+{
+protected:
+    // The keyboard's page on the disc (a text showing what is typed and a
+    // key), and the page Host with the entry Name open, which asks for text.
+    bool KeyboardAndHost()
+    {
+        using OSK = Orvan_GUIMenu_OnScreenKeyboard;
+        Object xKeyboard = Page("OSK");
+        xKeyboard.uID = OSK::PAGE_ID;
+        Object xShown = Text("Shown", u"", 0, 0, 100, 10);
+        xShown.uID = OSK::TEXT_ELEMENT_ID;
+        xKeyboard.xChildren = {xShown, Button("Key", 0, 0)};
+        ChunkFileWriter x;
+        AddPage(x, xKeyboard);
+        m_xDisc.Write("GUIMenu/OSK.guiBE", x.FinishPlainFile());
+        Object xHost = Page("Host");
+        xHost.xChildren = {Button("Name", 0, 0)};
+        if (!LoadPage(xHost))
+            return false;
+        GUISys::OpenMenuPage(Id("Host"), true, false);
+        Frame();
+        return true;
+    }
+};
 
 TEST_F(GuiWidgets, NavigationMovesTheFocusAndSkipsUnavailableWidgets)
 {
@@ -323,19 +347,7 @@ TEST_F(GuiWidgets, TextIsLaidOutInItsRectangle)
 TEST_F(GuiWidgets, TheOnScreenKeyboardTypesIntoTheCallersBuffer)
 {
     using OSK = Orvan_GUIMenu_OnScreenKeyboard;
-    Object xKeyboard = Page("OSK");
-    xKeyboard.uID = OSK::PAGE_ID;
-    Object xShown = Text("Shown", u"", 0, 0, 100, 10);
-    xShown.uID = OSK::TEXT_ELEMENT_ID;
-    xKeyboard.xChildren = {xShown, Button("Key", 0, 0)};
-    ChunkFileWriter x;
-    AddPage(x, xKeyboard);
-    m_xDisc.Write("GUIMenu/OSK.guiBE", x.FinishPlainFile());
-    Object xHost = Page("Host");
-    xHost.xChildren = {Button("Name", 0, 0)};
-    ASSERT_TRUE(LoadPage(xHost));
-    GUISys::OpenMenuPage(Id("Host"), true, false);
-    Frame();
+    ASSERT_TRUE(KeyboardAndHost());
 
     Orvan_WChar awcName[9] = u"  ab";
     GUISys::StartTextInput(Id("Host/Name"), awcName, 8, nullptr);
@@ -374,6 +386,31 @@ TEST_F(GuiWidgets, TheOnScreenKeyboardTypesIntoTheCallersBuffer)
     EXPECT_EQ(GUISys::GetFocusedMenuByID(), Id("Host"));
     bool bKnown = true;
     EXPECT_FALSE(Orvan_CommandConsole::Execute(u"Menu.OSK.ToggleCase", &bKnown, nullptr)) << "removed";
+}
+
+TEST_F(GuiWidgets, TheKeyboardsEndWithoutTextIsRefusedAndSaidUntilACharacterIsTyped)
+{
+    using OSK = Orvan_GUIMenu_OnScreenKeyboard;
+    ASSERT_TRUE(KeyboardAndHost());
+
+    Orvan_WChar awcName[9] = u"";
+    GUISys::StartTextInput(Id("Host/Name"), awcName, 8, nullptr);
+    const auto Click = [this](const char16_t* pszLine) {
+        Orvan_Timers::s_uFrameNumber += 6;
+        Orvan_CommandConsole::Execute(pszLine, nullptr, nullptr);
+        Frame();
+    };
+    EXPECT_FALSE(OSK::s_bEndRefused);
+    Click(u"Menu.OSK.ButtonClick SPACE");
+    Click(u"Menu.OSK.ButtonClick END");
+    EXPECT_TRUE(OSK::s_bEndRefused) << "a space alone is no text";
+    EXPECT_NE(GUISys::s_uTextInputID, 0u) << "the entry goes on";
+    EXPECT_TRUE(GUISys::IsMenuPageHashActive(OSK::PAGE_ID));
+    Click(u"Menu.OSK.ButtonClick a");
+    EXPECT_FALSE(OSK::s_bEndRefused);
+    Click(u"Menu.OSK.ButtonClick END");
+    EXPECT_EQ(GUISys::s_uTextInputID, 0u);
+    EXPECT_EQ(GuiTest::Narrow(awcName), "a");
 }
 
 TEST_F(GuiWidgets, ProgressBarsFillTheirOverlaysFromDataMessages)

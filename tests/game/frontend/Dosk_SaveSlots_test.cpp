@@ -711,7 +711,7 @@ protected:
         ChunkFileWriter x;
         for (const auto& [pszName, uID] : std::initializer_list<std::pair<const char*, u32>>{
                  {"Pause", PAGE_PAUSE}, {"Saving", WLS::PAGE_SAVING}, {"LoadList", WLS::PAGE_LOAD_LIST},
-                 {"BackList", WLS::PAGE_BACK_LIST}})
+                 {"BackList", WLS::PAGE_BACK_LIST}, {"Main", M::PAGE_MAIN_MENU}})
         {
             Object xPage = Page(pszName);
             xPage.uID = uID;
@@ -835,4 +835,46 @@ TEST_F(SavePages, ASaveFromAPageReturnsToItAndEveryPageShowsTheSlotsSave)
         EXPECT_EQ(TextOf(M::PROFILE_DETAIL_DATE), c.pwszDate) << c.uSlot;
         EXPECT_EQ(TextOf(M::PROFILE_DETAIL_DESCRIPTION), c.xDescription) << c.uSlot;
     }
+}
+
+TEST_F(SavePages, AGameLoadedFromSavedGamesGoesOnToTheMainMenuAndBackOnItsListReturnsThere)
+{
+    SaveAs(u"Alice");
+    WLS::ConsoleCmd_SaveSuccess(false);
+    WLS::ConsoleCmd_Finish(false);
+    PLS::Update();
+    // Saved games asks for slot 1's game: the load list, the slot lit.
+    const auto Choose = [this] {
+        GUISys::OpenMenuPage(M::PAGE_PROFILE_SELECT, true, true);
+        Frame();
+        // As the page's slot command begins the load of a slot it shows.
+        M::s_bLoadSaveProcessing = true;
+        PLS::s_iProfileSlotIndex = 1;
+        DLS::DoMemCardLoad();
+        Frame();
+        EXPECT_EQ(GUISys::GetFocusedMenuByID(), WLS::PAGE_LOAD_LIST);
+    };
+    const auto Settled = [this] {
+        PLS::Update();
+        M::Profile_UpdateMemCardOps();
+        Frame();
+    };
+    // B: Saved games again, the load ended, nothing loaded.
+    Choose();
+    EXPECT_TRUE(Exec(u"Menu.Wii.CancelLoad"));
+    Settled();
+    EXPECT_EQ(GUISys::GetFocusedMenuByID(), M::PAGE_PROFILE_SELECT);
+    EXPECT_FALSE(GUISys::IsMenuPageHashActive(WLS::PAGE_LOAD_LIST));
+    EXPECT_FALSE(DLS::IsBusy());
+    EXPECT_FALSE(GUISys::IsMenuPageHashActive(M::PAGE_MAIN_MENU));
+    // A: the game is read, the pages signal it and finish in one go, and
+    // once the load has ended the main menu follows.
+    Choose();
+    EXPECT_TRUE(Exec(u"Menu.Wii.LoadGame 1"));
+    Settle();
+    EXPECT_TRUE(Exec(u"Menu.Wii.LoadSuccess"));
+    EXPECT_TRUE(Exec(u"Menu.Wii.Finish"));
+    Settled();
+    EXPECT_EQ(GUISys::GetFocusedMenuByID(), M::PAGE_MAIN_MENU);
+    EXPECT_FALSE(GUISys::IsMenuPageHashActive(M::PAGE_PROFILE_SELECT));
 }
