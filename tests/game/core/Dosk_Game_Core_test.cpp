@@ -383,8 +383,10 @@ TEST_F(LevelStart, AStopAskedDuringTheLoadIsAnsweredBetweenItsReads)
     EXPECT_TRUE(bStopped);
     EXPECT_EQ(s_iRead, 1) << "chunks read after the stop";
     EXPECT_FALSE(Dosk_Game_Core::LevelLoadFailed());
+    // The test disc lacks the game's other files, which are named; the
+    // level given up is not.
     for (const std::string& szLine : ConsoleLines())
-        EXPECT_EQ(szLine.find("could not be loaded"), std::string::npos) << szLine;
+        EXPECT_EQ(szLine.find("stopped.wii"), std::string::npos) << szLine;
 
     EnterLevel("envs\\frontend.wii");
     EXPECT_NE(Orvan_Entity_Server::s_xList.FindLive(DEMO_DISC_FIRST_TIMER), nullptr) << "the level's entities exist";
