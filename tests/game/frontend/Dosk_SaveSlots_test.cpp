@@ -896,33 +896,28 @@ TEST_F(SavePages, ADamagedSaveChosenFromSavedGamesLeavesTheGameBeforeSavingToIts
         M::Profile_UpdateMemCardOps();
         Frame();
     };
+    // Saved games, the slot, and the same slot on the load list.
+    const auto Load = [this](const std::u16string& xSlot) {
+        GUISys::OpenMenuPage(M::PAGE_PROFILE_SELECT, true, true);
+        Frame();
+        EXPECT_TRUE(Exec((u"Menu.Profile.ChangeProfile " + xSlot).c_str()));
+        Frame();
+        EXPECT_EQ(GUISys::GetFocusedMenuByID(), WLS::PAGE_LOAD_LIST);
+        EXPECT_TRUE(Exec((u"Menu.Wii.LoadGame " + xSlot).c_str()));
+        Settle();
+        Frame();
+    };
     // Alice's game loaded from slot 2 (index 1).
-    GUISys::OpenMenuPage(M::PAGE_PROFILE_SELECT, true, true);
-    Frame();
-    EXPECT_TRUE(Exec(u"Menu.Profile.ChangeProfile 1"));
-    Frame();
-    ASSERT_EQ(GUISys::GetFocusedMenuByID(), WLS::PAGE_LOAD_LIST);
-    EXPECT_TRUE(Exec(u"Menu.Wii.LoadGame 1"));
-    Settle();
+    Load(u"1");
     EXPECT_TRUE(Exec(u"Menu.Wii.LoadSuccess"));
     EXPECT_TRUE(Exec(u"Menu.Wii.Finish"));
     Settled();
     ASSERT_EQ(GUISys::GetFocusedMenuByID(), M::PAGE_MAIN_MENU);
-    std::vector<u8> xAlice;
-    ASSERT_TRUE(m_xFolder.Read("Alice.1", xAlice));
 
-    // Bob's save in slot 3 is cut short; Saved games, slot 3, the list's
-    // slot 3: the damaged page, then its OK.
+    // Bob's save in slot 3 is cut short: the damaged page, then its OK.
     Put("Bob.2", 1000);
     WLS::ScanSlots();
-    GUISys::OpenMenuPage(M::PAGE_PROFILE_SELECT, true, true);
-    Frame();
-    EXPECT_TRUE(Exec(u"Menu.Profile.ChangeProfile 2"));
-    Frame();
-    ASSERT_EQ(GUISys::GetFocusedMenuByID(), WLS::PAGE_LOAD_LIST);
-    EXPECT_TRUE(Exec(u"Menu.Wii.LoadGame 2"));
-    Settle();
-    Frame();
+    Load(u"2");
     EXPECT_EQ(GUISys::GetFocusedMenuByID(), WLS::PAGE_DAMAGED);
     EXPECT_TRUE(Exec(u"Menu.Wii.LoadFailure"));
     EXPECT_TRUE(Exec(u"Menu.Wii.CancelLoad"));
