@@ -27,7 +27,7 @@ Object Label(const std::string& xName, const char* pszKey, float x, float y, flo
     o.uVersion = 7;
     o.uTextID = pszKey ? Key(pszKey) : 0;
     o.uTextPage = TEXT_PAGE_MENUS;
-    o.xFont = DemoDiscFrontEnd::FONT;
+    o.xFont = DemoDiscFrontEnd::TEXT_FONT;
     o.fScale = fScale;
     o.uTextFlags = uFlags;
     o.uFlags = ELEMENT_DRAWN;
@@ -436,7 +436,7 @@ Object EpisodePage()
     xField.uType = 2009;
     xField.uFlags = WIDGET_DRAWN;
     Object xName = StatusText("Name", "Menu.Episode.Index", 0, 0, 300, 50);
-    xName.xFont = DemoDiscFrontEnd::FONT;
+    xName.xFont = DemoDiscFrontEnd::TEXT_FONT;
     xName.fScale = 1.0f;
     xName.uTextFlags = TEXT_CENTRED;
     xName.uFlags = ELEMENT_DRAWN;
@@ -656,6 +656,36 @@ Object StartupPage()
     return x;
 }
 
+Object MessagePage(const std::string& xName, u32 uID, const char* pszText, std::vector<Command> xOk,
+                   u32 uFlags = PAGE_BACK_TARGET)
+{
+    Object x = MenuPage(xName, uID, uFlags);
+    x.xChildren = {Panel("Shade", 0, 0, 640, 480, SHADE), Panel("Frame", 150, 170, 340, 150),
+                   Label("Text", pszText, 160, 175, 320, 80, 0.8f)};
+    Object xOkEntry = Entry("Ok", "FE_OK", 170, 265);
+    xOkEntry.uButtonFlags = BUTTON_CLOSE;
+    xOkEntry.xCommands = std::move(xOk);
+    x.xChildren.push_back(xOkEntry);
+    x.uStartupWidget = IdOf(xName + "/Ok");
+    return x;
+}
+
+// A save that could not be written says so, and the game goes on (or
+// back to the page that saved) once the player has read it.
+Object SaveFailedPage()
+{
+    return MessagePage("SaveFailed", IdOf("SaveFailed"), "FE_SAVE_FAILED",
+                       {Run("Menu.Wii.SaveSuccess"), Run("Menu.Wii.Finish")}, PAGE_BACK_TARGET | PAGE_PAUSES);
+}
+
+Object SaveFailedWatcher()
+{
+    Object x = Watcher("Failed", {Is("Menu.Wii.NANDBusy", "false"), Is("Menu.Wii.NANDError", "true")}, {});
+    LeadsTo(x, IdOf("SaveFailed"));
+    x.uButtonFlags |= BUTTON_AUTO;
+    return x;
+}
+
 Object SavingPage()
 {
     Object x = MenuPage("Saving", PAGE_SAVING, PAGE_BACK_TARGET | PAGE_PAUSES);
@@ -678,8 +708,7 @@ Object SavingPage()
 
                    Watcher("Done", {Is("Menu.Wii.NANDBusy", "false"), Is("Menu.Wii.CreatedBanner", "true")},
                            {Run("Menu.Wii.SaveSuccess"), Run("Menu.Wii.Finish")}, BUTTON_CLOSE),
-                   Watcher("Failed", {Is("Menu.Wii.NANDBusy", "false"), Is("Menu.Wii.NANDError", "true")},
-                           {Run("Menu.Wii.SaveSuccess"), Run("Menu.Wii.Finish")}, BUTTON_CLOSE)};
+                   SaveFailedWatcher()};
     x.xChildren.insert(x.xChildren.end(), xSteps.begin(), xSteps.end());
     return x;
 }
@@ -690,19 +719,6 @@ Object LoadingPage()
     x.xChildren = {Panel("Frame", 150, 190, 340, 100), Label("Text", "FE_LOADING", 160, 200, 320, 80, 0.9f),
                    Watcher("Done", {Is("Menu.Wii.NANDBusy", "false")},
                            {Run("Menu.Wii.LoadSuccess"), Run("Menu.Wii.Finish")}, BUTTON_CLOSE)};
-    return x;
-}
-
-Object MessagePage(const std::string& xName, u32 uID, const char* pszText, std::vector<Command> xOk)
-{
-    Object x = MenuPage(xName, uID, PAGE_BACK_TARGET);
-    x.xChildren = {Panel("Shade", 0, 0, 640, 480, SHADE), Panel("Frame", 150, 170, 340, 150),
-                   Label("Text", pszText, 160, 175, 320, 80, 0.8f)};
-    Object xOkEntry = Entry("Ok", "FE_OK", 170, 265);
-    xOkEntry.uButtonFlags = BUTTON_CLOSE;
-    xOkEntry.xCommands = std::move(xOk);
-    x.xChildren.push_back(xOkEntry);
-    x.uStartupWidget = IdOf(xName + "/Ok");
     return x;
 }
 
@@ -725,13 +741,11 @@ Object ConfirmOverwritePage()
 }
 
 // A controller page: its text, shown until the game closes it.
-Object ControllerPage(const std::string& xName, u32 uID, const char16_t* pwszText)
+Object ControllerPage(const std::string& xName, u32 uID, const char* pszText)
 {
     Object x = MenuPage(xName, uID, PAGE_PAUSES);
-    Object xText = Label("Text", nullptr, 120, 190, 400, 100, 0.9f);
-    xText.uVersion = 5;
-    xText.xText = pwszText;
-    x.xChildren = {Panel("Shade", 0, 0, 640, 480, SHADE), Panel("Frame", 110, 180, 420, 120), xText};
+    x.xChildren = {Panel("Shade", 0, 0, 640, 480, SHADE), Panel("Frame", 110, 180, 420, 120),
+                   Label("Text", pszText, 120, 190, 400, 100, 0.9f)};
     return x;
 }
 
@@ -964,10 +978,12 @@ void AddSavePages(ChunkFileWriter& rxWriter)
          {StartupPage(), SlotList("NewGame", PAGE_NEW_GAME, "FE_CHOOSE_SLOT", "Menu.Wii.NewGame", false),
           SlotList("SlotsAgain", PAGE_BACK_LIST, "FE_CHOOSE_SLOT", "Menu.Wii.NewGame", false),
           SlotList("LoadList", PAGE_LOAD_LIST, "FE_CHOOSE_LOAD", "Menu.Wii.LoadGame", true), SavingPage(), LoadingPage(),
-          MessagePage("Damaged", PAGE_DAMAGED, "FE_DAMAGED", {Run("Menu.Wii.LoadFailure"), Run("Menu.Wii.Finish")}),
+          // OK goes back to where the load was chosen, as the list's B does.
+          MessagePage("Damaged", PAGE_DAMAGED, "FE_DAMAGED", {Run("Menu.Wii.LoadFailure"), Run("Menu.Wii.CancelLoad")}),
+          SaveFailedPage(),
           ConfirmOverwritePage(),
-          ControllerPage("RemoteMissing", PAGE_CONTROLLER_DISCONNECTED, u"Please connect the Wii Remote."),
-          ControllerPage("NunchukMissing", PAGE_NUNCHUK_MISSING, u"Please connect the Nunchuk.")})
+          ControllerPage("RemoteMissing", PAGE_CONTROLLER_DISCONNECTED, "FE_CONNECT_REMOTE"),
+          ControllerPage("NunchukMissing", PAGE_NUNCHUK_MISSING, "FE_CONNECT_NUNCHUK")})
         AddPage(rxWriter, x);
 }
 

@@ -14,8 +14,11 @@ constexpr u32 TEXT_PAGE_MENUS = 0x0033155F;
 constexpr u32 TEXT_PAGE_SYSTEM = 0x0001CBD7;
 // The page of a level's objectives and tutorials.
 constexpr u32 TEXT_PAGE_OBJECTIVES = 0x05DF63C0;
-// The menu font: its FONT chunk's name and its sheet's texture name.
+// The menu font: its FONT chunk's name, the name the font system knows it
+// by once loaded ("\fonts\" and the chunk's name to its first '.'), which
+// texts ask for, and its sheet's texture name.
 constexpr const char* FONT = "doskfont.fnt";
+constexpr const char* TEXT_FONT = "\\fonts\\doskfont";
 constexpr const char* FONT_TEXTURE = "fonts\\doskfont.tga";
 // The background's picture and the character that rises into it.
 constexpr const char* BACKDROP_TEXTURE = "menus\\fe_backdrop.tga";

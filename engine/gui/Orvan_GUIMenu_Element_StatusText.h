@@ -34,6 +34,7 @@ public:
     u32 GetSelectedTextID() const { return m_uSelectedTextID; }
     const Orvan_RGBA& GetSelectedColour() const { return m_xSelectedColour; }
     Orvan_GUIMenu_ConsoleVar& GetVar() { return m_xVar; }
+    const Orvan_String& GetFontName() const { return m_xFontName; }
 
     using RenderValues = Orvan_GUIMenu_TextValues;
     void ApplyModifierChanges(u32 uMode, RenderValues& rx) { Orvan_GUIMenu_ApplyChanges(*this, uMode, rx); }

@@ -48,6 +48,7 @@ public:
     u32 GetTextPage() const { return m_uTextPage; }
     const Orvan_WChar* GetTextUsingTextID() const;
     void SetFontByName(const char* pszName);
+    const Orvan_String& GetFontName() const { return m_xFontName; }
     i32 GetFontID() const { return m_iFont; }
     void SetTextRenderFlag(u32 uFlags, bool bSet) { m_uRenderFlags = bSet ? (m_uRenderFlags | uFlags) : (m_uRenderFlags & ~uFlags); }
     u32 GetRenderFlags() const { return m_uRenderFlags; }

@@ -68,22 +68,24 @@ bool IsSlot(unsigned int uSlot, const char* pszCommand)
     return false;
 }
 
-// Starts the slot's load (or, on the save page, the save into it).
+void BackUpActiveProfile()
+{
+    M::s_iActiveProfileIndexBackup = M::s_iActiveProfileIndex;
+    M::s_bHilightedProfileInUseBackup = M::s_bHilightedProfileInUse;
+}
+
+// Starts the slot's load (or, on the save page, the save into it). The slot
+// in use is kept for an operation that does not work.
 void BeginSlotOperation(unsigned int uSlot, bool bSave)
 {
     M::s_bLoadSaveProcessing = true;
+    BackUpActiveProfile();
     M::s_iActiveProfileIndex = static_cast<i32>(uSlot);
     PLS::s_iProfileSlotIndex = static_cast<i32>(uSlot);
     if (bSave)
         Dosk_LoadAndSave::DoMemCardSave();
     else
         Dosk_LoadAndSave::DoMemCardLoad();
-}
-
-void BackUpActiveProfile()
-{
-    M::s_iActiveProfileIndexBackup = M::s_iActiveProfileIndex;
-    M::s_bHilightedProfileInUseBackup = M::s_bHilightedProfileInUse;
 }
 
 void EndTextInput()
@@ -115,6 +117,7 @@ void BeginNewProfile()
     M::GetLevelFilenameFromNumber(0, M::s_acStartLevelName, sizeof(M::s_acStartLevelName));
     Dosk_Settings::SetLevelName(M::s_acStartLevelName);
     PLS::s_iProfileSlotIndex = M::s_iActiveProfileIndex;
+    PLS::Platform_SetSaveSlot(M::s_iActiveProfileIndex);
     Dosk_LoadAndSave::SetLevelFileName(M::s_acStartLevelName);
     Dosk_LoadAndSave::s_bIsLoadingSavedCheckpoint = false;
     Dosk_LoadAndSave::s_bGameInProgress = true;
@@ -294,8 +297,15 @@ void Dosk_Menus::Profile_UpdateMemCardOps()
     {
         s_bLoadSaveProcessing = false;
         const u32 uState = Dosk_LoadAndSave::GetLoadSaveOperationState();
+        // The slot in use is the one the game was loaded from, whichever
+        // was chosen here; an operation that did not work changes none.
         if (uState == PLS::OPERATION_LOADED)
+        {
+            s_iActiveProfileIndex = PLS::s_iProfileSlotIndex;
             SetStartLevelFromSave();
+        }
+        else if (uState != PLS::OPERATION_SAVED)
+            s_iActiveProfileIndex = PLS::s_iProfileSlotIndex = s_iActiveProfileIndexBackup;
         if (uState == PLS::OPERATION_LOADED || uState == PLS::OPERATION_SAVED)
         {
             GUISys::CloseMenuPage(PAGE_PROFILE_SELECT);

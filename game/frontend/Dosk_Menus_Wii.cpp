@@ -282,9 +282,10 @@ void Dosk_Menus::Platform_Profile_ProcessStartupCheck_Late()
     const i32 iSlot = Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex;
     if (iSlot == -1)
     {
+        // The new game goes into the slot chosen for it.
         GUISys::OpenMenuPage(PAGE_BACKGROUND, false, false);
-        s_iActiveProfileIndex = 0;
-        s_iActiveProfileIndexBackup = 0;
+        s_iActiveProfileIndex = static_cast<i32>(Dosk_Wii_LoadAndSave::s_uProfileIndex);
+        s_iActiveProfileIndexBackup = s_iActiveProfileIndex;
         StartProfileEditing(true);
         return;
     }

@@ -92,3 +92,9 @@ bool Dosk_PlayerProfileLoadAndSave::Platform_IsProfileNameDuplicate(const Orvan_
 {
     return Dosk_Wii_LoadAndSave::IsProfileNameDuplicate(pwszName);
 }
+
+void Dosk_PlayerProfileLoadAndSave::Platform_SetSaveSlot(i32 iSlot)
+{
+    if (iSlot >= 0 && static_cast<u32>(iSlot) < Dosk_Wii_LoadAndSave::SLOTS)
+        Dosk_Wii_LoadAndSave::s_uProfileIndex = static_cast<u32>(iSlot);
+}

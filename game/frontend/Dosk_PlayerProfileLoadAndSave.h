@@ -46,11 +46,15 @@ public:
     // Each frame: ends the operation when the console half has finished.
     static void Update();
     static bool Platform_IsProfileNameDuplicate(const Orvan_WChar* pwszName);
+    // The console slot the game saves to from now on (a new game's); a
+    // number of no slot changes nothing.
+    static void Platform_SetSaveSlot(i32 iSlot);
 
     // The last profile operation's result; 4 holds the player in the level.
     static u32 s_eResult;
     static u32 s_bLoadSaveOperationState;
-    // The profile slot in use: 0 once a profile is loaded or saved, -1 none.
+    // The profile slot in use (the slot a game was loaded from or made in),
+    // -1 none.
     static i32 s_iProfileSlotIndex;
     // The slot whose texts a save header being read fills; NO_SLOT while
     // the header read is none of a slot's (continuing the game in memory).

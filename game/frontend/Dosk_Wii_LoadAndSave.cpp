@@ -48,6 +48,7 @@ u32 Dosk_Wii_LoadAndSave::s_uSavingSlot = 0;
 char Dosk_Wii_LoadAndSave::s_acSavingName[FILE_NAME_SIZE] = {};
 char Dosk_Wii_LoadAndSave::s_acReplacedName[FILE_NAME_SIZE] = {};
 char Dosk_Wii_LoadAndSave::s_acReadingName[FILE_NAME_SIZE] = {};
+u32 Dosk_Wii_LoadAndSave::s_uReadingSlot = 0;
 bool Dosk_Wii_LoadAndSave::s_bSaveFailed = false;
 bool Dosk_Wii_LoadAndSave::s_bReadFailed = false;
 
@@ -501,17 +502,17 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_CancelOverwrite(bool bHelp)
 
 bool Dosk_Wii_LoadAndSave::ConsoleCmd_LoadGame(unsigned int uSlot, bool, bool bHelp)
 {
-    if (Help(bHelp, "Loads a game at this profile slot") || uSlot >= SLOTS)
+    if (Help(bHelp, "Loads a game at this profile slot") || uSlot >= SLOTS || !s_abSaveExists[uSlot])
         return true;
-    s_uProfileIndex = uSlot;
-    if (!s_abSaveExists[uSlot])
-        return true;
+    // The game's slot stays until the load has worked: a refused load must
+    // not send the game loaded before into the damaged save's slot.
+    s_uReadingSlot = uSlot;
     Orvan_GUIMenu_System::CloseMenuPage(PAGE_LOAD_LIST);
     if (const int iSize = Orvan_Wii_NAND::GetFileSize(s_aacSaveFilenames[uSlot]); iSize != static_cast<int>(IMAGE_SIZE))
     {
         ReportNotWholeSave(s_aacSaveFilenames[uSlot], iSize);
+        ConsoleCmd_LoadFailure(false);
         OpenPage(PAGE_DAMAGED, true, true);
-        Dosk_Menus::s_bSaveAllowed = false;
         return true;
     }
     // Read aside: the block keeps its checkpoint until the save read back
@@ -612,7 +613,7 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_LoadSuccess(bool bHelp)
         s_pxLoadBlock->Clear(false);
         s_pxLoadBlock->AddData(s_xReadImage.data(), static_cast<int>(IMAGE_SIZE));
     }
-    PLS::s_uReadingProfileNumber = s_uProfileIndex;
+    PLS::s_uReadingProfileNumber = s_uReadingSlot;
     const bool bLoaded = bRead && Dosk_LoadAndSave::GameLoadedCallback(*s_pxLoadBlock);
     PLS::s_uReadingProfileNumber = PLS::NO_SLOT;
     // A read is loaded once.
@@ -634,7 +635,10 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_LoadSuccess(bool bHelp)
         return true;
     }
     Dosk_Menus::s_bSaveAllowed = true;
-    PLS::s_iProfileSlotIndex = 0;
+    // The game saves to the slot it was loaded from, whichever the page
+    // that asked for the load had lit.
+    s_uProfileIndex = s_uReadingSlot;
+    PLS::s_iProfileSlotIndex = static_cast<i32>(s_uReadingSlot);
     PLS::s_bLoadSaveOperationState = PLS::OPERATION_LOADED;
     return true;
 }
@@ -643,9 +647,11 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_LoadFailure(bool bHelp)
 {
     if (Help(bHelp, "Signals that the load has failed"))
         return true;
+    PLS::s_bLoadSaveOperationState = PLS::OPERATION_LOAD_FAILED;
+    if (s_uLoadCaller != 0)
+        return true;
     PLS::s_iProfileSlotIndex = -1;
     Dosk_Menus::s_bSaveAllowed = false;
-    PLS::s_bLoadSaveOperationState = PLS::OPERATION_LOAD_FAILED;
     return true;
 }
 

@@ -84,9 +84,13 @@ public:
     static bool ConsoleCmd_CreateNextFile(bool bHelp);
     static bool ConsoleCmd_SaveSuccess(bool bHelp);
     static bool ConsoleCmd_LoadSuccess(bool bHelp);
+    // At start-up the failed load leaves no game, and nothing is saved
+    // before the save data check has run again; a load asked for by a page
+    // leaves the game loaded before as it was, saving to its own slot.
     static bool ConsoleCmd_LoadFailure(bool bHelp);
-    // The load list's way back: to the save data check at start-up, else to
-    // the page that asked for the load, which ends unloaded.
+    // The load list's way back, and the damaged save's: to the save data
+    // check at start-up, else to the page that asked for the load, which
+    // ends unloaded.
     static bool ConsoleCmd_CancelLoad(bool bHelp);
     static bool ConsoleCmd_Finish(bool bHelp);
     static bool ConsoleCmd_CheckExisting(bool bHelp);
@@ -96,6 +100,8 @@ public:
 
     static char s_aacSaveFilenames[SLOTS][FILE_NAME_SIZE];
     static bool s_abSaveExists[SLOTS];
+    // The slot the game saves to: the one chosen for a new game, or the one
+    // a load read once the load has worked.
     static u32 s_uProfileIndex;
     static Orvan_StaticSaveBlock* s_pxLoadBlock;
     // The page that had the focus when a save began; Finish gives it back.
@@ -136,8 +142,9 @@ private:
     static char s_acSavingName[FILE_NAME_SIZE];
     // The slot's older file, deleted once the new one is committed.
     static char s_acReplacedName[FILE_NAME_SIZE];
-    // The file a load is reading, for the line that refuses it.
+    // The file a load is reading, for the line that refuses it, and its slot.
     static char s_acReadingName[FILE_NAME_SIZE];
+    static u32 s_uReadingSlot;
     static bool s_bSaveFailed;
     static bool s_bReadFailed;
 };

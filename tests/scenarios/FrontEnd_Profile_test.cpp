@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace
@@ -142,4 +143,62 @@ TEST(FrontEnd, DoneWithoutANameSaysToTypeOneFirst)
     EXPECT_FALSE(x[1].Says("Type a name first")) << r.Output();
     EXPECT_GT(r.FrameOfLine("Opening envs/01_FAR.wii"), r.StepFrame("keyboard")) << r.Output();
     EXPECT_TRUE(MatchesGolden(r, "refused", "frontend_keyboard_no_name"));
+}
+
+namespace
+{
+// Files the program writes are held to a size (it inherits the limit) while
+// this lives: smaller than a save, larger than what the harness writes.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t uBytes)
+    {
+        m_bSet = getrlimit(RLIMIT_FSIZE, &m_xBefore) == 0;
+        rlimit x = m_xBefore;
+        x.rlim_cur = uBytes;
+        m_bSet = m_bSet && setrlimit(RLIMIT_FSIZE, &x) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (m_bSet)
+            setrlimit(RLIMIT_FSIZE, &m_xBefore);
+    }
+    bool Set() const { return m_bSet; }
+
+private:
+    rlimit m_xBefore = {};
+    bool m_bSet = false;
+};
+} // namespace
+
+TEST(FrontEnd, ANewGameThatCannotBeSavedSaysSoAndBeginsOnceRead)
+{
+    // On a fresh console whose files may not grow as large as a save: New
+    // game, slot 2, b, Done. The save fails; a page says so and OK there
+    // begins the game, which the save folder does not hold.
+    ScratchFolder xNand;
+    Scenario x("save_failed");
+    FrontEnd::PassTheStartUp(x);
+    FrontEnd::Way w(x);
+    w.At("SaveData", {"A"}).At("NewGame", {"DOWN", "A"});
+    w.At("Keyboard", {"RIGHT", "A", "DOWN", "DOWN", "DOWN", "DOWN", "RIGHT", "RIGHT", "RIGHT", "A"});
+    FrontEnd::OnPage(x, "failed", "SaveFailed", [](Scenario& s, const ScenarioRun&) {
+        s.Console(10, "GUIMenu.ShowFocusedPage").Tap(30, "A");
+    }, 150);
+    x.When("playing", Logged("Player 2000 health"), [](Scenario& s, const ScenarioRun&) { s.Console(60, "Quit"); });
+    ScenarioRun r;
+    {
+        const FileSizeLimit xLimit(128 * 1024);
+        ASSERT_TRUE(xLimit.Set());
+        r = x.Nand(xNand.Path()).Arg("+Player.ShowStats 1").Frames(3000).Timeout(400).Run();
+    }
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    EXPECT_TRUE(r.Printed("Save: b.1 could not be written")) << r.Output();
+    const std::vector<FrontEnd::PageReport> xShown = FrontEnd::PageReports(r);
+    ASSERT_EQ(xShown.size(), 1u) << r.StepsTaken() << r.Output();
+    EXPECT_EQ(xShown[0].szWidget, "Ok");
+    EXPECT_TRUE(xShown[0].Says("The game could not be saved.")) << r.Output();
+    EXPECT_GT(r.StepFrame("playing"), r.StepFrame("failed")) << r.StepsTaken();
+    EXPECT_FALSE(Exists(xNand.Path(), "b.1"));
 }

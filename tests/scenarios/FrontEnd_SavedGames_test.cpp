@@ -6,8 +6,13 @@
 #include "tests/support/ScratchFolder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 using FrontEnd::PageReport;
@@ -79,4 +84,93 @@ TEST(FrontEnd, SavedGamesNamesEachSlotsGameAlikeInTheSessionThatMadeItAndAfterAL
     EXPECT_NE(std::search(xShown.begin(), xShown.end(), xLabels.begin(), xLabels.end()), xShown.end())
         << rMade.Output();
     EXPECT_EQ(xShown, xLoaded[0].axTexts) << rLoaded.Output();
+}
+
+namespace
+{
+// What stands in a save folder: each file's bytes and the file it is (a
+// save rewritten is a new file put in the old one's place).
+struct SavedFile
+{
+    std::vector<uint8_t> xBytes;
+    std::uintmax_t uFile = 0;
+    bool operator==(const SavedFile& o) const { return xBytes == o.xBytes && uFile == o.uFile; }
+};
+std::map<std::string, SavedFile> SavedFiles(const std::string& szFolder)
+{
+    std::map<std::string, SavedFile> x;
+    for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(szFolder))
+    {
+        SavedFile& rx = x[e.path().filename().string()];
+        std::ifstream xIn(e.path(), std::ios::binary);
+        rx.xBytes.assign(std::istreambuf_iterator<char>(xIn), std::istreambuf_iterator<char>());
+        struct stat xStat = {};
+        if (::stat(e.path().c_str(), &xStat) == 0)
+            rx.uFile = xStat.st_ino;
+    }
+    return x;
+}
+std::string Names(const std::map<std::string, SavedFile>& x)
+{
+    std::string sz;
+    for (const auto& [szName, xFile] : x)
+        sz += " " + szName;
+    return sz;
+}
+} // namespace
+
+// Each game saves into its own slot, whichever slot Saved games had lit: a
+// new game made there in an empty slot while another is loaded, and a game
+// loaded from another slot than the one chosen there, saved from the pause
+// menu. The other slot's file is never touched, and Saved games shows the
+// slot loaded as the one in use.
+TEST(FrontEnd, EachGameSavesIntoItsOwnSlotWhicheverSlotSavedGamesHadLit)
+{
+    const FrontEnd::GameSavedInSlot2 xSaved("saved_games_slots");
+    ASSERT_TRUE(xSaved.Made()) << xSaved.Run().Output();
+    const std::string szNand = xSaved.Fresh();
+    const std::map<std::string, SavedFile> xAnna = SavedFiles(szNand);
+    ASSERT_TRUE(xAnna.count("anna.1")) << Names(xAnna);
+
+    // anna's game loaded; Saved games, the empty slot 1: a new game, b.
+    Scenario a("saved_games_new_game");
+    FrontEnd::PassTheStartUp(a);
+    FrontEnd::Way wa(a);
+    wa.At("SaveData", {"DOWN", "A"}).At("LoadList", {"DOWN", "A"}).At("MainMenu", {"DOWN", "DOWN", "A"});
+    wa.At("Profiles", {"A"}).At("Keyboard", {"RIGHT", "A", "DOWN", "DOWN", "DOWN", "DOWN", "RIGHT", "RIGHT", "RIGHT", "A"});
+    a.When("playing", Logged("Player 2000 health"), [](Scenario& s, const ScenarioRun&) { s.Console(60, "Quit"); });
+    const ScenarioRun rA = a.Nand(szNand).Arg("+Player.ShowStats 1").Frames(3000).Timeout(400).Run();
+    ASSERT_GE(rA.StepFrame("playing"), 0) << rA.StepsTaken() << rA.Output();
+    const std::map<std::string, SavedFile> xMade = SavedFiles(szNand);
+    EXPECT_TRUE(xMade.count("b.0")) << "the new game is in slot 1:" << Names(xMade);
+    ASSERT_TRUE(xMade.count("anna.1")) << "anna's game in slot 2 was lost:" << Names(xMade);
+    EXPECT_TRUE(xMade.at("anna.1") == xAnna.at("anna.1")) << "anna's game was written over";
+
+    // anna's game loaded; Saved games, slot 1 (b's) lit, but slot 2 (anna's)
+    // loaded from the list; Saved games again, then anna's game played and
+    // saved from the pause menu.
+    Scenario b("saved_games_other_slot");
+    FrontEnd::PassTheStartUp(b);
+    FrontEnd::Way wb(b);
+    wb.At("SaveData", {"DOWN", "A"}).At("LoadList", {"DOWN", "A"}).At("MainMenu", {"DOWN", "DOWN", "A"});
+    wb.At("Profiles", {"A"}).At("LoadList", {"DOWN", "A"}).At("MainMenu", {"DOWN", "DOWN", "A"});
+    FrontEnd::OnPage(b, "in use", "Profiles", [](Scenario& s, const ScenarioRun&) {
+        s.Console(10, "Menu.Profile.HilightedProfileInUse").Tap(20, "DOWN");
+        s.Console(40, "Menu.Profile.HilightedProfileInUse").Tap(50, "B");
+    }, 60);
+    wb.LookAfter(70).At("MainMenu", {"UP", "UP", "A"});
+    b.When("playing", Logged("Player 2000 health"), [](Scenario& s, const ScenarioRun&) {
+        s.Tap(31, "2");
+        FrontEnd::Taps(s, 51, {"DOWN", "A"}, 16);
+        s.Console(240, "Quit");
+    });
+    const ScenarioRun rB = b.Nand(szNand).Arg("+Player.ShowStats 1").Frames(4000).Timeout(400).Run();
+    ASSERT_GE(rB.StepFrame("playing"), 0) << rB.StepsTaken() << rB.Output();
+    EXPECT_EQ(rB.Values("Menu.Profile.HilightedProfileInUse"), (std::vector<std::string>{"false", "true"}))
+        << "slot 1 lit, then slot 2" << rB.Output();
+    const std::map<std::string, SavedFile> xAfter = SavedFiles(szNand);
+    EXPECT_EQ(Names(xAfter), Names(xMade));
+    ASSERT_TRUE(xAfter.count("b.0") && xAfter.count("anna.1")) << Names(xAfter);
+    EXPECT_TRUE(xAfter.at("b.0") == xMade.at("b.0")) << "b's game was written over";
+    EXPECT_FALSE(xAfter.at("anna.1") == xMade.at("anna.1")) << "anna's game was not saved" << rB.Output();
 }

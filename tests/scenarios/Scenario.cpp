@@ -305,11 +305,15 @@ Scenario& Scenario::Console(uint32_t uFrame, const std::string& szCommand)
 {
     // The console opens after the keys of its frame are read, so the line is
     // typed on the next one.
-    uFrame += m_uFrom;
-    Input(std::to_string(uFrame) + " 0 key console");
-    Input(std::to_string(uFrame + 1) + " 0 type " + szCommand);
-    Input(std::to_string(uFrame + 1) + " 0 key return");
-    return Input(std::to_string(uFrame + 2) + " 0 key console");
+    Key(uFrame, "console");
+    Input(std::to_string(m_uFrom + uFrame + 1) + " 0 type " + szCommand);
+    Key(uFrame + 1, "return");
+    return Key(uFrame + 2, "console");
+}
+
+Scenario& Scenario::Key(uint32_t uFrame, const std::string& szKey)
+{
+    return Input(std::to_string(m_uFrom + uFrame) + " 0 key " + szKey);
 }
 
 Scenario& Scenario::Shot(uint32_t uFrame, const std::string& szShot)

@@ -125,6 +125,8 @@ public:
     // Types a command line into the command console: the console opens at
     // uFrame, the line runs at uFrame + 1 and the console closes at uFrame + 2.
     Scenario& Console(uint32_t uFrame, const std::string& szCommand);
+    // A key of the keyboard's alone ("console", "return").
+    Scenario& Key(uint32_t uFrame, const std::string& szKey);
     // Writes the frame shown after input frame uFrame as szShot.
     Scenario& Shot(uint32_t uFrame, const std::string& szShot);
     // Records what the run plays (headless, to a WAV file) for ScenarioRun::Sound.

@@ -711,7 +711,7 @@ protected:
         ChunkFileWriter x;
         for (const auto& [pszName, uID] : std::initializer_list<std::pair<const char*, u32>>{
                  {"Pause", PAGE_PAUSE}, {"Saving", WLS::PAGE_SAVING}, {"LoadList", WLS::PAGE_LOAD_LIST},
-                 {"BackList", WLS::PAGE_BACK_LIST}, {"Main", M::PAGE_MAIN_MENU}})
+                 {"BackList", WLS::PAGE_BACK_LIST}, {"Main", M::PAGE_MAIN_MENU}, {"Damaged", WLS::PAGE_DAMAGED}})
         {
             Object xPage = Page(pszName);
             xPage.uID = uID;
@@ -877,4 +877,59 @@ TEST_F(SavePages, AGameLoadedFromSavedGamesGoesOnToTheMainMenuAndBackOnItsListRe
     Settled();
     EXPECT_EQ(GUISys::GetFocusedMenuByID(), M::PAGE_MAIN_MENU);
     EXPECT_FALSE(GUISys::IsMenuPageHashActive(M::PAGE_PROFILE_SELECT));
+}
+
+void Dosk_Menus_RegisterProfileConsoleVars();
+
+// A damaged save chosen from Saved games while another game is in play: OK on
+// the page that says so goes back to Saved games, and the game before stays,
+// saving to its own slot and never over the damaged one.
+TEST_F(SavePages, ADamagedSaveChosenFromSavedGamesLeavesTheGameBeforeSavingToItsSlot)
+{
+    Dosk_Menus_RegisterProfileConsoleVars();
+    SaveAs(u"Alice");
+    WLS::ConsoleCmd_SaveSuccess(false);
+    WLS::ConsoleCmd_Finish(false);
+    PLS::Update();
+    const auto Settled = [this] {
+        PLS::Update();
+        M::Profile_UpdateMemCardOps();
+        Frame();
+    };
+    // Saved games, the slot, and the same slot on the load list.
+    const auto Load = [this](const std::u16string& xSlot) {
+        GUISys::OpenMenuPage(M::PAGE_PROFILE_SELECT, true, true);
+        Frame();
+        EXPECT_TRUE(Exec((u"Menu.Profile.ChangeProfile " + xSlot).c_str()));
+        Frame();
+        EXPECT_EQ(GUISys::GetFocusedMenuByID(), WLS::PAGE_LOAD_LIST);
+        EXPECT_TRUE(Exec((u"Menu.Wii.LoadGame " + xSlot).c_str()));
+        Settle();
+        Frame();
+    };
+    // Alice's game loaded from slot 2 (index 1).
+    Load(u"1");
+    EXPECT_TRUE(Exec(u"Menu.Wii.LoadSuccess"));
+    EXPECT_TRUE(Exec(u"Menu.Wii.Finish"));
+    Settled();
+    ASSERT_EQ(GUISys::GetFocusedMenuByID(), M::PAGE_MAIN_MENU);
+
+    // Bob's save in slot 3 is cut short: the damaged page, then its OK.
+    Put("Bob.2", 1000);
+    WLS::ScanSlots();
+    Load(u"2");
+    EXPECT_EQ(GUISys::GetFocusedMenuByID(), WLS::PAGE_DAMAGED);
+    EXPECT_TRUE(Exec(u"Menu.Wii.LoadFailure"));
+    EXPECT_TRUE(Exec(u"Menu.Wii.CancelLoad"));
+    Settled();
+    EXPECT_EQ(GUISys::GetFocusedMenuByID(), M::PAGE_PROFILE_SELECT);
+    EXPECT_EQ(M::s_iActiveProfileIndex, 1);
+    EXPECT_EQ(PLS::s_iProfileSlotIndex, 1);
+    EXPECT_TRUE(M::s_bSaveAllowed);
+
+    // Saving now writes Alice's slot again and leaves Bob's file alone.
+    DLS::DoMemCardSave();
+    Settle();
+    EXPECT_EQ(Size("Bob.2"), 1000);
+    EXPECT_EQ(Size("Alice.1"), static_cast<int>(WLS::IMAGE_SIZE));
 }

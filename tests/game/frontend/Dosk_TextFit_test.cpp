@@ -248,10 +248,15 @@ protected:
         TextureTableFixture::TearDown();
     }
 
-    // Loads the disc's fonts and button sheets, GUI files and one
-    // language's files; each failure is named.
-    void Load(const std::vector<std::string>& axFiles, const std::vector<std::string>& axLanguageFiles)
+    // Starts the systems in the language and loads the disc's fonts and
+    // button sheets, GUI files and that language's files; each failure is
+    // named. Unload ends them again.
+    void Load(int iLanguage, const std::vector<std::string>& axFiles, const std::vector<std::string>& axLanguageFiles)
     {
+        Orvan_CommandConsole::EarlyInitialise();
+        Orvan_LocalisedText::g_eCurrentLanguage = iLanguage;
+        Orvan_HashedLocalisedText::Initialise();
+        GUISys::Initialise();
         for (const std::string& szName : axFiles)
         {
             const std::string szExtension = Extension(szName);
@@ -266,6 +271,29 @@ protected:
             EXPECT_TRUE(Orvan_ChunkLoading_System::LoadOrvanFile(szName.c_str())) << szName;
         }
         Dosk_SpecialCharSystem::SetupTileHandles();
+    }
+    void Unload()
+    {
+        GUISys::Shutdown();
+        // The levels' language files bring their dialogue too.
+        Orvan_Dialogue_System::Shutdown();
+        Orvan_HashedLocalisedText::Shutdown();
+        Orvan_TiledTextureManagement::Shutdown();
+        Orvan_Font_System::Shutdown();
+        Orvan_CommandConsole::Shutdown();
+    }
+    // Every object of every page loaded, with its page's name and its path
+    // from the page down.
+    void ForEachObject(const std::function<void(Orvan_GUIMenu_Root&, const std::string&, const std::string&)>& fnVisit)
+    {
+        for (u32 uPage = 0; uPage < GUISys::GetPageCount(); ++uPage)
+            if (Orvan_GUIMenu_Menu_Page* pxPage = GUISys::GetPage(uPage))
+            {
+                const std::string szPage = Name(pxPage->GetName());
+                Walk(*pxPage, szPage, [&](Orvan_GUIMenu_Root& rx, const std::string& szPath) {
+                    fnVisit(rx, szPage, szPath);
+                });
+            }
     }
 
     // Each text the element shows, as it draws it.
@@ -344,39 +372,73 @@ TEST_F(DemoDiscTexts, EveryTextFitsItsBoxInEveryLanguage)
     {
         const std::string szLanguage = g_aszTwoCharCodes[iLanguage];
         SCOPED_TRACE("language " + szLanguage);
-        Orvan_CommandConsole::EarlyInitialise();
-        Orvan_LocalisedText::g_eCurrentLanguage = iLanguage;
-        Orvan_HashedLocalisedText::Initialise();
-        GUISys::Initialise();
-        Load(axFiles, axLanguageFiles);
+        Load(iLanguage, axFiles, axLanguageFiles);
         std::size_t uChecked = 0;
-        for (u32 uPage = 0; uPage < GUISys::GetPageCount(); ++uPage)
-        {
-            Orvan_GUIMenu_Menu_Page* pxPage = GUISys::GetPage(uPage);
-            if (pxPage == nullptr)
-                continue;
-            const std::string szPage = Name(pxPage->GetName());
-            Walk(*pxPage, szPage, [&](Orvan_GUIMenu_Root& rx, const std::string& szPath) {
-                std::vector<std::string> axMissing;
-                for (const Drawn& d : TextsOf(rx, axGameTexts, axMissing))
-                {
-                    ++uChecked;
-                    const std::string szWhy = Misfit(d);
-                    EXPECT_TRUE(szWhy.empty()) << "page " << szPage << ", widget " << szPath << ", language "
-                                               << szLanguage << ": \"" << Utf8(d.xText) << "\" does not fit: " << szWhy;
-                }
-                for (const std::string& szMissing : axMissing)
-                    ADD_FAILURE() << "page " << szPage << ", widget " << szPath << ", language " << szLanguage
-                                  << ": no text for " << szMissing;
-            });
-        }
+        ForEachObject([&](Orvan_GUIMenu_Root& rx, const std::string& szPage, const std::string& szPath) {
+            std::vector<std::string> axMissing;
+            for (const Drawn& d : TextsOf(rx, axGameTexts, axMissing))
+            {
+                ++uChecked;
+                const std::string szWhy = Misfit(d);
+                EXPECT_TRUE(szWhy.empty()) << "page " << szPage << ", widget " << szPath << ", language "
+                                           << szLanguage << ": \"" << Utf8(d.xText) << "\" does not fit: " << szWhy;
+            }
+            for (const std::string& szMissing : axMissing)
+                ADD_FAILURE() << "page " << szPage << ", widget " << szPath << ", language " << szLanguage
+                              << ": no text for " << szMissing;
+        });
         EXPECT_GT(uChecked, 100u);
-        GUISys::Shutdown();
-        // The levels' language files bring their dialogue too.
-        Orvan_Dialogue_System::Shutdown();
-        Orvan_HashedLocalisedText::Shutdown();
-        Orvan_TiledTextureManagement::Shutdown();
-        Orvan_Font_System::Shutdown();
-        Orvan_CommandConsole::Shutdown();
+        Unload();
     }
+}
+
+// Each text of the pages is drawn in the font it names: the name is one the
+// font system knows a loaded font by ("\fonts\" and the font's name to its
+// first '.'), so that no text falls back to whichever font came first. And
+// each says no word of its own: words come from the language files, so that
+// a player sees them in the console's language (a letter of the keyboard,
+// an arrow or a slash is no word).
+TEST_F(DemoDiscTexts, EveryTextIsInALoadedFontAndTakesItsWordsFromTheLanguageFiles)
+{
+    if (!fs::is_directory(DISC))
+        DOSK_SKIP_OR_FAIL("no demo disc at " << DISC << " (./build.sh writes it before the tests run)");
+    const std::vector<std::string> axFiles = DiscFiles();
+    const std::map<int, std::vector<std::string>> axLanguages = LanguageFiles(axFiles);
+    ASSERT_FALSE(axLanguages.empty()) << "no language file on " << DISC;
+    Load(axLanguages.begin()->first, axFiles, axLanguages.begin()->second);
+    std::string szLoaded;
+    for (const Orvan_Font* pxFont : Orvan_Font_System::s_apxFontStorage)
+        if (pxFont)
+            szLoaded += std::string(szLoaded.empty() ? "" : ", ") + pxFont->m_acName;
+    ASSERT_FALSE(szLoaded.empty()) << "no font on " << DISC;
+    std::size_t uTexts = 0;
+    ForEachObject([&](Orvan_GUIMenu_Root& rx, const std::string& szPage, const std::string& szPath) {
+        const Orvan_String* pxFont = nullptr;
+        const Orvan_WChar* pwszOwn = nullptr;
+        if (rx.GetType() == Orvan_GUIMenu_Root::TYPE_ELEMENT_TEXT)
+        {
+            pxFont = &static_cast<Orvan_GUIMenu_Element_Text&>(rx).GetFontName();
+            pwszOwn = static_cast<Orvan_GUIMenu_Element_Text&>(rx).GetText();
+        }
+        else if (rx.GetType() == Orvan_GUIMenu_Root::TYPE_ELEMENT_STATUS_TEXT)
+            pxFont = &static_cast<Orvan_GUIMenu_Element_StatusText&>(rx).GetFontName();
+        else
+            return;
+        ++uTexts;
+        const std::string szFont = Name(*pxFont);
+        EXPECT_NE(Orvan_GUIMenu_Draw::GetFontHandle(szFont.c_str()), -1)
+            << "page " << szPage << ", widget " << szPath << ": its font \"" << szFont
+            << "\" is none loaded (loaded: " << szLoaded << ")";
+        const std::u16string xOwn = Copy(pwszOwn);
+        const auto IsLetter = [](char16_t c) { return (c | 0x20) >= u'a' && (c | 0x20) <= u'z'; };
+        for (std::size_t i = 0; i + 1 < xOwn.size(); ++i)
+            if (IsLetter(xOwn[i]) && IsLetter(xOwn[i + 1]))
+            {
+                ADD_FAILURE() << "page " << szPage << ", widget " << szPath << ": says \"" << Utf8(xOwn)
+                              << "\" of its own, in no language file";
+                break;
+            }
+    });
+    EXPECT_GT(uTexts, 100u);
+    Unload();
 }

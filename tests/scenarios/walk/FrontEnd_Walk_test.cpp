@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -325,6 +327,7 @@ private:
     uint32_t m_uAskedAt = 0;
     std::optional<PageReport> m_xPrevious;
     int m_iPolls = 0;
+    int m_iRetries = 0;
     PageReport m_xFromReport;
     std::vector<std::string> m_axStack;
     // The pages since the start-up ("" for the game), and where the walk is.
@@ -390,14 +393,22 @@ void Driver::Act(Scenario& s, const ScenarioRun& r)
     PageReport x;
     if (!FrontEnd::ReadPageReport(r.Output(), m_uMark, x))
     {
-        // The console may not open while a level loads: ask again.
+        // The console may not open while a level loads: ask again. A level
+        // that began to load while it was open closed it, and its closing
+        // key opened it again: every other time the key is pressed once
+        // more first.
         if (r.Frame() > m_uAskedAt + 40)
-            Ask(s, r, 0);
+        {
+            if (++m_iRetries % 2 == 0)
+                s.Key(0, "console");
+            Ask(s, r, m_iRetries % 2 == 0 ? 2 : 0);
+        }
         else
             m_uNext = r.Frame() + 1;
         return;
     }
     m_bAwaiting = false;
+    m_iRetries = 0;
     // A key has settled once the game has shown the same twice running, with
     // nothing on its way in or out; an arrow that moved the light along its
     // page at once needs no second look.
@@ -533,6 +544,9 @@ void Driver::Arrive(Scenario& s, const ScenarioRun& r, const PageReport& x)
 
 // A save folder as a walk starts from: a fresh copy for each run.
 using NandMaker = std::function<std::string()>;
+// What is wrong with the save folder after a run that pressed those keys;
+// empty when nothing is.
+using NandCheck = std::function<std::string(const std::string& szNand, const std::vector<Move>& axPressed)>;
 
 struct WalkResult
 {
@@ -541,7 +555,7 @@ struct WalkResult
     std::set<std::string> axPages;
 };
 
-WalkResult Explore(const std::string& szName, const NandMaker& fnNand)
+WalkResult Explore(const std::string& szName, const NandMaker& fnNand, const NandCheck& fnCheck)
 {
     Walk w(szName);
     const auto xBegin = std::chrono::steady_clock::now();
@@ -567,6 +581,9 @@ WalkResult Explore(const std::string& szName, const NandMaker& fnNand)
         const auto pxDriver = std::make_shared<Driver>(w);
         ScenarioRun r;
         RunOnce(pxDriver, r);
+        std::fprintf(stderr, "walk %s: run %d ended, %zu moves tried\n", szName.c_str(), iRuns, w.m_xTried.size());
+        if (const std::string szWrong = fnCheck ? fnCheck(r.NandPath(), pxDriver->m_axPressed) : ""; !szWrong.empty())
+            axTrouble.push_back(szWrong + "\n  the keys from the start-up: " + PathText(pxDriver->m_axPressed));
         const std::optional<Move>& xLast = pxDriver->m_xPending;
         if (!pxDriver->m_bQuit && !(xLast && IsDeadEnd(xLast->xFrom, xLast->szKey)))
         {
@@ -642,15 +659,19 @@ std::string Listed(const std::vector<std::string>& ax)
     return sz;
 }
 
-void ExpectNoStrandedPlayer(const std::string& szName, const NandMaker& fnNand)
+// Every walk gets from the start-up to the main menu and, through a level,
+// to the pause menu and its question; axAlso are pages its save folder
+// leads to as well.
+void ExpectNoStrandedPlayer(const std::string& szName, const NandMaker& fnNand, const NandCheck& fnCheck = {},
+                            const std::vector<std::string>& axAlso = {})
 {
-    const WalkResult x = Explore(szName, fnNand);
+    const WalkResult x = Explore(szName, fnNand, fnCheck);
     std::printf("%s\n", x.szSummary.c_str());
     EXPECT_TRUE(x.axFaults.empty()) << x.szSummary << Listed(x.axFaults);
-    // Every walk gets from the start-up to the main menu and, through a
-    // level, to the pause menu and its question.
-    for (const char* psz : {"MainMenu", "PauseMenu", "QuitBox"})
-        EXPECT_TRUE(x.axPages.count(psz)) << psz << " never reached; " << x.szSummary;
+    std::vector<std::string> axPages = {"MainMenu", "PauseMenu", "QuitBox"};
+    axPages.insert(axPages.end(), axAlso.begin(), axAlso.end());
+    for (const std::string& sz : axPages)
+        EXPECT_TRUE(x.axPages.count(sz)) << sz << " never reached; " << x.szSummary;
 }
 } // namespace
 
@@ -724,6 +745,79 @@ TEST(FrontEndWalk, WithAnEpisodeFinishedAndTheGameInTheHub)
     const FrontEnd::GameSavedInSlot2 xSaved("walk_hub", FrontEnd::GameSavedInSlot2::EPISODE_1_DONE);
     ASSERT_TRUE(xSaved.Made()) << xSaved.Run().Output();
     ExpectNoStrandedPlayer("hub", [&xSaved]() { return xSaved.Fresh(); });
+}
+
+// Damaged saves beside a whole one: anna's game in slot 2 as it was saved,
+// its bytes with one flipped as kim's in slot 1 and its first half as lee's
+// in slot 3. A damaged save stays as it is unless the player chose to write
+// over it (Yes on the question whether to).
+class DamagedSaves
+{
+public:
+    DamagedSaves() : m_xAnna("walk_damaged_anna")
+    {
+        std::vector<uint8_t> x;
+        m_bMade = m_xAnna.Made() && ReadAll(std::filesystem::path(m_xAnna.Fresh()) / "anna.1", x) && x.size() > 2;
+        if (!m_bMade)
+            return;
+        std::filesystem::copy(m_xAnna.Fresh(), m_xFolder.Path(), std::filesystem::copy_options::recursive);
+        std::filesystem::remove(m_xFolder.File("empty0"));
+        std::filesystem::remove(m_xFolder.File("empty2"));
+        std::vector<uint8_t> xFlipped = x;
+        xFlipped[xFlipped.size() / 3] ^= 0x10;
+        m_axDamaged[0] = {FLIPPED, xFlipped};
+        m_axDamaged[1] = {CUT, std::vector<uint8_t>(x.begin(), x.begin() + long(x.size() / 2))};
+        for (const auto& [szName, xBytes] : m_axDamaged)
+            m_xFolder.Write(szName, xBytes);
+    }
+    std::string Check(const std::string& szNand, const std::vector<Move>& axPressed) const
+    {
+        const bool bChosen = std::any_of(axPressed.begin(), axPressed.end(), [](const Move& m) {
+            return m.xFrom.szPage == "Overwrite" && m.xFrom.szWidget == "Yes" && m.szKey == "A";
+        });
+        for (const auto& [szName, xBytes] : m_axDamaged)
+        {
+            std::vector<uint8_t> x;
+            if (!bChosen && !(ReadAll(std::filesystem::path(szNand) / szName, x) && x == xBytes))
+                return std::string("the damaged save ") + szName + " was lost or written over, unasked";
+        }
+        return "";
+    }
+    static constexpr const char* FLIPPED = "kim.0";
+    static constexpr const char* CUT = "lee.2";
+    bool Made() const { return m_bMade; }
+    const ScenarioRun& Run() const { return m_xAnna.Run(); }
+    std::string Fresh() const
+    {
+        std::filesystem::remove_all(m_xCopy.Path());
+        std::filesystem::copy(m_xFolder.Path(), m_xCopy.Path(), std::filesystem::copy_options::recursive);
+        return m_xCopy.Path();
+    }
+
+private:
+    static bool ReadAll(const std::filesystem::path& x, std::vector<uint8_t>& rx)
+    {
+        std::ifstream xIn(x, std::ios::binary);
+        rx.assign(std::istreambuf_iterator<char>(xIn), std::istreambuf_iterator<char>());
+        return bool(xIn) || xIn.eof();
+    }
+    FrontEnd::GameSavedInSlot2 m_xAnna;
+    ScratchFolder m_xFolder;
+    ScratchFolder m_xCopy;
+    std::pair<const char*, std::vector<uint8_t>> m_axDamaged[2];
+    bool m_bMade = false;
+};
+
+TEST(FrontEndWalk, WithDamagedSaves)
+{
+    const DamagedSaves xDamaged;
+    ASSERT_TRUE(xDamaged.Made()) << xDamaged.Run().Output();
+    ExpectNoStrandedPlayer(
+        "damaged", [&xDamaged]() { return xDamaged.Fresh(); },
+        [&xDamaged](const std::string& szNand, const std::vector<Move>& axPressed) {
+            return xDamaged.Check(szNand, axPressed);
+        },
+        {"Damaged", "Overwrite"});
 }
 
 TEST(FrontEndWalk, WithAllThreeSlotsFull)
