@@ -1002,6 +1002,10 @@ protected:
         Orvan_GX::s_bCompletelyDoneStrap = true;
         Orvan_Input::Initialise();
         Orvan_Timers::s_fActualFrameTime = 0.05f;
+        // A console just started: no slot chosen and no save operation under
+        // way, whatever the tests before left.
+        Dosk_Wii_LoadAndSave::s_uProfileIndex = 0;
+        Dosk_PlayerProfileLoadAndSave::s_eResult = Dosk_PlayerProfileLoadAndSave::RESULT_DONE;
     }
     void TearDown() override
     {
