@@ -235,6 +235,13 @@ VirtualScreen::VirtualScreen(bool bIconifying) : m_pxFolder(std::make_unique<Scr
     {
         ChildEnvironment xOnScreen(m_szDisplay);
         m_iManager = Spawn(axManager, xOnScreen.Get(), -1, -1, -1, true);
+        // A window mapped before the manager has taken the screen is taken
+        // over by it as it starts (unmapped and mapped again), which a
+        // loaded machine shows as a window that cannot take the focus.
+        const Clock::time_point xManaged = Clock::now() + std::chrono::seconds(10);
+        while (m_iManager > 0 && !SomeoneManagesTheScreen(m_szDisplay) && Clock::now() < xManaged)
+            if (WaitForChild(m_iManager, std::chrono::milliseconds(20)) != -2)
+                m_iManager = -1;
     }
 }
 

@@ -77,6 +77,8 @@ private:
 // Sends the window manager's close request to the window (its X id) on the
 // display.
 bool SendCloseRequest(const std::string& szDisplay, unsigned long uWindow);
+// Whether a window manager has taken the display's screen.
+bool SomeoneManagesTheScreen(const std::string& szDisplay);
 
 // A run of the game in a window on the virtual screen.
 class WindowedGame

@@ -23,7 +23,22 @@ bool SendCloseRequest(const std::string& szDisplay, unsigned long uWindow)
     XCloseDisplay(pxDisplay);
     return bSent;
 }
+
+bool SomeoneManagesTheScreen(const std::string& szDisplay)
+{
+    ::Display* pxDisplay = XOpenDisplay(szDisplay.c_str());
+    if (pxDisplay == nullptr)
+        return false;
+    // The union of what every client asks of the root window: a window
+    // manager is the one client that redirects its children's mapping.
+    XWindowAttributes xAttributes = {};
+    const bool bManaged = XGetWindowAttributes(pxDisplay, DefaultRootWindow(pxDisplay), &xAttributes) != 0 &&
+                          (xAttributes.all_event_masks & SubstructureRedirectMask) != 0;
+    XCloseDisplay(pxDisplay);
+    return bManaged;
+}
 #else
 // Built without the X library's headers (./build.sh test installs them).
 bool SendCloseRequest(const std::string&, unsigned long) { return false; }
+bool SomeoneManagesTheScreen(const std::string&) { return true; }
 #endif
