@@ -174,6 +174,7 @@ bool MakeTemporaryFile(const std::string& target, const char* prefix, mode_t mod
     const int slot = ClaimSlot();
     int fd = -1;
     std::string temp;
+    bool tracked = false;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
     {
         const std::string tail =
@@ -181,30 +182,26 @@ bool MakeTemporaryFile(const std::string& target, const char* prefix, mode_t mod
         const std::string head = std::string(".") + prefix;
         const std::size_t room = limit > head.size() + tail.size() ? limit - head.size() - tail.size() : 0;
         temp = folder + head + CutName(base, room) + tail;
-        // Named in its slot before it is made, so that a forced stop that
-        // comes between finds it.
-        const bool tracked = slot >= 0 && temp.size() < sizeof(g_axSlots[slot].path);
+        tracked = slot >= 0 && temp.size() < sizeof(g_axSlots[slot].path);
         if (tracked)
-        {
             std::memcpy(g_axSlots[slot].path, temp.c_str(), temp.size() + 1);
-            g_axSlots[slot].state.store(SLOT_MADE);
-        }
         if (void (*pfnHook)(TemporaryStep, const char*) = g_pfnTemporaryHook.load())
             pfnHook(TemporaryStep::MAKE, temp.c_str());
         fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         const int error = errno;
-        // A forced stop that came before its slot was read: no file of it
-        // may stay.
+        // Marked made only once it is ours: a name someone else's file
+        // already has is never removed by a forced stop.
+        if (fd >= 0 && tracked)
+            g_axSlots[slot].state.store(SLOT_MADE);
+        // A forced stop that came before the mark: no file of it may stay.
+        // Whoever takes the slot back from made removes the file, once.
         if (g_bAbandoned.load())
         {
-            if (fd >= 0)
+            int made = SLOT_MADE;
+            if (fd >= 0 && (!tracked || g_axSlots[slot].state.compare_exchange_strong(made, SLOT_NAMING)))
                 ::unlink(temp.c_str());
             Hold();
         }
-        // Named again for the next try, unless a forced stop has the slot.
-        int made = SLOT_MADE;
-        if (fd < 0 && tracked && !g_axSlots[slot].state.compare_exchange_strong(made, SLOT_NAMING))
-            Hold();
         errno = error;
         if (fd < 0 && errno != EEXIST)
             break;
@@ -218,7 +215,7 @@ bool MakeTemporaryFile(const std::string& target, const char* prefix, mode_t mod
     }
     file.fd = fd;
     file.path = temp;
-    file.slot = temp.size() < sizeof(g_axSlots[0].path) ? slot : -1;
+    file.slot = tracked ? slot : -1;
     if (slot >= 0 && file.slot < 0)
         ReleaseSlot(slot, SLOT_NAMING);
     return true;

@@ -476,3 +476,40 @@ TEST(TemporaryFiles, AForcedStopRemovesThoseNotYetPutInPlace)
         },
         ::testing::ExitedWithCode(4), "^$");
 }
+
+// A forced stop that comes while the temporary name the writer tries is
+// someone else's file leaves that file alone: only what the program made is
+// removed.
+TEST(TemporaryFiles, AForcedStopNeverRemovesAFileAtTheNameTried)
+{
+    EXPECT_EXIT(
+        {
+            static ScratchFolder* s_pxFolder = new ScratchFolder;
+            static std::string* s_psPlanted = new std::string;
+            static std::atomic<bool> s_bHeld{false};
+            s_pxFolder->Write("s.png", ScratchPattern(25, 13));
+            OS::SetTemporaryFileHook([](OS::TemporaryStep eStep, const char* szPath) {
+                if (eStep != OS::TemporaryStep::MAKE || s_bHeld.load())
+                    return;
+                *s_psPlanted = szPath;
+                std::FILE* p = std::fopen(szPath, "wx");
+                if (p)
+                    std::fclose(p);
+                s_bHeld.store(true);
+                std::this_thread::sleep_for(std::chrono::seconds(2));
+            });
+            std::thread([] {
+                std::string sProblem;
+                Write(s_pxFolder->File("s.png"), ScratchPattern(9000, 14), sProblem);
+            }).detach();
+            while (!s_bHeld.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            OS::AbandonTemporaryFiles();
+            std::this_thread::sleep_for(std::chrono::seconds(4));
+            struct stat xInfo;
+            if (::lstat(s_psPlanted->c_str(), &xInfo) != 0)
+                std::fputs("the file at the name tried was removed\n", stderr);
+            std::_Exit(4);
+        },
+        ::testing::ExitedWithCode(4), "^$");
+}
