@@ -113,33 +113,36 @@ bool UseFolder(const std::string& sFolder)
     return true;
 }
 
-std::string Folder()
+namespace
+{
+// $XDG_CACHE_HOME, else $HOME/.cache; empty when neither is a full path (a
+// relative or empty value is no cache folder).
+std::string CacheHome()
 {
     const char* szCache = std::getenv("XDG_CACHE_HOME");
     if (szCache != nullptr && szCache[0] == '/')
-    {
-        return std::string(szCache) + "/dosk";
-    }
+        return szCache;
     const char* szHome = std::getenv("HOME");
     if (szHome != nullptr && szHome[0] == '/')
-    {
-        return std::string(szHome) + "/.cache/dosk";
-    }
+        return std::string(szHome) + "/.cache";
     return std::string();
+}
+} // namespace
+
+std::string Folder()
+{
+    const std::string sHome = CacheHome();
+    return sHome.empty() ? sHome : sHome + "/dosk";
 }
 
 void SteerDriverCache()
 {
-    // A relative or empty value is no cache folder: $HOME/.cache stands in
-    // for it, as for none, so that the driver's cache (which Mesa otherwise
-    // puts under the user's home as the system lists it) goes beside ours.
-    const char* szCache = std::getenv("XDG_CACHE_HOME");
-    if (szCache != nullptr && szCache[0] == '/')
-        return;
-    const char* szHome = std::getenv("HOME");
-    if (szHome != nullptr && szHome[0] == '/')
+    // The driver's cache (which Mesa otherwise puts under the user's home as
+    // the system lists it) goes beside ours, or nowhere.
+    const std::string sHome = CacheHome();
+    if (!sHome.empty())
     {
-        ::setenv("XDG_CACHE_HOME", (std::string(szHome) + "/.cache").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", sHome.c_str(), 1);
         return;
     }
     ::unsetenv("XDG_CACHE_HOME");
@@ -270,12 +273,11 @@ bool Write(const std::string& sPath, const Entry& xEntry, const std::vector<uint
                           Console::OS::WriteAll(xTemp.fd, xEntry.sVertex.data(), xEntry.sVertex.size()) &&
                           Console::OS::WriteAll(xTemp.fd, xEntry.sFragment.data(), xEntry.sFragment.size()) &&
                           Console::OS::WriteAll(xTemp.fd, xBinary.data(), xBinary.size());
-    const int iError = errno;
     if (!bWritten)
         Console::OS::RemoveTemporaryFile(xTemp);
     if (!bWritten || !Console::OS::PutTemporaryFileInPlace(xTemp, sPath))
     {
-        Warn("program cache file %s cannot be written: %s", sPath.c_str(), std::strerror(bWritten ? errno : iError));
+        Warn("program cache file %s cannot be written: %s", sPath.c_str(), std::strerror(errno));
         return false;
     }
     return true;

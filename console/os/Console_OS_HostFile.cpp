@@ -229,9 +229,7 @@ bool PutTemporaryFileInPlace(TemporaryFile& file, const std::string& target)
         file.fd = -1;
         if (::close(fd) != 0)
         {
-            const int error = errno;
             RemoveTemporaryFile(file);
-            errno = error;
             return false;
         }
     }
@@ -244,14 +242,12 @@ bool PutTemporaryFileInPlace(TemporaryFile& file, const std::string& target)
         Hold();
     if (::rename(file.path.c_str(), target.c_str()) != 0)
     {
-        const int error = errno;
         if (file.slot >= 0)
         {
             int renaming = SLOT_RENAMING;
             g_axSlots[file.slot].state.compare_exchange_strong(renaming, SLOT_MADE);
         }
         RemoveTemporaryFile(file);
-        errno = error;
         return false;
     }
     ReleaseSlot(file.slot, SLOT_RENAMING);
@@ -261,12 +257,15 @@ bool PutTemporaryFileInPlace(TemporaryFile& file, const std::string& target)
 
 void RemoveTemporaryFile(TemporaryFile& file)
 {
+    // A clean-up after a failure: the failure's errno stays.
+    const int error = errno;
     if (file.fd >= 0)
         ::close(file.fd);
     if (!file.path.empty())
         ::unlink(file.path.c_str());
     ReleaseSlot(file.slot, SLOT_MADE);
     file = TemporaryFile();
+    errno = error;
 }
 
 void AbandonTemporaryFiles()

@@ -44,7 +44,7 @@ bool MakeTemporaryFile(const std::string& target, const char* prefix, mode_t mod
 // Closes the file when it is open and renames it over `target`. False
 // with errno set, the file then removed.
 bool PutTemporaryFileInPlace(TemporaryFile& file, const std::string& target);
-// Closes the file when it is open and removes it.
+// Closes the file when it is open and removes it; errno is kept.
 void RemoveTemporaryFile(TemporaryFile& file);
 // For a forced stop: removes every temporary file not yet put in place, and
 // from now on none is made or put in place (a thread that would is held
