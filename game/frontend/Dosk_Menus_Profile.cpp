@@ -74,18 +74,15 @@ void BackUpActiveProfile()
     M::s_bHilightedProfileInUseBackup = M::s_bHilightedProfileInUse;
 }
 
-// Starts the slot's load (or, on the save page, the save into it). The slot
-// in use is kept for an operation that does not work.
-void BeginSlotOperation(unsigned int uSlot, bool bSave)
+// Starts the slot's load, save or delete. The slot in use is kept for an
+// operation that does not work.
+void BeginSlotOperation(unsigned int uSlot, void (*pfnOperation)())
 {
     M::s_bLoadSaveProcessing = true;
     BackUpActiveProfile();
     M::s_iActiveProfileIndex = static_cast<i32>(uSlot);
     PLS::s_iProfileSlotIndex = static_cast<i32>(uSlot);
-    if (bSave)
-        Dosk_LoadAndSave::DoMemCardSave();
-    else
-        Dosk_LoadAndSave::DoMemCardLoad();
+    pfnOperation();
 }
 
 void EndTextInput()
@@ -166,14 +163,16 @@ bool Cmd_CreateOrLoadProfile(unsigned int uSlot, bool, bool)
         M::StartProfileEditing(false);
         return true;
     }
-    BeginSlotOperation(uSlot, M::s_eProfileMenuType == 1);
+    // On the save page a slot is saved into.
+    BeginSlotOperation(uSlot, M::s_eProfileMenuType == 1 ? Dosk_LoadAndSave::DoMemCardSave
+                                                          : Dosk_LoadAndSave::DoMemCardLoad);
     return true;
 }
 
 bool Cmd_ChangeProfile(unsigned int uSlot, bool, bool)
 {
     if (IsSlot(uSlot, "Menu.Profile.ChangeProfile"))
-        BeginSlotOperation(uSlot, false);
+        BeginSlotOperation(uSlot, Dosk_LoadAndSave::DoMemCardLoad);
     return true;
 }
 
@@ -181,11 +180,7 @@ bool Cmd_DeleteProfile(unsigned int uSlot, bool, bool)
 {
     if (M::s_bHilightedProfileEmpty || M::s_bHilightedProfileInUse || !IsSlot(uSlot, "Menu.Profile.DeleteProfile"))
         return true;
-    BackUpActiveProfile();
-    M::s_bLoadSaveProcessing = true;
-    M::s_iActiveProfileIndex = static_cast<i32>(uSlot);
-    PLS::s_iProfileSlotIndex = static_cast<i32>(uSlot);
-    Dosk_LoadAndSave::DoMemCardDelete();
+    BeginSlotOperation(uSlot, Dosk_LoadAndSave::DoMemCardDelete);
     return true;
 }
 
