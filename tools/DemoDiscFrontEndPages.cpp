@@ -978,8 +978,9 @@ void AddSavePages(ChunkFileWriter& rxWriter)
          {StartupPage(), SlotList("NewGame", PAGE_NEW_GAME, "FE_CHOOSE_SLOT", "Menu.Wii.NewGame", false),
           SlotList("SlotsAgain", PAGE_BACK_LIST, "FE_CHOOSE_SLOT", "Menu.Wii.NewGame", false),
           SlotList("LoadList", PAGE_LOAD_LIST, "FE_CHOOSE_LOAD", "Menu.Wii.LoadGame", true), SavingPage(), LoadingPage(),
-          // OK goes back to where the load was chosen, as the list's B does.
-          MessagePage("Damaged", PAGE_DAMAGED, "FE_DAMAGED", {Run("Menu.Wii.LoadFailure"), Run("Menu.Wii.CancelLoad")}),
+          // The load has failed when this opens: OK goes back to where it
+          // was chosen, as the list's B does.
+          MessagePage("Damaged", PAGE_DAMAGED, "FE_DAMAGED", {Run("Menu.Wii.CancelLoad")}),
           SaveFailedPage(),
           ConfirmOverwritePage(),
           ControllerPage("RemoteMissing", PAGE_CONTROLLER_DISCONNECTED, "FE_CONNECT_REMOTE"),

@@ -500,6 +500,16 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_CancelOverwrite(bool bHelp)
     return true;
 }
 
+namespace
+{
+// A save refused as damaged: the load has failed, and a page says so.
+void RefuseLoad()
+{
+    WLS::ConsoleCmd_LoadFailure(false);
+    OpenPage(WLS::PAGE_DAMAGED, true, true);
+}
+} // namespace
+
 bool Dosk_Wii_LoadAndSave::ConsoleCmd_LoadGame(unsigned int uSlot, bool, bool bHelp)
 {
     if (Help(bHelp, "Loads a game at this profile slot") || uSlot >= SLOTS || !s_abSaveExists[uSlot])
@@ -511,8 +521,7 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_LoadGame(unsigned int uSlot, bool, bool bH
     if (const int iSize = Orvan_Wii_NAND::GetFileSize(s_aacSaveFilenames[uSlot]); iSize != static_cast<int>(IMAGE_SIZE))
     {
         ReportNotWholeSave(s_aacSaveFilenames[uSlot], iSize);
-        ConsoleCmd_LoadFailure(false);
-        OpenPage(PAGE_DAMAGED, true, true);
+        RefuseLoad();
         return true;
     }
     // Read aside: the block keeps its checkpoint until the save read back
@@ -630,8 +639,7 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_LoadSuccess(bool bHelp)
             s_pxLoadBlock->Clear(false);
             s_pxLoadBlock->AddData(xKept.data(), static_cast<int>(xKept.size()));
         }
-        ConsoleCmd_LoadFailure(false);
-        OpenPage(PAGE_DAMAGED, true, true);
+        RefuseLoad();
         return true;
     }
     Dosk_Menus::s_bSaveAllowed = true;
