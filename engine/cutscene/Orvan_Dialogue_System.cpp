@@ -313,8 +313,8 @@ void Orvan_Dialogue_System::RenderSubtitles()
     if (!s_pxCurrentDialogueLine || s_iSubtitleLength == 0 || !s_pxCurrentDialogueLine->GetSubtitle())
         return;
     s_fSubtitleTimer += Orvan_Timers::GetGameTimeSlice();
-    Orvan_WChar axPiece[256];
-    const Orvan_WChar* pxText = GetSubtitleText(axPiece, 256);
+    Orvan_WChar axPiece[SUBTITLE_PIECE_UNITS];
+    const Orvan_WChar* pxText = GetSubtitleText(axPiece, SUBTITLE_PIECE_UNITS);
     if (!pxText)
         return;
     if (s_pfnProjectRenderSubtitles)

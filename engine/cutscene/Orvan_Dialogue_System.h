@@ -43,7 +43,9 @@ public:
     static void RemoveCurrentDialogueLine(const Orvan_Dialogue_Line* pxLine);
     static void RenderSubtitles();
     // The text shown at the subtitle timer's present value (null for none),
-    // copied into the buffer for a text in pieces.
+    // copied into the buffer for a text in pieces; the subtitle shown takes
+    // a piece in SUBTITLE_PIECE_UNITS (the terminator's among them).
+    static constexpr u32 SUBTITLE_PIECE_UNITS = 256;
     static const Orvan_WChar* GetSubtitleText(Orvan_WChar* pxBuffer, u32 uBufferUnits);
     static void TriggerAnimation(unsigned int uSpeaker, unsigned int uAnimation);
     static void QueueStaticMessage(const Orvan_Dialogue_Event* pxEvent, unsigned int uID, unsigned int uSpeaker,

@@ -16,6 +16,10 @@ public:
     // The text id (front-end text) of the hub's or the episode's title; 0
     // for any other level.
     static u32 GetEpisodeDisplayName(const char* pszPath);
+    // Every place a level can be named by: the hubs, then the episodes. The
+    // text id of one by number; 0 from GetPlaceCount() on.
+    static unsigned int GetPlaceCount();
+    static u32 GetPlaceDisplayName(unsigned int uPlace);
     // The key of an episode's title text ("MENU_EPISODE_NAME_" and the
     // part of its code after the underscore); empty beyond 15.
     static void GetEpisodeTitleKey(unsigned int uEpisode, char* pszOut, unsigned int uSize);

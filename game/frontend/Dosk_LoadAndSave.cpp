@@ -510,27 +510,34 @@ void Append(Orvan_WChar (&awcOut)[Dosk_LoadAndSave::SLOT_TEXT_LENGTH + 1], u32& 
 // its date.
 void KeepSlotTexts(const Header& h, unsigned int uSlot)
 {
-    const u32 uMenu = Orvan_GetHashID("Menu");
-    const u32 uPlace = Dosk_Episode_Descriptions::GetEpisodeDisplayName(h.acLevel);
-    const Orvan_WChar* pwszPercent = Orvan_HashedLocalisedText::GetString(uMenu, 0x913B32A9);
-    // The share is held to what an int carries before it is cut to one.
-    const f32 fShare = std::clamp(h.fPercentage, -1.0e9f, 1.0e9f);
-    char acNumber[16];
-    std::snprintf(acNumber, sizeof(acNumber), "%i", static_cast<int>(fShare));
-    Orvan_WChar awcNumber[16] = {};
-    for (u32 i = 0; acNumber[i]; ++i)
-        awcNumber[i] = static_cast<Orvan_WChar>(acNumber[i]);
     Orvan_WChar awcDescription[Dosk_LoadAndSave::SLOT_TEXT_LENGTH + 1] = {};
-    u32 uAt = 0;
-    Append(awcDescription, uAt, uPlace ? Orvan_HashedLocalisedText::GetString(uMenu, uPlace) : nullptr);
-    Append(awcDescription, uAt, u"\n");
-    Append(awcDescription, uAt, awcNumber);
-    Append(awcDescription, uAt, pwszPercent ? pwszPercent : u"%");
+    Dosk_LoadAndSave::FormatProfileDescription(Dosk_Episode_Descriptions::GetEpisodeDisplayName(h.acLevel),
+                                               h.fPercentage, awcDescription);
     Dosk_LoadAndSave::SetProfileName(uSlot, h.awcName);
     Dosk_LoadAndSave::SetProfileDescription(uSlot, awcDescription);
     Dosk_LoadAndSave::SetProfileDateTime(uSlot, h.xTime);
 }
 } // namespace
+
+void Dosk_LoadAndSave::FormatProfileDescription(u32 uPlace, f32 fPercentage,
+                                                Orvan_WChar (&awcOut)[SLOT_TEXT_LENGTH + 1])
+{
+    const u32 uMenu = Orvan_GetHashID("Menu");
+    const Orvan_WChar* pwszPercent = Orvan_HashedLocalisedText::GetString(uMenu, 0x913B32A9);
+    // The share is held to what an int carries before it is cut to one.
+    const f32 fShare = std::clamp(fPercentage, -1.0e9f, 1.0e9f);
+    char acNumber[16];
+    std::snprintf(acNumber, sizeof(acNumber), "%i", static_cast<int>(fShare));
+    Orvan_WChar awcNumber[16] = {};
+    for (u32 i = 0; acNumber[i]; ++i)
+        awcNumber[i] = static_cast<Orvan_WChar>(acNumber[i]);
+    u32 uAt = 0;
+    awcOut[0] = 0;
+    Append(awcOut, uAt, uPlace ? Orvan_HashedLocalisedText::GetString(uMenu, uPlace) : nullptr);
+    Append(awcOut, uAt, u"\n");
+    Append(awcOut, uAt, awcNumber);
+    Append(awcOut, uAt, pwszPercent ? pwszPercent : u"%");
+}
 
 bool Dosk_Chunk_LoadSave_Header::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream) const
 {

@@ -75,6 +75,9 @@ public:
     static constexpr u32 SLOT_TEXT_LENGTH = 64;
     static void SetProfileName(unsigned int uSlot, const Orvan_WChar* pwszName);
     static void SetProfileDescription(unsigned int uSlot, const Orvan_WChar* pwszDescription);
+    // A save's description: the place's name by its text id (none for 0),
+    // then "\n", the share complete as a whole number and the percent sign.
+    static void FormatProfileDescription(u32 uPlace, f32 fPercentage, Orvan_WChar (&awcOut)[SLOT_TEXT_LENGTH + 1]);
     // The date as "YYYY-MM-DD hh:mm"; "--" for a record the clock left
     // empty or that holds no date, so that a slot with a save never reads as
     // empty.

@@ -167,6 +167,16 @@ public:
     // separators: format 0 all three, 1 seconds and hundredths, 2 minutes and
     // seconds. Returns the length the full text has.
     static int GetLocalisedTime(Orvan_WChar* pszBuffer, unsigned int uSize, f32 fSeconds, int iFormat, bool bClamp);
+    // The episode complete page's times (the player's, the one to beat, the
+    // best), each all three parts, held to 59:59 and 99 hundredths.
+    enum : u32
+    {
+        EPISODE_TIME_YOURS = 0x8B55DC84,
+        EPISODE_TIME_TARGET = 0xB55815C0,
+        EPISODE_TIME_BEST = 0xD1E7C18D,
+    };
+    static constexpr unsigned int EPISODE_TIME_SIZE = 16;
+    static void GetEpisodeTimeText(f32 fSeconds, Orvan_WChar (&awcOut)[EPISODE_TIME_SIZE]);
     static void Menu_Callback(const Orvan_Message_GUIMenu_Notify*) {}
     // A command's help: prints the name (when given) and the text when asked,
     // and says whether it was asked.

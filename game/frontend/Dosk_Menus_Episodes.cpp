@@ -572,19 +572,33 @@ void Dosk_Episode_Descriptions::GetEpisodeTitleKey(unsigned int uEpisode, char* 
     std::snprintf(pszOut, uSize, "MENU_EPISODE_NAME_%s", pszUnderscore ? pszUnderscore + 1 : pszCode);
 }
 
+namespace
+{
+// The hubs by what their short names hold, with their names' keys.
+constexpr const char* HUB_PLACES[3][2] = {
+    {"GARDEN", "DOSK_LOCATION_GARDEN"}, {"GAMEHUB", "DOSK_LOCATION_GAMEHUB"}, {"01_HOUSE", "DOSK_LOCATION_HOUSE"}};
+constexpr unsigned int HUB_COUNT = sizeof(HUB_PLACES) / sizeof(HUB_PLACES[0]);
+} // namespace
+
 u32 Dosk_Episode_Descriptions::GetEpisodeDisplayName(const char* pszPath)
 {
-    static constexpr const char* HUBS[3][2] = {
-        {"GARDEN", "DOSK_LOCATION_GARDEN"}, {"GAMEHUB", "DOSK_LOCATION_GAMEHUB"}, {"01_HOUSE", "DOSK_LOCATION_HOUSE"}};
     char acShort[SHORT_NAME_LENGTH + 1];
     GetShortName(pszPath, acShort);
-    for (const auto& x : HUBS)
-        if (std::strstr(acShort, x[0]))
-            return Orvan_GetHashID(x[1]);
-    const unsigned int uEpisode = GetEpisodeNumber(pszPath);
-    if (uEpisode >= M::NUM_EPISODES)
+    for (unsigned int i = 0; i < HUB_COUNT; ++i)
+        if (std::strstr(acShort, HUB_PLACES[i][0]))
+            return GetPlaceDisplayName(i);
+    return GetPlaceDisplayName(HUB_COUNT + GetEpisodeNumber(pszPath));
+}
+
+unsigned int Dosk_Episode_Descriptions::GetPlaceCount() { return HUB_COUNT + M::NUM_EPISODES; }
+
+u32 Dosk_Episode_Descriptions::GetPlaceDisplayName(unsigned int uPlace)
+{
+    if (uPlace < HUB_COUNT)
+        return Orvan_GetHashID(HUB_PLACES[uPlace][1]);
+    if (uPlace >= GetPlaceCount())
         return 0;
     char acKey[64];
-    GetEpisodeTitleKey(uEpisode, acKey, sizeof(acKey));
+    GetEpisodeTitleKey(uPlace - HUB_COUNT, acKey, sizeof(acKey));
     return Orvan_GetHashID(acKey);
 }

@@ -572,6 +572,11 @@ void Dosk_Menus::OpenTrophyRoomMenu(unsigned int uCharacter, unsigned int uContr
     GUISys::s_bShouldUpdateControls = false;
 }
 
+void Dosk_Menus::GetEpisodeTimeText(f32 fSeconds, Orvan_WChar (&awcOut)[EPISODE_TIME_SIZE])
+{
+    GetLocalisedTime(awcOut, EPISODE_TIME_SIZE, fSeconds, 0, true);
+}
+
 u32 Dosk_Menus::OpenEpisodeCompleteMenu()
 {
     s_bLevelComplete = true;
@@ -589,16 +594,16 @@ u32 Dosk_Menus::OpenEpisodeCompleteMenu()
         {
             u32 uItem;
             f32 fSeconds;
-        } axTimes[] = {{0x8B55DC84, pxProfile->GetLevelActualTime()},
-                       {0xB55815C0, pxProfile->GetLevelTargetTime()},
-                       {0xD1E7C18D, pxProfile->GetLevelBestTime()}};
+        } axTimes[] = {{EPISODE_TIME_YOURS, pxProfile->GetLevelActualTime()},
+                       {EPISODE_TIME_TARGET, pxProfile->GetLevelTargetTime()},
+                       {EPISODE_TIME_BEST, pxProfile->GetLevelBestTime()}};
         for (const auto& x : axTimes)
         {
             Orvan_GUIMenu_Root* pxItem = pxPage->FindContainerObject(x.uItem);
             if (!pxItem || pxItem->GetType() != Orvan_GUIMenu_Root::TYPE_ELEMENT_TEXT)
                 continue;
-            Orvan_WChar awcTime[16];
-            GetLocalisedTime(awcTime, 16, x.fSeconds, 0, true);
+            Orvan_WChar awcTime[EPISODE_TIME_SIZE];
+            GetEpisodeTimeText(x.fSeconds, awcTime);
             static_cast<Orvan_GUIMenu_Element_Text*>(pxItem)->SetText(awcTime);
         }
         const int iDeaths = static_cast<int>(Dosk_Game_Core::s_uNumDeaths);

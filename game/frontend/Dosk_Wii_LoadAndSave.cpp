@@ -143,14 +143,6 @@ void ReportNotWholeSave(const char* pszName, int iSize)
         CC::Printf("Save: %s cannot be read (%s); nothing was loaded", pszName, Console::NAND::ResultText(iError));
 }
 
-// A slot list's text of the slot: "slot_text_1" to "slot_text_3".
-u32 SlotTextID(u32 uSlot)
-{
-    char acItem[16];
-    std::snprintf(acItem, sizeof(acItem), "slot_text_%u", uSlot + 1);
-    return Orvan_GetHashID(acItem);
-}
-
 const Orvan_WChar* WiiText(u32 uHash)
 {
     const Orvan_WChar* pwsz = Orvan_HashedLocalisedText::GetString(Orvan_GetHashID("Wii"), uHash);
@@ -255,6 +247,13 @@ void Dosk_Wii_LoadAndSave::SealImage(u8* pucImage)
     u8* pucCheck = pucImage + IMAGE_SIZE - CHECK_SIZE;
     Orvan_BE_WriteU32(pucCheck, CHECK_TAG);
     Orvan_BE_WriteU32(pucCheck + 4, ImageCRC(pucImage));
+}
+
+u32 Dosk_Wii_LoadAndSave::SlotTextID(u32 uSlot)
+{
+    char acItem[16];
+    std::snprintf(acItem, sizeof(acItem), "slot_text_%u", uSlot + 1);
+    return Orvan_GetHashID(acItem);
 }
 
 bool Dosk_Wii_LoadAndSave::IsImageIntact(const u8* pucImage)

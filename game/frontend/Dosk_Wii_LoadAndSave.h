@@ -74,6 +74,10 @@ public:
     // still shows as taken, by its file name); the headers are left as they
     // were while the NAND is busy.
     static void ReadDirectory();
+    // Each slot's save file name without its "." and slot digit, on the
+    // load list's text of the slot ("slot_text_1".."slot_text_3").
+    static void ShowSlotTexts();
+    static u32 SlotTextID(u32 uSlot);
 
     // The Menu.Wii commands.
     static bool ConsoleCmd_ChooseNewGame(bool bHelp);
@@ -125,9 +129,6 @@ private:
         READING_SAVE,
     };
     static void StartSave();
-    // The slot's save file name without its "." and slot digit, on the
-    // slot list's "slot_text_1".."slot_text_3".
-    static void ShowSlotTexts();
     static void WriteFinished(bool bCommitted);
 
     // The image being saved (taken when the save began), the one waiting

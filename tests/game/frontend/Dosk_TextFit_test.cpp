@@ -4,9 +4,14 @@
 // widest line (and so every word, unbroken) within its width. The disc is
 // the one the build writes, read as the game reads it: its fonts, its GUI
 // files and its language files, so that a page, a text or a language added
-// to it comes under the test.
+// to it comes under the test. A text the game writes into an element as it
+// runs is judged at its widest: made by the game's own code from the
+// disc's texts and dialogue, the names its keyboard types and the widest
+// numbers, times and dates it can show; an element the game fills in that
+// no case here fills is a failure of its own.
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_GetHashID.h"
+#include "engine/core/Orvan_Timers.h"
 #include "engine/cutscene/Orvan_Dialogue_System.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_HashedLocalisedText.h"
@@ -15,13 +20,20 @@
 #include "engine/gui/Orvan_GUIMenu_Element_StatusText.h"
 #include "engine/gui/Orvan_GUIMenu_Element_Text.h"
 #include "engine/gui/Orvan_GUIMenu_Menu_Page.h"
+#include "engine/gui/Orvan_GUIMenu_OnScreenKeyboard.h"
 #include "engine/gui/Orvan_GUIMenu_System.h"
+#include "engine/gui/Orvan_GUIMenu_Types.h"
 #include "engine/gui/Orvan_GUIMenu_Widget.h"
+#include "engine/gui/Orvan_GUIMenu_Widget_Slider.h"
 #include "engine/render/Orvan_Font_System.h"
 #include "engine/render/Orvan_TiledTextureManagement.h"
+#include "game/frontend/Dosk_Character_HUD.h"
+#include "game/frontend/Dosk_Episode_Descriptions.h"
+#include "game/frontend/Dosk_LoadAndSave.h"
 #include "game/frontend/Dosk_Menus.h"
 #include "game/frontend/Dosk_Player_HUD.h"
 #include "game/frontend/Dosk_SpecialCharSystem.h"
+#include "game/frontend/Dosk_Wii_LoadAndSave.h"
 #include "tests/support/SkipOrFail.h"
 #include "tests/support/TextureTableFixture.h"
 #include "tools/DemoDiscFrontEnd.h"
@@ -31,6 +43,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -44,28 +57,6 @@ namespace fs = std::filesystem;
 using GUISys = Orvan_GUIMenu_System;
 
 const std::string DISC = std::string(DOSK_BINARY_DIR) + "/disc";
-
-// Texts the game puts into elements itself, from the disc's text pages: the
-// quit box's questions, an empty slot's label, and the tutorial notice,
-// which shows any text of the objectives page.
-struct GameText
-{
-    u32 uElement;
-    u32 uPage;
-    std::vector<const char*> axKeys; // none: every text of the page
-};
-
-std::vector<GameText> GameTexts()
-{
-    std::vector<GameText> x = {
-        {Dosk_Menus::QUIT_BOX_TEXT,
-         Dosk_Menus::TEXT_PAGE_FRONTEND,
-         {"MENU_QUITBOX_QUITGAME", "MENU_QUITBOX_QUITNOSAVE", "MENU_QUITBOX_QUITEPISODE", "MENU_QUITBOX_PLAYER_DROPOUT"}},
-        {Dosk_Player_HUD::ELEMENT_TUTORIAL_TEXT, Dosk_Player_HUD::TEXT_PAGE_OBJECTIVES, {}}};
-    for (u32 uLabel : Dosk_Menus::PROFILE_SLOT_LABELS)
-        x.push_back({uLabel, Dosk_Menus::TEXT_PAGE_FRONTEND, {"MENU_PROFILE_LABEL_EMPTY"}});
-    return x;
-}
 
 std::string Utf8(const std::u16string& x)
 {
@@ -223,6 +214,368 @@ void Walk(Orvan_GUIMenu_Root& rx, const std::string& szPath,
 // A status text's variable, made when the game has not registered it, so
 // that each entry can be chosen.
 int g_iStatusValue = 0;
+
+// ---- the texts the game writes into elements ---------------------------------
+
+using M = Dosk_Menus;
+using OSK = Orvan_GUIMenu_OnScreenKeyboard;
+using WLS = Dosk_Wii_LoadAndSave;
+using LAS = Dosk_LoadAndSave;
+
+i32 FontOf(const Orvan_GUIMenu_Element_Text& rx)
+{
+    return Orvan_GUIMenu_Draw::GetFontHandle(Name(rx.GetFontName()).c_str());
+}
+
+// How much room the text takes in the font: its lines' widths, each laid
+// out unbroken, added up. A text of letters no narrower than another's is
+// no narrower.
+float Advance(const std::u16string& x, i32 iFont)
+{
+    using OFS = Orvan_Font_System;
+    OFS::SetFont(iFont);
+    float fAdvance = 0.0f;
+    for (const Orvan_WChar* p = x.c_str(); *p != 0;)
+    {
+        float fLine = 0.0f;
+        bool bHyphen = false;
+        const Orvan_WChar* pNext = OFS::FindSplitPoint_Unscaled(p, 1.0e30f, 1.0f, &fLine, nullptr, &bHyphen);
+        fAdvance += fLine;
+        p = pNext > p ? pNext : p + 1;
+    }
+    return fAdvance;
+}
+
+// The widest of the texts in the font; none of none.
+std::vector<std::u16string> Widest(const std::vector<std::u16string>& axTexts, i32 iFont)
+{
+    const std::u16string* pxWidest = nullptr;
+    for (const std::u16string& x : axTexts)
+        if (!pxWidest || Advance(x, iFont) > Advance(*pxWidest, iFont))
+            pxWidest = &x;
+    return pxWidest ? std::vector<std::u16string>{*pxWidest} : std::vector<std::u16string>{};
+}
+
+// The values, each in its range, of which fnText makes the widest text in
+// the font (the greatest of equals): each value tried through its range in
+// turn, the others held, as a text's width is its letters' widths added up.
+std::vector<int> WidestValues(const std::vector<std::pair<int, int>>& axRanges,
+                              const std::function<std::u16string(const std::vector<int>&)>& fnText, i32 iFont)
+{
+    std::vector<int> aiValues;
+    for (const auto& xRange : axRanges)
+        aiValues.push_back(xRange.first);
+    for (std::size_t i = 0; i < axRanges.size(); ++i)
+    {
+        int iBest = axRanges[i].first;
+        float fBest = -1.0f;
+        for (int v = axRanges[i].first; v <= axRanges[i].second; ++v)
+        {
+            aiValues[i] = v;
+            const float f = Advance(fnText(aiValues), iFont);
+            if (f >= fBest)
+                fBest = f, iBest = v;
+        }
+        aiValues[i] = iBest;
+    }
+    return aiValues;
+}
+
+// Each name the on-screen keyboard types with one of its keys pressed until
+// the name grows no longer, in small letters and in capitals: the keyboard
+// is started as the game starts it for a new profile's name, and left
+// running (its page shows the last name typed) until EndNameEntry.
+std::vector<std::u16string> TypeNames()
+{
+    const bool bSaveAllowed = M::s_bSaveAllowed;
+    const u32 uTitle = M::s_eTitleType, uCallout = M::s_eCalloutType, uTitleBackup = M::s_eProfTitleBackup;
+    M::s_bSaveAllowed = true;
+    M::StartProfileEditing(false);
+    M::Profile_UpdateEditing();
+    M::s_bSaveAllowed = bSaveAllowed;
+    M::s_eTitleType = uTitle;
+    M::s_eCalloutType = uCallout;
+    M::s_eProfTitleBackup = uTitleBackup;
+    std::vector<Orvan_GUIMenu_Widget_Button*> axKeys;
+    if (Orvan_GUIMenu_Menu_Page* pxPage = GUISys::FindMenuPageByID(OSK::PAGE_ID))
+        Walk(*pxPage, "", [&](Orvan_GUIMenu_Root& rx, const std::string&) {
+            if (rx.GetType() != Orvan_GUIMenu_Root::TYPE_WIDGET_BUTTON)
+                return;
+            auto& rxButton = static_cast<Orvan_GUIMenu_Widget_Button&>(rx);
+            for (u32 i = 0; i < rxButton.GetCommands().GetCount(); ++i)
+                if (Name(rxButton.GetCommands().GetActionButtonCommandData(i)->xCommand.m_xCommand) ==
+                    "Menu.OSK.ButtonClick")
+                {
+                    axKeys.push_back(&rxButton);
+                    break;
+                }
+        });
+    // The keyboard takes one press in a few frames.
+    const u32 uFrame = Orvan_Timers::s_uFrameNumber;
+    const auto Press = [](const std::function<void()>& fnPress) {
+        Orvan_Timers::s_uFrameNumber += 6;
+        fnPress();
+    };
+    std::vector<std::u16string> x;
+    for (Orvan_GUIMenu_Widget_Button* pxKey : axKeys)
+        for (bool bCapitals : {false, true})
+        {
+            while (OSK::GetText() && OSK::GetText()[0])
+                Press([] { OSK::ConsoleCmd_OSKDeleteChar(false); });
+            OSK::s_bUpperCaseOSK = bCapitals;
+            std::u16string xTyped;
+            for (int i = 0; i < 1000; ++i)
+            {
+                Press([pxKey] { pxKey->GetCommands().Execute(GUIINPUT_SELECT, false); });
+                const std::u16string xNow = Copy(OSK::GetText());
+                if (xNow == xTyped)
+                    break;
+                xTyped = xNow;
+            }
+            if (!xTyped.empty())
+                x.push_back(xTyped);
+        }
+    Orvan_Timers::s_uFrameNumber = uFrame;
+    return x;
+}
+
+void EndNameEntry()
+{
+    GUISys::Platform_EndTextInput();
+    M::s_eEditProfileState = M::EDIT_IDLE;
+    M::s_wszProfileEditName[0] = 0;
+}
+
+// What the load list's text of a slot shows of a save of each name: the
+// file name the game gives it, as the list shows it.
+std::vector<std::u16string> SlotTexts(const std::vector<std::u16string>& axNames, u32 uSlot)
+{
+    Orvan_GUIMenu_Menu_Page* pxPage = GUISys::GetMenuPageByID(WLS::PAGE_LOAD_LIST);
+    Orvan_GUIMenu_Root* pxItem = pxPage ? pxPage->FindContainerObject(WLS::SlotTextID(uSlot)) : nullptr;
+    if (!pxItem || pxItem->GetType() != Orvan_GUIMenu_Root::TYPE_ELEMENT_TEXT)
+        return {};
+    char aacFiles[WLS::SLOTS][WLS::FILE_NAME_SIZE];
+    bool abExists[WLS::SLOTS];
+    std::memcpy(aacFiles, WLS::s_aacSaveFilenames, sizeof aacFiles);
+    std::memcpy(abExists, WLS::s_abSaveExists, sizeof abExists);
+    std::vector<std::u16string> x;
+    for (const std::u16string& xName : axNames)
+    {
+        WLS::MakeSaveFileName(xName.c_str(), uSlot, WLS::s_aacSaveFilenames[uSlot]);
+        WLS::s_abSaveExists[uSlot] = true;
+        WLS::ShowSlotTexts();
+        x.push_back(Copy(static_cast<Orvan_GUIMenu_Element_Text*>(pxItem)->GetText()));
+    }
+    std::memcpy(WLS::s_aacSaveFilenames, aacFiles, sizeof aacFiles);
+    std::memcpy(WLS::s_abSaveExists, abExists, sizeof abExists);
+    return x;
+}
+
+// A profile slot's texts as the game keeps them.
+std::u16string SlotName(const std::u16string& xName)
+{
+    LAS::SetProfileName(0, xName.c_str());
+    const std::u16string x = Copy(LAS::GetProfileName(0));
+    LAS::ClearProfileSlot(0);
+    return x;
+}
+
+std::u16string SlotDate(const Orvan_Time& rxTime)
+{
+    LAS::SetProfileDateTime(0, rxTime);
+    const std::u16string x = Copy(LAS::GetProfileDateTimeText(0));
+    LAS::ClearProfileSlot(0);
+    return x;
+}
+
+std::u16string SlotDescription(u32 uPlace, int iShare)
+{
+    Orvan_WChar awc[LAS::SLOT_TEXT_LENGTH + 1];
+    LAS::FormatProfileDescription(uPlace, static_cast<f32>(iShare), awc);
+    return Copy(awc);
+}
+
+// Every text the subtitle shows of the dialogue loaded: each line's
+// subtitle, or each piece of one shown in pieces, as the dialogue system
+// gives it out while the line plays.
+std::vector<std::u16string> SubtitlesShown()
+{
+    using ODS = Orvan_Dialogue_System;
+    std::vector<const Orvan_Dialogue_Line*> axLines;
+    ODS::s_xStorageHandler.m_xLines.Traverse(
+        [](unsigned int, Orvan_Dialogue_Line** ppx, void* p) {
+            static_cast<std::vector<const Orvan_Dialogue_Line*>*>(p)->push_back(*ppx);
+            return true;
+        },
+        &axLines);
+    std::vector<std::u16string> x;
+    for (const Orvan_Dialogue_Line* pxLine : axLines)
+    {
+        ODS::SetCurrentDialogueLine(pxLine, 0, 1.0f);
+        for (u32 i = 0; i < ODS::s_iSubtitleLength; ++i)
+        {
+            ODS::s_fSubtitleTimer = static_cast<float>(i) / static_cast<float>(ODS::s_iSubtitleLength);
+            Orvan_WChar awcPiece[ODS::SUBTITLE_PIECE_UNITS];
+            const std::u16string xShown = Copy(ODS::GetSubtitleText(awcPiece, ODS::SUBTITLE_PIECE_UNITS));
+            if (!xShown.empty() && std::find(x.begin(), x.end(), xShown) == x.end())
+                x.push_back(xShown);
+        }
+        ODS::RemoveCurrentDialogueLine(pxLine);
+    }
+    return x;
+}
+
+// The most collectibles of one character that a level has, by the
+// characters' tables.
+int MostCollectiblesInALevel()
+{
+    int iMost = 0;
+    const auto Count = [&iMost](int (*pfnBit)(int, int)) {
+        for (int iRow = 0; iRow < static_cast<int>(Dosk_Player_HUD::CHARACTER_ROWS); ++iRow)
+        {
+            int n = 0;
+            for (int iColumn = 0; iColumn < 16; ++iColumn)
+                n += pfnBit(iRow, iColumn) != -1 ? 1 : 0;
+            iMost = std::max(iMost, n);
+        }
+    };
+    Count([](int r, int c) { return Dosk_Pimm_HUD::GetCollectibleBitIndex(r, c); });
+    Count([](int r, int c) { return Dosk_Dorb_HUD::GetCollectibleBitIndex(r, c); });
+    Count([](int r, int c) { return Dosk_Yela_HUD::GetCollectibleBitIndex(r, c); });
+    Count([](int r, int c) { return Dosk_Trune_HUD::GetCollectibleBitIndex(r, c); });
+    return iMost;
+}
+
+// The texts the game writes into an element, by the element's id: each
+// text it can write there, at its widest; raxMissing gets what the disc
+// lacks of them.
+using TextsFor = std::function<std::vector<std::u16string>(Orvan_GUIMenu_Element_Text&, std::vector<std::string>&)>;
+
+std::u16string Key(u32 uPage, const char* pszKey, std::vector<std::string>& raxMissing)
+{
+    const Orvan_WChar* psz = Orvan_HashedLocalisedText::GetString(uPage, Orvan_GetHashID(pszKey));
+    if (psz == nullptr)
+        raxMissing.push_back(pszKey);
+    return Copy(psz);
+}
+
+std::map<u32, TextsFor> RunTimeTexts(const std::vector<std::u16string>& axTypedNames,
+                                     const std::vector<std::u16string>& axSubtitles)
+{
+    std::map<u32, TextsFor> x;
+    // The quit box's questions.
+    x[M::QUIT_BOX_TEXT] = [](Orvan_GUIMenu_Element_Text&, std::vector<std::string>& raxMissing) {
+        std::vector<std::u16string> ax;
+        for (const char* pszKey : {"MENU_QUITBOX_QUITGAME", "MENU_QUITBOX_QUITNOSAVE", "MENU_QUITBOX_QUITEPISODE",
+                                   "MENU_QUITBOX_PLAYER_DROPOUT"})
+            ax.push_back(Key(M::TEXT_PAGE_FRONTEND, pszKey, raxMissing));
+        return ax;
+    };
+    // The tutorial notice: any text of the objectives page.
+    x[Dosk_Player_HUD::ELEMENT_TUTORIAL_TEXT] = [](Orvan_GUIMenu_Element_Text&, std::vector<std::string>& raxMissing) {
+        std::vector<std::u16string> ax;
+        Orvan_HashedLocalisedText_Page** ppxPage =
+            Orvan_HashedLocalisedText::s_xPageTree.GetDataByHash(Dosk_Player_HUD::TEXT_PAGE_OBJECTIVES, true);
+        for (u32 i = 0; ppxPage && *ppxPage && i < (*ppxPage)->m_uStringCount; ++i)
+            ax.push_back(Copy((*ppxPage)->m_ppwszStrings[i]));
+        if (ax.empty())
+            raxMissing.push_back("the texts of its page");
+        return ax;
+    };
+    // A line of dialogue spoken in play.
+    x[Dosk_Player_HUD::ELEMENT_SUBTITLE] = [axSubtitles](Orvan_GUIMenu_Element_Text&,
+                                                         std::vector<std::string>& raxMissing) {
+        if (axSubtitles.empty())
+            raxMissing.push_back("the subtitles of the dialogue");
+        return axSubtitles;
+    };
+    // The name being typed on the keyboard.
+    x[OSK::TEXT_ELEMENT_ID] = [axTypedNames](Orvan_GUIMenu_Element_Text& rx, std::vector<std::string>& raxMissing) {
+        if (axTypedNames.empty())
+            raxMissing.push_back("a name typed on its keyboard");
+        return Widest(axTypedNames, FontOf(rx));
+    };
+    // A profile's name: as typed, or, for a save whose header cannot be
+    // read, its file's name.
+    const auto ProfileName = [axTypedNames](Orvan_GUIMenu_Element_Text& rx) {
+        std::vector<std::u16string> axNames = axTypedNames;
+        for (const std::u16string& xFile : SlotTexts(axTypedNames, 0))
+            axNames.push_back(xFile);
+        std::vector<std::u16string> ax;
+        for (const std::u16string& xName : Widest(axNames, FontOf(rx)))
+            ax.push_back(SlotName(xName));
+        return ax;
+    };
+    x[M::PROFILE_DETAIL_NAME] = [ProfileName](Orvan_GUIMenu_Element_Text& rx, std::vector<std::string>&) {
+        return ProfileName(rx);
+    };
+    for (u32 uLabel : M::PROFILE_SLOT_LABELS)
+        x[uLabel] = [ProfileName](Orvan_GUIMenu_Element_Text& rx, std::vector<std::string>& raxMissing) {
+            std::vector<std::u16string> ax = ProfileName(rx);
+            ax.push_back(Key(M::TEXT_PAGE_FRONTEND, "MENU_PROFILE_LABEL_EMPTY", raxMissing));
+            return ax;
+        };
+    // The date of a save: each field through what the clock gives; and the
+    // mark of a save without one.
+    x[M::PROFILE_DETAIL_DATE] = [](Orvan_GUIMenu_Element_Text& rx, std::vector<std::string>&) {
+        const auto Date = [](const std::vector<int>& ai) {
+            Orvan_Time xTime = {};
+            xTime.uYear = static_cast<u16>(ai[0]);
+            xTime.uMonth = static_cast<u8>(ai[1] / 31 + 1);
+            xTime.uDay = static_cast<u8>(ai[1] % 31 + 1);
+            xTime.uHour = static_cast<u8>(ai[2]);
+            xTime.uMinute = static_cast<u8>(ai[3]);
+            return SlotDate(xTime);
+        };
+        const std::vector<int> aiWidest =
+            WidestValues({{1, 0xFFFF}, {0, 12 * 31 - 1}, {0, 23}, {0, 59}}, Date, FontOf(rx));
+        return std::vector<std::u16string>{Date(aiWidest), SlotDate(Orvan_Time{})};
+    };
+    // A save's place, each that a level can be named by (or none), and the
+    // widest share complete (0 to 100).
+    x[M::PROFILE_DETAIL_DESCRIPTION] = [](Orvan_GUIMenu_Element_Text& rx, std::vector<std::string>&) {
+        const auto Share = [](const std::vector<int>& ai) { return SlotDescription(0, ai[0]); };
+        const int iShare = WidestValues({{0, 100}}, Share, FontOf(rx))[0];
+        std::vector<std::u16string> ax = {SlotDescription(0, iShare)};
+        for (unsigned int uPlace = 0; uPlace < Dosk_Episode_Descriptions::GetPlaceCount(); ++uPlace)
+            ax.push_back(SlotDescription(Dosk_Episode_Descriptions::GetPlaceDisplayName(uPlace), iShare));
+        return ax;
+    };
+    // The load list's file names.
+    for (u32 uSlot = 0; uSlot < WLS::SLOTS; ++uSlot)
+        x[WLS::SlotTextID(uSlot)] = [axTypedNames, uSlot](Orvan_GUIMenu_Element_Text& rx, std::vector<std::string>&) {
+            return Widest(SlotTexts(axTypedNames, uSlot), FontOf(rx));
+        };
+    // The episode's times: minutes, seconds and hundredths each through
+    // their range.
+    for (u32 uTime : {M::EPISODE_TIME_YOURS, M::EPISODE_TIME_TARGET, M::EPISODE_TIME_BEST})
+        x[uTime] = [](Orvan_GUIMenu_Element_Text& rx, std::vector<std::string>&) {
+            const auto Time = [](const std::vector<int>& ai) {
+                Orvan_WChar awc[M::EPISODE_TIME_SIZE];
+                M::GetEpisodeTimeText(static_cast<f32>(60 * ai[0] + ai[1]) + (static_cast<f32>(ai[2]) + 0.5f) / 100.0f,
+                                      awc);
+                return Copy(awc);
+            };
+            return std::vector<std::u16string>{Time(WidestValues({{0, 59}, {0, 59}, {0, 99}}, Time, FontOf(rx)))};
+        };
+    return x;
+}
+
+// The numeric fields the HUD posts counts to, with the most each shows:
+// collectibles found and in the level.
+std::map<u32, int> CountFields()
+{
+    const int iMost = MostCollectiblesInALevel();
+    std::map<u32, int> x;
+    for (u32 uField : {u32(Dosk_Player_HUD::ELEMENT_GLOBAL_FOUND), u32(Dosk_Player_HUD::ELEMENT_GLOBAL_TOTAL),
+                       u32(Dosk_Player_HUD::ELEMENT_COLLECTIBLES_FOUND),
+                       u32(Dosk_Player_HUD::ELEMENT_COLLECTIBLES_IN_LEVEL), u32(Dosk_Pimm_HUD::FOUND),
+                       u32(Dosk_Pimm_HUD::TOTAL), u32(Dosk_Dorb_HUD::FOUND), u32(Dosk_Dorb_HUD::TOTAL),
+                       u32(Dosk_Yela_HUD::FOUND), u32(Dosk_Yela_HUD::TOTAL), u32(Dosk_Trune_HUD::FOUND),
+                       u32(Dosk_Trune_HUD::TOTAL)})
+        x[uField] = iMost;
+    return x;
+}
 } // namespace
 
 class DemoDiscTexts : public TextureTableFixture
@@ -274,6 +627,7 @@ protected:
     }
     void Unload()
     {
+        EndNameEntry();
         GUISys::Shutdown();
         // The levels' language files bring their dialogue too.
         Orvan_Dialogue_System::Shutdown();
@@ -296,9 +650,10 @@ protected:
             }
     }
 
-    // Each text the element shows, as it draws it.
-    std::vector<Drawn> TextsOf(Orvan_GUIMenu_Root& rx, const std::vector<GameText>& axGameTexts,
-                               std::vector<std::string>& raxMissing)
+    // Each text the element shows, as it draws it: what it holds, or every
+    // text the game writes into it.
+    std::vector<Drawn> TextsOf(Orvan_GUIMenu_Root& rx, const std::map<u32, TextsFor>& axRunTime,
+                               const std::map<u32, int>& axCounts, std::vector<std::string>& raxMissing)
     {
         std::vector<Drawn> x;
         if (rx.GetType() == Orvan_GUIMenu_Root::TYPE_ELEMENT_STATUS_TEXT)
@@ -322,37 +677,44 @@ protected:
         if (rx.GetType() != Orvan_GUIMenu_Root::TYPE_ELEMENT_TEXT)
             return x;
         auto& rxText = static_cast<Orvan_GUIMenu_Element_Text&>(rx);
-        for (const GameText& t : axGameTexts)
+        const auto Show = [&](const std::u16string& xText) {
+            rxText.SetText(xText.c_str());
+            const std::vector<Drawn> xShown = DrawnBy(rxText);
+            x.insert(x.end(), xShown.begin(), xShown.end());
+        };
+        if (const auto it = axRunTime.find(rx.GetID()); it != axRunTime.end())
         {
-            if (t.uElement != rx.GetID())
-                continue;
-            std::vector<std::u16string> axStrings;
-            for (const char* pszKey : t.axKeys)
+            for (const std::u16string& xText : it->second(rxText, raxMissing))
+                Show(xText);
+            return x;
+        }
+        // A numeric field's text: every count the game posts to it.
+        Orvan_GUIMenu_Root* pxField = rx.GetParent();
+        if (rxText.GetText() == nullptr && rxText.GetTextID() == 0 && pxField &&
+            pxField->GetType() == Orvan_GUIMenu_Root::TYPE_WIDGET_NUMERIC)
+        {
+            auto& rxField = static_cast<Orvan_GUIMenu_Widget_Numeric&>(*pxField);
+            const auto it = axCounts.find(rxField.GetID());
+            for (int i = 0; it != axCounts.end() && i <= it->second; ++i)
             {
-                const Orvan_WChar* psz = Orvan_HashedLocalisedText::GetString(t.uPage, Orvan_GetHashID(pszKey));
-                if (psz == nullptr)
-                    raxMissing.push_back(pszKey);
-                axStrings.push_back(Copy(psz));
-            }
-            if (t.axKeys.empty())
-            {
-                Orvan_HashedLocalisedText_Page** ppxPage =
-                    Orvan_HashedLocalisedText::s_xPageTree.GetDataByHash(t.uPage, true);
-                for (u32 i = 0; ppxPage && *ppxPage && i < (*ppxPage)->m_uStringCount; ++i)
-                    axStrings.push_back(Copy((*ppxPage)->m_ppwszStrings[i]));
-                if (axStrings.empty())
-                    raxMissing.push_back("the texts of its page");
-            }
-            for (const std::u16string& xString : axStrings)
-            {
-                rxText.SetText(xString.c_str());
+                rxField.SetValue(static_cast<float>(i));
+                rxField.Update(0.0f);
+                if (rxText.GetText() == nullptr)
+                    break;
                 const std::vector<Drawn> xShown = DrawnBy(rxText);
                 x.insert(x.end(), xShown.begin(), xShown.end());
             }
+            if (rxText.GetText() == nullptr)
+                raxMissing.push_back("the count its field shows (no case here gives one)");
             return x;
         }
         if (rxText.GetText() == nullptr && rxText.GetTextID() == 0)
-            return x; // filled in by the game from what the player made (names, dates, numbers)
+        {
+            // The credits read only the text page of theirs.
+            if (rx.GetID() != M::CREDITS_TEXT_FRONTEND && rx.GetID() != M::CREDITS_TEXT_GAME_END)
+                raxMissing.push_back("the text the game fills in (no case here gives one)");
+            return x;
+        }
         x = DrawnBy(rxText);
         if (x.empty())
             raxMissing.push_back("its text");
@@ -367,16 +729,17 @@ TEST_F(DemoDiscTexts, EveryTextFitsItsBoxInEveryLanguage)
     const std::vector<std::string> axFiles = DiscFiles();
     const std::map<int, std::vector<std::string>> axLanguages = LanguageFiles(axFiles);
     ASSERT_FALSE(axLanguages.empty()) << "no language file on " << DISC;
-    const std::vector<GameText> axGameTexts = GameTexts();
+    const std::map<u32, int> axCounts = CountFields();
     for (const auto& [iLanguage, axLanguageFiles] : axLanguages)
     {
         const std::string szLanguage = g_aszTwoCharCodes[iLanguage];
         SCOPED_TRACE("language " + szLanguage);
         Load(iLanguage, axFiles, axLanguageFiles);
+        const std::map<u32, TextsFor> axRunTime = RunTimeTexts(TypeNames(), SubtitlesShown());
         std::size_t uChecked = 0;
         ForEachObject([&](Orvan_GUIMenu_Root& rx, const std::string& szPage, const std::string& szPath) {
             std::vector<std::string> axMissing;
-            for (const Drawn& d : TextsOf(rx, axGameTexts, axMissing))
+            for (const Drawn& d : TextsOf(rx, axRunTime, axCounts, axMissing))
             {
                 ++uChecked;
                 const std::string szWhy = Misfit(d);
