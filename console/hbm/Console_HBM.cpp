@@ -32,6 +32,16 @@ constexpr Panel MENU_PANELS[] = {
     {200.0f, 180.0f, 280.0f, 240.0f, 0xD8DEE8FFu},
 };
 
+// The close button, the last panel.
+constexpr const Panel& CLOSE_BOX = MENU_PANELS[sizeof(MENU_PANELS) / sizeof(MENU_PANELS[0]) - 1];
+
+bool OnCloseBox(const ControllerEntry& rxEntry)
+{
+    return rxEntry.pxSample->bPointerValid && rxEntry.fPointerX >= CLOSE_BOX.fLeft &&
+           rxEntry.fPointerX <= CLOSE_BOX.fRight && rxEntry.fPointerY >= CLOSE_BOX.fBottom &&
+           rxEntry.fPointerY <= CLOSE_BOX.fTop;
+}
+
 void DrawPanel(const Panel& rxPanel)
 {
     Console::GX::Begin(Console::GX::PRIM_QUADS, VERTEX_FORMAT, 4);
@@ -80,7 +90,8 @@ int Calc(const ControllerData* pxData)
         if (rxEntry.pxSample == nullptr)
             continue;
         const std::uint32_t uPressed = rxEntry.pxSample->uTrigger;
-        if (uPressed & (Console::PAD::BUTTON_HOME | Console::PAD::BUTTON_B))
+        if ((uPressed & (Console::PAD::BUTTON_HOME | Console::PAD::BUTTON_B)) ||
+            ((uPressed & Console::PAD::BUTTON_A) && OnCloseBox(rxEntry)))
         {
             s_bOpen = false;
             return RESULT_CLOSE;

@@ -1,7 +1,7 @@
 #pragma once
 // The HOME button menu: a small overlay menu of our own. While it runs it
-// reads the remotes' samples handed to Calc: HOME or B closes it, 1 asks for
-// the system menu, 2 for a restart.
+// reads the remotes' samples handed to Calc: HOME, B or A with the pointer
+// on its close box closes it, 1 asks for the system menu, 2 for a restart.
 #include <cstdint>
 
 #include "console/pad/Console_PAD.h"
@@ -43,6 +43,8 @@ struct DataInfo
 struct ControllerEntry
 {
     const Console::PAD::Status* pxSample; // null without a remote
+    // Where the pointer is, in the units Draw's panels are given in (the
+    // caller's projection; y up); read while the sample's pointer is valid.
     float fPointerX;
     float fPointerY;
     std::uint32_t uKind;

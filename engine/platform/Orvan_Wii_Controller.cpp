@@ -28,6 +28,10 @@ enum : u32
 constexpr f32 SHAKE_WINDOW = 0.5f;
 constexpr f32 PATTERN_WINDOW = 0.5f;
 constexpr f32 TILT_DEAD_ZONE = 0.1f;
+// The buttons a press on the HOME button menu keeps from the game until
+// they are let go: HOME, so that the press that closes it does not open it
+// again.
+constexpr u32 KEPT_BY_MENU = Console::PAD::BUTTON_HOME;
 
 // Flag indices: 0 x+, 1 x-, 2 y+, 3 y-, 4 z+, 5 z-.
 constexpr u32 s_aeInOutIDs[] = {4, 5};
@@ -184,10 +188,13 @@ void Orvan_Wii_Controller::Platform_Update()
         Console::PAD::DisablePointer(iChannel);
 
     const int iRead = Console::PAD::Read(iChannel, m_axSamples, int(NUM_SAMPLES));
+    if (iRead > 0)
+        m_uHeldOnMenu = m_axSamples[0].uHold & (bHomeMenu ? KEPT_BY_MENU : m_uHeldOnMenu);
     if (!Orvan_GX::ReadyToDraw() || bHomeMenu || iRead <= 0)
         return;
 
     const Console::PAD::Status& rxSample = m_axSamples[0];
+    const u32 uHold = rxSample.uHold & ~m_uHeldOnMenu;
     const unsigned char ucDevice = rxSample.ucDeviceType;
     const bool bKnownDevice = ucDevice == Console::PAD::DEVICE_REMOTE || ucDevice == Console::PAD::DEVICE_NUNCHUK ||
                               ucDevice == Console::PAD::DEVICE_CLASSIC || ucDevice == Console::PAD::DEVICE_IDENTIFYING ||
@@ -197,11 +204,11 @@ void Orvan_Wii_Controller::Platform_Update()
     m_uStatus = bNunchuk ? (m_uStatus | STATUS_NUNCHUK) : (m_uStatus & ~STATUS_NUNCHUK);
 
     for (const ButtonKey& rxButton : s_axRemoteButtons)
-        m_pfCurrent[rxButton.uKey] = (rxSample.uHold & rxButton.uMask) ? 1.0f : 0.0f;
+        m_pfCurrent[rxButton.uKey] = (uHold & rxButton.uMask) ? 1.0f : 0.0f;
     if (bNunchuk)
     {
-        m_pfCurrent[KEY_C] = (rxSample.uHold & Console::PAD::BUTTON_C) ? 1.0f : 0.0f;
-        m_pfCurrent[KEY_Z] = (rxSample.uHold & Console::PAD::BUTTON_Z) ? 1.0f : 0.0f;
+        m_pfCurrent[KEY_C] = (uHold & Console::PAD::BUTTON_C) ? 1.0f : 0.0f;
+        m_pfCurrent[KEY_Z] = (uHold & Console::PAD::BUTTON_Z) ? 1.0f : 0.0f;
         SplitAxis(m_pfCurrent, KEY_STICK_RIGHT, KEY_STICK_LEFT, rxSample.xStick.x);
         SplitAxis(m_pfCurrent, KEY_STICK_UP, KEY_STICK_DOWN, rxSample.xStick.y);
         m_axNunchukAcc[m_uRingIndex] =

@@ -94,6 +94,9 @@ private:
     f32 m_afPatternTimes[NUM_PATTERNS];
     u32 m_uStatus;
     Console::PAD::Status m_axSamples[NUM_SAMPLES];
+    // The buttons held while the HOME button menu ran that are still held:
+    // a press on the menu is the menu's, read by nothing under it.
+    u32 m_uHeldOnMenu = 0;
     // This frame's pulse flags of the pattern detectors (six per detector).
     bool m_aabPulseFlags[NUM_PATTERNS][6];
 };

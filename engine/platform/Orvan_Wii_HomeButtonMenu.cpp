@@ -105,6 +105,19 @@ void StartIcon()
 
 bool Widescreen() { return Console::SC::GetAspectRatio() == Console::SC::ASPECT_RATIO_16_9; }
 
+// The menu's width and height scale in the units RenderMenu projects it in.
+f32 MenuWidth()
+{
+    if (Orvan_Wii_HomeButtonMenu::fHomeMenuWidth == 0.0f || !s_bWidescreenKnown)
+    {
+        Orvan_Wii_HomeButtonMenu::fHomeMenuWidth = Widescreen() ? 832.0f : 608.0f;
+        s_bWidescreenKnown = true;
+    }
+    return Orvan_Wii_HomeButtonMenu::fHomeMenuWidth;
+}
+
+f32 MenuScale() { return 528.0f / f32(Orvan_GX::GetScreenHeight() != 0 ? Orvan_GX::GetScreenHeight() : 480); }
+
 // Leaving the game: the host ends the run in its usual orderly way.
 void LeaveGame(const char* szWhere)
 {
@@ -242,8 +255,11 @@ void Orvan_Wii_HomeButtonMenu::ProcessController()
             }
             if (rxEntry.uKind != 0 || !Console::PAD::IsPointerEnabled(iChannel))
                 Console::PAD::EnablePointer(iChannel);
+            // The pointer (-1 to 1 across the screen, y down) where the
+            // menu is drawn.
             const Console::PAD::Status& rxSample = pxController->GetSample(0);
-            rxEntry = {&rxSample, rxSample.xPointer.x, rxSample.xPointer.y, 0};
+            rxEntry = {&rxSample, fHomeMenuOffsetX + rxSample.xPointer.x * MenuWidth() / 2.0f,
+                       MenuScale() * (fHomeMenuOffsetY - rxSample.xPointer.y * 223.0f), 0};
         }
         switch (Console::HBM::Calc(&m_xHbmControllerData))
         {
@@ -353,13 +369,9 @@ void Orvan_Wii_HomeButtonMenu::ClearScreen() { Orvan_GX::Platform_ClearScreen();
 void Orvan_Wii_HomeButtonMenu::RenderMenu()
 {
     ClearScreen();
-    if (fHomeMenuWidth == 0.0f || !s_bWidescreenKnown)
-    {
-        fHomeMenuWidth = Widescreen() ? 832.0f : 608.0f;
-        s_bWidescreenKnown = true;
-    }
-    const f32 fScale = 528.0f / f32(Orvan_GX::GetScreenHeight() != 0 ? Orvan_GX::GetScreenHeight() : 480);
-    Orvan_GX::Platform_SetOrthographic(fHomeMenuOffsetX - fHomeMenuWidth / 2.0f, fHomeMenuOffsetX + fHomeMenuWidth / 2.0f,
+    const f32 fScale = MenuScale();
+    const f32 fWidth = MenuWidth();
+    Orvan_GX::Platform_SetOrthographic(fHomeMenuOffsetX - fWidth / 2.0f, fHomeMenuOffsetX + fWidth / 2.0f,
                                       fScale * (fHomeMenuOffsetY + 223.0f), fScale * (fHomeMenuOffsetY - 223.0f), 0.0f,
                                       500.0f);
     Console::HBM::UpdateSound();

@@ -666,6 +666,11 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_Finish(bool bHelp)
 {
     if (Help(bHelp, "Sets the focus back to the menu which called the load/save"))
         return true;
+    // A load refused as damaged ends on its page's OK (CancelLoad), not with
+    // the loading page that signals and finishes in one go: else the
+    // start-up check would go on at once, with no slot.
+    if (PLS::s_bLoadSaveOperationState == PLS::OPERATION_LOAD_FAILED)
+        return true;
     if (s_uCallingMenu)
     {
         Orvan_GUIMenu_System::SetFocusedMenuByID(s_uCallingMenu);

@@ -96,6 +96,8 @@ public:
     // check at start-up, else to the page that asked for the load, which
     // ends unloaded.
     static bool ConsoleCmd_CancelLoad(bool bHelp);
+    // Ends the operation, but for a load refused as damaged, which its
+    // page's OK ends.
     static bool ConsoleCmd_Finish(bool bHelp);
     static bool ConsoleCmd_CheckExisting(bool bHelp);
     static bool ConsoleCmd_CheckNAND(bool bHelp);

@@ -13,6 +13,7 @@
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/input/Orvan_Input.h"
 #include "engine/input/Orvan_Rumble_System.h"
+#include "engine/platform/Orvan_Wii_Controller.h"
 #include "engine/sound/Orvan_Sound_System.h"
 #include "tests/support/TestDisc.h"
 
@@ -213,4 +214,55 @@ TEST_F(HomeButtonMenu, ResourcesLoadFromTheDiscAndABadIconIsDropped)
     EXPECT_EQ(HBM::m_xHbmDataInfo.xLayout.pData, nullptr);
     Orvan_FileAccess::Shutdown();
     HBM::Initialise();
+}
+
+// The menu closes on a press of HOME or a click on its close box (A with
+// the pointer on it), however long the press is held, and HOME held does
+// not open it again: a press after the release does.
+TEST_F(HomeButtonMenu, ClosesOnAPressHoweverLongHeldAndHomeHeldDoesNotOpenItAgain)
+{
+    const struct
+    {
+        const char* pszHow;
+        const char* pszButton;
+        const char* pszPointer; // where the pointer is while the menu runs
+        bool bCloses;
+        bool bOpens; // the button pressed again opens the menu
+    } axCases[] = {
+        {"HOME", "HOME", "0 0", true, true},
+        {"A on the close box", "A", "0.79 -0.86", true, false},
+        {"A beside the close box", "A", "0.5 -0.86", false, false},
+    };
+    // The menu opens at frame 1, the press comes at frame 10 and a second
+    // one at frame 30; one letter a frame: 'o' while the menu is up.
+    constexpr u32 PRESS = 10, AGAIN = 30, FRAMES = 36;
+    for (const auto& c : axCases)
+        for (u32 uHold = 1; uHold <= 6; ++uHold)
+        {
+            SCOPED_TRACE(std::string(c.pszHow) + " held " + std::to_string(uHold) + " frames");
+            HBM::Shutdown();
+            Orvan_Input::Shutdown();
+            Orvan_Input::Initialise();
+            HBM::Initialise();
+            const std::string szButton = c.pszButton;
+            Script("doskpad 1\n0 0 connect\n1 0 press HOME\n5 0 release HOME\n8 0 pointer " + std::string(c.pszPointer) +
+                   "\n" + std::to_string(PRESS) + " 0 press " + szButton + "\n" + std::to_string(PRESS + uHold) +
+                   " 0 release " + szButton + "\n" + std::to_string(AGAIN) + " 0 press " + szButton + "\n" +
+                   std::to_string(AGAIN + 2) + " 0 release " + szButton + "\n");
+            std::string szSeen;
+            for (u32 uFrame = 0; uFrame < FRAMES; ++uFrame)
+            {
+                Frame();
+                szSeen += HBM::IsActive() ? 'o' : '.';
+            }
+            std::string szExpected(FRAMES, '.');
+            for (u32 u = 1; u < (c.bCloses ? PRESS : FRAMES); ++u)
+                szExpected[u] = 'o';
+            if (c.bOpens)
+                szExpected.replace(AGAIN, FRAMES - AGAIN, FRAMES - AGAIN, 'o');
+            EXPECT_EQ(szSeen, szExpected);
+            // A menu left up is shut, unpaused, for the next case.
+            HBM::Allow(false);
+            HBM::Allow(true);
+        }
 }
