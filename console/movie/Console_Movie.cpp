@@ -168,12 +168,23 @@ struct FileSource
     int64_t iBase = 0;
     int64_t iSize = 0;
     int64_t iAt = 0;
+    // A file known to be damaged is read no further than a bound past the
+    // end of its last packet: a tail of junk is given up unread, never
+    // searched through to the file's end.
+    bool bBounded = false;
+    int64_t iPacketsEnd = 0;
+    int64_t iLargestPacket = 0;
 };
+
+// Bytes of a damaged file read past its last packet's end, at least.
+constexpr int64_t JUNK_READ = int64_t(8) << 20;
 
 int ReadSource(void* pUser, uint8_t* pucTo, int iBytes)
 {
     FileSource* s = static_cast<FileSource*>(pUser);
-    const int64_t iLeft = s->iSize - s->iAt;
+    int64_t iLeft = s->iSize - s->iAt;
+    if (s->bBounded)
+        iLeft = std::min(iLeft, s->iPacketsEnd + std::max(JUNK_READ, 2 * s->iLargestPacket) - s->iAt);
     if (iLeft <= 0)
         return AVERROR_EOF;
     const ssize_t iRead = pread(s->iFile, pucTo, static_cast<size_t>(std::min<int64_t>(iBytes, iLeft)), s->iBase + s->iAt);
@@ -206,6 +217,62 @@ bool EndsWithIndex(const FileSource& rxSource)
     return uBack >= TAIL + 8 && uBack <= static_cast<uint64_t>(rxSource.iSize) &&
            pread(rxSource.iFile, aucCode, 8, rxSource.iBase + rxSource.iSize - static_cast<int64_t>(uBack)) == 8 &&
            ReadBE64(aucCode) == INDEX_STARTCODE;
+}
+
+// A NUT file starts with its identification string.
+bool StartsAsNut(const FileSource& rxSource)
+{
+    static const char s_acId[] = "nut/multimedia container";
+    char acStart[sizeof(s_acId)];
+    return rxSource.iSize > static_cast<int64_t>(sizeof(s_acId)) &&
+           pread(rxSource.iFile, acStart, sizeof(acStart), rxSource.iBase) == static_cast<ssize_t>(sizeof(acStart)) &&
+           std::memcmp(acStart, s_acId, sizeof(s_acId)) == 0;
+}
+
+// Where the file's tail of zero bytes starts (its size when its last byte is
+// not zero), in a few dozen small reads however long the tail: blocks are
+// looked at back from the end at doubling distances, then halfway between
+// the nearest that holds data and the farthest all zeros.
+int64_t ZeroTailStart(const FileSource& rxSource)
+{
+    constexpr int64_t BLOCK = 4096;
+    uint8_t aucBlock[BLOCK];
+    // The bytes of the block at iAt (cut at the end), or -1 when unreadable.
+    const auto Read = [&](int64_t iAt) -> int64_t {
+        const int64_t iWant = std::min(BLOCK, rxSource.iSize - iAt);
+        return pread(rxSource.iFile, aucBlock, static_cast<size_t>(iWant), rxSource.iBase + iAt) == iWant ? iWant : -1;
+    };
+    const auto AllZero = [&](int64_t iAt) {
+        const int64_t iRead = Read(iAt);
+        return iRead >= 0 && std::all_of(aucBlock, aucBlock + iRead, [](uint8_t u) { return u == 0; });
+    };
+    int64_t iZero = std::max<int64_t>(0, rxSource.iSize - BLOCK);
+    if (!AllZero(iZero))
+        return rxSource.iSize;
+    int64_t iData = -1;
+    for (int64_t iStep = 2 * BLOCK; iData < 0; iStep *= 2)
+    {
+        if (iZero == 0)
+            return 0;
+        const int64_t iAt = std::max<int64_t>(0, rxSource.iSize - iStep);
+        if (AllZero(iAt))
+            iZero = iAt;
+        else
+            iData = iAt;
+    }
+    while (iZero - iData > BLOCK)
+    {
+        const int64_t iMiddle = iData + (iZero - iData) / 2;
+        if (AllZero(iMiddle))
+            iZero = iMiddle;
+        else
+            iData = iMiddle;
+    }
+    const int64_t iRead = Read(iData);
+    int64_t iEnd = iData + std::max<int64_t>(iRead, 0);
+    while (iEnd > iData && aucBlock[iEnd - iData - 1] == 0)
+        --iEnd;
+    return iEnd;
 }
 
 int64_t SeekSource(void* pUser, int64_t iOffset, int iWhence)
@@ -425,6 +492,11 @@ bool ReadPacket(Decoder* d)
     }
     if (d->pxPacket->flags & AV_PKT_FLAG_CORRUPT)
         ReportDamage(d, "its data breaks off");
+    if (d->pxPacket->pos >= 0)
+    {
+        d->xSource.iPacketsEnd = std::max(d->xSource.iPacketsEnd, d->pxPacket->pos + d->pxPacket->size);
+        d->xSource.iLargestPacket = std::max<int64_t>(d->xSource.iLargestPacket, d->pxPacket->size);
+    }
     if (d->pxPacket->stream_index == d->iVideo && d->pxVideo)
         CheckDecoderAnswer(d, AV.avcodec_send_packet(d->pxVideo, d->pxPacket));
     else if (d->pxPacket->stream_index == d->iAudio && d->pxAudio)
@@ -466,6 +538,38 @@ void ShowPicture(Movie* m)
     d->bHasPicture = true;
 }
 
+// A whole NUT file ends with its index; without it the file has lost its
+// end, even where it breaks off between packets and would only seem to end
+// early. (One inside another file may have more data behind it.) Found
+// before the decoder reads anything: zeros past the index are cut off, as
+// they are past the last data of a file whose index is gone, and a file
+// without its index is read only a bound past its last packet.
+void CheckEnd(Decoder* d)
+{
+    FileSource& s = d->xSource;
+    if (s.iBase != 0 || !StartsAsNut(s) || EndsWithIndex(s))
+        return;
+    const int64_t iFileSize = s.iSize;
+    const int64_t iDataEnd = ZeroTailStart(s);
+    // The index ends with its distance back (8 bytes, the last of them
+    // maybe zeros) and a checksum (4, maybe zeros).
+    for (int64_t iEnd = iDataEnd; iEnd <= std::min(iFileSize, iDataEnd + 11); ++iEnd)
+    {
+        s.iSize = iEnd;
+        if (EndsWithIndex(s))
+        {
+            char acWhat[96];
+            std::snprintf(acWhat, sizeof(acWhat), "it is padded: %lld bytes of zeros follow its end",
+                          static_cast<long long>(iFileSize - iEnd));
+            ReportDamage(d, acWhat);
+            return;
+        }
+    }
+    s.iSize = iDataEnd;
+    s.bBounded = true;
+    ReportDamage(d, "its end is missing");
+}
+
 Movie* OpenSource(Decoder* d, const char* pszName, uint32_t uTrack)
 {
     d->pxIO = AV.avio_alloc_context(static_cast<unsigned char*>(AV.av_malloc(IO_BUFFER)), IO_BUFFER, 0, &d->xSource,
@@ -478,6 +582,7 @@ Movie* OpenSource(Decoder* d, const char* pszName, uint32_t uTrack)
     }
     d->pxFormat->pb = d->pxIO;
     d->pxFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
+    CheckEnd(d);
     if (AV.avformat_open_input(&d->pxFormat, nullptr, nullptr, nullptr) < 0 ||
         AV.avformat_find_stream_info(d->pxFormat, nullptr) < 0)
     {
@@ -485,12 +590,6 @@ Movie* OpenSource(Decoder* d, const char* pszName, uint32_t uTrack)
         Free(d);
         return nullptr;
     }
-    // A whole NUT file without its index has lost its end, even where it
-    // breaks off between packets and would only seem to end early. (One
-    // inside another file may have more data behind it.)
-    if (d->xSource.iBase == 0 && d->pxFormat->iformat && d->pxFormat->iformat->name &&
-        std::strcmp(d->pxFormat->iformat->name, "nut") == 0 && !EndsWithIndex(d->xSource))
-        ReportDamage(d, "its end is missing");
     // The picture, when there is one the decoder can show.
     d->iVideo = AV.av_find_best_stream(d->pxFormat, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     const AVStream* pxVideo = d->iVideo >= 0 ? d->pxFormat->streams[d->iVideo] : nullptr;

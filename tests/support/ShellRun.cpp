@@ -5,8 +5,10 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -47,7 +49,18 @@ bool ReadChildOutput(int iOutput, std::string& rszOutput, const std::string& szU
     return ReadUntil(iOutput, rszOutput, szUntil, Clock::now() + std::chrono::seconds(iSeconds));
 }
 
-int WaitForChild(pid_t iChild, int iOutput, std::string& rszOutput, int iSeconds, bool bGroup)
+long long BytesReadBy(pid_t iProcess)
+{
+    std::ifstream xIO("/proc/" + std::to_string(iProcess) + "/io");
+    std::string szKey;
+    long long iValue = -1;
+    while (xIO >> szKey >> iValue)
+        if (szKey == "rchar:")
+            return iValue;
+    return -1;
+}
+
+int WaitForChild(pid_t iChild, int iOutput, std::string& rszOutput, int iSeconds, bool bGroup, ChildUse* pxUse)
 {
     const Clock::time_point xEnd = Clock::now() + std::chrono::seconds(iSeconds);
     bool bInTime = true;
@@ -59,7 +72,21 @@ int WaitForChild(pid_t iChild, int iOutput, std::string& rszOutput, int iSeconds
     int iStatus = 0;
     for (;;)
     {
-        const pid_t iDone = bInTime ? waitpid(iChild, &iStatus, WNOHANG) : 0;
+        if (pxUse && bInTime)
+        {
+            // Ended but not yet reaped: its record can still be read.
+            siginfo_t xInfo = {};
+            if (waitid(P_PID, id_t(iChild), &xInfo, WEXITED | WNOHANG | WNOWAIT) == 0 && xInfo.si_pid == iChild)
+            {
+                pxUse->iBytesRead = BytesReadBy(iChild);
+                rusage xUse = {};
+                if (wait4(iChild, &iStatus, 0, &xUse) != iChild)
+                    return -1;
+                pxUse->iPeakKiB = xUse.ru_maxrss;
+                break;
+            }
+        }
+        const pid_t iDone = bInTime && !pxUse ? waitpid(iChild, &iStatus, WNOHANG) : 0;
         if (iDone == iChild)
             break;
         if (iDone < 0 && errno != EINTR)
@@ -77,7 +104,7 @@ int WaitForChild(pid_t iChild, int iOutput, std::string& rszOutput, int iSeconds
     return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
 }
 
-int RunShellCommand(const std::string& szCommand, std::string& rszOutput, int iSeconds)
+int RunShellCommand(const std::string& szCommand, std::string& rszOutput, int iSeconds, ChildUse* pxUse)
 {
     int aiPipe[2];
     if (pipe2(aiPipe, O_CLOEXEC) != 0)
@@ -103,5 +130,5 @@ int RunShellCommand(const std::string& szCommand, std::string& rszOutput, int iS
         close(aiPipe[0]);
         return -1;
     }
-    return WaitForChild(iChild, aiPipe[0], rszOutput, iSeconds, true);
+    return WaitForChild(iChild, aiPipe[0], rszOutput, iSeconds, true, pxUse);
 }

@@ -5,12 +5,15 @@
 
 #include "console/dvd/Console_DVD.h"
 #include "console/os/Console_OS.h"
+#include "tests/support/ShellRun.h"
 #include "tests/support/TestDisc.h"
 #include "tools/MovieWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace M = Console::Movie;
@@ -206,4 +209,71 @@ TEST_F(MovieKit, SoundAloneComesInThirtiethsOfASecond)
     M::Goto(m, 0);
     EXPECT_EQ(M::GetSoundQueued(m), 0u);
     M::Close(m);
+}
+
+// A stream padded with zeros to just under the 2 GiB the drive can address
+// (sparse files), whole or cut short before its zeros, or followed by a long
+// tail of junk: each is named once as it opens and plays what it holds to
+// its end, reading only a little past its data.
+TEST_F(MovieKit, AStreamWithATailOfZerosOrJunkIsNamedAndNotReadThrough)
+{
+    MovieWriter::Contents s;
+    s.aiSound = MovieWriter::Tone(440.0f, 1.0f, 32000, 8000);
+    const std::vector<u8> xWhole = MovieWriter::Write(s);
+    ASSERT_FALSE(xWhole.empty());
+    constexpr off_t NEAR_2_GIB = 0x7FFFFFE0;
+    constexpr size_t JUNK = size_t(64) << 20;
+    m_xDisc.Write("Sounds/whole.bik", xWhole);
+    m_xDisc.Write("Sounds/padded.bik", xWhole);
+    m_xDisc.Write("Sounds/cut_padded.bik", std::vector<u8>(xWhole.begin(), xWhole.begin() + xWhole.size() * 3 / 4));
+    std::vector<u8> xJunk = xWhole;
+    xJunk.resize(xWhole.size() * 3 / 4 + JUNK);
+    u32 uSeed = 12345;
+    for (size_t i = xWhole.size() * 3 / 4; i < xJunk.size(); ++i)
+    {
+        uSeed = uSeed * 1664525u + 1013904223u;
+        xJunk[i] = u8(uSeed >> 24);
+    }
+    m_xDisc.Write("Sounds/junk.bik", xJunk);
+    xJunk = {};
+    for (const char* psz : {"padded.bik", "cut_padded.bik"})
+        ASSERT_EQ(truncate((m_xDisc.Root() + "/Sounds/" + psz).c_str(), NEAR_2_GIB), 0) << psz;
+
+    static std::vector<std::string> s_asReports;
+    s_asReports.clear();
+    const Console::OS::ReportHook pfnReport = Console::OS::SetReportHook([](const char* sz) { s_asReports.push_back(sz); });
+    std::map<std::string, u32> auFrames;
+    for (const char* psz : {"Sounds/whole.bik", "Sounds/padded.bik", "Sounds/cut_padded.bik", "Sounds/junk.bik",
+                            "Sounds/padded.bik"})
+    {
+        const long long iBefore = BytesReadBy(getpid());
+        M::Movie* m = M::Open(psz);
+        ASSERT_NE(m, nullptr) << psz;
+        u32 uFrames = 0;
+        for (; uFrames < 2000; ++uFrames)
+        {
+            Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK / 30);
+            M::DoFrame(m);
+            if (m->uFrameNum == m->uFrames)
+                break;
+            M::NextFrame(m);
+        }
+        M::Close(m);
+        auFrames[psz] = uFrames;
+        const long long iRead = BytesReadBy(getpid()) - iBefore;
+        ASSERT_GE(iBefore, 0) << "the process's reads are not counted here";
+        EXPECT_LT(iRead, 32ll << 20) << psz << ": read past its data";
+    }
+    Console::OS::SetReportHook(pfnReport);
+    EXPECT_EQ(s_asReports,
+              (std::vector<std::string>{"Movie: \"Sounds/padded.bik\" is damaged: it is padded: " +
+                                            std::to_string(NEAR_2_GIB - off_t(xWhole.size())) +
+                                            " bytes of zeros follow its end\n",
+                                        "Movie: \"Sounds/cut_padded.bik\" is damaged: its end is missing\n",
+                                        "Movie: \"Sounds/junk.bik\" is damaged: its end is missing\n"}));
+    EXPECT_NEAR(auFrames["Sounds/whole.bik"], 30u, 1u);
+    EXPECT_EQ(auFrames["Sounds/padded.bik"], auFrames["Sounds/whole.bik"]) << "it plays whole";
+    EXPECT_GT(auFrames["Sounds/cut_padded.bik"], 10u);
+    EXPECT_LT(auFrames["Sounds/cut_padded.bik"], auFrames["Sounds/whole.bik"]);
+    EXPECT_LT(auFrames["Sounds/junk.bik"], 2000u) << "the junk ends it";
 }
