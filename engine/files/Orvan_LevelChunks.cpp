@@ -11,6 +11,7 @@
 #include "engine/files/Orvan_Chunk_Bounded_Stream.h"
 #include "engine/files/Orvan_Chunk_File_Stream.h"
 #include "engine/files/Orvan_FileAccess.h"
+#include "engine/files/Orvan_FileProblem.h"
 #include "engine/files/Orvan_LocalisedText.h"
 #include "engine/physics/Orvan_AABB_Tree.h"
 #include "engine/platform/Orvan_GX_Texture_Management.h"
@@ -18,6 +19,7 @@
 #include "engine/sound/Orvan_Sound_System.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 #include <new>
@@ -43,6 +45,28 @@ void LoadLanguageCompanion(const char* pszName)
     if (!Orvan_LocalisedText::MakeLanguageFilename(acName, acCompanion, PATH_SIZE, false) ||
         std::strcmp(acCompanion, acName) == 0)
         return;
+    if (!Orvan_FileAccess::Platform_FileExists(acCompanion))
+    {
+        // One language file missing changes no language: the file's texts
+        // come from the first language the disc has them in, said in the
+        // one line that names the missing file. Without any, the load below
+        // names it.
+        const size_t uStem = static_cast<size_t>(std::strrchr(acName, '.') - acName);
+        for (int i = 0; i < ORVAN_LANGUAGE_COUNT; ++i)
+        {
+            const char* pszCode = Orvan_LocalisedText::GetTwoCharCodeForLang(static_cast<Orvan_LocalisedText_Language>(i));
+            char acOther[PATH_SIZE];
+            if (!pszCode || uStem + 6 > PATH_SIZE)
+                continue;
+            std::snprintf(acOther, sizeof(acOther), "%.*s.%sBE", static_cast<int>(uStem), acName, pszCode);
+            if (std::strcmp(acOther, acCompanion) == 0 || !Orvan_FileAccess::Platform_FileExists(acOther))
+                continue;
+            Orvan_FileProblem::Report(acCompanion, "Language: %s is not on the disc; the texts of %s are in \"%s\" instead",
+                                      acCompanion, acName, pszCode);
+            Orvan_ChunkLoading_System::LoadOrvanFile(acOther);
+            return;
+        }
+    }
     Orvan_ChunkLoading_System::LoadOrvanFile(acCompanion);
 }
 

@@ -13,7 +13,6 @@
 #include "engine/render/Orvan_Texture_Management.h"
 #include "game/actors/Dosk_ClientEntity_StandInPlayer.h"
 #include "game/core/Dosk_Core.h"
-#include "game/core/Dosk_Episodes.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -21,19 +20,21 @@ u32 g_uStrapLanguage = 0;
 
 namespace
 {
-// The language files of episode 1's level exist in every language build: the
-// language whose file is there is one the disc has text for.
+// The front end's texts are on the disc in each language it has texts in:
+// a language whose front-end file is there is one the disc has. A level's
+// file missing in it is named when that level loads, not taken for a
+// language the disc lacks.
 
 const char* LanguageCode(unsigned int uLanguage)
 {
     return Orvan_LocalisedText::GetTwoCharCodeForLang(static_cast<Orvan_LocalisedText_Language>(uLanguage));
 }
 
-// The language's file of episode 1's level.
+// The language's file of the front end's texts.
 void LanguageProbe(unsigned int uLanguage, char (&szProbe)[32])
 {
     const char* pszCode = LanguageCode(uLanguage);
-    Orvan_PrintfToBfr(szProbe, "envs/%s.%sBE", sizeof(szProbe), true, Dosk_Episodes::GetCode(0), pszCode ? pszCode : "");
+    Orvan_PrintfToBfr(szProbe, "envs/Frontend.%sBE", sizeof(szProbe), true, pszCode ? pszCode : "");
 }
 
 bool DiscHasLanguage(unsigned int uLanguage)

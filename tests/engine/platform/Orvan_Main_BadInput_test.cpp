@@ -1024,4 +1024,70 @@ TEST(DoskDiscFileKinds, APipeOrALinkInAFilesPlaceIsNamedInOneLine)
 {
     EachDiscFileDamagedIsNamedOnce({Damage::A_PIPE, Damage::A_LINK_LOOP, Damage::A_DEVICE_LINK}, 0, 1, true);
 }
+// ---- A level's text file missing: the language stays ----------------------
+// Each level's text file in each language the disc has, removed in turn, in
+// a run of that language that loads the level: the language stays the one
+// asked for (the front end has its texts), one line names the file, and the
+// level's texts come from its file in another language.
+namespace
+{
+int LanguageIndex(const std::string& szCode)
+{
+    static const char* const s_apszCodes[] = {"en", "fr", "ge", "it", "sp", "ru", "us",
+                                              "jp", "du", "po", "da", "fi", "no"};
+    for (int i = 0; i < int(std::size(s_apszCodes)); ++i)
+        if (szCode == s_apszCodes[i])
+            return i;
+    return -1;
+}
+} // namespace
+
+TEST(DoskLevelTexts, AMissingLevelTextFileKeepsTheLanguageAndIsNamed)
+{
+    DemoRun xIntact;
+    std::vector<std::string> axCases;
+    for (const std::string& szFile : FilesUnder(xIntact.xDisc.Path()))
+    {
+        const std::filesystem::path xPath(szFile);
+        const std::string szExtension = xPath.extension().string();
+        if (xPath.parent_path() == "envs" && xPath.stem() != "frontend" && szExtension.size() == 5 &&
+            szExtension.substr(3) == "BE")
+            axCases.push_back(szFile);
+    }
+    ASSERT_GE(axCases.size(), 2u) << "the demo disc's levels have their texts in two languages";
+    std::mutex xLock;
+    std::vector<std::string> axFailures;
+    InParallel(axCases.size(), [&](size_t uCase) {
+        const std::filesystem::path xPath(axCases[uCase]);
+        const std::string szCode = xPath.extension().string().substr(1, 2);
+        ScratchFolder xDisc, xSaves;
+        std::filesystem::copy(xIntact.xDisc.Path(), xDisc.Path(),
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links);
+        std::filesystem::remove(xDisc.File(axCases[uCase]));
+        std::string szOutput;
+        const int iStatus = RunDoskWithin("--disc " + Quoted(xDisc.Path()) + " --nand " + Quoted(xSaves.Path()) +
+                                              " --headless --verbose --language " + szCode +
+                                              " --frames 5 +Orvan.CurrentLanguage \"+Menu.LoadNamedEpisode " +
+                                              xPath.stem().string() + "\"",
+                                          szOutput);
+        const std::vector<std::string> axNamed = LinesWith(szOutput, xPath.filename().string());
+        const std::vector<std::string> axLanguage = LinesWith(szOutput, "Orvan.CurrentLanguage:");
+        const std::string szWanted = "Orvan.CurrentLanguage: " + std::to_string(LanguageIndex(szCode));
+        // The level's texts in another language: its file in it was read.
+        const std::string szOther = xPath.stem().string() + "." + (szCode == "en" ? "fr" : "en") + "BE";
+        const bool bOtherRead = !LinesWith(szOutput, "Opening envs/" + szOther).empty() ||
+                                !LinesWith(szOutput, "Opening envs\\" + szOther).empty();
+        if (iStatus != 0 || axNamed.size() != 1 || axLanguage.size() != 1 || axLanguage[0] != szWanted ||
+            !LinesWith(szOutput, "the texts are in").empty() || !bOtherRead)
+        {
+            std::lock_guard<std::mutex> xGuard(xLock);
+            axFailures.push_back(axCases[uCase] + " removed, --language " + szCode + ": status " +
+                                 std::to_string(iStatus) + ", " + std::to_string(axNamed.size()) +
+                                 " lines name it\n" + szOutput);
+        }
+    });
+    for (const std::string& szFailure : axFailures)
+        ADD_FAILURE() << szFailure;
+}
+// ---- end of the level text files' block ------------------------------------
 #endif

@@ -45,7 +45,10 @@ TEST(DoskLanguage, ConsoleLanguagesMapToTheEngines)
 TEST(DoskLanguage, ADiscWithoutTheConsolesLanguageGivesTheFirstItHas)
 {
     TestDisc xDisc;
-    // A language the disc lacks is said in one line naming its file.
+    // The front end's texts tell the languages the disc has; a language it
+    // lacks is said in one line naming its file. A level's texts missing in
+    // a language the front end has change nothing here: that level names
+    // its file when it loads.
     const struct
     {
         std::vector<std::string> axFiles;
@@ -53,15 +56,17 @@ TEST(DoskLanguage, ADiscWithoutTheConsolesLanguageGivesTheFirstItHas)
         unsigned int uEngine;
         const char* pszLine;
     } axCases[] = {
-        {{"envs/01_FAR.geBE", "envs/01_FAR.frBE"}, Console::SC::LANGUAGE_GERMAN, ORVAN_LANGUAGE_GERMAN, nullptr},
-        {{"envs/01_FAR.itBE", "envs/01_FAR.frBE"}, Console::SC::LANGUAGE_GERMAN, ORVAN_LANGUAGE_FRENCH,
-         "Language: envs/01_FAR.geBE is not on the disc; the texts are in \"fr\" instead"},
-        {{"ENVS/01_far.DUBE"}, Console::SC::LANGUAGE_JAPANESE, ORVAN_LANGUAGE_DUTCH,
-         "Language: envs/01_FAR.jpBE is not on the disc; the texts are in \"du\" instead"},
-        {{"envs/01_FAR.noBE", "envs/01_FAR.poBE"}, Console::SC::LANGUAGE_ENGLISH, ORVAN_LANGUAGE_PORTUGUESE,
-         "Language: envs/01_FAR.enBE is not on the disc; the texts are in \"po\" instead"},
-        {{"envs/frontend.geBE"}, Console::SC::LANGUAGE_FRENCH, ORVAN_LANGUAGE_FRENCH,
-         "Language: envs/01_FAR.frBE is not on the disc; it has texts in no language"},
+        {{"envs/Frontend.geBE", "envs/Frontend.frBE"}, Console::SC::LANGUAGE_GERMAN, ORVAN_LANGUAGE_GERMAN, nullptr},
+        {{"envs/Frontend.itBE", "envs/Frontend.frBE"}, Console::SC::LANGUAGE_GERMAN, ORVAN_LANGUAGE_FRENCH,
+         "Language: envs/Frontend.geBE is not on the disc; the texts are in \"fr\" instead"},
+        {{"ENVS/frontend.DUBE"}, Console::SC::LANGUAGE_JAPANESE, ORVAN_LANGUAGE_DUTCH,
+         "Language: envs/Frontend.jpBE is not on the disc; the texts are in \"du\" instead"},
+        {{"envs/Frontend.noBE", "envs/Frontend.poBE"}, Console::SC::LANGUAGE_ENGLISH, ORVAN_LANGUAGE_PORTUGUESE,
+         "Language: envs/Frontend.enBE is not on the disc; the texts are in \"po\" instead"},
+        {{"envs/Frontend.enBE", "envs/Frontend.frBE", "envs/01_FAR.frBE"}, Console::SC::LANGUAGE_ENGLISH,
+         ORVAN_LANGUAGE_ENGLISH, nullptr},
+        {{"envs/01_FAR.geBE"}, Console::SC::LANGUAGE_FRENCH, ORVAN_LANGUAGE_FRENCH,
+         "Language: envs/Frontend.frBE is not on the disc; it has texts in no language"},
     };
     for (const auto& xCase : axCases)
     {
