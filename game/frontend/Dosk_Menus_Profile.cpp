@@ -291,6 +291,9 @@ void Dosk_Menus::Profile_UpdateMemCardOps()
     if (!bBusy && s_bLoadSaveProcessing)
     {
         s_bLoadSaveProcessing = false;
+        // The lit slot's details are shown again for the slot in use as it
+        // ends up (while the operation ran, it was the slot chosen).
+        s_uLastKnownProfileHash = 0;
         const u32 uState = Dosk_LoadAndSave::GetLoadSaveOperationState();
         // The slot in use is the one the game was loaded from, whichever
         // was chosen here; an operation that did not work changes none.
