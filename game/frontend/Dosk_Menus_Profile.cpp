@@ -346,7 +346,9 @@ void Dosk_Menus::Profile_UpdateEditing()
             s_wszProfileEditName[0] = 0;
             s_eEditProfileState = EDIT_FINISH;
         }
-        else if (PLS::Platform_IsProfileNameDuplicate(s_wszProfileEditName))
+        // Only the slot being made is left out (it may hold the save the new
+        // game replaces): the game in play's name is taken too.
+        else if (PLS::Platform_IsProfileNameDuplicate(s_wszProfileEditName, s_iActiveProfileIndex))
         {
             GUISys::OpenMenuPage(PAGE_DUPLICATE_NAME, true, true);
             s_eCalloutType = 8;
