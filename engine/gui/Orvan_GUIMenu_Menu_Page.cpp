@@ -129,7 +129,10 @@ u32 Orvan_GUIMenu_Menu_Page::OnInit(const Orvan_Message_GUIMenu_Notify* pxMessag
         uID = m_uStartupOverrideID;
         m_uStartupOverrideID = 0;
     }
-    m_uFocusedWidgetID = uID;
+    // No widget is kept from the last opening: one left with the id 0 would
+    // later be rolled out under that id, which every page's widgets take as
+    // theirs (the entry lit on the page under this one went dark).
+    Focus(nullptr);
     if (uID != 0)
     {
         Focus(FindWidget(uID));
@@ -206,7 +209,8 @@ void Orvan_GUIMenu_Menu_Page::Update(float fFrameTime)
             Focus(nullptr);
         else if (!m_pxFocusedWidget->IsAvailable())
         {
-            Pump::PostMessage(m_uFocusedWidgetID, m_uID, GUIMSG_ROLL_OUT, 0, 0);
+            if (m_uFocusedWidgetID != 0)
+                Pump::PostMessage(m_uFocusedWidgetID, m_uID, GUIMSG_ROLL_OUT, 0, 0);
             Focus(nullptr);
         }
     }

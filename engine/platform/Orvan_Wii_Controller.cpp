@@ -28,10 +28,6 @@ enum : u32
 constexpr f32 SHAKE_WINDOW = 0.5f;
 constexpr f32 PATTERN_WINDOW = 0.5f;
 constexpr f32 TILT_DEAD_ZONE = 0.1f;
-// The buttons a press on the HOME button menu keeps from the game until
-// they are let go: HOME, so that the press that closes it does not open it
-// again.
-constexpr u32 KEPT_BY_MENU = Console::PAD::BUTTON_HOME;
 
 // Flag indices: 0 x+, 1 x-, 2 y+, 3 y-, 4 z+, 5 z-.
 constexpr u32 s_aeInOutIDs[] = {4, 5};
@@ -188,8 +184,11 @@ void Orvan_Wii_Controller::Platform_Update()
         Console::PAD::DisablePointer(iChannel);
 
     const int iRead = Console::PAD::Read(iChannel, m_axSamples, int(NUM_SAMPLES));
+    // A button pressed on the HOME button menu is the menu's: once the menu
+    // has closed the game reads it only after it is let go, so that the
+    // press that closed it neither opens it again (HOME) nor acts below (B).
     if (iRead > 0)
-        m_uHeldOnMenu = m_axSamples[0].uHold & (bHomeMenu ? KEPT_BY_MENU : m_uHeldOnMenu);
+        m_uHeldOnMenu = m_axSamples[0].uHold & (bHomeMenu ? ~0u : m_uHeldOnMenu);
     if (!Orvan_GX::ReadyToDraw() || bHomeMenu || iRead <= 0)
         return;
 

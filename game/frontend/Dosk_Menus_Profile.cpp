@@ -291,6 +291,9 @@ void Dosk_Menus::Profile_UpdateMemCardOps()
     if (!bBusy && s_bLoadSaveProcessing)
     {
         s_bLoadSaveProcessing = false;
+        // The lit slot's details are shown again for the slot in use as it
+        // ends up (while the operation ran, it was the slot chosen).
+        s_uLastKnownProfileHash = 0;
         const u32 uState = Dosk_LoadAndSave::GetLoadSaveOperationState();
         // The slot in use is the one the game was loaded from, whichever
         // was chosen here; an operation that did not work changes none.
@@ -343,7 +346,9 @@ void Dosk_Menus::Profile_UpdateEditing()
             s_wszProfileEditName[0] = 0;
             s_eEditProfileState = EDIT_FINISH;
         }
-        else if (PLS::Platform_IsProfileNameDuplicate(s_wszProfileEditName))
+        // Only the slot being made is left out (it may hold the save the new
+        // game replaces): the game in play's name is taken too.
+        else if (PLS::Platform_IsProfileNameDuplicate(s_wszProfileEditName, s_iActiveProfileIndex))
         {
             GUISys::OpenMenuPage(PAGE_DUPLICATE_NAME, true, true);
             s_eCalloutType = 8;

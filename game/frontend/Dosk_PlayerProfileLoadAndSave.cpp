@@ -88,9 +88,9 @@ void Dosk_PlayerProfileLoadAndSave::Update()
         s_eResult = RESULT_DONE;
 }
 
-bool Dosk_PlayerProfileLoadAndSave::Platform_IsProfileNameDuplicate(const Orvan_WChar* pwszName)
+bool Dosk_PlayerProfileLoadAndSave::Platform_IsProfileNameDuplicate(const Orvan_WChar* pwszName, i32 iNewSlot)
 {
-    return Dosk_Wii_LoadAndSave::IsProfileNameDuplicate(pwszName);
+    return Dosk_Wii_LoadAndSave::IsProfileNameDuplicate(pwszName, static_cast<u32>(iNewSlot));
 }
 
 void Dosk_PlayerProfileLoadAndSave::Platform_SetSaveSlot(i32 iSlot)

@@ -45,7 +45,8 @@ public:
     static void Delete() { s_bLoadSaveOperationState = OPERATION_DELETE; }
     // Each frame: ends the operation when the console half has finished.
     static void Update();
-    static bool Platform_IsProfileNameDuplicate(const Orvan_WChar* pwszName);
+    // The name is taken by a save in another slot than iNewSlot's.
+    static bool Platform_IsProfileNameDuplicate(const Orvan_WChar* pwszName, i32 iNewSlot);
     // The console slot the game saves to from now on (a new game's); a
     // number of no slot changes nothing.
     static void Platform_SetSaveSlot(i32 iSlot);

@@ -371,13 +371,13 @@ void Dosk_Wii_LoadAndSave::BeginLoad(Orvan_StaticSaveBlock& rxBlock)
     s_bFinished = false;
 }
 
-bool Dosk_Wii_LoadAndSave::IsProfileNameDuplicate(const Orvan_WChar* pwszName)
+bool Dosk_Wii_LoadAndSave::IsProfileNameDuplicate(const Orvan_WChar* pwszName, u32 uNewSlot)
 {
     char acPrefix[NAME_PREFIX_LENGTH + 1];
     NamePrefix(pwszName, acPrefix);
     const size_t uLength = std::strlen(acPrefix);
     for (u32 uSlot = 0; uSlot < SLOTS; ++uSlot)
-        if (uSlot != s_uProfileIndex && s_abSaveExists[uSlot] &&
+        if (uSlot != uNewSlot && s_abSaveExists[uSlot] &&
             std::strncmp(s_aacSaveFilenames[uSlot], acPrefix, uLength) == 0)
             return true;
     return false;

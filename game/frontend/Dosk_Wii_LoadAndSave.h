@@ -58,8 +58,9 @@ public:
     static void BeginAutoSave(const Orvan_StaticSaveBlock& rxBlock);
     static void BeginStartup(Orvan_StaticSaveBlock& rxBlock);
     static void BeginLoad(Orvan_StaticSaveBlock& rxBlock);
-    // Another slot's real save has a file name that starts as this name's.
-    static bool IsProfileNameDuplicate(const Orvan_WChar* pwszName);
+    // A real save in another slot than uNewSlot, the one the name is for,
+    // has a file name that starts as this name's (the game in play's too).
+    static bool IsProfileNameDuplicate(const Orvan_WChar* pwszName, u32 uNewSlot);
 
     // The file name of a slot's save: the name's first ten characters, each
     // outside [A-Za-z0-9_-] as '_' ("_" for none, never "empty..."), then

@@ -78,3 +78,41 @@ TEST(FrontEnd, ADamagedSaveChosenAtStartUpWaitsForOkAndGoesBackToTheSaveDataChec
         ChooseAtStartUp(c.uBytes);
     }
 }
+
+// With anna's game loaded, Saved games: kim's save in slot 1, whole in size
+// but its check wrong, and lee's in slot 3, cut short, each chosen and
+// loaded from the list. OK on the damaged page goes back to Saved games
+// with the slot chosen lit, and anna's game is still the one in play.
+TEST(FrontEnd, ADamagedSaveChosenFromSavedGamesGoesBackThereWithItsSlotLit)
+{
+    const FrontEnd::GameSavedInSlot2 xSaved("damaged_profile");
+    ASSERT_TRUE(xSaved.Made()) << xSaved.Run().Output();
+    const std::string szNand = xSaved.Fresh();
+    PutDamagedSave(szNand, "kim.0", SAVE_SIZE);
+    PutDamagedSave(szNand, "lee.2", 1000);
+    Scenario x("damaged_from_saved_games");
+    FrontEnd::PassTheStartUp(x);
+    FrontEnd::Way w(x);
+    w.At("SaveData", {"DOWN", "A"}).At("LoadList", {"DOWN", "A"}).At("MainMenu", {"DOWN", "DOWN", "A"});
+    // Slot 1, A on the list; OK. Then slot 3 likewise.
+    w.At("Profiles", {"A"}).At("LoadList", {"A"}).At("Damaged", {"A"});
+    w.At("Profiles", {"DOWN", "DOWN", "A"}).At("LoadList", {"A"}).At("Damaged", {"A"});
+    FrontEnd::OnPage(x, "back again", "Profiles", [](Scenario& s, const ScenarioRun&) {
+        s.Console(0, "GUIMenu.FocusedWidget").Console(10, "Menu.Profile.HilightedProfileInUse").Tap(20, "UP");
+        s.Console(40, "Menu.Profile.HilightedProfileInUse").Console(50, "Quit");
+    }, 20);
+    const std::vector<std::string> axSteps = w.Steps(), axPages = w.Pages();
+    const ScenarioRun r = x.Nand(szNand).Frames(4000).Timeout(400).Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    EXPECT_EQ(FrontEnd::PagesReached(r, axSteps, axPages), axPages) << r.StepsTaken() << r.Output();
+    ASSERT_GE(r.StepFrame("back again"), 0) << r.StepsTaken() << r.Output();
+    // The lit entry on each page of the way, then back on Saved games.
+    const std::vector<std::string> axLit = {"New", "Slot1", "Play", "Slot1", "Slot1", "Ok",
+                                            "Slot1", "Slot3", "Ok", "Slot3"};
+    EXPECT_EQ(r.Values("GUIMenu.FocusedWidget"), axLit) << r.StepsTaken() << r.Output();
+    // Slot 3 is not the game in play; slot 2, anna's, is.
+    EXPECT_EQ(r.Values("Menu.Profile.HilightedProfileInUse"), (std::vector<std::string>{"false", "true"}))
+        << r.Output();
+    EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(szNand) / "kim.0"), SAVE_SIZE);
+    EXPECT_EQ(std::filesystem::file_size(std::filesystem::path(szNand) / "lee.2"), 1000u);
+}

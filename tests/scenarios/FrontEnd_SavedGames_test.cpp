@@ -174,3 +174,33 @@ TEST(FrontEnd, EachGameSavesIntoItsOwnSlotWhicheverSlotSavedGamesHadLit)
     EXPECT_TRUE(xAfter.at("b.0") == xMade.at("b.0")) << "b's game was written over";
     EXPECT_FALSE(xAfter.at("anna.1") == xMade.at("anna.1")) << "anna's game was not saved" << rB.Output();
 }
+
+// With anna's game loaded, Saved games, its empty slot 1, "anna" typed and
+// Done: the name is the game in play's, so the game says it is taken and
+// writes nothing; the list still names one game anna.
+TEST(FrontEnd, ANewGameFromSavedGamesMayNotTakeTheNameOfTheGameInPlay)
+{
+    const FrontEnd::GameSavedInSlot2 xSaved("saved_games_name_taken");
+    ASSERT_TRUE(xSaved.Made()) << xSaved.Run().Output();
+    const std::string szNand = xSaved.Fresh();
+    const std::map<std::string, SavedFile> xBefore = SavedFiles(szNand);
+    Scenario x("saved_games_name_in_play");
+    FrontEnd::PassTheStartUp(x);
+    FrontEnd::Way w(x);
+    w.At("SaveData", {"DOWN", "A"}).At("LoadList", {"DOWN", "A"}).At("MainMenu", {"DOWN", "DOWN", "A"});
+    w.At("Profiles", {"A"});
+    // a, n, n, a on the keyboard's rows of eight, then Done.
+    w.At("Keyboard", {"A", "DOWN", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "A", "A", "UP", "LEFT", "LEFT", "LEFT",
+                      "LEFT", "LEFT", "A", "DOWN", "DOWN", "DOWN", "DOWN", "RIGHT", "RIGHT", "RIGHT", "A"});
+    FrontEnd::OnPage(x, "taken", "NameTaken", [](Scenario& s, const ScenarioRun&) {
+        s.Console(0, "GUIMenu.ShowFocusedPage").Console(20, "Quit");
+    }, 24 * 14);
+    const ScenarioRun r = x.Nand(szNand).Arg("--verbose").Frames(4000).Timeout(400).Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    EXPECT_EQ(r.Position("Opening envs/01_FAR.wii"), std::string::npos) << "a second anna's game began" << r.Output();
+    ASSERT_GE(r.StepFrame("taken"), 0) << r.StepsTaken() << r.Output();
+    const std::vector<PageReport> ax = FrontEnd::PageReports(r);
+    ASSERT_EQ(ax.size(), 1u) << r.Output();
+    EXPECT_TRUE(ax[0].Says("That name is already used.")) << r.Output();
+    EXPECT_EQ(Names(SavedFiles(szNand)), Names(xBefore));
+}

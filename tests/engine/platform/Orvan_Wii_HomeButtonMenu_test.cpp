@@ -216,25 +216,30 @@ TEST_F(HomeButtonMenu, ResourcesLoadFromTheDiscAndABadIconIsDropped)
     HBM::Initialise();
 }
 
-// The menu closes on a press of HOME or a click on its close box (A with
-// the pointer on it), however long the press is held, and HOME held does
-// not open it again: a press after the release does.
-TEST_F(HomeButtonMenu, ClosesOnAPressHoweverLongHeldAndHomeHeldDoesNotOpenItAgain)
+// The menu closes on a press of HOME, of B or a click on its close box (A
+// with the pointer on it), however long the press is held, and the press
+// stays with the menu: nothing under it reads the button until it is let
+// go, and HOME held does not open the menu again. A press after the
+// release is read as usual (HOME's opens the menu).
+TEST_F(HomeButtonMenu, ClosesOnAPressHoweverLongHeldAndThePressStaysWithIt)
 {
     const struct
     {
         const char* pszHow;
         const char* pszButton;
+        u32 uKey;
         const char* pszPointer; // where the pointer is while the menu runs
         bool bCloses;
         bool bOpens; // the button pressed again opens the menu
     } axCases[] = {
-        {"HOME", "HOME", "0 0", true, true},
-        {"A on the close box", "A", "0.79 -0.86", true, false},
-        {"A beside the close box", "A", "0.5 -0.86", false, false},
+        {"HOME", "HOME", Orvan_Wii_Controller::KEY_HOME, "0 0", true, true},
+        {"B", "B", Orvan_Wii_Controller::KEY_B, "0 0", true, false},
+        {"A on the close box", "A", Orvan_Wii_Controller::KEY_A, "0.79 -0.86", true, false},
+        {"A beside the close box", "A", Orvan_Wii_Controller::KEY_A, "0.5 -0.86", false, false},
     };
     // The menu opens at frame 1, the press comes at frame 10 and a second
-    // one at frame 30; one letter a frame: 'o' while the menu is up.
+    // one at frame 30; one letter a frame: 'o' while the menu is up, else
+    // 'k' while the game reads the button.
     constexpr u32 PRESS = 10, AGAIN = 30, FRAMES = 36;
     for (const auto& c : axCases)
         for (u32 uHold = 1; uHold <= 6; ++uHold)
@@ -253,13 +258,15 @@ TEST_F(HomeButtonMenu, ClosesOnAPressHoweverLongHeldAndHomeHeldDoesNotOpenItAgai
             for (u32 uFrame = 0; uFrame < FRAMES; ++uFrame)
             {
                 Frame();
-                szSeen += HBM::IsActive() ? 'o' : '.';
+                szSeen += HBM::IsActive() ? 'o' : Orvan_Input::IsKeyPressed(0, c.uKey) ? 'k' : '.';
             }
             std::string szExpected(FRAMES, '.');
             for (u32 u = 1; u < (c.bCloses ? PRESS : FRAMES); ++u)
                 szExpected[u] = 'o';
             if (c.bOpens)
                 szExpected.replace(AGAIN, FRAMES - AGAIN, FRAMES - AGAIN, 'o');
+            else if (c.bCloses)
+                szExpected.replace(AGAIN, 2, 2, 'k');
             EXPECT_EQ(szSeen, szExpected);
             // A menu left up is shut, unpaused, for the next case.
             HBM::Allow(false);

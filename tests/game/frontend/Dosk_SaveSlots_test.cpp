@@ -179,11 +179,12 @@ TEST_F(SaveSlots, TheScanReadsSlotsAndDeletesNothing)
     // Names alike in their first ten characters are one save's.
     Orvan_Wii_NAND::DeleteFile("Carl.1");
     WLS::ScanSlots();
-    WLS::s_uProfileIndex = 0;
-    EXPECT_TRUE(WLS::IsProfileNameDuplicate(u"Bob"));
-    EXPECT_FALSE(WLS::IsProfileNameDuplicate(u"Bill"));
+    EXPECT_TRUE(WLS::IsProfileNameDuplicate(u"Bob", 0));
+    EXPECT_FALSE(WLS::IsProfileNameDuplicate(u"Bill", 0));
+    EXPECT_FALSE(WLS::IsProfileNameDuplicate(u"Bob", 1)) << "the slot being made over";
+    // Bob's game in play takes its name from a new game in another slot.
     WLS::s_uProfileIndex = 1;
-    EXPECT_FALSE(WLS::IsProfileNameDuplicate(u"Bob"));
+    EXPECT_TRUE(WLS::IsProfileNameDuplicate(u"Bob", 2));
 }
 
 TEST_F(SaveSlots, ASaveReplacesTheSlotsFileOnlyOnceCommitted)
