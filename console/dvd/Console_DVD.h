@@ -37,6 +37,14 @@ constexpr int32_t kResultFatalError = -1;
 
 // Longest name the drive accepts, in characters.
 constexpr size_t kMaxNameLength = 255;
+// The disc pads every file to a multiple of this many bytes.
+constexpr uint32_t kFilePadding = 32;
+// Whether a file of `length` bytes holds more than its contents' `extent`
+// and the padding after it.
+constexpr bool PastPadding(uint64_t extent, uint64_t length)
+{
+    return length > ((extent + kFilePadding - 1) & ~uint64_t{kFilePadding - 1});
+}
 
 struct FileInfo;
 typedef void (*Callback)(int32_t result, FileInfo* info);

@@ -105,6 +105,80 @@ bool Bind(Palette& palette, const void* data, uint32_t size)
     return true;
 }
 
+uint64_t Extent(bool (*read)(void* context, uint32_t offset, void* to, uint32_t bytes), void* context,
+                uint32_t fileSize, bool* partsPast)
+{
+    if (partsPast != nullptr)
+    {
+        *partsPast = false;
+    }
+    uint8_t header[kHeaderSize];
+    if (fileSize < kHeaderSize || !read(context, 0, header, kHeaderSize) || ReadU32(header) != kVersion)
+    {
+        return 0;
+    }
+    const uint32_t count = ReadU32(header + 4);
+    const uint32_t table = ReadU32(header + 8);
+    if (count > kMaxExtentDescriptors || !Fits(fileSize, table, uint64_t{count} * kDescriptorSize))
+    {
+        return 0;
+    }
+    uint64_t end = std::max<uint64_t>(kHeaderSize, uint64_t{table} + uint64_t{count} * kDescriptorSize);
+    // A part of the file: true when it lies within it (and can be read).
+    const auto Part = [&](uint64_t offset, uint64_t length) {
+        if (!Fits(fileSize, offset, length))
+        {
+            if (partsPast != nullptr)
+            {
+                *partsPast = true;
+            }
+            return false;
+        }
+        end = std::max(end, offset + length);
+        return true;
+    };
+    for (uint32_t index = 0; index < count; ++index)
+    {
+        uint8_t descriptor[kDescriptorSize];
+        if (!read(context, table + index * kDescriptorSize, descriptor, kDescriptorSize))
+        {
+            return 0;
+        }
+        const uint32_t headerOffset = ReadU32(descriptor);
+        const uint32_t paletteOffset = ReadU32(descriptor + 4);
+        uint8_t image[kImageHeaderSize];
+        if (headerOffset != 0 && Part(headerOffset, kImageHeaderSize))
+        {
+            if (!read(context, headerOffset, image, kImageHeaderSize))
+            {
+                return 0;
+            }
+            // Texels as Get counts them; an image Get refuses for its size
+            // or format has none.
+            const uint32_t height = ReadU16(image);
+            const uint32_t width = ReadU16(image + 2);
+            const uint32_t minFilter = ReadU32(image + 20);
+            const uint8_t maxLOD = image[34];
+            const bool mipmapped = minFilter >= 2 && minFilter <= 5 && maxLOD > 0;
+            const uint32_t levels = mipmapped ? std::min<uint32_t>(maxLOD, 10) + 1 : 1;
+            if (width <= kMaxImageSide && height <= kMaxImageSide)
+            {
+                Part(ReadU32(image + 8), MipmapByteSize(ReadU32(image + 4), width, height, levels));
+            }
+        }
+        uint8_t palette[kPaletteHeaderSize];
+        if (paletteOffset != 0 && Part(paletteOffset, kPaletteHeaderSize))
+        {
+            if (!read(context, paletteOffset, palette, kPaletteHeaderSize))
+            {
+                return 0;
+            }
+            Part(ReadU32(palette + 8), ReadU16(palette) * 2u);
+        }
+    }
+    return end;
+}
+
 bool Get(const Palette& palette, uint32_t index, Image& image)
 {
     image = Image{};

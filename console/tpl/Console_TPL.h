@@ -106,6 +106,21 @@ bool Bind(Palette& palette, const void* data, uint32_t size);
 // more than kMaxPaletteEntries entries or an unknown format.
 bool Get(const Palette& palette, uint32_t index, Image& image);
 
+// Most descriptors a file's extent is found for.
+constexpr uint32_t kMaxExtentDescriptors = 1024;
+
+// The bytes a TPL file holds as its own header says: the end of the last of
+// its header, descriptor table, image and palette headers, texels (every
+// level) and palette entries that lie within `fileSize`, read through
+// `read` (bytes at an offset of the file; false when they cannot be had) in
+// a few small reads; *partsPast (when given) tells whether any part leaves
+// the file. 0 when the version is not kVersion, the header or descriptor
+// table leaves the file, a read fails or there are more than
+// kMaxExtentDescriptors descriptors. A file read as far as its extent binds
+// as the whole file would.
+uint64_t Extent(bool (*read)(void* context, uint32_t offset, void* to, uint32_t bytes), void* context,
+                uint32_t fileSize, bool* partsPast = nullptr);
+
 // ---- texel formats ---------------------------------------------------------
 
 bool IsColourIndexFormat(uint32_t format);

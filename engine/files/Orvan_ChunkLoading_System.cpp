@@ -233,6 +233,26 @@ static void ChunkTag(u32 uID, char (&acTag)[5])
     acTag[4] = 0;
 }
 
+// A plain file whose chunks end with their closing header and that holds
+// more than that header and the disc's padding after it (a file padded out,
+// or joined to another) is named; the bytes past its end are never read.
+static void ReportBytesPastEnd(int iFile, const Orvan_Chunk_File_Stream& rxStream)
+{
+    if (rxStream.GetState() != Orvan_Chunk_Stream::STATE_END || rxStream.GetCurrentChunkID() != 0 ||
+        Orvan_FileAccess::IsDecoded(iFile))
+        return;
+    // The closing id is read; the rest of its header follows.
+    const u64 uEnd = u64(Orvan_FileAccess::GetFilePosition(iFile)) + Orvan_Chunk_Header::BASE_LENGTH - 4;
+    const u64 uPadded = (uEnd + 31) & ~u64(31);
+    const u64 uSize = Orvan_FileAccess::Platform_GetFileSize(iFile);
+    if (uSize <= uPadded)
+        return;
+    char acProblem[120];
+    std::snprintf(acProblem, sizeof acProblem, "%llu bytes follow its closing chunk header; they are not read",
+                  static_cast<unsigned long long>(uSize - uEnd));
+    Orvan_FileAccess::ReportBadFile(iFile, acProblem);
+}
+
 bool Orvan_ChunkLoading_System::LoadOrvanFileMain(int iFile)
 {
     Orvan_Chunk_File_Stream xStream(iFile);
@@ -249,7 +269,10 @@ bool Orvan_ChunkLoading_System::LoadOrvanFileMain(int iFile)
             break;
     }
     if (!xStream.IsBroken())
+    {
+        ReportBytesPastEnd(iFile, xStream);
         return true;
+    }
     // What loaded before the break stays loaded; the rest of the file is lost.
     if (xStream.GetCurrentChunkID() == 0)
     {

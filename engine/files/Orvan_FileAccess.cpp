@@ -325,6 +325,11 @@ u32 Orvan_FileAccess::GetBytesLeft(int iHandle)
     return uLeft > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<u32>(uLeft);
 }
 
+bool Orvan_FileAccess::IsDecoded(int iHandle)
+{
+    return IsOpen(iHandle) && g_axDecompressors[iHandle].uType != DECODER_NONE;
+}
+
 bool Orvan_FileAccess::ProcessOrvanFileHeader(int iHandle)
 {
     if (IsOpen(iHandle))

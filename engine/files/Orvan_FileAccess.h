@@ -53,6 +53,10 @@ public:
     // bytes the file holds can decode to. 0 for a handle not open.
     static u32 GetBytesLeft(int iHandle);
 
+    // Whether the handle's file is decoded on the fly (its header named a
+    // decoder).
+    static bool IsDecoded(int iHandle);
+
     // Reads and checks the 8-byte magic and starts the decoder it names.
     static bool ProcessOrvanFileHeader(int iHandle);
 

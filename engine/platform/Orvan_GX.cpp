@@ -1027,7 +1027,12 @@ u8* LoadTPL(const char* szName, GX::TexObj& rxTexture)
         Orvan_FileProblem::Report(szName, "Texture %s cannot be loaded: %s", szName, Console::DVD::GetOpenProblem());
         return nullptr;
     }
-    const u32 uLength = xInfo.length;
+    // As far as the header says the picture reaches (see the textures'
+    // loader): bytes past that are never read.
+    const u32 uFileLength = xInfo.length;
+    bool bPartsPast = false;
+    const u64 uExtent = uFileLength != 0 ? Orvan_PlatformFileAccessUtils::PictureExtent(xInfo, bPartsPast) : 0;
+    const u32 uLength = uExtent == 0 ? std::min<u32>(uFileLength, 4096) : static_cast<u32>(uExtent);
     const u32 uBytes = (uLength + 31u) & ~31u;
     u8* pFile = new (std::nothrow) u8[uBytes ? uBytes : 32];
     if (pFile == nullptr || uLength == 0)
@@ -1069,6 +1074,9 @@ u8* LoadTPL(const char* szName, GX::TexObj& rxTexture)
         delete[] pFile;
         return nullptr;
     }
+    if (uExtent != 0 && !bPartsPast && Console::DVD::PastPadding(uExtent, uFileLength))
+        Orvan_FileProblem::Report(szName, "Texture %s is damaged: %u bytes follow the picture's end; they are not read",
+                                  szName, uFileLength - uLength);
     return pFile;
 }
 

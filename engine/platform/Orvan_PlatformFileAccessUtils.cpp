@@ -11,6 +11,10 @@
 #include "engine/sound/Orvan_Sound_System.h"
 
 #include "console/os/Console_OS.h"
+#include "console/tpl/Console_TPL.h"
+
+#include <atomic>
+#include <type_traits>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -23,7 +27,53 @@ void DrawEmptyFrame()
     Orvan_Render::BeginFrame();
     Orvan_Render::EndFrame();
 }
+
+// One read of ReadAt: the drive is handed its own copy of the file's
+// description, which leads its callback back here.
+struct ReadAtRequest
+{
+    Console::DVD::FileInfo xFile;
+    std::atomic<bool> bDone{false};
+    std::atomic<i32> iResult{-1};
+};
+
+void ReadAtDone(i32 iResult, Console::DVD::FileInfo* pxFile)
+{
+    ReadAtRequest* pxRequest = reinterpret_cast<ReadAtRequest*>(pxFile);
+    pxRequest->iResult.store(iResult);
+    pxRequest->bDone.store(true, std::memory_order_release);
+}
+
+bool ReadPictureBytes(void* pContext, u32 uOffset, void* pTo, u32 uBytes)
+{
+    return Orvan_PlatformFileAccessUtils::ReadAt(*static_cast<const Console::DVD::FileInfo*>(pContext), uOffset, pTo,
+                                                 uBytes);
+}
 } // namespace
+
+bool Orvan_PlatformFileAccessUtils::ReadAt(const Console::DVD::FileInfo& rxFile, u32 uOffset, void* pDest, u32 uBytes)
+{
+    static_assert(std::is_standard_layout_v<ReadAtRequest>);
+    if (uOffset > 0x7FFFFFFFu || uBytes > 0x7FFFFFFFu)
+        return false;
+    ReadAtRequest xRequest;
+    xRequest.xFile = rxFile;
+    if (!Console::DVD::ReadAsyncPrio(&xRequest.xFile, pDest, static_cast<i32>(uBytes), static_cast<i32>(uOffset),
+                                     ReadAtDone, 2))
+        return false;
+    while (!xRequest.bDone.load(std::memory_order_acquire))
+    {
+        CheckDiscStatus(nullptr);
+        Console::OS::YieldThread();
+    }
+    return xRequest.iResult.load() >= 0;
+}
+
+u64 Orvan_PlatformFileAccessUtils::PictureExtent(const Console::DVD::FileInfo& rxFile, bool& rbPartsPast)
+{
+    return Console::TPL::Extent(ReadPictureBytes, const_cast<Console::DVD::FileInfo*>(&rxFile), rxFile.length,
+                                &rbPartsPast);
+}
 
 ORVAN_WII_DISC_ERROR Orvan_PlatformFileAccessUtils::MapDriveStatus(i32 iStatus)
 {

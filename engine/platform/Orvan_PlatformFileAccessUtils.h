@@ -31,6 +31,14 @@ public:
 
     // Whether the disc-error screen may offer the HOME button menu.
     static bool s_bAllowHomeButton;
+
+    // Reads uBytes at uOffset of an open disc file, waiting as file access
+    // does (through the disc-error screen while the drive has a problem);
+    // false when the drive refuses or fails the read.
+    static bool ReadAt(const Console::DVD::FileInfo& rxFile, u32 uOffset, void* pDest, u32 uBytes);
+    // The bytes a TPL picture file holds as its header says, found in a few
+    // small reads (Console::TPL::Extent); rbPartsPast: a part leaves the file.
+    static u64 PictureExtent(const Console::DVD::FileInfo& rxFile, bool& rbPartsPast);
 };
 
 // Completion callback of the seeks that file access issues; it ends the

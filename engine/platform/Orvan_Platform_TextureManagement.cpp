@@ -7,9 +7,11 @@
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/files/Orvan_FileProblem.h"
 #include "engine/platform/Orvan_GX_Texture_Management.h"
+#include "engine/platform/Orvan_PlatformFileAccessUtils.h"
 #include "engine/platform/Orvan_Wii_MEM2.h"
 #include "engine/render/Orvan_Texture_Management.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -19,6 +21,9 @@ namespace
 {
 // Longest texture name turned into a path (the disc refuses longer paths).
 constexpr size_t MAX_TEXTURE_NAME = 240;
+// The bytes of a picture file whose header cannot be read whole that are
+// read to say what is wrong with it.
+constexpr u32 SMALLEST_PICTURE = 4096;
 
 bool ValidSlot(int iSlot) { return iSlot >= 0 && iSlot < Orvan_Texture_Management::MAX_TEXTURES; }
 
@@ -87,19 +92,27 @@ void Orvan_Texture_Management::Platform_LoadTexture(const Orvan_String& xName, i
                                   Console::DVD::GetOpenProblem());
         return;
     }
-    const u64 uLength = xInfo.length;
+    const u32 uLength = xInfo.length;
+    bool bPartsPast = false;
+    const u64 uExtent = uLength != 0 ? Orvan_PlatformFileAccessUtils::PictureExtent(xInfo, bPartsPast) : 0;
     Console::DVD::Close(&xInfo);
     if (uLength == 0)
     {
         Orvan_FileProblem::Report(xPath.c_str(), "Texture %s cannot be loaded: it is empty", xPath.c_str());
         return;
     }
+    // As far as the header says the picture reaches: bytes past that are
+    // never read. One whose header cannot be read whole is read as far as
+    // its version word and header go, which tells what is wrong with it.
+    const u32 uRead = uExtent == 0 ? std::min<u32>(uLength, SMALLEST_PICTURE) : static_cast<u32>(uExtent);
     const int iFile = Orvan_FileAccess::Open(xPath.c_str(), false);
     if (iFile < 0)
         return;
-    if (uLength <= 0xFFFFFFFFu)
-        Platform_LoadTextureFromResource(iFile, static_cast<u32>(uLength), iSlot, 0);
+    const bool bLoaded = Platform_LoadTextureFromResource(iFile, uRead, iSlot, 0);
     Orvan_FileAccess::Close(iFile);
+    if (bLoaded && uExtent != 0 && !bPartsPast && Console::DVD::PastPadding(uExtent, uLength))
+        Orvan_FileProblem::Report(xPath.c_str(), "Texture %s is damaged: %u bytes follow the picture's end; they are not read",
+                                  xPath.c_str(), uLength - uRead);
 }
 
 bool Orvan_Texture_Management::Platform_LoadTextureFromResource(int iFile, unsigned int uBytes, int iSlot, unsigned int)
@@ -111,7 +124,11 @@ bool Orvan_Texture_Management::Platform_LoadTextureFromResource(int iFile, unsig
     const u64 uAllocated = (static_cast<u64>(uBytes) + 31) & ~u64(31);
     u8* pucImage = uAllocated <= 0x7FFFFFFFu ? static_cast<u8*>(Orvan_Wii_MEM2::Allocate(uAllocated, false)) : nullptr;
     if (pucImage == nullptr)
+    {
+        Orvan_FileProblem::Report(FileName(iFile), "Texture %d in %s: no memory for its %u bytes", iSlot,
+                                  FileName(iFile), uBytes);
         return false;
+    }
     if (!Orvan_FileAccess::ReadData(iFile, pucImage, static_cast<int>(uBytes)))
     {
         Orvan_FileProblem::Report(FileName(iFile), "Texture %d in %s: the image is cut short", iSlot, FileName(iFile));

@@ -3,6 +3,7 @@
 #include "game/render/Dosk_Wii_SpecialFX.h"
 
 #include "engine/core/Orvan_CommandConsole.h"
+#include "engine/files/Orvan_FileProblem.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/effects/Orvan_GX_Environment.h"
 #include "engine/effects/Orvan_Skybox.h"
@@ -86,6 +87,8 @@ bool dbg_bDisableTranslucentObjects = false;
 bool dbg_bRenderGlowPass = true;
 
 bool s_bInitialised = false;
+// The file the texture table reads the gradient from.
+constexpr const char* GRADIENT_FILE = "graphics/gradientgb.tpl";
 // The disc has no gradient: its content is drawn in true colours.
 bool s_bTrueColourContent = false;
 std::vector<u8> g_pcRBuffer, g_puRGBABuffer, g_pusZBuffer, g_pucZMappingBuffer, g_pucGlowBuffer,
@@ -599,8 +602,11 @@ void Dosk_SpecialFX::Platform_Initialise()
     s_bTrueColourContent = g_iGradientGBTexture < 0 ||
                            g_iGradientGBTexture >= Orvan_GX_Texture_Management::MAX_TEXTURES ||
                            Orvan_GX_Texture_Management::s_apxTextureStorage[g_iGradientGBTexture] == nullptr;
-    if (s_bTrueColourContent)
-        // The texture's own line names the file.
+    // The line names the file unless the texture's own line has.
+    if (s_bTrueColourContent &&
+        !Orvan_FileProblem::Report(GRADIENT_FILE, "Without their gradient picture %s, the world and models are drawn in "
+                                                  "true colours",
+                                   GRADIENT_FILE))
         Orvan_CommandConsole::Printf("Without their gradient picture, the world and models are drawn in true colours");
     Orvan_GX_Env_Tristrip::s_pfnRenderStripCB = &RenderTaggedStrip;
 }

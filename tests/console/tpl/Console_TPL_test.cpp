@@ -284,3 +284,77 @@ TEST(ConsoleTPL, CopyEncodersWriteTheTexelLayouts)
     EXPECT_EQ(Orvan_BE_ReadU16(&out[2 * 1]), (41 << 8) | 0x43);
     EXPECT_FALSE(EncodeCopy(0x99, rgba.data(), 8, 4, false, out.data()));
 }
+
+namespace
+{
+// Extent's reads from a file in memory, counted.
+struct ReadsFrom
+{
+    const std::vector<u8>& file;
+    u64 bytes = 0;
+};
+
+bool ReadFrom(void* context, u32 offset, void* to, u32 bytes)
+{
+    ReadsFrom& reads = *static_cast<ReadsFrom*>(context);
+    if (offset > reads.file.size() || bytes > reads.file.size() - offset)
+        return false;
+    std::copy_n(reads.file.begin() + offset, bytes, static_cast<u8*>(to));
+    reads.bytes += bytes;
+    return true;
+}
+
+u64 ExtentOf(const std::vector<u8>& file, u64* bytesRead = nullptr, bool* partsPast = nullptr)
+{
+    ReadsFrom reads{file};
+    const u64 extent = Extent(ReadFrom, &reads, static_cast<u32>(file.size()), partsPast);
+    if (bytesRead)
+        *bytesRead = reads.bytes;
+    return extent;
+}
+} // namespace
+
+// A file's extent is where its last part ends, found in small reads: zeros
+// after it are not counted, a part that leaves the file is told, and a file
+// that is no TPL of this version has none.
+TEST(ConsoleTPL, TheExtentIsWhereTheLastPartEnds)
+{
+    TPLWriterImage indexed = TPLWriter_SolidRGB5A3(8, 8, 1);
+    indexed.format = Format_CI8;
+    indexed.texels.assign(64, 1);
+    indexed.palette = {0x1234, 0x5678};
+    const std::vector<u8> good = TPLWriter_Write({TPLWriter_SolidRGB5A3(48, 48, 1), indexed});
+    u64 bytesRead = 0;
+    // The palette's entries come last; the writer pads the file to 32 bytes.
+    const u64 end = ExtentOf(good, &bytesRead);
+    EXPECT_EQ(end, Orvan_BE_ReadU32(&good[Orvan_BE_ReadU32(&good[12 + 8 + 4]) + 8]) + 4u);
+    EXPECT_LE(end, good.size());
+    EXPECT_GT(end + 32, good.size());
+    EXPECT_LT(bytesRead, 200u);
+
+    std::vector<u8> padded = good;
+    padded.resize(good.size() + 100000, 0);
+    EXPECT_EQ(ExtentOf(padded, &bytesRead), end);
+    EXPECT_LT(bytesRead, 200u);
+    // Read as far as its extent, it binds as the whole file does.
+    Palette palette;
+    Image image;
+    ASSERT_TRUE(Bind(palette, padded.data(), static_cast<u32>(end)));
+    ASSERT_TRUE(Get(palette, 1, image));
+    EXPECT_EQ(image.paletteEntries, 2u);
+
+    bool partsPast = true;
+    EXPECT_EQ(ExtentOf(padded, nullptr, &partsPast), end);
+    EXPECT_FALSE(partsPast);
+    // Cut short: the palette's entries leave the file; the rest is counted.
+    const std::vector<u8> cut(good.begin(), good.begin() + static_cast<long>(end) - 2);
+    EXPECT_LT(ExtentOf(cut, nullptr, &partsPast), end);
+    EXPECT_TRUE(partsPast);
+    std::vector<u8> file = good;
+    file[3] ^= 1;
+    EXPECT_EQ(ExtentOf(file), 0u);
+    EXPECT_EQ(ExtentOf(std::vector<u8>(good.begin(), good.begin() + 8)), 0u);
+    file = good;
+    file[5] = 0x10; // more descriptors than are looked at
+    EXPECT_EQ(ExtentOf(file), 0u);
+}

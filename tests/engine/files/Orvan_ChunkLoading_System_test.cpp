@@ -6,6 +6,7 @@
 #include "engine/entity/Orvan_StaticMessage_System.h"
 #include "engine/files/Orvan_FileAccess.h"
 #include "tests/support/ConsoleCapture.h"
+#include "tests/support/ShellRun.h"
 #include "tests/support/TestDisc.h"
 #include "tools/AssetFileWriter.h"
 #include "tools/ChunkFileWriter.h"
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -261,6 +264,35 @@ TEST_F(ChunkLoading, FilesThatAreNotChunkFiles)
     EXPECT_EQ(xDiagnostics, "File cut.orvBE: the last chunk id is cut short\n");
     xDiagnostics.clear();
     EXPECT_FALSE(Load("cut.orvBE", &xDiagnostics));
+    EXPECT_EQ(xDiagnostics, "") << "named once however often it is opened";
+}
+
+// A plain file that holds more than its chunks, their closing header and
+// the disc's padding after it (padded with zeros to just under 2 GiB, a
+// sparse file) loads and is named once; the bytes past its end are never
+// read.
+TEST_F(ChunkLoading, BytesPastTheClosingHeaderAreNamedAndNeverRead)
+{
+    ChunkFileWriter w;
+    AddNamedChunk(w, "UNKN");
+    AddNamedChunk(w, "AFTR");
+    std::vector<u8> xFile = w.FinishPlainFile();
+    const size_t uWhole = xFile.size();
+    m_xDisc.Write("padded.orvBE", xFile);
+    ASSERT_EQ(truncate((m_xDisc.Root() + "/padded.orvBE").c_str(), 0x7FFFFFE0), 0);
+    xFile.resize((xFile.size() + 31) & ~size_t(31), 0);
+    m_xDisc.Write("aligned.orvBE", xFile);
+    SetProjectSpecificChunkParser(&TestParser);
+    std::string xDiagnostics;
+    EXPECT_TRUE(Load("aligned.orvBE", &xDiagnostics));
+    EXPECT_EQ(xDiagnostics, "") << "the disc's padding is no damage";
+    const long long iBefore = BytesReadBy(getpid());
+    EXPECT_TRUE(Load("padded.orvBE", &xDiagnostics));
+    EXPECT_LT(BytesReadBy(getpid()) - iBefore, 1 << 20);
+    EXPECT_EQ(xDiagnostics, "File padded.orvBE: " + std::to_string(0x7FFFFFE0 - uWhole) +
+                                " bytes follow its closing chunk header; they are not read\n");
+    EXPECT_EQ(g_xLog.ids.size(), 4u) << "both files' chunks load";
+    EXPECT_TRUE(Load("padded.orvBE", &xDiagnostics));
     EXPECT_EQ(xDiagnostics, "") << "named once however often it is opened";
 }
 

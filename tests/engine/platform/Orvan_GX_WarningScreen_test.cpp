@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "console/gx/Console_GX.h"
@@ -17,6 +18,8 @@
 #include "engine/platform/Orvan_Wii_ROMFont.h"
 #include "engine/platform/Orvan_Wii_Video.h"
 #include "engine/render/Orvan_Render.h"
+#include "tests/support/ConsoleCapture.h"
+#include "tests/support/ShellRun.h"
 #include "tests/support/TestDisc.h"
 #include "tools/TPLWriter.h"
 
@@ -175,6 +178,37 @@ TEST_F(WarningScreen, AHeadlessRunFadesInBeforeStartUpGoesOn)
     EXPECT_FALSE(Orvan_GX::s_bStrapReminderShown.load()) << "the pictures are still to be shown";
     const std::int64_t iTicksPerMs = Console::OS::BUS_CLOCK / 4 / 1000;
     EXPECT_NEAR(static_cast<double>((Console::OS::GetTime() - iBefore) / iTicksPerMs), 500.0, 34.0);
+}
+
+// Pictures padded with zeros to just under the 2 GiB the drive can address
+// (sparse files) are read only as far as their headers say, shown, and each
+// named in one line.
+TEST_F(WarningScreen, PaddedPicturesAreReadAsFarAsTheirHeadersSayAndNamed)
+{
+    WriteScreen("strapA", 0xFC00);
+    WriteScreen("strapB", 0x83E0);
+    for (const char* szName : {"strapA", "strapB"})
+        ASSERT_EQ(truncate((m_xDisc.Root() + "/Graphics/StrapReminder/us/" + szName + "_640x480_English.tpl").c_str(),
+                           0x7FFFFFE0),
+                  0)
+            << szName;
+    NewConsoleLines();
+    const long long iBefore = BytesReadBy(getpid());
+    RunUntilTheGameDraws();
+    EXPECT_LT(BytesReadBy(getpid()) - iBefore, 1 << 20) << "the padding was read";
+    const std::vector<const void*> xPictures = Pictures(StrapDraws());
+    ASSERT_EQ(xPictures.size(), 4u) << "A, B, A, B: both pictures are shown";
+    EXPECT_NE(xPictures[0], xPictures[1]);
+    const std::vector<std::string> axLines = NewConsoleLines();
+    for (const char* szName : {"strapA", "strapB"})
+    {
+        std::vector<std::string> axNaming;
+        for (const std::string& szLine : axLines)
+            if (szLine.find(szName) != std::string::npos)
+                axNaming.push_back(szLine);
+        ASSERT_EQ(axNaming.size(), 1u) << szName;
+        EXPECT_NE(axNaming[0].find("is damaged: 2147483"), std::string::npos) << axNaming[0];
+    }
 }
 
 TEST_F(WarningScreen, MissingPicturesAndTheWideScreen)

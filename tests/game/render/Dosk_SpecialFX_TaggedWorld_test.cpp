@@ -21,11 +21,18 @@
 #include "engine/platform/Orvan_GX_Texture_Management.h"
 #include "engine/render/Orvan_Render.h"
 #include "engine/render/Orvan_Texture_Management.h"
+#include "tests/support/ConsoleCapture.h"
 #include "tests/support/TestDisc.h"
 #include "tools/TPLWriter.h"
 #include "tools/WorldWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace GX = Console::GX;
 typedef Orvan_GX_Environment Env;
@@ -183,4 +190,48 @@ TEST_F(TaggedWorld, TheGradientStaysOnItsMapWhenAPhotonLightsTheMesh)
     Env::ReleaseAttenuationMap();
     Orvan_Texture_Management::Shutdown();
     Orvan_FileAccess::Shutdown();
+}
+
+// A gradient padded with zeros to just under 2 GiB (a sparse file) is read
+// as far as its header says and used; one whose texture cannot be had is
+// named by the line that says the content is drawn in true colours, unless
+// the texture's own line named it.
+TEST_F(TaggedWorld, AGradientThatCannotBeUsedIsNamedOnce)
+{
+    TestDisc xDisc;
+    TPLWriterImage xGradient{8, 8, GX::TF_RGB565};
+    xGradient.texels.assign(128, 0x11);
+    const auto LinesNaming = [](const std::vector<std::string>& axLines) {
+        return std::count_if(axLines.begin(), axLines.end(),
+                             [](const std::string& sz) { return sz.find("gradientgb.tpl") != std::string::npos; });
+    };
+    const struct
+    {
+        const char* szCase;
+        off_t iPadTo;
+        bool bUsed;
+    } axCases[] = {{"padded", 0x7FFFFFE0, true}, {"texels cut off", 100, false}, {"missing", -1, false}};
+    for (const auto& c : axCases)
+    {
+        const std::string szPath = xDisc.Root() + "/graphics/gradientgb.tpl";
+        std::remove(szPath.c_str());
+        if (c.iPadTo >= 0)
+        {
+            xDisc.Write("graphics/gradientgb.tpl", TPLWriter_Write({xGradient}));
+            ASSERT_EQ(truncate(szPath.c_str(), c.iPadTo), 0);
+        }
+        Orvan_FileAccess::Initialise();
+        Orvan_Texture_Management::Initialise();
+        NewConsoleLines();
+        Dosk_SpecialFX::Platform_Initialise();
+        const std::vector<std::string> axLines = NewConsoleLines();
+        const bool bUsed = g_iGradientGBTexture >= 0 &&
+                           g_iGradientGBTexture < Orvan_GX_Texture_Management::MAX_TEXTURES &&
+                           Orvan_GX_Texture_Management::s_apxTextureStorage[g_iGradientGBTexture] != nullptr;
+        EXPECT_EQ(bUsed, c.bUsed) << c.szCase;
+        EXPECT_EQ(LinesNaming(axLines), 1) << c.szCase;
+        Dosk_SpecialFX::Platform_Shutdown();
+        Orvan_Texture_Management::Shutdown();
+        Orvan_FileAccess::Shutdown();
+    }
 }
