@@ -678,6 +678,18 @@ Object SaveFailedPage()
                        {Run("Menu.Wii.SaveSuccess"), Run("Menu.Wii.Finish")}, PAGE_BACK_TARGET | PAGE_PAUSES);
 }
 
+// A page a move led to could not be loaded: the box says so over the page
+// the player stays on, which OK and B go back to. With the pause pages, as
+// every level loads them.
+Object PageNotLoadedPage()
+{
+    Object x = MessagePage("PageNotLoaded", IdOf("PageNotLoaded"), "FE_PAGE_NOT_LOADED",
+                           {Run("Menu.PageNotLoaded.Ok")}, PAGE_BACK_TARGET | PAGE_PAUSES);
+    x.xChildren.back().uButtonFlags = 0;
+    x.xChildren.push_back(BackOut(IdOf("PageNotLoaded"), {Run("Menu.PageNotLoaded.Ok")}, 0));
+    return x;
+}
+
 Object SaveFailedWatcher()
 {
     Object x = Watcher("Failed", {Is("Menu.Wii.NANDBusy", "false"), Is("Menu.Wii.NANDError", "true")}, {});
@@ -968,7 +980,7 @@ void AddBackgroundPages(ChunkFileWriter& rxWriter) { AddPage(rxWriter, Backgroun
 
 void AddPausePages(ChunkFileWriter& rxWriter)
 {
-    for (const Object& x : {PauseIntroPage(), PauseMenuPage(), PauseOutroPage(), QuitBoxPage()})
+    for (const Object& x : {PauseIntroPage(), PauseMenuPage(), PauseOutroPage(), QuitBoxPage(), PageNotLoadedPage()})
         AddPage(rxWriter, x);
 }
 

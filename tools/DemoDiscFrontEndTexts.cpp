@@ -84,6 +84,8 @@ const Entry MENU_TEXTS[] = {
     {"FE_NO_ROOM", u"There is not enough room to save. The game will not be saved.",
      u"Il n'y a pas assez de place. La partie ne sera pas sauvegard\u00e9e."},
     {"FE_SAVE_FAILED", u"The game could not be saved.", u"La partie n'a pas pu \u00eatre sauvegard\u00e9e."},
+    {"FE_PAGE_NOT_LOADED", u"This page could not be loaded from the disc.",
+     u"Cette page n'a pas pu \u00eatre lue sur le disque."},
     {"FE_NAME_TAKEN", u"That name is already used.", u"Ce nom est d\u00e9j\u00e0 pris."},
     {"FE_CONNECT_REMOTE", u"Please connect the Wii Remote.", u"Veuillez connecter la t\u00e9l\u00e9commande Wii."},
     {"FE_CONNECT_NUNCHUK", u"Please connect the Nunchuk.", u"Veuillez connecter le Nunchuk."},

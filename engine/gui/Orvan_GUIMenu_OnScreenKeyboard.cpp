@@ -70,6 +70,14 @@ void Orvan_GUIMenu_OnScreenKeyboard::Initialise(Orvan_WChar* pszBuffer, u32 uSiz
     for (u32 i = 0; i < uSize && pszBuffer[i]; ++i)
         pszInternal[i] = pszBuffer[i];
     s_uNumInternalTextBufferChars = uSize;
+    // Without its page nothing could be typed nor the entry ended: it ends
+    // at once, cancelled.
+    if (!GUISys::DoesMenuPageExist(PAGE_ID))
+    {
+        Shutdown();
+        s_eExitType = EXIT_CANCELLED;
+        return;
+    }
     UpdateEnableEnd();
     ShowText();
     s_uLastFocusedMenu = GUISys::GetFocusedMenuByID();

@@ -17,7 +17,8 @@ public:
     };
 
     // The caller's buffer holds uSize characters and a terminator; it gets
-    // the text when the entry ends.
+    // the text when the entry ends. Without the keyboard's page (its file
+    // could not be read) the entry ends at once, cancelled, the buffer kept.
     static void Initialise(Orvan_WChar* pszBuffer, u32 uSize);
     static void Update();
     static void UpdateEnableEnd();

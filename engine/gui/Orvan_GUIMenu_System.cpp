@@ -48,6 +48,8 @@ u32 Orvan_GUIMenu_System::s_uButtonInput = 0;
 bool Orvan_GUIMenu_System::s_bShouldUpdateControls = true;
 u32 Orvan_GUIMenu_System::s_uTextInputID = 0;
 void (*Orvan_GUIMenu_System::s_pfMessageCallback)(const Orvan_Message_GUIMenu_Notify*) = nullptr;
+void (*Orvan_GUIMenu_System::s_pfnPageNotLoaded)(u32) = nullptr;
+u32 Orvan_GUIMenu_System::s_uLastFocusedMenuID = 0;
 u32 Orvan_GUIMenu_System::s_uUniqueMenuNumber = 0;
 u32 Orvan_GUIMenu_System::s_uUniqueWidgetNumber = 0;
 u32 Orvan_GUIMenu_System::s_uUniqueElementNumber = 0;
@@ -142,6 +144,7 @@ void Orvan_GUIMenu_System::Initialise()
         s_iSelectedMenuIndex = -1;
         s_uNumMenusFadingOut = 0;
         s_pfMessageCallback = nullptr;
+        s_pfnPageNotLoaded = nullptr;
         s_bControlMapOnStack = false;
         s_xUniqueName[0] = 0;
         s_uUniqueMenuNumber = s_uUniqueWidgetNumber = s_uUniqueElementNumber = 0;
@@ -197,6 +200,23 @@ void Orvan_GUIMenu_System::Shutdown()
     OCC::RemoveCmd(u"GUIMenu.OpenPage");
     OCC::RemoveCmd(u"GUIMenu.ChangePage");
     OCC::RemoveCmd(u"GUIMenu.ShowFocusedPage");
+}
+
+void Orvan_GUIMenu_System::RegisterPageNotLoadedCallback(void (*pfnCallback)(u32 uID))
+{
+    s_pfnPageNotLoaded = pfnCallback;
+}
+
+void Orvan_GUIMenu_System::ReportPageNotLoaded(u32 uID)
+{
+    // The callback's own box may be the page that is missing.
+    static bool s_bReporting = false;
+    if (s_pfnPageNotLoaded && !s_bReporting)
+    {
+        s_bReporting = true;
+        s_pfnPageNotLoaded(uID);
+        s_bReporting = false;
+    }
 }
 
 void Orvan_GUIMenu_System::RegisterExternalMessageCallback(void (*pfnCallback)(const Orvan_Message_GUIMenu_Notify*))
@@ -609,6 +629,7 @@ i32 Orvan_GUIMenu_System::SetFocusedMenuByID(unsigned int uID)
         return iPrevious;
     s_aucMenuPageUsageFlags[i] |= USAGE_OPEN;
     s_iSelectedMenuIndex = i;
+    s_uLastFocusedMenuID = uID;
     if (!s_bControlMapOnStack && s_pxMenuControlMaps)
     {
         Orvan_ControlManager::PushOverrideControls(&s_pxMenuControlMaps[s_uControlMapIndexInUse]);
@@ -808,7 +829,11 @@ bool Orvan_GUIMenu_System::ConsoleCmd_OpenMenuPage(const char* pszName, bool bNo
         Orvan_CommandConsole::Printf("Opens a menu page with the given name. Never sets back link");
         return true;
     }
-    OpenMenuPageOnWidget(Orvan_GetHashID(pszName ? pszName : ""), 0, true, false);
+    const u32 uID = Orvan_GetHashID(pszName ? pszName : "");
+    if (!DoesMenuPageExist(uID))
+        ReportPageNotLoaded(uID);
+    else
+        OpenMenuPageOnWidget(uID, 0, true, false);
     return true;
 }
 
@@ -820,11 +845,18 @@ bool Orvan_GUIMenu_System::ConsoleCmd_ChangeMenuPage(const char* pszName, bool b
         return true;
     }
     GuiLock xLock;
+    const u32 uID = Orvan_GetHashID(pszName ? pszName : "");
+    // The page left stays when there is none to go to.
+    if (!DoesMenuPageExist(uID))
+    {
+        ReportPageNotLoaded(uID);
+        return true;
+    }
     const u32 uFocused = GetFocusedMenuByID();
     const Orvan_GUIMenu_Menu_Page* pxFocused = FindMenuPageByID(uFocused);
     if (uFocused && pxFocused && !(pxFocused->GetMenuPageFlags() & Orvan_GUIMenu_Menu_Page::PAGE_FLAG_DATA))
         CloseMenuPage(uFocused);
-    OpenMenuPageOnWidget(Orvan_GetHashID(pszName ? pszName : ""), 0, true, false);
+    OpenMenuPageOnWidget(uID, 0, true, false);
     return true;
 }
 

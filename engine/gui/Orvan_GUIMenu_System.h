@@ -51,6 +51,12 @@ public:
     static void Update();
     static void Render();
     static void RegisterExternalMessageCallback(void (*pfnCallback)(const Orvan_Message_GUIMenu_Notify*));
+    // A move the player made leads to a page that is not loaded (its file
+    // could not be read): a button's link, GUIMenu.OpenPage or ChangePage,
+    // or the game's own moves, which report it here. The page the player
+    // was on stays; the callback tells the player.
+    static void RegisterPageNotLoadedCallback(void (*pfnCallback)(u32 uID));
+    static void ReportPageNotLoaded(u32 uID);
     static bool ShouldPause();
     static void SetControlMapIndexToUse(unsigned int uIndex);
     static bool LoadMenuText(const char* szName, unsigned int uUnused, int iLanguage, bool bUnused);
@@ -74,6 +80,8 @@ public:
     static void DestroyAllMenuPages();
     static i32 SetFocusedMenuByID(unsigned int uID);
     static u32 GetFocusedMenuByID();
+    // The page that last had the focus, though it may have closed since.
+    static u32 GetLastFocusedMenuByID() { return s_uLastFocusedMenuID; }
     static void StartMenuFadingOut(Orvan_GUIMenu_Menu_Page* pxPage);
     static void EndMenuFadingOut(const Orvan_GUIMenu_Menu_Page* pxPage);
     static bool IsMenuPageFadingOut(const Orvan_GUIMenu_Menu_Page* pxPage);
@@ -155,6 +163,8 @@ private:
     static u32 s_uNumMenusFadingOut;
     static Orvan_TemplateHashTree<Orvan_GUIMenu_Menu_Widget_Match> s_xFastWidgetLookUpTree;
     static void (*s_pfMessageCallback)(const Orvan_Message_GUIMenu_Notify*);
+    static void (*s_pfnPageNotLoaded)(u32 uID);
+    static u32 s_uLastFocusedMenuID;
     static u32 s_uUniqueMenuNumber;
     static u32 s_uUniqueWidgetNumber;
     static u32 s_uUniqueElementNumber;

@@ -398,7 +398,12 @@ bool Orvan_GUIMenu_Widget_Button::UseHotLink(bool& rbOpened)
     }
     Orvan_GUIMenu_Root* pxTarget = Orvan_GUIMenu_System::FindRootObjectByID(m_uHotLink);
     if (!pxTarget)
+    {
+        // A link the player chose to a page whose file could not be read.
+        if (!(m_uButtonFlags & BUTTON_AUTO))
+            Orvan_GUIMenu_System::ReportPageNotLoaded(m_uHotLink);
         return false;
+    }
     const bool bBackLink = (m_uButtonFlags & BUTTON_NO_BACK_LINK) == 0;
     if (pxTarget->GetType() == TYPE_MENU_PAGE)
     {

@@ -997,7 +997,9 @@ void Dosk_Game_Core::Update()
                 pxProfile->SetLevelActualTime(s_fLevelTimer);
             Orvan_CommandConsole::Printf("Level won after %.2f seconds", static_cast<double>(s_fLevelTimer));
             Step("Dosk_Menus::OpenEpisodeCompleteMenu");
-            Dosk_Menus::OpenEpisodeCompleteMenu();
+            // Without its page nobody could go on: do now what its OK does.
+            if (Dosk_Menus::OpenEpisodeCompleteMenu() != 1)
+                Orvan_CommandConsole::Execute(u"Menu.EpisodeComplete.Continue", nullptr, nullptr);
         }
         else if (s_bRequestFail && bOpen)
         {

@@ -341,6 +341,20 @@ bool Cmd_OpenStart2MainTrans(bool bHelp)
     return true;
 }
 
+// The page the box saying that a page could not be loaded went over.
+u32 s_uPageUnderNotLoadedBox = 0;
+
+bool Cmd_PageNotLoadedOk(bool bHelp)
+{
+    if (Help(bHelp, "Menu.PageNotLoaded.Ok", "    Closes the box saying a page could not be loaded."))
+        return true;
+    GUISys::CloseMenuPage(Dosk_Menus::PageNotLoadedBox());
+    if (s_uPageUnderNotLoadedBox != 0 && GUISys::DoesMenuPageExist(s_uPageUnderNotLoadedBox))
+        GUISys::ReturnToMenuPage(s_uPageUnderNotLoadedBox, false);
+    s_uPageUnderNotLoadedBox = 0;
+    return true;
+}
+
 bool Cmd_SetMenuTitle(unsigned int uTitle, bool bNoArgument, bool bHelp)
 {
     if (bHelp || bNoArgument)
@@ -389,6 +403,7 @@ void RegisterConsoleVars()
     Orvan_CommandConsole::AddCmd(u"Menu.OpenClicheMenu", Cmd_OpenClicheMenu, R, 0);
     Orvan_CommandConsole::AddCmd(u"Menu.OpenMovieMenu", Cmd_OpenMovieMenu, R, 0);
     Orvan_CommandConsole::AddCmd(u"Menu.OpenStart2MainTrans", Cmd_OpenStart2MainTrans, R, 0);
+    Orvan_CommandConsole::AddCmd(u"Menu.PageNotLoaded.Ok", Cmd_PageNotLoadedOk, R, 0);
     Orvan_CommandConsole::AddVar(u"Menu.Char.EyeBlink", &Dosk_Menus::s_bCharEyeBlink, R, 0);
     Dosk_Menus_RegisterPauseConsoleVars();
     Dosk_Menus_RegisterStatConsoleVars();
@@ -441,6 +456,7 @@ bool Dosk_Menus::PrintHelp(bool bHelp, const char* pszName, const char* pszText)
 void Dosk_Menus::Initialise()
 {
     GUISys::RegisterExternalMessageCallback(Menu_Callback);
+    GUISys::RegisterPageNotLoadedCallback(ShowPageNotLoaded);
     ClearLocalVariables();
     RegisterConsoleVars();
     Platform_Initialise();
@@ -495,6 +511,26 @@ void Dosk_Menus::Start()
     }
     s_bIsBootSequence = false;
     GUISys::OpenMenuPage(PAGE_BOOT, false, false);
+}
+
+u32 Dosk_Menus::PageNotLoadedBox()
+{
+    static const u32 s_uBox = Orvan_GetHashID("PageNotLoaded");
+    return s_uBox;
+}
+
+void Dosk_Menus::ShowPageNotLoaded(u32 uPage)
+{
+    const u32 uBox = PageNotLoadedBox();
+    // A move that closed the page it left finds it again.
+    const u32 uFocused = GUISys::GetFocusedMenuByID();
+    const u32 uUnder = uFocused != 0 ? uFocused : GUISys::GetLastFocusedMenuByID();
+    if (uPage == uBox || uUnder == uBox || !GUISys::DoesMenuPageExist(uBox))
+        return;
+    s_uPageUnderNotLoadedBox = uUnder;
+    if (uFocused == 0 && uUnder != 0)
+        GUISys::OpenMenuPage(uUnder, false, false);
+    GUISys::OpenMenuPage(uBox, true, false);
 }
 
 void Dosk_Menus::OpenMainMenu()

@@ -69,6 +69,12 @@ public:
     static void Update();
     static void Start();
     static void OpenMainMenu();
+    // A page a move led to could not be loaded: the page the player is on
+    // stays, and the box over it says so ("Menu.PageNotLoaded.Ok" and B
+    // close it and go back to that page). Nothing shows while the box's own
+    // file is missing.
+    static void ShowPageNotLoaded(u32 uPage);
+    static u32 PageNotLoadedBox();
     // The lower-case code of the last episode's level, whose end rolls the
     // credits.
     static const char* GetFinalEpisodeLevelCode();

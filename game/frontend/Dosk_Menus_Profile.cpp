@@ -327,6 +327,13 @@ void Dosk_Menus::Profile_UpdateEditing()
             s_wszProfileEditName[0] = 0;
             GUISys::StartTextInput(0, s_wszProfileEditName, PROFILE_NAME_LENGTH, u"PROFILE_ENTER_NAME");
             s_eEditProfileState = EDIT_TYPING;
+            // The keyboard's page could not be loaded: back to the slots
+            // the name was asked for, told so.
+            if (!GUISys::DoesMenuPageExist(PAGE_KEYBOARD))
+            {
+                Cmd_CancelCreation(false);
+                ShowPageNotLoaded(PAGE_KEYBOARD);
+            }
         }
         else
         {

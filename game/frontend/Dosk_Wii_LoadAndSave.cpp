@@ -113,7 +113,13 @@ int SlotOfName(const char* pszName, bool& rbSave)
     return pcDot[1] - '0';
 }
 
-bool OpenPage(u32 uHash, bool bFirst, bool bSecond) { return Orvan_GUIMenu_System::OpenMenuPage(uHash, bFirst, bSecond); }
+// A save page the player moves to whose file could not be read is said so.
+bool OpenPage(u32 uHash, bool bFocus, bool bBackLink)
+{
+    if (bFocus && !Orvan_GUIMenu_System::DoesMenuPageExist(uHash))
+        Orvan_GUIMenu_System::ReportPageNotLoaded(uHash);
+    return Orvan_GUIMenu_System::OpenMenuPage(uHash, bFocus, bBackLink);
+}
 
 // The file the NAND is writing, for the line that reports a failure.
 char g_acWritingName[WLS::FILE_NAME_SIZE] = {};

@@ -413,6 +413,57 @@ TEST_F(GuiWidgets, TheKeyboardsEndWithoutTextIsRefusedAndSaidUntilACharacterIsTy
     EXPECT_EQ(GuiTest::Narrow(awcName), "a");
 }
 
+TEST_F(GuiWidgets, WithoutItsPageTheKeyboardEndsCancelledAndTheHostKeepsTheKeys)
+{
+    using OSK = Orvan_GUIMenu_OnScreenKeyboard;
+    Object xHost = Page("Host");
+    xHost.xChildren = {Button("Name", 0, 0)};
+    ASSERT_TRUE(LoadPage(xHost));
+    GUISys::OpenMenuPage(Id("Host"), true, false);
+    Frame();
+    // No GUIMenu/OSK.guiBE on this disc.
+    Orvan_WChar awcName[9] = u"ab";
+    GUISys::StartTextInput(Id("Host/Name"), awcName, 8, nullptr);
+    EXPECT_FALSE(OSK::IsRunning());
+    EXPECT_EQ(OSK::GetExitType(), u32(OSK::EXIT_CANCELLED));
+    Frame();
+    EXPECT_EQ(GUISys::s_uTextInputID, 0u) << "the entry ended";
+    EXPECT_EQ(GuiTest::Narrow(awcName), "ab");
+    EXPECT_EQ(GUISys::GetFocusedMenuByID(), Id("Host"));
+    bool bKnown = true;
+    EXPECT_FALSE(Orvan_CommandConsole::Execute(u"Menu.OSK.ToggleCase", &bKnown, nullptr)) << "none registered";
+}
+
+// A link, GUIMenu.OpenPage or GUIMenu.ChangePage to a page that is not
+// loaded: the page the player is on keeps the focus, and the game is told
+// which page could not be had.
+TEST_F(GuiWidgets, AMoveToAPageNotLoadedKeepsThePageAndIsReported)
+{
+    static std::vector<u32> s_auReported;
+    s_auReported.clear();
+    GUISys::RegisterPageNotLoadedCallback([](u32 uID) { s_auReported.push_back(uID); });
+    Object xMain = Page("Main");
+    Object xGo = Button("Go", 0, 0);
+    xGo.uHotLink = IdOf("Gone");
+    xGo.uButtonFlags = 1;
+    xMain.xChildren = {xGo};
+    xMain.uStartupWidget = IdOf("Main/Go");
+    ASSERT_TRUE(LoadPage(xMain));
+    GUISys::OpenMenuPage(Id("Main"), true, false);
+    Frames(2);
+    Frame(GUIINPUT_SELECT | GUIINPUT_ANY);
+    Frame();
+    EXPECT_EQ(GUISys::GetFocusedMenuByID(), Id("Main"));
+    EXPECT_TRUE(GUISys::IsMenuPageHashActive(Id("Main"))) << "a closing link closes nothing then";
+    Orvan_CommandConsole::Execute(u"GUIMenu.ChangePage Gone", nullptr, nullptr);
+    Orvan_CommandConsole::Execute(u"GUIMenu.OpenPage Gone", nullptr, nullptr);
+    Frame();
+    EXPECT_EQ(GUISys::GetFocusedMenuByID(), Id("Main"));
+    EXPECT_TRUE(GUISys::IsMenuPageHashActive(Id("Main")));
+    EXPECT_EQ(s_auReported, (std::vector<u32>{Id("Gone"), Id("Gone"), Id("Gone")}));
+    GUISys::RegisterPageNotLoadedCallback(nullptr);
+}
+
 TEST_F(GuiWidgets, ProgressBarsFillTheirOverlaysFromDataMessages)
 {
     Object xPage = Page("P");

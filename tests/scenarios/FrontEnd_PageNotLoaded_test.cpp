@@ -1,0 +1,263 @@
+// A disc lacking one of its GUI files: every page a move leads to that
+// cannot be loaded leaves the player where they were, told so by a box
+// over the page (when the box's own file is there), and the game goes on.
+// Each of the disc's GUI files is removed in turn and reached by the way a
+// player reaches it.
+#include "tests/scenarios/FrontEnd.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+using FrontEnd::OnPage;
+
+// The build's demo disc but for one file (links to its files).
+class DiscWithout
+{
+public:
+    explicit DiscWithout(const std::string& szFile)
+    {
+        std::filesystem::copy(std::string(DOSK_BINARY_DIR) + "/disc", m_xDisc.Path(),
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::create_hard_links);
+        m_bRemoved = std::filesystem::remove(m_xDisc.File(szFile));
+    }
+    bool Removed() const { return m_bRemoved; }
+    // The run reads this disc (the last --disc given counts).
+    void Use(Scenario& rx) const { rx.Arg("--disc").Arg(m_xDisc.Path()); }
+
+private:
+    ScratchFolder m_xDisc;
+    bool m_bRemoved = false;
+};
+
+// The ways to the disc's GUI files.
+enum class Route
+{
+    // The title's A, which opens the save data check.
+    TITLE,
+    // New game, the second slot, which opens the keyboard.
+    KEYBOARD,
+    // New game, a name typed, the game begins (the background, the load
+    // pages).
+    NEW_GAME,
+    // A level begins: the hero walks, 2 pauses (and 2 again resumes), he
+    // walks on (the HUD, the pause pages).
+    LEVEL,
+    // The main menu's Credits, reached by leaving a new game's level.
+    CREDITS,
+    // Episode 1 played to its end, then the game goes on to the hub.
+    EPISODE_END,
+};
+
+const char* const PAGE_NOT_LOADED = "PageNotLoaded";
+const char* const NOT_LOADED_TEXT = "could not be loaded";
+const char* const PAUSED = "Paused by player 1";
+
+// The disc's GUI files and the way each is reached.
+const std::map<std::string, Route> GUI_FILE_WAYS = {
+    {"GUIMenu/wii.guiBE", Route::TITLE},
+    {"GUIMenu/OSK.guiBE", Route::KEYBOARD},
+    {"GUIMenu/FRLayout.guiBE", Route::NEW_GAME},
+    {"GUIMenu/LoadPage_Nintendo.guiBE", Route::NEW_GAME},
+    {"GUIMenu/loadpage.guiBE", Route::NEW_GAME},
+    {"GUIMenu/GloblHUD.guiBE", Route::LEVEL},
+    {"GUIMenu/DorbHUD.guiBE", Route::LEVEL},
+    {"GUIMenu/PimmHUD.guiBE", Route::LEVEL},
+    {"GUIMenu/gamemenu.guiBE", Route::LEVEL},
+    {"GUIMenu/Credits.guiBE", Route::CREDITS},
+    {"GUIMenu/epi_comp.guiBE", Route::EPISODE_END},
+};
+
+// New game in the second slot, "a" typed and Done: the game begins.
+void NewGame(Scenario& rx)
+{
+    FrontEnd::PassTheStartUp(rx);
+    FrontEnd::Way w(rx);
+    w.At("SaveData", {"A"}).At("NewGame", {"DOWN", "A"});
+    w.At("Keyboard", {"A", "DOWN", "DOWN", "DOWN", "DOWN", "RIGHT", "RIGHT", "RIGHT", "A"});
+}
+
+// Once the hero has walked (the level plays): 2, and 2 again once the pause
+// menu is up; then he walks on, and fnWalked acts once he has gone on by two
+// units.
+void PauseAndWalkOn(Scenario& rx, Scenario::Actions fnWalked)
+{
+    rx.Stick(0, 0.0f, 1.0f);
+    const auto pfZ = std::make_shared<float>(0.0f);
+    rx.When(
+        "walking",
+        [](const ScenarioRun& r) {
+            float afAt[3] = {};
+            return r.LastPlace("Player 2000 ", afAt) && afAt[2] > 0.4f;
+        },
+        [](Scenario& s, const ScenarioRun&) { s.Stick(0, 0.0f, 0.0f).Tap(20, "2"); });
+    rx.When(
+        "after 2", [](const ScenarioRun& r) { return r.Frame() >= r.LastStepFrame() + 90; },
+        [pfZ](Scenario& s, const ScenarioRun& r) {
+            float afAt[3] = {};
+            r.LastPlace("Player 2000 ", afAt);
+            *pfZ = afAt[2];
+            const bool bPaused = r.Output().find(PAUSED, r.Mark()) != std::string::npos;
+            if (bPaused)
+                s.Tap(0, "2");
+            s.Stick(bPaused ? 60 : 0, 0.0f, 1.0f);
+        });
+    rx.When(
+        "walked on",
+        [pfZ](const ScenarioRun& r) {
+            float afAt[3] = {};
+            return r.LastPlace("Player 2000 ", afAt, r.Mark()) && afAt[2] > *pfZ + 2.0f;
+        },
+        std::move(fnWalked));
+}
+
+const Scenario::Actions QUIT = [](Scenario& s, const ScenarioRun&) { s.Stick(0, 0.0f, 0.0f).Console(30, "Quit"); };
+
+// The steps after which no page the run reached held the player; the last
+// must act.
+std::string PlayWay(Route eWay, Scenario& rx)
+{
+    rx.Arg("--verbose").Arg("+Player.ShowStats 1").Frames(3000).Timeout(600);
+    switch (eWay)
+    {
+    case Route::TITLE:
+        // The box over the title; OK, the title again, whose A says so again.
+        FrontEnd::PassTheStartUp(rx);
+        OnPage(rx, "box", PAGE_NOT_LOADED, [](Scenario& s, const ScenarioRun&) {
+            s.Console(10, "GUIMenu.ShowFocusedPage").Tap(30, "A");
+        });
+        OnPage(rx, "title again", "PressStart", [](Scenario& s, const ScenarioRun&) { s.Tap(10, "A"); }, 45);
+        OnPage(rx, "box again", PAGE_NOT_LOADED, QUIT, 25);
+        return "box again";
+    case Route::KEYBOARD:
+        // The box over the slots; OK, the slots again, Down lights the next,
+        // B goes back to the save data check.
+        FrontEnd::PassTheStartUp(rx);
+        {
+            FrontEnd::Way w(rx);
+            w.At("SaveData", {"A"}).At("NewGame", {"DOWN", "A"});
+        }
+        // Once the slot's taps are done (the console takes the keys).
+        OnPage(rx, "box", PAGE_NOT_LOADED, [](Scenario& s, const ScenarioRun&) {
+            s.Console(10, "GUIMenu.ShowFocusedPage").Tap(30, "A");
+        }, 40);
+        OnPage(rx, "slots again", "NewGame", [](Scenario& s, const ScenarioRun&) {
+            s.Tap(10, "DOWN").Console(30, "GUIMenu.ShowFocusedPage").Tap(50, "B");
+        }, 45);
+        OnPage(rx, "back", "SaveData", QUIT, 65);
+        return "back";
+    case Route::NEW_GAME:
+        NewGame(rx);
+        rx.When("playing", Logged("Player 2000 health"), QUIT);
+        return "playing";
+    case Route::LEVEL:
+        FrontEnd::StartLevel(rx, "01_FAR");
+        PauseAndWalkOn(rx, QUIT);
+        return "walked on";
+    case Route::CREDITS:
+        // The level left through the pause menu's Leave and the box's Yes (lit);
+        // the main menu's Credits, the box, OK, the main menu again.
+        NewGame(rx);
+        rx.When("playing", Logged("Player 2000 health"),
+                [](Scenario& s, const ScenarioRun&) { s.Tap(30, "2"); });
+        rx.When("paused", Logged(PAUSED),
+                [](Scenario& s, const ScenarioRun&) { FrontEnd::Taps(s, 40, {"DOWN", "DOWN", "A"}, 20); });
+        {
+            FrontEnd::Way w(rx);
+            w.LookAfter(90).At("QuitBox", {"A"});
+            w.LookAfter(200).At("MainMenu", {"DOWN", "DOWN", "DOWN", "DOWN", "A"});
+        }
+        OnPage(rx, "box", PAGE_NOT_LOADED, [](Scenario& s, const ScenarioRun&) {
+            s.Console(10, "GUIMenu.ShowFocusedPage").Tap(30, "A");
+        }, 80);
+        OnPage(rx, "menu again", "MainMenu", [](Scenario& s, const ScenarioRun&) {
+            s.Tap(10, "UP").Console(30, "GUIMenu.ShowFocusedPage").Console(40, "Quit");
+        }, 45);
+        return "menu again";
+    case Route::EPISODE_END:
+        // Straight on through the yard's goal and the court to its end pad.
+        NewGame(rx);
+        rx.When("playing", Logged("Player 2000 health"), [](Scenario&, const ScenarioRun&) {});
+        rx.WalkTo("past the orbs", 0.0f, 33.0f, 0.8f);
+        rx.WalkTo("in the second level", 0.0f, 49.5f, 0.5f, 300, "Player 2000 ", "Player 2000 health 100.0 power 0.0");
+        rx.WalkTo("won", 0.0f, 33.5f, 0.5f, 300, "Player 2000 ", "Level won after ");
+        rx.When("in the hub", Logged("Opening envs/01_House.wii"), QUIT);
+        return "in the hub";
+    }
+    return "";
+}
+} // namespace
+
+// Every GUI file of the disc has its way in the table.
+TEST(FrontEndPageNotLoaded, EveryGuiFileOfTheDiscHasAWayToIt)
+{
+    std::set<std::string> axOnDisc;
+    for (const auto& x : std::filesystem::directory_iterator(std::string(DOSK_BINARY_DIR) + "/disc/GUIMenu"))
+        axOnDisc.insert("GUIMenu/" + x.path().filename().string());
+    ASSERT_FALSE(axOnDisc.empty());
+    for (const std::string& szFile : axOnDisc)
+        EXPECT_TRUE(GUI_FILE_WAYS.count(szFile)) << szFile << ": give it the way a player reaches it";
+    for (const auto& x : GUI_FILE_WAYS)
+        EXPECT_TRUE(axOnDisc.count(x.first)) << x.first << " is no longer on the disc";
+}
+
+class FrontEndPageNotLoaded : public ::testing::TestWithParam<std::string>
+{
+};
+
+TEST_P(FrontEndPageNotLoaded, ItsWayHoldsNobody)
+{
+    const std::string& szFile = GetParam();
+    const DiscWithout xDisc(szFile);
+    ASSERT_TRUE(xDisc.Removed()) << szFile;
+    Scenario x("without_" + std::filesystem::path(szFile).stem().string());
+    xDisc.Use(x);
+    const Route eWay = GUI_FILE_WAYS.at(szFile);
+    const std::string szLast = PlayWay(eWay, x);
+    const ScenarioRun r = x.Run();
+    EXPECT_EQ(r.Status(), 0) << r.Output();
+    ASSERT_GE(r.StepFrame(szLast), 0) << szFile << " missing held the player\n" << r.StepsTaken() << r.Output();
+    // The file is named in one line, however often it was asked for.
+    EXPECT_EQ(r.Count(std::filesystem::path(szFile).filename().string() + " could not be loaded"), 1u) << r.Output();
+    const std::vector<FrontEnd::PageReport> xShown = FrontEnd::PageReports(r);
+    switch (eWay)
+    {
+    case Route::TITLE:
+    case Route::CREDITS:
+        ASSERT_EQ(xShown.size(), 2u - (eWay == Route::TITLE)) << r.StepsTaken() << r.Output();
+        EXPECT_EQ(xShown[0].szPage, PAGE_NOT_LOADED);
+        EXPECT_TRUE(xShown[0].Says(NOT_LOADED_TEXT)) << r.Output();
+        if (eWay == Route::CREDITS)
+        {
+            EXPECT_EQ(xShown[1].szPage, "MainMenu");
+            EXPECT_EQ(xShown[1].szWidget, "Options") << "Up moved from Credits";
+        }
+        break;
+    case Route::KEYBOARD:
+        ASSERT_EQ(xShown.size(), 2u) << r.StepsTaken() << r.Output();
+        EXPECT_EQ(xShown[0].szPage, PAGE_NOT_LOADED);
+        EXPECT_TRUE(xShown[0].Says(NOT_LOADED_TEXT)) << r.Output();
+        // The slots as left, the second lit; Down lit the third.
+        EXPECT_EQ(xShown[1].szPage, "NewGame");
+        EXPECT_EQ(xShown[1].szWidget, "Slot3");
+        EXPECT_EQ(r.Position("Opening envs/01_FAR.wii"), std::string::npos) << "no game began";
+        break;
+    default: break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Removed, FrontEndPageNotLoaded,
+                         ::testing::Values("GUIMenu/wii.guiBE", "GUIMenu/OSK.guiBE", "GUIMenu/FRLayout.guiBE",
+                                           "GUIMenu/LoadPage_Nintendo.guiBE", "GUIMenu/loadpage.guiBE",
+                                           "GUIMenu/GloblHUD.guiBE", "GUIMenu/DorbHUD.guiBE", "GUIMenu/PimmHUD.guiBE",
+                                           "GUIMenu/gamemenu.guiBE", "GUIMenu/Credits.guiBE", "GUIMenu/epi_comp.guiBE"),
+                         [](const ::testing::TestParamInfo<std::string>& x) {
+                             return std::filesystem::path(x.param).stem().string();
+                         });
