@@ -4,6 +4,8 @@
 #   ./build.sh test  [CTEST ARGS...]  build with sanitizers and run every test
 #   ./build.sh bench [FILTER]         build optimised and run the benchmarks
 #   ./build.sh fuzz  [TARGET] [SECONDS]  build with clang/libFuzzer and fuzz
+#   ./build.sh tsan  [CTEST ARGS...]  build with ThreadSanitizer and run the
+#                                     windowed scenarios, or the tests chosen
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -13,7 +15,7 @@ jobs=${JOBS:-$(nproc)}
 build_root=${BUILD_ROOT:-$root/build}
 
 usage() {
-    sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 }
 
@@ -207,6 +209,23 @@ fuzz)
     } | tee "$dir/logs/table.txt"
     echo "Logs in $dir/logs, findings in $dir/findings."
     exit $failed
+    ;;
+tsan)
+    # gcc's ThreadSanitizer runtime comes with its compiler (libgcc-12-dev).
+    ensure_packages "${BASE_PACKAGES[@]}" "${TEST_PACKAGES[@]}" libgcc-12-dev
+    dir=$build_root/tsan
+    configure "$dir" -DCMAKE_BUILD_TYPE=Debug -DDOSK_TSAN=ON -DDOSK_TESTS=ON -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1"
+    cmake --build "$dir" -j "$jobs"
+    make_demo_disc "$dir"
+    # Races in the host's graphics, sound, bus and X libraries are theirs:
+    # the file names only those. A report on the project's own code fails
+    # the run (the checker's exit status, 66).
+    export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$root/tests/sanitizers/tsan.supp:halt_on_error=0:second_deadlock_stack=1:history_size=4}
+    export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
+    export DOSK_NO_SKIPS=${DOSK_NO_SKIPS:-1}
+    cd "$dir"
+    [ $# -eq 0 ] && set -- -R '^Window[A-Za-z]*\.'
+    DOSK_TEST_CASES=1 exec ctest --output-on-failure -j "$jobs" "$@"
     ;;
 *)
     usage

@@ -123,9 +123,14 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
 #ifndef DOSK_NO_MAIN
 // The leak checker of the sanitised builds reads this: FFmpeg's libavformat
 // pulls in libsrt, whose start-up leaves one small block it never frees
-// (seen when a streamed sound, not a movie, is the first to load FFmpeg).
-// Nothing of ours; without sanitisers nothing calls it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libsrt\n"; }
+// (seen when a streamed sound, not a movie, is the first to load FFmpeg);
+// in a window SDL, the bus, X and GL libraries keep blocks to the end.
+// Host libraries only; without sanitisers nothing calls it.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libsrt\nleak:libSDL2-2.0.so\nleak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n"
+           "leak:libEGL_mesa.so\nleak:libGLX_mesa.so\nleak:libGLdispatch.so\nleak:_dri.so\nleak:libLLVM\n";
+}
 
 #include <cerrno>
 #include <csignal>

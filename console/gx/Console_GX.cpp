@@ -470,6 +470,13 @@ const char* GetInitError() { return R().szInitError.c_str(); }
 
 void Flush()
 {
+    // The retrace clock presents (and flushes) from its own thread, which
+    // starts before the graphics: the backend and its kind are read only
+    // once Init has published them.
+    if (!s_bReady.load(std::memory_order_acquire))
+    {
+        return;
+    }
     Recorder& r = R();
     if (r.bThreaded)
     {

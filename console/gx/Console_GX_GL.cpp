@@ -39,10 +39,34 @@
 #include <SDL.h>
 #endif
 
+#if defined(DOSK_SANITIZE)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace Console::GX
 {
 namespace
 {
+#if defined(DOSK_SANITIZE)
+// The leak checker names a block's library by what is mapped at its address
+// at the end. The GL driver a window's context loads is unloaded with the
+// context, leaving blocks it keeps to the end under no name the leak
+// suppressions can give: sanitised builds keep the drivers loaded.
+void KeepGLDriversLoaded()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* pxInfo, size_t, void*) {
+            const char* szPath = pxInfo->dlpi_name;
+            const size_t uLength = szPath ? std::strlen(szPath) : 0;
+            if (uLength > 7 && std::strcmp(szPath + uLength - 7, "_dri.so") == 0)
+                dlopen(szPath, RTLD_NOW | RTLD_NOLOAD);
+            return 0;
+        },
+        nullptr);
+}
+#endif
+
 std::atomic<uint64_t> s_uProgramsCompiled{0};
 std::atomic<uint64_t> s_uProgramsFromCache{0};
 
@@ -975,6 +999,9 @@ private:
                 return false;
             }
             SDL_GL_SetSwapInterval(0);
+#if defined(DOSK_SANITIZE)
+            KeepGLDriversLoaded();
+#endif
             return true;
         }
 #endif

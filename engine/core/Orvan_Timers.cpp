@@ -19,8 +19,8 @@ f32 Orvan_Timers::s_fGameTime = 0.0f;
 f32 Orvan_Timers::s_fGameTimeScale = 1.0f;
 bool Orvan_Timers::s_bSystemPause = false;
 f32 Orvan_Timers::s_fLocalUnscaledTime = 0.0f;
-f32 Orvan_Timers::s_fLocalScaledTime = 0.0f;
-f32 Orvan_Timers::s_fServerAbsoluteTime = 0.0f;
+std::atomic<f32> Orvan_Timers::s_fLocalScaledTime{0.0f};
+std::atomic<f32> Orvan_Timers::s_fServerAbsoluteTime{0.0f};
 u32 Orvan_Timers::s_uFrameNumber = 0;
 u32 Orvan_Timers::s_uMilliSecondsSinceStart = 0;
 f32 Orvan_Timers::s_fFixedFrameTime = 0.0f;
@@ -104,14 +104,14 @@ void Orvan_Timers::HandlePrimaryTimer()
 
     const f32 fScale = GetGameTimeScale();
     s_fGameTime = (s_fFixedGameTime > 0.0f ? s_fFixedGameTime : s_fFrameTime) * fScale;
-    s_fLocalScaledTime += s_fGameTime;
+    s_fLocalScaledTime.store(s_fLocalScaledTime.load() + s_fGameTime);
 
     ++s_uFrameNumber;
 
     s_afFrameRateRing[s_uFrameRateRingIndex] = fRate;
     s_uFrameRateRingIndex = (s_uFrameRateRingIndex + 1) % FrameRateRingSize;
 
-    s_fServerAbsoluteTime += static_cast<f32>(uTicks) / s_fTickFrequency;
+    s_fServerAbsoluteTime.store(s_fServerAbsoluteTime.load() + static_cast<f32>(uTicks) / s_fTickFrequency);
 
     f32 fSum = 0.0f;
     for (f32 fEntry : s_afFrameRateRing)

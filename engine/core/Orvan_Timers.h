@@ -5,6 +5,8 @@
 // totals, the frame number and a smoothed frame rate.
 #include "engine/core/Orvan_Types.h"
 
+#include <atomic>
+
 class Orvan_Timers
 {
 public:
@@ -51,8 +53,10 @@ public:
     static f32 s_fGameTimeScale;
     static bool s_bSystemPause;
     static f32 s_fLocalUnscaledTime;
-    static f32 s_fLocalScaledTime;
-    static f32 s_fServerAbsoluteTime;
+    // The loading thread reads these two (the entities it makes take their
+    // times from them) while the main thread's load page frames move them.
+    static std::atomic<f32> s_fLocalScaledTime;
+    static std::atomic<f32> s_fServerAbsoluteTime;
     static u32 s_uFrameNumber;
     static u32 s_uMilliSecondsSinceStart;
     static f32 s_fFixedFrameTime;
