@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <mutex>
@@ -788,16 +789,22 @@ enum class Damage
     A_PIPE,
     A_LINK_LOOP,
     A_DEVICE_LINK,
+    PADDED,
 };
 
 const char* DamageName(Damage eDamage)
 {
-    static const char* const s_apszNames[] = {"removed", "emptied", "a folder", "a pipe", "a link loop", "a device link"};
+    static const char* const s_apszNames[] = {"removed", "emptied", "a folder", "a pipe", "a link loop", "a device link",
+                                              "padded"};
     return s_apszNames[int(eDamage)];
 }
 
+void PadWithZeros(const std::string& szPath);
+
 void Inflict(Damage eDamage, const std::string& szPath)
 {
+    if (eDamage == Damage::PADDED)
+        return PadWithZeros(szPath);
     std::filesystem::remove(szPath);
     switch (eDamage)
     {
@@ -807,8 +814,51 @@ void Inflict(Damage eDamage, const std::string& szPath)
     case Damage::A_PIPE: ASSERT_EQ(mkfifo(szPath.c_str(), 0600), 0); break;
     case Damage::A_LINK_LOOP: ASSERT_EQ(symlink(szPath.c_str(), szPath.c_str()), 0); break;
     case Damage::A_DEVICE_LINK: ASSERT_EQ(symlink("/dev/zero", szPath.c_str()), 0); break;
+    case Damage::PADDED: break;
     }
 }
+
+// ---- Padded disc files -----------------------------------------------------
+// A file padded with zeros to just under the 2 GiB the drive can address:
+// its own sparse file in place of the intact disc's link, so that it costs
+// no disk. The game reads what the file's header says it holds and names
+// the rest; a run on it reads and keeps in memory no more than a run on the
+// intact disc, but for a bound.
+constexpr off_t NEAR_2_GIB = 0x7FFFFFE0;
+constexpr long long PADDED_MORE_READ = 64ll << 20;
+constexpr long long PADDED_MORE_KIB = 256 << 10;
+const std::string OVER_USE = "[the padded run used too much: ";
+
+void PadWithZeros(const std::string& szPath)
+{
+    std::ifstream xIn(szPath, std::ios::binary);
+    const std::vector<char> xBytes((std::istreambuf_iterator<char>(xIn)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(std::filesystem::remove(szPath)) << szPath;
+    std::ofstream(szPath, std::ios::binary).write(xBytes.data(), std::streamsize(xBytes.size()));
+    ASSERT_EQ(truncate(szPath.c_str(), NEAR_2_GIB), 0) << szPath;
+}
+
+// The built program, as RunDoskWithin runs it, and what it used.
+int RunDoskMeasured(const std::string& szArgs, std::string& rszOutput, ChildUse& rxUse)
+{
+    rszOutput.clear();
+    return RunShellCommand("exec timeout -s KILL 60 " + std::string(DOSK_BINARY_DIR) + "/dosk " + szArgs + " 2>&1",
+                           rszOutput, CHILD_TIME_LIMIT, &rxUse);
+}
+
+// A line for a padded run's output when it read or kept more than the run
+// on the intact disc and the bound allow (or what it used is not known).
+std::string PaddedRunOverUse(const ChildUse& rxPadded, const ChildUse& rxIntact)
+{
+    if (rxPadded.iBytesRead < 0 || rxIntact.iBytesRead < 0 || rxPadded.iPeakKiB < 0 || rxIntact.iPeakKiB < 0 ||
+        rxPadded.iBytesRead > rxIntact.iBytesRead + PADDED_MORE_READ ||
+        rxPadded.iPeakKiB > rxIntact.iPeakKiB + PADDED_MORE_KIB)
+        return "\n" + OVER_USE + std::to_string(rxPadded.iBytesRead) + " bytes read, " +
+               std::to_string(rxPadded.iPeakKiB) + " KiB at its peak; on the intact disc " +
+               std::to_string(rxIntact.iBytesRead) + " and " + std::to_string(rxIntact.iPeakKiB) + "]\n";
+    return "";
+}
+// ---- end of padded disc files ----------------------------------------------
 
 // Disc files that no run of the tables opens, and why: those the game opens
 // only as it is played (each named by the same code as a file that is
@@ -819,8 +869,8 @@ void Inflict(Damage eDamage, const std::string& szPath)
 const std::map<std::string, std::string> DISC_FILES_NO_RUN_OPENS = {
     {"FMV/ntsc/en/demo_town.bik", "played as the hero walks into the yard's far corner"},
     {"GUIMenu/OSK.guiBE", "the name keyboard, opened when a new game's profile is named"},
-    {"graphics/nand_banner.tpl", "read when a game is saved"},
-    {"graphics/nand_icon.tpl", "read when a game is saved"},
+    {"graphics/nand_banner.tpl", "read when the first save of the save data page makes the save's banner"},
+    {"graphics/nand_icon.tpl", "read when the first save of the save data page makes the save's banner"},
     {"sounds/ambience/demo_water.bik", "streamed as the hero comes near the water"},
     {"sounds/music/demo_calm.bik", "played when the intro's music has run out"},
     {"sounds/music/demo_end_calm.bik", "played when a level ends"},
@@ -852,6 +902,8 @@ struct DiscFileRuns
     std::vector<std::string> axFiles;
     std::vector<std::string> axRuns;
     std::map<std::string, size_t> axRunOf;
+    // What each run used on the intact disc.
+    std::vector<ChildUse> axUse;
     ScratchFolder xScripts;
 
     DiscFileRuns()
@@ -902,6 +954,7 @@ struct DiscFileRuns
         // Each run on a disc of its own (links to the intact one's files), so
         // that what one opens is its own.
         std::vector<std::set<std::string>> axOpened(axRuns.size());
+        axUse.resize(axRuns.size());
         InParallel(axRuns.size(), [&](size_t uRun) {
             ScratchFolder xDisc, xSaves;
             std::filesystem::copy(xIntact.xDisc.Path(), xDisc.Path(),
@@ -909,9 +962,9 @@ struct DiscFileRuns
             std::string szOutput;
             int iStatus = -1;
             axOpened[uRun] = FilesOpenedDuring(xDisc.Path(), [&] {
-                iStatus = RunDoskWithin("--disc " + Quoted(xDisc.Path()) + " --nand " + Quoted(xSaves.Path()) +
-                                            " --headless" + axRuns[uRun],
-                                        szOutput);
+                iStatus = RunDoskMeasured("--disc " + Quoted(xDisc.Path()) + " --nand " + Quoted(xSaves.Path()) +
+                                              " --headless" + axRuns[uRun],
+                                          szOutput, axUse[uRun]);
             });
             EXPECT_EQ(iStatus, 0) << axRuns[uRun] << "\n" << szOutput;
         });
@@ -967,15 +1020,20 @@ void EachDiscFileDamagedIsNamedOnce(const std::vector<Damage>& axDamage, size_t 
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links);
         Inflict(eDamage, xDisc.File(szFile));
         std::string szOutput;
-        const int iStatus = RunDoskWithin("--disc " + Quoted(xDisc.Path()) + " --nand " + Quoted(xSaves.Path()) +
-                                              " --headless" + xRuns.axRuns[xRuns.axRunOf.at(szFile)],
-                                          szOutput);
+        ChildUse xUse;
+        const size_t uRun = xRuns.axRunOf.at(szFile);
+        const int iStatus = RunDoskMeasured("--disc " + Quoted(xDisc.Path()) + " --nand " + Quoted(xSaves.Path()) +
+                                                " --headless" + xRuns.axRuns[uRun],
+                                            szOutput, xUse);
+        if (eDamage == Damage::PADDED)
+            szOutput += PaddedRunOverUse(xUse, xRuns.axUse[uRun]);
         std::string szName = std::filesystem::path(szFile).filename().string();
         std::transform(szName.begin(), szName.end(), szName.begin(), ::tolower);
         std::string szLower = szOutput;
         std::transform(szLower.begin(), szLower.end(), szLower.begin(), ::tolower);
         const size_t uLines = LinesWith(szLower, szName).size();
-        if (uLines != 1 || (iStatus != 0 && iStatus != 3) || SanitizerSpoke(szOutput))
+        if (uLines != 1 || (iStatus != 0 && iStatus != 3) || SanitizerSpoke(szOutput) ||
+            szOutput.find(OVER_USE) != std::string::npos)
         {
             std::lock_guard<std::mutex> xGuard(xLock);
             axFailures.push_back(szFile + " (" + DamageName(eDamage) + ", run" +
@@ -988,8 +1046,8 @@ void EachDiscFileDamagedIsNamedOnce(const std::vector<Damage>& axDamage, size_t 
 }
 } // namespace
 
-// Every disc file, removed, emptied or replaced by a folder, is named in one
-// line however often the game opens it. Each damage in two halves of the
+// Every disc file, removed, emptied, replaced by a folder or padded with
+// zeros to near 2 GiB, is named in one line however often the game opens it. Each damage in two halves of the
 // files, so that each case stays within its time on two cores.
 struct DiscFileTable
 {
@@ -1011,7 +1069,8 @@ TEST_P(DoskDiscFiles, EachIsNamedInOneLine) { EachDiscFileDamagedIsNamedOnce({Ge
 INSTANTIATE_TEST_SUITE_P(Damaged, DoskDiscFiles,
                          ::testing::Values(DiscFileTable{Damage::REMOVED, 0}, DiscFileTable{Damage::REMOVED, 1},
                                            DiscFileTable{Damage::EMPTIED, 0}, DiscFileTable{Damage::EMPTIED, 1},
-                                           DiscFileTable{Damage::A_FOLDER, 0}, DiscFileTable{Damage::A_FOLDER, 1}),
+                                           DiscFileTable{Damage::A_FOLDER, 0}, DiscFileTable{Damage::A_FOLDER, 1},
+                                           DiscFileTable{Damage::PADDED, 0}, DiscFileTable{Damage::PADDED, 1}),
                          [](const ::testing::TestParamInfo<DiscFileTable>& x) {
                              std::string szName = DamageName(x.param.eDamage);
                              std::replace(szName.begin(), szName.end(), ' ', '_');
