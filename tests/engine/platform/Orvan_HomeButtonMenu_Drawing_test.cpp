@@ -58,4 +58,6 @@ TEST_F(HomeButtonMenuDrawing, OpenMenuCoversTheScreenWithItsButtons)
     EXPECT_EQ(Pixel(320, 240), 0x101828u) << "the backdrop between them";
     EXPECT_EQ(Pixel(320, 20), 0x2C4A80u) << "the top bar";
     EXPECT_EQ(Pixel(320, 460), 0x2C4A80u) << "the bottom bar";
+    // Where the pointer at (0.79, -0.86) clicks the close box.
+    EXPECT_EQ(Pixel(573, 34), 0xD8DEE8u) << "the close box in the top bar, on the right";
 }
