@@ -599,6 +599,7 @@ void Orvan_GUIMenu_System::ReleaseAllMenuPages()
     s_uMenuPageCount = 0;
     s_uNumMenusFadingOut = 0;
     s_iSelectedMenuIndex = -1;
+    s_uLastFocusedMenuID = 0;
 }
 
 void Orvan_GUIMenu_System::DestroyAllMenuPages()

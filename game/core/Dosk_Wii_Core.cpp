@@ -13,6 +13,7 @@
 #include "engine/render/Orvan_Texture_Management.h"
 #include "game/actors/Dosk_ClientEntity_StandInPlayer.h"
 #include "game/core/Dosk_Core.h"
+#include "game/core/Dosk_Episodes.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -20,10 +21,10 @@ u32 g_uStrapLanguage = 0;
 
 namespace
 {
-// The front end's texts are on the disc in each language it has texts in:
-// a language whose front-end file is there is one the disc has. A level's
-// file missing in it is named when that level loads, not taken for a
-// language the disc lacks.
+// A language the disc has texts in has the front end's texts, or those of
+// episode 1's level on a disc without a front end of its own: one level's
+// file missing is named when that level loads, not taken for a language
+// the disc lacks.
 
 const char* LanguageCode(unsigned int uLanguage)
 {
@@ -39,13 +40,16 @@ void LanguageProbe(unsigned int uLanguage, char (&szProbe)[32])
 
 bool DiscHasLanguage(unsigned int uLanguage)
 {
-    if (!LanguageCode(uLanguage))
+    const char* pszCode = LanguageCode(uLanguage);
+    if (!pszCode)
     {
         return false;
     }
     char szProbe[32];
     LanguageProbe(uLanguage, szProbe);
-    return Orvan_FileAccess::Platform_FileExists(szProbe);
+    char szLevel[32];
+    Orvan_PrintfToBfr(szLevel, "envs/%s.%sBE", sizeof(szLevel), true, Dosk_Episodes::GetCode(0), pszCode);
+    return Orvan_FileAccess::Platform_FileExists(szProbe) || Orvan_FileAccess::Platform_FileExists(szLevel);
 }
 
 // The console's language file is missing: named, with the language shown.

@@ -1,5 +1,6 @@
 #include "engine/core/Orvan_CommandConsole_VarRepository.h"
 #include "engine/gui/Orvan_GUIMenu_Element_Text.h"
+#include "engine/gui/Orvan_GUIMenu_OnScreenKeyboard.h"
 #include "engine/gui/Orvan_GUIMenu_Widget_TextBox.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 #include "tools/LocalisedTextWriter.h"
@@ -56,6 +57,13 @@ TEST_F(GuiTextBox, TheTypedTextReachesTheVariableAndShowsAsAsked)
     xPage.uStartupWidget = IdOf("P/Plain");
     AddPage(x, xPage);
     ASSERT_TRUE(Load(x));
+    // The keyboard's page, which the box's entry opens.
+    ChunkFileWriter xKeyboard;
+    Object xKeys = Page("OSK");
+    xKeys.uID = Orvan_GUIMenu_OnScreenKeyboard::PAGE_ID;
+    xKeys.xChildren = {Button("Key", 0, 0)};
+    AddPage(xKeyboard, xKeys);
+    m_xDisc.Write("GUIMenu/OSK.guiBE", xKeyboard.FinishPlainFile());
     GUISys::OpenMenuPage(Id("P"), true, false);
     Frames(2);
     auto* pxPlain = static_cast<Orvan_GUIMenu_Widget_TextBox*>(Widget("P/Plain"));

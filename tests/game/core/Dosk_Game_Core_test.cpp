@@ -439,8 +439,12 @@ TEST_F(LevelStart, TheFrontEndsTimerCountsUpThenItsVariableIsSetAndTheLevelWon)
     }
     EXPECT_EQ(aiRises, (std::vector<int>{16, 31, 46, 61}));
     EXPECT_EQ(pxCounter->GetCount(), DEMO_DISC_COUNTER_THRESHOLD) << "the timer is gone: no more counting";
+    // Without an episode-complete page the game goes on as its OK would:
+    // it saves (into no save folder here).
     EXPECT_EQ(NewConsoleLines(),
-              (std::vector<std::string>{"Lift 106 stopped at lift node 108", "Level won after 1.02 seconds"}))
+              (std::vector<std::string>{"Lift 106 stopped at lift node 108", "Level won after 1.02 seconds",
+                                        "Save: Player_1.0 could not be written (no save folder); the earlier save is "
+                                        "kept"}))
         << "the lift that rides beside the counter";
 
     // The console shows the value; the next level's reset removes the entity

@@ -45,10 +45,10 @@ TEST(DoskLanguage, ConsoleLanguagesMapToTheEngines)
 TEST(DoskLanguage, ADiscWithoutTheConsolesLanguageGivesTheFirstItHas)
 {
     TestDisc xDisc;
-    // The front end's texts tell the languages the disc has; a language it
-    // lacks is said in one line naming its file. A level's texts missing in
-    // a language the front end has change nothing here: that level names
-    // its file when it loads.
+    // The front end's texts (or episode 1's level's) tell the languages the
+    // disc has; a language it lacks is said in one line naming the front
+    // end's file. A level's texts missing in a language the front end has
+    // change nothing here: that level names its file when it loads.
     const struct
     {
         std::vector<std::string> axFiles;
@@ -65,7 +65,9 @@ TEST(DoskLanguage, ADiscWithoutTheConsolesLanguageGivesTheFirstItHas)
          "Language: envs/Frontend.enBE is not on the disc; the texts are in \"po\" instead"},
         {{"envs/Frontend.enBE", "envs/Frontend.frBE", "envs/01_FAR.frBE"}, Console::SC::LANGUAGE_ENGLISH,
          ORVAN_LANGUAGE_ENGLISH, nullptr},
-        {{"envs/01_FAR.geBE"}, Console::SC::LANGUAGE_FRENCH, ORVAN_LANGUAGE_FRENCH,
+        {{"envs/01_FAR.geBE"}, Console::SC::LANGUAGE_FRENCH, ORVAN_LANGUAGE_GERMAN,
+         "Language: envs/Frontend.frBE is not on the disc; the texts are in \"ge\" instead"},
+        {{"envs/02_FAR.frBE", "envs/frontend.wii"}, Console::SC::LANGUAGE_FRENCH, ORVAN_LANGUAGE_FRENCH,
          "Language: envs/Frontend.frBE is not on the disc; it has texts in no language"},
     };
     for (const auto& xCase : axCases)

@@ -769,6 +769,13 @@ protected:
             xPage.uID = uID;
             xPage.xChildren = {Button("Go", 0, 0)};
             AddPage(x, xPage);
+            // The keyboard reads its file again each time it opens.
+            if (uID == M::PAGE_KEYBOARD)
+            {
+                ChunkFileWriter xKeyboard;
+                AddPage(xKeyboard, xPage);
+                m_xDisc.Write("GUIMenu/OSK.guiBE", xKeyboard.FinishPlainFile());
+            }
         }
         ASSERT_TRUE(Load(x));
     }
