@@ -354,6 +354,57 @@ TEST(DoskProgram, ASteeredRunsStandardInputIsItsScriptAlone)
     EXPECT_EQ(szOutput.find("Memory: main heap"), std::string::npos) << szOutput;
 }
 
+// Without a display to reach (none named, or one named that is not there)
+// and without a usable XDG_RUNTIME_DIR, as on a server, a windowed run
+// prints its own one line and then what the same run asked to be headless
+// prints: nothing of the host's libraries.
+TEST(DoskProgram, WithNoDisplayToReachTheRunSaysSoInItsOneLineAlone)
+{
+    ScratchFolder xFolder;
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(xFolder.File("disc")));
+    const std::string szRun = std::string(DOSK_BINARY_DIR) + "/dosk --disc " + xFolder.File("disc") + " --nand " +
+                              xFolder.Path() + " --frames 3";
+    const std::string szNotice = "dosk: no display to open a window on: running headless\n";
+    std::string szHeadless;
+    ASSERT_EQ(RunShellCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR " + szRun + " --headless 2>&1",
+                              szHeadless),
+              0)
+        << szHeadless;
+    // A display number no X server here has taken.
+    int iFree = 150;
+    while (access(("/tmp/.X11-unix/X" + std::to_string(iFree)).c_str(), F_OK) == 0 ||
+           access(("/tmp/.X" + std::to_string(iFree) + "-lock").c_str(), F_OK) == 0)
+        ++iFree;
+    const std::string szAbsent = ":" + std::to_string(iFree);
+    // Each variable unset ("") or set.
+    for (const char* szX : {"", szAbsent.c_str()})
+    {
+        for (const char* szWayland : {"", "wayland-97"})
+        {
+            for (const char* szRuntime : {"", "/nonexistent/run"})
+            {
+                std::string szEnvironment = "env", szSet;
+                for (const auto& [szName, szValue] :
+                     {std::pair{"DISPLAY", szX}, {"WAYLAND_DISPLAY", szWayland}, {"XDG_RUNTIME_DIR", szRuntime}})
+                {
+                    if (*szValue == '\0')
+                        szEnvironment += std::string(" -u ") + szName;
+                    else
+                        szSet += std::string(" ") + szName + "=" + szValue;
+                }
+                // SDL's video start, even one that finds no display, leaves
+                // memory of the system bus library behind.
+                szEnvironment += szSet + " ASAN_OPTIONS=detect_leaks=0 ";
+                SCOPED_TRACE(szEnvironment);
+                std::string szWindowed;
+                ASSERT_EQ(RunShellCommand(szEnvironment + szRun + " 2>&1", szWindowed), 0) << szWindowed;
+                ASSERT_EQ(szWindowed.rfind(szNotice, 0), 0u) << "the notice comes first:\n" << szWindowed;
+                EXPECT_EQ(szWindowed.substr(szNotice.size()), szHeadless);
+            }
+        }
+    }
+}
+
 TEST(DoskProgram, UnknownArgumentPrintsUsageAndFails)
 {
     std::string szOutput;
