@@ -37,6 +37,10 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
     // finish, completes the WAV file and names what will not be written.
     Console::OS::SetBeforeForcedStop(&Orvan_Platform_CommandLine::FinishForcedStop);
     Console::OS::InstallStopSignals();
+    // A stop caught before this (the handlers are there from the program's
+    // first constructor on) is answered as one seen during the start-up.
+    if (Console::OS::IsStopRequested())
+        Console::OS::BeginOrderlyEnd();
     // Headless runs read no host devices: input comes from scripts or nowhere.
     Orvan_Wii_Input::s_bUseHostDevices = !Orvan_Platform_CommandLine::s_bHeadless;
     // The AI library sits above the engine: its systems join the engine's
@@ -158,6 +162,11 @@ __attribute__((constructor(101))) static void OpenClosedStandardStreams()
             _exit(Orvan_Platform_CommandLine::EXIT_FATAL);
     }
 }
+
+// A stop signal during the start-up is a stop, answered by the orderly end,
+// from the program's first code on: arguments, heaps and libraries come
+// after this.
+__attribute__((constructor(101))) static void CatchStopSignalsFirst() { Console::OS::CatchStopSignals(); }
 
 // What the host's library throws (a thread or memory it cannot give) ends
 // the program with one line instead of an abort.

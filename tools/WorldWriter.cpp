@@ -55,6 +55,17 @@ std::vector<u8> DisplayList(const Mesh& rxMesh, const std::vector<u16>& xVertice
     return x;
 }
 
+void AddColour(Mesh& rxMesh, u32 uColourSize, u8 r, u8 g, u8 b)
+{
+    if (uColourSize != 2)
+    {
+        rxMesh.xColours.insert(rxMesh.xColours.end(), {r, g, b});
+        return;
+    }
+    const u16 uWord = static_cast<u16>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
+    rxMesh.xColours.insert(rxMesh.xColours.end(), {static_cast<u8>(uWord >> 8), static_cast<u8>(uWord)});
+}
+
 std::vector<u8> Resource(const Geometry& g)
 {
     const bool bLists = g.uVersion == 1 && (g.uExportFlags & 1);

@@ -67,6 +67,9 @@ struct Geometry
     // Header totals; the sums of the meshes unless given.
     std::optional<u32> uPositionTotal, uVertexTotal, uIndexTotal, uListTotal;
 };
+// Appends one vertex colour in the level's format: 3 bytes R, G, B, or
+// (uColourSize 2) a big-endian R5G6B5 word of the channels' top bits.
+void AddColour(Mesh& rxMesh, u32 uColourSize, u8 r, u8 g, u8 b);
 // The resource's bytes (the body of resource type 0, sub-type 0).
 std::vector<u8> Resource(const Geometry& rxGeometry);
 // A strip's display list as the loader compiles it: 0x98, the count, each

@@ -2557,11 +2557,24 @@ bool ReadXfb(const void* pXfb, std::vector<uint8_t>& rxRGBA, int& riWidth, int& 
 bool HostDisplayAvailable()
 {
 #if defined(DOSK_HAVE_SDL2)
+    const auto Set = [](const char* sz) { return sz != nullptr && *sz != '\0'; };
     const char* szX = std::getenv("DISPLAY");
     const char* szWayland = std::getenv("WAYLAND_DISPLAY");
-    if ((szX == nullptr || *szX == '\0') && (szWayland == nullptr || *szWayland == '\0'))
+    const char* szRuntime = std::getenv("XDG_RUNTIME_DIR");
+    // Only the window systems the environment names are tried (unless the
+    // user chose SDL's driver): SDL would go on to others, the Wayland
+    // library's default socket among them, whose libraries complain on
+    // their own where none runs. A Wayland socket named relative to
+    // XDG_RUNTIME_DIR needs that to be a path.
+    const bool bX = Set(szX);
+    const bool bWayland = Set(szWayland) && (szWayland[0] == '/' || (Set(szRuntime) && szRuntime[0] == '/'));
+    if (!bX && !bWayland)
     {
         return false;
+    }
+    if (!Set(std::getenv("SDL_VIDEODRIVER")))
+    {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, bX && bWayland ? "x11,wayland" : bX ? "x11" : "wayland");
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {

@@ -603,13 +603,27 @@ void InstallStopSignals()
         {
             std::thread(StopWatchdog).detach();
             s_iWatchdogReady = 1;
+            // A stop caught before the watchdog was there.
+            if (s_iStopSignal != 0)
+                sem_post(&s_xStopSignalled);
         }
         catch (const std::system_error&)
         {
         }
     }
+    CatchStopSignals();
+}
+
+void CatchStopSignals()
+{
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
+    // One held while they were blocked comes now, to the handler.
+    sigset_t xStops;
+    sigemptyset(&xStops);
+    sigaddset(&xStops, SIGINT);
+    sigaddset(&xStops, SIGTERM);
+    pthread_sigmask(SIG_UNBLOCK, &xStops, nullptr);
 }
 
 bool IsStopRequested() { return s_iStopSignal != 0 || s_bStopRequested.load(); }

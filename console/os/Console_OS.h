@@ -173,6 +173,12 @@ void ShutdownSystem();
 // thread may ask: asking changes nothing. The game marks the start of its
 // orderly end where it begins it (BeginOrderlyEnd, Console_OS_HostThread.h).
 void InstallStopSignals();
+// Catches SIGINT and SIGTERM as stops (unblocking them, should the program
+// have been started with them blocked) without starting the watchdog: the
+// program's first step, so that a stop during its start-up is a stop. A
+// stop caught before InstallStopSignals starts the watchdog is watched from
+// then on.
+void CatchStopSignals();
 bool IsStopRequested();
 void RequestStop();
 // A stop asked for from outside the game, as a stop signal asks (the window

@@ -52,6 +52,9 @@ public:
     const u8* m_pucPositions = nullptr; // 3 f32 each
     const u8* m_pucTexCoords = nullptr; // 2 s16 each
     const u8* m_pucColours = nullptr;   // 2 or 3 bytes each
+    // Each vertex colour's green and blue as bytes, s_uGreenBlueStride
+    // apart: inside 24-bit colours, else widened from 16-bit ones.
+    const u8* m_pucGreenBlue = nullptr;
     const u8* m_pucNormalIndices = nullptr;
     const u16* m_pusPositionMap = nullptr; // host order
     Orvan_GX_Env_Tristrip* m_pxStrips = nullptr;
@@ -106,6 +109,10 @@ public:
     static u8* s_pDisplayListMem;
     static u32 s_uDisplayListMaxSize;
     static u32 s_uColourSize;
+    // 16-bit colours' green and blue widened to bytes (none for 24-bit
+    // colours, whose own bytes serve), and the stride of either.
+    static u8* s_pucAllGreenBlue;
+    static u32 s_uGreenBlueStride;
     // Published by SetupArrays for immediate strip drawing.
     static const u16* s_pusPositionMap;
     static const u8* s_pucNormalIndices;

@@ -47,6 +47,8 @@ u16* Orvan_GX_Environment::s_pusAllCmpIndices = nullptr;
 u8* Orvan_GX_Environment::s_pDisplayListMem = nullptr;
 u32 Orvan_GX_Environment::s_uDisplayListMaxSize = 0;
 u32 Orvan_GX_Environment::s_uColourSize = 3;
+u8* Orvan_GX_Environment::s_pucAllGreenBlue = nullptr;
+u32 Orvan_GX_Environment::s_uGreenBlueStride = 3;
 const u16* Orvan_GX_Environment::s_pusPositionMap = nullptr;
 const u8* Orvan_GX_Environment::s_pucNormalIndices = nullptr;
 int Orvan_GX_Environment::s_iAttenuationMap = -1;
@@ -196,6 +198,9 @@ bool Orvan_GX_Environment::ReadResource(Orvan_Chunk_Stream& rxStream, u32 uLimit
     s_pucAllPositions = GPUPool(u64(h.uPositions) * 12, bFailed);
     s_pucAllTexCoords = GPUPool(u64(h.uVertices) * 4, bFailed);
     s_pucAllColours = GPUPool(u64(h.uVertices) * uColourSize, bFailed);
+    if (uColourSize == 2)
+        s_pucAllGreenBlue = GPUPool(u64(h.uVertices) * 2, bFailed);
+    s_uGreenBlueStride = uColourSize == 2 ? 2 : 3;
     if (!bStoredLists)
     {
         s_pusAllPosMaps = CPUPool<u16>(h.uVertices, bFailed);
@@ -232,6 +237,8 @@ bool Orvan_GX_Environment::ReadResource(Orvan_Chunk_Stream& rxStream, u32 uLimit
         rxMesh.m_pucPositions = P ? s_pucAllPositions + u64(c.uPositions) * 12 : nullptr;
         rxMesh.m_pucTexCoords = V ? s_pucAllTexCoords + u64(c.uVertices) * 4 : nullptr;
         rxMesh.m_pucColours = V ? s_pucAllColours + u64(c.uVertices) * uColourSize : nullptr;
+        u8* pucGreenBlue = V && uColourSize == 2 ? s_pucAllGreenBlue + u64(c.uVertices) * 2 : nullptr;
+        rxMesh.m_pucGreenBlue = pucGreenBlue ? pucGreenBlue : V ? rxMesh.m_pucColours + 1 : nullptr;
         u16* pusMap = !bStoredLists && V ? s_pusAllPosMaps + c.uVertices : nullptr;
         u8* pucNormals = !bStoredLists && bNormals && V ? s_pucAllNormals + c.uVertices : nullptr;
         rxMesh.m_pusPositionMap = pusMap;
@@ -263,6 +270,16 @@ bool Orvan_GX_Environment::ReadResource(Orvan_Chunk_Stream& rxStream, u32 uLimit
         }
         if (xBody.HasFailed())
             return Refuse("a mesh's vertices are cut");
+        // R5G6B5, big-endian: each channel widened as the graphics processor
+        // widens it, its top bits repeated below.
+        for (u32 v = 0; pucGreenBlue && v < V; ++v)
+        {
+            const u8* p = rxMesh.m_pucColours + v * 2;
+            const u32 uGreen = (p[0] & 7u) << 3 | p[1] >> 5;
+            const u32 uBlue = p[1] & 31u;
+            pucGreenBlue[v * 2] = static_cast<u8>(uGreen << 2 | uGreen >> 4);
+            pucGreenBlue[v * 2 + 1] = static_cast<u8>(uBlue << 3 | uBlue >> 2);
+        }
         for (u32 v = 0; pusMap && v < V; ++v)
         {
             if (pusMap[v] >= P || (pucNormals && pucNormals[v] >= s_uNormalTableEntries))
@@ -397,6 +414,7 @@ void Orvan_GX_Environment::Shutdown()
     FreeGPU(s_pucAllPositions);
     FreeGPU(s_pucAllTexCoords);
     FreeGPU(s_pucAllColours);
+    FreeGPU(s_pucAllGreenBlue);
     FreeCPU(s_pusAllPosMaps);
     FreeCPU(s_pucAllNormals);
     FreeCPU(s_pusAllCmpIndices);

@@ -86,10 +86,11 @@ void Dosk_SpecialFX::RenderTaggedModule(unsigned int uModule)
     // The mesh's lighting put the photons' attenuation map on the gradient's
     // map; tags use no photon stages.
     Orvan_GX_Texture_Management::SetTextureIndexUnfiltered(GRADIENT_MAP, g_iGradientGBTexture);
-    // Texture coordinate 1 reads the vertex colour's green and blue.
-    const u32 uColourBytes = rxMesh.m_uVertexCount * Env::s_uColourSize;
-    GX::SetArray(VA_TEX1, rxMesh.m_pucColours ? rxMesh.m_pucColours + 1 : nullptr,
-                 uColourBytes > 0 ? uColourBytes - 1 : 0, 3);
+    // Texture coordinate 1 reads the vertex colour's green and blue, as
+    // bytes whatever the colours' format.
+    const u32 V = rxMesh.m_uVertexCount;
+    const u32 uStride = Env::s_uGreenBlueStride;
+    GX::SetArray(VA_TEX1, rxMesh.m_pucGreenBlue, V > 0 ? (V - 1) * uStride + 2 : 0, uStride);
     const float afOffset[2][4] = {{1.0f, 0.0f, 0.0f, GRADIENT_OFFSET}, {0.0f, 1.0f, 0.0f, GRADIENT_OFFSET}};
     Orvan_Render_States& rxStates = Orvan_Render::CurrentStates;
     for (u32 s = 0; s < rxMesh.m_uStripCount; ++s)

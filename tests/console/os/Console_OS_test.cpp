@@ -222,6 +222,45 @@ TEST(ConsoleOSStop, AStopNotAnsweredInTimeEndsWithItsOwnStatusUnlessDisarmed)
         ::testing::ExitedWithCode(OS::FORCED_STOP_STATUS), "Stopped before the game had shut down");
 }
 
+// The stop signals are caught before anything else starts, the watchdog
+// later: a stop caught in between, or one held pending because the program
+// was started with the stop signals blocked, is a stop (never the signal's
+// default end), and the watchdog, once started, watches it as it would a
+// new one.
+TEST(ConsoleOSStop, AStopCaughtBeforeTheWatchdogStartsIsWatchedOnceItDoes)
+{
+    for (int iSignal : {SIGTERM, SIGINT})
+    {
+        SCOPED_TRACE(iSignal);
+        EXPECT_EXIT(
+            {
+                sigset_t xStops;
+                sigemptyset(&xStops);
+                sigaddset(&xStops, iSignal);
+                sigprocmask(SIG_BLOCK, &xStops, nullptr);
+                std::raise(iSignal);
+                OS::CatchStopSignals();
+                if (!OS::IsStopRequested())
+                    std::_Exit(8);
+                OS::InstallStopSignals();
+                std::this_thread::sleep_for(std::chrono::seconds(60));
+                std::_Exit(9);
+            },
+            ::testing::ExitedWithCode(OS::FORCED_STOP_STATUS), "Stopped before the game had shut down");
+    }
+    // Answered: the orderly end begun in time, the end is the program's.
+    EXPECT_EXIT(
+        {
+            OS::CatchStopSignals();
+            std::raise(SIGTERM);
+            OS::InstallStopSignals();
+            OS::BeginOrderlyEnd();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2 * OS::STOP_GRACE_MS));
+            std::_Exit(OS::IsStopRequested() ? 0 : 9);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(ConsoleOSCallbacks, ButtonsCallTheRegisteredCallbacks)
 {
     OS::PressReset(); // nothing registered: nothing happens

@@ -354,6 +354,57 @@ TEST(DoskProgram, ASteeredRunsStandardInputIsItsScriptAlone)
     EXPECT_EQ(szOutput.find("Memory: main heap"), std::string::npos) << szOutput;
 }
 
+// Without a display to reach (none named, or one named that is not there)
+// and without a usable XDG_RUNTIME_DIR, as on a server, a windowed run
+// prints its own one line and then what the same run asked to be headless
+// prints: nothing of the host's libraries.
+TEST(DoskProgram, WithNoDisplayToReachTheRunSaysSoInItsOneLineAlone)
+{
+    ScratchFolder xFolder;
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(xFolder.File("disc")));
+    const std::string szRun = std::string(DOSK_BINARY_DIR) + "/dosk --disc " + xFolder.File("disc") + " --nand " +
+                              xFolder.Path() + " --frames 3";
+    const std::string szNotice = "dosk: no display to open a window on: running headless\n";
+    std::string szHeadless;
+    ASSERT_EQ(RunShellCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR " + szRun + " --headless 2>&1",
+                              szHeadless),
+              0)
+        << szHeadless;
+    // A display number no X server here has taken.
+    int iFree = 150;
+    while (access(("/tmp/.X11-unix/X" + std::to_string(iFree)).c_str(), F_OK) == 0 ||
+           access(("/tmp/.X" + std::to_string(iFree) + "-lock").c_str(), F_OK) == 0)
+        ++iFree;
+    const std::string szAbsent = ":" + std::to_string(iFree);
+    // Each variable unset ("") or set.
+    for (const char* szX : {"", szAbsent.c_str()})
+    {
+        for (const char* szWayland : {"", "wayland-97"})
+        {
+            for (const char* szRuntime : {"", "/nonexistent/run"})
+            {
+                std::string szEnvironment = "env", szSet;
+                for (const auto& [szName, szValue] :
+                     {std::pair{"DISPLAY", szX}, {"WAYLAND_DISPLAY", szWayland}, {"XDG_RUNTIME_DIR", szRuntime}})
+                {
+                    if (*szValue == '\0')
+                        szEnvironment += std::string(" -u ") + szName;
+                    else
+                        szSet += std::string(" ") + szName + "=" + szValue;
+                }
+                // SDL's video start, even one that finds no display, leaves
+                // memory of the system bus library behind.
+                szEnvironment += szSet + " ASAN_OPTIONS=detect_leaks=0 ";
+                SCOPED_TRACE(szEnvironment);
+                std::string szWindowed;
+                ASSERT_EQ(RunShellCommand(szEnvironment + szRun + " 2>&1", szWindowed), 0) << szWindowed;
+                ASSERT_EQ(szWindowed.rfind(szNotice, 0), 0u) << "the notice comes first:\n" << szWindowed;
+                EXPECT_EQ(szWindowed.substr(szNotice.size()), szHeadless);
+            }
+        }
+    }
+}
+
 TEST(DoskProgram, UnknownArgumentPrintsUsageAndFails)
 {
     std::string szOutput;
@@ -370,8 +421,10 @@ u32 LittleEndian32(const std::vector<uint8_t>& x, size_t i)
 
 // Starts the program axArgs names (its path first), its standard input
 // from aiInput[1] and its output (both streams) to aiOutput[0]; its
-// process, -1 when it cannot be started.
-pid_t StartProgram(std::vector<std::string> axArgs, int (&aiInput)[2], int (&aiOutput)[2])
+// process, -1 when it cannot be started. With bStopsBlocked it starts with
+// SIGINT and SIGTERM blocked from the fork on: a stop sent to it before it
+// catches them is held until it does.
+pid_t StartProgram(std::vector<std::string> axArgs, int (&aiInput)[2], int (&aiOutput)[2], bool bStopsBlocked = false)
 {
     std::vector<char*> apArgs;
     for (std::string& sz : axArgs)
@@ -379,7 +432,17 @@ pid_t StartProgram(std::vector<std::string> axArgs, int (&aiInput)[2], int (&aiO
     apArgs.push_back(nullptr);
     if (pipe2(aiInput, O_CLOEXEC) != 0 || pipe2(aiOutput, O_CLOEXEC) != 0)
         return -1;
+    sigset_t xStops, xBefore;
+    sigemptyset(&xStops);
+    if (bStopsBlocked)
+    {
+        sigaddset(&xStops, SIGINT);
+        sigaddset(&xStops, SIGTERM);
+    }
+    pthread_sigmask(SIG_BLOCK, &xStops, &xBefore);
     const pid_t iChild = fork();
+    if (iChild != 0)
+        pthread_sigmask(SIG_SETMASK, &xBefore, nullptr);
     if (iChild == 0)
     {
         dup2(aiInput[0], 0);
@@ -502,6 +565,98 @@ TEST(DoskProgram, AStopSignalEndsTheRunThroughTheShutdownOrAfterTheGraceWithItsO
         EXPECT_EQ(xWav.size() % 4, 0u) << c.szName;
     }
 }
+
+// A stop signal at any moment of the start-up, from before the arguments
+// are read on, ends the run as any stop does: through the game's shutdown
+// (status 0), or after the grace (4) when it is held up; never by the
+// signal. The program catches the stop signals in its first constructor;
+// one that comes earlier (while the loader and the libraries start) ends
+// any program, so one sweep starts the program with them blocked, which
+// holds a signal sent from the fork on until the program catches them:
+// each delay finds it at another point of its start-up, the first ones
+// before its own code has run. The other sends the signal to a program
+// started as a shell would start it, timed from the moment it shows it
+// catches SIGTERM.
+namespace
+{
+struct StopSweep
+{
+    bool bBlocked;
+    int iSignal;
+    const char* szName;
+};
+class DoskProgramStopSweep : public ::testing::TestWithParam<StopSweep>
+{
+};
+} // namespace
+
+TEST_P(DoskProgramStopSweep, AStopSignalAtAnyMomentOfTheStartUpEndsTheRunAsAnyStopDoes)
+{
+    const bool bBlocked = GetParam().bBlocked;
+    const int iSignal = GetParam().iSignal;
+    ScratchFolder xFolder;
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(xFolder.File("disc")));
+    const std::vector<std::string> axArgs = {std::string(DOSK_BINARY_DIR) + "/dosk",
+                                             "--disc",
+                                             xFolder.File("disc"),
+                                             "--nand",
+                                             xFolder.Path(),
+                                             "--headless",
+                                             "--frames",
+                                             "1000000"};
+    // Whether the process has become the program and catches SIGTERM.
+    const auto fnCatching = [](pid_t iChild) {
+        const std::string szProc = "/proc/" + std::to_string(iChild) + "/";
+        std::string szName;
+        if (FILE* pxFile = std::fopen((szProc + "comm").c_str(), "r"))
+        {
+            char acLine[64] = {};
+            if (std::fgets(acLine, sizeof(acLine), pxFile))
+                szName = acLine;
+            std::fclose(pxFile);
+        }
+        if (szName != "dosk\n")
+            return false;
+        unsigned long long uCaught = 0;
+        if (FILE* pxFile = std::fopen((szProc + "status").c_str(), "r"))
+        {
+            char acLine[256];
+            while (std::fgets(acLine, sizeof(acLine), pxFile))
+                if (std::sscanf(acLine, "SigCgt: %llx", &uCaught) == 1)
+                    break;
+            std::fclose(pxFile);
+        }
+        return (uCaught >> (SIGTERM - 1) & 1) != 0;
+    };
+    for (int iDelay : {0, 1, 2, 5, 10, 20, 40, 80, 160})
+    {
+        const std::string szCase = std::string(bBlocked ? "blocked at the start, " : "as a shell starts it, ") +
+                                   strsignal(iSignal) + " at " + std::to_string(iDelay) + " ms";
+        int aiInput[2], aiOutput[2];
+        const pid_t iChild = StartProgram(axArgs, aiInput, aiOutput, bBlocked);
+        ASSERT_GT(iChild, 0) << szCase;
+        const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(CHILD_TIME_LIMIT);
+        while (!bBlocked && !fnCatching(iChild) && std::chrono::steady_clock::now() < xEnd)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(iDelay));
+        kill(iChild, iSignal);
+        close(aiInput[1]);
+        std::string szOutput;
+        const int iStatus = WaitForChild(iChild, aiOutput[0], szOutput);
+        // A program that never takes the stop runs to the time limit: the first is enough.
+        ASSERT_TRUE(iStatus == 0 || iStatus == Orvan_Platform_CommandLine::EXIT_FORCED_STOP)
+            << szCase << ": status " << iStatus << " (-1: ended by a signal)\n" << szOutput;
+        EXPECT_EQ(iStatus == 0, szOutput.find("Stopped before the game had shut down") == std::string::npos)
+            << szCase << "\n" << szOutput;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DoskProgram, DoskProgramStopSweep,
+                         ::testing::Values(StopSweep{true, SIGTERM, "BlockedAtTheStartSIGTERM"},
+                                           StopSweep{true, SIGINT, "BlockedAtTheStartSIGINT"},
+                                           StopSweep{false, SIGTERM, "AsAShellStartsItSIGTERM"},
+                                           StopSweep{false, SIGINT, "AsAShellStartsItSIGINT"}),
+                         [](const ::testing::TestParamInfo<StopSweep>& rxInfo) { return rxInfo.param.szName; });
 
 // A stop while a picture is put in place (its rename held on purpose,
 // holding up the game's frames behind it) ends the run after the grace: the

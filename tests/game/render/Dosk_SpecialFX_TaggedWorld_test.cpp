@@ -3,6 +3,7 @@
 // blue), strips left out of the pass, transparent strips' alpha test, and
 // the strip callback for strips without a display list.
 #include "game/render/Dosk_SpecialFX.h"
+#include "game/render/Dosk_Wii_SpecialFX.h"
 
 #include "console/gx/Console_GX.h"
 #include "console/gx/Console_GX_Capture.h"
@@ -233,5 +234,97 @@ TEST_F(TaggedWorld, AGradientThatCannotBeUsedIsNamedOnce)
         Dosk_SpecialFX::Platform_Shutdown();
         Orvan_Texture_Management::Shutdown();
         Orvan_FileAccess::Shutdown();
+    }
+}
+
+// A level's vertex colours come as 24-bit RGB or as 16-bit R5G6B5 words.
+// Every pass that draws the world draws each strip whole (no draw dropped
+// for an index past an array) and reads each vertex's own colour: the
+// plain and filtered passes as the vertex colour, the outline pass its
+// green and blue as texture coordinate 1. The colours are ones a 16-bit
+// word holds exactly, so both formats give the same values.
+TEST_F(TaggedWorld, EveryWorldPassDrawsWholeStripsWithEachVertexsColourInEitherFormat)
+{
+    constexpr u8 COLOURS[4][3] = {{255, 130, 66}, {0, 65, 132}, {132, 195, 255}, {66, 255, 0}};
+    Dosk_Wii_SpecialFX::Initialize();
+    const struct
+    {
+        const char* szName;
+        u32 uExportFlags;
+    } axFormats[] = {
+        {"24-bit colours", 0},
+        {"16-bit colours", Env::EXPORT_16BIT_COLOURS},
+        {"16-bit colours and normals", Env::EXPORT_16BIT_COLOURS | Env::EXPORT_NORMALS},
+    };
+    const struct
+    {
+        const char* szName;
+        void (*pfnDraw)();
+        bool bTagged;
+        size_t uDraws;
+    } axPasses[] = {
+        {"plain", &Env::Render, false, 2},
+        {"outline", [] { Dosk_SpecialFX::Platform_RenderEnvironment(nullptr); }, true, 2},
+        {"filtered", &Dosk_Wii_SpecialFX::RenderFilteredEnvironment, false, 1},
+    };
+    for (const auto& f : axFormats)
+    {
+        const u32 uColourSize = (f.uExportFlags & Env::EXPORT_16BIT_COLOURS) ? 2 : 3;
+        WorldWriter::Geometry g;
+        g.uExportFlags = f.uExportFlags;
+        if (f.uExportFlags & Env::EXPORT_NORMALS)
+            g.xNormalTable = {{0, 1, 0}};
+        WorldWriter::Mesh m;
+        for (u16 v = 0; v < 4; ++v)
+        {
+            m.xPositions.push_back({static_cast<float>(v), 0.0f, 0.0f});
+            m.xTexCoords.push_back({0, 0});
+            WorldWriter::AddColour(m, uColourSize, COLOURS[v][0], COLOURS[v][1], COLOURS[v][2]);
+            m.xPositionMap.push_back(v);
+            m.xNormals.push_back(0);
+        }
+        // Both strips are outlined; the first, darkened, is filtered too.
+        for (u32 uFlags : {1u, 0u})
+        {
+            WorldWriter::Strip s;
+            s.uFlags = uFlags;
+            s.uVertexCount = 4;
+            s.xEntries = {0x8000, 3};
+            m.xStrips.push_back(s);
+        }
+        g.xMeshes = {m};
+        const std::vector<u8> x = WorldWriter::Resource(g);
+        Orvan_Chunk_Memory_Stream xBody(static_cast<const void*>(x.data()), static_cast<u32>(x.size()));
+        ASSERT_EQ(Env::Initialise(xBody, static_cast<u32>(x.size())), 1) << f.szName;
+        for (bool bLists : {true, false})
+        {
+            Env::dbg_bUseDisplayLists = bLists;
+            for (const auto& p : axPasses)
+            {
+                SCOPED_TRACE(std::string(f.szName) + ", " + p.szName + (bLists ? ", display lists" : ", immediate"));
+                Orvan_GX_Env_Tristrip::s_pfnRenderStripCB = p.bTagged ? &Dosk_SpecialFX::RenderTaggedStrip : nullptr;
+                GX::Capture::Clear();
+                p.pfnDraw();
+                const std::vector<GX::Capture::Draw>& xDraws = GX::Capture::Draws();
+                ASSERT_EQ(xDraws.size(), p.uDraws) << "a draw was dropped";
+                for (const GX::Capture::Draw& d : xDraws)
+                {
+                    ASSERT_EQ(d.axVertices.size(), 4u);
+                    for (u32 v = 0; v < 4; ++v)
+                    {
+                        const GX::Vertex& xVertex = d.axVertices[v];
+                        EXPECT_EQ(xVertex.afPos[0], static_cast<float>(v));
+                        if (p.bTagged)
+                        {
+                            EXPECT_EQ(xVertex.aafTex[1][0], COLOURS[v][1]) << "vertex " << v << "'s green";
+                            EXPECT_EQ(xVertex.aafTex[1][1], COLOURS[v][2]) << "vertex " << v << "'s blue";
+                            continue;
+                        }
+                        for (int c = 0; c < 3; ++c)
+                            EXPECT_EQ(xVertex.aauColor[0][c], COLOURS[v][c]) << "vertex " << v << ", channel " << c;
+                    }
+                }
+            }
+        }
     }
 }
