@@ -132,3 +132,12 @@ int RunShellCommand(const std::string& szCommand, std::string& rszOutput, int iS
     }
     return WaitForChild(iChild, aiPipe[0], rszOutput, iSeconds, true, pxUse);
 }
+
+std::string AbsentXDisplay()
+{
+    int iFree = 150;
+    while (access(("/tmp/.X11-unix/X" + std::to_string(iFree)).c_str(), F_OK) == 0 ||
+           access(("/tmp/.X" + std::to_string(iFree) + "-lock").c_str(), F_OK) == 0)
+        ++iFree;
+    return ":" + std::to_string(iFree);
+}

@@ -38,3 +38,6 @@ bool ReadChildOutput(int iOutput, std::string& rszOutput, const std::string& szU
 // with its process group when `bGroup`, and the output says so.
 int WaitForChild(pid_t iChild, int iOutput, std::string& rszOutput, int iSeconds = CHILD_TIME_LIMIT,
                  bool bGroup = false, ChildUse* pxUse = nullptr);
+
+// An X display name (":N") that no X server here has taken.
+std::string AbsentXDisplay();

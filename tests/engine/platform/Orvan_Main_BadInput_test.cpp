@@ -596,7 +596,8 @@ TEST(DoskProgram, ARunWithNoWindowToOpenIsHeadless)
 {
     ScratchFolder xEmptyDisc;
     ScratchFolder xSaves;
-    for (const char* szDisplay : {"DISPLAY=:97", "DISPLAY=:97 SDL_VIDEODRIVER=dummy"})
+    const std::string szDisplayAt = "DISPLAY=" + AbsentXDisplay();
+    for (const std::string& szDisplay : {szDisplayAt, szDisplayAt + " SDL_VIDEODRIVER=dummy"})
     {
         std::string szOutput;
         // SDL's video start leaves memory of the system bus library behind.

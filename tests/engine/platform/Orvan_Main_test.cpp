@@ -370,12 +370,7 @@ TEST(DoskProgram, WithNoDisplayToReachTheRunSaysSoInItsOneLineAlone)
                               szHeadless),
               0)
         << szHeadless;
-    // A display number no X server here has taken.
-    int iFree = 150;
-    while (access(("/tmp/.X11-unix/X" + std::to_string(iFree)).c_str(), F_OK) == 0 ||
-           access(("/tmp/.X" + std::to_string(iFree) + "-lock").c_str(), F_OK) == 0)
-        ++iFree;
-    const std::string szAbsent = ":" + std::to_string(iFree);
+    const std::string szAbsent = AbsentXDisplay();
     // Each variable unset ("") or set.
     for (const char* szX : {"", szAbsent.c_str()})
     {
