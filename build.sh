@@ -217,9 +217,9 @@ tsan)
     configure "$dir" -DCMAKE_BUILD_TYPE=Debug -DDOSK_TSAN=ON -DDOSK_TESTS=ON -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1"
     cmake --build "$dir" -j "$jobs"
     make_demo_disc "$dir"
-    # Races in the host's graphics, sound, bus and X libraries are theirs:
-    # the file names only those. A report on the project's own code fails
-    # the run (the checker's exit status, 66).
+    # Races inside the host's graphics and media libraries are theirs: the
+    # file names only those. A report on the project's own code fails the
+    # run (the checker's exit status, 66).
     export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$root/tests/sanitizers/tsan.supp:halt_on_error=0:second_deadlock_stack=1:history_size=4}
     export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
     export DOSK_NO_SKIPS=${DOSK_NO_SKIPS:-1}

@@ -125,8 +125,10 @@ endfunction()
 # case as a test of its own instead, run in a process of its own, for
 # choosing cases by name (-R) and running them alone.
 # CASES_PER_SHARD N (default 20) sizes the shards: long cases want fewer.
+# CASE_TIMEOUTS Suite.Case=SECONDS... gives a long case more than a case's
+# usual 120 s when it runs alone.
 function(dosk_add_tests exe)
-  cmake_parse_arguments(arg "" "CASES_PER_SHARD" "" ${ARGN})
+  cmake_parse_arguments(arg "" "CASES_PER_SHARD" "CASE_TIMEOUTS" ${ARGN})
   if(NOT arg_CASES_PER_SHARD)
     set(arg_CASES_PER_SHARD 20)
   endif()
@@ -154,7 +156,14 @@ function(dosk_add_tests exe)
   list(POP_BACK includes cases_include)
   set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${includes})
 
-  set(script "if(DEFINED ENV{DOSK_TEST_CASES})\n  include(\"${cases_include}\")\nelse()\n")
+  set(script "if(DEFINED ENV{DOSK_TEST_CASES})\n  include(\"${cases_include}\")\n")
+  foreach(pair ${arg_CASE_TIMEOUTS})
+    string(REPLACE "=" ";" parts "${pair}")
+    list(GET parts 0 case_name)
+    list(GET parts 1 case_seconds)
+    string(APPEND script "  set_tests_properties(\"${case_name}\" PROPERTIES TIMEOUT ${case_seconds})\n")
+  endforeach()
+  string(APPEND script "else()\n")
   # The cost orders a first run, before CTest has timed one: big shards first.
   math(EXPR cost "${cases} / ${shards}")
   math(EXPR last "${shards} - 1")

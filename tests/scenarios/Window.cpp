@@ -28,16 +28,16 @@ typedef std::chrono::steady_clock Clock;
 class ChildEnvironment
 {
 public:
-    explicit ChildEnvironment(const std::string& szDisplay)
+    explicit ChildEnvironment(const std::string& szDisplay, bool bCheckLeaks = false)
     {
         // The sanitiser's quarantine of freed blocks would count in the
         // program's resident size as much as the program's own memory. The
-        // windowing and GL libraries, built without frame pointers, leave a
-        // few hundred bytes at exit that the leak checker cannot trace to a
-        // caller; the headless tests check the game's own memory for leaks.
+        // leak checker runs where a test asks for it: the windowing, bus and
+        // GL libraries leave blocks at exit that the program's suppressions
+        // name by library; the headless tests check the game's own memory.
         const char* szAsan = std::getenv("ASAN_OPTIONS");
         m_axOwn.push_back(std::string("ASAN_OPTIONS=") + (szAsan && *szAsan ? std::string(szAsan) + ":" : "") +
-                          "quarantine_size_mb=16:detect_leaks=0");
+                          "quarantine_size_mb=16:detect_leaks=" + (bCheckLeaks ? "1" : "0"));
         // Dates the program shows are the same on every run.
         m_axOwn.push_back("SOURCE_DATE_EPOCH=1768473000");
         if (!szDisplay.empty())
@@ -329,6 +329,12 @@ WindowedGame& WindowedGame::Arg(const std::string& szArg)
     return *this;
 }
 
+WindowedGame& WindowedGame::CheckLeaks()
+{
+    m_bCheckLeaks = true;
+    return *this;
+}
+
 WindowedGame& WindowedGame::On(VirtualScreen& rxScreen)
 {
     m_pxScreen = &rxScreen;
@@ -372,7 +378,7 @@ bool WindowedGame::Launch()
     if (pipe2(aiInput, O_CLOEXEC) != 0)
         return false;
     const int iLog = open(szLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ChildEnvironment xEnvironment(Screen().Display());
+    ChildEnvironment xEnvironment(Screen().Display(), m_bCheckLeaks);
     m_iChild = Spawn(axArgs, xEnvironment.Get(), aiInput[0], iLog);
     close(aiInput[0]);
     if (iLog >= 0)

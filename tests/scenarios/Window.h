@@ -96,6 +96,9 @@ public:
     VirtualScreen& Screen() const;
     // This save folder instead of a fresh one.
     WindowedGame& Nand(const std::string& szPath);
+    // The leak checker of a sanitised build runs at the program's end (off
+    // by default: the checks of memory over a run would count what it keeps).
+    WindowedGame& CheckLeaks();
     // Starts the program and waits for its window to take the keyboard's
     // focus; false (with the reason in the output) when either fails.
     bool Start();
@@ -147,6 +150,7 @@ private:
     std::string m_szName;
     std::vector<std::string> m_axArgs;
     std::string m_szNand;
+    bool m_bCheckLeaks = false;
     VirtualScreen* m_pxScreen = nullptr;
     std::unique_ptr<ScratchFolder> m_pxFolder;
     int m_iChild = -1;
