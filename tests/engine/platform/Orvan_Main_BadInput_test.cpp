@@ -970,7 +970,7 @@ struct DiscFileRuns
         // A new game: A on the title, New game, the second slot, whose name
         // keyboard opens; "a" typed and Done, which saves the game (its
         // banner and icon made on the fresh save folder).
-        axRuns.push_back(" --frames 1000 --input " +
+        axRuns.push_back(" --frames 880 --input " +
                          Script("profile.txt", Taps({{490, "A"},
                                                      {560, "A"},
                                                      {640, "DOWN"},
@@ -993,16 +993,17 @@ struct DiscFileRuns
         for (const std::string& szFile : axFiles)
             if (std::filesystem::path(szFile).parent_path().parent_path() == "subtitle")
                 axSubtitled.insert(std::filesystem::path(szFile).parent_path().filename().string());
-        const std::string szYard = Script("yard.txt", {{401, "stick 1 0"}, {551, "stick 0 0"}, {850, "stick 1 0"}});
+        const std::string szYard = Script("yard.txt", {{401, "stick 1 0"}, {551, "stick 0 0"}, {800, "stick 1 0"}});
         if (!axLevels.empty())
             for (const std::string& szCode : axSubtitled)
-                axRuns.push_back(" --language " + szCode + " --frames 1300 --input " + szYard +
+                axRuns.push_back(" --language " + szCode + " --frames 1000 --input " + szYard +
                                  " \"+Menu.LoadNamedEpisode " + axLevels[0] + "\"");
         // Each run on a disc of its own (links to the intact one's files), so
-        // that what one opens is its own.
+        // that what one opens is its own. The last (the longest) start first.
         std::vector<std::set<std::string>> axOpened(axRuns.size());
         axUse.resize(axRuns.size());
-        InParallel(axRuns.size(), [&](size_t uRun) {
+        InParallel(axRuns.size(), [&](size_t uOrder) {
+            const size_t uRun = axRuns.size() - 1 - uOrder;
             ScratchFolder xDisc, xSaves;
             std::filesystem::copy(xIntact.xDisc.Path(), xDisc.Path(),
                                   std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links);
@@ -1058,6 +1059,11 @@ void EachDiscFileDamagedIsNamedOnce(const std::vector<Damage>& axDamage, size_t 
             axCases.emplace_back(szFile, eDamage);
     }
     ASSERT_FALSE(axCases.empty());
+    // The cases of the last (the longest) runs first, so that the short
+    // ones fill in beside them.
+    std::stable_sort(axCases.begin(), axCases.end(), [&](const auto& a, const auto& b) {
+        return xRuns.axRunOf.at(a.first) > xRuns.axRunOf.at(b.first);
+    });
     std::mutex xLock;
     std::vector<std::string> axFailures;
     InParallel(axCases.size(), [&](size_t uCase) {
