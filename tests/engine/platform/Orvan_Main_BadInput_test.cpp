@@ -862,28 +862,25 @@ std::string PaddedRunOverUse(const ChildUse& rxPadded, const ChildUse& rxIntact)
 // ---- end of padded disc files ----------------------------------------------
 
 // Disc files that no run of the tables opens, and why: those the game opens
-// only as it is played (each named by the same code as a file that is
-// opened: the chunk loader, the movie kit, file access), those it opens only
-// when they are there, and the tests' own. A file the game never opens and
+// only where no short run reaches (each named by the same code as a file
+// that is opened: the movie kit's streams), and the tests' own. A file the game never opens and
 // that is not here fails the tables: give it a run that opens it, or say here
 // why none does.
 const std::map<std::string, std::string> DISC_FILES_NO_RUN_OPENS = {
-    {"FMV/ntsc/en/demo_town.bik", "played as the hero walks into the yard's far corner"},
-    {"GUIMenu/OSK.guiBE", "the name keyboard, opened when a new game's profile is named"},
-    {"graphics/nand_banner.tpl", "read when the first save of the save data page makes the save's banner"},
-    {"graphics/nand_icon.tpl", "read when the first save of the save data page makes the save's banner"},
-    {"sounds/ambience/demo_water.bik", "streamed as the hero comes near the water"},
-    {"sounds/music/demo_calm.bik", "played when the intro's music has run out"},
-    {"sounds/music/demo_end_calm.bik", "played when a level ends"},
-    {"sounds/music/demo_end_fight.bik", "played when a level ends in a fight"},
-    {"sounds/music/demo_fight.bik", "played in a fight"},
-    {"sounds/music/demo_to_calm.bik", "played as a fight ends"},
-    {"sounds/music/demo_to_fight.bik", "played as a fight begins"},
-    {"subtitle/en/demo_town.orvBE", "a movie's subtitles: a movie may have none, so a missing one is not named"},
-    {"subtitle/fr/demo_town.orvBE", "a movie's subtitles: a movie may have none, so a missing one is not named"},
+    {"sounds/ambience/demo_water.bik",
+     "streamed by the first level's fountain, past the way on to the second level: no short run reaches it"},
+    {"sounds/music/demo_end_calm.bik",
+     "the music's ending, played when a level stops its track: no level on the disc does (no stop trigger, "
+     "no idle time-out, one track)"},
+    {"sounds/music/demo_end_fight.bik",
+     "the music's ending in a fight, played when a level stops its track: no level on the disc does"},
     {"text/demo.enBE", "the tests' texts: the game never opens it"},
     {"text/demo.frBE", "the tests' texts: the game never opens it"},
 };
+
+// A movie's subtitles: the game opens them only when they are there (a
+// movie may have none), so one removed is not named.
+bool OpenedOnlyWhenThere(const std::string& szFile) { return szFile.rfind("subtitle/", 0) == 0; }
 
 // The warning screen's pictures name their language; the console's language
 // that shows each.
@@ -895,8 +892,9 @@ const std::map<std::string, std::string> STRAP_LANGUAGES = {
 // The disc's files by the first run that opens one, the runs built from the
 // disc's own listing: the start in English and in each language a warning
 // screen's picture or a level's texts are in, each level named on the
-// command line in each language the disc has its texts in, and a level
-// loaded after another.
+// command line in each language the disc has its texts in, a level
+// loaded after another, a new game named and saved, and the first level's
+// yard played through its fight and its movie.
 struct DiscFileRuns
 {
     DemoRun xIntact;
@@ -952,11 +950,61 @@ struct DiscFileRuns
             axRuns.push_back(" --frames 60 --input " + Quoted(szScript) + " \"+Menu.LoadNamedEpisode " + axLevels[0] +
                              "\"");
         }
+        // Runs played as a player plays, from scripts: the warning screen
+        // skipped (A from frame 380), then what each does.
+        const auto Script = [&](const std::string& szName, const std::vector<std::pair<int, std::string>>& axDo) {
+            std::string szText = "doskpad 1\n0 0 connect nunchuk\n380 0 press A\n384 0 release A\n";
+            for (const auto& [iFrame, szWhat] : axDo)
+                szText += std::to_string(iFrame) + " 0 " + szWhat + "\n";
+            xScripts.Write(szName, std::vector<uint8_t>(szText.begin(), szText.end()));
+            return Quoted(xScripts.File(szName));
+        };
+        const auto Taps = [](std::vector<std::pair<int, std::string>> axTaps) {
+            std::vector<std::pair<int, std::string>> axDo;
+            for (const auto& [iFrame, szButton] : axTaps)
+            {
+                axDo.emplace_back(iFrame, "press " + szButton);
+                axDo.emplace_back(iFrame + 2, "release " + szButton);
+            }
+            return axDo;
+        };
+        // A new game: A on the title, New game, the second slot, whose name
+        // keyboard opens; "a" typed and Done, which saves the game (its
+        // banner and icon made on the fresh save folder).
+        axRuns.push_back(" --frames 880 --input " +
+                         Script("profile.txt", Taps({{490, "A"},
+                                                     {560, "A"},
+                                                     {640, "DOWN"},
+                                                     {660, "A"},
+                                                     {720, "A"},
+                                                     {732, "DOWN"},
+                                                     {744, "DOWN"},
+                                                     {756, "DOWN"},
+                                                     {768, "DOWN"},
+                                                     {780, "RIGHT"},
+                                                     {792, "RIGHT"},
+                                                     {804, "RIGHT"},
+                                                     {816, "A"}})));
+        // The first level's yard (it plays from frame 401): right into its
+        // back right corner, where the music goes over to the fight; a while
+        // standing there, then right on into the viewpoint, whose movie
+        // plays (subtitled in the run's language) as the music goes calm
+        // again. In each language the disc has subtitles in.
+        std::set<std::string> axSubtitled;
+        for (const std::string& szFile : axFiles)
+            if (std::filesystem::path(szFile).parent_path().parent_path() == "subtitle")
+                axSubtitled.insert(std::filesystem::path(szFile).parent_path().filename().string());
+        const std::string szYard = Script("yard.txt", {{401, "stick 1 0"}, {551, "stick 0 0"}, {800, "stick 1 0"}});
+        if (!axLevels.empty())
+            for (const std::string& szCode : axSubtitled)
+                axRuns.push_back(" --language " + szCode + " --frames 1000 --input " + szYard +
+                                 " \"+Menu.LoadNamedEpisode " + axLevels[0] + "\"");
         // Each run on a disc of its own (links to the intact one's files), so
-        // that what one opens is its own.
+        // that what one opens is its own. The last (the longest) start first.
         std::vector<std::set<std::string>> axOpened(axRuns.size());
         axUse.resize(axRuns.size());
-        InParallel(axRuns.size(), [&](size_t uRun) {
+        InParallel(axRuns.size(), [&](size_t uOrder) {
+            const size_t uRun = axRuns.size() - 1 - uOrder;
             ScratchFolder xDisc, xSaves;
             std::filesystem::copy(xIntact.xDisc.Path(), xDisc.Path(),
                                   std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links);
@@ -990,7 +1038,8 @@ struct DiscFileRuns
 
 // Each disc file that a run opens (or, bOnePerKind, the first of each
 // extension), damaged in turn on a disc of its own, in that run: exactly one
-// line names it, and the run ends as the README says (0, or 3 for a headless
+// line names it (none when removed, for a file the game opens only when it
+// is there), and the run ends as the README says (0, or 3 for a headless
 // run whose level could not be loaded), never by a crash or a sanitizer's
 // report. The files are dealt into uParts parts (the uPart-th is damaged).
 void EachDiscFileDamagedIsNamedOnce(const std::vector<Damage>& axDamage, size_t uPart, size_t uParts,
@@ -1011,6 +1060,11 @@ void EachDiscFileDamagedIsNamedOnce(const std::vector<Damage>& axDamage, size_t 
             axCases.emplace_back(szFile, eDamage);
     }
     ASSERT_FALSE(axCases.empty());
+    // The cases of the last (the longest) runs first, so that the short
+    // ones fill in beside them.
+    std::stable_sort(axCases.begin(), axCases.end(), [&](const auto& a, const auto& b) {
+        return xRuns.axRunOf.at(a.first) > xRuns.axRunOf.at(b.first);
+    });
     std::mutex xLock;
     std::vector<std::string> axFailures;
     InParallel(axCases.size(), [&](size_t uCase) {
@@ -1033,7 +1087,8 @@ void EachDiscFileDamagedIsNamedOnce(const std::vector<Damage>& axDamage, size_t 
         std::string szLower = szOutput;
         std::transform(szLower.begin(), szLower.end(), szLower.begin(), ::tolower);
         const size_t uLines = LinesWith(szLower, szName).size();
-        if (uLines != 1 || (iStatus != 0 && iStatus != 3) || SanitizerSpoke(szOutput) ||
+        const size_t uWanted = eDamage == Damage::REMOVED && OpenedOnlyWhenThere(szFile) ? 0 : 1;
+        if (uLines != uWanted || (iStatus != 0 && iStatus != 3) || SanitizerSpoke(szOutput) ||
             szOutput.find(OVER_USE) != std::string::npos)
         {
             std::lock_guard<std::mutex> xGuard(xLock);
