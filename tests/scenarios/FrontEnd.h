@@ -38,6 +38,20 @@ inline void StartLevel(Scenario& rx, const std::string& szLevel)
     rx.Arg("+Menu.LoadNamedEpisode " + szLevel).From(LEVEL_DELAY);
 }
 
+// Pushes the stick forward from the level's start; the step acts once the
+// hero has walked (the level plays), the stick still pushed.
+inline void WalkThenAct(Scenario& rx, Scenario::Actions fnActions)
+{
+    rx.Stick(0, 0.0f, 1.0f);
+    rx.When(
+        "playing",
+        [](const ScenarioRun& r) {
+            float afAt[3] = {};
+            return r.LastPlace("Player 2000 ", afAt) && afAt[2] > 0.4f;
+        },
+        std::move(fnActions));
+}
+
 inline void PassTheStartUp(Scenario& rx)
 {
     SkipTheWarningScreen(rx);

@@ -134,24 +134,17 @@ TEST(FrontEnd, TheHomeMenuClosesOnHomeAndItsBLeavesTheLevelUnderItAsItWas)
     x.Arg("--verbose").Arg("+Player.ShowStats 1");
     // Once the hero walks (the level plays) and stands again: HOME held to
     // close as to open, the clock read a second after each close.
-    x.Stick(0, 0.0f, 1.0f);
-    x.When(
-        "playing",
-        [](const ScenarioRun& r) {
-            float afAt[3] = {};
-            return r.LastPlace("Player 2000 ", afAt) && afAt[2] > 0.4f;
-        },
-        [](Scenario& s, const ScenarioRun&) {
-            s.Stick(0, 0.0f, 0.0f);
-            uint32_t t = 60;
-            for (const uint32_t uHold : HOLDS)
-            {
-                s.Press(t, "HOME").Release(t + uHold, "HOME");
-                s.Press(t + 30, "HOME").Release(t + 30 + uHold, "HOME");
-                s.Console(t + 30 + uHold + 10, "Game.LevelTimer").Console(t + 30 + uHold + 70, "Game.LevelTimer");
-                t += 30 + uHold + 90;
-            }
-        });
+    FrontEnd::WalkThenAct(x, [](Scenario& s, const ScenarioRun&) {
+        s.Stick(0, 0.0f, 0.0f);
+        uint32_t t = 60;
+        for (const uint32_t uHold : HOLDS)
+        {
+            s.Press(t, "HOME").Release(t + uHold, "HOME");
+            s.Press(t + 30, "HOME").Release(t + 30 + uHold, "HOME");
+            s.Console(t + 30 + uHold + 10, "Game.LevelTimer").Console(t + 30 + uHold + 70, "Game.LevelTimer");
+            t += 30 + uHold + 90;
+        }
+    });
     x.When("standing", [](const ScenarioRun& r) { return r.Frame() >= r.LastStepFrame() + 60 + 5 * 120 + 25 + 30; },
            [](Scenario& s, const ScenarioRun&) { FrontEnd::Taps(s, HomeMenuOver(s, 0), {"2"}); });
     FrontEnd::OnPage(x, "paused", "PauseMenu", [](Scenario& s, const ScenarioRun&) {

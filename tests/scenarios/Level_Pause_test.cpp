@@ -41,14 +41,9 @@ TEST(LevelPause, TwoPressedAgainClosesThePauseMenuItOpenedHoweverLongItIsHeld)
         FrontEnd::StartLevel(x, "01_FAR");
         x.Arg("--verbose").Arg("+Player.ShowStats 1");
         // Once the hero walks (the level plays): the stick let go, and 2.
-        x.Stick(0, 0.0f, 1.0f);
-        x.When(
-            "playing",
-            [](const ScenarioRun& r) {
-                float afAt[3] = {};
-                return r.LastPlace("Player 2000 ", afAt) && afAt[2] > 0.4f;
-            },
-            [uHold](Scenario& s, const ScenarioRun&) { s.Stick(0, 0.0f, 0.0f).Press(20, "2").Release(20 + uHold, "2"); });
+        FrontEnd::WalkThenAct(x, [uHold](Scenario& s, const ScenarioRun&) {
+            s.Stick(0, 0.0f, 0.0f).Press(20, "2").Release(20 + uHold, "2");
+        });
         // Once the menu is up and the first press let go: 2 again.
         x.When("paused", Logged(PAUSED),
                [uHold](Scenario& s, const ScenarioRun&) { s.Press(uHold + 40, "2").Release(2 * uHold + 40, "2"); });
