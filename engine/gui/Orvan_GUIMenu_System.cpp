@@ -24,6 +24,7 @@
 #include "engine/gui/Orvan_GUIMenu_MessagePump.h"
 #include "engine/gui/Orvan_GUIMenu_Reader.h"
 #include "engine/gui/Orvan_GUIMenu_Widget.h"
+#include "engine/gui/Orvan_GUIMenu_Widget_Slider.h"
 #include "engine/input/Orvan_ControlManager.h"
 #include "engine/input/Orvan_ControlMap.h"
 
@@ -882,6 +883,14 @@ void ShowContents(const Orvan_GUIMenu_Root& rxContainer)
                 continue;
             const char* pszName = px->GetName().GetText();
             Orvan_CommandConsole::Printf("GUIMenu.PageWidget: %s", pszName ? pszName : "");
+            // A slider's knob and a check box's tick show their values.
+            if (px->GetType() == Root::TYPE_WIDGET_SLIDER)
+                Orvan_CommandConsole::Printf("GUIMenu.PageValue: %s %.2f", pszName ? pszName : "",
+                                             static_cast<const Orvan_GUIMenu_Widget_Slider*>(px)->GetValue());
+            else if (px->GetType() == Root::TYPE_WIDGET_CHECKBOX)
+                Orvan_CommandConsole::Printf("GUIMenu.PageValue: %s %s", pszName ? pszName : "",
+                                             static_cast<const Orvan_GUIMenu_Widget_CheckBox*>(px)->IsTicked() ? "on"
+                                                                                                              : "off");
         }
         else if (px->GetType() == Root::TYPE_ELEMENT_TEXT)
         {

@@ -1,5 +1,6 @@
 #include "game/core/Dosk_Core.h"
 
+#include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Core.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_PrintfToBfr.h"
@@ -14,9 +15,12 @@
 #include "engine/entity/Orvan_StaticMessage_System.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_LocalisedText.h"
+#include "engine/gui/Orvan_GUIMenu_Menu_Page.h"
+#include "engine/gui/Orvan_GUIMenu_System.h"
 #include "engine/input/Orvan_Rumble_System.h"
 #include "engine/physics/Orvan_Dynamic_Extents.h"
 #include "engine/physics/Orvan_Physics_Object.h"
+#include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
 #include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Font_System.h"
 #include "engine/render/Orvan_Render.h"
@@ -45,12 +49,14 @@
 #include "game/frontend/Dosk_ThoughtBubble.h"
 
 #include <cstring>
+#include <strings.h>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 DOSK_GAMESTATE_ID Dosk_Core::s_eGameState = DOSK_GAMESTATE_BOOT;
 DOSK_GAMESTATE_ID Dosk_Core::s_ePendingGameState = DOSK_GAMESTATE_BOOT;
 bool Dosk_Core::s_bReadyToQuit = false;
+bool Dosk_Core::s_bShowWhatRuns = false;
 void (*Dosk_Core::s_pfnStepHook)(const char*) = nullptr;
 bool (*Dosk_Core::s_pfnIsLoadAndSaveBusy)() = &Dosk_LoadAndSave::IsBusy;
 
@@ -78,6 +84,59 @@ void ClearLastCharacterTypes()
 {
     Dosk_ServerEntity_Player::s_uPlayer0LastCharacterType = 0;
     Dosk_ServerEntity_Player::s_uPlayer1LastCharacterType = 0;
+}
+
+// "Game.ShowWhatRuns 1": a line each time what the player sees changes
+// underneath the pages: the level that starts (with the save slot its game
+// saves to), the slot the game in play saves to, the credits, the HOME menu
+// and the page that has the focus.
+void ReportWhatRuns()
+{
+    static bool s_bPlaying = false;
+    static bool s_bCredits = false;
+    static bool s_bHome = false;
+    static u32 s_uFocus = 0;
+    using OCC = Orvan_CommandConsole;
+    const bool bPlaying = Dosk_Core::s_eGameState == DOSK_GAMESTATE_INGAME && !Dosk_Game_Core::IsInitialising();
+    char acFrontEnd[Dosk_Settings::LEVEL_NAME_SIZE];
+    Orvan_PrintfToBfr(acFrontEnd, "envs\\frontend%s", sizeof(acFrontEnd), true, Dosk_Core::Platform_GetLevelExtension());
+    if (bPlaying != s_bPlaying && Dosk_Core::s_bShowWhatRuns && bPlaying &&
+        strcasecmp(Dosk_Settings::s_acLevelName, acFrontEnd) == 0)
+        OCC::Printf("Game.Runs: front end");
+    else if (bPlaying != s_bPlaying && Dosk_Core::s_bShowWhatRuns && bPlaying)
+        OCC::Printf("Game.Runs: level %s, slot %d", Dosk_Settings::s_acLevelName,
+                    static_cast<int>(Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex));
+    else if (bPlaying != s_bPlaying && Dosk_Core::s_bShowWhatRuns)
+        OCC::Printf("Game.Runs: loading");
+    s_bPlaying = bPlaying;
+    if (Dosk_Menus::s_bCreditsRunning != s_bCredits)
+    {
+        s_bCredits = Dosk_Menus::s_bCreditsRunning;
+        if (Dosk_Core::s_bShowWhatRuns)
+            OCC::Printf("Game.Runs: %s", s_bCredits ? "credits" : "credits ended");
+    }
+    if (Orvan_Wii_HomeButtonMenu::IsActive() != s_bHome)
+    {
+        s_bHome = !s_bHome;
+        if (Dosk_Core::s_bShowWhatRuns)
+            OCC::Printf("Game.HomeMenu: %s", s_bHome ? "open" : "closed");
+    }
+    static i32 s_iSlot = -2;
+    if (Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex != s_iSlot)
+    {
+        s_iSlot = Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex;
+        if (Dosk_Core::s_bShowWhatRuns)
+            OCC::Printf("Game.Slot: %d", static_cast<int>(s_iSlot));
+    }
+    const u32 uFocus = Orvan_GUIMenu_System::GetFocusedMenuByID();
+    if (uFocus != s_uFocus)
+    {
+        s_uFocus = uFocus;
+        const Orvan_GUIMenu_Menu_Page* pxPage = uFocus ? Orvan_GUIMenu_System::FindMenuPageByID(uFocus) : nullptr;
+        const char* pszPage = pxPage ? pxPage->GetName().GetText() : nullptr;
+        if (Dosk_Core::s_bShowWhatRuns)
+            OCC::Printf("Game.Focus: %s", pszPage ? pszPage : "");
+    }
 }
 } // namespace
 
@@ -109,6 +168,7 @@ void Dosk_Core::EarlyInitialise()
 
 void Dosk_Core::LateInitialise()
 {
+    Orvan_CommandConsole::AddVar(u"Game.ShowWhatRuns", &s_bShowWhatRuns, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
     Step("Dosk_Core::Platform_LateInitialise");
     Platform_LateInitialise();
 
@@ -187,6 +247,7 @@ int Dosk_Core::MainLoop()
         ExecuteState_Transition();
         break;
     }
+    ReportWhatRuns();
     Orvan_Timers::HandlePrimaryTimer();
     return s_bReadyToQuit ? 0 : 1;
 }

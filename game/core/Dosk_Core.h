@@ -40,6 +40,8 @@ public:
     static DOSK_GAMESTATE_ID s_eGameState;
     static DOSK_GAMESTATE_ID s_ePendingGameState;
     static bool s_bReadyToQuit;
+    // "Game.ShowWhatRuns": log what starts and what has the focus.
+    static bool s_bShowWhatRuns;
 
     // Called with each step's name just before it runs (tests and tracing);
     // null for none.

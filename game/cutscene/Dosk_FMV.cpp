@@ -9,6 +9,7 @@
 #include "engine/files/Orvan_HashedLocalisedText.h"
 #include "engine/files/Orvan_LocalisedText.h"
 #include "engine/input/Orvan_Rumble_System.h"
+#include "game/core/Dosk_Core.h"
 #include "game/core/Dosk_Episodes.h"
 
 #include <cstdio>
@@ -107,9 +108,13 @@ int Dosk_FMV::Platform_PlayFMV(const char* pszName, const char* pszFolder, bool 
         return 0;
     }
     s_pszCurrentName = pszName;
+    if (Dosk_Core::s_bShowWhatRuns)
+        Orvan_CommandConsole::Printf("Game.Runs: movie %s", pszName);
     const int iResult = Orvan_Wii_Bink::PlayFMV(xPath.c_str(), 0, bSkippable, VideoSizeCallback,
                                                 Orvan_FMVSubtitles::RenderSubtitleByTime);
     s_pszCurrentName = nullptr;
+    if (Dosk_Core::s_bShowWhatRuns)
+        Orvan_CommandConsole::Printf("Game.Runs: movie ended");
     return iResult;
 }
 

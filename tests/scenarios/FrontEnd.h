@@ -179,10 +179,12 @@ struct PageReport
 {
     std::string szPage, szWidget, szState;
     std::vector<std::string> axWidgets, axTexts;
+    // Each slider's name and value.
+    std::vector<std::string> axValues;
     bool operator==(const PageReport& o) const
     {
         return szPage == o.szPage && szWidget == o.szWidget && szState == o.szState && axWidgets == o.axWidgets &&
-               axTexts == o.axTexts;
+               axTexts == o.axTexts && axValues == o.axValues;
     }
     bool Settled() const { return szPage.empty() || szState == "open, 0 fading"; }
     bool Says(const std::string& sz) const
@@ -227,6 +229,8 @@ inline bool ReadPageReport(const std::string& szOutput, std::size_t uFrom, PageR
             rx.axWidgets.push_back(sz);
         else if (Value("GUIMenu.PageText", sz))
             rx.axTexts.push_back(sz);
+        else if (Value("GUIMenu.PageValue", sz))
+            rx.axValues.push_back(sz);
     }
     return true;
 }

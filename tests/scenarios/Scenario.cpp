@@ -152,6 +152,13 @@ long ScenarioRun::FrameOfLine(const std::string& szText) const
     return iFrame;
 }
 
+long ScenarioRun::FrameAt(std::size_t uOffset) const
+{
+    const auto it = std::upper_bound(m_axLineFrames.begin(), m_axLineFrames.end(), uOffset,
+                                     [](std::size_t u, const auto& x) { return u < x.first; });
+    return it == m_axLineFrames.begin() ? -1 : long(std::prev(it)->second);
+}
+
 long ScenarioRun::StepFrame(const std::string& szStep) const
 {
     for (const auto& x : m_axSteps)

@@ -80,6 +80,9 @@ public:
     // The input frame being played when the first line holding szText was
     // printed; -1 when none was (or the run was not steered).
     long FrameOfLine(const std::string& szText) const;
+    // The input frame being played when the line holding the output's
+    // offset uOffset was printed; -1 when none was (or not steered).
+    long FrameAt(std::size_t uOffset) const;
     // The steps that acted, in order, for failure messages.
     std::string StepsTaken() const;
 
