@@ -167,6 +167,10 @@ protected:
         Orvan_Wii_MEM2::s_uNumAllocations = m_uNumAllocations;
         Orvan_Wii_MEM2::s_hHeap = m_hHeap;
         Orvan_Wii_MEM2::s_xAllocator = m_xAllocator;
+        // The test's arenas are used up or too small: a heap still to be
+        // made on first use gets whole ones of the usual size.
+        if (!m_bInitialised)
+            Console::OS::ResetArenas(Console::OS::DEFAULT_MEM1_ARENA_SIZE, Console::OS::DEFAULT_MEM2_ARENA_SIZE);
     }
 
     const bool m_bInitialised = Orvan_Wii_MEM2::s_bInitialised;
