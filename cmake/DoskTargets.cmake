@@ -125,12 +125,15 @@ endfunction()
 # case as a test of its own instead, run in a process of its own, for
 # choosing cases by name (-R) and running them alone.
 # CASES_PER_SHARD N (default 20) sizes the shards: long cases want fewer.
-# CASE_TIMEOUTS Suite.Case=SECONDS... gives a long case more than a case's
-# usual 120 s when it runs alone.
+# CASE_TIMEOUT SECONDS (default 120) bounds each case when it runs alone;
+# CASE_TIMEOUTS Suite.Case=SECONDS... gives a long case more than that.
 function(dosk_add_tests exe)
-  cmake_parse_arguments(arg "" "CASES_PER_SHARD" "CASE_TIMEOUTS" ${ARGN})
+  cmake_parse_arguments(arg "" "CASES_PER_SHARD;CASE_TIMEOUT" "CASE_TIMEOUTS" ${ARGN})
   if(NOT arg_CASES_PER_SHARD)
     set(arg_CASES_PER_SHARD 20)
+  endif()
+  if(NOT arg_CASE_TIMEOUT)
+    set(arg_CASE_TIMEOUT 120)
   endif()
   get_target_property(srcs ${exe} SOURCES)
   set(cases 0)
@@ -149,7 +152,7 @@ function(dosk_add_tests exe)
     set(shards 8)
   endif()
 
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${arg_CASE_TIMEOUT})
   # Take back the include that gtest_discover_tests added: the script below
   # includes it in case mode only.
   get_property(includes DIRECTORY PROPERTY TEST_INCLUDE_FILES)
