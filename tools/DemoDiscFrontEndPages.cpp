@@ -736,7 +736,8 @@ Object LoadingPage()
 
 Object ConfirmOverwritePage()
 {
-    Object x = MenuPage("Overwrite", PAGE_CONFIRM_OVERWRITE, PAGE_BACK_TARGET);
+    // B takes the question back: the slot list it was asked from, its slot lit.
+    Object x = MenuPage("Overwrite", PAGE_CONFIRM_OVERWRITE);
     x.xChildren = {Panel("Shade", 0, 0, 640, 480, SHADE), Panel("Frame", 150, 170, 340, 150),
                    Label("Text", "FE_OVERWRITE", 160, 180, 320, 60, 0.8f)};
     Object xYes = Entry("Yes", "FE_YES", 190, 255, 120);

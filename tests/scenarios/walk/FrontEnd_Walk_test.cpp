@@ -1134,12 +1134,6 @@ WalkResult Explore(const std::string& szName, const NandMaker& fnNand, const Nan
     return xResult;
 }
 
-// Faults the walks find that are not mended yet: printed, not failed.
-const std::pair<const char*, const char*> KNOWN_FAULTS[] = {
-    {"B on the question Overwrite goes to Overwrite/",
-     "the overwrite question takes no B; its No opens a copy of the slot list"},
-};
-
 std::string Listed(const std::vector<std::string>& ax)
 {
     std::string sz;
@@ -1157,20 +1151,6 @@ void ExpectNoStrandedPlayer(const std::string& szName, const NandMaker& fnNand, 
 {
     WalkResult x = Explore(szName, fnNand, fnCheck, axNames, bHomeWhole);
     std::printf("%s\n", x.szSummary.c_str());
-    std::vector<std::string> axKnown;
-    x.axFaults.erase(std::remove_if(x.axFaults.begin(), x.axFaults.end(),
-                                    [&axKnown](const std::string& sz) {
-                                        for (const auto& [pszFault, pszWhy] : KNOWN_FAULTS)
-                                            if (sz.find(pszFault) != std::string::npos)
-                                            {
-                                                axKnown.push_back(sz + "\n  (known: " + pszWhy + ")");
-                                                return true;
-                                            }
-                                        return false;
-                                    }),
-                     x.axFaults.end());
-    if (!axKnown.empty())
-        std::printf("faults known, not yet mended:%s\n", Listed(axKnown).c_str());
     EXPECT_TRUE(x.axFaults.empty()) << x.szSummary << Listed(x.axFaults);
     std::vector<std::string> axPages = {"MainMenu", "PauseMenu", "QuitBox"};
     axPages.insert(axPages.end(), axAlso.begin(), axAlso.end());
