@@ -839,11 +839,13 @@ void PadWithZeros(const std::string& szPath)
     ASSERT_EQ(truncate(szPath.c_str(), NEAR_2_GIB), 0) << szPath;
 }
 
-// The built program, as RunDoskWithin runs it, and what it used.
+// The built program, as RunDoskWithin runs it, and what it used. The yard's
+// played run takes some 4 s alone, sanitised, but over 60 s with the tables'
+// four at a time in each of several test programs sharing the cores.
 int RunDoskMeasured(const std::string& szArgs, std::string& rszOutput, ChildUse& rxUse)
 {
     rszOutput.clear();
-    return RunShellCommand("exec timeout -s KILL 60 " + std::string(DOSK_BINARY_DIR) + "/dosk " + szArgs + " 2>&1",
+    return RunShellCommand("exec timeout -s KILL 200 " + std::string(DOSK_BINARY_DIR) + "/dosk " + szArgs + " 2>&1",
                            rszOutput, CHILD_TIME_LIMIT, &rxUse);
 }
 
