@@ -30,6 +30,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -117,6 +118,33 @@ void AddNameVar(const Orvan_WChar* pszName, Orvan_WChar (&awcValue)[64])
                                            true);
     Orvan_CommandConsole::MakeVarReadOnly(pszName);
 }
+
+// A page destroyed while the menus' frame runs may own the widget whose
+// commands destroyed it, still running: it is deleted once the frame ends.
+u32 s_uFramesRunning = 0;
+std::vector<Orvan_GUIMenu_Menu_Page*> s_axPagesToDelete;
+
+void DeletePage(Orvan_GUIMenu_Menu_Page* pxPage)
+{
+    if (s_uFramesRunning != 0)
+        s_axPagesToDelete.push_back(pxPage);
+    else
+        delete pxPage;
+}
+
+struct MenuFrame
+{
+    MenuFrame() { ++s_uFramesRunning; }
+    ~MenuFrame()
+    {
+        if (--s_uFramesRunning != 0)
+            return;
+        std::vector<Orvan_GUIMenu_Menu_Page*> axPages;
+        axPages.swap(s_axPagesToDelete);
+        for (Orvan_GUIMenu_Menu_Page* pxPage : axPages)
+            delete pxPage;
+    }
+};
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -320,6 +348,7 @@ void Orvan_GUIMenu_System::DeliverToGame(const Orvan_Message_GUIMenu_Notify& xMe
 
 void Orvan_GUIMenu_System::Handle_MenuPageUpdate(u32 uMask)
 {
+    const MenuFrame xFrame;
     const float fFrameTime = Orvan_Timers::s_fFrameTime;
     while (const Orvan_Message_GUIMenu_Notify* pxNext = Pump::GetNextMessage())
     {
@@ -571,7 +600,7 @@ u32 Orvan_GUIMenu_System::DestroyMenuPage(Orvan_GUIMenu_Menu_Page* pxPage, bool 
         if (pxPage->m_uReferenceCount == 0 || bForce)
         {
             RemoveFromMenuList(pxPage);
-            delete pxPage;
+            DeletePage(pxPage);
             uResult = 1;
         }
     }
@@ -593,7 +622,7 @@ void Orvan_GUIMenu_System::ReleaseAllMenuPages()
         }
     for (u32 i = s_uMenuPageCount; i-- > 0;)
     {
-        delete s_apxMenuPages[i];
+        DeletePage(s_apxMenuPages[i]);
         s_apxMenuPages[i] = nullptr;
         s_aucMenuPageUsageFlags[i] = 0;
     }

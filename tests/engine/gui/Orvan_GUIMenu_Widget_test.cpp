@@ -150,6 +150,31 @@ TEST_F(GuiWidgets, ButtonsFollowTheirHotLinksAndRunTheirCommands)
     EXPECT_FALSE(GUISys::IsMenuPageHashActive(Id("Main")));
 }
 
+// As the keyboard's Cancel does: a button whose first command destroys its
+// own page runs the rest of its commands and closes, its page gone only once
+// the menus' frame is over.
+TEST_F(GuiWidgets, AButtonWhoseCommandDestroysItsPageFinishesItsClick)
+{
+    Orvan_CommandConsole::AddCmd(
+        u"Test.DestroyBox",
+        [](const char*, bool, bool) { return GUISys::DestroyMenuPage(IdOf("Box"), true) == 1; },
+        Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
+    Object xBox = Page("Box");
+    Object xOk = Button("Ok", 0, 0);
+    xOk.uButtonFlags = 1;
+    xOk.xCommands = {{16, "Test.DestroyBox", ""}, {16, "Test.A", "after"}};
+    xBox.xChildren = {xOk};
+    xBox.uStartupWidget = IdOf("Box/Ok");
+    ASSERT_TRUE(LoadPage(xBox));
+    GUISys::OpenMenuPage(Id("Box"), true, false);
+    Frames(2);
+    Frame(GUIINPUT_SELECT | GUIINPUT_ANY);
+    Frame();
+    EXPECT_EQ(g_xRun, (std::vector<std::string>{"A after"}));
+    EXPECT_FALSE(GUISys::DoesMenuPageExist(Id("Box")));
+    EXPECT_EQ(GUISys::GetFocusedMenuByID(), 0u);
+}
+
 TEST_F(GuiWidgets, AppearDelayAndAutomaticPress)
 {
     Object xPage = Page("P");
