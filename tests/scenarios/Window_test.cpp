@@ -25,7 +25,11 @@ constexpr int START_SECONDS = 120;
 // memory), which a busy two-core machine makes slow: the bound shows only
 // that the end does not drag, as it did when a stop waited for the frame's
 // work (8 to 15 s).
-#if defined(__SANITIZE_ADDRESS__)
+// ThreadSanitizer's build (./build.sh tsan) runs the window scenarios too:
+// its checks make the program several times slower still.
+#if defined(__SANITIZE_THREAD__)
+constexpr double STOP_SECONDS = 15.0;
+#elif defined(__SANITIZE_ADDRESS__)
 constexpr double STOP_SECONDS = 6.0;
 #else
 constexpr double STOP_SECONDS = 3.0;
@@ -112,8 +116,11 @@ TEST(Window, TheConsoleKeyOpensOnATapAndClosesOnTheNext)
 }
 
 // The level's resident size; the address sanitizer's shadow memory and
-// its quarantine of freed blocks add their own share.
-#if defined(__SANITIZE_ADDRESS__)
+// its quarantine of freed blocks add their own share, the thread
+// sanitizer's shadow and history about twice the level's.
+#if defined(__SANITIZE_THREAD__)
+constexpr std::size_t MOST_RESIDENT_BYTES = std::size_t(1024) << 20;
+#elif defined(__SANITIZE_ADDRESS__)
 constexpr std::size_t MOST_RESIDENT_BYTES = std::size_t(360) << 20;
 #else
 constexpr std::size_t MOST_RESIDENT_BYTES = std::size_t(300) << 20;
@@ -465,7 +472,11 @@ namespace
 // A close request ends a run within this. A close as the window appears
 // waits for the rest of the start-up and the shutdown, about half a second
 // here and four times that on a machine running every test at once.
+#if defined(__SANITIZE_THREAD__)
+constexpr double CLOSE_SECONDS = 20.0;
+#else
 constexpr double CLOSE_SECONDS = 5.0;
+#endif
 
 // Asks the window to close and waits for the end: the exit status (-1 when
 // the request could not be sent or the program did not end), and in
