@@ -92,9 +92,15 @@ std::vector<std::string> LinesWith(const std::string& szOutput, const std::strin
 }
 
 // Runs fn(0) .. fn(n - 1) a few at a time: each run of the program takes
-// seconds, most of it starting up.
+// seconds, most of it starting up. No more at a time than this process may
+// use cores: on two, four runs at once beside another test program's took
+// the yard's run from 4 s to over a minute.
 void InParallel(size_t n, const std::function<void(size_t)>& fn)
 {
+    cpu_set_t xCores;
+    CPU_ZERO(&xCores);
+    const int iCores = sched_getaffinity(0, sizeof xCores, &xCores) == 0 ? CPU_COUNT(&xCores) : 4;
+    const int iWorkers = std::clamp(iCores, 1, 4);
     std::mutex xLock;
     size_t uNext = 0;
     const auto Worker = [&] {
@@ -111,7 +117,7 @@ void InParallel(size_t n, const std::function<void(size_t)>& fn)
         }
     };
     std::vector<std::thread> axWorkers;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < iWorkers; ++i)
         axWorkers.emplace_back(Worker);
     for (std::thread& rxWorker : axWorkers)
         rxWorker.join();
