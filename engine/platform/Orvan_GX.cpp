@@ -995,15 +995,7 @@ u8* s_pTPLScreenA = nullptr;
 u8* s_pTPLScreenB = nullptr;
 i64 s_iStrapStartTime = 0;
 u8 s_ucStrapSwap = 0;
-std::atomic<bool> g_bReadTPL{false};
-std::atomic<int32_t> g_iReadTPLResult{0};
 char s_acStrapFilename[512];
-
-void StrapReadCallback(int32_t iResult, Console::DVD::FileInfo*)
-{
-    g_iReadTPLResult.store(iResult);
-    g_bReadTPL.store(true);
-}
 
 void FreeStrapFile(u8*& rpFile)
 {
@@ -1027,12 +1019,9 @@ u8* LoadTPL(const char* szName, GX::TexObj& rxTexture)
         Orvan_FileProblem::Report(szName, "Texture %s cannot be loaded: %s", szName, Console::DVD::GetOpenProblem());
         return nullptr;
     }
-    // As far as the header says the picture reaches (see the textures'
-    // loader): bytes past that are never read.
-    const u32 uFileLength = xInfo.length;
-    bool bPartsPast = false;
-    const u64 uExtent = uFileLength != 0 ? Orvan_PlatformFileAccessUtils::PictureExtent(xInfo, bPartsPast) : 0;
-    const u32 uLength = uExtent == 0 ? std::min<u32>(uFileLength, 4096) : static_cast<u32>(uExtent);
+    // Bytes past the picture's end are never read.
+    const Orvan_PlatformFileAccessUtils::PictureSpan xSpan = Orvan_PlatformFileAccessUtils::PictureToRead(xInfo);
+    const u32 uLength = xSpan.uRead;
     const u32 uBytes = (uLength + 31u) & ~31u;
     u8* pFile = new (std::nothrow) u8[uBytes ? uBytes : 32];
     if (pFile == nullptr || uLength == 0)
@@ -1043,16 +1032,8 @@ u8* LoadTPL(const char* szName, GX::TexObj& rxTexture)
         Console::DVD::Close(&xInfo);
         return nullptr;
     }
-    g_bReadTPL.store(false);
-    const bool bStarted = Console::DVD::ReadAsyncPrio(&xInfo, pFile, static_cast<int32_t>(uLength), 0,
-                                                      &StrapReadCallback, 2);
-    while (bStarted && !g_bReadTPL.load())
-    {
-        Orvan_PlatformFileAccessUtils::CheckDiscStatus(nullptr);
-        Console::OS::YieldThread();
-    }
+    const bool bRead = Orvan_PlatformFileAccessUtils::ReadAt(xInfo, 0, pFile, uLength);
     Console::DVD::Close(&xInfo);
-    const bool bRead = bStarted && g_iReadTPLResult.load() >= 0;
     if (!bRead || uLength < 4)
     {
         Orvan_FileProblem::Report(szName, "Texture %s cannot be loaded: %s", szName,
@@ -1074,9 +1055,7 @@ u8* LoadTPL(const char* szName, GX::TexObj& rxTexture)
         delete[] pFile;
         return nullptr;
     }
-    if (uExtent != 0 && !bPartsPast && Console::DVD::PastPadding(uExtent, uFileLength))
-        Orvan_FileProblem::Report(szName, "Texture %s is damaged: %u bytes follow the picture's end; they are not read",
-                                  szName, uFileLength - uLength);
+    Orvan_PlatformFileAccessUtils::ReportPictureTail(szName, xSpan);
     return pFile;
 }
 

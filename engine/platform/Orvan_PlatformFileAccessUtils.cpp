@@ -2,6 +2,7 @@
 
 #include "engine/core/Orvan_Core.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/files/Orvan_FileProblem.h"
 #include "engine/input/Orvan_Input.h"
 #include "engine/input/Orvan_Rumble_System.h"
 #include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
@@ -13,6 +14,7 @@
 #include "console/os/Console_OS.h"
 #include "console/tpl/Console_TPL.h"
 
+#include <algorithm>
 #include <atomic>
 #include <type_traits>
 
@@ -69,10 +71,28 @@ bool Orvan_PlatformFileAccessUtils::ReadAt(const Console::DVD::FileInfo& rxFile,
     return xRequest.iResult.load() >= 0;
 }
 
-u64 Orvan_PlatformFileAccessUtils::PictureExtent(const Console::DVD::FileInfo& rxFile, bool& rbPartsPast)
+Orvan_PlatformFileAccessUtils::PictureSpan Orvan_PlatformFileAccessUtils::PictureToRead(
+    const Console::DVD::FileInfo& rxFile)
 {
-    return Console::TPL::Extent(ReadPictureBytes, const_cast<Console::DVD::FileInfo*>(&rxFile), rxFile.length,
-                                &rbPartsPast);
+    constexpr u32 SMALLEST_PICTURE = 4096;
+    const u32 uLength = rxFile.length;
+    bool bPartsPast = false;
+    const u64 uExtent =
+        uLength != 0
+            ? Console::TPL::Extent(ReadPictureBytes, const_cast<Console::DVD::FileInfo*>(&rxFile), uLength, &bPartsPast)
+            : 0;
+    PictureSpan xSpan;
+    xSpan.uRead = uExtent == 0 ? std::min(uLength, SMALLEST_PICTURE) : static_cast<u32>(uExtent);
+    if (uExtent != 0 && !bPartsPast && Console::DVD::PastPadding(uExtent, uLength))
+        xSpan.uTail = uLength - xSpan.uRead;
+    return xSpan;
+}
+
+void Orvan_PlatformFileAccessUtils::ReportPictureTail(const char* pszName, const PictureSpan& rxSpan)
+{
+    if (rxSpan.uTail != 0)
+        Orvan_FileProblem::Report(pszName, "Texture %s is damaged: %u bytes follow the picture's end; they are not read",
+                                  pszName, rxSpan.uTail);
 }
 
 ORVAN_WII_DISC_ERROR Orvan_PlatformFileAccessUtils::MapDriveStatus(i32 iStatus)

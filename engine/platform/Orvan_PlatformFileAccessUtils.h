@@ -36,9 +36,19 @@ public:
     // does (through the disc-error screen while the drive has a problem);
     // false when the drive refuses or fails the read.
     static bool ReadAt(const Console::DVD::FileInfo& rxFile, u32 uOffset, void* pDest, u32 uBytes);
-    // The bytes a TPL picture file holds as its header says, found in a few
-    // small reads (Console::TPL::Extent); rbPartsPast: a part leaves the file.
-    static u64 PictureExtent(const Console::DVD::FileInfo& rxFile, bool& rbPartsPast);
+    // How much of an open TPL picture file to read: as far as its header
+    // says the picture reaches (Console::TPL::Extent, a few small reads), so
+    // that bytes past that are never read; of one whose header cannot be
+    // read whole, its first bytes (at most 4096), which tell what is wrong
+    // with it. uTail: the bytes past the picture and the disc's padding
+    // after it (0 for none), named by ReportPictureTail once it has loaded.
+    struct PictureSpan
+    {
+        u32 uRead = 0;
+        u32 uTail = 0;
+    };
+    static PictureSpan PictureToRead(const Console::DVD::FileInfo& rxFile);
+    static void ReportPictureTail(const char* pszName, const PictureSpan& rxSpan);
 };
 
 // Completion callback of the seeks that file access issues; it ends the

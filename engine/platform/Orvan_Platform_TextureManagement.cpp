@@ -21,9 +21,6 @@ namespace
 {
 // Longest texture name turned into a path (the disc refuses longer paths).
 constexpr size_t MAX_TEXTURE_NAME = 240;
-// The bytes of a picture file whose header cannot be read whole that are
-// read to say what is wrong with it.
-constexpr u32 SMALLEST_PICTURE = 4096;
 
 bool ValidSlot(int iSlot) { return iSlot >= 0 && iSlot < Orvan_Texture_Management::MAX_TEXTURES; }
 
@@ -93,26 +90,21 @@ void Orvan_Texture_Management::Platform_LoadTexture(const Orvan_String& xName, i
         return;
     }
     const u32 uLength = xInfo.length;
-    bool bPartsPast = false;
-    const u64 uExtent = uLength != 0 ? Orvan_PlatformFileAccessUtils::PictureExtent(xInfo, bPartsPast) : 0;
+    // Bytes past the picture's end are never read.
+    const Orvan_PlatformFileAccessUtils::PictureSpan xSpan = Orvan_PlatformFileAccessUtils::PictureToRead(xInfo);
     Console::DVD::Close(&xInfo);
     if (uLength == 0)
     {
         Orvan_FileProblem::Report(xPath.c_str(), "Texture %s cannot be loaded: it is empty", xPath.c_str());
         return;
     }
-    // As far as the header says the picture reaches: bytes past that are
-    // never read. One whose header cannot be read whole is read as far as
-    // its version word and header go, which tells what is wrong with it.
-    const u32 uRead = uExtent == 0 ? std::min<u32>(uLength, SMALLEST_PICTURE) : static_cast<u32>(uExtent);
     const int iFile = Orvan_FileAccess::Open(xPath.c_str(), false);
     if (iFile < 0)
         return;
-    const bool bLoaded = Platform_LoadTextureFromResource(iFile, uRead, iSlot, 0);
+    const bool bLoaded = Platform_LoadTextureFromResource(iFile, xSpan.uRead, iSlot, 0);
     Orvan_FileAccess::Close(iFile);
-    if (bLoaded && uExtent != 0 && !bPartsPast && Console::DVD::PastPadding(uExtent, uLength))
-        Orvan_FileProblem::Report(xPath.c_str(), "Texture %s is damaged: %u bytes follow the picture's end; they are not read",
-                                  xPath.c_str(), uLength - uRead);
+    if (bLoaded)
+        Orvan_PlatformFileAccessUtils::ReportPictureTail(xPath.c_str(), xSpan);
 }
 
 bool Orvan_Texture_Management::Platform_LoadTextureFromResource(int iFile, unsigned int uBytes, int iSlot, unsigned int)

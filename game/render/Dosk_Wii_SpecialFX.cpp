@@ -3,11 +3,11 @@
 #include "game/render/Dosk_Wii_SpecialFX.h"
 
 #include "engine/core/Orvan_CommandConsole.h"
-#include "engine/files/Orvan_FileProblem.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/effects/Orvan_GX_Environment.h"
 #include "engine/effects/Orvan_Skybox.h"
 #include "engine/effects/Orvan_SpecialFX_System.h"
+#include "engine/files/Orvan_FileProblem.h"
 #include "engine/platform/Orvan_GX.h"
 #include "engine/platform/Orvan_GX_Texture_Management.h"
 #include "engine/platform/Orvan_Render_States.h"
