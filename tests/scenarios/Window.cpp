@@ -388,7 +388,11 @@ bool WindowedGame::Launch()
         return false;
     std::string szWindows;
     if (!Xdotool({"search", "--sync", "--pid", std::to_string(m_iChild)}, &szWindows) || szWindows.empty())
+    {
+        // What the search said, after what the program has said so far.
+        std::ofstream(szLog, std::ios::app) << "[the search for the window failed: " << szWindows << "]\n";
         return false;
+    }
     m_szWindow = szWindows.substr(0, szWindows.find('\n'));
     return true;
 }
