@@ -386,8 +386,14 @@ bool WindowedGame::Launch()
     m_iInput = aiInput[1];
     if (m_iChild <= 0)
         return false;
+    // xdotool's search walks every window and gives up on an X error when
+    // one it lists is destroyed as it looks (BadWindow in QueryTree: another
+    // window ending meanwhile): searched again while the program runs.
     std::string szWindows;
-    if (!Xdotool({"search", "--sync", "--pid", std::to_string(m_iChild)}, &szWindows) || szWindows.empty())
+    bool bFound = false;
+    for (int iTry = 0; iTry < 10 && !bFound && Running(); ++iTry)
+        bFound = Xdotool({"search", "--sync", "--pid", std::to_string(m_iChild)}, &szWindows) && !szWindows.empty();
+    if (!bFound)
     {
         // What the search said, after what the program has said so far.
         std::ofstream(szLog, std::ios::app) << "[the search for the window failed: " << szWindows << "]\n";
