@@ -59,10 +59,15 @@ int RunDosk(const std::string& szArgs, std::string& rszOutput, const std::string
                            rszOutput);
 }
 
-// The same, killed after a minute: a run that would wait for ever fails.
+// Runs that would wait for ever are killed after this. A played run takes
+// seconds alone, sanitised, but over a minute when several test programs'
+// runs share two cores.
+const std::string KILLED_AFTER = "timeout -s KILL 200 ";
+
+// The same, killed when it would wait for ever: such a run fails.
 int RunDoskWithin(const std::string& szArgs, std::string& rszOutput)
 {
-    return RunDosk(szArgs, rszOutput, "", "timeout -s KILL 60 ");
+    return RunDosk(szArgs, rszOutput, "", KILLED_AFTER);
 }
 
 // A demo disc and an empty save folder for one test.
@@ -294,7 +299,7 @@ TEST(DoskProgram, AScreenshotThatCannotBeWrittenFailsTheRunAndKeepsWhatItNames)
         std::string szOutput;
         EXPECT_EQ(RunDosk("--disc " + Quoted(xRun.xDisc.Path()) + " --nand " + Quoted(xSaves.Path()) +
                               " --headless --frames 5 " + c.szOption + Quoted(c.szPath),
-                          szOutput, c.szBefore, "timeout -s KILL 60 "),
+                          szOutput, c.szBefore, KILLED_AFTER),
                   1)
             << c.szOption << c.szPath << "\n" << szOutput;
         EXPECT_EQ(LinesWith(szOutput, c.szPath).size(), 1u) << c.szOption << c.szPath << "\n" << szOutput;
@@ -845,13 +850,11 @@ void PadWithZeros(const std::string& szPath)
     ASSERT_EQ(truncate(szPath.c_str(), NEAR_2_GIB), 0) << szPath;
 }
 
-// The built program, as RunDoskWithin runs it, and what it used. The yard's
-// played run takes some 4 s alone, sanitised, but over 60 s with the tables'
-// four at a time in each of several test programs sharing the cores.
+// The built program, as RunDoskWithin runs it, and what it used.
 int RunDoskMeasured(const std::string& szArgs, std::string& rszOutput, ChildUse& rxUse)
 {
     rszOutput.clear();
-    return RunShellCommand("exec timeout -s KILL 200 " + std::string(DOSK_BINARY_DIR) + "/dosk " + szArgs + " 2>&1",
+    return RunShellCommand("exec " + KILLED_AFTER + std::string(DOSK_BINARY_DIR) + "/dosk " + szArgs + " 2>&1",
                            rszOutput, CHILD_TIME_LIMIT, &rxUse);
 }
 
