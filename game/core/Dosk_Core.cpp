@@ -49,7 +49,6 @@
 #include "game/frontend/Dosk_ThoughtBubble.h"
 
 #include <cstring>
-#include <strings.h>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -98,16 +97,17 @@ void ReportWhatRuns()
     static u32 s_uFocus = 0;
     using OCC = Orvan_CommandConsole;
     const bool bPlaying = Dosk_Core::s_eGameState == DOSK_GAMESTATE_INGAME && !Dosk_Game_Core::IsInitialising();
-    char acFrontEnd[Dosk_Settings::LEVEL_NAME_SIZE];
-    Orvan_PrintfToBfr(acFrontEnd, "envs\\frontend%s", sizeof(acFrontEnd), true, Dosk_Core::Platform_GetLevelExtension());
-    if (bPlaying != s_bPlaying && Dosk_Core::s_bShowWhatRuns && bPlaying &&
-        strcasecmp(Dosk_Settings::s_acLevelName, acFrontEnd) == 0)
-        OCC::Printf("Game.Runs: front end");
-    else if (bPlaying != s_bPlaying && Dosk_Core::s_bShowWhatRuns && bPlaying)
-        OCC::Printf("Game.Runs: level %s, slot %d", Dosk_Settings::s_acLevelName,
-                    static_cast<int>(Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex));
-    else if (bPlaying != s_bPlaying && Dosk_Core::s_bShowWhatRuns)
-        OCC::Printf("Game.Runs: loading");
+    if (bPlaying != s_bPlaying && Dosk_Core::s_bShowWhatRuns)
+    {
+        // The front end is a level too, told apart as the game does.
+        if (!bPlaying)
+            OCC::Printf("Game.Runs: loading");
+        else if (Orvan_StringUtil::StartsWith(Dosk_Settings::s_acLevelName, "envs\\frontend", true))
+            OCC::Printf("Game.Runs: front end");
+        else
+            OCC::Printf("Game.Runs: level %s, slot %d", Dosk_Settings::s_acLevelName,
+                        static_cast<int>(Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex));
+    }
     s_bPlaying = bPlaying;
     if (Dosk_Menus::s_bCreditsRunning != s_bCredits)
     {
@@ -132,10 +132,12 @@ void ReportWhatRuns()
     if (uFocus != s_uFocus)
     {
         s_uFocus = uFocus;
-        const Orvan_GUIMenu_Menu_Page* pxPage = uFocus ? Orvan_GUIMenu_System::FindMenuPageByID(uFocus) : nullptr;
-        const char* pszPage = pxPage ? pxPage->GetName().GetText() : nullptr;
         if (Dosk_Core::s_bShowWhatRuns)
+        {
+            const Orvan_GUIMenu_Menu_Page* pxPage = uFocus ? Orvan_GUIMenu_System::FindMenuPageByID(uFocus) : nullptr;
+            const char* pszPage = pxPage ? pxPage->GetName().GetText() : nullptr;
             OCC::Printf("Game.Focus: %s", pszPage ? pszPage : "");
+        }
     }
 }
 } // namespace
