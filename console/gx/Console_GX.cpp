@@ -374,6 +374,7 @@ void RunOnBackend(const std::function<void()>& pfnCall)
 bool Init(const Config& xConfig)
 {
     Shutdown();
+    Console::OS::SetWidePicture(xConfig.bWideScreen);
     ResetVertexReports();
     {
         std::lock_guard<std::mutex> xGuard(s_xShotLock);

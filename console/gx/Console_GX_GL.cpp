@@ -21,6 +21,7 @@
 #include <epoxy/gl.h>
 
 #include "console/gx/Console_GX_GLCalls.h"
+#include "console/os/Console_OS.h"
 
 #include <algorithm>
 #include <array>
@@ -2436,18 +2437,13 @@ private:
         auto it = m_xXfbs.find(pXfb);
         if (it != m_xXfbs.end() && iWidth > 0 && iHeight > 0)
         {
-            // 4:3 (16:9 for a wide screen), centred, as large as the window allows.
-            const int iAcross = m_xConfig.bWideScreen ? 16 : 4, iDown = m_xConfig.bWideScreen ? 9 : 3;
-            int w = iWidth, h = iWidth * iDown / iAcross;
-            if (h > iHeight)
-            {
-                h = iHeight;
-                w = iHeight * iAcross / iDown;
-            }
-            const int x0 = (iWidth - w) / 2, y0 = (iHeight - h) / 2;
+            // In its shape between black bars, where the mouse finds it too;
+            // GL counts rows from the bottom.
+            const Console::OS::WindowRect xPicture = Console::OS::PictureInWindow(iWidth, iHeight);
+            const int x0 = xPicture.iX, y0 = iHeight - xPicture.iY - xPicture.iHeight;
             m_xGL.Framebuffer(GL_READ_FRAMEBUFFER, it->second.uFbo);
-            glBlitFramebuffer(0, 0, it->second.iWidth, it->second.iHeight, x0, y0, x0 + w, y0 + h,
-                              GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            glBlitFramebuffer(0, 0, it->second.iWidth, it->second.iHeight, x0, y0, x0 + xPicture.iWidth,
+                              y0 + xPicture.iHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         }
         SDL_GL_SwapWindow(m_pxWindow);
 #else

@@ -653,4 +653,31 @@ HostSettings& GetHostSettings()
     static HostSettings s_xSettings;
     return s_xSettings;
 }
+
+namespace
+{
+std::atomic<bool> s_bWidePicture{false};
+}
+
+WindowRect PictureInWindow(int iWidth, int iHeight, bool bWide)
+{
+    WindowRect xRect;
+    if (iWidth <= 0 || iHeight <= 0)
+        return xRect;
+    const int iAcross = bWide ? 16 : 4, iDown = bWide ? 9 : 3;
+    xRect.iWidth = iWidth;
+    xRect.iHeight = iWidth * iDown / iAcross;
+    if (xRect.iHeight > iHeight)
+    {
+        xRect.iHeight = iHeight;
+        xRect.iWidth = iHeight * iAcross / iDown;
+    }
+    xRect.iX = (iWidth - xRect.iWidth) / 2;
+    xRect.iY = (iHeight - xRect.iHeight) / 2;
+    return xRect;
+}
+
+WindowRect PictureInWindow(int iWidth, int iHeight) { return PictureInWindow(iWidth, iHeight, s_bWidePicture.load()); }
+
+void SetWidePicture(bool bWide) { s_bWidePicture.store(bWide); }
 } // namespace Console::OS

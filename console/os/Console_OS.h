@@ -1,8 +1,9 @@
 #pragma once
 // Host stand-in for the console's operating system library: report and panic
 // output, the memory arenas and the OS heap, threads, mutexes, condition
-// variables, the tick counter, reset and power callbacks, and the launch
-// settings that the host passes to the other console parts.
+// variables, the tick counter, reset and power callbacks, the launch
+// settings that the host passes to the other console parts, and where the
+// picture sits in the host's window.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -203,4 +204,27 @@ struct HostSettings
     bool bHeadless = false;
 };
 HostSettings& GetHostSettings();
+
+// ---- the picture in the host's window ---------------------------------------
+
+// A rectangle of a window, x to the right and y down from its top left.
+struct WindowRect
+{
+    int iX = 0;
+    int iY = 0;
+    int iWidth = 0;
+    int iHeight = 0;
+
+    bool Holds(int x, int y) const { return x >= iX && x < iX + iWidth && y >= iY && y < iY + iHeight; }
+};
+
+// Where the picture is shown in a window of the given size: as large as the
+// window allows, centred, in its shape (16:9 for a wide screen, else 4:3),
+// the rest black bars. In the units of the size given, the drawable's pixels
+// or the window's own (which differ on a HiDPI screen).
+WindowRect PictureInWindow(int iWidth, int iHeight, bool bWide);
+// The same in the shape the graphics were started with: the drawing and the
+// mouse, on different threads, place the picture alike.
+WindowRect PictureInWindow(int iWidth, int iHeight);
+void SetWidePicture(bool bWide);
 } // namespace Console::OS

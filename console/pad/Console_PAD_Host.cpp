@@ -5,7 +5,8 @@
 // Keyboard: arrows the control pad, Space or Return A, left Ctrl B, Q C, E Z,
 // = plus, - minus, 1 and 2, Escape or Home HOME; W A S D the nunchuk stick;
 // I K J L tilt the remote; R shakes the remote and F flicks it while held,
-// T shakes the nunchuk. Mouse: the pointer, left button A, right button B.
+// T shakes the nunchuk. Mouse: the pointer (over the picture, not the bars
+// around it), left button A, right button B.
 // Controller: A B X Y as A B 1 2, shoulders C and Z, Start plus, Back
 // minus, Guide HOME, left stick the nunchuk stick, right stick the pointer.
 #include "console/pad/Console_PAD_Internal.h"
@@ -127,8 +128,42 @@ const KeyButton s_axKeyButtons[] = {
 // between two frames still counts as held for one frame, for the buttons and
 // the stick alike.
 bool s_abDownSinceGather[SDL_NUM_SCANCODES] = {};
-// The same for the mouse's buttons (SDL_BUTTON masks).
+// The same for the mouse's buttons (SDL_BUTTON masks), pressed on the
+// picture.
 Uint32 s_uMouseDownSinceGather = 0;
+// The mouse's buttons pressed on the picture and not let go since: a press
+// on a bar around it is none, and one that began on it holds wherever the
+// mouse goes.
+Uint32 s_uMouseHeldFromPicture = 0;
+
+// Where the picture is in the window, in the window's units (the mouse's),
+// which on a HiDPI screen are not the drawable's pixels.
+Console::OS::WindowRect PictureIn(SDL_Window* pxWindow)
+{
+    int iWidth = 0;
+    int iHeight = 0;
+    if (pxWindow != nullptr)
+        SDL_GetWindowSize(pxWindow, &iWidth, &iHeight);
+    return Console::OS::PictureInWindow(iWidth, iHeight);
+}
+
+void MouseButtonEvent(const SDL_MouseButtonEvent& rxEvent, bool bForTheGame)
+{
+    if (rxEvent.button < 1 || rxEvent.button > 32)
+        return;
+    const Uint32 uButton = SDL_BUTTON(rxEvent.button);
+    const bool bOnPicture = PictureIn(SDL_GetWindowFromID(rxEvent.windowID)).Holds(rxEvent.x, rxEvent.y);
+    if (rxEvent.type == SDL_MOUSEBUTTONDOWN && bOnPicture)
+    {
+        s_uMouseHeldFromPicture |= uButton;
+        if (bForTheGame)
+            s_uMouseDownSinceGather |= uButton;
+    }
+    else
+    {
+        s_uMouseHeldFromPicture &= ~uButton;
+    }
+}
 
 // A window that loses the focus, is minimized or is hidden may never hear
 // the release of what is held then (a window manager that iconifies can
@@ -149,6 +184,7 @@ void LetGoOfEverything()
     SDL_ResetKeyboard();
     std::fill(std::begin(s_abDownSinceGather), std::end(s_abDownSinceGather), false);
     s_uMouseDownSinceGather = 0;
+    s_uMouseHeldFromPicture = 0;
     s_bLetGoPending = true;
 }
 
@@ -235,20 +271,22 @@ void KeyboardAndMouse(ChannelState& rxState)
 
     int iX = 0;
     int iY = 0;
-    const Uint32 uMouse = SDL_GetMouseState(&iX, &iY) | s_uMouseDownSinceGather;
+    s_uMouseHeldFromPicture &= SDL_GetMouseState(&iX, &iY);
+    const Uint32 uMouse = s_uMouseHeldFromPicture | s_uMouseDownSinceGather;
     s_uMouseDownSinceGather = 0;
     if (uMouse & SDL_BUTTON(SDL_BUTTON_LEFT))
         rxState.uHold |= BUTTON_A;
     if (uMouse & SDL_BUTTON(SDL_BUTTON_RIGHT))
         rxState.uHold |= BUTTON_B;
+    // The pointer across the picture; over a bar it points at nothing. The
+    // window's size is read each frame: it may have been resized or put on
+    // the whole screen since.
     SDL_Window* pxWindow = SDL_GetMouseFocus();
-    int iWidth = 0;
-    int iHeight = 0;
-    if (pxWindow != nullptr)
-        SDL_GetWindowSize(pxWindow, &iWidth, &iHeight);
-    if (iWidth > 0 && iHeight > 0)
+    const Console::OS::WindowRect xPicture = PictureIn(pxWindow);
+    if (pxWindow != nullptr && xPicture.Holds(iX, iY))
     {
-        rxState.xPointer = {2.0f * float(iX) / float(iWidth) - 1.0f, 2.0f * float(iY) / float(iHeight) - 1.0f};
+        rxState.xPointer = {2.0f * float(iX - xPicture.iX) / float(xPicture.iWidth) - 1.0f,
+                            2.0f * float(iY - xPicture.iY) / float(xPicture.iHeight) - 1.0f};
         rxState.bPointerValid = true;
     }
 }
@@ -422,9 +460,9 @@ static void DrainOtherEvents(bool bForTheGame)
             // A file or text dropped on the window comes with SDL's copy.
             if (axEvents[i].type == SDL_DROPFILE || axEvents[i].type == SDL_DROPTEXT)
                 SDL_free(axEvents[i].drop.file);
-            if (bForTheGame && axEvents[i].type == SDL_MOUSEBUTTONDOWN && axEvents[i].button.button >= 1 &&
-                axEvents[i].button.button <= 32)
-                s_uMouseDownSinceGather |= SDL_BUTTON(axEvents[i].button.button);
+            // A quick click counts by where it was pressed.
+            if (axEvents[i].type == SDL_MOUSEBUTTONDOWN || axEvents[i].type == SDL_MOUSEBUTTONUP)
+                MouseButtonEvent(axEvents[i].button, bForTheGame);
             if (axEvents[i].type == SDL_QUIT)
                 WindowClosed();
             if (axEvents[i].type == SDL_WINDOWEVENT)

@@ -140,17 +140,24 @@ int ShiftOf(uint32_t uMask)
 
 VirtualScreen& VirtualScreen::Get()
 {
-    static VirtualScreen s_xScreen(false);
+    static VirtualScreen s_xScreen(false, WIDTH, HEIGHT);
     return s_xScreen;
 }
 
 VirtualScreen& VirtualScreen::Iconifying()
 {
-    static VirtualScreen s_xScreen(true);
+    static VirtualScreen s_xScreen(true, WIDTH, HEIGHT);
     return s_xScreen;
 }
 
-VirtualScreen::VirtualScreen(bool bIconifying) : m_pxFolder(std::make_unique<ScratchFolder>())
+VirtualScreen& VirtualScreen::Laptop()
+{
+    static VirtualScreen s_xScreen(false, 1280, 800);
+    return s_xScreen;
+}
+
+VirtualScreen::VirtualScreen(bool bIconifying, int iWidth, int iHeight)
+    : m_iWidth(iWidth), m_iHeight(iHeight), m_pxFolder(std::make_unique<ScratchFolder>())
 {
     const std::string szServer = Which("Xvfb");
     if (szServer.empty())
@@ -177,7 +184,7 @@ VirtualScreen::VirtualScreen(bool bIconifying) : m_pxFolder(std::make_unique<Scr
                                              std::to_string(aiPipe[1]),
                                              "-screen",
                                              "0",
-                                             std::to_string(WIDTH) + "x" + std::to_string(HEIGHT) + "x24",
+                                             std::to_string(iWidth) + "x" + std::to_string(iHeight) + "x24",
                                              "-fbdir",
                                              m_pxFolder->Path(),
                                              "-nolisten",
@@ -489,6 +496,40 @@ void WindowedGame::Press(const std::string& szKey) { Xdotool({"keydown", szKey})
 void WindowedGame::Release(const std::string& szKey) { Xdotool({"keyup", szKey}); }
 
 void WindowedGame::Type(const std::string& szText) { Xdotool({"type", "--delay", "20", szText}); }
+
+// Not "--sync": that waits for the pointer to move, for long when it is
+// already there. The server takes one client's requests in order.
+void WindowedGame::MoveMouse(int x, int y)
+{
+    Xdotool({"mousemove", "--window", m_szWindow, std::to_string(x), std::to_string(y)});
+}
+
+void WindowedGame::Click(int x, int y, int iButton)
+{
+    Xdotool({"mousemove", "--window", m_szWindow, std::to_string(x), std::to_string(y), "click",
+             std::to_string(iButton)});
+}
+
+void WindowedGame::MouseDown(int iButton) { Xdotool({"mousedown", std::to_string(iButton)}); }
+
+void WindowedGame::MouseUp(int iButton) { Xdotool({"mouseup", std::to_string(iButton)}); }
+
+bool WindowedGame::Resize(int iWidth, int iHeight)
+{
+    // At the screen's top left, so that all of it shows. Waited for here:
+    // "--sync" waits long for a window already so.
+    if (!Xdotool({"windowsize", m_szWindow, std::to_string(iWidth), std::to_string(iHeight), "windowmove",
+                  m_szWindow, "0", "0"}))
+        return false;
+    int iX = -1, iY = -1, iNowWidth = 0, iNowHeight = 0;
+    auto There = [&] {
+        return Geometry(iX, iY, iNowWidth, iNowHeight) && iNowWidth == iWidth && iNowHeight == iHeight && iX == 0 &&
+               iY == 0;
+    };
+    for (int i = 0; i < 100 && !There(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return There();
+}
 
 bool WindowedGame::Minimize() { return Xdotool({"windowminimize", "--sync", m_szWindow}); }
 

@@ -47,9 +47,15 @@ public:
     // A screen of its own under twm, a window manager that iconifies a
     // minimized window (unmaps it, leaving the focus on the root window).
     static VirtualScreen& Iconifying();
+    // A screen of its own of 1280x800 (a common laptop's, 16:10) under
+    // evilwm, where a picture put on the whole screen has bars in either of
+    // its shapes.
+    static VirtualScreen& Laptop();
     ~VirtualScreen();
 
     bool Ready() const { return m_iServer > 0; }
+    int Width() const { return m_iWidth; }
+    int Height() const { return m_iHeight; }
     // Why the screen could not start.
     const std::string& Problem() const { return m_szProblem; }
     // ":N", for DISPLAY.
@@ -59,7 +65,9 @@ public:
     bool HasWindowManager();
 
 private:
-    explicit VirtualScreen(bool bIconifying);
+    VirtualScreen(bool bIconifying, int iWidth, int iHeight);
+    int m_iWidth = 0;
+    int m_iHeight = 0;
     int m_iServer = -1;
     int m_iManager = -1;
     std::string m_szProblem;
@@ -126,6 +134,16 @@ public:
     void Release(const std::string& szKey);
     // Text typed key by key.
     void Type(const std::string& szText);
+    // The mouse moved to a spot of the window (its pixels from its top
+    // left), a button (1 left, 3 right) clicked there quickly, pressed or
+    // released where the mouse is.
+    void MoveMouse(int x, int y);
+    void Click(int x, int y, int iButton = 1);
+    void MouseDown(int iButton = 1);
+    void MouseUp(int iButton = 1);
+    // Asks the window manager for this size at the screen's top left and
+    // waits until the window has it.
+    bool Resize(int iWidth, int iHeight);
     // Asks the window manager to minimize the window and waits until it is
     // no longer shown; maps it again, with the pointer over it.
     bool Minimize();

@@ -1,13 +1,17 @@
 // The menus in a real window, walked at the keyboard as a new player walks
-// them, each key a quick tap: Space for A, Ctrl for B, the arrows. The game
-// is asked on its standard input which page has the focus and which entry
-// it shows highlighted ("GUIMenu.FocusedPage", "GUIMenu.FocusedWidget").
+// them, each key a quick tap: Space for A, Ctrl for B, the arrows; and the
+// mouse on the HOME menu and a page in windows of other shapes than the
+// picture's. The game is asked on its standard input which page has the
+// focus and which entry it shows highlighted ("GUIMenu.FocusedPage",
+// "GUIMenu.FocusedWidget").
 #include "tests/scenarios/FrontEnd.h"
 #include "tests/scenarios/Window.h"
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -175,4 +179,209 @@ TEST(Window, TheFinalesCreditsAfterTheFrontEndsLeadToTheMainMenu)
     EXPECT_TRUE(WaitForPage(x, "MainMenu", START_SECONDS)) << x.Output().substr(uHub);
     double dSeconds = 0.0;
     EXPECT_EQ(x.Stop(SIGTERM, 30, dSeconds), 0) << x.Output();
+}
+
+namespace
+{
+bool Near(const uint8_t* p, int r, int g, int b)
+{
+    return std::abs(p[0] - r) < 16 && std::abs(p[1] - g) < 16 && std::abs(p[2] - b) < 16;
+}
+// The HOME menu's top bar and its light panels; the bars around the picture.
+bool MenuBlue(const uint8_t* p) { return Near(p, 44, 74, 128); }
+bool Light(const uint8_t* p) { return Near(p, 216, 222, 232); }
+bool Black(const uint8_t* p) { return p[0] < 8 && p[1] < 8 && p[2] < 8; }
+
+// The HOME menu as the window shows it, in the window's pixels: the centre
+// of its close box (the light panel in its top bar, top right) and the
+// middle of the black bar beside the picture nearest the box (the one right
+// of it, else the one above it).
+struct HomeMenuSeen
+{
+    int iWidth = 0, iHeight = 0;
+    int iBoxX = 0, iBoxY = 0;
+    int iBarX = -1, iBarY = -1; // -1: no bar
+    bool operator==(const HomeMenuSeen&) const = default;
+};
+
+bool SeeTheHomeMenu(WindowedGame& rx, HomeMenuSeen& r)
+{
+    int iX = 0, iY = 0;
+    ScreenPicture xScreen;
+    if (!rx.Geometry(iX, iY, r.iWidth, r.iHeight) || !rx.Screen().Read(xScreen))
+        return false;
+    static const uint8_t s_aucOff[4] = {255, 0, 255, 255};
+    auto At = [&](int x, int y) {
+        x += iX;
+        y += iY;
+        return x >= 0 && y >= 0 && x < xScreen.iWidth && y < xScreen.iHeight ? xScreen.At(x, y) : s_aucOff;
+    };
+    // The box's top edge: the first row of light under the top bar's blue.
+    for (int y = 2; y < r.iHeight; ++y)
+    {
+        int x0 = -1, x1 = -1;
+        for (int x = 0; x < r.iWidth; ++x)
+            if (Light(At(x, y)) && MenuBlue(At(x, y - 2)))
+                x1 = x0 < 0 ? (x0 = x) : x;
+        if (x1 - x0 < 8)
+            continue;
+        r.iBoxX = (x0 + x1) / 2;
+        int y1 = y;
+        while (Light(At(r.iBoxX, y1 + 1)))
+            ++y1;
+        if (!MenuBlue(At(r.iBoxX, y1 + 3)))
+            return false;
+        r.iBoxY = (y + y1) / 2;
+        int iRight = 0, iTop = 0;
+        while (iRight < r.iWidth && Black(At(r.iWidth - 1 - iRight, r.iBoxY)))
+            ++iRight;
+        while (iTop < r.iHeight && Black(At(r.iBoxX, iTop)))
+            ++iTop;
+        r.iBarX = iRight >= 4 ? r.iWidth - 1 - iRight / 2 : (iTop >= 4 ? r.iBoxX : -1);
+        r.iBarY = iRight >= 4 ? r.iBoxY : (iTop >= 4 ? iTop / 2 : -1);
+        return true;
+    }
+    return false;
+}
+
+// Waits until the window shows the HOME menu at its size, alike in two
+// looks a moment apart (a resized window is drawn again a frame later).
+bool WaitToSeeTheHomeMenu(WindowedGame& rx, HomeMenuSeen& r)
+{
+    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    HomeMenuSeen xBefore;
+    bool bSeen = false;
+    while (rx.Running() && std::chrono::steady_clock::now() < xEnd)
+    {
+        const bool bNow = SeeTheHomeMenu(rx, r);
+        if (bNow && bSeen && r == xBefore)
+            return true;
+        bSeen = bNow;
+        xBefore = r;
+        Pause(300);
+    }
+    return false;
+}
+
+// A window's shape: its size, or the whole screen (0 by 0).
+struct WindowShape
+{
+    int iWidth, iHeight;
+};
+constexpr WindowShape FULL_SCREEN = {0, 0};
+
+bool Shape(WindowedGame& rx, const WindowShape& xShape)
+{
+    int iX = 0, iY = 0, iWidth = 0, iHeight = 0;
+    auto Full = [&] {
+        return rx.Geometry(iX, iY, iWidth, iHeight) && iWidth == rx.Screen().Width() &&
+               iHeight == rx.Screen().Height();
+    };
+    auto WaitUntil = [&](bool bFull) {
+        for (int i = 0; i < 100 && Full() != bFull; ++i)
+            Pause(300);
+        return Full() == bFull;
+    };
+    const bool bFull = xShape.iWidth == 0;
+    if (Full() != bFull)
+    {
+        rx.Tap("F11");
+        if (!WaitUntil(bFull))
+            return false;
+    }
+    return bFull || rx.Resize(xShape.iWidth, xShape.iHeight);
+}
+
+// Opens the HOME menu with HOME (Escape) and waits until the frame shows
+// it; the line that says it opened is at ruOpen of the output.
+::testing::AssertionResult OpenTheHomeMenu(WindowedGame& rx, HomeMenuSeen& rxSeen, std::size_t& ruOpen)
+{
+    const std::size_t uFrom = rx.Output().size();
+    rx.Tap("Escape");
+    if (!rx.WaitFor("Game.HomeMenu: open", 30, uFrom, &ruOpen))
+        return ::testing::AssertionFailure() << "HOME did not open the HOME menu\n" << rx.Output().substr(uFrom);
+    if (!WaitToSeeTheHomeMenu(rx, rxSeen))
+        return ::testing::AssertionFailure() << "no close box in the frame\n" << rx.Output().substr(uFrom);
+    return ::testing::AssertionSuccess();
+}
+
+// In each shape of the window in turn, on the save data check (a page with
+// an entry lit): the HOME menu opened, the spot of its close box found in
+// the frame and clicked closes it. Opened again, a click on the bar beside
+// the picture leaves it open, and so does a press begun on the bar and let
+// go on the box. A click on the bar with the menu closed leaves the page
+// and its lit entry as they were. Last a click on the picture chooses that
+// entry.
+void ExpectTheMouseOnThePicture(bool bWide, std::initializer_list<WindowShape> axShapes)
+{
+    VirtualScreen& rxScreen = VirtualScreen::Laptop();
+    if (!rxScreen.Ready())
+        DOSK_SKIP_OR_FAIL("no virtual X server for windowed scenarios: " << rxScreen.Problem());
+    if (!rxScreen.HasWindowManager())
+        DOSK_SKIP_OR_FAIL("no window manager on the virtual screen (./build.sh test installs evilwm)");
+    WindowedGame x(bWide ? "mouse_wide" : "mouse");
+    x.On(rxScreen).Arg("+Game.ShowWhatRuns 1");
+    if (bWide)
+        x.Arg("--aspect").Arg("16:9");
+    ASSERT_TRUE(x.Start()) << x.Output();
+    ASSERT_TRUE(PassTheStartUp(x)) << x.Output();
+    const std::string szLit = Highlighted(x);
+    for (const WindowShape& xShape : axShapes)
+    {
+        SCOPED_TRACE(xShape.iWidth == 0 ? std::string("full screen")
+                                        : std::to_string(xShape.iWidth) + "x" + std::to_string(xShape.iHeight));
+        ASSERT_TRUE(Shape(x, xShape)) << x.Output();
+        HomeMenuSeen xSeen;
+        std::size_t uOpen = 0;
+        ASSERT_TRUE(OpenTheHomeMenu(x, xSeen, uOpen));
+        ASSERT_GE(xSeen.iBarX, 0) << "no bar beside the picture at " << xSeen.iWidth << "x" << xSeen.iHeight;
+        x.Click(xSeen.iBoxX, xSeen.iBoxY);
+        if (!x.WaitFor("Game.HomeMenu: closed", 30, uOpen))
+        {
+            ADD_FAILURE() << "a click on the close box at (" << xSeen.iBoxX << ", " << xSeen.iBoxY << ") of a "
+                          << xSeen.iWidth << "x" << xSeen.iHeight << " window left the HOME menu open";
+            x.Tap("Control_L");
+            ASSERT_TRUE(x.WaitFor("Game.HomeMenu: closed", 30, uOpen)) << x.Output().substr(uOpen);
+        }
+
+        ASSERT_TRUE(OpenTheHomeMenu(x, xSeen, uOpen));
+        x.Click(xSeen.iBarX, xSeen.iBarY);
+        x.MouseDown();
+        x.MoveMouse(xSeen.iBoxX, xSeen.iBoxY);
+        Pause(300);
+        x.MouseUp();
+        // An answer shows frames have run since.
+        Pause(500);
+        EXPECT_FALSE(x.Ask("GUIMenu.FocusedPage", 20).empty()) << x.Output();
+        const bool bStaysOpen = x.Output().find("Game.HomeMenu: closed", uOpen) == std::string::npos;
+        EXPECT_TRUE(bStaysOpen) << "a press on the bar at (" << xSeen.iBarX << ", " << xSeen.iBarY
+                                << ") closed the HOME menu";
+        if (bStaysOpen)
+            x.Tap("Control_L");
+        ASSERT_TRUE(x.WaitFor("Game.HomeMenu: closed", 30, uOpen)) << x.Output().substr(uOpen);
+
+        x.Click(xSeen.iBarX, xSeen.iBarY);
+        Pause(500);
+        EXPECT_EQ(x.Ask("GUIMenu.FocusedPage", 20), "SaveData") << "a click on the bar chose the lit entry";
+        EXPECT_EQ(Highlighted(x), szLit);
+    }
+    int iX = 0, iY = 0, iWidth = 0, iHeight = 0;
+    ASSERT_TRUE(x.Geometry(iX, iY, iWidth, iHeight));
+    x.Click(iWidth / 2, iHeight / 2);
+    EXPECT_TRUE(WaitForPage(x, "NewGame")) << x.Output();
+    double dSeconds = 0.0;
+    EXPECT_EQ(x.Stop(SIGTERM, 30, dSeconds), 0) << x.Output();
+}
+} // namespace
+
+// 4:3 in a wide window, a tall one and on the whole (16:10) screen.
+TEST(Window, TheMouseActsOnThePictureAndNotOnItsBarsAtFourToThree)
+{
+    ExpectTheMouseOnThePicture(false, {{1000, 500}, {500, 600}, FULL_SCREEN});
+}
+
+// 16:9 on the whole (16:10) screen and back in a window.
+TEST(Window, TheMouseActsOnThePictureAndNotOnItsBarsAtSixteenToNine)
+{
+    ExpectTheMouseOnThePicture(true, {FULL_SCREEN, {1000, 500}});
 }

@@ -442,3 +442,43 @@ TEST(ConsoleOSStop, AskingForAStopDoesNotBeginTheOrderlyEnd)
         },
         ::testing::ExitedWithCode(OS::FORCED_STOP_STATUS), "Stopped before the game had shut down");
 }
+
+// The picture in windows of several shapes, in either shape of its own: as
+// large as fits, centred (an odd pixel left to the right or bottom bar),
+// y down from the window's top; an empty window holds none of it. The shape
+// recorded as the graphics start is the one the two-argument form uses.
+TEST(ConsoleOSPicture, ThePictureSitsCentredBetweenBarsInItsShape)
+{
+    struct Case
+    {
+        int iWidth, iHeight;
+        bool bWide;
+        int iX, iY, iPictureWidth, iPictureHeight;
+    };
+    const Case axCases[] = {
+        {640, 480, false, 0, 0, 640, 480},     {1000, 500, false, 167, 0, 666, 500},
+        {500, 600, false, 0, 112, 500, 375},   {1280, 800, false, 107, 0, 1066, 800},
+        {1280, 800, true, 0, 40, 1280, 720},   {854, 480, true, 0, 0, 854, 480},
+        {1000, 500, true, 56, 0, 888, 500},    {500, 600, true, 0, 159, 500, 281},
+        {0, 0, false, 0, 0, 0, 0},             {-5, 480, true, 0, 0, 0, 0},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(std::to_string(x.iWidth) + "x" + std::to_string(x.iHeight) + (x.bWide ? " at 16:9" : " at 4:3"));
+        const OS::WindowRect xRect = OS::PictureInWindow(x.iWidth, x.iHeight, x.bWide);
+        EXPECT_EQ(xRect.iX, x.iX);
+        EXPECT_EQ(xRect.iY, x.iY);
+        EXPECT_EQ(xRect.iWidth, x.iPictureWidth);
+        EXPECT_EQ(xRect.iHeight, x.iPictureHeight);
+        OS::SetWidePicture(x.bWide);
+        const OS::WindowRect xShown = OS::PictureInWindow(x.iWidth, x.iHeight);
+        EXPECT_TRUE(xShown.iX == xRect.iX && xShown.iY == xRect.iY && xShown.iWidth == xRect.iWidth &&
+                    xShown.iHeight == xRect.iHeight);
+    }
+    OS::SetWidePicture(false);
+    // Its edges: the first and last column and row are the picture's, the
+    // next ones out the bars'.
+    const OS::WindowRect xRect = OS::PictureInWindow(1000, 500, false);
+    EXPECT_TRUE(xRect.Holds(167, 0) && xRect.Holds(832, 499));
+    EXPECT_FALSE(xRect.Holds(166, 250) || xRect.Holds(833, 250) || xRect.Holds(500, -1) || xRect.Holds(500, 500));
+}
