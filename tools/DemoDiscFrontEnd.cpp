@@ -92,6 +92,8 @@ std::vector<u8> DemoDisc_MakeMenuFile(const std::string& xName)
             // Loaded after every level file: the menu sounds come with it.
             AddMenuSounds(x);
         });
+    if (xName == "GUIMenu\\NotLoaded.guiBE")
+        return MenuFile(AddPageNotLoadedPages);
     if (xName == "GUIMenu\\wii.guiBE")
         return MenuFile(AddSavePages);
     if (xName == "GUIMenu\\OSK.guiBE")
@@ -119,9 +121,10 @@ bool DemoDisc_WriteFrontEnd(const std::string& xRoot)
     bool bOk = WriteFont(xRoot) && Write(xRoot, DEMO_DISC_FRONT_END_LEVEL, DemoDisc_MakeFrontEndLevel()) &&
                Write(xRoot, "envs/frontend.enBE", DemoDisc_MakeMenuTexts(false)) &&
                Write(xRoot, "envs/frontend.frBE", DemoDisc_MakeMenuTexts(true));
-    for (const char* pszFile : {"GUIMenu\\FRLayout.guiBE", "GUIMenu\\gamemenu.guiBE", "GUIMenu\\wii.guiBE",
-                                "GUIMenu\\OSK.guiBE", "GUIMenu\\Credits.guiBE", "GUIMenu\\epi_comp.guiBE",
-                                "GUIMenu\\loadpage.guiBE", "GUIMenu\\LoadPage_Nintendo.guiBE",
+    for (const char* pszFile : {"GUIMenu\\FRLayout.guiBE", "GUIMenu\\gamemenu.guiBE", "GUIMenu\\NotLoaded.guiBE",
+                                "GUIMenu\\wii.guiBE", "GUIMenu\\OSK.guiBE", "GUIMenu\\Credits.guiBE",
+                                "GUIMenu\\epi_comp.guiBE", "GUIMenu\\loadpage.guiBE",
+                                "GUIMenu\\LoadPage_Nintendo.guiBE",
                                 "GUIMenu\\GloblHUD.guiBE", "GUIMenu\\DorbHUD.guiBE", "GUIMenu\\PimmHUD.guiBE"})
         bOk = bOk && Write(xRoot, pszFile, DemoDisc_MakeMenuFile(pszFile));
     bOk = bOk && Write(xRoot, "graphics/buttons.orvBE", MakeButtonSheetFile()) &&

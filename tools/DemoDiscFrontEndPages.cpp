@@ -679,8 +679,8 @@ Object SaveFailedPage()
 }
 
 // A page a move led to could not be loaded: the box says so over the page
-// the player stays on, which OK and B go back to. With the pause pages, as
-// every level loads them.
+// the player stays on, which OK and B go back to. In a file of its own,
+// which every level loads.
 Object PageNotLoadedPage()
 {
     Object x = MessagePage("PageNotLoaded", IdOf("PageNotLoaded"), "FE_PAGE_NOT_LOADED",
@@ -981,9 +981,11 @@ void AddBackgroundPages(ChunkFileWriter& rxWriter) { AddPage(rxWriter, Backgroun
 
 void AddPausePages(ChunkFileWriter& rxWriter)
 {
-    for (const Object& x : {PauseIntroPage(), PauseMenuPage(), PauseOutroPage(), QuitBoxPage(), PageNotLoadedPage()})
+    for (const Object& x : {PauseIntroPage(), PauseMenuPage(), PauseOutroPage(), QuitBoxPage()})
         AddPage(rxWriter, x);
 }
+
+void AddPageNotLoadedPages(ChunkFileWriter& rxWriter) { AddPage(rxWriter, PageNotLoadedPage()); }
 
 void AddSavePages(ChunkFileWriter& rxWriter)
 {

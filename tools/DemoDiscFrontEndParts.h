@@ -63,6 +63,7 @@ void AddTexts(ChunkFileWriter& rxWriter, bool bFrench);
 void AddFrontEndPages(ChunkFileWriter& rxWriter);   // the front-end level's
 void AddBackgroundPages(ChunkFileWriter& rxWriter); // "GUIMenu\\FRLayout.guiBE"
 void AddPausePages(ChunkFileWriter& rxWriter);      // "GUIMenu\\gamemenu.guiBE"
+void AddPageNotLoadedPages(ChunkFileWriter& rxWriter); // "GUIMenu\\NotLoaded.guiBE"
 void AddSavePages(ChunkFileWriter& rxWriter);       // "GUIMenu\\wii.guiBE"
 void AddKeyboardPages(ChunkFileWriter& rxWriter);   // "GUIMenu\\OSK.guiBE"
 void AddCreditsPages(ChunkFileWriter& rxWriter);    // "GUIMenu\\Credits.guiBE"

@@ -70,18 +70,18 @@ void Orvan_GUIMenu_OnScreenKeyboard::Initialise(Orvan_WChar* pszBuffer, u32 uSiz
     for (u32 i = 0; i < uSize && pszBuffer[i]; ++i)
         pszInternal[i] = pszBuffer[i];
     s_uNumInternalTextBufferChars = uSize;
-    // Without its page nothing could be typed nor the entry ended: it ends
-    // at once, cancelled.
-    if (!GUISys::DoesMenuPageExist(PAGE_ID))
+    const u32 uFocused = GUISys::GetFocusedMenuByID();
+    // Without its page (the opener says so) nothing could be typed nor the
+    // entry ended: it ends at once, cancelled, the focus left as it is.
+    if (GUISys::OpenMenuPage(PAGE_ID, true, false) != 1)
     {
         Shutdown();
         s_eExitType = EXIT_CANCELLED;
         return;
     }
+    s_uLastFocusedMenu = uFocused;
     UpdateEnableEnd();
     ShowText();
-    s_uLastFocusedMenu = GUISys::GetFocusedMenuByID();
-    GUISys::OpenMenuPage(PAGE_ID, true, false);
     if (Orvan_GUIMenu_Menu_Page* pxPage = GUISys::FindMenuPageByID(PAGE_ID))
         pxPage->Update(0.05f);
     s_uTextInputFrameNumber = Orvan_Timers::s_uFrameNumber;

@@ -494,7 +494,13 @@ u32 Orvan_GUIMenu_System::OpenMenuPageOnWidget(unsigned int uID, unsigned int uW
     GuiLock xLock;
     const i32 i = FindIndexByID(uID, false);
     if (i < 0)
+    {
+        // Said here, whoever asked; a page opened without the focus (a
+        // backdrop, the page under another) is none the player moves to.
+        if (bFocus && uID != 0)
+            ReportPageNotLoaded(uID);
         return 0;
+    }
     Orvan_GUIMenu_Menu_Page* pxPage = s_apxMenuPages[i];
     if (pxPage->GetMenuPageFlags() & Orvan_GUIMenu_Menu_Page::PAGE_FLAG_DATA)
         return 0;
@@ -524,6 +530,12 @@ u32 Orvan_GUIMenu_System::OpenMenuPageOnWidget(unsigned int uID, unsigned int uW
     if (bFocus)
         SetFocusedMenuByID(uID);
     return 1;
+}
+
+u32 Orvan_GUIMenu_System::OpenMenuPageIfPresent(unsigned int uID, bool bFocus, bool bSetBackLink)
+{
+    GuiLock xLock;
+    return DoesMenuPageExist(uID) ? OpenMenuPage(uID, bFocus, bSetBackLink) : 0;
 }
 
 u32 Orvan_GUIMenu_System::ReturnToMenuPage(unsigned int uID, bool bSetBackLink)
@@ -860,11 +872,7 @@ bool Orvan_GUIMenu_System::ConsoleCmd_OpenMenuPage(const char* pszName, bool bNo
         Orvan_CommandConsole::Printf("Opens a menu page with the given name. Never sets back link");
         return true;
     }
-    const u32 uID = Orvan_GetHashID(pszName ? pszName : "");
-    if (!DoesMenuPageExist(uID))
-        ReportPageNotLoaded(uID);
-    else
-        OpenMenuPageOnWidget(uID, 0, true, false);
+    OpenMenuPageOnWidget(Orvan_GetHashID(pszName ? pszName : ""), 0, true, false);
     return true;
 }
 
@@ -877,10 +885,10 @@ bool Orvan_GUIMenu_System::ConsoleCmd_ChangeMenuPage(const char* pszName, bool b
     }
     GuiLock xLock;
     const u32 uID = Orvan_GetHashID(pszName ? pszName : "");
-    // The page left stays when there is none to go to.
+    // The page left stays when there is none to go to (the opener says so).
     if (!DoesMenuPageExist(uID))
     {
-        ReportPageNotLoaded(uID);
+        OpenMenuPageOnWidget(uID, 0, true, false);
         return true;
     }
     const u32 uFocused = GetFocusedMenuByID();

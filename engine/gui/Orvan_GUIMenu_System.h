@@ -51,12 +51,11 @@ public:
     static void Update();
     static void Render();
     static void RegisterExternalMessageCallback(void (*pfnCallback)(const Orvan_Message_GUIMenu_Notify*));
-    // A move the player made leads to a page that is not loaded (its file
-    // could not be read): a button's link, GUIMenu.OpenPage or ChangePage,
-    // or the game's own moves, which report it here. The page the player
-    // was on stays; the callback tells the player.
+    // A page asked to open with the focus is not loaded (its file could not
+    // be read): whoever asked (a button's link, GUIMenu.OpenPage or
+    // ChangePage, the game's own moves), the opener calls this with its id.
+    // The page the player was on stays; the callback tells the player.
     static void RegisterPageNotLoadedCallback(void (*pfnCallback)(u32 uID));
-    static void ReportPageNotLoaded(u32 uID);
     static bool ShouldPause();
     static void SetControlMapIndexToUse(unsigned int uIndex);
     static bool LoadMenuText(const char* szName, unsigned int uUnused, int iLanguage, bool bUnused);
@@ -65,8 +64,13 @@ public:
 
     static u32 AddToMenuList(Orvan_GUIMenu_Menu_Page* pxPage);
     static u32 RemoveFromMenuList(Orvan_GUIMenu_Menu_Page* pxPage);
+    // A page to be opened with the focus that is not loaded is reported to
+    // the callback above (id 0, no page, is not); the open fails.
     static u32 OpenMenuPage(unsigned int uID, bool bFocus, bool bSetBackLink);
     static u32 OpenMenuPageOnWidget(unsigned int uID, unsigned int uWidgetID, bool bFocus, bool bSetBackLink);
+    // As OpenMenuPage, for a page the game shows only when a disc has it:
+    // one that is not loaded is not reported.
+    static u32 OpenMenuPageIfPresent(unsigned int uID, bool bFocus, bool bSetBackLink);
     // Opens, with the focus, a page the player goes back to: a page that is
     // closed opens on the widget that had the focus when it was left (while
     // that is still one of its widgets), else as OpenMenuPage does.
@@ -151,6 +155,7 @@ public:
     static void Handle_MenuPageUpdate(u32 uMask);
 
 private:
+    static void ReportPageNotLoaded(u32 uID);
     static u32 Handle_ControllerInput();
     static void DeliverToGame(const Orvan_Message_GUIMenu_Notify& xMessage);
     static i32 FindIndexByID(u32 uID, bool bLast);

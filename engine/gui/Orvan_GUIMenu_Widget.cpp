@@ -399,9 +399,11 @@ bool Orvan_GUIMenu_Widget_Button::UseHotLink(bool& rbOpened)
     Orvan_GUIMenu_Root* pxTarget = Orvan_GUIMenu_System::FindRootObjectByID(m_uHotLink);
     if (!pxTarget)
     {
-        // A link the player chose to a page whose file could not be read.
+        // A link the player chose to a page whose file could not be read:
+        // the opener says so. One that presses itself would say it again
+        // each time its page came back.
         if (!(m_uButtonFlags & BUTTON_AUTO))
-            Orvan_GUIMenu_System::ReportPageNotLoaded(m_uHotLink);
+            Orvan_GUIMenu_System::OpenMenuPage(m_uHotLink, true, false);
         return false;
     }
     const bool bBackLink = (m_uButtonFlags & BUTTON_NO_BACK_LINK) == 0;

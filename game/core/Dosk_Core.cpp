@@ -102,7 +102,7 @@ void ReportWhatRuns()
         // The front end is a level too, told apart as the game does.
         if (!bPlaying)
             OCC::Printf("Game.Runs: loading");
-        else if (Orvan_StringUtil::StartsWith(Dosk_Settings::s_acLevelName, "envs\\frontend", true))
+        else if (Dosk_Settings::IsFrontEnd())
             OCC::Printf("Game.Runs: front end");
         else
             OCC::Printf("Game.Runs: level %s, slot %d", Dosk_Settings::s_acLevelName,

@@ -6,7 +6,6 @@
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_PrintfToBfr.h"
-#include "engine/core/Orvan_StringUtil.h"
 #include "engine/core/Orvan_SyncEvent.h"
 #include "engine/core/Orvan_Thread_System.h"
 #include "engine/core/Orvan_Timers.h"
@@ -172,6 +171,7 @@ void LoadLevelFiles()
     Dosk_HUD_System::Initialise();
     Dosk_HUD_System::BeginLevel();
     Dosk_Menus::LoadBackgroundLayouts();
+    Dosk_Menus::LoadPageNotLoadedBox();
     Dosk_Menus::LoadPauseMenu();
     Dosk_Menus::LoadEpisodeCompleteMenus();
     if (Dosk_Settings::IsWiiMoment())
@@ -181,8 +181,7 @@ void LoadLevelFiles()
     Orvan_PrintfToBfr(szLower, "%s", sizeof(szLower), true, pszLevel ? pszLevel : "");
     for (char* pc = szLower; *pc; ++pc)
         *pc = static_cast<char>(std::tolower(static_cast<unsigned char>(*pc)));
-    const char* pszFinalCode = Dosk_Menus::GetFinalEpisodeLevelCode();
-    if (std::strstr(szLower, "frontend") || (pszFinalCode && std::strstr(szLower, pszFinalCode)))
+    if (std::strstr(szLower, "frontend") || Dosk_Menus::IsFinalEpisodeLevel(pszLevel))
         Dosk_Menus::LoadCreditsMenus();
     Dosk_Menus::Platform_LoadMenusOnLevelLoad();
 }
@@ -439,7 +438,7 @@ void Dosk_Game_Core::Initialise()
     Dosk_ServerEntity_Projectile::AddConsoleCommands();
 
     Dosk_Material_Sound_System::PostLoad_Initialise();
-    if (!Orvan_StringUtil::StartsWith(Dosk_Settings::s_acLevelName, "envs\\frontend", true))
+    if (!Dosk_Settings::IsFrontEnd())
     {
         Step("Dosk_LoadAndSave::DoSave");
         Dosk_LoadAndSave::DoSave(false, true, false);
@@ -875,7 +874,7 @@ void Dosk_Game_Core::Update()
             if (!Orvan_GUIMenu_System::IsMenuPageHashActive(PAGE_BACK_TO_CHECKPOINT))
             {
                 SetFadeAvailable(false);
-                const bool bOpened = Orvan_GUIMenu_System::OpenMenuPage(PAGE_BACK_TO_CHECKPOINT, true, true);
+                const bool bOpened = Orvan_GUIMenu_System::OpenMenuPageIfPresent(PAGE_BACK_TO_CHECKPOINT, true, true);
                 s_bRequestCheckpointLoad = false;
                 if (!bOpened)
                 {
@@ -997,9 +996,11 @@ void Dosk_Game_Core::Update()
                 pxProfile->SetLevelActualTime(s_fLevelTimer);
             Orvan_CommandConsole::Printf("Level won after %.2f seconds", static_cast<double>(s_fLevelTimer));
             Step("Dosk_Menus::OpenEpisodeCompleteMenu");
-            // Without its page nobody could go on: do now what its OK does.
+            // Without its page nobody could go on: what its OK does, once the
+            // box that says so is closed.
             if (Dosk_Menus::OpenEpisodeCompleteMenu() != 1)
-                Orvan_CommandConsole::Execute(u"Menu.EpisodeComplete.Continue", nullptr, nullptr);
+                Dosk_Menus::AfterPageNotLoaded(
+                    [] { Orvan_CommandConsole::Execute(u"Menu.EpisodeComplete.Continue", nullptr, nullptr); });
         }
         else if (s_bRequestFail && bOpen)
         {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_PrintfToBfr.h"
+#include "engine/core/Orvan_StringUtil.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -28,6 +29,8 @@ void Dosk_Settings::SetLevelName(const char* pszName)
 {
     Orvan_PrintfToBfr(s_acLevelName, "%s", LEVEL_NAME_SIZE, true, pszName ? pszName : "");
 }
+
+bool Dosk_Settings::IsFrontEnd() { return Orvan_StringUtil::StartsWith(s_acLevelName, "envs\\frontend", true); }
 
 void Dosk_Settings::SetPendingLevelName(const char* pszName)
 {

@@ -25,6 +25,8 @@ public:
     static Dosk_PlayerProfile* GetPlayerProfile(unsigned int uIndex);
     // The mini-game levels: game types 5 to 8.
     static bool IsWiiMoment() { return s_eGameType >= 5 && s_eGameType <= 8; }
+    // The level in play is the front end's (the front end is a level too).
+    static bool IsFrontEnd();
 
     static char s_acLevelName[LEVEL_NAME_SIZE];
     static char s_szPendingLevelName[LEVEL_NAME_SIZE];

@@ -7,6 +7,7 @@
 #include "engine/gui/Orvan_GUIMenu_System.h"
 #include "engine/sound/Orvan_MetaMusic_System.h"
 #include "engine/sound/Orvan_Sound_Mixer_System.h"
+#include "game/core/Dosk_Settings.h"
 #include "game/cutscene/Dosk_Credits_System.h"
 
 #include <climits>
@@ -274,10 +275,18 @@ using GUISys = Orvan_GUIMenu_System;
 
 bool Help(bool bHelp, const char* pszName, const char* pszText) { return Dosk_Menus::PrintHelp(bHelp, pszName, pszText); }
 
+// The full game's extra pages, which a disc may lack.
 void OpenUnlessActive(u32 uPage)
 {
     if (!GUISys::IsMenuPageHashActive(uPage))
-        GUISys::OpenMenuPage(uPage, true, true);
+        GUISys::OpenMenuPageIfPresent(uPage, true, true);
+}
+
+// The main menu and, once it is open, the background behind it.
+void OpenMainMenuBy(u32 (*pfnOpen)(unsigned int uID, bool bFocus, bool bSetBackLink))
+{
+    if (pfnOpen(Dosk_Menus::PAGE_MAIN_MENU, true, true) == 1)
+        GUISys::OpenMenuPage(Dosk_Menus::PAGE_BACKGROUND, false, false);
 }
 
 bool Cmd_StartMainMenu(bool bHelp)
@@ -341,17 +350,55 @@ bool Cmd_OpenStart2MainTrans(bool bHelp)
     return true;
 }
 
-// The page the box saying that a page could not be loaded went over.
+// The box saying that a page could not be loaded: asked for (it opens at
+// the menus' next update, once the move that failed has done what it does
+// instead), the page it went over, and where its OK leads in place of that
+// page.
+bool s_bNotLoadedBoxAsked = false;
 u32 s_uPageUnderNotLoadedBox = 0;
+void (*s_pfnAfterNotLoadedBox)() = nullptr;
+
+void GoOnFromNotLoadedBox()
+{
+    const u32 uUnder = s_uPageUnderNotLoadedBox;
+    void (*const pfnThen)() = s_pfnAfterNotLoadedBox;
+    s_uPageUnderNotLoadedBox = 0;
+    s_pfnAfterNotLoadedBox = nullptr;
+    if (pfnThen)
+        pfnThen();
+    else if (uUnder != 0 && GUISys::DoesMenuPageExist(uUnder))
+        GUISys::ReturnToMenuPage(uUnder, false);
+}
+
+void OpenAskedNotLoadedBox()
+{
+    if (!s_bNotLoadedBoxAsked)
+        return;
+    s_bNotLoadedBoxAsked = false;
+    const u32 uBox = Dosk_Menus::PageNotLoadedBox();
+    // A move that closed the page it left finds it again: on the front end
+    // a page always has the focus. In a level the box may go over the play.
+    u32 uUnder = GUISys::GetFocusedMenuByID();
+    if (uUnder == 0 && Dosk_Settings::IsFrontEnd())
+    {
+        uUnder = GUISys::GetLastFocusedMenuByID() != uBox ? GUISys::GetLastFocusedMenuByID() : 0;
+        if (uUnder != 0)
+            GUISys::OpenMenuPage(uUnder, false, false);
+    }
+    s_uPageUnderNotLoadedBox = uUnder;
+    // Gone since it was asked for (the level left): the game goes on.
+    if (GUISys::OpenMenuPage(uBox, true, false) != 1)
+        GoOnFromNotLoadedBox();
+}
 
 bool Cmd_PageNotLoadedOk(bool bHelp)
 {
     if (Help(bHelp, "Menu.PageNotLoaded.Ok", "    Closes the box saying a page could not be loaded."))
         return true;
+    if (!GUISys::IsMenuPageHashActive(Dosk_Menus::PageNotLoadedBox()))
+        return true;
     GUISys::CloseMenuPage(Dosk_Menus::PageNotLoadedBox());
-    if (s_uPageUnderNotLoadedBox != 0 && GUISys::DoesMenuPageExist(s_uPageUnderNotLoadedBox))
-        GUISys::ReturnToMenuPage(s_uPageUnderNotLoadedBox, false);
-    s_uPageUnderNotLoadedBox = 0;
+    GoOnFromNotLoadedBox();
     return true;
 }
 
@@ -500,13 +547,15 @@ void Dosk_Menus::Update()
         UpdateCheatSequences();
     else
         ResetCheatSequence();
+    OpenAskedNotLoadedBox();
 }
 
 void Dosk_Menus::Start()
 {
+    // Every level start comes here; the main menu is the front end's.
     if (!s_bIsBootSequence)
     {
-        OpenMainMenu();
+        OpenMainMenuBy(GUISys::OpenMenuPageIfPresent);
         return;
     }
     s_bIsBootSequence = false;
@@ -522,22 +571,26 @@ u32 Dosk_Menus::PageNotLoadedBox()
 void Dosk_Menus::ShowPageNotLoaded(u32 uPage)
 {
     const u32 uBox = PageNotLoadedBox();
-    // A move that closed the page it left finds it again.
-    const u32 uFocused = GUISys::GetFocusedMenuByID();
-    const u32 uUnder = uFocused != 0 ? uFocused : GUISys::GetLastFocusedMenuByID();
-    if (uPage == uBox || uUnder == uBox || !GUISys::DoesMenuPageExist(uBox))
-        return;
-    s_uPageUnderNotLoadedBox = uUnder;
-    if (uFocused == 0 && uUnder != 0)
-        GUISys::OpenMenuPage(uUnder, false, false);
-    GUISys::OpenMenuPage(uBox, true, false);
+    if (uPage != uBox && GUISys::DoesMenuPageExist(uBox) && !GUISys::IsMenuPageHashActive(uBox))
+        s_bNotLoadedBoxAsked = true;
 }
 
-void Dosk_Menus::OpenMainMenu()
+void Dosk_Menus::AfterPageNotLoaded(void (*pfnThen)())
 {
-    if (GUISys::OpenMenuPage(PAGE_MAIN_MENU, true, true) == 1)
-        GUISys::OpenMenuPage(PAGE_BACKGROUND, false, false);
+    if (s_bNotLoadedBoxAsked || GUISys::IsMenuPageHashActive(PageNotLoadedBox()))
+        s_pfnAfterNotLoadedBox = pfnThen;
+    else if (pfnThen)
+        pfnThen();
 }
+
+void Dosk_Menus::ForgetPageNotLoaded()
+{
+    s_bNotLoadedBoxAsked = false;
+    s_uPageUnderNotLoadedBox = 0;
+    s_pfnAfterNotLoadedBox = nullptr;
+}
+
+void Dosk_Menus::OpenMainMenu() { OpenMainMenuBy(GUISys::OpenMenuPage); }
 
 int Dosk_Menus::GetLocalisedTime(Orvan_WChar* pszBuffer, unsigned int uSize, f32 fSeconds, int iFormat, bool bClamp)
 {

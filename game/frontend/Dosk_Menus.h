@@ -70,14 +70,26 @@ public:
     static void Start();
     static void OpenMainMenu();
     // A page a move led to could not be loaded: the page the player is on
-    // stays, and the box over it says so ("Menu.PageNotLoaded.Ok" and B
-    // close it and go back to that page). Nothing shows while the box's own
-    // file is missing.
+    // stays (in a level with none, the play), and the box over it says so
+    // once the move has done what it does instead; "Menu.PageNotLoaded.Ok"
+    // and B close it and go back to that page. Nothing shows while the
+    // box's own file is missing.
     static void ShowPageNotLoaded(u32 uPage);
     static u32 PageNotLoadedBox();
+    // Where the game goes on after a page it opened by itself could not be
+    // loaded: pfnThen runs as the box closes, in place of the way back; at
+    // once when no box is asked for or up.
+    static void AfterPageNotLoaded(void (*pfnThen)());
+    // A level starts: no box is owed from the one before.
+    static void ForgetPageNotLoaded();
+    // Loaded on the loading thread with each level unless present: the box
+    // has a file of its own, so that it outlives any other file missing.
+    static void LoadPageNotLoadedBox();
     // The lower-case code of the last episode's level, whose end rolls the
     // credits.
     static const char* GetFinalEpisodeLevelCode();
+    // The level file (any case) is the last episode's.
+    static bool IsFinalEpisodeLevel(const char* pszLevel);
     // Clears the in-game menu flags at each level start.
     static void SafeResetGameMenuVars();
     // Loads the background page unless present, then measures it.

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <list>
+#include <string>
 
 u32 Dosk_Menus::s_eEpisodeType = 0;
 u32 Dosk_Menus::s_uEpisodeDisplayIndex = 1;
@@ -425,6 +426,17 @@ const char* Dosk_Menus::GetFinalEpisodeLevelCode()
     for (char* pc = s_acCode; *pc; ++pc)
         *pc = static_cast<char>(std::tolower(static_cast<unsigned char>(*pc)));
     return s_acCode[0] ? s_acCode : nullptr;
+}
+
+bool Dosk_Menus::IsFinalEpisodeLevel(const char* pszLevel)
+{
+    const char* pszCode = GetFinalEpisodeLevelCode();
+    if (!pszLevel || !pszCode)
+        return false;
+    std::string xLower(pszLevel);
+    for (char& c : xLower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return xLower.find(pszCode) != std::string::npos;
 }
 
 const char* Dosk_Menus::GetHubToReturnTo(const char* pszLevelFile)

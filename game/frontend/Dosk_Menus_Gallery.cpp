@@ -637,7 +637,7 @@ void TrophyPause(u32 uButtons)
     {
         // A refused pause would leave neither the room nor the pause menu.
         M::s_bPausedWhileTrophyScreenOn = false;
-        GUISys::OpenMenuPage(M::PAGE_TROPHY_ROOM, true, false);
+        GUISys::OpenMenuPageIfPresent(M::PAGE_TROPHY_ROOM, true, false);
         return;
     }
     Orvan_GUIMenu_Audio::Play(SOUND_PAUSE);

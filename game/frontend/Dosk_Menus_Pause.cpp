@@ -122,9 +122,9 @@ bool Cmd_PauseDeInitOutro(bool bHelp)
         return true;
     Dosk_ThoughtBubble::s_bHidden = false;
     if (Dosk_Menus::s_bPausedWhileCheckpointScreenOn)
-        GUISys::OpenMenuPage(Dosk_Menus::PAGE_CHECKPOINT, true, false);
+        GUISys::OpenMenuPageIfPresent(Dosk_Menus::PAGE_CHECKPOINT, true, false);
     if (Dosk_Menus::s_bPausedWhileTrophyScreenOn)
-        GUISys::OpenMenuPage(Dosk_Menus::PAGE_TROPHY_ROOM, true, false);
+        GUISys::OpenMenuPageIfPresent(Dosk_Menus::PAGE_TROPHY_ROOM, true, false);
     Dosk_Menus::s_bPausedWhileCheckpointScreenOn = false;
     Dosk_Menus::s_bPausedWhileTrophyScreenOn = false;
     GUISys::SetControlMapIndexToUse(Dosk_Menus::s_iControlMapIndexEnteringPause);
@@ -231,7 +231,7 @@ bool Cmd_VyrOpen(bool bHelp)
     if (Help(bHelp, "exits this menu and continues the game"))
         return true;
     if (!Active(Dosk_Menus::PAGE_MAP))
-        GUISys::OpenMenuPage(Dosk_Menus::PAGE_MAP, true, true);
+        GUISys::OpenMenuPageIfPresent(Dosk_Menus::PAGE_MAP, true, true);
     return true;
 }
 
@@ -258,7 +258,7 @@ bool Cmd_EpisodeCompleteContinue(bool bHelp)
         Dosk_Game_Core::RequestCheckpointLoad();
         return true;
     }
-    if (!GUISys::DoesMenuPageExist(Dosk_Menus::PAGE_CREDITS))
+    if (!Dosk_Menus::IsFinalEpisodeLevel(Dosk_Settings::s_acLevelName))
     {
         Dosk_LoadAndSave::DoSave(true, false, false);
         Dosk_LoadAndSave::DoMemCardAutosave();
@@ -271,7 +271,11 @@ bool Cmd_EpisodeCompleteContinue(bool bHelp)
         // A roll seen from the front end before must not make this one end
         // as that one did (without the save and the way on).
         Dosk_Menus::s_bCreditsFrontend = false;
-        GUISys::OpenMenuPage(Dosk_Menus::PAGE_CREDITS_ROLL, true, true);
+        // Without the roll the game goes on as its end does, once the box
+        // that says so is closed.
+        if (GUISys::OpenMenuPage(Dosk_Menus::PAGE_CREDITS_ROLL, true, true) != 1)
+            Dosk_Menus::AfterPageNotLoaded(
+                [] { Orvan_CommandConsole::Execute(u"Menu.DeInitCredits", nullptr, nullptr); });
     }
     return true;
 }
@@ -392,7 +396,7 @@ bool Dosk_Menus::BeginPauseSequence(unsigned int uController)
         // Without its pages the pause could never end: undo it.
         GUISys::CloseMenuPage(PAGE_BACKGROUND);
         if (s_bPausedWhileCheckpointScreenOn)
-            GUISys::OpenMenuPage(PAGE_CHECKPOINT, true, false);
+            GUISys::OpenMenuPageIfPresent(PAGE_CHECKPOINT, true, false);
         s_bPausedWhileCheckpointScreenOn = false;
         PauseSounds(false);
         s_bPauseMenuOn = false;
@@ -428,6 +432,8 @@ void Dosk_Menus::ShutdownPauseMenu()
 void Dosk_Menus::LoadPauseMenu() { LoadGuiFile("GUIMenu\\gamemenu.guiBE", PAGE_PAUSE_MENU); }
 
 void Dosk_Menus::LoadEpisodeCompleteMenus() { LoadGuiFile("GUIMenu\\epi_comp.guiBE", PAGE_EPISODE_COMPLETE); }
+
+void Dosk_Menus::LoadPageNotLoadedBox() { LoadGuiFile("GUIMenu\\NotLoaded.guiBE", PageNotLoadedBox()); }
 
 void Dosk_Menus::StartQuitDialog(u32 uTextID, QuitBox_Type eType, u32 uTextPage)
 {
@@ -531,7 +537,7 @@ void Dosk_Menus::Quit(bool bSave, bool bToHub)
 
 bool Dosk_Menus::OpenObjectivesMenu(unsigned int uController)
 {
-    if (GUISys::OpenMenuPage(PAGE_OBJECTIVES_1, true, true) != 1)
+    if (GUISys::OpenMenuPageIfPresent(PAGE_OBJECTIVES_1, true, true) != 1)
         return false;
     s_bEpisodeFinished = false;
     for (bool& bDone : s_abObjectiveDone)
@@ -568,7 +574,7 @@ void Dosk_Menus::OpenTrophyRoomMenu(unsigned int uCharacter, unsigned int uContr
         return;
     GUISys::SetControlMapIndexToUse(uController);
     s_eTrophyCharacter = uCharacter;
-    GUISys::OpenMenuPage(PAGE_TROPHY_ROOM, true, true);
+    GUISys::OpenMenuPageIfPresent(PAGE_TROPHY_ROOM, true, true);
     GUISys::s_bShouldUpdateControls = false;
 }
 

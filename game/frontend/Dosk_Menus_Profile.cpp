@@ -229,7 +229,7 @@ bool Cmd_ShutdownProfileSelection(bool)
 
 bool Cmd_OpenPSPQuery(bool)
 {
-    GUISys::OpenMenuPage(M::PAGE_PROFILE_QUERY, true, true);
+    GUISys::OpenMenuPageIfPresent(M::PAGE_PROFILE_QUERY, true, true);
     return true;
 }
 
@@ -327,13 +327,10 @@ void Dosk_Menus::Profile_UpdateEditing()
             s_wszProfileEditName[0] = 0;
             GUISys::StartTextInput(0, s_wszProfileEditName, PROFILE_NAME_LENGTH, u"PROFILE_ENTER_NAME");
             s_eEditProfileState = EDIT_TYPING;
-            // The keyboard's page could not be loaded: back to the slots
-            // the name was asked for, told so.
+            // Without the keyboard's page (its opener has said so) the
+            // entry ended at once: back to the slots the name was asked for.
             if (!GUISys::DoesMenuPageExist(PAGE_KEYBOARD))
-            {
                 Cmd_CancelCreation(false);
-                ShowPageNotLoaded(PAGE_KEYBOARD);
-            }
         }
         else
         {

@@ -182,7 +182,7 @@ bool Cmd_OpenTTDScreen2(bool bHelp)
         return true;
     const Dosk_ClientEntity_Objective* apxObjectives[Dosk_ClientEntity_Objective::SCREEN_LINES] = {};
     const u32 uCount = Dosk_ClientEntity_Objective::CollectForScreen(apxObjectives);
-    GUISys::OpenMenuPage(uCount < 6 ? PAGE_STATS_3 : M::PAGE_OBJECTIVES_2, true, true);
+    GUISys::OpenMenuPageIfPresent(uCount < 6 ? PAGE_STATS_3 : M::PAGE_OBJECTIVES_2, true, true);
     GUISys::CloseMenuPage(M::PAGE_OBJECTIVES_1);
     return true;
 }
@@ -330,4 +330,5 @@ void Dosk_Menus::SafeResetGameMenuVars()
     s_bVyrMapActive = false;
     s_bVyrMapAvailable = false;
     s_bVyrMapAllowed = false;
+    ForgetPageNotLoaded();
 }

@@ -135,7 +135,7 @@ void SwapBackgrounds(i32 iMenu, i32 iPrevious)
         if (uOwn && GUISys::DoesMenuPageExist(uOwn))
         {
             GUISys::CloseMenuPage(M::PAGE_BACKGROUND);
-            GUISys::OpenMenuPage(uOwn, false, false);
+            GUISys::OpenMenuPageIfPresent(uOwn, false, false);
         }
         return;
     }
@@ -193,7 +193,7 @@ bool Cmd_SetNumPlayers(unsigned int uPlayers, bool bNoArgument, bool bHelp)
         GUISys::CloseMenuPage(GUISys::GetFocusedMenuByID());
     }
     else
-        GUISys::OpenMenuPage(M::PAGE_TOO_FEW_CONTROLLERS, true, true);
+        GUISys::OpenMenuPageIfPresent(M::PAGE_TOO_FEW_CONTROLLERS, true, true);
     return true;
 }
 
@@ -263,13 +263,13 @@ void Dosk_Menus::OpenWiiMomentGameOverMenu()
     GUISys::SetControlMapIndexToUse(0);
     const u32 uPage = Dosk_Settings::s_eGameType == GAME_TYPE_HOT_SEAT ? u32(PAGE_WII_MOMENT_GAME_OVER_HOT_SEAT)
                                                                        : u32(PAGE_WII_MOMENT_GAME_OVER);
-    GUISys::OpenMenuPage(uPage, true, true);
+    GUISys::OpenMenuPageIfPresent(uPage, true, true);
 }
 
 void Dosk_Menus::OpenWiiMomentNextPlayerMenu()
 {
     GUISys::SetControlMapIndexToUse(1);
-    GUISys::OpenMenuPage(PAGE_WII_MOMENT_NEXT_PLAYER, true, true);
+    GUISys::OpenMenuPageIfPresent(PAGE_WII_MOMENT_NEXT_PLAYER, true, true);
 }
 
 bool Dosk_Menus::IsWiiMomentMenuOpen()

@@ -113,12 +113,9 @@ int SlotOfName(const char* pszName, bool& rbSave)
     return pcDot[1] - '0';
 }
 
-// A save page the player moves to whose file could not be read is said so.
 bool OpenPage(u32 uHash, bool bFocus, bool bBackLink)
 {
-    if (bFocus && !Orvan_GUIMenu_System::DoesMenuPageExist(uHash))
-        Orvan_GUIMenu_System::ReportPageNotLoaded(uHash);
-    return Orvan_GUIMenu_System::OpenMenuPage(uHash, bFocus, bBackLink);
+    return Orvan_GUIMenu_System::OpenMenuPage(uHash, bFocus, bBackLink) == 1;
 }
 
 // The file the NAND is writing, for the line that reports a failure.

@@ -2,12 +2,15 @@
 // cannot be loaded leaves the player where they were, told so by a box
 // over the page (when the box's own file is there), and the game goes on.
 // Each of the disc's GUI files is removed in turn and reached by the way a
-// player reaches it.
+// player reaches it. The pages the game opens by itself (the pause menu
+// over a level, an episode's end page, the credits after the finale) are
+// told of so too: the box waits for a key, and its OK or B leads on where
+// the page would have.
 #include "tests/scenarios/FrontEnd.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <filesystem>
-#include <map>
+#include <utility>
 #include <memory>
 #include <set>
 #include <string>
@@ -52,16 +55,41 @@ enum class Route
     LEVEL,
     // The main menu's Credits, reached by leaving a new game's level.
     CREDITS,
-    // Episode 1 played to its end, then the game goes on to the hub.
+    // The second level of episode 1 played to its end pad: the episode's
+    // page, the box over the level, which B leads on from to the hub.
     EPISODE_END,
+    // A level begins: the hero walks, 2 pauses: the box over the level,
+    // whose OK gives the level back, and the hero walks on.
+    PAUSE,
+    // The finale, won, and OK on its page: the credits, the box, whose B
+    // leads on to the main menu.
+    FINALE,
 };
+
+// A name for each way, for the cases' names.
+const char* NameOf(Route eWay)
+{
+    switch (eWay)
+    {
+    case Route::TITLE: return "Title";
+    case Route::KEYBOARD: return "Keyboard";
+    case Route::NEW_GAME: return "NewGame";
+    case Route::LEVEL: return "Level";
+    case Route::CREDITS: return "MainMenuCredits";
+    case Route::EPISODE_END: return "EpisodeEnd";
+    case Route::PAUSE: return "Pause";
+    case Route::FINALE: return "Finale";
+    }
+    return "";
+}
 
 const char* const PAGE_NOT_LOADED = "PageNotLoaded";
 const char* const NOT_LOADED_TEXT = "could not be loaded";
 const char* const PAUSED = "Paused by player 1";
 
-// The disc's GUI files and the way each is reached.
-const std::map<std::string, Route> GUI_FILE_WAYS = {
+// The disc's GUI files and the ways each is reached.
+using FileWay = std::pair<std::string, Route>;
+const std::vector<FileWay> GUI_FILE_WAYS = {
     {"GUIMenu/wii.guiBE", Route::TITLE},
     {"GUIMenu/OSK.guiBE", Route::KEYBOARD},
     {"GUIMenu/FRLayout.guiBE", Route::NEW_GAME},
@@ -70,10 +98,26 @@ const std::map<std::string, Route> GUI_FILE_WAYS = {
     {"GUIMenu/GloblHUD.guiBE", Route::LEVEL},
     {"GUIMenu/DorbHUD.guiBE", Route::LEVEL},
     {"GUIMenu/PimmHUD.guiBE", Route::LEVEL},
-    {"GUIMenu/gamemenu.guiBE", Route::LEVEL},
+    {"GUIMenu/gamemenu.guiBE", Route::PAUSE},
+    {"GUIMenu/NotLoaded.guiBE", Route::LEVEL},
     {"GUIMenu/Credits.guiBE", Route::CREDITS},
+    {"GUIMenu/Credits.guiBE", Route::FINALE},
     {"GUIMenu/epi_comp.guiBE", Route::EPISODE_END},
 };
+
+// How long a box is left with nothing pressed before it is looked at again.
+constexpr uint32_t BOX_WAIT = 300;
+
+// Once the box is up: the level's clock and the page, the same again after
+// BOX_WAIT frames with nothing pressed, then szKey.
+void WaitAtTheBoxThenPress(Scenario& rx, const std::string& szKey, uint32_t uFirst)
+{
+    OnPage(rx, "box", PAGE_NOT_LOADED, [szKey](Scenario& s, const ScenarioRun&) {
+        s.Console(0, "Game.LevelTimer").Console(5, "GUIMenu.ShowFocusedPage");
+        s.Console(BOX_WAIT, "Game.LevelTimer").Console(BOX_WAIT + 5, "GUIMenu.ShowFocusedPage");
+        s.Tap(BOX_WAIT + 20, szKey);
+    }, uFirst);
+}
 
 // New game in the second slot, "a" typed and Done: the game begins.
 void NewGame(Scenario& rx)
@@ -182,14 +226,46 @@ std::string PlayWay(Route eWay, Scenario& rx)
         }, 45);
         return "menu again";
     case Route::EPISODE_END:
-        // Straight on through the yard's goal and the court to its end pad.
-        NewGame(rx);
-        rx.When("playing", Logged("Player 2000 health"), [](Scenario&, const ScenarioRun&) {});
-        rx.WalkTo("past the orbs", 0.0f, 33.0f, 0.8f);
-        rx.WalkTo("in the second level", 0.0f, 49.5f, 0.5f, 300, "Player 2000 ", "Player 2000 health 100.0 power 0.0");
+        // Straight on from the court's start to its end pad; the box, B.
+        FrontEnd::StartLevel(rx, "01_FAR2");
         rx.WalkTo("won", 0.0f, 33.5f, 0.5f, 300, "Player 2000 ", "Level won after ");
+        WaitAtTheBoxThenPress(rx, "B", 20);
         rx.When("in the hub", Logged("Opening envs/01_House.wii"), QUIT);
         return "in the hub";
+    case Route::PAUSE:
+        FrontEnd::StartLevel(rx, "01_FAR");
+        // 2 once the hero walks; the box, OK; no page is left, and he walks
+        // on by two units.
+        FrontEnd::WalkThenAct(rx, [](Scenario& s, const ScenarioRun&) { s.Stick(0, 0.0f, 0.0f).Tap(20, "2"); });
+        WaitAtTheBoxThenPress(rx, "A", 30);
+        {
+            const auto pfZ = std::make_shared<float>(0.0f);
+            rx.When(
+                "after the box", [](const ScenarioRun& r) { return r.Frame() >= r.LastStepFrame() + BOX_WAIT + 60; },
+                [pfZ](Scenario& s, const ScenarioRun& r) {
+                    float afAt[3] = {};
+                    r.LastPlace("Player 2000 ", afAt);
+                    *pfZ = afAt[2];
+                    s.Console(0, "GUIMenu.ShowFocusedPage").Stick(10, 0.0f, 1.0f);
+                });
+            rx.When(
+                "walked on",
+                [pfZ](const ScenarioRun& r) {
+                    float afAt[3] = {};
+                    return r.LastPlace("Player 2000 ", afAt, r.Mark()) && afAt[2] > *pfZ + 2.0f;
+                },
+                QUIT);
+        }
+        return "walked on";
+    case Route::FINALE:
+        // Won a second after it starts; OK on its page a second on: the box,
+        // B; the main menu.
+        FrontEnd::StartLevel(rx, "16_FINA");
+        rx.When("won", Logged("Level won after "), [](Scenario& s, const ScenarioRun&) { s.Tap(59, "A"); });
+        WaitAtTheBoxThenPress(rx, "B", 70);
+        rx.When("front end", Logged("Opening envs/Frontend.wii"), [](Scenario&, const ScenarioRun&) {});
+        OnPage(rx, "main menu", "MainMenu", QUIT, 100);
+        return "main menu";
     }
     return "";
 }
@@ -198,28 +274,30 @@ std::string PlayWay(Route eWay, Scenario& rx)
 // Every GUI file of the disc has its way in the table.
 TEST(FrontEndPageNotLoaded, EveryGuiFileOfTheDiscHasAWayToIt)
 {
-    std::set<std::string> axOnDisc;
+    std::set<std::string> axOnDisc, axInTable;
     for (const auto& x : std::filesystem::directory_iterator(std::string(DOSK_BINARY_DIR) + "/disc/GUIMenu"))
         axOnDisc.insert("GUIMenu/" + x.path().filename().string());
     ASSERT_FALSE(axOnDisc.empty());
+    for (const FileWay& x : GUI_FILE_WAYS)
+        axInTable.insert(x.first);
     for (const std::string& szFile : axOnDisc)
-        EXPECT_TRUE(GUI_FILE_WAYS.count(szFile)) << szFile << ": give it the way a player reaches it";
-    for (const auto& x : GUI_FILE_WAYS)
-        EXPECT_TRUE(axOnDisc.count(x.first)) << x.first << " is no longer on the disc";
+        EXPECT_TRUE(axInTable.count(szFile)) << szFile << ": give it the way a player reaches it";
+    for (const std::string& szFile : axInTable)
+        EXPECT_TRUE(axOnDisc.count(szFile)) << szFile << " is no longer on the disc";
 }
 
-class FrontEndPageNotLoaded : public ::testing::TestWithParam<std::string>
+class FrontEndPageNotLoaded : public ::testing::TestWithParam<FileWay>
 {
 };
 
 TEST_P(FrontEndPageNotLoaded, ItsWayHoldsNobody)
 {
-    const std::string& szFile = GetParam();
+    const std::string& szFile = GetParam().first;
+    const Route eWay = GetParam().second;
     const DiscWithout xDisc(szFile);
     ASSERT_TRUE(xDisc.Removed()) << szFile;
-    Scenario x("without_" + std::filesystem::path(szFile).stem().string());
+    Scenario x("without_" + std::filesystem::path(szFile).stem().string() + "_" + NameOf(eWay));
     xDisc.Use(x);
-    const Route eWay = GUI_FILE_WAYS.at(szFile);
     const std::string szLast = PlayWay(eWay, x);
     const ScenarioRun r = x.Run();
     EXPECT_EQ(r.Status(), 0) << r.Output();
@@ -249,15 +327,34 @@ TEST_P(FrontEndPageNotLoaded, ItsWayHoldsNobody)
         EXPECT_EQ(xShown[1].szWidget, "Slot3");
         EXPECT_EQ(r.Position("Opening envs/01_FAR.wii"), std::string::npos) << "no game began";
         break;
+    case Route::EPISODE_END:
+    case Route::PAUSE:
+    case Route::FINALE:
+    {
+        // The box, and the box still with the level stood still behind it
+        // after five seconds with nothing pressed; after the pause's OK no
+        // page is left.
+        ASSERT_EQ(xShown.size(), 2u + (eWay == Route::PAUSE)) << r.StepsTaken() << r.Output();
+        for (std::size_t i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(xShown[i].szPage, PAGE_NOT_LOADED) << i;
+            EXPECT_TRUE(xShown[i].Says(NOT_LOADED_TEXT)) << i << "\n" << r.Output();
+        }
+        if (eWay == Route::PAUSE)
+        {
+            EXPECT_EQ(xShown[2].szPage, "") << r.Output();
+        }
+        const std::vector<std::string> axClock = r.Values("Game.LevelTimer");
+        ASSERT_EQ(axClock.size(), 2u) << r.Output();
+        EXPECT_EQ(axClock[0], axClock[1]) << "the level went on under the box";
+        break;
+    }
     default: break;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Removed, FrontEndPageNotLoaded,
-                         ::testing::Values("GUIMenu/wii.guiBE", "GUIMenu/OSK.guiBE", "GUIMenu/FRLayout.guiBE",
-                                           "GUIMenu/LoadPage_Nintendo.guiBE", "GUIMenu/loadpage.guiBE",
-                                           "GUIMenu/GloblHUD.guiBE", "GUIMenu/DorbHUD.guiBE", "GUIMenu/PimmHUD.guiBE",
-                                           "GUIMenu/gamemenu.guiBE", "GUIMenu/Credits.guiBE", "GUIMenu/epi_comp.guiBE"),
-                         [](const ::testing::TestParamInfo<std::string>& x) {
-                             return std::filesystem::path(x.param).stem().string();
+INSTANTIATE_TEST_SUITE_P(Removed, FrontEndPageNotLoaded, ::testing::ValuesIn(GUI_FILE_WAYS),
+                         [](const ::testing::TestParamInfo<FileWay>& x) {
+                             return std::filesystem::path(x.param.first).stem().string() + "_" +
+                                    NameOf(x.param.second);
                          });

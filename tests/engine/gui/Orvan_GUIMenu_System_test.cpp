@@ -2,6 +2,9 @@
 #include "engine/input/Orvan_ControlManager.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 
+#include <functional>
+#include <vector>
+
 namespace
 {
 using namespace GuiChunkWriter;
@@ -72,6 +75,51 @@ TEST_F(GuiSystem, OpeningFocusingAndClosingPages)
     const i32 iLanguage = GUISys::s_iLanguage;
     Orvan_CommandConsole::Execute(iLanguage == 3 ? u"GUIMenu.Lang 4" : u"GUIMenu.Lang 3", nullptr, nullptr);
     EXPECT_EQ(GUISys::s_iLanguage, iLanguage) << "read-only";
+}
+
+// Whoever opens a page that is not loaded to give it the focus, the opener
+// tells the game (once) and fails, the focused page kept; a page opened
+// without the focus, id 0 and a page opened only if present are not told.
+TEST_F(GuiSystem, EveryOpenerTellsTheGameOfAPageNotLoadedThatWouldTakeTheFocus)
+{
+    static std::vector<u32> s_auReported;
+    s_auReported.clear();
+    GUISys::RegisterPageNotLoadedCallback([](u32 uID) { s_auReported.push_back(uID); });
+    ChunkFileWriter x;
+    AddPage(x, MenuPage("A"));
+    AddPage(x, MenuPage("B"));
+    ASSERT_TRUE(Load(x));
+    const u32 uA = Id("A"), uGone = Id("Gone");
+    ASSERT_EQ(GUISys::OpenMenuPage(uA, true, false), 1u);
+    const struct
+    {
+        const char* pszOpener;
+        std::function<u32()> fnOpen;
+        bool bTold;
+    } axCases[] = {
+        {"OpenMenuPage", [&] { return GUISys::OpenMenuPage(uGone, true, true); }, true},
+        {"OpenMenuPageOnWidget", [&] { return GUISys::OpenMenuPageOnWidget(uGone, Id("B/Go"), true, false); }, true},
+        {"ReturnToMenuPage", [&] { return GUISys::ReturnToMenuPage(uGone, false); }, true},
+        {"OpenMenuPage without the focus", [&] { return GUISys::OpenMenuPage(uGone, false, false); }, false},
+        {"OpenMenuPage of no page", [] { return GUISys::OpenMenuPage(0, true, false); }, false},
+        {"ReturnToMenuPage of no page", [] { return GUISys::ReturnToMenuPage(0, false); }, false},
+        {"OpenMenuPageIfPresent", [&] { return GUISys::OpenMenuPageIfPresent(uGone, true, true); }, false},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.pszOpener);
+        s_auReported.clear();
+        EXPECT_EQ(c.fnOpen(), 0u);
+        EXPECT_EQ(s_auReported, c.bTold ? std::vector<u32>{uGone} : std::vector<u32>{});
+        EXPECT_EQ(GUISys::GetFocusedMenuByID(), uA);
+        EXPECT_TRUE(GUISys::IsMenuPageHashActive(uA));
+    }
+    // A page that is there opens alike.
+    s_auReported.clear();
+    EXPECT_EQ(GUISys::OpenMenuPageIfPresent(Id("B"), true, false), 1u);
+    EXPECT_EQ(GUISys::GetFocusedMenuByID(), Id("B"));
+    EXPECT_TRUE(s_auReported.empty());
+    GUISys::RegisterPageNotLoadedCallback(nullptr);
 }
 
 TEST_F(GuiSystem, DestroyingPagesKeepsTheFocusOnTheSamePage)

@@ -19,9 +19,10 @@ using M = Dosk_Menus;
 using W = Dosk_Wii_LoadAndSave;
 using GUISys = Orvan_GUIMenu_System;
 
-const char* const MENU_FILES[] = {"GUIMenu\\FRLayout.guiBE", "GUIMenu\\gamemenu.guiBE", "GUIMenu\\wii.guiBE",
-                                  "GUIMenu\\OSK.guiBE",      "GUIMenu\\Credits.guiBE",  "GUIMenu\\epi_comp.guiBE",
-                                  "GUIMenu\\loadpage.guiBE", "GUIMenu\\LoadPage_Nintendo.guiBE"};
+const char* const MENU_FILES[] = {"GUIMenu\\FRLayout.guiBE",  "GUIMenu\\gamemenu.guiBE", "GUIMenu\\NotLoaded.guiBE",
+                                  "GUIMenu\\wii.guiBE",       "GUIMenu\\OSK.guiBE",      "GUIMenu\\Credits.guiBE",
+                                  "GUIMenu\\epi_comp.guiBE",  "GUIMenu\\loadpage.guiBE",
+                                  "GUIMenu\\LoadPage_Nintendo.guiBE"};
 
 std::string Text(u32 uPage, const char* pszKey)
 {
@@ -64,7 +65,8 @@ TEST_F(DemoFrontEnd, EveryPageAndItemTheGameOpensOrFillsIsThere)
                            0x7A963236 /* options */, W::PAGE_SAVING,        W::PAGE_STARTUP,
                            W::PAGE_LOAD_LIST,        W::PAGE_LOADING,       W::PAGE_DAMAGED,
                            W::PAGE_NEW_GAME,         W::PAGE_CONFIRM_OVERWRITE, W::PAGE_BACK_LIST,
-                           M::PAGE_KEYBOARD,         0x63604E3A,            0x3E97279A};
+                           M::PAGE_KEYBOARD,         0x63604E3A,            0x3E97279A,
+                           M::PageNotLoadedBox()};
     for (u32 uPage : axPages)
         EXPECT_TRUE(GUISys::DoesMenuPageExist(uPage)) << std::hex << uPage;
 

@@ -717,6 +717,17 @@ protected:
         LocalisedTextWriter_AddPage(x, 1, 0x5678, xLines);
         ASSERT_TRUE(Load(x));
     }
+    // The level whose end rolls the credits is played.
+    void InTheFinale()
+    {
+        Dosk_Settings::SetLevelName(
+            (std::string("envs\\") + M::GetEpisodeLevelCode(M::NUM_EPISODES - 1) + ".wii").c_str());
+    }
+    void TearDown() override
+    {
+        Dosk_Settings::SetLevelName("");
+        Screens::TearDown();
+    }
 };
 
 TEST_F(Credits, FromTheFrontEndTheyRollAndEndWithoutSaving)
@@ -760,6 +771,7 @@ TEST_F(Credits, AtTheEndOfTheGameAfterTheFrontEndsTheyStillGoOn)
     Exec(u"Menu.RollCreditsFromFrontend");
     Exec(u"Menu.DeInitCredits");
     // The episode's page goes on to the roll, which ends as the game's end.
+    InTheFinale();
     M::s_bLevelComplete = true;
     Exec(u"Menu.EpisodeComplete.Continue");
     Frame();
@@ -767,6 +779,36 @@ TEST_F(Credits, AtTheEndOfTheGameAfterTheFrontEndsTheyStillGoOn)
     EXPECT_FALSE(M::s_bCreditsFrontend);
     Exec(u"Menu.DeInitCredits");
     EXPECT_TRUE(Dosk_Game_Core::s_bRequestContinue);
+}
+
+// The finale's page goes on to a roll whose page could not be loaded: the
+// box says so (while its own page is there) and the game goes on as the
+// roll's end does once it is closed, never before.
+TEST_F(Credits, AtTheEndOfTheGameWithoutTheRollTheGameGoesOnOnceTheBoxIsClosed)
+{
+    for (const bool bBox : {true, false})
+    {
+        SCOPED_TRACE(bBox ? "with the box" : "without the box's page");
+        GUISys::ReleaseAllMenuPages();
+        if (bBox)
+        {
+            ASSERT_TRUE(LoadPage(WithID(Page("PageNotLoaded"), M::PageNotLoadedBox())));
+        }
+        Dosk_Game_Core::s_bRequestContinue = false;
+        InTheFinale();
+        M::s_bLevelComplete = true;
+        Exec(u"Menu.EpisodeComplete.Continue");
+        for (int i = 0; i < 120; ++i)
+        {
+            Frame();
+            M::Update();
+        }
+        EXPECT_EQ(GUISys::GetFocusedMenuByID(), bBox ? M::PageNotLoadedBox() : 0u);
+        EXPECT_EQ(Dosk_Game_Core::s_bRequestContinue, !bBox);
+        Exec(u"Menu.PageNotLoaded.Ok");
+        EXPECT_EQ(GUISys::GetFocusedMenuByID(), 0u);
+        EXPECT_TRUE(Dosk_Game_Core::s_bRequestContinue);
+    }
 }
 
 TEST_F(Credits, WithoutTheirTextNothingRolls)

@@ -1,7 +1,9 @@
 // Every text that the demo disc's front end, pause menu and HUD show, in
 // every language the disc carries, fits its box: laid out by the game's own
 // font and widget code, its lines stand within the box's height and its
-// widest line (and so every word, unbroken) within its width. The disc is
+// widest line (and so every word, unbroken) within its width; and its lines
+// keep clear of the pictures shown with it (its page's, and the menu
+// background's behind the menu pages), or stand wholly on one. The disc is
 // the one the build writes, read as the game reads it: its fonts, its GUI
 // files and its language files, so that a page, a text or a language added
 // to it comes under the test. A text the game writes into an element as it
@@ -33,20 +35,25 @@
 #include "game/frontend/Dosk_Menus.h"
 #include "game/frontend/Dosk_Player_HUD.h"
 #include "game/frontend/Dosk_SpecialCharSystem.h"
+#include "game/frontend/Dosk_ThoughtBubble.h"
 #include "game/frontend/Dosk_Wii_LoadAndSave.h"
 #include "tests/support/SkipOrFail.h"
 #include "tests/support/TextureTableFixture.h"
 #include "tools/DemoDiscFrontEnd.h"
 
 #include "console/dvd/Console_DVD.h"
+#include "console/tpl/Console_TPL.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -140,10 +147,9 @@ struct Drawn
 };
 std::vector<Drawn> g_xDrawn;
 
-// What the element draws in each state in which it is drawn.
-std::vector<Drawn> DrawnBy(Orvan_GUIMenu_Element_Base& rx)
+// Draws the element in each state in which it is drawn, hidden or not.
+void RenderInEachState(Orvan_GUIMenu_Element_Base& rx)
 {
-    g_xDrawn.clear();
     const bool bHidden = rx.IsHidden();
     rx.ChangeFlag(Orvan_GUIMenu_Root::FLAG_HIDDEN, false);
     for (u32 uMode : {WIDGET_DISABLED, WIDGET_NORMAL, WIDGET_CLICKED, WIDGET_ROLLING_IN, WIDGET_ROLLING_OUT,
@@ -151,6 +157,13 @@ std::vector<Drawn> DrawnBy(Orvan_GUIMenu_Element_Base& rx)
         if (rx.GetFlag(uMode))
             rx.Render(uMode);
     rx.ChangeFlag(Orvan_GUIMenu_Root::FLAG_HIDDEN, bHidden);
+}
+
+// What the element draws in each state in which it is drawn.
+std::vector<Drawn> DrawnBy(Orvan_GUIMenu_Element_Base& rx)
+{
+    g_xDrawn.clear();
+    RenderInEachState(rx);
     std::vector<Drawn> x;
     for (const Drawn& d : g_xDrawn)
         if (std::find(x.begin(), x.end(), d) == x.end())
@@ -199,6 +212,196 @@ std::string Misfit(const Drawn& d)
         return "";
     xWhy << " in a box " << fWidth << " x " << fHeight << " (scale " << x.fScale << ")";
     return xWhy.str();
+}
+
+// A rectangle on the screen, in pixels.
+struct Area
+{
+    float fLeft = 1.0e30f, fTop = 1.0e30f, fRight = -1.0e30f, fBottom = -1.0e30f;
+    void Add(const Area& o)
+    {
+        fLeft = std::min(fLeft, o.fLeft);
+        fTop = std::min(fTop, o.fTop);
+        fRight = std::max(fRight, o.fRight);
+        fBottom = std::max(fBottom, o.fBottom);
+    }
+    bool Empty() const { return !(fLeft < fRight && fTop < fBottom); }
+};
+
+std::ostream& operator<<(std::ostream& o, const Area& a)
+{
+    return o << "(" << a.fLeft << ", " << a.fTop << ") to (" << a.fRight << ", " << a.fBottom << ")";
+}
+
+// Where the text's lines are drawn, laid out as the font system prints
+// them in the element's box (and clipped to it).
+Area LinesOf(const Drawn& d)
+{
+    using OFS = Orvan_Font_System;
+    const Orvan_GUIMenu_TextDraw& x = d.xDraw;
+    OFS::SetFont(x.iFont);
+    const Orvan_Font* pxFont = OFS::s_apxFontStorage[OFS::s_iCurrentFontID];
+    Area xLines;
+    if (pxFont == nullptr)
+        return xLines;
+    const u32 uFlags = x.uFlags | OFS::FORMAT_CLIP_RELATIVE;
+    const float fTextScale = x.fScale * OFS::GetInlinedScaleFactor(d.xText.c_str()) * pxFont->m_fScale;
+    const float fLineHeight = fTextScale * pxFont->m_fHeight;
+    const Orvan_Bounding_Rectangle& r = x.xRect;
+    const float fWidth = r.m_fRight - r.m_fLeft, fHeight = r.m_fBottom - r.m_fTop;
+    const float fBlock = OFS::GetHeightOfText(d.xText.c_str(), &r, x.fLineSpacing, x.fScale, uFlags);
+    float fY = r.m_fTop + x.fYOffset;
+    if (uFlags & OFS::FORMAT_CENTRE_VERTICALLY)
+        fY += 0.5f * (fHeight - fBlock);
+    if (uFlags & OFS::FORMAT_ALIGN_BOTTOM)
+        fY += fHeight - fBlock;
+    const bool bWrap = (uFlags & OFS::FORMAT_WRAP) != 0;
+    for (const Orvan_WChar* p = d.xText.c_str(); *p != 0;)
+    {
+        float fLine = 0.0f;
+        const Orvan_WChar* pNext =
+            OFS::FindSplitPoint_Unscaled(p, bWrap ? fWidth : 1.0e30f, fTextScale, &fLine, nullptr, nullptr);
+        float fX = bWrap ? r.m_fLeft : r.m_fLeft + x.fXOffset;
+        if (uFlags & OFS::FORMAT_CENTRE)
+            fX += 0.5f * (fWidth - fLine);
+        if (uFlags & OFS::FORMAT_RIGHT)
+            fX += fWidth - fLine;
+        if (fLine > 0.0f)
+            xLines.Add({fX, fY, fX + fLine, fY + fLineHeight});
+        fY += fLineHeight * x.fLineSpacing;
+        p = pNext > p ? pNext : p + 1;
+    }
+    xLines.fLeft = std::max(xLines.fLeft, r.m_fLeft);
+    xLines.fTop = std::max(xLines.fTop, r.m_fTop);
+    xLines.fRight = std::min(xLines.fRight, r.m_fRight);
+    xLines.fBottom = std::min(xLines.fBottom, r.m_fBottom);
+    return xLines;
+}
+
+// The lines run into the picture: they stand on part of it, not wholly on
+// it (a text laid on a backdrop or inside a frame is on its picture).
+bool RunsInto(const Area& xLines, const Area& xPicture)
+{
+    constexpr float SLACK = 0.5f;
+    const bool bOverlap = xLines.fLeft < xPicture.fRight - SLACK && xPicture.fLeft < xLines.fRight - SLACK &&
+                          xLines.fTop < xPicture.fBottom - SLACK && xPicture.fTop < xLines.fBottom - SLACK;
+    const bool bOn = xLines.fLeft >= xPicture.fLeft && xLines.fRight <= xPicture.fRight &&
+                     xLines.fTop >= xPicture.fTop && xLines.fBottom <= xPicture.fBottom;
+    return !xLines.Empty() && bOverlap && !bOn;
+}
+
+std::vector<Orvan_GUIMenu_QuadDraw> g_xQuads;
+
+// The screen the pages are laid out on.
+constexpr float SCREEN_WIDTH = 640.0f;
+constexpr float SCREEN_HEIGHT = 480.0f;
+
+// The part of a picture that shows: the bounds of its texels at least half
+// opaque, in texture coordinates (0 to 1 across), and whether every texel
+// is; read from the disc's picture file as the engine finds it (under
+// graphics, as .tpl). The whole picture, not opaque, when the file cannot
+// be read.
+struct Shown
+{
+    Area xPart = {0.0f, 0.0f, 1.0f, 1.0f};
+    bool bOpaque = false;
+};
+Shown ShownPart(const std::string& szTexture)
+{
+    static std::map<std::string, Shown> s_xKnown;
+    if (const auto it = s_xKnown.find(szTexture); it != s_xKnown.end())
+        return it->second;
+    Shown xShown;
+    std::string szPath = DISC + "/graphics/" + szTexture.substr(szTexture[0] == '\\' ? 1 : 0);
+    std::replace(szPath.begin(), szPath.end(), '\\', '/');
+    szPath = szPath.substr(0, szPath.rfind('.')) + ".tpl";
+    std::ifstream xFile(szPath, std::ios::binary);
+    const std::vector<u8> xBytes((std::istreambuf_iterator<char>(xFile)), std::istreambuf_iterator<char>());
+    Console::TPL::Palette xPalette;
+    Console::TPL::Image xImage;
+    if (!xBytes.empty() && Console::TPL::Bind(xPalette, xBytes.data(), static_cast<uint32_t>(xBytes.size())) &&
+        Console::TPL::Get(xPalette, 0, xImage))
+    {
+        std::vector<uint8_t> xRGBA(std::size_t(xImage.width) * xImage.height * 4);
+        Console::TPL::Tlut xTlut;
+        xTlut.data = xImage.paletteData;
+        xTlut.entries = xImage.paletteEntries;
+        xTlut.format = xImage.paletteFormat;
+        if (Console::TPL::Decode(xImage.format, xImage.data, xImage.dataSize, xImage.width, xImage.height, xTlut,
+                                 xRGBA.data()))
+        {
+            xShown = {Area(), true};
+            for (u32 y = 0; y < xImage.height; ++y)
+                for (u32 i = 0; i < xImage.width; ++i)
+                {
+                    const bool bShows = xRGBA[(std::size_t(y) * xImage.width + i) * 4 + 3] >= 128;
+                    xShown.bOpaque = xShown.bOpaque && bShows;
+                    if (bShows)
+                        xShown.xPart.Add({static_cast<float>(i) / xImage.width, static_cast<float>(y) / xImage.height,
+                                          static_cast<float>(i + 1) / xImage.width,
+                                          static_cast<float>(y + 1) / xImage.height});
+                }
+        }
+    }
+    s_xKnown[szTexture] = xShown;
+    return xShown;
+}
+
+// What an image element draws in each state in which it is drawn.
+std::vector<Orvan_GUIMenu_QuadDraw> QuadsOf(Orvan_GUIMenu_Element_Image& rx)
+{
+    g_xQuads.clear();
+    RenderInEachState(rx);
+    return g_xQuads;
+}
+
+// An opaque panel or picture over the whole screen: nothing under its page
+// shows.
+bool CoversTheScreen(Orvan_GUIMenu_Element_Image& rx)
+{
+    if (rx.GetTextureName().GetLength() != 0 && !ShownPart(Name(rx.GetTextureName())).bOpaque)
+        return false;
+    for (const Orvan_GUIMenu_QuadDraw& q : QuadsOf(rx))
+        if (q.fX <= 0.0f && q.fY <= 0.0f && q.fX + q.fWidth >= SCREEN_WIDTH - 1.0f &&
+            q.fY + q.fHeight >= SCREEN_HEIGHT - 1.0f && (q.uColour >> 24) == 0xFF)
+            return true;
+    return false;
+}
+
+// The pages the HUD draws over the level, never over the menu background.
+bool IsHUDPage(u32 uID)
+{
+    for (u32 u : {u32(Dosk_Player_HUD::PAGE_GLOBAL), u32(Dosk_Player_HUD::PAGE_INTERRUPT_CLICHE),
+                  u32(Dosk_Player_HUD::PAGE_INTERRUPT_COLLECTIBLE), u32(Dosk_Player_HUD::PAGE_INTERRUPT_POWERUP),
+                  u32(Dosk_Pimm_HUD::PAGE), u32(Dosk_Dorb_HUD::PAGE), u32(Dosk_Yela_HUD::PAGE),
+                  u32(Dosk_Trune_HUD::PAGE), Dosk_ThoughtBubble::PAGE_IDS[0], Dosk_ThoughtBubble::PAGE_IDS[1]})
+        if (uID == u)
+            return true;
+    return false;
+}
+
+// Where an image element that shows a picture (a texture, not a plain
+// panel) draws the part of it that shows, over each state in which it is
+// drawn.
+Area PictureOf(Orvan_GUIMenu_Element_Image& rx)
+{
+    Area x;
+    if (rx.GetTextureName().GetLength() == 0)
+        return x;
+    const Area xShown = ShownPart(Name(rx.GetTextureName())).xPart;
+    for (const Orvan_GUIMenu_QuadDraw& q : QuadsOf(rx))
+    {
+        // Texture coordinates to the screen, across the quad.
+        const auto At = [](float f, float f0, float f1, float fFrom, float fSize) {
+            return f1 != f0 ? fFrom + (f - f0) / (f1 - f0) * fSize : fFrom;
+        };
+        const float fX0 = At(xShown.fLeft, q.xUV0.u, q.xUV1.u, q.fX, q.fWidth);
+        const float fX1 = At(xShown.fRight, q.xUV0.u, q.xUV1.u, q.fX, q.fWidth);
+        const float fY0 = At(xShown.fTop, q.xUV0.v, q.xUV1.v, q.fY, q.fHeight);
+        const float fY1 = At(xShown.fBottom, q.xUV0.v, q.xUV1.v, q.fY, q.fHeight);
+        x.Add({std::min(fX0, fX1), std::min(fY0, fY1), std::max(fX0, fX1), std::max(fY0, fY1)});
+    }
+    return x;
 }
 
 // The page and the object's names from it down.
@@ -588,11 +791,13 @@ protected:
         Orvan_GUIMenu_Draw::s_pfnTextObserver = [](const Orvan_GUIMenu_TextDraw& x) {
             g_xDrawn.push_back({x, Copy(x.pszText)});
         };
+        Orvan_GUIMenu_Draw::s_pfnQuadObserver = [](const Orvan_GUIMenu_QuadDraw& x) { g_xQuads.push_back(x); };
         Dosk_SpecialCharSystem::InstallFontHooks();
     }
     void TearDown() override
     {
         Orvan_GUIMenu_Draw::s_pfnTextObserver = nullptr;
+        Orvan_GUIMenu_Draw::s_pfnQuadObserver = nullptr;
         Orvan_Font_System::s_pfnProjectGetGlyphData = nullptr;
         Orvan_Font_System::s_pfnProjectPrintChar = nullptr;
         Orvan_LocalisedText::g_eCurrentLanguage = ORVAN_LANGUAGE_ENGLISH;
@@ -648,6 +853,46 @@ protected:
                     fnVisit(rx, szPage, szPath);
                 });
             }
+    }
+
+    // The pictures each page shows (by the page's name), and whether the
+    // menu background shows behind it: behind every page but the HUD's and
+    // those that cover the screen themselves (the loading pages). A picture
+    // the game moves (the background's character, which rises from below
+    // the screen and sinks again) is taken over the whole way.
+    struct PagePictures
+    {
+        bool bOverBackground = true;
+        std::vector<std::pair<std::string, Area>> axPictures;
+    };
+    std::map<std::string, PagePictures> Pictures()
+    {
+        std::map<std::string, PagePictures> x;
+        const auto Measure = [&x](Orvan_GUIMenu_Root& rx, const std::string& szPage, const std::string& szPath) {
+            if (rx.GetType() != Orvan_GUIMenu_Root::TYPE_ELEMENT_IMAGE)
+                return;
+            auto& rxImage = static_cast<Orvan_GUIMenu_Element_Image&>(rx);
+            if (CoversTheScreen(rxImage))
+                x[szPage].bOverBackground = false;
+            const Area xNow = PictureOf(rxImage);
+            if (xNow.Empty())
+                return;
+            auto& axPictures = x[szPage].axPictures;
+            const auto it = std::find_if(axPictures.begin(), axPictures.end(),
+                                         [&szPath](const auto& xPicture) { return xPicture.first == szPath; });
+            if (it == axPictures.end())
+                axPictures.emplace_back(szPath, xNow);
+            else
+                it->second.Add(xNow);
+        };
+        ForEachObject(Measure);
+        M::InitBackgroundInfo();
+        ForEachObject(Measure);
+        M::ResetBackground();
+        for (u32 uPage = 0; uPage < GUISys::GetPageCount(); ++uPage)
+            if (Orvan_GUIMenu_Menu_Page* pxPage = GUISys::GetPage(uPage); pxPage && IsHUDPage(pxPage->GetID()))
+                x[Name(pxPage->GetName())].bOverBackground = false;
+        return x;
     }
 
     // Each text the element shows, as it draws it: what it holds, or every
@@ -736,15 +981,38 @@ TEST_F(DemoDiscTexts, EveryTextFitsItsBoxInEveryLanguage)
         SCOPED_TRACE("language " + szLanguage);
         Load(iLanguage, axFiles, axLanguageFiles);
         const std::map<u32, TextsFor> axRunTime = RunTimeTexts(TypeNames(), SubtitlesShown());
+        const std::map<std::string, PagePictures> axPictures = Pictures();
+        const Orvan_GUIMenu_Menu_Page* pxBackground = GUISys::FindMenuPageByID(M::PAGE_BACKGROUND);
+        ASSERT_NE(pxBackground, nullptr);
+        const std::string szBackground = Name(pxBackground->GetName());
+        ASSERT_TRUE(axPictures.count(szBackground)) << "the menu background shows no picture";
         std::size_t uChecked = 0;
         ForEachObject([&](Orvan_GUIMenu_Root& rx, const std::string& szPage, const std::string& szPath) {
             std::vector<std::string> axMissing;
+            // The pictures shown with the page.
+            std::vector<std::pair<std::string, Area>> axWith;
+            const auto itPage = axPictures.find(szPage);
+            for (const std::string& sz : {szPage, szBackground})
+                if (const auto it = axPictures.find(sz); it != axPictures.end() &&
+                                                         (sz == szPage || itPage == axPictures.end() ||
+                                                          itPage->second.bOverBackground))
+                    for (const auto& xPicture : it->second.axPictures)
+                        axWith.emplace_back(xPicture.first, xPicture.second);
             for (const Drawn& d : TextsOf(rx, axRunTime, axCounts, axMissing))
             {
                 ++uChecked;
                 const std::string szWhy = Misfit(d);
                 EXPECT_TRUE(szWhy.empty()) << "page " << szPage << ", widget " << szPath << ", language "
                                            << szLanguage << ": \"" << Utf8(d.xText) << "\" does not fit: " << szWhy;
+                const Area xLines = LinesOf(d);
+                for (const auto& [szPicture, xPicture] : axWith)
+                    if (RunsInto(xLines, xPicture))
+                    {
+                        ADD_FAILURE() << "page " << szPage << ", widget " << szPath << ", language " << szLanguage
+                                      << ": \"" << Utf8(d.xText) << "\" runs into the picture " << szPicture
+                                      << ": its lines " << xLines << ", the picture " << xPicture;
+                        break;
+                    }
             }
             for (const std::string& szMissing : axMissing)
                 ADD_FAILURE() << "page " << szPage << ", widget " << szPath << ", language " << szLanguage
