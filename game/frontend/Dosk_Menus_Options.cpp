@@ -183,6 +183,14 @@ void Dosk_Menus::Options_RegisterConsoleVars()
     CC::AddVar(u"Menu.Control.InvertY", &s_xControlsCopy.bInvertY, R, 0);
     CC::AddVar(u"Menu.Control.SensiX", &s_xControlsCopy.fSensiX, 0.0f, 1.0f, R, 0);
     CC::AddVar(u"Menu.Control.SensiY", &s_xControlsCopy.fSensiY, 0.0f, 1.0f, R, 0);
+    // The first player's controls as kept (the page's copy is the above),
+    // to be read, not set.
+    const Orvan_WChar* const apszKept[] = {u"Menu.Player1.VibrateOn", u"Menu.Player1.InvertX", u"Menu.Player1.InvertY"};
+    CC::AddVar(apszKept[0], &s_axPadOptions[0].bVibrateOn, R, 0);
+    CC::AddVar(apszKept[1], &s_axPadOptions[0].bInvertX, R, 0);
+    CC::AddVar(apszKept[2], &s_axPadOptions[0].bInvertY, R, 0);
+    for (const Orvan_WChar* psz : apszKept)
+        CC::MakeVarReadOnly(psz);
     CC::AddCmd(u"Menu.OpenOptionsMenu", Cmd_OpenOptionsMenu, R, 0);
     CC::AddCmd(u"Menu.Audio.Init", Cmd_AudioInit, R, 0);
     CC::AddCmd(u"Menu.Audio.DeInit", Cmd_AudioDeInit, R, 0);

@@ -5,6 +5,8 @@
 #include "tests/scenarios/Scenario.h"
 #include "tests/support/ScratchFolder.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <initializer_list>
@@ -171,6 +173,55 @@ private:
     std::vector<std::string> m_axPages;
     std::vector<std::string> m_axSteps;
 };
+
+// The build's demo disc but for some of its files (links to the others).
+class DiscWithout
+{
+public:
+    explicit DiscWithout(const std::vector<std::string>& axFiles)
+    {
+        std::filesystem::copy(std::string(DOSK_BINARY_DIR) + "/disc", m_xDisc.Path(),
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::create_hard_links);
+        m_bRemoved = std::all_of(axFiles.begin(), axFiles.end(),
+                                 [this](const std::string& sz) { return std::filesystem::remove(m_xDisc.File(sz)); });
+    }
+    bool Removed() const { return m_bRemoved; }
+    // The run reads this disc (the last --disc given counts).
+    void Use(Scenario& rx) const { rx.Arg("--disc").Arg(m_xDisc.Path()); }
+
+private:
+    ScratchFolder m_xDisc;
+    bool m_bRemoved = false;
+};
+
+// Files the program writes are held to a size (it inherits the limit) while
+// this lives.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t uBytes)
+    {
+        m_bSet = getrlimit(RLIMIT_FSIZE, &m_xBefore) == 0;
+        rlimit x = m_xBefore;
+        x.rlim_cur = uBytes;
+        m_bSet = m_bSet && setrlimit(RLIMIT_FSIZE, &x) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (m_bSet)
+            setrlimit(RLIMIT_FSIZE, &m_xBefore);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool Set() const { return m_bSet; }
+
+private:
+    rlimit m_xBefore = {};
+    bool m_bSet = false;
+};
+// Smaller than a save, larger than what the harness writes.
+constexpr rlim_t SMALLER_THAN_A_SAVE = 128 * 1024;
 
 // What GUIMenu.ShowFocusedPage printed: the focused page (empty for none),
 // its lit entry, whether it is open ("open, 0 fading" once nothing comes or

@@ -1,8 +1,10 @@
 // The options as a player with a saved game meets them: on the Sound page
 // the subtitles, and on the Controls page the vibration and the camera's
 // two inverts, each switched on and off with right and left and read back
-// by its console variable; accepted, they hold, and each page goes back to
-// its options entry, still highlighted.
+// by its console variable (the page's copy); accepted, the controls keep
+// them (Menu.Player1.*), each page goes back to its options entry, still
+// highlighted, and once the main menu has saved them the game loaded again
+// after a restart shows them.
 #include "tests/scenarios/FrontEnd.h"
 
 #include <string>
@@ -12,6 +14,8 @@
 namespace
 {
 using A = const ScenarioRun&;
+// The first player's controls as the game keeps them.
+const char* const KEPT[] = {"Menu.Player1.VibrateOn", "Menu.Player1.InvertX", "Menu.Player1.InvertY"};
 
 // Taps each button in turn and asks for the variable after each, 24 frames
 // apart from uFrame; the frame after the last.
@@ -54,18 +58,19 @@ TEST(FrontEnd, TheOptionsSwitchesTurnOnAndOffAndHoldOnceAccepted)
             s.Tap(f, "DOWN");
             f = TapAndRead(s, f + 14, "Menu.Control.InvertX", {"RIGHT", "LEFT", "RIGHT"});
             s.Tap(f, "DOWN");
-            f = TapAndRead(s, f + 14, "Menu.Control.InvertY", {"RIGHT", "LEFT"});
+            f = TapAndRead(s, f + 14, "Menu.Control.InvertY", {"RIGHT", "LEFT", "RIGHT"});
             FrontEnd::Taps(s, f, {"DOWN", "DOWN", "DOWN", "A"}, 14);
         });
-        w.LookAfter(250).At("Options", {});
+        w.LookAfter(300).At("Options", {});
+        // Then back to the main menu, which saves them.
         x.When("accepted", Now, [](Scenario& s, A) {
-            s.Console(10, "GUIMenu.FocusedWidget")
-                .Console(20, "Menu.Audio.SubsOn")
-                .Console(30, "Menu.Control.VibrateOn")
-                .Console(40, "Menu.Control.InvertX")
-                .Console(50, "Menu.Control.InvertY")
-                .Console(60, "Quit");
+            uint32_t f = 10;
+            for (const char* psz : {"GUIMenu.FocusedWidget", "Menu.Audio.SubsOn", "Menu.Control.VibrateOn",
+                                    "Menu.Control.InvertX", "Menu.Control.InvertY", KEPT[0], KEPT[1], KEPT[2]})
+                s.Console(f += 10, psz);
+            s.Tap(f + 20, "B");
         });
+        FrontEnd::OnPage(x, "saved", "MainMenu", [](Scenario& s, A) { s.Console(60, "Quit"); }, 120);
         return x.Nand(xSaved.Fresh()).Frames(3000).Timeout(400).Arg("--verbose");
     };
     const ScenarioRun r = RunWithShots(Options, {{"controls", 140, "controls"}});
@@ -75,11 +80,38 @@ TEST(FrontEnd, TheOptionsSwitchesTurnOnAndOffAndHoldOnceAccepted)
     EXPECT_EQ(r.Values("Menu.Audio.SubsOn"), (Values{"true", "false", "true", "true"})) << r.Output();
     EXPECT_EQ(r.Values("Menu.Control.VibrateOn"), (Values{"false", "true", "true"})) << r.Output();
     EXPECT_EQ(r.Values("Menu.Control.InvertX"), (Values{"true", "false", "true", "true"})) << r.Output();
-    EXPECT_EQ(r.Values("Menu.Control.InvertY"), (Values{"true", "false", "false"})) << r.Output();
+    EXPECT_EQ(r.Values("Menu.Control.InvertY"), (Values{"true", "false", "true", "true"})) << r.Output();
+    // What the controls keep, not the page's copy.
+    for (const char* psz : KEPT)
+        EXPECT_EQ(r.Value(psz), "true") << psz << "\n" << r.Output();
     // Accept on the Controls page went back to the options' Controls entry.
     EXPECT_EQ(r.Value("GUIMenu.FocusedWidget"), "Controls") << r.Output();
     // Each switch shows its value between arrows; the camera speeds'
     // labels take one line each, clear of their rails.
     EXPECT_TRUE(MatchesGolden(r, "controls", "frontend_controls")) << r.Output();
     EXPECT_TRUE(MatchesGoldenRegion(r, "controls", "frontend_controls", {140, 245, 360, 80}));
+
+    // The game loaded again after a restart: the controls and the Controls
+    // page show what was chosen.
+    Scenario xAgain("options_again");
+    FrontEnd::PassTheStartUp(xAgain);
+    FrontEnd::Way w(xAgain);
+    w.At("SaveData", {"DOWN", "A"}).At("LoadList", {"DOWN", "A"});
+    w.At("MainMenu", {"DOWN", "DOWN", "DOWN", "A"}).At("Options", {"DOWN", "A"}).At("OptionsControls", {});
+    xAgain.When("controls", Now, [](Scenario& s, A) {
+        uint32_t f = 10;
+        for (const char* psz : {"Menu.Audio.SubsOn", KEPT[0], KEPT[1], KEPT[2], "GUIMenu.ShowFocusedPage"})
+            s.Console(f += 10, psz);
+        s.Console(f + 20, "Quit");
+    });
+    const ScenarioRun rAgain = xAgain.Nand(r.NandPath()).Frames(3000).Timeout(400).Run();
+    ASSERT_EQ(rAgain.Status(), 0) << rAgain.Output();
+    ASSERT_GE(rAgain.StepFrame("controls"), 0) << rAgain.StepsTaken() << rAgain.Output();
+    EXPECT_EQ(rAgain.Value("Menu.Audio.SubsOn"), "true") << rAgain.Output();
+    for (const char* psz : KEPT)
+        EXPECT_EQ(rAgain.Value(psz), "true") << psz << "\n" << rAgain.Output();
+    const std::vector<FrontEnd::PageReport> xShown = FrontEnd::PageReports(rAgain);
+    ASSERT_EQ(xShown.size(), 1u) << rAgain.Output();
+    EXPECT_EQ(xShown[0].axValues, (Values{"Vibration on", "InvertX on", "InvertY on", "SpeedX 0.50", "SpeedY 0.50"}))
+        << rAgain.Output();
 }

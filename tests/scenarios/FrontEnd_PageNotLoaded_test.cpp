@@ -20,26 +20,6 @@ namespace
 {
 using FrontEnd::OnPage;
 
-// The build's demo disc but for one file (links to its files).
-class DiscWithout
-{
-public:
-    explicit DiscWithout(const std::string& szFile)
-    {
-        std::filesystem::copy(std::string(DOSK_BINARY_DIR) + "/disc", m_xDisc.Path(),
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::create_hard_links);
-        m_bRemoved = std::filesystem::remove(m_xDisc.File(szFile));
-    }
-    bool Removed() const { return m_bRemoved; }
-    // The run reads this disc (the last --disc given counts).
-    void Use(Scenario& rx) const { rx.Arg("--disc").Arg(m_xDisc.Path()); }
-
-private:
-    ScratchFolder m_xDisc;
-    bool m_bRemoved = false;
-};
-
 // The ways to the disc's GUI files.
 enum class Route
 {
@@ -294,7 +274,7 @@ TEST_P(FrontEndPageNotLoaded, ItsWayHoldsNobody)
 {
     const std::string& szFile = GetParam().first;
     const Route eWay = GetParam().second;
-    const DiscWithout xDisc(szFile);
+    const FrontEnd::DiscWithout xDisc({szFile});
     ASSERT_TRUE(xDisc.Removed()) << szFile;
     Scenario x("without_" + std::filesystem::path(szFile).stem().string() + "_" + NameOf(eWay));
     xDisc.Use(x);

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace
@@ -145,33 +144,6 @@ TEST(FrontEnd, DoneWithoutANameSaysToTypeOneFirst)
     EXPECT_TRUE(MatchesGolden(r, "refused", "frontend_keyboard_no_name"));
 }
 
-namespace
-{
-// Files the program writes are held to a size (it inherits the limit) while
-// this lives: smaller than a save, larger than what the harness writes.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t uBytes)
-    {
-        m_bSet = getrlimit(RLIMIT_FSIZE, &m_xBefore) == 0;
-        rlimit x = m_xBefore;
-        x.rlim_cur = uBytes;
-        m_bSet = m_bSet && setrlimit(RLIMIT_FSIZE, &x) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        if (m_bSet)
-            setrlimit(RLIMIT_FSIZE, &m_xBefore);
-    }
-    bool Set() const { return m_bSet; }
-
-private:
-    rlimit m_xBefore = {};
-    bool m_bSet = false;
-};
-} // namespace
-
 TEST(FrontEnd, ANewGameThatCannotBeSavedSaysSoAndBeginsOnceRead)
 {
     // On a fresh console whose files may not grow as large as a save: New
@@ -189,7 +161,7 @@ TEST(FrontEnd, ANewGameThatCannotBeSavedSaysSoAndBeginsOnceRead)
     x.When("playing", Logged("Player 2000 health"), [](Scenario& s, const ScenarioRun&) { s.Console(60, "Quit"); });
     ScenarioRun r;
     {
-        const FileSizeLimit xLimit(128 * 1024);
+        const FrontEnd::FileSizeLimit xLimit(FrontEnd::SMALLER_THAN_A_SAVE);
         ASSERT_TRUE(xLimit.Set());
         r = x.Nand(xNand.Path()).Arg("+Player.ShowStats 1").Frames(3000).Timeout(400).Run();
     }

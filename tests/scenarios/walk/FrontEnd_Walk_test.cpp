@@ -5,22 +5,33 @@
 // the movie, the credits, the HOME menu, the page that takes the focus);
 // from each it tries every key, held as a person holds it (A, B, 1, 2,
 // plus, minus, HOME and the four directions; in a level 1, 2, plus, minus
-// and HOME), breadth first, and on the keyboard the names of the saves it
-// starts with. After each key has settled it checks:
+// and HOME), breadth first, on the keyboard the names of the saves it
+// starts with, and on an options page a new value for every entry, then
+// Accept. A level's states hold the slot of the game in play. Pages that
+// go by themselves (saving, loading) are waited out. After each key has
+// settled it checks:
 // - a page has the focus, or the game runs and a page comes back;
 // - a page whose hint line says what B does goes back on B;
 // - the lit entry is one the page shows;
 // - a level, the movie or the credits begin only on a move made on what
 //   starts them, never by themselves nor after a page that said something
 //   went wrong;
-// - a page that tells the player something stays until a key is pressed;
+// - a page that tells the player something stays until a key is pressed
+//   (the walker waits a second on it first);
 // - A on an entry not greyed changes something the player sees (unless
 //   left and right adjust it), and from every page some key leads on;
 // - the HOME menu closes on B and on HOME, to what lay under it as it
 //   was, and no key on it reaches below; B on a question goes back to the
 //   page and entry it was asked from;
-// - Save game rewrites the save of the game in play and no other file;
-// - no two saves carry one name.
+// - an entry that saves (Save game, a question whose text says Yes
+//   saves) rewrites the save of the game in play's slot and no other file,
+//   and nothing when a page said the save failed;
+// - the values chosen on an options page and accepted show again when the
+//   page is opened again;
+// - no two saves carry one name;
+// - the same move from the same state, with the same pages behind it, the
+//   same texts shown, the same slot in play and the same saves, leads where
+//   it led before; and every move of every state seen is tried.
 // A move that ends the program on purpose is in DEAD_ENDS. Each fault is
 // played again from the start-up by the shortest way the walk knows, and
 // printed with that way when it comes again (else with the keys the walk
@@ -62,17 +73,18 @@ bool IsArrow(const std::string& szKey)
 
 // A page, its lit entry and, for a page with a way back, the page that way
 // leads to (a page reached from two others is two states); the level that
-// runs under it (none in the front end) and whether the HOME menu is open.
-// No page: a level plays, or a movie or the credits run, or the player is
-// stranded.
+// runs under it (none in the front end) with the slot its game saves to,
+// and whether the HOME menu is open. No page: a level plays, or a movie or
+// the credits run, or the player is stranded.
 struct State
 {
     std::string szPage, szWidget, szBack, szLevel;
     bool bHome = false;
+    int iSlot = -1;
     bool operator<(const State& o) const
     {
-        return std::tie(szPage, szWidget, szBack, szLevel, bHome) <
-               std::tie(o.szPage, o.szWidget, o.szBack, o.szLevel, o.bHome);
+        return std::tie(szPage, szWidget, szBack, szLevel, bHome, iSlot) <
+               std::tie(o.szPage, o.szWidget, o.szBack, o.szLevel, o.bHome, o.iSlot);
     }
     bool operator==(const State& o) const { return !(*this < o) && !(o < *this); }
     bool Game() const { return szPage.empty(); }
@@ -80,11 +92,11 @@ struct State
     bool Probed() const { return szPage.empty() && szLevel.empty() && !bHome; }
     std::string Name() const
     {
+        const std::string szIn = szLevel + (iSlot >= 0 ? " slot " + std::to_string(iSlot) : "");
         std::string sz = Probed() ? "(no page)"
-                         : Game() ? "(level " + szLevel + ")"
+                         : Game() ? "(level " + szIn + ")"
                                   : szPage + (szBack.empty() ? "" : " (from " + szBack + ")") + "/" +
-                                        (szWidget.empty() ? "-" : szWidget) +
-                                        (szLevel.empty() ? "" : " in " + szLevel);
+                                        (szWidget.empty() ? "-" : szWidget) + (szLevel.empty() ? "" : " in " + szIn);
         return sz + (bHome ? " + HOME menu" : "");
     }
 };
@@ -124,11 +136,24 @@ bool IsDeadEnd(const State& x, const std::string& szKey) { return DeadEndOf(x, s
 // What the README promises of the pages, by the names the game gives them:
 // pages that tell the player something went wrong (a page whose one entry
 // is Ok is one too, once the walk has seen it whole), pages whose B starts
-// what comes next as their A does, and the entries that save the game in
-// play.
-const char* const WENT_WRONG_PAGES[] = {"Damaged", "SaveFailed", "NameTaken"};
+// what comes next as their A does, pages that went wrong whose A goes on
+// with what the save was for (a new game begins unsaved), pages that go by
+// themselves once the disc or the save folder has answered, and the
+// entries that save the game in play: by page and entry, or Yes on a
+// question that says so.
+const char* const WENT_WRONG_PAGES[] = {"Damaged", "SaveFailed", "NameTaken", "PageNotLoaded"};
 const char* const STARTS_ON_B[] = {"EpisodeComplete"};
+const char* const GOES_ON_ON_A[] = {"SaveFailed"};
+const char* const PASSING_PAGES[] = {"Saving", "Loading"};
 const std::pair<const char*, const char*> SAVE_ENTRIES[] = {{"PauseMenu", "Save"}};
+const char* const SAVES_ON_YES[] = {"save your game"};
+// Frames a page that tells the player something is watched before a key.
+constexpr uint32_t MESSAGE_WAIT = 60;
+// An options page's entry that keeps the values chosen on it.
+const char* const ACCEPT = "Accept";
+// New values for every entry of an options page and the light on Accept,
+// as one move.
+const std::string CHOOSE = "choose";
 // Entries whose A may show nothing while their page says something: a
 // space before any letter of a name, an episode not yet finished.
 struct Quiet
@@ -150,6 +175,41 @@ bool OffersBack(const PageReport& x) { return x.Says("Ctrl: back"); }
 // A question: Yes and No.
 bool IsQuestion(const PageReport& x) { return x.Shows("Yes") && x.Shows("No"); }
 bool IsMessage(const PageReport& x) { return x.axWidgets == std::vector<std::string>{"Ok"}; }
+template <std::size_t N> bool IsOneOf(const std::string& sz, const char* const (&apsz)[N])
+{
+    return std::any_of(std::begin(apsz), std::end(apsz), [&sz](const char* psz) { return sz == psz; });
+}
+// Whether A on the lit entry saves the game in play.
+bool Saves(const PageReport& x)
+{
+    return std::any_of(std::begin(SAVE_ENTRIES), std::end(SAVE_ENTRIES),
+                       [&x](const auto& e) { return x.szPage == e.first && x.szWidget == e.second; }) ||
+           (IsQuestion(x) && x.szWidget == "Yes" &&
+            std::any_of(std::begin(SAVES_ON_YES), std::end(SAVES_ON_YES), [&x](const char* psz) { return x.Says(psz); }));
+}
+// The keys that give every entry from the lit one down to Accept a value
+// other than the one it shows (a switch the other way, a slider a step
+// away from its top) and light Accept; none on a page without Accept below
+// the light or with nothing to choose.
+std::vector<std::string> ChoiceKeys(const PageReport& x)
+{
+    const auto itLit = std::find(x.axWidgets.begin(), x.axWidgets.end(), x.szWidget);
+    const auto itAccept = std::find(x.axWidgets.begin(), x.axWidgets.end(), ACCEPT);
+    std::vector<std::string> axKeys;
+    bool bChosen = false;
+    for (auto it = itLit; itAccept != x.axWidgets.end() && it < itAccept; ++it)
+    {
+        for (const std::string& szValue : x.axValues)
+            if (szValue.rfind(*it + " ", 0) == 0)
+            {
+                const std::string sz = szValue.substr(it->size() + 1);
+                axKeys.push_back(sz == "on" || (sz != "off" && std::atof(sz.c_str()) >= 1.0) ? "LEFT" : "RIGHT");
+                bChosen = true;
+            }
+        axKeys.push_back("DOWN");
+    }
+    return bChosen ? axKeys : std::vector<std::string>{};
+}
 
 // The way back once the page reported is entered: the pages the player came
 // through since the last page without one ("" for the game).
@@ -202,8 +262,14 @@ struct Places
 {
     std::map<Place, std::map<std::string, Place>> xMoves;
     std::optional<Place> xFirst;
-    // The shortest way from the first place to xTo.
-    std::optional<std::vector<Move>> WayTo(const Place& xTo, const std::set<Move>& xBarred) const;
+    // The shortest way from the first place to xTo, or to the first place
+    // fnGoal picks.
+    std::optional<std::vector<Move>> WayTo(const Place& xTo, const std::set<Move>& xBarred) const
+    {
+        return WayTo([&xTo](const Place& x) { return x == xTo; }, xBarred);
+    }
+    std::optional<std::vector<Move>> WayTo(const std::function<bool(const Place&)>& fnGoal,
+                                           const std::set<Move>& xBarred) const;
 };
 
 struct Fault
@@ -247,6 +313,8 @@ public:
     // keyboard types nothing once the name is full).
     std::set<std::pair<std::string, std::string>> m_xAdjusters, m_xAnswered;
     std::map<std::string, int> m_xKinds;
+    // Where each move led, by what else it may hang on (Driver::Context).
+    std::map<std::pair<Move, std::size_t>, State> m_xResults;
 
     void AddFault(const Move& xMove, const Place (&axFrom)[2], const std::string& szWhat,
                   const std::vector<Move>& axPressed, const char* pszKind = nullptr)
@@ -264,6 +332,13 @@ public:
     {
         const DeadEnd* pxEnd = DeadEndOf(x, szKey);
         return !m_xTried.count({x, szKey}) && !m_xBarred.count({x, szKey}) && !(pxEnd && m_xEndsTried.count(pxEnd));
+    }
+    // Whether a state seen has a key not yet tried.
+    bool Open(const State& x) const
+    {
+        const std::vector<std::string>& axKeys = KeysOf(x, m_bHomeWhole);
+        return !x.Probed() &&
+               std::any_of(axKeys.begin(), axKeys.end(), [&](const std::string& k) { return Untried(x, k); });
     }
     bool WentWrong(const std::string& szPage) const
     {
@@ -307,7 +382,7 @@ std::optional<std::vector<Move>> Walk::Search(const State& xFrom,
             continue;
         for (const auto& [szKey, xTo] : it->second)
             if (!m_xBarred.count({x, szKey}) && !xSeen.count(xTo) && (!x.Probed() || szKey == PAUSE) &&
-                szKey.rfind(TYPE, 0) != 0)
+                szKey.rfind(TYPE, 0) != 0 && szKey != CHOOSE)
             {
                 xSeen.insert(xTo);
                 xCameBy[xTo] = {x, szKey};
@@ -341,7 +416,8 @@ std::optional<Move> Walk::NextMove(const State& xFrom) const
     return std::nullopt;
 }
 
-std::optional<std::vector<Move>> Places::WayTo(const Place& xTo, const std::set<Move>& xBarred) const
+std::optional<std::vector<Move>> Places::WayTo(const std::function<bool(const Place&)>& fnGoal,
+                                               const std::set<Move>& xBarred) const
 {
     if (!xFirst)
         return std::nullopt;
@@ -352,7 +428,7 @@ std::optional<std::vector<Move>> Places::WayTo(const Place& xTo, const std::set<
     {
         const Place x = xQueue.front();
         xQueue.pop_front();
-        if (x == xTo)
+        if (fnGoal(x))
         {
             std::vector<Move> axWay;
             for (Place y = x; !(y == *xFirst); y = xCameBy.at(y).first)
@@ -454,7 +530,12 @@ public:
     std::vector<Move> m_axPressed;
     std::optional<Move> m_xPending;
     Place m_axPendingPlaces[2];
-    // The save folder the run plays on.
+    // The save folder the run plays on, and its files as the run began.
+    void PlayOn(const std::string& szNand)
+    {
+        m_szNand = szNand;
+        m_xStart = ReadFolder(szNand);
+    }
     std::string m_szNand;
 
 private:
@@ -479,7 +560,15 @@ private:
     // False when it began after a page said something went wrong.
     bool Started(const std::string& szWhat, uint32_t uFrame);
     void Arrive(Scenario& s, const ScenarioRun& r, const PageReport& x);
+    // Once A on Accept has settled with the values chosen: the page opened
+    // again, then left with B. True while the check goes on.
+    bool CheckAccepted(Scenario& s, const ScenarioRun& r, const PageReport& x);
     void Judge(const PageReport& x, const State& xNow, bool bProbed);
+    void JudgeSave(const State& xFrom);
+    // What else a move's result may hang on: the slot in play, the pages
+    // behind, the texts and values shown, and the save folder's files (each
+    // as the run began or written since).
+    std::size_t Context() const;
     void Press(Scenario& s, const ScenarioRun& r, const Move& xMove);
     void Quit(Scenario& s);
     // A fault of the move pending; of a kind (for kinds seen often, the
@@ -521,10 +610,25 @@ private:
     std::vector<std::pair<uint32_t, std::string>> m_axWrong;
     std::vector<Pressed> m_axKeys;
     // The save of the game in play (when its level began), whether a page
-    // said the game will not be saved, and the folder before a save.
+    // said the game will not be saved, and the folder before a save (when
+    // its key was pressed).
     std::optional<std::string> m_xGameSave;
     bool m_bToldNotSaved = false;
     std::optional<Folder> m_xBeforeSave;
+    uint32_t m_uSavedAt = 0;
+    // The folder as the run began; what else the move pending may hang on.
+    Folder m_xStart;
+    std::size_t m_uContext = 0;
+    // The options page as the values were chosen on it; the page Accept
+    // went back to, and how far the check of what it kept has gone.
+    std::optional<PageReport> m_xChosen;
+    PageReport m_xAccepted;
+    enum class Reopen
+    {
+        NONE,
+        OPENED,
+        LEFT,
+    } m_eReopen = Reopen::NONE;
     // What lay under the HOME menu as it opened; the page and entry a
     // question was asked from.
     std::optional<std::pair<State, PageReport>> m_xUnderHome;
@@ -557,6 +661,21 @@ void Driver::Quit(Scenario& s)
     m_bDone = true;
 }
 
+std::size_t Driver::Context() const
+{
+    std::string sz = std::to_string(m_iSlot);
+    for (const std::vector<std::string>* pax : {&m_axStack, &m_xFromReport.axTexts, &m_xFromReport.axValues})
+    {
+        sz += "|";
+        for (const std::string& x : *pax)
+            sz += x + "\n";
+    }
+    sz += "|";
+    for (const auto& [szFile, t] : ReadFolder(m_szNand))
+        sz += szFile + (m_xStart.count(szFile) && m_xStart.at(szFile) == t ? " " : "* ");
+    return std::hash<std::string>()(sz);
+}
+
 void Driver::Found(const std::string& szWhat, const char* pszKind)
 {
     if (!m_xPending)
@@ -586,7 +705,8 @@ bool Driver::Started(const std::string& szWhat, uint32_t uFrame)
             szWrong = szPage;
     const bool bStarter =
         it != m_axKeys.rend() &&
-        (it->bInMovie || (it->bMove && !it->xFrom.Game() && !it->xFrom.bHome && !m_rxWalk.WentWrong(it->xFrom.szPage) &&
+        (it->bInMovie || (it->bMove && !it->xFrom.Game() && !it->xFrom.bHome &&
+                          (!m_rxWalk.WentWrong(it->xFrom.szPage) || (IsOneOf(it->xFrom.szPage, GOES_ON_ON_A) && it->szKey == "A")) &&
                           (it->szKey == "A" || it->szKey.rfind(TYPE, 0) == 0 ||
                            (it->szKey == "B" && std::any_of(std::begin(STARTS_ON_B), std::end(STARTS_ON_B),
                                                             [&](const char* psz) { return it->xFrom.szPage == psz; })))));
@@ -636,12 +756,9 @@ void Driver::Read(const ScenarioRun& r)
             if (szLevel != m_szLevel)
             {
                 m_szLevel = szLevel;
-                // A game begun after its load failed has no save.
-                m_xGameSave.reset();
-                if (!Started("the level " + m_szLevel, uFrame))
-                    m_xGameSave = "";
-                else if (const std::string sz = SaveOfSlot(ReadFolder(m_szNand), m_iSlot); !sz.empty())
-                    m_xGameSave = sz;
+                // A game begun after its load failed, or whose save could
+                // not be written, has none.
+                m_xGameSave = Started("the level " + m_szLevel, uFrame) ? SaveOfSlot(ReadFolder(m_szNand), m_iSlot) : "";
             }
         }
         else if (Value("Game.Slot: ", sz))
@@ -700,20 +817,23 @@ void Driver::Press(Scenario& s, const ScenarioRun& r, const Move& xMove)
         m_rxWalk.m_xEndsTried.insert(pxEnd);
     ++m_rxWalk.m_uPresses;
     m_uEventsAtPress = m_uEvents;
+    m_uContext = Context();
     if (xMove.szKey == HOME && !xMove.xFrom.bHome)
         m_xUnderHome = std::make_pair(xMove.xFrom, m_xFromReport);
-    for (const auto& [pszPage, pszEntry] : SAVE_ENTRIES)
-        if (xMove.xFrom.szPage == pszPage && xMove.xFrom.szWidget == pszEntry && xMove.szKey == "A" &&
-            !xMove.xFrom.bHome)
-        {
-            m_xBeforeSave = ReadFolder(m_szNand);
-            if (!m_xGameSave)
-                m_xGameSave = SaveOfSlot(*m_xBeforeSave, m_iSlot);
-        }
-    if (xMove.szKey.rfind(TYPE, 0) == 0)
+    if (xMove.szKey == "A" && !xMove.xFrom.bHome && m_xFromReport.szPage == xMove.xFrom.szPage && Saves(m_xFromReport))
     {
-        // The name typed and Done chosen: a key every 12 frames.
-        const std::vector<std::string> axKeys = KeyboardKeys(xMove.szKey.substr(TYPE.size()), xMove.xFrom.szWidget);
+        m_xBeforeSave = ReadFolder(m_szNand);
+        m_uSavedAt = r.Frame();
+        if (!m_xGameSave)
+            m_xGameSave = SaveOfSlot(*m_xBeforeSave, m_iSlot);
+    }
+    // A name typed and Done chosen, or the values chosen: a key every 12
+    // frames.
+    const bool bTyped = xMove.szKey.rfind(TYPE, 0) == 0;
+    if (bTyped || xMove.szKey == CHOOSE)
+    {
+        const std::vector<std::string> axKeys = bTyped ? KeyboardKeys(xMove.szKey.substr(TYPE.size()), xMove.xFrom.szWidget)
+                                                       : ChoiceKeys(m_xFromReport);
         for (std::size_t i = 0; i < axKeys.size(); ++i)
             Hold(s, r, uint32_t(12 * i), axKeys[i], true);
         m_axKeys.back().szKey = xMove.szKey;
@@ -771,9 +891,67 @@ void Driver::Act(Scenario& s, const ScenarioRun& r)
             return;
         }
     }
+    // A page that tells the player something is watched a while before a
+    // key; one that goes by itself is waited out (15 s at most).
+    const bool bFocused = x.szPage == m_szFocus && !m_bHome;
+    const uint32_t uWatch = m_uFocusFrom + (IsOneOf(x.szPage, PASSING_PAGES) ? 900 : MESSAGE_WAIT);
+    if (bFocused && (m_rxWalk.WentWrong(x.szPage) || IsOneOf(x.szPage, PASSING_PAGES)) && r.Frame() < uWatch)
+    {
+        m_xPrevious = xSeen;
+        Ask(s, r, std::min<uint32_t>(8, uWatch - r.Frame()));
+        return;
+    }
     m_xPrevious.reset();
     m_iPolls = 0;
-    Arrive(s, r, x);
+    if (!CheckAccepted(s, r, x))
+        Arrive(s, r, x);
+}
+
+bool Driver::CheckAccepted(Scenario& s, const ScenarioRun& r, const PageReport& x)
+{
+    const auto Again = [this, &s, &r](const char* pszKey, Reopen e) {
+        m_eReopen = e;
+        Hold(s, r, 0, pszKey, false);
+        Ask(s, r, HOLD + 3);
+        return true;
+    };
+    switch (m_eReopen)
+    {
+    case Reopen::NONE:
+        // A on Accept, the values chosen shown, has left the page for the
+        // one it was opened from: A there opens it again.
+        if (m_xPending && m_iProbes == 0 && m_xPending->szKey == "A" && m_xChosen &&
+            m_xPending->xFrom.szWidget == ACCEPT && m_xFromReport.szPage == m_xChosen->szPage &&
+            m_xFromReport.axValues == m_xChosen->axValues && !x.szPage.empty() && x.szPage != m_xChosen->szPage &&
+            !m_bHome)
+        {
+            m_xAccepted = x;
+            return Again("A", Reopen::OPENED);
+        }
+        return false;
+    case Reopen::OPENED:
+    {
+        std::string szWrong;
+        for (std::size_t i = 0; i < m_xChosen->axValues.size(); ++i)
+            if (i >= x.axValues.size() || x.axValues[i] != m_xChosen->axValues[i])
+                szWrong += std::string(szWrong.empty() ? "" : ", ") + (i < x.axValues.size() ? x.axValues[i] : "none") +
+                           " where " + m_xChosen->axValues[i] + " was chosen";
+        if (x.szPage != m_xChosen->szPage)
+            Found("accepted, " + m_xChosen->szPage + " went back to " + m_xAccepted.szPage + "/" + m_xAccepted.szWidget +
+                  ", whose A opens " + (x.szPage.empty() ? "no page" : x.szPage) + ", not " + m_xChosen->szPage + " again");
+        else if (!szWrong.empty())
+            Found("accepted, the values chosen did not hold: " + m_xChosen->szPage + " opened again shows " + szWrong);
+        m_xChosen.reset();
+        return Again("B", Reopen::LEFT);
+    }
+    case Reopen::LEFT:
+        m_eReopen = Reopen::NONE;
+        if (x.szPage != m_xAccepted.szPage || x.szWidget != m_xAccepted.szWidget)
+            Found("accepted and opened again, B goes to " + (x.szPage.empty() ? "no page" : x.szPage + "/" + x.szWidget) +
+                  ", not back to " + m_xAccepted.szPage + "/" + m_xAccepted.szWidget);
+        return false;
+    }
+    return false;
 }
 
 // The checks of what the player sees once a move has settled.
@@ -818,31 +996,43 @@ void Driver::Judge(const PageReport& x, const State& xNow, bool bProbed)
         Found("B on the question " + m.xFrom.szPage + " goes to " + xNow.Name() + ", not back to " +
               m_xAskedFrom->Name() + " where it was asked",
               "question");
-    // Save game rewrites the save of the game in play and no other.
     if (m_xBeforeSave)
+        JudgeSave(m.xFrom);
+}
+
+// An entry that saves rewrites the save of the game in play's slot and no
+// other file; nothing once a page said the game will not be saved, or that
+// the save failed.
+void Driver::JudgeSave(const State& xFrom)
+{
+    const Folder xAfter = ReadFolder(m_szNand);
+    std::set<std::string> xChanged;
+    for (const auto& [sz, t] : xAfter)
+        if (!m_xBeforeSave->count(sz) || m_xBeforeSave->at(sz) != t)
+            xChanged.insert(sz);
+    for (const auto& [sz, t] : *m_xBeforeSave)
+        if (!xAfter.count(sz))
+            xChanged.insert(sz);
+    m_xBeforeSave.reset();
+    std::string szChanged;
+    for (const std::string& sz : xChanged)
+        szChanged += (szChanged.empty() ? "" : ", ") + sz;
+    szChanged = szChanged.empty() ? "nothing" : szChanged;
+    const auto itFailed = std::find_if(m_axWrong.begin(), m_axWrong.end(),
+                                       [this](const auto& x) { return x.first >= m_uSavedAt && IsOneOf(x.second, WENT_WRONG_PAGES); });
+    const std::string szGameSave = m_xGameSave.value_or("");
+    const std::string szIn = "saving in " + xFrom.szLevel + " (slot " + std::to_string(m_iSlot) + ") rewrote " + szChanged;
+    if (itFailed != m_axWrong.end())
     {
-        const Folder xAfter = ReadFolder(m_szNand);
-        std::set<std::string> xChanged;
-        for (const auto& [sz, t] : xAfter)
-            if (!m_xBeforeSave->count(sz) || m_xBeforeSave->at(sz) != t)
-                xChanged.insert(sz);
-        for (const auto& [sz, t] : *m_xBeforeSave)
-            if (!xAfter.count(sz))
-                xChanged.insert(sz);
-        std::string szChanged;
-        for (const std::string& sz : xChanged)
-            szChanged += (szChanged.empty() ? "" : ", ") + sz;
-        szChanged = szChanged.empty() ? "nothing" : szChanged;
-        const std::string szGameSave = m_xGameSave.value_or("");
-        const std::set<std::string> xWanted = {szGameSave};
-        if (m_bToldNotSaved ? !xChanged.empty() : (szGameSave.empty() || xChanged != xWanted))
-            Found("Save game in " + m.xFrom.szLevel + " rewrote " + szChanged + ", not " +
-                  (szGameSave.empty() ? "the game in play's save: its level began with none (slot " +
-                                            std::to_string(m_iSlot) + "), and no page said it would not be saved"
-                                      : "the game in play's save " + szGameSave + " alone"),
-                  "save");
-        m_xBeforeSave.reset();
+        if (!xChanged.empty())
+            Found(szIn + " though the page " + itFailed->second + " said it went wrong", "save");
     }
+    else if (m_bToldNotSaved ? !xChanged.empty() : (szGameSave.empty() || xChanged != std::set<std::string>{szGameSave}))
+        Found(szIn + ", not " +
+                  (szGameSave.empty() ? std::string("the game in play's save: its level began with none, and no page said it "
+                                                    "would not be saved")
+                                      : "the game in play's save " + szGameSave + " alone"),
+              "save");
 }
 
 void Driver::Arrive(Scenario& s, const ScenarioRun& r, const PageReport& x)
@@ -857,6 +1047,8 @@ void Driver::Arrive(Scenario& s, const ScenarioRun& r, const PageReport& x)
         xNow.szBack = axStack[axStack.size() - 2];
     if (xNow.Game() && (m_bLoading || m_bMovie || m_bCredits))
         xNow.szLevel.clear();
+    if (!xNow.szLevel.empty())
+        xNow.iSlot = m_iSlot;
     if (x.Says(NOT_SAVED))
         m_bToldNotSaved = true;
     // The move just made (the probe's keys are not moves).
@@ -864,15 +1056,29 @@ void Driver::Arrive(Scenario& s, const ScenarioRun& r, const PageReport& x)
     {
         const Move m = *m_xPending;
         m_rxWalk.m_xGraph[m.xFrom][m.szKey] = xNow;
+        // Where it led before from here, all else alike (into the game,
+        // whatever it shows as the level loads, is one place).
+        const State xLed = xNow.Game() && !xNow.bHome ? State{} : xNow;
+        if (!m.xFrom.Probed())
+            if (const auto [it, bFirst] = m_rxWalk.m_xResults.emplace(std::make_pair(m, m_uContext), xLed);
+                !bFirst && !(it->second == xLed))
+                Found("the same move from the same place led to " + it->second.Name() + " before, now to " + xLed.Name());
+        // The values chosen are accepted at once.
+        m_xChosen.reset();
+        if (m.szKey == CHOOSE && x.szPage == m.xFrom.szPage && x.szWidget == ACCEPT && !xNow.bHome)
+            m_xChosen = x;
+        else if (m.szKey == CHOOSE)
+            Found(std::string("the values chosen, the light is on ") + xNow.Name() + ", not on " + ACCEPT);
         if (m.szKey == "B" && OffersBack(m_xFromReport) && !m.xFrom.bHome)
         {
             // Where the page's way back may lead: a page the player came
             // through (the stack holds the page left last).
             const bool bBack = m_axStack.size() >= 2 &&
                                std::find(m_axStack.begin(), m_axStack.end() - 1, x.szPage) != m_axStack.end() - 1;
+            // (A save on the way back may fail, and a page says so.)
             if (x.szPage == m.xFrom.szPage && !xNow.bHome)
                 Found("its hint line offers a way back (\"Ctrl: back\") but B stays on " + m.xFrom.szPage);
-            else if (!bBack && m_axStack.size() >= 2)
+            else if (!bBack && m_axStack.size() >= 2 && !IsOneOf(x.szPage, WENT_WRONG_PAGES))
                 Found("B goes on to " + (xNow.Game() ? std::string("no page") : x.szPage) +
                       ", not back to a page the player came through");
         }
@@ -962,17 +1168,23 @@ void Driver::Arrive(Scenario& s, const ScenarioRun& r, const PageReport& x)
     m_rxWalk.m_xStates.insert(xNow);
     m_xFromReport = x;
 
+    // The way given first (a fault played again, or the way that first led
+    // to a state with moves untried), as long as it comes as it came then;
+    // out of the game the walk's probes stand for the way's keys.
     std::optional<Move> xNext;
-    if (m_bReplay)
+    while (bFromGame && m_uWay < m_axWay.size() && m_axWay[m_uWay].xFrom.Probed())
+        ++m_uWay;
+    if (m_uWay < m_axWay.size() && (m_axWay[m_uWay].xFrom == xNow || m_axWay[m_uWay].xFrom == TypedFrom(xNow)))
+        xNext = m_axWay[m_uWay++];
+    else
+        m_uWay = m_axWay.size();
+    if (!xNext && !m_bReplay && m_xChosen && xNow.szWidget == ACCEPT)
+        xNext = Move{xNow, "A"};
+    else if (!xNext && !m_bReplay && m_rxWalk.m_xTried.size() < 20000)
     {
-        // Out of the game the walk's probes stand for the way's keys.
-        while (bFromGame && m_uWay < m_axWay.size() && m_axWay[m_uWay].xFrom.Probed())
-            ++m_uWay;
-        if (m_uWay < m_axWay.size() && (m_axWay[m_uWay].xFrom == xNow || m_axWay[m_uWay].xFrom == TypedFrom(xNow)))
-            xNext = m_axWay[m_uWay++];
-    }
-    else if (m_rxWalk.m_xTried.size() < 20000)
-    {
+        // Just on an options page: new values for its entries.
+        if (bEntered && !xNow.bHome && !ChoiceKeys(x).empty() && m_rxWalk.Untried(xNow, CHOOSE))
+            xNext = Move{xNow, CHOOSE};
         // Just on the keyboard: the names of the saves, each with Done.
         if (bEntered && !xNow.bHome && !KeyboardKeys("", x.szWidget).empty())
             for (const std::string& szName : m_rxWalk.Names())
@@ -1002,37 +1214,81 @@ struct WalkResult
     std::set<std::string> axPages;
 };
 
-WalkResult Explore(const std::string& szName, const NandMaker& fnNand, const NandCheck& fnCheck,
-                   const std::vector<std::string>& axNames, bool bHomeWhole)
+// What a walk has beside its save folder: a check of the folder after each
+// run, pages it must reach besides the main menu and the pause menu's,
+// whether it types the names of the saves it starts with on the keyboard
+// and tries every key on the HOME menu, the files its disc lacks, and
+// whether the save folder refuses to take a save.
+struct WalkSetup
 {
-    Walk w(szName, axNames);
-    w.m_bHomeWhole = bHomeWhole;
+    NandCheck fnCheck = {};
+    std::vector<std::string> axAlso = {};
+    bool bTypeNames = false;
+    bool bHomeWhole = false;
+    std::vector<std::string> axMissing = {};
+    bool bRefusesSaves = false;
+};
+
+// The names of the saves in a save folder.
+std::vector<std::string> SaveNames(const std::string& szNand)
+{
+    std::vector<std::string> ax;
+    for (const auto& [sz, t] : ReadFolder(szNand))
+        if (IsSave(sz))
+            ax.push_back(sz.substr(0, sz.size() - 2));
+    return ax;
+}
+
+WalkResult Explore(const std::string& szName, const NandMaker& fnNand, const WalkSetup& xSetup)
+{
+    Walk w(szName, xSetup.bTypeNames ? SaveNames(fnNand()) : std::vector<std::string>{});
+    w.m_bHomeWhole = xSetup.bHomeWhole;
+    std::optional<FrontEnd::DiscWithout> xDisc;
+    if (!xSetup.axMissing.empty())
+        xDisc.emplace(xSetup.axMissing);
+    EXPECT_TRUE(!xDisc || xDisc->Removed()) << "the demo disc lacks a file the walk would leave out";
     const auto xBegin = std::chrono::steady_clock::now();
-    const auto RunOnce = [&w, &fnNand](const std::shared_ptr<Driver>& pxDriver, ScenarioRun& rxRun) {
+    const auto RunOnce = [&w, &fnNand, &xSetup, &xDisc](const std::shared_ptr<Driver>& pxDriver, ScenarioRun& rxRun) {
         Scenario x("walk_" + w.Name());
         FrontEnd::SkipTheWarningScreen(x);
-        pxDriver->m_szNand = fnNand();
+        pxDriver->PlayOn(fnNand());
         x.Always(
             "walk", [pxDriver](const ScenarioRun& r) { return pxDriver->Ready(r); },
             [pxDriver](Scenario& s, const ScenarioRun& r) { pxDriver->Act(s, r); });
-        rxRun = x.Nand(pxDriver->m_szNand).Arg("+Game.ShowWhatRuns 1").Frames(200000).Timeout(900).Run();
+        if (xDisc)
+            xDisc->Use(x);
+        x.Nand(pxDriver->m_szNand).Arg("+Game.ShowWhatRuns 1").Frames(200000).Timeout(900);
+        std::optional<FrontEnd::FileSizeLimit> xLimit;
+        if (xSetup.bRefusesSaves)
+        {
+            EXPECT_TRUE(xLimit.emplace(FrontEnd::SMALLER_THAN_A_SAVE).Set());
+        }
+        rxRun = x.Run();
     };
+    // Runs from the start-up go on while the walk knows a way to a key not
+    // yet tried; then a run first plays again the way that first led to a
+    // state seen with keys not yet tried (the walk's own ways may not lead
+    // there: its moves' results hang on what was typed or saved on the way),
+    // once for each such state.
+    std::vector<Move> axLeadIn;
+    std::set<State> xLedTo;
     int iRuns = 0;
     std::vector<std::string> axTrouble;
     for (;;)
     {
-        if (iRuns == 12)
+        if (iRuns == 16)
         {
-            axTrouble.push_back("the walk did not end within 12 runs");
+            axTrouble.push_back("the walk did not end within 16 runs");
             break;
         }
         ++iRuns;
         const std::size_t uTried = w.m_xTried.size();
-        const auto pxDriver = std::make_shared<Driver>(w);
+        const auto pxDriver = std::make_shared<Driver>(w, axLeadIn);
         ScenarioRun r;
         RunOnce(pxDriver, r);
         std::fprintf(stderr, "walk %s: run %d ended, %zu moves tried\n", szName.c_str(), iRuns, w.m_xTried.size());
-        if (const std::string szWrong = fnCheck ? fnCheck(r.NandPath(), pxDriver->m_axPressed) : ""; !szWrong.empty())
+        if (const std::string szWrong = xSetup.fnCheck ? xSetup.fnCheck(r.NandPath(), pxDriver->m_axPressed) : "";
+            !szWrong.empty())
             axTrouble.push_back(szWrong + "\n  the keys from the start-up: " + PathText(pxDriver->m_axPressed));
         const std::optional<Move>& xLast = pxDriver->m_xPending;
         if (!pxDriver->m_bQuit && !(xLast && IsDeadEnd(xLast->xFrom, xLast->szKey)))
@@ -1049,9 +1305,29 @@ WalkResult Explore(const std::string& szName, const NandMaker& fnNand, const Nan
                 break;
             }
         }
-        // Done once a run from the start-up found nothing left to try.
-        if (w.m_xTried.size() == uTried)
+        axLeadIn.clear();
+        if (w.m_xTried.size() > uTried && w.m_axPlaces[0].xFirst && w.NextMove(w.m_axPlaces[0].xFirst->x))
+            continue;
+        // Done once nothing is left to try, or no way to it is left to play.
+        // (A state open at the start-up itself has no way to play.)
+        std::optional<std::vector<Move>> xWay;
+        do
+        {
+            std::optional<State> xTo;
+            xWay = w.m_axPlaces[1].WayTo(
+                [&](const Place& x) {
+                    if (xLedTo.count(x.x) || !w.Open(x.x))
+                        return false;
+                    xTo = x.x;
+                    return true;
+                },
+                w.m_xBarred);
+            if (xTo)
+                xLedTo.insert(*xTo);
+        } while (xWay && xWay->empty());
+        if (!xWay)
             break;
+        axLeadIn = *xWay;
     }
     const double dSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - xBegin).count();
@@ -1091,6 +1367,13 @@ WalkResult Explore(const std::string& szName, const NandMaker& fnNand, const Nan
         xResult.axFaults.push_back(f.xMove.xFrom.Name() + " " + f.xMove.szKey + ": " + f.szWhat +
                                    "\n  the keys from the start-up: " + PathText(axWay));
     }
+    // The shortest way the walk knows to a state.
+    const auto WayText = [&w](const State& x) {
+        for (const Places& xPlaces : w.m_axPlaces)
+            if (const auto xWay = xPlaces.WayTo([&x](const Place& y) { return y.x == x; }, w.m_xBarred))
+                return PathText(*xWay);
+        return std::string("(none known)");
+    };
     // From every page some key leads elsewhere (HOME opens the HOME menu
     // over it, which is no way on).
     for (const auto& [x, xLeads] : w.m_xGraph)
@@ -1104,33 +1387,34 @@ WalkResult Explore(const std::string& szName, const NandMaker& fnNand, const Nan
         });
         if (x.Probed() || x.bHome || !bAllTried || !bStuck)
             continue;
-        std::string szWay = "(none known)";
-        for (const auto& [xPlace, xMoves] : w.m_axPlaces[0].xMoves)
-            if (xPlace.x == x)
-                if (const auto xWay = w.m_axPlaces[0].WayTo(xPlace, w.m_xBarred))
-                {
-                    szWay = PathText(*xWay);
-                    break;
-                }
-        xResult.axFaults.push_back(x.Name() + ": no key leads anywhere from it\n  the keys from the start-up: " + szWay);
+        xResult.axFaults.push_back(x.Name() + ": no key leads anywhere from it\n  the keys from the start-up: " + WayText(x));
     }
     for (const State& x : w.m_xStates)
         xResult.axPages.insert(x.szPage);
+    // Every move of every state seen was tried: a state the walk could not
+    // get back to did not come again the way it came once.
     std::size_t uUntried = 0;
-    std::string szUntried;
     for (const State& x : w.m_xStates)
+    {
+        std::string szKeys;
         for (const std::string& k : KeysOf(x, w.m_bHomeWhole))
             if (!x.Probed() && w.Untried(x, k))
             {
                 ++uUntried;
-                szUntried += " " + x.Name() + " " + k + ";";
+                szKeys += (szKeys.empty() ? "" : ", ") + k;
             }
+        if (!szKeys.empty())
+            xResult.axFaults.push_back(x.Name() + ": " + szKeys +
+                                       " never reachable to try, the state seen once did not come again the way it "
+                                       "came\n  the keys from the start-up: " +
+                                       WayText(x));
+    }
     char ac[240];
     std::snprintf(ac, sizeof(ac),
                   "walk %s: %zu states, %zu moves tried (%zu keys pressed) in %d runs, %.0f s; %zu moves of the "
                   "states seen never reachable to try",
                   szName.c_str(), w.m_xStates.size(), w.m_xTried.size(), w.m_uPresses, iRuns, dSeconds, uUntried);
-    xResult.szSummary = ac + (szUntried.empty() ? "" : "\n  never reachable:" + szUntried);
+    xResult.szSummary = ac;
     return xResult;
 }
 
@@ -1143,17 +1427,14 @@ std::string Listed(const std::vector<std::string>& ax)
 }
 
 // Every walk gets from the start-up to the main menu and, through a level,
-// to the pause menu and its question; axAlso are pages its save folder
-// leads to as well.
-void ExpectNoStrandedPlayer(const std::string& szName, const NandMaker& fnNand, const NandCheck& fnCheck = {},
-                            const std::vector<std::string>& axAlso = {}, const std::vector<std::string>& axNames = {},
-                            bool bHomeWhole = false)
+// to the pause menu and its question.
+void ExpectNoStrandedPlayer(const std::string& szName, const NandMaker& fnNand, const WalkSetup& xSetup = {})
 {
-    WalkResult x = Explore(szName, fnNand, fnCheck, axNames, bHomeWhole);
+    WalkResult x = Explore(szName, fnNand, xSetup);
     std::printf("%s\n", x.szSummary.c_str());
     EXPECT_TRUE(x.axFaults.empty()) << x.szSummary << Listed(x.axFaults);
     std::vector<std::string> axPages = {"MainMenu", "PauseMenu", "QuitBox"};
-    axPages.insert(axPages.end(), axAlso.begin(), axAlso.end());
+    axPages.insert(axPages.end(), xSetup.axAlso.begin(), xSetup.axAlso.end());
     for (const std::string& sz : axPages)
         EXPECT_TRUE(x.axPages.count(sz)) << sz << " never reached; " << x.szSummary;
 }
@@ -1169,7 +1450,7 @@ TEST(FrontEndWalk, FromAFreshSaveFolder)
             std::filesystem::create_directories(xNand.Path());
             return xNand.Path();
         },
-        {}, {}, {}, true);
+        {.bHomeWhole = true});
 }
 
 // All three slots hold a game: anna's in slot 2 (GameSavedInSlot2), then
@@ -1299,12 +1580,11 @@ TEST(FrontEndWalk, WithDamagedSaves)
 {
     const DamagedSaves xDamaged;
     ASSERT_TRUE(xDamaged.Made()) << xDamaged.Run().Output();
-    ExpectNoStrandedPlayer(
-        "damaged", [&xDamaged]() { return xDamaged.Fresh(); },
-        [&xDamaged](const std::string& szNand, const std::vector<Move>& axPressed) {
-            return xDamaged.Check(szNand, axPressed);
-        },
-        {"Damaged", "Overwrite"});
+    ExpectNoStrandedPlayer("damaged", [&xDamaged]() { return xDamaged.Fresh(); },
+                           {.fnCheck = [&xDamaged](const std::string& szNand,
+                                                   const std::vector<Move>& axPressed) { return xDamaged.Check(szNand, axPressed); },
+                            .axAlso = {"Damaged", "Overwrite"},
+                            .bTypeNames = true});
 }
 
 TEST(FrontEndWalk, WithAllThreeSlotsFull)
@@ -1313,7 +1593,7 @@ TEST(FrontEndWalk, WithAllThreeSlotsFull)
     ASSERT_TRUE(xFull.Made()) << xFull.Run().Output();
     for (const char* psz : {"b.0", "anna.1", "c.2"})
         ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(xFull.Fresh()) / psz)) << psz;
-    ExpectNoStrandedPlayer("full", [&xFull]() { return xFull.Fresh(); });
+    ExpectNoStrandedPlayer("full", [&xFull]() { return xFull.Fresh(); }, {.axAlso = {"NameTaken"}, .bTypeNames = true});
 }
 
 // Save folders made from a table: games begun as a player begins them (the
@@ -1351,7 +1631,6 @@ public:
                    [](Scenario& s, const ScenarioRun&) { s.Console(60, "Quit"); });
             m_xRun = x.Nand(m_xFolder.Path()).Arg("+Player.ShowStats 1").Frames(3000).Timeout(400).Run();
             m_bMade = m_bMade && m_xRun.Status() == 0 && m_xRun.StepFrame("playing") >= 0;
-            m_axNames.push_back(g.pszName);
         }
         for (const Damage& d : axDamage)
         {
@@ -1369,8 +1648,6 @@ public:
     }
     bool Made() const { return m_bMade; }
     const ScenarioRun& Run() const { return m_xRun; }
-    // The names of the games: the walk types them on the keyboard.
-    const std::vector<std::string>& Names() const { return m_axNames; }
     std::string Fresh() const
     {
         std::filesystem::remove_all(m_xCopy.Path());
@@ -1382,19 +1659,29 @@ private:
     ScratchFolder m_xFolder;
     ScratchFolder m_xCopy;
     ScenarioRun m_xRun;
-    std::vector<std::string> m_axNames;
     bool m_bMade = false;
 };
 
-// kim's game in slot 2 with a byte flipped: the load chosen at start-up is
-// refused on a page that stays until OK, which goes back to the save data
-// check; no game begins by itself.
-TEST(FrontEndWalk, WithADamagedSaveChosenAtStartUp)
+// The files of the disc a walk may lack: one a move in the front end reads
+// (the main menu's Credits).
+const std::vector<std::string> MISSING_PAGES = {"GUIMenu/Credits.guiBE"};
+
+// kim's game in slot 2 with a byte flipped, in a save folder that takes no
+// save, on a disc lacking a page: the load chosen at start-up is refused on
+// a page that stays until OK, which goes back to the save data check; no
+// game begins by itself. Every page that says something went wrong (the
+// damaged save, a save that failed, a name taken, a page not loaded) waits
+// for a key.
+TEST(FrontEndWalk, WithADamagedSaveChosenAtStartUpNoRoomAndAPageMissing)
 {
     const StartingSaves xSaves("damaged_kim", {{"kim", 1}}, {{"kim.1", false}});
     ASSERT_TRUE(xSaves.Made()) << xSaves.Run().Output();
-    ExpectNoStrandedPlayer(
-        "damaged_kim", [&xSaves]() { return xSaves.Fresh(); }, {}, {"Damaged"}, xSaves.Names(), true);
+    ExpectNoStrandedPlayer("damaged_kim", [&xSaves]() { return xSaves.Fresh(); },
+                           {.axAlso = {"Damaged", "SaveFailed", "NameTaken", "PageNotLoaded"},
+                            .bTypeNames = true,
+                            .bHomeWhole = true,
+                            .axMissing = MISSING_PAGES,
+                            .bRefusesSaves = true});
 }
 
 // kim's game in slot 2, loaded or not: a new game named kim in another slot
@@ -1403,6 +1690,6 @@ TEST(FrontEndWalk, WithKimsGameInSlot2)
 {
     const StartingSaves xSaves("kim", {{"kim", 1}}, {});
     ASSERT_TRUE(xSaves.Made()) << xSaves.Run().Output();
-    ExpectNoStrandedPlayer(
-        "kim", [&xSaves]() { return xSaves.Fresh(); }, {}, {"Keyboard"}, xSaves.Names(), true);
+    ExpectNoStrandedPlayer("kim", [&xSaves]() { return xSaves.Fresh(); },
+                           {.axAlso = {"Keyboard"}, .bTypeNames = true, .bHomeWhole = true});
 }
