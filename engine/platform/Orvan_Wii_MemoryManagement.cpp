@@ -57,6 +57,9 @@ void Orvan_MemoryManagement_System::Platform_Initialise()
     u32 uSize = uSpan > 0xFFFFFFFFu ? 0xFFFFFFFFu : u32(uSpan);
     g_uArenaSize = uSize;
     g_uHeapSize = uSize > ORVAN_OS_RESERVE ? (uSize - ORVAN_OS_RESERVE) & ~u32(31) : 0;
+    // The grow hook hands over this heap, not one an earlier set-up laid.
+    g_bHeapNotTaken = true;
+    g_uEndOfMainMem = 0;
     Orvan_Wii_ReportHeapSetUp();
 
     Console::OS::SetArenaLo(Console::OS::GetArenaHi());

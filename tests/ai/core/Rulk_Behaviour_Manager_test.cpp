@@ -57,15 +57,16 @@ TEST_F(Composites, OneOfRunsTheBestScoreAndRemakesOnTheFirstUpdate)
     m_xBrain.m_xScores = {{1001, 0.0f}, {1002, 0.5f}, {1003, 0.5f}};
     Rulk_Behaviour* pxOneOf = Push(2, {1001, 1002, 1003});
     ASSERT_NE(pxOneOf, nullptr);
-    const Rulk_Behaviour* pxFirst = pxOneOf->GetFirstChild();
     EXPECT_EQ(ChildTypes(pxOneOf), std::vector<u32>{1002});
-    // The choice is first recorded by an update, which makes the child anew.
+    // The choice is first recorded by an update, which makes the child anew
+    // (read from the children's lives: a new one may take the old one's address).
+    g_asLog.clear();
     pxOneOf->DoUpdate(0.1f);
     EXPECT_EQ(ChildTypes(pxOneOf), std::vector<u32>{1002});
-    EXPECT_NE(pxOneOf->GetFirstChild(), pxFirst);
-    const Rulk_Behaviour* pxKept = pxOneOf->GetFirstChild();
+    EXPECT_EQ(g_asLog, (std::vector<std::string>{"1002u", "1002-", "1002+"}));
+    g_asLog.clear();
     pxOneOf->DoUpdate(0.1f);
-    EXPECT_EQ(pxOneOf->GetFirstChild(), pxKept);
+    EXPECT_EQ(g_asLog, (std::vector<std::string>{"1002u"})) << "the choice is kept";
     // All scores 0: the first id.
     m_xBrain.m_xScores.clear();
     pxOneOf->DoUpdate(0.1f);

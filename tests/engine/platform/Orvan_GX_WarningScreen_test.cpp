@@ -50,6 +50,7 @@ protected:
         Orvan_Core::PlatformShutdown();
         Orvan_Wii_Video::s_bCaptureCommands = false;
         Console::OS::SetManualTime(false);
+        Console::SC::SetLanguage(Console::SC::LANGUAGE_ENGLISH);
         Console::SC::SetAspectRatio(Console::SC::ASPECT_RATIO_4_3);
     }
     void WriteScreen(const char* szName, u16 uTexel)

@@ -32,9 +32,38 @@ std::string SetUpHeapOver(std::size_t uArenaSize)
     Console::OS::SetReportHook(nullptr);
     return g_szReport;
 }
+
+// For tests that lay the arenas or the main heap again. The allocator takes
+// its heap on its first call (outside a sanitizer build); one that has keeps
+// it, the old arena staying mapped, and the grow hook is left spent as it
+// was. One that has not gets a heap of the usual size laid again: the test's
+// arena is used up or too small, or its hook spent.
+class MainHeapPutBack : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (!m_bTaken)
+        {
+            Console::OS::ResetArenas(Console::OS::DEFAULT_MEM1_ARENA_SIZE, Console::OS::DEFAULT_MEM2_ARENA_SIZE);
+            Orvan_MemoryManagement_System::Platform_Initialise();
+            return;
+        }
+        Orvan_Wii_GetHeapMem(1);
+        g_uHeapSize = m_uHeapSize;
+        g_uEndOfMainMem = m_uEndOfMainMem;
+    }
+
+private:
+    const bool m_bTaken = Orvan_Wii_GetHeapMem(0) != nullptr;
+    const u32 m_uHeapSize = g_uHeapSize;
+    const std::uintptr_t m_uEndOfMainMem = g_uEndOfMainMem;
+};
+
+using HeapSetUp = MainHeapPutBack;
 } // namespace
 
-TEST(HeapSetUp, ReportsTheBankSizeAndTheHeapLeftAfterTheOSReserve)
+TEST_F(HeapSetUp, ReportsTheBankSizeAndTheHeapLeftAfterTheOSReserve)
 {
     struct Case
     {
@@ -62,7 +91,7 @@ TEST(HeapSetUp, ReportsTheBankSizeAndTheHeapLeftAfterTheOSReserve)
     }
 }
 
-TEST(HeapSetUp, RunsOnceWhateverTheNumberOfGuards)
+TEST_F(HeapSetUp, RunsOnceWhateverTheNumberOfGuards)
 {
     EXPECT_TRUE(Orvan_MemoryManagement_System::IsHeapSetUp());
     g_szReport.clear();
@@ -72,7 +101,7 @@ TEST(HeapSetUp, RunsOnceWhateverTheNumberOfGuards)
     EXPECT_EQ(g_szReport, "");
 }
 
-TEST(HeapSetUp, GrowHookHandsOverTheWholeHeapOnce)
+TEST_F(HeapSetUp, GrowHookHandsOverTheWholeHeapOnce)
 {
     SetUpHeapOver(1 << 20);
     EXPECT_EQ(Orvan_Wii_GetHeapMem(0), nullptr) << "the end is unknown before the first growth";
@@ -153,7 +182,7 @@ namespace
 {
 // The heap is made once for the process, on its first use: these tests start
 // without it and leave the one they found in place for the tests after.
-class MEM2 : public ::testing::Test
+class MEM2 : public MainHeapPutBack
 {
 protected:
     void SetUp() override
@@ -171,6 +200,7 @@ protected:
         // made on first use gets whole ones of the usual size.
         if (!m_bInitialised)
             Console::OS::ResetArenas(Console::OS::DEFAULT_MEM1_ARENA_SIZE, Console::OS::DEFAULT_MEM2_ARENA_SIZE);
+        MainHeapPutBack::TearDown();
     }
 
     const bool m_bInitialised = Orvan_Wii_MEM2::s_bInitialised;

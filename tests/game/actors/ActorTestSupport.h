@@ -161,15 +161,22 @@ protected:
         g_asMoveLog.clear();
         Orvan_Timers::s_fGameTime = 0.25f;
         Orvan_Timers::s_fSmoothedFrameRate = 60.0f;
-        Dosk_Game_Core::s_bRequestPause = false;
+        ClearGameCoreRequests();
     }
     void TearDown() override
     {
         for (TestActor* pxActor : m_apxActors)
             delete pxActor;
         m_apxActors.clear();
-        Dosk_Game_Core::s_bRequestPause = false;
+        ClearGameCoreRequests();
         ObjectTest::Fixture::TearDown();
+    }
+    // A death fail also turns the fades off until the next level.
+    static void ClearGameCoreRequests()
+    {
+        Dosk_Game_Core::s_bRequestPause = false;
+        Dosk_Game_Core::s_bRequestDeathFail = false;
+        Dosk_Game_Core::SetFadeAvailable(true);
     }
 
     TestActor* NewActor(u32 uGUID = 3000)

@@ -51,8 +51,6 @@ protected:
         m_pxPlayerServer.reset();
         m_pxNPCServer.reset();
         Dosk_Settings::s_uNumberOfLocalPlayers = 1;
-        Dosk_Game_Core::s_bRequestDeathFail = false;
-        Dosk_Game_Core::SetFadeAvailable(true); // a death fail turns them off
         ActorTest::Fixture::TearDown();
         Orvan_Animation_System::Shutdown();
     }

@@ -86,7 +86,6 @@ protected:
         m_apxBuddies.clear();
         m_pxServer.reset();
         Dosk_Settings::s_uNumberOfLocalPlayers = 1;
-        Dosk_Game_Core::s_bRequestDeathFail = false;
         ActorTest::Fixture::TearDown();
         Orvan_Animation_System::Shutdown();
     }

@@ -69,12 +69,10 @@ protected:
         m_pxPlayer->SetMaxHealth(100.0f);
         m_pxPlayer->m_fHealth = 100.0f;
         m_pxPlayer->SetTakesDamage(true);
-        Dosk_Game_Core::s_bRequestDeathFail = false;
     }
     void TearDown() override
     {
         m_pxPlayer.reset();
-        Dosk_Game_Core::s_bRequestDeathFail = false;
         ActorTest::Fixture::TearDown();
     }
     std::unique_ptr<ServerPlayer> m_pxPlayer;
@@ -326,7 +324,6 @@ protected:
         SP::s_uPlayer0LastCharacterType = SP::s_uPlayer1LastCharacterType = 0;
         SP::s_ePlayerSwitchState = SP::SWITCH_IDLE;
         Dosk_Game_Core::s_axFade[0] = Dosk_Game_Core::s_axFade[1] = {false, 0.0f, 0.0f};
-        Dosk_Game_Core::SetFadeAvailable(true);
         Dosk_Settings::s_eGameType = 0;
     }
     void TearDown() override

@@ -1,5 +1,6 @@
 #include "game/core/Dosk_Game_Core.h"
 
+#include "console/nand/Console_NAND.h"
 #include "console/os/Console_OS.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_CommandConsole_VarRepository.h"
@@ -440,7 +441,10 @@ TEST_F(LevelStart, TheFrontEndsTimerCountsUpThenItsVariableIsSetAndTheLevelWon)
     EXPECT_EQ(aiRises, (std::vector<int>{16, 31, 46, 61}));
     EXPECT_EQ(pxCounter->GetCount(), DEMO_DISC_COUNTER_THRESHOLD) << "the timer is gone: no more counting";
     // Without an episode-complete page the game goes on as its OK would:
-    // it saves (into no save folder here).
+    // it saves (into no save folder here). The write ends on the NAND's
+    // thread, seen by the game on the frame after.
+    Console::NAND::WaitIdle();
+    Dosk_Game_Core::Update();
     EXPECT_EQ(NewConsoleLines(),
               (std::vector<std::string>{"Lift 106 stopped at lift node 108", "Level won after 1.02 seconds",
                                         "Save: Player_1.0 could not be written (no save folder); the earlier save is "

@@ -12,7 +12,23 @@
 #include <string>
 #include <vector>
 
-TEST(DoskLanguage, ConsoleLanguagesMapToTheEngines)
+namespace
+{
+// For tests that set the console's language: the tests after expect the one
+// it had.
+class ConsoleLanguage : public ::testing::Test
+{
+protected:
+    void TearDown() override { Console::SC::SetLanguage(m_ucLanguage); }
+
+private:
+    const unsigned char m_ucLanguage = Console::SC::GetLanguage();
+};
+using DoskLanguage = ConsoleLanguage;
+using DoskDiscErrors = ConsoleLanguage;
+} // namespace
+
+TEST_F(DoskLanguage, ConsoleLanguagesMapToTheEngines)
 {
     TestDisc xDisc;
     const struct
@@ -42,7 +58,7 @@ TEST(DoskLanguage, ConsoleLanguagesMapToTheEngines)
     EXPECT_FALSE(Orvan_CommandConsole_VarRepository::SetIntValue("Menu.Wii.StrapLang", 1));
 }
 
-TEST(DoskLanguage, ADiscWithoutTheConsolesLanguageGivesTheFirstItHas)
+TEST_F(DoskLanguage, ADiscWithoutTheConsolesLanguageGivesTheFirstItHas)
 {
     TestDisc xDisc;
     // The front end's texts (or episode 1's level's) tell the languages the
@@ -86,7 +102,7 @@ TEST(DoskLanguage, ADiscWithoutTheConsolesLanguageGivesTheFirstItHas)
     }
 }
 
-TEST(DoskDiscErrors, TextsByCodeAndConsoleLanguage)
+TEST_F(DoskDiscErrors, TextsByCodeAndConsoleLanguage)
 {
     const struct
     {
