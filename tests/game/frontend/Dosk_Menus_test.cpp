@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -34,6 +35,16 @@ std::string Time(f32 fSeconds, int iFormat, bool bClamp, unsigned int uSize = 32
 }
 
 bool Exec(const char16_t* pszLine) { return Orvan_CommandConsole::Execute(pszLine, nullptr, nullptr); }
+
+// The lines a console line prints.
+std::vector<std::string> g_axPrinted;
+void Print(const Orvan_WChar* pszLine) { g_axPrinted.push_back(GuiTest::Narrow(pszLine)); }
+std::vector<std::string> Printed(const char16_t* pszLine)
+{
+    g_axPrinted.clear();
+    Orvan_CommandConsole::Execute(pszLine, nullptr, Print);
+    return g_axPrinted;
+}
 } // namespace
 
 class Menus : public GuiTestBase
@@ -427,4 +438,27 @@ TEST_F(Menus, OptionsPagesRestoreUnlessAccepted)
     Exec(u"Menu.Controls.Cancel");
     Exec(u"Menu.Controls.DeInit");
     EXPECT_TRUE(M::IsVibrateOn(1)) << "the working copy is not written back";
+
+    // Player 1's kept controls show in read-only variables, and only once
+    // accepted.
+    const bool bKeptInvertY = M::s_axPadOptions[0].bInvertY;
+    Exec(u"Menu.Controls.Init");
+    Exec(bKeptInvertY ? u"Menu.Control.InvertY 0" : u"Menu.Control.InvertY 1");
+    const std::string xKept = std::string("Menu.Player1.InvertY: ") + (bKeptInvertY ? "true" : "false");
+    const std::string xChosen = std::string("Menu.Player1.InvertY: ") + (bKeptInvertY ? "false" : "true");
+    EXPECT_EQ(Printed(u"Menu.Player1.InvertY"), std::vector<std::string>{xKept}) << "chosen, not yet accepted";
+    Exec(u"Menu.Controls.Accept");
+    Exec(u"Menu.Controls.DeInit");
+    EXPECT_EQ(Printed(u"Menu.Player1.InvertY"), std::vector<std::string>{xChosen});
+    for (const std::string xName : {"Menu.Player1.VibrateOn", "Menu.Player1.InvertX", "Menu.Player1.InvertY"})
+        for (const char* pszValue : {" 0", " 1"})
+        {
+            const std::string xLine = xName + pszValue;
+            EXPECT_EQ(Printed(std::u16string(xLine.begin(), xLine.end()).c_str()),
+                      std::vector<std::string>{"Variable '" + xName + "' is read-only."});
+        }
+    EXPECT_EQ(M::s_axPadOptions[0].bInvertY, !bKeptInvertY) << "set from the console";
+    EXPECT_TRUE(M::s_axPadOptions[0].bVibrateOn);
+    EXPECT_FALSE(M::s_axPadOptions[0].bInvertX);
+    M::s_axPadOptions[0].bInvertY = bKeptInvertY;
 }
