@@ -135,7 +135,7 @@ void SwapBackgrounds(i32 iMenu, i32 iPrevious)
         if (uOwn && GUISys::DoesMenuPageExist(uOwn))
         {
             GUISys::CloseMenuPage(M::PAGE_BACKGROUND);
-            GUISys::OpenMenuPageIfPresent(uOwn, false, false);
+            GUISys::OpenMenuPage(uOwn, false, false);
         }
         return;
     }

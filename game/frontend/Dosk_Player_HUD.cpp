@@ -271,7 +271,7 @@ Dosk_Player_HUD::Dosk_Player_HUD(Dosk_ClientEntity_PhysicalObject* pxActor) : Do
     {
         GUISys::InitMenuPageData(PAGE_GLOBAL, false);
         for (u32 uPage : PAGE_THOUGHT_BUBBLES)
-            GUISys::OpenMenuPageIfPresent(uPage, false, false);
+            GUISys::OpenMenuPage(uPage, false, false);
         Dosk_ThoughtBubble::InitialiseImageDimensions();
     }
     ++s_uReferences;
