@@ -6,6 +6,7 @@
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_PrintfToBfr.h"
+#include "engine/core/Orvan_StringUtil.h"
 #include "engine/core/Orvan_SyncEvent.h"
 #include "engine/core/Orvan_Thread_System.h"
 #include "engine/core/Orvan_Timers.h"
@@ -76,7 +77,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <cctype>
 #include <cstring>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -179,8 +179,7 @@ void LoadLevelFiles()
 
     char szLower[255];
     Orvan_PrintfToBfr(szLower, "%s", sizeof(szLower), true, pszLevel ? pszLevel : "");
-    for (char* pc = szLower; *pc; ++pc)
-        *pc = static_cast<char>(std::tolower(static_cast<unsigned char>(*pc)));
+    Orvan_StringUtil::MakeLowercase(szLower);
     if (std::strstr(szLower, "frontend") || Dosk_Menus::IsFinalEpisodeLevel(pszLevel))
         Dosk_Menus::LoadCreditsMenus();
     Dosk_Menus::Platform_LoadMenusOnLevelLoad();

@@ -5,6 +5,7 @@
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/core/Orvan_String.h"
+#include "engine/core/Orvan_StringUtil.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/gui/Orvan_GUIMenu_Menu_Page.h"
 #include "engine/gui/Orvan_GUIMenu_System.h"
@@ -376,8 +377,7 @@ int Dosk_Menus::FindEpisodeIndexFromName(const char* pszName)
         return -1;
     char acUpper[256];
     std::snprintf(acUpper, sizeof(acUpper), "%s", pszName);
-    for (char* pc = acUpper; *pc; ++pc)
-        *pc = static_cast<char>(std::toupper(static_cast<unsigned char>(*pc)));
+    Orvan_StringUtil::MakeUppercase(acUpper);
     const char* pszSearch = acUpper;
     for (unsigned int uNumber : VARIANT_EPISODES)
         if (Contains(acUpper, PlainCode(uNumber - 1)))
@@ -423,8 +423,7 @@ const char* Dosk_Menus::GetFinalEpisodeLevelCode()
 {
     static char s_acCode[16];
     std::snprintf(s_acCode, sizeof(s_acCode), "%s", GetEpisodeLevelCode(NUM_EPISODES - 1));
-    for (char* pc = s_acCode; *pc; ++pc)
-        *pc = static_cast<char>(std::tolower(static_cast<unsigned char>(*pc)));
+    Orvan_StringUtil::MakeLowercase(s_acCode);
     return s_acCode[0] ? s_acCode : nullptr;
 }
 
@@ -434,8 +433,7 @@ bool Dosk_Menus::IsFinalEpisodeLevel(const char* pszLevel)
     if (!pszLevel || !pszCode)
         return false;
     std::string xLower(pszLevel);
-    for (char& c : xLower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    Orvan_StringUtil::MakeLowercase(xLower.data());
     return xLower.find(pszCode) != std::string::npos;
 }
 
