@@ -17,10 +17,12 @@
 
 #include "tests/support/SkipOrFail.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class ScratchFolder;
@@ -176,3 +178,17 @@ private:
     int m_iStatus = -1;
     std::string m_szWindow;
 };
+
+// Asks fnDone every iPauseMs until it says yes; false once iSeconds have
+// passed or the game has ended.
+template <class Done> bool WaitUntil(WindowedGame& rx, int iSeconds, Done&& fnDone, int iPauseMs = 200)
+{
+    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(iSeconds);
+    while (!fnDone())
+    {
+        if (std::chrono::steady_clock::now() > xEnd || !rx.Running())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(iPauseMs));
+    }
+    return true;
+}

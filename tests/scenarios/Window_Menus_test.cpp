@@ -24,14 +24,7 @@ void Pause(int iMilliseconds) { std::this_thread::sleep_for(std::chrono::millise
 // iSeconds.
 bool WaitForPage(WindowedGame& rx, const std::string& szPage, int iSeconds = 60)
 {
-    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(iSeconds);
-    while (rx.Running() && std::chrono::steady_clock::now() < xEnd)
-    {
-        if (rx.Ask("GUIMenu.FocusedPage", 20) == szPage)
-            return true;
-        Pause(200);
-    }
-    return false;
+    return WaitUntil(rx, iSeconds, [&] { return rx.Ask("GUIMenu.FocusedPage", 20) == szPage; });
 }
 
 // The entry the focused page shows highlighted, once its taps have acted.
@@ -50,10 +43,7 @@ void Taps(WindowedGame& rx, std::initializer_list<const char*> axKeys)
     {
         const std::string szBefore = rx.Ask("GUIMenu.FocusedWidget", 20);
         rx.Tap(psz);
-        const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (rx.Running() && std::chrono::steady_clock::now() < xEnd &&
-               rx.Ask("GUIMenu.FocusedWidget", 20) == szBefore)
-            Pause(100);
+        WaitUntil(rx, 30, [&] { return rx.Ask("GUIMenu.FocusedWidget", 20) != szBefore; }, 100);
     }
 }
 
@@ -248,19 +238,18 @@ bool SeeTheHomeMenu(WindowedGame& rx, HomeMenuSeen& r)
 // looks a moment apart (a resized window is drawn again a frame later).
 bool WaitToSeeTheHomeMenu(WindowedGame& rx, HomeMenuSeen& r)
 {
-    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     HomeMenuSeen xBefore;
     bool bSeen = false;
-    while (rx.Running() && std::chrono::steady_clock::now() < xEnd)
-    {
-        const bool bNow = SeeTheHomeMenu(rx, r);
-        if (bNow && bSeen && r == xBefore)
-            return true;
-        bSeen = bNow;
-        xBefore = r;
-        Pause(300);
-    }
-    return false;
+    return WaitUntil(
+        rx, 60,
+        [&] {
+            const bool bNow = SeeTheHomeMenu(rx, r);
+            const bool bSteady = bNow && bSeen && r == xBefore;
+            bSeen = bNow;
+            xBefore = r;
+            return bSteady;
+        },
+        300);
 }
 
 // A window's shape: its size, or the whole screen (0 by 0).

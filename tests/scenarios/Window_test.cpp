@@ -73,11 +73,9 @@ bool SkipToTheLevel(WindowedGame& rx)
         return uBlue * 2 > std::size_t(iWidth - 16) * std::size_t(iHeight / 5 - 8);
     };
     rx.Press("space");
-    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(START_SECONDS);
-    while (!SkyShows() && std::chrono::steady_clock::now() < xEnd && rx.Running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    const bool bShown = WaitUntil(rx, START_SECONDS, SkyShows, 250);
     rx.Release("space");
-    return SkyShows();
+    return bShown;
 }
 } // namespace
 
@@ -213,14 +211,7 @@ bool Dark(const uint8_t* p) { return p[0] < 70 && p[1] < 80 && p[2] < 130; }
 // Waits until the picture passes the check.
 template <class Check> bool WaitForPicture(WindowedGame& rx, Check&& fnCheck, int iSeconds = START_SECONDS)
 {
-    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(iSeconds);
-    while (!fnCheck())
-    {
-        if (std::chrono::steady_clock::now() > xEnd || !rx.Running())
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return true;
+    return WaitUntil(rx, iSeconds, fnCheck);
 }
 } // namespace
 
