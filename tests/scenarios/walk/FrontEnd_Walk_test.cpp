@@ -342,8 +342,7 @@ public:
     }
     bool WentWrong(const std::string& szPage) const
     {
-        return m_xMessages.count(szPage) || std::any_of(std::begin(WENT_WRONG_PAGES), std::end(WENT_WRONG_PAGES),
-                                                         [&](const char* psz) { return szPage == psz; });
+        return m_xMessages.count(szPage) || IsOneOf(szPage, WENT_WRONG_PAGES);
     }
     // The first move of the shortest known way from xFrom to a state with a
     // key not yet tried (that key when xFrom is one); none when none is
@@ -708,8 +707,7 @@ bool Driver::Started(const std::string& szWhat, uint32_t uFrame)
         (it->bInMovie || (it->bMove && !it->xFrom.Game() && !it->xFrom.bHome &&
                           (!m_rxWalk.WentWrong(it->xFrom.szPage) || (IsOneOf(it->xFrom.szPage, GOES_ON_ON_A) && it->szKey == "A")) &&
                           (it->szKey == "A" || it->szKey.rfind(TYPE, 0) == 0 ||
-                           (it->szKey == "B" && std::any_of(std::begin(STARTS_ON_B), std::end(STARTS_ON_B),
-                                                            [&](const char* psz) { return it->xFrom.szPage == psz; })))));
+                           (it->szKey == "B" && IsOneOf(it->xFrom.szPage, STARTS_ON_B)))));
     if (!szWrong.empty())
         Found(szWhat + " began after the page " + szWrong + " told the player something went wrong, no key pressed since",
               "start");
