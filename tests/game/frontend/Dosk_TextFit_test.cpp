@@ -171,32 +171,61 @@ std::vector<Drawn> DrawnBy(Orvan_GUIMenu_Element_Base& rx)
     return x;
 }
 
+// The text's lines as the font system splits them in the element's box.
+struct Laid
+{
+    struct Line
+    {
+        float fWidth;
+        bool bHyphen; // a word broken to end the line
+    };
+    std::vector<Line> axLines;
+    float fLineHeight = 0.0f; // one line's, at the text's scale
+    bool bFont = false;       // false: no font to draw it in, no lines
+};
+Laid LinesIn(const Drawn& d)
+{
+    using OFS = Orvan_Font_System;
+    const Orvan_GUIMenu_TextDraw& x = d.xDraw;
+    OFS::SetFont(x.iFont);
+    const Orvan_Font* pxFont = OFS::s_apxFontStorage[OFS::s_iCurrentFontID];
+    Laid xLaid;
+    if (pxFont == nullptr)
+        return xLaid;
+    xLaid.bFont = true;
+    const float fTextScale = x.fScale * OFS::GetInlinedScaleFactor(d.xText.c_str()) * pxFont->m_fScale;
+    xLaid.fLineHeight = fTextScale * pxFont->m_fHeight;
+    const bool bWrap = (x.uFlags & OFS::FORMAT_WRAP) != 0;
+    const float fWidth = x.xRect.m_fRight - x.xRect.m_fLeft;
+    for (const Orvan_WChar* p = d.xText.c_str(); *p != 0;)
+    {
+        Laid::Line xLine = {0.0f, false};
+        const Orvan_WChar* pNext = OFS::FindSplitPoint_Unscaled(p, bWrap ? fWidth : 1.0e30f, fTextScale,
+                                                                &xLine.fWidth, nullptr, &xLine.bHyphen);
+        xLaid.axLines.push_back(xLine);
+        p = pNext > p ? pNext : p + 1;
+    }
+    return xLaid;
+}
+
 // Why the text does not fit its box, laid out as the font system prints it
 // there; empty when it fits.
 std::string Misfit(const Drawn& d)
 {
     using OFS = Orvan_Font_System;
     const Orvan_GUIMenu_TextDraw& x = d.xDraw;
-    OFS::SetFont(x.iFont);
-    const Orvan_Font* pxFont = OFS::s_apxFontStorage[OFS::s_iCurrentFontID];
-    if (pxFont == nullptr)
+    const Laid xLaid = LinesIn(d);
+    if (!xLaid.bFont)
         return "no font to draw it in";
-    const float fTextScale = x.fScale * OFS::GetInlinedScaleFactor(d.xText.c_str()) * pxFont->m_fScale;
     const float fWidth = x.xRect.m_fRight - x.xRect.m_fLeft;
     const float fHeight = x.xRect.m_fBottom - x.xRect.m_fTop;
-    const bool bWrap = (x.uFlags & Orvan_GUIMenu_Draw::TEXT_WRAP) != 0;
-    unsigned int uLines = 0;
+    const std::size_t uLines = xLaid.axLines.size();
     float fWidest = 0.0f;
     bool bBroken = false;
-    for (const Orvan_WChar* p = d.xText.c_str(); *p != 0; ++uLines)
+    for (const Laid::Line& xLine : xLaid.axLines)
     {
-        float fLine = 0.0f;
-        bool bHyphen = false;
-        const Orvan_WChar* pNext =
-            OFS::FindSplitPoint_Unscaled(p, bWrap ? fWidth : 1.0e30f, fTextScale, &fLine, nullptr, &bHyphen);
-        fWidest = std::max(fWidest, fLine);
-        bBroken = bBroken || bHyphen;
-        p = pNext > p ? pNext : p + 1;
+        fWidest = std::max(fWidest, xLine.fWidth);
+        bBroken = bBroken || xLine.bHyphen;
     }
     const float fBlock = OFS::GetHeightOfText(d.xText.c_str(), &x.xRect, x.fLineSpacing, x.fScale,
                                               x.uFlags | OFS::FORMAT_CLIP_RELATIVE);
@@ -239,14 +268,9 @@ Area LinesOf(const Drawn& d)
 {
     using OFS = Orvan_Font_System;
     const Orvan_GUIMenu_TextDraw& x = d.xDraw;
-    OFS::SetFont(x.iFont);
-    const Orvan_Font* pxFont = OFS::s_apxFontStorage[OFS::s_iCurrentFontID];
+    const Laid xLaid = LinesIn(d);
     Area xLines;
-    if (pxFont == nullptr)
-        return xLines;
     const u32 uFlags = x.uFlags | OFS::FORMAT_CLIP_RELATIVE;
-    const float fTextScale = x.fScale * OFS::GetInlinedScaleFactor(d.xText.c_str()) * pxFont->m_fScale;
-    const float fLineHeight = fTextScale * pxFont->m_fHeight;
     const Orvan_Bounding_Rectangle& r = x.xRect;
     const float fWidth = r.m_fRight - r.m_fLeft, fHeight = r.m_fBottom - r.m_fTop;
     const float fBlock = OFS::GetHeightOfText(d.xText.c_str(), &r, x.fLineSpacing, x.fScale, uFlags);
@@ -256,21 +280,19 @@ Area LinesOf(const Drawn& d)
     if (uFlags & OFS::FORMAT_ALIGN_BOTTOM)
         fY += fHeight - fBlock;
     const bool bWrap = (uFlags & OFS::FORMAT_WRAP) != 0;
-    for (const Orvan_WChar* p = d.xText.c_str(); *p != 0;)
+    for (const Laid::Line& xLine : xLaid.axLines)
     {
-        float fLine = 0.0f;
-        const Orvan_WChar* pNext =
-            OFS::FindSplitPoint_Unscaled(p, bWrap ? fWidth : 1.0e30f, fTextScale, &fLine, nullptr, nullptr);
         float fX = bWrap ? r.m_fLeft : r.m_fLeft + x.fXOffset;
         if (uFlags & OFS::FORMAT_CENTRE)
-            fX += 0.5f * (fWidth - fLine);
+            fX += 0.5f * (fWidth - xLine.fWidth);
         if (uFlags & OFS::FORMAT_RIGHT)
-            fX += fWidth - fLine;
-        if (fLine > 0.0f)
-            xLines.Add({fX, fY, fX + fLine, fY + fLineHeight});
-        fY += fLineHeight * x.fLineSpacing;
-        p = pNext > p ? pNext : p + 1;
+            fX += fWidth - xLine.fWidth;
+        if (xLine.fWidth > 0.0f)
+            xLines.Add({fX, fY, fX + xLine.fWidth, fY + xLaid.fLineHeight});
+        fY += xLaid.fLineHeight * x.fLineSpacing;
     }
+    if (!xLaid.bFont)
+        return xLines;
     xLines.fLeft = std::max(xLines.fLeft, r.m_fLeft);
     xLines.fTop = std::max(xLines.fTop, r.m_fTop);
     xLines.fRight = std::min(xLines.fRight, r.m_fRight);
