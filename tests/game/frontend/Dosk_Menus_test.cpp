@@ -441,7 +441,8 @@ TEST_F(Menus, OptionsPagesRestoreUnlessAccepted)
 
     // Player 1's kept controls show in read-only variables, and only once
     // accepted.
-    const bool bKeptInvertY = M::s_axPadOptions[0].bInvertY;
+    const M::PadOptions xPlayer1 = M::s_axPadOptions[0];
+    const bool bKeptInvertY = xPlayer1.bInvertY;
     Exec(u"Menu.Controls.Init");
     Exec(bKeptInvertY ? u"Menu.Control.InvertY 0" : u"Menu.Control.InvertY 1");
     const std::string xKept = std::string("Menu.Player1.InvertY: ") + (bKeptInvertY ? "true" : "false");
@@ -460,5 +461,5 @@ TEST_F(Menus, OptionsPagesRestoreUnlessAccepted)
     EXPECT_EQ(M::s_axPadOptions[0].bInvertY, !bKeptInvertY) << "set from the console";
     EXPECT_TRUE(M::s_axPadOptions[0].bVibrateOn);
     EXPECT_FALSE(M::s_axPadOptions[0].bInvertX);
-    M::s_axPadOptions[0].bInvertY = bKeptInvertY;
+    M::s_axPadOptions[0] = xPlayer1;
 }
