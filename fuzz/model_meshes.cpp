@@ -16,6 +16,7 @@
 #include "engine/platform/Orvan_GX_HierarchyRenderer.h"
 #include "engine/platform/Orvan_GX_SmoothSkinRenderer.h"
 #include "engine/render/Orvan_Camera.h"
+#include "engine/render/Orvan_Render.h"
 #include "tools/MeshWriter.h"
 
 #include <cmath>
@@ -143,6 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 5 || size > (1u << 20))
         return 0;
     Start();
+    // Each input is drawn as a frame of its own.
+    Orvan_Render::ResetFrameStatistics();
     const bool bSmooth = data[0] & 1;
     const u32 uVersion = (data[0] >> 1) & 3;
     Orvan_Chunk_Memory_Stream xBody(static_cast<const void*>(data + 1), static_cast<u32>(size - 1));

@@ -12,6 +12,7 @@
 #include "engine/particles/Orvan_PFX_Entity_Effect.h"
 #include "engine/particles/Orvan_PFX_System.h"
 #include "engine/particles/Orvan_PFX_Templates.h"
+#include "engine/render/Orvan_Render.h"
 #include "tools/PfxChunkWriter.h"
 
 #include <vector>
@@ -67,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int iFrame = 0; iFrame < 60; ++iFrame)
     {
         ++Orvan_Timers::s_uFrameNumber;
+        Orvan_Render::ResetFrameStatistics();
         Orvan_PFX_System::Update();
         for (unsigned int uID : auEffects)
             if (Orvan_PFX_Entity_Effect* pxEffect = Orvan_PFX_System::s_xHandler.GetEntityEffect(uID))

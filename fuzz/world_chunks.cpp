@@ -24,6 +24,7 @@
 #include "engine/files/Orvan_Chunk_Stream.h"
 #include "engine/files/Orvan_Module_System.h"
 #include "engine/platform/Orvan_GX.h"
+#include "engine/render/Orvan_Render.h"
 #include "tools/CollisionWriter.h"
 #include "tools/WorldWriter.h"
 
@@ -66,6 +67,8 @@ void Start()
 void DrawWorld()
 {
     typedef Orvan_GX_Environment E;
+    // Each input is drawn as a frame of its own.
+    Orvan_Render::ResetFrameStatistics();
     E::RenderSetup();
     for (bool bLists : {true, false})
     {

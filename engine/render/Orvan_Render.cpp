@@ -56,7 +56,7 @@ void Orvan_Render::EarlyShutdown() { Platform_EarlyShutdown(); }
 
 void Orvan_Render::LateShutdown() { Platform_LateShutdown(); }
 
-void Orvan_Render::BeginFrame()
+void Orvan_Render::ResetFrameStatistics()
 {
     for (int& riCount : s_aiNumberOfTrianglesRendered)
         riCount = 0;
@@ -66,6 +66,11 @@ void Orvan_Render::BeginFrame()
     s_uNumSmoothSkinsRendered = 0;
     s_uNumHierarchiesRendered = 0;
     s_uNumShapesRendered = 0;
+}
+
+void Orvan_Render::BeginFrame()
+{
+    ResetFrameStatistics();
     Platform_BeginFrame();
 }
 

@@ -42,6 +42,7 @@ public:
     static void EarlyShutdown();
     static void LateShutdown();
     static void BeginFrame();
+    static void ResetFrameStatistics();
     static void EndFrame();
 
     // Registers "\specialfx\spheremap1.bmp" for a null or empty name; returns the slot.
@@ -85,7 +86,8 @@ public:
     static Orvan_String s_xReflectanceMapTextureName;
     static int s_iReflectanceMapTextureIndex;
 
-    // Per-frame statistics, zeroed by BeginFrame.
+    // Per-frame statistics, zeroed by BeginFrame (through
+    // ResetFrameStatistics, for callers that draw without a frame).
     static int s_aiNumberOfTrianglesRendered[TRIANGLE_KINDS];
     static int s_iNumTriPassesRendered;
     static int s_iNumberOfPatchesRendered;
