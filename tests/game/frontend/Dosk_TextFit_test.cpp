@@ -270,6 +270,8 @@ Area LinesOf(const Drawn& d)
     const Orvan_GUIMenu_TextDraw& x = d.xDraw;
     const Laid xLaid = LinesIn(d);
     Area xLines;
+    if (!xLaid.bFont)
+        return xLines;
     const u32 uFlags = x.uFlags | OFS::FORMAT_CLIP_RELATIVE;
     const Orvan_Bounding_Rectangle& r = x.xRect;
     const float fWidth = r.m_fRight - r.m_fLeft, fHeight = r.m_fBottom - r.m_fTop;
@@ -291,8 +293,6 @@ Area LinesOf(const Drawn& d)
             xLines.Add({fX, fY, fX + xLine.fWidth, fY + xLaid.fLineHeight});
         fY += xLaid.fLineHeight * x.fLineSpacing;
     }
-    if (!xLaid.bFont)
-        return xLines;
     xLines.fLeft = std::max(xLines.fLeft, r.m_fLeft);
     xLines.fTop = std::max(xLines.fTop, r.m_fTop);
     xLines.fRight = std::min(xLines.fRight, r.m_fRight);
