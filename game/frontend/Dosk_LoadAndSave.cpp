@@ -384,12 +384,10 @@ void Dosk_LoadAndSave::DoMemCardStartup()
 
 namespace
 {
-// Runs a profile operation on the mid-level block, taking slot 0 when none
-// is in use.
+// Runs a profile operation on the mid-level block. A game with no slot
+// keeps none: its save takes a free one when it is written.
 void OnMidLevelBlock(void (*pfnOperation)(Orvan_StaticSaveBlock&))
 {
-    if (PLS::s_iProfileSlotIndex == -1)
-        PLS::s_iProfileSlotIndex = 0;
     if (Dosk_LoadAndSave::s_pxMidLevelSaveBlock)
         pfnOperation(*Dosk_LoadAndSave::s_pxMidLevelSaveBlock);
 }

@@ -20,6 +20,7 @@
 #include "game/frontend/Dosk_PlayerProfileLoadAndSave.h"
 #include "game/frontend/Dosk_Player_HUD.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -322,8 +323,8 @@ bool Cmd_ContinueGame(bool bHelp)
     {
         M::GetLevelFilenameFromNumber(0, M::s_acStartLevelName, sizeof(M::s_acStartLevelName));
         Dosk_Settings::SetLevelName(M::s_acStartLevelName);
-        M::s_iActiveProfileIndex = 0;
-        Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex = 0;
+        // A game begun here has no slot until its first save takes one.
+        M::s_iActiveProfileIndex = std::max(Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex, 0);
         Dosk_LoadAndSave::SetLevelFileName(M::s_acStartLevelName);
         Dosk_LoadAndSave::s_bIsLoadingSavedCheckpoint = false;
         Dosk_LoadAndSave::s_bGameInProgress = true;

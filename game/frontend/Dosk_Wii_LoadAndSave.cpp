@@ -316,6 +316,15 @@ void Dosk_Wii_LoadAndSave::StartSave()
     }
     OpenPage(PAGE_SAVING, true, true);
     s_bSaveFailed = false;
+    if (PLS::s_iProfileSlotIndex < 0 && !TakeAFreeSlot())
+    {
+        CC::Printf("Save: every slot holds another game's save, and this game has no slot of its own; nothing was "
+                   "written");
+        s_bHasImage = false;
+        s_bSaveFailed = true;
+        s_bNANDError = true;
+        return;
+    }
     s_uSavingSlot = s_uProfileIndex % SLOTS;
     MakeSaveFileName(Dosk_Settings::GetPlayerProfile(0)->GetProfileName(), s_uSavingSlot, s_acSavingName);
     std::memcpy(s_acReplacedName, s_aacSaveFilenames[s_uSavingSlot], FILE_NAME_SIZE);
@@ -341,6 +350,23 @@ void Dosk_Wii_LoadAndSave::StartSave()
         s_bSaveFailed = true;
         s_bNANDError = true;
     }
+}
+
+bool Dosk_Wii_LoadAndSave::TakeAFreeSlot()
+{
+    // The folder as it is now: the run may have begun without the save
+    // data check (a level named at start-up).
+    ScanSlots();
+    for (u32 uSlot = 0; uSlot < SLOTS; ++uSlot)
+    {
+        if (s_abSaveExists[uSlot])
+            continue;
+        s_uProfileIndex = uSlot;
+        PLS::s_iProfileSlotIndex = static_cast<i32>(uSlot);
+        Dosk_Menus::s_iActiveProfileIndex = static_cast<i32>(uSlot);
+        return true;
+    }
+    return false;
 }
 
 void Dosk_Wii_LoadAndSave::BeginStartup(Orvan_StaticSaveBlock& rxBlock)

@@ -133,6 +133,9 @@ private:
     };
     static void StartSave();
     static void WriteFinished(bool bCommitted);
+    // A game with no slot takes the first that holds no save; false when
+    // every slot holds one.
+    static bool TakeAFreeSlot();
 
     // The image being saved (taken when the save began), the one waiting
     // for the NAND, and the bytes of a load.

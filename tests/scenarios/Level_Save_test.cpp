@@ -1,7 +1,8 @@
 // A game saved in one run of the program and carried on in the next: the
 // barrel broken, a collectable taken, a fall into the pit, the checkpoint
 // crossed, then Save game from the pause menu (the first slot: a level
-// started from the command line plays for the first profile). The next run
+// started from the command line has no slot, and its first save takes the
+// first free one). The next run
 // loads that slot at the start-up's save data check and chooses Play: the
 // level comes back at the checkpoint's respawn point with the counters the
 // checkpoint kept (the barrel's, the deaths, the level's time) and its

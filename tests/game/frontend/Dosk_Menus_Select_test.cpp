@@ -346,13 +346,20 @@ TEST_F(Episodes, NamedAndSelectedLevelsStart)
 
 TEST_F(Episodes, ContinueStartsANewGameOrTheSavedOne)
 {
-    // No game yet: episode 1 from its start in the first slot.
+    // No game yet: episode 1 from its start, in no slot until its first
+    // save takes a free one; a slot the game already has stays.
+    Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex = -1;
     Exec(u"Menu.ContinueGame");
     EXPECT_EQ(Level(), "envs\\01_FAR.wii");
     EXPECT_TRUE(Dosk_LoadAndSave::s_bGameInProgress);
     EXPECT_STREQ(Dosk_LoadAndSave::s_szLevelFileName, "envs\\01_FAR.wii");
     EXPECT_EQ(M::s_iActiveProfileIndex, 0);
-    EXPECT_EQ(Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex, 0);
+    EXPECT_EQ(Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex, -1);
+    Dosk_LoadAndSave::s_bGameInProgress = false;
+    Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex = 2;
+    Exec(u"Menu.ContinueGame");
+    EXPECT_EQ(M::s_iActiveProfileIndex, 2);
+    EXPECT_EQ(Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex, 2);
     EXPECT_EQ(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_RELOAD);
 
     // A saved game resumes at its checkpoint, or else in its level's hub.

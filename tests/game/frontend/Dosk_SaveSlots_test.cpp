@@ -65,11 +65,17 @@ void Put(const char* pszName, u32 uSize)
     const std::vector<u8> x(uSize, 0x5A);
     ASSERT_TRUE(Orvan_Wii_NAND::WriteFile(pszName, x.data(), uSize, true, false));
 }
+// The game in play is slot uSlot's.
+void PlayIn(u32 uSlot)
+{
+    WLS::s_uProfileIndex = uSlot;
+    PLS::s_iProfileSlotIndex = static_cast<i32>(uSlot);
+}
 // A whole save of profile 0 under the name given, into slot 1.
 void SaveAs(const char16_t* pwszName)
 {
     Dosk_Settings::GetPlayerProfile(0)->SetProfileName(pwszName);
-    WLS::s_uProfileIndex = 1;
+    PlayIn(1);
     DLS::DoMemCardSave();
     Settle();
 }
@@ -108,6 +114,7 @@ protected:
         DLS::Initialise();
         DLS::SetLevelFileName("envs\\e03");
         DLS::s_bSaveReturnsToCheckpoint = true;
+        PLS::s_iProfileSlotIndex = -1;
         PLS::s_eResult = 0;
         PLS::s_bLoadSaveOperationState = 0;
         s_iFailWrites = 0;
@@ -227,11 +234,11 @@ TEST_F(SaveSlots, ASaveReplacesTheSlotsFileOnlyOnceCommitted)
 TEST_F(SaveSlots, ASaveAskedForWhileTheNANDIsBusyWaitsForIt)
 {
     Dosk_Settings::GetPlayerProfile(0)->SetProfileName(u"First");
-    WLS::s_uProfileIndex = 0;
+    PlayIn(0);
     DLS::DoMemCardSave();
     // The second is asked for before the first has been seen to end.
     Dosk_Settings::GetPlayerProfile(0)->SetProfileName(u"Second");
-    WLS::s_uProfileIndex = 2;
+    PlayIn(2);
     DLS::DoMemCardSave();
     // The page finishing the first save does not end the operation.
     WLS::ConsoleCmd_Finish(false);
@@ -685,6 +692,67 @@ TEST_F(SaveSlots, ANewGameTakesAnEmptySlotAtOnceAndAFullOneOnlyOnceConfirmed)
     EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{"Returns to the Wii Menu"});
 }
 
+// A game with no slot (a level begun by name) takes the first slot that
+// holds no save, replacing its placeholder, and keeps it; with every slot
+// full nothing is written and the save fails in one line.
+TEST_F(SaveSlots, AGameWithNoSlotTakesAFreeOneAndNeverAnotherGamesSave)
+{
+    const struct
+    {
+        const char* pszCase;
+        std::vector<const char*> axFiles;
+        const char* pszWritten; // null: nothing
+        const char* pszGone;    // the placeholder replaced
+    } axCases[] = {
+        {"an empty folder", {}, "Player_1.0", nullptr},
+        {"the first slot taken", {"ba.0", "empty1", "empty2"}, "Player_1.1", "empty1"},
+        {"only the last free", {"ba.0", "ia.1"}, "Player_1.2", nullptr},
+        {"every slot taken", {"ba.0", "ia.1", "ja.2"}, nullptr, nullptr},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        SetUp();
+        for (const char* psz : c.axFiles)
+            Put(psz, psz[0] == 'e' ? 16 : WLS::IMAGE_SIZE);
+        Dosk_Settings::GetPlayerProfile(0)->SetProfileName(u"Player 1");
+        // The folder was never read: no save data check ran.
+        DLS::DoMemCardSave();
+        Settle();
+        for (const char* psz : c.axFiles)
+        {
+            if (!c.pszGone || std::strcmp(psz, c.pszGone) != 0)
+            {
+                EXPECT_EQ(Size(psz), psz[0] == 'e' ? 16 : static_cast<int>(WLS::IMAGE_SIZE)) << psz;
+            }
+        }
+        WLS::ConsoleCmd_SaveSuccess(false);
+        if (c.pszWritten)
+        {
+            EXPECT_EQ(Size(c.pszWritten), static_cast<int>(WLS::IMAGE_SIZE));
+            EXPECT_EQ(PLS::s_iProfileSlotIndex, c.pszWritten[9] - '0');
+            if (c.pszGone)
+            {
+                EXPECT_LT(Size(c.pszGone), 0);
+            }
+            EXPECT_EQ(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_SAVED));
+            // The slot is the game's from now on.
+            Put("zz.0", 16);
+            DLS::DoMemCardSave();
+            Settle();
+            EXPECT_EQ(PLS::s_iProfileSlotIndex, c.pszWritten[9] - '0');
+        }
+        else
+        {
+            EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{"Save: every slot holds another game's save, and "
+                                                                  "this game has no slot of its own; nothing was "
+                                                                  "written"});
+            EXPECT_EQ(PLS::s_iProfileSlotIndex, -1);
+            EXPECT_EQ(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_SAVE_FAILED));
+        }
+    }
+}
+
 namespace
 {
 using namespace GuiChunkWriter;
@@ -708,6 +776,7 @@ protected:
         M::s_bSaveAllowed = true;
         DLS::Initialise();
         DLS::SetLevelFileName("envs\\03_SUB_b.wii");
+        PLS::s_iProfileSlotIndex = -1;
         PutCheckpoint();
         ChunkFileWriter x;
         for (const auto& [pszName, uID] : std::initializer_list<std::pair<const char*, u32>>{
