@@ -25,6 +25,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -345,6 +346,44 @@ bool Dosk_LoadAndSave::GameLoadedCallback(Orvan_StaticSaveBlock& rxBlock)
     s_bGameInProgress = true;
     s_bHasMidLevelSave = true;
     rxBlock.Truncate(uTail);
+    return true;
+}
+
+bool Dosk_LoadAndSave::WithCurrentOptions(const u8* pucImage, u32 uSize, std::vector<u8>& rxOut)
+{
+    rxOut.clear();
+    const u32 uTail = FindProfileTail(pucImage, uSize);
+    if (!TailHoldsTogether(pucImage, uTail, uSize))
+        return false;
+    Orvan_StaticSaveBlock xBlock(static_cast<int>(uSize));
+    if (!xBlock.GetStart())
+        return false;
+    // The checkpoint and every chunk of the tail as they are, but for the
+    // profiles' options.
+    xBlock.Clear(false);
+    bool bWhole = xBlock.AddData(pucImage, static_cast<int>(uTail));
+    bool bChanged = false;
+    Orvan_Chunk_SaveBlock_Stream xOut(&xBlock);
+    for (u32 uAt = uTail; bWhole && Orvan_BE_ReadU32(pucImage + uAt) != 0;)
+    {
+        const char* pcBody = nullptr;
+        const char* pcEnd = nullptr;
+        const Orvan_Chunk_Header h = ChunkAt(pucImage + uAt, pcBody, pcEnd);
+        if (h.m_uID == Dosk_Chunk_PlayerProfile::ID)
+        {
+            Orvan_Chunk_ChunkBuffer_Stream xIn(pcBody, pcEnd);
+            bool bOptions = false;
+            bWhole = Dosk_Chunk_PlayerProfile(h).RewriteWithCurrentOptions(xIn, xOut, bOptions);
+            bChanged = bChanged || bOptions;
+        }
+        else
+            bWhole = xBlock.AddData(pucImage + uAt, static_cast<int>(h.m_uSize));
+        uAt += h.m_uSize;
+    }
+    if (!bChanged || !bWhole || !xBlock.AddOrvanTerminator() || xBlock.HasOverflowed())
+        return false;
+    rxOut.assign(uSize, 0);
+    std::memcpy(rxOut.data(), xBlock.GetStart(), xBlock.GetUsed());
     return true;
 }
 

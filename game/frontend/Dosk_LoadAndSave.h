@@ -10,6 +10,8 @@
 #include "engine/core/Orvan_Types.h"
 #include "engine/files/Orvan_Chunk_Header.h"
 
+#include <vector>
+
 class Orvan_Chunk_Stream;
 class Orvan_ProtoSaveBlock;
 class Orvan_StaticSaveBlock;
@@ -41,6 +43,10 @@ public:
     // applied (profiles and options), and cut back to its checkpoint. False,
     // nothing applied, for a block that does not hold together.
     static bool GameLoadedCallback(Orvan_StaticSaveBlock& rxBlock);
+    // A save image of uSize bytes with the options in use in place of its
+    // own, every other byte of its game as it was, zeros behind; false (and
+    // rxOut empty) when they are the same or the image does not hold together.
+    static bool WithCurrentOptions(const u8* pucImage, u32 uSize, std::vector<u8>& rxOut);
     // The save header behind the mid-level block: the level and whether it
     // resumes at the checkpoint are those of the last save.
     static bool RestoreCurrentHeader();

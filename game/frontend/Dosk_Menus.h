@@ -597,6 +597,8 @@ public:
     static void Options_RegisterConsoleVars();
     // Pushes the screen offsets each frame while the video page is open.
     static void Options_UpdateVideo();
+    // An options page still open puts back what it has not had accepted.
+    static void Options_DropUnaccepted();
     // The picture is not moved on this console.
     static void Platform_Options_SetScreenOffsets(f32, f32) {}
     // Stores the three volumes and applies them to the mixer.

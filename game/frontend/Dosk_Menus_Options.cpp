@@ -10,6 +10,15 @@ constexpr u32 PAGE_OPTIONS = 0x7A963236;
 
 bool s_bOptionMenuCancelled = false;
 bool s_bUpdateVideoOptions = false;
+// The page open, whose values a cancel puts back.
+enum class OpenPage
+{
+    NONE,
+    AUDIO,
+    VIDEO,
+    CONTROLS,
+};
+OpenPage s_eOpenPage = OpenPage::NONE;
 // The controls page's copy of one controller's options.
 Dosk_Menus::PadOptions s_xControlsCopy = {true, false, false, 0.5f, 0.5f, 1.0f, 1.0f};
 
@@ -51,6 +60,7 @@ bool Cmd_AudioInit(bool bHelp)
     if (Help(bHelp, "Setups up various audio data when opening the audio options menu."))
         return true;
     SetTitle(5);
+    s_eOpenPage = OpenPage::AUDIO;
     Dosk_Menus::s_fAudioSfxVolumeBackup = Dosk_Menus::s_fAudioSfxVolume;
     Dosk_Menus::s_fAudioMusicVolumeBackup = Dosk_Menus::s_fAudioMusicVolume;
     Dosk_Menus::s_fAudioVoiceVolumeBackup = Dosk_Menus::s_fAudioVoiceVolume;
@@ -63,6 +73,7 @@ bool Cmd_AudioDeInit(bool bHelp)
 {
     if (Help(bHelp, "shutdown for audio options."))
         return true;
+    s_eOpenPage = OpenPage::NONE;
     if (s_bOptionMenuCancelled)
         RestoreAudio();
     return true;
@@ -90,6 +101,7 @@ bool Cmd_VideoInit(bool bHelp)
     if (Help(bHelp, "Setups up various video data when opening the video options menu."))
         return true;
     SetTitle(6);
+    s_eOpenPage = OpenPage::VIDEO;
     Dosk_Menus::s_fVideoOffsetXBackup = Dosk_Menus::s_fVideoOffsetX;
     Dosk_Menus::s_fVideoOffsetYBackup = Dosk_Menus::s_fVideoOffsetY;
     s_bOptionMenuCancelled = true;
@@ -102,6 +114,7 @@ bool Cmd_VideoDeInit(bool bHelp)
     if (Help(bHelp, "shutdown for audio options."))
         return true;
     s_bUpdateVideoOptions = false;
+    s_eOpenPage = OpenPage::NONE;
     if (s_bOptionMenuCancelled)
         RestoreVideo();
     return true;
@@ -128,6 +141,7 @@ bool Cmd_ControlsInit(bool bHelp)
     if (Help(bHelp, "Setups up various video data when opening the video options menu."))
         return true;
     SetTitle(4);
+    s_eOpenPage = OpenPage::CONTROLS;
     const unsigned int p = ControlsPlayer();
     s_xControlsCopy.bVibrateOn = Dosk_Menus::IsVibrateOn(p);
     s_xControlsCopy.bInvertX = Dosk_Menus::IsInvertXOn(p);
@@ -140,7 +154,8 @@ bool Cmd_ControlsInit(bool bHelp)
 
 bool Cmd_ControlsDeInit(bool bHelp)
 {
-    Help(bHelp, "shutdown for audio options.");
+    if (!Help(bHelp, "shutdown for audio options."))
+        s_eOpenPage = OpenPage::NONE;
     return true;
 }
 
@@ -204,6 +219,15 @@ void Dosk_Menus::Options_RegisterConsoleVars()
     CC::AddCmd(u"Menu.Video.Cancel", Cmd_VideoCancel, R, 0);
     CC::AddCmd(u"Menu.Controls.Accept", Cmd_ControlsAccept, R, 0);
     CC::AddCmd(u"Menu.Controls.Cancel", Cmd_ControlsCancel, R, 0);
+}
+
+void Dosk_Menus::Options_DropUnaccepted()
+{
+    // The controls page works on a copy, which only Accept hands over.
+    if (s_bOptionMenuCancelled && s_eOpenPage == OpenPage::AUDIO)
+        RestoreAudio();
+    else if (s_bOptionMenuCancelled && s_eOpenPage == OpenPage::VIDEO)
+        RestoreVideo();
 }
 
 void Dosk_Menus::Options_UpdateVideo()

@@ -250,6 +250,18 @@ struct Options
     } axPads[2];
     bool bReplaying;
 
+    // The same choices of the player's (bReplaying is none).
+    bool SameSettings(const Options& o) const
+    {
+        const auto SamePad = [](const Pad& a, const Pad& b) {
+            return a.bVibrate == b.bVibrate && a.bInvertX == b.bInvertX && a.bInvertY == b.bInvertY &&
+                   a.fSensiX == b.fSensiX && a.fSensiY == b.fSensiY;
+        };
+        return fBrightness == o.fBrightness && fSfx == o.fSfx && fMusic == o.fMusic && fVoice == o.fVoice &&
+               bAutosave == o.bAutosave && bSubtitles == o.bSubtitles && fOffsetX == o.fOffsetX &&
+               fOffsetY == o.fOffsetY && SamePad(axPads[0], o.axPads[0]) && SamePad(axPads[1], o.axPads[1]);
+    }
+
     static Options Current()
     {
         Options o;
@@ -325,26 +337,73 @@ bool Dosk_Chunk_PlayerProfile::WriteToChunkStream(Orvan_Chunk_Stream& rxStream)
     });
 }
 
-bool Dosk_Chunk_PlayerProfile::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream) const
+namespace
 {
-    if (m_uVersion < 1 || m_uVersion > LAST_VERSION)
-        return Dosk_SaveChunk::Refuse(ID, "has a version that is not read");
+// Both records of a chunk as its version holds them; what an older version
+// lacks stays as the game has it now.
+struct SavedRecords
+{
     Dosk_PlayerProfile axProfiles[Dosk_Settings::NUM_PROFILES];
     Orvan_WChar aawcNames[Dosk_Settings::NUM_PROFILES][Dosk_PlayerProfile::NAME_LENGTH] = {};
     Options axOptions[Dosk_Settings::NUM_PROFILES];
+};
+
+bool ReadSavedRecords(const Orvan_Chunk_Header& rxChunk, Orvan_Chunk_Stream& rxStream, SavedRecords& rx)
+{
+    using P = Dosk_Chunk_PlayerProfile;
+    if (rxChunk.m_uVersion < 1 || rxChunk.m_uVersion > P::LAST_VERSION)
+        return Dosk_SaveChunk::Refuse(P::ID, "has a version that is not read");
     for (u32 i = 0; i < Dosk_Settings::NUM_PROFILES; ++i)
     {
-        axProfiles[i] = *Dosk_Settings::GetPlayerProfile(i);
-        axOptions[i] = Options::Current();
+        rx.axProfiles[i] = *Dosk_Settings::GetPlayerProfile(i);
+        rx.axOptions[i] = Options::Current();
     }
-    const u32 uVersion = m_uVersion;
-    if (!Dosk_SaveChunk::Read(*this, rxStream, [&](Orvan_RecordCodec& c) {
-            for (u32 i = 0; i < Dosk_Settings::NUM_PROFILES; ++i)
-                axProfiles[i].DescribeSavedRecord(c, uVersion, aawcNames[i], [&](Orvan_RecordCodec& o) {
-                    DescribeOptions(o, uVersion, axOptions[i]);
-                });
-        }))
+    const u32 uVersion = rxChunk.m_uVersion;
+    return Dosk_SaveChunk::Read(rxChunk, rxStream, [&](Orvan_RecordCodec& c) {
+        for (u32 i = 0; i < Dosk_Settings::NUM_PROFILES; ++i)
+            rx.axProfiles[i].DescribeSavedRecord(c, uVersion, rx.aawcNames[i], [&](Orvan_RecordCodec& o) {
+                DescribeOptions(o, uVersion, rx.axOptions[i]);
+            });
+    });
+}
+} // namespace
+
+bool Dosk_Chunk_PlayerProfile::RewriteWithCurrentOptions(Orvan_Chunk_Stream& rxIn, Orvan_Chunk_Stream& rxOut,
+                                                         bool& rbChanged) const
+{
+    rbChanged = false;
+    SavedRecords x;
+    if (!ReadSavedRecords(*this, rxIn, x))
         return false;
+    const Options xNow = Options::Current();
+    for (u32 i = 0; i < Dosk_Settings::NUM_PROFILES; ++i)
+    {
+        if (m_uVersion >= 2)
+            x.axProfiles[i].SetProfileName(x.aawcNames[i]);
+        // Whether an episode is being replayed is the game's, not an option.
+        Options& o = x.axOptions[i];
+        const bool bReplaying = o.bReplaying;
+        rbChanged = rbChanged || !o.SameSettings(xNow);
+        o = xNow;
+        o.bReplaying = bReplaying;
+    }
+    return Dosk_SaveChunk::Write(rxOut, ID, LAST_VERSION, [&](Orvan_RecordCodec& c) {
+        for (u32 i = 0; i < Dosk_Settings::NUM_PROFILES; ++i)
+            x.axProfiles[i].DescribeSavedRecord(c, LAST_VERSION, x.axProfiles[i].m_awcName, [&](Orvan_RecordCodec& o) {
+                DescribeOptions(o, LAST_VERSION, x.axOptions[i]);
+            });
+    });
+}
+
+bool Dosk_Chunk_PlayerProfile::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream) const
+{
+    SavedRecords x;
+    if (!ReadSavedRecords(*this, rxStream, x))
+        return false;
+    const u32 uVersion = m_uVersion;
+    const auto& axProfiles = x.axProfiles;
+    const auto& aawcNames = x.aawcNames;
+    const auto& axOptions = x.axOptions;
 
     // Every field was there: the records are taken, each as its version
     // holds it.

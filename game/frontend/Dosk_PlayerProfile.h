@@ -151,4 +151,9 @@ public:
     // The body behind the header; false (nothing applied) for a version not
     // read or a body that does not hold what its version says.
     bool ReadFromChunkStream(Orvan_Chunk_Stream& rxStream) const;
+    // The chunk read from rxIn written again to rxOut with the options in
+    // use, everything else as read; rbChanged tells whether the options
+    // differ from the ones read. False when either stream fails (nothing
+    // applied either way).
+    bool RewriteWithCurrentOptions(Orvan_Chunk_Stream& rxIn, Orvan_Chunk_Stream& rxOut, bool& rbChanged) const;
 };

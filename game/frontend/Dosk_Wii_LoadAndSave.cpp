@@ -49,6 +49,9 @@ char Dosk_Wii_LoadAndSave::s_acSavingName[FILE_NAME_SIZE] = {};
 char Dosk_Wii_LoadAndSave::s_acReplacedName[FILE_NAME_SIZE] = {};
 char Dosk_Wii_LoadAndSave::s_acReadingName[FILE_NAME_SIZE] = {};
 u32 Dosk_Wii_LoadAndSave::s_uReadingSlot = 0;
+std::vector<u8> Dosk_Wii_LoadAndSave::s_xSlotImage;
+u32 Dosk_Wii_LoadAndSave::s_uSlotImageSlot = 0;
+char Dosk_Wii_LoadAndSave::s_acSlotImageName[FILE_NAME_SIZE] = {};
 bool Dosk_Wii_LoadAndSave::s_bSaveFailed = false;
 bool Dosk_Wii_LoadAndSave::s_bReadFailed = false;
 
@@ -184,11 +187,50 @@ void Dosk_Wii_LoadAndSave::Initialise()
 void Dosk_Wii_LoadAndSave::Shutdown()
 {
     // A save under way, and one waiting for it, end before the program does.
-    for (int i = 0; i < 2; ++i)
-    {
-        Console::NAND::WaitIdle();
-        Update();
-    }
+    const auto Finish = [] {
+        for (int i = 0; i < 2; ++i)
+        {
+            Console::NAND::WaitIdle();
+            Update();
+        }
+    };
+    Finish();
+    WriteAcceptedOptions();
+    Finish();
+    std::vector<u8>().swap(s_xSlotImage);
+}
+
+void Dosk_Wii_LoadAndSave::KeepSlotImage(const std::vector<u8>& rxImage, u32 uSlot, const char* pszName)
+{
+    s_xSlotImage = rxImage;
+    s_uSlotImageSlot = uSlot;
+    std::snprintf(s_acSlotImageName, sizeof(s_acSlotImageName), "%s", pszName);
+}
+
+void Dosk_Wii_LoadAndSave::WriteAcceptedOptions()
+{
+    // Only the game in play's own save, as it was last read or written.
+    const i32 iSlot = PLS::s_iProfileSlotIndex;
+    if (!Dosk_Menus::s_bSaveAllowed || iSlot < 0 || static_cast<u32>(iSlot) != s_uSlotImageSlot ||
+        s_uProfileIndex % SLOTS != s_uSlotImageSlot || s_xSlotImage.size() != IMAGE_SIZE || s_eWriting != WRITING_NONE)
+        return;
+    // A page left open drops what it has not had accepted.
+    Dosk_Menus::Options_DropUnaccepted();
+    std::vector<u8> xImage;
+    if (!Dosk_LoadAndSave::WithCurrentOptions(s_xSlotImage.data(), IMAGE_SIZE - CHECK_SIZE, xImage))
+        return;
+    xImage.resize(IMAGE_SIZE, 0);
+    SealImage(xImage.data());
+    s_xImage.swap(xImage);
+    s_bHasImage = true;
+    s_uSavingSlot = s_uSlotImageSlot;
+    std::memcpy(s_acSavingName, s_acSlotImageName, FILE_NAME_SIZE);
+    std::memcpy(s_acReplacedName, s_acSlotImageName, FILE_NAME_SIZE);
+    StartedWriting(s_acSavingName);
+    if (Orvan_Wii_NAND::WriteFile(s_acSavingName, s_xImage.data(), IMAGE_SIZE, true, true))
+        s_eWriting = WRITING_SAVE;
+    else
+        ReportFailedWrite(s_acSavingName, Orvan_Wii_NAND::GetLastError());
 }
 
 bool Dosk_Wii_LoadAndSave::Update()
@@ -235,6 +277,7 @@ void Dosk_Wii_LoadAndSave::WriteFinished(bool bCommitted)
     std::memcpy(s_aacSaveFilenames[s_uSavingSlot], s_acSavingName, FILE_NAME_SIZE);
     s_abSaveExists[s_uSavingSlot] = true;
     Dosk_LoadAndSave::ReadProfileSlot(s_xImage.data(), static_cast<u32>(s_xImage.size()), s_uSavingSlot);
+    KeepSlotImage(s_xImage, s_uSavingSlot, s_acSavingName);
 }
 
 namespace
@@ -507,6 +550,8 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_NewGame(unsigned int uSlot, bool, bool bHe
         Dosk_Settings::GetPlayerProfile(0)->UnlockAll();
     PLS::s_iProfileSlotIndex = -1;
     s_uProfileIndex = uSlot;
+    // The game read before is no longer the one in play.
+    std::vector<u8>().swap(s_xSlotImage);
     if (!s_abSaveExists[uSlot])
         s_bFinished = true;
     else
@@ -653,6 +698,8 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_LoadSuccess(bool bHelp)
     PLS::s_uReadingProfileNumber = s_uReadingSlot;
     const bool bLoaded = bRead && Dosk_LoadAndSave::GameLoadedCallback(*s_pxLoadBlock);
     PLS::s_uReadingProfileNumber = PLS::NO_SLOT;
+    if (bLoaded)
+        KeepSlotImage(s_xReadImage, s_uReadingSlot, s_acReadingName);
     // A read is loaded once.
     std::vector<u8>().swap(s_xReadImage);
     if (!bLoaded)
@@ -781,6 +828,7 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_DeleteFiles(bool bHelp)
         s_abSaveExists[uSlot] = false;
         Dosk_LoadAndSave::ClearProfileSlot(uSlot);
     }
+    std::vector<u8>().swap(s_xSlotImage);
     Orvan_Wii_NAND::DeleteFile(BANNER_FILE);
     Dosk_Menus::s_bSaveAllowed = true;
     return true;

@@ -48,7 +48,9 @@ public:
 
     // Registers the Menu.Wii commands and variables.
     static void Initialise();
-    // Waits for a NAND write or read under way.
+    // Waits for a NAND write or read under way, then writes the options
+    // accepted since the game in play was last saved into its slot's save,
+    // nothing else of it changed, and waits for that too.
     static void Shutdown();
     // Mirrors the NAND state, ends what finished, starts a waiting save;
     // true when the current operation is finished and no save waits.
@@ -136,6 +138,8 @@ private:
     // A game with no slot takes the first that holds no save; false when
     // every slot holds one.
     static bool TakeAFreeSlot();
+    static void WriteAcceptedOptions();
+    static void KeepSlotImage(const std::vector<u8>& rxImage, u32 uSlot, const char* pszName);
 
     // The image being saved (taken when the save began), the one waiting
     // for the NAND, and the bytes of a load.
@@ -152,6 +156,11 @@ private:
     // The file a load is reading, for the line that refuses it, and its slot.
     static char s_acReadingName[FILE_NAME_SIZE];
     static u32 s_uReadingSlot;
+    // The bytes of the save file of the slot in play as last read or
+    // written, its slot and its name: what the options are written into.
+    static std::vector<u8> s_xSlotImage;
+    static u32 s_uSlotImageSlot;
+    static char s_acSlotImageName[FILE_NAME_SIZE];
     static bool s_bSaveFailed;
     static bool s_bReadFailed;
 };

@@ -755,6 +755,126 @@ TEST_F(SaveSlots, AGameWithNoSlotTakesAFreeOneAndNeverAnotherGamesSave)
 
 namespace
 {
+// The options a player may choose, as the game holds them.
+std::vector<float> Chosen()
+{
+    using M = Dosk_Menus;
+    return {float(M::IsVibrateOn(1)), float(M::IsInvertXOn(1)), float(M::IsInvertYOn(1)), M::GetControlSensiX(1),
+            float(M::IsInvertYOn(2)), float(M::s_bSubtitlesOn), M::s_fAudioMusicVolume, float(M::s_bAutosaveOn)};
+}
+void Choose()
+{
+    using M = Dosk_Menus;
+    M::SetVibrateOn(1, false);
+    M::SetInvertXOn(1, true);
+    M::SetInvertYOn(1, true);
+    M::SetControlSensiX(1, 0.25f);
+    M::SetInvertYOn(2, true);
+    M::s_bSubtitlesOn = true;
+    M::s_fAudioMusicVolume = 0.5f;
+    M::s_bAutosaveOn = false;
+}
+// The options slot 1's save holds: loaded over the defaults.
+std::vector<float> SavedIn(const char* pszFile)
+{
+    Dosk_Menus::ClearLocalVariables();
+    WLS::ScanSlots();
+    DLS::DoMemCardLoad();
+    WLS::ConsoleCmd_LoadGame(1, false, false);
+    Settle();
+    WLS::ConsoleCmd_LoadSuccess(false);
+    EXPECT_EQ(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_LOADED)) << pszFile;
+    return Chosen();
+}
+std::vector<u8> Bytes(const char* pszFile)
+{
+    std::vector<u8> x(WLS::IMAGE_SIZE);
+    EXPECT_TRUE(Orvan_Wii_NAND::ReadFile(pszFile, x.data(), WLS::IMAGE_SIZE, false)) << pszFile;
+    return x;
+}
+} // namespace
+
+// Options chosen after the game in play was saved or loaded are written into
+// its save when the program ends: the checkpoint and the header before them
+// byte for byte as they were, the profile's progress too. Options as saved,
+// a game with no slot, or saving off write nothing; a write that fails says
+// so and keeps the save.
+TEST_F(SaveSlots, OptionsChosenSinceTheLastSaveAreWrittenIntoItAtTheEnd)
+{
+    Dosk_PlayerProfile& p = *Dosk_Settings::GetPlayerProfile(0);
+    p.CompleteLevel(5);
+    SaveAs(u"Alice");
+    const std::vector<float> xDefaults = Chosen();
+    const std::vector<u8> xSaved = Bytes("Alice.1");
+    const u32 uTail = DLS::FindProfileTail(xSaved.data(), WLS::IMAGE_SIZE);
+    const u32 uProfiles = uTail + Orvan_BE_ReadU32(&xSaved[uTail + 4]);
+    Choose();
+    const std::vector<float> xChosen = Chosen();
+    ASSERT_NE(xChosen, xDefaults);
+    // Progress made since is not the options'.
+    p.CompleteLevel(6);
+    WLS::Shutdown();
+    const std::vector<u8> xWritten = Bytes("Alice.1");
+    EXPECT_TRUE(WLS::IsImageIntact(xWritten.data()));
+    EXPECT_TRUE(std::equal(xSaved.begin(), xSaved.begin() + uProfiles, xWritten.begin()))
+        << "the checkpoint and the save's header are as they were";
+    EXPECT_EQ(SavedIn("Alice.1"), xChosen);
+    EXPECT_TRUE(p.IsLevelComplete(5));
+    EXPECT_FALSE(p.IsLevelComplete(6));
+    EXPECT_EQ(std::u16string(p.GetProfileName()), u"Alice");
+
+    // Ended with the options as saved: nothing is written (a write would
+    // have used up the failure).
+    SavedIn("Alice.1");
+    s_iFailWrites = 1;
+    WLS::Shutdown();
+    EXPECT_EQ(s_iFailWrites, 1) << "a write with nothing to write";
+    s_iFailWrites = 0;
+    EXPECT_EQ(Bytes("Alice.1"), xWritten);
+
+    // An options page left open keeps only what was accepted.
+    const auto Exec = [](const char16_t* psz) { return Orvan_CommandConsole::Execute(psz, nullptr, nullptr); };
+    Dosk_Menus::Options_RegisterConsoleVars();
+    SavedIn("Alice.1");
+    ASSERT_TRUE(Exec(u"Menu.Audio.Init"));
+    Dosk_Menus::s_fAudioMusicVolume = 0.75f;
+    Dosk_Menus::s_bSubtitlesOn = false;
+    WLS::Shutdown();
+    EXPECT_EQ(Bytes("Alice.1"), xWritten) << "the sound page's changes";
+    ASSERT_TRUE(Exec(u"Menu.Audio.DeInit"));
+    SavedIn("Alice.1");
+    ASSERT_TRUE(Exec(u"Menu.Controls.Init"));
+    ASSERT_TRUE(Exec(u"Menu.Control.InvertX false"));
+    WLS::Shutdown();
+    EXPECT_EQ(Bytes("Alice.1"), xWritten) << "the controls page's changes";
+    ASSERT_TRUE(Exec(u"Menu.Controls.DeInit"));
+
+    // No game in play, or saving off: nothing.
+    for (bool bSlot : {false, true})
+    {
+        SavedIn("Alice.1");
+        Dosk_Menus::SetInvertYOn(1, false);
+        PLS::s_iProfileSlotIndex = bSlot ? 1 : -1;
+        Dosk_Menus::s_bSaveAllowed = !bSlot;
+        WLS::Shutdown();
+        EXPECT_EQ(Bytes("Alice.1"), xWritten) << (bSlot ? "saving off" : "no slot");
+        Dosk_Menus::s_bSaveAllowed = true;
+    }
+
+    // A write that fails is said, and the save stays.
+    SavedIn("Alice.1");
+    Dosk_Menus::SetInvertYOn(1, false);
+    s_iFailWrites = 1;
+    NewConsoleLines();
+    WLS::Shutdown();
+    EXPECT_EQ(NewConsoleLines(),
+              std::vector<std::string>{"Save: Alice.1 could not be written (no room left (a full disc or a file size "
+                                       "limit)); the earlier save is kept"});
+    EXPECT_EQ(Bytes("Alice.1"), xWritten);
+}
+
+namespace
+{
 using namespace GuiChunkWriter;
 using GUISys = Orvan_GUIMenu_System;
 using M = Dosk_Menus;
