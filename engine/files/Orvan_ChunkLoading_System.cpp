@@ -233,16 +233,27 @@ static void ChunkTag(u32 uID, char (&acTag)[5])
     acTag[4] = 0;
 }
 
-// A plain file whose chunks end with their closing header and that holds
-// more than that header and the disc's padding after it (a file padded out,
-// or joined to another) is named; the bytes past its end are never read.
-static void ReportBytesPastEnd(int iFile, const Orvan_Chunk_File_Stream& rxStream)
+// After the closing id, the rest of its header: a file cut inside it is
+// named (the read says so exactly, for a decoded file too). A plain file
+// that holds more than that header and the disc's padding after it (a file
+// padded out, or joined to another) is named too; the bytes past its end are
+// never read.
+static void CheckClosingHeader(int iFile)
 {
-    if (rxStream.GetState() != Orvan_Chunk_Stream::STATE_END || rxStream.GetCurrentChunkID() != 0 ||
-        Orvan_FileAccess::IsDecoded(iFile))
+    // A byte at a time: a decoder names no fault for a read that finds
+    // nothing left, only for one cut short, so the line here says what it is.
+    for (u32 i = 4; i < Orvan_Chunk_Header::BASE_LENGTH; ++i)
+    {
+        u8 ucByte = 0;
+        if (!Orvan_FileAccess::ReadData(iFile, &ucByte, 1))
+        {
+            Orvan_FileAccess::ReportBadFile(iFile, "the closing chunk header is cut short");
+            return;
+        }
+    }
+    if (Orvan_FileAccess::IsDecoded(iFile))
         return;
-    // The closing id is read; the rest of its header follows.
-    const u64 uEnd = u64(Orvan_FileAccess::GetFilePosition(iFile)) + Orvan_Chunk_Header::BASE_LENGTH - 4;
+    const u64 uEnd = Orvan_FileAccess::GetFilePosition(iFile);
     const u64 uPadded = (uEnd + 31) & ~u64(31);
     const u64 uSize = Orvan_FileAccess::Platform_GetFileSize(iFile);
     if (uSize <= uPadded)
@@ -261,16 +272,21 @@ bool Orvan_ChunkLoading_System::LoadOrvanFileMain(int iFile)
         Orvan_Chunk_Cutscene::ClearReadingState();
     if (!Orvan_FileAccess::ProcessOrvanFileHeader(iFile))
         return false;
+    u32 uLastIDAt = 0;
     for (;;)
     {
         if (bool (*pfnGiveUp)() = s_pfnGiveUp.load(); pfnGiveUp && pfnGiveUp())
             return true;
+        uLastIDAt = Orvan_FileAccess::GetFilePosition(iFile);
         if (!ProcessChunk(xStream))
             break;
     }
     if (!xStream.IsBroken())
     {
-        ReportBytesPastEnd(iFile, xStream);
+        // Chunks may also end where the next id would be, without the
+        // closing header.
+        if (xStream.GetCurrentChunkID() == 0 && Orvan_FileAccess::GetFilePosition(iFile) == uLastIDAt + 4)
+            CheckClosingHeader(iFile);
         return true;
     }
     // What loaded before the break stays loaded; the rest of the file is lost.

@@ -1,6 +1,5 @@
 #include "engine/gui/Orvan_GUIMenu_Animator.h"
 
-#include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/files/Orvan_Chunk_Bounded_Stream.h"
@@ -77,11 +76,20 @@ void Orvan_GUIMenu_Animator_Sequence::SetKeys(u32 uDataType, u32 uCount, const f
     m_uKeyCount = uCount;
 }
 
-u32 Orvan_GUIMenu_Animator_Sequence::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream)
+// A sequence record's version word: any but 0 fails the read.
+static bool ReadKnownSequenceVersion(Orvan_Chunk_Stream& rxStream)
 {
     u32 uVersion = 0xFFFFFFFF;
     rxStream >> uVersion;
-    if (uVersion != 0)
+    if (uVersion == 0)
+        return true;
+    Orvan_GUIMenu_Reader::Fail("a record of an unknown version", uVersion);
+    return false;
+}
+
+u32 Orvan_GUIMenu_Animator_Sequence::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream)
+{
+    if (!ReadKnownSequenceVersion(rxStream))
         return 0;
     u32 uCount = 0;
     rxStream >> m_uStateFlags >> m_uModifyType >> m_uDataType >> uCount;
@@ -97,6 +105,7 @@ u32 Orvan_GUIMenu_Animator_Sequence::ReadFromChunkStream(Orvan_Chunk_Stream& rxS
         if (!m_pfKeyTimes || (uSize && !m_pucKeyValues))
         {
             FreeKeys();
+            Orvan_GUIMenu_Reader::Fail("no memory for animation keys", uCount);
             return 0;
         }
         m_uKeyCount = uCount;
@@ -116,16 +125,14 @@ u32 Orvan_GUIMenu_Animator_Sequence::ReadFromChunkStream(Orvan_Chunk_Stream& rxS
 
 u32 Orvan_GUIMenu_Animator_Sequence::SkipChunkData(Orvan_Chunk_Stream& rxStream)
 {
-    u32 uVersion = 0xFFFFFFFF;
-    rxStream >> uVersion;
-    if (uVersion != 0)
+    if (!ReadKnownSequenceVersion(rxStream))
         return 0;
     u32 uState = 0, uModify = 0, uDataType = 0, uCount = 0;
     rxStream >> uState >> uModify >> uDataType >> uCount;
-    const u64 uBytes = static_cast<u64>(uCount) * (4 + ValueSize(uDataType));
-    if (uBytes > rxStream.GetBytesLeft())
+    const u32 uKeyBytes = 4 + ValueSize(uDataType);
+    if (!Orvan_GUIMenu_Reader::CountFits(rxStream, uCount, uKeyBytes, 0xFFFFFFFFu, "too many animation keys"))
         return 0;
-    rxStream.Skip(static_cast<u32>(uBytes));
+    rxStream.Skip(uCount * uKeyBytes);
     f32 fDuration = 0.0f;
     u32 uFlags = 0;
     rxStream >> fDuration >> uFlags;
@@ -163,10 +170,10 @@ int Orvan_Chunk_GUIMenu_AnimatorSequences::Process(int iFile) const
 {
     Orvan_Chunk_File_Stream xFile(iFile);
     Orvan_Chunk_Bounded_Stream xBody(xFile, GetBodyLength(BASE_LENGTH));
-    return Process(xBody);
+    return Process(xBody, iFile);
 }
 
-int Orvan_Chunk_GUIMenu_AnimatorSequences::Process(Orvan_Chunk_Stream& rxStream) const
+int Orvan_Chunk_GUIMenu_AnimatorSequences::Process(Orvan_Chunk_Stream& rxStream, int iFile) const
 {
     if (static_cast<i32>(m_uVersion) > 0)
         return 0;
@@ -175,8 +182,11 @@ int Orvan_Chunk_GUIMenu_AnimatorSequences::Process(Orvan_Chunk_Stream& rxStream)
     u32 uCount = 0;
     rxStream >> uCount;
     // An entry is at least a name word and a 28-byte record.
-    if (!Orvan_GUIMenu_Reader::CountFits(rxStream, uCount, 32, 0xFFFFFFFFu, "UIAN: too many sequences"))
+    if (!Orvan_GUIMenu_Reader::CountFits(rxStream, uCount, 32, 0xFFFFFFFFu, "too many animation sequences"))
+    {
+        Orvan_GUIMenu_Reader::Refuse(iFile, "UIAN", "%s; none is loaded", Orvan_GUIMenu_Reader::GetProblem());
         return 0;
+    }
     for (u32 i = 0; i < uCount; ++i)
     {
         Orvan_String xName;
@@ -198,7 +208,8 @@ int Orvan_Chunk_GUIMenu_AnimatorSequences::Process(Orvan_Chunk_Stream& rxStream)
         }
         if (!uResult || Orvan_GUIMenu_Reader::HasFailed())
         {
-            Orvan_CommandConsole::Printf("UIAN: sequence \"%s\" refused", pszName);
+            Orvan_GUIMenu_Reader::Refuse(iFile, "UIAN", "sequence \"%s\" refused: %s", pszName,
+                                         Orvan_GUIMenu_Reader::GetProblem());
             return 0;
         }
     }

@@ -1,8 +1,8 @@
 #include "engine/gui/Orvan_GUIMenu_Audio.h"
 
-#include "engine/core/Orvan_CommandConsole.h"
 #include "engine/files/Orvan_Chunk_Bounded_Stream.h"
 #include "engine/files/Orvan_Chunk_File_Stream.h"
+#include "engine/gui/Orvan_GUIMenu_Reader.h"
 #include "engine/gui/Orvan_GUIMenu_System.h"
 #include "engine/render/Orvan_Camera.h"
 #include "engine/sound/Orvan_Sound_Event_System.h"
@@ -51,7 +51,7 @@ int Orvan_Chunk_GUIMenu_Audio::Process(int iFile) const
     const u32 uKept = uCount < GUIAUDIO_COUNT ? uCount : GUIAUDIO_COUNT;
     if (xBody.HasFailed() || !xBody.Fits(uKept, 4))
     {
-        Orvan_CommandConsole::Printf("UIAU: %u sound names do not fit the chunk", uCount);
+        Orvan_GUIMenu_Reader::Refuse(iFile, "UIAU", "%u sound names do not fit the chunk", uCount);
         return 0;
     }
     for (u32 i = 0; i < uKept; ++i)

@@ -980,10 +980,10 @@ int Orvan_Chunk_GUIMenu::Process(int iFile) const
 {
     Orvan_Chunk_File_Stream xFile(iFile);
     Orvan_Chunk_Bounded_Stream xBody(xFile, GetBodyLength(BASE_LENGTH));
-    return Process(xBody);
+    return Process(xBody, iFile);
 }
 
-int Orvan_Chunk_GUIMenu::Process(Orvan_Chunk_Stream& rxStream) const
+int Orvan_Chunk_GUIMenu::Process(Orvan_Chunk_Stream& rxStream, int iFile) const
 {
     if (static_cast<i32>(m_uVersion) > 0)
         return 0;
@@ -992,7 +992,7 @@ int Orvan_Chunk_GUIMenu::Process(Orvan_Chunk_Stream& rxStream) const
     rxStream >> uPageVersion >> uType;
     if (uType != Orvan_GUIMenu_Root::TYPE_MENU_PAGE)
     {
-        Orvan_CommandConsole::Printf("UIMP: an object of type %u is not a page", uType);
+        Orvan_GUIMenu_Reader::Refuse(iFile, "UIMP", "an object of type %u is not a page", uType);
         return 0;
     }
     Orvan_GUIMenu_System::GuiLock xLock;
@@ -1006,6 +1006,7 @@ int Orvan_Chunk_GUIMenu::Process(Orvan_Chunk_Stream& rxStream) const
         Orvan_GUIMenu_Reader::Fail("a page runs past its chunk", uPageVersion);
     if (Orvan_GUIMenu_Reader::HasFailed())
     {
+        Orvan_GUIMenu_Reader::Refuse(iFile, "GUI", "%s; the page is not loaded", Orvan_GUIMenu_Reader::GetProblem());
         delete pxPage;
         return 1;
     }

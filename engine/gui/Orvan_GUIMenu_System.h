@@ -176,12 +176,12 @@ private:
     static Orvan_Mutex s_xLock;
 };
 
-// Chunk "UIAN": GUI animator sequences.
+// Chunk "UIAN": GUI animator sequences. iFile as for "UIMP" below.
 class Orvan_Chunk_GUIMenu_AnimatorSequences : public Orvan_Chunk_Header
 {
 public:
     int Process(int iFile) const;
-    int Process(Orvan_Chunk_Stream& rxStream) const;
+    int Process(Orvan_Chunk_Stream& rxStream, int iFile = -1) const;
 };
 
 // Chunk "UIMP": a GUI page.
@@ -189,7 +189,9 @@ class Orvan_Chunk_GUIMenu : public Orvan_Chunk_Header
 {
 public:
     int Process(int iFile) const;
-    int Process(Orvan_Chunk_Stream& rxStream) const;
+    // iFile: the disc file the stream reads, which a refusal names (see
+    // Orvan_GUIMenu_Reader::Refuse); -1 for a stream of memory.
+    int Process(Orvan_Chunk_Stream& rxStream, int iFile = -1) const;
 };
 
 // Chunk "UIAU": GUI sounds.

@@ -296,6 +296,50 @@ TEST_F(ChunkLoading, BytesPastTheClosingHeaderAreNamedAndNeverRead)
     EXPECT_EQ(xDiagnostics, "") << "named once however often it is opened";
 }
 
+// A file cut inside its closing header, after the closing id, loads all its
+// chunks and is named once however often it is loaded, plain or compressed:
+// the read of the header's rest says so exactly. The whole header is no
+// damage.
+TEST_F(ChunkLoading, AFileCutInsideItsClosingHeaderIsNamedOnce)
+{
+    ChunkFileWriter w;
+    AddNamedChunk(w, "UNKN");
+    AddNamedChunk(w, "AFTR");
+    const std::vector<u8> xWhole = w.Finish();
+    const std::string xCutShort = "the closing chunk header is cut short";
+    const auto Kept = [&](size_t uHeaderBytes) {
+        return std::vector<u8>(xWhole.begin(), xWhole.end() - long(Orvan_Chunk_Header::BASE_LENGTH - uHeaderBytes));
+    };
+    const struct
+    {
+        const char* pszFile;
+        std::vector<u8> xBytes;
+        std::string xProblem; // empty: no line
+    } kCases[] = {
+        {"whole.orvBE", AssetFileWriter::MakePlainFile(xWhole), ""},
+        {"whole.zlb", AssetFileWriter::MakeZlibFile(xWhole, 5), ""},
+        {"id.orvBE", AssetFileWriter::MakePlainFile(Kept(4)), xCutShort},
+        {"half.orvBE", AssetFileWriter::MakePlainFile(Kept(8)), xCutShort},
+        {"most.orvBE", AssetFileWriter::MakePlainFile(Kept(15)), xCutShort},
+        {"id.zlb", AssetFileWriter::MakeZlibFile(Kept(4)), xCutShort},
+        {"most.zlb", AssetFileWriter::MakeZlibFile(Kept(15)), xCutShort},
+        {"stored.zlb", AssetFileWriter::MakeZlibFile(Kept(10), 3), xCutShort},
+    };
+    SetProjectSpecificChunkParser(&TestParser);
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.pszFile);
+        m_xDisc.Write(c.pszFile, c.xBytes);
+        g_xLog = ParserLog();
+        std::string xDiagnostics;
+        EXPECT_TRUE(Load(c.pszFile, &xDiagnostics));
+        EXPECT_EQ(xDiagnostics, c.xProblem.empty() ? "" : std::string("File ") + c.pszFile + ": " + c.xProblem + "\n");
+        EXPECT_TRUE(Load(c.pszFile, &xDiagnostics));
+        EXPECT_EQ(xDiagnostics, "") << "named once however often it is opened";
+        EXPECT_EQ(g_xLog.ids.size(), 4u) << "both loads read both chunks";
+    }
+}
+
 TEST_F(ChunkLoading, CompressedFilesLoadAsPlainOnes)
 {
     ChunkFileWriter w;

@@ -1,7 +1,9 @@
+#include "engine/core/Orvan_Viewport.h"
 #include "engine/gui/Orvan_GUIMenu_Element.h"
 #include "engine/gui/Orvan_GUIMenu_Element_Text.h"
 #include "engine/gui/Orvan_GUIMenu_Modifier.h"
 #include "tests/engine/gui/GuiTestSupport.h"
+#include "tests/support/ConsoleCapture.h"
 
 namespace
 {
@@ -130,6 +132,84 @@ TEST_F(GuiFile, CutOrOversizedPagesAreRefusedWithoutHarm)
     xWrong.AddChunk(UIMP, 0, 0, {}, xNotPage);
     Load(xWrong);
     EXPECT_EQ(GUISys::GetPageCount(), 0u);
+}
+
+// A GUI file whose chunk is refused, or that is cut inside its closing
+// header, is named in one line, once however often it is loaded; an intact
+// one in none. Without a file (a chunk in memory) a refused page gets its
+// plain line each time.
+TEST_F(GuiFile, ADamagedFileIsNamedInOneLineOnce)
+{
+    // A screen wide enough that the console keeps each line whole.
+    struct WideScreen
+    {
+        u32 uWas = Orvan_Viewport::Width;
+        WideScreen() { Orvan_Viewport::Width = 8192; }
+        ~WideScreen() { Orvan_Viewport::Width = uWas; }
+    } xScreen;
+    const auto File = [](void (*pfnAdd)(ChunkFileWriter&)) {
+        ChunkFileWriter x;
+        pfnAdd(x);
+        return x.FinishPlainFile();
+    };
+    const std::vector<u8> xIntact = File([](ChunkFileWriter& x) { AddPage(x, ThreeButtonPage()); });
+    std::vector<u8> xCut = xIntact;
+    xCut.resize(xCut.size() - 5);
+    const struct
+    {
+        const char* pszFile;
+        std::vector<u8> xBytes;
+        const char* pszProblem; // empty: no line
+        bool bPage;
+    } axCases[] = {
+        {"GUIMenu/Intact.guiBE", xIntact, "", true},
+        {"GUIMenu/Cut.guiBE", xCut, "the closing chunk header is cut short", true},
+        {"GUIMenu/Refused.guiBE", File([](ChunkFileWriter& x) {
+             Object xPage = ThreeButtonPage();
+             xPage.xChildren[2].xModifiers = {Modifier{.uVersion = 1}};
+             AddPage(x, xPage);
+         }),
+         "a modifier record of an unknown version (1); the page is not loaded", false},
+        {"GUIMenu/NotAPage.guiBE", File([](ChunkFileWriter& x) {
+             std::vector<u8> xBody = PageBody(ThreeButtonPage());
+             xBody[7] = 2;
+             x.AddChunk(UIMP, 0, 0, {}, xBody);
+         }),
+         "an object of type 2 is not a page", false},
+        {"GUIMenu/Sequences.guiBE", File([](ChunkFileWriter& x) {
+             AddSequences(x, {Sequence{.xName = "good"}, Sequence{.xName = "bad", .uVersion = 3}});
+         }),
+         "sequence \"bad\" refused: a record of an unknown version (3)", false},
+        {"GUIMenu/Sounds.guiBE", File([](ChunkFileWriter& x) { x.AddChunk(UIAU, 0, 0, {}, {0, 0, 0, 3, 0, 0, 0, 42}); }),
+         "3 sound names do not fit the chunk", false},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.pszFile);
+        GUISys::DestroyAllMenuPages();
+        m_xDisc.Write(c.pszFile, c.xBytes);
+        NewConsoleLines();
+        EXPECT_TRUE(Orvan_ChunkLoading_System::LoadOrvanFile(c.pszFile));
+        EXPECT_TRUE(Orvan_ChunkLoading_System::LoadOrvanFile(c.pszFile));
+        const std::vector<std::string> xWanted =
+            *c.pszProblem ? std::vector<std::string>{std::string("File ") + c.pszFile + ": " + c.pszProblem}
+                          : std::vector<std::string>{};
+        EXPECT_EQ(NewConsoleLines(), xWanted);
+        EXPECT_EQ(GUISys::DoesMenuPageExist(Id("Main")), c.bPage);
+    }
+
+    Object xPage = ThreeButtonPage();
+    xPage.xChildren[2].xModifiers = {Modifier{.uVersion = 1}};
+    const std::vector<u8> xBody = PageBody(xPage);
+    Orvan_Chunk_GUIMenu xChunk;
+    for (int i = 0; i < 2; ++i)
+    {
+        Orvan_Chunk_Memory_Stream xStream(xBody.data(), static_cast<u32>(xBody.size()));
+        EXPECT_EQ(xChunk.Process(xStream), 1);
+    }
+    const std::string xLine = "GUI: a modifier record of an unknown version (1); the page is not loaded";
+    EXPECT_EQ(NewConsoleLines(), (std::vector<std::string>{xLine, xLine}));
+    EXPECT_FALSE(GUISys::DoesMenuPageExist(Id("Main")));
 }
 
 TEST_F(GuiFile, RootPartFieldsFollowTheirVersions)

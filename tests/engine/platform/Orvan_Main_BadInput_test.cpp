@@ -34,6 +34,7 @@
 #endif
 
 #include "console/nand/Console_NAND.h"
+#include "engine/core/Orvan_Endian.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
 #include "tests/support/LaunchSettings.h"
 #include "tests/support/ScratchFolder.h"
@@ -381,6 +382,40 @@ TEST(DoskProgram, ATextureOfTheWrongVersionNamesItsFile)
     ASSERT_EQ(axLines.size(), 1u) << szOutput;
     EXPECT_NE(axLines[0].find("white_pixel.tpl"), std::string::npos) << axLines[0];
     EXPECT_EQ(szOutput.back(), '\n');
+}
+
+// A menu page file whose page the reader refuses is named in one line, once
+// however often the game opens it: here at the start of each of two levels.
+TEST(DoskProgram, AMenuPageFileTheReaderRefusesIsNamedOnce)
+{
+    DemoRun xRun;
+    const std::string szFile = "GUIMenu/NotLoaded.guiBE";
+    std::vector<u8> x;
+    ASSERT_TRUE(xRun.xDisc.Read(szFile, x));
+    // The file's first chunk is its page: after the magic, the chunk header
+    // and the page version, the type of the page's object.
+    ASSERT_GE(x.size(), 32u);
+    ASSERT_EQ(Orvan_BE_ReadU32(&x[8]), Orvan_ChunkID("UIMP"));
+    x[28] = x[29] = x[30] = 0;
+    x[31] = 2;
+    xRun.xDisc.Write(szFile, x);
+    ScratchFolder xScripts;
+    const std::string szScript =
+        "doskpad 1\n200 0 key console\n201 0 type Menu.LoadNamedEpisode 01_FAR\n202 0 key return\n203 0 key console\n";
+    xScripts.Write("next.txt", std::vector<u8>(szScript.begin(), szScript.end()));
+    std::string szOutput;
+    ASSERT_EQ(RunDoskWithin(xRun.Args() + " --headless --verbose --frames 400 --input " +
+                                Quoted(xScripts.File("next.txt")) + " \"+Menu.LoadNamedEpisode 16_FINA\"",
+                            szOutput),
+              0)
+        << szOutput;
+    ASSERT_GE(LinesWith(szOutput, "Opening " + szFile).size(), 2u) << szOutput;
+    std::vector<std::string> axLines;
+    for (const std::string& szLine : LinesWith(szOutput, "NotLoaded.guiBE"))
+        if (szLine.find("Opening ") == std::string::npos)
+            axLines.push_back(szLine);
+    ASSERT_EQ(axLines.size(), 1u) << szOutput;
+    EXPECT_NE(axLines[0].find(": an object of type 2 is not a page"), std::string::npos) << axLines[0];
 }
 
 // Started with its standard streams closed, the program still writes its

@@ -340,9 +340,9 @@ TEST_F(LevelStart, ATruncatedLevelStartsWithADiagnostic)
         // One line names it as the level, whatever broke.
         const std::string szExpected = "Level envs\\" + szName;
         const std::vector<std::string> axLines = ConsoleLines();
-        // The end chunk's id alone ends the file: past it nothing is missing.
-        const bool bComplete = uCut >= xLevel.size() - 12 ||
-                               std::find(auBoundaries.begin(), auBoundaries.end(), uCut) != auBoundaries.end();
+        // Only a cut where a chunk ends leaves nothing missing; one inside
+        // the end chunk's header is named too.
+        const bool bComplete = std::find(auBoundaries.begin(), auBoundaries.end(), uCut) != auBoundaries.end();
         const bool bSaid = std::any_of(axLines.begin(), axLines.end(), [&](const std::string& szLine) {
             return szLine.rfind(szExpected, 0) == 0 && szLine.size() > szExpected.size();
         });
