@@ -6,10 +6,16 @@
 #include "tests/support/ScratchFolder.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <memory>
 #include <string>
@@ -329,6 +335,140 @@ inline void StartANewGameInSlot2(
     rx.When("typed", [](const ScenarioRun& r) { return r.Frame() >= r.LastStepFrame() + 30 + 23 * 12; },
             [](Scenario& s, const ScenarioRun&) { s.Tap(10, "A"); });
     rx.When("playing", Logged("Player 2000 health"), std::move(fnPlaying));
+}
+
+// The keyboard's keys: letters in rows of eight, then Space (under the
+// first two columns), Delete, Case and Done. The keys that type szName
+// from the key lit (KeyN) and choose Done; none from another key.
+inline std::vector<std::string> KeyboardKeys(const std::string& szName, const std::string& szLit)
+{
+    const std::string LETTERS = "abcdefghijklmnopqrstuvwxyz-.0123";
+    if (szLit.rfind("Key", 0) != 0)
+        return {};
+    int iAt = std::atoi(szLit.c_str() + 3);
+    std::vector<std::string> ax;
+    const auto Go = [&ax](const char* pszKey, int n) {
+        for (int i = 0; i < n; ++i)
+            ax.push_back(pszKey);
+    };
+    for (const char c : szName)
+    {
+        const int iTo = int(LETTERS.find(c));
+        Go(iTo / 8 > iAt / 8 ? "DOWN" : "UP", std::abs(iTo / 8 - iAt / 8));
+        Go(iTo % 8 > iAt % 8 ? "RIGHT" : "LEFT", std::abs(iTo % 8 - iAt % 8));
+        ax.push_back("A");
+        iAt = iTo;
+    }
+    Go("LEFT", iAt % 8);
+    Go("DOWN", 4 - iAt / 8);
+    Go("RIGHT", 3);
+    ax.push_back("A");
+    return ax;
+}
+
+// Save folders made from a table: games begun as a player begins them (the
+// save data check's New game, the slot, the name typed on the keyboard,
+// Done; quit once the game plays), on a fresh console or in a copy of
+// another table's folder, then saves damaged: one byte flipped (the size
+// whole), or cut to its first half.
+struct SavedGame
+{
+    const char* pszName;
+    int iSlot;
+};
+struct Damage
+{
+    const char* pszFile;
+    bool bCut;
+};
+class StartingSaves
+{
+public:
+    StartingSaves(const std::string& szName, const std::vector<SavedGame>& axGames,
+                  const std::vector<Damage>& axDamage = {}, const StartingSaves* pxOnTopOf = nullptr)
+    {
+        m_bMade = true;
+        if (pxOnTopOf != nullptr)
+        {
+            m_bMade = pxOnTopOf->Made();
+            std::filesystem::copy(pxOnTopOf->m_xFolder.Path(), m_xFolder.Path(),
+                                  std::filesystem::copy_options::recursive);
+        }
+        for (const SavedGame& g : axGames)
+        {
+            Scenario x(szName);
+            PassTheStartUp(x);
+            Way w(x);
+            std::vector<std::pair<uint32_t, std::string>> axSlot, axName;
+            for (int i = 0; i <= g.iSlot; ++i)
+                axSlot.emplace_back(uint32_t(10 + 14 * axSlot.size()), i < g.iSlot ? "DOWN" : "A");
+            for (const std::string& k : KeyboardKeys(g.pszName, "Key0"))
+                axName.emplace_back(uint32_t(10 + 14 * axName.size()), k);
+            w.At("SaveData", {"A"}).AtTimed("NewGame", axSlot).AtTimed("Keyboard", axName);
+            x.When("playing", Logged("Player 2000 health"),
+                   [](Scenario& s, const ScenarioRun&) { s.Console(60, "Quit"); });
+            m_xRun = x.Nand(m_xFolder.Path()).Arg("+Player.ShowStats 1").Frames(3000).Timeout(400).Run();
+            m_bMade = m_bMade && m_xRun.Status() == 0 && m_xRun.StepFrame("playing") >= 0;
+        }
+        for (const Damage& d : axDamage)
+        {
+            std::ifstream xIn(m_xFolder.File(d.pszFile), std::ios::binary);
+            std::vector<uint8_t> x((std::istreambuf_iterator<char>(xIn)), std::istreambuf_iterator<char>());
+            m_bMade = m_bMade && x.size() > 2;
+            if (!m_bMade)
+                return;
+            if (d.bCut)
+                x.resize(x.size() / 2);
+            else
+                x[x.size() / 3] ^= 0x10;
+            m_xFolder.Write(d.pszFile, x);
+        }
+    }
+    bool Made() const { return m_bMade; }
+    const ScenarioRun& Run() const { return m_xRun; }
+    std::string Fresh() const
+    {
+        std::filesystem::remove_all(m_xCopy.Path());
+        std::filesystem::copy(m_xFolder.Path(), m_xCopy.Path(), std::filesystem::copy_options::recursive);
+        return m_xCopy.Path();
+    }
+
+private:
+    ScratchFolder m_xFolder;
+    ScratchFolder m_xCopy;
+    ScenarioRun m_xRun;
+    bool m_bMade = false;
+};
+
+
+// What stands in a save folder: each file's bytes and the file it is (a
+// save rewritten is a new file put in the old one's place).
+struct SavedFile
+{
+    std::vector<uint8_t> xBytes;
+    std::uintmax_t uFile = 0;
+    bool operator==(const SavedFile& o) const { return xBytes == o.xBytes && uFile == o.uFile; }
+};
+inline std::map<std::string, SavedFile> SavedFiles(const std::string& szFolder)
+{
+    std::map<std::string, SavedFile> x;
+    for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(szFolder))
+    {
+        SavedFile& rx = x[e.path().filename().string()];
+        std::ifstream xIn(e.path(), std::ios::binary);
+        rx.xBytes.assign(std::istreambuf_iterator<char>(xIn), std::istreambuf_iterator<char>());
+        struct stat xStat = {};
+        if (::stat(e.path().c_str(), &xStat) == 0)
+            rx.uFile = xStat.st_ino;
+    }
+    return x;
+}
+inline std::string Names(const std::map<std::string, SavedFile>& x)
+{
+    std::string sz;
+    for (const auto& [szName, xFile] : x)
+        sz += " " + szName;
+    return sz;
 }
 
 // The game a new player saves in slot 2 (StartANewGameInSlot2), kept for
