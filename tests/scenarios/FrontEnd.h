@@ -471,6 +471,124 @@ inline std::string Names(const std::map<std::string, SavedFile>& x)
     return sz;
 }
 
+// Files that differ between two looks at a folder (or stand in one only).
+inline std::string ChangedFiles(const std::map<std::string, SavedFile>& xBefore,
+                                const std::map<std::string, SavedFile>& xAfter)
+{
+    std::string sz;
+    for (const auto& [szName, xFile] : xBefore)
+        if (!xAfter.count(szName))
+            sz += " " + szName + " (gone)";
+        else if (!(xAfter.at(szName) == xFile))
+            sz += " " + szName + " (written)";
+    for (const auto& [szName, xFile] : xAfter)
+        if (!xBefore.count(szName))
+            sz += " " + szName + " (new)";
+    return sz;
+}
+
+// The options a player moves off their defaults: the vibration off, the
+// camera's two inverts and the subtitles on; each as the game keeps it.
+inline const std::vector<std::pair<std::string, std::string>> OPTIONS_SET = {
+    {"Menu.Player1.VibrateOn", "false"},
+    {"Menu.Player1.InvertX", "true"},
+    {"Menu.Player1.InvertY", "true"},
+    {"Menu.Audio.SubsOn", "true"},
+};
+
+// Load game at start-up, the load list reported, the game of slot iSlot
+// (0 to 2) chosen: the way's next page is the main menu.
+inline void LoadSlot(Scenario& rx, Way& rxWay, int iSlot)
+{
+    rxWay.At("SaveData", {"DOWN", "A"});
+    OnPage(
+        rx, "load list", "LoadList",
+        [iSlot](Scenario& s, const ScenarioRun&) {
+            s.Console(0, "GUIMenu.ShowFocusedPage");
+            for (int i = 0; i <= iSlot; ++i)
+                s.Tap(uint32_t(20 + 14 * i), i < iSlot ? "DOWN" : "A");
+        },
+        48);
+    rxWay.LookAfter(uint32_t(40 + 14 * iSlot));
+}
+
+// From the start-up: slot iSlot's game loaded (LoadSlot); Play on the main
+// menu, and the step "playing" acts once the hero is in the level.
+inline void LoadAndPlay(Scenario& rx, int iSlot, Scenario::Actions fnPlaying)
+{
+    PassTheStartUp(rx);
+    Way w(rx);
+    LoadSlot(rx, w, iSlot);
+    w.At("MainMenu", {"A"});
+    rx.When("playing", Logged("Player 2000 health"), std::move(fnPlaying));
+    rx.Arg("--verbose").Arg("+Player.ShowStats 1").Arg("+Game.ShowWhatRuns 1").Frames(4000).Timeout(400);
+}
+
+// From the start-up: slot iSlot's game loaded (LoadSlot); on the main menu
+// Saved games, that slot lit and its page reported, back, and on to
+// Options (the way's next page).
+inline void LoadThenToOptions(Scenario& rx, Way& rxWay, int iSlot)
+{
+    LoadSlot(rx, rxWay, iSlot);
+    rxWay.At("MainMenu", {"DOWN", "DOWN", "A"});
+    OnPage(
+        rx, "saved games", "Profiles",
+        [iSlot](Scenario& s, const ScenarioRun&) {
+            for (int i = 0; i < iSlot; ++i)
+                s.Tap(uint32_t(10 + 14 * i), "DOWN");
+            s.Console(uint32_t(20 + 14 * iSlot), "GUIMenu.ShowFocusedPage").Tap(uint32_t(40 + 14 * iSlot), "B");
+        },
+        48);
+    rxWay.LookAfter(uint32_t(60 + 14 * iSlot)).At("MainMenu", {"DOWN", "A"});
+}
+
+// The report of the page, the first a run printed; an empty one (no page)
+// when it printed none.
+inline PageReport ReportOf(const ScenarioRun& r, const std::string& szPage)
+{
+    for (const PageReport& x : PageReports(r))
+        if (x.szPage == szPage)
+            return x;
+    return PageReport();
+}
+
+// The next run on a save folder: slot iSlot's game loaded, its entry on
+// Saved games and the Controls page reported, and the options as the game
+// keeps them.
+inline ScenarioRun ReadTheOptionsBack(const std::string& szNand, int iSlot)
+{
+    Scenario x("options_read_back");
+    PassTheStartUp(x);
+    Way w(x);
+    LoadThenToOptions(x, w, iSlot);
+    w.At("Options", {"DOWN", "A"}).AtTimed("OptionsControls", {});
+    x.When("controls", Now, [](Scenario& s, const ScenarioRun&) {
+        uint32_t f = 10;
+        for (const auto& [szVariable, szValue] : OPTIONS_SET)
+            s.Console(f += 10, szVariable);
+        s.Console(f + 10, "GUIMenu.ShowFocusedPage").Console(f + 30, "Quit");
+    });
+    return x.Nand(szNand).Frames(3000).Timeout(400).Run();
+}
+
+// What a read back shows of the options set: each kept as set, and the
+// Controls page showing them.
+inline ::testing::AssertionResult ShowsTheOptionsSet(const ScenarioRun& r)
+{
+    if (r.StepFrame("controls") < 0)
+        return ::testing::AssertionFailure() << "the Controls page was not reached\n" << r.StepsTaken() << r.Output();
+    std::string szWrong;
+    for (const auto& [szVariable, szValue] : OPTIONS_SET)
+        if (r.Value(szVariable) != szValue)
+            szWrong += " " + szVariable + " " + r.Value(szVariable) + " (set " + szValue + ")";
+    const std::vector<std::string> axValues = {"Vibration off", "InvertX on", "InvertY on", "SpeedX 0.50", "SpeedY 0.50"};
+    if (ReportOf(r, "OptionsControls").axValues != axValues)
+        szWrong += " and the Controls page does not show them";
+    if (!szWrong.empty())
+        return ::testing::AssertionFailure() << "the next run reads" << szWrong << "\n" << r.Output();
+    return ::testing::AssertionSuccess();
+}
+
 // The game a new player saves in slot 2 (StartANewGameInSlot2), kept for
 // scenarios that start from it: at once, or once episode 1 has been played
 // through (straight on through the yard's goal and the court to its end
