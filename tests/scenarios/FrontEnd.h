@@ -366,10 +366,36 @@ inline std::vector<std::string> KeyboardKeys(const std::string& szName, const st
     return ax;
 }
 
+// A save folder made by playing, kept as it was made: each run of a
+// scenario starts from a fresh copy of it.
+class PlayedFolder
+{
+public:
+    // The games were saved as asked; the (last) run that saved them.
+    bool Made() const { return m_bMade; }
+    const ScenarioRun& Run() const { return m_xRun; }
+    // A save folder holding the games as they were saved, whatever a run
+    // before changed in it.
+    const std::string& Fresh() const
+    {
+        std::filesystem::remove_all(m_xCopy.Path());
+        std::filesystem::copy(m_xFolder.Path(), m_xCopy.Path(), std::filesystem::copy_options::recursive);
+        return m_xCopy.Path();
+    }
+
+protected:
+    PlayedFolder() = default;
+    ~PlayedFolder() = default;
+    ScratchFolder m_xFolder;
+    ScratchFolder m_xCopy;
+    ScenarioRun m_xRun;
+    bool m_bMade = false;
+};
+
 // Save folders made from a table: games begun as a player begins them (the
 // save data check's New game, the slot, the name typed on the keyboard,
 // Done; quit once the game plays), on a fresh console or in a copy of
-// another table's folder, then saves damaged: one byte flipped (the size
+// another folder made by playing, then saves damaged: one byte flipped (the size
 // whole), or cut to its first half.
 struct SavedGame
 {
@@ -381,18 +407,17 @@ struct Damage
     const char* pszFile;
     bool bCut;
 };
-class StartingSaves
+class StartingSaves : public PlayedFolder
 {
 public:
     StartingSaves(const std::string& szName, const std::vector<SavedGame>& axGames,
-                  const std::vector<Damage>& axDamage = {}, const StartingSaves* pxOnTopOf = nullptr)
+                  const std::vector<Damage>& axDamage = {}, const PlayedFolder* pxOnTopOf = nullptr)
     {
         m_bMade = true;
         if (pxOnTopOf != nullptr)
         {
             m_bMade = pxOnTopOf->Made();
-            std::filesystem::copy(pxOnTopOf->m_xFolder.Path(), m_xFolder.Path(),
-                                  std::filesystem::copy_options::recursive);
+            std::filesystem::copy(pxOnTopOf->Fresh(), m_xFolder.Path(), std::filesystem::copy_options::recursive);
         }
         for (const SavedGame& g : axGames)
         {
@@ -424,22 +449,7 @@ public:
             m_xFolder.Write(d.pszFile, x);
         }
     }
-    bool Made() const { return m_bMade; }
-    const ScenarioRun& Run() const { return m_xRun; }
-    std::string Fresh() const
-    {
-        std::filesystem::remove_all(m_xCopy.Path());
-        std::filesystem::copy(m_xFolder.Path(), m_xCopy.Path(), std::filesystem::copy_options::recursive);
-        return m_xCopy.Path();
-    }
-
-private:
-    ScratchFolder m_xFolder;
-    ScratchFolder m_xCopy;
-    ScenarioRun m_xRun;
-    bool m_bMade = false;
 };
-
 
 // What stands in a save folder: each file's bytes and the file it is (a
 // save rewritten is a new file put in the old one's place).
@@ -594,7 +604,7 @@ inline ::testing::AssertionResult ShowsTheOptionsSet(const ScenarioRun& r)
 // through (straight on through the yard's goal and the court to its end
 // pad; the episode's page left with B, which saves as OK does) and the
 // house hub has been reached.
-class GameSavedInSlot2
+class GameSavedInSlot2 : public PlayedFolder
 {
 public:
     enum Progress
@@ -619,25 +629,8 @@ public:
                    [](Scenario& s, const ScenarioRun&) { s.Console(120, "Quit"); });
             x.Frames(4000);
         }
-        m_xRun = x.Nand(m_xSaved.Path()).Timeout(400).Run();
+        m_xRun = x.Nand(m_xFolder.Path()).Timeout(400).Run();
         m_bMade = m_xRun.Status() == 0 && (eProgress == NEW_GAME || m_xRun.StepFrame("in the hub") >= 0);
     }
-    // The game was saved as asked; the run that saved it.
-    bool Made() const { return m_bMade; }
-    const ScenarioRun& Run() const { return m_xRun; }
-    // A save folder holding the game as it was saved, whatever a run
-    // before changed in it: for each run of a scenario.
-    const std::string& Fresh() const
-    {
-        std::filesystem::remove_all(m_xNand.Path());
-        std::filesystem::copy(m_xSaved.Path(), m_xNand.Path(), std::filesystem::copy_options::recursive);
-        return m_xNand.Path();
-    }
-
-private:
-    ScratchFolder m_xSaved;
-    ScratchFolder m_xNand;
-    ScenarioRun m_xRun;
-    bool m_bMade = false;
 };
 } // namespace FrontEnd

@@ -72,6 +72,15 @@ bool LoadSlot2(WindowedGame& rx)
     return PassTheStartUp(rx) && TapFor(rx, "Down", "SaveData") && TapFor(rx, "space", "LoadList") &&
            TapFor(rx, "Down", "LoadList") && TapFor(rx, "space", "MainMenu");
 }
+
+// Slot 2's game loaded, the main menu's Options: the Sound page.
+bool ToTheSoundOptions(WindowedGame& rx)
+{
+    if (!LoadSlot2(rx))
+        return false;
+    Taps(rx, {"Down", "Down", "Down"});
+    return TapFor(rx, "space", "Options") && TapFor(rx, "space", "OptionsAudio");
+}
 } // namespace
 
 // On a fresh console: Down on the save data check keeps New game lit; a
@@ -110,10 +119,7 @@ TEST(Window, OptionsSwitchAndPagesLeftWithCtrlKeepTheirEntryLit)
     WindowedGame x("options");
     x.Nand(xSaved.Fresh());
     ASSERT_TRUE(x.Start()) << x.Output();
-    ASSERT_TRUE(LoadSlot2(x)) << x.Output();
-    Taps(x, {"Down", "Down", "Down"});
-    ASSERT_TRUE(TapFor(x, "space", "Options")) << x.Output();
-    ASSERT_TRUE(TapFor(x, "space", "OptionsAudio")) << x.Output();
+    ASSERT_TRUE(ToTheSoundOptions(x)) << x.Output();
     Taps(x, {"Down", "Down", "Down"});
     EXPECT_EQ(Highlighted(x), "Subtitles");
     x.Tap("Right");
@@ -148,10 +154,7 @@ TEST(Window, TheOptionsAcceptedOutliveTheWindowClosed)
     WindowedGame x("options_closed");
     x.Nand(szNand);
     ASSERT_TRUE(x.Start()) << x.Output();
-    ASSERT_TRUE(LoadSlot2(x)) << x.Output();
-    Taps(x, {"Down", "Down", "Down"});
-    ASSERT_TRUE(TapFor(x, "space", "Options")) << x.Output();
-    ASSERT_TRUE(TapFor(x, "space", "OptionsAudio")) << x.Output();
+    ASSERT_TRUE(ToTheSoundOptions(x)) << x.Output();
     Taps(x, {"Down", "Down", "Down"});
     // A switch's Right leaves the highlight where it is.
     const auto Switch = [&x](const char* pszKey) {

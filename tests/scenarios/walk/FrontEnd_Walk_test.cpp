@@ -1431,46 +1431,14 @@ TEST(FrontEndWalk, FromAFreshSaveFolder)
 class AllSlotsFull
 {
 public:
-    AllSlotsFull() : m_xAnna("walk_full_anna")
-    {
-        m_bMade = m_xAnna.Made();
-        std::filesystem::copy(m_xAnna.Fresh(), m_xFolder.Path(), std::filesystem::copy_options::recursive);
-        // The slot's entry, then the letter and the keyboard's last row to Done.
-        const std::vector<std::pair<std::vector<const char*>, std::vector<const char*>>> axGames = {
-            {{"A"}, {"RIGHT", "A", "DOWN", "DOWN", "DOWN", "DOWN", "RIGHT", "RIGHT", "RIGHT", "A"}},
-            {{"DOWN", "DOWN", "A"}, {"RIGHT", "RIGHT", "A", "DOWN", "DOWN", "DOWN", "DOWN", "RIGHT", "RIGHT", "A"}}};
-        for (const auto& xGame : axGames)
-        {
-            Scenario x("walk_full");
-            FrontEnd::PassTheStartUp(x);
-            FrontEnd::Way w(x);
-            std::vector<std::pair<uint32_t, std::string>> axSlot, axName;
-            for (const char* psz : xGame.first)
-                axSlot.emplace_back(uint32_t(10 + 14 * axSlot.size()), psz);
-            for (const char* psz : xGame.second)
-                axName.emplace_back(uint32_t(10 + 14 * axName.size()), psz);
-            w.At("SaveData", {"A"}).AtTimed("NewGame", axSlot).AtTimed("Keyboard", axName);
-            x.When("playing", Logged("Player 2000 health"),
-                   [](Scenario& s, const ScenarioRun&) { s.Console(60, "Quit"); });
-            m_xRun = x.Nand(m_xFolder.Path()).Arg("+Player.ShowStats 1").Frames(3000).Timeout(400).Run();
-            m_bMade = m_bMade && m_xRun.Status() == 0 && m_xRun.StepFrame("playing") >= 0;
-        }
-    }
-    bool Made() const { return m_bMade; }
-    const ScenarioRun& Run() const { return m_xRun; }
-    std::string Fresh() const
-    {
-        std::filesystem::remove_all(m_xCopy.Path());
-        std::filesystem::copy(m_xFolder.Path(), m_xCopy.Path(), std::filesystem::copy_options::recursive);
-        return m_xCopy.Path();
-    }
+    AllSlotsFull() : m_xAnna("walk_full_anna"), m_xFull("walk_full", {{"b", 0}, {"c", 2}}, {}, &m_xAnna) {}
+    bool Made() const { return m_xFull.Made(); }
+    const ScenarioRun& Run() const { return m_xAnna.Made() ? m_xFull.Run() : m_xAnna.Run(); }
+    std::string Fresh() const { return m_xFull.Fresh(); }
 
 private:
     FrontEnd::GameSavedInSlot2 m_xAnna;
-    ScratchFolder m_xFolder;
-    ScratchFolder m_xCopy;
-    ScenarioRun m_xRun;
-    bool m_bMade = false;
+    StartingSaves m_xFull;
 };
 
 TEST(FrontEndWalk, WithOneSavedGame)
