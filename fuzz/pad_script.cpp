@@ -40,6 +40,7 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
          "2 0 nacc 0 0 1\n2 0 pointer 0.1 0.2\n3 0 release A\n3 0 buttons\n4 0 disconnect\n"),
         "doskpad 1\n# comment\n\n0 1 connect classic\r\n0 2 connect other\n5 3 connect\n5 3 press 1 2 plus minus\n",
         "doskpad 1\n3 0 connect\n2 0 connect\n",
+        "doskpad 1\n0 0 connect\n1 2 reset\n2 0 power\n",
         "doskpad 1\n0 9 connect\n",
         "doskpad 1\n0 0 stick 2 0\n",
         "doskpad 2\n",

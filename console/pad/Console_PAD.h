@@ -141,6 +141,9 @@ std::uint32_t GetFrame();
 //   9 0 type Help me       (characters typed on the keyboard, words spaced)
 //   9 0 key console        (console return backspace delete left right
 //                           home end up down)
+//   9 0 reset              (the console's reset button pressed, on any
+//   9 0 power               channel: Console::OS::PressReset; its power
+//                           button: PressPower)
 // Frame F's lines act when frame F is gathered (F counts EndFrame calls
 // since the script was set). A script that breaks any rule is refused
 // whole, with a report naming the line, and the current one stays.

@@ -38,6 +38,8 @@ enum EventKind : unsigned char
     EVENT_POINTER,
     EVENT_TYPE,
     EVENT_KEY,
+    EVENT_RESET,
+    EVENT_POWER,
 };
 
 struct Event
@@ -307,6 +309,16 @@ bool ParseLine(const std::vector<std::string>& axTokens, Event& rxEvent, const c
         rszError = "key takes one key name";
         return false;
     }
+    if (szCommand == "reset" || szCommand == "power")
+    {
+        rxEvent.eKind = szCommand == "reset" ? EVENT_RESET : EVENT_POWER;
+        if (uArgs != 0)
+        {
+            rszError = "reset and power take no values";
+            return false;
+        }
+        return true;
+    }
     rszError = "unknown command";
     return false;
 }
@@ -360,6 +372,13 @@ void Apply(const Event& rxEvent, ChannelState& rxState)
         break;
     case EVENT_KEY:
         PushTyped({0, static_cast<std::uint16_t>(rxEvent.uButtons)});
+        break;
+    // The console's own buttons, not the remote's: whatever the channel.
+    case EVENT_RESET:
+        Console::OS::PressReset();
+        break;
+    case EVENT_POWER:
+        Console::OS::PressPower();
         break;
     }
 }

@@ -6,10 +6,16 @@
 #include "tests/support/ScratchFolder.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <memory>
 #include <string>
@@ -331,12 +337,274 @@ inline void StartANewGameInSlot2(
     rx.When("playing", Logged("Player 2000 health"), std::move(fnPlaying));
 }
 
+// The keyboard's keys: letters in rows of eight, then Space (under the
+// first two columns), Delete, Case and Done. The keys that type szName
+// from the key lit (KeyN) and choose Done; none from another key.
+inline std::vector<std::string> KeyboardKeys(const std::string& szName, const std::string& szLit)
+{
+    const std::string LETTERS = "abcdefghijklmnopqrstuvwxyz-.0123";
+    if (szLit.rfind("Key", 0) != 0)
+        return {};
+    int iAt = std::atoi(szLit.c_str() + 3);
+    std::vector<std::string> ax;
+    const auto Go = [&ax](const char* pszKey, int n) {
+        for (int i = 0; i < n; ++i)
+            ax.push_back(pszKey);
+    };
+    for (const char c : szName)
+    {
+        const int iTo = int(LETTERS.find(c));
+        Go(iTo / 8 > iAt / 8 ? "DOWN" : "UP", std::abs(iTo / 8 - iAt / 8));
+        Go(iTo % 8 > iAt % 8 ? "RIGHT" : "LEFT", std::abs(iTo % 8 - iAt % 8));
+        ax.push_back("A");
+        iAt = iTo;
+    }
+    Go("LEFT", iAt % 8);
+    Go("DOWN", 4 - iAt / 8);
+    Go("RIGHT", 3);
+    ax.push_back("A");
+    return ax;
+}
+
+// A save folder made by playing, kept as it was made: each run of a
+// scenario starts from a fresh copy of it.
+class PlayedFolder
+{
+public:
+    // The games were saved as asked; the (last) run that saved them.
+    bool Made() const { return m_bMade; }
+    const ScenarioRun& Run() const { return m_xRun; }
+    // A save folder holding the games as they were saved, whatever a run
+    // before changed in it.
+    const std::string& Fresh() const
+    {
+        std::filesystem::remove_all(m_xCopy.Path());
+        std::filesystem::copy(m_xFolder.Path(), m_xCopy.Path(), std::filesystem::copy_options::recursive);
+        return m_xCopy.Path();
+    }
+
+protected:
+    PlayedFolder() = default;
+    ~PlayedFolder() = default;
+    ScratchFolder m_xFolder;
+    ScratchFolder m_xCopy;
+    ScenarioRun m_xRun;
+    bool m_bMade = false;
+};
+
+// Save folders made from a table: games begun as a player begins them (the
+// save data check's New game, the slot, the name typed on the keyboard,
+// Done; quit once the game plays), on a fresh console or in a copy of
+// another folder made by playing, then saves damaged: one byte flipped (the size
+// whole), or cut to its first half.
+struct SavedGame
+{
+    const char* pszName;
+    int iSlot;
+};
+struct Damage
+{
+    const char* pszFile;
+    bool bCut;
+};
+class StartingSaves : public PlayedFolder
+{
+public:
+    StartingSaves(const std::string& szName, const std::vector<SavedGame>& axGames,
+                  const std::vector<Damage>& axDamage = {}, const PlayedFolder* pxOnTopOf = nullptr)
+    {
+        m_bMade = true;
+        if (pxOnTopOf != nullptr)
+        {
+            m_bMade = pxOnTopOf->Made();
+            std::filesystem::copy(pxOnTopOf->Fresh(), m_xFolder.Path(), std::filesystem::copy_options::recursive);
+        }
+        for (const SavedGame& g : axGames)
+        {
+            Scenario x(szName);
+            PassTheStartUp(x);
+            Way w(x);
+            std::vector<std::pair<uint32_t, std::string>> axSlot, axName;
+            for (int i = 0; i <= g.iSlot; ++i)
+                axSlot.emplace_back(uint32_t(10 + 14 * axSlot.size()), i < g.iSlot ? "DOWN" : "A");
+            for (const std::string& k : KeyboardKeys(g.pszName, "Key0"))
+                axName.emplace_back(uint32_t(10 + 14 * axName.size()), k);
+            w.At("SaveData", {"A"}).AtTimed("NewGame", axSlot).AtTimed("Keyboard", axName);
+            x.When("playing", Logged("Player 2000 health"),
+                   [](Scenario& s, const ScenarioRun&) { s.Console(60, "Quit"); });
+            m_xRun = x.Nand(m_xFolder.Path()).Arg("+Player.ShowStats 1").Frames(3000).Timeout(400).Run();
+            m_bMade = m_bMade && m_xRun.Status() == 0 && m_xRun.StepFrame("playing") >= 0;
+        }
+        for (const Damage& d : axDamage)
+        {
+            std::ifstream xIn(m_xFolder.File(d.pszFile), std::ios::binary);
+            std::vector<uint8_t> x((std::istreambuf_iterator<char>(xIn)), std::istreambuf_iterator<char>());
+            m_bMade = m_bMade && x.size() > 2;
+            if (!m_bMade)
+                return;
+            if (d.bCut)
+                x.resize(x.size() / 2);
+            else
+                x[x.size() / 3] ^= 0x10;
+            m_xFolder.Write(d.pszFile, x);
+        }
+    }
+};
+
+// What stands in a save folder: each file's bytes and the file it is (a
+// save rewritten is a new file put in the old one's place).
+struct SavedFile
+{
+    std::vector<uint8_t> xBytes;
+    std::uintmax_t uFile = 0;
+    bool operator==(const SavedFile& o) const { return xBytes == o.xBytes && uFile == o.uFile; }
+};
+inline std::map<std::string, SavedFile> SavedFiles(const std::string& szFolder)
+{
+    std::map<std::string, SavedFile> x;
+    for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(szFolder))
+    {
+        SavedFile& rx = x[e.path().filename().string()];
+        std::ifstream xIn(e.path(), std::ios::binary);
+        rx.xBytes.assign(std::istreambuf_iterator<char>(xIn), std::istreambuf_iterator<char>());
+        struct stat xStat = {};
+        if (::stat(e.path().c_str(), &xStat) == 0)
+            rx.uFile = xStat.st_ino;
+    }
+    return x;
+}
+inline std::string Names(const std::map<std::string, SavedFile>& x)
+{
+    std::string sz;
+    for (const auto& [szName, xFile] : x)
+        sz += " " + szName;
+    return sz;
+}
+
+// Files that differ between two looks at a folder (or stand in one only).
+inline std::string ChangedFiles(const std::map<std::string, SavedFile>& xBefore,
+                                const std::map<std::string, SavedFile>& xAfter)
+{
+    std::string sz;
+    for (const auto& [szName, xFile] : xBefore)
+        if (!xAfter.count(szName))
+            sz += " " + szName + " (gone)";
+        else if (!(xAfter.at(szName) == xFile))
+            sz += " " + szName + " (written)";
+    for (const auto& [szName, xFile] : xAfter)
+        if (!xBefore.count(szName))
+            sz += " " + szName + " (new)";
+    return sz;
+}
+
+// The options a player moves off their defaults: the vibration off, the
+// camera's two inverts and the subtitles on; each as the game keeps it.
+inline const std::vector<std::pair<std::string, std::string>> OPTIONS_SET = {
+    {"Menu.Player1.VibrateOn", "false"},
+    {"Menu.Player1.InvertX", "true"},
+    {"Menu.Player1.InvertY", "true"},
+    {"Menu.Audio.SubsOn", "true"},
+};
+
+// Load game at start-up, the load list reported, the game of slot iSlot
+// (0 to 2) chosen: the way's next page is the main menu.
+inline void LoadSlot(Scenario& rx, Way& rxWay, int iSlot)
+{
+    rxWay.At("SaveData", {"DOWN", "A"});
+    OnPage(
+        rx, "load list", "LoadList",
+        [iSlot](Scenario& s, const ScenarioRun&) {
+            s.Console(0, "GUIMenu.ShowFocusedPage");
+            for (int i = 0; i <= iSlot; ++i)
+                s.Tap(uint32_t(20 + 14 * i), i < iSlot ? "DOWN" : "A");
+        },
+        48);
+    rxWay.LookAfter(uint32_t(40 + 14 * iSlot));
+}
+
+// From the start-up: slot iSlot's game loaded (LoadSlot); Play on the main
+// menu, and the step "playing" acts once the hero is in the level.
+inline void LoadAndPlay(Scenario& rx, int iSlot, Scenario::Actions fnPlaying)
+{
+    PassTheStartUp(rx);
+    Way w(rx);
+    LoadSlot(rx, w, iSlot);
+    w.At("MainMenu", {"A"});
+    rx.When("playing", Logged("Player 2000 health"), std::move(fnPlaying));
+    rx.Arg("--verbose").Arg("+Player.ShowStats 1").Arg("+Game.ShowWhatRuns 1").Frames(4000).Timeout(400);
+}
+
+// From the start-up: slot iSlot's game loaded (LoadSlot); on the main menu
+// Saved games, that slot lit and its page reported, back, and on to
+// Options (the way's next page).
+inline void LoadThenToOptions(Scenario& rx, Way& rxWay, int iSlot)
+{
+    LoadSlot(rx, rxWay, iSlot);
+    rxWay.At("MainMenu", {"DOWN", "DOWN", "A"});
+    OnPage(
+        rx, "saved games", "Profiles",
+        [iSlot](Scenario& s, const ScenarioRun&) {
+            for (int i = 0; i < iSlot; ++i)
+                s.Tap(uint32_t(10 + 14 * i), "DOWN");
+            s.Console(uint32_t(20 + 14 * iSlot), "GUIMenu.ShowFocusedPage").Tap(uint32_t(40 + 14 * iSlot), "B");
+        },
+        48);
+    rxWay.LookAfter(uint32_t(60 + 14 * iSlot)).At("MainMenu", {"DOWN", "A"});
+}
+
+// The report of the page, the first a run printed; an empty one (no page)
+// when it printed none.
+inline PageReport ReportOf(const ScenarioRun& r, const std::string& szPage)
+{
+    for (const PageReport& x : PageReports(r))
+        if (x.szPage == szPage)
+            return x;
+    return PageReport();
+}
+
+// The next run on a save folder: slot iSlot's game loaded, its entry on
+// Saved games and the Controls page reported, and the options as the game
+// keeps them.
+inline ScenarioRun ReadTheOptionsBack(const std::string& szNand, int iSlot)
+{
+    Scenario x("options_read_back");
+    PassTheStartUp(x);
+    Way w(x);
+    LoadThenToOptions(x, w, iSlot);
+    w.At("Options", {"DOWN", "A"}).AtTimed("OptionsControls", {});
+    x.When("controls", Now, [](Scenario& s, const ScenarioRun&) {
+        uint32_t f = 10;
+        for (const auto& [szVariable, szValue] : OPTIONS_SET)
+            s.Console(f += 10, szVariable);
+        s.Console(f + 10, "GUIMenu.ShowFocusedPage").Console(f + 30, "Quit");
+    });
+    return x.Nand(szNand).Frames(3000).Timeout(400).Run();
+}
+
+// What a read back shows of the options set: each kept as set, and the
+// Controls page showing them.
+inline ::testing::AssertionResult ShowsTheOptionsSet(const ScenarioRun& r)
+{
+    if (r.StepFrame("controls") < 0)
+        return ::testing::AssertionFailure() << "the Controls page was not reached\n" << r.StepsTaken() << r.Output();
+    std::string szWrong;
+    for (const auto& [szVariable, szValue] : OPTIONS_SET)
+        if (r.Value(szVariable) != szValue)
+            szWrong += " " + szVariable + " " + r.Value(szVariable) + " (set " + szValue + ")";
+    const std::vector<std::string> axValues = {"Vibration off", "InvertX on", "InvertY on", "SpeedX 0.50", "SpeedY 0.50"};
+    if (ReportOf(r, "OptionsControls").axValues != axValues)
+        szWrong += " and the Controls page does not show them";
+    if (!szWrong.empty())
+        return ::testing::AssertionFailure() << "the next run reads" << szWrong << "\n" << r.Output();
+    return ::testing::AssertionSuccess();
+}
+
 // The game a new player saves in slot 2 (StartANewGameInSlot2), kept for
 // scenarios that start from it: at once, or once episode 1 has been played
 // through (straight on through the yard's goal and the court to its end
 // pad; the episode's page left with B, which saves as OK does) and the
 // house hub has been reached.
-class GameSavedInSlot2
+class GameSavedInSlot2 : public PlayedFolder
 {
 public:
     enum Progress
@@ -361,25 +629,8 @@ public:
                    [](Scenario& s, const ScenarioRun&) { s.Console(120, "Quit"); });
             x.Frames(4000);
         }
-        m_xRun = x.Nand(m_xSaved.Path()).Timeout(400).Run();
+        m_xRun = x.Nand(m_xFolder.Path()).Timeout(400).Run();
         m_bMade = m_xRun.Status() == 0 && (eProgress == NEW_GAME || m_xRun.StepFrame("in the hub") >= 0);
     }
-    // The game was saved as asked; the run that saved it.
-    bool Made() const { return m_bMade; }
-    const ScenarioRun& Run() const { return m_xRun; }
-    // A save folder holding the game as it was saved, whatever a run
-    // before changed in it: for each run of a scenario.
-    const std::string& Fresh() const
-    {
-        std::filesystem::remove_all(m_xNand.Path());
-        std::filesystem::copy(m_xSaved.Path(), m_xNand.Path(), std::filesystem::copy_options::recursive);
-        return m_xNand.Path();
-    }
-
-private:
-    ScratchFolder m_xSaved;
-    ScratchFolder m_xNand;
-    ScenarioRun m_xRun;
-    bool m_bMade = false;
 };
 } // namespace FrontEnd

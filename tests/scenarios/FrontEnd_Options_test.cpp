@@ -1,10 +1,10 @@
 // The options as a player with a saved game meets them: on the Sound page
 // the subtitles, and on the Controls page the vibration and the camera's
 // two inverts, each switched on and off with right and left and read back
-// by its console variable (the page's copy); accepted, the controls keep
-// them (Menu.Player1.*), each page goes back to its options entry, still
-// highlighted, and once the main menu has saved them the game loaded again
-// after a restart shows them.
+// by its console variable (the page's copy), each left off its default;
+// accepted, the controls keep them (Menu.Player1.*), each page goes back to
+// its options entry, still highlighted, and once the main menu has saved
+// them the game loaded again after a restart shows them.
 #include "tests/scenarios/FrontEnd.h"
 
 #include <string>
@@ -51,7 +51,8 @@ TEST(FrontEnd, TheOptionsSwitchesTurnOnAndOffAndHoldOnceAccepted)
         });
         w.LookAfter(130).At("Options", {"DOWN", "A"});
         // Controls: the vibration (on at first) off and on; down to each
-        // invert, on and off, and on again; then down to Accept.
+        // invert, on and off, and on again; back up to the vibration, off
+        // again; then down to Accept.
         w.AtTimed("OptionsControls", {});
         x.When("controls", Now, [](Scenario& s, A) {
             uint32_t f = TapAndRead(s, 10, "Menu.Control.VibrateOn", {"LEFT", "RIGHT"});
@@ -59,9 +60,10 @@ TEST(FrontEnd, TheOptionsSwitchesTurnOnAndOffAndHoldOnceAccepted)
             f = TapAndRead(s, f + 14, "Menu.Control.InvertX", {"RIGHT", "LEFT", "RIGHT"});
             s.Tap(f, "DOWN");
             f = TapAndRead(s, f + 14, "Menu.Control.InvertY", {"RIGHT", "LEFT", "RIGHT"});
-            FrontEnd::Taps(s, f, {"DOWN", "DOWN", "DOWN", "A"}, 14);
+            f = TapAndRead(s, FrontEnd::Taps(s, f, {"UP", "UP"}, 14), "Menu.Control.VibrateOn", {"LEFT"});
+            FrontEnd::Taps(s, f, {"DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "A"}, 14);
         });
-        w.LookAfter(300).At("Options", {});
+        w.LookAfter(380).At("Options", {});
         // Then back to the main menu, which saves them.
         x.When("accepted", Now, [](Scenario& s, A) {
             uint32_t f = 10;
@@ -78,12 +80,12 @@ TEST(FrontEnd, TheOptionsSwitchesTurnOnAndOffAndHoldOnceAccepted)
     ASSERT_GE(r.StepFrame("accepted"), 0) << r.StepsTaken() << r.Output();
     using Values = std::vector<std::string>;
     EXPECT_EQ(r.Values("Menu.Audio.SubsOn"), (Values{"true", "false", "true", "true"})) << r.Output();
-    EXPECT_EQ(r.Values("Menu.Control.VibrateOn"), (Values{"false", "true", "true"})) << r.Output();
+    EXPECT_EQ(r.Values("Menu.Control.VibrateOn"), (Values{"false", "true", "false", "false"})) << r.Output();
     EXPECT_EQ(r.Values("Menu.Control.InvertX"), (Values{"true", "false", "true", "true"})) << r.Output();
     EXPECT_EQ(r.Values("Menu.Control.InvertY"), (Values{"true", "false", "true", "true"})) << r.Output();
     // What the controls keep, not the page's copy.
-    for (const char* psz : KEPT)
-        EXPECT_EQ(r.Value(psz), "true") << psz << "\n" << r.Output();
+    for (const auto& [szVariable, szValue] : FrontEnd::OPTIONS_SET)
+        EXPECT_EQ(r.Value(szVariable), szValue) << szVariable << "\n" << r.Output();
     // Accept on the Controls page went back to the options' Controls entry.
     EXPECT_EQ(r.Value("GUIMenu.FocusedWidget"), "Controls") << r.Output();
     // Each switch shows its value between arrows; the camera speeds'
@@ -93,25 +95,7 @@ TEST(FrontEnd, TheOptionsSwitchesTurnOnAndOffAndHoldOnceAccepted)
 
     // The game loaded again after a restart: the controls and the Controls
     // page show what was chosen.
-    Scenario xAgain("options_again");
-    FrontEnd::PassTheStartUp(xAgain);
-    FrontEnd::Way w(xAgain);
-    w.At("SaveData", {"DOWN", "A"}).At("LoadList", {"DOWN", "A"});
-    w.At("MainMenu", {"DOWN", "DOWN", "DOWN", "A"}).At("Options", {"DOWN", "A"}).At("OptionsControls", {});
-    xAgain.When("controls", Now, [](Scenario& s, A) {
-        uint32_t f = 10;
-        for (const char* psz : {"Menu.Audio.SubsOn", KEPT[0], KEPT[1], KEPT[2], "GUIMenu.ShowFocusedPage"})
-            s.Console(f += 10, psz);
-        s.Console(f + 20, "Quit");
-    });
-    const ScenarioRun rAgain = xAgain.Nand(r.NandPath()).Frames(3000).Timeout(400).Run();
+    const ScenarioRun rAgain = FrontEnd::ReadTheOptionsBack(r.NandPath(), 1);
     ASSERT_EQ(rAgain.Status(), 0) << rAgain.Output();
-    ASSERT_GE(rAgain.StepFrame("controls"), 0) << rAgain.StepsTaken() << rAgain.Output();
-    EXPECT_EQ(rAgain.Value("Menu.Audio.SubsOn"), "true") << rAgain.Output();
-    for (const char* psz : KEPT)
-        EXPECT_EQ(rAgain.Value(psz), "true") << psz << "\n" << rAgain.Output();
-    const std::vector<FrontEnd::PageReport> xShown = FrontEnd::PageReports(rAgain);
-    ASSERT_EQ(xShown.size(), 1u) << rAgain.Output();
-    EXPECT_EQ(xShown[0].axValues, (Values{"Vibration on", "InvertX on", "InvertY on", "SpeedX 0.50", "SpeedY 0.50"}))
-        << rAgain.Output();
+    EXPECT_TRUE(FrontEnd::ShowsTheOptionsSet(rAgain));
 }

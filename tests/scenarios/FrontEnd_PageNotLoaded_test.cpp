@@ -5,7 +5,8 @@
 // player reaches it. The pages the game opens by itself (the pause menu
 // over a level, an episode's end page, the credits after the finale) are
 // told of so too: the box waits for a key, and its OK or B leads on where
-// the page would have.
+// the page would have, saving as the page would (at an episode's end and
+// after the finale: the next run goes on from that save in the hub).
 #include "tests/scenarios/FrontEnd.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -270,6 +271,25 @@ class FrontEndPageNotLoaded : public ::testing::TestWithParam<FileWay>
 {
 };
 
+// The run's game, begun from a level named on the command line, saves into
+// a slot of its own: the slot of the one save the folder holds (-1 when it
+// holds none, or more), its file's name in rszFile.
+int SavedSlot(const std::string& szNand, std::string& rszFile)
+{
+    int iSlot = -1, iSaves = 0;
+    for (const auto& [szName, xFile] : FrontEnd::SavedFiles(szNand))
+    {
+        const std::size_t uDot = szName.rfind('.');
+        if (szName.rfind("empty", 0) == 0 || uDot == std::string::npos || uDot + 2 != szName.size() ||
+            szName[uDot + 1] < '0' || szName[uDot + 1] > '2')
+            continue;
+        ++iSaves;
+        iSlot = szName[uDot + 1] - '0';
+        rszFile = szName;
+    }
+    return iSaves == 1 ? iSlot : -1;
+}
+
 TEST_P(FrontEndPageNotLoaded, ItsWayHoldsNobody)
 {
     const std::string& szFile = GetParam().first;
@@ -331,6 +351,22 @@ TEST_P(FrontEndPageNotLoaded, ItsWayHoldsNobody)
     }
     default: break;
     }
+    if (eWay != Route::EPISODE_END && eWay != Route::FINALE)
+        return;
+    // Where the box led on, the game was saved first, as the page's OK
+    // saves: the next run loads that save and goes on in the hub.
+    std::string szSave;
+    const int iSlot = SavedSlot(r.NandPath(), szSave);
+    ASSERT_GE(iSlot, 0) << "the save the box's OK makes:" << FrontEnd::Names(FrontEnd::SavedFiles(r.NandPath()));
+    Scenario xAgain("after_the_box_" + std::string(NameOf(eWay)));
+    FrontEnd::LoadAndPlay(xAgain, iSlot, QUIT);
+    const ScenarioRun rAgain = xAgain.Nand(r.NandPath()).Run();
+    EXPECT_GE(rAgain.StepFrame("playing"), 0) << rAgain.StepsTaken() << rAgain.Output();
+    std::string szLevels;
+    for (const std::string& x : rAgain.Values("Game.Runs"))
+        szLevels += x.rfind("level ", 0) == 0 ? " [" + x + "]" : "";
+    EXPECT_TRUE(szLevels.find("[level envs\\01_House.wii, slot " + std::to_string(iSlot) + "]") != std::string::npos)
+        << szSave << " goes on in" << szLevels;
 }
 
 INSTANTIATE_TEST_SUITE_P(Removed, FrontEndPageNotLoaded, ::testing::ValuesIn(GUI_FILE_WAYS),

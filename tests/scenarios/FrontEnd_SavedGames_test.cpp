@@ -6,16 +6,15 @@
 #include "tests/support/ScratchFolder.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
+using FrontEnd::Names;
 using FrontEnd::PageReport;
+using FrontEnd::SavedFile;
+using FrontEnd::SavedFiles;
 
 TEST(FrontEnd, SavedGamesLoadsTheSlotChosenAndBackOnItsListReturnsThere)
 {
@@ -85,39 +84,6 @@ TEST(FrontEnd, SavedGamesNamesEachSlotsGameAlikeInTheSessionThatMadeItAndAfterAL
         << rMade.Output();
     EXPECT_EQ(xShown, xLoaded[0].axTexts) << rLoaded.Output();
 }
-
-namespace
-{
-// What stands in a save folder: each file's bytes and the file it is (a
-// save rewritten is a new file put in the old one's place).
-struct SavedFile
-{
-    std::vector<uint8_t> xBytes;
-    std::uintmax_t uFile = 0;
-    bool operator==(const SavedFile& o) const { return xBytes == o.xBytes && uFile == o.uFile; }
-};
-std::map<std::string, SavedFile> SavedFiles(const std::string& szFolder)
-{
-    std::map<std::string, SavedFile> x;
-    for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(szFolder))
-    {
-        SavedFile& rx = x[e.path().filename().string()];
-        std::ifstream xIn(e.path(), std::ios::binary);
-        rx.xBytes.assign(std::istreambuf_iterator<char>(xIn), std::istreambuf_iterator<char>());
-        struct stat xStat = {};
-        if (::stat(e.path().c_str(), &xStat) == 0)
-            rx.uFile = xStat.st_ino;
-    }
-    return x;
-}
-std::string Names(const std::map<std::string, SavedFile>& x)
-{
-    std::string sz;
-    for (const auto& [szName, xFile] : x)
-        sz += " " + szName;
-    return sz;
-}
-} // namespace
 
 // Each game saves into its own slot, whichever slot Saved games had lit: a
 // new game made there in an empty slot while another is loaded, and a game

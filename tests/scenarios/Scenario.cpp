@@ -45,7 +45,7 @@ constexpr const char* SCENARIO_CLOCK = "1768473000";
 class Environment
 {
 public:
-    Environment() : m_szClock(std::string("SOURCE_DATE_EPOCH=") + SCENARIO_CLOCK)
+    explicit Environment(const std::string& szClock) : m_szClock("SOURCE_DATE_EPOCH=" + szClock)
     {
         for (char** pp = environ; *pp; ++pp)
             if (std::strncmp(*pp, "SOURCE_DATE_EPOCH=", 18) != 0 && std::strncmp(*pp, "GLIBC_TUNABLES=", 15) != 0)
@@ -68,14 +68,15 @@ private:
 
 // Runs the program with its output in szLog; the exit status, or -1 when it
 // did not exit by itself within iTimeout seconds (it is then killed).
-int RunProgram(const std::vector<std::string>& axArgs, const std::string& szLog, int iTimeout)
+int RunProgram(const std::vector<std::string>& axArgs, const std::string& szLog, int iTimeout,
+               const std::string& szClock)
 {
     std::vector<char*> apArgs;
     for (const std::string& sz : axArgs)
         apArgs.push_back(const_cast<char*>(sz.c_str()));
     apArgs.push_back(nullptr);
     // The child is given all it needs: it may call nothing that allocates.
-    Environment xEnvironment;
+    Environment xEnvironment(szClock);
     const pid_t iChild = fork();
     if (iChild < 0)
         return -1;
@@ -258,7 +259,7 @@ std::string ScenarioRun::FramePath(const std::string& szShot) const
     return "";
 }
 
-Scenario::Scenario(std::string szName) : m_szName(std::move(szName)) {}
+Scenario::Scenario(std::string szName) : m_szName(std::move(szName)), m_szClock(SCENARIO_CLOCK) {}
 
 Scenario::~Scenario() = default;
 
@@ -344,6 +345,23 @@ Scenario& Scenario::Listen()
 Scenario& Scenario::Timeout(int iSeconds)
 {
     m_iTimeout = iSeconds;
+    return *this;
+}
+
+Scenario& Scenario::Clock(long long iSecondsLater)
+{
+    m_szClock = std::to_string(std::atoll(SCENARIO_CLOCK) + iSecondsLater);
+    return *this;
+}
+
+Scenario& Scenario::ConsoleButton(uint32_t uFrame, const std::string& szButton)
+{
+    return Input(std::to_string(m_uFrom + uFrame) + " 0 " + szButton);
+}
+
+Scenario& Scenario::Signal(uint32_t uFrame, int iSignal)
+{
+    m_axSignals.emplace_back(m_uFrom + uFrame, iSignal);
     return *this;
 }
 
@@ -516,7 +534,8 @@ ScenarioRun Scenario::Run()
     std::stable_sort(axLines.begin(), axLines.end(),
                      [](const std::string& a, const std::string& b) { return LineFrame(a) < LineFrame(b); });
     std::string szScript = "doskpad 1\n0 0 connect nunchuk\n";
-    if (m_axSteps.empty())
+    const bool bSteered = !m_axSteps.empty() || !m_axSignals.empty();
+    if (!bSteered)
         for (const std::string& sz : axLines)
             szScript += sz + "\n";
     const std::string szScriptPath = rxFolder.File("input.txt");
@@ -547,14 +566,14 @@ ScenarioRun Scenario::Run()
         axArgs.insert(axArgs.end(), {"--wav", xRun.m_szSound});
     }
     axArgs.insert(axArgs.end(), m_axArgs.begin(), m_axArgs.end());
-    if (!m_axSteps.empty())
+    if (bSteered)
     {
         axArgs.push_back("--steer");
         return RunSteered(std::move(xRun), axArgs);
     }
 
     const std::string szLog = rxFolder.File("output.txt");
-    xRun.m_iStatus = RunProgram(axArgs, szLog, m_iTimeout);
+    xRun.m_iStatus = RunProgram(axArgs, szLog, m_iTimeout, m_szClock);
     std::ifstream xLog(szLog, std::ios::binary);
     std::ostringstream xText;
     xText << xLog.rdbuf();
@@ -573,11 +592,13 @@ ScenarioRun Scenario::RunSteered(ScenarioRun xRun, const std::vector<std::string
                          [](const std::string& a, const std::string& b) { return LineFrame(a) < LineFrame(b); });
     };
     Sort();
+    // The signals still to be sent; steps may add more.
+    std::vector<std::pair<uint32_t, int>> axSignals = m_axSignals;
     std::vector<char*> apArgs;
     for (const std::string& sz : axArgs)
         apArgs.push_back(const_cast<char*>(sz.c_str()));
     apArgs.push_back(nullptr);
-    Environment xEnvironment;
+    Environment xEnvironment(m_szClock);
     // A program that ends early must not end the test with it.
     signal(SIGPIPE, SIG_IGN);
     int aiInput[2] = {-1, -1}, aiOutput[2] = {-1, -1};
@@ -617,18 +638,24 @@ ScenarioRun Scenario::RunSteered(ScenarioRun xRun, const std::vector<std::string
         while (uStep < m_axSteps.size() && m_axSteps[uStep].fnCondition(xRun))
         {
             const std::size_t uBefore = m_axInput.size();
+            const std::size_t uSignalsBefore = m_axSignals.size();
             m_uFrom = uFrame;
             m_axSteps[uStep].fnActions(*this, xRun);
             xRun.m_axSteps.emplace_back(m_axSteps[uStep].szName, long(uFrame));
             m_uFrom = uFrom;
             axPending.insert(axPending.end(), m_axInput.begin() + std::ptrdiff_t(uBefore), m_axInput.end());
             m_axInput.resize(uBefore);
+            axSignals.insert(axSignals.end(), m_axSignals.begin() + std::ptrdiff_t(uSignalsBefore), m_axSignals.end());
+            m_axSignals.resize(uSignalsBefore);
             Sort();
             xRun.m_uMark = xRun.m_szOutput.size();
             if (m_axSteps[uStep].bAlways)
                 break;
             ++uStep;
         }
+        std::erase_if(axSignals, [&](const std::pair<uint32_t, int>& x) {
+            return x.first <= uFrame && kill(iChild, x.second) >= 0;
+        });
         std::string szAnswer;
         std::size_t uSent = 0;
         for (; uSent < axPending.size() && LineFrame(axPending[uSent]) <= uFrame; ++uSent)

@@ -130,6 +130,8 @@ public:
     Scenario& Console(uint32_t uFrame, const std::string& szCommand);
     // A key of the keyboard's alone ("console", "return").
     Scenario& Key(uint32_t uFrame, const std::string& szKey);
+    // The console's own "reset" or "power" button.
+    Scenario& ConsoleButton(uint32_t uFrame, const std::string& szButton);
     // Writes the frame shown after input frame uFrame as szShot.
     Scenario& Shot(uint32_t uFrame, const std::string& szShot);
     // Records what the run plays (headless, to a WAV file) for ScenarioRun::Sound.
@@ -139,6 +141,12 @@ public:
     Scenario& Nand(const std::string& szPath);
     // Seconds the program may run before it is stopped and the run fails.
     Scenario& Timeout(int iSeconds);
+    // The run's clock reads this much later than the scenarios' one (dates
+    // a save is stamped with).
+    Scenario& Clock(long long iSecondsLater);
+    // Sends the program the signal (SIGTERM, SIGINT) as it gathers input
+    // frame uFrame, before that frame's lines go: the run is steered.
+    Scenario& Signal(uint32_t uFrame, int iSignal);
     // A step: once the steps before it have acted, it waits until
     // fnCondition holds on the output so far (checked before each input
     // frame), then runs fnActions, in which frame numbers count from that
@@ -191,7 +199,9 @@ private:
     std::vector<std::string> m_axArgs;
     std::vector<std::string> m_axInput;
     std::vector<std::pair<uint32_t, std::string>> m_axShots;
+    std::vector<std::pair<uint32_t, int>> m_axSignals;
     std::string m_szNand;
+    std::string m_szClock;
     bool m_bListen = false;
     int m_iTimeout = 240;
 };

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -71,6 +72,15 @@ bool LoadSlot2(WindowedGame& rx)
     return PassTheStartUp(rx) && TapFor(rx, "Down", "SaveData") && TapFor(rx, "space", "LoadList") &&
            TapFor(rx, "Down", "LoadList") && TapFor(rx, "space", "MainMenu");
 }
+
+// Slot 2's game loaded, the main menu's Options: the Sound page.
+bool ToTheSoundOptions(WindowedGame& rx)
+{
+    if (!LoadSlot2(rx))
+        return false;
+    Taps(rx, {"Down", "Down", "Down"});
+    return TapFor(rx, "space", "Options") && TapFor(rx, "space", "OptionsAudio");
+}
 } // namespace
 
 // On a fresh console: Down on the save data check keeps New game lit; a
@@ -109,10 +119,7 @@ TEST(Window, OptionsSwitchAndPagesLeftWithCtrlKeepTheirEntryLit)
     WindowedGame x("options");
     x.Nand(xSaved.Fresh());
     ASSERT_TRUE(x.Start()) << x.Output();
-    ASSERT_TRUE(LoadSlot2(x)) << x.Output();
-    Taps(x, {"Down", "Down", "Down"});
-    ASSERT_TRUE(TapFor(x, "space", "Options")) << x.Output();
-    ASSERT_TRUE(TapFor(x, "space", "OptionsAudio")) << x.Output();
+    ASSERT_TRUE(ToTheSoundOptions(x)) << x.Output();
     Taps(x, {"Down", "Down", "Down"});
     EXPECT_EQ(Highlighted(x), "Subtitles");
     x.Tap("Right");
@@ -131,6 +138,48 @@ TEST(Window, OptionsSwitchAndPagesLeftWithCtrlKeepTheirEntryLit)
     EXPECT_EQ(Highlighted(x), "Episodes");
     double dSeconds = 0.0;
     EXPECT_EQ(x.Stop(SIGTERM, 30, dSeconds), 0) << x.Output();
+}
+
+// With a saved game: on the Sound page the subtitles on, on the Controls
+// page the vibration off and both inverts on, each page accepted; then the
+// window closed on Options. They are written into the game's save, and
+// nothing else: the next run reads them back.
+TEST(Window, TheOptionsAcceptedOutliveTheWindowClosed)
+{
+    WINDOWED_SCENARIO_NEEDS_A_SCREEN();
+    const FrontEnd::GameSavedInSlot2 xSaved("window_close_profile");
+    ASSERT_TRUE(xSaved.Made()) << xSaved.Run().Output();
+    const std::string szNand = xSaved.Fresh();
+    const std::map<std::string, FrontEnd::SavedFile> xBefore = FrontEnd::SavedFiles(szNand);
+    WindowedGame x("options_closed");
+    x.Nand(szNand);
+    ASSERT_TRUE(x.Start()) << x.Output();
+    ASSERT_TRUE(ToTheSoundOptions(x)) << x.Output();
+    Taps(x, {"Down", "Down", "Down"});
+    // A switch's Right leaves the highlight where it is.
+    const auto Switch = [&x](const char* pszKey) {
+        x.Tap(pszKey);
+        Pause(300);
+    };
+    Switch("Right");
+    Taps(x, {"Down"});
+    ASSERT_TRUE(TapFor(x, "space", "Options")) << x.Output();
+    Taps(x, {"Down"});
+    ASSERT_TRUE(TapFor(x, "space", "OptionsControls")) << x.Output();
+    Switch("Left");
+    Taps(x, {"Down"});
+    Switch("Right");
+    Taps(x, {"Down"});
+    Switch("Right");
+    Taps(x, {"Down", "Down", "Down"});
+    ASSERT_TRUE(TapFor(x, "space", "Options")) << x.Output();
+    for (const auto& [szVariable, szValue] : FrontEnd::OPTIONS_SET)
+        ASSERT_EQ(x.Ask(szVariable, 20), szValue) << szVariable << " as accepted\n" << x.Output();
+    ASSERT_TRUE(x.RequestClose()) << x.Output();
+    EXPECT_EQ(x.Wait(60), 0) << x.Output();
+
+    EXPECT_EQ(FrontEnd::ChangedFiles(xBefore, FrontEnd::SavedFiles(szNand)), " anna.1 (written)") << x.Output();
+    EXPECT_TRUE(FrontEnd::ShowsTheOptionsSet(FrontEnd::ReadTheOptionsBack(szNand, 1)));
 }
 
 // With episode 1 played through: the front end's credits left with Ctrl;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -238,6 +239,52 @@ TEST_F(ConsolePAD, ALongSteeredRunTakesEveryLine)
     Console::OS::SetReportHook(pfnOld);
     EXPECT_EQ(uWrong, 0u);
     EXPECT_EQ(s_szReports.find("line refused"), std::string::npos) << s_szReports.substr(0, 2000);
+}
+
+namespace
+{
+std::vector<std::string> s_axPressed;
+void ResetPressed() { s_axPressed.push_back("reset " + std::to_string(GetFrame())); }
+void PowerPressed() { s_axPressed.push_back("power " + std::to_string(GetFrame())); }
+} // namespace
+
+// The console's reset and power buttons press as their frame's lines act,
+// whatever channel the line names, in a script as in a steered run; the
+// checker takes the same lines.
+TEST_F(ConsolePAD, ResetAndPowerLinesPressTheConsolesButtonsInTheirFrame)
+{
+    const std::string szScript = "doskpad 1\n0 0 connect\n1 2 reset\n3 0 power\n3 0 reset\n";
+    std::string szProblem;
+    EXPECT_TRUE(CheckScript(szScript.data(), szScript.size(), szProblem)) << szProblem;
+    for (const char* szBad : {"doskpad 1\n0 0 reset now\n", "doskpad 1\n0 4 power\n"})
+        EXPECT_FALSE(CheckScript(szBad, std::strlen(szBad), szProblem)) << szBad;
+
+    const Console::OS::ResetCallback pfnReset = Console::OS::SetResetCallback(ResetPressed);
+    const Console::OS::PowerCallback pfnPower = Console::OS::SetPowerCallback(PowerPressed);
+    int aiPipe[2];
+    ASSERT_EQ(pipe(aiPipe), 0);
+    const std::string szSteered = "0 0 connect\n\n1 1 power\n\n";
+    ASSERT_EQ(write(aiPipe[1], szSteered.data(), szSteered.size()), ssize_t(szSteered.size()));
+    close(aiPipe[1]);
+    const auto Play = [](unsigned uFrames) {
+        s_axPressed.clear();
+        for (unsigned f = 0; f < uFrames; ++f, EndFrame())
+            Probe(0, nullptr);
+        return s_axPressed;
+    };
+    ASSERT_TRUE(Set(szScript));
+    const std::vector<std::string> axScripted = Play(5);
+    s_szReports.clear();
+    Console::OS::ReportHook pfnOld = Console::OS::SetReportHook(CaptureReport);
+    ClearScript();
+    ASSERT_TRUE(SetSteering(aiPipe[0]));
+    const std::vector<std::string> axSteered = Play(3);
+    Console::OS::SetReportHook(pfnOld);
+    Console::OS::SetResetCallback(pfnReset);
+    Console::OS::SetPowerCallback(pfnPower);
+    EXPECT_EQ(axScripted, (std::vector<std::string>{"reset 1", "power 3", "reset 3"}));
+    EXPECT_EQ(axSteered, (std::vector<std::string>{"power 6"}));
+    EXPECT_EQ(s_szReports.find("line refused"), std::string::npos) << s_szReports;
 }
 
 TEST_F(ConsolePAD, LoadsScriptFiles)

@@ -53,6 +53,9 @@
 
 namespace
 {
+using FrontEnd::KeyboardKeys;
+using FrontEnd::StartingSaves;
+
 // Keys are held as a person holds them, HOLD frames. On a page (and on the
 // HOME menu) every key is tried, B last: a page is tried whole before it is
 // left (so that a name is typed before the keyboard's Done is chosen). In a
@@ -446,35 +449,6 @@ std::optional<std::vector<Move>> Places::WayTo(const std::function<bool(const Pl
             }
     }
     return std::nullopt;
-}
-
-// The keyboard's keys: letters in rows of eight, then Space (under the
-// first two columns), Delete, Case and Done. The keys that type szName
-// from the key lit (KeyN) and choose Done; none from another key.
-std::vector<std::string> KeyboardKeys(const std::string& szName, const std::string& szLit)
-{
-    const std::string LETTERS = "abcdefghijklmnopqrstuvwxyz-.0123";
-    if (szLit.rfind("Key", 0) != 0)
-        return {};
-    int iAt = std::atoi(szLit.c_str() + 3);
-    std::vector<std::string> ax;
-    const auto Go = [&ax](const char* pszKey, int n) {
-        for (int i = 0; i < n; ++i)
-            ax.push_back(pszKey);
-    };
-    for (const char c : szName)
-    {
-        const int iTo = int(LETTERS.find(c));
-        Go(iTo / 8 > iAt / 8 ? "DOWN" : "UP", std::abs(iTo / 8 - iAt / 8));
-        Go(iTo % 8 > iAt % 8 ? "RIGHT" : "LEFT", std::abs(iTo % 8 - iAt % 8));
-        ax.push_back("A");
-        iAt = iTo;
-    }
-    Go("LEFT", iAt % 8);
-    Go("DOWN", 4 - iAt / 8);
-    Go("RIGHT", 3);
-    ax.push_back("A");
-    return ax;
 }
 
 // The kind of an entry: its name without a number at its end (Key4, Slot2).
@@ -1457,46 +1431,14 @@ TEST(FrontEndWalk, FromAFreshSaveFolder)
 class AllSlotsFull
 {
 public:
-    AllSlotsFull() : m_xAnna("walk_full_anna")
-    {
-        m_bMade = m_xAnna.Made();
-        std::filesystem::copy(m_xAnna.Fresh(), m_xFolder.Path(), std::filesystem::copy_options::recursive);
-        // The slot's entry, then the letter and the keyboard's last row to Done.
-        const std::vector<std::pair<std::vector<const char*>, std::vector<const char*>>> axGames = {
-            {{"A"}, {"RIGHT", "A", "DOWN", "DOWN", "DOWN", "DOWN", "RIGHT", "RIGHT", "RIGHT", "A"}},
-            {{"DOWN", "DOWN", "A"}, {"RIGHT", "RIGHT", "A", "DOWN", "DOWN", "DOWN", "DOWN", "RIGHT", "RIGHT", "A"}}};
-        for (const auto& xGame : axGames)
-        {
-            Scenario x("walk_full");
-            FrontEnd::PassTheStartUp(x);
-            FrontEnd::Way w(x);
-            std::vector<std::pair<uint32_t, std::string>> axSlot, axName;
-            for (const char* psz : xGame.first)
-                axSlot.emplace_back(uint32_t(10 + 14 * axSlot.size()), psz);
-            for (const char* psz : xGame.second)
-                axName.emplace_back(uint32_t(10 + 14 * axName.size()), psz);
-            w.At("SaveData", {"A"}).AtTimed("NewGame", axSlot).AtTimed("Keyboard", axName);
-            x.When("playing", Logged("Player 2000 health"),
-                   [](Scenario& s, const ScenarioRun&) { s.Console(60, "Quit"); });
-            m_xRun = x.Nand(m_xFolder.Path()).Arg("+Player.ShowStats 1").Frames(3000).Timeout(400).Run();
-            m_bMade = m_bMade && m_xRun.Status() == 0 && m_xRun.StepFrame("playing") >= 0;
-        }
-    }
-    bool Made() const { return m_bMade; }
-    const ScenarioRun& Run() const { return m_xRun; }
-    std::string Fresh() const
-    {
-        std::filesystem::remove_all(m_xCopy.Path());
-        std::filesystem::copy(m_xFolder.Path(), m_xCopy.Path(), std::filesystem::copy_options::recursive);
-        return m_xCopy.Path();
-    }
+    AllSlotsFull() : m_xAnna("walk_full_anna"), m_xFull("walk_full", {{"b", 0}, {"c", 2}}, {}, &m_xAnna) {}
+    bool Made() const { return m_xFull.Made(); }
+    const ScenarioRun& Run() const { return m_xAnna.Made() ? m_xFull.Run() : m_xAnna.Run(); }
+    std::string Fresh() const { return m_xFull.Fresh(); }
 
 private:
     FrontEnd::GameSavedInSlot2 m_xAnna;
-    ScratchFolder m_xFolder;
-    ScratchFolder m_xCopy;
-    ScenarioRun m_xRun;
-    bool m_bMade = false;
+    StartingSaves m_xFull;
 };
 
 TEST(FrontEndWalk, WithOneSavedGame)
@@ -1594,72 +1536,6 @@ TEST(FrontEndWalk, WithAllThreeSlotsFull)
     ExpectNoStrandedPlayer("full", [&xFull]() { return xFull.Fresh(); }, {.axAlso = {"NameTaken"}, .bTypeNames = true});
 }
 
-// Save folders made from a table: games begun as a player begins them (the
-// save data check's New game, the slot, the name typed on the keyboard,
-// Done; quit once the game plays), then saves damaged: one byte flipped
-// (the size whole), or cut to its first half.
-struct SavedGame
-{
-    const char* pszName;
-    int iSlot;
-};
-struct Damage
-{
-    const char* pszFile;
-    bool bCut;
-};
-class StartingSaves
-{
-public:
-    StartingSaves(const std::string& szName, const std::vector<SavedGame>& axGames, const std::vector<Damage>& axDamage)
-    {
-        m_bMade = true;
-        for (const SavedGame& g : axGames)
-        {
-            Scenario x("walk_" + szName);
-            FrontEnd::PassTheStartUp(x);
-            FrontEnd::Way w(x);
-            std::vector<std::pair<uint32_t, std::string>> axSlot, axName;
-            for (int i = 0; i <= g.iSlot; ++i)
-                axSlot.emplace_back(uint32_t(10 + 14 * axSlot.size()), i < g.iSlot ? "DOWN" : "A");
-            for (const std::string& k : KeyboardKeys(g.pszName, "Key0"))
-                axName.emplace_back(uint32_t(10 + 14 * axName.size()), k);
-            w.At("SaveData", {"A"}).AtTimed("NewGame", axSlot).AtTimed("Keyboard", axName);
-            x.When("playing", Logged("Player 2000 health"),
-                   [](Scenario& s, const ScenarioRun&) { s.Console(60, "Quit"); });
-            m_xRun = x.Nand(m_xFolder.Path()).Arg("+Player.ShowStats 1").Frames(3000).Timeout(400).Run();
-            m_bMade = m_bMade && m_xRun.Status() == 0 && m_xRun.StepFrame("playing") >= 0;
-        }
-        for (const Damage& d : axDamage)
-        {
-            std::ifstream xIn(m_xFolder.File(d.pszFile), std::ios::binary);
-            std::vector<uint8_t> x((std::istreambuf_iterator<char>(xIn)), std::istreambuf_iterator<char>());
-            m_bMade = m_bMade && x.size() > 2;
-            if (!m_bMade)
-                return;
-            if (d.bCut)
-                x.resize(x.size() / 2);
-            else
-                x[x.size() / 3] ^= 0x10;
-            m_xFolder.Write(d.pszFile, x);
-        }
-    }
-    bool Made() const { return m_bMade; }
-    const ScenarioRun& Run() const { return m_xRun; }
-    std::string Fresh() const
-    {
-        std::filesystem::remove_all(m_xCopy.Path());
-        std::filesystem::copy(m_xFolder.Path(), m_xCopy.Path(), std::filesystem::copy_options::recursive);
-        return m_xCopy.Path();
-    }
-
-private:
-    ScratchFolder m_xFolder;
-    ScratchFolder m_xCopy;
-    ScenarioRun m_xRun;
-    bool m_bMade = false;
-};
-
 // The files of the disc a walk may lack: one a move in the front end reads
 // (the main menu's Credits).
 const std::vector<std::string> MISSING_PAGES = {"GUIMenu/Credits.guiBE"};
@@ -1672,7 +1548,7 @@ const std::vector<std::string> MISSING_PAGES = {"GUIMenu/Credits.guiBE"};
 // for a key.
 TEST(FrontEndWalk, WithADamagedSaveChosenAtStartUpNoRoomAndAPageMissing)
 {
-    const StartingSaves xSaves("damaged_kim", {{"kim", 1}}, {{"kim.1", false}});
+    const StartingSaves xSaves("walk_damaged_kim", {{"kim", 1}}, {{"kim.1", false}});
     ASSERT_TRUE(xSaves.Made()) << xSaves.Run().Output();
     ExpectNoStrandedPlayer("damaged_kim", [&xSaves]() { return xSaves.Fresh(); },
                            {.axAlso = {"Damaged", "SaveFailed", "NameTaken", "PageNotLoaded"},
@@ -1686,7 +1562,7 @@ TEST(FrontEndWalk, WithADamagedSaveChosenAtStartUpNoRoomAndAPageMissing)
 // is refused (two saves of one name).
 TEST(FrontEndWalk, WithKimsGameInSlot2)
 {
-    const StartingSaves xSaves("kim", {{"kim", 1}}, {});
+    const StartingSaves xSaves("walk_kim", {{"kim", 1}}, {});
     ASSERT_TRUE(xSaves.Made()) << xSaves.Run().Output();
     ExpectNoStrandedPlayer("kim", [&xSaves]() { return xSaves.Fresh(); },
                            {.axAlso = {"Keyboard"}, .bTypeNames = true, .bHomeWhole = true});

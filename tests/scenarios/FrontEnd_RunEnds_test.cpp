@@ -1,0 +1,450 @@
+// What outlives a run, whichever way it ends: the options a player
+// accepted, a save just made, and a game begun without a slot (a level
+// named on the command line), which takes the first slot free. Each way a
+// run ends is tried with the options; a save just made and a game without
+// a slot with a few ways each. The next run on the same save folder reads
+// each back through the game (the controls it keeps, the Controls and
+// Saved games pages, the load list, where a loaded game starts), and the
+// folder's files show that nothing else was written.
+#include "tests/scenarios/FrontEnd.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using A = const ScenarioRun&;
+using FrontEnd::ChangedFiles;
+using FrontEnd::Names;
+using FrontEnd::OnPage;
+using FrontEnd::SavedFile;
+using FrontEnd::SavedFiles;
+
+// The ways a run ends.
+enum class End
+{
+    // The main menu's Quit, Yes.
+    MAIN_MENU_QUIT,
+    // HOME, then 1 (the system menu) or 2 (restart) on the HOME menu.
+    HOME_THEN_1,
+    HOME_THEN_2,
+    // The command console's Quit.
+    CONSOLE_QUIT,
+    SIGTERM_SENT,
+    SIGINT_SENT,
+    // The --frames limit reached.
+    FRAMES_PLAYED,
+    // The console's own buttons.
+    RESET_PRESSED,
+    POWER_PRESSED,
+};
+
+const char* NameOf(End e)
+{
+    switch (e)
+    {
+    case End::MAIN_MENU_QUIT: return "MainMenuQuit";
+    case End::HOME_THEN_1: return "HomeThen1";
+    case End::HOME_THEN_2: return "HomeThen2";
+    case End::CONSOLE_QUIT: return "ConsoleQuit";
+    case End::SIGTERM_SENT: return "Sigterm";
+    case End::SIGINT_SENT: return "Sigint";
+    case End::FRAMES_PLAYED: return "FramesPlayed";
+    case End::RESET_PRESSED: return "ResetButton";
+    case End::POWER_PRESSED: return "PowerButton";
+    }
+    return "";
+}
+
+void PrintTo(End e, std::ostream* pxOut) { *pxOut << NameOf(e); }
+
+// The step that ends the run; the main menu's Quit has steps of its own.
+const char* const END_STEP = "end";
+
+// Ends the run from the step acting, uAt frames on (the main menu's Quit
+// needs the main menu: see QuitFromTheMainMenu).
+void EndAt(Scenario& s, End e, uint32_t uAt)
+{
+    switch (e)
+    {
+    case End::HOME_THEN_1:
+    case End::HOME_THEN_2:
+        s.Press(uAt, "HOME").Release(uAt + 4, "HOME").Tap(uAt + 30, e == End::HOME_THEN_1 ? "1" : "2");
+        break;
+    case End::CONSOLE_QUIT: s.Console(uAt, "Quit"); break;
+    case End::SIGTERM_SENT: s.Signal(uAt, SIGTERM); break;
+    case End::SIGINT_SENT: s.Signal(uAt, SIGINT); break;
+    case End::RESET_PRESSED: s.ConsoleButton(uAt, "reset"); break;
+    case End::POWER_PRESSED: s.ConsoleButton(uAt, "power"); break;
+    // The frames limit, set when the run is played.
+    case End::FRAMES_PLAYED:
+    case End::MAIN_MENU_QUIT: break;
+    }
+}
+
+// Once the main menu is up (uFirst frames after the step before): down
+// from the entry lit to Quit, and Yes.
+void QuitFromTheMainMenu(Scenario& rx, std::initializer_list<const char*> axDown, uint32_t uFirst)
+{
+    FrontEnd::Way w(rx);
+    w.LookAfter(uFirst).At("MainMenu", axDown).At("QuitGame", {"LEFT", "A"});
+}
+
+// Plays the run the scenario makes on the save folder, ended as e. The
+// frames limit ends it where its step "end" acts: a run played the same
+// way (on a copy of the folder, ended by Quit) shows where that is.
+ScenarioRun PlayAndEnd(const std::function<Scenario(End)>& fnScenario, End e, const std::string& szNand)
+{
+    if (e != End::FRAMES_PLAYED)
+        return fnScenario(e).Nand(szNand).Run();
+    ScratchFolder xCopy;
+    std::filesystem::copy(szNand, xCopy.Path(), std::filesystem::copy_options::recursive);
+    const ScenarioRun xFirst = fnScenario(End::CONSOLE_QUIT).Nand(xCopy.Path()).Run();
+    const long iEnd = xFirst.StepFrame(END_STEP);
+    if (iEnd < 0)
+        return xFirst;
+    Scenario x = fnScenario(e);
+    return x.Nand(szNand).From(0).Frames(uint32_t(iEnd) + 2).Run();
+}
+
+// Save folders made once for the program: ba's game in the first slot and
+// ja's in the third, the second free; and the same with ia's in the second.
+const FrontEnd::StartingSaves& SecondSlotFree()
+{
+    static const FrontEnd::StartingSaves s_x("run_ends_second_free", {{"ba", 0}, {"ja", 2}});
+    return s_x;
+}
+const FrontEnd::StartingSaves& EverySlotFull()
+{
+    static const FrontEnd::StartingSaves s_x("run_ends_full", {{"ia", 1}}, {}, &SecondSlotFree());
+    return s_x;
+}
+const char* const SLOT_FILES[] = {"ba.0", "ia.1", "ja.2"};
+constexpr uintmax_t SAVE_BYTES = 256 * 1024;
+
+std::string Listed(const std::vector<std::string>& ax)
+{
+    std::string sz;
+    for (const std::string& x : ax)
+        sz += " [" + x + "]";
+    return sz;
+}
+
+// A day after the scenarios' clock: a save written by a run that keeps
+// this clock is dated a day later.
+constexpr long long A_DAY = 24 * 60 * 60;
+
+// The run that sets the options: ia's game loaded (its entry on Saved games
+// reported), Options; on the Sound page the subtitles on, Accept; on the
+// Controls page the vibration off and both inverts on, then Accept (or
+// not). The options as the game keeps them are read where that leaves the
+// player (Options, or the Controls page), and the run ends there; by the
+// main menu's Quit, through the main menu.
+Scenario SetTheOptions(End e, bool bAccept = true)
+{
+    Scenario x(std::string("options_then_") + NameOf(e));
+    FrontEnd::PassTheStartUp(x);
+    FrontEnd::Way w(x);
+    FrontEnd::LoadThenToOptions(x, w, 1);
+    w.At("Options", {"A"}).AtTimed("OptionsAudio", {});
+    x.When("subtitles", Now,
+           [](Scenario& s, A) { FrontEnd::Taps(s, 10, {"DOWN", "DOWN", "DOWN", "RIGHT", "DOWN", "A"}, 14); });
+    w.LookAfter(100).At("Options", {"DOWN", "A"}).AtTimed("OptionsControls", {});
+    x.When("controls", Now, [bAccept](Scenario& s, A) {
+        const uint32_t f = FrontEnd::Taps(s, 10, {"LEFT", "DOWN", "RIGHT", "DOWN", "RIGHT"}, 14);
+        if (bAccept)
+            FrontEnd::Taps(s, f, {"DOWN", "DOWN", "DOWN", "A"}, 14);
+    });
+    if (bAccept)
+        w.LookAfter(140).At("Options", {});
+    x.When(
+        "set", [bAccept](A r) { return bAccept || r.Frame() >= r.LastStepFrame() + 90; },
+        [](Scenario& s, A) {
+            uint32_t f = 10;
+            for (const auto& [szVariable, szValue] : FrontEnd::OPTIONS_SET)
+                s.Console(f += 10, szVariable);
+            s.Console(f + 10, "Menu.Control.VibrateOn");
+        });
+    const auto Read = [](A r) { return r.Frame() >= r.LastStepFrame() + 70; };
+    if (e == End::MAIN_MENU_QUIT)
+    {
+        x.When(END_STEP, Read, [](Scenario& s, A) { s.Tap(0, "B"); });
+        QuitFromTheMainMenu(x, {"DOWN", "DOWN", "A"}, 30);
+    }
+    else
+        x.When(END_STEP, Read, [e](Scenario& s, A) { EndAt(s, e, 0); });
+    return x.Clock(A_DAY).Frames(3000).Timeout(400);
+}
+
+class RunEnds : public ::testing::TestWithParam<End>
+{
+};
+
+// Where the hero stood first in the level (z; far below the yard when never).
+float FirstZ(const ScenarioRun& r)
+{
+    const std::size_t uLevel = r.Position("Opening envs/01_FAR.wii");
+    const std::vector<std::array<float, 3>> axPlaces =
+        uLevel == std::string::npos ? std::vector<std::array<float, 3>>() : r.Places("Player 2000 ", uLevel);
+    return axPlaces.empty() ? -1000.0f : axPlaces.front()[2];
+}
+
+// The checkpoint's line across the yard, and where a game saved past it
+// starts.
+constexpr float PAST_THE_CHECKPOINT = 24.5f;
+constexpr float CHECKPOINT_START = 23.0f;
+
+struct SaveThenEnd
+{
+    int iSlot;
+    End eEnd;
+};
+void PrintTo(const SaveThenEnd& x, std::ostream* pxOut) { *pxOut << "slot " << x.iSlot + 1 << ", " << NameOf(x.eEnd); }
+
+class RunEndsAfterASave : public ::testing::TestWithParam<SaveThenEnd>
+{
+};
+
+// A level started by name, with no slot: once the hero walks, 2 and Save
+// game (the step "playing").
+void SaveALevelStartedByName(Scenario& rx)
+{
+    FrontEnd::StartLevel(rx, "01_FAR");
+    rx.Arg("--verbose").Arg("+Player.ShowStats 1").Arg("+Game.ShowWhatRuns 1").Frames(4000).Timeout(400);
+    FrontEnd::WalkThenAct(rx, [](Scenario& s, A) { s.Stick(0, 0.0f, 0.0f).Tap(20, "2").Tap(50, "DOWN").Tap(70, "A"); });
+}
+
+// The lines of the output that start with szStart.
+std::vector<std::string> LinesStarting(const ScenarioRun& r, const std::string& szStart)
+{
+    std::vector<std::string> ax;
+    std::istringstream xLines(r.Output());
+    for (std::string sz; std::getline(xLines, sz);)
+        if (sz.compare(0, szStart.size(), szStart) == 0)
+            ax.push_back(sz);
+    return ax;
+}
+
+// How a game without a slot saves, then how the run ends: Save game, or
+// Save game then Leave level (Yes), which saves again.
+struct NoSlotThenEnd
+{
+    bool bLeave;
+    End eEnd;
+};
+void PrintTo(const NoSlotThenEnd& x, std::ostream* pxOut)
+{
+    *pxOut << (x.bLeave ? "saved, left, " : "saved, ") << NameOf(x.eEnd);
+}
+
+class RunEndsWithoutASlot : public ::testing::TestWithParam<NoSlotThenEnd>
+{
+};
+
+class RunEndsWithEverySlotFull : public ::testing::TestWithParam<End>
+{
+};
+} // namespace
+
+// The options accepted outlive the run, written into the save of the slot
+// in play, and nothing else of it changes (its Saved games entry reads as
+// before, the date too); the other slots' files are untouched.
+TEST_P(RunEnds, TheOptionsAcceptedOutliveIt)
+{
+    ASSERT_TRUE(EverySlotFull().Made()) << EverySlotFull().Run().Output();
+    const std::string szNand = EverySlotFull().Fresh();
+    const std::map<std::string, SavedFile> xBefore = SavedFiles(szNand);
+    const ScenarioRun r = PlayAndEnd([](End e) { return SetTheOptions(e); }, GetParam(), szNand);
+    ASSERT_GE(r.StepFrame("set"), 0) << r.StepsTaken() << r.Output();
+    for (const auto& [szVariable, szValue] : FrontEnd::OPTIONS_SET)
+        ASSERT_EQ(r.Value(szVariable), szValue) << szVariable << " as accepted\n" << r.Output();
+    EXPECT_EQ(r.Status(), 0) << r.Output();
+
+    // The slot's save alone written, whole.
+    const std::map<std::string, SavedFile> xAfter = SavedFiles(szNand);
+    EXPECT_EQ(ChangedFiles(xBefore, xAfter), " ia.1 (written)") << r.Output();
+    ASSERT_TRUE(xAfter.count("ia.1"));
+    EXPECT_EQ(xAfter.at("ia.1").xBytes.size(), SAVE_BYTES);
+
+    const ScenarioRun rAgain = FrontEnd::ReadTheOptionsBack(szNand, 1);
+    EXPECT_TRUE(FrontEnd::ShowsTheOptionsSet(rAgain));
+    const FrontEnd::PageReport xWas = FrontEnd::ReportOf(r, "Profiles"), xIs = FrontEnd::ReportOf(rAgain, "Profiles");
+    ASSERT_FALSE(xWas.szPage.empty() || xIs.szPage.empty()) << rAgain.StepsTaken() << rAgain.Output();
+    EXPECT_EQ(xIs.axTexts, xWas.axTexts) << "ia's game on Saved games, before the run and after it";
+}
+
+// Options changed on a page and not accepted are not kept when the run
+// ends on that page; those accepted on another page before are.
+TEST(RunEnds, TheOptionsNotAcceptedDoNotOutliveIt)
+{
+    ASSERT_TRUE(EverySlotFull().Made()) << EverySlotFull().Run().Output();
+    const std::string szNand = EverySlotFull().Fresh();
+    const std::map<std::string, SavedFile> xBefore = SavedFiles(szNand);
+    const ScenarioRun r = SetTheOptions(End::SIGTERM_SENT, false).Nand(szNand).Run();
+    ASSERT_GE(r.StepFrame("set"), 0) << r.StepsTaken() << r.Output();
+    ASSERT_EQ(r.Value("Menu.Control.VibrateOn"), "false") << "switched off on the page\n" << r.Output();
+    ASSERT_EQ(r.Value("Menu.Player1.VibrateOn"), "true") << "not kept before Accept\n" << r.Output();
+    EXPECT_EQ(r.Status(), 0) << r.Output();
+    EXPECT_EQ(ChangedFiles(xBefore, SavedFiles(szNand)), " ia.1 (written)") << r.Output();
+
+    const ScenarioRun rAgain = FrontEnd::ReadTheOptionsBack(szNand, 1);
+    ASSERT_GE(rAgain.StepFrame("controls"), 0) << rAgain.StepsTaken() << rAgain.Output();
+    EXPECT_EQ(rAgain.Value("Menu.Audio.SubsOn"), "true") << "accepted on the Sound page\n" << rAgain.Output();
+    EXPECT_EQ(FrontEnd::ReportOf(rAgain, "OptionsControls").axValues,
+              (std::vector<std::string>{"Vibration on", "InvertX off", "InvertY off", "SpeedX 0.50", "SpeedY 0.50"}))
+        << rAgain.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, RunEnds,
+                         ::testing::Values(End::MAIN_MENU_QUIT, End::HOME_THEN_1, End::HOME_THEN_2, End::CONSOLE_QUIT,
+                                           End::SIGTERM_SENT, End::SIGINT_SENT, End::FRAMES_PLAYED,
+                                           End::RESET_PRESSED, End::POWER_PRESSED),
+                         [](const ::testing::TestParamInfo<End>& x) { return NameOf(x.param); });
+
+// A save just made from the pause menu (the game loaded, walked over the
+// checkpoint, 2, Save game) and the run ended at once: the next run loads
+// that slot and starts at the checkpoint; the other slots' files are
+// untouched.
+TEST_P(RunEndsAfterASave, TheSaveJustMadeOutlivesIt)
+{
+    ASSERT_TRUE(EverySlotFull().Made()) << EverySlotFull().Run().Output();
+    const int iSlot = GetParam().iSlot;
+    const End e = GetParam().eEnd;
+    const std::string szNand = EverySlotFull().Fresh();
+    const std::map<std::string, SavedFile> xBefore = SavedFiles(szNand);
+    const auto Save = [iSlot](End eEnd) {
+        Scenario x(std::string("save_then_") + NameOf(eEnd));
+        FrontEnd::LoadAndPlay(x, iSlot, [](Scenario&, A) {});
+        x.WalkTo("over the checkpoint", 0.0f, PAST_THE_CHECKPOINT);
+        x.When(END_STEP, Now, [eEnd](Scenario& s, A) {
+            s.Tap(10, "2").Tap(40, "DOWN").Tap(60, "A");
+            EndAt(s, eEnd, 61);
+        });
+        return x;
+    };
+    const ScenarioRun r = PlayAndEnd(Save, e, szNand);
+    ASSERT_GE(r.StepFrame(END_STEP), 0) << r.StepsTaken() << r.Output();
+    EXPECT_EQ(r.Status(), 0) << r.Output();
+    const std::map<std::string, SavedFile> xAfter = SavedFiles(szNand);
+    EXPECT_EQ(ChangedFiles(xBefore, xAfter), " " + std::string(SLOT_FILES[iSlot]) + " (written)") << r.Output();
+
+    Scenario xAgain("save_read_back");
+    FrontEnd::LoadAndPlay(xAgain, iSlot, [](Scenario& s, A) { s.Console(30, "Quit"); });
+    const ScenarioRun rAgain = xAgain.Nand(szNand).Run();
+    ASSERT_GE(rAgain.StepFrame("playing"), 0) << rAgain.StepsTaken() << rAgain.Output();
+    EXPECT_NEAR(FirstZ(rAgain), CHECKPOINT_START, 0.5f) << "where the game loaded from " << SLOT_FILES[iSlot]
+                                                        << " starts\n" << rAgain.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSlot, RunEndsAfterASave,
+                         ::testing::Values(SaveThenEnd{0, End::SIGINT_SENT}, SaveThenEnd{1, End::HOME_THEN_2},
+                                           SaveThenEnd{2, End::POWER_PRESSED}),
+                         [](const ::testing::TestParamInfo<SaveThenEnd>& x) {
+                             return "Slot" + std::to_string(x.param.iSlot + 1) + "Then" + NameOf(x.param.eEnd);
+                         });
+
+// A level started by name takes the first slot that holds no save (its
+// placeholder replaced) and saves there from then on: the next run finds
+// the game in that slot beside ba's and ja's, which are untouched.
+TEST_P(RunEndsWithoutASlot, AGameBegunWithoutASlotSavesIntoTheFirstFreeSlot)
+{
+    ASSERT_TRUE(SecondSlotFree().Made()) << SecondSlotFree().Run().Output();
+    const NoSlotThenEnd xWay = GetParam();
+    const std::string szNand = SecondSlotFree().Fresh();
+    const std::map<std::string, SavedFile> xBefore = SavedFiles(szNand);
+    const auto Play = [xWay](End e) {
+        Scenario x(std::string("no_slot_then_") + NameOf(e));
+        SaveALevelStartedByName(x);
+        if (!xWay.bLeave)
+            x.When(END_STEP, [](A r) { return r.Frame() >= r.LastStepFrame() + 160; },
+                   [e](Scenario& s, A) { EndAt(s, e, 0); });
+        else
+        {
+            // Back to the level, paused again: Leave level, Yes; the main menu.
+            x.When(END_STEP, [](A r) { return r.Frame() >= r.LastStepFrame() + 160; },
+                   [](Scenario& s, A) { FrontEnd::Taps(s, 0, {"2", "2", "DOWN", "DOWN", "A"}, 30); });
+            FrontEnd::Way w(x);
+            w.LookAfter(160).At("QuitBox", {"A"});
+            QuitFromTheMainMenu(x, {"DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "A"}, 200);
+        }
+        return x;
+    };
+    const ScenarioRun r = PlayAndEnd(Play, xWay.eEnd, szNand);
+    ASSERT_GE(r.StepFrame(END_STEP), 0) << r.StepsTaken() << r.Output();
+    EXPECT_EQ(r.Status(), 0) << r.Output();
+    EXPECT_EQ(r.Value("Game.Slot"), "1") << "the slot the game saves to\n" << r.Output();
+
+    // ba's and ja's saves untouched, the placeholder of the second slot
+    // replaced by a save.
+    const std::map<std::string, SavedFile> xAfter = SavedFiles(szNand);
+    std::vector<std::string> axNew;
+    for (const auto& [szName, xFile] : xAfter)
+        if (!xBefore.count(szName))
+            axNew.push_back(szName);
+    for (const char* psz : {"ba.0", "ja.2"})
+        EXPECT_TRUE(xAfter.count(psz) && xAfter.at(psz) == xBefore.at(psz)) << psz << ":" << ChangedFiles(xBefore, xAfter);
+    EXPECT_FALSE(xAfter.count("empty1")) << Names(xAfter);
+    ASSERT_EQ(axNew.size(), 1u) << "new files:" << ChangedFiles(xBefore, xAfter);
+    EXPECT_EQ(axNew[0].substr(axNew[0].size() - 2), ".1") << Names(xAfter);
+    EXPECT_EQ(xAfter.at(axNew[0]).xBytes.size(), SAVE_BYTES);
+
+    // The next run: the load list names the three games; the second loads
+    // and plays.
+    Scenario xAgain("no_slot_read_back");
+    FrontEnd::LoadAndPlay(xAgain, 1, [](Scenario& s, A) { s.Console(30, "Quit"); });
+    const ScenarioRun rAgain = xAgain.Nand(szNand).Run();
+    const std::vector<std::string> axSlots = {"Slot 1", "ba", "Slot 2", axNew[0].substr(0, axNew[0].size() - 2),
+                                              "Slot 3", "ja"};
+    const std::vector<std::string> axTexts = FrontEnd::ReportOf(rAgain, "LoadList").axTexts;
+    EXPECT_TRUE(std::search(axTexts.begin(), axTexts.end(), axSlots.begin(), axSlots.end()) != axTexts.end())
+        << "the load list reads" << Listed(axTexts) << ", not" << Listed(axSlots);
+    EXPECT_GE(rAgain.StepFrame("playing"), 0) << rAgain.StepsTaken() << rAgain.Output();
+    EXPECT_EQ(rAgain.Value("Game.Slot"), "1") << rAgain.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(FreeSlot, RunEndsWithoutASlot,
+                         ::testing::Values(NoSlotThenEnd{false, End::SIGTERM_SENT},
+                                           NoSlotThenEnd{true, End::MAIN_MENU_QUIT}),
+                         [](const ::testing::TestParamInfo<NoSlotThenEnd>& x) {
+                             return std::string(x.param.bLeave ? "SavedLeftThen" : "SavedThen") + NameOf(x.param.eEnd);
+                         });
+
+// With every slot full a level started by name writes nothing, saved or
+// ended: the save fails, said in one line and on its page.
+TEST_P(RunEndsWithEverySlotFull, AGameBegunWithoutASlotWritesNothing)
+{
+    ASSERT_TRUE(EverySlotFull().Made()) << EverySlotFull().Run().Output();
+    const std::string szNand = EverySlotFull().Fresh();
+    const std::map<std::string, SavedFile> xBefore = SavedFiles(szNand);
+    const auto Play = [](End e) {
+        Scenario x(std::string("full_then_") + NameOf(e));
+        SaveALevelStartedByName(x);
+        OnPage(x, END_STEP, "SaveFailed", [e](Scenario& s, A) {
+            s.Console(0, "GUIMenu.ShowFocusedPage").Tap(20, "A");
+            EndAt(s, e, 60);
+        }, 90);
+        return x;
+    };
+    const ScenarioRun r = PlayAndEnd(Play, GetParam(), szNand);
+    EXPECT_EQ(ChangedFiles(xBefore, SavedFiles(szNand)), "") << r.Output();
+    ASSERT_GE(r.StepFrame(END_STEP), 0) << "SaveFailed never showed\n" << r.StepsTaken() << r.Output();
+    EXPECT_EQ(r.Status(), 0) << r.Output();
+    EXPECT_EQ(LinesStarting(r, "Save: ").size(), 1u) << r.Output();
+    const std::vector<FrontEnd::PageReport> axShown = FrontEnd::PageReports(r);
+    ASSERT_EQ(axShown.size(), 1u) << r.Output();
+    EXPECT_TRUE(axShown[0].Says("The game could not be saved.")) << r.Output();
+    EXPECT_EQ(r.Value("Game.Slot"), "-1") << r.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Full, RunEndsWithEverySlotFull, ::testing::Values(End::RESET_PRESSED, End::HOME_THEN_1),
+                         [](const ::testing::TestParamInfo<End>& x) { return NameOf(x.param); });
