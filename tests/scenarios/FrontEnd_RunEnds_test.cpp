@@ -280,7 +280,17 @@ TEST_P(RunEnds, TheOptionsAcceptedOutliveIt)
     EXPECT_TRUE(FrontEnd::ShowsTheOptionsSet(rAgain));
     const FrontEnd::PageReport xWas = FrontEnd::ReportOf(r, "Profiles"), xIs = FrontEnd::ReportOf(rAgain, "Profiles");
     ASSERT_FALSE(xWas.szPage.empty() || xIs.szPage.empty()) << rAgain.StepsTaken() << rAgain.Output();
-    EXPECT_EQ(xIs.axTexts, xWas.axTexts) << "ia's game on Saved games, before the run and after it";
+    // The main menu saves the options itself on the way to its Quit: a save
+    // of the game as any other, dated when it was made. Written at the end,
+    // they leave the date alone.
+    std::vector<std::string> axWas = xWas.axTexts, axIs = xIs.axTexts;
+    if (GetParam() == End::MAIN_MENU_QUIT)
+        for (std::vector<std::string>* pax : {&axWas, &axIs})
+            pax->erase(std::remove_if(pax->begin(), pax->end(), [](const std::string& sz) {
+                           return sz.size() == 16 && sz[4] == '-' && sz[7] == '-' && sz[13] == ':';
+                       }),
+                       pax->end());
+    EXPECT_EQ(axIs, axWas) << "ia's game on Saved games, before the run and after it";
 }
 
 // Options changed on a page and not accepted are not kept when the run
