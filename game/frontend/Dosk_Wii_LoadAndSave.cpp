@@ -226,11 +226,7 @@ void Dosk_Wii_LoadAndSave::WriteAcceptedOptions()
     s_uSavingSlot = s_uSlotImageSlot;
     std::memcpy(s_acSavingName, s_acSlotImageName, FILE_NAME_SIZE);
     std::memcpy(s_acReplacedName, s_acSlotImageName, FILE_NAME_SIZE);
-    StartedWriting(s_acSavingName);
-    if (Orvan_Wii_NAND::WriteFile(s_acSavingName, s_xImage.data(), IMAGE_SIZE, true, true))
-        s_eWriting = WRITING_SAVE;
-    else
-        ReportFailedWrite(s_acSavingName, Orvan_Wii_NAND::GetLastError());
+    WriteSaveFile();
 }
 
 bool Dosk_Wii_LoadAndSave::Update()
@@ -363,9 +359,7 @@ void Dosk_Wii_LoadAndSave::StartSave()
     {
         CC::Printf("Save: every slot holds another game's save, and this game has no slot of its own; nothing was "
                    "written");
-        s_bHasImage = false;
-        s_bSaveFailed = true;
-        s_bNANDError = true;
+        RefuseSave();
         return;
     }
     s_uSavingSlot = s_uProfileIndex % SLOTS;
@@ -373,15 +367,25 @@ void Dosk_Wii_LoadAndSave::StartSave()
     std::memcpy(s_acReplacedName, s_aacSaveFilenames[s_uSavingSlot], FILE_NAME_SIZE);
     s_bCreatedBanner = false;
     s_bFinished = false;
-    StartedWriting(s_acSavingName);
     if (s_xImage.size() != IMAGE_SIZE)
     {
         CC::Printf("Save: the game does not fit in the save file %s; nothing was written", s_acSavingName);
-        s_bHasImage = false;
-        s_bSaveFailed = true;
-        s_bNANDError = true;
+        RefuseSave();
         return;
     }
+    WriteSaveFile();
+}
+
+void Dosk_Wii_LoadAndSave::RefuseSave()
+{
+    s_bHasImage = false;
+    s_bSaveFailed = true;
+    s_bNANDError = true;
+}
+
+void Dosk_Wii_LoadAndSave::WriteSaveFile()
+{
+    StartedWriting(s_acSavingName);
     if (Orvan_Wii_NAND::WriteFile(s_acSavingName, s_xImage.data(), IMAGE_SIZE, true, true))
     {
         s_eWriting = WRITING_SAVE;

@@ -134,6 +134,11 @@ private:
         READING_SAVE,
     };
     static void StartSave();
+    // A save that cannot be written: the pages say it failed.
+    static void RefuseSave();
+    // Starts writing s_xImage as s_acSavingName; a write refused at once is
+    // said and fails the save.
+    static void WriteSaveFile();
     static void WriteFinished(bool bCommitted);
     // A game with no slot takes the first that holds no save; false when
     // every slot holds one.
