@@ -140,8 +140,6 @@ private:
     char m_acLevel[Dosk_LoadAndSave::LEVEL_FILE_NAME_SIZE];
 };
 
-// Reads the chunks of a tail that holds together: 'rplp' and 'dhsl' by
-// their readers, others stepped over. False when a reader refuses.
 // The header of a chunk of a tail that holds together; rpcBody is set to
 // its body, rpcEnd behind it.
 Orvan_Chunk_Header ChunkAt(const u8* p, const char*& rpcBody, const char*& rpcEnd)
@@ -156,24 +154,36 @@ Orvan_Chunk_Header ChunkAt(const u8* p, const char*& rpcBody, const char*& rpcEn
     return h;
 }
 
-bool ReadTail(const u8* p, u32 uTail, bool bHeaderOnly)
+// Visits the chunks of a tail that holds together, in order, up to its
+// terminator: fnVisit(header, the chunk's bytes, a stream of its body)
+// answers whether to go on.
+template <class Visit> void ForEachTailChunk(const u8* p, u32 uTail, Visit&& fnVisit)
 {
-    u32 uAt = uTail;
-    bool bRead = true;
-    while (Orvan_BE_ReadU32(p + uAt) != 0)
+    for (u32 uAt = uTail; Orvan_BE_ReadU32(p + uAt) != 0;)
     {
         const char* pcBody = nullptr;
         const char* pcEnd = nullptr;
         const Orvan_Chunk_Header h = ChunkAt(p + uAt, pcBody, pcEnd);
-        Orvan_Chunk_ChunkBuffer_Stream xStream(pcBody, pcEnd);
-        if (h.m_uID == Dosk_Chunk_LoadSave_Header::ID)
-            bRead = Dosk_Chunk_LoadSave_Header(h).ReadFromChunkStream(xStream) && bRead;
-        else if (h.m_uID == Dosk_Chunk_PlayerProfile::ID && !bHeaderOnly)
-            bRead = Dosk_Chunk_PlayerProfile(h).ReadFromChunkStream(xStream) && bRead;
-        if (bHeaderOnly)
-            return bRead;
+        Orvan_Chunk_ChunkBuffer_Stream xBody(pcBody, pcEnd);
+        if (!fnVisit(h, p + uAt, xBody))
+            return;
         uAt += h.m_uSize;
     }
+}
+
+// Reads the chunks of a tail that holds together: 'rplp' and 'dhsl' by
+// their readers, others stepped over (with bHeaderOnly, the first alone).
+// False when a reader refuses.
+bool ReadTail(const u8* p, u32 uTail, bool bHeaderOnly)
+{
+    bool bRead = true;
+    ForEachTailChunk(p, uTail, [&](const Orvan_Chunk_Header& h, const u8*, Orvan_Chunk_Stream& rxBody) {
+        if (h.m_uID == Dosk_Chunk_LoadSave_Header::ID)
+            bRead = Dosk_Chunk_LoadSave_Header(h).ReadFromChunkStream(rxBody) && bRead;
+        else if (h.m_uID == Dosk_Chunk_PlayerProfile::ID && !bHeaderOnly)
+            bRead = Dosk_Chunk_PlayerProfile(h).ReadFromChunkStream(rxBody) && bRead;
+        return !bHeaderOnly;
+    });
     return bRead;
 }
 
@@ -364,22 +374,17 @@ bool Dosk_LoadAndSave::WithCurrentOptions(const u8* pucImage, u32 uSize, std::ve
     bool bWhole = xBlock.AddData(pucImage, static_cast<int>(uTail));
     bool bChanged = false;
     Orvan_Chunk_SaveBlock_Stream xOut(&xBlock);
-    for (u32 uAt = uTail; bWhole && Orvan_BE_ReadU32(pucImage + uAt) != 0;)
-    {
-        const char* pcBody = nullptr;
-        const char* pcEnd = nullptr;
-        const Orvan_Chunk_Header h = ChunkAt(pucImage + uAt, pcBody, pcEnd);
+    const auto Copy = [&](const Orvan_Chunk_Header& h, const u8* pucChunk, Orvan_Chunk_Stream& rxBody) {
+        bool bOptions = false;
         if (h.m_uID == Dosk_Chunk_PlayerProfile::ID)
-        {
-            Orvan_Chunk_ChunkBuffer_Stream xIn(pcBody, pcEnd);
-            bool bOptions = false;
-            bWhole = Dosk_Chunk_PlayerProfile(h).RewriteWithCurrentOptions(xIn, xOut, bOptions);
-            bChanged = bChanged || bOptions;
-        }
+            bWhole = Dosk_Chunk_PlayerProfile(h).RewriteWithCurrentOptions(rxBody, xOut, bOptions);
         else
-            bWhole = xBlock.AddData(pucImage + uAt, static_cast<int>(h.m_uSize));
-        uAt += h.m_uSize;
-    }
+            bWhole = xBlock.AddData(pucChunk, static_cast<int>(h.m_uSize));
+        bChanged = bChanged || bOptions;
+        return bWhole;
+    };
+    if (bWhole)
+        ForEachTailChunk(pucImage, uTail, Copy);
     if (!bChanged || !bWhole || !xBlock.AddOrvanTerminator() || xBlock.HasOverflowed())
         return false;
     rxOut.assign(uSize, 0);
