@@ -37,6 +37,8 @@ struct Recorder
     uint64_t uWritten = 0;
     uint64_t uTaken = 0;
     std::atomic<uint64_t> uExecuted{0};
+    // Where the last PresentXfb's record ends.
+    std::atomic<uint64_t> uPresentEnd{0};
     uint64_t uBreakPt = kNoBreakPt;
     bool bStop = false;
 
@@ -402,6 +404,7 @@ bool Init(const Config& xConfig)
         r.xPending.clear();
         r.uWritten = r.uTaken = 0;
         r.uExecuted = 0;
+        r.uPresentEnd = 0;
         r.uBreakPt = kNoBreakPt;
         r.bStop = false;
         r.xShadow = State();
@@ -513,8 +516,11 @@ uint32_t PresentedWritesFailed() { return s_uShotsFailed.load(); }
 void PresentXfb(const void* pXfb)
 {
     Append(Op::Present, pXfb);
+    R().uPresentEnd.store(WritePosition());
     Flush();
 }
+
+bool PresentPending() { return R().uExecuted.load() < R().uPresentEnd.load(); }
 
 DrawSyncCallback SetDrawSyncCallback(DrawSyncCallback pfnCallback) { return R().pfnDrawSync.exchange(pfnCallback); }
 

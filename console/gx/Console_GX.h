@@ -764,6 +764,8 @@ uint32_t PresentedWritesPending();
 uint32_t PresentedWritesFailed();
 // Shows the frame buffer at pXfb in the window (VI calls this on retrace).
 void PresentXfb(const void* pXfb);
+// True while the last frame buffer handed to PresentXfb has not been shown.
+bool PresentPending();
 // Programs the GL backend has made so far (each state seen once), compiled
 // or taken from the program cache of earlier runs ($XDG_CACHE_HOME/dosk,
 // else ~/.cache/dosk), and those of them taken from the cache.

@@ -15,6 +15,10 @@ namespace Console::VI
 {
 namespace
 {
+// In a window, a frame shown stays on screen; it is shown again after this
+// many retraces without a new one.
+constexpr uint32_t REPEAT_RETRACES = 6;
+
 struct Video
 {
     std::mutex xLock;
@@ -30,6 +34,7 @@ struct Video
     const void* pShown = nullptr;
     bool bBlack = true;
     uint32_t uShownSince = 0;
+    uint32_t uPresented = 0; // the retrace of the last presentation
     bool bDimming = false;
     std::atomic<RetraceCallback> pfnPre{nullptr};
     std::atomic<RetraceCallback> pfnPost{nullptr};
@@ -63,8 +68,17 @@ void DoRetrace()
     const void* pShow = nullptr;
     bool bBlack = false;
     bool bChanged = false;
+    bool bPresent = false;
     {
         std::lock_guard<std::mutex> xGuard(v.xLock);
+        // In a window every frame flushed is shown, and the same one again
+        // now and then (a window uncovered or resized is drawn again), but
+        // never while the last is still queued: a slow machine's graphics
+        // would fall ever further behind the retraces, and the game's own
+        // frames behind them.
+        if (v.eClock == RETRACE_REALTIME)
+            bPresent = v.bFlushed ||
+                       (uCount - v.uPresented >= REPEAT_RETRACES && !Console::GX::PresentPending());
         if (v.bFlushed)
         {
             bChanged = v.pShown != v.pFlushed || v.bBlack != v.bFlushedBlack;
@@ -78,8 +92,11 @@ void DoRetrace()
         }
         pShow = v.pShown;
         bBlack = v.bBlack;
+        bPresent = bPresent || bChanged;
+        if (bPresent)
+            v.uPresented = uCount;
     }
-    if (bChanged || v.eClock == RETRACE_REALTIME)
+    if (bPresent)
     {
         Console::GX::PresentXfb(bBlack ? nullptr : pShow);
     }
@@ -124,6 +141,7 @@ void Init(Clock eClock)
         v.bNextBlack = v.bBlack = true;
         v.bFlushed = false;
         v.uShownSince = 0;
+        v.uPresented = 0;
         v.bStop = false;
     }
     if (eClock == RETRACE_REALTIME)

@@ -1,7 +1,10 @@
 #include "console/vi/Console_VI.h"
 
+#include "console/gx/Console_GX.h"
+
 #include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 using namespace Console::VI;
@@ -71,4 +74,36 @@ TEST(ConsoleVI, TheRealTimeClockTicksAtSixtyHertz)
     EXPECT_GT(fSeconds, 0.03);
     EXPECT_LT(fSeconds, 1.0);
     Shutdown();
+}
+
+// In a window a frame shown is shown again now and then, but never while
+// the last is still queued: graphics slower than the retraces (held here by
+// a breakpoint) get one frame to show, not one a retrace. A frame flushed
+// meanwhile is queued all the same.
+TEST(ConsoleVI, TheRealTimeClockQueuesNoFrameBehindOneNotYetShown)
+{
+    ASSERT_TRUE(Console::GX::Init(Console::GX::Config{}));
+    Console::GX::EnableBreakPt(Console::GX::WritePosition());
+    Init(RETRACE_REALTIME);
+    const auto xGiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!Console::GX::PresentPending() && std::chrono::steady_clock::now() < xGiveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(Console::GX::PresentPending());
+    const uint64_t uQueued = Console::GX::PendingBytes();
+    const uint32_t uRetraces = GetRetraceCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_GE(GetRetraceCount(), uRetraces + 6);
+    EXPECT_EQ(Console::GX::PendingBytes(), uQueued);
+
+    uint8_t auXfb[4];
+    SetNextFrameBuffer(auXfb);
+    Flush();
+    WaitForRetrace();
+    WaitForRetrace();
+    EXPECT_GT(Console::GX::PendingBytes(), uQueued);
+    Console::GX::DisableBreakPt();
+    Console::GX::DrawDone();
+    EXPECT_FALSE(Console::GX::PresentPending());
+    Shutdown();
+    Console::GX::Shutdown();
 }
