@@ -128,9 +128,17 @@ const KeyButton s_axKeyButtons[] = {
 // between two frames still counts as held for one frame, for the buttons and
 // the stick alike.
 bool s_abDownSinceGather[SDL_NUM_SCANCODES] = {};
+// Keys that went up since the last gather, and those the last gather counted
+// held: one held then, let go and pressed again since, counts as let go for
+// this frame and held for the next, so that the game sees a new press (a
+// slow frame would otherwise swallow a player's second tap).
+bool s_abUpSinceGather[SDL_NUM_SCANCODES] = {};
+bool s_abHeldAtGather[SDL_NUM_SCANCODES] = {};
 // The same for the mouse's buttons (SDL_BUTTON masks), pressed on the
 // picture.
 Uint32 s_uMouseDownSinceGather = 0;
+Uint32 s_uMouseUpSinceGather = 0;
+Uint32 s_uMouseHeldAtGather = 0;
 // The mouse's buttons pressed on the picture and not let go since: a press
 // on a bar around it is none, and one that began on it holds wherever the
 // mouse goes.
@@ -163,6 +171,8 @@ void MouseButtonEvent(const SDL_MouseButtonEvent& rxEvent, bool bForTheGame)
     {
         s_uMouseHeldFromPicture &= ~uButton;
     }
+    if (rxEvent.type == SDL_MOUSEBUTTONUP && bForTheGame)
+        s_uMouseUpSinceGather |= uButton;
 }
 
 // A window that loses the focus, is minimized or is hidden may never hear
@@ -183,7 +193,11 @@ void LetGoOfEverything()
     // SDL's own key state: every key up.
     SDL_ResetKeyboard();
     std::fill(std::begin(s_abDownSinceGather), std::end(s_abDownSinceGather), false);
+    std::fill(std::begin(s_abUpSinceGather), std::end(s_abUpSinceGather), false);
+    std::fill(std::begin(s_abHeldAtGather), std::end(s_abHeldAtGather), false);
     s_uMouseDownSinceGather = 0;
+    s_uMouseUpSinceGather = 0;
+    s_uMouseHeldAtGather = 0;
     s_uMouseHeldFromPicture = 0;
     s_bLetGoPending = true;
 }
@@ -248,8 +262,15 @@ void KeyboardAndMouse(ChannelState& rxState)
     const Uint8* pucHeld = SDL_GetKeyboardState(&iKeys);
     Uint8 pucKeys[SDL_NUM_SCANCODES];
     for (int i = 0; i < SDL_NUM_SCANCODES; ++i)
-        pucKeys[i] = (i < iKeys && pucHeld[i] != 0) || s_abDownSinceGather[i] ? 1 : 0;
-    std::fill(std::begin(s_abDownSinceGather), std::end(s_abDownSinceGather), false);
+    {
+        const bool bDown = (i < iKeys && pucHeld[i] != 0) || s_abDownSinceGather[i];
+        const bool bPressedAgain = bDown && s_abHeldAtGather[i] && s_abUpSinceGather[i];
+        pucKeys[i] = bDown && !bPressedAgain ? 1 : 0;
+        // A press again that was let go again still holds for the next frame.
+        s_abDownSinceGather[i] = bPressedAgain;
+        s_abUpSinceGather[i] = false;
+        s_abHeldAtGather[i] = pucKeys[i] != 0;
+    }
     const bool bAlt = (SDL_GetModState() & KMOD_ALT) != 0;
     for (const KeyButton& rxMap : s_axKeyButtons)
         if (pucKeys[rxMap.eKey])
@@ -272,8 +293,12 @@ void KeyboardAndMouse(ChannelState& rxState)
     int iX = 0;
     int iY = 0;
     s_uMouseHeldFromPicture &= SDL_GetMouseState(&iX, &iY);
-    const Uint32 uMouse = s_uMouseHeldFromPicture | s_uMouseDownSinceGather;
-    s_uMouseDownSinceGather = 0;
+    const Uint32 uMouseDown = s_uMouseHeldFromPicture | s_uMouseDownSinceGather;
+    const Uint32 uPressedAgain = uMouseDown & s_uMouseHeldAtGather & s_uMouseUpSinceGather;
+    const Uint32 uMouse = uMouseDown & ~uPressedAgain;
+    s_uMouseDownSinceGather = uPressedAgain;
+    s_uMouseUpSinceGather = 0;
+    s_uMouseHeldAtGather = uMouse;
     if (uMouse & SDL_BUTTON(SDL_BUTTON_LEFT))
         rxState.uHold |= BUTTON_A;
     if (uMouse & SDL_BUTTON(SDL_BUTTON_RIGHT))
@@ -403,6 +428,9 @@ static void GatherKeyEvents(bool bForTheGame)
                     TypeText(e.text.text);
                 continue;
             }
+            if (e.type == SDL_KEYUP && bForTheGame && e.key.keysym.scancode >= 0 &&
+                e.key.keysym.scancode < SDL_NUM_SCANCODES)
+                s_abUpSinceGather[e.key.keysym.scancode] = true;
             if (e.type != SDL_KEYDOWN)
                 continue;
             const SDL_Scancode eKey = e.key.keysym.scancode;

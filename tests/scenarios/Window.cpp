@@ -593,6 +593,10 @@ int WindowedGame::Wait(int iSeconds)
     return iStatus;
 }
 
+bool WindowedGame::Halt() { return Running() && kill(m_iChild, SIGSTOP) == 0; }
+
+bool WindowedGame::Resume() { return Running() && kill(m_iChild, SIGCONT) == 0; }
+
 std::string WindowedGame::Output() const
 {
     std::ifstream xLog(m_pxFolder->File("output.txt"), std::ios::binary);

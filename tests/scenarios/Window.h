@@ -161,6 +161,10 @@ public:
     int Stop(int iSignal, int iSeconds, double& rdSeconds);
     // Waits at most iSeconds for the program to end by itself.
     int Wait(int iSeconds);
+    // Holds the program still (SIGSTOP), as a long frame does, while the
+    // events sent meanwhile wait for it; lets it go on (SIGCONT).
+    bool Halt();
+    bool Resume();
 
     std::string Output() const;
 

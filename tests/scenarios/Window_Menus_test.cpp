@@ -109,6 +109,47 @@ TEST(Window, ANewGamesKeyboardBacksOutToItsSlots)
     EXPECT_EQ(x.Stop(SIGTERM, 30, dSeconds), 0) << x.Output();
 }
 
+// A press let go and made again between two frames (the game held still
+// meanwhile, as a slow frame holds it) is a new one: Space, or the mouse's
+// button on the picture, held from the start to the title, then let go and
+// tapped while the game is stopped, passes the title once it goes on.
+TEST(Window, APressLetGoAndMadeAgainWithinOneFrameCounts)
+{
+    WINDOWED_SCENARIO_NEEDS_A_SCREEN();
+    for (const bool bMouse : {false, true})
+    {
+        SCOPED_TRACE(bMouse ? "the mouse" : "Space");
+        WindowedGame x(bMouse ? "pressed_again_mouse" : "pressed_again_key");
+        ASSERT_TRUE(x.Start()) << x.Output();
+        if (bMouse)
+        {
+            x.MoveMouse(320, 240);
+            x.MouseDown();
+        }
+        else
+        {
+            x.Press("space");
+        }
+        ASSERT_TRUE(WaitForPage(x, "PressStart", START_SECONDS)) << x.Output();
+        Pause(500);
+        ASSERT_EQ(x.Ask("GUIMenu.FocusedPage", 20), "PressStart") << "a press held on passed the title";
+        ASSERT_TRUE(x.Halt());
+        if (bMouse)
+        {
+            x.MouseUp();
+            x.Click(320, 240);
+        }
+        else
+        {
+            x.Release("space");
+            x.Tap("space");
+        }
+        Pause(300);
+        ASSERT_TRUE(x.Resume());
+        EXPECT_TRUE(WaitForPage(x, "SaveData", 30)) << x.Output();
+    }
+}
+
 // With a saved game: the subtitles switched on and off on the Sound page,
 // and each page left with Ctrl showing the entry that led there.
 TEST(Window, OptionsSwitchAndPagesLeftWithCtrlKeepTheirEntryLit)
