@@ -282,8 +282,12 @@ bool VirtualScreen::Read(ScreenPicture& rxPicture) const
 {
     // The frame buffer file is an XWD image: a big-endian header, a colour
     // map, then the pixels as the header describes them.
-    std::ifstream xFile(m_pxFolder->File("Xvfb_screen0"), std::ios::binary);
-    std::vector<uint8_t> x((std::istreambuf_iterator<char>(xFile)), std::istreambuf_iterator<char>());
+    // Read whole at once: the tests look at the screen several times a second.
+    std::ifstream xFile(m_pxFolder->File("Xvfb_screen0"), std::ios::binary | std::ios::ate);
+    const std::streamoff iSize = xFile ? std::streamoff(xFile.tellg()) : 0;
+    std::vector<uint8_t> x(iSize > 0 ? std::size_t(iSize) : 0);
+    if (!xFile.seekg(0) || !xFile.read(reinterpret_cast<char*>(x.data()), std::streamsize(x.size())))
+        return false;
     if (x.size() < 100)
         return false;
     const uint32_t uHeaderSize = Big32(x, 0);
