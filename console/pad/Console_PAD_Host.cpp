@@ -40,6 +40,32 @@ const char* const* HostControlLines()
     };
     return s_apszLines;
 }
+
+void QueuePress(PressQueue& rxQueue, bool bDown)
+{
+    // The state once every one waiting has been read.
+    const bool bLast = rxQueue.bShown != ((rxQueue.ucWaiting & 1u) != 0);
+    if (bDown == bLast)
+        return;
+    if (rxQueue.ucWaiting >= PRESSES_KEPT)
+        --rxQueue.ucWaiting;
+    else
+        ++rxQueue.ucWaiting;
+}
+
+bool NextPressState(PressQueue& rxQueue, bool bHeldNow)
+{
+    if (rxQueue.ucWaiting > 0)
+    {
+        rxQueue.bShown = !rxQueue.bShown;
+        --rxQueue.ucWaiting;
+    }
+    else
+    {
+        rxQueue.bShown = bHeldNow;
+    }
+    return rxQueue.bShown;
+}
 } // namespace Console::PAD
 
 #if defined(DOSK_HAVE_SDL2)
@@ -124,25 +150,12 @@ const KeyButton s_axKeyButtons[] = {
     {SDL_SCANCODE_2, BUTTON_2},         {SDL_SCANCODE_ESCAPE, BUTTON_HOME},   {SDL_SCANCODE_HOME, BUTTON_HOME},
 };
 
-// Keys that went down since the last gather: a key pressed and released
-// between two frames still counts as held for one frame, for the buttons and
-// the stick alike.
-bool s_abDownSinceGather[SDL_NUM_SCANCODES] = {};
-// Keys that went up since the last gather, and those the last gather counted
-// held: one held then, let go and pressed again since, counts as let go for
-// this frame and held for the next, so that the game sees a new press (a
-// slow frame would otherwise swallow a player's second tap).
-bool s_abUpSinceGather[SDL_NUM_SCANCODES] = {};
-bool s_abHeldAtGather[SDL_NUM_SCANCODES] = {};
-// The same for the mouse's buttons (SDL_BUTTON masks), pressed on the
-// picture.
-Uint32 s_uMouseDownSinceGather = 0;
-Uint32 s_uMouseUpSinceGather = 0;
-Uint32 s_uMouseHeldAtGather = 0;
-// The mouse's buttons pressed on the picture and not let go since: a press
-// on a bar around it is none, and one that began on it holds wherever the
-// mouse goes.
-Uint32 s_uMouseHeldFromPicture = 0;
+// Each key's presses and releases not yet read, for the buttons and the
+// stick alike, and the same for the mouse's buttons (by SDL_BUTTON number
+// less one), pressed on the picture: a press on a bar around it is none,
+// and one that began on it holds wherever the mouse goes.
+PressQueue s_axKeyPresses[SDL_NUM_SCANCODES];
+PressQueue s_axMousePresses[32];
 
 // Where the picture is in the window, in the window's units (the mouse's),
 // which on a HiDPI screen are not the drawable's pixels.
@@ -157,22 +170,10 @@ Console::OS::WindowRect PictureIn(SDL_Window* pxWindow)
 
 void MouseButtonEvent(const SDL_MouseButtonEvent& rxEvent, bool bForTheGame)
 {
-    if (rxEvent.button < 1 || rxEvent.button > 32)
+    if (!bForTheGame || rxEvent.button < 1 || rxEvent.button > 32)
         return;
-    const Uint32 uButton = SDL_BUTTON(rxEvent.button);
     const bool bOnPicture = PictureIn(SDL_GetWindowFromID(rxEvent.windowID)).Holds(rxEvent.x, rxEvent.y);
-    if (rxEvent.type == SDL_MOUSEBUTTONDOWN && bOnPicture)
-    {
-        s_uMouseHeldFromPicture |= uButton;
-        if (bForTheGame)
-            s_uMouseDownSinceGather |= uButton;
-    }
-    else
-    {
-        s_uMouseHeldFromPicture &= ~uButton;
-    }
-    if (rxEvent.type == SDL_MOUSEBUTTONUP && bForTheGame)
-        s_uMouseUpSinceGather |= uButton;
+    QueuePress(s_axMousePresses[rxEvent.button - 1], rxEvent.type == SDL_MOUSEBUTTONDOWN && bOnPicture);
 }
 
 // A window that loses the focus, is minimized or is hidden may never hear
@@ -192,13 +193,8 @@ void LetGoOfEverything()
 {
     // SDL's own key state: every key up.
     SDL_ResetKeyboard();
-    std::fill(std::begin(s_abDownSinceGather), std::end(s_abDownSinceGather), false);
-    std::fill(std::begin(s_abUpSinceGather), std::end(s_abUpSinceGather), false);
-    std::fill(std::begin(s_abHeldAtGather), std::end(s_abHeldAtGather), false);
-    s_uMouseDownSinceGather = 0;
-    s_uMouseUpSinceGather = 0;
-    s_uMouseHeldAtGather = 0;
-    s_uMouseHeldFromPicture = 0;
+    std::fill(std::begin(s_axKeyPresses), std::end(s_axKeyPresses), PressQueue());
+    std::fill(std::begin(s_axMousePresses), std::end(s_axMousePresses), PressQueue());
     s_bLetGoPending = true;
 }
 
@@ -262,15 +258,7 @@ void KeyboardAndMouse(ChannelState& rxState)
     const Uint8* pucHeld = SDL_GetKeyboardState(&iKeys);
     Uint8 pucKeys[SDL_NUM_SCANCODES];
     for (int i = 0; i < SDL_NUM_SCANCODES; ++i)
-    {
-        const bool bDown = (i < iKeys && pucHeld[i] != 0) || s_abDownSinceGather[i];
-        const bool bPressedAgain = bDown && s_abHeldAtGather[i] && s_abUpSinceGather[i];
-        pucKeys[i] = bDown && !bPressedAgain ? 1 : 0;
-        // A press again that was let go again still holds for the next frame.
-        s_abDownSinceGather[i] = bPressedAgain;
-        s_abUpSinceGather[i] = false;
-        s_abHeldAtGather[i] = pucKeys[i] != 0;
-    }
+        pucKeys[i] = NextPressState(s_axKeyPresses[i], i < iKeys && pucHeld[i] != 0) ? 1 : 0;
     const bool bAlt = (SDL_GetModState() & KMOD_ALT) != 0;
     for (const KeyButton& rxMap : s_axKeyButtons)
         if (pucKeys[rxMap.eKey])
@@ -292,13 +280,16 @@ void KeyboardAndMouse(ChannelState& rxState)
 
     int iX = 0;
     int iY = 0;
-    s_uMouseHeldFromPicture &= SDL_GetMouseState(&iX, &iY);
-    const Uint32 uMouseDown = s_uMouseHeldFromPicture | s_uMouseDownSinceGather;
-    const Uint32 uPressedAgain = uMouseDown & s_uMouseHeldAtGather & s_uMouseUpSinceGather;
-    const Uint32 uMouse = uMouseDown & ~uPressedAgain;
-    s_uMouseDownSinceGather = uPressedAgain;
-    s_uMouseUpSinceGather = 0;
-    s_uMouseHeldAtGather = uMouse;
+    const Uint32 uMouseHeld = SDL_GetMouseState(&iX, &iY);
+    Uint32 uMouse = 0;
+    for (int i = 0; i < 32; ++i)
+    {
+        // With none waiting, a press from the picture holds while the
+        // mouse says the button is down.
+        PressQueue& rxQueue = s_axMousePresses[i];
+        if (NextPressState(rxQueue, rxQueue.bShown && (uMouseHeld & (1u << i)) != 0))
+            uMouse |= 1u << i;
+    }
     if (uMouse & SDL_BUTTON(SDL_BUTTON_LEFT))
         rxState.uHold |= BUTTON_A;
     if (uMouse & SDL_BUTTON(SDL_BUTTON_RIGHT))
@@ -408,9 +399,9 @@ void TypeText(const char* szText)
 } // namespace
 
 // Key events in the order they came: text as characters, the editing keys,
-// the full-screen switch, and the buttons of keys that went down. Only a
-// key going down acts; a release never does. Without bForTheGame only the
-// full-screen switch acts.
+// the full-screen switch, and the presses and releases of keys queued for
+// the buttons. Only a key going down types or acts. Without bForTheGame
+// only the full-screen switch acts.
 static void GatherKeyEvents(bool bForTheGame)
 {
     if (!SDL_IsTextInputActive())
@@ -430,7 +421,7 @@ static void GatherKeyEvents(bool bForTheGame)
             }
             if (e.type == SDL_KEYUP && bForTheGame && e.key.keysym.scancode >= 0 &&
                 e.key.keysym.scancode < SDL_NUM_SCANCODES)
-                s_abUpSinceGather[e.key.keysym.scancode] = true;
+                QueuePress(s_axKeyPresses[e.key.keysym.scancode], false);
             if (e.type != SDL_KEYDOWN)
                 continue;
             const SDL_Scancode eKey = e.key.keysym.scancode;
@@ -446,7 +437,7 @@ static void GatherKeyEvents(bool bForTheGame)
             if (!bForTheGame)
                 continue;
             if (!e.key.repeat && eKey >= 0 && eKey < SDL_NUM_SCANCODES)
-                s_abDownSinceGather[eKey] = true;
+                QueuePress(s_axKeyPresses[eKey], true);
             const TypedKey eTyped = TypedKeyOf(eKey, e.key.repeat != 0);
             if (eTyped != KEY_NONE)
                 PushTyped({0, eTyped});

@@ -26,6 +26,26 @@ void Script_EndFrame();
 // Back to the script's first frame (the pad was reset).
 void Script_Restart();
 
+// The presses and releases of one key or mouse button that the game has
+// not read yet, handed to it one state a frame: a tap within a frame reads
+// held, then let go, so n taps give n presses over the frames after it.
+// Each one flips the state, so how many wait says them all.
+struct PressQueue
+{
+    bool bShown = false; // the state the game read last
+    unsigned char ucWaiting = 0;
+};
+// How many may wait: past it a new one and the last kept cancel out (a tap
+// is dropped), and the state the key ends in still holds however many taps
+// a long stall piles up.
+constexpr unsigned char PRESSES_KEPT = 16;
+// A press (bDown) or a release; one that changes nothing (a held key's
+// repeat) is none.
+void QueuePress(PressQueue& rxQueue, bool bDown);
+// The state the game reads this frame: the next one waiting, or with none
+// bHeldNow, what the device says.
+bool NextPressState(PressQueue& rxQueue, bool bHeldNow);
+
 bool Host_IsOpen();
 void Host_Gather(ChannelState (&raxStates)[CHANNEL_COUNT]);
 // The window's own events while a script stands for the devices: a close

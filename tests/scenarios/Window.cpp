@@ -493,7 +493,14 @@ std::string WindowedGame::Ask(const std::string& szVariable, int iSeconds)
     return szOutput.substr(uAt + szPrefix.size(), uEnd - uAt - szPrefix.size());
 }
 
-void WindowedGame::Tap(const std::string& szKey) { Xdotool({"key", "--delay", "0", szKey}); }
+// Taps of one key 10 ms apart: SDL takes a key let go and pressed again
+// within 2 ms for a held key's repeat, which no player's finger makes.
+void WindowedGame::Tap(const std::string& szKey, int iTimes)
+{
+    std::vector<std::string> axArgs{"key", "--delay", iTimes > 1 ? "10" : "0"};
+    axArgs.insert(axArgs.end(), std::size_t(iTimes), szKey);
+    Xdotool(axArgs);
+}
 
 void WindowedGame::Press(const std::string& szKey) { Xdotool({"keydown", szKey}); }
 

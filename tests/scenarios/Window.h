@@ -130,8 +130,9 @@ public:
     // when no answer came within iSeconds.
     std::string Ask(const std::string& szVariable, int iSeconds);
     // Keys by their X names ("grave", "space", "Down", "Control_L", "F11"):
-    // a quick tap (pressed and released at once), a press and a release.
-    void Tap(const std::string& szKey);
+    // a quick tap (pressed and released at once; iTimes of them 10 ms
+    // apart), a press and a release.
+    void Tap(const std::string& szKey, int iTimes = 1);
     void Press(const std::string& szKey);
     void Release(const std::string& szKey);
     // Text typed key by key.

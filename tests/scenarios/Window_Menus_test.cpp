@@ -150,6 +150,42 @@ TEST(Window, APressLetGoAndMadeAgainWithinOneFrameCounts)
     }
 }
 
+// Taps of Right on a new game's name keyboard, each one closer to the next
+// than a frame lasts, move its highlight as many keys on: two as the game
+// runs, three while it is held still as a slow frame holds it. The keys
+// along the row are learnt first, one tap at a time.
+TEST(Window, EveryTapWithinOneFrameMovesTheKeyboardOnAKey)
+{
+    WINDOWED_SCENARIO_NEEDS_A_SCREEN();
+    WindowedGame x("taps_within_a_frame");
+    ASSERT_TRUE(x.Start()) << x.Output();
+    ASSERT_TRUE(PassTheStartUp(x)) << x.Output();
+    x.Tap("Down");
+    ASSERT_TRUE(TapFor(x, "space", "NewGame")) << x.Output();
+    ASSERT_TRUE(TapFor(x, "space", "Keyboard")) << x.Output();
+    std::vector<std::string> axKeys{Highlighted(x)};
+    for (int i = 0; i < 5; ++i)
+    {
+        Taps(x, {"Right"});
+        axKeys.push_back(Highlighted(x));
+    }
+    Taps(x, {"Left", "Left", "Left", "Left", "Left"});
+    ASSERT_EQ(Highlighted(x), axKeys[0]) << x.Output();
+    // A press and a release a frame: the highlight may take some frames.
+    const auto Lit = [&](const std::string& szKey) {
+        return WaitUntil(x, 10, [&] { return x.Ask("GUIMenu.FocusedWidget", 20) == szKey; });
+    };
+    x.Tap("Right", 2);
+    EXPECT_TRUE(Lit(axKeys[2])) << "two taps as the game runs lit " << Highlighted(x);
+    ASSERT_TRUE(x.Halt());
+    x.Tap("Right", 3);
+    Pause(300);
+    ASSERT_TRUE(x.Resume());
+    EXPECT_TRUE(Lit(axKeys[5])) << "three taps while the game was held still lit " << Highlighted(x);
+    double dSeconds = 0.0;
+    EXPECT_EQ(x.Stop(SIGTERM, 30, dSeconds), 0) << x.Output();
+}
+
 // With a saved game: the subtitles switched on and off on the Sound page,
 // and each page left with Ctrl showing the entry that led there.
 TEST(Window, OptionsSwitchAndPagesLeftWithCtrlKeepTheirEntryLit)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/os/Console_OS.h"
+#include "console/pad/Console_PAD_Internal.h"
 #include "tests/support/ScratchFolder.h"
 
 using namespace Console::PAD;
@@ -326,4 +327,64 @@ TEST_F(ConsolePAD, ParametersAreKeptPerChannel)
     EXPECT_FLOAT_EQ(fB, 0.75f);
     EXPECT_FALSE(GetParam(4, PARAM_POINTER, fA, fB));
     EXPECT_FALSE(GetParam(0, PARAM_COUNT, fA, fB));
+}
+
+// The presses and releases of a key or mouse button, each frame's in the
+// order they came, and the state the game reads at each frame: 'v' a
+// press, '^' a release, 'x' the device let go with no release heard;
+// '#' read held, '.' let go.
+TEST(ConsolePADPresses, EveryPressWithinAFrameIsReadInItsOwnFrame)
+{
+    std::string szFlood;
+    for (int i = 0; i < 100; ++i)
+        szFlood += "v^";
+    std::string szKept;
+    for (int i = 0; i < PRESSES_KEPT / 2; ++i)
+        szKept += "#.";
+    // Frames after the flood's, with nothing new.
+    const std::vector<std::string> axQuiet(PRESSES_KEPT + 1, "");
+    const auto Flood = [&](const std::string& szLast) {
+        std::vector<std::string> axFrames{szFlood + szLast};
+        axFrames.insert(axFrames.end(), axQuiet.begin(), axQuiet.end());
+        return axFrames;
+    };
+    struct Row
+    {
+        const char* szName;
+        std::vector<std::string> axFrames;
+        std::string szRead;
+    };
+    const Row axRows[] = {
+        {"one tap", {"v^", "", ""}, "#.."},
+        {"two taps", {"v^v^", "", "", "", ""}, "#.#.."},
+        {"three taps", {"v^v^v^", "", "", "", "", "", ""}, "#.#.#.."},
+        {"a tap, then held", {"v^v", "", "", ""}, "#.##"},
+        {"held, let go and pressed again", {"v", "", "^v", "", ""}, "##.##"},
+        {"held, two taps more, then let go", {"v", "^v^v", "", "", "", "^", ""}, "#.#.#.."},
+        {"taps over two frames", {"v^", "v^", "", "", ""}, "#.#.."},
+        {"held across frames", {"v", "", "", "^", ""}, "###.."},
+        {"a held key's repeats", {"vvv", "v", "^^", ""}, "##.."},
+        {"a release with no press", {"^", ""}, ".."},
+        {"a release never heard", {"v", "", "x", ""}, "##.."},
+        {"a flood of taps", Flood(""), szKept + ".."},
+        {"a flood of taps, then held", Flood("v"), szKept.substr(0, PRESSES_KEPT - 1) + "###"},
+    };
+    for (const Row& rxRow : axRows)
+    {
+        SCOPED_TRACE(rxRow.szName);
+        PressQueue xQueue;
+        bool bDevice = false;
+        std::string szRead;
+        for (const std::string& szFrame : rxRow.axFrames)
+        {
+            for (const char c : szFrame)
+            {
+                bDevice = c == 'v';
+                if (c != 'x')
+                    QueuePress(xQueue, bDevice);
+            }
+            szRead += NextPressState(xQueue, bDevice) ? '#' : '.';
+        }
+        EXPECT_EQ(szRead, rxRow.szRead);
+    }
 }
