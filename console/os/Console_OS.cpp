@@ -616,13 +616,14 @@ void InstallStopSignals()
 
 void CatchStopSignals()
 {
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
     // One held while they were blocked comes now, to the handler.
     sigset_t xStops;
     sigemptyset(&xStops);
-    sigaddset(&xStops, SIGINT);
-    sigaddset(&xStops, SIGTERM);
+    for (int iSignal : STOP_SIGNALS)
+    {
+        std::signal(iSignal, OnStopSignal);
+        sigaddset(&xStops, iSignal);
+    }
     pthread_sigmask(SIG_UNBLOCK, &xStops, nullptr);
 }
 

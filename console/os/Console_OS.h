@@ -6,6 +6,7 @@
 // picture sits in the host's window.
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -170,11 +171,16 @@ void Restart();
 void ReturnToMenu();
 void ShutdownSystem();
 
-// SIGINT and SIGTERM ask the program to stop; the game loop polls this. Any
+// The signals that ask the program to stop: SIGHUP (the terminal it was
+// started from closed) among them, so that a closed terminal ends the run
+// as Quit does rather than at once.
+inline constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The stop signals ask the program to stop; the game loop polls this. Any
 // thread may ask: asking changes nothing. The game marks the start of its
 // orderly end where it begins it (BeginOrderlyEnd, Console_OS_HostThread.h).
 void InstallStopSignals();
-// Catches SIGINT and SIGTERM as stops (unblocking them, should the program
+// Catches the stop signals as stops (unblocking them, should the program
 // have been started with them blocked) without starting the watchdog: the
 // program's first step, so that a stop during its start-up is a stop. A
 // stop caught before InstallStopSignals starts the watchdog is watched from

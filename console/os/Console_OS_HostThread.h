@@ -10,7 +10,7 @@
 namespace Console::OS
 {
 // The stop signals' watchdog (started by InstallStopSignals): a program
-// that has not begun its orderly end STOP_GRACE_MS after SIGINT, SIGTERM or
+// that has not begun its orderly end STOP_GRACE_MS after a stop signal or
 // a stop from outside (RequestStopFromOutside, the window closed),
 // or whose orderly end has not finished SHUTDOWN_GRACE_MS after it began,
 // says so in one line on standard error, runs the hook set here (what can

@@ -229,7 +229,7 @@ TEST(ConsoleOSStop, AStopNotAnsweredInTimeEndsWithItsOwnStatusUnlessDisarmed)
 // new one.
 TEST(ConsoleOSStop, AStopCaughtBeforeTheWatchdogStartsIsWatchedOnceItDoes)
 {
-    for (int iSignal : {SIGTERM, SIGINT})
+    for (int iSignal : OS::STOP_SIGNALS)
     {
         SCOPED_TRACE(iSignal);
         EXPECT_EXIT(

@@ -417,7 +417,7 @@ u32 LittleEndian32(const std::vector<uint8_t>& x, size_t i)
 // Starts the program axArgs names (its path first), its standard input
 // from aiInput[1] and its output (both streams) to aiOutput[0]; its
 // process, -1 when it cannot be started. With bStopsBlocked it starts with
-// SIGINT and SIGTERM blocked from the fork on: a stop sent to it before it
+// the stop signals blocked from the fork on: a stop sent to it before it
 // catches them is held until it does.
 pid_t StartProgram(std::vector<std::string> axArgs, int (&aiInput)[2], int (&aiOutput)[2], bool bStopsBlocked = false)
 {
@@ -430,10 +430,8 @@ pid_t StartProgram(std::vector<std::string> axArgs, int (&aiInput)[2], int (&aiO
     sigset_t xStops, xBefore;
     sigemptyset(&xStops);
     if (bStopsBlocked)
-    {
-        sigaddset(&xStops, SIGINT);
-        sigaddset(&xStops, SIGTERM);
-    }
+        for (int iSignal : Console::OS::STOP_SIGNALS)
+            sigaddset(&xStops, iSignal);
     pthread_sigmask(SIG_BLOCK, &xStops, &xBefore);
     const pid_t iChild = fork();
     if (iChild != 0)
@@ -650,7 +648,9 @@ INSTANTIATE_TEST_SUITE_P(DoskProgram, DoskProgramStopSweep,
                          ::testing::Values(StopSweep{true, SIGTERM, "BlockedAtTheStartSIGTERM"},
                                            StopSweep{true, SIGINT, "BlockedAtTheStartSIGINT"},
                                            StopSweep{false, SIGTERM, "AsAShellStartsItSIGTERM"},
-                                           StopSweep{false, SIGINT, "AsAShellStartsItSIGINT"}),
+                                           StopSweep{false, SIGINT, "AsAShellStartsItSIGINT"},
+                                           StopSweep{true, SIGHUP, "BlockedAtTheStartSIGHUP"},
+                                           StopSweep{false, SIGHUP, "AsAShellStartsItSIGHUP"}),
                          [](const ::testing::TestParamInfo<StopSweep>& rxInfo) { return rxInfo.param.szName; });
 
 // A stop while a picture is put in place (its rename held on purpose,
