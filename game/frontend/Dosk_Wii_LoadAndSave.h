@@ -140,6 +140,12 @@ private:
     // said and fails the save.
     static void WriteSaveFile();
     static void WriteFinished(bool bCommitted);
+    // The slot's save the one being written replaces, while it is still the
+    // slot's (null when the slot held none).
+    static const char* EarlierSave();
+    // Removes the slot's older file once the new save is committed: a save,
+    // or a placeholder as this game writes them.
+    static void RemoveReplaced(const char* pszName);
     // A game with no slot takes the first that holds no save; false when
     // every slot holds one.
     static bool TakeAFreeSlot();

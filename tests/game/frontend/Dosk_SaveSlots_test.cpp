@@ -25,7 +25,9 @@
 #include <atomic>
 #include <functional>
 #include <cstdio>
+#include <fstream>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
@@ -692,40 +694,157 @@ TEST_F(SaveSlots, ANewGameTakesAnEmptySlotAtOnceAndAFullOneOnlyOnceConfirmed)
     EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{"Returns to the Wii Menu"});
 }
 
+namespace
+{
+// What a test lays under a name in the save folder, as another program (or
+// the game before) left it.
+enum class Laid
+{
+    SAVE,        // a save's size, its bytes no save's: one that cannot be read
+    CUT,         // a save cut short
+    PLACEHOLDER, // as the game writes placeholders: a save's size
+    SMALL,       // 16 bytes
+    PIPE,
+    SOCKET,
+    LOOP,        // a link to itself
+    DEVICE_LINK, // a link to /dev/zero
+    FOLDER,
+};
+void Lay(const ScratchFolder& rxFolder, const char* pszName, Laid e)
+{
+    const std::string szPath = rxFolder.File(pszName);
+    switch (e)
+    {
+    case Laid::SAVE:
+    case Laid::PLACEHOLDER: rxFolder.Write(pszName, std::vector<u8>(WLS::IMAGE_SIZE, 0x5A)); break;
+    case Laid::CUT: rxFolder.Write(pszName, std::vector<u8>(1000, 0x5A)); break;
+    case Laid::SMALL: rxFolder.Write(pszName, std::vector<u8>(16, 0x5A)); break;
+    case Laid::PIPE: ASSERT_EQ(mkfifo(szPath.c_str(), 0600), 0); break;
+    case Laid::SOCKET: ASSERT_TRUE(ScratchSocket(szPath)); break;
+    case Laid::LOOP: ASSERT_EQ(symlink(szPath.c_str(), szPath.c_str()), 0); break;
+    case Laid::DEVICE_LINK: ASSERT_EQ(symlink("/dev/zero", szPath.c_str()), 0); break;
+    case Laid::FOLDER: ASSERT_EQ(mkdir(szPath.c_str(), 0700), 0); break;
+    }
+}
+// What stands under a name, never opened: its kind, file and size, and a
+// plain file's bytes.
+std::string Standing(const ScratchFolder& rxFolder, const char* pszName)
+{
+    struct stat x;
+    if (lstat(rxFolder.File(pszName).c_str(), &x) != 0)
+        return "nothing";
+    std::string sz = std::to_string(x.st_mode & S_IFMT) + " " + std::to_string(x.st_ino) + " " + std::to_string(x.st_size);
+    std::vector<u8> xBytes;
+    if (S_ISREG(x.st_mode) && rxFolder.Read(pszName, xBytes))
+        sz += " " + std::to_string(std::hash<std::string>()(std::string(xBytes.begin(), xBytes.end())));
+    return sz;
+}
+// Empties the save folder and starts again on it.
+void AFreshFolder(const ScratchFolder& rxFolder)
+{
+    std::filesystem::remove_all(rxFolder.Path());
+    std::filesystem::create_directory(rxFolder.Path());
+}
+// What the console's layers report (a file that is no plain file, ...).
+std::vector<std::string> s_axReports;
+} // namespace
+
 // A game with no slot (a level begun by name) takes the first slot that
-// holds no save, replacing its placeholder, and keeps it; with every slot
-// full nothing is written and the save fails in one line.
+// holds no save, replacing its placeholder, and keeps it; a save that cannot
+// be read or is cut short, and another program's file named like a save,
+// hold their slots. With every slot held nothing is written and the save
+// fails in one line. Only a placeholder as the game writes them is removed:
+// anything else in its place is named once and left alone.
 TEST_F(SaveSlots, AGameWithNoSlotTakesAFreeOneAndNeverAnotherGamesSave)
 {
+    const std::string NOT_USED = " in the save folder cannot be used: ";
     const struct
     {
         const char* pszCase;
-        std::vector<const char*> axFiles;
+        std::vector<std::pair<const char*, Laid>> axFiles;
         const char* pszWritten; // null: nothing
         const char* pszGone;    // the placeholder replaced
+        std::vector<std::string> axLines;
+        std::vector<std::string> axReports;
     } axCases[] = {
-        {"an empty folder", {}, "Player_1.0", nullptr},
-        {"the first slot taken", {"ba.0", "empty1", "empty2"}, "Player_1.1", "empty1"},
-        {"only the last free", {"ba.0", "ia.1"}, "Player_1.2", nullptr},
-        {"every slot taken", {"ba.0", "ia.1", "ja.2"}, nullptr, nullptr},
+        {"an empty folder", {}, "Player_1.0", nullptr, {}, {}},
+        {"the first slot taken",
+         {{"ba.0", Laid::SAVE}, {"empty1", Laid::PLACEHOLDER}, {"empty2", Laid::PLACEHOLDER}},
+         "Player_1.1",
+         "empty1",
+         {},
+         {}},
+        {"only the last free", {{"ba.0", Laid::SAVE}, {"ia.1", Laid::SAVE}}, "Player_1.2", nullptr, {}, {}},
+        {"a save cut short in the first slot",
+         {{"ba.0", Laid::CUT}, {"empty1", Laid::PLACEHOLDER}},
+         "Player_1.1",
+         "empty1",
+         {},
+         {}},
+        {"another program's files named like saves",
+         {{"notes.0", Laid::SMALL}, {"x.1", Laid::PIPE}},
+         "Player_1.2",
+         nullptr,
+         {},
+         {}},
+        {"a pipe for the placeholder", {{"ba.0", Laid::SAVE}, {"empty1", Laid::PIPE}}, "Player_1.1", nullptr, {},
+         {"NAND: empty1" + NOT_USED + "it is a pipe, not a file\n"}},
+        {"a socket for the placeholder", {{"ba.0", Laid::SAVE}, {"empty1", Laid::SOCKET}}, "Player_1.1", nullptr, {},
+         {"NAND: empty1" + NOT_USED + "it is not a plain file\n"}},
+        {"a link loop for the placeholder", {{"ba.0", Laid::SAVE}, {"empty1", Laid::LOOP}}, "Player_1.1", nullptr, {},
+         {"NAND: empty1" + NOT_USED + "its path loops through symbolic links\n"}},
+        {"a link to a device for the placeholder",
+         {{"ba.0", Laid::SAVE}, {"empty1", Laid::DEVICE_LINK}},
+         "Player_1.1",
+         nullptr,
+         {},
+         {"NAND: empty1" + NOT_USED + "it is a device, not a file\n"}},
+        {"a folder for the placeholder", {{"ba.0", Laid::SAVE}, {"empty1", Laid::FOLDER}}, "Player_1.1", nullptr, {},
+         {"NAND: empty1" + NOT_USED + "it is a folder, not a file\n"}},
+        {"a placeholder of another size",
+         {{"ba.0", Laid::SAVE}, {"empty1", Laid::SMALL}},
+         "Player_1.1",
+         nullptr,
+         {"Save: empty1 is no placeholder of this game's (it holds 16 bytes); it is left alone"},
+         {}},
+        {"every slot taken", {{"ba.0", Laid::SAVE}, {"ia.1", Laid::SAVE}, {"ja.2", Laid::SAVE}}, nullptr, nullptr,
+         {"Save: every slot holds another game's save, and this game has no slot of its own; nothing was written"},
+         {}},
+        {"every slot's save cut short or another program's",
+         {{"ba.0", Laid::CUT}, {"ia.1", Laid::SMALL}, {"x.2", Laid::PIPE}},
+         nullptr,
+         nullptr,
+         {"Save: every slot holds another game's save, and this game has no slot of its own; nothing was written"},
+         {}},
     };
+    const Console::OS::ReportHook pfnBefore =
+        Console::OS::SetReportHook([](const char* psz) { s_axReports.push_back(psz); });
     for (const auto& c : axCases)
     {
         SCOPED_TRACE(c.pszCase);
+        AFreshFolder(m_xFolder);
         SetUp();
-        for (const char* psz : c.axFiles)
-            Put(psz, psz[0] == 'e' ? 16 : WLS::IMAGE_SIZE);
+        std::vector<std::string> axBefore;
+        for (const auto& [pszName, eLaid] : c.axFiles)
+        {
+            Lay(m_xFolder, pszName, eLaid);
+            axBefore.push_back(Standing(m_xFolder, pszName));
+        }
+        s_axReports.clear();
         Dosk_Settings::GetPlayerProfile(0)->SetProfileName(u"Player 1");
         // The folder was never read: no save data check ran.
         DLS::DoMemCardSave();
         Settle();
-        for (const char* psz : c.axFiles)
+        for (std::size_t i = 0; i < c.axFiles.size(); ++i)
         {
-            if (!c.pszGone || std::strcmp(psz, c.pszGone) != 0)
+            const char* pszName = c.axFiles[i].first;
+            if (!c.pszGone || std::strcmp(pszName, c.pszGone) != 0)
             {
-                EXPECT_EQ(Size(psz), psz[0] == 'e' ? 16 : static_cast<int>(WLS::IMAGE_SIZE)) << psz;
+                EXPECT_EQ(Standing(m_xFolder, pszName), axBefore[i]) << pszName << " left as it was";
             }
         }
+        EXPECT_EQ(NewConsoleLines(), c.axLines);
+        EXPECT_EQ(s_axReports, c.axReports);
         WLS::ConsoleCmd_SaveSuccess(false);
         if (c.pszWritten)
         {
@@ -733,7 +852,7 @@ TEST_F(SaveSlots, AGameWithNoSlotTakesAFreeOneAndNeverAnotherGamesSave)
             EXPECT_EQ(PLS::s_iProfileSlotIndex, c.pszWritten[9] - '0');
             if (c.pszGone)
             {
-                EXPECT_LT(Size(c.pszGone), 0);
+                EXPECT_EQ(Standing(m_xFolder, c.pszGone), "nothing");
             }
             EXPECT_EQ(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_SAVED));
             // The slot is the game's from now on.
@@ -741,16 +860,17 @@ TEST_F(SaveSlots, AGameWithNoSlotTakesAFreeOneAndNeverAnotherGamesSave)
             DLS::DoMemCardSave();
             Settle();
             EXPECT_EQ(PLS::s_iProfileSlotIndex, c.pszWritten[9] - '0');
+            EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{}) << "each named once";
+            EXPECT_EQ(s_axReports, c.axReports) << "each named once";
         }
         else
         {
-            EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{"Save: every slot holds another game's save, and "
-                                                                  "this game has no slot of its own; nothing was "
-                                                                  "written"});
             EXPECT_EQ(PLS::s_iProfileSlotIndex, -1);
             EXPECT_EQ(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_SAVE_FAILED));
         }
     }
+    Console::OS::SetReportHook(pfnBefore);
+    AFreshFolder(m_xFolder);
 }
 
 namespace
@@ -871,6 +991,53 @@ TEST_F(SaveSlots, OptionsChosenSinceTheLastSaveAreWrittenIntoItAtTheEnd)
               std::vector<std::string>{"Save: Alice.1 could not be written (no room left (a full disc or a file size "
                                        "limit)); the earlier save is kept"});
     EXPECT_EQ(Bytes("Alice.1"), xWritten);
+}
+
+// A save that fails says why in its one line, the save folder removed or
+// replaced by a file during the run too, and that the earlier save is kept
+// only when the slot had one and it is still there.
+TEST_F(SaveSlots, AFailedSaveSaysWhyAndWhetherTheEarlierSaveIsKept)
+{
+    const std::string szFolder = m_xFolder.Path();
+    const std::string NO_ROOM = "Save: Alice.1 could not be written (no room left (a full disc or a file size limit))";
+    const struct
+    {
+        const char* pszCase;
+        std::function<void()> fnBefore;
+        std::string szLine;
+    } axCases[] = {
+        {"a full disc", [] { s_iFailWrites = 1; }, NO_ROOM + "; the earlier save is kept"},
+        {"a full disc, the slot's first save",
+         [] {
+             Orvan_Wii_NAND::DeleteFile("Alice.1");
+             WLS::ScanSlots();
+             s_iFailWrites = 1;
+         },
+         NO_ROOM},
+        {"the save folder removed", [&] { std::filesystem::remove_all(szFolder); },
+         "Save: Alice.1 could not be written (the save folder " + szFolder + " is gone)"},
+        {"a file in the save folder's place",
+         [&] {
+             std::filesystem::remove_all(szFolder);
+             std::ofstream(szFolder) << "not a folder";
+         },
+         "Save: Alice.1 could not be written (the save folder " + szFolder + " is not a folder)"},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        AFreshFolder(m_xFolder);
+        SetUp();
+        SaveAs(u"Alice");
+        ASSERT_EQ(Size("Alice.1"), static_cast<int>(WLS::IMAGE_SIZE));
+        c.fnBefore();
+        NewConsoleLines();
+        SaveAs(u"Alice");
+        EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{c.szLine});
+        WLS::ConsoleCmd_SaveSuccess(false);
+        EXPECT_EQ(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_SAVE_FAILED));
+    }
+    AFreshFolder(m_xFolder);
 }
 
 namespace
