@@ -144,6 +144,27 @@ void ReportFailedWrite(const char* pszName, i32 iResult, const char* pszEarlier 
                bKept ? "; the earlier save is kept" : "");
 }
 
+// The file holds the image exactly: what another program changed, moved
+// or deleted since is not written over. Else one line says why.
+bool IsAsKept(const char* pszName, const std::vector<u8>& rxImage)
+{
+    const int iSize = Orvan_Wii_NAND::GetFileSize(pszName);
+    const bool bWhole = iSize == static_cast<int>(WLS::IMAGE_SIZE);
+    std::vector<u8> xNow(bWhole ? WLS::IMAGE_SIZE : 0);
+    const bool bRead = bWhole && Orvan_Wii_NAND::ReadFile(pszName, xNow.data(), WLS::IMAGE_SIZE, false);
+    if (bRead && xNow == rxImage)
+        return true;
+    const char* const NOT_SAVED = "; the options accepted are not saved";
+    const i32 iError = Orvan_Wii_NAND::GetLastError();
+    if (bRead || (iSize >= 0 && !bWhole))
+        CC::Printf("Save: %s was changed since this run last read or wrote it%s", pszName, NOT_SAVED);
+    else if (iError == Console::NAND::Result_NoExists && Console::NAND::FolderProblem().empty())
+        CC::Printf("Save: %s was deleted or moved since this run last read or wrote it%s", pszName, NOT_SAVED);
+    else
+        CC::Printf("Save: %s cannot be read back (%s)%s", pszName, Cause(iError).c_str(), NOT_SAVED);
+    return false;
+}
+
 // One line for a save file of another size than a save's; the file is kept.
 // What the save folder has named already (a folder, a pipe, a device under
 // the save's name) is not named again.
@@ -228,7 +249,8 @@ void Dosk_Wii_LoadAndSave::WriteAcceptedOptions()
     // A page left open drops what it has not had accepted.
     Dosk_Menus::Options_DropUnaccepted();
     std::vector<u8> xImage;
-    if (!Dosk_LoadAndSave::WithCurrentOptions(s_xSlotImage.data(), IMAGE_SIZE - CHECK_SIZE, xImage))
+    if (!Dosk_LoadAndSave::WithCurrentOptions(s_xSlotImage.data(), IMAGE_SIZE - CHECK_SIZE, xImage) ||
+        !IsAsKept(s_acSlotImageName, s_xSlotImage))
         return;
     xImage.resize(IMAGE_SIZE, 0);
     SealImage(xImage.data());

@@ -50,7 +50,8 @@ public:
     static void Initialise();
     // Waits for a NAND write or read under way, then writes the options
     // accepted since the game in play was last saved into its slot's save,
-    // nothing else of it changed, and waits for that too.
+    // nothing else of it changed, and waits for that too. A save file not
+    // byte for byte as this run last read or wrote it is left alone, in a line.
     static void Shutdown();
     // Mirrors the NAND state, ends what finished, starts a waiting save;
     // true when the current operation is finished and no save waits.

@@ -26,6 +26,8 @@
 #include <functional>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
@@ -73,11 +75,12 @@ void PlayIn(u32 uSlot)
     WLS::s_uProfileIndex = uSlot;
     PLS::s_iProfileSlotIndex = static_cast<i32>(uSlot);
 }
-// A whole save of profile 0 under the name given, into slot 1.
-void SaveAs(const char16_t* pwszName)
+// A whole save of profile 0 under the name given, into slot 1 unless
+// another is given.
+void SaveAs(const char16_t* pwszName, u32 uSlot = 1)
 {
     Dosk_Settings::GetPlayerProfile(0)->SetProfileName(pwszName);
-    PlayIn(1);
+    PlayIn(uSlot);
     DLS::DoMemCardSave();
     Settle();
 }
@@ -894,13 +897,14 @@ void Choose()
     M::s_fAudioMusicVolume = 0.5f;
     M::s_bAutosaveOn = false;
 }
-// The options slot 1's save holds: loaded over the defaults.
-std::vector<float> SavedIn(const char* pszFile)
+// The options a slot's save holds (slot 1's unless another is given):
+// loaded over the defaults.
+std::vector<float> SavedIn(const char* pszFile, u32 uSlot = 1)
 {
     Dosk_Menus::ClearLocalVariables();
     WLS::ScanSlots();
     DLS::DoMemCardLoad();
-    WLS::ConsoleCmd_LoadGame(1, false, false);
+    WLS::ConsoleCmd_LoadGame(uSlot, false, false);
     Settle();
     WLS::ConsoleCmd_LoadSuccess(false);
     EXPECT_EQ(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_LOADED)) << pszFile;
@@ -991,6 +995,145 @@ TEST_F(SaveSlots, OptionsChosenSinceTheLastSaveAreWrittenIntoItAtTheEnd)
               std::vector<std::string>{"Save: Alice.1 could not be written (no room left (a full disc or a file size "
                                        "limit)); the earlier save is kept"});
     EXPECT_EQ(Bytes("Alice.1"), xWritten);
+}
+
+namespace
+{
+// The plain files a folder holds and their bytes (none for no folder).
+std::map<std::string, std::vector<u8>> FilesIn(const std::string& szFolder)
+{
+    std::map<std::string, std::vector<u8>> x;
+    std::error_code xError;
+    for (const auto& e : std::filesystem::directory_iterator(szFolder, xError))
+    {
+        std::ifstream xIn(e.path(), std::ios::binary);
+        x[e.path().filename().string()].assign(std::istreambuf_iterator<char>(xIn), std::istreambuf_iterator<char>());
+    }
+    return x;
+}
+} // namespace
+
+// Each save and each load renews what the end-of-run write rewrites: the
+// options go into the latest save of the game in play, its progress kept,
+// and no other file changes.
+TEST_F(SaveSlots, EachSaveAndLoadRenewsWhatTheEndOfRunWriteRewrites)
+{
+    Dosk_PlayerProfile& p = *Dosk_Settings::GetPlayerProfile(0);
+    const auto Load = [](u32 uSlot) {
+        WLS::ScanSlots();
+        DLS::DoMemCardLoad();
+        WLS::ConsoleCmd_LoadGame(uSlot, false, false);
+        Settle();
+        WLS::ConsoleCmd_LoadSuccess(false);
+        ASSERT_EQ(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_LOADED));
+        WLS::ConsoleCmd_Finish(false);
+        PLS::Update();
+    };
+    const auto SaveAgain = [] {
+        DLS::DoMemCardSave();
+        Settle();
+        WLS::ConsoleCmd_Finish(false);
+        PLS::Update();
+    };
+    // Each begins with Bob's game (level 7 done) saved in slot 2, then
+    // Alice's (level 5 done) in slot 1.
+    const struct
+    {
+        const char* pszCase;
+        std::function<void()> fnPlay;
+        const char* pszFile;
+        u32 uSlot;
+        u32 uLevel; // done, and in the save
+    } axCases[] = {
+        {"a second save", [&] { p.CompleteLevel(6); SaveAgain(); }, "Alice.1", 1, 6},
+        {"a third save", [&] { p.CompleteLevel(6); SaveAgain(); p.CompleteLevel(8); SaveAgain(); }, "Alice.1", 1, 8},
+        {"a load, then a save", [&] { p.SetToDefault(0, false); Load(1); p.CompleteLevel(6); SaveAgain(); }, "Alice.1",
+         1, 6},
+        {"another slot's game loaded", [&] { Load(2); }, "Bob.2", 2, 7},
+        {"another slot's game loaded and saved", [&] { Load(2); p.CompleteLevel(9); SaveAgain(); }, "Bob.2", 2, 9},
+        {"back to the first game, then a save",
+         [&] { Load(2); Load(1); p.CompleteLevel(6); SaveAgain(); }, "Alice.1", 1, 6},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        AFreshFolder(m_xFolder);
+        SetUp();
+        p.SetToDefault(0, false);
+        p.CompleteLevel(7);
+        SaveAs(u"Bob", 2);
+        p.SetToDefault(0, false);
+        p.CompleteLevel(5);
+        SaveAs(u"Alice");
+        c.fnPlay();
+        std::map<std::string, std::vector<u8>> xOthers = FilesIn(m_xFolder.Path());
+        xOthers.erase(c.pszFile);
+        Choose();
+        const std::vector<float> xChosen = Chosen();
+        NewConsoleLines();
+        WLS::Shutdown();
+        EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{});
+        std::map<std::string, std::vector<u8>> xAfter = FilesIn(m_xFolder.Path());
+        xAfter.erase(c.pszFile);
+        EXPECT_TRUE(xAfter == xOthers) << "another file written";
+        p.SetToDefault(0, false);
+        EXPECT_EQ(SavedIn(c.pszFile, c.uSlot), xChosen) << c.pszFile;
+        EXPECT_TRUE(p.IsLevelComplete(c.uLevel)) << c.pszFile;
+    }
+}
+
+// The end-of-run write goes only over the slot's file as this run last read
+// or wrote it. Changed, cut, deleted or moved away by another program since
+// (its folder too), the file, or what stands in its place, is left as it
+// is, and one line names it.
+TEST_F(SaveSlots, TheEndOfRunWriteLeavesAFileChangedSinceAlone)
+{
+    Dosk_PlayerProfile& p = *Dosk_Settings::GetPlayerProfile(0);
+    // The same game's later save, made elsewhere.
+    p.CompleteLevel(5);
+    SaveAs(u"Alice");
+    const std::vector<u8> xLater = Bytes("Alice.1");
+    ScratchFolder xAway;
+    const std::string szFolder = m_xFolder.Path();
+    const std::string szHost = m_xFolder.File("Alice.1");
+    const std::string NOT_SAVED = "; the options accepted are not saved";
+    const std::string CHANGED = "Save: Alice.1 was changed since this run last read or wrote it" + NOT_SAVED;
+    const std::string GONE = "Save: Alice.1 was deleted or moved since this run last read or wrote it" + NOT_SAVED;
+    const struct
+    {
+        const char* pszCase;
+        std::function<void()> fnMeddle;
+        std::string szLine;
+    } axCases[] = {
+        {"another save copied over it", [&] { m_xFolder.Write("Alice.1", xLater); }, CHANGED},
+        {"cut short", [&] { ASSERT_EQ(truncate(szHost.c_str(), 1000), 0); }, CHANGED},
+        {"deleted", [&] { ASSERT_EQ(std::remove(szHost.c_str()), 0); }, GONE},
+        {"moved away, another game's save in its slot",
+         [&] {
+             std::filesystem::rename(szHost, xAway.File("Alice.1"));
+             m_xFolder.Write("Other.1", xLater);
+         },
+         GONE},
+        {"its folder removed", [&] { std::filesystem::remove_all(szFolder); },
+         "Save: Alice.1 cannot be read back (the save folder " + szFolder + " is gone)" + NOT_SAVED},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        AFreshFolder(m_xFolder);
+        SetUp();
+        SaveAs(u"Alice");
+        Choose();
+        c.fnMeddle();
+        const std::map<std::string, std::vector<u8>> xLeft = FilesIn(szFolder);
+        const bool bFolder = std::filesystem::exists(szFolder);
+        NewConsoleLines();
+        WLS::Shutdown();
+        EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{c.szLine});
+        EXPECT_TRUE(FilesIn(szFolder) == xLeft) << "the folder as the other program left it";
+        EXPECT_EQ(std::filesystem::exists(szFolder), bFolder);
+    }
+    AFreshFolder(m_xFolder);
 }
 
 // A save that fails says why in its one line, the save folder removed or
