@@ -1,8 +1,9 @@
 // What outlives a run, whichever way it ends: the options a player
 // accepted (after the load, or after a save past it), a save just made, and
 // a game begun without a slot (a level named on the command line), which
-// takes the first slot free. Each way a run ends is tried with the options;
-// the rest with a few ways each. The next run on the same save folder reads
+// takes the first slot free beside saves whole, cut short, damaged or
+// another program's. Each way a run ends is tried with the options; the
+// rest with a few ways each. The next run on the same save folder reads
 // each back through the game (the controls it keeps, the Controls and
 // Saved games pages, the load list, where a loaded game starts), and the
 // folder's files show that nothing else was written: a save another program
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -133,6 +135,17 @@ const FrontEnd::StartingSaves& SecondSlotFree()
 const FrontEnd::StartingSaves& EverySlotFull()
 {
     static const FrontEnd::StartingSaves s_x("run_ends_full", {{"ia", 1}}, {}, &SecondSlotFree());
+    return s_x;
+}
+// ba's save cut short, and with a byte changed, the second slot free.
+const FrontEnd::StartingSaves& FirstCutSecondFree()
+{
+    static const FrontEnd::StartingSaves s_x("run_ends_first_cut", {}, {{"ba.0", true}}, &SecondSlotFree());
+    return s_x;
+}
+const FrontEnd::StartingSaves& FirstDamagedSecondFree()
+{
+    static const FrontEnd::StartingSaves s_x("run_ends_first_damaged", {}, {{"ba.0", false}}, &SecondSlotFree());
     return s_x;
 }
 const char* const SLOT_FILES[] = {"ba.0", "ia.1", "ja.2"};
@@ -265,16 +278,39 @@ std::vector<std::string> LinesStarting(const ScenarioRun& r, const std::string& 
     return ax;
 }
 
+// What the folder holds besides the free second slot: ba's and ja's whole
+// saves; ba's cut short or damaged; ja's moved away and another program's
+// file named like a save in the third slot.
+enum class Held
+{
+    WHOLE,
+    FIRST_CUT,
+    FIRST_DAMAGED,
+    THIRD_FOREIGN,
+};
+const char* NameOf(Held e)
+{
+    switch (e)
+    {
+    case Held::WHOLE: return "";
+    case Held::FIRST_CUT: return "FirstCut";
+    case Held::FIRST_DAMAGED: return "FirstDamaged";
+    case Held::THIRD_FOREIGN: return "ThirdForeign";
+    }
+    return "";
+}
+
 // How a game without a slot saves, then how the run ends: Save game, or
 // Save game then Leave level (Yes), which saves again.
 struct NoSlotThenEnd
 {
     bool bLeave;
     End eEnd;
+    Held eHeld = Held::WHOLE;
 };
 void PrintTo(const NoSlotThenEnd& x, std::ostream* pxOut)
 {
-    *pxOut << (x.bLeave ? "saved, left, " : "saved, ") << NameOf(x.eEnd);
+    *pxOut << NameOf(x.eHeld) << (x.bLeave ? " saved, left, " : " saved, ") << NameOf(x.eEnd);
 }
 
 class RunEndsWithoutASlot : public ::testing::TestWithParam<NoSlotThenEnd>
@@ -389,12 +425,25 @@ INSTANTIATE_TEST_SUITE_P(EachSlot, RunEndsAfterASave,
 
 // A level started by name takes the first slot that holds no save (its
 // placeholder replaced) and saves there from then on: the next run finds
-// the game in that slot beside ba's and ja's, which are untouched.
+// the game in that slot beside the others, which are untouched, a save cut
+// short or damaged and another program's file too.
 TEST_P(RunEndsWithoutASlot, AGameBegunWithoutASlotSavesIntoTheFirstFreeSlot)
 {
-    ASSERT_TRUE(SecondSlotFree().Made()) << SecondSlotFree().Run().Output();
     const NoSlotThenEnd xWay = GetParam();
-    const std::string szNand = SecondSlotFree().Fresh();
+    const FrontEnd::StartingSaves& rxFolder = xWay.eHeld == Held::FIRST_CUT       ? FirstCutSecondFree()
+                                              : xWay.eHeld == Held::FIRST_DAMAGED ? FirstDamagedSecondFree()
+                                                                                  : SecondSlotFree();
+    ASSERT_TRUE(rxFolder.Made()) << rxFolder.Run().Output();
+    const std::string szNand = rxFolder.Fresh();
+    std::string szThird = "ja";
+    if (xWay.eHeld == Held::THIRD_FOREIGN)
+    {
+        szThird = "Other";
+        std::filesystem::remove(std::filesystem::path(szNand) / "ja.2");
+        const std::vector<uint8_t> xForeign(5000, 0x2A);
+        std::ofstream(std::filesystem::path(szNand) / "Other.2", std::ios::binary)
+            .write(reinterpret_cast<const char*>(xForeign.data()), std::streamsize(xForeign.size()));
+    }
     const std::map<std::string, SavedFile> xBefore = SavedFiles(szNand);
     const auto Play = [xWay](End e) {
         Scenario x(std::string("no_slot_then_") + NameOf(e));
@@ -418,15 +467,15 @@ TEST_P(RunEndsWithoutASlot, AGameBegunWithoutASlotSavesIntoTheFirstFreeSlot)
     EXPECT_EQ(r.Status(), 0) << r.Output();
     EXPECT_EQ(r.Value("Game.Slot"), "1") << "the slot the game saves to\n" << r.Output();
 
-    // ba's and ja's saves untouched, the placeholder of the second slot
-    // replaced by a save.
+    // The first and third slots' files untouched, the placeholder of the
+    // second slot replaced by a save.
     const std::map<std::string, SavedFile> xAfter = SavedFiles(szNand);
     std::vector<std::string> axNew;
     for (const auto& [szName, xFile] : xAfter)
         if (!xBefore.count(szName))
             axNew.push_back(szName);
-    for (const char* psz : {"ba.0", "ja.2"})
-        EXPECT_TRUE(xAfter.count(psz) && xAfter.at(psz) == xBefore.at(psz)) << psz << ":" << ChangedFiles(xBefore, xAfter);
+    for (const std::string& sz : {std::string("ba.0"), szThird + ".2"})
+        EXPECT_TRUE(xAfter.count(sz) && xAfter.at(sz) == xBefore.at(sz)) << sz << ":" << ChangedFiles(xBefore, xAfter);
     EXPECT_FALSE(xAfter.count("empty1")) << Names(xAfter);
     ASSERT_EQ(axNew.size(), 1u) << "new files:" << ChangedFiles(xBefore, xAfter);
     EXPECT_EQ(axNew[0].substr(axNew[0].size() - 2), ".1") << Names(xAfter);
@@ -438,7 +487,7 @@ TEST_P(RunEndsWithoutASlot, AGameBegunWithoutASlotSavesIntoTheFirstFreeSlot)
     FrontEnd::LoadAndPlay(xAgain, 1, [](Scenario& s, A) { s.Console(30, "Quit"); });
     const ScenarioRun rAgain = xAgain.Nand(szNand).Run();
     const std::vector<std::string> axSlots = {"Slot 1", "ba", "Slot 2", axNew[0].substr(0, axNew[0].size() - 2),
-                                              "Slot 3", "ja"};
+                                              "Slot 3", szThird};
     const std::vector<std::string> axTexts = FrontEnd::ReportOf(rAgain, "LoadList").axTexts;
     EXPECT_TRUE(std::search(axTexts.begin(), axTexts.end(), axSlots.begin(), axSlots.end()) != axTexts.end())
         << "the load list reads" << Listed(axTexts) << ", not" << Listed(axSlots);
@@ -448,9 +497,13 @@ TEST_P(RunEndsWithoutASlot, AGameBegunWithoutASlotSavesIntoTheFirstFreeSlot)
 
 INSTANTIATE_TEST_SUITE_P(FreeSlot, RunEndsWithoutASlot,
                          ::testing::Values(NoSlotThenEnd{false, End::SIGTERM_SENT},
-                                           NoSlotThenEnd{true, End::MAIN_MENU_QUIT}),
+                                           NoSlotThenEnd{true, End::MAIN_MENU_QUIT},
+                                           NoSlotThenEnd{false, End::SIGINT_SENT, Held::FIRST_CUT},
+                                           NoSlotThenEnd{false, End::RESET_PRESSED, Held::FIRST_DAMAGED},
+                                           NoSlotThenEnd{false, End::HOME_THEN_1, Held::THIRD_FOREIGN}),
                          [](const ::testing::TestParamInfo<NoSlotThenEnd>& x) {
-                             return std::string(x.param.bLeave ? "SavedLeftThen" : "SavedThen") + NameOf(x.param.eEnd);
+                             return std::string(NameOf(x.param.eHeld)) + (x.param.bLeave ? "SavedLeftThen" : "SavedThen") +
+                                    NameOf(x.param.eEnd);
                          });
 
 // With every slot full a level started by name writes nothing, saved or
