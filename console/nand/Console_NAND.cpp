@@ -777,6 +777,21 @@ bool SetHostDirectory(const char* dir, bool create)
 
 const std::string& GetHostDirectory() { return g_sHostDir; }
 
+std::string FolderProblem()
+{
+    std::lock_guard<std::mutex> guard(g_xLock);
+    struct stat st;
+    if (!g_bFolderMade)
+    {
+        return std::string();
+    }
+    if (::stat(g_sHostDir.c_str(), &st) != 0)
+    {
+        return errno == ENOENT || errno == ENOTDIR ? "the save folder " + g_sHostDir + " is gone" : std::string();
+    }
+    return S_ISDIR(st.st_mode) ? std::string() : "the save folder " + g_sHostDir + " is not a folder";
+}
+
 void SetLimits(uint32_t blocks, uint32_t inodes)
 {
     std::lock_guard<std::mutex> guard(g_xLock);
@@ -985,6 +1000,11 @@ int32_t Delete(const char* path)
     if (int32_t result = Resolve(path, hostPath, name); result != Result_Ok)
     {
         return result;
+    }
+    // What is no plain file is not the game's to remove.
+    if (const int32_t plain = CheckPlainFile(hostPath, name); plain == Result_Access)
+    {
+        return plain;
     }
     const bool created = g_xCreated.erase(name) != 0;
     if (::unlink(hostPath.c_str()) != 0)

@@ -120,6 +120,10 @@ std::string DefaultHostDirectory(const char* program);
 // used or another program holds it.
 bool SetHostDirectory(const char* dir, bool create);
 const std::string& GetHostDirectory();
+// What keeps the save folder from use now that it was taken: empty while it
+// is still a folder, else "the save folder DIR is gone" or "... is not a
+// folder" (removed, or a file put in its place, while the program runs).
+std::string FolderProblem();
 
 // Limits of the home directory, as Check and Create apply them.
 void SetLimits(uint32_t blocks, uint32_t inodes);
@@ -192,6 +196,8 @@ int32_t Read(FileInfo* info, void* buffer, uint32_t length);         // bytes re
 int32_t Write(FileInfo* info, const void* buffer, uint32_t length);  // bytes written, or an error
 int32_t Seek(FileInfo* info, int32_t offset, int32_t whence);        // new position, or an error
 int32_t Create(const char* path, uint8_t permission, uint8_t attributes);
+// Removes a plain file; anything else under the name is refused (Result_Access)
+// and left as it is, named once as a read or write would name it.
 int32_t Delete(const char* path);
 int32_t SafeOpen(const char* path, FileInfo* info, uint8_t access, void* copyBuffer, uint32_t copyBufferSize);
 int32_t SafeClose(FileInfo* info);

@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <zlib.h>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -126,11 +127,42 @@ char g_acWritingName[WLS::FILE_NAME_SIZE] = {};
 
 void StartedWriting(const char* pszName) { std::snprintf(g_acWritingName, sizeof(g_acWritingName), "%s", pszName); }
 
-// One line for a write that failed; the slot's older file is kept.
-void ReportFailedWrite(const char* pszName, i32 iResult)
+// Why the save folder cannot be used, else what the NAND answered.
+std::string Cause(i32 iResult)
 {
-    CC::Printf("Save: %s could not be written (%s); the earlier save is kept", pszName[0] ? pszName : "the save",
-               Console::NAND::ResultText(iResult));
+    const std::string szFolder = Console::NAND::FolderProblem();
+    return szFolder.empty() ? Console::NAND::ResultText(iResult) : szFolder;
+}
+
+// One line for a write that failed. The write leaves the slot's earlier
+// save (pszEarlier, null for none) as it was: said when it is still there.
+void ReportFailedWrite(const char* pszName, i32 iResult, const char* pszEarlier = nullptr)
+{
+    const std::string szCause = Cause(iResult);
+    const bool bKept = pszEarlier && pszEarlier[0] && Orvan_Wii_NAND::GetFileSize(pszEarlier) >= 0;
+    CC::Printf("Save: %s could not be written (%s)%s", pszName[0] ? pszName : "the save", szCause.c_str(),
+               bKept ? "; the earlier save is kept" : "");
+}
+
+// The file holds the image exactly: what another program changed, moved
+// or deleted since is not written over. Else one line says why.
+bool IsAsKept(const char* pszName, const std::vector<u8>& rxImage)
+{
+    const int iSize = Orvan_Wii_NAND::GetFileSize(pszName);
+    const bool bWhole = iSize == static_cast<int>(WLS::IMAGE_SIZE);
+    std::vector<u8> xNow(bWhole ? WLS::IMAGE_SIZE : 0);
+    const bool bRead = bWhole && Orvan_Wii_NAND::ReadFile(pszName, xNow.data(), WLS::IMAGE_SIZE, false);
+    if (bRead && xNow == rxImage)
+        return true;
+    const char* const NOT_SAVED = "; the options accepted are not saved";
+    const i32 iError = Orvan_Wii_NAND::GetLastError();
+    if (bRead || (iSize >= 0 && !bWhole))
+        CC::Printf("Save: %s was changed since this run last read or wrote it%s", pszName, NOT_SAVED);
+    else if (iError == Console::NAND::Result_NoExists && Console::NAND::FolderProblem().empty())
+        CC::Printf("Save: %s was deleted or moved since this run last read or wrote it%s", pszName, NOT_SAVED);
+    else
+        CC::Printf("Save: %s cannot be read back (%s)%s", pszName, Cause(iError).c_str(), NOT_SAVED);
+    return false;
 }
 
 // One line for a save file of another size than a save's; the file is kept.
@@ -217,7 +249,8 @@ void Dosk_Wii_LoadAndSave::WriteAcceptedOptions()
     // A page left open drops what it has not had accepted.
     Dosk_Menus::Options_DropUnaccepted();
     std::vector<u8> xImage;
-    if (!Dosk_LoadAndSave::WithCurrentOptions(s_xSlotImage.data(), IMAGE_SIZE - CHECK_SIZE, xImage))
+    if (!Dosk_LoadAndSave::WithCurrentOptions(s_xSlotImage.data(), IMAGE_SIZE - CHECK_SIZE, xImage) ||
+        !IsAsKept(s_acSlotImageName, s_xSlotImage))
         return;
     xImage.resize(IMAGE_SIZE, 0);
     SealImage(xImage.data());
@@ -259,7 +292,8 @@ void Dosk_Wii_LoadAndSave::WriteFinished(bool bCommitted)
     }
     if (!bCommitted)
     {
-        ReportFailedWrite(g_acWritingName, Orvan_Wii_NAND::GetLastError());
+        ReportFailedWrite(g_acWritingName, Orvan_Wii_NAND::GetLastError(),
+                          eWriting == WRITING_SAVE ? EarlierSave() : nullptr);
         s_bSaveFailed = true;
         s_bNANDError = true;
         return;
@@ -268,7 +302,7 @@ void Dosk_Wii_LoadAndSave::WriteFinished(bool bCommitted)
         return;
     // Only now may the slot's older file go.
     if (s_acReplacedName[0] && std::strcmp(s_acReplacedName, s_acSavingName) != 0)
-        Orvan_Wii_NAND::DeleteFile(s_acReplacedName);
+        RemoveReplaced(s_acReplacedName);
     s_acReplacedName[0] = 0;
     std::memcpy(s_aacSaveFilenames[s_uSavingSlot], s_acSavingName, FILE_NAME_SIZE);
     s_abSaveExists[s_uSavingSlot] = true;
@@ -393,10 +427,33 @@ void Dosk_Wii_LoadAndSave::WriteSaveFile()
     }
     else
     {
-        ReportFailedWrite(s_acSavingName, Orvan_Wii_NAND::GetLastError());
+        ReportFailedWrite(s_acSavingName, Orvan_Wii_NAND::GetLastError(), EarlierSave());
         s_bSaveFailed = true;
         s_bNANDError = true;
     }
+}
+
+const char* Dosk_Wii_LoadAndSave::EarlierSave()
+{
+    return s_abSaveExists[s_uSavingSlot % SLOTS] ? s_acReplacedName : nullptr;
+}
+
+void Dosk_Wii_LoadAndSave::RemoveReplaced(const char* pszName)
+{
+    // A save of the slot's game goes; a placeholder only as this game
+    // writes them. What else stands there is named once and left alone
+    // (the NAND names what is no plain file).
+    bool bSave = false;
+    if (SlotOfName(pszName, bSave) >= 0 && !bSave)
+    {
+        const int iSize = Orvan_Wii_NAND::GetFileSize(pszName);
+        if (iSize >= 0 && iSize != static_cast<int>(IMAGE_SIZE))
+            CC::Printf("Save: %s is no placeholder of this game's (it holds %d bytes); it is left alone", pszName,
+                       iSize);
+        if (iSize != static_cast<int>(IMAGE_SIZE))
+            return;
+    }
+    Orvan_Wii_NAND::DeleteFile(pszName);
 }
 
 bool Dosk_Wii_LoadAndSave::TakeAFreeSlot()

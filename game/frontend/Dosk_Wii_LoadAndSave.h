@@ -50,7 +50,8 @@ public:
     static void Initialise();
     // Waits for a NAND write or read under way, then writes the options
     // accepted since the game in play was last saved into its slot's save,
-    // nothing else of it changed, and waits for that too.
+    // nothing else of it changed, and waits for that too. A save file not
+    // byte for byte as this run last read or wrote it is left alone, in a line.
     static void Shutdown();
     // Mirrors the NAND state, ends what finished, starts a waiting save;
     // true when the current operation is finished and no save waits.
@@ -140,6 +141,12 @@ private:
     // said and fails the save.
     static void WriteSaveFile();
     static void WriteFinished(bool bCommitted);
+    // The slot's save the one being written replaces, while it is still the
+    // slot's (null when the slot held none).
+    static const char* EarlierSave();
+    // Removes the slot's older file once the new save is committed: a save,
+    // or a placeholder as this game writes them.
+    static void RemoveReplaced(const char* pszName);
     // A game with no slot takes the first that holds no save; false when
     // every slot holds one.
     static bool TakeAFreeSlot();

@@ -1,11 +1,13 @@
 // What outlives a run, whichever way it ends: the options a player
-// accepted, a save just made, and a game begun without a slot (a level
-// named on the command line), which takes the first slot free. Each way a
-// run ends is tried with the options; a save just made and a game without
-// a slot with a few ways each. The next run on the same save folder reads
+// accepted (after the load, or after a save past it), a save just made, and
+// a game begun without a slot (a level named on the command line), which
+// takes the first slot free beside saves whole, cut short, damaged or
+// another program's. Each way a run ends is tried with the options; the
+// rest with a few ways each. The next run on the same save folder reads
 // each back through the game (the controls it keeps, the Controls and
 // Saved games pages, the load list, where a loaded game starts), and the
-// folder's files show that nothing else was written.
+// folder's files show that nothing else was written: a save another program
+// changed, deleted or replaced during the run is left as it left it.
 #include "tests/scenarios/FrontEnd.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -14,8 +16,10 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -67,6 +71,10 @@ const char* NameOf(End e)
 }
 
 void PrintTo(End e, std::ostream* pxOut) { *pxOut << NameOf(e); }
+std::string EndName(const ::testing::TestParamInfo<End>& x) { return NameOf(x.param); }
+const End EVERY_END[] = {End::MAIN_MENU_QUIT, End::HOME_THEN_1,  End::HOME_THEN_2,   End::CONSOLE_QUIT,
+                         End::SIGTERM_SENT,   End::SIGINT_SENT,  End::FRAMES_PLAYED, End::RESET_PRESSED,
+                         End::POWER_PRESSED};
 
 // The step that ends the run; the main menu's Quit has steps of its own.
 const char* const END_STEP = "end";
@@ -129,6 +137,17 @@ const FrontEnd::StartingSaves& EverySlotFull()
     static const FrontEnd::StartingSaves s_x("run_ends_full", {{"ia", 1}}, {}, &SecondSlotFree());
     return s_x;
 }
+// ba's save cut short, and with a byte changed, the second slot free.
+const FrontEnd::StartingSaves& FirstCutSecondFree()
+{
+    static const FrontEnd::StartingSaves s_x("run_ends_first_cut", {}, {{"ba.0", true}}, &SecondSlotFree());
+    return s_x;
+}
+const FrontEnd::StartingSaves& FirstDamagedSecondFree()
+{
+    static const FrontEnd::StartingSaves s_x("run_ends_first_damaged", {}, {{"ba.0", false}}, &SecondSlotFree());
+    return s_x;
+}
 const char* const SLOT_FILES[] = {"ba.0", "ia.1", "ja.2"};
 constexpr uintmax_t SAVE_BYTES = 256 * 1024;
 
@@ -144,18 +163,25 @@ std::string Listed(const std::vector<std::string>& ax)
 // this clock is dated a day later.
 constexpr long long A_DAY = 24 * 60 * 60;
 
-// The run that sets the options: ia's game loaded (its entry on Saved games
-// reported), Options; on the Sound page the subtitles on, Accept; on the
-// Controls page the vibration off and both inverts on, then Accept (or
-// not). The options as the game keeps them are read where that leaves the
-// player (Options, or the Controls page), and the run ends there; by the
-// main menu's Quit, through the main menu.
-Scenario SetTheOptions(End e, bool bAccept = true)
+// The way to the Options page with ia's game in play, from the title: by
+// default loaded, its entry on Saved games reported, and on to Options.
+using ToOptions = std::function<void(Scenario&, FrontEnd::Way&)>;
+void LoadThenToOptions(Scenario& rx, FrontEnd::Way& rxWay) { FrontEnd::LoadThenToOptions(rx, rxWay, 1); }
+// What another program does to the save folder just before the run ends.
+using Meddle = std::function<void(const std::string& szNand)>;
+
+// The run that sets the options: ia's game in play, Options; on the Sound
+// page the subtitles on, Accept; on the Controls page the vibration off and
+// both inverts on, then Accept (or not). The options as the game keeps them
+// are read where that leaves the player (Options, or the Controls page),
+// and the run ends there; by the main menu's Quit, through the main menu.
+Scenario SetTheOptions(End e, bool bAccept = true, const ToOptions& fnToOptions = LoadThenToOptions,
+                       const Meddle& fnMeddle = {})
 {
     Scenario x(std::string("options_then_") + NameOf(e));
     FrontEnd::PassTheStartUp(x);
     FrontEnd::Way w(x);
-    FrontEnd::LoadThenToOptions(x, w, 1);
+    fnToOptions(x, w);
     w.At("Options", {"A"}).AtTimed("OptionsAudio", {});
     x.When("subtitles", Now,
            [](Scenario& s, A) { FrontEnd::Taps(s, 10, {"DOWN", "DOWN", "DOWN", "RIGHT", "DOWN", "A"}, 14); });
@@ -182,13 +208,30 @@ Scenario SetTheOptions(End e, bool bAccept = true)
         QuitFromTheMainMenu(x, {"DOWN", "DOWN", "A"}, 30);
     }
     else
-        x.When(END_STEP, Read, [e](Scenario& s, A) { EndAt(s, e, 0); });
-    return x.Clock(A_DAY).Frames(3000).Timeout(400);
+        x.When(END_STEP, Read, [e, fnMeddle](Scenario& s, A r) {
+            if (fnMeddle)
+                fnMeddle(r.NandPath());
+            EndAt(s, e, 0);
+        });
+    return x.Clock(A_DAY).Frames(6000).Timeout(400);
 }
 
 class RunEnds : public ::testing::TestWithParam<End>
 {
 };
+
+// The run reached the step "set", and the game keeps the options as
+// accepted.
+::testing::AssertionResult TheOptionsWereSet(const ScenarioRun& r)
+{
+    if (r.StepFrame("set") < 0)
+        return ::testing::AssertionFailure() << "the options were not set\n" << r.StepsTaken() << r.Output();
+    for (const auto& [szVariable, szValue] : FrontEnd::OPTIONS_SET)
+        if (r.Value(szVariable) != szValue)
+            return ::testing::AssertionFailure() << szVariable << " " << r.Value(szVariable) << ", accepted " << szValue
+                                                 << "\n" << r.Output();
+    return ::testing::AssertionSuccess();
+}
 
 // Where the hero stood first in the level (z; far below the yard when never).
 float FirstZ(const ScenarioRun& r)
@@ -235,16 +278,39 @@ std::vector<std::string> LinesStarting(const ScenarioRun& r, const std::string& 
     return ax;
 }
 
+// What the folder holds besides the free second slot: ba's and ja's whole
+// saves; ba's cut short or damaged; ja's moved away and another program's
+// file named like a save in the third slot.
+enum class Held
+{
+    WHOLE,
+    FIRST_CUT,
+    FIRST_DAMAGED,
+    THIRD_FOREIGN,
+};
+const char* NameOf(Held e)
+{
+    switch (e)
+    {
+    case Held::WHOLE: return "";
+    case Held::FIRST_CUT: return "FirstCut";
+    case Held::FIRST_DAMAGED: return "FirstDamaged";
+    case Held::THIRD_FOREIGN: return "ThirdForeign";
+    }
+    return "";
+}
+
 // How a game without a slot saves, then how the run ends: Save game, or
 // Save game then Leave level (Yes), which saves again.
 struct NoSlotThenEnd
 {
     bool bLeave;
     End eEnd;
+    Held eHeld = Held::WHOLE;
 };
 void PrintTo(const NoSlotThenEnd& x, std::ostream* pxOut)
 {
-    *pxOut << (x.bLeave ? "saved, left, " : "saved, ") << NameOf(x.eEnd);
+    *pxOut << NameOf(x.eHeld) << (x.bLeave ? " saved, left, " : " saved, ") << NameOf(x.eEnd);
 }
 
 class RunEndsWithoutASlot : public ::testing::TestWithParam<NoSlotThenEnd>
@@ -265,9 +331,7 @@ TEST_P(RunEnds, TheOptionsAcceptedOutliveIt)
     const std::string szNand = EverySlotFull().Fresh();
     const std::map<std::string, SavedFile> xBefore = SavedFiles(szNand);
     const ScenarioRun r = PlayAndEnd([](End e) { return SetTheOptions(e); }, GetParam(), szNand);
-    ASSERT_GE(r.StepFrame("set"), 0) << r.StepsTaken() << r.Output();
-    for (const auto& [szVariable, szValue] : FrontEnd::OPTIONS_SET)
-        ASSERT_EQ(r.Value(szVariable), szValue) << szVariable << " as accepted\n" << r.Output();
+    ASSERT_TRUE(TheOptionsWereSet(r));
     EXPECT_EQ(r.Status(), 0) << r.Output();
 
     // The slot's save alone written, whole.
@@ -315,11 +379,7 @@ TEST(RunEnds, TheOptionsNotAcceptedDoNotOutliveIt)
         << rAgain.Output();
 }
 
-INSTANTIATE_TEST_SUITE_P(Every, RunEnds,
-                         ::testing::Values(End::MAIN_MENU_QUIT, End::HOME_THEN_1, End::HOME_THEN_2, End::CONSOLE_QUIT,
-                                           End::SIGTERM_SENT, End::SIGINT_SENT, End::FRAMES_PLAYED,
-                                           End::RESET_PRESSED, End::POWER_PRESSED),
-                         [](const ::testing::TestParamInfo<End>& x) { return NameOf(x.param); });
+INSTANTIATE_TEST_SUITE_P(Every, RunEnds, ::testing::ValuesIn(EVERY_END), EndName);
 
 // A save just made from the pause menu (the game loaded, walked over the
 // checkpoint, 2, Save game) and the run ended at once: the next run loads
@@ -365,12 +425,25 @@ INSTANTIATE_TEST_SUITE_P(EachSlot, RunEndsAfterASave,
 
 // A level started by name takes the first slot that holds no save (its
 // placeholder replaced) and saves there from then on: the next run finds
-// the game in that slot beside ba's and ja's, which are untouched.
+// the game in that slot beside the others, which are untouched, a save cut
+// short or damaged and another program's file too.
 TEST_P(RunEndsWithoutASlot, AGameBegunWithoutASlotSavesIntoTheFirstFreeSlot)
 {
-    ASSERT_TRUE(SecondSlotFree().Made()) << SecondSlotFree().Run().Output();
     const NoSlotThenEnd xWay = GetParam();
-    const std::string szNand = SecondSlotFree().Fresh();
+    const FrontEnd::StartingSaves& rxFolder = xWay.eHeld == Held::FIRST_CUT       ? FirstCutSecondFree()
+                                              : xWay.eHeld == Held::FIRST_DAMAGED ? FirstDamagedSecondFree()
+                                                                                  : SecondSlotFree();
+    ASSERT_TRUE(rxFolder.Made()) << rxFolder.Run().Output();
+    const std::string szNand = rxFolder.Fresh();
+    std::string szThird = "ja";
+    if (xWay.eHeld == Held::THIRD_FOREIGN)
+    {
+        szThird = "Other";
+        std::filesystem::remove(std::filesystem::path(szNand) / "ja.2");
+        const std::vector<uint8_t> xForeign(5000, 0x2A);
+        std::ofstream(std::filesystem::path(szNand) / "Other.2", std::ios::binary)
+            .write(reinterpret_cast<const char*>(xForeign.data()), std::streamsize(xForeign.size()));
+    }
     const std::map<std::string, SavedFile> xBefore = SavedFiles(szNand);
     const auto Play = [xWay](End e) {
         Scenario x(std::string("no_slot_then_") + NameOf(e));
@@ -394,15 +467,15 @@ TEST_P(RunEndsWithoutASlot, AGameBegunWithoutASlotSavesIntoTheFirstFreeSlot)
     EXPECT_EQ(r.Status(), 0) << r.Output();
     EXPECT_EQ(r.Value("Game.Slot"), "1") << "the slot the game saves to\n" << r.Output();
 
-    // ba's and ja's saves untouched, the placeholder of the second slot
-    // replaced by a save.
+    // The first and third slots' files untouched, the placeholder of the
+    // second slot replaced by a save.
     const std::map<std::string, SavedFile> xAfter = SavedFiles(szNand);
     std::vector<std::string> axNew;
     for (const auto& [szName, xFile] : xAfter)
         if (!xBefore.count(szName))
             axNew.push_back(szName);
-    for (const char* psz : {"ba.0", "ja.2"})
-        EXPECT_TRUE(xAfter.count(psz) && xAfter.at(psz) == xBefore.at(psz)) << psz << ":" << ChangedFiles(xBefore, xAfter);
+    for (const std::string& sz : {std::string("ba.0"), szThird + ".2"})
+        EXPECT_TRUE(xAfter.count(sz) && xAfter.at(sz) == xBefore.at(sz)) << sz << ":" << ChangedFiles(xBefore, xAfter);
     EXPECT_FALSE(xAfter.count("empty1")) << Names(xAfter);
     ASSERT_EQ(axNew.size(), 1u) << "new files:" << ChangedFiles(xBefore, xAfter);
     EXPECT_EQ(axNew[0].substr(axNew[0].size() - 2), ".1") << Names(xAfter);
@@ -414,7 +487,7 @@ TEST_P(RunEndsWithoutASlot, AGameBegunWithoutASlotSavesIntoTheFirstFreeSlot)
     FrontEnd::LoadAndPlay(xAgain, 1, [](Scenario& s, A) { s.Console(30, "Quit"); });
     const ScenarioRun rAgain = xAgain.Nand(szNand).Run();
     const std::vector<std::string> axSlots = {"Slot 1", "ba", "Slot 2", axNew[0].substr(0, axNew[0].size() - 2),
-                                              "Slot 3", "ja"};
+                                              "Slot 3", szThird};
     const std::vector<std::string> axTexts = FrontEnd::ReportOf(rAgain, "LoadList").axTexts;
     EXPECT_TRUE(std::search(axTexts.begin(), axTexts.end(), axSlots.begin(), axSlots.end()) != axTexts.end())
         << "the load list reads" << Listed(axTexts) << ", not" << Listed(axSlots);
@@ -424,9 +497,13 @@ TEST_P(RunEndsWithoutASlot, AGameBegunWithoutASlotSavesIntoTheFirstFreeSlot)
 
 INSTANTIATE_TEST_SUITE_P(FreeSlot, RunEndsWithoutASlot,
                          ::testing::Values(NoSlotThenEnd{false, End::SIGTERM_SENT},
-                                           NoSlotThenEnd{true, End::MAIN_MENU_QUIT}),
+                                           NoSlotThenEnd{true, End::MAIN_MENU_QUIT},
+                                           NoSlotThenEnd{false, End::SIGINT_SENT, Held::FIRST_CUT},
+                                           NoSlotThenEnd{false, End::RESET_PRESSED, Held::FIRST_DAMAGED},
+                                           NoSlotThenEnd{false, End::HOME_THEN_1, Held::THIRD_FOREIGN}),
                          [](const ::testing::TestParamInfo<NoSlotThenEnd>& x) {
-                             return std::string(x.param.bLeave ? "SavedLeftThen" : "SavedThen") + NameOf(x.param.eEnd);
+                             return std::string(NameOf(x.param.eHeld)) + (x.param.bLeave ? "SavedLeftThen" : "SavedThen") +
+                                    NameOf(x.param.eEnd);
                          });
 
 // With every slot full a level started by name writes nothing, saved or
@@ -457,4 +534,145 @@ TEST_P(RunEndsWithEverySlotFull, AGameBegunWithoutASlotWritesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Full, RunEndsWithEverySlotFull, ::testing::Values(End::RESET_PRESSED, End::HOME_THEN_1),
-                         [](const ::testing::TestParamInfo<End>& x) { return NameOf(x.param); });
+                         EndName);
+
+namespace
+{
+// ia's game loaded and played over the checkpoint, then Leave level and
+// Yes, which saves it past its load: the way on to Options from there.
+void SaveThenToOptions(Scenario& rx, FrontEnd::Way& rxWay)
+{
+    FrontEnd::LoadSlot(rx, rxWay, 1);
+    rxWay.At("MainMenu", {"A"});
+    rx.Arg("+Player.ShowStats 1");
+    rx.When("playing", Logged("Player 2000 health"), [](Scenario&, A) {});
+    rx.WalkTo("over the checkpoint", 0.0f, PAST_THE_CHECKPOINT);
+    rx.When("leave", Now, [](Scenario& s, A) { FrontEnd::Taps(s, 10, {"2", "DOWN", "DOWN", "A"}, 20); });
+    rxWay.LookAfter(100).At("QuitBox", {"A"});
+    rxWay.LookAfter(200).At("MainMenu", {"DOWN", "DOWN", "DOWN", "A"});
+}
+
+// The next run on the folder: ia's game loaded, the options it keeps read
+// on the Controls page (FrontEnd::ReadTheOptionsBack), then back to the
+// main menu and Play: where the game starts.
+ScenarioRun ReadBackTheOptionsAndWhereTheGameStarts(const std::string& szNand)
+{
+    Scenario x("options_and_checkpoint_read_back");
+    FrontEnd::PassTheStartUp(x);
+    FrontEnd::Way w(x);
+    FrontEnd::LoadThenToOptions(x, w, 1);
+    w.At("Options", {"DOWN", "A"}).AtTimed("OptionsControls", {});
+    x.When("controls", Now, [](Scenario& s, A) {
+        uint32_t f = 10;
+        for (const auto& [szVariable, szValue] : FrontEnd::OPTIONS_SET)
+            s.Console(f += 10, szVariable);
+        s.Console(f + 10, "GUIMenu.ShowFocusedPage").Tap(f + 40, "B");
+    });
+    w.LookAfter(100).At("Options", {"B"}).At("MainMenu", {"UP", "UP", "UP", "A"});
+    x.When("playing", Logged("Player 2000 health"), [](Scenario& s, A) { s.Console(30, "Quit"); });
+    return x.Nand(szNand).Arg("--verbose").Arg("+Player.ShowStats 1").Frames(4000).Timeout(400).Run();
+}
+
+class RunEndsAfterASavePastTheLoad : public ::testing::TestWithParam<End>
+{
+};
+
+// What another program does to the slot's save during the run.
+enum class Change
+{
+    // Another save copied over it.
+    CHANGED,
+    DELETED,
+    // Moved away, another game's save put in its slot.
+    REPLACED,
+};
+struct ChangeThenEnd
+{
+    Change eChange;
+    End eEnd;
+};
+const char* NameOf(Change e)
+{
+    switch (e)
+    {
+    case Change::CHANGED: return "Changed";
+    case Change::DELETED: return "Deleted";
+    case Change::REPLACED: return "Replaced";
+    }
+    return "";
+}
+void PrintTo(const ChangeThenEnd& x, std::ostream* pxOut) { *pxOut << NameOf(x.eChange) << ", " << NameOf(x.eEnd); }
+
+class RunEndsWithTheSaveChanged : public ::testing::TestWithParam<ChangeThenEnd>
+{
+};
+} // namespace
+
+// A save made past the load (the game walked over the checkpoint, Leave
+// level, Yes), then options accepted: however the run ends, the next run
+// finds both, the game starting at the checkpoint, and only the slot's save
+// was written.
+TEST_P(RunEndsAfterASavePastTheLoad, TheSaveAndTheOptionsOutliveIt)
+{
+    ASSERT_TRUE(EverySlotFull().Made()) << EverySlotFull().Run().Output();
+    const std::string szNand = EverySlotFull().Fresh();
+    const std::map<std::string, SavedFile> xBefore = SavedFiles(szNand);
+    const ScenarioRun r = PlayAndEnd([](End e) { return SetTheOptions(e, true, SaveThenToOptions); }, GetParam(), szNand);
+    ASSERT_TRUE(TheOptionsWereSet(r));
+    EXPECT_EQ(r.Status(), 0) << r.Output();
+    EXPECT_EQ(LinesStarting(r, "Save: "), std::vector<std::string>{}) << r.Output();
+    EXPECT_EQ(ChangedFiles(xBefore, SavedFiles(szNand)), " ia.1 (written)") << r.Output();
+
+    const ScenarioRun rAgain = ReadBackTheOptionsAndWhereTheGameStarts(szNand);
+    EXPECT_TRUE(FrontEnd::ShowsTheOptionsSet(rAgain));
+    ASSERT_GE(rAgain.StepFrame("playing"), 0) << rAgain.StepsTaken() << rAgain.Output();
+    EXPECT_NEAR(FirstZ(rAgain), CHECKPOINT_START, 0.5f) << "where the game saved past its load starts\n"
+                                                        << rAgain.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Every, RunEndsAfterASavePastTheLoad, ::testing::ValuesIn(EVERY_END), EndName);
+
+// The slot's save changed, deleted or replaced by another program after the
+// options were accepted: the end writes nothing, the folder stays as the
+// other program left it, and one line names the save. (The main menu's
+// Quit is left out: the main menu saves the game on its way there, as any
+// save does.)
+TEST_P(RunEndsWithTheSaveChanged, TheEndLeavesTheFolderAsTheOtherProgramLeftIt)
+{
+    ASSERT_TRUE(EverySlotFull().Made()) << EverySlotFull().Run().Output();
+    const std::string szNand = EverySlotFull().Fresh();
+    const Change eChange = GetParam().eChange;
+    auto pxLeft = std::make_shared<std::map<std::string, SavedFile>>();
+    const Meddle fnMeddle = [eChange, pxLeft](const std::string& szFolder) {
+        const std::filesystem::path xFolder(szFolder);
+        if (eChange == Change::CHANGED)
+            std::filesystem::copy_file(xFolder / "ja.2", xFolder / "ia.1",
+                                       std::filesystem::copy_options::overwrite_existing);
+        else
+            std::filesystem::remove(xFolder / "ia.1");
+        if (eChange == Change::REPLACED)
+            std::filesystem::copy_file(xFolder / "ja.2", xFolder / "Other.1");
+        *pxLeft = SavedFiles(szFolder);
+    };
+    const ScenarioRun r =
+        PlayAndEnd([&fnMeddle](End e) { return SetTheOptions(e, true, LoadThenToOptions, fnMeddle); },
+                   GetParam().eEnd, szNand);
+    ASSERT_GE(r.StepFrame("set"), 0) << r.StepsTaken() << r.Output();
+    ASSERT_FALSE(pxLeft->empty()) << r.StepsTaken() << r.Output();
+    EXPECT_EQ(r.Status(), 0) << r.Output();
+    EXPECT_EQ(ChangedFiles(*pxLeft, SavedFiles(szNand)), "") << r.Output();
+    const std::vector<std::string> axLines = LinesStarting(r, "Save: ");
+    ASSERT_EQ(axLines.size(), 1u) << r.Output();
+    EXPECT_EQ(axLines[0].rfind("Save: ia.1 ", 0), 0u) << axLines[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(ByAnotherProgram, RunEndsWithTheSaveChanged,
+                         ::testing::Values(ChangeThenEnd{Change::CHANGED, End::SIGTERM_SENT},
+                                           ChangeThenEnd{Change::CHANGED, End::HOME_THEN_2},
+                                           ChangeThenEnd{Change::DELETED, End::CONSOLE_QUIT},
+                                           ChangeThenEnd{Change::DELETED, End::FRAMES_PLAYED},
+                                           ChangeThenEnd{Change::REPLACED, End::POWER_PRESSED},
+                                           ChangeThenEnd{Change::REPLACED, End::SIGINT_SENT}),
+                         [](const ::testing::TestParamInfo<ChangeThenEnd>& x) {
+                             return std::string(NameOf(x.param.eChange)) + "Then" + NameOf(x.param.eEnd);
+                         });

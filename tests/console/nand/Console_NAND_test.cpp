@@ -244,9 +244,9 @@ TEST_F(ConsoleNAND, ListingShowsOnlyTheGamesFilesInOrder)
     EXPECT_EQ(ReadDir("/elsewhere", names, &count), Result_Access);
 }
 
-// A folder, a pipe, a link loop or a device under a file's name is never
-// waited on, never taken for no file and never written over: it is listed,
-// refused, and said once in a line naming it.
+// A folder, a pipe, a socket, a link loop or a device under a file's name is
+// never waited on, never taken for no file, never written over or removed:
+// it is listed, refused, and said once in a line naming it.
 TEST_F(ConsoleNAND, WhatIsNoPlainFileIsSaidOnceAndRefusedWithoutWaiting)
 {
     static std::vector<std::string> s_asReports;
@@ -261,6 +261,7 @@ TEST_F(ConsoleNAND, WhatIsNoPlainFileIsSaidOnceAndRefusedWithoutWaiting)
         {"loop.1", [](const std::string& p) { return symlink(p.c_str(), p.c_str()); },
          "its path loops through symbolic links"},
         {"device.2", [](const std::string& p) { return symlink("/dev/zero", p.c_str()); }, "it is a device, not a file"},
+        {"empty1", [](const std::string& p) { return ScratchSocket(p) ? 0 : -1; }, "it is not a plain file"},
     };
     for (const auto& c : cases)
     {
@@ -284,6 +285,7 @@ TEST_F(ConsoleNAND, WhatIsNoPlainFileIsSaidOnceAndRefusedWithoutWaiting)
         FileInfo info;
         EXPECT_EQ(Open(c.name, &info, kAccessRead), Result_Access);
         EXPECT_EQ(SafeWrite(c.name, {1, 2, 3}), Result_Access);
+        EXPECT_EQ(Delete(c.name), Result_Access);
         Console::OS::SetReportHook(old);
         EXPECT_EQ(s_asReports, std::vector<std::string>{std::string("NAND: ") + c.name +
                                                          " in the save folder cannot be used: " + c.problem + "\n"});
@@ -411,6 +413,25 @@ TEST(ConsoleNANDHost, HostFolderMustExistUnlessCreated)
     EXPECT_FALSE(folder.Exists("a/b/c/.nand-save.3.tmp")) << "leftovers of an interrupted write go";
     EXPECT_TRUE(folder.Exists("a/b/c/.other.tmp")) << "what others left stays";
     EXPECT_TRUE(folder.Exists("a/b/c/save"));
+}
+
+// The save folder removed, or a file put in its place, while a program uses
+// it: a write fails, and what keeps the folder from use can be named.
+TEST(ConsoleNANDHost, AFolderGoneOrReplacedByAFileIsNamed)
+{
+    ScratchFolder folder;
+    const std::string dir = folder.File("saves");
+    ASSERT_TRUE(SetHostDirectory(dir.c_str(), true));
+    EXPECT_EQ(FolderProblem(), "");
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(FolderProblem(), "the save folder " + dir + " is gone");
+    EXPECT_NE(Create("save.0", kPermOwnerRead | kPermOwnerWrite, 0), Result_Ok);
+    folder.Write("saves", {1});
+    EXPECT_EQ(FolderProblem(), "the save folder " + dir + " is not a folder");
+    EXPECT_NE(Create("save.0", kPermOwnerRead | kPermOwnerWrite, 0), Result_Ok);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(folder.Read("saves", bytes));
+    EXPECT_EQ(bytes, std::vector<uint8_t>{1}) << "the file left alone";
 }
 
 // --- A writer killed at any point leaves the old or the new file whole -------

@@ -447,8 +447,7 @@ TEST_F(LevelStart, TheFrontEndsTimerCountsUpThenItsVariableIsSetAndTheLevelWon)
     Dosk_Game_Core::Update();
     EXPECT_EQ(NewConsoleLines(),
               (std::vector<std::string>{"Lift 106 stopped at lift node 108", "Level won after 1.02 seconds",
-                                        "Save: Player_1.0 could not be written (no save folder); the earlier save is "
-                                        "kept"}))
+                                        "Save: Player_1.0 could not be written (no save folder)"}))
         << "the lift that rides beside the counter";
 
     // The console shows the value; the next level's reset removes the entity

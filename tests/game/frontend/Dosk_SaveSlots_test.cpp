@@ -25,7 +25,11 @@
 #include <atomic>
 #include <functional>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
@@ -71,11 +75,12 @@ void PlayIn(u32 uSlot)
     WLS::s_uProfileIndex = uSlot;
     PLS::s_iProfileSlotIndex = static_cast<i32>(uSlot);
 }
-// A whole save of profile 0 under the name given, into slot 1.
-void SaveAs(const char16_t* pwszName)
+// A whole save of profile 0 under the name given, into slot 1 unless
+// another is given.
+void SaveAs(const char16_t* pwszName, u32 uSlot = 1)
 {
     Dosk_Settings::GetPlayerProfile(0)->SetProfileName(pwszName);
-    PlayIn(1);
+    PlayIn(uSlot);
     DLS::DoMemCardSave();
     Settle();
 }
@@ -692,40 +697,157 @@ TEST_F(SaveSlots, ANewGameTakesAnEmptySlotAtOnceAndAFullOneOnlyOnceConfirmed)
     EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{"Returns to the Wii Menu"});
 }
 
+namespace
+{
+// What a test lays under a name in the save folder, as another program (or
+// the game before) left it.
+enum class Laid
+{
+    SAVE,        // a save's size, its bytes no save's: one that cannot be read
+    CUT,         // a save cut short
+    PLACEHOLDER, // as the game writes placeholders: a save's size
+    SMALL,       // 16 bytes
+    PIPE,
+    SOCKET,
+    LOOP,        // a link to itself
+    DEVICE_LINK, // a link to /dev/zero
+    FOLDER,
+};
+void Lay(const ScratchFolder& rxFolder, const char* pszName, Laid e)
+{
+    const std::string szPath = rxFolder.File(pszName);
+    switch (e)
+    {
+    case Laid::SAVE:
+    case Laid::PLACEHOLDER: rxFolder.Write(pszName, std::vector<u8>(WLS::IMAGE_SIZE, 0x5A)); break;
+    case Laid::CUT: rxFolder.Write(pszName, std::vector<u8>(1000, 0x5A)); break;
+    case Laid::SMALL: rxFolder.Write(pszName, std::vector<u8>(16, 0x5A)); break;
+    case Laid::PIPE: ASSERT_EQ(mkfifo(szPath.c_str(), 0600), 0); break;
+    case Laid::SOCKET: ASSERT_TRUE(ScratchSocket(szPath)); break;
+    case Laid::LOOP: ASSERT_EQ(symlink(szPath.c_str(), szPath.c_str()), 0); break;
+    case Laid::DEVICE_LINK: ASSERT_EQ(symlink("/dev/zero", szPath.c_str()), 0); break;
+    case Laid::FOLDER: ASSERT_EQ(mkdir(szPath.c_str(), 0700), 0); break;
+    }
+}
+// What stands under a name, never opened: its kind, file and size, and a
+// plain file's bytes.
+std::string Standing(const ScratchFolder& rxFolder, const char* pszName)
+{
+    struct stat x;
+    if (lstat(rxFolder.File(pszName).c_str(), &x) != 0)
+        return "nothing";
+    std::string sz = std::to_string(x.st_mode & S_IFMT) + " " + std::to_string(x.st_ino) + " " + std::to_string(x.st_size);
+    std::vector<u8> xBytes;
+    if (S_ISREG(x.st_mode) && rxFolder.Read(pszName, xBytes))
+        sz += " " + std::to_string(std::hash<std::string>()(std::string(xBytes.begin(), xBytes.end())));
+    return sz;
+}
+// Empties the save folder and starts again on it.
+void AFreshFolder(const ScratchFolder& rxFolder)
+{
+    std::filesystem::remove_all(rxFolder.Path());
+    std::filesystem::create_directory(rxFolder.Path());
+}
+// What the console's layers report (a file that is no plain file, ...).
+std::vector<std::string> s_axReports;
+} // namespace
+
 // A game with no slot (a level begun by name) takes the first slot that
-// holds no save, replacing its placeholder, and keeps it; with every slot
-// full nothing is written and the save fails in one line.
+// holds no save, replacing its placeholder, and keeps it; a save that cannot
+// be read or is cut short, and another program's file named like a save,
+// hold their slots. With every slot held nothing is written and the save
+// fails in one line. Only a placeholder as the game writes them is removed:
+// anything else in its place is named once and left alone.
 TEST_F(SaveSlots, AGameWithNoSlotTakesAFreeOneAndNeverAnotherGamesSave)
 {
+    const std::string NOT_USED = " in the save folder cannot be used: ";
     const struct
     {
         const char* pszCase;
-        std::vector<const char*> axFiles;
+        std::vector<std::pair<const char*, Laid>> axFiles;
         const char* pszWritten; // null: nothing
         const char* pszGone;    // the placeholder replaced
+        std::vector<std::string> axLines;
+        std::vector<std::string> axReports;
     } axCases[] = {
-        {"an empty folder", {}, "Player_1.0", nullptr},
-        {"the first slot taken", {"ba.0", "empty1", "empty2"}, "Player_1.1", "empty1"},
-        {"only the last free", {"ba.0", "ia.1"}, "Player_1.2", nullptr},
-        {"every slot taken", {"ba.0", "ia.1", "ja.2"}, nullptr, nullptr},
+        {"an empty folder", {}, "Player_1.0", nullptr, {}, {}},
+        {"the first slot taken",
+         {{"ba.0", Laid::SAVE}, {"empty1", Laid::PLACEHOLDER}, {"empty2", Laid::PLACEHOLDER}},
+         "Player_1.1",
+         "empty1",
+         {},
+         {}},
+        {"only the last free", {{"ba.0", Laid::SAVE}, {"ia.1", Laid::SAVE}}, "Player_1.2", nullptr, {}, {}},
+        {"a save cut short in the first slot",
+         {{"ba.0", Laid::CUT}, {"empty1", Laid::PLACEHOLDER}},
+         "Player_1.1",
+         "empty1",
+         {},
+         {}},
+        {"another program's files named like saves",
+         {{"notes.0", Laid::SMALL}, {"x.1", Laid::PIPE}},
+         "Player_1.2",
+         nullptr,
+         {},
+         {}},
+        {"a pipe for the placeholder", {{"ba.0", Laid::SAVE}, {"empty1", Laid::PIPE}}, "Player_1.1", nullptr, {},
+         {"NAND: empty1" + NOT_USED + "it is a pipe, not a file\n"}},
+        {"a socket for the placeholder", {{"ba.0", Laid::SAVE}, {"empty1", Laid::SOCKET}}, "Player_1.1", nullptr, {},
+         {"NAND: empty1" + NOT_USED + "it is not a plain file\n"}},
+        {"a link loop for the placeholder", {{"ba.0", Laid::SAVE}, {"empty1", Laid::LOOP}}, "Player_1.1", nullptr, {},
+         {"NAND: empty1" + NOT_USED + "its path loops through symbolic links\n"}},
+        {"a link to a device for the placeholder",
+         {{"ba.0", Laid::SAVE}, {"empty1", Laid::DEVICE_LINK}},
+         "Player_1.1",
+         nullptr,
+         {},
+         {"NAND: empty1" + NOT_USED + "it is a device, not a file\n"}},
+        {"a folder for the placeholder", {{"ba.0", Laid::SAVE}, {"empty1", Laid::FOLDER}}, "Player_1.1", nullptr, {},
+         {"NAND: empty1" + NOT_USED + "it is a folder, not a file\n"}},
+        {"a placeholder of another size",
+         {{"ba.0", Laid::SAVE}, {"empty1", Laid::SMALL}},
+         "Player_1.1",
+         nullptr,
+         {"Save: empty1 is no placeholder of this game's (it holds 16 bytes); it is left alone"},
+         {}},
+        {"every slot taken", {{"ba.0", Laid::SAVE}, {"ia.1", Laid::SAVE}, {"ja.2", Laid::SAVE}}, nullptr, nullptr,
+         {"Save: every slot holds another game's save, and this game has no slot of its own; nothing was written"},
+         {}},
+        {"every slot's save cut short or another program's",
+         {{"ba.0", Laid::CUT}, {"ia.1", Laid::SMALL}, {"x.2", Laid::PIPE}},
+         nullptr,
+         nullptr,
+         {"Save: every slot holds another game's save, and this game has no slot of its own; nothing was written"},
+         {}},
     };
+    const Console::OS::ReportHook pfnBefore =
+        Console::OS::SetReportHook([](const char* psz) { s_axReports.push_back(psz); });
     for (const auto& c : axCases)
     {
         SCOPED_TRACE(c.pszCase);
+        AFreshFolder(m_xFolder);
         SetUp();
-        for (const char* psz : c.axFiles)
-            Put(psz, psz[0] == 'e' ? 16 : WLS::IMAGE_SIZE);
+        std::vector<std::string> axBefore;
+        for (const auto& [pszName, eLaid] : c.axFiles)
+        {
+            Lay(m_xFolder, pszName, eLaid);
+            axBefore.push_back(Standing(m_xFolder, pszName));
+        }
+        s_axReports.clear();
         Dosk_Settings::GetPlayerProfile(0)->SetProfileName(u"Player 1");
         // The folder was never read: no save data check ran.
         DLS::DoMemCardSave();
         Settle();
-        for (const char* psz : c.axFiles)
+        for (std::size_t i = 0; i < c.axFiles.size(); ++i)
         {
-            if (!c.pszGone || std::strcmp(psz, c.pszGone) != 0)
+            const char* pszName = c.axFiles[i].first;
+            if (!c.pszGone || std::strcmp(pszName, c.pszGone) != 0)
             {
-                EXPECT_EQ(Size(psz), psz[0] == 'e' ? 16 : static_cast<int>(WLS::IMAGE_SIZE)) << psz;
+                EXPECT_EQ(Standing(m_xFolder, pszName), axBefore[i]) << pszName << " left as it was";
             }
         }
+        EXPECT_EQ(NewConsoleLines(), c.axLines);
+        EXPECT_EQ(s_axReports, c.axReports);
         WLS::ConsoleCmd_SaveSuccess(false);
         if (c.pszWritten)
         {
@@ -733,7 +855,7 @@ TEST_F(SaveSlots, AGameWithNoSlotTakesAFreeOneAndNeverAnotherGamesSave)
             EXPECT_EQ(PLS::s_iProfileSlotIndex, c.pszWritten[9] - '0');
             if (c.pszGone)
             {
-                EXPECT_LT(Size(c.pszGone), 0);
+                EXPECT_EQ(Standing(m_xFolder, c.pszGone), "nothing");
             }
             EXPECT_EQ(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_SAVED));
             // The slot is the game's from now on.
@@ -741,16 +863,17 @@ TEST_F(SaveSlots, AGameWithNoSlotTakesAFreeOneAndNeverAnotherGamesSave)
             DLS::DoMemCardSave();
             Settle();
             EXPECT_EQ(PLS::s_iProfileSlotIndex, c.pszWritten[9] - '0');
+            EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{}) << "each named once";
+            EXPECT_EQ(s_axReports, c.axReports) << "each named once";
         }
         else
         {
-            EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{"Save: every slot holds another game's save, and "
-                                                                  "this game has no slot of its own; nothing was "
-                                                                  "written"});
             EXPECT_EQ(PLS::s_iProfileSlotIndex, -1);
             EXPECT_EQ(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_SAVE_FAILED));
         }
     }
+    Console::OS::SetReportHook(pfnBefore);
+    AFreshFolder(m_xFolder);
 }
 
 namespace
@@ -774,13 +897,14 @@ void Choose()
     M::s_fAudioMusicVolume = 0.5f;
     M::s_bAutosaveOn = false;
 }
-// The options slot 1's save holds: loaded over the defaults.
-std::vector<float> SavedIn(const char* pszFile)
+// The options a slot's save holds (slot 1's unless another is given):
+// loaded over the defaults.
+std::vector<float> SavedIn(const char* pszFile, u32 uSlot = 1)
 {
     Dosk_Menus::ClearLocalVariables();
     WLS::ScanSlots();
     DLS::DoMemCardLoad();
-    WLS::ConsoleCmd_LoadGame(1, false, false);
+    WLS::ConsoleCmd_LoadGame(uSlot, false, false);
     Settle();
     WLS::ConsoleCmd_LoadSuccess(false);
     EXPECT_EQ(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_LOADED)) << pszFile;
@@ -871,6 +995,192 @@ TEST_F(SaveSlots, OptionsChosenSinceTheLastSaveAreWrittenIntoItAtTheEnd)
               std::vector<std::string>{"Save: Alice.1 could not be written (no room left (a full disc or a file size "
                                        "limit)); the earlier save is kept"});
     EXPECT_EQ(Bytes("Alice.1"), xWritten);
+}
+
+namespace
+{
+// The plain files a folder holds and their bytes (none for no folder).
+std::map<std::string, std::vector<u8>> FilesIn(const std::string& szFolder)
+{
+    std::map<std::string, std::vector<u8>> x;
+    std::error_code xError;
+    for (const auto& e : std::filesystem::directory_iterator(szFolder, xError))
+    {
+        std::ifstream xIn(e.path(), std::ios::binary);
+        x[e.path().filename().string()].assign(std::istreambuf_iterator<char>(xIn), std::istreambuf_iterator<char>());
+    }
+    return x;
+}
+} // namespace
+
+// Each save and each load renews what the end-of-run write rewrites: the
+// options go into the latest save of the game in play, its progress kept,
+// and no other file changes.
+TEST_F(SaveSlots, EachSaveAndLoadRenewsWhatTheEndOfRunWriteRewrites)
+{
+    Dosk_PlayerProfile& p = *Dosk_Settings::GetPlayerProfile(0);
+    const auto Load = [](u32 uSlot) {
+        WLS::ScanSlots();
+        DLS::DoMemCardLoad();
+        WLS::ConsoleCmd_LoadGame(uSlot, false, false);
+        Settle();
+        WLS::ConsoleCmd_LoadSuccess(false);
+        ASSERT_EQ(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_LOADED));
+        WLS::ConsoleCmd_Finish(false);
+        PLS::Update();
+    };
+    const auto SaveAgain = [] {
+        DLS::DoMemCardSave();
+        Settle();
+        WLS::ConsoleCmd_Finish(false);
+        PLS::Update();
+    };
+    // Each begins with Bob's game (level 7 done) saved in slot 2, then
+    // Alice's (level 5 done) in slot 1.
+    const struct
+    {
+        const char* pszCase;
+        std::function<void()> fnPlay;
+        const char* pszFile;
+        u32 uSlot;
+        u32 uLevel; // done, and in the save
+    } axCases[] = {
+        {"a second save", [&] { p.CompleteLevel(6); SaveAgain(); }, "Alice.1", 1, 6},
+        {"a third save", [&] { p.CompleteLevel(6); SaveAgain(); p.CompleteLevel(8); SaveAgain(); }, "Alice.1", 1, 8},
+        {"a load, then a save", [&] { p.SetToDefault(0, false); Load(1); p.CompleteLevel(6); SaveAgain(); }, "Alice.1",
+         1, 6},
+        {"another slot's game loaded", [&] { Load(2); }, "Bob.2", 2, 7},
+        {"another slot's game loaded and saved", [&] { Load(2); p.CompleteLevel(9); SaveAgain(); }, "Bob.2", 2, 9},
+        {"back to the first game, then a save",
+         [&] { Load(2); Load(1); p.CompleteLevel(6); SaveAgain(); }, "Alice.1", 1, 6},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        AFreshFolder(m_xFolder);
+        SetUp();
+        p.SetToDefault(0, false);
+        p.CompleteLevel(7);
+        SaveAs(u"Bob", 2);
+        p.SetToDefault(0, false);
+        p.CompleteLevel(5);
+        SaveAs(u"Alice");
+        c.fnPlay();
+        std::map<std::string, std::vector<u8>> xOthers = FilesIn(m_xFolder.Path());
+        xOthers.erase(c.pszFile);
+        Choose();
+        const std::vector<float> xChosen = Chosen();
+        NewConsoleLines();
+        WLS::Shutdown();
+        EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{});
+        std::map<std::string, std::vector<u8>> xAfter = FilesIn(m_xFolder.Path());
+        xAfter.erase(c.pszFile);
+        EXPECT_TRUE(xAfter == xOthers) << "another file written";
+        p.SetToDefault(0, false);
+        EXPECT_EQ(SavedIn(c.pszFile, c.uSlot), xChosen) << c.pszFile;
+        EXPECT_TRUE(p.IsLevelComplete(c.uLevel)) << c.pszFile;
+    }
+}
+
+// The end-of-run write goes only over the slot's file as this run last read
+// or wrote it. Changed, cut, deleted or moved away by another program since
+// (its folder too), the file, or what stands in its place, is left as it
+// is, and one line names it.
+TEST_F(SaveSlots, TheEndOfRunWriteLeavesAFileChangedSinceAlone)
+{
+    Dosk_PlayerProfile& p = *Dosk_Settings::GetPlayerProfile(0);
+    // The same game's later save, made elsewhere.
+    p.CompleteLevel(5);
+    SaveAs(u"Alice");
+    const std::vector<u8> xLater = Bytes("Alice.1");
+    ScratchFolder xAway;
+    const std::string szFolder = m_xFolder.Path();
+    const std::string szHost = m_xFolder.File("Alice.1");
+    const std::string NOT_SAVED = "; the options accepted are not saved";
+    const std::string CHANGED = "Save: Alice.1 was changed since this run last read or wrote it" + NOT_SAVED;
+    const std::string GONE = "Save: Alice.1 was deleted or moved since this run last read or wrote it" + NOT_SAVED;
+    const struct
+    {
+        const char* pszCase;
+        std::function<void()> fnMeddle;
+        std::string szLine;
+    } axCases[] = {
+        {"another save copied over it", [&] { m_xFolder.Write("Alice.1", xLater); }, CHANGED},
+        {"cut short", [&] { ASSERT_EQ(truncate(szHost.c_str(), 1000), 0); }, CHANGED},
+        {"deleted", [&] { ASSERT_EQ(std::remove(szHost.c_str()), 0); }, GONE},
+        {"moved away, another game's save in its slot",
+         [&] {
+             std::filesystem::rename(szHost, xAway.File("Alice.1"));
+             m_xFolder.Write("Other.1", xLater);
+         },
+         GONE},
+        {"its folder removed", [&] { std::filesystem::remove_all(szFolder); },
+         "Save: Alice.1 cannot be read back (the save folder " + szFolder + " is gone)" + NOT_SAVED},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        AFreshFolder(m_xFolder);
+        SetUp();
+        SaveAs(u"Alice");
+        Choose();
+        c.fnMeddle();
+        const std::map<std::string, std::vector<u8>> xLeft = FilesIn(szFolder);
+        const bool bFolder = std::filesystem::exists(szFolder);
+        NewConsoleLines();
+        WLS::Shutdown();
+        EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{c.szLine});
+        EXPECT_TRUE(FilesIn(szFolder) == xLeft) << "the folder as the other program left it";
+        EXPECT_EQ(std::filesystem::exists(szFolder), bFolder);
+    }
+    AFreshFolder(m_xFolder);
+}
+
+// A save that fails says why in its one line, the save folder removed or
+// replaced by a file during the run too, and that the earlier save is kept
+// only when the slot had one and it is still there.
+TEST_F(SaveSlots, AFailedSaveSaysWhyAndWhetherTheEarlierSaveIsKept)
+{
+    const std::string szFolder = m_xFolder.Path();
+    const std::string NO_ROOM = "Save: Alice.1 could not be written (no room left (a full disc or a file size limit))";
+    const struct
+    {
+        const char* pszCase;
+        std::function<void()> fnBefore;
+        std::string szLine;
+    } axCases[] = {
+        {"a full disc", [] { s_iFailWrites = 1; }, NO_ROOM + "; the earlier save is kept"},
+        {"a full disc, the slot's first save",
+         [] {
+             Orvan_Wii_NAND::DeleteFile("Alice.1");
+             WLS::ScanSlots();
+             s_iFailWrites = 1;
+         },
+         NO_ROOM},
+        {"the save folder removed", [&] { std::filesystem::remove_all(szFolder); },
+         "Save: Alice.1 could not be written (the save folder " + szFolder + " is gone)"},
+        {"a file in the save folder's place",
+         [&] {
+             std::filesystem::remove_all(szFolder);
+             std::ofstream(szFolder) << "not a folder";
+         },
+         "Save: Alice.1 could not be written (the save folder " + szFolder + " is not a folder)"},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        AFreshFolder(m_xFolder);
+        SetUp();
+        SaveAs(u"Alice");
+        ASSERT_EQ(Size("Alice.1"), static_cast<int>(WLS::IMAGE_SIZE));
+        c.fnBefore();
+        NewConsoleLines();
+        SaveAs(u"Alice");
+        EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{c.szLine});
+        WLS::ConsoleCmd_SaveSuccess(false);
+        EXPECT_EQ(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_SAVE_FAILED));
+    }
+    AFreshFolder(m_xFolder);
 }
 
 namespace
