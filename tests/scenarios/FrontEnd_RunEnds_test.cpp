@@ -46,6 +46,8 @@ enum class End
     CONSOLE_QUIT,
     SIGTERM_SENT,
     SIGINT_SENT,
+    // The terminal the run was started from closed.
+    SIGHUP_SENT,
     // The --frames limit reached.
     FRAMES_PLAYED,
     // The console's own buttons.
@@ -63,6 +65,7 @@ const char* NameOf(End e)
     case End::CONSOLE_QUIT: return "ConsoleQuit";
     case End::SIGTERM_SENT: return "Sigterm";
     case End::SIGINT_SENT: return "Sigint";
+    case End::SIGHUP_SENT: return "Sighup";
     case End::FRAMES_PLAYED: return "FramesPlayed";
     case End::RESET_PRESSED: return "ResetButton";
     case End::POWER_PRESSED: return "PowerButton";
@@ -72,9 +75,9 @@ const char* NameOf(End e)
 
 void PrintTo(End e, std::ostream* pxOut) { *pxOut << NameOf(e); }
 std::string EndName(const ::testing::TestParamInfo<End>& x) { return NameOf(x.param); }
-const End EVERY_END[] = {End::MAIN_MENU_QUIT, End::HOME_THEN_1,  End::HOME_THEN_2,   End::CONSOLE_QUIT,
-                         End::SIGTERM_SENT,   End::SIGINT_SENT,  End::FRAMES_PLAYED, End::RESET_PRESSED,
-                         End::POWER_PRESSED};
+const End EVERY_END[] = {End::MAIN_MENU_QUIT, End::HOME_THEN_1,   End::HOME_THEN_2,   End::CONSOLE_QUIT,
+                         End::SIGTERM_SENT,   End::SIGINT_SENT,   End::SIGHUP_SENT,   End::FRAMES_PLAYED,
+                         End::RESET_PRESSED,  End::POWER_PRESSED};
 
 // The step that ends the run; the main menu's Quit has steps of its own.
 const char* const END_STEP = "end";
@@ -92,6 +95,7 @@ void EndAt(Scenario& s, End e, uint32_t uAt)
     case End::CONSOLE_QUIT: s.Console(uAt, "Quit"); break;
     case End::SIGTERM_SENT: s.Signal(uAt, SIGTERM); break;
     case End::SIGINT_SENT: s.Signal(uAt, SIGINT); break;
+    case End::SIGHUP_SENT: s.Signal(uAt, SIGHUP); break;
     case End::RESET_PRESSED: s.ConsoleButton(uAt, "reset"); break;
     case End::POWER_PRESSED: s.ConsoleButton(uAt, "power"); break;
     // The frames limit, set when the run is played.
@@ -418,7 +422,7 @@ TEST_P(RunEndsAfterASave, TheSaveJustMadeOutlivesIt)
 
 INSTANTIATE_TEST_SUITE_P(EachSlot, RunEndsAfterASave,
                          ::testing::Values(SaveThenEnd{0, End::SIGINT_SENT}, SaveThenEnd{1, End::HOME_THEN_2},
-                                           SaveThenEnd{2, End::POWER_PRESSED}),
+                                           SaveThenEnd{2, End::POWER_PRESSED}, SaveThenEnd{0, End::SIGHUP_SENT}),
                          [](const ::testing::TestParamInfo<SaveThenEnd>& x) {
                              return "Slot" + std::to_string(x.param.iSlot + 1) + "Then" + NameOf(x.param.eEnd);
                          });
