@@ -384,38 +384,54 @@ TEST(DoskProgram, ATextureOfTheWrongVersionNamesItsFile)
     EXPECT_EQ(szOutput.back(), '\n');
 }
 
-// A menu page file whose page the reader refuses is named in one line, once
-// however often the game opens it: here at the start of each of two levels.
+// A menu page file the reader refuses is named in one line, once however
+// often the game loads it (here at the start of each of two levels), with
+// --verbose too: a page of no page type, or a chunk id flipped (the pause
+// pages' first chunk, which no reader takes).
 TEST(DoskProgram, AMenuPageFileTheReaderRefusesIsNamedOnce)
 {
-    DemoRun xRun;
-    const std::string szFile = "GUIMenu/NotLoaded.guiBE";
-    std::vector<u8> x;
-    ASSERT_TRUE(xRun.xDisc.Read(szFile, x));
-    // The file's first chunk is its page: after the magic, the chunk header
-    // and the page version, the type of the page's object.
-    ASSERT_GE(x.size(), 32u);
-    ASSERT_EQ(Orvan_BE_ReadU32(&x[8]), Orvan_ChunkID("UIMP"));
-    x[28] = x[29] = x[30] = 0;
-    x[31] = 2;
-    xRun.xDisc.Write(szFile, x);
-    ScratchFolder xScripts;
-    const std::string szScript =
-        "doskpad 1\n200 0 key console\n201 0 type Menu.LoadNamedEpisode 01_FAR\n202 0 key return\n203 0 key console\n";
-    xScripts.Write("next.txt", std::vector<u8>(szScript.begin(), szScript.end()));
-    std::string szOutput;
-    ASSERT_EQ(RunDoskWithin(xRun.Args() + " --headless --verbose --frames 400 --input " +
-                                Quoted(xScripts.File("next.txt")) + " \"+Menu.LoadNamedEpisode 16_FINA\"",
-                            szOutput),
-              0)
-        << szOutput;
-    ASSERT_GE(LinesWith(szOutput, "Opening " + szFile).size(), 2u) << szOutput;
-    std::vector<std::string> axLines;
-    for (const std::string& szLine : LinesWith(szOutput, "NotLoaded.guiBE"))
-        if (szLine.find("Opening ") == std::string::npos)
-            axLines.push_back(szLine);
-    ASSERT_EQ(axLines.size(), 1u) << szOutput;
-    EXPECT_NE(axLines[0].find(": an object of type 2 is not a page"), std::string::npos) << axLines[0];
+    const struct
+    {
+        std::string szFile;
+        size_t uAt;
+        u8 ucFlip;
+        std::string szProblem;
+    } axCases[] = {
+        // After the magic, the chunk header and the page version, the last
+        // byte of the type of the page's object.
+        {"GUIMenu/NotLoaded.guiBE", 31, 1 ^ 2, ": an object of type 2 is not a page"},
+        // The first byte of the first chunk's id.
+        {"GUIMenu/gamemenu.guiBE", 8, 0x40, "is of no kind a reader takes"},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.szFile);
+        DemoRun xRun;
+        std::vector<u8> x;
+        ASSERT_TRUE(xRun.xDisc.Read(c.szFile, x));
+        ASSERT_GE(x.size(), 32u);
+        ASSERT_EQ(Orvan_BE_ReadU32(&x[8]), Orvan_ChunkID("UIMP"));
+        x[c.uAt] ^= c.ucFlip;
+        xRun.xDisc.Write(c.szFile, x);
+        ScratchFolder xScripts;
+        const std::string szScript = "doskpad 1\n200 0 key console\n201 0 type Menu.LoadNamedEpisode 01_FAR\n202 0 key "
+                                     "return\n203 0 key console\n";
+        xScripts.Write("next.txt", std::vector<u8>(szScript.begin(), szScript.end()));
+        std::string szOutput;
+        ASSERT_EQ(RunDoskWithin(xRun.Args() + " --headless --verbose --frames 400 --input " +
+                                    Quoted(xScripts.File("next.txt")) + " \"+Menu.LoadNamedEpisode 16_FINA\"",
+                                szOutput),
+                  0)
+            << szOutput;
+        const std::string szName = std::filesystem::path(c.szFile).filename().string();
+        ASSERT_GE(LinesWith(szOutput, "Opening " + c.szFile).size(), 2u) << szOutput;
+        std::vector<std::string> axLines;
+        for (const std::string& szLine : LinesWith(szOutput, szName))
+            if (szLine.find("Opening ") == std::string::npos)
+                axLines.push_back(szLine);
+        ASSERT_EQ(axLines.size(), 1u) << szOutput;
+        EXPECT_NE(axLines[0].find(c.szProblem), std::string::npos) << axLines[0];
+    }
 }
 
 // Started with its standard streams closed, the program still writes its
