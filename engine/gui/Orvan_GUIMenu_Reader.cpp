@@ -9,6 +9,7 @@
 
 bool Orvan_GUIMenu_Reader::s_bFailed = false;
 char Orvan_GUIMenu_Reader::s_acProblem[128] = {};
+char Orvan_GUIMenu_Reader::s_acFile[256] = {};
 u32 Orvan_GUIMenu_Reader::s_uDepth = 0;
 
 void Orvan_GUIMenu_Reader::Begin()
@@ -17,6 +18,14 @@ void Orvan_GUIMenu_Reader::Begin()
     s_acProblem[0] = 0;
     s_uDepth = 0;
 }
+
+Orvan_GUIMenu_Reader::FromFile::FromFile(int iFile)
+{
+    std::snprintf(s_acFile, sizeof s_acFile, "%s",
+                  Orvan_FileAccess::IsValidHandle(iFile) ? Orvan_FileAccess::GetFilename(iFile) : "");
+}
+
+Orvan_GUIMenu_Reader::FromFile::~FromFile() { s_acFile[0] = 0; }
 
 void Orvan_GUIMenu_Reader::Fail(const char* pszWhat, u32 uValue)
 {

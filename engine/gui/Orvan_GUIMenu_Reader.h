@@ -22,6 +22,18 @@ public:
 
     // Starts a chunk's read (clears the failure).
     static void Begin();
+    // While one lives, the records read come from the open disc file iFile
+    // (from memory when iFile is no handle): what they keep of their file
+    // (a page command's, to name it by) is GetFileName, empty for memory.
+    class FromFile
+    {
+    public:
+        explicit FromFile(int iFile);
+        ~FromFile();
+        FromFile(const FromFile&) = delete;
+        FromFile& operator=(const FromFile&) = delete;
+    };
+    static const char* GetFileName() { return s_acFile; }
     // Marks the read failed; the first failure of a read is its cause.
     static void Fail(const char* pszWhat, u32 uValue);
     static bool HasFailed() { return s_bFailed; }
@@ -41,4 +53,5 @@ public:
 private:
     static bool s_bFailed;
     static char s_acProblem[128];
+    static char s_acFile[256];
 };

@@ -1003,7 +1003,10 @@ int Orvan_Chunk_GUIMenu::Process(Orvan_Chunk_Stream& rxStream, int iFile) const
     if (!pxPage)
         return 0;
     Orvan_GUIMenu_Reader::Begin();
-    pxPage->ReadFromChunkStream(rxStream, nullptr, uPageVersion);
+    {
+        Orvan_GUIMenu_Reader::FromFile xFrom(iFile);
+        pxPage->ReadFromChunkStream(rxStream, nullptr, uPageVersion);
+    }
     const auto* pxBounded = dynamic_cast<const Orvan_Chunk_Bounded_Stream*>(&rxStream);
     if (pxBounded && pxBounded->HasFailed())
         Orvan_GUIMenu_Reader::Fail("a page runs past its chunk", uPageVersion);

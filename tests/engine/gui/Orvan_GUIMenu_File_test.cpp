@@ -1,5 +1,6 @@
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_Viewport.h"
+#include "engine/gui/Orvan_GUIMenu_ConsoleBindings.h"
 #include "engine/gui/Orvan_GUIMenu_Element.h"
 #include "engine/gui/Orvan_GUIMenu_Element_Text.h"
 #include "engine/gui/Orvan_GUIMenu_Modifier.h"
@@ -303,6 +304,51 @@ TEST_F(GuiFile, AFlippedChunkHeaderOfAnyPageFileOfTheDiscIsNamedInOneLine)
             }
         }
     }
+}
+
+// A command of a page file that the console does not know is not run: the
+// file's one line names it, however often the page runs it, while the
+// page's other commands run; once the console has it, it runs. One made
+// without a file (or read from memory) is the console's to name, each time.
+TEST_F(GuiFile, APageCommandTheConsoleDoesNotKnowIsNamedOnceWithItsFile)
+{
+    using namespace GuiTest;
+    const WideScreen xScreen;
+    Object xPage = ThreeButtonPage();
+    xPage.xInit = {16, "Test.Later", "open"};
+    xPage.xDeInit = {16, "Test.A", "closed"};
+    ChunkFileWriter x;
+    AddPage(x, xPage);
+    NewConsoleLines();
+    ASSERT_TRUE(Load(x, "GUIMenu/Commands.guiBE"));
+    const auto OpenAndClose = [&] {
+        ASSERT_EQ(GUISys::OpenMenuPage(Id("Main"), true, false), 1u);
+        Frames(2);
+        ASSERT_EQ(GUISys::CloseMenuPage(Id("Main")), 1u);
+        Frames(2);
+    };
+    for (int i = 0; i < 3; ++i)
+        OpenAndClose();
+    EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{"File GUIMenu/Commands.guiBE: a page runs \"Test.Later\", "
+                                                          "which is no console command or variable"});
+    EXPECT_EQ(g_xRun, (std::vector<std::string>{"A closed", "A closed", "A closed"}));
+    // A copy (a list's entries are copies of its template) keeps the file.
+    Orvan_GUIMenu_ConsoleCmd xCopy;
+    xCopy.Copy(&GUISys::FindMenuPageByID(Id("Main"))->GetInitCommand());
+    EXPECT_FALSE(xCopy.Execute(nullptr, nullptr));
+    EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{});
+    g_xRun.clear();
+    Orvan_CommandConsole::AddCmd(u"Test.Later", &RecordB, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
+    OpenAndClose();
+    EXPECT_EQ(g_xRun, (std::vector<std::string>{"B open", "A closed"}));
+    EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{});
+
+    Orvan_GUIMenu_ConsoleCmd xMade;
+    xMade.Set("Test.Never", "");
+    EXPECT_FALSE(xMade.Execute(nullptr, nullptr));
+    EXPECT_FALSE(xMade.Execute(nullptr, nullptr));
+    const std::string szUnknown = "Invalid command or variable 'Test.Never'.";
+    EXPECT_EQ(NewConsoleLines(), (std::vector<std::string>{szUnknown, szUnknown}));
 }
 
 TEST_F(GuiFile, RootPartFieldsFollowTheirVersions)

@@ -71,6 +71,10 @@ int RunDoskWithin(const std::string& szArgs, std::string& rszOutput)
     return RunDosk(szArgs, rszOutput, "", KILLED_AFTER);
 }
 
+// The start of an input script played as a player plays: the warning
+// screen skipped (A from frame 380).
+const std::string WARNING_SKIPPED = "doskpad 1\n0 0 connect nunchuk\n380 0 press A\n384 0 release A\n";
+
 // A demo disc and an empty save folder for one test.
 struct DemoRun
 {
@@ -432,6 +436,39 @@ TEST(DoskProgram, AMenuPageFileTheReaderRefusesIsNamedOnce)
         ASSERT_EQ(axLines.size(), 1u) << szOutput;
         EXPECT_NE(axLines[0].find(c.szProblem), std::string::npos) << axLines[0];
     }
+}
+
+// A menu page whose command's name has a byte flipped ("Menu.Paure.Open",
+// which the pause's first page runs as it opens): each 2 in a level (from
+// frame 520, once the warning screen is skipped) pauses,
+// and one line, naming the page file, names the command however often it
+// runs; the console's own line for an unknown name never comes.
+TEST(DoskProgram, AMenuPageCommandTheConsoleDoesNotKnowIsNamedOnceWithItsFile)
+{
+    DemoRun xRun;
+    const std::string szFile = "GUIMenu/gamemenu.guiBE";
+    std::vector<u8> x;
+    ASSERT_TRUE(xRun.xDisc.Read(szFile, x));
+    const std::string szCommand = "Menu.Pause.Open";
+    const auto it = std::search(x.begin(), x.end(), szCommand.begin(), szCommand.end());
+    ASSERT_NE(it, x.end());
+    it[8] = 'r';
+    xRun.xDisc.Write(szFile, x);
+    ScratchFolder xScripts;
+    std::string szScript = WARNING_SKIPPED;
+    for (int iFrame = 520; iFrame < 760; iFrame += 60)
+        szScript += std::to_string(iFrame) + " 0 press 2\n" + std::to_string(iFrame + 4) + " 0 release 2\n";
+    xScripts.Write("pauses.txt", std::vector<u8>(szScript.begin(), szScript.end()));
+    std::string szOutput;
+    ASSERT_EQ(RunDoskWithin(xRun.Args() + " --headless --verbose --frames 800 --input " +
+                                Quoted(xScripts.File("pauses.txt")) + " \"+Menu.LoadNamedEpisode 01_FAR\"",
+                            szOutput),
+              0)
+        << szOutput;
+    EXPECT_EQ(LinesWith(szOutput, "Paused by player 1").size(), 4u) << szOutput;
+    const std::vector<std::string> axLines = LinesWith(szOutput, "Menu.Paure.Open");
+    ASSERT_EQ(axLines.size(), 1u) << szOutput;
+    EXPECT_NE(axLines[0].find("gamemenu.guiBE: "), std::string::npos) << axLines[0];
 }
 
 // Started with its standard streams closed, the program still writes its
@@ -1019,7 +1056,7 @@ struct DiscFileRuns
         // Runs played as a player plays, from scripts: the warning screen
         // skipped (A from frame 380), then what each does.
         const auto Script = [&](const std::string& szName, const std::vector<std::pair<int, std::string>>& axDo) {
-            std::string szText = "doskpad 1\n0 0 connect nunchuk\n380 0 press A\n384 0 release A\n";
+            std::string szText = WARNING_SKIPPED;
             for (const auto& [iFrame, szWhat] : axDo)
                 szText += std::to_string(iFrame) + " 0 " + szWhat + "\n";
             xScripts.Write(szName, std::vector<uint8_t>(szText.begin(), szText.end()));
