@@ -598,10 +598,14 @@ bool ShowVariable(const Orvan_WChar* pszName)
     return true;
 }
 
-bool ParseCommandBuffer(const Orvan_WChar* pszLine, bool bEcho, bool bAddToHistory, bool* pbResult,
-                        void (*pfnOutput)(const Orvan_WChar*))
+// The line's name and, after the blanks that follow it, its parameter
+// (terminated, in buffers of LINE_LENGTH); the line moves past its leading
+// blanks. False for a line that is empty, too long or a comment, which
+// nothing runs.
+bool SplitLine(const Orvan_WChar*& rpszLine, Orvan_WChar* pawName, unsigned int& ruName, Orvan_WChar* pawParameter)
 {
     typedef Orvan_CommandConsole CC;
+    const Orvan_WChar* pszLine = rpszLine;
     if (pszLine == nullptr)
         return false;
     while (IsBlank(*pszLine))
@@ -613,14 +617,8 @@ bool ParseCommandBuffer(const Orvan_WChar* pszLine, bool bEcho, bool bAddToHisto
         return false;
     if (uLength > 2 && pszLine[0] == u'\\' && pszLine[1] == u'\\')
         return false; // a comment
+    rpszLine = pszLine;
 
-    g_pfnOutputOverride = pfnOutput;
-    if (bEcho)
-        CC::Printf(u"> %s", pszLine);
-
-    // Name, then everything after the blanks that follow it.
-    Orvan_WChar awName[CC::LINE_LENGTH];
-    Orvan_WChar awParameter[CC::LINE_LENGTH];
     unsigned int uName = 0, uParameter = 0;
     enum
     {
@@ -644,7 +642,7 @@ bool ParseCommandBuffer(const Orvan_WChar* pszLine, bool bEcho, bool bAddToHisto
             if (bSpace)
                 eState = BETWEEN;
             else
-                awName[uName++] = c;
+                pawName[uName++] = c;
             break;
         case BETWEEN:
             if (bSpace)
@@ -652,12 +650,30 @@ bool ParseCommandBuffer(const Orvan_WChar* pszLine, bool bEcho, bool bAddToHisto
             eState = IN_PARAMETER;
             [[fallthrough]];
         case IN_PARAMETER:
-            awParameter[uParameter++] = c;
+            pawParameter[uParameter++] = c;
             break;
         }
     }
-    awName[uName] = 0;
-    awParameter[uParameter] = 0;
+    pawName[uName] = 0;
+    pawParameter[uParameter] = 0;
+    ruName = uName;
+    return true;
+}
+
+bool ParseCommandBuffer(const Orvan_WChar* pszLine, bool bEcho, bool bAddToHistory, bool* pbResult,
+                        void (*pfnOutput)(const Orvan_WChar*))
+{
+    typedef Orvan_CommandConsole CC;
+    // Name, then everything after the blanks that follow it.
+    Orvan_WChar awName[CC::LINE_LENGTH];
+    Orvan_WChar awParameter[CC::LINE_LENGTH];
+    unsigned int uName = 0;
+    if (!SplitLine(pszLine, awName, uName, awParameter))
+        return false;
+
+    g_pfnOutputOverride = pfnOutput;
+    if (bEcho)
+        CC::Printf(u"> %s", pszLine);
 
     if (uName == 0)
     {
@@ -712,6 +728,21 @@ bool ParseCommandBuffer(const Orvan_WChar* pszLine, bool bEcho, bool bAddToHisto
 bool Orvan_CommandConsole::Execute(const Orvan_WChar* pszLine, bool* pbResult, void (*pfnOutput)(const Orvan_WChar*))
 {
     return ParseCommandBuffer(pszLine, false, false, pbResult, pfnOutput);
+}
+
+bool Orvan_CommandConsole::KnowsNameOf(const Orvan_WChar* pszLine)
+{
+    Orvan_WChar awName[LINE_LENGTH];
+    Orvan_WChar awParameter[LINE_LENGTH];
+    unsigned int uName = 0;
+    if (!SplitLine(pszLine, awName, uName, awParameter) || uName == 0)
+        return true;
+    if (Orvan_CommandConsole_CmdList::Find(awName, false) != nullptr)
+        return true;
+    if (awParameter[0] != 0 && Orvan_CommandConsole_Deferred::IsActive())
+        return true;
+    Lock xLock;
+    return Orvan_CommandConsole_VarRepository::Find(GetNameKey(awName)) != nullptr;
 }
 
 // The built-in commands.

@@ -73,6 +73,10 @@ public:
     // variable exists. While the line runs, pfnOutput (may be null) receives
     // the printed lines instead of the console.
     static bool Execute(const Orvan_WChar* pszLine, bool* pbResult, void (*pfnOutput)(const Orvan_WChar*));
+    // False when Execute would call the line's name unknown (no command or
+    // variable of that name, nor a value kept for a variable to come); true
+    // for a line Execute runs nothing of (empty, a comment).
+    static bool KnowsNameOf(const Orvan_WChar* pszLine);
 
     // Once per frame: the toggle, the line timers and the output object.
     static void Update();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Mutex.h"
@@ -47,6 +48,8 @@
 #include "engine/sound/Orvan_Sound_Mixer_System.h"
 #include "engine/sound/Orvan_StreamingBackgroundSound_System.h"
 
+#include <cctype>
+#include <cstdarg>
 #include <cstdio>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -233,6 +236,41 @@ static void ChunkTag(u32 uID, char (&acTag)[5])
     acTag[4] = 0;
 }
 
+void Orvan_ChunkLoading_System::Refuse(int iFile, const char* pszTag, const char* pszFormat, ...)
+{
+    char acLine[256];
+    va_list xArgs;
+    va_start(xArgs, pszFormat);
+    std::vsnprintf(acLine, sizeof acLine, pszFormat, xArgs);
+    va_end(xArgs);
+    if (Orvan_FileAccess::IsValidHandle(iFile))
+        Orvan_FileAccess::ReportBadFile(iFile, acLine);
+    else
+        Orvan_CommandConsole::Printf("%s: %s", pszTag, acLine);
+}
+
+void Orvan_ChunkLoading_System::RefuseVersion(int iFile, const Orvan_Chunk_Header& xHeader)
+{
+    char acTag[5];
+    ChunkTag(xHeader.m_uID, acTag);
+    Refuse(iFile, acTag, "chunk '%s' (0x%08X) is of version %u, which is not read; it is skipped", acTag,
+           static_cast<unsigned int>(xHeader.m_uID), static_cast<unsigned int>(xHeader.m_uVersion));
+}
+
+// A menu page file: named ".guiBE", in any case.
+static bool IsPageFile(const char* pszName)
+{
+    static constexpr char EXTENSION[] = ".guibe";
+    constexpr size_t LENGTH = sizeof EXTENSION - 1;
+    const size_t uLength = pszName ? std::strlen(pszName) : 0;
+    if (uLength < LENGTH)
+        return false;
+    for (size_t i = 0; i < LENGTH; ++i)
+        if (std::tolower(static_cast<unsigned char>(pszName[uLength - LENGTH + i])) != EXTENSION[i])
+            return false;
+    return true;
+}
+
 // After the closing id, the rest of its header: a file cut inside it is
 // named (the read says so exactly, for a decoded file too). A plain file
 // that holds more than that header and the disc's padding after it (a file
@@ -336,8 +374,15 @@ bool Orvan_ChunkLoading_System::ProcessChunk(Orvan_Chunk_File_Stream& xStream)
             ProjectSpecificChunkParser(&xHeader, xStream);
             bParsed = xStream.GetState() == Orvan_Chunk_Stream::STATE_HEADER_READ;
         }
-        if (!bParsed)
-            xStream.ReadChunk_GetNextHeader(&xHeader, Orvan_Chunk_Header::BASE_LENGTH);
+        const int iFile = xStream.GetHandle();
+        if (!bParsed && xStream.ReadChunk_GetNextHeader(&xHeader, Orvan_Chunk_Header::BASE_LENGTH) &&
+            IsPageFile(Orvan_FileAccess::GetFilename(iFile)))
+        {
+            char acTag[5];
+            ChunkTag(xHeader.m_uID, acTag);
+            Refuse(iFile, acTag, "chunk '%s' (0x%08X) is of no kind a reader takes; it is skipped", acTag,
+                   static_cast<unsigned int>(xHeader.m_uID));
+        }
     }
     return xStream.ReadChunk_End(true);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Loads an asset file chunk by chunk: each chunk goes to the reader its id
-// names, ids the engine does not know to the game's parser.
+// names, ids the engine does not know to the game's parser. A chunk neither
+// takes is skipped; in a menu page file (".guiBE"), which holds only chunks
+// that a reader takes, it is damage, named in the file's one line.
 #include "engine/core/Orvan_Types.h"
 #include "engine/files/Orvan_Chunk_File_Stream.h"
 
@@ -59,6 +61,14 @@ public:
     // replaces an earlier one of its id; the rows must outlive their use.
     static void RegisterReaders(const ChunkReader* pxRows, u32 uCount);
     static void UnregisterReaders(const ChunkReader* pxRows, u32 uCount);
+
+    // Where every refusal of a chunk goes: for a chunk of the open disc file
+    // iFile, the file's one line of the run ("File NAME: ..."); for one read
+    // from memory (iFile no handle), "TAG: ..." each time.
+    static void Refuse(int iFile, const char* pszTag, const char* pszFormat, ...)
+        __attribute__((format(printf, 3, 4)));
+    // A reader refusing its chunk's version, through Refuse.
+    static void RefuseVersion(int iFile, const Orvan_Chunk_Header& xHeader);
 
     // Wraps a header class's Process(int) as a table reader.
     template <class T>

@@ -167,7 +167,8 @@ int Orvan_Chunk_ResourceFile::Process(int iFile)
     const u32 uDataSize = GetDataSize();
     if (uDataSize > xBody.Left())
     {
-        Orvan_CommandConsole::Printf("RSCF '%s': %u bytes of data do not fit the chunk", acName, uDataSize);
+        Orvan_ChunkLoading_System::Refuse(iFile, "RSCF", "resource '%s': %u bytes of data do not fit the chunk", acName,
+                                          uDataSize);
         return 0;
     }
 
@@ -212,7 +213,8 @@ int Orvan_Chunk_ResourceFile::Process(int iFile)
         const u32 uEntryBytes = uVersion >= 1 ? 12 : 8;
         if (xData.HasFailed() || !xData.Fits(uCount, uEntryBytes))
         {
-            Orvan_CommandConsole::Printf("RSCF '%s': %u sound id mappings do not fit", acName, uCount);
+            Orvan_ChunkLoading_System::Refuse(iFile, "RSCF", "resource '%s': %u sound id mappings do not fit", acName,
+                                              uCount);
             return 0;
         }
         for (u32 i = 0; i < uCount; ++i)
@@ -251,7 +253,7 @@ int Orvan_Chunk_ResourceFile::LoadSoundPropertiesFromResource(int iFile)
     xData >> uUnused >> uCount;
     if (xData.HasFailed() || !xData.Fits(uCount, 20))
     {
-        Orvan_CommandConsole::Printf("RSCF: %u sound properties do not fit", uCount);
+        Orvan_ChunkLoading_System::Refuse(iFile, "RSCF", "%u sound properties do not fit", uCount);
         return 0;
     }
     for (u32 i = 0; i < uCount; ++i)

@@ -2,6 +2,7 @@
 
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/core/Orvan_Timers.h"
+#include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_Chunk_Bounded_Stream.h"
 #include "engine/files/Orvan_Chunk_File_Stream.h"
 #include "engine/gui/Orvan_GUIMenu_Reader.h"
@@ -176,7 +177,10 @@ int Orvan_Chunk_GUIMenu_AnimatorSequences::Process(int iFile) const
 int Orvan_Chunk_GUIMenu_AnimatorSequences::Process(Orvan_Chunk_Stream& rxStream, int iFile) const
 {
     if (static_cast<i32>(m_uVersion) > 0)
+    {
+        Orvan_ChunkLoading_System::RefuseVersion(iFile, *this);
         return 0;
+    }
     Orvan_GUIMenu_System::GuiLock xLock;
     Orvan_GUIMenu_Reader::Begin();
     u32 uCount = 0;
@@ -184,7 +188,7 @@ int Orvan_Chunk_GUIMenu_AnimatorSequences::Process(Orvan_Chunk_Stream& rxStream,
     // An entry is at least a name word and a 28-byte record.
     if (!Orvan_GUIMenu_Reader::CountFits(rxStream, uCount, 32, 0xFFFFFFFFu, "too many animation sequences"))
     {
-        Orvan_GUIMenu_Reader::Refuse(iFile, "UIAN", "%s; none is loaded", Orvan_GUIMenu_Reader::GetProblem());
+        Orvan_ChunkLoading_System::Refuse(iFile, "UIAN", "%s; none is loaded", Orvan_GUIMenu_Reader::GetProblem());
         return 0;
     }
     for (u32 i = 0; i < uCount; ++i)
@@ -208,8 +212,8 @@ int Orvan_Chunk_GUIMenu_AnimatorSequences::Process(Orvan_Chunk_Stream& rxStream,
         }
         if (!uResult || Orvan_GUIMenu_Reader::HasFailed())
         {
-            Orvan_GUIMenu_Reader::Refuse(iFile, "UIAN", "sequence \"%s\" refused: %s", pszName,
-                                         Orvan_GUIMenu_Reader::GetProblem());
+            Orvan_ChunkLoading_System::Refuse(iFile, "UIAN", "sequence \"%s\" refused: %s", pszName,
+                                              Orvan_GUIMenu_Reader::GetProblem());
             return 0;
         }
     }

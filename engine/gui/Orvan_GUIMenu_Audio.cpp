@@ -1,8 +1,8 @@
 #include "engine/gui/Orvan_GUIMenu_Audio.h"
 
+#include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_Chunk_Bounded_Stream.h"
 #include "engine/files/Orvan_Chunk_File_Stream.h"
-#include "engine/gui/Orvan_GUIMenu_Reader.h"
 #include "engine/gui/Orvan_GUIMenu_System.h"
 #include "engine/render/Orvan_Camera.h"
 #include "engine/sound/Orvan_Sound_Event_System.h"
@@ -42,7 +42,10 @@ void Orvan_GUIMenu_Audio::Play(u32 eType)
 int Orvan_Chunk_GUIMenu_Audio::Process(int iFile) const
 {
     if (static_cast<i32>(m_uVersion) > 0)
+    {
+        Orvan_ChunkLoading_System::RefuseVersion(iFile, *this);
         return 0;
+    }
     Orvan_Chunk_File_Stream xFile(iFile);
     Orvan_Chunk_Bounded_Stream xBody(xFile, GetBodyLength(BASE_LENGTH));
     // The hashes are taken only when the chunk holds all it promises.
@@ -51,7 +54,7 @@ int Orvan_Chunk_GUIMenu_Audio::Process(int iFile) const
     const u32 uKept = uCount < GUIAUDIO_COUNT ? uCount : GUIAUDIO_COUNT;
     if (xBody.HasFailed() || !xBody.Fits(uKept, 4))
     {
-        Orvan_GUIMenu_Reader::Refuse(iFile, "UIAU", "%u sound names do not fit the chunk", uCount);
+        Orvan_ChunkLoading_System::Refuse(iFile, "UIAU", "%u sound names do not fit the chunk", uCount);
         return 0;
     }
     for (u32 i = 0; i < uKept; ++i)

@@ -6,10 +6,12 @@
 #include "engine/core/Orvan_PrintfToBfr.h"
 #include "engine/core/Orvan_StringUtil.h"
 #include "engine/files/Orvan_Chunk_Stream.h"
+#include "engine/files/Orvan_FileProblem.h"
 #include "engine/gui/Orvan_GUIMenu_Audio.h"
 #include "engine/gui/Orvan_GUIMenu_Reader.h"
 
 #include <cmath>
+#include <cstdio>
 #include <new>
 
 namespace
@@ -57,6 +59,7 @@ u32 Orvan_GUIMenu_ConsoleCmd::ReadFromChunkStream(Orvan_Chunk_Stream& rxStream)
         return 0;
     Orvan_GUIMenu_Reader::ReadString(rxStream, m_xCommand, MAX_STRING_BYTES);
     Orvan_GUIMenu_Reader::ReadString(rxStream, m_xParameters, MAX_STRING_BYTES);
+    m_xFile.Set(*Orvan_GUIMenu_Reader::GetFileName() ? Orvan_GUIMenu_Reader::GetFileName() : nullptr);
     return 1;
 }
 
@@ -64,6 +67,7 @@ void Orvan_GUIMenu_ConsoleCmd::Set(const char* pszCommand, const char* pszParame
 {
     m_xCommand.Set(pszCommand);
     m_xParameters.Set(pszParameters);
+    m_xFile.Clear();
 }
 
 bool Orvan_GUIMenu_ConsoleCmd::Execute(const char* pszParameters, void (*pfnOutput)(const Orvan_WChar*)) const
@@ -83,6 +87,14 @@ bool Orvan_GUIMenu_ConsoleCmd::Execute(const char* pszParameters, void (*pfnOutp
         return false;
     }
     awcLine[iLength] = 0;
+    if (m_xFile.GetLength() != 0 && !Orvan_CommandConsole::KnowsNameOf(awcLine))
+    {
+        char acProblem[160];
+        std::snprintf(acProblem, sizeof acProblem, "a page runs \"%s\", which is no console command or variable",
+                      m_xCommand.GetText());
+        Orvan_FileProblem::ReportBad(m_xFile.GetText(), acProblem);
+        return false;
+    }
     bool bOk = false;
     Orvan_CommandConsole::Execute(awcLine, &bOk, pfnOutput);
     return bOk;
@@ -94,6 +106,7 @@ void Orvan_GUIMenu_ConsoleCmd::Copy(const Orvan_GUIMenu_ConsoleCmd* pxOther)
         return;
     m_xCommand = pxOther->m_xCommand;
     m_xParameters = pxOther->m_xParameters;
+    m_xFile = pxOther->m_xFile;
 }
 
 // ---------------------------------------------------------------------------

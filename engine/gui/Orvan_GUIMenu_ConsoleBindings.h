@@ -14,7 +14,9 @@ public:
     u32 ReadFromChunkStream(Orvan_Chunk_Stream& rxStream);
     // Runs "name parameters" as if typed; pszParameters (narrow) replaces the
     // stored parameters when given. False without a name, or when the
-    // console refused or did not know the line.
+    // console refused or did not know the line. A name the console does not
+    // know, in a command read from a disc file, is not run: the file's one
+    // line of the run names it, however often the command is asked for.
     bool Execute(const char* pszParameters, void (*pfnOutput)(const Orvan_WChar*)) const;
     void Copy(const Orvan_GUIMenu_ConsoleCmd* pxOther);
     bool IsEmpty() const { return m_xCommand.GetLength() == 0; }
@@ -22,6 +24,8 @@ public:
 
     Orvan_String m_xCommand;
     Orvan_String m_xParameters;
+    // The disc file the command was read from; empty for one made otherwise.
+    Orvan_String m_xFile;
 };
 
 class Orvan_GUIMenu_ConsoleVar

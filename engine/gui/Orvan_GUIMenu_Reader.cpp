@@ -1,16 +1,15 @@
 #include "engine/gui/Orvan_GUIMenu_Reader.h"
 
-#include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/files/Orvan_Chunk_Stream.h"
 #include "engine/files/Orvan_FileAccess.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <vector>
 
 bool Orvan_GUIMenu_Reader::s_bFailed = false;
 char Orvan_GUIMenu_Reader::s_acProblem[128] = {};
+char Orvan_GUIMenu_Reader::s_acFile[256] = {};
 u32 Orvan_GUIMenu_Reader::s_uDepth = 0;
 
 void Orvan_GUIMenu_Reader::Begin()
@@ -20,24 +19,19 @@ void Orvan_GUIMenu_Reader::Begin()
     s_uDepth = 0;
 }
 
+Orvan_GUIMenu_Reader::FromFile::FromFile(int iFile)
+{
+    std::snprintf(s_acFile, sizeof s_acFile, "%s",
+                  Orvan_FileAccess::IsValidHandle(iFile) ? Orvan_FileAccess::GetFilename(iFile) : "");
+}
+
+Orvan_GUIMenu_Reader::FromFile::~FromFile() { s_acFile[0] = 0; }
+
 void Orvan_GUIMenu_Reader::Fail(const char* pszWhat, u32 uValue)
 {
     if (!s_bFailed)
         std::snprintf(s_acProblem, sizeof s_acProblem, "%s (%u)", pszWhat, uValue);
     s_bFailed = true;
-}
-
-void Orvan_GUIMenu_Reader::Refuse(int iFile, const char* pszTag, const char* pszFormat, ...)
-{
-    char acLine[256];
-    va_list xArgs;
-    va_start(xArgs, pszFormat);
-    std::vsnprintf(acLine, sizeof acLine, pszFormat, xArgs);
-    va_end(xArgs);
-    if (Orvan_FileAccess::IsValidHandle(iFile))
-        Orvan_FileAccess::ReportBadFile(iFile, acLine);
-    else
-        Orvan_CommandConsole::Printf("%s: %s", pszTag, acLine);
 }
 
 bool Orvan_GUIMenu_Reader::CountFits(Orvan_Chunk_Stream& rxStream, u32 uCount, u32 uMinBytes, u32 uCap,

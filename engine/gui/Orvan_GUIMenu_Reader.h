@@ -4,7 +4,8 @@
 // the chunk cannot hold, a tree too deep) would leave it reading the rest of
 // the chunk from the wrong place: instead the reader marks the read failed,
 // reads on harmlessly, and the chunk's page is thrown away whole. The chunk's
-// reader names the refusal once the read is over (Refuse).
+// reader names the refusal once the read is over
+// (Orvan_ChunkLoading_System::Refuse).
 #include "engine/core/Orvan_String.h"
 #include "engine/core/Orvan_Types.h"
 
@@ -21,16 +22,23 @@ public:
 
     // Starts a chunk's read (clears the failure).
     static void Begin();
+    // While one lives, the records read come from the open disc file iFile
+    // (from memory when iFile is no handle): what they keep of their file
+    // (a page command's, to name it by) is GetFileName, empty for memory.
+    class FromFile
+    {
+    public:
+        explicit FromFile(int iFile);
+        ~FromFile();
+        FromFile(const FromFile&) = delete;
+        FromFile& operator=(const FromFile&) = delete;
+    };
+    static const char* GetFileName() { return s_acFile; }
     // Marks the read failed; the first failure of a read is its cause.
     static void Fail(const char* pszWhat, u32 uValue);
     static bool HasFailed() { return s_bFailed; }
     // "WHAT (VALUE)" of the first failure; empty when none.
     static const char* GetProblem() { return s_acProblem; }
-
-    // One line about a chunk refused: for a chunk of the open disc file
-    // iFile, the file's one line of the run ("File NAME: ..."); for one read
-    // from memory (iFile no handle), "TAG: ..." each time.
-    static void Refuse(int iFile, const char* pszTag, const char* pszFormat, ...) __attribute__((format(printf, 3, 4)));
 
     // True when uCount records of at least uMinBytes each fit in what the
     // stream has left and uCount is at most uCap; otherwise the read fails.
@@ -45,4 +53,5 @@ public:
 private:
     static bool s_bFailed;
     static char s_acProblem[128];
+    static char s_acFile[256];
 };

@@ -986,13 +986,16 @@ int Orvan_Chunk_GUIMenu::Process(int iFile) const
 int Orvan_Chunk_GUIMenu::Process(Orvan_Chunk_Stream& rxStream, int iFile) const
 {
     if (static_cast<i32>(m_uVersion) > 0)
+    {
+        Orvan_ChunkLoading_System::RefuseVersion(iFile, *this);
         return 0;
+    }
     u32 uPageVersion = 0;
     u32 uType = 0;
     rxStream >> uPageVersion >> uType;
     if (uType != Orvan_GUIMenu_Root::TYPE_MENU_PAGE)
     {
-        Orvan_GUIMenu_Reader::Refuse(iFile, "UIMP", "an object of type %u is not a page", uType);
+        Orvan_ChunkLoading_System::Refuse(iFile, "UIMP", "an object of type %u is not a page", uType);
         return 0;
     }
     Orvan_GUIMenu_System::GuiLock xLock;
@@ -1000,13 +1003,17 @@ int Orvan_Chunk_GUIMenu::Process(Orvan_Chunk_Stream& rxStream, int iFile) const
     if (!pxPage)
         return 0;
     Orvan_GUIMenu_Reader::Begin();
-    pxPage->ReadFromChunkStream(rxStream, nullptr, uPageVersion);
+    {
+        Orvan_GUIMenu_Reader::FromFile xFrom(iFile);
+        pxPage->ReadFromChunkStream(rxStream, nullptr, uPageVersion);
+    }
     const auto* pxBounded = dynamic_cast<const Orvan_Chunk_Bounded_Stream*>(&rxStream);
     if (pxBounded && pxBounded->HasFailed())
         Orvan_GUIMenu_Reader::Fail("a page runs past its chunk", uPageVersion);
     if (Orvan_GUIMenu_Reader::HasFailed())
     {
-        Orvan_GUIMenu_Reader::Refuse(iFile, "GUI", "%s; the page is not loaded", Orvan_GUIMenu_Reader::GetProblem());
+        Orvan_ChunkLoading_System::Refuse(iFile, "GUI", "%s; the page is not loaded",
+                                          Orvan_GUIMenu_Reader::GetProblem());
         delete pxPage;
         return 1;
     }

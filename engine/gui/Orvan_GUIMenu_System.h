@@ -190,7 +190,7 @@ class Orvan_Chunk_GUIMenu : public Orvan_Chunk_Header
 public:
     int Process(int iFile) const;
     // iFile: the disc file the stream reads, which a refusal names (see
-    // Orvan_GUIMenu_Reader::Refuse); -1 for a stream of memory.
+    // Orvan_ChunkLoading_System::Refuse); -1 for a stream of memory.
     int Process(Orvan_Chunk_Stream& rxStream, int iFile = -1) const;
 };
 

@@ -5,6 +5,7 @@
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_PrimeSearch.h"
 #include "engine/core/Orvan_Random.h"
+#include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_Chunk_Bounded_Stream.h"
 #include "engine/files/Orvan_Chunk_File_Stream.h"
 #include "engine/sound/Orvan_Sound_Event_Storage.h"
@@ -178,13 +179,16 @@ void Orvan_Sound_Sample::FillInPlayParams(Orvan_Sound_PlayParams& rxParams) cons
 int Orvan_Chunk_SoundEvent_Sample::Process(int iFile) const
 {
     Orvan_Chunk_File_Stream xFile(iFile);
-    return Process(xFile);
+    return Process(xFile, iFile);
 }
 
-int Orvan_Chunk_SoundEvent_Sample::Process(Orvan_Chunk_Stream& rxStream) const
+int Orvan_Chunk_SoundEvent_Sample::Process(Orvan_Chunk_Stream& rxStream, int iFile) const
 {
     if (m_uVersion > 3)
+    {
+        Orvan_ChunkLoading_System::RefuseVersion(iFile, *this);
         return 0;
+    }
     Orvan_SoundDataLock xLock;
     Orvan_Chunk_Bounded_Stream xBody(rxStream, GetBodyLength(HEADER_LENGTH));
     Orvan_Sound_Event_Handler& rxStorage = Orvan_Sound_Event_Storage::s_xHandler;
@@ -220,7 +224,7 @@ int Orvan_Chunk_SoundEvent_Sample::Process(Orvan_Chunk_Stream& rxStream) const
     }
     if (xBody.HasFailed())
     {
-        Orvan_CommandConsole::Printf("SDSM '%s': the chunk breaks off", acName);
+        Orvan_ChunkLoading_System::Refuse(iFile, "SDSM", "sound sample '%s': the chunk breaks off", acName);
         return 0;
     }
     Orvan_Sound_Sample* pxSample = new Orvan_Sound_Sample(acName);
@@ -243,13 +247,16 @@ int Orvan_Chunk_SoundEvent_Sample::Process(Orvan_Chunk_Stream& rxStream) const
 int Orvan_Chunk_SoundEvent_Event::Process(int iFile) const
 {
     Orvan_Chunk_File_Stream xFile(iFile);
-    return Process(xFile);
+    return Process(xFile, iFile);
 }
 
-int Orvan_Chunk_SoundEvent_Event::Process(Orvan_Chunk_Stream& rxStream) const
+int Orvan_Chunk_SoundEvent_Event::Process(Orvan_Chunk_Stream& rxStream, int iFile) const
 {
     if (m_uVersion > 5)
+    {
+        Orvan_ChunkLoading_System::RefuseVersion(iFile, *this);
         return 0;
+    }
     Orvan_SoundDataLock xLock;
     Orvan_Chunk_Bounded_Stream xBody(rxStream, GetBodyLength(HEADER_LENGTH));
     Orvan_Sound_Event_Handler& rxStorage = Orvan_Sound_Event_Storage::s_xHandler;
@@ -281,7 +288,8 @@ int Orvan_Chunk_SoundEvent_Event::Process(Orvan_Chunk_Stream& rxStream) const
     xBody >> uChildCount;
     if (xBody.HasFailed() || !xBody.Fits(uChildCount, CHILD_BYTES))
     {
-        Orvan_CommandConsole::Printf("SDEV '%s': %u children do not fit the chunk", acName, uChildCount);
+        Orvan_ChunkLoading_System::Refuse(iFile, "SDEV", "sound event '%s': %u children do not fit the chunk", acName,
+                                          uChildCount);
         return 0;
     }
     std::vector<Orvan_Sound_Playable*> axChildren;
@@ -319,7 +327,7 @@ int Orvan_Chunk_SoundEvent_Event::Process(Orvan_Chunk_Stream& rxStream) const
     }
     if (xBody.HasFailed())
     {
-        Orvan_CommandConsole::Printf("SDEV '%s': the chunk breaks off", acName);
+        Orvan_ChunkLoading_System::Refuse(iFile, "SDEV", "sound event '%s': the chunk breaks off", acName);
         return 0;
     }
 
@@ -370,13 +378,16 @@ int Orvan_Chunk_SoundEvent_Event::Process(Orvan_Chunk_Stream& rxStream) const
 int Orvan_Chunk_SoundEvent_Mapping::Process(int iFile) const
 {
     Orvan_Chunk_File_Stream xFile(iFile);
-    return Process(xFile);
+    return Process(xFile, iFile);
 }
 
-int Orvan_Chunk_SoundEvent_Mapping::Process(Orvan_Chunk_Stream& rxStream) const
+int Orvan_Chunk_SoundEvent_Mapping::Process(Orvan_Chunk_Stream& rxStream, int iFile) const
 {
     if (m_uVersion > 0)
+    {
+        Orvan_ChunkLoading_System::RefuseVersion(iFile, *this);
         return 0;
+    }
     Orvan_SoundDataLock xLock;
     Orvan_Chunk_Bounded_Stream xBody(rxStream, GetBodyLength(HEADER_LENGTH));
     SkipString(xBody);
@@ -392,13 +403,16 @@ int Orvan_Chunk_SoundEvent_Mapping::Process(Orvan_Chunk_Stream& rxStream) const
 int Orvan_Chunk_SoundEvent_GlobalSettings::Process(int iFile) const
 {
     Orvan_Chunk_File_Stream xFile(iFile);
-    return Process(xFile);
+    return Process(xFile, iFile);
 }
 
-int Orvan_Chunk_SoundEvent_GlobalSettings::Process(Orvan_Chunk_Stream& rxStream) const
+int Orvan_Chunk_SoundEvent_GlobalSettings::Process(Orvan_Chunk_Stream& rxStream, int iFile) const
 {
     if (m_uVersion > 0)
+    {
+        Orvan_ChunkLoading_System::RefuseVersion(iFile, *this);
         return 0;
+    }
     Orvan_Chunk_Bounded_Stream xBody(rxStream, GetBodyLength(HEADER_LENGTH));
     u32 uDefault = 0;
     xBody >> uDefault;

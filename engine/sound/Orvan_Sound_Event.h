@@ -133,7 +133,9 @@ public:
 };
 
 // Each reader reads its chunk's one record from the file (or a stream laid
-// over the body) and returns 1 when it used it, 0 when it refused it.
+// over the body) and returns 1 when it used it, 0 when it refused it; a
+// refusal of a version or of a record cut short is named (iFile as for
+// Orvan_ChunkLoading_System::Refuse).
 
 // Chunk "SDSM": a sample, versions 0 to 3.
 class Orvan_Chunk_SoundEvent_Sample : public Orvan_Chunk_Header
@@ -141,7 +143,7 @@ class Orvan_Chunk_SoundEvent_Sample : public Orvan_Chunk_Header
 public:
     static constexpr u32 HEADER_LENGTH = 16;
     int Process(int iFile) const;
-    int Process(Orvan_Chunk_Stream& rxStream) const;
+    int Process(Orvan_Chunk_Stream& rxStream, int iFile = -1) const;
 };
 
 // Chunk "SDEV": an event, versions 0 to 5 (4 is laid out as 3).
@@ -150,7 +152,7 @@ class Orvan_Chunk_SoundEvent_Event : public Orvan_Chunk_Header
 public:
     static constexpr u32 HEADER_LENGTH = 16;
     int Process(int iFile) const;
-    int Process(Orvan_Chunk_Stream& rxStream) const;
+    int Process(Orvan_Chunk_Stream& rxStream, int iFile = -1) const;
 };
 
 // Chunk "SDMA": a further name of an event, version 0.
@@ -159,7 +161,7 @@ class Orvan_Chunk_SoundEvent_Mapping : public Orvan_Chunk_Header
 public:
     static constexpr u32 HEADER_LENGTH = 16;
     int Process(int iFile) const;
-    int Process(Orvan_Chunk_Stream& rxStream) const;
+    int Process(Orvan_Chunk_Stream& rxStream, int iFile = -1) const;
 };
 
 // Chunk "SDGS": the default instance limit, version 0.
@@ -168,5 +170,5 @@ class Orvan_Chunk_SoundEvent_GlobalSettings : public Orvan_Chunk_Header
 public:
     static constexpr u32 HEADER_LENGTH = 16;
     int Process(int iFile) const;
-    int Process(Orvan_Chunk_Stream& rxStream) const;
+    int Process(Orvan_Chunk_Stream& rxStream, int iFile = -1) const;
 };

@@ -343,3 +343,30 @@ TEST_F(ConsoleExecute, ValuesForVariablesNotYetRegisteredWaitForThem)
     EXPECT_EQ(NewConsoleLines(), Lines{"Variable 'Later.Never' was never registered: 'on' not set."});
     EXPECT_EQ(Orvan_CommandConsole_Deferred::GetCount(), 0u);
 }
+
+// What a page asks before it runs a line: a line the console would call
+// unknown, and no other, is one whose name it does not know.
+TEST_F(ConsoleExecute, ANameIsUnknownExactlyWhenItsLineIsCalledSo)
+{
+    int iCount = 0;
+    ASSERT_TRUE(CC::AddVar(u"Known.Count", &iCount, 0, 10, CC::REMOVE_AT_SHUTDOWN, 0));
+    ASSERT_TRUE(CC::AddVar(u"Known.Fixed", &iCount, 0, 10, CC::REMOVE_AT_SHUTDOWN, 0));
+    ASSERT_TRUE(CC::MakeVarReadOnly(u"Known.Fixed"));
+    const std::string sUnknown = "Invalid command or variable";
+    for (bool bDeferring : {false, true})
+    {
+        Orvan_CommandConsole_Deferred::SetActive(bDeferring);
+        for (const std::string sLine : {"TimeScale 1", "  timescale", "Known.Count 3", "known.count", "Known.Count x",
+                                        "Known.Fixed 2", "Bogus", "Bogus 1 2", " \t Bogus\t1", "", "\\\\ a comment",
+                                        "\\\\", "\r"})
+        {
+            SCOPED_TRACE(sLine + (bDeferring ? " (deferring)" : ""));
+            const bool bKnown = CC::KnowsNameOf(Wide(sLine).c_str());
+            const Lines asLines = Execute(sLine).asLines;
+            const bool bCalledUnknown = !asLines.empty() && asLines.front().rfind(sUnknown, 0) == 0;
+            EXPECT_EQ(bKnown, !bCalledUnknown) << ::testing::PrintToString(asLines);
+        }
+    }
+    Orvan_CommandConsole_Deferred::SetActive(false);
+    Orvan_CommandConsole_Deferred::ReportAndClear();
+}

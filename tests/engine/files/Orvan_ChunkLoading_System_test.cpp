@@ -203,13 +203,28 @@ TEST_F(ChunkLoading, ChunkSmallerThanItsHeaderBreaksTheLoad)
     }
 }
 
+// Skipped unnamed, but in a menu page file, where every chunk has a reader:
+// there the file's one line names the first.
 TEST_F(ChunkLoading, UnknownIdsWithoutAParserAreSkipped)
 {
     ChunkFileWriter w;
     AddNamedChunk(w, "UNKN", 9);
     AddNamedChunk(w, "UNK2", 0);
-    m_xDisc.Write("u.orvBE", w.FinishPlainFile());
-    EXPECT_TRUE(Load("u.orvBE"));
+    const std::vector<u8> xFile = w.FinishPlainFile();
+    for (const char* pszFile : {"u.orvBE", "u.guiBE", "GUIMenu/U.GUIBE"})
+    {
+        SCOPED_TRACE(pszFile);
+        m_xDisc.Write(pszFile, xFile);
+        for (int i = 0; i < 2; ++i)
+        {
+            std::string xDiagnostics;
+            EXPECT_TRUE(Load(pszFile, &xDiagnostics));
+            EXPECT_EQ(xDiagnostics, i == 0 && std::string(pszFile) != "u.orvBE"
+                                        ? std::string("File ") + pszFile +
+                                              ": chunk 'UNKN' (0x4E4B4E55) is of no kind a reader takes; it is skipped\n"
+                                        : "");
+        }
+    }
 }
 
 TEST_F(ChunkLoading, FilesThatAreNotChunkFiles)

@@ -55,14 +55,16 @@ protected:
 
     // Runs one reader on the first chunk of the writer, as the dispatcher
     // does: the header read, the file positioned at the body.
-    template <class T> int Run(ChunkFileWriter& rxWriter, u32 uHeaderLength)
+    // A file's problems are named once a run: a refusal looked for is of a
+    // file of its own name.
+    template <class T> int Run(ChunkFileWriter& rxWriter, u32 uHeaderLength, const char* pszFile = "chunk.bin")
     {
         // The file holds the body and whatever follows the chunk.
         const std::vector<u8> x = rxWriter.Finish(false);
         std::vector<char> xBody;
         T xChunk = LevelTest::HeaderOf<T>(x, uHeaderLength, xBody);
-        m_xDisc.Write("chunk.bin", std::vector<u8>(x.begin() + uHeaderLength, x.end()));
-        const int iFile = Orvan_FileAccess::Open("chunk.bin");
+        m_xDisc.Write(pszFile, std::vector<u8>(x.begin() + uHeaderLength, x.end()));
+        const int iFile = Orvan_FileAccess::Open(pszFile);
         EXPECT_GE(iFile, 0);
         const int iResult = xChunk.Process(iFile);
         m_uLeftInFile = Orvan_FileAccess::Platform_GetFileSize(iFile) - Orvan_FileAccess::GetFilePosition(iFile);
@@ -186,9 +188,10 @@ TEST_F(LevelChunks, ResourcesGoByTypeAndNeverLeaveTheirChunk)
     AddResource(xLying, 3, 0, "snd", {1, 2, 3, 4}, 0, 0, &uLying);
     xLying.AddRaw(std::vector<u8>(uLying, 0));
     NewConsoleLines();
-    EXPECT_EQ(Run<Orvan_Chunk_ResourceFile>(xLying, 28), 0);
+    EXPECT_EQ(Run<Orvan_Chunk_ResourceFile>(xLying, 28, "lying.bin"), 0);
     EXPECT_EQ(m_uLeftInFile, 4u + uLying) << "only the name was read";
-    EXPECT_EQ(NewConsoleLines().size(), 1u);
+    EXPECT_EQ(NewConsoleLines(),
+              std::vector<std::string>{"File lying.bin: resource 'snd': 1000 bytes of data do not fit the chunk"});
     ChunkFileWriter xNoEnd;
     xNoEnd.AddChunk(Orvan_ChunkID("RSCF"), 0, 0, {3, 0, 0}, {'a', 'b', 'c', 'd'});
     xNoEnd.AddRaw({'e', 0, 0, 0});

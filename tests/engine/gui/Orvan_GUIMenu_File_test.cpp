@@ -1,9 +1,17 @@
+#include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_Viewport.h"
+#include "engine/gui/Orvan_GUIMenu_ConsoleBindings.h"
 #include "engine/gui/Orvan_GUIMenu_Element.h"
 #include "engine/gui/Orvan_GUIMenu_Element_Text.h"
 #include "engine/gui/Orvan_GUIMenu_Modifier.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 #include "tests/support/ConsoleCapture.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <utility>
 
 namespace
 {
@@ -16,6 +24,32 @@ Object ThreeButtonPage()
     xPage.xChildren = {Button("Play", 10, 20), Button("Options", 10, 60), Text("Title", u"Hello", 5, 5, 100, 20)};
     xPage.xChildren[0].xChildren = {Image("Glow", 1, 2, 30, 10)};
     return xPage;
+}
+
+// A screen wide enough that the console keeps each line whole.
+struct WideScreen
+{
+    u32 uWas = Orvan_Viewport::Width;
+    WideScreen() { Orvan_Viewport::Width = 8192; }
+    ~WideScreen() { Orvan_Viewport::Width = uWas; }
+};
+
+// Each page loaded, by id, with the number of objects in its tree.
+u32 ObjectsUnder(const Orvan_GUIMenu_Root* px)
+{
+    u32 n = 0;
+    for (u32 i = 0; i < px->GetContainerCount(); ++i)
+        if (const Orvan_GUIMenu_Root* pxChild = px->GetContainerItem(i))
+            n += 1 + ObjectsUnder(pxChild);
+    return n;
+}
+
+std::vector<std::pair<u32, u32>> PagesLoaded()
+{
+    std::vector<std::pair<u32, u32>> x;
+    for (u32 i = 0; i < GUISys::GetPageCount(); ++i)
+        x.emplace_back(GUISys::GetPage(i)->GetID(), ObjectsUnder(GUISys::GetPage(i)));
+    return x;
 }
 } // namespace
 
@@ -140,13 +174,7 @@ TEST_F(GuiFile, CutOrOversizedPagesAreRefusedWithoutHarm)
 // plain line each time.
 TEST_F(GuiFile, ADamagedFileIsNamedInOneLineOnce)
 {
-    // A screen wide enough that the console keeps each line whole.
-    struct WideScreen
-    {
-        u32 uWas = Orvan_Viewport::Width;
-        WideScreen() { Orvan_Viewport::Width = 8192; }
-        ~WideScreen() { Orvan_Viewport::Width = uWas; }
-    } xScreen;
+    const WideScreen xScreen;
     const auto File = [](void (*pfnAdd)(ChunkFileWriter&)) {
         ChunkFileWriter x;
         pfnAdd(x);
@@ -210,6 +238,117 @@ TEST_F(GuiFile, ADamagedFileIsNamedInOneLineOnce)
     const std::string xLine = "GUI: a modifier record of an unknown version (1); the page is not loaded";
     EXPECT_EQ(NewConsoleLines(), (std::vector<std::string>{xLine, xLine}));
     EXPECT_FALSE(GUISys::DoesMenuPageExist(Id("Main")));
+}
+
+// Every chunk of every page file of the demo disc, each byte of its header
+// flipped in turn (bit 6, so that a version it makes is above every one a
+// reader takes) on a copy loaded twice: a flip its reader refuses (of the
+// id, the size, the version) is named in the copy's one line, and nothing
+// else is said; a flip of a field the chunk's reader does not read (the
+// flags, a resource's version) costs nothing: no line, the same pages.
+TEST_F(GuiFile, AFlippedChunkHeaderOfAnyPageFileOfTheDiscIsNamedInOneLine)
+{
+    const WideScreen xScreen;
+    std::vector<std::filesystem::path> axFiles;
+    for (const auto& x : std::filesystem::directory_iterator(std::string(DOSK_BINARY_DIR) + "/disc/GUIMenu"))
+        axFiles.push_back(x.path());
+    std::sort(axFiles.begin(), axFiles.end());
+    ASSERT_FALSE(axFiles.empty());
+    u32 uCopies = 0;
+    for (const std::filesystem::path& xPath : axFiles)
+    {
+        SCOPED_TRACE(xPath.filename().string());
+        std::ifstream xIn(xPath, std::ios::binary);
+        const std::vector<u8> xIntact{std::istreambuf_iterator<char>(xIn), std::istreambuf_iterator<char>()};
+        // The loads of a copy: the pages after the first, the lines of both.
+        const auto Load = [&](const std::vector<u8>& xBytes, std::vector<std::string>& raxLines, std::string& rszCopy) {
+            rszCopy = "GUIMenu/" + std::to_string(uCopies++) + "_" + xPath.filename().string();
+            m_xDisc.Write(rszCopy, xBytes);
+            GUISys::DestroyAllMenuPages();
+            NewConsoleLines();
+            Orvan_ChunkLoading_System::LoadOrvanFile(rszCopy.c_str());
+            const std::vector<std::pair<u32, u32>> xPages = PagesLoaded();
+            Orvan_ChunkLoading_System::LoadOrvanFile(rszCopy.c_str());
+            raxLines = NewConsoleLines();
+            return xPages;
+        };
+        std::vector<std::string> axLines;
+        std::string szCopy;
+        const std::vector<std::pair<u32, u32>> xWhole = Load(xIntact, axLines, szCopy);
+        EXPECT_FALSE(xWhole.empty());
+        EXPECT_EQ(axLines, std::vector<std::string>{});
+        std::vector<size_t> axChunks;
+        for (size_t uAt = 8; uAt + Orvan_Chunk_Header::BASE_LENGTH <= xIntact.size() &&
+                             Orvan_BE_ReadU32(&xIntact[uAt]) != 0;
+             uAt += Orvan_BE_ReadU32(&xIntact[uAt + 4]))
+            axChunks.push_back(uAt);
+        ASSERT_FALSE(axChunks.empty());
+        for (size_t uAt : axChunks)
+        {
+            const u32 uID = Orvan_BE_ReadU32(&xIntact[uAt]);
+            for (u32 uByte = 0; uByte < Orvan_Chunk_Header::BASE_LENGTH; ++uByte)
+            {
+                SCOPED_TRACE("chunk at " + std::to_string(uAt) + ", header byte " + std::to_string(uByte));
+                std::vector<u8> xFlipped = xIntact;
+                xFlipped[uAt + uByte] ^= 0x40;
+                const bool bRead = uByte < 8 || (uByte < 12 && uID != Orvan_ChunkID("RSCF"));
+                const std::vector<std::pair<u32, u32>> xPages = Load(xFlipped, axLines, szCopy);
+                if (!bRead)
+                {
+                    EXPECT_EQ(axLines, std::vector<std::string>{});
+                    EXPECT_EQ(xPages, xWhole);
+                    continue;
+                }
+                ASSERT_EQ(axLines.size(), 1u) << ::testing::PrintToString(axLines);
+                EXPECT_EQ(axLines[0].rfind("File " + szCopy + ": ", 0), 0u) << axLines[0];
+            }
+        }
+    }
+}
+
+// A command of a page file that the console does not know is not run: the
+// file's one line names it, however often the page runs it, while the
+// page's other commands run; once the console has it, it runs. One made
+// without a file (or read from memory) is the console's to name, each time.
+TEST_F(GuiFile, APageCommandTheConsoleDoesNotKnowIsNamedOnceWithItsFile)
+{
+    using namespace GuiTest;
+    const WideScreen xScreen;
+    Object xPage = ThreeButtonPage();
+    xPage.xInit = {16, "Test.Later", "open"};
+    xPage.xDeInit = {16, "Test.A", "closed"};
+    ChunkFileWriter x;
+    AddPage(x, xPage);
+    NewConsoleLines();
+    ASSERT_TRUE(Load(x, "GUIMenu/Commands.guiBE"));
+    const auto OpenAndClose = [&] {
+        ASSERT_EQ(GUISys::OpenMenuPage(Id("Main"), true, false), 1u);
+        Frames(2);
+        ASSERT_EQ(GUISys::CloseMenuPage(Id("Main")), 1u);
+        Frames(2);
+    };
+    for (int i = 0; i < 3; ++i)
+        OpenAndClose();
+    EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{"File GUIMenu/Commands.guiBE: a page runs \"Test.Later\", "
+                                                          "which is no console command or variable"});
+    EXPECT_EQ(g_xRun, (std::vector<std::string>{"A closed", "A closed", "A closed"}));
+    // A copy (a list's entries are copies of its template) keeps the file.
+    Orvan_GUIMenu_ConsoleCmd xCopy;
+    xCopy.Copy(&GUISys::FindMenuPageByID(Id("Main"))->GetInitCommand());
+    EXPECT_FALSE(xCopy.Execute(nullptr, nullptr));
+    EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{});
+    g_xRun.clear();
+    Orvan_CommandConsole::AddCmd(u"Test.Later", &RecordB, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
+    OpenAndClose();
+    EXPECT_EQ(g_xRun, (std::vector<std::string>{"B open", "A closed"}));
+    EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{});
+
+    Orvan_GUIMenu_ConsoleCmd xMade;
+    xMade.Set("Test.Never", "");
+    EXPECT_FALSE(xMade.Execute(nullptr, nullptr));
+    EXPECT_FALSE(xMade.Execute(nullptr, nullptr));
+    const std::string szUnknown = "Invalid command or variable 'Test.Never'.";
+    EXPECT_EQ(NewConsoleLines(), (std::vector<std::string>{szUnknown, szUnknown}));
 }
 
 TEST_F(GuiFile, RootPartFieldsFollowTheirVersions)

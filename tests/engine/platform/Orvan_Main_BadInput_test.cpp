@@ -71,6 +71,10 @@ int RunDoskWithin(const std::string& szArgs, std::string& rszOutput)
     return RunDosk(szArgs, rszOutput, "", KILLED_AFTER);
 }
 
+// The start of an input script played as a player plays: the warning
+// screen skipped (A from frame 380).
+const std::string WARNING_SKIPPED = "doskpad 1\n0 0 connect nunchuk\n380 0 press A\n384 0 release A\n";
+
 // A demo disc and an empty save folder for one test.
 struct DemoRun
 {
@@ -384,38 +388,87 @@ TEST(DoskProgram, ATextureOfTheWrongVersionNamesItsFile)
     EXPECT_EQ(szOutput.back(), '\n');
 }
 
-// A menu page file whose page the reader refuses is named in one line, once
-// however often the game opens it: here at the start of each of two levels.
+// A menu page file the reader refuses is named in one line, once however
+// often the game loads it (here at the start of each of two levels), with
+// --verbose too: a page of no page type, or a chunk id flipped (the pause
+// pages' first chunk, which no reader takes).
 TEST(DoskProgram, AMenuPageFileTheReaderRefusesIsNamedOnce)
 {
+    const struct
+    {
+        std::string szFile;
+        size_t uAt;
+        u8 ucFlip;
+        std::string szProblem;
+    } axCases[] = {
+        // After the magic, the chunk header and the page version, the last
+        // byte of the type of the page's object.
+        {"GUIMenu/NotLoaded.guiBE", 31, 1 ^ 2, ": an object of type 2 is not a page"},
+        // The first byte of the first chunk's id.
+        {"GUIMenu/gamemenu.guiBE", 8, 0x40, "is of no kind a reader takes"},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.szFile);
+        DemoRun xRun;
+        std::vector<u8> x;
+        ASSERT_TRUE(xRun.xDisc.Read(c.szFile, x));
+        ASSERT_GE(x.size(), 32u);
+        ASSERT_EQ(Orvan_BE_ReadU32(&x[8]), Orvan_ChunkID("UIMP"));
+        x[c.uAt] ^= c.ucFlip;
+        xRun.xDisc.Write(c.szFile, x);
+        ScratchFolder xScripts;
+        const std::string szScript = "doskpad 1\n200 0 key console\n201 0 type Menu.LoadNamedEpisode 01_FAR\n202 0 key "
+                                     "return\n203 0 key console\n";
+        xScripts.Write("next.txt", std::vector<u8>(szScript.begin(), szScript.end()));
+        std::string szOutput;
+        ASSERT_EQ(RunDoskWithin(xRun.Args() + " --headless --verbose --frames 400 --input " +
+                                    Quoted(xScripts.File("next.txt")) + " \"+Menu.LoadNamedEpisode 16_FINA\"",
+                                szOutput),
+                  0)
+            << szOutput;
+        const std::string szName = std::filesystem::path(c.szFile).filename().string();
+        ASSERT_GE(LinesWith(szOutput, "Opening " + c.szFile).size(), 2u) << szOutput;
+        std::vector<std::string> axLines;
+        for (const std::string& szLine : LinesWith(szOutput, szName))
+            if (szLine.find("Opening ") == std::string::npos)
+                axLines.push_back(szLine);
+        ASSERT_EQ(axLines.size(), 1u) << szOutput;
+        EXPECT_NE(axLines[0].find(c.szProblem), std::string::npos) << axLines[0];
+    }
+}
+
+// A menu page whose command's name has a byte flipped ("Menu.Paure.Open",
+// which the pause's first page runs as it opens): each 2 in a level (from
+// frame 520, once the warning screen is skipped) pauses,
+// and one line, naming the page file, names the command however often it
+// runs; the console's own line for an unknown name never comes.
+TEST(DoskProgram, AMenuPageCommandTheConsoleDoesNotKnowIsNamedOnceWithItsFile)
+{
     DemoRun xRun;
-    const std::string szFile = "GUIMenu/NotLoaded.guiBE";
+    const std::string szFile = "GUIMenu/gamemenu.guiBE";
     std::vector<u8> x;
     ASSERT_TRUE(xRun.xDisc.Read(szFile, x));
-    // The file's first chunk is its page: after the magic, the chunk header
-    // and the page version, the type of the page's object.
-    ASSERT_GE(x.size(), 32u);
-    ASSERT_EQ(Orvan_BE_ReadU32(&x[8]), Orvan_ChunkID("UIMP"));
-    x[28] = x[29] = x[30] = 0;
-    x[31] = 2;
+    const std::string szCommand = "Menu.Pause.Open";
+    const auto it = std::search(x.begin(), x.end(), szCommand.begin(), szCommand.end());
+    ASSERT_NE(it, x.end());
+    it[8] = 'r';
     xRun.xDisc.Write(szFile, x);
     ScratchFolder xScripts;
-    const std::string szScript =
-        "doskpad 1\n200 0 key console\n201 0 type Menu.LoadNamedEpisode 01_FAR\n202 0 key return\n203 0 key console\n";
-    xScripts.Write("next.txt", std::vector<u8>(szScript.begin(), szScript.end()));
+    std::string szScript = WARNING_SKIPPED;
+    for (int iFrame = 520; iFrame < 760; iFrame += 60)
+        szScript += std::to_string(iFrame) + " 0 press 2\n" + std::to_string(iFrame + 4) + " 0 release 2\n";
+    xScripts.Write("pauses.txt", std::vector<u8>(szScript.begin(), szScript.end()));
     std::string szOutput;
-    ASSERT_EQ(RunDoskWithin(xRun.Args() + " --headless --verbose --frames 400 --input " +
-                                Quoted(xScripts.File("next.txt")) + " \"+Menu.LoadNamedEpisode 16_FINA\"",
+    ASSERT_EQ(RunDoskWithin(xRun.Args() + " --headless --verbose --frames 800 --input " +
+                                Quoted(xScripts.File("pauses.txt")) + " \"+Menu.LoadNamedEpisode 01_FAR\"",
                             szOutput),
               0)
         << szOutput;
-    ASSERT_GE(LinesWith(szOutput, "Opening " + szFile).size(), 2u) << szOutput;
-    std::vector<std::string> axLines;
-    for (const std::string& szLine : LinesWith(szOutput, "NotLoaded.guiBE"))
-        if (szLine.find("Opening ") == std::string::npos)
-            axLines.push_back(szLine);
+    EXPECT_EQ(LinesWith(szOutput, "Paused by player 1").size(), 4u) << szOutput;
+    const std::vector<std::string> axLines = LinesWith(szOutput, "Menu.Paure.Open");
     ASSERT_EQ(axLines.size(), 1u) << szOutput;
-    EXPECT_NE(axLines[0].find(": an object of type 2 is not a page"), std::string::npos) << axLines[0];
+    EXPECT_NE(axLines[0].find("gamemenu.guiBE: "), std::string::npos) << axLines[0];
 }
 
 // Started with its standard streams closed, the program still writes its
@@ -1003,7 +1056,7 @@ struct DiscFileRuns
         // Runs played as a player plays, from scripts: the warning screen
         // skipped (A from frame 380), then what each does.
         const auto Script = [&](const std::string& szName, const std::vector<std::pair<int, std::string>>& axDo) {
-            std::string szText = "doskpad 1\n0 0 connect nunchuk\n380 0 press A\n384 0 release A\n";
+            std::string szText = WARNING_SKIPPED;
             for (const auto& [iFrame, szWhat] : axDo)
                 szText += std::to_string(iFrame) + " 0 " + szWhat + "\n";
             xScripts.Write(szName, std::vector<uint8_t>(szText.begin(), szText.end()));
