@@ -14,6 +14,7 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 u32 Dosk_PlayerProfileLoadAndSave::s_eResult = 0;
 u32 Dosk_PlayerProfileLoadAndSave::s_bLoadSaveOperationState = 0;
 i32 Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex = -1;
+i32 Dosk_PlayerProfileLoadAndSave::s_iSlotChosen = -1;
 u32 Dosk_PlayerProfileLoadAndSave::s_uReadingProfileNumber = Dosk_PlayerProfileLoadAndSave::NO_SLOT;
 
 void Dosk_PlayerProfileLoadAndSave::Initialise() { Dosk_Wii_LoadAndSave::Initialise(); }

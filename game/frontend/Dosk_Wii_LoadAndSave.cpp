@@ -432,9 +432,11 @@ void Dosk_Wii_LoadAndSave::BeginLoad(Orvan_StaticSaveBlock& rxBlock)
 {
     s_pxLoadBlock = &rxBlock;
     s_uLoadCaller = Orvan_GUIMenu_System::GetFocusedMenuByID();
-    // The list opens on the slot chosen (its entry holds the slot's text).
+    // The list opens on the slot chosen, else the game's (its entry holds
+    // the slot's text).
     u32 uEntry = 0;
-    const i32 iSlot = PLS::s_iProfileSlotIndex;
+    const i32 iSlot = PLS::s_iSlotChosen >= 0 ? PLS::s_iSlotChosen : PLS::s_iProfileSlotIndex;
+    PLS::s_iSlotChosen = -1;
     if (iSlot >= 0 && static_cast<u32>(iSlot) < SLOTS)
         if (Orvan_GUIMenu_Menu_Page* pxPage = Orvan_GUIMenu_System::GetMenuPageByID(PAGE_LOAD_LIST))
             if (Orvan_GUIMenu_Root* pxText = pxPage->FindContainerObject(SlotTextID(static_cast<u32>(iSlot))))

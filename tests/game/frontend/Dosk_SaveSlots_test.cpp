@@ -1039,7 +1039,7 @@ TEST_F(SavePages, AGameLoadedFromSavedGamesGoesOnToTheMainMenuAndBackOnItsListRe
         Frame();
         // As the page's slot command begins the load of a slot it shows.
         M::s_bLoadSaveProcessing = true;
-        PLS::s_iProfileSlotIndex = 1;
+        PLS::s_iSlotChosen = 1;
         DLS::DoMemCardLoad();
         Frame();
         EXPECT_EQ(GUISys::GetFocusedMenuByID(), WLS::PAGE_LOAD_LIST);
@@ -1122,4 +1122,27 @@ TEST_F(SavePages, ADamagedSaveChosenFromSavedGamesLeavesTheGameBeforeSavingToIts
     Settle();
     EXPECT_EQ(Size("Bob.2"), 1000);
     EXPECT_EQ(Size("Alice.1"), static_cast<int>(WLS::IMAGE_SIZE));
+}
+
+// On a page that saves into the slot chosen (Saved games as a save page), a
+// game with no slot is saved into that slot, not into one it was never
+// given.
+TEST_F(SavePages, ASaveIntoTheSlotChosenGoesThereAlone)
+{
+    Dosk_Menus_RegisterProfileConsoleVars();
+    Put("kim.0", WLS::IMAGE_SIZE);
+    WLS::s_uProfileIndex = 0;
+    PLS::s_iProfileSlotIndex = -1;
+    PLS::s_eResult = PLS::RESULT_DONE;
+    Dosk_Settings::GetPlayerProfile(0)->SetProfileName(u"Lee");
+    GUISys::OpenMenuPage(M::PAGE_PROFILE_SELECT, true, true);
+    Frame();
+    M::s_eProfileMenuType = 1;
+    M::s_bHilightedProfileEmpty = false;
+    EXPECT_TRUE(Exec(u"Menu.Profile.CreateOrLoadProfile 2"));
+    Settle();
+    EXPECT_EQ(Size("Lee.2"), static_cast<int>(WLS::IMAGE_SIZE));
+    EXPECT_EQ(Size("kim.0"), static_cast<int>(WLS::IMAGE_SIZE));
+    EXPECT_EQ(Bytes("kim.0"), std::vector<u8>(WLS::IMAGE_SIZE, 0x5A)) << "kim's save as it was";
+    M::s_eProfileMenuType = 0;
 }
