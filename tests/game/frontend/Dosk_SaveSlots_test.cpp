@@ -901,7 +901,8 @@ protected:
         ChunkFileWriter x;
         for (const auto& [pszName, uID] : std::initializer_list<std::pair<const char*, u32>>{
                  {"Pause", PAGE_PAUSE}, {"Saving", WLS::PAGE_SAVING}, {"LoadList", WLS::PAGE_LOAD_LIST},
-                 {"BackList", WLS::PAGE_BACK_LIST}, {"Main", M::PAGE_MAIN_MENU}, {"Damaged", WLS::PAGE_DAMAGED}})
+                 {"BackList", WLS::PAGE_BACK_LIST}, {"Main", M::PAGE_MAIN_MENU}, {"Damaged", WLS::PAGE_DAMAGED},
+                 {"Title", M::PAGE_TITLE}})
         {
             Object xPage = Page(pszName);
             xPage.uID = uID;
@@ -1122,6 +1123,54 @@ TEST_F(SavePages, ADamagedSaveChosenFromSavedGamesLeavesTheGameBeforeSavingToIts
     Settle();
     EXPECT_EQ(Size("Bob.2"), 1000);
     EXPECT_EQ(Size("Alice.1"), static_cast<int>(WLS::IMAGE_SIZE));
+}
+
+void Dosk_Menus_RegisterStatConsoleVars();
+
+// The main menu writes the game in play as it opens only for options
+// changed since it was saved, and only a game with a slot: a game with none
+// (a level begun by name, left without saving) is written by no save of its
+// own asking, so no slot is taken and no page says a save failed.
+TEST_F(SavePages, TheMainMenuWritesOnlyAGameWithASlotWhoseOptionsChanged)
+{
+    Dosk_Menus_RegisterStatConsoleVars();
+    const struct
+    {
+        const char* pszCase;
+        bool bSlot;
+        bool bChanged;
+    } axCases[] = {
+        {"no slot", false, false},
+        {"no slot, the subtitles on", false, true},
+        {"a slot", true, false},
+        {"a slot, the subtitles on", true, true},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        PLS::s_iProfileSlotIndex = -1;
+        PLS::s_eResult = PLS::RESULT_DONE;
+        if (c.bSlot)
+        {
+            SaveAs(u"Alice");
+            WLS::ConsoleCmd_SaveSuccess(false);
+            WLS::ConsoleCmd_Finish(false);
+            PLS::Update();
+        }
+        // The menus start anew (as the program does), whatever they kept of
+        // the options before: none is chosen yet.
+        M::s_fVideoOffsetXBackup = M::s_fVideoOffsetYBackup = 0.0f;
+        M::ClearLocalVariables();
+        M::s_bSubtitlesOn = c.bChanged;
+        NewConsoleLines();
+        EXPECT_TRUE(Exec(u"Menu.Main.Init"));
+        EXPECT_EQ(DLS::IsBusy(), c.bSlot && c.bChanged) << "a save begun";
+        Settle();
+        PLS::Update();
+        EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{});
+        EXPECT_EQ(PLS::s_iProfileSlotIndex, c.bSlot ? 1 : -1);
+        EXPECT_EQ(Orvan_Wii_NAND::ReadHomeDir(), c.bSlot ? 1u : 0u) << "the slot's save alone";
+    }
 }
 
 // On a page that saves into the slot chosen (Saved games as a save page), a
