@@ -59,6 +59,7 @@ void Dosk_PlayerProfileLoadAndSave::Autosave(Orvan_StaticSaveBlock& rxBlock)
 bool Dosk_PlayerProfileLoadAndSave::Save(Orvan_StaticSaveBlock& rxBlock, u32 uOperation, bool bAutosave)
 {
     s_bLoadSaveOperationState = uOperation;
+    Dosk_Wii_LoadAndSave::NameAGameWithNoSlot();
     const u32 uUsed = rxBlock.GetUsed();
     Orvan_Chunk_SaveBlock_Stream xStream(&rxBlock);
     const bool bHeader = Dosk_Chunk_LoadSave_Header::WriteToChunkStream(xStream);

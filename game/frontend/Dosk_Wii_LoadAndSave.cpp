@@ -449,6 +449,31 @@ void Dosk_Wii_LoadAndSave::BeginLoad(Orvan_StaticSaveBlock& rxBlock)
     s_bFinished = false;
 }
 
+void Dosk_Wii_LoadAndSave::NameAGameWithNoSlot()
+{
+    Dosk_PlayerProfile* pxProfile = Dosk_Settings::GetPlayerProfile(0);
+    if (!pxProfile || PLS::s_iProfileSlotIndex >= 0 || !Dosk_Menus::s_bSaveAllowed)
+        return;
+    ScanSlots();
+    bool bFree = false;
+    for (const bool bSave : s_abSaveExists)
+        bFree = bFree || !bSave;
+    if (!bFree || !IsProfileNameDuplicate(pxProfile->GetProfileName(), SLOTS))
+        return;
+    // A free slot leaves at most SLOTS - 1 saves, each holding one of these
+    // names at most.
+    for (u32 uIndex = 0; uIndex < SLOTS; ++uIndex)
+    {
+        Orvan_WChar awcName[Dosk_PlayerProfile::NAME_LENGTH];
+        Dosk_PlayerProfile::DefaultName(uIndex, awcName);
+        if (!IsProfileNameDuplicate(awcName, SLOTS))
+        {
+            pxProfile->SetProfileName(awcName);
+            return;
+        }
+    }
+}
+
 bool Dosk_Wii_LoadAndSave::IsProfileNameDuplicate(const Orvan_WChar* pwszName, u32 uNewSlot)
 {
     char acPrefix[NAME_PREFIX_LENGTH + 1];

@@ -26,6 +26,7 @@
 #include <functional>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
@@ -694,7 +695,9 @@ TEST_F(SaveSlots, ANewGameTakesAnEmptySlotAtOnceAndAFullOneOnlyOnceConfirmed)
 
 // A game with no slot (a level begun by name) takes the first slot that
 // holds no save, replacing its placeholder, and keeps it; with every slot
-// full nothing is written and the save fails in one line.
+// full nothing is written and the save fails in one line. Its name is one
+// no other slot's save holds, as a typed name must be: the default name
+// next free when another game begun by name was saved before.
 TEST_F(SaveSlots, AGameWithNoSlotTakesAFreeOneAndNeverAnotherGamesSave)
 {
     const struct
@@ -703,16 +706,23 @@ TEST_F(SaveSlots, AGameWithNoSlotTakesAFreeOneAndNeverAnotherGamesSave)
         std::vector<const char*> axFiles;
         const char* pszWritten; // null: nothing
         const char* pszGone;    // the placeholder replaced
+        const char16_t* pwszName;
     } axCases[] = {
-        {"an empty folder", {}, "Player_1.0", nullptr},
-        {"the first slot taken", {"ba.0", "empty1", "empty2"}, "Player_1.1", "empty1"},
-        {"only the last free", {"ba.0", "ia.1"}, "Player_1.2", nullptr},
-        {"every slot taken", {"ba.0", "ia.1", "ja.2"}, nullptr, nullptr},
+        {"an empty folder", {}, "Player_1.0", nullptr, u"Player 1"},
+        {"the first slot taken", {"ba.0", "empty1", "empty2"}, "Player_1.1", "empty1", u"Player 1"},
+        {"only the last free", {"ba.0", "ia.1"}, "Player_1.2", nullptr, u"Player 1"},
+        {"every slot taken", {"ba.0", "ia.1", "ja.2"}, nullptr, nullptr, u"Player 1"},
+        {"its name another slot's", {"Player_1.0"}, "Player_2.1", nullptr, u"Player 2"},
+        {"the next names too", {"Player_2.0", "Player_1.1"}, "Player_3.2", nullptr, u"Player 3"},
+        {"its name taken, every slot too", {"Player_1.0", "ia.1", "ja.2"}, nullptr, nullptr, u"Player 1"},
     };
     for (const auto& c : axCases)
     {
         SCOPED_TRACE(c.pszCase);
         SetUp();
+        // The folder holds only the case's files.
+        for (const auto& e : std::filesystem::directory_iterator(m_xFolder.Path()))
+            std::filesystem::remove(e.path());
         for (const char* psz : c.axFiles)
             Put(psz, psz[0] == 'e' ? 16 : WLS::IMAGE_SIZE);
         Dosk_Settings::GetPlayerProfile(0)->SetProfileName(u"Player 1");
@@ -727,10 +737,13 @@ TEST_F(SaveSlots, AGameWithNoSlotTakesAFreeOneAndNeverAnotherGamesSave)
             }
         }
         WLS::ConsoleCmd_SaveSuccess(false);
+        EXPECT_EQ(std::u16string(Dosk_Settings::GetPlayerProfile(0)->GetProfileName()), c.pwszName);
         if (c.pszWritten)
         {
             EXPECT_EQ(Size(c.pszWritten), static_cast<int>(WLS::IMAGE_SIZE));
-            EXPECT_EQ(PLS::s_iProfileSlotIndex, c.pszWritten[9] - '0');
+            const u32 uSlot = static_cast<u32>(c.pszWritten[9] - '0');
+            EXPECT_EQ(PLS::s_iProfileSlotIndex, static_cast<i32>(uSlot));
+            EXPECT_EQ(Shown(DLS::GetProfileName(uSlot)), c.pwszName) << "the name the save holds";
             if (c.pszGone)
             {
                 EXPECT_LT(Size(c.pszGone), 0);
