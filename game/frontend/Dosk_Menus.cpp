@@ -66,8 +66,8 @@ bool Dosk_Menus::s_bSubtitlesOn = false;
 bool Dosk_Menus::s_bReplayingEpisode = false;
 bool Dosk_Menus::s_bAutosaveOnBackup = true;
 bool Dosk_Menus::s_bSubtitlesOnBackup = false;
-f32 Dosk_Menus::s_fVideoOffsetXBackup = 0.0f;
-f32 Dosk_Menus::s_fVideoOffsetYBackup = 0.0f;
+f32 Dosk_Menus::s_fVideoOffsetXBackup = 0.5f;
+f32 Dosk_Menus::s_fVideoOffsetYBackup = 0.5f;
 f32 Dosk_Menus::s_fAudioSfxVolumeBackup = 1.0f;
 f32 Dosk_Menus::s_fAudioMusicVolumeBackup = 1.0f;
 f32 Dosk_Menus::s_fAudioVoiceVolumeBackup = 1.0f;
@@ -247,6 +247,9 @@ void Dosk_Menus::ClearLocalVariables()
     ResetBackground();
     ResetCarousels();
     ResetCheatSequence();
+    // Nothing chosen yet: a run begun in a level, which passes no save data
+    // check, has no options to save when the main menu opens.
+    SyncOptionSettings();
 }
 
 void Dosk_Menus::SyncOptionSettings()

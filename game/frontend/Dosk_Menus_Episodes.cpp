@@ -323,8 +323,9 @@ bool Cmd_ContinueGame(bool bHelp)
     {
         M::GetLevelFilenameFromNumber(0, M::s_acStartLevelName, sizeof(M::s_acStartLevelName));
         Dosk_Settings::SetLevelName(M::s_acStartLevelName);
-        // A game begun here has no slot until its first save takes one.
-        M::s_iActiveProfileIndex = std::max(Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex, 0);
+        // A game begun here has no slot until its first save takes one: no
+        // slot is shown as its own meanwhile.
+        M::s_iActiveProfileIndex = Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex;
         Dosk_LoadAndSave::SetLevelFileName(M::s_acStartLevelName);
         Dosk_LoadAndSave::s_bIsLoadingSavedCheckpoint = false;
         Dosk_LoadAndSave::s_bGameInProgress = true;

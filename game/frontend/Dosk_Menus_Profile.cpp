@@ -74,14 +74,28 @@ void BackUpActiveProfile()
     M::s_bHilightedProfileInUseBackup = M::s_bHilightedProfileInUse;
 }
 
-// Starts the slot's load, save or delete. The slot in use is kept for an
-// operation that does not work.
-void BeginSlotOperation(unsigned int uSlot, void (*pfnOperation)())
+// The slot the game in play saved to when the page began a slot operation;
+// NO_OPERATION while none of the page's runs (a new game's save is none).
+constexpr i32 NO_OPERATION = -2;
+i32 s_iGameSlotBefore = NO_OPERATION;
+
+// Starts the slot's load, save or delete. A load leaves the game's slot as
+// it is until it has worked (the load list opens on the slot chosen); a
+// save or a delete is of the slot chosen. The slot the game had is given
+// back after an operation that did not work.
+void BeginSlotOperation(unsigned int uSlot, void (*pfnOperation)(), bool bLoad)
 {
     M::s_bLoadSaveProcessing = true;
     BackUpActiveProfile();
+    s_iGameSlotBefore = PLS::s_iProfileSlotIndex;
     M::s_iActiveProfileIndex = static_cast<i32>(uSlot);
-    PLS::s_iProfileSlotIndex = static_cast<i32>(uSlot);
+    if (bLoad)
+        PLS::s_iSlotChosen = static_cast<i32>(uSlot);
+    else
+    {
+        PLS::s_iProfileSlotIndex = static_cast<i32>(uSlot);
+        PLS::Platform_SetSaveSlot(static_cast<i32>(uSlot));
+    }
     pfnOperation();
 }
 
@@ -118,6 +132,7 @@ void BeginNewProfile()
     Dosk_LoadAndSave::SetLevelFileName(M::s_acStartLevelName);
     Dosk_LoadAndSave::s_bIsLoadingSavedCheckpoint = false;
     Dosk_LoadAndSave::s_bGameInProgress = true;
+    s_iGameSlotBefore = NO_OPERATION;
     Dosk_LoadAndSave::DoSave(false, false, false);
     Dosk_LoadAndSave::DoMemCardSave();
     M::s_bStartupProfileFinishSave = true;
@@ -164,15 +179,15 @@ bool Cmd_CreateOrLoadProfile(unsigned int uSlot, bool, bool)
         return true;
     }
     // On the save page a slot is saved into.
-    BeginSlotOperation(uSlot, M::s_eProfileMenuType == 1 ? Dosk_LoadAndSave::DoMemCardSave
-                                                          : Dosk_LoadAndSave::DoMemCardLoad);
+    const bool bLoad = M::s_eProfileMenuType != 1;
+    BeginSlotOperation(uSlot, bLoad ? Dosk_LoadAndSave::DoMemCardLoad : Dosk_LoadAndSave::DoMemCardSave, bLoad);
     return true;
 }
 
 bool Cmd_ChangeProfile(unsigned int uSlot, bool, bool)
 {
     if (IsSlot(uSlot, "Menu.Profile.ChangeProfile"))
-        BeginSlotOperation(uSlot, Dosk_LoadAndSave::DoMemCardLoad);
+        BeginSlotOperation(uSlot, Dosk_LoadAndSave::DoMemCardLoad, true);
     return true;
 }
 
@@ -180,7 +195,7 @@ bool Cmd_DeleteProfile(unsigned int uSlot, bool, bool)
 {
     if (M::s_bHilightedProfileEmpty || M::s_bHilightedProfileInUse || !IsSlot(uSlot, "Menu.Profile.DeleteProfile"))
         return true;
-    BeginSlotOperation(uSlot, Dosk_LoadAndSave::DoMemCardDelete);
+    BeginSlotOperation(uSlot, Dosk_LoadAndSave::DoMemCardDelete, false);
     return true;
 }
 
@@ -291,6 +306,7 @@ void Dosk_Menus::Profile_UpdateMemCardOps()
     if (!bBusy && s_bLoadSaveProcessing)
     {
         s_bLoadSaveProcessing = false;
+        PLS::s_iSlotChosen = -1;
         // The lit slot's details are shown again for the slot in use as it
         // ends up (while the operation ran, it was the slot chosen).
         s_uLastKnownProfileHash = 0;
@@ -302,8 +318,12 @@ void Dosk_Menus::Profile_UpdateMemCardOps()
             s_iActiveProfileIndex = PLS::s_iProfileSlotIndex;
             SetStartLevelFromSave();
         }
-        else if (uState != PLS::OPERATION_SAVED)
-            s_iActiveProfileIndex = PLS::s_iProfileSlotIndex = s_iActiveProfileIndexBackup;
+        else if (uState != PLS::OPERATION_SAVED && s_iGameSlotBefore != NO_OPERATION)
+        {
+            s_iActiveProfileIndex = PLS::s_iProfileSlotIndex = s_iGameSlotBefore;
+            PLS::Platform_SetSaveSlot(s_iGameSlotBefore);
+        }
+        s_iGameSlotBefore = NO_OPERATION;
         if (uState == PLS::OPERATION_LOADED || uState == PLS::OPERATION_SAVED)
         {
             GUISys::CloseMenuPage(PAGE_PROFILE_SELECT);

@@ -14,6 +14,7 @@
 #include "game/frontend/Dosk_LoadAndSave.h"
 #include "game/frontend/Dosk_Menus.h"
 #include "game/frontend/Dosk_PlayerProfile.h"
+#include "game/frontend/Dosk_PlayerProfileLoadAndSave.h"
 #include "game/objects/Dosk_ClientEntity_Objective.h"
 
 u32 Dosk_Menus::s_uCollectibleTotalLeftPlayer = 0;
@@ -88,7 +89,11 @@ bool Cmd_InitMainMenu(bool bHelp)
     M::s_eCalloutType = 9;
     if (OptionsChanged())
         M::s_bForceOptionsAutosave = true;
-    if (M::s_bForceOptionsAutosave && !Dosk_LoadAndSave::IsBusy() && GUISys::DoesMenuPageExist(M::PAGE_TITLE))
+    // A game with no slot is written only when the player saves it (its
+    // first save takes a slot, and holds the options): none is made here,
+    // so none fails unasked.
+    if (M::s_bForceOptionsAutosave && !Dosk_LoadAndSave::IsBusy() && GUISys::DoesMenuPageExist(M::PAGE_TITLE) &&
+        Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex >= 0)
     {
         // The front end's own world is no checkpoint: only the profile is
         // written behind the checkpoint already kept.

@@ -30,11 +30,7 @@ void Dosk_PlayerProfile::SetToDefault(unsigned int uIndex, bool)
 {
     m_uVersion = VERSION;
     m_ucChanged = 1;
-    char acName[NAME_LENGTH];
-    std::snprintf(acName, sizeof(acName), "Player %u", uIndex + 1);
-    for (u32 i = 0; i < NAME_LENGTH; ++i)
-        m_awcName[i] = static_cast<Orvan_WChar>(static_cast<u8>(acName[i]));
-    m_awcName[NAME_LENGTH - 1] = 0;
+    DefaultName(uIndex, m_awcName);
     m_uLevelComplete = 0;
     m_uTutorialComplete = 0;
     m_uLastCompletedLevel = NO_LEVEL;
@@ -52,6 +48,15 @@ void Dosk_PlayerProfile::SetToDefault(unsigned int uIndex, bool)
     ClearBits(m_aucCliches);
     ClearBits(m_aucPowerUps);
     Dosk_Menus::UpdateInteriorUnlockedFlags();
+}
+
+void Dosk_PlayerProfile::DefaultName(unsigned int uIndex, Orvan_WChar (&awcName)[NAME_LENGTH])
+{
+    char acName[NAME_LENGTH] = {};
+    std::snprintf(acName, sizeof(acName), "Player %u", uIndex + 1);
+    for (u32 i = 0; i < NAME_LENGTH; ++i)
+        awcName[i] = static_cast<Orvan_WChar>(static_cast<u8>(acName[i]));
+    awcName[NAME_LENGTH - 1] = 0;
 }
 
 void Dosk_PlayerProfile::SetProfileName(const Orvan_WChar* pwszName)

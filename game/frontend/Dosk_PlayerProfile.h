@@ -36,6 +36,8 @@ public:
 
     // Cut to 15 characters; null is taken as empty.
     void SetProfileName(const Orvan_WChar* pwszName);
+    // The name a profile has by default: "Player 1" for the first.
+    static void DefaultName(unsigned int uIndex, Orvan_WChar (&awcName)[NAME_LENGTH]);
     const Orvan_WChar* GetProfileName() const { return m_awcName; }
     bool HasChanged() const { return m_ucChanged != 0; }
 

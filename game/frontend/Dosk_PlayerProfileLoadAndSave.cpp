@@ -14,6 +14,7 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 u32 Dosk_PlayerProfileLoadAndSave::s_eResult = 0;
 u32 Dosk_PlayerProfileLoadAndSave::s_bLoadSaveOperationState = 0;
 i32 Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex = -1;
+i32 Dosk_PlayerProfileLoadAndSave::s_iSlotChosen = -1;
 u32 Dosk_PlayerProfileLoadAndSave::s_uReadingProfileNumber = Dosk_PlayerProfileLoadAndSave::NO_SLOT;
 
 void Dosk_PlayerProfileLoadAndSave::Initialise() { Dosk_Wii_LoadAndSave::Initialise(); }
@@ -58,6 +59,7 @@ void Dosk_PlayerProfileLoadAndSave::Autosave(Orvan_StaticSaveBlock& rxBlock)
 bool Dosk_PlayerProfileLoadAndSave::Save(Orvan_StaticSaveBlock& rxBlock, u32 uOperation, bool bAutosave)
 {
     s_bLoadSaveOperationState = uOperation;
+    Dosk_Wii_LoadAndSave::NameAGameWithNoSlot();
     const u32 uUsed = rxBlock.GetUsed();
     Orvan_Chunk_SaveBlock_Stream xStream(&rxBlock);
     const bool bHeader = Dosk_Chunk_LoadSave_Header::WriteToChunkStream(xStream);

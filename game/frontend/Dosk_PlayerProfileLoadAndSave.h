@@ -57,6 +57,9 @@ public:
     // The profile slot in use (the slot a game was loaded from or made in),
     // -1 none.
     static i32 s_iProfileSlotIndex;
+    // The slot a page chose for the load it asks for next (the load list
+    // opens on it), -1 none; the game's slot changes only once it loads.
+    static i32 s_iSlotChosen;
     // The slot whose texts a save header being read fills; NO_SLOT while
     // the header read is none of a slot's (continuing the game in memory).
     static constexpr u32 NO_SLOT = 0xFFFFFFFFu;

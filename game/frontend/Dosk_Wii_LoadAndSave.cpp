@@ -489,9 +489,11 @@ void Dosk_Wii_LoadAndSave::BeginLoad(Orvan_StaticSaveBlock& rxBlock)
 {
     s_pxLoadBlock = &rxBlock;
     s_uLoadCaller = Orvan_GUIMenu_System::GetFocusedMenuByID();
-    // The list opens on the slot chosen (its entry holds the slot's text).
+    // The list opens on the slot chosen, else the game's (its entry holds
+    // the slot's text).
     u32 uEntry = 0;
-    const i32 iSlot = PLS::s_iProfileSlotIndex;
+    const i32 iSlot = PLS::s_iSlotChosen >= 0 ? PLS::s_iSlotChosen : PLS::s_iProfileSlotIndex;
+    PLS::s_iSlotChosen = -1;
     if (iSlot >= 0 && static_cast<u32>(iSlot) < SLOTS)
         if (Orvan_GUIMenu_Menu_Page* pxPage = Orvan_GUIMenu_System::GetMenuPageByID(PAGE_LOAD_LIST))
             if (Orvan_GUIMenu_Root* pxText = pxPage->FindContainerObject(SlotTextID(static_cast<u32>(iSlot))))
@@ -502,6 +504,31 @@ void Dosk_Wii_LoadAndSave::BeginLoad(Orvan_StaticSaveBlock& rxBlock)
     else
         OpenPage(PAGE_LOAD_LIST, true, true);
     s_bFinished = false;
+}
+
+void Dosk_Wii_LoadAndSave::NameAGameWithNoSlot()
+{
+    Dosk_PlayerProfile* pxProfile = Dosk_Settings::GetPlayerProfile(0);
+    if (!pxProfile || PLS::s_iProfileSlotIndex >= 0 || !Dosk_Menus::s_bSaveAllowed)
+        return;
+    ScanSlots();
+    bool bFree = false;
+    for (const bool bSave : s_abSaveExists)
+        bFree = bFree || !bSave;
+    if (!bFree || !IsProfileNameDuplicate(pxProfile->GetProfileName(), SLOTS))
+        return;
+    // A free slot leaves at most SLOTS - 1 saves, each holding one of these
+    // names at most.
+    for (u32 uIndex = 0; uIndex < SLOTS; ++uIndex)
+    {
+        Orvan_WChar awcName[Dosk_PlayerProfile::NAME_LENGTH];
+        Dosk_PlayerProfile::DefaultName(uIndex, awcName);
+        if (!IsProfileNameDuplicate(awcName, SLOTS))
+        {
+            pxProfile->SetProfileName(awcName);
+            return;
+        }
+    }
 }
 
 bool Dosk_Wii_LoadAndSave::IsProfileNameDuplicate(const Orvan_WChar* pwszName, u32 uNewSlot)

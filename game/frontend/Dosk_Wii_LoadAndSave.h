@@ -64,6 +64,11 @@ public:
     // A real save in another slot than uNewSlot, the one the name is for,
     // has a file name that starts as this name's (the game in play's too).
     static bool IsProfileNameDuplicate(const Orvan_WChar* pwszName, u32 uNewSlot);
+    // Before the first save of a game with no slot: when another slot's
+    // save holds its name ("Player 1" begun by name once more), it takes the
+    // first default name none holds, as a typed name must; nothing changes
+    // while every slot holds a save.
+    static void NameAGameWithNoSlot();
 
     // The file name of a slot's save: the name's first ten characters, each
     // outside [A-Za-z0-9_-] as '_' ("_" for none, never "empty..."), then

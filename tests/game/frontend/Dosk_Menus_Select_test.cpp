@@ -353,7 +353,7 @@ TEST_F(Episodes, ContinueStartsANewGameOrTheSavedOne)
     EXPECT_EQ(Level(), "envs\\01_FAR.wii");
     EXPECT_TRUE(Dosk_LoadAndSave::s_bGameInProgress);
     EXPECT_STREQ(Dosk_LoadAndSave::s_szLevelFileName, "envs\\01_FAR.wii");
-    EXPECT_EQ(M::s_iActiveProfileIndex, 0);
+    EXPECT_EQ(M::s_iActiveProfileIndex, -1) << "no slot is the game's";
     EXPECT_EQ(Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex, -1);
     Dosk_LoadAndSave::s_bGameInProgress = false;
     Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex = 2;
@@ -842,6 +842,8 @@ TEST_F(Profiles, TheHighlightedSlotShowsItsDetails)
 TEST_F(Profiles, ANewProfileIsSavedBeforeItsFirstLevelStarts)
 {
     LoadProfilePages();
+    // Another game is in play, saving to the second slot.
+    M::s_iActiveProfileIndex = PLS::s_iProfileSlotIndex = 1;
     M::s_bSaveAllowed = false;
     GUISys::OpenMenuPage(M::PAGE_PROFILE_SELECT, true, true);
     Exec(u"Menu.Profile.CreateOrLoadProfile 3");
@@ -864,6 +866,10 @@ TEST_F(Profiles, ANewProfileIsSavedBeforeItsFirstLevelStarts)
     EXPECT_EQ(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_RELOAD);
     EXPECT_EQ(Level(), "envs\\01_FAR.wii");
     EXPECT_FALSE(M::s_bStartupProfileFinishSave);
+    // The new game's slot is its own once its save has ended, not the slot
+    // of the game in play before.
+    EXPECT_EQ(PLS::s_iProfileSlotIndex, 3);
+    EXPECT_EQ(M::s_iActiveProfileIndex, 3);
 }
 
 TEST_F(Profiles, NameEntryTakesTypedNamesAndRefusesDuplicates)
@@ -974,16 +980,21 @@ TEST_F(Profiles, SlotOperationsReturnToTheMainMenuWhenTheyWork)
         M::s_acStartLevelName[0] = '\0';
         GUISys::CloseMenuPage(M::PAGE_MAIN_MENU);
         GUISys::OpenMenuPage(M::PAGE_PROFILE_SELECT, true, true);
+        const i32 iGameSlot = PLS::s_iProfileSlotIndex;
         Exec(u"Menu.Profile.CreateOrLoadProfile 2");
         EXPECT_TRUE(M::s_bLoadSaveProcessing);
         EXPECT_EQ(M::s_iActiveProfileIndex, 2);
-        EXPECT_EQ(PLS::s_iProfileSlotIndex, 2);
+        EXPECT_EQ(PLS::s_iSlotChosen, 2);
+        EXPECT_EQ(PLS::s_iProfileSlotIndex, iGameSlot) << "the game's slot stays until the load has worked";
         PLS::s_eResult = PLS::RESULT_IN_PROGRESS;
         Update(false);
         EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_PROFILE_SELECT)) << "waits for the load";
         Dosk_LoadAndSave::SetLevelFileName("envs\\07_CASA.wii");
         Dosk_LoadAndSave::s_bSaveReturnsToCheckpoint = x.bReturnsToCheckpoint;
         PLS::s_bLoadSaveOperationState = x.uEndState;
+        // A load that works makes the slot the game's.
+        if (x.uEndState == PLS::OPERATION_LOADED)
+            PLS::s_iProfileSlotIndex = 2;
         PLS::s_eResult = 0;
         Update(false);
         EXPECT_FALSE(M::s_bLoadSaveProcessing);
@@ -1005,6 +1016,50 @@ TEST_F(Profiles, SlotOperationsReturnToTheMainMenuWhenTheyWork)
     EXPECT_TRUE(M::s_bLoadSaveProcessing);
     EXPECT_EQ(M::s_iActiveProfileIndexBackup, 2);
     EXPECT_EQ(PLS::s_iProfileSlotIndex, 3);
+}
+
+// A game with no slot (begun by a level's name, or by Play with no game in
+// progress) keeps none through Saved games: no slot shows as its own, and a
+// load chosen there that is cancelled or refused leaves it with none, the
+// slot lit never taken for it.
+TEST_F(Profiles, AGameWithNoSlotKeepsNoneThroughSavedGames)
+{
+    LoadProfilePages();
+    PLS::s_iProfileSlotIndex = -1;
+    Dosk_LoadAndSave::s_bGameInProgress = false;
+    Exec(u"Menu.ContinueGame");
+    EXPECT_EQ(M::s_iActiveProfileIndex, -1);
+    for (const u32 uEnd : {u32(PLS::OPERATION_NONE), u32(PLS::OPERATION_LOAD_FAILED)})
+    {
+        SCOPED_TRACE(uEnd == PLS::OPERATION_NONE ? "cancelled" : "refused");
+        GUISys::OpenMenuPage(M::PAGE_PROFILE_SELECT, true, true);
+        Exec(u"Menu.Profile.SetupProfileSelection");
+        for (u32 uSlot : {1u, 0u})
+        {
+            Highlight(uSlot);
+            Update(false);
+            EXPECT_FALSE(M::s_bHilightedProfileInUse) << uSlot;
+        }
+        // The first slot holds another game's save: its load list.
+        M::s_bHilightedProfileEmpty = false;
+        Exec(u"Menu.Profile.CreateOrLoadProfile 0");
+        EXPECT_EQ(PLS::s_iProfileSlotIndex, -1);
+        PLS::s_eResult = PLS::RESULT_IN_PROGRESS;
+        Update(false);
+        EXPECT_EQ(PLS::s_iProfileSlotIndex, -1);
+        PLS::s_bLoadSaveOperationState = uEnd;
+        PLS::s_eResult = 0;
+        Update(false);
+        EXPECT_EQ(PLS::s_iProfileSlotIndex, -1);
+        EXPECT_EQ(PLS::s_iSlotChosen, -1);
+        EXPECT_EQ(M::s_iActiveProfileIndex, -1);
+        EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_PROFILE_SELECT));
+    }
+    Highlight(1);
+    Update(false);
+    Highlight(0);
+    Update(false);
+    EXPECT_FALSE(M::s_bHilightedProfileInUse);
 }
 
 class Platform : public Episodes

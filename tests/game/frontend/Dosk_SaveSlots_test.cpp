@@ -757,7 +757,9 @@ std::vector<std::string> s_axReports;
 // be read or is cut short, and another program's file named like a save,
 // hold their slots. With every slot held nothing is written and the save
 // fails in one line. Only a placeholder as the game writes them is removed:
-// anything else in its place is named once and left alone.
+// anything else in its place is named once and left alone. Its name is one
+// no other slot's save holds, as a typed name must be: the default name
+// next free when another game begun by name was saved before.
 TEST_F(SaveSlots, AGameWithNoSlotTakesAFreeOneAndNeverAnotherGamesSave)
 {
     const std::string NOT_USED = " in the save folder cannot be used: ";
@@ -769,6 +771,7 @@ TEST_F(SaveSlots, AGameWithNoSlotTakesAFreeOneAndNeverAnotherGamesSave)
         const char* pszGone;    // the placeholder replaced
         std::vector<std::string> axLines;
         std::vector<std::string> axReports;
+        const char16_t* pwszName = u"Player 1";
     } axCases[] = {
         {"an empty folder", {}, "Player_1.0", nullptr, {}, {}},
         {"the first slot taken",
@@ -819,6 +822,20 @@ TEST_F(SaveSlots, AGameWithNoSlotTakesAFreeOneAndNeverAnotherGamesSave)
          nullptr,
          {"Save: every slot holds another game's save, and this game has no slot of its own; nothing was written"},
          {}},
+        {"its name another slot's", {{"Player_1.0", Laid::SAVE}}, "Player_2.1", nullptr, {}, {}, u"Player 2"},
+        {"the next names too",
+         {{"Player_2.0", Laid::SAVE}, {"Player_1.1", Laid::SAVE}},
+         "Player_3.2",
+         nullptr,
+         {},
+         {},
+         u"Player 3"},
+        {"its name taken, every slot too",
+         {{"Player_1.0", Laid::SAVE}, {"ia.1", Laid::SAVE}, {"ja.2", Laid::SAVE}},
+         nullptr,
+         nullptr,
+         {"Save: every slot holds another game's save, and this game has no slot of its own; nothing was written"},
+         {}},
     };
     const Console::OS::ReportHook pfnBefore =
         Console::OS::SetReportHook([](const char* psz) { s_axReports.push_back(psz); });
@@ -849,10 +866,13 @@ TEST_F(SaveSlots, AGameWithNoSlotTakesAFreeOneAndNeverAnotherGamesSave)
         EXPECT_EQ(NewConsoleLines(), c.axLines);
         EXPECT_EQ(s_axReports, c.axReports);
         WLS::ConsoleCmd_SaveSuccess(false);
+        EXPECT_EQ(std::u16string(Dosk_Settings::GetPlayerProfile(0)->GetProfileName()), c.pwszName);
         if (c.pszWritten)
         {
             EXPECT_EQ(Size(c.pszWritten), static_cast<int>(WLS::IMAGE_SIZE));
-            EXPECT_EQ(PLS::s_iProfileSlotIndex, c.pszWritten[9] - '0');
+            const u32 uSlot = static_cast<u32>(c.pszWritten[9] - '0');
+            EXPECT_EQ(PLS::s_iProfileSlotIndex, static_cast<i32>(uSlot));
+            EXPECT_EQ(Shown(DLS::GetProfileName(uSlot)), c.pwszName) << "the name the save holds";
             if (c.pszGone)
             {
                 EXPECT_EQ(Standing(m_xFolder, c.pszGone), "nothing");
@@ -1211,7 +1231,8 @@ protected:
         ChunkFileWriter x;
         for (const auto& [pszName, uID] : std::initializer_list<std::pair<const char*, u32>>{
                  {"Pause", PAGE_PAUSE}, {"Saving", WLS::PAGE_SAVING}, {"LoadList", WLS::PAGE_LOAD_LIST},
-                 {"BackList", WLS::PAGE_BACK_LIST}, {"Main", M::PAGE_MAIN_MENU}, {"Damaged", WLS::PAGE_DAMAGED}})
+                 {"BackList", WLS::PAGE_BACK_LIST}, {"Main", M::PAGE_MAIN_MENU}, {"Damaged", WLS::PAGE_DAMAGED},
+                 {"Title", M::PAGE_TITLE}})
         {
             Object xPage = Page(pszName);
             xPage.uID = uID;
@@ -1349,7 +1370,7 @@ TEST_F(SavePages, AGameLoadedFromSavedGamesGoesOnToTheMainMenuAndBackOnItsListRe
         Frame();
         // As the page's slot command begins the load of a slot it shows.
         M::s_bLoadSaveProcessing = true;
-        PLS::s_iProfileSlotIndex = 1;
+        PLS::s_iSlotChosen = 1;
         DLS::DoMemCardLoad();
         Frame();
         EXPECT_EQ(GUISys::GetFocusedMenuByID(), WLS::PAGE_LOAD_LIST);
@@ -1432,4 +1453,75 @@ TEST_F(SavePages, ADamagedSaveChosenFromSavedGamesLeavesTheGameBeforeSavingToIts
     Settle();
     EXPECT_EQ(Size("Bob.2"), 1000);
     EXPECT_EQ(Size("Alice.1"), static_cast<int>(WLS::IMAGE_SIZE));
+}
+
+void Dosk_Menus_RegisterStatConsoleVars();
+
+// The main menu writes the game in play as it opens only for options
+// changed since it was saved, and only a game with a slot: a game with none
+// (a level begun by name, left without saving) is written by no save of its
+// own asking, so no slot is taken and no page says a save failed.
+TEST_F(SavePages, TheMainMenuWritesOnlyAGameWithASlotWhoseOptionsChanged)
+{
+    Dosk_Menus_RegisterStatConsoleVars();
+    const struct
+    {
+        const char* pszCase;
+        bool bSlot;
+        bool bChanged;
+    } axCases[] = {
+        {"no slot", false, false},
+        {"no slot, the subtitles on", false, true},
+        {"a slot", true, false},
+        {"a slot, the subtitles on", true, true},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        PLS::s_iProfileSlotIndex = -1;
+        PLS::s_eResult = PLS::RESULT_DONE;
+        if (c.bSlot)
+        {
+            SaveAs(u"Alice");
+            WLS::ConsoleCmd_SaveSuccess(false);
+            WLS::ConsoleCmd_Finish(false);
+            PLS::Update();
+        }
+        // The menus start anew (as the program does), whatever they kept of
+        // the options before: none is chosen yet.
+        M::s_fVideoOffsetXBackup = M::s_fVideoOffsetYBackup = 0.0f;
+        M::ClearLocalVariables();
+        M::s_bSubtitlesOn = c.bChanged;
+        NewConsoleLines();
+        EXPECT_TRUE(Exec(u"Menu.Main.Init"));
+        EXPECT_EQ(DLS::IsBusy(), c.bSlot && c.bChanged) << "a save begun";
+        Settle();
+        PLS::Update();
+        EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{});
+        EXPECT_EQ(PLS::s_iProfileSlotIndex, c.bSlot ? 1 : -1);
+        EXPECT_EQ(Orvan_Wii_NAND::ReadHomeDir(), c.bSlot ? 1u : 0u) << "the slot's save alone";
+    }
+}
+
+// On a page that saves into the slot chosen (Saved games as a save page), a
+// game with no slot is saved into that slot, not into one it was never
+// given.
+TEST_F(SavePages, ASaveIntoTheSlotChosenGoesThereAlone)
+{
+    Dosk_Menus_RegisterProfileConsoleVars();
+    Put("kim.0", WLS::IMAGE_SIZE);
+    WLS::s_uProfileIndex = 0;
+    PLS::s_iProfileSlotIndex = -1;
+    PLS::s_eResult = PLS::RESULT_DONE;
+    Dosk_Settings::GetPlayerProfile(0)->SetProfileName(u"Lee");
+    GUISys::OpenMenuPage(M::PAGE_PROFILE_SELECT, true, true);
+    Frame();
+    M::s_eProfileMenuType = 1;
+    M::s_bHilightedProfileEmpty = false;
+    EXPECT_TRUE(Exec(u"Menu.Profile.CreateOrLoadProfile 2"));
+    Settle();
+    EXPECT_EQ(Size("Lee.2"), static_cast<int>(WLS::IMAGE_SIZE));
+    EXPECT_EQ(Size("kim.0"), static_cast<int>(WLS::IMAGE_SIZE));
+    EXPECT_EQ(Bytes("kim.0"), std::vector<u8>(WLS::IMAGE_SIZE, 0x5A)) << "kim's save as it was";
+    M::s_eProfileMenuType = 0;
 }

@@ -561,6 +561,8 @@ private:
     int m_iRetries = 0;
     PageReport m_xFromReport;
     std::vector<std::string> m_axStack;
+    // The entry each page behind was left by, which B lights again there.
+    std::vector<std::string> m_axLeftBy;
     // The pages since the start-up ("" for the game), and where the walk is.
     std::vector<std::string> m_axPages;
     Place m_axHere[2];
@@ -637,7 +639,8 @@ void Driver::Quit(Scenario& s)
 std::size_t Driver::Context() const
 {
     std::string sz = std::to_string(m_iSlot);
-    for (const std::vector<std::string>* pax : {&m_axStack, &m_xFromReport.axTexts, &m_xFromReport.axValues})
+    for (const std::vector<std::string>* pax :
+         {&m_axStack, &m_axLeftBy, &m_xFromReport.axTexts, &m_xFromReport.axValues})
     {
         sz += "|";
         for (const std::string& x : *pax)
@@ -1114,6 +1117,14 @@ void Driver::Arrive(Scenario& s, const ScenarioRun& r, const PageReport& x)
     const bool bFromGame = m_iProbes > 0;
     if (m_iProbes > 0)
         m_iProbes = 0;
+    // The pages behind keep the entries they were left by; the page just
+    // left, when it stays behind, was left by the entry lit on it.
+    m_axLeftBy.resize(axStack.size());
+    for (std::size_t i = 0; i < axStack.size(); ++i)
+        if (i >= m_axStack.size() || m_axStack[i] != axStack[i] || i + 1 == axStack.size())
+            m_axLeftBy[i].clear();
+    if (axStack.size() >= 2 && axStack.size() > m_axStack.size() && m_xFromReport.szPage == axStack[axStack.size() - 2])
+        m_axLeftBy[axStack.size() - 2] = m_xFromReport.szWidget;
     m_axStack = axStack;
     // The game as a place: one for all in the short map, one for each time
     // the walk went into it in the whole one.
