@@ -6,6 +6,7 @@
 #   ./build.sh fuzz  [TARGET] [SECONDS]  build with clang/libFuzzer and fuzz
 #   ./build.sh tsan  [CTEST ARGS...]  build with ThreadSanitizer and run the
 #                                     windowed scenarios, or the tests chosen
+#                                     (TARGETS="a b" builds only those)
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -15,7 +16,7 @@ jobs=${JOBS:-$(nproc)}
 build_root=${BUILD_ROOT:-$root/build}
 
 usage() {
-    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 }
 
@@ -215,7 +216,9 @@ tsan)
     ensure_packages "${BASE_PACKAGES[@]}" "${TEST_PACKAGES[@]}" libgcc-12-dev
     dir=$build_root/tsan
     configure "$dir" -DCMAKE_BUILD_TYPE=Debug -DDOSK_TSAN=ON -DDOSK_TESTS=ON -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1"
-    cmake --build "$dir" -j "$jobs"
+    # The programs not built are left out of the run.
+    # shellcheck disable=SC2086
+    cmake --build "$dir" -j "$jobs" ${TARGETS:+--target $TARGETS}
     make_demo_disc "$dir"
     # Races inside the host's graphics and media libraries are theirs: the
     # file names only those. A report on the project's own code fails the

@@ -9,6 +9,7 @@
 #include "console/os/Console_OS.h"
 #include "engine/animation/Orvan_Animation_System.h"
 #include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_DeferredFree.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_FileAccess.h"
@@ -81,6 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         GUISys::Render();
     }
     GUISys::Reset();
+    // The frames' end: what the input's load replaced goes.
+    Orvan_DeferredFree::FrameEnded();
     return 0;
 }
 

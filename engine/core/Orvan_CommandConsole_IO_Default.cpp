@@ -58,7 +58,7 @@ void Orvan_CommandConsole_IO_Default::SetDown(bool bDown, bool bImmediate)
 void Orvan_CommandConsole_IO_Default::SetPartiallyDown(unsigned int uLines, bool bImmediate)
 {
     SelectFont();
-    if (m_iFont < 0 || m_iFont >= Orvan_Font_System::MAX_FONTS || Orvan_Font_System::s_apxFontStorage[m_iFont] == nullptr)
+    if (Orvan_Font_System::GetFont(m_iFont) == nullptr)
         return;
     m_bDown = false;
     m_fTargetEdge =
@@ -128,7 +128,7 @@ void Orvan_CommandConsole_IO_Default::SetFont(const char* szName)
 
 bool Orvan_CommandConsole_IO_Default::SetFont(int iHandle)
 {
-    if (iHandle < 0 || iHandle >= Orvan_Font_System::MAX_FONTS || Orvan_Font_System::s_apxFontStorage[iHandle] == nullptr)
+    if (Orvan_Font_System::GetFont(iHandle) == nullptr)
         return false;
     m_iFont = iHandle;
     return true;

@@ -17,6 +17,8 @@ public:
     static Orvan_ThreadID Platform_GetInvalidThreadID() { return -1; }
     // True while a worker exists (from creation until its entry returns).
     static bool Platform_IsWorkerRunning();
+    // True on the worker itself.
+    static bool Platform_IsWorkerThread();
     // Waits until the worker's entry has returned; at once when none runs.
     static void Platform_JoinThread();
 };

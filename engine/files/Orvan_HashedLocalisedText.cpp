@@ -1,5 +1,6 @@
 #include "engine/files/Orvan_HashedLocalisedText.h"
 
+#include "engine/core/Orvan_DeferredFree.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Mutex.h"
 #include "engine/files/Orvan_FileAccess.h"
@@ -86,10 +87,11 @@ Orvan_HashedLocalisedText_Page* Orvan_HashedLocalisedText::NewPage(int iCount, u
 bool Orvan_HashedLocalisedText::InsertPage(unsigned int uPageHash, Orvan_HashedLocalisedText_Page* pxPage)
 {
     Orvan_MutexLock xGuard(PageLock());
-    // A page loaded again replaces the old one in its own entry.
+    // A page loaded again replaces the old one in its own entry; the old one
+    // may be drawn from until the frame ends.
     if (Orvan_HashedLocalisedText_Page** ppxEntry = s_xPageTree.GetDataByHash(uPageHash, true))
     {
-        delete *ppxEntry;
+        Orvan_DeferredFree::Delete(*ppxEntry);
         *ppxEntry = pxPage;
         return true;
     }
@@ -134,7 +136,7 @@ void Orvan_HashedLocalisedText::UnloadPage(unsigned int uPageHash)
     {
         return;
     }
-    delete *ppxEntry;
+    Orvan_DeferredFree::Delete(*ppxEntry);
     *ppxEntry = nullptr;
     s_xPageTree.Remove(uPageHash);
 }
@@ -161,9 +163,12 @@ void Orvan_HashedLocalisedText::DeletePage(unsigned int, Orvan_HashedLocalisedTe
 
 void Orvan_HashedLocalisedText::Shutdown()
 {
-    Orvan_MutexLock xGuard(PageLock());
-    s_xPageTree.Traverse(&DeletePage);
-    s_xPageTree.Reset();
+    {
+        Orvan_MutexLock xGuard(PageLock());
+        s_xPageTree.Traverse(&DeletePage);
+        s_xPageTree.Reset();
+    }
+    Orvan_DeferredFree::FreeAll();
 }
 
 int Orvan_Chunk_HashedLocalisedText::Process(int iFile) const

@@ -2,7 +2,10 @@
 // Text looked up by page and text hash (HTXT chunks). A page is found by its
 // page hash, a string in it by its text hash; a miss is null, never a stand-in.
 // The level-loading thread loads pages while the main thread reads them, so
-// the page store is locked.
+// the page store is locked, and a page replaced or unloaded is freed at the
+// main thread's next frame boundary (Orvan_DeferredFree): a string handed out
+// stays readable until the frame that took it ends. Whoever keeps a text
+// longer copies it or asks again.
 #include "engine/core/Orvan_HashTree.h"
 #include "engine/core/Orvan_TemplateHashTree.h"
 #include "engine/core/Orvan_Types.h"

@@ -1,8 +1,10 @@
 #include "engine/files/Orvan_LocalisedText.h"
 
 #include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_DeferredFree.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
+#include "engine/core/Orvan_Mutex.h"
 #include "engine/files/Orvan_FileAccess.h"
 
 #include <cstring>
@@ -24,10 +26,15 @@ namespace
 // Characters are read in pieces, so that what is held grows only with what
 // the file really gives, whatever its lengths claim.
 constexpr u32 kReadPieceChars = 2048;
+
+// The level-loading thread loads a table while the main thread reads the
+// one it replaces.
+constinit Orvan_Mutex s_xTableLock;
 } // namespace
 
 void Orvan_LocalisedText::FreeTables()
 {
+    Orvan_MutexLock xLock(s_xTableLock);
     delete[] g_pcStringBuffer;
     g_pcStringBuffer = nullptr;
     delete[] g_pwszLocalisedText;
@@ -54,6 +61,7 @@ void Orvan_LocalisedText::Shutdown()
         FreeTables();
         s_bLocalisedTextOperational = false;
     }
+    Orvan_DeferredFree::FreeAll();
 }
 
 const char* Orvan_LocalisedText::GetTwoCharCodeForCurLang()
@@ -106,7 +114,8 @@ u8* Orvan_LocalisedText::AllocateStringBuffer(unsigned int uBytes)
     {
         return nullptr;
     }
-    delete[] g_pcStringBuffer;
+    Orvan_MutexLock xLock(s_xTableLock);
+    Orvan_DeferredFree::DeleteArray(g_pcStringBuffer);
     g_pcStringBuffer = pcBuffer;
     return pcBuffer;
 }
@@ -118,7 +127,8 @@ bool Orvan_LocalisedText::AllocateStringPtrArray(unsigned int uCount)
     {
         return false;
     }
-    delete[] g_pwszLocalisedText;
+    Orvan_MutexLock xLock(s_xTableLock);
+    Orvan_DeferredFree::DeleteArray(g_pwszLocalisedText);
     g_pwszLocalisedText = ppwszArray;
     g_uMaxStrings = uCount;
     return true;
@@ -126,6 +136,7 @@ bool Orvan_LocalisedText::AllocateStringPtrArray(unsigned int uCount)
 
 bool Orvan_LocalisedText::AddString(int iIndex, Orvan_WChar* pwszText)
 {
+    Orvan_MutexLock xLock(s_xTableLock);
     if (iIndex < 0 || static_cast<u32>(iIndex) >= g_uMaxStrings || g_pwszLocalisedText[iIndex] != nullptr)
     {
         return false;
@@ -147,10 +158,8 @@ bool Orvan_LocalisedText::SetTable(const Orvan_LocalisedText_StringSet& rxSet)
         delete[] pcBuffer;
         return false;
     }
-    FreeTables();
-    g_pwszLocalisedText = ppwszArray;
-    g_uMaxStrings = uCount;
-    g_pcStringBuffer = pcBuffer;
+    // Filled before it replaces the old table, which may be read until the
+    // frame ends.
     Orvan_WChar* pwszText = reinterpret_cast<Orvan_WChar*>(pcBuffer);
     if (uTextBytes != 0)
     {
@@ -158,13 +167,20 @@ bool Orvan_LocalisedText::SetTable(const Orvan_LocalisedText_StringSet& rxSet)
     }
     for (u32 i = 0; i < uCount; ++i)
     {
-        AddString(static_cast<int>(i), pwszText + rxSet.m_auStart[i]);
+        ppwszArray[i] = pwszText + rxSet.m_auStart[i];
     }
+    Orvan_MutexLock xLock(s_xTableLock);
+    Orvan_DeferredFree::DeleteArray(g_pwszLocalisedText);
+    Orvan_DeferredFree::DeleteArray(g_pcStringBuffer);
+    g_pwszLocalisedText = ppwszArray;
+    g_uMaxStrings = uCount;
+    g_pcStringBuffer = pcBuffer;
     return true;
 }
 
 const Orvan_WChar* Orvan_LocalisedText::GetString(unsigned int uIndex)
 {
+    Orvan_MutexLock xLock(s_xTableLock);
     return uIndex < g_uMaxStrings ? g_pwszLocalisedText[uIndex] : nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "engine/render/Orvan_Render.h"
 #include "engine/render/Orvan_Texture_Management.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -33,6 +34,22 @@ constexpr GX::TevColorChan COLOUR_CHANNELS[3] = {GX::CHAN_BLUE, GX::CHAN_GREEN, 
 constexpr u32 IMAGE_PALETTE_BASE = 8;
 
 bool ValidSlot(int iSlot) { return iSlot >= 0 && iSlot < Orvan_GX_Texture_Management::MAX_TEXTURES; }
+
+// The level-loading thread fills pending slots (the level's pictures, and
+// any the load page named) while the main thread draws: a slot's texture
+// object is set last, once its texels, palettes and alpha are in place, and
+// a draw reads the slot's other parts only after finding it set.
+GX::TexObj* Published(int iSlot)
+{
+    return std::atomic_ref<GX::TexObj*>(Orvan_GX_Texture_Management::s_apxTextureStorage[iSlot])
+        .load(std::memory_order_acquire);
+}
+
+void Publish(int iSlot, GX::TexObj* pxObj)
+{
+    std::atomic_ref<GX::TexObj*>(Orvan_GX_Texture_Management::s_apxTextureStorage[iSlot])
+        .store(pxObj, std::memory_order_release);
+}
 
 // A texture object of a TPL image as the file describes it.
 GX::TexObj* MakeTexObj(const TPL::Image& rxImage)
@@ -71,9 +88,12 @@ void Orvan_GX_Texture_Management::BindAlpha(int iSlot, u32 uMap)
         Orvan_GX::s_cTexturesLoaded = 2;
         return;
     }
-    if (ValidSlot(rxAlpha.iPartner) && s_apxTextureStorage[rxAlpha.iPartner] != nullptr && rxAlpha.uChannel < 3)
+    // A mapping is set with its channel before its partner.
+    const i32 iPartner = std::atomic_ref<i32>(const_cast<i32&>(rxAlpha.iPartner)).load(std::memory_order_acquire);
+    const GX::TexObj* pxPartner = ValidSlot(iPartner) ? Published(iPartner) : nullptr;
+    if (pxPartner != nullptr && rxAlpha.uChannel < 3)
     {
-        LoadOnMap(rxAlpha.iPartner, *s_apxTextureStorage[rxAlpha.iPartner], uMap + 1);
+        LoadOnMap(iPartner, *pxPartner, uMap + 1);
         Orvan_GX::s_cTexturesLoaded = 2;
         GX::SetTevSwapModeTable(1, GX::CHAN_RED, GX::CHAN_RED, GX::CHAN_RED, COLOUR_CHANNELS[rxAlpha.uChannel]);
     }
@@ -82,10 +102,11 @@ void Orvan_GX_Texture_Management::BindAlpha(int iSlot, u32 uMap)
 void Orvan_GX_Texture_Management::SetTextureIndex(int iStage, int iSlot)
 {
     Orvan_GX::s_cTexturesLoaded = 0;
-    if (!ValidSlot(iSlot) || s_apxTextureStorage[iSlot] == nullptr || iStage < 0 || iStage >= GX::kTexMaps)
+    const GX::TexObj* pxObj = ValidSlot(iSlot) ? Published(iSlot) : nullptr;
+    if (pxObj == nullptr || iStage < 0 || iStage >= GX::kTexMaps)
         return;
     const u32 uMap = static_cast<u32>(iStage);
-    LoadOnMap(iSlot, *s_apxTextureStorage[iSlot], uMap);
+    LoadOnMap(iSlot, *pxObj, uMap);
     Orvan_GX::s_cTexturesLoaded = 1;
     BindAlpha(iSlot, uMap);
 }
@@ -93,7 +114,7 @@ void Orvan_GX_Texture_Management::SetTextureIndex(int iStage, int iSlot)
 bool Orvan_GX_Texture_Management::BindView(int iStage, int iSlot, const GX::TlutObj* pxPalette)
 {
     Orvan_GX::s_cTexturesLoaded = 0;
-    if (!ValidSlot(iSlot) || iStage < 0 || iStage >= GX::kTexMaps)
+    if (!ValidSlot(iSlot) || iStage < 0 || iStage >= GX::kTexMaps || Published(iSlot) == nullptr)
         return false;
     // The stage no longer holds what the cache thinks it does.
     if (Orvan_Render::CurrentStates.GetTextureIndex(iStage) != -1)
@@ -172,10 +193,13 @@ int Orvan_GX_Texture_Management::InitialiseAlphaMapping(int iFile, u32 uBytes)
         const int iColour = AddName(acColour);
         const int iAlpha = AddName(acAlpha);
         // The first mapping of a slot stays.
-        if (ValidSlot(iColour) && s_axAlphaStorage[iColour].iPartner == -1)
+        if (!ValidSlot(iColour))
+            continue;
+        std::atomic_ref<i32> xPartner(s_axAlphaStorage[iColour].iPartner);
+        if (xPartner.load(std::memory_order_relaxed) == -1)
         {
-            s_axAlphaStorage[iColour].iPartner = iAlpha;
             s_axAlphaStorage[iColour].uChannel = uChannel;
+            xPartner.store(iAlpha, std::memory_order_release);
         }
     }
     return 1;
@@ -203,13 +227,13 @@ bool Orvan_GX_Texture_Management::LoadSlot(int iSlot, u8* pucFile, u32 uBytes)
         return false;
     }
     s_axTexturePaletteStorage[iSlot] = xFile;
-    s_apxTextureStorage[iSlot] = pxObj;
     if (xImage.paletteData != nullptr)
         GX::InitTlutObj(s_axImagePalette[iSlot], xImage.paletteData, static_cast<GX::TlutFormat>(xImage.paletteFormat),
                         static_cast<u16>(xImage.paletteEntries));
     TPL::Image xAlpha;
     if (xFile.descriptorCount > 1 && TPL::Get(xFile, 1, xAlpha))
         s_axAlphaStorage[iSlot].pxAlphaTexture = MakeTexObj(xAlpha);
+    Publish(iSlot, pxObj);
     // New texels may sit where an image freed earlier lay.
     GX::InvalidateTexAll();
     return true;
@@ -234,7 +258,7 @@ bool Orvan_GX_Texture_Management::LoadSlotFromTexels(int iSlot, u8* pucTexels, u
     xOwned.base = pucTexels;
     xOwned.size = uBytes;
     s_axTexturePaletteStorage[iSlot] = xOwned;
-    s_apxTextureStorage[iSlot] = pxObj;
+    Publish(iSlot, pxObj);
     GX::InvalidateTexAll();
     return true;
 }
@@ -244,19 +268,20 @@ void Orvan_GX_Texture_Management::ReleaseSlot(int iSlot)
     if (!ValidSlot(iSlot))
         return;
     AlphaStorage& rxAlpha = s_axAlphaStorage[iSlot];
-    if (s_apxTextureStorage[iSlot] != nullptr || s_axTexturePaletteStorage[iSlot].base != nullptr)
+    GX::TexObj* pxObj = Published(iSlot);
+    Publish(iSlot, nullptr);
+    if (pxObj != nullptr || s_axTexturePaletteStorage[iSlot].base != nullptr)
     {
         // The GPU may still read the texels of frames already recorded.
         Orvan_GX::SyncGPU();
         Orvan_Wii_MEM2::Free(const_cast<u8*>(s_axTexturePaletteStorage[iSlot].base));
-        delete s_apxTextureStorage[iSlot];
+        delete pxObj;
         delete rxAlpha.pxAlphaTexture;
     }
     s_axTexturePaletteStorage[iSlot] = TPL::Palette();
-    s_apxTextureStorage[iSlot] = nullptr;
     s_axImagePalette[iSlot] = GX::TlutObj();
     rxAlpha.pxAlphaTexture = nullptr;
-    rxAlpha.iPartner = -1;
+    std::atomic_ref<i32>(rxAlpha.iPartner).store(-1, std::memory_order_relaxed);
     rxAlpha.uChannel = 0;
 }
 

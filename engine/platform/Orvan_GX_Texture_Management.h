@@ -21,6 +21,9 @@ public:
 
     // The slot's TPL file (its bytes in the second memory bank), or a null base.
     static Console::TPL::Palette s_axTexturePaletteStorage[MAX_TEXTURES];
+    // Set last, once the slot's other parts are in place, and read first,
+    // through atomic references: the level-loading thread fills slots while
+    // the main thread draws.
     static Console::GX::TexObj* s_apxTextureStorage[MAX_TEXTURES];
     static AlphaStorage s_axAlphaStorage[MAX_TEXTURES];
     // The palette of a colour-index image, loaded with it on each bind.

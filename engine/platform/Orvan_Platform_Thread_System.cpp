@@ -97,6 +97,8 @@ bool Orvan_Thread_System::Platform_IsWorkerRunning()
     return bRunning;
 }
 
+bool Orvan_Thread_System::Platform_IsWorkerThread() { return Console::OS::GetCurrentThread() == &g_xThread; }
+
 void Orvan_Thread_System::Platform_JoinThread()
 {
     Console::OS::LockMutex(&g_xThreadSyncEvent.m_xMutex);

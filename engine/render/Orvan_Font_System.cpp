@@ -1,6 +1,7 @@
 #include "engine/render/Orvan_Font_System.h"
 
 #include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_DeferredFree.h"
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_PrintfToBfr.h"
@@ -12,6 +13,8 @@
 #include "engine/render/Orvan_Render.h"
 #include "engine/render/Orvan_Texture_Management.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -23,7 +26,7 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 typedef Orvan_Font_System OFS;
 
 Orvan_Font* OFS::s_apxFontStorage[OFS::MAX_FONTS] = {};
-int OFS::s_iCurrentFontID = 0;
+thread_local int OFS::s_iCurrentFontID = 0;
 bool OFS::s_bAnyFontHasLoaded = false;
 unsigned int OFS::s_uCharacterColour = 0xFFFFFFFF;
 unsigned int OFS::s_uCharacterFormat = 0;
@@ -171,6 +174,62 @@ f32 Orvan_Font::GetKerning(const Orvan_Font_Glyph& rxGlyph, Orvan_WChar next) co
 
 // ---- the system -------------------------------------------------------------
 
+namespace
+{
+// Any thread may load a font file (the level-loading thread among them)
+// while the main thread prints: a slot takes a font only once it is whole,
+// and a font in a slot is never changed, only replaced.
+Orvan_Font* SlotFont(int iSlot)
+{
+    return std::atomic_ref<Orvan_Font*>(OFS::s_apxFontStorage[iSlot]).load(std::memory_order_acquire);
+}
+
+bool AnyFontLoaded() { return std::atomic_ref<bool>(OFS::s_bAnyFontHasLoaded).load(); }
+
+// A copy of the font without its kerning table; null when memory cannot be had.
+Orvan_Font* CopyWithoutKerning(const Orvan_Font& rxFont)
+{
+    Orvan_Font* pxCopy = new (std::nothrow) Orvan_Font;
+    if (pxCopy == nullptr)
+        return nullptr;
+    pxCopy->m_fHeight = rxFont.m_fHeight;
+    pxCopy->m_fScale = rxFont.m_fScale;
+    std::memcpy(pxCopy->m_acName, rxFont.m_acName, sizeof pxCopy->m_acName);
+    if (rxFont.m_uNumPages != 0)
+    {
+        pxCopy->m_pxPages = new (std::nothrow) Orvan_Font_GlyphPage[rxFont.m_uNumPages];
+        if (pxCopy->m_pxPages == nullptr)
+        {
+            delete pxCopy;
+            return nullptr;
+        }
+        pxCopy->m_uNumPages = rxFont.m_uNumPages;
+    }
+    for (u32 i = 0; i < rxFont.m_uNumPages; ++i)
+    {
+        const Orvan_Font_GlyphPage& rxFrom = rxFont.m_pxPages[i];
+        Orvan_Font_GlyphPage& rxTo = pxCopy->m_pxPages[i];
+        std::memcpy(rxTo.m_acTextureName, rxFrom.m_acTextureName, sizeof rxTo.m_acTextureName);
+        rxTo.m_iTextureSlot = rxFrom.m_iTextureSlot;
+        rxTo.m_uFirstChar = rxFrom.m_uFirstChar;
+        rxTo.m_uLastChar = rxFrom.m_uLastChar;
+        rxTo.m_uTextureWidth = rxFrom.m_uTextureWidth;
+        rxTo.m_uTextureHeight = rxFrom.m_uTextureHeight;
+        if (rxFrom.m_uNumGlyphs == 0)
+            continue;
+        rxTo.m_pxGlyphs = new (std::nothrow) Orvan_Font_Glyph[rxFrom.m_uNumGlyphs];
+        if (rxTo.m_pxGlyphs == nullptr)
+        {
+            delete pxCopy;
+            return nullptr;
+        }
+        std::copy(rxFrom.m_pxGlyphs, rxFrom.m_pxGlyphs + rxFrom.m_uNumGlyphs, rxTo.m_pxGlyphs);
+        rxTo.m_uNumGlyphs = rxFrom.m_uNumGlyphs;
+    }
+    return pxCopy;
+}
+} // namespace
+
 void OFS::Initialise() {}
 
 void OFS::Shutdown()
@@ -180,25 +239,24 @@ void OFS::Shutdown()
         delete rpxFont;
         rpxFont = nullptr;
     }
-    s_bAnyFontHasLoaded = false;
+    std::atomic_ref<bool>(s_bAnyFontHasLoaded).store(false);
     s_iCurrentFontID = 0;
+    Orvan_DeferredFree::FreeAll();
 }
 
-Orvan_Font* OFS::Current()
-{
-    if (s_iCurrentFontID < 0 || s_iCurrentFontID >= MAX_FONTS)
-        return nullptr;
-    return s_apxFontStorage[s_iCurrentFontID];
-}
+Orvan_Font* OFS::GetFont(int iHandle) { return iHandle >= 0 && iHandle < MAX_FONTS ? SlotFont(iHandle) : nullptr; }
+
+Orvan_Font* OFS::Current() { return GetFont(s_iCurrentFontID); }
 
 bool OFS::StoreFontDetails(Orvan_Font* pxFont)
 {
     for (int i = 0; i < MAX_FONTS; ++i)
     {
-        if (s_apxFontStorage[i] == nullptr)
+        Orvan_Font* pxEmpty = nullptr;
+        if (std::atomic_ref<Orvan_Font*>(s_apxFontStorage[i])
+                .compare_exchange_strong(pxEmpty, pxFont, std::memory_order_acq_rel))
         {
-            s_apxFontStorage[i] = pxFont;
-            s_bAnyFontHasLoaded = true;
+            std::atomic_ref<bool>(s_bAnyFontHasLoaded).store(true);
             s_iCurrentFontID = i;
             return true;
         }
@@ -214,9 +272,19 @@ bool OFS::StoreKerningData(u16* puTable, unsigned int uCount)
         delete[] puTable;
         return true;
     }
-    delete[] pxFont->m_puKerning;
-    pxFont->m_puKerning = puTable;
-    pxFont->m_uKerningCount = uCount;
+    // Another thread may be printing with the font: a copy with the table
+    // takes its slot, and the font it replaces goes at the main thread's
+    // frame boundary.
+    Orvan_Font* pxCopy = CopyWithoutKerning(*pxFont);
+    if (pxCopy == nullptr)
+    {
+        delete[] puTable;
+        return false;
+    }
+    pxCopy->m_puKerning = puTable;
+    pxCopy->m_uKerningCount = uCount;
+    std::atomic_ref<Orvan_Font*>(s_apxFontStorage[s_iCurrentFontID]).store(pxCopy, std::memory_order_release);
+    Orvan_DeferredFree::Delete(pxFont);
     return true;
 }
 
@@ -226,7 +294,8 @@ int OFS::GetFontHandle(const char* szName)
         return -1;
     for (int i = 0; i < MAX_FONTS; ++i)
     {
-        if (s_apxFontStorage[i] && Orvan_StringUtil::CompareNoCase(s_apxFontStorage[i]->m_acName, szName) == 0)
+        const Orvan_Font* pxFont = SlotFont(i);
+        if (pxFont && Orvan_StringUtil::CompareNoCase(pxFont->m_acName, szName) == 0)
             return i;
     }
     return -1;
@@ -234,7 +303,7 @@ int OFS::GetFontHandle(const char* szName)
 
 void OFS::SetFont(int iHandle)
 {
-    if (iHandle < 0 || iHandle >= MAX_FONTS || s_apxFontStorage[iHandle] == nullptr)
+    if (GetFont(iHandle) == nullptr)
         iHandle = 0;
     s_iCurrentFontID = iHandle;
 }
@@ -506,7 +575,7 @@ float OFS::GetHeightOfText(const Orvan_WChar* pszText, const Orvan_Bounding_Rect
                            float fScale, unsigned int uFormat)
 {
     const Orvan_Font* pxFont = Current();
-    if (!s_bAnyFontHasLoaded || pxFont == nullptr || pszText == nullptr)
+    if (!AnyFontLoaded() || pxFont == nullptr || pszText == nullptr)
         return 0.0f;
     const float fTextScale = fScale * GetInlinedScaleFactor(pszText) * pxFont->m_fScale;
     const float fLineHeight = VerticalFactor() * fTextScale * pxFont->m_fHeight;
@@ -615,7 +684,7 @@ bool OFS::PrintLongString(const Orvan_WChar* pszText, const Orvan_Bounding_Recta
     s_uCharacterColour = uColour;
     s_uCharacterFormat = uFormat;
     const Orvan_Font* pxFont = Current();
-    if (!s_bAnyFontHasLoaded || pxFont == nullptr || pszText == nullptr)
+    if (!AnyFontLoaded() || pxFont == nullptr || pszText == nullptr)
         return false;
     const float fProjectScale = fScale * GetInlinedScaleFactor(pszText);
     const float fTextScale = fProjectScale * pxFont->m_fScale;
@@ -758,7 +827,7 @@ void OFS::Print(float fX, float fY, float fScale, unsigned int uColour, unsigned
 bool OFS::Print(const Orvan_Bounding_Rectangle& rxClip, float fX, float fY, float fLineSpacing, float fScale,
                 unsigned int uColour, unsigned int uFormat, const Orvan_WChar* pszText, ...)
 {
-    if (pszText == nullptr || !s_bAnyFontHasLoaded)
+    if (pszText == nullptr || !AnyFontLoaded())
         return false;
     va_list xArgs;
     va_start(xArgs, pszText);

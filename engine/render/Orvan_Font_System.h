@@ -103,10 +103,15 @@ public:
     static void Shutdown();
 
     // False when both slots hold a font (the caller keeps it); else the font
-    // is stored, owned and selected.
+    // is stored, owned and selected (for the calling thread).
     static bool StoreFontDetails(Orvan_Font* pxFont);
     // The selected font takes the table (and owns it); dropped without one.
+    // A font is not changed in its slot, which another thread may be printing
+    // from: a copy with the table replaces it, and the old one is freed at
+    // the main thread's frame boundary.
     static bool StoreKerningData(u16* puTable, unsigned int uCount);
+    // The font in a slot; null for an empty slot or a handle out of range.
+    static Orvan_Font* GetFont(int iHandle);
 
     // The slot whose font has this name (letter case ignored), or -1.
     static int GetFontHandle(const char* szName);
@@ -164,8 +169,12 @@ public:
     static void (*s_pfnPrintObserver)(float fX, float fY, float fScale, unsigned int uColour, unsigned int uFormat,
                                       const Orvan_WChar* pszText);
 
+    // Filled and read through atomic references: fonts are loaded on any
+    // thread.
     static Orvan_Font* s_apxFontStorage[MAX_FONTS];
-    static int s_iCurrentFontID;
+    // Each thread prints with a font of its own choosing: a font the loading
+    // thread stores is selected for it, not for the main thread's prints.
+    static thread_local int s_iCurrentFontID;
     static bool s_bAnyFontHasLoaded;
     static unsigned int s_uCharacterColour;
     static unsigned int s_uCharacterFormat;

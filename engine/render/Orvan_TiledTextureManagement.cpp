@@ -7,12 +7,37 @@
 #include "engine/files/Orvan_Chunk_File_Stream.h"
 #include "engine/render/Orvan_Texture_Management.h"
 
+#include <atomic>
+
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 namespace
 {
+// The level-loading thread adds tiles and looks their sheets up while the
+// main thread draws them inside texts: a tile is marked in use only once it
+// is whole, and its sheet's slot is read and written whole.
 InternalTiledTextureInfo g_axTiles[Orvan_TiledTextureManagement::MAX_TILES];
+
+bool InUse(const InternalTiledTextureInfo& t)
+{
+    return std::atomic_ref<bool>(const_cast<bool&>(t.m_bInUse)).load(std::memory_order_acquire);
+}
+
+void SetInUse(InternalTiledTextureInfo& t, bool bInUse)
+{
+    std::atomic_ref<bool>(t.m_bInUse).store(bInUse, std::memory_order_release);
+}
+
+void SetSheet(InternalTiledTextureInfo& t, i32 iTexture)
+{
+    std::atomic_ref<i32>(t.m_iTexture).store(iTexture, std::memory_order_relaxed);
+}
 } // namespace
+
+i32 Orvan_TiledTextureManagement::GetSheet(const InternalTiledTextureInfo& rxTile)
+{
+    return std::atomic_ref<i32>(const_cast<i32&>(rxTile.m_iTexture)).load(std::memory_order_relaxed);
+}
 
 int Orvan_TiledTextureManagement::AddTile(unsigned int uHash, const Orvan_TiledTextureInfo& rxInfo)
 {
@@ -22,7 +47,7 @@ int Orvan_TiledTextureManagement::AddTile(unsigned int uHash, const Orvan_TiledT
     for (int i = 0; i < MAX_TILES; ++i)
     {
         InternalTiledTextureInfo& t = g_axTiles[i];
-        if (t.m_bInUse)
+        if (InUse(t))
             continue;
         if (!t.m_xTextureName.Set(rxInfo.m_xTextureName.GetText() ? rxInfo.m_xTextureName.GetText() : ""))
             t.m_xTextureName.Clear();
@@ -34,8 +59,8 @@ int Orvan_TiledTextureManagement::AddTile(unsigned int uHash, const Orvan_TiledT
         t.m_fHeightFactor = rxInfo.m_fHeightFactor;
         t.m_uHash = uHash;
         t.m_uResetGroup = Orvan_Texture_Management::s_uCurResetGroup;
-        t.m_bInUse = true;
-        t.m_iTexture = -1;
+        SetSheet(t, -1);
+        SetInUse(t, true);
         return i;
     }
     return -1;
@@ -45,7 +70,7 @@ int Orvan_TiledTextureManagement::GetHandleOfTile(unsigned int uHash)
 {
     for (int i = 0; i < MAX_TILES; ++i)
     {
-        if (g_axTiles[i].m_bInUse && g_axTiles[i].m_uHash == uHash)
+        if (InUse(g_axTiles[i]) && g_axTiles[i].m_uHash == uHash)
             return i;
     }
     return -1;
@@ -53,7 +78,7 @@ int Orvan_TiledTextureManagement::GetHandleOfTile(unsigned int uHash)
 
 const InternalTiledTextureInfo* Orvan_TiledTextureManagement::GetTileInfo(int iTile)
 {
-    if (iTile < 0 || iTile >= MAX_TILES || !g_axTiles[iTile].m_bInUse)
+    if (iTile < 0 || iTile >= MAX_TILES || !InUse(g_axTiles[iTile]))
         return nullptr;
     return &g_axTiles[iTile];
 }
@@ -62,12 +87,12 @@ void Orvan_TiledTextureManagement::SetTextureHandlesFromNames()
 {
     for (InternalTiledTextureInfo& t : g_axTiles)
     {
-        if (!t.m_bInUse)
+        if (!InUse(t))
             continue;
         const char* szName = t.m_xTextureName.GetText();
-        t.m_iTexture = szName != nullptr && szName[0] != 0
-                           ? Orvan_Texture_Management::GetIndexFromHashID(Orvan_GetHashID_IgnoreExtension(szName))
-                           : -1;
+        SetSheet(t, szName != nullptr && szName[0] != 0
+                        ? Orvan_Texture_Management::GetIndexFromHashID(Orvan_GetHashID_IgnoreExtension(szName))
+                        : -1);
     }
 }
 
@@ -75,16 +100,16 @@ void Orvan_TiledTextureManagement::FreeTiles(u32 uLowestGroup)
 {
     for (InternalTiledTextureInfo& t : g_axTiles)
     {
-        if (!t.m_bInUse || t.m_uResetGroup < uLowestGroup)
+        if (!InUse(t) || t.m_uResetGroup < uLowestGroup)
             continue;
-        t.m_bInUse = false;
+        SetInUse(t, false);
         bool bShared = false;
         for (const InternalTiledTextureInfo& o : g_axTiles)
-            bShared = bShared || (o.m_bInUse && o.m_iTexture == t.m_iTexture);
+            bShared = bShared || (InUse(o) && GetSheet(o) == GetSheet(t));
         // The sheet goes with its last tile, whatever group the sheet was loaded in.
-        if (!bShared && t.m_iTexture >= 0)
-            Orvan_Texture_Management::DestroyTexture(t.m_iTexture);
-        t.m_iTexture = -1;
+        if (!bShared && GetSheet(t) >= 0)
+            Orvan_Texture_Management::DestroyTexture(GetSheet(t));
+        SetSheet(t, -1);
         t.m_xTextureName.Clear();
     }
 }

@@ -44,6 +44,8 @@ public:
     static int GetHandleOfTile(unsigned int uHash);
     // Null for an index out of range or free.
     static const InternalTiledTextureInfo* GetTileInfo(int iTile);
+    // The tile's sheet slot as it stands (the loading thread looks sheets up).
+    static i32 GetSheet(const InternalTiledTextureInfo& rxTile);
     static void SetTextureHandlesFromNames();
 
 private:

@@ -14,6 +14,7 @@
 #include "engine/sound/Orvan_Sound_Event_System.h"
 #include "engine/sound/Orvan_StreamingBackgroundSound_System.h"
 
+#include <optional>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -54,11 +55,14 @@ bool ValidHandle(int iHandle)
 
 Orvan_ActiveSoundSample* Sound(int iHandle) { return ValidHandle(iHandle) ? &OSS::s_pxActiveSounds[iHandle] : nullptr; }
 
-const Orvan_Sound_Properties* PropertiesOf(const Orvan_ActiveSoundSample& rxSound)
+// A copy, taken under the data lock: a level loading meanwhile may set the
+// properties of a sound that plays.
+std::optional<Orvan_Sound_Properties> PropertiesOf(const Orvan_ActiveSoundSample& rxSound)
 {
+    Orvan_SoundDataLock xLock;
     if (!OSS::s_pxSoundProperties || rxSound.m_iLoadedIndex < 0 || rxSound.m_iLoadedIndex >= OSS::MAX_LOADED_SOUNDS)
-        return nullptr;
-    return &OSS::s_pxSoundProperties[rxSound.m_iLoadedIndex];
+        return std::nullopt;
+    return OSS::s_pxSoundProperties[rxSound.m_iLoadedIndex];
 }
 
 u32 SilentFrames(const Orvan_ActiveSoundSample& rxSound) { return rxSound.m_uFlags >> OSS::SILENT_COUNT_SHIFT; }
@@ -361,7 +365,7 @@ bool Orvan_Sound_System::PlaySoundInternal(int iHandle, float fVolume, float fPa
     if (iVoice < 0)
         return false;
     rxSound.m_iVoice = iVoice;
-    const Orvan_Sound_Properties* pxProperties = PropertiesOf(rxSound);
+    const std::optional<Orvan_Sound_Properties> pxProperties = PropertiesOf(rxSound);
     const int iConsoleSound =
         pxProperties && pxProperties->m_iPlatformIndex != -1 ? pxProperties->m_iPlatformIndex : rxSound.m_iLoadedIndex;
     if (!PlatformCreateSound(iConsoleSound, iVoice, bPrefersEQ, false))
@@ -505,7 +509,7 @@ void Orvan_Sound_System::SetSoundVolume(int iHandle, float fVolume)
     Orvan_ActiveSoundSample* pxSound = Sound(iHandle);
     if (!pxSound)
         return;
-    const Orvan_Sound_Properties* pxProperties = PropertiesOf(*pxSound);
+    const std::optional<Orvan_Sound_Properties> pxProperties = PropertiesOf(*pxSound);
     pxSound->m_fVolume = pxProperties ? fVolume * pxProperties->m_afProperties[Orvan_Sound_Properties::VOLUME] : fVolume;
     if (pxSound->m_iVoice != -1 && !(pxSound->m_uFlags & FLAG_3D) && PlatformSoundIsPlaying(pxSound->m_iVoice))
         PlatformSetSoundVolumePanAndFade(pxSound->m_iVoice, PlatformVolume(pxSound->m_fVolume), 0.5f, 1.0f);
@@ -516,7 +520,7 @@ void Orvan_Sound_System::SetSoundPitch(int iHandle, float fPitch)
     Orvan_ActiveSoundSample* pxSound = Sound(iHandle);
     if (!pxSound)
         return;
-    const Orvan_Sound_Properties* pxProperties = PropertiesOf(*pxSound);
+    const std::optional<Orvan_Sound_Properties> pxProperties = PropertiesOf(*pxSound);
     pxSound->m_fPitch = pxProperties ? fPitch * pxProperties->m_afProperties[Orvan_Sound_Properties::PITCH] : fPitch;
     if (pxSound->m_iVoice != -1 && PlatformSoundIsPlaying(pxSound->m_iVoice))
     {

@@ -44,6 +44,7 @@ void StoreRadii(Orvan_ActiveSoundSample& rxSound, float fInner, float fFar)
 {
     float fDefaultInner = 1.0f;
     float fDefaultFar = 20.0f;
+    Orvan_SoundDataLock xLock;
     if (OSS::s_pxSoundProperties && rxSound.m_iLoadedIndex >= 0 && rxSound.m_iLoadedIndex < OSS::MAX_LOADED_SOUNDS)
     {
         const Orvan_Sound_Properties& rxProperties = OSS::s_pxSoundProperties[rxSound.m_iLoadedIndex];

@@ -5,6 +5,7 @@
 // test's chunk parser installed; all undone at exit.
 #include "console/dvd/Console_DVD.h"
 #include "console/os/Console_OS.h"
+#include "engine/core/Orvan_DeferredFree.h"
 #include "engine/cutscene/Orvan_Dialogue_System.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_FileAccess.h"
@@ -50,9 +51,12 @@ inline std::string DoskFuzz_SetUpDisc(Orvan_ProjectChunkParser pfnParser)
     return xRoot;
 }
 
-// Writes the input as a file under the disc's root.
+// Writes the input as a file under the disc's root. What the last input's
+// load replaced (texts, fonts) goes first, as at the end of a frame: the
+// fuzzing thread draws none.
 inline void DoskFuzz_WriteDiscFile(const std::string& xRoot, const char* pszName, const uint8_t* data, size_t size)
 {
+    Orvan_DeferredFree::FrameEnded();
     std::ofstream xOut(xRoot + "/" + pszName, std::ios::binary | std::ios::trunc);
     xOut.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }

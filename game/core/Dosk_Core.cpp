@@ -48,6 +48,7 @@
 #include "game/frontend/Dosk_StaticMessage_System.h"
 #include "game/frontend/Dosk_ThoughtBubble.h"
 
+#include <atomic>
 #include <cstring>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -171,6 +172,9 @@ void Dosk_Core::EarlyInitialise()
 void Dosk_Core::LateInitialise()
 {
     Orvan_CommandConsole::AddVar(u"Game.ShowWhatRuns", &s_bShowWhatRuns, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
+    std::atomic_ref<u32>(Dosk_Game_Core::s_uLoadAfterPageFrames).store(0);
+    Orvan_CommandConsole::AddVar(u"Debug.LoadAfterPageFrames", &Dosk_Game_Core::s_uLoadAfterPageFrames, 0u, 600u,
+                                 Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
     Step("Dosk_Core::Platform_LateInitialise");
     Platform_LateInitialise();
 

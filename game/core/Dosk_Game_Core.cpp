@@ -102,6 +102,7 @@ u32 Dosk_Game_Core::g_ePendingPlayerChange = 0;
 bool Dosk_Game_Core::g_bForceEnableControls = false;
 bool Dosk_Game_Core::g_bShowEntityStats = false;
 void (*Dosk_Game_Core::s_pfnStepHook)(const char*) = nullptr;
+u32 Dosk_Game_Core::s_uLoadAfterPageFrames = 0;
 f32 Dosk_Game_Core::s_fLevelTimer = 0.0f;
 u32 Dosk_Game_Core::s_uNumDeaths = 0;
 Dosk_Game_Core::Fade Dosk_Game_Core::s_axFade[NUM_FADES] = {{false, 0.0f, 1.0f}, {false, 0.0f, 1.0f}};
@@ -141,6 +142,8 @@ std::atomic<bool> g_bLevelLoadFailed{false};
 // The loading thread's own copy of the level name, so that nothing the main
 // thread does while the load page runs can change the name under it.
 char g_acLevelToLoad[Dosk_Settings::LEVEL_NAME_SIZE];
+// Load page frames drawn since the level was handed to the loading thread.
+std::atomic<u32> g_uLoadPageFrames{0};
 
 void Step(const char* szStep)
 {
@@ -185,6 +188,17 @@ void LoadLevelFiles()
     Dosk_Menus::Platform_LoadMenusOnLevelLoad();
 }
 
+// Holds the loading thread back until the load page has drawn the frames
+// Debug.LoadAfterPageFrames asks for, or a stop is asked for.
+void WaitForLoadPageFrames()
+{
+    const u32 uFrames = std::atomic_ref<u32>(Dosk_Game_Core::s_uLoadAfterPageFrames).load();
+    if (uFrames == 0 || !Dosk_Game_Core::Platform_ShowLoadPageFrames())
+        return;
+    while (g_uLoadPageFrames.load(std::memory_order_acquire) < uFrames && !Dosk_Game_Core::Platform_IsStopRequested())
+        Orvan_Thread_System::Platform_YieldCurrentThread();
+}
+
 void ThreadFunc(const void*)
 {
     for (;;)
@@ -196,6 +210,7 @@ void ThreadFunc(const void*)
         if (!g_bLoadingThreadRunning.load(std::memory_order_acquire))
             return;
         pxEvent->Platform_ClearSignal();
+        WaitForLoadPageFrames();
         LoadLevelFiles();
         g_bLoadFinished.store(true, std::memory_order_release);
         if (!g_bLoadingThreadRunning.load(std::memory_order_acquire))
@@ -224,6 +239,7 @@ void LoadOnLoadingThread()
             return;
         }
     }
+    g_uLoadPageFrames.store(0, std::memory_order_release);
     g_pxLoadingEvent.load(std::memory_order_acquire)->Platform_SetSignal();
     while (!g_bLoadFinished.load(std::memory_order_acquire))
     {
@@ -241,6 +257,7 @@ void LoadOnLoadingThread()
         Orvan_Render::BeginFrame();
         Orvan_GUIMenu_System::Render();
         Orvan_Render::EndFrame();
+        g_uLoadPageFrames.fetch_add(1, std::memory_order_acq_rel);
         Orvan_Thread_System::Platform_YieldCurrentThread();
     }
 }

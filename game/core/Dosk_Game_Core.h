@@ -121,6 +121,11 @@ public:
     static u32 s_uNumDeaths;
     // Told the name of each step of a level start that tests check.
     static void (*s_pfnStepHook)(const char*);
+    // Debug.LoadAfterPageFrames: where the load page is drawn, the loading
+    // thread begins its reads once the page has drawn that many frames, as
+    // behind a slow disc, for tests of what those frames read while the
+    // level's files replace it (0: at once).
+    static u32 s_uLoadAfterPageFrames;
 
     // Around a level load: the HOME button menu is forbidden during the load.
     static void Platform_InitialiseBeforeLoad();

@@ -53,9 +53,9 @@ thread_local Orvan_Font_Glyph t_xGlyph;
 
 const InternalTiledTextureInfo* TileOf(const Dosk_SpecialCharSystem::SpecialChar& rx)
 {
-    const int iHandle = std::atomic_ref<i32>(const_cast<i32&>(rx.iTileHandle)).load(std::memory_order_relaxed);
+    const int iHandle = std::atomic_ref<i32>(const_cast<i32&>(rx.iTileHandle)).load(std::memory_order_acquire);
     const InternalTiledTextureInfo* px = Orvan_TiledTextureManagement::GetTileInfo(iHandle);
-    return px && px->m_iTexture >= 0 ? px : nullptr;
+    return px && Orvan_TiledTextureManagement::GetSheet(*px) >= 0 ? px : nullptr;
 }
 } // namespace
 
@@ -66,7 +66,7 @@ void Dosk_SpecialCharSystem::SetupTileHandles()
     {
         const int iHandle = Orvan_TiledTextureManagement::GetHandleOfTile(x.pszTexture ? Orvan_GetHashID(x.pszTexture) : 0);
         // The font hooks read the handles on the main thread meanwhile.
-        std::atomic_ref<i32>(x.iTileHandle).store(iHandle, std::memory_order_relaxed);
+        std::atomic_ref<i32>(x.iTileHandle).store(iHandle, std::memory_order_release);
     }
 }
 
@@ -137,7 +137,7 @@ bool Dosk_SpecialCharSystem::PrintChar(const Orvan_Bounding_Rectangle* pxClip, f
                    fY + fHeight <= pxClip->m_fTop))
         return false;
     Orvan_Overlay_Quad& q = Orvan_Render::Overlay;
-    q.SetTexture(pxTile->m_iTexture);
+    q.SetTexture(Orvan_TiledTextureManagement::GetSheet(*pxTile));
     q.SetTranslucencyMode(1);
     // The button keeps its own colours; only the text's transparency applies.
     q.SetColour((uColour & 0xFF000000u) | 0x00FFFFFFu);

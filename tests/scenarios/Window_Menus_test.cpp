@@ -18,6 +18,11 @@ namespace
 {
 // Starting the sanitised program in a window takes long on a busy machine.
 constexpr int START_SECONDS = 120;
+// Each level's files are read only once the load page has drawn a few
+// frames, so that those frames read the texts the level's language file
+// then replaces (./build.sh tsan and the CI run these scenarios under the
+// thread checker).
+const char* const LOAD_BEHIND_THE_PAGE = "+Debug.LoadAfterPageFrames 3";
 
 void Pause(int iMilliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(iMilliseconds)); }
 
@@ -268,7 +273,7 @@ TEST(Window, TheFinalesCreditsAfterTheFrontEndsLeadToTheMainMenu)
     const FrontEnd::GameSavedInSlot2 xSaved("window_finale_episode", FrontEnd::GameSavedInSlot2::EPISODE_1_DONE);
     ASSERT_TRUE(xSaved.Made()) << xSaved.Run().StepsTaken() << xSaved.Run().Output();
     WindowedGame x("finale");
-    x.Nand(xSaved.Fresh()).Arg("--verbose").Arg("+Player.ShowStats 1");
+    x.Nand(xSaved.Fresh()).Arg("--verbose").Arg("+Player.ShowStats 1").Arg(LOAD_BEHIND_THE_PAGE);
     ASSERT_TRUE(x.Start()) << x.Output();
     ASSERT_TRUE(LoadSlot2(x)) << x.Output();
     Taps(x, {"Down", "Down", "Down", "Down"});
@@ -285,6 +290,7 @@ TEST(Window, TheFinalesCreditsAfterTheFrontEndsLeadToTheMainMenu)
     const bool bFinale = x.WaitFor("Opening envs/16_FINA.wii", 60, uHub);
     x.Release("s");
     ASSERT_TRUE(bFinale) << x.Output().substr(uHub);
+    EXPECT_TRUE(x.WaitFor("Opening envs/16_FINA.enBE", START_SECONDS, uHub)) << x.Output().substr(uHub);
     ASSERT_TRUE(x.WaitFor("Level won after", START_SECONDS, uHub)) << x.Output().substr(uHub);
     ASSERT_TRUE(WaitForPage(x, "EpisodeComplete")) << x.Output().substr(uHub);
     Pause(1500);
@@ -293,6 +299,36 @@ TEST(Window, TheFinalesCreditsAfterTheFrontEndsLeadToTheMainMenu)
     x.Tap("Control_L");
     EXPECT_TRUE(x.WaitFor("Opening envs/Frontend.wii", START_SECONDS, uHub)) << x.Output().substr(uHub);
     EXPECT_TRUE(WaitForPage(x, "MainMenu", START_SECONDS)) << x.Output().substr(uHub);
+    double dSeconds = 0.0;
+    EXPECT_EQ(x.Stop(SIGTERM, 30, dSeconds), 0) << x.Output();
+}
+
+// A new game saved: Play in the main menu loads the first level, whose goal
+// pad straight ahead (W held) loads the second; each loads behind the load
+// page with its language file, the menus' texts loaded again.
+TEST(Window, TheFirstLevelAndTheSecondLoadBehindTheLoadPageWithTheirTexts)
+{
+    WINDOWED_SCENARIO_NEEDS_A_SCREEN();
+    const FrontEnd::GameSavedInSlot2 xSaved("window_levels_profile");
+    ASSERT_TRUE(xSaved.Made()) << xSaved.Run().StepsTaken() << xSaved.Run().Output();
+    WindowedGame x("levels");
+    x.Nand(xSaved.Fresh()).Arg("--verbose").Arg("+Player.ShowStats 1").Arg(LOAD_BEHIND_THE_PAGE);
+    ASSERT_TRUE(x.Start()) << x.Output();
+    ASSERT_TRUE(LoadSlot2(x)) << x.Output();
+    x.Tap("space");
+    // The level's file, then its language file, which its first chunk names.
+    std::size_t uFirst = 0;
+    ASSERT_TRUE(x.WaitFor("Opening envs/01_FAR.", START_SECONDS, 0, &uFirst)) << x.Output();
+    EXPECT_TRUE(x.WaitFor("Opening envs/01_FAR.enBE", START_SECONDS, uFirst)) << x.Output().substr(uFirst);
+    ASSERT_TRUE(x.WaitFor("Player 2000 health", START_SECONDS, uFirst)) << x.Output().substr(uFirst);
+    Pause(1500);
+    x.Press("w");
+    std::size_t uSecond = 0;
+    const bool bSecond = x.WaitFor("Opening envs/01_FAR2.", START_SECONDS, uFirst, &uSecond);
+    x.Release("w");
+    ASSERT_TRUE(bSecond) << x.Output().substr(uFirst);
+    EXPECT_TRUE(x.WaitFor("Opening envs/01_FAR2.enBE", START_SECONDS, uSecond)) << x.Output().substr(uSecond);
+    EXPECT_TRUE(x.WaitFor("Player 2000 health", START_SECONDS, uSecond)) << x.Output().substr(uSecond);
     double dSeconds = 0.0;
     EXPECT_EQ(x.Stop(SIGTERM, 30, dSeconds), 0) << x.Output();
 }

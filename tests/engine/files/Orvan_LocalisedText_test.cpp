@@ -2,7 +2,9 @@
 
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_CommandConsole_VarRepository.h"
+#include "engine/core/Orvan_DeferredFree.h"
 #include "engine/core/Orvan_Endian.h"
+#include "engine/core/Orvan_Thread_System.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/files/Orvan_HashedLocalisedText.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -265,6 +268,51 @@ TEST_F(LocalisedText, PlainTextPagesAreSkipped)
     LocalisedTextWriter_AddPage(xFile, 1, 3, {{1, u"after"}});
     ASSERT_TRUE(Load(xFile));
     EXPECT_EQ(Text(Orvan_HashedLocalisedText::GetString(3, 1)), u"after");
+}
+
+// A level's language file loads the texts again on the loading thread while
+// the main thread draws the load page from the old ones: a string taken
+// before stays readable until the main thread's frame ends, then the old
+// texts are freed. Both stores: the pages by hash and the table by index.
+TEST_F(LocalisedText, AStringTakenBeforeItsTextsLoadAgainOnTheLoadingThreadStaysReadable)
+{
+    struct Case
+    {
+        const char* szWhat;
+        void (*pfnAdd)(ChunkFileWriter&, const char16_t*);
+        const Orvan_WChar* (*pfnGet)();
+    };
+    const Case axCases[] = {
+        {"page", [](ChunkFileWriter& x, const char16_t* pwsz) { LocalisedTextWriter_AddPage(x, 1, 0x33, {{1, pwsz}}); },
+         [] { return Orvan_HashedLocalisedText::GetString(0x33, 1); }},
+        {"table", [](ChunkFileWriter& x, const char16_t* pwsz) { LocalisedTextWriter_AddTable(x, 3, 0, {{0, pwsz}}); },
+         [] { return Orvan_LocalisedText::GetString(0); }},
+    };
+    for (const Case& c : axCases)
+    {
+        ChunkFileWriter xFirst;
+        c.pfnAdd(xFirst, u"Loading");
+        ASSERT_TRUE(Load(xFirst)) << c.szWhat;
+        const Orvan_WChar* pwszHeld = c.pfnGet();
+        ASSERT_NE(pwszHeld, nullptr) << c.szWhat;
+
+        ChunkFileWriter xAgain;
+        c.pfnAdd(xAgain, u"Chargement");
+        m_xDisc.Write("text/again.orvBE", xAgain.FinishPlainFile());
+        static std::atomic<bool> s_bLoaded;
+        s_bLoaded = false;
+        ASSERT_TRUE(Orvan_Thread_System::Platform_CreateThread(
+            "loading thread", [](const void*) { s_bLoaded = LoadOrvanFile("text/again.orvBE"); }, nullptr));
+        Orvan_Thread_System::Platform_JoinThread();
+        ASSERT_TRUE(s_bLoaded) << c.szWhat;
+
+        EXPECT_EQ(Text(pwszHeld), u"Loading") << c.szWhat;
+        EXPECT_EQ(Text(c.pfnGet()), u"Chargement") << c.szWhat;
+        EXPECT_NE(Orvan_DeferredFree::Waiting(), 0u) << c.szWhat;
+        Orvan_DeferredFree::FrameEnded();
+        EXPECT_EQ(Orvan_DeferredFree::Waiting(), 0u) << c.szWhat;
+        EXPECT_EQ(Text(c.pfnGet()), u"Chargement") << c.szWhat;
+    }
 }
 
 #include "tools/DemoDisc.h"

@@ -18,6 +18,8 @@
 #include "console/vi/Console_VI.h"
 #include "engine/core/Orvan_Bounding_Box.h"
 #include "engine/core/Orvan_Core.h"
+#include "engine/core/Orvan_DeferredFree.h"
+#include "engine/core/Orvan_Thread_System.h"
 #include "engine/core/Orvan_Viewport.h"
 #include "engine/platform/Orvan_GX_Texture_Management.h"
 #include "engine/platform/Orvan_Wii_NAND.h"
@@ -117,6 +119,30 @@ TEST_F(FrameCycle, FramesAlternateBuffersAndAppearOnlyOnEvenRetraces)
     }
     EXPECT_GE(iChanges, 5);
     EXPECT_FALSE(VI::IsBlack());
+}
+
+// What the loading thread retired goes at the end of the main thread's next
+// frame, and not at the end of a frame the loading thread draws itself (the
+// disc error screen's), while the main thread may be between its reads.
+TEST_F(FrameCycle, RetiredBlocksGoAtTheMainThreadsFrameEnd)
+{
+    Frame();
+    static int s_iFreed = 0;
+    s_iFreed = 0;
+    ASSERT_TRUE(Orvan_Thread_System::Platform_CreateThread(
+        "loading thread",
+        [](const void*) {
+            static int s_iBlock = 0;
+            Orvan_DeferredFree::Retire(&s_iBlock, [](void*) { ++s_iFreed; });
+            Frame();
+        },
+        nullptr));
+    Orvan_Thread_System::Platform_JoinThread();
+    EXPECT_EQ(s_iFreed, 0);
+    EXPECT_EQ(Orvan_DeferredFree::Waiting(), 1u);
+    Frame();
+    EXPECT_EQ(s_iFreed, 1);
+    EXPECT_EQ(Orvan_DeferredFree::Waiting(), 0u);
 }
 
 TEST_F(FrameCycle, WarningScreenGateLocksNothingAndDrawsNothing)

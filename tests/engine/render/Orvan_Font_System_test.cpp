@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Orvan_DeferredFree.h"
 #include "engine/core/Orvan_GetHashID.h"
+#include "engine/core/Orvan_Thread_System.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_LocalisedText.h"
 #include "tests/console/gx/GXGolden.h"
@@ -169,6 +171,42 @@ TEST_F(FontChunks, CountsThatDoNotFitRefuseTheFont)
     EXPECT_EQ(OFS::s_apxFontStorage[0]->m_uKerningCount, KERNING.size());
     EXPECT_EQ(OFS::GetCharSpacing(u'B', u'C', 1.0f), 0.0f) << "index 4 counts 5 pairs in 6 words";
     EXPECT_EQ(OFS::GetCharSpacing(u'A', u'B', 1.0f), -3.0f);
+}
+
+// A level's file loads on the loading thread while the main thread prints
+// with a font: a kerning table loaded again for that font replaces the font
+// whole, the one a print holds staying readable until the main thread's
+// frame ends, and a font the file adds is selected for the loading thread,
+// not for the main thread's prints.
+TEST_F(FontChunks, AFontFileOnTheLoadingThreadChangesNothingAPrintHolds)
+{
+    ChunkFileWriter w;
+    FontWriter::Write(w, "first", 16.0f, TwoPages());
+    FontWriter::WriteKerning(w, KERNING);
+    Load(w);
+    const Orvan_Font* pxHeld = OFS::GetFont(0);
+    ASSERT_NE(pxHeld, nullptr);
+    const u16* puHeld = pxHeld->m_puKerning;
+    ASSERT_NE(puHeld, nullptr);
+
+    ChunkFileWriter xAgain;
+    FontWriter::WriteKerning(xAgain, {0, 1, u'B', static_cast<u16>(-7)});
+    FontWriter::Write(xAgain, "second", 12.0f, TwoPages());
+    m_xDisc.Write("level_fonts.orvBE", xAgain.FinishPlainFile());
+    ASSERT_TRUE(Orvan_Thread_System::Platform_CreateThread(
+        "loading thread", [](const void*) { Orvan_ChunkLoading_System::LoadOrvanFile("level_fonts.orvBE"); }, nullptr));
+    Orvan_Thread_System::Platform_JoinThread();
+
+    EXPECT_EQ(OFS::s_iCurrentFontID, 0);
+    EXPECT_EQ(OFS::GetFontHandle("\\fonts\\second"), 1);
+    EXPECT_STREQ(pxHeld->m_acName, "\\fonts\\first");
+    EXPECT_EQ(std::vector<u16>(puHeld, puHeld + KERNING.size()), KERNING);
+    EXPECT_EQ(OFS::GetCharSpacing(u'A', u'B', 1.0f), -7.0f);
+    EXPECT_NE(Orvan_DeferredFree::Waiting(), 0u);
+    Orvan_DeferredFree::FrameEnded();
+    EXPECT_EQ(Orvan_DeferredFree::Waiting(), 0u);
+    EXPECT_EQ(OFS::GetCharSpacing(u'A', u'B', 1.0f), -7.0f);
+    EXPECT_EQ(OFS::GetFontHeight(), 16.0f);
 }
 
 namespace
