@@ -492,11 +492,12 @@ TEST(DoskProgram, ClosedStreamsAndAFileSizeLimitLeaveTheSaveWhole)
     const std::string szOpening = "Opening ";
     EXPECT_EQ(std::search(xSave.begin(), xSave.end(), szOpening.begin(), szOpening.end()), xSave.end());
 
-    // A run begun without a slot saves into the next free one: the first
-    // slot's save is another game's as far as it knows.
+    // A run begun without a slot saves into the next free one, under a name
+    // of its own: the first slot's save is another game's as far as it
+    // knows, and that game is Player_1.
     EXPECT_EQ(RunDosk(szSaving, szOutput, "ulimit -f 64;"), 0) << szOutput;
-    ASSERT_EQ(axSaves[0].substr(axSaves[0].size() - 2), ".0");
-    const std::string szNext = axSaves[0].substr(0, axSaves[0].size() - 1) + "1";
+    ASSERT_EQ(axSaves[0], "Player_1.0");
+    const std::string szNext = "Player_2.1";
     EXPECT_EQ(LinesWith(szOutput, "Save: " + szNext + " could not be written (no room left").size(), 1u)
         << szOutput;
     std::vector<u8> xAfter;
