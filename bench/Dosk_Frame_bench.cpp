@@ -37,7 +37,7 @@
 #include "console/os/Console_OS.h"
 #include "engine/platform/Orvan_GX.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
-#include "engine/platform/Orvan_Wii_Video.h"
+#include "engine/platform/Orvan_Vela_Video.h"
 #include "game/core/Dosk_Game_Core.h"
 #include "tools/DemoDisc.h"
 
@@ -155,9 +155,9 @@ bool RunDemo(benchmark::State& xState, bool bGL, int iFrames, Run& rxRun)
         apszArgs.push_back("--screenshot");
         apszArgs.push_back(sShot.c_str());
     }
-    Orvan_Wii_Video::s_bCaptureCommands = !bGL;
+    Orvan_Vela_Video::s_bCaptureCommands = !bGL;
     // The screenshot alone would have the last few frames drawn.
-    Orvan_Wii_Video::s_bDrawEveryFrame = bGL;
+    Orvan_Vela_Video::s_bDrawEveryFrame = bGL;
     const Console::OS::ReportHook pfnReport = Console::OS::SetReportHook([](const char*) {});
     s_pxRun = &rxRun;
     s_pxState = &xState;
@@ -172,8 +172,8 @@ bool RunDemo(benchmark::State& xState, bool bGL, int iFrames, Run& rxRun)
         s_bTiming = false;
     }
     Console::OS::SetReportHook(pfnReport);
-    Orvan_Wii_Video::s_bCaptureCommands = false;
-    Orvan_Wii_Video::s_bDrawEveryFrame = false;
+    Orvan_Vela_Video::s_bCaptureCommands = false;
+    Orvan_Vela_Video::s_bDrawEveryFrame = false;
     Orvan_Platform_CommandLine::s_uFramesRun = 0;
     Console::OS::ClearStopRequest();
     return iStatus == Orvan_Platform_CommandLine::PARSE_OK && int(rxRun.afWall.size()) == iFrames &&

@@ -8,7 +8,7 @@
 #include "console/os/Console_OS.h"
 #include "console/tpl/Console_TPL.h"
 #include "engine/files/Orvan_FileAccess.h"
-#include "engine/platform/Orvan_Wii_NAND.h"
+#include "engine/platform/Orvan_Vela_NAND.h"
 #include "tools/TPLWriter.h"
 
 #include <cstdio>
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     DoskFuzz_WriteDiscFile(s_xFolders.discPath, "graphics/icon.tpl", data, size);
-    Orvan_Wii_NAND::WriteBanner(u"title", u"subtitle", "/graphics/banner.tpl", "/graphics/icon.tpl", false);
+    Orvan_Vela_NAND::WriteBanner(u"title", u"subtitle", "/graphics/banner.tpl", "/graphics/icon.tpl", false);
     return 0;
 }
 

@@ -6,7 +6,7 @@
 #include "fuzz/driver/DoskFuzzDisc.h"
 
 #include "console/nand/Console_NAND.h"
-#include "engine/platform/Orvan_Wii_NAND.h"
+#include "engine/platform/Orvan_Vela_NAND.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -76,11 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint8_t* store = static_cast<uint8_t*>(std::aligned_alloc(32, (bufferSize + misalign + 4 + 31) & ~size_t(31)));
     uint8_t* buffer = store + misalign;
     std::memcpy(buffer + bufferSize, &kGuard, 4);
-    bool ok = Orvan_Wii_NAND::ReadFile("save.0", buffer, bufferSize, async);
+    bool ok = Orvan_Vela_NAND::ReadFile("save.0", buffer, bufferSize, async);
     if (async)
     {
         Console::NAND::WaitIdle();
-        ok = ok && Orvan_Wii_NAND::GetState() == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE;
+        ok = ok && Orvan_Vela_NAND::GetState() == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_IDLE;
     }
     if (std::memcmp(buffer + bufferSize, &kGuard, 4) != 0 || ok != (length <= bufferSize) ||
         (ok && length != 0 && std::memcmp(buffer, content, length) != 0))

@@ -10,10 +10,10 @@
 #include "engine/core/Orvan_Viewport.h"
 #include "engine/platform/Orvan_Platform_CommandConsole.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
-#include "engine/platform/Orvan_Wii_Input.h"
-#include "engine/platform/Orvan_Wii_MemoryManagement.h"
-#include "engine/platform/Orvan_Wii_Video.h"
-#include "engine/platform/Orvan_Wii_ROMFont.h"
+#include "engine/platform/Orvan_Vela_Input.h"
+#include "engine/platform/Orvan_Vela_MemoryManagement.h"
+#include "engine/platform/Orvan_Vela_Video.h"
+#include "engine/platform/Orvan_Vela_ROMFont.h"
 #include "game/core/Dosk_Core.h"
 #include "game/core/Dosk_Game_Core.h"
 
@@ -31,7 +31,7 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
         return iStatus;
     }
     // The heap was set up before the arguments were read: --verbose shows it now.
-    Orvan_Wii_ReportHeapSetUp();
+    Orvan_Vela_ReportHeapSetUp();
     Orvan_Platform_CommandLine::FallBackToHeadlessWithoutDisplay();
     // A stop that cannot end the game in time still lets queued saves
     // finish, completes the WAV file and names what will not be written.
@@ -42,7 +42,7 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
     if (Console::OS::IsStopRequested())
         Console::OS::BeginOrderlyEnd();
     // Headless runs read no host devices: input comes from scripts or nowhere.
-    Orvan_Wii_Input::s_bUseHostDevices = !Orvan_Platform_CommandLine::s_bHeadless;
+    Orvan_Vela_Input::s_bUseHostDevices = !Orvan_Platform_CommandLine::s_bHeadless;
     // The AI library sits above the engine: its systems join the engine's
     // start-up, reset and shutdown through these.
     Orvan_Core::s_xAISystems = {
@@ -52,7 +52,7 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
     };
 
     Console::OS::Report("Build timestamp: %s\n", Orvan_BuildTimeAndDate);
-    Orvan_Wii_ROMFont::Initialise();
+    Orvan_Vela_ROMFont::Initialise();
     Orvan_Viewport::Height = 480;
     Orvan_Viewport::Width = 640;
     Orvan_Viewport::CentreX = 320.0f;
@@ -104,7 +104,7 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
             // A stop nobody could foresee (a typed Quit, a signal) came after
             // a frame drawn headless without its draws: the same state is
             // drawn again, to be the last frame shown.
-            if (Dosk_Core::s_eGameState == DOSK_GAMESTATE_INGAME && Orvan_Wii_Video::LastFrameSkipped())
+            if (Dosk_Core::s_eGameState == DOSK_GAMESTATE_INGAME && Orvan_Vela_Video::LastFrameSkipped())
                 Dosk_Game_Core::Render();
             Dosk_Core::RequestState(DOSK_GAMESTATE_QUIT);
         }

@@ -136,9 +136,9 @@ void Orvan_Skybox::SetObjectColours(float fRed, float fGreen, float fBlue)
     }
 }
 
-void Orvan_Skybox::Platform_DoRenderSetup() { Orvan_Wii_Skybox::DoRenderSetup(); }
+void Orvan_Skybox::Platform_DoRenderSetup() { Orvan_Vela_Skybox::DoRenderSetup(); }
 
-void Orvan_Skybox::Platform_Render() { Orvan_Wii_Skybox::Render(); }
+void Orvan_Skybox::Platform_Render() { Orvan_Vela_Skybox::Render(); }
 
 void Orvan_Skybox::Render()
 {

@@ -77,7 +77,7 @@ public:
 };
 
 // The console half: the faces' textures and the rotated corners.
-class Orvan_Wii_Skybox
+class Orvan_Vela_Skybox
 {
 public:
     static void DoRenderSetup();

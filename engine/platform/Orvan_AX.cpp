@@ -6,7 +6,7 @@
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/files/Orvan_FileAccess.h"
-#include "engine/platform/Orvan_Wii_MEM2.h"
+#include "engine/platform/Orvan_Vela_MEM2.h"
 
 #include <cmath>
 #include <cstring>
@@ -89,7 +89,7 @@ void Orvan_AX::Initialise()
 {
     if (s_bInitialised)
         return;
-    s_pcZeroBuffer = static_cast<u8*>(Orvan_Wii_MEM2::Allocate(ZERO_BUFFER_BYTES, false));
+    s_pcZeroBuffer = static_cast<u8*>(Orvan_Vela_MEM2::Allocate(ZERO_BUFFER_BYTES, false));
     if (s_pcZeroBuffer)
         std::memset(s_pcZeroBuffer, 0, ZERO_BUFFER_BYTES);
     Console::AX::Init();
@@ -118,12 +118,12 @@ void Orvan_AX::Shutdown()
         if (!rxSound.pucData)
             continue;
         Console::AX::UnmapSampleMemory(rxSound.uAddress);
-        Orvan_Wii_MEM2::Free(rxSound.pucData);
+        Orvan_Vela_MEM2::Free(rxSound.pucData);
         rxSound = LoadedSound();
     }
     // Quit forgets every mapping, the zero buffer's too.
     Console::AX::Quit();
-    Orvan_Wii_MEM2::Free(s_pcZeroBuffer);
+    Orvan_Vela_MEM2::Free(s_pcZeroBuffer);
     s_pcZeroBuffer = nullptr;
     s_uZeroBuffer = 0;
     s_bInitialised = false;
@@ -151,18 +151,18 @@ bool Orvan_AX::LoadSoundFromResource(int iFile, int iBytes, int iLoadedIndex)
         Orvan_CommandConsole::Printf("Sound: a header does not suit its %u bytes of data", uDataBytes);
         return false;
     }
-    u8* pucData = static_cast<u8*>(Orvan_Wii_MEM2::Allocate(uDataBytes, false));
+    u8* pucData = static_cast<u8*>(Orvan_Vela_MEM2::Allocate(uDataBytes, false));
     if (!pucData)
         return false;
     if (!Orvan_FileAccess::ReadData(iFile, pucData, static_cast<int>(uDataBytes)))
     {
-        Orvan_Wii_MEM2::Free(pucData);
+        Orvan_Vela_MEM2::Free(pucData);
         return false;
     }
     const u32 uAddress = Console::AX::MapSampleMemory(pucData, uDataBytes);
     if (uAddress == 0)
     {
-        Orvan_Wii_MEM2::Free(pucData);
+        Orvan_Vela_MEM2::Free(pucData);
         return false;
     }
     LoadedSound& rxSound = s_axLoadedSounds[iLoadedIndex];
@@ -180,7 +180,7 @@ bool Orvan_AX::UnloadSound(int iLoadedIndex)
     LoadedSound& rxSound = s_axLoadedSounds[iLoadedIndex];
     // Voices still reading the data stop before it goes.
     Console::AX::UnmapSampleMemory(rxSound.uAddress);
-    Orvan_Wii_MEM2::Free(rxSound.pucData);
+    Orvan_Vela_MEM2::Free(rxSound.pucData);
     rxSound = LoadedSound();
     return true;
 }

@@ -20,11 +20,11 @@
 #include "engine/platform/Orvan_GX_Texture_Management.h"
 #include "engine/platform/Orvan_PlatformFileAccessUtils.h"
 #include "engine/platform/Orvan_Render_States.h"
-#include "engine/platform/Orvan_Wii_Controller.h"
-#include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
-#include "engine/platform/Orvan_Wii_MEM2.h"
-#include "engine/platform/Orvan_Wii_NAND.h"
-#include "engine/platform/Orvan_Wii_Video.h"
+#include "engine/platform/Orvan_Vela_Controller.h"
+#include "engine/platform/Orvan_Vela_HomeButtonMenu.h"
+#include "engine/platform/Orvan_Vela_MEM2.h"
+#include "engine/platform/Orvan_Vela_NAND.h"
+#include "engine/platform/Orvan_Vela_Video.h"
 #include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Render.h"
 #include "engine/render/Orvan_TextureAnimationController.h"
@@ -223,14 +223,14 @@ void Orvan_GX::Initialise()
     // 1-2. The video mode: progressive with a component cable, else interlaced.
     const bool bProgressive = Console::SC::GetProgressiveMode() == 1 && VI::GetDTVStatus() != 0;
     s_xRenderModeObj = MakeRenderMode(bProgressive);
-    VI::Init(Orvan_Wii_Video::RetraceClock());
+    VI::Init(Orvan_Vela_Video::RetraceClock());
     VI::SetTrapFilter(dbg_bEnableTrapDV);
 
     // 3. Two frame buffers sized for the largest mode; kept for the whole run.
     for (void*& rpvBuffer : s_pvFrameBuffer)
     {
         if (rpvBuffer == nullptr)
-            rpvBuffer = Orvan_Wii_MEM2::Allocate(XFB_BYTES, false);
+            rpvBuffer = Orvan_Vela_MEM2::Allocate(XFB_BYTES, false);
     }
 
     // 4-6. A slightly narrowed picture; the screen the engine draws for.
@@ -252,7 +252,7 @@ void Orvan_GX::Initialise()
     VI::Configure(xVIMode);
 
     // 7-8. The graphics library (its command list stands for the FIFO).
-    Orvan_Wii_Video::StartGraphics();
+    Orvan_Vela_Video::StartGraphics();
     s_uFramesQueued = s_uFramesRendered = s_uFramesShown1 = s_uFramesShown = 0;
     s_uDrawSyncTokenCPUCnt = s_uDrawSyncTokenGPUCnt = 0;
     m_FramePoints.uRead = m_FramePoints.uWrite = 0;
@@ -316,7 +316,7 @@ void Orvan_GX::Initialise()
 
     // 21.
     ++s_bInsideStrapReminder;
-    Orvan_Wii_HomeButtonMenu::Initialise();
+    Orvan_Vela_HomeButtonMenu::Initialise();
     --s_bInsideStrapReminder;
 }
 
@@ -326,9 +326,9 @@ void Orvan_GX::Shutdown()
     // The last frame copied reaches the screen before the screenshot is taken.
     if (GX::IsInitialised() && s_bCompletelyDoneStrap)
         WaitUntil([] { return s_uFramesShown.load() == s_uFramesQueued.load(); });
-    Orvan_Wii_Video::StopGraphics();
+    Orvan_Vela_Video::StopGraphics();
     // Only now: draws still queued may read the menu's icon.
-    Orvan_Wii_HomeButtonMenu::Shutdown();
+    Orvan_Vela_HomeButtonMenu::Shutdown();
     FreeStrapFiles();
     // Nothing is drawn after this.
     s_bCompletelyDoneStrap = false;
@@ -338,7 +338,7 @@ void Orvan_GX::Shutdown()
 
 void Orvan_GX::BeginFrame()
 {
-    Orvan_Wii_Video::BeginFrame();
+    Orvan_Vela_Video::BeginFrame();
     if (s_bInsideStrapReminder == 0 && !s_bCompletelyDoneStrap)
     {
         // The warning screen's thread owns the GX stream until its states
@@ -385,7 +385,7 @@ void Orvan_GX::BeginFrame()
     VI::Flush();
     GX::Flush();
     if (s_bCompletelyDoneStrap)
-        Orvan_Wii_HomeButtonMenu::ProcessController();
+        Orvan_Vela_HomeButtonMenu::ProcessController();
 }
 
 void Orvan_GX::EndFrame()
@@ -393,10 +393,10 @@ void Orvan_GX::EndFrame()
     if (!s_bCompletelyDoneStrap && s_bInsideStrapReminder == 0)
     {
         // The warning screen's frame, drawn by BeginFrame.
-        Orvan_Wii_Video::EndFrame(Console::PAD::GetFrame());
+        Orvan_Vela_Video::EndFrame(Console::PAD::GetFrame());
         return;
     }
-    Orvan_Wii_HomeButtonMenu::Render();
+    Orvan_Vela_HomeButtonMenu::Render();
     if (s_bFirstFrame)
     {
         VI::SetBlack(false);
@@ -405,7 +405,7 @@ void Orvan_GX::EndFrame()
     CheckForRestart();
     CopyBuffer();
     g_xRenderingMutex.Unlock();
-    Orvan_Wii_Video::EndFrame(Console::PAD::GetFrame());
+    Orvan_Vela_Video::EndFrame(Console::PAD::GetFrame());
 }
 
 void Orvan_GX::FlushFrame()
@@ -523,8 +523,8 @@ void Orvan_GX::RetraceCallback2(u32) { FramePointStep(); }
 
 void Orvan_GX::CheckForRestart()
 {
-    const Orvan_Wii_NAND::ORVAN_WII_NAND_STATE eState = Orvan_Wii_NAND::GetState();
-    if (eState == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_READING || eState == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_WRITING)
+    const Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE eState = Orvan_Vela_NAND::GetState();
+    if (eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_READING || eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_WRITING)
         return;
     if (s_bResetHasBeenPressed.load())
     {
@@ -1130,8 +1130,8 @@ void SetUpStrapDrawing()
 
 bool StrapSkipHeld()
 {
-    const Orvan_Wii_Controller* pxController = dynamic_cast<const Orvan_Wii_Controller*>(Orvan_Input::GetController(0));
-    return pxController != nullptr && (pxController->GetStatus() & Orvan_Wii_Controller::STATUS_CONNECTED) != 0 &&
+    const Orvan_Vela_Controller* pxController = dynamic_cast<const Orvan_Vela_Controller*>(Orvan_Input::GetController(0));
+    return pxController != nullptr && (pxController->GetStatus() & Orvan_Vela_Controller::STATUS_CONNECTED) != 0 &&
            (pxController->GetSample(0).uHold & HELD_BUTTONS_BUT_HOME) != 0;
 }
 } // namespace

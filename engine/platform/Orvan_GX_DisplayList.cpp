@@ -2,7 +2,7 @@
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/files/Orvan_FileAccess.h"
-#include "engine/platform/Orvan_Wii_MEM2.h"
+#include "engine/platform/Orvan_Vela_MEM2.h"
 
 #include <cstring>
 
@@ -34,14 +34,14 @@ void Orvan_GX_DisplayListBlock::Initialise(unsigned int uSize, bool bPad)
 {
     Release();
     const u64 uBytes = static_cast<u64>(uSize) + (bPad ? 32 - (uSize % 32) : 0);
-    m_pucData = static_cast<u8*>(Orvan_Wii_MEM2::Allocate(uBytes, false));
+    m_pucData = static_cast<u8*>(Orvan_Vela_MEM2::Allocate(uBytes, false));
     m_uSize = m_pucData != nullptr ? static_cast<u32>(uBytes) : 0;
 }
 
 void Orvan_GX_DisplayListBlock::Release()
 {
     if (m_pucData != nullptr)
-        Orvan_Wii_MEM2::Free(m_pucData);
+        Orvan_Vela_MEM2::Free(m_pucData);
     m_pucData = nullptr;
     m_uSize = 0;
 }

@@ -15,7 +15,7 @@
 #include "engine/files/Orvan_Module_System.h"
 #include "engine/platform/Orvan_GX.h"
 #include "engine/platform/Orvan_GX_Texture_Management.h"
-#include "engine/platform/Orvan_Wii_MEM2.h"
+#include "engine/platform/Orvan_Vela_MEM2.h"
 #include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Material_System.h"
 #include "engine/render/Orvan_Render.h"
@@ -72,7 +72,7 @@ u8* GPUPool(u64 uBytes, bool& rbFailed)
 {
     if (uBytes == 0)
         return nullptr;
-    u8* p = static_cast<u8*>(Orvan_Wii_MEM2::Allocate(static_cast<unsigned long>(uBytes), false));
+    u8* p = static_cast<u8*>(Orvan_Vela_MEM2::Allocate(static_cast<unsigned long>(uBytes), false));
     rbFailed = rbFailed || p == nullptr;
     return p;
 }
@@ -90,7 +90,7 @@ T* CPUPool(u64 uCount, bool& rbFailed)
 void FreeGPU(u8*& rp)
 {
     if (rp)
-        Orvan_Wii_MEM2::Free(rp);
+        Orvan_Vela_MEM2::Free(rp);
     rp = nullptr;
 }
 
@@ -494,7 +494,7 @@ void Orvan_GX_Environment::MakeAttenuationMap()
         }
     }
     const u32 uBytes = Console::TPL::ImageByteSize(Console::TPL::Format_I8, N, N);
-    u8* pucTexels = static_cast<u8*>(Orvan_Wii_MEM2::Allocate(uBytes, false));
+    u8* pucTexels = static_cast<u8*>(Orvan_Vela_MEM2::Allocate(uBytes, false));
     bool bMade = false;
     if (pucTexels != nullptr)
     {
@@ -502,7 +502,7 @@ void Orvan_GX_Environment::MakeAttenuationMap()
             bMade = Orvan_GX_Texture_Management::LoadSlotFromTexels(iSlot, pucTexels, uBytes, N, N, GX::TF_I8,
                                                                     GX::CLAMP); // owns the texels either way
         else
-            Orvan_Wii_MEM2::Free(pucTexels);
+            Orvan_Vela_MEM2::Free(pucTexels);
     }
     if (!bMade)
     {

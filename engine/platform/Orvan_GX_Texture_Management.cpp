@@ -7,7 +7,7 @@
 #include "engine/files/Orvan_Chunk_File_Stream.h"
 #include "engine/platform/Orvan_GX.h"
 #include "engine/platform/Orvan_Render_States.h"
-#include "engine/platform/Orvan_Wii_MEM2.h"
+#include "engine/platform/Orvan_Vela_MEM2.h"
 #include "engine/render/Orvan_Render.h"
 #include "engine/render/Orvan_Texture_Management.h"
 
@@ -209,7 +209,7 @@ bool Orvan_GX_Texture_Management::LoadSlot(int iSlot, u8* pucFile, u32 uBytes)
 {
     if (!ValidSlot(iSlot))
     {
-        Orvan_Wii_MEM2::Free(pucFile);
+        Orvan_Vela_MEM2::Free(pucFile);
         return false;
     }
     ReleaseSlot(iSlot);
@@ -217,13 +217,13 @@ bool Orvan_GX_Texture_Management::LoadSlot(int iSlot, u8* pucFile, u32 uBytes)
     TPL::Image xImage;
     if (!TPL::Bind(xFile, pucFile, uBytes) || !TPL::Get(xFile, 0, xImage))
     {
-        Orvan_Wii_MEM2::Free(pucFile);
+        Orvan_Vela_MEM2::Free(pucFile);
         return false;
     }
     GX::TexObj* pxObj = MakeTexObj(xImage);
     if (pxObj == nullptr)
     {
-        Orvan_Wii_MEM2::Free(pucFile);
+        Orvan_Vela_MEM2::Free(pucFile);
         return false;
     }
     s_axTexturePaletteStorage[iSlot] = xFile;
@@ -247,7 +247,7 @@ bool Orvan_GX_Texture_Management::LoadSlotFromTexels(int iSlot, u8* pucTexels, u
     if (pxObj == nullptr || uNeeded == 0 || uNeeded > uBytes)
     {
         delete pxObj;
-        Orvan_Wii_MEM2::Free(pucTexels);
+        Orvan_Vela_MEM2::Free(pucTexels);
         return false;
     }
     ReleaseSlot(iSlot);
@@ -274,7 +274,7 @@ void Orvan_GX_Texture_Management::ReleaseSlot(int iSlot)
     {
         // The GPU may still read the texels of frames already recorded.
         Orvan_GX::SyncGPU();
-        Orvan_Wii_MEM2::Free(const_cast<u8*>(s_axTexturePaletteStorage[iSlot].base));
+        Orvan_Vela_MEM2::Free(const_cast<u8*>(s_axTexturePaletteStorage[iSlot].base));
         delete pxObj;
         delete rxAlpha.pxAlphaTexture;
     }

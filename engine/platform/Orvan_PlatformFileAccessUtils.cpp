@@ -5,8 +5,8 @@
 #include "engine/files/Orvan_FileProblem.h"
 #include "engine/input/Orvan_Input.h"
 #include "engine/input/Orvan_Rumble_System.h"
-#include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
-#include "engine/platform/Orvan_Wii_ROMFont.h"
+#include "engine/platform/Orvan_Vela_HomeButtonMenu.h"
+#include "engine/platform/Orvan_Vela_ROMFont.h"
 #include "engine/platform/Orvan_GX.h"
 #include "engine/render/Orvan_Render.h"
 #include "engine/sound/Orvan_Sound_System.h"
@@ -95,26 +95,26 @@ void Orvan_PlatformFileAccessUtils::ReportPictureTail(const char* pszName, const
                                   pszName, rxSpan.uTail);
 }
 
-ORVAN_WII_DISC_ERROR Orvan_PlatformFileAccessUtils::MapDriveStatus(i32 iStatus)
+ORVAN_VELA_DISC_ERROR Orvan_PlatformFileAccessUtils::MapDriveStatus(i32 iStatus)
 {
     switch (iStatus)
     {
     case Console::DVD::kStateFatalError:
     case Console::DVD::kStateRetry:
-        return ORVAN_WII_DISC_ERROR_CANNOT_READ;
+        return ORVAN_VELA_DISC_ERROR_CANNOT_READ;
     case Console::DVD::kStateNoDisc:
-        return ORVAN_WII_DISC_ERROR_NO_DISC;
+        return ORVAN_VELA_DISC_ERROR_NO_DISC;
     case Console::DVD::kStateWrongDisc:
-        return ORVAN_WII_DISC_ERROR_WRONG_DISC;
+        return ORVAN_VELA_DISC_ERROR_WRONG_DISC;
     default:
-        return ORVAN_WII_DISC_ERROR_NONE;
+        return ORVAN_VELA_DISC_ERROR_NONE;
     }
 }
 
 bool Orvan_PlatformFileAccessUtils::CheckDiscStatus(Console::Movie::Movie* pxMovie)
 {
-    ORVAN_WII_DISC_ERROR eError = MapDriveStatus(Console::DVD::GetDriveStatus());
-    if (eError == ORVAN_WII_DISC_ERROR_NONE)
+    ORVAN_VELA_DISC_ERROR eError = MapDriveStatus(Console::DVD::GetDriveStatus());
+    if (eError == ORVAN_VELA_DISC_ERROR_NONE)
     {
         return false;
     }
@@ -130,16 +130,16 @@ bool Orvan_PlatformFileAccessUtils::CheckDiscStatus(Console::Movie::Movie* pxMov
         Console::Movie::SetSoundOnOff(pxMovie, false);
     }
 
-    const bool bHomeMenu = Orvan_Wii_HomeButtonMenu::s_bInitialised && Orvan_GX::ReadyToDraw();
+    const bool bHomeMenu = Orvan_Vela_HomeButtonMenu::s_bInitialised && Orvan_GX::ReadyToDraw();
     const bool bOfferHomeMenu = bHomeMenu && s_bAllowHomeButton;
     bool bHomeMenuWasAllowed = false;
     if (bOfferHomeMenu)
     {
-        bHomeMenuWasAllowed = Orvan_Wii_HomeButtonMenu::IsAllowed();
-        Orvan_Wii_HomeButtonMenu::Allow(true);
+        bHomeMenuWasAllowed = Orvan_Vela_HomeButtonMenu::IsAllowed();
+        Orvan_Vela_HomeButtonMenu::Allow(true);
     }
 
-    Orvan_Wii_ROMFont::SetSize(24, 0);
+    Orvan_Vela_ROMFont::SetSize(24, 0);
     Orvan_GX::LockMutex();
     Console::OS::Report("Disc error detected.\n");
     const bool bScreenClear = Orvan_Render::s_bEnableScreenClear;
@@ -154,10 +154,10 @@ bool Orvan_PlatformFileAccessUtils::CheckDiscStatus(Console::Movie::Movie* pxMov
             Orvan_Input::Update();
         }
         Orvan_Render::BeginFrame();
-        Orvan_Wii_ROMFont::RenderString(50, 175, 0, PlatformProject_GetDiscErrorString(eError));
+        Orvan_Vela_ROMFont::RenderString(50, 175, 0, PlatformProject_GetDiscErrorString(eError));
         if (bHomeMenu)
         {
-            Orvan_Wii_HomeButtonMenu::Render();
+            Orvan_Vela_HomeButtonMenu::Render();
         }
         Orvan_Render::EndFrame();
 
@@ -166,8 +166,8 @@ bool Orvan_PlatformFileAccessUtils::CheckDiscStatus(Console::Movie::Movie* pxMov
         {
             eError = MapDriveStatus(iStatus);
         }
-    } while (eError != ORVAN_WII_DISC_ERROR_NONE || iStatus == Console::DVD::kStateBusy ||
-             (bHomeMenu && Orvan_Wii_HomeButtonMenu::IsActive()));
+    } while (eError != ORVAN_VELA_DISC_ERROR_NONE || iStatus == Console::DVD::kStateBusy ||
+             (bHomeMenu && Orvan_Vela_HomeButtonMenu::IsActive()));
 
     DrawEmptyFrame();
     DrawEmptyFrame();
@@ -178,12 +178,12 @@ bool Orvan_PlatformFileAccessUtils::CheckDiscStatus(Console::Movie::Movie* pxMov
     Orvan_Rumble_System::s_bPaused = false;
     if (bOfferHomeMenu)
     {
-        Orvan_Wii_HomeButtonMenu::Allow(bHomeMenuWasAllowed);
+        Orvan_Vela_HomeButtonMenu::Allow(bHomeMenuWasAllowed);
     }
     return true;
 }
 
-const char* Orvan_PlatformFileAccessUtils::PlatformProject_GetDiscErrorString(ORVAN_WII_DISC_ERROR eError)
+const char* Orvan_PlatformFileAccessUtils::PlatformProject_GetDiscErrorString(ORVAN_VELA_DISC_ERROR eError)
 {
     const auto pfnHook = Orvan_Core::s_xProjectHooks.pfnGetDiscErrorString;
     const char* pszText = pfnHook ? pfnHook(static_cast<unsigned int>(eError)) : nullptr;

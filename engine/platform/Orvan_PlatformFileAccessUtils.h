@@ -6,13 +6,13 @@
 #include "console/dvd/Console_DVD.h"
 #include "console/movie/Console_Movie.h"
 
-enum ORVAN_WII_DISC_ERROR
+enum ORVAN_VELA_DISC_ERROR
 {
-    ORVAN_WII_DISC_ERROR_FATAL = 0,
-    ORVAN_WII_DISC_ERROR_NO_DISC = 1,
-    ORVAN_WII_DISC_ERROR_WRONG_DISC = 2,
-    ORVAN_WII_DISC_ERROR_CANNOT_READ = 3,
-    ORVAN_WII_DISC_ERROR_NONE = 4,
+    ORVAN_VELA_DISC_ERROR_FATAL = 0,
+    ORVAN_VELA_DISC_ERROR_NO_DISC = 1,
+    ORVAN_VELA_DISC_ERROR_WRONG_DISC = 2,
+    ORVAN_VELA_DISC_ERROR_CANNOT_READ = 3,
+    ORVAN_VELA_DISC_ERROR_NONE = 4,
 };
 
 class Orvan_PlatformFileAccessUtils
@@ -23,11 +23,11 @@ public:
     // the movie being played, or null.
     static bool CheckDiscStatus(Console::Movie::Movie* pxMovie);
 
-    static ORVAN_WII_DISC_ERROR MapDriveStatus(i32 iStatus);
+    static ORVAN_VELA_DISC_ERROR MapDriveStatus(i32 iStatus);
 
     // The game's text for the screen, through the hook it installs
     // (Orvan_Core::s_xProjectHooks); empty without one.
-    static const char* PlatformProject_GetDiscErrorString(ORVAN_WII_DISC_ERROR eError);
+    static const char* PlatformProject_GetDiscErrorString(ORVAN_VELA_DISC_ERROR eError);
 
     // Whether the disc-error screen may offer the HOME button menu.
     static bool s_bAllowHomeButton;

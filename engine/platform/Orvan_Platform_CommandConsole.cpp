@@ -11,7 +11,7 @@
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/entity/Orvan_Network.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
-#include "engine/platform/Orvan_Wii_MemoryManagement.h"
+#include "engine/platform/Orvan_Vela_MemoryManagement.h"
 
 #include <algorithm>
 #include <atomic>

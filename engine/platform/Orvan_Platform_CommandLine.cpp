@@ -23,7 +23,7 @@
 #include "console/sc/Console_SC.h"
 #include "console/vi/Console_VI.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
-#include "engine/platform/Orvan_Wii_Video.h"
+#include "engine/platform/Orvan_Vela_Video.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -275,7 +275,7 @@ const Option s_axOptions[] = {
          std::string szProblem;
          if (!CheckOutputFile(szValue, true, szProblem))
              return Refuse("--screenshot '%s' %s", szValue, szProblem.c_str());
-         Orvan_Wii_Video::s_szScreenshotPath = szValue;
+         Orvan_Vela_Video::s_szScreenshotPath = szValue;
          return int(OPCL::PARSE_OK);
      }},
     {"--screenshot-at", nullptr, 2,
@@ -287,7 +287,7 @@ const Option s_axOptions[] = {
          if (!CheckOutputFile(pszValues[1], true, szProblem))
              return Refuse("--screenshot-at '%s' %s", pszValues[1], szProblem.c_str());
          // In the order of their frames, which is the order they are written in.
-         auto& axShots = Orvan_Wii_Video::s_axShots;
+         auto& axShots = Orvan_Vela_Video::s_axShots;
          const auto xAt = std::upper_bound(axShots.begin(), axShots.end(), unsigned(iFrame),
                                            [](unsigned uFrame, const auto& rxShot) { return uFrame < rxShot.uFrame; });
          axShots.insert(xAt, {unsigned(iFrame), pszValues[1]});
@@ -341,8 +341,8 @@ int Orvan_Platform_CommandLine::Parse(int iArgc, const char* const* pszArgv)
     s_uFramesRun = 0;
     s_bOutputFailed = false;
     s_axConsoleCommands.clear();
-    Orvan_Wii_Video::s_szScreenshotPath.clear();
-    Orvan_Wii_Video::s_axShots.clear();
+    Orvan_Vela_Video::s_szScreenshotPath.clear();
+    Orvan_Vela_Video::s_axShots.clear();
     ParseState xState;
 
     for (int i = 1; i < iArgc; ++i)
@@ -452,13 +452,13 @@ void Orvan_Platform_CommandLine::FinishForcedStop()
     // Nothing more is put in place, and no temporary file of what was under
     // way stays beside the files it was to replace.
     Console::OS::AbandonTemporaryFiles();
-    Orvan_Wii_Video::ReportForcedStop();
+    Orvan_Vela_Video::ReportForcedStop();
 }
 
 void Orvan_Platform_CommandLine::FallBackToHeadlessWithoutDisplay()
 {
-    Orvan_Wii_Video::s_bWindowed = !s_bHeadless && Console::GX::HostDisplayAvailable();
-    if (s_bHeadless || Orvan_Wii_Video::s_bWindowed)
+    Orvan_Vela_Video::s_bWindowed = !s_bHeadless && Console::GX::HostDisplayAvailable();
+    if (s_bHeadless || Orvan_Vela_Video::s_bWindowed)
     {
         return;
     }
@@ -469,7 +469,7 @@ void Orvan_Platform_CommandLine::FallBackToHeadless(const char* szWhy)
 {
     Message(std::string("dosk: ") + szWhy + ": running headless\n");
     s_bHeadless = true;
-    Orvan_Wii_Video::s_bWindowed = false;
+    Orvan_Vela_Video::s_bWindowed = false;
     Console::OS::GetHostSettings().bHeadless = true;
     Console::OS::SetManualTime(true);
 }
@@ -489,7 +489,7 @@ void Orvan_Platform_CommandLine::EndFrame(bool bCountFrame)
     {
         ++s_uFramesRun;
     }
-    Orvan_Wii_Video::EndFrame(Console::PAD::GetFrame());
+    Orvan_Vela_Video::EndFrame(Console::PAD::GetFrame());
     if (s_bHeadless)
     {
         // The save data work a frame asked for is done before the next one,

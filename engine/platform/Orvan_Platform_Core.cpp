@@ -4,7 +4,7 @@
 #include "engine/core/Orvan_Core.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/gui/Orvan_GUIMenu_System.h"
-#include "engine/platform/Orvan_Wii_NAND.h"
+#include "engine/platform/Orvan_Vela_NAND.h"
 #include "engine/render/Orvan_Camera.h"
 #include "engine/platform/Orvan_GX.h"
 #include "engine/render/Orvan_Texture_Management.h"
@@ -35,7 +35,7 @@ void Orvan_Core::PlatformInitialise()
 {
     g_pxMainThread.store(Console::OS::GetCurrentThread());
     Console::DVD::Init();
-    Orvan_Wii_NAND::Initialise();
+    Orvan_Vela_NAND::Initialise();
     Console::OS::SetResetCallback(ResetCallback);
     Console::OS::SetPowerCallback(PowerCallback);
     // The quantised load and store formats belong to the console's paired
@@ -44,7 +44,7 @@ void Orvan_Core::PlatformInitialise()
 
 void Orvan_Core::PlatformShutdown()
 {
-    Orvan_Wii_NAND::Shutdown();
+    Orvan_Vela_NAND::Shutdown();
     // The buttons belong to the run that is ending: a press it never served
     // does not carry over to a later start in the same process.
     Console::OS::SetResetCallback(nullptr);

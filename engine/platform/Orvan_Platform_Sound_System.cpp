@@ -3,57 +3,57 @@
 #include "console/ax/Console_AX.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/platform/Orvan_AX.h"
-#include "engine/platform/Orvan_Wii_Sound.h"
-#include "engine/platform/Orvan_Wii_StreamSound.h"
+#include "engine/platform/Orvan_Vela_Sound.h"
+#include "engine/platform/Orvan_Vela_StreamSound.h"
 #include "engine/sound/Orvan_Sound_System.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 typedef Orvan_Sound_System OSS;
 
-int OSS::PlatformInitialise() { return Orvan_Wii_Sound::Initialise(); }
+int OSS::PlatformInitialise() { return Orvan_Vela_Sound::Initialise(); }
 
-void OSS::PlatformShutdown() { Orvan_Wii_Sound::Shutdown(); }
+void OSS::PlatformShutdown() { Orvan_Vela_Sound::Shutdown(); }
 
-void OSS::PlatformReset() { Orvan_Wii_Sound::Reset(); }
+void OSS::PlatformReset() { Orvan_Vela_Sound::Reset(); }
 
-void OSS::PlatformSetResetPoint() { Orvan_Wii_Sound::SetResetPoint(); }
+void OSS::PlatformSetResetPoint() { Orvan_Vela_Sound::SetResetPoint(); }
 
 void OSS::PlatformUpdate()
 {
-    Orvan_Wii_Sound::Update();
+    Orvan_Vela_Sound::Update();
     // Without a device the mix follows the console's clock from here.
     Console::AX::Pump();
 }
 
 bool OSS::PlatformLoadSoundFromResource(int iFile, int iBytes, int iLoadedIndex)
 {
-    return Orvan_Wii_Sound::LoadSoundFromResource(iFile, iBytes, iLoadedIndex);
+    return Orvan_Vela_Sound::LoadSoundFromResource(iFile, iBytes, iLoadedIndex);
 }
 
-bool OSS::PlatformUnloadSound(int iLoadedIndex) { return Orvan_Wii_Sound::UnloadSound(iLoadedIndex); }
+bool OSS::PlatformUnloadSound(int iLoadedIndex) { return Orvan_Vela_Sound::UnloadSound(iLoadedIndex); }
 
 bool OSS::PlatformCreateSound(int iLoadedIndex, int iVoice, bool, bool)
 {
-    return Orvan_Wii_Sound::CreateSound(iLoadedIndex, iVoice);
+    return Orvan_Vela_Sound::CreateSound(iLoadedIndex, iVoice);
 }
 
-bool OSS::PlatformPlaySound(int iVoice, bool bLooping) { return Orvan_Wii_Sound::PlaySound(iVoice, bLooping); }
+bool OSS::PlatformPlaySound(int iVoice, bool bLooping) { return Orvan_Vela_Sound::PlaySound(iVoice, bLooping); }
 
-bool OSS::PlatformDestroySound(int iVoice) { return Orvan_Wii_Sound::DestroySound(iVoice); }
+bool OSS::PlatformDestroySound(int iVoice) { return Orvan_Vela_Sound::DestroySound(iVoice); }
 
-bool OSS::PlatformSoundIsPlaying(int iVoice) { return Orvan_Wii_Sound::IsSoundPlaying(iVoice); }
+bool OSS::PlatformSoundIsPlaying(int iVoice) { return Orvan_Vela_Sound::IsSoundPlaying(iVoice); }
 
 bool OSS::PlatformSetSoundVolumePanAndFade(int iVoice, float fVolume, float fPan, float fFade)
 {
-    return Orvan_Wii_Sound::SetSoundVolumePanAndFade(iVoice, fVolume, fPan, fFade);
+    return Orvan_Vela_Sound::SetSoundVolumePanAndFade(iVoice, fVolume, fPan, fFade);
 }
 
-bool OSS::PlatformSetSoundPitch(int iVoice, float fPitch) { return Orvan_Wii_Sound::SetSoundPitch(iVoice, fPitch); }
+bool OSS::PlatformSetSoundPitch(int iVoice, float fPitch) { return Orvan_Vela_Sound::SetSoundPitch(iVoice, fPitch); }
 
-bool OSS::PlatformPauseSound(int iVoice) { return Orvan_Wii_Sound::PauseSound(iVoice); }
+bool OSS::PlatformPauseSound(int iVoice) { return Orvan_Vela_Sound::PauseSound(iVoice); }
 
-bool OSS::PlatformUnpauseSound(int iVoice) { return Orvan_Wii_Sound::UnpauseSound(iVoice); }
+bool OSS::PlatformUnpauseSound(int iVoice) { return Orvan_Vela_Sound::UnpauseSound(iVoice); }
 
 int OSS::Platform_GetMaxSoundsWithEQ() { return 0; }
 
@@ -66,50 +66,50 @@ void OSS::Platform_SetSoundGroupVolume(SoundGroup eGroup, float fVolume)
     s_fSoundGroupVolume[eGroup] = fVolume;
     if (eGroup == SOUND_GROUP_EFFECTS)
         Orvan_AX::SetSoundFXVolume(fVolume);
-    Orvan_Wii_StreamSound::UpdateVolume();
+    Orvan_Vela_StreamSound::UpdateVolume();
 }
 
 void OSS::Platform_SetReverb(ReverbType) {}
 
-int OSS::Platform_GetMaxStreamingSounds() { return Orvan_Wii_StreamSound::MAX_STREAMS; }
+int OSS::Platform_GetMaxStreamingSounds() { return Orvan_Vela_StreamSound::MAX_STREAMS; }
 
 bool OSS::Platform_CreateStreamingSound(int iHandle, const char* pszName, SoundGroup eGroup)
 {
-    return Orvan_Wii_StreamSound::Create(iHandle, pszName, eGroup);
+    return Orvan_Vela_StreamSound::Create(iHandle, pszName, eGroup);
 }
 
 void OSS::Platform_PlayStreamingSound(int iHandle, bool bLooping, bool)
 {
-    Orvan_Wii_StreamSound::Play(iHandle, bLooping);
+    Orvan_Vela_StreamSound::Play(iHandle, bLooping);
 }
 
 void OSS::Platform_StopStreamingSound(int iHandle)
 {
-    Orvan_Wii_StreamSound::Stop(iHandle);
+    Orvan_Vela_StreamSound::Stop(iHandle);
 }
 
 void OSS::Platform_PauseStreamingSound(int iHandle)
 {
-    Orvan_Wii_StreamSound::Pause(iHandle);
+    Orvan_Vela_StreamSound::Pause(iHandle);
 }
 
 void OSS::Platform_ResumeStreamingSound(int iHandle)
 {
-    Orvan_Wii_StreamSound::Resume(iHandle);
+    Orvan_Vela_StreamSound::Resume(iHandle);
 }
 
 void OSS::Platform_ReleaseStreamingSound(int iHandle)
 {
-    Orvan_Wii_StreamSound::Release(iHandle);
+    Orvan_Vela_StreamSound::Release(iHandle);
 }
 
 void OSS::Platform_SetStreamingSoundVolume(int iHandle, float fVolume)
 {
-    Orvan_Wii_StreamSound::SetVolume(iHandle, fVolume);
+    Orvan_Vela_StreamSound::SetVolume(iHandle, fVolume);
 }
 
-float OSS::Platform_GetStreamingSoundLength(int iHandle) { return Orvan_Wii_StreamSound::GetLength(iHandle); }
+float OSS::Platform_GetStreamingSoundLength(int iHandle) { return Orvan_Vela_StreamSound::GetLength(iHandle); }
 
-float OSS::Platform_GetStreamingSoundPosition(int iHandle) { return Orvan_Wii_StreamSound::GetPosition(iHandle); }
+float OSS::Platform_GetStreamingSoundPosition(int iHandle) { return Orvan_Vela_StreamSound::GetPosition(iHandle); }
 
-bool OSS::Platform_StreamingSoundIsFinished(int iHandle) { return Orvan_Wii_StreamSound::IsFinished(iHandle); }
+bool OSS::Platform_StreamingSoundIsFinished(int iHandle) { return Orvan_Vela_StreamSound::IsFinished(iHandle); }

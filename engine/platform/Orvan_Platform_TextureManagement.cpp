@@ -8,7 +8,7 @@
 #include "engine/files/Orvan_FileProblem.h"
 #include "engine/platform/Orvan_GX_Texture_Management.h"
 #include "engine/platform/Orvan_PlatformFileAccessUtils.h"
-#include "engine/platform/Orvan_Wii_MEM2.h"
+#include "engine/platform/Orvan_Vela_MEM2.h"
 #include "engine/render/Orvan_Texture_Management.h"
 
 #include <algorithm>
@@ -114,7 +114,7 @@ bool Orvan_Texture_Management::Platform_LoadTextureFromResource(int iFile, unsig
     if (!ValidSlot(iSlot))
         return uBytes <= 0x7FFFFFFFu && Orvan_FileAccess::SkipData(iFile, static_cast<int>(uBytes));
     const u64 uAllocated = (static_cast<u64>(uBytes) + 31) & ~u64(31);
-    u8* pucImage = uAllocated <= 0x7FFFFFFFu ? static_cast<u8*>(Orvan_Wii_MEM2::Allocate(uAllocated, false)) : nullptr;
+    u8* pucImage = uAllocated <= 0x7FFFFFFFu ? static_cast<u8*>(Orvan_Vela_MEM2::Allocate(uAllocated, false)) : nullptr;
     if (pucImage == nullptr)
     {
         Orvan_FileProblem::Report(FileName(iFile), "Texture %d in %s: no memory for its %u bytes", iSlot,
@@ -124,12 +124,12 @@ bool Orvan_Texture_Management::Platform_LoadTextureFromResource(int iFile, unsig
     if (!Orvan_FileAccess::ReadData(iFile, pucImage, static_cast<int>(uBytes)))
     {
         Orvan_FileProblem::Report(FileName(iFile), "Texture %d in %s: the image is cut short", iSlot, FileName(iFile));
-        Orvan_Wii_MEM2::Free(pucImage);
+        Orvan_Vela_MEM2::Free(pucImage);
         return false;
     }
     if (uBytes < 4 || Orvan_BE_ReadU32(pucImage) != Console::TPL::kVersion)
     {
-        Orvan_Wii_MEM2::Free(pucImage);
+        Orvan_Vela_MEM2::Free(pucImage);
         Console::OS::Panic("Orvan_Platform_TextureManagement", 89, "invalid version number for texture palette in %s\n",
                            Orvan_FileAccess::GetFilename(iFile));
     }

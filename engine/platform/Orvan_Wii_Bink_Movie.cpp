@@ -14,8 +14,8 @@
 #include "engine/platform/Orvan_GX.h"
 #include "engine/platform/Orvan_PlatformFileAccessUtils.h"
 #include "engine/platform/Orvan_Render_States.h"
-#include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
-#include "engine/platform/Orvan_Wii_Video.h"
+#include "engine/platform/Orvan_Vela_HomeButtonMenu.h"
+#include "engine/platform/Orvan_Vela_Video.h"
 #include "engine/render/Orvan_Overlay_Quad.h"
 #include "engine/render/Orvan_Render.h"
 #include "engine/sound/Orvan_Sound_System.h"
@@ -136,7 +136,7 @@ int Orvan_Wii_Bink::PlayFMV(const char* pszName, unsigned int uTrack, bool bSkip
 {
     // The game's own frame follows the movie's: none of these is the last
     // shown, but for the movie's last picture when nothing follows.
-    std::optional<Orvan_Wii_Video::PassingFrames> xPassing;
+    std::optional<Orvan_Vela_Video::PassingFrames> xPassing;
     xPassing.emplace();
     // A stop asked for (a signal, Quit) ends the wait and the movie at once.
     while (!Orvan_GX::ReadyToDraw())
@@ -154,7 +154,7 @@ int Orvan_Wii_Bink::PlayFMV(const char* pszName, unsigned int uTrack, bool bSkip
     Orvan_PrintfToBfr(acPath, "FMV/%s.bik", PATH_ROOM, true, pszName ? pszName : "");
 
     Orvan_Sound_System::PauseAllSystems(false);
-    Orvan_Wii_HomeButtonMenu::Allow(false);
+    Orvan_Vela_HomeButtonMenu::Allow(false);
     const bool bScreenClear = Orvan_Render::s_bEnableScreenClear;
     Orvan_Render::s_bEnableScreenClear = true;
     for (int i = 0; i < 2; ++i)
@@ -245,7 +245,7 @@ int Orvan_Wii_Bink::PlayFMV(const char* pszName, unsigned int uTrack, bool bSkip
     // the game, which sees only its release.
     Orvan_ControlManager::ResetAllControlMapValues();
     Orvan_Sound_System::UnpauseAllSystems();
-    Orvan_Wii_HomeButtonMenu::Allow(true);
+    Orvan_Vela_HomeButtonMenu::Allow(true);
     Orvan_GX::InitVertexFormats();
     GX::SetCopyClear(GX::Color{0, 0, 0, 0}, 0xFFFFFF);
     return 0;

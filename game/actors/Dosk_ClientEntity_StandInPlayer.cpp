@@ -5,7 +5,7 @@
 #include "engine/core/Orvan_Timers.h"
 #include "engine/entity/Orvan_Entity_System.h"
 #include "engine/input/Orvan_Input.h"
-#include "engine/platform/Orvan_Wii_Controller.h"
+#include "engine/platform/Orvan_Vela_Controller.h"
 #include "game/core/Dosk_GameCamera.h"
 
 #include <cmath>
@@ -44,7 +44,7 @@ Dosk_ClientEntity_StandInPlayer* Dosk_ClientEntity_StandInPlayer::CreateIfWanted
 
 void Dosk_ClientEntity_StandInPlayer::UpdateCommandData()
 {
-    using Key = Orvan_Wii_Controller;
+    using Key = Orvan_Vela_Controller;
     const f32 fRight = Orvan_Input::GetAxisValue(0, Key::KEY_STICK_RIGHT, Key::KEY_STICK_LEFT);
     const f32 fForward = Orvan_Input::GetAxisValue(0, Key::KEY_STICK_UP, Key::KEY_STICK_DOWN);
     // Up walks away from the camera.

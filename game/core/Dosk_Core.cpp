@@ -20,7 +20,7 @@
 #include "engine/input/Orvan_Rumble_System.h"
 #include "engine/physics/Orvan_Dynamic_Extents.h"
 #include "engine/physics/Orvan_Physics_Object.h"
-#include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
+#include "engine/platform/Orvan_Vela_HomeButtonMenu.h"
 #include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Font_System.h"
 #include "engine/render/Orvan_Render.h"
@@ -116,7 +116,7 @@ void ReportWhatRuns()
         if (Dosk_Core::s_bShowWhatRuns)
             OCC::Printf("Game.Runs: %s", s_bCredits ? "credits" : "credits ended");
     }
-    if (Orvan_Wii_HomeButtonMenu::IsActive() != s_bHome)
+    if (Orvan_Vela_HomeButtonMenu::IsActive() != s_bHome)
     {
         s_bHome = !s_bHome;
         if (Dosk_Core::s_bShowWhatRuns)

@@ -9,7 +9,7 @@
 #include "engine/files/Orvan_FileProblem.h"
 #include "engine/files/Orvan_LocalisedText.h"
 #include "engine/platform/Orvan_PlatformFileAccessUtils.h"
-#include "engine/platform/Orvan_Wii_Input.h"
+#include "engine/platform/Orvan_Vela_Input.h"
 #include "engine/render/Orvan_Texture_Management.h"
 #include "game/actors/Dosk_ClientEntity_StandInPlayer.h"
 #include "game/core/Dosk_Core.h"
@@ -165,7 +165,7 @@ void Dosk_Core::Platform_EarlyInitialise()
 void Dosk_Core::Platform_LateInitialise()
 {
     Orvan_Random::s_xSeededGenerator.Reset();
-    Orvan_Wii_Input::s_uMaxAllowedControllers = 2;
+    Orvan_Vela_Input::s_uMaxAllowedControllers = 2;
     Dosk_ClientEntity_StandInPlayer::AddConsoleVariable();
 }
 

@@ -3,21 +3,21 @@
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/platform/Orvan_PlatformFileAccessUtils.h"
-#include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
+#include "engine/platform/Orvan_Vela_HomeButtonMenu.h"
 #include "game/core/Dosk_Game_Core.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 void Dosk_Game_Core::Platform_InitialiseBeforeLoad()
 {
-    Orvan_Wii_HomeButtonMenu::Allow(false);
+    Orvan_Vela_HomeButtonMenu::Allow(false);
     Orvan_PlatformFileAccessUtils::s_bAllowHomeButton = false;
 }
 
 void Dosk_Game_Core::Platform_InitialiseAfterLoad()
 {
     Orvan_ChunkLoading_System::LoadOrvanFile("GUIMenu\\wii.guiBE", nullptr);
-    Orvan_Wii_HomeButtonMenu::Allow(true);
+    Orvan_Vela_HomeButtonMenu::Allow(true);
     Orvan_PlatformFileAccessUtils::s_bAllowHomeButton = true;
 }
 

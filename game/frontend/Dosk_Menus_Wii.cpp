@@ -11,10 +11,10 @@
 #include "engine/files/Orvan_HashedLocalisedText.h"
 #include "engine/gui/Orvan_GUIMenu_System.h"
 #include "engine/input/Orvan_Input.h"
-#include "engine/platform/Orvan_Wii_Controller.h"
-#include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
-#include "engine/platform/Orvan_Wii_Input.h"
-#include "engine/platform/Orvan_Wii_NAND.h"
+#include "engine/platform/Orvan_Vela_Controller.h"
+#include "engine/platform/Orvan_Vela_HomeButtonMenu.h"
+#include "engine/platform/Orvan_Vela_Input.h"
+#include "engine/platform/Orvan_Vela_NAND.h"
 #include "game/core/Dosk_Settings.h"
 #include "game/cutscene/Dosk_Credits_System.h"
 #include "game/cutscene/Dosk_FMV.h"
@@ -63,15 +63,15 @@ bool Active(u32 uPage) { return GUISys::IsMenuPageHashActive(uPage); }
 // Whether the local player's controller has a nunchuk.
 bool HasNunchuk(unsigned int uPlayer)
 {
-    const auto* pxController = dynamic_cast<const Orvan_Wii_Controller*>(Orvan_Input::GetController(uPlayer));
-    return pxController && (pxController->GetStatus() & Orvan_Wii_Controller::STATUS_NUNCHUK);
+    const auto* pxController = dynamic_cast<const Orvan_Vela_Controller*>(Orvan_Input::GetController(uPlayer));
+    return pxController && (pxController->GetStatus() & Orvan_Vela_Controller::STATUS_NUNCHUK);
 }
 
 // The error page to show this frame; 0 for none.
 u32 ChooseErrorPage()
 {
     const unsigned int uPlayers = Dosk_Settings::s_uNumberOfLocalPlayers;
-    const unsigned int uConnected = Orvan_Wii_Input::GetNumConnectedControllers();
+    const unsigned int uConnected = Orvan_Vela_Input::GetNumConnectedControllers();
     const f32 fFrame = Orvan_Timers::s_fActualFrameTime;
     u32 uPage = 0;
     if (uPlayers > uConnected)
@@ -102,7 +102,7 @@ u32 ChooseErrorPage()
         if (M::s_bConnectNunchuk1 && M::s_bConnectNunchuk2)
             M::s_bConnectNunchuk2 = false;
     }
-    if (!M::s_bErrorScreensEnabled || Orvan_Wii_HomeButtonMenu::IsActive())
+    if (!M::s_bErrorScreensEnabled || Orvan_Vela_HomeButtonMenu::IsActive())
         uPage = 0;
     return uPage;
 }
@@ -204,7 +204,7 @@ bool Cmd_StrapReminderInit(bool bHelp)
     if (M::PrintHelp(bHelp, nullptr, "Performs initialisation for Wii Strap Reminder screen"))
         return true;
     M::s_bErrorScreensEnabled = false;
-    Orvan_Wii_HomeButtonMenu::SetEnabled(false);
+    Orvan_Vela_HomeButtonMenu::SetEnabled(false);
     return true;
 }
 
@@ -237,7 +237,7 @@ void Dosk_Menus_RegisterStartupConsoleVars()
 void Dosk_Menus::Platform_Initialise()
 {
     using namespace Dosk_Menus_Registry;
-    Orvan_Wii_NAND::s_pfnNANDCorruptCallback = OpenCorruptScreen;
+    Orvan_Vela_NAND::s_pfnNANDCorruptCallback = OpenCorruptScreen;
     s_ePlatform = 3;
     Var(u"Menu.Wii.ConnectNunchuk1", &s_bConnectNunchuk1);
     Var(u"Menu.Wii.ConnectNunchuk2", &s_bConnectNunchuk2);

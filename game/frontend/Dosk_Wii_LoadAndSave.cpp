@@ -12,8 +12,8 @@
 #include "engine/gui/Orvan_GUIMenu_System.h"
 #include "engine/input/Orvan_Input.h"
 #include "engine/platform/Orvan_GX.h"
-#include "engine/platform/Orvan_Wii_Controller.h"
-#include "engine/platform/Orvan_Wii_NAND.h"
+#include "engine/platform/Orvan_Vela_Controller.h"
+#include "engine/platform/Orvan_Vela_NAND.h"
 #include "game/core/Dosk_Settings.h"
 #include "game/frontend/Dosk_LoadAndSave.h"
 #include "game/frontend/Dosk_Menus.h"
@@ -63,7 +63,7 @@ using PLS = Dosk_PlayerProfileLoadAndSave;
 using CC = Orvan_CommandConsole;
 const char* const BANNER_FILE = "banner.bin";
 const char* const PLACEHOLDER = "empty";
-constexpr u32 UNLOCK_KEY = Orvan_Wii_Controller::KEY_2;
+constexpr u32 UNLOCK_KEY = Orvan_Vela_Controller::KEY_2;
 
 // Prints the help text when asked for it.
 bool Help(bool bHelp, const char* pszText)
@@ -139,7 +139,7 @@ std::string Cause(i32 iResult)
 void ReportFailedWrite(const char* pszName, i32 iResult, const char* pszEarlier = nullptr)
 {
     const std::string szCause = Cause(iResult);
-    const bool bKept = pszEarlier && pszEarlier[0] && Orvan_Wii_NAND::GetFileSize(pszEarlier) >= 0;
+    const bool bKept = pszEarlier && pszEarlier[0] && Orvan_Vela_NAND::GetFileSize(pszEarlier) >= 0;
     CC::Printf("Save: %s could not be written (%s)%s", pszName[0] ? pszName : "the save", szCause.c_str(),
                bKept ? "; the earlier save is kept" : "");
 }
@@ -148,14 +148,14 @@ void ReportFailedWrite(const char* pszName, i32 iResult, const char* pszEarlier 
 // or deleted since is not written over. Else one line says why.
 bool IsAsKept(const char* pszName, const std::vector<u8>& rxImage)
 {
-    const int iSize = Orvan_Wii_NAND::GetFileSize(pszName);
+    const int iSize = Orvan_Vela_NAND::GetFileSize(pszName);
     const bool bWhole = iSize == static_cast<int>(WLS::IMAGE_SIZE);
     std::vector<u8> xNow(bWhole ? WLS::IMAGE_SIZE : 0);
-    const bool bRead = bWhole && Orvan_Wii_NAND::ReadFile(pszName, xNow.data(), WLS::IMAGE_SIZE, false);
+    const bool bRead = bWhole && Orvan_Vela_NAND::ReadFile(pszName, xNow.data(), WLS::IMAGE_SIZE, false);
     if (bRead && xNow == rxImage)
         return true;
     const char* const NOT_SAVED = "; the options accepted are not saved";
-    const i32 iError = Orvan_Wii_NAND::GetLastError();
+    const i32 iError = Orvan_Vela_NAND::GetLastError();
     if (bRead || (iSize >= 0 && !bWhole))
         CC::Printf("Save: %s was changed since this run last read or wrote it%s", pszName, NOT_SAVED);
     else if (iError == Console::NAND::Result_NoExists && Console::NAND::FolderProblem().empty())
@@ -170,7 +170,7 @@ bool IsAsKept(const char* pszName, const std::vector<u8>& rxImage)
 // the save's name) is not named again.
 void ReportNotWholeSave(const char* pszName, int iSize)
 {
-    const i32 iError = Orvan_Wii_NAND::GetLastError();
+    const i32 iError = Orvan_Vela_NAND::GetLastError();
     if (iSize >= 0)
         CC::Printf("Save: %s is damaged (it holds %d bytes, not a save's %u); nothing was loaded", pszName, iSize,
                    WLS::IMAGE_SIZE);
@@ -264,12 +264,12 @@ void Dosk_Wii_LoadAndSave::WriteAcceptedOptions()
 
 bool Dosk_Wii_LoadAndSave::Update()
 {
-    const Orvan_Wii_NAND::ORVAN_WII_NAND_STATE eState = Orvan_Wii_NAND::GetState();
-    s_bNANDBusy = eState == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_READING ||
-                  eState == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_WRITING;
-    s_bNANDError = eState == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED || s_bSaveFailed;
+    const Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE eState = Orvan_Vela_NAND::GetState();
+    s_bNANDBusy = eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_READING ||
+                  eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_WRITING;
+    s_bNANDError = eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_FAILED || s_bSaveFailed;
     if (s_eWriting != WRITING_NONE && !s_bNANDBusy)
-        WriteFinished(eState == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE);
+        WriteFinished(eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_IDLE);
     if (s_bSaveWaiting && s_eWriting == WRITING_NONE && !s_bNANDBusy)
     {
         s_bSaveWaiting = false;
@@ -292,7 +292,7 @@ void Dosk_Wii_LoadAndSave::WriteFinished(bool bCommitted)
     }
     if (!bCommitted)
     {
-        ReportFailedWrite(g_acWritingName, Orvan_Wii_NAND::GetLastError(),
+        ReportFailedWrite(g_acWritingName, Orvan_Vela_NAND::GetLastError(),
                           eWriting == WRITING_SAVE ? EarlierSave() : nullptr);
         s_bSaveFailed = true;
         s_bNANDError = true;
@@ -349,9 +349,9 @@ void Dosk_Wii_LoadAndSave::MakeSaveFileName(const Orvan_WChar* pwszName, u32 uSl
 void Dosk_Wii_LoadAndSave::BeginAutoSave(const Orvan_StaticSaveBlock& rxBlock)
 {
     // The image as it stands now: the block may change while it is written.
-    const Orvan_Wii_NAND::ORVAN_WII_NAND_STATE eState = Orvan_Wii_NAND::GetState();
-    const bool bBusy = s_eWriting != WRITING_NONE || eState == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_READING ||
-                       eState == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_WRITING;
+    const Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE eState = Orvan_Vela_NAND::GetState();
+    const bool bBusy = s_eWriting != WRITING_NONE || eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_READING ||
+                       eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_WRITING;
     // The page to give the focus back to when the pages finish the save (a
     // save asked for while one is shown keeps the page that asked first).
     const u32 uFocused = Orvan_GUIMenu_System::GetFocusedMenuByID();
@@ -420,14 +420,14 @@ void Dosk_Wii_LoadAndSave::RefuseSave()
 void Dosk_Wii_LoadAndSave::WriteSaveFile()
 {
     StartedWriting(s_acSavingName);
-    if (Orvan_Wii_NAND::WriteFile(s_acSavingName, s_xImage.data(), IMAGE_SIZE, true, true))
+    if (Orvan_Vela_NAND::WriteFile(s_acSavingName, s_xImage.data(), IMAGE_SIZE, true, true))
     {
         s_eWriting = WRITING_SAVE;
         s_bNANDBusy = true;
     }
     else
     {
-        ReportFailedWrite(s_acSavingName, Orvan_Wii_NAND::GetLastError(), EarlierSave());
+        ReportFailedWrite(s_acSavingName, Orvan_Vela_NAND::GetLastError(), EarlierSave());
         s_bSaveFailed = true;
         s_bNANDError = true;
     }
@@ -446,14 +446,14 @@ void Dosk_Wii_LoadAndSave::RemoveReplaced(const char* pszName)
     bool bSave = false;
     if (SlotOfName(pszName, bSave) >= 0 && !bSave)
     {
-        const int iSize = Orvan_Wii_NAND::GetFileSize(pszName);
+        const int iSize = Orvan_Vela_NAND::GetFileSize(pszName);
         if (iSize >= 0 && iSize != static_cast<int>(IMAGE_SIZE))
             CC::Printf("Save: %s is no placeholder of this game's (it holds %d bytes); it is left alone", pszName,
                        iSize);
         if (iSize != static_cast<int>(IMAGE_SIZE))
             return;
     }
-    Orvan_Wii_NAND::DeleteFile(pszName);
+    Orvan_Vela_NAND::DeleteFile(pszName);
 }
 
 bool Dosk_Wii_LoadAndSave::TakeAFreeSlot()
@@ -545,7 +545,7 @@ bool Dosk_Wii_LoadAndSave::IsProfileNameDuplicate(const Orvan_WChar* pwszName, u
 
 void Dosk_Wii_LoadAndSave::ScanSlots()
 {
-    const u32 uFiles = Orvan_Wii_NAND::ReadHomeDir();
+    const u32 uFiles = Orvan_Vela_NAND::ReadHomeDir();
     for (u32 uSlot = 0; uSlot < SLOTS; ++uSlot)
     {
         s_aacSaveFilenames[uSlot][0] = 0;
@@ -553,7 +553,7 @@ void Dosk_Wii_LoadAndSave::ScanSlots()
     }
     for (u32 i = 0; i < uFiles; ++i)
     {
-        const char* pszName = Orvan_Wii_NAND::GetFilenameInHomeDir(i);
+        const char* pszName = Orvan_Vela_NAND::GetFilenameInHomeDir(i);
         if (!pszName || std::strcmp(pszName, BANNER_FILE) == 0 || std::strlen(pszName) >= FILE_NAME_SIZE)
             continue;
         bool bSave = false;
@@ -575,9 +575,9 @@ void Dosk_Wii_LoadAndSave::ScanSlots()
 void Dosk_Wii_LoadAndSave::ReadDirectory()
 {
     ScanSlots();
-    const Orvan_Wii_NAND::ORVAN_WII_NAND_STATE eState = Orvan_Wii_NAND::GetState();
-    if (s_eWriting != WRITING_NONE || eState == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_READING ||
-        eState == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_WRITING)
+    const Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE eState = Orvan_Vela_NAND::GetState();
+    if (s_eWriting != WRITING_NONE || eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_READING ||
+        eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_WRITING)
         return;
     std::vector<u8> xImage;
     for (u32 uSlot = 0; uSlot < SLOTS; ++uSlot)
@@ -586,8 +586,8 @@ void Dosk_Wii_LoadAndSave::ReadDirectory()
             continue;
         const char* pszFile = s_aacSaveFilenames[uSlot];
         xImage.assign(IMAGE_SIZE, 0);
-        if (Orvan_Wii_NAND::GetFileSize(pszFile) == static_cast<int>(IMAGE_SIZE) &&
-            Orvan_Wii_NAND::ReadFile(pszFile, xImage.data(), IMAGE_SIZE, false) &&
+        if (Orvan_Vela_NAND::GetFileSize(pszFile) == static_cast<int>(IMAGE_SIZE) &&
+            Orvan_Vela_NAND::ReadFile(pszFile, xImage.data(), IMAGE_SIZE, false) &&
             IsImageIntact(xImage.data()) && Dosk_LoadAndSave::ReadProfileSlot(xImage.data(), IMAGE_SIZE, uSlot))
             continue;
         // A save that cannot be read is still there: its slot is not offered
@@ -679,7 +679,7 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_LoadGame(unsigned int uSlot, bool, bool bH
     // not send the game loaded before into the damaged save's slot.
     s_uReadingSlot = uSlot;
     Orvan_GUIMenu_System::CloseMenuPage(PAGE_LOAD_LIST);
-    if (const int iSize = Orvan_Wii_NAND::GetFileSize(s_aacSaveFilenames[uSlot]); iSize != static_cast<int>(IMAGE_SIZE))
+    if (const int iSize = Orvan_Vela_NAND::GetFileSize(s_aacSaveFilenames[uSlot]); iSize != static_cast<int>(IMAGE_SIZE))
     {
         ReportNotWholeSave(s_aacSaveFilenames[uSlot], iSize);
         RefuseLoad();
@@ -690,7 +690,7 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_LoadGame(unsigned int uSlot, bool, bool bH
     s_xReadImage.assign(IMAGE_SIZE, 0);
     s_bReadFailed = false;
     std::memcpy(s_acReadingName, s_aacSaveFilenames[uSlot], FILE_NAME_SIZE);
-    if (!Orvan_Wii_NAND::ReadFile(s_aacSaveFilenames[uSlot], s_xReadImage.data(), IMAGE_SIZE, true))
+    if (!Orvan_Vela_NAND::ReadFile(s_aacSaveFilenames[uSlot], s_xReadImage.data(), IMAGE_SIZE, true))
     {
         OpenPage(PAGE_LOAD_LIST, true, true);
         return true;
@@ -714,24 +714,24 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_CreateNextFile(bool bHelp)
         char acName[FILE_NAME_SIZE];
         PlaceholderName(uSlot, acName);
         StartedWriting(acName);
-        if (Orvan_Wii_NAND::WriteFile(acName, s_xImage.data(), IMAGE_SIZE, true, true))
+        if (Orvan_Vela_NAND::WriteFile(acName, s_xImage.data(), IMAGE_SIZE, true, true))
         {
             s_eWriting = WRITING_PLACEHOLDER;
             s_bNANDBusy = true;
         }
         else
         {
-            ReportFailedWrite(acName, Orvan_Wii_NAND::GetLastError());
+            ReportFailedWrite(acName, Orvan_Vela_NAND::GetLastError());
             s_bSaveFailed = true;
         }
         return true;
     }
     s_bHasImage = false;
     s_bCreatedBanner = true;
-    if (Orvan_Wii_NAND::DoesBannerExist())
+    if (Orvan_Vela_NAND::DoesBannerExist())
         return true;
     StartedWriting(BANNER_FILE);
-    if (Orvan_Wii_NAND::WriteBanner(WiiText(TEXT_BANNER_TITLE), WiiText(TEXT_BANNER_COMMENT), "/graphics/nand_banner.tpl",
+    if (Orvan_Vela_NAND::WriteBanner(WiiText(TEXT_BANNER_TITLE), WiiText(TEXT_BANNER_COMMENT), "/graphics/nand_banner.tpl",
                                     "/graphics/nand_icon.tpl", true))
     {
         s_eWriting = WRITING_BANNER;
@@ -885,14 +885,14 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_CheckNAND(bool bHelp)
     bool bAllFiles = true;
     for (const char* psz : s_aacSaveFilenames)
         bAllFiles = bAllFiles && psz[0];
-    if (bAllFiles && Orvan_Wii_NAND::DoesBannerExist())
+    if (bAllFiles && Orvan_Vela_NAND::DoesBannerExist())
     {
         s_uNANDCheckResult = 0;
         Dosk_Menus::s_bSaveAllowed = true;
         s_bNANDCheckFinished = true;
         return true;
     }
-    const u32 uAnswer = Orvan_Wii_NAND::CheckAvailableSpaceBlocks(SPACE_BLOCKS, SPACE_FILES);
+    const u32 uAnswer = Orvan_Vela_NAND::CheckAvailableSpaceBlocks(SPACE_BLOCKS, SPACE_FILES);
     if (uAnswer & (Console::NAND::kCheckHomeBlocks | Console::NAND::kCheckSystemBlocks))
         s_uNANDCheckResult = 1;
     else if (uAnswer & (Console::NAND::kCheckHomeInodes | Console::NAND::kCheckSystemInodes))
@@ -911,13 +911,13 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_DeleteFiles(bool bHelp)
     for (u32 uSlot = 0; uSlot < SLOTS; ++uSlot)
     {
         if (s_aacSaveFilenames[uSlot][0])
-            Orvan_Wii_NAND::DeleteFile(s_aacSaveFilenames[uSlot]);
+            Orvan_Vela_NAND::DeleteFile(s_aacSaveFilenames[uSlot]);
         s_aacSaveFilenames[uSlot][0] = 0;
         s_abSaveExists[uSlot] = false;
         Dosk_LoadAndSave::ClearProfileSlot(uSlot);
     }
     std::vector<u8>().swap(s_xSlotImage);
-    Orvan_Wii_NAND::DeleteFile(BANNER_FILE);
+    Orvan_Vela_NAND::DeleteFile(BANNER_FILE);
     Dosk_Menus::s_bSaveAllowed = true;
     return true;
 }

@@ -4,8 +4,8 @@
 #include "console/os/Console_OS_Verbose.h"
 #include "console/sc/Console_SC.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
-#include "engine/platform/Orvan_Wii_Input.h"
-#include "engine/platform/Orvan_Wii_Video.h"
+#include "engine/platform/Orvan_Vela_Input.h"
+#include "engine/platform/Orvan_Vela_Video.h"
 
 typedef Orvan_Platform_CommandLine OPCL;
 
@@ -13,10 +13,10 @@ LaunchSettingsRestorer::LaunchSettingsRestorer()
     : m_xHost(Console::OS::GetHostSettings()), m_szDiscRoot(OPCL::s_szDiscRoot), m_szNandRoot(OPCL::s_szNandRoot),
       m_szLanguage(OPCL::s_szLanguage), m_szAudioWav(OPCL::s_szAudioWav), m_szInputScript(OPCL::s_szInputScript),
       m_acInputScript(OPCL::s_acInputScript),
-      m_szScreenshotPath(Orvan_Wii_Video::s_szScreenshotPath), m_szNandDirectory(Console::NAND::GetHostDirectory()),
+      m_szScreenshotPath(Orvan_Vela_Video::s_szScreenshotPath), m_szNandDirectory(Console::NAND::GetHostDirectory()),
       m_axConsoleCommands(OPCL::s_axConsoleCommands), m_bHeadless(OPCL::s_bHeadless),
-      m_bVerbose(Console::OS::IsVerbose()), m_iFrameLimit(OPCL::s_iFrameLimit), m_uFramesRun(OPCL::s_uFramesRun), m_bWindowed(Orvan_Wii_Video::s_bWindowed),
-      m_bUseHostDevices(Orvan_Wii_Input::s_bUseHostDevices), m_ucLanguage(Console::SC::GetLanguage()),
+      m_bVerbose(Console::OS::IsVerbose()), m_iFrameLimit(OPCL::s_iFrameLimit), m_uFramesRun(OPCL::s_uFramesRun), m_bWindowed(Orvan_Vela_Video::s_bWindowed),
+      m_bUseHostDevices(Orvan_Vela_Input::s_bUseHostDevices), m_ucLanguage(Console::SC::GetLanguage()),
       m_bManualTime(Console::OS::IsManualTime()), m_iTime(Console::OS::GetTime()),
       m_xAISystems(Orvan_Core::s_xAISystems)
 {
@@ -53,9 +53,9 @@ LaunchSettingsRestorer::~LaunchSettingsRestorer()
         Console::NAND::SetHostDirectory(m_szNandDirectory.empty() ? nullptr : m_szNandDirectory.c_str(), false);
         Console::OS::SetReportHook(pfnReport);
     }
-    Orvan_Wii_Video::s_szScreenshotPath = m_szScreenshotPath;
-    Orvan_Wii_Video::s_bWindowed = m_bWindowed;
-    Orvan_Wii_Input::s_bUseHostDevices = m_bUseHostDevices;
+    Orvan_Vela_Video::s_szScreenshotPath = m_szScreenshotPath;
+    Orvan_Vela_Video::s_bWindowed = m_bWindowed;
+    Orvan_Vela_Input::s_bUseHostDevices = m_bUseHostDevices;
     Console::SC::SetLanguage(m_ucLanguage);
     Console::OS::SetManualTime(m_bManualTime);
     if (m_bManualTime)

@@ -17,7 +17,7 @@
 #include "engine/core/Orvan_Core.h"
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/platform/Orvan_GX.h"
-#include "engine/platform/Orvan_Wii_Video.h"
+#include "engine/platform/Orvan_Vela_Video.h"
 #include "engine/render/Orvan_Render.h"
 #include "engine/render/Orvan_Texture_Management.h"
 #include "tests/support/TestDisc.h"
@@ -40,11 +40,11 @@ protected:
             ASSERT_GE(iFile, 0);
             close(iFile);
             m_xShot = acPath;
-            Orvan_Wii_Video::s_szScreenshotPath = m_xShot;
+            Orvan_Vela_Video::s_szScreenshotPath = m_xShot;
         }
         else
         {
-            Orvan_Wii_Video::s_bCaptureCommands = true;
+            Orvan_Vela_Video::s_bCaptureCommands = true;
         }
         Orvan_Core::PlatformInitialise();
         Orvan_CommandConsole::EarlyInitialise();
@@ -80,8 +80,8 @@ protected:
         Orvan_Texture_Management::Shutdown();
         Orvan_FileAccess::Shutdown();
         Orvan_Core::PlatformShutdown();
-        Orvan_Wii_Video::s_bCaptureCommands = false;
-        Orvan_Wii_Video::s_szScreenshotPath.clear();
+        Orvan_Vela_Video::s_bCaptureCommands = false;
+        Orvan_Vela_Video::s_szScreenshotPath.clear();
         if (!m_xShot.empty())
             std::remove(m_xShot.c_str());
     }

@@ -395,9 +395,9 @@ TEST_F(Skybox, TheCornersTurnAboutYAtTheFirstDrawAfterAChange)
     EXPECT_TRUE(Orvan_Skybox::s_bNeedToDoRenderSetup);
     Orvan_Skybox::Render();
     EXPECT_FALSE(Orvan_Skybox::s_bNeedToDoRenderSetup);
-    EXPECT_NEAR(Orvan_Wii_Skybox::s_aafVertices[0][0], -1.0f, 1e-6f);
-    EXPECT_NEAR(Orvan_Wii_Skybox::s_aafVertices[0][1], 1.0f, 1e-6f);
-    EXPECT_NEAR(Orvan_Wii_Skybox::s_aafVertices[0][2], 1.0f, 1e-6f);
+    EXPECT_NEAR(Orvan_Vela_Skybox::s_aafVertices[0][0], -1.0f, 1e-6f);
+    EXPECT_NEAR(Orvan_Vela_Skybox::s_aafVertices[0][1], 1.0f, 1e-6f);
+    EXPECT_NEAR(Orvan_Vela_Skybox::s_aafVertices[0][2], 1.0f, 1e-6f);
     // Object colours do not ask for a new set-up; the other setters do.
     Orvan_Skybox::SetObjectColours(1, 2, 3);
     EXPECT_FALSE(Orvan_Skybox::s_bNeedToDoRenderSetup);

@@ -17,7 +17,7 @@
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/files/Orvan_Module_System.h"
 #include "engine/platform/Orvan_GX.h"
-#include "engine/platform/Orvan_Wii_Video.h"
+#include "engine/platform/Orvan_Vela_Video.h"
 #include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Render.h"
 #include "engine/render/Orvan_Texture_Management.h"
@@ -86,7 +86,7 @@ protected:
     void SetUp() override
     {
         Console::OS::GetHostSettings().bHeadless = true;
-        Orvan_Wii_Video::s_bCaptureCommands = true;
+        Orvan_Vela_Video::s_bCaptureCommands = true;
         Orvan_Core::PlatformInitialise();
         Orvan_GX::Initialise();
         Orvan_Camera::SetNumberOfCameras(1);
@@ -113,7 +113,7 @@ protected:
         Orvan_Camera::SetNumberOfCameras(1);
         Orvan_GX::Shutdown();
         Orvan_Core::PlatformShutdown();
-        Orvan_Wii_Video::s_bCaptureCommands = false;
+        Orvan_Vela_Video::s_bCaptureCommands = false;
     }
     // A level of n modules, all seen by camera 0; camera 1 sees module 1 only.
     static void Modules(u32 n)

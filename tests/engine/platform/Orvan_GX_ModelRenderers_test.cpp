@@ -20,7 +20,7 @@
 #include "engine/core/Orvan_Endian.h"
 #include "engine/files/Orvan_Chunk_Stream.h"
 #include "engine/platform/Orvan_GX.h"
-#include "engine/platform/Orvan_Wii_Video.h"
+#include "engine/platform/Orvan_Vela_Video.h"
 #include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Render.h"
 #include "engine/render/Orvan_SortedRender.h"
@@ -81,7 +81,7 @@ protected:
     {
         AnimationTest::SetUp();
         Console::OS::GetHostSettings().bHeadless = true;
-        Orvan_Wii_Video::s_bCaptureCommands = true;
+        Orvan_Vela_Video::s_bCaptureCommands = true;
         Orvan_Core::PlatformInitialise();
         Orvan_GX::Initialise();
         Orvan_Camera::SetNumberOfCameras(2);
@@ -111,7 +111,7 @@ protected:
         Orvan_Camera::SetNumberOfCameras(1);
         Orvan_GX::Shutdown();
         Orvan_Core::PlatformShutdown();
-        Orvan_Wii_Video::s_bCaptureCommands = false;
+        Orvan_Vela_Video::s_bCaptureCommands = false;
         AnimationTest::TearDown();
     }
 

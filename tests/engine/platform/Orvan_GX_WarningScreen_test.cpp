@@ -15,8 +15,8 @@
 #include "console/sc/Console_SC.h"
 #include "engine/core/Orvan_Core.h"
 #include "engine/files/Orvan_FileAccess.h"
-#include "engine/platform/Orvan_Wii_ROMFont.h"
-#include "engine/platform/Orvan_Wii_Video.h"
+#include "engine/platform/Orvan_Vela_ROMFont.h"
+#include "engine/platform/Orvan_Vela_Video.h"
 #include "engine/render/Orvan_Render.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/ShellRun.h"
@@ -38,8 +38,8 @@ protected:
         Console::OS::SetManualTime(true);
         Console::SC::SetLanguage(Console::SC::LANGUAGE_ENGLISH);
         Console::SC::SetAspectRatio(Console::SC::ASPECT_RATIO_4_3);
-        Orvan_Wii_Video::s_bCaptureCommands = true;
-        Orvan_Wii_Video::s_szScreenshotPath.clear();
+        Orvan_Vela_Video::s_bCaptureCommands = true;
+        Orvan_Vela_Video::s_szScreenshotPath.clear();
         Orvan_Core::PlatformInitialise();
         Orvan_FileAccess::Initialise();
     }
@@ -48,7 +48,7 @@ protected:
         Orvan_GX::Shutdown();
         Orvan_FileAccess::Shutdown();
         Orvan_Core::PlatformShutdown();
-        Orvan_Wii_Video::s_bCaptureCommands = false;
+        Orvan_Vela_Video::s_bCaptureCommands = false;
         Console::OS::SetManualTime(false);
         Console::SC::SetLanguage(Console::SC::LANGUAGE_ENGLISH);
         Console::SC::SetAspectRatio(Console::SC::ASPECT_RATIO_4_3);
@@ -237,26 +237,26 @@ TEST_F(WarningScreen, MissingPicturesAndTheWideScreen)
 
 TEST_F(WarningScreen, TheBuiltInFontDrawsTextOnceTheScreenIsReady)
 {
-    Orvan_Wii_ROMFont::Initialise();
-    EXPECT_EQ(Orvan_Wii_ROMFont::RenderString(10, 10, 0, "A"), 0) << "nothing before the graphics layer is ready";
+    Orvan_Vela_ROMFont::Initialise();
+    EXPECT_EQ(Orvan_Vela_ROMFont::RenderString(10, 10, 0, "A"), 0) << "nothing before the graphics layer is ready";
     RunUntilTheGameDraws();
     Orvan_Render::BeginFrame();
-    Orvan_Wii_ROMFont::SetSize(24, 0);
+    Orvan_Vela_ROMFont::SetSize(24, 0);
     GX::Capture::Clear();
-    const int iWidthA = Orvan_Wii_ROMFont::RenderString(10, 10, 0, "A");
+    const int iWidthA = Orvan_Vela_ROMFont::RenderString(10, 10, 0, "A");
     EXPECT_GT(iWidthA, 0);
     ASSERT_EQ(GX::Capture::Draws().size(), 1u);
     EXPECT_EQ(GX::Capture::Draws()[0].uFormat, 7);
     // A tab moves the pen to the next multiple of 8 x (size + spacing): B
     // starts 192 pixels after the first glyph.
     GX::Capture::Clear();
-    Orvan_Wii_ROMFont::RenderString(10, 10, 0, "A\tB");
+    Orvan_Vela_ROMFont::RenderString(10, 10, 0, "A\tB");
     ASSERT_EQ(GX::Capture::Draws().size(), 2u);
     EXPECT_FLOAT_EQ(GX::Capture::Draws()[1].axVertices[0].afPos[0] - GX::Capture::Draws()[0].axVertices[0].afPos[0],
                     192.0f);
     // A new line goes back to the start, one leading lower.
     GX::Capture::Clear();
-    Orvan_Wii_ROMFont::RenderString(10, 10, 0, "A\nA");
+    Orvan_Vela_ROMFont::RenderString(10, 10, 0, "A\nA");
     ASSERT_EQ(GX::Capture::Draws().size(), 2u);
     EXPECT_EQ(GX::Capture::Draws()[1].axVertices[0].afPos[0], GX::Capture::Draws()[0].axVertices[0].afPos[0]);
     EXPECT_GT(GX::Capture::Draws()[1].axVertices[0].afPos[1], GX::Capture::Draws()[0].axVertices[0].afPos[1]);

@@ -22,8 +22,8 @@
 #include "engine/core/Orvan_Thread_System.h"
 #include "engine/core/Orvan_Viewport.h"
 #include "engine/platform/Orvan_GX_Texture_Management.h"
-#include "engine/platform/Orvan_Wii_NAND.h"
-#include "engine/platform/Orvan_Wii_Video.h"
+#include "engine/platform/Orvan_Vela_NAND.h"
+#include "engine/platform/Orvan_Vela_Video.h"
 #include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Render.h"
 #include "engine/render/Orvan_TextureAnimationController.h"
@@ -42,8 +42,8 @@ protected:
     void SetUp() override
     {
         Console::OS::GetHostSettings().bHeadless = true;
-        Orvan_Wii_Video::s_bCaptureCommands = true;
-        Orvan_Wii_Video::s_szScreenshotPath.clear();
+        Orvan_Vela_Video::s_bCaptureCommands = true;
+        Orvan_Vela_Video::s_szScreenshotPath.clear();
         Orvan_Core::PlatformInitialise(); // this thread is the main thread
         Orvan_GX::Initialise();
     }
@@ -51,7 +51,7 @@ protected:
     {
         Orvan_GX::Shutdown();
         Orvan_Core::PlatformShutdown();
-        Orvan_Wii_Video::s_bCaptureCommands = false;
+        Orvan_Vela_Video::s_bCaptureCommands = false;
     }
     static void Frame()
     {
@@ -298,10 +298,10 @@ TEST_F(FrameCycle, SyncedFramesEndOnScreen)
 TEST_F(FrameCycle, ResetWaitsForTheSaveThenRestartsOrLeavesForTheMenu)
 {
     Orvan_GX::s_bResetHasBeenPressed = true;
-    Orvan_Wii_NAND::s_eState = Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_WRITING;
+    Orvan_Vela_NAND::s_eState = Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_WRITING;
     Frame();
     EXPECT_TRUE(Orvan_GX::s_bResetHasBeenPressed) << "latched while the save runs";
-    Orvan_Wii_NAND::s_eState = Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE;
+    Orvan_Vela_NAND::s_eState = Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_IDLE;
     char acDisc[] = "/tmp/dosk_disc_XXXXXX";
     ASSERT_NE(mkdtemp(acDisc), nullptr);
     // Each asks the program to stop, which then shuts the game down as Quit
@@ -526,7 +526,7 @@ TEST(FrameCycleScreenshot, AHeadlessScreenshotRendersAndWritesTheLastFrame)
     ASSERT_GE(iFile, 0);
     close(iFile);
     Console::OS::GetHostSettings().bHeadless = true;
-    Orvan_Wii_Video::s_szScreenshotPath = acPath;
+    Orvan_Vela_Video::s_szScreenshotPath = acPath;
     Orvan_GX::Initialise();
     ASSERT_EQ(GX::GetBackend(), GX::BACKEND_GL) << GX::GetInitError();
     Orvan_Render::BeginFrame();
@@ -552,5 +552,5 @@ TEST(FrameCycleScreenshot, AHeadlessScreenshotRendersAndWritesTheLastFrame)
     EXPECT_EQ(xPixels[4 * (640 * 480) - 2], 30);
     EXPECT_EQ(xPixels[3], 255);
     std::remove(acPath);
-    Orvan_Wii_Video::s_szScreenshotPath.clear();
+    Orvan_Vela_Video::s_szScreenshotPath.clear();
 }

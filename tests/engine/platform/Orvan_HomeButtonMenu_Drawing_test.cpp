@@ -1,4 +1,4 @@
-#include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
+#include "engine/platform/Orvan_Vela_HomeButtonMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 namespace
 {
-typedef Orvan_Wii_HomeButtonMenu HBM;
+typedef Orvan_Vela_HomeButtonMenu HBM;
 
 // The menu and its icon drawn headless over a cleared frame, read back as pixels.
 class HomeButtonMenuDrawing : public RenderFrameFixture

@@ -24,8 +24,8 @@
 #include "engine/core/Orvan_Core.h"
 #include "engine/core/Orvan_Viewport.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
-#include "engine/platform/Orvan_Wii_NAND.h"
-#include "engine/platform/Orvan_Wii_Video.h"
+#include "engine/platform/Orvan_Vela_NAND.h"
+#include "engine/platform/Orvan_Vela_Video.h"
 #include "engine/render/Orvan_SortedRender.h"
 #include "tests/support/CameraRestorer.h"
 #include "tests/support/LaunchSettings.h"
@@ -714,7 +714,7 @@ TEST(DoskProgram, AForcedStopFinishesTheOutputsWhileAThreadHoldsTheInterruptLock
         {
             static ScratchFolder* s_pxFolder = new ScratchFolder;
             Orvan_Platform_CommandLine::s_szAudioWav = s_pxFolder->File("sound.wav");
-            Orvan_Wii_Video::s_szScreenshotPath = s_pxFolder->File("end.png");
+            Orvan_Vela_Video::s_szScreenshotPath = s_pxFolder->File("end.png");
             Console::OS::SetManualTime(true);
             Console::AX::SetOutput(Console::AX::OUTPUT_WAV, Orvan_Platform_CommandLine::s_szAudioWav.c_str());
             Console::AX::Init();
@@ -785,7 +785,7 @@ TEST_F(MainBody, DefaultSaveFolderIsMadeUnderTheUsersDataFolderAtStart)
     struct stat xInfo;
     EXPECT_EQ(stat((szData + "/dosk").c_str(), &xInfo), 0) << "made, so that it is locked from the start";
     alignas(32) static const u8 s_aucSave[32] = {1, 2, 3};
-    ASSERT_TRUE(Orvan_Wii_NAND::WriteFile("save.0", s_aucSave, sizeof(s_aucSave), true, false));
+    ASSERT_TRUE(Orvan_Vela_NAND::WriteFile("save.0", s_aucSave, sizeof(s_aucSave), true, false));
     EXPECT_EQ(stat((szData + "/dosk/save.0").c_str(), &xInfo), 0);
     unlink((szData + "/dosk/save.0").c_str());
     rmdir((szData + "/dosk").c_str());

@@ -13,7 +13,7 @@
 #include "engine/core/Orvan_Core.h"
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/platform/Orvan_GX.h"
-#include "engine/platform/Orvan_Wii_Video.h"
+#include "engine/platform/Orvan_Vela_Video.h"
 #include "engine/render/Orvan_Render.h"
 #include "engine/render/Orvan_Texture_Management.h"
 #include "tests/console/gx/GXGolden.h"

@@ -16,7 +16,7 @@
 #include "engine/particles/Orvan_PFX_System.h"
 #include "engine/particles/Orvan_PFX_Templates.h"
 #include "engine/platform/Orvan_GX.h"
-#include "engine/platform/Orvan_Wii_Video.h"
+#include "engine/platform/Orvan_Vela_Video.h"
 #include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Render.h"
 #include "engine/render/Orvan_Texture_Management.h"
@@ -337,10 +337,10 @@ protected:
             ASSERT_GE(iFile, 0);
             close(iFile);
             m_sShot = acPath;
-            Orvan_Wii_Video::s_szScreenshotPath = m_sShot;
+            Orvan_Vela_Video::s_szScreenshotPath = m_sShot;
         }
         else
-            Orvan_Wii_Video::s_bCaptureCommands = true;
+            Orvan_Vela_Video::s_bCaptureCommands = true;
         Orvan_Core::PlatformInitialise();
         Orvan_CommandConsole::EarlyInitialise();
         Orvan_FileAccess::Initialise();
@@ -372,8 +372,8 @@ protected:
         Orvan_Texture_Management::Shutdown();
         Orvan_FileAccess::Shutdown();
         Orvan_Core::PlatformShutdown();
-        Orvan_Wii_Video::s_bCaptureCommands = false;
-        Orvan_Wii_Video::s_szScreenshotPath.clear();
+        Orvan_Vela_Video::s_bCaptureCommands = false;
+        Orvan_Vela_Video::s_szScreenshotPath.clear();
         if (!m_sShot.empty())
             std::remove(m_sShot.c_str());
     }

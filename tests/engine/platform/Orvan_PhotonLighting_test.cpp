@@ -11,7 +11,7 @@
 #include "engine/files/Orvan_Chunk_Stream.h"
 #include "engine/files/Orvan_Module_System.h"
 #include "engine/platform/Orvan_GX_Texture_Management.h"
-#include "engine/platform/Orvan_Wii_MEM2.h"
+#include "engine/platform/Orvan_Vela_MEM2.h"
 #include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Material_System.h"
 #include "tests/support/RenderFrameFixture.h"
@@ -114,7 +114,7 @@ protected:
         // The wall's texture is made here, not read from the disc.
         m_iWhite = TM::AddTextureMadeInCode("test_white", 1, nullptr);
         const u32 uBytes = Console::TPL::ImageByteSize(Console::TPL::Format_I8, 8, 4);
-        u8* pucTexels = static_cast<u8*>(Orvan_Wii_MEM2::Allocate(uBytes, false));
+        u8* pucTexels = static_cast<u8*>(Orvan_Vela_MEM2::Allocate(uBytes, false));
         ASSERT_NE(pucTexels, nullptr);
         std::fill(pucTexels, pucTexels + uBytes, u8(255));
         ASSERT_TRUE(Orvan_GX_Texture_Management::LoadSlotFromTexels(m_iWhite, pucTexels, uBytes, 8, 4,
@@ -161,7 +161,7 @@ TEST_F(PhotonLighting, TheRenderResetMakesTheMapOnceAndShutdownGivesItBack)
                                                 std::tuple{4096u, 7u, m_iWhite},
                                                 std::tuple{4096u, u32(Console::GX::TF_I8), -1}})
     {
-        u8* pucTexels = static_cast<u8*>(Orvan_Wii_MEM2::Allocate(uBytes, false));
+        u8* pucTexels = static_cast<u8*>(Orvan_Vela_MEM2::Allocate(uBytes, false));
         EXPECT_FALSE(Orvan_GX_Texture_Management::LoadSlotFromTexels(iTo, pucTexels, uBytes, 8, 8, uFormat,
                                                                      Console::GX::CLAMP));
     }

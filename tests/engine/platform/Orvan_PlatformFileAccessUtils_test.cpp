@@ -3,7 +3,7 @@
 #include "console/os/Console_OS.h"
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/input/Orvan_Rumble_System.h"
-#include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
+#include "engine/platform/Orvan_Vela_HomeButtonMenu.h"
 #include "engine/render/Orvan_Render.h"
 #include "engine/sound/Orvan_Sound_System.h"
 #include "tests/support/TestDisc.h"
@@ -45,8 +45,8 @@ protected:
         Orvan_GX::s_bCompletelyDoneStrap = m_bDoneStrap;
         Orvan_Rumble_System::s_bIsInitialised = m_bRumbleInitialised;
         Orvan_Render::s_bEnableScreenClear = m_bScreenClear;
-        Orvan_Wii_HomeButtonMenu::s_bInitialised = m_bHomeMenuInitialised;
-        Orvan_Wii_HomeButtonMenu::m_uState = m_uHomeMenuState;
+        Orvan_Vela_HomeButtonMenu::s_bInitialised = m_bHomeMenuInitialised;
+        Orvan_Vela_HomeButtonMenu::m_uState = m_uHomeMenuState;
         Orvan_PlatformFileAccessUtils::s_bAllowHomeButton = m_bAllowHomeButton;
     }
 
@@ -73,8 +73,8 @@ private:
     const bool m_bDoneStrap = Orvan_GX::s_bCompletelyDoneStrap;
     const bool m_bRumbleInitialised = Orvan_Rumble_System::s_bIsInitialised;
     const bool m_bScreenClear = Orvan_Render::s_bEnableScreenClear;
-    const bool m_bHomeMenuInitialised = Orvan_Wii_HomeButtonMenu::s_bInitialised;
-    const u32 m_uHomeMenuState = Orvan_Wii_HomeButtonMenu::m_uState;
+    const bool m_bHomeMenuInitialised = Orvan_Vela_HomeButtonMenu::s_bInitialised;
+    const u32 m_uHomeMenuState = Orvan_Vela_HomeButtonMenu::m_uState;
     const bool m_bAllowHomeButton = Orvan_PlatformFileAccessUtils::s_bAllowHomeButton;
 };
 } // namespace
@@ -84,19 +84,19 @@ TEST_F(DiscError, DriveStatesMapToErrorCodes)
     const struct
     {
         i32 iStatus;
-        ORVAN_WII_DISC_ERROR eError;
-    } cases[] = {{-1, ORVAN_WII_DISC_ERROR_CANNOT_READ}, {11, ORVAN_WII_DISC_ERROR_CANNOT_READ},
-                 {4, ORVAN_WII_DISC_ERROR_NO_DISC},      {6, ORVAN_WII_DISC_ERROR_WRONG_DISC},
-                 {0, ORVAN_WII_DISC_ERROR_NONE},         {1, ORVAN_WII_DISC_ERROR_NONE},
-                 {2, ORVAN_WII_DISC_ERROR_NONE},         {3, ORVAN_WII_DISC_ERROR_NONE},
-                 {5, ORVAN_WII_DISC_ERROR_NONE},         {7, ORVAN_WII_DISC_ERROR_NONE},
-                 {10, ORVAN_WII_DISC_ERROR_NONE},        {12, ORVAN_WII_DISC_ERROR_NONE},
-                 {13, ORVAN_WII_DISC_ERROR_NONE},        {-2, ORVAN_WII_DISC_ERROR_NONE}};
+        ORVAN_VELA_DISC_ERROR eError;
+    } cases[] = {{-1, ORVAN_VELA_DISC_ERROR_CANNOT_READ}, {11, ORVAN_VELA_DISC_ERROR_CANNOT_READ},
+                 {4, ORVAN_VELA_DISC_ERROR_NO_DISC},      {6, ORVAN_VELA_DISC_ERROR_WRONG_DISC},
+                 {0, ORVAN_VELA_DISC_ERROR_NONE},         {1, ORVAN_VELA_DISC_ERROR_NONE},
+                 {2, ORVAN_VELA_DISC_ERROR_NONE},         {3, ORVAN_VELA_DISC_ERROR_NONE},
+                 {5, ORVAN_VELA_DISC_ERROR_NONE},         {7, ORVAN_VELA_DISC_ERROR_NONE},
+                 {10, ORVAN_VELA_DISC_ERROR_NONE},        {12, ORVAN_VELA_DISC_ERROR_NONE},
+                 {13, ORVAN_VELA_DISC_ERROR_NONE},        {-2, ORVAN_VELA_DISC_ERROR_NONE}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(Orvan_PlatformFileAccessUtils::MapDriveStatus(c.iStatus), c.eError) << c.iStatus;
     }
-    EXPECT_STREQ(Orvan_PlatformFileAccessUtils::PlatformProject_GetDiscErrorString(ORVAN_WII_DISC_ERROR_NONE), "");
+    EXPECT_STREQ(Orvan_PlatformFileAccessUtils::PlatformProject_GetDiscErrorString(ORVAN_VELA_DISC_ERROR_NONE), "");
 }
 
 TEST_F(DiscError, AnIdleDriveReturnsAtOnceAndDrawsNothing)
@@ -139,26 +139,26 @@ TEST_F(DiscError, TheScreenRunsUntilTheErrorClearsAndRestoresEverything)
 
 TEST_F(DiscError, TheHomeMenuIsOfferedAndKeepsTheScreenWhileShowing)
 {
-    Orvan_Wii_HomeButtonMenu::s_bInitialised = true;
+    Orvan_Vela_HomeButtonMenu::s_bInitialised = true;
     Orvan_PlatformFileAccessUtils::s_bAllowHomeButton = true;
-    Orvan_Wii_HomeButtonMenu::Allow(false);
-    Orvan_Wii_HomeButtonMenu::m_uState |= Orvan_Wii_HomeButtonMenu::STATE_RUNNING;
+    Orvan_Vela_HomeButtonMenu::Allow(false);
+    Orvan_Vela_HomeButtonMenu::m_uState |= Orvan_Vela_HomeButtonMenu::STATE_RUNNING;
     PlayDrive({DVD::kStateWrongDisc, DVD::kStateWrongDisc});
     m_onPoll = [](size_t i) {
-        EXPECT_EQ(Orvan_Wii_HomeButtonMenu::IsAllowed(), i > 0);
+        EXPECT_EQ(Orvan_Vela_HomeButtonMenu::IsAllowed(), i > 0);
         // The player closes the menu a few frames after the disc is back.
         if (i == 4)
         {
-            Orvan_Wii_HomeButtonMenu::m_uState &= Orvan_Wii_HomeButtonMenu::STATE_FORBIDDEN;
+            Orvan_Vela_HomeButtonMenu::m_uState &= Orvan_Vela_HomeButtonMenu::STATE_FORBIDDEN;
         }
     };
     EXPECT_TRUE(Orvan_PlatformFileAccessUtils::CheckDiscStatus(nullptr));
     EXPECT_EQ(m_polls, 5u);
-    EXPECT_FALSE(Orvan_Wii_HomeButtonMenu::IsAllowed()) << "its allowed state is restored";
+    EXPECT_FALSE(Orvan_Vela_HomeButtonMenu::IsAllowed()) << "its allowed state is restored";
 
     // Without permission the menu's state is left alone.
     Orvan_PlatformFileAccessUtils::s_bAllowHomeButton = false;
-    m_onPoll = [](size_t) { EXPECT_FALSE(Orvan_Wii_HomeButtonMenu::IsAllowed()); };
+    m_onPoll = [](size_t) { EXPECT_FALSE(Orvan_Vela_HomeButtonMenu::IsAllowed()); };
     PlayDrive({DVD::kStateFatalError});
     EXPECT_TRUE(Orvan_PlatformFileAccessUtils::CheckDiscStatus(nullptr));
 }

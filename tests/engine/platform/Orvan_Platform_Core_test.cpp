@@ -8,7 +8,7 @@
 #include "console/os/Console_OS.h"
 #include "console/sc/Console_SC.h"
 #include "engine/platform/Orvan_PlatformFileAccessUtils.h"
-#include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
+#include "engine/platform/Orvan_Vela_HomeButtonMenu.h"
 #include "engine/render/Orvan_Camera.h"
 #include "engine/platform/Orvan_GX.h"
 #include "game/core/Dosk_Game_Core.h"
@@ -81,9 +81,9 @@ TEST(GameCorePlatformHooks, DoLoadNeverRunsTheLoad)
 TEST(GameCorePlatformHooks, HomeButtonForbiddenDuringALoad)
 {
     Dosk_Game_Core::Platform_InitialiseBeforeLoad();
-    EXPECT_FALSE(Orvan_Wii_HomeButtonMenu::IsAllowed());
+    EXPECT_FALSE(Orvan_Vela_HomeButtonMenu::IsAllowed());
     EXPECT_FALSE(Orvan_PlatformFileAccessUtils::s_bAllowHomeButton);
     Dosk_Game_Core::Platform_InitialiseAfterLoad();
-    EXPECT_TRUE(Orvan_Wii_HomeButtonMenu::IsAllowed());
+    EXPECT_TRUE(Orvan_Vela_HomeButtonMenu::IsAllowed());
     EXPECT_TRUE(Orvan_PlatformFileAccessUtils::s_bAllowHomeButton);
 }

@@ -8,7 +8,7 @@
 #include "console/gx/Console_GX_Capture.h"
 #include "engine/platform/Orvan_GX.h"
 #include "engine/platform/Orvan_GX_Texture_Management.h"
-#include "engine/platform/Orvan_Wii_MEM2.h"
+#include "engine/platform/Orvan_Vela_MEM2.h"
 #include "tools/TPLWriter.h"
 
 namespace GX = Console::GX;
@@ -43,7 +43,7 @@ protected:
         if (bAlpha)
             axImages.push_back(TPLWriter_SolidRGB5A3(8, 8, 0x7000));
         const std::vector<u8> xFile = TPLWriter_Write(axImages);
-        u8* pucFile = static_cast<u8*>(Orvan_Wii_MEM2::Allocate(xFile.size(), false));
+        u8* pucFile = static_cast<u8*>(Orvan_Vela_MEM2::Allocate(xFile.size(), false));
         ASSERT_NE(pucFile, nullptr);
         std::copy(xFile.begin(), xFile.end(), pucFile);
         ASSERT_TRUE(Orvan_GX_Texture_Management::LoadSlot(TEXTURE_SLOT, pucFile, static_cast<u32>(xFile.size())));

@@ -15,7 +15,7 @@
 #include "engine/physics/Orvan_Dynamic_Extents.h"
 #include "engine/physics/Orvan_Physics_Object.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
-#include "engine/platform/Orvan_Wii_Input.h"
+#include "engine/platform/Orvan_Vela_Input.h"
 #include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Font_System.h"
 #include "engine/render/Orvan_Render.h"
@@ -513,7 +513,7 @@ TEST_F(GameStates, StartUpAndShutdownRunInTheirOrders)
                                                      "Dosk_HUD::Initialise", "Dosk_Score_System::AddConsoleVars",
                                                      "Dosk_PlayerUpgrades::Initialise", "Dosk_Settings::Initialise"}));
     EXPECT_EQ(Orvan_Random::s_xSeededGenerator.a, 0xFFFFFFFFu);
-    EXPECT_EQ(Orvan_Wii_Input::s_uMaxAllowedControllers, 2u);
+    EXPECT_EQ(Orvan_Vela_Input::s_uMaxAllowedControllers, 2u);
     EXPECT_TRUE(Orvan_Render::s_bRenderForWidescreen);
     EXPECT_EQ(Orvan_Render::s_uDisplayFlushes - uFlushesLate, 1u) << "flushed once as the setting changed";
     ASSERT_NE(Orvan_Physics_Object::s_pfnDefaultFlagsOfPolysToIgnore, nullptr);

@@ -31,9 +31,9 @@ TEST(ProjectHooks, TheEngineAsksTheGameOnlyOnceInstalled)
         return std::vector<std::string>{
             std::to_string(Orvan_LoadAndSave::Project_LoadFromBuffer(&xHeader, pcAt, xSave.data() + xSave.size())),
             std::to_string(Orvan_Entity_System::Project_ClientCreateEntity(&xCreate)),
-            Orvan_PlatformFileAccessUtils::PlatformProject_GetDiscErrorString(ORVAN_WII_DISC_ERROR_NO_DISC)};
+            Orvan_PlatformFileAccessUtils::PlatformProject_GetDiscErrorString(ORVAN_VELA_DISC_ERROR_NO_DISC)};
     };
     EXPECT_EQ(Answers(), (std::vector<std::string>{"0", "0", ""}));
     Dosk_ProjectHooks::Install();
-    EXPECT_EQ(Answers(), (std::vector<std::string>{"1", "1", Dosk_Core::PlatformProject_GetDiscErrorString(ORVAN_WII_DISC_ERROR_NO_DISC)}));
+    EXPECT_EQ(Answers(), (std::vector<std::string>{"1", "1", Dosk_Core::PlatformProject_GetDiscErrorString(ORVAN_VELA_DISC_ERROR_NO_DISC)}));
 }

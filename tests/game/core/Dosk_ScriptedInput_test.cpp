@@ -9,7 +9,7 @@
 #include "console/pad/Console_PAD.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
-#include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
+#include "engine/platform/Orvan_Vela_HomeButtonMenu.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
 #include "game/core/Dosk_Core.h"
 #include "game/core/Dosk_Game_Core.h"
@@ -49,9 +49,9 @@ TEST(DoskScriptedInput, TheHomeMenuOpensInPlayAndClosesAgain)
                                  "50 0 press B\n51 0 release B\n";
     const std::vector<std::string> axLines = RunWithScript(szScript);
     // The menu drew from the frame after HOME until B, about thirty frames.
-    EXPECT_GE(Orvan_Wii_HomeButtonMenu::s_uMenuDraws, 25u);
-    EXPECT_LE(Orvan_Wii_HomeButtonMenu::s_uMenuDraws, 31u);
-    EXPECT_FALSE(Orvan_Wii_HomeButtonMenu::IsActive());
+    EXPECT_GE(Orvan_Vela_HomeButtonMenu::s_uMenuDraws, 25u);
+    EXPECT_LE(Orvan_Vela_HomeButtonMenu::s_uMenuDraws, 31u);
+    EXPECT_FALSE(Orvan_Vela_HomeButtonMenu::IsActive());
     EXPECT_EQ(std::count(axLines.begin(), axLines.end(), "Level won after 1.02 seconds"), 1);
 }
 

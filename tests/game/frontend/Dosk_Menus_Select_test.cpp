@@ -16,7 +16,7 @@
 #include "engine/gui/Orvan_GUIMenu_Widget.h"
 #include "engine/core/Orvan_Timers.h"
 #include "console/pad/Console_PAD.h"
-#include "engine/platform/Orvan_Wii_NAND.h"
+#include "engine/platform/Orvan_Vela_NAND.h"
 #include "game/cutscene/Dosk_Credits_System.h"
 #include "engine/input/Orvan_Input.h"
 #include "engine/platform/Orvan_GX.h"
@@ -1260,11 +1260,11 @@ TEST_F(Platform, LevelFilesAreFoundBelowTheLevelFolder)
 
 TEST_F(Platform, CorruptSaveDataStopsTheGameOnTheMainThread)
 {
-    EXPECT_EQ(Orvan_Wii_NAND::s_pfnNANDCorruptCallback, &M::OpenCorruptScreen);
+    EXPECT_EQ(Orvan_Vela_NAND::s_pfnNANDCorruptCallback, &M::OpenCorruptScreen);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            std::thread xWorker([] { Orvan_Wii_NAND::s_pfnNANDCorruptCallback(); });
+            std::thread xWorker([] { Orvan_Vela_NAND::s_pfnNANDCorruptCallback(); });
             xWorker.join();
             if (M::IsCorruptScreenPending())
                 M::Update();

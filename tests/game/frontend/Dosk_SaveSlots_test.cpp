@@ -4,8 +4,8 @@
 #include "engine/core/Orvan_Endian.h"
 #include "engine/files/Orvan_SaveBlock.h"
 #include "engine/input/Orvan_Input.h"
-#include "engine/platform/Orvan_Wii_Controller.h"
-#include "engine/platform/Orvan_Wii_NAND.h"
+#include "engine/platform/Orvan_Vela_Controller.h"
+#include "engine/platform/Orvan_Vela_NAND.h"
 #include "game/core/Dosk_Settings.h"
 #include "game/frontend/Dosk_LoadAndSave.h"
 #include "game/frontend/Dosk_Menus.h"
@@ -63,11 +63,11 @@ void Settle()
     NAND::WaitIdle();
     WLS::Update();
 }
-int Size(const char* pszName) { return Orvan_Wii_NAND::GetFileSize(pszName); }
+int Size(const char* pszName) { return Orvan_Vela_NAND::GetFileSize(pszName); }
 void Put(const char* pszName, u32 uSize)
 {
     const std::vector<u8> x(uSize, 0x5A);
-    ASSERT_TRUE(Orvan_Wii_NAND::WriteFile(pszName, x.data(), uSize, true, false));
+    ASSERT_TRUE(Orvan_Vela_NAND::WriteFile(pszName, x.data(), uSize, true, false));
 }
 // The game in play is slot uSlot's.
 void PlayIn(u32 uSlot)
@@ -189,7 +189,7 @@ TEST_F(SaveSlots, TheScanReadsSlotsAndDeletesNothing)
     for (const char* psz : {"Bob.1", "empty0", "Carl.1", "empty1", "x.7"})
         EXPECT_EQ(Size(psz), 16) << psz;
     // Names alike in their first ten characters are one save's.
-    Orvan_Wii_NAND::DeleteFile("Carl.1");
+    Orvan_Vela_NAND::DeleteFile("Carl.1");
     WLS::ScanSlots();
     EXPECT_TRUE(WLS::IsProfileNameDuplicate(u"Bob", 0));
     EXPECT_FALSE(WLS::IsProfileNameDuplicate(u"Bill", 0));
@@ -209,7 +209,7 @@ TEST_F(SaveSlots, ASaveReplacesTheSlotsFileOnlyOnceCommitted)
     // The block is the checkpoint again; the image written held the tail.
     EXPECT_EQ(DLS::s_pxMidLevelSaveBlock->GetUsed(), uUsed);
     std::vector<u8> xImage(WLS::IMAGE_SIZE);
-    ASSERT_TRUE(Orvan_Wii_NAND::ReadFile("Alice.1", xImage.data(), WLS::IMAGE_SIZE, false));
+    ASSERT_TRUE(Orvan_Vela_NAND::ReadFile("Alice.1", xImage.data(), WLS::IMAGE_SIZE, false));
     EXPECT_TRUE(DLS::LoadDataValidationFunction(xImage.data(), WLS::IMAGE_SIZE, 0));
     WLS::ConsoleCmd_SaveSuccess(false);
     EXPECT_EQ(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_SAVED));
@@ -290,7 +290,7 @@ TEST_F(SaveSlots, ALoadAppliesOnlyASaveThatHoldsTogether)
     p.CompleteLevel(5);
     SaveAs(u"Alice");
     std::vector<u8> xGood(WLS::IMAGE_SIZE);
-    ASSERT_TRUE(Orvan_Wii_NAND::ReadFile("Alice.1", xGood.data(), WLS::IMAGE_SIZE, false));
+    ASSERT_TRUE(Orvan_Vela_NAND::ReadFile("Alice.1", xGood.data(), WLS::IMAGE_SIZE, false));
     const u32 uTail = DLS::FindProfileTail(xGood.data(), WLS::IMAGE_SIZE);
     ASSERT_GT(uTail, 0u);
     const u32 uProfile = uTail + Orvan_BE_ReadU32(&xGood[uTail + 4]);
@@ -327,8 +327,8 @@ TEST_F(SaveSlots, ALoadAppliesOnlyASaveThatHoldsTogether)
         // Checked again, so that what is refused is the structure.
         if (x.size() == WLS::IMAGE_SIZE)
             WLS::SealImage(x.data());
-        Orvan_Wii_NAND::DeleteFile("Alice.1");
-        ASSERT_TRUE(Orvan_Wii_NAND::WriteFile("Alice.1", x.data(), static_cast<u32>(x.size()), true, false));
+        Orvan_Vela_NAND::DeleteFile("Alice.1");
+        ASSERT_TRUE(Orvan_Vela_NAND::WriteFile("Alice.1", x.data(), static_cast<u32>(x.size()), true, false));
         const std::vector<u8> xCheckpoint(DLS::s_pxMidLevelSaveBlock->GetStart(),
                                           DLS::s_pxMidLevelSaveBlock->GetStart() + DLS::s_pxMidLevelSaveBlock->GetUsed());
         WLS::ScanSlots();
@@ -351,7 +351,7 @@ TEST_F(SaveSlots, ALoadAppliesOnlyASaveThatHoldsTogether)
     // again.
     SetUp();
     DLS::SetLevelFileName("envs\\other");
-    ASSERT_TRUE(Orvan_Wii_NAND::WriteFile("Alice.1", xGood.data(), WLS::IMAGE_SIZE, true, false));
+    ASSERT_TRUE(Orvan_Vela_NAND::WriteFile("Alice.1", xGood.data(), WLS::IMAGE_SIZE, true, false));
     WLS::ScanSlots();
     DLS::DoMemCardLoad();
     WLS::ConsoleCmd_LoadGame(1, false, false);
@@ -379,7 +379,7 @@ TEST_F(SaveSlots, ASaveDamagedByOneByteIsRefusedWholeAndKept)
     p.CompleteLevel(5);
     SaveAs(u"Alice");
     std::vector<u8> xGood(WLS::IMAGE_SIZE);
-    ASSERT_TRUE(Orvan_Wii_NAND::ReadFile("Alice.1", xGood.data(), WLS::IMAGE_SIZE, false));
+    ASSERT_TRUE(Orvan_Vela_NAND::ReadFile("Alice.1", xGood.data(), WLS::IMAGE_SIZE, false));
     const u8 aucName[] = {0, 'l', 0, 'i', 0, 'c', 0, 'e'};
     const auto itName = std::search(xGood.begin(), xGood.end(), std::begin(aucName), std::end(aucName));
     ASSERT_NE(itName, xGood.end());
@@ -409,7 +409,7 @@ TEST_F(SaveSlots, ASaveDamagedByOneByteIsRefusedWholeAndKept)
             std::fill(x.end() - WLS::CHECK_SIZE, x.end(), 0);
         if (c.iAt >= 0)
             x[static_cast<size_t>(c.iAt)] ^= 0x01;
-        ASSERT_TRUE(Orvan_Wii_NAND::WriteFile("Alice.1", x.data(), WLS::IMAGE_SIZE, true, false));
+        ASSERT_TRUE(Orvan_Vela_NAND::WriteFile("Alice.1", x.data(), WLS::IMAGE_SIZE, true, false));
         WLS::ScanSlots();
         DLS::DoMemCardLoad();
         WLS::ConsoleCmd_LoadGame(1, false, false);
@@ -424,7 +424,7 @@ TEST_F(SaveSlots, ASaveDamagedByOneByteIsRefusedWholeAndKept)
         EXPECT_NE(std::u16string(p.GetProfileName()), u"Amice");
         EXPECT_STREQ(DLS::s_szLevelFileName, "envs\\e03");
         std::vector<u8> xKept(WLS::IMAGE_SIZE);
-        ASSERT_TRUE(Orvan_Wii_NAND::ReadFile("Alice.1", xKept.data(), WLS::IMAGE_SIZE, false));
+        ASSERT_TRUE(Orvan_Vela_NAND::ReadFile("Alice.1", xKept.data(), WLS::IMAGE_SIZE, false));
         EXPECT_EQ(xKept, x) << "the file is kept as it was";
     }
 }
@@ -437,7 +437,7 @@ TEST_F(SaveSlots, ASaveOfTheWrongSizeIsRefusedInOneLineNamingIt)
     p.CompleteLevel(5);
     SaveAs(u"Alice");
     std::vector<u8> xGood(WLS::IMAGE_SIZE);
-    ASSERT_TRUE(Orvan_Wii_NAND::ReadFile("Alice.1", xGood.data(), WLS::IMAGE_SIZE, false));
+    ASSERT_TRUE(Orvan_Vela_NAND::ReadFile("Alice.1", xGood.data(), WLS::IMAGE_SIZE, false));
     const std::string szHost = m_xFolder.File("Alice.1");
     const u64 uHuge = u64(3) << 30;
     const struct
@@ -523,7 +523,7 @@ TEST_F(SaveSlots, ALoadSignalledBeforeTheReadHasEndedWaitsForIt)
     // Saving goes on; switched off, it says so.
     WLS::ConsoleCmd_Finish(false);
     PLS::Update();
-    Orvan_Wii_NAND::DeleteFile("Alice.1");
+    Orvan_Vela_NAND::DeleteFile("Alice.1");
     SaveAs(u"Alice");
     EXPECT_EQ(Size("Alice.1"), static_cast<int>(WLS::IMAGE_SIZE));
     EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{});
@@ -655,7 +655,7 @@ public:
     void Hold(u32 uKey, bool bHeld) { m_pfCurrent[uKey] = bHeld ? 1.0f : 0.0f; }
 
 private:
-    static constexpr u32 KEYS = Orvan_Wii_Controller::NUM_KEYS;
+    static constexpr u32 KEYS = Orvan_Vela_Controller::NUM_KEYS;
 };
 } // namespace
 
@@ -679,7 +679,7 @@ TEST_F(SaveSlots, ANewGameTakesAnEmptySlotAtOnceAndAFullOneOnlyOnceConfirmed)
         SCOPED_TRACE(c.uSlot);
         Dosk_Settings::Initialise();
         WLS::s_bFinished = false;
-        xRemote.Hold(Orvan_Wii_Controller::KEY_2, c.bHeld2);
+        xRemote.Hold(Orvan_Vela_Controller::KEY_2, c.bHeld2);
         WLS::ConsoleCmd_NewGame(c.uSlot, false, false);
         EXPECT_EQ(WLS::s_bFinished, c.bFinished);
         EXPECT_EQ(WLS::s_uProfileIndex, c.uIndex);
@@ -933,7 +933,7 @@ std::vector<float> SavedIn(const char* pszFile, u32 uSlot = 1)
 std::vector<u8> Bytes(const char* pszFile)
 {
     std::vector<u8> x(WLS::IMAGE_SIZE);
-    EXPECT_TRUE(Orvan_Wii_NAND::ReadFile(pszFile, x.data(), WLS::IMAGE_SIZE, false)) << pszFile;
+    EXPECT_TRUE(Orvan_Vela_NAND::ReadFile(pszFile, x.data(), WLS::IMAGE_SIZE, false)) << pszFile;
     return x;
 }
 } // namespace
@@ -1172,7 +1172,7 @@ TEST_F(SaveSlots, AFailedSaveSaysWhyAndWhetherTheEarlierSaveIsKept)
         {"a full disc", [] { s_iFailWrites = 1; }, NO_ROOM + "; the earlier save is kept"},
         {"a full disc, the slot's first save",
          [] {
-             Orvan_Wii_NAND::DeleteFile("Alice.1");
+             Orvan_Vela_NAND::DeleteFile("Alice.1");
              WLS::ScanSlots();
              s_iFailWrites = 1;
          },
@@ -1499,7 +1499,7 @@ TEST_F(SavePages, TheMainMenuWritesOnlyAGameWithASlotWhoseOptionsChanged)
         PLS::Update();
         EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{});
         EXPECT_EQ(PLS::s_iProfileSlotIndex, c.bSlot ? 1 : -1);
-        EXPECT_EQ(Orvan_Wii_NAND::ReadHomeDir(), c.bSlot ? 1u : 0u) << "the slot's save alone";
+        EXPECT_EQ(Orvan_Vela_NAND::ReadHomeDir(), c.bSlot ? 1u : 0u) << "the slot's save alone";
     }
 }
 

@@ -15,7 +15,7 @@
 #include "engine/files/Orvan_Chunk_Stream.h"
 #include "engine/files/Orvan_Module_System.h"
 #include "engine/platform/Orvan_GX.h"
-#include "engine/platform/Orvan_Wii_Video.h"
+#include "engine/platform/Orvan_Vela_Video.h"
 #include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Material_System.h"
 #include "engine/files/Orvan_FileAccess.h"
@@ -48,7 +48,7 @@ protected:
     void SetUp() override
     {
         Console::OS::GetHostSettings().bHeadless = true;
-        Orvan_Wii_Video::s_bCaptureCommands = true;
+        Orvan_Vela_Video::s_bCaptureCommands = true;
         Orvan_Core::PlatformInitialise();
         Orvan_GX::Initialise();
         // The outline pass's vertex layout: texture coordinate 1 as bytes.
@@ -106,7 +106,7 @@ protected:
         Orvan_Photon_System::Shutdown();
         Orvan_GX::Shutdown();
         Orvan_Core::PlatformShutdown();
-        Orvan_Wii_Video::s_bCaptureCommands = false;
+        Orvan_Vela_Video::s_bCaptureCommands = false;
     }
 };
 } // namespace

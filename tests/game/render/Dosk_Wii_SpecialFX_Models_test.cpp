@@ -14,7 +14,7 @@
 #include "engine/platform/Orvan_GX.h"
 #include "engine/platform/Orvan_GX_HierarchyRenderer.h"
 #include "engine/platform/Orvan_GX_SmoothSkinRenderer.h"
-#include "engine/platform/Orvan_Wii_Video.h"
+#include "engine/platform/Orvan_Vela_Video.h"
 #include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Render.h"
 #include "game/render/Dosk_SpecialFX.h"
@@ -43,7 +43,7 @@ protected:
     {
         AnimationTest::SetUp();
         Console::OS::GetHostSettings().bHeadless = true;
-        Orvan_Wii_Video::s_bCaptureCommands = true;
+        Orvan_Vela_Video::s_bCaptureCommands = true;
         Orvan_Core::PlatformInitialise();
         Orvan_CommandConsole::EarlyInitialise();
         Orvan_GX::Initialise();
@@ -79,7 +79,7 @@ protected:
         Orvan_GX::Shutdown();
         Orvan_CommandConsole::Shutdown();
         Orvan_Core::PlatformShutdown();
-        Orvan_Wii_Video::s_bCaptureCommands = false;
+        Orvan_Vela_Video::s_bCaptureCommands = false;
         AnimationTest::TearDown();
     }
     // A two-bone rigid model whose four vertices carry the tag words given,

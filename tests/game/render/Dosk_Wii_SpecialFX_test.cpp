@@ -8,7 +8,7 @@
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Core.h"
 #include "engine/platform/Orvan_GX.h"
-#include "engine/platform/Orvan_Wii_Video.h"
+#include "engine/platform/Orvan_Vela_Video.h"
 #include "engine/render/Orvan_Camera.h"
 #include "engine/render/Orvan_Render.h"
 
@@ -58,10 +58,10 @@ protected:
     void SetUp() override
     {
         Console::OS::GetHostSettings().bHeadless = true;
-        Orvan_Wii_Video::s_bCaptureCommands = false;
+        Orvan_Vela_Video::s_bCaptureCommands = false;
         // Headless graphics draw for real only when a screenshot is asked
         // for; no frame ends here, so none is written.
-        Orvan_Wii_Video::s_szScreenshotPath = testing::TempDir() + "outline-pass-unused.png";
+        Orvan_Vela_Video::s_szScreenshotPath = testing::TempDir() + "outline-pass-unused.png";
         Orvan_Core::PlatformInitialise();
         Orvan_GX::Initialise();
         ASSERT_EQ(GX::GetBackend(), GX::BACKEND_GL) << GX::GetInitError();
@@ -80,8 +80,8 @@ protected:
         Orvan_CommandConsole::Shutdown();
         Orvan_GX::Shutdown();
         Orvan_Core::PlatformShutdown();
-        std::remove(Orvan_Wii_Video::s_szScreenshotPath.c_str());
-        Orvan_Wii_Video::s_szScreenshotPath.clear();
+        std::remove(Orvan_Vela_Video::s_szScreenshotPath.c_str());
+        Orvan_Vela_Video::s_szScreenshotPath.clear();
     }
 
     // A screen rectangle in one flat tag colour.

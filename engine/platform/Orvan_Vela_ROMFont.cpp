@@ -1,4 +1,4 @@
-#include "engine/platform/Orvan_Wii_ROMFont.h"
+#include "engine/platform/Orvan_Vela_ROMFont.h"
 
 #include "console/font/Console_Font.h"
 #include "console/gx/Console_GX.h"
@@ -16,10 +16,10 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 namespace GX = Console::GX;
 namespace Font = Console::Font;
 
-unsigned char* Orvan_Wii_ROMFont::s_pxFontData = nullptr;
-short Orvan_Wii_ROMFont::s_sFontSize = 0;
-short Orvan_Wii_ROMFont::s_sFontSpace = -16;
-const void* Orvan_Wii_ROMFont::s_pvLastSheet = nullptr;
+unsigned char* Orvan_Vela_ROMFont::s_pxFontData = nullptr;
+short Orvan_Vela_ROMFont::s_sFontSize = 0;
+short Orvan_Vela_ROMFont::s_sFontSpace = -16;
+const void* Orvan_Vela_ROMFont::s_pvLastSheet = nullptr;
 
 namespace
 {
@@ -29,12 +29,12 @@ constexpr u32 SJIS_FONT_BYTES = 0x120F00;
 const Font::Header& Header()
 {
     static Font::Header s_xHeader;
-    std::memcpy(&s_xHeader, Orvan_Wii_ROMFont::s_pxFontData, sizeof s_xHeader);
+    std::memcpy(&s_xHeader, Orvan_Vela_ROMFont::s_pxFontData, sizeof s_xHeader);
     return s_xHeader;
 }
 } // namespace
 
-void Orvan_Wii_ROMFont::Initialise()
+void Orvan_Vela_ROMFont::Initialise()
 {
     if (s_pxFontData != nullptr)
         return; // loaded once, kept for the program's life
@@ -48,13 +48,13 @@ void Orvan_Wii_ROMFont::Initialise()
     s_sFontSpace = -16;
 }
 
-void Orvan_Wii_ROMFont::SetSize(short sSize, short sSpace)
+void Orvan_Vela_ROMFont::SetSize(short sSize, short sSpace)
 {
     s_sFontSize = static_cast<short>(sSize * 16);
     s_sFontSpace = static_cast<short>(sSpace * 16);
 }
 
-void Orvan_Wii_ROMFont::DrawFontChar(int iX, int iY, int iZ, int iS, int iT)
+void Orvan_Vela_ROMFont::DrawFontChar(int iX, int iY, int iZ, int iS, int iT)
 {
     const Font::Header& h = Header();
     const int iSize = s_sFontSize;
@@ -73,7 +73,7 @@ void Orvan_Wii_ROMFont::DrawFontChar(int iX, int iY, int iZ, int iS, int iT)
     GX::End();
 }
 
-int Orvan_Wii_ROMFont::RenderString(short sX, short sY, short sZ, const char* pszText)
+int Orvan_Vela_ROMFont::RenderString(short sX, short sY, short sZ, const char* pszText)
 {
     if (!Orvan_GX::ReadyToDraw() || s_pxFontData == nullptr || pszText == nullptr)
         return 0;

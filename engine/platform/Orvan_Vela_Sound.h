@@ -8,7 +8,7 @@
 class Orvan_Chunk_Header;
 class Orvan_Wii_Bink;
 
-class Orvan_Wii_Sound
+class Orvan_Vela_Sound
 {
 public:
     enum : u32
@@ -68,7 +68,7 @@ public:
 
 // The table of a resource file's streamed sounds: a reserved word, a count,
 // then (name hash, offset, size) per sound.
-class Orvan_Chunk_ResourceFile_Wii_StreamedSounds
+class Orvan_Chunk_ResourceFile_Vela_StreamedSounds
 {
 public:
     static constexpr u32 RECORD_BYTES = 12;

@@ -1,4 +1,4 @@
-#include "engine/platform/Orvan_Wii_NAND.h"
+#include "engine/platform/Orvan_Vela_NAND.h"
 #include "console/os/Console_OS.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
 #include "tests/support/ScratchFolder.h"
@@ -33,9 +33,9 @@ protected:
     {
         NAND::WaitIdle();
         NAND::SetFaultHook(nullptr);
-        Orvan_Wii_NAND::s_pfnNANDCorruptCallback = nullptr;
+        Orvan_Vela_NAND::s_pfnNANDCorruptCallback = nullptr;
         // Synchronous operations keep the state a failed asynchronous one left.
-        Orvan_Wii_NAND::s_eState = m_eState;
+        Orvan_Vela_NAND::s_eState = m_eState;
     }
 
     static void Watch()
@@ -61,14 +61,14 @@ protected:
     }
 
     // Waits for the asynchronous chain to end and returns the final state.
-    static Orvan_Wii_NAND::ORVAN_WII_NAND_STATE Finish()
+    static Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE Finish()
     {
         NAND::WaitIdle();
-        return Orvan_Wii_NAND::GetState();
+        return Orvan_Vela_NAND::GetState();
     }
 
     ScratchFolder m_xFolder;
-    const Orvan_Wii_NAND::ORVAN_WII_NAND_STATE m_eState = Orvan_Wii_NAND::GetState();
+    const Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE m_eState = Orvan_Vela_NAND::GetState();
 };
 
 // A buffer of `size` bytes at a chosen misalignment from 32, with a guard
@@ -102,9 +102,9 @@ TEST_F(WiiNAND, ReadsFilesIntoBuffersOfExactlyTheirLength)
                 const std::vector<u8> bytes = ScratchPattern(length, length);
                 m_xFolder.Write("f", bytes);
                 GuardedBuffer buffer(length, misalign);
-                ASSERT_TRUE(Orvan_Wii_NAND::ReadFile("f", buffer.Data(), length, async))
+                ASSERT_TRUE(Orvan_Vela_NAND::ReadFile("f", buffer.Data(), length, async))
                     << length << " " << misalign << " " << async;
-                ASSERT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE) << length << " " << misalign;
+                ASSERT_EQ(Finish(), Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_IDLE) << length << " " << misalign;
                 EXPECT_TRUE(length == 0 || std::memcmp(buffer.Data(), bytes.data(), length) == 0) << length;
                 EXPECT_TRUE(buffer.GuardIntact()) << length << " " << misalign << " " << async;
             }
@@ -116,19 +116,19 @@ TEST_F(WiiNAND, ReadIntoABufferOneByteShortFails)
 {
     m_xFolder.Write("f", ScratchPattern(33, 1));
     GuardedBuffer buffer(32, 0);
-    EXPECT_FALSE(Orvan_Wii_NAND::ReadFile("f", buffer.Data(), 32, false));
+    EXPECT_FALSE(Orvan_Vela_NAND::ReadFile("f", buffer.Data(), 32, false));
     EXPECT_TRUE(buffer.GuardIntact());
     // The asynchronous read fails the same way, and says so in its state.
-    EXPECT_TRUE(Orvan_Wii_NAND::ReadFile("f", buffer.Data(), 32, true));
-    EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED);
+    EXPECT_TRUE(Orvan_Vela_NAND::ReadFile("f", buffer.Data(), 32, true));
+    EXPECT_EQ(Finish(), Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_FAILED);
     EXPECT_TRUE(buffer.GuardIntact());
     // A failed read does not block the next one.
     GuardedBuffer big(33, 0);
-    EXPECT_TRUE(Orvan_Wii_NAND::ReadFile("f", big.Data(), 33, true));
-    EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE);
-    EXPECT_FALSE(Orvan_Wii_NAND::ReadFile("missing", big.Data(), 33, false));
-    EXPECT_TRUE(Orvan_Wii_NAND::ReadFile("missing", big.Data(), 33, true));
-    EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED);
+    EXPECT_TRUE(Orvan_Vela_NAND::ReadFile("f", big.Data(), 33, true));
+    EXPECT_EQ(Finish(), Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_IDLE);
+    EXPECT_FALSE(Orvan_Vela_NAND::ReadFile("missing", big.Data(), 33, false));
+    EXPECT_TRUE(Orvan_Vela_NAND::ReadFile("missing", big.Data(), 33, true));
+    EXPECT_EQ(Finish(), Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_FAILED);
 }
 
 TEST_F(WiiNAND, UnalignedReadGoesThroughTheBounceBufferInPieces)
@@ -139,8 +139,8 @@ TEST_F(WiiNAND, UnalignedReadGoesThroughTheBounceBufferInPieces)
         GuardedBuffer buffer(40010, 3);
         g_axSeen.clear();
         Watch();
-        ASSERT_TRUE(Orvan_Wii_NAND::ReadFile("f", buffer.Data(), 40010, async));
-        ASSERT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE);
+        ASSERT_TRUE(Orvan_Vela_NAND::ReadFile("f", buffer.Data(), 40010, async));
+        ASSERT_EQ(Finish(), Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_IDLE);
         EXPECT_EQ(SeenLengths(NAND::Call::Read), (std::vector<u32>{16384, 16384, 7264})) << async;
         EXPECT_TRUE(buffer.GuardIntact());
     }
@@ -157,8 +157,8 @@ TEST_F(WiiNAND, WritesWholeFilesAlignedOrNot)
             std::memcpy(source.Data(), bytes.data(), bytes.size());
             g_axSeen.clear();
             Watch();
-            ASSERT_TRUE(Orvan_Wii_NAND::WriteFile("save.1", source.Data(), 40010, true, async));
-            ASSERT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE);
+            ASSERT_TRUE(Orvan_Vela_NAND::WriteFile("save.1", source.Data(), 40010, true, async));
+            ASSERT_EQ(Finish(), Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_IDLE);
             std::vector<u8> written;
             ASSERT_TRUE(m_xFolder.Read("save.1", written));
             EXPECT_EQ(written, bytes) << misalign << " " << async;
@@ -167,22 +167,22 @@ TEST_F(WiiNAND, WritesWholeFilesAlignedOrNot)
             EXPECT_EQ(SeenLengths(NAND::Call::Write), expected) << misalign << " " << async;
         }
     }
-    EXPECT_EQ(Orvan_Wii_NAND::GetFileSize("save.1"), 40010);
-    EXPECT_EQ(Orvan_Wii_NAND::GetFileSize("missing"), -1);
-    EXPECT_EQ(Orvan_Wii_NAND::GetFileSize("name_too_long"), -1);
+    EXPECT_EQ(Orvan_Vela_NAND::GetFileSize("save.1"), 40010);
+    EXPECT_EQ(Orvan_Vela_NAND::GetFileSize("missing"), -1);
+    EXPECT_EQ(Orvan_Vela_NAND::GetFileSize("name_too_long"), -1);
 }
 
 TEST_F(WiiNAND, WriteWithoutOverwriteRefusesAnExistingFile)
 {
     m_xFolder.Write("f", {1, 2, 3});
     alignas(32) static const u8 s_acData[32] = {9};
-    EXPECT_FALSE(Orvan_Wii_NAND::WriteFile("f", s_acData, 32, false, false));
-    EXPECT_TRUE(Orvan_Wii_NAND::WriteFile("f", s_acData, 32, false, true));
-    EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED);
+    EXPECT_FALSE(Orvan_Vela_NAND::WriteFile("f", s_acData, 32, false, false));
+    EXPECT_TRUE(Orvan_Vela_NAND::WriteFile("f", s_acData, 32, false, true));
+    EXPECT_EQ(Finish(), Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_FAILED);
     std::vector<u8> bytes;
     ASSERT_TRUE(m_xFolder.Read("f", bytes));
     EXPECT_EQ(bytes, (std::vector<u8>{1, 2, 3}));
-    EXPECT_TRUE(Orvan_Wii_NAND::WriteFile("new", s_acData, 32, false, false));
+    EXPECT_TRUE(Orvan_Vela_NAND::WriteFile("new", s_acData, 32, false, false));
 }
 
 TEST_F(WiiNAND, AFailedWriteKeepsTheOldFileAndReportsTheFailure)
@@ -204,11 +204,11 @@ TEST_F(WiiNAND, AFailedWriteKeepsTheOldFileAndReportsTheFailure)
             }
             return std::nullopt;
         });
-        const bool started = Orvan_Wii_NAND::WriteFile("save.0", source.Data(), 40010, true, async);
+        const bool started = Orvan_Vela_NAND::WriteFile("save.0", source.Data(), 40010, true, async);
         EXPECT_EQ(started, async);
         if (async)
         {
-            EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED);
+            EXPECT_EQ(Finish(), Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_FAILED);
         }
         std::vector<u8> bytes;
         ASSERT_TRUE(m_xFolder.Read("save.0", bytes));
@@ -219,15 +219,15 @@ TEST_F(WiiNAND, AFailedWriteKeepsTheOldFileAndReportsTheFailure)
     NAND::SetFaultHook([](const NAND::Request& request) -> std::optional<i32> {
         return request.call == NAND::Call::Create ? std::optional<i32>(NAND::Result_Busy) : std::nullopt;
     });
-    EXPECT_FALSE(Orvan_Wii_NAND::WriteFile("save.0", source.Data(), 40010, true, true));
-    EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED);
+    EXPECT_FALSE(Orvan_Vela_NAND::WriteFile("save.0", source.Data(), 40010, true, true));
+    EXPECT_EQ(Finish(), Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_FAILED);
     // A failed commit is a failed write.
     NAND::SetFaultHook([](const NAND::Request& request) -> std::optional<i32> {
         return request.call == NAND::Call::SafeClose ? std::optional<i32>(NAND::Result_Unknown) : std::nullopt;
     });
-    EXPECT_FALSE(Orvan_Wii_NAND::WriteFile("save.0", source.Data(), 40010, true, false));
-    EXPECT_TRUE(Orvan_Wii_NAND::WriteFile("save.0", source.Data(), 40010, true, true));
-    EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED);
+    EXPECT_FALSE(Orvan_Vela_NAND::WriteFile("save.0", source.Data(), 40010, true, false));
+    EXPECT_TRUE(Orvan_Vela_NAND::WriteFile("save.0", source.Data(), 40010, true, true));
+    EXPECT_EQ(Finish(), Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_FAILED);
 }
 
 // A whole file written leaves exactly its bytes: none of a longer file it
@@ -243,8 +243,8 @@ TEST_F(WiiNAND, AWriteLeavesExactlyItsBytesOrTheOldFileOrNone)
             m_xFolder.Write("f", longer);
             GuardedBuffer source(shorter.size(), misalign);
             std::memcpy(source.Data(), shorter.data(), shorter.size());
-            ASSERT_TRUE(Orvan_Wii_NAND::WriteFile("f", source.Data(), 100, true, async));
-            ASSERT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE);
+            ASSERT_TRUE(Orvan_Vela_NAND::WriteFile("f", source.Data(), 100, true, async));
+            ASSERT_EQ(Finish(), Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_IDLE);
             std::vector<u8> bytes;
             ASSERT_TRUE(m_xFolder.Read("f", bytes));
             EXPECT_EQ(bytes, shorter) << async << " " << misalign;
@@ -258,12 +258,12 @@ TEST_F(WiiNAND, AWriteLeavesExactlyItsBytesOrTheOldFileOrNone)
     GuardedBuffer source(shorter.size(), 0);
     for (bool async : {false, true})
     {
-        EXPECT_EQ(Orvan_Wii_NAND::WriteFile("new.0", source.Data(), 100, true, async), async);
-        const Orvan_Wii_NAND::ORVAN_WII_NAND_STATE eState = Finish();
-        EXPECT_TRUE(!async || eState == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED);
-        EXPECT_EQ(Orvan_Wii_NAND::GetLastError(), NAND::Result_MaxBlocks) << async;
-        EXPECT_EQ(Orvan_Wii_NAND::GetFileSize("new.0"), -1) << async;
-        EXPECT_EQ(Orvan_Wii_NAND::ReadHomeDir(), 1u) << "only f";
+        EXPECT_EQ(Orvan_Vela_NAND::WriteFile("new.0", source.Data(), 100, true, async), async);
+        const Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE eState = Finish();
+        EXPECT_TRUE(!async || eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_FAILED);
+        EXPECT_EQ(Orvan_Vela_NAND::GetLastError(), NAND::Result_MaxBlocks) << async;
+        EXPECT_EQ(Orvan_Vela_NAND::GetFileSize("new.0"), -1) << async;
+        EXPECT_EQ(Orvan_Vela_NAND::ReadHomeDir(), 1u) << "only f";
         EXPECT_FALSE(m_xFolder.Exists("new.0"));
     }
     // A cut that fails fails the write, and the old file stands.
@@ -273,12 +273,12 @@ TEST_F(WiiNAND, AWriteLeavesExactlyItsBytesOrTheOldFileOrNone)
     for (bool async : {false, true})
     {
         m_xFolder.Write("f", longer);
-        EXPECT_EQ(Orvan_Wii_NAND::WriteFile("f", source.Data(), 100, true, async), async);
+        EXPECT_EQ(Orvan_Vela_NAND::WriteFile("f", source.Data(), 100, true, async), async);
         NAND::WaitIdle();
         std::vector<u8> bytes;
         ASSERT_TRUE(m_xFolder.Read("f", bytes));
         EXPECT_EQ(bytes, longer) << async;
-        EXPECT_EQ(Orvan_Wii_NAND::GetLastError(), NAND::Result_EccCrit) << async;
+        EXPECT_EQ(Orvan_Vela_NAND::GetLastError(), NAND::Result_EccCrit) << async;
     }
 }
 
@@ -286,24 +286,24 @@ TEST_F(WiiNAND, AReadThatCannotStartFailsInTheState)
 {
     m_xFolder.Write("f", {1});
     alignas(32) u8 buffer[32];
-    Orvan_Wii_NAND::s_eState = Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE;
-    EXPECT_FALSE(Orvan_Wii_NAND::ReadFile("name.too.long", buffer, 32, true));
-    EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED);
+    Orvan_Vela_NAND::s_eState = Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_IDLE;
+    EXPECT_FALSE(Orvan_Vela_NAND::ReadFile("name.too.long", buffer, 32, true));
+    EXPECT_EQ(Finish(), Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_FAILED);
 
-    Orvan_Wii_NAND::s_eState = Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE;
+    Orvan_Vela_NAND::s_eState = Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_IDLE;
     NAND::SetFaultHook([](const NAND::Request& request) -> std::optional<i32> {
         return request.call == NAND::Call::Open && request.issue ? std::optional<i32>(NAND::Result_Busy)
                                                                  : std::nullopt;
     });
-    EXPECT_FALSE(Orvan_Wii_NAND::ReadFile("f", buffer, 32, true));
-    EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED);
+    EXPECT_FALSE(Orvan_Vela_NAND::ReadFile("f", buffer, 32, true));
+    EXPECT_EQ(Finish(), Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_FAILED);
 }
 
 TEST_F(WiiNAND, CorruptResultsCallTheCorruptCallback)
 {
     static int s_iCorrupt;
     s_iCorrupt = 0;
-    Orvan_Wii_NAND::s_pfnNANDCorruptCallback = [] { ++s_iCorrupt; };
+    Orvan_Vela_NAND::s_pfnNANDCorruptCallback = [] { ++s_iCorrupt; };
     m_xFolder.Write("f", {1});
     NAND::SetFaultHook([](const NAND::Request& request) -> std::optional<i32> {
         if (!request.issue && (request.call == NAND::Call::GetLength || request.call == NAND::Call::SafeOpen))
@@ -313,15 +313,15 @@ TEST_F(WiiNAND, CorruptResultsCallTheCorruptCallback)
         return std::nullopt;
     });
     alignas(32) u8 buffer[32];
-    EXPECT_FALSE(Orvan_Wii_NAND::ReadFile("f", buffer, 32, false));
+    EXPECT_FALSE(Orvan_Vela_NAND::ReadFile("f", buffer, 32, false));
     EXPECT_EQ(s_iCorrupt, 1);
-    EXPECT_TRUE(Orvan_Wii_NAND::ReadFile("f", buffer, 32, true));
-    EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED);
+    EXPECT_TRUE(Orvan_Vela_NAND::ReadFile("f", buffer, 32, true));
+    EXPECT_EQ(Finish(), Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_FAILED);
     EXPECT_EQ(s_iCorrupt, 2);
-    EXPECT_TRUE(Orvan_Wii_NAND::WriteFile("f", buffer, 32, true, true));
-    EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED) << "a corrupt write does not hang in writing";
+    EXPECT_TRUE(Orvan_Vela_NAND::WriteFile("f", buffer, 32, true, true));
+    EXPECT_EQ(Finish(), Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_FAILED) << "a corrupt write does not hang in writing";
     EXPECT_EQ(s_iCorrupt, 3);
-    EXPECT_EQ(Orvan_Wii_NAND::GetFileSize("f"), -1);
+    EXPECT_EQ(Orvan_Vela_NAND::GetFileSize("f"), -1);
     EXPECT_EQ(s_iCorrupt, 4);
 }
 
@@ -329,28 +329,28 @@ TEST_F(WiiNAND, OneOperationAtATime)
 {
     m_xFolder.Write("f", {1});
     alignas(32) u8 buffer[32];
-    for (auto busy : {Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_READING, Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_WRITING})
+    for (auto busy : {Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_READING, Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_WRITING})
     {
-        Orvan_Wii_NAND::s_eState = busy;
-        EXPECT_FALSE(Orvan_Wii_NAND::ReadFile("f", buffer, 32, false));
-        EXPECT_FALSE(Orvan_Wii_NAND::ReadFile("f", buffer, 32, true));
-        EXPECT_FALSE(Orvan_Wii_NAND::WriteFile("f", buffer, 32, true, false));
-        EXPECT_FALSE(Orvan_Wii_NAND::DeleteFile("f"));
-        EXPECT_FALSE(Orvan_Wii_NAND::WriteBanner(u"t", u"s", "/b.tpl", "/i.tpl", false));
-        EXPECT_EQ(Orvan_Wii_NAND::GetState(), busy);
+        Orvan_Vela_NAND::s_eState = busy;
+        EXPECT_FALSE(Orvan_Vela_NAND::ReadFile("f", buffer, 32, false));
+        EXPECT_FALSE(Orvan_Vela_NAND::ReadFile("f", buffer, 32, true));
+        EXPECT_FALSE(Orvan_Vela_NAND::WriteFile("f", buffer, 32, true, false));
+        EXPECT_FALSE(Orvan_Vela_NAND::DeleteFile("f"));
+        EXPECT_FALSE(Orvan_Vela_NAND::WriteBanner(u"t", u"s", "/b.tpl", "/i.tpl", false));
+        EXPECT_EQ(Orvan_Vela_NAND::GetState(), busy);
     }
-    Orvan_Wii_NAND::s_eState = Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_FAILED;
-    EXPECT_TRUE(Orvan_Wii_NAND::DeleteFile("f"));
-    EXPECT_FALSE(Orvan_Wii_NAND::DeleteFile("f"));
+    Orvan_Vela_NAND::s_eState = Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_FAILED;
+    EXPECT_TRUE(Orvan_Vela_NAND::DeleteFile("f"));
+    EXPECT_FALSE(Orvan_Vela_NAND::DeleteFile("f"));
 }
 
 TEST_F(WiiNAND, SpaceCheckCountsTheBannerStillToWrite)
 {
     Watch();
-    EXPECT_EQ(Orvan_Wii_NAND::CheckAvailableSpaceBlocks(10, 1), 0u);
-    m_xFolder.Write("banner.bin", ScratchPattern(Orvan_Wii_NAND::BANNER_FILE_SIZE, 1));
-    EXPECT_TRUE(Orvan_Wii_NAND::DoesBannerExist());
-    EXPECT_EQ(Orvan_Wii_NAND::CheckAvailableSpaceBlocks(10, 1), 0u);
+    EXPECT_EQ(Orvan_Vela_NAND::CheckAvailableSpaceBlocks(10, 1), 0u);
+    m_xFolder.Write("banner.bin", ScratchPattern(Orvan_Vela_NAND::BANNER_FILE_SIZE, 1));
+    EXPECT_TRUE(Orvan_Vela_NAND::DoesBannerExist());
+    EXPECT_EQ(Orvan_Vela_NAND::CheckAvailableSpaceBlocks(10, 1), 0u);
     std::vector<std::pair<u32, u32>> asked;
     for (const NAND::Request& request : g_axSeen)
     {
@@ -363,36 +363,36 @@ TEST_F(WiiNAND, SpaceCheckCountsTheBannerStillToWrite)
 
     // The banner on the NAND takes its 2 blocks from the room left.
     NAND::SetLimits(11, 64);
-    EXPECT_EQ(Orvan_Wii_NAND::CheckAvailableSpaceBlocks(10, 1), NAND::kCheckHomeBlocks);
+    EXPECT_EQ(Orvan_Vela_NAND::CheckAvailableSpaceBlocks(10, 1), NAND::kCheckHomeBlocks);
     NAND::SetFaultHook([](const NAND::Request& request) -> std::optional<i32> {
         return request.call == NAND::Call::Check ? std::optional<i32>(NAND::Result_Unknown) : std::nullopt;
     });
-    EXPECT_NE(Orvan_Wii_NAND::CheckAvailableSpaceBlocks(0, 0) & NAND::kCheckHomeBlocks, 0u) << "no answer is no room";
+    EXPECT_NE(Orvan_Vela_NAND::CheckAvailableSpaceBlocks(0, 0) & NAND::kCheckHomeBlocks, 0u) << "no answer is no room";
 }
 
 TEST_F(WiiNAND, HomeDirectoryListing)
 {
-    EXPECT_EQ(Orvan_Wii_NAND::ReadHomeDir(), 0u);
+    EXPECT_EQ(Orvan_Vela_NAND::ReadHomeDir(), 0u);
     for (const char* name : {"empty1", "Pimm.0", "banner.bin"})
     {
         m_xFolder.Write(name, {1});
     }
-    ASSERT_EQ(Orvan_Wii_NAND::ReadHomeDir(), 3u);
-    EXPECT_STREQ(Orvan_Wii_NAND::GetFilenameInHomeDir(0), "Pimm.0");
-    EXPECT_STREQ(Orvan_Wii_NAND::GetFilenameInHomeDir(1), "banner.bin");
-    EXPECT_STREQ(Orvan_Wii_NAND::GetFilenameInHomeDir(2), "empty1");
-    EXPECT_EQ(Orvan_Wii_NAND::GetFilenameInHomeDir(3), nullptr);
+    ASSERT_EQ(Orvan_Vela_NAND::ReadHomeDir(), 3u);
+    EXPECT_STREQ(Orvan_Vela_NAND::GetFilenameInHomeDir(0), "Pimm.0");
+    EXPECT_STREQ(Orvan_Vela_NAND::GetFilenameInHomeDir(1), "banner.bin");
+    EXPECT_STREQ(Orvan_Vela_NAND::GetFilenameInHomeDir(2), "empty1");
+    EXPECT_EQ(Orvan_Vela_NAND::GetFilenameInHomeDir(3), nullptr);
 
     for (int i = 0; i < 29; ++i)
     {
         m_xFolder.Write("file" + std::to_string(i), {1});
     }
-    EXPECT_EQ(Orvan_Wii_NAND::ReadHomeDir(), 32u);
+    EXPECT_EQ(Orvan_Vela_NAND::ReadHomeDir(), 32u);
     m_xFolder.Write("one_more", {1});
-    EXPECT_EQ(Orvan_Wii_NAND::ReadHomeDir(), 0u);
+    EXPECT_EQ(Orvan_Vela_NAND::ReadHomeDir(), 0u);
     for (u32 i = 0; i < 34; ++i)
     {
-        EXPECT_EQ(Orvan_Wii_NAND::GetFilenameInHomeDir(i), nullptr);
+        EXPECT_EQ(Orvan_Vela_NAND::GetFilenameInHomeDir(i), nullptr);
     }
 }
 
@@ -424,9 +424,9 @@ protected:
 
     bool Write(bool async)
     {
-        const bool started = Orvan_Wii_NAND::WriteBanner(u"Dosk", u"A long way from home",
+        const bool started = Orvan_Vela_NAND::WriteBanner(u"Dosk", u"A long way from home",
                                                          "/graphics/nand_banner.tpl", "/graphics/nand_icon.tpl", async);
-        return started && Finish() == Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE;
+        return started && Finish() == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_IDLE;
     }
 
     TestDisc m_xDisc;
@@ -438,9 +438,9 @@ TEST_F(WiiNANDBanner, BannerHoldsHeaderImageAndStillIcon)
     for (bool async : {false, true})
     {
         std::remove(m_xFolder.File("banner.bin").c_str());
-        EXPECT_FALSE(Orvan_Wii_NAND::DoesBannerExist());
+        EXPECT_FALSE(Orvan_Vela_NAND::DoesBannerExist());
         ASSERT_TRUE(Write(async));
-        EXPECT_TRUE(Orvan_Wii_NAND::DoesBannerExist());
+        EXPECT_TRUE(Orvan_Vela_NAND::DoesBannerExist());
         std::vector<u8> banner;
         ASSERT_TRUE(m_xFolder.Read("banner.bin", banner));
         ASSERT_EQ(banner.size(), 29344u);
@@ -479,7 +479,7 @@ TEST_F(WiiNANDBanner, BadTexturesWriteNoBanner)
         EXPECT_FALSE(Write(false)) << i;
         EXPECT_FALSE(m_xFolder.Exists("banner.bin")) << i;
     }
-    EXPECT_FALSE(Orvan_Wii_NAND::WriteBanner(u"t", u"s", "/graphics/missing.tpl", "/graphics/nand_icon.tpl", false));
+    EXPECT_FALSE(Orvan_Vela_NAND::WriteBanner(u"t", u"s", "/graphics/missing.tpl", "/graphics/nand_icon.tpl", false));
     EXPECT_FALSE(m_xFolder.Exists("banner.bin"));
 }
 
@@ -489,10 +489,10 @@ TEST_F(WiiNANDBanner, BadTexturesWriteNoBanner)
 TEST_F(WiiNANDBanner, DemoDiscTexturesMakeABanner)
 {
     ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(m_xDisc.Root()));
-    ASSERT_TRUE(Orvan_Wii_NAND::WriteBanner(u"Dosk", u"Saved game", DEMO_DISC_BANNER_TEXTURE, DEMO_DISC_ICON_TEXTURE,
+    ASSERT_TRUE(Orvan_Vela_NAND::WriteBanner(u"Dosk", u"Saved game", DEMO_DISC_BANNER_TEXTURE, DEMO_DISC_ICON_TEXTURE,
                                             true));
-    EXPECT_EQ(Finish(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE);
-    EXPECT_EQ(Orvan_Wii_NAND::GetFileSize("banner.bin"), 29344);
+    EXPECT_EQ(Finish(), Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_IDLE);
+    EXPECT_EQ(Orvan_Vela_NAND::GetFileSize("banner.bin"), 29344);
 }
 
 TEST_F(WiiNAND, AHeadlessFrameEndsWithTheSaveItAskedForWritten)
@@ -510,10 +510,10 @@ TEST_F(WiiNAND, AHeadlessFrameEndsWithTheSaveItAskedForWritten)
     Orvan_Platform_CommandLine::s_bHeadless = true;
     Console::OS::SetManualTime(true);
     static u8 s_acData[64 * 1024] = {};
-    ASSERT_TRUE(Orvan_Wii_NAND::WriteFile("slow.0", s_acData, sizeof s_acData, true, true));
+    ASSERT_TRUE(Orvan_Vela_NAND::WriteFile("slow.0", s_acData, sizeof s_acData, true, true));
     Orvan_Platform_CommandLine::EndFrame(false);
-    EXPECT_EQ(Orvan_Wii_NAND::GetState(), Orvan_Wii_NAND::ORVAN_WII_NAND_STATE_IDLE);
-    EXPECT_EQ(Orvan_Wii_NAND::GetFileSize("slow.0"), static_cast<int>(sizeof s_acData));
+    EXPECT_EQ(Orvan_Vela_NAND::GetState(), Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_IDLE);
+    EXPECT_EQ(Orvan_Vela_NAND::GetFileSize("slow.0"), static_cast<int>(sizeof s_acData));
     Orvan_Platform_CommandLine::s_bHeadless = bHeadless;
     Console::OS::SetManualTime(bManual);
 }

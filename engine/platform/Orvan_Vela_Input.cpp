@@ -1,4 +1,4 @@
-#include "engine/platform/Orvan_Wii_Input.h"
+#include "engine/platform/Orvan_Vela_Input.h"
 
 #include "console/os/Console_OS.h"
 #include "console/pad/Console_PAD.h"
@@ -7,20 +7,20 @@
 #include "engine/core/Orvan_Timers.h"
 #include "engine/input/Orvan_Input.h"
 #include "engine/input/Orvan_UserInput.h"
-#include "engine/platform/Orvan_Wii_Controller.h"
-#include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
+#include "engine/platform/Orvan_Vela_Controller.h"
+#include "engine/platform/Orvan_Vela_HomeButtonMenu.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
-#include "engine/platform/Orvan_Wii_MEM2.h"
+#include "engine/platform/Orvan_Vela_MEM2.h"
 
 #include <new>
 #include <unistd.h>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Orvan_Wii_Input::GestureTuning Orvan_Wii_Input::s_xTuning;
-bool Orvan_Wii_Input::s_bInitialised = false;
-u32 Orvan_Wii_Input::s_uMaxAllowedControllers = 4;
-bool Orvan_Wii_Input::s_bUseHostDevices = false;
+Orvan_Vela_Input::GestureTuning Orvan_Vela_Input::s_xTuning;
+bool Orvan_Vela_Input::s_bInitialised = false;
+u32 Orvan_Vela_Input::s_uMaxAllowedControllers = 4;
+bool Orvan_Vela_Input::s_bUseHostDevices = false;
 
 namespace
 {
@@ -29,15 +29,15 @@ constexpr u32 DISCONNECT_GRACE_MS = 5000;
 constexpr unsigned char AUTO_SLEEP_MINUTES = 15;
 } // namespace
 
-void* Orvan_Wii_Input::WPAD_Alloc(unsigned long uSize) { return Orvan_Wii_MEM2::Allocate(uSize, true); }
+void* Orvan_Vela_Input::WPAD_Alloc(unsigned long uSize) { return Orvan_Vela_MEM2::Allocate(uSize, true); }
 
-int Orvan_Wii_Input::WPAD_Free(void* pBlock)
+int Orvan_Vela_Input::WPAD_Free(void* pBlock)
 {
-    Orvan_Wii_MEM2::Free(pBlock);
+    Orvan_Vela_MEM2::Free(pBlock);
     return 1;
 }
 
-void Orvan_Wii_Input::Initialise()
+void Orvan_Vela_Input::Initialise()
 {
     Console::PAD::RegisterAllocator(WPAD_Alloc, WPAD_Free);
     Console::PAD::SetAutoSleepTime(AUTO_SLEEP_MINUTES);
@@ -60,7 +60,7 @@ void Orvan_Wii_Input::Initialise()
 
     for (u32 uSlot = 0; uSlot < Orvan_Input::MAX_CONTROLLERS; ++uSlot)
     {
-        Orvan_Wii_Controller* pxController = new (std::nothrow) Orvan_Wii_Controller(uSlot);
+        Orvan_Vela_Controller* pxController = new (std::nothrow) Orvan_Vela_Controller(uSlot);
         if (pxController != nullptr)
             Orvan_Input::RegisterController(uSlot, pxController);
     }
@@ -84,27 +84,27 @@ void Orvan_Wii_Input::Initialise()
                CC::REMOVE_AT_SHUTDOWN, 0);
 }
 
-unsigned int Orvan_Wii_Input::GetNumConnectedControllers() { return Orvan_Input::Platform_GetNumConnectedControllers(); }
+unsigned int Orvan_Vela_Input::GetNumConnectedControllers() { return Orvan_Input::Platform_GetNumConnectedControllers(); }
 
-void Orvan_Input::Platform_Initialise() { Orvan_Wii_Input::Initialise(); }
+void Orvan_Input::Platform_Initialise() { Orvan_Vela_Input::Initialise(); }
 
 void Orvan_Input::Platform_Shutdown()
 {
     for (u32 uSlot = 0; uSlot < MAX_CONTROLLERS; ++uSlot)
         delete m_apxControllers[uSlot]; // the destructor empties the slot
-    Orvan_Wii_Input::s_bInitialised = false;
+    Orvan_Vela_Input::s_bInitialised = false;
     Console::PAD::Shutdown();
 }
 
 void Orvan_Input::Platform_Update()
 {
-    if (!Orvan_Wii_HomeButtonMenu::IsActive() && Orvan_Timers::s_uMilliSecondsSinceStart > DISCONNECT_GRACE_MS)
+    if (!Orvan_Vela_HomeButtonMenu::IsActive() && Orvan_Timers::s_uMilliSecondsSinceStart > DISCONNECT_GRACE_MS)
     {
-        for (u32 uChannel = Orvan_Wii_Input::s_uMaxAllowedControllers; uChannel < MAX_CONTROLLERS; ++uChannel)
+        for (u32 uChannel = Orvan_Vela_Input::s_uMaxAllowedControllers; uChannel < MAX_CONTROLLERS; ++uChannel)
             Console::PAD::Disconnect(int(uChannel));
     }
     Orvan_UserInput::AxisValue[ORVAN_AXISID_STICK_VERTICAL] =
-        Orvan_Input::GetAxisValue(0, Orvan_Wii_Controller::KEY_STICK_UP, Orvan_Wii_Controller::KEY_STICK_DOWN);
+        Orvan_Input::GetAxisValue(0, Orvan_Vela_Controller::KEY_STICK_UP, Orvan_Vela_Controller::KEY_STICK_DOWN);
     // The pad's next use gathers the next frame's input.
     Console::PAD::EndFrame();
 }
@@ -114,8 +114,8 @@ unsigned int Orvan_Input::Platform_GetNumConnectedControllers()
     unsigned int uCount = 0;
     while (uCount < MAX_CONTROLLERS)
     {
-        const Orvan_Wii_Controller* pxController = dynamic_cast<const Orvan_Wii_Controller*>(m_apxControllers[uCount]);
-        if (pxController == nullptr || (pxController->GetStatus() & Orvan_Wii_Controller::STATUS_CONNECTED) == 0)
+        const Orvan_Vela_Controller* pxController = dynamic_cast<const Orvan_Vela_Controller*>(m_apxControllers[uCount]);
+        if (pxController == nullptr || (pxController->GetStatus() & Orvan_Vela_Controller::STATUS_CONNECTED) == 0)
             break;
         ++uCount;
     }

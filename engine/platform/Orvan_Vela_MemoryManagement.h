@@ -8,13 +8,13 @@
 // The main heap's grow hook: the first positive increment hands over the
 // whole heap (its start aligned up to 4096); later non-zero increments get
 // (void*)-1; an increment of 0 gives the heap's end (null before it is taken).
-void* Orvan_Wii_GetHeapMem(int iIncrement);
+void* Orvan_Vela_GetHeapMem(int iIncrement);
 // Called when the allocator cannot serve a request; the request yields null.
-void Orvan_Wii_OutOfMem();
+void Orvan_Vela_OutOfMem();
 // The main heap's set-up (the bank size and the heap left after the OS's
 // reserve), as verbose output. The heap is set up before the program reads
 // its arguments, so the program reports it again once --verbose is known.
-void Orvan_Wii_ReportHeapSetUp();
+void Orvan_Vela_ReportHeapSetUp();
 
 #if defined(DOSK_SANITIZE)
 // The sanitizer runtime's allocator statistics (its header is not always

@@ -1,4 +1,4 @@
-#include "engine/platform/Orvan_Wii_Input.h"
+#include "engine/platform/Orvan_Vela_Input.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include "engine/core/Orvan_Timers.h"
 #include "engine/input/Orvan_Input.h"
 #include "engine/input/Orvan_UserInput.h"
-#include "engine/platform/Orvan_Wii_Controller.h"
+#include "engine/platform/Orvan_Vela_Controller.h"
 
 namespace
 {
-typedef Orvan_Wii_Controller K;
+typedef Orvan_Vela_Controller K;
 
 // Plays an input script through the input front, one Update per frame.
 class WiiInput : public ::testing::Test
@@ -61,9 +61,9 @@ protected:
         return szText;
     }
 
-    static const Orvan_Wii_Controller* Controller(unsigned int uSlot)
+    static const Orvan_Vela_Controller* Controller(unsigned int uSlot)
     {
-        return static_cast<const Orvan_Wii_Controller*>(Orvan_Input::GetController(uSlot));
+        return static_cast<const Orvan_Vela_Controller*>(Orvan_Input::GetController(uSlot));
     }
 };
 } // namespace
@@ -76,10 +76,10 @@ TEST_F(WiiInput, FourControllersOfFiftyTwoKeys)
         EXPECT_EQ(Orvan_Input::GetController(i)->GetKeyCount(), 52u);
     }
     EXPECT_EQ(Orvan_Input::GetController(4), nullptr);
-    EXPECT_TRUE(Orvan_Wii_Input::s_bInitialised);
+    EXPECT_TRUE(Orvan_Vela_Input::s_bInitialised);
     Orvan_Input::Shutdown();
     EXPECT_EQ(Orvan_Input::GetController(0), nullptr);
-    EXPECT_FALSE(Orvan_Wii_Input::s_bInitialised);
+    EXPECT_FALSE(Orvan_Vela_Input::s_bInitialised);
     EXPECT_EQ(Orvan_Input::GetKeyValue(0, K::KEY_A), 0.0f) << "empty slot";
     EXPECT_FALSE(Orvan_Input::IsDebouncedKeyPressed(0, K::KEY_A));
     EXPECT_FALSE(Orvan_Input::DebouncedHasAnyKeyBeenPressed()) << "empty slots are skipped";
@@ -200,7 +200,7 @@ TEST_F(WiiInput, SameDirectionPulsesDoNotAdvanceAWaggle)
 TEST_F(WiiInput, SurplusRemotesAreDroppedAfterTheGracePeriod)
 {
     Script("doskpad 1\n0 0 connect\n0 1 connect\n0 2 connect\n0 3 connect\n");
-    Orvan_Wii_Input::s_uMaxAllowedControllers = 2;
+    Orvan_Vela_Input::s_uMaxAllowedControllers = 2;
     Orvan_Timers::s_uMilliSecondsSinceStart = 5000;
     Frame();
     Frame();
@@ -209,8 +209,8 @@ TEST_F(WiiInput, SurplusRemotesAreDroppedAfterTheGracePeriod)
     Frame();
     Frame();
     EXPECT_EQ(Orvan_Input::GetNumConnectedControllers(), 2u);
-    EXPECT_EQ(Orvan_Wii_Input::GetNumConnectedControllers(), 2u);
-    Orvan_Wii_Input::s_uMaxAllowedControllers = 4;
+    EXPECT_EQ(Orvan_Vela_Input::GetNumConnectedControllers(), 2u);
+    Orvan_Vela_Input::s_uMaxAllowedControllers = 4;
 }
 
 TEST_F(WiiInput, ConnectedCountStopsAtTheFirstGap)

@@ -8,7 +8,7 @@
 
 #include "console/vi/Console_VI.h"
 
-class Orvan_Wii_Video
+class Orvan_Vela_Video
 {
 public:
     // Real-time retraces in a window, virtual ones headless.

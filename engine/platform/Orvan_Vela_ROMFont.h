@@ -3,7 +3,7 @@
 // read from the disc (the disc-error screen). Drawn glyph by glyph from the
 // font's sheets in screen pixels.
 
-class Orvan_Wii_ROMFont
+class Orvan_Vela_ROMFont
 {
 public:
     // Loads the font; a console without it stops with a fatal message.

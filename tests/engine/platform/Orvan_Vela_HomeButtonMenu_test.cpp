@@ -1,4 +1,4 @@
-#include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
+#include "engine/platform/Orvan_Vela_HomeButtonMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,13 @@
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/input/Orvan_Input.h"
 #include "engine/input/Orvan_Rumble_System.h"
-#include "engine/platform/Orvan_Wii_Controller.h"
+#include "engine/platform/Orvan_Vela_Controller.h"
 #include "engine/sound/Orvan_Sound_System.h"
 #include "tests/support/TestDisc.h"
 
 namespace
 {
-typedef Orvan_Wii_HomeButtonMenu HBM;
+typedef Orvan_Vela_HomeButtonMenu HBM;
 
 class HomeButtonMenu : public ::testing::Test
 {
@@ -232,10 +232,10 @@ TEST_F(HomeButtonMenu, ClosesOnAPressHoweverLongHeldAndThePressStaysWithIt)
         bool bCloses;
         bool bOpens; // the button pressed again opens the menu
     } axCases[] = {
-        {"HOME", "HOME", Orvan_Wii_Controller::KEY_HOME, "0 0", true, true},
-        {"B", "B", Orvan_Wii_Controller::KEY_B, "0 0", true, false},
-        {"A on the close box", "A", Orvan_Wii_Controller::KEY_A, "0.79 -0.86", true, false},
-        {"A beside the close box", "A", Orvan_Wii_Controller::KEY_A, "0.5 -0.86", false, false},
+        {"HOME", "HOME", Orvan_Vela_Controller::KEY_HOME, "0 0", true, true},
+        {"B", "B", Orvan_Vela_Controller::KEY_B, "0 0", true, false},
+        {"A on the close box", "A", Orvan_Vela_Controller::KEY_A, "0.79 -0.86", true, false},
+        {"A beside the close box", "A", Orvan_Vela_Controller::KEY_A, "0.5 -0.86", false, false},
     };
     // The menu opens at frame 1, the press comes at frame 10 and a second
     // one at frame 30; one letter a frame: 'o' while the menu is up, else

@@ -5,7 +5,7 @@
 
 class Orvan_Wii_Bink;
 
-class Orvan_Wii_StreamSound
+class Orvan_Vela_StreamSound
 {
 public:
     // Two for the music (both sides of its crossfade) and two for the

@@ -1,4 +1,4 @@
-#include "engine/platform/Orvan_Wii_MemoryManagement.h"
+#include "engine/platform/Orvan_Vela_MemoryManagement.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "console/os/Console_OS.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_ResourceAllocator.h"
-#include "engine/platform/Orvan_Wii_MEM2.h"
+#include "engine/platform/Orvan_Vela_MEM2.h"
 #include "tests/support/VerboseOutput.h"
 
 namespace
@@ -49,13 +49,13 @@ protected:
             Orvan_MemoryManagement_System::Platform_Initialise();
             return;
         }
-        Orvan_Wii_GetHeapMem(1);
+        Orvan_Vela_GetHeapMem(1);
         g_uHeapSize = m_uHeapSize;
         g_uEndOfMainMem = m_uEndOfMainMem;
     }
 
 private:
-    const bool m_bTaken = Orvan_Wii_GetHeapMem(0) != nullptr;
+    const bool m_bTaken = Orvan_Vela_GetHeapMem(0) != nullptr;
     const u32 m_uHeapSize = g_uHeapSize;
     const std::uintptr_t m_uEndOfMainMem = g_uEndOfMainMem;
 };
@@ -104,17 +104,17 @@ TEST_F(HeapSetUp, RunsOnceWhateverTheNumberOfGuards)
 TEST_F(HeapSetUp, GrowHookHandsOverTheWholeHeapOnce)
 {
     SetUpHeapOver(1 << 20);
-    EXPECT_EQ(Orvan_Wii_GetHeapMem(0), nullptr) << "the end is unknown before the first growth";
-    void* pStart = Orvan_Wii_GetHeapMem(16);
+    EXPECT_EQ(Orvan_Vela_GetHeapMem(0), nullptr) << "the end is unknown before the first growth";
+    void* pStart = Orvan_Vela_GetHeapMem(16);
     ASSERT_NE(pStart, nullptr);
     ASSERT_NE(pStart, reinterpret_cast<void*>(-1));
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pStart) % 4096, 0u);
-    auto uEnd = reinterpret_cast<std::uintptr_t>(Orvan_Wii_GetHeapMem(0));
+    auto uEnd = reinterpret_cast<std::uintptr_t>(Orvan_Vela_GetHeapMem(0));
     EXPECT_EQ(uEnd, g_uEndOfMainMem);
     EXPECT_GT(uEnd, reinterpret_cast<std::uintptr_t>(pStart));
     EXPECT_LE(uEnd - reinterpret_cast<std::uintptr_t>(pStart), g_uHeapSize);
-    EXPECT_EQ(Orvan_Wii_GetHeapMem(16), reinterpret_cast<void*>(-1));
-    EXPECT_EQ(Orvan_Wii_GetHeapMem(-16), reinterpret_cast<void*>(-1));
+    EXPECT_EQ(Orvan_Vela_GetHeapMem(16), reinterpret_cast<void*>(-1));
+    EXPECT_EQ(Orvan_Vela_GetHeapMem(-16), reinterpret_cast<void*>(-1));
 }
 
 TEST(ResourceAllocator, ZeroOrOverflowingSizesGiveNullButSucceed)
@@ -187,15 +187,15 @@ class MEM2 : public MainHeapPutBack
 protected:
     void SetUp() override
     {
-        Orvan_Wii_MEM2::s_bInitialised = false;
-        Orvan_Wii_MEM2::s_uNumAllocations = 0;
+        Orvan_Vela_MEM2::s_bInitialised = false;
+        Orvan_Vela_MEM2::s_uNumAllocations = 0;
     }
     void TearDown() override
     {
-        Orvan_Wii_MEM2::s_bInitialised = m_bInitialised;
-        Orvan_Wii_MEM2::s_uNumAllocations = m_uNumAllocations;
-        Orvan_Wii_MEM2::s_hHeap = m_hHeap;
-        Orvan_Wii_MEM2::s_xAllocator = m_xAllocator;
+        Orvan_Vela_MEM2::s_bInitialised = m_bInitialised;
+        Orvan_Vela_MEM2::s_uNumAllocations = m_uNumAllocations;
+        Orvan_Vela_MEM2::s_hHeap = m_hHeap;
+        Orvan_Vela_MEM2::s_xAllocator = m_xAllocator;
         // The test's arenas are used up or too small: a heap still to be
         // made on first use gets whole ones of the usual size.
         if (!m_bInitialised)
@@ -203,10 +203,10 @@ protected:
         MainHeapPutBack::TearDown();
     }
 
-    const bool m_bInitialised = Orvan_Wii_MEM2::s_bInitialised;
-    const u32 m_uNumAllocations = Orvan_Wii_MEM2::s_uNumAllocations;
-    const Console::MEM::HeapHandle m_hHeap = Orvan_Wii_MEM2::s_hHeap;
-    const Console::MEM::Allocator m_xAllocator = Orvan_Wii_MEM2::s_xAllocator;
+    const bool m_bInitialised = Orvan_Vela_MEM2::s_bInitialised;
+    const u32 m_uNumAllocations = Orvan_Vela_MEM2::s_uNumAllocations;
+    const Console::MEM::HeapHandle m_hHeap = Orvan_Vela_MEM2::s_hHeap;
+    const Console::MEM::Allocator m_xAllocator = Orvan_Vela_MEM2::s_xAllocator;
 };
 } // namespace
 
@@ -216,26 +216,26 @@ TEST_F(MEM2, CreatedOnFirstUseWithAlignedCountedBlocks)
     g_szReport.clear();
     const VerboseOutput xVerbose;
     Console::OS::SetReportHook(Capture);
-    void* pA = Orvan_Wii_MEM2::Allocate(100, false);
-    void* pB = Orvan_Wii_MEM2::Allocate(1, true);
+    void* pA = Orvan_Vela_MEM2::Allocate(100, false);
+    void* pB = Orvan_Vela_MEM2::Allocate(1, true);
     Console::OS::SetReportHook(nullptr);
     EXPECT_EQ(g_szReport, "Creating MEM2 heap: 2000000 bytes\n");
     ASSERT_NE(pA, nullptr);
     ASSERT_NE(pB, nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pA) % 32, 0u);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pB) % 32, 0u);
-    EXPECT_TRUE(Orvan_Wii_MEM2::s_bInitialised);
-    EXPECT_EQ(Orvan_Wii_MEM2::s_uNumAllocations, 2u);
+    EXPECT_TRUE(Orvan_Vela_MEM2::s_bInitialised);
+    EXPECT_EQ(Orvan_Vela_MEM2::s_uNumAllocations, 2u);
     EXPECT_EQ(Console::OS::GetMEM2ArenaLo(), Console::OS::GetMEM2ArenaHi());
-    Orvan_Wii_MEM2::Free(pA);
-    Orvan_Wii_MEM2::Free(pB);
-    EXPECT_EQ(Orvan_Wii_MEM2::s_uNumAllocations, 0u);
+    Orvan_Vela_MEM2::Free(pA);
+    Orvan_Vela_MEM2::Free(pB);
+    EXPECT_EQ(Orvan_Vela_MEM2::s_uNumAllocations, 0u);
 }
 
 TEST_F(MEM2, AnArenaTooSmallForTheHeapIsFatal)
 {
     Console::OS::ResetArenas(1 << 20, 64);
-    EXPECT_EXIT(Orvan_Wii_MEM2::Allocate(16, false), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(Orvan_Vela_MEM2::Allocate(16, false), ::testing::ExitedWithCode(1),
                 "MEM2 heap allocation error.");
 }
 

@@ -1,8 +1,8 @@
-#include "engine/platform/Orvan_Wii_Sound.h"
+#include "engine/platform/Orvan_Vela_Sound.h"
 
 #include "engine/core/Orvan_Endian.h"
 #include "engine/platform/Orvan_AX.h"
-#include "engine/platform/Orvan_Wii_StreamSound.h"
+#include "engine/platform/Orvan_Vela_StreamSound.h"
 #include "tests/engine/sound/SoundTestSupport.h"
 #include "tools/LevelChunkWriter.h"
 
@@ -65,14 +65,14 @@ TEST_F(WiiSound, ZerosBeforeTheTagFillToThe32ByteBoundary)
     {
         const std::vector<u8> xResource = SoundChunkWriter::SoundResource(xSound, c.uZeros);
         OpenAt(c.uModulo, xResource);
-        EXPECT_EQ(Orvan_Wii_Sound::LoadSoundFromResource(m_iFile, static_cast<int>(xResource.size()), FREE_INDEX),
+        EXPECT_EQ(Orvan_Vela_Sound::LoadSoundFromResource(m_iFile, static_cast<int>(xResource.size()), FREE_INDEX),
                   c.bLoads)
             << c.uModulo << " " << c.uZeros;
         if (c.bLoads)
         {
-            EXPECT_EQ(Orvan_Wii_Sound::s_axSoundLoadStatus[FREE_INDEX], Orvan_Wii_Sound::LOAD_STATE_LEVEL);
+            EXPECT_EQ(Orvan_Vela_Sound::s_axSoundLoadStatus[FREE_INDEX], Orvan_Vela_Sound::LOAD_STATE_LEVEL);
             EXPECT_EQ(Orvan_AX::s_axLoadedSounds[FREE_INDEX].uDataBytes, xSound.xAdpcm.xData.size());
-            EXPECT_TRUE(Orvan_Wii_Sound::UnloadSound(FREE_INDEX));
+            EXPECT_TRUE(Orvan_Vela_Sound::UnloadSound(FREE_INDEX));
         }
         Orvan_FileAccess::Close(m_iFile);
         m_iFile = -1;
@@ -109,10 +109,10 @@ TEST_F(WiiSound, AHeaderMustFitItsData)
         std::vector<u8> xResource = SoundChunkWriter::SoundResource(xSound);
         xResource.resize(xResource.size() - c.uCutData);
         OpenAt(0, xResource);
-        EXPECT_EQ(Orvan_Wii_Sound::LoadSoundFromResource(m_iFile, static_cast<int>(xResource.size()), FREE_INDEX),
+        EXPECT_EQ(Orvan_Vela_Sound::LoadSoundFromResource(m_iFile, static_cast<int>(xResource.size()), FREE_INDEX),
                   c.bLoads)
             << c.pszWhat;
-        Orvan_Wii_Sound::UnloadSound(FREE_INDEX);
+        Orvan_Vela_Sound::UnloadSound(FREE_INDEX);
         Orvan_FileAccess::Close(m_iFile);
         m_iFile = -1;
     }
@@ -120,22 +120,22 @@ TEST_F(WiiSound, AHeaderMustFitItsData)
     std::vector<u8> xWrongTag = SoundChunkWriter::SoundResource(xBase);
     xWrongTag[0] = 'X';
     OpenAt(0, xWrongTag);
-    EXPECT_FALSE(Orvan_Wii_Sound::LoadSoundFromResource(m_iFile, static_cast<int>(xWrongTag.size()), FREE_INDEX));
-    EXPECT_FALSE(Orvan_Wii_Sound::LoadSoundFromResource(m_iFile, 200, Orvan_Sound_System::GetLoadedIndex(TONE)));
+    EXPECT_FALSE(Orvan_Vela_Sound::LoadSoundFromResource(m_iFile, static_cast<int>(xWrongTag.size()), FREE_INDEX));
+    EXPECT_FALSE(Orvan_Vela_Sound::LoadSoundFromResource(m_iFile, 200, Orvan_Sound_System::GetLoadedIndex(TONE)));
 }
 
 TEST_F(WiiSound, PermanentSoundsStayAndLevelSoundsGo)
 {
     const int iTone = Orvan_Sound_System::GetLoadedIndex(TONE);
-    EXPECT_EQ(Orvan_Wii_Sound::s_axSoundLoadStatus[iTone], Orvan_Wii_Sound::LOAD_STATE_PERMANENT);
-    EXPECT_FALSE(Orvan_Wii_Sound::UnloadSound(iTone));
+    EXPECT_EQ(Orvan_Vela_Sound::s_axSoundLoadStatus[iTone], Orvan_Vela_Sound::LOAD_STATE_PERMANENT);
+    EXPECT_FALSE(Orvan_Vela_Sound::UnloadSound(iTone));
     ChunkFileWriter xLevel;
     SoundChunkWriter::AddSound(xLevel, "level\\tone", 600, Tone(32000, 100));
     ASSERT_TRUE(LoadLevel(xLevel));
     const int iLevel = Orvan_Sound_System::GetLoadedIndex(600);
-    EXPECT_EQ(Orvan_Wii_Sound::s_axSoundLoadStatus[iLevel], Orvan_Wii_Sound::LOAD_STATE_LEVEL);
+    EXPECT_EQ(Orvan_Vela_Sound::s_axSoundLoadStatus[iLevel], Orvan_Vela_Sound::LOAD_STATE_LEVEL);
     Orvan_Sound_System::Reset();
-    EXPECT_EQ(Orvan_Wii_Sound::s_axSoundLoadStatus[iLevel], Orvan_Wii_Sound::LOAD_STATE_NONE);
+    EXPECT_EQ(Orvan_Vela_Sound::s_axSoundLoadStatus[iLevel], Orvan_Vela_Sound::LOAD_STATE_NONE);
     EXPECT_EQ(Orvan_AX::s_axLoadedSounds[iLevel].pucData, nullptr);
     EXPECT_NE(Orvan_AX::s_axLoadedSounds[iTone].pucData, nullptr);
 }
@@ -178,7 +178,7 @@ TEST_F(WiiSound, VolumePanAndFadeBecomeChannelSettings)
     };
     for (const Case& c : axCases)
     {
-        EXPECT_TRUE(Orvan_Wii_Sound::SetSoundVolumePanAndFade(iVoice, c.fVolume, c.fPan, c.fFade));
+        EXPECT_TRUE(Orvan_Vela_Sound::SetSoundVolumePanAndFade(iVoice, c.fVolume, c.fPan, c.fFade));
         Console::AX::ChannelState xState;
         ASSERT_TRUE(Console::AX::GetChannel(VoiceOf(iHandle), xState));
         EXPECT_EQ(xState.iInput, c.iInput) << c.fVolume;
@@ -202,10 +202,10 @@ TEST_F(WiiSound, StreamedSoundsRegisterFromTheirTableUpToFourFiles)
         {
             ASSERT_NE(uID, 0u) << i;
             const int iIndex = Orvan_Sound_System::GetLoadedIndex(uID);
-            EXPECT_EQ(Orvan_Wii_Sound::s_axSoundLoadStatus[iIndex], Orvan_Wii_Sound::LOAD_STATE_STREAMED);
-            EXPECT_EQ(Orvan_Wii_Sound::s_axSoundFileData[iIndex].uOffset, 64u);
-            EXPECT_EQ(Orvan_Wii_Sound::s_axSoundFileData[iIndex].iFilename, i);
-            EXPECT_STREQ(Orvan_Wii_Sound::s_axSoundFilenames[i].acPath, (xName + ".orvBE").c_str());
+            EXPECT_EQ(Orvan_Vela_Sound::s_axSoundLoadStatus[iIndex], Orvan_Vela_Sound::LOAD_STATE_STREAMED);
+            EXPECT_EQ(Orvan_Vela_Sound::s_axSoundFileData[iIndex].uOffset, 64u);
+            EXPECT_EQ(Orvan_Vela_Sound::s_axSoundFileData[iIndex].iFilename, i);
+            EXPECT_STREQ(Orvan_Vela_Sound::s_axSoundFilenames[i].acPath, (xName + ".orvBE").c_str());
         }
         else
         {
@@ -219,7 +219,7 @@ TEST_F(WiiSound, StreamedSoundsRegisterFromTheirTableUpToFourFiles)
     EXPECT_TRUE(Orvan_Sound_System::SoundIsPlaying(iHandle));
     // The level's files go at the reset.
     Orvan_Sound_System::Reset();
-    EXPECT_EQ(Orvan_Wii_Sound::s_uNumFilenames, 0u);
+    EXPECT_EQ(Orvan_Vela_Sound::s_uNumFilenames, 0u);
 }
 
 TEST(WiiStreamSound, StreamNamesTakeTheStreamExtension)
@@ -237,11 +237,11 @@ TEST(WiiStreamSound, StreamNamesTakeTheStreamExtension)
     };
     for (const Case& c : axCases)
     {
-        char acPath[Orvan_Wii_StreamSound::PATH_SIZE];
-        ASSERT_TRUE(Orvan_Wii_StreamSound::MakePath(c.pszName, acPath, sizeof(acPath)));
+        char acPath[Orvan_Vela_StreamSound::PATH_SIZE];
+        ASSERT_TRUE(Orvan_Vela_StreamSound::MakePath(c.pszName, acPath, sizeof(acPath)));
         EXPECT_STREQ(acPath, c.pszPath);
     }
     char acSmall[8];
-    EXPECT_FALSE(Orvan_Wii_StreamSound::MakePath("long_name", acSmall, sizeof(acSmall)));
-    EXPECT_TRUE(Orvan_Wii_StreamSound::MakePath("abc", acSmall, sizeof(acSmall)));
+    EXPECT_FALSE(Orvan_Vela_StreamSound::MakePath("long_name", acSmall, sizeof(acSmall)));
+    EXPECT_TRUE(Orvan_Vela_StreamSound::MakePath("abc", acSmall, sizeof(acSmall)));
 }

@@ -14,12 +14,12 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 namespace GX = Console::GX;
 
-const float Orvan_Wii_Skybox::s_aafCorners[8][3] = {{-1, 1, -1}, {-1, 1, 1},   {1, 1, 1},   {1, 1, -1},
+const float Orvan_Vela_Skybox::s_aafCorners[8][3] = {{-1, 1, -1}, {-1, 1, 1},   {1, 1, 1},   {1, 1, -1},
                                                     {-1, -1, -1}, {-1, -1, 1}, {1, -1, 1}, {1, -1, -1}};
-const u8 Orvan_Wii_Skybox::s_aaucFaces[Orvan_Skybox::FACES][4] = {{1, 0, 3, 2}, {0, 4, 7, 3}, {2, 6, 5, 1},
+const u8 Orvan_Vela_Skybox::s_aaucFaces[Orvan_Skybox::FACES][4] = {{1, 0, 3, 2}, {0, 4, 7, 3}, {2, 6, 5, 1},
                                                                   {3, 7, 6, 2}, {1, 5, 4, 0}, {4, 5, 6, 7}};
-int Orvan_Wii_Skybox::s_aiSkyBoxTextureIndex[Orvan_Skybox::FACES] = {-1, -1, -1, -1, -1, -1};
-float Orvan_Wii_Skybox::s_aafVertices[8][3] = {};
+int Orvan_Vela_Skybox::s_aiSkyBoxTextureIndex[Orvan_Skybox::FACES] = {-1, -1, -1, -1, -1, -1};
+float Orvan_Vela_Skybox::s_aafVertices[8][3] = {};
 
 namespace
 {
@@ -35,7 +35,7 @@ bool IsMirrored(int iFace)
 }
 } // namespace
 
-void Orvan_Wii_Skybox::DoRenderSetup()
+void Orvan_Vela_Skybox::DoRenderSetup()
 {
     for (int i = 0; i < Orvan_Skybox::FACES; ++i)
     {
@@ -56,7 +56,7 @@ void Orvan_Wii_Skybox::DoRenderSetup()
     }
 }
 
-void Orvan_Wii_Skybox::Render()
+void Orvan_Vela_Skybox::Render()
 {
     Orvan_Render_States& rxStates = Orvan_Render::CurrentStates;
     rxStates.RequestCullMode(ORVAN_CULLMODE_NONE);

@@ -8,15 +8,15 @@
 #include <atomic>
 #include <vector>
 
-class Orvan_Wii_NAND
+class Orvan_Vela_NAND
 {
 public:
-    enum ORVAN_WII_NAND_STATE
+    enum ORVAN_VELA_NAND_STATE
     {
-        ORVAN_WII_NAND_STATE_IDLE = 0,    // the last operation ended well
-        ORVAN_WII_NAND_STATE_READING = 1,
-        ORVAN_WII_NAND_STATE_WRITING = 2,
-        ORVAN_WII_NAND_STATE_FAILED = 3,  // the last asynchronous read or write failed
+        ORVAN_VELA_NAND_STATE_IDLE = 0,    // the last operation ended well
+        ORVAN_VELA_NAND_STATE_READING = 1,
+        ORVAN_VELA_NAND_STATE_WRITING = 2,
+        ORVAN_VELA_NAND_STATE_FAILED = 3,  // the last asynchronous read or write failed
     };
 
     static constexpr u32 IO_BUFFER_SIZE = 16384;
@@ -42,7 +42,7 @@ public:
     static const char* GetFilenameInHomeDir(unsigned int index);
     static bool DeleteFile(const char* name);
 
-    static ORVAN_WII_NAND_STATE GetState() { return s_eState.load(); }
+    static ORVAN_VELA_NAND_STATE GetState() { return s_eState.load(); }
     // The NAND result that made the last read, write or size fail
     // (asynchronous or not), for messages; Result_Ok when none has.
     static i32 GetLastError() { return s_iLastError.load(); }
@@ -64,7 +64,7 @@ public:
     // Called whenever a NAND call reports a corrupt file system; null for none.
     static void (*s_pfnNANDCorruptCallback)();
 
-    static std::atomic<ORVAN_WII_NAND_STATE> s_eState;
+    static std::atomic<ORVAN_VELA_NAND_STATE> s_eState;
     static std::atomic<i32> s_iLastError;
 
 private:

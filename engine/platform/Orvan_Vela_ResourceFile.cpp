@@ -6,7 +6,7 @@
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/files/Orvan_LevelChunks.h"
 #include "engine/platform/Orvan_GX_Texture_Management.h"
-#include "engine/platform/Orvan_Wii_Sound.h"
+#include "engine/platform/Orvan_Vela_Sound.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -18,7 +18,7 @@ int Orvan_Chunk_ResourceFile::Platform_Process(int iFile, const char*)
     case PLATFORM_HIERARCHY: return Orvan_GX_HierarchyRenderer::AddHierarchy(iFile, static_cast<int>(m_uVersion), GetDataSize());
     case PLATFORM_SMOOTH_SKIN: return Orvan_GX_SmoothSkinRenderer::AddSmoothSkin(iFile, m_uVersion, m_uFlags, GetDataSize());
     case PLATFORM_ALPHA_MAPPING: return Orvan_GX_Texture_Management::InitialiseAlphaMapping(iFile, GetDataSize());
-    case PLATFORM_STREAMED_SOUNDS: return Orvan_Chunk_ResourceFile_Wii_StreamedSounds::Process(*this, iFile);
+    case PLATFORM_STREAMED_SOUNDS: return Orvan_Chunk_ResourceFile_Vela_StreamedSounds::Process(*this, iFile);
     case PLATFORM_NONE: return 0;
     default:
         // The caller checked that the data fits the chunk.

@@ -1,4 +1,4 @@
-#include "engine/platform/Orvan_Wii_MemoryManagement.h"
+#include "engine/platform/Orvan_Vela_MemoryManagement.h"
 
 #include <cstdlib>
 #include <malloc.h>
@@ -8,7 +8,7 @@
 #include "console/os/Console_OS_Verbose.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Mutex.h"
-#include "engine/platform/Orvan_Wii_MEM2.h"
+#include "engine/platform/Orvan_Vela_MEM2.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -60,17 +60,17 @@ void Orvan_MemoryManagement_System::Platform_Initialise()
     // The grow hook hands over this heap, not one an earlier set-up laid.
     g_bHeapNotTaken = true;
     g_uEndOfMainMem = 0;
-    Orvan_Wii_ReportHeapSetUp();
+    Orvan_Vela_ReportHeapSetUp();
 
     Console::OS::SetArenaLo(Console::OS::GetArenaHi());
 
-    Console::MEM::GetMainHeap().SetMoreCoreHook(Orvan_Wii_GetHeapMem);
-    Console::MEM::GetMainHeap().SetOutOfMemoryHook(Orvan_Wii_OutOfMem);
+    Console::MEM::GetMainHeap().SetMoreCoreHook(Orvan_Vela_GetHeapMem);
+    Console::MEM::GetMainHeap().SetOutOfMemoryHook(Orvan_Vela_OutOfMem);
 }
 
 void Orvan_MemoryManagement_System::Platform_Shutdown() {}
 
-void Orvan_Wii_ReportHeapSetUp()
+void Orvan_Vela_ReportHeapSetUp()
 {
     if (g_uArenaSize > ORVAN_24MB_THRESHOLD)
         Console::OS::ReportVerbose("Detected 48Mb. Executable takes %u bytes.\n", ORVAN_48MB - g_uArenaSize);
@@ -80,7 +80,7 @@ void Orvan_Wii_ReportHeapSetUp()
     Console::OS::ReportVerbose("Initial heap size: %i\n", int(g_uHeapSize));
 }
 
-void* Orvan_Wii_GetHeapMem(int iIncrement)
+void* Orvan_Vela_GetHeapMem(int iIncrement)
 {
     if (g_bHeapNotTaken && iIncrement > 0)
     {
@@ -100,7 +100,7 @@ void* Orvan_Wii_GetHeapMem(int iIncrement)
     return reinterpret_cast<void*>(g_uEndOfMainMem);
 }
 
-void Orvan_Wii_OutOfMem() {}
+void Orvan_Vela_OutOfMem() {}
 
 // The sanitizers must see every block, so their build serves the engine's heap
 // calls from the host allocator; the arena allocator has tests of its own.
@@ -148,9 +148,9 @@ Orvan_MemoryUsage Orvan_GetMemoryUsage()
     x.uMainHeapBytes = Console::MEM::GetMainHeap().GetAllocatedSize();
     {
         Orvan_MutexLock xLock(g_xAllocationMutex);
-        x.uSecondHeapBlocks = Orvan_Wii_MEM2::s_uNumAllocations;
+        x.uSecondHeapBlocks = Orvan_Vela_MEM2::s_uNumAllocations;
     }
-    x.uSecondHeapBytes = Orvan_Wii_MEM2::GetBytesInUse();
+    x.uSecondHeapBytes = Orvan_Vela_MEM2::GetBytesInUse();
 #if defined(DOSK_SANITIZE)
     x.uHostBytes = __sanitizer_get_current_allocated_bytes();
 #else

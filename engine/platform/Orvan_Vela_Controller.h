@@ -5,7 +5,7 @@
 #include "engine/core/Orvan_Vector.h"
 #include "engine/input/Orvan_Controller.h"
 
-class Orvan_Wii_Controller : public Orvan_Controller
+class Orvan_Vela_Controller : public Orvan_Controller
 {
 public:
     static constexpr u32 NUM_KEYS = 52;
@@ -58,7 +58,7 @@ public:
     };
 
     // Slot 0 to 3, 52 cleared keys, everything else zero.
-    explicit Orvan_Wii_Controller(u32 uSlot);
+    explicit Orvan_Vela_Controller(u32 uSlot);
 
     bool HasAnyKeyBeenPressed() const override;
     bool DebouncedHasAnyKeyBeenPressed() const override;

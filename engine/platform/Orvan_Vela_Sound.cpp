@@ -1,4 +1,4 @@
-#include "engine/platform/Orvan_Wii_Sound.h"
+#include "engine/platform/Orvan_Vela_Sound.h"
 
 #include "console/dvd/Console_DVD.h"
 #include "engine/core/Orvan_CommandConsole.h"
@@ -9,42 +9,42 @@
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/platform/Orvan_AX.h"
 #include "engine/platform/Orvan_Wii_Bink.h"
-#include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
-#include "engine/platform/Orvan_Wii_StreamSound.h"
+#include "engine/platform/Orvan_Vela_HomeButtonMenu.h"
+#include "engine/platform/Orvan_Vela_StreamSound.h"
 #include "engine/sound/Orvan_Sound_System.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-u32 Orvan_Wii_Sound::s_axSoundLoadStatus[MAX_LOADED_SOUNDS];
-Orvan_Wii_Sound::FileData Orvan_Wii_Sound::s_axSoundFileData[MAX_LOADED_SOUNDS];
-Orvan_Wii_Sound::Filename_Entry Orvan_Wii_Sound::s_axSoundFilenames[MAX_FILENAMES];
-u32 Orvan_Wii_Sound::s_uNumFilenames = 0;
-u32 Orvan_Wii_Sound::s_uPermanentFilenames = 0;
-bool Orvan_Wii_Sound::s_abActiveSoundTypes[MAX_VOICES];
-Orvan_Wii_Bink* Orvan_Wii_Sound::s_axActiveBinks = nullptr;
+u32 Orvan_Vela_Sound::s_axSoundLoadStatus[MAX_LOADED_SOUNDS];
+Orvan_Vela_Sound::FileData Orvan_Vela_Sound::s_axSoundFileData[MAX_LOADED_SOUNDS];
+Orvan_Vela_Sound::Filename_Entry Orvan_Vela_Sound::s_axSoundFilenames[MAX_FILENAMES];
+u32 Orvan_Vela_Sound::s_uNumFilenames = 0;
+u32 Orvan_Vela_Sound::s_uPermanentFilenames = 0;
+bool Orvan_Vela_Sound::s_abActiveSoundTypes[MAX_VOICES];
+Orvan_Wii_Bink* Orvan_Vela_Sound::s_axActiveBinks = nullptr;
 
 namespace
 {
 constexpr u32 SOUND_ALIGNMENT = 32;
 
-bool ValidIndex(int iIndex) { return iIndex >= 0 && iIndex < Orvan_Wii_Sound::MAX_LOADED_SOUNDS; }
-bool ValidVoice(int iVoice) { return iVoice >= 0 && iVoice < Orvan_Wii_Sound::MAX_VOICES; }
+bool ValidIndex(int iIndex) { return iIndex >= 0 && iIndex < Orvan_Vela_Sound::MAX_LOADED_SOUNDS; }
+bool ValidVoice(int iVoice) { return iVoice >= 0 && iVoice < Orvan_Vela_Sound::MAX_VOICES; }
 
 Orvan_Wii_Bink* BinkOf(int iVoice)
 {
-    return ValidVoice(iVoice) && Orvan_Wii_Sound::s_axActiveBinks ? &Orvan_Wii_Sound::s_axActiveBinks[iVoice]
+    return ValidVoice(iVoice) && Orvan_Vela_Sound::s_axActiveBinks ? &Orvan_Vela_Sound::s_axActiveBinks[iVoice]
                                                                    : nullptr;
 }
 
-bool IsStreamVoice(int iVoice) { return ValidVoice(iVoice) && !Orvan_Wii_Sound::s_abActiveSoundTypes[iVoice]; }
+bool IsStreamVoice(int iVoice) { return ValidVoice(iVoice) && !Orvan_Vela_Sound::s_abActiveSoundTypes[iVoice]; }
 } // namespace
 
-int Orvan_Wii_Sound::Initialise()
+int Orvan_Vela_Sound::Initialise()
 {
     Orvan_AX::Initialise();
-    Orvan_Wii_HomeButtonMenu::InitialiseSound();
+    Orvan_Vela_HomeButtonMenu::InitialiseSound();
     Orvan_Wii_Bink::Initialise();
-    Orvan_Wii_StreamSound::Initialise();
+    Orvan_Vela_StreamSound::Initialise();
     if (!s_axActiveBinks)
         s_axActiveBinks = new Orvan_Wii_Bink[MAX_VOICES];
     for (int i = 0; i < MAX_LOADED_SOUNDS; ++i)
@@ -59,9 +59,9 @@ int Orvan_Wii_Sound::Initialise()
     return MAX_VOICES;
 }
 
-void Orvan_Wii_Sound::Shutdown()
+void Orvan_Vela_Sound::Shutdown()
 {
-    Orvan_Wii_StreamSound::Shutdown();
+    Orvan_Vela_StreamSound::Shutdown();
     delete[] s_axActiveBinks;
     s_axActiveBinks = nullptr;
     Orvan_AX::Shutdown();
@@ -69,10 +69,10 @@ void Orvan_Wii_Sound::Shutdown()
         ruState = LOAD_STATE_NONE;
 }
 
-void Orvan_Wii_Sound::Update()
+void Orvan_Vela_Sound::Update()
 {
     Orvan_AX::Update();
-    Orvan_Wii_StreamSound::Update();
+    Orvan_Vela_StreamSound::Update();
     for (int i = 0; i < MAX_VOICES; ++i)
     {
         if (Orvan_Wii_Bink* pxBink = BinkOf(i))
@@ -80,13 +80,13 @@ void Orvan_Wii_Sound::Update()
     }
 }
 
-void Orvan_Wii_Sound::Reset()
+void Orvan_Vela_Sound::Reset()
 {
     Orvan_AX::Reset();
     s_uNumFilenames = s_uPermanentFilenames;
 }
 
-void Orvan_Wii_Sound::SetResetPoint()
+void Orvan_Vela_Sound::SetResetPoint()
 {
     for (u32& ruState : s_axSoundLoadStatus)
     {
@@ -96,7 +96,7 @@ void Orvan_Wii_Sound::SetResetPoint()
     s_uPermanentFilenames = s_uNumFilenames;
 }
 
-bool Orvan_Wii_Sound::LoadSoundFromResource(int iFile, int iBytes, int iLoadedIndex)
+bool Orvan_Vela_Sound::LoadSoundFromResource(int iFile, int iBytes, int iLoadedIndex)
 {
     if (!ValidIndex(iLoadedIndex) || s_axSoundLoadStatus[iLoadedIndex] != LOAD_STATE_NONE || iBytes < 4)
         return false;
@@ -137,7 +137,7 @@ bool Orvan_Wii_Sound::LoadSoundFromResource(int iFile, int iBytes, int iLoadedIn
     return true;
 }
 
-bool Orvan_Wii_Sound::UnloadSound(int iLoadedIndex)
+bool Orvan_Vela_Sound::UnloadSound(int iLoadedIndex)
 {
     if (!ValidIndex(iLoadedIndex))
         return false;
@@ -157,7 +157,7 @@ bool Orvan_Wii_Sound::UnloadSound(int iLoadedIndex)
     }
 }
 
-bool Orvan_Wii_Sound::CreateSound(int iLoadedIndex, int iVoice)
+bool Orvan_Vela_Sound::CreateSound(int iLoadedIndex, int iVoice)
 {
     if (!ValidVoice(iVoice) || !ValidIndex(iLoadedIndex))
         return false;
@@ -186,7 +186,7 @@ bool Orvan_Wii_Sound::CreateSound(int iLoadedIndex, int iVoice)
     }
 }
 
-bool Orvan_Wii_Sound::PlaySound(int iVoice, bool bLooping)
+bool Orvan_Vela_Sound::PlaySound(int iVoice, bool bLooping)
 {
     if (!IsStreamVoice(iVoice))
         return Orvan_AX::PlaySound(iVoice, bLooping);
@@ -194,7 +194,7 @@ bool Orvan_Wii_Sound::PlaySound(int iVoice, bool bLooping)
     return true;
 }
 
-bool Orvan_Wii_Sound::DestroySound(int iVoice)
+bool Orvan_Vela_Sound::DestroySound(int iVoice)
 {
     if (!IsStreamVoice(iVoice))
         return Orvan_AX::DestroySound(iVoice);
@@ -202,14 +202,14 @@ bool Orvan_Wii_Sound::DestroySound(int iVoice)
     return true;
 }
 
-bool Orvan_Wii_Sound::IsSoundPlaying(int iVoice)
+bool Orvan_Vela_Sound::IsSoundPlaying(int iVoice)
 {
     if (!IsStreamVoice(iVoice))
         return Orvan_AX::IsSoundPlaying(iVoice);
     return !BinkOf(iVoice)->IsFinished();
 }
 
-bool Orvan_Wii_Sound::SetSoundVolumePanAndFade(int iVoice, float fVolume, float fPan, float fFade)
+bool Orvan_Vela_Sound::SetSoundVolumePanAndFade(int iVoice, float fVolume, float fPan, float fFade)
 {
     if (!IsStreamVoice(iVoice))
         return Orvan_AX::SetVolume(iVoice, fVolume) && Orvan_AX::SetPan(iVoice, fPan) && Orvan_AX::SetFade(iVoice, fFade);
@@ -217,12 +217,12 @@ bool Orvan_Wii_Sound::SetSoundVolumePanAndFade(int iVoice, float fVolume, float 
     return true;
 }
 
-bool Orvan_Wii_Sound::SetSoundPitch(int iVoice, float fPitch)
+bool Orvan_Vela_Sound::SetSoundPitch(int iVoice, float fPitch)
 {
     return IsStreamVoice(iVoice) || Orvan_AX::SetPitch(iVoice, fPitch);
 }
 
-bool Orvan_Wii_Sound::PauseSound(int iVoice)
+bool Orvan_Vela_Sound::PauseSound(int iVoice)
 {
     if (!IsStreamVoice(iVoice))
         return Orvan_AX::PauseSound(iVoice);
@@ -230,7 +230,7 @@ bool Orvan_Wii_Sound::PauseSound(int iVoice)
     return true;
 }
 
-bool Orvan_Wii_Sound::UnpauseSound(int iVoice)
+bool Orvan_Vela_Sound::UnpauseSound(int iVoice)
 {
     if (!IsStreamVoice(iVoice))
         return Orvan_AX::UnpauseSound(iVoice);
@@ -238,7 +238,7 @@ bool Orvan_Wii_Sound::UnpauseSound(int iVoice)
     return true;
 }
 
-bool Orvan_Wii_Sound::InitStreamedSounds(const char* pszFilename)
+bool Orvan_Vela_Sound::InitStreamedSounds(const char* pszFilename)
 {
     // A fifth file of streamed sounds between two resets is refused.
     if (s_uNumFilenames >= MAX_FILENAMES || !pszFilename)
@@ -257,7 +257,7 @@ bool Orvan_Wii_Sound::InitStreamedSounds(const char* pszFilename)
     return true;
 }
 
-int Orvan_Wii_Sound::AddStreamingSoundData(unsigned int uID, int iOffset, int iSize, unsigned int uNameHash)
+int Orvan_Vela_Sound::AddStreamingSoundData(unsigned int uID, int iOffset, int iSize, unsigned int uNameHash)
 {
     const int iIndex = Orvan_Sound_System::SoundLoadedByPlatformCode(uID, uNameHash);
     if (iIndex < 0)
@@ -268,7 +268,7 @@ int Orvan_Wii_Sound::AddStreamingSoundData(unsigned int uID, int iOffset, int iS
     return iIndex;
 }
 
-int Orvan_Chunk_ResourceFile_Wii_StreamedSounds::Process(const Orvan_Chunk_Header& rxHeader, int iFile)
+int Orvan_Chunk_ResourceFile_Vela_StreamedSounds::Process(const Orvan_Chunk_Header& rxHeader, int iFile)
 {
     Orvan_SoundDataLock xLock;
     Orvan_Chunk_File_Stream xFile(iFile);
@@ -284,7 +284,7 @@ int Orvan_Chunk_ResourceFile_Wii_StreamedSounds::Process(const Orvan_Chunk_Heade
         Orvan_CommandConsole::Printf("Sound: %d streamed sounds do not fit their resource", iCount);
         return 0;
     }
-    if (!Orvan_Wii_Sound::InitStreamedSounds(Orvan_FileAccess::GetFilename(iFile)))
+    if (!Orvan_Vela_Sound::InitStreamedSounds(Orvan_FileAccess::GetFilename(iFile)))
         return 0;
     for (i32 i = 0; i < iCount; ++i)
     {
@@ -295,7 +295,7 @@ int Orvan_Chunk_ResourceFile_Wii_StreamedSounds::Process(const Orvan_Chunk_Heade
         // Negative places in the file name nothing to stream.
         if (iOffset < 0 || iSize < 0)
             continue;
-        Orvan_Wii_Sound::AddStreamingSoundData(Orvan_Sound_System::MAKE_DYNAMIC_ID, iOffset, iSize, uHash);
+        Orvan_Vela_Sound::AddStreamingSoundData(Orvan_Sound_System::MAKE_DYNAMIC_ID, iOffset, iSize, uHash);
     }
     return 0;
 }

@@ -3,7 +3,7 @@
 // four Wii controllers, the gesture tuning and dropping surplus remotes.
 #include "engine/core/Orvan_Types.h"
 
-class Orvan_Wii_Input
+class Orvan_Vela_Input
 {
 public:
     // Library set-up, the controllers of slots 0 to 3 and the tuning variables.

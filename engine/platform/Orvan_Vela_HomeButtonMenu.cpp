@@ -1,4 +1,4 @@
-#include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
+#include "engine/platform/Orvan_Vela_HomeButtonMenu.h"
 
 #include "console/os/Console_OS.h"
 #include "console/pad/Console_PAD.h"
@@ -11,8 +11,8 @@
 #include "engine/files/Orvan_FileProblem.h"
 #include "engine/input/Orvan_Input.h"
 #include "engine/input/Orvan_Rumble_System.h"
-#include "engine/platform/Orvan_Wii_Controller.h"
-#include "engine/platform/Orvan_Wii_MEM2.h"
+#include "engine/platform/Orvan_Vela_Controller.h"
+#include "engine/platform/Orvan_Vela_MEM2.h"
 #include "engine/platform/Orvan_GX.h"
 #include "engine/platform/Orvan_Render_States.h"
 #include "engine/render/Orvan_Render.h"
@@ -20,24 +20,24 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-u32 Orvan_Wii_HomeButtonMenu::m_uState = 0;
-bool Orvan_Wii_HomeButtonMenu::s_bEnabled = true;
-bool Orvan_Wii_HomeButtonMenu::s_bInitialised = false;
-u32 Orvan_Wii_HomeButtonMenu::m_uBanIconMode = 0;
-i64 Orvan_Wii_HomeButtonMenu::m_xBanIconTime = 0;
-Console::HBM::DataInfo Orvan_Wii_HomeButtonMenu::m_xHbmDataInfo = {};
-Console::HBM::ControllerData Orvan_Wii_HomeButtonMenu::m_xHbmControllerData = {};
-f32 Orvan_Wii_HomeButtonMenu::fHomeMenuWidth = 0.0f;
-f32 Orvan_Wii_HomeButtonMenu::fHomeMenuHeight = 446.0f;
-f32 Orvan_Wii_HomeButtonMenu::fHomeMenuOffsetX = 0.0f;
-f32 Orvan_Wii_HomeButtonMenu::fHomeMenuOffsetY = 0.0f;
-unsigned char Orvan_Wii_HomeButtonMenu::s_ucLastIconAlpha = 0;
-u32 Orvan_Wii_HomeButtonMenu::s_uIconDraws = 0;
-u32 Orvan_Wii_HomeButtonMenu::s_uMenuDraws = 0;
+u32 Orvan_Vela_HomeButtonMenu::m_uState = 0;
+bool Orvan_Vela_HomeButtonMenu::s_bEnabled = true;
+bool Orvan_Vela_HomeButtonMenu::s_bInitialised = false;
+u32 Orvan_Vela_HomeButtonMenu::m_uBanIconMode = 0;
+i64 Orvan_Vela_HomeButtonMenu::m_xBanIconTime = 0;
+Console::HBM::DataInfo Orvan_Vela_HomeButtonMenu::m_xHbmDataInfo = {};
+Console::HBM::ControllerData Orvan_Vela_HomeButtonMenu::m_xHbmControllerData = {};
+f32 Orvan_Vela_HomeButtonMenu::fHomeMenuWidth = 0.0f;
+f32 Orvan_Vela_HomeButtonMenu::fHomeMenuHeight = 446.0f;
+f32 Orvan_Vela_HomeButtonMenu::fHomeMenuOffsetX = 0.0f;
+f32 Orvan_Vela_HomeButtonMenu::fHomeMenuOffsetY = 0.0f;
+unsigned char Orvan_Vela_HomeButtonMenu::s_ucLastIconAlpha = 0;
+u32 Orvan_Vela_HomeButtonMenu::s_uIconDraws = 0;
+u32 Orvan_Vela_HomeButtonMenu::s_uMenuDraws = 0;
 
 namespace
 {
-constexpr u32 KEY_HOME = Orvan_Wii_Controller::KEY_HOME;
+constexpr u32 KEY_HOME = Orvan_Vela_Controller::KEY_HOME;
 constexpr u32 ICON_FADE_MS = 250;
 constexpr u32 ICON_SHOW_MS = 1000;
 constexpr unsigned char DEVICE_NONE_KIND = 253;
@@ -66,11 +66,11 @@ Console::HBM::Buffer LoadFile(const char* szName)
     const u32 uSize = Orvan_FileAccess::Platform_GetFileSize(iFile);
     if (uSize != 0 && uSize <= 0x7FFFFFFFu)
     {
-        void* pData = Orvan_Wii_MEM2::Allocate(uSize, true);
+        void* pData = Orvan_Vela_MEM2::Allocate(uSize, true);
         if (pData != nullptr && Orvan_FileAccess::ReadData(iFile, pData, int(uSize), false))
             xBuffer = {pData, uSize};
         else if (pData != nullptr)
-            Orvan_Wii_MEM2::Free(pData);
+            Orvan_Vela_MEM2::Free(pData);
     }
     Orvan_FileAccess::Close(iFile, nullptr);
     return xBuffer;
@@ -79,7 +79,7 @@ Console::HBM::Buffer LoadFile(const char* szName)
 void FreeBuffer(Console::HBM::Buffer& rxBuffer)
 {
     if (rxBuffer.pData != nullptr)
-        Orvan_Wii_MEM2::Free(rxBuffer.pData);
+        Orvan_Vela_MEM2::Free(rxBuffer.pData);
     rxBuffer = {};
 }
 
@@ -99,8 +99,8 @@ void Unpause()
 
 void StartIcon()
 {
-    Orvan_Wii_HomeButtonMenu::m_uBanIconMode = Orvan_Wii_HomeButtonMenu::ICON_FADING_IN;
-    Orvan_Wii_HomeButtonMenu::m_xBanIconTime = Console::OS::GetTime();
+    Orvan_Vela_HomeButtonMenu::m_uBanIconMode = Orvan_Vela_HomeButtonMenu::ICON_FADING_IN;
+    Orvan_Vela_HomeButtonMenu::m_xBanIconTime = Console::OS::GetTime();
 }
 
 bool Widescreen() { return Console::SC::GetAspectRatio() == Console::SC::ASPECT_RATIO_16_9; }
@@ -108,12 +108,12 @@ bool Widescreen() { return Console::SC::GetAspectRatio() == Console::SC::ASPECT_
 // The menu's width and height scale in the units RenderMenu projects it in.
 f32 MenuWidth()
 {
-    if (Orvan_Wii_HomeButtonMenu::fHomeMenuWidth == 0.0f || !s_bWidescreenKnown)
+    if (Orvan_Vela_HomeButtonMenu::fHomeMenuWidth == 0.0f || !s_bWidescreenKnown)
     {
-        Orvan_Wii_HomeButtonMenu::fHomeMenuWidth = Widescreen() ? 832.0f : 608.0f;
+        Orvan_Vela_HomeButtonMenu::fHomeMenuWidth = Widescreen() ? 832.0f : 608.0f;
         s_bWidescreenKnown = true;
     }
-    return Orvan_Wii_HomeButtonMenu::fHomeMenuWidth;
+    return Orvan_Vela_HomeButtonMenu::fHomeMenuWidth;
 }
 
 f32 MenuScale() { return 528.0f / f32(Orvan_GX::GetScreenHeight() != 0 ? Orvan_GX::GetScreenHeight() : 480); }
@@ -126,7 +126,7 @@ void LeaveGame(const char* szWhere)
 }
 } // namespace
 
-void Orvan_Wii_HomeButtonMenu::InitHomeButtonInfo(Console::HBM::DataInfo* pxInfo)
+void Orvan_Vela_HomeButtonMenu::InitHomeButtonInfo(Console::HBM::DataInfo* pxInfo)
 {
     int iLanguage = Console::SC::GetLanguage();
     if (iLanguage > Console::SC::LANGUAGE_DUTCH)
@@ -136,7 +136,7 @@ void Orvan_Wii_HomeButtonMenu::InitHomeButtonInfo(Console::HBM::DataInfo* pxInfo
     pxInfo->xSpeaker = LoadFile("HomeButton/SpeakerSe.arc");
     pxInfo->xMessages = LoadFile("HomeButton/home.csv");
     pxInfo->xConfig = LoadFile("HomeButton/config.txt");
-    pxInfo->pWorkMemory = Orvan_Wii_MEM2::Allocate(WORK_MEMORY_SIZE, true);
+    pxInfo->pWorkMemory = Orvan_Vela_MEM2::Allocate(WORK_MEMORY_SIZE, true);
     pxInfo->uWorkMemorySize = pxInfo->pWorkMemory != nullptr ? WORK_MEMORY_SIZE : 0;
     pxInfo->fFrameDelta = 2.0f;
     pxInfo->pfnSoundCallback = SoundCallback;
@@ -145,7 +145,7 @@ void Orvan_Wii_HomeButtonMenu::InitHomeButtonInfo(Console::HBM::DataInfo* pxInfo
     pxInfo->fAdjustY = 1.0f;
 }
 
-void Orvan_Wii_HomeButtonMenu::Initialise()
+void Orvan_Vela_HomeButtonMenu::Initialise()
 {
     m_xHbmControllerData = Console::HBM::ControllerData();
     InitHomeButtonInfo(&m_xHbmDataInfo);
@@ -174,22 +174,22 @@ void Orvan_Wii_HomeButtonMenu::Initialise()
     s_bInitialised = true;
 }
 
-void Orvan_Wii_HomeButtonMenu::InitialiseSound()
+void Orvan_Vela_HomeButtonMenu::InitialiseSound()
 {
     // Sound starts again after a shutdown of its own; the menu's sound stays.
     if (s_pSoundMemory != nullptr)
         return;
     s_xSoundFile = LoadFile("homeButton/HomeButtonSe.brsar");
-    s_pSoundMemory = Orvan_Wii_MEM2::Allocate(SOUND_MEMORY_SIZE, true);
+    s_pSoundMemory = Orvan_Vela_MEM2::Allocate(SOUND_MEMORY_SIZE, true);
     Console::HBM::CreateMemorySound(s_xSoundFile.pData, s_pSoundMemory, SOUND_MEMORY_SIZE);
 }
 
-void Orvan_Wii_HomeButtonMenu::Shutdown()
+void Orvan_Vela_HomeButtonMenu::Shutdown()
 {
     FreeBuffer(s_xIconFile);
     s_xIcon = Console::TPL::Image();
     if (s_pSoundMemory != nullptr)
-        Orvan_Wii_MEM2::Free(s_pSoundMemory);
+        Orvan_Vela_MEM2::Free(s_pSoundMemory);
     s_pSoundMemory = nullptr;
     FreeBuffer(s_xSoundFile);
     Console::HBM::Delete();
@@ -198,16 +198,16 @@ void Orvan_Wii_HomeButtonMenu::Shutdown()
     FreeBuffer(m_xHbmDataInfo.xMessages);
     FreeBuffer(m_xHbmDataInfo.xConfig);
     if (m_xHbmDataInfo.pWorkMemory != nullptr)
-        Orvan_Wii_MEM2::Free(m_xHbmDataInfo.pWorkMemory);
+        Orvan_Vela_MEM2::Free(m_xHbmDataInfo.pWorkMemory);
     m_xHbmDataInfo = Console::HBM::DataInfo();
     s_bInitialised = false;
 }
 
-bool Orvan_Wii_HomeButtonMenu::IsActive() { return (m_uState & STATE_MASK) != STATE_IDLE; }
+bool Orvan_Vela_HomeButtonMenu::IsActive() { return (m_uState & STATE_MASK) != STATE_IDLE; }
 
-bool Orvan_Wii_HomeButtonMenu::IsAllowed() { return (m_uState & STATE_FORBIDDEN) == 0; }
+bool Orvan_Vela_HomeButtonMenu::IsAllowed() { return (m_uState & STATE_FORBIDDEN) == 0; }
 
-void Orvan_Wii_HomeButtonMenu::Allow(bool bAllow)
+void Orvan_Vela_HomeButtonMenu::Allow(bool bAllow)
 {
     if (bAllow)
     {
@@ -224,7 +224,7 @@ void Orvan_Wii_HomeButtonMenu::Allow(bool bAllow)
     m_uState |= STATE_FORBIDDEN;
 }
 
-void Orvan_Wii_HomeButtonMenu::SetEnabled(bool bEnabled)
+void Orvan_Vela_HomeButtonMenu::SetEnabled(bool bEnabled)
 {
     if (!bEnabled)
     {
@@ -234,7 +234,7 @@ void Orvan_Wii_HomeButtonMenu::SetEnabled(bool bEnabled)
     s_bEnabled = bEnabled;
 }
 
-void Orvan_Wii_HomeButtonMenu::ProcessController()
+void Orvan_Vela_HomeButtonMenu::ProcessController()
 {
     if (!s_bEnabled)
         return;
@@ -244,8 +244,8 @@ void Orvan_Wii_HomeButtonMenu::ProcessController()
         for (int iChannel = 0; iChannel < Console::PAD::CHANNEL_COUNT; ++iChannel)
         {
             Console::HBM::ControllerEntry& rxEntry = m_xHbmControllerData.axEntries[iChannel];
-            const Orvan_Wii_Controller* pxController =
-                dynamic_cast<const Orvan_Wii_Controller*>(Orvan_Input::GetController(unsigned(iChannel)));
+            const Orvan_Vela_Controller* pxController =
+                dynamic_cast<const Orvan_Vela_Controller*>(Orvan_Input::GetController(unsigned(iChannel)));
             if (Console::PAD::Probe(iChannel, nullptr) == Console::PAD::PROBE_NONE || pxController == nullptr)
             {
                 if (rxEntry.uKind != DEVICE_NONE_KIND)
@@ -296,7 +296,7 @@ void Orvan_Wii_HomeButtonMenu::ProcessController()
     }
 }
 
-unsigned char Orvan_Wii_HomeButtonMenu::BanIconAlpha(u32 uMode, u32 uMilliseconds)
+unsigned char Orvan_Vela_HomeButtonMenu::BanIconAlpha(u32 uMode, u32 uMilliseconds)
 {
     switch (uMode)
     {
@@ -313,14 +313,14 @@ unsigned char Orvan_Wii_HomeButtonMenu::BanIconAlpha(u32 uMode, u32 uMillisecond
     }
 }
 
-int Orvan_Wii_HomeButtonMenu::BanIconHalfWidth(u32 uScreenWidth, u32 uScreenHeight, bool bWidescreen)
+int Orvan_Vela_HomeButtonMenu::BanIconHalfWidth(u32 uScreenWidth, u32 uScreenHeight, bool bWidescreen)
 {
     if (uScreenHeight == 0)
         return 0;
     return int(28.0f * 0.75f * (f32(uScreenWidth) / f32(uScreenHeight)) * (bWidescreen ? 0.75f : 1.0f));
 }
 
-void Orvan_Wii_HomeButtonMenu::Render()
+void Orvan_Vela_HomeButtonMenu::Render()
 {
     if (!s_bEnabled)
         return;
@@ -364,9 +364,9 @@ void Orvan_Wii_HomeButtonMenu::Render()
     }
 }
 
-void Orvan_Wii_HomeButtonMenu::ClearScreen() { Orvan_GX::Platform_ClearScreen(); }
+void Orvan_Vela_HomeButtonMenu::ClearScreen() { Orvan_GX::Platform_ClearScreen(); }
 
-void Orvan_Wii_HomeButtonMenu::RenderMenu()
+void Orvan_Vela_HomeButtonMenu::RenderMenu()
 {
     ClearScreen();
     const f32 fScale = MenuScale();
@@ -381,7 +381,7 @@ void Orvan_Wii_HomeButtonMenu::RenderMenu()
     ++s_uMenuDraws;
 }
 
-void Orvan_Wii_HomeButtonMenu::DrawBanIcon(unsigned char ucAlpha)
+void Orvan_Vela_HomeButtonMenu::DrawBanIcon(unsigned char ucAlpha)
 {
     const u32 uWidth = Orvan_GX::GetScreenWidth();
     const u32 uHeight = Orvan_GX::GetScreenHeight();
@@ -409,14 +409,14 @@ bool BoolCommand(bool bValue, bool bNoArgument, bool bHelp, void (*pfnAction)(bo
 }
 } // namespace
 
-bool Orvan_Wii_HomeButtonMenu::ConsoleCmd_Allow(bool bValue, bool bNoArgument, bool bHelp)
+bool Orvan_Vela_HomeButtonMenu::ConsoleCmd_Allow(bool bValue, bool bNoArgument, bool bHelp)
 {
     return BoolCommand(bValue, bNoArgument, bHelp, Allow, "Sets whether the home button menu is allowed");
 }
 
-bool Orvan_Wii_HomeButtonMenu::ConsoleCmd_Enable(bool bValue, bool bNoArgument, bool bHelp)
+bool Orvan_Vela_HomeButtonMenu::ConsoleCmd_Enable(bool bValue, bool bNoArgument, bool bHelp)
 {
     return BoolCommand(bValue, bNoArgument, bHelp, SetEnabled, "Sets whether the home button menu is enabled");
 }
 
-int Orvan_Wii_HomeButtonMenu::SoundCallback(int, int) { return 0; }
+int Orvan_Vela_HomeButtonMenu::SoundCallback(int, int) { return 0; }

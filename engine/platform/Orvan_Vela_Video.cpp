@@ -1,4 +1,4 @@
-#include "engine/platform/Orvan_Wii_Video.h"
+#include "engine/platform/Orvan_Vela_Video.h"
 
 #include "console/gx/Console_GX.h"
 #include "console/os/Console_OS.h"
@@ -15,15 +15,15 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-bool Orvan_Wii_Video::s_bWindowed = false;
-std::string Orvan_Wii_Video::s_szScreenshotPath;
-bool Orvan_Wii_Video::s_bCaptureCommands = false;
-bool Orvan_Wii_Video::s_bDrawEveryFrame = false;
-std::vector<Orvan_Wii_Video::Shot> Orvan_Wii_Video::s_axShots;
+bool Orvan_Vela_Video::s_bWindowed = false;
+std::string Orvan_Vela_Video::s_szScreenshotPath;
+bool Orvan_Vela_Video::s_bCaptureCommands = false;
+bool Orvan_Vela_Video::s_bDrawEveryFrame = false;
+std::vector<Orvan_Vela_Video::Shot> Orvan_Vela_Video::s_axShots;
 
 namespace
 {
-bool IsHeadless() { return !Orvan_Wii_Video::s_bWindowed || Console::OS::GetHostSettings().bHeadless; }
+bool IsHeadless() { return !Orvan_Vela_Video::s_bWindowed || Console::OS::GetHostSettings().bHeadless; }
 
 // Frames drawn before a shot, so that copies and frame buffers a frame
 // shows from the frames before it hold what they would.
@@ -69,17 +69,17 @@ bool LastFrameNear()
 // (a movie, the warning screen before it) can never be.
 bool ShouldSkipDraws(unsigned uInputFrame)
 {
-    if (!IsHeadless() || Orvan_Wii_Video::s_bDrawEveryFrame)
+    if (!IsHeadless() || Orvan_Vela_Video::s_bDrawEveryFrame)
         return false;
-    if (Orvan_Wii_Video::s_szScreenshotPath.empty() && Orvan_Wii_Video::s_axShots.empty())
+    if (Orvan_Vela_Video::s_szScreenshotPath.empty() && Orvan_Vela_Video::s_axShots.empty())
         return false;
     if (Console::GX::PresentedWritesPending() != 0)
         return false;
-    if (!Orvan_Wii_Video::s_szScreenshotPath.empty() && s_iPassingFrames == 0 && LastFrameNear())
+    if (!Orvan_Vela_Video::s_szScreenshotPath.empty() && s_iPassingFrames == 0 && LastFrameNear())
         return false;
-    for (std::size_t i = 0; i < Orvan_Wii_Video::s_axShots.size() && i < s_abShotTaken.size(); ++i)
+    for (std::size_t i = 0; i < Orvan_Vela_Video::s_axShots.size() && i < s_abShotTaken.size(); ++i)
     {
-        if (!s_abShotTaken[i] && Orvan_Wii_Video::s_axShots[i].uFrame <= uInputFrame + SHOT_LEAD_FRAMES)
+        if (!s_abShotTaken[i] && Orvan_Vela_Video::s_axShots[i].uFrame <= uInputFrame + SHOT_LEAD_FRAMES)
             return false;
     }
     return true;
@@ -95,12 +95,12 @@ void SetSkipDraws(bool bSkip)
 }
 } // namespace
 
-Console::VI::Clock Orvan_Wii_Video::RetraceClock()
+Console::VI::Clock Orvan_Vela_Video::RetraceClock()
 {
     return IsHeadless() ? Console::VI::RETRACE_VIRTUAL : Console::VI::RETRACE_REALTIME;
 }
 
-void Orvan_Wii_Video::StartGraphics()
+void Orvan_Vela_Video::StartGraphics()
 {
     const bool bHeadless = IsHeadless();
     Console::GX::Config xConfig;
@@ -139,7 +139,7 @@ void Orvan_Wii_Video::StartGraphics()
     SetSkipDraws(ShouldSkipDraws(0));
 }
 
-void Orvan_Wii_Video::EndFrame(unsigned uInputFrame)
+void Orvan_Vela_Video::EndFrame(unsigned uInputFrame)
 {
     if (!Console::GX::IsInitialised() || s_abShotTaken.size() != s_axShots.size())
         return;
@@ -154,24 +154,24 @@ void Orvan_Wii_Video::EndFrame(unsigned uInputFrame)
     SetSkipDraws(ShouldSkipDraws(uInputFrame));
 }
 
-void Orvan_Wii_Video::BeginFrame()
+void Orvan_Vela_Video::BeginFrame()
 {
     if (Console::GX::IsInitialised() && s_abShotTaken.size() == s_axShots.size())
         SetSkipDraws(ShouldSkipDraws(Console::PAD::GetFrame()));
     s_bFrameSkipped = s_bSkippingDraws;
 }
 
-bool Orvan_Wii_Video::LastFrameSkipped() { return !s_szScreenshotPath.empty() && s_bFrameSkipped; }
+bool Orvan_Vela_Video::LastFrameSkipped() { return !s_szScreenshotPath.empty() && s_bFrameSkipped; }
 
-Orvan_Wii_Video::PassingFrames::PassingFrames() { ++s_iPassingFrames; }
+Orvan_Vela_Video::PassingFrames::PassingFrames() { ++s_iPassingFrames; }
 
-Orvan_Wii_Video::PassingFrames::~PassingFrames()
+Orvan_Vela_Video::PassingFrames::~PassingFrames()
 {
     --s_iPassingFrames;
     BeginFrame();
 }
 
-void Orvan_Wii_Video::StopGraphics()
+void Orvan_Vela_Video::StopGraphics()
 {
     if (!Console::GX::IsInitialised())
         return;
@@ -204,7 +204,7 @@ void Orvan_Wii_Video::StopGraphics()
     Console::GX::Shutdown();
 }
 
-void Orvan_Wii_Video::ReportForcedStop()
+void Orvan_Vela_Video::ReportForcedStop()
 {
     if (s_bOutputsReported.load())
         return;

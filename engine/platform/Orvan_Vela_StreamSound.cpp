@@ -1,4 +1,4 @@
-#include "engine/platform/Orvan_Wii_StreamSound.h"
+#include "engine/platform/Orvan_Vela_StreamSound.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/platform/Orvan_PlatformFileAccessUtils.h"
@@ -9,7 +9,7 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Orvan_Wii_Bink* Orvan_Wii_StreamSound::s_axStreamingSounds = nullptr;
+Orvan_Wii_Bink* Orvan_Vela_StreamSound::s_axStreamingSounds = nullptr;
 
 namespace
 {
@@ -17,25 +17,25 @@ const char STREAM_EXTENSION[] = "bik";
 
 Orvan_Wii_Bink* Slot(int iSlot)
 {
-    if (!Orvan_Wii_StreamSound::s_axStreamingSounds || iSlot < 0 || iSlot >= Orvan_Wii_StreamSound::MAX_STREAMS)
+    if (!Orvan_Vela_StreamSound::s_axStreamingSounds || iSlot < 0 || iSlot >= Orvan_Vela_StreamSound::MAX_STREAMS)
         return nullptr;
-    return &Orvan_Wii_StreamSound::s_axStreamingSounds[iSlot];
+    return &Orvan_Vela_StreamSound::s_axStreamingSounds[iSlot];
 }
 } // namespace
 
-void Orvan_Wii_StreamSound::Initialise()
+void Orvan_Vela_StreamSound::Initialise()
 {
     if (!s_axStreamingSounds)
         s_axStreamingSounds = new (std::nothrow) Orvan_Wii_Bink[MAX_STREAMS];
 }
 
-void Orvan_Wii_StreamSound::Shutdown()
+void Orvan_Vela_StreamSound::Shutdown()
 {
     delete[] s_axStreamingSounds;
     s_axStreamingSounds = nullptr;
 }
 
-void Orvan_Wii_StreamSound::Update()
+void Orvan_Vela_StreamSound::Update()
 {
     Orvan_PlatformFileAccessUtils::CheckDiscStatus(nullptr);
     for (int i = 0; i < MAX_STREAMS; ++i)
@@ -45,7 +45,7 @@ void Orvan_Wii_StreamSound::Update()
     }
 }
 
-void Orvan_Wii_StreamSound::UpdateVolume()
+void Orvan_Vela_StreamSound::UpdateVolume()
 {
     for (int i = 0; i < MAX_STREAMS; ++i)
     {
@@ -54,7 +54,7 @@ void Orvan_Wii_StreamSound::UpdateVolume()
     }
 }
 
-bool Orvan_Wii_StreamSound::MakePath(const char* pszName, char* pszPath, u32 uSize)
+bool Orvan_Vela_StreamSound::MakePath(const char* pszName, char* pszPath, u32 uSize)
 {
     if (!pszName || uSize == 0)
         return false;
@@ -81,7 +81,7 @@ bool Orvan_Wii_StreamSound::MakePath(const char* pszName, char* pszPath, u32 uSi
     return true;
 }
 
-bool Orvan_Wii_StreamSound::Create(int iSlot, const char* pszName, int iSoundGroup)
+bool Orvan_Vela_StreamSound::Create(int iSlot, const char* pszName, int iSoundGroup)
 {
     Orvan_Wii_Bink* pxSlot = Slot(iSlot);
     char acPath[PATH_SIZE];
@@ -91,55 +91,55 @@ bool Orvan_Wii_StreamSound::Create(int iSlot, const char* pszName, int iSoundGro
     return pxSlot->Create(acPath);
 }
 
-void Orvan_Wii_StreamSound::Play(int iSlot, bool bLooping)
+void Orvan_Vela_StreamSound::Play(int iSlot, bool bLooping)
 {
     if (Orvan_Wii_Bink* pxSlot = Slot(iSlot))
         pxSlot->Play(bLooping);
 }
 
-void Orvan_Wii_StreamSound::Stop(int iSlot)
+void Orvan_Vela_StreamSound::Stop(int iSlot)
 {
     if (Orvan_Wii_Bink* pxSlot = Slot(iSlot))
         pxSlot->Stop();
 }
 
-void Orvan_Wii_StreamSound::Release(int iSlot)
+void Orvan_Vela_StreamSound::Release(int iSlot)
 {
     if (Orvan_Wii_Bink* pxSlot = Slot(iSlot))
         pxSlot->Release();
 }
 
-void Orvan_Wii_StreamSound::Pause(int iSlot)
+void Orvan_Vela_StreamSound::Pause(int iSlot)
 {
     if (Orvan_Wii_Bink* pxSlot = Slot(iSlot))
         pxSlot->Pause();
 }
 
-void Orvan_Wii_StreamSound::Resume(int iSlot)
+void Orvan_Vela_StreamSound::Resume(int iSlot)
 {
     if (Orvan_Wii_Bink* pxSlot = Slot(iSlot))
         pxSlot->Resume();
 }
 
-void Orvan_Wii_StreamSound::SetVolume(int iSlot, float fVolume)
+void Orvan_Vela_StreamSound::SetVolume(int iSlot, float fVolume)
 {
     if (Orvan_Wii_Bink* pxSlot = Slot(iSlot))
         pxSlot->SetVolume(fVolume);
 }
 
-float Orvan_Wii_StreamSound::GetLength(int iSlot)
+float Orvan_Vela_StreamSound::GetLength(int iSlot)
 {
     const Orvan_Wii_Bink* pxSlot = Slot(iSlot);
     return pxSlot ? pxSlot->GetLength() : 0.0f;
 }
 
-float Orvan_Wii_StreamSound::GetPosition(int iSlot)
+float Orvan_Vela_StreamSound::GetPosition(int iSlot)
 {
     const Orvan_Wii_Bink* pxSlot = Slot(iSlot);
     return pxSlot ? pxSlot->GetPosition() : 0.0f;
 }
 
-bool Orvan_Wii_StreamSound::IsFinished(int iSlot)
+bool Orvan_Vela_StreamSound::IsFinished(int iSlot)
 {
     const Orvan_Wii_Bink* pxSlot = Slot(iSlot);
     return pxSlot && pxSlot->IsFinished();

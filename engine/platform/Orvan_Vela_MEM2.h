@@ -7,7 +7,7 @@
 #include "console/mem/Console_MEM.h"
 #include "engine/core/Orvan_Types.h"
 
-class Orvan_Wii_MEM2
+class Orvan_Vela_MEM2
 {
 public:
     // Null when the heap is full. The flag is not used.

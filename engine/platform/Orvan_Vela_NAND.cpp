@@ -1,4 +1,4 @@
-#include "engine/platform/Orvan_Wii_NAND.h"
+#include "engine/platform/Orvan_Vela_NAND.h"
 
 #include "console/os/Console_OS.h"
 #include "console/tpl/Console_TPL.h"
@@ -24,28 +24,28 @@ bool IsAligned32(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 31u) 
 
 } // namespace
 
-void (*Orvan_Wii_NAND::s_pfnNANDCorruptCallback)() = nullptr;
-std::atomic<Orvan_Wii_NAND::ORVAN_WII_NAND_STATE> Orvan_Wii_NAND::s_eState{ORVAN_WII_NAND_STATE_IDLE};
-std::atomic<i32> Orvan_Wii_NAND::s_iLastError{NAND::Result_Ok};
-Orvan_Wii_NAND::ReadFileData Orvan_Wii_NAND::s_xReadFileData;
-Orvan_Wii_NAND::WriteFileData Orvan_Wii_NAND::s_xWriteFileData;
-Console::NAND::CommandBlock Orvan_Wii_NAND::g_xCommandBlock;
-alignas(32) u8 Orvan_Wii_NAND::s_acNandIOBuffer[IO_BUFFER_SIZE];
-alignas(32) u8 Orvan_Wii_NAND::s_acNandSafeOpenCopyBuffer[IO_BUFFER_SIZE];
-char Orvan_Wii_NAND::s_acDirectoryReadBuffer[MAX_HOME_FILES * (Console::NAND::kMaxNameLength + 1)];
-const char* Orvan_Wii_NAND::s_aszFilenames[MAX_HOME_FILES];
-u32 Orvan_Wii_NAND::s_uNumFilenames = 0;
-alignas(32) Console::NAND::Banner Orvan_Wii_NAND::g_xBanner;
+void (*Orvan_Vela_NAND::s_pfnNANDCorruptCallback)() = nullptr;
+std::atomic<Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE> Orvan_Vela_NAND::s_eState{ORVAN_VELA_NAND_STATE_IDLE};
+std::atomic<i32> Orvan_Vela_NAND::s_iLastError{NAND::Result_Ok};
+Orvan_Vela_NAND::ReadFileData Orvan_Vela_NAND::s_xReadFileData;
+Orvan_Vela_NAND::WriteFileData Orvan_Vela_NAND::s_xWriteFileData;
+Console::NAND::CommandBlock Orvan_Vela_NAND::g_xCommandBlock;
+alignas(32) u8 Orvan_Vela_NAND::s_acNandIOBuffer[IO_BUFFER_SIZE];
+alignas(32) u8 Orvan_Vela_NAND::s_acNandSafeOpenCopyBuffer[IO_BUFFER_SIZE];
+char Orvan_Vela_NAND::s_acDirectoryReadBuffer[MAX_HOME_FILES * (Console::NAND::kMaxNameLength + 1)];
+const char* Orvan_Vela_NAND::s_aszFilenames[MAX_HOME_FILES];
+u32 Orvan_Vela_NAND::s_uNumFilenames = 0;
+alignas(32) Console::NAND::Banner Orvan_Vela_NAND::g_xBanner;
 
-void Orvan_Wii_NAND::Initialise() {}
+void Orvan_Vela_NAND::Initialise() {}
 
-void Orvan_Wii_NAND::Shutdown()
+void Orvan_Vela_NAND::Shutdown()
 {
     // A save still in flight finishes before the program goes.
     NAND::WaitIdle();
 }
 
-i32 Orvan_Wii_NAND::Checked(i32 result)
+i32 Orvan_Vela_NAND::Checked(i32 result)
 {
     if (result == NAND::Result_Corrupt && s_pfnNANDCorruptCallback != nullptr)
     {
@@ -56,7 +56,7 @@ i32 Orvan_Wii_NAND::Checked(i32 result)
 
 // Names longer than the NAND allows are refused rather than cut, so that a
 // long name never reaches another file.
-bool Orvan_Wii_NAND::CopyName(char* dest, const char* name)
+bool Orvan_Vela_NAND::CopyName(char* dest, const char* name)
 {
     if (name == nullptr || std::strlen(name) > NAND::kMaxNameLength)
     {
@@ -67,13 +67,13 @@ bool Orvan_Wii_NAND::CopyName(char* dest, const char* name)
     return true;
 }
 
-bool Orvan_Wii_NAND::IsBusy()
+bool Orvan_Vela_NAND::IsBusy()
 {
-    const ORVAN_WII_NAND_STATE eState = s_eState.load();
-    return eState == ORVAN_WII_NAND_STATE_READING || eState == ORVAN_WII_NAND_STATE_WRITING;
+    const ORVAN_VELA_NAND_STATE eState = s_eState.load();
+    return eState == ORVAN_VELA_NAND_STATE_READING || eState == ORVAN_VELA_NAND_STATE_WRITING;
 }
 
-bool Orvan_Wii_NAND::ChangeToHomeDir()
+bool Orvan_Vela_NAND::ChangeToHomeDir()
 {
     char home[NAND::kMaxPathLength];
     return Checked(NAND::GetHomeDir(home)) == NAND::Result_Ok && Checked(NAND::ChangeDir(home)) == NAND::Result_Ok;
@@ -81,7 +81,7 @@ bool Orvan_Wii_NAND::ChangeToHomeDir()
 
 // --- Reading -------------------------------------------------------------------
 
-bool Orvan_Wii_NAND::ReadFile(const char* name, void* buffer, unsigned int bufferSize, bool async)
+bool Orvan_Vela_NAND::ReadFile(const char* name, void* buffer, unsigned int bufferSize, bool async)
 {
     if (IsBusy())
     {
@@ -98,7 +98,7 @@ bool Orvan_Wii_NAND::ReadFile(const char* name, void* buffer, unsigned int buffe
         {
             // Callers poll the state: a read that never started is a failed one.
             s_iLastError = NAND::Result_Invalid;
-            s_eState = ORVAN_WII_NAND_STATE_FAILED;
+            s_eState = ORVAN_VELA_NAND_STATE_FAILED;
             return false;
         }
         data.xInfo = NAND::FileInfo{};
@@ -108,13 +108,13 @@ bool Orvan_Wii_NAND::ReadFile(const char* name, void* buffer, unsigned int buffe
         data.uBytesLeft = 0;
         data.uPieceSize = 0;
         s_iLastError = NAND::Result_Ok;
-        s_eState = ORVAN_WII_NAND_STATE_READING;
+        s_eState = ORVAN_VELA_NAND_STATE_READING;
         if (const i32 result = Checked(NAND::OpenAsync(data.szName, &data.xInfo, NAND::kAccessRead,
                                                        ReadCallback_GetLength, &g_xCommandBlock));
             result != NAND::Result_Ok)
         {
             s_iLastError = result;
-            s_eState = ORVAN_WII_NAND_STATE_FAILED;
+            s_eState = ORVAN_VELA_NAND_STATE_FAILED;
             return false;
         }
         return true;
@@ -169,7 +169,7 @@ bool Orvan_Wii_NAND::ReadFile(const char* name, void* buffer, unsigned int buffe
     return ok;
 }
 
-void Orvan_Wii_NAND::ReadFailed(i32 result)
+void Orvan_Vela_NAND::ReadFailed(i32 result)
 {
     s_iLastError = result < 0 ? result : NAND::Result_EccCrit;
     // The chain cannot go on: let go of the file and report the failure.
@@ -177,10 +177,10 @@ void Orvan_Wii_NAND::ReadFailed(i32 result)
     {
         Checked(NAND::Close(&s_xReadFileData.xInfo));
     }
-    s_eState = ORVAN_WII_NAND_STATE_FAILED;
+    s_eState = ORVAN_VELA_NAND_STATE_FAILED;
 }
 
-void Orvan_Wii_NAND::ReadCloseWith(Console::NAND::Callback callback)
+void Orvan_Vela_NAND::ReadCloseWith(Console::NAND::Callback callback)
 {
     if (const i32 issued = Checked(NAND::CloseAsync(&s_xReadFileData.xInfo, callback, &g_xCommandBlock)); issued != NAND::Result_Ok)
     {
@@ -188,7 +188,7 @@ void Orvan_Wii_NAND::ReadCloseWith(Console::NAND::Callback callback)
     }
 }
 
-void Orvan_Wii_NAND::ReadNextPiece()
+void Orvan_Vela_NAND::ReadNextPiece()
 {
     ReadFileData& data = s_xReadFileData;
     data.uPieceSize = std::min(data.uBytesLeft, IO_BUFFER_SIZE);
@@ -199,7 +199,7 @@ void Orvan_Wii_NAND::ReadNextPiece()
     }
 }
 
-void Orvan_Wii_NAND::ReadCallback_GetLength(i32 result, Console::NAND::CommandBlock*)
+void Orvan_Vela_NAND::ReadCallback_GetLength(i32 result, Console::NAND::CommandBlock*)
 {
     if (Checked(result) != NAND::Result_Ok)
     {
@@ -214,7 +214,7 @@ void Orvan_Wii_NAND::ReadCallback_GetLength(i32 result, Console::NAND::CommandBl
     }
 }
 
-void Orvan_Wii_NAND::ReadCallback_Read(i32 result, Console::NAND::CommandBlock*)
+void Orvan_Vela_NAND::ReadCallback_Read(i32 result, Console::NAND::CommandBlock*)
 {
     ReadFileData& data = s_xReadFileData;
     if (Checked(result) != NAND::Result_Ok || data.uLength > data.uBufferSize)
@@ -235,7 +235,7 @@ void Orvan_Wii_NAND::ReadCallback_Read(i32 result, Console::NAND::CommandBlock*)
     ReadNextPiece();
 }
 
-void Orvan_Wii_NAND::ReadCallback_ReadBuffered(i32 result, Console::NAND::CommandBlock*)
+void Orvan_Vela_NAND::ReadCallback_ReadBuffered(i32 result, Console::NAND::CommandBlock*)
 {
     ReadFileData& data = s_xReadFileData;
     if (Checked(result) <= 0 || static_cast<u32>(result) > data.uPieceSize)
@@ -250,7 +250,7 @@ void Orvan_Wii_NAND::ReadCallback_ReadBuffered(i32 result, Console::NAND::Comman
     ReadNextPiece();
 }
 
-void Orvan_Wii_NAND::ReadCallback_Close(i32 result, Console::NAND::CommandBlock*)
+void Orvan_Vela_NAND::ReadCallback_Close(i32 result, Console::NAND::CommandBlock*)
 {
     ReadFileData& data = s_xReadFileData;
     if (Checked(result) != static_cast<i32>(data.uBytesLeft))
@@ -261,7 +261,7 @@ void Orvan_Wii_NAND::ReadCallback_Close(i32 result, Console::NAND::CommandBlock*
     ReadCloseWith(ReadCallback_Finish);
 }
 
-void Orvan_Wii_NAND::ReadCallback_CloseBuffered(i32 result, Console::NAND::CommandBlock*)
+void Orvan_Vela_NAND::ReadCallback_CloseBuffered(i32 result, Console::NAND::CommandBlock*)
 {
     ReadFileData& data = s_xReadFileData;
     if (Checked(result) != static_cast<i32>(data.uBytesLeft))
@@ -273,12 +273,12 @@ void Orvan_Wii_NAND::ReadCallback_CloseBuffered(i32 result, Console::NAND::Comma
     ReadCloseWith(ReadCallback_Finish);
 }
 
-void Orvan_Wii_NAND::ReadCallback_Finish(i32 result, Console::NAND::CommandBlock*)
+void Orvan_Vela_NAND::ReadCallback_Finish(i32 result, Console::NAND::CommandBlock*)
 {
-    s_eState = Checked(result) == NAND::Result_Ok ? ORVAN_WII_NAND_STATE_IDLE : ORVAN_WII_NAND_STATE_FAILED;
+    s_eState = Checked(result) == NAND::Result_Ok ? ORVAN_VELA_NAND_STATE_IDLE : ORVAN_VELA_NAND_STATE_FAILED;
 }
 
-void Orvan_Wii_NAND::ReadCallback_CloseError(i32 result, Console::NAND::CommandBlock*)
+void Orvan_Vela_NAND::ReadCallback_CloseError(i32 result, Console::NAND::CommandBlock*)
 {
     Checked(result);
     // The step before the close failed; a read of the wrong length counts as
@@ -287,12 +287,12 @@ void Orvan_Wii_NAND::ReadCallback_CloseError(i32 result, Console::NAND::CommandB
     {
         s_iLastError = NAND::Result_EccCrit;
     }
-    s_eState = ORVAN_WII_NAND_STATE_FAILED;
+    s_eState = ORVAN_VELA_NAND_STATE_FAILED;
 }
 
 // --- Writing -------------------------------------------------------------------
 
-bool Orvan_Wii_NAND::WriteFile(const char* name, const void* data, unsigned int size, bool overwrite, bool async)
+bool Orvan_Vela_NAND::WriteFile(const char* name, const void* data, unsigned int size, bool overwrite, bool async)
 {
     if (IsBusy())
     {
@@ -309,7 +309,7 @@ bool Orvan_Wii_NAND::WriteFile(const char* name, const void* data, unsigned int 
         if (!CopyName(write.szName, name))
         {
             s_iLastError = NAND::Result_Invalid;
-            s_eState = ORVAN_WII_NAND_STATE_FAILED;
+            s_eState = ORVAN_VELA_NAND_STATE_FAILED;
             return false;
         }
         write.xInfo = NAND::FileInfo{};
@@ -318,14 +318,14 @@ bool Orvan_Wii_NAND::WriteFile(const char* name, const void* data, unsigned int 
         write.uPieceSize = 0;
         write.bOverwrite = overwrite;
         write.bCreated = false;
-        s_eState = ORVAN_WII_NAND_STATE_WRITING;
+        s_eState = ORVAN_VELA_NAND_STATE_WRITING;
         if (const i32 issued = Checked(NAND::CreateAsync(write.szName, CREATE_PERMISSION, 0, WriteCallback_Open,
                                                          &g_xCommandBlock));
             issued != NAND::Result_Ok)
         {
             // Callers poll the state: a write that never started is a failed one.
             s_iLastError = issued;
-            s_eState = ORVAN_WII_NAND_STATE_FAILED;
+            s_eState = ORVAN_VELA_NAND_STATE_FAILED;
             return false;
         }
         return true;
@@ -396,7 +396,7 @@ bool Orvan_Wii_NAND::WriteFile(const char* name, const void* data, unsigned int 
     return true;
 }
 
-void Orvan_Wii_NAND::WriteFailed(i32 result)
+void Orvan_Vela_NAND::WriteFailed(i32 result)
 {
     WriteFileData& write = s_xWriteFileData;
     s_iLastError = result < 0 ? result : NAND::Result_MaxBlocks;
@@ -412,7 +412,7 @@ void Orvan_Wii_NAND::WriteFailed(i32 result)
     WriteCallback_Fail(NAND::Result_Ok, &g_xCommandBlock);
 }
 
-void Orvan_Wii_NAND::WriteNextPiece()
+void Orvan_Vela_NAND::WriteNextPiece()
 {
     WriteFileData& write = s_xWriteFileData;
     i32 issued = 0;
@@ -434,7 +434,7 @@ void Orvan_Wii_NAND::WriteNextPiece()
     }
 }
 
-void Orvan_Wii_NAND::WriteCallback_Open(i32 result, Console::NAND::CommandBlock*)
+void Orvan_Vela_NAND::WriteCallback_Open(i32 result, Console::NAND::CommandBlock*)
 {
     WriteFileData& write = s_xWriteFileData;
     if (Checked(result) != NAND::Result_Ok && !(result == NAND::Result_Exists && write.bOverwrite))
@@ -452,7 +452,7 @@ void Orvan_Wii_NAND::WriteCallback_Open(i32 result, Console::NAND::CommandBlock*
     }
 }
 
-void Orvan_Wii_NAND::WriteCallback_Write(i32 result, Console::NAND::CommandBlock*)
+void Orvan_Vela_NAND::WriteCallback_Write(i32 result, Console::NAND::CommandBlock*)
 {
     // Entered first with the safe open's result, then with each piece's.
     WriteFileData& write = s_xWriteFileData;
@@ -466,7 +466,7 @@ void Orvan_Wii_NAND::WriteCallback_Write(i32 result, Console::NAND::CommandBlock
     WriteNextPiece();
 }
 
-void Orvan_Wii_NAND::WriteCallback_Close(i32 result, Console::NAND::CommandBlock*)
+void Orvan_Vela_NAND::WriteCallback_Close(i32 result, Console::NAND::CommandBlock*)
 {
     WriteFileData& write = s_xWriteFileData;
     if (Checked(result) != static_cast<i32>(write.uPieceSize))
@@ -487,7 +487,7 @@ void Orvan_Wii_NAND::WriteCallback_Close(i32 result, Console::NAND::CommandBlock
     }
 }
 
-void Orvan_Wii_NAND::WriteCallback_Finish(i32 result, Console::NAND::CommandBlock* block)
+void Orvan_Vela_NAND::WriteCallback_Finish(i32 result, Console::NAND::CommandBlock* block)
 {
     if (Checked(result) != NAND::Result_Ok)
     {
@@ -496,10 +496,10 @@ void Orvan_Wii_NAND::WriteCallback_Finish(i32 result, Console::NAND::CommandBloc
         WriteCallback_Fail(NAND::Result_Ok, block);
         return;
     }
-    s_eState = ORVAN_WII_NAND_STATE_IDLE;
+    s_eState = ORVAN_VELA_NAND_STATE_IDLE;
 }
 
-void Orvan_Wii_NAND::WriteCallback_Fail(i32 result, Console::NAND::CommandBlock*)
+void Orvan_Vela_NAND::WriteCallback_Fail(i32 result, Console::NAND::CommandBlock*)
 {
     Checked(result);
     // A file this write made is not left behind empty, to be taken for a save.
@@ -509,12 +509,12 @@ void Orvan_Wii_NAND::WriteCallback_Fail(i32 result, Console::NAND::CommandBlock*
         Checked(NAND::Delete(write.szName));
         write.bCreated = false;
     }
-    s_eState = ORVAN_WII_NAND_STATE_FAILED;
+    s_eState = ORVAN_VELA_NAND_STATE_FAILED;
 }
 
 // --- Banner, space, listing ------------------------------------------------------
 
-bool Orvan_Wii_NAND::ReadTextureFile(const char* file, std::vector<u8>& bytes)
+bool Orvan_Vela_NAND::ReadTextureFile(const char* file, std::vector<u8>& bytes)
 {
     bytes.clear();
     if (file == nullptr)
@@ -549,7 +549,7 @@ bool Orvan_Wii_NAND::ReadTextureFile(const char* file, std::vector<u8>& bytes)
     return ok;
 }
 
-bool Orvan_Wii_NAND::LoadBannerTexture(const char* file, u16 width, u16 height, u8* dest, u32 bytes)
+bool Orvan_Vela_NAND::LoadBannerTexture(const char* file, u16 width, u16 height, u8* dest, u32 bytes)
 {
     std::vector<u8> image;
     if (!ReadTextureFile(file, image))
@@ -569,7 +569,7 @@ bool Orvan_Wii_NAND::LoadBannerTexture(const char* file, u16 width, u16 height, 
     return true;
 }
 
-bool Orvan_Wii_NAND::WriteBanner(const Orvan_WChar* title, const Orvan_WChar* subtitle, const char* bannerTextureFile,
+bool Orvan_Vela_NAND::WriteBanner(const Orvan_WChar* title, const Orvan_WChar* subtitle, const char* bannerTextureFile,
                                  const char* iconTextureFile, bool async)
 {
     // A banner write in flight still reads the record.
@@ -590,7 +590,7 @@ bool Orvan_Wii_NAND::WriteBanner(const Orvan_WChar* title, const Orvan_WChar* su
     return WriteFile(szBANNER_FILENAME, &g_xBanner, BANNER_FILE_SIZE, true, async);
 }
 
-bool Orvan_Wii_NAND::BannerFileIsReadable()
+bool Orvan_Vela_NAND::BannerFileIsReadable()
 {
     NAND::FileInfo info;
     if (Checked(NAND::Open(szBANNER_FILENAME, &info, NAND::kAccessRead)) != NAND::Result_Ok)
@@ -603,7 +603,7 @@ bool Orvan_Wii_NAND::BannerFileIsReadable()
     return ok;
 }
 
-u32 Orvan_Wii_NAND::CheckAvailableSpaceBlocks(unsigned int blocks, unsigned int inodes)
+u32 Orvan_Vela_NAND::CheckAvailableSpaceBlocks(unsigned int blocks, unsigned int inodes)
 {
     ChangeToHomeDir();
     if (!BannerFileIsReadable())
@@ -621,13 +621,13 @@ u32 Orvan_Wii_NAND::CheckAvailableSpaceBlocks(unsigned int blocks, unsigned int 
     return answer;
 }
 
-bool Orvan_Wii_NAND::DoesBannerExist()
+bool Orvan_Vela_NAND::DoesBannerExist()
 {
     ChangeToHomeDir();
     return BannerFileIsReadable();
 }
 
-int Orvan_Wii_NAND::GetFileSize(const char* name)
+int Orvan_Vela_NAND::GetFileSize(const char* name)
 {
     char fileName[NAND::kMaxNameLength + 1];
     if (!CopyName(fileName, name))
@@ -652,7 +652,7 @@ int Orvan_Wii_NAND::GetFileSize(const char* name)
     return static_cast<int>(length);
 }
 
-u32 Orvan_Wii_NAND::ReadHomeDir()
+u32 Orvan_Vela_NAND::ReadHomeDir()
 {
     s_uNumFilenames = 0;
     char home[NAND::kMaxPathLength];
@@ -683,12 +683,12 @@ u32 Orvan_Wii_NAND::ReadHomeDir()
     return count;
 }
 
-const char* Orvan_Wii_NAND::GetFilenameInHomeDir(unsigned int index)
+const char* Orvan_Vela_NAND::GetFilenameInHomeDir(unsigned int index)
 {
     return index < s_uNumFilenames ? s_aszFilenames[index] : nullptr;
 }
 
-bool Orvan_Wii_NAND::DeleteFile(const char* name)
+bool Orvan_Vela_NAND::DeleteFile(const char* name)
 {
     if (IsBusy())
     {

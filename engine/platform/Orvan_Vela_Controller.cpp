@@ -1,9 +1,9 @@
-#include "engine/platform/Orvan_Wii_Controller.h"
+#include "engine/platform/Orvan_Vela_Controller.h"
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Timers.h"
-#include "engine/platform/Orvan_Wii_HomeButtonMenu.h"
-#include "engine/platform/Orvan_Wii_Input.h"
+#include "engine/platform/Orvan_Vela_HomeButtonMenu.h"
+#include "engine/platform/Orvan_Vela_Input.h"
 #include "engine/platform/Orvan_GX.h"
 
 #include <cmath>
@@ -47,7 +47,7 @@ struct PatternSpec
 
 // In the trackers' order: remote, nunchuk, for in-out, up-down, side; then
 // the circles (remote clockwise, remote anticlockwise, nunchuk ...).
-constexpr PatternSpec s_axPatterns[Orvan_Wii_Controller::NUM_PATTERNS] = {
+constexpr PatternSpec s_axPatterns[Orvan_Vela_Controller::NUM_PATTERNS] = {
     {s_aeInOutIDs, 2, 0.2f, 3, false},          {s_aeInOutIDs, 2, 0.2f, 3, true},
     {s_aeUpDownIDs, 2, 0.4f, 4, false},         {s_aeUpDownIDs, 2, 0.4f, 4, true},
     {s_aeLeftRightIDs, 2, 0.4f, 3, false},      {s_aeLeftRightIDs, 2, 0.4f, 3, true},
@@ -62,12 +62,12 @@ struct ButtonKey
 };
 
 constexpr ButtonKey s_axRemoteButtons[] = {
-    {Orvan_Wii_Controller::KEY_A, Console::PAD::BUTTON_A},         {Orvan_Wii_Controller::KEY_B, Console::PAD::BUTTON_B},
-    {Orvan_Wii_Controller::KEY_UP, Console::PAD::BUTTON_UP},       {Orvan_Wii_Controller::KEY_DOWN, Console::PAD::BUTTON_DOWN},
-    {Orvan_Wii_Controller::KEY_LEFT, Console::PAD::BUTTON_LEFT},   {Orvan_Wii_Controller::KEY_RIGHT, Console::PAD::BUTTON_RIGHT},
-    {Orvan_Wii_Controller::KEY_PLUS, Console::PAD::BUTTON_PLUS},   {Orvan_Wii_Controller::KEY_MINUS, Console::PAD::BUTTON_MINUS},
-    {Orvan_Wii_Controller::KEY_1, Console::PAD::BUTTON_1},         {Orvan_Wii_Controller::KEY_2, Console::PAD::BUTTON_2},
-    {Orvan_Wii_Controller::KEY_HOME, Console::PAD::BUTTON_HOME},
+    {Orvan_Vela_Controller::KEY_A, Console::PAD::BUTTON_A},         {Orvan_Vela_Controller::KEY_B, Console::PAD::BUTTON_B},
+    {Orvan_Vela_Controller::KEY_UP, Console::PAD::BUTTON_UP},       {Orvan_Vela_Controller::KEY_DOWN, Console::PAD::BUTTON_DOWN},
+    {Orvan_Vela_Controller::KEY_LEFT, Console::PAD::BUTTON_LEFT},   {Orvan_Vela_Controller::KEY_RIGHT, Console::PAD::BUTTON_RIGHT},
+    {Orvan_Vela_Controller::KEY_PLUS, Console::PAD::BUTTON_PLUS},   {Orvan_Vela_Controller::KEY_MINUS, Console::PAD::BUTTON_MINUS},
+    {Orvan_Vela_Controller::KEY_1, Console::PAD::BUTTON_1},         {Orvan_Vela_Controller::KEY_2, Console::PAD::BUTTON_2},
+    {Orvan_Vela_Controller::KEY_HOME, Console::PAD::BUTTON_HOME},
 };
 
 // Reports once a jump beyond the threshold is followed by a change the
@@ -117,7 +117,7 @@ void SplitAxis(f32* pfKeys, u32 uPositiveKey, u32 uNegativeKey, f32 fValue)
 Orvan_Vector_3 RingAverage(const Orvan_Vector_3* pxRing)
 {
     Orvan_Vector_3 xSum(0.0f, 0.0f, 0.0f);
-    for (u32 i = 0; i < Orvan_Wii_Controller::RING_SIZE; ++i)
+    for (u32 i = 0; i < Orvan_Vela_Controller::RING_SIZE; ++i)
         xSum += pxRing[i];
     return xSum * 0.25f;
 }
@@ -128,7 +128,7 @@ f32 Component(const Orvan_Vector_3& rxVector, u32 uAxis)
 }
 } // namespace
 
-Orvan_Wii_Controller::Orvan_Wii_Controller(u32 uSlot)
+Orvan_Vela_Controller::Orvan_Vela_Controller(u32 uSlot)
     : Orvan_Controller(uSlot, NUM_KEYS, AllocateKeyValues(NUM_KEYS), AllocateKeyValues(NUM_KEYS)), m_uRingIndex(0),
       m_uRemoteShakeCount(0), m_uNunchukShakeCount(0), m_fRemoteShakeWindow(0.0f), m_fNunchukShakeWindow(0.0f),
       m_fBothShakeCooldown(0.0f), m_uStatus(0)
@@ -146,7 +146,7 @@ Orvan_Wii_Controller::Orvan_Wii_Controller(u32 uSlot)
         rxSample = Console::PAD::Status();
 }
 
-bool Orvan_Wii_Controller::HasAnyKeyBeenPressed() const
+bool Orvan_Vela_Controller::HasAnyKeyBeenPressed() const
 {
     for (u32 i = KEY_A; i <= KEY_2 && i < m_uKeyCount; ++i)
         if (m_pfCurrent[i] > 0.0f)
@@ -154,7 +154,7 @@ bool Orvan_Wii_Controller::HasAnyKeyBeenPressed() const
     return false;
 }
 
-bool Orvan_Wii_Controller::DebouncedHasAnyKeyBeenPressed() const
+bool Orvan_Vela_Controller::DebouncedHasAnyKeyBeenPressed() const
 {
     for (u32 i = KEY_A; i <= KEY_2 && i < m_uKeyCount; ++i)
         if (m_pfCurrent[i] > 0.0f && !(m_pfPrevious[i] > 0.0f))
@@ -162,7 +162,7 @@ bool Orvan_Wii_Controller::DebouncedHasAnyKeyBeenPressed() const
     return false;
 }
 
-void Orvan_Wii_Controller::Platform_Update()
+void Orvan_Vela_Controller::Platform_Update()
 {
     if (m_uKeyCount < NUM_KEYS)
         return;
@@ -178,7 +178,7 @@ void Orvan_Wii_Controller::Platform_Update()
     }
     m_uStatus |= STATUS_CONNECTED;
 
-    const bool bHomeMenu = Orvan_Wii_HomeButtonMenu::IsActive();
+    const bool bHomeMenu = Orvan_Vela_HomeButtonMenu::IsActive();
     // The pointer is on only while the HOME button menu runs.
     if (Console::PAD::IsPointerEnabled(iChannel) && !bHomeMenu)
         Console::PAD::DisablePointer(iChannel);
@@ -224,7 +224,7 @@ void Orvan_Wii_Controller::Platform_Update()
     m_uRingIndex = (m_uRingIndex + 1) % RING_SIZE;
 }
 
-void Orvan_Wii_Controller::UpdateTilt()
+void Orvan_Vela_Controller::UpdateTilt()
 {
     const Orvan_Vector_3 xRemote = RingAverage(m_axRemoteAcc);
     const Orvan_Vector_3 xNunchuk = RingAverage(m_axNunchukAcc);
@@ -234,7 +234,7 @@ void Orvan_Wii_Controller::UpdateTilt()
     SplitAxis(m_pfCurrent, KEY_NUNCHUK_TILT_Z_POS, KEY_NUNCHUK_TILT_Z_NEG, Clamp1(2.0f * DeadZone(xNunchuk.z)));
 }
 
-void Orvan_Wii_Controller::CountShake(u32& ruCount, f32& rfWindow, f32& rfState, f32 fDelta, f32 fThreshold)
+void Orvan_Vela_Controller::CountShake(u32& ruCount, f32& rfWindow, f32& rfState, f32 fDelta, f32 fThreshold)
 {
     if (ruCount != 0 && rfWindow > 0.0f)
     {
@@ -261,10 +261,10 @@ void Orvan_Wii_Controller::CountShake(u32& ruCount, f32& rfWindow, f32& rfState,
     }
 }
 
-void Orvan_Wii_Controller::RunDetectors(const Orvan_Vector_3& rxRemoteDelta, const Orvan_Vector_3& rxNunchukDelta)
+void Orvan_Vela_Controller::RunDetectors(const Orvan_Vector_3& rxRemoteDelta, const Orvan_Vector_3& rxNunchukDelta)
 {
     std::memset(m_aabPulseFlags, 0, sizeof(m_aabPulseFlags));
-    const Orvan_Wii_Input::GestureTuning& rxTuning = Orvan_Wii_Input::s_xTuning;
+    const Orvan_Vela_Input::GestureTuning& rxTuning = Orvan_Vela_Input::s_xTuning;
     for (u32 a = 0; a < 3; ++a)
     {
         const f32 fRemote = Component(rxRemoteDelta, a);
@@ -296,9 +296,9 @@ void Orvan_Wii_Controller::RunDetectors(const Orvan_Vector_3& rxRemoteDelta, con
     }
 }
 
-void Orvan_Wii_Controller::UpdateShakeResults()
+void Orvan_Vela_Controller::UpdateShakeResults()
 {
-    const Orvan_Wii_Input::GestureTuning& rxTuning = Orvan_Wii_Input::s_xTuning;
+    const Orvan_Vela_Input::GestureTuning& rxTuning = Orvan_Vela_Input::s_xTuning;
     if (m_fBothShakeCooldown > 0.0f)
     {
         m_fBothShakeCooldown -= Orvan_Timers::s_fFrameTime;
@@ -325,7 +325,7 @@ void Orvan_Wii_Controller::UpdateShakeResults()
     }
 }
 
-void Orvan_Wii_Controller::UpdatePatterns()
+void Orvan_Vela_Controller::UpdatePatterns()
 {
     const f32 fNow = Orvan_Timers::s_fLocalUnscaledTime;
     for (u32 p = 0; p < NUM_PATTERNS; ++p)

@@ -6,7 +6,7 @@
 #include "console/hbm/Console_HBM.h"
 #include "engine/core/Orvan_Types.h"
 
-class Orvan_Wii_HomeButtonMenu
+class Orvan_Vela_HomeButtonMenu
 {
 public:
     enum : u32

@@ -1,4 +1,4 @@
-#include "engine/platform/Orvan_Wii_MEM2.h"
+#include "engine/platform/Orvan_Vela_MEM2.h"
 
 #include <cstdlib>
 
@@ -6,14 +6,14 @@
 #include "console/os/Console_OS_Verbose.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Mutex.h"
-#include "engine/platform/Orvan_Wii_MemoryManagement.h"
+#include "engine/platform/Orvan_Vela_MemoryManagement.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-bool Orvan_Wii_MEM2::s_bInitialised = false;
-u32 Orvan_Wii_MEM2::s_uNumAllocations = 0;
-Console::MEM::HeapHandle Orvan_Wii_MEM2::s_hHeap = nullptr;
-Console::MEM::Allocator Orvan_Wii_MEM2::s_xAllocator;
+bool Orvan_Vela_MEM2::s_bInitialised = false;
+u32 Orvan_Vela_MEM2::s_uNumAllocations = 0;
+Console::MEM::HeapHandle Orvan_Vela_MEM2::s_hHeap = nullptr;
+Console::MEM::Allocator Orvan_Vela_MEM2::s_xAllocator;
 
 namespace
 {
@@ -24,7 +24,7 @@ std::size_t g_uSanitizedBytes = 0;
 #endif
 } // namespace
 
-void* Orvan_Wii_MEM2::Allocate(unsigned long uSize, bool)
+void* Orvan_Vela_MEM2::Allocate(unsigned long uSize, bool)
 {
     Orvan_MutexLock xLock(g_xAllocationMutex);
     if (!s_bInitialised)
@@ -63,7 +63,7 @@ void* Orvan_Wii_MEM2::Allocate(unsigned long uSize, bool)
     return pBlock;
 }
 
-void Orvan_Wii_MEM2::Free(void* pBlock)
+void Orvan_Vela_MEM2::Free(void* pBlock)
 {
     if (!pBlock)
     {
@@ -83,7 +83,7 @@ void Orvan_Wii_MEM2::Free(void* pBlock)
 #endif
 }
 
-std::size_t Orvan_Wii_MEM2::GetBytesInUse()
+std::size_t Orvan_Vela_MEM2::GetBytesInUse()
 {
     Orvan_MutexLock xLock(g_xAllocationMutex);
 #if defined(DOSK_SANITIZE)
