@@ -7,7 +7,7 @@
 #include "game/actors/Dosk_Player_Ladder_Moves.h"
 #include "game/actors/Dosk_Player_Ledge_Moves.h"
 #include "game/actors/Dosk_Player_Pole_Moves.h"
-#include "game/render/Dosk_Wii_SpecialFX.h"
+#include "game/render/Dosk_Vela_SpecialFX.h"
 #include "tools/HierarchyWriter.h"
 #include "tools/LevelChunkWriter.h"
 #include "tools/MeshWriter.h"
@@ -232,7 +232,7 @@ std::vector<u8> BandTexture(const std::vector<u8>& xColours, bool bTrueColour)
             const u8 ucIndex = pucBands[x / 2];
             if (pucBands[8] == 0)
                 return ucIndex;
-            const u32 c = Dosk_Wii_SpecialFX::s_auPalette[ucIndex];
+            const u32 c = Dosk_Vela_SpecialFX::s_auPalette[ucIndex];
             const u32 r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
             return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
         },

@@ -58,11 +58,11 @@ bool Dosk_PFX_Effect::Project_BeginTagBatch(const Orvan_PFX_Particle_Template* p
     if (!Dosk_SpecialFX::IsOutlinePassActive())
         return false;
     const u32 uID = GetOutlineID(static_cast<u32>(reinterpret_cast<uintptr_t>(pxTemplate)));
-    Dosk_Wii_SpecialFX::s_uCurrentDynamicID = uID >> 8;
+    Dosk_Vela_SpecialFX::s_uCurrentDynamicID = uID >> 8;
     const float fRed = pxTemplate->m_xColour.SampleAt(0.0f).r * 255.0f;
     // A curve outside 0 to 1 (or not a number) keeps to the byte.
     const u32 uRed = fRed > 0.0f ? (fRed < 255.0f ? static_cast<u32>(fRed) : 255u) : 0u;
-    rxBatch.uColour = Dosk_Wii_SpecialFX::GetEncodedTagColour(static_cast<int>(uID), false) | uRed << 24;
+    rxBatch.uColour = Dosk_Vela_SpecialFX::GetEncodedTagColour(static_cast<int>(uID), false) | uRed << 24;
     rxBatch.ucKonstBlue = static_cast<u8>(((uID >> 8) & 7u) << 4);
     rxBatch.bPerParticle = m_uOutlineMode == OUTLINE_PER_PARTICLE;
     return true;

@@ -7,7 +7,7 @@
 // are drawn by the engine in true colours.
 #include "engine/core/Orvan_RGBA.h"
 #include "engine/core/Orvan_Types.h"
-#include "game/render/Dosk_Wii_SpecialFX.h"
+#include "game/render/Dosk_Vela_SpecialFX.h"
 
 class Orvan_Animation;
 class Orvan_GX_Env_Mesh;

@@ -103,14 +103,14 @@ TEST_F(GameEffects, BatchesCarryTheirTagWhileTheOutlinePassRuns)
     EXPECT_FALSE(p->Project_BeginTagBatch(&t, xBatch)) << "no pass, no tags";
 
     Orvan_CommandConsole::EarlyInitialise();
-    Dosk_Wii_SpecialFX::InitialiseOutlinePass();
+    Dosk_Vela_SpecialFX::InitialiseOutlinePass();
     ASSERT_TRUE(Dosk_SpecialFX::IsOutlinePassActive());
     ASSERT_TRUE(p->Project_BeginTagBatch(&t, xBatch));
     EXPECT_EQ(xBatch.uColour, 0x7F010400u) << "index 127, tag id 1, outlined";
     EXPECT_EQ(xBatch.ucKonstBlue, 0x50) << "bits 8 to 10 of 0x0D01";
     EXPECT_TRUE(xBatch.bPerParticle);
-    EXPECT_EQ(Dosk_Wii_SpecialFX::s_uCurrentDynamicID, 0x0Du);
-    Dosk_Wii_SpecialFX::ShutdownOutlinePass();
+    EXPECT_EQ(Dosk_Vela_SpecialFX::s_uCurrentDynamicID, 0x0Du);
+    Dosk_Vela_SpecialFX::ShutdownOutlinePass();
     Orvan_CommandConsole::Shutdown();
 }
 

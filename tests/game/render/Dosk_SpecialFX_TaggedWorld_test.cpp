@@ -3,7 +3,7 @@
 // blue), strips left out of the pass, transparent strips' alpha test, and
 // the strip callback for strips without a display list.
 #include "game/render/Dosk_SpecialFX.h"
-#include "game/render/Dosk_Wii_SpecialFX.h"
+#include "game/render/Dosk_Vela_SpecialFX.h"
 
 #include "console/gx/Console_GX.h"
 #include "console/gx/Console_GX_Capture.h"
@@ -246,7 +246,7 @@ TEST_F(TaggedWorld, AGradientThatCannotBeUsedIsNamedOnce)
 TEST_F(TaggedWorld, EveryWorldPassDrawsWholeStripsWithEachVertexsColourInEitherFormat)
 {
     constexpr u8 COLOURS[4][3] = {{255, 130, 66}, {0, 65, 132}, {132, 195, 255}, {66, 255, 0}};
-    Dosk_Wii_SpecialFX::Initialize();
+    Dosk_Vela_SpecialFX::Initialize();
     const struct
     {
         const char* szName;
@@ -265,7 +265,7 @@ TEST_F(TaggedWorld, EveryWorldPassDrawsWholeStripsWithEachVertexsColourInEitherF
     } axPasses[] = {
         {"plain", &Env::Render, false, 2},
         {"outline", [] { Dosk_SpecialFX::Platform_RenderEnvironment(nullptr); }, true, 2},
-        {"filtered", &Dosk_Wii_SpecialFX::RenderFilteredEnvironment, false, 1},
+        {"filtered", &Dosk_Vela_SpecialFX::RenderFilteredEnvironment, false, 1},
     };
     for (const auto& f : axFormats)
     {

@@ -92,7 +92,7 @@ TEST(TagColour, IdsAndTheNoLinesFlagEncode)
         {0x1A5, true, 0xA50F00u}, {7, false, 0x70400u}, {0, false, 0x400u}, {-1, true, 0xFF0F00u}, {254, false, 0xFE0400u},
     };
     for (const auto& c : axCases)
-        EXPECT_EQ(Dosk_Wii_SpecialFX::GetEncodedTagColour(c.iId, c.bNoLines), c.uExpected) << c.iId;
+        EXPECT_EQ(Dosk_Vela_SpecialFX::GetEncodedTagColour(c.iId, c.bNoLines), c.uExpected) << c.iId;
 }
 
 // Start-up installs the world, hierarchy and skin hooks and hands ids to

@@ -3,7 +3,7 @@
 // what is underneath before the pass, the true colours through the palette
 // after it), the per-model choice between them, and the filtered and
 // darkened world strips drawn over the coloured frame.
-#include "game/render/Dosk_Wii_SpecialFX.h"
+#include "game/render/Dosk_Vela_SpecialFX.h"
 
 #include "console/gx/Console_GX.h"
 #include "engine/animation/Orvan_Animation.h"
@@ -31,8 +31,8 @@ static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
 namespace GX = Console::GX;
 
-u32 Dosk_Wii_SpecialFX::s_uCurrentDynamicID = 0;
-bool Dosk_Wii_SpecialFX::s_bRenderWithGlow = false;
+u32 Dosk_Vela_SpecialFX::s_uCurrentDynamicID = 0;
+bool Dosk_Vela_SpecialFX::s_bRenderWithGlow = false;
 
 namespace
 {
@@ -192,7 +192,7 @@ void BuildModelDescriptors()
 void SetLineKonst(TevDescriptor& d)
 {
     GX::Color& k = d.Konst(1);
-    k.b = static_cast<u8>((Dosk_Wii_SpecialFX::s_uCurrentDynamicID * 16) & 0x70);
+    k.b = static_cast<u8>((Dosk_Vela_SpecialFX::s_uCurrentDynamicID * 16) & 0x70);
 }
 
 u8 StagesByAlphaTexture() { return Orvan_GX::IsAlphaTextureLoaded() ? 2 : 1; }
@@ -372,7 +372,7 @@ void PushHierarchyDataToGPU(const Orvan_GX_Hierarchy& h, u32 s, u32& ruCursor)
             {
                 const u16 i = h.m_puIndices[ruCursor];
                 GX::Position1x16(i);
-                GX::Color1u32(Dosk_Wii_SpecialFX::HierarchyVertexTag(h, i));
+                GX::Color1u32(Dosk_Vela_SpecialFX::HierarchyVertexTag(h, i));
                 GX::TexCoord1x16(i);
             }
             GX::End();
@@ -420,9 +420,9 @@ bool NotOutlined(int iMaterial)
 }
 } // namespace
 
-void Dosk_Wii_SpecialFX::Initialize() { BuildModelDescriptors(); }
+void Dosk_Vela_SpecialFX::Initialize() { BuildModelDescriptors(); }
 
-u32 Dosk_Wii_SpecialFX::HierarchyVertexTag(const Orvan_GX_Hierarchy& h, u32 uVertex)
+u32 Dosk_Vela_SpecialFX::HierarchyVertexTag(const Orvan_GX_Hierarchy& h, u32 uVertex)
 {
     if (h.m_iColourOffset < 0 || uVertex >= h.m_uNumVertices)
         return GetEncodedTagColour(0, true);
@@ -433,7 +433,7 @@ u32 Dosk_Wii_SpecialFX::HierarchyVertexTag(const Orvan_GX_Hierarchy& h, u32 uVer
     return GetEncodedTagColour(static_cast<int>(uWord & 0xFF), (uWord & 0xFF00) == 0xFF00);
 }
 
-void Dosk_Wii_SpecialFX::SetupEntityTevStages()
+void Dosk_Vela_SpecialFX::SetupEntityTevStages()
 {
     TevDescriptor* apxDescriptors[4] = {&s_TevDesc_RenderStrip, &s_TevDesc_RenderStrip_Glow,
                                         &s_TevDesc_RenderStrip_AlphaTex, &s_TevDesc_RenderStrip_GlowAlphaTex};
@@ -443,7 +443,7 @@ void Dosk_Wii_SpecialFX::SetupEntityTevStages()
     Orvan_Render::CurrentStates.RequestTranslucencyMode(ORVAN_TRANSLUCENCY_NONE);
 }
 
-void Dosk_Wii_SpecialFX::RenderTaggedSmoothSkin(unsigned int uCameraMask, int iTextureOverride)
+void Dosk_Vela_SpecialFX::RenderTaggedSmoothSkin(unsigned int uCameraMask, int iTextureOverride)
 {
     const Orvan_GX_SmoothSkin* pxMesh = BeginSkin(iTextureOverride);
     if (!pxMesh)
@@ -458,13 +458,13 @@ void Dosk_Wii_SpecialFX::RenderTaggedSmoothSkin(unsigned int uCameraMask, int iT
     FinishSkin();
 }
 
-void Dosk_Wii_SpecialFX::RenderTaggedSkinStrip(const Orvan_GX_SmoothSkin* pxMesh)
+void Dosk_Vela_SpecialFX::RenderTaggedSkinStrip(const Orvan_GX_SmoothSkin* pxMesh)
 {
     if (pxMesh)
         CallSkinList(*pxMesh);
 }
 
-void Dosk_Wii_SpecialFX::RenderTaggedHierarchy(unsigned int uCameraMask, int iTextureOverride)
+void Dosk_Vela_SpecialFX::RenderTaggedHierarchy(unsigned int uCameraMask, int iTextureOverride)
 {
     const Orvan_GX_Hierarchy* pxMesh = CurrentHierarchyMesh();
     if (!pxMesh)
@@ -480,7 +480,7 @@ void Dosk_Wii_SpecialFX::RenderTaggedHierarchy(unsigned int uCameraMask, int iTe
     });
 }
 
-void Dosk_Wii_SpecialFX::RenderTranslucentSmoothSkin(unsigned int uCameraMask, int iTextureOverride,
+void Dosk_Vela_SpecialFX::RenderTranslucentSmoothSkin(unsigned int uCameraMask, int iTextureOverride,
                                                      unsigned int uPass, float fAlpha)
 {
     const Orvan_GX_SmoothSkin* pxMesh = BeginSkin(iTextureOverride);
@@ -507,7 +507,7 @@ void Dosk_Wii_SpecialFX::RenderTranslucentSmoothSkin(unsigned int uCameraMask, i
     FinishSkin();
 }
 
-void Dosk_Wii_SpecialFX::RenderTranslucentSkinStrip_FirstPass(const Orvan_GX_SmoothSkin* pxMesh)
+void Dosk_Vela_SpecialFX::RenderTranslucentSkinStrip_FirstPass(const Orvan_GX_SmoothSkin* pxMesh)
 {
     if (!pxMesh)
         return;
@@ -517,7 +517,7 @@ void Dosk_Wii_SpecialFX::RenderTranslucentSkinStrip_FirstPass(const Orvan_GX_Smo
     CallSkinList(*pxMesh);
 }
 
-void Dosk_Wii_SpecialFX::RenderTranslucentSkinStrip_SecondPass(const Orvan_GX_SmoothSkin* pxMesh, float fAlpha)
+void Dosk_Vela_SpecialFX::RenderTranslucentSkinStrip_SecondPass(const Orvan_GX_SmoothSkin* pxMesh, float fAlpha)
 {
     if (!pxMesh)
         return;
@@ -525,7 +525,7 @@ void Dosk_Wii_SpecialFX::RenderTranslucentSkinStrip_SecondPass(const Orvan_GX_Sm
     CallSkinList(*pxMesh);
 }
 
-void Dosk_Wii_SpecialFX::RenderTranslucentHierarchy(unsigned int uCameraMask, unsigned int uPass,
+void Dosk_Vela_SpecialFX::RenderTranslucentHierarchy(unsigned int uCameraMask, unsigned int uPass,
                                                     unsigned int uRenderFlags, float fAlpha, int iTextureOverride)
 {
     const Orvan_GX_Hierarchy* pxMesh = CurrentHierarchyMesh();
@@ -546,7 +546,7 @@ void Dosk_Wii_SpecialFX::RenderTranslucentHierarchy(unsigned int uCameraMask, un
     });
 }
 
-void Dosk_Wii_SpecialFX::RenderTranslucentHierarchyStrip_FirstPass(const Orvan_GX_Hierarchy* pxMesh,
+void Dosk_Vela_SpecialFX::RenderTranslucentHierarchyStrip_FirstPass(const Orvan_GX_Hierarchy* pxMesh,
                                                                   int iTextureOverride)
 {
     if (!pxMesh)
@@ -565,7 +565,7 @@ void Dosk_Wii_SpecialFX::RenderTranslucentHierarchyStrip_FirstPass(const Orvan_G
     });
 }
 
-void Dosk_Wii_SpecialFX::RenderTranslucentHierarchyStrip_SecondPass(const Orvan_GX_Hierarchy* pxMesh, float fAlpha,
+void Dosk_Vela_SpecialFX::RenderTranslucentHierarchyStrip_SecondPass(const Orvan_GX_Hierarchy* pxMesh, float fAlpha,
                                                                    int iTextureOverride)
 {
     if (!pxMesh)
@@ -577,13 +577,13 @@ void Dosk_Wii_SpecialFX::RenderTranslucentHierarchyStrip_SecondPass(const Orvan_
     });
 }
 
-void Dosk_Wii_SpecialFX::RenderFilteredEnvironment()
+void Dosk_Vela_SpecialFX::RenderFilteredEnvironment()
 {
     Orvan_GX_Environment::RenderSetup();
     Dosk_SpecialFX::ForEachVisibleModule(&RenderFilteredModule);
 }
 
-bool Dosk_Wii_SpecialFX::IsFilteredStrip(const Orvan_GX_Env_Tristrip& rxStrip)
+bool Dosk_Vela_SpecialFX::IsFilteredStrip(const Orvan_GX_Env_Tristrip& rxStrip)
 {
     if (Orvan_Material_System::GetMaterialFlags(rxStrip.m_iMaterial) & Orvan_Material::FLAG_NOT_OUTLINED)
         return false;
@@ -591,7 +591,7 @@ bool Dosk_Wii_SpecialFX::IsFilteredStrip(const Orvan_GX_Env_Tristrip& rxStrip)
            (rxStrip.m_uFlags & STRIP_FLAG_DARKENED) != 0;
 }
 
-void Dosk_Wii_SpecialFX::RenderFilteredModule(unsigned int uModule)
+void Dosk_Vela_SpecialFX::RenderFilteredModule(unsigned int uModule)
 {
     const Orvan_GX_Env_Mesh* pxMesh = Dosk_SpecialFX::PrepareModuleMesh(uModule);
     if (!pxMesh)
@@ -654,12 +654,12 @@ Dosk_SpecialFX::ModelDraw Dosk_SpecialFX::ChooseModelDraw(const Orvan_Animation*
 {
     if (pxModel->m_fAlpha == 1.0f)
         return MODEL_TAGGED;
-    if (Dosk_Wii_SpecialFX::AreTranslucentObjectsDisabled())
+    if (Dosk_Vela_SpecialFX::AreTranslucentObjectsDisabled())
         return MODEL_NOT_DRAWN;
-    const bool bFading = GetAnimationProjectFlag(pxModel, FLAG_FADING) || Dosk_Wii_SpecialFX::IsFadeOutForced();
-    if (s_uTranslucentPass != 0 && Dosk_Wii_SpecialFX::s_bEarlyTranslucentObjectRender != bFading)
+    const bool bFading = GetAnimationProjectFlag(pxModel, FLAG_FADING) || Dosk_Vela_SpecialFX::IsFadeOutForced();
+    if (s_uTranslucentPass != 0 && Dosk_Vela_SpecialFX::s_bEarlyTranslucentObjectRender != bFading)
         return MODEL_NOT_DRAWN;
-    return (Dosk_Wii_SpecialFX::s_bEarlyTranslucentObjectRender || s_uTranslucentPass != 0) ? MODEL_TRANSLUCENT_PASS_1
+    return (Dosk_Vela_SpecialFX::s_bEarlyTranslucentObjectRender || s_uTranslucentPass != 0) ? MODEL_TRANSLUCENT_PASS_1
                                                                                           : MODEL_TRANSLUCENT_PASS_0;
 }
 
@@ -678,7 +678,7 @@ void DrawModel(const Orvan_Animation* pxModel, Tagged&& fnTagged, Translucent&& 
         fnTagged();
     else if (eDraw != Dosk_SpecialFX::MODEL_NOT_DRAWN)
         fnTranslucent(eDraw == Dosk_SpecialFX::MODEL_TRANSLUCENT_PASS_1 ? 1u : 0u);
-    Dosk_Wii_SpecialFX::s_bRenderWithGlow = false;
+    Dosk_Vela_SpecialFX::s_bRenderWithGlow = false;
 }
 } // namespace
 
@@ -686,9 +686,9 @@ void Dosk_SpecialFX::Platform_RenderHierarchy(const Orvan_Animation* pxModel, un
                                               unsigned int uFlags, const Orvan_Vector_3&, float)
 {
     DrawModel(
-        pxModel, [&] { Dosk_Wii_SpecialFX::RenderTaggedHierarchy(uCameraMask, pxModel->m_iTextureOverride); },
+        pxModel, [&] { Dosk_Vela_SpecialFX::RenderTaggedHierarchy(uCameraMask, pxModel->m_iTextureOverride); },
         [&](unsigned int uPass) {
-            Dosk_Wii_SpecialFX::RenderTranslucentHierarchy(uCameraMask, uPass, uFlags, pxModel->m_fAlpha,
+            Dosk_Vela_SpecialFX::RenderTranslucentHierarchy(uCameraMask, uPass, uFlags, pxModel->m_fAlpha,
                                                            pxModel->m_iTextureOverride);
         });
 }
@@ -697,17 +697,17 @@ void Dosk_SpecialFX::Platform_RenderSkin(const Orvan_Animation* pxModel, unsigne
                                          const Orvan_Vector_3&, float)
 {
     DrawModel(
-        pxModel, [&] { Dosk_Wii_SpecialFX::RenderTaggedSmoothSkin(uCameraMask, pxModel->m_iTextureOverride); },
+        pxModel, [&] { Dosk_Vela_SpecialFX::RenderTaggedSmoothSkin(uCameraMask, pxModel->m_iTextureOverride); },
         [&](unsigned int uPass) {
-            Dosk_Wii_SpecialFX::RenderTranslucentSmoothSkin(uCameraMask, pxModel->m_iTextureOverride, uPass,
+            Dosk_Vela_SpecialFX::RenderTranslucentSmoothSkin(uCameraMask, pxModel->m_iTextureOverride, uPass,
                                                             pxModel->m_fAlpha);
         });
 }
 
 void Dosk_SpecialFX::BeginModel(const Orvan_Animation* pxModel)
 {
-    Dosk_Wii_SpecialFX::s_uCurrentDynamicID = GetLineID(pxModel);
-    Dosk_Wii_SpecialFX::s_bRenderWithGlow = GetAnimationProjectFlag(pxModel, FLAG_GLOW);
-    if (Dosk_Wii_SpecialFX::s_bRenderWithGlow)
-        Dosk_Wii_SpecialFX::g_bRequireGlowPass = true;
+    Dosk_Vela_SpecialFX::s_uCurrentDynamicID = GetLineID(pxModel);
+    Dosk_Vela_SpecialFX::s_bRenderWithGlow = GetAnimationProjectFlag(pxModel, FLAG_GLOW);
+    if (Dosk_Vela_SpecialFX::s_bRenderWithGlow)
+        Dosk_Vela_SpecialFX::g_bRequireGlowPass = true;
 }

@@ -1,6 +1,6 @@
 // The console half of the outline pass: buffers, palette, depth table,
 // descriptors and the full-screen passes.
-#include "game/render/Dosk_Wii_SpecialFX.h"
+#include "game/render/Dosk_Vela_SpecialFX.h"
 
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
@@ -160,7 +160,7 @@ void BuildDescriptors()
     TevDescriptor& rxColourise = s_TevDesc_ColouriseScreen;
     rxColourise.AddTexgen(TexGen(0));
     rxColourise.Texture(0) = &g_xRTexObj;
-    rxColourise.Tlut(GX::TLUT0) = &Dosk_Wii_SpecialFX::g_xDoskinsPaletteTlutObj;
+    rxColourise.Tlut(GX::TLUT0) = &Dosk_Vela_SpecialFX::g_xDoskinsPaletteTlutObj;
     rxColourise.AddStage(ColourStage(Colour(GX::CC_ZERO, GX::CC_ZERO, GX::CC_ZERO, GX::CC_TEXC), 0, 0, 0));
 
     TevDescriptor& rxDebugLines = s_TevDesc_DebugRenderLines;
@@ -291,7 +291,7 @@ void RenderLinePass()
     GX::LoadTexObj(g_xRGBATexObj, 1);
     GX::LoadTexObj(g_xRTexObj, 2);
     GX::LoadTexObj(g_xZMappingTexObj, 3);
-    GX::LoadTlut(Dosk_Wii_SpecialFX::g_xDoskinsPaletteTlutObj, GX::TLUT0);
+    GX::LoadTlut(Dosk_Vela_SpecialFX::g_xDoskinsPaletteTlutObj, GX::TLUT0);
     GX::SetNumChans(0);
     GX::LoadTexMtxImm(g_xMtxUnit, GX::TEXMTX0, GX::MTX_3x4);
     GX::LoadTexMtxImm(g_xTexMtx1, GX::TEXMTX1, GX::MTX_3x4);
@@ -379,7 +379,7 @@ void RenderLinePass()
 }
 } // namespace
 
-const u32 Dosk_Wii_SpecialFX::s_auPalette[PALETTE_SIZE] = {
+const u32 Dosk_Vela_SpecialFX::s_auPalette[PALETTE_SIZE] = {
 #define DOSK_ROW(r)                                                                                                    \
     s_axPaletteTable[16 * r + 0], s_axPaletteTable[16 * r + 1], s_axPaletteTable[16 * r + 2],                          \
         s_axPaletteTable[16 * r + 3], s_axPaletteTable[16 * r + 4], s_axPaletteTable[16 * r + 5],                      \
@@ -392,17 +392,17 @@ const u32 Dosk_Wii_SpecialFX::s_auPalette[PALETTE_SIZE] = {
 #undef DOSK_ROW
 };
 
-GX::TlutObj Dosk_Wii_SpecialFX::g_xDoskinsPaletteTlutObj;
-bool Dosk_Wii_SpecialFX::g_bRequireGlowPass = false;
-bool Dosk_Wii_SpecialFX::s_bEarlyTranslucentObjectRender = false;
+GX::TlutObj Dosk_Vela_SpecialFX::g_xDoskinsPaletteTlutObj;
+bool Dosk_Vela_SpecialFX::g_bRequireGlowPass = false;
+bool Dosk_Vela_SpecialFX::s_bEarlyTranslucentObjectRender = false;
 
-u16 Dosk_Wii_SpecialFX::PaletteEntry565(u32 uIndex)
+u16 Dosk_Vela_SpecialFX::PaletteEntry565(u32 uIndex)
 {
     const u32 u = s_auPalette[uIndex & 0xFF];
     return static_cast<u16>((((u >> 16) & 0xFF) >> 3) << 11 | (((u >> 8) & 0xFF) >> 2) << 5 | ((u & 0xFF) >> 3));
 }
 
-u8 Dosk_Wii_SpecialFX::DepthFade(u32 uDepth16)
+u8 Dosk_Vela_SpecialFX::DepthFade(u32 uDepth16)
 {
     const float k = 1.0f / 65535.0f;
     const u32 i = std::min(uDepth16, 65535u);
@@ -410,11 +410,11 @@ u8 Dosk_Wii_SpecialFX::DepthFade(u32 uDepth16)
     return static_cast<u8>(255.0f * std::clamp(d, 0.0f, 1.0f));
 }
 
-bool Dosk_Wii_SpecialFX::IsInitialised() { return s_bInitialised; }
-bool Dosk_Wii_SpecialFX::AreTranslucentObjectsDisabled() { return dbg_bDisableTranslucentObjects; }
-bool Dosk_Wii_SpecialFX::IsFadeOutForced() { return dbg_bForceFadingOutFlag; }
+bool Dosk_Vela_SpecialFX::IsInitialised() { return s_bInitialised; }
+bool Dosk_Vela_SpecialFX::AreTranslucentObjectsDisabled() { return dbg_bDisableTranslucentObjects; }
+bool Dosk_Vela_SpecialFX::IsFadeOutForced() { return dbg_bForceFadingOutFlag; }
 
-void Dosk_Wii_SpecialFX::InitialiseOutlinePass()
+void Dosk_Vela_SpecialFX::InitialiseOutlinePass()
 {
     if (s_bInitialised)
         return;
@@ -491,7 +491,7 @@ void Dosk_Wii_SpecialFX::InitialiseOutlinePass()
     s_bInitialised = true;
 }
 
-void Dosk_Wii_SpecialFX::ShutdownOutlinePass()
+void Dosk_Vela_SpecialFX::ShutdownOutlinePass()
 {
     // The glow buffer stays, as the texture objects over it do.
     for (std::vector<u8>* p : {&g_pcRBuffer, &g_puRGBABuffer, &g_pusZBuffer, &g_pucZMappingBuffer,
@@ -506,7 +506,7 @@ void Dosk_Wii_SpecialFX::ShutdownOutlinePass()
     s_bInitialised = false;
 }
 
-void Dosk_Wii_SpecialFX::ClearToBackgroundTag()
+void Dosk_Vela_SpecialFX::ClearToBackgroundTag()
 {
     if (!s_bInitialised)
         return;
@@ -518,7 +518,7 @@ void Dosk_Wii_SpecialFX::ClearToBackgroundTag()
     Restore3DState();
 }
 
-void Dosk_Wii_SpecialFX::RenderOutlinePass()
+void Dosk_Vela_SpecialFX::RenderOutlinePass()
 {
     if (!s_bInitialised)
         return;
@@ -595,7 +595,7 @@ void Dosk_Wii_SpecialFX::RenderOutlinePass()
 
 void Dosk_SpecialFX::Platform_Initialise()
 {
-    Dosk_Wii_SpecialFX::InitialiseOutlinePass();
+    Dosk_Vela_SpecialFX::InitialiseOutlinePass();
     // A permanent texture: loaded with the permanent group, at once.
     g_iGradientGBTexture = Orvan_Texture_Management::AddTextureWithResetGroup(
         "gradientgb.tpl", Orvan_Texture_Management::PERMANENT_RESET_GROUP, nullptr);
@@ -613,7 +613,7 @@ void Dosk_SpecialFX::Platform_Initialise()
 
 void Dosk_SpecialFX::Platform_Shutdown()
 {
-    Dosk_Wii_SpecialFX::ShutdownOutlinePass();
+    Dosk_Vela_SpecialFX::ShutdownOutlinePass();
     Orvan_GX_Env_Tristrip::s_pfnRenderStripCB = nullptr;
     g_iGradientGBTexture = -1;
     s_bTrueColourContent = false;
@@ -624,11 +624,11 @@ bool Dosk_SpecialFX::IsOutlinePassActive() { return s_bInitialised && !s_bTrueCo
 void Dosk_SpecialFX::Platform_BeginGeometryLineRendering()
 {
     if (IsOutlinePassActive())
-        Dosk_Wii_SpecialFX::ClearToBackgroundTag();
+        Dosk_Vela_SpecialFX::ClearToBackgroundTag();
 }
 
 void Dosk_SpecialFX::Platform_RenderLines()
 {
     if (IsOutlinePassActive())
-        Dosk_Wii_SpecialFX::RenderOutlinePass();
+        Dosk_Vela_SpecialFX::RenderOutlinePass();
 }

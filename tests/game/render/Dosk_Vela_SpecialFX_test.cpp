@@ -1,7 +1,7 @@
 // The outline pass on real pixels (headless GL): the frame cleared to the
 // background tag, tags coloured through the palette, black lines on the
 // left and lower side of every tag boundary; and its fixed tables.
-#include "game/render/Dosk_Wii_SpecialFX.h"
+#include "game/render/Dosk_Vela_SpecialFX.h"
 
 #include "console/gx/Console_GX.h"
 #include "console/os/Console_OS.h"
@@ -29,12 +29,12 @@ TEST(OutlineTables, DepthFadeAndPaletteEntries)
         u8 uFade;
     } axDepths[] = {{0, 0}, {37687, 0}, {60000, 5}, {65000, 51}, {65400, 194}, {65434, 255}, {65535, 255}};
     for (const auto& c : axDepths)
-        EXPECT_EQ(Dosk_Wii_SpecialFX::DepthFade(c.uDepth), c.uFade) << c.uDepth;
+        EXPECT_EQ(Dosk_Vela_SpecialFX::DepthFade(c.uDepth), c.uFade) << c.uDepth;
     u8 uLast = 0;
     for (u32 i = 0; i < 65536; i += 7)
     {
-        ASSERT_GE(Dosk_Wii_SpecialFX::DepthFade(i), uLast) << "rises monotonically at " << i;
-        uLast = Dosk_Wii_SpecialFX::DepthFade(i);
+        ASSERT_GE(Dosk_Vela_SpecialFX::DepthFade(i), uLast) << "rises monotonically at " << i;
+        uLast = Dosk_Vela_SpecialFX::DepthFade(i);
     }
     const struct
     {
@@ -45,8 +45,8 @@ TEST(OutlineTables, DepthFadeAndPaletteEntries)
                      {29, 0xFFFFFFFF, 0xFFFF},  {248, 0xFFFFFFFF, 0xFFFF}, {255, 0xFFFFFFFF, 0xFFFF}};
     for (const auto& c : axEntries)
     {
-        EXPECT_EQ(Dosk_Wii_SpecialFX::s_auPalette[c.uIndex], c.uARGB) << c.uIndex;
-        EXPECT_EQ(Dosk_Wii_SpecialFX::PaletteEntry565(c.uIndex), c.u565) << c.uIndex;
+        EXPECT_EQ(Dosk_Vela_SpecialFX::s_auPalette[c.uIndex], c.uARGB) << c.uIndex;
+        EXPECT_EQ(Dosk_Vela_SpecialFX::PaletteEntry565(c.uIndex), c.u565) << c.uIndex;
     }
 }
 
@@ -72,11 +72,11 @@ protected:
         Orvan_Camera::SetToDefaults();
         // As a frame leaves it: the 3D projection loaded.
         Orvan_GX::Set3DProjection(true, true);
-        Dosk_Wii_SpecialFX::InitialiseOutlinePass();
+        Dosk_Vela_SpecialFX::InitialiseOutlinePass();
     }
     void TearDown() override
     {
-        Dosk_Wii_SpecialFX::ShutdownOutlinePass();
+        Dosk_Vela_SpecialFX::ShutdownOutlinePass();
         Orvan_CommandConsole::Shutdown();
         Orvan_GX::Shutdown();
         Orvan_Core::PlatformShutdown();
@@ -125,7 +125,7 @@ protected:
     }
     static std::array<u8, 3> Expected(u32 uIndex)
     {
-        const u16 u = Dosk_Wii_SpecialFX::PaletteEntry565(uIndex);
+        const u16 u = Dosk_Vela_SpecialFX::PaletteEntry565(uIndex);
         const u32 r = u >> 11, g = (u >> 5) & 0x3F, b = u & 0x1F;
         return {static_cast<u8>(r << 3 | r >> 2), static_cast<u8>(g << 2 | g >> 4), static_cast<u8>(b << 3 | b >> 2)};
     }
@@ -134,7 +134,7 @@ protected:
 
 TEST_F(OutlinePass, TagsBecomePaletteColoursWithLinesBetweenThem)
 {
-    Dosk_Wii_SpecialFX::ClearToBackgroundTag();
+    Dosk_Vela_SpecialFX::ClearToBackgroundTag();
     EXPECT_EQ(Pixel(320, 240), (std::array<u8, 3>{0, 254, 0x74})) << "the background tag";
     // Two outlined surfaces side by side, and one without lines inside the
     // right one.
@@ -142,7 +142,7 @@ TEST_F(OutlinePass, TagsBecomePaletteColoursWithLinesBetweenThem)
     DrawTag(300, 100, 500, 300, 0x40090400u);
     DrawTag(400, 150, 450, 200, 0x22090F00u);
     ASSERT_TRUE(Orvan_CommandConsole::Execute(u"Rendering.DepthFadeLines 0", nullptr, nullptr));
-    Dosk_Wii_SpecialFX::RenderOutlinePass();
+    Dosk_Vela_SpecialFX::RenderOutlinePass();
     const std::array<u8, 3> xBlack{0, 0, 0};
     EXPECT_EQ(Pixel(200, 200), Expected(0x13));
     EXPECT_EQ(Pixel(350, 200), Expected(0x40));

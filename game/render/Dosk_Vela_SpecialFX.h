@@ -11,7 +11,7 @@ class Orvan_GX_Env_Tristrip;
 class Orvan_GX_Hierarchy;
 class Orvan_GX_SmoothSkin;
 
-class Dosk_Wii_SpecialFX
+class Dosk_Vela_SpecialFX
 {
 public:
     static constexpr u32 PALETTE_SIZE = 256;

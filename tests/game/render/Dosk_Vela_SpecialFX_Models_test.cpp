@@ -2,7 +2,7 @@
 // (tagged, translucent in which pass, none), the tag colours hierarchies
 // send, the order of cameras, what the tagged and translucent draws set,
 // and which world strips the filtered pass draws again.
-#include "game/render/Dosk_Wii_SpecialFX.h"
+#include "game/render/Dosk_Vela_SpecialFX.h"
 
 #include "console/gx/Console_GX.h"
 #include "console/gx/Console_GX_Capture.h"
@@ -56,11 +56,11 @@ protected:
             Orvan_Camera::s_axCameraStorage[c].m_bActive = true;
         }
         Orvan_GX::Set3DProjection(true, true);
-        Dosk_Wii_SpecialFX::InitialiseOutlinePass();
+        Dosk_Vela_SpecialFX::InitialiseOutlinePass();
         Orvan_Hierarchy_System::s_pfnHierarchyRenderFunction = &Dosk_SpecialFX::RenderHierarchy;
         Orvan_Hierarchy_System::s_pfnSkinRenderFunction = &Dosk_SpecialFX::RenderSkin;
         Dosk_SpecialFX::s_uTranslucentPass = 0;
-        Dosk_Wii_SpecialFX::s_bEarlyTranslucentObjectRender = false;
+        Dosk_Vela_SpecialFX::s_bEarlyTranslucentObjectRender = false;
         GX::Capture::Clear();
     }
     void TearDown() override
@@ -68,12 +68,12 @@ protected:
         Orvan_Hierarchy_System::s_pfnHierarchyRenderFunction = nullptr;
         Orvan_Hierarchy_System::s_pfnSkinRenderFunction = nullptr;
         Dosk_SpecialFX::s_uTranslucentPass = 0;
-        Dosk_Wii_SpecialFX::s_bEarlyTranslucentObjectRender = false;
+        Dosk_Vela_SpecialFX::s_bEarlyTranslucentObjectRender = false;
         // The console's switches outlive the pass; a test may have set them.
         Type(m_bFadeOutForced ? u"Rendering.ForceFadeOutFlag 1" : u"Rendering.ForceFadeOutFlag 0");
         Type(m_bTranslucentDisabled ? u"Rendering.DisableTranslucentObjects 1"
                                     : u"Rendering.DisableTranslucentObjects 0");
-        Dosk_Wii_SpecialFX::ShutdownOutlinePass();
+        Dosk_Vela_SpecialFX::ShutdownOutlinePass();
         Orvan_GX_HierarchyRenderer::Reset();
         Orvan_Camera::SetNumberOfCameras(1);
         Orvan_GX::Shutdown();
@@ -117,8 +117,8 @@ protected:
         GX::DrawDone();
     }
 
-    const bool m_bFadeOutForced = Dosk_Wii_SpecialFX::IsFadeOutForced();
-    const bool m_bTranslucentDisabled = Dosk_Wii_SpecialFX::AreTranslucentObjectsDisabled();
+    const bool m_bFadeOutForced = Dosk_Vela_SpecialFX::IsFadeOutForced();
+    const bool m_bTranslucentDisabled = Dosk_Vela_SpecialFX::AreTranslucentObjectsDisabled();
     CameraRestorer m_xCameras;
 };
 } // namespace
@@ -139,8 +139,8 @@ TEST(OutlineTags, HierarchyTagWordsBecomeTagColours)
         h.m_uNumVertices = 1;
         h.m_uStride = 16;
         h.m_iColourOffset = 8;
-        EXPECT_EQ(Dosk_Wii_SpecialFX::HierarchyVertexTag(h, 0), c.uColour) << std::hex << c.uWord;
-        EXPECT_EQ(Dosk_Wii_SpecialFX::HierarchyVertexTag(h, 1), 0x000F00u) << "outside the mesh: no tag";
+        EXPECT_EQ(Dosk_Vela_SpecialFX::HierarchyVertexTag(h, 0), c.uColour) << std::hex << c.uWord;
+        EXPECT_EQ(Dosk_Vela_SpecialFX::HierarchyVertexTag(h, 1), 0x000F00u) << "outside the mesh: no tag";
         h.m_pucVertices = nullptr;
     }
 }
@@ -171,7 +171,7 @@ TEST_F(OutlineModels, EachModelGetsItsDrawByAlphaPassAndFading)
         xModel.m_fAlpha = c.fAlpha;
         S::SetAnimationProjectFlag(&xModel, S::FLAG_FADING, c.bFading);
         S::s_uTranslucentPass = c.uPass;
-        Dosk_Wii_SpecialFX::s_bEarlyTranslucentObjectRender = c.bEarly;
+        Dosk_Vela_SpecialFX::s_bEarlyTranslucentObjectRender = c.bEarly;
         Type(c.bForce ? u"Rendering.ForceFadeOutFlag 1" : u"Rendering.ForceFadeOutFlag 0");
         EXPECT_EQ(S::ChooseModelDraw(&xModel), c.eDraw) << c.szCase;
     }
@@ -187,7 +187,7 @@ TEST_F(OutlineModels, ATaggedHierarchySendsItsTagsForEachCameraHighestFirst)
     MakeRigid({0xFF23, 0x1223, 0x05, 0xFF05});
     Orvan_Animation xModel("tagged");
     xModel.m_uProjectData = 0x0B | Dosk_SpecialFX::FLAG_GLOW;
-    Dosk_Wii_SpecialFX::g_bRequireGlowPass = false;
+    Dosk_Vela_SpecialFX::g_bRequireGlowPass = false;
     Orvan_Camera::s_axCameraStorage[1].m_xPosition = Orvan_Vector_3(0, 0, 7);
     Draw(xModel);
     const auto& d = GX::Capture::Draws();
@@ -207,8 +207,8 @@ TEST_F(OutlineModels, ATaggedHierarchySendsItsTagsForEachCameraHighestFirst)
     // blue bits 4 to 6.
     EXPECT_EQ(d[0].xState.uNumTevStages, 3);
     EXPECT_EQ(d[0].xState.axKColors[1].b, 0x30);
-    EXPECT_TRUE(Dosk_Wii_SpecialFX::g_bRequireGlowPass);
-    EXPECT_FALSE(Dosk_Wii_SpecialFX::s_bRenderWithGlow) << "cleared after the model";
+    EXPECT_TRUE(Dosk_Vela_SpecialFX::g_bRequireGlowPass);
+    EXPECT_FALSE(Dosk_Vela_SpecialFX::s_bRenderWithGlow) << "cleared after the model";
     // One material for both strips: the descriptor goes once per camera.
     int iStageCounts = 0;
     for (const std::string& x : GX::Capture::Calls())
@@ -246,7 +246,7 @@ TEST_F(OutlineModels, TranslucentHierarchiesLayTheirTagThenTheirColours)
     // fading by default): the model's alpha in K3.
     GX::Capture::Clear();
     Dosk_SpecialFX::s_uTranslucentPass = 1;
-    Dosk_Wii_SpecialFX::s_bEarlyTranslucentObjectRender = true;
+    Dosk_Vela_SpecialFX::s_bEarlyTranslucentObjectRender = true;
     Draw(xModel);
     ASSERT_EQ(GX::Capture::Draws().size(), 2u);
     const GX::State& s = GX::Capture::Draws()[0].xState;
@@ -260,7 +260,7 @@ TEST_F(OutlineModels, TranslucentHierarchiesLayTheirTagThenTheirColours)
     Draw(xModel);
     EXPECT_TRUE(GX::Capture::Draws().empty());
     Dosk_SpecialFX::s_uTranslucentPass = 0;
-    Dosk_Wii_SpecialFX::s_bEarlyTranslucentObjectRender = false;
+    Dosk_Vela_SpecialFX::s_bEarlyTranslucentObjectRender = false;
     Draw(xModel);
     ASSERT_FALSE(GX::Capture::Draws().empty());
     EXPECT_FALSE(GX::Capture::Draws()[0].xState.bZUpdate);
@@ -270,9 +270,9 @@ TEST(FilteredWorld, MarkedStripsAreDrawnAgain)
 {
     Orvan_GX_Env_Tristrip xStrip;
     xStrip.m_iMaterial = -1;
-    EXPECT_FALSE(Dosk_Wii_SpecialFX::IsFilteredStrip(xStrip)) << "nothing marked";
+    EXPECT_FALSE(Dosk_Vela_SpecialFX::IsFilteredStrip(xStrip)) << "nothing marked";
     xStrip.m_uFlags = 1;
-    EXPECT_TRUE(Dosk_Wii_SpecialFX::IsFilteredStrip(xStrip)) << "darkened";
+    EXPECT_TRUE(Dosk_Vela_SpecialFX::IsFilteredStrip(xStrip)) << "darkened";
 }
 
 TEST_F(OutlineModels, ATaggedSkinCallsItsListForEachCameraWithTheTagDescriptor)
