@@ -8,7 +8,7 @@
 #include "engine/files/Orvan_Chunk_File_Stream.h"
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/platform/Orvan_AX.h"
-#include "engine/platform/Orvan_Wii_Bink.h"
+#include "engine/platform/Orvan_Vela_Reel.h"
 #include "engine/platform/Orvan_Vela_HomeButtonMenu.h"
 #include "engine/platform/Orvan_Vela_StreamSound.h"
 #include "engine/sound/Orvan_Sound_System.h"
@@ -21,7 +21,7 @@ Orvan_Vela_Sound::Filename_Entry Orvan_Vela_Sound::s_axSoundFilenames[MAX_FILENA
 u32 Orvan_Vela_Sound::s_uNumFilenames = 0;
 u32 Orvan_Vela_Sound::s_uPermanentFilenames = 0;
 bool Orvan_Vela_Sound::s_abActiveSoundTypes[MAX_VOICES];
-Orvan_Wii_Bink* Orvan_Vela_Sound::s_axActiveBinks = nullptr;
+Orvan_Vela_Reel* Orvan_Vela_Sound::s_axActiveReels = nullptr;
 
 namespace
 {
@@ -30,9 +30,9 @@ constexpr u32 SOUND_ALIGNMENT = 32;
 bool ValidIndex(int iIndex) { return iIndex >= 0 && iIndex < Orvan_Vela_Sound::MAX_LOADED_SOUNDS; }
 bool ValidVoice(int iVoice) { return iVoice >= 0 && iVoice < Orvan_Vela_Sound::MAX_VOICES; }
 
-Orvan_Wii_Bink* BinkOf(int iVoice)
+Orvan_Vela_Reel* ReelOf(int iVoice)
 {
-    return ValidVoice(iVoice) && Orvan_Vela_Sound::s_axActiveBinks ? &Orvan_Vela_Sound::s_axActiveBinks[iVoice]
+    return ValidVoice(iVoice) && Orvan_Vela_Sound::s_axActiveReels ? &Orvan_Vela_Sound::s_axActiveReels[iVoice]
                                                                    : nullptr;
 }
 
@@ -43,10 +43,10 @@ int Orvan_Vela_Sound::Initialise()
 {
     Orvan_AX::Initialise();
     Orvan_Vela_HomeButtonMenu::InitialiseSound();
-    Orvan_Wii_Bink::Initialise();
+    Orvan_Vela_Reel::Initialise();
     Orvan_Vela_StreamSound::Initialise();
-    if (!s_axActiveBinks)
-        s_axActiveBinks = new Orvan_Wii_Bink[MAX_VOICES];
+    if (!s_axActiveReels)
+        s_axActiveReels = new Orvan_Vela_Reel[MAX_VOICES];
     for (int i = 0; i < MAX_LOADED_SOUNDS; ++i)
     {
         s_axSoundLoadStatus[i] = LOAD_STATE_NONE;
@@ -62,8 +62,8 @@ int Orvan_Vela_Sound::Initialise()
 void Orvan_Vela_Sound::Shutdown()
 {
     Orvan_Vela_StreamSound::Shutdown();
-    delete[] s_axActiveBinks;
-    s_axActiveBinks = nullptr;
+    delete[] s_axActiveReels;
+    s_axActiveReels = nullptr;
     Orvan_AX::Shutdown();
     for (u32& ruState : s_axSoundLoadStatus)
         ruState = LOAD_STATE_NONE;
@@ -75,8 +75,8 @@ void Orvan_Vela_Sound::Update()
     Orvan_Vela_StreamSound::Update();
     for (int i = 0; i < MAX_VOICES; ++i)
     {
-        if (Orvan_Wii_Bink* pxBink = BinkOf(i))
-            pxBink->Update();
+        if (Orvan_Vela_Reel* pxReel = ReelOf(i))
+            pxReel->Update();
     }
 }
 
@@ -173,12 +173,12 @@ bool Orvan_Vela_Sound::CreateSound(int iLoadedIndex, int iVoice)
         const FileData& rxData = s_axSoundFileData[iLoadedIndex];
         if (rxData.iFilename < 0 || rxData.iFilename >= static_cast<i32>(MAX_FILENAMES))
             return false;
-        Orvan_Wii_Bink* pxBink = BinkOf(iVoice);
-        if (!pxBink || rxData.uOffset > 0x7FFFFFFFu)
+        Orvan_Vela_Reel* pxReel = ReelOf(iVoice);
+        if (!pxReel || rxData.uOffset > 0x7FFFFFFFu)
             return false;
         const bool bCreated =
-            pxBink->CreateFromResource(s_axSoundFilenames[rxData.iFilename].iEntry, static_cast<int>(rxData.uOffset));
-        pxBink->m_iSoundGroup = Orvan_Sound_System::SOUND_GROUP_EFFECTS;
+            pxReel->CreateFromResource(s_axSoundFilenames[rxData.iFilename].iEntry, static_cast<int>(rxData.uOffset));
+        pxReel->m_iSoundGroup = Orvan_Sound_System::SOUND_GROUP_EFFECTS;
         return bCreated;
     }
     default:
@@ -190,7 +190,7 @@ bool Orvan_Vela_Sound::PlaySound(int iVoice, bool bLooping)
 {
     if (!IsStreamVoice(iVoice))
         return Orvan_AX::PlaySound(iVoice, bLooping);
-    BinkOf(iVoice)->Play(bLooping);
+    ReelOf(iVoice)->Play(bLooping);
     return true;
 }
 
@@ -198,7 +198,7 @@ bool Orvan_Vela_Sound::DestroySound(int iVoice)
 {
     if (!IsStreamVoice(iVoice))
         return Orvan_AX::DestroySound(iVoice);
-    BinkOf(iVoice)->Release();
+    ReelOf(iVoice)->Release();
     return true;
 }
 
@@ -206,14 +206,14 @@ bool Orvan_Vela_Sound::IsSoundPlaying(int iVoice)
 {
     if (!IsStreamVoice(iVoice))
         return Orvan_AX::IsSoundPlaying(iVoice);
-    return !BinkOf(iVoice)->IsFinished();
+    return !ReelOf(iVoice)->IsFinished();
 }
 
 bool Orvan_Vela_Sound::SetSoundVolumePanAndFade(int iVoice, float fVolume, float fPan, float fFade)
 {
     if (!IsStreamVoice(iVoice))
         return Orvan_AX::SetVolume(iVoice, fVolume) && Orvan_AX::SetPan(iVoice, fPan) && Orvan_AX::SetFade(iVoice, fFade);
-    BinkOf(iVoice)->SetVolume(fVolume);
+    ReelOf(iVoice)->SetVolume(fVolume);
     return true;
 }
 
@@ -226,7 +226,7 @@ bool Orvan_Vela_Sound::PauseSound(int iVoice)
 {
     if (!IsStreamVoice(iVoice))
         return Orvan_AX::PauseSound(iVoice);
-    BinkOf(iVoice)->Pause();
+    ReelOf(iVoice)->Pause();
     return true;
 }
 
@@ -234,7 +234,7 @@ bool Orvan_Vela_Sound::UnpauseSound(int iVoice)
 {
     if (!IsStreamVoice(iVoice))
         return Orvan_AX::UnpauseSound(iVoice);
-    BinkOf(iVoice)->Resume();
+    ReelOf(iVoice)->Resume();
     return true;
 }
 

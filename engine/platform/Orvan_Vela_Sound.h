@@ -6,7 +6,7 @@
 #include "engine/core/Orvan_Types.h"
 
 class Orvan_Chunk_Header;
-class Orvan_Wii_Bink;
+class Orvan_Vela_Reel;
 
 class Orvan_Vela_Sound
 {
@@ -63,7 +63,7 @@ public:
     static u32 s_uNumFilenames;
     static u32 s_uPermanentFilenames;
     static bool s_abActiveSoundTypes[MAX_VOICES];
-    static Orvan_Wii_Bink* s_axActiveBinks;
+    static Orvan_Vela_Reel* s_axActiveReels;
 };
 
 // The table of a resource file's streamed sounds: a reserved word, a count,

@@ -2,20 +2,20 @@
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/platform/Orvan_PlatformFileAccessUtils.h"
-#include "engine/platform/Orvan_Wii_Bink.h"
+#include "engine/platform/Orvan_Vela_Reel.h"
 
 #include <cstring>
 #include <new>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Orvan_Wii_Bink* Orvan_Vela_StreamSound::s_axStreamingSounds = nullptr;
+Orvan_Vela_Reel* Orvan_Vela_StreamSound::s_axStreamingSounds = nullptr;
 
 namespace
 {
 const char STREAM_EXTENSION[] = "bik";
 
-Orvan_Wii_Bink* Slot(int iSlot)
+Orvan_Vela_Reel* Slot(int iSlot)
 {
     if (!Orvan_Vela_StreamSound::s_axStreamingSounds || iSlot < 0 || iSlot >= Orvan_Vela_StreamSound::MAX_STREAMS)
         return nullptr;
@@ -26,7 +26,7 @@ Orvan_Wii_Bink* Slot(int iSlot)
 void Orvan_Vela_StreamSound::Initialise()
 {
     if (!s_axStreamingSounds)
-        s_axStreamingSounds = new (std::nothrow) Orvan_Wii_Bink[MAX_STREAMS];
+        s_axStreamingSounds = new (std::nothrow) Orvan_Vela_Reel[MAX_STREAMS];
 }
 
 void Orvan_Vela_StreamSound::Shutdown()
@@ -40,7 +40,7 @@ void Orvan_Vela_StreamSound::Update()
     Orvan_PlatformFileAccessUtils::CheckDiscStatus(nullptr);
     for (int i = 0; i < MAX_STREAMS; ++i)
     {
-        if (Orvan_Wii_Bink* pxSlot = Slot(i))
+        if (Orvan_Vela_Reel* pxSlot = Slot(i))
             pxSlot->Update();
     }
 }
@@ -49,7 +49,7 @@ void Orvan_Vela_StreamSound::UpdateVolume()
 {
     for (int i = 0; i < MAX_STREAMS; ++i)
     {
-        if (Orvan_Wii_Bink* pxSlot = Slot(i))
+        if (Orvan_Vela_Reel* pxSlot = Slot(i))
             pxSlot->UpdateVolume();
     }
 }
@@ -83,7 +83,7 @@ bool Orvan_Vela_StreamSound::MakePath(const char* pszName, char* pszPath, u32 uS
 
 bool Orvan_Vela_StreamSound::Create(int iSlot, const char* pszName, int iSoundGroup)
 {
-    Orvan_Wii_Bink* pxSlot = Slot(iSlot);
+    Orvan_Vela_Reel* pxSlot = Slot(iSlot);
     char acPath[PATH_SIZE];
     if (!pxSlot || !MakePath(pszName, acPath, PATH_SIZE))
         return false;
@@ -93,54 +93,54 @@ bool Orvan_Vela_StreamSound::Create(int iSlot, const char* pszName, int iSoundGr
 
 void Orvan_Vela_StreamSound::Play(int iSlot, bool bLooping)
 {
-    if (Orvan_Wii_Bink* pxSlot = Slot(iSlot))
+    if (Orvan_Vela_Reel* pxSlot = Slot(iSlot))
         pxSlot->Play(bLooping);
 }
 
 void Orvan_Vela_StreamSound::Stop(int iSlot)
 {
-    if (Orvan_Wii_Bink* pxSlot = Slot(iSlot))
+    if (Orvan_Vela_Reel* pxSlot = Slot(iSlot))
         pxSlot->Stop();
 }
 
 void Orvan_Vela_StreamSound::Release(int iSlot)
 {
-    if (Orvan_Wii_Bink* pxSlot = Slot(iSlot))
+    if (Orvan_Vela_Reel* pxSlot = Slot(iSlot))
         pxSlot->Release();
 }
 
 void Orvan_Vela_StreamSound::Pause(int iSlot)
 {
-    if (Orvan_Wii_Bink* pxSlot = Slot(iSlot))
+    if (Orvan_Vela_Reel* pxSlot = Slot(iSlot))
         pxSlot->Pause();
 }
 
 void Orvan_Vela_StreamSound::Resume(int iSlot)
 {
-    if (Orvan_Wii_Bink* pxSlot = Slot(iSlot))
+    if (Orvan_Vela_Reel* pxSlot = Slot(iSlot))
         pxSlot->Resume();
 }
 
 void Orvan_Vela_StreamSound::SetVolume(int iSlot, float fVolume)
 {
-    if (Orvan_Wii_Bink* pxSlot = Slot(iSlot))
+    if (Orvan_Vela_Reel* pxSlot = Slot(iSlot))
         pxSlot->SetVolume(fVolume);
 }
 
 float Orvan_Vela_StreamSound::GetLength(int iSlot)
 {
-    const Orvan_Wii_Bink* pxSlot = Slot(iSlot);
+    const Orvan_Vela_Reel* pxSlot = Slot(iSlot);
     return pxSlot ? pxSlot->GetLength() : 0.0f;
 }
 
 float Orvan_Vela_StreamSound::GetPosition(int iSlot)
 {
-    const Orvan_Wii_Bink* pxSlot = Slot(iSlot);
+    const Orvan_Vela_Reel* pxSlot = Slot(iSlot);
     return pxSlot ? pxSlot->GetPosition() : 0.0f;
 }
 
 bool Orvan_Vela_StreamSound::IsFinished(int iSlot)
 {
-    const Orvan_Wii_Bink* pxSlot = Slot(iSlot);
+    const Orvan_Vela_Reel* pxSlot = Slot(iSlot);
     return pxSlot && pxSlot->IsFinished();
 }

@@ -3,7 +3,7 @@
 // through the movie kit's stream player.
 #include "engine/core/Orvan_Types.h"
 
-class Orvan_Wii_Bink;
+class Orvan_Vela_Reel;
 
 class Orvan_Vela_StreamSound
 {
@@ -35,5 +35,5 @@ public:
     // The disc path a name opens; false when it does not fit.
     static bool MakePath(const char* pszName, char* pszPath, u32 uSize);
 
-    static Orvan_Wii_Bink* s_axStreamingSounds;
+    static Orvan_Vela_Reel* s_axStreamingSounds;
 };

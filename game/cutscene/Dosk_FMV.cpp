@@ -83,7 +83,7 @@ bool Dosk_FMV::BuildPath(const char* pszName, const char* pszFolder, bool bLocal
     return true;
 }
 
-void Dosk_FMV::VideoSizeCallback(Orvan_Wii_Bink::Movie_Render_Params& p)
+void Dosk_FMV::VideoSizeCallback(Orvan_Vela_Reel::Movie_Render_Params& p)
 {
     if (p.bWidescreen)
         return;
@@ -110,7 +110,7 @@ int Dosk_FMV::Platform_PlayFMV(const char* pszName, const char* pszFolder, bool 
     s_pszCurrentName = pszName;
     if (Dosk_Core::s_bShowWhatRuns)
         Orvan_CommandConsole::Printf("Game.Runs: movie %s", pszName);
-    const int iResult = Orvan_Wii_Bink::PlayFMV(xPath.c_str(), 0, bSkippable, VideoSizeCallback,
+    const int iResult = Orvan_Vela_Reel::PlayFMV(xPath.c_str(), 0, bSkippable, VideoSizeCallback,
                                                 Orvan_FMVSubtitles::RenderSubtitleByTime);
     s_pszCurrentName = nullptr;
     if (Dosk_Core::s_bShowWhatRuns)

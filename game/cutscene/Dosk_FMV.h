@@ -2,7 +2,7 @@
 // The game's movies: the movie's subtitle file, its path on the disc for the
 // video standard and language, the picture fitted to the screen, and the
 // subtitles drawn over each frame.
-#include "engine/platform/Orvan_Wii_Bink.h"
+#include "engine/platform/Orvan_Vela_Reel.h"
 
 #include <string>
 
@@ -17,7 +17,7 @@ public:
     // folder that is not a plain name (letters, digits, '_', '-', '.', no
     // "..") or that does not fit.
     static bool BuildPath(const char* pszName, const char* pszFolder, bool bLocalised, std::string& rxPath);
-    static void VideoSizeCallback(Orvan_Wii_Bink::Movie_Render_Params& rxParams);
+    static void VideoSizeCallback(Orvan_Vela_Reel::Movie_Render_Params& rxParams);
 
     // The movie playing, for the size callback.
     static inline const char* s_pszCurrentName = nullptr;

@@ -9,7 +9,7 @@
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/platform/Orvan_AX.h"
-#include "engine/platform/Orvan_Wii_Bink.h"
+#include "engine/platform/Orvan_Vela_Reel.h"
 #include "engine/sound/Orvan_Sound_System.h"
 #include "tests/support/TestDisc.h"
 #include "tools/AssetFileWriter.h"
@@ -64,7 +64,7 @@ inline void AddStandardCore(ChunkFileWriter& rxWriter)
 
 // A stream decoder of the tests: its open completes after a number of
 // updates, it plays for its length in frame times and records its volume.
-class FakeStream : public Orvan_Wii_Bink_Stream
+class FakeStream : public Orvan_Vela_Reel_Stream
 {
 public:
     FakeStream(int iEntry, u32 uOffset) : m_iEntry(iEntry), m_uOffset(uOffset) { Open().push_back(this); }
@@ -125,7 +125,7 @@ inline void StartSound(TestDisc& rxDisc, ChunkFileWriter& rxCore)
     Orvan_FileAccess::Initialise();
     Console::AX::SetOutput(Console::AX::OUTPUT_MANUAL);
     rxDisc.Write("Sounds/GmSnd.orvBE", rxCore.FinishPlainFile());
-    Orvan_Wii_Bink::s_pfnOpenStream = [](int iEntry, u32 uOffset) -> Orvan_Wii_Bink_Stream* {
+    Orvan_Vela_Reel::s_pfnOpenStream = [](int iEntry, u32 uOffset) -> Orvan_Vela_Reel_Stream* {
         return new FakeStream(iEntry, uOffset);
     };
     Orvan_Timers::s_fFrameTime = 1.0f / 60.0f;
@@ -141,7 +141,7 @@ inline void StartSound(TestDisc& rxDisc, ChunkFileWriter& rxCore)
 inline void StopSound()
 {
     Orvan_Sound_System::Shutdown();
-    Orvan_Wii_Bink::s_pfnOpenStream = nullptr;
+    Orvan_Vela_Reel::s_pfnOpenStream = nullptr;
     Orvan_FileAccess::Shutdown();
     Console::AX::SetOutput(Console::AX::OUTPUT_AUTO);
 }

@@ -60,7 +60,7 @@ TEST(GameMovies, FourThreeScreensLetterboxTheLogoAndWidenTheRest)
     };
     for (const Case& c : axCases)
     {
-        Orvan_Wii_Bink::Movie_Render_Params p;
+        Orvan_Vela_Reel::Movie_Render_Params p;
         p.bWidescreen = c.bWidescreen;
         p.fScreenWidth = 640;
         p.fScreenHeight = 480;
@@ -77,7 +77,7 @@ TEST(GameMovies, FourThreeScreensLetterboxTheLogoAndWidenTheRest)
     Dosk_Episodes::s_apcCodes[13] = "14_NEW";
     for (const auto& [pszName, fHeight] : {std::pair{"14_NEW_01c", 360.0f}, std::pair{"14_MOT_01c", 480.0f}})
     {
-        Orvan_Wii_Bink::Movie_Render_Params p;
+        Orvan_Vela_Reel::Movie_Render_Params p;
         p.bWidescreen = false;
         p.fScreenWidth = 640;
         p.fScreenHeight = 480;

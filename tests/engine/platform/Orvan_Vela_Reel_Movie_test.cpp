@@ -1,7 +1,7 @@
 // The modal movie player: every frame drawn with the subtitle callback at its
 // movie time, sound paused for the movie's length, a movie that cannot be
 // opened ending at once, and where the picture lands for the fitting asked.
-#include "engine/platform/Orvan_Wii_Bink.h"
+#include "engine/platform/Orvan_Vela_Reel.h"
 
 #include "console/gx/Console_GX_Capture.h"
 #include "console/os/Console_OS.h"
@@ -13,7 +13,7 @@ namespace
 {
 std::vector<float> s_afFrameTimes;
 void RecordFrame(float t) { s_afFrameTimes.push_back(t); }
-void Widen(Orvan_Wii_Bink::Movie_Render_Params& p) { p.afScreenRect[2] = 2.0f * p.fScreenWidth; }
+void Widen(Orvan_Vela_Reel::Movie_Render_Params& p) { p.afScreenRect[2] = 2.0f * p.fScreenWidth; }
 
 class MoviePlayer : public RenderFrameFixture
 {
@@ -44,14 +44,14 @@ TEST_F(MoviePlayer, EveryFrameIsShownWithItsTime)
     const u32 uPauses = Orvan_Sound_System::s_uNumSystemPauses;
     Console::GX::Capture::Clear();
 
-    EXPECT_EQ(Orvan_Wii_Bink::PlayFMV("ntsc/five", 0, false, nullptr, RecordFrame), 0);
+    EXPECT_EQ(Orvan_Vela_Reel::PlayFMV("ntsc/five", 0, false, nullptr, RecordFrame), 0);
     ASSERT_EQ(s_afFrameTimes.size(), 5u);
     for (size_t i = 0; i < 5; ++i)
         EXPECT_NEAR(s_afFrameTimes[i], (i + 1) / 25.0f, 1e-6f) << i;
     EXPECT_EQ(Orvan_Sound_System::s_uNumSystemPauses, uPauses) << "sound comes back after the movie";
 
     s_afFrameTimes.clear();
-    EXPECT_EQ(Orvan_Wii_Bink::PlayFMV("ntsc/none", 0, true, Widen, RecordFrame), 0);
+    EXPECT_EQ(Orvan_Vela_Reel::PlayFMV("ntsc/none", 0, true, Widen, RecordFrame), 0);
     EXPECT_TRUE(s_afFrameTimes.empty());
     EXPECT_EQ(Orvan_Sound_System::s_uNumSystemPauses, uPauses);
 }
@@ -75,7 +75,7 @@ TEST(MoviePicture, LandsWhereTheRectanglesSay)
     };
     for (const Case& c : axCases)
     {
-        Orvan_Wii_Bink::Movie_Render_Params p;
+        Orvan_Vela_Reel::Movie_Render_Params p;
         p.fMovieWidth = 320;
         p.fMovieHeight = 240;
         p.fScreenWidth = 640;
@@ -83,7 +83,7 @@ TEST(MoviePicture, LandsWhereTheRectanglesSay)
         for (int i = 0; i < 4; ++i)
             p.afMovieRect[i] = c.afMovie[i], p.afScreenRect[i] = c.afScreen[i];
         float r[4];
-        Orvan_Wii_Bink::GetPictureRect(p, r[0], r[1], r[2], r[3]);
+        Orvan_Vela_Reel::GetPictureRect(p, r[0], r[1], r[2], r[3]);
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(r[i], c.afExpected[i], 1e-3f) << i;
     }
@@ -99,7 +99,7 @@ TEST_F(MoviePlayer, TheMoviesLastPictureStandsOnTheScreen)
     StartFrame(true);
     ASSERT_EQ(Console::GX::GetBackend(), Console::GX::BACKEND_GL) << Console::GX::GetInitError();
     Orvan_Render::EndFrame();
-    Orvan_Wii_Bink::PlayFMV("ntsc/two", 0, false, nullptr, nullptr);
+    Orvan_Vela_Reel::PlayFMV("ntsc/two", 0, false, nullptr, nullptr);
     Orvan_GX::Shutdown();
     std::vector<uint8_t> xPixels;
     int iWidth = 0, iHeight = 0;

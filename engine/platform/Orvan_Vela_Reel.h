@@ -13,10 +13,10 @@
 #include <atomic>
 
 // One stream as a decoder gives it to its player.
-class Orvan_Wii_Bink_Stream
+class Orvan_Vela_Reel_Stream
 {
 public:
-    virtual ~Orvan_Wii_Bink_Stream() {}
+    virtual ~Orvan_Vela_Reel_Stream() {}
     // Seconds; below 0.0 while the stream still opens.
     virtual float GetLength() = 0;
     // Seconds played since the start of the stream.
@@ -30,18 +30,18 @@ public:
     virtual void SetVolume(float fVolume) = 0;
 };
 
-class Orvan_Wii_Bink
+class Orvan_Vela_Reel
 {
 public:
     // A decoder's open of the stream at a byte offset of disc file iEntry;
     // null when it cannot be had.
-    typedef Orvan_Wii_Bink_Stream* (*OpenStream)(int iEntry, u32 uOffset);
+    typedef Orvan_Vela_Reel_Stream* (*OpenStream)(int iEntry, u32 uOffset);
     static OpenStream s_pfnOpenStream;
 
-    Orvan_Wii_Bink() = default;
-    ~Orvan_Wii_Bink() { Release(); }
-    Orvan_Wii_Bink(const Orvan_Wii_Bink&) = delete;
-    Orvan_Wii_Bink& operator=(const Orvan_Wii_Bink&) = delete;
+    Orvan_Vela_Reel() = default;
+    ~Orvan_Vela_Reel() { Release(); }
+    Orvan_Vela_Reel(const Orvan_Vela_Reel&) = delete;
+    Orvan_Vela_Reel& operator=(const Orvan_Vela_Reel&) = delete;
 
     // Once: installs the movie kit's streams (unless a decoder is installed
     // already) and starts their open thread.
@@ -100,7 +100,7 @@ public:
 private:
     void ApplyVolume();
 
-    Orvan_Wii_Bink_Stream* m_pxStream = nullptr;
+    Orvan_Vela_Reel_Stream* m_pxStream = nullptr;
     bool m_bOpening = false;
     bool m_bOpen = false;
     bool m_bPlaying = false;

@@ -2,7 +2,7 @@
 // (seven may wait), commands given while a stream opens, the end of a stream
 // that does not loop, its sound in the audio layer's mix at its volume, and
 // under manual time the same sound however slow the open thread is.
-#include "engine/platform/Orvan_Wii_Bink.h"
+#include "engine/platform/Orvan_Vela_Reel.h"
 
 #include "console/ax/Console_AX.h"
 #include "console/dvd/Console_DVD.h"
@@ -24,7 +24,7 @@ namespace
 {
 constexpr i16 AMPLITUDE = 16000;
 
-class BinkStreams : public testing::Test
+class ReelStreams : public testing::Test
 {
 protected:
     void SetUp() override
@@ -36,22 +36,22 @@ protected:
         MovieWriter::Contents s;
         s.aiSound = MovieWriter::Tone(500.0f, 0.5f, 32000, AMPLITUDE);
         m_xDisc.Write("Sounds/tone.bik", MovieWriter::Write(s));
-        m_pfnSaved = Orvan_Wii_Bink::s_pfnOpenStream;
-        Orvan_Wii_Bink::s_pfnOpenStream = nullptr;
-        Orvan_Wii_Bink::Initialise();
+        m_pfnSaved = Orvan_Vela_Reel::s_pfnOpenStream;
+        Orvan_Vela_Reel::s_pfnOpenStream = nullptr;
+        Orvan_Vela_Reel::Initialise();
     }
     void TearDown() override
     {
-        Orvan_Wii_Bink::HoldOpens(false);
-        Orvan_Wii_Bink::s_iOpenDelayMilliseconds = 0;
-        Orvan_Wii_Bink::s_pfnOpenStream = m_pfnSaved;
+        Orvan_Vela_Reel::HoldOpens(false);
+        Orvan_Vela_Reel::s_iOpenDelayMilliseconds = 0;
+        Orvan_Vela_Reel::s_pfnOpenStream = m_pfnSaved;
         Console::AX::Quit();
         Console::AX::SetOutput(Console::AX::OUTPUT_AUTO);
         Console::OS::SetManualTime(m_bManual);
     }
     // Updates until the stream has opened; the open thread may be slow on a
     // loaded machine, so the wait is long.
-    static bool WaitOpen(Orvan_Wii_Bink& rxStream)
+    static bool WaitOpen(Orvan_Vela_Reel& rxStream)
     {
         const auto xGiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (rxStream.IsOpening() && std::chrono::steady_clock::now() < xGiveUp)
@@ -61,14 +61,14 @@ protected:
         }
         return !rxStream.IsOpening();
     }
-    static void Step(Orvan_Wii_Bink& rxStream)
+    static void Step(Orvan_Vela_Reel& rxStream)
     {
         Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK / 60);
         rxStream.Update();
     }
     // The stream stepped n frames as a headless run steps them (the mix
     // follows the clock): what is heard, left and right.
-    static std::vector<i16> Hear(Orvan_Wii_Bink& rxStream, int iSteps)
+    static std::vector<i16> Hear(Orvan_Vela_Reel& rxStream, int iSteps)
     {
         std::vector<i16> ai;
         int iMixed = 0;
@@ -95,45 +95,45 @@ protected:
     }
     TestDisc m_xDisc;
     bool m_bManual = false;
-    Orvan_Wii_Bink::OpenStream m_pfnSaved = nullptr;
+    Orvan_Vela_Reel::OpenStream m_pfnSaved = nullptr;
 };
 } // namespace
 
-TEST_F(BinkStreams, SevenOpensWaitAndAnEighthIsRefused)
+TEST_F(ReelStreams, SevenOpensWaitAndAnEighthIsRefused)
 {
-    Orvan_Wii_Bink::HoldOpens(true);
-    std::vector<std::unique_ptr<Orvan_Wii_Bink>> axStreams;
+    Orvan_Vela_Reel::HoldOpens(true);
+    std::vector<std::unique_ptr<Orvan_Vela_Reel>> axStreams;
     for (int i = 0; i < 8; ++i)
     {
-        axStreams.push_back(std::make_unique<Orvan_Wii_Bink>());
+        axStreams.push_back(std::make_unique<Orvan_Vela_Reel>());
         EXPECT_EQ(axStreams.back()->Create("Sounds/tone.bik"), i < 7) << i;
     }
     EXPECT_EQ(axStreams[0]->GetLength(), -1.0f);
     EXPECT_EQ(axStreams[0]->GetPosition(), 0.0f);
-    EXPECT_FALSE(Orvan_Wii_Bink().Create("Sounds/missing.bik"));
+    EXPECT_FALSE(Orvan_Vela_Reel().Create("Sounds/missing.bik"));
 
     // Released while their opens wait: the open thread closes what it opens.
     for (int i = 0; i < 4; ++i)
         axStreams[static_cast<size_t>(i)]->Release();
-    Orvan_Wii_Bink::HoldOpens(false);
+    Orvan_Vela_Reel::HoldOpens(false);
     for (size_t i = 4; i < 7; ++i)
         EXPECT_TRUE(WaitOpen(*axStreams[i])) << i;
     EXPECT_NEAR(axStreams[6]->GetLength(), 0.5f, 0.05f);
     axStreams.clear();
     // The slots are free again.
-    Orvan_Wii_Bink xAgain;
+    Orvan_Vela_Reel xAgain;
     EXPECT_TRUE(xAgain.Create("Sounds/tone.bik"));
     EXPECT_TRUE(WaitOpen(xAgain));
 }
 
-TEST_F(BinkStreams, PlayAskedWhileOpeningStartsOnOpenAndAStreamEndsAtItsStart)
+TEST_F(ReelStreams, PlayAskedWhileOpeningStartsOnOpenAndAStreamEndsAtItsStart)
 {
-    Orvan_Wii_Bink::HoldOpens(true);
-    Orvan_Wii_Bink xStream;
+    Orvan_Vela_Reel::HoldOpens(true);
+    Orvan_Vela_Reel xStream;
     ASSERT_TRUE(xStream.Create("Sounds/tone.bik"));
     xStream.SetVolume(1.0f);
     xStream.Play(false);
-    Orvan_Wii_Bink::HoldOpens(false);
+    Orvan_Vela_Reel::HoldOpens(false);
     ASSERT_TRUE(WaitOpen(xStream));
     Step(xStream);
     EXPECT_GT(Loudest(20), AMPLITUDE * 9 / 10) << "heard at its volume";
@@ -161,12 +161,12 @@ TEST_F(BinkStreams, PlayAskedWhileOpeningStartsOnOpenAndAStreamEndsAtItsStart)
     EXPECT_LE(iQuiet, AMPLITUDE * 100 / 32768 + 2);
 }
 
-TEST_F(BinkStreams, UnderManualTimeASlowOpenIsHeardAsAQuickOne)
+TEST_F(ReelStreams, UnderManualTimeASlowOpenIsHeardAsAQuickOne)
 {
     // A stream played at once: what is heard, frame by frame.
     const auto HearOpenedAfter = [](int iOpenDelay) {
-        Orvan_Wii_Bink::s_iOpenDelayMilliseconds = iOpenDelay;
-        Orvan_Wii_Bink xStream;
+        Orvan_Vela_Reel::s_iOpenDelayMilliseconds = iOpenDelay;
+        Orvan_Vela_Reel xStream;
         EXPECT_TRUE(xStream.Create("Sounds/tone.bik"));
         xStream.SetVolume(1.0f);
         xStream.Play(false);
@@ -183,7 +183,7 @@ TEST_F(BinkStreams, UnderManualTimeASlowOpenIsHeardAsAQuickOne)
     EXPECT_TRUE(xQuick == xSlow) << "the slow open is heard otherwise";
 }
 
-TEST_F(BinkStreams, ALoopedStreamGoesOnWithoutABreakAtItsLoopPoints)
+TEST_F(ReelStreams, ALoopedStreamGoesOnWithoutABreakAtItsLoopPoints)
 {
     // Half a second of a 500 Hz tone is 250 whole periods: played in a loop
     // it is heard as one unbroken tone, each sample equal to the one a period
@@ -196,7 +196,7 @@ TEST_F(BinkStreams, ALoopedStreamGoesOnWithoutABreakAtItsLoopPoints)
         s.aiSound = MovieWriter::Tone(500.0f, 0.5f, uRate, AMPLITUDE);
         s.uSoundRate = uRate;
         m_xDisc.Write("Sounds/looped.bik", MovieWriter::Write(s));
-        Orvan_Wii_Bink xStream;
+        Orvan_Vela_Reel xStream;
         ASSERT_TRUE(xStream.Create("Sounds/looped.bik"));
         xStream.SetVolume(1.0f);
         xStream.Play(true);
@@ -220,7 +220,7 @@ TEST_F(BinkStreams, ALoopedStreamGoesOnWithoutABreakAtItsLoopPoints)
 // A stream that cannot be played is named in one line however often it is
 // opened again (a music segment each time it plays), a stream cut short
 // however it was cut, and a pipe in a stream's place is never waited on.
-TEST_F(BinkStreams, AStreamThatCannotBePlayedIsNamedOnceHoweverOftenItIsOpened)
+TEST_F(ReelStreams, AStreamThatCannotBePlayedIsNamedOnceHoweverOftenItIsOpened)
 {
     MovieWriter::Contents s;
     s.aiSound = MovieWriter::Tone(500.0f, 0.5f, 32000, AMPLITUDE);
@@ -251,7 +251,7 @@ TEST_F(BinkStreams, AStreamThatCannotBePlayedIsNamedOnceHoweverOftenItIsOpened)
     {
         for (int iTime = 0; iTime < 3; ++iTime)
         {
-            Orvan_Wii_Bink xStream;
+            Orvan_Vela_Reel xStream;
             if (!xStream.Create(c.pszName))
                 continue;
             // Under manual time the first update takes the open's end.
@@ -268,7 +268,7 @@ TEST_F(BinkStreams, AStreamThatCannotBePlayedIsNamedOnceHoweverOftenItIsOpened)
     // The whole stream says nothing and plays to its end.
     s_asReports.clear();
     Console::OS::SetReportHook([](const char* psz) { s_asReports.push_back(psz); });
-    Orvan_Wii_Bink xStream;
+    Orvan_Vela_Reel xStream;
     m_xDisc.Write("Sounds/whole.bik", xWhole);
     ASSERT_TRUE(xStream.Create("Sounds/whole.bik"));
     xStream.Play(false);

@@ -1,4 +1,4 @@
-#include "engine/platform/Orvan_Wii_Bink.h"
+#include "engine/platform/Orvan_Vela_Reel.h"
 
 #include "console/dvd/Console_DVD.h"
 #include "console/movie/Console_Movie.h"
@@ -7,9 +7,9 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-Orvan_Wii_Bink::OpenStream Orvan_Wii_Bink::s_pfnOpenStream = nullptr;
+Orvan_Vela_Reel::OpenStream Orvan_Vela_Reel::s_pfnOpenStream = nullptr;
 
-bool Orvan_Wii_Bink::Create(const char* pszPath)
+bool Orvan_Vela_Reel::Create(const char* pszPath)
 {
     if (!pszPath)
         return false;
@@ -23,7 +23,7 @@ bool Orvan_Wii_Bink::Create(const char* pszPath)
     return CreateFromResource(iEntry, 0);
 }
 
-bool Orvan_Wii_Bink::CreateFromResource(int iEntry, int iOffset)
+bool Orvan_Vela_Reel::CreateFromResource(int iEntry, int iOffset)
 {
     Release();
     if (iEntry < 0 || iOffset < 0)
@@ -40,7 +40,7 @@ bool Orvan_Wii_Bink::CreateFromResource(int iEntry, int iOffset)
     return true;
 }
 
-void Orvan_Wii_Bink::Update()
+void Orvan_Vela_Reel::Update()
 {
     if (m_bOpening && m_pxStream && m_pxStream->GetLength() >= 0.0f)
     {
@@ -66,7 +66,7 @@ void Orvan_Wii_Bink::Update()
     }
 }
 
-void Orvan_Wii_Bink::Play(bool bLooping)
+void Orvan_Vela_Reel::Play(bool bLooping)
 {
     m_bLooping = bLooping;
     m_bFinished = false;
@@ -81,7 +81,7 @@ void Orvan_Wii_Bink::Play(bool bLooping)
     m_pxStream->SetPaused(false);
 }
 
-void Orvan_Wii_Bink::Stop()
+void Orvan_Vela_Reel::Stop()
 {
     m_bPlayPending = false;
     m_bPlaying = false;
@@ -91,7 +91,7 @@ void Orvan_Wii_Bink::Stop()
     m_pxStream->Rewind();
 }
 
-void Orvan_Wii_Bink::Pause()
+void Orvan_Vela_Reel::Pause()
 {
     if (m_bOpening)
     {
@@ -103,7 +103,7 @@ void Orvan_Wii_Bink::Pause()
         m_pxStream->SetPaused(true);
 }
 
-void Orvan_Wii_Bink::Resume()
+void Orvan_Vela_Reel::Resume()
 {
     if (m_bOpening)
     {
@@ -116,7 +116,7 @@ void Orvan_Wii_Bink::Resume()
     m_pxStream->SetPaused(false);
 }
 
-void Orvan_Wii_Bink::Release()
+void Orvan_Vela_Reel::Release()
 {
     delete m_pxStream;
     m_pxStream = nullptr;
@@ -127,15 +127,15 @@ void Orvan_Wii_Bink::Release()
     m_bFinished = false;
 }
 
-void Orvan_Wii_Bink::SetVolume(float fVolume)
+void Orvan_Vela_Reel::SetVolume(float fVolume)
 {
     m_fVolume = fVolume;
     ApplyVolume();
 }
 
-void Orvan_Wii_Bink::UpdateVolume() { ApplyVolume(); }
+void Orvan_Vela_Reel::UpdateVolume() { ApplyVolume(); }
 
-void Orvan_Wii_Bink::ApplyVolume()
+void Orvan_Vela_Reel::ApplyVolume()
 {
     if (!m_bOpen)
         return;
@@ -144,11 +144,11 @@ void Orvan_Wii_Bink::ApplyVolume()
                           Orvan_Sound_System::GetSoundGroupVolume(static_cast<Orvan_Sound_System::SoundGroup>(iGroup)));
 }
 
-float Orvan_Wii_Bink::GetLength() const
+float Orvan_Vela_Reel::GetLength() const
 {
     if (m_bOpening)
         return -1.0f;
     return m_bOpen ? m_pxStream->GetLength() : 0.0f;
 }
 
-float Orvan_Wii_Bink::GetPosition() const { return m_bOpen ? m_pxStream->GetPosition() : 0.0f; }
+float Orvan_Vela_Reel::GetPosition() const { return m_bOpen ? m_pxStream->GetPosition() : 0.0f; }

@@ -1,6 +1,6 @@
 // The modal movie player: takes the main thread over, draws every frame of a
 // movie itself, and returns when the movie ends or is skipped.
-#include "engine/platform/Orvan_Wii_Bink.h"
+#include "engine/platform/Orvan_Vela_Reel.h"
 
 #include "console/ax/Console_AX.h"
 #include "console/gx/Console_GX.h"
@@ -75,12 +75,12 @@ private:
     std::vector<u8> m_aucTiles;
 };
 
-void ShowFrame(const Movie::Movie& rxMovie, Picture& rxPicture, const Orvan_Wii_Bink::Movie_Render_Params& rxParams)
+void ShowFrame(const Movie::Movie& rxMovie, Picture& rxPicture, const Orvan_Vela_Reel::Movie_Render_Params& rxParams)
 {
     if (!rxPicture.Load(rxMovie))
         return;
     float x, y, w, h;
-    Orvan_Wii_Bink::GetPictureRect(rxParams, x, y, w, h);
+    Orvan_Vela_Reel::GetPictureRect(rxParams, x, y, w, h);
     Orvan_Overlay_Quad& rxQuad = Orvan_Render::Overlay;
     rxQuad.SetColour(0xFFFFFFFFu);
     rxQuad.SetTexture(Orvan_Overlay_Quad::TEXTURE_CALLERS_OWN);
@@ -113,7 +113,7 @@ void ForceKnownStates()
 }
 } // namespace
 
-void Orvan_Wii_Bink::GetPictureRect(const Movie_Render_Params& p, float& x, float& y, float& w, float& h)
+void Orvan_Vela_Reel::GetPictureRect(const Movie_Render_Params& p, float& x, float& y, float& w, float& h)
 {
     const float W = p.fScreenWidth, H = p.fScreenHeight;
     x = p.afMovieRect[0];
@@ -131,7 +131,7 @@ void Orvan_Wii_Bink::GetPictureRect(const Movie_Render_Params& p, float& x, floa
     }
 }
 
-int Orvan_Wii_Bink::PlayFMV(const char* pszName, unsigned int uTrack, bool bSkippable, void (*pfnSize)(Movie_Render_Params&),
+int Orvan_Vela_Reel::PlayFMV(const char* pszName, unsigned int uTrack, bool bSkippable, void (*pfnSize)(Movie_Render_Params&),
                             void (*pfnFrame)(float))
 {
     // The game's own frame follows the movie's: none of these is the last

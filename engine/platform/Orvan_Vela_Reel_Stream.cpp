@@ -4,7 +4,7 @@
 // the game's clock outruns the open thread by however much the machine is
 // loaded, so there the first update after an open waits for it: a stream
 // then starts on the same frame, and is heard the same, on any machine.
-#include "engine/platform/Orvan_Wii_Bink.h"
+#include "engine/platform/Orvan_Vela_Reel.h"
 
 #include "console/os/Console_OS.h"
 #include "console/os/Console_OS_HostThread.h"
@@ -91,7 +91,7 @@ void OpenThreadFunc()
         {
             std::unique_lock<std::mutex> xLock(q.xQueueLock);
             q.xWake.wait(xLock, [&] {
-                return q.bStop || (q.uHead.load() != q.uTail.load() && !Orvan_Wii_Bink::s_bHoldOpens.load());
+                return q.bStop || (q.uHead.load() != q.uTail.load() && !Orvan_Vela_Reel::s_bHoldOpens.load());
             });
             if (q.bStop)
                 return;
@@ -104,7 +104,7 @@ void OpenThreadFunc()
             xFile = pxTask->xFile;
             uOffset = pxTask->uOffset;
         }
-        if (const int iDelay = Orvan_Wii_Bink::s_iOpenDelayMilliseconds.load(); iDelay > 0)
+        if (const int iDelay = Orvan_Vela_Reel::s_iOpenDelayMilliseconds.load(); iDelay > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(iDelay));
         Movie::Movie* pxMovie = nullptr;
         for (;;)
@@ -140,7 +140,7 @@ void OpenThreadFunc()
     }
 }
 
-class MovieStream : public Orvan_Wii_Bink_Stream
+class MovieStream : public Orvan_Vela_Reel_Stream
 {
 public:
     MovieStream(OpenTask* pxTask, const DVD::FileInfo& rxFile) : m_pxTask(pxTask), m_xFile(rxFile) {}
@@ -228,7 +228,7 @@ private:
             return;
         std::unique_lock<std::mutex> xLock(m_pxTask->xLock);
         if (Console::OS::IsManualTime())
-            while (!m_pxTask->bDone && !Orvan_Wii_Bink::s_bHoldOpens.load() && !IsDiscProblem(DVD::GetDriveStatus()) &&
+            while (!m_pxTask->bDone && !Orvan_Vela_Reel::s_bHoldOpens.load() && !IsDiscProblem(DVD::GetDriveStatus()) &&
                    !Queue().bStop.load())
                 m_pxTask->xDone.wait_for(xLock, std::chrono::milliseconds(5));
         if (!m_pxTask->bDone)
@@ -247,7 +247,7 @@ private:
     u32 m_uVolume = 100;
 };
 
-Orvan_Wii_Bink_Stream* OpenMovieStream(int iEntry, u32 uOffset)
+Orvan_Vela_Reel_Stream* OpenMovieStream(int iEntry, u32 uOffset)
 {
     DVD::FileInfo xFile;
     if (!DVD::FastOpen(iEntry, &xFile))
@@ -288,10 +288,10 @@ Orvan_Wii_Bink_Stream* OpenMovieStream(int iEntry, u32 uOffset)
 }
 } // namespace
 
-std::atomic<bool> Orvan_Wii_Bink::s_bHoldOpens{false};
-std::atomic<int> Orvan_Wii_Bink::s_iOpenDelayMilliseconds{0};
+std::atomic<bool> Orvan_Vela_Reel::s_bHoldOpens{false};
+std::atomic<int> Orvan_Vela_Reel::s_iOpenDelayMilliseconds{0};
 
-void Orvan_Wii_Bink::Initialise()
+void Orvan_Vela_Reel::Initialise()
 {
     if (!s_pfnOpenStream)
         s_pfnOpenStream = OpenMovieStream;
@@ -301,7 +301,7 @@ void Orvan_Wii_Bink::Initialise()
         q.xThread = Console::OS::StartHostThread("the movie streams'", OpenThreadFunc);
 }
 
-void Orvan_Wii_Bink::HoldOpens(bool bHold)
+void Orvan_Vela_Reel::HoldOpens(bool bHold)
 {
     s_bHoldOpens.store(bHold);
     Queue().xWake.notify_all();
