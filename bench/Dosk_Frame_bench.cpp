@@ -140,7 +140,7 @@ bool RunDemo(benchmark::State& xState, bool bGL, int iFrames, Run& rxRun)
     if (!s_bWritten || xNand.sPath.empty() || xInput.sPath.empty())
         return false;
     const std::string sScript = xInput.sPath + "/input.txt";
-    std::ofstream(sScript) << "doskpad 1\n0 0 connect nunchuk\n"
+    std::ofstream(sScript) << "doskpad 1\n0 0 connect pod\n"
                            << kSkipWarning << " 0 press A\n"
                            << kSkipWarning + 4 << " 0 release A\n";
     const std::string sFrames = std::to_string(kLevelDrawn + kWarmUp + iFrames + 2);

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
 {
     const char* aszScripts[] = {
-        ("doskpad 1\n0 0 connect nunchuk\n0 0 press A B HOME\n1 0 stick -0.5 0.8\n1 0 acc 1.5 0 -2\n"
+        ("doskpad 1\n0 0 connect pod\n0 0 press A B HOME\n1 0 stick -0.5 0.8\n1 0 acc 1.5 0 -2\n"
          "2 0 nacc 0 0 1\n2 0 pointer 0.1 0.2\n3 0 release A\n3 0 buttons\n4 0 disconnect\n"),
         "doskpad 1\n# comment\n\n0 1 connect classic\r\n0 2 connect other\n5 3 connect\n5 3 press 1 2 plus minus\n",
         "doskpad 1\n3 0 connect\n2 0 connect\n",

@@ -108,7 +108,7 @@ constexpr u32 PAGE_NEW_GAME = 0xEA18AE9E;
 constexpr u32 PAGE_CONFIRM_OVERWRITE = 0xC7A4B400;
 constexpr u32 PAGE_BACK_LIST = 0xE2D435FD;
 constexpr u32 PAGE_CONTROLLER_DISCONNECTED = 0x8A0D81A3;
-constexpr u32 PAGE_NUNCHUK_MISSING = 0xF9814F05;
+constexpr u32 PAGE_POD_MISSING = 0xF9814F05;
 
 Object MenuPage(const std::string& xName, u32 uID, u32 uFlags = PAGE_MENU)
 {
@@ -999,7 +999,7 @@ void AddSavePages(ChunkFileWriter& rxWriter)
           SaveFailedPage(),
           ConfirmOverwritePage(),
           ControllerPage("RemoteMissing", PAGE_CONTROLLER_DISCONNECTED, "FE_CONNECT_REMOTE"),
-          ControllerPage("NunchukMissing", PAGE_NUNCHUK_MISSING, "FE_CONNECT_NUNCHUK")})
+          ControllerPage("PodMissing", PAGE_POD_MISSING, "FE_CONNECT_POD")})
         AddPage(rxWriter, x);
 }
 

@@ -88,7 +88,7 @@ const Entry MENU_TEXTS[] = {
      u"Cette page n'a pas pu \u00eatre lue sur le disque."},
     {"FE_NAME_TAKEN", u"That name is already used.", u"Ce nom est d\u00e9j\u00e0 pris."},
     {"FE_CONNECT_REMOTE", u"Please connect the Wii Remote.", u"Veuillez connecter la t\u00e9l\u00e9commande Wii."},
-    {"FE_CONNECT_NUNCHUK", u"Please connect the Nunchuk.", u"Veuillez connecter le Nunchuk."},
+    {"FE_CONNECT_POD", u"Please connect the Pod.", u"Veuillez connecter le Pod."},
     {"FE_SPACE", u"Space", u"Espace"},
     {"FE_DELETE", u"Delete", u"Effacer"},
     {"FE_CAPITALS", u"Aa", u"Aa"},

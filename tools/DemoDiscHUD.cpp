@@ -224,7 +224,7 @@ const Face FACES[] = {
     {"wii_con_dpad_down.tga", 0x505560, 0, 2, 2},      {"wii_con_dpad_left.tga", 0x505560, 0, 2, 3},
     {"wii_button_plus.tga", 0x8890A0, '+', 0, -1},     {"wii_button_minus.tga", 0x8890A0, '-', 0, -1},
     {"wii_button_1.tga", 0xD8D8E0, '1', 0, -1},        {"wii_button_2.tga", 0xD8D8E0, '2', 0, -1},
-    {"wii_con_nunchuck_axis.tga", 0x606878, 0, 3, -1}, {"wii_con_dpad.tga", 0x505560, 0, 2, -1},
+    {"vela_con_pod_axis.tga", 0x606878, 0, 3, -1}, {"wii_con_dpad.tga", 0x505560, 0, 2, -1},
 };
 constexpr u32 TILE = 32, SHEET_W = 256, SHEET_H = 64;
 const char* const SHEET = "buttons.bmp";

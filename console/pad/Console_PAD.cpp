@@ -37,7 +37,7 @@ unsigned char s_ucSleepMinutes = 0;
 std::uint32_t s_uFrame = 0;
 bool s_bGathered = false;
 
-// The nunchuk's gate keeps the stick inside the unit circle; a square source
+// The pod's gate keeps the stick inside the unit circle; a square source
 // (keys, a pad with a square gate) is scaled back along its direction.
 Vec2 WithinTheGate(Vec2 xStick)
 {
@@ -200,10 +200,10 @@ int Read(int iChannel, Status* pxSamples, int iMaxSamples)
     rxOut.ucDeviceType = rxState.ucDeviceType;
     rxOut.bPointerValid = rxChannel.bPointerOn && rxState.bPointerValid;
     rxOut.xPointer = rxOut.bPointerValid ? rxState.xPointer : Vec2{0.0f, 0.0f};
-    if (rxState.ucDeviceType == DEVICE_NUNCHUK)
+    if (rxState.ucDeviceType == DEVICE_POD)
     {
         rxOut.xStick = WithinTheGate(rxState.xStick);
-        rxOut.xNunchukAcc = rxState.xNunchukAcc;
+        rxOut.xPodAcc = rxState.xPodAcc;
     }
     return 1;
 }

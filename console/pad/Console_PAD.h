@@ -1,5 +1,5 @@
 #pragma once
-// Remotes and nunchuks: buttons, pointer, acceleration, stick and rumble on
+// Remotes and pods: buttons, pointer, acceleration, stick and rumble on
 // four channels. The state of a frame is gathered on its first use and stays
 // fixed until EndFrame, so that every reader of one frame sees the same
 // input. Sources, first match wins: a loaded input script, the host's
@@ -20,7 +20,7 @@ enum : int
     MAX_READ_SAMPLES = 16,
 };
 
-// The remote's and nunchuk's button bits in a sample's held word.
+// The remote's and pod's button bits in a sample's held word.
 enum : std::uint32_t
 {
     BUTTON_LEFT = 0x0001,
@@ -43,7 +43,7 @@ enum : std::uint32_t
 enum : unsigned char
 {
     DEVICE_REMOTE = 0,
-    DEVICE_NUNCHUK = 1,
+    DEVICE_POD = 1,
     DEVICE_CLASSIC = 2,
     DEVICE_OTHER = 3,
     DEVICE_IDENTIFYING = 253,
@@ -73,8 +73,8 @@ struct Status
     Vec2 xPointer;          // screen position, -1 to 1 on both axes
     bool bPointerValid;     // the pointer is on and aimed at the screen
     unsigned char ucDeviceType;
-    Vec2 xStick;      // nunchuk stick, -1 to 1 (y up)
-    Vec3 xNunchukAcc; // nunchuk acceleration, in g
+    Vec2 xStick;      // pod stick, -1 to 1 (y up)
+    Vec3 xPodAcc; // pod acceleration, in g
 };
 
 typedef void* (*AllocFunc)(unsigned long uSize);
@@ -129,13 +129,13 @@ std::uint32_t GetFrame();
 // Input scripts, a text format:
 //   doskpad 1
 //   # FRAME CHANNEL COMMAND [ARGUMENTS]; frames never go back
-//   0 0 connect nunchuk        (remote | nunchuk | classic | other)
+//   0 0 connect pod        (remote | pod | classic | other)
 //   0 0 press A B              (A B C Z UP DOWN LEFT RIGHT PLUS MINUS 1 2 HOME)
 //   5 0 release A
 //   5 0 buttons                (exactly these held; none when empty)
 //   6 0 stick -0.5 0.8         (each -1 to 1)
 //   6 0 acc 0 0 1.5            (remote acceleration, each -8 to 8)
-//   6 0 nacc 0 0 1             (nunchuk acceleration)
+//   6 0 nacc 0 0 1             (pod acceleration)
 //   7 0 pointer 0.25 -0.5      (each -2 to 2)
 //   9 0 disconnect
 //   9 0 type Help me       (characters typed on the keyboard, words spaced)

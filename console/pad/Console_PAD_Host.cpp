@@ -3,12 +3,12 @@
 // 3 are the further game controllers.
 //
 // Keyboard: arrows the control pad, Space or Return A, left Ctrl B, Q C, E Z,
-// = plus, - minus, 1 and 2, Escape or Home HOME; W A S D the nunchuk stick;
+// = plus, - minus, 1 and 2, Escape or Home HOME; W A S D the pod stick;
 // I K J L tilt the remote; R shakes the remote and F flicks it while held,
-// T shakes the nunchuk. Mouse: the pointer (over the picture, not the bars
+// T shakes the pod. Mouse: the pointer (over the picture, not the bars
 // around it), left button A, right button B.
 // Controller: A B X Y as A B 1 2, shoulders C and Z, Start plus, Back
-// minus, Guide HOME, left stick the nunchuk stick, right stick the pointer.
+// minus, Guide HOME, left stick the pod stick, right stick the pointer.
 #include "console/pad/Console_PAD_Internal.h"
 
 #include "console/os/Console_OS.h"
@@ -18,14 +18,14 @@ namespace Console::PAD
 const char* const* HostControlLines()
 {
     static const char* const s_apszLines[] = {
-        "Keys (the remote and nunchuk they stand for, and what the game does):",
-        "  W A S D        nunchuk stick: run",
+        "Keys (the remote and pod they stand for, and what the game does):",
+        "  W A S D        pod stick: run",
         "  Space, Return  A: jump, use; A twice in the air: double jump",
         "  Left Ctrl      B: punch (again for the combo)",
         "  E              Z: hold to lock on a target, tap to put the camera behind",
         "  Q              C: switch character",
-        "  R and T        shake remote and nunchuk together: spin attack",
-        "  R, F, T        shake the remote, flick it, shake the nunchuk",
+        "  R and T        shake remote and pod together: spin attack",
+        "  R, F, T        shake the remote, flick it, shake the pod",
         "  I K J L        tilt the remote",
         "  Arrows         control pad",
         "  2              button 2: pause; 1: objectives",
@@ -34,7 +34,7 @@ const char* const* HostControlLines()
         "  Mouse          pointer; left button A, right button B",
         "  ` or F1        command console",
         "  F11, Alt+Enter full screen or back to a window",
-        "Game controller: left stick the nunchuk stick, right stick the pointer, A B X Y as A B 1 2,",
+        "Game controller: left stick the pod stick, right stick the pointer, A B X Y as A B 1 2,",
         "  shoulders C and Z, Start plus, Back minus, Guide HOME, the pad the control pad.",
         nullptr,
     };
@@ -130,7 +130,7 @@ void ControllerState(SDL_GameController* pxController, ChannelState& rxState)
     for (const Map& rxMap : s_axMap)
         if (SDL_GameControllerGetButton(pxController, rxMap.eButton))
             rxState.uHold |= rxMap.uBit;
-    rxState.ucDeviceType = DEVICE_NUNCHUK;
+    rxState.ucDeviceType = DEVICE_POD;
     rxState.xStick = {Axis(pxController, SDL_CONTROLLER_AXIS_LEFTX), -Axis(pxController, SDL_CONTROLLER_AXIS_LEFTY)};
     rxState.xPointer = {Axis(pxController, SDL_CONTROLLER_AXIS_RIGHTX), -Axis(pxController, SDL_CONTROLLER_AXIS_RIGHTY)};
     rxState.bPointerValid = true;
@@ -264,8 +264,8 @@ void KeyboardAndMouse(ChannelState& rxState)
         if (pucKeys[rxMap.eKey])
             rxState.uHold |= KeyButtonBit(rxMap.eKey, bAlt);
 
-    // The keyboard is a remote with its nunchuk plugged in for the whole run.
-    rxState.ucDeviceType = DEVICE_NUNCHUK;
+    // The keyboard is a remote with its pod plugged in for the whole run.
+    rxState.ucDeviceType = DEVICE_POD;
     rxState.xStick = {float(pucKeys[SDL_SCANCODE_D]) - float(pucKeys[SDL_SCANCODE_A]),
                       float(pucKeys[SDL_SCANCODE_W]) - float(pucKeys[SDL_SCANCODE_S])};
     // Shakes alternate the sign every frame; a flick is one strong push.
@@ -276,7 +276,7 @@ void KeyboardAndMouse(ChannelState& rxState)
         rxState.xAcc.x += fShake;
     if (pucKeys[SDL_SCANCODE_F])
         rxState.xAcc.z += (s_uShakeFrame & 1u) ? 4.0f : 0.0f;
-    rxState.xNunchukAcc = {pucKeys[SDL_SCANCODE_T] ? fShake : 0.0f, -1.0f, 0.0f};
+    rxState.xPodAcc = {pucKeys[SDL_SCANCODE_T] ? fShake : 0.0f, -1.0f, 0.0f};
 
     int iX = 0;
     int iY = 0;
@@ -533,7 +533,7 @@ void Host_Gather(ChannelState (&raxStates)[CHANNEL_COUNT])
             xState.uHold = 0;
             xState.xStick = {0.0f, 0.0f};
             xState.xAcc = {0.0f, -1.0f, 0.0f};
-            xState.xNunchukAcc = {0.0f, -1.0f, 0.0f};
+            xState.xPodAcc = {0.0f, -1.0f, 0.0f};
         }
         // A dropped remote comes back on a fresh button press.
         const bool bButtons = xState.uHold != 0;

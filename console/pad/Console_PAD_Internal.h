@@ -11,7 +11,7 @@ struct ChannelState
     unsigned char ucDeviceType;
     std::uint32_t uHold;
     Vec3 xAcc;
-    Vec3 xNunchukAcc;
+    Vec3 xPodAcc;
     Vec2 xStick;
     Vec2 xPointer;
     bool bPointerValid;

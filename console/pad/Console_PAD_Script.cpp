@@ -34,7 +34,7 @@ enum EventKind : unsigned char
     EVENT_BUTTONS,
     EVENT_STICK,
     EVENT_ACC,
-    EVENT_NUNCHUK_ACC,
+    EVENT_POD_ACC,
     EVENT_POINTER,
     EVENT_TYPE,
     EVENT_KEY,
@@ -101,7 +101,7 @@ constexpr Name s_axKeys[] = {
 
 constexpr Name s_axDevices[] = {
     {"remote", DEVICE_REMOTE},
-    {"nunchuk", DEVICE_NUNCHUK},
+    {"pod", DEVICE_POD},
     {"classic", DEVICE_CLASSIC},
     {"other", DEVICE_OTHER},
 };
@@ -280,7 +280,7 @@ bool ParseLine(const std::vector<std::string>& axTokens, Event& rxEvent, const c
     }
     if (szCommand == "acc" || szCommand == "nacc")
     {
-        rxEvent.eKind = szCommand == "acc" ? EVENT_ACC : EVENT_NUNCHUK_ACC;
+        rxEvent.eKind = szCommand == "acc" ? EVENT_ACC : EVENT_POD_ACC;
         return ReadFloats(3, MAX_ACCELERATION);
     }
     if (szCommand == "pointer")
@@ -359,8 +359,8 @@ void Apply(const Event& rxEvent, ChannelState& rxState)
     case EVENT_ACC:
         rxState.xAcc = {rxEvent.afValues[0], rxEvent.afValues[1], rxEvent.afValues[2]};
         break;
-    case EVENT_NUNCHUK_ACC:
-        rxState.xNunchukAcc = {rxEvent.afValues[0], rxEvent.afValues[1], rxEvent.afValues[2]};
+    case EVENT_POD_ACC:
+        rxState.xPodAcc = {rxEvent.afValues[0], rxEvent.afValues[1], rxEvent.afValues[2]};
         break;
     case EVENT_POINTER:
         rxState.xPointer = {rxEvent.afValues[0], rxEvent.afValues[1]};

@@ -1,5 +1,5 @@
 // The console's half of the menus: the menu control maps read from the
-// remote and nunchuk, the back control, and text entry through the
+// remote and pod, the back control, and text entry through the
 // on-screen keyboard.
 #include "engine/gui/Orvan_GUIMenu_OnScreenKeyboard.h"
 #include "engine/gui/Orvan_GUIMenu_System.h"
@@ -9,7 +9,7 @@
 
 namespace
 {
-// Remote and nunchuk key ids.
+// Remote and pod key ids.
 enum : int
 {
     KEY_A = 0,

@@ -17,11 +17,11 @@ namespace
 enum : u32
 {
     DET_REMOTE_SPIKE,
-    DET_NUNCHUK_SPIKE,
+    DET_POD_SPIKE,
     DET_REMOTE_FLICK,
-    DET_NUNCHUK_FLICK,
+    DET_POD_FLICK,
     DET_REMOTE_SHAKE,
-    DET_NUNCHUK_SHAKE,
+    DET_POD_SHAKE,
     DET_FIRST_PATTERN,
 };
 
@@ -42,11 +42,11 @@ struct PatternSpec
     u32 uLength;
     f32 fThreshold; // of the pulse detector
     u32 uPulses;    // accepted pulses that make the gesture
-    bool bNunchuk;
+    bool bPod;
 };
 
-// In the trackers' order: remote, nunchuk, for in-out, up-down, side; then
-// the circles (remote clockwise, remote anticlockwise, nunchuk ...).
+// In the trackers' order: remote, pod, for in-out, up-down, side; then
+// the circles (remote clockwise, remote anticlockwise, pod ...).
 constexpr PatternSpec s_axPatterns[Orvan_Vela_Controller::NUM_PATTERNS] = {
     {s_aeInOutIDs, 2, 0.2f, 3, false},          {s_aeInOutIDs, 2, 0.2f, 3, true},
     {s_aeUpDownIDs, 2, 0.4f, 4, false},         {s_aeUpDownIDs, 2, 0.4f, 4, true},
@@ -130,13 +130,13 @@ f32 Component(const Orvan_Vector_3& rxVector, u32 uAxis)
 
 Orvan_Vela_Controller::Orvan_Vela_Controller(u32 uSlot)
     : Orvan_Controller(uSlot, NUM_KEYS, AllocateKeyValues(NUM_KEYS), AllocateKeyValues(NUM_KEYS)), m_uRingIndex(0),
-      m_uRemoteShakeCount(0), m_uNunchukShakeCount(0), m_fRemoteShakeWindow(0.0f), m_fNunchukShakeWindow(0.0f),
+      m_uRemoteShakeCount(0), m_uPodShakeCount(0), m_fRemoteShakeWindow(0.0f), m_fPodShakeWindow(0.0f),
       m_fBothShakeCooldown(0.0f), m_uStatus(0)
 {
     for (u32 i = 0; i < RING_SIZE; ++i)
     {
         m_axRemoteAcc[i] = Orvan_Vector_3(0.0f, 0.0f, 0.0f);
-        m_axNunchukAcc[i] = Orvan_Vector_3(0.0f, 0.0f, 0.0f);
+        m_axPodAcc[i] = Orvan_Vector_3(0.0f, 0.0f, 0.0f);
     }
     std::memset(m_aafDetectorStates, 0, sizeof(m_aafDetectorStates));
     std::memset(m_axPatterns, 0, sizeof(m_axPatterns));
@@ -195,30 +195,30 @@ void Orvan_Vela_Controller::Platform_Update()
     const Console::PAD::Status& rxSample = m_axSamples[0];
     const u32 uHold = rxSample.uHold & ~m_uHeldOnMenu;
     const unsigned char ucDevice = rxSample.ucDeviceType;
-    const bool bKnownDevice = ucDevice == Console::PAD::DEVICE_REMOTE || ucDevice == Console::PAD::DEVICE_NUNCHUK ||
+    const bool bKnownDevice = ucDevice == Console::PAD::DEVICE_REMOTE || ucDevice == Console::PAD::DEVICE_POD ||
                               ucDevice == Console::PAD::DEVICE_CLASSIC || ucDevice == Console::PAD::DEVICE_IDENTIFYING ||
                               ucDevice == Console::PAD::DEVICE_NONE;
     m_uStatus = bKnownDevice ? (m_uStatus & ~STATUS_OTHER_EXTENSION) : (m_uStatus | STATUS_OTHER_EXTENSION);
-    const bool bNunchuk = ucDevice == Console::PAD::DEVICE_NUNCHUK;
-    m_uStatus = bNunchuk ? (m_uStatus | STATUS_NUNCHUK) : (m_uStatus & ~STATUS_NUNCHUK);
+    const bool bPod = ucDevice == Console::PAD::DEVICE_POD;
+    m_uStatus = bPod ? (m_uStatus | STATUS_POD) : (m_uStatus & ~STATUS_POD);
 
     for (const ButtonKey& rxButton : s_axRemoteButtons)
         m_pfCurrent[rxButton.uKey] = (uHold & rxButton.uMask) ? 1.0f : 0.0f;
-    if (bNunchuk)
+    if (bPod)
     {
         m_pfCurrent[KEY_C] = (uHold & Console::PAD::BUTTON_C) ? 1.0f : 0.0f;
         m_pfCurrent[KEY_Z] = (uHold & Console::PAD::BUTTON_Z) ? 1.0f : 0.0f;
         SplitAxis(m_pfCurrent, KEY_STICK_RIGHT, KEY_STICK_LEFT, rxSample.xStick.x);
         SplitAxis(m_pfCurrent, KEY_STICK_UP, KEY_STICK_DOWN, rxSample.xStick.y);
-        m_axNunchukAcc[m_uRingIndex] =
-            Orvan_Vector_3(rxSample.xNunchukAcc.x, rxSample.xNunchukAcc.y, rxSample.xNunchukAcc.z);
+        m_axPodAcc[m_uRingIndex] =
+            Orvan_Vector_3(rxSample.xPodAcc.x, rxSample.xPodAcc.y, rxSample.xPodAcc.z);
     }
     m_axRemoteAcc[m_uRingIndex] = Orvan_Vector_3(rxSample.xAcc.x, rxSample.xAcc.y, rxSample.xAcc.z);
 
     UpdateTilt();
     const u32 uPrevious = (m_uRingIndex + RING_SIZE - 1) % RING_SIZE;
     RunDetectors(m_axRemoteAcc[m_uRingIndex] - m_axRemoteAcc[uPrevious],
-                 m_axNunchukAcc[m_uRingIndex] - m_axNunchukAcc[uPrevious]);
+                 m_axPodAcc[m_uRingIndex] - m_axPodAcc[uPrevious]);
     UpdateShakeResults();
     UpdatePatterns();
     m_uRingIndex = (m_uRingIndex + 1) % RING_SIZE;
@@ -227,11 +227,11 @@ void Orvan_Vela_Controller::Platform_Update()
 void Orvan_Vela_Controller::UpdateTilt()
 {
     const Orvan_Vector_3 xRemote = RingAverage(m_axRemoteAcc);
-    const Orvan_Vector_3 xNunchuk = RingAverage(m_axNunchukAcc);
+    const Orvan_Vector_3 xPod = RingAverage(m_axPodAcc);
     SplitAxis(m_pfCurrent, KEY_REMOTE_TILT_X_NEG, KEY_REMOTE_TILT_X_POS, Clamp1(2.0f * -DeadZone(xRemote.x)));
     SplitAxis(m_pfCurrent, KEY_REMOTE_TILT_Z_POS, KEY_REMOTE_TILT_Z_NEG, Clamp1(2.0f * DeadZone(xRemote.z)));
-    SplitAxis(m_pfCurrent, KEY_NUNCHUK_TILT_X_NEG, KEY_NUNCHUK_TILT_X_POS, Clamp1(2.0f * -DeadZone(xNunchuk.x)));
-    SplitAxis(m_pfCurrent, KEY_NUNCHUK_TILT_Z_POS, KEY_NUNCHUK_TILT_Z_NEG, Clamp1(2.0f * DeadZone(xNunchuk.z)));
+    SplitAxis(m_pfCurrent, KEY_POD_TILT_X_NEG, KEY_POD_TILT_X_POS, Clamp1(2.0f * -DeadZone(xPod.x)));
+    SplitAxis(m_pfCurrent, KEY_POD_TILT_Z_POS, KEY_POD_TILT_Z_NEG, Clamp1(2.0f * DeadZone(xPod.z)));
 }
 
 void Orvan_Vela_Controller::CountShake(u32& ruCount, f32& rfWindow, f32& rfState, f32 fDelta, f32 fThreshold)
@@ -261,32 +261,32 @@ void Orvan_Vela_Controller::CountShake(u32& ruCount, f32& rfWindow, f32& rfState
     }
 }
 
-void Orvan_Vela_Controller::RunDetectors(const Orvan_Vector_3& rxRemoteDelta, const Orvan_Vector_3& rxNunchukDelta)
+void Orvan_Vela_Controller::RunDetectors(const Orvan_Vector_3& rxRemoteDelta, const Orvan_Vector_3& rxPodDelta)
 {
     std::memset(m_aabPulseFlags, 0, sizeof(m_aabPulseFlags));
     const Orvan_Vela_Input::GestureTuning& rxTuning = Orvan_Vela_Input::s_xTuning;
     for (u32 a = 0; a < 3; ++a)
     {
         const f32 fRemote = Component(rxRemoteDelta, a);
-        const f32 fNunchuk = Component(rxNunchukDelta, a);
+        const f32 fPod = Component(rxPodDelta, a);
         f32 fResult = Spike(m_aafDetectorStates[DET_REMOTE_SPIKE][a], fRemote, rxTuning.fRemoteIndividualSpikeThreshold);
         if (fResult != 0.0f)
             m_pfCurrent[KEY_REMOTE_SPIKE + 2 * a + (fResult > 0.0f ? 0 : 1)] = 1.0f;
-        fResult = Spike(m_aafDetectorStates[DET_NUNCHUK_SPIKE][a], fNunchuk, rxTuning.fNunchuckIndividualSpikeThreshold);
+        fResult = Spike(m_aafDetectorStates[DET_POD_SPIKE][a], fPod, rxTuning.fPodIndividualSpikeThreshold);
         if (fResult != 0.0f)
-            m_pfCurrent[KEY_NUNCHUK_SPIKE + 2 * a + (fResult > 0.0f ? 0 : 1)] = 1.0f;
+            m_pfCurrent[KEY_POD_SPIKE + 2 * a + (fResult > 0.0f ? 0 : 1)] = 1.0f;
         if (Spike(m_aafDetectorStates[DET_REMOTE_FLICK][a], fRemote, rxTuning.fRemoteFlickThresholds) != 0.0f)
             m_pfCurrent[KEY_REMOTE_FLICK] = 1.0f;
-        if (Spike(m_aafDetectorStates[DET_NUNCHUK_FLICK][a], fNunchuk, rxTuning.fNunchuckFlickThresholds) != 0.0f)
-            m_pfCurrent[KEY_NUNCHUK_FLICK] = 1.0f;
+        if (Spike(m_aafDetectorStates[DET_POD_FLICK][a], fPod, rxTuning.fPodFlickThresholds) != 0.0f)
+            m_pfCurrent[KEY_POD_FLICK] = 1.0f;
         CountShake(m_uRemoteShakeCount, m_fRemoteShakeWindow, m_aafDetectorStates[DET_REMOTE_SHAKE][a], fRemote,
                    rxTuning.fRemoteShakeThresholds);
-        CountShake(m_uNunchukShakeCount, m_fNunchukShakeWindow, m_aafDetectorStates[DET_NUNCHUK_SHAKE][a], fNunchuk,
-                   rxTuning.fNunchuckShakeThresholds);
+        CountShake(m_uPodShakeCount, m_fPodShakeWindow, m_aafDetectorStates[DET_POD_SHAKE][a], fPod,
+                   rxTuning.fPodShakeThresholds);
         for (u32 p = 0; p < NUM_PATTERNS; ++p)
         {
             const PatternSpec& rxSpec = s_axPatterns[p];
-            fResult = Spike(m_aafDetectorStates[DET_FIRST_PATTERN + p][a], rxSpec.bNunchuk ? fNunchuk : fRemote,
+            fResult = Spike(m_aafDetectorStates[DET_FIRST_PATTERN + p][a], rxSpec.bPod ? fPod : fRemote,
                             rxSpec.fThreshold);
             if (fResult > 0.0f)
                 m_aabPulseFlags[p][2 * a] = true;
@@ -305,12 +305,12 @@ void Orvan_Vela_Controller::UpdateShakeResults()
         if (m_fBothShakeCooldown < 0.0f)
             m_fBothShakeCooldown = 0.0f;
     }
-    else if (m_uRemoteShakeCount >= rxTuning.uMinimumBothShakes && m_uNunchukShakeCount >= rxTuning.uMinimumBothShakes &&
+    else if (m_uRemoteShakeCount >= rxTuning.uMinimumBothShakes && m_uPodShakeCount >= rxTuning.uMinimumBothShakes &&
              m_fBothShakeCooldown == 0.0f)
     {
         m_pfCurrent[KEY_BOTH_SHAKE] = 1.0f;
         m_uRemoteShakeCount = 0;
-        m_uNunchukShakeCount = 0;
+        m_uPodShakeCount = 0;
         m_fBothShakeCooldown = rxTuning.fTimerBetweenToggle;
     }
     if (m_uRemoteShakeCount >= rxTuning.uMinimumRemoteShakes && m_fBothShakeCooldown == 0.0f)
@@ -318,10 +318,10 @@ void Orvan_Vela_Controller::UpdateShakeResults()
         m_pfCurrent[KEY_REMOTE_SHAKE] = 1.0f;
         m_uRemoteShakeCount = 0;
     }
-    if (m_uNunchukShakeCount >= rxTuning.uMinimumNunchuckShakes && m_fBothShakeCooldown == 0.0f)
+    if (m_uPodShakeCount >= rxTuning.uMinimumPodShakes && m_fBothShakeCooldown == 0.0f)
     {
-        m_pfCurrent[KEY_NUNCHUK_SHAKE] = 1.0f;
-        m_uNunchukShakeCount = 0;
+        m_pfCurrent[KEY_POD_SHAKE] = 1.0f;
+        m_uPodShakeCount = 0;
     }
 }
 

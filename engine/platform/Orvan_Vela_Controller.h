@@ -1,5 +1,5 @@
 #pragma once
-// A Wii remote with its nunchuk in one controller slot: buttons, stick,
+// A Wii remote with its pod in one controller slot: buttons, stick,
 // tilt and one-frame gesture keys from the change of acceleration.
 #include "console/pad/Console_PAD.h"
 #include "engine/core/Orvan_Vector.h"
@@ -15,7 +15,7 @@ public:
     static constexpr u32 RING_SIZE = 4;
 
     // Status word bits.
-    static constexpr u32 STATUS_NUNCHUK = 0x02000000;
+    static constexpr u32 STATUS_POD = 0x02000000;
     static constexpr u32 STATUS_CONNECTED = 0x04000000;
     static constexpr u32 STATUS_OTHER_EXTENSION = 0x08000000;
 
@@ -35,12 +35,12 @@ public:
         KEY_1 = 10,
         KEY_2 = 11,
         KEY_REMOTE_SPIKE = 12,
-        KEY_NUNCHUK_SPIKE = 18,
+        KEY_POD_SPIKE = 18,
         KEY_HOME = 24,
         KEY_REMOTE_FLICK = 25,
-        KEY_NUNCHUK_FLICK = 26,
+        KEY_POD_FLICK = 26,
         KEY_REMOTE_SHAKE = 27,
-        KEY_NUNCHUK_SHAKE = 28,
+        KEY_POD_SHAKE = 28,
         KEY_BOTH_SHAKE = 29,
         KEY_FIRST_PATTERN = 30,
         KEY_STICK_UP = 40,
@@ -51,10 +51,10 @@ public:
         KEY_REMOTE_TILT_Z_NEG = 45,
         KEY_REMOTE_TILT_X_NEG = 46,
         KEY_REMOTE_TILT_X_POS = 47,
-        KEY_NUNCHUK_TILT_Z_POS = 48,
-        KEY_NUNCHUK_TILT_Z_NEG = 49,
-        KEY_NUNCHUK_TILT_X_NEG = 50,
-        KEY_NUNCHUK_TILT_X_POS = 51,
+        KEY_POD_TILT_Z_POS = 48,
+        KEY_POD_TILT_Z_NEG = 49,
+        KEY_POD_TILT_X_NEG = 50,
+        KEY_POD_TILT_X_POS = 51,
     };
 
     // Slot 0 to 3, 52 cleared keys, everything else zero.
@@ -76,20 +76,20 @@ private:
     };
 
     void UpdateTilt();
-    void RunDetectors(const Orvan_Vector_3& rxRemoteDelta, const Orvan_Vector_3& rxNunchukDelta);
+    void RunDetectors(const Orvan_Vector_3& rxRemoteDelta, const Orvan_Vector_3& rxPodDelta);
     void CountShake(u32& ruCount, f32& rfWindow, f32& rfState, f32 fDelta, f32 fThreshold);
     void UpdateShakeResults();
     void UpdatePatterns();
 
     Orvan_Vector_3 m_axRemoteAcc[RING_SIZE];
-    Orvan_Vector_3 m_axNunchukAcc[RING_SIZE];
+    Orvan_Vector_3 m_axPodAcc[RING_SIZE];
     f32 m_aafDetectorStates[NUM_DETECTORS][3];
     u32 m_uRingIndex;
     u32 m_uRemoteShakeCount;
-    u32 m_uNunchukShakeCount;
+    u32 m_uPodShakeCount;
     PatternTracker m_axPatterns[NUM_PATTERNS];
     f32 m_fRemoteShakeWindow;
-    f32 m_fNunchukShakeWindow;
+    f32 m_fPodShakeWindow;
     f32 m_fBothShakeCooldown;
     f32 m_afPatternTimes[NUM_PATTERNS];
     u32 m_uStatus;

@@ -68,11 +68,11 @@ void Orvan_Vela_Input::Initialise()
     typedef Orvan_CommandConsole CC;
     CC::AddVar(u"WiiControls.GestureTuning.RemoteFlickThreshold", &s_xTuning.fRemoteIndividualSpikeThreshold, 1.0f,
                5.0f, CC::REMOVE_AT_SHUTDOWN, 0);
-    CC::AddVar(u"WiiControls.GestureTuning.NunchuckFlickThreshold", &s_xTuning.fNunchuckIndividualSpikeThreshold, 1.0f,
+    CC::AddVar(u"WiiControls.GestureTuning.PodFlickThreshold", &s_xTuning.fPodIndividualSpikeThreshold, 1.0f,
                5.0f, CC::REMOVE_AT_SHUTDOWN, 0);
     CC::AddVar(u"WiiControls.GestureTuning.MinRemoteShakes", &s_xTuning.uMinimumRemoteShakes, 3u, 15u,
                CC::REMOVE_AT_SHUTDOWN, 0);
-    CC::AddVar(u"WiiControls.GestureTuning.MinNunchuckShakes", &s_xTuning.uMinimumNunchuckShakes, 3u, 15u,
+    CC::AddVar(u"WiiControls.GestureTuning.MinPodShakes", &s_xTuning.uMinimumPodShakes, 3u, 15u,
                CC::REMOVE_AT_SHUTDOWN, 0);
     CC::AddVar(u"WiiControls.GestureTuning.MinBothShakes", &s_xTuning.uMinimumBothShakes, 2u, 15u,
                CC::REMOVE_AT_SHUTDOWN, 0);

@@ -18,15 +18,15 @@ public:
     struct GestureTuning
     {
         f32 fRemoteIndividualSpikeThreshold = 1.0f;
-        f32 fNunchuckIndividualSpikeThreshold = 1.0f;
+        f32 fPodIndividualSpikeThreshold = 1.0f;
         u32 uMinimumRemoteShakes = 4;
-        u32 uMinimumNunchuckShakes = 4;
+        u32 uMinimumPodShakes = 4;
         u32 uMinimumBothShakes = 2;
         f32 fTimerBetweenToggle = 1.0f;
         f32 fRemoteFlickThresholds = 2.0f;
         f32 fRemoteShakeThresholds = 1.0f;
-        f32 fNunchuckFlickThresholds = 2.0f;
-        f32 fNunchuckShakeThresholds = 1.0f;
+        f32 fPodFlickThresholds = 2.0f;
+        f32 fPodShakeThresholds = 1.0f;
     };
     static GestureTuning s_xTuning;
 

@@ -28,7 +28,7 @@ namespace
 {
 typedef Orvan_ControlMapping M;
 
-// Input keys of the remote and nunchuk.
+// Input keys of the remote and pod.
 enum : int
 {
     KEY_A = 0,
@@ -44,9 +44,9 @@ enum : int
     KEY_1 = 10,
     KEY_2 = 11,
     KEY_REMOTE_FLICK = 25,
-    KEY_NUNCHUK_FLICK = 26,
+    KEY_POD_FLICK = 26,
     KEY_REMOTE_SHAKE = 27,
-    KEY_NUNCHUK_SHAKE = 28,
+    KEY_POD_SHAKE = 28,
     KEY_BOTH_SHAKEN = 29,
     AXIS_STICK_UP = 40,
     AXIS_STICK_DOWN = 41,
@@ -94,12 +94,12 @@ const KeyRow KEY_ROWS[] = {
     {{63}, 31, M::KEYHOLD_PRESS},
     {{64}, 38, M::KEYHOLD_PRESS},
     {{64}, 39, M::KEYHOLD_PRESS},
-    {{65, 66, 69}, KEY_NUNCHUK_SHAKE, M::KEYHOLD_PRESS},
+    {{65, 66, 69}, KEY_POD_SHAKE, M::KEYHOLD_PRESS},
     {{68}, KEY_C, M::KEYHOLD_PRESS},
     {{71}, KEY_B, M::KEYHOLD_RELEASE},
     {{72}, KEY_Z, M::KEYHOLD_PRESS},
     {{73}, KEY_Z, M::KEYHOLD_RELEASE},
-    {{77}, KEY_NUNCHUK_FLICK, M::KEYHOLD_PRESS},
+    {{77}, KEY_POD_FLICK, M::KEYHOLD_PRESS},
     {{88}, KEY_LEFT, M::KEYHOLD_PRESS},
     {{89}, KEY_RIGHT, M::KEYHOLD_PRESS},
 };

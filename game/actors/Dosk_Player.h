@@ -1,6 +1,6 @@
 #pragma once
 // A local player of the game: one per local controller. It owns the
-// controller's 90 game controls with the default remote and nunchuk
+// controller's 90 game controls with the default remote and pod
 // mappings, and once a frame turns their values into the control data that
 // the character it controls, its moves and the camera read in the next
 // frame. It also asks for a second player's drop-in.
@@ -89,7 +89,7 @@ public:
     bool IsObjectivesPressed() const { return (m_xControlData.m_uButtons2 & BUTTON2_OBJECTIVES) != 0; }
 
     void UpdateControlData();
-    // The default remote and nunchuk mappings and the experimental toggles.
+    // The default remote and pod mappings and the experimental toggles.
     void Platform_InitialiseDefaultMappings();
     void Platform_UpdateControlData();
     // Whether the controls drive the game this frame.

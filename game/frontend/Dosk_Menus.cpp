@@ -236,8 +236,8 @@ void Dosk_Menus::ClearLocalVariables()
     s_eInteriorType = 0;
     s_bInteriorSelected = false;
     s_bErrorScreensEnabled = true;
-    s_bConnectNunchuk1 = false;
-    s_bConnectNunchuk2 = false;
+    s_bConnectPod1 = false;
+    s_bConnectPod2 = false;
     s_fDisconnectTimer = 0.0f;
     s_fReconnectTimer = 0.0f;
     s_uCurrentErrorMenuHash = 0;

@@ -113,7 +113,7 @@ public:
     enum : u32
     {
         PAGE_CONTROLLER_DISCONNECTED = 0x8A0D81A3,
-        PAGE_NUNCHUK_MISSING = 0xF9814F05,
+        PAGE_POD_MISSING = 0xF9814F05,
         PAGE_AFTER_LOGOS = 0xB2FB88B2,
         TEXT_CORRUPT_DATA = 0x800CECBD,
     };
@@ -138,8 +138,8 @@ public:
     // the save does not return to its checkpoint.
     static void SetStartLevelFromSave();
     static bool s_bErrorScreensEnabled;
-    static bool s_bConnectNunchuk1;
-    static bool s_bConnectNunchuk2;
+    static bool s_bConnectPod1;
+    static bool s_bConnectPod2;
     static f32 s_fDisconnectTimer;
     static f32 s_fReconnectTimer;
     static u32 s_uCurrentErrorMenuHash;
@@ -552,7 +552,7 @@ public:
     };
     static bool s_bCreditsFrontend;
 
-    // The cheat sequences typed on the cheat page: six remote and nunchuk
+    // The cheat sequences typed on the cheat page: six remote and pod
     // keys each.
     enum : u32
     {

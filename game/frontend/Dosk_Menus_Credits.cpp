@@ -27,7 +27,7 @@ using M = Dosk_Menus;
 
 constexpr f32 CHEAT_KEY_TIMEOUT = 1.0f;
 
-// The remote's and nunchuk's keys as the input reports them.
+// The remote's and pod's keys as the input reports them.
 enum : i16
 {
     KEY_A = 0,

@@ -1,5 +1,5 @@
 // The console's half of the menus: the controller error pages (remote
-// missing, nunchuk missing), the strap reminder, the fatal page for corrupt
+// missing, pod missing), the strap reminder, the fatal page for corrupt
 // save data, the start-up sequence of logo movies and the save-data check,
 // and the search of the disc for level files.
 #include "console/dvd/Console_DVDDir.h"
@@ -29,8 +29,8 @@
 #include <vector>
 
 bool Dosk_Menus::s_bErrorScreensEnabled = true;
-bool Dosk_Menus::s_bConnectNunchuk1 = false;
-bool Dosk_Menus::s_bConnectNunchuk2 = false;
+bool Dosk_Menus::s_bConnectPod1 = false;
+bool Dosk_Menus::s_bConnectPod2 = false;
 f32 Dosk_Menus::s_fDisconnectTimer = 0.0f;
 f32 Dosk_Menus::s_fReconnectTimer = 0.0f;
 u32 Dosk_Menus::s_uCurrentErrorMenuHash = 0;
@@ -60,11 +60,11 @@ bool s_bCreditsSuspended = false;
 
 bool Active(u32 uPage) { return GUISys::IsMenuPageHashActive(uPage); }
 
-// Whether the local player's controller has a nunchuk.
-bool HasNunchuk(unsigned int uPlayer)
+// Whether the local player's controller has a pod.
+bool HasPod(unsigned int uPlayer)
 {
     const auto* pxController = dynamic_cast<const Orvan_Vela_Controller*>(Orvan_Input::GetController(uPlayer));
-    return pxController && (pxController->GetStatus() & Orvan_Vela_Controller::STATUS_NUNCHUK);
+    return pxController && (pxController->GetStatus() & Orvan_Vela_Controller::STATUS_POD);
 }
 
 // The error page to show this frame; 0 for none.
@@ -92,15 +92,15 @@ u32 ChooseErrorPage()
     else
     {
         M::s_fDisconnectTimer = 0.0f;
-        // A player who has left asks for no nunchuk.
-        M::s_bConnectNunchuk1 = false;
-        M::s_bConnectNunchuk2 = false;
+        // A player who has left asks for no pod.
+        M::s_bConnectPod1 = false;
+        M::s_bConnectPod2 = false;
         for (unsigned int i = 0; i < uPlayers; ++i)
-            (i == 0 ? M::s_bConnectNunchuk1 : M::s_bConnectNunchuk2) = !HasNunchuk(i);
-        if (M::s_bConnectNunchuk1 || M::s_bConnectNunchuk2)
-            uPage = M::PAGE_NUNCHUK_MISSING;
-        if (M::s_bConnectNunchuk1 && M::s_bConnectNunchuk2)
-            M::s_bConnectNunchuk2 = false;
+            (i == 0 ? M::s_bConnectPod1 : M::s_bConnectPod2) = !HasPod(i);
+        if (M::s_bConnectPod1 || M::s_bConnectPod2)
+            uPage = M::PAGE_POD_MISSING;
+        if (M::s_bConnectPod1 && M::s_bConnectPod2)
+            M::s_bConnectPod2 = false;
     }
     if (!M::s_bErrorScreensEnabled || Orvan_Vela_HomeButtonMenu::IsActive())
         uPage = 0;
@@ -192,7 +192,7 @@ bool Cmd_EnableErrorScreen(bool bValue, bool bNoArgument, bool bHelp)
 {
     if (bHelp || bNoArgument)
     {
-        Orvan_CommandConsole::Printf("Enables the remote and nunchuk disconnected error messages");
+        Orvan_CommandConsole::Printf("Enables the remote and pod disconnected error messages");
         return true;
     }
     M::s_bErrorScreensEnabled = bValue;
@@ -239,8 +239,8 @@ void Dosk_Menus::Platform_Initialise()
     using namespace Dosk_Menus_Registry;
     Orvan_Vela_NAND::s_pfnNANDCorruptCallback = OpenCorruptScreen;
     s_ePlatform = 3;
-    Var(u"Menu.Wii.ConnectNunchuk1", &s_bConnectNunchuk1);
-    Var(u"Menu.Wii.ConnectNunchuk2", &s_bConnectNunchuk2);
+    Var(u"Menu.Wii.ConnectPod1", &s_bConnectPod1);
+    Var(u"Menu.Wii.ConnectPod2", &s_bConnectPod2);
     Cmd(u"Menu.Wii.EnableErrorScreen", Cmd_EnableErrorScreen);
     Cmd(u"Menu.Wii.StrapReminderInit", Cmd_StrapReminderInit);
 }

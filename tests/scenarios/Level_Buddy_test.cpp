@@ -343,7 +343,7 @@ TEST(LevelBuddy, ASecondRemoteJoinsTakesTheBuddyAndTheScreenSplits)
     const auto Split = []() {
         Scenario x = Buddy("level_buddy_split");
         x.When("second remote", Logged("Player 2000 at "), [](Scenario& s, const ScenarioRun& r) {
-            s.Input(std::to_string(r.Frame()) + " 1 connect nunchuk");
+            s.Input(std::to_string(r.Frame()) + " 1 connect pod");
         });
         x.TapUntil("player two in", "2", "Player 2001 at ", 1, 10, LISTENING);
         x.TapUntil("Pimm jumped", "A", BUDDY_JUMP, 1);

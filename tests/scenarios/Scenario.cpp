@@ -528,12 +528,12 @@ ScenarioRun Scenario::Run()
         return xRun;
     }
 
-    // The script: remote and nunchuk on channel 0 from the start, then the
+    // The script: remote and pod on channel 0 from the start, then the
     // scenario's lines in frame order.
     std::vector<std::string> axLines = m_axInput;
     std::stable_sort(axLines.begin(), axLines.end(),
                      [](const std::string& a, const std::string& b) { return LineFrame(a) < LineFrame(b); });
-    std::string szScript = "doskpad 1\n0 0 connect nunchuk\n";
+    std::string szScript = "doskpad 1\n0 0 connect pod\n";
     const bool bSteered = !m_axSteps.empty() || !m_axSignals.empty();
     if (!bSteered)
         for (const std::string& sz : axLines)

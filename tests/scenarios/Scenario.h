@@ -119,7 +119,7 @@ public:
     Scenario& Arg(const std::string& szArg);
     // A line of the input script as it stands ("12 0 press A").
     Scenario& Input(const std::string& szLine);
-    // Shorthands for channel 0 (remote with nunchuk, connected at frame 0).
+    // Shorthands for channel 0 (remote with pod, connected at frame 0).
     Scenario& Press(uint32_t uFrame, const std::string& szButtons, int iChannel = 0);
     Scenario& Release(uint32_t uFrame, const std::string& szButtons, int iChannel = 0);
     Scenario& Stick(uint32_t uFrame, float fX, float fY, int iChannel = 0);

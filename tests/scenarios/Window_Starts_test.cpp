@@ -25,7 +25,7 @@ constexpr const char* FRAMES = "680";
 // A held from frame 380 skips the warning screen as soon as it lets itself
 // be skipped, on a fast machine as on a slow one; the level plays from about
 // frame 470, and 2, Down and A save it in the first slot.
-const char* const SCRIPT = "doskpad 1\n0 0 connect nunchuk\n"
+const char* const SCRIPT = "doskpad 1\n0 0 connect pod\n"
                            "380 0 press A\n440 0 release A\n"
                            "520 0 press 2\n524 0 release 2\n"
                            "540 0 press DOWN\n544 0 release DOWN\n"

@@ -126,7 +126,7 @@ constexpr std::size_t MOST_RESIDENT_BYTES = std::size_t(300) << 20;
 
 // A level named on the command line, in a window, shows once the warning
 // screen is passed: its memory stays flat, the graphics layer's command
-// stream never overflows, the keyboard counts as a remote with its nunchuk
+// stream never overflows, the keyboard counts as a remote with its pod
 // and a stop signal ends the run at once.
 TEST(Window, ACommandLineLevelPlaysAfterTheWarningScreenAndEndsOnASignal)
 {
@@ -140,8 +140,8 @@ TEST(Window, ACommandLineLevelPlaysAfterTheWarningScreenAndEndsOnASignal)
     // picture (its sky: the warning screen has no blue) then fills the window.
     ASSERT_TRUE(SkipToTheLevel(x)) << "the level never showed\n" << x.Output();
 
-    // The keyboard is a remote with its nunchuk: the game asks for none.
-    EXPECT_EQ(x.Ask("Menu.Wii.ConnectNunchuk1", 30), "false") << x.Output();
+    // The keyboard is a remote with its pod: the game asks for none.
+    EXPECT_EQ(x.Ask("Menu.Wii.ConnectPod1", 30), "false") << x.Output();
 
     // Memory over a stretch of play: flat, and within bounds.
     std::size_t uFirst = x.ResidentBytes(), uMost = uFirst;
@@ -494,7 +494,7 @@ TEST(Window, ClosingTheWindowEndsARunThatPlaysAnInputScript)
     ScratchFolder xFolder;
     const std::string szScript = xFolder.File("walk.txt");
     // The warning screen skipped, then the stick held forward.
-    std::ofstream(szScript) << "doskpad 1\n0 0 connect nunchuk\n380 0 press A\n384 0 release A\n420 0 stick 0 1\n";
+    std::ofstream(szScript) << "doskpad 1\n0 0 connect pod\n380 0 press A\n384 0 release A\n420 0 stick 0 1\n";
     WindowedGame x("close_scripted");
     x.Arg("--input").Arg(szScript).Arg("+Menu.LoadNamedEpisode 01_FAR").Arg("+Player.ShowStats 1");
     ASSERT_TRUE(x.Start()) << x.Output();

@@ -39,7 +39,7 @@ protected:
     // The controller's script; "doskpad 1" and the connection are added.
     bool Script(const std::string& szLines)
     {
-        const std::string szScript = "doskpad 1\n0 0 connect nunchuk\n" + szLines;
+        const std::string szScript = "doskpad 1\n0 0 connect pod\n" + szLines;
         return Console::PAD::SetScript(szScript.data(), szScript.size(), "harness");
     }
     void Frame()

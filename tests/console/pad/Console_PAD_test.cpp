@@ -51,7 +51,7 @@ TEST_F(ConsolePAD, WithoutSourceEveryChannelIsEmpty)
 TEST_F(ConsolePAD, ScriptDrivesButtonsFrameByFrame)
 {
     ASSERT_TRUE(Set("doskpad 1\n"
-                    "0 0 connect nunchuk\n"
+                    "0 0 connect pod\n"
                     "0 0 press A b\n"
                     "2 0 release A   # comment\n"
                     "2 1 connect\n"
@@ -59,7 +59,7 @@ TEST_F(ConsolePAD, ScriptDrivesButtonsFrameByFrame)
                     "4 0 disconnect\n"));
     unsigned char ucType = 99;
     ASSERT_EQ(Probe(0, &ucType), PROBE_OK);
-    EXPECT_EQ(ucType, DEVICE_NUNCHUK);
+    EXPECT_EQ(ucType, DEVICE_POD);
     EXPECT_EQ(Probe(1, nullptr), PROBE_NONE);
     Status xSample = ReadOne(0);
     EXPECT_EQ(xSample.uHold, BUTTON_A | BUTTON_B);
@@ -89,14 +89,14 @@ TEST_F(ConsolePAD, ScriptDrivesButtonsFrameByFrame)
 
 TEST_F(ConsolePAD, ScriptAnalogueValuesAndPointer)
 {
-    ASSERT_TRUE(Set("doskpad 1\n0 2 connect nunchuk\n0 2 stick -0.5 0.8\n0 2 acc 1.5 -1 0.25\n"
+    ASSERT_TRUE(Set("doskpad 1\n0 2 connect pod\n0 2 stick -0.5 0.8\n0 2 acc 1.5 -1 0.25\n"
                     "0 2 nacc 0 0 -3\n0 2 pointer 0.25 -0.5\n"));
     Status xSample = ReadOne(2);
     EXPECT_FLOAT_EQ(xSample.xStick.x, -0.5f);
     EXPECT_FLOAT_EQ(xSample.xStick.y, 0.8f);
     EXPECT_FLOAT_EQ(xSample.xAcc.x, 1.5f);
     EXPECT_FLOAT_EQ(xSample.xAcc.z, 0.25f);
-    EXPECT_FLOAT_EQ(xSample.xNunchukAcc.z, -3.0f);
+    EXPECT_FLOAT_EQ(xSample.xPodAcc.z, -3.0f);
     EXPECT_FALSE(xSample.bPointerValid) << "the pointer is off until enabled";
     EnablePointer(2);
     EXPECT_TRUE(IsPointerEnabled(2));
@@ -109,7 +109,7 @@ TEST_F(ConsolePAD, ScriptAnalogueValuesAndPointer)
 TEST_F(ConsolePAD, TheStickStaysInsideTheUnitCircle)
 {
     // A full diagonal from a square source keeps its direction at length 1.
-    ASSERT_TRUE(Set("doskpad 1\n0 1 connect nunchuk\n0 1 stick 1 -1\n1 1 stick 1 0.5\n"));
+    ASSERT_TRUE(Set("doskpad 1\n0 1 connect pod\n0 1 stick 1 -1\n1 1 stick 1 0.5\n"));
     Status xSample = ReadOne(1);
     EXPECT_FLOAT_EQ(xSample.xStick.x, 0.70710677f);
     EXPECT_FLOAT_EQ(xSample.xStick.y, -0.70710677f);
@@ -159,7 +159,7 @@ TEST_F(ConsolePAD, BadScriptsAreRefusedAndKeepTheCurrentOne)
         "doskpad 1\n5 0 connect\n4 0 connect\n",
         "doskpad 1\n0 0 jump\n",
         "doskpad 1\n0 0 connect wheel\n",
-        "doskpad 1\n0 0 connect remote nunchuk\n",
+        "doskpad 1\n0 0 connect remote pod\n",
         "doskpad 1\n0 0 press\n",
         "doskpad 1\n0 0 press X\n",
         "doskpad 1\n0 0 stick 1.5 0\n",
@@ -191,7 +191,7 @@ TEST_F(ConsolePAD, ASteeredScriptTakesEachFramesLinesAsItPlays)
 {
     int aiPipe[2];
     ASSERT_EQ(pipe(aiPipe), 0);
-    const std::string szAnswers = "0 0 connect nunchuk\n0 0 press A\n\n"
+    const std::string szAnswers = "0 0 connect pod\n0 0 press A\n\n"
                                   "3 0 release A\n2 0 press B\n1 0 press X\n\n";
     ASSERT_EQ(write(aiPipe[1], szAnswers.data(), szAnswers.size()), ssize_t(szAnswers.size()));
     close(aiPipe[1]);

@@ -73,7 +73,7 @@ int RunDoskWithin(const std::string& szArgs, std::string& rszOutput)
 
 // The start of an input script played as a player plays: the warning
 // screen skipped (A from frame 380).
-const std::string WARNING_SKIPPED = "doskpad 1\n0 0 connect nunchuk\n380 0 press A\n384 0 release A\n";
+const std::string WARNING_SKIPPED = "doskpad 1\n0 0 connect pod\n380 0 press A\n384 0 release A\n";
 
 // A demo disc and an empty save folder for one test.
 struct DemoRun

@@ -51,7 +51,7 @@ protected:
     // Script lines setting the remote's acceleration frame by frame.
     static std::string AccFrames(const std::vector<float>& afValues, char cAxis, const char* szCommand = "acc")
     {
-        std::string szText = "doskpad 1\n0 0 connect nunchuk\n";
+        std::string szText = "doskpad 1\n0 0 connect pod\n";
         for (size_t i = 0; i < afValues.size(); ++i)
         {
             const std::string szValue = std::to_string(afValues[i]);
@@ -101,7 +101,7 @@ TEST_F(WiiInput, ButtonsAndFreshPresses)
     EXPECT_EQ(Orvan_Input::GetKeyValue(0, 60), 0.0f);
     EXPECT_FALSE(Orvan_Input::IsKeyPressed(0, 60));
     EXPECT_EQ(Orvan_Input::GetKeyValue(7, K::KEY_A), 0.0f);
-    EXPECT_EQ(Orvan_Input::GetKeyValue(0, K::KEY_C), 0.0f) << "C needs a nunchuk";
+    EXPECT_EQ(Orvan_Input::GetKeyValue(0, K::KEY_C), 0.0f) << "C needs a pod";
 }
 
 TEST_F(WiiInput, OnlyTheRemoteButtonsCountAsAnyKey)
@@ -116,7 +116,7 @@ TEST_F(WiiInput, OnlyTheRemoteButtonsCountAsAnyKey)
 
 TEST_F(WiiInput, StickHalvesAndStatusBits)
 {
-    Script("doskpad 1\n0 0 connect nunchuk\n0 0 stick -0.5 0.8\n0 0 press C Z\n0 1 connect other\n"
+    Script("doskpad 1\n0 0 connect pod\n0 0 stick -0.5 0.8\n0 0 press C Z\n0 1 connect other\n"
            "1 0 stick -1 0\n2 0 connect\n");
     Frame();
     EXPECT_FLOAT_EQ(Orvan_Input::GetKeyValue(0, K::KEY_STICK_LEFT), 0.5f);
@@ -125,13 +125,13 @@ TEST_F(WiiInput, StickHalvesAndStatusBits)
     EXPECT_FLOAT_EQ(Orvan_Input::GetKeyValue(0, K::KEY_STICK_DOWN), 0.0f);
     EXPECT_FLOAT_EQ(Orvan_UserInput::AxisValue[ORVAN_AXISID_STICK_VERTICAL], 0.8f) << "the roll's axis";
     EXPECT_EQ(Orvan_Input::GetKeyValue(0, K::KEY_C), 1.0f);
-    EXPECT_EQ(Controller(0)->GetStatus(), K::STATUS_CONNECTED | K::STATUS_NUNCHUK);
+    EXPECT_EQ(Controller(0)->GetStatus(), K::STATUS_CONNECTED | K::STATUS_POD);
     EXPECT_EQ(Controller(1)->GetStatus(), K::STATUS_CONNECTED | K::STATUS_OTHER_EXTENSION);
     EXPECT_EQ(Controller(2)->GetStatus(), 0u);
     Frame();
     EXPECT_FLOAT_EQ(Orvan_Input::GetAxisValue(0, K::KEY_STICK_RIGHT, K::KEY_STICK_LEFT), -1.0f);
     Frame();
-    EXPECT_EQ(Controller(0)->GetStatus(), K::STATUS_CONNECTED) << "the nunchuk came out";
+    EXPECT_EQ(Controller(0)->GetStatus(), K::STATUS_CONNECTED) << "the pod came out";
     EXPECT_EQ(Orvan_Input::GetKeyValue(0, K::KEY_C), 0.0f);
     EXPECT_EQ(Orvan_Input::GetAxisValue(0, K::KEY_STICK_RIGHT, K::KEY_STICK_LEFT), 0.0f);
     EXPECT_EQ(Orvan_UserInput::AxisValue[ORVAN_AXISID_STICK_VERTICAL], 0.0f);
@@ -238,7 +238,7 @@ TEST_F(WiiInput, ClockwiseCircleNeedsFivePulsesInTurn)
 
 TEST_F(WiiInput, BothShakenTogetherSilencesSingleShakes)
 {
-    std::string szText = "doskpad 1\n0 0 connect nunchuk\n";
+    std::string szText = "doskpad 1\n0 0 connect pod\n";
     for (int i = 1; i <= 40; ++i)
     {
         const char* szValue = i % 2 ? "0.7" : "-0.7";
@@ -251,7 +251,7 @@ TEST_F(WiiInput, BothShakenTogetherSilencesSingleShakes)
     {
         Frame();
         iBoth += int(Orvan_Input::GetKeyValue(0, K::KEY_BOTH_SHAKE));
-        iSingle += int(Orvan_Input::GetKeyValue(0, K::KEY_REMOTE_SHAKE) + Orvan_Input::GetKeyValue(0, K::KEY_NUNCHUK_SHAKE));
+        iSingle += int(Orvan_Input::GetKeyValue(0, K::KEY_REMOTE_SHAKE) + Orvan_Input::GetKeyValue(0, K::KEY_POD_SHAKE));
     }
     EXPECT_GE(iBoth, 1);
     EXPECT_EQ(iSingle, 0) << "the cooldown of a both-shake (1 s) outlasts this run";

@@ -1,5 +1,5 @@
 // The local player: the control data its default mappings make from a
-// remote and nunchuk, when controls count as disabled, and drop-in.
+// remote and pod, when controls count as disabled, and drop-in.
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Timers.h"
 #include "engine/input/Orvan_ControlManager.h"

@@ -39,7 +39,7 @@ std::vector<Sample> WalkAndFollow()
     ScratchFolder xNand;
     EXPECT_TRUE(DemoDisc_WriteWithLevelFirst(xDisc.Path()));
     // Ahead for a second, then to the right, then still.
-    const std::string szScript = "doskpad 1\n0 0 connect nunchuk\n10 0 stick 0 1\n70 0 stick 1 0\n100 0 stick 0 0\n";
+    const std::string szScript = "doskpad 1\n0 0 connect pod\n10 0 stick 0 1\n70 0 stick 1 0\n100 0 stick 0 0\n";
     EXPECT_TRUE(Console::PAD::SetScript(szScript.data(), szScript.size(), "walk"));
     const char* const apszArgs[] = {"dosk",   "--headless",         "--frames", "120",
                                     "--disc", xDisc.Path().c_str(), "--nand",   xNand.Path().c_str(),

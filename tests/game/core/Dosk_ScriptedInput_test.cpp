@@ -45,7 +45,7 @@ std::vector<std::string> RunWithScript(const std::string& szScript)
 TEST(DoskScriptedInput, TheHomeMenuOpensInPlayAndClosesAgain)
 {
     // HOME well after the level has loaded, B thirty frames later closes the menu.
-    const std::string szScript = "doskpad 1\n0 0 connect nunchuk\n20 0 press HOME\n21 0 release HOME\n"
+    const std::string szScript = "doskpad 1\n0 0 connect pod\n20 0 press HOME\n21 0 release HOME\n"
                                  "50 0 press B\n51 0 release B\n";
     const std::vector<std::string> axLines = RunWithScript(szScript);
     // The menu drew from the frame after HOME until B, about thirty frames.
@@ -61,7 +61,7 @@ TEST(DoskScriptedInput, AnInputFileMakesTheStartPointsCharacterJump)
     ScratchFolder xNand;
     ScratchFolder xScripts;
     EXPECT_TRUE(DemoDisc_WriteWithLevelFirst(xDisc.Path()));
-    const std::string szScript = "doskpad 1\n0 0 connect nunchuk\n30 0 press A\n31 0 release A\n";
+    const std::string szScript = "doskpad 1\n0 0 connect pod\n30 0 press A\n31 0 release A\n";
     xScripts.Write("jump.pad", std::vector<uint8_t>(szScript.begin(), szScript.end()));
     const std::string szInput = xScripts.File("jump.pad");
     const char* const apszArgs[] = {"dosk",   "--headless",         "--frames", "120",   "--disc",

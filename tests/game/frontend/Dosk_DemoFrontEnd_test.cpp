@@ -61,7 +61,7 @@ TEST_F(DemoFrontEnd, EveryPageAndItemTheGameOpensOrFillsIsThere)
                            M::PAGE_PAUSE_INTRO,      M::PAGE_PAUSE_MENU,    M::PAGE_PAUSE_OUTRO,
                            M::PAGE_QUIT_BOX,         M::PAGE_EPISODE_COMPLETE, M::PAGE_CREDITS,
                            M::PAGE_CREDITS_ROLL,     M::PAGE_EPISODE_SELECT, M::PAGE_PROFILE_SELECT,
-                           M::PAGE_DUPLICATE_NAME,   M::PAGE_CONTROLLER_DISCONNECTED, M::PAGE_NUNCHUK_MISSING,
+                           M::PAGE_DUPLICATE_NAME,   M::PAGE_CONTROLLER_DISCONNECTED, M::PAGE_POD_MISSING,
                            0x7A963236 /* options */, W::PAGE_SAVING,        W::PAGE_STARTUP,
                            W::PAGE_LOAD_LIST,        W::PAGE_LOADING,       W::PAGE_DAMAGED,
                            W::PAGE_NEW_GAME,         W::PAGE_CONFIRM_OVERWRITE, W::PAGE_BACK_LIST,

@@ -1091,7 +1091,7 @@ protected:
         for (const auto& [pszName, uID] : std::initializer_list<std::pair<const char*, u32>>{
                  {"Main", M::PAGE_MAIN_MENU}, {"Background", M::PAGE_BACKGROUND}, {"Boot", M::PAGE_BOOT},
                  {"AfterLogos", M::PAGE_AFTER_LOGOS}, {"Disconnected", M::PAGE_CONTROLLER_DISCONNECTED},
-                 {"Nunchuk", M::PAGE_NUNCHUK_MISSING}})
+                 {"Pod", M::PAGE_POD_MISSING}})
         {
             Object xPage = Page(pszName);
             xPage.uID = uID;
@@ -1131,13 +1131,13 @@ TEST_F(Platform, AMissingControllerShowsItsPageAfterATenthOfASecond)
     } axCases[] = {{1, false}, {2, false}, {3, true}, {4, true}};
     for (const auto& x : axCases)
     {
-        Controllers("0 0 connect nunchuk\n");
+        Controllers("0 0 connect pod\n");
         Frames(2);
         ASSERT_EQ(ErrorPage(), 0u);
         Console::PAD::Disconnect(0);
         Frames(x.uMissingFrames);
         EXPECT_EQ(ErrorPage() != 0, x.bShown) << x.uMissingFrames << " frames of 0.05 s";
-        Controllers("0 0 connect nunchuk\n");
+        Controllers("0 0 connect pod\n");
         M::Update();
         // Once shown, the page stays half a second after the controller is back.
         EXPECT_EQ(ErrorPage() != 0, x.bShown) << x.uMissingFrames;
@@ -1152,24 +1152,24 @@ TEST_F(Platform, AMissingControllerShowsItsPageAfterATenthOfASecond)
     }
 }
 
-TEST_F(Platform, NunchuksAreAskedForPlayerOneFirst)
+TEST_F(Platform, PodsAreAskedForPlayerOneFirst)
 {
     LoadPlatformPages();
     Dosk_Settings::s_uNumberOfLocalPlayers = 2;
     Controllers("0 0 connect\n0 1 connect\n");
     Frames(1);
-    EXPECT_TRUE(M::s_bConnectNunchuk1);
-    EXPECT_FALSE(M::s_bConnectNunchuk2);
-    EXPECT_EQ(ErrorPage(), u32(M::PAGE_NUNCHUK_MISSING));
-    Controllers("0 0 connect nunchuk\n0 1 connect\n");
+    EXPECT_TRUE(M::s_bConnectPod1);
+    EXPECT_FALSE(M::s_bConnectPod2);
+    EXPECT_EQ(ErrorPage(), u32(M::PAGE_POD_MISSING));
+    Controllers("0 0 connect pod\n0 1 connect\n");
     Frames(1);
-    EXPECT_FALSE(M::s_bConnectNunchuk1);
-    EXPECT_TRUE(M::s_bConnectNunchuk2);
-    EXPECT_EQ(ErrorPage(), u32(M::PAGE_NUNCHUK_MISSING));
+    EXPECT_FALSE(M::s_bConnectPod1);
+    EXPECT_TRUE(M::s_bConnectPod2);
+    EXPECT_EQ(ErrorPage(), u32(M::PAGE_POD_MISSING));
     // Player 2 leaves: nobody is asked.
     Dosk_Settings::s_uNumberOfLocalPlayers = 1;
     Frames(1);
-    EXPECT_FALSE(M::s_bConnectNunchuk2);
+    EXPECT_FALSE(M::s_bConnectPod2);
     EXPECT_EQ(ErrorPage(), 0u);
 }
 
@@ -1201,7 +1201,7 @@ TEST_F(Platform, StartUpPlaysTheLogosThenFindsOrMakesAProfile)
     M::s_pfnPlayLogoMovie = [](const char* pszName) { s_xMovies.push_back(pszName); };
     GUISys::OpenMenuPage(M::PAGE_BOOT, false, false);
     M::s_fAudioMusicVolume = 0.25f;
-    Controllers("0 0 connect nunchuk\n");
+    Controllers("0 0 connect pod\n");
     Exec(u"Menu.Profile.MemCardBootCheck");
     EXPECT_TRUE(s_xMovies.empty()) << "the next update plays them";
     Frames(1);
