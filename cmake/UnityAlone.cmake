@@ -51,7 +51,7 @@ set(DOSK_UNITY_ALONE
   game/frontend/Dosk_Menus_Pause.cpp
   game/frontend/Dosk_Menus_Profile.cpp
   game/frontend/Dosk_Menus_Stats.cpp
-  game/frontend/Dosk_Menus_Wii.cpp
+  game/frontend/Dosk_Menus_Vela.cpp
   game/frontend/Dosk_Player_HUD.cpp
   game/frontend/Dosk_Player_HUD_Interrupts.cpp
   game/frontend/Dosk_Player_HUD_Target.cpp

@@ -553,7 +553,7 @@ Object PauseMenuPage()
     xLeave.xCommands = {Run("Menu.Pause.ExitGameOrDropOut")};
     // Once a save asked for here has been written, the page says so.
     Object xSaved = Label("Saved", "FE_SAVED", 170, 298, 300, 30, 0.7f, GOLD);
-    xSaved.xConditions = {Is("Menu.Pause.Saved", "true"), Is("Menu.Wii.NANDError", "false")};
+    xSaved.xConditions = {Is("Menu.Pause.Saved", "true"), Is("Menu.Vela.NANDError", "false")};
     x.xChildren.insert(x.xChildren.end(), {xResume, xSave, xLeave, xSaved});
     LinkColumn(x, {"Resume", "Save", "Leave"});
     // B resumes too (as the pause button pressed again does).
@@ -614,7 +614,7 @@ Object SlotList(const std::string& xName, u32 uID, const char* pszTitle, const c
         if (bShowNames)
             xHolds.uID = Orvan_GetHashID(("slot_text_" + std::to_string(i + 1)).c_str());
         else
-            xHolds.xConditions = {Is("Menu.Wii.SaveExists." + std::to_string(i), "true")};
+            xHolds.xConditions = {Is("Menu.Vela.SaveExists." + std::to_string(i), "true")};
         xHolds.xModifiers = {ColourModifier(FOCUS_STATES, INK[0], INK[1], INK[2], 1.0f)};
         xEntry.xChildren.push_back(xHolds);
         // The load list stays while its slot holds nothing to load: the
@@ -627,7 +627,7 @@ Object SlotList(const std::string& xName, u32 uID, const char* pszTitle, const c
     LinkColumn(x, xNames);
     // The load list goes back where the load was chosen: the game knows
     // which page that was.
-    x.xChildren.push_back(bShowNames ? BackOut(uID, {Run("Menu.Wii.CancelLoad")}, 0) : BackOut(PAGE_STARTUP));
+    x.xChildren.push_back(bShowNames ? BackOut(uID, {Run("Menu.Vela.CancelLoad")}, 0) : BackOut(PAGE_STARTUP));
     return x;
 }
 
@@ -637,20 +637,20 @@ Object StartupPage()
     Object x = MenuPage("SaveData", PAGE_STARTUP, PAGE_BACK_TARGET);
     AddFrame(x, "FE_SAVE_DATA", 150, 200);
     Object xNew = Entry("New", "FE_NEW_GAME", 170, 170);
-    xNew.xCommands = {Run("Menu.Wii.ChooseNewGame")};
+    xNew.xCommands = {Run("Menu.Vela.ChooseNewGame")};
     xNew.uButtonFlags = BUTTON_CLOSE;
     Object xLoad = Entry("Load", "FE_LOAD_GAME", 170, 215);
     xLoad.uHotLink = PAGE_LOAD_LIST;
     xLoad.uButtonFlags = BUTTON_CLOSE;
     xLoad.uCombination = 1;
-    xLoad.xConditions = {Is("Menu.Wii.SaveExists.0", "true"), Is("Menu.Wii.SaveExists.1", "true"),
-                         Is("Menu.Wii.SaveExists.2", "true")};
+    xLoad.xConditions = {Is("Menu.Vela.SaveExists.0", "true"), Is("Menu.Vela.SaveExists.1", "true"),
+                         Is("Menu.Vela.SaveExists.2", "true")};
     Object xNoRoom = Label("NoRoom", "FE_NO_ROOM", 160, 265, 320, 70, 0.65f, GREY);
-    xNoRoom.xConditions = {Condition{"Menu.Wii.NANDCheckResult", "0", 2}};
+    xNoRoom.xConditions = {Condition{"Menu.Vela.NANDCheckResult", "0", 2}};
     // B goes back to the title, where A begins the check again.
     x.xChildren.insert(x.xChildren.end(),
                        {xNew, xLoad, xNoRoom,
-                        Watcher("Check", {}, {Run("Menu.Wii.CheckNAND"), Run("Menu.Wii.CheckExisting")}),
+                        Watcher("Check", {}, {Run("Menu.Vela.CheckNAND"), Run("Menu.Vela.CheckExisting")}),
                         BackOut(PAGE_AFTER_LOGOS)});
     LinkColumn(x, {"New", "Load"});
     return x;
@@ -675,7 +675,7 @@ Object MessagePage(const std::string& xName, u32 uID, const char* pszText, std::
 Object SaveFailedPage()
 {
     return MessagePage("SaveFailed", IdOf("SaveFailed"), "FE_SAVE_FAILED",
-                       {Run("Menu.Wii.SaveSuccess"), Run("Menu.Wii.Finish")}, PAGE_BACK_TARGET | PAGE_PAUSES);
+                       {Run("Menu.Vela.SaveSuccess"), Run("Menu.Vela.Finish")}, PAGE_BACK_TARGET | PAGE_PAUSES);
 }
 
 // A page a move led to could not be loaded: the box says so over the page
@@ -692,7 +692,7 @@ Object PageNotLoadedPage()
 
 Object SaveFailedWatcher()
 {
-    Object x = Watcher("Failed", {Is("Menu.Wii.NANDBusy", "false"), Is("Menu.Wii.NANDError", "true")}, {});
+    Object x = Watcher("Failed", {Is("Menu.Vela.NANDBusy", "false"), Is("Menu.Vela.NANDError", "true")}, {});
     LeadsTo(x, IdOf("SaveFailed"));
     x.uButtonFlags |= BUTTON_AUTO;
     return x;
@@ -709,17 +709,17 @@ Object SavingPage()
     for (int i = 0; i < 3; ++i)
     {
         Object xStep = Watcher("Next" + std::to_string(i),
-                               {Is("Menu.Wii.NANDBusy", "false"), Is("Menu.Wii.CreatedBanner", "false"),
-                                Is("Menu.Wii.NANDError", "false")},
-                               {Run("Menu.Wii.CreateNextFile")});
+                               {Is("Menu.Vela.NANDBusy", "false"), Is("Menu.Vela.CreatedBanner", "false"),
+                                Is("Menu.Vela.NANDError", "false")},
+                               {Run("Menu.Vela.CreateNextFile")});
         xStep.fAppearDelay = 0.1f * static_cast<float>(i);
         xSteps.push_back(xStep);
     }
     x.xChildren = {Panel("Shade", 0, 0, 640, 480, SHADE), Panel("Frame", 150, 190, 340, 100),
                    Label("Text", "FE_SAVING", 160, 200, 320, 80, 0.8f),
 
-                   Watcher("Done", {Is("Menu.Wii.NANDBusy", "false"), Is("Menu.Wii.CreatedBanner", "true")},
-                           {Run("Menu.Wii.SaveSuccess"), Run("Menu.Wii.Finish")}, BUTTON_CLOSE),
+                   Watcher("Done", {Is("Menu.Vela.NANDBusy", "false"), Is("Menu.Vela.CreatedBanner", "true")},
+                           {Run("Menu.Vela.SaveSuccess"), Run("Menu.Vela.Finish")}, BUTTON_CLOSE),
                    SaveFailedWatcher()};
     x.xChildren.insert(x.xChildren.end(), xSteps.begin(), xSteps.end());
     return x;
@@ -729,8 +729,8 @@ Object LoadingPage()
 {
     Object x = MenuPage("Loading", PAGE_LOADING, PAGE_BACK_TARGET);
     x.xChildren = {Panel("Frame", 150, 190, 340, 100), Label("Text", "FE_LOADING", 160, 200, 320, 80, 0.9f),
-                   Watcher("Done", {Is("Menu.Wii.NANDBusy", "false")},
-                           {Run("Menu.Wii.LoadSuccess"), Run("Menu.Wii.Finish")}, BUTTON_CLOSE)};
+                   Watcher("Done", {Is("Menu.Vela.NANDBusy", "false")},
+                           {Run("Menu.Vela.LoadSuccess"), Run("Menu.Vela.Finish")}, BUTTON_CLOSE)};
     return x;
 }
 
@@ -742,10 +742,10 @@ Object ConfirmOverwritePage()
                    Label("Text", "FE_OVERWRITE", 160, 180, 320, 60, 0.8f)};
     Object xYes = Entry("Yes", "FE_YES", 190, 255, 120);
     xYes.uButtonFlags = BUTTON_CLOSE;
-    xYes.xCommands = {Run("Menu.Wii.OverwriteGame")};
+    xYes.xCommands = {Run("Menu.Vela.OverwriteGame")};
     Object xNo = Entry("No", "FE_NO", 330, 255, 120);
     xNo.uButtonFlags = BUTTON_CLOSE;
-    xNo.xCommands = {Run("Menu.Wii.CancelOverwrite")};
+    xNo.xCommands = {Run("Menu.Vela.CancelOverwrite")};
     xYes.auExits[0] = xYes.auExits[1] = IdOf("Overwrite/No");
     xNo.auExits[0] = xNo.auExits[1] = IdOf("Overwrite/Yes");
     x.xChildren.insert(x.xChildren.end(), {xYes, xNo});
@@ -876,7 +876,7 @@ Object KeyboardPage()
 
 Object BackgroundPage()
 {
-    Object x = MenuPage("WII_MenuBackground", PAGE_BACKGROUND, 0);
+    Object x = MenuPage("VELA_MenuBackground", PAGE_BACKGROUND, 0);
     Object xCharacter = Group("Character");
     xCharacter.uID = 0xC4C120E8;
     xCharacter.afPosition[0] = 500;
@@ -990,12 +990,12 @@ void AddPageNotLoadedPages(ChunkFileWriter& rxWriter) { AddPage(rxWriter, PageNo
 void AddSavePages(ChunkFileWriter& rxWriter)
 {
     for (const Object& x :
-         {StartupPage(), SlotList("NewGame", PAGE_NEW_GAME, "FE_CHOOSE_SLOT", "Menu.Wii.NewGame", false),
-          SlotList("SlotsAgain", PAGE_BACK_LIST, "FE_CHOOSE_SLOT", "Menu.Wii.NewGame", false),
-          SlotList("LoadList", PAGE_LOAD_LIST, "FE_CHOOSE_LOAD", "Menu.Wii.LoadGame", true), SavingPage(), LoadingPage(),
+         {StartupPage(), SlotList("NewGame", PAGE_NEW_GAME, "FE_CHOOSE_SLOT", "Menu.Vela.NewGame", false),
+          SlotList("SlotsAgain", PAGE_BACK_LIST, "FE_CHOOSE_SLOT", "Menu.Vela.NewGame", false),
+          SlotList("LoadList", PAGE_LOAD_LIST, "FE_CHOOSE_LOAD", "Menu.Vela.LoadGame", true), SavingPage(), LoadingPage(),
           // The load has failed when this opens: OK goes back to where it
           // was chosen, as the list's B does.
-          MessagePage("Damaged", PAGE_DAMAGED, "FE_DAMAGED", {Run("Menu.Wii.CancelLoad")}),
+          MessagePage("Damaged", PAGE_DAMAGED, "FE_DAMAGED", {Run("Menu.Vela.CancelLoad")}),
           SaveFailedPage(),
           ConfirmOverwritePage(),
           ControllerPage("RemoteMissing", PAGE_CONTROLLER_DISCONNECTED, "FE_CONNECT_REMOTE"),

@@ -137,7 +137,7 @@ std::vector<u8> PlayerProfile(u32 uVersion, const Profile& rxFirst, const Profil
         if (uVersion >= 5)
             PutBytes(x, p->aucPowerUps, 2);
         if (uVersion >= 6)
-            PutU32(x, p->uWiiMoment);
+            PutU32(x, p->uVelaMoment);
         if (uVersion >= 7)
             for (i32 i : p->aiDeaths)
                 PutU32(x, static_cast<u32>(i));

@@ -43,7 +43,7 @@ struct Profile
     u8 aucDorb[9] = {}, aucTrune[4] = {}, aucPimm[10] = {}, aucYela[7] = {}, aucCliches[5] = {};
     u32 uLevels = 0, uTutorials = 0, uLastLevel = 999;
     u8 aucPowerUps[2] = {};
-    u32 uWiiMoment = 0;
+    u32 uVelaMoment = 0;
     i32 aiDeaths[17];
     f32 afBest[17];
     Profile();

@@ -36,7 +36,7 @@ void Held(Orvan_ControlMap& rxMap, u32 uControl, int iKey)
     rxMap.AddKeyMapping(uControl, iKey, Orvan_ControlMapping::KEYHOLD_RAW, 1.0f);
 }
 
-void WII_SetupMenuControlMap(Orvan_ControlMap* pxMap, unsigned int uController)
+void VELA_SetupMenuControlMap(Orvan_ControlMap* pxMap, unsigned int uController)
 {
     Orvan_ControlMap& rx = *pxMap;
     rx.m_uControllerSlot = uController;
@@ -72,7 +72,7 @@ void Orvan_GUIMenu_System::Platform_InitInputMappings()
     if (!s_pxMenuControlMaps)
         return;
     for (u32 i = 0; i < NUM_CONTROL_MAPS; ++i)
-        WII_SetupMenuControlMap(&s_pxMenuControlMaps[i], i);
+        VELA_SetupMenuControlMap(&s_pxMenuControlMaps[i], i);
 }
 
 void Orvan_GUIMenu_System::Platform_ShutdownInputMappings()

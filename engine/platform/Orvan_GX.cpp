@@ -67,7 +67,7 @@ void (*Orvan_GX::s_pfnVertexFormatSetupCB)() = nullptr;
 thread_local int Orvan_GX::s_bInsideStrapReminder = 0;
 std::atomic<bool> Orvan_GX::s_bStrapReminderShown{false};
 bool Orvan_GX::s_bCompletelyDoneStrap = false;
-std::atomic<u32> Orvan_GX::s_uWiiStrapState{0};
+std::atomic<u32> Orvan_GX::s_uVelaStrapState{0};
 bool Orvan_GX::s_bStrapThreadJoined = false;
 
 float Orvan_GX::s_xViewMatrix[3][4] = {};
@@ -169,13 +169,13 @@ void DVDCheckCallbackFunction(int32_t iResult)
     Orvan_GX::s_bDVDCheckComplete.store(true);
 }
 
-void* WiiStrapThread(void*)
+void* VelaStrapThread(void*)
 {
     // A stop (a signal, the window closed) ends its fade-in at once: the
     // shutdown joins this thread.
-    while (Orvan_GX::s_uWiiStrapState.load() < 3 && !Console::OS::IsStopRequested())
+    while (Orvan_GX::s_uVelaStrapState.load() < 3 && !Console::OS::IsStopRequested())
     {
-        Orvan_GX::WiiStrapReminderUpdate();
+        Orvan_GX::VelaStrapReminderUpdate();
         // With manual time (headless) each of the thread's frames is a retrace
         // long, as the main loop's frames are.
         if (Console::OS::IsManualTime())
@@ -300,19 +300,19 @@ void Orvan_GX::Initialise()
     s_bStrapReminderShown = false;
     s_bCompletelyDoneStrap = false;
     s_bStrapThreadJoined = false;
-    s_uWiiStrapState = 0;
-    WiiStrapReminderUpdate();
+    s_uVelaStrapState = 0;
+    VelaStrapReminderUpdate();
     // With manual time (headless) the first states run here, so that the
     // frames of a run do not depend on how the threads take turns.
     s_pucStrapThreadStack = Console::OS::IsManualTime() ? nullptr : new (std::nothrow) u8[STRAP_THREAD_STACK_SIZE];
     s_bStrapThreadStarted = s_pucStrapThreadStack != nullptr &&
-                            Console::OS::CreateThread(&s_xStrapThread, &WiiStrapThread, nullptr,
+                            Console::OS::CreateThread(&s_xStrapThread, &VelaStrapThread, nullptr,
                                                       s_pucStrapThreadStack + STRAP_THREAD_STACK_SIZE,
                                                       STRAP_THREAD_STACK_SIZE, STRAP_THREAD_PRIORITY, 0);
     if (s_bStrapThreadStarted)
         Console::OS::ResumeThread(&s_xStrapThread);
     else
-        WiiStrapThread(nullptr); // without a thread the first states run here
+        VelaStrapThread(nullptr); // without a thread the first states run here
 
     // 21.
     ++s_bInsideStrapReminder;
@@ -333,7 +333,7 @@ void Orvan_GX::Shutdown()
     // Nothing is drawn after this.
     s_bCompletelyDoneStrap = false;
     s_bStrapReminderShown = false;
-    s_uWiiStrapState = 0;
+    s_uVelaStrapState = 0;
 }
 
 void Orvan_GX::BeginFrame()
@@ -347,13 +347,13 @@ void Orvan_GX::BeginFrame()
         // that the thread's own frames then wait behind. The main thread
         // waits for it (a fraction of a second) rather than draw.
         while (s_bStrapThreadStarted && !s_bStrapThreadJoined && !s_bStrapReminderShown.load() &&
-               s_uWiiStrapState.load() < 3 && !Console::OS::IsStopRequested())
+               s_uVelaStrapState.load() < 3 && !Console::OS::IsStopRequested())
         {
             Console::PAD::WatchForWindowClose();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         const bool bShown = s_bStrapReminderShown.load();
-        if (!bShown && s_uWiiStrapState.load() < 3)
+        if (!bShown && s_uVelaStrapState.load() < 3)
             return;
         // The warning thread has finished its states: this thread takes over.
         if (!s_bStrapThreadJoined)
@@ -364,7 +364,7 @@ void Orvan_GX::BeginFrame()
         }
         if (!bShown)
         {
-            WiiStrapReminderUpdate();
+            VelaStrapReminderUpdate();
             return;
         }
         s_bCompletelyDoneStrap = true;
@@ -1073,7 +1073,7 @@ void StrapQuad(f32 x0, f32 x1, f32 s0, f32 s1, f32 fHeight)
     GX::End();
 }
 
-void RenderAndDisplayWiiStrap(bool bWidescreen)
+void RenderAndDisplayVelaStrap(bool bWidescreen)
 {
     const f32 W = static_cast<f32>(Orvan_GX::s_xRenderModeObj.uFbWidth);
     const f32 H = static_cast<f32>(Orvan_GX::s_xRenderModeObj.uEfbHeight);
@@ -1189,14 +1189,14 @@ u8 Orvan_GX::StrapConstantColour(u32 uState, u32 uElapsedMs)
     return 255;
 }
 
-void Orvan_GX::WiiStrapReminderUpdate()
+void Orvan_GX::VelaStrapReminderUpdate()
 {
     CheckForRestart();
     ++s_bInsideStrapReminder;
     Orvan_PlatformFileAccessUtils::CheckDiscStatus(nullptr);
     --s_bInsideStrapReminder;
 
-    u32 uState = s_uWiiStrapState.load();
+    u32 uState = s_uVelaStrapState.load();
     if (uState >= STRAP_END)
         return;
     const StrapMode& m = STRAP_MODES[uState];
@@ -1214,7 +1214,7 @@ void Orvan_GX::WiiStrapReminderUpdate()
         if (s_pTPLScreenA == nullptr)
         {
             s_bStrapReminderShown = true;
-            s_uWiiStrapState = STRAP_END;
+            s_uVelaStrapState = STRAP_END;
             return;
         }
         s_iStrapStartTime = iNow;
@@ -1234,7 +1234,7 @@ void Orvan_GX::WiiStrapReminderUpdate()
             GX::LoadTexObj(m.iScreen == 0 ? s_xScreenATex : s_xScreenBTex, 0);
         const u8 c = StrapConstantColour(uState, uElapsed);
         GX::SetTevColor(GX::TEVREG0, GX::Color{c, c, c, 255});
-        RenderAndDisplayWiiStrap(Console::SC::GetAspectRatio() == Console::SC::ASPECT_RATIO_16_9);
+        RenderAndDisplayVelaStrap(Console::SC::GetAspectRatio() == Console::SC::ASPECT_RATIO_16_9);
     }
 
     if (m.bSkipAllowed && StrapSkipHeld())
@@ -1248,7 +1248,7 @@ void Orvan_GX::WiiStrapReminderUpdate()
             s_iStrapStartTime = iNow;
         ++uState;
     }
-    s_uWiiStrapState = uState;
+    s_uVelaStrapState = uState;
     if (uState == STRAP_END && !s_bStrapReminderShown.load())
     {
         s_bStrapReminderShown = true;

@@ -130,10 +130,10 @@ public:
     static thread_local int s_bInsideStrapReminder;
     static std::atomic<bool> s_bStrapReminderShown;
     static bool s_bCompletelyDoneStrap;
-    static std::atomic<u32> s_uWiiStrapState;
+    static std::atomic<u32> s_uVelaStrapState;
     static bool s_bStrapThreadJoined;
     // One step of the start-up warning screen.
-    static void WiiStrapReminderUpdate();
+    static void VelaStrapReminderUpdate();
     // The warning screen's language (0 English, 1 French, 4 Spanish) for the
     // console's, and the file of its screen A or B in a language.
     static int GetStrapLanguage();

@@ -66,21 +66,21 @@ void Orvan_Vela_Input::Initialise()
     }
 
     typedef Orvan_CommandConsole CC;
-    CC::AddVar(u"WiiControls.GestureTuning.RemoteFlickThreshold", &s_xTuning.fRemoteIndividualSpikeThreshold, 1.0f,
+    CC::AddVar(u"VelaControls.GestureTuning.RemoteFlickThreshold", &s_xTuning.fRemoteIndividualSpikeThreshold, 1.0f,
                5.0f, CC::REMOVE_AT_SHUTDOWN, 0);
-    CC::AddVar(u"WiiControls.GestureTuning.PodFlickThreshold", &s_xTuning.fPodIndividualSpikeThreshold, 1.0f,
+    CC::AddVar(u"VelaControls.GestureTuning.PodFlickThreshold", &s_xTuning.fPodIndividualSpikeThreshold, 1.0f,
                5.0f, CC::REMOVE_AT_SHUTDOWN, 0);
-    CC::AddVar(u"WiiControls.GestureTuning.MinRemoteShakes", &s_xTuning.uMinimumRemoteShakes, 3u, 15u,
+    CC::AddVar(u"VelaControls.GestureTuning.MinRemoteShakes", &s_xTuning.uMinimumRemoteShakes, 3u, 15u,
                CC::REMOVE_AT_SHUTDOWN, 0);
-    CC::AddVar(u"WiiControls.GestureTuning.MinPodShakes", &s_xTuning.uMinimumPodShakes, 3u, 15u,
+    CC::AddVar(u"VelaControls.GestureTuning.MinPodShakes", &s_xTuning.uMinimumPodShakes, 3u, 15u,
                CC::REMOVE_AT_SHUTDOWN, 0);
-    CC::AddVar(u"WiiControls.GestureTuning.MinBothShakes", &s_xTuning.uMinimumBothShakes, 2u, 15u,
+    CC::AddVar(u"VelaControls.GestureTuning.MinBothShakes", &s_xTuning.uMinimumBothShakes, 2u, 15u,
                CC::REMOVE_AT_SHUTDOWN, 0);
-    CC::AddVar(u"WiiControls.GestureTuning.TimerBetweenToggle", &s_xTuning.fTimerBetweenToggle, 1.0f, 2.0f,
+    CC::AddVar(u"VelaControls.GestureTuning.TimerBetweenToggle", &s_xTuning.fTimerBetweenToggle, 1.0f, 2.0f,
                CC::REMOVE_AT_SHUTDOWN, 0);
-    CC::AddVar(u"WiiControls.GestureTuning.Flicks", &s_xTuning.fRemoteFlickThresholds, 0.5f, 10.0f,
+    CC::AddVar(u"VelaControls.GestureTuning.Flicks", &s_xTuning.fRemoteFlickThresholds, 0.5f, 10.0f,
                CC::REMOVE_AT_SHUTDOWN, 0);
-    CC::AddVar(u"WiiControls.GestureTuning.Shakes", &s_xTuning.fRemoteShakeThresholds, 0.5f, 10.0f,
+    CC::AddVar(u"VelaControls.GestureTuning.Shakes", &s_xTuning.fRemoteShakeThresholds, 0.5f, 10.0f,
                CC::REMOVE_AT_SHUTDOWN, 0);
 }
 

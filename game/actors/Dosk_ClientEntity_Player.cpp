@@ -182,7 +182,7 @@ void Dosk_ClientEntity_Player::UpdateCamera()
     {
         if (const Dosk_Player* pxPlayer = Dosk_Player::s_xList.FindLive(m_uOwnerGuid))
         {
-            const unsigned int uCameras = Dosk_Settings::IsWiiMoment() ? 1 : Dosk_Settings::s_uNumberOfLocalPlayers;
+            const unsigned int uCameras = Dosk_Settings::IsVelaMoment() ? 1 : Dosk_Settings::s_uNumberOfLocalPlayers;
             const int iIndex = pxPlayer->GetLocalPlayerIndex();
             if (iIndex >= 0 && unsigned(iIndex) < uCameras)
                 m_pxGameCamera->SetCameraIndex(unsigned(iIndex));
@@ -885,7 +885,7 @@ bool Dosk_ClientEntity_Player::HandleMessage(const Orvan_Message* pxMessage)
 
 void Dosk_ClientEntity_Player::UpdateThoughtBubble()
 {
-    if (Dosk_Settings::IsWiiMoment() || m_pxThoughtBubble == nullptr)
+    if (Dosk_Settings::IsVelaMoment() || m_pxThoughtBubble == nullptr)
         return;
     m_pxThoughtBubble->SetBubbleTextureIndex(m_iThoughtBubbleImage, m_uOwnerGuid);
     if (!IsActive() || !(m_uRequestFlags & REQUEST_THOUGHT_BUBBLE_WANTED))

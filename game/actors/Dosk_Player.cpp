@@ -150,8 +150,8 @@ const BitRow BITS_LAST[] = {{82, 0, 0}, {86, 1, 28}, {87, 1, 27}, {88, 1, 26}, {
 void Dosk_Player::AddConsoleCommands()
 {
     typedef Orvan_CommandConsole OCC;
-    OCC::AddVar(u"WiiControls.Experimental.UseToggle", &dbg_bUseToggle, OCC::REMOVE_AT_RESET, 0);
-    OCC::AddVar(u"WiiControls.Experimental.UseGummiBlast", &dbg_bUseGummiBlast, OCC::REMOVE_AT_RESET, 0);
+    OCC::AddVar(u"VelaControls.Experimental.UseToggle", &dbg_bUseToggle, OCC::REMOVE_AT_RESET, 0);
+    OCC::AddVar(u"VelaControls.Experimental.UseGummiBlast", &dbg_bUseGummiBlast, OCC::REMOVE_AT_RESET, 0);
 }
 
 Dosk_Player::Dosk_Player(unsigned int uGUID) : Orvan_Entity_Player(uGUID, false)
@@ -213,7 +213,7 @@ bool Dosk_Player::AreControlsEnabled()
         return false;
     if (Orvan_Render::GetCutsceneHasCameraControl() || Dosk_ClientEntity_Player::GetChatCamHasCameraControl())
         if (!Dosk_Game_Core::IsForcingEnableControls() ||
-            !(Dosk_Settings::IsWiiMoment() || Dosk_ClientEntity_Player::IsAnyPlayerInZUDMode()))
+            !(Dosk_Settings::IsVelaMoment() || Dosk_ClientEntity_Player::IsAnyPlayerInZUDMode()))
             return false;
     return Dosk_ServerEntity_Player::s_ePlayerSwitchState != 1 && !Orvan_CommandConsole::IsConsoleDown();
 }

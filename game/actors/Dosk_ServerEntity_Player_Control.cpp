@@ -186,7 +186,7 @@ void Dosk_ServerEntity_Player::HandleControlChange(const Orvan_Message* pxMessag
         SetDowned(GetHealth() < DOWNED_HEALTH);
     }
     SendTo(uFollowUp, 0, GetGUID(), GetGUID(), nullptr, 0);
-    if (Dosk_Settings::IsWiiMoment())
+    if (Dosk_Settings::IsVelaMoment())
         return;
     if (m_uControllingPlayer == 1000)
         s_uPlayer0LastCharacterType = GetClassification();

@@ -60,8 +60,8 @@ float Dosk_ClientEntity_Dorb::s_fTrackScaleCharge = 1.5f;
 float Dosk_ClientEntity_Dorb::s_fTrackScaleForward = 0.25f;
 float Dosk_ClientEntity_Dorb::s_fTrackScaleBackward = 1.2f;
 const u32 Dosk_ClientEntity_Dorb::BOOST_PFX_TEMPLATE = Orvan_GetHashID("HeartBurn_Boost_Effect_01_E");
-const u32 Dosk_ClientEntity_Dorb::FIRETRAIL_PFX_TEMPLATE = Orvan_GetHashID("Wii_Fire_Trail_01_E");
-const u32 Dosk_ClientEntity_Dorb::FIREBOOST_PFX_TEMPLATE = Orvan_GetHashID("Wii_Fire_Boost_01_E");
+const u32 Dosk_ClientEntity_Dorb::FIRETRAIL_PFX_TEMPLATE = Orvan_GetHashID("Vela_Fire_Trail_01_E");
+const u32 Dosk_ClientEntity_Dorb::FIREBOOST_PFX_TEMPLATE = Orvan_GetHashID("Vela_Fire_Boost_01_E");
 
 namespace
 {
@@ -114,7 +114,7 @@ void Dosk_ClientEntity_Dorb::AddConsoleCommands()
     typedef Orvan_CommandConsole OCC;
     const OCC::REMOVE r = OCC::REMOVE_AT_RESET;
     s_bUseTilt = false;
-    OCC::AddVar(u"WiiControls.Experimental.UseTilt", &s_bUseTilt, r, 0);
+    OCC::AddVar(u"VelaControls.Experimental.UseTilt", &s_bUseTilt, r, 0);
     OCC::AddVar(u"DorbBall.ChargeDamageRadius", &s_fChargeDamageRadius, FLT_MIN, FLT_MAX, r, 0);
     OCC::AddVar(u"DorbBall.SlamDamageRadius", &s_fSlamDamageRadius, FLT_MIN, FLT_MAX, r, 0);
     OCC::AddVar(u"DorbBall.SlamVelocity", &s_fSlamVelocity, FLT_MIN, FLT_MAX, r, 0);
@@ -127,13 +127,13 @@ void Dosk_ClientEntity_Dorb::AddConsoleCommands()
     OCC::AddVar(u"DorbBall.Gummi.MaxShotAngle", &s_fGummiMaxShotAngle, 0.0f, 3.14f, r, 0);
     OCC::AddVar(u"DorbBall.Gummi.ShotCost", &s_fGummiShotCost, 0.0f, 1000.0f, r, 0);
     OCC::AddVar(u"DorbBall.Gummi.BlastCost", &s_fGummiBlastCost, 0.0f, 1000.0f, r, 0);
-    OCC::AddVar(u"WiiMoments.DorbBall.SpeedMultiplier", &s_fBowlingSpeedMultiplier, 1.0f, 20.0f, r, 0);
-    OCC::AddVar(u"WiiMoments.DorbBall.Gravity", &s_fBowlingGravity, 1.0f, 50.0f, r, 0);
-    OCC::AddVar(u"WiiMoments.DorbBall.MaxAcceleration", &s_fBowlingMaxAcceleration, 1.0f, 100.0f, r, 0);
-    OCC::AddVar(u"WiiMoments.DorbBall.EnableNewDynamics", &s_bBowlingNewDynamics, r, 0);
-    OCC::AddVar(u"WiiMoments.DorbBall.TrackScale.Charge", &s_fTrackScaleCharge, 0.0f, 10.0f, r, 0);
-    OCC::AddVar(u"WiiMoments.DorbBall.TrackScale.Forward", &s_fTrackScaleForward, 0.0f, 10.0f, r, 0);
-    OCC::AddVar(u"WiiMoments.DorbBall.TrackScale.Backward", &s_fTrackScaleBackward, 0.0f, 10.0f, r, 0);
+    OCC::AddVar(u"VelaMoments.DorbBall.SpeedMultiplier", &s_fBowlingSpeedMultiplier, 1.0f, 20.0f, r, 0);
+    OCC::AddVar(u"VelaMoments.DorbBall.Gravity", &s_fBowlingGravity, 1.0f, 50.0f, r, 0);
+    OCC::AddVar(u"VelaMoments.DorbBall.MaxAcceleration", &s_fBowlingMaxAcceleration, 1.0f, 100.0f, r, 0);
+    OCC::AddVar(u"VelaMoments.DorbBall.EnableNewDynamics", &s_bBowlingNewDynamics, r, 0);
+    OCC::AddVar(u"VelaMoments.DorbBall.TrackScale.Charge", &s_fTrackScaleCharge, 0.0f, 10.0f, r, 0);
+    OCC::AddVar(u"VelaMoments.DorbBall.TrackScale.Forward", &s_fTrackScaleForward, 0.0f, 10.0f, r, 0);
+    OCC::AddVar(u"VelaMoments.DorbBall.TrackScale.Backward", &s_fTrackScaleBackward, 0.0f, 10.0f, r, 0);
 }
 
 Dosk_ClientEntity_Dorb::Dosk_ClientEntity_Dorb()

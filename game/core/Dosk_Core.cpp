@@ -318,7 +318,7 @@ void Dosk_Core::ExecuteState_InGame()
             Dosk_Game_Core::s_bRequestExit = false;
             return;
         }
-        if (Dosk_Settings::IsWiiMoment())
+        if (Dosk_Settings::IsVelaMoment())
         {
             Dosk_Settings::s_eGameType = 0;
             Dosk_Settings::SetPendingLevelName("");

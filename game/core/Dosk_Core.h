@@ -58,5 +58,5 @@ private:
 };
 
 // The language of the strap-reminder screen (English, French or Spanish),
-// read through the console variable "Menu.Wii.StrapLang".
+// read through the console variable "Menu.Vela.StrapLang".
 extern u32 g_uStrapLanguage;

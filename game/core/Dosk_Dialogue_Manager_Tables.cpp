@@ -16,7 +16,7 @@ const char* const ANNOUNCERS_11[] = {"Ranger"};
 const char* const ANNOUNCERS_12[] = {"Miner"};
 const char* const ANNOUNCERS_13[] = {"Engineer", "Siren"};
 const char* const ANNOUNCERS_16[] = {"Narrator", "Bevvy"};
-const char* const ANNOUNCERS_WII[] = {"Host", "Judge", "Commentator", "Crowd", "Referee", "Starter"};
+const char* const ANNOUNCERS_VELA[] = {"Host", "Judge", "Commentator", "Crowd", "Referee", "Starter"};
 } // namespace
 
 // The episodes' rows, first, begin with the episode's level-file code in use.
@@ -37,7 +37,7 @@ const Dosk_Dialogue_Manager::LevelNameMapping g_axDOSK_DIALOGUE_LEVELNAMEMAPPING
     {nullptr, Dosk_Episodes::NAMES[13].pszDialogueCode, nullptr, 0},
     {nullptr, Dosk_Episodes::NAMES[14].pszDialogueCode, nullptr, 0},
     {nullptr, Dosk_Episodes::NAMES[15].pszDialogueCode, ANNOUNCERS_16, 2},
-    {"wii_", "eps_wii", ANNOUNCERS_WII, 6},
+    {"wii_", "eps_wii", ANNOUNCERS_VELA, 6},
     {"test_fac", Dosk_Episodes::NAMES[3].pszDialogueCode, ANNOUNCERS_04, 4},
     {"mobtest", Dosk_Episodes::NAMES[4].pszDialogueCode, nullptr, 0},
     {"metrics", "*DUMMY*", nullptr, 0},

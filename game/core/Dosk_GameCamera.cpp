@@ -49,7 +49,7 @@ unsigned int Dosk_GameCamera::GetDefaultTarget() const { return m_rxPlayer.GetGU
 
 unsigned int Dosk_GameCamera::GetCamerasInPlay()
 {
-    return Dosk_Settings::IsWiiMoment() ? 1 : Dosk_Settings::s_uNumberOfLocalPlayers;
+    return Dosk_Settings::IsVelaMoment() ? 1 : Dosk_Settings::s_uNumberOfLocalPlayers;
 }
 
 bool Dosk_GameCamera::IsWidescreen() { return Dosk_CameraOutput::IsWidescreen(); }

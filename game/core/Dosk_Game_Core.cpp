@@ -177,8 +177,8 @@ void LoadLevelFiles()
     Dosk_Menus::LoadPageNotLoadedBox();
     Dosk_Menus::LoadPauseMenu();
     Dosk_Menus::LoadEpisodeCompleteMenus();
-    if (Dosk_Settings::IsWiiMoment())
-        Dosk_Menus::LoadWiiMomentMenus();
+    if (Dosk_Settings::IsVelaMoment())
+        Dosk_Menus::LoadVelaMomentMenus();
 
     char szLower[255];
     Orvan_PrintfToBfr(szLower, "%s", sizeof(szLower), true, pszLevel ? pszLevel : "");
@@ -432,7 +432,7 @@ void Dosk_Game_Core::Initialise()
     // What a checkpoint continued from a save brings back (typed to read them).
     OCC::AddVar(u"Game.LevelTimer", &s_fLevelTimer, 0.0f, 3.40282347e+38f, OCC::REMOVE_AT_RESET, 0);
     OCC::AddVar(u"Game.Deaths", &s_uNumDeaths, 0u, 0xFFFFFFFFu, OCC::REMOVE_AT_RESET, 0);
-    OCC::AddVar(u"WiiMoments.ForceEnableControls", &g_bForceEnableControls, OCC::REMOVE_AT_RESET, 0);
+    OCC::AddVar(u"VelaMoments.ForceEnableControls", &g_bForceEnableControls, OCC::REMOVE_AT_RESET, 0);
     OCC::AddVar(u"ZUD.ForceEnableControls", &g_bForceEnableControls, OCC::REMOVE_AT_RESET, 0);
 
     Dosk_ClientEntity_Actor::AddConsoleCommands();
@@ -611,7 +611,7 @@ bool Dosk_Game_Core::CanPlayer2DropIn()
 
 bool Dosk_Game_Core::CanPlayer2DropOut()
 {
-    if (Dosk_Settings::IsWiiMoment() || Dosk_Settings::s_uNumberOfLocalPlayers < 2 || s_bRequestDeathFail)
+    if (Dosk_Settings::IsVelaMoment() || Dosk_Settings::s_uNumberOfLocalPlayers < 2 || s_bRequestDeathFail)
         return false;
     bool bFound = false;
     Dosk_ClientEntity_Player::s_xList.ForEach([&](Dosk_ClientEntity_Player* p) {
@@ -712,7 +712,7 @@ void Dosk_Game_Core::UpdateFades(f32 fSeconds)
 
 unsigned int Dosk_Game_Core::GetNumberOfCamerasInPlay()
 {
-    return Dosk_Settings::IsWiiMoment() ? 1 : Dosk_Settings::s_uNumberOfLocalPlayers;
+    return Dosk_Settings::IsVelaMoment() ? 1 : Dosk_Settings::s_uNumberOfLocalPlayers;
 }
 
 unsigned int Dosk_Game_Core::GetCameraIDFromGuid(unsigned int uGUID)
@@ -885,7 +885,7 @@ void Dosk_Game_Core::Update()
 
     if (s_bRequestCheckpointLoad && !Dosk_Menus::IsPauseMenuOn())
     {
-        if (!Dosk_Settings::IsWiiMoment())
+        if (!Dosk_Settings::IsVelaMoment())
         {
             if (!Orvan_GUIMenu_System::IsMenuPageHashActive(PAGE_BACK_TO_CHECKPOINT))
             {
@@ -987,12 +987,12 @@ void Dosk_Game_Core::Update()
         Orvan_Network::EndClientToServerUpdates();
     }
 
-    if ((s_bRequestWin || s_bRequestFail) && Dosk_Settings::IsWiiMoment())
+    if ((s_bRequestWin || s_bRequestFail) && Dosk_Settings::IsVelaMoment())
     {
         if (Dosk_Score_System::RequestWinFail(s_bRequestWin))
-            Dosk_Menus::OpenWiiMomentGameOverMenu();
+            Dosk_Menus::OpenVelaMomentGameOverMenu();
         else
-            Dosk_Menus::OpenWiiMomentNextPlayerMenu();
+            Dosk_Menus::OpenVelaMomentNextPlayerMenu();
         s_bRequestWin = false;
         s_bRequestFail = false;
         s_bRequestPause = false;
@@ -1001,7 +1001,7 @@ void Dosk_Game_Core::Update()
 
     if (!Dosk_Menus::IsPauseMenuOn())
     {
-        const bool bOpen = !Dosk_Settings::IsWiiMoment() && !s_bIsLevelWon && !s_bIsLevelFailed;
+        const bool bOpen = !Dosk_Settings::IsVelaMoment() && !s_bIsLevelWon && !s_bIsLevelFailed;
         if (s_bRequestWin && bOpen)
         {
             if (const Orvan_Sound_Event* pxEvent = Orvan_Sound_Event_Lookup::FindEvent_CalledByMacro(SOUND_LEVEL_END, false))
@@ -1033,7 +1033,7 @@ void Dosk_Game_Core::Update()
     if (!Dosk_Menus::IsPauseMenuOpen())
     {
         s_bRequestPause = false;
-        const bool bAllowed = !Dosk_Menus::IsWiiMomentMenuOpen() && FadeFinished(0) && FadeFinished(1) &&
+        const bool bAllowed = !Dosk_Menus::IsVelaMomentMenuOpen() && FadeFinished(0) && FadeFinished(1) &&
                               !s_bRequestDeathFail;
         if (bAllowed)
         {

@@ -95,12 +95,12 @@ void Dosk_Server::MessageHandler(const Orvan_Message* pxMessage)
             HandlePlayerDisconnection(Word(pxMessage, 0));
         break;
     case 0x8003:
-        if (Dosk_Settings::IsWiiMoment() || !Dosk_Game_Core::IsDeathFailRequested())
+        if (Dosk_Settings::IsVelaMoment() || !Dosk_Game_Core::IsDeathFailRequested())
             Dosk_Game_Core::RequestWin();
         break;
     case 0x8004:
         // In normal play a failure sends the player back to the checkpoint.
-        if (Dosk_Settings::IsWiiMoment())
+        if (Dosk_Settings::IsVelaMoment())
             Dosk_Game_Core::RequestFail();
         else if (!Dosk_Game_Core::IsDeathFailRequested())
             Dosk_Game_Core::RequestCheckpointLoad();

@@ -24,7 +24,7 @@ public:
     // Profile 0 or 1; null for any other index.
     static Dosk_PlayerProfile* GetPlayerProfile(unsigned int uIndex);
     // The mini-game levels: game types 5 to 8.
-    static bool IsWiiMoment() { return s_eGameType >= 5 && s_eGameType <= 8; }
+    static bool IsVelaMoment() { return s_eGameType >= 5 && s_eGameType <= 8; }
     // The level in play is the front end's (the front end is a level too).
     static bool IsFrontEnd();
 

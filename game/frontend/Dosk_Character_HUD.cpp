@@ -294,7 +294,7 @@ void Dosk_Pimm_HUD::RegisterOwnVariables()
               {u"HUD.Pimm.CatapultOn", &s_bCatapultVisible}});
     C::AddVar(u"HUD.Pimm.CatapultLevel", &s_uCatapultLevel, 0u, 100u, R, 0);
     C::AddVar(u"HUD.Pimm.GlideLevel", &s_uGlideLevel, 0u, 100u, R, 0);
-    C::AddVar(u"WiiMoments.PimmWings.RenderHUD", &dbg_bRenderPimmWingsHUD, R, 0);
+    C::AddVar(u"VelaMoments.PimmWings.RenderHUD", &dbg_bRenderPimmWingsHUD, R, 0);
     static const Orvan_WChar* const apszAmmo[14] = {
         u"HUD.Pimm.CorkAmmoVisible",   nullptr,
         u"HUD.Pimm.EggAmmoVisible",    u"HUD.Pimm.GeodeAmmoVisible",
@@ -322,7 +322,7 @@ void Dosk_Pimm_HUD::Update()
     const Dosk_ClientEntity_Player* pxPlayer = GetPlayer();
     if (!pxPlayer)
         return;
-    s_xStatics.bHUDVisible = pxPlayer->IsActive() && !Dosk_Settings::IsWiiMoment();
+    s_xStatics.bHUDVisible = pxPlayer->IsActive() && !Dosk_Settings::IsVelaMoment();
     const bool bDancing = Dosk_ClientEntity_Player::s_uCurrentZUDPlayer == pxPlayer->GetGUID();
     Dosk_ClientEntity_Pimm* pxPimm = Dosk_ClientEntity_Pimm::s_xList.FindLive(pxPlayer->GetGUID());
     const bool bOnWire = pxPimm && (pxPimm->GetPimmFlags() & Dosk_ClientEntity_Pimm::FLAG_WIRE_GRAB_ATTACHED);
@@ -516,7 +516,7 @@ void Dosk_Dorb_HUD::Update()
     const Dosk_ClientEntity_Player* pxPlayer = GetPlayer();
     if (!pxPlayer)
         return;
-    s_xStatics.bHUDVisible = pxPlayer->IsActive() && !Dosk_Settings::IsWiiMoment();
+    s_xStatics.bHUDVisible = pxPlayer->IsActive() && !Dosk_Settings::IsVelaMoment();
     const Dosk_ClientEntity_Dorb* pxDorb = Dosk_ClientEntity_Dorb::s_xList.FindLive(pxPlayer->GetGUID());
     const bool bBall = Dosk_PlayerUpgrades::IsDorbballPermitted();
     const bool bHelium = Upgrade(UPGRADE_HELIUM);

@@ -27,7 +27,7 @@ int Dosk_HUD::s_iActivePlayerScore = 0;
 int Dosk_HUD::s_iHotSeatPlayer = 0;
 bool Dosk_HUD::s_bIsHotSeatGame = false;
 bool Dosk_HUD::s_bIsQuickDraw = false;
-bool Dosk_HUD::s_bIsWiiMoment = false;
+bool Dosk_HUD::s_bIsVelaMoment = false;
 
 namespace
 {
@@ -37,7 +37,7 @@ constexpr u32 GAME_TYPE_HOT_SEAT_FIRST = 7;
 constexpr u32 GAME_TYPE_HOT_SEAT_LAST = 8;
 constexpr u32 LOCAL_PLAYER_GUIDS[2] = {1000, 1001};
 
-const char* WiiMomentPageFile()
+const char* VelaMomentPageFile()
 {
     switch (Dosk_Settings::s_eGameType)
     {
@@ -48,7 +48,7 @@ const char* WiiMomentPageFile()
 }
 } // namespace
 
-u32 Dosk_HUD::GetWiiMomentPageID()
+u32 Dosk_HUD::GetVelaMomentPageID()
 {
     const bool bWide = Orvan_Camera::s_bIsWidescreen;
     switch (Dosk_Settings::s_eGameType)
@@ -74,7 +74,7 @@ void Dosk_HUD::Initialise()
     Orvan_CommandConsole::AddVar(u"HUD.HotSeatPlayer", &s_iHotSeatPlayer, INT_MIN, INT_MAX, K, 0);
     Orvan_CommandConsole::AddVar(u"HUD.IsHotSeatGame", &s_bIsHotSeatGame, K, 0);
     Orvan_CommandConsole::AddVar(u"HUD.IsQuickDraw", &s_bIsQuickDraw, K, 0);
-    Orvan_CommandConsole::AddVar(u"HUD.IsWiiMoment", &s_bIsWiiMoment, K, 0);
+    Orvan_CommandConsole::AddVar(u"HUD.IsVelaMoment", &s_bIsVelaMoment, K, 0);
 }
 
 void Dosk_HUD::Shutdown() { Dosk_Menus::Shutdown(); }
@@ -83,7 +83,7 @@ void Dosk_HUD::StartHUD()
 {
     if (m_bHUDOpened)
         return;
-    StartStopWiiMomentHUD(true);
+    StartStopVelaMomentHUD(true);
     m_bHUDOpened = true;
 }
 
@@ -91,19 +91,19 @@ void Dosk_HUD::StopHUD()
 {
     if (!m_bHUDOpened)
         return;
-    StartStopWiiMomentHUD(false);
+    StartStopVelaMomentHUD(false);
     m_bHUDOpened = false;
 }
 
-void Dosk_HUD::StartStopWiiMomentHUD(bool bStart)
+void Dosk_HUD::StartStopVelaMomentHUD(bool bStart)
 {
-    const u32 uPage = GetWiiMomentPageID();
+    const u32 uPage = GetVelaMomentPageID();
     if (!uPage)
         return;
     if (bStart)
     {
         if (!Orvan_GUIMenu_System::DoesMenuPageExist(uPage))
-            Orvan_ChunkLoading_System::LoadOrvanFile(WiiMomentPageFile());
+            Orvan_ChunkLoading_System::LoadOrvanFile(VelaMomentPageFile());
         Orvan_GUIMenu_System::InitMenuPageData(uPage, false);
     }
     else
@@ -117,8 +117,8 @@ void Dosk_HUD::Update()
 {
     Dosk_Menus::Update();
     s_bIsQuickDraw = Dosk_Score_System::s_bIsQuickDraw;
-    s_bIsWiiMoment = Dosk_Settings::IsWiiMoment();
-    if (!s_bIsWiiMoment)
+    s_bIsVelaMoment = Dosk_Settings::IsVelaMoment();
+    if (!s_bIsVelaMoment)
         return;
     for (int i = 0; i < 2; ++i)
     {
@@ -149,9 +149,9 @@ void Dosk_HUD::SetPlayerGas(int iGas, int iPlayer)
 
 void Dosk_HUD::Render()
 {
-    if (!Dosk_Settings::IsWiiMoment() || Dosk_Game_Core::IsPaused())
+    if (!Dosk_Settings::IsVelaMoment() || Dosk_Game_Core::IsPaused())
         return;
-    Orvan_GUIMenu_Menu_Page* pxPage = Orvan_GUIMenu_System::GetMenuPageByID(GetWiiMomentPageID());
+    Orvan_GUIMenu_Menu_Page* pxPage = Orvan_GUIMenu_System::GetMenuPageByID(GetVelaMomentPageID());
     if (!pxPage)
         return;
     if (Orvan_Camera::GetCameraIndex() != 0)

@@ -25,13 +25,13 @@ public:
     // Both do nothing when the HUD already is in that state.
     static void StartHUD();
     static void StopHUD();
-    static void StartStopWiiMomentHUD(bool bStart);
+    static void StartStopVelaMomentHUD(bool bStart);
     static void Update();
     static void Render();
     // Posts to a player's gas bar in game type 5 when the value changed.
     static void SetPlayerGas(int iGas, int iPlayer);
     // The page of the game type (widescreen or not); 0 for none.
-    static u32 GetWiiMomentPageID();
+    static u32 GetVelaMomentPageID();
 
     static bool m_bHUDOpened;
     static int s_aiScore[2];
@@ -40,5 +40,5 @@ public:
     static int s_iHotSeatPlayer;
     static bool s_bIsHotSeatGame;
     static bool s_bIsQuickDraw;
-    static bool s_bIsWiiMoment;
+    static bool s_bIsVelaMoment;
 };

@@ -239,18 +239,18 @@ void Dosk_LoadAndSave::DoSave(bool bMidLevel, bool bReturnsToCheckpoint, bool bN
 {
     if (!s_pxMainSaveBlock || !s_pxMidLevelSaveBlock)
         return;
-    const bool bWiiMoment = Dosk_Settings::IsWiiMoment();
-    if (bMidLevel && bWiiMoment)
+    const bool bVelaMoment = Dosk_Settings::IsVelaMoment();
+    if (bMidLevel && bVelaMoment)
         return;
     s_bSaveReturnsToCheckpoint = bReturnsToCheckpoint;
-    if (!bMidLevel && !bWiiMoment && !Dosk_Menus::s_bReplayingEpisode)
+    if (!bMidLevel && !bVelaMoment && !Dosk_Menus::s_bReplayingEpisode)
         SetLevelFileName(Dosk_Settings::s_acLevelName);
     if (!SaveInto(bMidLevel ? *s_pxMidLevelSaveBlock : *s_pxMainSaveBlock))
         return;
-    if (!bWiiMoment && bNotifyHUD)
+    if (!bVelaMoment && bNotifyHUD)
         Dosk_Player_HUD::NotifyHUDOfCheckpoint();
     s_bDoneSave = true;
-    if (!bMidLevel && !bWiiMoment && !s_bIsLoadingSavedCheckpoint)
+    if (!bMidLevel && !bVelaMoment && !s_bIsLoadingSavedCheckpoint)
     {
         // At the start of every level the checkpoint is the level start.
         Orvan_StaticSaveBlock& rxMid = *s_pxMidLevelSaveBlock;
@@ -262,7 +262,7 @@ void Dosk_LoadAndSave::DoSave(bool bMidLevel, bool bReturnsToCheckpoint, bool bN
 
 void Dosk_LoadAndSave::DoLoad(bool bMidLevel)
 {
-    if (!s_pxMainSaveBlock || (bMidLevel && Dosk_Settings::IsWiiMoment()))
+    if (!s_pxMainSaveBlock || (bMidLevel && Dosk_Settings::IsVelaMoment()))
         return;
     Dosk_Game_Core::ResetForceEnableControls();
     const Orvan_StaticSaveBlock& rxBlock =
@@ -275,7 +275,7 @@ void Dosk_LoadAndSave::DoLoad(bool bMidLevel)
 
 void Dosk_LoadAndSave::DoRestoreCheckpoint()
 {
-    if (s_bHasMidLevelSave && s_bIsLoadingSavedCheckpoint && s_pxMidLevelSaveBlock && !Dosk_Settings::IsWiiMoment())
+    if (s_bHasMidLevelSave && s_bIsLoadingSavedCheckpoint && s_pxMidLevelSaveBlock && !Dosk_Settings::IsVelaMoment())
     {
         Dosk_Game_Core::SetLoadingCheckpointData(true);
         if (s_bSaveReturnsToCheckpoint)
@@ -588,7 +588,7 @@ bool Dosk_Chunk_LoadSave_Header::ReadFromChunkStream(Orvan_Chunk_Stream& rxStrea
         return false;
     Dosk_LoadAndSave::SetLevelFileName(h.acLevel);
     Dosk_LoadAndSave::s_bSaveReturnsToCheckpoint = h.bReturnsToCheckpoint;
-    if (!Dosk_Settings::IsWiiMoment() && PLS::s_uReadingProfileNumber != PLS::NO_SLOT)
+    if (!Dosk_Settings::IsVelaMoment() && PLS::s_uReadingProfileNumber != PLS::NO_SLOT)
         KeepSlotTexts(h, PLS::s_uReadingProfileNumber);
     return true;
 }

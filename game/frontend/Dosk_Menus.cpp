@@ -267,7 +267,7 @@ void Dosk_Menus_RegisterPauseConsoleVars();
 void Dosk_Menus_RegisterStatConsoleVars();
 void Dosk_Menus_RegisterMapConsoleVars();
 void Dosk_Menus_RegisterEpisodeConsoleVars();
-void Dosk_Menus_RegisterWiiMomentConsoleVars();
+void Dosk_Menus_RegisterVelaMomentConsoleVars();
 void Dosk_Menus_RegisterProfileConsoleVars();
 void Dosk_Menus_RegisterStartupConsoleVars();
 void Dosk_Menus_RegisterCreditsConsoleVars();
@@ -457,7 +457,7 @@ void RegisterConsoleVars()
     Orvan_CommandConsole::AddVar(u"Menu.Char.EyeBlink", &Dosk_Menus::s_bCharEyeBlink, R, 0);
     Dosk_Menus_RegisterPauseConsoleVars();
     Dosk_Menus_RegisterStatConsoleVars();
-    Dosk_Menus_RegisterWiiMomentConsoleVars();
+    Dosk_Menus_RegisterVelaMomentConsoleVars();
     Dosk_Menus_RegisterMapConsoleVars();
     Dosk_Menus::Gallery_RegisterConsoleVars();
     Dosk_Menus_RegisterCreditsConsoleVars();
@@ -539,7 +539,7 @@ void Dosk_Menus::Update()
     UpdateQuitBox();
     UpdatePauseSave();
     Trophy_Update();
-    UpdateWiiMomentSelect();
+    UpdateVelaMomentSelect();
     VYR_MapUpdate();
     Options_UpdateVideo();
     Cliche_Update();

@@ -39,7 +39,7 @@ public:
         PAGE_INTERIOR_SELECT = 0x5026CF87,
         PAGE_MOVIES = 0x0479FB34,
         PAGE_CLICHES = 0x0775CE47,
-        PAGE_WII_MOMENT_GAME_OVER = 0xB7BD1EB6,
+        PAGE_VELA_MOMENT_GAME_OVER = 0xB7BD1EB6,
     };
     enum : u32
     {
@@ -59,7 +59,7 @@ public:
         QUIT_NO_SAVE = 1,
         QUIT_EPISODE = 2,
         QUIT_PLAYER2_DROP_OUT = 3,
-        QUIT_START_WII_MOMENT = 4,
+        QUIT_START_VELA_MOMENT = 4,
     };
 
     // Lifecycle: the HUD starts, updates and stops the menus; the game core
@@ -98,10 +98,10 @@ public:
     static void LoadPauseMenu();
     static void LoadEpisodeCompleteMenus();
     // Loaded on the loading thread in the mini-game types unless present.
-    static void LoadWiiMomentMenus();
+    static void LoadVelaMomentMenus();
     // Asks through the quit box whether to play the mini-game the pending
     // level names, and unlocks the mini-games of the current episode.
-    static void StartWiiMomentDialog();
+    static void StartVelaMomentDialog();
     // Loads the credits pages unless present (loading thread).
     static void LoadCreditsMenus();
     // Draws the credits roll while it runs.
@@ -158,9 +158,9 @@ public:
     static bool s_bPauseSaved;
     static bool IsPauseMenuOpen();
     // A mini-game's game-over or next-player page, or its quit box, is open.
-    static bool IsWiiMomentMenuOpen();
-    static void OpenWiiMomentGameOverMenu();
-    static void OpenWiiMomentNextPlayerMenu();
+    static bool IsVelaMomentMenuOpen();
+    static void OpenVelaMomentGameOverMenu();
+    static void OpenVelaMomentNextPlayerMenu();
     // Leaves the level for the front end with one local player.
     static void ExitToFrontEnd();
     static void ShutdownPauseMenu();
@@ -207,22 +207,22 @@ public:
     // The mini-game menus.
     enum : u32
     {
-        PAGE_WII_MOMENT_GAME_OVER_HOT_SEAT = 0x11B69F5D,
-        PAGE_WII_MOMENT_NEXT_PLAYER = 0x229E38E6,
-        PAGE_WII_MOMENT_BACKGROUND_1 = 0x76B44020,
-        PAGE_WII_MOMENT_BACKGROUND_2 = 0x64D50CF7,
+        PAGE_VELA_MOMENT_GAME_OVER_HOT_SEAT = 0x11B69F5D,
+        PAGE_VELA_MOMENT_NEXT_PLAYER = 0x229E38E6,
+        PAGE_VELA_MOMENT_BACKGROUND_1 = 0x76B44020,
+        PAGE_VELA_MOMENT_BACKGROUND_2 = 0x64D50CF7,
         PAGE_TOO_FEW_CONTROLLERS = 0x98853715,
-        NUM_WII_MOMENT_LEVELS = 11,
+        NUM_VELA_MOMENT_LEVELS = 11,
     };
     // The level name (without folder and extension) of a mini-game level 0
     // to 10: 0 to 2 hot-seat games, 3 to 6 quick-draw and 7 to 10
     // side-by-side shoot-outs; null for others.
-    static const char* GetWiiMomentLevelName(int iLevel);
-    static void UpdateWiiMomentSelect();
-    static i32 s_eWiiMomentMenu;
-    static i32 s_iWiiMomentSelection;
-    static i32 s_eWiiMomentLevel;
-    static bool s_bWiiMomentQuickDraw;
+    static const char* GetVelaMomentLevelName(int iLevel);
+    static void UpdateVelaMomentSelect();
+    static i32 s_eVelaMomentMenu;
+    static i32 s_iVelaMomentSelection;
+    static i32 s_eVelaMomentLevel;
+    static bool s_bVelaMomentQuickDraw;
 
     // Episode and level selection.
     enum : u32

@@ -25,7 +25,7 @@ namespace
 {
 using GUISys = Orvan_GUIMenu_System;
 
-constexpr const char* SCAN_LINE_NAME = "WII_MenuBackground/ScanLine_Group/scanline_%d";
+constexpr const char* SCAN_LINE_NAME = "VELA_MenuBackground/ScanLine_Group/scanline_%d";
 constexpr f32 HIDDEN_OFFSET = 130.0f;
 constexpr f32 RISE_SPEED = 5.0f;
 constexpr f32 SHOWN_TIME = 4.0f;

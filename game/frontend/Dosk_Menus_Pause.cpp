@@ -35,7 +35,7 @@ using GUISys = Orvan_GUIMenu_System;
 namespace
 {
 constexpr u32 CONTROL_PLAYER2_PAUSE_BLOCK = 23;
-constexpr u32 WII_MOMENT_PLAYER_GUIDS[2] = {2000, 2001};
+constexpr u32 VELA_MOMENT_PLAYER_GUIDS[2] = {2000, 2001};
 constexpr u32 NEW_PLAYER_RESPAWN_GUID = 999;
 
 void PlaySound(u32 uHash)
@@ -161,7 +161,7 @@ bool Cmd_ExitGameOrDropOut(bool bHelp)
 {
     if (Help(bHelp, "Saves the current profile from the pause menu."))
         return true;
-    if (!Dosk_Settings::IsWiiMoment())
+    if (!Dosk_Settings::IsVelaMoment())
     {
         const u32 uPlayer = Dosk_Game_Core::s_uDevPausePlayerIdx;
         if (uPlayer == 0 && !Dosk_Menus::s_bSaveAllowed)
@@ -172,7 +172,7 @@ bool Cmd_ExitGameOrDropOut(bool bHelp)
             OpenQuitBox(Dosk_Menus::QUIT_GAME, "MENU_QUITBOX_QUITGAME");
         return true;
     }
-    if (Active(Dosk_Menus::PAGE_WII_MOMENT_GAME_OVER))
+    if (Active(Dosk_Menus::PAGE_VELA_MOMENT_GAME_OVER))
         Dosk_Menus::ShutdownPauseMenu();
     else
         CloseIntoOutro();
@@ -187,7 +187,7 @@ bool Cmd_ExitEpisode(bool bHelp)
 {
     if (Help(bHelp, "exits the episode and forces a level load for hubs."))
         return true;
-    if (Dosk_Settings::IsWiiMoment())
+    if (Dosk_Settings::IsVelaMoment())
     {
         CloseIntoOutro();
         Dosk_Settings::s_eGameType = 0;
@@ -409,7 +409,7 @@ bool Dosk_Menus::BeginPauseSequence(unsigned int uController)
         Orvan_CommandConsole::Printf("Paused by player %u", uController + 1);
 
     s_bIsHubPause = false;
-    if (Dosk_Settings::IsWiiMoment())
+    if (Dosk_Settings::IsVelaMoment())
     {
         s_bIsExitEnabled = Dosk_Settings::s_szPendingLevelName[0] != '\0' && !bPlayer2;
         return true;
@@ -488,8 +488,8 @@ void Dosk_Menus::UpdateQuitBox()
                 Dosk_Game_Core::RequestDropOut();
             CloseIntoOutro();
             break;
-        case QUIT_START_WII_MOMENT:
-            for (u32 uGuid : WII_MOMENT_PLAYER_GUIDS)
+        case QUIT_START_VELA_MOMENT:
+            for (u32 uGuid : VELA_MOMENT_PLAYER_GUIDS)
                 if (Dosk_ServerEntity_Player* pxPlayer = Dosk_ServerEntity_Player::s_xList.FindLive(uGuid))
                     pxPlayer->SetRespawnGuid(NEW_PLAYER_RESPAWN_GUID);
             Dosk_LoadAndSave::DoSave(true, true, false);
@@ -504,7 +504,7 @@ void Dosk_Menus::UpdateQuitBox()
         OpenQuitNoSave(false);
     else if (s_eQuitType == QUIT_EPISODE)
         OpenQuitNoSave(true);
-    else if (s_eQuitType == QUIT_START_WII_MOMENT)
+    else if (s_eQuitType == QUIT_START_VELA_MOMENT)
         Dosk_Settings::SetPendingLevelName("");
 }
 
@@ -514,7 +514,7 @@ void Dosk_Menus::Quit(bool bSave, bool bToHub)
         Dosk_LoadAndSave::InvalidateCheckpointSave();
     if (!bSave)
     {
-        if (Dosk_Settings::IsWiiMoment() && !IsPauseMenuOpen())
+        if (Dosk_Settings::IsVelaMoment() && !IsPauseMenuOpen())
             ShutdownPauseMenu();
         else
             CloseIntoOutro();

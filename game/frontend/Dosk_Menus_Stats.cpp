@@ -220,7 +220,7 @@ constexpr auto K = Orvan_CommandConsole::REMOVE_AT_SHUTDOWN;
 void Dosk_Menus::ResetToLastCheckpoint()
 {
     Dosk_Game_Core::SetLoadingCheckpointData(true);
-    Dosk_LoadAndSave::DoLoad(!Dosk_Settings::IsWiiMoment());
+    Dosk_LoadAndSave::DoLoad(!Dosk_Settings::IsVelaMoment());
     Dosk_Player_HUD::NotifyHUDOfCheckpointLoaded(true);
     Dosk_Game_Core::SetLoadingCheckpointData(false);
     Dosk_Game_Core::SetFadeAvailable(true);

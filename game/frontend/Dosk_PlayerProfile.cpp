@@ -40,7 +40,7 @@ void Dosk_PlayerProfile::SetToDefault(unsigned int uIndex, bool)
         m_afBestTimes[i] = NO_BEST_TIME;
         m_aiLeastDeaths[i] = -1;
     }
-    m_uWiiMomentLevels = 0;
+    m_uVelaMomentLevels = 0;
     ClearBits(m_aucDorb);
     ClearBits(m_aucTrune);
     ClearBits(m_aucPimm);
@@ -169,7 +169,7 @@ void Dosk_PlayerProfile::UnlockAll()
     for (u32 n = 0; n < POWER_UPS; ++n)
         SetBit(m_aucPowerUps, n, POWER_UPS);
     Changed();
-    m_uWiiMomentLevels = 0xFFFFFFFFu;
+    m_uVelaMomentLevels = 0xFFFFFFFFu;
 }
 
 unsigned int Dosk_PlayerProfile::GetCurrentLevelNumber()
@@ -195,10 +195,10 @@ f32 Dosk_PlayerProfile::GetLevelTargetTime() const { return GetLevelTargetTime(G
 
 f32 Dosk_PlayerProfile::GetLevelTargetTime(unsigned int n) { return n < EPISODE_LEVELS ? g_fLevelTargetTime[n] : 0.0f; }
 
-void Dosk_PlayerProfile::UnlockWiiMomentLevel(unsigned int n)
+void Dosk_PlayerProfile::UnlockVelaMomentLevel(unsigned int n)
 {
     if (n < 32)
-        m_uWiiMomentLevels |= 1u << n;
+        m_uVelaMomentLevels |= 1u << n;
 }
 
 void Dosk_PlayerProfile::SetLeastDeaths(int iDeaths) { m_aiLeastDeaths[GetCurrentLevelNumber()] = iDeaths; }
@@ -465,7 +465,7 @@ void Dosk_PlayerProfile::DescribeSavedRecord(Orvan_RecordCodec& c, u32 uVersion,
     if (uVersion >= 5)
         c.Bytes(m_aucPowerUps, POWER_UP_BYTES);
     if (uVersion >= 6)
-        c.U32(m_uWiiMomentLevels);
+        c.U32(m_uVelaMomentLevels);
     if (uVersion >= 7)
         for (i32& i : m_aiLeastDeaths)
             c.I32(i);

@@ -93,8 +93,8 @@ public:
     f32 GetLevelTargetTime() const;
     static f32 GetLevelTargetTime(unsigned int n);
     // Numbers of 32 and above are ignored.
-    void UnlockWiiMomentLevel(unsigned int n);
-    u32 GetWiiMomentLevels() const { return m_uWiiMomentLevels; }
+    void UnlockVelaMomentLevel(unsigned int n);
+    u32 GetVelaMomentLevels() const { return m_uVelaMomentLevels; }
     // The current level's entry, written without comparing.
     void SetLeastDeaths(int iDeaths);
     int GetLeastDeaths() const;
@@ -126,7 +126,7 @@ private:
     f32 m_fLevelActualTime;
     f32 m_afBestTimes[LEVEL_ENTRIES];
     i32 m_aiLeastDeaths[LEVEL_ENTRIES];
-    u32 m_uWiiMomentLevels;
+    u32 m_uVelaMomentLevels;
     u8 m_aucDorb[DORB_BYTES];
     u8 m_aucTrune[TRUNE_BYTES];
     u8 m_aucPimm[PIMM_BYTES];

@@ -7,7 +7,7 @@
 #include "game/frontend/Dosk_LoadAndSave.h"
 #include "game/frontend/Dosk_Menus.h"
 #include "game/frontend/Dosk_PlayerProfile.h"
-#include "game/frontend/Dosk_Wii_LoadAndSave.h"
+#include "game/frontend/Dosk_Vela_LoadAndSave.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -17,28 +17,28 @@ i32 Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex = -1;
 i32 Dosk_PlayerProfileLoadAndSave::s_iSlotChosen = -1;
 u32 Dosk_PlayerProfileLoadAndSave::s_uReadingProfileNumber = Dosk_PlayerProfileLoadAndSave::NO_SLOT;
 
-void Dosk_PlayerProfileLoadAndSave::Initialise() { Dosk_Wii_LoadAndSave::Initialise(); }
+void Dosk_PlayerProfileLoadAndSave::Initialise() { Dosk_Vela_LoadAndSave::Initialise(); }
 
-void Dosk_PlayerProfileLoadAndSave::Shutdown() { Dosk_Wii_LoadAndSave::Shutdown(); }
+void Dosk_PlayerProfileLoadAndSave::Shutdown() { Dosk_Vela_LoadAndSave::Shutdown(); }
 
 void Dosk_PlayerProfileLoadAndSave::Startup(Orvan_StaticSaveBlock& rxBlock)
 {
     s_bLoadSaveOperationState = OPERATION_STARTUP;
-    Dosk_Wii_LoadAndSave::BeginStartup(rxBlock);
+    Dosk_Vela_LoadAndSave::BeginStartup(rxBlock);
     s_eResult = RESULT_IN_PROGRESS;
 }
 
 void Dosk_PlayerProfileLoadAndSave::Load(Orvan_StaticSaveBlock& rxBlock)
 {
     s_bLoadSaveOperationState = OPERATION_LOAD;
-    Dosk_Wii_LoadAndSave::BeginLoad(rxBlock);
+    Dosk_Vela_LoadAndSave::BeginLoad(rxBlock);
     s_eResult = RESULT_IN_PROGRESS;
 }
 
 void Dosk_PlayerProfileLoadAndSave::GetDirectory(Orvan_StaticSaveBlock&)
 {
     s_bLoadSaveOperationState = OPERATION_DIRECTORY;
-    Dosk_Wii_LoadAndSave::ReadDirectory();
+    Dosk_Vela_LoadAndSave::ReadDirectory();
 }
 
 void Dosk_PlayerProfileLoadAndSave::ManualSave(Orvan_StaticSaveBlock& rxBlock)
@@ -59,7 +59,7 @@ void Dosk_PlayerProfileLoadAndSave::Autosave(Orvan_StaticSaveBlock& rxBlock)
 bool Dosk_PlayerProfileLoadAndSave::Save(Orvan_StaticSaveBlock& rxBlock, u32 uOperation, bool bAutosave)
 {
     s_bLoadSaveOperationState = uOperation;
-    Dosk_Wii_LoadAndSave::NameAGameWithNoSlot();
+    Dosk_Vela_LoadAndSave::NameAGameWithNoSlot();
     const u32 uUsed = rxBlock.GetUsed();
     Orvan_Chunk_SaveBlock_Stream xStream(&rxBlock);
     const bool bHeader = Dosk_Chunk_LoadSave_Header::WriteToChunkStream(xStream);
@@ -70,9 +70,9 @@ bool Dosk_PlayerProfileLoadAndSave::Save(Orvan_StaticSaveBlock& rxBlock, u32 uOp
     if (bWhole)
     {
         if (bAutosave)
-            Dosk_Wii_LoadAndSave::BeginAutoSave(rxBlock);
+            Dosk_Vela_LoadAndSave::BeginAutoSave(rxBlock);
         else
-            Dosk_Wii_LoadAndSave::BeginManualSave(rxBlock);
+            Dosk_Vela_LoadAndSave::BeginManualSave(rxBlock);
         s_eResult = RESULT_IN_PROGRESS;
     }
     else
@@ -86,17 +86,17 @@ bool Dosk_PlayerProfileLoadAndSave::Save(Orvan_StaticSaveBlock& rxBlock, u32 uOp
 
 void Dosk_PlayerProfileLoadAndSave::Update()
 {
-    if (s_eResult == RESULT_IN_PROGRESS && Dosk_Wii_LoadAndSave::Update())
+    if (s_eResult == RESULT_IN_PROGRESS && Dosk_Vela_LoadAndSave::Update())
         s_eResult = RESULT_DONE;
 }
 
 bool Dosk_PlayerProfileLoadAndSave::Platform_IsProfileNameDuplicate(const Orvan_WChar* pwszName, i32 iNewSlot)
 {
-    return Dosk_Wii_LoadAndSave::IsProfileNameDuplicate(pwszName, static_cast<u32>(iNewSlot));
+    return Dosk_Vela_LoadAndSave::IsProfileNameDuplicate(pwszName, static_cast<u32>(iNewSlot));
 }
 
 void Dosk_PlayerProfileLoadAndSave::Platform_SetSaveSlot(i32 iSlot)
 {
-    if (iSlot >= 0 && static_cast<u32>(iSlot) < Dosk_Wii_LoadAndSave::SLOTS)
-        Dosk_Wii_LoadAndSave::s_uProfileIndex = static_cast<u32>(iSlot);
+    if (iSlot >= 0 && static_cast<u32>(iSlot) < Dosk_Vela_LoadAndSave::SLOTS)
+        Dosk_Vela_LoadAndSave::s_uProfileIndex = static_cast<u32>(iSlot);
 }

@@ -685,7 +685,7 @@ void Dosk_Player_HUD::UpdateTimeouts()
         s_fTutorialTextTimeoutStart = 0.0f;
     }
     CheckForUpgrades();
-    if ((s_fCheckpointTimeout != 0.0f && fNow >= s_fCheckpointTimeout) || Dosk_Settings::IsWiiMoment())
+    if ((s_fCheckpointTimeout != 0.0f && fNow >= s_fCheckpointTimeout) || Dosk_Settings::IsVelaMoment())
     {
         s_bCheckpointVisible = false;
         s_fCheckpointTimeout = 0.0f;
@@ -721,7 +721,7 @@ void Dosk_Player_HUD::Update()
     s_uMaxHealthLevel = GetHealthUpgradeLevel();
 
     const Dosk_GameCamera* pxCamera = pxPlayer->GetGameCamera();
-    const bool bFixed = pxCamera && pxCamera->IsFixedCameraActive() && !Dosk_Settings::IsWiiMoment() &&
+    const bool bFixed = pxCamera && pxCamera->IsFixedCameraActive() && !Dosk_Settings::IsVelaMoment() &&
                         !ShouldHideCameraIcon();
     if (Dosk_Settings::s_uNumberOfLocalPlayers <= 1)
     {

@@ -53,8 +53,8 @@ Dosk_ServerEntity_Player* ActiveCharacter()
 void Dosk_Score_System::AddConsoleVars()
 {
     const auto R = Orvan_CommandConsole::REMOVE_AT_SHUTDOWN;
-    Orvan_CommandConsole::AddVar(u"WiiMoments.SuperFood.ScoreBand1", &s_iScoreBand1, 0, 1000000, R, 0);
-    Orvan_CommandConsole::AddVar(u"WiiMoments.SuperFood.ScoreBand2", &s_iScoreBand2, 0, 1000000, R, 0);
+    Orvan_CommandConsole::AddVar(u"VelaMoments.SuperFood.ScoreBand1", &s_iScoreBand1, 0, 1000000, R, 0);
+    Orvan_CommandConsole::AddVar(u"VelaMoments.SuperFood.ScoreBand2", &s_iScoreBand2, 0, 1000000, R, 0);
 }
 
 void Dosk_Score_System::Initialise()

@@ -118,7 +118,7 @@ bool Dosk_ServerEntity_TransitionTrigger::HandleMessage(const Orvan_Message* pxM
     Dosk_Settings::SetPendingLevelName(pszName);
     if (Orvan_StringUtil::StartsWith(pszName, "wm", true))
     {
-        Dosk_Menus::StartWiiMomentDialog();
+        Dosk_Menus::StartVelaMomentDialog();
         return true;
     }
     if (!SameEpisode(pszName, EpisodeOf(Dosk_Settings::s_acLevelName)))

@@ -141,7 +141,7 @@ TEST(Window, ACommandLineLevelPlaysAfterTheWarningScreenAndEndsOnASignal)
     ASSERT_TRUE(SkipToTheLevel(x)) << "the level never showed\n" << x.Output();
 
     // The keyboard is a remote with its pod: the game asks for none.
-    EXPECT_EQ(x.Ask("Menu.Wii.ConnectPod1", 30), "false") << x.Output();
+    EXPECT_EQ(x.Ask("Menu.Vela.ConnectPod1", 30), "false") << x.Output();
 
     // Memory over a stretch of play: flat, and within bounds.
     std::size_t uFirst = x.ResidentBytes(), uMost = uFirst;

@@ -65,7 +65,7 @@ protected:
     {
         GX::Capture::Clear();
         Orvan_GX::Initialise();
-        while (Orvan_GX::s_uWiiStrapState.load() < 3)
+        while (Orvan_GX::s_uVelaStrapState.load() < 3)
             Console::OS::YieldThread();
         int iFrames = 0;
         while (!Orvan_GX::s_bCompletelyDoneStrap && iFrames < 3000)
@@ -147,7 +147,7 @@ TEST_F(WarningScreen, BothPicturesShowInTurnThenTheGameBegins)
     EXPECT_GE(iFrames, 20 * 60);
     EXPECT_LE(iFrames, 21 * 60);
     EXPECT_TRUE(Orvan_GX::s_bStrapReminderShown.load());
-    EXPECT_EQ(Orvan_GX::s_uWiiStrapState.load(), 10u);
+    EXPECT_EQ(Orvan_GX::s_uVelaStrapState.load(), 10u);
 
     const std::vector<StrapDraw> x = StrapDraws();
     ASSERT_GT(x.size(), 100u);
@@ -175,7 +175,7 @@ TEST_F(WarningScreen, AHeadlessRunFadesInBeforeStartUpGoesOn)
     WriteScreen("strapB", 0x801F);
     const std::int64_t iBefore = Console::OS::GetTime();
     Orvan_GX::Initialise();
-    EXPECT_GE(Orvan_GX::s_uWiiStrapState.load(), 3u);
+    EXPECT_GE(Orvan_GX::s_uVelaStrapState.load(), 3u);
     EXPECT_FALSE(Orvan_GX::s_bStrapReminderShown.load()) << "the pictures are still to be shown";
     const std::int64_t iTicksPerMs = Console::OS::BUS_CLOCK / 4 / 1000;
     EXPECT_NEAR(static_cast<double>((Console::OS::GetTime() - iBefore) / iTicksPerMs), 500.0, 34.0);

@@ -151,7 +151,7 @@ TEST_F(FrameCycle, WarningScreenGateLocksNothingAndDrawsNothing)
     // joined before the test takes the states over, or on a loaded machine
     // it would still be moving them.
     const auto xGiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Orvan_GX::s_uWiiStrapState.load() < 3 && std::chrono::steady_clock::now() < xGiveUp)
+    while (Orvan_GX::s_uVelaStrapState.load() < 3 && std::chrono::steady_clock::now() < xGiveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     Frame();
     ASSERT_TRUE(Orvan_GX::s_bStrapThreadJoined);
@@ -160,7 +160,7 @@ TEST_F(FrameCycle, WarningScreenGateLocksNothingAndDrawsNothing)
     Orvan_GX::s_bCompletelyDoneStrap = false;
     Orvan_GX::s_bStrapReminderShown = false;
     Orvan_GX::s_bStrapThreadJoined = true;
-    Orvan_GX::s_uWiiStrapState = 1;
+    Orvan_GX::s_uVelaStrapState = 1;
     GX::Capture::Clear();
     Frame();
     EXPECT_EQ(Orvan_GX::g_xRenderingMutex.GetLockCount(), 0u);
@@ -169,7 +169,7 @@ TEST_F(FrameCycle, WarningScreenGateLocksNothingAndDrawsNothing)
     EXPECT_TRUE(VI::IsBlack()) << "still blanked";
     // Once the warning screen is over, the next frame is the first real one:
     // it unblanks before its copy.
-    Orvan_GX::s_uWiiStrapState = 10;
+    Orvan_GX::s_uVelaStrapState = 10;
     Orvan_GX::s_bStrapReminderShown = true;
     Orvan_Render::BeginFrame();
     EXPECT_EQ(Orvan_GX::g_xRenderingMutex.GetLockCount(), 1u);
@@ -187,7 +187,7 @@ TEST_F(FrameCycle, TheWarningScreenGateOpensOnlyForTheThreadHoldingIt)
     Frame();
     Orvan_GX::s_bCompletelyDoneStrap = false;
     Orvan_GX::s_bStrapReminderShown = false;
-    Orvan_GX::s_uWiiStrapState = 1;
+    Orvan_GX::s_uVelaStrapState = 1;
     std::atomic<int> iStep{0};
     bool bOpenThere = false;
     std::thread xHolder([&] {
@@ -208,7 +208,7 @@ TEST_F(FrameCycle, TheWarningScreenGateOpensOnlyForTheThreadHoldingIt)
     iStep = 2;
     xHolder.join();
     EXPECT_TRUE(bOpenThere);
-    Orvan_GX::s_uWiiStrapState = 10;
+    Orvan_GX::s_uVelaStrapState = 10;
     Orvan_GX::s_bStrapReminderShown = true;
 }
 

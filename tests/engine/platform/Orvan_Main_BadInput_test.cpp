@@ -558,7 +558,7 @@ TEST(DoskProgram, SpecialFilesInTheSaveFolderAreSaidAndNeverWaitedOn)
         ASSERT_EQ(axCases[i].fnMake(xRun.xSaves.File(axCases[i].szName)), 0);
         std::string szOutput;
         // The save data check the start-up pages run, then a save.
-        EXPECT_EQ(RunDoskWithin(xRun.Args() + " --headless --frames 30 +Menu.Wii.CheckNAND +Menu.Pause.SaveProfile",
+        EXPECT_EQ(RunDoskWithin(xRun.Args() + " --headless --frames 30 +Menu.Vela.CheckNAND +Menu.Pause.SaveProfile",
                                 szOutput),
                   0)
             << szOutput;

@@ -195,7 +195,7 @@ TEST_F(MainBody, LeavingForTheSystemMenuShutsTheGameDownAsQuitDoes)
 {
     ScratchFolder xSaves;
     EXPECT_EQ(Run({"--disc", DemoDisc(), "--nand", xSaves.Path(), "--headless", "--frames", "600",
-                   "+Menu.Pause.SaveProfile", "+Menu.Wii.ReturnToWiiMenu"}),
+                   "+Menu.Pause.SaveProfile", "+Menu.Vela.ReturnToVelaMenu"}),
               Orvan_Platform_CommandLine::PARSE_OK);
     EXPECT_NE(g_szReport.find("System: return to the system menu\n"), std::string::npos) << g_szReport;
     EXPECT_LE(Orvan_Platform_CommandLine::s_uFramesRun, 1u) << "it stops at once";

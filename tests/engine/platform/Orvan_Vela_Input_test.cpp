@@ -18,7 +18,7 @@ namespace
 typedef Orvan_Vela_Controller K;
 
 // Plays an input script through the input front, one Update per frame.
-class WiiInput : public ::testing::Test
+class VelaInput : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -68,7 +68,7 @@ protected:
 };
 } // namespace
 
-TEST_F(WiiInput, FourControllersOfFiftyTwoKeys)
+TEST_F(VelaInput, FourControllersOfFiftyTwoKeys)
 {
     for (unsigned int i = 0; i < 4; ++i)
     {
@@ -86,7 +86,7 @@ TEST_F(WiiInput, FourControllersOfFiftyTwoKeys)
     Orvan_Input::Initialise();
 }
 
-TEST_F(WiiInput, ButtonsAndFreshPresses)
+TEST_F(VelaInput, ButtonsAndFreshPresses)
 {
     Script("doskpad 1\n0 0 connect\n0 0 press A\n3 0 release A\n4 0 press A HOME\n");
     const bool abFresh[] = {true, false, false, false, true, false};
@@ -104,7 +104,7 @@ TEST_F(WiiInput, ButtonsAndFreshPresses)
     EXPECT_EQ(Orvan_Input::GetKeyValue(0, K::KEY_C), 0.0f) << "C needs a pod";
 }
 
-TEST_F(WiiInput, OnlyTheRemoteButtonsCountAsAnyKey)
+TEST_F(VelaInput, OnlyTheRemoteButtonsCountAsAnyKey)
 {
     Script("doskpad 1\n0 0 connect\n0 0 press HOME\n0 0 acc 0 0 0.9\n");
     Frame();
@@ -114,7 +114,7 @@ TEST_F(WiiInput, OnlyTheRemoteButtonsCountAsAnyKey)
     EXPECT_FALSE(Orvan_Input::DebouncedHasAnyKeyBeenPressed());
 }
 
-TEST_F(WiiInput, StickHalvesAndStatusBits)
+TEST_F(VelaInput, StickHalvesAndStatusBits)
 {
     Script("doskpad 1\n0 0 connect pod\n0 0 stick -0.5 0.8\n0 0 press C Z\n0 1 connect other\n"
            "1 0 stick -1 0\n2 0 connect\n");
@@ -137,7 +137,7 @@ TEST_F(WiiInput, StickHalvesAndStatusBits)
     EXPECT_EQ(Orvan_UserInput::AxisValue[ORVAN_AXISID_STICK_VERTICAL], 0.0f);
 }
 
-TEST_F(WiiInput, TiltFromAveragedAcceleration)
+TEST_F(VelaInput, TiltFromAveragedAcceleration)
 {
     Script("doskpad 1\n0 0 connect\n0 0 acc -0.3 0.7 0.6\n");
     for (int i = 0; i < 4; ++i)
@@ -148,7 +148,7 @@ TEST_F(WiiInput, TiltFromAveragedAcceleration)
     EXPECT_EQ(Orvan_Input::GetKeyValue(0, K::KEY_REMOTE_TILT_Z_NEG), 0.0f);
 }
 
-TEST_F(WiiInput, SpikeNeedsTheChangeToTurnBack)
+TEST_F(VelaInput, SpikeNeedsTheChangeToTurnBack)
 {
     Script(AccFrames({0.0f, 1.5f, 1.7f, 1.4f, 1.4f}, 'x'));
     const float afKey12[] = {0, 0, 0, 1, 0};
@@ -160,7 +160,7 @@ TEST_F(WiiInput, SpikeNeedsTheChangeToTurnBack)
     }
 }
 
-TEST_F(WiiInput, RemoteShakeFiresOnceAtTheMinimumCount)
+TEST_F(VelaInput, RemoteShakeFiresOnceAtTheMinimumCount)
 {
     std::vector<float> afShake{0.0f};
     for (int i = 0; i < 12; ++i)
@@ -177,7 +177,7 @@ TEST_F(WiiInput, RemoteShakeFiresOnceAtTheMinimumCount)
     EXPECT_LE(iShakes, 3);
 }
 
-TEST_F(WiiInput, InAndOutWaggleOnTheThirdPulse)
+TEST_F(VelaInput, InAndOutWaggleOnTheThirdPulse)
 {
     Script(AccFrames({0, 0.5f, 0, -0.5f, 0, 0.5f, 0, 0}, 'z'));
     for (int i = 0; i < 8; ++i)
@@ -187,7 +187,7 @@ TEST_F(WiiInput, InAndOutWaggleOnTheThirdPulse)
     }
 }
 
-TEST_F(WiiInput, SameDirectionPulsesDoNotAdvanceAWaggle)
+TEST_F(VelaInput, SameDirectionPulsesDoNotAdvanceAWaggle)
 {
     Script(AccFrames({0, 0.5f, 0, 0.5f, 0, 0.5f, 0, 0}, 'z'));
     for (int i = 0; i < 8; ++i)
@@ -197,7 +197,7 @@ TEST_F(WiiInput, SameDirectionPulsesDoNotAdvanceAWaggle)
     }
 }
 
-TEST_F(WiiInput, SurplusRemotesAreDroppedAfterTheGracePeriod)
+TEST_F(VelaInput, SurplusRemotesAreDroppedAfterTheGracePeriod)
 {
     Script("doskpad 1\n0 0 connect\n0 1 connect\n0 2 connect\n0 3 connect\n");
     Orvan_Vela_Input::s_uMaxAllowedControllers = 2;
@@ -213,14 +213,14 @@ TEST_F(WiiInput, SurplusRemotesAreDroppedAfterTheGracePeriod)
     Orvan_Vela_Input::s_uMaxAllowedControllers = 4;
 }
 
-TEST_F(WiiInput, ConnectedCountStopsAtTheFirstGap)
+TEST_F(VelaInput, ConnectedCountStopsAtTheFirstGap)
 {
     Script("doskpad 1\n0 0 connect\n0 2 connect\n");
     Frame();
     EXPECT_EQ(Orvan_Input::GetNumConnectedControllers(), 1u);
 }
 
-TEST_F(WiiInput, ClockwiseCircleNeedsFivePulsesInTurn)
+TEST_F(VelaInput, ClockwiseCircleNeedsFivePulsesInTurn)
 {
     const float afXY[][2] = {{0, 0}, {0.5f, 0}, {0, 0}, {0, 0.5f}, {0, 0}, {-0.5f, 0},
                              {0, 0}, {0, -0.5f}, {0, 0}, {0.5f, 0}, {0, 0}, {0, 0}};
@@ -236,7 +236,7 @@ TEST_F(WiiInput, ClockwiseCircleNeedsFivePulsesInTurn)
     }
 }
 
-TEST_F(WiiInput, BothShakenTogetherSilencesSingleShakes)
+TEST_F(VelaInput, BothShakenTogetherSilencesSingleShakes)
 {
     std::string szText = "doskpad 1\n0 0 connect pod\n";
     for (int i = 1; i <= 40; ++i)

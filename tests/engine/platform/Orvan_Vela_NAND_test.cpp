@@ -21,7 +21,7 @@ constexpr u32 kGuard = 0xDEADBEEF;
 std::mutex g_xSeenLock;
 std::vector<NAND::Request> g_axSeen;
 
-class WiiNAND : public ::testing::Test
+class VelaNAND : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -91,7 +91,7 @@ struct GuardedBuffer
 };
 } // namespace
 
-TEST_F(WiiNAND, ReadsFilesIntoBuffersOfExactlyTheirLength)
+TEST_F(VelaNAND, ReadsFilesIntoBuffersOfExactlyTheirLength)
 {
     for (bool async : {false, true})
     {
@@ -112,7 +112,7 @@ TEST_F(WiiNAND, ReadsFilesIntoBuffersOfExactlyTheirLength)
     }
 }
 
-TEST_F(WiiNAND, ReadIntoABufferOneByteShortFails)
+TEST_F(VelaNAND, ReadIntoABufferOneByteShortFails)
 {
     m_xFolder.Write("f", ScratchPattern(33, 1));
     GuardedBuffer buffer(32, 0);
@@ -131,7 +131,7 @@ TEST_F(WiiNAND, ReadIntoABufferOneByteShortFails)
     EXPECT_EQ(Finish(), Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_FAILED);
 }
 
-TEST_F(WiiNAND, UnalignedReadGoesThroughTheBounceBufferInPieces)
+TEST_F(VelaNAND, UnalignedReadGoesThroughTheBounceBufferInPieces)
 {
     m_xFolder.Write("f", ScratchPattern(40010, 5));
     for (bool async : {false, true})
@@ -146,7 +146,7 @@ TEST_F(WiiNAND, UnalignedReadGoesThroughTheBounceBufferInPieces)
     }
 }
 
-TEST_F(WiiNAND, WritesWholeFilesAlignedOrNot)
+TEST_F(VelaNAND, WritesWholeFilesAlignedOrNot)
 {
     for (bool async : {false, true})
     {
@@ -172,7 +172,7 @@ TEST_F(WiiNAND, WritesWholeFilesAlignedOrNot)
     EXPECT_EQ(Orvan_Vela_NAND::GetFileSize("name_too_long"), -1);
 }
 
-TEST_F(WiiNAND, WriteWithoutOverwriteRefusesAnExistingFile)
+TEST_F(VelaNAND, WriteWithoutOverwriteRefusesAnExistingFile)
 {
     m_xFolder.Write("f", {1, 2, 3});
     alignas(32) static const u8 s_acData[32] = {9};
@@ -185,7 +185,7 @@ TEST_F(WiiNAND, WriteWithoutOverwriteRefusesAnExistingFile)
     EXPECT_TRUE(Orvan_Vela_NAND::WriteFile("new", s_acData, 32, false, false));
 }
 
-TEST_F(WiiNAND, AFailedWriteKeepsTheOldFileAndReportsTheFailure)
+TEST_F(VelaNAND, AFailedWriteKeepsTheOldFileAndReportsTheFailure)
 {
     const std::vector<u8> oldBytes = ScratchPattern(40010, 1);
     const std::vector<u8> newBytes = ScratchPattern(40010, 2);
@@ -232,7 +232,7 @@ TEST_F(WiiNAND, AFailedWriteKeepsTheOldFileAndReportsTheFailure)
 
 // A whole file written leaves exactly its bytes: none of a longer file it
 // replaces, and no file at all when the write fails on a file it made.
-TEST_F(WiiNAND, AWriteLeavesExactlyItsBytesOrTheOldFileOrNone)
+TEST_F(VelaNAND, AWriteLeavesExactlyItsBytesOrTheOldFileOrNone)
 {
     const std::vector<u8> longer = ScratchPattern(40010, 3);
     const std::vector<u8> shorter = ScratchPattern(100, 4);
@@ -282,7 +282,7 @@ TEST_F(WiiNAND, AWriteLeavesExactlyItsBytesOrTheOldFileOrNone)
     }
 }
 
-TEST_F(WiiNAND, AReadThatCannotStartFailsInTheState)
+TEST_F(VelaNAND, AReadThatCannotStartFailsInTheState)
 {
     m_xFolder.Write("f", {1});
     alignas(32) u8 buffer[32];
@@ -299,7 +299,7 @@ TEST_F(WiiNAND, AReadThatCannotStartFailsInTheState)
     EXPECT_EQ(Finish(), Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_FAILED);
 }
 
-TEST_F(WiiNAND, CorruptResultsCallTheCorruptCallback)
+TEST_F(VelaNAND, CorruptResultsCallTheCorruptCallback)
 {
     static int s_iCorrupt;
     s_iCorrupt = 0;
@@ -325,7 +325,7 @@ TEST_F(WiiNAND, CorruptResultsCallTheCorruptCallback)
     EXPECT_EQ(s_iCorrupt, 4);
 }
 
-TEST_F(WiiNAND, OneOperationAtATime)
+TEST_F(VelaNAND, OneOperationAtATime)
 {
     m_xFolder.Write("f", {1});
     alignas(32) u8 buffer[32];
@@ -344,7 +344,7 @@ TEST_F(WiiNAND, OneOperationAtATime)
     EXPECT_FALSE(Orvan_Vela_NAND::DeleteFile("f"));
 }
 
-TEST_F(WiiNAND, SpaceCheckCountsTheBannerStillToWrite)
+TEST_F(VelaNAND, SpaceCheckCountsTheBannerStillToWrite)
 {
     Watch();
     EXPECT_EQ(Orvan_Vela_NAND::CheckAvailableSpaceBlocks(10, 1), 0u);
@@ -370,7 +370,7 @@ TEST_F(WiiNAND, SpaceCheckCountsTheBannerStillToWrite)
     EXPECT_NE(Orvan_Vela_NAND::CheckAvailableSpaceBlocks(0, 0) & NAND::kCheckHomeBlocks, 0u) << "no answer is no room";
 }
 
-TEST_F(WiiNAND, HomeDirectoryListing)
+TEST_F(VelaNAND, HomeDirectoryListing)
 {
     EXPECT_EQ(Orvan_Vela_NAND::ReadHomeDir(), 0u);
     for (const char* name : {"empty1", "Pimm.0", "banner.bin"})
@@ -406,12 +406,12 @@ TEST_F(WiiNAND, HomeDirectoryListing)
 
 namespace
 {
-class WiiNANDBanner : public WiiNAND
+class VelaNANDBanner : public VelaNAND
 {
 protected:
     void SetUp() override
     {
-        WiiNAND::SetUp();
+        VelaNAND::SetUp();
         Orvan_FileAccess::Initialise();
         m_xDisc.Write("graphics/nand_banner.tpl", TPLWriter_Write({TPLWriter_SolidRGB5A3(192, 64, 0x8421)}));
         m_xDisc.Write("graphics/nand_icon.tpl", TPLWriter_Write({TPLWriter_SolidRGB5A3(48, 48, 0x1234)}));
@@ -419,7 +419,7 @@ protected:
     void TearDown() override
     {
         Orvan_FileAccess::Shutdown();
-        WiiNAND::TearDown();
+        VelaNAND::TearDown();
     }
 
     bool Write(bool async)
@@ -433,7 +433,7 @@ protected:
 };
 } // namespace
 
-TEST_F(WiiNANDBanner, BannerHoldsHeaderImageAndStillIcon)
+TEST_F(VelaNANDBanner, BannerHoldsHeaderImageAndStillIcon)
 {
     for (bool async : {false, true})
     {
@@ -457,7 +457,7 @@ TEST_F(WiiNANDBanner, BannerHoldsHeaderImageAndStillIcon)
     }
 }
 
-TEST_F(WiiNANDBanner, BadTexturesWriteNoBanner)
+TEST_F(VelaNANDBanner, BadTexturesWriteNoBanner)
 {
     const std::vector<u8> good = TPLWriter_Write({TPLWriter_SolidRGB5A3(48, 48, 0x1234)});
     TPLWriterImage wrongFormat = TPLWriter_SolidRGB5A3(48, 48, 0);
@@ -486,7 +486,7 @@ TEST_F(WiiNANDBanner, BadTexturesWriteNoBanner)
 #include "tools/DemoDisc.h"
 #include "tools/DemoDiscSaveAssets.h"
 
-TEST_F(WiiNANDBanner, DemoDiscTexturesMakeABanner)
+TEST_F(VelaNANDBanner, DemoDiscTexturesMakeABanner)
 {
     ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(m_xDisc.Root()));
     ASSERT_TRUE(Orvan_Vela_NAND::WriteBanner(u"Dosk", u"Saved game", DEMO_DISC_BANNER_TEXTURE, DEMO_DISC_ICON_TEXTURE,
@@ -495,7 +495,7 @@ TEST_F(WiiNANDBanner, DemoDiscTexturesMakeABanner)
     EXPECT_EQ(Orvan_Vela_NAND::GetFileSize("banner.bin"), 29344);
 }
 
-TEST_F(WiiNAND, AHeadlessFrameEndsWithTheSaveItAskedForWritten)
+TEST_F(VelaNAND, AHeadlessFrameEndsWithTheSaveItAskedForWritten)
 {
     // A save started in a frame has been written when the next headless
     // frame begins, however long the disk took, so that a run's frames do not

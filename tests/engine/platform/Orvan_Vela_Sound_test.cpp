@@ -13,7 +13,7 @@ namespace
 using namespace SoundTestData;
 constexpr int FREE_INDEX = 1500;
 
-class WiiSound : public SoundTest
+class VelaSound : public SoundTest
 {
 protected:
     void TearDown() override
@@ -44,7 +44,7 @@ protected:
 };
 } // namespace
 
-TEST_F(WiiSound, ZerosBeforeTheTagFillToThe32ByteBoundary)
+TEST_F(VelaSound, ZerosBeforeTheTagFillToThe32ByteBoundary)
 {
     const SoundChunkWriter::Sound xSound = Tone(32000, 100);
     struct Case
@@ -79,7 +79,7 @@ TEST_F(WiiSound, ZerosBeforeTheTagFillToThe32ByteBoundary)
     }
 }
 
-TEST_F(WiiSound, AHeaderMustFitItsData)
+TEST_F(VelaSound, AHeaderMustFitItsData)
 {
     struct Case
     {
@@ -124,7 +124,7 @@ TEST_F(WiiSound, AHeaderMustFitItsData)
     EXPECT_FALSE(Orvan_Vela_Sound::LoadSoundFromResource(m_iFile, 200, Orvan_Sound_System::GetLoadedIndex(TONE)));
 }
 
-TEST_F(WiiSound, PermanentSoundsStayAndLevelSoundsGo)
+TEST_F(VelaSound, PermanentSoundsStayAndLevelSoundsGo)
 {
     const int iTone = Orvan_Sound_System::GetLoadedIndex(TONE);
     EXPECT_EQ(Orvan_Vela_Sound::s_axSoundLoadStatus[iTone], Orvan_Vela_Sound::LOAD_STATE_PERMANENT);
@@ -140,7 +140,7 @@ TEST_F(WiiSound, PermanentSoundsStayAndLevelSoundsGo)
     EXPECT_NE(Orvan_AX::s_axLoadedSounds[iTone].pucData, nullptr);
 }
 
-TEST_F(WiiSound, AFinishedOneShotStaysStoppedWhenUnpaused)
+TEST_F(VelaSound, AFinishedOneShotStaysStoppedWhenUnpaused)
 {
     int iHandle = Orvan_Sound_System::CreateSound(CLICK);
     ASSERT_TRUE(Orvan_Sound_System::PlaySound(iHandle, false));
@@ -160,7 +160,7 @@ TEST_F(WiiSound, AFinishedOneShotStaysStoppedWhenUnpaused)
     EXPECT_TRUE(Orvan_AX::DestroySound(iVoice));
 }
 
-TEST_F(WiiSound, VolumePanAndFadeBecomeChannelSettings)
+TEST_F(VelaSound, VolumePanAndFadeBecomeChannelSettings)
 {
     int iHandle = Orvan_Sound_System::CreateSound(TONE);
     ASSERT_TRUE(Orvan_Sound_System::PlaySound(iHandle, true));
@@ -188,7 +188,7 @@ TEST_F(WiiSound, VolumePanAndFadeBecomeChannelSettings)
     }
 }
 
-TEST_F(WiiSound, StreamedSoundsRegisterFromTheirTableUpToFourFiles)
+TEST_F(VelaSound, StreamedSoundsRegisterFromTheirTableUpToFourFiles)
 {
     for (int i = 0; i < 5; ++i)
     {
@@ -222,7 +222,7 @@ TEST_F(WiiSound, StreamedSoundsRegisterFromTheirTableUpToFourFiles)
     EXPECT_EQ(Orvan_Vela_Sound::s_uNumFilenames, 0u);
 }
 
-TEST(WiiStreamSound, StreamNamesTakeTheStreamExtension)
+TEST(VelaStreamSound, StreamNamesTakeTheStreamExtension)
 {
     struct Case
     {

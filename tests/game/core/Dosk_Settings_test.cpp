@@ -30,7 +30,7 @@ TEST(DoskSettings, ProfilesAndGameTypes)
     for (u32 uType = 0; uType < 10; ++uType)
     {
         Dosk_Settings::s_eGameType = uType;
-        EXPECT_EQ(Dosk_Settings::IsWiiMoment(), uType >= 5 && uType <= 8) << uType;
+        EXPECT_EQ(Dosk_Settings::IsVelaMoment(), uType >= 5 && uType <= 8) << uType;
     }
 }
 

@@ -7,7 +7,7 @@
 #include "engine/gui/Orvan_GUIMenu_Element_Text.h"
 #include "engine/gui/Orvan_GUIMenu_OnScreenKeyboard.h"
 #include "game/frontend/Dosk_Menus.h"
-#include "game/frontend/Dosk_Wii_LoadAndSave.h"
+#include "game/frontend/Dosk_Vela_LoadAndSave.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 #include "tools/DemoDiscFrontEnd.h"
 
@@ -16,7 +16,7 @@
 namespace
 {
 using M = Dosk_Menus;
-using W = Dosk_Wii_LoadAndSave;
+using W = Dosk_Vela_LoadAndSave;
 using GUISys = Orvan_GUIMenu_System;
 
 const char* const MENU_FILES[] = {"GUIMenu\\FRLayout.guiBE",  "GUIMenu\\gamemenu.guiBE", "GUIMenu\\NotLoaded.guiBE",
@@ -101,7 +101,7 @@ TEST_F(DemoFrontEnd, EveryPageAndItemTheGameOpensOrFillsIsThere)
     for (int i = 0; i < 12; ++i)
     {
         char acName[64];
-        std::snprintf(acName, sizeof acName, "WII_MenuBackground/ScanLine_Group/scanline_%d", i);
+        std::snprintf(acName, sizeof acName, "VELA_MenuBackground/ScanLine_Group/scanline_%d", i);
         EXPECT_NE(GUISys::FindRootObjectByID(Orvan_GetHashID(acName)), nullptr) << acName;
     }
     // The menu sounds: the five kinds name events.

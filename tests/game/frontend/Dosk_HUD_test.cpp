@@ -308,13 +308,13 @@ TEST_F(HUDTest, HotSeatNeedsAHotSeatGameAndTwoPlayers)
             Dosk_Settings::s_eGameType = uType;
             Dosk_Settings::s_uNumberOfLocalPlayers = uPlayers;
             Dosk_HUD::Update();
-            EXPECT_TRUE(Dosk_HUD::s_bIsWiiMoment);
+            EXPECT_TRUE(Dosk_HUD::s_bIsVelaMoment);
             EXPECT_EQ(Dosk_HUD::s_bIsHotSeatGame, uPlayers == 2 && uType != 5) << uType << " " << uPlayers;
         }
     }
     Dosk_Settings::s_eGameType = 8;
     Dosk_HUD::StartHUD();
-    EXPECT_EQ(Dosk_HUD::GetWiiMomentPageID(), 0u) << "type 8 has no page of its own";
+    EXPECT_EQ(Dosk_HUD::GetVelaMomentPageID(), 0u) << "type 8 has no page of its own";
 }
 
 TEST_F(HUDTest, CountersShowFlagsLeftCountdownAndBombTimer)

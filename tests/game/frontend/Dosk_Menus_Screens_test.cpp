@@ -34,7 +34,7 @@ Object WithID(Object x, u32 uID)
 u32 ScanLineID(int i)
 {
     char acName[64];
-    std::snprintf(acName, sizeof(acName), "WII_MenuBackground/ScanLine_Group/scanline_%d", i);
+    std::snprintf(acName, sizeof(acName), "VELA_MenuBackground/ScanLine_Group/scanline_%d", i);
     return Orvan_GetHashID(acName);
 }
 

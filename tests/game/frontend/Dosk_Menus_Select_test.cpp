@@ -9,7 +9,7 @@
 #include "game/frontend/Dosk_LoadAndSave.h"
 #include "game/frontend/Dosk_Menus.h"
 #include "game/frontend/Dosk_PlayerProfileLoadAndSave.h"
-#include "game/frontend/Dosk_Wii_LoadAndSave.h"
+#include "game/frontend/Dosk_Vela_LoadAndSave.h"
 #include "engine/gui/Orvan_GUIMenu_Element_Text.h"
 #include "engine/gui/Orvan_GUIMenu_Menu_Page.h"
 #include "engine/gui/Orvan_GUIMenu_OnScreenKeyboard.h"
@@ -457,14 +457,14 @@ TEST_F(Episodes, EveryEpisodeIsNamedByTheOneTable)
     M::s_apcEpFileNames[2] = M::DEFAULT_EP_FILE_NAMES[2];
 }
 
-class WiiMoments : public Episodes
+class VelaMoments : public Episodes
 {
 protected:
     void TearDown() override
     {
-        M::s_eWiiMomentMenu = -1;
-        M::s_eWiiMomentLevel = -1;
-        M::s_bWiiMomentQuickDraw = true;
+        M::s_eVelaMomentMenu = -1;
+        M::s_eVelaMomentLevel = -1;
+        M::s_bVelaMomentQuickDraw = true;
         Dosk_Settings::s_eGameType = 0;
         Dosk_Settings::SetPendingLevelName("");
         Dosk_Game_Core::s_bRequestRestart = false;
@@ -475,9 +475,9 @@ protected:
     {
         ChunkFileWriter x;
         for (const auto& [pszName, uID] : std::initializer_list<std::pair<const char*, u32>>{
-                 {"Background", M::PAGE_BACKGROUND}, {"Background1", M::PAGE_WII_MOMENT_BACKGROUND_1},
-                 {"GameOver", M::PAGE_WII_MOMENT_GAME_OVER}, {"GameOverHotSeat", M::PAGE_WII_MOMENT_GAME_OVER_HOT_SEAT},
-                 {"NextPlayer", M::PAGE_WII_MOMENT_NEXT_PLAYER}, {"TooFew", M::PAGE_TOO_FEW_CONTROLLERS},
+                 {"Background", M::PAGE_BACKGROUND}, {"Background1", M::PAGE_VELA_MOMENT_BACKGROUND_1},
+                 {"GameOver", M::PAGE_VELA_MOMENT_GAME_OVER}, {"GameOverHotSeat", M::PAGE_VELA_MOMENT_GAME_OVER_HOT_SEAT},
+                 {"NextPlayer", M::PAGE_VELA_MOMENT_NEXT_PLAYER}, {"TooFew", M::PAGE_TOO_FEW_CONTROLLERS},
                  {"Players", 0x1234}})
         {
             Object xPage = Page(pszName);
@@ -495,21 +495,21 @@ protected:
     }
     static void Menu(const char16_t* pszCommand, i32 iSelection)
     {
-        M::s_iWiiMomentSelection = iSelection;
+        M::s_iVelaMomentSelection = iSelection;
         Exec(pszCommand);
     }
 };
 
-TEST_F(WiiMoments, MenusCommitTheirChoiceAndPlaceTheCursor)
+TEST_F(VelaMoments, MenusCommitTheirChoiceAndPlaceTheCursor)
 {
     Dosk_Settings::s_eGameType = 7;
-    M::s_eWiiMomentLevel = 5;
-    M::s_bWiiMomentQuickDraw = false;
-    Exec(u"Menu.WiiMoment.OpenMenu 0");
-    EXPECT_EQ(M::s_eWiiMomentMenu, 0);
-    EXPECT_EQ(M::s_eWiiMomentLevel, -1);
-    EXPECT_TRUE(M::s_bWiiMomentQuickDraw);
-    EXPECT_EQ(M::s_iWiiMomentSelection, 1);
+    M::s_eVelaMomentLevel = 5;
+    M::s_bVelaMomentQuickDraw = false;
+    Exec(u"Menu.VelaMoment.OpenMenu 0");
+    EXPECT_EQ(M::s_eVelaMomentMenu, 0);
+    EXPECT_EQ(M::s_eVelaMomentLevel, -1);
+    EXPECT_TRUE(M::s_bVelaMomentQuickDraw);
+    EXPECT_EQ(M::s_iVelaMomentSelection, 1);
     EXPECT_EQ(Dosk_Settings::s_eGameType, 0u);
 
     const struct
@@ -520,36 +520,36 @@ TEST_F(WiiMoments, MenusCommitTheirChoiceAndPlaceTheCursor)
     } axShootOuts[] = {{true, 2, 4}, {false, 2, 8}, {true, 4, 6}, {false, 1, 7}, {true, 9, 3}};
     for (const auto& x : axShootOuts)
     {
-        Menu(u"Menu.WiiMoment.OpenMenu 1", 1);
-        EXPECT_EQ(M::s_iWiiMomentSelection, M::s_bWiiMomentQuickDraw ? 1 : 2);
-        Menu(u"Menu.WiiMoment.OpenMenu 3", x.bQuickDraw ? 1 : 2);
+        Menu(u"Menu.VelaMoment.OpenMenu 1", 1);
+        EXPECT_EQ(M::s_iVelaMomentSelection, M::s_bVelaMomentQuickDraw ? 1 : 2);
+        Menu(u"Menu.VelaMoment.OpenMenu 3", x.bQuickDraw ? 1 : 2);
         EXPECT_EQ(Dosk_Settings::s_eGameType, 5u);
-        Menu(u"Menu.WiiMoment.OpenMenu 4", x.iSelection);
-        EXPECT_EQ(M::s_eWiiMomentLevel, x.iLevel) << x.iSelection;
+        Menu(u"Menu.VelaMoment.OpenMenu 4", x.iSelection);
+        EXPECT_EQ(M::s_eVelaMomentLevel, x.iLevel) << x.iSelection;
         // Back in the shoot-out list the cursor is on the chosen level.
-        Menu(u"Menu.WiiMoment.OpenMenu 3", 1);
-        EXPECT_EQ(M::s_iWiiMomentSelection, x.iSelection <= 4 ? x.iSelection : 1);
-        Menu(u"Menu.WiiMoment.OpenMenu 0", x.iSelection);
+        Menu(u"Menu.VelaMoment.OpenMenu 3", 1);
+        EXPECT_EQ(M::s_iVelaMomentSelection, x.iSelection <= 4 ? x.iSelection : 1);
+        Menu(u"Menu.VelaMoment.OpenMenu 0", x.iSelection);
     }
 
-    Menu(u"Menu.WiiMoment.OpenMenu 2", 2);
+    Menu(u"Menu.VelaMoment.OpenMenu 2", 2);
     EXPECT_EQ(Dosk_Settings::s_eGameType, 7u);
-    Menu(u"Menu.WiiMoment.OpenMenu 0", 2);
-    EXPECT_EQ(M::s_eWiiMomentLevel, 1);
-    EXPECT_EQ(M::s_iWiiMomentSelection, 2) << "back from the hot-seat list with its level chosen";
-    Menu(u"Menu.WiiMoment.OpenMenu 2", 1);
-    EXPECT_EQ(M::s_iWiiMomentSelection, 2);
+    Menu(u"Menu.VelaMoment.OpenMenu 0", 2);
+    EXPECT_EQ(M::s_eVelaMomentLevel, 1);
+    EXPECT_EQ(M::s_iVelaMomentSelection, 2) << "back from the hot-seat list with its level chosen";
+    Menu(u"Menu.VelaMoment.OpenMenu 2", 1);
+    EXPECT_EQ(M::s_iVelaMomentSelection, 2);
 
     // Without a number the commands only print their help.
-    Exec(u"Menu.WiiMoment.OpenMenu");
-    EXPECT_EQ(M::s_eWiiMomentMenu, 2);
+    Exec(u"Menu.VelaMoment.OpenMenu");
+    EXPECT_EQ(M::s_eVelaMomentMenu, 2);
 }
 
-TEST_F(WiiMoments, LockedEntriesCannotBeChosenAndTheChoiceStarts)
+TEST_F(VelaMoments, LockedEntriesCannotBeChosenAndTheChoiceStarts)
 {
     LoadMiniGamePages();
-    Profile().UnlockWiiMomentLevel(4);
-    Exec(u"Menu.WiiMoment.OpenMenu 0");
+    Profile().UnlockVelaMomentLevel(4);
+    Exec(u"Menu.VelaMoment.OpenMenu 0");
     const struct
     {
         i32 iMenu;
@@ -559,8 +559,8 @@ TEST_F(WiiMoments, LockedEntriesCannotBeChosenAndTheChoiceStarts)
                    {3, 2, false}, {3, 3, true}, {4, 1, false}, {4, 70, false}};
     for (const auto& x : axCases)
     {
-        M::s_eWiiMomentMenu = x.iMenu;
-        M::s_iWiiMomentSelection = x.iSelection;
+        M::s_eVelaMomentMenu = x.iMenu;
+        M::s_iVelaMomentSelection = x.iSelection;
         M::s_bEpisodeSelected = false;
         Update(true);
         EXPECT_EQ(M::s_bEpisodeLocked, x.bLocked) << x.iMenu << " " << x.iSelection;
@@ -568,14 +568,14 @@ TEST_F(WiiMoments, LockedEntriesCannotBeChosenAndTheChoiceStarts)
     }
 
     // Through the menus to the quick draw's second level.
-    Menu(u"Menu.WiiMoment.OpenMenu 0", 1);
-    Menu(u"Menu.WiiMoment.OpenMenu 1", 1);
-    Menu(u"Menu.WiiMoment.OpenMenu 3", 1);
-    Menu(u"Menu.WiiMoment.OpenMenu 4", 2);
+    Menu(u"Menu.VelaMoment.OpenMenu 0", 1);
+    Menu(u"Menu.VelaMoment.OpenMenu 1", 1);
+    Menu(u"Menu.VelaMoment.OpenMenu 3", 1);
+    Menu(u"Menu.VelaMoment.OpenMenu 4", 2);
     Update(true);
     ASSERT_TRUE(M::s_bEpisodeSelected);
-    Exec(u"Menu.WiiMoment.CloseMenu 4");
-    EXPECT_EQ(M::s_eWiiMomentMenu, -1);
+    Exec(u"Menu.VelaMoment.CloseMenu 4");
+    EXPECT_EQ(M::s_eVelaMomentMenu, -1);
     EXPECT_FALSE(M::s_bEpisodeSelected);
     EXPECT_EQ(Level(), "envs\\wm_sf_yard_qd.wii");
     EXPECT_EQ(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_RELOAD);
@@ -583,39 +583,39 @@ TEST_F(WiiMoments, LockedEntriesCannotBeChosenAndTheChoiceStarts)
     // The names carry their game type and the quick draw's mark.
     for (int i = 0; i < 11; ++i)
     {
-        const std::string xName = M::GetWiiMomentLevelName(i);
+        const std::string xName = M::GetVelaMomentLevelName(i);
         EXPECT_EQ(xName.substr(0, 3), "wm_");
         EXPECT_EQ(xName[3], i < 3 ? 'b' : 's');
         EXPECT_EQ(xName.back() == 'd', i >= 3 && i <= 6) << xName;
     }
-    EXPECT_EQ(M::GetWiiMomentLevelName(11), nullptr);
-    EXPECT_EQ(M::GetWiiMomentLevelName(-1), nullptr);
+    EXPECT_EQ(M::GetVelaMomentLevelName(11), nullptr);
+    EXPECT_EQ(M::GetVelaMomentLevelName(-1), nullptr);
 
     // Closing another menu than the one shown leaves it.
-    M::s_eWiiMomentMenu = 2;
-    Exec(u"Menu.WiiMoment.CloseMenu 3");
-    EXPECT_EQ(M::s_eWiiMomentMenu, 2);
-    Exec(u"Menu.WiiMoment.CloseMenu 2");
-    EXPECT_EQ(M::s_eWiiMomentMenu, -1);
+    M::s_eVelaMomentMenu = 2;
+    Exec(u"Menu.VelaMoment.CloseMenu 3");
+    EXPECT_EQ(M::s_eVelaMomentMenu, 2);
+    Exec(u"Menu.VelaMoment.CloseMenu 2");
+    EXPECT_EQ(M::s_eVelaMomentMenu, -1);
 }
 
-TEST_F(WiiMoments, MenusOneAndTwoShowTheirOwnBackground)
+TEST_F(VelaMoments, MenusOneAndTwoShowTheirOwnBackground)
 {
     LoadMiniGamePages();
     GUISys::OpenMenuPage(M::PAGE_BACKGROUND, false, false);
-    Exec(u"Menu.WiiMoment.OpenMenu 0");
-    Exec(u"Menu.WiiMoment.OpenMenu 1");
+    Exec(u"Menu.VelaMoment.OpenMenu 0");
+    Exec(u"Menu.VelaMoment.OpenMenu 1");
     EXPECT_FALSE(GUISys::IsMenuPageHashActive(M::PAGE_BACKGROUND));
-    EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_WII_MOMENT_BACKGROUND_1));
-    Exec(u"Menu.WiiMoment.OpenMenu 0");
+    EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_VELA_MOMENT_BACKGROUND_1));
+    Exec(u"Menu.VelaMoment.OpenMenu 0");
     EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_BACKGROUND));
-    EXPECT_FALSE(GUISys::IsMenuPageHashActive(M::PAGE_WII_MOMENT_BACKGROUND_1));
+    EXPECT_FALSE(GUISys::IsMenuPageHashActive(M::PAGE_VELA_MOMENT_BACKGROUND_1));
     // Menu 2's background is not loaded: the front end's stays.
-    Exec(u"Menu.WiiMoment.OpenMenu 2");
+    Exec(u"Menu.VelaMoment.OpenMenu 2");
     EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_BACKGROUND));
 }
 
-TEST_F(WiiMoments, TheTransitionAsksAndUnlocksTheEpisodesGames)
+TEST_F(VelaMoments, TheTransitionAsksAndUnlocksTheEpisodesGames)
 {
     LoadMiniGamePages();
     const struct
@@ -638,13 +638,13 @@ TEST_F(WiiMoments, TheTransitionAsksAndUnlocksTheEpisodesGames)
         Dosk_Settings::Initialise();
         Dosk_Settings::SetLevelName(x.pszLevel);
         Dosk_Settings::SetPendingLevelName(x.pszPending);
-        M::StartWiiMomentDialog();
-        EXPECT_EQ(Profile().GetWiiMomentLevels(), x.uUnlocked) << x.pszLevel << " " << x.pszPending;
+        M::StartVelaMomentDialog();
+        EXPECT_EQ(Profile().GetVelaMomentLevels(), x.uUnlocked) << x.pszLevel << " " << x.pszPending;
         EXPECT_EQ(GUISys::IsMenuPageHashActive(M::PAGE_QUIT_BOX), x.bAsked) << x.pszPending;
-        EXPECT_EQ(M::IsWiiMomentMenuOpen(), x.bAsked);
+        EXPECT_EQ(M::IsVelaMomentMenuOpen(), x.bAsked);
         if (x.bAsked)
         {
-            EXPECT_EQ(M::s_eQuitType, M::QUIT_START_WII_MOMENT);
+            EXPECT_EQ(M::s_eQuitType, M::QUIT_START_VELA_MOMENT);
             Exec(u"QuitBox.SetResult 2");
             M::Update();
             EXPECT_STREQ(Dosk_Settings::s_szPendingLevelName, "") << "no clears the pending level";
@@ -652,49 +652,49 @@ TEST_F(WiiMoments, TheTransitionAsksAndUnlocksTheEpisodesGames)
     }
 }
 
-TEST_F(WiiMoments, GameOverAndNextPlayerPages)
+TEST_F(VelaMoments, GameOverAndNextPlayerPages)
 {
     LoadMiniGamePages();
     Dosk_Settings::s_eGameType = 7;
-    M::OpenWiiMomentGameOverMenu();
-    EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_WII_MOMENT_GAME_OVER_HOT_SEAT));
-    EXPECT_TRUE(M::IsWiiMomentMenuOpen());
-    GUISys::CloseMenuPage(M::PAGE_WII_MOMENT_GAME_OVER_HOT_SEAT);
-    EXPECT_FALSE(M::IsWiiMomentMenuOpen());
+    M::OpenVelaMomentGameOverMenu();
+    EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_VELA_MOMENT_GAME_OVER_HOT_SEAT));
+    EXPECT_TRUE(M::IsVelaMomentMenuOpen());
+    GUISys::CloseMenuPage(M::PAGE_VELA_MOMENT_GAME_OVER_HOT_SEAT);
+    EXPECT_FALSE(M::IsVelaMomentMenuOpen());
 
     Dosk_Settings::s_eGameType = 5;
-    M::OpenWiiMomentGameOverMenu();
-    EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_WII_MOMENT_GAME_OVER));
+    M::OpenVelaMomentGameOverMenu();
+    EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_VELA_MOMENT_GAME_OVER));
     Update(false);
     EXPECT_FALSE(M::s_bIsExitEnabled) << "no level to return to";
     Dosk_Settings::SetPendingLevelName("07_CASA");
     Update(false);
     EXPECT_TRUE(M::s_bIsExitEnabled);
-    Exec(u"Menu.WiiMoment.GameOver.Replay");
+    Exec(u"Menu.VelaMoment.GameOver.Replay");
     EXPECT_TRUE(Dosk_Game_Core::s_bRequestRestart);
-    EXPECT_FALSE(M::IsWiiMomentMenuOpen());
+    EXPECT_FALSE(M::IsVelaMomentMenuOpen());
 
-    M::OpenWiiMomentGameOverMenu();
-    Exec(u"Menu.WiiMoment.GameOver.Quit");
+    M::OpenVelaMomentGameOverMenu();
+    Exec(u"Menu.VelaMoment.GameOver.Quit");
     EXPECT_EQ(Dosk_Settings::s_eGameType, 0u);
     EXPECT_EQ(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_TRANSITION) << "back to the episode it came from";
     EXPECT_FALSE(Dosk_Game_Core::s_bRequestExit);
     Dosk_Settings::SetPendingLevelName("");
     Dosk_Settings::s_uNumberOfLocalPlayers = 2;
-    Exec(u"Menu.WiiMoment.GameOver.Quit");
+    Exec(u"Menu.VelaMoment.GameOver.Quit");
     EXPECT_TRUE(Dosk_Game_Core::s_bRequestExit);
     EXPECT_EQ(Dosk_Settings::s_uNumberOfLocalPlayers, 1u);
 
-    M::OpenWiiMomentNextPlayerMenu();
-    EXPECT_TRUE(M::IsWiiMomentMenuOpen());
+    M::OpenVelaMomentNextPlayerMenu();
+    EXPECT_TRUE(M::IsVelaMomentMenuOpen());
     EXPECT_EQ(GUISys::s_uControlMapIndexInUse, 1u);
-    Exec(u"Menu.WiiMoment.NextPlayer.Play");
-    EXPECT_FALSE(M::IsWiiMomentMenuOpen());
+    Exec(u"Menu.VelaMoment.NextPlayer.Play");
+    EXPECT_FALSE(M::IsVelaMomentMenuOpen());
     EXPECT_EQ(GUISys::s_uControlMapIndexInUse, 0u);
     EXPECT_TRUE(Dosk_Game_Core::IsCheckpointLoadRequested());
 }
 
-TEST_F(WiiMoments, PlayerCountNeedsTheControllers)
+TEST_F(VelaMoments, PlayerCountNeedsTheControllers)
 {
     LoadMiniGamePages();
     Orvan_GX::s_bCompletelyDoneStrap = true;
@@ -706,7 +706,7 @@ TEST_F(WiiMoments, PlayerCountNeedsTheControllers)
     Connect("doskpad 1\n0 0 connect\n");
     ASSERT_EQ(Orvan_Input::GetNumConnectedControllers(), 1u);
     GUISys::OpenMenuPage(0x1234, true, true);
-    Exec(u"Menu.WiiMoment.SetNumPlayers 2");
+    Exec(u"Menu.VelaMoment.SetNumPlayers 2");
     EXPECT_EQ(Dosk_Settings::s_uNumberOfLocalPlayers, 1u);
     EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_TOO_FEW_CONTROLLERS));
     EXPECT_TRUE(GUISys::IsMenuPageHashActive(0x1234));
@@ -715,10 +715,10 @@ TEST_F(WiiMoments, PlayerCountNeedsTheControllers)
     Connect("doskpad 1\n0 0 connect\n0 1 connect\n");
     ASSERT_EQ(Orvan_Input::GetNumConnectedControllers(), 2u);
     GUISys::OpenMenuPage(0x1234, true, true);
-    Exec(u"Menu.WiiMoment.SetNumPlayers 5");
+    Exec(u"Menu.VelaMoment.SetNumPlayers 5");
     EXPECT_EQ(Dosk_Settings::s_uNumberOfLocalPlayers, 2u);
     EXPECT_FALSE(GUISys::IsMenuPageHashActive(0x1234)) << "the players' page closes";
-    Exec(u"Menu.WiiMoment.SetNumPlayers 0");
+    Exec(u"Menu.VelaMoment.SetNumPlayers 0");
     EXPECT_EQ(Dosk_Settings::s_uNumberOfLocalPlayers, 1u) << "a game has at least one player";
     Orvan_Input::Shutdown();
 }
@@ -741,8 +741,8 @@ protected:
         PLS::s_bLoadSaveOperationState = 0;
         PLS::s_iProfileSlotIndex = -1;
         M::s_bSaveAllowed = true;
-        Dosk_Wii_LoadAndSave::s_abSaveExists[0] = false;
-        Dosk_Wii_LoadAndSave::s_aacSaveFilenames[0][0] = 0;
+        Dosk_Vela_LoadAndSave::s_abSaveExists[0] = false;
+        Dosk_Vela_LoadAndSave::s_aacSaveFilenames[0][0] = 0;
         if (Orvan_GUIMenu_OnScreenKeyboard::IsRunning())
             Orvan_GUIMenu_OnScreenKeyboard::Shutdown();
         Episodes::TearDown();
@@ -875,9 +875,9 @@ TEST_F(Profiles, ANewProfileIsSavedBeforeItsFirstLevelStarts)
 TEST_F(Profiles, NameEntryTakesTypedNamesAndRefusesDuplicates)
 {
     LoadProfilePages();
-    Dosk_Wii_LoadAndSave::s_uProfileIndex = 1;
-    Dosk_Wii_LoadAndSave::s_abSaveExists[0] = true;
-    std::snprintf(Dosk_Wii_LoadAndSave::s_aacSaveFilenames[0], 13, "Kim.0");
+    Dosk_Vela_LoadAndSave::s_uProfileIndex = 1;
+    Dosk_Vela_LoadAndSave::s_abSaveExists[0] = true;
+    std::snprintf(Dosk_Vela_LoadAndSave::s_aacSaveFilenames[0], 13, "Kim.0");
     M::s_eTitleType = 6;
     Exec(u"Menu.StartPSPNameEntry");
     Update(false);
@@ -930,24 +930,24 @@ TEST_F(Profiles, AbandonedCreationRestoresTheActiveProfile)
     // which would lead to a game nobody chose).
     ChunkFileWriter x;
     Object xSlots = Page("NewGame");
-    xSlots.uID = Dosk_Wii_LoadAndSave::PAGE_NEW_GAME;
+    xSlots.uID = Dosk_Vela_LoadAndSave::PAGE_NEW_GAME;
     xSlots.xChildren = {Button("Slot1", 0, 0), Button("Slot2", 0, 20)};
     xSlots.xChildren[0].auExits[3] = IdOf("NewGame/Slot2");
     xSlots.xChildren[1].auExits[2] = IdOf("NewGame/Slot1");
     xSlots.uStartupWidget = IdOf("NewGame/Slot1");
     AddPage(x, xSlots);
     ASSERT_TRUE(Load(x, "GUIMenu/slots.guiBE"));
-    GUISys::OpenMenuPage(Dosk_Wii_LoadAndSave::PAGE_NEW_GAME, true, false);
+    GUISys::OpenMenuPage(Dosk_Vela_LoadAndSave::PAGE_NEW_GAME, true, false);
     Frames(2);
     Frame(GUIINPUT_DOWN);
     Frames(2);
-    GUISys::CloseMenuPage(Dosk_Wii_LoadAndSave::PAGE_NEW_GAME);
+    GUISys::CloseMenuPage(Dosk_Vela_LoadAndSave::PAGE_NEW_GAME);
     M::StartProfileEditing(true);
     Update(false);
     Exec(u"Menu.Profile.CancelCreation");
     EXPECT_FALSE(GUISys::IsMenuPageHashActive(M::PAGE_TITLE));
-    EXPECT_EQ(GUISys::GetFocusedMenuByID(), Dosk_Wii_LoadAndSave::PAGE_NEW_GAME);
-    EXPECT_EQ(GUISys::FindMenuPageByID(Dosk_Wii_LoadAndSave::PAGE_NEW_GAME)->GetFocusedWidgetID(), IdOf("NewGame/Slot2"));
+    EXPECT_EQ(GUISys::GetFocusedMenuByID(), Dosk_Vela_LoadAndSave::PAGE_NEW_GAME);
+    EXPECT_EQ(GUISys::FindMenuPageByID(Dosk_Vela_LoadAndSave::PAGE_NEW_GAME)->GetFocusedWidgetID(), IdOf("NewGame/Slot2"));
     EXPECT_TRUE(M::s_bMemCardStartup_Late);
     EXPECT_FALSE(M::s_bStartupProfileFinishSave);
 }
@@ -1073,7 +1073,7 @@ protected:
         Orvan_Timers::s_fActualFrameTime = 0.05f;
         // A console just started: no slot chosen and no save operation under
         // way, whatever the tests before left.
-        Dosk_Wii_LoadAndSave::s_uProfileIndex = 0;
+        Dosk_Vela_LoadAndSave::s_uProfileIndex = 0;
         Dosk_PlayerProfileLoadAndSave::s_eResult = Dosk_PlayerProfileLoadAndSave::RESULT_DONE;
     }
     void TearDown() override
@@ -1179,16 +1179,16 @@ TEST_F(Platform, DisabledErrorScreensCloseTheShownPage)
     Controllers("");
     Frames(4);
     ASSERT_EQ(ErrorPage(), u32(M::PAGE_CONTROLLER_DISCONNECTED));
-    Exec(u"Menu.Wii.EnableErrorScreen");
+    Exec(u"Menu.Vela.EnableErrorScreen");
     EXPECT_TRUE(M::s_bErrorScreensEnabled) << "without a value it only prints its help";
-    Exec(u"Menu.Wii.EnableErrorScreen 0");
+    Exec(u"Menu.Vela.EnableErrorScreen 0");
     Frames(1);
     EXPECT_EQ(ErrorPage(), 0u);
     EXPECT_FALSE(GUISys::IsMenuPageHashActive(M::PAGE_CONTROLLER_DISCONNECTED));
-    Exec(u"Menu.Wii.EnableErrorScreen 1");
+    Exec(u"Menu.Vela.EnableErrorScreen 1");
     Frames(1);
     EXPECT_EQ(ErrorPage(), u32(M::PAGE_CONTROLLER_DISCONNECTED));
-    Exec(u"Menu.Wii.StrapReminderInit");
+    Exec(u"Menu.Vela.StrapReminderInit");
     Frames(1);
     EXPECT_EQ(ErrorPage(), 0u);
     EXPECT_FALSE(M::s_bErrorScreensEnabled);

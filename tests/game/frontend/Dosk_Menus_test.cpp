@@ -279,7 +279,7 @@ TEST_F(Menus, ExitsOpenTheQuitBoxOfTheirKind)
             EXPECT_EQ(M::s_bQuitEpisode, x.bQuitEpisode);
         }
         // A second box while one is open changes nothing.
-        M::StartQuitDialog(Orvan_GetHashID("OTHER"), M::QUIT_START_WII_MOMENT, M::TEXT_PAGE_SYSTEM);
+        M::StartQuitDialog(Orvan_GetHashID("OTHER"), M::QUIT_START_VELA_MOMENT, M::TEXT_PAGE_SYSTEM);
         EXPECT_EQ(M::s_eQuitType, x.eType);
         Answer(u"QuitBox.SetResult 2");
         if (GUISys::IsMenuPageHashActive(M::PAGE_QUIT_BOX))

@@ -11,7 +11,7 @@
 #include "game/frontend/Dosk_Menus.h"
 #include "game/frontend/Dosk_PlayerProfile.h"
 #include "game/frontend/Dosk_PlayerProfileLoadAndSave.h"
-#include "game/frontend/Dosk_Wii_LoadAndSave.h"
+#include "game/frontend/Dosk_Vela_LoadAndSave.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/engine/gui/GuiTestSupport.h"
@@ -36,7 +36,7 @@
 #include <vector>
 
 namespace NAND = Console::NAND;
-using WLS = Dosk_Wii_LoadAndSave;
+using WLS = Dosk_Vela_LoadAndSave;
 using PLS = Dosk_PlayerProfileLoadAndSave;
 using DLS = Dosk_LoadAndSave;
 
@@ -693,7 +693,7 @@ TEST_F(SaveSlots, ANewGameTakesAnEmptySlotAtOnceAndAFullOneOnlyOnceConfirmed)
 
     // Asked for help, leaving for the console's menu only says what it does.
     NewConsoleLines();
-    EXPECT_TRUE(WLS::ConsoleCmd_ReturnToWiiMenu(true));
+    EXPECT_TRUE(WLS::ConsoleCmd_ReturnToVelaMenu(true));
     EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{"Returns to the Wii Menu"});
 }
 
@@ -1307,14 +1307,14 @@ TEST_F(SavePages, ASaveFromAPageReturnsToItAndEveryPageShowsTheSlotsSave)
     GUISys::OpenMenuPage(PAGE_PAUSE, true, true);
     SaveAs(u"Alice");
     EXPECT_EQ(GUISys::GetFocusedMenuByID(), WLS::PAGE_SAVING);
-    EXPECT_TRUE(Exec(u"Menu.Wii.SaveSuccess"));
-    EXPECT_TRUE(Exec(u"Menu.Wii.Finish"));
+    EXPECT_TRUE(Exec(u"Menu.Vela.SaveSuccess"));
+    EXPECT_TRUE(Exec(u"Menu.Vela.Finish"));
     EXPECT_EQ(GUISys::GetFocusedMenuByID(), PAGE_PAUSE) << "the page the save began on";
     // A save whose pages never finished leaves no page behind for the next.
     SaveAs(u"Alice");
     GUISys::OpenMenuPage(WLS::PAGE_LOAD_LIST, true, true);
     SaveAs(u"Alice");
-    EXPECT_TRUE(Exec(u"Menu.Wii.Finish"));
+    EXPECT_TRUE(Exec(u"Menu.Vela.Finish"));
     EXPECT_EQ(GUISys::GetFocusedMenuByID(), WLS::PAGE_LOAD_LIST);
     EXPECT_EQ(Shown(DLS::GetProfileDescription(1)), xDescription);
 
@@ -1324,7 +1324,7 @@ TEST_F(SavePages, ASaveFromAPageReturnsToItAndEveryPageShowsTheSlotsSave)
     for (u32 uPage : {u32(WLS::PAGE_LOAD_LIST), u32(WLS::PAGE_BACK_LIST)})
     {
         GUISys::OpenMenuPage(uPage, true, true);
-        EXPECT_TRUE(Exec(u"Menu.Wii.CheckExisting"));
+        EXPECT_TRUE(Exec(u"Menu.Vela.CheckExisting"));
         EXPECT_EQ(SlotText(uPage, 0), u"");
         EXPECT_EQ(SlotText(uPage, 1), u"Alice");
         EXPECT_EQ(SlotText(uPage, 2), u"");
@@ -1382,7 +1382,7 @@ TEST_F(SavePages, AGameLoadedFromSavedGamesGoesOnToTheMainMenuAndBackOnItsListRe
     };
     // B: Saved games again, the load ended, nothing loaded.
     Choose();
-    EXPECT_TRUE(Exec(u"Menu.Wii.CancelLoad"));
+    EXPECT_TRUE(Exec(u"Menu.Vela.CancelLoad"));
     Settled();
     EXPECT_EQ(GUISys::GetFocusedMenuByID(), M::PAGE_PROFILE_SELECT);
     EXPECT_FALSE(GUISys::IsMenuPageHashActive(WLS::PAGE_LOAD_LIST));
@@ -1391,10 +1391,10 @@ TEST_F(SavePages, AGameLoadedFromSavedGamesGoesOnToTheMainMenuAndBackOnItsListRe
     // A: the game is read, the pages signal it and finish in one go, and
     // once the load has ended the main menu follows.
     Choose();
-    EXPECT_TRUE(Exec(u"Menu.Wii.LoadGame 1"));
+    EXPECT_TRUE(Exec(u"Menu.Vela.LoadGame 1"));
     Settle();
-    EXPECT_TRUE(Exec(u"Menu.Wii.LoadSuccess"));
-    EXPECT_TRUE(Exec(u"Menu.Wii.Finish"));
+    EXPECT_TRUE(Exec(u"Menu.Vela.LoadSuccess"));
+    EXPECT_TRUE(Exec(u"Menu.Vela.Finish"));
     Settled();
     EXPECT_EQ(GUISys::GetFocusedMenuByID(), M::PAGE_MAIN_MENU);
     EXPECT_FALSE(GUISys::IsMenuPageHashActive(M::PAGE_PROFILE_SELECT));
@@ -1424,14 +1424,14 @@ TEST_F(SavePages, ADamagedSaveChosenFromSavedGamesLeavesTheGameBeforeSavingToIts
         EXPECT_TRUE(Exec((u"Menu.Profile.ChangeProfile " + xSlot).c_str()));
         Frame();
         EXPECT_EQ(GUISys::GetFocusedMenuByID(), WLS::PAGE_LOAD_LIST);
-        EXPECT_TRUE(Exec((u"Menu.Wii.LoadGame " + xSlot).c_str()));
+        EXPECT_TRUE(Exec((u"Menu.Vela.LoadGame " + xSlot).c_str()));
         Settle();
         Frame();
     };
     // Alice's game loaded from slot 2 (index 1).
     Load(u"1");
-    EXPECT_TRUE(Exec(u"Menu.Wii.LoadSuccess"));
-    EXPECT_TRUE(Exec(u"Menu.Wii.Finish"));
+    EXPECT_TRUE(Exec(u"Menu.Vela.LoadSuccess"));
+    EXPECT_TRUE(Exec(u"Menu.Vela.Finish"));
     Settled();
     ASSERT_EQ(GUISys::GetFocusedMenuByID(), M::PAGE_MAIN_MENU);
 
@@ -1440,8 +1440,8 @@ TEST_F(SavePages, ADamagedSaveChosenFromSavedGamesLeavesTheGameBeforeSavingToIts
     WLS::ScanSlots();
     Load(u"2");
     EXPECT_EQ(GUISys::GetFocusedMenuByID(), WLS::PAGE_DAMAGED);
-    EXPECT_TRUE(Exec(u"Menu.Wii.LoadFailure"));
-    EXPECT_TRUE(Exec(u"Menu.Wii.CancelLoad"));
+    EXPECT_TRUE(Exec(u"Menu.Vela.LoadFailure"));
+    EXPECT_TRUE(Exec(u"Menu.Vela.CancelLoad"));
     Settled();
     EXPECT_EQ(GUISys::GetFocusedMenuByID(), M::PAGE_PROFILE_SELECT);
     EXPECT_EQ(M::s_iActiveProfileIndex, 1);

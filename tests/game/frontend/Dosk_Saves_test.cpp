@@ -88,7 +88,7 @@ std::string State()
         for (char16_t c : Name(p))
             s += static_cast<char>(c);
         s += "|" + std::to_string(p.GetLevelCompleteBitField()) + "," + std::to_string(p.GetTutorialCompleteBitField()) +
-             "," + std::to_string(p.GetLastCompletedLevel()) + "," + std::to_string(p.GetWiiMomentLevels());
+             "," + std::to_string(p.GetLastCompletedLevel()) + "," + std::to_string(p.GetVelaMomentLevels());
         for (const u8* pu : {p.GetDorbCollectedBitField(), p.GetPimmCollectedBitField(), p.GetPowerUpBitField(),
                              p.GetClichesCollectedBitField()})
             s += "," + std::to_string(pu[0]) + "." + std::to_string(pu[1]);
@@ -118,7 +118,7 @@ SaveChunkWriter::Profile Played(char16_t cTag, bool bTimes = false)
     p.uTutorials = 6;
     p.uLastLevel = 15;
     p.aucPowerUps[1] = 0x04;
-    p.uWiiMoment = 0x30;
+    p.uVelaMoment = 0x30;
     for (int i = 0; i < 17 && bTimes; ++i)
     {
         p.aiDeaths[i] = i;
@@ -144,8 +144,8 @@ void PlayAsSaved(bool bLater)
         if (!bLater)
             continue;
         p.GetPowerUpBitField()[1] = 0x04;
-        p.UnlockWiiMomentLevel(4);
-        p.UnlockWiiMomentLevel(5);
+        p.UnlockVelaMomentLevel(4);
+        p.UnlockVelaMomentLevel(5);
     }
 }
 } // namespace
@@ -207,9 +207,9 @@ TEST_F(Saves, BitSetsCountFromTheLowestBitAndStopAtTheirSize)
         (p.*c.pfnSet)(c.n, true);
         EXPECT_EQ(Dosk_PlayerProfile::CountBits(c.pucBits, c.uCount), c.n < c.uCount ? 1u : 0u);
     }
-    p.UnlockWiiMomentLevel(31);
-    p.UnlockWiiMomentLevel(32);
-    EXPECT_EQ(p.GetWiiMomentLevels(), 0x80000000u);
+    p.UnlockVelaMomentLevel(31);
+    p.UnlockVelaMomentLevel(32);
+    EXPECT_EQ(p.GetVelaMomentLevels(), 0x80000000u);
     p.CompleteLevel(32);
     p.CompleteTutorial(40);
     EXPECT_EQ(p.GetLastCompletedLevel(), 999u);
@@ -251,7 +251,7 @@ TEST_F(Saves, UnlockingEverythingFillsTheLevelAndChallengeShares)
     p.UnlockAll();
     EXPECT_EQ(p.GetLastCompletedLevel(), 15u);
     EXPECT_EQ(p.GetLevelCompleteBitField(), 0xFFFFu);
-    EXPECT_EQ(p.GetWiiMomentLevels(), 0xFFFFFFFFu);
+    EXPECT_EQ(p.GetVelaMomentLevels(), 0xFFFFFFFFu);
     EXPECT_EQ(Dosk_PlayerProfile::CountBits(p.GetPowerUpBitField(), 16), 11u);
     EXPECT_EQ(Dosk_PlayerProfile::CountBits(p.GetClichesCollectedBitField(), 40), 40u);
     EXPECT_FLOAT_EQ(p.GetPercentageComplete(), 100.0f);
@@ -310,7 +310,7 @@ TEST_F(Saves, WhatTheGameWritesItReadsBack)
     p.CompleteLevel(3);
     p.SetPimmCollected(9, false);
     p.SetClicheCollected(31, false);
-    p.UnlockWiiMomentLevel(4);
+    p.UnlockVelaMomentLevel(4);
     p.SetLeastDeaths(2);
     Profile(1).SetProfileName(u"Second");
     Dosk_PlayerUpgrades::SetAllFlags(0x12345678);

@@ -36,7 +36,7 @@
 #include "game/frontend/Dosk_Player_HUD.h"
 #include "game/frontend/Dosk_SpecialCharSystem.h"
 #include "game/frontend/Dosk_ThoughtBubble.h"
-#include "game/frontend/Dosk_Wii_LoadAndSave.h"
+#include "game/frontend/Dosk_Vela_LoadAndSave.h"
 #include "tests/support/SkipOrFail.h"
 #include "tests/support/TextureTableFixture.h"
 #include "tools/DemoDiscFrontEnd.h"
@@ -444,7 +444,7 @@ int g_iStatusValue = 0;
 
 using M = Dosk_Menus;
 using OSK = Orvan_GUIMenu_OnScreenKeyboard;
-using WLS = Dosk_Wii_LoadAndSave;
+using WLS = Dosk_Vela_LoadAndSave;
 using LAS = Dosk_LoadAndSave;
 
 i32 FontOf(const Orvan_GUIMenu_Element_Text& rx)

@@ -134,9 +134,9 @@ unsigned int Dosk_Core::Platform_GetLanguage()
     const bool bStrapHasLanguage = uLanguage == ORVAN_LANGUAGE_ENGLISH || uLanguage == ORVAN_LANGUAGE_FRENCH ||
                                    uLanguage == ORVAN_LANGUAGE_SPANISH;
     g_uStrapLanguage = bStrapHasLanguage ? uLanguage : 0u;
-    Orvan_CommandConsole::AddVar(u"Menu.Wii.StrapLang", &g_uStrapLanguage, 0, 0x7FFFFFFF,
+    Orvan_CommandConsole::AddVar(u"Menu.Vela.StrapLang", &g_uStrapLanguage, 0, 0x7FFFFFFF,
                                  Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
-    Orvan_CommandConsole::MakeVarReadOnly(u"Menu.Wii.StrapLang");
+    Orvan_CommandConsole::MakeVarReadOnly(u"Menu.Vela.StrapLang");
 
     if (DiscHasLanguage(uLanguage))
     {

@@ -14,7 +14,7 @@
 
 class Orvan_StaticSaveBlock;
 
-class Dosk_Wii_LoadAndSave
+class Dosk_Vela_LoadAndSave
 {
 public:
     static constexpr u32 SLOTS = 3;
@@ -111,7 +111,7 @@ public:
     static bool ConsoleCmd_CheckExisting(bool bHelp);
     static bool ConsoleCmd_CheckNAND(bool bHelp);
     static bool ConsoleCmd_DeleteFiles(bool bHelp);
-    static bool ConsoleCmd_ReturnToWiiMenu(bool bHelp);
+    static bool ConsoleCmd_ReturnToVelaMenu(bool bHelp);
 
     static char s_aacSaveFilenames[SLOTS][FILE_NAME_SIZE];
     static bool s_abSaveExists[SLOTS];

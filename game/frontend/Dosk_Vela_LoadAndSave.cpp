@@ -1,4 +1,4 @@
-#include "game/frontend/Dosk_Wii_LoadAndSave.h"
+#include "game/frontend/Dosk_Vela_LoadAndSave.h"
 
 #include "console/nand/Console_NAND.h"
 #include "engine/core/Orvan_CommandConsole.h"
@@ -27,38 +27,38 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
-char Dosk_Wii_LoadAndSave::s_aacSaveFilenames[SLOTS][FILE_NAME_SIZE] = {};
-bool Dosk_Wii_LoadAndSave::s_abSaveExists[SLOTS] = {};
-u32 Dosk_Wii_LoadAndSave::s_uProfileIndex = 0;
-Orvan_StaticSaveBlock* Dosk_Wii_LoadAndSave::s_pxLoadBlock = nullptr;
-u32 Dosk_Wii_LoadAndSave::s_uCallingMenu = 0;
-u32 Dosk_Wii_LoadAndSave::s_uLoadCaller = 0;
-bool Dosk_Wii_LoadAndSave::s_bNANDBusy = false;
-bool Dosk_Wii_LoadAndSave::s_bNANDError = false;
-bool Dosk_Wii_LoadAndSave::s_bCreatedBanner = false;
-bool Dosk_Wii_LoadAndSave::s_bNANDCheckFinished = false;
-u32 Dosk_Wii_LoadAndSave::s_uNANDCheckResult = 0;
-bool Dosk_Wii_LoadAndSave::s_bFinished = true;
-std::vector<u8> Dosk_Wii_LoadAndSave::s_xImage;
-std::vector<u8> Dosk_Wii_LoadAndSave::s_xWaitingImage;
-std::vector<u8> Dosk_Wii_LoadAndSave::s_xReadImage;
-bool Dosk_Wii_LoadAndSave::s_bHasImage = false;
-bool Dosk_Wii_LoadAndSave::s_bSaveWaiting = false;
-Dosk_Wii_LoadAndSave::Writing Dosk_Wii_LoadAndSave::s_eWriting = Dosk_Wii_LoadAndSave::WRITING_NONE;
-u32 Dosk_Wii_LoadAndSave::s_uSavingSlot = 0;
-char Dosk_Wii_LoadAndSave::s_acSavingName[FILE_NAME_SIZE] = {};
-char Dosk_Wii_LoadAndSave::s_acReplacedName[FILE_NAME_SIZE] = {};
-char Dosk_Wii_LoadAndSave::s_acReadingName[FILE_NAME_SIZE] = {};
-u32 Dosk_Wii_LoadAndSave::s_uReadingSlot = 0;
-std::vector<u8> Dosk_Wii_LoadAndSave::s_xSlotImage;
-u32 Dosk_Wii_LoadAndSave::s_uSlotImageSlot = 0;
-char Dosk_Wii_LoadAndSave::s_acSlotImageName[FILE_NAME_SIZE] = {};
-bool Dosk_Wii_LoadAndSave::s_bSaveFailed = false;
-bool Dosk_Wii_LoadAndSave::s_bReadFailed = false;
+char Dosk_Vela_LoadAndSave::s_aacSaveFilenames[SLOTS][FILE_NAME_SIZE] = {};
+bool Dosk_Vela_LoadAndSave::s_abSaveExists[SLOTS] = {};
+u32 Dosk_Vela_LoadAndSave::s_uProfileIndex = 0;
+Orvan_StaticSaveBlock* Dosk_Vela_LoadAndSave::s_pxLoadBlock = nullptr;
+u32 Dosk_Vela_LoadAndSave::s_uCallingMenu = 0;
+u32 Dosk_Vela_LoadAndSave::s_uLoadCaller = 0;
+bool Dosk_Vela_LoadAndSave::s_bNANDBusy = false;
+bool Dosk_Vela_LoadAndSave::s_bNANDError = false;
+bool Dosk_Vela_LoadAndSave::s_bCreatedBanner = false;
+bool Dosk_Vela_LoadAndSave::s_bNANDCheckFinished = false;
+u32 Dosk_Vela_LoadAndSave::s_uNANDCheckResult = 0;
+bool Dosk_Vela_LoadAndSave::s_bFinished = true;
+std::vector<u8> Dosk_Vela_LoadAndSave::s_xImage;
+std::vector<u8> Dosk_Vela_LoadAndSave::s_xWaitingImage;
+std::vector<u8> Dosk_Vela_LoadAndSave::s_xReadImage;
+bool Dosk_Vela_LoadAndSave::s_bHasImage = false;
+bool Dosk_Vela_LoadAndSave::s_bSaveWaiting = false;
+Dosk_Vela_LoadAndSave::Writing Dosk_Vela_LoadAndSave::s_eWriting = Dosk_Vela_LoadAndSave::WRITING_NONE;
+u32 Dosk_Vela_LoadAndSave::s_uSavingSlot = 0;
+char Dosk_Vela_LoadAndSave::s_acSavingName[FILE_NAME_SIZE] = {};
+char Dosk_Vela_LoadAndSave::s_acReplacedName[FILE_NAME_SIZE] = {};
+char Dosk_Vela_LoadAndSave::s_acReadingName[FILE_NAME_SIZE] = {};
+u32 Dosk_Vela_LoadAndSave::s_uReadingSlot = 0;
+std::vector<u8> Dosk_Vela_LoadAndSave::s_xSlotImage;
+u32 Dosk_Vela_LoadAndSave::s_uSlotImageSlot = 0;
+char Dosk_Vela_LoadAndSave::s_acSlotImageName[FILE_NAME_SIZE] = {};
+bool Dosk_Vela_LoadAndSave::s_bSaveFailed = false;
+bool Dosk_Vela_LoadAndSave::s_bReadFailed = false;
 
 namespace
 {
-using WLS = Dosk_Wii_LoadAndSave;
+using WLS = Dosk_Vela_LoadAndSave;
 using PLS = Dosk_PlayerProfileLoadAndSave;
 using CC = Orvan_CommandConsole;
 const char* const BANNER_FILE = "banner.bin";
@@ -181,42 +181,42 @@ void ReportNotWholeSave(const char* pszName, int iSize)
         CC::Printf("Save: %s cannot be read (%s); nothing was loaded", pszName, Console::NAND::ResultText(iError));
 }
 
-const Orvan_WChar* WiiText(u32 uHash)
+const Orvan_WChar* VelaText(u32 uHash)
 {
     const Orvan_WChar* pwsz = Orvan_HashedLocalisedText::GetString(Orvan_GetHashID("Wii"), uHash);
     return pwsz ? pwsz : u"";
 }
 } // namespace
 
-void Dosk_Wii_LoadAndSave::Initialise()
+void Dosk_Vela_LoadAndSave::Initialise()
 {
     const auto R = CC::REMOVE_AT_SHUTDOWN;
-    CC::AddCmd(u"Menu.Wii.ChooseNewGame", ConsoleCmd_ChooseNewGame, R, 0);
-    CC::AddCmd(u"Menu.Wii.NewGame", ConsoleCmd_NewGame, R, 0);
-    CC::AddCmd(u"Menu.Wii.OverwriteGame", ConsoleCmd_OverwriteGame, R, 0);
-    CC::AddCmd(u"Menu.Wii.CancelOverwrite", ConsoleCmd_CancelOverwrite, R, 0);
-    CC::AddCmd(u"Menu.Wii.LoadGame", ConsoleCmd_LoadGame, R, 0);
-    CC::AddCmd(u"Menu.Wii.CreateNextFile", ConsoleCmd_CreateNextFile, R, 0);
-    CC::AddCmd(u"Menu.Wii.SaveSuccess", ConsoleCmd_SaveSuccess, R, 0);
-    CC::AddCmd(u"Menu.Wii.LoadSuccess", ConsoleCmd_LoadSuccess, R, 0);
-    CC::AddCmd(u"Menu.Wii.LoadFailure", ConsoleCmd_LoadFailure, R, 0);
-    CC::AddCmd(u"Menu.Wii.CancelLoad", ConsoleCmd_CancelLoad, R, 0);
-    CC::AddCmd(u"Menu.Wii.Finish", ConsoleCmd_Finish, R, 0);
-    CC::AddCmd(u"Menu.Wii.CheckExisting", ConsoleCmd_CheckExisting, R, 0);
-    CC::AddCmd(u"Menu.Wii.CheckNAND", ConsoleCmd_CheckNAND, R, 0);
-    CC::AddCmd(u"Menu.Wii.DeleteFiles", ConsoleCmd_DeleteFiles, R, 0);
-    CC::AddCmd(u"Menu.Wii.ReturnToWiiMenu", ConsoleCmd_ReturnToWiiMenu, R, 0);
-    CC::AddVar(u"Menu.Wii.NANDBusy", &s_bNANDBusy, R, 0);
-    CC::AddVar(u"Menu.Wii.NANDError", &s_bNANDError, R, 0);
-    CC::AddVar(u"Menu.Wii.CreatedBanner", &s_bCreatedBanner, R, 0);
-    CC::AddVar(u"Menu.Wii.NANDCheckFinished", &s_bNANDCheckFinished, R, 0);
-    CC::AddVar(u"Menu.Wii.NANDCheckResult", &s_uNANDCheckResult, 0u, 2u, R, 0);
-    CC::AddVar(u"Menu.Wii.SaveExists.0", &s_abSaveExists[0], R, 0);
-    CC::AddVar(u"Menu.Wii.SaveExists.1", &s_abSaveExists[1], R, 0);
-    CC::AddVar(u"Menu.Wii.SaveExists.2", &s_abSaveExists[2], R, 0);
+    CC::AddCmd(u"Menu.Vela.ChooseNewGame", ConsoleCmd_ChooseNewGame, R, 0);
+    CC::AddCmd(u"Menu.Vela.NewGame", ConsoleCmd_NewGame, R, 0);
+    CC::AddCmd(u"Menu.Vela.OverwriteGame", ConsoleCmd_OverwriteGame, R, 0);
+    CC::AddCmd(u"Menu.Vela.CancelOverwrite", ConsoleCmd_CancelOverwrite, R, 0);
+    CC::AddCmd(u"Menu.Vela.LoadGame", ConsoleCmd_LoadGame, R, 0);
+    CC::AddCmd(u"Menu.Vela.CreateNextFile", ConsoleCmd_CreateNextFile, R, 0);
+    CC::AddCmd(u"Menu.Vela.SaveSuccess", ConsoleCmd_SaveSuccess, R, 0);
+    CC::AddCmd(u"Menu.Vela.LoadSuccess", ConsoleCmd_LoadSuccess, R, 0);
+    CC::AddCmd(u"Menu.Vela.LoadFailure", ConsoleCmd_LoadFailure, R, 0);
+    CC::AddCmd(u"Menu.Vela.CancelLoad", ConsoleCmd_CancelLoad, R, 0);
+    CC::AddCmd(u"Menu.Vela.Finish", ConsoleCmd_Finish, R, 0);
+    CC::AddCmd(u"Menu.Vela.CheckExisting", ConsoleCmd_CheckExisting, R, 0);
+    CC::AddCmd(u"Menu.Vela.CheckNAND", ConsoleCmd_CheckNAND, R, 0);
+    CC::AddCmd(u"Menu.Vela.DeleteFiles", ConsoleCmd_DeleteFiles, R, 0);
+    CC::AddCmd(u"Menu.Vela.ReturnToVelaMenu", ConsoleCmd_ReturnToVelaMenu, R, 0);
+    CC::AddVar(u"Menu.Vela.NANDBusy", &s_bNANDBusy, R, 0);
+    CC::AddVar(u"Menu.Vela.NANDError", &s_bNANDError, R, 0);
+    CC::AddVar(u"Menu.Vela.CreatedBanner", &s_bCreatedBanner, R, 0);
+    CC::AddVar(u"Menu.Vela.NANDCheckFinished", &s_bNANDCheckFinished, R, 0);
+    CC::AddVar(u"Menu.Vela.NANDCheckResult", &s_uNANDCheckResult, 0u, 2u, R, 0);
+    CC::AddVar(u"Menu.Vela.SaveExists.0", &s_abSaveExists[0], R, 0);
+    CC::AddVar(u"Menu.Vela.SaveExists.1", &s_abSaveExists[1], R, 0);
+    CC::AddVar(u"Menu.Vela.SaveExists.2", &s_abSaveExists[2], R, 0);
 }
 
-void Dosk_Wii_LoadAndSave::Shutdown()
+void Dosk_Vela_LoadAndSave::Shutdown()
 {
     // A save under way, and one waiting for it, end before the program does.
     const auto Finish = [] {
@@ -232,14 +232,14 @@ void Dosk_Wii_LoadAndSave::Shutdown()
     std::vector<u8>().swap(s_xSlotImage);
 }
 
-void Dosk_Wii_LoadAndSave::KeepSlotImage(const std::vector<u8>& rxImage, u32 uSlot, const char* pszName)
+void Dosk_Vela_LoadAndSave::KeepSlotImage(const std::vector<u8>& rxImage, u32 uSlot, const char* pszName)
 {
     s_xSlotImage = rxImage;
     s_uSlotImageSlot = uSlot;
     std::snprintf(s_acSlotImageName, sizeof(s_acSlotImageName), "%s", pszName);
 }
 
-void Dosk_Wii_LoadAndSave::WriteAcceptedOptions()
+void Dosk_Vela_LoadAndSave::WriteAcceptedOptions()
 {
     // Only the game in play's own save, as it was last read or written.
     const i32 iSlot = PLS::s_iProfileSlotIndex;
@@ -262,7 +262,7 @@ void Dosk_Wii_LoadAndSave::WriteAcceptedOptions()
     WriteSaveFile();
 }
 
-bool Dosk_Wii_LoadAndSave::Update()
+bool Dosk_Vela_LoadAndSave::Update()
 {
     const Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE eState = Orvan_Vela_NAND::GetState();
     s_bNANDBusy = eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_READING ||
@@ -281,7 +281,7 @@ bool Dosk_Wii_LoadAndSave::Update()
     return s_bFinished && !s_bSaveWaiting;
 }
 
-void Dosk_Wii_LoadAndSave::WriteFinished(bool bCommitted)
+void Dosk_Vela_LoadAndSave::WriteFinished(bool bCommitted)
 {
     const Writing eWriting = s_eWriting;
     s_eWriting = WRITING_NONE;
@@ -318,35 +318,35 @@ u32 ImageCRC(const u8* pucImage)
 }
 } // namespace
 
-void Dosk_Wii_LoadAndSave::SealImage(u8* pucImage)
+void Dosk_Vela_LoadAndSave::SealImage(u8* pucImage)
 {
     u8* pucCheck = pucImage + IMAGE_SIZE - CHECK_SIZE;
     Orvan_BE_WriteU32(pucCheck, CHECK_TAG);
     Orvan_BE_WriteU32(pucCheck + 4, ImageCRC(pucImage));
 }
 
-u32 Dosk_Wii_LoadAndSave::SlotTextID(u32 uSlot)
+u32 Dosk_Vela_LoadAndSave::SlotTextID(u32 uSlot)
 {
     char acItem[16];
     std::snprintf(acItem, sizeof(acItem), "slot_text_%u", uSlot + 1);
     return Orvan_GetHashID(acItem);
 }
 
-bool Dosk_Wii_LoadAndSave::IsImageIntact(const u8* pucImage)
+bool Dosk_Vela_LoadAndSave::IsImageIntact(const u8* pucImage)
 {
     // A damaged tag is as much damage as a damaged byte of the game.
     const u8* pucCheck = pucImage + IMAGE_SIZE - CHECK_SIZE;
     return Orvan_BE_ReadU32(pucCheck) == CHECK_TAG && Orvan_BE_ReadU32(pucCheck + 4) == ImageCRC(pucImage);
 }
 
-void Dosk_Wii_LoadAndSave::MakeSaveFileName(const Orvan_WChar* pwszName, u32 uSlot, char (&acName)[FILE_NAME_SIZE])
+void Dosk_Vela_LoadAndSave::MakeSaveFileName(const Orvan_WChar* pwszName, u32 uSlot, char (&acName)[FILE_NAME_SIZE])
 {
     char acPrefix[NAME_PREFIX_LENGTH + 1];
     NamePrefix(pwszName, acPrefix);
     std::snprintf(acName, sizeof(acName), "%s.%u", acPrefix, uSlot % SLOTS);
 }
 
-void Dosk_Wii_LoadAndSave::BeginAutoSave(const Orvan_StaticSaveBlock& rxBlock)
+void Dosk_Vela_LoadAndSave::BeginAutoSave(const Orvan_StaticSaveBlock& rxBlock)
 {
     // The image as it stands now: the block may change while it is written.
     const Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE eState = Orvan_Vela_NAND::GetState();
@@ -378,7 +378,7 @@ void Dosk_Wii_LoadAndSave::BeginAutoSave(const Orvan_StaticSaveBlock& rxBlock)
     StartSave();
 }
 
-void Dosk_Wii_LoadAndSave::StartSave()
+void Dosk_Vela_LoadAndSave::StartSave()
 {
     if (!Dosk_Menus::s_bSaveAllowed)
     {
@@ -410,14 +410,14 @@ void Dosk_Wii_LoadAndSave::StartSave()
     WriteSaveFile();
 }
 
-void Dosk_Wii_LoadAndSave::RefuseSave()
+void Dosk_Vela_LoadAndSave::RefuseSave()
 {
     s_bHasImage = false;
     s_bSaveFailed = true;
     s_bNANDError = true;
 }
 
-void Dosk_Wii_LoadAndSave::WriteSaveFile()
+void Dosk_Vela_LoadAndSave::WriteSaveFile()
 {
     StartedWriting(s_acSavingName);
     if (Orvan_Vela_NAND::WriteFile(s_acSavingName, s_xImage.data(), IMAGE_SIZE, true, true))
@@ -433,12 +433,12 @@ void Dosk_Wii_LoadAndSave::WriteSaveFile()
     }
 }
 
-const char* Dosk_Wii_LoadAndSave::EarlierSave()
+const char* Dosk_Vela_LoadAndSave::EarlierSave()
 {
     return s_abSaveExists[s_uSavingSlot % SLOTS] ? s_acReplacedName : nullptr;
 }
 
-void Dosk_Wii_LoadAndSave::RemoveReplaced(const char* pszName)
+void Dosk_Vela_LoadAndSave::RemoveReplaced(const char* pszName)
 {
     // A save of the slot's game goes; a placeholder only as this game
     // writes them. What else stands there is named once and left alone
@@ -456,7 +456,7 @@ void Dosk_Wii_LoadAndSave::RemoveReplaced(const char* pszName)
     Orvan_Vela_NAND::DeleteFile(pszName);
 }
 
-bool Dosk_Wii_LoadAndSave::TakeAFreeSlot()
+bool Dosk_Vela_LoadAndSave::TakeAFreeSlot()
 {
     // The folder as it is now: the run may have begun without the save
     // data check (a level named at start-up).
@@ -473,7 +473,7 @@ bool Dosk_Wii_LoadAndSave::TakeAFreeSlot()
     return false;
 }
 
-void Dosk_Wii_LoadAndSave::BeginStartup(Orvan_StaticSaveBlock& rxBlock)
+void Dosk_Vela_LoadAndSave::BeginStartup(Orvan_StaticSaveBlock& rxBlock)
 {
     s_pxLoadBlock = &rxBlock;
     s_uLoadCaller = 0;
@@ -485,7 +485,7 @@ void Dosk_Wii_LoadAndSave::BeginStartup(Orvan_StaticSaveBlock& rxBlock)
     s_bFinished = false;
 }
 
-void Dosk_Wii_LoadAndSave::BeginLoad(Orvan_StaticSaveBlock& rxBlock)
+void Dosk_Vela_LoadAndSave::BeginLoad(Orvan_StaticSaveBlock& rxBlock)
 {
     s_pxLoadBlock = &rxBlock;
     s_uLoadCaller = Orvan_GUIMenu_System::GetFocusedMenuByID();
@@ -506,7 +506,7 @@ void Dosk_Wii_LoadAndSave::BeginLoad(Orvan_StaticSaveBlock& rxBlock)
     s_bFinished = false;
 }
 
-void Dosk_Wii_LoadAndSave::NameAGameWithNoSlot()
+void Dosk_Vela_LoadAndSave::NameAGameWithNoSlot()
 {
     Dosk_PlayerProfile* pxProfile = Dosk_Settings::GetPlayerProfile(0);
     if (!pxProfile || PLS::s_iProfileSlotIndex >= 0 || !Dosk_Menus::s_bSaveAllowed)
@@ -531,7 +531,7 @@ void Dosk_Wii_LoadAndSave::NameAGameWithNoSlot()
     }
 }
 
-bool Dosk_Wii_LoadAndSave::IsProfileNameDuplicate(const Orvan_WChar* pwszName, u32 uNewSlot)
+bool Dosk_Vela_LoadAndSave::IsProfileNameDuplicate(const Orvan_WChar* pwszName, u32 uNewSlot)
 {
     char acPrefix[NAME_PREFIX_LENGTH + 1];
     NamePrefix(pwszName, acPrefix);
@@ -543,7 +543,7 @@ bool Dosk_Wii_LoadAndSave::IsProfileNameDuplicate(const Orvan_WChar* pwszName, u
     return false;
 }
 
-void Dosk_Wii_LoadAndSave::ScanSlots()
+void Dosk_Vela_LoadAndSave::ScanSlots()
 {
     const u32 uFiles = Orvan_Vela_NAND::ReadHomeDir();
     for (u32 uSlot = 0; uSlot < SLOTS; ++uSlot)
@@ -572,7 +572,7 @@ void Dosk_Wii_LoadAndSave::ScanSlots()
             Dosk_LoadAndSave::ClearProfileSlot(uSlot);
 }
 
-void Dosk_Wii_LoadAndSave::ReadDirectory()
+void Dosk_Vela_LoadAndSave::ReadDirectory()
 {
     ScanSlots();
     const Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE eState = Orvan_Vela_NAND::GetState();
@@ -601,7 +601,7 @@ void Dosk_Wii_LoadAndSave::ReadDirectory()
     }
 }
 
-void Dosk_Wii_LoadAndSave::ShowSlotTexts()
+void Dosk_Vela_LoadAndSave::ShowSlotTexts()
 {
     const u32 uPage = Orvan_GUIMenu_System::IsMenuPageHashActive(PAGE_BACK_LIST) ? PAGE_BACK_LIST : PAGE_LOAD_LIST;
     Orvan_GUIMenu_Menu_Page* pxPage = Orvan_GUIMenu_System::GetMenuPageByID(uPage);
@@ -622,14 +622,14 @@ void Dosk_Wii_LoadAndSave::ShowSlotTexts()
     }
 }
 
-bool Dosk_Wii_LoadAndSave::ConsoleCmd_ChooseNewGame(bool bHelp)
+bool Dosk_Vela_LoadAndSave::ConsoleCmd_ChooseNewGame(bool bHelp)
 {
     if (!Help(bHelp, "Opens the choose new game menu if saving is allowed"))
         OpenPage(PAGE_NEW_GAME, true, true);
     return true;
 }
 
-bool Dosk_Wii_LoadAndSave::ConsoleCmd_NewGame(unsigned int uSlot, bool, bool bHelp)
+bool Dosk_Vela_LoadAndSave::ConsoleCmd_NewGame(unsigned int uSlot, bool, bool bHelp)
 {
     if (Help(bHelp, "Creates a new game at this profile slot") || uSlot >= SLOTS)
         return true;
@@ -647,14 +647,14 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_NewGame(unsigned int uSlot, bool, bool bHe
     return true;
 }
 
-bool Dosk_Wii_LoadAndSave::ConsoleCmd_OverwriteGame(bool bHelp)
+bool Dosk_Vela_LoadAndSave::ConsoleCmd_OverwriteGame(bool bHelp)
 {
     if (!Help(bHelp, "Overwrites a game at this profile slot"))
         s_bFinished = true;
     return true;
 }
 
-bool Dosk_Wii_LoadAndSave::ConsoleCmd_CancelOverwrite(bool bHelp)
+bool Dosk_Vela_LoadAndSave::ConsoleCmd_CancelOverwrite(bool bHelp)
 {
     if (!Help(bHelp, "Cancels the overwrite and returns to the previous menu"))
         OpenPage(PAGE_BACK_LIST, true, true);
@@ -671,7 +671,7 @@ void RefuseLoad()
 }
 } // namespace
 
-bool Dosk_Wii_LoadAndSave::ConsoleCmd_LoadGame(unsigned int uSlot, bool, bool bHelp)
+bool Dosk_Vela_LoadAndSave::ConsoleCmd_LoadGame(unsigned int uSlot, bool, bool bHelp)
 {
     if (Help(bHelp, "Loads a game at this profile slot") || uSlot >= SLOTS || !s_abSaveExists[uSlot])
         return true;
@@ -701,7 +701,7 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_LoadGame(unsigned int uSlot, bool, bool bH
     return true;
 }
 
-bool Dosk_Wii_LoadAndSave::ConsoleCmd_CreateNextFile(bool bHelp)
+bool Dosk_Vela_LoadAndSave::ConsoleCmd_CreateNextFile(bool bHelp)
 {
     if (Help(bHelp, "Starts the creation of the next file") || !s_bHasImage || s_xImage.size() != IMAGE_SIZE ||
         s_eWriting != WRITING_NONE)
@@ -731,7 +731,7 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_CreateNextFile(bool bHelp)
     if (Orvan_Vela_NAND::DoesBannerExist())
         return true;
     StartedWriting(BANNER_FILE);
-    if (Orvan_Vela_NAND::WriteBanner(WiiText(TEXT_BANNER_TITLE), WiiText(TEXT_BANNER_COMMENT), "/graphics/nand_banner.tpl",
+    if (Orvan_Vela_NAND::WriteBanner(VelaText(TEXT_BANNER_TITLE), VelaText(TEXT_BANNER_COMMENT), "/graphics/nand_banner.tpl",
                                     "/graphics/nand_icon.tpl", true))
     {
         s_eWriting = WRITING_BANNER;
@@ -744,7 +744,7 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_CreateNextFile(bool bHelp)
     return true;
 }
 
-bool Dosk_Wii_LoadAndSave::ConsoleCmd_SaveSuccess(bool bHelp)
+bool Dosk_Vela_LoadAndSave::ConsoleCmd_SaveSuccess(bool bHelp)
 {
     if (Help(bHelp, "Signals that the save has been successful"))
         return true;
@@ -753,7 +753,7 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_SaveSuccess(bool bHelp)
     return true;
 }
 
-bool Dosk_Wii_LoadAndSave::ConsoleCmd_LoadSuccess(bool bHelp)
+bool Dosk_Vela_LoadAndSave::ConsoleCmd_LoadSuccess(bool bHelp)
 {
     if (Help(bHelp, "Signals that the load has been successful"))
         return true;
@@ -814,7 +814,7 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_LoadSuccess(bool bHelp)
     return true;
 }
 
-bool Dosk_Wii_LoadAndSave::ConsoleCmd_LoadFailure(bool bHelp)
+bool Dosk_Vela_LoadAndSave::ConsoleCmd_LoadFailure(bool bHelp)
 {
     if (Help(bHelp, "Signals that the load has failed"))
         return true;
@@ -826,7 +826,7 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_LoadFailure(bool bHelp)
     return true;
 }
 
-bool Dosk_Wii_LoadAndSave::ConsoleCmd_Finish(bool bHelp)
+bool Dosk_Vela_LoadAndSave::ConsoleCmd_Finish(bool bHelp)
 {
     if (Help(bHelp, "Sets the focus back to the menu which called the load/save"))
         return true;
@@ -850,7 +850,7 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_Finish(bool bHelp)
     return true;
 }
 
-bool Dosk_Wii_LoadAndSave::ConsoleCmd_CancelLoad(bool bHelp)
+bool Dosk_Vela_LoadAndSave::ConsoleCmd_CancelLoad(bool bHelp)
 {
     if (Help(bHelp, "Leaves the load list for the page the load was chosen on"))
         return true;
@@ -869,7 +869,7 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_CancelLoad(bool bHelp)
     return true;
 }
 
-bool Dosk_Wii_LoadAndSave::ConsoleCmd_CheckExisting(bool bHelp)
+bool Dosk_Vela_LoadAndSave::ConsoleCmd_CheckExisting(bool bHelp)
 {
     if (Help(bHelp, "Checks for existing savegames"))
         return true;
@@ -878,7 +878,7 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_CheckExisting(bool bHelp)
     return true;
 }
 
-bool Dosk_Wii_LoadAndSave::ConsoleCmd_CheckNAND(bool bHelp)
+bool Dosk_Vela_LoadAndSave::ConsoleCmd_CheckNAND(bool bHelp)
 {
     if (Help(bHelp, "Checks for available space"))
         return true;
@@ -904,7 +904,7 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_CheckNAND(bool bHelp)
     return true;
 }
 
-bool Dosk_Wii_LoadAndSave::ConsoleCmd_DeleteFiles(bool bHelp)
+bool Dosk_Vela_LoadAndSave::ConsoleCmd_DeleteFiles(bool bHelp)
 {
     if (Help(bHelp, "Deletes all savegame data"))
         return true;
@@ -922,7 +922,7 @@ bool Dosk_Wii_LoadAndSave::ConsoleCmd_DeleteFiles(bool bHelp)
     return true;
 }
 
-bool Dosk_Wii_LoadAndSave::ConsoleCmd_ReturnToWiiMenu(bool bHelp)
+bool Dosk_Vela_LoadAndSave::ConsoleCmd_ReturnToVelaMenu(bool bHelp)
 {
     if (!Help(bHelp, "Returns to the Wii Menu"))
         Orvan_GX::ReturnToMenu();

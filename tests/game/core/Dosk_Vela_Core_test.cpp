@@ -50,12 +50,12 @@ TEST_F(DoskLanguage, ConsoleLanguagesMapToTheEngines)
         EXPECT_EQ(g_uStrapLanguage, xCase.uStrap) << int(xCase.ucSystem);
     }
 
-    const Orvan_CommandConsole_VarRepository::Var* pxVar = Orvan_CommandConsole_VarRepository::Find("Menu.Wii.StrapLang");
+    const Orvan_CommandConsole_VarRepository::Var* pxVar = Orvan_CommandConsole_VarRepository::Find("Menu.Vela.StrapLang");
     ASSERT_NE(pxVar, nullptr);
     EXPECT_EQ(pxVar->m_xData.pValue, &g_uStrapLanguage);
     EXPECT_TRUE(pxVar->m_bReadOnly);
     EXPECT_EQ(pxVar->m_eRemove, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN);
-    EXPECT_FALSE(Orvan_CommandConsole_VarRepository::SetIntValue("Menu.Wii.StrapLang", 1));
+    EXPECT_FALSE(Orvan_CommandConsole_VarRepository::SetIntValue("Menu.Vela.StrapLang", 1));
 }
 
 TEST_F(DoskLanguage, ADiscWithoutTheConsolesLanguageGivesTheFirstItHas)
@@ -140,4 +140,4 @@ TEST_F(DoskDiscErrors, TextsByCodeAndConsoleLanguage)
     }
 }
 
-TEST(DoskLevelExtension, IsWii) { EXPECT_STREQ(Dosk_Core::Platform_GetLevelExtension(), ".wii"); }
+TEST(DoskLevelExtension, IsVela) { EXPECT_STREQ(Dosk_Core::Platform_GetLevelExtension(), ".wii"); }

@@ -22,7 +22,7 @@
 #include "game/frontend/Dosk_Menus.h"
 #include "game/frontend/Dosk_Menus_Registry.h"
 #include "game/frontend/Dosk_PlayerProfileLoadAndSave.h"
-#include "game/frontend/Dosk_Wii_LoadAndSave.h"
+#include "game/frontend/Dosk_Vela_LoadAndSave.h"
 
 #include <atomic>
 #include <cstdio>
@@ -239,10 +239,10 @@ void Dosk_Menus::Platform_Initialise()
     using namespace Dosk_Menus_Registry;
     Orvan_Vela_NAND::s_pfnNANDCorruptCallback = OpenCorruptScreen;
     s_ePlatform = 3;
-    Var(u"Menu.Wii.ConnectPod1", &s_bConnectPod1);
-    Var(u"Menu.Wii.ConnectPod2", &s_bConnectPod2);
-    Cmd(u"Menu.Wii.EnableErrorScreen", Cmd_EnableErrorScreen);
-    Cmd(u"Menu.Wii.StrapReminderInit", Cmd_StrapReminderInit);
+    Var(u"Menu.Vela.ConnectPod1", &s_bConnectPod1);
+    Var(u"Menu.Vela.ConnectPod2", &s_bConnectPod2);
+    Cmd(u"Menu.Vela.EnableErrorScreen", Cmd_EnableErrorScreen);
+    Cmd(u"Menu.Vela.StrapReminderInit", Cmd_StrapReminderInit);
 }
 
 void Dosk_Menus::Platform_Update()
@@ -284,7 +284,7 @@ void Dosk_Menus::Platform_Profile_ProcessStartupCheck_Late()
     {
         // The new game goes into the slot chosen for it.
         GUISys::OpenMenuPage(PAGE_BACKGROUND, false, false);
-        s_iActiveProfileIndex = static_cast<i32>(Dosk_Wii_LoadAndSave::s_uProfileIndex);
+        s_iActiveProfileIndex = static_cast<i32>(Dosk_Vela_LoadAndSave::s_uProfileIndex);
         s_iActiveProfileIndexBackup = s_iActiveProfileIndex;
         StartProfileEditing(true);
         return;
@@ -299,8 +299,8 @@ void Dosk_Menus::Platform_ReturnToNewGameSlots()
     // The check opens on its first page, which the new game's slot list had
     // closed.
     Cmd_ProfileStartupCheck_Late(false);
-    GUISys::CloseMenuPage(Dosk_Wii_LoadAndSave::PAGE_STARTUP);
-    GUISys::ReturnToMenuPage(Dosk_Wii_LoadAndSave::PAGE_NEW_GAME, false);
+    GUISys::CloseMenuPage(Dosk_Vela_LoadAndSave::PAGE_STARTUP);
+    GUISys::ReturnToMenuPage(Dosk_Vela_LoadAndSave::PAGE_NEW_GAME, false);
 }
 
 void Dosk_Menus::Platform_GetLevelFiles() { FindFiles("Envs", ".wii", AddLevelFile); }
