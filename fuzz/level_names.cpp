@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
 {
     std::vector<std::vector<uint8_t>> seeds;
-    for (const char* szCase : {"envs\\LevelA.wii", "envs\\wm_sDive.wii", "LevelA", "envs\\a.b\\c"})
+    for (const char* szCase : {"envs\\LevelA.vela", "envs\\wm_sDive.vela", "LevelA", "envs\\a.b\\c"})
     {
         for (const char* szPending : {"LevelB", "wm_bFly", "wm", "..\\..\\outside", ""})
         {

@@ -39,8 +39,8 @@
 #include <cstring>
 
 // The brick room: a test room beside the demo's episodes, loaded by name.
-const char* const DEMO_DISC_LEVEL = "envs\\testroom.wii";
-const char* const DEMO_DISC_ENTITY_LEVEL = "envs\\triggers.wii";
+const char* const DEMO_DISC_LEVEL = "envs\\testroom.vela";
+const char* const DEMO_DISC_ENTITY_LEVEL = "envs\\triggers.vela";
 const char* const DEMO_DISC_PLAYER_BLUEPRINT = "demo_player";
 const char* const DEMO_DISC_PLAYER_TABLE = "demo_player_table";
 const char* const DEMO_DISC_RUN_ANIMATION = "demo_run";

@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-const char* const DEMO_DISC_FRONT_END_LEVEL = "envs\\frontend.wii";
+const char* const DEMO_DISC_FRONT_END_LEVEL = "envs\\frontend.vela";
 
 namespace
 {
@@ -94,7 +94,7 @@ std::vector<u8> DemoDisc_MakeMenuFile(const std::string& xName)
         });
     if (xName == "GUIMenu\\NotLoaded.guiBE")
         return MenuFile(AddPageNotLoadedPages);
-    if (xName == "GUIMenu\\wii.guiBE")
+    if (xName == "GUIMenu\\vela.guiBE")
         return MenuFile(AddSavePages);
     if (xName == "GUIMenu\\OSK.guiBE")
         return MenuFile(AddKeyboardPages);
@@ -110,7 +110,7 @@ std::vector<u8> DemoDisc_MakeMenuFile(const std::string& xName)
         return MenuFile(AddPimmHUDPages);
     if (xName == "GUIMenu\\loadpage.guiBE")
         return LoadPageFile(PAGE_LOAD, "LoadPage");
-    if (xName == "GUIMenu\\LoadPage_Nintendo.guiBE")
+    if (xName == "GUIMenu\\LoadPage_Vela.guiBE")
         return LoadPageFile(PAGE_FIRST_LOAD, "FirstLoadPage");
     return {};
 }
@@ -122,9 +122,9 @@ bool DemoDisc_WriteFrontEnd(const std::string& xRoot)
                Write(xRoot, "envs/frontend.enBE", DemoDisc_MakeMenuTexts(false)) &&
                Write(xRoot, "envs/frontend.frBE", DemoDisc_MakeMenuTexts(true));
     for (const char* pszFile : {"GUIMenu\\FRLayout.guiBE", "GUIMenu\\gamemenu.guiBE", "GUIMenu\\NotLoaded.guiBE",
-                                "GUIMenu\\wii.guiBE", "GUIMenu\\OSK.guiBE", "GUIMenu\\Credits.guiBE",
+                                "GUIMenu\\vela.guiBE", "GUIMenu\\OSK.guiBE", "GUIMenu\\Credits.guiBE",
                                 "GUIMenu\\epi_comp.guiBE", "GUIMenu\\loadpage.guiBE",
-                                "GUIMenu\\LoadPage_Nintendo.guiBE",
+                                "GUIMenu\\LoadPage_Vela.guiBE",
                                 "GUIMenu\\GloblHUD.guiBE", "GUIMenu\\DorbHUD.guiBE", "GUIMenu\\PimmHUD.guiBE"})
         bOk = bOk && Write(xRoot, pszFile, DemoDisc_MakeMenuFile(pszFile));
     bOk = bOk && Write(xRoot, "graphics/buttons.orvBE", MakeButtonSheetFile()) &&

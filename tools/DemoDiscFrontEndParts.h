@@ -64,7 +64,7 @@ void AddFrontEndPages(ChunkFileWriter& rxWriter);   // the front-end level's
 void AddBackgroundPages(ChunkFileWriter& rxWriter); // "GUIMenu\\FRLayout.guiBE"
 void AddPausePages(ChunkFileWriter& rxWriter);      // "GUIMenu\\gamemenu.guiBE"
 void AddPageNotLoadedPages(ChunkFileWriter& rxWriter); // "GUIMenu\\NotLoaded.guiBE"
-void AddSavePages(ChunkFileWriter& rxWriter);       // "GUIMenu\\wii.guiBE"
+void AddSavePages(ChunkFileWriter& rxWriter);       // "GUIMenu\\vela.guiBE"
 void AddKeyboardPages(ChunkFileWriter& rxWriter);   // "GUIMenu\\OSK.guiBE"
 void AddCreditsPages(ChunkFileWriter& rxWriter);    // "GUIMenu\\Credits.guiBE"
 void AddEpisodeCompletePages(ChunkFileWriter& rxWriter); // "GUIMenu\\epi_comp.guiBE"

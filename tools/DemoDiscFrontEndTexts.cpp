@@ -126,12 +126,11 @@ std::vector<LocalisedTextWriter_String> Strings(const Entry* pxEntries, size_t u
 void DemoDiscFrontEnd::AddTexts(ChunkFileWriter& rxWriter, bool bFrench)
 {
     LocalisedTextWriter_AddPage(rxWriter, 1, TEXT_PAGE_MENUS, Strings(MENU_TEXTS, std::size(MENU_TEXTS), bFrench));
-    // The system page is the "Wii" group (its name's hash): the corrupt-data
-    // text under the id the game asks for, and the save banner's title and
-    // comment.
+    // The system page: the corrupt-data text under the id the game asks for.
     std::vector<LocalisedTextWriter_String> xSystem = Strings(SYSTEM_TEXTS, std::size(SYSTEM_TEXTS), bFrench);
     xSystem[0].uHash = 0x800CECBD;
-    xSystem.push_back({0xE0F94AF3, u"Doskins"});
-    xSystem.push_back({0x3084D696, bFrench ? u"Partie sauvegard\u00e9e" : u"Saved game"});
     LocalisedTextWriter_AddPage(rxWriter, 1, TEXT_PAGE_SYSTEM, xSystem);
+    // The save banner's title and comment, in the "Vela" group.
+    LocalisedTextWriter_AddPage(rxWriter, 1, Orvan_GetHashID("Vela"),
+                                {{0xE0F94AF3, u"Doskins"}, {0x3084D696, bFrench ? u"Partie sauvegard\u00e9e" : u"Saved game"}});
 }

@@ -218,13 +218,13 @@ struct Face
     int iArm;        // the pad's lit arm: 0 up, 1 right, 2 down, 3 left, -1 none
 };
 const Face FACES[] = {
-    {"wii_button_a.tga", 0x3A9A3A, 'A', 0, -1},        {"wii_button_b.tga", 0xC83030, 'B', 0, -1},
-    {"wii_button_c.tga", 0x707888, 'C', 0, -1},        {"wii_button_z.tga", 0x707888, 'Z', 1, -1},
-    {"wii_con_dpad_up.tga", 0x505560, 0, 2, 0},        {"wii_con_dpad_right.tga", 0x505560, 0, 2, 1},
-    {"wii_con_dpad_down.tga", 0x505560, 0, 2, 2},      {"wii_con_dpad_left.tga", 0x505560, 0, 2, 3},
-    {"wii_button_plus.tga", 0x8890A0, '+', 0, -1},     {"wii_button_minus.tga", 0x8890A0, '-', 0, -1},
-    {"wii_button_1.tga", 0xD8D8E0, '1', 0, -1},        {"wii_button_2.tga", 0xD8D8E0, '2', 0, -1},
-    {"vela_con_pod_axis.tga", 0x606878, 0, 3, -1}, {"wii_con_dpad.tga", 0x505560, 0, 2, -1},
+    {"vela_button_a.tga", 0x3A9A3A, 'A', 0, -1},        {"vela_button_b.tga", 0xC83030, 'B', 0, -1},
+    {"vela_button_c.tga", 0x707888, 'C', 0, -1},        {"vela_button_z.tga", 0x707888, 'Z', 1, -1},
+    {"vela_con_dpad_up.tga", 0x505560, 0, 2, 0},        {"vela_con_dpad_right.tga", 0x505560, 0, 2, 1},
+    {"vela_con_dpad_down.tga", 0x505560, 0, 2, 2},      {"vela_con_dpad_left.tga", 0x505560, 0, 2, 3},
+    {"vela_button_plus.tga", 0x8890A0, '+', 0, -1},     {"vela_button_minus.tga", 0x8890A0, '-', 0, -1},
+    {"vela_button_1.tga", 0xD8D8E0, '1', 0, -1},        {"vela_button_2.tga", 0xD8D8E0, '2', 0, -1},
+    {"vela_con_pod_axis.tga", 0x606878, 0, 3, -1}, {"vela_con_dpad.tga", 0x505560, 0, 2, -1},
 };
 constexpr u32 TILE = 32, SHEET_W = 256, SHEET_H = 64;
 const char* const SHEET = "buttons.bmp";

@@ -51,7 +51,7 @@
 #include <cmath>
 #include <cstring>
 
-const char* const DEMO_LEVEL1_FILE = "envs\\01_FAR.wii";
+const char* const DEMO_LEVEL1_FILE = "envs\\01_FAR.vela";
 // U+E801 is the A button's face.
 const char16_t* const DEMO_LEVEL1_JUMP_TUTORIAL_TEXT = u"Press \uE801 to jump, and again in the air to jump higher";
 

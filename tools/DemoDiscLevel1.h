@@ -1,5 +1,5 @@
 #pragma once
-// The demo's first level (episode 1, "envs\01_FAR.wii"): a walled yard the
+// The demo's first level (episode 1, "envs\01_FAR.vela"): a walled yard the
 // player's character runs, jumps, climbs and rides through in a minute or
 // two, from its start point to the goal pad that leads on to the second
 // level.

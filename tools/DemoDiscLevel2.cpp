@@ -12,10 +12,10 @@
 #include <algorithm>
 
 const char* const DEMO_LEVEL2_NAME = "01_FAR2";
-const char* const DEMO_LEVEL2_FILE = "envs\\01_FAR2.wii";
+const char* const DEMO_LEVEL2_FILE = "envs\\01_FAR2.vela";
 const char* const DEMO_FINALE_NAME = "16_FINA";
-const char* const DEMO_FINALE_FILE = "envs\\16_FINA.wii";
-const char* const DEMO_HUB_FILE = "envs\\01_House.wii";
+const char* const DEMO_FINALE_FILE = "envs\\16_FINA.vela";
+const char* const DEMO_HUB_FILE = "envs\\01_House.vela";
 
 namespace
 {

@@ -1,5 +1,5 @@
 #pragma once
-// The demo's second level, the second part of episode 1 ("envs\01_FAR2.wii"):
+// The demo's second level, the second part of episode 1 ("envs\01_FAR2.vela"):
 // a court at dusk, of teal stones and violet bricks, that the goal pad of
 // the first level leads into with the character's state kept (its health
 // and power, and the episode's clock). A short course: pickups along the
@@ -8,11 +8,11 @@
 // episode: it is marked complete in the profile and won. The
 // episode-complete page's Continue saves and goes on to the house hub.
 //
-// The house hub ("envs\01_House.wii", where the game goes after the first
+// The house hub ("envs\01_House.vela", where the game goes after the first
 // episode): a room with two pads on its floor, one ahead into episode 1
 // (its clock started afresh) and one behind the start to the finale.
 //
-// The finale ("envs\16_FINA.wii", the game's last episode, whose level
+// The finale ("envs\16_FINA.vela", the game's last episode, whose level
 // rolls the credits): a small stage where the level is won a second after
 // it starts; the episode-complete page's Continue rolls the credits, and
 // backing out of them saves and returns to the front end's main menu.

@@ -230,7 +230,7 @@ bool WriteLevel(const std::string& xRoot, const char* pszFile, const std::vector
     for (char& c : xPath)
         if (c == '\\')
             c = '/';
-    const std::string xBase = xPath.substr(0, xPath.size() - 4);
+    const std::string xBase = xPath.substr(0, xPath.rfind('.'));
     return ChunkFileWriter_WriteHostFile(xPath, xLevel) && ChunkFileWriter_WriteHostFile(xBase + ".enBE", xEnglish) &&
            ChunkFileWriter_WriteHostFile(xBase + ".frBE", xFrench);
 }

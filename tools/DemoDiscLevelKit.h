@@ -105,7 +105,7 @@ void AddLightSamples(ChunkFileWriter& rxWriter, float fZ, const std::array<u8, 3
 void Begin(ChunkFileWriter& rxWriter, const Orvan_Vector_3& xStart);
 std::vector<u8> Finish(ChunkFileWriter& rxWriter);
 
-// Writes a level ("envs\\NAME.wii") and its language files beside it
+// Writes a level ("envs\\NAME.vela") and its language files beside it
 // (".enBE", ".frBE") under the disc's root. False on failure.
 bool WriteLevel(const std::string& xRoot, const char* pszFile, const std::vector<u8>& xLevel,
                 const std::vector<u8>& xEnglish, const std::vector<u8>& xFrench);

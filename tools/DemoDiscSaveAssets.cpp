@@ -9,7 +9,7 @@
 #include <cstdio>
 
 const char* const DEMO_DISC_TEXT_FILE = "text\\demo.orvBE";
-const u32 DEMO_DISC_BANNER_PAGE = Orvan_GetHashID("Wii");
+const u32 DEMO_DISC_BANNER_PAGE = Orvan_GetHashID("Vela");
 const u32 DEMO_DISC_BANNER_TITLE = 0xE0F94AF3;
 const u32 DEMO_DISC_BANNER_COMMENT = 0x3084D696;
 const char* const DEMO_DISC_BANNER_TEXTURE = "/graphics/nand_banner.tpl";

@@ -23,7 +23,7 @@ public:
     static void ReportBad(const char* pszFile, const char* pszProblem);
 
     // While one lives, this thread's reports of its file call the file by
-    // its kind ("Level envs\01_FAR.wii could not be loaded: ..."). The name
+    // its kind ("Level envs\01_FAR.vela could not be loaded: ..."). The name
     // is kept, not copied.
     class NamedAs
     {

@@ -37,7 +37,7 @@ const Dosk_Dialogue_Manager::LevelNameMapping g_axDOSK_DIALOGUE_LEVELNAMEMAPPING
     {nullptr, Dosk_Episodes::NAMES[13].pszDialogueCode, nullptr, 0},
     {nullptr, Dosk_Episodes::NAMES[14].pszDialogueCode, nullptr, 0},
     {nullptr, Dosk_Episodes::NAMES[15].pszDialogueCode, ANNOUNCERS_16, 2},
-    {"wii_", "eps_wii", ANNOUNCERS_VELA, 6},
+    {"vela_", "eps_vela", ANNOUNCERS_VELA, 6},
     {"test_fac", Dosk_Episodes::NAMES[3].pszDialogueCode, ANNOUNCERS_04, 4},
     {"mobtest", Dosk_Episodes::NAMES[4].pszDialogueCode, nullptr, 0},
     {"metrics", "*DUMMY*", nullptr, 0},

@@ -109,7 +109,7 @@ const char* const s_aaszDiscErrorText[3][6] = {
 };
 } // namespace
 
-const char* Dosk_Core::Platform_GetLevelExtension() { return ".wii"; }
+const char* Dosk_Core::Platform_GetLevelExtension() { return ".vela"; }
 
 unsigned int Dosk_Core::Platform_MapSystemLanguage(unsigned int uSystemLanguage)
 {

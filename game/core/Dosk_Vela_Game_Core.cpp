@@ -16,7 +16,7 @@ void Dosk_Game_Core::Platform_InitialiseBeforeLoad()
 
 void Dosk_Game_Core::Platform_InitialiseAfterLoad()
 {
-    Orvan_ChunkLoading_System::LoadOrvanFile("GUIMenu\\wii.guiBE", nullptr);
+    Orvan_ChunkLoading_System::LoadOrvanFile("GUIMenu\\vela.guiBE", nullptr);
     Orvan_Vela_HomeButtonMenu::Allow(true);
     Orvan_PlatformFileAccessUtils::s_bAllowHomeButton = true;
 }
@@ -35,7 +35,7 @@ u32 Dosk_Game_Core::Platform_GetLoadScreenOverrideHash(bool bFirstLoad)
 
 const char* Dosk_Game_Core::Platform_GetLoadScreenOverrideFile(bool bFirstLoad)
 {
-    return bFirstLoad ? "GUIMenu\\LoadPage_Nintendo.guiBE" : nullptr;
+    return bFirstLoad ? "GUIMenu\\LoadPage_Vela.guiBE" : nullptr;
 }
 
 bool Dosk_Game_Core::Platform_ShowLoadPageFrames() { return !Console::OS::IsManualTime(); }

@@ -142,7 +142,7 @@ bool Dosk_Credits_System::GetTextLine(const Orvan_WChar*& rpsz, int& riOrder, Do
             ++p;
             const auto Is = [](Orvan_WChar c, char16_t upper) { return c == upper || c == upper + 32; };
             unsigned int uOrder = 0;
-            if (Is(p[0], u'W') && Is(p[1], u'I') && Is(p[2], u'I'))
+            if (Is(p[0], CONSOLE_TAG[0]) && Is(p[1], CONSOLE_TAG[1]) && Is(p[2], CONSOLE_TAG[2]))
             {
                 p += 3;
                 bWanted = (Project_GetPlatform ? Project_GetPlatform() : THIS_PLATFORM) == THIS_PLATFORM;

@@ -40,8 +40,10 @@ public:
 class Dosk_Credits_System
 {
 public:
-    // The menus' platform value of this console: lines tagged "#WII" show.
+    // The menus' platform value of this console, and the three letters (in
+    // either case) after '#' that tag the lines shown on it alone.
     static constexpr i32 THIS_PLATFORM = 3;
+    static constexpr char16_t CONSOLE_TAG[] = {u'W', u'I', u'I', 0};
     static constexpr u32 MAX_ENTRIES = 999;
 
     static void Initialise();

@@ -233,7 +233,7 @@ public:
         NO_EPISODE = 16,
     };
     // The extension of level files, without its dot.
-    static const char* Platform_GetLevelExtension() { return "wii"; }
+    static const char* Platform_GetLevelExtension() { return "vela"; }
     // The episode (0 to 15) of a level file name, any case; -1 for none.
     // Files of an episode played in a variant map to that episode.
     static int FindEpisodeIndexFromName(const char* pszName);

@@ -4,6 +4,7 @@
 // waits for.
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_GetHashID.h"
+#include "engine/files/Orvan_FileAccess.h"
 #include "engine/gui/Orvan_GUIMenu_Element_Text.h"
 #include "engine/gui/Orvan_GUIMenu_Menu_Page.h"
 #include "engine/gui/Orvan_GUIMenu_System.h"
@@ -15,6 +16,7 @@
 #include "game/frontend/Dosk_PlayerProfileLoadAndSave.h"
 
 #include <cstdio>
+#include <cstring>
 
 i32 Dosk_Menus::s_iActiveProfileIndexBackup = -1;
 bool Dosk_Menus::s_bHilightedProfileInUseBackup = false;
@@ -283,7 +285,19 @@ void Dosk_Menus_RegisterProfileConsoleVars()
 void Dosk_Menus::SetStartLevelFromSave()
 {
     if (Dosk_LoadAndSave::s_bSaveReturnsToCheckpoint)
+    {
+        // A save made when the levels had another extension names its level
+        // by that one: the level with the same stem on this disc is it.
+        const char* pszSaved = Dosk_LoadAndSave::s_szLevelFileName;
+        const char* pszDot = std::strrchr(pszSaved, '.');
+        char acOnDisc[sizeof(s_acStartLevelName)];
+        if (pszDot && !std::strchr(pszDot, '\\') && !Orvan_FileAccess::Platform_FileExists(pszSaved) &&
+            std::snprintf(acOnDisc, sizeof(acOnDisc), "%.*s.%s", static_cast<int>(pszDot - pszSaved), pszSaved,
+                          Platform_GetLevelExtension()) < static_cast<int>(sizeof(acOnDisc)) &&
+            Orvan_FileAccess::Platform_FileExists(acOnDisc))
+            Dosk_LoadAndSave::SetLevelFileName(acOnDisc);
         SetStartLevelName(Dosk_LoadAndSave::s_szLevelFileName);
+    }
     else
         std::snprintf(s_acStartLevelName, sizeof(s_acStartLevelName), "%s.%s",
                       GetHubToReturnTo(Dosk_LoadAndSave::s_szLevelFileName), Platform_GetLevelExtension());

@@ -303,7 +303,7 @@ void Dosk_Menus::Platform_ReturnToNewGameSlots()
     GUISys::ReturnToMenuPage(Dosk_Vela_LoadAndSave::PAGE_NEW_GAME, false);
 }
 
-void Dosk_Menus::Platform_GetLevelFiles() { FindFiles("Envs", ".wii", AddLevelFile); }
+void Dosk_Menus::Platform_GetLevelFiles() { FindFiles("Envs", ".vela", AddLevelFile); }
 
 void Dosk_Menus::FindFiles(const char* pszFolder, const char* pszEnding, void (*pfnCallback)(const char*))
 {

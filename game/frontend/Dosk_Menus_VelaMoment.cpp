@@ -149,7 +149,7 @@ void SwapBackgrounds(i32 iMenu, i32 iPrevious)
 
 bool Cmd_OpenMenu(unsigned int uMenu, bool bNoArgument, bool bHelp)
 {
-    if (Help(bHelp || bNoArgument, "Initialised the wii moment select menu data and title."))
+    if (Help(bHelp || bNoArgument, "Initialised the vela moment select menu data and title."))
         return true;
     const i32 iPrevious = M::s_eVelaMomentMenu;
     const i32 iMenu = uMenu <= 10 ? static_cast<i32>(uMenu) : 10;
@@ -286,9 +286,9 @@ void Dosk_Menus::StartVelaMomentDialog()
     const char* pszKey = nullptr;
     switch (pszPending[3])
     {
-    case 'b': pszKey = "wii_MENU_WM_PLAY_HOTSEAT"; break;
-    case 'h': pszKey = "wii_MENU_WM_PLAY_STANDOFF"; break;
-    case 's': pszKey = "wii_MENU_WM_PLAY_SHOOTOUT"; break;
+    case 'b': pszKey = "vela_MENU_WM_PLAY_HOTSEAT"; break;
+    case 'h': pszKey = "vela_MENU_WM_PLAY_STANDOFF"; break;
+    case 's': pszKey = "vela_MENU_WM_PLAY_SHOOTOUT"; break;
     default: return;
     }
     StartQuitDialog(Orvan_GetHashID(pszKey), QUIT_START_VELA_MOMENT, TEXT_PAGE_SYSTEM);

@@ -183,7 +183,7 @@ void ReportNotWholeSave(const char* pszName, int iSize)
 
 const Orvan_WChar* VelaText(u32 uHash)
 {
-    const Orvan_WChar* pwsz = Orvan_HashedLocalisedText::GetString(Orvan_GetHashID("Wii"), uHash);
+    const Orvan_WChar* pwsz = Orvan_HashedLocalisedText::GetString(Orvan_GetHashID("Vela"), uHash);
     return pwsz ? pwsz : u"";
 }
 } // namespace

@@ -33,7 +33,7 @@ public:
     static constexpr u32 PAGE_NEW_GAME = 0xEA18AE9E;
     static constexpr u32 PAGE_CONFIRM_OVERWRITE = 0xC7A4B400;
     static constexpr u32 PAGE_BACK_LIST = 0xE2D435FD;
-    // Texts of the banner in the "Wii" group.
+    // Texts of the banner in the "Vela" group.
     static constexpr u32 TEXT_BANNER_TITLE = 0xE0F94AF3;
     static constexpr u32 TEXT_BANNER_COMMENT = 0x3084D696;
     // A save file's last bytes: CHECK_TAG and the CRC-32 of every byte

@@ -625,7 +625,7 @@ public:
             x.WalkTo("in the second level", 0.0f, 49.5f, 0.5f, 300, PLAYER, "Player 2000 health 100.0 power 0.0");
             x.WalkTo("won", 0.0f, 33.5f, 0.5f, 300, PLAYER, "Level won after ");
             OnPage(x, "page", "EpisodeComplete", [](Scenario& s, const ScenarioRun&) { s.Tap(60, "B"); }, 60);
-            x.When("in the hub", Logged("Opening envs/01_House.wii"),
+            x.When("in the hub", Logged("Opening envs/01_House.vela"),
                    [](Scenario& s, const ScenarioRun&) { s.Console(120, "Quit"); });
             x.Frames(4000);
         }

@@ -38,7 +38,7 @@ TEST(FrontEnd, BackReturnsFromEveryPageToThePageBefore)
         w.EnterAndBack("MainMenu", {"DOWN", "A"}, "QuitGame");
         // Play (down from Quit): episode 1, paused once it plays.
         w.At("MainMenu", {"DOWN", "A"});
-        x.Arg("--verbose").When("level", Logged("Opening envs/01_FAR.wii"),
+        x.Arg("--verbose").When("level", Logged("Opening envs/01_FAR.vela"),
                                 [](Scenario& s, const ScenarioRun&) { s.Tap(259, "2"); });
         // The pause menu: B resumes, and so does 2 pressed again; Save (2
         // there, then Save) and, a second on, Leave level, whose question B

@@ -54,7 +54,7 @@ void ChooseAtStartUp(std::size_t uBytes)
     const ScenarioRun r = x.Nand(xNand.Path()).Frames(2500).Timeout(300).Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     EXPECT_FALSE(r.Printed("Save: saving is off")) << r.Output();
-    EXPECT_EQ(r.Position("Opening envs/01_FAR.wii"), std::string::npos) << "a game began unasked\n" << r.Output();
+    EXPECT_EQ(r.Position("Opening envs/01_FAR.vela"), std::string::npos) << "a game began unasked\n" << r.Output();
     ASSERT_GE(r.StepFrame("back"), 0) << r.StepsTaken() << r.Output();
     const std::vector<PageReport> ax = FrontEnd::PageReports(r);
     ASSERT_EQ(ax.size(), 2u) << r.Output();

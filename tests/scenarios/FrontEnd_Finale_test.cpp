@@ -28,8 +28,8 @@ TEST(FrontEnd, TheFinalesCreditsAfterTheFrontEndsLeadToTheMainMenu)
         w.At("SaveData", {"DOWN", "A"}).At("LoadList", {"DOWN", "A"});
         w.At("MainMenu", {"DOWN", "DOWN", "DOWN", "DOWN", "A"}).AtTimed("Credits", {{60, "B"}});
         w.At("MainMenu", {"DOWN", "DOWN", "A"});
-        x.When("in the hub", Logged("Opening envs/01_House.wii"), [](Scenario&, A) {});
-        x.WalkTo("in the finale", 0.0f, -2.5f, 0.5f, 300, PLAYER, "Opening envs/16_FINA.wii");
+        x.When("in the hub", Logged("Opening envs/01_House.vela"), [](Scenario&, A) {});
+        x.WalkTo("in the finale", 0.0f, -2.5f, 0.5f, 300, PLAYER, "Opening envs/16_FINA.vela");
         x.When("finale won", Logged("Level won after "), [](Scenario& s, A) { s.Tap(197, "A").Tap(297, "B"); });
         w.LookAfter(310).At("MainMenu", {"DOWN", "DOWN", "A"}).AtTimed("Profiles", {{25, "DOWN"}});
         x.When("saved games", Now, [](Scenario& s, A) { s.Console(80, "Quit"); });

@@ -41,13 +41,13 @@ TEST(FrontEnd, TheMainMenuLeadsToTheOptionsTheLevelAndOut)
         OnPage(x, "play", "MainMenu", [](Scenario& s, A) { Taps(s, 10, {"UP", "UP", "UP", "A"}); }, 40);
         // Paused at once, then Leave level, Yes (the box asks with Yes
         // chosen): saved and back to the front end.
-        x.When("level", Logged("Opening envs/01_FAR.wii"), [](Scenario& s, A) {
+        x.When("level", Logged("Opening envs/01_FAR.vela"), [](Scenario& s, A) {
             s.Tap(31, "2");
             Taps(s, 51, {"DOWN", "DOWN", "A"}, 16);
             Taps(s, 109, {"A"}, 16);
         });
         // The main menu again: Quit (up from Play), Yes.
-        x.When("front end", Logged("Opening envs/Frontend.wii"), [](Scenario&, A) {});
+        x.When("front end", Logged("Opening envs/Frontend.vela"), [](Scenario&, A) {});
         OnPage(x, "quit", "MainMenu", [](Scenario& s, A) { Taps(s, 10, {"UP", "A", "LEFT", "A"}, 16); }, 30);
         return x.Nand(xSaved.Fresh()).Frames(3000).Timeout(400).Arg("--verbose");
     };
@@ -64,10 +64,10 @@ TEST(FrontEnd, TheMainMenuLeadsToTheOptionsTheLevelAndOut)
     EXPECT_TRUE(r.Printed("Mixer channel Music: 0.50")) << r.Output();
     // The level was loaded, left unwon for the front end, and the program
     // ended by the menu's Quit, not by its frame limit.
-    const std::size_t uLevel = r.Position("Opening envs/01_FAR.wii");
+    const std::size_t uLevel = r.Position("Opening envs/01_FAR.vela");
     ASSERT_NE(uLevel, std::string::npos) << r.Output();
     EXPECT_FALSE(r.Printed("Level won after")) << r.Output();
-    const std::size_t uFrontEnd = r.Output().find("Opening envs/Frontend.wii", uLevel);
+    const std::size_t uFrontEnd = r.Output().find("Opening envs/Frontend.vela", uLevel);
     EXPECT_NE(uFrontEnd, std::string::npos) << r.Output();
     EXPECT_TRUE(r.Printed("Quitting")) << r.Output();
 }

@@ -71,10 +71,10 @@ const char* const PAUSED = "Paused by player 1";
 // The disc's GUI files and the ways each is reached.
 using FileWay = std::pair<std::string, Route>;
 const std::vector<FileWay> GUI_FILE_WAYS = {
-    {"GUIMenu/wii.guiBE", Route::TITLE},
+    {"GUIMenu/vela.guiBE", Route::TITLE},
     {"GUIMenu/OSK.guiBE", Route::KEYBOARD},
     {"GUIMenu/FRLayout.guiBE", Route::NEW_GAME},
-    {"GUIMenu/LoadPage_Nintendo.guiBE", Route::NEW_GAME},
+    {"GUIMenu/LoadPage_Vela.guiBE", Route::NEW_GAME},
     {"GUIMenu/loadpage.guiBE", Route::NEW_GAME},
     {"GUIMenu/GloblHUD.guiBE", Route::LEVEL},
     {"GUIMenu/DorbHUD.guiBE", Route::LEVEL},
@@ -211,7 +211,7 @@ std::string PlayWay(Route eWay, Scenario& rx)
         FrontEnd::StartLevel(rx, "01_FAR2");
         rx.WalkTo("won", 0.0f, 33.5f, 0.5f, 300, "Player 2000 ", "Level won after ");
         WaitAtTheBoxThenPress(rx, "B", 20);
-        rx.When("in the hub", Logged("Opening envs/01_House.wii"), QUIT);
+        rx.When("in the hub", Logged("Opening envs/01_House.vela"), QUIT);
         return "in the hub";
     case Route::PAUSE:
         FrontEnd::StartLevel(rx, "01_FAR");
@@ -244,7 +244,7 @@ std::string PlayWay(Route eWay, Scenario& rx)
         FrontEnd::StartLevel(rx, "16_FINA");
         rx.When("won", Logged("Level won after "), [](Scenario& s, const ScenarioRun&) { s.Tap(59, "A"); });
         WaitAtTheBoxThenPress(rx, "B", 70);
-        rx.When("front end", Logged("Opening envs/Frontend.wii"), [](Scenario&, const ScenarioRun&) {});
+        rx.When("front end", Logged("Opening envs/Frontend.vela"), [](Scenario&, const ScenarioRun&) {});
         OnPage(rx, "main menu", "MainMenu", QUIT, 100);
         return "main menu";
     }
@@ -325,7 +325,7 @@ TEST_P(FrontEndPageNotLoaded, ItsWayHoldsNobody)
         // The slots as left, the second lit; Down lit the third.
         EXPECT_EQ(xShown[1].szPage, "NewGame");
         EXPECT_EQ(xShown[1].szWidget, "Slot3");
-        EXPECT_EQ(r.Position("Opening envs/01_FAR.wii"), std::string::npos) << "no game began";
+        EXPECT_EQ(r.Position("Opening envs/01_FAR.vela"), std::string::npos) << "no game began";
         break;
     case Route::EPISODE_END:
     case Route::PAUSE:
@@ -365,7 +365,7 @@ TEST_P(FrontEndPageNotLoaded, ItsWayHoldsNobody)
     std::string szLevels;
     for (const std::string& x : rAgain.Values("Game.Runs"))
         szLevels += x.rfind("level ", 0) == 0 ? " [" + x + "]" : "";
-    EXPECT_TRUE(szLevels.find("[level envs\\01_House.wii, slot " + std::to_string(iSlot) + "]") != std::string::npos)
+    EXPECT_TRUE(szLevels.find("[level envs\\01_House.vela, slot " + std::to_string(iSlot) + "]") != std::string::npos)
         << szSave << " goes on in" << szLevels;
 }
 

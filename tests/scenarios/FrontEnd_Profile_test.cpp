@@ -37,7 +37,7 @@ TEST(FrontEnd, AProfileMadeOnTheKeyboardIsSavedAndListedAfterARestart)
     EXPECT_TRUE(Exists(xNand.Path(), "empty0"));
     EXPECT_TRUE(Exists(xNand.Path(), "empty2"));
     EXPECT_TRUE(Exists(xNand.Path(), "banner.bin"));
-    EXPECT_NE(a.Position("Opening envs/01_FAR.wii"), std::string::npos) << a.Output();
+    EXPECT_NE(a.Position("Opening envs/01_FAR.vela"), std::string::npos) << a.Output();
 
     // After a restart: the save data check offers the saved game, the load
     // list shows it in slot 2; loaded, the main menu's saved games show its
@@ -67,7 +67,7 @@ TEST(FrontEnd, AProfileMadeOnTheKeyboardIsSavedAndListedAfterARestart)
     ASSERT_GE(b.StepFrame("saved games"), 0) << b.StepsTaken() << b.Output();
     EXPECT_TRUE(MatchesGolden(b, "load_list", "frontend_load_list"));
     EXPECT_TRUE(MatchesGolden(b, "saved_games", "frontend_saved_games"));
-    EXPECT_EQ(b.Position("Opening envs/01_FAR.wii"), std::string::npos) << "loading a game leads to the main menu";
+    EXPECT_EQ(b.Position("Opening envs/01_FAR.vela"), std::string::npos) << "loading a game leads to the main menu";
 }
 
 TEST(FrontEnd, BackOnANewGamesKeyboardReturnsToItsSlotsAndNoGameStartsUnchosen)
@@ -98,7 +98,7 @@ TEST(FrontEnd, BackOnANewGamesKeyboardReturnsToItsSlotsAndNoGameStartsUnchosen)
     EXPECT_EQ(r.Values("GUIMenu.FocusedWidget"), xHighlighted) << r.StepsTaken() << r.Output();
     // The game began only once the second name was done, named by it.
     ASSERT_EQ(xSteps.size(), 8u);
-    EXPECT_GT(r.FrameOfLine("Opening envs/01_FAR.wii"), r.StepFrame(xSteps.back())) << r.StepsTaken() << r.Output();
+    EXPECT_GT(r.FrameOfLine("Opening envs/01_FAR.vela"), r.StepFrame(xSteps.back())) << r.StepsTaken() << r.Output();
     EXPECT_TRUE(Exists(xNand.Path(), "a.1")) << r.Output();
     EXPECT_TRUE(MatchesGolden(r, "slots_again", "frontend_keyboard_back"));
 }
@@ -125,7 +125,7 @@ TEST(FrontEnd, DoneWithoutANameSaysToTypeOneFirst)
                 FrontEnd::Taps(s, uRefused + 40, {"UP", "UP", "UP", "UP", "A", "DOWN", "DOWN", "DOWN", "DOWN"}, 14);
             s.Console(uTyped + 10, "GUIMenu.ShowFocusedPage").Tap(uTyped + 30, "A");
         }, 40);
-        x.When("playing", Logged("Opening envs/01_FAR.wii"),
+        x.When("playing", Logged("Opening envs/01_FAR.vela"),
                [](Scenario& s, const ScenarioRun&) { s.Console(60, "Quit"); });
         return x.Nand(xNand.Path()).Frames(2500).Timeout(400).Arg("--verbose");
     };
@@ -140,7 +140,7 @@ TEST(FrontEnd, DoneWithoutANameSaysToTypeOneFirst)
     EXPECT_FALSE(x[0].Says("Enter your name")) << r.Output();
     EXPECT_TRUE(x[1].Says("Enter your name")) << r.Output();
     EXPECT_FALSE(x[1].Says("Type a name first")) << r.Output();
-    EXPECT_GT(r.FrameOfLine("Opening envs/01_FAR.wii"), r.StepFrame("keyboard")) << r.Output();
+    EXPECT_GT(r.FrameOfLine("Opening envs/01_FAR.vela"), r.StepFrame("keyboard")) << r.Output();
     EXPECT_TRUE(MatchesGolden(r, "refused", "frontend_keyboard_no_name"));
 }
 

@@ -240,7 +240,7 @@ class RunEnds : public ::testing::TestWithParam<End>
 // Where the hero stood first in the level (z; far below the yard when never).
 float FirstZ(const ScenarioRun& r)
 {
-    const std::size_t uLevel = r.Position("Opening envs/01_FAR.wii");
+    const std::size_t uLevel = r.Position("Opening envs/01_FAR.vela");
     const std::vector<std::array<float, 3>> axPlaces =
         uLevel == std::string::npos ? std::vector<std::array<float, 3>>() : r.Places("Player 2000 ", uLevel);
     return axPlaces.empty() ? -1000.0f : axPlaces.front()[2];

@@ -53,7 +53,7 @@ TEST(FrontEnd, SavedGamesNamesEachSlotsGameAlikeInTheSessionThatMadeItAndAfterAL
         FrontEnd::Taps(s, 51, {"DOWN", "DOWN", "A"}, 16);
         FrontEnd::Taps(s, 109, {"A"}, 16);
     });
-    a.When("front end", Logged("Opening envs/Frontend.wii"), [](Scenario&, const ScenarioRun&) {});
+    a.When("front end", Logged("Opening envs/Frontend.vela"), [](Scenario&, const ScenarioRun&) {});
     FrontEnd::OnPage(a, "main menu", "MainMenu", [](Scenario& s, const ScenarioRun&) {
         FrontEnd::Taps(s, 10, {"DOWN", "DOWN", "A"});
     }, 30);
@@ -163,7 +163,7 @@ TEST(FrontEnd, ANewGameFromSavedGamesMayNotTakeTheNameOfTheGameInPlay)
     }, 24 * 14);
     const ScenarioRun r = x.Nand(szNand).Arg("--verbose").Frames(4000).Timeout(400).Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
-    EXPECT_EQ(r.Position("Opening envs/01_FAR.wii"), std::string::npos) << "a second anna's game began" << r.Output();
+    EXPECT_EQ(r.Position("Opening envs/01_FAR.vela"), std::string::npos) << "a second anna's game began" << r.Output();
     ASSERT_GE(r.StepFrame("taken"), 0) << r.StepsTaken() << r.Output();
     const std::vector<PageReport> ax = FrontEnd::PageReports(r);
     ASSERT_EQ(ax.size(), 1u) << r.Output();

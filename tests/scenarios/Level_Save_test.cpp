@@ -74,7 +74,7 @@ TEST(LevelSave, ASaveFromThePauseMenuIsCarriedOnAtItsCheckpointInTheNextRun)
     xSecond.Nand(xNand.Path()).Frames(uPlay + 100);
     const ScenarioRun b = xSecond.Run();
     ASSERT_EQ(b.Status(), 0) << b.Output();
-    ASSERT_NE(b.Position("Opening envs/01_FAR.wii"), std::string::npos) << b.Output();
+    ASSERT_NE(b.Position("Opening envs/01_FAR.vela"), std::string::npos) << b.Output();
     // At the checkpoint's respawn point, whole.
     EXPECT_NE(b.Position(std::string(START_JUMP) + " at (0.00, 0.00, 23.00)"), std::string::npos) << b.Output();
     EXPECT_TRUE(b.Printed("Player 2000 health 100.0")) << b.Output();
@@ -121,7 +121,7 @@ TEST(LevelSave, AGruntPunchedDownBeforeTheCheckpointStaysDownInTheNextRun)
     xSecond.Nand(xNand.Path()).Frames(uPlay + 100);
     const ScenarioRun b = xSecond.Run();
     ASSERT_EQ(b.Status(), 0) << b.Output();
-    const std::size_t uLevel = b.Position("Opening envs/01_FAR.wii");
+    const std::size_t uLevel = b.Position("Opening envs/01_FAR.vela");
     ASSERT_NE(uLevel, std::string::npos) << b.Output();
     const std::size_t uGrunt = b.Output().find("AI 400 behaviour 1011", uLevel);
     ASSERT_NE(uGrunt, std::string::npos) << b.Output();

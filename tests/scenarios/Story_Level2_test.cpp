@@ -72,16 +72,16 @@ TEST(Story, TheEndOfTheEpisodeShowsItsTimeLeadsToTheHubAndUnlocksItsReplay)
         x.When("page", Now, [](Scenario& s, const ScenarioRun&) { s.Tap(120, "A"); });
         // In the hub, back onto the pad behind the start: the finale, won; OK
         // rolls the credits, B leaves them for the front end's main menu.
-        x.When("in the hub", Logged("Opening envs/01_House.wii"), [](Scenario&, const ScenarioRun&) {});
-        x.WalkTo("in the finale", 0.0f, -2.5f, 0.5f, 300, PLAYER, "Opening envs/16_FINA.wii");
+        x.When("in the hub", Logged("Opening envs/01_House.vela"), [](Scenario&, const ScenarioRun&) {});
+        x.WalkTo("in the finale", 0.0f, -2.5f, 0.5f, 300, PLAYER, "Opening envs/16_FINA.vela");
         x.When("finale won", Logged("Level won after "),
                [](Scenario& s, const ScenarioRun&) { s.Tap(197, "A").Tap(297, "B"); });
         // There Episodes (the page takes A after a second), and A.
-        x.When("front end", Logged("Opening envs/Frontend.wii"), [](Scenario& s, const ScenarioRun&) {
+        x.When("front end", Logged("Opening envs/Frontend.vela"), [](Scenario& s, const ScenarioRun&) {
             const uint32_t f = FrontEnd::Taps(s, 196, {"DOWN", "A"}, 16);
             s.Console(f + 20 - 16, "Menu.Episode.IsLocked").Tap(f + 80 - 16, "A");
         });
-        x.When("replay", Logged("Opening envs/01_FAR.wii"),
+        x.When("replay", Logged("Opening envs/01_FAR.vela"),
                [](Scenario& s, const ScenarioRun&) { s.Console(200, "Quit"); });
         return x.Frames(3000).Timeout(400);
     };
@@ -100,7 +100,7 @@ TEST(Story, TheEndOfTheEpisodeShowsItsTimeLeadsToTheHubAndUnlocksItsReplay)
     std::size_t uAt = uWon;
     for (const char* pszLevel : {"01_House", "16_FINA", "Frontend", "01_FAR"})
     {
-        uAt = r.Output().find(std::string("Opening envs/") + pszLevel + ".wii", uAt);
+        uAt = r.Output().find(std::string("Opening envs/") + pszLevel + ".vela", uAt);
         ASSERT_NE(uAt, std::string::npos) << pszLevel << "\n" << r.Output();
     }
     EXPECT_FALSE(r.Printed("could not be loaded")) << r.Output();
@@ -117,7 +117,7 @@ TEST(Story, TheFinaleRollsTheCreditsAndPlayThenStartsALevelOnTheDisc)
         x.Arg("--verbose");
         x.When("won", Logged("Level won after "),
                [](Scenario& s, const ScenarioRun&) { s.Tap(59, "A").Console(89, CREDITS).Tap(189, "B"); });
-        x.When("front end", Logged("Opening envs/Frontend.wii"),
+        x.When("front end", Logged("Opening envs/Frontend.vela"),
                [](Scenario& s, const ScenarioRun&) { s.Console(89, CREDITS).Tap(139, "A").Console(300, "Quit"); });
         return x.Frames(1500);
     };
@@ -131,7 +131,7 @@ TEST(Story, TheFinaleRollsTheCreditsAndPlayThenStartsALevelOnTheDisc)
     EXPECT_TRUE(MatchesGolden(r, "credits", "level2_credits"));
     EXPECT_TRUE(MatchesGolden(r, "main_menu", "level2_back_at_main_menu"));
     // Play from there loads a level the disc has.
-    const std::size_t uFrontEnd = r.Position("Opening envs/Frontend.wii");
+    const std::size_t uFrontEnd = r.Position("Opening envs/Frontend.vela");
     ASSERT_NE(uFrontEnd, std::string::npos) << r.Output();
     EXPECT_NE(r.Output().find("Opening envs/01_", uFrontEnd), std::string::npos) << r.Output();
     EXPECT_FALSE(r.Printed("could not be loaded")) << r.Output();

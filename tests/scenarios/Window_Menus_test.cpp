@@ -109,7 +109,7 @@ TEST(Window, ANewGamesKeyboardBacksOutToItsSlots)
     EXPECT_EQ(Highlighted(x), "Slot2");
     ASSERT_TRUE(TapFor(x, "Control_L", "SaveData")) << x.Output();
     Pause(1000);
-    EXPECT_EQ(x.Output().find("Opening envs/01_FAR.wii"), std::string::npos) << x.Output();
+    EXPECT_EQ(x.Output().find("Opening envs/01_FAR.vela"), std::string::npos) << x.Output();
     double dSeconds = 0.0;
     EXPECT_EQ(x.Stop(SIGTERM, 30, dSeconds), 0) << x.Output();
 }
@@ -283,11 +283,11 @@ TEST(Window, TheFinalesCreditsAfterTheFrontEndsLeadToTheMainMenu)
     Taps(x, {"Down", "Down"});
     x.Tap("space");
     std::size_t uHub = 0;
-    ASSERT_TRUE(x.WaitFor("Opening envs/01_House.wii", START_SECONDS, 0, &uHub)) << x.Output();
+    ASSERT_TRUE(x.WaitFor("Opening envs/01_House.vela", START_SECONDS, 0, &uHub)) << x.Output();
     ASSERT_TRUE(x.WaitFor("Player 2000 health", START_SECONDS, uHub)) << x.Output().substr(uHub);
     Pause(1500);
     x.Press("s");
-    const bool bFinale = x.WaitFor("Opening envs/16_FINA.wii", 60, uHub);
+    const bool bFinale = x.WaitFor("Opening envs/16_FINA.vela", 60, uHub);
     x.Release("s");
     ASSERT_TRUE(bFinale) << x.Output().substr(uHub);
     EXPECT_TRUE(x.WaitFor("Opening envs/16_FINA.enBE", START_SECONDS, uHub)) << x.Output().substr(uHub);
@@ -297,7 +297,7 @@ TEST(Window, TheFinalesCreditsAfterTheFrontEndsLeadToTheMainMenu)
     ASSERT_TRUE(TapFor(x, "space", "CreditsRoll")) << x.Output().substr(uHub);
     Pause(1500);
     x.Tap("Control_L");
-    EXPECT_TRUE(x.WaitFor("Opening envs/Frontend.wii", START_SECONDS, uHub)) << x.Output().substr(uHub);
+    EXPECT_TRUE(x.WaitFor("Opening envs/Frontend.vela", START_SECONDS, uHub)) << x.Output().substr(uHub);
     EXPECT_TRUE(WaitForPage(x, "MainMenu", START_SECONDS)) << x.Output().substr(uHub);
     double dSeconds = 0.0;
     EXPECT_EQ(x.Stop(SIGTERM, 30, dSeconds), 0) << x.Output();

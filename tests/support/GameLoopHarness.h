@@ -28,7 +28,7 @@ protected:
         GameLevel::SetUp();
         Console::PAD::ClearScript();
         Orvan_Timers::SetGameTimeScale(1.0f);
-        EnterLevel("envs\\LevelA.wii");
+        EnterLevel("envs\\LevelA.vela");
     }
     void TearDown() override
     {

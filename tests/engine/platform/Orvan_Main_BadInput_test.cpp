@@ -330,9 +330,9 @@ TEST(DoskProgram, AScreenshotThatCannotBeWrittenFailsTheRunAndKeepsWhatItNames)
 TEST(DoskProgram, ALevelThatCannotBeLoadedNamesTheCause)
 {
     DemoRun xRun;
-    const std::string szLevel = xRun.xDisc.File("envs/frontend.wii");
+    const std::string szLevel = xRun.xDisc.File("envs/frontend.vela");
     std::vector<u8> xLevel;
-    ASSERT_TRUE(xRun.xDisc.Read("envs/frontend.wii", xLevel));
+    ASSERT_TRUE(xRun.xDisc.Read("envs/frontend.vela", xLevel));
     const auto Replace = [&](auto fnMake) {
         std::filesystem::remove_all(szLevel);
         fnMake();
@@ -351,12 +351,12 @@ TEST(DoskProgram, ALevelThatCannotBeLoadedNamesTheCause)
         {"a device", [&] { EXPECT_EQ(symlink("/dev/zero", szLevel.c_str()), 0); }, "it is a device, not a file"},
         {"4 GiB",
          [&] {
-             xRun.xDisc.Write("envs/frontend.wii", xLevel);
+             xRun.xDisc.Write("envs/frontend.vela", xLevel);
              EXPECT_EQ(truncate(szLevel.c_str(), off_t(4) << 30), 0);
          },
          "it is larger than the 2 GiB the drive can address"},
         {"cut short",
-         [&] { xRun.xDisc.Write("envs/frontend.wii", std::vector<u8>(xLevel.begin(), xLevel.begin() + 40)); },
+         [&] { xRun.xDisc.Write("envs/frontend.vela", std::vector<u8>(xLevel.begin(), xLevel.begin() + 40)); },
          "chunks break off"},
     };
     for (const auto& xCase : axCases)
@@ -366,9 +366,9 @@ TEST(DoskProgram, ALevelThatCannotBeLoadedNamesTheCause)
         EXPECT_EQ(RunDoskWithin(xRun.Args() + " --headless --frames 5", szOutput), 3) << xCase.szCase << "\n"
                                                                                       << szOutput;
         // One line names it, as the level, whatever broke.
-        const std::vector<std::string> axLines = LinesWith(szOutput, "frontend.wii");
+        const std::vector<std::string> axLines = LinesWith(szOutput, "frontend.vela");
         ASSERT_EQ(axLines.size(), 1u) << xCase.szCase << "\n" << szOutput;
-        EXPECT_EQ(axLines[0].rfind("Level envs\\frontend.wii", 0), 0u) << axLines[0];
+        EXPECT_EQ(axLines[0].rfind("Level envs\\frontend.vela", 0), 0u) << axLines[0];
         EXPECT_NE(axLines[0].find(xCase.szCause), std::string::npos) << axLines[0];
     }
     std::filesystem::remove_all(szLevel);
@@ -1024,7 +1024,8 @@ struct DiscFileRuns
                 if (STRAP_LANGUAGES.count(szLanguage))
                     axCodes.insert(STRAP_LANGUAGES.at(szLanguage));
             }
-            else if (xPath.parent_path() == "envs" && xPath.extension().string().size() == 5)
+            else if (xPath.parent_path() == "envs" && xPath.extension().string().size() == 5 &&
+                     xPath.extension().string().substr(3) == "BE")
                 axCodes.insert(xPath.extension().string().substr(1, 2));
         }
         for (const std::string& szCode : axCodes)
@@ -1036,7 +1037,7 @@ struct DiscFileRuns
             const std::string szLevel = xPath.stem().string();
             if (xPath.parent_path() != "envs" || szLevel == "frontend")
                 continue;
-            if (xPath.extension() == ".wii")
+            if (xPath.extension() == ".vela")
             {
                 axLevels.push_back(szLevel);
                 axRuns.push_back(" --frames 5 \"+Menu.LoadNamedEpisode " + szLevel + "\"");

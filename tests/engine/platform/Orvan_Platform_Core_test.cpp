@@ -66,7 +66,7 @@ TEST(PlatformCore, ResetAndPowerButtonsOnlySetTheirFlags)
 TEST(GameCorePlatformHooks, LoadScreenOverrideOnlyForTheFirstLoad)
 {
     EXPECT_EQ(Dosk_Game_Core::Platform_GetLoadScreenOverrideHash(true), 0x3E97279Au);
-    EXPECT_STREQ(Dosk_Game_Core::Platform_GetLoadScreenOverrideFile(true), "GUIMenu\\LoadPage_Nintendo.guiBE");
+    EXPECT_STREQ(Dosk_Game_Core::Platform_GetLoadScreenOverrideFile(true), "GUIMenu\\LoadPage_Vela.guiBE");
     EXPECT_EQ(Dosk_Game_Core::Platform_GetLoadScreenOverrideHash(false), 0u);
     EXPECT_EQ(Dosk_Game_Core::Platform_GetLoadScreenOverrideFile(false), nullptr);
 }

@@ -57,8 +57,8 @@ protected:
     void SetUp() override
     {
         GameLoopHarness::SetUp();
-        m_xDisc.Write("envs/TruneLevel.wii", DemoDisc_MakeLevel(S::CLASS_TRUNE));
-        EnterLevel("envs\\TruneLevel.wii");
+        m_xDisc.Write("envs/TruneLevel.vela", DemoDisc_MakeLevel(S::CLASS_TRUNE));
+        EnterLevel("envs\\TruneLevel.vela");
         Dosk_PlayerUpgrades::Initialise();
         Frames(30);
         ASSERT_NE(Trune(), nullptr);

@@ -78,7 +78,7 @@ protected:
     void SetUp() override
     {
         GameLevel::SetUp();
-        EnterLevel("envs\\empty.wii");
+        EnterLevel("envs\\empty.vela");
         m_pxPlayer = MakeTestPlayer(2000);
         m_pxPlayer->SetOwnerGuid(1000);
     }

@@ -303,8 +303,8 @@ protected:
             EntityChunkWriter::AddEntity(w, 1, GUID + static_cast<u32>(iType), 51,
                                          GameCameraVolumeBuffer({Box(x, -20, -20, x + 5, 20, 20)}, 50, xData));
         }
-        m_xDisc.Write("envs/cameras.wii", w.FinishPlainFile());
-        EnterLevel("envs\\cameras.wii");
+        m_xDisc.Write("envs/cameras.vela", w.FinishPlainFile());
+        EnterLevel("envs\\cameras.vela");
         m_pxPlayer = MakeTestPlayer(2000);
         m_pxPlayer->SetOwnerGuid(1000);
     }

@@ -43,10 +43,10 @@ TEST_F(GameChunks, TheGamesChunksAndUnknownOnesAreSteppedOver)
         xMessage.uType = 7;
         xMessage.uDestination = 100;
         EntityChunkWriter::AddStaticMessages(xWriter, 0, {{xMessage}});
-        const std::string szName = "chunks" + std::to_string(iFile++) + ".wii";
+        const std::string szName = "chunks" + std::to_string(iFile++) + ".vela";
         m_xDisc.Write("envs/" + szName, xWriter.FinishPlainFile());
 
-        EnterLevel("envs\\empty.wii");
+        EnterLevel("envs\\empty.vela");
         EXPECT_TRUE(Orvan_ChunkLoading_System::LoadOrvanFile(("envs\\" + szName).c_str(), nullptr));
         EXPECT_EQ(Orvan_StaticMessage_System::s_xHandler.GetNumberOfMessagesInBlock(0), 1);
     }

@@ -131,8 +131,8 @@ protected:
     void SetUp() override
     {
         GameStates::SetUp();
-        m_xDisc.Write("envs/frontend.wii", DemoDisc_MakeLevel());
-        m_xDisc.Write("envs/LevelA.wii", DemoDisc_MakeLevel());
+        m_xDisc.Write("envs/frontend.vela", DemoDisc_MakeLevel());
+        m_xDisc.Write("envs/LevelA.vela", DemoDisc_MakeLevel());
         Orvan_Core::EarlyInitialise();
         Dosk_Core::EarlyInitialise();
         Orvan_Core::LateInitialise();
@@ -168,7 +168,7 @@ TEST_F(GameRun, BootTransitionsReloadAndQuit)
     // Boot names the front end and asks for play.
     EXPECT_EQ(Dosk_Core::MainLoop(), 1);
     EXPECT_TRUE(TakeSteps().empty());
-    EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\frontend.wii");
+    EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\frontend.vela");
     EXPECT_EQ(Dosk_Settings::s_uNumberOfLocalPlayers, 1u);
     EXPECT_EQ(Dosk_Settings::s_eGameType, 0u);
     EXPECT_TRUE(Dosk_Settings::s_bIsServer);
@@ -189,7 +189,7 @@ TEST_F(GameRun, BootTransitionsReloadAndQuit)
     EXPECT_EQ(Dosk_Core::MainLoop(), 1);
     EXPECT_EQ(TakeSteps(), kLeaveLevel);
     EXPECT_EQ(Orvan_Network::s_pxMessagePool, nullptr);
-    EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\levela.wii");
+    EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\levela.vela");
     EXPECT_STREQ(Dosk_Settings::s_szPendingLevelName, "");
     EXPECT_EQ(Dosk_Core::MainLoop(), 1);
     EXPECT_EQ(TakeSteps(), kEnterLevel);
@@ -199,15 +199,15 @@ TEST_F(GameRun, BootTransitionsReloadAndQuit)
     Dosk_Settings::SetPendingLevelName("wm_sDive");
     Dosk_Core::RequestState(DOSK_GAMESTATE_TRANSITION);
     Dosk_Core::MainLoop();
-    EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\wm_sDive.wii");
+    EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\wm_sDive.vela");
     EXPECT_STREQ(Dosk_Settings::s_szPendingLevelName, "levela");
     EXPECT_EQ(Dosk_Settings::s_eGameType, 5u);
     Dosk_Core::MainLoop();
     EXPECT_EQ(LevelFailures(),
-              std::vector<std::string>{"Level envs\\wm_sDive.wii could not be loaded: there is no such file"});
+              std::vector<std::string>{"Level envs\\wm_sDive.vela could not be loaded: there is no such file"});
     Dosk_Core::RequestState(DOSK_GAMESTATE_TRANSITION);
     Dosk_Core::MainLoop();
-    EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\levela.wii");
+    EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\levela.vela");
     EXPECT_STREQ(Dosk_Settings::s_szPendingLevelName, "");
     EXPECT_EQ(Dosk_Settings::s_eGameType, 0u);
     EXPECT_TRUE(Dosk_LoadAndSave::s_bIsLoadingSavedCheckpoint);
@@ -221,7 +221,7 @@ TEST_F(GameRun, BootTransitionsReloadAndQuit)
     EXPECT_EQ(Dosk_Core::s_eGameState, DOSK_GAMESTATE_RELOAD);
     EXPECT_EQ(Dosk_Core::MainLoop(), 1);
     EXPECT_EQ(TakeSteps(), kEnterLevel);
-    EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\levela.wii");
+    EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\levela.vela");
 
     // Quit shuts the level down and ends the loop, then and on every call after.
     Dosk_Core::RequestState(DOSK_GAMESTATE_QUIT);
@@ -281,7 +281,7 @@ TEST_F(GameRun, AStartAfterShutdownBootsAgain)
     Dosk_Settings::SetLevelName("");
     TakeSteps();
     EXPECT_EQ(Dosk_Core::MainLoop(), 1);
-    EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\frontend.wii") << "boot named the front end";
+    EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\frontend.vela") << "boot named the front end";
     EXPECT_EQ(Dosk_Core::MainLoop(), 1);
     EXPECT_EQ(TakeSteps(), kEnterLevel);
     EXPECT_EQ(Dosk_Core::s_eGameState, DOSK_GAMESTATE_INGAME);
@@ -293,11 +293,11 @@ TEST_F(GameRun, ExitNamesTheFrontEndWithACapitalF)
     Dosk_Core::MainLoop();
     Dosk_Game_Core::s_bRequestExit = true;
     Dosk_Core::MainLoop();
-    EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\Frontend.wii");
+    EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\Frontend.vela");
     Dosk_Core::MainLoop();
     Dosk_Core::MainLoop();
     EXPECT_EQ(Dosk_Core::s_eGameState, DOSK_GAMESTATE_INGAME);
-    EXPECT_TRUE(LevelFailures().empty()) << "the disc finds envs/frontend.wii";
+    EXPECT_TRUE(LevelFailures().empty()) << "the disc finds envs/frontend.vela";
     EXPECT_FALSE(Dosk_Game_Core::s_bRequestExit) << "the level start clears the request";
 }
 
@@ -305,8 +305,8 @@ TEST_F(GameRun, ExitNamesTheFrontEndWithACapitalF)
 TEST_F(GameStates, ALevelNameCannotLeaveTheDisc)
 {
     TestDisc xOuter(false);
-    xOuter.Write("outside.wii", DemoDisc_MakeLevel());
-    xOuter.Write("disc/envs/frontend.wii", DemoDisc_MakeLevel());
+    xOuter.Write("outside.vela", DemoDisc_MakeLevel());
+    xOuter.Write("disc/envs/frontend.vela", DemoDisc_MakeLevel());
     const std::string szRoot = xOuter.Root() + "/disc";
     Console::DVD::SetDiscRoot(szRoot.c_str());
     Orvan_Core::EarlyInitialise();
@@ -322,7 +322,7 @@ TEST_F(GameStates, ALevelNameCannotLeaveTheDisc)
     Dosk_Core::MainLoop();
     Dosk_Core::MainLoop();
     EXPECT_EQ(LevelFailures(), std::vector<std::string>{
-                                  "Level envs\\..\\..\\outside.wii could not be loaded: it is not a name on the disc"});
+                                  "Level envs\\..\\..\\outside.vela could not be loaded: it is not a name on the disc"});
 
     Dosk_Core::RequestState(DOSK_GAMESTATE_QUIT);
     Dosk_Core::MainLoop();
@@ -342,17 +342,17 @@ TEST_F(GameStates, TransitionNamesTheLevelAndTheGameType)
         u32 uTypeAfter;
         bool bRestoreCheckpoint;
     } axCases[] = {
-        {"envs\\LevelA.wii", "LevelB", 3, "envs\\LevelB.wii", "", 3, false},
-        {"envs\\LevelA.wii", "wm_sDive", 0, "envs\\wm_sDive.wii", "LevelA", 5, false},
-        {"envs\\LevelA.wii", "WM_cX", 0, "envs\\WM_cX.wii", "LevelA", 6, false},
-        {"envs\\LevelA.wii", "wm_bFly", 0, "envs\\wm_bFly.wii", "LevelA", 7, false},
-        {"envs\\LevelA.wii", "wm_hBowl", 0, "envs\\wm_hBowl.wii", "LevelA", 8, false},
-        {"envs\\LevelA.wii", "wm_xOther", 3, "envs\\wm_xOther.wii", "LevelA", 3, false},
-        {"envs\\LevelA.wii", "wm_", 3, "envs\\wm_.wii", "LevelA", 3, false},
-        {"envs\\wm_sDive.wii", "LevelA", 5, "envs\\LevelA.wii", "", 0, true},
-        {"envs\\WM_cX", "LevelA", 6, "envs\\LevelA.wii", "", 0, true},
-        {"LevelWithoutFolder.wii", "wm_sDive", 0, "envs\\wm_sDive.wii", "", 5, false},
-        {"envs\\a.b\\c.wii", "Next", 0, "envs\\Next.wii", "", 0, false},
+        {"envs\\LevelA.vela", "LevelB", 3, "envs\\LevelB.vela", "", 3, false},
+        {"envs\\LevelA.vela", "wm_sDive", 0, "envs\\wm_sDive.vela", "LevelA", 5, false},
+        {"envs\\LevelA.vela", "WM_cX", 0, "envs\\WM_cX.vela", "LevelA", 6, false},
+        {"envs\\LevelA.vela", "wm_bFly", 0, "envs\\wm_bFly.vela", "LevelA", 7, false},
+        {"envs\\LevelA.vela", "wm_hBowl", 0, "envs\\wm_hBowl.vela", "LevelA", 8, false},
+        {"envs\\LevelA.vela", "wm_xOther", 3, "envs\\wm_xOther.vela", "LevelA", 3, false},
+        {"envs\\LevelA.vela", "wm_", 3, "envs\\wm_.vela", "LevelA", 3, false},
+        {"envs\\wm_sDive.vela", "LevelA", 5, "envs\\LevelA.vela", "", 0, true},
+        {"envs\\WM_cX", "LevelA", 6, "envs\\LevelA.vela", "", 0, true},
+        {"LevelWithoutFolder.vela", "wm_sDive", 0, "envs\\wm_sDive.vela", "", 5, false},
+        {"envs\\a.b\\c.vela", "Next", 0, "envs\\Next.vela", "", 0, false},
     };
     for (const auto& xCase : axCases)
     {
@@ -373,7 +373,7 @@ TEST_F(GameStates, TransitionNamesTheLevelAndTheGameType)
 TEST_F(GameStates, LongNamesAreCutNotOverrun)
 {
     const std::string szLong(200, 'x');
-    Dosk_Settings::SetLevelName(("envs\\" + szLong + ".wii").c_str());
+    Dosk_Settings::SetLevelName(("envs\\" + szLong + ".vela").c_str());
     Dosk_Settings::SetPendingLevelName(("wm_s" + szLong).c_str());
     RunIn(DOSK_GAMESTATE_TRANSITION);
     EXPECT_EQ(std::string(Dosk_Settings::s_acLevelName), "envs\\wm_s" + szLong.substr(0, 63 - 9));
@@ -385,7 +385,7 @@ namespace
 {
 void SetUpLevelToLeave(u32 uType, u32 uPlayers)
 {
-    Dosk_Settings::SetLevelName("envs\\LevelA.wii");
+    Dosk_Settings::SetLevelName("envs\\LevelA.vela");
     Dosk_Settings::SetPendingLevelName("LevelB");
     Dosk_Settings::s_eGameType = uType;
     Dosk_Settings::s_uNumberOfLocalPlayers = uPlayers;
@@ -400,7 +400,7 @@ TEST_F(GameStates, ExitGoesToTheFrontEndAndForgetsTheCharacters)
     SetUpLevelToLeave(6, 2);
     Dosk_Game_Core::s_bRequestExit = true;
     RunIn(DOSK_GAMESTATE_INGAME);
-    EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\Frontend.wii");
+    EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\Frontend.vela");
     EXPECT_EQ(Dosk_Settings::s_eGameType, 0u);
     EXPECT_STREQ(Dosk_Settings::s_szPendingLevelName, "");
     EXPECT_EQ(Dosk_Settings::s_uNumberOfLocalPlayers, 1u);
@@ -422,7 +422,7 @@ TEST_F(GameStates, ExitWaitsForTheSaveAndIsDroppedWhileAProfileHoldsThePlayer)
     Dosk_Game_Core::s_bRequestExit = true;
     g_bBusy = true;
     RunIn(DOSK_GAMESTATE_INGAME);
-    EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\LevelA.wii");
+    EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\LevelA.vela");
     EXPECT_TRUE(Dosk_Game_Core::s_bRequestExit);
 
     g_bBusy = false;
@@ -430,7 +430,7 @@ TEST_F(GameStates, ExitWaitsForTheSaveAndIsDroppedWhileAProfileHoldsThePlayer)
     Dosk_Game_Core::s_bRequestContinue = true;
     RunIn(DOSK_GAMESTATE_INGAME);
     EXPECT_FALSE(Dosk_Game_Core::s_bRequestExit);
-    EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\LevelA.wii") << "the step ends with the dropped exit";
+    EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\LevelA.vela") << "the step ends with the dropped exit";
     EXPECT_TRUE(Dosk_Settings::s_xTransitionData.HoldsData());
     EXPECT_EQ(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_INGAME);
 }
@@ -448,7 +448,7 @@ TEST_F(GameStates, ContinueGoesToTheNextLevel)
         Dosk_Game_Core::s_bRequestContinue = true;
         RunIn(DOSK_GAMESTATE_INGAME);
         // The menus name the next level: after a level of no episode, the first hub.
-        EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\01_House.wii");
+        EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\01_House.vela");
         EXPECT_FALSE(Dosk_Settings::s_xTransitionData.HoldsData());
         EXPECT_EQ(Dosk_ServerEntity_Player::s_uPlayer0LastCharacterType, xCase.uLastType0);
         EXPECT_EQ(Dosk_Settings::s_uNumberOfLocalPlayers, xCase.uPlayers);
@@ -563,7 +563,7 @@ TEST(DoskProgram, HeadlessFramesBootPlayAndQuit)
     Dosk_Core::s_pfnStepHook = nullptr;
     EXPECT_EQ(s_uFramesRun, 10u);
     EXPECT_EQ(s_eStateAtShutdown, DOSK_GAMESTATE_QUIT);
-    EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\frontend.wii");
+    EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\frontend.vela");
     EXPECT_TRUE(s_axFailures.empty()) << ::testing::PrintToString(s_axFailures);
     // Boot, ten frames and the quit step, each 1/60 s on the headless clock;
     // the level start restarted the running times.

@@ -47,7 +47,7 @@ protected:
         Orvan_FileAccess::Initialise();
         Orvan_Dialogue_System::Initialise();
         std::strcpy(m_acSavedLevel, Dosk_Settings::s_acLevelName);
-        SetLevel("envs\\04_FAC_a.wii");
+        SetLevel("envs\\04_FAC_a.vela");
         DM::ResetForNewLevel();
     }
     void TearDown() override
@@ -108,13 +108,13 @@ TEST_F(DialogueManager, TheLevelsEventFirstThenTheGlobalOne)
         const char* pszExpected; // null: none
     };
     const Case axCases[] = {
-        {"envs\\04_FAC_a.wii", "Dorb", "Dorb_eps_fac_taunt"},
-        {"envs/04_fac_b.wii", "Pimm", "Pimm_global_taunt"},
+        {"envs\\04_FAC_a.vela", "Dorb", "Dorb_eps_fac_taunt"},
+        {"envs/04_fac_b.vela", "Pimm", "Pimm_global_taunt"},
         {"04_FAC", "Yela", nullptr},
-        {"envs\\02_tow.wii", "Yela", "Yela_eps_tow_taunt"},
-        {"envs\\unknown.wii", "Dorb", "Dorb_global_taunt"},
+        {"envs\\02_tow.vela", "Yela", "Yela_eps_tow_taunt"},
+        {"envs\\unknown.vela", "Dorb", "Dorb_global_taunt"},
         {"", "Dorb", "Dorb_global_taunt"},
-        {"envs\\02_tow.wii", "Trune", nullptr},
+        {"envs\\02_tow.vela", "Trune", nullptr},
     };
     for (const Case& c : axCases)
     {
@@ -128,7 +128,7 @@ TEST_F(DialogueManager, TheLevelsEventFirstThenTheGlobalOne)
     // An episode's row begins with the episode's level-file code in use.
     Dosk_Episodes::s_apcCodes[1] = "02_XYZ";
     for (const auto& [pszLevel, uExpected] :
-         {std::pair{"envs\\02_xyz_b.wii", H("Yela_eps_tow_taunt")}, std::pair{"envs\\02_tow.wii", 0u}})
+         {std::pair{"envs\\02_xyz_b.vela", H("Yela_eps_tow_taunt")}, std::pair{"envs\\02_tow.vela", 0u}})
     {
         SetLevel(pszLevel);
         DM::ResetForNewLevel();
@@ -137,10 +137,10 @@ TEST_F(DialogueManager, TheLevelsEventFirstThenTheGlobalOne)
     Dosk_Episodes::s_apcCodes[1] = Dosk_Episodes::NAMES[1].pszCode;
 
     // The level's code stays until the next level starts.
-    SetLevel("envs\\04_FAC_a.wii");
+    SetLevel("envs\\04_FAC_a.vela");
     DM::ResetForNewLevel();
     EXPECT_EQ(DM::FindDialogueEventHashForCharacterAction("Dorb", "taunt"), H("Dorb_eps_fac_taunt"));
-    SetLevel("envs\\02_tow.wii");
+    SetLevel("envs\\02_tow.vela");
     EXPECT_EQ(DM::FindDialogueEventHashForCharacterAction("Yela", "taunt"), 0u) << "still the first level's code";
     DM::ResetForNewLevel();
     EXPECT_EQ(DM::FindDialogueEventHashForCharacterAction("Yela", "taunt"), H("Yela_eps_tow_taunt"));
@@ -151,7 +151,7 @@ TEST_F(DialogueManager, TheLevelsEventFirstThenTheGlobalOne)
     EXPECT_TRUE(DM::IsAnnouncer("Reporter"));
     EXPECT_FALSE(DM::IsAnnouncer("reporter"));
     EXPECT_FALSE(DM::IsAnnouncer(nullptr));
-    SetLevel("envs\\01_far.wii");
+    SetLevel("envs\\01_far.vela");
     EXPECT_FALSE(DM::IsAnnouncer("Reporter")) << "the first episode has no announcer";
     EXPECT_EQ(DM::FindDialogueEventHashForAnnouncerAction("lowcalories"), 0u);
 }
@@ -300,7 +300,7 @@ TEST_F(DialogueManager, ACharactersLineTravelsToItsClientHalfWhichTalks)
     EXPECT_TRUE(bTalking) << "the talking animation starts with the line";
 
     // The announcer speaks through the client side's own handler.
-    SetLevel("envs\\02_tow.wii");
+    SetLevel("envs\\02_tow.vela");
     DM::ResetForNewLevel();
     s_auClientHandlerLines.clear();
     const Orvan_Network::MessageHandler pfnSaved = Orvan_Network::s_pfnProject_ClientMessageHandler;
@@ -313,7 +313,7 @@ TEST_F(DialogueManager, ACharactersLineTravelsToItsClientHalfWhichTalks)
 
     // In the eleventh episode the warnings keep quiet while a player looks
     // through the default camera.
-    SetLevel("envs\\11_FOR_b.wii");
+    SetLevel("envs\\11_FOR_b.vela");
     DM::ResetForNewLevel();
     pxPlayer->GetGameCamera()->SetDefaultCameraOrient(0.0f, 0.0f);
     ASSERT_TRUE(pxPlayer->GetGameCamera()->IsDefaultCameraActive());

@@ -338,7 +338,7 @@ TEST_F(GameCamera, TheCameraSettingsOutliveLevelResets)
     Frame();
     for (int i = 0; i < 2; ++i)
     {
-        EnterLevel("envs\\empty.wii");
+        EnterLevel("envs\\empty.vela");
         m_pxPlayer = MakeTestPlayer(2000);
         Frame();
         Orvan_CommandConsole::Execute(u"Camera.DesiredDistance 9", nullptr, nullptr);

@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         GameLevel::SetUp();
-        EnterLevel("envs\\empty.wii");
+        EnterLevel("envs\\empty.vela");
         Dosk_Game_Core::s_pfnStepHook = RecordStep;
         g_axSteps.clear();
         Orvan_Timers::SetGameTimeScale(1.0f);
@@ -90,12 +90,12 @@ TEST_F(FrameUpdate, WinAndFailActOncePerLevel)
     EXPECT_FALSE(Dosk_Game_Core::s_bRequestFail) << "dropped, not kept for later";
 
     // A new level: a stored time is kept; a fail sends back to the checkpoint.
-    EnterLevel("envs\\empty.wii");
+    EnterLevel("envs\\empty.vela");
     Dosk_Settings::GetPlayerProfile(0)->SetLevelActualTime(3.0f);
     Dosk_Game_Core::RequestWin();
     Frame(0.5f);
     EXPECT_EQ(Dosk_Settings::GetPlayerProfile(0)->GetLevelActualTime(), 3.0f);
-    EnterLevel("envs\\empty.wii");
+    EnterLevel("envs\\empty.vela");
     Dosk_Game_Core::RequestFail();
     Frame(0.5f);
     EXPECT_TRUE(Dosk_Game_Core::s_bIsLevelFailed);

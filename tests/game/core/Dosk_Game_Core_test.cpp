@@ -101,7 +101,7 @@ protected:
 
 TEST_F(LevelStart, OneLoadingThreadLoadsEveryLevelAndIsJoinedAtTheEnd)
 {
-    EnterLevel("envs\\frontend.wii");
+    EnterLevel("envs\\frontend.vela");
     const std::thread::id xFirst = LoadingThread();
     EXPECT_NE(xFirst, std::thread::id());
     EXPECT_NE(xFirst, std::this_thread::get_id());
@@ -110,7 +110,7 @@ TEST_F(LevelStart, OneLoadingThreadLoadsEveryLevelAndIsJoinedAtTheEnd)
     TakeSteps();
 
     // A second level is handed to the same thread, which waits in between.
-    EnterLevel("envs\\LevelA.wii");
+    EnterLevel("envs\\LevelA.vela");
     EXPECT_EQ(LoadingThread(), xFirst);
     EXPECT_TRUE(Orvan_Thread_System::Platform_IsWorkerRunning());
 
@@ -129,9 +129,9 @@ TEST_F(LevelStart, ThePicturesTheLevelsMenusNameAreReadWithTheLevel)
     xPicture.xTexture = "menus\\probe.tga";
     xPage.xChildren = {xPicture};
     GuiChunkWriter::AddPage(xLevel, xPage);
-    m_xDisc.Write("envs/menus.wii", xLevel.FinishPlainFile());
+    m_xDisc.Write("envs/menus.vela", xLevel.FinishPlainFile());
     m_xDisc.Write("graphics/menus/probe.tpl", TPLWriter_Write({TPLWriter_SolidRGB5A3(8, 8, 0xFFFF)}));
-    EnterLevel("envs\\menus.wii");
+    EnterLevel("envs\\menus.vela");
     const int iSlot = Orvan_Texture_Management::GetIndexFromHashID(Orvan_GetHashID_IgnoreExtension("menus\\probe.tga"));
     ASSERT_GE(iSlot, 0);
     EXPECT_TRUE(Orvan_Texture_Management::IsLoaded(iSlot));
@@ -141,7 +141,7 @@ TEST_F(LevelStart, WithoutALoadingThreadTheLevelLoadsOnTheMainThread)
 {
     Dosk_Game_Core::ShutdownLoadingThread(); // none yet: nothing happens
     Console::OS::SetRefuseThreadCreation(true);
-    EnterLevel("envs\\frontend.wii");
+    EnterLevel("envs\\frontend.vela");
     Console::OS::SetRefuseThreadCreation(false);
     EXPECT_EQ(LoadingThread(), std::this_thread::get_id());
     EXPECT_NE(Orvan_Entity_Server::s_xList.FindLive(DEMO_DISC_FIRST_TIMER), nullptr);
@@ -152,7 +152,7 @@ TEST_F(LevelStart, WithoutALoadingThreadTheLevelLoadsOnTheMainThread)
 
     // The next level tries again and gets its thread.
     TakeSteps();
-    EnterLevel("envs\\LevelA.wii");
+    EnterLevel("envs\\LevelA.vela");
     EXPECT_NE(LoadingThread(), std::this_thread::get_id());
 }
 
@@ -164,7 +164,7 @@ TEST_F(LevelStart, TheLoadPageFollowsTheGameTypeAndTheFirstLoad)
         const char* pszPage;
     };
     // The first load shows the console's own page; later ones the game's.
-    const Case axCases[] = {{0, "GUIMenu\\LoadPage_Nintendo.guiBE"},
+    const Case axCases[] = {{0, "GUIMenu\\LoadPage_Vela.guiBE"},
                             {0, "GUIMenu\\loadpage.guiBE"},
                             {5, "GUIMenu\\LoadPage_DL.guiBE"},
                             {7, "GUIMenu\\LoadPage_PW.guiBE"},
@@ -172,7 +172,7 @@ TEST_F(LevelStart, TheLoadPageFollowsTheGameTypeAndTheFirstLoad)
     for (const Case& c : axCases)
     {
         Dosk_Settings::s_eGameType = c.uGameType;
-        EnterLevel("envs\\LevelA.wii");
+        EnterLevel("envs\\LevelA.vela");
         const std::vector<std::string> axSteps = TakeSteps();
         ASSERT_GE(axSteps.size(), 2u);
         EXPECT_EQ(axSteps[0], "BlackFrames") << c.pszPage;
@@ -185,8 +185,8 @@ TEST_F(LevelStart, TheLoadPageFollowsTheGameTypeAndTheFirstLoad)
 // run before does not count as its own.
 TEST_F(LevelStart, AStartAfterShutdownLoadsAsTheFirstDid)
 {
-    EnterLevel("envs\\LevelA.wii");
-    EnterLevel("envs\\missing.wii");
+    EnterLevel("envs\\LevelA.vela");
+    EnterLevel("envs\\missing.vela");
     EXPECT_TRUE(Dosk_Game_Core::LevelLoadFailed());
     LeaveLevel();
     Dosk_Core::Shutdown();
@@ -198,10 +198,10 @@ TEST_F(LevelStart, AStartAfterShutdownLoadsAsTheFirstDid)
     Orvan_Core::LateInitialise();
     Dosk_Core::LateInitialise();
     TakeSteps();
-    EnterLevel("envs\\LevelA.wii");
+    EnterLevel("envs\\LevelA.vela");
     const std::vector<std::string> axSteps = TakeSteps();
     ASSERT_GE(axSteps.size(), 2u);
-    EXPECT_EQ(axSteps[1], "GUIMenu\\LoadPage_Nintendo.guiBE");
+    EXPECT_EQ(axSteps[1], "GUIMenu\\LoadPage_Vela.guiBE");
 }
 
 TEST_F(LevelStart, OnlyTheFrontEndSkipsTheLevelStartSave)
@@ -210,7 +210,7 @@ TEST_F(LevelStart, OnlyTheFrontEndSkipsTheLevelStartSave)
     {
         const char* pszName;
         bool bSaves;
-    } axCases[] = {{"envs\\frontend.wii", false}, {"ENVS\\FrontEnd.wii", false}, {"envs\\LevelA.wii", true}};
+    } axCases[] = {{"envs\\frontend.vela", false}, {"ENVS\\FrontEnd.vela", false}, {"envs\\LevelA.vela", true}};
     for (const auto& c : axCases)
     {
         EnterLevel(c.pszName);
@@ -231,7 +231,7 @@ TEST_F(LevelStart, LocalPlayersTakeCharactersAndASecondPlayersCharacterReturnsTo
             (new Dosk_ServerEntity_Dorb(2001))->SetControllingPlayer(1001);
         }
     };
-    EnterLevel("envs\\frontend.wii");
+    EnterLevel("envs\\frontend.vela");
     pxFree = Dosk_ServerEntity_Dorb::s_xList.FindLive(2000);
     pxSecond = Dosk_ServerEntity_Dorb::s_xList.FindLive(2001);
     ASSERT_NE(pxFree, nullptr);
@@ -244,7 +244,7 @@ TEST_F(LevelStart, LocalPlayersTakeCharactersAndASecondPlayersCharacterReturnsTo
 
     // Two local players keep both seats; the level's end deletes them.
     Dosk_Settings::SetNumberOfLocalPlayers(2);
-    EnterLevel("envs\\frontend.wii");
+    EnterLevel("envs\\frontend.vela");
     ASSERT_NE(Dosk_Player::s_xList.FindLive(1001), nullptr);
     EXPECT_EQ(Dosk_Player::s_xList.FindLive(1001)->GetLocalPlayerIndex(), 1u);
     LeaveLevel();
@@ -253,7 +253,7 @@ TEST_F(LevelStart, LocalPlayersTakeCharactersAndASecondPlayersCharacterReturnsTo
 
 TEST_F(LevelStart, TheCheckpointBlockIsRefusedWhenShortAndRestoresThePlayers)
 {
-    EnterLevel("envs\\frontend.wii");
+    EnterLevel("envs\\frontend.vela");
     Dosk_Game_Core::s_bIsLevelWon = true;
 
     Orvan_StaticSaveBlock xShort(24);
@@ -334,7 +334,7 @@ TEST_F(LevelStart, ATruncatedLevelStartsWithADiagnostic)
     EXPECT_EQ(axCuts.back(), xLevel.size() - 1) << "the walk reaches the end chunk";
     for (size_t uCut : axCuts)
     {
-        const std::string szName = "cut" + std::to_string(uCut) + ".wii";
+        const std::string szName = "cut" + std::to_string(uCut) + ".vela";
         m_xDisc.Write("envs/" + szName, std::vector<u8>(xLevel.begin(), xLevel.begin() + uCut));
         EnterLevel(("envs\\" + szName).c_str());
         // One line names it as the level, whatever broke.
@@ -350,7 +350,7 @@ TEST_F(LevelStart, ATruncatedLevelStartsWithADiagnostic)
         EXPECT_FALSE(Dosk_Game_Core::IsInitialising());
         Dosk_Game_Core::Update();
     }
-    EnterLevel("envs\\frontend.wii");
+    EnterLevel("envs\\frontend.vela");
     EXPECT_NE(Orvan_Entity_Server::s_xList.FindLive(DEMO_DISC_CONSOLE_VAR), nullptr);
 }
 
@@ -375,9 +375,9 @@ TEST_F(LevelStart, AStopAskedDuringTheLoadIsAnsweredBetweenItsReads)
     xLevel.AddChunk(Orvan_ChunkID("STOP"), 0, 0, {}, {});
     for (int i = 0; i < 3; ++i)
         xLevel.AddChunk(Orvan_ChunkID("READ"), 0, 0, {}, {});
-    m_xDisc.Write("envs/stopped.wii", xLevel.FinishPlainFile());
+    m_xDisc.Write("envs/stopped.vela", xLevel.FinishPlainFile());
     s_iRead = 0;
-    EnterLevel("envs\\stopped.wii");
+    EnterLevel("envs\\stopped.vela");
     const bool bStopped = Console::OS::IsStopRequested();
     Console::OS::ClearStopRequest();
     Orvan_ChunkLoading_System::UnregisterReaders(s_axRows, 2);
@@ -387,9 +387,9 @@ TEST_F(LevelStart, AStopAskedDuringTheLoadIsAnsweredBetweenItsReads)
     // The test disc lacks the game's other files, which are named; the
     // level given up is not.
     for (const std::string& szLine : ConsoleLines())
-        EXPECT_EQ(szLine.find("stopped.wii"), std::string::npos) << szLine;
+        EXPECT_EQ(szLine.find("stopped.vela"), std::string::npos) << szLine;
 
-    EnterLevel("envs\\frontend.wii");
+    EnterLevel("envs\\frontend.vela");
     EXPECT_NE(Orvan_Entity_Server::s_xList.FindLive(DEMO_DISC_FIRST_TIMER), nullptr) << "the level's entities exist";
 }
 
@@ -407,7 +407,7 @@ const Orvan_CommandConsole_VarRepository::Var* FrontEndVariable()
 TEST_F(LevelStart, TheFrontEndsTimerCountsUpThenItsVariableIsSetAndTheLevelWon)
 {
     const VerboseOutput xVerbose; // the lift's line
-    EnterLevel("envs\\frontend.wii");
+    EnterLevel("envs\\frontend.vela");
     const auto* pxCounter = dynamic_cast<const Orvan_ServerEntity_CountedTrigger*>(
         Orvan_Entity_Server::s_xList.FindLive(DEMO_DISC_COUNTER));
     ASSERT_NE(pxCounter, nullptr);
@@ -454,7 +454,7 @@ TEST_F(LevelStart, TheFrontEndsTimerCountsUpThenItsVariableIsSetAndTheLevelWon)
     // and its variable with it.
     ASSERT_TRUE(Orvan_CommandConsole::Execute(u"FrontEnd.Counter", nullptr, nullptr));
     EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{"FrontEnd.Counter: 4"});
-    EnterLevel("envs\\empty.wii");
+    EnterLevel("envs\\empty.vela");
     EXPECT_EQ(FrontEndVariable(), nullptr);
 }
 
@@ -463,7 +463,7 @@ TEST_F(LevelStart, TheFrontEndsTimerCountsUpThenItsVariableIsSetAndTheLevelWon)
 // event sets the level's second variable.
 TEST_F(LevelStart, TheFrontEndsLiftRidesToItsEndNodeAndReportsItsArrival)
 {
-    EnterLevel("envs\\frontend.wii");
+    EnterLevel("envs\\frontend.vela");
     const auto* pxLift = Orvan_ServerEntity_Lift::s_xList.FindLive(DEMO_DISC_LIFT);
     ASSERT_NE(pxLift, nullptr);
     const Orvan_CommandConsole_VarRepository::Var* pxVar =

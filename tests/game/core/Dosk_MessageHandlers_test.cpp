@@ -43,7 +43,7 @@ protected:
 
     void StartLevel()
     {
-        EnterLevel("envs\\empty.wii");
+        EnterLevel("envs\\empty.vela");
         // The level start leaves the checkpoint requests alone.
         Dosk_Game_Core::s_bRequestCheckpointLoad = false;
         Dosk_Game_Core::s_bRequestCheckpointSave = false;

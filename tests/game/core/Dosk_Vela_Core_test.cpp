@@ -83,7 +83,7 @@ TEST_F(DoskLanguage, ADiscWithoutTheConsolesLanguageGivesTheFirstItHas)
          ORVAN_LANGUAGE_ENGLISH, nullptr},
         {{"envs/01_FAR.geBE"}, Console::SC::LANGUAGE_FRENCH, ORVAN_LANGUAGE_GERMAN,
          "Language: envs/Frontend.frBE is not on the disc; the texts are in \"ge\" instead"},
-        {{"envs/02_FAR.frBE", "envs/frontend.wii"}, Console::SC::LANGUAGE_FRENCH, ORVAN_LANGUAGE_FRENCH,
+        {{"envs/02_FAR.frBE", "envs/frontend.vela"}, Console::SC::LANGUAGE_FRENCH, ORVAN_LANGUAGE_FRENCH,
          "Language: envs/Frontend.frBE is not on the disc; it has texts in no language"},
     };
     for (const auto& xCase : axCases)
@@ -140,4 +140,4 @@ TEST_F(DoskDiscErrors, TextsByCodeAndConsoleLanguage)
     }
 }
 
-TEST(DoskLevelExtension, IsVela) { EXPECT_STREQ(Dosk_Core::Platform_GetLevelExtension(), ".wii"); }
+TEST(DoskLevelExtension, IsVela) { EXPECT_STREQ(Dosk_Core::Platform_GetLevelExtension(), ".vela"); }

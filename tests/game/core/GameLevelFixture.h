@@ -25,9 +25,9 @@ protected:
     void SetUp() override
     {
         Console::OS::SetManualTime(true);
-        m_xDisc.Write("envs/frontend.wii", DemoDisc_MakeLevel());
-        m_xDisc.Write("envs/LevelA.wii", DemoDisc_MakeLevel());
-        m_xDisc.Write("envs/empty.wii", ChunkFileWriter().FinishPlainFile());
+        m_xDisc.Write("envs/frontend.vela", DemoDisc_MakeLevel());
+        m_xDisc.Write("envs/LevelA.vela", DemoDisc_MakeLevel());
+        m_xDisc.Write("envs/empty.vela", ChunkFileWriter().FinishPlainFile());
         Orvan_Core::EarlyInitialise();
         Dosk_Core::EarlyInitialise();
         Orvan_Core::LateInitialise();

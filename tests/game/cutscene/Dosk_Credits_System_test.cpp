@@ -47,6 +47,19 @@ std::vector<std::u16string> Texts(const std::u16string& xText)
     return x;
 }
 
+// The console's tag put in for '^' (upper case) and '_' (lower case).
+std::u16string Tagged(std::u16string x)
+{
+    std::u16string xOut;
+    for (char16_t c : x)
+        if (c == u'^' || c == u'_')
+            for (const char16_t* p = Dosk_Credits_System::CONSOLE_TAG; *p; ++p)
+                xOut += c == u'^' ? *p : static_cast<char16_t>(*p + 32);
+        else
+            xOut += c;
+    return xOut;
+}
+
 class Credits : public testing::Test
 {
 protected:
@@ -124,7 +137,7 @@ TEST_F(Credits, Grammar)
         {"a long word is cut hard", std::u16string(40, u'x'), {std::u16string(30, u'x'), std::u16string(10, u'x')}},
         {"a long line is cut at its last space", u"aaaaaaaaaa bbbbbbbbbb cccccccccc dddd",
          {u"aaaaaaaaaa bbbbbbbbbb", u"cccccccccc dddd"}},
-        {"console lines kept", u"#WII# only here\n#wii all\nboth", {u"only here", u"all", u"both"}},
+        {"console lines kept", Tagged(u"#^# only here\n#_ all\nboth"), {u"only here", u"all", u"both"}},
         {"a lone tag", u"#\nx", {u" ", u"x"}},
         {"an order of twelve digits reads eleven", u"#123456789012 x", {u"2 x"}},
     };
@@ -137,11 +150,11 @@ TEST_F(Credits, Grammar)
     // and the line after each stays.
     Dosk_Credits_System::Project_GetPlatform = [] { return 0; };
     const Case axElsewhere[] = {
-        {"a cut line", u"#WII " + std::u16string(40, u'y') + u"\nboth", {u"both"}},
-        {"the next line", u"#wiionly\nall", {u"all"}},
-        {"two in a row", u"#wii a\r\n#WII b\nc", {u"c"}},
-        {"a blank line after", u"#wii a\n\nc", {u" ", u"c"}},
-        {"the last line", u"a\n#wii b", {u"a"}},
+        {"a cut line", Tagged(u"#^ ") + std::u16string(40, u'y') + u"\nboth", {u"both"}},
+        {"the next line", Tagged(u"#_only\nall"), {u"all"}},
+        {"two in a row", Tagged(u"#_ a\r\n#^ b\nc"), {u"c"}},
+        {"a blank line after", Tagged(u"#_ a\n\nc"), {u" ", u"c"}},
+        {"the last line", Tagged(u"a\n#_ b"), {u"a"}},
     };
     for (const Case& c : axElsewhere)
     {

@@ -20,9 +20,9 @@ using W = Dosk_Vela_LoadAndSave;
 using GUISys = Orvan_GUIMenu_System;
 
 const char* const MENU_FILES[] = {"GUIMenu\\FRLayout.guiBE",  "GUIMenu\\gamemenu.guiBE", "GUIMenu\\NotLoaded.guiBE",
-                                  "GUIMenu\\wii.guiBE",       "GUIMenu\\OSK.guiBE",      "GUIMenu\\Credits.guiBE",
+                                  "GUIMenu\\vela.guiBE",       "GUIMenu\\OSK.guiBE",      "GUIMenu\\Credits.guiBE",
                                   "GUIMenu\\epi_comp.guiBE",  "GUIMenu\\loadpage.guiBE",
-                                  "GUIMenu\\LoadPage_Nintendo.guiBE"};
+                                  "GUIMenu\\LoadPage_Vela.guiBE"};
 
 std::string Text(u32 uPage, const char* pszKey)
 {
@@ -35,7 +35,7 @@ class DemoFrontEnd : public GuiTestBase
 protected:
     void LoadFrontEnd()
     {
-        m_xDisc.Write("envs/frontend.wii", DemoDisc_MakeFrontEndLevel());
+        m_xDisc.Write("envs/frontend.vela", DemoDisc_MakeFrontEndLevel());
         m_xDisc.Write("envs/frontend.enBE", DemoDisc_MakeMenuTexts(false));
         m_xDisc.Write("envs/frontend.frBE", DemoDisc_MakeMenuTexts(true));
         ASSERT_TRUE(Orvan_ChunkLoading_System::LoadOrvanFile(DEMO_DISC_FRONT_END_LEVEL));
@@ -132,7 +132,7 @@ TEST_F(DemoFrontEnd, TheGamesTextsAreThereInBothLanguages)
                                    "MENU_CREDITS_01"})
             EXPECT_FALSE(Text(DEMO_DISC_MENU_TEXT_PAGE, pszKey).empty()) << pszKey << " " << c.iLanguage;
         EXPECT_NE(Orvan_HashedLocalisedText::GetString(M::TEXT_PAGE_SYSTEM, M::TEXT_CORRUPT_DATA), nullptr);
-        EXPECT_NE(Orvan_HashedLocalisedText::GetString(Orvan_GetHashID("Wii"), W::TEXT_BANNER_TITLE), nullptr);
+        EXPECT_NE(Orvan_HashedLocalisedText::GetString(Orvan_GetHashID("Vela"), W::TEXT_BANNER_TITLE), nullptr);
         GUISys::DestroyAllMenuPages();
     }
     Orvan_LocalisedText::g_eCurrentLanguage = 0;

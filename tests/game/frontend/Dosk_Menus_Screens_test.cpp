@@ -721,7 +721,7 @@ protected:
     void InTheFinale()
     {
         Dosk_Settings::SetLevelName(
-            (std::string("envs\\") + M::GetEpisodeLevelCode(M::NUM_EPISODES - 1) + ".wii").c_str());
+            (std::string("envs\\") + M::GetEpisodeLevelCode(M::NUM_EPISODES - 1) + ".vela").c_str());
     }
     void TearDown() override
     {

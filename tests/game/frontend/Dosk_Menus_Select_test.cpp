@@ -48,7 +48,7 @@ protected:
     {
         GuiTestBase::SetUp();
         Dosk_Settings::Initialise();
-        Dosk_Settings::SetLevelName("envs\\Frontend.wii");
+        Dosk_Settings::SetLevelName("envs\\Frontend.vela");
         Dosk_Settings::s_uNumberOfLocalPlayers = 1;
         Dosk_Core::s_ePendingGameState = DOSK_GAMESTATE_INGAME;
         Dosk_HUD::Initialise();
@@ -96,10 +96,10 @@ TEST_F(Episodes, LevelFilesMapToTheirEpisodes)
         const char* pszName;
         int iEpisode;
     } axCases[] = {
-        {"envs\\02_tow.wii", 1},   // a plain file of a variant episode
-        {"envs\\02_TOWA.wii", 1},  {"ENVS\\01_far.wii", 0}, {"envs\\16_fina", 15},
-        {"envs\\04_FAC_b.wii", 3}, {"envs\\gameHub", -1},    {"envs\\01_House.wii", -1},
-        {"envs\\Frontend.wii", -1}, {"", -1},                 {nullptr, -1},
+        {"envs\\02_tow.vela", 1},   // a plain file of a variant episode
+        {"envs\\02_TOWA.vela", 1},  {"ENVS\\01_far.vela", 0}, {"envs\\16_fina", 15},
+        {"envs\\04_FAC_b.vela", 3}, {"envs\\gameHub", -1},    {"envs\\01_House.vela", -1},
+        {"envs\\Frontend.vela", -1}, {"", -1},                 {nullptr, -1},
         // A variant episode's code is tested before the others.
         {"envs\\01_FAR_02_TOW", 1},
     };
@@ -114,8 +114,8 @@ TEST_F(Episodes, LevelFilesMapToTheirEpisodes)
     {
         int n;
         const char* pszFile;
-    } axFiles[] = {{0, "envs\\01_FAR.wii"}, {1, "envs\\02_TOWA.wii"}, {2, "envs\\03_SUB.wii"},
-                   {-4, "envs\\01_FAR.wii"}, {99, "envs\\16_FINA.wii"}};
+    } axFiles[] = {{0, "envs\\01_FAR.vela"}, {1, "envs\\02_TOWA.vela"}, {2, "envs\\03_SUB.vela"},
+                   {-4, "envs\\01_FAR.vela"}, {99, "envs\\16_FINA.vela"}};
     for (const auto& x : axFiles)
     {
         M::GetLevelFilenameFromNumber(x.n, acName, sizeof(acName));
@@ -128,17 +128,17 @@ TEST_F(Episodes, LevelFilesMapToTheirEpisodes)
         EXPECT_EQ(M::FindEpisodeIndexFromName(acName), i) << acName;
         EXPECT_EQ(Dosk_Episode_Descriptions::GetEpisodeNumber(acName), unsigned(i)) << acName;
     }
-    EXPECT_STREQ(M::GetEpisodeStartLevelFileName("envs\\07_cas_cp.wii"), "envs\\07_CASA.wii");
-    EXPECT_EQ(M::GetEpisodeStartLevelFileName("envs\\garden.wii"), nullptr);
+    EXPECT_STREQ(M::GetEpisodeStartLevelFileName("envs\\07_cas_cp.vela"), "envs\\07_CASA.vela");
+    EXPECT_EQ(M::GetEpisodeStartLevelFileName("envs\\garden.vela"), nullptr);
     EXPECT_STREQ(M::GetFinalEpisodeLevelCode(), "16_fina");
 }
 
 TEST_F(Episodes, HubsAndNextLevelsFollowProgress)
 {
     // Before any progress.
-    EXPECT_STREQ(M::GetHubToReturnTo("envs\\01_FAR.wii"), "envs\\01_FAR");
-    EXPECT_STREQ(M::GetHubToReturnTo("envs\\05_MUSA.wii"), "envs\\01_House");
-    EXPECT_STREQ(M::GetHubToReturnTo("envs\\10_CIT.wii"), "envs\\garden");
+    EXPECT_STREQ(M::GetHubToReturnTo("envs\\01_FAR.vela"), "envs\\01_FAR");
+    EXPECT_STREQ(M::GetHubToReturnTo("envs\\05_MUSA.vela"), "envs\\01_House");
+    EXPECT_STREQ(M::GetHubToReturnTo("envs\\10_CIT.vela"), "envs\\garden");
     EXPECT_STREQ(M::GetLevelToGotoNext("envs\\11_FORA"), "envs\\gameHub");
     for (unsigned int n : {0u, 4u, 9u, 10u, 11u, 12u})
         Profile().CompleteLevel(n);
@@ -151,18 +151,18 @@ TEST_F(Episodes, HubsAndNextLevelsFollowProgress)
         const char* pszHub;
         const char* pszNext;
     } axCases[] = {
-        {"envs\\01_FAR.wii", "envs\\01_House", "envs\\01_House"},
-        {"envs\\04_FAC.wii", "envs\\01_House", "envs\\01_House"},
-        {"envs\\05_MUSA.wii", "envs\\garden", "envs\\garden"},
-        {"envs\\09_BAYA.wii", "envs\\garden", "envs\\garden"},
-        {"envs\\10_CIT.wii", "envs\\gameHub", "envs\\gameHub"},
-        {"envs\\11_FORA.wii", "envs\\gameHub", "envs\\15_ARCa"},
-        {"envs\\14_MOTA.wii", "envs\\gameHub", "envs\\15_ARCa"},
-        {"envs\\15_ARCA.wii", "envs\\gameHub", "envs\\16_FINa"},
-        {"envs\\16_FINA.wii", "envs\\01_House", "envs\\Frontend"},
-        {"envs\\17_x.wii", "envs\\01_House", "envs\\01_House"},
-        {"envs\\gameHub.wii", "envs\\01_House", "envs\\01_House"},
-        {"envs\\Frontend.wii", "envs\\01_House", "envs\\01_House"},
+        {"envs\\01_FAR.vela", "envs\\01_House", "envs\\01_House"},
+        {"envs\\04_FAC.vela", "envs\\01_House", "envs\\01_House"},
+        {"envs\\05_MUSA.vela", "envs\\garden", "envs\\garden"},
+        {"envs\\09_BAYA.vela", "envs\\garden", "envs\\garden"},
+        {"envs\\10_CIT.vela", "envs\\gameHub", "envs\\gameHub"},
+        {"envs\\11_FORA.vela", "envs\\gameHub", "envs\\15_ARCa"},
+        {"envs\\14_MOTA.vela", "envs\\gameHub", "envs\\15_ARCa"},
+        {"envs\\15_ARCA.vela", "envs\\gameHub", "envs\\16_FINa"},
+        {"envs\\16_FINA.vela", "envs\\01_House", "envs\\Frontend"},
+        {"envs\\17_x.vela", "envs\\01_House", "envs\\01_House"},
+        {"envs\\gameHub.vela", "envs\\01_House", "envs\\01_House"},
+        {"envs\\Frontend.vela", "envs\\01_House", "envs\\01_House"},
     };
     for (const auto& x : axCases)
     {
@@ -173,13 +173,13 @@ TEST_F(Episodes, HubsAndNextLevelsFollowProgress)
     // A replayed level goes back to the front end once, and its continue
     // point is the episode's start.
     M::s_bReplayingEpisode = true;
-    Dosk_LoadAndSave::SetLevelFileName("envs\\07_CAS_2.wii");
+    Dosk_LoadAndSave::SetLevelFileName("envs\\07_CAS_2.vela");
     Dosk_LoadAndSave::s_bHasMidLevelSave = true;
-    EXPECT_STREQ(M::GetLevelToGotoNext("envs\\07_CAS_2.wii"), "envs\\Frontend");
+    EXPECT_STREQ(M::GetLevelToGotoNext("envs\\07_CAS_2.vela"), "envs\\Frontend");
     EXPECT_FALSE(M::s_bReplayingEpisode);
     EXPECT_FALSE(Dosk_LoadAndSave::s_bHasMidLevelSave);
-    EXPECT_STREQ(Dosk_LoadAndSave::s_szLevelFileName, "envs\\07_CASA.wii");
-    EXPECT_STREQ(M::GetLevelToGotoNext("envs\\07_CAS_2.wii"), "envs\\garden");
+    EXPECT_STREQ(Dosk_LoadAndSave::s_szLevelFileName, "envs\\07_CASA.vela");
+    EXPECT_STREQ(M::GetLevelToGotoNext("envs\\07_CAS_2.vela"), "envs\\garden");
 }
 
 TEST_F(Episodes, EpisodeSelectLocksWaitsAndStartsTheReplay)
@@ -222,7 +222,7 @@ TEST_F(Episodes, EpisodeSelectLocksWaitsAndStartsTheReplay)
     Exec(u"Menu.Episode.Choose");
     EXPECT_FALSE(M::s_bEpisodeSelected);
     EXPECT_TRUE(M::s_bReplayingEpisode);
-    EXPECT_EQ(Level(), "envs\\04_FAC.wii");
+    EXPECT_EQ(Level(), "envs\\04_FAC.vela");
     EXPECT_EQ(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_RELOAD);
     EXPECT_EQ(Dosk_Settings::s_uNumberOfLocalPlayers, 1u);
 
@@ -238,7 +238,7 @@ TEST_F(Episodes, EpisodeDetailsShowTheProfilesRecords)
     LoadSelectPages();
     Profile().CompleteLevel(7);
     // Level 8's best time beats its target and it was finished without dying.
-    Dosk_Settings::SetLevelName("envs\\08_LAB.wii");
+    Dosk_Settings::SetLevelName("envs\\08_LAB.vela");
     Profile().SetLevelActualTime(1.0f);
     Profile().SetLeastDeaths(0);
     Exec(u"Menu.OpenLevelReplay");
@@ -279,7 +279,7 @@ TEST_F(Episodes, InteriorSelectStartsUnlockedInteriors)
     EXPECT_FALSE(M::s_bInteriorLocked);
     EXPECT_TRUE(M::s_bInteriorSelected);
     Exec(u"Menu.Int.Choose");
-    EXPECT_EQ(Level(), "envs\\POL_INT.wii");
+    EXPECT_EQ(Level(), "envs\\POL_INT.vela");
     EXPECT_TRUE(M::s_bReplayingEpisode);
     EXPECT_EQ(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_RELOAD);
     EXPECT_FLOAT_EQ(M::s_fIntSelCountdown, 1.0f);
@@ -288,27 +288,27 @@ TEST_F(Episodes, InteriorSelectStartsUnlockedInteriors)
 TEST_F(Episodes, LevelListIsSortedAndStartsItsEntries)
 {
     LoadSelectPages();
-    for (const char* psz : {"Envs\\b_level.wii", "Envs\\sub/A_level.wii", "Envs\\C.wii", "Envs\\a_level.wii"})
+    for (const char* psz : {"Envs\\b_level.vela", "Envs\\sub/A_level.vela", "Envs\\C.vela", "Envs\\a_level.vela"})
         M::AddLevelFile(psz);
     M::AddLevelFile(nullptr);
     ASSERT_EQ(M::GetLevelFileCount(), 4u);
-    EXPECT_STREQ(M::GetLevelFile(0), "Envs\\a_level.wii");
-    EXPECT_STREQ(M::GetLevelFile(1), "Envs\\b_level.wii");
-    EXPECT_STREQ(M::GetLevelFile(2), "Envs\\C.wii");
-    EXPECT_STREQ(M::GetLevelFile(3), "Envs\\sub/A_level.wii");
+    EXPECT_STREQ(M::GetLevelFile(0), "Envs\\a_level.vela");
+    EXPECT_STREQ(M::GetLevelFile(1), "Envs\\b_level.vela");
+    EXPECT_STREQ(M::GetLevelFile(2), "Envs\\C.vela");
+    EXPECT_STREQ(M::GetLevelFile(3), "Envs\\sub/A_level.vela");
     EXPECT_EQ(M::GetLevelFile(4), nullptr);
 
     g_xOutput.clear();
     Orvan_CommandConsole::Execute(u"Menu.PopulateLevelList 3", nullptr, Capture);
     Orvan_CommandConsole::Execute(u"Menu.PopulateLevelList 9", nullptr, Capture);
-    EXPECT_EQ(g_xOutput, std::vector<std::string>{"A_level.wii"});
+    EXPECT_EQ(g_xOutput, std::vector<std::string>{"A_level.vela"});
 
     GUISys::OpenMenuPage(M::PAGE_LEVEL_LIST, true, true);
     Exec(u"Menu.SelectEpisode 7");
     EXPECT_EQ(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_INGAME) << "no such entry";
     EXPECT_FALSE(GUISys::IsMenuPageHashActive(M::PAGE_LEVEL_LIST));
     Exec(u"Menu.SelectEpisode 2");
-    EXPECT_EQ(Level(), "Envs\\C.wii");
+    EXPECT_EQ(Level(), "Envs\\C.vela");
     EXPECT_TRUE(M::s_bReplayingEpisode);
 
     M::ClearLevelFiles();
@@ -319,29 +319,29 @@ TEST_F(Episodes, NamedAndSelectedLevelsStart)
 {
     Dosk_Settings::s_uNumberOfLocalPlayers = 2;
     Exec(u"Menu.LoadNamedEpisode 03_sub");
-    EXPECT_EQ(Level(), "envs\\03_sub.wii");
+    EXPECT_EQ(Level(), "envs\\03_sub.vela");
     EXPECT_EQ(Dosk_Settings::s_uNumberOfLocalPlayers, 2u) << "a named level keeps the players";
     EXPECT_FALSE(M::s_bReplayingEpisode);
     Exec(u"Menu.LoadNamedEpisode");
-    EXPECT_EQ(Level(), "envs\\.wii");
+    EXPECT_EQ(Level(), "envs\\.vela");
     // Console text names a file of the envs folder, nothing else.
     for (const char16_t* psz : {u"Menu.LoadNamedEpisode ..\\save", u"Menu.LoadNamedEpisode a/b", u"Menu.LoadNamedEpisode c:x"})
     {
-        Dosk_Settings::SetLevelName("envs\\garden.wii");
+        Dosk_Settings::SetLevelName("envs\\garden.vela");
         Exec(psz);
-        EXPECT_EQ(Level(), "envs\\garden.wii") << GuiTest::Narrow(psz);
+        EXPECT_EQ(Level(), "envs\\garden.vela") << GuiTest::Narrow(psz);
     }
 
-    std::snprintf(M::s_acSelectedEpisodeName, sizeof(M::s_acSelectedEpisodeName), "envs\\12_MIN.wii");
+    std::snprintf(M::s_acSelectedEpisodeName, sizeof(M::s_acSelectedEpisodeName), "envs\\12_MIN.vela");
     Exec(u"Menu.LoadSelectedEpisode");
-    EXPECT_EQ(Level(), "envs\\12_MIN.wii");
+    EXPECT_EQ(Level(), "envs\\12_MIN.vela");
     EXPECT_TRUE(M::s_bReplayingEpisode);
     EXPECT_EQ(Dosk_Settings::s_uNumberOfLocalPlayers, 1u);
 
-    M::SetStartLevelName("envs\\13_DAMA.wii");
+    M::SetStartLevelName("envs\\13_DAMA.vela");
     M::SetStartLevelName(nullptr);
     M::LoadLevel();
-    EXPECT_EQ(Level(), "envs\\13_DAMA.wii");
+    EXPECT_EQ(Level(), "envs\\13_DAMA.vela");
 }
 
 TEST_F(Episodes, ContinueStartsANewGameOrTheSavedOne)
@@ -350,9 +350,9 @@ TEST_F(Episodes, ContinueStartsANewGameOrTheSavedOne)
     // save takes a free one; a slot the game already has stays.
     Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex = -1;
     Exec(u"Menu.ContinueGame");
-    EXPECT_EQ(Level(), "envs\\01_FAR.wii");
+    EXPECT_EQ(Level(), "envs\\01_FAR.vela");
     EXPECT_TRUE(Dosk_LoadAndSave::s_bGameInProgress);
-    EXPECT_STREQ(Dosk_LoadAndSave::s_szLevelFileName, "envs\\01_FAR.wii");
+    EXPECT_STREQ(Dosk_LoadAndSave::s_szLevelFileName, "envs\\01_FAR.vela");
     EXPECT_EQ(M::s_iActiveProfileIndex, -1) << "no slot is the game's";
     EXPECT_EQ(Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex, -1);
     Dosk_LoadAndSave::s_bGameInProgress = false;
@@ -363,24 +363,24 @@ TEST_F(Episodes, ContinueStartsANewGameOrTheSavedOne)
     EXPECT_EQ(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_RELOAD);
 
     // A saved game resumes at its checkpoint, or else in its level's hub.
-    Dosk_LoadAndSave::SetLevelFileName("envs\\07_CASA.wii");
+    Dosk_LoadAndSave::SetLevelFileName("envs\\07_CASA.vela");
     Dosk_LoadAndSave::s_bSaveReturnsToCheckpoint = true;
     Dosk_Settings::s_uNumberOfLocalPlayers = 2;
     Exec(u"Menu.ContinueGame");
-    EXPECT_EQ(Level(), "envs\\07_CASA.wii");
+    EXPECT_EQ(Level(), "envs\\07_CASA.vela");
     EXPECT_TRUE(Dosk_LoadAndSave::s_bIsLoadingSavedCheckpoint);
     EXPECT_EQ(Dosk_Settings::s_uNumberOfLocalPlayers, 1u);
     Dosk_LoadAndSave::s_bSaveReturnsToCheckpoint = false;
     Exec(u"Menu.ContinueGame");
-    EXPECT_EQ(Level(), "envs\\garden.wii");
+    EXPECT_EQ(Level(), "envs\\garden.vela");
     EXPECT_FALSE(Dosk_LoadAndSave::s_bIsLoadingSavedCheckpoint);
 
     // Leaving a replay: the save continues from the episode's start.
     M::s_bReplayingEpisode = true;
-    Dosk_LoadAndSave::SetLevelFileName("envs\\07_CAS_3.wii");
+    Dosk_LoadAndSave::SetLevelFileName("envs\\07_CAS_3.vela");
     Exec(u"Menu.ContinueGame");
     EXPECT_FALSE(M::s_bReplayingEpisode);
-    EXPECT_STREQ(Dosk_LoadAndSave::s_szLevelFileName, "envs\\07_CASA.wii");
+    EXPECT_STREQ(Dosk_LoadAndSave::s_szLevelFileName, "envs\\07_CASA.vela");
 }
 
 TEST_F(Episodes, DescriptionsNameHubsAndEpisodes)
@@ -391,15 +391,15 @@ TEST_F(Episodes, DescriptionsNameHubsAndEpisodes)
         unsigned int uEpisode;
         const char* pszKey;
     } axCases[] = {
-        {"envs\\garden.wii", 16, "DOSK_LOCATION_GARDEN"},
-        {"envs\\GameHub.wii", 16, "DOSK_LOCATION_GAMEHUB"},
-        {"envs\\01_House.wii", 16, "DOSK_LOCATION_HOUSE"},
-        {"envs\\05_MUSA.wii", 4, "MENU_EPISODE_NAME_MUS"},
-        {"envs\\15_arc_b.wii", 14, "MENU_EPISODE_NAME_ARC"},
-        {"envs\\Frontend.wii", 16, nullptr},
+        {"envs\\garden.vela", 16, "DOSK_LOCATION_GARDEN"},
+        {"envs\\GameHub.vela", 16, "DOSK_LOCATION_GAMEHUB"},
+        {"envs\\01_House.vela", 16, "DOSK_LOCATION_HOUSE"},
+        {"envs\\05_MUSA.vela", 4, "MENU_EPISODE_NAME_MUS"},
+        {"envs\\15_arc_b.vela", 14, "MENU_EPISODE_NAME_ARC"},
+        {"envs\\Frontend.vela", 16, nullptr},
         {nullptr, 16, nullptr},
         // Only the first eight characters of the name count.
-        {"envs\\xxx01_FAR.wii", 16, nullptr},
+        {"envs\\xxx01_FAR.vela", 16, nullptr},
     };
     for (const auto& x : axCases)
     {
@@ -437,7 +437,7 @@ TEST_F(Episodes, EveryEpisodeIsNamedByTheOneTable)
         EXPECT_STREQ(Dosk_Episodes::NAMES[i].pszDialogueCode, ("eps_" + xLower).c_str());
 
         EXPECT_STREQ(M::s_apcEpFileNames[i], xCode.c_str());
-        EXPECT_EQ(M::FindEpisodeIndexFromName(("envs\\" + xCode + "_2.wii").c_str()), static_cast<int>(i));
+        EXPECT_EQ(M::FindEpisodeIndexFromName(("envs\\" + xCode + "_2.vela").c_str()), static_cast<int>(i));
         EXPECT_EQ(Dosk_Episode_Descriptions::GetEpisodeNumber((std::string("envs\\") + M::GetEpisodeLevelCode(i)).c_str()), i);
         char acKey[64];
         Dosk_Episode_Descriptions::GetEpisodeTitleKey(i, acKey, sizeof(acKey));
@@ -452,8 +452,8 @@ TEST_F(Episodes, EveryEpisodeIsNamedByTheOneTable)
 
     // A code changed in the table changes what the menus find.
     M::s_apcEpFileNames[2] = "03_NEW";
-    EXPECT_EQ(M::FindEpisodeIndexFromName("envs\\03_new.wii"), 2);
-    EXPECT_EQ(M::FindEpisodeIndexFromName("envs\\03_SUB.wii"), -1);
+    EXPECT_EQ(M::FindEpisodeIndexFromName("envs\\03_new.vela"), 2);
+    EXPECT_EQ(M::FindEpisodeIndexFromName("envs\\03_SUB.vela"), -1);
     M::s_apcEpFileNames[2] = M::DEFAULT_EP_FILE_NAMES[2];
 }
 
@@ -577,7 +577,7 @@ TEST_F(VelaMoments, LockedEntriesCannotBeChosenAndTheChoiceStarts)
     Exec(u"Menu.VelaMoment.CloseMenu 4");
     EXPECT_EQ(M::s_eVelaMomentMenu, -1);
     EXPECT_FALSE(M::s_bEpisodeSelected);
-    EXPECT_EQ(Level(), "envs\\wm_sf_yard_qd.wii");
+    EXPECT_EQ(Level(), "envs\\wm_sf_yard_qd.vela");
     EXPECT_EQ(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_RELOAD);
     EXPECT_EQ(Dosk_Settings::s_eGameType, 5u);
     // The names carry their game type and the quick draw's mark.
@@ -625,13 +625,13 @@ TEST_F(VelaMoments, TheTransitionAsksAndUnlocksTheEpisodesGames)
         bool bAsked;
         u32 uUnlocked;
     } axCases[] = {
-        {"envs\\13_DAMA.wii", "wm_bo2", true, 0x7},
-        {"envs\\01_FAR.wii", "wm_sf_mill_qd", true, 1u << 3 | 1u << 7},
-        {"envs\\09_BAYA.wii", "wm_hx", true, 1u << 5 | 1u << 9},
-        {"envs\\16_FINA.wii", "wm_s", true, 1u << 6 | 1u << 10},
-        {"envs\\02_TOWA.wii", "wm_sf_yard_qd", true, 0},
-        {"envs\\13_DAMA.wii", "wm_x1", false, 0},
-        {"envs\\13_DAMA.wii", "wm_", false, 0},
+        {"envs\\13_DAMA.vela", "wm_bo2", true, 0x7},
+        {"envs\\01_FAR.vela", "wm_sf_mill_qd", true, 1u << 3 | 1u << 7},
+        {"envs\\09_BAYA.vela", "wm_hx", true, 1u << 5 | 1u << 9},
+        {"envs\\16_FINA.vela", "wm_s", true, 1u << 6 | 1u << 10},
+        {"envs\\02_TOWA.vela", "wm_sf_yard_qd", true, 0},
+        {"envs\\13_DAMA.vela", "wm_x1", false, 0},
+        {"envs\\13_DAMA.vela", "wm_", false, 0},
     };
     for (const auto& x : axCases)
     {
@@ -857,14 +857,14 @@ TEST_F(Profiles, ANewProfileIsSavedBeforeItsFirstLevelStarts)
     EXPECT_FALSE(Orvan_GUIMenu_OnScreenKeyboard::IsRunning()) << "without saves no name is asked";
     EXPECT_EQ(std::u16string(Profile().GetProfileName()), u"NoSave");
     EXPECT_TRUE(Dosk_LoadAndSave::s_bGameInProgress);
-    EXPECT_STREQ(Dosk_LoadAndSave::s_szLevelFileName, "envs\\01_FAR.wii");
+    EXPECT_STREQ(Dosk_LoadAndSave::s_szLevelFileName, "envs\\01_FAR.vela");
     EXPECT_EQ(PLS::s_iProfileSlotIndex, 3);
     EXPECT_TRUE(M::s_bStartupProfileFinishSave);
     EXPECT_EQ(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_INGAME);
     PLS::s_eResult = 0;
     Update(false);
     EXPECT_EQ(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_RELOAD);
-    EXPECT_EQ(Level(), "envs\\01_FAR.wii");
+    EXPECT_EQ(Level(), "envs\\01_FAR.vela");
     EXPECT_FALSE(M::s_bStartupProfileFinishSave);
     // The new game's slot is its own once its save has ended, not the slot
     // of the game in play before.
@@ -902,7 +902,7 @@ TEST_F(Profiles, NameEntryTakesTypedNamesAndRefusesDuplicates)
     EXPECT_EQ(M::s_eEditProfileState, M::EDIT_FINISH);
     Update(false);
     EXPECT_EQ(std::u16string(Profile().GetProfileName()), u"lee");
-    EXPECT_EQ(Level(), "envs\\01_FAR.wii") << "nothing is being saved: the first level starts";
+    EXPECT_EQ(Level(), "envs\\01_FAR.vela") << "nothing is being saved: the first level starts";
 }
 
 TEST_F(Profiles, AbandonedCreationRestoresTheActiveProfile)
@@ -970,8 +970,8 @@ TEST_F(Profiles, SlotOperationsReturnToTheMainMenuWhenTheyWork)
         bool bMainMenu;
         const char* pszStart;
     } axCases[] = {
-        {PLS::OPERATION_LOADED, false, true, "envs\\garden.wii"},
-        {PLS::OPERATION_LOADED, true, true, "envs\\07_CASA.wii"},
+        {PLS::OPERATION_LOADED, false, true, "envs\\garden.vela"},
+        {PLS::OPERATION_LOADED, true, true, "envs\\07_CASA.vela"},
         {PLS::OPERATION_LOAD_FAILED, true, false, ""},
     };
     for (const auto& x : axCases)
@@ -989,7 +989,7 @@ TEST_F(Profiles, SlotOperationsReturnToTheMainMenuWhenTheyWork)
         PLS::s_eResult = PLS::RESULT_IN_PROGRESS;
         Update(false);
         EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_PROFILE_SELECT)) << "waits for the load";
-        Dosk_LoadAndSave::SetLevelFileName("envs\\07_CASA.wii");
+        Dosk_LoadAndSave::SetLevelFileName("envs\\07_CASA.vela");
         Dosk_LoadAndSave::s_bSaveReturnsToCheckpoint = x.bReturnsToCheckpoint;
         PLS::s_bLoadSaveOperationState = x.uEndState;
         // A load that works makes the slot the game's.
@@ -1226,7 +1226,7 @@ TEST_F(Platform, StartUpPlaysTheLogosThenFindsOrMakesAProfile)
     // A profile found: the main menu, and the save's hub to start in.
     Exec(u"Menu.Profile.GameStartupCheck");
     Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex = 0;
-    Dosk_LoadAndSave::SetLevelFileName("envs\\12_MIN.wii");
+    Dosk_LoadAndSave::SetLevelFileName("envs\\12_MIN.vela");
     Dosk_LoadAndSave::s_bSaveReturnsToCheckpoint = false;
     Dosk_PlayerProfileLoadAndSave::s_eResult = Dosk_PlayerProfileLoadAndSave::RESULT_IN_PROGRESS;
     M::Update();
@@ -1234,28 +1234,54 @@ TEST_F(Platform, StartUpPlaysTheLogosThenFindsOrMakesAProfile)
     Dosk_PlayerProfileLoadAndSave::s_eResult = 0;
     M::Update();
     EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_MAIN_MENU));
-    EXPECT_STREQ(M::s_acStartLevelName, "envs\\gameHub.wii");
+    EXPECT_STREQ(M::s_acStartLevelName, "envs\\gameHub.vela");
 }
 
 TEST_F(Platform, LevelFilesAreFoundBelowTheLevelFolder)
 {
-    for (const char* psz : {"Envs/b.wii", "Envs/A.WII", "Envs/notes.txt", "Envs/sub/c.wii", "Envs/wii",
-                            "Envs/1/2/3/4/5/6/7/8/deep.wii", "Envs/1/2/3/4/5/6/7/8/9/deeper.wii", "Other/d.wii"})
+    for (const char* psz : {"Envs/b.vela", "Envs/A.VELA", "Envs/notes.txt", "Envs/sub/c.vela", "Envs/vela",
+                            "Envs/1/2/3/4/5/6/7/8/deep.vela", "Envs/1/2/3/4/5/6/7/8/9/deeper.vela", "Other/d.vela"})
         m_xDisc.Write(psz, {1, 2, 3});
     // A link is not followed: the search stays on the disc.
     TestDisc xOutside(false);
-    xOutside.Write("away.wii", {1});
+    xOutside.Write("away.vela", {1});
     std::filesystem::create_directory_symlink(xOutside.Root(), m_xDisc.Root() + "/Envs/link");
     M::ClearLevelFiles();
     M::Platform_GetLevelFiles();
     std::vector<std::string> xFound;
     for (u32 i = 0; i < M::GetLevelFileCount(); ++i)
         xFound.push_back(M::GetLevelFile(i));
-    EXPECT_EQ(xFound, (std::vector<std::string>{"Envs\\1\\2\\3\\4\\5\\6\\7\\8\\deep.wii", "Envs\\A.WII",
-                                                "Envs\\b.wii", "Envs\\sub\\c.wii"}));
+    EXPECT_EQ(xFound, (std::vector<std::string>{"Envs\\1\\2\\3\\4\\5\\6\\7\\8\\deep.vela", "Envs\\A.VELA",
+                                                "Envs\\b.vela", "Envs\\sub\\c.vela"}));
     M::ClearLevelFiles();
-    M::FindFiles("Missing", ".wii", M::AddLevelFile);
+    M::FindFiles("Missing", ".vela", M::AddLevelFile);
     EXPECT_EQ(M::GetLevelFileCount(), 0u);
+}
+
+// A save names the level of its checkpoint by its file: one whose file is
+// not on the disc is the level of the same stem with the disc's extension,
+// when there is one.
+TEST_F(Platform, ASavedLevelNotOnTheDiscIsTheOneOfItsStem)
+{
+    m_xDisc.Write("envs/01_FAR.vela", {1});
+    m_xDisc.Write("envs/02_TOWA.old", {1});
+    const struct
+    {
+        const char* pszSaved;
+        const char* pszStart;
+    } axCases[] = {
+        {"envs\\01_FAR.old", "envs\\01_FAR.vela"},   {"envs\\01_FAR.vela", "envs\\01_FAR.vela"},
+        {"envs\\02_TOWA.old", "envs\\02_TOWA.old"}, {"envs\\03_SUB.old", "envs\\03_SUB.old"},
+        {"envs\\01_FAR", "envs\\01_FAR"},           {"envs.x\\01_FAR", "envs.x\\01_FAR"},
+    };
+    for (const auto& x : axCases)
+    {
+        Dosk_LoadAndSave::SetLevelFileName(x.pszSaved);
+        Dosk_LoadAndSave::s_bSaveReturnsToCheckpoint = true;
+        M::SetStartLevelFromSave();
+        EXPECT_STREQ(M::s_acStartLevelName, x.pszStart) << x.pszSaved;
+        EXPECT_STREQ(Dosk_LoadAndSave::s_szLevelFileName, x.pszStart) << "the next save names it so";
+    }
 }
 
 TEST_F(Platform, CorruptSaveDataStopsTheGameOnTheMainThread)

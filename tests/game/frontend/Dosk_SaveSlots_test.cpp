@@ -1225,7 +1225,7 @@ protected:
         M::ClearLocalVariables();
         M::s_bSaveAllowed = true;
         DLS::Initialise();
-        DLS::SetLevelFileName("envs\\03_SUB_b.wii");
+        DLS::SetLevelFileName("envs\\03_SUB_b.vela");
         PLS::s_iProfileSlotIndex = -1;
         PutCheckpoint();
         ChunkFileWriter x;

@@ -234,7 +234,7 @@ TEST_F(Saves, TimesAndDeathsOfALevelThatIsNoEpisode)
 TEST_F(Saves, AnEpisodesBestTimeIsTheShortestTimeMadeNeverTheClockReset)
 {
     // Each level start clears the last time to 0.0: no time was made then.
-    Dosk_Settings::SetLevelName("envs\\01_FAR2.wii");
+    Dosk_Settings::SetLevelName("envs\\01_FAR2.vela");
     Dosk_PlayerProfile& p = Profile();
     for (const auto& [fTime, fBest] : {std::pair<f32, f32>{0.0f, 3600.0f}, {28.5f, 28.5f}, {0.0f, 28.5f}, {31.0f, 28.5f},
                                        {20.25f, 20.25f}})

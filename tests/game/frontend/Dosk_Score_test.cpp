@@ -27,7 +27,7 @@ protected:
     {
         Dosk_Settings::s_eGameType = 5;
         Dosk_Settings::s_uNumberOfLocalPlayers = 2;
-        Dosk_Settings::SetLevelName("envs\\wm_eat.wii");
+        Dosk_Settings::SetLevelName("envs\\wm_eat.vela");
         DSS::Initialise();
     }
     void TearDown() override
@@ -160,9 +160,9 @@ TEST_F(Scores, QuickDrawFromTheLevelName)
         u32 uGameType;
         bool bQuickDraw;
     };
-    const Case axCases[] = {{"envs\\wm_qd.wii", 5, true}, {"envs\\wm_QD.x.y", 5, true}, {"envs\\wm_eat.wii", 5, false},
+    const Case axCases[] = {{"envs\\wm_qd.vela", 5, true}, {"envs\\wm_QD.x.y", 5, true}, {"envs\\wm_eat.vela", 5, false},
                             {".d", 5, false},              {"", 5, false},              {"noextensiond", 5, false},
-                            {"envs\\wm_qd.wii", 6, false}};
+                            {"envs\\wm_qd.vela", 6, false}};
     for (const Case& c : axCases)
     {
         SCOPED_TRACE(c.pszLevel);
@@ -254,9 +254,9 @@ TEST_F(ScoreSources, NumbersFlyFromTheirCharacterOnScreen)
         float afStartX[2], afStartY[2];
     };
     const Case axCases[] = {
-        {"envs\\wm_eat.wii", 5, true, {uFirst, 5002}, {0.5f, 0.5f}, {0.5f, 0.5f}},
-        {"envs\\wm_eat.wii", 5, false, {uFirst, 5002}, {0.5f, 0.65f}, {0.5f, 0.55f}},
-        {"envs\\wm_eat.wii", 6, true, {999, 999}, {0, 0}, {0, 0}},
+        {"envs\\wm_eat.vela", 5, true, {uFirst, 5002}, {0.5f, 0.5f}, {0.5f, 0.5f}},
+        {"envs\\wm_eat.vela", 5, false, {uFirst, 5002}, {0.5f, 0.65f}, {0.5f, 0.55f}},
+        {"envs\\wm_eat.vela", 6, true, {999, 999}, {0, 0}, {0, 0}},
     };
     for (const Case& c : axCases)
     {
@@ -284,7 +284,7 @@ TEST_F(ScoreSources, NumbersFlyFromTheirCharacterOnScreen)
 TEST_F(ScoreSources, InQuickDrawTheyFlyFromAboveTheFeet)
 {
     AddNPC(5001, DSS::SOURCE_BLUEPRINT_PLAYER_1, {0, 1.1f, 10}, 1.0f);
-    Dosk_Settings::SetLevelName("envs\\wm_qd.wii");
+    Dosk_Settings::SetLevelName("envs\\wm_qd.vela");
     DSS::Initialise();
     ASSERT_TRUE(DSS::s_bIsQuickDraw);
     DSS::AddScore(10, 1000);
