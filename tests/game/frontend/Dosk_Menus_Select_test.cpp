@@ -460,6 +460,13 @@ TEST_F(Episodes, EveryEpisodeIsNamedByTheOneTable)
 class VelaMoments : public Episodes
 {
 protected:
+    // Whatever a test before asked of the game core, none of it stands.
+    void SetUp() override
+    {
+        Episodes::SetUp();
+        Dosk_Game_Core::s_bRequestRestart = false;
+        Dosk_Game_Core::s_bRequestExit = false;
+    }
     void TearDown() override
     {
         M::s_eVelaMomentMenu = -1;
