@@ -87,7 +87,7 @@ const Entry MENU_TEXTS[] = {
     {"FE_PAGE_NOT_LOADED", u"This page could not be loaded from the disc.",
      u"Cette page n'a pas pu \u00eatre lue sur le disque."},
     {"FE_NAME_TAKEN", u"That name is already used.", u"Ce nom est d\u00e9j\u00e0 pris."},
-    {"FE_CONNECT_REMOTE", u"Please connect the Wii Remote.", u"Veuillez connecter la t\u00e9l\u00e9commande Wii."},
+    {"FE_CONNECT_REMOTE", u"Please connect the Vela Remote.", u"Veuillez connecter la t\u00e9l\u00e9commande Vela."},
     {"FE_CONNECT_POD", u"Please connect the Pod.", u"Veuillez connecter le Pod."},
     {"FE_SPACE", u"Space", u"Espace"},
     {"FE_DELETE", u"Delete", u"Effacer"},

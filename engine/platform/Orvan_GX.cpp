@@ -292,8 +292,8 @@ void Orvan_GX::Initialise()
     // 16-18.
     Orvan_Render::CurrentStates.Prime();
     VI::EnableDimming(true);
-    Orvan_CommandConsole::AddVar(u"Wii.SyncEOF", &s_bSyncEndOfFrame, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
-    Orvan_CommandConsole::AddVar(u"Wii.DimmingCount", &s_uDimmingCount, 0u, 4294967295u,
+    Orvan_CommandConsole::AddVar(u"Vela.SyncEOF", &s_bSyncEndOfFrame, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
+    Orvan_CommandConsole::AddVar(u"Vela.DimmingCount", &s_uDimmingCount, 0u, 4294967295u,
                                  Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
 
     // 19-20. The warning screen's first step here, the next ones on its thread.

@@ -25,9 +25,9 @@ void Orvan_Render::Platform_Initialise()
 {
     s_bCutsceneHasCameraControl = false;
     Orvan_GX::Initialise();
-    Orvan_CommandConsole::AddVar(u"Wii.ShowFPS", &s_bShowFPS, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
-    Orvan_CommandConsole::AddVar(u"Wii.ShowDebugInfo", &s_bShowDebugInfo, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
-    Orvan_CommandConsole::AddVar(u"Wii.ShowQAInfo", &s_bShowQAInfo, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
+    Orvan_CommandConsole::AddVar(u"Vela.ShowFPS", &s_bShowFPS, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
+    Orvan_CommandConsole::AddVar(u"Vela.ShowDebugInfo", &s_bShowDebugInfo, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
+    Orvan_CommandConsole::AddVar(u"Vela.ShowQAInfo", &s_bShowQAInfo, Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0);
 }
 
 void Orvan_Render::Platform_Reset()

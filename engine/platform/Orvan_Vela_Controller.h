@@ -1,5 +1,5 @@
 #pragma once
-// A Wii remote with its pod in one controller slot: buttons, stick,
+// A Vela remote with its pod in one controller slot: buttons, stick,
 // tilt and one-frame gesture keys from the change of acceleration.
 #include "console/pad/Console_PAD.h"
 #include "engine/core/Orvan_Vector.h"

@@ -163,8 +163,8 @@ void Orvan_Vela_HomeButtonMenu::Initialise()
         s_xIcon = Console::TPL::Image();
     }
     typedef Orvan_CommandConsole CC;
-    CC::AddCmd(u"Wii.AllowHomeButtonMenu", ConsoleCmd_Allow, CC::REMOVE_AT_SHUTDOWN, 0);
-    CC::AddCmd(u"Wii.EnableHomeButtonMenu", ConsoleCmd_Enable, CC::REMOVE_AT_SHUTDOWN, 0);
+    CC::AddCmd(u"Vela.AllowHomeButtonMenu", ConsoleCmd_Allow, CC::REMOVE_AT_SHUTDOWN, 0);
+    CC::AddCmd(u"Vela.EnableHomeButtonMenu", ConsoleCmd_Enable, CC::REMOVE_AT_SHUTDOWN, 0);
     m_uState = STATE_IDLE;
     m_uBanIconMode = ICON_NONE;
     // The counts are of the menu made here.

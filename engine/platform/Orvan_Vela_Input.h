@@ -1,6 +1,6 @@
 #pragma once
 // The console half of the input front: the remote library's set-up, the
-// four Wii controllers, the gesture tuning and dropping surplus remotes.
+// four Vela controllers, the gesture tuning and dropping surplus remotes.
 #include "engine/core/Orvan_Types.h"
 
 class Orvan_Vela_Input

@@ -66,22 +66,22 @@ const char* const s_aaszDiscErrorText[3][6] = {
     {
         "",
         "An error has occurred. Press the Eject Button,\nremove the Game Disc, and turn the power off.\n"
-        "Please read the Wii Operations Manual for more information.",
+        "Please read the Vela Operations Manual for more information.",
         "Ein Fehler ist aufgetreten. Dr\xFC"
-        "cke den Ausgabeknopf,\nentnimm die Disc und schalte die Wii-Konsole aus.\n"
-        "Bitte lies die Wii-Bedienungsanleitung, um weitere Informationen zu erhalten.",
+        "cke den Ausgabeknopf,\nentnimm die Disc und schalte die Vela-Konsole aus.\n"
+        "Bitte lies die Vela-Bedienungsanleitung, um weitere Informationen zu erhalten.",
         "Une erreur est survenue. Appuyez sur le bouton EJECT,\nretirez le disque et \xE9"
         "teignez la console.\nVeuillez vous r\xE9"
         "f\xE9"
-        "rer au mode d'emploi Wii pour plus de d\xE9"
+        "rer au mode d'emploi Vela pour plus de d\xE9"
         "tails.",
         "Se ha producido un error. Pulsa el Bot\xF3"
         "n EJECT,\nextrae el disco y apaga la consola.\n"
-        "Consulta el manual de instrucciones de la consola Wii para obtener m\xE1"
+        "Consulta el manual de instrucciones de la consola Vela para obtener m\xE1"
         "s informaci\xF3"
         "n.",
         "Si \xE8 verificato un errore. Premi il pulsante EJECT,\nestrai il disco e spegni la console.\n"
-        "Per maggiori informazioni,\nconsulta il manuale di istruzioni della console Wii.",
+        "Per maggiori informazioni,\nconsulta il manuale di istruzioni della console Vela.",
     },
     {
         "",
@@ -93,18 +93,18 @@ const char* const s_aaszDiscErrorText[3][6] = {
     },
     {
         "",
-        "The Game Disc could not be read.\nPlease read the Wii Operations Manual\nfor more information.",
-        "Diese Disc kann nicht gelesen werden.\nBitte lies die Wii-Bedienungsanleitung,\n"
+        "The Game Disc could not be read.\nPlease read the Vela Operations Manual\nfor more information.",
+        "Diese Disc kann nicht gelesen werden.\nBitte lies die Vela-Bedienungsanleitung,\n"
         "um weitere Informationen zu erhalten.",
         "Impossible de lire le disque.\nVeuillez vous r\xE9"
         "f\xE9"
-        "rer au mode d'emploi Wii\npour plus de d\xE9"
+        "rer au mode d'emploi Vela\npour plus de d\xE9"
         "tails.",
-        "No se puede leer el disco.\nConsulta el manual de instrucciones de la\nconsola Wii para obtener m\xE1"
+        "No se puede leer el disco.\nConsulta el manual de instrucciones de la\nconsola Vela para obtener m\xE1"
         "s informaci\xF3"
         "n.",
         "Impossibile leggere il disco.\nPer maggiori informazioni, consulta il\n"
-        "manuale di istruzioni della console Wii.",
+        "manuale di istruzioni della console Vela.",
     },
 };
 } // namespace

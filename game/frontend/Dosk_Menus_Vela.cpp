@@ -201,7 +201,7 @@ bool Cmd_EnableErrorScreen(bool bValue, bool bNoArgument, bool bHelp)
 
 bool Cmd_StrapReminderInit(bool bHelp)
 {
-    if (M::PrintHelp(bHelp, nullptr, "Performs initialisation for Wii Strap Reminder screen"))
+    if (M::PrintHelp(bHelp, nullptr, "Performs initialisation for Vela Strap Reminder screen"))
         return true;
     M::s_bErrorScreensEnabled = false;
     Orvan_Vela_HomeButtonMenu::SetEnabled(false);

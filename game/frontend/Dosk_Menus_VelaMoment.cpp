@@ -164,7 +164,7 @@ bool Cmd_OpenMenu(unsigned int uMenu, bool bNoArgument, bool bHelp)
 
 bool Cmd_CloseMenu(unsigned int uMenu, bool bNoArgument, bool bHelp)
 {
-    if (Help(bHelp || bNoArgument, "choose Wii moment selection"))
+    if (Help(bHelp || bNoArgument, "choose Vela moment selection"))
         return true;
     if (uMenu == 4 && M::s_bEpisodeSelected)
     {
@@ -183,7 +183,7 @@ bool Cmd_CloseMenu(unsigned int uMenu, bool bNoArgument, bool bHelp)
 
 bool Cmd_SetNumPlayers(unsigned int uPlayers, bool bNoArgument, bool bHelp)
 {
-    if (Help(bHelp || bNoArgument, "set Wii moment number of players"))
+    if (Help(bHelp || bNoArgument, "set Vela moment number of players"))
         return true;
     // A game has one or two players.
     const unsigned int uCount = uPlayers < 1 ? 1 : (uPlayers > 2 ? 2 : uPlayers);
@@ -199,7 +199,7 @@ bool Cmd_SetNumPlayers(unsigned int uPlayers, bool bNoArgument, bool bHelp)
 
 bool Cmd_GameOverReplay(bool bHelp)
 {
-    if (Help(bHelp, "replay Wii moment game"))
+    if (Help(bHelp, "replay Vela moment game"))
         return true;
     GUISys::CloseMenuPage(M::PAGE_VELA_MOMENT_GAME_OVER);
     Dosk_Game_Core::s_bRequestRestart = true;
@@ -208,7 +208,7 @@ bool Cmd_GameOverReplay(bool bHelp)
 
 bool Cmd_GameOverQuit(bool bHelp)
 {
-    if (Help(bHelp, "quit Wii moment game"))
+    if (Help(bHelp, "quit Vela moment game"))
         return true;
     GUISys::CloseMenuPage(M::PAGE_VELA_MOMENT_GAME_OVER);
     Dosk_Settings::s_eGameType = 0;

@@ -924,7 +924,7 @@ bool Dosk_Vela_LoadAndSave::ConsoleCmd_DeleteFiles(bool bHelp)
 
 bool Dosk_Vela_LoadAndSave::ConsoleCmd_ReturnToVelaMenu(bool bHelp)
 {
-    if (!Help(bHelp, "Returns to the Wii Menu"))
+    if (!Help(bHelp, "Returns to the Vela Menu"))
         Orvan_GX::ReturnToMenu();
     return true;
 }

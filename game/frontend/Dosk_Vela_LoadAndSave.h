@@ -2,7 +2,7 @@
 // The console half of the profile's load and save: three save slots as
 // files in the game's NAND home directory, placeholders for the empty ones,
 // the save banner and the free-space check, driven by the save pages
-// through the Menu.Wii commands and variables.
+// through the Menu.Vela commands and variables.
 //
 // A save writes a copy of the image taken when it begins, and the slot's
 // older file (of another name) is deleted only once the new one is
@@ -46,7 +46,7 @@ public:
     // True when an IMAGE_SIZE image carries its check and matches it.
     static bool IsImageIntact(const u8* pucImage);
 
-    // Registers the Menu.Wii commands and variables.
+    // Registers the Menu.Vela commands and variables.
     static void Initialise();
     // Waits for a NAND write or read under way, then writes the options
     // accepted since the game in play was last saved into its slot's save,
@@ -88,7 +88,7 @@ public:
     static void ShowSlotTexts();
     static u32 SlotTextID(u32 uSlot);
 
-    // The Menu.Wii commands.
+    // The Menu.Vela commands.
     static bool ConsoleCmd_ChooseNewGame(bool bHelp);
     static bool ConsoleCmd_NewGame(unsigned int uSlot, bool bNoParameter, bool bHelp);
     static bool ConsoleCmd_OverwriteGame(bool bHelp);

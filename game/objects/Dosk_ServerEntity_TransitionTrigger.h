@@ -1,7 +1,7 @@
 #pragma once
 // A trigger that, on a trigger message, moves the game to another level:
 // saving the characters' state within an episode, clearing it across
-// episodes. A Wii-moment level name opens that game's offer instead.
+// episodes. A Vela-moment level name opens that game's offer instead.
 #include "engine/core/Orvan_String.h"
 #include "engine/entity/Orvan_ServerEntity_Trigger.h"
 

@@ -49,7 +49,7 @@ constexpr double STOP_SECONDS = 3.0;
 
 // The game's main loop answers lines on its standard input from its first
 // frame on.
-bool WaitForTheMainLoop(WindowedGame& rx) { return !rx.Ask("Wii.ShowFPS", START_SECONDS).empty(); }
+bool WaitForTheMainLoop(WindowedGame& rx) { return !rx.Ask("Vela.ShowFPS", START_SECONDS).empty(); }
 
 // True once the level's first player is in play: the stats it prints (asked
 // for on the command line) show the game's frames running.
@@ -106,7 +106,7 @@ TEST(Window, TheConsoleKeyOpensOnATapAndClosesOnTheNext)
     x.Type("Help");
     x.Tap("Return");
     // A line sent to standard input afterwards marks how far the game got.
-    EXPECT_FALSE(x.Ask("Wii.ShowFPS", 30).empty()) << x.Output();
+    EXPECT_FALSE(x.Ask("Vela.ShowFPS", 30).empty()) << x.Output();
     EXPECT_EQ(x.Output().find("> Help", uClosed), std::string::npos) << "typed with the console closed\n" << x.Output();
 
     double dSeconds = 0.0;

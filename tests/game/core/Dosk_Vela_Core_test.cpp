@@ -112,23 +112,23 @@ TEST_F(DoskDiscErrors, TextsByCodeAndConsoleLanguage)
     } axCases[] = {
         {Console::SC::LANGUAGE_ENGLISH, 0,
          "An error has occurred. Press the Eject Button,\nremove the Game Disc, and turn the power off.\n"
-         "Please read the Wii Operations Manual for more information."},
+         "Please read the Vela Operations Manual for more information."},
         {Console::SC::LANGUAGE_ENGLISH, 1, "Please insert The Doskins\x99 Game Disc."},
         {Console::SC::LANGUAGE_ENGLISH, 2, "Please insert The Doskins\x99 Game Disc."},
         {Console::SC::LANGUAGE_ENGLISH, 3,
-         "The Game Disc could not be read.\nPlease read the Wii Operations Manual\nfor more information."},
+         "The Game Disc could not be read.\nPlease read the Vela Operations Manual\nfor more information."},
         {Console::SC::LANGUAGE_JAPANESE, 1, "Please insert The Doskins\x99 Game Disc."},
         {Console::SC::LANGUAGE_DUTCH, 1, "Please insert The Doskins\x99 Game Disc."},
         {Console::SC::LANGUAGE_GERMAN, 2, "Bitte schiebe die\nDie Doskins\x99 - Das Spiel-Disc ein."},
         {Console::SC::LANGUAGE_FRENCH, 3,
          "Impossible de lire le disque.\nVeuillez vous r\xE9"
          "f\xE9"
-         "rer au mode d'emploi Wii\npour plus de d\xE9"
+         "rer au mode d'emploi Vela\npour plus de d\xE9"
          "tails."},
         {Console::SC::LANGUAGE_SPANISH, 1, "Inserta el disco de\nLos Doskin\x99 El Videojuego."},
         {Console::SC::LANGUAGE_ITALIAN, 0,
          "Si \xE8 verificato un errore. Premi il pulsante EJECT,\nestrai il disco e spegni la console.\n"
-         "Per maggiori informazioni,\nconsulta il manuale di istruzioni della console Wii."},
+         "Per maggiori informazioni,\nconsulta il manuale di istruzioni della console Vela."},
         {Console::SC::LANGUAGE_ENGLISH, 4, ""},
         {Console::SC::LANGUAGE_GERMAN, 0xFFFFFFFFu, ""},
     };

@@ -694,7 +694,7 @@ TEST_F(SaveSlots, ANewGameTakesAnEmptySlotAtOnceAndAFullOneOnlyOnceConfirmed)
     // Asked for help, leaving for the console's menu only says what it does.
     NewConsoleLines();
     EXPECT_TRUE(WLS::ConsoleCmd_ReturnToVelaMenu(true));
-    EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{"Returns to the Wii Menu"});
+    EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{"Returns to the Vela Menu"});
 }
 
 namespace

@@ -249,7 +249,7 @@ TEST_F(LevelFlow, TransitionTriggersChangeTheLevel)
         DOSK_GAMESTATE_ID eState;
     };
     const std::vector<Case> axCases = {
-        {"a Wii moment", "WMbowling", 1, false, false, DOSK_GAMESTATE_INGAME},
+        {"a Vela moment", "WMbowling", 1, false, false, DOSK_GAMESTATE_INGAME},
         {"the same episode", "03_Docks", 1, true, false, DOSK_GAMESTATE_TRANSITION},
         {"another episode, one player", "04_Hills", 1, false, true, DOSK_GAMESTATE_TRANSITION},
         {"another episode, two players", "04_Hills", 2, false, false, DOSK_GAMESTATE_TRANSITION},
