@@ -8,6 +8,7 @@
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Mutex.h"
+#include "engine/core/Orvan_StringUtil.h"
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/animation/Orvan_Animation_System.h"
 #include "engine/cutscene/Orvan_Cutscene_System.h"
@@ -48,7 +49,6 @@
 #include "engine/sound/Orvan_Sound_Mixer_System.h"
 #include "engine/sound/Orvan_StreamingBackgroundSound_System.h"
 
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 
@@ -257,20 +257,6 @@ void Orvan_ChunkLoading_System::RefuseVersion(int iFile, const Orvan_Chunk_Heade
            static_cast<unsigned int>(xHeader.m_uID), static_cast<unsigned int>(xHeader.m_uVersion));
 }
 
-// A menu page file: named ".guiBE", in any case.
-static bool IsPageFile(const char* pszName)
-{
-    static constexpr char EXTENSION[] = ".guibe";
-    constexpr size_t LENGTH = sizeof EXTENSION - 1;
-    const size_t uLength = pszName ? std::strlen(pszName) : 0;
-    if (uLength < LENGTH)
-        return false;
-    for (size_t i = 0; i < LENGTH; ++i)
-        if (std::tolower(static_cast<unsigned char>(pszName[uLength - LENGTH + i])) != EXTENSION[i])
-            return false;
-    return true;
-}
-
 // After the closing id, the rest of its header: a file cut inside it is
 // named (the read says so exactly, for a decoded file too). A plain file
 // that holds more than that header and the disc's padding after it (a file
@@ -376,7 +362,7 @@ bool Orvan_ChunkLoading_System::ProcessChunk(Orvan_Chunk_File_Stream& xStream)
         }
         const int iFile = xStream.GetHandle();
         if (!bParsed && xStream.ReadChunk_GetNextHeader(&xHeader, Orvan_Chunk_Header::BASE_LENGTH) &&
-            IsPageFile(Orvan_FileAccess::GetFilename(iFile)))
+            Orvan_StringUtil::EndsWith(Orvan_FileAccess::GetFilename(iFile), ".guiBE", true))
         {
             char acTag[5];
             ChunkTag(xHeader.m_uID, acTag);
