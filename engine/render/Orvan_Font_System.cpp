@@ -283,7 +283,15 @@ bool OFS::StoreKerningData(u16* puTable, unsigned int uCount)
     }
     pxCopy->m_puKerning = puTable;
     pxCopy->m_uKerningCount = uCount;
-    std::atomic_ref<Orvan_Font*>(s_apxFontStorage[s_iCurrentFontID]).store(pxCopy, std::memory_order_release);
+    // The slot is swapped only if it still holds the font copied, so a font
+    // is never retired twice.
+    Orvan_Font* pxExpected = pxFont;
+    if (!std::atomic_ref<Orvan_Font*>(s_apxFontStorage[s_iCurrentFontID])
+             .compare_exchange_strong(pxExpected, pxCopy, std::memory_order_acq_rel))
+    {
+        delete pxCopy;
+        return false;
+    }
     Orvan_DeferredFree::Delete(pxFont);
     return true;
 }
