@@ -256,27 +256,22 @@ int Orvan_Chunk_ResourceFile::LoadSoundPropertiesFromResource(int iFile)
         Orvan_ChunkLoading_System::Refuse(iFile, "RSCF", "%u sound properties do not fit", uCount);
         return 0;
     }
-    struct Entry
-    {
-        u32 uID;
-        f32 afValues[4];
-    };
-    std::vector<Entry> axEntries(uCount);
-    for (Entry& x : axEntries)
-        xData >> x.uID >> x.afValues[0] >> x.afValues[1] >> x.afValues[2] >> x.afValues[3];
-    // Read whole first: sounds playing meanwhile (the menus') read their
-    // properties under the sound data lock, which no disc read holds.
+    // Sounds playing meanwhile (the menus') read their properties under the
+    // sound data lock.
     Orvan_SoundDataLock xLock;
-    for (const Entry& x : axEntries)
+    for (u32 i = 0; i < uCount; ++i)
     {
-        Orvan_Sound_Properties* pxProperties = Orvan_Sound_System::GetSoundPropertiesByID(x.uID);
+        u32 uID = 0;
+        f32 afValues[4] = {};
+        xData >> uID >> afValues[0] >> afValues[1] >> afValues[2] >> afValues[3];
+        Orvan_Sound_Properties* pxProperties = Orvan_Sound_System::GetSoundPropertiesByID(uID);
         if (!pxProperties)
             continue;
         // A negative value keeps the sound's own.
         for (int j = 0; j < 4; ++j)
         {
-            if (x.afValues[j] >= 0.0f)
-                pxProperties->m_afProperties[j] = x.afValues[j];
+            if (afValues[j] >= 0.0f)
+                pxProperties->m_afProperties[j] = afValues[j];
         }
     }
     return 1;
