@@ -134,8 +134,8 @@ public:
 
 // Each reader reads its chunk's one record from the file (or a stream laid
 // over the body) and returns 1 when it used it, 0 when it refused it; a
-// refusal of a version or of a record cut short is named (iFile as for
-// Orvan_ChunkLoading_System::Refuse).
+// refusal of a version, or of a sample's or an event's record cut short
+// after its name, is named (iFile as for Orvan_ChunkLoading_System::Refuse).
 
 // Chunk "SDSM": a sample, versions 0 to 3.
 class Orvan_Chunk_SoundEvent_Sample : public Orvan_Chunk_Header
