@@ -456,21 +456,26 @@ void Dosk_Vela_LoadAndSave::RemoveReplaced(const char* pszName)
     Orvan_Vela_NAND::DeleteFile(pszName);
 }
 
-bool Dosk_Vela_LoadAndSave::TakeAFreeSlot()
+i32 Dosk_Vela_LoadAndSave::FirstFreeSlot()
 {
     // The folder as it is now: the run may have begun without the save
     // data check (a level named at start-up).
     ScanSlots();
     for (u32 uSlot = 0; uSlot < SLOTS; ++uSlot)
-    {
-        if (s_abSaveExists[uSlot])
-            continue;
-        s_uProfileIndex = uSlot;
-        PLS::s_iProfileSlotIndex = static_cast<i32>(uSlot);
-        Dosk_Menus::s_iActiveProfileIndex = static_cast<i32>(uSlot);
-        return true;
-    }
-    return false;
+        if (!s_abSaveExists[uSlot])
+            return static_cast<i32>(uSlot);
+    return -1;
+}
+
+bool Dosk_Vela_LoadAndSave::TakeAFreeSlot()
+{
+    const i32 iSlot = FirstFreeSlot();
+    if (iSlot < 0)
+        return false;
+    s_uProfileIndex = static_cast<u32>(iSlot);
+    PLS::s_iProfileSlotIndex = iSlot;
+    Dosk_Menus::s_iActiveProfileIndex = iSlot;
+    return true;
 }
 
 void Dosk_Vela_LoadAndSave::BeginStartup(Orvan_StaticSaveBlock& rxBlock)
@@ -511,11 +516,7 @@ void Dosk_Vela_LoadAndSave::NameAGameWithNoSlot()
     Dosk_PlayerProfile* pxProfile = Dosk_Settings::GetPlayerProfile(0);
     if (!pxProfile || PLS::s_iProfileSlotIndex >= 0 || !Dosk_Menus::s_bSaveAllowed)
         return;
-    ScanSlots();
-    bool bFree = false;
-    for (const bool bSave : s_abSaveExists)
-        bFree = bFree || !bSave;
-    if (!bFree || !IsProfileNameDuplicate(pxProfile->GetProfileName(), SLOTS))
+    if (FirstFreeSlot() < 0 || !IsProfileNameDuplicate(pxProfile->GetProfileName(), SLOTS))
         return;
     // A free slot leaves at most SLOTS - 1 saves, each holding one of these
     // names at most.

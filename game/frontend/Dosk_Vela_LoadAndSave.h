@@ -152,6 +152,9 @@ private:
     // Removes the slot's older file once the new save is committed: a save,
     // or a placeholder as this game writes them.
     static void RemoveReplaced(const char* pszName);
+    // The first slot that holds no save, the folder read again; -1 when
+    // every slot holds one.
+    static i32 FirstFreeSlot();
     // A game with no slot takes the first that holds no save; false when
     // every slot holds one.
     static bool TakeAFreeSlot();
