@@ -3,6 +3,7 @@
 #include "tools/DemoDiscFrontEndParts.h"
 
 #include "engine/core/Orvan_GetHashID.h"
+#include "tools/DemoDiscSaveAssets.h"
 #include "tools/LocalisedTextWriter.h"
 
 namespace
@@ -130,7 +131,8 @@ void DemoDiscFrontEnd::AddTexts(ChunkFileWriter& rxWriter, bool bFrench)
     std::vector<LocalisedTextWriter_String> xSystem = Strings(SYSTEM_TEXTS, std::size(SYSTEM_TEXTS), bFrench);
     xSystem[0].uHash = 0x800CECBD;
     LocalisedTextWriter_AddPage(rxWriter, 1, TEXT_PAGE_SYSTEM, xSystem);
-    // The save banner's title and comment, in the "Vela" group.
-    LocalisedTextWriter_AddPage(rxWriter, 1, Orvan_GetHashID("Vela"),
-                                {{0xE0F94AF3, u"Doskins"}, {0x3084D696, bFrench ? u"Partie sauvegard\u00e9e" : u"Saved game"}});
+    // The save banner's title and comment.
+    LocalisedTextWriter_AddPage(rxWriter, 1, DEMO_DISC_BANNER_PAGE,
+                                {{DEMO_DISC_BANNER_TITLE, u"Doskins"},
+                                 {DEMO_DISC_BANNER_COMMENT, bFrench ? u"Partie sauvegard\u00e9e" : u"Saved game"}});
 }
