@@ -48,7 +48,7 @@ std::vector<std::vector<uint8_t>> DoskFuzzSeeds()
 {
     const std::u16string axTexts[] = {
         u"  #3# ++Director  \r\nAlice\n\n-Bob\u00A0Smith\n\r+Crew",
-        u"#" + std::u16string(Dosk_Credits_System::CONSOLE_TAG) + u" " + std::u16string(40, u'y') + u"\nboth\n#12345678901234 x",
+        u"#VELA " + std::u16string(40, u'y') + u"\nboth\n#12345678901234 x",
         u"aaaaaaaaaa bbbbbbbbbb cccccccccc dddd eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee",
     };
     std::vector<std::vector<uint8_t>> xSeeds;

@@ -1236,7 +1236,7 @@ int32_t ReadDir(const char* path, char* names, uint32_t* count)
 void InitBanner(Banner* banner, uint32_t flags, const char16_t* title, const char16_t* subtitle)
 {
     std::memset(banner->header, 0, sizeof(banner->header));
-    const uint8_t signature[4] = {'W', 'I', 'B', 'N'};
+    const uint8_t signature[4] = {'V', 'E', 'B', 'N'};
     std::memcpy(banner->header, signature, 4);
     for (int i = 0; i < 4; ++i)
     {

@@ -47,6 +47,19 @@ bool IsBreak(Orvan_WChar c)
     return c == u'\r' || c == u'\n';
 }
 
+// The console's tag, each letter in either case; stops at the first that
+// differs, so never reads past the text's end.
+bool IsConsoleTag(const Orvan_WChar* p)
+{
+    for (int i = 0; i < Dosk_Credits_System::CONSOLE_TAG_LENGTH; ++i)
+    {
+        const char16_t cUpper = Dosk_Credits_System::CONSOLE_TAG[i];
+        if (p[i] != cUpper && p[i] != cUpper + 32)
+            return false;
+    }
+    return true;
+}
+
 // Steps over one line break: CR, LF, CR LF or LF CR.
 void SkipBreak(const Orvan_WChar*& p)
 {
@@ -140,11 +153,10 @@ bool Dosk_Credits_System::GetTextLine(const Orvan_WChar*& rpsz, int& riOrder, Do
         if (*p == u'#')
         {
             ++p;
-            const auto Is = [](Orvan_WChar c, char16_t upper) { return c == upper || c == upper + 32; };
             unsigned int uOrder = 0;
-            if (Is(p[0], CONSOLE_TAG[0]) && Is(p[1], CONSOLE_TAG[1]) && Is(p[2], CONSOLE_TAG[2]))
+            if (IsConsoleTag(p))
             {
-                p += 3;
+                p += CONSOLE_TAG_LENGTH;
                 bWanted = (Project_GetPlatform ? Project_GetPlatform() : THIS_PLATFORM) == THIS_PLATFORM;
             }
             else if (GetNumber(p, uOrder))

@@ -40,10 +40,11 @@ public:
 class Dosk_Credits_System
 {
 public:
-    // The menus' platform value of this console, and the three letters (in
-    // either case) after '#' that tag the lines shown on it alone.
+    // The menus' platform value of this console, and the word (each letter
+    // in either case) after '#' that tags the lines shown on it alone.
     static constexpr i32 THIS_PLATFORM = 3;
-    static constexpr char16_t CONSOLE_TAG[] = {u'W', u'I', u'I', 0};
+    static constexpr char16_t CONSOLE_TAG[] = u"VELA";
+    static constexpr int CONSOLE_TAG_LENGTH = sizeof CONSOLE_TAG / sizeof CONSOLE_TAG[0] - 1;
     static constexpr u32 MAX_ENTRIES = 999;
 
     static void Initialise();

@@ -47,19 +47,6 @@ std::vector<std::u16string> Texts(const std::u16string& xText)
     return x;
 }
 
-// The console's tag put in for '^' (upper case) and '_' (lower case).
-std::u16string Tagged(std::u16string x)
-{
-    std::u16string xOut;
-    for (char16_t c : x)
-        if (c == u'^' || c == u'_')
-            for (const char16_t* p = Dosk_Credits_System::CONSOLE_TAG; *p; ++p)
-                xOut += c == u'^' ? *p : static_cast<char16_t>(*p + 32);
-        else
-            xOut += c;
-    return xOut;
-}
-
 class Credits : public testing::Test
 {
 protected:
@@ -137,7 +124,8 @@ TEST_F(Credits, Grammar)
         {"a long word is cut hard", std::u16string(40, u'x'), {std::u16string(30, u'x'), std::u16string(10, u'x')}},
         {"a long line is cut at its last space", u"aaaaaaaaaa bbbbbbbbbb cccccccccc dddd",
          {u"aaaaaaaaaa bbbbbbbbbb", u"cccccccccc dddd"}},
-        {"console lines kept", Tagged(u"#^# only here\n#_ all\nboth"), {u"only here", u"all", u"both"}},
+        {"console lines kept", u"#VELA# only here\n#vela all\nboth", {u"only here", u"all", u"both"}},
+        {"an unknown tag is kept as text", u"#XYZonly\n#VEL x", {u"XYZonly", u"VEL x"}},
         {"a lone tag", u"#\nx", {u" ", u"x"}},
         {"an order of twelve digits reads eleven", u"#123456789012 x", {u"2 x"}},
     };
@@ -146,15 +134,27 @@ TEST_F(Credits, Grammar)
         SCOPED_TRACE(c.pszWhat);
         EXPECT_EQ(Texts(c.xText), c.xLines);
     }
+    // Tagged lines are kept on this console's platform value alone.
+    for (i32 iPlatform : {0, 1, 2, 3})
+        for (const char16_t* pszText : {u"#VELAonly\nall", u"#velaonly\nall"})
+        {
+            static i32 s_iPlatform;
+            s_iPlatform = iPlatform;
+            Dosk_Credits_System::Project_GetPlatform = [] { return s_iPlatform; };
+            SCOPED_TRACE(testing::Message() << "platform " << iPlatform);
+            EXPECT_EQ(Texts(pszText), iPlatform == 3 ? (std::vector<std::u16string>{u"only", u"all"})
+                                                     : (std::vector<std::u16string>{u"all"}));
+        }
     // On another platform the tagged lines go, with the rest of a cut one,
     // and the line after each stays.
     Dosk_Credits_System::Project_GetPlatform = [] { return 0; };
     const Case axElsewhere[] = {
-        {"a cut line", Tagged(u"#^ ") + std::u16string(40, u'y') + u"\nboth", {u"both"}},
-        {"the next line", Tagged(u"#_only\nall"), {u"all"}},
-        {"two in a row", Tagged(u"#_ a\r\n#^ b\nc"), {u"c"}},
-        {"a blank line after", Tagged(u"#_ a\n\nc"), {u" ", u"c"}},
-        {"the last line", Tagged(u"a\n#_ b"), {u"a"}},
+        {"a cut line", u"#VELA " + std::u16string(40, u'y') + u"\nboth", {u"both"}},
+        {"the next line", u"#velaonly\nall", {u"all"}},
+        {"two in a row", u"#vela a\r\n#VeLa b\nc", {u"c"}},
+        {"a blank line after", u"#vela a\n\nc", {u" ", u"c"}},
+        {"the last line", u"a\n#vela b", {u"a"}},
+        {"an unknown tag stays", u"#XYZonly\nall", {u"XYZonly", u"all"}},
     };
     for (const Case& c : axElsewhere)
     {
