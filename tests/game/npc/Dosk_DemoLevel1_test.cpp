@@ -1,12 +1,13 @@
-// The first level's enemies struck, through the real game loop on the
-// level the demo disc holds: each kind (the grunt, the guard, the slinger
+// The first level's fight through the real game loop on the level the demo
+// disc holds. Its enemies struck: each kind (the grunt, the guard, the slinger
 // and the grunt the spawner brings in) struck from behind by each of those
 // who can strike it (the player's character, the hero under the AI, Pimm
 // under the AI), after what may come before in a play (nothing, the switch,
 // the hero beaten down with Pimm following, control passed back, back to
 // the checkpoint, a reload). By the second blow it is awake, and a blow of
 // its own lands on the one who struck it; the corner's other enemies are
-// held still meanwhile, so that the blow is its own.
+// held still meanwhile, so that the blow is its own. And the hero beaten
+// down with Pimm following: how soon control passes and he is up again.
 #include "ai/core/Orvan_AI_Navigation_System.h"
 #include "ai/core/Rulk_Project_Brain.h"
 #include "ai/core/Rulk_System.h"
@@ -321,3 +322,57 @@ INSTANTIATE_TEST_SUITE_P(AfterWhatCameBefore, EnemyWake, ::testing::ValuesIn(Cas
                          [](const ::testing::TestParamInfo<Case>& x) {
                              return std::string(Name(x.param.eBefore)) + "_" + Name(x.param.eStriker);
                          });
+
+// With Pimm following, a beaten-down hero hands control to Pimm some three
+// seconds after the last blow; the AI's hero gets his health back over five
+// seconds from then on, and gets up once a quarter of it is back. That is,
+// once ten seconds have passed since the level began and since the AI's
+// hero last took a blow: early in the level, or after a blow he took under
+// the AI, he waits for them.
+TEST_F(DemoLevel1, ABeatenDownHeroHandsControlToPimmAndRecoversUnderTheAI)
+{
+    MeetPimm();
+    enum
+    {
+        EARLY,
+        AFTER_A_BLOW_UNDER_THE_AI,
+        LATER,
+    };
+    float fAIBlow = 0.0f;
+    for (const int iCase : {EARLY, AFTER_A_BLOW_UNDER_THE_AI, LATER})
+    {
+        SCOPED_TRACE(iCase);
+        if (iCase == AFTER_A_BLOW_UNDER_THE_AI)
+        {
+            // The AI's hero, up again, takes a blow; then the switch hands
+            // him back to the player.
+            Blow(999, HERO_AI, 5.0f);
+            fAIBlow = Orvan_Timers::s_fLocalScaledTime;
+            ASSERT_TRUE(Script("0 0 press C\n3 0 release C\n"));
+            ASSERT_TRUE(FramesUntil(120, [] { return Controlled() == HERO; }));
+        }
+        if (iCase == LATER)
+        {
+            // Control back with the hero when Pimm is beaten down, long
+            // after the blow under the AI.
+            BeatDown(PIMM);
+            ASSERT_TRUE(FramesUntil(600, [] { return Controlled() == HERO; }));
+            ASSERT_TRUE(FramesUntil(900, [] { return Up(PIMM_AI); }));
+            ASSERT_GT(Orvan_Timers::s_fLocalScaledTime, fAIBlow + 10.0f);
+        }
+        BeatDown(HERO);
+        const float fBlow = Orvan_Timers::s_fLocalScaledTime;
+        ASSERT_TRUE(FramesUntil(600, [] { return Controlled() == PIMM; }));
+        const float fHanded = Orvan_Timers::s_fLocalScaledTime;
+        EXPECT_NEAR(fHanded - fBlow, 3.2f, 0.3f) << "control passes some three seconds after the last blow";
+        const float fDown = Actor(HERO_AI)->GetHealth();
+        ASSERT_TRUE(FramesUntil(900, [fDown] { return Actor(HERO_AI)->GetHealth() > fDown; }));
+        const float fRising = Orvan_Timers::s_fLocalScaledTime;
+        const float fExpected = iCase == EARLY ? 10.0f : (iCase == LATER ? fHanded : fAIBlow + 10.0f);
+        EXPECT_NEAR(fRising, fExpected, 0.2f) << "his health starts coming back";
+        ASSERT_TRUE(FramesUntil(600, [] { return !Actor(HERO_AI)->IsDowned(); }));
+        EXPECT_GT(Actor(HERO_AI)->GetHealth(), 0.25f * Actor(HERO_AI)->GetMaxHealth()) << "up once a quarter is back";
+        ASSERT_TRUE(FramesUntil(600, [] { return Actor(HERO_AI)->GetHealth() >= Actor(HERO_AI)->GetMaxHealth(); }));
+        EXPECT_NEAR(Orvan_Timers::s_fLocalScaledTime - fRising, 5.0f, 0.2f) << "all back over five seconds";
+    }
+}
