@@ -58,7 +58,7 @@ constexpr u16 EVENT_DAMAGED = Dosk_ServerEntity_PhysicalObject::EVENT_DAMAGED;
 // The game's grunt manager behaviour.
 constexpr i32 GRUNT_MANAGER = 1011;
 // Enemies take allegiance 3 and are hostile to the players' (0).
-constexpr i32 ENEMY_ALLEGIANCE = 3, HOSTILE = 2;
+constexpr i32 PLAYERS_ALLEGIANCE = 0, ENEMY_ALLEGIANCE = 3, HOSTILE = 2;
 // The reactions to allegiances 0 (the players') and 3 (the enemies').
 constexpr u32 REACTION_TO_PLAYERS = 0x77F3CC88, REACTION_TO_ENEMIES = 0x0FD75C3B;
 constexpr u32 CAN_DIE = 0x20AD2830, KNOCKDOWNABLE = 0x9CA1609C;
@@ -178,6 +178,13 @@ void DemoLevel1Arena_AddBoxes(std::vector<DemoDiscBox>& rxBoxes)
     rxBoxes.push_back(b);
 }
 
+void DemoLevel1Arena_OnThePlayersSide(Blueprint& rxCharacter)
+{
+    rxCharacter.xParameters.push_back(P("allegiance", Int(PLAYERS_ALLEGIANCE)));
+    rxCharacter.xParameters.push_back(P(REACTION_TO_ENEMIES, Int(HOSTILE)));
+    rxCharacter.xParameters.push_back(P(KNOCKDOWNABLE, Bool(true)));
+}
+
 void DemoLevel1Arena_AddBlueprints(std::vector<BlueprintGroup>& rxGroups)
 {
     Blueprint xFists;
@@ -236,14 +243,8 @@ void DemoLevel1Arena_AddBlueprints(std::vector<BlueprintGroup>& rxGroups)
     {
         if (g.uTypeHash != ACTOR_GROUP)
             continue;
-        // The players' characters fight the enemies' allegiance, and
-        // beaten they fall down (to be revived, or to fail the level)
-        // rather than leave the game.
         for (Blueprint& b : g.xBlueprints)
-        {
-            b.xParameters.push_back(P(REACTION_TO_ENEMIES, Int(HOSTILE)));
-            b.xParameters.push_back(P(KNOCKDOWNABLE, Bool(true)));
-        }
+            DemoLevel1Arena_OnThePlayersSide(b);
         g.xBlueprints.insert(g.xBlueprints.end(), {xGrunt, xGuard, xSlinger});
         return;
     }

@@ -67,8 +67,14 @@ bool DemoLevel1Arena_OnPlatform(const Orvan_Vector_3& p);
 // links that climb on or off it become jumps, their ends jump waypoints.
 void DemoLevel1Arena_RaiseOntoPlatform(LevelChunkWriter::Navigation& rxGraph);
 // Adds the fight's blueprints (its enemies and their weapons) to the
-// level's groups, so that one blueprint chunk holds them all.
+// level's groups, so that one blueprint chunk holds them all; the
+// characters already there are the players' (DemoLevel1Arena_OnThePlayersSide).
 void DemoLevel1Arena_AddBlueprints(std::vector<EntityChunkWriter::BlueprintGroup>& rxGroups);
+// A playable character's side in the fight, whoever runs it (a player or
+// the AI): the players' allegiance, so that the enemies see it and feel its
+// blows; hostile to the enemies'; and beaten it falls down (to be revived,
+// or to fail the level) rather than leave the game.
+void DemoLevel1Arena_OnThePlayersSide(EntityChunkWriter::Blueprint& rxCharacter);
 // Writes the fight's figures, the slinger's shot and the waypoint graph
 // into the level; the static messages it sends go to rxBlocks (the level
 // writes them once) and its entities are returned, for the level to write

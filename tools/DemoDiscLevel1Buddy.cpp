@@ -31,9 +31,6 @@ constexpr i32 CHARACTER_PIMM = 2, CHARACTER_DORB = 1;
 // A melee kind of weapon the game knows, of which the disc holds no model:
 // the buddy fights with its fists.
 constexpr u32 MELEE_SKIN = 0x5AB9E8A1;
-// The reaction to allegiance 3, the enemies'.
-constexpr u32 REACTION_TO_ENEMIES = 0x0FD75C3B, KNOCKDOWNABLE = 0x9CA1609C;
-constexpr i32 HOSTILE = 2;
 // Route searches may take jump links, as a player jumps.
 constexpr u32 TAKES_JUMP_LINKS = 0xF4FAC67E;
 
@@ -100,12 +97,9 @@ void DemoLevel1Buddy_AddBlueprints(std::vector<BlueprintGroup>& rxGroups)
                          P(0x7724374A, Int(BUDDY_BEHAVIOUR)),
                          P(0xC63FB99C, Hash(FISTS)),
                          P(0xE53C0501, {3, MELEE_SKIN}),
-                         // Like the hero: hostile to the enemies' allegiance,
-                         // and beaten it falls down to be revived.
-                         P(REACTION_TO_ENEMIES, Int(HOSTILE)),
-                         P(KNOCKDOWNABLE, Bool(true)),
                          // It follows a fight up the slinger's platform.
                          P(TAKES_JUMP_LINKS, Int(1))};
+        DemoLevel1Arena_OnThePlayersSide(x);
         GroupOf(rxGroups, ACTOR_GROUP).xBlueprints.push_back(x);
     }
 }

@@ -151,6 +151,14 @@ void Step(const char* szStep)
         Dosk_Game_Core::s_pfnStepHook(szStep);
 }
 
+// How long the level took, in the figure the episode page shows.
+void PrintLevelTime(const char* pszOutcome, f32 fSeconds)
+{
+    const Dosk_Menus::ShownTime x = Dosk_Menus::GetShownTime(fSeconds, false);
+    Orvan_CommandConsole::Printf("Level %s after %d.%02d seconds", pszOutcome, 60 * x.iMinutes + x.iSeconds,
+                                 x.iHundredths);
+}
+
 // The level's files: everything the loading thread reads for one level.
 void LoadLevelFiles()
 {
@@ -1010,7 +1018,9 @@ void Dosk_Game_Core::Update()
             Dosk_PlayerProfile* pxProfile = Dosk_Settings::GetPlayerProfile(0);
             if (pxProfile && pxProfile->GetLevelActualTime() == 0.0f)
                 pxProfile->SetLevelActualTime(s_fLevelTimer);
-            Orvan_CommandConsole::Printf("Level won after %.2f seconds", static_cast<double>(s_fLevelTimer));
+            // The time the episode page shows: the level may have stopped
+            // the clock before its end.
+            PrintLevelTime("won", pxProfile ? pxProfile->GetLevelActualTime() : s_fLevelTimer);
             Step("Dosk_Menus::OpenEpisodeCompleteMenu");
             // Without its page nobody could go on: what its OK does, once the
             // box that says so is closed.
@@ -1023,7 +1033,7 @@ void Dosk_Game_Core::Update()
             if (const Orvan_Sound_Event* pxEvent = Orvan_Sound_Event_Lookup::FindEvent_CalledByMacro(SOUND_LEVEL_END, false))
                 Orvan_Sound_Event_System::PlayEvent(pxEvent, nullptr, nullptr, 1.0f);
             s_bIsLevelFailed = true;
-            Orvan_CommandConsole::Printf("Level failed after %.2f seconds", static_cast<double>(s_fLevelTimer));
+            PrintLevelTime("failed", s_fLevelTimer);
             RequestCheckpointLoad();
         }
         s_bRequestWin = false;

@@ -595,21 +595,29 @@ void Dosk_Menus::ForgetPageNotLoaded()
 
 void Dosk_Menus::OpenMainMenu() { OpenMainMenuBy(GUISys::OpenMenuPage); }
 
-int Dosk_Menus::GetLocalisedTime(Orvan_WChar* pszBuffer, unsigned int uSize, f32 fSeconds, int iFormat, bool bClamp)
+Dosk_Menus::ShownTime Dosk_Menus::GetShownTime(f32 fSeconds, bool bClamp)
 {
     // Times beyond what an int holds, negative or not numbers at all, are
     // shown as the nearest they can be.
     const f32 fTime = fSeconds > 0.0f ? (fSeconds < 20000000.0f ? fSeconds : 20000000.0f) : 0.0f;
     const int iWhole = static_cast<int>(fTime);
-    int iMinutes = iWhole / 60;
-    int iSecs = iWhole % 60;
-    int iHundredths = static_cast<int>(fTime * 100.0f) % 100;
-    if (iMinutes >= 60 && bClamp)
+    ShownTime x;
+    x.iMinutes = iWhole / 60;
+    x.iSeconds = iWhole % 60;
+    x.iHundredths = static_cast<int>(fTime * 100.0f) % 100;
+    if (x.iMinutes >= 60 && bClamp)
     {
-        iMinutes = 59;
-        iSecs = 59;
-        iHundredths = 99;
+        x.iMinutes = 59;
+        x.iSeconds = 59;
+        x.iHundredths = 99;
     }
+    return x;
+}
+
+int Dosk_Menus::GetLocalisedTime(Orvan_WChar* pszBuffer, unsigned int uSize, f32 fSeconds, int iFormat, bool bClamp)
+{
+    const ShownTime xTime = GetShownTime(fSeconds, bClamp);
+    const int iMinutes = xTime.iMinutes, iSecs = xTime.iSeconds, iHundredths = xTime.iHundredths;
     const TimeSeparators x = SeparatorsFor(Orvan_LocalisedText::GetCurrentLanguage());
     char acText[64];
     int iLength;

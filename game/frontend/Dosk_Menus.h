@@ -181,6 +181,16 @@ public:
     // The index of the first episode whose plain code the upper-cased name
     // contains; -1 for none (hubs, the front end).
     static int FindEpisodeFileIndex(const char* pszLevelName);
+    // A time as the game shows it: whole minutes and seconds and the
+    // hundredths, cut rather than rounded; with bClamp an hour or more is
+    // 59:59.99. What the pages and the log print of a time.
+    struct ShownTime
+    {
+        int iMinutes = 0;
+        int iSeconds = 0;
+        int iHundredths = 0;
+    };
+    static ShownTime GetShownTime(f32 fSeconds, bool bClamp);
     // A time as minutes, seconds and hundredths with the language's
     // separators: format 0 all three, 1 seconds and hundredths, 2 minutes and
     // seconds. Returns the length the full text has.

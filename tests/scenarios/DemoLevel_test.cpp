@@ -47,7 +47,7 @@ TEST(DemoLevel, IsWonByItsTimerWhileTheLiftArrives)
     const ScenarioRun r = RunWithShot(Won, "title", 60, "view");
     ASSERT_EQ(r.Status(), 0) << r.Output();
     ASSERT_GE(r.StepFrame("title"), 0) << r.StepsTaken() << r.Output();
-    EXPECT_TRUE(r.Printed("Level won after 1.02 seconds")) << r.Output();
+    EXPECT_TRUE(r.Printed("Level won after 1.01 seconds")) << r.Output();
     EXPECT_TRUE(r.Printed("Lift 106 stopped at lift node 108")) << r.Output();
     EXPECT_EQ(r.Value("FrontEnd.Counter"), "4") << r.Output();
     EXPECT_EQ(r.Value("FrontEnd.LiftArrivals"), "1") << r.Output();

@@ -78,13 +78,16 @@ inline std::string Target(const ScenarioRun& r, bool& rbLocked)
 // slinger, which keeps away, only when no other is left); locked, the
 // player walks up to it (jumping where it gets stuck, onto the slinger's
 // platform) and punches it from close by; when it goes down, Z is let go and
-// held again at once, which locks on the next. Up to uTicks looks.
+// held again at once, which locks on the next. With none ahead while one
+// strikes from the side, a tap of Z and a step bring it ahead. Up to uTicks
+// looks.
 inline void FightEveryone(Scenario& rx, uint32_t uTicks, std::vector<std::string> axFoes = {"400", "402", "408", "406"})
 {
     struct Fighter
     {
         bool bHeld = false;
         uint32_t uHeldAt = 0;
+        uint32_t uTurnedAt = 0;
         bool bWalking = false;
         float afFrom[3] = {};
     };
@@ -125,6 +128,19 @@ inline void FightEveryone(Scenario& rx, uint32_t uTicks, std::vector<std::string
                         s.Press(0, "Z").Stick(0, 0.0f, 0.0f);
                         f.bHeld = true;
                         f.uHeldAt = r.Frame();
+                    }
+                    else if (!bTargetUp && r.Frame() >= f.uTurnedAt + 60)
+                    {
+                        // Nothing ahead to lock on while one is at hand, its
+                        // blows turning the hero to it: the camera put
+                        // behind the hero, a step on brings it ahead.
+                        for (const std::string& sz : axUp)
+                            if (sz != "406" && r.LastPlace("AI " + sz + " ", afIt) && Apart(afMe, afIt) < 3.0f)
+                            {
+                                s.Tap(0, "Z").Stick(8, 0.0f, 1.0f).Stick(12, 0.0f, 0.0f);
+                                f.uTurnedAt = r.Frame();
+                                break;
+                            }
                     }
                     return;
                 }

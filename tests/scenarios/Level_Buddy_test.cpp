@@ -3,7 +3,8 @@
 // AI drives him from then on. He follows the hero across the
 // yard, falling behind as the hero runs and catching up; he fights the grunt
 // that comes at the hero in the back right corner, each of his blows landing
-// once; the switch control hands the hero to the AI and Pimm to the player;
+// once, and the enemies fight him and the hero under the AI as they fight
+// the player; the switch control hands the hero to the AI and Pimm to the player;
 // and a second remote whose 2 button is pressed brings a second player in,
 // who takes Pimm, the screen split between the two. The brains log their
 // behaviours and, once a second, a buddy's distance to the player it follows
@@ -236,7 +237,7 @@ TEST(LevelBuddy, TheBuddyTakesTheFightOntoTheSlingersPlatform)
     x.Stick(LEVEL + 320, -1.0f, 0.0f);
     LevelFight::StopDeepInTheCorner(x);
     LevelFight::FightEveryone(x, 160);
-    x.Frames(LEVEL + 1800);
+    x.Frames(LEVEL + 2400);
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
     const std::string& s = r.Output();
@@ -303,6 +304,61 @@ TEST(LevelBuddy, ASleepingGruntThatTheBuddyStrikesWakesAndFightsBack)
     const std::size_t uStruck = std::min(r.Output().find("AI 451 hit by 400", uFights),
                                          r.Output().find("Player 2000 health 90.0", uFights));
     EXPECT_NE(uStruck, std::string::npos) << r.Output();
+}
+
+// The hero meets Pimm and stands in the fight's corner, letting the
+// grunts beat it down: control passes to Pimm, the spawner brings in the
+// reinforcement, and the AI fights on with each character in turn. Every
+// enemy the AI's characters strike is awake by their second blow, and the
+// reinforcement, struck, fights.
+TEST(LevelBuddy, EnemiesStruckByTheAIsCharactersWakeAndFight)
+{
+    Scenario x = Buddy("level_buddy_struck");
+    Meet(x);
+    x.WalkTo("on", 1.0f, 1.0f, 1.0f).WalkTo("into the corner", 9.5f, 0.5f, 1.0f).WalkTo("stand", 10.0f, -5.0f);
+    // Until the reinforcement is down or has taken a dozen of the AI's blows.
+    x.When(
+        "struck",
+        [](const ScenarioRun& r) {
+            return r.Count("AI 408 hit by 45") >= 12 || r.Printed("AI 408 behaviour 1011 state 5 health 0.0");
+        },
+        [](Scenario& s, const ScenarioRun&) { s.Console(60, "Quit"); });
+    x.Frames(6000).Timeout(600);
+    const ScenarioRun r = x.Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    ASSERT_GE(r.StepFrame("struck"), 0) << r.StepsTaken() << r.Output();
+    const std::string& s = r.Output();
+    for (const char* pszEnemy : {"400", "402", "406", "408"})
+    {
+        SCOPED_TRACE(pszEnemy);
+        const std::string szState = std::string("AI ") + pszEnemy + " behaviour 1011 state ";
+        const std::string szHit = std::string("AI ") + pszEnemy + " hit by 45";
+        // Its lines in order: a state logged, or a blow of the AI's taken.
+        int iState = -1, iBlowsAsleep = 0;
+        float fHealth = 1.0f;
+        std::size_t uEnd = 0;
+        for (std::size_t u = 0; uEnd != std::string::npos; u = uEnd + 1)
+        {
+            uEnd = s.find('\n', u);
+            if (s.compare(u, szState.size(), szState) == 0)
+            {
+                std::sscanf(s.c_str() + u + szState.size(), "%d health %f", &iState, &fHealth);
+                if (iState != 0)
+                    iBlowsAsleep = 0;
+            }
+            if (s.compare(u, szHit.size(), szHit) == 0 && iState == 0 && fHealth > 0.0f)
+            {
+                EXPECT_LT(++iBlowsAsleep, 2) << "still asleep at the second blow: " << s.substr(u, 40);
+            }
+        }
+    }
+    // The reinforcement took blows from the AI's characters, and fought.
+    const std::size_t uHit = r.Position("AI 408 hit by 45");
+    ASSERT_NE(uHit, std::string::npos) << s;
+    std::size_t uFights = std::string::npos;
+    for (const char* pszState : {"AI 408 behaviour 1011 state 5 ", "AI 408 behaviour 1011 state 8 "})
+        uFights = std::min(uFights, s.find(pszState, uHit));
+    EXPECT_NE(uFights, std::string::npos) << s;
 }
 
 TEST(LevelBuddy, TheSwitchHandsTheHeroToTheAIAndTheBuddyToThePlayer)

@@ -8,6 +8,9 @@
 // end's main menu, whose Play starts a level on the disc.
 #include "tests/scenarios/FrontEnd.h"
 
+#include <cstdio>
+#include <string>
+
 namespace
 {
 const char* const POWER_BAR = "HUD.Global.PowerBarVisible";
@@ -109,14 +112,17 @@ TEST(Story, TheEndOfTheEpisodeShowsItsTimeLeadsToTheHubAndUnlocksItsReplay)
 
 TEST(Story, TheFinaleRollsTheCreditsAndPlayThenStartsALevelOnTheDisc)
 {
-    // Won a second after it starts: a second on, OK rolls the credits, B
-    // leaves them for the front end's main menu, and A there plays.
+    // Won a second after it starts, the episode page showing the time the
+    // log gives: a second on, OK rolls the credits, B leaves them for the
+    // front end's main menu, and A there plays.
     const auto Finale = []() {
         Scenario x("level2_credits");
         FrontEnd::StartLevel(x, "16_FINA");
         x.Arg("--verbose");
         x.When("won", Logged("Level won after "),
-               [](Scenario& s, const ScenarioRun&) { s.Tap(59, "A").Console(89, CREDITS).Tap(189, "B"); });
+               [](Scenario& s, const ScenarioRun&) {
+                   s.Console(30, "GUIMenu.ShowFocusedPage").Tap(59, "A").Console(89, CREDITS).Tap(189, "B");
+               });
         x.When("front end", Logged("Opening envs/Frontend.vela"),
                [](Scenario& s, const ScenarioRun&) { s.Console(89, CREDITS).Tap(139, "A").Console(300, "Quit"); });
         return x.Frames(1500);
@@ -125,6 +131,19 @@ TEST(Story, TheFinaleRollsTheCreditsAndPlayThenStartsALevelOnTheDisc)
     ASSERT_EQ(r.Status(), 0) << r.Output();
     ASSERT_GE(r.StepFrame("front end"), 0) << r.StepsTaken() << r.Output();
     EXPECT_EQ(r.Count("Level won after"), 1u) << r.Output();
+    // The episode page's time is the line's, to the hundredth.
+    const std::size_t uWon = r.Position("Level won after ");
+    const std::size_t uYours = r.Position("GUIMenu.PageText: Your time\nGUIMenu.PageText: ");
+    ASSERT_NE(uWon, std::string::npos) << r.Output();
+    ASSERT_NE(uYours, std::string::npos) << r.Output();
+    int iSeconds = -1, iHundredths = -1, iPageMinutes = -1, iPageSeconds = -1, iPageHundredths = -1;
+    ASSERT_EQ(std::sscanf(r.Output().c_str() + uWon, "Level won after %d.%d seconds", &iSeconds, &iHundredths), 2);
+    ASSERT_EQ(std::sscanf(r.Output().c_str() + uYours, "GUIMenu.PageText: Your time\nGUIMenu.PageText: %d:%d.%d",
+                          &iPageMinutes, &iPageSeconds, &iPageHundredths),
+              3)
+        << r.Output().substr(uYours, 80);
+    EXPECT_EQ(60 * iPageMinutes + iPageSeconds, iSeconds) << r.Output().substr(uYours, 80);
+    EXPECT_EQ(iPageHundredths, iHundredths) << r.Output().substr(uYours, 80);
     const std::size_t uRolling = r.Position(std::string(CREDITS) + ": true");
     ASSERT_NE(uRolling, std::string::npos) << r.Output();
     EXPECT_NE(r.Output().find(std::string(CREDITS) + ": false", uRolling), std::string::npos) << r.Output();

@@ -7,6 +7,7 @@
 #include "console/pad/Console_PAD.h"
 #include "engine/gui/Orvan_GUIMenu_MessagePump.h"
 #include "engine/core/Orvan_Timers.h"
+#include "engine/physics/Orvan_Physics_Object.h"
 #include "game/actors/Dosk_ClientEntity_Player.h"
 #include "game/actors/Dosk_Movement_System.h"
 #include "game/actors/Dosk_Moves.h"

@@ -102,6 +102,37 @@ TEST_F(FrameUpdate, WinAndFailActOncePerLevel)
     EXPECT_TRUE(Dosk_Game_Core::IsCheckpointLoadRequested());
 }
 
+// The line says the time the episode page shows: cut to the hundredth,
+// not rounded (the page's 00:14.56 is not the line's 14.57); a time the
+// level stopped before its end is the one both give.
+TEST_F(FrameUpdate, TheWinLineGivesTheTimeTheEpisodePageShows)
+{
+    const struct
+    {
+        f32 fTimer;
+        f32 fStored;
+        const char* pszLine;
+    } axCases[] = {{14.566f, 0.0f, "Level won after 14.56 seconds"},
+                   {1.016f, 0.0f, "Level won after 1.01 seconds"},
+                   {59.999f, 0.0f, "Level won after 59.99 seconds"},
+                   {75.25f, 0.0f, "Level won after 75.25 seconds"},
+                   {20.0f, 8.127f, "Level won after 8.12 seconds"}};
+    for (const auto& c : axCases)
+    {
+        EnterLevel("envs\\empty.vela");
+        Dosk_Settings::GetPlayerProfile(0)->SetLevelActualTime(c.fStored);
+        Dosk_Game_Core::SetLevelTimer(c.fTimer);
+        Dosk_Game_Core::RequestWin();
+        Frame(0.0f);
+        EXPECT_EQ(ConsoleLines().back(), c.pszLine);
+    }
+    EnterLevel("envs\\empty.vela");
+    Dosk_Game_Core::SetLevelTimer(14.566f);
+    Dosk_Game_Core::RequestFail();
+    Frame(0.0f);
+    EXPECT_EQ(ConsoleLines().back(), "Level failed after 14.56 seconds");
+}
+
 TEST_F(FrameUpdate, DeathsFailTheLevelOnlyInGameType3)
 {
     Dosk_Game_Core::IncrementDeaths();

@@ -446,7 +446,7 @@ TEST_F(LevelStart, TheFrontEndsTimerCountsUpThenItsVariableIsSetAndTheLevelWon)
     Console::NAND::WaitIdle();
     Dosk_Game_Core::Update();
     EXPECT_EQ(NewConsoleLines(),
-              (std::vector<std::string>{"Lift 106 stopped at lift node 108", "Level won after 1.02 seconds",
+              (std::vector<std::string>{"Lift 106 stopped at lift node 108", "Level won after 1.01 seconds",
                                         "Save: Player_1.0 could not be written (no save folder)"}))
         << "the lift that rides beside the counter";
 
@@ -530,7 +530,7 @@ TEST(DoskOnTheDemoDisc, TheFrontEndsLogicActsInTheGameLoop)
     for (const std::string& szLine : s_axLines)
         if (szLine.find(" be loaded: there is no such file") == std::string::npos)
             axLines.push_back(szLine);
-    EXPECT_EQ(axLines, (std::vector<std::string>{"Lift 106 stopped at lift node 108", "Level won after 1.02 seconds",
+    EXPECT_EQ(axLines, (std::vector<std::string>{"Lift 106 stopped at lift node 108", "Level won after 1.01 seconds",
                                                   "FrontEnd.Counter: 4", "FrontEnd.LiftArrivals: 1"}));
     EXPECT_EQ(s_fGround, 3.0f) << "the level's collision world is loaded";
     // Woken at the first frame, the crate has fallen (world y points down).
@@ -552,7 +552,7 @@ TEST(DoskOnTheDemoDisc, EveryRunPrintsTheSame)
     ASSERT_EQ(RunShellCommand(szCommand, szFirst), 0) << szFirst;
     ASSERT_EQ(RunShellCommand(szCommand, szSecond), 0) << szSecond;
     EXPECT_EQ(szFirst, szSecond);
-    EXPECT_NE(szFirst.find("\nLevel won after 1.02 seconds\n"), std::string::npos) << szFirst;
+    EXPECT_NE(szFirst.find("\nLevel won after 1.01 seconds\n"), std::string::npos) << szFirst;
 }
 
 // Start-up and the first frames of the demo level (no movie: the level

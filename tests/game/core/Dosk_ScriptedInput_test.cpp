@@ -52,7 +52,7 @@ TEST(DoskScriptedInput, TheHomeMenuOpensInPlayAndClosesAgain)
     EXPECT_GE(Orvan_Vela_HomeButtonMenu::s_uMenuDraws, 25u);
     EXPECT_LE(Orvan_Vela_HomeButtonMenu::s_uMenuDraws, 31u);
     EXPECT_FALSE(Orvan_Vela_HomeButtonMenu::IsActive());
-    EXPECT_EQ(std::count(axLines.begin(), axLines.end(), "Level won after 1.02 seconds"), 1);
+    EXPECT_EQ(std::count(axLines.begin(), axLines.end(), "Level won after 1.01 seconds"), 1);
 }
 
 TEST(DoskScriptedInput, AnInputFileMakesTheStartPointsCharacterJump)

@@ -1,0 +1,378 @@
+// The first level's fight through the real game loop on the level the demo
+// disc holds. Its enemies struck: each kind (the grunt, the guard, the slinger
+// and the grunt the spawner brings in) struck from behind by each of those
+// who can strike it (the player's character, the hero under the AI, Pimm
+// under the AI), after what may come before in a play (nothing, the switch,
+// the hero beaten down with Pimm following, control passed back, back to
+// the checkpoint, a reload). By the second blow it is awake, and a blow of
+// its own lands on the one who struck it; the corner's other enemies are
+// held still meanwhile, so that the blow is its own. And the hero beaten
+// down with Pimm following: how soon control passes and he is up again.
+#include "ai/core/Orvan_AI_Navigation_System.h"
+#include "ai/core/Rulk_Project_Brain.h"
+#include "ai/core/Rulk_System.h"
+#include "ai/game/Rulk_Project_BehaviourManager_Grunt.h"
+#include "engine/core/Orvan_Endian.h"
+#include "engine/files/Orvan_SaveBlock.h"
+#include "engine/entity/Orvan_Network.h"
+#include "game/actors/Dosk_ServerEntity_Player.h"
+#include "game/npc/Dosk_ServerActor_NPC.h"
+#include "game/objects/Dosk_Damage_System.h"
+#include "tests/support/GameLoopHarness.h"
+#include "tools/DemoDiscLevel1.h"
+#include "tools/DemoDiscLevel1Arena.h"
+#include "tools/DemoDiscLevel1Buddy.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+typedef Dosk_ServerEntity_Player P;
+typedef Rulk_Project_Brain RPB;
+
+constexpr u32 HERO = 2000, PIMM = DEMO_BUDDY_CHARACTER_GUID, PIMM_AI = DEMO_BUDDY_NPC, HERO_AI = DEMO_BUDDY_HERO_NPC;
+constexpr u32 LOCAL_PLAYER = 1000;
+
+enum class Before
+{
+    NOTHING,
+    SWITCH,
+    HERO_DOWN,
+    CONTROL_BACK,
+    CHECKPOINT,
+    RELOAD,
+};
+enum class Striker
+{
+    PLAYER,
+    HERO_AI,
+    PIMM_AI,
+};
+
+const char* Name(Before e)
+{
+    static const char* const s_apsz[] = {"Nothing", "Switch", "HeroDown", "ControlBack", "Checkpoint", "Reload"};
+    return s_apsz[static_cast<int>(e)];
+}
+const char* Name(Striker e)
+{
+    static const char* const s_apsz[] = {"Player", "HeroAI", "PimmAI"};
+    return s_apsz[static_cast<int>(e)];
+}
+
+// The enemy at its post, facing as it stands there; where the one who
+// strikes stands (behind it) and where the other of the players' side
+// stands meanwhile, out of its sight: it has only the blow to go by.
+struct Enemy
+{
+    u32 uGUID;
+    Orvan_Vector_3 xAt;
+    float fHeading;
+    Orvan_Vector_3 xStriker;
+    Orvan_Vector_3 xBystander;
+};
+Orvan_Vector_3 V(const float (&af)[3]) { return {af[0], af[1], af[2]}; }
+// The guard, the slinger, the grunt, and the grunt the spawner brings in
+// when the first one falls.
+const Enemy ENEMIES[] = {
+    {DEMO_ARENA_GUARD, V(DEMO_ARENA_GUARD_POINT_AT[0]), 3.1f, {12.5f, 0.0f, -8.0f}, {14.5f, 0.0f, -5.0f}},
+    {DEMO_ARENA_SLINGER, V(DEMO_ARENA_SLINGER_AT), -1.9f, {15.4f, -0.6f, 0.5f}, {14.0f, 0.0f, 5.0f}},
+    {DEMO_ARENA_GRUNT, V(DEMO_ARENA_GRUNT_AT), DEMO_ARENA_GRUNT_HEADING, {10.7f, 0.0f, -6.7f}, {14.5f, 0.0f, -5.0f}},
+    {DEMO_ARENA_REINFORCEMENT, V(DEMO_ARENA_SPAWN_AT), -1.6f, {14.5f, -0.6f, 1.2f}, {14.0f, 0.0f, 5.0f}},
+};
+
+struct Case
+{
+    Before eBefore;
+    Striker eStriker;
+};
+
+// The first level, its AI at work.
+class DemoLevel1 : public GameLoopHarness
+{
+protected:
+    void SetUp() override
+    {
+        // The AI joins the engine's start-up as the program has it join.
+        Orvan_Core::s_xAISystems = {&Orvan_AI_Navigation_System::Initialise, &Orvan_AI_Navigation_System::Reset,
+                                    &Orvan_AI_Navigation_System::Shutdown,   &Rulk_System::Initialise,
+                                    &Rulk_System::Reset,                     &Rulk_System::Shutdown};
+        GameLoopHarness::SetUp();
+        m_xDisc.Write("envs/01_FAR.vela", DemoLevel1_Make());
+        EnterLevel(DEMO_LEVEL1_FILE);
+        Frames(30);
+    }
+    void TearDown() override
+    {
+        GameLoopHarness::TearDown();
+        Orvan_Core::s_xAISystems = {};
+    }
+
+    static Dosk_ServerEntity_Actor* Actor(u32 uGUID)
+    {
+        Dosk_ServerEntity_Actor* pxActor = Dosk_ServerEntity_Actor::FindEntity(uGUID);
+        return pxActor != nullptr && !pxActor->IsDestroyed() ? pxActor : nullptr;
+    }
+    static u32 Controlled()
+    {
+        const P* pxPlayer = P::FindPlayerControlledBy(LOCAL_PLAYER);
+        return pxPlayer != nullptr ? pxPlayer->GetGUID() : 999;
+    }
+    // Standing and fit to fight.
+    static bool Up(u32 uGUID)
+    {
+        const Dosk_ServerEntity_Actor* pxActor = Actor(uGUID);
+        return pxActor != nullptr && pxActor->IsActive() && !pxActor->IsDowned() && pxActor->GetHealth() > 50.0f;
+    }
+    // A message from and to a GUID, as the level's static messages send it.
+    static void Tell(u32 uGUID, u16 uType, const std::vector<u8>& xPayload = {})
+    {
+        Orvan_Message* pxMessage = Orvan_Network::CreateMessage(uType, static_cast<u32>(xPayload.size()), 0, nullptr);
+        ASSERT_NE(pxMessage, nullptr);
+        for (std::size_t i = 0; i < xPayload.size(); ++i)
+            pxMessage->GetData()[i] = xPayload[i];
+        pxMessage->uSender = pxMessage->uDestination = uGUID;
+        Orvan_Network::Send(pxMessage, true, true);
+    }
+    static void SetMode(u32 uGUID, u32 uMode)
+    {
+        std::vector<u8> x(4);
+        Orvan_BE_WriteU32(x.data(), uMode);
+        Tell(uGUID, RPB::MSG_MODE, x);
+    }
+    // A blow as it lands: the attacker's damage, from where it stands.
+    static void Blow(u32 uAttacker, u32 uVictim, float fDamage, u32 uFlags = Dosk_Msg_Damage::HIT_EFFECT)
+    {
+        const Dosk_ServerEntity_Actor* pxFrom = Actor(uAttacker);
+        const Dosk_ServerEntity_Actor* pxTo = Actor(uVictim);
+        ASSERT_NE(pxTo, nullptr);
+        const Orvan_Vector_3 xFrom = pxFrom != nullptr ? pxFrom->GetPosition() : pxTo->GetPosition();
+        Orvan_Vector_3 xDirection = pxTo->GetPosition() - xFrom;
+        xDirection.y = 0.0f;
+        xDirection.Normalise();
+        Dosk_Damage_System::DealDamage(uAttacker, uVictim, xDirection, fDamage, DOSK_DAMAGETYPE_ACTOR_ATTACK, 0, 0,
+                                       pxTo->GetPosition(), uFlags);
+    }
+    // Put at a place, facing a point.
+    static void Place(u32 uGUID, const Orvan_Vector_3& xAt, const Orvan_Vector_3& xFacing)
+    {
+        Dosk_ServerEntity_Actor* pxActor = Actor(uGUID);
+        ASSERT_NE(pxActor, nullptr);
+        Orvan_Matrix_3x3 M;
+        Orvan_Euler_3(0.0f, std::atan2(xFacing.x - xAt.x, xFacing.z - xAt.z), 0.0f).ToMatrix(M);
+        pxActor->TeleportTo(xAt, M, true);
+    }
+    // Beaten down where it stands, by no one the enemies know.
+    void BeatDown(u32 uGUID)
+    {
+        Blow(999, uGUID, 1000.0f, Dosk_Msg_Damage::HEAVY | Dosk_Msg_Damage::HIT_EFFECT);
+    }
+
+    // The hero meets Pimm, who follows it from then on.
+    void MeetPimm()
+    {
+        Place(HERO, {-10.0f, 0.0f, 6.5f}, {-11.0f, 0.0f, 6.5f});
+        ASSERT_TRUE(
+            FramesUntil(60, [] { return (Actor(PIMM_AI)->GetBrain()->GetModeFlags() & RPB::MODE_MAY_MOVE) != 0; }));
+        Frames(30);
+    }
+    // Control passed to Pimm, the hero's AI half standing again.
+    void HeroDownWithPimmFollowing()
+    {
+        BeatDown(HERO);
+        ASSERT_TRUE(FramesUntil(600, [] { return Controlled() == PIMM; })) << "control passes to Pimm";
+        ASSERT_TRUE(FramesUntil(900, [] { return Up(HERO_AI); })) << "the hero recovers";
+    }
+
+    void Prepare(Before eBefore)
+    {
+        MeetPimm();
+        switch (eBefore)
+        {
+        case Before::NOTHING:
+            break;
+        case Before::SWITCH:
+            ASSERT_TRUE(Script("0 0 press C\n3 0 release C\n"));
+            ASSERT_TRUE(FramesUntil(120, [] { return Controlled() == PIMM; }));
+            Frames(30);
+            break;
+        case Before::HERO_DOWN:
+            HeroDownWithPimmFollowing();
+            break;
+        case Before::CONTROL_BACK:
+            HeroDownWithPimmFollowing();
+            BeatDown(PIMM);
+            ASSERT_TRUE(FramesUntil(600, [] { return Controlled() == HERO; })) << "control passes back to the hero";
+            ASSERT_TRUE(FramesUntil(900, [] { return Up(PIMM_AI); })) << "Pimm recovers";
+            break;
+        case Before::CHECKPOINT:
+            Dosk_Game_Core::RequestCheckpointSave();
+            Frames(10);
+            HeroDownWithPimmFollowing();
+            Dosk_Game_Core::RequestCheckpointLoad();
+            ASSERT_TRUE(FramesUntil(120, [] { return Controlled() == HERO && Up(PIMM_AI); }))
+                << "back at the checkpoint";
+            Frames(30);
+            break;
+        case Before::RELOAD:
+        {
+            Orvan_StaticSaveBlock xBlock(1u << 20);
+            ASSERT_TRUE(Dosk_Game_Core::SaveToBlock(&xBlock));
+            EnterLevel(DEMO_LEVEL1_FILE);
+            Dosk_Game_Core::SetLoadingCheckpointData(true);
+            const bool bLoaded = Dosk_Game_Core::LoadFromBlock(&xBlock);
+            Dosk_Game_Core::SetLoadingCheckpointData(false);
+            ASSERT_TRUE(bLoaded);
+            ASSERT_TRUE(FramesUntil(120, [] { return Controlled() == HERO && Up(PIMM_AI); })) << "the game reloaded";
+            Frames(30);
+            break;
+        }
+        }
+    }
+};
+
+class EnemyWake : public DemoLevel1, public ::testing::WithParamInterface<Case>
+{
+};
+
+typedef Rulk_Project_BehaviourManager_Grunt Grunt;
+
+// The enemy's manager's state (-1 without one).
+i32 State(u32 uGUID)
+{
+    const Dosk_ServerEntity_Actor* pxActor = Dosk_ServerEntity_Actor::FindEntity(uGUID);
+    const auto* pxGrunt = pxActor != nullptr && pxActor->GetBrain() != nullptr
+                              ? dynamic_cast<const Grunt*>(pxActor->GetBrain()->GetTopBehaviour())
+                              : nullptr;
+    return pxGrunt != nullptr ? pxGrunt->GetState() : -1;
+}
+
+} // namespace
+
+TEST_P(EnemyWake, EachEnemyStruckWakesAndStrikesBack)
+{
+    const Case c = GetParam();
+    Prepare(c.eBefore);
+    if (HasFatalFailure())
+        return;
+    // The other one of the players' side stands by: the one the player
+    // has, or the AI's half of the other character.
+    const u32 uControlled = Controlled();
+    const u32 uStriker =
+        c.eStriker == Striker::PLAYER ? uControlled : (c.eStriker == Striker::HERO_AI ? HERO_AI : PIMM_AI);
+    const u32 uBystander = uStriker != uControlled ? uControlled : (uControlled == HERO ? PIMM_AI : HERO_AI);
+    ASSERT_TRUE(Up(uStriker)) << uStriker;
+    ASSERT_TRUE(Up(uBystander)) << uBystander;
+    // The AI's halves stand where they are put.
+    for (u32 u : {PIMM_AI, HERO_AI})
+        if (Actor(u)->IsActive())
+            SetMode(u, 0);
+
+    for (const Enemy& e : ENEMIES)
+    {
+        SCOPED_TRACE("enemy " + std::to_string(e.uGUID));
+        if (e.uGUID == DEMO_ARENA_REINFORCEMENT)
+        {
+            ASSERT_TRUE(FramesUntil(30, [] { return Actor(DEMO_ARENA_REINFORCEMENT)->IsActive(); }))
+                << "the spawner brings it in when the first grunt falls";
+        }
+        const Dosk_ServerEntity_Actor* pxEnemy = Actor(e.uGUID);
+        ASSERT_NE(pxEnemy, nullptr);
+        Place(e.uGUID, e.xAt, e.xAt + Orvan_Vector_3(std::sin(e.fHeading), 0.0f, std::cos(e.fHeading)));
+        Actor(uStriker)->SetHealth(Actor(uStriker)->GetMaxHealth());
+        Place(uStriker, e.xStriker, e.xAt);
+        Place(uBystander, e.xBystander, e.xAt);
+        Frames(20);
+        // The others, woken when the player's character comes into the
+        // corner, are held still: the blow struck back is this one's.
+        for (const Enemy& o : ENEMIES)
+            if (o.uGUID != e.uGUID && Actor(o.uGUID) != nullptr && Actor(o.uGUID)->IsActive())
+                SetMode(o.uGUID, 0);
+        const float fBefore = Actor(uStriker)->GetHealth();
+        Blow(uStriker, e.uGUID, 5.0f);
+        Frames(30);
+        EXPECT_NE(State(e.uGUID), Grunt::STATE_IDLE) << "awake by the second blow";
+        Blow(uStriker, e.uGUID, 5.0f);
+        EXPECT_TRUE(FramesUntil(600, [&] { return Actor(uStriker)->GetHealth() < fBefore; }))
+            << "its blow lands on who struck it; its state " << State(e.uGUID);
+        // Out of the way of the next.
+        Blow(999, e.uGUID, 1000.0f, Dosk_Msg_Damage::KILL);
+        Frames(30);
+    }
+}
+
+namespace
+{
+std::vector<Case> Cases()
+{
+    std::vector<Case> x;
+    for (Before e : {Before::NOTHING, Before::CONTROL_BACK, Before::CHECKPOINT, Before::RELOAD})
+        for (Striker s : {Striker::PLAYER, Striker::PIMM_AI})
+            x.push_back({e, s});
+    for (Before e : {Before::SWITCH, Before::HERO_DOWN})
+        for (Striker s : {Striker::PLAYER, Striker::HERO_AI})
+            x.push_back({e, s});
+    return x;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(AfterWhatCameBefore, EnemyWake, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& x) {
+                             return std::string(Name(x.param.eBefore)) + "_" + Name(x.param.eStriker);
+                         });
+
+// With Pimm following, a beaten-down hero hands control to Pimm some three
+// seconds after the last blow; the AI's hero gets his health back over five
+// seconds from then on, and gets up once a quarter of it is back. That is,
+// once ten seconds have passed since the level began and since the AI's
+// hero last took a blow: early in the level, or after a blow he took under
+// the AI, he waits for them.
+TEST_F(DemoLevel1, ABeatenDownHeroHandsControlToPimmAndRecoversUnderTheAI)
+{
+    MeetPimm();
+    enum
+    {
+        EARLY,
+        AFTER_A_BLOW_UNDER_THE_AI,
+        LATER,
+    };
+    float fAIBlow = 0.0f;
+    for (const int iCase : {EARLY, AFTER_A_BLOW_UNDER_THE_AI, LATER})
+    {
+        SCOPED_TRACE(iCase);
+        if (iCase == AFTER_A_BLOW_UNDER_THE_AI)
+        {
+            // The AI's hero, up again, takes a blow; then the switch hands
+            // him back to the player.
+            Blow(999, HERO_AI, 5.0f);
+            fAIBlow = Orvan_Timers::s_fLocalScaledTime;
+            ASSERT_TRUE(Script("0 0 press C\n3 0 release C\n"));
+            ASSERT_TRUE(FramesUntil(120, [] { return Controlled() == HERO; }));
+        }
+        if (iCase == LATER)
+        {
+            // Control back with the hero when Pimm is beaten down, long
+            // after the blow under the AI.
+            BeatDown(PIMM);
+            ASSERT_TRUE(FramesUntil(600, [] { return Controlled() == HERO; }));
+            ASSERT_TRUE(FramesUntil(900, [] { return Up(PIMM_AI); }));
+            ASSERT_GT(Orvan_Timers::s_fLocalScaledTime, fAIBlow + 10.0f);
+        }
+        BeatDown(HERO);
+        const float fBlow = Orvan_Timers::s_fLocalScaledTime;
+        ASSERT_TRUE(FramesUntil(600, [] { return Controlled() == PIMM; }));
+        const float fHanded = Orvan_Timers::s_fLocalScaledTime;
+        EXPECT_NEAR(fHanded - fBlow, 3.2f, 0.3f) << "control passes some three seconds after the last blow";
+        const float fDown = Actor(HERO_AI)->GetHealth();
+        ASSERT_TRUE(FramesUntil(900, [fDown] { return Actor(HERO_AI)->GetHealth() > fDown; }));
+        const float fRising = Orvan_Timers::s_fLocalScaledTime;
+        const float fExpected = iCase == EARLY ? 10.0f : (iCase == LATER ? fHanded : fAIBlow + 10.0f);
+        EXPECT_NEAR(fRising, fExpected, 0.2f) << "his health starts coming back";
+        ASSERT_TRUE(FramesUntil(600, [] { return !Actor(HERO_AI)->IsDowned(); }));
+        EXPECT_GT(Actor(HERO_AI)->GetHealth(), 0.25f * Actor(HERO_AI)->GetMaxHealth()) << "up once a quarter is back";
+        ASSERT_TRUE(FramesUntil(600, [] { return Actor(HERO_AI)->GetHealth() >= Actor(HERO_AI)->GetMaxHealth(); }));
+        EXPECT_NEAR(Orvan_Timers::s_fLocalScaledTime - fRising, 5.0f, 0.2f) << "all back over five seconds";
+    }
+}
