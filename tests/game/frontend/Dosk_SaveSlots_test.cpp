@@ -2,6 +2,7 @@
 #include "console/os/Console_OS.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
+#include "engine/core/Orvan_Viewport.h"
 #include "engine/files/Orvan_SaveBlock.h"
 #include "engine/input/Orvan_Input.h"
 #include "engine/platform/Orvan_Vela_Controller.h"
@@ -13,6 +14,7 @@
 #include "game/frontend/Dosk_PlayerProfileLoadAndSave.h"
 #include "game/frontend/Dosk_Vela_LoadAndSave.h"
 #include "tests/support/ConsoleCapture.h"
+#include "tests/support/FolderSeen.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 #include "tools/LocalisedTextWriter.h"
@@ -30,6 +32,8 @@
 #include <map>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
@@ -792,7 +796,7 @@ TEST_F(SaveSlots, AGameWithNoSlotTakesAFreeOneAndNeverAnotherGamesSave)
          "Player_1.2",
          nullptr,
          {},
-         {}},
+         {"NAND: x.1" + NOT_USED + "it is a pipe, not a file\n"}},
         {"a pipe for the placeholder", {{"ba.0", Laid::SAVE}, {"empty1", Laid::PIPE}}, "Player_1.1", nullptr, {},
          {"NAND: empty1" + NOT_USED + "it is a pipe, not a file\n"}},
         {"a socket for the placeholder", {{"ba.0", Laid::SAVE}, {"empty1", Laid::SOCKET}}, "Player_1.1", nullptr, {},
@@ -821,8 +825,17 @@ TEST_F(SaveSlots, AGameWithNoSlotTakesAFreeOneAndNeverAnotherGamesSave)
          nullptr,
          nullptr,
          {"Save: every slot holds another game's save, and this game has no slot of its own; nothing was written"},
-         {}},
+         {"NAND: x.2" + NOT_USED + "it is a pipe, not a file\n"}},
         {"its name another slot's", {{"Player_1.0", Laid::SAVE}}, "Player_2.1", nullptr, {}, {}, u"Player 2"},
+        // Named once, though the save goes elsewhere.
+        {"a folder under its name in another slot", {{"Player_1.0", Laid::FOLDER}}, "Player_2.1", nullptr, {},
+         {"NAND: Player_1.0" + NOT_USED + "it is a folder, not a file\n"}, u"Player 2"},
+        {"a pipe under its name in another slot", {{"Player_1.0", Laid::PIPE}}, "Player_2.1", nullptr, {},
+         {"NAND: Player_1.0" + NOT_USED + "it is a pipe, not a file\n"}, u"Player 2"},
+        {"a socket under its name in another slot", {{"Player_1.0", Laid::SOCKET}}, "Player_2.1", nullptr, {},
+         {"NAND: Player_1.0" + NOT_USED + "it is not a plain file\n"}, u"Player 2"},
+        {"a link loop under its name in another slot", {{"Player_1.0", Laid::LOOP}}, "Player_2.1", nullptr, {},
+         {"NAND: Player_1.0" + NOT_USED + "its path loops through symbolic links\n"}, u"Player 2"},
         {"the next names too",
          {{"Player_2.0", Laid::SAVE}, {"Player_1.1", Laid::SAVE}},
          "Player_3.2",
@@ -1524,4 +1537,199 @@ TEST_F(SavePages, ASaveIntoTheSlotChosenGoesThereAlone)
     EXPECT_EQ(Size("kim.0"), static_cast<int>(WLS::IMAGE_SIZE));
     EXPECT_EQ(Bytes("kim.0"), std::vector<u8>(WLS::IMAGE_SIZE, 0x5A)) << "kim's save as it was";
     M::s_eProfileMenuType = 0;
+}
+
+namespace
+{
+// What another program does while a NAND write is under way, once: just
+// before the rename, the write flushed.
+std::function<void()> s_fnDuringAWrite;
+void DuringAWrite(NAND::Step eStep)
+{
+    if (eStep == NAND::Step::TempFlushed && s_fnDuringAWrite)
+    {
+        std::function<void()> fn;
+        fn.swap(s_fnDuringAWrite);
+        fn();
+    }
+}
+} // namespace
+
+// What the game writes on its own into a slot (the options save as the
+// main menu opens, and the end-of-run write) goes only over the slot's save
+// as this run last read or wrote it. Another program's change before the
+// write, during it (just before the rename) or after an earlier one (the
+// save deleted, replaced, rewritten in place, cut, moved to another slot;
+// the folder removed, replaced by a file, or removed and made again with
+// another run's lock and saves in it) is left as it left it, whichever
+// writes follow, and one line names the save; nothing changed, the next run
+// reads the options back.
+TEST_F(SavePages, WhatTheGameWritesOnItsOwnLeavesAnotherProgramsChangeAlone)
+{
+    Dosk_Menus_RegisterStatConsoleVars();
+    // The on-screen console wide enough that no line is split for its
+    // display (the pages' font is loaded, the screen never set up).
+    const u32 uWidthBefore = Orvan_Viewport::Width;
+    Orvan_Viewport::Width = 1u << 20;
+    const std::vector<u8> xOther(WLS::IMAGE_SIZE, 0x5A);
+    const std::string NOT_SAVED = "; the options accepted are not saved";
+    const std::string CHANGED = "Save: Alice.1 was changed since this run last read or wrote it" + NOT_SAVED;
+    const std::string GONE = "Save: Alice.1 was deleted or moved since this run last read or wrote it" + NOT_SAVED;
+    const auto FolderLine = [&](const std::string& szFolder, const char* pszWhat) {
+        return "Save: Alice.1 cannot be read back (the save folder " + szFolder + pszWhat + ")" + NOT_SAVED;
+    };
+    int iOtherLock = -1;
+    using Change = std::function<void(const std::string& szFolder)>;
+    const struct
+    {
+        const char* pszChange;
+        Change fnChange;
+        std::function<std::string(const std::string& szFolder)> fnLine;
+    } axChanges[] = {
+        {"deleted", [](const std::string& sz) { std::filesystem::remove(sz + "/Alice.1"); },
+         [&](const std::string&) { return GONE; }},
+        {"replaced by another game's save",
+         [&](const std::string& sz) {
+             std::filesystem::remove(sz + "/Alice.1");
+             std::ofstream(sz + "/Alice.1", std::ios::binary).write(reinterpret_cast<const char*>(xOther.data()),
+                                                                    std::streamsize(xOther.size()));
+         },
+         [&](const std::string&) { return CHANGED; }},
+        {"rewritten in place",
+         [](const std::string& sz) {
+             std::fstream xFile(sz + "/Alice.1", std::ios::in | std::ios::out | std::ios::binary);
+             xFile.seekp(100);
+             xFile.put('\x7F');
+         },
+         [&](const std::string&) { return CHANGED; }},
+        {"cut short", [](const std::string& sz) { ASSERT_EQ(truncate((sz + "/Alice.1").c_str(), 1000), 0); },
+         [&](const std::string&) { return CHANGED; }},
+        {"moved to another slot",
+         [](const std::string& sz) { std::filesystem::rename(sz + "/Alice.1", sz + "/Alice.2"); },
+         [&](const std::string&) { return GONE; }},
+        {"its folder removed", [](const std::string& sz) { std::filesystem::remove_all(sz); },
+         [&](const std::string& sz) { return FolderLine(sz, " is gone"); }},
+        {"its folder replaced by a file",
+         [](const std::string& sz) {
+             std::filesystem::remove_all(sz);
+             std::ofstream(sz) << "not a folder";
+         },
+         [&](const std::string& sz) { return FolderLine(sz, " is not a folder"); }},
+        {"its folder made again, another run's",
+         [&](const std::string& sz) {
+             std::filesystem::remove_all(sz);
+             std::filesystem::create_directory(sz);
+             std::ofstream(sz + "/Alice.1", std::ios::binary).write(reinterpret_cast<const char*>(xOther.data()),
+                                                                    std::streamsize(xOther.size()));
+             std::ofstream(sz + "/Bob.2") << "another run's";
+             iOtherLock = open(sz.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+             flock(iOtherLock, LOCK_EX | LOCK_NB);
+         },
+         [&](const std::string& sz) { return FolderLine(sz, " was replaced"); }},
+    };
+    enum class When
+    {
+        MAIN_MENU_BEFORE,
+        MAIN_MENU_DURING,
+        RUN_END_BEFORE,
+        RUN_END_DURING,
+        // The main menu's write made, then the change, then new options.
+        AFTER_THE_MAIN_MENUS,
+    };
+    const std::pair<When, const char*> axWhen[] = {
+        {When::MAIN_MENU_BEFORE, "before the main menu's write"},
+        {When::MAIN_MENU_DURING, "during the main menu's write"},
+        {When::RUN_END_BEFORE, "before the end-of-run write"},
+        {When::RUN_END_DURING, "during the end-of-run write"},
+        {When::AFTER_THE_MAIN_MENUS, "after the main menu's write"},
+    };
+    const auto ChangeOptions = [](float fVolume) {
+        Choose();
+        M::s_bAutosaveOn = true;
+        M::s_fAudioMusicVolume = fVolume;
+    };
+    const auto MainMenu = [] {
+        EXPECT_TRUE(Exec(u"Menu.Main.Init"));
+        Settle();
+        PLS::Update();
+    };
+    // A run on the folder: Alice's game saved in slot 2, options accepted.
+    const auto SavedThenOptions = [&](const std::string& szFolder) {
+        ASSERT_TRUE(NAND::SetHostDirectory(szFolder.c_str(), false));
+        M::ClearLocalVariables();
+        PLS::s_eResult = PLS::RESULT_DONE;
+        SaveAs(u"Alice");
+        WLS::ConsoleCmd_SaveSuccess(false);
+        WLS::ConsoleCmd_Finish(false);
+        PLS::Update();
+        ChangeOptions(0.5f);
+        NewConsoleLines();
+    };
+    for (const auto& [eWhen, pszWhen] : axWhen)
+    {
+        for (const auto& c : axChanges)
+        {
+            SCOPED_TRACE(std::string(c.pszChange) + ", " + pszWhen);
+            ScratchFolder xRun;
+            const std::string szFolder = xRun.Path();
+            SavedThenOptions(szFolder);
+            const std::map<std::string, std::string> xBefore = FolderSeen(szFolder);
+            std::map<std::string, std::string> xLeft;
+            const auto Meddle = [&] {
+                c.fnChange(szFolder);
+                xLeft = FolderSeen(szFolder);
+            };
+            const bool bDuring = eWhen == When::MAIN_MENU_DURING || eWhen == When::RUN_END_DURING;
+            if (bDuring)
+            {
+                s_fnDuringAWrite = Meddle;
+                NAND::SetStepHook(DuringAWrite);
+            }
+            else if (eWhen != When::AFTER_THE_MAIN_MENUS)
+                Meddle();
+            if (eWhen != When::RUN_END_BEFORE && eWhen != When::RUN_END_DURING)
+                MainMenu();
+            if (eWhen == When::AFTER_THE_MAIN_MENUS)
+            {
+                EXPECT_NE(FolderSeen(szFolder), xBefore) << "the main menu's write made";
+                Meddle();
+                ChangeOptions(0.25f);
+                MainMenu();
+            }
+            WLS::Shutdown();
+            NAND::SetStepHook(nullptr);
+            EXPECT_FALSE(s_fnDuringAWrite) << "no write was under way";
+            s_fnDuringAWrite = nullptr;
+            EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{c.fnLine(szFolder)});
+            EXPECT_EQ(FolderSeen(szFolder), xLeft) << "the folder as the other program left it";
+            EXPECT_FALSE(HasTemporaryFiles(szFolder));
+            if (iOtherLock >= 0)
+                close(iOtherLock);
+            iOtherLock = -1;
+        }
+    }
+
+    // Nothing changed: the next run reads the options back, written by the
+    // main menu or at the end.
+    for (const bool bMainMenu : {true, false})
+    {
+        SCOPED_TRACE(bMainMenu ? "nothing changed, the main menu's write" : "nothing changed, the end-of-run write");
+        ScratchFolder xRun;
+        SavedThenOptions(xRun.Path());
+        const std::vector<float> xChosen = Chosen();
+        if (bMainMenu)
+        {
+            MainMenu();
+            EXPECT_EQ(SavedIn("Alice.1"), xChosen) << "written as the main menu opened";
+            ChangeOptions(0.5f);
+        }
+        WLS::Shutdown();
+        EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{});
+        M::ClearLocalVariables();
+        ASSERT_TRUE(NAND::SetHostDirectory(xRun.Path().c_str(), false)) << "the next run";
+        EXPECT_EQ(SavedIn("Alice.1"), xChosen);
+        PLS::s_iProfileSlotIndex = -1;
+    }
+    ASSERT_TRUE(NAND::SetHostDirectory(m_xFolder.Path().c_str(), false));
+    Orvan_Viewport::Width = uWidthBefore;
 }
