@@ -208,7 +208,11 @@ Scenario SetTheOptions(End e, bool bAccept = true, const ToOptions& fnToOptions 
     const auto Read = [](A r) { return r.Frame() >= r.LastStepFrame() + 70; };
     if (e == End::MAIN_MENU_QUIT)
     {
-        x.When(END_STEP, Read, [](Scenario& s, A) { s.Tap(0, "B"); });
+        x.When(END_STEP, Read, [fnMeddle](Scenario& s, A r) {
+            if (fnMeddle)
+                fnMeddle(r.NandPath());
+            s.Tap(0, "B");
+        });
         QuitFromTheMainMenu(x, {"DOWN", "DOWN", "A"}, 30);
     }
     else
@@ -284,13 +288,15 @@ std::vector<std::string> LinesStarting(const ScenarioRun& r, const std::string& 
 
 // What the folder holds besides the free second slot: ba's and ja's whole
 // saves; ba's cut short or damaged; ja's moved away and another program's
-// file named like a save in the third slot.
+// file named like a save in the third slot; a hundred of the user's own
+// files and folders beside the saves.
 enum class Held
 {
     WHOLE,
     FIRST_CUT,
     FIRST_DAMAGED,
     THIRD_FOREIGN,
+    CROWDED,
 };
 const char* NameOf(Held e)
 {
@@ -300,6 +306,7 @@ const char* NameOf(Held e)
     case Held::FIRST_CUT: return "FirstCut";
     case Held::FIRST_DAMAGED: return "FirstDamaged";
     case Held::THIRD_FOREIGN: return "ThirdForeign";
+    case Held::CROWDED: return "Crowded";
     }
     return "";
 }
@@ -348,17 +355,9 @@ TEST_P(RunEnds, TheOptionsAcceptedOutliveIt)
     EXPECT_TRUE(FrontEnd::ShowsTheOptionsSet(rAgain));
     const FrontEnd::PageReport xWas = FrontEnd::ReportOf(r, "Profiles"), xIs = FrontEnd::ReportOf(rAgain, "Profiles");
     ASSERT_FALSE(xWas.szPage.empty() || xIs.szPage.empty()) << rAgain.StepsTaken() << rAgain.Output();
-    // The main menu saves the options itself on the way to its Quit: a save
-    // of the game as any other, dated when it was made. Written at the end,
-    // they leave the date alone.
-    std::vector<std::string> axWas = xWas.axTexts, axIs = xIs.axTexts;
-    if (GetParam() == End::MAIN_MENU_QUIT)
-        for (std::vector<std::string>* pax : {&axWas, &axIs})
-            pax->erase(std::remove_if(pax->begin(), pax->end(), [](const std::string& sz) {
-                           return sz.size() == 16 && sz[4] == '-' && sz[7] == '-' && sz[13] == ':';
-                       }),
-                       pax->end());
-    EXPECT_EQ(axIs, axWas) << "ia's game on Saved games, before the run and after it";
+    // Written at the end, or by the main menu on its way to its Quit, the
+    // options leave the save's date alone.
+    EXPECT_EQ(xIs.axTexts, xWas.axTexts) << "ia's game on Saved games, before the run and after it";
 }
 
 // Options changed on a page and not accepted are not kept when the run
@@ -448,6 +447,14 @@ TEST_P(RunEndsWithoutASlot, AGameBegunWithoutASlotSavesIntoTheFirstFreeSlot)
         std::ofstream(std::filesystem::path(szNand) / "Other.2", std::ios::binary)
             .write(reinterpret_cast<const char*>(xForeign.data()), std::streamsize(xForeign.size()));
     }
+    for (int i = 0; xWay.eHeld == Held::CROWDED && i < 100; ++i)
+    {
+        const std::filesystem::path xEntry = std::filesystem::path(szNand) / ("mine" + std::to_string(i));
+        if (i % 4 == 0)
+            std::filesystem::create_directory(xEntry);
+        else
+            std::ofstream(xEntry) << "a note of the player's";
+    }
     const std::map<std::string, SavedFile> xBefore = SavedFiles(szNand);
     const auto Play = [xWay](End e) {
         Scenario x(std::string("no_slot_then_") + NameOf(e));
@@ -471,15 +478,21 @@ TEST_P(RunEndsWithoutASlot, AGameBegunWithoutASlotSavesIntoTheFirstFreeSlot)
     EXPECT_EQ(r.Status(), 0) << r.Output();
     EXPECT_EQ(r.Value("Game.Slot"), "1") << "the slot the game saves to\n" << r.Output();
 
-    // The first and third slots' files untouched, the placeholder of the
-    // second slot replaced by a save.
+    // Every other file untouched (the first and third slots', the player's
+    // own), the placeholder of the second slot replaced by a save.
     const std::map<std::string, SavedFile> xAfter = SavedFiles(szNand);
     std::vector<std::string> axNew;
     for (const auto& [szName, xFile] : xAfter)
         if (!xBefore.count(szName))
             axNew.push_back(szName);
-    for (const std::string& sz : {std::string("ba.0"), szThird + ".2"})
-        EXPECT_TRUE(xAfter.count(sz) && xAfter.at(sz) == xBefore.at(sz)) << sz << ":" << ChangedFiles(xBefore, xAfter);
+    for (const auto& [szName, xFile] : xBefore)
+    {
+        if (szName != "empty1")
+        {
+            EXPECT_TRUE(xAfter.count(szName) && xAfter.at(szName) == xFile) << szName << ":"
+                                                                             << ChangedFiles(xBefore, xAfter);
+        }
+    }
     EXPECT_FALSE(xAfter.count("empty1")) << Names(xAfter);
     ASSERT_EQ(axNew.size(), 1u) << "new files:" << ChangedFiles(xBefore, xAfter);
     EXPECT_EQ(axNew[0].substr(axNew[0].size() - 2), ".1") << Names(xAfter);
@@ -504,7 +517,8 @@ INSTANTIATE_TEST_SUITE_P(FreeSlot, RunEndsWithoutASlot,
                                            NoSlotThenEnd{true, End::MAIN_MENU_QUIT},
                                            NoSlotThenEnd{false, End::SIGINT_SENT, Held::FIRST_CUT},
                                            NoSlotThenEnd{false, End::RESET_PRESSED, Held::FIRST_DAMAGED},
-                                           NoSlotThenEnd{false, End::HOME_THEN_1, Held::THIRD_FOREIGN}),
+                                           NoSlotThenEnd{false, End::HOME_THEN_1, Held::THIRD_FOREIGN},
+                                           NoSlotThenEnd{false, End::SIGHUP_SENT, Held::CROWDED}),
                          [](const ::testing::TestParamInfo<NoSlotThenEnd>& x) {
                              return std::string(NameOf(x.param.eHeld)) + (x.param.bLeave ? "SavedLeftThen" : "SavedThen") +
                                     NameOf(x.param.eEnd);
@@ -638,9 +652,9 @@ INSTANTIATE_TEST_SUITE_P(Every, RunEndsAfterASavePastTheLoad, ::testing::ValuesI
 
 // The slot's save changed, deleted or replaced by another program after the
 // options were accepted: the end writes nothing, the folder stays as the
-// other program left it, and one line names the save. (The main menu's
-// Quit is left out: the main menu saves the game on its way there, as any
-// save does.)
+// other program left it, and one line names the save. By the main menu's
+// Quit, the main menu's own options save on the way there writes nothing
+// either, and the line is said once.
 TEST_P(RunEndsWithTheSaveChanged, TheEndLeavesTheFolderAsTheOtherProgramLeftIt)
 {
     ASSERT_TRUE(EverySlotFull().Made()) << EverySlotFull().Run().Output();
@@ -676,7 +690,10 @@ INSTANTIATE_TEST_SUITE_P(ByAnotherProgram, RunEndsWithTheSaveChanged,
                                            ChangeThenEnd{Change::DELETED, End::CONSOLE_QUIT},
                                            ChangeThenEnd{Change::DELETED, End::FRAMES_PLAYED},
                                            ChangeThenEnd{Change::REPLACED, End::POWER_PRESSED},
-                                           ChangeThenEnd{Change::REPLACED, End::SIGINT_SENT}),
+                                           ChangeThenEnd{Change::REPLACED, End::SIGINT_SENT},
+                                           ChangeThenEnd{Change::CHANGED, End::MAIN_MENU_QUIT},
+                                           ChangeThenEnd{Change::DELETED, End::MAIN_MENU_QUIT},
+                                           ChangeThenEnd{Change::REPLACED, End::MAIN_MENU_QUIT}),
                          [](const ::testing::TestParamInfo<ChangeThenEnd>& x) {
                              return std::string(NameOf(x.param.eChange)) + "Then" + NameOf(x.param.eEnd);
                          });

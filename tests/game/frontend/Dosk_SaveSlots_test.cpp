@@ -15,6 +15,10 @@
 #include "game/frontend/Dosk_Vela_LoadAndSave.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/FolderSeen.h"
+#include "tests/support/OpenFilesUsedUp.h"
+#include "tests/support/TestDisc.h"
+#include "tools/TPLWriter.h"
+#include "engine/files/Orvan_FileAccess.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 #include "tools/LocalisedTextWriter.h"
@@ -30,6 +34,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <cstring>
 #include <filesystem>
 #include <fcntl.h>
@@ -1213,6 +1218,321 @@ TEST_F(SaveSlots, AFailedSaveSaysWhyAndWhetherTheEarlierSaveIsKept)
         WLS::ConsoleCmd_SaveSuccess(false);
         EXPECT_EQ(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_SAVE_FAILED));
     }
+    AFreshFolder(m_xFolder);
+}
+
+// A save that failed, then the run's end: what the run last read or wrote
+// of the slot is still the earlier save. With the folder whole again the
+// options accepted go into that save, whose game the next run loads with
+// them; else one line says why and the folder is left as it is.
+TEST_F(SaveSlots, AFailedSaveThenTheRunsEnd)
+{
+    Dosk_PlayerProfile& p = *Dosk_Settings::GetPlayerProfile(0);
+    const std::string szFolder = m_xFolder.Path();
+    static NAND::Call s_eRefused;
+    static i32 s_iRefusal = NAND::Result_Ok;
+    enum class Cause
+    {
+        FULL,
+        READ_ONLY,
+        FOLDER_REMOVED,
+    };
+    const struct
+    {
+        const char* pszCase;
+        Cause eCause;
+        bool bWholeAgain;
+        std::string szEndLine; // empty: none, the options written
+    } axCases[] = {
+        {"a full disc, room again", Cause::FULL, true, ""},
+        {"a full disc still", Cause::FULL, false,
+         "Save: Alice.1 could not be written (no room left (a full disc or a file size limit)); the earlier save is "
+         "kept"},
+        {"a read-only folder, writable again", Cause::READ_ONLY, true, ""},
+        {"a read-only folder still", Cause::READ_ONLY, false,
+         "Save: Alice.1 could not be written (not allowed); the earlier save is kept"},
+        {"the folder removed, made again with the save", Cause::FOLDER_REMOVED, true,
+         "Save: Alice.1 cannot be read back (the save folder " + szFolder +
+             " was replaced); the options accepted are not saved"},
+        {"the folder removed", Cause::FOLDER_REMOVED, false,
+         "Save: Alice.1 cannot be read back (the save folder " + szFolder +
+             " is gone); the options accepted are not saved"},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        AFreshFolder(m_xFolder);
+        SetUp();
+        NAND::SetFaultHook([](const NAND::Request& r) -> std::optional<i32> {
+            return r.call == s_eRefused && !r.issue && s_iRefusal != NAND::Result_Ok ? std::optional<i32>(s_iRefusal)
+                                                                                     : std::nullopt;
+        });
+        p.SetToDefault(0, false);
+        p.CompleteLevel(5);
+        SaveAs(u"Alice");
+        const std::vector<u8> xEarlier = Bytes("Alice.1");
+        Choose();
+        const std::vector<float> xChosen = Chosen();
+        p.CompleteLevel(6);
+        s_eRefused = c.eCause == Cause::FULL ? NAND::Call::Write : NAND::Call::SafeOpen;
+        s_iRefusal = c.eCause == Cause::FULL ? NAND::Result_MaxBlocks
+                     : c.eCause == Cause::READ_ONLY ? NAND::Result_Access
+                                                     : NAND::Result_Ok;
+        if (c.eCause == Cause::FOLDER_REMOVED)
+            std::filesystem::remove_all(szFolder);
+        NewConsoleLines();
+        SaveAs(u"Alice");
+        EXPECT_EQ(NewConsoleLines().size(), 1u) << "the failed save's line";
+        WLS::ConsoleCmd_SaveSuccess(false);
+        EXPECT_EQ(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_SAVE_FAILED));
+        if (c.bWholeAgain)
+        {
+            s_iRefusal = NAND::Result_Ok;
+            if (c.eCause == Cause::FOLDER_REMOVED)
+            {
+                std::filesystem::create_directory(szFolder);
+                m_xFolder.Write("Alice.1", xEarlier);
+            }
+        }
+        const std::map<std::string, std::string> xLeft = FolderSeen(szFolder);
+        WLS::Shutdown();
+        EXPECT_EQ(NewConsoleLines(), c.szEndLine.empty() ? std::vector<std::string>{}
+                                                         : std::vector<std::string>{c.szEndLine});
+        s_iRefusal = NAND::Result_Ok;
+        if (!c.szEndLine.empty())
+        {
+            EXPECT_EQ(FolderSeen(szFolder), xLeft) << "the folder as it was";
+            continue;
+        }
+        // The next run: the earlier save's game, with the options.
+        ASSERT_TRUE(NAND::SetHostDirectory(szFolder.c_str(), false));
+        p.SetToDefault(0, false);
+        EXPECT_EQ(SavedIn("Alice.1"), xChosen);
+        EXPECT_TRUE(p.IsLevelComplete(5));
+        EXPECT_FALSE(p.IsLevelComplete(6)) << "the failed save's progress";
+    }
+    AFreshFolder(m_xFolder);
+}
+
+// A listing, read or write of the save folder that fails never makes a
+// slot look free. A game begun by name whose folder cannot be listed (too
+// many open files) is not saved, in one line, and takes no slot; once it
+// can be, it saves beside the slot's save it would have taken. A slot
+// taken for a save that failed is given back. The slots the pages show stay
+// as last read while the folder cannot be listed, and a save into one shown
+// free goes there only once the folder shows it free.
+TEST_F(SaveSlots, AFolderThatCannotBeListedTakesNoSlotForFree)
+{
+    static bool s_bListingRefused = false;
+    const auto RefuseListings = [] {
+        NAND::SetFaultHook([](const NAND::Request& r) -> std::optional<i32> {
+            if (r.call == NAND::Call::Write && !r.issue && s_iFailWrites > 0)
+            {
+                --s_iFailWrites;
+                return NAND::Result_MaxFd;
+            }
+            return r.call == NAND::Call::ReadDir && s_bListingRefused ? std::optional<i32>(NAND::Result_MaxFd)
+                                                                      : std::nullopt;
+        });
+    };
+    const std::string NOT_LISTED = "Save: the save folder cannot be listed (too many open files); ";
+    for (const bool bRealLimit : {true, false})
+    {
+        SCOPED_TRACE(bRealLimit ? "the open files used up" : "the listing refused");
+        AFreshFolder(m_xFolder);
+        SetUp();
+        RefuseListings();
+        SaveAs(u"Player 1", 0);
+        const std::vector<u8> xFirst = Bytes("Player_1.0");
+        PLS::s_iProfileSlotIndex = -1;
+        for (u32 i = 0; i < WLS::SLOTS; ++i)
+            WLS::s_abSaveExists[i] = false;
+        NewConsoleLines();
+        {
+            std::unique_ptr<OpenFilesUsedUp> pxUsed;
+            if (bRealLimit)
+            {
+                pxUsed = std::make_unique<OpenFilesUsedUp>();
+                ASSERT_TRUE(pxUsed->Holds());
+            }
+            s_bListingRefused = !bRealLimit;
+            DLS::DoMemCardSave();
+            Settle();
+            s_bListingRefused = false;
+        }
+        EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{NOT_LISTED + "nothing was written"});
+        EXPECT_EQ(PLS::s_iProfileSlotIndex, -1) << "no slot taken";
+        EXPECT_EQ(Bytes("Player_1.0"), xFirst);
+        EXPECT_EQ(FilesIn(m_xFolder.Path()).size(), 1u);
+        DLS::DoMemCardSave();
+        Settle();
+        EXPECT_EQ(Size("Player_2.1"), static_cast<int>(WLS::IMAGE_SIZE));
+        EXPECT_EQ(Bytes("Player_1.0"), xFirst);
+    }
+
+    // The write fails: the slot goes back, and the next save takes the one
+    // free then.
+    AFreshFolder(m_xFolder);
+    SetUp();
+    RefuseListings();
+    SaveAs(u"Player 1", 0);
+    PLS::s_iProfileSlotIndex = -1;
+    Dosk_Settings::GetPlayerProfile(0)->SetProfileName(u"Lee");
+    s_iFailWrites = 1;
+    NewConsoleLines();
+    DLS::DoMemCardSave();
+    Settle();
+    EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{"Save: Lee.1 could not be written (too many open files)"});
+    EXPECT_EQ(PLS::s_iProfileSlotIndex, -1) << "the slot given back";
+    Lay(m_xFolder, "kim.1", Laid::SAVE);
+    DLS::DoMemCardSave();
+    Settle();
+    EXPECT_EQ(Size("Lee.2"), static_cast<int>(WLS::IMAGE_SIZE));
+    EXPECT_EQ(PLS::s_iProfileSlotIndex, 2);
+    EXPECT_EQ(Bytes("kim.1"), std::vector<u8>(WLS::IMAGE_SIZE, 0x5A));
+
+    // The pages' slots while the folder cannot be listed: as read before.
+    AFreshFolder(m_xFolder);
+    SetUp();
+    RefuseListings();
+    SaveAs(u"Alice", 0);
+    WLS::ConsoleCmd_CheckExisting(false);
+    s_bListingRefused = true;
+    NewConsoleLines();
+    WLS::ConsoleCmd_CheckExisting(false);
+    EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{NOT_LISTED + "the slots show what was read before"});
+    EXPECT_TRUE(WLS::s_abSaveExists[0]);
+    EXPECT_STREQ(WLS::s_aacSaveFilenames[0], "Alice.0");
+    // A new game in the second slot, shown free, where another program has
+    // put a save meanwhile: not written while the folder cannot be listed,
+    // nor once it shows the save there.
+    Lay(m_xFolder, "kim.1", Laid::SAVE);
+    Dosk_Settings::GetPlayerProfile(0)->SetProfileName(u"kim");
+    PlayIn(1);
+    DLS::DoMemCardSave();
+    Settle();
+    s_bListingRefused = false;
+    DLS::DoMemCardSave();
+    Settle();
+    EXPECT_EQ(NewConsoleLines(),
+              (std::vector<std::string>{NOT_LISTED + "nothing was written",
+                                        "Save: slot 2 holds kim.1, which the save folder's listing could not show; "
+                                        "nothing was written"}));
+    EXPECT_EQ(Bytes("kim.1"), std::vector<u8>(WLS::IMAGE_SIZE, 0x5A));
+    AFreshFolder(m_xFolder);
+}
+
+// Any number of entries beside the saves (the user's files and folders, the
+// save folder's own temporary files) changes nothing the game finds, lists,
+// writes or hides: a game begun by name saves into the first free slot
+// beside the game in the first, the slots show both, and the end-of-run
+// write goes into its save alone.
+TEST_F(SaveSlots, EntriesBesideTheSavesChangeNothing)
+{
+    for (const u32 uOthers : {0u, 28u, 29u, 30u, 100u})
+    {
+        SCOPED_TRACE(std::to_string(uOthers) + " entries beside four");
+        AFreshFolder(m_xFolder);
+        SetUp();
+        SaveAs(u"Player 1", 0);
+        PLS::s_iProfileSlotIndex = -1;
+        Lay(m_xFolder, "empty1", Laid::PLACEHOLDER);
+        Lay(m_xFolder, "empty2", Laid::PLACEHOLDER);
+        m_xFolder.Write("banner.bin", std::vector<u8>(Orvan_Vela_NAND::BANNER_FILE_SIZE, 1));
+        for (u32 i = 0; i < uOthers; ++i)
+        {
+            if (i % 3 == 0)
+                std::filesystem::create_directory(m_xFolder.File("kept" + std::to_string(i)));
+            else
+                m_xFolder.Write(i % 3 == 1 ? "note" + std::to_string(i) + ".txt" : ".nand-x." + std::to_string(i) + ".tmp",
+                                {1});
+        }
+        std::map<std::string, std::string> xOthers = FolderSeen(m_xFolder.Path());
+        xOthers.erase("empty1");
+        Dosk_Settings::GetPlayerProfile(0)->SetProfileName(u"Player 1");
+        NewConsoleLines();
+        DLS::DoMemCardSave();
+        Settle();
+        EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{});
+        EXPECT_EQ(PLS::s_iProfileSlotIndex, 1);
+        std::map<std::string, std::string> xAfter = FolderSeen(m_xFolder.Path());
+        EXPECT_TRUE(xAfter.count("Player_2.1")) << "the first slot free";
+        xAfter.erase("Player_2.1");
+        EXPECT_EQ(xAfter, xOthers) << "nothing else written, the placeholder replaced";
+        ASSERT_TRUE(WLS::ScanSlots());
+        EXPECT_STREQ(WLS::s_aacSaveFilenames[0], "Player_1.0");
+        EXPECT_STREQ(WLS::s_aacSaveFilenames[1], "Player_2.1");
+        EXPECT_STREQ(WLS::s_aacSaveFilenames[2], "empty2");
+        EXPECT_TRUE(WLS::s_abSaveExists[0] && WLS::s_abSaveExists[1] && !WLS::s_abSaveExists[2]);
+        Choose();
+        const std::vector<float> xChosen = Chosen();
+        WLS::Shutdown();
+        EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{});
+        xAfter = FolderSeen(m_xFolder.Path());
+        xAfter.erase("Player_2.1");
+        EXPECT_EQ(xAfter, xOthers) << "the end-of-run write into its save alone";
+        EXPECT_EQ(SavedIn("Player_2.1"), xChosen);
+    }
+    AFreshFolder(m_xFolder);
+}
+
+// A save written whole is said to be saved though a placeholder or the
+// banner written after it could not be: each of those has a line of its
+// own, and what is no plain file in the banner's place is named once, by
+// the save folder alone.
+TEST_F(SaveSlots, ASaveWrittenWholeIsSavedThoughAPlaceholderOrTheBannerIsNot)
+{
+    Orvan_FileAccess::Initialise();
+    TestDisc xDisc;
+    xDisc.Write("graphics/nand_banner.tpl", TPLWriter_Write({TPLWriter_SolidRGB5A3(192, 64, 0x8421)}));
+    xDisc.Write("graphics/nand_icon.tpl", TPLWriter_Write({TPLWriter_SolidRGB5A3(48, 48, 0x1234)}));
+    static std::string s_szRefused;
+    const std::string NO_ROOM = " could not be written (no room left (a full disc or a file size limit))";
+    const struct
+    {
+        const char* pszCase;
+        const char* pszRefused; // a write that fails: a file name's start
+        bool bBannerFolder;
+        std::vector<std::string> axLines;
+        std::vector<std::string> axReports;
+    } axCases[] = {
+        {"the placeholders", "empty", false, {"Save: empty0" + NO_ROOM, "Save: empty2" + NO_ROOM}, {}},
+        {"the banner", "banner", false, {"Save: banner.bin" + NO_ROOM}, {}},
+        {"a folder in the banner's place", "", true, {},
+         {"NAND: banner.bin in the save folder cannot be used: it is a folder, not a file\n"}},
+    };
+    const Console::OS::ReportHook pfnBefore =
+        Console::OS::SetReportHook([](const char* psz) { s_axReports.push_back(psz); });
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        AFreshFolder(m_xFolder);
+        SetUp();
+        s_szRefused = c.pszRefused;
+        NAND::SetFaultHook([](const NAND::Request& r) -> std::optional<i32> {
+            const bool bRefused = r.call == NAND::Call::Write && !r.issue && !s_szRefused.empty() && r.name &&
+                                  std::strncmp(r.name, s_szRefused.c_str(), s_szRefused.size()) == 0;
+            return bRefused ? std::optional<i32>(NAND::Result_MaxBlocks) : std::nullopt;
+        });
+        if (c.bBannerFolder)
+            Lay(m_xFolder, "banner.bin", Laid::FOLDER);
+        s_axReports.clear();
+        SaveAs(u"Alice");
+        for (int i = 0; i < 4 && !WLS::s_bCreatedBanner; ++i)
+        {
+            WLS::ConsoleCmd_CreateNextFile(false);
+            Settle();
+        }
+        EXPECT_TRUE(WLS::s_bCreatedBanner) << "the pages' steps reach their end";
+        EXPECT_FALSE(WLS::s_bNANDError) << "no page says the save failed";
+        WLS::ConsoleCmd_SaveSuccess(false);
+        EXPECT_EQ(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_SAVED));
+        EXPECT_EQ(Size("Alice.1"), static_cast<int>(WLS::IMAGE_SIZE));
+        EXPECT_EQ(NewConsoleLines(), c.axLines);
+        EXPECT_EQ(s_axReports, c.axReports);
+    }
+    Console::OS::SetReportHook(pfnBefore);
+    Orvan_FileAccess::Shutdown();
     AFreshFolder(m_xFolder);
 }
 
