@@ -697,3 +697,120 @@ INSTANTIATE_TEST_SUITE_P(ByAnotherProgram, RunEndsWithTheSaveChanged,
                          [](const ::testing::TestParamInfo<ChangeThenEnd>& x) {
                              return std::string(NameOf(x.param.eChange)) + "Then" + NameOf(x.param.eEnd);
                          });
+
+namespace
+{
+// Why a save fails in the middle of the run: the save folder moved away
+// by another program (and put back in place once the page said so, or
+// not), or a disc with no room for a save the whole run long.
+enum class Failed
+{
+    FOLDER_MOVED_BACK,
+    FOLDER_MOVED_AWAY,
+    NO_ROOM,
+};
+struct FailedSaveThenEnd
+{
+    Failed eFailed;
+    End eEnd;
+};
+const char* NameOf(Failed e)
+{
+    switch (e)
+    {
+    case Failed::FOLDER_MOVED_BACK: return "FolderMovedBack";
+    case Failed::FOLDER_MOVED_AWAY: return "FolderMovedAway";
+    case Failed::NO_ROOM: return "NoRoom";
+    }
+    return "";
+}
+void PrintTo(const FailedSaveThenEnd& x, std::ostream* pxOut) { *pxOut << NameOf(x.eFailed) << ", " << NameOf(x.eEnd); }
+std::string Away(const std::string& szNand) { return szNand + ".away"; }
+
+// ia's game loaded and played over the checkpoint; 2, Save game, which
+// fails (the folder moved away just before, for those rows), OK on the page
+// that says so (the folder put back for its row); then Leave level without
+// saving (No, then Yes): the way on to Options from there.
+ToOptions FailedSaveThenToOptions(Failed e)
+{
+    return [e](Scenario& rx, FrontEnd::Way& rxWay) {
+        FrontEnd::LoadSlot(rx, rxWay, 1);
+        rxWay.At("MainMenu", {"A"});
+        rx.Arg("+Player.ShowStats 1");
+        rx.When("playing", Logged("Player 2000 health"), [](Scenario&, A) {});
+        rx.WalkTo("over the checkpoint", 0.0f, PAST_THE_CHECKPOINT);
+        rx.When("save", Now, [e](Scenario& s, A r) {
+            if (e != Failed::NO_ROOM)
+                std::filesystem::rename(r.NandPath(), Away(r.NandPath()));
+            FrontEnd::Taps(s, 10, {"2", "DOWN", "A"}, 20);
+        });
+        FrontEnd::OnPage(
+            rx, "failed", "SaveFailed",
+            [e](Scenario& s, A r) {
+                if (e == Failed::FOLDER_MOVED_BACK)
+                    std::filesystem::rename(Away(r.NandPath()), r.NandPath());
+                s.Tap(10, "A");
+            },
+            60);
+        rxWay.LookAfter(60).At("PauseMenu", {"DOWN", "A"});
+        rxWay.LookAfter(60).At("QuitBox", {"RIGHT", "A"});
+        rxWay.LookAfter(60).At("QuitBox", {"LEFT", "A"});
+        rxWay.LookAfter(200).At("MainMenu", {"DOWN", "DOWN", "DOWN", "A"});
+    };
+}
+
+class RunEndsAfterAFailedSave : public ::testing::TestWithParam<FailedSaveThenEnd>
+{
+};
+} // namespace
+
+// A save that fails, then options accepted and the run ended: the slot's
+// save as this run last read it is still the earlier one. With the folder
+// back in place the options go into that save: the next run finds them,
+// and the game where the earlier save left it. With the folder away, or no
+// room for a save, nothing is written: the failed save's line and one more
+// for the options, and the next run on what is left finds the earlier save
+// as it was.
+TEST_P(RunEndsAfterAFailedSave, TheNextRunLoadsTheEarlierSave)
+{
+    ASSERT_TRUE(EverySlotFull().Made()) << EverySlotFull().Run().Output();
+    const std::string szNand = EverySlotFull().Fresh();
+    const FailedSaveThenEnd xWay = GetParam();
+    const std::map<std::string, SavedFile> xBefore = SavedFiles(szNand);
+    std::unique_ptr<FrontEnd::FileSizeLimit> pxLimit;
+    if (xWay.eFailed == Failed::NO_ROOM)
+        pxLimit = std::make_unique<FrontEnd::FileSizeLimit>(FrontEnd::SMALLER_THAN_A_SAVE);
+    const ScenarioRun r = SetTheOptions(xWay.eEnd, true, FailedSaveThenToOptions(xWay.eFailed)).Nand(szNand).Run();
+    pxLimit.reset();
+    ASSERT_TRUE(TheOptionsWereSet(r)) << r.StepsTaken();
+    EXPECT_EQ(r.Status(), 0) << r.Output();
+    const std::vector<std::string> axLines = LinesStarting(r, "Save: ia.1 ");
+    const bool bAway = xWay.eFailed == Failed::FOLDER_MOVED_AWAY;
+    const std::string szLeft = bAway ? Away(szNand) : szNand;
+    if (xWay.eFailed == Failed::FOLDER_MOVED_BACK)
+    {
+        EXPECT_EQ(axLines.size(), 1u) << "the failed save's line alone\n" << r.Output();
+        EXPECT_EQ(ChangedFiles(xBefore, SavedFiles(szNand)), " ia.1 (written)") << r.Output();
+    }
+    else
+    {
+        EXPECT_EQ(axLines.size(), 2u) << "the failed save's line, and the options'\n" << r.Output();
+        EXPECT_EQ(ChangedFiles(xBefore, SavedFiles(szLeft)), "") << r.Output();
+        EXPECT_EQ(std::filesystem::exists(szNand), !bAway);
+    }
+
+    const ScenarioRun rAgain = ReadBackTheOptionsAndWhereTheGameStarts(szLeft);
+    ASSERT_GE(rAgain.StepFrame("playing"), 0) << rAgain.StepsTaken() << rAgain.Output();
+    EXPECT_EQ(static_cast<bool>(FrontEnd::ShowsTheOptionsSet(rAgain)), xWay.eFailed == Failed::FOLDER_MOVED_BACK)
+        << rAgain.Output();
+    EXPECT_LT(FirstZ(rAgain), CHECKPOINT_START - 0.5f) << "where the earlier save starts\n" << rAgain.Output();
+    std::filesystem::remove_all(Away(szNand));
+}
+
+INSTANTIATE_TEST_SUITE_P(SavedFailed, RunEndsAfterAFailedSave,
+                         ::testing::Values(FailedSaveThenEnd{Failed::FOLDER_MOVED_BACK, End::SIGTERM_SENT},
+                                           FailedSaveThenEnd{Failed::FOLDER_MOVED_AWAY, End::HOME_THEN_2},
+                                           FailedSaveThenEnd{Failed::NO_ROOM, End::MAIN_MENU_QUIT}),
+                         [](const ::testing::TestParamInfo<FailedSaveThenEnd>& x) {
+                             return std::string(NameOf(x.param.eFailed)) + "Then" + NameOf(x.param.eEnd);
+                         });
