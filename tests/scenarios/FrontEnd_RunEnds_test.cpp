@@ -794,7 +794,11 @@ TEST_P(RunEndsAfterAFailedSave, TheNextRunLoadsTheEarlierSave)
     }
     else
     {
-        EXPECT_EQ(axLines.size(), 2u) << "the failed save's line, and the options'\n" << r.Output();
+        ASSERT_EQ(axLines.size(), 2u) << "the failed save's line, and the options'\n" << r.Output();
+        // Why, truly: the earlier save is as this run last read it.
+        const std::string szWhy = bAway ? "Save: ia.1 cannot be read back (the save folder "
+                                        : "Save: ia.1 could not be written (no room left";
+        EXPECT_EQ(axLines[1].rfind(szWhy, 0), 0u) << axLines[1];
         EXPECT_EQ(ChangedFiles(xBefore, SavedFiles(szLeft)), "") << r.Output();
         EXPECT_EQ(std::filesystem::exists(szNand), !bAway);
     }

@@ -1431,7 +1431,7 @@ TEST_F(SaveSlots, EntriesBesideTheSavesChangeNothing)
 {
     for (const u32 uOthers : {0u, 28u, 29u, 30u, 100u})
     {
-        SCOPED_TRACE(std::to_string(uOthers) + " entries beside four");
+        SCOPED_TRACE(std::to_string(uOthers) + " entries beside four, and temporary files");
         AFreshFolder(m_xFolder);
         SetUp();
         SaveAs(u"Player 1", 0);
@@ -1441,12 +1441,13 @@ TEST_F(SaveSlots, EntriesBesideTheSavesChangeNothing)
         m_xFolder.Write("banner.bin", std::vector<u8>(Orvan_Vela_NAND::BANNER_FILE_SIZE, 1));
         for (u32 i = 0; i < uOthers; ++i)
         {
-            if (i % 3 == 0)
+            if (i % 2 == 0)
                 std::filesystem::create_directory(m_xFolder.File("kept" + std::to_string(i)));
             else
-                m_xFolder.Write(i % 3 == 1 ? "note" + std::to_string(i) + ".txt" : ".nand-x." + std::to_string(i) + ".tmp",
-                                {1});
+                m_xFolder.Write("note" + std::to_string(i) + ".txt", {1});
         }
+        for (u32 i = 0; i < 5; ++i)
+            m_xFolder.Write(".nand-x." + std::to_string(i) + ".tmp", {1});
         std::map<std::string, std::string> xOthers = FolderSeen(m_xFolder.Path());
         xOthers.erase("empty1");
         Dosk_Settings::GetPlayerProfile(0)->SetProfileName(u"Player 1");
