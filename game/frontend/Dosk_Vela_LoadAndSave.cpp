@@ -673,12 +673,10 @@ bool Dosk_Vela_LoadAndSave::ScanSlots(const char* pszConsequence)
     std::vector<std::string> axNames;
     if (!Orvan_Vela_NAND::ListHomeDir(axNames))
     {
-        const std::string szLine = "Save: the save folder cannot be listed (" +
-                                   Cause(Orvan_Vela_NAND::GetLastError()) + "); " +
-                                   (pszConsequence ? pszConsequence : "");
         s_bListingFailed = true;
         if (pszConsequence)
-            CC::Printf("%s", szLine.c_str());
+            CC::Printf("Save: the save folder cannot be listed (%s); %s",
+                       Cause(Orvan_Vela_NAND::GetLastError()).c_str(), pszConsequence);
         return false;
     }
     s_bListingFailed = false;
