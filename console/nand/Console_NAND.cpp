@@ -44,14 +44,22 @@ std::string g_sHostDir;
 // The folder exists and this program holds its lock; until then nothing has
 // been written to it.
 bool g_bFolderMade = false;
+// The folder taken, open (and locked) for the program's life: every file
+// call works in it, whatever its path leads to meanwhile.
 int g_iFolderLock = -1;
+dev_t g_uFolderDevice = 0;
+ino_t g_uFolderInode = 0;
 // Names made by Create that no commit has put on the host yet.
 std::set<std::string> g_xCreated;
-// Names found to be no plain file, each said once.
+// Names found to be no plain file, each said once; and those the last look
+// found to be none.
 std::set<std::string> g_xReportedNotFiles;
+std::set<std::string> g_xNotFilesNow;
 bool g_bInHome = true;
-uint32_t g_uLimitBlocks = 1024;
-uint32_t g_uLimitInodes = 64;
+// None by default: the host folder holds the user's files beside the
+// game's, and its file system's own room is checked.
+uint32_t g_uLimitBlocks = kNoLimit;
+uint32_t g_uLimitInodes = kNoLimit;
 
 std::mutex g_xHookLock;
 FaultHook g_xFaultHook;
@@ -101,9 +109,12 @@ bool IsValidName(const char* name, size_t length)
     return true;
 }
 
+int32_t CheckFolder();
+
 // Resolves a path (a name in the current directory, or "/home/name") to the
-// host file. Caller holds g_xLock.
-int32_t Resolve(const char* path, std::string& hostPath, char* nameOut)
+// name of a file in the folder taken; refused while the folder's path leads
+// elsewhere. Caller holds g_xLock.
+int32_t Resolve(const char* path, char* nameOut)
 {
     if (path == nullptr)
     {
@@ -137,15 +148,25 @@ int32_t Resolve(const char* path, std::string& hostPath, char* nameOut)
     {
         return Result_Invalid;
     }
-    hostPath = g_sHostDir + "/" + name;
-    if (nameOut != nullptr)
-    {
-        std::memcpy(nameOut, name, nameLength + 1);
-    }
-    return Result_Ok;
+    std::memcpy(nameOut, name, nameLength + 1);
+    return CheckFolder();
 }
 
-void RemoveLeftoverTempFiles(const std::string& folder);
+void RemoveLeftoverTempFiles();
+
+// The folder taken, for reading its entries; null with errno set.
+DIR* OpenFolderListing()
+{
+    const int fd = ::openat(g_iFolderLock, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (fd >= 0 && dir == nullptr)
+    {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return dir;
+}
 
 int32_t FromErrno(int error)
 {
@@ -199,7 +220,7 @@ int32_t Flush(Call call, const char* name, int fd)
     {
         return ::fsync(fd) == 0 ? Result_Ok : FromErrno(errno);
     }
-    return FlushFolderNow(g_sHostDir);
+    return ::fsync(g_iFolderLock) == 0 ? Result_Ok : FromErrno(errno);
 }
 
 // The change is made; only its flush to the device failed. Caller holds g_xLock.
@@ -212,22 +233,26 @@ void FlushFolderAfter(const char* what, const char* name)
     }
 }
 
-// Result_Ok for a plain file at `hostPath`, Result_NoExists for none (a
-// link to nothing included), else Result_Access: a folder, a pipe, a device
-// or a link loop under a save's name is said once in a line, and is never
-// taken for no file. Nothing here opens it. Caller holds g_xLock.
-int32_t CheckPlainFile(const std::string& hostPath, const char* name)
+// Result_Ok for a plain file `name`, Result_NoExists for none (a link to
+// nothing included), else Result_Access: a folder, a pipe, a device or a
+// link loop under a save's name is said once in a line, and is never taken
+// for no file. Nothing here opens it. Caller holds g_xLock.
+int32_t CheckPlainFile(const char* name)
 {
     struct stat st;
-    if (::lstat(hostPath.c_str(), &st) != 0 || (::stat(hostPath.c_str(), &st) != 0 && errno == ENOENT))
+    if (::fstatat(g_iFolderLock, name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        (::fstatat(g_iFolderLock, name, &st, 0) != 0 && errno == ENOENT))
     {
+        g_xNotFilesNow.erase(name);
         return errno == ENOENT ? Result_NoExists : FromErrno(errno);
     }
-    const std::string problem = Console::OS::HostFileProblem(hostPath, st);
+    const std::string problem = Console::OS::HostFileProblem(name, st, g_iFolderLock);
     if (problem.empty())
     {
+        g_xNotFilesNow.erase(name);
         return Result_Ok;
     }
+    g_xNotFilesNow.insert(name);
     if (g_xReportedNotFiles.insert(name).second)
     {
         Console::OS::Report("NAND: %s in the save folder cannot be used: %s\n", name, problem.c_str());
@@ -280,6 +305,34 @@ void ReleaseFolder()
     g_bFolderMade = false;
 }
 
+// Why the folder's path no longer leads to the folder taken; empty while it
+// does (or before one is taken). Caller holds g_xLock.
+std::string FolderProblemNow()
+{
+    struct stat st;
+    if (!g_bFolderMade)
+    {
+        return std::string();
+    }
+    if (::stat(g_sHostDir.c_str(), &st) != 0)
+    {
+        return errno == ENOENT || errno == ENOTDIR ? "the save folder " + g_sHostDir + " is gone" : std::string();
+    }
+    if (!S_ISDIR(st.st_mode))
+    {
+        return "the save folder " + g_sHostDir + " is not a folder";
+    }
+    if (st.st_dev != g_uFolderDevice || st.st_ino != g_uFolderInode)
+    {
+        return "the save folder " + g_sHostDir + " was replaced";
+    }
+    return std::string();
+}
+
+// Result_Ok while the folder's path leads to the folder taken: a file call
+// never reaches a folder put in its place (another program's, maybe).
+int32_t CheckFolder() { return FolderProblemNow().empty() ? Result_Ok : Result_NoExists; }
+
 // Takes the folder for this program: its lock, then the leftovers of writes
 // that were cut short. Caller holds g_xLock.
 bool TakeFolder(const std::string& dir)
@@ -302,10 +355,19 @@ bool TakeFolder(const std::string& dir)
         // A file system without locks still saves; it is only unguarded.
         Console::OS::Report("NAND: the save folder %s cannot be locked: %s\n", dir.c_str(), std::strerror(error));
     }
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+    {
+        Console::OS::Report("NAND: cannot open the save folder %s: %s\n", dir.c_str(), std::strerror(errno));
+        ::close(fd);
+        return false;
+    }
     g_iFolderLock = fd;
+    g_uFolderDevice = st.st_dev;
+    g_uFolderInode = st.st_ino;
     g_sHostDir = dir;
     g_bFolderMade = true;
-    RemoveLeftoverTempFiles(dir);
+    RemoveLeftoverTempFiles();
     return true;
 }
 
@@ -340,19 +402,36 @@ struct HostFile
 
 // The home directory's files, sorted by name (temporary files and anything
 // that is not a valid name are left out), with the created ones not yet
-// written. Caller holds g_xLock.
-bool ListFiles(std::vector<HostFile>& files)
+// written; every one however many, or an error. Caller holds g_xLock.
+int32_t ListFiles(std::vector<HostFile>& files)
 {
     files.clear();
     if (g_bFolderMade)
     {
-        DIR* dir = ::opendir(g_sHostDir.c_str());
+        if (const int32_t folder = CheckFolder(); folder != Result_Ok)
+        {
+            return folder;
+        }
+        DIR* dir = OpenFolderListing();
         if (dir == nullptr)
         {
-            return false;
+            return FromErrno(errno);
         }
-        while (const dirent* entry = ::readdir(dir))
+        for (;;)
         {
+            errno = 0;
+            const dirent* entry = ::readdir(dir);
+            if (entry == nullptr)
+            {
+                // A listing cut short is no listing.
+                if (errno != 0)
+                {
+                    const int32_t result = FromErrno(errno);
+                    ::closedir(dir);
+                    return result;
+                }
+                break;
+            }
             const size_t length = std::strlen(entry->d_name);
             if (!IsValidName(entry->d_name, length))
             {
@@ -361,10 +440,10 @@ bool ListFiles(std::vector<HostFile>& files)
             // What is no plain file is listed too, as a file of no length:
             // the game finds it cannot be read rather than that there is none.
             struct stat st;
-            const std::string path = g_sHostDir + "/" + entry->d_name;
-            if (::lstat(path.c_str(), &st) == 0 && g_xCreated.count(entry->d_name) == 0)
+            if (::fstatat(g_iFolderLock, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                g_xCreated.count(entry->d_name) == 0)
             {
-                const bool plain = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+                const bool plain = ::fstatat(g_iFolderLock, entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
                 files.push_back(HostFile{entry->d_name, plain ? static_cast<uint64_t>(st.st_size) : 0});
             }
         }
@@ -375,12 +454,12 @@ bool ListFiles(std::vector<HostFile>& files)
         files.push_back(HostFile{name, 0});
     }
     std::sort(files.begin(), files.end(), [](const HostFile& a, const HostFile& b) { return a.name < b.name; });
-    return true;
+    return Result_Ok;
 }
 
-void RemoveLeftoverTempFiles(const std::string& folder)
+void RemoveLeftoverTempFiles()
 {
-    DIR* dir = ::opendir(folder.c_str());
+    DIR* dir = OpenFolderListing();
     if (dir == nullptr)
     {
         return;
@@ -395,13 +474,13 @@ void RemoveLeftoverTempFiles(const std::string& folder)
         if (length > prefixLength + suffixLength && std::strncmp(entry->d_name, kTempStart, prefixLength) == 0 &&
             std::strcmp(entry->d_name + length - suffixLength, kTempSuffix) == 0)
         {
-            stale.push_back(folder + "/" + entry->d_name);
+            stale.push_back(entry->d_name);
         }
     }
     ::closedir(dir);
-    for (const std::string& path : stale)
+    for (const std::string& name : stale)
     {
-        ::unlink(path.c_str());
+        ::unlinkat(g_iFolderLock, name.c_str(), 0);
     }
 }
 
@@ -418,6 +497,8 @@ void Discard(FileInfo* info)
     info->fd = -1;
     info->replacing = false;
     info->safe = false;
+    info->expected = nullptr;
+    info->expectedLength = 0;
     info->temp = Console::OS::TemporaryFile();
     info->access = 0;
     info->position = 0;
@@ -425,17 +506,17 @@ void Discard(FileInfo* info)
 
 // Opens `name` for writing: a temporary copy of the file that replaces it
 // when closed. Caller holds g_xLock.
-int32_t OpenReplacement(const std::string& hostPath, const char* name, FileInfo* info, uint8_t access, bool safe)
+int32_t OpenReplacement(const char* name, FileInfo* info, uint8_t access, bool safe)
 {
     // A created file not yet written has nothing to copy; what is no plain
     // file is not written over.
-    if (const int32_t plain = CheckPlainFile(hostPath, name);
+    if (const int32_t plain = CheckPlainFile(name);
         plain != Result_Ok && (plain != Result_NoExists || g_xCreated.count(name) == 0))
     {
         return plain;
     }
     // Not held by a pipe that took the place of the file since.
-    const int source = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int source = ::openat(g_iFolderLock, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     const int openError = errno;
     if (source < 0 && (openError != ENOENT || g_xCreated.count(name) == 0))
     {
@@ -456,7 +537,7 @@ int32_t OpenReplacement(const std::string& hostPath, const char* name, FileInfo*
         return result;
     }
     Console::OS::TemporaryFile temp;
-    if (!Console::OS::MakeTemporaryFile(g_sHostDir + "/" + name, kTempPrefix, 0600, temp))
+    if (!Console::OS::MakeTemporaryFile(name, kTempPrefix, 0600, temp, g_iFolderLock))
     {
         // A folder that is there and makes no file (/proc) does not allow it.
         const int32_t result = errno == ENOENT ? Result_Access : FromErrno(errno);
@@ -498,25 +579,66 @@ int32_t OpenReplacement(const std::string& hostPath, const char* name, FileInfo*
     info->replacing = true;
     info->safe = safe;
     info->position = 0;
+    info->expected = nullptr;
+    info->expectedLength = 0;
     info->temp = temp;
     std::memcpy(info->name, name, std::strlen(name) + 1);
     return Result_Ok;
+}
+
+// Result_Ok when the file `name` holds exactly `length` bytes of `expected`;
+// Result_NoExists when there is none, Result_Exists when something else
+// stands there. Caller holds g_xLock.
+int32_t HoldsExactly(const char* name, const void* expected, uint32_t length)
+{
+    const int fd = ::openat(g_iFolderLock, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+    {
+        return errno == ENOENT ? Result_NoExists : Result_Exists;
+    }
+    struct stat st;
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) == length;
+    std::vector<uint8_t> chunk(kBlockSize);
+    const uint8_t* want = static_cast<const uint8_t*>(expected);
+    for (uint32_t done = 0; same && done < length;)
+    {
+        const ssize_t n = ::pread(fd, chunk.data(), std::min<uint32_t>(kBlockSize, length - done), done);
+        if (n < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        same = n > 0 && std::memcmp(chunk.data(), want + done, static_cast<size_t>(n)) == 0;
+        done += same ? static_cast<uint32_t>(n) : 0;
+    }
+    ::close(fd);
+    return same ? Result_Ok : Result_Exists;
 }
 
 // Flushes the temporary file, renames it over the old one and flushes the
 // folder. On failure the old file stays as it was. Caller holds g_xLock.
 int32_t Commit(FileInfo* info)
 {
-    const std::string finalPath = g_sHostDir + "/" + info->name;
     if (const int32_t result = Flush(Call::FlushFile, info->name, info->fd); result != Result_Ok)
     {
         Discard(info);
         return result;
     }
     StepReached(Step::TempFlushed);
+    // Looked at again as late as can be: the folder's path, and the file a
+    // rewrite may replace only as it was.
+    int32_t check = CheckFolder();
+    if (check == Result_Ok && info->expected != nullptr)
+    {
+        check = HoldsExactly(info->name, info->expected, info->expectedLength);
+    }
+    if (check != Result_Ok)
+    {
+        Discard(info);
+        return check;
+    }
     info->temp.fd = info->fd;
     info->fd = -1;
-    if (!Console::OS::PutTemporaryFileInPlace(info->temp, finalPath))
+    if (!Console::OS::PutTemporaryFileInPlace(info->temp, info->name))
     {
         const int32_t result = FromErrno(errno);
         Discard(info);
@@ -536,15 +658,15 @@ int32_t Commit(FileInfo* info)
 bool IsOpen(const FileInfo* info) { return info != nullptr && info->fd >= 0; }
 
 // Caller holds g_xLock.
-int32_t OpenForReading(const std::string& hostPath, const char* name, FileInfo* info, uint8_t access, bool safe)
+int32_t OpenForReading(const char* name, FileInfo* info, uint8_t access, bool safe)
 {
-    if (const int32_t plain = CheckPlainFile(hostPath, name);
+    if (const int32_t plain = CheckPlainFile(name);
         plain != Result_Ok && (plain != Result_NoExists || g_xCreated.count(name) == 0))
     {
         return plain;
     }
     // Never waits on a pipe that took the place of the file since.
-    int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::openat(g_iFolderLock, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT && g_xCreated.count(name) != 0)
     {
         // Created and not yet written: it reads as empty.
@@ -565,6 +687,8 @@ int32_t OpenForReading(const std::string& hostPath, const char* name, FileInfo* 
     info->replacing = false;
     info->safe = safe;
     info->position = 0;
+    info->expected = nullptr;
+    info->expectedLength = 0;
     info->temp = Console::OS::TemporaryFile();
     std::memcpy(info->name, name, std::strlen(name) + 1);
     return Result_Ok;
@@ -715,6 +839,7 @@ bool SetHostDirectory(const char* dir, bool create)
     g_sHostDir.clear();
     g_xCreated.clear();
     g_xReportedNotFiles.clear();
+    g_xNotFilesNow.clear();
     g_bInHome = true;
     if (dir == nullptr || dir[0] == 0)
     {
@@ -764,7 +889,7 @@ bool SetHostDirectory(const char* dir, bool create)
     // Permissions do not tell everything (root in /proc, a read-only mount):
     // a file is made and removed, so that the first save is not the one to find out.
     Console::OS::TemporaryFile probe;
-    if (!Console::OS::MakeTemporaryFile(std::string(resolved) + "/probe", kTempPrefix, 0600, probe))
+    if (!Console::OS::MakeTemporaryFile("probe", kTempPrefix, 0600, probe, g_iFolderLock))
     {
         Console::OS::Report("NAND: the save folder %s cannot be written: %s\n", dir, std::strerror(errno));
         ReleaseFolder();
@@ -780,16 +905,13 @@ const std::string& GetHostDirectory() { return g_sHostDir; }
 std::string FolderProblem()
 {
     std::lock_guard<std::mutex> guard(g_xLock);
-    struct stat st;
-    if (!g_bFolderMade)
-    {
-        return std::string();
-    }
-    if (::stat(g_sHostDir.c_str(), &st) != 0)
-    {
-        return errno == ENOENT || errno == ENOTDIR ? "the save folder " + g_sHostDir + " is gone" : std::string();
-    }
-    return S_ISDIR(st.st_mode) ? std::string() : "the save folder " + g_sHostDir + " is not a folder";
+    return FolderProblemNow();
+}
+
+bool IsNoPlainFile(const char* name)
+{
+    std::lock_guard<std::mutex> guard(g_xLock);
+    return name != nullptr && g_xNotFilesNow.count(name) != 0;
 }
 
 void SetLimits(uint32_t blocks, uint32_t inodes)
@@ -824,17 +946,16 @@ int32_t Open(const char* path, FileInfo* info, uint8_t access)
         return Result_Invalid;
     }
     std::lock_guard<std::mutex> guard(g_xLock);
-    std::string hostPath;
     char name[kMaxNameLength + 1];
-    if (int32_t result = Resolve(path, hostPath, name); result != Result_Ok)
+    if (int32_t result = Resolve(path, name); result != Result_Ok)
     {
         return result;
     }
     if (access & kAccessWrite)
     {
-        return OpenReplacement(hostPath, name, info, access, false);
+        return OpenReplacement(name, info, access, false);
     }
-    return OpenForReading(hostPath, name, info, access, false);
+    return OpenForReading(name, info, access, false);
 }
 
 int32_t Close(FileInfo* info) { return CloseFile(Call::Close, info, false); }
@@ -962,26 +1083,28 @@ int32_t Create(const char* path, uint8_t permission, uint8_t attributes)
         return *fault;
     }
     std::lock_guard<std::mutex> guard(g_xLock);
-    std::string hostPath;
     char name[kMaxNameLength + 1];
-    if (int32_t result = Resolve(path, hostPath, name); result != Result_Ok)
+    if (int32_t result = Resolve(path, name); result != Result_Ok)
     {
         return result;
     }
     // Whatever holds the name, a link that leads nowhere included.
     struct stat st;
-    if (::lstat(hostPath.c_str(), &st) == 0 || g_xCreated.count(name) != 0)
+    if (::fstatat(g_iFolderLock, name, &st, AT_SYMLINK_NOFOLLOW) == 0 || g_xCreated.count(name) != 0)
     {
         return Result_Exists;
     }
-    std::vector<HostFile> files;
-    if (!ListFiles(files))
+    if (g_uLimitInodes != kNoLimit)
     {
-        return Result_Unknown;
-    }
-    if (files.size() >= g_uLimitInodes)
-    {
-        return Result_MaxFiles;
+        std::vector<HostFile> files;
+        if (const int32_t listed = ListFiles(files); listed != Result_Ok)
+        {
+            return listed;
+        }
+        if (files.size() >= g_uLimitInodes)
+        {
+            return Result_MaxFiles;
+        }
     }
     // The host sees the file only once something is written to it.
     g_xCreated.insert(name);
@@ -995,19 +1118,18 @@ int32_t Delete(const char* path)
         return *fault;
     }
     std::lock_guard<std::mutex> guard(g_xLock);
-    std::string hostPath;
     char name[kMaxNameLength + 1];
-    if (int32_t result = Resolve(path, hostPath, name); result != Result_Ok)
+    if (int32_t result = Resolve(path, name); result != Result_Ok)
     {
         return result;
     }
     // What is no plain file is not the game's to remove.
-    if (const int32_t plain = CheckPlainFile(hostPath, name); plain == Result_Access)
+    if (const int32_t plain = CheckPlainFile(name); plain == Result_Access)
     {
         return plain;
     }
     const bool created = g_xCreated.erase(name) != 0;
-    if (::unlink(hostPath.c_str()) != 0)
+    if (::unlinkat(g_iFolderLock, name, 0) != 0)
     {
         const int error = errno;
         return created && error == ENOENT ? Result_Ok : FromErrno(error);
@@ -1028,21 +1150,31 @@ int32_t SafeOpen(const char* path, FileInfo* info, uint8_t access, void* copyBuf
         return Result_Invalid;
     }
     std::lock_guard<std::mutex> guard(g_xLock);
-    std::string hostPath;
     char name[kMaxNameLength + 1];
-    if (int32_t result = Resolve(path, hostPath, name); result != Result_Ok)
+    if (int32_t result = Resolve(path, name); result != Result_Ok)
     {
         return result;
     }
     if (!(access & kAccessWrite))
     {
         // Nothing to protect: a plain read.
-        return OpenForReading(hostPath, name, info, access, true);
+        return OpenForReading(name, info, access, true);
     }
-    return OpenReplacement(hostPath, name, info, access, true);
+    return OpenReplacement(name, info, access, true);
 }
 
 int32_t SafeClose(FileInfo* info) { return CloseFile(Call::SafeClose, info, true); }
+
+int32_t ReplaceOnlyIf(FileInfo* info, const void* expected, uint32_t length)
+{
+    if (!IsOpen(info) || !(info->access & kAccessWrite) || !info->replacing || expected == nullptr)
+    {
+        return Result_Invalid;
+    }
+    info->expected = expected;
+    info->expectedLength = length;
+    return Result_Ok;
+}
 
 int32_t Truncate(FileInfo* info)
 {
@@ -1117,9 +1249,16 @@ int32_t Check(uint32_t blocks, uint32_t inodes, uint32_t* answer)
         return Result_Fatal;
     }
     std::vector<HostFile> files;
-    if (!ListFiles(files))
+    if (g_uLimitBlocks != kNoLimit || g_uLimitInodes != kNoLimit)
     {
-        return Result_Unknown;
+        if (const int32_t listed = ListFiles(files); listed != Result_Ok)
+        {
+            return listed;
+        }
+    }
+    else if (const int32_t folder = CheckFolder(); folder != Result_Ok)
+    {
+        return folder;
     }
     uint64_t usedBlocks = 0;
     for (const HostFile& file : files)
@@ -1127,16 +1266,16 @@ int32_t Check(uint32_t blocks, uint32_t inodes, uint32_t* answer)
         usedBlocks += (file.size + kBlockSize - 1) / kBlockSize;
     }
     uint32_t result = 0;
-    if (usedBlocks + blocks > g_uLimitBlocks)
+    if (g_uLimitBlocks != kNoLimit && usedBlocks + blocks > g_uLimitBlocks)
     {
         result |= kCheckHomeBlocks;
     }
-    if (static_cast<uint64_t>(files.size()) + inodes > g_uLimitInodes)
+    if (g_uLimitInodes != kNoLimit && static_cast<uint64_t>(files.size()) + inodes > g_uLimitInodes)
     {
         result |= kCheckHomeInodes;
     }
     struct statvfs fs;
-    if (::statvfs(NearestFolder(g_sHostDir).c_str(), &fs) == 0)
+    if (g_bFolderMade ? ::fstatvfs(g_iFolderLock, &fs) == 0 : ::statvfs(NearestFolder(g_sHostDir).c_str(), &fs) == 0)
     {
         if (static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize < static_cast<uint64_t>(blocks) * kBlockSize)
         {
@@ -1214,9 +1353,9 @@ int32_t ReadDir(const char* path, char* names, uint32_t* count)
         return Result_Fatal;
     }
     std::vector<HostFile> files;
-    if (!ListFiles(files))
+    if (const int32_t listed = ListFiles(files); listed != Result_Ok)
     {
-        return Result_Unknown;
+        return listed;
     }
     if (names == nullptr)
     {

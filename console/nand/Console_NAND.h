@@ -12,7 +12,9 @@
 // A file made by Create stays in memory, empty, until its first commit puts
 // it on the host: a program stopped before then leaves no empty file behind.
 // The directory is locked for the program's life, so that a second program
-// never removes the temporary files of the first.
+// never removes the temporary files of the first, and every call works in
+// the directory taken: while its path leads elsewhere (the folder removed or
+// moved, another made in its place), a call is refused and touches nothing.
 //
 // Asynchronous calls queue their work on one worker thread and report through
 // their callback, which runs on that thread; a call that fails at once returns
@@ -76,6 +78,8 @@ struct FileInfo
     bool replacing = false; // fd is a temporary file that replaces `name` when committed
     bool safe = false;      // opened by SafeOpen: only SafeClose commits, Close discards
     uint32_t position = 0;
+    const void* expected = nullptr; // ReplaceOnlyIf's bytes, null for none
+    uint32_t expectedLength = 0;
     char name[kMaxNameLength + 1] = {};
     Console::OS::TemporaryFile temp; // the file fd writes, put in place at the commit
 };
@@ -120,12 +124,18 @@ std::string DefaultHostDirectory(const char* program);
 // used or another program holds it.
 bool SetHostDirectory(const char* dir, bool create);
 const std::string& GetHostDirectory();
-// What keeps the save folder from use now that it was taken: empty while it
-// is still a folder, else "the save folder DIR is gone" or "... is not a
-// folder" (removed, or a file put in its place, while the program runs).
+// What keeps the save folder from use now that it was taken: empty while its
+// path leads to it, else "the save folder DIR is gone", "... is not a
+// folder" or "... was replaced" (removed, a file put in its place, or
+// another folder made there, while the program runs).
 std::string FolderProblem();
+// Whether the last look at the name found no plain file there (a folder, a
+// pipe, a device, a link loop), which the NAND has named in a line.
+bool IsNoPlainFile(const char* name);
 
-// Limits of the home directory, as Check and Create apply them.
+// Limits of the home directory, as Check and Create apply them (kNoLimit,
+// until set: the host folder may hold any number of the user's own files).
+constexpr uint32_t kNoLimit = UINT32_MAX;
 void SetLimits(uint32_t blocks, uint32_t inodes);
 
 // --- Test hooks --------------------------------------------------------------
@@ -201,6 +211,12 @@ int32_t Create(const char* path, uint8_t permission, uint8_t attributes);
 int32_t Delete(const char* path);
 int32_t SafeOpen(const char* path, FileInfo* info, uint8_t access, void* copyBuffer, uint32_t copyBufferSize);
 int32_t SafeClose(FileInfo* info);
+// The commit of a file opened for writing replaces it only while it holds
+// exactly `length` bytes of `expected` (kept by the caller until then), read
+// back once more after the flush, just before the rename; else the commit
+// fails, Result_NoExists when the file is gone and Result_Exists when
+// something else stands there, and nothing is changed.
+int32_t ReplaceOnlyIf(FileInfo* info, const void* expected, uint32_t length);
 // Cuts a file opened for writing at its position. The console keeps a file's
 // length when it is written again; this host call lets a writer of a whole
 // file leave exactly its bytes (committed with the rest of the write).
@@ -211,7 +227,8 @@ int32_t Check(uint32_t blocks, uint32_t inodes, uint32_t* answer);
 int32_t GetHomeDir(char path[kMaxPathLength]);
 int32_t ChangeDir(const char* path);
 // Names one after another, each ending with a zero byte. With a null buffer
-// only the count is given; else at most *count names are written.
+// only the count is given; else at most *count names are written. A listing
+// that cannot be read whole fails.
 int32_t ReadDir(const char* path, char* names, uint32_t* count);
 void InitBanner(Banner* banner, uint32_t flags, const char16_t* title, const char16_t* subtitle);
 

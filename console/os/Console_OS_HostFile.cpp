@@ -12,9 +12,9 @@
 
 namespace Console::OS
 {
-std::string HostFileProblem(const std::string& path, struct stat& st)
+std::string HostFileProblem(const std::string& path, struct stat& st, int folder)
 {
-    if (::stat(path.c_str(), &st) != 0)
+    if (::fstatat(folder, path.c_str(), &st, 0) != 0)
     {
         switch (errno)
         {
@@ -112,6 +112,7 @@ constexpr int SLOTS = 32;
 struct Slot
 {
     std::atomic<int> state{SLOT_FREE};
+    int folder = AT_FDCWD;
     char path[PATH_MAX];
 };
 Slot g_axSlots[SLOTS];
@@ -143,10 +144,11 @@ void ReleaseSlot(int slot, int from)
         g_axSlots[slot].state.compare_exchange_strong(from, SLOT_FREE);
 }
 
-// The folder's limit on a name's length.
-std::size_t NameLimit(const std::string& folder)
+// The folder's limit on a name's length (`folder` a path in the open folder `at`).
+std::size_t NameLimit(const std::string& folder, int at)
 {
-    const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    const long limit = folder.empty() && at != AT_FDCWD ? ::fpathconf(at, _PC_NAME_MAX)
+                                                        : ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
     return limit > 0 ? static_cast<std::size_t>(limit) : NAME_MAX;
 }
 
@@ -162,7 +164,7 @@ std::string CutName(const std::string& name, std::size_t most)
 }
 } // namespace
 
-bool MakeTemporaryFile(const std::string& target, const char* prefix, mode_t mode, TemporaryFile& file)
+bool MakeTemporaryFile(const std::string& target, const char* prefix, mode_t mode, TemporaryFile& file, int at)
 {
     file = TemporaryFile();
     if (g_bAbandoned.load())
@@ -170,7 +172,7 @@ bool MakeTemporaryFile(const std::string& target, const char* prefix, mode_t mod
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    const std::size_t limit = NameLimit(folder);
+    const std::size_t limit = NameLimit(folder, at);
     const int slot = ClaimSlot();
     int fd = -1;
     std::string temp;
@@ -184,10 +186,13 @@ bool MakeTemporaryFile(const std::string& target, const char* prefix, mode_t mod
         temp = folder + head + CutName(base, room) + tail;
         tracked = slot >= 0 && temp.size() < sizeof(g_axSlots[slot].path);
         if (tracked)
+        {
+            g_axSlots[slot].folder = at;
             std::memcpy(g_axSlots[slot].path, temp.c_str(), temp.size() + 1);
+        }
         if (void (*pfnHook)(TemporaryStep, const char*) = g_pfnTemporaryHook.load())
             pfnHook(TemporaryStep::MAKE, temp.c_str());
-        fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        fd = ::openat(at, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         const int error = errno;
         // Marked made only once it is ours: a name someone else's file
         // already has is never removed by a forced stop.
@@ -199,7 +204,7 @@ bool MakeTemporaryFile(const std::string& target, const char* prefix, mode_t mod
         {
             int made = SLOT_MADE;
             if (fd >= 0 && (!tracked || g_axSlots[slot].state.compare_exchange_strong(made, SLOT_NAMING)))
-                ::unlink(temp.c_str());
+                ::unlinkat(at, temp.c_str(), 0);
             Hold();
         }
         errno = error;
@@ -215,6 +220,7 @@ bool MakeTemporaryFile(const std::string& target, const char* prefix, mode_t mod
     }
     file.fd = fd;
     file.path = temp;
+    file.folder = at;
     file.slot = tracked ? slot : -1;
     if (slot >= 0 && file.slot < 0)
         ReleaseSlot(slot, SLOT_NAMING);
@@ -240,7 +246,7 @@ bool PutTemporaryFileInPlace(TemporaryFile& file, const std::string& target)
         Hold(); // removed by a forced stop
     if (file.slot < 0 && g_bAbandoned.load())
         Hold();
-    if (::rename(file.path.c_str(), target.c_str()) != 0)
+    if (::renameat(file.folder, file.path.c_str(), file.folder, target.c_str()) != 0)
     {
         if (file.slot >= 0)
         {
@@ -262,7 +268,7 @@ void RemoveTemporaryFile(TemporaryFile& file)
     if (file.fd >= 0)
         ::close(file.fd);
     if (!file.path.empty())
-        ::unlink(file.path.c_str());
+        ::unlinkat(file.folder, file.path.c_str(), 0);
     ReleaseSlot(file.slot, SLOT_MADE);
     file = TemporaryFile();
     errno = error;
@@ -279,7 +285,7 @@ void AbandonTemporaryFiles()
             // place already.
             if (rxSlot.state.compare_exchange_weak(state, SLOT_ABANDONED))
             {
-                ::unlink(rxSlot.path);
+                ::unlinkat(rxSlot.folder, rxSlot.path, 0);
                 break;
             }
         }

@@ -4,6 +4,7 @@
 // of temporary files the console layers write through; and the writing of
 // files the user names.
 #include <cstddef>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -12,8 +13,9 @@ namespace Console::OS
 {
 // Empty when `path` is a plain file (its status then in `st`), else why it
 // is none: "there is no such file", "it is a pipe, not a file", "its path
-// loops through symbolic links", ...
-std::string HostFileProblem(const std::string& path, struct stat& st);
+// loops through symbolic links", ... A relative path is taken in the folder
+// open as `folder` (the working folder's by default).
+std::string HostFileProblem(const std::string& path, struct stat& st, int folder = AT_FDCWD);
 
 // Every byte to the descriptor, through interruptions and short writes: at
 // its position, or from `offset` on (WriteAllAt). A write that takes no byte
@@ -32,17 +34,21 @@ void SetWriteFunction(WriteFunction pfnWrite);
 // writing (never one found under its name, nor through a link), named
 // ".<prefix><target's name>.<process>.<n>.tmp", the target's name cut so
 // that the whole fits the folder's limit. A forced stop removes the ones
-// not yet put in place (AbandonTemporaryFiles).
+// not yet put in place (AbandonTemporaryFiles). Made with a `folder` (a
+// descriptor of an open folder), the target and the file are that folder's
+// whatever its path leads to meanwhile, `target` a name in it.
 struct TemporaryFile
 {
     int fd = -1;
-    std::string path;
+    std::string path;       // relative to `folder`
+    int folder = AT_FDCWD;
     int slot = -1; // where a forced stop finds it; -1 when it cannot
 };
 // False with errno set, nothing made.
-bool MakeTemporaryFile(const std::string& target, const char* prefix, mode_t mode, TemporaryFile& file);
-// Closes the file when it is open and renames it over `target`. False
-// with errno set, the file then removed.
+bool MakeTemporaryFile(const std::string& target, const char* prefix, mode_t mode, TemporaryFile& file,
+                       int folder = AT_FDCWD);
+// Closes the file when it is open and renames it over `target` (in the
+// file's folder). False with errno set, the file then removed.
 bool PutTemporaryFileInPlace(TemporaryFile& file, const std::string& target);
 // Closes the file when it is open and removes it; errno is kept.
 void RemoveTemporaryFile(TemporaryFile& file);

@@ -294,6 +294,22 @@ void Orvan_Vela_NAND::ReadCallback_CloseError(i32 result, Console::NAND::Command
 
 bool Orvan_Vela_NAND::WriteFile(const char* name, const void* data, unsigned int size, bool overwrite, bool async)
 {
+    return Write(name, data, size, overwrite, nullptr, async);
+}
+
+bool Orvan_Vela_NAND::RewriteFile(const char* name, const void* data, const void* expected, unsigned int size,
+                                  bool async)
+{
+    if (expected == nullptr)
+    {
+        return false;
+    }
+    return Write(name, data, size, true, expected, async);
+}
+
+bool Orvan_Vela_NAND::Write(const char* name, const void* data, unsigned int size, bool overwrite,
+                            const void* expected, bool async)
+{
     if (IsBusy())
     {
         return false;
@@ -318,6 +334,8 @@ bool Orvan_Vela_NAND::WriteFile(const char* name, const void* data, unsigned int
         write.uPieceSize = 0;
         write.bOverwrite = overwrite;
         write.bCreated = false;
+        write.pExpected = expected;
+        write.uSize = size;
         s_eState = ORVAN_VELA_NAND_STATE_WRITING;
         if (const i32 issued = Checked(NAND::CreateAsync(write.szName, CREATE_PERMISSION, 0, WriteCallback_Open,
                                                          &g_xCommandBlock));
@@ -345,6 +363,14 @@ bool Orvan_Vela_NAND::WriteFile(const char* name, const void* data, unsigned int
     }
     NAND::FileInfo info;
     i32 result = Checked(NAND::SafeOpen(fileName, &info, NAND::kAccessWrite, s_acNandSafeOpenCopyBuffer, IO_BUFFER_SIZE));
+    if (result == NAND::Result_Ok && expected != nullptr)
+    {
+        result = Checked(NAND::ReplaceOnlyIf(&info, expected, size));
+        if (result != NAND::Result_Ok)
+        {
+            Checked(NAND::Close(&info));
+        }
+    }
     if (result == NAND::Result_Ok)
     {
         if (IsAligned32(data))
@@ -479,6 +505,15 @@ void Orvan_Vela_NAND::WriteCallback_Close(i32 result, Console::NAND::CommandBloc
     {
         WriteFailed(cut);
         return;
+    }
+    if (write.pExpected != nullptr)
+    {
+        if (const i32 kept = Checked(NAND::ReplaceOnlyIf(&write.xInfo, write.pExpected, write.uSize));
+            kept != NAND::Result_Ok)
+        {
+            WriteFailed(kept);
+            return;
+        }
     }
     if (const i32 issued = Checked(NAND::SafeCloseAsync(&write.xInfo, WriteCallback_Finish, &g_xCommandBlock));
         issued != NAND::Result_Ok)
@@ -686,6 +721,49 @@ u32 Orvan_Vela_NAND::ReadHomeDir()
 const char* Orvan_Vela_NAND::GetFilenameInHomeDir(unsigned int index)
 {
     return index < s_uNumFilenames ? s_aszFilenames[index] : nullptr;
+}
+
+bool Orvan_Vela_NAND::ListHomeDir(std::vector<std::string>& names)
+{
+    names.clear();
+    char home[NAND::kMaxPathLength];
+    if (const i32 result = Checked(NAND::GetHomeDir(home)); result != NAND::Result_Ok)
+    {
+        s_iLastError = result;
+        return false;
+    }
+    // Room for one name more than counted: a listing that fills it grew
+    // meanwhile and is read again, so none is ever cut short.
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        u32 count = 0;
+        if (const i32 result = Checked(NAND::ReadDir(home, nullptr, &count)); result != NAND::Result_Ok)
+        {
+            s_iLastError = result;
+            return false;
+        }
+        std::vector<char> buffer((static_cast<size_t>(count) + 1) * (NAND::kMaxNameLength + 1));
+        u32 listed = count + 1;
+        if (const i32 result = Checked(NAND::ReadDir(home, buffer.data(), &listed)); result != NAND::Result_Ok)
+        {
+            s_iLastError = result;
+            return false;
+        }
+        if (listed > count)
+        {
+            continue;
+        }
+        const char* cursor = buffer.data();
+        for (u32 i = 0; i < listed; ++i)
+        {
+            const size_t length = strnlen(cursor, static_cast<size_t>(buffer.data() + buffer.size() - cursor));
+            names.emplace_back(cursor, length);
+            cursor += length + 1;
+        }
+        return true;
+    }
+    s_iLastError = NAND::Result_Busy;
+    return false;
 }
 
 bool Orvan_Vela_NAND::DeleteFile(const char* name)

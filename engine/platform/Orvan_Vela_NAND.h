@@ -6,6 +6,7 @@
 #include "engine/core/Orvan_Types.h"
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 class Orvan_Vela_NAND
@@ -31,6 +32,11 @@ public:
 
     static bool ReadFile(const char* name, void* buffer, unsigned int bufferSize, bool async);
     static bool WriteFile(const char* name, const void* data, unsigned int size, bool overwrite, bool async);
+    // Writes `size` bytes over the file `name` only while it holds exactly
+    // the `size` bytes of `expected` (read back once more just before it is
+    // replaced; kept by the caller until the write ends): else the write
+    // fails and the file stays as it is.
+    static bool RewriteFile(const char* name, const void* data, const void* expected, unsigned int size, bool async);
     static bool WriteBanner(const Orvan_WChar* title, const Orvan_WChar* subtitle, const char* bannerTextureFile,
                             const char* iconTextureFile, bool async);
     static u32 CheckAvailableSpaceBlocks(unsigned int blocks, unsigned int inodes);
@@ -40,6 +46,9 @@ public:
     static int GetFileSize(const char* name);
     static u32 ReadHomeDir();
     static const char* GetFilenameInHomeDir(unsigned int index);
+    // Every name in the home directory, however many, sorted; false (with
+    // GetLastError() saying why) when the listing cannot be read whole.
+    static bool ListHomeDir(std::vector<std::string>& names);
     static bool DeleteFile(const char* name);
 
     static ORVAN_VELA_NAND_STATE GetState() { return s_eState.load(); }
@@ -88,6 +97,8 @@ private:
         u32 uPieceSize;    // bytes of the write in flight, 0 before the first
         bool bOverwrite;
         bool bCreated;     // this write made the file: a failure removes it again
+        const void* pExpected; // what the file must still hold when replaced; null for anything
+        u32 uSize;
     };
 
     static i32 Checked(i32 result);
@@ -101,6 +112,8 @@ private:
     static void ReadFailed(i32 result);
     static void ReadCloseWith(Console::NAND::Callback callback);
     static void ReadNextPiece();
+    static bool Write(const char* name, const void* data, unsigned int size, bool overwrite, const void* expected,
+                      bool async);
     static void WriteFailed(i32 result);
     static void WriteNextPiece();
 

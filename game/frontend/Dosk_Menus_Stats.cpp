@@ -95,10 +95,11 @@ bool Cmd_InitMainMenu(bool bHelp)
     if (M::s_bForceOptionsAutosave && !Dosk_LoadAndSave::IsBusy() && GUISys::DoesMenuPageExist(M::PAGE_TITLE) &&
         Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex >= 0)
     {
-        // The front end's own world is no checkpoint: only the profile is
-        // written behind the checkpoint already kept.
+        // Written on the game's own: the options alone, into the save as
+        // this run last read or wrote it, never over another program's
+        // change (refused in a line, they wait for the next save).
         if (M::s_bAutosaveOn)
-            Dosk_LoadAndSave::DoMemCardAutosave();
+            Dosk_PlayerProfileLoadAndSave::SaveOptions();
         M::s_bForceOptionsAutosave = false;
         M::SyncOptionSettings();
     }

@@ -56,6 +56,8 @@ void Dosk_PlayerProfileLoadAndSave::Autosave(Orvan_StaticSaveBlock& rxBlock)
     Save(rxBlock, OPERATION_AUTOSAVE, true);
 }
 
+void Dosk_PlayerProfileLoadAndSave::SaveOptions() { Dosk_Vela_LoadAndSave::BeginOptionsSave(); }
+
 bool Dosk_PlayerProfileLoadAndSave::Save(Orvan_StaticSaveBlock& rxBlock, u32 uOperation, bool bAutosave)
 {
     s_bLoadSaveOperationState = uOperation;

@@ -39,6 +39,10 @@ public:
     static void Startup(Orvan_StaticSaveBlock& rxBlock);
     static void ManualSave(Orvan_StaticSaveBlock& rxBlock);
     static void Autosave(Orvan_StaticSaveBlock& rxBlock);
+    // The options accepted since the game in play was last saved, written
+    // on the game's own into its save as this run last read or wrote it
+    // (the console half's guarded write); nothing else of it changes.
+    static void SaveOptions();
     static void Load(Orvan_StaticSaveBlock& rxBlock);
     // Reads what each slot holds into the slots' texts.
     static void GetDirectory(Orvan_StaticSaveBlock& rxBlock);

@@ -53,6 +53,13 @@ u32 Dosk_Vela_LoadAndSave::s_uReadingSlot = 0;
 std::vector<u8> Dosk_Vela_LoadAndSave::s_xSlotImage;
 u32 Dosk_Vela_LoadAndSave::s_uSlotImageSlot = 0;
 char Dosk_Vela_LoadAndSave::s_acSlotImageName[FILE_NAME_SIZE] = {};
+std::vector<u8> Dosk_Vela_LoadAndSave::s_xRewrittenImage;
+Dosk_Vela_LoadAndSave::Writing Dosk_Vela_LoadAndSave::s_eLastBegun = Dosk_Vela_LoadAndSave::WRITING_NONE;
+bool Dosk_Vela_LoadAndSave::s_bListingFailed = false;
+bool Dosk_Vela_LoadAndSave::s_bSlotTaken = false;
+u32 Dosk_Vela_LoadAndSave::s_uProfileIndexBefore = 0;
+i32 Dosk_Vela_LoadAndSave::s_iActiveProfileBefore = -1;
+u32 Dosk_Vela_LoadAndSave::s_uPlaceholdersFailed = 0;
 bool Dosk_Vela_LoadAndSave::s_bSaveFailed = false;
 bool Dosk_Vela_LoadAndSave::s_bReadFailed = false;
 
@@ -134,14 +141,36 @@ std::string Cause(i32 iResult)
     return szFolder.empty() ? Console::NAND::ResultText(iResult) : szFolder;
 }
 
-// One line for a write that failed. The write leaves the slot's earlier
+// The line for a write that failed. The write leaves the slot's earlier
 // save (pszEarlier, null for none) as it was: said when it is still there.
-void ReportFailedWrite(const char* pszName, i32 iResult, const char* pszEarlier = nullptr)
+// What the save folder has named already (a folder, a pipe, a device under
+// the file's name) gets no line: empty.
+std::string FailedWriteLine(const char* pszName, i32 iResult, const char* pszEarlier = nullptr)
 {
+    if (iResult == Console::NAND::Result_Access && Console::NAND::IsNoPlainFile(pszName))
+        return std::string();
     const std::string szCause = Cause(iResult);
     const bool bKept = pszEarlier && pszEarlier[0] && Orvan_Vela_NAND::GetFileSize(pszEarlier) >= 0;
-    CC::Printf("Save: %s could not be written (%s)%s", pszName[0] ? pszName : "the save", szCause.c_str(),
-               bKept ? "; the earlier save is kept" : "");
+    return std::string("Save: ") + (pszName[0] ? pszName : "the save") + " could not be written (" + szCause + ")" +
+           (bKept ? "; the earlier save is kept" : "");
+}
+
+void ReportFailedWrite(const char* pszName, i32 iResult, const char* pszEarlier = nullptr)
+{
+    const std::string szLine = FailedWriteLine(pszName, iResult, pszEarlier);
+    if (!szLine.empty())
+        CC::Printf("%s", szLine.c_str());
+}
+
+// What was last said of the slot's save for the options, so that a write
+// the game makes on its own again says nothing new twice.
+std::string g_szSaidOfSlot;
+void SayOfSlot(const std::string& szLine)
+{
+    if (szLine.empty() || szLine == g_szSaidOfSlot)
+        return;
+    g_szSaidOfSlot = szLine;
+    CC::Printf("%s", szLine.c_str());
 }
 
 // The file holds the image exactly: what another program changed, moved
@@ -154,14 +183,18 @@ bool IsAsKept(const char* pszName, const std::vector<u8>& rxImage)
     const bool bRead = bWhole && Orvan_Vela_NAND::ReadFile(pszName, xNow.data(), WLS::IMAGE_SIZE, false);
     if (bRead && xNow == rxImage)
         return true;
-    const char* const NOT_SAVED = "; the options accepted are not saved";
+    const std::string NOT_SAVED = "; the options accepted are not saved";
+    const std::string szSave = std::string("Save: ") + pszName;
     const i32 iError = Orvan_Vela_NAND::GetLastError();
-    if (bRead || (iSize >= 0 && !bWhole))
-        CC::Printf("Save: %s was changed since this run last read or wrote it%s", pszName, NOT_SAVED);
+    // Something else put in its place (a folder, a pipe: named by the NAND
+    // as what it is) is a change too.
+    if (bRead || (iSize >= 0 && !bWhole) ||
+        (iError == Console::NAND::Result_Access && Console::NAND::IsNoPlainFile(pszName)))
+        SayOfSlot(szSave + " was changed since this run last read or wrote it" + NOT_SAVED);
     else if (iError == Console::NAND::Result_NoExists && Console::NAND::FolderProblem().empty())
-        CC::Printf("Save: %s was deleted or moved since this run last read or wrote it%s", pszName, NOT_SAVED);
+        SayOfSlot(szSave + " was deleted or moved since this run last read or wrote it" + NOT_SAVED);
     else
-        CC::Printf("Save: %s cannot be read back (%s)%s", pszName, Cause(iError).c_str(), NOT_SAVED);
+        SayOfSlot(szSave + " cannot be read back (" + Cause(iError) + ")" + NOT_SAVED);
     return false;
 }
 
@@ -177,8 +210,8 @@ void ReportNotWholeSave(const char* pszName, int iSize)
     else if (iError == Console::NAND::Result_Invalid)
         CC::Printf("Save: %s is damaged (it holds more than 2 GiB, not a save's %u bytes); nothing was loaded", pszName,
                    WLS::IMAGE_SIZE);
-    else if (iError != Console::NAND::Result_Access)
-        CC::Printf("Save: %s cannot be read (%s); nothing was loaded", pszName, Console::NAND::ResultText(iError));
+    else if (iError != Console::NAND::Result_Access || !Console::NAND::IsNoPlainFile(pszName))
+        CC::Printf("Save: %s cannot be read (%s); nothing was loaded", pszName, Cause(iError).c_str());
 }
 
 const Orvan_WChar* VelaText(u32 uHash)
@@ -237,29 +270,59 @@ void Dosk_Vela_LoadAndSave::KeepSlotImage(const std::vector<u8>& rxImage, u32 uS
     s_xSlotImage = rxImage;
     s_uSlotImageSlot = uSlot;
     std::snprintf(s_acSlotImageName, sizeof(s_acSlotImageName), "%s", pszName);
+    // A new image of the slot: what is said of it is news again.
+    g_szSaidOfSlot.clear();
 }
 
-void Dosk_Vela_LoadAndSave::WriteAcceptedOptions()
+bool Dosk_Vela_LoadAndSave::WriteAcceptedOptions()
 {
     // Only the game in play's own save, as it was last read or written.
     const i32 iSlot = PLS::s_iProfileSlotIndex;
     if (!Dosk_Menus::s_bSaveAllowed || iSlot < 0 || static_cast<u32>(iSlot) != s_uSlotImageSlot ||
         s_uProfileIndex % SLOTS != s_uSlotImageSlot || s_xSlotImage.size() != IMAGE_SIZE || s_eWriting != WRITING_NONE)
-        return;
+        return false;
     // A page left open drops what it has not had accepted.
     Dosk_Menus::Options_DropUnaccepted();
     std::vector<u8> xImage;
     if (!Dosk_LoadAndSave::WithCurrentOptions(s_xSlotImage.data(), IMAGE_SIZE - CHECK_SIZE, xImage) ||
         !IsAsKept(s_acSlotImageName, s_xSlotImage))
-        return;
+        return false;
     xImage.resize(IMAGE_SIZE, 0);
     SealImage(xImage.data());
     s_xImage.swap(xImage);
-    s_bHasImage = true;
+    // The file as it must still be when replaced, whatever the slot's
+    // image becomes meanwhile.
+    s_xRewrittenImage = s_xSlotImage;
     s_uSavingSlot = s_uSlotImageSlot;
     std::memcpy(s_acSavingName, s_acSlotImageName, FILE_NAME_SIZE);
-    std::memcpy(s_acReplacedName, s_acSlotImageName, FILE_NAME_SIZE);
-    WriteSaveFile();
+    StartedWriting(s_acSavingName);
+    s_eLastBegun = WRITING_OPTIONS;
+    if (!Orvan_Vela_NAND::RewriteFile(s_acSavingName, s_xImage.data(), s_xRewrittenImage.data(), IMAGE_SIZE, true))
+    {
+        OptionsWriteFailed(Orvan_Vela_NAND::GetLastError());
+        return false;
+    }
+    s_eWriting = WRITING_OPTIONS;
+    s_bNANDBusy = true;
+    return true;
+}
+
+void Dosk_Vela_LoadAndSave::OptionsWriteFailed(i32 iResult)
+{
+    // What another program did to the file meanwhile says why, when it did
+    // anything; else the NAND's answer, the save as it was.
+    if (IsAsKept(s_acSavingName, s_xRewrittenImage))
+        SayOfSlot(FailedWriteLine(s_acSavingName, iResult, s_acSavingName));
+}
+
+bool Dosk_Vela_LoadAndSave::BeginOptionsSave()
+{
+    if (!WriteAcceptedOptions())
+        return false;
+    // Update ends it, as the operation of the profile's load and save.
+    s_bFinished = false;
+    PLS::s_eResult = PLS::RESULT_IN_PROGRESS;
+    return true;
 }
 
 bool Dosk_Vela_LoadAndSave::Update()
@@ -267,7 +330,9 @@ bool Dosk_Vela_LoadAndSave::Update()
     const Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE eState = Orvan_Vela_NAND::GetState();
     s_bNANDBusy = eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_READING ||
                   eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_WRITING;
-    s_bNANDError = eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_FAILED || s_bSaveFailed;
+    // Only a save's or a load's failure is the pages' to show.
+    s_bNANDError = s_bSaveFailed || (eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_FAILED &&
+                                     (s_eLastBegun == WRITING_SAVE || s_eLastBegun == READING_SAVE));
     if (s_eWriting != WRITING_NONE && !s_bNANDBusy)
         WriteFinished(eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_IDLE);
     if (s_bSaveWaiting && s_eWriting == WRITING_NONE && !s_bNANDBusy)
@@ -290,20 +355,42 @@ void Dosk_Vela_LoadAndSave::WriteFinished(bool bCommitted)
         s_bReadFailed = !bCommitted;
         return;
     }
-    if (!bCommitted)
+    if (eWriting == WRITING_OPTIONS)
     {
+        // Written by the game on its own: no page waits for it.
+        s_bFinished = true;
+        if (!bCommitted)
+        {
+            OptionsWriteFailed(Orvan_Vela_NAND::GetLastError());
+            return;
+        }
+    }
+    else if (!bCommitted)
+    {
+        // A placeholder or the banner has a line of its own; the save
+        // written before it stands.
         ReportFailedWrite(g_acWritingName, Orvan_Vela_NAND::GetLastError(),
                           eWriting == WRITING_SAVE ? EarlierSave() : nullptr);
+        if (eWriting == WRITING_PLACEHOLDER)
+            s_uPlaceholdersFailed |= 1u << (g_acWritingName[5] - '0');
+        if (eWriting != WRITING_SAVE)
+            return;
+        GiveBackTakenSlot();
         s_bSaveFailed = true;
         s_bNANDError = true;
         return;
     }
-    if (eWriting != WRITING_SAVE)
+    if (eWriting != WRITING_SAVE && eWriting != WRITING_OPTIONS)
         return;
-    // Only now may the slot's older file go.
-    if (s_acReplacedName[0] && std::strcmp(s_acReplacedName, s_acSavingName) != 0)
-        RemoveReplaced(s_acReplacedName);
-    s_acReplacedName[0] = 0;
+    s_bSlotTaken = false;
+    // Only now may the slot's older file go (a save's: an options write
+    // replaces its own file alone).
+    if (eWriting == WRITING_SAVE)
+    {
+        if (s_acReplacedName[0] && std::strcmp(s_acReplacedName, s_acSavingName) != 0)
+            RemoveReplaced(s_acReplacedName);
+        s_acReplacedName[0] = 0;
+    }
     std::memcpy(s_aacSaveFilenames[s_uSavingSlot], s_acSavingName, FILE_NAME_SIZE);
     s_abSaveExists[s_uSavingSlot] = true;
     Dosk_LoadAndSave::ReadProfileSlot(s_xImage.data(), static_cast<u32>(s_xImage.size()), s_uSavingSlot);
@@ -389,14 +476,31 @@ void Dosk_Vela_LoadAndSave::StartSave()
     }
     OpenPage(PAGE_SAVING, true, true);
     s_bSaveFailed = false;
+    s_bSlotTaken = false;
+    s_uPlaceholdersFailed = 0;
     if (PLS::s_iProfileSlotIndex < 0 && !TakeAFreeSlot())
     {
-        CC::Printf("Save: every slot holds another game's save, and this game has no slot of its own; nothing was "
-                   "written");
         RefuseSave();
         return;
     }
     s_uSavingSlot = s_uProfileIndex % SLOTS;
+    // A slot shown free after a listing that failed may hold a save the
+    // pages never showed: looked at again, and never written over.
+    if (s_bListingFailed && !s_abSaveExists[s_uSavingSlot])
+    {
+        if (!ScanSlots("nothing was written"))
+        {
+            RefuseSave();
+            return;
+        }
+        if (s_abSaveExists[s_uSavingSlot])
+        {
+            CC::Printf("Save: slot %u holds %s, which the save folder's listing could not show; nothing was written",
+                       s_uSavingSlot + 1, s_aacSaveFilenames[s_uSavingSlot]);
+            RefuseSave();
+            return;
+        }
+    }
     MakeSaveFileName(Dosk_Settings::GetPlayerProfile(0)->GetProfileName(), s_uSavingSlot, s_acSavingName);
     std::memcpy(s_acReplacedName, s_aacSaveFilenames[s_uSavingSlot], FILE_NAME_SIZE);
     s_bCreatedBanner = false;
@@ -412,6 +516,7 @@ void Dosk_Vela_LoadAndSave::StartSave()
 
 void Dosk_Vela_LoadAndSave::RefuseSave()
 {
+    GiveBackTakenSlot();
     s_bHasImage = false;
     s_bSaveFailed = true;
     s_bNANDError = true;
@@ -420,6 +525,7 @@ void Dosk_Vela_LoadAndSave::RefuseSave()
 void Dosk_Vela_LoadAndSave::WriteSaveFile()
 {
     StartedWriting(s_acSavingName);
+    s_eLastBegun = WRITING_SAVE;
     if (Orvan_Vela_NAND::WriteFile(s_acSavingName, s_xImage.data(), IMAGE_SIZE, true, true))
     {
         s_eWriting = WRITING_SAVE;
@@ -428,9 +534,20 @@ void Dosk_Vela_LoadAndSave::WriteSaveFile()
     else
     {
         ReportFailedWrite(s_acSavingName, Orvan_Vela_NAND::GetLastError(), EarlierSave());
+        GiveBackTakenSlot();
         s_bSaveFailed = true;
         s_bNANDError = true;
     }
+}
+
+void Dosk_Vela_LoadAndSave::GiveBackTakenSlot()
+{
+    if (!s_bSlotTaken)
+        return;
+    s_bSlotTaken = false;
+    PLS::s_iProfileSlotIndex = -1;
+    s_uProfileIndex = s_uProfileIndexBefore;
+    Dosk_Menus::s_iActiveProfileIndex = s_iActiveProfileBefore;
 }
 
 const char* Dosk_Vela_LoadAndSave::EarlierSave()
@@ -460,18 +577,23 @@ i32 Dosk_Vela_LoadAndSave::FirstFreeSlot()
 {
     // The folder as it is now: the run may have begun without the save
     // data check (a level named at start-up).
-    ScanSlots();
-    for (u32 uSlot = 0; uSlot < SLOTS; ++uSlot)
-        if (!s_abSaveExists[uSlot])
-            return static_cast<i32>(uSlot);
-    return -1;
+    return ScanSlots() ? FreeSlotListed() : -1;
 }
 
 bool Dosk_Vela_LoadAndSave::TakeAFreeSlot()
 {
-    const i32 iSlot = FirstFreeSlot();
-    if (iSlot < 0)
+    if (!ScanSlots("nothing was written"))
         return false;
+    const i32 iSlot = FreeSlotListed();
+    if (iSlot < 0)
+    {
+        CC::Printf("Save: every slot holds another game's save, and this game has no slot of its own; nothing was "
+                   "written");
+        return false;
+    }
+    s_bSlotTaken = true;
+    s_uProfileIndexBefore = s_uProfileIndex;
+    s_iActiveProfileBefore = Dosk_Menus::s_iActiveProfileIndex;
     s_uProfileIndex = static_cast<u32>(iSlot);
     PLS::s_iProfileSlotIndex = iSlot;
     Dosk_Menus::s_iActiveProfileIndex = iSlot;
@@ -544,18 +666,29 @@ bool Dosk_Vela_LoadAndSave::IsProfileNameDuplicate(const Orvan_WChar* pwszName, 
     return false;
 }
 
-void Dosk_Vela_LoadAndSave::ScanSlots()
+bool Dosk_Vela_LoadAndSave::ScanSlots(const char* pszConsequence)
 {
-    const u32 uFiles = Orvan_Vela_NAND::ReadHomeDir();
+    // The whole folder however much else it holds: a listing cut short
+    // would show slots free that are not.
+    std::vector<std::string> axNames;
+    if (!Orvan_Vela_NAND::ListHomeDir(axNames))
+    {
+        s_bListingFailed = true;
+        if (pszConsequence)
+            CC::Printf("Save: the save folder cannot be listed (%s); %s",
+                       Cause(Orvan_Vela_NAND::GetLastError()).c_str(), pszConsequence);
+        return false;
+    }
+    s_bListingFailed = false;
     for (u32 uSlot = 0; uSlot < SLOTS; ++uSlot)
     {
         s_aacSaveFilenames[uSlot][0] = 0;
         s_abSaveExists[uSlot] = false;
     }
-    for (u32 i = 0; i < uFiles; ++i)
+    for (const std::string& szName : axNames)
     {
-        const char* pszName = Orvan_Vela_NAND::GetFilenameInHomeDir(i);
-        if (!pszName || std::strcmp(pszName, BANNER_FILE) == 0 || std::strlen(pszName) >= FILE_NAME_SIZE)
+        const char* pszName = szName.c_str();
+        if (std::strcmp(pszName, BANNER_FILE) == 0 || szName.size() >= FILE_NAME_SIZE)
             continue;
         bool bSave = false;
         const int iSlot = SlotOfName(pszName, bSave);
@@ -565,17 +698,34 @@ void Dosk_Vela_LoadAndSave::ScanSlots()
         // replace: a save beats a placeholder, else the first listed stays.
         if (s_aacSaveFilenames[iSlot][0] && (s_abSaveExists[iSlot] || !bSave))
             continue;
-        std::memcpy(s_aacSaveFilenames[iSlot], pszName, std::strlen(pszName) + 1);
+        std::memcpy(s_aacSaveFilenames[iSlot], pszName, szName.size() + 1);
         s_abSaveExists[iSlot] = bSave;
     }
     for (u32 uSlot = 0; uSlot < SLOTS; ++uSlot)
+    {
+        // What is no plain file under a slot's name is named (once, by the
+        // NAND), wherever the save goes.
+        if (s_aacSaveFilenames[uSlot][0])
+            Orvan_Vela_NAND::GetFileSize(s_aacSaveFilenames[uSlot]);
         if (!s_abSaveExists[uSlot])
             Dosk_LoadAndSave::ClearProfileSlot(uSlot);
+    }
+    return true;
+}
+
+i32 Dosk_Vela_LoadAndSave::FreeSlotListed()
+{
+    for (u32 uSlot = 0; uSlot < SLOTS; ++uSlot)
+        if (!s_abSaveExists[uSlot])
+            return static_cast<i32>(uSlot);
+    return -1;
 }
 
 void Dosk_Vela_LoadAndSave::ReadDirectory()
 {
-    ScanSlots();
+    // A folder that cannot be listed changes nothing the pages show.
+    if (!ScanSlots("the slots show what was read before"))
+        return;
     const Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE eState = Orvan_Vela_NAND::GetState();
     if (s_eWriting != WRITING_NONE || eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_READING ||
         eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_WRITING)
@@ -691,6 +841,7 @@ bool Dosk_Vela_LoadAndSave::ConsoleCmd_LoadGame(unsigned int uSlot, bool, bool b
     s_xReadImage.assign(IMAGE_SIZE, 0);
     s_bReadFailed = false;
     std::memcpy(s_acReadingName, s_aacSaveFilenames[uSlot], FILE_NAME_SIZE);
+    s_eLastBegun = READING_SAVE;
     if (!Orvan_Vela_NAND::ReadFile(s_aacSaveFilenames[uSlot], s_xReadImage.data(), IMAGE_SIZE, true))
     {
         OpenPage(PAGE_LOAD_LIST, true, true);
@@ -707,14 +858,17 @@ bool Dosk_Vela_LoadAndSave::ConsoleCmd_CreateNextFile(bool bHelp)
     if (Help(bHelp, "Starts the creation of the next file") || !s_bHasImage || s_xImage.size() != IMAGE_SIZE ||
         s_eWriting != WRITING_NONE)
         return true;
-    ScanSlots();
-    for (u32 uSlot = 0; uSlot < SLOTS; ++uSlot)
+    // A placeholder goes only where the folder shows no file; one that
+    // failed has its own line, and the save written stands.
+    const bool bListed = ScanSlots("no placeholder was written");
+    for (u32 uSlot = 0; uSlot < SLOTS && bListed; ++uSlot)
     {
-        if (s_aacSaveFilenames[uSlot][0])
+        if (s_aacSaveFilenames[uSlot][0] || (s_uPlaceholdersFailed & (1u << uSlot)))
             continue;
         char acName[FILE_NAME_SIZE];
         PlaceholderName(uSlot, acName);
         StartedWriting(acName);
+        s_eLastBegun = WRITING_PLACEHOLDER;
         if (Orvan_Vela_NAND::WriteFile(acName, s_xImage.data(), IMAGE_SIZE, true, true))
         {
             s_eWriting = WRITING_PLACEHOLDER;
@@ -723,7 +877,7 @@ bool Dosk_Vela_LoadAndSave::ConsoleCmd_CreateNextFile(bool bHelp)
         else
         {
             ReportFailedWrite(acName, Orvan_Vela_NAND::GetLastError());
-            s_bSaveFailed = true;
+            s_uPlaceholdersFailed |= 1u << uSlot;
         }
         return true;
     }
@@ -732,15 +886,13 @@ bool Dosk_Vela_LoadAndSave::ConsoleCmd_CreateNextFile(bool bHelp)
     if (Orvan_Vela_NAND::DoesBannerExist())
         return true;
     StartedWriting(BANNER_FILE);
+    s_eLastBegun = WRITING_BANNER;
+    // A banner that cannot be made is named where it fails; the save stands.
     if (Orvan_Vela_NAND::WriteBanner(VelaText(TEXT_BANNER_TITLE), VelaText(TEXT_BANNER_COMMENT), "/graphics/nand_banner.tpl",
                                     "/graphics/nand_icon.tpl", true))
     {
         s_eWriting = WRITING_BANNER;
         s_bNANDBusy = true;
-    }
-    else
-    {
-        s_bSaveFailed = true;
     }
     return true;
 }

@@ -7,7 +7,10 @@
 // A save writes a copy of the image taken when it begins, and the slot's
 // older file (of another name) is deleted only once the new one is
 // committed; a save asked for while the NAND is busy waits for it; a failed
-// write is reported as such; the slot scan never deletes a file.
+// write is reported as such; the slot scan never deletes a file. What the
+// game writes on its own (the options accepted) goes only over the slot's
+// save as this run last read or wrote it. A listing of the save folder that
+// fails takes no slot for free.
 #include "engine/core/Orvan_Types.h"
 
 #include <vector>
@@ -53,6 +56,10 @@ public:
     // nothing else of it changed, and waits for that too. A save file not
     // byte for byte as this run last read or wrote it is left alone, in a line.
     static void Shutdown();
+    // The same write of the options accepted, begun as the main menu opens;
+    // Update ends it. False when nothing was begun (nothing to write, or
+    // refused in a line: the options then wait for the next save).
+    static bool BeginOptionsSave();
     // Mirrors the NAND state, ends what finished, starts a waiting save;
     // true when the current operation is finished and no save waits.
     static bool Update();
@@ -77,7 +84,10 @@ public:
     // The slots from the home directory: placeholders "empty0" to "empty2",
     // saves by the digit after their last '.'; other names are skipped, and
     // a second file for a slot is left alone (a save beats a placeholder).
-    static void ScanSlots();
+    // What is no plain file under a slot's file name is named once. A
+    // folder that cannot be listed whole leaves the slots as they were, in
+    // a line ending with pszConsequence (no line when null): false.
+    static bool ScanSlots(const char* pszConsequence = nullptr);
     // Scans the slots and keeps what each save's header says for the
     // profile slot of the same number (a save whose header cannot be read
     // still shows as taken, by its file name); the headers are left as they
@@ -138,6 +148,8 @@ private:
         WRITING_PLACEHOLDER,
         WRITING_BANNER,
         READING_SAVE,
+        // The options accepted, written by the game on its own.
+        WRITING_OPTIONS,
     };
     static void StartSave();
     // A save that cannot be written: the pages say it failed.
@@ -153,12 +165,22 @@ private:
     // or a placeholder as this game writes them.
     static void RemoveReplaced(const char* pszName);
     // The first slot that holds no save, the folder read again; -1 when
-    // every slot holds one.
+    // every slot holds one or the folder cannot be listed.
     static i32 FirstFreeSlot();
-    // A game with no slot takes the first that holds no save; false when
-    // every slot holds one.
+    // The same of the slots as last listed.
+    static i32 FreeSlotListed();
+    // A game with no slot takes the first that holds no save; false, in a
+    // line, when every slot holds one or the folder cannot be listed.
     static bool TakeAFreeSlot();
-    static void WriteAcceptedOptions();
+    // A slot taken for a save that failed is the game's no more.
+    static void GiveBackTakenSlot();
+    // The one write the game makes on its own into a slot: the options
+    // accepted since, into the slot's save as this run last read or wrote
+    // it, and only over that file byte for byte as it was (read back before
+    // and once more just before it is replaced); else one line, nothing
+    // written. False when nothing was begun.
+    static bool WriteAcceptedOptions();
+    static void OptionsWriteFailed(i32 iResult);
     static void KeepSlotImage(const std::vector<u8>& rxImage, u32 uSlot, const char* pszName);
 
     // The image being saved (taken when the save began), the one waiting
@@ -181,6 +203,20 @@ private:
     static std::vector<u8> s_xSlotImage;
     static u32 s_uSlotImageSlot;
     static char s_acSlotImageName[FILE_NAME_SIZE];
+    // The slot's save an options write may replace, as it was when begun.
+    static std::vector<u8> s_xRewrittenImage;
+    // The kind of the last NAND operation begun: a failed placeholder,
+    // banner or options write fails no save the pages wait for.
+    static Writing s_eLastBegun;
+    // The last listing of the folder failed: the slots are as before it.
+    static bool s_bListingFailed;
+    // The slot the save under way took as a game with no slot, and what
+    // the game had before it.
+    static bool s_bSlotTaken;
+    static u32 s_uProfileIndexBefore;
+    static i32 s_iActiveProfileBefore;
+    // Slots whose placeholder failed in this save: not tried again.
+    static u32 s_uPlaceholdersFailed;
     static bool s_bSaveFailed;
     static bool s_bReadFailed;
 };

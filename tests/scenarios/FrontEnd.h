@@ -465,8 +465,12 @@ inline std::map<std::string, SavedFile> SavedFiles(const std::string& szFolder)
     for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(szFolder))
     {
         SavedFile& rx = x[e.path().filename().string()];
-        std::ifstream xIn(e.path(), std::ios::binary);
-        rx.xBytes.assign(std::istreambuf_iterator<char>(xIn), std::istreambuf_iterator<char>());
+        // A folder beside the saves is there by its name alone.
+        if (e.is_regular_file())
+        {
+            std::ifstream xIn(e.path(), std::ios::binary);
+            rx.xBytes.assign(std::istreambuf_iterator<char>(xIn), std::istreambuf_iterator<char>());
+        }
         struct stat xStat = {};
         if (::stat(e.path().c_str(), &xStat) == 0)
             rx.uFile = xStat.st_ino;

@@ -208,7 +208,11 @@ Scenario SetTheOptions(End e, bool bAccept = true, const ToOptions& fnToOptions 
     const auto Read = [](A r) { return r.Frame() >= r.LastStepFrame() + 70; };
     if (e == End::MAIN_MENU_QUIT)
     {
-        x.When(END_STEP, Read, [](Scenario& s, A) { s.Tap(0, "B"); });
+        x.When(END_STEP, Read, [fnMeddle](Scenario& s, A r) {
+            if (fnMeddle)
+                fnMeddle(r.NandPath());
+            s.Tap(0, "B");
+        });
         QuitFromTheMainMenu(x, {"DOWN", "DOWN", "A"}, 30);
     }
     else
@@ -284,13 +288,15 @@ std::vector<std::string> LinesStarting(const ScenarioRun& r, const std::string& 
 
 // What the folder holds besides the free second slot: ba's and ja's whole
 // saves; ba's cut short or damaged; ja's moved away and another program's
-// file named like a save in the third slot.
+// file named like a save in the third slot; a hundred of the user's own
+// files and folders beside the saves.
 enum class Held
 {
     WHOLE,
     FIRST_CUT,
     FIRST_DAMAGED,
     THIRD_FOREIGN,
+    CROWDED,
 };
 const char* NameOf(Held e)
 {
@@ -300,6 +306,7 @@ const char* NameOf(Held e)
     case Held::FIRST_CUT: return "FirstCut";
     case Held::FIRST_DAMAGED: return "FirstDamaged";
     case Held::THIRD_FOREIGN: return "ThirdForeign";
+    case Held::CROWDED: return "Crowded";
     }
     return "";
 }
@@ -348,17 +355,9 @@ TEST_P(RunEnds, TheOptionsAcceptedOutliveIt)
     EXPECT_TRUE(FrontEnd::ShowsTheOptionsSet(rAgain));
     const FrontEnd::PageReport xWas = FrontEnd::ReportOf(r, "Profiles"), xIs = FrontEnd::ReportOf(rAgain, "Profiles");
     ASSERT_FALSE(xWas.szPage.empty() || xIs.szPage.empty()) << rAgain.StepsTaken() << rAgain.Output();
-    // The main menu saves the options itself on the way to its Quit: a save
-    // of the game as any other, dated when it was made. Written at the end,
-    // they leave the date alone.
-    std::vector<std::string> axWas = xWas.axTexts, axIs = xIs.axTexts;
-    if (GetParam() == End::MAIN_MENU_QUIT)
-        for (std::vector<std::string>* pax : {&axWas, &axIs})
-            pax->erase(std::remove_if(pax->begin(), pax->end(), [](const std::string& sz) {
-                           return sz.size() == 16 && sz[4] == '-' && sz[7] == '-' && sz[13] == ':';
-                       }),
-                       pax->end());
-    EXPECT_EQ(axIs, axWas) << "ia's game on Saved games, before the run and after it";
+    // Written at the end, or by the main menu on its way to its Quit, the
+    // options leave the save's date alone.
+    EXPECT_EQ(xIs.axTexts, xWas.axTexts) << "ia's game on Saved games, before the run and after it";
 }
 
 // Options changed on a page and not accepted are not kept when the run
@@ -448,6 +447,14 @@ TEST_P(RunEndsWithoutASlot, AGameBegunWithoutASlotSavesIntoTheFirstFreeSlot)
         std::ofstream(std::filesystem::path(szNand) / "Other.2", std::ios::binary)
             .write(reinterpret_cast<const char*>(xForeign.data()), std::streamsize(xForeign.size()));
     }
+    for (int i = 0; xWay.eHeld == Held::CROWDED && i < 100; ++i)
+    {
+        const std::filesystem::path xEntry = std::filesystem::path(szNand) / ("mine" + std::to_string(i));
+        if (i % 4 == 0)
+            std::filesystem::create_directory(xEntry);
+        else
+            std::ofstream(xEntry) << "a note of the player's";
+    }
     const std::map<std::string, SavedFile> xBefore = SavedFiles(szNand);
     const auto Play = [xWay](End e) {
         Scenario x(std::string("no_slot_then_") + NameOf(e));
@@ -471,15 +478,21 @@ TEST_P(RunEndsWithoutASlot, AGameBegunWithoutASlotSavesIntoTheFirstFreeSlot)
     EXPECT_EQ(r.Status(), 0) << r.Output();
     EXPECT_EQ(r.Value("Game.Slot"), "1") << "the slot the game saves to\n" << r.Output();
 
-    // The first and third slots' files untouched, the placeholder of the
-    // second slot replaced by a save.
+    // Every other file untouched (the first and third slots', the player's
+    // own), the placeholder of the second slot replaced by a save.
     const std::map<std::string, SavedFile> xAfter = SavedFiles(szNand);
     std::vector<std::string> axNew;
     for (const auto& [szName, xFile] : xAfter)
         if (!xBefore.count(szName))
             axNew.push_back(szName);
-    for (const std::string& sz : {std::string("ba.0"), szThird + ".2"})
-        EXPECT_TRUE(xAfter.count(sz) && xAfter.at(sz) == xBefore.at(sz)) << sz << ":" << ChangedFiles(xBefore, xAfter);
+    for (const auto& [szName, xFile] : xBefore)
+    {
+        if (szName != "empty1")
+        {
+            EXPECT_TRUE(xAfter.count(szName) && xAfter.at(szName) == xFile) << szName << ":"
+                                                                             << ChangedFiles(xBefore, xAfter);
+        }
+    }
     EXPECT_FALSE(xAfter.count("empty1")) << Names(xAfter);
     ASSERT_EQ(axNew.size(), 1u) << "new files:" << ChangedFiles(xBefore, xAfter);
     EXPECT_EQ(axNew[0].substr(axNew[0].size() - 2), ".1") << Names(xAfter);
@@ -504,7 +517,8 @@ INSTANTIATE_TEST_SUITE_P(FreeSlot, RunEndsWithoutASlot,
                                            NoSlotThenEnd{true, End::MAIN_MENU_QUIT},
                                            NoSlotThenEnd{false, End::SIGINT_SENT, Held::FIRST_CUT},
                                            NoSlotThenEnd{false, End::RESET_PRESSED, Held::FIRST_DAMAGED},
-                                           NoSlotThenEnd{false, End::HOME_THEN_1, Held::THIRD_FOREIGN}),
+                                           NoSlotThenEnd{false, End::HOME_THEN_1, Held::THIRD_FOREIGN},
+                                           NoSlotThenEnd{false, End::SIGHUP_SENT, Held::CROWDED}),
                          [](const ::testing::TestParamInfo<NoSlotThenEnd>& x) {
                              return std::string(NameOf(x.param.eHeld)) + (x.param.bLeave ? "SavedLeftThen" : "SavedThen") +
                                     NameOf(x.param.eEnd);
@@ -638,9 +652,9 @@ INSTANTIATE_TEST_SUITE_P(Every, RunEndsAfterASavePastTheLoad, ::testing::ValuesI
 
 // The slot's save changed, deleted or replaced by another program after the
 // options were accepted: the end writes nothing, the folder stays as the
-// other program left it, and one line names the save. (The main menu's
-// Quit is left out: the main menu saves the game on its way there, as any
-// save does.)
+// other program left it, and one line names the save. By the main menu's
+// Quit, the main menu's own options save on the way there writes nothing
+// either, and the line is said once.
 TEST_P(RunEndsWithTheSaveChanged, TheEndLeavesTheFolderAsTheOtherProgramLeftIt)
 {
     ASSERT_TRUE(EverySlotFull().Made()) << EverySlotFull().Run().Output();
@@ -676,7 +690,131 @@ INSTANTIATE_TEST_SUITE_P(ByAnotherProgram, RunEndsWithTheSaveChanged,
                                            ChangeThenEnd{Change::DELETED, End::CONSOLE_QUIT},
                                            ChangeThenEnd{Change::DELETED, End::FRAMES_PLAYED},
                                            ChangeThenEnd{Change::REPLACED, End::POWER_PRESSED},
-                                           ChangeThenEnd{Change::REPLACED, End::SIGINT_SENT}),
+                                           ChangeThenEnd{Change::REPLACED, End::SIGINT_SENT},
+                                           ChangeThenEnd{Change::CHANGED, End::MAIN_MENU_QUIT},
+                                           ChangeThenEnd{Change::DELETED, End::MAIN_MENU_QUIT},
+                                           ChangeThenEnd{Change::REPLACED, End::MAIN_MENU_QUIT}),
                          [](const ::testing::TestParamInfo<ChangeThenEnd>& x) {
                              return std::string(NameOf(x.param.eChange)) + "Then" + NameOf(x.param.eEnd);
+                         });
+
+namespace
+{
+// Why a save fails in the middle of the run: the save folder moved away
+// by another program (and put back in place once the page said so, or
+// not), or a disc with no room for a save the whole run long.
+enum class Failed
+{
+    FOLDER_MOVED_BACK,
+    FOLDER_MOVED_AWAY,
+    NO_ROOM,
+};
+struct FailedSaveThenEnd
+{
+    Failed eFailed;
+    End eEnd;
+};
+const char* NameOf(Failed e)
+{
+    switch (e)
+    {
+    case Failed::FOLDER_MOVED_BACK: return "FolderMovedBack";
+    case Failed::FOLDER_MOVED_AWAY: return "FolderMovedAway";
+    case Failed::NO_ROOM: return "NoRoom";
+    }
+    return "";
+}
+void PrintTo(const FailedSaveThenEnd& x, std::ostream* pxOut) { *pxOut << NameOf(x.eFailed) << ", " << NameOf(x.eEnd); }
+std::string Away(const std::string& szNand) { return szNand + ".away"; }
+
+// ia's game loaded and played over the checkpoint; 2, Save game, which
+// fails (the folder moved away just before, for those rows), OK on the page
+// that says so (the folder put back for its row); then Leave level without
+// saving (No, then Yes): the way on to Options from there.
+ToOptions FailedSaveThenToOptions(Failed e)
+{
+    return [e](Scenario& rx, FrontEnd::Way& rxWay) {
+        FrontEnd::LoadSlot(rx, rxWay, 1);
+        rxWay.At("MainMenu", {"A"});
+        rx.Arg("+Player.ShowStats 1");
+        rx.When("playing", Logged("Player 2000 health"), [](Scenario&, A) {});
+        rx.WalkTo("over the checkpoint", 0.0f, PAST_THE_CHECKPOINT);
+        rx.When("save", Now, [e](Scenario& s, A r) {
+            if (e != Failed::NO_ROOM)
+                std::filesystem::rename(r.NandPath(), Away(r.NandPath()));
+            FrontEnd::Taps(s, 10, {"2", "DOWN", "A"}, 20);
+        });
+        FrontEnd::OnPage(
+            rx, "failed", "SaveFailed",
+            [e](Scenario& s, A r) {
+                if (e == Failed::FOLDER_MOVED_BACK)
+                    std::filesystem::rename(Away(r.NandPath()), r.NandPath());
+                s.Tap(10, "A");
+            },
+            60);
+        rxWay.LookAfter(60).At("PauseMenu", {"DOWN", "A"});
+        rxWay.LookAfter(60).At("QuitBox", {"RIGHT", "A"});
+        rxWay.LookAfter(60).At("QuitBox", {"LEFT", "A"});
+        rxWay.LookAfter(200).At("MainMenu", {"DOWN", "DOWN", "DOWN", "A"});
+    };
+}
+
+class RunEndsAfterAFailedSave : public ::testing::TestWithParam<FailedSaveThenEnd>
+{
+};
+} // namespace
+
+// A save that fails, then options accepted and the run ended: the slot's
+// save as this run last read it is still the earlier one. With the folder
+// back in place the options go into that save: the next run finds them,
+// and the game where the earlier save left it. With the folder away, or no
+// room for a save, nothing is written: the failed save's line and one more
+// for the options, and the next run on what is left finds the earlier save
+// as it was.
+TEST_P(RunEndsAfterAFailedSave, TheNextRunLoadsTheEarlierSave)
+{
+    ASSERT_TRUE(EverySlotFull().Made()) << EverySlotFull().Run().Output();
+    const std::string szNand = EverySlotFull().Fresh();
+    const FailedSaveThenEnd xWay = GetParam();
+    const std::map<std::string, SavedFile> xBefore = SavedFiles(szNand);
+    std::unique_ptr<FrontEnd::FileSizeLimit> pxLimit;
+    if (xWay.eFailed == Failed::NO_ROOM)
+        pxLimit = std::make_unique<FrontEnd::FileSizeLimit>(FrontEnd::SMALLER_THAN_A_SAVE);
+    const ScenarioRun r = SetTheOptions(xWay.eEnd, true, FailedSaveThenToOptions(xWay.eFailed)).Nand(szNand).Run();
+    pxLimit.reset();
+    ASSERT_TRUE(TheOptionsWereSet(r)) << r.StepsTaken();
+    EXPECT_EQ(r.Status(), 0) << r.Output();
+    const std::vector<std::string> axLines = LinesStarting(r, "Save: ia.1 ");
+    const bool bAway = xWay.eFailed == Failed::FOLDER_MOVED_AWAY;
+    const std::string szLeft = bAway ? Away(szNand) : szNand;
+    if (xWay.eFailed == Failed::FOLDER_MOVED_BACK)
+    {
+        EXPECT_EQ(axLines.size(), 1u) << "the failed save's line alone\n" << r.Output();
+        EXPECT_EQ(ChangedFiles(xBefore, SavedFiles(szNand)), " ia.1 (written)") << r.Output();
+    }
+    else
+    {
+        ASSERT_EQ(axLines.size(), 2u) << "the failed save's line, and the options'\n" << r.Output();
+        // Why, truly: the earlier save is as this run last read it.
+        const std::string szWhy = bAway ? "Save: ia.1 cannot be read back (the save folder "
+                                        : "Save: ia.1 could not be written (no room left";
+        EXPECT_EQ(axLines[1].rfind(szWhy, 0), 0u) << axLines[1];
+        EXPECT_EQ(ChangedFiles(xBefore, SavedFiles(szLeft)), "") << r.Output();
+        EXPECT_EQ(std::filesystem::exists(szNand), !bAway);
+    }
+
+    const ScenarioRun rAgain = ReadBackTheOptionsAndWhereTheGameStarts(szLeft);
+    ASSERT_GE(rAgain.StepFrame("playing"), 0) << rAgain.StepsTaken() << rAgain.Output();
+    EXPECT_EQ(static_cast<bool>(FrontEnd::ShowsTheOptionsSet(rAgain)), xWay.eFailed == Failed::FOLDER_MOVED_BACK)
+        << rAgain.Output();
+    EXPECT_LT(FirstZ(rAgain), CHECKPOINT_START - 0.5f) << "where the earlier save starts\n" << rAgain.Output();
+    std::filesystem::remove_all(Away(szNand));
+}
+
+INSTANTIATE_TEST_SUITE_P(SavedFailed, RunEndsAfterAFailedSave,
+                         ::testing::Values(FailedSaveThenEnd{Failed::FOLDER_MOVED_BACK, End::SIGTERM_SENT},
+                                           FailedSaveThenEnd{Failed::FOLDER_MOVED_AWAY, End::HOME_THEN_2},
+                                           FailedSaveThenEnd{Failed::NO_ROOM, End::MAIN_MENU_QUIT}),
+                         [](const ::testing::TestParamInfo<FailedSaveThenEnd>& x) {
+                             return std::string(NameOf(x.param.eFailed)) + "Then" + NameOf(x.param.eEnd);
                          });

@@ -1,5 +1,7 @@
 #include "console/nand/Console_NAND.h"
 #include "console/os/Console_OS.h"
+#include "tests/support/FolderSeen.h"
+#include "tests/support/OpenFilesUsedUp.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +15,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <fstream>
 #include <future>
+#include <map>
 #include <optional>
+#include <sys/file.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -37,8 +42,10 @@ protected:
         SetFaultHook(nullptr);
     }
 
-    // Writes a whole file through a safe open, as saves do.
-    int32_t SafeWrite(const char* name, const std::vector<uint8_t>& bytes)
+    // Writes a whole file through a safe open, as saves do; over the file
+    // only as `expected` when that is given.
+    int32_t SafeWrite(const char* name, const std::vector<uint8_t>& bytes,
+                      const std::vector<uint8_t>* expected = nullptr)
     {
         int32_t result = Create(name, kPermOwnerRead | kPermOwnerWrite, 0);
         if (result != Result_Ok && result != Result_Exists)
@@ -48,6 +55,12 @@ protected:
         FileInfo info;
         if ((result = SafeOpen(name, &info, kAccessWrite, g_acCopy, sizeof(g_acCopy))) != Result_Ok)
         {
+            return result;
+        }
+        if (expected != nullptr &&
+            (result = ReplaceOnlyIf(&info, expected->data(), static_cast<uint32_t>(expected->size()))) != Result_Ok)
+        {
+            Close(&info);
             return result;
         }
         alignas(32) static uint8_t s_acData[1 << 20];
@@ -327,6 +340,197 @@ TEST_F(ConsoleNAND, CheckAnswersAgainstTheLimits)
     ASSERT_EQ(Create("two", kPermOwnerRead, 0), Result_Ok);
     ASSERT_EQ(Create("three", kPermOwnerRead, 0), Result_Ok);
     EXPECT_EQ(Create("four", kPermOwnerRead, 0), Result_MaxFiles);
+    SetLimits(kNoLimit, kNoLimit);
+}
+
+namespace
+{
+// What another program does to the folder while a write is under way.
+std::function<void()> g_fnDuring;
+void RunDuringAt(Step step)
+{
+    if (step == Step::TempFlushed && g_fnDuring)
+    {
+        std::function<void()> fn;
+        fn.swap(g_fnDuring);
+        fn();
+    }
+}
+} // namespace
+
+// Every call works in the folder the program took. Once its path leads
+// elsewhere (the folder removed, or moved away, and another made in its
+// place where another program saves and holds its lock), reads, writes,
+// deletes and listings are refused, and nothing in the new folder is
+// touched, by a write under way at the change either; the folder moved away
+// keeps its files too.
+TEST_F(ConsoleNAND, EveryCallStaysInTheFolderTaken)
+{
+    const std::vector<uint8_t> mine = ScratchPattern(300, 1), theirs = ScratchPattern(300, 2);
+    for (const bool moved : {false, true})
+    {
+        for (const bool during : {false, true})
+        {
+            SCOPED_TRACE(std::string(moved ? "moved away" : "removed") + (during ? ", during a write" : ""));
+            ScratchFolder folder, away;
+            const std::string dir = folder.File("saves");
+            ASSERT_TRUE(SetHostDirectory(dir.c_str(), true));
+            ASSERT_EQ(SafeWrite("save.0", mine), Result_Ok);
+            int otherLock = -1;
+            const auto makeAnother = [&] {
+                if (moved)
+                    std::filesystem::rename(dir, away.File("saves"));
+                else
+                    std::filesystem::remove_all(dir);
+                std::filesystem::create_directory(dir);
+                folder.Write("saves/save.0", theirs);
+                folder.Write("saves/other.1", theirs);
+                otherLock = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                ::flock(otherLock, LOCK_EX | LOCK_NB);
+            };
+            std::map<std::string, std::string> left;
+            if (during)
+            {
+                g_fnDuring = [&] {
+                    makeAnother();
+                    left = FolderSeen(dir);
+                };
+                SetStepHook(RunDuringAt);
+                EXPECT_EQ(SafeWrite("save.0", ScratchPattern(300, 3)), Result_NoExists);
+                SetStepHook(nullptr);
+            }
+            else
+            {
+                makeAnother();
+                left = FolderSeen(dir);
+            }
+            ASSERT_FALSE(left.empty());
+            EXPECT_EQ(FolderProblem(), "the save folder " + dir + " was replaced");
+            FileInfo info;
+            EXPECT_EQ(Open("save.0", &info, kAccessRead), Result_NoExists);
+            EXPECT_EQ(SafeWrite("save.0", ScratchPattern(300, 4)), Result_NoExists);
+            EXPECT_EQ(SafeWrite("new.2", ScratchPattern(300, 4)), Result_NoExists);
+            EXPECT_EQ(Delete("other.1"), Result_NoExists);
+            uint32_t count = 0, answer = 0;
+            EXPECT_EQ(ReadDir("/home", nullptr, &count), Result_NoExists);
+            EXPECT_EQ(Check(1, 1, &answer), Result_NoExists);
+            EXPECT_EQ(FolderSeen(dir), left) << "the other program's folder as it left it";
+            if (moved)
+            {
+                std::vector<uint8_t> bytes;
+                EXPECT_TRUE(away.Read("saves/save.0", bytes));
+                EXPECT_EQ(bytes, mine) << "the folder taken, moved away";
+            }
+            ::close(otherLock);
+        }
+    }
+}
+
+// A rewrite replaces the file only as it was: what another program does to
+// it in the last moment before the rename (after the flush) is left as it
+// left it.
+TEST_F(ConsoleNAND, ARewriteReplacesOnlyTheFileAsItWas)
+{
+    const std::vector<uint8_t> before = ScratchPattern(20000, 1), after = ScratchPattern(20000, 2);
+    const std::string path = m_xFolder.File("save.0");
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        int32_t result;
+    } cases[] = {
+        {"nothing", [] {}, Result_Ok},
+        {"rewritten in place",
+         [&] {
+             std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
+             out.seekp(19999);
+             out.put('x');
+         },
+         Result_Exists},
+        {"replaced by another", [&] { m_xFolder.Write("save.0", ScratchPattern(20000, 9)); }, Result_Exists},
+        {"cut short", [&] { ASSERT_EQ(::truncate(path.c_str(), 1000), 0); }, Result_Exists},
+        {"deleted", [&] { std::filesystem::remove(path); }, Result_NoExists},
+        {"moved", [&] { std::filesystem::rename(path, m_xFolder.File("save.1")); }, Result_NoExists},
+        {"a folder put in its place",
+         [&] {
+             std::filesystem::remove(path);
+             std::filesystem::create_directory(path);
+         },
+         Result_Exists},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(path);
+        std::filesystem::remove(m_xFolder.File("save.1"));
+        m_xFolder.Write("save.0", before);
+        std::map<std::string, std::string> left;
+        g_fnDuring = [&] {
+            c.change();
+            left = FolderSeen(m_xFolder.Path());
+        };
+        SetStepHook(RunDuringAt);
+        EXPECT_EQ(SafeWrite("save.0", after, &before), c.result);
+        SetStepHook(nullptr);
+        if (c.result == Result_Ok)
+        {
+            std::vector<uint8_t> bytes;
+            ASSERT_TRUE(m_xFolder.Read("save.0", bytes));
+            EXPECT_EQ(bytes, after);
+        }
+        else
+        {
+            EXPECT_EQ(FolderSeen(m_xFolder.Path()), left);
+        }
+        EXPECT_FALSE(HasTemporaryFiles(m_xFolder.Path()));
+    }
+    std::filesystem::remove_all(path);
+    m_xFolder.Write("save.0", before);
+    EXPECT_EQ(SafeWrite("save.0", after, &after), Result_Exists) << "not as it was from the start";
+}
+
+// A listing holds every entry, however many stand beside the saves (other
+// files, folders, the program's temporary files, which it leaves out), and
+// none counts against a limit of the folder's; one that cannot be read
+// fails rather than comes back short.
+TEST_F(ConsoleNAND, AListingIsWholeHoweverLongOrFails)
+{
+    for (const uint32_t others : {0u, 31u, 32u, 33u, 100u})
+    {
+        SCOPED_TRACE(others);
+        ScratchFolder folder;
+        ASSERT_TRUE(SetHostDirectory(folder.Path().c_str(), false));
+        ASSERT_EQ(SafeWrite("save.0", {1, 2, 3}), Result_Ok);
+        for (uint32_t i = 0; i < others; ++i)
+        {
+            const std::string name = "other" + std::to_string(i);
+            if (i % 3 == 0)
+                std::filesystem::create_directory(folder.File(name));
+            else
+                folder.Write(i % 3 == 1 ? name : ".nand-" + name + ".1.2.tmp", {9});
+        }
+        const uint32_t listed = 1 + others - others / 3;
+        uint32_t count = 0;
+        ASSERT_EQ(ReadDir("/home", nullptr, &count), Result_Ok);
+        EXPECT_EQ(count, listed);
+        std::vector<char> names((listed + 1) * (kMaxNameLength + 1));
+        count = listed + 1;
+        ASSERT_EQ(ReadDir("/home", names.data(), &count), Result_Ok);
+        EXPECT_EQ(count, listed);
+        EXPECT_EQ(SafeWrite("new.1", {4}), Result_Ok) << "a file more, however many stand there";
+        uint32_t answer = 99;
+        ASSERT_EQ(Check(48, 3, &answer), Result_Ok);
+        EXPECT_EQ(answer & (kCheckHomeBlocks | kCheckHomeInodes), 0u);
+    }
+    // Too many open files: no listing, no write.
+    ASSERT_TRUE(SetHostDirectory(m_xFolder.Path().c_str(), false));
+    ASSERT_EQ(SafeWrite("save.0", {1, 2, 3}), Result_Ok);
+    uint32_t count = 0;
+    OpenFilesUsedUp used;
+    ASSERT_TRUE(used.Holds());
+    EXPECT_EQ(ReadDir("/home", nullptr, &count), Result_MaxFd);
+    FileInfo info;
+    EXPECT_EQ(SafeOpen("save.0", &info, kAccessWrite, g_acCopy, sizeof(g_acCopy)), Result_MaxFd);
 }
 
 TEST_F(ConsoleNAND, AsynchronousCallsCallBackInOrder)

@@ -368,6 +368,7 @@ TEST_F(VelaNAND, SpaceCheckCountsTheBannerStillToWrite)
         return request.call == NAND::Call::Check ? std::optional<i32>(NAND::Result_Unknown) : std::nullopt;
     });
     EXPECT_NE(Orvan_Vela_NAND::CheckAvailableSpaceBlocks(0, 0) & NAND::kCheckHomeBlocks, 0u) << "no answer is no room";
+    NAND::SetLimits(NAND::kNoLimit, NAND::kNoLimit);
 }
 
 TEST_F(VelaNAND, HomeDirectoryListing)
@@ -393,6 +394,66 @@ TEST_F(VelaNAND, HomeDirectoryListing)
     for (u32 i = 0; i < 34; ++i)
     {
         EXPECT_EQ(Orvan_Vela_NAND::GetFilenameInHomeDir(i), nullptr);
+    }
+}
+
+// The whole listing, however many names: one that grows while it is read is
+// read again, and one that cannot be read fails, saying why.
+TEST_F(VelaNAND, TheWholeListingOrNone)
+{
+    std::vector<std::string> names{"stale"};
+    ASSERT_TRUE(Orvan_Vela_NAND::ListHomeDir(names));
+    EXPECT_TRUE(names.empty());
+    for (int i = 0; i < 100; ++i)
+    {
+        m_xFolder.Write("file" + std::to_string(100 + i), {1});
+    }
+    ASSERT_TRUE(Orvan_Vela_NAND::ListHomeDir(names));
+    ASSERT_EQ(names.size(), 100u);
+    EXPECT_EQ(names.front(), "file100");
+    EXPECT_EQ(names.back(), "file199");
+
+    // Another program adds two names between the count and the names.
+    static ScratchFolder* s_pxFolder;
+    static int s_iAdded;
+    s_pxFolder = &m_xFolder;
+    s_iAdded = 0;
+    NAND::SetFaultHook([](const NAND::Request& request) -> std::optional<i32> {
+        if (request.call == NAND::Call::ReadDir && s_iAdded < 2)
+            s_pxFolder->Write("added" + std::to_string(s_iAdded++), {1});
+        return std::nullopt;
+    });
+    ASSERT_TRUE(Orvan_Vela_NAND::ListHomeDir(names));
+    EXPECT_EQ(names.size(), 102u);
+    EXPECT_EQ(names.front(), "added0");
+
+    NAND::SetFaultHook([](const NAND::Request& request) -> std::optional<i32> {
+        return request.call == NAND::Call::ReadDir ? std::optional<i32>(NAND::Result_MaxFd) : std::nullopt;
+    });
+    EXPECT_FALSE(Orvan_Vela_NAND::ListHomeDir(names));
+    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(Orvan_Vela_NAND::GetLastError(), NAND::Result_MaxFd);
+}
+
+// A rewrite goes only over the file as the caller last knew it.
+TEST_F(VelaNAND, ARewriteGoesOnlyOverTheFileAsItWas)
+{
+    for (const bool async : {false, true})
+    {
+        SCOPED_TRACE(async ? "asynchronous" : "synchronous");
+        const std::vector<u8> was(5000, 1), now(5000, 2), other(5000, 3);
+        m_xFolder.Write("save.1", was);
+        EXPECT_TRUE(Orvan_Vela_NAND::RewriteFile("save.1", now.data(), was.data(), 5000, async) &&
+                    (!async || Finish() == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_IDLE));
+        std::vector<u8> bytes;
+        ASSERT_TRUE(m_xFolder.Read("save.1", bytes));
+        EXPECT_EQ(bytes, now);
+        m_xFolder.Write("save.1", other);
+        EXPECT_FALSE(Orvan_Vela_NAND::RewriteFile("save.1", was.data(), now.data(), 5000, async) &&
+                     (!async || Finish() == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_IDLE));
+        ASSERT_TRUE(m_xFolder.Read("save.1", bytes));
+        EXPECT_EQ(bytes, other) << "another program's bytes stay";
+        EXPECT_EQ(Orvan_Vela_NAND::GetLastError(), NAND::Result_Exists);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "console/os/Console_OS.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
+#include "engine/core/Orvan_Viewport.h"
 #include "engine/files/Orvan_SaveBlock.h"
 #include "engine/input/Orvan_Input.h"
 #include "engine/platform/Orvan_Vela_Controller.h"
@@ -13,6 +14,11 @@
 #include "game/frontend/Dosk_PlayerProfileLoadAndSave.h"
 #include "game/frontend/Dosk_Vela_LoadAndSave.h"
 #include "tests/support/ConsoleCapture.h"
+#include "tests/support/FolderSeen.h"
+#include "tests/support/OpenFilesUsedUp.h"
+#include "tests/support/TestDisc.h"
+#include "tools/TPLWriter.h"
+#include "engine/files/Orvan_FileAccess.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 #include "tools/LocalisedTextWriter.h"
@@ -28,8 +34,11 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
@@ -792,7 +801,7 @@ TEST_F(SaveSlots, AGameWithNoSlotTakesAFreeOneAndNeverAnotherGamesSave)
          "Player_1.2",
          nullptr,
          {},
-         {}},
+         {"NAND: x.1" + NOT_USED + "it is a pipe, not a file\n"}},
         {"a pipe for the placeholder", {{"ba.0", Laid::SAVE}, {"empty1", Laid::PIPE}}, "Player_1.1", nullptr, {},
          {"NAND: empty1" + NOT_USED + "it is a pipe, not a file\n"}},
         {"a socket for the placeholder", {{"ba.0", Laid::SAVE}, {"empty1", Laid::SOCKET}}, "Player_1.1", nullptr, {},
@@ -821,8 +830,17 @@ TEST_F(SaveSlots, AGameWithNoSlotTakesAFreeOneAndNeverAnotherGamesSave)
          nullptr,
          nullptr,
          {"Save: every slot holds another game's save, and this game has no slot of its own; nothing was written"},
-         {}},
+         {"NAND: x.2" + NOT_USED + "it is a pipe, not a file\n"}},
         {"its name another slot's", {{"Player_1.0", Laid::SAVE}}, "Player_2.1", nullptr, {}, {}, u"Player 2"},
+        // Named once, though the save goes elsewhere.
+        {"a folder under its name in another slot", {{"Player_1.0", Laid::FOLDER}}, "Player_2.1", nullptr, {},
+         {"NAND: Player_1.0" + NOT_USED + "it is a folder, not a file\n"}, u"Player 2"},
+        {"a pipe under its name in another slot", {{"Player_1.0", Laid::PIPE}}, "Player_2.1", nullptr, {},
+         {"NAND: Player_1.0" + NOT_USED + "it is a pipe, not a file\n"}, u"Player 2"},
+        {"a socket under its name in another slot", {{"Player_1.0", Laid::SOCKET}}, "Player_2.1", nullptr, {},
+         {"NAND: Player_1.0" + NOT_USED + "it is not a plain file\n"}, u"Player 2"},
+        {"a link loop under its name in another slot", {{"Player_1.0", Laid::LOOP}}, "Player_2.1", nullptr, {},
+         {"NAND: Player_1.0" + NOT_USED + "its path loops through symbolic links\n"}, u"Player 2"},
         {"the next names too",
          {{"Player_2.0", Laid::SAVE}, {"Player_1.1", Laid::SAVE}},
          "Player_3.2",
@@ -1203,6 +1221,322 @@ TEST_F(SaveSlots, AFailedSaveSaysWhyAndWhetherTheEarlierSaveIsKept)
     AFreshFolder(m_xFolder);
 }
 
+// A save that failed, then the run's end: what the run last read or wrote
+// of the slot is still the earlier save. With the folder whole again the
+// options accepted go into that save, whose game the next run loads with
+// them; else one line says why and the folder is left as it is.
+TEST_F(SaveSlots, AFailedSaveThenTheRunsEnd)
+{
+    Dosk_PlayerProfile& p = *Dosk_Settings::GetPlayerProfile(0);
+    const std::string szFolder = m_xFolder.Path();
+    static NAND::Call s_eRefused;
+    static i32 s_iRefusal = NAND::Result_Ok;
+    enum class Cause
+    {
+        FULL,
+        READ_ONLY,
+        FOLDER_REMOVED,
+    };
+    const struct
+    {
+        const char* pszCase;
+        Cause eCause;
+        bool bWholeAgain;
+        std::string szEndLine; // empty: none, the options written
+    } axCases[] = {
+        {"a full disc, room again", Cause::FULL, true, ""},
+        {"a full disc still", Cause::FULL, false,
+         "Save: Alice.1 could not be written (no room left (a full disc or a file size limit)); the earlier save is "
+         "kept"},
+        {"a read-only folder, writable again", Cause::READ_ONLY, true, ""},
+        {"a read-only folder still", Cause::READ_ONLY, false,
+         "Save: Alice.1 could not be written (not allowed); the earlier save is kept"},
+        {"the folder removed, made again with the save", Cause::FOLDER_REMOVED, true,
+         "Save: Alice.1 cannot be read back (the save folder " + szFolder +
+             " was replaced); the options accepted are not saved"},
+        {"the folder removed", Cause::FOLDER_REMOVED, false,
+         "Save: Alice.1 cannot be read back (the save folder " + szFolder +
+             " is gone); the options accepted are not saved"},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        AFreshFolder(m_xFolder);
+        SetUp();
+        NAND::SetFaultHook([](const NAND::Request& r) -> std::optional<i32> {
+            return r.call == s_eRefused && !r.issue && s_iRefusal != NAND::Result_Ok ? std::optional<i32>(s_iRefusal)
+                                                                                     : std::nullopt;
+        });
+        p.SetToDefault(0, false);
+        p.CompleteLevel(5);
+        SaveAs(u"Alice");
+        const std::vector<u8> xEarlier = Bytes("Alice.1");
+        Choose();
+        const std::vector<float> xChosen = Chosen();
+        p.CompleteLevel(6);
+        s_eRefused = c.eCause == Cause::FULL ? NAND::Call::Write : NAND::Call::SafeOpen;
+        s_iRefusal = c.eCause == Cause::FULL ? NAND::Result_MaxBlocks
+                     : c.eCause == Cause::READ_ONLY ? NAND::Result_Access
+                                                     : NAND::Result_Ok;
+        if (c.eCause == Cause::FOLDER_REMOVED)
+            std::filesystem::remove_all(szFolder);
+        NewConsoleLines();
+        SaveAs(u"Alice");
+        EXPECT_EQ(NewConsoleLines().size(), 1u) << "the failed save's line";
+        WLS::ConsoleCmd_SaveSuccess(false);
+        EXPECT_EQ(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_SAVE_FAILED));
+        if (c.bWholeAgain)
+        {
+            s_iRefusal = NAND::Result_Ok;
+            if (c.eCause == Cause::FOLDER_REMOVED)
+            {
+                std::filesystem::create_directory(szFolder);
+                m_xFolder.Write("Alice.1", xEarlier);
+            }
+        }
+        const std::map<std::string, std::string> xLeft = FolderSeen(szFolder);
+        WLS::Shutdown();
+        EXPECT_EQ(NewConsoleLines(), c.szEndLine.empty() ? std::vector<std::string>{}
+                                                         : std::vector<std::string>{c.szEndLine});
+        s_iRefusal = NAND::Result_Ok;
+        if (!c.szEndLine.empty())
+        {
+            EXPECT_EQ(FolderSeen(szFolder), xLeft) << "the folder as it was";
+            continue;
+        }
+        // The next run: the earlier save's game, with the options.
+        ASSERT_TRUE(NAND::SetHostDirectory(szFolder.c_str(), false));
+        p.SetToDefault(0, false);
+        EXPECT_EQ(SavedIn("Alice.1"), xChosen);
+        EXPECT_TRUE(p.IsLevelComplete(5));
+        EXPECT_FALSE(p.IsLevelComplete(6)) << "the failed save's progress";
+    }
+    AFreshFolder(m_xFolder);
+}
+
+// A listing, read or write of the save folder that fails never makes a
+// slot look free. A game begun by name whose folder cannot be listed (too
+// many open files) is not saved, in one line, and takes no slot; once it
+// can be, it saves beside the slot's save it would have taken. A slot
+// taken for a save that failed is given back. The slots the pages show stay
+// as last read while the folder cannot be listed, and a save into one shown
+// free goes there only once the folder shows it free.
+TEST_F(SaveSlots, AFolderThatCannotBeListedTakesNoSlotForFree)
+{
+    static bool s_bListingRefused = false;
+    const auto RefuseListings = [] {
+        NAND::SetFaultHook([](const NAND::Request& r) -> std::optional<i32> {
+            if (r.call == NAND::Call::Write && !r.issue && s_iFailWrites > 0)
+            {
+                --s_iFailWrites;
+                return NAND::Result_MaxFd;
+            }
+            return r.call == NAND::Call::ReadDir && s_bListingRefused ? std::optional<i32>(NAND::Result_MaxFd)
+                                                                      : std::nullopt;
+        });
+    };
+    const std::string NOT_LISTED = "Save: the save folder cannot be listed (too many open files); ";
+    for (const bool bRealLimit : {true, false})
+    {
+        SCOPED_TRACE(bRealLimit ? "the open files used up" : "the listing refused");
+        AFreshFolder(m_xFolder);
+        SetUp();
+        RefuseListings();
+        SaveAs(u"Player 1", 0);
+        const std::vector<u8> xFirst = Bytes("Player_1.0");
+        PLS::s_iProfileSlotIndex = -1;
+        for (u32 i = 0; i < WLS::SLOTS; ++i)
+            WLS::s_abSaveExists[i] = false;
+        NewConsoleLines();
+        {
+            std::unique_ptr<OpenFilesUsedUp> pxUsed;
+            if (bRealLimit)
+            {
+                pxUsed = std::make_unique<OpenFilesUsedUp>();
+                ASSERT_TRUE(pxUsed->Holds());
+            }
+            s_bListingRefused = !bRealLimit;
+            DLS::DoMemCardSave();
+            Settle();
+            s_bListingRefused = false;
+        }
+        EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{NOT_LISTED + "nothing was written"});
+        EXPECT_EQ(PLS::s_iProfileSlotIndex, -1) << "no slot taken";
+        EXPECT_EQ(Bytes("Player_1.0"), xFirst);
+        EXPECT_EQ(FilesIn(m_xFolder.Path()).size(), 1u);
+        DLS::DoMemCardSave();
+        Settle();
+        EXPECT_EQ(Size("Player_2.1"), static_cast<int>(WLS::IMAGE_SIZE));
+        EXPECT_EQ(Bytes("Player_1.0"), xFirst);
+    }
+
+    // The write fails: the slot goes back, and the next save takes the one
+    // free then.
+    AFreshFolder(m_xFolder);
+    SetUp();
+    RefuseListings();
+    SaveAs(u"Player 1", 0);
+    PLS::s_iProfileSlotIndex = -1;
+    Dosk_Settings::GetPlayerProfile(0)->SetProfileName(u"Lee");
+    s_iFailWrites = 1;
+    NewConsoleLines();
+    DLS::DoMemCardSave();
+    Settle();
+    EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{"Save: Lee.1 could not be written (too many open files)"});
+    EXPECT_EQ(PLS::s_iProfileSlotIndex, -1) << "the slot given back";
+    Lay(m_xFolder, "kim.1", Laid::SAVE);
+    DLS::DoMemCardSave();
+    Settle();
+    EXPECT_EQ(Size("Lee.2"), static_cast<int>(WLS::IMAGE_SIZE));
+    EXPECT_EQ(PLS::s_iProfileSlotIndex, 2);
+    EXPECT_EQ(Bytes("kim.1"), std::vector<u8>(WLS::IMAGE_SIZE, 0x5A));
+
+    // The pages' slots while the folder cannot be listed: as read before.
+    AFreshFolder(m_xFolder);
+    SetUp();
+    RefuseListings();
+    SaveAs(u"Alice", 0);
+    WLS::ConsoleCmd_CheckExisting(false);
+    s_bListingRefused = true;
+    NewConsoleLines();
+    WLS::ConsoleCmd_CheckExisting(false);
+    EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{NOT_LISTED + "the slots show what was read before"});
+    EXPECT_TRUE(WLS::s_abSaveExists[0]);
+    EXPECT_STREQ(WLS::s_aacSaveFilenames[0], "Alice.0");
+    // A new game in the second slot, shown free, where another program has
+    // put a save meanwhile: not written while the folder cannot be listed,
+    // nor once it shows the save there.
+    Lay(m_xFolder, "kim.1", Laid::SAVE);
+    Dosk_Settings::GetPlayerProfile(0)->SetProfileName(u"kim");
+    PlayIn(1);
+    DLS::DoMemCardSave();
+    Settle();
+    s_bListingRefused = false;
+    DLS::DoMemCardSave();
+    Settle();
+    EXPECT_EQ(NewConsoleLines(),
+              (std::vector<std::string>{NOT_LISTED + "nothing was written",
+                                        "Save: slot 2 holds kim.1, which the save folder's listing could not show; "
+                                        "nothing was written"}));
+    EXPECT_EQ(Bytes("kim.1"), std::vector<u8>(WLS::IMAGE_SIZE, 0x5A));
+    AFreshFolder(m_xFolder);
+}
+
+// Any number of entries beside the saves (the user's files and folders, the
+// save folder's own temporary files) changes nothing the game finds, lists,
+// writes or hides: a game begun by name saves into the first free slot
+// beside the game in the first, the slots show both, and the end-of-run
+// write goes into its save alone.
+TEST_F(SaveSlots, EntriesBesideTheSavesChangeNothing)
+{
+    for (const u32 uOthers : {0u, 28u, 29u, 30u, 100u})
+    {
+        SCOPED_TRACE(std::to_string(uOthers) + " entries beside four, and temporary files");
+        AFreshFolder(m_xFolder);
+        SetUp();
+        SaveAs(u"Player 1", 0);
+        PLS::s_iProfileSlotIndex = -1;
+        Lay(m_xFolder, "empty1", Laid::PLACEHOLDER);
+        Lay(m_xFolder, "empty2", Laid::PLACEHOLDER);
+        m_xFolder.Write("banner.bin", std::vector<u8>(Orvan_Vela_NAND::BANNER_FILE_SIZE, 1));
+        for (u32 i = 0; i < uOthers; ++i)
+        {
+            if (i % 2 == 0)
+                std::filesystem::create_directory(m_xFolder.File("kept" + std::to_string(i)));
+            else
+                m_xFolder.Write("note" + std::to_string(i) + ".txt", {1});
+        }
+        for (u32 i = 0; i < 5; ++i)
+            m_xFolder.Write(".nand-x." + std::to_string(i) + ".tmp", {1});
+        std::map<std::string, std::string> xOthers = FolderSeen(m_xFolder.Path());
+        xOthers.erase("empty1");
+        Dosk_Settings::GetPlayerProfile(0)->SetProfileName(u"Player 1");
+        NewConsoleLines();
+        DLS::DoMemCardSave();
+        Settle();
+        EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{});
+        EXPECT_EQ(PLS::s_iProfileSlotIndex, 1);
+        std::map<std::string, std::string> xAfter = FolderSeen(m_xFolder.Path());
+        EXPECT_TRUE(xAfter.count("Player_2.1")) << "the first slot free";
+        xAfter.erase("Player_2.1");
+        EXPECT_EQ(xAfter, xOthers) << "nothing else written, the placeholder replaced";
+        ASSERT_TRUE(WLS::ScanSlots());
+        EXPECT_STREQ(WLS::s_aacSaveFilenames[0], "Player_1.0");
+        EXPECT_STREQ(WLS::s_aacSaveFilenames[1], "Player_2.1");
+        EXPECT_STREQ(WLS::s_aacSaveFilenames[2], "empty2");
+        EXPECT_TRUE(WLS::s_abSaveExists[0] && WLS::s_abSaveExists[1] && !WLS::s_abSaveExists[2]);
+        Choose();
+        const std::vector<float> xChosen = Chosen();
+        WLS::Shutdown();
+        EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{});
+        xAfter = FolderSeen(m_xFolder.Path());
+        xAfter.erase("Player_2.1");
+        EXPECT_EQ(xAfter, xOthers) << "the end-of-run write into its save alone";
+        EXPECT_EQ(SavedIn("Player_2.1"), xChosen);
+    }
+    AFreshFolder(m_xFolder);
+}
+
+// A save written whole is said to be saved though a placeholder or the
+// banner written after it could not be: each of those has a line of its
+// own, and what is no plain file in the banner's place is named once, by
+// the save folder alone.
+TEST_F(SaveSlots, ASaveWrittenWholeIsSavedThoughAPlaceholderOrTheBannerIsNot)
+{
+    Orvan_FileAccess::Initialise();
+    TestDisc xDisc;
+    xDisc.Write("graphics/nand_banner.tpl", TPLWriter_Write({TPLWriter_SolidRGB5A3(192, 64, 0x8421)}));
+    xDisc.Write("graphics/nand_icon.tpl", TPLWriter_Write({TPLWriter_SolidRGB5A3(48, 48, 0x1234)}));
+    static std::string s_szRefused;
+    const std::string NO_ROOM = " could not be written (no room left (a full disc or a file size limit))";
+    const struct
+    {
+        const char* pszCase;
+        const char* pszRefused; // a write that fails: a file name's start
+        bool bBannerFolder;
+        std::vector<std::string> axLines;
+        std::vector<std::string> axReports;
+    } axCases[] = {
+        {"the placeholders", "empty", false, {"Save: empty0" + NO_ROOM, "Save: empty2" + NO_ROOM}, {}},
+        {"the banner", "banner", false, {"Save: banner.bin" + NO_ROOM}, {}},
+        {"a folder in the banner's place", "", true, {},
+         {"NAND: banner.bin in the save folder cannot be used: it is a folder, not a file\n"}},
+    };
+    const Console::OS::ReportHook pfnBefore =
+        Console::OS::SetReportHook([](const char* psz) { s_axReports.push_back(psz); });
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        AFreshFolder(m_xFolder);
+        SetUp();
+        s_szRefused = c.pszRefused;
+        NAND::SetFaultHook([](const NAND::Request& r) -> std::optional<i32> {
+            const bool bRefused = r.call == NAND::Call::Write && !r.issue && !s_szRefused.empty() && r.name &&
+                                  std::strncmp(r.name, s_szRefused.c_str(), s_szRefused.size()) == 0;
+            return bRefused ? std::optional<i32>(NAND::Result_MaxBlocks) : std::nullopt;
+        });
+        if (c.bBannerFolder)
+            Lay(m_xFolder, "banner.bin", Laid::FOLDER);
+        s_axReports.clear();
+        SaveAs(u"Alice");
+        for (int i = 0; i < 4 && !WLS::s_bCreatedBanner; ++i)
+        {
+            WLS::ConsoleCmd_CreateNextFile(false);
+            Settle();
+        }
+        EXPECT_TRUE(WLS::s_bCreatedBanner) << "the pages' steps reach their end";
+        EXPECT_FALSE(WLS::s_bNANDError) << "no page says the save failed";
+        WLS::ConsoleCmd_SaveSuccess(false);
+        EXPECT_EQ(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_SAVED));
+        EXPECT_EQ(Size("Alice.1"), static_cast<int>(WLS::IMAGE_SIZE));
+        EXPECT_EQ(NewConsoleLines(), c.axLines);
+        EXPECT_EQ(s_axReports, c.axReports);
+    }
+    Console::OS::SetReportHook(pfnBefore);
+    Orvan_FileAccess::Shutdown();
+    AFreshFolder(m_xFolder);
+}
+
 namespace
 {
 using namespace GuiChunkWriter;
@@ -1524,4 +1858,199 @@ TEST_F(SavePages, ASaveIntoTheSlotChosenGoesThereAlone)
     EXPECT_EQ(Size("kim.0"), static_cast<int>(WLS::IMAGE_SIZE));
     EXPECT_EQ(Bytes("kim.0"), std::vector<u8>(WLS::IMAGE_SIZE, 0x5A)) << "kim's save as it was";
     M::s_eProfileMenuType = 0;
+}
+
+namespace
+{
+// What another program does while a NAND write is under way, once: just
+// before the rename, the write flushed.
+std::function<void()> s_fnDuringAWrite;
+void DuringAWrite(NAND::Step eStep)
+{
+    if (eStep == NAND::Step::TempFlushed && s_fnDuringAWrite)
+    {
+        std::function<void()> fn;
+        fn.swap(s_fnDuringAWrite);
+        fn();
+    }
+}
+} // namespace
+
+// What the game writes on its own into a slot (the options save as the
+// main menu opens, and the end-of-run write) goes only over the slot's save
+// as this run last read or wrote it. Another program's change before the
+// write, during it (just before the rename) or after an earlier one (the
+// save deleted, replaced, rewritten in place, cut, moved to another slot;
+// the folder removed, replaced by a file, or removed and made again with
+// another run's lock and saves in it) is left as it left it, whichever
+// writes follow, and one line names the save; nothing changed, the next run
+// reads the options back.
+TEST_F(SavePages, WhatTheGameWritesOnItsOwnLeavesAnotherProgramsChangeAlone)
+{
+    Dosk_Menus_RegisterStatConsoleVars();
+    // The on-screen console wide enough that no line is split for its
+    // display (the pages' font is loaded, the screen never set up).
+    const u32 uWidthBefore = Orvan_Viewport::Width;
+    Orvan_Viewport::Width = 1u << 20;
+    const std::vector<u8> xOther(WLS::IMAGE_SIZE, 0x5A);
+    const std::string NOT_SAVED = "; the options accepted are not saved";
+    const std::string CHANGED = "Save: Alice.1 was changed since this run last read or wrote it" + NOT_SAVED;
+    const std::string GONE = "Save: Alice.1 was deleted or moved since this run last read or wrote it" + NOT_SAVED;
+    const auto FolderLine = [&](const std::string& szFolder, const char* pszWhat) {
+        return "Save: Alice.1 cannot be read back (the save folder " + szFolder + pszWhat + ")" + NOT_SAVED;
+    };
+    int iOtherLock = -1;
+    using Change = std::function<void(const std::string& szFolder)>;
+    const struct
+    {
+        const char* pszChange;
+        Change fnChange;
+        std::function<std::string(const std::string& szFolder)> fnLine;
+    } axChanges[] = {
+        {"deleted", [](const std::string& sz) { std::filesystem::remove(sz + "/Alice.1"); },
+         [&](const std::string&) { return GONE; }},
+        {"replaced by another game's save",
+         [&](const std::string& sz) {
+             std::filesystem::remove(sz + "/Alice.1");
+             std::ofstream(sz + "/Alice.1", std::ios::binary).write(reinterpret_cast<const char*>(xOther.data()),
+                                                                    std::streamsize(xOther.size()));
+         },
+         [&](const std::string&) { return CHANGED; }},
+        {"rewritten in place",
+         [](const std::string& sz) {
+             std::fstream xFile(sz + "/Alice.1", std::ios::in | std::ios::out | std::ios::binary);
+             xFile.seekp(100);
+             xFile.put('\x7F');
+         },
+         [&](const std::string&) { return CHANGED; }},
+        {"cut short", [](const std::string& sz) { ASSERT_EQ(truncate((sz + "/Alice.1").c_str(), 1000), 0); },
+         [&](const std::string&) { return CHANGED; }},
+        {"moved to another slot",
+         [](const std::string& sz) { std::filesystem::rename(sz + "/Alice.1", sz + "/Alice.2"); },
+         [&](const std::string&) { return GONE; }},
+        {"its folder removed", [](const std::string& sz) { std::filesystem::remove_all(sz); },
+         [&](const std::string& sz) { return FolderLine(sz, " is gone"); }},
+        {"its folder replaced by a file",
+         [](const std::string& sz) {
+             std::filesystem::remove_all(sz);
+             std::ofstream(sz) << "not a folder";
+         },
+         [&](const std::string& sz) { return FolderLine(sz, " is not a folder"); }},
+        {"its folder made again, another run's",
+         [&](const std::string& sz) {
+             std::filesystem::remove_all(sz);
+             std::filesystem::create_directory(sz);
+             std::ofstream(sz + "/Alice.1", std::ios::binary).write(reinterpret_cast<const char*>(xOther.data()),
+                                                                    std::streamsize(xOther.size()));
+             std::ofstream(sz + "/Bob.2") << "another run's";
+             iOtherLock = open(sz.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+             flock(iOtherLock, LOCK_EX | LOCK_NB);
+         },
+         [&](const std::string& sz) { return FolderLine(sz, " was replaced"); }},
+    };
+    enum class When
+    {
+        MAIN_MENU_BEFORE,
+        MAIN_MENU_DURING,
+        RUN_END_BEFORE,
+        RUN_END_DURING,
+        // The main menu's write made, then the change, then new options.
+        AFTER_THE_MAIN_MENUS,
+    };
+    const std::pair<When, const char*> axWhen[] = {
+        {When::MAIN_MENU_BEFORE, "before the main menu's write"},
+        {When::MAIN_MENU_DURING, "during the main menu's write"},
+        {When::RUN_END_BEFORE, "before the end-of-run write"},
+        {When::RUN_END_DURING, "during the end-of-run write"},
+        {When::AFTER_THE_MAIN_MENUS, "after the main menu's write"},
+    };
+    const auto ChangeOptions = [](float fVolume) {
+        Choose();
+        M::s_bAutosaveOn = true;
+        M::s_fAudioMusicVolume = fVolume;
+    };
+    const auto MainMenu = [] {
+        EXPECT_TRUE(Exec(u"Menu.Main.Init"));
+        Settle();
+        PLS::Update();
+    };
+    // A run on the folder: Alice's game saved in slot 2, options accepted.
+    const auto SavedThenOptions = [&](const std::string& szFolder) {
+        ASSERT_TRUE(NAND::SetHostDirectory(szFolder.c_str(), false));
+        M::ClearLocalVariables();
+        PLS::s_eResult = PLS::RESULT_DONE;
+        SaveAs(u"Alice");
+        WLS::ConsoleCmd_SaveSuccess(false);
+        WLS::ConsoleCmd_Finish(false);
+        PLS::Update();
+        ChangeOptions(0.5f);
+        NewConsoleLines();
+    };
+    for (const auto& [eWhen, pszWhen] : axWhen)
+    {
+        for (const auto& c : axChanges)
+        {
+            SCOPED_TRACE(std::string(c.pszChange) + ", " + pszWhen);
+            ScratchFolder xRun;
+            const std::string szFolder = xRun.Path();
+            SavedThenOptions(szFolder);
+            const std::map<std::string, std::string> xBefore = FolderSeen(szFolder);
+            std::map<std::string, std::string> xLeft;
+            const auto Meddle = [&] {
+                c.fnChange(szFolder);
+                xLeft = FolderSeen(szFolder);
+            };
+            const bool bDuring = eWhen == When::MAIN_MENU_DURING || eWhen == When::RUN_END_DURING;
+            if (bDuring)
+            {
+                s_fnDuringAWrite = Meddle;
+                NAND::SetStepHook(DuringAWrite);
+            }
+            else if (eWhen != When::AFTER_THE_MAIN_MENUS)
+                Meddle();
+            if (eWhen != When::RUN_END_BEFORE && eWhen != When::RUN_END_DURING)
+                MainMenu();
+            if (eWhen == When::AFTER_THE_MAIN_MENUS)
+            {
+                EXPECT_NE(FolderSeen(szFolder), xBefore) << "the main menu's write made";
+                Meddle();
+                ChangeOptions(0.25f);
+                MainMenu();
+            }
+            WLS::Shutdown();
+            NAND::SetStepHook(nullptr);
+            EXPECT_FALSE(s_fnDuringAWrite) << "no write was under way";
+            s_fnDuringAWrite = nullptr;
+            EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{c.fnLine(szFolder)});
+            EXPECT_EQ(FolderSeen(szFolder), xLeft) << "the folder as the other program left it";
+            EXPECT_FALSE(HasTemporaryFiles(szFolder));
+            if (iOtherLock >= 0)
+                close(iOtherLock);
+            iOtherLock = -1;
+        }
+    }
+
+    // Nothing changed: the next run reads the options back, written by the
+    // main menu or at the end.
+    for (const bool bMainMenu : {true, false})
+    {
+        SCOPED_TRACE(bMainMenu ? "nothing changed, the main menu's write" : "nothing changed, the end-of-run write");
+        ScratchFolder xRun;
+        SavedThenOptions(xRun.Path());
+        const std::vector<float> xChosen = Chosen();
+        if (bMainMenu)
+        {
+            MainMenu();
+            EXPECT_EQ(SavedIn("Alice.1"), xChosen) << "written as the main menu opened";
+            ChangeOptions(0.5f);
+        }
+        WLS::Shutdown();
+        EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{});
+        M::ClearLocalVariables();
+        ASSERT_TRUE(NAND::SetHostDirectory(xRun.Path().c_str(), false)) << "the next run";
+        EXPECT_EQ(SavedIn("Alice.1"), xChosen);
+        PLS::s_iProfileSlotIndex = -1;
+    }
+    ASSERT_TRUE(NAND::SetHostDirectory(m_xFolder.Path().c_str(), false));
+    Orvan_Viewport::Width = uWidthBefore;
 }
