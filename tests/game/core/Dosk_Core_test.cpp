@@ -196,6 +196,7 @@ TEST_F(GameRun, BootTransitionsReloadAndQuit)
     EXPECT_TRUE(LevelFailures().empty());
 
     // Into a mini-game and back out of it.
+    m_xDisc.Write("envs/wm_sDive.vela", DemoDisc_MakeLevel());
     Dosk_Settings::SetPendingLevelName("wm_sDive");
     Dosk_Core::RequestState(DOSK_GAMESTATE_TRANSITION);
     Dosk_Core::MainLoop();
@@ -203,8 +204,7 @@ TEST_F(GameRun, BootTransitionsReloadAndQuit)
     EXPECT_STREQ(Dosk_Settings::s_szPendingLevelName, "levela");
     EXPECT_EQ(Dosk_Settings::s_eGameType, 5u);
     Dosk_Core::MainLoop();
-    EXPECT_EQ(LevelFailures(),
-              std::vector<std::string>{"Level envs\\wm_sDive.vela could not be loaded: there is no such file"});
+    EXPECT_TRUE(LevelFailures().empty());
     Dosk_Core::RequestState(DOSK_GAMESTATE_TRANSITION);
     Dosk_Core::MainLoop();
     EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\levela.vela");
