@@ -174,8 +174,6 @@ uint64_t DriverMaxBytes()
 std::string s_sNoRoomForDriverCache;
 } // namespace
 
-uint64_t RoomNeeded() { return kRoomNeeded; }
-
 const std::string& NoRoomForDriverCache() { return s_sNoRoomForDriverCache; }
 
 bool UseFolder(const std::string& sFolder)

@@ -20,8 +20,8 @@ std::string Folder();
 // directory rules have it (Mesa would take a relative one as it is, into
 // the working folder). The driver maps its index file there and dies of a
 // bus error when the file system cannot give it room: on a file system
-// without RoomNeeded() free its cache is turned off (NoRoomForDriverCache
-// then says so), and elsewhere it is held to half of what is free. Called
+// without 4 MiB free its cache is turned off (NoRoomForDriverCache then
+// says so), and elsewhere it is held to half of what is free. Called
 // before the driver loads, while the program has one thread (it changes
 // the environment).
 void SteerDriverCache();
@@ -31,14 +31,10 @@ void SteerDriverCache();
 // caches need"); empty when it did not.
 const std::string& NoRoomForDriverCache();
 
-// What a file system must have free for the caches to be used on it: the
-// driver's index and a few programs of both caches.
-uint64_t RoomNeeded();
-
 // Makes the folder when missing (for this user alone) and says whether the
 // cache may live there: only in a folder of this user's that nobody else
-// may write to, on a file system with RoomNeeded() free. False with one
-// diagnostic otherwise.
+// may write to, on a file system with room for the driver's index and a
+// few programs (4 MiB). False with one diagnostic otherwise.
 bool UseFolder(const std::string& sFolder);
 
 // The file of a program's sources in sFolder.
