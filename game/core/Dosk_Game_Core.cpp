@@ -24,6 +24,7 @@
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_FileProblem.h"
 #include "engine/files/Orvan_LoadAndSave.h"
+#include "engine/files/Orvan_LocalisedText.h"
 #include "engine/files/Orvan_Module_System.h"
 #include "engine/files/Orvan_SaveBlock.h"
 #include "engine/gui/Orvan_GUIMenu_System.h"
@@ -174,8 +175,16 @@ void LoadLevelFiles()
         bLoaded = Orvan_ChunkLoading_System::LoadOrvanFile(pszLevel, nullptr);
         // Named already when it could not be opened or its bytes are bad.
         if (!bLoaded)
+        {
             Orvan_FileProblem::ReportUnopened(pszLevel, *Orvan_FileProblem::Get() ? Orvan_FileProblem::Get()
                                                                                   : "its chunks could not be read");
+            // The menus' words (the box that says so among them) come with
+            // the level's text file: read it all the same, when it is there.
+            char acTexts[Dosk_Settings::LEVEL_NAME_SIZE + 8];
+            if (Orvan_LocalisedText::MakeLanguageFilename(pszLevel, acTexts, sizeof(acTexts), false) &&
+                std::strcmp(acTexts, pszLevel) != 0)
+                Orvan_ChunkLoading_System::LoadOrvanFileIfPresent(acTexts);
+        }
     }
     g_bLevelLoadFailed.store(!bLoaded, std::memory_order_release);
     Dosk_HUD_System::Initialise();
@@ -272,7 +281,9 @@ void LoadOnLoadingThread()
 // Once the player has read that the level could not be loaded: back to
 // the level before from its last checkpoint (as the way out of a Vela
 // moment goes back) when that was a level of the game, other than this
-// one, and this load was not itself the way back; else to the main menu.
+// one, and this load was not itself a way back; else to the main menu; and
+// when the front end itself cannot be loaded (the front end's level drives
+// its pages), the game ends as the main menu's Quit ends it.
 void GoBackFromLevelNotLoaded()
 {
     // Another change asked for meanwhile (a quit) goes first.
@@ -281,10 +292,14 @@ void GoBackFromLevelNotLoaded()
     const bool bLevelBefore = !g_bGoingBack && g_acLevelBefore[0] != '\0' && !g_bBeforeWasFrontEnd &&
                               !(g_uGameTypeBefore >= 5 && g_uGameTypeBefore <= 8) &&
                               Orvan_StringUtil::CompareNoCase(g_acLevelBefore, Dosk_Settings::s_acLevelName) != 0;
-    g_bGoingBack = bLevelBefore;
+    // The next load is a way back: should it fail too, the next way on.
+    g_bGoingBack = true;
     if (!bLevelBefore)
     {
-        Dosk_Menus::ExitToFrontEnd();
+        if (!Dosk_Settings::IsFrontEnd())
+            Dosk_Menus::ExitToFrontEnd();
+        else
+            Dosk_Game_Core::Platform_Quit();
         return;
     }
     Dosk_Settings::s_eGameType = g_uGameTypeBefore;
@@ -527,10 +542,8 @@ void Dosk_Game_Core::Initialise()
     }
     else
     {
-        // Told on screen, never left in an empty level: the front end goes
-        // on (its pages are files of their own), a level goes back.
-        Dosk_Menus::ShowLevelNotLoaded(Dosk_Settings::s_acLevelName,
-                                       Dosk_Settings::IsFrontEnd() ? nullptr : &GoBackFromLevelNotLoaded);
+        // Told on screen, never left in an empty level.
+        Dosk_Menus::ShowLevelNotLoaded(Dosk_Settings::s_acLevelName, &GoBackFromLevelNotLoaded);
     }
 }
 

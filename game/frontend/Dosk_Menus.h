@@ -79,8 +79,7 @@ public:
     // The level just started could not be loaded: the box naming it opens
     // at the next update, over the page that has the focus (in a level with
     // none, the play); "Menu.LevelNotLoaded.Ok" and B close it and run
-    // pfnThen, or without one go back to that page. Without the box's own
-    // file pfnThen runs at that update.
+    // pfnThen. Without the box's own file pfnThen runs at that update.
     static void ShowLevelNotLoaded(const char* pszLevel, void (*pfnThen)());
     static u32 LevelNotLoadedBox();
     // Where the game goes on after a page it opened by itself could not be

@@ -90,6 +90,9 @@ protected:
         Dosk_PlayerProfileLoadAndSave::s_eResult = m_eProfileResult;
         Dosk_Game_Core::s_bRequestExit = false;
         Dosk_Game_Core::s_bRequestContinue = false;
+        // A run booted on a disc without the front end ends, as the program
+        // does: a later test starts afresh.
+        Console::OS::ClearStopRequest();
         // A test may end inside a level: its local players go with it.
         Dosk_Player::DeleteAll();
         // The level a test named, and the state it left the game in, are not
