@@ -690,6 +690,25 @@ Object PageNotLoadedPage()
     return x;
 }
 
+// A level that could not be loaded: the box names it, and OK and B lead on
+// where the game goes instead (back to the level before, or the main menu;
+// on the front end, back to the page under it). In the file of the page's
+// box.
+Object LevelNotLoadedPage()
+{
+    Object x = MessagePage("LevelNotLoaded", IdOf("LevelNotLoaded"), "FE_LEVEL_NOT_LOADED",
+                           {Run("Menu.LevelNotLoaded.Ok")}, PAGE_BACK_TARGET | PAGE_PAUSES);
+    x.xChildren.back().uButtonFlags = 0;
+    x.xChildren[2].fHeight = 50;
+    // The game writes the level's name here.
+    Object xName = Label("Level", nullptr, 160, 222, 320, 34, 0.7f, GOLD);
+    xName.uID = IdOf("LevelNotLoaded/Level");
+    xName.uVersion = 5;
+    x.xChildren.insert(x.xChildren.end() - 1, xName);
+    x.xChildren.push_back(BackOut(IdOf("LevelNotLoaded"), {Run("Menu.LevelNotLoaded.Ok")}, 0));
+    return x;
+}
+
 Object SaveFailedWatcher()
 {
     Object x = Watcher("Failed", {Is("Menu.Vela.NANDBusy", "false"), Is("Menu.Vela.NANDError", "true")}, {});
@@ -985,7 +1004,11 @@ void AddPausePages(ChunkFileWriter& rxWriter)
         AddPage(rxWriter, x);
 }
 
-void AddPageNotLoadedPages(ChunkFileWriter& rxWriter) { AddPage(rxWriter, PageNotLoadedPage()); }
+void AddPageNotLoadedPages(ChunkFileWriter& rxWriter)
+{
+    AddPage(rxWriter, PageNotLoadedPage());
+    AddPage(rxWriter, LevelNotLoadedPage());
+}
 
 void AddSavePages(ChunkFileWriter& rxWriter)
 {

@@ -87,6 +87,8 @@ const Entry MENU_TEXTS[] = {
     {"FE_SAVE_FAILED", u"The game could not be saved.", u"La partie n'a pas pu \u00eatre sauvegard\u00e9e."},
     {"FE_PAGE_NOT_LOADED", u"This page could not be loaded from the disc.",
      u"Cette page n'a pas pu \u00eatre lue sur le disque."},
+    {"FE_LEVEL_NOT_LOADED", u"This level could not be loaded from the disc:",
+     u"Ce niveau n'a pas pu \u00eatre lu sur le disque :"},
     {"FE_NAME_TAKEN", u"That name is already used.", u"Ce nom est d\u00e9j\u00e0 pris."},
     {"FE_CONNECT_REMOTE", u"Please connect the Vela Remote.", u"Veuillez connecter la t\u00e9l\u00e9commande Vela."},
     {"FE_CONNECT_POD", u"Please connect the Pod.", u"Veuillez connecter le Pod."},

@@ -381,9 +381,12 @@ void ForgetReports()
     g_reported.clear();
 }
 
-bool FirstReportOf(std::string_view name)
+namespace
 {
-    // By the disc folder of the time: tests change it.
+// A file's key among those named: by the disc folder of the time (tests
+// change it), case, '\\' or '/' and leading separators aside.
+std::string ReportKey(std::string_view name)
+{
     std::string key = TheDrive().root;
     size_t start = name.find_first_not_of("/\\");
     if (start == std::string_view::npos)
@@ -391,8 +394,22 @@ bool FirstReportOf(std::string_view name)
     key += '/';
     for (char c : name.substr(start))
         key += c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+} // namespace
+
+bool FirstReportOf(std::string_view name)
+{
+    std::string key = ReportKey(name);
     std::lock_guard<std::mutex> lock(g_reportedLock);
-    return g_reported.insert(key).second;
+    return g_reported.insert(std::move(key)).second;
+}
+
+bool WasReported(std::string_view name)
+{
+    const std::string key = ReportKey(name);
+    std::lock_guard<std::mutex> lock(g_reportedLock);
+    return g_reported.count(key) != 0;
 }
 
 int32_t ConvertPathToEntrynum(const char* name)

@@ -77,6 +77,9 @@ bool ResolvePath(std::string_view name, std::string* hostPath);
 // `name` names under the disc root (case, '\\' or '/' and leading
 // separators aside), false after.
 bool FirstReportOf(std::string_view name);
+// Whether a line has named the file this run (FirstReportOf said true for
+// it), without marking it.
+bool WasReported(std::string_view name);
 // Every file may be named again: a new run of the game's file access (its
 // start-up; tests that stand for many runs in one process).
 void ForgetReports();

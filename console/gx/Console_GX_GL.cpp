@@ -1280,6 +1280,13 @@ private:
     void StartProgramCache()
     {
         m_sCacheFolder.clear();
+        // The driver's cache turned off for want of room: ours is off with
+        // it, in the one line.
+        if (!ProgramCache::NoRoomForDriverCache().empty())
+        {
+            Warn("%s: programs are compiled every run", ProgramCache::NoRoomForDriverCache().c_str());
+            return;
+        }
         GLint iFormats = 0;
         glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &iFormats);
         if (iFormats <= 0)
@@ -1351,6 +1358,13 @@ private:
     GLuint Link(const std::string& sVertex, const std::string& sFragment)
     {
         s_uProgramsCompiled.fetch_add(1);
+        // A folder that no longer takes the cache (made open to others,
+        // replaced, its file system filled) turns it off for the rest of
+        // the run, in one line.
+        if (!m_sCacheFolder.empty() && !ProgramCache::UseFolder(m_sCacheFolder))
+        {
+            m_sCacheFolder.clear();
+        }
         const std::string sPath =
             m_sCacheFolder.empty() ? std::string() : ProgramCache::FileFor(m_sCacheFolder, sVertex, sFragment);
         if (!sPath.empty())

@@ -5,7 +5,9 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,6 +25,13 @@ constexpr char kMagic[8] = {'D', 'O', 'S', 'K', 'P', 'R', 'G', '1'};
 constexpr uint32_t kMostDriverBytes = 4096;
 constexpr uint32_t kMostSourceBytes = 1u << 20;
 constexpr uint64_t kMostBinaryBytes = uint64_t(64) << 20;
+// The driver's index file is a count and 64 Ki keys of 20 bytes, mapped
+// whole from its first use; a few programs of both caches go beside it.
+constexpr uint64_t kDriverIndexBytes = 8 + (uint64_t(1) << 16) * 20;
+constexpr uint64_t kRoomNeeded = uint64_t(4) << 20;
+static_assert(kRoomNeeded >= kDriverIndexBytes + (uint64_t(2) << 20));
+// Mesa's own limit when none is given.
+constexpr uint64_t kDriverDefaultMaxBytes = uint64_t(1) << 30;
 
 struct Header
 {
@@ -88,7 +97,84 @@ bool ReadAll(int iFile, void* pOut, size_t uSize)
     return true;
 }
 
+// "60 KiB", "3.5 MiB", "12 MiB".
+std::string Size(uint64_t uBytes)
+{
+    char ac[32];
+    if (uBytes < (uint64_t(1) << 20))
+        std::snprintf(ac, sizeof(ac), "%llu KiB", static_cast<unsigned long long>(uBytes >> 10));
+    else if (uBytes < (uint64_t(10) << 20))
+        std::snprintf(ac, sizeof(ac), "%.1f MiB", double(uBytes) / double(uint64_t(1) << 20));
+    else
+        std::snprintf(ac, sizeof(ac), "%llu MiB", static_cast<unsigned long long>(uBytes >> 20));
+    return ac;
+}
+
+// Bytes free to this user on the file system that holds sPath, or would
+// hold it once made (that of its nearest folder that exists); false with
+// the reason in rsWhy when it cannot be measured.
+bool FreeBytes(std::string sPath, uint64_t& ruFree, std::string& rsWhy)
+{
+    for (;;)
+    {
+        struct statvfs xFs = {};
+        if (::statvfs(sPath.c_str(), &xFs) == 0)
+        {
+            ruFree = uint64_t(xFs.f_bavail) * xFs.f_frsize;
+            return true;
+        }
+        if (errno != ENOENT || sPath == "/" || sPath == ".")
+        {
+            rsWhy = std::strerror(errno);
+            return false;
+        }
+        const size_t uSlash = sPath.find_last_of('/');
+        if (uSlash == std::string::npos)
+            sPath = ".";
+        else
+            sPath.resize(uSlash == 0 ? 1 : uSlash);
+    }
+}
+
+// Why a cache in sFolder could crash the run for want of room, as words
+// after the folder's name; empty when there is room (ruFree bytes).
+std::string RoomProblem(const std::string& sFolder, uint64_t& ruFree)
+{
+    std::string sWhy;
+    if (!FreeBytes(sFolder, ruFree, sWhy))
+        return "has a free space that cannot be measured (" + sWhy + ")";
+    if (ruFree < kRoomNeeded)
+        return "has " + Size(ruFree) + " free, under the " + Size(kRoomNeeded) + " the shader caches need";
+    return std::string();
+}
+
+// Mesa's reading of a boolean variable: unset or other words are false.
+bool EnvironmentSaysYes(const char* szName)
+{
+    const char* sz = std::getenv(szName);
+    return sz != nullptr && (std::strcmp(sz, "1") == 0 || ::strcasecmp(sz, "true") == 0 ||
+                             ::strcasecmp(sz, "y") == 0 || ::strcasecmp(sz, "yes") == 0);
+}
+
+// Mesa's reading of its cache's size limit: a number, then K, M or G (the
+// default); its own gigabyte when unset or no number.
+uint64_t DriverMaxBytes()
+{
+    const char* sz = std::getenv("MESA_SHADER_CACHE_MAX_SIZE");
+    if (sz == nullptr)
+        return kDriverDefaultMaxBytes;
+    char* szEnd = nullptr;
+    const unsigned long long uNumber = std::strtoull(sz, &szEnd, 10);
+    if (szEnd == sz || uNumber == 0)
+        return kDriverDefaultMaxBytes;
+    const int iShift = *szEnd == 'K' || *szEnd == 'k' ? 10 : *szEnd == 'M' || *szEnd == 'm' ? 20 : 30;
+    return uNumber > (~uint64_t(0) >> iShift) ? ~uint64_t(0) : uint64_t(uNumber) << iShift;
+}
+
+std::string s_sNoRoomForDriverCache;
 } // namespace
+
+const std::string& NoRoomForDriverCache() { return s_sNoRoomForDriverCache; }
 
 bool UseFolder(const std::string& sFolder)
 {
@@ -108,6 +194,13 @@ bool UseFolder(const std::string& sFolder)
     {
         Warn("program cache folder %s %s: programs are compiled every run", sFolder.c_str(),
              xStat.st_uid != ::geteuid() ? "belongs to another user" : "may be written by others");
+        return false;
+    }
+    uint64_t uFree = 0;
+    const std::string sNoRoom = RoomProblem(sFolder, uFree);
+    if (!sNoRoom.empty())
+    {
+        Warn("program cache folder %s %s: programs are compiled every run", sFolder.c_str(), sNoRoom.c_str());
         return false;
     }
     return true;
@@ -137,17 +230,43 @@ std::string Folder()
 
 void SteerDriverCache()
 {
+    s_sNoRoomForDriverCache.clear();
     // The driver's cache (which Mesa otherwise puts under the user's home as
     // the system lists it) goes beside ours, or nowhere.
     const std::string sHome = CacheHome();
     if (!sHome.empty())
-    {
         ::setenv("XDG_CACHE_HOME", sHome.c_str(), 1);
+    else
+        ::unsetenv("XDG_CACHE_HOME");
+    const char* szDriverHome = std::getenv("MESA_SHADER_CACHE_DIR");
+    if (szDriverHome == nullptr)
+        szDriverHome = std::getenv("MESA_GLSL_CACHE_DIR");
+    const std::string sBase = szDriverHome != nullptr ? std::string(szDriverHome) : sHome;
+    if (sBase.empty())
+    {
+        ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         return;
     }
-    ::unsetenv("XDG_CACHE_HOME");
-    if (std::getenv("MESA_SHADER_CACHE_DIR") == nullptr)
-        ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    if (EnvironmentSaysYes("MESA_SHADER_CACHE_DISABLE") || EnvironmentSaysYes("MESA_GLSL_CACHE_DISABLE"))
+        return;
+    // Measured before the driver maps its index there: a file system that
+    // cannot give the index its pages kills the run at the first compile.
+    const std::string sFolder = sBase + "/mesa_shader_cache";
+    uint64_t uFree = 0;
+    const std::string sNoRoom = RoomProblem(sFolder, uFree);
+    if (!sNoRoom.empty())
+    {
+        ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        s_sNoRoomForDriverCache = "shader cache folder " + sFolder + " " + sNoRoom;
+        return;
+    }
+    // Its files are held to half of what is free, so that they never take
+    // the room its index's pages come from.
+    if (DriverMaxBytes() > uFree / 2)
+    {
+        const std::string sLimit = std::to_string(uFree / 2 >> 10) + "K";
+        ::setenv("MESA_SHADER_CACHE_MAX_SIZE", sLimit.c_str(), 1);
+    }
 }
 
 std::string FileFor(const std::string& sFolder, const std::string& sVertex, const std::string& sFragment)

@@ -18,13 +18,23 @@ std::string Folder();
 // where ours goes, beside it, or turns it off when we keep none: a
 // relative or missing $XDG_CACHE_HOME is set to $HOME/.cache, as the base
 // directory rules have it (Mesa would take a relative one as it is, into
-// the working folder). Called before the driver loads, while the program
-// has one thread (it changes the environment).
+// the working folder). The driver maps its index file there and dies of a
+// bus error when the file system cannot give it room: on a file system
+// without 4 MiB free its cache is turned off (NoRoomForDriverCache then
+// says so), and elsewhere it is held to half of what is free. Called
+// before the driver loads, while the program has one thread (it changes
+// the environment).
 void SteerDriverCache();
+
+// Why SteerDriverCache turned the driver's cache off for want of room, as
+// one line's words ("folder F has 60 KiB free, under the 4 MiB the shader
+// caches need"); empty when it did not.
+const std::string& NoRoomForDriverCache();
 
 // Makes the folder when missing (for this user alone) and says whether the
 // cache may live there: only in a folder of this user's that nobody else
-// may write to. False with one diagnostic otherwise.
+// may write to, on a file system with room for the driver's index and a
+// few programs (4 MiB). False with one diagnostic otherwise.
 bool UseFolder(const std::string& sFolder);
 
 // The file of a program's sources in sFolder.

@@ -70,6 +70,8 @@ bool g_bConsoleEnabled = false;
 // Per thread: only the thread running a line has its printed lines
 // redirected; prints of the loading thread meanwhile still reach the console.
 thread_local void (*g_pfnOutputOverride)(const Orvan_WChar*) = nullptr;
+// Per thread: a catcher of the lines printed while a file is read.
+thread_local void (*t_pfnCatcher)(const Orvan_WChar*) = nullptr;
 
 // The typed line and its history.
 Orvan_WChar g_wszConsoleInputBuffer[Orvan_CommandConsole::LINE_LENGTH];
@@ -272,6 +274,13 @@ void Orvan_CommandConsole::Printf(const Orvan_WChar* pszFormat, ...)
     while (uLength > 0 && Orvan_StringUtil::IsWhiteSpace(awLine[uLength - 1]))
         awLine[--uLength] = 0;
 
+    if (void (*const pfnCatcher)(const Orvan_WChar*) = t_pfnCatcher)
+    {
+        t_pfnCatcher = nullptr;
+        pfnCatcher(awLine);
+        t_pfnCatcher = pfnCatcher;
+        return;
+    }
     void (*pfnOverride)(const Orvan_WChar*) = g_pfnOutputOverride;
     if (pfnOverride != nullptr)
     {
@@ -288,6 +297,17 @@ void Orvan_CommandConsole::Printf(const Orvan_WChar* pszFormat, ...)
     if (g_pxIO != nullptr)
         g_pxIO->Scroll(true, true);
 }
+
+Orvan_CommandConsole::CatchLines::CatchLines(void (*pfnCatch)(const Orvan_WChar*)) : m_pfnBefore(t_pfnCatcher)
+{
+    t_pfnCatcher = pfnCatch;
+}
+
+Orvan_CommandConsole::CatchLines::~CatchLines() { t_pfnCatcher = m_pfnBefore; }
+
+Orvan_CommandConsole::CatchLines::PassBy::PassBy() : m_pfnBefore(t_pfnCatcher) { t_pfnCatcher = nullptr; }
+
+Orvan_CommandConsole::CatchLines::PassBy::~PassBy() { t_pfnCatcher = m_pfnBefore; }
 
 void Orvan_CommandConsole::Printf(const char* pszFormat, ...)
 {

@@ -60,6 +60,33 @@ public:
     static void Printf(const char* pszFormat, ...);
     // Whether the verbose lines are wanted (--verbose, or Debug.Verbose).
     static bool IsVerbose();
+    // While one lives, the lines this thread prints go to pfnCatch instead
+    // (the lines it prints itself go on where lines went without it); the
+    // catcher before it is back when it goes. A PassBy lets this thread's
+    // lines past any catcher while it lives.
+    class CatchLines
+    {
+    public:
+        explicit CatchLines(void (*pfnCatch)(const Orvan_WChar*));
+        ~CatchLines();
+        CatchLines(const CatchLines&) = delete;
+        CatchLines& operator=(const CatchLines&) = delete;
+
+        class PassBy
+        {
+        public:
+            PassBy();
+            ~PassBy();
+            PassBy(const PassBy&) = delete;
+            PassBy& operator=(const PassBy&) = delete;
+
+        private:
+            void (*m_pfnBefore)(const Orvan_WChar*);
+        };
+
+    private:
+        void (*m_pfnBefore)(const Orvan_WChar*);
+    };
     static void DefaultExecuteOutputCallback(const Orvan_WChar* pszText);
     // The ring of the last 64 lines: line i of the ring is ppLines[i];
     // the oldest is at *puFirst. Null arguments are skipped.

@@ -8,8 +8,10 @@
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Mutex.h"
+#include "engine/core/Orvan_PrintfToBfr.h"
 #include "engine/core/Orvan_StringUtil.h"
 #include "engine/files/Orvan_FileAccess.h"
+#include "engine/files/Orvan_FileProblem.h"
 #include "engine/animation/Orvan_Animation_System.h"
 #include "engine/cutscene/Orvan_Cutscene_System.h"
 #include "engine/cutscene/Orvan_Dialogue.h"
@@ -206,6 +208,46 @@ void Orvan_ChunkLoading_System::UnregisterReaders(const ChunkReader* pxRows, u32
 
 namespace
 {
+// The file whose chunk a reader reads on this thread.
+thread_local int t_iReaderFile = -1;
+
+// What a reader prints is said of its file, in the one line a file's
+// problems get a run; once that line is out it shows with --verbose alone.
+// A line with no file to name (a stream in memory) is printed as it is.
+void SayOfReadersFile(const Orvan_WChar* pwszLine)
+{
+    const char* pszFile = Orvan_ChunkLoading_System::FileBeingRead();
+    char acLine[Orvan_CommandConsole::LINE_LENGTH];
+    Orvan_PrintfToBfr(acLine, "%S", sizeof(acLine), true, pwszLine);
+    if (!pszFile || (!Orvan_FileProblem::ReportBad(pszFile, acLine) && Orvan_CommandConsole::IsVerbose()))
+        Orvan_CommandConsole::Printf("%s", acLine);
+}
+
+// While a reader reads a chunk of the file.
+class ReaderLines
+{
+public:
+    explicit ReaderLines(int iFile) : m_iBefore(t_iReaderFile), m_xCatch(&SayOfReadersFile) { t_iReaderFile = iFile; }
+    ~ReaderLines() { t_iReaderFile = m_iBefore; }
+    ReaderLines(const ReaderLines&) = delete;
+    ReaderLines& operator=(const ReaderLines&) = delete;
+
+private:
+    int m_iBefore;
+    Orvan_CommandConsole::CatchLines m_xCatch;
+};
+
+} // namespace
+
+const char* Orvan_ChunkLoading_System::FileBeingRead()
+{
+    const char* pszFile =
+        Orvan_FileAccess::IsValidHandle(t_iReaderFile) ? Orvan_FileAccess::GetFilename(t_iReaderFile) : nullptr;
+    return pszFile && *pszFile ? pszFile : nullptr;
+}
+
+namespace
+{
 bool LoadChunkFile(const char* pszName, bool bMayBeMissing)
 {
     ++Orvan_ChunkLoading_System::s_iRecursionLevel;
@@ -350,13 +392,17 @@ bool Orvan_ChunkLoading_System::ProcessChunk(Orvan_Chunk_File_Stream& xStream)
     {
         if (xStream.ReadChunk_GetNextHeader(&xHeader, static_cast<int>(pReader->uHeaderLength)) &&
             pReader->pfnReader)
+        {
+            const ReaderLines xLines(xStream.GetHandle());
             pReader->pfnReader(xHeader, xStream.GetHandle());
+        }
     }
     else
     {
         bool bParsed = false;
         if (ProjectSpecificChunkParser)
         {
+            const ReaderLines xLines(xStream.GetHandle());
             ProjectSpecificChunkParser(&xHeader, xStream);
             bParsed = xStream.GetState() == Orvan_Chunk_Stream::STATE_HEADER_READ;
         }

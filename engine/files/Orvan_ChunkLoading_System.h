@@ -69,6 +69,11 @@ public:
         __attribute__((format(printf, 3, 4)));
     // A reader refusing its chunk's version, through Refuse.
     static void RefuseVersion(int iFile, const Orvan_Chunk_Header& xHeader);
+    // While a reader reads a chunk of a disc file, what it prints on its
+    // thread is said of that file, in the file's one line of the run (once
+    // that line is out, with --verbose alone); this is the file's name
+    // meanwhile, null outside a reader.
+    static const char* FileBeingRead();
 
     // Wraps a header class's Process(int) as a table reader.
     template <class T>

@@ -394,6 +394,7 @@ namespace
 thread_local char t_acLastProblem[160];
 thread_local const char* t_pszNamedFile = nullptr;
 thread_local const char* t_pszNamedKind = nullptr;
+thread_local const char* t_pszNamer = nullptr;
 
 // Two disc names of one file: case and '\\' or '/' aside.
 bool SameDiscName(const char* pszA, const char* pszB)
@@ -431,6 +432,12 @@ bool Orvan_FileProblem::Report(const char* pszFile, const char* pszFormat, ...)
     va_start(xArgs, pszFormat);
     std::vsnprintf(acLine, sizeof(acLine), pszFormat, xArgs);
     va_end(xArgs);
+    // A file the damaged file named: that file's line said it.
+    if (t_pszNamer && *t_pszNamer && !SameDiscName(t_pszNamer, pszFile) &&
+        Orvan_FileAccess::Platform_WasReported(t_pszNamer) && !Orvan_CommandConsole::IsVerbose())
+        return true;
+    // A file's own line, even while another file's reader has its lines caught.
+    const Orvan_CommandConsole::CatchLines::PassBy xPass;
     Orvan_CommandConsole::Printf("%s", acLine);
     return true;
 }
@@ -441,11 +448,26 @@ void Orvan_FileProblem::ReportUnopened(const char* pszFile, const char* pszProbl
            pszProblem && *pszProblem ? pszProblem : "it cannot be opened");
 }
 
-void Orvan_FileProblem::ReportBad(const char* pszFile, const char* pszProblem)
+bool Orvan_FileProblem::ReportBad(const char* pszFile, const char* pszProblem)
 {
     Set(pszProblem);
-    Report(pszFile, "%s %s: %s", KindOf(pszFile), pszFile, pszProblem ? pszProblem : "");
+    return Report(pszFile, "%s %s: %s", KindOf(pszFile), pszFile, pszProblem ? pszProblem : "");
 }
+
+const char* Orvan_FileProblem::WhyNotThere(const char* pszFile)
+{
+    thread_local char t_acWhy[sizeof(t_acLastProblem) + 32];
+    t_acWhy[0] = '\0';
+    if (!Orvan_FileAccess::Platform_FileExists(pszFile))
+        Orvan_PrintfToBfr(t_acWhy, "%s%s", sizeof(t_acWhy), true,
+                          Orvan_FileAccess::Platform_LastOpenFoundNoFile() ? "is not on the disc" : "could not be loaded: ",
+                          Orvan_FileAccess::Platform_LastOpenFoundNoFile() ? "" : Get());
+    return t_acWhy;
+}
+
+Orvan_FileProblem::NamedBy::NamedBy(const char* pszNamer) : m_pszBefore(t_pszNamer) { t_pszNamer = pszNamer; }
+
+Orvan_FileProblem::NamedBy::~NamedBy() { t_pszNamer = m_pszBefore; }
 
 Orvan_FileProblem::NamedAs::NamedAs(const char* pszFile, const char* pszKind)
     : m_pszFile(t_pszNamedFile), m_pszKind(t_pszNamedKind)

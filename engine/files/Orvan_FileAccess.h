@@ -64,11 +64,14 @@ public:
     static void ReportBadFile(int iHandle, const char* pszProblem);
 
     // The console half: the block reader.
+    // False with the problem set (Orvan_FileProblem) as Platform_Open sets it.
     static bool Platform_FileExists(const char* pszFilename);
-    // Whether the calling thread's last Platform_Open found nothing at its name.
+    // Whether the calling thread's last Platform_Open or Platform_FileExists
+    // found nothing at its name.
     static bool Platform_LastOpenFoundNoFile();
     // The disc's one record of files named in a line (Orvan_FileProblem).
     static bool Platform_FirstReportOf(const char* pszFilename);
+    static bool Platform_WasReported(const char* pszFilename);
     static u32 Platform_GetFileSize(int iHandle);
     static bool Platform_Open(int iHandle, const char* pszFilename);
     static bool Platform_Close(int iHandle);

@@ -18,9 +18,32 @@ public:
     static bool Report(const char* pszFile, const char* pszFormat, ...) __attribute__((format(printf, 2, 3)));
     // "File NAME could not be loaded: PROBLEM" for a file that cannot be
     // opened, "File NAME: PROBLEM" for one whose bytes are bad (the problem
-    // becomes the thread's), each through Report.
+    // becomes the thread's), each through Report (ReportBad says whether it
+    // printed).
     static void ReportUnopened(const char* pszFile, const char* pszProblem);
-    static void ReportBad(const char* pszFile, const char* pszProblem);
+    static bool ReportBad(const char* pszFile, const char* pszProblem);
+
+    // Why the game cannot read the disc file, for a line naming it: "is not
+    // on the disc" when nothing is there, else what is ("could not be
+    // loaded: it is a pipe, not a file"); empty when it is a file. Kept
+    // until this thread asks again.
+    static const char* WhyNotThere(const char* pszFile);
+
+    // While one lives, this thread's reports are of files pszNamer named
+    // (a level's textures): once pszNamer itself has been named this run
+    // (damaged, it may have lost what it held of them), they show with
+    // --verbose alone. The name is kept, not copied.
+    class NamedBy
+    {
+    public:
+        explicit NamedBy(const char* pszNamer);
+        ~NamedBy();
+        NamedBy(const NamedBy&) = delete;
+        NamedBy& operator=(const NamedBy&) = delete;
+
+    private:
+        const char* m_pszBefore;
+    };
 
     // While one lives, this thread's reports of its file call the file by
     // its kind ("Level envs\01_FAR.vela could not be loaded: ..."). The name

@@ -45,12 +45,13 @@ void LoadLanguageCompanion(const char* pszName)
     if (!Orvan_LocalisedText::MakeLanguageFilename(acName, acCompanion, PATH_SIZE, false) ||
         std::strcmp(acCompanion, acName) == 0)
         return;
-    if (!Orvan_FileAccess::Platform_FileExists(acCompanion))
+    const char* pszWhyNot = Orvan_FileProblem::WhyNotThere(acCompanion);
+    if (*pszWhyNot)
     {
-        // One language file missing changes no language: the file's texts
-        // come from the first language the disc has them in, said in the
-        // one line that names the missing file. Without any, the load below
-        // names it.
+        // One language file missing (or something else in its place)
+        // changes no language: the file's texts come from the first language
+        // the disc has them in, said in the one line that names the file.
+        // Without any, the load below names it.
         const size_t uStem = static_cast<size_t>(std::strrchr(acName, '.') - acName);
         for (int i = 0; i < ORVAN_LANGUAGE_COUNT; ++i)
         {
@@ -61,8 +62,8 @@ void LoadLanguageCompanion(const char* pszName)
             std::snprintf(acOther, sizeof(acOther), "%.*s.%sBE", static_cast<int>(uStem), acName, pszCode);
             if (std::strcmp(acOther, acCompanion) == 0 || !Orvan_FileAccess::Platform_FileExists(acOther))
                 continue;
-            Orvan_FileProblem::Report(acCompanion, "Language: %s is not on the disc; the texts of %s are in \"%s\" instead",
-                                      acCompanion, acName, pszCode);
+            Orvan_FileProblem::Report(acCompanion, "Language: %s %s; the texts of %s are in \"%s\" instead", acCompanion,
+                                      pszWhyNot, acName, pszCode);
             Orvan_ChunkLoading_System::LoadOrvanFile(acOther);
             return;
         }

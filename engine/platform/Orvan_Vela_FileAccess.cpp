@@ -267,7 +267,20 @@ void Orvan_FileAccess::Platform_Shutdown()
 bool Orvan_FileAccess::Platform_FileExists(const char* pszFilename)
 {
     char szName[256];
-    return ToDiscName(pszFilename, szName) && Console::DVD::ConvertPathToEntrynum(szName) != -1;
+    t_bFoundNoFile = false;
+    if (!ToDiscName(pszFilename, szName))
+    {
+        Orvan_FileProblem::Set("the name is too long");
+        return false;
+    }
+    if (Console::DVD::ConvertPathToEntrynum(szName) == -1)
+    {
+        // Why, as for an open: nothing there, or something that is no file.
+        Orvan_FileProblem::Set(Console::DVD::GetOpenProblem());
+        t_bFoundNoFile = Console::DVD::LastOpenFoundNoFile();
+        return false;
+    }
+    return true;
 }
 
 bool Orvan_FileAccess::Platform_LastOpenFoundNoFile() { return t_bFoundNoFile; }
@@ -275,6 +288,11 @@ bool Orvan_FileAccess::Platform_LastOpenFoundNoFile() { return t_bFoundNoFile; }
 bool Orvan_FileAccess::Platform_FirstReportOf(const char* pszFilename)
 {
     return pszFilename && Console::DVD::FirstReportOf(pszFilename);
+}
+
+bool Orvan_FileAccess::Platform_WasReported(const char* pszFilename)
+{
+    return pszFilename && Console::DVD::WasReported(pszFilename);
 }
 
 u32 Orvan_FileAccess::Platform_GetFileSize(int iHandle) { return IsReady(iHandle) ? g_axFileInfo[iHandle].length : 0; }

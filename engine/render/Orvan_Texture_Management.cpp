@@ -7,6 +7,7 @@
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_Chunk_Bounded_Stream.h"
 #include "engine/files/Orvan_Chunk_File_Stream.h"
+#include "engine/files/Orvan_FileProblem.h"
 #include "engine/render/Orvan_Material_System.h"
 
 #include <new>
@@ -110,6 +111,7 @@ int Orvan_Texture_Management::InsertSlot(u32 uHash, const char* szName)
     pxNew->m_iSlot = iSlot;
     pxNew->m_uHash = uHash;
     pxNew->m_xName.Set(szName);
+    pxNew->m_xNamedBy.Set(Orvan_ChunkLoading_System::FileBeingRead());
     ++NumberOfTextures;
     Loaded[iSlot] = SLOT_PENDING;
     TextureFlags[iSlot] = 0;
@@ -163,6 +165,7 @@ void Orvan_Texture_Management::LoadPendingTextures()
 
 void Orvan_Texture_Management::LoadTexturesCallback(unsigned int, Orvan_TextureTreeData* pxData)
 {
+    const Orvan_FileProblem::NamedBy xNamer(pxData->m_xNamedBy.GetText());
     Platform_LoadTexture(pxData->m_xName, pxData->m_iSlot);
 }
 

@@ -18,6 +18,7 @@ struct Orvan_TextureTreeData
     i32 m_iSlot = -1;
     u32 m_uHash = 0;
     Orvan_String m_xName; // as it was added
+    Orvan_String m_xNamedBy; // the file whose chunk added it, if any
 };
 
 class Orvan_Texture_Management

@@ -24,6 +24,7 @@
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_FileProblem.h"
 #include "engine/files/Orvan_LoadAndSave.h"
+#include "engine/files/Orvan_LocalisedText.h"
 #include "engine/files/Orvan_Module_System.h"
 #include "engine/files/Orvan_SaveBlock.h"
 #include "engine/gui/Orvan_GUIMenu_System.h"
@@ -52,6 +53,7 @@
 #include "game/core/Dosk_AI_World.h"
 #include "game/core/Dosk_CameraMode_Default.h"
 #include "game/core/Dosk_CameraOutput.h"
+#include "game/core/Dosk_Core.h"
 #include "game/core/Dosk_Dialogue_Manager.h"
 #include "game/core/Dosk_GameCamera.h"
 #include "game/core/Dosk_Material_Sound_System.h"
@@ -144,6 +146,12 @@ std::atomic<bool> g_bLevelLoadFailed{false};
 char g_acLevelToLoad[Dosk_Settings::LEVEL_NAME_SIZE];
 // Load page frames drawn since the level was handed to the loading thread.
 std::atomic<u32> g_uLoadPageFrames{0};
+// The last level that loaded whole and how it was played, for the way back
+// from one that cannot be loaded; whether the level loading is that way.
+char g_acLevelBefore[Dosk_Settings::LEVEL_NAME_SIZE] = "";
+u32 g_uGameTypeBefore = 0;
+bool g_bBeforeWasFrontEnd = false;
+bool g_bGoingBack = false;
 
 void Step(const char* szStep)
 {
@@ -175,8 +183,16 @@ void LoadLevelFiles()
         bLoaded = Orvan_ChunkLoading_System::LoadOrvanFile(pszLevel, nullptr);
         // Named already when it could not be opened or its bytes are bad.
         if (!bLoaded)
+        {
             Orvan_FileProblem::ReportUnopened(pszLevel, *Orvan_FileProblem::Get() ? Orvan_FileProblem::Get()
                                                                                   : "its chunks could not be read");
+            // The menus' words (the box that says so among them) come with
+            // the level's text file: read it all the same, when it is there.
+            char acTexts[Dosk_Settings::LEVEL_NAME_SIZE + 8];
+            if (Orvan_LocalisedText::MakeLanguageFilename(pszLevel, acTexts, sizeof(acTexts), false) &&
+                std::strcmp(acTexts, pszLevel) != 0)
+                Orvan_ChunkLoading_System::LoadOrvanFileIfPresent(acTexts);
+        }
     }
     g_bLevelLoadFailed.store(!bLoaded, std::memory_order_release);
     Dosk_HUD_System::Initialise();
@@ -268,6 +284,38 @@ void LoadOnLoadingThread()
         g_uLoadPageFrames.fetch_add(1, std::memory_order_acq_rel);
         Orvan_Thread_System::Platform_YieldCurrentThread();
     }
+}
+
+// Once the player has read that the level could not be loaded: back to
+// the level before from its last checkpoint (as the way out of a Vela
+// moment goes back) when that was a level of the game, other than this
+// one, and this load was not itself a way back; else to the main menu; and
+// when the front end itself cannot be loaded (the front end's level drives
+// its pages), the game ends as the main menu's Quit ends it.
+void GoBackFromLevelNotLoaded()
+{
+    // Another change asked for meanwhile (a quit) goes first.
+    if (Dosk_Core::s_ePendingGameState != Dosk_Core::s_eGameState)
+        return;
+    const bool bLevelBefore = !g_bGoingBack && g_acLevelBefore[0] != '\0' && !g_bBeforeWasFrontEnd &&
+                              !(g_uGameTypeBefore >= 5 && g_uGameTypeBefore <= 8) &&
+                              Orvan_StringUtil::CompareNoCase(g_acLevelBefore, Dosk_Settings::s_acLevelName) != 0;
+    // The next load is a way back: should it fail too, the next way on.
+    g_bGoingBack = true;
+    if (!bLevelBefore)
+    {
+        if (!Dosk_Settings::IsFrontEnd())
+            Dosk_Menus::ExitToFrontEnd();
+        else
+            Dosk_Game_Core::Platform_Quit();
+        return;
+    }
+    Dosk_Settings::s_eGameType = g_uGameTypeBefore;
+    Dosk_Settings::SetPendingLevelName("");
+    Dosk_Settings::s_xTransitionData.Clear();
+    Dosk_Settings::SetLevelName(g_acLevelBefore);
+    Dosk_LoadAndSave::s_bIsLoadingSavedCheckpoint = Dosk_LoadAndSave::s_bHasMidLevelSave;
+    Dosk_Core::RequestState(DOSK_GAMESTATE_RELOAD);
 }
 
 void HandToAI(Dosk_ServerEntity_Player* pxPlayer)
@@ -462,7 +510,10 @@ void Dosk_Game_Core::Initialise()
     Dosk_ServerEntity_Projectile::AddConsoleCommands();
 
     Dosk_Material_Sound_System::PostLoad_Initialise();
-    if (!Dosk_Settings::IsFrontEnd())
+    // A level that could not be loaded neither saves (its empty state would
+    // take the place of the last checkpoint) nor takes a checkpoint.
+    const bool bLoaded = !LevelLoadFailed();
+    if (!Dosk_Settings::IsFrontEnd() && bLoaded)
     {
         Step("Dosk_LoadAndSave::DoSave");
         Dosk_LoadAndSave::DoSave(false, true, false);
@@ -470,7 +521,10 @@ void Dosk_Game_Core::Initialise()
     Dosk_HUD::StartHUD();
     Dosk_Menus::Start();
     Dosk_Score_System::Initialise();
-    Dosk_LoadAndSave::DoRestoreCheckpoint();
+    if (bLoaded)
+        Dosk_LoadAndSave::DoRestoreCheckpoint();
+    else
+        Dosk_LoadAndSave::s_bIsLoadingSavedCheckpoint = false;
 
     g_bIsInitialising = false;
     g_bFirstLoad = false;
@@ -486,6 +540,19 @@ void Dosk_Game_Core::Initialise()
     }
     for (Fade& rxFade : s_axFade)
         rxFade = {false, 0.0f, 1.0f};
+
+    if (bLoaded)
+    {
+        std::memcpy(g_acLevelBefore, Dosk_Settings::s_acLevelName, sizeof(g_acLevelBefore));
+        g_uGameTypeBefore = Dosk_Settings::s_eGameType;
+        g_bBeforeWasFrontEnd = Dosk_Settings::IsFrontEnd();
+        g_bGoingBack = false;
+    }
+    else
+    {
+        // Told on screen, never left in an empty level.
+        Dosk_Menus::ShowLevelNotLoaded(Dosk_Settings::s_acLevelName, &GoBackFromLevelNotLoaded);
+    }
 }
 
 void Dosk_Game_Core::Shutdown()
@@ -510,6 +577,8 @@ void Dosk_Game_Core::ShutdownLoadingThread()
     // makes its first load again, and no failed load of this run stops it.
     g_bFirstLoad = true;
     g_bLevelLoadFailed.store(false, std::memory_order_release);
+    g_acLevelBefore[0] = '\0';
+    g_bGoingBack = false;
     Orvan_SyncEvent* pxEvent = g_pxLoadingEvent.load(std::memory_order_acquire);
     if (!pxEvent)
         return;

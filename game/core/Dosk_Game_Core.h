@@ -146,6 +146,8 @@ public:
     // nothing). The main thread that sees it while it waits for the load
     // begins the game's orderly end there (AnswerStopDuringLoad).
     static bool Platform_IsStopRequested();
+    // Ends the run as the main menu's Quit does.
+    static void Platform_Quit();
     static void Platform_AnswerStopDuringLoad();
 
     // The first step of a frame's drawing: the engine cameras for a

@@ -57,7 +57,9 @@ void ReportLanguageMissing(unsigned int uLanguage, const char* pszShown)
 {
     char szProbe[32];
     LanguageProbe(uLanguage, szProbe);
-    Orvan_FileProblem::Report(szProbe, "Language: %s is not on the disc; %s", szProbe, pszShown);
+    const char* pszWhyNot = Orvan_FileProblem::WhyNotThere(szProbe);
+    Orvan_FileProblem::Report(szProbe, "Language: %s %s; %s", szProbe, *pszWhyNot ? pszWhyNot : "is not on the disc",
+                              pszShown);
 }
 
 // The texts by console language; column 0 is never chosen. Windows-1252

@@ -42,6 +42,8 @@ bool Dosk_Game_Core::Platform_ShowLoadPageFrames() { return !Console::OS::IsManu
 
 bool Dosk_Game_Core::Platform_IsStopRequested() { return Console::OS::IsStopRequested(); }
 
+void Dosk_Game_Core::Platform_Quit() { Console::OS::RequestStop(); }
+
 void Dosk_Game_Core::Platform_AnswerStopDuringLoad()
 {
     if (Console::OS::IsStopRequested())

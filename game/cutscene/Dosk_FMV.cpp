@@ -118,6 +118,16 @@ int Dosk_FMV::Platform_PlayFMV(const char* pszName, const char* pszFolder, bool 
     return iResult;
 }
 
+void Dosk_FMV::LoadSubtitles(const char* pszName)
+{
+    char acFile[PATH_ROOM];
+    if (IsPlainName(pszName) &&
+        Orvan_PrintfToBfr(acFile, "subtitle\\%s\\%s.orvBE", PATH_ROOM, true,
+                          Orvan_LocalisedText::GetTwoCharCodeForCurLang(), pszName) > 0 &&
+        std::strlen(acFile) + 1 < PATH_ROOM)
+        Orvan_ChunkLoading_System::LoadOrvanFileIfPresent(acFile);
+}
+
 void Dosk_FMV::PlayFMV(const char* pszName, const char* pszFolder, bool bLocalised, bool bSkippable)
 {
     // The movie's subtitles come in a text page of the cutscenes' page's
@@ -128,12 +138,7 @@ void Dosk_FMV::PlayFMV(const char* pszName, const char* pszFolder, bool bLocalis
     {
         pxCutsceneTexts = Orvan_HashedLocalisedText::TakePage(Orvan_FMVSubtitles::TEXT_PAGE);
         Orvan_FMVSubtitles::Initialise();
-        char acFile[PATH_ROOM];
-        if (IsPlainName(pszName) &&
-            Orvan_PrintfToBfr(acFile, "subtitle\\%s\\%s.orvBE", PATH_ROOM, true,
-                              Orvan_LocalisedText::GetTwoCharCodeForCurLang(), pszName) > 0 &&
-            std::strlen(acFile) + 1 < PATH_ROOM && Orvan_FileAccess::Platform_FileExists(acFile))
-            Orvan_ChunkLoading_System::LoadOrvanFile(acFile);
+        LoadSubtitles(pszName);
     }
     Orvan_Rumble_System::StopAllRumbling();
     Platform_PlayFMV(pszName, pszFolder, bLocalised, bSkippable);

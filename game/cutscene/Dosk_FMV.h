@@ -18,6 +18,9 @@ public:
     // "..") or that does not fit.
     static bool BuildPath(const char* pszName, const char* pszFolder, bool bLocalised, std::string& rxPath);
     static void VideoSizeCallback(Orvan_Vela_Reel::Movie_Render_Params& rxParams);
+    // Loads the movie's subtitles in the console's language when they are
+    // there: missing they go unnamed, anything else in their place is named.
+    static void LoadSubtitles(const char* pszName);
 
     // The movie playing, for the size callback.
     static inline const char* s_pszCurrentName = nullptr;

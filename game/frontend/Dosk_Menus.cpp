@@ -4,6 +4,8 @@
 #include "engine/core/Orvan_GetHashID.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/files/Orvan_LocalisedText.h"
+#include "engine/gui/Orvan_GUIMenu_Element_Text.h"
+#include "engine/gui/Orvan_GUIMenu_Menu_Page.h"
 #include "engine/gui/Orvan_GUIMenu_System.h"
 #include "engine/sound/Orvan_MetaMusic_System.h"
 #include "engine/sound/Orvan_Sound_Mixer_System.h"
@@ -353,13 +355,22 @@ bool Cmd_OpenStart2MainTrans(bool bHelp)
     return true;
 }
 
-// The box saying that a page could not be loaded: asked for (it opens at
-// the menus' next update, once the move that failed has done what it does
-// instead), the page it went over, and where its OK leads in place of that
-// page.
-bool s_bNotLoadedBoxAsked = false;
+// The box saying that a page or a level could not be loaded: the box asked
+// for (it opens at the menus' next update, once the move that failed has
+// done what it does instead), the page it went over, and where its OK leads
+// in place of that page.
+u32 s_uNotLoadedBoxAsked = 0;
 u32 s_uPageUnderNotLoadedBox = 0;
 void (*s_pfnAfterNotLoadedBox)() = nullptr;
+
+// The box up, or 0.
+u32 NotLoadedBoxUp()
+{
+    for (const u32 uBox : {Dosk_Menus::PageNotLoadedBox(), Dosk_Menus::LevelNotLoadedBox()})
+        if (GUISys::IsMenuPageHashActive(uBox))
+            return uBox;
+    return 0;
+}
 
 void GoOnFromNotLoadedBox()
 {
@@ -375,10 +386,10 @@ void GoOnFromNotLoadedBox()
 
 void OpenAskedNotLoadedBox()
 {
-    if (!s_bNotLoadedBoxAsked)
+    const u32 uBox = s_uNotLoadedBoxAsked;
+    if (uBox == 0)
         return;
-    s_bNotLoadedBoxAsked = false;
-    const u32 uBox = Dosk_Menus::PageNotLoadedBox();
+    s_uNotLoadedBoxAsked = 0;
     // A move that closed the page it left finds it again: on the front end
     // a page always has the focus. In a level the box may go over the play.
     u32 uUnder = GUISys::GetFocusedMenuByID();
@@ -389,21 +400,26 @@ void OpenAskedNotLoadedBox()
             GUISys::OpenMenuPage(uUnder, false, false);
     }
     s_uPageUnderNotLoadedBox = uUnder;
-    // Gone since it was asked for (the level left): the game goes on.
+    // Gone since it was asked for (the level left), or its file missing
+    // too: the game goes on as after its OK.
     if (GUISys::OpenMenuPage(uBox, true, false) != 1)
         GoOnFromNotLoadedBox();
 }
 
-bool Cmd_PageNotLoadedOk(bool bHelp)
+bool Cmd_NotLoadedOk(bool bHelp, const char* pszName)
 {
-    if (Help(bHelp, "Menu.PageNotLoaded.Ok", "    Closes the box saying a page could not be loaded."))
+    if (Help(bHelp, pszName, "    Closes the box saying a page or a level could not be loaded."))
         return true;
-    if (!GUISys::IsMenuPageHashActive(Dosk_Menus::PageNotLoadedBox()))
+    const u32 uBox = NotLoadedBoxUp();
+    if (uBox == 0)
         return true;
-    GUISys::CloseMenuPage(Dosk_Menus::PageNotLoadedBox());
+    GUISys::CloseMenuPage(uBox);
     GoOnFromNotLoadedBox();
     return true;
 }
+
+bool Cmd_PageNotLoadedOk(bool bHelp) { return Cmd_NotLoadedOk(bHelp, "Menu.PageNotLoaded.Ok"); }
+bool Cmd_LevelNotLoadedOk(bool bHelp) { return Cmd_NotLoadedOk(bHelp, "Menu.LevelNotLoaded.Ok"); }
 
 bool Cmd_SetMenuTitle(unsigned int uTitle, bool bNoArgument, bool bHelp)
 {
@@ -454,6 +470,7 @@ void RegisterConsoleVars()
     Orvan_CommandConsole::AddCmd(u"Menu.OpenMovieMenu", Cmd_OpenMovieMenu, R, 0);
     Orvan_CommandConsole::AddCmd(u"Menu.OpenStart2MainTrans", Cmd_OpenStart2MainTrans, R, 0);
     Orvan_CommandConsole::AddCmd(u"Menu.PageNotLoaded.Ok", Cmd_PageNotLoadedOk, R, 0);
+    Orvan_CommandConsole::AddCmd(u"Menu.LevelNotLoaded.Ok", Cmd_LevelNotLoadedOk, R, 0);
     Orvan_CommandConsole::AddVar(u"Menu.Char.EyeBlink", &Dosk_Menus::s_bCharEyeBlink, R, 0);
     Dosk_Menus_RegisterPauseConsoleVars();
     Dosk_Menus_RegisterStatConsoleVars();
@@ -571,16 +588,37 @@ u32 Dosk_Menus::PageNotLoadedBox()
     return s_uBox;
 }
 
+u32 Dosk_Menus::LevelNotLoadedBox()
+{
+    static const u32 s_uBox = Orvan_GetHashID("LevelNotLoaded");
+    return s_uBox;
+}
+
 void Dosk_Menus::ShowPageNotLoaded(u32 uPage)
 {
     const u32 uBox = PageNotLoadedBox();
-    if (uPage != uBox && GUISys::DoesMenuPageExist(uBox) && !GUISys::IsMenuPageHashActive(uBox))
-        s_bNotLoadedBoxAsked = true;
+    // A level's box asked for stays the one that opens.
+    if (uPage != uBox && uPage != LevelNotLoadedBox() && GUISys::DoesMenuPageExist(uBox) && NotLoadedBoxUp() == 0 &&
+        s_uNotLoadedBoxAsked == 0)
+        s_uNotLoadedBoxAsked = uBox;
+}
+
+void Dosk_Menus::ShowLevelNotLoaded(const char* pszLevel, void (*pfnThen)())
+{
+    const u32 uBox = LevelNotLoadedBox();
+    if (Orvan_GUIMenu_Menu_Page* pxBox = GUISys::GetMenuPageByID(uBox))
+    {
+        Orvan_GUIMenu_Root* pxName = pxBox->FindContainerObject(Orvan_GetHashID("LevelNotLoaded/Level"));
+        if (pxName && pxName->GetType() == Orvan_GUIMenu_Root::TYPE_ELEMENT_TEXT)
+            static_cast<Orvan_GUIMenu_Element_Text*>(pxName)->SetText(pszLevel ? pszLevel : "");
+    }
+    s_uNotLoadedBoxAsked = uBox;
+    s_pfnAfterNotLoadedBox = pfnThen;
 }
 
 void Dosk_Menus::AfterPageNotLoaded(void (*pfnThen)())
 {
-    if (s_bNotLoadedBoxAsked || GUISys::IsMenuPageHashActive(PageNotLoadedBox()))
+    if (s_uNotLoadedBoxAsked != 0 || NotLoadedBoxUp() != 0)
         s_pfnAfterNotLoadedBox = pfnThen;
     else if (pfnThen)
         pfnThen();
@@ -588,7 +626,7 @@ void Dosk_Menus::AfterPageNotLoaded(void (*pfnThen)())
 
 void Dosk_Menus::ForgetPageNotLoaded()
 {
-    s_bNotLoadedBoxAsked = false;
+    s_uNotLoadedBoxAsked = 0;
     s_uPageUnderNotLoadedBox = 0;
     s_pfnAfterNotLoadedBox = nullptr;
 }

@@ -76,14 +76,21 @@ public:
     // box's own file is missing.
     static void ShowPageNotLoaded(u32 uPage);
     static u32 PageNotLoadedBox();
+    // The level just started could not be loaded: the box naming it opens
+    // at the next update, over the page that has the focus (in a level with
+    // none, the play); "Menu.LevelNotLoaded.Ok" and B close it and run
+    // pfnThen. Without the box's own file pfnThen runs at that update.
+    static void ShowLevelNotLoaded(const char* pszLevel, void (*pfnThen)());
+    static u32 LevelNotLoadedBox();
     // Where the game goes on after a page it opened by itself could not be
     // loaded: pfnThen runs as the box closes, in place of the way back; at
     // once when no box is asked for or up.
     static void AfterPageNotLoaded(void (*pfnThen)());
     // A level starts: no box is owed from the one before.
     static void ForgetPageNotLoaded();
-    // Loaded on the loading thread with each level unless present: the box
-    // has a file of its own, so that it outlives any other file missing.
+    // Loaded on the loading thread with each level unless present: the
+    // boxes have a file of their own, so that they outlive any other file
+    // missing.
     static void LoadPageNotLoadedBox();
     // The lower-case code of the last episode's level, whose end rolls the
     // credits.

@@ -195,6 +195,8 @@ public:
     bool Removed() const { return m_bRemoved; }
     // The run reads this disc (the last --disc given counts).
     void Use(Scenario& rx) const { rx.Arg("--disc").Arg(m_xDisc.Path()); }
+    // One of its files, by its path on the disc.
+    std::string File(const std::string& szPath) const { return m_xDisc.File(szPath); }
 
 private:
     ScratchFolder m_xDisc;

@@ -4,12 +4,15 @@
 // picture's. The game is asked on its standard input which page has the
 // focus and which entry it shows highlighted ("GUIMenu.FocusedPage",
 // "GUIMenu.FocusedWidget").
+#include "console/gx/Console_GX.h"
 #include "tests/scenarios/FrontEnd.h"
 #include "tests/scenarios/Window.h"
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <thread>
 #include <vector>
@@ -329,6 +332,79 @@ TEST(Window, TheFirstLevelAndTheSecondLoadBehindTheLoadPageWithTheirTexts)
     ASSERT_TRUE(bSecond) << x.Output().substr(uFirst);
     EXPECT_TRUE(x.WaitFor("Opening envs/01_FAR2.enBE", START_SECONDS, uSecond)) << x.Output().substr(uSecond);
     EXPECT_TRUE(x.WaitFor("Player 2000 health", START_SECONDS, uSecond)) << x.Output().substr(uSecond);
+    double dSeconds = 0.0;
+    EXPECT_EQ(x.Stop(SIGTERM, 30, dSeconds), 0) << x.Output();
+}
+
+// The next level's file gone during the run (the disc's folder changed
+// under the game): walking onto the first level's goal pad (W held) loads
+// nothing, and a box over the black says so, naming the level, the level's
+// clock stood still behind it; OK (Space) goes back to the level before,
+// from its last checkpoint, short of the goal pad, where the hero walks
+// again.
+TEST(Window, ALevelThatCannotBeLoadedIsSaidInABoxThenTheLevelBeforeComesBack)
+{
+    WINDOWED_SCENARIO_NEEDS_A_SCREEN();
+    const FrontEnd::DiscWithout xDisc({});
+    WindowedGame x("level_not_loaded");
+    x.Arg("--disc").Arg(xDisc.File("")).Arg("--verbose").Arg("+Player.ShowStats 1");
+    x.Arg("+Menu.LoadNamedEpisode 01_FAR");
+    ASSERT_TRUE(x.Start()) << x.Output();
+    // Space held through the warning screen, to the level's play.
+    x.Press("space");
+    const bool bPlaying = x.WaitFor("Player 2000 health", START_SECONDS) &&
+                          WaitUntil(x, START_SECONDS, [&] { return x.Ask("GUIMenu.FocusedPage", 20).empty(); });
+    x.Release("space");
+    ASSERT_TRUE(bPlaying) << x.Output();
+    ASSERT_TRUE(std::filesystem::remove(xDisc.File("envs/01_FAR2.vela")));
+    const std::size_t uBefore = x.Output().size();
+    x.Press("w");
+    std::size_t uFailed = 0;
+    const bool bFailed = x.WaitFor("Level envs\\01_FAR2.vela could not be loaded", START_SECONDS, uBefore, &uFailed);
+    x.Release("w");
+    ASSERT_TRUE(bFailed) << x.Output().substr(uBefore);
+    ASSERT_TRUE(WaitForPage(x, "LevelNotLoaded")) << x.Output().substr(uFailed);
+    // The box names the level; the clock stands still behind it.
+    const std::string szClock = x.Ask("Game.LevelTimer", 20);
+    const std::size_t uShown = x.Output().size();
+    x.Send("GUIMenu.ShowFocusedPage");
+    ASSERT_TRUE(x.WaitFor("GUIMenu.PageEnd", 20, uShown)) << x.Output().substr(uFailed);
+    FrontEnd::PageReport xBox;
+    ASSERT_TRUE(FrontEnd::ReadPageReport(x.Output(), uShown, xBox)) << x.Output().substr(uShown);
+    EXPECT_TRUE(xBox.Says("could not be loaded")) << x.Output().substr(uShown);
+    EXPECT_TRUE(xBox.Says("envs\\01_FAR2.vela")) << x.Output().substr(uShown);
+    // The picture: the box's light frame in the middle of the black.
+    int iX = 0, iY = 0, iWidth = 0, iHeight = 0;
+    ScreenPicture xScreen;
+    ASSERT_TRUE(x.Geometry(iX, iY, iWidth, iHeight) && x.Screen().Read(xScreen));
+    const uint8_t* pCorner = xScreen.At(iX + iWidth / 20, iY + iHeight / 20);
+    const uint8_t* pBox = xScreen.At(iX + iWidth / 2, iY + iHeight * 190 / 480);
+    EXPECT_TRUE(pCorner[0] < 40 && pCorner[1] < 40 && pCorner[2] < 40) << "no black around the box";
+    EXPECT_GT(pBox[0] + pBox[1] + pBox[2], 3 * 40) << "no box in the middle";
+    if (const char* szKeep = std::getenv("DOSK_KEEP_FRAMES"))
+        Console::GX::WritePNG((std::string(szKeep) + "/level_not_loaded.png").c_str(), xScreen.xRGBA.data(),
+                              xScreen.iWidth, xScreen.iHeight);
+    Pause(1000);
+    EXPECT_EQ(x.Ask("Game.LevelTimer", 20), szClock) << "the empty level ran under the box";
+    // OK: the level before, from its last checkpoint, where the hero walks.
+    const std::size_t uOk = x.Output().size();
+    x.Tap("space");
+    std::size_t uBack = 0;
+    ASSERT_TRUE(x.WaitFor("Opening envs/01_FAR.vela", START_SECONDS, uOk, &uBack)) << x.Output().substr(uOk);
+    ASSERT_TRUE(x.WaitFor("Player 2000 health", START_SECONDS, uBack)) << x.Output().substr(uBack);
+    EXPECT_TRUE(WaitUntil(x, 30, [&] { return x.Ask("GUIMenu.FocusedPage", 20).empty(); })) << x.Output().substr(uBack);
+    std::size_t uWalked = x.Output().size();
+    x.Press("w");
+    const bool bWalked = x.WaitFor("Player 2000 at (", 30, uWalked, &uWalked);
+    x.Release("w");
+    ASSERT_TRUE(bWalked) << x.Output().substr(uBack);
+    // Short of the goal pad at the far wall.
+    float afAt[3] = {};
+    ASSERT_EQ(std::sscanf(x.Output().c_str() + uWalked, "Player 2000 at (%f, %f, %f)", &afAt[0], &afAt[1], &afAt[2]), 3)
+        << x.Output().substr(uWalked, 80);
+    EXPECT_LT(afAt[2], 40.0f) << x.Output().substr(uWalked, 80);
+    EXPECT_EQ(x.Output().find(".vela could not be loaded", x.Output().find('\n', uFailed)), std::string::npos)
+        << x.Output().substr(uFailed);
     double dSeconds = 0.0;
     EXPECT_EQ(x.Stop(SIGTERM, 30, dSeconds), 0) << x.Output();
 }

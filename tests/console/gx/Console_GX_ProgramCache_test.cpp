@@ -20,6 +20,7 @@
 #include "tests/console/gx/GXTestScene.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/SkipOrFail.h"
+#include "tests/support/SmallFileSystem.h"
 
 namespace PC = Console::GX::ProgramCache;
 
@@ -342,6 +343,72 @@ TEST(GXProgramCache, TheCacheLivesOnlyInAFolderOfThisUsersThatNobodyElseMayWrite
     }
 }
 
+// The GL driver maps its cache's index file whole, and a file system that
+// cannot give it its pages kills the run: where the driver's cache would go
+// has no room for the index and a few programs, it is turned off, why kept
+// for the one line; where there is room its files are held to half of what
+// is free (a smaller limit of the user's stays). Each case in a child with
+// a file system of its own of that size.
+TEST(GXProgramCache, TheDriversCacheIsOffWithoutRoomAndHeldToHalfOfWhatIsFree)
+{
+    ScratchFolder xScratch;
+    const std::string sSmall = xScratch.File("small");
+    ASSERT_EQ(mkdir(sSmall.c_str(), 0700), 0);
+    const struct
+    {
+        const char* szName;
+        const char* szSize;
+        const char* szLimitBefore; // the user's MESA_SHADER_CACHE_MAX_SIZE
+        const char* szDisable;     // MESA_SHADER_CACHE_DISABLE after
+        const char* szLimit;       // MESA_SHADER_CACHE_MAX_SIZE after
+    } cases[] = {
+        {"64 KiB", "64k", nullptr, "true", nullptr},
+        {"64 KiB, a limit of the user's", "64k", "1M", "true", "1M"},
+        {"16 MiB", "16m", nullptr, nullptr, "8192K"},
+        {"16 MiB, a smaller limit of the user's", "16m", "1M", nullptr, "1M"},
+        {"16 MiB, a larger limit of the user's", "16m", "2G", nullptr, "8192K"},
+        {"16 MiB, a limit of no number", "16m", "lots", nullptr, "8192K"},
+    };
+    for (const auto& c : cases)
+    {
+        std::string sOutput;
+        const int iStatus = RunInChild(
+            [&] {
+                std::string sWhy;
+                if (!MountSmallFileSystem(sSmall, c.szSize, sWhy))
+                {
+                    std::printf("%s\n", sWhy.c_str());
+                    return SMALL_FILE_SYSTEM_REFUSED;
+                }
+                setenv("XDG_CACHE_HOME", sSmall.c_str(), 1);
+                for (const char* sz : {"MESA_SHADER_CACHE_DIR", "MESA_GLSL_CACHE_DIR", "MESA_SHADER_CACHE_DISABLE",
+                                       "MESA_GLSL_CACHE_DISABLE", "MESA_SHADER_CACHE_MAX_SIZE"})
+                    unsetenv(sz);
+                if (c.szLimitBefore != nullptr)
+                    setenv("MESA_SHADER_CACHE_MAX_SIZE", c.szLimitBefore, 1);
+                PC::SteerDriverCache();
+                for (const char* sz : {"MESA_SHADER_CACHE_DISABLE", "MESA_SHADER_CACHE_MAX_SIZE"})
+                    std::printf("%s=%s\n", sz, std::getenv(sz) ? std::getenv(sz) : "(unset)");
+                std::printf("no room: %s\n", PC::NoRoomForDriverCache().c_str());
+                return 0;
+            },
+            sOutput);
+        if (iStatus == SMALL_FILE_SYSTEM_REFUSED)
+            DOSK_SKIP_OR_FAIL("a small file system cannot be mounted here: " << sOutput);
+        ASSERT_EQ(iStatus, 0) << c.szName << "\n" << sOutput;
+        EXPECT_NE(sOutput.find(std::string("MESA_SHADER_CACHE_DISABLE=") + (c.szDisable ? c.szDisable : "(unset)")),
+                  std::string::npos)
+            << c.szName << "\n" << sOutput;
+        EXPECT_NE(sOutput.find(std::string("MESA_SHADER_CACHE_MAX_SIZE=") + (c.szLimit ? c.szLimit : "(unset)")),
+                  std::string::npos)
+            << c.szName << "\n" << sOutput;
+        const std::string sNoRoom = c.szDisable ? "no room: shader cache folder " + sSmall +
+                                                      "/mesa_shader_cache has 64 KiB free, under the 4.0 MiB"
+                                                : "no room: \n";
+        EXPECT_NE(sOutput.find(sNoRoom), std::string::npos) << c.szName << "\n" << sOutput;
+    }
+}
+
 // Through the GL backend: a second run takes its programs from the cache
 // and draws the same; damaged files are compiled again, drawing the same.
 TEST(GXProgramCache, ASecondRunTakesItsProgramsFromTheCache)
@@ -406,6 +473,66 @@ TEST(GXProgramCache, ASecondRunTakesItsProgramsFromTheCache)
     }
     EXPECT_EQ(ProgramsFromCache(), uFromCache + asFiles.size()) << "none taken from there";
     EXPECT_EQ(xFourth, xFirst);
+}
+
+// A cache folder that stops taking the cache during a run (made open to
+// others, or a file put in its place) turns the cache off in one line, not
+// one for each program linked after; the programs still draw.
+TEST(GXProgramCache, AFolderThatStopsTakingTheCacheIsSaidOnceARun)
+{
+    using namespace Console::GX;
+    constexpr int kSize = 16;
+    static uint8_t s_auXfb[16];
+    const struct
+    {
+        const char* szName;
+        std::function<bool(const std::string&)> pfnSpoil;
+        const char* szWhy;
+    } cases[] = {
+        {"made open to others", [](const std::string& s) { return chmod(s.c_str(), 0777) == 0; },
+         "may be written by others"},
+        {"a file in its place",
+         [](const std::string& s) {
+             for (const std::string& sFile : FilesIn(s))
+                 unlink(sFile.c_str());
+             return rmdir(s.c_str()) == 0 && close(open(s.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600)) == 0;
+         },
+         "is not a folder"},
+    };
+    for (const auto& c : cases)
+    {
+        ScratchFolder xScratch;
+        CacheHome xHome(xScratch.Path());
+        Config xConfig;
+        xConfig.eBackend = BACKEND_GL;
+        ASSERT_TRUE(Init(xConfig)) << GetInitError();
+        GXTest::FlatColourSetUp(kSize);
+        GXTest::Clear(kSize, Color{0, 0, 0, 0}, 0xFFFFFF, s_auXfb);
+        GXTest::Quad(2, 2, 12, 12, 0.5f, 0x40C02080);
+        ReadEfbColour(0, 0, kSize, kSize);
+        const bool bBinaries = !FilesIn(xScratch.File("dosk")).empty();
+        std::vector<uint8_t> xDrawn;
+        {
+            GXTest::Reports xReports;
+            if (bBinaries)
+            {
+                EXPECT_TRUE(c.pfnSpoil(xScratch.File("dosk"))) << c.szName;
+            }
+            // Programs of other colour inputs, each linked afresh.
+            for (const TevColorArg eArg : {CC_ONE, CC_HALF, CC_C0, CC_ZERO})
+            {
+                SetTevColorIn(0, CC_ZERO, CC_ZERO, CC_ZERO, eArg);
+                GXTest::Quad(2, 2, 12, 12, 0.5f, 0x40C02080);
+                xDrawn = ReadEfbColour(0, 0, kSize, kSize);
+            }
+            EXPECT_EQ(GXTest::Reports::Lines().size(), bBinaries ? 1u : 0u) << c.szName;
+            EXPECT_TRUE(!bBinaries || xReports.Saw(c.szWhy)) << c.szName;
+        }
+        Shutdown();
+        EXPECT_FALSE(xDrawn.empty()) << c.szName;
+        if (!bBinaries)
+            DOSK_SKIP_OR_FAIL("the GL driver gives no program binaries");
+    }
 }
 
 // A driver without program binaries (here Mesa's with its own disk cache

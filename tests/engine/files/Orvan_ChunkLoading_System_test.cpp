@@ -4,10 +4,13 @@
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_String.h"
 #include "engine/entity/Orvan_StaticMessage_System.h"
+#include "engine/core/Orvan_CommandConsole.h"
 #include "engine/files/Orvan_FileAccess.h"
+#include "engine/files/Orvan_FileProblem.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/ShellRun.h"
 #include "tests/support/TestDisc.h"
+#include "tests/support/VerboseOutput.h"
 #include "tools/AssetFileWriter.h"
 #include "tools/ChunkFileWriter.h"
 #include "tools/DemoDisc.h"
@@ -19,6 +22,7 @@
 
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -529,6 +533,90 @@ TEST_F(ChunkLoading, ChunksLongerThanTheFileAreRefusedBeforeTheirReaderRuns)
         }
     }
     Rulk_System::Shutdown();
+}
+
+// What a reader prints while it reads a chunk of a disc file is said of the
+// file, in the file's one line of the run: its first line becomes that line
+// ("File NAME: ..."), the rest, and the file's own later problems (here its
+// last chunk cut short), show with --verbose alone. A line naming another
+// file (one the chunk names, that cannot be loaded) is that file's own;
+// a nested file's reader speaks of the nested file.
+TEST_F(ChunkLoading, AReadersLinesAreSaidOfItsFileInItsOneLine)
+{
+    static const Orvan_ChunkLoading_System::ChunkReader s_axRows[] = {
+        {Orvan_ChunkID("SAY1"), 16,
+         [](const Orvan_Chunk_Header&, int) {
+             Orvan_CommandConsole::Printf("SAY1: a track is cut: chars\\demo\\hero_jump");
+             return 0;
+         }},
+        {Orvan_ChunkID("SAY2"), 16,
+         [](const Orvan_Chunk_Header&, int) {
+             Orvan_CommandConsole::Printf("SAY2: 7 materials do not fit the chunk");
+             return 0;
+         }},
+        {Orvan_ChunkID("OTHR"), 16,
+         [](const Orvan_Chunk_Header&, int) {
+             Orvan_FileProblem::Report("other.tpl", "Texture other.tpl cannot be loaded: there is no such file");
+             return 1;
+         }},
+    };
+    Orvan_ChunkLoading_System::RegisterReaders(s_axRows, 3);
+    SetProjectSpecificChunkParser(&TestParser);
+    const auto File = [](std::initializer_list<u32> axIDs, bool bCut) {
+        ChunkFileWriter w;
+        for (const u32 uID : axIDs)
+            w.AddChunk(uID, 0, 0, {}, {});
+        std::vector<u8> x = w.FinishPlainFile();
+        if (bCut)
+            x.resize(x.size() - 6);
+        return x;
+    };
+    m_xDisc.Write("nested.orvBE", File({Orvan_ChunkID("SAY2")}, false));
+    ChunkFileWriter xOuter;
+    xOuter.BeginChunk(Orvan_ChunkID("NEST")) << Orvan_String("nested.orvBE");
+    xOuter.EndChunk();
+    const struct
+    {
+        const char* pszFile;
+        std::vector<u8> xBytes;
+        std::vector<std::string> axLines;
+        std::vector<std::string> axVerbose; // the lines with --verbose
+    } axCases[] = {
+        {"cut.orvBE",
+         File({Orvan_ChunkID("SAY1"), Orvan_ChunkID("SAY2")}, true),
+         {"File cut.orvBE: SAY1: a track is cut: chars\\demo\\hero_jump"},
+         {"File cut.orvBE: SAY1: a track is cut: chars\\demo\\hero_jump", "SAY2: 7 materials do not fit the chunk"}},
+        {"other.orvBE",
+         File({Orvan_ChunkID("OTHR")}, false),
+         {"Texture other.tpl cannot be loaded: there is no such file"},
+         {"Texture other.tpl cannot be loaded: there is no such file"}},
+        {"outer.orvBE",
+         AssetFileWriter::MakePlainFile(xOuter.Finish()),
+         {"File nested.orvBE: SAY2: 7 materials do not fit the chunk"},
+         {"File nested.orvBE: SAY2: 7 materials do not fit the chunk"}},
+    };
+    for (const bool bVerbose : {false, true})
+    {
+        std::optional<VerboseOutput> xVerbose;
+        if (bVerbose)
+            xVerbose.emplace();
+        // Every file may be named again.
+        Orvan_FileAccess::Shutdown();
+        Orvan_FileAccess::Initialise();
+        for (const auto& c : axCases)
+        {
+            SCOPED_TRACE(std::string(c.pszFile) + (bVerbose ? ", verbose" : ""));
+            m_xDisc.Write(c.pszFile, c.xBytes);
+            NewConsoleLines();
+            LoadOrvanFile(c.pszFile);
+            std::vector<std::string> axLines;
+            for (const std::string& x : NewConsoleLines())
+                if (x.rfind("Opening ", 0) != 0 && x.rfind("Closing ", 0) != 0)
+                    axLines.push_back(x);
+            EXPECT_EQ(axLines, bVerbose ? c.axVerbose : c.axLines);
+        }
+    }
+    Orvan_ChunkLoading_System::UnregisterReaders(s_axRows, 3);
 }
 
 // What a file can still deliver: exact for a plain file, never less than

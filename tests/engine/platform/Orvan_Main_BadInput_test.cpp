@@ -833,6 +833,72 @@ bool SanitizerSpoke(const std::string& szOutput)
 {
     return szOutput.find("Sanitizer") != std::string::npos || szOutput.find("runtime error:") != std::string::npos;
 }
+// A level damaged inside its chunks (a count that no longer fits its
+// chunk, then a chunk's size past the file's end that loses the rest, the
+// level's pictures with it; an animation's tracks that do not fit) is named
+// in one line, with the first thing its readers found wrong in it: what
+// followed from it (the rest refused, the pictures it should have held) is
+// not named again.
+TEST(DoskProgram, ALevelDamagedInsideIsNamedInOneLine)
+{
+    DemoRun xRun;
+    std::vector<u8> xLevel;
+    ASSERT_TRUE(xRun.xDisc.Read("envs/01_FAR.vela", xLevel));
+    const auto Word = [](const std::vector<u8>& x, size_t uAt) {
+        return u32(x[uAt]) << 24 | u32(x[uAt + 1]) << 16 | u32(x[uAt + 2]) << 8 | u32(x[uAt + 3]);
+    };
+    const auto SetWord = [](std::vector<u8>& x, size_t uAt, u32 u) {
+        for (int i = 0; i < 4; ++i)
+            x[uAt + size_t(i)] = u8(u >> (24 - 8 * i));
+    };
+    // The level's chunks in file order: id and offset.
+    std::vector<std::pair<u32, size_t>> axChunks;
+    for (size_t uAt = 8; uAt + 8 <= xLevel.size() && Word(xLevel, uAt) != 0 && Word(xLevel, uAt + 4) >= 8;
+         uAt += Word(xLevel, uAt + 4))
+        axChunks.emplace_back(Word(xLevel, uAt), uAt);
+    const auto First = [&](u32 uID) {
+        return size_t(std::find_if(axChunks.begin(), axChunks.end(), [&](const auto& x) { return x.first == uID; }) -
+                      axChunks.begin());
+    };
+    const size_t uMaterials = First(Orvan_ChunkID("MTRL"));
+    const size_t uAnimation = First(Orvan_ChunkID("HANM"));
+    ASSERT_LT(uMaterials + 1, axChunks.size());
+    ASSERT_LT(uAnimation, axChunks.size());
+    const struct
+    {
+        const char* szCase;
+        std::function<void(std::vector<u8>&)> fnDamage;
+        const char* szFirst;
+    } axCases[] = {
+        {"materials, then the rest lost",
+         [&](std::vector<u8>& x) {
+             SetWord(x, axChunks[uMaterials].second + 8, 5);
+             SetWord(x, axChunks[uMaterials + 1].second + 4, 0x7FFFFFF0u);
+         },
+         "MTRL: 7 materials do not fit the chunk"},
+        {"an animation's tracks",
+         [&](std::vector<u8>& x) { SetWord(x, axChunks[uAnimation].second + 16, 0x00FFFFFFu); },
+         "HANM: the tracks do not fit the chunk"},
+    };
+    for (const auto& c : axCases)
+    {
+        std::vector<u8> xDamaged = xLevel;
+        c.fnDamage(xDamaged);
+        xRun.xDisc.Write("envs/01_FAR.vela", xDamaged);
+        std::string szOutput;
+        const int iStatus = RunDoskWithin(xRun.Args() + " --headless --frames 5 \"+Menu.LoadNamedEpisode 01_FAR\"",
+                                          szOutput);
+        EXPECT_TRUE(iStatus == 0 || iStatus == 3) << c.szCase << ": status " << iStatus << "\n" << szOutput;
+        const std::vector<std::string> axNamed = LinesWith(szOutput, "01_FAR.vela");
+        ASSERT_EQ(axNamed.size(), 1u) << c.szCase << "\n" << szOutput;
+        EXPECT_EQ(axNamed[0].rfind(std::string("Level envs\\01_FAR.vela: ") + c.szFirst, 0), 0u) << axNamed[0];
+        // Nothing else is said of it: no reader's line on its own, no picture.
+        EXPECT_EQ(LinesWith(szOutput, std::string(c.szFirst).substr(0, 5)).size(), 1u) << c.szCase << "\n" << szOutput;
+        EXPECT_TRUE(LinesWith(szOutput, "Texture ").empty()) << c.szCase << "\n" << szOutput;
+    }
+    xRun.xDisc.Write("envs/01_FAR.vela", xLevel);
+}
+
 } // namespace
 
 // Every file the disc writer writes, damaged in turn (its second half turned
@@ -1304,6 +1370,70 @@ TEST(DoskLevelTexts, AMissingLevelTextFileKeepsTheLanguageAndIsNamed)
             axFailures.push_back(axCases[uCase] + " removed, --language " + szCode + ": status " +
                                  std::to_string(iStatus) + ", " + std::to_string(axNamed.size()) +
                                  " lines name it\n" + szOutput);
+        }
+    });
+    for (const std::string& szFailure : axFailures)
+        ADD_FAILURE() << szFailure;
+}
+// Something else in a text file's place (a pipe, a link that loops, a link
+// to a device), a level's or the front end's: one line names it and says
+// what is there, never that it is not on the disc; the texts come from the
+// file in another language and the language stays. With neither of the
+// language's probe files (the front end's and the first level's) a file,
+// the front end's is named for what is there and the language changes.
+TEST(DoskLevelTexts, SomethingElseInATextFilesPlaceIsSaidForWhatItIs)
+{
+    DemoRun xIntact;
+    const struct
+    {
+        Damage eDamage;
+        const char* szWhat;
+    } axDamages[] = {{Damage::A_PIPE, "it is a pipe, not a file"},
+                     {Damage::A_LINK_LOOP, "its path loops through symbolic links"},
+                     {Damage::A_DEVICE_LINK, "it is a device, not a file"}};
+    struct Case
+    {
+        Damage eDamage;
+        std::vector<std::string> axFiles; // damaged; the first is the one named
+        std::string szCode;
+        std::string szLevel; // loaded from the command line, or none
+        std::string szWanted; // in the line that names the file
+    };
+    std::vector<Case> axCases;
+    for (const auto& d : axDamages)
+    {
+        axCases.push_back({d.eDamage, {"envs/01_FAR.enBE"}, "en", "01_FAR",
+                           std::string(" could not be loaded: ") + d.szWhat + "; the texts of "});
+        axCases.push_back({d.eDamage, {"envs/frontend.enBE"}, "en", "", std::string(" could not be loaded: ") + d.szWhat});
+    }
+    axCases.push_back({Damage::A_PIPE, {"envs/frontend.frBE", "envs/01_FAR.frBE"}, "fr", "",
+                       " could not be loaded: it is a pipe, not a file; the texts are in \"en\" instead"});
+    std::mutex xLock;
+    std::vector<std::string> axFailures;
+    InParallel(axCases.size(), [&](size_t uCase) {
+        const Case& c = axCases[uCase];
+        ScratchFolder xDisc, xSaves;
+        std::filesystem::copy(xIntact.xDisc.Path(), xDisc.Path(),
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links);
+        for (const std::string& szFile : c.axFiles)
+            Inflict(c.eDamage, xDisc.File(szFile));
+        std::string szOutput;
+        const int iStatus = RunDoskWithin(
+            "--disc " + Quoted(xDisc.Path()) + " --nand " + Quoted(xSaves.Path()) + " --headless --language " +
+                c.szCode + " --frames 5 +Orvan.CurrentLanguage" +
+                (c.szLevel.empty() ? std::string() : " \"+Menu.LoadNamedEpisode " + c.szLevel + "\""),
+            szOutput);
+        std::string szName = std::filesystem::path(c.axFiles[0]).filename().string();
+        std::string szLower = szOutput;
+        std::transform(szName.begin(), szName.end(), szName.begin(), ::tolower);
+        std::transform(szLower.begin(), szLower.end(), szLower.begin(), ::tolower);
+        const std::vector<std::string> axNamed = LinesWith(szLower, szName);
+        const std::vector<std::string> axSaid = LinesWith(szOutput, c.szWanted);
+        if (iStatus != 0 || axNamed.size() != 1 || axSaid.size() != 1 || !LinesWith(szOutput, "not on the disc").empty())
+        {
+            std::lock_guard<std::mutex> xGuard(xLock);
+            axFailures.push_back(c.axFiles[0] + ", --language " + c.szCode + ": status " + std::to_string(iStatus) +
+                                 ", " + std::to_string(axNamed.size()) + " lines name it\n" + szOutput);
         }
     });
     for (const std::string& szFailure : axFailures)

@@ -32,6 +32,8 @@
 #include "tests/support/RenderStatesRestorer.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ShellRun.h"
+#include "tests/support/SkipOrFail.h"
+#include "tests/support/SmallFileSystem.h"
 #include "tools/DemoDisc.h"
 
 namespace
@@ -772,6 +774,45 @@ TEST(DoskProgram, TheDriversShaderCacheGoesWhereTheProgramCacheDoesOrNowhere)
     }
     for (const char* szCache : {"dosk", "mesa_shader_cache"})
         EXPECT_TRUE(std::filesystem::is_directory(szHome + "/.cache/" + szCache)) << szCache;
+}
+
+// The GL driver maps its cache's index file beside the program cache, and a
+// file system that cannot give the index its pages kills the run with a bus
+// error at the first compile. On one that is full (here a 64 KiB one of the
+// run's own) both caches are off, said in one line, and the run ends as
+// with no cache, its screenshot written.
+TEST(DoskProgram, ACacheFolderOnAFullFileSystemTurnsTheCachesOffInOneLine)
+{
+    ScratchFolder xFolder;
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(xFolder.File("disc")));
+    ASSERT_EQ(mkdir(xFolder.File("saves").c_str(), 0700), 0);
+    const std::string szSmall = xFolder.File("small");
+    ASSERT_EQ(mkdir(szSmall.c_str(), 0700), 0);
+    std::string szOutput;
+    const int iStatus = RunOnSmallFileSystem(
+        szSmall, "64k",
+        "exec env -u MESA_SHADER_CACHE_DIR -u MESA_GLSL_CACHE_DIR -u MESA_SHADER_CACHE_DISABLE "
+        "-u MESA_GLSL_CACHE_DISABLE XDG_CACHE_HOME='" + szSmall + "' '" + DOSK_BINARY_DIR + "/dosk' --disc '" +
+            xFolder.File("disc") + "' --nand '" + xFolder.File("saves") + "' --headless --frames 1 --screenshot '" +
+            xFolder.File("shot.png") + "' 2>&1",
+        szOutput);
+    if (iStatus == SMALL_FILE_SYSTEM_REFUSED)
+        DOSK_SKIP_OR_FAIL("a small file system cannot be mounted here: " << szOutput);
+    ASSERT_EQ(iStatus, 0) << szOutput;
+    std::vector<std::string> axCacheLines;
+    std::size_t uAt = 0;
+    for (std::size_t uEnd; (uEnd = szOutput.find('\n', uAt)) != std::string::npos; uAt = uEnd + 1)
+    {
+        const std::string szLine = szOutput.substr(uAt, uEnd - uAt);
+        if (szLine.find("cache") != std::string::npos)
+            axCacheLines.push_back(szLine);
+    }
+    ASSERT_EQ(axCacheLines.size(), 1u) << szOutput;
+    EXPECT_NE(axCacheLines[0].find(szSmall), std::string::npos) << axCacheLines[0];
+    EXPECT_NE(axCacheLines[0].find("KiB free"), std::string::npos) << axCacheLines[0];
+    EXPECT_NE(axCacheLines[0].find("programs are compiled every run"), std::string::npos) << axCacheLines[0];
+    struct stat xShot;
+    EXPECT_EQ(stat(xFolder.File("shot.png").c_str(), &xShot), 0) << szOutput;
 }
 
 TEST_F(MainBody, DefaultSaveFolderIsMadeUnderTheUsersDataFolderAtStart)

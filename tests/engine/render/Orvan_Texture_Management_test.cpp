@@ -2,16 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/gx/Console_GX.h"
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_GetHashID.h"
+#include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/platform/Orvan_GX_Texture_Management.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/TextureTableFixture.h"
+#include "tests/support/VerboseOutput.h"
+#include "tools/ChunkFileWriter.h"
 #include "tools/TPLWriter.h"
 
 namespace GX = Console::GX;
@@ -129,6 +135,55 @@ TEST_F(TextureTable, APictureThatCannotBeUsedIsNamedInOneLine)
         EXPECT_NE(asLines[0].find(c.pszName), std::string::npos) << asLines[0];
         EXPECT_GT(TM::Loaded[iSlot], 0);
         EXPECT_FALSE(HasObject(iSlot));
+    }
+}
+
+// The textures a file names that it should have held (a level's pictures,
+// lost with the rest of a damaged level) are that file's: once its one line
+// is out they are not named again, but with --verbose. A whole file's
+// missing texture is named.
+TEST_F(TextureTable, TheTexturesADamagedFileNamedAreSaidInItsLine)
+{
+    const auto Level = [](const char* pszTexture, bool bDamaged) {
+        ChunkFileWriter w;
+        std::vector<u8> xName(std::strlen(pszTexture) + 1, 0);
+        std::memcpy(xName.data(), pszTexture, xName.size() - 1);
+        xName.resize((xName.size() + 3) & ~size_t(3), 0);
+        w.AddChunk(Orvan_ChunkID("TEXT"), 2, 0, {1}, xName);
+        if (bDamaged)
+        {
+            // A chunk that declares more than the file holds: the rest is lost.
+            for (const u32 u : {Orvan_ChunkID("ZZZZ"), 0x00100000u, 0u, 0u})
+                w.AddRawU32(u);
+            return w.FinishPlainFile(false);
+        }
+        return w.FinishPlainFile();
+    };
+    m_xDisc.Write("envs/damaged.vela", Level("lost", true));
+    m_xDisc.Write("envs/whole.vela", Level("absent", false));
+    for (const bool bVerbose : {false, true})
+    {
+        std::optional<VerboseOutput> xVerbose;
+        if (bVerbose)
+            xVerbose.emplace();
+        SCOPED_TRACE(bVerbose ? "verbose" : "quiet");
+        // Every file may be named again.
+        Orvan_FileAccess::Shutdown();
+        Orvan_FileAccess::Initialise();
+        TM::Reset();
+        NewConsoleLines();
+        Orvan_ChunkLoading_System::LoadOrvanFile("envs/damaged.vela");
+        Orvan_ChunkLoading_System::LoadOrvanFile("envs/whole.vela");
+        TM::LoadTextures();
+        std::vector<std::string> axLines = NewConsoleLines();
+        ASSERT_EQ(axLines.size(), bVerbose ? 3u : 2u) << ::testing::PrintToString(axLines);
+        EXPECT_EQ(axLines[0].rfind("File envs/damaged.vela: chunk 'ZZZZ'", 0), 0u) << axLines[0];
+        std::sort(axLines.begin() + 1, axLines.end());
+        EXPECT_EQ(axLines[1], "Texture graphics/absent.tpl cannot be loaded: there is no such file");
+        if (bVerbose)
+        {
+            EXPECT_EQ(axLines[2], "Texture graphics/lost.tpl cannot be loaded: there is no such file");
+        }
     }
 }
 

@@ -90,6 +90,9 @@ protected:
         Dosk_PlayerProfileLoadAndSave::s_eResult = m_eProfileResult;
         Dosk_Game_Core::s_bRequestExit = false;
         Dosk_Game_Core::s_bRequestContinue = false;
+        // A run booted on a disc without the front end ends, as the program
+        // does: a later test starts afresh.
+        Console::OS::ClearStopRequest();
         // A test may end inside a level: its local players go with it.
         Dosk_Player::DeleteAll();
         // The level a test named, and the state it left the game in, are not
@@ -196,6 +199,7 @@ TEST_F(GameRun, BootTransitionsReloadAndQuit)
     EXPECT_TRUE(LevelFailures().empty());
 
     // Into a mini-game and back out of it.
+    m_xDisc.Write("envs/wm_sDive.vela", DemoDisc_MakeLevel());
     Dosk_Settings::SetPendingLevelName("wm_sDive");
     Dosk_Core::RequestState(DOSK_GAMESTATE_TRANSITION);
     Dosk_Core::MainLoop();
@@ -203,8 +207,7 @@ TEST_F(GameRun, BootTransitionsReloadAndQuit)
     EXPECT_STREQ(Dosk_Settings::s_szPendingLevelName, "levela");
     EXPECT_EQ(Dosk_Settings::s_eGameType, 5u);
     Dosk_Core::MainLoop();
-    EXPECT_EQ(LevelFailures(),
-              std::vector<std::string>{"Level envs\\wm_sDive.vela could not be loaded: there is no such file"});
+    EXPECT_TRUE(LevelFailures().empty());
     Dosk_Core::RequestState(DOSK_GAMESTATE_TRANSITION);
     Dosk_Core::MainLoop();
     EXPECT_STREQ(Dosk_Settings::s_acLevelName, "envs\\levela.vela");

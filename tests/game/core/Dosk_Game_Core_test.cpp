@@ -16,6 +16,7 @@
 #include "engine/entity/Orvan_ServerEntity_Lift.h"
 #include "engine/files/Orvan_ChunkLoading_System.h"
 #include "engine/files/Orvan_Chunk_Header.h"
+#include "engine/files/Orvan_HashedLocalisedText.h"
 #include "engine/files/Orvan_SaveBlock.h"
 #include "engine/physics/Orvan_LOS.h"
 #include "engine/platform/Orvan_Platform_CommandLine.h"
@@ -25,6 +26,8 @@
 #include "game/core/Dosk_Core.h"
 #include "game/core/Dosk_Server.h"
 #include "game/core/Dosk_Settings.h"
+#include "game/frontend/Dosk_LoadAndSave.h"
+#include "game/frontend/Dosk_Menus.h"
 #include "tests/console/gx/GXGolden.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/game/core/GameLevelFixture.h"
@@ -44,6 +47,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
@@ -215,6 +219,114 @@ TEST_F(LevelStart, OnlyTheFrontEndSkipsTheLevelStartSave)
     {
         EnterLevel(c.pszName);
         EXPECT_EQ(Has(TakeSteps(), "Dosk_LoadAndSave::DoSave"), c.bSaves) << c.pszName;
+    }
+}
+
+// A level that cannot be loaded neither saves nor takes a checkpoint, but
+// its text file, there, is read (the box's words come with it). Once its
+// box is read (at the next update: the test disc has no box) the game goes
+// back to the level before, from its last checkpoint, when that was a level
+// of the game other than this one and this load was not itself a way back;
+// else to the main menu; the front end itself with nowhere to go back to
+// ends the game (and so does each way back failing in turn).
+TEST_F(LevelStart, ALevelThatCannotBeLoadedLeadsBackToTheLevelBeforeOrTheMainMenu)
+{
+    enum class Then
+    {
+        LEVEL_BEFORE,
+        MAIN_MENU,
+        QUITS,
+    };
+    const struct
+    {
+        const char* pszName;
+        std::vector<const char*> axBefore; // entered first, each loading whole
+        u32 uGameTypeBefore;
+        const char* pszFailing;
+        u32 uGameTypeFailing;
+        Then eThen;
+    } axCases[] = {
+        {"the first level of the run", {}, 0, "envs\\missing.vela", 0, Then::MAIN_MENU},
+        {"after a level", {"envs\\LevelA.vela"}, 0, "envs\\missing.vela", 0, Then::LEVEL_BEFORE},
+        {"a Vela moment after a level", {"envs\\LevelA.vela"}, 0, "envs\\wm_sDive.vela", 5, Then::LEVEL_BEFORE},
+        {"after the front end", {"envs\\frontend.vela"}, 0, "envs\\missing.vela", 0, Then::MAIN_MENU},
+        {"after a Vela moment", {"envs\\LevelA.vela"}, 5, "envs\\missing.vela", 0, Then::MAIN_MENU},
+        {"the level before itself", {"envs\\gone.vela"}, 0, "envs\\gone.vela", 0, Then::MAIN_MENU},
+        {"the front end after a level", {"envs\\LevelA.vela"}, 0, "envs\\FrontEnd_gone.vela", 0, Then::LEVEL_BEFORE},
+        {"the front end first", {}, 0, "envs\\FrontEnd_gone.vela", 0, Then::QUITS},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        m_xDisc.Write("envs/gone.vela", DemoDisc_MakeLevel());
+        // Each failing level's texts: the demo disc's front end's.
+        std::string szFailing = std::string(c.pszFailing).substr(5);
+        szFailing = "envs/" + szFailing.substr(0, szFailing.rfind('.')) + ".enBE";
+        ASSERT_TRUE(std::filesystem::copy_file(std::string(DOSK_BINARY_DIR) + "/disc/envs/frontend.enBE",
+                                               m_xDisc.Root() + "/" + szFailing,
+                                               std::filesystem::copy_options::overwrite_existing));
+        for (const char* pszLevel : c.axBefore)
+        {
+            Dosk_Settings::s_eGameType = c.uGameTypeBefore;
+            EnterLevel(pszLevel);
+            ASSERT_FALSE(Dosk_Game_Core::LevelLoadFailed());
+        }
+        std::filesystem::remove(m_xDisc.Root() + "/envs/gone.vela");
+        Dosk_Settings::s_eGameType = c.uGameTypeFailing;
+        Dosk_Settings::SetPendingLevelName(c.uGameTypeFailing ? "LevelA" : "");
+        TakeSteps();
+        Dosk_LoadAndSave::s_bIsLoadingSavedCheckpoint = true;
+        Orvan_HashedLocalisedText::UnloadPage(Dosk_Menus::TEXT_PAGE_FRONTEND);
+        EnterLevel(c.pszFailing);
+        ASSERT_TRUE(Dosk_Game_Core::LevelLoadFailed());
+        EXPECT_TRUE(Orvan_HashedLocalisedText::IsValidString(Dosk_Menus::TEXT_PAGE_FRONTEND,
+                                                             Orvan_GetHashID("FE_LEVEL_NOT_LOADED")))
+            << "the failed level's texts";
+        EXPECT_FALSE(Has(TakeSteps(), "Dosk_LoadAndSave::DoSave")) << "its empty state saved";
+        EXPECT_FALSE(Dosk_LoadAndSave::s_bIsLoadingSavedCheckpoint) << "a checkpoint owed to it is left for later";
+        Dosk_Core::s_ePendingGameState = Dosk_Core::s_eGameState;
+        Dosk_Game_Core::s_bRequestExit = false;
+        Dosk_Menus::Update();
+        const bool bBack = Dosk_Core::s_ePendingGameState == DOSK_GAMESTATE_RELOAD;
+        EXPECT_EQ(bBack, c.eThen == Then::LEVEL_BEFORE);
+        EXPECT_EQ(Dosk_Game_Core::s_bRequestExit, c.eThen == Then::MAIN_MENU);
+        EXPECT_EQ(Console::OS::IsStopRequested(), c.eThen == Then::QUITS);
+        Console::OS::ClearStopRequest();
+        if (bBack)
+        {
+            EXPECT_STREQ(Dosk_Settings::s_acLevelName, c.axBefore.back());
+            EXPECT_EQ(Dosk_Settings::s_eGameType, c.uGameTypeBefore);
+            EXPECT_STREQ(Dosk_Settings::s_szPendingLevelName, "");
+            EXPECT_EQ(Dosk_LoadAndSave::s_bIsLoadingSavedCheckpoint, Dosk_LoadAndSave::s_bHasMidLevelSave);
+            EXPECT_TRUE(Dosk_LoadAndSave::s_bHasMidLevelSave) << "the level before's start was its checkpoint";
+            // The way back failing too leads to the main menu.
+            std::filesystem::remove(m_xDisc.Root() + "/envs/LevelA.vela");
+            Dosk_Core::s_ePendingGameState = Dosk_Core::s_eGameState;
+            EnterLevel(c.axBefore.back());
+            ASSERT_TRUE(Dosk_Game_Core::LevelLoadFailed());
+            Dosk_Menus::Update();
+            EXPECT_NE(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_RELOAD);
+            EXPECT_TRUE(Dosk_Game_Core::s_bRequestExit) << "the way back failed";
+            // And the main menu failing then ends the game.
+            Dosk_Game_Core::s_bRequestExit = false;
+            EnterLevel("envs\\FrontEnd_gone.vela");
+            Dosk_Menus::Update();
+            EXPECT_FALSE(Dosk_Game_Core::s_bRequestExit);
+            EXPECT_NE(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_RELOAD);
+            EXPECT_TRUE(Console::OS::IsStopRequested()) << "the main menu could not be loaded either";
+            Console::OS::ClearStopRequest();
+            m_xDisc.Write("envs/LevelA.vela", DemoDisc_MakeLevel());
+        }
+        Dosk_Core::s_ePendingGameState = Dosk_Core::s_eGameState;
+        Dosk_Game_Core::s_bRequestExit = false;
+        // The next case's run starts afresh, with no level before.
+        LeaveLevel();
+        Dosk_Core::Shutdown();
+        Orvan_Core::Shutdown();
+        Orvan_Core::EarlyInitialise();
+        Dosk_Core::EarlyInitialise();
+        Orvan_Core::LateInitialise();
+        Dosk_Core::LateInitialise();
     }
 }
 

@@ -3,8 +3,18 @@
 #include "game/cutscene/Dosk_FMV.h"
 #include "game/core/Dosk_Episodes.h"
 
+#include "engine/files/Orvan_FileAccess.h"
+#include "tests/support/ConsoleCapture.h"
+#include "tests/support/TestDisc.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 TEST(GameMovies, PathsByLanguageAndFolder)
 {
@@ -89,4 +99,45 @@ TEST(GameMovies, FourThreeScreensLetterboxTheLogoAndWidenTheRest)
     }
     Dosk_Episodes::s_apcCodes[13] = Dosk_Episodes::NAMES[13].pszCode;
     Dosk_FMV::s_pszCurrentName = nullptr;
+}
+
+// A movie's subtitles are read when they are there and go unnamed when
+// missing; something else in their place (a pipe, a link that loops, a link
+// to a device) is named in one line for what it is, never waited on.
+TEST(GameMovies, SomethingElseInTheSubtitlesPlaceIsNamed)
+{
+    TestDisc xDisc;
+    xDisc.MakeFolder("subtitle/en");
+    const std::string szPath = xDisc.Root() + "/subtitle/en/none.orvBE";
+    const struct
+    {
+        const char* pszCase;
+        std::function<bool()> fnMake;
+        const char* pszWhat; // null: no line
+    } axCases[] = {
+        {"missing", [] { return true; }, nullptr},
+        {"a pipe", [&] { return mkfifo(szPath.c_str(), 0600) == 0; }, "it is a pipe, not a file"},
+        {"a loop", [&] { return symlink(szPath.c_str(), szPath.c_str()) == 0; }, "loops through symbolic links"},
+        {"a device", [&] { return symlink("/dev/zero", szPath.c_str()) == 0; }, "it is a device, not a file"},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        std::filesystem::remove(szPath);
+        ASSERT_TRUE(c.fnMake());
+        Orvan_FileAccess::Initialise();
+        NewConsoleLines();
+        Dosk_FMV::LoadSubtitles("none");
+        std::vector<std::string> axNamed;
+        for (const std::string& szLine : NewConsoleLines())
+            if (szLine.find("none.orvBE") != std::string::npos)
+                axNamed.push_back(szLine);
+        Orvan_FileAccess::Shutdown();
+        ASSERT_EQ(axNamed.size(), c.pszWhat ? 1u : 0u) << ::testing::PrintToString(axNamed);
+        if (c.pszWhat)
+        {
+            EXPECT_NE(axNamed[0].find(c.pszWhat), std::string::npos) << axNamed[0];
+        }
+    }
+    std::filesystem::remove(szPath);
 }

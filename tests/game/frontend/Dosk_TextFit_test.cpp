@@ -685,9 +685,17 @@ std::u16string Key(u32 uPage, const char* pszKey, std::vector<std::string>& raxM
 }
 
 std::map<u32, TextsFor> RunTimeTexts(const std::vector<std::u16string>& axTypedNames,
-                                     const std::vector<std::u16string>& axSubtitles)
+                                     const std::vector<std::u16string>& axSubtitles,
+                                     const std::vector<std::u16string>& axLevels)
 {
     std::map<u32, TextsFor> x;
+    // The name of a level that could not be loaded: each level of the disc.
+    x[Orvan_GetHashID("LevelNotLoaded/Level")] = [axLevels](Orvan_GUIMenu_Element_Text&,
+                                                            std::vector<std::string>& raxMissing) {
+        if (axLevels.empty())
+            raxMissing.push_back("the disc's levels");
+        return axLevels;
+    };
     // The quit box's questions.
     x[M::QUIT_BOX_TEXT] = [](Orvan_GUIMenu_Element_Text&, std::vector<std::string>& raxMissing) {
         std::vector<std::u16string> ax;
@@ -1002,7 +1010,11 @@ TEST_F(DemoDiscTexts, EveryTextFitsItsBoxInEveryLanguage)
         const std::string szLanguage = g_aszTwoCharCodes[iLanguage];
         SCOPED_TRACE("language " + szLanguage);
         Load(iLanguage, axFiles, axLanguageFiles);
-        const std::map<u32, TextsFor> axRunTime = RunTimeTexts(TypeNames(), SubtitlesShown());
+        std::vector<std::u16string> axLevels;
+        for (const std::string& szFile : axFiles)
+            if (szFile.rfind("envs\\", 0) == 0 && fs::path(szFile).extension() == ".vela")
+                axLevels.emplace_back(szFile.begin(), szFile.end());
+        const std::map<u32, TextsFor> axRunTime = RunTimeTexts(TypeNames(), SubtitlesShown(), axLevels);
         const std::map<std::string, PagePictures> axPictures = Pictures();
         const Orvan_GUIMenu_Menu_Page* pxBackground = GUISys::FindMenuPageByID(M::PAGE_BACKGROUND);
         ASSERT_NE(pxBackground, nullptr);
