@@ -41,6 +41,13 @@ protected:
         Orvan_Timers::s_fGameTime = fSlice;
         Dosk_Game_Core::Update();
     }
+    // A line printed since the last look (the episode's end may say more,
+    // the save it tries among them).
+    static bool Said(const char* pszLine)
+    {
+        const std::vector<std::string> axLines = NewConsoleLines();
+        return std::find(axLines.begin(), axLines.end(), pszLine) != axLines.end();
+    }
 };
 } // namespace
 
@@ -81,7 +88,7 @@ TEST_F(FrameUpdate, WinAndFailActOncePerLevel)
     EXPECT_TRUE(Dosk_Game_Core::s_bIsLevelWon);
     EXPECT_TRUE(TookStep("Dosk_Menus::OpenEpisodeCompleteMenu"));
     EXPECT_EQ(Dosk_Settings::GetPlayerProfile(0)->GetLevelActualTime(), 12.5f);
-    EXPECT_EQ(ConsoleLines().back(), "Level won after 12.50 seconds");
+    EXPECT_TRUE(Said("Level won after 12.50 seconds"));
 
     Dosk_Game_Core::RequestFail();
     Frame(0.5f);
@@ -124,13 +131,13 @@ TEST_F(FrameUpdate, TheWinLineGivesTheTimeTheEpisodePageShows)
         Dosk_Game_Core::SetLevelTimer(c.fTimer);
         Dosk_Game_Core::RequestWin();
         Frame(0.0f);
-        EXPECT_EQ(ConsoleLines().back(), c.pszLine);
+        EXPECT_TRUE(Said(c.pszLine)) << c.pszLine;
     }
     EnterLevel("envs\\empty.vela");
     Dosk_Game_Core::SetLevelTimer(14.566f);
     Dosk_Game_Core::RequestFail();
     Frame(0.0f);
-    EXPECT_EQ(ConsoleLines().back(), "Level failed after 14.56 seconds");
+    EXPECT_TRUE(Said("Level failed after 14.56 seconds"));
 }
 
 TEST_F(FrameUpdate, DeathsFailTheLevelOnlyInGameType3)

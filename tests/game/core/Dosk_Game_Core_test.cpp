@@ -553,13 +553,13 @@ TEST_F(LevelStart, TheFrontEndsTimerCountsUpThenItsVariableIsSetAndTheLevelWon)
     EXPECT_EQ(aiRises, (std::vector<int>{16, 31, 46, 61}));
     EXPECT_EQ(pxCounter->GetCount(), DEMO_DISC_COUNTER_THRESHOLD) << "the timer is gone: no more counting";
     // Without an episode-complete page the game goes on as its OK would:
-    // it saves (into no save folder here). The write ends on the NAND's
-    // thread, seen by the game on the frame after.
+    // it saves, into no save folder here: the slots cannot be listed, so
+    // nothing is written.
     Console::NAND::WaitIdle();
     Dosk_Game_Core::Update();
     EXPECT_EQ(NewConsoleLines(),
               (std::vector<std::string>{"Lift 106 stopped at lift node 108", "Level won after 1.01 seconds",
-                                        "Save: Player_1.0 could not be written (no save folder)"}))
+                                        "Save: the save folder cannot be listed (no save folder); nothing was written"}))
         << "the lift that rides beside the counter";
 
     // The console shows the value; the next level's reset removes the entity
