@@ -44,21 +44,21 @@ const char* const* HostControlLines()
 void QueuePress(PressQueue& rxQueue, bool bDown)
 {
     // The state once every one waiting has been read.
-    const bool bLast = rxQueue.bShown != ((rxQueue.ucWaiting & 1u) != 0);
+    const bool bLast = rxQueue.bShown != ((rxQueue.uWaiting & 1u) != 0);
     if (bDown == bLast)
         return;
-    if (rxQueue.ucWaiting >= PRESSES_KEPT)
-        --rxQueue.ucWaiting;
+    if (rxQueue.uWaiting >= PRESSES_KEPT)
+        --rxQueue.uWaiting;
     else
-        ++rxQueue.ucWaiting;
+        ++rxQueue.uWaiting;
 }
 
 bool NextPressState(PressQueue& rxQueue, bool bHeldNow)
 {
-    if (rxQueue.ucWaiting > 0)
+    if (rxQueue.uWaiting > 0)
     {
         rxQueue.bShown = !rxQueue.bShown;
-        --rxQueue.ucWaiting;
+        --rxQueue.uWaiting;
     }
     else
     {

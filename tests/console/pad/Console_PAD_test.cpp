@@ -340,8 +340,9 @@ TEST_F(ConsolePAD, ParametersAreKeptPerChannel)
 // '#' read held, '.' let go.
 TEST(ConsolePADPresses, EveryPressWithinAFrameIsReadInItsOwnFrame)
 {
+    // More taps than are kept.
     std::string szFlood;
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < PRESSES_KEPT / 2 + 50; ++i)
         szFlood += "v^";
     std::string szKept;
     for (int i = 0; i < PRESSES_KEPT / 2; ++i)
@@ -480,6 +481,28 @@ TEST_F(HostEvents, TheWindowsLetGoActsInItsPlaceAmongTheKeys)
         SCOPED_TRACE(rxRow.szName);
         EXPECT_EQ(Play(rxRow.axFrames), rxRow.szRead);
         Play({"^", ""});
+    }
+}
+
+// However many taps of a key fall within one frame, each is read in a
+// frame of its own after it.
+TEST_F(HostEvents, EveryTapWithinOneFrameCounts)
+{
+    if (!m_bOpen)
+        DOSK_SKIP_OR_FAIL("SDL's events cannot start here: " << SDL_GetError());
+    for (const int iTaps : {9, 12, 100, 500})
+    {
+        SCOPED_TRACE(std::to_string(iTaps) + " taps");
+        std::string szTaps;
+        std::string szRead;
+        for (int i = 0; i < iTaps; ++i)
+        {
+            szTaps += "v^";
+            szRead += "#.";
+        }
+        std::vector<std::string> axFrames(size_t(2 * iTaps + 2), "");
+        axFrames[0] = szTaps;
+        EXPECT_EQ(Play(axFrames), szRead + "..");
     }
 }
 #endif
