@@ -44,21 +44,21 @@ const char* const* HostControlLines()
 void QueuePress(PressQueue& rxQueue, bool bDown)
 {
     // The state once every one waiting has been read.
-    const bool bLast = rxQueue.bShown != ((rxQueue.ucWaiting & 1u) != 0);
+    const bool bLast = rxQueue.bShown != ((rxQueue.uWaiting & 1u) != 0);
     if (bDown == bLast)
         return;
-    if (rxQueue.ucWaiting >= PRESSES_KEPT)
-        --rxQueue.ucWaiting;
+    if (rxQueue.uWaiting >= PRESSES_KEPT)
+        --rxQueue.uWaiting;
     else
-        ++rxQueue.ucWaiting;
+        ++rxQueue.uWaiting;
 }
 
 bool NextPressState(PressQueue& rxQueue, bool bHeldNow)
 {
-    if (rxQueue.ucWaiting > 0)
+    if (rxQueue.uWaiting > 0)
     {
         rxQueue.bShown = !rxQueue.bShown;
-        --rxQueue.ucWaiting;
+        --rxQueue.uWaiting;
     }
     else
     {
@@ -156,6 +156,12 @@ const KeyButton s_axKeyButtons[] = {
 // and one that began on it holds wherever the mouse goes.
 PressQueue s_axKeyPresses[SDL_NUM_SCANCODES];
 PressQueue s_axMousePresses[32];
+// Each key held or not as the events taken so far leave it. SDL's own key
+// state is what every event pumped leaves, ahead of the one being taken,
+// and keeps a key held whose release went to another window.
+bool s_abKeyHeld[SDL_NUM_SCANCODES];
+
+bool AltHeld() { return s_abKeyHeld[SDL_SCANCODE_LALT] || s_abKeyHeld[SDL_SCANCODE_RALT]; }
 
 // Where the picture is in the window, in the window's units (the mouse's),
 // which on a HiDPI screen are not the drawable's pixels.
@@ -168,22 +174,15 @@ Console::OS::WindowRect PictureIn(SDL_Window* pxWindow)
     return Console::OS::PictureInWindow(iWidth, iHeight);
 }
 
-void MouseButtonEvent(const SDL_MouseButtonEvent& rxEvent, bool bForTheGame)
-{
-    if (!bForTheGame || rxEvent.button < 1 || rxEvent.button > 32)
-        return;
-    const bool bOnPicture = PictureIn(SDL_GetWindowFromID(rxEvent.windowID)).Holds(rxEvent.x, rxEvent.y);
-    QueuePress(s_axMousePresses[rxEvent.button - 1], rxEvent.type == SDL_MOUSEBUTTONDOWN && bOnPicture);
-}
-
 // A window that loses the focus, is minimized or is hidden may never hear
 // the release of what is held then (a window manager that iconifies can
 // leave the focus on the root window, where the key's release goes), so
-// everything held is let go at that moment: the keys at once, and a
-// button or stick of a game controller or the mouse until it is seen
-// released (or centred). While minimized or hidden the devices give
-// nothing, and what the keys did meanwhile (a held key's repeats still
-// queued for the window as it went) is let go again when it comes back.
+// everything held is let go at that moment, in its place among the events:
+// the keys and the mouse's buttons as if released then (a tap before it
+// still counts, and a press after it is a new one), a button or stick of a
+// game controller until it is seen released (or centred). While minimized
+// or hidden the devices give nothing: the keys pressed meanwhile (a held
+// key's repeats still queued for the window as it went) are none.
 bool s_bWindowAway = false;
 bool s_bLetGoPending = false;
 std::uint32_t s_auLetGo[CHANNEL_COUNT] = {};
@@ -191,10 +190,11 @@ bool s_abStickLetGo[CHANNEL_COUNT] = {};
 
 void LetGoOfEverything()
 {
-    // SDL's own key state: every key up.
-    SDL_ResetKeyboard();
-    std::fill(std::begin(s_axKeyPresses), std::end(s_axKeyPresses), PressQueue());
-    std::fill(std::begin(s_axMousePresses), std::end(s_axMousePresses), PressQueue());
+    std::fill(std::begin(s_abKeyHeld), std::end(s_abKeyHeld), false);
+    for (PressQueue& rxQueue : s_axKeyPresses)
+        QueuePress(rxQueue, false);
+    for (PressQueue& rxQueue : s_axMousePresses)
+        QueuePress(rxQueue, false);
     s_bLetGoPending = true;
 }
 
@@ -222,9 +222,18 @@ void WindowEvent(const SDL_WindowEvent& rxEvent)
     }
 }
 
-// A channel's state with what was held when the window was left taken
-// out: a button stays let go until it is seen up, a stick until it is
-// seen near the centre.
+void MouseButtonEvent(const SDL_MouseButtonEvent& rxEvent, bool bForTheGame)
+{
+    if (!bForTheGame || rxEvent.button < 1 || rxEvent.button > 32)
+        return;
+    const bool bOnPicture = PictureIn(SDL_GetWindowFromID(rxEvent.windowID)).Holds(rxEvent.x, rxEvent.y);
+    QueuePress(s_axMousePresses[rxEvent.button - 1],
+               rxEvent.type == SDL_MOUSEBUTTONDOWN && bOnPicture && !s_bWindowAway);
+}
+
+// A game controller's state with what was held when the window was left
+// taken out: a button stays let go until it is seen up, a stick until it
+// is seen near the centre. (The keys and the mouse have had theirs.)
 void LeaveWhatWasLetGo(int iChannel, ChannelState& rxState)
 {
     const bool bCentred = rxState.xStick.x * rxState.xStick.x + rxState.xStick.y * rxState.xStick.y < 0.04f;
@@ -254,12 +263,10 @@ std::uint32_t KeyButtonBit(SDL_Scancode eKey, bool bAlt)
 
 void KeyboardAndMouse(ChannelState& rxState)
 {
-    int iKeys = 0;
-    const Uint8* pucHeld = SDL_GetKeyboardState(&iKeys);
     Uint8 pucKeys[SDL_NUM_SCANCODES];
     for (int i = 0; i < SDL_NUM_SCANCODES; ++i)
-        pucKeys[i] = NextPressState(s_axKeyPresses[i], i < iKeys && pucHeld[i] != 0) ? 1 : 0;
-    const bool bAlt = (SDL_GetModState() & KMOD_ALT) != 0;
+        pucKeys[i] = NextPressState(s_axKeyPresses[i], s_abKeyHeld[i]) ? 1 : 0;
+    const bool bAlt = AltHeld();
     for (const KeyButton& rxMap : s_axKeyButtons)
         if (pucKeys[rxMap.eKey])
             rxState.uHold |= KeyButtonBit(rxMap.eKey, bAlt);
@@ -331,6 +338,12 @@ void CloseHostDevices()
     }
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
     s_bOpen = false;
+    // A later opening starts with nothing held or waiting.
+    std::fill(std::begin(s_axKeyPresses), std::end(s_axKeyPresses), PressQueue());
+    std::fill(std::begin(s_axMousePresses), std::end(s_axMousePresses), PressQueue());
+    std::fill(std::begin(s_abKeyHeld), std::end(s_abKeyHeld), false);
+    s_bWindowAway = false;
+    s_bLetGoPending = false;
 }
 
 bool HasHostDevices() { return s_bOpen; }
@@ -398,53 +411,6 @@ void TypeText(const char* szText)
 }
 } // namespace
 
-// Key events in the order they came: text as characters, the editing keys,
-// the full-screen switch, and the presses and releases of keys queued for
-// the buttons. Only a key going down types or acts. Without bForTheGame
-// only the full-screen switch acts.
-static void GatherKeyEvents(bool bForTheGame)
-{
-    if (!SDL_IsTextInputActive())
-        SDL_StartTextInput();
-    SDL_Event axEvents[32];
-    int n = 0;
-    while ((n = SDL_PeepEvents(axEvents, 32, SDL_GETEVENT, SDL_KEYDOWN, SDL_TEXTINPUT)) > 0)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const SDL_Event& e = axEvents[i];
-            if (e.type == SDL_TEXTINPUT)
-            {
-                if (bForTheGame)
-                    TypeText(e.text.text);
-                continue;
-            }
-            if (e.type == SDL_KEYUP && bForTheGame && e.key.keysym.scancode >= 0 &&
-                e.key.keysym.scancode < SDL_NUM_SCANCODES)
-                QueuePress(s_axKeyPresses[e.key.keysym.scancode], false);
-            if (e.type != SDL_KEYDOWN)
-                continue;
-            const SDL_Scancode eKey = e.key.keysym.scancode;
-            const bool bAlt = (e.key.keysym.mod & KMOD_ALT) != 0;
-            // F11 and Alt+Enter switch the window between full screen and
-            // a window: the picture keeps its aspect either way.
-            if (eKey == SDL_SCANCODE_F11 || (eKey == SDL_SCANCODE_RETURN && bAlt))
-            {
-                if (!e.key.repeat)
-                    ToggleFullScreen(e.key.windowID);
-                continue;
-            }
-            if (!bForTheGame)
-                continue;
-            if (!e.key.repeat && eKey >= 0 && eKey < SDL_NUM_SCANCODES)
-                QueuePress(s_axKeyPresses[eKey], true);
-            const TypedKey eTyped = TypedKeyOf(eKey, e.key.repeat != 0);
-            if (eTyped != KEY_NONE)
-                PushTyped({0, eTyped});
-        }
-    }
-}
-
 // The window's close request: the game loop ends at its next frame, and a
 // run held up in a long step is ended as after a stop signal.
 static void WindowClosed()
@@ -465,27 +431,85 @@ void WatchForWindowClose()
         WindowClosed();
 }
 
-// Every other event is taken off the queue, so that the queue never fills
-// (a full one drops key presses). Closing the window ends the program as
-// Quit does.
-static void DrainOtherEvents(bool bForTheGame)
+// A key's press or release: queued for the buttons, and going down, the
+// full-screen switch, an editing key, or nothing. Only a key going down
+// types or acts, not its repeats. Without bForTheGame only the full-screen
+// switch acts.
+static void KeyEvent(const SDL_KeyboardEvent& rxEvent, bool bForTheGame)
 {
+    const SDL_Scancode eKey = rxEvent.keysym.scancode;
+    if (eKey < 0 || eKey >= SDL_NUM_SCANCODES)
+        return;
+    const bool bDown = rxEvent.type == SDL_KEYDOWN;
+    if (bDown && s_bWindowAway)
+        return;
+    // Held already as the events go: a repeat (SDL calls a press of a key
+    // whose release it never heard one too; that is a new press here).
+    const bool bRepeat = bDown && s_abKeyHeld[eKey];
+    s_abKeyHeld[eKey] = bDown;
+    // F11 and Alt+Enter switch the window between full screen and a
+    // window: the picture keeps its aspect either way.
+    if (bDown && (eKey == SDL_SCANCODE_F11 || (eKey == SDL_SCANCODE_RETURN && AltHeld())))
+    {
+        if (!bRepeat)
+            ToggleFullScreen(rxEvent.windowID);
+        return;
+    }
+    if (!bForTheGame)
+        return;
+    QueuePress(s_axKeyPresses[eKey], bDown);
+    const TypedKey eTyped = bDown ? TypedKeyOf(eKey, bRepeat) : KEY_NONE;
+    if (eTyped != KEY_NONE)
+        PushTyped({0, eTyped});
+}
+
+// Every event waiting, each in the order it came, so that a let-go (the
+// window left) applies to what was held at that moment and a press after
+// it counts: text as characters, the keys, the mouse's buttons, the
+// window's comings and goings, and its close request, which ends the
+// program as Quit does. All are taken off the queue, so that it never
+// fills (a full one drops key presses). Without bForTheGame only the
+// window's own events and the full-screen keys act.
+static void TakeEvents(bool bForTheGame)
+{
+    if (!SDL_IsTextInputActive())
+        SDL_StartTextInput();
     SDL_Event axEvents[64];
     int n = 0;
     while ((n = SDL_PeepEvents(axEvents, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
     {
         for (int i = 0; i < n; ++i)
         {
-            // A file or text dropped on the window comes with SDL's copy.
-            if (axEvents[i].type == SDL_DROPFILE || axEvents[i].type == SDL_DROPTEXT)
-                SDL_free(axEvents[i].drop.file);
+            const SDL_Event& e = axEvents[i];
+            switch (e.type)
+            {
+            case SDL_TEXTINPUT:
+                if (bForTheGame && !s_bWindowAway)
+                    TypeText(e.text.text);
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                KeyEvent(e.key, bForTheGame);
+                break;
             // A quick click counts by where it was pressed.
-            if (axEvents[i].type == SDL_MOUSEBUTTONDOWN || axEvents[i].type == SDL_MOUSEBUTTONUP)
-                MouseButtonEvent(axEvents[i].button, bForTheGame);
-            if (axEvents[i].type == SDL_QUIT)
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                MouseButtonEvent(e.button, bForTheGame);
+                break;
+            case SDL_WINDOWEVENT:
+                WindowEvent(e.window);
+                break;
+            case SDL_QUIT:
                 WindowClosed();
-            if (axEvents[i].type == SDL_WINDOWEVENT)
-                WindowEvent(axEvents[i].window);
+                break;
+            // A file or text dropped on the window comes with SDL's copy.
+            case SDL_DROPFILE:
+            case SDL_DROPTEXT:
+                SDL_free(e.drop.file);
+                break;
+            default:
+                break;
+            }
         }
     }
 }
@@ -493,15 +517,13 @@ static void DrainOtherEvents(bool bForTheGame)
 void Host_PumpWindow()
 {
     SDL_PumpEvents();
-    GatherKeyEvents(false);
-    DrainOtherEvents(false);
+    TakeEvents(false);
 }
 
 void Host_Gather(ChannelState (&raxStates)[CHANNEL_COUNT])
 {
     SDL_PumpEvents();
-    GatherKeyEvents(true);
-    DrainOtherEvents(true);
+    TakeEvents(true);
     SDL_GameControllerUpdate();
     for (SDL_GameController*& rpxController : s_apxControllers)
     {
@@ -522,12 +544,19 @@ void Host_Gather(ChannelState (&raxStates)[CHANNEL_COUNT])
             xState.bConnected = true;
             KeyboardAndMouse(xState);
         }
+        ChannelState xPad = DefaultChannelState();
+        if (s_apxControllers[i] != nullptr)
+            ControllerState(s_apxControllers[i], xPad);
+        LeaveWhatWasLetGo(i, xPad);
         if (s_apxControllers[i] != nullptr)
         {
             xState.bConnected = true;
-            ControllerState(s_apxControllers[i], xState);
+            xState.uHold |= xPad.uHold;
+            xState.ucDeviceType = xPad.ucDeviceType;
+            xState.xStick = xPad.xStick;
+            xState.xPointer = xPad.xPointer;
+            xState.bPointerValid = xPad.bPointerValid;
         }
-        LeaveWhatWasLetGo(i, xState);
         if (s_bWindowAway)
         {
             xState.uHold = 0;

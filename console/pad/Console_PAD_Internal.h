@@ -33,12 +33,12 @@ void Script_Restart();
 struct PressQueue
 {
     bool bShown = false; // the state the game read last
-    unsigned char ucWaiting = 0;
+    std::uint16_t uWaiting = 0;
 };
-// How many may wait: past it a new one and the last kept cancel out (a tap
-// is dropped), and the state the key ends in still holds however many taps
-// a long stall piles up.
-constexpr unsigned char PRESSES_KEPT = 16;
+// How many may wait, far more than a hand taps within the longest stall (a
+// thousand taps): past it a new one and the last kept cancel out (a tap is
+// dropped), and the state the key ends in still holds.
+constexpr std::uint16_t PRESSES_KEPT = 2048;
 // A press (bDown) or a release; one that changes nothing (a held key's
 // repeat) is none.
 void QueuePress(PressQueue& rxQueue, bool bDown);

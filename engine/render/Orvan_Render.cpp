@@ -1,9 +1,9 @@
 #include "engine/render/Orvan_Render.h"
 
 #include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_Core.h"
 #include "engine/core/Orvan_DeferredFree.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
-#include "engine/core/Orvan_Thread_System.h"
 #include "engine/render/Orvan_Texture_Management.h"
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -81,10 +81,10 @@ void Orvan_Render::EndFrame()
     Platform_EndFrame();
     ++s_uFramesEnded;
     // The main thread's frame boundary: what the loading thread replaced
-    // while the frame drew goes now. A frame the loading thread draws
-    // itself (the disc error screen) is none: the main thread may be
-    // between its reads.
-    if (!Orvan_Thread_System::Platform_IsWorkerThread())
+    // while the frame drew goes now. A frame another thread draws (the
+    // disc error screen, on the loading thread or the warning screen's) is
+    // none: the main thread may be between its reads.
+    if (Orvan_Core::Platform_IsMainThread())
         Orvan_DeferredFree::FrameEnded();
 }
 

@@ -84,6 +84,17 @@ private:
             DOSK_SKIP_OR_FAIL("no virtual X server for windowed scenarios: " << VirtualScreen::Get().Problem());     \
     } while (false)
 
+// The same for VirtualScreen::Iconifying(), whose window manager must run.
+#define WINDOWED_SCENARIO_NEEDS_AN_ICONIFYING_SCREEN()                                                                 \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        VirtualScreen& rxIconifying = VirtualScreen::Iconifying();                                                     \
+        if (!rxIconifying.Ready())                                                                                     \
+            DOSK_SKIP_OR_FAIL("no virtual X server for windowed scenarios: " << rxIconifying.Problem());             \
+        if (!rxIconifying.HasWindowManager())                                                                          \
+            DOSK_SKIP_OR_FAIL("no iconifying window manager on the virtual screen (./build.sh test installs twm)");   \
+    } while (false)
+
 // Sends the window manager's close request to the window (its X id) on the
 // display.
 bool SendCloseRequest(const std::string& szDisplay, unsigned long uWindow);

@@ -194,6 +194,38 @@ TEST(Window, EveryTapWithinOneFrameMovesTheKeyboardOnAKey)
     EXPECT_EQ(x.Stop(SIGTERM, 30, dSeconds), 0) << x.Output();
 }
 
+// Under a window manager that iconifies, while a slow frame holds the game
+// still, the window is minimized and brought back and then Right tapped once
+// on a new game's name keyboard: the highlight moves one key on once the
+// game goes on. The window's letting go of the keys came before the tap.
+TEST(Window, ATapAfterTheWindowWasMinimizedWithinOneFrameCounts)
+{
+    WINDOWED_SCENARIO_NEEDS_AN_ICONIFYING_SCREEN();
+    WindowedGame x("tap_after_minimize");
+    x.On(VirtualScreen::Iconifying());
+    ASSERT_TRUE(x.Start()) << x.Output();
+    ASSERT_TRUE(PassTheStartUp(x)) << x.Output();
+    x.Tap("Down");
+    ASSERT_TRUE(TapFor(x, "space", "NewGame")) << x.Output();
+    ASSERT_TRUE(TapFor(x, "space", "Keyboard")) << x.Output();
+    const std::string szFirst = Highlighted(x);
+    Taps(x, {"Right"});
+    const std::string szNext = Highlighted(x);
+    Taps(x, {"Left"});
+    ASSERT_NE(szNext, szFirst) << x.Output();
+    ASSERT_EQ(Highlighted(x), szFirst) << x.Output();
+    ASSERT_TRUE(x.Halt());
+    const bool bAway = x.Minimize() && x.Restore();
+    x.Tap("Right");
+    Pause(300);
+    ASSERT_TRUE(x.Resume());
+    ASSERT_TRUE(bAway) << x.Output();
+    EXPECT_TRUE(WaitUntil(x, 10, [&] { return x.Ask("GUIMenu.FocusedWidget", 20) == szNext; }))
+        << "the tap after the window came back lit " << Highlighted(x);
+    double dSeconds = 0.0;
+    EXPECT_EQ(x.Stop(SIGTERM, 30, dSeconds), 0) << x.Output();
+}
+
 // With a saved game: the subtitles switched on and off on the Sound page,
 // and each page left with Ctrl showing the entry that led there.
 TEST(Window, OptionsSwitchAndPagesLeftWithCtrlKeepTheirEntryLit)

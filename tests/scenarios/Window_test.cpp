@@ -310,13 +310,9 @@ TEST(Window, AQuickTapOfAMovementKeyMovesTheHero)
 // and W works again once it is back.
 TEST(Window, AKeyLetGoWhileTheWindowIsMinimizedStopsTheHero)
 {
-    VirtualScreen& rxScreen = VirtualScreen::Iconifying();
-    if (!rxScreen.Ready())
-        DOSK_SKIP_OR_FAIL("no virtual X server for windowed scenarios: " << rxScreen.Problem());
-    if (!rxScreen.HasWindowManager())
-        DOSK_SKIP_OR_FAIL("no iconifying window manager on the virtual screen (./build.sh test installs twm)");
+    WINDOWED_SCENARIO_NEEDS_AN_ICONIFYING_SCREEN();
     WindowedGame x("minimized");
-    x.On(rxScreen).Arg("+Menu.LoadNamedEpisode 01_FAR").Arg("+Player.ShowStats 1");
+    x.On(VirtualScreen::Iconifying()).Arg("+Menu.LoadNamedEpisode 01_FAR").Arg("+Player.ShowStats 1");
     ASSERT_TRUE(x.Start()) << x.Output();
     ASSERT_TRUE(WaitForThePlayer(x)) << x.Output();
     ASSERT_TRUE(SkipToTheLevel(x)) << "the level never showed\n" << x.Output();

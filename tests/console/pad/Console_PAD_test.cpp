@@ -13,6 +13,11 @@
 #include "console/os/Console_OS.h"
 #include "console/pad/Console_PAD_Internal.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/SkipOrFail.h"
+
+#if defined(DOSK_HAVE_SDL2)
+#include <SDL.h>
+#endif
 
 using namespace Console::PAD;
 
@@ -335,8 +340,9 @@ TEST_F(ConsolePAD, ParametersAreKeptPerChannel)
 // '#' read held, '.' let go.
 TEST(ConsolePADPresses, EveryPressWithinAFrameIsReadInItsOwnFrame)
 {
+    // More taps than are kept.
     std::string szFlood;
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < PRESSES_KEPT / 2 + 50; ++i)
         szFlood += "v^";
     std::string szKept;
     for (int i = 0; i < PRESSES_KEPT / 2; ++i)
@@ -388,3 +394,115 @@ TEST(ConsolePADPresses, EveryPressWithinAFrameIsReadInItsOwnFrame)
         EXPECT_EQ(szRead, rxRow.szRead);
     }
 }
+
+#if defined(DOSK_HAVE_SDL2)
+namespace
+{
+// The host's keyboard and window as SDL hands them over: each frame's
+// events pushed on SDL's queue in order, then Right as the game reads it.
+// 'v' Right pressed, 'V' pressed as SDL reports a press of a key whose
+// release it never heard (a repeat), '^' released; the window 'f' losing
+// the focus, 'm' minimized, 'r' restored. '#' read held, '.' let go.
+class HostEvents : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Init();
+        m_bOpen = OpenHostDevices();
+    }
+    void TearDown() override { Shutdown(); }
+
+    static void Push(char c)
+    {
+        SDL_Event xEvent = {};
+        if (c == 'v' || c == 'V' || c == '^')
+        {
+            xEvent.type = c == '^' ? SDL_KEYUP : SDL_KEYDOWN;
+            xEvent.key.state = c == '^' ? SDL_RELEASED : SDL_PRESSED;
+            xEvent.key.repeat = c == 'V' ? 1 : 0;
+            xEvent.key.keysym.scancode = SDL_SCANCODE_RIGHT;
+            xEvent.key.keysym.sym = SDLK_RIGHT;
+        }
+        else
+        {
+            xEvent.type = SDL_WINDOWEVENT;
+            xEvent.window.event = c == 'f' ? SDL_WINDOWEVENT_FOCUS_LOST
+                                           : (c == 'm' ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED);
+        }
+        ASSERT_EQ(SDL_PushEvent(&xEvent), 1) << SDL_GetError();
+    }
+
+    static std::string Play(const std::vector<std::string>& axFrames)
+    {
+        std::string szRead;
+        for (const std::string& szFrame : axFrames)
+        {
+            for (const char c : szFrame)
+                Push(c);
+            Status axSamples[MAX_READ_SAMPLES];
+            const bool bRead = Read(0, axSamples, MAX_READ_SAMPLES) == 1;
+            szRead += bRead ? ((axSamples[0].uHold & BUTTON_RIGHT) != 0 ? '#' : '.') : '?';
+            EndFrame();
+        }
+        return szRead;
+    }
+
+    bool m_bOpen = false;
+};
+} // namespace
+
+// A let-go (the window losing the focus or minimized) acts in its place
+// among the frame's events: on what was held then, never on a press that
+// came after it, and a press before it still counts.
+TEST_F(HostEvents, TheWindowsLetGoActsInItsPlaceAmongTheKeys)
+{
+    if (!m_bOpen)
+        DOSK_SKIP_OR_FAIL("SDL's events cannot start here: " << SDL_GetError());
+    struct Row
+    {
+        const char* szName;
+        std::vector<std::string> axFrames;
+        const char* szRead;
+    };
+    const Row axRows[] = {
+        {"a tap", {"v^", "", ""}, "#.."},
+        {"minimized and back, then a tap", {"mrv^", "", ""}, "#.."},
+        {"the focus lost, then a tap", {"fv^", "", ""}, "#.."},
+        {"a tap, then the focus lost", {"v^f", "", ""}, "#.."},
+        {"pressed, then the focus lost", {"vf", "", ""}, "#.."},
+        {"held, then the focus lost", {"v", "", "f", "", ""}, "##..."},
+        {"held, its release unheard, pressed again", {"v", "f", "V", "", "^", ""}, "#.##.."},
+        {"pressed while minimized", {"mvr", "", ""}, "..."},
+        {"minimized, then back and held", {"m", "rv", "", "^", ""}, ".##.."},
+    };
+    for (const Row& rxRow : axRows)
+    {
+        SCOPED_TRACE(rxRow.szName);
+        EXPECT_EQ(Play(rxRow.axFrames), rxRow.szRead);
+        Play({"^", ""});
+    }
+}
+
+// However many taps of a key fall within one frame, each is read in a
+// frame of its own after it.
+TEST_F(HostEvents, EveryTapWithinOneFrameCounts)
+{
+    if (!m_bOpen)
+        DOSK_SKIP_OR_FAIL("SDL's events cannot start here: " << SDL_GetError());
+    for (const int iTaps : {9, 12, 100, 500})
+    {
+        SCOPED_TRACE(std::to_string(iTaps) + " taps");
+        std::string szTaps;
+        std::string szRead;
+        for (int i = 0; i < iTaps; ++i)
+        {
+            szTaps += "v^";
+            szRead += "#.";
+        }
+        std::vector<std::string> axFrames(size_t(2 * iTaps + 2), "");
+        axFrames[0] = szTaps;
+        EXPECT_EQ(Play(axFrames), szRead + "..");
+    }
+}
+#endif

@@ -5,15 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "console/dvd/Console_DVD.h"
 #include "console/gx/Console_GX.h"
 #include "console/gx/Console_GX_Capture.h"
 #include "console/os/Console_OS.h"
 #include "console/sc/Console_SC.h"
 #include "engine/core/Orvan_Core.h"
+#include "engine/core/Orvan_DeferredFree.h"
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/platform/Orvan_Vela_ROMFont.h"
 #include "engine/platform/Orvan_Vela_Video.h"
@@ -210,6 +214,49 @@ TEST_F(WarningScreen, PaddedPicturesAreReadAsFarAsTheirHeadersSayAndNamed)
         ASSERT_EQ(axNaming.size(), 1u) << szName;
         EXPECT_NE(axNaming[0].find("is damaged: 2147483"), std::string::npos) << axNaming[0];
     }
+}
+
+// The drive fails while the warning screen's own thread fades in: that
+// thread draws the disc-error screen's frames, and a block retired before
+// them stays until the main thread ends a frame, as the main thread may be
+// between its reads of it.
+TEST_F(WarningScreen, ItsThreadsFramesFreeNothingRetired)
+{
+    WriteScreen("strapA", 0xFC00);
+    WriteScreen("strapB", 0x801F);
+    Console::OS::SetManualTime(false); // the fade-in on a thread of its own
+    static std::atomic<int> s_iFreed;
+    s_iFreed = 0;
+    static int s_iBlock = 0;
+    const u32 uWaiting = Orvan_DeferredFree::Waiting();
+    Orvan_DeferredFree::Retire(&s_iBlock, [](void*) { ++s_iFreed; });
+    // No disc for three looks from any thread but this one.
+    const std::thread::id xMain = std::this_thread::get_id();
+    static std::atomic<int> s_iFailed;
+    s_iFailed = 0;
+    struct Drive
+    {
+        ~Drive() { Console::DVD::SetDriveStatusSource({}); }
+    } xRestoreTheDrive;
+    Console::DVD::SetDriveStatusSource([xMain]() -> int32_t {
+        if (std::this_thread::get_id() == xMain || s_iFailed.load() >= 3)
+            return Console::DVD::kStateIdle;
+        ++s_iFailed;
+        return Console::DVD::kStateNoDisc;
+    });
+    const u32 uFramesBefore = Orvan_Render::s_uFramesEnded;
+    Orvan_GX::Initialise();
+    while (Orvan_GX::s_uVelaStrapState.load() < 3)
+        Console::OS::YieldThread();
+    ASSERT_EQ(s_iFailed.load(), 3);
+    // The error screen's frames, on that thread.
+    ASSERT_GE(Orvan_Render::s_uFramesEnded - uFramesBefore, 3u);
+    EXPECT_EQ(s_iFreed.load(), 0);
+    EXPECT_EQ(Orvan_DeferredFree::Waiting(), uWaiting + 1);
+    Orvan_Render::BeginFrame();
+    Orvan_Render::EndFrame();
+    EXPECT_EQ(s_iFreed.load(), 1);
+    EXPECT_EQ(Orvan_DeferredFree::Waiting(), 0u);
 }
 
 TEST_F(WarningScreen, MissingPicturesAndTheWideScreen)
