@@ -184,7 +184,7 @@ void InstallStopSignals();
 // have been started with them blocked) without starting the watchdog: the
 // program's first step, so that a stop during its start-up is a stop. A
 // stop caught before InstallStopSignals starts the watchdog is watched from
-// then on.
+// then on. One the program was started with ignored (nohup) stays ignored.
 void CatchStopSignals();
 bool IsStopRequested();
 void RequestStop();
