@@ -655,6 +655,21 @@ void RequestStopFromOutside()
         sem_post(&s_xStopSignalled);
 }
 
+namespace
+{
+std::atomic<bool> s_bDisplayLost{false};
+}
+
+void LoseDisplay(const char* szLine)
+{
+    if (s_bDisplayLost.exchange(true))
+        return;
+    Report("%s", szLine);
+    RequestStopFromOutside();
+}
+
+bool IsDisplayLost() { return s_bDisplayLost.load(); }
+
 void ClearStopRequest()
 {
     s_iStopSignal = 0;

@@ -457,7 +457,7 @@ static void WindowClosed()
 
 void WatchForWindowClose()
 {
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || Console::OS::IsDisplayLost())
         return;
     SDL_PumpEvents();
     SDL_Event xEvent;
@@ -492,6 +492,8 @@ static void DrainOtherEvents(bool bForTheGame)
 
 void Host_PumpWindow()
 {
+    if (Console::OS::IsDisplayLost())
+        return;
     SDL_PumpEvents();
     GatherKeyEvents(false);
     DrainOtherEvents(false);
@@ -499,9 +501,21 @@ void Host_PumpWindow()
 
 void Host_Gather(ChannelState (&raxStates)[CHANNEL_COUNT])
 {
-    SDL_PumpEvents();
-    GatherKeyEvents(true);
-    DrainOtherEvents(true);
+    // A display that has gone is not read again (reading its events would
+    // reach it): from then on the window is away, nothing held.
+    const bool bDisplayLost = Console::OS::IsDisplayLost();
+    if (!bDisplayLost)
+    {
+        SDL_PumpEvents();
+        GatherKeyEvents(true);
+    }
+    DrainOtherEvents(!bDisplayLost);
+    if (bDisplayLost)
+    {
+        if (!s_bWindowAway)
+            LetGoOfEverything();
+        s_bWindowAway = true;
+    }
     SDL_GameControllerUpdate();
     for (SDL_GameController*& rpxController : s_apxControllers)
     {
