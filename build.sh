@@ -40,16 +40,16 @@ ensure_packages() {
 # lld, the faster linker. The graphics layer: libepoxy with the EGL and GL headers, Mesa's EGL and its
 # software rasteriser (llvmpipe) for headless runs and tests, libpng for
 # pictures, FreeType and a free font for the built-in font's stand-in, and
-# FFmpeg's libraries for movies.
-BASE_PACKAGES=(cmake ninja-build g++ lld pkg-config zlib1g-dev libsdl2-dev
+# FFmpeg's libraries for movies. The X library watches the window's display.
+BASE_PACKAGES=(cmake ninja-build g++ lld pkg-config zlib1g-dev libsdl2-dev libx11-dev
     libepoxy-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri libpng-dev
     libfreetype-dev fonts-dejavu-core libavformat-dev libavcodec-dev libswscale-dev libswresample-dev
     libavutil-dev)
 # The windowed scenarios: a virtual X server, a small window manager (full
 # screen is a request to it) and one that iconifies a minimized window, real
-# key events sent to the server and the X library to send a window the close
-# request.
-TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xdotool evilwm twm libx11-dev)
+# key events sent to the server (the X library sends a window the close
+# request).
+TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xdotool evilwm twm)
 
 configure() {
     local dir=$1; shift

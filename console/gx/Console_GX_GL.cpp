@@ -747,6 +747,8 @@ public:
 
     bool Start() override
     {
+        if (DisplayGone())
+            m_sError = "the display was lost";
         if (!m_sError.empty() || !CreateContext())
         {
             DestroyContext();
@@ -768,6 +770,10 @@ public:
 
     void Stop() override
     {
+        // A window whose display has gone is not torn down: that would reach
+        // the display (see Console_GX_DisplayWatch.cpp).
+        if (DisplayGone())
+            return;
         FlushBatch();
         EncodeCopies();
         DestroyResources();
@@ -777,6 +783,8 @@ public:
     // Draws held for merging go out while the worker waits.
     void Idle() override
     {
+        if (DisplayGone())
+            return;
         FlushBatch();
         m_bBatchOpen = false;
         EncodeCopies();
@@ -784,6 +792,16 @@ public:
 
     void Execute(Op eOp, Reader xPayload) override
     {
+        // With the window's display gone nothing is drawn or presented; the
+        // game's waits on the GPU are still answered.
+        if (DisplayGone())
+        {
+            if (eOp == Op::DrawSync)
+                DeliverToken(xPayload.Get<uint16_t>());
+            else if (eOp == Op::HostCall)
+                (*xPayload.Get<const std::function<void()>*>())();
+            return;
+        }
         // Draws merge across state records until the state a draw is set up
         // from changes (see Draw); anything else ends the batch.
         const bool bKeepsBatch = eOp != Op::InvalidateTexAll && eOp != Op::LoadTlut;
@@ -876,8 +894,21 @@ public:
 
     // ---- host reads (on the worker) ----
 
+    // Whether the window's display has gone: from then on no GL call is
+    // made (the context is the window's).
+    bool DisplayGone() const
+    {
+#if defined(DOSK_HAVE_SDL2)
+        return m_pxWindow != nullptr && Console::OS::IsDisplayLost();
+#else
+        return false;
+#endif
+    }
+
     std::vector<uint8_t> ReadColour(int x, int y, int w, int h)
     {
+        if (DisplayGone())
+            return {};
         std::vector<uint8_t> xRows(size_t(w) * h * 4);
         m_xGL.Framebuffer(GL_READ_FRAMEBUFFER, m_uEfbFbo);
         m_xGL.PackAlignment(1);
@@ -892,6 +923,8 @@ public:
 
     std::vector<uint32_t> ReadDepth(int x, int y, int w, int h)
     {
+        if (DisplayGone())
+            return {};
         std::vector<uint32_t> xDepth(size_t(w) * h);
         m_xGL.Framebuffer(GL_READ_FRAMEBUFFER, m_uEfbFbo);
         m_xGL.PackAlignment(4);
@@ -916,7 +949,7 @@ public:
     bool ReadXfb(const void* pXfb, std::vector<uint8_t>& rxRGBA, int& riWidth, int& riHeight)
     {
         auto it = m_xXfbs.find(pXfb);
-        if (it == m_xXfbs.end())
+        if (it == m_xXfbs.end() || DisplayGone())
         {
             return false;
         }
@@ -970,7 +1003,9 @@ private:
         {
             m_sError = std::string("no window: ") + SDL_GetError();
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return;
         }
+        WatchWindowDisplay(m_pxWindow);
 #else
         m_sError = "no window: built without SDL2";
 #endif
@@ -979,12 +1014,15 @@ private:
     void CloseWindow()
     {
 #if defined(DOSK_HAVE_SDL2)
-        if (m_pxWindow != nullptr)
+        // Left as it is when its display has gone: closing it would reach
+        // the display.
+        if (m_pxWindow != nullptr && !Console::OS::IsDisplayLost())
         {
+            StopWatchingWindowDisplay();
             SDL_DestroyWindow(m_pxWindow);
-            m_pxWindow = nullptr;
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
         }
+        m_pxWindow = nullptr;
 #endif
     }
 
@@ -1058,7 +1096,7 @@ private:
     void DestroyContext()
     {
 #if defined(DOSK_HAVE_SDL2)
-        if (m_pSdlContext != nullptr)
+        if (m_pSdlContext != nullptr && !DisplayGone())
         {
             SDL_GL_MakeCurrent(m_pxWindow, nullptr);
             SDL_GL_DeleteContext(m_pSdlContext);

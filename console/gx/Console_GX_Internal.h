@@ -233,6 +233,15 @@ public:
     virtual const char* Error() const { return ""; }
 };
 
+// The window's display, watched for its loss (Console::OS::LoseDisplay):
+// a connection that breaks (the server ended, the program's connection
+// killed) and the window destroyed by another program end the run as a
+// stop does instead of ending the process. A window opened on the main
+// thread before the graphics thread starts is watched until it closes,
+// unless its display is lost: then it is never closed.
+void WatchWindowDisplay(void* pxSdlWindow);
+void StopWatchingWindowDisplay();
+
 BackendImpl* CreateCaptureBackend();
 BackendImpl* CreateNullBackend();
 BackendImpl* CreateGLBackend(const Config& xConfig);

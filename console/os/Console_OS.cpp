@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <semaphore.h>
 #include <system_error>
 #include <sys/mman.h>
@@ -616,14 +617,26 @@ void InstallStopSignals()
 
 void CatchStopSignals()
 {
+    // A stop signal the program was started with ignored (nohup, a job a
+    // shell put in the background, a service manager) was meant not to end
+    // it: it stays ignored. The first call sees the dispositions as started.
+    static bool s_bLooked = false;
+    static bool s_abIgnored[std::size(STOP_SIGNALS)] = {};
     // One held while they were blocked comes now, to the handler.
     sigset_t xStops;
     sigemptyset(&xStops);
-    for (int iSignal : STOP_SIGNALS)
+    for (std::size_t i = 0; i < std::size(STOP_SIGNALS); ++i)
     {
+        const int iSignal = STOP_SIGNALS[i];
+        struct sigaction xAction = {};
+        if (!s_bLooked)
+            s_abIgnored[i] = sigaction(iSignal, nullptr, &xAction) == 0 && xAction.sa_handler == SIG_IGN;
+        if (s_abIgnored[i])
+            continue;
         std::signal(iSignal, OnStopSignal);
         sigaddset(&xStops, iSignal);
     }
+    s_bLooked = true;
     pthread_sigmask(SIG_UNBLOCK, &xStops, nullptr);
 }
 
@@ -641,6 +654,21 @@ void RequestStopFromOutside()
     if (s_iWatchdogReady != 0)
         sem_post(&s_xStopSignalled);
 }
+
+namespace
+{
+std::atomic<bool> s_bDisplayLost{false};
+}
+
+void LoseDisplay(const char* szLine)
+{
+    if (s_bDisplayLost.exchange(true))
+        return;
+    Report("%s", szLine);
+    RequestStopFromOutside();
+}
+
+bool IsDisplayLost() { return s_bDisplayLost.load(); }
 
 void ClearStopRequest()
 {

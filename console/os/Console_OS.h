@@ -184,7 +184,7 @@ void InstallStopSignals();
 // have been started with them blocked) without starting the watchdog: the
 // program's first step, so that a stop during its start-up is a stop. A
 // stop caught before InstallStopSignals starts the watchdog is watched from
-// then on.
+// then on. One the program was started with ignored (nohup) stays ignored.
 void CatchStopSignals();
 bool IsStopRequested();
 void RequestStop();
@@ -193,6 +193,14 @@ void RequestStop();
 // still held up in a long step (the start-up, a level loading) as it does
 // after a signal.
 void RequestStopFromOutside();
+// The window's display has gone (its connection broke, or another program
+// destroyed the window): says so in the line given, once, and asks for a
+// stop from outside as a closed window does. From then on nothing may reach
+// the display (no drawing, presenting or reading its events); it stays lost
+// for the process. Any thread may call it, inside the window system's
+// library too.
+void LoseDisplay(const char* szLine);
+bool IsDisplayLost();
 // Forgets a stop that has been served, so that the game can run again in the
 // same process (the tests run it many times).
 void ClearStopRequest();

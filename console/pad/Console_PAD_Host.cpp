@@ -423,7 +423,7 @@ static void WindowClosed()
 
 void WatchForWindowClose()
 {
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || Console::OS::IsDisplayLost())
         return;
     SDL_PumpEvents();
     SDL_Event xEvent;
@@ -516,14 +516,27 @@ static void TakeEvents(bool bForTheGame)
 
 void Host_PumpWindow()
 {
+    if (Console::OS::IsDisplayLost())
+        return;
     SDL_PumpEvents();
     TakeEvents(false);
 }
 
 void Host_Gather(ChannelState (&raxStates)[CHANNEL_COUNT])
 {
-    SDL_PumpEvents();
-    TakeEvents(true);
+    // A display that has gone is not read again (reading its events would
+    // reach it): from then on the window is away, nothing held.
+    if (!Console::OS::IsDisplayLost())
+    {
+        SDL_PumpEvents();
+        TakeEvents(true);
+    }
+    else
+    {
+        if (!s_bWindowAway)
+            LetGoOfEverything();
+        s_bWindowAway = true;
+    }
     SDL_GameControllerUpdate();
     for (SDL_GameController*& rpxController : s_apxControllers)
     {

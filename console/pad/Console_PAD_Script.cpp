@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cmath>
@@ -607,8 +608,41 @@ bool Script_HasScript() { return s_xScript.bLoaded; }
 
 namespace
 {
+// Ends the steering: the rest of the stream is not read.
+void EndSteering()
+{
+    close(s_xSteering.iDescriptor);
+    s_xSteering.iDescriptor = -1;
+    s_xSteering.szPending.clear();
+}
+
+// Whether the steering source has something to read, waiting for it while
+// no stop is asked for. A stop signal need not interrupt this thread (it
+// may go to another, and a read is restarted after it), so the wait looks
+// for a stop between short slices; once one is seen, a driver still
+// writing (the lines it sent with the signal) is read while it goes on,
+// and one that has gone quiet for a moment is waited for no longer.
+bool SteeringReadable()
+{
+    constexpr int SLICE_MS = 50;
+    constexpr int QUIET_AFTER_STOP_MS = 200;
+    for (;;)
+    {
+        const bool bStopped = Console::OS::IsStopRequested();
+        pollfd xPoll = {s_xSteering.iDescriptor, POLLIN, 0};
+        const int iReady = poll(&xPoll, 1, bStopped ? QUIET_AFTER_STOP_MS : SLICE_MS);
+        if (iReady > 0)
+            return true;
+        if (iReady < 0 && errno != EINTR)
+            return true; // the read says what is wrong
+        if (iReady == 0 && bStopped)
+            return false;
+    }
+}
+
 // The next line from the steering source, without its end; false at the
-// end of the stream (or when it cannot be read), which ends the steering.
+// end of the stream (or when it cannot be read) or on a stop while it
+// waits, either of which ends the steering.
 bool ReadSteeringLine(std::string& rszLine)
 {
     for (;;)
@@ -626,15 +660,18 @@ bool ReadSteeringLine(std::string& rszLine)
         // it takes to refuse it.
         if (s_xSteering.szPending.size() > MAX_LINE_CHARS + 1)
             s_xSteering.szPending.resize(MAX_LINE_CHARS + 1);
+        if (!SteeringReadable())
+        {
+            EndSteering();
+            return false;
+        }
         char acBlock[256];
         const ssize_t iRead = read(s_xSteering.iDescriptor, acBlock, sizeof(acBlock));
         if (iRead < 0 && errno == EINTR)
             continue;
         if (iRead <= 0)
         {
-            close(s_xSteering.iDescriptor);
-            s_xSteering.iDescriptor = -1;
-            s_xSteering.szPending.clear();
+            EndSteering();
             return false;
         }
         s_xSteering.szPending.append(acBlock, std::size_t(iRead));

@@ -156,6 +156,11 @@ VirtualScreen& VirtualScreen::Laptop()
     return s_xScreen;
 }
 
+std::unique_ptr<VirtualScreen> VirtualScreen::OfItsOwn()
+{
+    return std::unique_ptr<VirtualScreen>(new VirtualScreen(false, WIDTH, HEIGHT));
+}
+
 VirtualScreen::VirtualScreen(bool bIconifying, int iWidth, int iHeight)
     : m_iWidth(iWidth), m_iHeight(iHeight), m_pxFolder(std::make_unique<ScratchFolder>())
 {
@@ -267,15 +272,22 @@ VirtualScreen::~VirtualScreen()
         kill(m_iManager, SIGTERM);
         waitpid(m_iManager, nullptr, 0);
     }
-    if (m_iServer > 0)
+    End();
+}
+
+bool VirtualScreen::End()
+{
+    if (m_iServer <= 0)
+        return false;
+    kill(m_iServer, SIGTERM);
+    const bool bEnded = WaitForChild(m_iServer, std::chrono::seconds(5)) != -2;
+    if (!bEnded)
     {
-        kill(m_iServer, SIGTERM);
-        if (WaitForChild(m_iServer, std::chrono::seconds(5)) == -2)
-        {
-            kill(m_iServer, SIGKILL);
-            waitpid(m_iServer, nullptr, 0);
-        }
+        kill(m_iServer, SIGKILL);
+        waitpid(m_iServer, nullptr, 0);
     }
+    m_iServer = -1;
+    return bEnded;
 }
 
 bool VirtualScreen::Read(ScreenPicture& rxPicture) const
@@ -370,6 +382,14 @@ bool WindowedGame::RequestClose()
 {
     return !m_szWindow.empty() && SendCloseRequest(Screen().Display(), std::strtoul(m_szWindow.c_str(), nullptr, 10));
 }
+
+bool WindowedGame::DestroyWindow()
+{
+    return !m_szWindow.empty() &&
+           DestroyWindowOnDisplay(Screen().Display(), std::strtoul(m_szWindow.c_str(), nullptr, 10));
+}
+
+bool WindowedGame::KillConnection() { return !m_szWindow.empty() && Xdotool({"windowkill", m_szWindow}); }
 
 bool WindowedGame::Launch()
 {

@@ -53,7 +53,12 @@ public:
     // evilwm, where a picture put on the whole screen has bars in either of
     // its shapes.
     static VirtualScreen& Laptop();
+    // A screen for one test alone, which it may end.
+    static std::unique_ptr<VirtualScreen> OfItsOwn();
     ~VirtualScreen();
+    // Ends the server by its process, as a session logging out ends it;
+    // false when it was not running or did not end.
+    bool End();
 
     bool Ready() const { return m_iServer > 0; }
     int Width() const { return m_iWidth; }
@@ -98,6 +103,8 @@ private:
 // Sends the window manager's close request to the window (its X id) on the
 // display.
 bool SendCloseRequest(const std::string& szDisplay, unsigned long uWindow);
+// Destroys the window (its X id) on the display, as another program may.
+bool DestroyWindowOnDisplay(const std::string& szDisplay, unsigned long uWindow);
 // Whether a window manager has taken the display's screen.
 bool SomeoneManagesTheScreen(const std::string& szDisplay);
 
@@ -131,6 +138,10 @@ public:
     // button is pressed (the WM_DELETE_WINDOW message); false when it could
     // not be sent.
     bool RequestClose();
+    // Another program destroys the window; or has the server close the
+    // program's connection (xdotool's windowkill).
+    bool DestroyWindow();
+    bool KillConnection();
 
     // Waits until a line of the output from byte uFrom on holds szText;
     // false when it has not within iSeconds. The line's position goes to puAt.

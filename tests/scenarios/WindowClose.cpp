@@ -1,6 +1,7 @@
 // The window manager's close request, sent straight to a window: the same
 // message its close button sends, without depending on which window the
-// manager takes to be the current one.
+// manager takes to be the current one. And the window destroyed by another
+// program.
 #include "tests/scenarios/Window.h"
 
 #if defined(DOSK_HAVE_X11)
@@ -24,6 +25,26 @@ bool SendCloseRequest(const std::string& szDisplay, unsigned long uWindow)
     return bSent;
 }
 
+bool DestroyWindowOnDisplay(const std::string& szDisplay, unsigned long uWindow)
+{
+    ::Display* pxDisplay = XOpenDisplay(szDisplay.c_str());
+    if (pxDisplay == nullptr)
+        return false;
+    // A window already gone is an error here, which the default handler
+    // would end this program on.
+    static bool s_bFailed;
+    s_bFailed = false;
+    XErrorHandler pfnEarlier = XSetErrorHandler([](::Display*, XErrorEvent*) {
+        s_bFailed = true;
+        return 0;
+    });
+    XDestroyWindow(pxDisplay, uWindow);
+    XSync(pxDisplay, False);
+    XSetErrorHandler(pfnEarlier);
+    XCloseDisplay(pxDisplay);
+    return !s_bFailed;
+}
+
 bool SomeoneManagesTheScreen(const std::string& szDisplay)
 {
     ::Display* pxDisplay = XOpenDisplay(szDisplay.c_str());
@@ -40,5 +61,6 @@ bool SomeoneManagesTheScreen(const std::string& szDisplay)
 #else
 // Built without the X library's headers (./build.sh test installs them).
 bool SendCloseRequest(const std::string&, unsigned long) { return false; }
+bool DestroyWindowOnDisplay(const std::string&, unsigned long) { return false; }
 bool SomeoneManagesTheScreen(const std::string&) { return true; }
 #endif

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -257,20 +258,13 @@ TEST(Window, OptionsSwitchAndPagesLeftWithCtrlKeepTheirEntryLit)
     EXPECT_EQ(x.Stop(SIGTERM, 30, dSeconds), 0) << x.Output();
 }
 
-// With a saved game: on the Sound page the subtitles on, on the Controls
-// page the vibration off and both inverts on, each page accepted; then the
-// window closed on Options. They are written into the game's save, and
-// nothing else: the next run reads them back.
-TEST(Window, TheOptionsAcceptedOutliveTheWindowClosed)
+namespace
 {
-    WINDOWED_SCENARIO_NEEDS_A_SCREEN();
-    const FrontEnd::GameSavedInSlot2 xSaved("window_close_profile");
-    ASSERT_TRUE(xSaved.Made()) << xSaved.Run().Output();
-    const std::string szNand = xSaved.Fresh();
-    const std::map<std::string, FrontEnd::SavedFile> xBefore = FrontEnd::SavedFiles(szNand);
-    WindowedGame x("options_closed");
-    x.Nand(szNand);
-    ASSERT_TRUE(x.Start()) << x.Output();
+// With a saved game: on the Sound page the subtitles on, on the Controls
+// page the vibration off and both inverts on, each page accepted, back on
+// Options.
+void AcceptTheOptions(WindowedGame& x)
+{
     ASSERT_TRUE(ToTheSoundOptions(x)) << x.Output();
     Taps(x, {"Down", "Down", "Down"});
     // A switch's Right leaves the highlight where it is.
@@ -292,12 +286,99 @@ TEST(Window, TheOptionsAcceptedOutliveTheWindowClosed)
     ASSERT_TRUE(TapFor(x, "space", "Options")) << x.Output();
     for (const auto& [szVariable, szValue] : FrontEnd::OPTIONS_SET)
         ASSERT_EQ(x.Ask(szVariable, 20), szValue) << szVariable << " as accepted\n" << x.Output();
+}
+} // namespace
+
+// The options accepted, then the window closed on Options. They are written
+// into the game's save, and nothing else: the next run reads them back.
+TEST(Window, TheOptionsAcceptedOutliveTheWindowClosed)
+{
+    WINDOWED_SCENARIO_NEEDS_A_SCREEN();
+    const FrontEnd::GameSavedInSlot2 xSaved("window_close_profile");
+    ASSERT_TRUE(xSaved.Made()) << xSaved.Run().Output();
+    const std::string szNand = xSaved.Fresh();
+    const std::map<std::string, FrontEnd::SavedFile> xBefore = FrontEnd::SavedFiles(szNand);
+    WindowedGame x("options_closed");
+    x.Nand(szNand);
+    ASSERT_TRUE(x.Start()) << x.Output();
+    ASSERT_NO_FATAL_FAILURE(AcceptTheOptions(x));
     ASSERT_TRUE(x.RequestClose()) << x.Output();
     EXPECT_EQ(x.Wait(60), 0) << x.Output();
 
     EXPECT_EQ(FrontEnd::ChangedFiles(xBefore, FrontEnd::SavedFiles(szNand)), " anna.1 (written)") << x.Output();
     EXPECT_TRUE(FrontEnd::ShowsTheOptionsSet(FrontEnd::ReadTheOptionsBack(szNand, 1)));
 }
+
+// The window lost under the game, the options accepted as above: its
+// display's server ending (a session logged out, a forwarded display
+// dropped), another program destroying the window, or the server closing
+// the game's connection at another program's request. The run ends as a
+// stop signal ends it, with one line saying what was lost: status 0, the
+// options in the game's save for the next run.
+namespace
+{
+enum class Loss
+{
+    SERVER_ENDED,
+    WINDOW_DESTROYED,
+    CONNECTION_KILLED,
+};
+struct WindowLoss
+{
+    Loss eLoss;
+    const char* szName;
+};
+class WindowLost : public ::testing::TestWithParam<WindowLoss>
+{
+};
+} // namespace
+
+TEST_P(WindowLost, TheOptionsAcceptedOutliveIt)
+{
+    WINDOWED_SCENARIO_NEEDS_A_SCREEN();
+    const Loss eLoss = GetParam().eLoss;
+    const FrontEnd::GameSavedInSlot2 xSaved("window_lost_profile");
+    ASSERT_TRUE(xSaved.Made()) << xSaved.Run().Output();
+    const std::string szNand = xSaved.Fresh();
+    const std::map<std::string, FrontEnd::SavedFile> xBefore = FrontEnd::SavedFiles(szNand);
+    // The server that ends is one of the test's own.
+    std::unique_ptr<VirtualScreen> pxOwnScreen;
+    WindowedGame x("window_lost");
+    if (eLoss == Loss::SERVER_ENDED)
+    {
+        pxOwnScreen = VirtualScreen::OfItsOwn();
+        ASSERT_TRUE(pxOwnScreen->Ready()) << pxOwnScreen->Problem();
+        x.On(*pxOwnScreen);
+    }
+    x.Nand(szNand);
+    ASSERT_TRUE(x.Start()) << x.Output();
+    ASSERT_NO_FATAL_FAILURE(AcceptTheOptions(x));
+    const std::string szDisplay = x.Screen().Display();
+    switch (eLoss)
+    {
+    case Loss::SERVER_ENDED: ASSERT_TRUE(pxOwnScreen->End()); break;
+    case Loss::WINDOW_DESTROYED: ASSERT_TRUE(x.DestroyWindow()) << x.Output(); break;
+    case Loss::CONNECTION_KILLED: ASSERT_TRUE(x.KillConnection()) << x.Output(); break;
+    }
+    EXPECT_EQ(x.Wait(60), 0) << x.Output();
+
+    const std::string szOutput = x.Output();
+    const std::string szLine = eLoss == Loss::WINDOW_DESTROYED ? "The window was destroyed: quitting\n"
+                                                               : "The display " + szDisplay + " was lost: quitting\n";
+    const std::size_t uAt = szOutput.find(szLine);
+    EXPECT_NE(uAt, std::string::npos) << szOutput;
+    EXPECT_EQ(szOutput.find(szLine, uAt + 1), std::string::npos) << "said once\n" << szOutput;
+    for (const char* szNot : {"fatal error", "X connection", "X Error", "Stopped before"})
+        EXPECT_EQ(szOutput.find(szNot), std::string::npos) << szNot << "\n" << szOutput;
+    EXPECT_EQ(FrontEnd::ChangedFiles(xBefore, FrontEnd::SavedFiles(szNand)), " anna.1 (written)") << szOutput;
+    EXPECT_TRUE(FrontEnd::ShowsTheOptionsSet(FrontEnd::ReadTheOptionsBack(szNand, 1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, WindowLost,
+                         ::testing::Values(WindowLoss{Loss::SERVER_ENDED, "ItsServerEnds"},
+                                           WindowLoss{Loss::WINDOW_DESTROYED, "AnotherProgramDestroysIt"},
+                                           WindowLoss{Loss::CONNECTION_KILLED, "ItsConnectionIsKilled"}),
+                         [](const ::testing::TestParamInfo<WindowLoss>& rxInfo) { return rxInfo.param.szName; });
 
 // With episode 1 played through: the front end's credits left with Ctrl;
 // Play, the hub, the pad behind its start (S held): the finale, won; Space

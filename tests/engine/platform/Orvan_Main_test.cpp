@@ -20,6 +20,7 @@
 #include "console/ax/Console_AX.h"
 #include "console/nand/Console_NAND.h"
 #include "console/os/Console_OS.h"
+#include "console/os/Console_OS_HostThread.h"
 #include "console/sc/Console_SC.h"
 #include "engine/core/Orvan_Core.h"
 #include "engine/core/Orvan_Viewport.h"
@@ -420,8 +421,11 @@ u32 LittleEndian32(const std::vector<uint8_t>& x, size_t i)
 // from aiInput[1] and its output (both streams) to aiOutput[0]; its
 // process, -1 when it cannot be started. With bStopsBlocked it starts with
 // the stop signals blocked from the fork on: a stop sent to it before it
-// catches them is held until it does.
-pid_t StartProgram(std::vector<std::string> axArgs, int (&aiInput)[2], int (&aiOutput)[2], bool bStopsBlocked = false)
+// catches them is held until it does. It starts with the stop signals'
+// default dispositions (whatever this program was started with), but for
+// iIgnored, which it starts with ignored as under nohup.
+pid_t StartProgram(std::vector<std::string> axArgs, int (&aiInput)[2], int (&aiOutput)[2], bool bStopsBlocked = false,
+                   int iIgnored = 0)
 {
     std::vector<char*> apArgs;
     for (std::string& sz : axArgs)
@@ -440,6 +444,8 @@ pid_t StartProgram(std::vector<std::string> axArgs, int (&aiInput)[2], int (&aiO
         pthread_sigmask(SIG_SETMASK, &xBefore, nullptr);
     if (iChild == 0)
     {
+        for (int iSignal : Console::OS::STOP_SIGNALS)
+            signal(iSignal, iSignal == iIgnored ? SIG_IGN : SIG_DFL);
         dup2(aiInput[0], 0);
         dup2(aiOutput[1], 1);
         dup2(aiOutput[1], 2);
@@ -558,6 +564,79 @@ TEST(DoskProgram, AStopSignalEndsTheRunThroughTheShutdownOrAfterTheGraceWithItsO
         EXPECT_EQ(LittleEndian32(xWav, 4), xWav.size() - 8) << c.szName;
         EXPECT_EQ(LittleEndian32(xWav, 40), xWav.size() - 44) << c.szName;
         EXPECT_EQ(xWav.size() % 4, 0u) << c.szName;
+    }
+}
+
+// A stop signal the program was started with ignored (nohup, a job a shell
+// put in the background) stays ignored: the run goes on past a stop's
+// grace, answering what is typed, and one of the others ends it in order.
+TEST(DoskProgram, AStopSignalIgnoredAtTheStartStaysIgnored)
+{
+    ScratchFolder xFolder;
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(xFolder.File("disc")));
+    // A program that has ended must not end the test with it.
+    signal(SIGPIPE, SIG_IGN);
+    for (int iIgnored : Console::OS::STOP_SIGNALS)
+    {
+        const std::string szCase = std::string(strsignal(iIgnored)) + " ignored";
+        int aiInput[2], aiOutput[2];
+        const pid_t iChild = StartProgram({std::string(DOSK_BINARY_DIR) + "/dosk", "--disc", xFolder.File("disc"),
+                                           "--nand", xFolder.Path(), "--headless", "--frames", "1000000"},
+                                          aiInput, aiOutput, false, iIgnored);
+        ASSERT_GT(iChild, 0) << szCase;
+        // A typed line is answered once the game's frames run, and again
+        // after the ignored signal and more than a stop's grace.
+        const auto fnAnswers = [&](std::string& rszOutput) {
+            return write(aiInput[1], "Memory.ShowUsage\n", 17) == 17 &&
+                   ReadChildOutput(aiOutput[0], rszOutput, "Memory: main heap", CHILD_TIME_LIMIT);
+        };
+        std::string szOutput, szLater;
+        EXPECT_TRUE(fnAnswers(szOutput)) << szCase << "\n" << szOutput;
+        kill(iChild, iIgnored);
+        std::this_thread::sleep_for(std::chrono::milliseconds(Console::OS::STOP_GRACE_MS + 1000));
+        EXPECT_TRUE(fnAnswers(szLater)) << szCase << ": still running\n" << szOutput << szLater;
+        kill(iChild, iIgnored == SIGTERM ? SIGINT : SIGTERM);
+        EXPECT_EQ(WaitForChild(iChild, aiOutput[0], szLater), 0) << szCase << "\n" << szOutput << szLater;
+        close(aiInput[1]);
+        EXPECT_EQ(szLater.find("Stopped before"), std::string::npos) << szCase << "\n" << szLater;
+    }
+}
+
+// A stop signal while a steered run waits for its driver's lines ends the
+// wait, however long the driver stays silent: the run shuts down in order
+// (status 0, the end's picture written).
+TEST(DoskProgram, AStopSignalWhileASteeredRunWaitsEndsItInOrder)
+{
+    ScratchFolder xFolder;
+    ASSERT_TRUE(DemoDisc_WriteWithLevelFirst(xFolder.File("disc")));
+    constexpr unsigned SILENT_FRAME = 30;
+    signal(SIGPIPE, SIG_IGN);
+    for (int iSignal : Console::OS::STOP_SIGNALS)
+    {
+        const std::string szCase = strsignal(iSignal);
+        const std::string szShot = xFolder.File(std::string("end") + std::to_string(iSignal) + ".png");
+        int aiInput[2], aiOutput[2];
+        const pid_t iChild = StartProgram({std::string(DOSK_BINARY_DIR) + "/dosk", "--disc", xFolder.File("disc"),
+                                           "--nand", xFolder.Path(), "--headless", "--frames", "1000000", "--steer",
+                                           "--screenshot", szShot},
+                                          aiInput, aiOutput);
+        ASSERT_GT(iChild, 0) << szCase;
+        // Each frame's question answered with no lines, up to the silent one.
+        std::string szOutput;
+        bool bAsked = true;
+        for (unsigned uFrame = 0; uFrame <= SILENT_FRAME && bAsked; ++uFrame)
+        {
+            bAsked = ReadChildOutput(aiOutput[0], szOutput, "steer " + std::to_string(uFrame) + "\n", CHILD_TIME_LIMIT);
+            if (bAsked && uFrame < SILENT_FRAME)
+                bAsked = write(aiInput[1], "\n", 1) == 1;
+        }
+        EXPECT_TRUE(bAsked) << szCase << "\n" << szOutput;
+        kill(iChild, iSignal);
+        EXPECT_EQ(WaitForChild(iChild, aiOutput[0], szOutput), 0) << szCase << "\n" << szOutput;
+        close(aiInput[1]);
+        EXPECT_EQ(szOutput.find("Stopped before"), std::string::npos) << szCase << "\n" << szOutput;
+        struct stat xShot;
+        EXPECT_EQ(stat(szShot.c_str(), &xShot), 0) << szCase << ": the picture is written\n" << szOutput;
     }
 }
 
