@@ -26,7 +26,7 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
-#include <cstdio>
+#include <string>
 
 namespace Console::GX
 {
@@ -43,9 +43,9 @@ bool s_bWatching = false;
 // Nothing here calls Xlib on the display: neither handler may.
 int OnConnectionBroken(Display* pxDisplay)
 {
-    char acLine[160];
-    std::snprintf(acLine, sizeof(acLine), "The display %s was lost: quitting\n", DisplayString(pxDisplay));
-    Console::OS::LoseDisplay(acLine);
+    // Whole, however long the display's name.
+    const std::string szLine = std::string("The display ") + DisplayString(pxDisplay) + " was lost: quitting\n";
+    Console::OS::LoseDisplay(szLine.c_str());
     return 0;
 }
 
