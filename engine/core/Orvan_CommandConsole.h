@@ -53,7 +53,8 @@ public:
     // Supplied by the game: whether an entry with non-zero flags may be used.
     static bool Project_CheckRestrictions(unsigned int uFlags, bool bIsCommand);
 
-    // One message line, cut to 127 characters, trailing white space removed.
+    // One message line, trailing white space removed. Standard output gets
+    // it whole, however long; the on-screen ring keeps what its lines hold.
     // Formats are always the caller's own constants: text from outside is
     // printed as the argument of "%s".
     static void Printf(const Orvan_WChar* pszFormat, ...);
@@ -88,6 +89,11 @@ public:
         void (*m_pfnBefore)(const Orvan_WChar*);
     };
     static void DefaultExecuteOutputCallback(const Orvan_WChar* pszText);
+    // Sees every line that reaches the console's output, whole, and null
+    // when the output is cleared (while the console's lock is held); returns
+    // the one it replaces.
+    typedef void (*LineObserver)(const Orvan_WChar* pszLine);
+    static LineObserver SetLineObserver(LineObserver pfnObserver);
     // The ring of the last 64 lines: line i of the ring is ppLines[i];
     // the oldest is at *puFirst. Null arguments are skipped.
     static void GetOutputBfrInfo(const Orvan_WChar* const** pppLines, unsigned int* puFirst, unsigned int* puCount);
