@@ -202,13 +202,14 @@ namespace
 typedef Orvan_CommandConsole_VarRepository::Var Var;
 
 bool AddVarOfType(const Orvan_WChar* pszName, Var::TYPE eType, void* pValue, Var::Limit xMin, Var::Limit xMax,
-                  Orvan_CommandConsole::REMOVE eRemove, unsigned int uFlags)
+                  Orvan_CommandConsole::REMOVE eRemove, unsigned int uFlags, bool bUnsigned = false)
 {
     Var::Data xData;
     xData.pValue = pValue;
     xData.xMin = xMin;
     xData.xMax = xMax;
     xData.uFlags = uFlags;
+    xData.bUnsigned = bUnsigned;
     if (!Orvan_CommandConsole_VarRepository::Add(pszName, eType, xData, eRemove, false))
         return false;
     Orvan_CommandConsole_Deferred::Apply(pszName);
@@ -244,8 +245,10 @@ bool Orvan_CommandConsole::AddVar(const Orvan_WChar* pszName, int* piValue, int 
 bool Orvan_CommandConsole::AddVar(const Orvan_WChar* pszName, unsigned int* puValue, unsigned int uMin,
                                   unsigned int uMax, REMOVE eRemove, unsigned int uFlags)
 {
-    return AddVarOfType(pszName, Var::TYPE_INT, puValue, IntLimit(static_cast<i32>(uMin)),
-                        IntLimit(static_cast<i32>(uMax)), eRemove, uFlags);
+    Var::Limit xMin, xMax;
+    xMin.u = uMin;
+    xMax.u = uMax;
+    return AddVarOfType(pszName, Var::TYPE_INT, puValue, xMin, xMax, eRemove, uFlags, true);
 }
 
 bool Orvan_CommandConsole::AddVar(const Orvan_WChar* pszName, float* pfValue, float fMin, float fMax, REMOVE eRemove,
@@ -300,9 +303,6 @@ void PrintLine(std::u16string szLine)
     if (g_pxIO != nullptr)
         g_pxIO->Scroll(true, true);
 }
-
-Orvan_CommandConsole::CatchLines::CatchLines(void (*pfnCatch)(const Orvan_WChar*)) : m_pfnBefore(t_pfnCatcher)
-{
 } // namespace
 
 void Orvan_CommandConsole::Printf(const Orvan_WChar* pszFormat, ...)
@@ -313,6 +313,9 @@ void Orvan_CommandConsole::Printf(const Orvan_WChar* pszFormat, ...)
     va_end(xArgs);
     PrintLine(std::move(szLine));
 }
+
+Orvan_CommandConsole::CatchLines::CatchLines(void (*pfnCatch)(const Orvan_WChar*)) : m_pfnBefore(t_pfnCatcher)
+{
     t_pfnCatcher = pfnCatch;
 }
 
@@ -338,11 +341,11 @@ void Orvan_CommandConsole::DefaultExecuteOutputCallback(const Orvan_WChar* pszTe
         pszText = u"";
     Lock xLock;
     Platform_Output(pszText);
+    if (g_pfnLineObserver != nullptr)
+        g_pfnLineObserver(pszText);
     if (g_pxIO != nullptr && g_pxIO->CanArchiveOutput())
     {
         g_pxIO->AddOutput(pszText);
-    if (g_pfnLineObserver != nullptr)
-        g_pfnLineObserver(pszText);
         return;
     }
     // The ring keeps a line's first LINE_LENGTH - 1 characters, cut into
@@ -379,9 +382,6 @@ void Orvan_CommandConsole::DefaultExecuteOutputCallback(const Orvan_WChar* pszTe
     } while (p != nullptr && *p != 0);
 }
 
-void Orvan_CommandConsole::GetOutputBfrInfo(const Orvan_WChar* const** pppLines, unsigned int* puFirst,
-                                            unsigned int* puCount)
-{
 Orvan_CommandConsole::LineObserver Orvan_CommandConsole::SetLineObserver(LineObserver pfnObserver)
 {
     Lock xLock;
@@ -390,6 +390,9 @@ Orvan_CommandConsole::LineObserver Orvan_CommandConsole::SetLineObserver(LineObs
     return pfnBefore;
 }
 
+void Orvan_CommandConsole::GetOutputBfrInfo(const Orvan_WChar* const** pppLines, unsigned int* puFirst,
+                                            unsigned int* puCount)
+{
     Lock xLock;
     for (unsigned int i = 0; i < NUM_LINES; ++i)
         g_apwszConsoleContents[i] = g_awConsoleBlock[i];
@@ -633,7 +636,10 @@ bool ShowVariable(const Orvan_WChar* pszName)
                                      static_cast<double>(*static_cast<const f32*>(pValue)));
         break;
     case Var::TYPE_INT:
-        Orvan_CommandConsole::Printf(u"%s: %i", pxVar->m_pszName, *static_cast<const i32*>(pValue));
+        if (pxVar->m_xData.bUnsigned)
+            Orvan_CommandConsole::Printf(u"%s: %u", pxVar->m_pszName, *static_cast<const u32*>(pValue));
+        else
+            Orvan_CommandConsole::Printf(u"%s: %i", pxVar->m_pszName, *static_cast<const i32*>(pValue));
         break;
     case Var::TYPE_STRING:
         // Never read past the owner's buffer, terminated or not.
@@ -715,17 +721,17 @@ bool ParseCommandBuffer(const Orvan_WChar* pszLine, bool bEcho, bool bAddToHisto
     std::u16string szName, szParameter;
     if (!SplitLine(pszLine, szName, szParameter))
         return false;
+    const unsigned int uName = static_cast<unsigned int>(szName.size());
+    while (!szParameter.empty() && Orvan_StringUtil::IsWhiteSpace(szParameter.back()))
+        szParameter.pop_back();
+    const Orvan_WChar* const awName = szName.c_str();
+    const Orvan_WChar* const awParameter = szParameter.c_str();
 
     g_pfnOutputOverride = pfnOutput;
     if (bEcho)
         CC::Printf(u"> %s", pszLine);
 
     if (uName == 0)
-    const unsigned int uName = static_cast<unsigned int>(szName.size());
-    while (!szParameter.empty() && Orvan_StringUtil::IsWhiteSpace(szParameter.back()))
-        szParameter.pop_back();
-    const Orvan_WChar* const awName = szName.c_str();
-    const Orvan_WChar* const awParameter = szParameter.c_str();
     {
         CC::Printf(u"Syntax error: command \"%ls\" found.", pszLine);
         g_pfnOutputOverride = nullptr;

@@ -37,7 +37,7 @@ public:
     // Variables point at their owner's storage.
     static bool AddVar(const Orvan_WChar* pszName, bool* pbValue, REMOVE eRemove, unsigned int uFlags);
     static bool AddVar(const Orvan_WChar* pszName, int* piValue, int iMin, int iMax, REMOVE eRemove, unsigned int uFlags);
-    // Stored as an integer variable: the limits compare as signed numbers.
+    // An integer variable whose value and limits are unsigned numbers.
     static bool AddVar(const Orvan_WChar* pszName, unsigned int* puValue, unsigned int uMin, unsigned int uMax,
                        REMOVE eRemove, unsigned int uFlags);
     static bool AddVar(const Orvan_WChar* pszName, float* pfValue, float fMin, float fMax, REMOVE eRemove,

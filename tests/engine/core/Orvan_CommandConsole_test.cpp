@@ -173,16 +173,18 @@ TEST_F(CommandConsole, SettingVariablesFromText)
     EXPECT_FALSE(Vars::SetBoolValue("flag", false)); // read-only
 }
 
-TEST_F(CommandConsole, UnsignedVariablesHaveSignedLimits)
+TEST_F(CommandConsole, UnsignedVariablesHaveUnsignedLimits)
 {
     unsigned int u = 0;
     ASSERT_TRUE(CC::AddVar(u"mask", &u, 0u, 0xFFFFFFFFu, CC::REMOVE_AT_SHUTDOWN, 0));
-    EXPECT_EQ(Set(u"mask", u"5"), std::make_pair(true, false));
-    EXPECT_EQ(u, 0u);
+    EXPECT_EQ(Set(u"mask", u"5"), std::make_pair(true, true));
+    EXPECT_EQ(u, 5u);
+    EXPECT_EQ(Set(u"mask", u"-1"), std::make_pair(true, false));
+    EXPECT_EQ(u, 5u);
     EXPECT_EQ(NewConsoleLines(),
               (std::vector<std::string>{
                   "Could not set integer variable 'mask' because value specified was outside permitted range.",
-                  "Allowed range of mask: [0,-1]"}));
+                  "Allowed range of mask: [0,4294967295]"}));
 }
 
 TEST_F(CommandConsole, FloatRangeAndTypedSetter)
