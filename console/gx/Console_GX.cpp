@@ -338,12 +338,11 @@ void PutF32(float f)
 
 void Warn(const char* szFormat, ...)
 {
-    char acText[512];
     va_list xArgs;
     va_start(xArgs, szFormat);
-    std::vsnprintf(acText, sizeof(acText), szFormat, xArgs);
+    const std::string szText = Console::OS::FormatWhole(szFormat, xArgs);
     va_end(xArgs);
-    Console::OS::Report("GX: %s\n", acText);
+    Console::OS::Report("GX: %s\n", szText.c_str());
 }
 
 void DeliverToken(uint16_t uToken)

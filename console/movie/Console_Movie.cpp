@@ -145,12 +145,11 @@ void ReportFile(const char* pszName, const char* pszFormat, ...)
 {
     if (!DVD::FirstReportOf(pszName))
         return;
-    char acWhat[512];
     va_list xArgs;
     va_start(xArgs, pszFormat);
-    std::vsnprintf(acWhat, sizeof(acWhat), pszFormat, xArgs);
+    const std::string szWhat = OS::FormatWhole(pszFormat, xArgs);
     va_end(xArgs);
-    OS::Report("Movie: \"%s\" %s\n", pszName, acWhat);
+    OS::Report("Movie: \"%s\" %s\n", pszName, szWhat.c_str());
 }
 
 constexpr uint32_t MAX_SIDE = 4096;

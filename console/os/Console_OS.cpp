@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdarg>
 #include <cstdint>
@@ -32,15 +33,14 @@ std::atomic<bool> s_bVerbose{false};
 
 void ReportList(const char* szFormat, va_list xArgs)
 {
-    char acBuffer[1024];
-    std::vsnprintf(acBuffer, sizeof(acBuffer), szFormat, xArgs);
+    const std::string szText = Console::OS::FormatWhole(szFormat, xArgs);
     ReportHook pfnHook = s_pfnReportHook.load();
     if (pfnHook)
     {
-        pfnHook(acBuffer);
+        pfnHook(szText.c_str());
         return;
     }
-    Console::OS::WriteStandardOutput(acBuffer, std::strlen(acBuffer));
+    Console::OS::WriteStandardOutput(szText.data(), szText.size());
 }
 
 // Straight to the descriptor, past the stream's lock: for ends that may
@@ -73,6 +73,22 @@ void WriteToStandardError(const char* pcText, std::size_t uLength)
     DefaultPanic(szMessage, bFatal);
 }
 } // namespace
+
+std::string FormatWhole(const char* szFormat, va_list xArgs)
+{
+    va_list xCopy;
+    va_copy(xCopy, xArgs);
+    const int iLength = szFormat ? std::vsnprintf(nullptr, 0, szFormat, xCopy) : 0;
+    va_end(xCopy);
+    if (iLength <= 0)
+        return std::string();
+    std::string szText(std::size_t(iLength) + 1, '\0');
+    va_copy(xCopy, xArgs);
+    std::vsnprintf(szText.data(), szText.size(), szFormat, xCopy);
+    va_end(xCopy);
+    szText.resize(std::size_t(iLength));
+    return szText;
+}
 
 void Report(const char* szFormat, ...)
 {
@@ -122,12 +138,11 @@ PanicHook SetPanicHook(PanicHook pfnHook)
 
 void Panic(const char* szFile, int iLine, const char* szFormat, ...)
 {
-    char acBuffer[1024];
     va_list xArgs;
     va_start(xArgs, szFormat);
-    std::vsnprintf(acBuffer, sizeof(acBuffer), szFormat, xArgs);
+    const std::string szText = FormatWhole(szFormat, xArgs);
     va_end(xArgs);
-    EndThroughHook(acBuffer, false);
+    EndThroughHook(szText.c_str(), false);
 }
 
 void Fatal(const char* szMessage)
@@ -581,7 +596,9 @@ void DisarmForcedStop()
 
 void WriteForcedStopLine(const char* szFormat, ...)
 {
-    char acLine[1024];
+    // No allocation (its lock may be held): room on the stack for a line
+    // that names two paths of the longest the system has.
+    char acLine[2 * PATH_MAX + 512];
     va_list xArgs;
     va_start(xArgs, szFormat);
     const int iLength = std::vsnprintf(acLine, sizeof(acLine), szFormat, xArgs);

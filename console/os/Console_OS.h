@@ -7,9 +7,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace Console::OS
@@ -17,6 +19,8 @@ namespace Console::OS
 // ---- report, panic, fatal -------------------------------------------------
 
 void Report(const char* szFormat, ...) __attribute__((format(printf, 1, 2)));
+// The whole text of a printf format, however long the paths it names.
+std::string FormatWhole(const char* szFormat, va_list xArgs);
 // Writes to standard output, whole lines at a time. Once its reader has gone
 // (a write fails with EPIPE; the program ignores SIGPIPE) nothing more is
 // written to it, and the run goes on.

@@ -16,6 +16,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <string>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -57,11 +58,15 @@ Orvan_WChar* OpenRingLine()
     return g_awConsoleBlock[g_uConsoleLastLineUsed];
 }
 
+Orvan_CommandConsole::LineObserver g_pfnLineObserver = nullptr;
+
 void ClearRing()
 {
     g_uConsoleNumLinesUsed = 0;
     g_uConsoleFirstLineUsed = 0;
     g_uConsoleLastLineUsed = 0;
+    if (g_pfnLineObserver != nullptr)
+        g_pfnLineObserver(nullptr);
 }
 
 Orvan_CommandConsole_IO* g_pxIO = nullptr;
@@ -197,13 +202,14 @@ namespace
 typedef Orvan_CommandConsole_VarRepository::Var Var;
 
 bool AddVarOfType(const Orvan_WChar* pszName, Var::TYPE eType, void* pValue, Var::Limit xMin, Var::Limit xMax,
-                  Orvan_CommandConsole::REMOVE eRemove, unsigned int uFlags)
+                  Orvan_CommandConsole::REMOVE eRemove, unsigned int uFlags, bool bUnsigned = false)
 {
     Var::Data xData;
     xData.pValue = pValue;
     xData.xMin = xMin;
     xData.xMax = xMax;
     xData.uFlags = uFlags;
+    xData.bUnsigned = bUnsigned;
     if (!Orvan_CommandConsole_VarRepository::Add(pszName, eType, xData, eRemove, false))
         return false;
     Orvan_CommandConsole_Deferred::Apply(pszName);
@@ -239,8 +245,10 @@ bool Orvan_CommandConsole::AddVar(const Orvan_WChar* pszName, int* piValue, int 
 bool Orvan_CommandConsole::AddVar(const Orvan_WChar* pszName, unsigned int* puValue, unsigned int uMin,
                                   unsigned int uMax, REMOVE eRemove, unsigned int uFlags)
 {
-    return AddVarOfType(pszName, Var::TYPE_INT, puValue, IntLimit(static_cast<i32>(uMin)),
-                        IntLimit(static_cast<i32>(uMax)), eRemove, uFlags);
+    Var::Limit xMin, xMax;
+    xMin.u = uMin;
+    xMax.u = uMax;
+    return AddVarOfType(pszName, Var::TYPE_INT, puValue, xMin, xMax, eRemove, uFlags, true);
 }
 
 bool Orvan_CommandConsole::AddVar(const Orvan_WChar* pszName, float* pfValue, float fMin, float fMax, REMOVE eRemove,
@@ -262,22 +270,20 @@ bool Orvan_CommandConsole::MakeVarReadOnly(const Orvan_WChar* pszName)
 }
 
 
-void Orvan_CommandConsole::Printf(const Orvan_WChar* pszFormat, ...)
+namespace
 {
-    Orvan_WChar awLine[LINE_LENGTH];
-    va_list xArgs;
-    va_start(xArgs, pszFormat);
-    const int iCount = Orvan_PrintfToBfr(awLine, pszFormat, xArgs, LINE_LENGTH, true);
-    va_end(xArgs);
-    unsigned int uLength = iCount > 0 ? static_cast<unsigned int>(iCount) : 0;
-    awLine[uLength] = 0;
-    while (uLength > 0 && Orvan_StringUtil::IsWhiteSpace(awLine[uLength - 1]))
-        awLine[--uLength] = 0;
+// A line goes out whole, to the catcher, the override or the console's
+// output (standard output whole; the ring keeps what it can show).
+void PrintLine(std::u16string szLine)
+{
+    while (!szLine.empty() && Orvan_StringUtil::IsWhiteSpace(szLine.back()))
+        szLine.pop_back();
+    const Orvan_WChar* pwszLine = szLine.c_str();
 
     if (void (*const pfnCatcher)(const Orvan_WChar*) = t_pfnCatcher)
     {
         t_pfnCatcher = nullptr;
-        pfnCatcher(awLine);
+        pfnCatcher(pwszLine);
         t_pfnCatcher = pfnCatcher;
         return;
     }
@@ -286,16 +292,26 @@ void Orvan_CommandConsole::Printf(const Orvan_WChar* pszFormat, ...)
     {
         // Lines the override prints itself reach the console.
         g_pfnOutputOverride = nullptr;
-        pfnOverride(awLine);
+        pfnOverride(pwszLine);
         g_pfnOutputOverride = pfnOverride;
     }
     else
     {
-        DefaultExecuteOutputCallback(awLine);
+        Orvan_CommandConsole::DefaultExecuteOutputCallback(pwszLine);
     }
-    Lock xLock;
+    Orvan_CommandConsole::Lock xLock;
     if (g_pxIO != nullptr)
         g_pxIO->Scroll(true, true);
+}
+} // namespace
+
+void Orvan_CommandConsole::Printf(const Orvan_WChar* pszFormat, ...)
+{
+    va_list xArgs;
+    va_start(xArgs, pszFormat);
+    std::u16string szLine = Orvan_PrintfToString(pszFormat, xArgs);
+    va_end(xArgs);
+    PrintLine(std::move(szLine));
 }
 
 Orvan_CommandConsole::CatchLines::CatchLines(void (*pfnCatch)(const Orvan_WChar*)) : m_pfnBefore(t_pfnCatcher)
@@ -312,12 +328,11 @@ Orvan_CommandConsole::CatchLines::PassBy::~PassBy() { t_pfnCatcher = m_pfnBefore
 void Orvan_CommandConsole::Printf(const char* pszFormat, ...)
 {
     // A null format writes nothing: the line is then empty.
-    char acLine[LINE_LENGTH] = {0};
     va_list xArgs;
     va_start(xArgs, pszFormat);
-    Orvan_PrintfToBfr(acLine, pszFormat, xArgs, LINE_LENGTH, true);
+    const std::string szLine = Orvan_PrintfToString(pszFormat, xArgs);
     va_end(xArgs);
-    Printf(u"%S", acLine);
+    PrintLine(Orvan_Widened(szLine.c_str()));
 }
 
 void Orvan_CommandConsole::DefaultExecuteOutputCallback(const Orvan_WChar* pszText)
@@ -326,13 +341,21 @@ void Orvan_CommandConsole::DefaultExecuteOutputCallback(const Orvan_WChar* pszTe
         pszText = u"";
     Lock xLock;
     Platform_Output(pszText);
+    if (g_pfnLineObserver != nullptr)
+        g_pfnLineObserver(pszText);
     if (g_pxIO != nullptr && g_pxIO->CanArchiveOutput())
     {
         g_pxIO->AddOutput(pszText);
         return;
     }
-    // Cut into display lines where the output object says they must break.
-    const Orvan_WChar* p = pszText;
+    // The ring keeps a line's first LINE_LENGTH - 1 characters, cut into
+    // display lines where the output object says they must break.
+    Orvan_WChar awKept[LINE_LENGTH];
+    unsigned int uKept = 0;
+    for (; uKept < LINE_LENGTH - 1 && pszText[uKept] != 0; ++uKept)
+        awKept[uKept] = pszText[uKept];
+    awKept[uKept] = 0;
+    const Orvan_WChar* p = awKept;
     do
     {
         const unsigned int uRest = Orvan_StringUtil::Length(p);
@@ -357,6 +380,14 @@ void Orvan_CommandConsole::DefaultExecuteOutputCallback(const Orvan_WChar* pszTe
         pwLine[uTake] = 0;
         p = pNext;
     } while (p != nullptr && *p != 0);
+}
+
+Orvan_CommandConsole::LineObserver Orvan_CommandConsole::SetLineObserver(LineObserver pfnObserver)
+{
+    Lock xLock;
+    const LineObserver pfnBefore = g_pfnLineObserver;
+    g_pfnLineObserver = pfnObserver;
+    return pfnBefore;
 }
 
 void Orvan_CommandConsole::GetOutputBfrInfo(const Orvan_WChar* const** pppLines, unsigned int* puFirst,
@@ -605,7 +636,10 @@ bool ShowVariable(const Orvan_WChar* pszName)
                                      static_cast<double>(*static_cast<const f32*>(pValue)));
         break;
     case Var::TYPE_INT:
-        Orvan_CommandConsole::Printf(u"%s: %i", pxVar->m_pszName, *static_cast<const i32*>(pValue));
+        if (pxVar->m_xData.bUnsigned)
+            Orvan_CommandConsole::Printf(u"%s: %u", pxVar->m_pszName, *static_cast<const u32*>(pValue));
+        else
+            Orvan_CommandConsole::Printf(u"%s: %i", pxVar->m_pszName, *static_cast<const i32*>(pValue));
         break;
     case Var::TYPE_STRING:
         // Never read past the owner's buffer, terminated or not.
@@ -618,65 +652,64 @@ bool ShowVariable(const Orvan_WChar* pszName)
     return true;
 }
 
-// The line's name and, after the blanks that follow it, its parameter
-// (terminated, in buffers of LINE_LENGTH); the line moves past its leading
-// blanks. False for a line that is empty, too long or a comment, which
-// nothing runs.
-bool SplitLine(const Orvan_WChar*& rpszLine, Orvan_WChar* pawName, unsigned int& ruName, Orvan_WChar* pawParameter)
+// The length of the longest variable name that the line begins with
+// (ignoring case) and that a blank or the line's end follows; 0 for none.
+// A name of several words ("AI.Max Attackers") is found whole this way.
+unsigned int LongestVariableAt(const std::u16string& szLine)
 {
-    typedef Orvan_CommandConsole CC;
+    Orvan_CommandConsole::Lock xLock;
+    unsigned int uLongest = 0;
+    for (const Orvan_CommandConsole_VarRepository::Var* pxVar = Orvan_CommandConsole_VarRepository::s_pxRoot;
+         pxVar != nullptr; pxVar = pxVar->m_pxNext)
+    {
+        const unsigned int uName = Orvan_StringUtil::Length(pxVar->m_pszName);
+        if (uName <= uLongest || uName > szLine.size() ||
+            (uName < szLine.size() && !Orvan_StringUtil::IsWhiteSpace(szLine[uName])) ||
+            !Orvan_CommandConsole_HasPrefix(szLine.c_str(), pxVar->m_pszName))
+            continue;
+        uLongest = uName;
+    }
+    return uLongest;
+}
+
+// The line's name and, after the blanks that follow it, its parameter; the
+// line moves past its leading blanks. The name is the first word, or the
+// longest variable name the line begins with when the first word names no
+// command. False for a line that is empty or a comment, which nothing runs.
+bool SplitLine(const Orvan_WChar*& rpszLine, std::u16string& rszName, std::u16string& rszParameter)
+{
     const Orvan_WChar* pszLine = rpszLine;
     if (pszLine == nullptr)
         return false;
     while (IsBlank(*pszLine))
         ++pszLine;
-    unsigned int uLength = 0;
-    while (uLength < CC::LINE_LENGTH && pszLine[uLength] != 0)
-        ++uLength;
-    if (uLength == 0 || uLength >= CC::LINE_LENGTH)
+    const std::u16string szLine(pszLine);
+    if (szLine.empty())
         return false;
-    if (uLength > 2 && pszLine[0] == u'\\' && pszLine[1] == u'\\')
+    if (szLine.size() > 2 && szLine[0] == u'\\' && szLine[1] == u'\\')
         return false; // a comment
     rpszLine = pszLine;
 
-    unsigned int uName = 0, uParameter = 0;
-    enum
+    std::size_t uStart = 0;
+    while (uStart < szLine.size() && Orvan_StringUtil::IsWhiteSpace(szLine[uStart]))
+        ++uStart;
+    std::size_t uEnd = uStart;
+    while (uEnd < szLine.size() && !Orvan_StringUtil::IsWhiteSpace(szLine[uEnd]))
+        ++uEnd;
+    rszName.assign(szLine, uStart, uEnd - uStart);
+    if (uEnd > uStart && uEnd < szLine.size() && Orvan_CommandConsole_CmdList::Find(rszName.c_str(), false) == nullptr)
     {
-        BEFORE_NAME,
-        IN_NAME,
-        BETWEEN,
-        IN_PARAMETER
-    } eState = BEFORE_NAME;
-    for (unsigned int i = 0; i < uLength; ++i)
-    {
-        const Orvan_WChar c = pszLine[i];
-        const bool bSpace = Orvan_StringUtil::IsWhiteSpace(c);
-        switch (eState)
+        const std::size_t uVariable = LongestVariableAt(szLine.substr(uStart));
+        if (uStart + uVariable > uEnd)
         {
-        case BEFORE_NAME:
-            if (bSpace)
-                break;
-            eState = IN_NAME;
-            [[fallthrough]];
-        case IN_NAME:
-            if (bSpace)
-                eState = BETWEEN;
-            else
-                pawName[uName++] = c;
-            break;
-        case BETWEEN:
-            if (bSpace)
-                break;
-            eState = IN_PARAMETER;
-            [[fallthrough]];
-        case IN_PARAMETER:
-            pawParameter[uParameter++] = c;
-            break;
+            uEnd = uStart + uVariable;
+            rszName.assign(szLine, uStart, uEnd - uStart);
         }
     }
-    pawName[uName] = 0;
-    pawParameter[uParameter] = 0;
-    ruName = uName;
+    std::size_t uParameter = uEnd;
+    while (uParameter < szLine.size() && Orvan_StringUtil::IsWhiteSpace(szLine[uParameter]))
+        ++uParameter;
+    rszParameter.assign(szLine, uParameter);
     return true;
 }
 
@@ -685,11 +718,14 @@ bool ParseCommandBuffer(const Orvan_WChar* pszLine, bool bEcho, bool bAddToHisto
 {
     typedef Orvan_CommandConsole CC;
     // Name, then everything after the blanks that follow it.
-    Orvan_WChar awName[CC::LINE_LENGTH];
-    Orvan_WChar awParameter[CC::LINE_LENGTH];
-    unsigned int uName = 0;
-    if (!SplitLine(pszLine, awName, uName, awParameter))
+    std::u16string szName, szParameter;
+    if (!SplitLine(pszLine, szName, szParameter))
         return false;
+    const unsigned int uName = static_cast<unsigned int>(szName.size());
+    while (!szParameter.empty() && Orvan_StringUtil::IsWhiteSpace(szParameter.back()))
+        szParameter.pop_back();
+    const Orvan_WChar* const awName = szName.c_str();
+    const Orvan_WChar* const awParameter = szParameter.c_str();
 
     g_pfnOutputOverride = pfnOutput;
     if (bEcho)
@@ -701,7 +737,6 @@ bool ParseCommandBuffer(const Orvan_WChar* pszLine, bool bEcho, bool bAddToHisto
         g_pfnOutputOverride = nullptr;
         return false;
     }
-    Orvan_StringUtil::StripWhitespace(awParameter, Orvan_StringUtil::STRIP_TRAILING);
 
     bool bFound = Orvan_CommandConsole_CmdList::Exec(awName, awParameter, false, pbResult);
     if (!bFound && awParameter[0] == 0)
@@ -752,17 +787,15 @@ bool Orvan_CommandConsole::Execute(const Orvan_WChar* pszLine, bool* pbResult, v
 
 bool Orvan_CommandConsole::KnowsNameOf(const Orvan_WChar* pszLine)
 {
-    Orvan_WChar awName[LINE_LENGTH];
-    Orvan_WChar awParameter[LINE_LENGTH];
-    unsigned int uName = 0;
-    if (!SplitLine(pszLine, awName, uName, awParameter) || uName == 0)
+    std::u16string szName, szParameter;
+    if (!SplitLine(pszLine, szName, szParameter) || szName.empty())
         return true;
-    if (Orvan_CommandConsole_CmdList::Find(awName, false) != nullptr)
+    if (Orvan_CommandConsole_CmdList::Find(szName.c_str(), false) != nullptr)
         return true;
-    if (awParameter[0] != 0 && Orvan_CommandConsole_Deferred::IsActive())
+    if (!szParameter.empty() && Orvan_CommandConsole_Deferred::IsActive())
         return true;
     Lock xLock;
-    return Orvan_CommandConsole_VarRepository::Find(GetNameKey(awName)) != nullptr;
+    return Orvan_CommandConsole_VarRepository::Find(GetNameKey(szName.c_str())) != nullptr;
 }
 
 // The built-in commands.
@@ -789,7 +822,7 @@ bool ConsoleCmd_Clear(bool bHelp)
     if (g_pxIO != nullptr && g_pxIO->CanArchiveOutput())
         g_pxIO->ClearOutput();
     else
-        g_uConsoleNumLinesUsed = 0;
+        ClearRing();
     return true;
 }
 

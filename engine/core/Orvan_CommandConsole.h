@@ -37,7 +37,7 @@ public:
     // Variables point at their owner's storage.
     static bool AddVar(const Orvan_WChar* pszName, bool* pbValue, REMOVE eRemove, unsigned int uFlags);
     static bool AddVar(const Orvan_WChar* pszName, int* piValue, int iMin, int iMax, REMOVE eRemove, unsigned int uFlags);
-    // Stored as an integer variable: the limits compare as signed numbers.
+    // An integer variable whose value and limits are unsigned numbers.
     static bool AddVar(const Orvan_WChar* pszName, unsigned int* puValue, unsigned int uMin, unsigned int uMax,
                        REMOVE eRemove, unsigned int uFlags);
     static bool AddVar(const Orvan_WChar* pszName, float* pfValue, float fMin, float fMax, REMOVE eRemove,
@@ -53,7 +53,8 @@ public:
     // Supplied by the game: whether an entry with non-zero flags may be used.
     static bool Project_CheckRestrictions(unsigned int uFlags, bool bIsCommand);
 
-    // One message line, cut to 127 characters, trailing white space removed.
+    // One message line, trailing white space removed. Standard output gets
+    // it whole, however long; the on-screen ring keeps what its lines hold.
     // Formats are always the caller's own constants: text from outside is
     // printed as the argument of "%s".
     static void Printf(const Orvan_WChar* pszFormat, ...);
@@ -88,6 +89,11 @@ public:
         void (*m_pfnBefore)(const Orvan_WChar*);
     };
     static void DefaultExecuteOutputCallback(const Orvan_WChar* pszText);
+    // Sees every line that reaches the console's output, whole, and null
+    // when the output is cleared (while the console's lock is held); returns
+    // the one it replaces.
+    typedef void (*LineObserver)(const Orvan_WChar* pszLine);
+    static LineObserver SetLineObserver(LineObserver pfnObserver);
     // The ring of the last 64 lines: line i of the ring is ppLines[i];
     // the oldest is at *puFirst. Null arguments are skipped.
     static void GetOutputBfrInfo(const Orvan_WChar* const** pppLines, unsigned int* puFirst, unsigned int* puCount);

@@ -167,9 +167,9 @@ bool Orvan_CommandConsole_CmdList::Exec(const Orvan_WChar* pszName, const Orvan_
     }
     case CMD_TEXT:
     {
-        char acText[Orvan_CommandConsole::LINE_LENGTH];
-        Orvan_PrintfToBfr(acText, "%S", Orvan_CommandConsole::LINE_LENGTH, true, pszParameter);
-        bResult = xNode.m_xHandler.As<CmdFn::Type5>()(acText, bNoParameter, bHelp);
+        // The parameter whole, in the narrow form "%S" gives.
+        const std::string szText = Orvan_Narrowed(pszParameter);
+        bResult = xNode.m_xHandler.As<CmdFn::Type5>()(szText.c_str(), bNoParameter, bHelp);
         break;
     }
     case CMD_WIDE_TEXT:

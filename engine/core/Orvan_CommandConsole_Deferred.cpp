@@ -1,10 +1,12 @@
 #include "engine/core/Orvan_CommandConsole_Deferred.h"
 
 #include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_CommandConsole_List.h"
 #include "engine/core/Orvan_CommandConsole_VarRepository.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_Mutex.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,24 @@ Orvan_Mutex& DeferredMutex()
 }
 std::vector<DeferredValue> g_axDeferred;
 bool g_bActive = false;
+
+// A line kept for a name of several words ("AI.Max Attackers 5" kept as
+// "AI.Max" and "Attackers 5"): when the name registered is the line's
+// start, the entry takes the whole name and the rest as its value.
+bool TakeLongerName(DeferredValue& rx, const Orvan_WChar* pszName)
+{
+    const std::u16string szLine = rx.xName + u' ' + rx.xValue;
+    const std::size_t uName = std::char_traits<Orvan_WChar>::length(pszName);
+    if (uName <= rx.xName.size() || uName >= szLine.size() || !Orvan_StringUtil::IsWhiteSpace(szLine[uName]) ||
+        !Orvan_CommandConsole_HasPrefix(szLine.c_str(), pszName))
+        return false;
+    std::size_t uValue = uName;
+    while (uValue < szLine.size() && Orvan_StringUtil::IsWhiteSpace(szLine[uValue]))
+        ++uValue;
+    rx.xName.assign(szLine, 0, uName);
+    rx.xValue.assign(szLine, uValue);
+    return true;
+}
 } // namespace
 
 void Orvan_CommandConsole_Deferred::SetActive(bool bActive) { g_bActive = bActive; }
@@ -68,6 +88,9 @@ void Orvan_CommandConsole_Deferred::Apply(const Orvan_WChar* pszName)
         auto it = g_axDeferred.begin();
         while (it != g_axDeferred.end() && it->uKey != uKey)
             ++it;
+        if (it == g_axDeferred.end())
+            it = std::find_if(g_axDeferred.begin(), g_axDeferred.end(),
+                              [&](DeferredValue& x) { return TakeLongerName(x, pszName); });
         if (it == g_axDeferred.end())
             return;
         xFound = *it;

@@ -77,6 +77,15 @@ void Store(const Var& xVar, V xValue)
         *xVar.m_pbChanged = true;
 }
 
+// Whether a number's text has a minus sign, which no unsigned value takes
+// (the parser would wrap it round).
+bool IsNegative(const Orvan_WChar* pszText)
+{
+    while (*pszText != 0 && Orvan_StringUtil::IsWhiteSpace(*pszText))
+        ++pszText;
+    return *pszText == u'-';
+}
+
 // Returns the reason of a refusal, or null when the text was taken.
 const char* WriteFromText(Var& xVar, const Orvan_WChar* pszText, bool* pbRangeError)
 {
@@ -111,6 +120,17 @@ const char* WriteFromText(Var& xVar, const Orvan_WChar* pszText, bool* pbRangeEr
         int iValue = 0;
         if (!Orvan_StringUtil::GetIntValue(pszText, &iValue, false))
             return s_pszInvalid;
+        if (xVar.m_xData.bUnsigned)
+        {
+            const u32 uValue = static_cast<u32>(iValue);
+            if (IsNegative(pszText) || uValue < xVar.m_xData.xMin.u || uValue > xVar.m_xData.xMax.u)
+            {
+                *pbRangeError = true;
+                return s_pszRange;
+            }
+            Store(xVar, uValue);
+            return nullptr;
+        }
         if (iValue < xVar.m_xData.xMin.i || iValue > xVar.m_xData.xMax.i)
         {
             *pbRangeError = true;
@@ -340,8 +360,12 @@ void Orvan_CommandConsole_VarRepository::PrintAllowedRange(const Var& xVar)
                                      static_cast<double>(xVar.m_xData.xMin.f), static_cast<double>(xVar.m_xData.xMax.f));
         break;
     case Var::TYPE_INT:
-        Orvan_CommandConsole::Printf(u"Allowed range of %s: [%i,%i]", xVar.m_pszName, xVar.m_xData.xMin.i,
-                                     xVar.m_xData.xMax.i);
+        if (xVar.m_xData.bUnsigned)
+            Orvan_CommandConsole::Printf(u"Allowed range of %s: [%u,%u]", xVar.m_pszName, xVar.m_xData.xMin.u,
+                                         xVar.m_xData.xMax.u);
+        else
+            Orvan_CommandConsole::Printf(u"Allowed range of %s: [%i,%i]", xVar.m_pszName, xVar.m_xData.xMin.i,
+                                         xVar.m_xData.xMax.i);
         break;
     case Var::TYPE_STRING:
         Orvan_CommandConsole::Printf(u"Allowed length of %s: %d characters", xVar.m_pszName,

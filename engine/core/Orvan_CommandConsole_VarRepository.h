@@ -14,7 +14,7 @@ public:
         {
             TYPE_INVALID = -1,
             TYPE_BOOL = 0,
-            TYPE_INT = 1,  // signed 32-bit storage and limits
+            TYPE_INT = 1,  // 32-bit storage and limits, signed unless the data says unsigned
             TYPE_FLOAT = 2,
             TYPE_STRING = 3 // wide buffer; the maximum is its capacity with the terminator
         };
@@ -32,6 +32,9 @@ public:
             Limit xMin;
             Limit xMax;
             u32 uFlags; // handed to the restriction hook when non-zero
+            // An integer variable over unsigned storage: its value and
+            // limits are read, compared and printed as unsigned numbers.
+            bool bUnsigned = false;
         };
 
         Orvan_WChar* m_pszName; // owned copy

@@ -445,3 +445,62 @@ int Orvan_PrintfToBfr(Orvan_WChar* pBuffer, const Orvan_WChar* pFormat, unsigned
     va_end(xHolder.xArgs);
     return iCount;
 }
+
+namespace
+{
+constexpr unsigned int MOST_WHOLE = 1u << 20;
+
+template <typename T>
+std::basic_string<T> PrintfWhole(const T* pFormat, va_list xArgs)
+{
+    std::basic_string<T> szText;
+    for (unsigned int uRoom = 256;; uRoom *= 4)
+    {
+        szText.resize(uRoom);
+        // Each attempt reads the arguments from a copy of its own.
+        const int iCount = Orvan_PrintfToBfr(szText.data(), pFormat, xArgs, uRoom, true);
+        const unsigned int uCount = iCount > 0 ? static_cast<unsigned int>(iCount) : 0;
+        if (uCount + 1 < uRoom || uRoom >= MOST_WHOLE)
+        {
+            szText.resize(uCount);
+            return szText;
+        }
+    }
+}
+} // namespace
+
+std::string Orvan_PrintfToString(const char* pFormat, va_list xArgs) { return PrintfWhole(pFormat, xArgs); }
+
+std::u16string Orvan_PrintfToString(const Orvan_WChar* pFormat, va_list xArgs) { return PrintfWhole(pFormat, xArgs); }
+
+std::string Orvan_FormatWhole(const char* pFormat, va_list xArgs)
+{
+    va_list xCopy;
+    va_copy(xCopy, xArgs);
+    const int iLength = pFormat ? std::vsnprintf(nullptr, 0, pFormat, xCopy) : 0;
+    va_end(xCopy);
+    if (iLength <= 0)
+        return std::string();
+    std::string szText(static_cast<std::size_t>(iLength) + 1, '\0');
+    va_copy(xCopy, xArgs);
+    std::vsnprintf(szText.data(), szText.size(), pFormat, xCopy);
+    va_end(xCopy);
+    szText.resize(static_cast<std::size_t>(iLength));
+    return szText;
+}
+
+std::string Orvan_Narrowed(const Orvan_WChar* pszText)
+{
+    std::string szOut;
+    for (const Orvan_WChar* p = pszText; p && *p; ++p)
+        szOut.push_back(ConvertChar<char>(*p));
+    return szOut;
+}
+
+std::u16string Orvan_Widened(const char* pszText)
+{
+    std::u16string szOut;
+    for (const char* p = pszText; p && *p; ++p)
+        szOut.push_back(ConvertChar<Orvan_WChar>(*p));
+    return szOut;
+}

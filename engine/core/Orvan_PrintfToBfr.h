@@ -13,6 +13,7 @@
 #include "engine/core/Orvan_Types.h"
 
 #include <cstdarg>
+#include <string>
 
 // The flag before the variable arguments is an int: va_start is undefined
 // after a parameter that default promotion widens (bool, char, float).
@@ -22,6 +23,17 @@ int Orvan_PrintfToBfr(Orvan_WChar* pBuffer, const Orvan_WChar* pFormat, unsigned
 int Orvan_PrintfToBfr(char* pBuffer, const char* pFormat, va_list xArgs, unsigned int uRoom, bool bTerminateWhenFull);
 int Orvan_PrintfToBfr(Orvan_WChar* pBuffer, const Orvan_WChar* pFormat, va_list xArgs, unsigned int uRoom,
                       bool bTerminateWhenFull);
+
+// The whole text, however long: formatted again into a larger buffer while
+// it fills the one it has (up to a mebibyte of characters).
+std::string Orvan_PrintfToString(const char* pFormat, va_list xArgs);
+std::u16string Orvan_PrintfToString(const Orvan_WChar* pFormat, va_list xArgs);
+// The same for the C library's own formats (vsnprintf).
+std::string Orvan_FormatWhole(const char* pFormat, va_list xArgs);
+// Whole text in the other character type, as "%S" converts it: bytes as
+// Latin-1, wide characters beyond a byte as '?'. Null gives empty text.
+std::string Orvan_Narrowed(const Orvan_WChar* pszText);
+std::u16string Orvan_Widened(const char* pszText);
 
 // One parsed directive.
 template <typename T>

@@ -34,6 +34,8 @@ double CurrentValue(const Var& rxVar)
     case Var::TYPE_BOOL:
         return *static_cast<const bool*>(rxVar.m_xData.pValue) ? 1.0 : 0.0;
     case Var::TYPE_INT:
+        if (rxVar.m_xData.bUnsigned)
+            return *static_cast<const u32*>(rxVar.m_xData.pValue);
         return *static_cast<const i32*>(rxVar.m_xData.pValue);
     case Var::TYPE_FLOAT:
         return *static_cast<const f32*>(rxVar.m_xData.pValue);
@@ -271,8 +273,11 @@ void Orvan_ClientEntity_ConsoleVar::HandleMessage_Change(const u8* pPayload)
         if (std::isnan(dNew))
             return;
         // Each limit widened on its own: int and float mixed would go through float.
-        const double dMin = bInt ? static_cast<double>(pxVar->m_xData.xMin.i) : static_cast<double>(pxVar->m_xData.xMin.f);
-        const double dMax = bInt ? static_cast<double>(pxVar->m_xData.xMax.i) : static_cast<double>(pxVar->m_xData.xMax.f);
+        const Var::Data& xData = pxVar->m_xData;
+        const double dMin = !bInt ? static_cast<double>(xData.xMin.f)
+                                  : xData.bUnsigned ? static_cast<double>(xData.xMin.u) : static_cast<double>(xData.xMin.i);
+        const double dMax = !bInt ? static_cast<double>(xData.xMax.f)
+                                  : xData.bUnsigned ? static_cast<double>(xData.xMax.u) : static_cast<double>(xData.xMax.i);
         if (dNew > dMax)
             dNew = dMax;
         if (dNew < dMin)
@@ -280,7 +285,9 @@ void Orvan_ClientEntity_ConsoleVar::HandleMessage_Change(const u8* pPayload)
         // Equal as stored: a float result is compared once narrowed.
         if (bInt ? dNew == dCurrent : static_cast<f32>(dNew) == static_cast<f32>(dCurrent))
             return;
-        if (bInt)
+        if (bInt && xData.bUnsigned)
+            *static_cast<u32*>(pValue) = static_cast<u32>(dNew);
+        else if (bInt)
             *static_cast<i32*>(pValue) = static_cast<i32>(dNew);
         else
             *static_cast<f32*>(pValue) = static_cast<f32>(dNew);

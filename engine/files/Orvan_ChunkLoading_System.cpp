@@ -217,10 +217,9 @@ thread_local int t_iReaderFile = -1;
 void SayOfReadersFile(const Orvan_WChar* pwszLine)
 {
     const char* pszFile = Orvan_ChunkLoading_System::FileBeingRead();
-    char acLine[Orvan_CommandConsole::LINE_LENGTH];
-    Orvan_PrintfToBfr(acLine, "%S", sizeof(acLine), true, pwszLine);
-    if (!pszFile || (!Orvan_FileProblem::ReportBad(pszFile, acLine) && Orvan_CommandConsole::IsVerbose()))
-        Orvan_CommandConsole::Printf("%s", acLine);
+    const std::string szLine = Orvan_Narrowed(pwszLine);
+    if (!pszFile || (!Orvan_FileProblem::ReportBad(pszFile, szLine.c_str()) && Orvan_CommandConsole::IsVerbose()))
+        Orvan_CommandConsole::Printf("%s", szLine.c_str());
 }
 
 // While a reader reads a chunk of the file.
@@ -280,15 +279,14 @@ static void ChunkTag(u32 uID, char (&acTag)[5])
 
 void Orvan_ChunkLoading_System::Refuse(int iFile, const char* pszTag, const char* pszFormat, ...)
 {
-    char acLine[256];
     va_list xArgs;
     va_start(xArgs, pszFormat);
-    std::vsnprintf(acLine, sizeof acLine, pszFormat, xArgs);
+    const std::string szLine = Orvan_FormatWhole(pszFormat, xArgs);
     va_end(xArgs);
     if (Orvan_FileAccess::IsValidHandle(iFile))
-        Orvan_FileAccess::ReportBadFile(iFile, acLine);
+        Orvan_FileAccess::ReportBadFile(iFile, szLine.c_str());
     else
-        Orvan_CommandConsole::Printf("%s: %s", pszTag, acLine);
+        Orvan_CommandConsole::Printf("%s: %s", pszTag, szLine.c_str());
 }
 
 void Orvan_ChunkLoading_System::RefuseVersion(int iFile, const Orvan_Chunk_Header& xHeader)

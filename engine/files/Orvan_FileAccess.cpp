@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -391,7 +392,7 @@ namespace
 {
 // Per thread: the level loads on a thread of its own while the main thread
 // opens other files.
-thread_local char t_acLastProblem[160];
+thread_local std::string t_szLastProblem;
 thread_local const char* t_pszNamedFile = nullptr;
 thread_local const char* t_pszNamedKind = nullptr;
 thread_local const char* t_pszNamer = nullptr;
@@ -416,21 +417,22 @@ const char* KindOf(const char* pszFile)
 }
 } // namespace
 
-const char* Orvan_FileProblem::Get() { return t_acLastProblem; }
+const char* Orvan_FileProblem::Get() { return t_szLastProblem.c_str(); }
 
 void Orvan_FileProblem::Set(const char* pszProblem)
 {
-    Orvan_PrintfToBfr(t_acLastProblem, "%s", sizeof(t_acLastProblem), true, pszProblem ? pszProblem : "");
+    // Copied first: the problem may be this very text.
+    std::string szProblem = pszProblem ? pszProblem : "";
+    t_szLastProblem.swap(szProblem);
 }
 
 bool Orvan_FileProblem::Report(const char* pszFile, const char* pszFormat, ...)
 {
     if (!pszFile || !Orvan_FileAccess::Platform_FirstReportOf(pszFile))
         return false;
-    char acLine[512];
     va_list xArgs;
     va_start(xArgs, pszFormat);
-    std::vsnprintf(acLine, sizeof(acLine), pszFormat, xArgs);
+    const std::string szLine = Orvan_FormatWhole(pszFormat, xArgs);
     va_end(xArgs);
     // A file the damaged file named: that file's line said it.
     if (t_pszNamer && *t_pszNamer && !SameDiscName(t_pszNamer, pszFile) &&
@@ -438,7 +440,7 @@ bool Orvan_FileProblem::Report(const char* pszFile, const char* pszFormat, ...)
         return true;
     // A file's own line, even while another file's reader has its lines caught.
     const Orvan_CommandConsole::CatchLines::PassBy xPass;
-    Orvan_CommandConsole::Printf("%s", acLine);
+    Orvan_CommandConsole::Printf("%s", szLine.c_str());
     return true;
 }
 
@@ -456,13 +458,12 @@ bool Orvan_FileProblem::ReportBad(const char* pszFile, const char* pszProblem)
 
 const char* Orvan_FileProblem::WhyNotThere(const char* pszFile)
 {
-    thread_local char t_acWhy[sizeof(t_acLastProblem) + 32];
-    t_acWhy[0] = '\0';
+    thread_local std::string t_szWhy;
+    t_szWhy.clear();
     if (!Orvan_FileAccess::Platform_FileExists(pszFile))
-        Orvan_PrintfToBfr(t_acWhy, "%s%s", sizeof(t_acWhy), true,
-                          Orvan_FileAccess::Platform_LastOpenFoundNoFile() ? "is not on the disc" : "could not be loaded: ",
-                          Orvan_FileAccess::Platform_LastOpenFoundNoFile() ? "" : Get());
-    return t_acWhy;
+        t_szWhy = Orvan_FileAccess::Platform_LastOpenFoundNoFile() ? std::string("is not on the disc")
+                                                                   : std::string("could not be loaded: ") + Get();
+    return t_szWhy.c_str();
 }
 
 Orvan_FileProblem::NamedBy::NamedBy(const char* pszNamer) : m_pszBefore(t_pszNamer) { t_pszNamer = pszNamer; }

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <string>
 
 namespace
 {
@@ -89,10 +90,10 @@ bool Orvan_GUIMenu_ConsoleCmd::Execute(const char* pszParameters, void (*pfnOutp
     awcLine[iLength] = 0;
     if (m_xFile.GetLength() != 0 && !Orvan_CommandConsole::KnowsNameOf(awcLine))
     {
-        char acProblem[160];
-        std::snprintf(acProblem, sizeof acProblem, "a page runs \"%s\", which is no console command or variable",
-                      m_xCommand.GetText());
-        Orvan_FileProblem::ReportBad(m_xFile.GetText(), acProblem);
+        const char* pszCommand = m_xCommand.GetText();
+        const std::string szProblem = std::string("a page runs \"") + (pszCommand ? pszCommand : "") +
+                                      "\", which is no console command or variable";
+        Orvan_FileProblem::ReportBad(m_xFile.GetText(), szProblem.c_str());
         return false;
     }
     bool bOk = false;

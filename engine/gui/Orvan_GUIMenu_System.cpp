@@ -934,11 +934,11 @@ void ShowContents(const Orvan_GUIMenu_Root& rxContainer)
             const auto* pxText = static_cast<const Orvan_GUIMenu_Element_Text*>(px);
             const Orvan_WChar* pwsz = pxText->GetText() ? pxText->GetText() : pxText->GetTextUsingTextID();
             // One line each: a text's own line breaks become spaces.
-            Orvan_WChar awLine[Orvan_CommandConsole::LINE_LENGTH - 20] = {};
-            for (u32 c = 0; pwsz && pwsz[c] && c + 1 < std::size(awLine); ++c)
-                awLine[c] = pwsz[c] < u' ' ? u' ' : pwsz[c];
-            if (awLine[0])
-                Orvan_CommandConsole::Printf(u"GUIMenu.PageText: %s", awLine);
+            std::u16string szLine;
+            for (u32 c = 0; pwsz && pwsz[c]; ++c)
+                szLine.push_back(pwsz[c] < u' ' ? u' ' : pwsz[c]);
+            if (!szLine.empty())
+                Orvan_CommandConsole::Printf(u"GUIMenu.PageText: %s", szLine.c_str());
         }
         ShowContents(*px);
     }

@@ -387,7 +387,11 @@ void Orvan_GUIMenu_Widget_Numeric::InitFromConsoleVar()
     if (pxVar->m_eType == Repo::Var::TYPE_INT)
     {
         if (bRange)
-            SetRange(static_cast<float>(pxVar->m_xData.xMin.i), static_cast<float>(pxVar->m_xData.xMax.i), m_fStep);
+        {
+            const auto& xData = pxVar->m_xData;
+            SetRange(xData.bUnsigned ? static_cast<float>(xData.xMin.u) : static_cast<float>(xData.xMin.i),
+                     xData.bUnsigned ? static_cast<float>(xData.xMax.u) : static_cast<float>(xData.xMax.i), m_fStep);
+        }
         int i = 0;
         m_xVar.GetIntValue(i);
         m_fValue = static_cast<float>(i);

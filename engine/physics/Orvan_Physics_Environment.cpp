@@ -2,6 +2,7 @@
 
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
+#include "engine/core/Orvan_PrintfToBfr.h"
 #include "engine/core/Orvan_Maths.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_ResourceAllocator.h"
@@ -95,12 +96,11 @@ bool SegmentOverlapsBox(const V& a, const V& b, const Orvan_Bounding_Box& xBox)
 // The refusal line of a chunk that cannot be read; always 0.
 __attribute__((format(printf, 1, 2))) int Refuse(const char* pszFormat, ...)
 {
-    char acLine[160];
     va_list xArgs;
     va_start(xArgs, pszFormat);
-    std::vsnprintf(acLine, sizeof acLine, pszFormat, xArgs);
+    const std::string szLine = Orvan_FormatWhole(pszFormat, xArgs);
     va_end(xArgs);
-    Orvan_CommandConsole::Printf("PHEN: %s; the physics environment is not loaded", acLine);
+    Orvan_CommandConsole::Printf("PHEN: %s; the physics environment is not loaded", szLine.c_str());
     return 0;
 }
 } // namespace

@@ -78,6 +78,23 @@ void RunLine(const char* pData, std::size_t uSize)
     TakeVerboseSetting();
 }
 
+// One line for a line too long to run, naming its start; the lines after it
+// run.
+void RefuseLongLine(const char* pData, std::size_t uSize)
+{
+    constexpr std::size_t SHOWN = 40;
+    std::size_t uShown = std::min(uSize, SHOWN);
+    // Not within a character's bytes.
+    while (uShown > 0 && uShown < uSize && (static_cast<unsigned char>(pData[uShown]) & 0xC0) == 0x80)
+        --uShown;
+    Orvan_WChar awStart[SHOWN + 1];
+    Orvan_Platform_CommandConsole::DecodeUTF8(pData, uShown, awStart, SHOWN + 1);
+    for (Orvan_WChar& c : awStart)
+        c = c != 0 && c < u' ' ? u' ' : c;
+    Orvan_CommandConsole::Printf(u"Console: a line longer than %u bytes is not run (\"%s...\")",
+                                 static_cast<unsigned>(Orvan_Platform_CommandConsole::MAX_LINE_BYTES), awStart);
+}
+
 // A PC's way out of the game (its menu's "Quit"): the program ends at the
 // next frame as when it is asked to stop, through the game's shutdown.
 bool ConsoleCmd_Quit(bool bHelp)
@@ -205,6 +222,8 @@ void Orvan_Platform_CommandConsole::RunCommands(const std::vector<std::string>& 
     {
         if (szLine.size() <= MAX_LINE_BYTES)
             RunLine(szLine.data(), szLine.size());
+        else
+            RefuseLongLine(szLine.data(), szLine.size());
     }
     Orvan_CommandConsole_Deferred::SetActive(false);
 }
@@ -229,6 +248,7 @@ void Orvan_Platform_CommandConsole::ExecuteInput(const char* pData, std::size_t 
             }
             else
             {
+                RefuseLongLine(g_szPendingLine.data(), g_szPendingLine.size());
                 g_szPendingLine.clear();
                 g_bDroppingLine = true;
             }

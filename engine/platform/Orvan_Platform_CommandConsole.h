@@ -14,7 +14,7 @@ class Orvan_Platform_CommandConsole
 public:
     enum
     {
-        MAX_LINE_BYTES = 1024,   // longer lines could never run: they are dropped
+        MAX_LINE_BYTES = 1024,   // longer lines are refused, a line each
         MAX_BYTES_PER_FRAME = 65536
     };
 

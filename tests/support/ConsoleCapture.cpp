@@ -2,6 +2,9 @@
 
 #include "engine/core/Orvan_CommandConsole.h"
 
+#include <deque>
+#include <mutex>
+
 std::vector<std::string> ConsoleLines()
 {
     const Orvan_WChar* const* ppLines = nullptr;
@@ -18,19 +21,38 @@ std::vector<std::string> ConsoleLines()
     return asLines;
 }
 
+namespace
+{
+// The whole lines printed since the last call or since the output was
+// cleared, the newest NUM_LINES of them (as many as the ring keeps), taken as
+// the console prints them: the ring cuts long lines for the screen.
+std::mutex g_xNewLock;
+std::deque<std::string> g_asNew;
+
+void TakeLine(const Orvan_WChar* pszLine)
+{
+    if (pszLine == nullptr)
+    {
+        std::lock_guard<std::mutex> xLock(g_xNewLock);
+        g_asNew.clear();
+        return;
+    }
+    std::string sLine;
+    for (const Orvan_WChar* p = pszLine; *p; ++p)
+        sLine.push_back(*p < 0x80 ? static_cast<char>(*p) : '?');
+    std::lock_guard<std::mutex> xLock(g_xNewLock);
+    g_asNew.push_back(std::move(sLine));
+    if (g_asNew.size() > Orvan_CommandConsole::NUM_LINES)
+        g_asNew.pop_front();
+}
+
+const bool s_bTaking = (Orvan_CommandConsole::SetLineObserver(&TakeLine), true);
+} // namespace
+
 std::vector<std::string> NewConsoleLines()
 {
-    static unsigned int s_uFirst = 0, s_uCount = 0;
-    unsigned int uFirst = 0, uCount = 0;
-    Orvan_CommandConsole::GetOutputBfrInfo(nullptr, &uFirst, &uCount);
-    std::vector<std::string> asAll = ConsoleLines();
-    // The ring keeps 64 lines: it fills, then its first line moves on with
-    // each new one. Tests print far fewer between calls.
-    const unsigned int n = Orvan_CommandConsole::NUM_LINES;
-    size_t uNew = uCount < s_uCount ? uCount : (uCount - s_uCount) + (uFirst + n - s_uFirst) % n;
-    if (uNew > asAll.size())
-        uNew = asAll.size();
-    s_uFirst = uFirst;
-    s_uCount = uCount;
-    return std::vector<std::string>(asAll.end() - static_cast<long>(uNew), asAll.end());
+    std::lock_guard<std::mutex> xLock(g_xNewLock);
+    std::vector<std::string> asNew(g_asNew.begin(), g_asNew.end());
+    g_asNew.clear();
+    return asNew;
 }

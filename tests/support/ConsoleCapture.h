@@ -5,5 +5,6 @@
 #include <vector>
 
 std::vector<std::string> ConsoleLines();
-// The lines printed since the last call.
+// The lines printed since the last call or since the output was cleared,
+// whole however long (the newest NUM_LINES of them).
 std::vector<std::string> NewConsoleLines();

@@ -1,11 +1,13 @@
 #include "tests/support/ScratchFolder.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -58,18 +60,32 @@ std::vector<uint8_t> ScratchPattern(size_t n, uint32_t seed)
 
 bool ScratchSocket(const std::string& path)
 {
+    // A socket's address holds a path of about a hundred bytes, less than a
+    // long TMPDIR gives: a child bound by the name alone, from inside the
+    // folder, so that the tests' own working directory (shared by their
+    // threads) never changes. Between fork and _exit it makes only calls
+    // that are safe in the child of a threaded process.
+    const std::filesystem::path whole(path);
+    const std::string folder = whole.parent_path().empty() ? std::string(".") : whole.parent_path().string();
+    const std::string name = whole.filename().string();
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof(address.sun_path))
+    if (name.empty() || name.size() >= sizeof(address.sun_path))
     {
         return false;
     }
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-    if (fd >= 0)
+    std::memcpy(address.sun_path, name.c_str(), name.size() + 1);
+    const pid_t child = ::fork();
+    if (child == 0)
     {
-        ::close(fd);
+        bool bound = ::chdir(folder.c_str()) == 0;
+        const int fd = bound ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
+        bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+        ::_exit(bound ? 0 : 1);
     }
-    return bound;
+    int status = 0;
+    while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

@@ -80,6 +80,7 @@ TEST_F(ConsoleExecute, ParsingLimitsAndSilentRefusals)
     const std::string sHelpFirst = "How to use the console:";
     const std::string s127 = "TimeScale 1" + std::string(116, ' ');
     ASSERT_EQ(s127.size(), 127u);
+    const std::string sLong = "TimeScale 1" + std::string(2000, ' ') + "\t";
     const struct
     {
         std::string sLine;
@@ -90,7 +91,8 @@ TEST_F(ConsoleExecute, ParsingLimitsAndSilentRefusals)
         {"  \ttimescale\t 1  ", true, {"Timescale set to 1.00"}},
         {s127, true, {"Timescale set to 1.00"}},
         {"   " + s127, true, {"Timescale set to 1.00"}}, // leading blanks do not count
-        {s127 + " ", false, {}},
+        {s127 + " ", true, {"Timescale set to 1.00"}}, // no longer than the line it is given
+        {sLong, true, {"Timescale set to 1.00"}},
         {"", false, {}},
         {" \t ", false, {}},
         {"\\\\ a comment", false, {}},
@@ -184,6 +186,76 @@ TEST_F(ConsoleExecute, VariablesAreShownSetOrRefused)
     EXPECT_TRUE(xRun.bFound);
     EXPECT_EQ(xRun.iResult, -1);
     EXPECT_EQ(xRun.asLines, Lines{"Variable 'Lives' is read-only."});
+}
+
+// An unsigned variable reads, compares and prints its value and limits
+// unsigned; a name of several words is set, shown and listed whole (the
+// longest variable name a line begins with), while one-word names and
+// commands keep their syntax.
+TEST_F(ConsoleExecute, UnsignedVariablesAndNamesOfSeveralWords)
+{
+    unsigned int uDeaths = 7, uHold = 20;
+    int iAttackers = 3, iMax = 1;
+    ASSERT_TRUE(CC::AddVar(u"Game.Deaths", &uDeaths, 0u, 0xFFFFFFFFu, CC::REMOVE_AT_SHUTDOWN, 0));
+    ASSERT_TRUE(CC::AddVar(u"Debug.Hold", &uHold, 10u, 3000000000u, CC::REMOVE_AT_SHUTDOWN, 0));
+    ASSERT_TRUE(CC::AddVar(u"AI.Max Attackers", &iAttackers, 0, 10, CC::REMOVE_AT_SHUTDOWN, 0));
+    ASSERT_TRUE(CC::AddVar(u"AI.Max", &iMax, 0, 10, CC::REMOVE_AT_SHUTDOWN, 0));
+    const struct
+    {
+        std::string sLine;
+        int iResult;
+        Lines asLines;
+    } axCases[] = {
+        {"Game.Deaths", 1, {"Game.Deaths: 7"}},
+        {"Game.Deaths 4000000000", 1, {}},
+        {"game.deaths", 1, {"Game.Deaths: 4000000000"}},
+        {"Game.Deaths -1", 0,
+         {"Could not set integer variable 'Game.Deaths' because value specified was outside permitted range.",
+          "Allowed range of Game.Deaths: [0,4294967295]"}},
+        {"Help Game.Deaths", 1, {"no help available for var Game.Deaths", "Allowed range of Game.Deaths: [0,4294967295]"}},
+        {"Debug.Hold 9", 0,
+         {"Could not set integer variable 'Debug.Hold' because value specified was outside permitted range.",
+          "Allowed range of Debug.Hold: [10,3000000000]"}},
+        {"Debug.Hold 3000000001", 0,
+         {"Could not set integer variable 'Debug.Hold' because value specified was outside permitted range.",
+          "Allowed range of Debug.Hold: [10,3000000000]"}},
+        {"Debug.Hold 3000000000", 1, {}},
+        {"AI.Max Attackers 5", 1, {}},
+        {"  ai.max attackers", 1, {"AI.Max Attackers: 5"}},
+        {"AI.Max\tAttackers 6", 0,
+         {"Could not set integer variable 'AI.Max' because value specified was invalid."}},
+        {"AI.Max Attackers 11", 0,
+         {"Could not set integer variable 'AI.Max Attackers' because value specified was outside permitted range.",
+          "Allowed range of AI.Max Attackers: [0,10]"}},
+        {"AI.Max 4", 1, {}},
+        {"AI.Max", 1, {"AI.Max: 4"}},
+        {"AI.Max Attackersx 1", 0, {"Could not set integer variable 'AI.Max' because value specified was invalid."}},
+        {"Help AI.Max Attackers", 1,
+         {"no help available for var AI.Max Attackers", "Allowed range of AI.Max Attackers: [0,10]"}},
+        {"ListVars ai.", 1, {"Available variables:", "    AI.Max", "    AI.Max Attackers"}},
+    };
+    for (const auto& xCase : axCases)
+    {
+        const LineRun xRun = Execute(xCase.sLine);
+        EXPECT_TRUE(xRun.bFound) << xCase.sLine;
+        EXPECT_EQ(xRun.iResult, xCase.iResult) << xCase.sLine;
+        EXPECT_EQ(xRun.asLines, xCase.asLines) << xCase.sLine;
+    }
+    EXPECT_EQ(uDeaths, 4000000000u);
+    EXPECT_EQ(uHold, 3000000000u);
+    EXPECT_EQ(iAttackers, 5);
+    EXPECT_EQ(iMax, 4);
+    EXPECT_TRUE(CC::KnowsNameOf(u"AI.Max Attackers 2"));
+
+    // A value given before its variable of several words is registered
+    // waits for it.
+    Orvan_CommandConsole_Deferred::SetActive(true);
+    EXPECT_TRUE(Execute("AI.Late Flankers 2").bFound);
+    Orvan_CommandConsole_Deferred::SetActive(false);
+    int iFlankers = 0;
+    ASSERT_TRUE(CC::AddVar(u"AI.Late Flankers", &iFlankers, 0, 10, CC::REMOVE_AT_SHUTDOWN, 0));
+    EXPECT_EQ(iFlankers, 2);
+    EXPECT_EQ(Orvan_CommandConsole_Deferred::GetCount(), 0u);
 }
 
 TEST_F(ConsoleExecute, HelpAndListings)

@@ -173,16 +173,18 @@ TEST_F(CommandConsole, SettingVariablesFromText)
     EXPECT_FALSE(Vars::SetBoolValue("flag", false)); // read-only
 }
 
-TEST_F(CommandConsole, UnsignedVariablesHaveSignedLimits)
+TEST_F(CommandConsole, UnsignedVariablesHaveUnsignedLimits)
 {
     unsigned int u = 0;
     ASSERT_TRUE(CC::AddVar(u"mask", &u, 0u, 0xFFFFFFFFu, CC::REMOVE_AT_SHUTDOWN, 0));
-    EXPECT_EQ(Set(u"mask", u"5"), std::make_pair(true, false));
-    EXPECT_EQ(u, 0u);
+    EXPECT_EQ(Set(u"mask", u"5"), std::make_pair(true, true));
+    EXPECT_EQ(u, 5u);
+    EXPECT_EQ(Set(u"mask", u"-1"), std::make_pair(true, false));
+    EXPECT_EQ(u, 5u);
     EXPECT_EQ(NewConsoleLines(),
               (std::vector<std::string>{
                   "Could not set integer variable 'mask' because value specified was outside permitted range.",
-                  "Allowed range of mask: [0,-1]"}));
+                  "Allowed range of mask: [0,4294967295]"}));
 }
 
 TEST_F(CommandConsole, FloatRangeAndTypedSetter)
@@ -292,7 +294,9 @@ TEST_F(CommandConsole, ResetDropsLevelEntriesOnly)
     EXPECT_TRUE(CC::AddVar(u"aLevelCmd", &iKeep, 0, 9, CC::REMOVE_AT_SHUTDOWN, 0));
 }
 
-TEST_F(CommandConsole, PrintfCutsAndTrimsLines)
+// Lines are printed whole and trimmed; the ring keeps a long one's first
+// LINE_LENGTH - 1 characters for the screen.
+TEST_F(CommandConsole, PrintfPrintsWholeTrimmedLines)
 {
     CC::Printf("value %d, %s   \n\t", 5, "text");
     CC::Printf(u"%S and %s", "narrow", u"wide");
@@ -301,7 +305,8 @@ TEST_F(CommandConsole, PrintfCutsAndTrimsLines)
     CC::Printf("%s", "100%"); // a text with '%' printed as an argument stays as it is
     CC::Printf(static_cast<const char*>(nullptr));
     EXPECT_EQ(NewConsoleLines(),
-              (std::vector<std::string>{"value 5, text", "narrow and wide", std::string(127, 'x'), "100%", ""}));
+              (std::vector<std::string>{"value 5, text", "narrow and wide", sLong, "100%", ""}));
+    EXPECT_EQ(ConsoleLines()[2], std::string(127, 'x'));
     for (int i = 0; i < 70; ++i)
         CC::Printf("line %d", i);
     const std::vector<std::string> asLines = ConsoleLines();

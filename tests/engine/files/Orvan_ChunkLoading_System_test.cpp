@@ -7,6 +7,7 @@
 #include "engine/core/Orvan_CommandConsole.h"
 #include "engine/files/Orvan_FileAccess.h"
 #include "engine/files/Orvan_FileProblem.h"
+#include "engine/platform/Orvan_Platform_CommandConsole.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/ShellRun.h"
 #include "tests/support/TestDisc.h"
@@ -617,6 +618,35 @@ TEST_F(ChunkLoading, AReadersLinesAreSaidOfItsFileInItsOneLine)
         }
     }
     Orvan_ChunkLoading_System::UnregisterReaders(s_axRows, 3);
+}
+
+// A reader's line longer than the console's screen lines is said whole, in
+// its file's one line, on standard output.
+TEST_F(ChunkLoading, AReadersLongLineIsSaidWholeOfItsFile)
+{
+    static const std::string s_szWhat = "LONG: a track is cut: chars\\" + std::string(200, 'w');
+    static const Orvan_ChunkLoading_System::ChunkReader s_axRows[] = {
+        {Orvan_ChunkID("LONG"), 16,
+         [](const Orvan_Chunk_Header&, int) {
+             Orvan_CommandConsole::Printf("%s", s_szWhat.c_str());
+             return 0;
+         }},
+    };
+    Orvan_ChunkLoading_System::RegisterReaders(s_axRows, 1);
+    ChunkFileWriter w;
+    w.AddChunk(Orvan_ChunkID("LONG"), 0, 0, {}, {});
+    m_xDisc.Write("long.orvBE", w.FinishPlainFile());
+    Orvan_FileAccess::Shutdown();
+    Orvan_FileAccess::Initialise();
+    const bool bEchoed = Orvan_Platform_CommandConsole::s_bEchoToStandardOutput;
+    Orvan_Platform_CommandConsole::s_bEchoToStandardOutput = true;
+    testing::internal::CaptureStdout();
+    LoadOrvanFile("long.orvBE");
+    const std::string szOutput = testing::internal::GetCapturedStdout();
+    Orvan_Platform_CommandConsole::s_bEchoToStandardOutput = bEchoed;
+    Orvan_ChunkLoading_System::UnregisterReaders(s_axRows, 1);
+    EXPECT_NE(szOutput.find("File long.orvBE: " + s_szWhat + "\n"), std::string::npos) << szOutput;
+    EXPECT_EQ(Orvan_FileProblem::Get(), s_szWhat);
 }
 
 // What a file can still deliver: exact for a plain file, never less than

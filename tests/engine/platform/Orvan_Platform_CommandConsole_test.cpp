@@ -9,7 +9,14 @@
 #include "tests/support/ShellRun.h"
 #include "tools/DemoDisc.h"
 
+#include "console/os/Console_OS.h"
+#include "console/os/Console_OS_HostThread.h"
+#include "engine/files/Orvan_FileProblem.h"
+
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
 
 #include <string>
 #include <unistd.h>
@@ -72,19 +79,80 @@ TEST(PlatformConsoleText, Utf8ConvertsAtTheHostEdge)
     EXPECT_EQ(PCC::EncodeUTF8(awLone), "a\xEF\xBF\xBD" "b");
 }
 
+// Lines run in order up to the longest a line may have (1024 bytes); each
+// longer one is refused in a line naming its start, and the rest go on.
 TEST_F(PlatformConsole, InputBytesRunAsLinesInOrder)
 {
+    const auto Refusal = [](char c) {
+        return "Console: a line longer than 1024 bytes is not run (\"" + std::string(40, c) + "...\")";
+    };
+    const std::string sLongest = "TimeScale 0.75" + std::string(1010, ' ');
+    ASSERT_EQ(sLongest.size(), 1024u);
     PCC::ExecuteInput("TimeScale 2\nTime", 16, false);
     EXPECT_EQ(ConsoleLines(), Lines{"Timescale set to 2.00"});
-    const std::string sRest = "Scale 0.5\n" + std::string(3000, 'x') + "\nTimeScale 1\r\nTimeScale 0.25";
+    const std::string sRest = "Scale 0.5\n" + std::string(3000, 'x') + "\nTimeScale 1\r\n" + std::string(1025, 'z') +
+                              "\n" + sLongest + "\nTimeScale 0.25";
     PCC::ExecuteInput(sRest.data(), sRest.size(), false);
-    EXPECT_EQ(ConsoleLines(), (Lines{"Timescale set to 2.00", "Timescale set to 0.50", "Timescale set to 1.00"}));
+    EXPECT_EQ(ConsoleLines(), (Lines{"Timescale set to 2.00", "Timescale set to 0.50", Refusal('x'),
+                                     "Timescale set to 1.00", Refusal('z'), "Timescale set to 0.75"}));
     PCC::ExecuteInput(nullptr, 0, true); // the end runs the unfinished line
     EXPECT_EQ(ConsoleLines().back(), "Timescale set to 0.25");
 
-    PCC::RunCommands({"TimeScale 3", "Bogus", std::string(2000, 'y')});
-    EXPECT_EQ(ConsoleLines().back(), "Invalid command or variable 'Bogus'.");
-    EXPECT_EQ(ConsoleLines()[ConsoleLines().size() - 2], "Timescale set to 3.00");
+    NewConsoleLines();
+    PCC::RunCommands({"TimeScale 3", "Bogus", std::string(2000, 'y'), "TimeScale 1" + std::string(500, ' ')});
+    EXPECT_EQ(NewConsoleLines(), (Lines{"Timescale set to 3.00", "Invalid command or variable 'Bogus'.", Refusal('y'),
+                                        "Timescale set to 1.00"}));
+}
+
+// Lines naming long paths (up to the system's longest) reach standard
+// output and standard error whole, by every way a line is printed; the
+// on-screen ring keeps what its lines hold.
+TEST_F(PlatformConsole, LinesReachTheOutputWholeHoweverLongThePathsTheyName)
+{
+    const std::string szShort = "/tmp/" + std::string(295, 'p');
+    const std::string szLongest = "/" + std::string(PATH_MAX - 2, 'q');
+    ASSERT_EQ(szShort.size(), 300u);
+    static std::string s_szPanic;
+    const auto Printers = [](const std::string& szPath) {
+        const std::u16string szWide(szPath.begin(), szPath.end());
+        return std::vector<std::pair<std::string, std::function<void()>>>{
+            {"Printf: " + szPath + " is gone\n", [=] { Orvan_CommandConsole::Printf("Printf: %s is gone", szPath.c_str()); }},
+            {"Wide: " + szPath + " is gone\n", [=] { Orvan_CommandConsole::Printf(u"Wide: %s is gone", szWide.c_str()); }},
+            {"Narrowed: " + szPath + "\n", [=] { Orvan_CommandConsole::Printf(u"Narrowed: %S", szPath.c_str()); }},
+            {"Report: " + szPath + "\n", [=] { Console::OS::Report("Report: %s\n", szPath.c_str()); }},
+            {"File " + szPath + ".orvBE: cut\n", [=] { Orvan_FileProblem::ReportBad((szPath + ".orvBE").c_str(), "cut"); }},
+        };
+    };
+    PCC::Initialise();
+    for (const std::string& szPath : {szShort, szLongest})
+    {
+        SCOPED_TRACE(szPath.size());
+        for (const auto& [szExpected, fnPrint] : Printers(szPath))
+        {
+            testing::internal::CaptureStdout();
+            fnPrint();
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), szExpected);
+        }
+        // The forced stop's lines, and a panic's text as its hook gets it.
+        testing::internal::CaptureStderr();
+        Console::OS::WriteForcedStopLine("Audio: %s keeps %.3f s of sound\n", szPath.c_str(), 1.5);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Audio: " + szPath + " keeps 1.500 s of sound\n");
+        const Console::OS::PanicHook pfnBefore = Console::OS::SetPanicHook([](const char* sz, bool) {
+            s_szPanic = sz;
+            throw 0;
+        });
+        try
+        {
+            Console::OS::Panic(__FILE__, __LINE__, "cannot go on: %s", szPath.c_str());
+        }
+        catch (int)
+        {
+        }
+        Console::OS::SetPanicHook(pfnBefore);
+        EXPECT_EQ(s_szPanic, "cannot go on: " + szPath);
+    }
+    // The ring's own lines are cut for the screen alone.
+    EXPECT_LE(ConsoleLines().back().size(), Orvan_CommandConsole::LINE_LENGTH - 1u);
 }
 
 TEST_F(PlatformConsole, StandardInputIsReadWithoutWaiting)
