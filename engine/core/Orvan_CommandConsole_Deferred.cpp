@@ -48,6 +48,13 @@ bool TakeLongerName(DeferredValue& rx, const Orvan_WChar* pszName)
     rx.xValue.assign(szLine, uValue);
     return true;
 }
+bool HasBlank(const Orvan_WChar* psz)
+{
+    for (; *psz != 0; ++psz)
+        if (Orvan_StringUtil::IsWhiteSpace(*psz))
+            return true;
+    return false;
+}
 } // namespace
 
 void Orvan_CommandConsole_Deferred::SetActive(bool bActive) { g_bActive = bActive; }
@@ -66,14 +73,17 @@ void Orvan_CommandConsole_Deferred::Defer(const Orvan_WChar* pszName, const Orva
         return;
     const u32 uKey = Orvan_CommandConsole::GetNameKey(pszName);
     Orvan_MutexLock xLock(DeferredMutex());
-    for (DeferredValue& x : g_axDeferred)
-    {
-        if (x.uKey == uKey)
-        {
-            x.xValue = pszValue;
-            return;
-        }
-    }
+    // A value of one word for the same name replaces the earlier one. One
+    // of several words may hold the rest of a longer name ("AI.Max"
+    // "Attackers 5" beside "AI.Max" "Defenders 3"): it is kept beside the
+    // others, and the registration takes the last that fits.
+    if (!HasBlank(pszValue))
+        for (DeferredValue& x : g_axDeferred)
+            if (x.uKey == uKey && !HasBlank(x.xValue.c_str()))
+            {
+                x.xValue = pszValue;
+                return;
+            }
     g_axDeferred.push_back({uKey, pszName, pszValue});
 }
 
@@ -85,16 +95,18 @@ void Orvan_CommandConsole_Deferred::Apply(const Orvan_WChar* pszName)
     DeferredValue xFound;
     {
         Orvan_MutexLock xLock(DeferredMutex());
-        auto it = g_axDeferred.begin();
-        while (it != g_axDeferred.end() && it->uKey != uKey)
-            ++it;
-        if (it == g_axDeferred.end())
-            it = std::find_if(g_axDeferred.begin(), g_axDeferred.end(),
-                              [&](DeferredValue& x) { return TakeLongerName(x, pszName); });
-        if (it == g_axDeferred.end())
+        // The name itself, else a line that begins with it; the last
+        // given wins and every one it beat goes.
+        auto xTaken = [&](DeferredValue& x) { return x.uKey == uKey; };
+        if (std::none_of(g_axDeferred.begin(), g_axDeferred.end(), xTaken))
+            for (DeferredValue& x : g_axDeferred)
+                if (TakeLongerName(x, pszName))
+                    x.uKey = uKey;
+        const auto itLast = std::find_if(g_axDeferred.rbegin(), g_axDeferred.rend(), xTaken);
+        if (itLast == g_axDeferred.rend())
             return;
-        xFound = *it;
-        g_axDeferred.erase(it);
+        xFound = *itLast;
+        g_axDeferred.erase(std::remove_if(g_axDeferred.begin(), g_axDeferred.end(), xTaken), g_axDeferred.end());
     }
     bool bSet = false;
     if (!Orvan_CommandConsole_VarRepository::SetValue(xFound.xName.c_str(), xFound.xValue.c_str(), &bSet))

@@ -248,13 +248,17 @@ TEST_F(ConsoleExecute, UnsignedVariablesAndNamesOfSeveralWords)
     EXPECT_TRUE(CC::KnowsNameOf(u"AI.Max Attackers 2"));
 
     // A value given before its variable of several words is registered
-    // waits for it.
+    // waits for it, beside others for names of the same first word; the
+    // last given for a name wins.
     Orvan_CommandConsole_Deferred::SetActive(true);
-    EXPECT_TRUE(Execute("AI.Late Flankers 2").bFound);
+    for (const char* pszLine : {"AI.Late Flankers 2", "AI.Late Guards 3", "AI.Late Flankers 4"})
+        EXPECT_TRUE(Execute(pszLine).bFound) << pszLine;
     Orvan_CommandConsole_Deferred::SetActive(false);
-    int iFlankers = 0;
+    int iFlankers = 0, iGuards = 0;
     ASSERT_TRUE(CC::AddVar(u"AI.Late Flankers", &iFlankers, 0, 10, CC::REMOVE_AT_SHUTDOWN, 0));
-    EXPECT_EQ(iFlankers, 2);
+    ASSERT_TRUE(CC::AddVar(u"AI.Late Guards", &iGuards, 0, 10, CC::REMOVE_AT_SHUTDOWN, 0));
+    EXPECT_EQ(iFlankers, 4);
+    EXPECT_EQ(iGuards, 3);
     EXPECT_EQ(Orvan_CommandConsole_Deferred::GetCount(), 0u);
 }
 
