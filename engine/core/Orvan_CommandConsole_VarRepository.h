@@ -35,6 +35,12 @@ public:
             // An integer variable over unsigned storage: its value and
             // limits are read, compared and printed as unsigned numbers.
             bool bUnsigned = false;
+
+            // An integer variable's limit as the number it stands for.
+            double IntLimitValue(const Limit& xLimit) const
+            {
+                return bUnsigned ? static_cast<double>(xLimit.u) : static_cast<double>(xLimit.i);
+            }
         };
 
         Orvan_WChar* m_pszName; // owned copy

@@ -274,10 +274,8 @@ void Orvan_ClientEntity_ConsoleVar::HandleMessage_Change(const u8* pPayload)
             return;
         // Each limit widened on its own: int and float mixed would go through float.
         const Var::Data& xData = pxVar->m_xData;
-        const double dMin = !bInt ? static_cast<double>(xData.xMin.f)
-                                  : xData.bUnsigned ? static_cast<double>(xData.xMin.u) : static_cast<double>(xData.xMin.i);
-        const double dMax = !bInt ? static_cast<double>(xData.xMax.f)
-                                  : xData.bUnsigned ? static_cast<double>(xData.xMax.u) : static_cast<double>(xData.xMax.i);
+        const double dMin = bInt ? xData.IntLimitValue(xData.xMin) : static_cast<double>(xData.xMin.f);
+        const double dMax = bInt ? xData.IntLimitValue(xData.xMax) : static_cast<double>(xData.xMax.f);
         if (dNew > dMax)
             dNew = dMax;
         if (dNew < dMin)

@@ -389,8 +389,8 @@ void Orvan_GUIMenu_Widget_Numeric::InitFromConsoleVar()
         if (bRange)
         {
             const auto& xData = pxVar->m_xData;
-            SetRange(xData.bUnsigned ? static_cast<float>(xData.xMin.u) : static_cast<float>(xData.xMin.i),
-                     xData.bUnsigned ? static_cast<float>(xData.xMax.u) : static_cast<float>(xData.xMax.i), m_fStep);
+            SetRange(static_cast<float>(xData.IntLimitValue(xData.xMin)),
+                     static_cast<float>(xData.IntLimitValue(xData.xMax)), m_fStep);
         }
         int i = 0;
         m_xVar.GetIntValue(i);
