@@ -375,9 +375,7 @@ void Dosk_Vela_LoadAndSave::WriteFinished(bool bCommitted)
             s_uPlaceholdersFailed |= 1u << (g_acWritingName[5] - '0');
         if (eWriting != WRITING_SAVE)
             return;
-        GiveBackTakenSlot();
-        s_bSaveFailed = true;
-        s_bNANDError = true;
+        SaveFailed();
         return;
     }
     if (eWriting != WRITING_SAVE && eWriting != WRITING_OPTIONS)
@@ -516,10 +514,8 @@ void Dosk_Vela_LoadAndSave::StartSave()
 
 void Dosk_Vela_LoadAndSave::RefuseSave()
 {
-    GiveBackTakenSlot();
     s_bHasImage = false;
-    s_bSaveFailed = true;
-    s_bNANDError = true;
+    SaveFailed();
 }
 
 void Dosk_Vela_LoadAndSave::WriteSaveFile()
@@ -534,14 +530,14 @@ void Dosk_Vela_LoadAndSave::WriteSaveFile()
     else
     {
         ReportFailedWrite(s_acSavingName, Orvan_Vela_NAND::GetLastError(), EarlierSave());
-        GiveBackTakenSlot();
-        s_bSaveFailed = true;
-        s_bNANDError = true;
+        SaveFailed();
     }
 }
 
-void Dosk_Vela_LoadAndSave::GiveBackTakenSlot()
+void Dosk_Vela_LoadAndSave::SaveFailed()
 {
+    s_bSaveFailed = true;
+    s_bNANDError = true;
     if (!s_bSlotTaken)
         return;
     s_bSlotTaken = false;

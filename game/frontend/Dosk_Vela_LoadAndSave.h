@@ -172,8 +172,9 @@ private:
     // A game with no slot takes the first that holds no save; false, in a
     // line, when every slot holds one or the folder cannot be listed.
     static bool TakeAFreeSlot();
-    // A slot taken for a save that failed is the game's no more.
-    static void GiveBackTakenSlot();
+    // The save failed, for the pages to show; a slot taken for it is the
+    // game's no more.
+    static void SaveFailed();
     // The one write the game makes on its own into a slot: the options
     // accepted since, into the slot's save as this run last read or wrote
     // it, and only over that file byte for byte as it was (read back before
