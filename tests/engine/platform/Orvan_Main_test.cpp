@@ -754,17 +754,26 @@ TEST(DoskProgram, AStopWhileAPictureIsPutInPlaceRemovesItsTemporaryFileAndNamesI
                                        "1", szShot, "+Debug.SlowRename 60000"},
                                       aiInput, aiOutput);
     ASSERT_GT(iChild, 0);
-    // Stopped once the picture's temporary file is beside it.
-    const auto fnWriting = [&] {
+    // Stopped once the picture's temporary file stands beside it: the one
+    // the start-up's check of the name makes goes at once, the one held in
+    // its rename stays.
+    const auto fnTemporary = [&] {
         for (const auto& xEntry : std::filesystem::directory_iterator(xFolder.Path()))
             if (xEntry.path().filename().string().rfind(".s.png.", 0) == 0)
-                return true;
-        return false;
+                return xEntry.path();
+        return std::filesystem::path();
+    };
+    const auto fnWriting = [&] {
+        const std::filesystem::path xTemporary = fnTemporary();
+        if (xTemporary.empty())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return std::filesystem::exists(xTemporary);
     };
     const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(CHILD_TIME_LIMIT);
-    while (!fnWriting() && std::chrono::steady_clock::now() < xEnd)
+    bool bWriting = false;
+    while (!(bWriting = fnWriting()) && std::chrono::steady_clock::now() < xEnd)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const bool bWriting = fnWriting();
     kill(iChild, SIGTERM);
     std::string szOutput;
     EXPECT_EQ(WaitForChild(iChild, aiOutput[0], szOutput), Orvan_Platform_CommandLine::EXIT_FORCED_STOP) << szOutput;
