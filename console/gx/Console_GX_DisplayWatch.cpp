@@ -316,6 +316,23 @@ void StopWatchingWindowDisplay()
     sigaction(SIGBUS, &s_axEarlierFault[1], nullptr);
     s_bHandlersSet = false;
 }
+
+bool WindowSizeOnItsDisplay(int& riWidth, int& riHeight)
+{
+    Display* pxDisplay = s_pxDisplay.load();
+    const unsigned long uWindow = s_uWindow.load();
+    if (pxDisplay == nullptr || uWindow == 0 || Console::OS::IsDisplayLost())
+        return false;
+    Window uRoot = 0;
+    int x = 0, y = 0;
+    unsigned uWidth = 0, uHeight = 0, uBorder = 0, uDepth = 0;
+    if (!XGetGeometry(pxDisplay, uWindow, &uRoot, &x, &y, &uWidth, &uHeight, &uBorder, &uDepth) ||
+        Console::OS::IsDisplayLost())
+        return false;
+    riWidth = int(uWidth);
+    riHeight = int(uHeight);
+    return true;
+}
 } // namespace Console::GX
 
 // The process's XOpenDisplay: the X library's, each connection taken once
@@ -340,6 +357,7 @@ bool IsAThreadHeld() { return false; }
 void SayTheHeldThreadsDisplayLost() {}
 void WatchWindowDisplay(void*) {}
 void StopWatchingWindowDisplay() {}
+bool WindowSizeOnItsDisplay(int&, int&) { return false; }
 } // namespace Console::GX
 
 #endif

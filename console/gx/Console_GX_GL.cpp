@@ -1028,6 +1028,7 @@ private:
             StopWatchingWindowDisplay();
         }
         m_pxWindow = nullptr;
+        Console::OS::SetShownWindowSize(0, 0);
 #endif
     }
 
@@ -2484,8 +2485,17 @@ private:
         {
             return;
         }
+        // The window's size as its display has it, not as SDL takes it to be:
+        // a full-screen request that a window manager (or the want of one)
+        // left unanswered leaves SDL sure of the screen's size. The mouse
+        // finds the picture where this frame puts it.
         int iWidth = 0, iHeight = 0;
-        SDL_GL_GetDrawableSize(m_pxWindow, &iWidth, &iHeight);
+        if (WindowSizeOnItsDisplay(iWidth, iHeight))
+            Console::OS::SetShownWindowSize(iWidth, iHeight);
+        else
+            SDL_GL_GetDrawableSize(m_pxWindow, &iWidth, &iHeight);
+        if (DisplayGone())
+            return;
         m_xGL.Framebuffer(GL_DRAW_FRAMEBUFFER, 0);
         m_xGL.Enable(GLShadow::CAP_SCISSOR, false);
         m_xGL.ColorMask(true, true);

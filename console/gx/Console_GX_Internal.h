@@ -254,6 +254,10 @@ void SayTheHeldThreadsDisplayLost();
 // Runs fnWork on a thread of its own that the display's loss holds, and
 // waits for it: false when it was held (the display was lost).
 bool RunHeldIfTheDisplayGoes(const char* szName, const std::function<void()>& fnWork);
+// The size the watched window really has, asked of its display (the
+// window system's library may assume another after a full-screen request
+// that a window manager ignored); false where there is none to ask.
+bool WindowSizeOnItsDisplay(int& riWidth, int& riHeight);
 // Gives up the connection HostDisplayAvailable holds for the window (once
 // the window has made its own).
 void LetGoOfTheDisplaysCheck();

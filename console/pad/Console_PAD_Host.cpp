@@ -169,12 +169,14 @@ bool s_bReturnSwitched = false;
 bool AltHeld() { return s_abKeyHeld[SDL_SCANCODE_LALT] || s_abKeyHeld[SDL_SCANCODE_RALT]; }
 
 // Where the picture is in the window, in the window's units (the mouse's),
-// which on a HiDPI screen are not the drawable's pixels.
+// which on a HiDPI screen are not the drawable's pixels: where the last
+// frame shown put it, in the size the window really had (SDL's own may be
+// one it assumed, after a full-screen request that went unanswered).
 Console::OS::WindowRect PictureIn(SDL_Window* pxWindow)
 {
     int iWidth = 0;
     int iHeight = 0;
-    if (pxWindow != nullptr)
+    if (pxWindow != nullptr && !Console::OS::ShownWindowSize(iWidth, iHeight))
         SDL_GetWindowSize(pxWindow, &iWidth, &iHeight);
     return Console::OS::PictureInWindow(iWidth, iHeight);
 }
