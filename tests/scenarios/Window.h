@@ -130,11 +130,13 @@ bool TakeTheFocusAway(const std::string& szDisplay);
 // connections' set-ups among them) and at the one chosen hangs up on every
 // connection and takes no new one. The moment is the same on every run:
 // the client waits for the answer to a request that never reaches the
-// server.
+// server. With bStartsOver it also starts over, as a server started without
+// -noreset does, each time its last client has gone: the connection that
+// comes first after that is refused.
 class EndingDisplay
 {
 public:
-    EndingDisplay(const VirtualScreen& rxScreen, std::size_t uRequest);
+    EndingDisplay(const VirtualScreen& rxScreen, std::size_t uRequest, bool bStartsOver = false);
     ~EndingDisplay();
     EndingDisplay(const EndingDisplay&) = delete;
     EndingDisplay& operator=(const EndingDisplay&) = delete;
@@ -145,6 +147,8 @@ public:
     // Whether it has ended; the requests that have come so far.
     bool Ended() const { return m_bEnded.load(); }
     std::size_t Requests() const { return m_uRequests.load(); }
+    // The times it has started over.
+    std::size_t StartsOver() const { return m_uStartsOver.load(); }
 
 private:
     void Relay();
@@ -154,10 +158,12 @@ private:
     std::string m_szSocket;
     std::string m_szLock;
     std::size_t m_uEndAt = 0;
+    bool m_bStartsOver = false;
     std::vector<int> m_aiListeners;
     int m_aiStop[2] = {-1, -1};
     std::atomic<std::size_t> m_uRequests{0};
     std::atomic<bool> m_bEnded{false};
+    std::atomic<std::size_t> m_uStartsOver{0};
     std::thread m_xThread;
 };
 

@@ -130,7 +130,8 @@ struct Pair
 };
 } // namespace
 
-EndingDisplay::EndingDisplay(const VirtualScreen& rxScreen, std::size_t uRequest) : m_uEndAt(uRequest)
+EndingDisplay::EndingDisplay(const VirtualScreen& rxScreen, std::size_t uRequest, bool bStartsOver)
+    : m_uEndAt(uRequest), m_bStartsOver(bStartsOver)
 {
     if (!rxScreen.Ready())
         return;
@@ -194,6 +195,7 @@ EndingDisplay::~EndingDisplay()
 void EndingDisplay::Relay()
 {
     std::vector<Pair> axPairs;
+    bool bStartingOver = false;
     auto End = [&] {
         for (Pair& rx : axPairs)
         {
@@ -247,6 +249,13 @@ void EndingDisplay::Relay()
                     close(x.iClient);
                 if (x.iServer >= 0)
                     close(x.iServer);
+                continue;
+            }
+            if (bStartingOver)
+            {
+                close(x.iClient);
+                close(x.iServer);
+                bStartingOver = false;
                 continue;
             }
             fcntl(x.iServer, F_SETFL, fcntl(x.iServer, F_GETFL) | O_NONBLOCK);
@@ -305,6 +314,11 @@ void EndingDisplay::Relay()
                 close(rx.iClient);
                 close(rx.iServer);
                 axPairs.erase(axPairs.begin() + std::ptrdiff_t(k));
+                if (m_bStartsOver && axPairs.empty())
+                {
+                    bStartingOver = true;
+                    m_uStartsOver.fetch_add(1);
+                }
                 break;
             }
         }

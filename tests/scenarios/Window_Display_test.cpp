@@ -124,6 +124,26 @@ TEST(WindowStart, ItsServerEndedAtSeveralMomentsEndsTheRunInOneLine)
     }
 }
 
+// A server started without -noreset starts over each time its last client
+// has gone and refuses the connection that comes meanwhile: the display's
+// check never leaves it, so the window's connection is never the one
+// refused (a run then said "x11 not available" and went on headless with
+// the server up).
+TEST(WindowStart, AServerThatStartsOverWhenItsLastClientGoesStillGivesTheWindow)
+{
+    WINDOWED_SCENARIO_NEEDS_A_SCREEN();
+    EndingDisplay xDisplay(VirtualScreen::Get(), 0, true);
+    ASSERT_TRUE(xDisplay.Ready()) << "no display number free for the relay";
+    WindowedGame x("starting_over");
+    x.Through(xDisplay.Display()).Arg("--frames").Arg("120");
+    ASSERT_TRUE(x.Begin());
+    EXPECT_EQ(x.Wait(START_SECONDS), 0) << x.Output();
+    const std::string szOutput = x.Output();
+    for (const char* sz : NOT_IN_ORDER)
+        EXPECT_EQ(szOutput.find(sz), std::string::npos) << sz << "\n" << szOutput;
+    EXPECT_EQ(szOutput.find("running headless"), std::string::npos) << szOutput;
+}
+
 // Another program drags something over the game's window and ends as it
 // does: the window's answer to the drag's source fails with an X error on
 // that program's window, which is none of the game's. The game plays on,
