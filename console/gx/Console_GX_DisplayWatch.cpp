@@ -52,6 +52,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <poll.h>
 #include <pthread.h>
@@ -345,6 +346,20 @@ extern "C" Display* XOpenDisplay(const char* szName)
     if (pxDisplay != nullptr && Console::GX::s_bWatching.load())
         Console::GX::TakeConnection(pxDisplay);
     return pxDisplay;
+}
+
+// The process's XGetAtomName: the X library's, but never null once the
+// display has gone. SDL reads the name of an atom an event on the screen
+// names without a check, and events read before the loss are still handed
+// out after it; the name is freed with XFree as ever.
+extern "C" char* XGetAtomName(Display* pxDisplay, Atom uAtom)
+{
+    using Name = char* (*)(Display*, Atom);
+    static const Name s_pfnName = reinterpret_cast<Name>(dlsym(RTLD_NEXT, "XGetAtomName"));
+    char* szName = s_pfnName != nullptr ? s_pfnName(pxDisplay, uAtom) : nullptr;
+    if (szName == nullptr && Console::OS::IsDisplayLost())
+        szName = static_cast<char*>(calloc(1, 1));
+    return szName;
 }
 
 #else
