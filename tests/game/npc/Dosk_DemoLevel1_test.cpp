@@ -169,7 +169,8 @@ protected:
     // An AI half stands where it is put, its brain paused; still in play
     // (a brain held from moving is one waiting to be met).
     static void Hold(u32 uGUID) { Tell(uGUID, RPB::MSG_PAUSE, {0, 0, 0, 0, 1, 0, 0, 0}); }
-    // A blow as it lands: the attacker's damage, from where it stands.
+    // A blow or a shot as it lands: the attacker's damage, from where it
+    // stands, at no position (as every blow and shot of the game carries).
     static void Blow(u32 uAttacker, u32 uVictim, float fDamage, u32 uFlags = Dosk_Msg_Damage::HIT_EFFECT)
     {
         const Dosk_ServerEntity_Actor* pxFrom = Actor(uAttacker);
@@ -180,7 +181,7 @@ protected:
         xDirection.y = 0.0f;
         xDirection.Normalise();
         Dosk_Damage_System::DealDamage(uAttacker, uVictim, xDirection, fDamage, DOSK_DAMAGETYPE_ACTOR_ATTACK, 0, 0,
-                                       pxTo->GetPosition(), uFlags);
+                                       Orvan_Vector_3(0.0f, 0.0f, 0.0f), uFlags);
     }
     // Put at a place, facing a point.
     static void Place(u32 uGUID, const Orvan_Vector_3& xAt, const Orvan_Vector_3& xFacing)
