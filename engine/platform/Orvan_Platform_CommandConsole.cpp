@@ -424,5 +424,11 @@ void Orvan_Platform_CommandConsole::ReadKeyboard()
     uWaiting -= uUsed;
     std::copy(axWaiting + uUsed, axWaiting + uUsed + uWaiting, axWaiting);
     Orvan_UserInput::PreviousInput[ORVAN_KEYID_CONSOLE_TOGGLE] = Orvan_UserInput::CurrentInput[ORVAN_KEYID_CONSOLE_TOGGLE];
-    Orvan_UserInput::CurrentInput[ORVAN_KEYID_CONSOLE_TOGGLE] = bToggle ? 1 : 0;
+    // The press acts on the console as it is now: one that closes it does
+    // nothing once a level's loading (the line just run may start one) has
+    // closed it, and opens nothing over what the level shows.
+    Orvan_UserInput::CurrentInput[ORVAN_KEYID_CONSOLE_TOGGLE] =
+        !bToggle ? 0
+        : Orvan_CommandConsole::IsConsoleDown() ? Orvan_CommandConsole::CONSOLE_KEY_CLOSES
+                                                : Orvan_CommandConsole::CONSOLE_KEY_OPENS;
 }

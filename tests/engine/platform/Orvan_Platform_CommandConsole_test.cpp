@@ -339,6 +339,60 @@ TEST_F(PlatformConsole, WhatIsTypedWithTheConsoleKeyWaitsForTheConsole)
     EXPECT_FALSE(Orvan_CommandConsole::IsConsoleDown());
 }
 
+// A press of the console key acts on the console the player pressed it on.
+// A level that loads between the press and the frame that takes it (the
+// line just run started it, whether it loads or not) closes the console,
+// which that press then leaves closed, not opened over what the level
+// shows; pressed again, the key opens it.
+TEST_F(PlatformConsole, TheConsoleKeyActsOnTheConsoleItWasPressedOn)
+{
+    const struct
+    {
+        const char* pszCase;
+        bool bOpenAtThePress;
+        bool bOpenAfter;
+    } axCases[] = {
+        {"pressed on the open console", true, false},
+        {"pressed on the closed console", false, true},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        if (c.bOpenAtThePress)
+        {
+            Press(Console::PAD::KEY_CONSOLE);
+            KeyboardFrame();
+            KeyboardFrame();
+            ASSERT_TRUE(Orvan_CommandConsole::IsConsoleDown());
+        }
+        Press(Console::PAD::KEY_CONSOLE);
+        PCC::ReadKeyboard();
+        // The level changes, closing the console, before the frame's update.
+        Orvan_CommandConsole::Reset();
+        EXPECT_FALSE(Orvan_CommandConsole::IsConsoleDown());
+        Orvan_CommandConsole::Update();
+        EXPECT_EQ(Orvan_CommandConsole::IsConsoleDown(), c.bOpenAfter);
+        KeyboardFrame();
+        EXPECT_EQ(Orvan_CommandConsole::IsConsoleDown(), c.bOpenAfter);
+        if (c.bOpenAfter)
+        {
+            Press(Console::PAD::KEY_CONSOLE);
+            KeyboardFrame();
+            KeyboardFrame();
+            EXPECT_FALSE(Orvan_CommandConsole::IsConsoleDown());
+            continue;
+        }
+        Press(Console::PAD::KEY_CONSOLE);
+        KeyboardFrame();
+        EXPECT_TRUE(Orvan_CommandConsole::IsConsoleDown()) << "the key opens it again";
+        KeyboardFrame();
+        Press(Console::PAD::KEY_CONSOLE);
+        KeyboardFrame();
+        KeyboardFrame();
+        EXPECT_FALSE(Orvan_CommandConsole::IsConsoleDown());
+    }
+}
+
 TEST_F(DoskConsole, ATypedLineRunsAndTheConsoleShowsInTheFrame)
 {
     ScratchFolder xFiles;
