@@ -206,6 +206,17 @@ TEST_F(ConsoleExecute, VariablesAreShownSetOrRefused)
     EXPECT_EQ(f, 0.25f);
     EXPECT_EQ(i, -3);
 
+    // Names are whole however long: two that differ only past the 127th
+    // character are two variables, set by the console and by code alike.
+    const std::string sStem = "Long." + std::string(130, 'x');
+    int iFirst = 0, iSecond = 0;
+    ASSERT_TRUE(CC::AddVar(Wide(sStem + "A").c_str(), &iFirst, 0, 9, CC::REMOVE_AT_SHUTDOWN, 0));
+    ASSERT_TRUE(CC::AddVar(Wide(sStem + "B").c_str(), &iSecond, 0, 9, CC::REMOVE_AT_SHUTDOWN, 0));
+    EXPECT_EQ(Execute(sStem + "A 3").iResult, 1);
+    EXPECT_TRUE(Orvan_CommandConsole_VarRepository::SetIntValue((sStem + "B").c_str(), 4));
+    EXPECT_EQ(iFirst, 3);
+    EXPECT_EQ(iSecond, 4);
+
     ASSERT_TRUE(CC::MakeVarReadOnly(u"lives"));
     const LineRun xRun = Execute("Lives 1");
     EXPECT_TRUE(xRun.bFound);
