@@ -339,21 +339,27 @@ TEST_F(PlatformConsole, WhatIsTypedWithTheConsoleKeyWaitsForTheConsole)
     EXPECT_FALSE(Orvan_CommandConsole::IsConsoleDown());
 }
 
-// A press of the console key acts on the console the player pressed it on.
-// A level that loads between the press and the frame that takes it (the
-// line just run started it, whether it loads or not) closes the console,
-// which that press then leaves closed, not opened over what the level
-// shows; pressed again, the key opens it.
+// A press of the console key acts on the console the player pressed it on,
+// as the last frame showed it. A level that loads (the line just run
+// started it, whether it loads or not) closes the console before the frame
+// that takes the press, or even before the keyboard is read (the press
+// came while the level loaded, or in the first frame after the line, which
+// the new level's first frame gathers): a press made on the open console
+// leaves it closed, not opened over what the level shows; pressed again,
+// the key opens it.
 TEST_F(PlatformConsole, TheConsoleKeyActsOnTheConsoleItWasPressedOn)
 {
     const struct
     {
         const char* pszCase;
         bool bOpenAtThePress;
+        bool bReadAfterTheLevel;
         bool bOpenAfter;
     } axCases[] = {
-        {"pressed on the open console", true, false},
-        {"pressed on the closed console", false, true},
+        {"pressed on the open console", true, false, false},
+        {"pressed on the open console, read once the level has closed it", true, true, false},
+        {"pressed on the closed console", false, false, true},
+        {"pressed on the closed console, read once a level has loaded", false, true, true},
     };
     for (const auto& c : axCases)
     {
@@ -366,9 +372,20 @@ TEST_F(PlatformConsole, TheConsoleKeyActsOnTheConsoleItWasPressedOn)
             ASSERT_TRUE(Orvan_CommandConsole::IsConsoleDown());
         }
         Press(Console::PAD::KEY_CONSOLE);
-        PCC::ReadKeyboard();
-        // The level changes, closing the console, before the frame's update.
-        Orvan_CommandConsole::Reset();
+        if (c.bReadAfterTheLevel)
+        {
+            // The level changes, closing the console, and its first frame
+            // runs before the keyboard is read.
+            Orvan_CommandConsole::Reset();
+            Orvan_CommandConsole::Update();
+            PCC::ReadKeyboard();
+        }
+        else
+        {
+            PCC::ReadKeyboard();
+            // The level changes, closing the console, before the frame's update.
+            Orvan_CommandConsole::Reset();
+        }
         EXPECT_FALSE(Orvan_CommandConsole::IsConsoleDown());
         Orvan_CommandConsole::Update();
         EXPECT_EQ(Orvan_CommandConsole::IsConsoleDown(), c.bOpenAfter);
