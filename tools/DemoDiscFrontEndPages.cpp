@@ -5,6 +5,7 @@
 
 #include "engine/core/Orvan_GetHashID.h"
 
+#include <cstdio>
 #include <utility>
 
 namespace DemoDiscFrontEnd
@@ -272,6 +273,21 @@ Object BackOut(u32 uReturnTo, std::vector<Command> xCommands = {}, u32 uFlags = 
     return o;
 }
 
+// B on a box does what its OK does: the back control presses only a back
+// button, so the box gets one that runs OK's commands and, where OK closes
+// the box, closes it after them as OK does.
+void TakesBAsOk(Object& rxPage, const Object& xOk)
+{
+    std::vector<Command> xCommands = xOk.xCommands;
+    if (xOk.uButtonFlags & BUTTON_CLOSE)
+    {
+        char acID[16];
+        std::snprintf(acID, sizeof(acID), "0x%08X", static_cast<unsigned>(rxPage.uID));
+        xCommands.push_back(Run("GUIMenu.ClosePage", acID));
+    }
+    rxPage.xChildren.push_back(BackOut(rxPage.uID, std::move(xCommands), 0));
+}
+
 // ---- the front-end level's pages --------------------------------------------
 
 // Shown while the logo clips are asked for: plain black.
@@ -525,6 +541,7 @@ Object DuplicateNamePage()
     xOk.uButtonFlags = BUTTON_CLOSE;
     xOk.xCommands = {Run("Menu.Profile.RestartOSK")};
     x.xChildren.push_back(xOk);
+    TakesBAsOk(x, xOk);
     x.uStartupWidget = IdOf("NameTaken/Ok");
     return x;
 }
@@ -656,16 +673,19 @@ Object StartupPage()
     return x;
 }
 
+// A box with its text and OK, which B does too. OK closes the box unless
+// its commands do (bOkCloses false).
 Object MessagePage(const std::string& xName, u32 uID, const char* pszText, std::vector<Command> xOk,
-                   u32 uFlags = PAGE_BACK_TARGET)
+                   u32 uFlags = PAGE_BACK_TARGET, bool bOkCloses = true)
 {
     Object x = MenuPage(xName, uID, uFlags);
     x.xChildren = {Panel("Shade", 0, 0, 640, 480, SHADE), Panel("Frame", 150, 170, 340, 150),
                    Label("Text", pszText, 160, 175, 320, 80, 0.8f)};
     Object xOkEntry = Entry("Ok", "FE_OK", 170, 265);
-    xOkEntry.uButtonFlags = BUTTON_CLOSE;
+    xOkEntry.uButtonFlags = bOkCloses ? BUTTON_CLOSE : 0;
     xOkEntry.xCommands = std::move(xOk);
     x.xChildren.push_back(xOkEntry);
+    TakesBAsOk(x, xOkEntry);
     x.uStartupWidget = IdOf(xName + "/Ok");
     return x;
 }
@@ -683,11 +703,8 @@ Object SaveFailedPage()
 // which every level loads.
 Object PageNotLoadedPage()
 {
-    Object x = MessagePage("PageNotLoaded", IdOf("PageNotLoaded"), "FE_PAGE_NOT_LOADED",
-                           {Run("Menu.PageNotLoaded.Ok")}, PAGE_BACK_TARGET | PAGE_PAUSES);
-    x.xChildren.back().uButtonFlags = 0;
-    x.xChildren.push_back(BackOut(IdOf("PageNotLoaded"), {Run("Menu.PageNotLoaded.Ok")}, 0));
-    return x;
+    return MessagePage("PageNotLoaded", IdOf("PageNotLoaded"), "FE_PAGE_NOT_LOADED", {Run("Menu.PageNotLoaded.Ok")},
+                       PAGE_BACK_TARGET | PAGE_PAUSES, false);
 }
 
 // A level that could not be loaded: the box names it, and OK and B lead on
@@ -697,15 +714,13 @@ Object PageNotLoadedPage()
 Object LevelNotLoadedPage()
 {
     Object x = MessagePage("LevelNotLoaded", IdOf("LevelNotLoaded"), "FE_LEVEL_NOT_LOADED",
-                           {Run("Menu.LevelNotLoaded.Ok")}, PAGE_BACK_TARGET | PAGE_PAUSES);
-    x.xChildren.back().uButtonFlags = 0;
+                           {Run("Menu.LevelNotLoaded.Ok")}, PAGE_BACK_TARGET | PAGE_PAUSES, false);
     x.xChildren[2].fHeight = 50;
-    // The game writes the level's name here.
+    // The game writes the level's name here, above OK.
     Object xName = Label("Level", nullptr, 160, 222, 320, 34, 0.7f, GOLD);
     xName.uID = IdOf("LevelNotLoaded/Level");
     xName.uVersion = 5;
-    x.xChildren.insert(x.xChildren.end() - 1, xName);
-    x.xChildren.push_back(BackOut(IdOf("LevelNotLoaded"), {Run("Menu.LevelNotLoaded.Ok")}, 0));
+    x.xChildren.insert(x.xChildren.begin() + 3, xName);
     return x;
 }
 

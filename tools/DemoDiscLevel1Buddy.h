@@ -30,8 +30,9 @@ enum : u32
 constexpr float DEMO_BUDDY_CHECKPOINT_AT[3] = {-1.5f, 0.0f, 23.0f};
 
 // He waits, standing still and facing the start, off the ways the hero
-// runs from it, on its left beyond the crate; a player who comes up to him
-// (the meeting volume) wakes him, and he follows from then on.
+// runs from it, on its left beyond the crate, his brain held from moving:
+// out of play, no one's target, and no blow lands on him. A player who comes
+// up to him (the meeting volume) wakes him, and he follows from then on.
 constexpr float DEMO_BUDDY_START[3] = {-11.0f, 0.0f, 6.5f};
 constexpr float DEMO_BUDDY_HEADING = 1.57f; // radians about y from +z: towards +x
 constexpr float DEMO_BUDDY_MEETING_X[2] = {-14.0f, -7.5f};

@@ -82,6 +82,9 @@ public:
 
     // State word bit 31: the actor takes part in the level.
     virtual bool IsActive() const = 0;
+    // Someone's possible target and one a blow may land on: active, and not
+    // held out of the fight by the level (a buddy waiting to be met).
+    virtual bool IsInPlay() const { return IsActive(); }
     // State word bit 29.
     virtual bool IsInMob() const = 0;
     // Actor flag bit 26: dead, downed, dazed or busy with a hand power.

@@ -53,6 +53,12 @@ const Rulk_Project_Actor* Rulk_Project_Behaviour::FindTargetToFight(const Rulk_P
             SetFinished();
         return nullptr;
     }
+    // Held out of the fight by the level: no one's target.
+    if (!pxTarget->IsInPlay())
+    {
+        SetFinished();
+        return nullptr;
+    }
     return pxTarget;
 }
 
@@ -65,7 +71,7 @@ bool Rulk_Project_Behaviour::CheckForPlayerSwitch(u32& ruGUID) const
     const u32 uCharacter = pxActor->GetCharacterType();
     Rulk_Project_Actor* pxMatch = nullptr;
     const auto Match = [&](Rulk_Project_Actor* pxCandidate) {
-        if (pxCandidate->GetCharacterType() != uCharacter)
+        if (pxCandidate->GetCharacterType() != uCharacter || !pxCandidate->IsInPlay())
             return true;
         pxMatch = pxCandidate;
         return false;

@@ -42,10 +42,11 @@ public:
     void DestroyChildWithType(u32 uType);
     // When the guid's actor is a playable character that has changed hands
     // (a human took over the buddy, or gave it back), guid and the brain's
-    // target become the entity that now plays that character.
+    // target become the entity that now plays that character, when it is in
+    // play.
     bool CheckForPlayerSwitch(u32& ruGUID) const;
     // The guid's actor while the owner may still fight it: alive, in action,
-    // hostile and active. Otherwise null, with the behaviour finished unless
+    // hostile and in play. Otherwise null, with the behaviour finished unless
     // an inactive target's character went to another entity (guid follows it).
     const Rulk_Project_Actor* FindTargetToFight(const Rulk_Project_Actor& rxOwner, u32& ruGUID);
     // A dodge child along the direction (message 0x8046); the flag is not

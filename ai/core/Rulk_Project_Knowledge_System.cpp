@@ -118,7 +118,9 @@ void Rulk_Project_Knowledge_System::ClosestThreat::Offer(Rulk_Knowledge* pxRecor
         return;
     const Rulk_Project_Actor* pxActor =
         pxRecord->uGUID == 999 ? nullptr : Rulk_Project_World::Get().FindActor(pxRecord->uGUID);
-    if (!pxActor || !pxActor->IsActive() || !(pxActor->GetHealth() > 0.0f) || pxActor->GetGUID() == m_uExcludeGUID)
+    // One beaten down (out of action) is no threat until it is up again.
+    if (!pxActor || !pxActor->IsInPlay() || pxActor->IsOutOfAction() || !(pxActor->GetHealth() > 0.0f) ||
+        pxActor->GetGUID() == m_uExcludeGUID)
         return;
     const float fDistance = (pxRecord->xPosition - m_xOwner).LengthSquared();
     if (fDistance < m_fBest)
@@ -140,12 +142,69 @@ Rulk_Knowledge* Rulk_Project_Knowledge_System::GetClosestThreat(bool bByTouch) c
     return pxThreat;
 }
 
-Rulk_Knowledge* Rulk_Project_Knowledge_System::GetToucherInsteadOf(u32 uTargetGUID) const
+namespace
 {
-    if (!m_pxGameTouch)
+// How far a record's actor stands from the NPC now; a record whose actor is
+// gone stands nowhere near.
+float Apart(const Rulk_Project_Actor& rxOwner, const Rulk_Knowledge& rxRecord)
+{
+    const Rulk_Project_Actor* pxActor = Rulk_Project_World::Get().FindActor(rxRecord.uGUID);
+    return pxActor ? (pxActor->GetPosition() - rxOwner.GetPosition()).Length() : 1.0e30f;
+}
+} // namespace
+
+Rulk_Knowledge* Rulk_Project_Knowledge_System::GetToucherFirst() const
+{
+    const Rulk_Project_Actor* pxOwner = m_pxBrain->GetActor();
+    Rulk_Knowledge* pxToucher = m_pxGameTouch ? m_pxGameTouch->GetClosestThreatKnowledge() : nullptr;
+    if (!pxOwner || !pxToucher)
+        return nullptr;
+    const Rulk_Knowledge* pxSeen = GetClosestThreat(false);
+    if (pxSeen && pxSeen->uGUID != pxToucher->uGUID)
+    {
+        const float fSeen = Apart(*pxOwner, *pxSeen);
+        if (fSeen <= AT_HAND && fSeen < Apart(*pxOwner, *pxToucher))
+            return nullptr;
+    }
+    return pxToucher;
+}
+
+Rulk_Knowledge* Rulk_Project_Knowledge_System::GetThreatToFight(u32 uTargetGUID, bool bByTouch) const
+{
+    const Rulk_Project_Actor* pxTarget =
+        uTargetGUID == 999 ? nullptr : Rulk_Project_World::Get().FindActor(uTargetGUID);
+    if (pxTarget && pxTarget->IsInPlay() && pxTarget->GetHealth() > 0.0f)
+    {
+        Rulk_Knowledge* pxRecord = m_pxGameTouch ? m_pxGameTouch->GetThreatKnowledgeOnGuid(uTargetGUID) : nullptr;
+        if (!pxRecord && m_pxGameVision)
+            pxRecord = m_pxGameVision->GetThreatKnowledgeOnGuid(uTargetGUID);
+        if (!pxRecord && m_pxGameHearing)
+            pxRecord = m_pxGameHearing->GetThreatKnowledgeOnGuid(uTargetGUID);
+        if (pxRecord)
+            return pxRecord;
+    }
+    if (bByTouch)
+        if (Rulk_Knowledge* pxToucher = GetToucherFirst())
+            return pxToucher;
+    return GetClosestThreat(bByTouch);
+}
+
+Rulk_Knowledge* Rulk_Project_Knowledge_System::GetToucherInsteadOf(u32 uTargetGUID, bool bLocked) const
+{
+    const Rulk_Project_Actor* pxOwner = m_pxBrain->GetActor();
+    if (!m_pxGameTouch || !pxOwner)
         return nullptr;
     Rulk_Knowledge* pxToucher = m_pxGameTouch->GetClosestThreatKnowledge();
-    return pxToucher && !m_pxGameTouch->GetThreatKnowledgeOnGuid(uTargetGUID) ? pxToucher : nullptr;
+    if (!pxToucher || m_pxGameTouch->GetThreatKnowledgeOnGuid(uTargetGUID))
+        return nullptr;
+    if (bLocked)
+    {
+        const Rulk_Project_Actor* pxTarget =
+            uTargetGUID == 999 ? nullptr : Rulk_Project_World::Get().FindActor(uTargetGUID);
+        if (pxTarget && (pxTarget->GetPosition() - pxOwner->GetPosition()).Length() <= Apart(*pxOwner, *pxToucher))
+            return nullptr;
+    }
+    return pxToucher;
 }
 
 const Rulk_Project_Actor* Rulk_Project_Knowledge_System::GetInformedHostile(const Orvan_Message* pxMessage,
@@ -156,7 +215,7 @@ const Rulk_Project_Actor* Rulk_Project_Knowledge_System::GetInformedHostile(cons
     const u32 uTarget = Orvan_BE_ReadU32(pxMessage->GetData());
     const Rulk_Project_Actor* pxTarget = uTarget == 999 ? nullptr : Rulk_Project_World::Get().FindActor(uTarget);
     const Rulk_Project_Actor* pxOwner = m_pxBrain->GetActor();
-    if (!pxTarget || !pxOwner || !pxOwner->IsHostileTowards(pxTarget->GetAllegiance()))
+    if (!pxTarget || !pxOwner || !pxTarget->IsInPlay() || !pxOwner->IsHostileTowards(pxTarget->GetAllegiance()))
         return nullptr;
     return pxTarget;
 }

@@ -18,9 +18,9 @@ public:
     static constexpr u16 MSG_SEE_PLAYERS = 0x8029;
     static constexpr u16 MSG_INFORM_ALLIES = 0x804B;
 
-    // The nearest record of a live, active actor other than the excluded one
-    // (999 excludes nobody), of the records offered in turn; the first of
-    // equals. With no owner actor there is none.
+    // The nearest record of a live actor in play and in action other than
+    // the excluded one (999 excludes nobody), of the records offered in turn;
+    // the first of equals. With no owner actor there is none.
     class ClosestThreat
     {
     public:
@@ -58,11 +58,11 @@ public:
 
     Rulk_Project_Brain* GetBrain() const { return m_pxBrain; }
     // The actor an ally's "inform allies" message names for the sense, when
-    // it is hostile to this brain's actor; null otherwise.
+    // it is in play and hostile to this brain's actor; null otherwise.
     const Rulk_Project_Actor* GetInformedHostile(const Orvan_Message* pxMessage, i32 iSense) const;
-    // A sense's "see the players" message (every player and buddy) and its
-    // "inform allies" message (the named hostile actor) go to fnAdd; both are
-    // taken whatever they add. Other messages are not taken.
+    // A sense's "see the players" message (every player and buddy in play)
+    // and its "inform allies" message (the named hostile actor) go to fnAdd;
+    // both are taken whatever they add. Other messages are not taken.
     template <class Fn>
     bool TakeSeeOrInformMessage(const Orvan_Message* pxMessage, i32 iSense, Fn fnAdd) const;
     // The "see the players" message: each player, then each buddy, of the
@@ -75,9 +75,22 @@ public:
     // The nearest threat that vision knows, else hearing (neither excluding
     // anyone), else, with bByTouch, touch; null when none knows one.
     Rulk_Knowledge* GetClosestThreat(bool bByTouch) const;
-    // Touch's nearest threat when touch holds no record of the target; null
-    // otherwise (the target stays).
-    Rulk_Knowledge* GetToucherInsteadOf(u32 uTargetGUID) const;
+    // Whom to fight first: the nearest of those who struck or shot the NPC
+    // (or whom it struck), as touch knows them, unless one it sees or hears
+    // stands at hand nearer. Null when touch knows no one or when that one
+    // at hand goes first.
+    Rulk_Knowledge* GetToucherFirst() const;
+    // What an attack goes for: the target its manager chose, while a sense
+    // knows it and it is alive and in play; else the one who struck first
+    // (with bByTouch), else the nearest threat (GetClosestThreat).
+    Rulk_Knowledge* GetThreatToFight(u32 uTargetGUID, bool bByTouch) const;
+    // Touch's nearest threat when touch holds no record of the target (the
+    // two are not trading blows) and, while the target is locked, when it
+    // stands nearer than the target; null otherwise (the target stays).
+    Rulk_Knowledge* GetToucherInsteadOf(u32 uTargetGUID, bool bLocked) const;
+    // Within this reach one seen or heard goes before one who struck or shot
+    // from farther off.
+    static constexpr float AT_HAND = 3.0f;
 
 private:
     Rulk_Project_Brain* m_pxBrain;
@@ -86,6 +99,7 @@ private:
     Rulk_Project_Sense_Vision* m_pxGameVision = nullptr;
 };
 
+#include "ai/core/Rulk_Project_Actor.h"
 #include "ai/core/Rulk_Project_World.h"
 #include "engine/entity/Orvan_Message.h"
 
@@ -104,7 +118,10 @@ bool Rulk_Project_Knowledge_System::TakeSeeOrInformMessage(const Orvan_Message* 
 {
     if (pxMessage->uType == MSG_SEE_PLAYERS)
     {
-        ForEachPlayerThenBuddy(fnAdd);
+        ForEachPlayerThenBuddy([&](const Rulk_Project_Actor* pxActor) {
+            if (pxActor && pxActor->IsInPlay())
+                fnAdd(pxActor);
+        });
         return true;
     }
     if (pxMessage->uType != MSG_INFORM_ALLIES)

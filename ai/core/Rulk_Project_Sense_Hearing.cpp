@@ -39,7 +39,7 @@ bool Rulk_Project_Sense_Hearing::ShouldCullSound(const Rulk_Sound_Registry::Soun
     const Rulk_Project_Brain* pxBrain = m_pxProjectOwner->GetBrain();
     const Rulk_Project_Actor* pxOwner = pxBrain->GetActor();
     const Rulk_Project_Actor* pxSource = pxEntry->uSourceGUID == 999 ? nullptr : rxWorld.FindActor(pxEntry->uSourceGUID);
-    if (!pxSource || !pxOwner || pxSource->GetGUID() == pxOwner->GetGUID())
+    if (!pxSource || !pxOwner || pxSource->GetGUID() == pxOwner->GetGUID() || !pxSource->IsInPlay())
         return true;
     if (!pxOwner->IsHostileTowards(pxSource->GetAllegiance()))
         return true;

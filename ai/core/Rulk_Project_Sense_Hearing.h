@@ -1,6 +1,6 @@
 #pragma once
-// The game's hearing: only sounds of live hostile actors other than the
-// NPC itself count, inside its guard zone, from sources that are not too
+// The game's hearing: only sounds of live hostile actors in play other than
+// the NPC itself count, inside its guard zone, from sources that are not too
 // far off the waypoints and not already attacked by too many.
 #include "ai/core/Rulk_Sense_Hearing.h"
 
@@ -16,14 +16,14 @@ public:
 
     void InitialiseFromBlueprint(const Orvan_Blueprint& rxBlueprint) override;
     void DescribeRecord(Orvan_RecordCodec& rxRecord) override;
-    // 0x8029: every player and buddy; 0x804B of sense 1: the named hostile
-    // actor. Both are taken whatever they add.
+    // 0x8029: every player and buddy in play; 0x804B of sense 1: the named
+    // hostile actor in play. Both are taken whatever they add.
     bool HandleMessage(const Orvan_Message* pxMessage) override;
     bool ShouldCullSound(const Rulk_Sound_Registry::SoundEntry* pxEntry) const override;
 
     // A record of the actor without any test.
     void AddKnowledge(const Rulk_Project_Actor* pxActor);
-    // The nearest record of a live, active actor other than the excluded
+    // The nearest record of a live actor in play other than the excluded
     // one (999 excludes nobody); the first of equals.
     Rulk_Knowledge* GetClosestThreatKnowledge(u32 uExcludeGUID) const;
 

@@ -112,7 +112,7 @@ void Rulk_Project_Sense_Vision::Update(float fElapsed)
     Rulk_Project_NPCState* pxNPC = pxOwner->GetNPCState();
 
     rxWorld.WalkActors([&](Rulk_Project_Actor* A) {
-        if (!A || !A->IsActive() || A->IsOutOfAction())
+        if (!A || !A->IsInPlay() || A->IsOutOfAction())
             return true;
         if (A->GetGUID() == pxOwner->GetGUID() || !pxOwner->IsHostileTowards(A->GetAllegiance()))
             return true;

@@ -141,6 +141,11 @@ bool Rulk_Project_BehaviourManager_Grunt::CheckTouchKnowledge()
 
 bool Rulk_Project_BehaviourManager_Grunt::CheckDisturbances()
 {
+    // The one who struck or shot it goes before what it sees or hears,
+    // unless one of those stands at hand nearer.
+    const Rulk_Project_Knowledge_System* pxKnowledge = m_pxBrain->GetKnowledgeSystem();
+    if (pxKnowledge && pxKnowledge->GetToucherFirst() && CheckTouchKnowledge())
+        return true;
     return CheckVisionKnowledge() || CheckHearingKnowledge() || CheckTouchKnowledge();
 }
 
@@ -345,9 +350,16 @@ void Rulk_Project_BehaviourManager_Grunt::UpdateInvestigating()
 {
     const Rulk_Behaviour* pxChild = GetFirstChild();
     const auto* pxInvestigate = dynamic_cast<const Rulk_Project_Behaviour_Investigate*>(pxChild);
-    // An investigation taken away from outside found nothing.
+    // An investigation taken away from outside found nothing. Struck or
+    // shot by another than the one looked for, it fights that one.
     if (pxChild && !pxChild->IsFinished())
+    {
+        const Rulk_Project_Knowledge_System* pxKnowledge = m_pxBrain->GetKnowledgeSystem();
+        const Rulk_Knowledge* pxToucher = pxKnowledge ? pxKnowledge->GetToucherFirst() : nullptr;
+        if (pxToucher && pxInvestigate && pxToucher->uGUID != pxInvestigate->GetKnowledgeGUID())
+            CheckTouchKnowledge();
         return;
+    }
     const u32 uFound = pxInvestigate ? pxInvestigate->GetFoundGUID() : 999;
     m_pxBrain->SetTargetGUID(uFound);
     if (uFound != 999)

@@ -62,7 +62,8 @@ protected:
     virtual u32 ChildOfState(i32 iState) const;
     bool TakeUp(const Rulk_Knowledge* pxRecord);
     bool CheckTouchKnowledge();
-    // The idle and guarding states' take-up tests; true ends the update.
+    // The idle and guarding states' take-up tests, the one who struck or
+    // shot it first; true ends the update.
     bool CheckDisturbances();
     void UpdateGuarding(bool bMayMove, bool bOutsideZone);
     void UpdateInvestigating();

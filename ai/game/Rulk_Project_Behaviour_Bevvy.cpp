@@ -86,7 +86,7 @@ u32 Rulk_Project_Behaviour_Bevvy::GetPlayerTarget() const
     u32 uBest = 999;
     float fBest = AIM_DISTANCE * AIM_DISTANCE;
     Rulk_Project_World::Get().WalkActors([&](Rulk_Project_Actor* pxActor) {
-        if (pxActor == pxBoss || !pxActor->IsActive() || !(pxActor->GetHealth() > 0.0f))
+        if (pxActor == pxBoss || !pxActor->IsInPlay() || !(pxActor->GetHealth() > 0.0f))
             return true;
         if (pxBoss != nullptr && !pxBoss->IsHostileTowards(pxActor->GetAllegiance()))
             return true;

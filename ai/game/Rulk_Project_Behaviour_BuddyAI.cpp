@@ -48,6 +48,13 @@ bool Rulk_Project_Behaviour_BuddyAI::ClearLineTo(const Orvan_Vector_3& xPoint) c
     return ClearLineExceptActors(m_pxBrain->GetOwnerGUID(), {S.x, S.y - 1.0f, S.z}, xPoint - S);
 }
 
+bool Rulk_Project_Behaviour_BuddyAI::IsTouchedBy(u32 uGUID) const
+{
+    const Rulk_Project_Knowledge_System* pxKnowledge = m_pxBrain->GetKnowledgeSystem();
+    const Rulk_Project_Sense_Touch* pxTouch = pxKnowledge ? pxKnowledge->GetGameTouch() : nullptr;
+    return uGUID != 999 && pxTouch && pxTouch->GetThreatKnowledgeOnGuid(uGUID);
+}
+
 bool Rulk_Project_Behaviour_BuddyAI::Activate()
 {
     const Rulk_Project_Actor* pxOwner = m_pxBrain->GetActor();
@@ -106,6 +113,13 @@ bool Rulk_Project_Behaviour_BuddyAI::CanEnterCombat(const Rulk_Project_Actor* px
     const Rulk_Project_Knowledge_System* pxKnowledge = m_pxBrain->GetKnowledgeSystem();
     if (!pxPlayer || !pxKnowledge)
         return false;
+    // Whoever struck or shot it or the player's character is fought, from
+    // wherever it did.
+    if (const Rulk_Knowledge* pxToucher = pxKnowledge->GetToucherFirst())
+    {
+        rpxThreat = pxToucher;
+        return true;
+    }
     const Orvan_Vector_3 xPlayer = pxPlayer->GetPosition();
     const auto Qualifies = [&](const Rulk_Knowledge* pxRecord) {
         if (!pxRecord)
@@ -236,7 +250,7 @@ void Rulk_Project_Behaviour_BuddyAI::Update(float fDt)
         break;
     case STATE_FOLLOWING:
     {
-        if (!bCombat || fPlayerSq > PLAYER_RANGE_SQ || !pxThreat)
+        if (!bCombat || !pxThreat || (fPlayerSq > PLAYER_RANGE_SQ && !IsTouchedBy(pxThreat->uGUID)))
             break;
         const Rulk_Project_Actor* pxFoe = pxThreat->uGUID == 999 ? nullptr : rxWorld.FindActor(pxThreat->uGUID);
         if (!pxFoe)
@@ -245,6 +259,8 @@ void Rulk_Project_Behaviour_BuddyAI::Update(float fDt)
         const float fFoeSq = (xFoe - xOwn).LengthSquared();
         DestroyChildWithType(TYPE_FOLLOW_ACTOR);
         m_uState = STATE_NONE;
+        // The attack goes for this one.
+        m_pxBrain->SetTargetGUID(pxFoe->GetGUID());
         bool bMelee = false;
         if (uCaps & RPB::CAP_RANGED)
             bMelee = fFoeSq < m_fNearRangeSq;
@@ -262,7 +278,7 @@ void Rulk_Project_Behaviour_BuddyAI::Update(float fDt)
         break;
     }
     case STATE_MELEE:
-        if (!pxChild || pxChild->IsFinishedOrFailed() || fPlayerSq > PLAYER_RANGE_SQ)
+        if (!pxChild || pxChild->IsFinishedOrFailed() || (fPlayerSq > PLAYER_RANGE_SQ && !IsTouchedBy(uTarget)))
         {
             DestroyChildWithType(TYPE_MELEE);
             m_pxBrain->StandStill();
@@ -278,7 +294,7 @@ void Rulk_Project_Behaviour_BuddyAI::Update(float fDt)
         }
         break;
     case STATE_RANGED:
-        if (!pxChild || pxChild->IsFinishedOrFailed() || fPlayerSq > PLAYER_RANGE_SQ)
+        if (!pxChild || pxChild->IsFinishedOrFailed() || (fPlayerSq > PLAYER_RANGE_SQ && !IsTouchedBy(uTarget)))
         {
             DestroyChildWithType(TYPE_RANGED);
             m_pxBrain->StandStill();

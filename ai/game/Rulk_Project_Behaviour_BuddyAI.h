@@ -1,9 +1,10 @@
 #pragma once
 // The top behaviour of an AI-run buddy (type 1006): follows the player a
-// human controls, faces them while standing by, fights threats that come
-// near them (melee or ranged by distance and line of sight), dodges, lies
-// down while downed and hands itself over to a grunt manager while the
-// level gives it a guard zone.
+// human controls, faces them while standing by, fights whoever strikes or
+// shoots it or that player and threats that come near them (melee or
+// ranged by distance and line of sight), dodges, lies down while downed and
+// hands itself over to a grunt manager while the level gives it a guard
+// zone.
 #include "ai/core/Rulk_Project_Behaviour.h"
 
 class Rulk_Project_Actor;
@@ -34,6 +35,9 @@ public:
     void Update(float fDt) override;
     void ResetState() override;
 
+    // A threat worth leaving the player for: the one who struck or shot it
+    // or the player (as touch knows them) wherever it stands, else one seen
+    // or heard near the player. rpxThreat is the record looked at last.
     bool CanEnterCombat(const Rulk_Project_Actor* pxPlayer, const Rulk_Knowledge*& rpxThreat) const;
     bool CreateFollowPlayerBehaviour(const Rulk_Project_Actor* pxPlayer);
     // The first player a human controls.
@@ -44,6 +48,10 @@ public:
 
 private:
     bool ClearLineTo(const Orvan_Vector_3& xPoint) const;
+    // Touch knows the GUID: it struck or shot this character or the
+    // player's, or was struck by it, a few seconds ago at most. Such a foe
+    // is fought however far from the player the fight leads.
+    bool IsTouchedBy(u32 uGUID) const;
     void ReturnToFollowing(const Rulk_Project_Actor* pxPlayer);
 
     u32 m_uState = STATE_NONE;

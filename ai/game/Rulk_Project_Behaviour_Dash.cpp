@@ -57,7 +57,7 @@ bool Rulk_Project_Behaviour_RunningAttack::TakeClosestThreat()
     const Rulk_Project_Knowledge_System* pxKnowledge = m_pxBrain->GetKnowledgeSystem();
     if (!pxKnowledge)
         return false;
-    const Rulk_Knowledge* pxThreat = pxKnowledge->GetClosestThreat(false);
+    const Rulk_Knowledge* pxThreat = pxKnowledge->GetThreatToFight(m_pxBrain->GetTargetGUID(), false);
     if (!pxThreat)
         return false;
     m_uTargetGUID = pxThreat->uGUID;

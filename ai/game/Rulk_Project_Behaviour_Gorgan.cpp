@@ -131,9 +131,9 @@ u32 Rulk_Project_Behaviour_Gorgan::ConvertMetaGuidToActualGuid(u32 uMeta)
         return 999;
     const Rulk_Project_World& rxWorld = Rulk_Project_World::Get();
     u32 uGUID = 999;
-    if (const Rulk_Project_Actor* pxPlayer = rxWorld.FindPlayerForMetaGUID(uMeta); pxPlayer && pxPlayer->IsActive())
+    if (const Rulk_Project_Actor* pxPlayer = rxWorld.FindPlayerForMetaGUID(uMeta); pxPlayer && pxPlayer->IsInPlay())
         uGUID = pxPlayer->GetGUID();
-    if (const Rulk_Project_Actor* pxBuddy = rxWorld.FindBuddyForMetaGUID(uMeta); pxBuddy && pxBuddy->IsActive())
+    if (const Rulk_Project_Actor* pxBuddy = rxWorld.FindBuddyForMetaGUID(uMeta); pxBuddy && pxBuddy->IsInPlay())
         uGUID = pxBuddy->GetGUID();
     return uGUID;
 }
@@ -160,7 +160,7 @@ u32 Rulk_Project_Behaviour_Gorgan::GetTarget() const
         if (pxRecord == nullptr)
             return false;
         const Rulk_Project_Actor* pxActor = Rulk_Project_World::Get().FindActor(pxRecord->uGUID);
-        return pxActor != nullptr && pxActor->IsActive() && pxActor->GetHealth() > 0.01f &&
+        return pxActor != nullptr && pxActor->IsInPlay() && pxActor->GetHealth() > 0.01f &&
                (bInclusive ? pxRecord->fDistance <= SENSE_RANGE : pxRecord->fDistance < SENSE_RANGE);
     };
     const bool bSlingshot = Valid(META_SLINGSHOT, true);

@@ -73,6 +73,8 @@ public:
     i32 GetState() const { return m_iState; }
     i32 GetSenseType() const { return m_iSenseType; }
     u32 GetFoundGUID() const { return m_uFoundGUID; }
+    // The GUID of the record it looks into.
+    u32 GetKnowledgeGUID() const { return m_uKnowledgeGUID; }
 
 private:
     void Found(const Rulk_Knowledge& rxRecord);

@@ -80,7 +80,7 @@ bool Rulk_Project_Behaviour_Melee::Activate()
     const Rulk_Project_Actor* pxOwner = m_pxBrain->GetActor();
     if (!pxKnowledge || !pxOwner)
         return false;
-    const Rulk_Knowledge* pxThreat = pxKnowledge->GetClosestThreat(true);
+    const Rulk_Knowledge* pxThreat = pxKnowledge->GetThreatToFight(m_pxBrain->GetTargetGUID(), true);
     if (!pxThreat)
         return false;
     m_uTargetGUID = pxThreat->uGUID;
@@ -213,10 +213,12 @@ void Rulk_Project_Behaviour_Melee::Update(float fDt)
         if (m_fLockTime >= RT::s_fSwitchTargetTime)
             m_bTargetLock = false;
     }
-    if (!m_bTargetLock)
+    // Touch's nearest takes over from a target the NPC is not trading blows
+    // with: once the lock is off, or at once when it stands nearer.
     {
         const Rulk_Project_Knowledge_System* pxKnowledge = m_pxBrain->GetKnowledgeSystem();
-        if (const Rulk_Knowledge* pxToucher = pxKnowledge ? pxKnowledge->GetToucherInsteadOf(m_uTargetGUID) : nullptr)
+        if (const Rulk_Knowledge* pxToucher =
+                pxKnowledge ? pxKnowledge->GetToucherInsteadOf(m_uTargetGUID, m_bTargetLock) : nullptr)
         {
             const u32 uToucher = pxToucher->uGUID;
             ResetState();

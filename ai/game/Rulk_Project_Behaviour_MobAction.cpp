@@ -41,7 +41,7 @@ Rulk_Project_Actor* FindNPC(u32 uGUID)
 
 bool Usable(const Rulk_Project_Actor* pxActor)
 {
-    return pxActor && pxActor->IsActive() && pxActor->GetHealth() > 0.0f && !pxActor->IsOutOfAction();
+    return pxActor && pxActor->IsInPlay() && pxActor->GetHealth() > 0.0f && !pxActor->IsOutOfAction();
 }
 
 bool FindObject(u32 uGUID, Rulk_Project_MobObject& rxObject)

@@ -46,10 +46,10 @@ void Rulk_Project_Behaviour_Quillon::Deactivate() { DestroyChildren(*this, *m_px
 const Rulk_Project_Actor* Rulk_Project_Behaviour_Quillon::Resolve(u32 uMetaGUID)
 {
     const Rulk_Project_World& rxWorld = Rulk_Project_World::Get();
-    if (const Rulk_Project_Actor* pxBuddy = rxWorld.FindBuddyForMetaGUID(uMetaGUID); pxBuddy && pxBuddy->IsActive())
+    if (const Rulk_Project_Actor* pxBuddy = rxWorld.FindBuddyForMetaGUID(uMetaGUID); pxBuddy && pxBuddy->IsInPlay())
         return pxBuddy;
     const Rulk_Project_Actor* pxPlayer = rxWorld.FindPlayerForMetaGUID(uMetaGUID);
-    return pxPlayer && pxPlayer->IsActive() ? pxPlayer : nullptr;
+    return pxPlayer && pxPlayer->IsInPlay() ? pxPlayer : nullptr;
 }
 
 void Rulk_Project_Behaviour_Quillon::ToState(u32 uState)

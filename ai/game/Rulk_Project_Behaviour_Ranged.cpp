@@ -55,7 +55,7 @@ bool Rulk_Project_Behaviour_Ranged::Activate()
     Rulk_Project_Actor* pxOwner = m_pxBrain->GetActor();
     if (!pxKnowledge || !pxOwner)
         return false;
-    const Rulk_Knowledge* pxThreat = pxKnowledge->GetClosestThreat(true);
+    const Rulk_Knowledge* pxThreat = pxKnowledge->GetThreatToFight(m_pxBrain->GetTargetGUID(), true);
     if (!pxThreat)
         return false;
     m_uTargetGuid = pxThreat->uGUID;
@@ -199,10 +199,12 @@ void Rulk_Project_Behaviour_Ranged::Update(float fDt)
         if (m_fTargetLockTime >= Rulk_Project_Tactical_System::s_fSwitchTargetTime)
             m_bTargetLocked = 0;
     }
-    if (!m_bTargetLocked)
+    // Touch's nearest takes over from a target the NPC is not trading blows
+    // with: once the lock is off, or at once when it stands nearer.
     {
         const Rulk_Project_Knowledge_System* pxKnowledge = m_pxBrain->GetKnowledgeSystem();
-        if (const Rulk_Knowledge* pxToucher = pxKnowledge ? pxKnowledge->GetToucherInsteadOf(m_uTargetGuid) : nullptr)
+        if (const Rulk_Knowledge* pxToucher =
+                pxKnowledge ? pxKnowledge->GetToucherInsteadOf(m_uTargetGuid, m_bTargetLocked != 0) : nullptr)
         {
             const u32 uToucher = pxToucher->uGUID;
             ResetState();

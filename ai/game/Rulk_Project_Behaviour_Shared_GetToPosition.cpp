@@ -4,6 +4,7 @@
 #include "ai/core/Rulk_Project_Actor.h"
 #include "ai/core/Rulk_Project_Brain.h"
 #include "ai/core/Rulk_Project_Tactical_System.h"
+#include "ai/core/Rulk_Project_World.h"
 #include "ai/core/navigation/Rulk_Project_Route_Manager.h"
 #include "ai/game/Rulk_Project_Behaviour_Shared.h"
 #include "engine/core/Orvan_Endian.h"
@@ -12,6 +13,7 @@
 #include "engine/entity/Orvan_Attractor_System.h"
 #include "engine/entity/Orvan_Network.h"
 #include "engine/entity/Orvan_ServerEntity_PhysicalObject.h"
+#include "engine/physics/Orvan_LOS.h"
 #include "engine/physics/Orvan_Physics_Object.h"
 #include "engine/physics/Orvan_Physics_System.h"
 
@@ -29,6 +31,13 @@ using namespace Rulk_Project_Shared;
 
 constexpr float SHARP_CORNER_REACH = 0.3f;
 constexpr float SHARP_CORNER_DOT = 0.25f;
+// A landing spot taken: spots tried on rings round it, a quarter metre
+// apart, out to this share of the landing waypoint's radius, eight to a
+// ring; one counts when ground lies within this height of the landing's.
+constexpr float LANDING_STEP = 0.25f;
+constexpr float LANDING_SHARE = 0.75f;
+constexpr int LANDING_SPOTS = 8;
+constexpr float LANDING_GROUND = 0.3f;
 constexpr float CLEAR_PATH_SQ = 0.3f;
 constexpr float START_PROBE_HALF = 0.01f;
 constexpr float START_PROBE_LIFT = 0.1f;
@@ -587,6 +596,25 @@ void Rulk_Project_Behaviour_Shared_GetToPosition::MoveAlongRoute(float fDt)
     case STATE_WALK:
     {
         const float fRange = (m_uRouteFlags & ROUTE_SHARP_CORNER) ? SHARP_CORNER_REACH : m_fReachRangeSq;
+        // A jump that a blow took away (no move runs and the NPC stands
+        // outside its landing waypoint) is taken again from its take-off
+        // point; without steering it would stand there for ever.
+        if ((m_uRouteFlags & ROUTE_AVOIDANCE_OFF) && !m_pxBrain->IsMoveInProgress() && m_iRouteIndex > 0 &&
+            !pxHandler->IsPositionInWaypoint(P, m_puRoute[m_iRouteIndex]))
+        {
+            const Orvan_AI_NavVertex* T = pxHandler->GetWaypoint(m_puRoute[m_iRouteIndex - 1]);
+            const Orvan_AI_NavVertex* L = Current();
+            if (T && L && (T->m_uWord & WAYPOINT_JUMP) && (L->m_uWord & WAYPOINT_JUMP) &&
+                HasLink(T, m_puRoute[m_iRouteIndex], LINK_JUMP))
+            {
+                --m_iRouteIndex;
+                RestoreAvoidance();
+                Steer(T->m_xPosition);
+                m_uMoveState = STATE_TO_JUMP;
+                m_fStateTime = 0.0f;
+                break;
+            }
+        }
         if (!Arrived(fRange, IgnoresHeight()))
             break;
         RestoreAvoidance();
@@ -642,10 +670,42 @@ void Rulk_Project_Behaviour_Shared_GetToPosition::MoveAlongRoute(float fDt)
             return Fail();
         const Orvan_Physics_Object* pxBody = pxActor->GetBody().GetPhysicsObject();
         const Orvan_Collision_Object* pxShape = m_pxBrain->GetCollisionObject();
-        const Orvan_Vector_3 xLanding = {B->m_xPosition.x, B->m_xPosition.y - 0.2f, B->m_xPosition.z};
-        const bool bFits = pxBody && pxShape &&
-                           Orvan_Physics_System::CanPlaceObjectAt(xLanding, *pxShape, pxBody->GetFlagsOfPolysToIgnore(),
-                                                                  pxBody->GetHandle(), 0xFFFF, true, true);
+        const auto Fits = [&](const Orvan_Vector_3& xAt) {
+            return pxBody && pxShape &&
+                   Orvan_Physics_System::CanPlaceObjectAt({xAt.x, xAt.y - 0.2f, xAt.z}, *pxShape,
+                                                          pxBody->GetFlagsOfPolysToIgnore(), pxBody->GetHandle(),
+                                                          0xFFFF, true, true);
+        };
+        // Its centre, else, when someone stands there (it may be the one
+        // the NPC goes for, who will not leave), the nearest free spot round
+        // it with ground under it, the one nearest the take-off point of a
+        // ring.
+        Orvan_Vector_3 xLanding = B->m_xPosition;
+        bool bFits = Fits(xLanding);
+        const Orvan_AI_NavVertex* T = Current();
+        const auto Grounded = [&](const Orvan_Vector_3& xAt) {
+            Orvan_LOS_InputData xRay;
+            xRay.Initialise({xAt.x, xAt.y - 1.0f, xAt.z}, {0.0f, 1.0f, 0.0f}, m_pxBrain->GetOwnerGUID(),
+                            1.0f + LANDING_GROUND);
+            const float fGround = Rulk_Project_World::Get().TestAgainstEnvironmentAndStatics(&xRay)->m_fFraction;
+            return fGround >= 1.0f - LANDING_GROUND && fGround < 1.0f + LANDING_GROUND;
+        };
+        for (float r = LANDING_STEP; !bFits && T && r <= LANDING_SHARE * B->m_fRadius; r += LANDING_STEP)
+        {
+            float fNearest = 1.0e30f;
+            for (int k = 0; k < LANDING_SPOTS; ++k)
+            {
+                const float a = 6.2831853f * static_cast<float>(k) / LANDING_SPOTS;
+                const Orvan_Vector_3 xSpot = B->m_xPosition + Orvan_Vector_3(std::sin(a), 0.0f, std::cos(a)) * r;
+                const float fToTakeOff = FlatDistanceSq(xSpot, T->m_xPosition);
+                if (fToTakeOff < fNearest && Fits(xSpot) && Grounded(xSpot))
+                {
+                    fNearest = fToTakeOff;
+                    xLanding = xSpot;
+                    bFits = true;
+                }
+            }
+        }
         if (!bFits)
         {
             m_fJumpDelay = 0.2f + 0.3f * Unit01();
@@ -653,10 +713,10 @@ void Rulk_Project_Behaviour_Shared_GetToPosition::MoveAlongRoute(float fDt)
         }
         ++m_iRouteIndex;
         const u32 uWord2 = 0x80000000u | ((B->m_uWord & WAYPOINT_LANDING_FLAG) ? 0x40000000u : 0u);
-        SendMoveStart(MOVE_NPC_JUMP, uWord2, &B->m_xPosition, -1);
+        SendMoveStart(MOVE_NPC_JUMP, uWord2, &xLanding, -1);
         m_uMoveState = STATE_JUMP_MOVE;
         m_fStateTime = 0.0f;
-        Steer(B->m_xPosition);
+        Steer(xLanding);
         break;
     }
     case STATE_JUMP_MOVE:

@@ -71,9 +71,9 @@ const Rulk_Project_Actor* Rulk_Project_Behaviour_StubbornApe::Resolve(u32 uMetaG
 {
     const Rulk_Project_World& rxWorld = Rulk_Project_World::Get();
     u32 uGUID = 999;
-    if (const Rulk_Project_Actor* pxPlayer = rxWorld.FindPlayerForMetaGUID(uMetaGUID); pxPlayer && pxPlayer->IsActive())
+    if (const Rulk_Project_Actor* pxPlayer = rxWorld.FindPlayerForMetaGUID(uMetaGUID); pxPlayer && pxPlayer->IsInPlay())
         uGUID = pxPlayer->GetGUID();
-    if (const Rulk_Project_Actor* pxBuddy = rxWorld.FindBuddyForMetaGUID(uMetaGUID); pxBuddy && pxBuddy->IsActive())
+    if (const Rulk_Project_Actor* pxBuddy = rxWorld.FindBuddyForMetaGUID(uMetaGUID); pxBuddy && pxBuddy->IsInPlay())
         uGUID = pxBuddy->GetGUID();
     return uGUID == 999 ? nullptr : rxWorld.FindActor(uGUID);
 }

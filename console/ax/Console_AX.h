@@ -169,6 +169,7 @@ struct WavEnd
         NONE,     // no WAV file open (none asked for, or completed already)
         FINISHED, // complete, holding dSeconds of sound
         FAILED,   // a write failed: the header counts the dSeconds that reached it
+        GONE,     // its name no longer leads to it (moved away, removed, replaced)
         BUSY,     // another thread held the file: left as it was
     };
     State eState = NONE;

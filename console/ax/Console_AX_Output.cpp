@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -64,6 +65,7 @@ std::string s_xWavPath;
 std::uint64_t s_uWavDataBytes = 0; // in the file after the header
 std::vector<std::uint8_t> s_aucWavBuffer;
 bool s_bWavFailed = false;
+bool s_bWavGone = false;
 // Set while a forced stop finishes the file: its failures are not reported
 // (the report lock may be held), the caller says what became of the file.
 bool s_bWavQuiet = false;
@@ -159,6 +161,7 @@ bool OpenWav(const std::string& xPath)
     s_uWavDataBytes = 0;
     s_aucWavBuffer.clear();
     s_bWavFailed = false;
+    s_bWavGone = false;
     s_iWav = open(xPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
     if (s_iWav < 0)
     {
@@ -188,6 +191,17 @@ void WriteWav(const std::int16_t* pFrame)
         FlushWav();
 }
 
+// Whether the file's name still leads to the file the run has written:
+// one moved away, removed or replaced since has not kept the sound where it
+// was asked for. A device or a pipe is what it is.
+bool WavStillNamed()
+{
+    struct stat xWritten = {}, xNamed = {};
+    return fstat(s_iWav, &xWritten) != 0 || !S_ISREG(xWritten.st_mode) ||
+           (stat(s_xWavPath.c_str(), &xNamed) == 0 && xNamed.st_dev == xWritten.st_dev &&
+            xNamed.st_ino == xWritten.st_ino);
+}
+
 // With the file's lock held.
 void CloseWavLocked()
 {
@@ -195,6 +209,14 @@ void CloseWavLocked()
         return;
     FlushWav();
     WriteWavHeader();
+    if (!s_bWavFailed && !WavStillNamed())
+    {
+        s_bWavFailed = true;
+        s_bWavGone = true;
+        if (!s_bWavQuiet)
+            Console::OS::Report("Audio: %s was moved away, removed or replaced during the run: the sound is not there\n",
+                                s_xWavPath.c_str());
+    }
     if (close(s_iWav) != 0)
         WavFailed("write", errno);
     s_iWav = -1;
@@ -437,7 +459,7 @@ WavEnd FinishWavNow()
     CloseWavLocked();
     s_bWavQuiet = false;
     // Nothing more reaches the file: the mixer's next frames find it closed.
-    xEnd.eState = s_bWavFailed ? WavEnd::FAILED : WavEnd::FINISHED;
+    xEnd.eState = s_bWavGone ? WavEnd::GONE : s_bWavFailed ? WavEnd::FAILED : WavEnd::FINISHED;
     xEnd.dSeconds = double(s_uWavDataBytes) / (4.0 * SAMPLE_RATE);
     return xEnd;
 }

@@ -1324,11 +1324,10 @@ private:
     void StartProgramCache()
     {
         m_sCacheFolder.clear();
-        // The driver's cache turned off for want of room: ours is off with
-        // it, in the one line.
-        if (!ProgramCache::NoRoomForDriverCache().empty())
+        // The driver's cache turned off: ours is off with it, in the one line.
+        if (!ProgramCache::DriverCacheOff().empty())
         {
-            Warn("%s: programs are compiled every run", ProgramCache::NoRoomForDriverCache().c_str());
+            Warn("%s: programs are compiled every run", ProgramCache::DriverCacheOff().c_str());
             return;
         }
         GLint iFormats = 0;
@@ -1394,7 +1393,12 @@ private:
         }
         xBinary.resize(size_t(iWritten));
         xEntry.uFormat = eFormat;
-        ProgramCache::Write(sPath, xEntry, xBinary);
+        // A folder that stops taking files (its disc full or made read-only)
+        // is said once: the cache is off for the rest of the run.
+        if (!ProgramCache::Write(sPath, xEntry, xBinary))
+        {
+            m_sCacheFolder.clear();
+        }
     }
 
     // A linked program of the sources: from the cache of earlier runs when

@@ -5,8 +5,10 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -25,13 +27,21 @@ constexpr char kMagic[8] = {'D', 'O', 'S', 'K', 'P', 'R', 'G', '1'};
 constexpr uint32_t kMostDriverBytes = 4096;
 constexpr uint32_t kMostSourceBytes = 1u << 20;
 constexpr uint64_t kMostBinaryBytes = uint64_t(64) << 20;
-// The driver's index file is a count and 64 Ki keys of 20 bytes, mapped
-// whole from its first use; a few programs of both caches go beside it.
+// The driver's cache: Mesa's database kind, in this folder of the one it
+// is sent to. Its index file is a count and 64 Ki keys of 20 bytes, mapped
+// whole from its start; a few programs of both caches go beside it.
+constexpr const char* kDriverFolder = "mesa_shader_cache_db";
+constexpr const char* kDriverIndex = "index";
 constexpr uint64_t kDriverIndexBytes = 8 + (uint64_t(1) << 16) * 20;
+constexpr uint64_t kProgramRoom = uint64_t(2) << 20;
 constexpr uint64_t kRoomNeeded = uint64_t(4) << 20;
-static_assert(kRoomNeeded >= kDriverIndexBytes + (uint64_t(2) << 20));
+static_assert(kRoomNeeded >= kDriverIndexBytes + kProgramRoom);
 // Mesa's own limit when none is given.
 constexpr uint64_t kDriverDefaultMaxBytes = uint64_t(1) << 30;
+// File systems that write a page of a mapped file to new room each time,
+// whatever room the file holds: copy on write, or a log.
+constexpr unsigned long kNotInPlace[] = {BTRFS_SUPER_MAGIC, NILFS_SUPER_MAGIC, 0x2fc12fc1 /* zfs */,
+                                         0xca451a4e /* bcachefs */};
 
 struct Header
 {
@@ -97,23 +107,25 @@ bool ReadAll(int iFile, void* pOut, size_t uSize)
     return true;
 }
 
-// "60 KiB", "3.5 MiB", "12 MiB".
+// "60 KiB", "3.5 MiB", "12 MiB", rounded down: a figure under another is
+// never said as it.
 std::string Size(uint64_t uBytes)
 {
     char ac[32];
     if (uBytes < (uint64_t(1) << 20))
         std::snprintf(ac, sizeof(ac), "%llu KiB", static_cast<unsigned long long>(uBytes >> 10));
     else if (uBytes < (uint64_t(10) << 20))
-        std::snprintf(ac, sizeof(ac), "%.1f MiB", double(uBytes) / double(uint64_t(1) << 20));
+        std::snprintf(ac, sizeof(ac), "%llu.%llu MiB", static_cast<unsigned long long>(uBytes >> 20),
+                      static_cast<unsigned long long>((uBytes & ((uint64_t(1) << 20) - 1)) * 10 >> 20));
     else
         std::snprintf(ac, sizeof(ac), "%llu MiB", static_cast<unsigned long long>(uBytes >> 20));
     return ac;
 }
 
-// Bytes free to this user on the file system that holds sPath, or would
-// hold it once made (that of its nearest folder that exists); false with
-// the reason in rsWhy when it cannot be measured.
-bool FreeBytes(std::string sPath, uint64_t& ruFree, std::string& rsWhy)
+// The file system that holds sPath, or would hold it once made (that of its
+// nearest folder that exists): the bytes free to this user, and whether it
+// is read-only. False with the reason in rsWhy when it cannot be measured.
+bool Measure(std::string sPath, uint64_t& ruFree, bool& rbReadOnly, std::string& rsWhy)
 {
     for (;;)
     {
@@ -121,6 +133,7 @@ bool FreeBytes(std::string sPath, uint64_t& ruFree, std::string& rsWhy)
         if (::statvfs(sPath.c_str(), &xFs) == 0)
         {
             ruFree = uint64_t(xFs.f_bavail) * xFs.f_frsize;
+            rbReadOnly = (xFs.f_flag & ST_RDONLY) != 0;
             return true;
         }
         if (errno != ENOENT || sPath == "/" || sPath == ".")
@@ -136,15 +149,56 @@ bool FreeBytes(std::string sPath, uint64_t& ruFree, std::string& rsWhy)
     }
 }
 
-// Why a cache in sFolder could crash the run for want of room, as words
-// after the folder's name; empty when there is room (ruFree bytes).
-std::string RoomProblem(const std::string& sFolder, uint64_t& ruFree)
+// Why a cache in sFolder cannot take its files now, as words after the
+// folder's name; empty when it can, with uNeeded bytes free (ruFree), which
+// szNeeders need.
+std::string RoomProblem(const std::string& sFolder, uint64_t uNeeded, const char* szNeeders, uint64_t& ruFree)
 {
     std::string sWhy;
-    if (!FreeBytes(sFolder, ruFree, sWhy))
+    bool bReadOnly = false;
+    if (!Measure(sFolder, ruFree, bReadOnly, sWhy))
         return "has a free space that cannot be measured (" + sWhy + ")";
-    if (ruFree < kRoomNeeded)
-        return "has " + Size(ruFree) + " free, under the " + Size(kRoomNeeded) + " the shader caches need";
+    if (bReadOnly)
+        return "is on a read-only file system";
+    if (ruFree < uNeeded)
+        return "has " + Size(ruFree) + " free, under the " + Size(uNeeded) + " " + szNeeders;
+    return std::string();
+}
+
+// Takes the room of the driver's index in sFolder (made when missing) for
+// good, before the driver maps it: where the file system then writes its
+// pages in place, no write to them needs room the disc may no longer have.
+// Empty once done, else why not, as words after the folder's name.
+std::string SetIndexRoomAside(const std::string& sFolder)
+{
+    if (!MakeFolders(sFolder))
+        return std::string("cannot be made (") + std::strerror(errno) + ")";
+    struct statfs xFs = {};
+    if (::statfs(sFolder.c_str(), &xFs) != 0)
+        return std::string("cannot be measured (") + std::strerror(errno) + ")";
+    for (const unsigned long uType : kNotInPlace)
+    {
+        if (static_cast<unsigned long>(xFs.f_type) == uType)
+            return "is on a copy-on-write file system, where no room can be set aside for the driver's mapped index";
+    }
+    // Never through a link, nor waiting on a pipe: a plain file of its own.
+    const int iFile = ::open((sFolder + "/" + kDriverIndex).c_str(),
+                             O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (iFile < 0)
+        return "cannot hold the driver's index (" + std::string(errno == ELOOP ? "it is a link" : std::strerror(errno)) +
+               ")";
+    struct stat xStat = {};
+    std::string sWhy;
+    if (::fstat(iFile, &xStat) != 0)
+        sWhy = std::strerror(errno);
+    else if (!S_ISREG(xStat.st_mode))
+        sWhy = "it is not a plain file";
+    // What the file holds stays; its holes are given room.
+    else if (::fallocate(iFile, 0, 0, off_t(kDriverIndexBytes)) != 0)
+        sWhy = std::strerror(errno);
+    ::close(iFile);
+    if (!sWhy.empty())
+        return "cannot hold the driver's index (" + sWhy + ")";
     return std::string();
 }
 
@@ -171,10 +225,10 @@ uint64_t DriverMaxBytes()
     return uNumber > (~uint64_t(0) >> iShift) ? ~uint64_t(0) : uint64_t(uNumber) << iShift;
 }
 
-std::string s_sNoRoomForDriverCache;
+std::string s_sDriverCacheOff;
 } // namespace
 
-const std::string& NoRoomForDriverCache() { return s_sNoRoomForDriverCache; }
+const std::string& DriverCacheOff() { return s_sDriverCacheOff; }
 
 bool UseFolder(const std::string& sFolder)
 {
@@ -197,7 +251,7 @@ bool UseFolder(const std::string& sFolder)
         return false;
     }
     uint64_t uFree = 0;
-    const std::string sNoRoom = RoomProblem(sFolder, uFree);
+    const std::string sNoRoom = RoomProblem(sFolder, kProgramRoom, "the program cache needs", uFree);
     if (!sNoRoom.empty())
     {
         Warn("program cache folder %s %s: programs are compiled every run", sFolder.c_str(), sNoRoom.c_str());
@@ -230,18 +284,18 @@ std::string Folder()
 
 void SteerDriverCache()
 {
-    s_sNoRoomForDriverCache.clear();
-    // The driver's cache (which Mesa otherwise puts under the user's home as
-    // the system lists it) goes beside ours, or nowhere.
+    s_sDriverCacheOff.clear();
+    // Others the program loads may read it: a relative one names no folder.
     const std::string sHome = CacheHome();
     if (!sHome.empty())
         ::setenv("XDG_CACHE_HOME", sHome.c_str(), 1);
     else
         ::unsetenv("XDG_CACHE_HOME");
+    // Where the user sends it, else beside our own programs, or nowhere.
     const char* szDriverHome = std::getenv("MESA_SHADER_CACHE_DIR");
     if (szDriverHome == nullptr)
         szDriverHome = std::getenv("MESA_GLSL_CACHE_DIR");
-    const std::string sBase = szDriverHome != nullptr ? std::string(szDriverHome) : sHome;
+    const std::string sBase = szDriverHome != nullptr ? std::string(szDriverHome) : Folder();
     if (sBase.empty())
     {
         ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
@@ -249,19 +303,26 @@ void SteerDriverCache()
     }
     if (EnvironmentSaysYes("MESA_SHADER_CACHE_DISABLE") || EnvironmentSaysYes("MESA_GLSL_CACHE_DISABLE"))
         return;
-    // Measured before the driver maps its index there: a file system that
-    // cannot give the index its pages kills the run at the first compile.
-    const std::string sFolder = sBase + "/mesa_shader_cache";
+    if (szDriverHome == nullptr)
+        ::setenv("MESA_SHADER_CACHE_DIR", sBase.c_str(), 1);
+    // The kind whose failed writes cost nothing and that makes no folder as
+    // it goes, whatever kind was asked for.
+    ::setenv("MESA_DISK_CACHE_DATABASE", "1", 1);
+    ::unsetenv("MESA_DISK_CACHE_SINGLE_FILE");
+    ::unsetenv("MESA_DISK_CACHE_MULTI_FILE");
+    const std::string sFolder = sBase + "/" + kDriverFolder;
     uint64_t uFree = 0;
-    const std::string sNoRoom = RoomProblem(sFolder, uFree);
-    if (!sNoRoom.empty())
+    std::string sOff = RoomProblem(sFolder, kRoomNeeded, "the shader caches need", uFree);
+    if (sOff.empty())
+        sOff = SetIndexRoomAside(sFolder);
+    if (!sOff.empty())
     {
         ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-        s_sNoRoomForDriverCache = "shader cache folder " + sFolder + " " + sNoRoom;
+        s_sDriverCacheOff = "shader cache folder " + sFolder + " " + sOff;
         return;
     }
-    // Its files are held to half of what is free, so that they never take
-    // the room its index's pages come from.
+    // Its files are held to half of what was free, so that they leave the
+    // disc room for others.
     if (DriverMaxBytes() > uFree / 2)
     {
         const std::string sLimit = std::to_string(uFree / 2 >> 10) + "K";
@@ -363,6 +424,9 @@ bool Write(const std::string& sPath, const Entry& xEntry, const std::vector<uint
     if (xEntry.sDriver.size() > kMostDriverBytes || xEntry.sVertex.size() > kMostSourceBytes ||
         xEntry.sFragment.size() > kMostSourceBytes || xBinary.empty() || xBinary.size() > kMostBinaryBytes)
     {
+        Warn("program cache file %s cannot be written (the program is too large for it): programs are compiled "
+             "every run",
+             sPath.c_str());
         return false;
     }
     const size_t uSlash = sPath.rfind('/');
@@ -384,7 +448,8 @@ bool Write(const std::string& sPath, const Entry& xEntry, const std::vector<uint
     Console::OS::TemporaryFile xTemp;
     if (!Console::OS::MakeTemporaryFile(sPath, "", 0600, xTemp))
     {
-        Warn("program cache file %s cannot be written: %s", sPath.c_str(), std::strerror(errno));
+        Warn("program cache file %s cannot be written (%s): programs are compiled every run", sPath.c_str(),
+             std::strerror(errno));
         return false;
     }
     const bool bWritten = Console::OS::WriteAll(xTemp.fd, &xHeader, sizeof(xHeader)) &&
@@ -396,7 +461,8 @@ bool Write(const std::string& sPath, const Entry& xEntry, const std::vector<uint
         Console::OS::RemoveTemporaryFile(xTemp);
     if (!bWritten || !Console::OS::PutTemporaryFileInPlace(xTemp, sPath))
     {
-        Warn("program cache file %s cannot be written: %s", sPath.c_str(), std::strerror(errno));
+        Warn("program cache file %s cannot be written (%s): programs are compiled every run", sPath.c_str(),
+             std::strerror(errno));
         return false;
     }
     return true;

@@ -14,27 +14,33 @@ namespace Console::GX::ProgramCache
 // to a full path.
 std::string Folder();
 
-// Sends the GL driver's own shader cache (Mesa's, under $XDG_CACHE_HOME)
-// where ours goes, beside it, or turns it off when we keep none: a
-// relative or missing $XDG_CACHE_HOME is set to $HOME/.cache, as the base
-// directory rules have it (Mesa would take a relative one as it is, into
-// the working folder). The driver maps its index file there and dies of a
-// bus error when the file system cannot give it room: on a file system
-// without 4 MiB free its cache is turned off (NoRoomForDriverCache then
-// says so), and elsewhere it is held to half of what is free. Called
-// before the driver loads, while the program has one thread (it changes
-// the environment).
+// Sends the GL driver's own shader cache (Mesa's) into a folder of ours,
+// where the program cache goes (or where MESA_SHADER_CACHE_DIR says), as
+// its database kind: entries written to files with plain writes, whose
+// failures it takes for cache misses, and no folder made for each entry.
+// The driver maps one file of it whole (its index) and writes into its
+// pages as programs are compiled: a page the file system must find room
+// for then, and has none, ends the run with a bus error, whenever the disc
+// filled. So that file's room is taken now: the cache is kept only where
+// that holds (4 MiB free, a file system that writes such pages in place,
+// not one that copies them to new room) and the room could be taken; else
+// it is off (DriverCacheOff then says why). Where it is kept its files are
+// held to half of what is free. Without a full path to a cache folder the
+// driver keeps none: a relative or missing $XDG_CACHE_HOME is set to
+// $HOME/.cache, as the base directory rules have it. Called before the
+// driver loads, while the program has one thread (it changes the
+// environment).
 void SteerDriverCache();
 
-// Why SteerDriverCache turned the driver's cache off for want of room, as
-// one line's words ("folder F has 60 KiB free, under the 4 MiB the shader
+// Why SteerDriverCache turned the driver's cache off, as one line's words
+// ("shader cache folder F has 60 KiB free, under the 4.0 MiB the shader
 // caches need"); empty when it did not.
-const std::string& NoRoomForDriverCache();
+const std::string& DriverCacheOff();
 
 // Makes the folder when missing (for this user alone) and says whether the
 // cache may live there: only in a folder of this user's that nobody else
-// may write to, on a file system with room for the driver's index and a
-// few programs (4 MiB). False with one diagnostic otherwise.
+// may write to, on a file system that takes files and has room for a few
+// programs (2 MiB). False with one diagnostic otherwise.
 bool UseFolder(const std::string& sFolder);
 
 // The file of a program's sources in sFolder.
@@ -58,6 +64,7 @@ bool Read(const std::string& sPath, Entry& rxWanted, std::vector<uint8_t>& rxBin
 
 // Writes the file (through a temporary file of its own, made afresh in the
 // folder and renamed into place; the folder as UseFolder takes it); false
-// with a diagnostic when it cannot.
+// with a diagnostic when it cannot, which says the cache is off: its caller
+// uses it no more this run.
 bool Write(const std::string& sPath, const Entry& xEntry, const std::vector<uint8_t>& xBinary);
 } // namespace Console::GX::ProgramCache

@@ -16,6 +16,7 @@
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <set>
 #include <sys/file.h>
@@ -51,10 +52,11 @@ dev_t g_uFolderDevice = 0;
 ino_t g_uFolderInode = 0;
 // Names made by Create that no commit has put on the host yet.
 std::set<std::string> g_xCreated;
-// Names found to be no plain file, each said once; and those the last look
-// found to be none.
+// Names found to be no plain file, each said once (and how many such lines
+// were said); and those the last look found to be none, with what they are.
 std::set<std::string> g_xReportedNotFiles;
-std::set<std::string> g_xNotFilesNow;
+uint32_t g_uNotFileLines = 0;
+std::map<std::string, std::string> g_xNotFilesNow;
 bool g_bInHome = true;
 // None by default: the host folder holds the user's files beside the
 // game's, and its file system's own room is checked.
@@ -252,9 +254,10 @@ int32_t CheckPlainFile(const char* name)
         g_xNotFilesNow.erase(name);
         return Result_Ok;
     }
-    g_xNotFilesNow.insert(name);
+    g_xNotFilesNow[name] = problem;
     if (g_xReportedNotFiles.insert(name).second)
     {
+        ++g_uNotFileLines;
         Console::OS::Report("NAND: %s in the save folder cannot be used: %s\n", name, problem.c_str());
     }
     return Result_Access;
@@ -587,14 +590,26 @@ int32_t OpenReplacement(const char* name, FileInfo* info, uint8_t access, bool s
 }
 
 // Result_Ok when the file `name` holds exactly `length` bytes of `expected`;
-// Result_NoExists when there is none, Result_Exists when something else
-// stands there. Caller holds g_xLock.
+// Result_NoExists when there is none, Result_Exists when another file
+// stands there, Result_Access for what is no plain file (named once). A
+// read back that fails on its own (too many open files, no permission)
+// says so. Caller holds g_xLock.
 int32_t HoldsExactly(const char* name, const void* expected, uint32_t length)
 {
-    const int fd = ::openat(g_iFolderLock, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::openat(g_iFolderLock, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ELOOP)
+    {
+        // A link: the file it leads to is read, as the first read back did
+        // (and as a save the player asks for replaces it); a loop is named.
+        if (const int32_t plain = CheckPlainFile(name); plain != Result_Ok)
+        {
+            return plain;
+        }
+        fd = ::openat(g_iFolderLock, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    }
     if (fd < 0)
     {
-        return errno == ENOENT ? Result_NoExists : Result_Exists;
+        return FromErrno(errno);
     }
     struct stat st;
     bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) == length;
@@ -606,6 +621,12 @@ int32_t HoldsExactly(const char* name, const void* expected, uint32_t length)
         if (n < 0 && errno == EINTR)
         {
             continue;
+        }
+        if (n < 0)
+        {
+            const int32_t result = FromErrno(errno);
+            ::close(fd);
+            return result;
         }
         same = n > 0 && std::memcmp(chunk.data(), want + done, static_cast<size_t>(n)) == 0;
         done += same ? static_cast<uint32_t>(n) : 0;
@@ -908,10 +929,19 @@ std::string FolderProblem()
     return FolderProblemNow();
 }
 
-bool IsNoPlainFile(const char* name)
+bool IsNoPlainFile(const char* name) { return !NoPlainFileProblem(name).empty(); }
+
+std::string NoPlainFileProblem(const char* name)
 {
     std::lock_guard<std::mutex> guard(g_xLock);
-    return name != nullptr && g_xNotFilesNow.count(name) != 0;
+    const auto it = name != nullptr ? g_xNotFilesNow.find(name) : g_xNotFilesNow.end();
+    return it != g_xNotFilesNow.end() ? it->second : std::string();
+}
+
+uint32_t NoPlainFileLinesSaid()
+{
+    std::lock_guard<std::mutex> guard(g_xLock);
+    return g_uNotFileLines;
 }
 
 void SetLimits(uint32_t blocks, uint32_t inodes)

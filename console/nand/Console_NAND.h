@@ -132,6 +132,11 @@ std::string FolderProblem();
 // Whether the last look at the name found no plain file there (a folder, a
 // pipe, a device, a link loop), which the NAND has named in a line.
 bool IsNoPlainFile(const char* name);
+// What that look found there ("it is a folder, not a file"), else empty.
+std::string NoPlainFileProblem(const char* name);
+// How many such lines the NAND has said: each name once, so that a caller
+// can tell whether the line for its request was said during it.
+uint32_t NoPlainFileLinesSaid();
 
 // Limits of the home directory, as Check and Create apply them (kNoLimit,
 // until set: the host folder may hold any number of the user's own files).

@@ -157,9 +157,8 @@ void Orvan_CommandConsole::Shutdown()
 
 u32 Orvan_CommandConsole::GetNameKey(const Orvan_WChar* pszName)
 {
-    char acNarrow[LINE_LENGTH];
-    Orvan_PrintfToBfr(acNarrow, "%S", LINE_LENGTH, true, pszName);
-    return Orvan_GetHashID(acNarrow);
+    // The whole name: two long names with the same start are two names.
+    return Orvan_GetHashID(Orvan_Narrowed(pszName).c_str());
 }
 
 bool Orvan_CommandConsole::AddCmd(const Orvan_WChar* pszName, bool (*pfnHandler)(bool), REMOVE eRemove,

@@ -142,6 +142,14 @@ public:
     static bool Project_OnConsoleUp();
     static bool Project_OnConsoleDown();
     static bool Project_IsConsoleToggled();
+    // The console key's value in the user input when the keyboard marks a
+    // press with the console the player saw (any other non-zero value
+    // toggles whatever the console is by then).
+    enum : u8
+    {
+        CONSOLE_KEY_CLOSES = 2,
+        CONSOLE_KEY_OPENS = 3
+    };
 
     // Built-in commands that reach the output object.
     static bool ConsoleCmd_SetBorder(float fBorder, bool bNoParameter, bool bHelp);

@@ -6,6 +6,7 @@
 #include "engine/core/Orvan_PrintfToBfr.h"
 #include "engine/core/Orvan_StringUtil.h"
 
+#include <cstdint>
 #include <new>
 #include <optional>
 
@@ -90,13 +91,20 @@ Orvan_CommandConsole_CmdList::Node* Orvan_CommandConsole_CmdList::Find(unsigned 
 
 namespace
 {
-// The handler's answer, or nothing when the parameter is refused.
-bool InvalidParameter(const Node& xNode, bool* pbResult)
+// A parameter refused: its line (the command's name, then the numbers
+// the format takes), and the handler is not called.
+template <typename... Args>
+bool Refused(const Node& xNode, bool* pbResult, const Orvan_WChar* pszFormat, Args... xArgs)
 {
-    Orvan_CommandConsole::Printf(u"%s: ERROR: Invalid parameter.", xNode.m_pszName);
+    Orvan_CommandConsole::Printf(pszFormat, xNode.m_pszName, xArgs...);
     if (pbResult != nullptr)
         *pbResult = false;
     return true;
+}
+
+bool InvalidParameter(const Node& xNode, bool* pbResult)
+{
+    return Refused(xNode, pbResult, u"%s: ERROR: Invalid parameter.");
 }
 } // namespace
 
@@ -139,21 +147,23 @@ bool Orvan_CommandConsole_CmdList::Exec(const Orvan_WChar* pszName, const Orvan_
     case CMD_INT:
     case CMD_UINT:
     {
-        int iValue = 0;
-        if (!bNoParameter && !Orvan_StringUtil::GetIntValue(pszParameter, &iValue, false))
+        // Read whole: a number past 32 bits is refused, never wrapped.
+        i64 iValue = 0;
+        if (!bNoParameter && !Orvan_StringUtil::GetInt64Value(pszParameter, &iValue, false))
             return InvalidParameter(xNode, pbResult);
         if (xNode.m_eType == CMD_INT)
         {
-            bResult = xNode.m_xHandler.As<CmdFn::Type2>()(iValue, bNoParameter, bHelp);
+            if (iValue < INT32_MIN || iValue > INT32_MAX)
+                return Refused(xNode, pbResult, u"%s: ERROR: Parameter out of range (allowed range [%i,%i]).",
+                               INT32_MIN, INT32_MAX);
+            bResult = xNode.m_xHandler.As<CmdFn::Type2>()(static_cast<int>(iValue), bNoParameter, bHelp);
             break;
         }
         if (iValue < 0)
-        {
-            Orvan_CommandConsole::Printf(u"%s: ERROR: Parameter cannot be negative.", xNode.m_pszName);
-            if (pbResult != nullptr)
-                *pbResult = false;
-            return true;
-        }
+            return Refused(xNode, pbResult, u"%s: ERROR: Parameter cannot be negative.");
+        if (iValue > UINT32_MAX)
+            return Refused(xNode, pbResult, u"%s: ERROR: Parameter out of range (allowed range [0,%u]).",
+                           UINT32_MAX);
         bResult = xNode.m_xHandler.As<CmdFn::Type3>()(static_cast<unsigned int>(iValue), bNoParameter, bHelp);
         break;
     }

@@ -31,29 +31,37 @@ Orvan_Mutex& DeferredMutex()
 std::vector<DeferredValue> g_axDeferred;
 bool g_bActive = false;
 
-// A line kept for a name of several words ("AI.Max Attackers 5" kept as
-// "AI.Max" and "Attackers 5"): when the name registered is the line's
-// start, the entry takes the whole name and the rest as its value.
-bool TakeLongerName(DeferredValue& rx, const Orvan_WChar* pszName)
-{
-    const std::u16string szLine = rx.xName + u' ' + rx.xValue;
-    const std::size_t uName = std::char_traits<Orvan_WChar>::length(pszName);
-    if (uName <= rx.xName.size() || uName >= szLine.size() || !Orvan_StringUtil::IsWhiteSpace(szLine[uName]) ||
-        !Orvan_CommandConsole_HasPrefix(szLine.c_str(), pszName))
-        return false;
-    std::size_t uValue = uName;
-    while (uValue < szLine.size() && Orvan_StringUtil::IsWhiteSpace(szLine[uValue]))
-        ++uValue;
-    rx.xName.assign(szLine, 0, uName);
-    rx.xValue.assign(szLine, uValue);
-    return true;
-}
 bool HasBlank(const Orvan_WChar* psz)
 {
     for (; *psz != 0; ++psz)
         if (Orvan_StringUtil::IsWhiteSpace(*psz))
             return true;
     return false;
+}
+
+// The line kept (as its first word and the rest, "AI.Max" "Attackers 5")
+// read for the name registered: its value when the line is the name and a
+// value, else false. The name is the line's first word or a longer start
+// that a blank follows. A value of several words is a text variable's
+// alone: for a number or a switch the line names a longer variable still
+// to come ("AI.Max Attackers"), and waits for it.
+bool ValueFor(const DeferredValue& x, u32 uKey, const Orvan_WChar* pszName, bool bText, std::u16string& rszValue)
+{
+    if (x.uKey == uKey)
+        rszValue = x.xValue;
+    else
+    {
+        const std::u16string szLine = x.xName + u' ' + x.xValue;
+        const std::size_t uName = std::char_traits<Orvan_WChar>::length(pszName);
+        if (uName <= x.xName.size() || uName >= szLine.size() || !Orvan_StringUtil::IsWhiteSpace(szLine[uName]) ||
+            !Orvan_CommandConsole_HasPrefix(szLine.c_str(), pszName))
+            return false;
+        std::size_t uValue = uName;
+        while (uValue < szLine.size() && Orvan_StringUtil::IsWhiteSpace(szLine[uValue]))
+            ++uValue;
+        rszValue.assign(szLine, uValue);
+    }
+    return bText || !HasBlank(rszValue.c_str());
 }
 } // namespace
 
@@ -91,33 +99,43 @@ void Orvan_CommandConsole_Deferred::Apply(const Orvan_WChar* pszName)
 {
     if (pszName == nullptr)
         return;
+    typedef Orvan_CommandConsole_VarRepository Repo;
     const u32 uKey = Orvan_CommandConsole::GetNameKey(pszName);
-    DeferredValue xFound;
+    bool bText = false;
+    {
+        Orvan_CommandConsole::Lock xLock;
+        const Repo::Var* pxVar = Repo::Find(uKey);
+        bText = pxVar != nullptr && pxVar->m_eType == Repo::Var::TYPE_STRING;
+    }
+    std::u16string szValue;
     {
         Orvan_MutexLock xLock(DeferredMutex());
-        // The name itself, else a line that begins with it; the last
-        // given wins and every one it beat goes.
-        auto xTaken = [&](DeferredValue& x) { return x.uKey == uKey; };
-        if (std::none_of(g_axDeferred.begin(), g_axDeferred.end(), xTaken))
-            for (DeferredValue& x : g_axDeferred)
-                if (TakeLongerName(x, pszName))
-                    x.uKey = uKey;
-        const auto itLast = std::find_if(g_axDeferred.rbegin(), g_axDeferred.rend(), xTaken);
-        if (itLast == g_axDeferred.rend())
+        // Of the lines that are the name and a value, the last given wins
+        // and every one it beat goes; lines for longer names stay.
+        bool bFound = false;
+        std::u16string szEach;
+        std::vector<DeferredValue> axLeft;
+        for (DeferredValue& x : g_axDeferred)
+        {
+            if (ValueFor(x, uKey, pszName, bText, szEach))
+            {
+                szValue.swap(szEach);
+                bFound = true;
+            }
+            else
+                axLeft.push_back(std::move(x));
+        }
+        g_axDeferred.swap(axLeft);
+        if (!bFound)
             return;
-        xFound = *itLast;
-        g_axDeferred.erase(std::remove_if(g_axDeferred.begin(), g_axDeferred.end(), xTaken), g_axDeferred.end());
     }
     bool bSet = false;
-    if (!Orvan_CommandConsole_VarRepository::SetValue(xFound.xName.c_str(), xFound.xValue.c_str(), &bSet))
-        Orvan_CommandConsole::Printf(u"Variable '%s' was registered read-only: '%s' not set.", xFound.xName.c_str(),
-                                     xFound.xValue.c_str());
+    if (!Repo::SetValue(pszName, szValue.c_str(), &bSet))
+        Orvan_CommandConsole::Printf(u"Variable '%s' was registered read-only: '%s' not set.", pszName, szValue.c_str());
     else if (bSet)
-        Orvan_CommandConsole::Printf(u"Variable '%s' registered: set to '%s'.", xFound.xName.c_str(),
-                                     xFound.xValue.c_str());
+        Orvan_CommandConsole::Printf(u"Variable '%s' registered: set to '%s'.", pszName, szValue.c_str());
     else
-        Orvan_CommandConsole::Printf(u"Variable '%s' registered: '%s' refused.", xFound.xName.c_str(),
-                                     xFound.xValue.c_str());
+        Orvan_CommandConsole::Printf(u"Variable '%s' registered: '%s' refused.", pszName, szValue.c_str());
 }
 
 void Orvan_CommandConsole_Deferred::ReportAndClear()
@@ -129,6 +147,19 @@ void Orvan_CommandConsole_Deferred::ReportAndClear()
         g_bActive = false;
     }
     for (const DeferredValue& x : axLeft)
-        Orvan_CommandConsole::Printf(u"Variable '%s' was never registered: '%s' not set.", x.xName.c_str(),
-                                     x.xValue.c_str());
+    {
+        // A line its first word's variable did not take waited for a
+        // longer name.
+        bool bFirstWord = false;
+        {
+            Orvan_CommandConsole::Lock xLock;
+            bFirstWord = Orvan_CommandConsole_VarRepository::Find(x.uKey) != nullptr;
+        }
+        if (bFirstWord)
+            Orvan_CommandConsole::Printf(u"No variable named by '%s %s' was registered: nothing set.", x.xName.c_str(),
+                                         x.xValue.c_str());
+        else
+            Orvan_CommandConsole::Printf(u"Variable '%s' was never registered: '%s' not set.", x.xName.c_str(),
+                                         x.xValue.c_str());
+    }
 }

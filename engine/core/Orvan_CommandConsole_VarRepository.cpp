@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -19,8 +20,6 @@ Orvan_TemplateHashTree<Var*> Orvan_CommandConsole_VarRepository::s_xVarTree;
 
 namespace
 {
-const int NAME_ROOM = Orvan_CommandConsole::LINE_LENGTH;
-
 void FreeVar(Var* pxVar)
 {
     delete[] pxVar->m_pszName;
@@ -117,26 +116,23 @@ const char* WriteFromText(Var& xVar, const Orvan_WChar* pszText, bool* pbRangeEr
     }
     case Var::TYPE_INT:
     {
-        int iValue = 0;
-        if (!Orvan_StringUtil::GetIntValue(pszText, &iValue, false))
+        // Read whole: a value past 32 bits is out of range, never wrapped
+        // into it.
+        i64 iValue = 0;
+        if (!Orvan_StringUtil::GetInt64Value(pszText, &iValue, false))
             return s_pszInvalid;
-        if (xVar.m_xData.bUnsigned)
-        {
-            const u32 uValue = static_cast<u32>(iValue);
-            if (IsNegative(pszText) || uValue < xVar.m_xData.xMin.u || uValue > xVar.m_xData.xMax.u)
-            {
-                *pbRangeError = true;
-                return s_pszRange;
-            }
-            Store(xVar, uValue);
-            return nullptr;
-        }
-        if (iValue < xVar.m_xData.xMin.i || iValue > xVar.m_xData.xMax.i)
+        const bool bUnsigned = xVar.m_xData.bUnsigned;
+        const i64 iMin = bUnsigned ? i64{xVar.m_xData.xMin.u} : i64{xVar.m_xData.xMin.i};
+        const i64 iMax = bUnsigned ? i64{xVar.m_xData.xMax.u} : i64{xVar.m_xData.xMax.i};
+        if ((bUnsigned && IsNegative(pszText)) || iValue < iMin || iValue > iMax)
         {
             *pbRangeError = true;
             return s_pszRange;
         }
-        Store(xVar, static_cast<i32>(iValue));
+        if (bUnsigned)
+            Store(xVar, static_cast<u32>(iValue));
+        else
+            Store(xVar, static_cast<i32>(iValue));
         return nullptr;
     }
     case Var::TYPE_STRING:
@@ -243,10 +239,10 @@ Var* Orvan_CommandConsole_VarRepository::Find(const char* pszName)
 {
     if (pszName == nullptr)
         return nullptr;
-    Orvan_WChar awName[NAME_ROOM];
-    if (Orvan_PrintfToBfr(awName, u"%S", NAME_ROOM, true, pszName) <= 0)
+    const std::u16string szName = Orvan_Widened(pszName);
+    if (szName.empty())
         return nullptr;
-    return Find(Orvan_CommandConsole::GetNameKey(awName));
+    return Find(Orvan_CommandConsole::GetNameKey(szName.c_str()));
 }
 
 bool Orvan_CommandConsole_VarRepository::GetBoolValue(unsigned int uHash)
@@ -286,10 +282,10 @@ bool SetFromText(const char* pszName, const Orvan_WChar* pszText)
 {
     if (pszName == nullptr)
         return false;
-    Orvan_WChar awName[NAME_ROOM];
-    Orvan_PrintfToBfr(awName, u"%S", NAME_ROOM, true, pszName);
+    // The whole name: one cut short could be another variable's.
+    const std::u16string szName = Orvan_Widened(pszName);
     bool bSuccess = false;
-    return Orvan_CommandConsole_VarRepository::SetValue(awName, pszText, &bSuccess) && bSuccess;
+    return Orvan_CommandConsole_VarRepository::SetValue(szName.c_str(), pszText, &bSuccess) && bSuccess;
 }
 
 // Room for any float in "%f" form (the largest has 39 integer digits).

@@ -21,10 +21,17 @@ bool Orvan_CommandConsole::Project_OnConsoleUp() { return true; }
 
 bool Orvan_CommandConsole::Project_OnConsoleDown() { return true; }
 
-// The toggle key going down this frame. Nothing sets that key on this
-// platform, so the console never opens.
+// The toggle key going down this frame. A press the keyboard marked with
+// the console as the player saw it (CONSOLE_KEY_CLOSES while it was open,
+// CONSOLE_KEY_OPENS while it was closed) acts only on that console: one
+// pressed to close it finds it closed by a level's loading meanwhile and
+// opens nothing.
 bool Orvan_CommandConsole::Project_IsConsoleToggled()
 {
-    return Orvan_UserInput::CurrentInput[ORVAN_KEYID_CONSOLE_TOGGLE] != 0 &&
-           Orvan_UserInput::PreviousInput[ORVAN_KEYID_CONSOLE_TOGGLE] == 0;
+    const u8 uPress = Orvan_UserInput::CurrentInput[ORVAN_KEYID_CONSOLE_TOGGLE];
+    if (uPress == 0 || Orvan_UserInput::PreviousInput[ORVAN_KEYID_CONSOLE_TOGGLE] != 0)
+        return false;
+    return uPress != CONSOLE_KEY_CLOSES && uPress != CONSOLE_KEY_OPENS ? true
+           : IsConsoleDown()                                         ? uPress == CONSOLE_KEY_CLOSES
+                                                                     : uPress == CONSOLE_KEY_OPENS;
 }

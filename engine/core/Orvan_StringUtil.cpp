@@ -2,6 +2,7 @@
 
 #include "engine/core/Orvan_MemoryManagement_System.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -56,39 +57,67 @@ bool StartNumber(const T* pszText, const T*& p, bool& bNegative)
     return true;
 }
 
+// A whole number's sign and digits: its magnitude modulo 2^32, as the
+// game's data reads it, and its magnitude whole (held at the most 64 bits
+// hold once past them).
 template <typename T>
-bool ParseInt(const T* pszText, int* piOut, bool bHex)
+bool ParseWhole(const T* pszText, bool bHex, bool& rbNegative, u32& ruLow, u64& ruWhole)
 {
     const T* p = nullptr;
-    bool bNegative = false;
-    if (!StartNumber(pszText, p, bNegative))
+    if (!StartNumber(pszText, p, rbNegative))
         return false;
     if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
     {
         bHex = true;
         p += 2;
     }
-
+    const u32 uBase = bHex ? 16u : 10u;
+    if (!bHex && p[0] == '0' && p[1] >= '0' && p[1] <= '9')
+        return false;
     // Unsigned arithmetic: long digit runs wrap instead of overflowing.
-    u32 uValue = 0;
+    u32 uLow = 0;
+    u64 uWhole = 0;
     const T* pDigits = p;
-    if (bHex)
+    for (int d; (d = bHex ? HexDigit(Unit(*p)) : (*p >= '0' && *p <= '9' ? static_cast<int>(*p - '0') : -1)) >= 0;
+         ++p)
     {
-        for (int d; (d = HexDigit(Unit(*p))) >= 0; ++p)
-            uValue = uValue * 16u + static_cast<u32>(d);
-    }
-    else
-    {
-        if (p[0] == '0' && p[1] >= '0' && p[1] <= '9')
-            return false;
-        for (; *p >= '0' && *p <= '9'; ++p)
-            uValue = uValue * 10u + static_cast<u32>(*p - '0');
+        uLow = uLow * uBase + static_cast<u32>(d);
+        uWhole = uWhole > (UINT64_MAX - static_cast<u64>(d)) / uBase ? UINT64_MAX : uWhole * uBase + static_cast<u64>(d);
     }
     if (p == pDigits || !EndOfNumber(p))
+        return false;
+    ruLow = uLow;
+    ruWhole = uWhole;
+    return true;
+}
+
+template <typename T>
+bool ParseInt(const T* pszText, int* piOut, bool bHex)
+{
+    bool bNegative = false;
+    u32 uValue = 0;
+    u64 uWhole = 0;
+    if (!ParseWhole(pszText, bHex, bNegative, uValue, uWhole))
         return false;
     if (bNegative)
         uValue = 0u - uValue;
     *piOut = static_cast<int>(uValue);
+    return true;
+}
+
+template <typename T>
+bool ParseInt64(const T* pszText, i64* piOut, bool bHex)
+{
+    bool bNegative = false;
+    u32 uLow = 0;
+    u64 uWhole = 0;
+    if (!ParseWhole(pszText, bHex, bNegative, uLow, uWhole))
+        return false;
+    constexpr u64 MOST = static_cast<u64>(INT64_MAX);
+    if (bNegative)
+        *piOut = uWhole > MOST ? INT64_MIN : -static_cast<i64>(uWhole);
+    else
+        *piOut = uWhole > MOST ? INT64_MAX : static_cast<i64>(uWhole);
     return true;
 }
 
@@ -176,6 +205,14 @@ bool Orvan_StringUtil::GetIntValue(const char* pszText, int* piOut, bool bHex) {
 bool Orvan_StringUtil::GetIntValue(const Orvan_WChar* pszText, int* piOut, bool bHex)
 {
     return ParseInt(pszText, piOut, bHex);
+}
+bool Orvan_StringUtil::GetInt64Value(const char* pszText, i64* piOut, bool bHex)
+{
+    return ParseInt64(pszText, piOut, bHex);
+}
+bool Orvan_StringUtil::GetInt64Value(const Orvan_WChar* pszText, i64* piOut, bool bHex)
+{
+    return ParseInt64(pszText, piOut, bHex);
 }
 bool Orvan_StringUtil::GetFloatValue(const char* pszText, float* pfOut) { return ParseFloat(pszText, pfOut); }
 bool Orvan_StringUtil::GetFloatValue(const Orvan_WChar* pszText, float* pfOut) { return ParseFloat(pszText, pfOut); }

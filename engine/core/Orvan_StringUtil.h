@@ -12,6 +12,10 @@ public:
     // may follow the digits. Values wrap modulo 2^32.
     static bool GetIntValue(const char* pszText, int* piOut, bool bHex);
     static bool GetIntValue(const Orvan_WChar* pszText, int* piOut, bool bHex);
+    // The same text read whole, for a check of its range: a value past what
+    // 64 bits hold stays at the largest (or, with a minus, the smallest).
+    static bool GetInt64Value(const char* pszText, i64* piOut, bool bHex);
+    static bool GetInt64Value(const Orvan_WChar* pszText, i64* piOut, bool bHex);
 
     // Digits with an optional fraction and an optional trailing 'f'; no exponent.
     static bool GetFloatValue(const char* pszText, float* pfOut);

@@ -28,6 +28,7 @@
 #include "engine/input/Orvan_ControlManager.h"
 #include "engine/input/Orvan_ControlMap.h"
 
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -189,6 +190,7 @@ void Orvan_GUIMenu_System::Initialise()
     OCC::AddVar(u"GUIMenu.RenderDebugInfo", &s_bRenderDebugInfo, OCC::REMOVE_AT_SHUTDOWN, 0);
     OCC::AddCmd(u"GUIMenu.OpenPage", &ConsoleCmd_OpenMenuPage, OCC::REMOVE_AT_SHUTDOWN, 0);
     OCC::AddCmd(u"GUIMenu.ChangePage", &ConsoleCmd_ChangeMenuPage, OCC::REMOVE_AT_SHUTDOWN, 0);
+    OCC::AddCmd(u"GUIMenu.ClosePage", &ConsoleCmd_CloseMenuPage, OCC::REMOVE_AT_SHUTDOWN, 0);
     OCC::AddCmd(u"GUIMenu.ShowFocusedPage", &ConsoleCmd_ShowFocusedPage, OCC::REMOVE_AT_SHUTDOWN, 0);
     OCC::AddVar(u"GUIMenu.Lang", &s_iLanguage, 0, 12, OCC::REMOVE_AT_SHUTDOWN, 0);
     OCC::MakeVarReadOnly(u"GUIMenu.Lang");
@@ -896,6 +898,20 @@ bool Orvan_GUIMenu_System::ConsoleCmd_ChangeMenuPage(const char* pszName, bool b
     if (uFocused && pxFocused && !(pxFocused->GetMenuPageFlags() & Orvan_GUIMenu_Menu_Page::PAGE_FLAG_DATA))
         CloseMenuPage(uFocused);
     OpenMenuPageOnWidget(uID, 0, true, false);
+    return true;
+}
+
+bool Orvan_GUIMenu_System::ConsoleCmd_CloseMenuPage(const char* pszPage, bool bNoParameter, bool bHelp)
+{
+    if (bNoParameter || bHelp)
+    {
+        Orvan_CommandConsole::Printf("Closes the menu page with the given name or id (a number, or 0x and hex digits)");
+        return true;
+    }
+    // Pages the game opens by id may have been given another name.
+    i64 iID = 0;
+    const bool bID = Orvan_StringUtil::GetInt64Value(pszPage, &iID, false) && iID >= 0 && iID <= UINT32_MAX;
+    CloseMenuPage(bID ? static_cast<u32>(iID) : Orvan_GetHashID(pszPage ? pszPage : ""));
     return true;
 }
 

@@ -109,6 +109,9 @@ public:
 
     static bool ConsoleCmd_OpenMenuPage(const char* pszName, bool bNoParameter, bool bHelp);
     static bool ConsoleCmd_ChangeMenuPage(const char* pszName, bool bNoParameter, bool bHelp);
+    // "GUIMenu.ClosePage NAME" or "GUIMenu.ClosePage ID": a box's B closes
+    // the box with it, as the box's OK does.
+    static bool ConsoleCmd_CloseMenuPage(const char* pszPage, bool bNoParameter, bool bHelp);
     // "GUIMenu.ShowFocusedPage": what the focused page shows, one line each:
     // its name, its highlighted widget, whether it is open (and how many
     // pages still fade out), each widget that can take the focus and each

@@ -39,6 +39,12 @@ constexpr u32 WAITING_ROOM = 2 * Console::PAD::kTypedQueueSize;
 Console::PAD::Typed g_axWaiting[WAITING_ROOM];
 u32 g_uWaiting = 0;
 
+// The console as the player sees it while the next presses are made: as
+// the last keyboard read left it, turned by the press that read took. A
+// level's loading closes the console before the level's first frame shows
+// it, and after the presses made meanwhile were gathered.
+bool g_bShownDown = false;
+
 const Orvan_WChar REPLACEMENT = 0xFFFD;
 
 // The console variable Debug.Verbose, while it is registered. The console
@@ -170,6 +176,7 @@ void Orvan_Platform_CommandConsole::Initialise()
     g_szPendingLine.clear();
     g_bDroppingLine = false;
     g_uWaiting = 0;
+    g_bShownDown = false;
     Orvan_UserInput::CurrentInput[ORVAN_KEYID_CONSOLE_TOGGLE] = 0;
     Orvan_UserInput::PreviousInput[ORVAN_KEYID_CONSOLE_TOGGLE] = 0;
 }
@@ -208,6 +215,7 @@ void Orvan_Platform_CommandConsole::Shutdown()
     g_szPendingLine.clear();
     g_bDroppingLine = false;
     g_uWaiting = 0;
+    g_bShownDown = false;
     Orvan_UserInput::CurrentInput[ORVAN_KEYID_CONSOLE_TOGGLE] = 0;
     Orvan_UserInput::PreviousInput[ORVAN_KEYID_CONSOLE_TOGGLE] = 0;
 }
@@ -424,5 +432,16 @@ void Orvan_Platform_CommandConsole::ReadKeyboard()
     uWaiting -= uUsed;
     std::copy(axWaiting + uUsed, axWaiting + uUsed + uWaiting, axWaiting);
     Orvan_UserInput::PreviousInput[ORVAN_KEYID_CONSOLE_TOGGLE] = Orvan_UserInput::CurrentInput[ORVAN_KEYID_CONSOLE_TOGGLE];
-    Orvan_UserInput::CurrentInput[ORVAN_KEYID_CONSOLE_TOGGLE] = bToggle ? 1 : 0;
+    // The press acts on the console as the player saw it: one made on the
+    // open console does nothing once a level's loading (the line just run
+    // may start one) has closed it, before this read or before the next
+    // update, and opens nothing over what the level shows.
+    Orvan_UserInput::CurrentInput[ORVAN_KEYID_CONSOLE_TOGGLE] =
+        !bToggle       ? 0
+        : g_bShownDown ? Orvan_CommandConsole::CONSOLE_KEY_CLOSES
+                       : Orvan_CommandConsole::CONSOLE_KEY_OPENS;
+    // What the next presses are made on: the console as it is, turned by
+    // this press when it finds the console as it was seen.
+    const bool bDown = Orvan_CommandConsole::IsConsoleDown();
+    g_bShownDown = bToggle && g_bShownDown == bDown ? !bDown : bDown;
 }

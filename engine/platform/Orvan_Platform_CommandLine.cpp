@@ -446,6 +446,9 @@ void Orvan_Platform_CommandLine::FinishForcedStop()
         else if (xWav.eState == Console::AX::WavEnd::FAILED)
             Console::OS::WriteForcedStopLine("Audio: %s could not be written whole; it keeps %.3f s of sound\n", szPath,
                                              xWav.dSeconds);
+        else if (xWav.eState == Console::AX::WavEnd::GONE)
+            Console::OS::WriteForcedStopLine(
+                "Audio: %s was moved away, removed or replaced during the run: the sound is not there\n", szPath);
         else if (xWav.eState == Console::AX::WavEnd::BUSY)
             Console::OS::WriteForcedStopLine("Audio: %s could not be completed\n", szPath);
     }

@@ -414,9 +414,11 @@ void Dosk_ServerEntity_Actor::TakeDamageByMessage(const Dosk_Msg_Damage* pxDamag
             PlayDialogueEvent(ACTION_REACT_COMBAT);
         m_uActorFlags |= ACTOR_HIT_BY_PLAYER;
     }
+    // The brain learns where the one who struck stands: every blow and shot
+    // carries a zero position.
     if (m_pxBrain != nullptr && pxAttacker != nullptr && GetRelation(pxAttacker->m_eAllegiance) != RELATION_NONE)
         m_pxBrain->CreateTouchKnowledge(pxAttacker->GetGUID(), pxAttacker->GetClassification(), pxDamage->fDamage,
-                                        pxDamage->xPosition, pxDamage->xDirection, pxDamage->uType);
+                                        pxAttacker->GetPosition(), pxDamage->xDirection, pxDamage->uType);
     if (pxAttacker != nullptr && pxAttacker->m_pxBrain != nullptr)
         pxAttacker->m_pxBrain->CreateTouchKnowledge(
             GetGUID(), GetClassification(), pxDamage->fDamage, GetPosition(),

@@ -142,6 +142,10 @@ public:
     void MakeClientUpdateMessage() override;
 
     bool IsActive() const { return (m_uStateFlags & STATE_ACTIVE) != 0; }
+    // In play: someone's possible target, one a blow may land on. An actor
+    // the level has not brought in (inactive) is not; an AI-run playable
+    // character waiting to be met is not either (the NPC's answer).
+    virtual bool IsInPlay() const { return !IsDestroyed() && IsActive(); }
     bool IsDowned() const { return (m_uActorFlags & ACTOR_DOWNED) != 0; }
     bool IsBlocking() const { return (m_uActorFlags & ACTOR_BLOCKING) != 0; }
     bool CanDie() const { return (m_uStateFlags & STATE_CAN_DIE) != 0; }

@@ -399,6 +399,20 @@ void Dosk_ServerEntity_Player::UpdateLowHealthLine(int iAction)
     }
 }
 
+void Dosk_ServerEntity_Player::TellBuddiesOfTheBlow(const Dosk_Msg_Damage& rxDamage) const
+{
+    const Dosk_ServerEntity_Actor* pxAttacker = FindEntity(rxDamage.uAttacker);
+    if (pxAttacker == nullptr || pxAttacker == this)
+        return;
+    Dosk_ServerActor_NPC::s_xBuddies.ForEach([&](Dosk_ServerActor_NPC* pxBuddy) {
+        Rulk_Project_Brain* pxBrain = pxBuddy->GetBrain();
+        if (pxBrain != nullptr && pxBuddy != pxAttacker && pxBuddy->IsInPlay() &&
+            pxBuddy->IsHostileTowards(pxAttacker->GetAllegiance()))
+            pxBrain->CreateTouchKnowledge(pxAttacker->GetGUID(), pxAttacker->GetClassification(), rxDamage.fDamage,
+                                          pxAttacker->GetPosition(), rxDamage.xDirection, rxDamage.uType);
+    });
+}
+
 void Dosk_ServerEntity_Player::TakeDamageByMessage(const Dosk_Msg_Damage* pxDamage)
 {
     if (const Dosk_Movement_System* pxSystem = GetMovementSystem())
@@ -409,6 +423,8 @@ void Dosk_ServerEntity_Player::TakeDamageByMessage(const Dosk_Msg_Damage* pxDama
     if ((pxDamage == nullptr || !(pxDamage->uFlags & Dosk_Msg_Damage::KILL)) && IsImmune())
         return;
     Dosk_ServerEntity_Actor::TakeDamageByMessage(pxDamage);
+    if (pxDamage != nullptr)
+        TellBuddiesOfTheBlow(*pxDamage);
     if (m_fHealth >= DOWNED_HEALTH)
         return;
     if (Dosk_Settings::s_uNumberOfLocalPlayers >= 2)

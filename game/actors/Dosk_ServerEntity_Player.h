@@ -162,6 +162,9 @@ protected:
 
 private:
     void HandleControlChange(const Orvan_Message* pxMessage);
+    // The AI's characters in play feel a blow or shot on this character as
+    // one on themselves (a touch of the one who struck), and go for it.
+    void TellBuddiesOfTheBlow(const Dosk_Msg_Damage& rxDamage) const;
     // Cameras 0 and 1 faded in at once; the switch back to idle.
     static void CancelSwitch();
 

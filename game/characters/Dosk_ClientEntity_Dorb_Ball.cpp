@@ -675,7 +675,7 @@ void Dosk_ClientEntity_Dorb::DealDorbballDamage(float fRadius)
             continue;
         if (pxAttacker != nullptr)
             if (const Dosk_ServerEntity_Actor* pxTargetActor = Dosk_ServerEntity_Actor::FindEntity(uTarget))
-                if (pxAttacker->GetRelation(pxTargetActor->GetAllegiance()) == 0 || !pxTargetActor->IsActive())
+                if (pxAttacker->GetRelation(pxTargetActor->GetAllegiance()) == 0 || !pxTargetActor->IsInPlay())
                     continue;
         const Orvan_AVector3 xHalf = pxInstance->GetHalfExtents();
         Orvan_Bounding_Box xLocal;

@@ -39,6 +39,7 @@ public:
     const Orvan_ServerEntity_PhysicalObject& GetBody() const override { return *m_pxActor; }
     Rulk_Project_Brain* GetBrain() const override { return m_pxActor->GetBrain(); }
     bool IsActive() const override { return m_pxActor->IsActive(); }
+    bool IsInPlay() const override { return m_pxActor->IsInPlay(); }
     bool IsInMob() const override { return (m_pxActor->GetStateFlags() & Dosk_ServerEntity_Actor::STATE_IN_MOB) != 0; }
     bool IsOutOfAction() const override { return m_pxActor->IsDowned(); }
     u32 GetAllegiance() const override { return m_pxActor->GetAllegiance(); }

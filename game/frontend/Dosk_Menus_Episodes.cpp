@@ -299,8 +299,21 @@ bool Cmd_LoadNamedEpisode(const char* pszName, bool, bool bHelp)
         Orvan_CommandConsole::Printf("Menu.LoadNamedEpisode: %s is not a level of the envs folder", pszLevel);
         return true;
     }
-    std::snprintf(M::s_acStartLevelName, sizeof(M::s_acStartLevelName), "envs\\%s.%s", pszLevel,
-                  M::Platform_GetLevelExtension());
+    // The level's file name must fit whole where the game keeps it (and a
+    // save records it): a name cut short would be another level's.
+    char acPath[sizeof(M::s_acStartLevelName)];
+    const int iPath = std::snprintf(acPath, sizeof(acPath), "envs\\%s.%s", pszLevel, M::Platform_GetLevelExtension());
+    static_assert(sizeof(acPath) <= static_cast<std::size_t>(Dosk_Settings::LEVEL_NAME_SIZE) &&
+                  sizeof(acPath) <= std::size_t{Dosk_LoadAndSave::LEVEL_FILE_NAME_SIZE});
+    if (iPath < 0 || iPath >= static_cast<int>(sizeof(acPath)))
+    {
+        const int iMost = static_cast<int>(sizeof(acPath)) - 1 - (iPath - static_cast<int>(std::strlen(pszLevel)));
+        Orvan_CommandConsole::Printf("Menu.LoadNamedEpisode: the level name %s is too long (at most %d characters); "
+                                     "nothing was loaded",
+                                     pszLevel, iMost);
+        return true;
+    }
+    std::memcpy(M::s_acStartLevelName, acPath, sizeof(acPath));
     Dosk_Settings::SetLevelName(M::s_acStartLevelName);
     Dosk_Core::RequestState(DOSK_GAMESTATE_RELOAD);
     return true;

@@ -44,6 +44,8 @@ std::vector<u8> Dosk_Vela_LoadAndSave::s_xWaitingImage;
 std::vector<u8> Dosk_Vela_LoadAndSave::s_xReadImage;
 bool Dosk_Vela_LoadAndSave::s_bHasImage = false;
 bool Dosk_Vela_LoadAndSave::s_bSaveWaiting = false;
+bool Dosk_Vela_LoadAndSave::s_bLoadWaiting = false;
+bool Dosk_Vela_LoadAndSave::s_bOptionsOperation = false;
 Dosk_Vela_LoadAndSave::Writing Dosk_Vela_LoadAndSave::s_eWriting = Dosk_Vela_LoadAndSave::WRITING_NONE;
 u32 Dosk_Vela_LoadAndSave::s_uSavingSlot = 0;
 char Dosk_Vela_LoadAndSave::s_acSavingName[FILE_NAME_SIZE] = {};
@@ -141,23 +143,31 @@ std::string Cause(i32 iResult)
     return szFolder.empty() ? Console::NAND::ResultText(iResult) : szFolder;
 }
 
+// How many lines the save folder had said of what is no plain file when
+// the save the player asked for began.
+u32 g_uNotFilesSaidAtSave = 0;
+
 // The line for a write that failed. The write leaves the slot's earlier
 // save (pszEarlier, null for none) as it was: said when it is still there.
 // What the save folder has named already (a folder, a pipe, a device under
-// the file's name) gets no line: empty.
-std::string FailedWriteLine(const char* pszName, i32 iResult, const char* pszEarlier = nullptr)
+// the file's name) gets no line of its own (empty), but for a save the
+// player asked for: each says why it failed, in the folder's line when it
+// came during the save, else in its own.
+std::string FailedWriteLine(const char* pszName, i32 iResult, const char* pszEarlier = nullptr, bool bAsked = false)
 {
-    if (iResult == Console::NAND::Result_Access && Console::NAND::IsNoPlainFile(pszName))
+    const std::string szNoFile =
+        iResult == Console::NAND::Result_Access ? Console::NAND::NoPlainFileProblem(pszName) : std::string();
+    if (!szNoFile.empty() && (!bAsked || Console::NAND::NoPlainFileLinesSaid() != g_uNotFilesSaidAtSave))
         return std::string();
-    const std::string szCause = Cause(iResult);
+    const std::string szCause = szNoFile.empty() ? Cause(iResult) : szNoFile;
     const bool bKept = pszEarlier && pszEarlier[0] && Orvan_Vela_NAND::GetFileSize(pszEarlier) >= 0;
     return std::string("Save: ") + (pszName[0] ? pszName : "the save") + " could not be written (" + szCause + ")" +
            (bKept ? "; the earlier save is kept" : "");
 }
 
-void ReportFailedWrite(const char* pszName, i32 iResult, const char* pszEarlier = nullptr)
+void ReportFailedWrite(const char* pszName, i32 iResult, const char* pszEarlier = nullptr, bool bAsked = false)
 {
-    const std::string szLine = FailedWriteLine(pszName, iResult, pszEarlier);
+    const std::string szLine = FailedWriteLine(pszName, iResult, pszEarlier, bAsked);
     if (!szLine.empty())
         CC::Printf("%s", szLine.c_str());
 }
@@ -251,7 +261,9 @@ void Dosk_Vela_LoadAndSave::Initialise()
 
 void Dosk_Vela_LoadAndSave::Shutdown()
 {
-    // A save under way, and one waiting for it, end before the program does.
+    // A save under way, and one waiting for it, end before the program
+    // does; a load waiting for the NAND is no longer wanted.
+    s_bLoadWaiting = false;
     const auto Finish = [] {
         for (int i = 0; i < 2; ++i)
         {
@@ -321,20 +333,31 @@ bool Dosk_Vela_LoadAndSave::BeginOptionsSave()
         return false;
     // Update ends it, as the operation of the profile's load and save.
     s_bFinished = false;
+    s_bOptionsOperation = true;
     PLS::s_eResult = PLS::RESULT_IN_PROGRESS;
     return true;
 }
 
 bool Dosk_Vela_LoadAndSave::Update()
 {
-    const Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE eState = Orvan_Vela_NAND::GetState();
-    s_bNANDBusy = eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_READING ||
-                  eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_WRITING;
+    Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE eState = Orvan_Vela_NAND::GetState();
+    const auto Busy = [](Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE e) {
+        return e == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_READING || e == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_WRITING;
+    };
+    s_bNANDBusy = Busy(eState);
+    if (s_eWriting != WRITING_NONE && !s_bNANDBusy)
+        WriteFinished(eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_IDLE);
+    // A load waiting for the NAND reads now; the loading page waits for it.
+    if (s_bLoadWaiting && s_eWriting == WRITING_NONE && !s_bNANDBusy)
+    {
+        s_bLoadWaiting = false;
+        StartRead();
+        eState = Orvan_Vela_NAND::GetState();
+    }
+    s_bNANDBusy = Busy(eState) || s_bLoadWaiting;
     // Only a save's or a load's failure is the pages' to show.
     s_bNANDError = s_bSaveFailed || (eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_FAILED &&
                                      (s_eLastBegun == WRITING_SAVE || s_eLastBegun == READING_SAVE));
-    if (s_eWriting != WRITING_NONE && !s_bNANDBusy)
-        WriteFinished(eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_IDLE);
     if (s_bSaveWaiting && s_eWriting == WRITING_NONE && !s_bNANDBusy)
     {
         s_bSaveWaiting = false;
@@ -357,8 +380,11 @@ void Dosk_Vela_LoadAndSave::WriteFinished(bool bCommitted)
     }
     if (eWriting == WRITING_OPTIONS)
     {
-        // Written by the game on its own: no page waits for it.
-        s_bFinished = true;
+        // Written by the game on its own: no page waits for it, but one
+        // may wait for a load or save begun meanwhile.
+        if (s_bOptionsOperation)
+            s_bFinished = true;
+        s_bOptionsOperation = false;
         if (!bCommitted)
         {
             OptionsWriteFailed(Orvan_Vela_NAND::GetLastError());
@@ -370,7 +396,7 @@ void Dosk_Vela_LoadAndSave::WriteFinished(bool bCommitted)
         // A placeholder or the banner has a line of its own; the save
         // written before it stands.
         ReportFailedWrite(g_acWritingName, Orvan_Vela_NAND::GetLastError(),
-                          eWriting == WRITING_SAVE ? EarlierSave() : nullptr);
+                          eWriting == WRITING_SAVE ? EarlierSave() : nullptr, eWriting == WRITING_SAVE);
         if (eWriting == WRITING_PLACEHOLDER)
             s_uPlaceholdersFailed |= 1u << (g_acWritingName[5] - '0');
         if (eWriting != WRITING_SAVE)
@@ -433,6 +459,7 @@ void Dosk_Vela_LoadAndSave::MakeSaveFileName(const Orvan_WChar* pwszName, u32 uS
 
 void Dosk_Vela_LoadAndSave::BeginAutoSave(const Orvan_StaticSaveBlock& rxBlock)
 {
+    s_bOptionsOperation = false;
     // The image as it stands now: the block may change while it is written.
     const Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE eState = Orvan_Vela_NAND::GetState();
     const bool bBusy = s_eWriting != WRITING_NONE || eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_READING ||
@@ -473,6 +500,7 @@ void Dosk_Vela_LoadAndSave::StartSave()
         return;
     }
     OpenPage(PAGE_SAVING, true, true);
+    g_uNotFilesSaidAtSave = Console::NAND::NoPlainFileLinesSaid();
     s_bSaveFailed = false;
     s_bSlotTaken = false;
     s_uPlaceholdersFailed = 0;
@@ -529,7 +557,7 @@ void Dosk_Vela_LoadAndSave::WriteSaveFile()
     }
     else
     {
-        ReportFailedWrite(s_acSavingName, Orvan_Vela_NAND::GetLastError(), EarlierSave());
+        ReportFailedWrite(s_acSavingName, Orvan_Vela_NAND::GetLastError(), EarlierSave(), true);
         SaveFailed();
     }
 }
@@ -598,6 +626,7 @@ bool Dosk_Vela_LoadAndSave::TakeAFreeSlot()
 
 void Dosk_Vela_LoadAndSave::BeginStartup(Orvan_StaticSaveBlock& rxBlock)
 {
+    s_bOptionsOperation = false;
     s_pxLoadBlock = &rxBlock;
     s_uLoadCaller = 0;
     PLS::s_iProfileSlotIndex = -1;
@@ -610,6 +639,7 @@ void Dosk_Vela_LoadAndSave::BeginStartup(Orvan_StaticSaveBlock& rxBlock)
 
 void Dosk_Vela_LoadAndSave::BeginLoad(Orvan_StaticSaveBlock& rxBlock)
 {
+    s_bOptionsOperation = false;
     s_pxLoadBlock = &rxBlock;
     s_uLoadCaller = Orvan_GUIMenu_System::GetFocusedMenuByID();
     // The list opens on the slot chosen, else the game's (its entry holds
@@ -826,27 +856,50 @@ bool Dosk_Vela_LoadAndSave::ConsoleCmd_LoadGame(unsigned int uSlot, bool, bool b
     // not send the game loaded before into the damaged save's slot.
     s_uReadingSlot = uSlot;
     Orvan_GUIMenu_System::CloseMenuPage(PAGE_LOAD_LIST);
-    if (const int iSize = Orvan_Vela_NAND::GetFileSize(s_aacSaveFilenames[uSlot]); iSize != static_cast<int>(IMAGE_SIZE))
+    // A write under way (the options, as the main menu opened) ends first,
+    // as it does before a save: the load reads the save it leaves.
+    const Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE eState = Orvan_Vela_NAND::GetState();
+    if (s_eWriting != WRITING_NONE || eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_READING ||
+        eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_WRITING)
     {
-        ReportNotWholeSave(s_aacSaveFilenames[uSlot], iSize);
-        RefuseLoad();
+        s_bLoadWaiting = true;
+        s_bNANDBusy = true;
+        OpenPage(PAGE_LOADING, true, true);
         return true;
+    }
+    StartRead();
+    return true;
+}
+
+void Dosk_Vela_LoadAndSave::StartRead()
+{
+    const char* pszFile = s_aacSaveFilenames[s_uReadingSlot % SLOTS];
+    if (const int iSize = Orvan_Vela_NAND::GetFileSize(pszFile); iSize != static_cast<int>(IMAGE_SIZE))
+    {
+        Orvan_GUIMenu_System::CloseMenuPage(PAGE_LOADING);
+        ReportNotWholeSave(pszFile, iSize);
+        RefuseLoad();
+        return;
     }
     // Read aside: the block keeps its checkpoint until the save read back
     // has been checked.
     s_xReadImage.assign(IMAGE_SIZE, 0);
     s_bReadFailed = false;
-    std::memcpy(s_acReadingName, s_aacSaveFilenames[uSlot], FILE_NAME_SIZE);
-    s_eLastBegun = READING_SAVE;
-    if (!Orvan_Vela_NAND::ReadFile(s_aacSaveFilenames[uSlot], s_xReadImage.data(), IMAGE_SIZE, true))
+    std::memcpy(s_acReadingName, pszFile, FILE_NAME_SIZE);
+    if (!Orvan_Vela_NAND::ReadFile(s_acReadingName, s_xReadImage.data(), IMAGE_SIZE, true))
     {
+        // Refused before it began: said, and the list again to choose from.
+        CC::Printf("Save: %s cannot be read (%s); nothing was loaded", s_acReadingName,
+                   Cause(Orvan_Vela_NAND::GetLastError()).c_str());
+        std::vector<u8>().swap(s_xReadImage);
+        Orvan_GUIMenu_System::CloseMenuPage(PAGE_LOADING);
         OpenPage(PAGE_LOAD_LIST, true, true);
-        return true;
+        return;
     }
+    s_eLastBegun = READING_SAVE;
     s_eWriting = READING_SAVE;
     OpenPage(PAGE_LOADING, true, true);
     s_bNANDBusy = true;
-    return true;
 }
 
 bool Dosk_Vela_LoadAndSave::ConsoleCmd_CreateNextFile(bool bHelp)
@@ -906,9 +959,10 @@ bool Dosk_Vela_LoadAndSave::ConsoleCmd_LoadSuccess(bool bHelp)
 {
     if (Help(bHelp, "Signals that the load has been successful"))
         return true;
-    // A page that signals before the read has ended waits for it: an
-    // unfinished read is not a damaged save.
-    if (s_eWriting == READING_SAVE)
+    // A page that signals before the read has ended waits for it (and for
+    // the write a waiting load reads after): an unfinished read is not a
+    // damaged save.
+    for (int i = 0; i < 2 && (s_bLoadWaiting || s_eWriting != WRITING_NONE); ++i)
     {
         Console::NAND::WaitIdle();
         Update();

@@ -182,6 +182,9 @@ private:
     // written. False when nothing was begun.
     static bool WriteAcceptedOptions();
     static void OptionsWriteFailed(i32 iResult);
+    // Reads slot s_uReadingSlot's save aside for the load, the loading page
+    // up; refused in a line, the load list again.
+    static void StartRead();
     static void KeepSlotImage(const std::vector<u8>& rxImage, u32 uSlot, const char* pszName);
 
     // The image being saved (taken when the save began), the one waiting
@@ -191,6 +194,12 @@ private:
     static std::vector<u8> s_xReadImage;
     static bool s_bHasImage;
     static bool s_bSaveWaiting;
+    // A load chosen while the NAND was busy (the options written as the
+    // main menu opened): it reads once the NAND is idle.
+    static bool s_bLoadWaiting;
+    // The options write is the operation the pages wait for, and its end
+    // ends it; a load or save begun meanwhile is theirs to end.
+    static bool s_bOptionsOperation;
     static Writing s_eWriting;
     static u32 s_uSavingSlot;
     static char s_acSavingName[FILE_NAME_SIZE];

@@ -188,6 +188,11 @@ public:
     const Orvan_ServerEntity_PhysicalObject& GetBody() const override { return *this; }
     Rulk_Project_Brain* GetBrain() const override { return m_pxBrain; }
     bool IsActive() const override { return Dosk_ServerEntity_Actor::IsActive(); }
+    // A buddy held still where it waits to be met is out of play.
+    bool IsInPlay() const override
+    {
+        return Dosk_ServerEntity_Actor::IsInPlay() && (!IsBuddyNPC() || CanComeAlong());
+    }
     bool IsInMob() const override { return (m_uStateFlags & STATE_IN_MOB) != 0; }
     bool IsOutOfAction() const override { return IsDowned(); }
     u32 GetAllegiance() const override { return m_eAllegiance; }

@@ -49,7 +49,7 @@ bool ActorStatePasses(const Dosk_ServerEntity_Actor* pxActor, u32 uFlags)
 {
     if (!pxActor)
         return true;
-    if (!pxActor->IsActive())
+    if (!pxActor->IsInPlay())
         return false;
     return (uFlags & Dosk_Msg_Damage::HITS_DOWNED) || !pxActor->IsDowned();
 }
@@ -88,6 +88,11 @@ void Dosk_Damage_System::DealDamage(unsigned int uAttacker, unsigned int uTarget
                                     float fDamage, DOSK_DAMAGETYPE eType, int iExtra, unsigned int uExtra,
                                     const Orvan_Vector_3& xPosition, unsigned int uFlags)
 {
+    // Another character's blow passes by one out of play.
+    if (uAttacker != uTarget && Dosk_ServerEntity_Actor::FindEntity(uAttacker) != nullptr)
+        if (const Dosk_ServerEntity_Actor* pxTarget = Dosk_ServerEntity_Actor::FindEntity(uTarget))
+            if (!pxTarget->IsInPlay())
+                return;
     Orvan_Message* pxMessage = Orvan_Network::CreateMessage(Dosk_Msg_Damage::TYPE, Dosk_Msg_Damage::SIZE, 0, nullptr);
     if (!pxMessage)
         return;

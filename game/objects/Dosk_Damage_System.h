@@ -70,7 +70,8 @@ public:
     // The dialogue action of an actor caught by attack 3 of an explosion.
     static constexpr int DIALOGUE_ATTACKED_PROJECTILE = 6;
 
-    // Sends 0x804F to the target; nothing when no message can be had.
+    // Sends 0x804F to the target; nothing when no message can be had, nor
+    // when an actor strikes another actor that is not in play.
     static void DealDamage(unsigned int uAttacker, unsigned int uTarget, const Orvan_Vector_3& xDirection,
                            float fDamage, DOSK_DAMAGETYPE eType, int iExtra, unsigned int uExtra,
                            const Orvan_Vector_3& xPosition, unsigned int uFlags);

@@ -1,5 +1,6 @@
 #include "game/objects/Dosk_ServerEntity_TransitionTrigger.h"
 
+#include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/core/Orvan_MemoryManagement_System.h"
 #include "engine/core/Orvan_StringUtil.h"
@@ -11,6 +12,7 @@
 #include "game/core/Dosk_Settings.h"
 #include "game/frontend/Dosk_Menus.h"
 
+#include <cstdio>
 #include <cstring>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
@@ -115,6 +117,18 @@ bool Dosk_ServerEntity_TransitionTrigger::HandleMessage(const Orvan_Message* pxM
     if (!pxMessage || pxMessage->uType != MSG_TRIGGER)
         return false;
     const char* pszName = GetTargetLevelName();
+    // The level's file name must fit whole where the game keeps it: one cut
+    // short would be another level's. Said, and the exit not taken.
+    char acLevel[Dosk_Settings::LEVEL_NAME_SIZE];
+    const int iLevel =
+        std::snprintf(acLevel, sizeof(acLevel), "envs\\%s%s", pszName, Dosk_Core::Platform_GetLevelExtension());
+    if (iLevel < 0 || iLevel >= static_cast<int>(sizeof(acLevel)))
+    {
+        Orvan_CommandConsole::Printf("Level: the exit to %s is not taken: its name is too long (at most %d characters)",
+                                     pszName,
+                                     static_cast<int>(sizeof(acLevel)) - 1 - (iLevel - static_cast<int>(std::strlen(pszName))));
+        return true;
+    }
     Dosk_Settings::SetPendingLevelName(pszName);
     if (Orvan_StringUtil::StartsWith(pszName, "wm", true))
     {

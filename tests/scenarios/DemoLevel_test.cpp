@@ -56,21 +56,33 @@ TEST(DemoLevel, IsWonByItsTimerWhileTheLiftArrives)
 
 // A level loaded from the console closes it, as any change of level does:
 // a line typed afterwards goes nowhere until the console key opens the
-// console again.
+// console again. A press of the console key in the frame after the line,
+// made on the console still shown open, leaves it closed.
 TEST(DemoLevel, ALevelLoadedFromTheConsoleClosesIt)
 {
-    Scenario x("console_closed_by_level");
-    LoadTheTestRoomFromTheTitle(x);
-    x.When("won", Logged("Level won after"), [](Scenario& s, const ScenarioRun& r) {
-        s.Input(std::to_string(r.Frame()) + " 0 type FrontEnd.LiftArrivals")
-            .Input(std::to_string(r.Frame()) + " 0 key return");
-        s.Console(10, "FrontEnd.Counter").Console(20, "Quit");
-    });
-    const ScenarioRun r = x.Arg("--verbose").Frames(1000).Run();
-    ASSERT_EQ(r.Status(), 0) << r.Output();
-    ASSERT_GE(r.StepFrame("won"), 0) << r.StepsTaken() << r.Output();
-    EXPECT_FALSE(r.Printed("> FrontEnd.LiftArrivals")) << "typed with the console closed\n" << r.Output();
-    EXPECT_EQ(r.Values("FrontEnd.Counter").size(), 1u) << "typed once the console key opened it\n" << r.Output();
+    const std::string szLine = "> Menu.LoadNamedEpisode testroom";
+    for (const bool bKeyAfterTheLine : {false, true})
+    {
+        SCOPED_TRACE(bKeyAfterTheLine ? "the console key in the frame after the line" : "no key");
+        Scenario x("console_closed_by_level");
+        LoadTheTestRoomFromTheTitle(x);
+        if (bKeyAfterTheLine)
+            x.When("key", Logged(szLine), [](Scenario& s, const ScenarioRun&) { s.Key(0, "console"); });
+        x.When("won", Logged("Level won after"), [](Scenario& s, const ScenarioRun& r) {
+            s.Input(std::to_string(r.Frame()) + " 0 type FrontEnd.LiftArrivals")
+                .Input(std::to_string(r.Frame()) + " 0 key return");
+            s.Console(10, "FrontEnd.Counter").Console(20, "Quit");
+        });
+        const ScenarioRun r = x.Arg("--verbose").Frames(1000).Run();
+        ASSERT_EQ(r.Status(), 0) << r.Output();
+        ASSERT_GE(r.StepFrame("won"), 0) << r.StepsTaken() << r.Output();
+        if (bKeyAfterTheLine)
+        {
+            ASSERT_EQ(r.StepFrame("key"), r.FrameOfLine(szLine) + 1) << r.StepsTaken();
+        }
+        EXPECT_FALSE(r.Printed("> FrontEnd.LiftArrivals")) << "typed with the console closed\n" << r.Output();
+        EXPECT_EQ(r.Values("FrontEnd.Counter").size(), 1u) << "typed once the console key opened it\n" << r.Output();
+    }
 }
 
 TEST(DemoLevel, AShotOfAFewFramesDrawnIsTheFrameOfARunThatDrawsThemAll)

@@ -148,29 +148,35 @@ TEST(FrontEnd, ANewGameThatCannotBeSavedSaysSoAndBeginsOnceRead)
 {
     // On a fresh console whose files may not grow as large as a save: New
     // game, slot 2, b, Done. The save fails; a page says so and OK there
-    // begins the game, which the save folder does not hold.
-    ScratchFolder xNand;
-    Scenario x("save_failed");
-    FrontEnd::PassTheStartUp(x);
-    FrontEnd::Way w(x);
-    w.At("SaveData", {"A"}).At("NewGame", {"DOWN", "A"});
-    w.At("Keyboard", {"RIGHT", "A", "DOWN", "DOWN", "DOWN", "DOWN", "RIGHT", "RIGHT", "RIGHT", "A"});
-    FrontEnd::OnPage(x, "failed", "SaveFailed", [](Scenario& s, const ScenarioRun&) {
-        s.Console(10, "GUIMenu.ShowFocusedPage").Tap(30, "A");
-    }, 150);
-    x.When("playing", Logged("Player 2000 health"), [](Scenario& s, const ScenarioRun&) { s.Console(60, "Quit"); });
-    ScenarioRun r;
+    // (or B, as on every box) begins the game, which the save folder does
+    // not hold.
+    for (const char* pszKey : {"A", "B"})
     {
-        const FrontEnd::FileSizeLimit xLimit(FrontEnd::SMALLER_THAN_A_SAVE);
-        ASSERT_TRUE(xLimit.Set());
-        r = x.Nand(xNand.Path()).Arg("+Player.ShowStats 1").Frames(3000).Timeout(400).Run();
+        SCOPED_TRACE(pszKey);
+        ScratchFolder xNand;
+        Scenario x("save_failed");
+        FrontEnd::PassTheStartUp(x);
+        FrontEnd::Way w(x);
+        w.At("SaveData", {"A"}).At("NewGame", {"DOWN", "A"});
+        w.At("Keyboard", {"RIGHT", "A", "DOWN", "DOWN", "DOWN", "DOWN", "RIGHT", "RIGHT", "RIGHT", "A"});
+        FrontEnd::OnPage(x, "failed", "SaveFailed", [pszKey](Scenario& s, const ScenarioRun&) {
+            s.Console(10, "GUIMenu.ShowFocusedPage").Tap(30, pszKey);
+        }, 150);
+        x.When("playing", Logged("Player 2000 health"), [](Scenario& s, const ScenarioRun&) { s.Console(60, "Quit"); });
+        ScenarioRun r;
+        {
+            const FrontEnd::FileSizeLimit xLimit(FrontEnd::SMALLER_THAN_A_SAVE);
+            ASSERT_TRUE(xLimit.Set());
+            r = x.Nand(xNand.Path()).Arg("+Player.ShowStats 1").Frames(3000).Timeout(400).Run();
+        }
+        ASSERT_EQ(r.Status(), 0) << r.Output();
+        EXPECT_TRUE(r.Printed("Save: b.1 could not be written")) << r.Output();
+        const std::vector<FrontEnd::PageReport> xShown = FrontEnd::PageReports(r);
+        ASSERT_EQ(xShown.size(), 1u) << r.StepsTaken() << r.Output();
+        EXPECT_EQ(xShown[0].szWidget, "Ok");
+        EXPECT_TRUE(xShown[0].Says("The game could not be saved.")) << r.Output();
+        ASSERT_GE(r.StepFrame("playing"), 0) << r.StepsTaken() << r.Output();
+        EXPECT_GT(r.StepFrame("playing"), r.StepFrame("failed")) << r.StepsTaken();
+        EXPECT_FALSE(Exists(xNand.Path(), "b.1"));
     }
-    ASSERT_EQ(r.Status(), 0) << r.Output();
-    EXPECT_TRUE(r.Printed("Save: b.1 could not be written")) << r.Output();
-    const std::vector<FrontEnd::PageReport> xShown = FrontEnd::PageReports(r);
-    ASSERT_EQ(xShown.size(), 1u) << r.StepsTaken() << r.Output();
-    EXPECT_EQ(xShown[0].szWidget, "Ok");
-    EXPECT_TRUE(xShown[0].Says("The game could not be saved.")) << r.Output();
-    EXPECT_GT(r.StepFrame("playing"), r.StepFrame("failed")) << r.StepsTaken();
-    EXPECT_FALSE(Exists(xNand.Path(), "b.1"));
 }

@@ -13,16 +13,19 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -425,6 +428,67 @@ INSTANTIATE_TEST_SUITE_P(EachSlot, RunEndsAfterASave,
                          [](const ::testing::TestParamInfo<SaveThenEnd>& x) {
                              return "Slot" + std::to_string(x.param.iSlot + 1) + "Then" + NameOf(x.param.eEnd);
                          });
+
+// A stop that the run cannot finish in time because a save is being put in
+// place (its rename held past the stop's grace, as a disc that hangs would
+// hold it, and the game's frames behind it): the watchdog ends the run, says
+// the save was not finished, and the save folder is as the last whole save
+// left it: the held save's temporary file, made in the folder the run holds
+// open, does not stay beside the saves.
+TEST(RunForcedToEnd, DuringASaveLeavesTheSaveFolderAsTheLastWholeSaveLeftIt)
+{
+    ASSERT_TRUE(EverySlotFull().Made()) << EverySlotFull().Run().Output();
+    const std::string szNand = EverySlotFull().Fresh();
+    // Once the held save's temporary file has stood in the folder for half a
+    // second: what the saves before it left (that file left out), and the
+    // run stopped (its process is in the file's name).
+    struct Held
+    {
+        std::map<std::string, SavedFile> xLastWhole;
+        std::string szTemporary;
+    };
+    const auto pxHeld = std::make_shared<std::future<Held>>();
+    Scenario x("forced_end_in_a_save");
+    FrontEnd::LoadAndPlay(x, 1, [](Scenario&, A) {});
+    x.WalkTo("over the checkpoint", 0.0f, PAST_THE_CHECKPOINT);
+    x.When("save", Now, [pxHeld](Scenario& s, A r) {
+        s.Console(0, "Debug.SlowRename 60000");
+        s.Tap(10, "2").Tap(40, "DOWN").Tap(60, "A");
+        *pxHeld = std::async(std::launch::async, [szFolder = r.NandPath()] {
+            Held xHeld;
+            const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (xHeld.szTemporary.empty() && std::chrono::steady_clock::now() < xEnd)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                for (const auto& [szName, xFile] : SavedFiles(szFolder))
+                    if (szName.rfind(".nand-", 0) == 0)
+                        xHeld.szTemporary = szName;
+                if (xHeld.szTemporary.empty())
+                    continue;
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                xHeld.xLastWhole = SavedFiles(szFolder);
+                if (xHeld.xLastWhole.erase(xHeld.szTemporary) == 0)
+                    xHeld.szTemporary.clear(); // one that went at once
+            }
+            // ".nand-NAME.PROCESS.N.tmp"
+            std::string szProcess = xHeld.szTemporary;
+            for (int i = 0; i < 2 && !szProcess.empty(); ++i)
+                szProcess.erase(szProcess.rfind('.'));
+            if (!szProcess.empty())
+                ::kill(std::stoi(szProcess.substr(szProcess.rfind('.') + 1)), SIGTERM);
+            return xHeld;
+        });
+    });
+    const ScenarioRun r = x.Nand(szNand).Run();
+    ASSERT_TRUE(pxHeld->valid()) << r.StepsTaken() << r.Output();
+    const Held xHeld = pxHeld->get();
+    ASSERT_FALSE(xHeld.szTemporary.empty()) << "no save was held in its rename\n" << r.Output();
+    // The forced end's status and lines.
+    EXPECT_EQ(r.Status(), 4) << r.Output();
+    EXPECT_TRUE(r.Printed("Stopped before the game had shut down")) << r.Output();
+    EXPECT_TRUE(r.Printed("Save: a save under way was not finished; the one before it is kept")) << r.Output();
+    EXPECT_EQ(ChangedFiles(xHeld.xLastWhole, SavedFiles(szNand)), "") << r.Output();
+}
 
 // A level started by name takes the first slot that holds no save (its
 // placeholder replaced) and saves there from then on: the next run finds

@@ -449,6 +449,25 @@ TEST(Window, TheFirstLevelAndTheSecondLoadBehindTheLoadPageWithTheirTexts)
     EXPECT_EQ(x.Stop(SIGTERM, 30, dSeconds), 0) << x.Output();
 }
 
+namespace
+{
+// The first level, named on the command line, from a copy of the disc whose
+// files the test may take away as it plays: Space held through the warning
+// screen, to the level's play.
+bool PlayTheFirstLevel(WindowedGame& rx, const FrontEnd::DiscWithout& rxDisc)
+{
+    rx.Arg("--disc").Arg(rxDisc.File("")).Arg("--verbose").Arg("+Player.ShowStats 1");
+    rx.Arg("+Menu.LoadNamedEpisode 01_FAR");
+    if (!rx.Start())
+        return false;
+    rx.Press("space");
+    const bool bPlaying = rx.WaitFor("Player 2000 health", START_SECONDS) &&
+                          WaitUntil(rx, START_SECONDS, [&] { return rx.Ask("GUIMenu.FocusedPage", 20).empty(); });
+    rx.Release("space");
+    return bPlaying;
+}
+} // namespace
+
 // The next level's file gone during the run (the disc's folder changed
 // under the game): walking onto the first level's goal pad (W held) loads
 // nothing, and a box over the black says so, naming the level, the level's
@@ -460,15 +479,7 @@ TEST(Window, ALevelThatCannotBeLoadedIsSaidInABoxThenTheLevelBeforeComesBack)
     WINDOWED_SCENARIO_NEEDS_A_SCREEN();
     const FrontEnd::DiscWithout xDisc({});
     WindowedGame x("level_not_loaded");
-    x.Arg("--disc").Arg(xDisc.File("")).Arg("--verbose").Arg("+Player.ShowStats 1");
-    x.Arg("+Menu.LoadNamedEpisode 01_FAR");
-    ASSERT_TRUE(x.Start()) << x.Output();
-    // Space held through the warning screen, to the level's play.
-    x.Press("space");
-    const bool bPlaying = x.WaitFor("Player 2000 health", START_SECONDS) &&
-                          WaitUntil(x, START_SECONDS, [&] { return x.Ask("GUIMenu.FocusedPage", 20).empty(); });
-    x.Release("space");
-    ASSERT_TRUE(bPlaying) << x.Output();
+    ASSERT_TRUE(PlayTheFirstLevel(x, xDisc)) << x.Output();
     ASSERT_TRUE(std::filesystem::remove(xDisc.File("envs/01_FAR2.vela")));
     const std::size_t uBefore = x.Output().size();
     x.Press("w");
@@ -518,6 +529,68 @@ TEST(Window, ALevelThatCannotBeLoadedIsSaidInABoxThenTheLevelBeforeComesBack)
     EXPECT_LT(afAt[2], 40.0f) << x.Output().substr(uWalked, 80);
     EXPECT_EQ(x.Output().find(".vela could not be loaded", x.Output().find('\n', uFailed)), std::string::npos)
         << x.Output().substr(uFailed);
+    double dSeconds = 0.0;
+    EXPECT_EQ(x.Stop(SIGTERM, 30, dSeconds), 0) << x.Output();
+}
+
+// In a level, a line typed on the console starts a level whose file has
+// gone, and the console key follows at once, on the console still shown
+// open, while that level loads (held a second behind its load page): the
+// box that says it could not be loaded has the focus, its OK not covered
+// by the console; B on it goes back to the level before, where the
+// console key opens the console again.
+TEST(Window, TheConsoleKeyPressedAsTheConsolesLevelLoadsLeavesTheBoxUncovered)
+{
+    WINDOWED_SCENARIO_NEEDS_A_SCREEN();
+    const FrontEnd::DiscWithout xDisc({});
+    WindowedGame x("console_over_the_box");
+    ASSERT_TRUE(PlayTheFirstLevel(x, xDisc)) << x.Output();
+    ASSERT_TRUE(std::filesystem::remove(xDisc.File("envs/01_FAR2.vela")));
+    x.Send("Debug.LoadAfterPageFrames 60");
+    ASSERT_EQ(x.Ask("Debug.LoadAfterPageFrames", 20), "60") << x.Output();
+
+    x.Tap("grave");
+    Pause(500);
+    x.Type("Menu.LoadNamedEpisode 01_FAR2");
+    const std::size_t uTyped = x.Output().size();
+    x.Tap("Return");
+    std::size_t uLine = 0;
+    ASSERT_TRUE(x.WaitFor("> Menu.LoadNamedEpisode 01_FAR2", 30, uTyped, &uLine)) << x.Output().substr(uTyped);
+    x.Tap("grave");
+    ASSERT_EQ(x.Output().find("could not be loaded", uLine), std::string::npos)
+        << "the console key came after the level's load\n" << x.Output().substr(uLine);
+    ASSERT_TRUE(x.WaitFor("Level envs\\01_FAR2.vela could not be loaded", START_SECONDS, uLine))
+        << x.Output().substr(uLine);
+    ASSERT_TRUE(WaitForPage(x, "LevelNotLoaded")) << x.Output().substr(uLine);
+    // Long enough for the console, were it opening, to have come down.
+    Pause(1500);
+    EXPECT_EQ(x.Ask("GUIMenu.FocusedPage", 20), "LevelNotLoaded");
+    int iX = 0, iY = 0, iWidth = 0, iHeight = 0;
+    ScreenPicture xScreen;
+    ASSERT_TRUE(x.Geometry(iX, iY, iWidth, iHeight) && x.Screen().Read(xScreen));
+    if (const char* szKeep = std::getenv("DOSK_KEEP_FRAMES"))
+        Console::GX::WritePNG((std::string(szKeep) + "/console_over_the_box.png").c_str(), xScreen.xRGBA.data(),
+                              xScreen.iWidth, xScreen.iHeight);
+    // The OK's yellow bar beside its word.
+    const uint8_t* pOk = xScreen.At(iX + iWidth * 42 / 100, iY + iHeight * 268 / 480);
+    ASSERT_TRUE(pOk[0] > 200 && pOk[1] > 150 && pOk[2] < 120)
+        << "the box's OK is covered: " << int(pOk[0]) << ' ' << int(pOk[1]) << ' ' << int(pOk[2]);
+
+    // B: the level before, where the hero plays.
+    const std::size_t uB = x.Output().size();
+    x.Tap("Control_L");
+    std::size_t uBack = 0;
+    ASSERT_TRUE(x.WaitFor("Opening envs/01_FAR.vela", START_SECONDS, uB, &uBack)) << x.Output().substr(uB);
+    ASSERT_TRUE(x.WaitFor("Player 2000 health", START_SECONDS, uBack)) << x.Output().substr(uBack);
+    ASSERT_TRUE(WaitUntil(x, 30, [&] { return x.Ask("GUIMenu.FocusedPage", 20).empty(); }))
+        << x.Output().substr(uBack);
+    // The console key opens the console again: a line typed runs.
+    x.Tap("grave");
+    Pause(500);
+    const std::size_t uOpened = x.Output().size();
+    x.Type("Game.LevelTimer");
+    x.Tap("Return");
+    EXPECT_TRUE(x.WaitFor("> Game.LevelTimer", 30, uOpened)) << x.Output().substr(uOpened);
     double dSeconds = 0.0;
     EXPECT_EQ(x.Stop(SIGTERM, 30, dSeconds), 0) << x.Output();
 }

@@ -23,8 +23,14 @@ std::map<std::string, std::string> FolderSeen(const std::string& folder)
         const std::string name = entry.path().filename().string();
         if (IsTemporary(name))
             continue;
-        std::string what = entry.is_directory() ? "folder" : entry.is_regular_file() ? "file " : "other";
-        if (entry.is_regular_file())
+        // A link is seen as a link (one that loops leads nowhere to look).
+        if (entry.is_symlink(error))
+        {
+            seen[name] = "link to " + std::filesystem::read_symlink(entry.path(), error).string();
+            continue;
+        }
+        std::string what = entry.is_directory(error) ? "folder" : entry.is_regular_file(error) ? "file " : "other";
+        if (entry.is_regular_file(error))
         {
             std::ifstream in(entry.path(), std::ios::binary);
             const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

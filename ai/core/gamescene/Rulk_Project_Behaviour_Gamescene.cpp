@@ -169,7 +169,7 @@ void Rulk_Project_Behaviour_Gamescene::Update(float fDt)
         return;
     const Rulk_Project_Actor* pxEnemy =
         m_uEnemyGuid == 999 ? nullptr : Rulk_Project_World::Get().FindActor(m_uEnemyGuid);
-    if (!pxEnemy || !(pxEnemy->GetHealth() > 0.0f) || !pxEnemy->IsActive() || pxEnemy->IsOutOfAction())
+    if (!pxEnemy || !(pxEnemy->GetHealth() > 0.0f) || !pxEnemy->IsInPlay() || pxEnemy->IsOutOfAction())
     {
         m_uEnemyGuid = 999;
         m_pxProjectBrain->SetTargetGUID(999);

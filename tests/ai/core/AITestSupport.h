@@ -82,6 +82,7 @@ public:
     const Orvan_ServerEntity_PhysicalObject& GetBody() const override { return *this; }
     Rulk_Project_Brain* GetBrain() const override { return m_pxBrain; }
     bool IsActive() const override { return m_bActive; }
+    bool IsInPlay() const override { return m_bActive && m_bInPlay; }
     bool IsInMob() const override { return m_bInMob; }
     bool IsOutOfAction() const override { return m_bOutOfAction; }
     u32 GetAllegiance() const override { return m_uAllegiance; }
@@ -118,6 +119,8 @@ public:
     Orvan_Collision_Box m_xShape{Orvan_Bounding_Box(-0.5f, 0.5f, -2.0f, 0.0f, -0.5f, 0.5f)};
     bool m_bNPC;
     bool m_bActive = true;
+    // Held out of the fight by the level (a buddy waiting to be met).
+    bool m_bInPlay = true;
     bool m_bInMob = false;
     bool m_bOutOfAction = false;
     u32 m_uAllegiance = 1;

@@ -10,6 +10,9 @@
 #include "engine/entity/Orvan_Blueprint_System.h"
 #include "tests/ai/core/AITestSupport.h"
 
+#include <functional>
+#include <string>
+
 using AITest::Payload;
 
 namespace
@@ -253,6 +256,56 @@ TEST_F(Senses, TouchesMergeByAttackerAndLastFiveSeconds)
     Update(0.11f);
     EXPECT_EQ(Touch().GetRecords().GetCount(), 0u);
     Rulk_Sense_Touch::s_fTouchDuration = 2.0f;
+}
+
+// An actor the level holds out of play, hostile and in full view, is no
+// one's threat whichever way it could become one; the same actor in play is.
+TEST_F(Senses, AnActorOutOfPlayIsNoOnesThreat)
+{
+    AITest::Actor& rxHeld = Enemy(5000, {0.0f, 0.0f, 5.0f}, 0x8009);
+    rxHeld.m_uCharacterType = 2;
+    m_xWorld.m_apxPlayers = {&rxHeld};
+    struct Way
+    {
+        const char* pszName;
+        std::function<void()> fnLearn;
+    };
+    const Way axWays[] = {
+        {"seen", [&] { Update(); }},
+        {"heard",
+         [&] {
+             Registry().RegisterSound(5000, 0x8009, {0.0f, 0.0f, 5.0f}, 10.0f, Rulk_Sound_Registry::SOUND_FOOTSTEP);
+             Update();
+         }},
+        {"told to see the players", [&] { Send(MSG_SEE_PLAYERS); }},
+        {"named by an ally",
+         [&] {
+             for (i32 iSense : {Rulk_Knowledge::SENSE_VISION, Rulk_Knowledge::SENSE_HEARING, Rulk_Knowledge::SENSE_TOUCH})
+                 Send(MSG_INFORM_ALLIES, Inform(5000, iSense));
+         }},
+        // Seen and felt while it was in play.
+        {"known from before",
+         [&] {
+             const bool bInPlay = rxHeld.m_bInPlay;
+             rxHeld.m_bInPlay = true;
+             Vision().AddKnowledge(&rxHeld);
+             m_pxBrain->CreateTouchKnowledge(5000, 0x8009, 5.0f, {0.0f, 0.0f, 5.0f}, {0.0f, 0.0f, -1.0f}, 0);
+             rxHeld.m_bInPlay = bInPlay;
+         }},
+    };
+    for (const Way& w : axWays)
+        for (const bool bInPlay : {true, false})
+        {
+            SCOPED_TRACE(std::string(w.pszName) + (bInPlay ? ", in play" : ", out of play"));
+            m_pxKnowledge->DestroyAllKnowledge();
+            Registry().Clear();
+            rxHeld.m_bInPlay = bInPlay;
+            w.fnLearn();
+            const bool bThreat = Vision().GetClosestThreatKnowledge(999) || Hearing().GetClosestThreatKnowledge(999) ||
+                                 Touch().GetClosestThreatKnowledge() || m_pxKnowledge->GetClosestThreat(true) ||
+                                 m_pxKnowledge->GetThreatToFight(5000, true);
+            EXPECT_EQ(bThreat, bInPlay);
+        }
 }
 
 TEST_F(Senses, WhatVisionSees)

@@ -1,11 +1,13 @@
 // The fighting behaviours: the strafe base's points and pacing, the melee
-// strike cycle and the shared right to strike, the dodge, and the grunt
-// manager's take-up of disturbances, its attack choice and its resets.
+// strike cycle, the shared right to strike and whom a melee turns to, the
+// dodge, and the grunt manager's take-up of disturbances (the one who struck
+// it first), its attack choice and its resets.
 #include "ai/core/Rulk_Project_Knowledge_System.h"
 #include "ai/core/Rulk_Project_Sense_Vision.h"
 #include "ai/core/Rulk_Project_Tactical_System.h"
 #include "ai/game/Rulk_Project_BehaviourManager_Grunt.h"
 #include "ai/game/Rulk_Project_Behaviour_Dodge.h"
+#include "ai/game/Rulk_Project_Behaviour_Guard.h"
 #include "ai/game/Rulk_Project_Behaviour_Melee.h"
 #include "ai/game/Rulk_Project_Behaviour_Ranged.h"
 #include "ai/game/Rulk_Project_Behaviour_Shared_GetToPosition.h"
@@ -171,12 +173,14 @@ TEST_F(Combat, MeleeEndsWhenItsTargetIsGoneOrFriendly)
         {"dead", [](AITest::Actor&, AITest::Actor& t) { t.m_fHealth = 0.0f; }},
         {"dazed", [](AITest::Actor&, AITest::Actor& t) { t.m_bOutOfAction = true; }},
         {"friendly", [](AITest::Actor& n, AITest::Actor&) { n.m_auRelations[0] = 1; }},
+        {"held out of play", [](AITest::Actor&, AITest::Actor& t) { t.m_bInPlay = false; }},
     };
     for (const Case& c : axCases)
     {
         SCOPED_TRACE(c.pszName);
         rxPlayer.m_fHealth = 100.0f;
         rxPlayer.m_bOutOfAction = false;
+        rxPlayer.m_bInPlay = true;
         rxNPC.SetHostileTo(0);
         Touch(*m_pxBrain, rxPlayer);
         Melee* pxMelee = Make<Melee>(Melee::TYPE);
@@ -378,4 +382,79 @@ TEST_F(Combat, AGruntOnItsBrainsScheduleStrikesWhoeverHitIt)
     ASSERT_NE(pxGrunt, nullptr);
     EXPECT_EQ(pxGrunt->GetState(), Grunt::STATE_MELEE);
     EXPECT_EQ(m_pxBrain->GetTargetGUID(), 100u);
+}
+
+// Struck from behind or shot from afar while another stands in view, an idle
+// grunt takes the one who struck it, unless the other stands at hand and
+// nearer; then it looks into that one.
+TEST_F(Combat, TheGruntFightsWhoStruckItUnlessAnotherStandsAtHand)
+{
+    Grid(11, 11, 1.0f, true);
+    Enemy(4000, {5.0f, 0.0f, 5.0f});
+    m_pxBrain->SetCapabilityFlags(m_pxBrain->GetCapabilityFlags() | RPB::CAP_MELEE);
+    AITest::Actor& rxStriker = Player(100, {5.0f, 0.0f, 0.0f});
+    AITest::Actor& rxSeen = Player(101, {5.0f, 0.0f, 10.0f});
+    struct Case
+    {
+        const char* pszName;
+        float fStriker, fSeen;
+        i32 iState;
+        u32 uTaken;
+    };
+    const Case axCases[] = {
+        {"struck from behind, another seen nearer than across the yard", 1.0f, 4.0f, Grunt::STATE_TARGET_ACQUIRED, 100},
+        {"shot from afar, another seen beyond reach", 5.0f, 4.0f, Grunt::STATE_TARGET_ACQUIRED, 100},
+        {"shot from afar, another seen at hand", 5.0f, 2.0f, Grunt::STATE_INVESTIGATING, 101},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.pszName);
+        m_pxBrain->GetKnowledgeSystem()->DestroyAllKnowledge();
+        m_pxBrain->SetTargetGUID(999);
+        rxStriker.Place({5.0f, 0.0f, 5.0f - c.fStriker});
+        rxSeen.Place({5.0f, 0.0f, 5.0f + c.fSeen});
+        Touch(*m_pxBrain, rxStriker);
+        m_pxBrain->GetKnowledgeSystem()->GetGameVision()->AddKnowledge(&rxSeen);
+        Grunt* pxGrunt = Make<Grunt>(Grunt::TYPE);
+        ASSERT_TRUE(pxGrunt->DoActivate());
+        pxGrunt->DoUpdate(0.1f);
+        EXPECT_EQ(pxGrunt->GetState(), c.iState);
+        if (c.iState == Grunt::STATE_TARGET_ACQUIRED)
+        {
+            EXPECT_EQ(m_pxBrain->GetTargetGUID(), c.uTaken);
+        }
+        else
+        {
+            const auto* pxLook = dynamic_cast<const Rulk_Project_Behaviour_Investigate*>(pxGrunt->GetFirstChild());
+            ASSERT_NE(pxLook, nullptr);
+            EXPECT_EQ(pxLook->GetKnowledgeGUID(), c.uTaken);
+        }
+        pxGrunt->DoDeactivate();
+    }
+}
+
+// A melee on a target it is not trading blows with turns at once on one who
+// strikes it from nearer, though the target is still locked; one who strikes
+// from farther off waits for the lock to end.
+TEST_F(Combat, AMeleeTurnsAtOnceOnOneWhoStrikesItFromNearer)
+{
+    Grid(11, 11, 1.0f, true);
+    Enemy(4000, {5.0f, 0.0f, 5.0f});
+    AITest::Actor& rxTarget = Player(100, {5.0f, 0.0f, 9.0f});
+    AITest::Actor& rxStriker = Player(101, {5.0f, 0.0f, 3.0f});
+    for (const float fStriker : {2.0f, 5.0f})
+    {
+        SCOPED_TRACE(fStriker);
+        m_pxBrain->GetKnowledgeSystem()->DestroyAllKnowledge();
+        rxStriker.Place({5.0f, 0.0f, 5.0f - fStriker});
+        m_pxBrain->GetKnowledgeSystem()->GetGameVision()->AddKnowledge(&rxTarget);
+        m_pxBrain->SetTargetGUID(100);
+        Melee* pxMelee = Make<Melee>(Melee::TYPE);
+        ASSERT_TRUE(pxMelee->DoActivate());
+        ASSERT_EQ(pxMelee->GetTargetGUID(), 100u);
+        Touch(*m_pxBrain, rxStriker);
+        pxMelee->DoUpdate(0.1f);
+        EXPECT_EQ(pxMelee->GetTargetGUID(), fStriker < 4.0f ? 101u : 100u);
+        pxMelee->DoDeactivate();
+    }
 }

@@ -1,10 +1,12 @@
 // Walking NPCs over the waypoints: route following to a position (planning,
 // crowding weights, the direct and pulled-in targets, re-planning for a
-// followed entity, arrival and movement styles), getting away from a threat
-// and the guard-point walk's refusals.
+// followed entity, arrival and movement styles), getting away from a threat,
+// the guard-point walk's refusals, and a jump a blow took away taken again.
 #include "ai/game/Rulk_Project_Behaviour_Shared_GetAway.h"
 #include "ai/game/Rulk_Project_Behaviour_Shared_GetToPosition.h"
 #include "tests/ai/game/GameBehaviourTestSupport.h"
+
+#include <cmath>
 
 namespace
 {
@@ -16,6 +18,26 @@ using RPB = Rulk_Project_Brain;
 
 class Route : public GameAITest::Fixture
 {
+protected:
+    // A row of six waypoints two metres apart along x; waypoints a and a + 1
+    // carry the waypoint flag and are joined both ways by connections
+    // carrying the link flag.
+    static void RowLinking(u16 a, u16 uWaypointFlag, u16 uLinkFlag)
+    {
+        LevelChunkWriter::Navigation n = NavigationWriter::Grid(6, 1, 2.0f);
+        size_t uAt = 0;
+        for (u16 w = 0; w < n.xWaypoints.size(); ++w)
+        {
+            const bool bLinked = w == a || w == a + 1;
+            if (bLinked)
+                n.xWaypoints[w].uWord |= uWaypointFlag;
+            for (u32 i = 0; i < n.xWaypoints[w].ucConnectionCount; ++i, ++uAt)
+                if (bLinked && (n.xConnections[uAt].uTarget == a || n.xConnections[uAt].uTarget == a + 1))
+                    n.xConnections[uAt].uFlags |= uLinkFlag;
+        }
+        Orvan_AI_Navigation_System::Reset();
+        ASSERT_EQ(NavigationWriter::Load(n), 1);
+    }
 };
 
 } // namespace
@@ -187,19 +209,9 @@ TEST_F(Route, ALadderLinkOfTheNavigationDataIsClimbed)
 {
     // A row of six waypoints; the last two are ladder waypoints joined both
     // ways by connections carrying the navigation data's ladder flag.
-    LevelChunkWriter::Navigation n = NavigationWriter::Grid(6, 1, 2.0f);
-    size_t uAt = 0;
-    for (u16 w = 0; w < n.xWaypoints.size(); ++w)
-    {
-        const bool bLadder = w == 4 || w == 5;
-        if (bLadder)
-            n.xWaypoints[w].uWord |= Orvan_AI_NavVertex::FLAG_LADDER;
-        for (u32 i = 0; i < n.xWaypoints[w].ucConnectionCount; ++i, ++uAt)
-            if (bLadder && (n.xConnections[uAt].uTarget == 4 || n.xConnections[uAt].uTarget == 5))
-                n.xConnections[uAt].uFlags |= Orvan_AI_NavConnection::FLAG_LADDER;
-    }
-    Orvan_AI_Navigation_System::Reset();
-    ASSERT_EQ(NavigationWriter::Load(n), 1);
+    RowLinking(4, Orvan_AI_NavVertex::FLAG_LADDER, Orvan_AI_NavConnection::FLAG_LADDER);
+    if (HasFatalFailure())
+        return;
     AITest::Actor& rxNPC = NPC(4000, {0.0f, 0.0f, 0.0f}, 1.5707963f);
     // A player character's route may use ladders.
     rxNPC.m_uCharacterType = 1;
@@ -219,3 +231,79 @@ TEST_F(Route, ALadderLinkOfTheNavigationDataIsClimbed)
     EXPECT_LT(GameAITest::FlatDistanceSqForTest(Pos(rxNPC), {8.0f, 0.0f, 0.0f}), 1.0f);
 }
 
+// A row of six waypoints whose middle two are joined by a jump link. A blow
+// takes the NPC's jump away (a flinch runs in its place, and it stays at the
+// take-off point): it goes back to the take-off point and jumps again, rather
+// than stand there for ever waiting to arrive where it never went. Someone
+// stands on the landing waypoint's centre: it lands short of them, on the
+// take-off side, rather than wait for ever for them to leave.
+TEST_F(Route, AJumpIsTakenAgainAfterABlowAndLandsBesideWhoStandsOnTheLanding)
+{
+    RowLinking(2, Orvan_AI_NavVertex::FLAG_JUMP, Orvan_AI_NavConnection::FLAG_JUMP);
+    if (HasFatalFailure())
+        return;
+    AITest::Actor& rxNPC = NPC(4000, {0.0f, 0.0f, 0.0f}, 1.5707963f);
+    m_pxBrain->SetCapabilityFlags(m_pxBrain->GetCapabilityFlags() | RPB::CAP_ROUTE_FLAG_4);
+    // The ground under the row ends half a metre past the landing waypoint's
+    // centre on either side (y points down).
+    m_xWorld.m_axWalls.push_back(Orvan_Bounding_Box(-1.0f, 11.0f, 0.0f, 1.0f, -0.5f, 0.5f));
+    // Someone's body, a slimmer box than the NPC's.
+    const Orvan_Collision_Box xBody(Orvan_Bounding_Box(-0.3f, 0.3f, -2.0f, 0.0f, -0.3f, 0.3f));
+    Orvan_Physics_Object* pxStander = Orvan_Physics_Object::Create(ORVAN_PHYSICS_OBJECT_TYPE_STATIC);
+    ASSERT_NE(pxStander, nullptr);
+    pxStander->SetCollisionObject(&xBody);
+    AITest::Client xClient;
+    m_xWorld.m_xClients[4000] = &xClient;
+    struct Case
+    {
+        const char* pszName;
+        bool bBlow;
+        bool bStander;
+        int iJumps;
+    };
+    for (const Case& c : {Case{"a blow takes the first jump", true, false, 2},
+                          Case{"someone stands on the landing", false, true, 1}})
+    {
+        SCOPED_TRACE(c.pszName);
+        rxNPC.GetPhysicsObject()->SetPosition({0.0f, 0.0f, 0.0f});
+        pxStander->SetPosition(c.bStander ? Orvan_Vector_3(6.0f, 0.0f, 0.0f) : Orvan_Vector_3(20.0f, 0.0f, 0.0f));
+        Orvan_Physics_System::NotifyOfChangeToStaticObjects();
+        ASSERT_EQ(Orvan_Physics_System::CanPlaceObjectAt({6.0f, -0.2f, 0.0f}, rxNPC.m_xShape, 0, -1, 0xFFFF, true, true),
+                  !c.bStander);
+        GTP* pxWalk = Make<GTP>(GTP::TYPE, Request({10.0f, 0.0f, 0.0f}));
+        ASSERT_NE(pxWalk, nullptr);
+        ASSERT_TRUE(pxWalk->DoActivate());
+        int iJumps = 0, iMoveFrames = 0;
+        u32 uLast = pxWalk->GetMoveState();
+        for (int i = 0; i < 3000 && !pxWalk->IsFinishedOrFailed(); ++i)
+        {
+            pxWalk->DoPerFrameUpdate(1.0f / 60.0f);
+            const u32 uState = pxWalk->GetMoveState();
+            if (uState == GTP::STATE_JUMP_MOVE && uLast != GTP::STATE_JUMP_MOVE)
+            {
+                // The jump lands where the walk now steers, unless a blow
+                // takes it away.
+                iMoveFrames = 20;
+                const Orvan_Vector_3 xLanding = m_pxBrain->GetDestinationPoint();
+                if (c.bStander)
+                {
+                    EXPECT_GT(xLanding.x, 4.8f) << "within the landing waypoint";
+                    EXPECT_LE(xLanding.x, 5.0f) << "clear of the one standing there";
+                    EXPECT_LE(std::fabs(xLanding.z), 0.5f) << "on the ground";
+                }
+                if (++iJumps > 1 || !c.bBlow)
+                    rxNPC.GetPhysicsObject()->SetPosition(xLanding);
+            }
+            uLast = uState;
+            xClient.m_bHasMove = iMoveFrames > 0;
+            if (iMoveFrames > 0)
+                --iMoveFrames;
+            else
+                Walk(rxNPC);
+        }
+        EXPECT_EQ(iJumps, c.iJumps);
+        EXPECT_TRUE(pxWalk->IsFinished() || c.bStander) << "arrived";
+        EXPECT_GT(Pos(rxNPC).x, 5.0f) << "on beyond the jump";
+    }
+    m_xWorld.m_xClients.erase(4000);
+}

@@ -379,3 +379,55 @@ TEST(ConsoleAXOutput, AWavFileIsCompletedFromAnotherThreadWhileTheLibraryIsHeld)
     StopWav();
     ExpectWavOfFrames(acPath, 333);
 }
+
+// A WAV file whose name no longer leads to it at the end (moved away,
+// removed, or another file put in its place during the run) has not kept
+// the sound where it was asked for: the WAV fails, said in one line naming
+// it, or, completed by a forced stop (which says it in its own line), by
+// the state it ends in. One left in place is whole.
+TEST(ConsoleAXOutput, AWavFileMovedRemovedOrReplacedDuringTheRunFailsIt)
+{
+    static std::string s_sReported;
+    const struct
+    {
+        const char* szName;
+        bool (*pfnChange)(const std::string& sPath);
+    } cases[] = {
+        {"left in place", nullptr},
+        {"moved away", [](const std::string& s) { return std::rename(s.c_str(), (s + ".away").c_str()) == 0; }},
+        {"removed", [](const std::string& s) { return unlink(s.c_str()) == 0; }},
+        {"replaced",
+         [](const std::string& s) {
+             std::ofstream(s + ".other") << "another file";
+             return std::rename((s + ".other").c_str(), s.c_str()) == 0;
+         }},
+    };
+    Console::OS::SetReportHook([](const char* sz) { s_sReported += sz; });
+    for (const auto& c : cases)
+        for (const bool bForced : {false, true})
+        {
+            const std::string sCase = std::string(c.szName) + (bForced ? ", a forced stop" : "");
+            s_sReported.clear();
+            char acPath[20];
+            StartWav(acPath);
+            Console::OS::AdvanceTime(Console::OS::TIMER_CLOCK);
+            AX::Pump();
+            const bool bChanged = c.pfnChange != nullptr;
+            if (bChanged)
+            {
+                EXPECT_TRUE(c.pfnChange(acPath)) << sCase;
+            }
+            if (bForced)
+            {
+                EXPECT_EQ(AX::FinishWavNow().eState, bChanged ? AX::WavEnd::GONE : AX::WavEnd::FINISHED) << sCase;
+            }
+            StopWav();
+            EXPECT_EQ(AX::WavWriteFailed(), bChanged) << sCase;
+            const std::string sLine = std::string("Audio: ") + acPath +
+                                      " was moved away, removed or replaced during the run: the sound is not there\n";
+            EXPECT_EQ(s_sReported, bChanged && !bForced ? sLine : std::string()) << sCase;
+            for (const char* szTail : {"", ".away"})
+                std::remove((std::string(acPath) + szTail).c_str());
+        }
+    Console::OS::SetReportHook(nullptr);
+}

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -343,31 +344,66 @@ TEST(GXProgramCache, TheCacheLivesOnlyInAFolderOfThisUsersThatNobodyElseMayWrite
     }
 }
 
-// The GL driver maps its cache's index file whole, and a file system that
-// cannot give it its pages kills the run: where the driver's cache would go
-// has no room for the index and a few programs, it is turned off, why kept
-// for the one line; where there is room its files are held to half of what
-// is free (a smaller limit of the user's stays). Each case in a child with
-// a file system of its own of that size.
-TEST(GXProgramCache, TheDriversCacheIsOffWithoutRoomAndHeldToHalfOfWhatIsFree)
+// The GL driver maps its cache's index file whole and writes into its pages
+// as programs are compiled: a page the file system must find room for then,
+// and has none, kills the run, whenever the disc filled. Its cache goes into
+// the program cache's folder, as the kind that makes no folder as it goes,
+// whatever kind was asked for; the index's room is set aside before the
+// driver loads (holes the driver left in it too); where that cannot be (no
+// room for the index and a few programs, a read-only file system, something
+// else in the index's place) the cache is off, why kept for the one line.
+// Where it is kept its files are held to half of what was free (a smaller
+// limit of the user's stays). Each case in a child with a file system of its
+// own of that size.
+TEST(GXProgramCache, TheDriversCacheIsKeptOnlyWithItsIndexsRoomSetAsideAndHeldToHalfOfWhatIsFree)
 {
     ScratchFolder xScratch;
     const std::string sSmall = xScratch.File("small");
     ASSERT_EQ(mkdir(sSmall.c_str(), 0700), 0);
+    const std::string sFolder = sSmall + "/dosk/mesa_shader_cache_db";
+    constexpr off_t INDEX_BYTES = 8 + 65536 * 20;
     const struct
     {
         const char* szName;
         const char* szSize;
         const char* szLimitBefore; // the user's MESA_SHADER_CACHE_MAX_SIZE
-        const char* szDisable;     // MESA_SHADER_CACHE_DISABLE after
-        const char* szLimit;       // MESA_SHADER_CACHE_MAX_SIZE after
+        std::function<bool()> fnBefore;
+        const char* szLimit; // MESA_SHADER_CACHE_MAX_SIZE after
+        const char* szOff;   // why the cache is off; null when kept
     } cases[] = {
-        {"64 KiB", "64k", nullptr, "true", nullptr},
-        {"64 KiB, a limit of the user's", "64k", "1M", "true", "1M"},
-        {"16 MiB", "16m", nullptr, nullptr, "8192K"},
-        {"16 MiB, a smaller limit of the user's", "16m", "1M", nullptr, "1M"},
-        {"16 MiB, a larger limit of the user's", "16m", "2G", nullptr, "8192K"},
-        {"16 MiB, a limit of no number", "16m", "lots", nullptr, "8192K"},
+        {"64 KiB", "64k", nullptr, nullptr, nullptr, "has 64 KiB free, under the 4.0 MiB the shader caches need"},
+        {"64 KiB, a limit of the user's", "64k", "1M", nullptr, "1M", "has 64 KiB free, under the 4.0 MiB"},
+        // Said under what is needed, never as the same figure.
+        {"just under 4 MiB", "4092k", nullptr, nullptr, nullptr, "has 3.9 MiB free, under the 4.0 MiB"},
+        {"16 MiB", "16m", nullptr, nullptr, "8192K", nullptr},
+        {"16 MiB, a smaller limit of the user's", "16m", "1M", nullptr, "1M", nullptr},
+        {"16 MiB, a larger limit of the user's", "16m", "2G", nullptr, "8192K", nullptr},
+        {"16 MiB, a limit of no number", "16m", "lots", nullptr, "8192K", nullptr},
+        {"16 MiB, read-only",
+         "16m",
+         nullptr,
+         [&] { return mount(nullptr, sSmall.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; },
+         nullptr,
+         "is on a read-only file system"},
+        {"16 MiB, a folder in the index's place",
+         "16m",
+         nullptr,
+         [&] { return system(("mkdir -p '" + sFolder + "/index'").c_str()) == 0; },
+         nullptr,
+         "cannot hold the driver's index (Is a directory)"},
+        {"16 MiB, an index the driver left with holes",
+         "16m",
+         nullptr,
+         [&] {
+             if (system(("mkdir -p '" + sFolder + "'").c_str()) != 0)
+                 return false;
+             const int iFile = open((sFolder + "/index").c_str(), O_RDWR | O_CREAT, 0644);
+             const bool bMade = iFile >= 0 && ftruncate(iFile, INDEX_BYTES) == 0;
+             close(iFile);
+             return bMade;
+         },
+         "8192K",
+         nullptr},
     };
     for (const auto& c : cases)
     {
@@ -380,32 +416,47 @@ TEST(GXProgramCache, TheDriversCacheIsOffWithoutRoomAndHeldToHalfOfWhatIsFree)
                     std::printf("%s\n", sWhy.c_str());
                     return SMALL_FILE_SYSTEM_REFUSED;
                 }
+                if (c.fnBefore && !c.fnBefore())
+                {
+                    std::printf("the case cannot be set up: %s\n", std::strerror(errno));
+                    return 1;
+                }
                 setenv("XDG_CACHE_HOME", sSmall.c_str(), 1);
                 for (const char* sz : {"MESA_SHADER_CACHE_DIR", "MESA_GLSL_CACHE_DIR", "MESA_SHADER_CACHE_DISABLE",
                                        "MESA_GLSL_CACHE_DISABLE", "MESA_SHADER_CACHE_MAX_SIZE"})
                     unsetenv(sz);
+                // The user asks for another kind.
+                setenv("MESA_DISK_CACHE_SINGLE_FILE", "1", 1);
                 if (c.szLimitBefore != nullptr)
                     setenv("MESA_SHADER_CACHE_MAX_SIZE", c.szLimitBefore, 1);
                 PC::SteerDriverCache();
-                for (const char* sz : {"MESA_SHADER_CACHE_DISABLE", "MESA_SHADER_CACHE_MAX_SIZE"})
+                for (const char* sz : {"MESA_SHADER_CACHE_DISABLE", "MESA_SHADER_CACHE_MAX_SIZE", "MESA_SHADER_CACHE_DIR",
+                                       "MESA_DISK_CACHE_DATABASE", "MESA_DISK_CACHE_SINGLE_FILE"})
                     std::printf("%s=%s\n", sz, std::getenv(sz) ? std::getenv(sz) : "(unset)");
-                std::printf("no room: %s\n", PC::NoRoomForDriverCache().c_str());
+                std::printf("off: %s\n", PC::DriverCacheOff().c_str());
+                struct stat xIndex = {};
+                const bool bIndex = stat((sFolder + "/index").c_str(), &xIndex) == 0 && S_ISREG(xIndex.st_mode);
+                std::printf("index: %s\n", !bIndex                                           ? "none"
+                                            : xIndex.st_size == INDEX_BYTES &&
+                                                      off_t(xIndex.st_blocks) * 512 >= INDEX_BYTES ? "set aside"
+                                                                                                   : "with holes");
                 return 0;
             },
             sOutput);
         if (iStatus == SMALL_FILE_SYSTEM_REFUSED)
             DOSK_SKIP_OR_FAIL("a small file system cannot be mounted here: " << sOutput);
         ASSERT_EQ(iStatus, 0) << c.szName << "\n" << sOutput;
-        EXPECT_NE(sOutput.find(std::string("MESA_SHADER_CACHE_DISABLE=") + (c.szDisable ? c.szDisable : "(unset)")),
-                  std::string::npos)
-            << c.szName << "\n" << sOutput;
-        EXPECT_NE(sOutput.find(std::string("MESA_SHADER_CACHE_MAX_SIZE=") + (c.szLimit ? c.szLimit : "(unset)")),
-                  std::string::npos)
-            << c.szName << "\n" << sOutput;
-        const std::string sNoRoom = c.szDisable ? "no room: shader cache folder " + sSmall +
-                                                      "/mesa_shader_cache has 64 KiB free, under the 4.0 MiB"
-                                                : "no room: \n";
-        EXPECT_NE(sOutput.find(sNoRoom), std::string::npos) << c.szName << "\n" << sOutput;
+        const bool bKept = c.szOff == nullptr;
+        const auto Says = [&](const std::string& sLine) {
+            EXPECT_NE(sOutput.find(sLine), std::string::npos) << c.szName << ": " << sLine << "\n" << sOutput;
+        };
+        Says(std::string("MESA_SHADER_CACHE_DISABLE=") + (bKept ? "(unset)" : "true") + "\n");
+        Says(std::string("MESA_SHADER_CACHE_MAX_SIZE=") + (c.szLimit ? c.szLimit : "(unset)") + "\n");
+        Says("MESA_SHADER_CACHE_DIR=" + sSmall + "/dosk\n");
+        Says("MESA_DISK_CACHE_DATABASE=1\nMESA_DISK_CACHE_SINGLE_FILE=(unset)\n");
+        Says(bKept ? "off: \n" : "off: shader cache folder " + sFolder + " " + c.szOff);
+        if (bKept)
+            Says("index: set aside\n");
     }
 }
 
@@ -476,8 +527,8 @@ TEST(GXProgramCache, ASecondRunTakesItsProgramsFromTheCache)
 }
 
 // A cache folder that stops taking the cache during a run (made open to
-// others, or a file put in its place) turns the cache off in one line, not
-// one for each program linked after; the programs still draw.
+// others, a file put in its place, its disc full) turns the cache off in one
+// line, not one for each program linked after; the programs still draw.
 TEST(GXProgramCache, AFolderThatStopsTakingTheCacheIsSaidOnceARun)
 {
     using namespace Console::GX;
@@ -498,6 +549,15 @@ TEST(GXProgramCache, AFolderThatStopsTakingTheCacheIsSaidOnceARun)
              return rmdir(s.c_str()) == 0 && close(open(s.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600)) == 0;
          },
          "is not a folder"},
+        {"its disc full",
+         [](const std::string&) {
+             Console::OS::SetWriteFunction([](int, const void*, std::size_t, off_t) -> ssize_t {
+                 errno = ENOSPC;
+                 return -1;
+             });
+             return true;
+         },
+         "No space left on device"},
     };
     for (const auto& c : cases)
     {
@@ -525,6 +585,7 @@ TEST(GXProgramCache, AFolderThatStopsTakingTheCacheIsSaidOnceARun)
                 GXTest::Quad(2, 2, 12, 12, 0.5f, 0x40C02080);
                 xDrawn = ReadEfbColour(0, 0, kSize, kSize);
             }
+            Console::OS::SetWriteFunction(nullptr);
             EXPECT_EQ(GXTest::Reports::Lines().size(), bBinaries ? 1u : 0u) << c.szName;
             EXPECT_TRUE(!bBinaries || xReports.Saw(c.szWhy)) << c.szName;
         }

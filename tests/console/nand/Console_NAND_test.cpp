@@ -18,6 +18,7 @@
 #include <fstream>
 #include <future>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sys/file.h>
 #include <string>
@@ -282,6 +283,7 @@ TEST_F(ConsoleNAND, WhatIsNoPlainFileIsSaidOnceAndRefusedWithoutWaiting)
         const std::string path = m_xFolder.File(c.name);
         ASSERT_EQ(c.make(path), 0);
         s_asReports.clear();
+        const uint32_t said = NoPlainFileLinesSaid();
         const Console::OS::ReportHook old = Console::OS::SetReportHook([](const char* text) { s_asReports.push_back(text); });
         // A pipe the open waited on is let go by opening its other end.
         auto opened = std::async(std::launch::async, [&] {
@@ -299,6 +301,8 @@ TEST_F(ConsoleNAND, WhatIsNoPlainFileIsSaidOnceAndRefusedWithoutWaiting)
         EXPECT_EQ(Open(c.name, &info, kAccessRead), Result_Access);
         EXPECT_EQ(SafeWrite(c.name, {1, 2, 3}), Result_Access);
         EXPECT_EQ(Delete(c.name), Result_Access);
+        EXPECT_EQ(NoPlainFileProblem(c.name), c.problem);
+        EXPECT_EQ(NoPlainFileLinesSaid(), said + 1) << "said once";
         Console::OS::SetReportHook(old);
         EXPECT_EQ(s_asReports, std::vector<std::string>{std::string("NAND: ") + c.name +
                                                          " in the save folder cannot be used: " + c.problem + "\n"});
@@ -433,6 +437,8 @@ TEST_F(ConsoleNAND, ARewriteReplacesOnlyTheFileAsItWas)
 {
     const std::vector<uint8_t> before = ScratchPattern(20000, 1), after = ScratchPattern(20000, 2);
     const std::string path = m_xFolder.File("save.0");
+    std::unique_ptr<OpenFilesUsedUp> usedUp;
+    ScratchFolder away;
     const struct
     {
         const char* name;
@@ -457,6 +463,24 @@ TEST_F(ConsoleNAND, ARewriteReplacesOnlyTheFileAsItWas)
              std::filesystem::create_directory(path);
          },
          Result_Exists},
+        {"a link loop put in its place",
+         [&] {
+             std::filesystem::remove(path);
+             ASSERT_EQ(symlink(path.c_str(), path.c_str()), 0);
+         },
+         Result_Access},
+        // The read back's own failures are said for what they are, not as
+        // another file standing there.
+        {"the open files used up", [&] { usedUp = std::make_unique<OpenFilesUsedUp>(); }, Result_MaxFd},
+        // The file as it was, reached through a link, as the first read
+        // back before the write reached it.
+        {"reached through a link",
+         [&] {
+             away.Write("save.0", before);
+             std::filesystem::remove(path);
+             std::filesystem::create_symlink(away.File("save.0"), path);
+         },
+         Result_Ok},
     };
     for (const auto& c : cases)
     {
@@ -466,12 +490,20 @@ TEST_F(ConsoleNAND, ARewriteReplacesOnlyTheFileAsItWas)
         m_xFolder.Write("save.0", before);
         std::map<std::string, std::string> left;
         g_fnDuring = [&] {
-            c.change();
+            // The folder is looked at before the open files are used up.
             left = FolderSeen(m_xFolder.Path());
+            c.change();
+            if (!usedUp)
+                left = FolderSeen(m_xFolder.Path());
         };
         SetStepHook(RunDuringAt);
         EXPECT_EQ(SafeWrite("save.0", after, &before), c.result);
         SetStepHook(nullptr);
+        if (usedUp)
+        {
+            EXPECT_TRUE(usedUp->Holds());
+        }
+        usedUp.reset();
         if (c.result == Result_Ok)
         {
             std::vector<uint8_t> bytes;

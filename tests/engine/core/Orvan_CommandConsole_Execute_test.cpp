@@ -103,7 +103,9 @@ TEST_F(ConsoleExecute, ParsingLimitsAndSilentRefusals)
         {"100%s%n", false, {"Invalid command or variable '100%s%n'."}},
         {"FontScale abc", true, {"FontScale: ERROR: Invalid parameter."}},
         {"FontScale 99999999999999999999", true, {"value must be between 0.3 and 2.0."}},
-        {"SetFont 99999999999999999999", true, {}},
+        {"SetFont 99999999999999999999", true,
+         {"SetFont: ERROR: Parameter out of range (allowed range [-2147483648,2147483647])."}},
+        {"SetFont 4294967296", true, {"SetFont: ERROR: Parameter out of range (allowed range [-2147483648,2147483647])."}},
         {"SetFont 1.5", true, {"SetFont: ERROR: Invalid parameter."}},
     };
     for (const auto& xCase : axCases)
@@ -129,7 +131,16 @@ TEST_F(ConsoleExecute, CommandParametersByType)
     EXPECT_TRUE(g_auCountsSeen.empty());
     EXPECT_EQ(Execute("count").iResult, 1);
     EXPECT_EQ(Execute("count 0x10").iResult, 1);
-    EXPECT_EQ(g_auCountsSeen, (std::vector<unsigned int>{9999u, 16u}));
+    EXPECT_EQ(Execute("count 3000000000").iResult, 1);
+    // Past 32 bits a number is refused, never wrapped into range.
+    for (const char* pszLine : {"count 4294967297", "count 0x100000010", "count 99999999999999999999999"})
+    {
+        xRun = Execute(pszLine);
+        EXPECT_EQ(xRun.iResult, 0) << pszLine;
+        EXPECT_EQ(xRun.asLines, Lines{"Count: ERROR: Parameter out of range (allowed range [0,4294967295])."})
+            << pszLine;
+    }
+    EXPECT_EQ(g_auCountsSeen, (std::vector<unsigned int>{9999u, 16u, 3000000000u}));
 
     // A text parameter arrives whole, trailing blanks removed; the handler's
     // own false is passed on while the line still counts as a command.
@@ -169,6 +180,20 @@ TEST_F(ConsoleExecute, VariablesAreShownSetOrRefused)
         {"lives 9", true, 0,
          {"Could not set integer variable 'lives' because value specified was outside permitted range.",
           "Allowed range of Lives: [-5,5]"}},
+        // However many digits, a value out of range is refused, not wrapped
+        // into it (4294967297 would be 1, -4294967299 would be -3).
+        {"lives 4294967297", true, 0,
+         {"Could not set integer variable 'lives' because value specified was outside permitted range.",
+          "Allowed range of Lives: [-5,5]"}},
+        {"lives -4294967299", true, 0,
+         {"Could not set integer variable 'lives' because value specified was outside permitted range.",
+          "Allowed range of Lives: [-5,5]"}},
+        {"lives 0x100000002", true, 0,
+         {"Could not set integer variable 'lives' because value specified was outside permitted range.",
+          "Allowed range of Lives: [-5,5]"}},
+        {"lives 18446744073709551617", true, 0,
+         {"Could not set integer variable 'lives' because value specified was outside permitted range.",
+          "Allowed range of Lives: [-5,5]"}},
         {"missing 1", false, -1, {"Invalid command or variable 'missing'."}},
     };
     for (const auto& xCase : axCases)
@@ -180,6 +205,17 @@ TEST_F(ConsoleExecute, VariablesAreShownSetOrRefused)
     }
     EXPECT_EQ(f, 0.25f);
     EXPECT_EQ(i, -3);
+
+    // Names are whole however long: two that differ only past the 127th
+    // character are two variables, set by the console and by code alike.
+    const std::string sStem = "Long." + std::string(130, 'x');
+    int iFirst = 0, iSecond = 0;
+    ASSERT_TRUE(CC::AddVar(Wide(sStem + "A").c_str(), &iFirst, 0, 9, CC::REMOVE_AT_SHUTDOWN, 0));
+    ASSERT_TRUE(CC::AddVar(Wide(sStem + "B").c_str(), &iSecond, 0, 9, CC::REMOVE_AT_SHUTDOWN, 0));
+    EXPECT_EQ(Execute(sStem + "A 3").iResult, 1);
+    EXPECT_TRUE(Orvan_CommandConsole_VarRepository::SetIntValue((sStem + "B").c_str(), 4));
+    EXPECT_EQ(iFirst, 3);
+    EXPECT_EQ(iSecond, 4);
 
     ASSERT_TRUE(CC::MakeVarReadOnly(u"lives"));
     const LineRun xRun = Execute("Lives 1");
@@ -210,6 +246,15 @@ TEST_F(ConsoleExecute, UnsignedVariablesAndNamesOfSeveralWords)
         {"Game.Deaths 4000000000", 1, {}},
         {"game.deaths", 1, {"Game.Deaths: 4000000000"}},
         {"Game.Deaths -1", 0,
+         {"Could not set integer variable 'Game.Deaths' because value specified was outside permitted range.",
+          "Allowed range of Game.Deaths: [0,4294967295]"}},
+        {"Game.Deaths 4294967297", 0,
+         {"Could not set integer variable 'Game.Deaths' because value specified was outside permitted range.",
+          "Allowed range of Game.Deaths: [0,4294967295]"}},
+        {"Game.Deaths 99999999999999999999999", 0,
+         {"Could not set integer variable 'Game.Deaths' because value specified was outside permitted range.",
+          "Allowed range of Game.Deaths: [0,4294967295]"}},
+        {"Game.Deaths -4294967295", 0,
          {"Could not set integer variable 'Game.Deaths' because value specified was outside permitted range.",
           "Allowed range of Game.Deaths: [0,4294967295]"}},
         {"Help Game.Deaths", 1, {"no help available for var Game.Deaths", "Allowed range of Game.Deaths: [0,4294967295]"}},
@@ -260,6 +305,26 @@ TEST_F(ConsoleExecute, UnsignedVariablesAndNamesOfSeveralWords)
     EXPECT_EQ(iFlankers, 4);
     EXPECT_EQ(iGuards, 3);
     EXPECT_EQ(Orvan_CommandConsole_Deferred::GetCount(), 0u);
+
+    // A waiting value goes to the longest name its line begins with: one
+    // word's variable registered first takes its own value alone, and the
+    // longer name's waits for it, whichever the order of the lines.
+    Orvan_CommandConsole_Deferred::SetActive(true);
+    for (const char* pszLine : {"AI.Wait Attackers 5", "AI.Wait 2", "AI.Wait Guards Near 6"})
+        EXPECT_TRUE(Execute(pszLine).bFound) << pszLine;
+    Orvan_CommandConsole_Deferred::SetActive(false);
+    int iWait = 0, iWaitAttackers = 0, iWaitGuards = 0;
+    NewConsoleLines();
+    ASSERT_TRUE(CC::AddVar(u"AI.Wait", &iWait, 0, 10, CC::REMOVE_AT_SHUTDOWN, 0));
+    EXPECT_EQ(iWait, 2);
+    EXPECT_EQ(NewConsoleLines(), Lines{"Variable 'AI.Wait' registered: set to '2'."});
+    ASSERT_TRUE(CC::AddVar(u"AI.Wait Attackers", &iWaitAttackers, 0, 10, CC::REMOVE_AT_SHUTDOWN, 0));
+    EXPECT_EQ(iWaitAttackers, 5);
+    ASSERT_TRUE(CC::AddVar(u"AI.Wait Guards", &iWaitGuards, 0, 10, CC::REMOVE_AT_SHUTDOWN, 0));
+    EXPECT_EQ(iWaitGuards, 0) << "\"Near 6\" is no number: the line names a longer variable still";
+    EXPECT_EQ(NewConsoleLines(), Lines{"Variable 'AI.Wait Attackers' registered: set to '5'."});
+    Orvan_CommandConsole_Deferred::ReportAndClear();
+    EXPECT_EQ(NewConsoleLines(), Lines{"No variable named by 'AI.Wait Guards Near 6' was registered: nothing set."});
 }
 
 TEST_F(ConsoleExecute, HelpAndListings)

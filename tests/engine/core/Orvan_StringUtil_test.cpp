@@ -1,6 +1,7 @@
 #include "engine/core/Orvan_StringUtil.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -59,6 +60,42 @@ TEST(StringUtil, GetIntValue)
     EXPECT_FALSE(Orvan_StringUtil::GetIntValue(static_cast<const char*>(nullptr), &iOut, false));
     EXPECT_FALSE(Orvan_StringUtil::GetIntValue(static_cast<const Orvan_WChar*>(nullptr), &iOut, true));
     EXPECT_EQ(iOut, 5);
+}
+
+// Read whole, a number keeps what 32 bits would wrap, and one past 64 bits
+// stays at the end of the range its sign points to, so that a range check
+// refuses it.
+TEST(StringUtil, GetInt64ValueReadsTheWholeNumber)
+{
+    struct Case
+    {
+        const char* pszText;
+        bool bOk;
+        i64 iValue;
+    } const axCases[] = {
+        {"4294967297", true, 4294967297},
+        {"-4294967299", true, -4294967299},
+        {" 0x100000001", true, 4294967297},
+        {"-2147483648", true, -2147483648LL},
+        {"9223372036854775807", true, INT64_MAX},
+        {"9223372036854775808", true, INT64_MAX},
+        {"18446744073709551617", true, INT64_MAX},
+        {"99999999999999999999999", true, INT64_MAX},
+        {"-99999999999999999999999", true, INT64_MIN},
+        {"0x1FFFFFFFFFFFFFFFF", true, INT64_MAX},
+        {"12 abc", true, 12},
+        {"012", false, 0},
+        {"12abc", false, 0},
+        {"", false, 0},
+    };
+    for (const Case& c : axCases)
+    {
+        i64 iNarrow = 1234, iWide = 1234;
+        EXPECT_EQ(Orvan_StringUtil::GetInt64Value(c.pszText, &iNarrow, false), c.bOk) << c.pszText;
+        EXPECT_EQ(Orvan_StringUtil::GetInt64Value(Widen(c.pszText).c_str(), &iWide, false), c.bOk) << c.pszText;
+        EXPECT_EQ(iNarrow, c.bOk ? c.iValue : 1234) << c.pszText;
+        EXPECT_EQ(iWide, iNarrow) << c.pszText;
+    }
 }
 
 TEST(StringUtil, GetFloatValue)

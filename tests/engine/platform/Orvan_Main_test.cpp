@@ -12,6 +12,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -829,10 +830,28 @@ TEST(DoskProgram, AForcedStopFinishesTheOutputsWhileAThreadHoldsTheInterruptLock
         "Screenshot: the run was stopped before .*end.png was written\nthe WAV file is whole\n");
 }
 
+namespace
+{
+// The lines of a run's output that speak of a cache (the game's or the GL
+// driver's).
+std::vector<std::string> CacheLines(const std::string& szOutput)
+{
+    std::vector<std::string> axLines;
+    std::size_t uAt = 0;
+    for (std::size_t uEnd; (uEnd = szOutput.find('\n', uAt)) != std::string::npos; uAt = uEnd + 1)
+    {
+        const std::string szLine = szOutput.substr(uAt, uEnd - uAt);
+        if (szLine.find("cache") != std::string::npos)
+            axLines.push_back(szLine);
+    }
+    return axLines;
+}
+} // namespace
+
 // A relative XDG_CACHE_HOME names no cache folder: the GL driver's own
-// shader cache goes beside the program cache under the home folder, as the
-// program cache does, and with no home folder to put them under neither is
-// kept. Nothing is made in the working folder.
+// shader cache goes into the program cache's folder under the home folder,
+// and with no home folder to put them under neither is kept. Nothing is
+// made in the working folder.
 TEST(DoskProgram, TheDriversShaderCacheGoesWhereTheProgramCacheDoesOrNowhere)
 {
     ScratchFolder xFolder;
@@ -860,15 +879,14 @@ TEST(DoskProgram, TheDriversShaderCacheGoesWhereTheProgramCacheDoesOrNowhere)
         EXPECT_EQ(axMade, std::vector<std::string>{"shot.png"}) << szOutput;
         EXPECT_EQ(szOutput.find("shader cache"), std::string::npos) << szOutput;
     }
-    for (const char* szCache : {"dosk", "mesa_shader_cache"})
-        EXPECT_TRUE(std::filesystem::is_directory(szHome + "/.cache/" + szCache)) << szCache;
+    EXPECT_TRUE(std::filesystem::is_directory(szHome + "/.cache/dosk/mesa_shader_cache_db"));
 }
 
-// The GL driver maps its cache's index file beside the program cache, and a
-// file system that cannot give the index its pages kills the run with a bus
-// error at the first compile. On one that is full (here a 64 KiB one of the
-// run's own) both caches are off, said in one line, and the run ends as
-// with no cache, its screenshot written.
+// The GL driver maps its cache's index file in the program cache's folder,
+// and a file system that cannot give the index its pages would kill the run
+// with a bus error at the first compile. On one that is full at the start
+// (here a 64 KiB one of the run's own) both caches are off, said in one
+// line, and the run ends as with no cache, its screenshot written.
 TEST(DoskProgram, ACacheFolderOnAFullFileSystemTurnsTheCachesOffInOneLine)
 {
     ScratchFolder xFolder;
@@ -887,20 +905,117 @@ TEST(DoskProgram, ACacheFolderOnAFullFileSystemTurnsTheCachesOffInOneLine)
     if (iStatus == SMALL_FILE_SYSTEM_REFUSED)
         DOSK_SKIP_OR_FAIL("a small file system cannot be mounted here: " << szOutput);
     ASSERT_EQ(iStatus, 0) << szOutput;
-    std::vector<std::string> axCacheLines;
-    std::size_t uAt = 0;
-    for (std::size_t uEnd; (uEnd = szOutput.find('\n', uAt)) != std::string::npos; uAt = uEnd + 1)
-    {
-        const std::string szLine = szOutput.substr(uAt, uEnd - uAt);
-        if (szLine.find("cache") != std::string::npos)
-            axCacheLines.push_back(szLine);
-    }
+    const std::vector<std::string> axCacheLines = CacheLines(szOutput);
     ASSERT_EQ(axCacheLines.size(), 1u) << szOutput;
     EXPECT_NE(axCacheLines[0].find(szSmall), std::string::npos) << axCacheLines[0];
     EXPECT_NE(axCacheLines[0].find("KiB free"), std::string::npos) << axCacheLines[0];
     EXPECT_NE(axCacheLines[0].find("programs are compiled every run"), std::string::npos) << axCacheLines[0];
     struct stat xShot;
     EXPECT_EQ(stat(xFolder.File("shot.png").c_str(), &xShot), 0) << szOutput;
+}
+
+// The cache folder's disc filled, or mounted again read-only, by another
+// program at any moment of the run costs one line: the run goes on without
+// the caches and ends as any other, its pictures written; the driver's
+// cache, whose mapped index had its room set aside at the start, neither
+// ends it with a bus error nor says anything. Each case is a run on a file
+// system of its own (in a child), changed at one frame of it: before the
+// first program is compiled, between the first level's and the next's, and
+// while the next loads. Pictures are shot before and after, and the level
+// loaded by name at frame 40 brings programs not compiled before.
+TEST(DoskProgram, ACacheDiscThatFillsOrStopsTakingFilesDuringTheRunCostsOneLine)
+{
+    ScratchFolder xFolder;
+    ASSERT_TRUE(DemoDisc_Write(xFolder.File("disc")));
+    ASSERT_EQ(mkdir(xFolder.File("saves").c_str(), 0700), 0);
+    const std::string szSmall = xFolder.File("small");
+    ASSERT_EQ(mkdir(szSmall.c_str(), 0700), 0);
+    constexpr unsigned NEXT_LEVEL = 40;
+    const struct
+    {
+        const char* szName;
+        bool (*pfnChange)(const std::string& szFolder);
+    } axChanges[] = {
+        {"filled",
+         [](const std::string& szFolder) {
+             const int iFile = open((szFolder + "/fill").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+             static const std::vector<char> s_acZeros(1 << 20);
+             while (iFile >= 0 && write(iFile, s_acZeros.data(), s_acZeros.size()) > 0)
+             {
+             }
+             const bool bFull = iFile >= 0 && errno == ENOSPC;
+             close(iFile);
+             return bFull;
+         }},
+        {"made read-only",
+         [](const std::string& szFolder) {
+             return mount(szFolder.c_str(), szFolder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                    mount(nullptr, szFolder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+         }},
+    };
+    for (const auto& xChange : axChanges)
+        for (const unsigned uFrame : {1u, 30u, 100u})
+        {
+            const std::string szCase = std::string(xChange.szName) + " at frame " + std::to_string(uFrame);
+            const std::string szShots[2] = {xFolder.File("a.png"), xFolder.File("b.png")};
+            for (const std::string& sz : szShots)
+                unlink(sz.c_str());
+            std::string szOutput;
+            const int iStatus = RunInChild(
+                [&] {
+                    std::string szWhy;
+                    if (!MountSmallFileSystem(szSmall, "16m", szWhy))
+                    {
+                        std::printf("%s\n", szWhy.c_str());
+                        return SMALL_FILE_SYSTEM_REFUSED;
+                    }
+                    setenv("XDG_CACHE_HOME", szSmall.c_str(), 1);
+                    for (const char* sz : {"MESA_SHADER_CACHE_DIR", "MESA_GLSL_CACHE_DIR", "MESA_SHADER_CACHE_DISABLE",
+                                           "MESA_GLSL_CACHE_DISABLE", "MESA_SHADER_CACHE_MAX_SIZE"})
+                        unsetenv(sz);
+                    int aiInput[2], aiOutput[2];
+                    const pid_t iProgram = StartProgram(
+                        {std::string(DOSK_BINARY_DIR) + "/dosk", "--disc", xFolder.File("disc"), "--nand",
+                         xFolder.File("saves"), "--headless", "--frames", "300", "--steer", "--screenshot-at", "5",
+                         szShots[0], "--screenshot-at", "200", szShots[1], "+Menu.LoadNamedEpisode 01_FAR"},
+                        aiInput, aiOutput);
+                    if (iProgram < 0)
+                        return 1;
+                    signal(SIGPIPE, SIG_IGN);
+                    std::string szRun;
+                    for (unsigned u = 0;; ++u)
+                    {
+                        const std::string szAsked = "steer " + std::to_string(u) + "\n";
+                        ReadChildOutput(aiOutput[0], szRun, szAsked, CHILD_TIME_LIMIT);
+                        if (szRun.find(szAsked) == std::string::npos)
+                            break;
+                        if (u == uFrame && !xChange.pfnChange(szSmall))
+                            std::printf("the cache folder could not be %s: %s\n", xChange.szName, strerror(errno));
+                        const std::string szLines =
+                            u != NEXT_LEVEL ? "\n"
+                                            : "40 0 key console\n40 0 type Menu.LoadNamedEpisode testroom\n"
+                                              "40 0 key return\n\n";
+                        if (write(aiInput[1], szLines.data(), szLines.size()) != ssize_t(szLines.size()))
+                            break;
+                    }
+                    close(aiInput[1]);
+                    const int iEnd = WaitForChild(iProgram, aiOutput[0], szRun);
+                    std::fputs(szRun.c_str(), stdout);
+                    return iEnd < 0 ? 128 : iEnd;
+                },
+                szOutput);
+            if (iStatus == SMALL_FILE_SYSTEM_REFUSED)
+                DOSK_SKIP_OR_FAIL("a small file system cannot be mounted here: " << szOutput);
+            EXPECT_EQ(iStatus, 0) << szCase << "\n" << szOutput;
+            const std::vector<std::string> axCacheLines = CacheLines(szOutput);
+            EXPECT_EQ(axCacheLines.size(), 1u) << szCase << "\n" << szOutput;
+            for (const std::string& szLine : axCacheLines)
+                EXPECT_TRUE(szLine.rfind("GX: program cache ", 0) == 0 &&
+                            szLine.find("programs are compiled every run") != std::string::npos)
+                    << szCase << ": " << szLine;
+            for (const std::string& sz : szShots)
+                EXPECT_TRUE(std::filesystem::exists(sz)) << szCase << ": " << sz << "\n" << szOutput;
+        }
 }
 
 TEST_F(MainBody, DefaultSaveFolderIsMadeUnderTheUsersDataFolderAtStart)

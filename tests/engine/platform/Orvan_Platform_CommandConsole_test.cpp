@@ -339,6 +339,77 @@ TEST_F(PlatformConsole, WhatIsTypedWithTheConsoleKeyWaitsForTheConsole)
     EXPECT_FALSE(Orvan_CommandConsole::IsConsoleDown());
 }
 
+// A press of the console key acts on the console the player pressed it on,
+// as the last frame showed it. A level that loads (the line just run
+// started it, whether it loads or not) closes the console before the frame
+// that takes the press, or even before the keyboard is read (the press
+// came while the level loaded, or in the first frame after the line, which
+// the new level's first frame gathers): a press made on the open console
+// leaves it closed, not opened over what the level shows; pressed again,
+// the key opens it.
+TEST_F(PlatformConsole, TheConsoleKeyActsOnTheConsoleItWasPressedOn)
+{
+    const struct
+    {
+        const char* pszCase;
+        bool bOpenAtThePress;
+        bool bReadAfterTheLevel;
+        bool bOpenAfter;
+    } axCases[] = {
+        {"pressed on the open console", true, false, false},
+        {"pressed on the open console, read once the level has closed it", true, true, false},
+        {"pressed on the closed console", false, false, true},
+        {"pressed on the closed console, read once a level has loaded", false, true, true},
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        if (c.bOpenAtThePress)
+        {
+            Press(Console::PAD::KEY_CONSOLE);
+            KeyboardFrame();
+            KeyboardFrame();
+            ASSERT_TRUE(Orvan_CommandConsole::IsConsoleDown());
+        }
+        Press(Console::PAD::KEY_CONSOLE);
+        if (c.bReadAfterTheLevel)
+        {
+            // The level changes, closing the console, and its first frame
+            // runs before the keyboard is read.
+            Orvan_CommandConsole::Reset();
+            Orvan_CommandConsole::Update();
+            PCC::ReadKeyboard();
+        }
+        else
+        {
+            PCC::ReadKeyboard();
+            // The level changes, closing the console, before the frame's update.
+            Orvan_CommandConsole::Reset();
+        }
+        EXPECT_FALSE(Orvan_CommandConsole::IsConsoleDown());
+        Orvan_CommandConsole::Update();
+        EXPECT_EQ(Orvan_CommandConsole::IsConsoleDown(), c.bOpenAfter);
+        KeyboardFrame();
+        EXPECT_EQ(Orvan_CommandConsole::IsConsoleDown(), c.bOpenAfter);
+        if (c.bOpenAfter)
+        {
+            Press(Console::PAD::KEY_CONSOLE);
+            KeyboardFrame();
+            KeyboardFrame();
+            EXPECT_FALSE(Orvan_CommandConsole::IsConsoleDown());
+            continue;
+        }
+        Press(Console::PAD::KEY_CONSOLE);
+        KeyboardFrame();
+        EXPECT_TRUE(Orvan_CommandConsole::IsConsoleDown()) << "the key opens it again";
+        KeyboardFrame();
+        Press(Console::PAD::KEY_CONSOLE);
+        KeyboardFrame();
+        KeyboardFrame();
+        EXPECT_FALSE(Orvan_CommandConsole::IsConsoleDown());
+    }
+}
+
 TEST_F(DoskConsole, ATypedLineRunsAndTheConsoleShowsInTheFrame)
 {
     ScratchFolder xFiles;

@@ -1,6 +1,7 @@
 // The demo disc's front end as the game's menu code meets it: every page the
 // game opens by id, every item it fills in by id, and the texts it looks up,
 // in both of the disc's languages.
+#include "engine/core/Orvan_PrintfToBfr.h"
 #include "engine/files/Orvan_HashedLocalisedText.h"
 #include "engine/files/Orvan_LocalisedText.h"
 #include "engine/gui/Orvan_GUIMenu_Audio.h"
@@ -11,7 +12,13 @@
 #include "tests/engine/gui/GuiTestSupport.h"
 #include "tools/DemoDiscFrontEnd.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -136,4 +143,106 @@ TEST_F(DemoFrontEnd, TheGamesTextsAreThereInBothLanguages)
         GUISys::DestroyAllMenuPages();
     }
     Orvan_LocalisedText::g_eCurrentLanguage = 0;
+}
+
+namespace
+{
+// Stand-ins for the game's commands that a box's page and entries run (the
+// game's own are not registered here): each records its name and
+// parameters, in the order run.
+std::vector<std::string> g_axStandInNames;
+// The names as the console keeps them: it holds on to the text it is given.
+std::deque<std::u16string> g_axStandInNamesKept;
+std::vector<std::string> g_axStandInsRun;
+template <std::size_t N> bool StandIn(const char* pszParameters, bool, bool)
+{
+    g_axStandInsRun.push_back(g_axStandInNames[N] +
+                              (pszParameters && *pszParameters ? std::string(" ") + pszParameters : std::string()));
+    return true;
+}
+template <std::size_t... N> constexpr auto StandIns(std::index_sequence<N...>)
+{
+    return std::array<bool (*)(const char*, bool, bool), sizeof...(N)>{&StandIn<N>...};
+}
+constexpr auto STAND_INS = StandIns(std::make_index_sequence<16>());
+
+// Registers a stand-in for a command the console does not know.
+void StandInFor(const Orvan_GUIMenu_ConsoleCmd& xCommand)
+{
+    const char* pszName = xCommand.m_xCommand.GetText();
+    if (xCommand.IsEmpty() || !pszName || Orvan_CommandConsole::KnowsNameOf(Orvan_Widened(pszName).c_str()) ||
+        g_axStandInNames.size() >= STAND_INS.size())
+        return;
+    const std::u16string& szName = g_axStandInNamesKept.emplace_back(Orvan_Widened(pszName));
+    if (Orvan_CommandConsole::AddCmd(szName.c_str(), STAND_INS[g_axStandInNames.size()],
+                                     Orvan_CommandConsole::REMOVE_AT_SHUTDOWN, 0))
+        g_axStandInNames.push_back(pszName);
+}
+} // namespace
+
+// Every box with an OK (the page's entry that says OK) takes B as well: B
+// runs what OK runs, in the same order, and leaves the box closed as OK
+// does (or open, where what OK runs closes it in the game).
+TEST_F(DemoFrontEnd, EveryBoxWithAnOkTakesBAsWell)
+{
+    LoadFrontEnd();
+    g_axStandInNames.clear();
+    const u32 uOkText = Orvan_GetHashID("FE_OK");
+    std::vector<std::pair<std::string, Orvan_GUIMenu_Menu_Page*>> axBoxes;
+    for (u32 i = 0; i < GUISys::GetPageCount(); ++i)
+    {
+        Orvan_GUIMenu_Menu_Page* pxPage = GUISys::GetPage(i);
+        bool bOk = false;
+        std::vector<Orvan_GUIMenu_Widget_Button*> axButtons;
+        for (u32 uChild = 0; pxPage && uChild < pxPage->GetContainerCount(); ++uChild)
+        {
+            Orvan_GUIMenu_Root* pxChild = pxPage->GetContainerItem(uChild);
+            if (pxChild->GetType() != Orvan_GUIMenu_Root::TYPE_WIDGET_BUTTON)
+                continue;
+            auto* pxButton = static_cast<Orvan_GUIMenu_Widget_Button*>(pxChild);
+            axButtons.push_back(pxButton);
+            for (u32 uLabel = 0; uLabel < pxButton->GetContainerCount(); ++uLabel)
+            {
+                const Orvan_GUIMenu_Root* pxLabel = pxButton->GetContainerItem(uLabel);
+                bOk = bOk || (pxLabel->GetType() == Orvan_GUIMenu_Root::TYPE_ELEMENT_TEXT &&
+                              static_cast<const Orvan_GUIMenu_Element_Text*>(pxLabel)->GetTextID() == uOkText);
+            }
+        }
+        if (!bOk)
+            continue;
+        for (Orvan_GUIMenu_Widget_Button* pxButton : axButtons)
+            for (u32 u = 0; u < pxButton->GetCommands().GetCount(); ++u)
+                StandInFor(pxButton->GetCommands().GetActionButtonCommandData(u)->xCommand);
+        StandInFor(pxPage->GetInitCommand());
+        StandInFor(pxPage->GetDeInitCommand());
+        axBoxes.emplace_back(pxPage->GetName().GetText(), pxPage);
+    }
+    std::sort(axBoxes.begin(), axBoxes.end());
+    std::vector<std::string> axNames;
+    for (const auto& [szName, pxPage] : axBoxes)
+        axNames.push_back(szName);
+    EXPECT_EQ(axNames, (std::vector<std::string>{"Damaged", "EpisodeComplete", "LevelNotLoaded", "NameTaken",
+                                                 "PageNotLoaded", "SaveFailed"}));
+
+    // What a key on the box does: the commands run, and whether the box is
+    // still up.
+    const auto Press = [this](Orvan_GUIMenu_Menu_Page* pxPage, u32 uKey) {
+        GUISys::OpenMenuPage(pxPage->GetID(), true, false);
+        Frames(3);
+        g_axStandInsRun.clear();
+        Frame(uKey);
+        Frames(3);
+        std::vector<std::string> axDone = g_axStandInsRun;
+        axDone.push_back(GUISys::IsMenuPageHashActive(pxPage->GetID()) ? "(the box stays)" : "(the box closes)");
+        GUISys::CloseMenuPage(pxPage->GetID());
+        Frames(3);
+        return axDone;
+    };
+    for (const auto& [szName, pxPage] : axBoxes)
+    {
+        SCOPED_TRACE(szName);
+        const std::vector<std::string> axOk = Press(pxPage, GUIINPUT_SELECT);
+        EXPECT_GE(axOk.size(), 2u) << "OK runs a command of the game's";
+        EXPECT_EQ(Press(pxPage, GUIINPUT_BACK | GUIINPUT_BACK_HELD), axOk);
+    }
 }

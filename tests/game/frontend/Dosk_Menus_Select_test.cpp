@@ -21,6 +21,7 @@
 #include "engine/input/Orvan_Input.h"
 #include "engine/platform/Orvan_GX.h"
 #include "tests/engine/gui/GuiTestSupport.h"
+#include "tests/support/ConsoleCapture.h"
 
 #include <filesystem>
 #include <string>
@@ -324,12 +325,36 @@ TEST_F(Episodes, NamedAndSelectedLevelsStart)
     EXPECT_FALSE(M::s_bReplayingEpisode);
     Exec(u"Menu.LoadNamedEpisode");
     EXPECT_EQ(Level(), "envs\\.vela");
-    // Console text names a file of the envs folder, nothing else.
-    for (const char16_t* psz : {u"Menu.LoadNamedEpisode ..\\save", u"Menu.LoadNamedEpisode a/b", u"Menu.LoadNamedEpisode c:x"})
+    // Console text names a file of the envs folder, nothing else; a name
+    // is taken whole or refused in a line, never cut short to another
+    // level's (53 characters fit where the game keeps the level's file).
+    const std::string sFits(53, 'f'), sOver(54, 'o'), sLong = std::string(60, 'a') + "_long_name";
+    const struct
+    {
+        std::string sName;
+        std::string sLevel; // empty: refused, the level before stays
+        std::vector<std::string> asLines;
+    } axNames[] = {
+        {"..\\save", "", {"Menu.LoadNamedEpisode: ..\\save is not a level of the envs folder"}},
+        {"a/b", "", {"Menu.LoadNamedEpisode: a/b is not a level of the envs folder"}},
+        {"c:x", "", {"Menu.LoadNamedEpisode: c:x is not a level of the envs folder"}},
+        {sFits, "envs\\" + sFits + ".vela", {}},
+        {sOver, "",
+         {"Menu.LoadNamedEpisode: the level name " + sOver + " is too long (at most 53 characters); nothing was loaded"}},
+        {sLong, "",
+         {"Menu.LoadNamedEpisode: the level name " + sLong + " is too long (at most 53 characters); nothing was loaded"}},
+    };
+    for (const auto& c : axNames)
     {
         Dosk_Settings::SetLevelName("envs\\garden.vela");
-        Exec(psz);
-        EXPECT_EQ(Level(), "envs\\garden.vela") << GuiTest::Narrow(psz);
+        Dosk_Core::s_ePendingGameState = DOSK_GAMESTATE_INGAME;
+        NewConsoleLines();
+        const std::u16string sLine = u"Menu.LoadNamedEpisode " + std::u16string(c.sName.begin(), c.sName.end());
+        Exec(sLine.c_str());
+        EXPECT_EQ(NewConsoleLines(), c.asLines) << c.sName;
+        EXPECT_EQ(Level(), c.sLevel.empty() ? "envs\\garden.vela" : c.sLevel) << c.sName;
+        EXPECT_EQ(Dosk_Core::s_ePendingGameState, c.sLevel.empty() ? DOSK_GAMESTATE_INGAME : DOSK_GAMESTATE_RELOAD)
+            << c.sName;
     }
 
     std::snprintf(M::s_acSelectedEpisodeName, sizeof(M::s_acSelectedEpisodeName), "envs\\12_MIN.vela");

@@ -42,6 +42,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace NAND = Console::NAND;
@@ -1203,6 +1205,22 @@ TEST_F(SaveSlots, AFailedSaveSaysWhyAndWhetherTheEarlierSaveIsKept)
              std::ofstream(szFolder) << "not a folder";
          },
          "Save: Alice.1 could not be written (the save folder " + szFolder + " is not a folder)"},
+        // The save folder names what stands under the save's name once, as
+        // the first save fails; each save asked for after it says why too.
+        {"a folder under its name, a second save",
+         [&] {
+             std::filesystem::remove(m_xFolder.File("Alice.1"));
+             std::filesystem::create_directory(m_xFolder.File("Alice.1"));
+             SaveAs(u"Alice");
+         },
+         "Save: Alice.1 could not be written (it is a folder, not a file)"},
+        {"a pipe under its name, a second save",
+         [&] {
+             std::filesystem::remove(m_xFolder.File("Alice.1"));
+             ASSERT_EQ(mkfifo(m_xFolder.File("Alice.1").c_str(), 0600), 0);
+             SaveAs(u"Alice");
+         },
+         "Save: Alice.1 could not be written (it is a pipe, not a file)"},
     };
     for (const auto& c : axCases)
     {
@@ -2053,4 +2071,173 @@ TEST_F(SavePages, WhatTheGameWritesOnItsOwnLeavesAnotherProgramsChangeAlone)
     }
     ASSERT_TRUE(NAND::SetHostDirectory(m_xFolder.Path().c_str(), false));
     Orvan_Viewport::Width = uWidthBefore;
+}
+
+namespace
+{
+// Holds a NAND write once its bytes are written, until let go.
+std::atomic<bool> s_bHoldWrite{false};
+std::atomic<bool> s_bWriteHeld{false};
+void HoldTheWrite(NAND::Step eStep)
+{
+    if (eStep != NAND::Step::TempWritten || !s_bHoldWrite)
+        return;
+    s_bWriteHeld = true;
+    while (s_bHoldWrite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+} // namespace
+
+// A game chosen in Saved games while the main menu writes the options (a
+// slow disc) waits for that write, as a save does, and loads what it left:
+// the options written, or the earlier save when the write failed, which is
+// said as the options write's failure and flags no load or save error.
+TEST_F(SavePages, ALoadChosenWhileTheOptionsAreWrittenWaitsForThem)
+{
+    Dosk_Menus_RegisterProfileConsoleVars();
+    Dosk_Menus_RegisterStatConsoleVars();
+    const struct
+    {
+        const char* pszCase;
+        bool bFails;
+        std::vector<std::string> axLines;
+    } axCases[] = {
+        {"the options written", false, {}},
+        {"the options write failed", true,
+         {"Save: Alice.1 could not be written (no room left (a full disc or a file size limit)); the earlier save is "
+          "kept"}},
+    };
+    static std::atomic<bool> s_bFailFlush{false};
+    NAND::SetFaultHook([](const NAND::Request& r) -> std::optional<i32> {
+        return r.call == NAND::Call::FlushFile && s_bFailFlush.exchange(false) ? std::optional<i32>(NAND::Result_MaxBlocks)
+                                                                                : std::nullopt;
+    });
+    const auto Settled = [this] {
+        PLS::Update();
+        M::Profile_UpdateMemCardOps();
+        Frame();
+    };
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        M::ClearLocalVariables();
+        PLS::s_eResult = PLS::RESULT_DONE;
+        SaveAs(u"Alice");
+        WLS::ConsoleCmd_SaveSuccess(false);
+        WLS::ConsoleCmd_Finish(false);
+        PLS::Update();
+        const std::vector<float> xSaved = Chosen();
+        Choose();
+        M::s_bAutosaveOn = true;
+        const std::vector<float> xChosen = Chosen();
+        ASSERT_NE(xChosen, xSaved);
+        NewConsoleLines();
+        // The main menu opens: its write is held, its bytes written.
+        s_bFailFlush = c.bFails;
+        s_bWriteHeld = false;
+        s_bHoldWrite = true;
+        NAND::SetStepHook(HoldTheWrite);
+        EXPECT_TRUE(Exec(u"Menu.Main.Init"));
+        for (int i = 0; i < 10000 && !s_bWriteHeld; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(s_bWriteHeld) << "the options write began";
+        // Saved games, slot 2, and slot 2 on the load list.
+        GUISys::OpenMenuPage(M::PAGE_PROFILE_SELECT, true, true);
+        Frame();
+        EXPECT_TRUE(Exec(u"Menu.Profile.ChangeProfile 1"));
+        Frame();
+        EXPECT_EQ(GUISys::GetFocusedMenuByID(), WLS::PAGE_LOAD_LIST);
+        EXPECT_TRUE(Exec(u"Menu.Vela.LoadGame 1"));
+        WLS::Update();
+        Settled();
+        EXPECT_FALSE(GUISys::IsMenuPageHashActive(WLS::PAGE_LOAD_LIST)) << "the load waits, not refused";
+        EXPECT_TRUE(WLS::s_bNANDBusy) << "the pages wait for it";
+        EXPECT_TRUE(DLS::IsBusy());
+        s_bHoldWrite = false;
+        Settle();
+        Settled();
+        EXPECT_FALSE(WLS::s_bNANDError) << "no load or save error";
+        EXPECT_TRUE(Exec(u"Menu.Vela.LoadSuccess"));
+        EXPECT_TRUE(Exec(u"Menu.Vela.Finish"));
+        Settled();
+        NAND::SetStepHook(nullptr);
+        EXPECT_EQ(PLS::s_bLoadSaveOperationState, static_cast<u32>(PLS::OPERATION_LOADED));
+        EXPECT_EQ(GUISys::GetFocusedMenuByID(), M::PAGE_MAIN_MENU);
+        EXPECT_EQ(NewConsoleLines(), c.axLines);
+        GUISys::CloseMenuPage(M::PAGE_MAIN_MENU);
+        Frame();
+        EXPECT_EQ(SavedIn("Alice.1"), c.bFails ? xSaved : xChosen) << "the save as the write left it, loaded";
+    }
+    NAND::SetFaultHook(nullptr);
+}
+
+// The read back of the slot's save before the options are written over it
+// (as the main menu opens, and once more just before the rename) that fails
+// on its own says what happened: no program changed the save.
+TEST_F(SavePages, TheReadBacksOwnFailureIsSaidForWhatHappened)
+{
+    Dosk_Menus_RegisterStatConsoleVars();
+    const std::string NOT_SAVED = "; the options accepted are not saved";
+    static std::atomic<bool> s_bRefuseOpen{false};
+    std::unique_ptr<OpenFilesUsedUp> pxUsedUp;
+    static std::function<void()> s_fnAtTheRename;
+    const struct
+    {
+        const char* pszCase;
+        std::function<void()> fnBefore; // before the write begins
+        std::function<void()> fnAtTheRename;
+        std::string szLine;
+    } axCases[] = {
+        {"no permission to read it back", [] { s_bRefuseOpen = true; }, nullptr,
+         "Save: Alice.1 cannot be read back (not allowed)" + NOT_SAVED},
+        {"the open files used up",
+         [&] {
+             pxUsedUp = std::make_unique<OpenFilesUsedUp>();
+             ASSERT_TRUE(pxUsedUp->Holds());
+         },
+         nullptr, "Save: Alice.1 cannot be read back (too many open files)" + NOT_SAVED},
+        {"the open files used up just before the rename", nullptr,
+         [&] { pxUsedUp = std::make_unique<OpenFilesUsedUp>(); },
+         "Save: Alice.1 could not be written (too many open files); the earlier save is kept"},
+    };
+    NAND::SetFaultHook([](const NAND::Request& r) -> std::optional<i32> {
+        return r.call == NAND::Call::Open && s_bRefuseOpen && r.name && std::strstr(r.name, "Alice.1")
+                   ? std::optional<i32>(NAND::Result_Access)
+                   : std::nullopt;
+    });
+    for (const auto& c : axCases)
+    {
+        SCOPED_TRACE(c.pszCase);
+        M::ClearLocalVariables();
+        PLS::s_eResult = PLS::RESULT_DONE;
+        SaveAs(u"Alice");
+        WLS::ConsoleCmd_SaveSuccess(false);
+        WLS::ConsoleCmd_Finish(false);
+        PLS::Update();
+        Choose();
+        M::s_bAutosaveOn = true;
+        const std::vector<u8> xBefore = Bytes("Alice.1");
+        NewConsoleLines();
+        if (c.fnBefore)
+            c.fnBefore();
+        if (c.fnAtTheRename)
+        {
+            s_fnAtTheRename = c.fnAtTheRename;
+            NAND::SetStepHook([](NAND::Step e) {
+                if (e == NAND::Step::TempFlushed && s_fnAtTheRename)
+                    std::exchange(s_fnAtTheRename, nullptr)();
+            });
+        }
+        EXPECT_TRUE(Exec(u"Menu.Main.Init"));
+        NAND::WaitIdle();
+        NAND::SetStepHook(nullptr);
+        // Whole again once the write has failed.
+        pxUsedUp.reset();
+        s_bRefuseOpen = false;
+        Settle();
+        PLS::Update();
+        EXPECT_EQ(NewConsoleLines(), std::vector<std::string>{c.szLine});
+        EXPECT_EQ(Bytes("Alice.1"), xBefore) << "the save as it was";
+    }
+    NAND::SetFaultHook(nullptr);
 }

@@ -6,8 +6,13 @@
 // the hero beaten down with Pimm following, control passed back, back to
 // the checkpoint, a reload). By the second blow it is awake, and a blow of
 // its own lands on the one who struck it; the corner's other enemies are
-// held still meanwhile, so that the blow is its own. And the hero beaten
-// down with Pimm following: how soon control passes and he is up again.
+// held still meanwhile, so that the blow is its own. Whom each enemy fights
+// as who is in play, who strikes and from where change: the one who struck
+// or shot it, never Pimm before he is met, who takes no blow. What the AI's
+// character (Pimm, or the hero when the player plays Pimm) does when a grunt
+// or the slinger attacks it or the player's character: it goes for the
+// attacker. And the hero beaten down with Pimm following: how soon control
+// passes and he is up again.
 #include "ai/core/Orvan_AI_Navigation_System.h"
 #include "ai/core/Rulk_Project_Brain.h"
 #include "ai/core/Rulk_System.h"
@@ -50,6 +55,15 @@ enum class Striker
     HERO_AI,
     PIMM_AI,
 };
+// Who is in play: the hero alone (Pimm waits, not yet met), Pimm met and
+// following the player's hero, or the player playing Pimm with the hero
+// under the AI.
+enum class InPlay
+{
+    HERO_ALONE,
+    PIMM_FOLLOWING,
+    HERO_UNDER_THE_AI,
+};
 
 const char* Name(Before e)
 {
@@ -72,16 +86,26 @@ struct Enemy
     float fHeading;
     Orvan_Vector_3 xStriker;
     Orvan_Vector_3 xBystander;
+    // A point in its view, five metres or less in front of it when it
+    // faces the point, on open ground, out of its way to the yard.
+    Orvan_Vector_3 xInView;
 };
 Orvan_Vector_3 V(const float (&af)[3]) { return {af[0], af[1], af[2]}; }
 // The guard, the slinger, the grunt, and the grunt the spawner brings in
 // when the first one falls.
 const Enemy ENEMIES[] = {
-    {DEMO_ARENA_GUARD, V(DEMO_ARENA_GUARD_POINT_AT[0]), 3.1f, {12.5f, 0.0f, -8.0f}, {14.5f, 0.0f, -5.0f}},
-    {DEMO_ARENA_SLINGER, V(DEMO_ARENA_SLINGER_AT), -1.9f, {15.4f, -0.6f, 0.5f}, {14.0f, 0.0f, 5.0f}},
-    {DEMO_ARENA_GRUNT, V(DEMO_ARENA_GRUNT_AT), DEMO_ARENA_GRUNT_HEADING, {10.7f, 0.0f, -6.7f}, {14.5f, 0.0f, -5.0f}},
-    {DEMO_ARENA_REINFORCEMENT, V(DEMO_ARENA_SPAWN_AT), -1.6f, {14.5f, -0.6f, 1.2f}, {14.0f, 0.0f, 5.0f}},
+    {DEMO_ARENA_GUARD, V(DEMO_ARENA_GUARD_POINT_AT[0]), 3.1f, {12.5f, 0.0f, -8.0f}, {14.5f, 0.0f, -5.0f},
+     {9.0f, 0.0f, -8.5f}},
+    {DEMO_ARENA_SLINGER, V(DEMO_ARENA_SLINGER_AT), -1.9f, {15.4f, -0.6f, 0.5f}, {14.0f, 0.0f, 5.0f},
+     {11.5f, 0.0f, -3.5f}},
+    {DEMO_ARENA_GRUNT, V(DEMO_ARENA_GRUNT_AT), DEMO_ARENA_GRUNT_HEADING, {10.7f, 0.0f, -6.7f}, {14.5f, 0.0f, -5.0f},
+     {5.5f, 0.0f, -4.0f}},
+    {DEMO_ARENA_REINFORCEMENT, V(DEMO_ARENA_SPAWN_AT), -1.6f, {14.5f, -0.6f, 1.2f}, {14.0f, 0.0f, 5.0f},
+     {10.0f, 0.0f, -1.5f}},
 };
+// Across the yard from each of them, by the start: eleven to fifteen
+// metres off, within the guard's reach of its zone and the sling's range.
+const Orvan_Vector_3 ACROSS_THE_YARD = {2.0f, 0.0f, 2.0f};
 
 struct Case
 {
@@ -142,7 +166,11 @@ protected:
         Orvan_BE_WriteU32(x.data(), uMode);
         Tell(uGUID, RPB::MSG_MODE, x);
     }
-    // A blow as it lands: the attacker's damage, from where it stands.
+    // An AI half stands where it is put, its brain paused; still in play
+    // (a brain held from moving is one waiting to be met).
+    static void Hold(u32 uGUID) { Tell(uGUID, RPB::MSG_PAUSE, {0, 0, 0, 0, 1, 0, 0, 0}); }
+    // A blow or a shot as it lands: the attacker's damage, from where it
+    // stands, at no position (as every blow and shot of the game carries).
     static void Blow(u32 uAttacker, u32 uVictim, float fDamage, u32 uFlags = Dosk_Msg_Damage::HIT_EFFECT)
     {
         const Dosk_ServerEntity_Actor* pxFrom = Actor(uAttacker);
@@ -153,7 +181,7 @@ protected:
         xDirection.y = 0.0f;
         xDirection.Normalise();
         Dosk_Damage_System::DealDamage(uAttacker, uVictim, xDirection, fDamage, DOSK_DAMAGETYPE_ACTOR_ATTACK, 0, 0,
-                                       pxTo->GetPosition(), uFlags);
+                                       Orvan_Vector_3(0.0f, 0.0f, 0.0f), uFlags);
     }
     // Put at a place, facing a point.
     static void Place(u32 uGUID, const Orvan_Vector_3& xAt, const Orvan_Vector_3& xFacing)
@@ -178,6 +206,20 @@ protected:
             FramesUntil(60, [] { return (Actor(PIMM_AI)->GetBrain()->GetModeFlags() & RPB::MODE_MAY_MOVE) != 0; }));
         Frames(30);
     }
+    // The player plays Pimm, the hero under the AI.
+    void SwitchToPimm()
+    {
+        ASSERT_TRUE(Script("0 0 press C\n3 0 release C\n"));
+        ASSERT_TRUE(FramesUntil(120, [] { return Controlled() == PIMM; }));
+        Frames(30);
+    }
+    void BringIn(InPlay e)
+    {
+        if (e != InPlay::HERO_ALONE)
+            MeetPimm();
+        if (e == InPlay::HERO_UNDER_THE_AI && !HasFatalFailure())
+            SwitchToPimm();
+    }
     // Control passed to Pimm, the hero's AI half standing again.
     void HeroDownWithPimmFollowing()
     {
@@ -194,9 +236,7 @@ protected:
         case Before::NOTHING:
             break;
         case Before::SWITCH:
-            ASSERT_TRUE(Script("0 0 press C\n3 0 release C\n"));
-            ASSERT_TRUE(FramesUntil(120, [] { return Controlled() == PIMM; }));
-            Frames(30);
+            SwitchToPimm();
             break;
         case Before::HERO_DOWN:
             HeroDownWithPimmFollowing();
@@ -268,7 +308,7 @@ TEST_P(EnemyWake, EachEnemyStruckWakesAndStrikesBack)
     // The AI's halves stand where they are put.
     for (u32 u : {PIMM_AI, HERO_AI})
         if (Actor(u)->IsActive())
-            SetMode(u, 0);
+            Hold(u);
 
     for (const Enemy& e : ENEMIES)
     {
@@ -321,6 +361,225 @@ std::vector<Case> Cases()
 INSTANTIATE_TEST_SUITE_P(AfterWhatCameBefore, EnemyWake, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<Case>& x) {
                              return std::string(Name(x.param.eBefore)) + "_" + Name(x.param.eStriker);
+                         });
+
+namespace
+{
+enum class Where
+{
+    AT_HAND,
+    ACROSS_THE_YARD,
+};
+const char* Name(InPlay e)
+{
+    static const char* const s_apsz[] = {"HeroAlone", "PimmFollowing", "HeroUnderTheAI"};
+    return s_apsz[static_cast<int>(e)];
+}
+const char* Name(Where e) { return e == Where::AT_HAND ? "AtHand" : "AcrossTheYard"; }
+
+struct Fight
+{
+    InPlay eInPlay;
+    Striker eStriker;
+    Where eWhere;
+};
+
+class EnemyTarget : public DemoLevel1, public ::testing::WithParamInterface<Fight>
+{
+};
+} // namespace
+
+// Each enemy of the corner, the reinforcement included, struck from behind
+// at hand or shot from across the yard while the other character stands in
+// its view nearer: it fights the one who struck it, never the other, and
+// strikes back. Pimm, before he is met, stands in its view at hand: no one's
+// target, he takes no blow.
+TEST_P(EnemyTarget, TheOneWhoStrikesIsFoughtAndNoOneOutOfPlay)
+{
+    const Fight c = GetParam();
+    BringIn(c.eInPlay);
+    if (HasFatalFailure())
+        return;
+    const u32 uControlled = Controlled();
+    const u32 uStriker =
+        c.eStriker == Striker::PLAYER ? uControlled : (c.eStriker == Striker::HERO_AI ? HERO_AI : PIMM_AI);
+    // The other one: the player's character or the AI's half of the other;
+    // with the hero alone, Pimm where he waits to be met.
+    const u32 uOther = c.eInPlay == InPlay::HERO_ALONE
+                           ? PIMM_AI
+                           : (uStriker != uControlled ? uControlled : (uControlled == HERO ? PIMM_AI : HERO_AI));
+    const bool bOtherInPlay = c.eInPlay != InPlay::HERO_ALONE;
+    ASSERT_TRUE(Up(uStriker)) << uStriker;
+    for (u32 u : {PIMM_AI, HERO_AI})
+        if (Actor(u)->IsActive() && (bOtherInPlay || u != PIMM_AI))
+            Hold(u);
+
+    for (const Enemy& e : ENEMIES)
+    {
+        SCOPED_TRACE("enemy " + std::to_string(e.uGUID));
+        if (e.uGUID == DEMO_ARENA_REINFORCEMENT)
+        {
+            ASSERT_TRUE(FramesUntil(30, [] { return Actor(DEMO_ARENA_REINFORCEMENT)->IsActive(); }))
+                << "the spawner brings it in when the first grunt falls";
+        }
+        ASSERT_NE(Actor(e.uGUID), nullptr);
+        Place(e.uGUID, e.xAt, e.xInView);
+        const Orvan_Vector_3 xStriker = c.eWhere == Where::AT_HAND ? e.xStriker : ACROSS_THE_YARD;
+        Actor(uStriker)->SetHealth(Actor(uStriker)->GetMaxHealth());
+        Place(uStriker, xStriker, e.xAt);
+        // Out of play, Pimm stands at hand in front of it; in play, the
+        // other one stands in its view, nearer than one across the yard.
+        Orvan_Vector_3 xOther = e.xInView;
+        if (!bOtherInPlay)
+        {
+            xOther = e.xAt + (e.xInView - e.xAt) * 0.3f;
+            xOther.y = e.xInView.y;
+        }
+        Place(uOther, xOther, e.xAt);
+        Frames(20);
+        for (const Enemy& o : ENEMIES)
+            if (o.uGUID != e.uGUID && Actor(o.uGUID) != nullptr && Actor(o.uGUID)->IsActive())
+                SetMode(o.uGUID, 0);
+        const float fStriker = Actor(uStriker)->GetHealth();
+        const float fOther = Actor(uOther)->GetHealth();
+        u32 uTarget = 999;
+        bool bOtherTaken = false;
+        const auto Watch = [&] {
+            const u32 u = Actor(e.uGUID)->GetBrain()->GetTargetGUID();
+            if (u != 999)
+                uTarget = u;
+            bOtherTaken = bOtherTaken || u == uOther;
+            return Actor(uStriker)->GetHealth() < fStriker;
+        };
+        Blow(uStriker, e.uGUID, 5.0f);
+        Frames(30);
+        Blow(uStriker, e.uGUID, 5.0f);
+        EXPECT_TRUE(FramesUntil(c.eWhere == Where::AT_HAND ? 600 : 1200, Watch))
+            << "its blow lands on who struck it; its state " << State(e.uGUID) << ", target " << uTarget;
+        EXPECT_EQ(uTarget, uStriker);
+        EXPECT_FALSE(bOtherTaken) << uOther;
+        if (!bOtherInPlay)
+        {
+            EXPECT_EQ(Actor(uOther)->GetHealth(), fOther) << "Pimm, not yet met, took a blow";
+        }
+        Blow(999, e.uGUID, 1000.0f, Dosk_Msg_Damage::KILL);
+        Frames(30);
+    }
+}
+
+namespace
+{
+std::vector<Fight> Fights()
+{
+    std::vector<Fight> x;
+    for (Where w : {Where::AT_HAND, Where::ACROSS_THE_YARD})
+    {
+        x.push_back({InPlay::HERO_ALONE, Striker::PLAYER, w});
+        for (Striker s : {Striker::PLAYER, Striker::PIMM_AI})
+            x.push_back({InPlay::PIMM_FOLLOWING, s, w});
+        for (Striker s : {Striker::PLAYER, Striker::HERO_AI})
+            x.push_back({InPlay::HERO_UNDER_THE_AI, s, w});
+    }
+    return x;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(WhoIsInPlay, EnemyTarget, ::testing::ValuesIn(Fights()),
+                         [](const ::testing::TestParamInfo<Fight>& x) {
+                             return std::string(Name(x.param.eInPlay)) + "_" + Name(x.param.eStriker) + "_" +
+                                    Name(x.param.eWhere);
+                         });
+
+namespace
+{
+// The AI's character of the two, following the player's: Pimm, or the hero
+// when the player plays Pimm. An enemy attacks it or the player's character:
+// a grunt at hand behind the one it strikes, the slinger shooting from the
+// ground out of the corner or from its platform.
+enum class Attacker
+{
+    GRUNT_AT_HAND,
+    SLINGER_ON_THE_GROUND,
+    SLINGER_ON_ITS_PLATFORM,
+};
+const char* Name(Attacker e)
+{
+    static const char* const s_apsz[] = {"GruntAtHand", "SlingerOnTheGround", "SlingerOnItsPlatform"};
+    return s_apsz[static_cast<int>(e)];
+}
+struct Attack
+{
+    InPlay eInPlay;
+    Attacker eAttacker;
+    bool bOnThePlayer;
+};
+
+class BuddyEngages : public DemoLevel1, public ::testing::WithParamInterface<Attack>
+{
+};
+} // namespace
+
+// The player's character stands out in the yard, or by the slinger's
+// platform, away from the other enemies, the AI's character by it facing
+// it; an enemy attacks one of the two, a blow every 80 frames until it is
+// struck: a grunt from behind, the slinger from ten metres off or more (out
+// in the yard, twelve from the AI's character, beyond it from the player). The
+// AI's character goes for the attacker, closing in on a shooter (up onto
+// the platform, though the blows knock it out of its jumps), and its blow
+// lands.
+TEST_P(BuddyEngages, TheAIsCharacterFightsWhatAttacksItOrThePlayer)
+{
+    const Attack c = GetParam();
+    BringIn(c.eInPlay);
+    if (HasFatalFailure())
+        return;
+    const u32 uPlayer = Controlled();
+    const u32 uBuddy = uPlayer == HERO ? PIMM_AI : HERO_AI;
+    const bool bByThePlatform = c.eAttacker == Attacker::SLINGER_ON_ITS_PLATFORM;
+    const Orvan_Vector_3 xPlayer = bByThePlatform ? Orvan_Vector_3(11.0f, 0.0f, 8.0f) : Orvan_Vector_3(2.0f, 0.0f, 16.0f);
+    const Orvan_Vector_3 xBuddy = xPlayer + Orvan_Vector_3(-1.5f, 0.0f, -1.0f);
+    Place(uPlayer, xPlayer, xBuddy);
+    Place(uBuddy, xBuddy, xPlayer);
+    const u32 uVictim = c.bOnThePlayer ? uPlayer : uBuddy;
+    const Orvan_Vector_3 xVictim = c.bOnThePlayer ? xPlayer : xBuddy;
+    // Behind the victim as the AI's character sees it.
+    Orvan_Vector_3 xAway = xPlayer - xBuddy;
+    xAway.Normalise();
+    const u32 uAttacker = c.eAttacker == Attacker::GRUNT_AT_HAND ? DEMO_ARENA_GRUNT : DEMO_ARENA_SLINGER;
+    const Orvan_Vector_3 xAttacker = c.eAttacker == Attacker::GRUNT_AT_HAND
+                                         ? xVictim + xAway * (c.bOnThePlayer ? 1.5f : -1.5f)
+                                         : (bByThePlatform ? V(DEMO_ARENA_SLINGER_AT) : xBuddy - xAway * 12.0f);
+    Place(uAttacker, xAttacker, xVictim);
+    Frames(20);
+    const float fAttacker = Actor(uAttacker)->GetHealth();
+    u32 uFrame = 0;
+    const bool bStruck = FramesUntil(1500, [&] {
+        if (uFrame++ % 80 == 0 && Actor(uAttacker)->GetHealth() == fAttacker)
+            Blow(uAttacker, uVictim, 2.0f);
+        return Actor(uAttacker)->GetHealth() < fAttacker;
+    });
+    EXPECT_TRUE(bStruck) << "the AI's character never struck the attacker; its target "
+                         << Actor(uBuddy)->GetBrain()->GetTargetGUID() << ", at "
+                         << Actor(uBuddy)->GetPosition().x << ", " << Actor(uBuddy)->GetPosition().z;
+}
+
+namespace
+{
+std::vector<Attack> Attacks()
+{
+    std::vector<Attack> x;
+    for (InPlay e : {InPlay::PIMM_FOLLOWING, InPlay::HERO_UNDER_THE_AI})
+        for (Attacker a : {Attacker::GRUNT_AT_HAND, Attacker::SLINGER_ON_THE_GROUND, Attacker::SLINGER_ON_ITS_PLATFORM})
+            for (bool b : {false, true})
+                x.push_back({e, a, b});
+    return x;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(WhoAndWhat, BuddyEngages, ::testing::ValuesIn(Attacks()),
+                         [](const ::testing::TestParamInfo<Attack>& x) {
+                             return std::string(Name(x.param.eInPlay)) + "_" + Name(x.param.eAttacker) + "_On" +
+                                    (x.param.bOnThePlayer ? "ThePlayer" : "TheAIsCharacter");
                          });
 
 // With Pimm following, a beaten-down hero hands control to Pimm some three

@@ -1,11 +1,13 @@
 // The NPC's server half: its record and start pose, weapons and lists from
 // blueprints, the NPC part of the client update and what a sent update
 // clears, mob orders, buddies by meta GUID, when a buddy may be taken over,
-// and the power orbs it drops.
+// the power orbs it drops, and what a blow tells the brains.
 #include "ai/core/Rulk_Project_Behaviour.h"
 #include "ai/core/Rulk_Project_Brain.h"
 #include "ai/core/Rulk_Project_Knowledge_System.h"
+#include "ai/core/Rulk_Project_Sense_Touch.h"
 #include "ai/core/Rulk_Project_Sense_Vision.h"
+#include "ai/core/Rulk_System.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/entity/Orvan_Blueprint_System.h"
 #include "engine/entity/Orvan_EntityRecord.h"
@@ -684,4 +686,76 @@ TEST_F(NPCFixture, AnActivatedBuddyTakesOverItsPlayersStateAndLiesDownIfThePlaye
     // An NPC that is no playable character follows no player.
     Deliver(*pxStranger, N::MSG_ACTIVATE);
     EXPECT_EQ(pxStranger->GetHealth(), 55.0f);
+}
+
+// Every blow and shot carries a zero position: the struck one's brain
+// learns where the one who struck stands. A blow on a player's character
+// is felt by the AI's characters in play too (not by one waiting to be met,
+// nor by one not hostile to the striker), so that they go for the striker.
+TEST_F(NPCFixture, ABlowTellsWhereTheStrikerStandsToTheStruckAndToThePlayersBuddies)
+{
+    // Records come from the AI system's pool; the characters go before it.
+    struct AISystem
+    {
+        AISystem() { Rulk_System::Initialise(); }
+        ~AISystem() { Rulk_System::Shutdown(); }
+    } xAI;
+    std::vector<std::unique_ptr<N>> apxNPCs;
+    const auto Make = [&](u32 uGUID, const Orvan_Vector_3& xAt) {
+        apxNPCs.emplace_back(new N(uGUID));
+        N* p = apxNPCs.back().get();
+        p->m_uStateFlags = N::STATE_ACTIVE;
+        p->InitialisePosition(xAt);
+        p->GetBrain()->Initialise();
+        return p;
+    };
+    std::unique_ptr<PlainPlayer> pxPlayer(new PlainPlayer(2000, 0x800A, 1));
+    pxPlayer->m_uStateFlags = N::STATE_ACTIVE;
+    pxPlayer->InitialisePosition({0.0f, 0.0f, 2.0f});
+    N* pxEnemy = Make(5010, {3.0f, 0.0f, 4.0f});
+    pxEnemy->m_eAllegiance = 3;
+    pxEnemy->m_aeReactions[0] = N::RELATION_HOSTILE;
+    // Following, waiting to be met, and following but of no side.
+    const struct
+    {
+        u32 uGUID;
+        u32 uMode;
+        u32 uReactionToEnemies;
+        bool bFeels;
+    } axBuddies[] = {{5011, Rulk_Project_Brain::MODE_MAY_MOVE, N::RELATION_HOSTILE, true},
+                     {5012, Rulk_Project_Brain::MODE_FOLLOW_OPTION, N::RELATION_HOSTILE, false},
+                     {5013, Rulk_Project_Brain::MODE_MAY_MOVE, N::RELATION_NONE, false}};
+    for (const auto& b : axBuddies)
+    {
+        N* pxBuddy = Make(b.uGUID, {-1.0f, 0.0f, 1.0f});
+        pxBuddy->m_eCharacterType = 2;
+        pxBuddy->m_uBehaviourManagerHash = Rulk_Project_Behaviour::TYPE_BUDDY;
+        pxBuddy->m_eAllegiance = 0;
+        pxBuddy->m_aeReactions[3] = b.uReactionToEnemies;
+        N::s_xNotBuddies.Remove(pxBuddy);
+        N::s_xBuddies.Insert(pxBuddy);
+        pxBuddy->GetBrain()->SetModeFlags(b.uMode);
+    }
+    const auto Known = [](const N& rxWho, u32 uOf) {
+        return rxWho.GetBrain()->GetKnowledgeSystem()->GetGameTouch()->GetThreatKnowledgeOnGuid(uOf);
+    };
+
+    const Dosk_Msg_Damage xOnThePlayer = Hit(5.0f, 0, 5010);
+    pxPlayer->TakeDamageByMessage(&xOnThePlayer);
+    for (const auto& b : axBuddies)
+    {
+        SCOPED_TRACE(b.uGUID);
+        const Rulk_Knowledge* pxRecord = Known(*N::s_xList.FindLive(b.uGUID), 5010);
+        ASSERT_EQ(pxRecord != nullptr, b.bFeels);
+        if (pxRecord)
+        {
+            EXPECT_EQ(pxRecord->xPosition, Orvan_Vector_3(3.0f, 0.0f, 4.0f));
+        }
+    }
+
+    const Dosk_Msg_Damage xOnTheEnemy = Hit(5.0f, 0, 5011);
+    pxEnemy->TakeDamageByMessage(&xOnTheEnemy);
+    const Rulk_Knowledge* pxStriker = Known(*pxEnemy, 5011);
+    ASSERT_NE(pxStriker, nullptr);
+    EXPECT_EQ(pxStriker->xPosition, Orvan_Vector_3(-1.0f, 0.0f, 1.0f));
 }

@@ -1,10 +1,14 @@
 // How damage is dealt: explosions over a radius and fan attacks, with
-// their falls, shields, allegiances, blocks and hit records.
+// their falls, shields, allegiances, blocks and hit records, and none of
+// them on a character out of play.
+#include "ai/core/Rulk_Project_Behaviour.h"
+#include "ai/core/Rulk_Project_Brain.h"
 #include "game/objects/Dosk_ServerEntity_PhysicsObject.h"
 #include "tests/game/objects/GameObjectTestSupport.h"
 
 #include <cmath>
 #include <numbers>
+#include <string>
 
 namespace
 {
@@ -218,4 +222,51 @@ TEST_F(DamageSystem, DealDamageReachesTheTargetAtOnce)
     EXPECT_EQ(y.uFlags, x.uFlags);
     EXPECT_EQ(Orvan_BE_ReadF32(a + 16), 4.0f);
     EXPECT_EQ(Orvan_BE_ReadU32(a + 20), 2u);
+}
+
+// A playable character the AI runs, held still where it waits to be met, is
+// out of play: an enemy's blow, fan or blast passes it by, while the same
+// character let go to follow takes them. What no one deals (a fall) still
+// reaches it.
+TEST_F(DamageSystem, ACharacterOutOfPlayTakesNoBlow)
+{
+    Actor* pxEnemy = Place<Actor>(6000, {0, 0, 0});
+    pxEnemy->m_eAllegiance = 3;
+    pxEnemy->m_aeReactions[0] = Dosk_ServerEntity_Actor::RELATION_HOSTILE;
+    NPC* pxBuddy = Place<NPC>(6001, {0, 0, 1.5f});
+    pxBuddy->m_eAllegiance = 0;
+    pxBuddy->m_eCharacterType = 2;
+    pxBuddy->m_uBehaviourManagerHash = Rulk_Project_Behaviour::TYPE_BUDDY;
+    ASSERT_NE(pxBuddy->GetBrain(), nullptr);
+    struct Way
+    {
+        const char* pszName;
+        void (*pfnStrike)();
+        bool bSomeonesBlow;
+    };
+    const Way axWays[] = {
+        {"a blow", [] { DS::DealDamage(6000, 6001, {0, 0, 1}, 5.0f, DOSK_DAMAGETYPE_ACTOR_ATTACK, 0, 0, ORIGIN, 0); },
+         true},
+        {"a fan",
+         [] {
+             DS::Fan(6000, ORIGIN, 3.0f, 2.0f, 0.0f, 30 * DEG, 5.0f, DOSK_DAMAGETYPE_ACTOR_ATTACK, 0, true, nullptr, nullptr,
+                     0, false, 0.0f);
+         },
+         true},
+        {"a blast", [] { DS::Explode(6000, ORIGIN, 4.0f, 5.0f, DOSK_DAMAGETYPE_BALL_BLAST, true, false, 0, 0); }, true},
+        {"a fall", [] { DS::DealDamage(999, 6001, {0, 0, 0}, 5.0f, DOSK_DAMAGETYPE_ACTOR_ATTACK, 0, 0, ORIGIN, 0); },
+         false},
+    };
+    for (const Way& w : axWays)
+        for (const u32 uMode : {Rulk_Project_Brain::MODE_FOLLOW_OPTION,
+                                Rulk_Project_Brain::MODE_MAY_MOVE | Rulk_Project_Brain::MODE_FOLLOW_OPTION})
+        {
+            const bool bInPlay = (uMode & Rulk_Project_Brain::MODE_MAY_MOVE) != 0;
+            SCOPED_TRACE(std::string(w.pszName) + (bInPlay ? ", in play" : ", waiting to be met"));
+            pxBuddy->GetBrain()->SetModeFlags(uMode);
+            EXPECT_EQ(pxBuddy->IsInPlay(), bInPlay);
+            g_axDamaged.clear();
+            w.pfnStrike();
+            EXPECT_EQ(DamageTo(6001).size(), bInPlay || !w.bSomeonesBlow ? 1u : 0u);
+        }
 }

@@ -10,10 +10,13 @@
 #include "game/objects/Dosk_ServerEntity_TransitionTrigger.h"
 #include "game/objects/Dosk_ServerNode_OrientedNode.h"
 #include "tests/game/objects/GameObjectTestSupport.h"
+#include "tests/support/ConsoleCapture.h"
 #include "tools/GamesceneChunkWriter.h"
 #include "tools/ObjectChunkWriter.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -247,12 +250,20 @@ TEST_F(LevelFlow, TransitionTriggersChangeTheLevel)
         bool bSaved;
         bool bTypesCleared;
         DOSK_GAMESTATE_ID eState;
+        std::vector<std::string> axLines = {};
     };
+    // A level's name fits whole where the game keeps its file name (53
+    // characters), or the exit is not taken, in a line: cut short, it would
+    // be another level's.
+    const std::string sFits = "03_" + std::string(50, 'f'), sLong = "03_" + std::string(51, 'o');
     const std::vector<Case> axCases = {
         {"a Vela moment", "WMbowling", 1, false, false, DOSK_GAMESTATE_INGAME},
         {"the same episode", "03_Docks", 1, true, false, DOSK_GAMESTATE_TRANSITION},
         {"another episode, one player", "04_Hills", 1, false, true, DOSK_GAMESTATE_TRANSITION},
         {"another episode, two players", "04_Hills", 2, false, false, DOSK_GAMESTATE_TRANSITION},
+        {"a name that fits", sFits.c_str(), 1, true, false, DOSK_GAMESTATE_TRANSITION},
+        {"a name too long", sLong.c_str(), 1, false, false, DOSK_GAMESTATE_INGAME,
+         {"Level: the exit to " + sLong + " is not taken: its name is too long (at most 53 characters)"}},
     };
     u32 uGUID = 7000;
     for (const Case& c : axCases)
@@ -268,10 +279,12 @@ TEST_F(LevelFlow, TransitionTriggersChangeTheLevel)
         ASSERT_NE(pxTrigger, nullptr);
         EXPECT_STREQ(pxTrigger->GetTargetLevelName(), c.pszTarget);
         Orvan_Message* pxTrigger5 = Make(Orvan_ServerEntity_Activatable::MSG_TRIGGER, uGUID, 1);
+        NewConsoleLines();
         EXPECT_TRUE(pxTrigger->HandleMessage(pxTrigger5));
         Orvan_Network::DestroyMessage(pxTrigger5);
         ++uGUID;
-        EXPECT_STREQ(Dosk_Settings::s_szPendingLevelName, c.pszTarget);
+        EXPECT_EQ(NewConsoleLines(), c.axLines);
+        EXPECT_STREQ(Dosk_Settings::s_szPendingLevelName, c.axLines.empty() ? c.pszTarget : "");
         EXPECT_EQ(Dosk_Core::s_ePendingGameState, c.eState);
         EXPECT_EQ(Dosk_Settings::s_xTransitionData.HoldsData(), c.bSaved);
         EXPECT_EQ(Dosk_Settings::s_xTransitionData.m_uDeaths,

@@ -139,13 +139,14 @@ bool IsDeadEnd(const State& x, const std::string& szKey) { return DeadEndOf(x, s
 // What the README promises of the pages, by the names the game gives them:
 // pages that tell the player something went wrong (a page whose one entry
 // is Ok is one too, once the walk has seen it whole), pages whose B starts
-// what comes next as their A does, pages that went wrong whose A goes on
-// with what the save was for (a new game begins unsaved), pages that go by
+// what comes next as their A does, pages that went wrong whose A (and B,
+// as on every box) goes on with what the save was for (a new game begins
+// unsaved), pages that go by
 // themselves once the disc or the save folder has answered, and the
 // entries that save the game in play: by page and entry, or Yes on a
 // question that says so.
 const char* const WENT_WRONG_PAGES[] = {"Damaged", "SaveFailed", "NameTaken", "PageNotLoaded"};
-const char* const STARTS_ON_B[] = {"EpisodeComplete"};
+const char* const STARTS_ON_B[] = {"EpisodeComplete", "SaveFailed"};
 const char* const GOES_ON_ON_A[] = {"SaveFailed"};
 const char* const PASSING_PAGES[] = {"Saving", "Loading"};
 const std::pair<const char*, const char*> SAVE_ENTRIES[] = {{"PauseMenu", "Save"}};
@@ -682,7 +683,8 @@ bool Driver::Started(const std::string& szWhat, uint32_t uFrame)
     const bool bStarter =
         it != m_axKeys.rend() &&
         (it->bInMovie || (it->bMove && !it->xFrom.Game() && !it->xFrom.bHome &&
-                          (!m_rxWalk.WentWrong(it->xFrom.szPage) || (IsOneOf(it->xFrom.szPage, GOES_ON_ON_A) && it->szKey == "A")) &&
+                          (!m_rxWalk.WentWrong(it->xFrom.szPage) ||
+                           (IsOneOf(it->xFrom.szPage, GOES_ON_ON_A) && (it->szKey == "A" || it->szKey == "B"))) &&
                           (it->szKey == "A" || it->szKey.rfind(TYPE, 0) == 0 ||
                            (it->szKey == "B" && IsOneOf(it->xFrom.szPage, STARTS_ON_B)))));
     if (!szWrong.empty())
