@@ -461,6 +461,9 @@ static void KeyEvent(const SDL_KeyboardEvent& rxEvent, bool bForTheGame)
             s_bReturnSwitched = true;
         return;
     }
+    // Nor are its repeats, Alt let go (the key held past the repeat's delay).
+    if (bDown && eKey == SDL_SCANCODE_RETURN && s_bReturnSwitched)
+        return;
     if (!bForTheGame)
         return;
     QueuePress(s_axKeyPresses[eKey], bDown);

@@ -76,8 +76,8 @@ class FullScreen : public ::testing::TestWithParam<UnderManager>
 
 // On the title (Space held through the warning screen and the clips): F11,
 // Alt+Enter with Return let go first, Alt+Enter with Alt let go first
-// (Return held on a moment alone), and F11 again. After each the title
-// still has the focus (none of them was A) and the picture fills the
+// (Return held on alone until it repeats), and F11 again. After each the
+// title still has the focus (none of them was A) and the picture fills the
 // window as the server has it; under evilwm the window is on the whole
 // screen after the first and the third, back to 640x480 after the others.
 TEST_P(FullScreen, ThePictureFillsTheWindowItReallyHasAndTheKeysAreNoA)
@@ -104,8 +104,10 @@ TEST_P(FullScreen, ThePictureFillsTheWindowItReallyHasAndTheKeysAreNoA)
         x.Press("Return");
         if (bAltFirst)
         {
+            // Return held on alone past the server's repeat delay: its
+            // repeats come too.
             x.Release("Alt_L");
-            Pause(400);
+            Pause(1200);
             x.Release("Return");
         }
         else

@@ -506,6 +506,7 @@ TEST_F(HostEvents, ReturnPressedWithAltIsNoAWhicheverIsLetGoFirst)
     const std::vector<Row> axRows = {
         {"Return let go first", {"ae", "", "E", "A", ""}, "....."},
         {"Alt let go first", {"ae", "", "A", "", "E", ""}, "......"},
+        {"Alt let go first, Return held on to its repeats", {"ae", "", "A", "e", "e", "E", ""}, "......."},
         {"both at once, Alt first", {"ae", "AE", ""}, "..."},
         {"Return alone", {"e", "", "E", ""}, "##.."},
         {"Return tapped, then Alt+Return in the frame", {"eEae", "", "A", "E", ""}, "#...."},
