@@ -1,6 +1,7 @@
 // The dosk program.
 #include "ai/core/Orvan_AI_Navigation_System.h"
 #include "ai/core/Rulk_System.h"
+#include "console/gx/Console_GX.h"
 #include "console/gx/Console_GX_ProgramCache.h"
 #include "console/os/Console_OS.h"
 #include "console/os/Console_OS_HostThread.h"
@@ -203,6 +204,14 @@ int main(int iArgc, char** pszArgv)
     // kill the program.
     std::signal(SIGXFSZ, SIG_IGN);
     int iStatus = Orvan_Main(iArgc, pszArgv);
+    // Everything is shut down and written; a thread the display's loss left
+    // behind may hold the window system's libraries' locks, which their own
+    // ends at exit would wait for.
+    if (Console::GX::IsAThreadHeld())
+    {
+        std::fflush(nullptr);
+        _exit(iStatus != Orvan_Platform_CommandLine::PARSE_OK ? iStatus : 0);
+    }
     if (iStatus != Orvan_Platform_CommandLine::PARSE_OK)
     {
         return iStatus;

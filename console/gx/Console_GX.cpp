@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdarg>
@@ -417,12 +418,27 @@ bool Init(const Config& xConfig)
         std::promise<bool> xStarted;
         std::future<bool> xResult = xStarted.get_future();
         r.xWorker = Console::OS::StartHostThread("the graphics", WorkerLoop, &r, &xStarted);
-        if (!xResult.get())
+        // The display's loss may hold the worker as it makes the window:
+        // then it never answers, and is left where it is.
+        bool bHeld = false;
+        while (!bHeld && xResult.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+            bHeld = IsAThreadHeld();
+        if (bHeld || !xResult.get())
         {
-            r.xWorker.join();
-            r.szInitError = r.pxBackend->Error();
+            if (bHeld)
+            {
+                r.xWorker.detach();
+                SayTheHeldThreadsDisplayLost();
+            }
+            else
+            {
+                r.xWorker.join();
+            }
+            r.szInitError = bHeld ? "the display was lost" : r.pxBackend->Error();
             r.pxBackend.reset();
-            Warn("no graphics: %s", r.szInitError.c_str());
+            // The display's loss has had its one line.
+            if (!Console::OS::IsDisplayLost())
+                Warn("no graphics: %s", r.szInitError.c_str());
             return false;
         }
     }

@@ -558,8 +558,14 @@ bool IsInitialised();
 Backend GetBackend();
 // Why the last Init failed.
 const char* GetInitError();
-// True when the host can open a window (a display and SDL2's video).
+// True when the host can open a window (a display and SDL2's video). The
+// connection made stays open for the window; from it on, the display's loss
+// ends the run as a stop does (one line), never the process.
 bool HostDisplayAvailable();
+// True when the display went as the window was made and a thread was left
+// where the loss met it, perhaps holding locks of the window system's
+// libraries: the program ends without running their ends (_exit).
+bool IsAThreadHeld();
 
 // ---- frame and synchronisation ------------------------------------------------
 

@@ -738,7 +738,6 @@ public:
     explicit GLBackend(const Config& xConfig) : m_xConfig(xConfig)
     {
         m_bCopiesThroughMemory = xConfig.bCopiesThroughMemory || std::getenv("DOSK_GX_COPY_MEMORY") != nullptr;
-        OpenWindow();
     }
     ~GLBackend() override { CloseWindow(); }
 
@@ -747,9 +746,16 @@ public:
 
     bool Start() override
     {
+        // The window and its context are made here, on the thread that owns
+        // them, which the display's loss holds where it met it (see
+        // Console_GX_DisplayWatch.cpp).
+        HoldIfTheDisplayGoes(true);
+        OpenWindow();
+        const bool bContext = m_sError.empty() && !DisplayGone() && CreateContext() && !DisplayGone();
+        HoldIfTheDisplayGoes(false);
         if (DisplayGone())
             m_sError = "the display was lost";
-        if (!m_sError.empty() || !CreateContext())
+        if (!bContext || DisplayGone())
         {
             DestroyContext();
             return false;
@@ -896,14 +902,7 @@ public:
 
     // Whether the window's display has gone: from then on no GL call is
     // made (the context is the window's).
-    bool DisplayGone() const
-    {
-#if defined(DOSK_HAVE_SDL2)
-        return m_pxWindow != nullptr && Console::OS::IsDisplayLost();
-#else
-        return false;
-#endif
-    }
+    bool DisplayGone() const { return !m_xConfig.bHeadless && Console::OS::IsDisplayLost(); }
 
     std::vector<uint8_t> ReadColour(int x, int y, int w, int h)
     {
@@ -987,7 +986,12 @@ private:
             return;
         }
 #if defined(DOSK_HAVE_SDL2)
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        const int iVideo = SDL_InitSubSystem(SDL_INIT_VIDEO);
+        // The connection the display's check made, held to here so that it
+        // is never the server's last (see HostDisplayAvailable), is this
+        // window's now, or closed.
+        LetGoOfTheDisplaysCheck();
+        if (iVideo != 0)
         {
             m_sError = std::string("no window: ") + SDL_GetError();
             return;
@@ -1002,7 +1006,8 @@ private:
         if (m_pxWindow == nullptr)
         {
             m_sError = std::string("no window: ") + SDL_GetError();
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            if (!DisplayGone())
+                SDL_QuitSubSystem(SDL_INIT_VIDEO);
             return;
         }
         WatchWindowDisplay(m_pxWindow);
@@ -1018,11 +1023,12 @@ private:
         // the display.
         if (m_pxWindow != nullptr && !Console::OS::IsDisplayLost())
         {
-            StopWatchingWindowDisplay();
             SDL_DestroyWindow(m_pxWindow);
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            StopWatchingWindowDisplay();
         }
         m_pxWindow = nullptr;
+        Console::OS::SetShownWindowSize(0, 0);
 #endif
     }
 
@@ -2483,8 +2489,17 @@ private:
         {
             return;
         }
+        // The window's size as its display has it, not as SDL takes it to be:
+        // a full-screen request that a window manager (or the want of one)
+        // left unanswered leaves SDL sure of the screen's size. The mouse
+        // finds the picture where this frame puts it.
         int iWidth = 0, iHeight = 0;
-        SDL_GL_GetDrawableSize(m_pxWindow, &iWidth, &iHeight);
+        if (WindowSizeOnItsDisplay(iWidth, iHeight))
+            Console::OS::SetShownWindowSize(iWidth, iHeight);
+        else
+            SDL_GL_GetDrawableSize(m_pxWindow, &iWidth, &iHeight);
+        if (DisplayGone())
+            return;
         m_xGL.Framebuffer(GL_DRAW_FRAMEBUFFER, 0);
         m_xGL.Enable(GLShadow::CAP_SCISSOR, false);
         m_xGL.ColorMask(true, true);
@@ -2606,6 +2621,23 @@ bool ReadXfb(const void* pXfb, std::vector<uint8_t>& rxRGBA, int& riWidth, int& 
     return bFound;
 }
 
+#if defined(DOSK_HAVE_SDL2)
+namespace
+{
+// The check's hold on SDL's video (its connection to the display).
+bool s_bCheckHeld = false;
+} // namespace
+
+void LetGoOfTheDisplaysCheck()
+{
+    if (s_bCheckHeld && !Console::OS::IsDisplayLost())
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    s_bCheckHeld = false;
+}
+#else
+void LetGoOfTheDisplaysCheck() {}
+#endif
+
 bool HostDisplayAvailable()
 {
 #if defined(DOSK_HAVE_SDL2)
@@ -2628,18 +2660,27 @@ bool HostDisplayAvailable()
     {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, bX && bWayland ? "x11,wayland" : bX ? "x11" : "wayland");
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    {
-        return false;
-    }
-    // When the display named cannot be reached SDL goes on to drivers with no
-    // screen of their own (the console's frame buffer, an offscreen one):
-    // only a window system counts as a display.
-    const char* szDriver = SDL_GetCurrentVideoDriver();
-    const bool bWindowSystem =
-        szDriver != nullptr && (std::strcmp(szDriver, "x11") == 0 || std::strcmp(szDriver, "wayland") == 0);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return bWindowSystem;
+    // The display may go from the first connection on.
+    WatchDisplays();
+    bool bWindowSystem = false;
+    const bool bAnswered = RunHeldIfTheDisplayGoes("the display's check", [&bWindowSystem] {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return;
+        // When the display named cannot be reached SDL goes on to drivers
+        // with no screen of their own (the console's frame buffer, an
+        // offscreen one): only a window system counts as a display.
+        const char* szDriver = SDL_GetCurrentVideoDriver();
+        bWindowSystem =
+            szDriver != nullptr && (std::strcmp(szDriver, "x11") == 0 || std::strcmp(szDriver, "wayland") == 0);
+        // Held until the window has its own: an X server started without
+        // -noreset starts over once its last client has gone, and one that
+        // connects meanwhile is refused (the window's connection, right
+        // after this one closed, found no display now and then).
+        if (!bWindowSystem)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    });
+    s_bCheckHeld = bAnswered && bWindowSystem;
+    return s_bCheckHeld;
 #else
     return false;
 #endif

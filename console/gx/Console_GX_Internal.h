@@ -233,14 +233,34 @@ public:
     virtual const char* Error() const { return ""; }
 };
 
-// The window's display, watched for its loss (Console::OS::LoseDisplay):
-// a connection that breaks (the server ended, the program's connection
-// killed) and the window destroyed by another program end the run as a
-// stop does instead of ending the process. A window opened on the main
-// thread before the graphics thread starts is watched until it closes,
-// unless its display is lost: then it is never closed.
+// The window's display, watched for its loss (Console::OS::LoseDisplay)
+// from the first connection to it on: a connection that breaks (the server
+// ended, the program's connection killed) and the window destroyed by
+// another program end the run as a stop does instead of ending the
+// process. WatchDisplays sets Xlib's handlers before the first connection;
+// a window is watched from when it exists until it closes, unless its
+// display is lost: then it is never closed.
+void WatchDisplays();
 void WatchWindowDisplay(void* pxSdlWindow);
 void StopWatchingWindowDisplay();
+// While set on a thread, a loss of the display that thread meets holds it
+// for good instead of returning into the window system's libraries (the GL
+// library does not survive a connection that dies under it): for the calls
+// that connect, make the window and its context. IsAThreadHeld says whether
+// one is held; its waiter goes on without it, having said the loss
+// (SayTheHeldThreadsDisplayLost: a fault's handler cannot).
+void HoldIfTheDisplayGoes(bool bHold);
+void SayTheHeldThreadsDisplayLost();
+// Runs fnWork on a thread of its own that the display's loss holds, and
+// waits for it: false when it was held (the display was lost).
+bool RunHeldIfTheDisplayGoes(const char* szName, const std::function<void()>& fnWork);
+// The size the watched window really has, asked of its display (the
+// window system's library may assume another after a full-screen request
+// that a window manager ignored); false where there is none to ask.
+bool WindowSizeOnItsDisplay(int& riWidth, int& riHeight);
+// Gives up the connection HostDisplayAvailable holds for the window (once
+// the window has made its own).
+void LetGoOfTheDisplaysCheck();
 
 BackendImpl* CreateCaptureBackend();
 BackendImpl* CreateNullBackend();

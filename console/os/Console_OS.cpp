@@ -726,4 +726,25 @@ WindowRect PictureInWindow(int iWidth, int iHeight, bool bWide)
 WindowRect PictureInWindow(int iWidth, int iHeight) { return PictureInWindow(iWidth, iHeight, s_bWidePicture.load()); }
 
 void SetWidePicture(bool bWide) { s_bWidePicture.store(bWide); }
+
+namespace
+{
+// Width and height in one word, so that neither is read without the other.
+std::atomic<std::uint64_t> s_uShownWindowSize{0};
+} // namespace
+
+void SetShownWindowSize(int iWidth, int iHeight)
+{
+    s_uShownWindowSize.store(std::uint64_t(std::uint32_t(iWidth)) << 32 | std::uint32_t(iHeight));
+}
+
+bool ShownWindowSize(int& riWidth, int& riHeight)
+{
+    const std::uint64_t u = s_uShownWindowSize.load();
+    if (u == 0)
+        return false;
+    riWidth = int(std::uint32_t(u >> 32));
+    riHeight = int(std::uint32_t(u));
+    return true;
+}
 } // namespace Console::OS

@@ -245,4 +245,9 @@ WindowRect PictureInWindow(int iWidth, int iHeight, bool bWide);
 // mouse, on different threads, place the picture alike.
 WindowRect PictureInWindow(int iWidth, int iHeight);
 void SetWidePicture(bool bWide);
+// The size the window really had when the last frame was shown into it, in
+// its own units, as its display gave it (where the graphics can ask it):
+// the mouse finds the picture where that frame put it. False until then.
+void SetShownWindowSize(int iWidth, int iHeight);
+bool ShownWindowSize(int& riWidth, int& riHeight);
 } // namespace Console::OS

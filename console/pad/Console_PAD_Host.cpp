@@ -161,15 +161,22 @@ PressQueue s_axMousePresses[32];
 // and keeps a key held whose release went to another window.
 bool s_abKeyHeld[SDL_NUM_SCANCODES];
 
+// Return pressed with Alt switched full screen: it is no button until it
+// is let go, whichever of the two is let go first. (One pressed before Alt
+// stays A until it is let go.)
+bool s_bReturnSwitched = false;
+
 bool AltHeld() { return s_abKeyHeld[SDL_SCANCODE_LALT] || s_abKeyHeld[SDL_SCANCODE_RALT]; }
 
 // Where the picture is in the window, in the window's units (the mouse's),
-// which on a HiDPI screen are not the drawable's pixels.
+// which on a HiDPI screen are not the drawable's pixels: where the last
+// frame shown put it, in the size the window really had (SDL's own may be
+// one it assumed, after a full-screen request that went unanswered).
 Console::OS::WindowRect PictureIn(SDL_Window* pxWindow)
 {
     int iWidth = 0;
     int iHeight = 0;
-    if (pxWindow != nullptr)
+    if (pxWindow != nullptr && !Console::OS::ShownWindowSize(iWidth, iHeight))
         SDL_GetWindowSize(pxWindow, &iWidth, &iHeight);
     return Console::OS::PictureInWindow(iWidth, iHeight);
 }
@@ -191,6 +198,7 @@ bool s_abStickLetGo[CHANNEL_COUNT] = {};
 void LetGoOfEverything()
 {
     std::fill(std::begin(s_abKeyHeld), std::end(s_abKeyHeld), false);
+    s_bReturnSwitched = false;
     for (PressQueue& rxQueue : s_axKeyPresses)
         QueuePress(rxQueue, false);
     for (PressQueue& rxQueue : s_axMousePresses)
@@ -250,26 +258,19 @@ void LeaveWhatWasLetGo(int iChannel, ChannelState& rxState)
         rxState.xStick = {0.0f, 0.0f};
 }
 
-std::uint32_t KeyButtonBit(SDL_Scancode eKey, bool bAlt)
-{
-    // Alt+Enter is the full-screen switch, not A.
-    if (bAlt && eKey == SDL_SCANCODE_RETURN)
-        return 0;
-    for (const KeyButton& rxMap : s_axKeyButtons)
-        if (rxMap.eKey == eKey)
-            return rxMap.uBit;
-    return 0;
-}
-
 void KeyboardAndMouse(ChannelState& rxState)
 {
     Uint8 pucKeys[SDL_NUM_SCANCODES];
+    // Alt+Enter is the full-screen switch, not A: its Return was never
+    // queued, and while it stays down it is not held.
     for (int i = 0; i < SDL_NUM_SCANCODES; ++i)
-        pucKeys[i] = NextPressState(s_axKeyPresses[i], s_abKeyHeld[i]) ? 1 : 0;
-    const bool bAlt = AltHeld();
+    {
+        const bool bHeld = s_abKeyHeld[i] && !(i == SDL_SCANCODE_RETURN && s_bReturnSwitched);
+        pucKeys[i] = NextPressState(s_axKeyPresses[i], bHeld) ? 1 : 0;
+    }
     for (const KeyButton& rxMap : s_axKeyButtons)
         if (pucKeys[rxMap.eKey])
-            rxState.uHold |= KeyButtonBit(rxMap.eKey, bAlt);
+            rxState.uHold |= rxMap.uBit;
 
     // The keyboard is a remote with its pod plugged in for the whole run.
     rxState.ucDeviceType = DEVICE_POD;
@@ -342,6 +343,7 @@ void CloseHostDevices()
     std::fill(std::begin(s_axKeyPresses), std::end(s_axKeyPresses), PressQueue());
     std::fill(std::begin(s_axMousePresses), std::end(s_axMousePresses), PressQueue());
     std::fill(std::begin(s_abKeyHeld), std::end(s_abKeyHeld), false);
+    s_bReturnSwitched = false;
     s_bWindowAway = false;
     s_bLetGoPending = false;
 }
@@ -447,14 +449,21 @@ static void KeyEvent(const SDL_KeyboardEvent& rxEvent, bool bForTheGame)
     // whose release it never heard one too; that is a new press here).
     const bool bRepeat = bDown && s_abKeyHeld[eKey];
     s_abKeyHeld[eKey] = bDown;
+    if (eKey == SDL_SCANCODE_RETURN && !bDown)
+        s_bReturnSwitched = false;
     // F11 and Alt+Enter switch the window between full screen and a
     // window: the picture keeps its aspect either way.
     if (bDown && (eKey == SDL_SCANCODE_F11 || (eKey == SDL_SCANCODE_RETURN && AltHeld())))
     {
         if (!bRepeat)
             ToggleFullScreen(rxEvent.windowID);
+        if (eKey == SDL_SCANCODE_RETURN && !bRepeat)
+            s_bReturnSwitched = true;
         return;
     }
+    // Nor are its repeats, Alt let go (the key held past the repeat's delay).
+    if (bDown && eKey == SDL_SCANCODE_RETURN && s_bReturnSwitched)
+        return;
     if (!bForTheGame)
         return;
     QueuePress(s_axKeyPresses[eKey], bDown);

@@ -465,12 +465,15 @@ void Orvan_Platform_CommandLine::FallBackToHeadlessWithoutDisplay()
     {
         return;
     }
-    FallBackToHeadless("no display to open a window on");
+    // A display lost as it was reached has said so: the run ends as for a
+    // display lost later, headless meanwhile.
+    FallBackToHeadless(Console::OS::IsDisplayLost() ? nullptr : "no display to open a window on");
 }
 
 void Orvan_Platform_CommandLine::FallBackToHeadless(const char* szWhy)
 {
-    Message(std::string("dosk: ") + szWhy + ": running headless\n");
+    if (szWhy != nullptr)
+        Message(std::string("dosk: ") + szWhy + ": running headless\n");
     s_bHeadless = true;
     Orvan_Vela_Video::s_bWindowed = false;
     Console::OS::GetHostSettings().bHeadless = true;

@@ -32,7 +32,8 @@ public:
     // in one line and goes on headless; otherwise the video opens its window.
     // Called once by the program, before anything starts.
     static void FallBackToHeadlessWithoutDisplay();
-    // The same, later: the window could not be opened after all.
+    // The same, later: the window could not be opened after all. Null: said
+    // already (the display was lost).
     static void FallBackToHeadless(const char* szWhy);
 
     // Around each step of the game's main loop: BeginFrame is false once the

@@ -113,6 +113,14 @@ void Orvan_Vela_Video::StartGraphics()
     if (s_bCaptureCommands)
         xConfig.eBackend = Console::GX::BACKEND_CAPTURE;
     bool bStarted = Console::GX::Init(xConfig);
+    if (!bStarted && Console::OS::IsDisplayLost())
+    {
+        // The display went as the window was being made: the run ends as
+        // for a display lost later (its one line said), drawing nothing.
+        xConfig.eBackend = Console::GX::BACKEND_NULL;
+        Console::GX::Init(xConfig);
+        bStarted = true;
+    }
     if (!bStarted && !bHeadless)
     {
         // A display that answered but gives no window: the run is headless,

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -140,28 +141,34 @@ int ShiftOf(uint32_t uMask)
 
 VirtualScreen& VirtualScreen::Get()
 {
-    static VirtualScreen s_xScreen(false, WIDTH, HEIGHT);
+    static VirtualScreen s_xScreen(Manager::EVILWM, WIDTH, HEIGHT);
     return s_xScreen;
 }
 
 VirtualScreen& VirtualScreen::Iconifying()
 {
-    static VirtualScreen s_xScreen(true, WIDTH, HEIGHT);
+    static VirtualScreen s_xScreen(Manager::TWM, WIDTH, HEIGHT);
     return s_xScreen;
 }
 
 VirtualScreen& VirtualScreen::Laptop()
 {
-    static VirtualScreen s_xScreen(false, 1280, 800);
+    static VirtualScreen s_xScreen(Manager::EVILWM, 1280, 800);
+    return s_xScreen;
+}
+
+VirtualScreen& VirtualScreen::Unmanaged()
+{
+    static VirtualScreen s_xScreen(Manager::NONE, WIDTH, HEIGHT);
     return s_xScreen;
 }
 
 std::unique_ptr<VirtualScreen> VirtualScreen::OfItsOwn()
 {
-    return std::unique_ptr<VirtualScreen>(new VirtualScreen(false, WIDTH, HEIGHT));
+    return std::unique_ptr<VirtualScreen>(new VirtualScreen(Manager::EVILWM, WIDTH, HEIGHT));
 }
 
-VirtualScreen::VirtualScreen(bool bIconifying, int iWidth, int iHeight)
+VirtualScreen::VirtualScreen(Manager eManager, int iWidth, int iHeight)
     : m_iWidth(iWidth), m_iHeight(iHeight), m_pxFolder(std::make_unique<ScratchFolder>())
 {
     const std::string szServer = Which("Xvfb");
@@ -233,9 +240,10 @@ VirtualScreen::VirtualScreen(bool bIconifying, int iWidth, int iHeight)
     // leaves the keyboard's focus to follow the pointer (a window it
     // restores gets its keys from the root window, as the pointer is over
     // it) and uses the one font every server has (it ends without its fonts).
-    const std::string szManager = Which(bIconifying ? "twm" : "evilwm");
+    const std::string szManager =
+        eManager == Manager::NONE ? std::string() : Which(eManager == Manager::TWM ? "twm" : "evilwm");
     std::vector<std::string> axManager = {szManager, "--bw", "0", "-fn", "fixed"};
-    if (bIconifying)
+    if (eManager == Manager::TWM)
     {
         const std::string szSettings = m_pxFolder->File("twmrc");
         std::ofstream(szSettings) << "RandomPlacement\nUsePPosition \"on\"\nNoTitle\nNoTitleFocus\nBorderWidth 0\n"
@@ -333,6 +341,9 @@ bool VirtualScreen::Read(ScreenPicture& rxPicture) const
 
 WindowedGame::WindowedGame(std::string szName) : m_szName(std::move(szName)), m_pxFolder(std::make_unique<ScratchFolder>())
 {
+    // A line sent to a program that has ended fails (and says so) instead
+    // of ending this one.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 WindowedGame::~WindowedGame()
@@ -366,6 +377,12 @@ WindowedGame& WindowedGame::On(VirtualScreen& rxScreen)
 
 VirtualScreen& WindowedGame::Screen() const { return m_pxScreen ? *m_pxScreen : VirtualScreen::Get(); }
 
+WindowedGame& WindowedGame::Through(const std::string& szDisplay)
+{
+    m_szThrough = szDisplay;
+    return *this;
+}
+
 WindowedGame& WindowedGame::Nand(const std::string& szPath)
 {
     m_szNand = szPath;
@@ -375,8 +392,10 @@ WindowedGame& WindowedGame::Nand(const std::string& szPath)
 bool WindowedGame::Start()
 {
     // The window, found by the program's id, takes the keyboard's focus.
-    return Launch() && Xdotool({"windowfocus", "--sync", m_szWindow});
+    return Launch() && Focus();
 }
+
+bool WindowedGame::Focus() { return !m_szWindow.empty() && Xdotool({"windowfocus", "--sync", m_szWindow}); }
 
 bool WindowedGame::RequestClose()
 {
@@ -391,7 +410,15 @@ bool WindowedGame::DestroyWindow()
 
 bool WindowedGame::KillConnection() { return !m_szWindow.empty() && Xdotool({"windowkill", m_szWindow}); }
 
-bool WindowedGame::Launch()
+bool WindowedGame::DragFromAGoneWindow()
+{
+    return !m_szWindow.empty() &&
+           ::DragFromAGoneWindow(Screen().Display(), std::strtoul(m_szWindow.c_str(), nullptr, 10));
+}
+
+bool WindowedGame::TakeTheFocus() { return TakeTheFocusAway(Screen().Display()); }
+
+bool WindowedGame::Begin()
 {
     const std::string szLog = m_pxFolder->File("output.txt");
     const std::string szDisc = std::string(DOSK_BINARY_DIR) + "/disc";
@@ -409,14 +436,20 @@ bool WindowedGame::Launch()
     if (pipe2(aiInput, O_CLOEXEC) != 0)
         return false;
     const int iLog = open(szLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ChildEnvironment xEnvironment(Screen().Display(), m_bCheckLeaks);
+    ChildEnvironment xEnvironment(m_szThrough.empty() ? Screen().Display() : m_szThrough, m_bCheckLeaks);
     m_iChild = Spawn(axArgs, xEnvironment.Get(), aiInput[0], iLog);
     close(aiInput[0]);
     if (iLog >= 0)
         close(iLog);
     m_iInput = aiInput[1];
-    if (m_iChild <= 0)
+    return m_iChild > 0;
+}
+
+bool WindowedGame::Launch()
+{
+    if (!Begin())
         return false;
+    const std::string szLog = m_pxFolder->File("output.txt");
     // xdotool's search walks every window and gives up on an X error when
     // one it lists is destroyed as it looks (BadWindow in QueryTree: another
     // window ending meanwhile): searched again while the program runs.

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -53,6 +54,8 @@ public:
     // evilwm, where a picture put on the whole screen has bars in either of
     // its shapes.
     static VirtualScreen& Laptop();
+    // A screen of its own with no window manager at all.
+    static VirtualScreen& Unmanaged();
     // A screen for one test alone, which it may end.
     static std::unique_ptr<VirtualScreen> OfItsOwn();
     ~VirtualScreen();
@@ -72,7 +75,13 @@ public:
     bool HasWindowManager();
 
 private:
-    VirtualScreen(bool bIconifying, int iWidth, int iHeight);
+    enum class Manager
+    {
+        EVILWM,
+        TWM,
+        NONE,
+    };
+    VirtualScreen(Manager eManager, int iWidth, int iHeight);
     int m_iWidth = 0;
     int m_iHeight = 0;
     int m_iServer = -1;
@@ -107,6 +116,56 @@ bool SendCloseRequest(const std::string& szDisplay, unsigned long uWindow);
 bool DestroyWindowOnDisplay(const std::string& szDisplay, unsigned long uWindow);
 // Whether a window manager has taken the display's screen.
 bool SomeoneManagesTheScreen(const std::string& szDisplay);
+// A drag over the window (its X id) from a window of another program's
+// that is gone by then (it ended as it dragged): the window's answer to the
+// drag's source fails with an X error on that window.
+bool DragFromAGoneWindow(const std::string& szDisplay, unsigned long uWindow);
+// The keyboard's focus taken from every window (to none), as a program
+// taking it for itself does.
+bool TakeTheFocusAway(const std::string& szDisplay);
+
+// A display whose server ends, as its clients see it, as one of its
+// requests comes: a relay in front of a virtual screen's server, listening
+// as a display of its own, that counts its clients' requests (the
+// connections' set-ups among them) and at the one chosen hangs up on every
+// connection and takes no new one. The moment is the same on every run:
+// the client waits for the answer to a request that never reaches the
+// server. With bStartsOver it also starts over, as a server started without
+// -noreset does, each time its last client has gone: the connection that
+// comes first after that is refused.
+class EndingDisplay
+{
+public:
+    EndingDisplay(const VirtualScreen& rxScreen, std::size_t uRequest, bool bStartsOver = false);
+    ~EndingDisplay();
+    EndingDisplay(const EndingDisplay&) = delete;
+    EndingDisplay& operator=(const EndingDisplay&) = delete;
+
+    bool Ready() const { return !m_szDisplay.empty(); }
+    // ":N", for DISPLAY.
+    const std::string& Display() const { return m_szDisplay; }
+    // Whether it has ended; the requests that have come so far.
+    bool Ended() const { return m_bEnded.load(); }
+    std::size_t Requests() const { return m_uRequests.load(); }
+    // The times it has started over.
+    std::size_t StartsOver() const { return m_uStartsOver.load(); }
+
+private:
+    void Relay();
+
+    std::string m_szDisplay;
+    std::string m_szServerSocket;
+    std::string m_szSocket;
+    std::string m_szLock;
+    std::size_t m_uEndAt = 0;
+    bool m_bStartsOver = false;
+    std::vector<int> m_aiListeners;
+    int m_aiStop[2] = {-1, -1};
+    std::atomic<std::size_t> m_uRequests{0};
+    std::atomic<bool> m_bEnded{false};
+    std::atomic<std::size_t> m_uStartsOver{0};
+    std::thread m_xThread;
+};
 
 // A run of the game in a window on the virtual screen.
 class WindowedGame
@@ -121,6 +180,9 @@ public:
     WindowedGame& Arg(const std::string& szArg);
     // Runs on this screen instead of VirtualScreen::Get().
     WindowedGame& On(VirtualScreen& rxScreen);
+    // The program's display, when not its screen's (an EndingDisplay's in
+    // front of it).
+    WindowedGame& Through(const std::string& szDisplay);
     VirtualScreen& Screen() const;
     // This save folder instead of a fresh one.
     WindowedGame& Nand(const std::string& szPath);
@@ -133,6 +195,8 @@ public:
     // Starts the program and returns as soon as its window exists, which may
     // be before it is shown.
     bool Launch();
+    // Starts the program and returns at once.
+    bool Begin();
     bool Running();
     // Asks the window to close, as a window manager does when its close
     // button is pressed (the WM_DELETE_WINDOW message); false when it could
@@ -142,6 +206,12 @@ public:
     // program's connection (xdotool's windowkill).
     bool DestroyWindow();
     bool KillConnection();
+    // A drag over the window from a window that is gone
+    // (DragFromAGoneWindow); another program taking the keyboard's focus.
+    bool DragFromAGoneWindow();
+    bool TakeTheFocus();
+    // Gives the window the keyboard's focus.
+    bool Focus();
 
     // Waits until a line of the output from byte uFrom on holds szText;
     // false when it has not within iSeconds. The line's position goes to puAt.
@@ -197,6 +267,7 @@ private:
     std::string m_szName;
     std::vector<std::string> m_axArgs;
     std::string m_szNand;
+    std::string m_szThrough;
     bool m_bCheckLeaks = false;
     VirtualScreen* m_pxScreen = nullptr;
     std::unique_ptr<ScratchFolder> m_pxFolder;

@@ -1,7 +1,7 @@
 // The window manager's close request, sent straight to a window: the same
 // message its close button sends, without depending on which window the
-// manager takes to be the current one. And the window destroyed by another
-// program.
+// manager takes to be the current one. The window destroyed by another
+// program, a drag over it from one that has gone, the focus taken by one.
 #include "tests/scenarios/Window.h"
 
 #if defined(DOSK_HAVE_X11)
@@ -58,9 +58,47 @@ bool SomeoneManagesTheScreen(const std::string& szDisplay)
     XCloseDisplay(pxDisplay);
     return bManaged;
 }
+bool DragFromAGoneWindow(const std::string& szDisplay, unsigned long uWindow)
+{
+    ::Display* pxDisplay = XOpenDisplay(szDisplay.c_str());
+    if (pxDisplay == nullptr)
+        return false;
+    // A window of this program's, gone before the answer comes.
+    const Window uGone = XCreateSimpleWindow(pxDisplay, DefaultRootWindow(pxDisplay), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(pxDisplay, uGone);
+    XSync(pxDisplay, False);
+    // Where a drag from it is over the window (the drag-and-drop protocol's
+    // position message), which the window answers to the source.
+    XEvent xEvent = {};
+    xEvent.xclient.type = ClientMessage;
+    xEvent.xclient.window = uWindow;
+    xEvent.xclient.format = 32;
+    xEvent.xclient.message_type = XInternAtom(pxDisplay, "XdndPosition", False);
+    xEvent.xclient.data.l[0] = long(uGone);
+    xEvent.xclient.data.l[2] = (10 << 16) | 10;
+    xEvent.xclient.data.l[3] = CurrentTime;
+    xEvent.xclient.data.l[4] = long(XInternAtom(pxDisplay, "XdndActionCopy", False));
+    const bool bSent = XSendEvent(pxDisplay, uWindow, False, NoEventMask, &xEvent) != 0;
+    XSync(pxDisplay, False);
+    XCloseDisplay(pxDisplay);
+    return bSent;
+}
+
+bool TakeTheFocusAway(const std::string& szDisplay)
+{
+    ::Display* pxDisplay = XOpenDisplay(szDisplay.c_str());
+    if (pxDisplay == nullptr)
+        return false;
+    XSetInputFocus(pxDisplay, None, RevertToNone, CurrentTime);
+    XSync(pxDisplay, False);
+    XCloseDisplay(pxDisplay);
+    return true;
+}
 #else
 // Built without the X library's headers (./build.sh test installs them).
 bool SendCloseRequest(const std::string&, unsigned long) { return false; }
 bool DestroyWindowOnDisplay(const std::string&, unsigned long) { return false; }
 bool SomeoneManagesTheScreen(const std::string&) { return true; }
+bool DragFromAGoneWindow(const std::string&, unsigned long) { return false; }
+bool TakeTheFocusAway(const std::string&) { return false; }
 #endif

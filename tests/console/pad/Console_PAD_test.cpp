@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -399,9 +400,10 @@ TEST(ConsolePADPresses, EveryPressWithinAFrameIsReadInItsOwnFrame)
 namespace
 {
 // The host's keyboard and window as SDL hands them over: each frame's
-// events pushed on SDL's queue in order, then Right as the game reads it.
-// 'v' Right pressed, 'V' pressed as SDL reports a press of a key whose
-// release it never heard (a repeat), '^' released; the window 'f' losing
+// events pushed on SDL's queue in order, then Right (or A) as the game
+// reads it. 'v' Right pressed, 'V' pressed as SDL reports a press of a key
+// whose release it never heard (a repeat), '^' released; 'e' and 'E'
+// Return (A) pressed and released, 'a' and 'A' Alt; the window 'f' losing
 // the focus, 'm' minimized, 'r' restored. '#' read held, '.' let go.
 class HostEvents : public ::testing::Test
 {
@@ -416,13 +418,16 @@ protected:
     static void Push(char c)
     {
         SDL_Event xEvent = {};
-        if (c == 'v' || c == 'V' || c == '^')
+        if (c == 'v' || c == 'V' || c == '^' || c == 'e' || c == 'E' || c == 'a' || c == 'A')
         {
-            xEvent.type = c == '^' ? SDL_KEYUP : SDL_KEYDOWN;
-            xEvent.key.state = c == '^' ? SDL_RELEASED : SDL_PRESSED;
+            const bool bUp = c == '^' || c == 'E' || c == 'A';
+            xEvent.type = bUp ? SDL_KEYUP : SDL_KEYDOWN;
+            xEvent.key.state = bUp ? SDL_RELEASED : SDL_PRESSED;
             xEvent.key.repeat = c == 'V' ? 1 : 0;
-            xEvent.key.keysym.scancode = SDL_SCANCODE_RIGHT;
-            xEvent.key.keysym.sym = SDLK_RIGHT;
+            xEvent.key.keysym.scancode = c == 'e' || c == 'E'   ? SDL_SCANCODE_RETURN
+                                         : c == 'a' || c == 'A' ? SDL_SCANCODE_LALT
+                                                                : SDL_SCANCODE_RIGHT;
+            xEvent.key.keysym.sym = SDL_GetKeyFromScancode(xEvent.key.keysym.scancode);
         }
         else
         {
@@ -433,7 +438,7 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&xEvent), 1) << SDL_GetError();
     }
 
-    static std::string Play(const std::vector<std::string>& axFrames)
+    static std::string Play(const std::vector<std::string>& axFrames, std::uint32_t uButton = BUTTON_RIGHT)
     {
         std::string szRead;
         for (const std::string& szFrame : axFrames)
@@ -442,10 +447,28 @@ protected:
                 Push(c);
             Status axSamples[MAX_READ_SAMPLES];
             const bool bRead = Read(0, axSamples, MAX_READ_SAMPLES) == 1;
-            szRead += bRead ? ((axSamples[0].uHold & BUTTON_RIGHT) != 0 ? '#' : '.') : '?';
+            szRead += bRead ? ((axSamples[0].uHold & uButton) != 0 ? '#' : '.') : '?';
             EndFrame();
         }
         return szRead;
+    }
+
+    // Frames played from nothing held, and what they read.
+    struct Row
+    {
+        const char* szName;
+        std::vector<std::string> axFrames;
+        const char* szRead;
+    };
+    // Each row played, reading uButton, then what it holds let go.
+    static void PlayRows(const std::vector<Row>& axRows, std::uint32_t uButton, const std::string& szLetGo)
+    {
+        for (const Row& rxRow : axRows)
+        {
+            SCOPED_TRACE(rxRow.szName);
+            EXPECT_EQ(Play(rxRow.axFrames, uButton), rxRow.szRead);
+            Play({szLetGo, ""}, uButton);
+        }
     }
 
     bool m_bOpen = false;
@@ -459,13 +482,7 @@ TEST_F(HostEvents, TheWindowsLetGoActsInItsPlaceAmongTheKeys)
 {
     if (!m_bOpen)
         DOSK_SKIP_OR_FAIL("SDL's events cannot start here: " << SDL_GetError());
-    struct Row
-    {
-        const char* szName;
-        std::vector<std::string> axFrames;
-        const char* szRead;
-    };
-    const Row axRows[] = {
+    const std::vector<Row> axRows = {
         {"a tap", {"v^", "", ""}, "#.."},
         {"minimized and back, then a tap", {"mrv^", "", ""}, "#.."},
         {"the focus lost, then a tap", {"fv^", "", ""}, "#.."},
@@ -476,12 +493,26 @@ TEST_F(HostEvents, TheWindowsLetGoActsInItsPlaceAmongTheKeys)
         {"pressed while minimized", {"mvr", "", ""}, "..."},
         {"minimized, then back and held", {"m", "rv", "", "^", ""}, ".##.."},
     };
-    for (const Row& rxRow : axRows)
-    {
-        SCOPED_TRACE(rxRow.szName);
-        EXPECT_EQ(Play(rxRow.axFrames), rxRow.szRead);
-        Play({"^", ""});
-    }
+    PlayRows(axRows, BUTTON_RIGHT, "^");
+}
+
+// Return pressed with Alt switches full screen (no window here) and is no
+// A, whichever of the two is let go first, until it is let go; a Return
+// pressed alone is A, Alt or no Alt after it.
+TEST_F(HostEvents, ReturnPressedWithAltIsNoAWhicheverIsLetGoFirst)
+{
+    if (!m_bOpen)
+        DOSK_SKIP_OR_FAIL("SDL's events cannot start here: " << SDL_GetError());
+    const std::vector<Row> axRows = {
+        {"Return let go first", {"ae", "", "E", "A", ""}, "....."},
+        {"Alt let go first", {"ae", "", "A", "", "E", ""}, "......"},
+        {"Alt let go first, Return held on to its repeats", {"ae", "", "A", "e", "e", "E", ""}, "......."},
+        {"both at once, Alt first", {"ae", "AE", ""}, "..."},
+        {"Return alone", {"e", "", "E", ""}, "##.."},
+        {"Return tapped, then Alt+Return in the frame", {"eEae", "", "A", "E", ""}, "#...."},
+        {"Return, then Alt+Return once it is let go", {"e", "E", "ae", "A", "E", "e", "E"}, "#....#."},
+    };
+    PlayRows(axRows, BUTTON_A, "AE");
 }
 
 // However many taps of a key fall within one frame, each is read in a
