@@ -53,6 +53,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <poll.h>
 #include <pthread.h>
@@ -348,18 +349,77 @@ extern "C" Display* XOpenDisplay(const char* szName)
     return pxDisplay;
 }
 
-// The process's XGetAtomName: the X library's, but never null once the
-// display has gone. SDL reads the name of an atom an event on the screen
-// names without a check, and events read before the loss are still handed
-// out after it; the name is freed with XFree as ever.
+namespace
+{
+// Whether the X library has found the connection broken (its own mark).
+bool Broken(Display* pxDisplay) { return pxDisplay != nullptr && (pxDisplay->flags & XlibDisplayIOError) != 0; }
+
+// The X library's own function of that name, which the process's passes to.
+template <typename Function>
+Function TheLibrarys(const char* szName)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, szName));
+}
+} // namespace
+
+// The process's XGetAtomName and XGetModifierMapping: the X library's, but
+// never null once the connection has broken. SDL uses what they return
+// without a check (the name of an atom an event on the screen names, the
+// keyboard's modifiers as the window gets the focus), and events read
+// before the loss are still handed out after it. An empty name, no
+// modifiers; freed with XFree and XFreeModifiermap as ever.
 extern "C" char* XGetAtomName(Display* pxDisplay, Atom uAtom)
 {
     using Name = char* (*)(Display*, Atom);
-    static const Name s_pfnName = reinterpret_cast<Name>(dlsym(RTLD_NEXT, "XGetAtomName"));
+    static const Name s_pfnName = TheLibrarys<Name>("XGetAtomName");
     char* szName = s_pfnName != nullptr ? s_pfnName(pxDisplay, uAtom) : nullptr;
-    if (szName == nullptr && Console::OS::IsDisplayLost())
+    if (szName == nullptr && Broken(pxDisplay))
         szName = static_cast<char*>(calloc(1, 1));
     return szName;
+}
+
+extern "C" XModifierKeymap* XGetModifierMapping(Display* pxDisplay)
+{
+    using Mapping = XModifierKeymap* (*)(Display*);
+    static const Mapping s_pfnMapping = TheLibrarys<Mapping>("XGetModifierMapping");
+    XModifierKeymap* pxMap = s_pfnMapping != nullptr ? s_pfnMapping(pxDisplay) : nullptr;
+    if (pxMap == nullptr && Broken(pxDisplay))
+        pxMap = XNewModifiermap(0);
+    return pxMap;
+}
+
+// The process's _XRead and _XReadPad, which read a reply's data: the X
+// library's, but on a connection that has broken they read nothing and
+// give zeros. Another thread's call can find the loss between a reply and
+// the read of its data, which the library then takes for a broken
+// extension library and aborts on.
+namespace
+{
+bool ReadNothing(Display* pxDisplay, char* pData, long lSize)
+{
+    if (!Broken(pxDisplay))
+        return false;
+    if (pData != nullptr && lSize > 0)
+        std::memset(pData, 0, std::size_t(lSize));
+    return true;
+}
+} // namespace
+
+extern "C" int _XRead(Display* pxDisplay, char* pData, long lSize)
+{
+    using Read = int (*)(Display*, char*, long);
+    static const Read s_pfnRead = TheLibrarys<Read>("_XRead");
+    if (ReadNothing(pxDisplay, pData, lSize) || s_pfnRead == nullptr)
+        return 0;
+    return s_pfnRead(pxDisplay, pData, lSize);
+}
+
+extern "C" void _XReadPad(Display* pxDisplay, char* pData, long lSize)
+{
+    using Read = void (*)(Display*, char*, long);
+    static const Read s_pfnRead = TheLibrarys<Read>("_XReadPad");
+    if (!ReadNothing(pxDisplay, pData, lSize) && s_pfnRead != nullptr)
+        s_pfnRead(pxDisplay, pData, lSize);
 }
 
 #else
