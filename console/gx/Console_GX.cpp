@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdarg>
@@ -418,22 +417,12 @@ bool Init(const Config& xConfig)
         std::promise<bool> xStarted;
         std::future<bool> xResult = xStarted.get_future();
         r.xWorker = Console::OS::StartHostThread("the graphics", WorkerLoop, &r, &xStarted);
-        // The display's loss may hold the worker as it makes the window:
-        // then it never answers, and is left where it is.
-        bool bHeld = false;
-        while (!bHeld && xResult.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-            bHeld = IsAThreadHeld();
+        // The display's loss may hold the worker as it makes the window.
+        const bool bHeld = !AnsweredUnlessHeld(xResult, r.xWorker);
         if (bHeld || !xResult.get())
         {
-            if (bHeld)
-            {
-                r.xWorker.detach();
-                SayTheHeldThreadsDisplayLost();
-            }
-            else
-            {
+            if (!bHeld)
                 r.xWorker.join();
-            }
             r.szInitError = bHeld ? "the display was lost" : r.pxBackend->Error();
             r.pxBackend.reset();
             // The display's loss has had its one line.

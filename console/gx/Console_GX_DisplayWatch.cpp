@@ -38,7 +38,6 @@
 #include "console/os/Console_OS_HostThread.h"
 
 #include <atomic>
-#include <chrono>
 #include <future>
 
 #if defined(DOSK_HAVE_SDL2) && defined(DOSK_HAVE_X11)
@@ -337,18 +336,6 @@ bool WindowSizeOnItsDisplay(int& riWidth, int& riHeight)
 }
 } // namespace Console::GX
 
-// The process's XOpenDisplay: the X library's, each connection taken once
-// the watch has begun.
-extern "C" Display* XOpenDisplay(const char* szName)
-{
-    using Open = Display* (*)(const char*);
-    static const Open s_pfnOpen = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "XOpenDisplay"));
-    Display* pxDisplay = s_pfnOpen != nullptr ? s_pfnOpen(szName) : nullptr;
-    if (pxDisplay != nullptr && Console::GX::s_bWatching.load())
-        Console::GX::TakeConnection(pxDisplay);
-    return pxDisplay;
-}
-
 namespace
 {
 // Whether the X library has found the connection broken (its own mark).
@@ -361,6 +348,18 @@ Function TheLibrarys(const char* szName)
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, szName));
 }
 } // namespace
+
+// The process's XOpenDisplay: the X library's, each connection taken once
+// the watch has begun.
+extern "C" Display* XOpenDisplay(const char* szName)
+{
+    using Open = Display* (*)(const char*);
+    static const Open s_pfnOpen = TheLibrarys<Open>("XOpenDisplay");
+    Display* pxDisplay = s_pfnOpen != nullptr ? s_pfnOpen(szName) : nullptr;
+    if (pxDisplay != nullptr && Console::GX::s_bWatching.load())
+        Console::GX::TakeConnection(pxDisplay);
+    return pxDisplay;
+}
 
 // The process's XGetAtomName and XGetModifierMapping: the X library's, but
 // never null once the connection has broken. SDL uses what they return
@@ -449,17 +448,8 @@ bool RunHeldIfTheDisplayGoes(const char* szName, const std::function<void()>& fn
         HoldIfTheDisplayGoes(false);
         xDone.set_value();
     });
-    while (xResult.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-    {
-        if (IsAThreadHeld())
-        {
-            // It stays where the loss met it, never to touch what it was
-            // given again.
-            xThread.detach();
-            SayTheHeldThreadsDisplayLost();
-            return false;
-        }
-    }
+    if (!AnsweredUnlessHeld(xResult, xThread))
+        return false;
     xThread.join();
     return true;
 }

@@ -1,10 +1,13 @@
 #pragma once
 // Inside the graphics layer: the command records, the state they change, the
 // vertex loader and the backends that execute them.
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/gx/Console_GX.h"
@@ -251,6 +254,23 @@ void StopWatchingWindowDisplay();
 // (SayTheHeldThreadsDisplayLost: a fault's handler cannot).
 void HoldIfTheDisplayGoes(bool bHold);
 void SayTheHeldThreadsDisplayLost();
+// Waits for rxThread's answer. The display's loss may hold the thread where
+// it met it: then it never answers, and is left there (detached, never to
+// touch what it was given again), the loss said; false.
+template <typename T>
+bool AnsweredUnlessHeld(std::future<T>& rxAnswer, std::thread& rxThread)
+{
+    while (rxAnswer.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+    {
+        if (IsAThreadHeld())
+        {
+            rxThread.detach();
+            SayTheHeldThreadsDisplayLost();
+            return false;
+        }
+    }
+    return true;
+}
 // Runs fnWork on a thread of its own that the display's loss holds, and
 // waits for it: false when it was held (the display was lost).
 bool RunHeldIfTheDisplayGoes(const char* szName, const std::function<void()>& fnWork);

@@ -226,6 +226,12 @@ uint64_t DriverMaxBytes()
 }
 
 std::string s_sDriverCacheOff;
+
+// Write's failure, which turns the cache off for the run.
+void CannotWrite(const std::string& sPath, const char* szWhy)
+{
+    Warn("program cache file %s cannot be written (%s): programs are compiled every run", sPath.c_str(), szWhy);
+}
 } // namespace
 
 const std::string& DriverCacheOff() { return s_sDriverCacheOff; }
@@ -424,9 +430,7 @@ bool Write(const std::string& sPath, const Entry& xEntry, const std::vector<uint
     if (xEntry.sDriver.size() > kMostDriverBytes || xEntry.sVertex.size() > kMostSourceBytes ||
         xEntry.sFragment.size() > kMostSourceBytes || xBinary.empty() || xBinary.size() > kMostBinaryBytes)
     {
-        Warn("program cache file %s cannot be written (the program is too large for it): programs are compiled "
-             "every run",
-             sPath.c_str());
+        CannotWrite(sPath, "the program is too large for it");
         return false;
     }
     const size_t uSlash = sPath.rfind('/');
@@ -448,8 +452,7 @@ bool Write(const std::string& sPath, const Entry& xEntry, const std::vector<uint
     Console::OS::TemporaryFile xTemp;
     if (!Console::OS::MakeTemporaryFile(sPath, "", 0600, xTemp))
     {
-        Warn("program cache file %s cannot be written (%s): programs are compiled every run", sPath.c_str(),
-             std::strerror(errno));
+        CannotWrite(sPath, std::strerror(errno));
         return false;
     }
     const bool bWritten = Console::OS::WriteAll(xTemp.fd, &xHeader, sizeof(xHeader)) &&
@@ -461,8 +464,7 @@ bool Write(const std::string& sPath, const Entry& xEntry, const std::vector<uint
         Console::OS::RemoveTemporaryFile(xTemp);
     if (!bWritten || !Console::OS::PutTemporaryFileInPlace(xTemp, sPath))
     {
-        Warn("program cache file %s cannot be written (%s): programs are compiled every run", sPath.c_str(),
-             std::strerror(errno));
+        CannotWrite(sPath, std::strerror(errno));
         return false;
     }
     return true;
