@@ -6,6 +6,7 @@
 // the run ends by itself with status 0, and nothing waits on a pipe (the
 // driver's read of its database's pipe held the run before its first frame).
 #include "tests/scenarios/Window.h"
+#include "tests/support/CacheLines.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <fcntl.h>
@@ -73,20 +74,6 @@ bool Make(Odd eOdd, const std::string& szPath)
 class DriverCacheEntry : public ::testing::TestWithParam<OddEntry>
 {
 };
-
-// The run's lines that speak of a cache.
-std::vector<std::string> CacheLines(const std::string& szOutput)
-{
-    std::vector<std::string> axLines;
-    std::size_t uAt = 0;
-    for (std::size_t uEnd; (uEnd = szOutput.find('\n', uAt)) != std::string::npos; uAt = uEnd + 1)
-    {
-        const std::string szLine = szOutput.substr(uAt, uEnd - uAt);
-        if (szLine.find("cache") != std::string::npos)
-            axLines.push_back(szLine);
-    }
-    return axLines;
-}
 } // namespace
 
 TEST_P(DriverCacheEntry, TurnsTheCachesOffInOneLineHeadlessAndInAWindow)

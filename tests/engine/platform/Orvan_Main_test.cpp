@@ -29,6 +29,7 @@
 #include "engine/platform/Orvan_Vela_NAND.h"
 #include "engine/platform/Orvan_Vela_Video.h"
 #include "engine/render/Orvan_SortedRender.h"
+#include "tests/support/CacheLines.h"
 #include "tests/support/CameraRestorer.h"
 #include "tests/support/LaunchSettings.h"
 #include "tests/support/RenderStatesRestorer.h"
@@ -829,24 +830,6 @@ TEST(DoskProgram, AForcedStopFinishesTheOutputsWhileAThreadHoldsTheInterruptLock
         "Stopped before the game had shut down\nAudio: .*sound.wav keeps [0-9.]+ s of sound\n"
         "Screenshot: the run was stopped before .*end.png was written\nthe WAV file is whole\n");
 }
-
-namespace
-{
-// The lines of a run's output that speak of a cache (the game's or the GL
-// driver's).
-std::vector<std::string> CacheLines(const std::string& szOutput)
-{
-    std::vector<std::string> axLines;
-    std::size_t uAt = 0;
-    for (std::size_t uEnd; (uEnd = szOutput.find('\n', uAt)) != std::string::npos; uAt = uEnd + 1)
-    {
-        const std::string szLine = szOutput.substr(uAt, uEnd - uAt);
-        if (szLine.find("cache") != std::string::npos)
-            axLines.push_back(szLine);
-    }
-    return axLines;
-}
-} // namespace
 
 // A relative XDG_CACHE_HOME names no cache folder: the GL driver's own
 // shader cache goes into the program cache's folder under the home folder,
