@@ -107,8 +107,10 @@ TEST_P(DriverCacheEntry, TurnsTheCachesOffInOneLineHeadlessAndInAWindow)
             unsetenv(sz);
         ScratchFolder xShots;
         WindowedGame xGame(std::string("odd_cache_entry_") + (bWindow ? "window" : "headless"));
+        // In a window the run ends once started (the window's frames are
+        // real time, its warning screen long).
         if (bWindow)
-            xGame.Arg("--frames").Arg("10");
+            xGame.Arg("+Quit");
         else
             xGame.Arg("--headless").Arg("--frames").Arg("2").Arg("--screenshot").Arg(xShots.File("shot.png"));
         const bool bBegun = xGame.Begin();
@@ -119,6 +121,7 @@ TEST_P(DriverCacheEntry, TurnsTheCachesOffInOneLineHeadlessAndInAWindow)
         ASSERT_TRUE(bBegun) << xGame.Output();
 
         EXPECT_EQ(xGame.Wait(RUN_SECONDS), 0) << "the run ends by itself\n" << xGame.Output();
+        EXPECT_EQ(xGame.Output().find("running headless"), std::string::npos) << xGame.Output();
         const std::vector<std::string> axLines = CacheLines(xGame.Output());
         ASSERT_EQ(axLines.size(), 1u) << xGame.Output();
         EXPECT_NE(axLines[0].find("shader cache folder " + szFolder + " " + x.szWhy), std::string::npos)

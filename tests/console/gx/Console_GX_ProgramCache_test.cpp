@@ -395,7 +395,7 @@ TEST(GXProgramCache, TheDriversCacheIsKeptOnlyWithItsIndexsRoomSetAsideAndHeldTo
          nullptr,
          [&] { return system(("mkdir -p '" + sFolder + "/index'").c_str()) == 0; },
          nullptr,
-         "cannot hold the driver's index (Is a directory)"},
+         "holds index, which is a folder"},
         {"16 MiB, an index the driver left with holes",
          "16m",
          nullptr,
