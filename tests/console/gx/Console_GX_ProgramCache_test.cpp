@@ -396,6 +396,31 @@ TEST(GXProgramCache, TheDriversCacheIsKeptOnlyWithItsIndexsRoomSetAsideAndHeldTo
          [&] { return system(("mkdir -p '" + sFolder + "/index'").c_str()) == 0; },
          nullptr,
          "holds index, which is a folder"},
+        // A driver that keeps its database in part folders.
+        {"16 MiB, the database in parts",
+         "16m",
+         nullptr,
+         [&] {
+             return system(("mkdir -p '" + sFolder + "/part0' && : > '" + sFolder + "/part0/mesa_cache.db'").c_str()) ==
+                    0;
+         },
+         "8192K",
+         nullptr},
+        {"16 MiB, a pipe in a part",
+         "16m",
+         nullptr,
+         [&] {
+             return system(("mkdir -p '" + sFolder + "/part3' && mkfifo '" + sFolder + "/part3/mesa_cache.idx'")
+                               .c_str()) == 0;
+         },
+         nullptr,
+         "holds part3/mesa_cache.idx, which is a pipe"},
+        {"16 MiB, a folder not of the parts' names",
+         "16m",
+         nullptr,
+         [&] { return system(("mkdir -p '" + sFolder + "/part3x'").c_str()) == 0; },
+         nullptr,
+         "holds part3x, which is a folder"},
         {"16 MiB, an index the driver left with holes",
          "16m",
          nullptr,

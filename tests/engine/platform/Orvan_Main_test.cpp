@@ -901,13 +901,14 @@ TEST(DoskProgram, ARunThatOnlyPrintsOrDrawsNothingMakesNoCache)
         std::filesystem::remove_all(szHome);
         for (const char* sz : {"home", "home/cache", "home/data", "home/config", "work"})
             std::filesystem::create_directories(xFolder.File(sz));
+        if (szArgs.find("--disc") == std::string::npos)
+            szArgs = "--disc '" + szDisc + "' " + szArgs;
         std::string szOutput;
         const int iStatus = RunShellCommand(
             "cd '" + xFolder.File("work") + "' && exec env -u MESA_SHADER_CACHE_DIR -u MESA_GLSL_CACHE_DIR " +
                 "-u MESA_SHADER_CACHE_DISABLE -u MESA_GLSL_CACHE_DISABLE HOME='" + szHome + "' XDG_CACHE_HOME='" +
                 szHome + "/cache' XDG_DATA_HOME='" + szHome + "/data' XDG_CONFIG_HOME='" + szHome + "/config' '" +
-                DOSK_BINARY_DIR + "/dosk' " + (szArgs.find("--disc") == std::string::npos ? "--disc '" + szDisc + "' " : "") +
-                szArgs + " 2>&1",
+                DOSK_BINARY_DIR + "/dosk' " + szArgs + " 2>&1",
             szOutput);
         EXPECT_EQ(iStatus, xRun.iStatus) << szArgs << "\n" << szOutput;
         std::vector<std::string> axMade;
