@@ -48,8 +48,9 @@ BASE_PACKAGES=(cmake ninja-build g++ lld pkg-config zlib1g-dev libsdl2-dev libx1
 # The windowed scenarios: a virtual X server, a small window manager (full
 # screen is a request to it) and one that iconifies a minimized window, real
 # key events sent to the server (the X library sends a window the close
-# request).
-TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xdotool evilwm twm)
+# request). XFS's tools make a file system whose files share blocks
+# (reflinks) for the shader cache's tests.
+TEST_PACKAGES=(libgtest-dev libgmock-dev xvfb xdotool evilwm twm xfsprogs)
 
 configure() {
     local dir=$1; shift

@@ -20,6 +20,10 @@
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
+// Set by the program's main, not by the tests that run its body: the GL
+// driver's cache is the program's to set up.
+static bool s_bSetsUpDriverCache = false;
+
 // Everything main does before its final stop, so that tests can run it.
 // Returns the exit status when the arguments end the program early or a
 // headless run's level could not be loaded, else PARSE_OK once the game has
@@ -31,6 +35,10 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
     {
         return iStatus;
     }
+    // Once the arguments are taken, for a run that will draw with GL, and
+    // before any thread starts and the driver loads.
+    if (s_bSetsUpDriverCache && Orvan_Vela_Video::AsksForGL(Orvan_Platform_CommandLine::s_bHeadless))
+        Console::GX::ProgramCache::SteerDriverCache();
     // The heap was set up before the arguments were read: --verbose shows it now.
     Orvan_Vela_ReportHeapSetUp();
     Orvan_Platform_CommandLine::FallBackToHeadlessWithoutDisplay();
@@ -198,8 +206,7 @@ __attribute__((constructor(101))) static void CatchStopSignalsFirst() { Console:
 int main(int iArgc, char** pszArgv)
 {
     std::set_terminate(EndOnUncaughtException);
-    // Before any thread starts and the GL driver loads.
-    Console::GX::ProgramCache::SteerDriverCache();
+    s_bSetsUpDriverCache = true;
     // A file size limit makes a write fail (and be reported) rather than
     // kill the program.
     std::signal(SIGXFSZ, SIG_IGN);

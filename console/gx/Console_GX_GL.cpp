@@ -1330,6 +1330,14 @@ private:
             Warn("%s: programs are compiled every run", ProgramCache::DriverCacheOff().c_str());
             return;
         }
+        // Its index is not the file whose room was set aside: neither is
+        // known to be safe from a disc that fills.
+        const std::string sMapped = ProgramCache::DriverMapsAnotherFile();
+        if (!sMapped.empty())
+        {
+            Warn("%s: programs are compiled every run", sMapped.c_str());
+            return;
+        }
         GLint iFormats = 0;
         glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &iFormats);
         if (iFormats <= 0)

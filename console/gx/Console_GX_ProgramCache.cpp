@@ -3,9 +3,14 @@
 // and a checksum over the rest keeps a damaged binary from the driver.
 #include "console/gx/Console_GX_ProgramCache.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/falloc.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
 #include <linux/magic.h>
+#include <sys/ioctl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -15,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "console/gx/Console_GX_Internal.h"
 #include "console/os/Console_OS_HostFile.h"
@@ -165,10 +171,157 @@ std::string RoomProblem(const std::string& sFolder, uint64_t uNeeded, const char
     return std::string();
 }
 
+// What an entry is, in words: "a pipe", "a link" ...
+const char* Kind(mode_t uMode)
+{
+    return S_ISREG(uMode)    ? "a plain file"
+           : S_ISDIR(uMode)  ? "a folder"
+           : S_ISLNK(uMode)  ? "a link"
+           : S_ISFIFO(uMode) ? "a pipe"
+           : S_ISSOCK(uMode) ? "a socket"
+                             : "a device";
+}
+
+// Why a folder of a cache is not this user's alone, in words; null when it is.
+const char* NotOursAlone(const struct stat& xStat)
+{
+    if (xStat.st_uid != ::geteuid())
+        return "belongs to another user";
+    if ((xStat.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return "may be written by others";
+    return nullptr;
+}
+
+// "part0", "part12": a folder of a driver that keeps its database in parts.
+bool IsPartName(const char* szName)
+{
+    if (std::strncmp(szName, "part", 4) != 0 || szName[4] == '\0')
+        return false;
+    for (const char* p = szName + 4; *p != '\0'; ++p)
+    {
+        if (*p < '0' || *p > '9')
+            return false;
+    }
+    return true;
+}
+
+// What in the driver's folder (opened as iFolder, its entries named after
+// sShown) the driver could wait on or be handed by someone else: each entry
+// must be a plain file of this user's, or (with bParts) a folder of this
+// user's holding only such files, named as a driver that keeps its database
+// in parts names them. Words after the folder's name; empty when every entry
+// is one. Nothing is opened but folders, without following links.
+std::string OddEntryIn(int iFolder, const std::string& sShown, bool bParts)
+{
+    DIR* pxFolder = ::fdopendir(iFolder);
+    if (pxFolder == nullptr)
+    {
+        const std::string sWhy = std::strerror(errno);
+        ::close(iFolder);
+        return "cannot be read (" + sWhy + ")";
+    }
+    std::string sOdd;
+    while (sOdd.empty())
+    {
+        errno = 0;
+        const dirent* pxEntry = ::readdir(pxFolder);
+        if (pxEntry == nullptr)
+        {
+            if (errno != 0)
+                sOdd = std::string("cannot be read (") + std::strerror(errno) + ")";
+            break;
+        }
+        const char* szName = pxEntry->d_name;
+        if (std::strcmp(szName, ".") == 0 || std::strcmp(szName, "..") == 0)
+            continue;
+        const std::string sName = sShown + szName;
+        struct stat xStat = {};
+        if (::fstatat(::dirfd(pxFolder), szName, &xStat, AT_SYMLINK_NOFOLLOW) != 0)
+        {
+            if (errno != ENOENT) // gone meanwhile
+                sOdd = "holds " + sName + ", which cannot be looked at (" + std::strerror(errno) + ")";
+            continue;
+        }
+        if (!S_ISREG(xStat.st_mode) && !(S_ISDIR(xStat.st_mode) && bParts && IsPartName(szName)))
+            sOdd = "holds " + sName + ", which is " + Kind(xStat.st_mode);
+        else if (xStat.st_uid != ::geteuid())
+            sOdd = "holds " + sName + ", which belongs to another user";
+        else if (S_ISDIR(xStat.st_mode))
+        {
+            const int iPart =
+                ::openat(::dirfd(pxFolder), szName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            sOdd = iPart < 0 ? "holds " + sName + ", which cannot be read (" + std::strerror(errno) + ")"
+                             : OddEntryIn(iPart, sName + "/", false);
+        }
+    }
+    ::closedir(pxFolder);
+    return sOdd;
+}
+
+// The same for the driver's folder itself, absent or a folder of this
+// user's that nobody else may write to.
+std::string OddEntry(const std::string& sFolder)
+{
+    struct stat xStat = {};
+    if (::lstat(sFolder.c_str(), &xStat) != 0)
+        return errno == ENOENT ? std::string() : std::string("cannot be looked at (") + std::strerror(errno) + ")";
+    if (!S_ISDIR(xStat.st_mode))
+        return std::string("is ") + Kind(xStat.st_mode) + ", not a folder";
+    if (const char* szNot = NotOursAlone(xStat))
+        return szNot;
+    const int iFolder = ::open(sFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (iFolder < 0)
+        return std::string("cannot be read (") + std::strerror(errno) + ")";
+    return OddEntryIn(iFolder, std::string(), true);
+}
+
+// Whether any of the file's blocks are shared with another file (a copy
+// made with reflinks): a write to such a block needs new room. False where
+// the file system does not say (it then shares none).
+bool SharesBlocks(int iFile, uint64_t uBytes)
+{
+    constexpr unsigned kExtents = 32;
+    alignas(struct fiemap) uint8_t acMap[sizeof(struct fiemap) + kExtents * sizeof(struct fiemap_extent)];
+    auto* pxMap = reinterpret_cast<struct fiemap*>(acMap);
+    for (uint64_t uFrom = 0; uFrom < uBytes;)
+    {
+        std::memset(acMap, 0, sizeof(acMap));
+        pxMap->fm_start = uFrom;
+        pxMap->fm_length = uBytes - uFrom;
+        pxMap->fm_flags = FIEMAP_FLAG_SYNC;
+        pxMap->fm_extent_count = kExtents;
+        if (::ioctl(iFile, FS_IOC_FIEMAP, pxMap) != 0 || pxMap->fm_mapped_extents == 0)
+            return false;
+        for (unsigned i = 0; i < pxMap->fm_mapped_extents; ++i)
+        {
+            const fiemap_extent& rx = pxMap->fm_extents[i];
+            if ((rx.fe_flags & FIEMAP_EXTENT_SHARED) != 0)
+                return true;
+            uFrom = rx.fe_logical + rx.fe_length;
+            if ((rx.fe_flags & FIEMAP_EXTENT_LAST) != 0)
+                return false;
+        }
+    }
+    return false;
+}
+
+// The index whose room was set aside, for the look at what the driver maps.
+struct SetAside
+{
+    bool bSet = false;
+    dev_t uDevice = 0;
+    ino_t uInode = 0;
+    std::string sFolder; // the driver's folder, as the system names it
+};
+SetAside s_xSetAside;
+
 // Takes the room of the driver's index in sFolder (made when missing) for
 // good, before the driver maps it: where the file system then writes its
 // pages in place, no write to them needs room the disc may no longer have.
-// Empty once done, else why not, as words after the folder's name.
+// Blocks it shares with another file (a copy made with reflinks) are given
+// room of their own, since a write to them would need new room. Empty once
+// done, the file kept in s_xSetAside, else why not, as words after the
+// folder's name.
 std::string SetIndexRoomAside(const std::string& sFolder)
 {
     if (!MakeFolders(sFolder))
@@ -182,8 +335,8 @@ std::string SetIndexRoomAside(const std::string& sFolder)
             return "is on a copy-on-write file system, where no room can be set aside for the driver's mapped index";
     }
     // Never through a link, nor waiting on a pipe: a plain file of its own.
-    const int iFile = ::open((sFolder + "/" + kDriverIndex).c_str(),
-                             O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    const std::string sIndex = sFolder + "/" + kDriverIndex;
+    const int iFile = ::open(sIndex.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (iFile < 0)
         return "cannot hold the driver's index (" + std::string(errno == ELOOP ? "it is a link" : std::strerror(errno)) +
                ")";
@@ -193,12 +346,25 @@ std::string SetIndexRoomAside(const std::string& sFolder)
         sWhy = std::strerror(errno);
     else if (!S_ISREG(xStat.st_mode))
         sWhy = "it is not a plain file";
-    // What the file holds stays; its holes are given room.
-    else if (::fallocate(iFile, 0, 0, off_t(kDriverIndexBytes)) != 0)
+    // What the file holds stays; its holes are given room, then its shared
+    // blocks (file systems that share none say they cannot).
+    else if (::fallocate(iFile, 0, 0, off_t(kDriverIndexBytes)) != 0 ||
+             (::fallocate(iFile, FALLOC_FL_UNSHARE_RANGE, 0, off_t(kDriverIndexBytes)) != 0 && errno != EOPNOTSUPP &&
+              errno != EINVAL))
         sWhy = std::strerror(errno);
+    else if (SharesBlocks(iFile, kDriverIndexBytes))
+        sWhy = "its blocks are shared with another file";
     ::close(iFile);
+    // The driver opens it by its name: that must still be the file.
+    struct stat xNamed = {};
+    if (sWhy.empty() &&
+        (::lstat(sIndex.c_str(), &xNamed) != 0 || xNamed.st_dev != xStat.st_dev || xNamed.st_ino != xStat.st_ino))
+        sWhy = "it was replaced as its room was set aside";
     if (!sWhy.empty())
         return "cannot hold the driver's index (" + sWhy + ")";
+    char* szReal = ::realpath(sFolder.c_str(), nullptr);
+    s_xSetAside = {true, xStat.st_dev, xStat.st_ino, szReal != nullptr ? szReal : sFolder};
+    std::free(szReal);
     return std::string();
 }
 
@@ -250,10 +416,9 @@ bool UseFolder(const std::string& sFolder)
         Warn("program cache folder %s is not a folder: programs are compiled every run", sFolder.c_str());
         return false;
     }
-    if (xStat.st_uid != ::geteuid() || (xStat.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    if (const char* szNot = NotOursAlone(xStat))
     {
-        Warn("program cache folder %s %s: programs are compiled every run", sFolder.c_str(),
-             xStat.st_uid != ::geteuid() ? "belongs to another user" : "may be written by others");
+        Warn("program cache folder %s %s: programs are compiled every run", sFolder.c_str(), szNot);
         return false;
     }
     uint64_t uFree = 0;
@@ -291,6 +456,7 @@ std::string Folder()
 void SteerDriverCache()
 {
     s_sDriverCacheOff.clear();
+    s_xSetAside = SetAside();
     // Others the program loads may read it: a relative one names no folder.
     const std::string sHome = CacheHome();
     if (!sHome.empty())
@@ -316,9 +482,14 @@ void SteerDriverCache()
     ::setenv("MESA_DISK_CACHE_DATABASE", "1", 1);
     ::unsetenv("MESA_DISK_CACHE_SINGLE_FILE");
     ::unsetenv("MESA_DISK_CACHE_MULTI_FILE");
+    // Read by the other kinds, and pipes like the rest.
+    ::unsetenv("MESA_DISK_CACHE_READ_ONLY_FOZ_DBS");
+    ::unsetenv("MESA_DISK_CACHE_READ_ONLY_FOZ_DBS_DYNAMIC_LIST");
     const std::string sFolder = sBase + "/" + kDriverFolder;
     uint64_t uFree = 0;
-    std::string sOff = RoomProblem(sFolder, kRoomNeeded, "the shader caches need", uFree);
+    std::string sOff = OddEntry(sFolder);
+    if (sOff.empty())
+        sOff = RoomProblem(sFolder, kRoomNeeded, "the shader caches need", uFree);
     if (sOff.empty())
         sOff = SetIndexRoomAside(sFolder);
     if (!sOff.empty())
@@ -334,6 +505,37 @@ void SteerDriverCache()
         const std::string sLimit = std::to_string(uFree / 2 >> 10) + "K";
         ::setenv("MESA_SHADER_CACHE_MAX_SIZE", sLimit.c_str(), 1);
     }
+}
+
+std::string DriverMapsAnotherFile()
+{
+    if (!s_xSetAside.bSet)
+        return std::string();
+    const std::string sPrefix = s_xSetAside.sFolder + "/";
+    std::ifstream xMaps("/proc/self/maps");
+    std::string sLine;
+    while (std::getline(xMaps, sLine))
+    {
+        // start-end perms offset device inode path: only a page written to
+        // the file needs room on its disc.
+        char acPerms[5] = {};
+        int iPath = 0;
+        if (std::sscanf(sLine.c_str(), "%*s %4s %*s %*s %*s %n", acPerms, &iPath) != 1 || iPath <= 0 ||
+            size_t(iPath) >= sLine.size() || acPerms[1] != 'w' || acPerms[3] != 's')
+            continue;
+        const std::string sPath = sLine.substr(size_t(iPath));
+        if (sPath.compare(0, sPrefix.size(), sPrefix) != 0)
+            continue;
+        // Looked at by its name as the index was: the same file, unless
+        // it has gone from there since.
+        struct stat xStat = {};
+        if (sPath.find(" (deleted)") == std::string::npos && ::stat(sPath.c_str(), &xStat) == 0 &&
+            xStat.st_dev == s_xSetAside.uDevice && xStat.st_ino == s_xSetAside.uInode)
+            continue;
+        return "shader cache folder " + s_xSetAside.sFolder + ": the GL driver maps " + sPath +
+               ", not the index whose room was set aside";
+    }
+    return std::string();
 }
 
 std::string FileFor(const std::string& sFolder, const std::string& sVertex, const std::string& sFragment)

@@ -21,21 +21,31 @@ std::string Folder();
 // The driver maps one file of it whole (its index) and writes into its
 // pages as programs are compiled: a page the file system must find room
 // for then, and has none, ends the run with a bus error, whenever the disc
-// filled. So that file's room is taken now: the cache is kept only where
-// that holds (4 MiB free, a file system that writes such pages in place,
-// not one that copies them to new room) and the room could be taken; else
-// it is off (DriverCacheOff then says why). Where it is kept its files are
-// held to half of what is free. Without a full path to a cache folder the
-// driver keeps none: a relative or missing $XDG_CACHE_HOME is set to
-// $HOME/.cache, as the base directory rules have it. Called before the
-// driver loads, while the program has one thread (it changes the
-// environment).
+// filled. So that file's room is taken now, blocks it shares with another
+// file (a copy made with reflinks) given room of their own: the cache is
+// kept only where that holds (4 MiB free, a file system that writes such
+// pages in place, not one that copies them to new room) and the room could
+// be taken; else it is off (DriverCacheOff then says why). It is off too
+// when its folder holds anything but plain files of this user's (a pipe
+// there would hold the run at the driver's first read), or is not a folder
+// of this user's alone. Where it is kept its files are held to half of what
+// is free. Without a full path to a cache folder the driver keeps none: a
+// relative or missing $XDG_CACHE_HOME is set to $HOME/.cache, as the base
+// directory rules have it. Called by a run that will draw with GL, before
+// the driver loads, while the program has one thread (it changes the
+// environment); nothing else makes the folder.
 void SteerDriverCache();
 
 // Why SteerDriverCache turned the driver's cache off, as one line's words
 // ("shader cache folder F has 60 KiB free, under the 4.0 MiB the shader
 // caches need"); empty when it did not.
 const std::string& DriverCacheOff();
+
+// Once the driver has loaded: why what it maps of its cache folder to write
+// to is not the index SteerDriverCache set room aside for, as one line's words
+// ("shader cache folder F: the GL driver maps P, not the index whose room
+// was set aside"); empty when it is, or maps nothing there.
+std::string DriverMapsAnotherFile();
 
 // Makes the folder when missing (for this user alone) and says whether the
 // cache may live there: only in a folder of this user's that nobody else

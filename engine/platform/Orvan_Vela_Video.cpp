@@ -100,6 +100,11 @@ Console::VI::Clock Orvan_Vela_Video::RetraceClock()
     return IsHeadless() ? Console::VI::RETRACE_VIRTUAL : Console::VI::RETRACE_REALTIME;
 }
 
+bool Orvan_Vela_Video::AsksForGL(bool bHeadless)
+{
+    return !bHeadless || !s_szScreenshotPath.empty() || !s_axShots.empty();
+}
+
 void Orvan_Vela_Video::StartGraphics()
 {
     const bool bHeadless = IsHeadless();
@@ -108,8 +113,7 @@ void Orvan_Vela_Video::StartGraphics()
     xConfig.bWideScreen = Console::SC::GetAspectRatio() == Console::SC::ASPECT_RATIO_16_9;
     if (xConfig.bWideScreen)
         xConfig.iWindowWidth = 854; // 480 rows at 16:9
-    xConfig.eBackend = !bHeadless || !s_szScreenshotPath.empty() || !s_axShots.empty() ? Console::GX::BACKEND_GL
-                                                                                        : Console::GX::BACKEND_NULL;
+    xConfig.eBackend = AsksForGL(bHeadless) ? Console::GX::BACKEND_GL : Console::GX::BACKEND_NULL;
     if (s_bCaptureCommands)
         xConfig.eBackend = Console::GX::BACKEND_CAPTURE;
     bool bStarted = Console::GX::Init(xConfig);
@@ -129,8 +133,7 @@ void Orvan_Vela_Video::StartGraphics()
         Orvan_Platform_CommandLine::FallBackToHeadless(szWhy.c_str());
         Console::VI::Init(RetraceClock());
         xConfig.bHeadless = true;
-        xConfig.eBackend = s_szScreenshotPath.empty() && s_axShots.empty() ? Console::GX::BACKEND_NULL
-                                                                           : Console::GX::BACKEND_GL;
+        xConfig.eBackend = AsksForGL(true) ? Console::GX::BACKEND_GL : Console::GX::BACKEND_NULL;
         bStarted = Console::GX::Init(xConfig);
     }
     if (!bStarted)

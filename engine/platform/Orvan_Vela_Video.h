@@ -17,6 +17,8 @@ public:
     // screenshot is asked for, else the null backend. A GL failure reports
     // and falls back to the null backend.
     static void StartGraphics();
+    // Whether StartGraphics asks for GL, in a window or headless.
+    static bool AsksForGL(bool bHeadless);
     // Writes the screenshot (when asked for), then stops video and graphics.
     static void StopGraphics();
     // From the stop watchdog's thread, for a program ended before its

@@ -180,15 +180,14 @@ private:
     std::vector<std::string> m_axSteps;
 };
 
-// The build's demo disc but for some of its files (links to the others).
+// The build's demo disc but for some of its files (links to the others,
+// or copies where links cannot be made).
 class DiscWithout
 {
 public:
     explicit DiscWithout(const std::vector<std::string>& axFiles)
     {
-        std::filesystem::copy(std::string(DOSK_BINARY_DIR) + "/disc", m_xDisc.Path(),
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::create_hard_links);
+        CopyFolderLinked(std::string(DOSK_BINARY_DIR) + "/disc", m_xDisc.Path());
         m_bRemoved = std::all_of(axFiles.begin(), axFiles.end(),
                                  [this](const std::string& sz) { return std::filesystem::remove(m_xDisc.File(sz)); });
     }

@@ -27,6 +27,27 @@ ScratchFolder::~ScratchFolder()
     std::filesystem::remove_all(m_sPath, error);
 }
 
+void CopyFolderLinked(const std::string& from, const std::string& to)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(to);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from))
+    {
+        const fs::path target = fs::path(to) / fs::relative(entry.path(), from);
+        if (entry.is_directory())
+        {
+            fs::create_directory(target);
+            continue;
+        }
+        std::error_code error;
+        fs::create_hard_link(entry.path(), target, error);
+        if (error)
+        {
+            fs::copy_file(entry.path(), target);
+        }
+    }
+}
+
 void ScratchFolder::Write(const std::string& name, const std::vector<uint8_t>& bytes) const
 {
     std::ofstream out(File(name), std::ios::binary | std::ios::trunc);

@@ -25,6 +25,12 @@ private:
     std::string m_sPath;
 };
 
+// A copy of the folder `from` (made at `to`, with its subfolders) whose
+// files are links to the originals where a link can be made, and plain
+// copies where not (another file system: a TMPDIR on a tmpfs, the build on
+// disk). Throws std::filesystem::filesystem_error when neither can be.
+void CopyFolderLinked(const std::string& from, const std::string& to);
+
 // `n` bytes of a pattern that differs for each seed.
 std::vector<uint8_t> ScratchPattern(size_t n, uint32_t seed);
 

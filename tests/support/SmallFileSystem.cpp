@@ -77,6 +77,28 @@ bool MountSmallFileSystem(const std::string& szFolder, const std::string& szSize
     return true;
 }
 
+bool MountFileSystemImage(const std::string& szFolder, const std::string& szImage, std::string& rszWhy)
+{
+    // Loop devices are the machine's: only root attaches one.
+    if (geteuid() != 0)
+    {
+        rszWhy = "a file system image is mounted by root alone";
+        return false;
+    }
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    {
+        rszWhy = std::string("no mount namespace of its own: ") + std::strerror(errno);
+        return false;
+    }
+    std::string szOutput;
+    if (RunShellCommand("exec mount -o loop '" + szImage + "' '" + szFolder + "' 2>&1", szOutput) != 0)
+    {
+        rszWhy = "no loop mount of " + szImage + ": " + szOutput;
+        return false;
+    }
+    return true;
+}
+
 int RunOnSmallFileSystem(const std::string& szFolder, const std::string& szSize, const std::string& szCommand,
                          std::string& rszOutput)
 {

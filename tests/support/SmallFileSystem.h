@@ -21,6 +21,12 @@ int RunInChild(const std::function<int()>& fnChild, std::string& rszOutput);
 // allows it not.
 bool MountSmallFileSystem(const std::string& szFolder, const std::string& szSize, std::string& rszWhy);
 
+// In such a child: the file system image szImage (made by the caller, an
+// XFS one, say) mounted through a loop device on szFolder, for this child
+// alone. False with the reason when this machine allows it not (a user
+// that is not root, no loop devices, a kernel without the file system).
+bool MountFileSystemImage(const std::string& szFolder, const std::string& szImage, std::string& rszWhy);
+
 // Runs a shell command line (standard input from /dev/null, its standard
 // output collected) in a child with a tmpfs of szSize on szFolder: its exit
 // status, SMALL_FILE_SYSTEM_REFUSED when the mount was refused.

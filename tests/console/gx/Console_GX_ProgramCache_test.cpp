@@ -5,6 +5,9 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
@@ -20,6 +24,7 @@
 #include "console/os/Console_OS_HostFile.h"
 #include "tests/console/gx/GXTestScene.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ShellRun.h"
 #include "tests/support/SkipOrFail.h"
 #include "tests/support/SmallFileSystem.h"
 
@@ -390,7 +395,32 @@ TEST(GXProgramCache, TheDriversCacheIsKeptOnlyWithItsIndexsRoomSetAsideAndHeldTo
          nullptr,
          [&] { return system(("mkdir -p '" + sFolder + "/index'").c_str()) == 0; },
          nullptr,
-         "cannot hold the driver's index (Is a directory)"},
+         "holds index, which is a folder"},
+        // A driver that keeps its database in part folders.
+        {"16 MiB, the database in parts",
+         "16m",
+         nullptr,
+         [&] {
+             return system(("mkdir -p '" + sFolder + "/part0' && : > '" + sFolder + "/part0/mesa_cache.db'").c_str()) ==
+                    0;
+         },
+         "8192K",
+         nullptr},
+        {"16 MiB, a pipe in a part",
+         "16m",
+         nullptr,
+         [&] {
+             return system(("mkdir -p '" + sFolder + "/part3' && mkfifo '" + sFolder + "/part3/mesa_cache.idx'")
+                               .c_str()) == 0;
+         },
+         nullptr,
+         "holds part3/mesa_cache.idx, which is a pipe"},
+        {"16 MiB, a folder not of the parts' names",
+         "16m",
+         nullptr,
+         [&] { return system(("mkdir -p '" + sFolder + "/part3x'").c_str()) == 0; },
+         nullptr,
+         "holds part3x, which is a folder"},
         {"16 MiB, an index the driver left with holes",
          "16m",
          nullptr,
@@ -458,6 +488,141 @@ TEST(GXProgramCache, TheDriversCacheIsKeptOnlyWithItsIndexsRoomSetAsideAndHeldTo
         if (bKept)
             Says("index: set aside\n");
     }
+}
+
+// An index copied with reflinks (a restored backup, a copy on XFS) shares
+// its blocks with the copy: setting them aside takes no room, and once the
+// disc is full the driver's first write to one of its mapped pages needs
+// room for a block of its own, and ends the run with a bus error. Its blocks
+// are given room of their own before the driver loads: here, on an XFS of
+// the test's own, the index is the reflinked copy of a backup, the disc is
+// filled, and every page of the mapped index is written, as the driver would.
+// Where no XFS can be made and mounted it is skipped, in a line.
+TEST(GXProgramCache, TheDriversIndexSharingItsBlocksWithACopyIsGivenRoomOfItsOwn)
+{
+    ScratchFolder xScratch;
+    const std::string sDisc = xScratch.File("disc");
+    const std::string sImage = xScratch.File("xfs.img");
+    ASSERT_EQ(mkdir(sDisc.c_str(), 0700), 0);
+    std::string sOutput;
+    // The smallest XFS its tools make; what it holds takes a fifth of it.
+    if (RunShellCommand("truncate -s 300M '" + sImage + "' && exec mkfs.xfs -q -m reflink=1 '" + sImage + "' 2>&1",
+                        sOutput) != 0)
+        DOSK_SKIP_OR_FAIL("no XFS with reflinks can be made here (./build.sh test installs xfsprogs): " << sOutput);
+    constexpr off_t INDEX_BYTES = 8 + 65536 * 20;
+    const int iStatus = RunInChild(
+        [&] {
+            std::string sWhy;
+            if (!MountFileSystemImage(sDisc, sImage, sWhy))
+            {
+                std::printf("%s\n", sWhy.c_str());
+                return SMALL_FILE_SYSTEM_REFUSED;
+            }
+            const std::string sFolder = sDisc + "/dosk/mesa_shader_cache_db";
+            const int iBackup = open((sDisc + "/index.backup").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            const std::vector<uint8_t> xBytes = ScratchPattern(size_t(INDEX_BYTES), 3);
+            const int iIndex = system(("mkdir -p '" + sFolder + "'").c_str()) == 0
+                                   ? open((sFolder + "/index").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)
+                                   : -1;
+            if (iBackup < 0 || write(iBackup, xBytes.data(), xBytes.size()) != ssize_t(xBytes.size()) ||
+                fsync(iBackup) != 0 || iIndex < 0 || ioctl(iIndex, FICLONE, iBackup) != 0)
+            {
+                std::printf("no reflinked copy: %s\n", std::strerror(errno));
+                return 1;
+            }
+            close(iBackup);
+            setenv("XDG_CACHE_HOME", sDisc.c_str(), 1);
+            for (const char* sz : {"MESA_SHADER_CACHE_DIR", "MESA_GLSL_CACHE_DIR", "MESA_SHADER_CACHE_DISABLE",
+                                   "MESA_GLSL_CACHE_DISABLE", "MESA_SHADER_CACHE_MAX_SIZE"})
+                unsetenv(sz);
+            PC::SteerDriverCache();
+            std::printf("off: %s\n", PC::DriverCacheOff().c_str());
+            // Filled by another program: every block it can have.
+            const int iFill = open((sDisc + "/fill").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            off_t iAt = 0;
+            for (off_t iStep = off_t(1) << 30; iFill >= 0 && iStep >= 4096;)
+            {
+                if (fallocate(iFill, 0, iAt, iStep) == 0)
+                    iAt += iStep;
+                else
+                    iStep /= 2;
+            }
+            while (iFill >= 0 && write(iFill, xBytes.data(), 4096) > 0)
+            {
+            }
+            std::printf("filled: %s\n", std::strerror(errno));
+            std::fflush(stdout);
+            auto* pIndex = static_cast<uint8_t*>(
+                mmap(nullptr, size_t(INDEX_BYTES), PROT_READ | PROT_WRITE, MAP_SHARED, iIndex, 0));
+            if (pIndex == MAP_FAILED)
+                return 1;
+            for (off_t i = 0; i < INDEX_BYTES; i += 4096)
+                pIndex[i] ^= 0xFF;
+            const bool bSynced = msync(pIndex, size_t(INDEX_BYTES), MS_SYNC) == 0;
+            std::printf("every page written%s\n", bSynced ? "" : ", not synced");
+            return 0;
+        },
+        sOutput);
+    if (iStatus == SMALL_FILE_SYSTEM_REFUSED)
+        DOSK_SKIP_OR_FAIL("no XFS can be mounted here: " << sOutput);
+    EXPECT_EQ(iStatus, 0) << "a bus error ends the child (-1)\n" << sOutput;
+    EXPECT_NE(sOutput.find("off: \n"), std::string::npos) << sOutput;
+    EXPECT_NE(sOutput.find("filled: No space left on device\n"), std::string::npos) << sOutput;
+    EXPECT_NE(sOutput.find("every page written\n"), std::string::npos) << sOutput;
+}
+
+// What the driver maps of its folder is looked at once it has loaded: the
+// index whose room was set aside, or nothing there, is as it should be; any
+// other file there (a driver that keeps another index, the index replaced
+// meanwhile) is said, in one line's words.
+TEST(GXProgramCache, WhatTheDriverMapsOfItsFolderIsTheIndexSetAside)
+{
+    ScratchFolder xScratch;
+    std::string sOutput;
+    const int iStatus = RunInChild(
+        [&] {
+            setenv("XDG_CACHE_HOME", xScratch.Path().c_str(), 1);
+            for (const char* sz : {"MESA_SHADER_CACHE_DIR", "MESA_GLSL_CACHE_DIR", "MESA_SHADER_CACHE_DISABLE",
+                                   "MESA_GLSL_CACHE_DISABLE", "MESA_SHADER_CACHE_MAX_SIZE"})
+                unsetenv(sz);
+            PC::SteerDriverCache();
+            const std::string sFolder = xScratch.File("dosk/mesa_shader_cache_db");
+            std::printf("off: %s\nnothing mapped: %s\n", PC::DriverCacheOff().c_str(),
+                        PC::DriverMapsAnotherFile().c_str());
+            const auto Map = [](const std::string& sPath) {
+                const int iFile = open(sPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+                void* p = iFile >= 0 && ftruncate(iFile, 4096) == 0
+                              ? mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, iFile, 0)
+                              : MAP_FAILED;
+                close(iFile);
+                return p;
+            };
+            void* pIndex = Map(sFolder + "/index");
+            std::printf("the index: %s\n", PC::DriverMapsAnotherFile().c_str());
+            void* pOther = Map(sFolder + "/mesa_cache.idx");
+            std::printf("another: %s\n", PC::DriverMapsAnotherFile().c_str());
+            munmap(pOther, 4096);
+            munmap(pIndex, 4096);
+            // Another index put in its place after its room was set aside,
+            // before the driver opened it.
+            void* pNew = Map(sFolder + "/index.new");
+            munmap(pNew, 4096);
+            rename((sFolder + "/index.new").c_str(), (sFolder + "/index").c_str());
+            void* pReplaced = Map(sFolder + "/index");
+            std::printf("replaced: %s\n", PC::DriverMapsAnotherFile().c_str());
+            munmap(pReplaced, 4096);
+            return pIndex == MAP_FAILED || pOther == MAP_FAILED || pNew == MAP_FAILED || pReplaced == MAP_FAILED ? 1 : 0;
+        },
+        sOutput);
+    ASSERT_EQ(iStatus, 0) << sOutput;
+    const std::string sFolder = std::filesystem::canonical(xScratch.Path()).string() + "/dosk/mesa_shader_cache_db";
+    for (const std::string& sLine :
+         {std::string("off: \nnothing mapped: \nthe index: \n"),
+          "another: shader cache folder " + sFolder + ": the GL driver maps " + sFolder +
+              "/mesa_cache.idx, not the index whose room was set aside\n",
+          "replaced: shader cache folder " + sFolder + ": the GL driver maps " + sFolder +
+              "/index, not the index whose room was set aside\n"})
+        EXPECT_NE(sOutput.find(sLine), std::string::npos) << sLine << "\n" << sOutput;
 }
 
 // Through the GL backend: a second run takes its programs from the cache

@@ -1177,8 +1177,7 @@ struct DiscFileRuns
         InParallel(axRuns.size(), [&](size_t uOrder) {
             const size_t uRun = axRuns.size() - 1 - uOrder;
             ScratchFolder xDisc, xSaves;
-            std::filesystem::copy(xIntact.xDisc.Path(), xDisc.Path(),
-                                  std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links);
+            CopyFolderLinked(xIntact.xDisc.Path(), xDisc.Path());
             std::string szOutput;
             int iStatus = -1;
             axOpened[uRun] = FilesOpenedDuring(xDisc.Path(), [&] {
@@ -1242,8 +1241,7 @@ void EachDiscFileDamagedIsNamedOnce(const std::vector<Damage>& axDamage, size_t 
         const auto& [szFile, eDamage] = axCases[uCase];
         // Links to the intact disc's files, but for the one damaged.
         ScratchFolder xDisc, xSaves;
-        std::filesystem::copy(xRuns.xIntact.xDisc.Path(), xDisc.Path(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links);
+        CopyFolderLinked(xRuns.xIntact.xDisc.Path(), xDisc.Path());
         Inflict(eDamage, xDisc.File(szFile));
         std::string szOutput;
         ChildUse xUse;
@@ -1347,8 +1345,7 @@ TEST(DoskLevelTexts, AMissingLevelTextFileKeepsTheLanguageAndIsNamed)
         const std::filesystem::path xPath(axCases[uCase]);
         const std::string szCode = xPath.extension().string().substr(1, 2);
         ScratchFolder xDisc, xSaves;
-        std::filesystem::copy(xIntact.xDisc.Path(), xDisc.Path(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links);
+        CopyFolderLinked(xIntact.xDisc.Path(), xDisc.Path());
         std::filesystem::remove(xDisc.File(axCases[uCase]));
         std::string szOutput;
         const int iStatus = RunDoskWithin("--disc " + Quoted(xDisc.Path()) + " --nand " + Quoted(xSaves.Path()) +
@@ -1413,8 +1410,7 @@ TEST(DoskLevelTexts, SomethingElseInATextFilesPlaceIsSaidForWhatItIs)
     InParallel(axCases.size(), [&](size_t uCase) {
         const Case& c = axCases[uCase];
         ScratchFolder xDisc, xSaves;
-        std::filesystem::copy(xIntact.xDisc.Path(), xDisc.Path(),
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::create_hard_links);
+        CopyFolderLinked(xIntact.xDisc.Path(), xDisc.Path());
         for (const std::string& szFile : c.axFiles)
             Inflict(c.eDamage, xDisc.File(szFile));
         std::string szOutput;

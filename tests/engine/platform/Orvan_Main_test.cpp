@@ -29,6 +29,7 @@
 #include "engine/platform/Orvan_Vela_NAND.h"
 #include "engine/platform/Orvan_Vela_Video.h"
 #include "engine/render/Orvan_SortedRender.h"
+#include "tests/support/CacheLines.h"
 #include "tests/support/CameraRestorer.h"
 #include "tests/support/LaunchSettings.h"
 #include "tests/support/RenderStatesRestorer.h"
@@ -830,24 +831,6 @@ TEST(DoskProgram, AForcedStopFinishesTheOutputsWhileAThreadHoldsTheInterruptLock
         "Screenshot: the run was stopped before .*end.png was written\nthe WAV file is whole\n");
 }
 
-namespace
-{
-// The lines of a run's output that speak of a cache (the game's or the GL
-// driver's).
-std::vector<std::string> CacheLines(const std::string& szOutput)
-{
-    std::vector<std::string> axLines;
-    std::size_t uAt = 0;
-    for (std::size_t uEnd; (uEnd = szOutput.find('\n', uAt)) != std::string::npos; uAt = uEnd + 1)
-    {
-        const std::string szLine = szOutput.substr(uAt, uEnd - uAt);
-        if (szLine.find("cache") != std::string::npos)
-            axLines.push_back(szLine);
-    }
-    return axLines;
-}
-} // namespace
-
 // A relative XDG_CACHE_HOME names no cache folder: the GL driver's own
 // shader cache goes into the program cache's folder under the home folder,
 // and with no home folder to put them under neither is kept. Nothing is
@@ -880,6 +863,72 @@ TEST(DoskProgram, TheDriversShaderCacheGoesWhereTheProgramCacheDoesOrNowhere)
         EXPECT_EQ(szOutput.find("shader cache"), std::string::npos) << szOutput;
     }
     EXPECT_TRUE(std::filesystem::is_directory(szHome + "/.cache/dosk/mesa_shader_cache_db"));
+}
+
+// A run that only prints (the usage, a refused argument, a disc that is not
+// there) ends before anything is made in the user's folders: the caches are
+// set up once the arguments are taken, for a run that draws with GL. A
+// headless run that draws nothing makes no cache either; one that draws
+// does.
+TEST(DoskProgram, ARunThatOnlyPrintsOrDrawsNothingMakesNoCache)
+{
+    ScratchFolder xFolder;
+    ASSERT_EQ(mkdir(xFolder.File("saves").c_str(), 0700), 0);
+    const std::string szDisc = std::string(DOSK_BINARY_DIR) + "/disc";
+    const struct
+    {
+        const char* szArgs;
+        int iStatus;
+        bool bCacheMade;
+    } axRuns[] = {
+        {"--help", 0, false},
+        {"--no-such-flag", 2, false},
+        {"--frames", 2, false},
+        {"--frames x", 2, false},
+        {"--aspect 5:4", 2, false},
+        {"--input /no/such/script", 2, false},
+        {"--disc /no/such/disc", 2, false},
+        {"--disc /no/such/disc --headless --screenshot shot.png", 2, false},
+        {"--headless --frames 1 --nand SAVES", 0, false},
+        {"--headless --frames 1 --nand SAVES --screenshot shot.png", 0, true},
+    };
+    for (const auto& xRun : axRuns)
+    {
+        std::string szArgs = xRun.szArgs;
+        if (const std::size_t uAt = szArgs.find("SAVES"); uAt != std::string::npos)
+            szArgs.replace(uAt, 5, "'" + xFolder.File("saves") + "'");
+        const std::string szHome = xFolder.File("home");
+        std::filesystem::remove_all(szHome);
+        for (const char* sz : {"home", "home/cache", "home/data", "home/config", "work"})
+            std::filesystem::create_directories(xFolder.File(sz));
+        if (szArgs.find("--disc") == std::string::npos)
+            szArgs = "--disc '" + szDisc + "' " + szArgs;
+        std::string szOutput;
+        const int iStatus = RunShellCommand(
+            "cd '" + xFolder.File("work") + "' && exec env -u MESA_SHADER_CACHE_DIR -u MESA_GLSL_CACHE_DIR " +
+                "-u MESA_SHADER_CACHE_DISABLE -u MESA_GLSL_CACHE_DISABLE HOME='" + szHome + "' XDG_CACHE_HOME='" +
+                szHome + "/cache' XDG_DATA_HOME='" + szHome + "/data' XDG_CONFIG_HOME='" + szHome + "/config' '" +
+                DOSK_BINARY_DIR + "/dosk' " + szArgs + " 2>&1",
+            szOutput);
+        EXPECT_EQ(iStatus, xRun.iStatus) << szArgs << "\n" << szOutput;
+        std::vector<std::string> axMade;
+        for (const auto& xEntry : std::filesystem::recursive_directory_iterator(szHome))
+            axMade.push_back(xEntry.path().string().substr(szHome.size()));
+        std::sort(axMade.begin(), axMade.end());
+        std::vector<std::string> axExpected = {"/cache", "/config", "/data"};
+        if (xRun.bCacheMade)
+            axExpected = {"/cache", "/cache/dosk", "/cache/dosk/mesa_shader_cache_db",
+                          "/cache/dosk/mesa_shader_cache_db/index", "/config", "/data"};
+        // What the driver and the program cache write as they run.
+        if (xRun.bCacheMade)
+            axMade.erase(std::remove_if(axMade.begin(), axMade.end(),
+                                        [](const std::string& sz) {
+                                            return sz.find("/mesa_cache.") != std::string::npos ||
+                                                   sz.find("/program-") != std::string::npos;
+                                        }),
+                         axMade.end());
+        EXPECT_EQ(axMade, axExpected) << szArgs << "\n" << szOutput;
+    }
 }
 
 // The GL driver maps its cache's index file in the program cache's folder,
