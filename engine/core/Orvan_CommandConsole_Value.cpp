@@ -74,50 +74,54 @@ bool ReadInteger(const std::u16string& szWord, bool& rbNegative, u64& ruMagnitud
     return true;
 }
 
-// A decimal number with an optional fraction and an optional trailing f,
-// rounded once to the nearest double. False for a word that is no such
-// number.
+// A decimal number with an optional fraction, an optional exponent and an
+// optional trailing f, rounded once to the nearest double. False for a word
+// that is no such number.
 bool ReadDecimal(const std::u16string& szWord, double& rdValue)
 {
     std::size_t i = 0;
     const bool bNegative = !szWord.empty() && szWord[0] == u'-';
     if (!szWord.empty() && (szWord[0] == u'-' || szWord[0] == u'+'))
         ++i;
-    std::string szDigits;
+    std::string szNumber;
     bool bPoint = false;
     bool bWholeNonZero = false;
     std::size_t uDigits = 0;
-    for (; i < szWord.size(); ++i)
+    for (; i < szWord.size() && (IsDigit(szWord[i]) || (szWord[i] == u'.' && !bPoint)); ++i)
     {
         const Orvan_WChar c = szWord[i];
-        if (IsDigit(c))
-        {
-            bWholeNonZero = bWholeNonZero || (!bPoint && c != u'0');
-            szDigits.push_back(static_cast<char>(c));
-            ++uDigits;
-        }
-        else if (c == u'.' && !bPoint)
-        {
-            bPoint = true;
-            szDigits.push_back('.');
-        }
-        else if ((c == u'f' || c == u'F') && i + 1 == szWord.size())
-        {
-            break;
-        }
-        else
-        {
-            return false;
-        }
+        bPoint = bPoint || c == u'.';
+        bWholeNonZero = bWholeNonZero || (!bPoint && c != u'0');
+        uDigits += IsDigit(c) ? 1 : 0;
+        szNumber.push_back(static_cast<char>(c));
     }
     if (uDigits == 0)
         return false;
+    bool bSmall = false; // an exponent below 0
+    if (i < szWord.size() && (szWord[i] == u'e' || szWord[i] == u'E'))
+    {
+        szNumber.push_back('e');
+        ++i;
+        if (i < szWord.size() && (szWord[i] == u'-' || szWord[i] == u'+'))
+        {
+            bSmall = szWord[i] == u'-';
+            szNumber.push_back(static_cast<char>(szWord[i++]));
+        }
+        const std::size_t uExponent = i;
+        for (; i < szWord.size() && IsDigit(szWord[i]); ++i)
+            szNumber.push_back(static_cast<char>(szWord[i]));
+        if (i == uExponent)
+            return false;
+    }
+    if (i < szWord.size() && (szWord[i] == u'f' || szWord[i] == u'F'))
+        ++i;
+    if (i != szWord.size())
+        return false;
     double dValue = 0.0;
-    const std::from_chars_result xResult =
-        std::from_chars(szDigits.data(), szDigits.data() + szDigits.size(), dValue, std::chars_format::fixed);
+    const std::from_chars_result xResult = std::from_chars(szNumber.data(), szNumber.data() + szNumber.size(), dValue);
     if (xResult.ec == std::errc::result_out_of_range)
-        dValue = bWholeNonZero ? std::numeric_limits<double>::infinity() : 0.0; // past a double, or below its least
-    else if (xResult.ec != std::errc() || xResult.ptr != szDigits.data() + szDigits.size())
+        dValue = bSmall || !bWholeNonZero ? 0.0 : std::numeric_limits<double>::infinity(); // below or past a double
+    else if (xResult.ec != std::errc() || xResult.ptr != szNumber.data() + szNumber.size())
         return false;
     rdValue = bNegative ? -dValue : dValue;
     return true;
@@ -142,7 +146,7 @@ bool FirstWord(const Orvan_WChar* pszText, std::u16string& rszWord, bool& rbMore
 std::u16string Widened(const char* pszText) { return std::u16string(pszText, pszText + std::strlen(pszText)); }
 
 // The shortest form of a float limit, with at least one decimal, that reads
-// back as the same float.
+// back as the same float (and as the console reads it).
 std::string FloatText(f32 f)
 {
     char acText[64];
@@ -152,6 +156,8 @@ std::string FloatText(f32 f)
         if (std::strtof(acText, nullptr) == f)
             return acText;
     }
+    // A limit too small for nine decimals: its exponent.
+    std::snprintf(acText, sizeof(acText), "%.9g", static_cast<double>(f));
     return acText;
 }
 } // namespace ConsoleValueReading

@@ -47,8 +47,8 @@ public:
     // Reads the whole text, blanks around it skipped, as one value of the
     // range's kind. A number is taken however it is written: any leading
     // zeros, a sign, an integer also as 0x and hexadecimal digits, a float
-    // with an optional fraction and trailing f (rounded as the float it is
-    // stored in; -0 is 0). However many digits it has, a number outside the
+    // with an optional fraction, exponent and trailing f (rounded as the
+    // float it is stored in; -0 is 0). However many digits it has, a number outside the
     // range is refused, never cut or wrapped into it. A boolean is true or
     // false in any case, or a number that is 0 or 1. *pxOut is written only
     // when the value is taken.
