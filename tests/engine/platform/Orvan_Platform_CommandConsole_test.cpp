@@ -528,3 +528,48 @@ TEST_F(DoskConsole, ATypedLineRunsAndTheConsoleShowsInTheFrame)
             iLight += xPixels[size_t(4 * (y * iWidth + x))] > 200 ? 1 : 0;
     EXPECT_GT(iLight, 50) << "text drawn on the console";
 }
+
+// A script types as a person does: lines of 127, 128 and 1024 characters
+// run whole, one of 1025 is refused whole in one line, and 300 keys typed
+// before the console is first read (with its key and Return, all in the
+// first frame) all arrive.
+TEST_F(DoskConsole, ScriptedLinesRunWholeOrAreRefusedWholeAndNoKeyIsLost)
+{
+    const auto Line = [](std::size_t uLength, const std::string& sValue) {
+        const std::string sName = "Game.TimeScale ";
+        return sName + std::string(uLength - sName.size() - sValue.size(), '0') + sValue;
+    };
+    std::string sScript = "doskpad 1\n0 0 key console\n0 0 type " + Line(300, "1.75") +
+                          "\n0 0 key return\n0 0 type Game.TimeScale\n0 0 key return\n";
+    const struct
+    {
+        std::size_t uLength;
+        const char* pszValue;
+    } axLines[] = {{127, "0.5"}, {128, "0.75"}, {1024, "1.25"}, {1025, "1.5"}};
+    unsigned uFrame = 10;
+    for (const auto& xLine : axLines)
+    {
+        const std::string sFrame = std::to_string(uFrame) + " 0 ";
+        sScript += sFrame + "type " + Line(xLine.uLength, xLine.pszValue) + "\n" + sFrame + "key return\n" + sFrame +
+                   "type Game.TimeScale\n" + sFrame + "key return\n";
+        uFrame += 10;
+    }
+    ScratchFolder xFiles;
+    xFiles.Write("typing.pad", std::vector<uint8_t>(sScript.begin(), sScript.end()));
+    std::string szOutput;
+    EXPECT_EQ(RunShellCommand(Dosk() + " --frames 60 --input " + xFiles.File("typing.pad") + " < /dev/null", szOutput),
+              0);
+    std::size_t uAt = 0;
+    for (const std::string& sExpected :
+         {std::string("Game.TimeScale: 1.750000\n"), std::string("Game.TimeScale: 0.500000\n"),
+          std::string("Game.TimeScale: 0.750000\n"), std::string("Game.TimeScale: 1.250000\n"),
+          "Console: a line longer than 1024 bytes is not run (\"Game.TimeScale " + std::string(25, '0') + "...\")\n",
+          std::string("Game.TimeScale: 1.250000\n")})
+    {
+        const std::size_t uFound = szOutput.find(sExpected, uAt);
+        ASSERT_NE(uFound, std::string::npos) << sExpected << " after " << uAt << " of:\n" << szOutput;
+        uAt = uFound + sExpected.size();
+    }
+    EXPECT_EQ(szOutput.find("Keyboard:"), std::string::npos) << szOutput;
+    EXPECT_EQ(szOutput.find("Input script"), std::string::npos) << szOutput;
+}
