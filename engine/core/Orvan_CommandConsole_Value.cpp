@@ -4,6 +4,7 @@
 #include "engine/core/Orvan_StringUtil.h"
 
 #include <charconv>
+#include <cmath>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -227,9 +228,10 @@ V::RESULT Orvan_CommandConsole_Value::Read(const Orvan_WChar* pszText, const Ran
             return NOT_A_VALUE;
         if (bMore)
             return MORE_WORDS;
-        // Compared as the float it is stored in.
-        const bool bFinite = dValue >= -static_cast<double>(std::numeric_limits<f32>::max()) &&
-                             dValue <= static_cast<double>(std::numeric_limits<f32>::max());
+        // Compared as the float it is stored in: one that rounds to the
+        // largest float is still one.
+        const double dMost = static_cast<double>(std::numeric_limits<f32>::max()) + std::ldexp(1.0, 103);
+        const bool bFinite = dValue > -dMost && dValue < dMost;
         const f32 fValue = bFinite ? static_cast<f32>(dValue) : 0.0f;
         if (!bFinite || !(fValue >= xRange.xMin.f && fValue <= xRange.xMax.f))
             return OUT_OF_RANGE;

@@ -655,6 +655,8 @@ TEST(ConsoleValue, AValueIsTakenHoweverItIsWrittenAndRefusedWholeOtherwise)
         {V::FloatRange(0.0f, 2.0f), "1e400", V::OUT_OF_RANGE, 0},
         {V::FloatRange(0.0f, 2.0f), "1e", V::NOT_A_VALUE, 0},
         {V::FloatRange(FLT_MIN, FLT_MAX), "0", V::OUT_OF_RANGE, 0},
+        {V::FloatRange(FLT_MIN, FLT_MAX), "3.40282347e+38", V::TAKEN, FLT_MAX}, // above, but rounds to it
+        {V::FloatRange(FLT_MIN, FLT_MAX), "3.4028236e+38", V::OUT_OF_RANGE, 0},
         {V::FloatRange(FLT_MIN, FLT_MAX), "1.17549435e-38", V::TAKEN, FLT_MIN},
         {V::FloatRange(0.0f, 2.0f), "nan", V::NOT_A_VALUE, 0},
         {V::FloatRange(0.0f, 2.0f), ".", V::NOT_A_VALUE, 0},
