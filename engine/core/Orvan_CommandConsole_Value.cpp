@@ -268,37 +268,24 @@ std::u16string Orvan_CommandConsole_Value::Allowed(const Range& xRange)
     return R::Widened(acText);
 }
 
-V::Range Orvan_CommandConsole_Value::BoolRange()
+namespace ConsoleValueReading
 {
-    Range x{};
-    x.eKind = KIND_BOOL;
-    x.xMax.u = 1;
-    return x;
-}
+V::Range Make(V::KIND eKind, V::Number xMin, V::Number xMax) { return V::Range{eKind, xMin, xMax}; }
+} // namespace ConsoleValueReading
+
+V::Range Orvan_CommandConsole_Value::BoolRange() { return ConsoleValueReading::Make(KIND_BOOL, {.u = 0}, {.u = 1}); }
 
 V::Range Orvan_CommandConsole_Value::IntRange(i32 iMin, i32 iMax)
 {
-    Range x{};
-    x.eKind = KIND_INT;
-    x.xMin.i = iMin;
-    x.xMax.i = iMax;
-    return x;
+    return ConsoleValueReading::Make(KIND_INT, {.i = iMin}, {.i = iMax});
 }
 
 V::Range Orvan_CommandConsole_Value::UIntRange(u32 uMin, u32 uMax)
 {
-    Range x{};
-    x.eKind = KIND_UINT;
-    x.xMin.u = uMin;
-    x.xMax.u = uMax;
-    return x;
+    return ConsoleValueReading::Make(KIND_UINT, {.u = uMin}, {.u = uMax});
 }
 
 V::Range Orvan_CommandConsole_Value::FloatRange(f32 fMin, f32 fMax)
 {
-    Range x{};
-    x.eKind = KIND_FLOAT;
-    x.xMin.f = fMin;
-    x.xMax.f = fMax;
-    return x;
+    return ConsoleValueReading::Make(KIND_FLOAT, {.f = fMin}, {.f = fMax});
 }

@@ -18,39 +18,10 @@ namespace
 typedef Orvan_CommandConsole CC;
 typedef std::vector<std::string> Lines;
 
-std::string Narrow(const std::u16string& s)
-{
-    std::string sOut;
-    for (char16_t c : s)
-        sOut.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-    return sOut;
-}
-
-std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-Lines g_asOutput;
-
-// One line run with its printed lines collected.
-struct LineRun
-{
-    bool bFound = false;
-    int iResult = -1; // -1: left untouched
-    Lines asLines;
-};
-
-LineRun Execute(const std::string& sLine)
-{
-    g_asOutput.clear();
-    LineRun xRun;
-    // The result is written through a bool into a byte that starts at a
-    // value no bool has, so that an untouched result shows.
-    alignas(bool) unsigned char uResult = 0x55;
-    xRun.bFound = CC::Execute(Wide(sLine).c_str(), reinterpret_cast<bool*>(&uResult),
-                              [](const Orvan_WChar* p) { g_asOutput.push_back(Narrow(p)); });
-    xRun.iResult = uResult == 0x55 ? -1 : static_cast<int>(uResult);
-    xRun.asLines = g_asOutput;
-    return xRun;
-}
+std::string Narrow(const std::u16string& s) { return NarrowConsoleText(s); }
+std::u16string Wide(const std::string& s) { return WideConsoleText(s); }
+typedef ConsoleLineRun LineRun;
+LineRun Execute(const std::string& sLine) { return RunConsoleLine(sLine); }
 
 std::vector<unsigned int> g_auCountsSeen;
 bool CountCmd(unsigned int u, bool bNoParameter, bool)

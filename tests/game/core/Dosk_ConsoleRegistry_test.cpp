@@ -29,32 +29,9 @@ typedef Orvan_CommandConsole_VarRepository Vars;
 typedef Orvan_CommandConsole_CmdList Cmds;
 typedef std::vector<std::string> Lines;
 
-std::string Narrow(const std::u16string& s)
-{
-    std::string sOut;
-    for (char16_t c : s)
-        sOut.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-    return sOut;
-}
-
-std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-Lines g_asOutput;
-
-struct LineRun
-{
-    int iResult = -1; // -1: left untouched
-    Lines asLines;
-};
-
-LineRun RunLine(const std::string& sLine)
-{
-    g_asOutput.clear();
-    alignas(bool) unsigned char uResult = 0x55;
-    CC::Execute(Wide(sLine).c_str(), reinterpret_cast<bool*>(&uResult),
-                [](const Orvan_WChar* p) { g_asOutput.push_back(Narrow(p)); });
-    return {uResult == 0x55 ? -1 : static_cast<int>(uResult), g_asOutput};
-}
+std::string Narrow(const std::u16string& s) { return NarrowConsoleText(s); }
+typedef ConsoleLineRun LineRun;
+LineRun RunLine(const std::string& sLine) { return RunConsoleLine(sLine); }
 
 // A value in range, written several ways, and what it stands for.
 struct Writing
