@@ -113,7 +113,8 @@ public:
     // The ring of the last 64 lines: line i of the ring is ppLines[i];
     // the oldest is at *puFirst. Null arguments are skipped.
     static void GetOutputBfrInfo(const Orvan_WChar* const** pppLines, unsigned int* puFirst, unsigned int* puCount);
-    // The input line and its cursor.
+    // The input line and its cursor; the text stays as it is while the
+    // console's lock is held.
     static void GetInputBfrInfo(const Orvan_WChar** ppszInput, unsigned int* puCursor);
 
     // Runs one line: a command, or a variable shown or set. True when the
@@ -134,7 +135,8 @@ public:
     static void Render();
     static bool IsConsoleDown();
     // Editing of the input line while the console is down: a typed
-    // character goes in at the cursor; the editing keys move the cursor,
+    // character goes in at the cursor (up to MOST_INPUT_CHARACTERS; one line
+    // says once that what is typed past them is not kept); the editing keys move the cursor,
     // delete, browse the history, or run the line (echoed and kept in the
     // history). Nothing happens while the console is up.
     static void KeyPressedCallback(ORVAN_KEYID eKey);
