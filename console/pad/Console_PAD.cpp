@@ -1,7 +1,9 @@
 #include "console/pad/Console_PAD.h"
+#include "console/os/Console_OS.h"
 
 #include "console/pad/Console_PAD_Internal.h"
 
+#include <deque>
 #include <mutex>
 
 #include <cmath>
@@ -263,30 +265,41 @@ namespace Console::PAD
 namespace
 {
 std::mutex s_xTypedMutex;
-Typed s_axTyped[kTypedQueueSize];
-std::uint32_t s_uTypedFirst = 0;
-std::uint32_t s_uTypedCount = 0;
+std::deque<Typed> s_axTyped;
+// Entries lost to a full queue since the last take.
+std::uint64_t s_uTypedLost = 0;
 } // namespace
 
 void PushTyped(const Typed& rxTyped)
 {
     std::lock_guard<std::mutex> xLock(s_xTypedMutex);
-    if (s_uTypedCount == kTypedQueueSize)
+    if (s_axTyped.size() >= kTypedQueueSize)
+    {
+        ++s_uTypedLost;
         return;
-    s_axTyped[(s_uTypedFirst + s_uTypedCount) % kTypedQueueSize] = rxTyped;
-    ++s_uTypedCount;
+    }
+    s_axTyped.push_back(rxTyped);
 }
 
 std::uint32_t TakeTyped(Typed* pxOut, std::uint32_t uRoom)
 {
-    std::lock_guard<std::mutex> xLock(s_xTypedMutex);
+    std::uint64_t uLost = 0;
     std::uint32_t n = 0;
-    while (n < uRoom && s_uTypedCount > 0 && pxOut != nullptr)
     {
-        pxOut[n++] = s_axTyped[s_uTypedFirst];
-        s_uTypedFirst = (s_uTypedFirst + 1) % kTypedQueueSize;
-        --s_uTypedCount;
+        std::lock_guard<std::mutex> xLock(s_xTypedMutex);
+        while (n < uRoom && !s_axTyped.empty() && pxOut != nullptr)
+        {
+            pxOut[n++] = s_axTyped.front();
+            s_axTyped.pop_front();
+        }
+        uLost = s_uTypedLost;
+        s_uTypedLost = 0;
+        if (s_axTyped.empty())
+            s_axTyped.shrink_to_fit();
     }
+    if (uLost != 0)
+        Console::OS::Report("Keyboard: %llu keys typed were lost: at most %u wait to be read\n",
+                            static_cast<unsigned long long>(uLost), static_cast<unsigned>(kTypedQueueSize));
     return n;
 }
 } // namespace Console::PAD

@@ -138,7 +138,8 @@ std::uint32_t GetFrame();
 //   6 0 nacc 0 0 1             (pod acceleration)
 //   7 0 pointer 0.25 -0.5      (each -2 to 2)
 //   9 0 disconnect
-//   9 0 type Help me       (characters typed on the keyboard, words spaced)
+//   9 0 type Help me       (characters typed on the keyboard, words spaced;
+//                           a line holds at most 4096 characters)
 //   9 0 key console        (console return backspace delete left right
 //                           home end up down)
 //   9 0 reset              (the console's reset button pressed, on any
@@ -193,11 +194,13 @@ struct Typed
     char16_t cCharacter = 0;
     std::uint16_t eKey = KEY_NONE;
 };
-constexpr std::uint32_t kTypedQueueSize = 256;
-// Adds an entry (the host's keyboard; tests and replays); the oldest are
-// kept when the queue is full.
+// However long the typing is not read (the warning screen, a level's
+// loading), this many entries wait for it; past them an entry is lost, and
+// the next take says how many were.
+constexpr std::uint32_t kTypedQueueSize = 1u << 16;
+// Adds an entry (the host's keyboard; tests and replays).
 void PushTyped(const Typed& rxTyped);
-// Takes up to uRoom entries, oldest first; the number taken.
+// Takes up to uRoom entries, oldest first; the number taken. The rest wait.
 std::uint32_t TakeTyped(Typed* pxOut, std::uint32_t uRoom);
 
 // The host's devices (SDL2 game controllers, keyboard and mouse). False when

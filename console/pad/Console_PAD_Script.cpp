@@ -19,8 +19,9 @@ namespace Console::PAD
 namespace
 {
 constexpr std::size_t MAX_SCRIPT_BYTES = 1u << 20;
-constexpr std::size_t MAX_LINE_CHARS = 255;
-constexpr std::size_t MAX_TOKENS = 16;
+// Room for a type line longer than the console runs, so that the console,
+// not the script, refuses it.
+constexpr std::size_t MAX_LINE_CHARS = 4096;
 constexpr std::size_t MAX_EVENTS = 100000;
 constexpr std::uint32_t MAX_FRAME = 100000000;
 constexpr float MAX_ACCELERATION = 8.0f;
@@ -413,11 +414,6 @@ bool Tokenize(const char* pcLine, std::size_t uLength, std::vector<std::string>&
     }
     if (!szToken.empty())
         raxTokens.push_back(szToken);
-    if (raxTokens.size() > MAX_TOKENS)
-    {
-        rszError = "too many words";
-        return false;
-    }
     return true;
 }
 

@@ -78,11 +78,13 @@ thread_local void (*g_pfnOutputOverride)(const Orvan_WChar*) = nullptr;
 // Per thread: a catcher of the lines printed while a file is read.
 thread_local void (*t_pfnCatcher)(const Orvan_WChar*) = nullptr;
 
-// The typed line and its history.
-Orvan_WChar g_wszConsoleInputBuffer[Orvan_CommandConsole::LINE_LENGTH];
+// The typed line and its history. The line holds more than a line may
+// run, so that one typed too long is refused whole when it is run.
+std::u16string g_szConsoleInput;
 unsigned int g_uConsoleInputCursorPosition = 0;
-Orvan_WChar g_wszTabCompletionBuffer[Orvan_CommandConsole::LINE_LENGTH];
-Orvan_WChar g_awszConsoleInputHistory[Orvan_CommandConsole::NUM_HISTORY_LINES][Orvan_CommandConsole::LINE_LENGTH];
+// Whether characters typed past what the line holds were said to be lost.
+bool g_bInputOverflowSaid = false;
+std::u16string g_aszConsoleInputHistory[Orvan_CommandConsole::NUM_HISTORY_LINES];
 unsigned int g_uConsoleNumInputHistoryLines = 0;
 unsigned int g_uConsoleFirstInputHistoryLine = 0;
 int g_iConsoleCurInputHistoryEntry = -1;
@@ -92,9 +94,9 @@ unsigned int g_uNumTimedLines = 0;
 
 void ClearInputLine()
 {
-    g_wszConsoleInputBuffer[0] = 0;
+    g_szConsoleInput.clear();
     g_uConsoleInputCursorPosition = 0;
-    g_wszTabCompletionBuffer[0] = 0;
+    g_bInputOverflowSaid = false;
     g_iConsoleCurInputHistoryEntry = -1;
 }
 
@@ -169,31 +171,35 @@ bool Orvan_CommandConsole::AddCmd(const Orvan_WChar* pszName, bool (*pfnHandler)
 }
 
 bool Orvan_CommandConsole::AddCmd(const Orvan_WChar* pszName, bool (*pfnHandler)(bool, bool, bool), REMOVE eRemove,
-                                  unsigned int uFlags)
+                                  unsigned int uFlags, const Parameter& xParameter)
 {
     return Orvan_CommandConsole_CmdList::Add(pszName, Orvan_CommandConsole_CmdList::CMD_BOOL,
-                                             Orvan_CommandConsole_CmdList::CmdFn(pfnHandler), eRemove, uFlags);
+                                             Orvan_CommandConsole_CmdList::CmdFn(pfnHandler), eRemove, uFlags,
+                                             xParameter);
 }
 
 bool Orvan_CommandConsole::AddCmd(const Orvan_WChar* pszName, bool (*pfnHandler)(unsigned int, bool, bool),
-                                  REMOVE eRemove, unsigned int uFlags)
+                                  REMOVE eRemove, unsigned int uFlags, const Parameter& xParameter)
 {
     return Orvan_CommandConsole_CmdList::Add(pszName, Orvan_CommandConsole_CmdList::CMD_UINT,
-                                             Orvan_CommandConsole_CmdList::CmdFn(pfnHandler), eRemove, uFlags);
+                                             Orvan_CommandConsole_CmdList::CmdFn(pfnHandler), eRemove, uFlags,
+                                             xParameter);
 }
 
 bool Orvan_CommandConsole::AddCmd(const Orvan_WChar* pszName, bool (*pfnHandler)(const char*, bool, bool),
-                                  REMOVE eRemove, unsigned int uFlags)
+                                  REMOVE eRemove, unsigned int uFlags, const Parameter& xParameter)
 {
     return Orvan_CommandConsole_CmdList::Add(pszName, Orvan_CommandConsole_CmdList::CMD_TEXT,
-                                             Orvan_CommandConsole_CmdList::CmdFn(pfnHandler), eRemove, uFlags);
+                                             Orvan_CommandConsole_CmdList::CmdFn(pfnHandler), eRemove, uFlags,
+                                             xParameter);
 }
 
 bool Orvan_CommandConsole::AddCmd(const Orvan_WChar* pszName, bool (*pfnHandler)(const Orvan_WChar*, bool, bool),
-                                  REMOVE eRemove, unsigned int uFlags)
+                                  REMOVE eRemove, unsigned int uFlags, const Parameter& xParameter)
 {
     return Orvan_CommandConsole_CmdList::Add(pszName, Orvan_CommandConsole_CmdList::CMD_WIDE_TEXT,
-                                             Orvan_CommandConsole_CmdList::CmdFn(pfnHandler), eRemove, uFlags);
+                                             Orvan_CommandConsole_CmdList::CmdFn(pfnHandler), eRemove, uFlags,
+                                             xParameter);
 }
 
 namespace
@@ -406,7 +412,7 @@ void Orvan_CommandConsole::GetOutputBfrInfo(const Orvan_WChar* const** pppLines,
 void Orvan_CommandConsole::GetInputBfrInfo(const Orvan_WChar** ppszInput, unsigned int* puCursor)
 {
     if (ppszInput != nullptr)
-        *ppszInput = g_wszConsoleInputBuffer;
+        *ppszInput = g_szConsoleInput.c_str();
     if (puCursor != nullptr)
         *puCursor = g_uConsoleInputCursorPosition;
 }
@@ -467,13 +473,7 @@ namespace
 bool ParseCommandBuffer(const Orvan_WChar* pszLine, bool bEcho, bool bAddToHistory, bool* pbResult,
                         void (*pfnOutput)(const Orvan_WChar*));
 
-unsigned int InputLength()
-{
-    unsigned int n = 0;
-    while (n < Orvan_CommandConsole::LINE_LENGTH - 1 && g_wszConsoleInputBuffer[n] != 0)
-        ++n;
-    return n;
-}
+unsigned int InputLength() { return static_cast<unsigned int>(g_szConsoleInput.size()); }
 
 // History entry i, 0 the newest.
 void ShowHistoryEntry(int i)
@@ -481,16 +481,9 @@ void ShowHistoryEntry(int i)
     const unsigned int n = Orvan_CommandConsole::NUM_HISTORY_LINES;
     g_iConsoleCurInputHistoryEntry = i;
     if (i < 0)
-    {
-        g_wszConsoleInputBuffer[0] = 0;
-    }
+        g_szConsoleInput.clear();
     else
-    {
-        const Orvan_WChar* pszEntry =
-            g_awszConsoleInputHistory[(g_uConsoleFirstInputHistoryLine + static_cast<unsigned int>(i)) % n];
-        std::memcpy(g_wszConsoleInputBuffer, pszEntry, sizeof(g_wszConsoleInputBuffer));
-        g_wszConsoleInputBuffer[Orvan_CommandConsole::LINE_LENGTH - 1] = 0;
-    }
+        g_szConsoleInput = g_aszConsoleInputHistory[(g_uConsoleFirstInputHistoryLine + static_cast<unsigned int>(i)) % n];
     g_uConsoleInputCursorPosition = InputLength();
 }
 } // namespace
@@ -501,18 +494,23 @@ void Orvan_CommandConsole::TypeCharacter(Orvan_WChar c)
     if (!g_bConsoleDown || c < 0x20 || c == 0x7F)
         return;
     const unsigned int uLength = InputLength();
-    if (uLength >= LINE_LENGTH - 1)
+    if (uLength >= MOST_INPUT_CHARACTERS)
+    {
+        // Far past what a line may run: the line will be refused anyway.
+        if (!g_bInputOverflowSaid)
+            Printf(u"Console: the line typed holds at most %u characters; what is typed past them is not kept",
+                   static_cast<unsigned int>(MOST_INPUT_CHARACTERS));
+        g_bInputOverflowSaid = true;
         return;
+    }
     const unsigned int uCursor = g_uConsoleInputCursorPosition < uLength ? g_uConsoleInputCursorPosition : uLength;
-    std::memmove(&g_wszConsoleInputBuffer[uCursor + 1], &g_wszConsoleInputBuffer[uCursor],
-                 (uLength - uCursor + 1) * sizeof(Orvan_WChar));
-    g_wszConsoleInputBuffer[uCursor] = c;
+    g_szConsoleInput.insert(g_szConsoleInput.begin() + uCursor, c);
     g_uConsoleInputCursorPosition = uCursor + 1;
 }
 
 void Orvan_CommandConsole::KeyPressedCallback(ORVAN_KEYID eKey)
 {
-    Orvan_WChar awLine[LINE_LENGTH];
+    std::u16string szLine;
     {
         Lock xLock;
         if (!g_bConsoleDown)
@@ -530,8 +528,7 @@ void Orvan_CommandConsole::KeyPressedCallback(ORVAN_KEYID eKey)
             [[fallthrough]];
         case ORVAN_KEYID_CONSOLE_DELETE:
             if (ruCursor < uLength)
-                std::memmove(&g_wszConsoleInputBuffer[ruCursor], &g_wszConsoleInputBuffer[ruCursor + 1],
-                             (uLength - ruCursor) * sizeof(Orvan_WChar));
+                g_szConsoleInput.erase(ruCursor, 1);
             return;
         case ORVAN_KEYID_CONSOLE_LEFT:
             ruCursor -= ruCursor > 0 ? 1 : 0;
@@ -554,8 +551,7 @@ void Orvan_CommandConsole::KeyPressedCallback(ORVAN_KEYID eKey)
                 ShowHistoryEntry(g_iConsoleCurInputHistoryEntry - 1);
             return;
         case ORVAN_KEYID_CONSOLE_RETURN:
-            std::memcpy(awLine, g_wszConsoleInputBuffer, sizeof(awLine));
-            awLine[LINE_LENGTH - 1] = 0;
+            szLine = g_szConsoleInput;
             break;
         default:
             return;
@@ -563,7 +559,7 @@ void Orvan_CommandConsole::KeyPressedCallback(ORVAN_KEYID eKey)
     }
     // The line runs outside the lock, as lines from the command line do; a
     // line that runs goes into the history from the input line.
-    ParseCommandBuffer(awLine, true, true, nullptr, nullptr);
+    ParseCommandBuffer(szLine.c_str(), true, true, nullptr, nullptr);
     Lock xLock;
     ClearInputLine();
 }
@@ -611,8 +607,7 @@ void StoreInHistory()
         g_uConsoleFirstInputHistoryLine = (g_uConsoleFirstInputHistoryLine + n - 1) % n;
     if (g_uConsoleNumInputHistoryLines < n)
         ++g_uConsoleNumInputHistoryLines;
-    std::memcpy(g_awszConsoleInputHistory[g_uConsoleFirstInputHistoryLine], g_wszConsoleInputBuffer,
-                sizeof(g_wszConsoleInputBuffer));
+    g_aszConsoleInputHistory[g_uConsoleFirstInputHistoryLine] = g_szConsoleInput;
     ClearInputLine();
 }
 
@@ -712,10 +707,55 @@ bool SplitLine(const Orvan_WChar*& rpszLine, std::u16string& rszName, std::u16st
     return true;
 }
 
+// The length of the line as UTF-8, counted up to just past the most a line
+// may hold.
+unsigned int LineBytes(const Orvan_WChar* pszLine)
+{
+    unsigned int uBytes = 0;
+    for (const Orvan_WChar* p = pszLine; p != nullptr && *p != 0 && uBytes <= Orvan_CommandConsole::MOST_LINE_BYTES; ++p)
+    {
+        const unsigned int c = *p;
+        if (c >= 0xD800 && c <= 0xDBFF && p[1] >= 0xDC00 && p[1] <= 0xDFFF)
+        {
+            uBytes += 4;
+            ++p;
+        }
+        else
+        {
+            uBytes += c < 0x80 ? 1 : (c < 0x800 ? 2 : 3);
+        }
+    }
+    return uBytes;
+}
+
+// The one line for a line too long to run, naming its start.
+void RefuseLongLine(const Orvan_WChar* pszLine)
+{
+    constexpr unsigned int SHOWN = 40;
+    std::u16string szStart;
+    for (const Orvan_WChar* p = pszLine; *p != 0 && szStart.size() < SHOWN; ++p)
+        szStart.push_back(*p < u' ' ? u' ' : *p);
+    // Not half a character.
+    if (!szStart.empty() && szStart.back() >= 0xD800 && szStart.back() <= 0xDBFF)
+        szStart.pop_back();
+    Orvan_CommandConsole::Printf(u"Console: a line longer than %u bytes is not run (\"%s...\")",
+                                 static_cast<unsigned int>(Orvan_CommandConsole::MOST_LINE_BYTES), szStart.c_str());
+}
+
 bool ParseCommandBuffer(const Orvan_WChar* pszLine, bool bEcho, bool bAddToHistory, bool* pbResult,
                         void (*pfnOutput)(const Orvan_WChar*))
 {
     typedef Orvan_CommandConsole CC;
+    if (LineBytes(pszLine) > CC::MOST_LINE_BYTES)
+    {
+        // Refused whole; a typed one stays in the history to be mended.
+        g_pfnOutputOverride = pfnOutput;
+        RefuseLongLine(pszLine);
+        if (bAddToHistory)
+            StoreInHistory();
+        g_pfnOutputOverride = nullptr;
+        return false;
+    }
     // Name, then everything after the blanks that follow it.
     std::u16string szName, szParameter;
     if (!SplitLine(pszLine, szName, szParameter))
@@ -855,7 +895,18 @@ bool ConsoleCmd_Help(const Orvan_WChar* pszName, bool bNoParameter, bool bHelp)
         return true;
     }
     if (Orvan_CommandConsole_CmdList::Exec(pszName, u"", true, nullptr))
+    {
+        // And the values its parameter takes.
+        std::u16string szAllowed;
+        {
+            CC::Lock xLock;
+            if (const Orvan_CommandConsole_CmdList::Node* pxNode = Orvan_CommandConsole_CmdList::Find(pszName, false))
+                szAllowed = Orvan_CommandConsole_CmdList::AllowedLine(*pxNode);
+        }
+        if (!szAllowed.empty())
+            CC::Printf(u"%s", szAllowed.c_str());
         return true;
+    }
 
     typedef Orvan_CommandConsole_VarRepository::Var Var;
     CC::Lock xLock;
@@ -974,15 +1025,16 @@ bool ConsoleCmd_Timescale(float fScale, bool bNoParameter, bool bHelp)
                    Orvan_Timers::s_bSystemPause ? 0.0 : static_cast<double>(Orvan_Timers::s_fGameTimeScale));
         return true;
     }
-    Orvan_Timers::s_fGameTimeScale = fScale < 0.0f ? 0.0f : (fScale > MAX_TIME_SCALE ? MAX_TIME_SCALE : fScale);
+    // The console's reader has refused a value out of [0.0,3.0].
+    Orvan_Timers::s_fGameTimeScale = fScale;
     CC::Printf(u"Timescale set to %.2f", static_cast<double>(Orvan_Timers::s_fGameTimeScale));
     return true;
 }
 
 void AddBuiltIn(const Orvan_WChar* pszName, Orvan_CommandConsole_CmdList::CMDTYPE eType,
-                const Orvan_CommandConsole_CmdList::CmdFn& xHandler)
+                const Orvan_CommandConsole_CmdList::CmdFn& xHandler, const CC::Parameter& xParameter = CC::Parameter())
 {
-    Orvan_CommandConsole_CmdList::Add(pszName, eType, xHandler, CC::REMOVE_AT_SHUTDOWN, 0);
+    Orvan_CommandConsole_CmdList::Add(pszName, eType, xHandler, CC::REMOVE_AT_SHUTDOWN, 0, xParameter);
 }
 
 void RegisterBuiltInCommands()
@@ -994,10 +1046,12 @@ void RegisterBuiltInCommands()
     AddBuiltIn(u"?", L::CMD_WIDE_TEXT, F(&ConsoleCmd_Help));
     AddBuiltIn(u"ListCmds", L::CMD_WIDE_TEXT, F(&ConsoleCmd_ListCmds));
     AddBuiltIn(u"ListVars", L::CMD_WIDE_TEXT, F(&ConsoleCmd_ListVars));
-    AddBuiltIn(u"FontScale", L::CMD_FLOAT, F(&ConsoleCmd_FontScale));
-    AddBuiltIn(u"TextBorder", L::CMD_FLOAT, F(&CC::ConsoleCmd_SetBorder));
+    // The reader reads 0.3 as the float nearest it, which the scale's
+    // limit just below 0.3 lets through.
+    AddBuiltIn(u"FontScale", L::CMD_FLOAT, F(&ConsoleCmd_FontScale), {.dMin = 0.3f, .dMax = MAX_FONT_SCALE});
+    AddBuiltIn(u"TextBorder", L::CMD_FLOAT, F(&CC::ConsoleCmd_SetBorder), {.dMin = 0.0, .dMax = MAX_BORDER});
     AddBuiltIn(u"SetFont", L::CMD_INT, F(&CC::ConsoleCmd_SetFont));
-    AddBuiltIn(u"TimeScale", L::CMD_FLOAT, F(&ConsoleCmd_Timescale));
+    AddBuiltIn(u"TimeScale", L::CMD_FLOAT, F(&ConsoleCmd_Timescale), {.dMin = 0.0, .dMax = MAX_TIME_SCALE});
 }
 } // namespace
 

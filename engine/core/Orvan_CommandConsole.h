@@ -6,7 +6,20 @@
 #include "engine/core/Orvan_Types.h"
 #include "engine/input/Orvan_UserInput.h"
 
+#include <cmath>
+
 class Orvan_CommandConsole_IO;
+
+// What a command's parameter may be. A number outside [dMin,dMax] (both
+// included, and within what the handler's type holds) is refused in a line
+// before the handler runs; so is a line without the parameter when the
+// command needs one.
+struct Orvan_CommandConsole_Parameter
+{
+    double dMin = -HUGE_VAL;
+    double dMax = HUGE_VAL;
+    bool bNeeded = false;
+};
 
 class Orvan_CommandConsole
 {
@@ -23,16 +36,19 @@ public:
     static void Reset();
     static void Shutdown();
 
-    // Commands: the handler's signature selects its type.
+    typedef Orvan_CommandConsole_Parameter Parameter;
+
+    // Commands: the handler's signature selects its type. One without a
+    // parameter refuses a line that gives it one.
     static bool AddCmd(const Orvan_WChar* pszName, bool (*pfnHandler)(bool), REMOVE eRemove, unsigned int uFlags);
     static bool AddCmd(const Orvan_WChar* pszName, bool (*pfnHandler)(bool, bool, bool), REMOVE eRemove,
-                       unsigned int uFlags);
+                       unsigned int uFlags, const Parameter& xParameter = Parameter());
     static bool AddCmd(const Orvan_WChar* pszName, bool (*pfnHandler)(unsigned int, bool, bool), REMOVE eRemove,
-                       unsigned int uFlags);
+                       unsigned int uFlags, const Parameter& xParameter = Parameter());
     static bool AddCmd(const Orvan_WChar* pszName, bool (*pfnHandler)(const char*, bool, bool), REMOVE eRemove,
-                       unsigned int uFlags);
+                       unsigned int uFlags, const Parameter& xParameter = Parameter());
     static bool AddCmd(const Orvan_WChar* pszName, bool (*pfnHandler)(const Orvan_WChar*, bool, bool), REMOVE eRemove,
-                       unsigned int uFlags);
+                       unsigned int uFlags, const Parameter& xParameter = Parameter());
 
     // Variables point at their owner's storage.
     static bool AddVar(const Orvan_WChar* pszName, bool* pbValue, REMOVE eRemove, unsigned int uFlags);
@@ -97,11 +113,13 @@ public:
     // The ring of the last 64 lines: line i of the ring is ppLines[i];
     // the oldest is at *puFirst. Null arguments are skipped.
     static void GetOutputBfrInfo(const Orvan_WChar* const** pppLines, unsigned int* puFirst, unsigned int* puCount);
-    // The input line and its cursor.
+    // The input line and its cursor; the text stays as it is while the
+    // console's lock is held.
     static void GetInputBfrInfo(const Orvan_WChar** ppszInput, unsigned int* puCursor);
 
     // Runs one line: a command, or a variable shown or set. True when the
-    // line named a command or a variable. *pbResult (may be null) gets the
+    // line named a command or a variable; a line over MOST_LINE_BYTES is
+    // refused in a line. *pbResult (may be null) gets the
     // command's own result, the success of a write, or whether a shown
     // variable exists. While the line runs, pfnOutput (may be null) receives
     // the printed lines instead of the console.
@@ -117,7 +135,8 @@ public:
     static void Render();
     static bool IsConsoleDown();
     // Editing of the input line while the console is down: a typed
-    // character goes in at the cursor; the editing keys move the cursor,
+    // character goes in at the cursor (up to MOST_INPUT_CHARACTERS; one line
+    // says once that what is typed past them is not kept); the editing keys move the cursor,
     // delete, browse the history, or run the line (echoed and kept in the
     // history). Nothing happens while the console is up.
     static void KeyPressedCallback(ORVAN_KEYID eKey);
@@ -168,6 +187,13 @@ public:
 
     enum
     {
+        // The most a line may hold, as UTF-8, wherever it comes from (typed,
+        // piped, an argument, a page): a longer one is refused whole, in a
+        // line, and nothing of it runs.
+        MOST_LINE_BYTES = 1024,
+        // What the typed line holds: enough to be refused whole when run.
+        MOST_INPUT_CHARACTERS = 4 * MOST_LINE_BYTES,
+        // A line of the output ring.
         LINE_LENGTH = 128,
         NUM_LINES = 64,
         NUM_LINE_TIMERS = 14,

@@ -6,6 +6,8 @@
 #include "engine/core/Orvan_PrintfToBfr.h"
 #include "engine/core/Orvan_StringUtil.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <new>
 #include <optional>
@@ -29,8 +31,39 @@ void RemoveNode(Node** ppxLink)
 }
 } // namespace
 
+namespace
+{
+// A limit within [dLeast,dMost].
+double Within(double d, double dLeast, double dMost) { return d < dLeast ? dLeast : (d > dMost ? dMost : d); }
+
+Orvan_CommandConsole_Value::Range RangeOfParameter(Orvan_CommandConsole_CmdList::CMDTYPE eType,
+                                                   const Orvan_CommandConsole::Parameter& xParameter)
+{
+    typedef Orvan_CommandConsole_Value Value;
+    typedef Orvan_CommandConsole_CmdList L;
+    switch (eType)
+    {
+    case L::CMD_INT:
+        return Value::IntRange(static_cast<i32>(std::ceil(Within(xParameter.dMin, INT32_MIN, INT32_MAX))),
+                               static_cast<i32>(std::floor(Within(xParameter.dMax, INT32_MIN, INT32_MAX))));
+    case L::CMD_UINT:
+        return Value::UIntRange(static_cast<u32>(std::ceil(Within(xParameter.dMin, 0, UINT32_MAX))),
+                                static_cast<u32>(std::floor(Within(xParameter.dMax, 0, UINT32_MAX))));
+    case L::CMD_FLOAT:
+    {
+        const double dMost = FLT_MAX;
+        return Value::FloatRange(static_cast<f32>(Within(xParameter.dMin, -dMost, dMost)),
+                                 static_cast<f32>(Within(xParameter.dMax, -dMost, dMost)));
+    }
+    default:
+        return Value::BoolRange();
+    }
+}
+} // namespace
+
 bool Orvan_CommandConsole_CmdList::Add(const Orvan_WChar* pszName, CMDTYPE eType, const CmdFn& xHandler,
-                                       Orvan_CommandConsole::REMOVE eRemove, unsigned int uFlags)
+                                       Orvan_CommandConsole::REMOVE eRemove, unsigned int uFlags,
+                                       const Orvan_CommandConsole::Parameter& xParameter)
 {
     if (pszName == nullptr || pszName[0] == 0 || xHandler.IsNull())
         return false;
@@ -41,7 +74,9 @@ bool Orvan_CommandConsole_CmdList::Add(const Orvan_WChar* pszName, CMDTYPE eType
         Orvan_CommandConsole_VarRepository::Find(uKey) != nullptr)
         return false;
 
-    Node* pxNode = new (std::nothrow) Node{pszName, eType, xHandler, eRemove, uFlags, nullptr};
+    Node* pxNode = new (std::nothrow)
+        Node{pszName, eType, xHandler, eRemove, uFlags, nullptr, RangeOfParameter(eType, xParameter),
+             eType != CMD_HELP_ONLY && xParameter.bNeeded};
     if (pxNode == nullptr)
         return false;
     Node** ppxSlot = s_xNodeTree.Insert(uKey);
@@ -89,28 +124,40 @@ Orvan_CommandConsole_CmdList::Node* Orvan_CommandConsole_CmdList::Find(unsigned 
     return ppxNode != nullptr ? *ppxNode : nullptr;
 }
 
+std::u16string Orvan_CommandConsole_CmdList::AllowedLine(const Node& xNode)
+{
+    switch (xNode.m_eType)
+    {
+    case CMD_BOOL:
+    case CMD_INT:
+    case CMD_UINT:
+    case CMD_FLOAT:
+        return u"Allowed range of " + std::u16string(xNode.m_pszName) + u": " +
+               Orvan_CommandConsole_Value::Allowed(xNode.m_xRange);
+    default:
+        return std::u16string();
+    }
+}
+
 namespace
 {
-// A parameter refused: its line (the command's name, then the numbers
-// the format takes), and the handler is not called.
-template <typename... Args>
-bool Refused(const Node& xNode, bool* pbResult, const Orvan_WChar* pszFormat, Args... xArgs)
+// A parameter refused: one line, the command's name, what is wrong and the
+// values it takes; the handler is not called.
+bool Refused(const Node& xNode, bool* pbResult, const char16_t* pszWhat)
 {
-    Orvan_CommandConsole::Printf(pszFormat, xNode.m_pszName, xArgs...);
+    const std::u16string szAllowed = Orvan_CommandConsole_CmdList::AllowedLine(xNode);
+    Orvan_CommandConsole::Printf(u"%s: ERROR: %s%s%s", xNode.m_pszName, pszWhat, szAllowed.empty() ? u"" : u" ",
+                                 szAllowed.c_str());
     if (pbResult != nullptr)
         *pbResult = false;
     return true;
-}
-
-bool InvalidParameter(const Node& xNode, bool* pbResult)
-{
-    return Refused(xNode, pbResult, u"%s: ERROR: Invalid parameter.");
 }
 } // namespace
 
 bool Orvan_CommandConsole_CmdList::Exec(const Orvan_WChar* pszName, const Orvan_WChar* pszParameter, bool bHelp,
                                          bool* pbResult)
 {
+    typedef Orvan_CommandConsole_Value Value;
     // The node is copied: a handler may remove its own command.
     std::optional<Node> xFound;
     {
@@ -130,6 +177,32 @@ bool Orvan_CommandConsole_CmdList::Exec(const Orvan_WChar* pszName, const Orvan_
     if (pszParameter == nullptr)
         pszParameter = u"";
     const bool bNoParameter = pszParameter[0] == 0;
+    if (!bHelp && bNoParameter && xNode.m_bNeedsParameter)
+        return Refused(xNode, pbResult, u"Parameter missing.");
+    if (!bHelp && !bNoParameter && xNode.m_eType == CMD_HELP_ONLY)
+        return Refused(xNode, pbResult, u"Takes no parameter.");
+
+    // A number or a boolean, read whole against the command's range.
+    Value::Number xValue{};
+    const bool bNumber =
+        xNode.m_eType == CMD_BOOL || xNode.m_eType == CMD_INT || xNode.m_eType == CMD_UINT || xNode.m_eType == CMD_FLOAT;
+    if (bNumber && !bNoParameter && !bHelp)
+    {
+        switch (Value::Read(pszParameter, xNode.m_xRange, &xValue))
+        {
+        case Value::TAKEN:
+            break;
+        case Value::NEGATIVE:
+            return Refused(xNode, pbResult, u"Parameter cannot be negative.");
+        case Value::OUT_OF_RANGE:
+            return Refused(xNode, pbResult, u"Parameter out of range.");
+        case Value::MORE_WORDS:
+            return Refused(xNode, pbResult, u"One parameter only.");
+        default:
+            return Refused(xNode, pbResult, u"Invalid parameter.");
+        }
+    }
+
     bool bResult = false;
     switch (xNode.m_eType)
     {
@@ -137,44 +210,17 @@ bool Orvan_CommandConsole_CmdList::Exec(const Orvan_WChar* pszName, const Orvan_
         bResult = xNode.m_xHandler.As<CmdFn::Type0>()(bHelp);
         break;
     case CMD_BOOL:
-    {
-        bool bValue = false;
-        if (!bNoParameter && !Orvan_StringUtil::GetBoolValue(pszParameter, &bValue))
-            return InvalidParameter(xNode, pbResult);
-        bResult = xNode.m_xHandler.As<CmdFn::Type1>()(bValue, bNoParameter, bHelp);
+        bResult = xNode.m_xHandler.As<CmdFn::Type1>()(xValue.u != 0, bNoParameter, bHelp);
         break;
-    }
     case CMD_INT:
+        bResult = xNode.m_xHandler.As<CmdFn::Type2>()(xValue.i, bNoParameter, bHelp);
+        break;
     case CMD_UINT:
-    {
-        // Read whole: a number past 32 bits is refused, never wrapped.
-        i64 iValue = 0;
-        if (!bNoParameter && !Orvan_StringUtil::GetInt64Value(pszParameter, &iValue, false))
-            return InvalidParameter(xNode, pbResult);
-        if (xNode.m_eType == CMD_INT)
-        {
-            if (iValue < INT32_MIN || iValue > INT32_MAX)
-                return Refused(xNode, pbResult, u"%s: ERROR: Parameter out of range (allowed range [%i,%i]).",
-                               INT32_MIN, INT32_MAX);
-            bResult = xNode.m_xHandler.As<CmdFn::Type2>()(static_cast<int>(iValue), bNoParameter, bHelp);
-            break;
-        }
-        if (iValue < 0)
-            return Refused(xNode, pbResult, u"%s: ERROR: Parameter cannot be negative.");
-        if (iValue > UINT32_MAX)
-            return Refused(xNode, pbResult, u"%s: ERROR: Parameter out of range (allowed range [0,%u]).",
-                           UINT32_MAX);
-        bResult = xNode.m_xHandler.As<CmdFn::Type3>()(static_cast<unsigned int>(iValue), bNoParameter, bHelp);
+        bResult = xNode.m_xHandler.As<CmdFn::Type3>()(xValue.u, bNoParameter, bHelp);
         break;
-    }
     case CMD_FLOAT:
-    {
-        float fValue = 0.0f;
-        if (!bNoParameter && !Orvan_StringUtil::GetFloatValue(pszParameter, &fValue))
-            return InvalidParameter(xNode, pbResult);
-        bResult = xNode.m_xHandler.As<CmdFn::Type4>()(fValue, bNoParameter, bHelp);
+        bResult = xNode.m_xHandler.As<CmdFn::Type4>()(xValue.f, bNoParameter, bHelp);
         break;
-    }
     case CMD_TEXT:
     {
         // The parameter whole, in the narrow form "%S" gives.

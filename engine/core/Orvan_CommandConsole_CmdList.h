@@ -2,6 +2,7 @@
 // The console commands: an ordered list (by name, ignoring case) that owns
 // the nodes and a name-hash tree that indexes them.
 #include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_CommandConsole_Value.h"
 #include "engine/core/Orvan_TemplateHashTree.h"
 
 class Orvan_CommandConsole_CmdList
@@ -56,10 +57,19 @@ public:
         Orvan_CommandConsole::REMOVE m_eRemove;
         u32 m_uFlags;
         Node* m_pxNext;
+        // The values a number or boolean parameter may take (what the
+        // handler's type holds unless the registration narrowed it), and
+        // whether a line must give one.
+        Orvan_CommandConsole_Value::Range m_xRange;
+        bool m_bNeedsParameter;
     };
 
     static bool Add(const Orvan_WChar* pszName, CMDTYPE eType, const CmdFn& xHandler,
-                    Orvan_CommandConsole::REMOVE eRemove, unsigned int uFlags);
+                    Orvan_CommandConsole::REMOVE eRemove, unsigned int uFlags,
+                    const Orvan_CommandConsole::Parameter& xParameter = Orvan_CommandConsole::Parameter());
+    // "Allowed range of NAME: ..." for a command that takes a number or a
+    // boolean; empty for any other.
+    static std::u16string AllowedLine(const Node& xNode);
     static bool Remove(const Orvan_WChar* pszName);
     // By key, or with bPrefix the first command in list order whose name
     // begins with pszName (ignoring case).
@@ -67,7 +77,10 @@ public:
     static Node* Find(unsigned int uHash);
 
     // Runs the named command with its parameter text, or asks it for its
-    // usage (bHelp). False when no such command exists.
+    // usage (bHelp). False when no such command exists. A parameter the
+    // command does not take (a number out of its range, a word for a number,
+    // more than one word, any word for a command without a parameter) or
+    // one missing is refused in one line, and the handler is not called.
     static bool Exec(const Orvan_WChar* pszName, const Orvan_WChar* pszParameter, bool bHelp, bool* pbResult);
 
     static void Reset();

@@ -9,6 +9,7 @@
 #include "engine/render/Orvan_Texture_Management.h"
 
 #include <cstring>
+#include <string>
 
 static Orvan_MemoryManagement_System Orvan_MMS_InitialiserObject;
 
@@ -154,7 +155,7 @@ void Orvan_CommandConsole_IO_Default::Render()
     };
     Orvan_WChar aawLines[MOST_LINES][Orvan_CommandConsole::LINE_LENGTH];
     unsigned int uLines = 0;
-    Orvan_WChar awInput[Orvan_CommandConsole::LINE_LENGTH];
+    std::u16string szInput;
     unsigned int uCursor = 0;
     float fEdge = 0.0f;
     bool bInputLineShown = false;
@@ -170,8 +171,9 @@ void Orvan_CommandConsole_IO_Default::Render()
         uScroll = m_uScroll;
         const Orvan_WChar* pszInput = nullptr;
         Orvan_CommandConsole::GetInputBfrInfo(&pszInput, &uCursor);
-        std::memcpy(awInput, pszInput, sizeof(awInput));
-        awInput[Orvan_CommandConsole::LINE_LENGTH - 1] = 0;
+        szInput = pszInput;
+        if (uCursor > szInput.size())
+            uCursor = static_cast<unsigned int>(szInput.size());
 
         // Newest drawn line first.
         const Orvan_WChar* const* ppLines = nullptr;
@@ -235,12 +237,30 @@ void Orvan_CommandConsole_IO_Default::Render()
     {
         if (bInputLineShown)
         {
+            // A line wider than the screen shows the part that ends at the
+            // cursor, or from the cursor on, so that the cursor stays in view.
+            const float fRoom = static_cast<float>(Orvan_Viewport::Width) - 2.0f * fX -
+                                Orvan_Font_System::GetWidthOfString(u"> ", m_fTextScale, 0xFFFFFFFF);
+            unsigned int uFirst = uCursor;
+            for (float fUsed = 0.0f; uFirst > 0; --uFirst)
+            {
+                const Orvan_WChar c = szInput[uFirst - 1];
+                fUsed += Orvan_Font_System::GetWidthOfChar(c, m_fTextScale);
+                if (uFirst < uCursor)
+                    fUsed += Orvan_Font_System::GetCharSpacing(c, szInput[uFirst], m_fTextScale);
+                if (fUsed > fRoom)
+                    break;
+            }
+            // The prompt turns into a mark that the line goes on to the left.
+            const Orvan_WChar* pszPrompt = uFirst == 0 ? u"> " : u"< ";
+            const float fPromptWidth = Orvan_Font_System::GetWidthOfString(pszPrompt, m_fTextScale, 0xFFFFFFFF);
+            const Orvan_WChar* pszShown = szInput.c_str() + uFirst;
             Orvan_Font_System::Print(fX, fY, m_fTextScale, TEXT_COLOUR, Orvan_Font_System::PRINT_FORMAT | PRINT_FLAGS,
-                                     u"> %s", awInput);
+                                     u"%s%s", pszPrompt, pszShown);
             if (bCursorShown)
             {
-                const float fCursorX = fX + Orvan_Font_System::GetWidthOfString(u"> ", m_fTextScale, 0xFFFFFFFF) +
-                                       Orvan_Font_System::GetWidthOfString(awInput, m_fTextScale, uCursor);
+                const float fCursorX =
+                    fX + fPromptWidth + Orvan_Font_System::GetWidthOfString(pszShown, m_fTextScale, uCursor - uFirst);
                 Orvan_Font_System::Print(fCursorX, fY, m_fTextScale, CURSOR_COLOUR, PRINT_FLAGS, u"|");
             }
             fY -= 2.0f * fLineHeight;

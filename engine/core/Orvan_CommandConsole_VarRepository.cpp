@@ -53,16 +53,18 @@ const char* TypeName(Var::TYPE eType)
     }
 }
 
-void PrintError(const Var& xVar, const Orvan_WChar* pszName, const char* pszReason, bool bRangeError)
+// One line: why the text was refused and, unless the variable's type is
+// broken, the values it takes.
+void PrintError(const Var& xVar, const Orvan_WChar* pszName, const char* pszReason, bool bWithAllowed)
 {
+    const std::u16string szAllowed =
+        bWithAllowed ? u" " + Orvan_CommandConsole_VarRepository::AllowedLine(xVar) : std::u16string();
     if (xVar.m_eType == Var::TYPE_STRING)
-        Orvan_CommandConsole::Printf(u"Truncated setting of %S variable '%s' because value specified was %S.",
-                                     TypeName(xVar.m_eType), pszName, pszReason);
+        Orvan_CommandConsole::Printf(u"Truncated setting of %S variable '%s' because value specified was %S.%s",
+                                     TypeName(xVar.m_eType), pszName, pszReason, szAllowed.c_str());
     else
-        Orvan_CommandConsole::Printf(u"Could not set %S variable '%s' because value specified was %S.",
-                                     TypeName(xVar.m_eType), pszName, pszReason);
-    if (bRangeError)
-        Orvan_CommandConsole_VarRepository::PrintAllowedRange(xVar);
+        Orvan_CommandConsole::Printf(u"Could not set %S variable '%s' because value specified was %S.%s",
+                                     TypeName(xVar.m_eType), pszName, pszReason, szAllowed.c_str());
 }
 
 template <typename V>
@@ -76,63 +78,38 @@ void Store(const Var& xVar, V xValue)
         *xVar.m_pbChanged = true;
 }
 
-// Whether a number's text has a minus sign, which no unsigned value takes
-// (the parser would wrap it round).
-bool IsNegative(const Orvan_WChar* pszText)
-{
-    while (*pszText != 0 && Orvan_StringUtil::IsWhiteSpace(*pszText))
-        ++pszText;
-    return *pszText == u'-';
-}
-
 // Returns the reason of a refusal, or null when the text was taken.
-const char* WriteFromText(Var& xVar, const Orvan_WChar* pszText, bool* pbRangeError)
+const char* WriteFromText(Var& xVar, const Orvan_WChar* pszText, bool* pbWithAllowed)
 {
-    static const char* const s_pszInvalid = "invalid";
-    static const char* const s_pszRange = "outside permitted range";
-    *pbRangeError = false;
+    typedef Orvan_CommandConsole_Value Value;
+    *pbWithAllowed = true;
     switch (xVar.m_eType)
     {
     case Var::TYPE_BOOL:
-    {
-        bool bValue = false;
-        if (!Orvan_StringUtil::GetBoolValue(pszText, &bValue))
-            return s_pszInvalid;
-        Store(xVar, bValue);
-        return nullptr;
-    }
     case Var::TYPE_FLOAT:
-    {
-        float fValue = 0.0f;
-        if (!Orvan_StringUtil::GetFloatValue(pszText, &fValue))
-            return s_pszInvalid;
-        if (!(xVar.m_xData.xMin.f <= fValue && fValue <= xVar.m_xData.xMax.f))
-        {
-            *pbRangeError = true;
-            return s_pszRange;
-        }
-        Store(xVar, fValue);
-        return nullptr;
-    }
     case Var::TYPE_INT:
     {
-        // Read whole: a value past 32 bits is out of range, never wrapped
-        // into it.
-        i64 iValue = 0;
-        if (!Orvan_StringUtil::GetInt64Value(pszText, &iValue, false))
-            return s_pszInvalid;
-        const bool bUnsigned = xVar.m_xData.bUnsigned;
-        const i64 iMin = bUnsigned ? i64{xVar.m_xData.xMin.u} : i64{xVar.m_xData.xMin.i};
-        const i64 iMax = bUnsigned ? i64{xVar.m_xData.xMax.u} : i64{xVar.m_xData.xMax.i};
-        if ((bUnsigned && IsNegative(pszText)) || iValue < iMin || iValue > iMax)
+        Value::Number xValue{};
+        switch (Value::Read(pszText, Orvan_CommandConsole_VarRepository::RangeOf(xVar), &xValue))
         {
-            *pbRangeError = true;
-            return s_pszRange;
+        case Value::TAKEN:
+            break;
+        case Value::NEGATIVE:
+        case Value::OUT_OF_RANGE:
+            return "outside permitted range";
+        case Value::MORE_WORDS:
+            return "more than one word";
+        default:
+            return "invalid";
         }
-        if (bUnsigned)
-            Store(xVar, static_cast<u32>(iValue));
+        if (xVar.m_eType == Var::TYPE_BOOL)
+            Store(xVar, xValue.u != 0);
+        else if (xVar.m_eType == Var::TYPE_FLOAT)
+            Store(xVar, xValue.f);
+        else if (xVar.m_xData.bUnsigned)
+            Store(xVar, xValue.u);
         else
-            Store(xVar, static_cast<i32>(iValue));
+            Store(xVar, xValue.i);
         return nullptr;
     }
     case Var::TYPE_STRING:
@@ -146,7 +123,6 @@ const char* WriteFromText(Var& xVar, const Orvan_WChar* pszText, bool* pbRangeEr
             // Too long: the cut text is still stored.
             uLength = uCapacity - 1;
             pszReason = "too long";
-            *pbRangeError = true;
         }
         Orvan_WChar* pwStored = static_cast<Orvan_WChar*>(xVar.m_xData.pValue);
         const bool bSame = std::memcmp(pwStored, pszValue, uLength * sizeof(Orvan_WChar)) == 0 && pwStored[uLength] == 0;
@@ -160,6 +136,7 @@ const char* WriteFromText(Var& xVar, const Orvan_WChar* pszText, bool* pbRangeEr
         return pszReason;
     }
     case Var::TYPE_INVALID:
+        *pbWithAllowed = false;
         return "Trying to set data to an invalid Var Type.";
     default:
         return nullptr;
@@ -335,41 +312,55 @@ bool Orvan_CommandConsole_VarRepository::SetValue(const Orvan_WChar* pszName, co
             *pbSuccess = false;
         return true;
     }
-    bool bRangeError = false;
-    const char* pszReason = WriteFromText(*pxVar, pszText, &bRangeError);
+    bool bWithAllowed = false;
+    const char* pszReason = WriteFromText(*pxVar, pszText, &bWithAllowed);
     if (pszReason != nullptr)
-        PrintError(*pxVar, pszName, pszReason, bRangeError);
+        PrintError(*pxVar, pszName, pszReason, bWithAllowed);
     if (pbSuccess != nullptr)
         *pbSuccess = pszReason == nullptr;
     return true;
 }
 
-void Orvan_CommandConsole_VarRepository::PrintAllowedRange(const Var& xVar)
+Orvan_CommandConsole_Value::Range Orvan_CommandConsole_VarRepository::RangeOf(const Var& xVar)
 {
+    typedef Orvan_CommandConsole_Value Value;
+    const Var::Data& x = xVar.m_xData;
     switch (xVar.m_eType)
     {
     case Var::TYPE_BOOL:
-        Orvan_CommandConsole::Printf(u"Allowed range of %s: true or false (can also use 0 or 1)", xVar.m_pszName);
-        break;
+        return Value::BoolRange();
     case Var::TYPE_FLOAT:
-        Orvan_CommandConsole::Printf(u"Allowed range of %s: [%.1f,%.1f]", xVar.m_pszName,
-                                     static_cast<double>(xVar.m_xData.xMin.f), static_cast<double>(xVar.m_xData.xMax.f));
-        break;
-    case Var::TYPE_INT:
-        if (xVar.m_xData.bUnsigned)
-            Orvan_CommandConsole::Printf(u"Allowed range of %s: [%u,%u]", xVar.m_pszName, xVar.m_xData.xMin.u,
-                                         xVar.m_xData.xMax.u);
-        else
-            Orvan_CommandConsole::Printf(u"Allowed range of %s: [%i,%i]", xVar.m_pszName, xVar.m_xData.xMin.i,
-                                         xVar.m_xData.xMax.i);
-        break;
-    case Var::TYPE_STRING:
-        Orvan_CommandConsole::Printf(u"Allowed length of %s: %d characters", xVar.m_pszName,
-                                     xVar.m_xData.xMax.i - 1);
-        break;
+        return Value::FloatRange(x.xMin.f, x.xMax.f);
     default:
-        break;
+        return x.bUnsigned ? Value::UIntRange(x.xMin.u, x.xMax.u) : Value::IntRange(x.xMin.i, x.xMax.i);
     }
+}
+
+std::u16string Orvan_CommandConsole_VarRepository::AllowedLine(const Var& xVar)
+{
+    const std::u16string szName = xVar.m_pszName;
+    switch (xVar.m_eType)
+    {
+    case Var::TYPE_BOOL:
+    case Var::TYPE_INT:
+    case Var::TYPE_FLOAT:
+        return u"Allowed range of " + szName + u": " + Orvan_CommandConsole_Value::Allowed(RangeOf(xVar));
+    case Var::TYPE_STRING:
+    {
+        const std::string szLength = std::to_string(xVar.m_xData.xMax.i - 1);
+        return u"Allowed length of " + szName + u": " + std::u16string(szLength.begin(), szLength.end()) +
+               u" characters";
+    }
+    default:
+        return std::u16string();
+    }
+}
+
+void Orvan_CommandConsole_VarRepository::PrintAllowedRange(const Var& xVar)
+{
+    const std::u16string szLine = AllowedLine(xVar);
+    if (!szLine.empty())
+        Orvan_CommandConsole::Printf(u"%s", szLine.c_str());
 }
 
 void Orvan_CommandConsole_VarRepository::Reset()

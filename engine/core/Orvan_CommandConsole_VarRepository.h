@@ -2,6 +2,7 @@
 // The console variables: an ordered list (by name, ignoring case) that owns
 // them and a name-hash tree that indexes them.
 #include "engine/core/Orvan_CommandConsole.h"
+#include "engine/core/Orvan_CommandConsole_Value.h"
 #include "engine/core/Orvan_TemplateHashTree.h"
 
 class Orvan_CommandConsole_VarRepository
@@ -19,12 +20,7 @@ public:
             TYPE_STRING = 3 // wide buffer; the maximum is its capacity with the terminator
         };
 
-        union Limit
-        {
-            i32 i;
-            f32 f;
-            u32 u;
-        };
+        typedef Orvan_CommandConsole_Value::Number Limit;
 
         struct Data
         {
@@ -75,10 +71,16 @@ public:
     static bool SetUnicodeStringValue(const char* pszName, const Orvan_WChar* pszValue);
 
     // True when the name is a variable that may be written; *pbSuccess tells
-    // whether the text was accepted. Errors print one or two lines.
+    // whether the text was accepted. A refusal prints one line, with the
+    // values the variable takes.
     static bool SetValue(const Orvan_WChar* pszName, const Orvan_WChar* pszText, bool* pbSuccess);
 
-    // Prints the values the variable accepts.
+    // The values a boolean, integer or float variable takes, for the
+    // console's reader.
+    static Orvan_CommandConsole_Value::Range RangeOf(const Var& xVar);
+    // "Allowed range of NAME: ..." (or the allowed length of a string).
+    static std::u16string AllowedLine(const Var& xVar);
+    // Prints that line.
     static void PrintAllowedRange(const Var& xVar);
 
     // Drops the variables registered for the level (Reset) or all (Shutdown).

@@ -29,13 +29,14 @@ int Orvan_Platform_CommandConsole::s_iInputFile = -1;
 
 namespace
 {
+// The line being read, kept up to one byte past the most a line may hold:
+// enough for the console to refuse it whole.
 std::string g_szPendingLine;
-bool g_bDroppingLine = false; // the current line grew too long
 
 // What was typed after a console key waits for that key to act (the console
 // opens or closes at its next update), so that nothing typed in the same
 // frame, or while a level loaded, is lost.
-constexpr u32 WAITING_ROOM = 2 * Console::PAD::kTypedQueueSize;
+constexpr u32 WAITING_ROOM = 512;
 Console::PAD::Typed g_axWaiting[WAITING_ROOM];
 u32 g_uWaiting = 0;
 
@@ -76,29 +77,13 @@ void TakeVerboseSetting()
         Console::OS::SetVerbose(g_bVerbose);
 }
 
+// One line of UTF-8, decoded whole: the console refuses one too long.
 void RunLine(const char* pData, std::size_t uSize)
 {
-    Orvan_WChar awLine[Orvan_Platform_CommandConsole::MAX_LINE_BYTES + 1];
-    Orvan_Platform_CommandConsole::DecodeUTF8(pData, uSize, awLine, Orvan_Platform_CommandConsole::MAX_LINE_BYTES + 1);
-    Orvan_CommandConsole::Execute(awLine, nullptr, nullptr);
+    std::u16string szLine(uSize + 1, u'\0');
+    Orvan_Platform_CommandConsole::DecodeUTF8(pData, uSize, szLine.data(), static_cast<unsigned int>(szLine.size()));
+    Orvan_CommandConsole::Execute(szLine.c_str(), nullptr, nullptr);
     TakeVerboseSetting();
-}
-
-// One line for a line too long to run, naming its start; the lines after it
-// run.
-void RefuseLongLine(const char* pData, std::size_t uSize)
-{
-    constexpr std::size_t SHOWN = 40;
-    std::size_t uShown = std::min(uSize, SHOWN);
-    // Not within a character's bytes.
-    while (uShown > 0 && uShown < uSize && (static_cast<unsigned char>(pData[uShown]) & 0xC0) == 0x80)
-        --uShown;
-    Orvan_WChar awStart[SHOWN + 1];
-    Orvan_Platform_CommandConsole::DecodeUTF8(pData, uShown, awStart, SHOWN + 1);
-    for (Orvan_WChar& c : awStart)
-        c = c != 0 && c < u' ' ? u' ' : c;
-    Orvan_CommandConsole::Printf(u"Console: a line longer than %u bytes is not run (\"%s...\")",
-                                 static_cast<unsigned>(Orvan_Platform_CommandConsole::MAX_LINE_BYTES), awStart);
 }
 
 // A PC's way out of the game (its menu's "Quit"): the program ends at the
@@ -174,7 +159,6 @@ void Orvan_Platform_CommandConsole::Initialise()
     // A steered run's standard input carries its input script alone.
     s_iInputFile = isatty(STDIN_FILENO) || Orvan_Platform_CommandLine::s_bSteered ? -1 : STDIN_FILENO;
     g_szPendingLine.clear();
-    g_bDroppingLine = false;
     g_uWaiting = 0;
     g_bShownDown = false;
     Orvan_UserInput::CurrentInput[ORVAN_KEYID_CONSOLE_TOGGLE] = 0;
@@ -213,7 +197,6 @@ void Orvan_Platform_CommandConsole::Shutdown()
     s_bEchoToStandardOutput = false;
     s_iInputFile = -1;
     g_szPendingLine.clear();
-    g_bDroppingLine = false;
     g_uWaiting = 0;
     g_bShownDown = false;
     Orvan_UserInput::CurrentInput[ORVAN_KEYID_CONSOLE_TOGGLE] = 0;
@@ -227,12 +210,7 @@ void Orvan_Platform_CommandConsole::RunCommands(const std::vector<std::string>& 
     // after these run: their values wait for them.
     Orvan_CommandConsole_Deferred::SetActive(true);
     for (const std::string& szLine : axLines)
-    {
-        if (szLine.size() <= MAX_LINE_BYTES)
-            RunLine(szLine.data(), szLine.size());
-        else
-            RefuseLongLine(szLine.data(), szLine.size());
-    }
+        RunLine(szLine.data(), std::min<std::size_t>(szLine.size(), MAX_LINE_BYTES + 1));
     Orvan_CommandConsole_Deferred::SetActive(false);
 }
 
@@ -243,31 +221,19 @@ void Orvan_Platform_CommandConsole::ExecuteInput(const char* pData, std::size_t 
         const char c = pData[i];
         if (c == '\n')
         {
-            if (!g_bDroppingLine)
-                RunLine(g_szPendingLine.data(), g_szPendingLine.size());
+            RunLine(g_szPendingLine.data(), g_szPendingLine.size());
             g_szPendingLine.clear();
-            g_bDroppingLine = false;
         }
-        else if (!g_bDroppingLine)
+        else if (g_szPendingLine.size() <= MAX_LINE_BYTES)
         {
-            if (g_szPendingLine.size() < MAX_LINE_BYTES)
-            {
-                g_szPendingLine.push_back(c);
-            }
-            else
-            {
-                RefuseLongLine(g_szPendingLine.data(), g_szPendingLine.size());
-                g_szPendingLine.clear();
-                g_bDroppingLine = true;
-            }
+            g_szPendingLine.push_back(c);
         }
     }
     if (bEnd)
     {
-        if (!g_bDroppingLine && !g_szPendingLine.empty())
+        if (!g_szPendingLine.empty())
             RunLine(g_szPendingLine.data(), g_szPendingLine.size());
         g_szPendingLine.clear();
-        g_bDroppingLine = false;
     }
 }
 

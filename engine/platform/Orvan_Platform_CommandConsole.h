@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Orvan_CommandConsole.h"
 #include "engine/core/Orvan_Types.h"
 
 class Orvan_Platform_CommandConsole
@@ -14,7 +15,7 @@ class Orvan_Platform_CommandConsole
 public:
     enum
     {
-        MAX_LINE_BYTES = 1024,   // longer lines are refused, a line each
+        MAX_LINE_BYTES = Orvan_CommandConsole::MOST_LINE_BYTES, // longer lines are refused, a line each
         MAX_BYTES_PER_FRAME = 65536
     };
 

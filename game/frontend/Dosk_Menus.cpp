@@ -480,8 +480,9 @@ void RegisterConsoleVars()
     Dosk_Menus_RegisterCreditsConsoleVars();
     Dosk_Menus::Options_RegisterConsoleVars();
     Orvan_CommandConsole::AddVar(u"Menu.Title.Index", &Dosk_Menus::s_eTitleType, 0u, 9u, R, 0);
-    Orvan_CommandConsole::AddCmd(u"Menu.SetMenuTitle", Cmd_SetMenuTitle, R, 0);
-    Orvan_CommandConsole::AddCmd(u"Menu.SetCalloutType", Cmd_SetCalloutType, R, 0);
+    // The titles' and the callouts' ranges are their variables'.
+    Orvan_CommandConsole::AddCmd(u"Menu.SetMenuTitle", Cmd_SetMenuTitle, R, 0, {.dMin = 0, .dMax = 9});
+    Orvan_CommandConsole::AddCmd(u"Menu.SetCalloutType", Cmd_SetCalloutType, R, 0, {.dMin = 0, .dMax = 10});
     Dosk_Menus_RegisterProfileConsoleVars();
     Dosk_Menus_RegisterStartupConsoleVars();
     Dosk_Menus::Trophy_RegisterConsoleVars();

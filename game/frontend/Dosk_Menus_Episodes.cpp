@@ -241,11 +241,26 @@ const char* BaseName(const char* pszPath)
     return pszBase;
 }
 
+// The level list's entry, or null after the line that refuses the index
+// with the list's range (found on the disc as the game starts).
+const char* ListedLevel(unsigned int uIndex, const char* pszCommand)
+{
+    if (const char* pszPath = M::GetLevelFile(uIndex))
+        return pszPath;
+    const u32 uCount = M::GetLevelFileCount();
+    if (uCount == 0)
+        Orvan_CommandConsole::Printf("%s: ERROR: Parameter out of range. The level list is empty.", pszCommand);
+    else
+        Orvan_CommandConsole::Printf("%s: ERROR: Parameter out of range. Allowed range of %s: [0,%u]", pszCommand,
+                                     pszCommand, static_cast<unsigned>(uCount - 1));
+    return nullptr;
+}
+
 bool Cmd_PopulateLevelList(unsigned int uIndex, bool bNoArgument, bool bHelp)
 {
     if (Help(bHelp || bNoArgument, "Outputs text to the test listbox"))
         return true;
-    const char* pszPath = M::GetLevelFile(uIndex);
+    const char* pszPath = ListedLevel(uIndex, "Menu.PopulateLevelList");
     if (!pszPath)
         return true;
     Orvan_WChar awcName[256];
@@ -261,10 +276,10 @@ bool Cmd_SelectEpisode(unsigned int uIndex, bool bNoArgument, bool bHelp)
 {
     if (Help(bHelp || bNoArgument, "Outputs text to the test listbox"))
         return true;
-    GUISys::CloseMenuPage(M::PAGE_LEVEL_LIST);
-    const char* pszPath = M::GetLevelFile(uIndex);
+    const char* pszPath = ListedLevel(uIndex, "Menu.SelectEpisode");
     if (!pszPath)
         return true;
+    GUISys::CloseMenuPage(M::PAGE_LEVEL_LIST);
     CopyName(M::s_acSelectedEpisodeName, pszPath);
     StartSelectedLevel();
     return true;
@@ -359,7 +374,7 @@ void Dosk_Menus_RegisterEpisodeConsoleVars()
     Cmd(u"Menu.SelectEpisode", Cmd_SelectEpisode);
     Cmd(u"Menu.ContinueGame", Cmd_ContinueGame);
     Cmd(u"Menu.LoadSelectedEpisode", Cmd_LoadSelectedEpisode);
-    Cmd(u"Menu.LoadNamedEpisode", Cmd_LoadNamedEpisode);
+    Cmd(u"Menu.LoadNamedEpisode", Cmd_LoadNamedEpisode, {.bNeeded = true});
     Cmd(u"Menu.OpenLevelReplay", Cmd_OpenLevelReplay);
     Var(u"Menu.Episode.Type", &M::s_eEpisodeType, 0u, 15u);
     Var(u"Menu.Episode.Index", &M::s_uEpisodeDisplayIndex, 1u, 16u);
@@ -367,12 +382,12 @@ void Dosk_Menus_RegisterEpisodeConsoleVars()
     Var(u"Menu.Episode.IsLocked", &M::s_bEpisodeLocked);
     Var(u"Menu.Episode.DeathsOn", &M::s_bEpisodeNoDeaths);
     Var(u"Menu.Episode.TimeOn", &M::s_bEpisodeTimeBelowPar);
-    Cmd(u"Menu.Episode.Setup", Cmd_EpisodeSetup);
+    Cmd(u"Menu.Episode.Setup", Cmd_EpisodeSetup, {.dMin = 0, .dMax = 9});
     Cmd(u"Menu.Episode.Choose", Cmd_EpisodeChoose);
     Var(u"Menu.Int.Type", &M::s_eInteriorType, 0u, 4u);
     Var(u"Menu.Int.IsSel", &M::s_bInteriorSelected);
     Var(u"Menu.Int.IsLocked", &M::s_bInteriorLocked);
-    Cmd(u"Menu.Int.Setup", Cmd_InteriorSetup);
+    Cmd(u"Menu.Int.Setup", Cmd_InteriorSetup, {.dMin = 0, .dMax = 9});
     Cmd(u"Menu.Int.Choose", Cmd_InteriorChoose);
 }
 

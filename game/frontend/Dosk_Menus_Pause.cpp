@@ -214,15 +214,12 @@ bool Cmd_ExitEpisode(bool bHelp)
     return true;
 }
 
-bool Cmd_QuitBoxSetResult(const char* pszArgument, bool bNoArgument, bool bHelp)
+bool Cmd_QuitBoxSetResult(unsigned int uResult, bool bNoArgument, bool bHelp)
 {
-    if (Dosk_Menus::PrintHelp(bHelp || bNoArgument || !pszArgument, "QuitBox.SetResult",
+    if (Dosk_Menus::PrintHelp(bHelp || bNoArgument, "QuitBox.SetResult",
                               "    Sets the result of which modal dialog button is clicked and exits the menu."))
         return true;
-    char* pszEnd = nullptr;
-    const long iValue = std::strtol(pszArgument, &pszEnd, 10);
-    if (pszEnd != pszArgument && (iValue == 1 || iValue == 2))
-        Dosk_Menus::s_uQuitBoxVal = static_cast<u32>(iValue);
+    Dosk_Menus::s_uQuitBoxVal = uResult; // 1 or 2, as registered
     return true;
 }
 
@@ -311,7 +308,7 @@ void Dosk_Menus_RegisterPauseConsoleVars()
     Cmd(u"Menu.EpisodeComplete.ExitEpisodeFailed", Cmd_EpisodeCompleteFailed);
     Var(u"Menu.CollectibleTotal.TimeTrophy", &Dosk_Menus::s_bTimeTrophy);
     Var(u"Menu.CollectibleTotal.EpisodeIsFinished", &Dosk_Menus::s_bEpisodeFinished);
-    Cmd(u"QuitBox.SetResult", Cmd_QuitBoxSetResult);
+    Cmd(u"QuitBox.SetResult", Cmd_QuitBoxSetResult, {.dMin = 1, .dMax = 2});
     Cmd(u"Menu.Vyr.Open", Cmd_VyrOpen);
     Var(u"Menu.Vyr.Avail", &Dosk_Menus::s_bVyrMapAvailable);
     Var(u"Menu.SaveAllowed", &Dosk_Menus::s_bSaveAllowed);

@@ -268,12 +268,13 @@ void Dosk_Menus_RegisterProfileConsoleVars()
     Cmd(u"Menu.StartPSPNameEntry", Cmd_StartPSPNameEntry);
     Var(u"Menu.HasActiveProfile", &M::s_bHasActiveProfile);
     Cmd(u"Menu.Profile.SetNameTextData", Cmd_SetNameTextData);
-    Cmd(u"Menu.Profile.CreateOrLoadProfile", Cmd_CreateOrLoadProfile);
-    Cmd(u"Menu.Profile.DeleteProfile", Cmd_DeleteProfile);
+    const Orvan_CommandConsole::Parameter xSlot = {.dMin = 0, .dMax = M::PROFILE_SLOTS - 1, .bNeeded = true};
+    Cmd(u"Menu.Profile.CreateOrLoadProfile", Cmd_CreateOrLoadProfile, xSlot);
+    Cmd(u"Menu.Profile.DeleteProfile", Cmd_DeleteProfile, xSlot);
     Cmd(u"Menu.Profile.CancelCreation", Cmd_CancelCreation);
     Cmd(u"Menu.Profile.DeInitOSK", Cmd_DeInitOSK);
     Cmd(u"Menu.Profile.RestartOSK", Cmd_RestartOSK);
-    Cmd(u"Menu.Profile.ChangeProfile", Cmd_ChangeProfile);
+    Cmd(u"Menu.Profile.ChangeProfile", Cmd_ChangeProfile, xSlot);
     Cmd(u"Menu.Profile.SetupProfileSelection", Cmd_SetupProfileSelection);
     Cmd(u"Menu.Profile.ShutdownProfileSelection", Cmd_ShutdownProfileSelection);
     Var(u"Menu.Profile.HilightedProfileEmpty", &M::s_bHilightedProfileEmpty);

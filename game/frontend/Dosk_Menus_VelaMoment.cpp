@@ -152,7 +152,7 @@ bool Cmd_OpenMenu(unsigned int uMenu, bool bNoArgument, bool bHelp)
     if (Help(bHelp || bNoArgument, "Initialised the vela moment select menu data and title."))
         return true;
     const i32 iPrevious = M::s_eVelaMomentMenu;
-    const i32 iMenu = uMenu <= 10 ? static_cast<i32>(uMenu) : 10;
+    const i32 iMenu = static_cast<i32>(uMenu); // 0 to 10, as registered
     M::s_eTitleType = 0;
     M::s_eVelaMomentMenu = iMenu;
     M::s_bEpisodeSelected = false;
@@ -185,8 +185,8 @@ bool Cmd_SetNumPlayers(unsigned int uPlayers, bool bNoArgument, bool bHelp)
 {
     if (Help(bHelp || bNoArgument, "set Vela moment number of players"))
         return true;
-    // A game has one or two players.
-    const unsigned int uCount = uPlayers < 1 ? 1 : (uPlayers > 2 ? 2 : uPlayers);
+    // A game has one or two players, as registered.
+    const unsigned int uCount = uPlayers;
     if (uCount <= Orvan_Input::GetNumConnectedControllers())
     {
         Dosk_Settings::SetNumberOfLocalPlayers(uCount);
@@ -238,9 +238,9 @@ void Dosk_Menus_RegisterVelaMomentConsoleVars()
     Cmd(u"Menu.VelaMoment.GameOver.Replay", Cmd_GameOverReplay);
     Cmd(u"Menu.VelaMoment.GameOver.Quit", Cmd_GameOverQuit);
     Cmd(u"Menu.VelaMoment.NextPlayer.Play", Cmd_NextPlayerPlay);
-    Cmd(u"Menu.VelaMoment.OpenMenu", Cmd_OpenMenu);
-    Cmd(u"Menu.VelaMoment.CloseMenu", Cmd_CloseMenu);
-    Cmd(u"Menu.VelaMoment.SetNumPlayers", Cmd_SetNumPlayers);
+    Cmd(u"Menu.VelaMoment.OpenMenu", Cmd_OpenMenu, {.dMin = 0, .dMax = 10});
+    Cmd(u"Menu.VelaMoment.CloseMenu", Cmd_CloseMenu, {.dMin = 0, .dMax = 10});
+    Cmd(u"Menu.VelaMoment.SetNumPlayers", Cmd_SetNumPlayers, {.dMin = 1, .dMax = 2});
     Var(u"Menu.VelaMoment.Selection", &M::s_iVelaMomentSelection, 1, 100);
     Var(u"Menu.VelaMoment.MenuNumber", &M::s_eVelaMomentMenu, -1, 10);
 }

@@ -235,10 +235,11 @@ void Dosk_Vela_LoadAndSave::Initialise()
 {
     const auto R = CC::REMOVE_AT_SHUTDOWN;
     CC::AddCmd(u"Menu.Vela.ChooseNewGame", ConsoleCmd_ChooseNewGame, R, 0);
-    CC::AddCmd(u"Menu.Vela.NewGame", ConsoleCmd_NewGame, R, 0);
+    const CC::Parameter xSlot = {.dMin = 0, .dMax = SLOTS - 1, .bNeeded = true};
+    CC::AddCmd(u"Menu.Vela.NewGame", ConsoleCmd_NewGame, R, 0, xSlot);
     CC::AddCmd(u"Menu.Vela.OverwriteGame", ConsoleCmd_OverwriteGame, R, 0);
     CC::AddCmd(u"Menu.Vela.CancelOverwrite", ConsoleCmd_CancelOverwrite, R, 0);
-    CC::AddCmd(u"Menu.Vela.LoadGame", ConsoleCmd_LoadGame, R, 0);
+    CC::AddCmd(u"Menu.Vela.LoadGame", ConsoleCmd_LoadGame, R, 0, xSlot);
     CC::AddCmd(u"Menu.Vela.CreateNextFile", ConsoleCmd_CreateNextFile, R, 0);
     CC::AddCmd(u"Menu.Vela.SaveSuccess", ConsoleCmd_SaveSuccess, R, 0);
     CC::AddCmd(u"Menu.Vela.LoadSuccess", ConsoleCmd_LoadSuccess, R, 0);

@@ -56,3 +56,34 @@ std::vector<std::string> NewConsoleLines()
     g_asNew.clear();
     return asNew;
 }
+
+std::string NarrowConsoleText(const std::u16string& s)
+{
+    std::string sOut;
+    for (char16_t c : s)
+        sOut.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    return sOut;
+}
+
+std::u16string WideConsoleText(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+namespace
+{
+std::vector<std::string> g_asRunOutput;
+}
+
+ConsoleLineRun RunConsoleLine(const std::string& sLine)
+{
+    g_asRunOutput.clear();
+    ConsoleLineRun xRun;
+    // The result is written through a bool into a byte that starts at a
+    // value no bool has, so that an untouched result shows.
+    alignas(bool) unsigned char uResult = 0x55;
+    xRun.bFound = Orvan_CommandConsole::Execute(WideConsoleText(sLine).c_str(), reinterpret_cast<bool*>(&uResult),
+                                                [](const Orvan_WChar* p) {
+                                                    g_asRunOutput.push_back(NarrowConsoleText(p));
+                                                });
+    xRun.iResult = uResult == 0x55 ? -1 : static_cast<int>(uResult);
+    xRun.asLines = g_asRunOutput;
+    return xRun;
+}

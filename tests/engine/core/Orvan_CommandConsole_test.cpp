@@ -144,18 +144,22 @@ TEST_F(CommandConsole, SettingVariablesFromText)
     EXPECT_FALSE(bChanged);
     EXPECT_TRUE(NewConsoleLines().empty());
 
-    EXPECT_EQ(Set(u"count", u"012"), std::make_pair(true, false));
-    EXPECT_EQ(i, -31);
+    EXPECT_EQ(Set(u"count", u"012"), std::make_pair(true, true));
+    EXPECT_EQ(i, 12);
+    EXPECT_EQ(Set(u"count", u"12a"), std::make_pair(true, false));
+    EXPECT_EQ(i, 12);
     EXPECT_EQ(NewConsoleLines(),
-              std::vector<std::string>{"Could not set integer variable 'count' because value specified was invalid."});
+              std::vector<std::string>{"Could not set integer variable 'count' because value specified was invalid. "
+                                       "Allowed range of count: [-100,100]"});
     EXPECT_EQ(Set(u"count", u"101"), std::make_pair(true, false));
     EXPECT_EQ(NewConsoleLines(),
               (std::vector<std::string>{
-                  "Could not set integer variable 'count' because value specified was outside permitted range.",
+                  "Could not set integer variable 'count' because value specified was outside permitted range. "
                   "Allowed range of count: [-100,100]"}));
     EXPECT_EQ(Set(u"flag", u"yes"), std::make_pair(true, false));
     EXPECT_EQ(NewConsoleLines(),
-              std::vector<std::string>{"Could not set boolean variable 'flag' because value specified was invalid."});
+              std::vector<std::string>{"Could not set boolean variable 'flag' because value specified was invalid. "
+                                       "Allowed range of flag: true or false (can also use 0 or 1)"});
 
     // Missing and read-only variables are not written.
     EXPECT_EQ(Set(u"missing", u"1"), std::make_pair(false, false));
@@ -183,7 +187,7 @@ TEST_F(CommandConsole, UnsignedVariablesHaveUnsignedLimits)
     EXPECT_EQ(u, 5u);
     EXPECT_EQ(NewConsoleLines(),
               (std::vector<std::string>{
-                  "Could not set integer variable 'mask' because value specified was outside permitted range.",
+                  "Could not set integer variable 'mask' because value specified was outside permitted range. "
                   "Allowed range of mask: [0,4294967295]"}));
 }
 
@@ -195,7 +199,7 @@ TEST_F(CommandConsole, FloatRangeAndTypedSetter)
     EXPECT_EQ(f, 0.25f);
     EXPECT_EQ(NewConsoleLines(),
               (std::vector<std::string>{
-                  "Could not set floating point variable 'blend' because value specified was outside permitted range.",
+                  "Could not set floating point variable 'blend' because value specified was outside permitted range. "
                   "Allowed range of Blend: [0.0,1.0]"}));
     EXPECT_TRUE(Vars::SetFloatValue("blend", 0.5f));
     EXPECT_EQ(f, 0.5f);
@@ -223,7 +227,7 @@ TEST_F(CommandConsole, StringVariables)
     EXPECT_TRUE(bChanged);
     EXPECT_EQ(NewConsoleLines(),
               (std::vector<std::string>{
-                  "Truncated setting of string variable 'title' because value specified was too long.",
+                  "Truncated setting of string variable 'title' because value specified was too long. "
                   "Allowed length of Title: 3 characters"}));
 
     EXPECT_EQ(Set(u"title", u"\"xy\""), std::make_pair(true, true));

@@ -196,7 +196,7 @@ const char* const GUIDE_LAST = "    Type '<var name> <value>' to set the value o
 TEST_F(DoskConsole, PlusCommandsRunInOrderAfterStartUp)
 {
     std::string szOutput;
-    EXPECT_EQ(RunShellCommand(Dosk() + " --frames 3 +Help '+TimeScale 9' '+Game.TimeScale' < /dev/null", szOutput), 0);
+    EXPECT_EQ(RunShellCommand(Dosk() + " --frames 3 +Help '+TimeScale 3' '+Game.TimeScale' < /dev/null", szOutput), 0);
     const size_t uGuide = szOutput.find(GUIDE_FIRST);
     const size_t uScale = szOutput.find("Timescale set to 3.00\nGame.TimeScale: 3.000000\n");
     ASSERT_NE(uGuide, std::string::npos) << szOutput;
@@ -242,6 +242,11 @@ void KeyboardFrame()
 {
     PCC::ReadKeyboard();
     Orvan_CommandConsole::Update();
+}
+void KeyboardFrames(int iFrames)
+{
+    for (int i = 0; i < iFrames; ++i)
+        KeyboardFrame();
 }
 std::string InputLine(unsigned int* puCursor = nullptr)
 {
@@ -298,14 +303,103 @@ TEST_F(PlatformConsole, TheKeyboardOpensTheConsoleAndEditsItsLine)
     KeyboardFrame();
     EXPECT_EQ(InputLine(), "");
 
-    // A full line takes no more; the console key closes the console.
+    // The console key closes the console, and what was typed goes.
     Type(std::string(200, 'x').c_str());
     KeyboardFrame();
-    EXPECT_EQ(InputLine().size(), Orvan_CommandConsole::LINE_LENGTH - 1u);
+    EXPECT_EQ(InputLine(), std::string(200, 'x'));
     Press(Console::PAD::KEY_CONSOLE);
     KeyboardFrame();
     EXPECT_FALSE(Orvan_CommandConsole::IsConsoleDown());
     EXPECT_EQ(InputLine(), "");
+}
+
+// A typed line runs whole up to the most a line may hold, 1024 bytes, as a
+// piped one does, or is refused whole in one line; a line far longer still
+// says once that the rest of it is not kept, and is refused all the same.
+TEST_F(PlatformConsole, ATypedLineRunsWholeOrIsRefusedWhole)
+{
+    // The number's leading zeros fill the line: a line cut short would set
+    // the scale to 0.
+    const auto Line = [](std::size_t uLength) {
+        return "TimeScale " + std::string(uLength - std::string("TimeScale 2").size(), '0') + "2";
+    };
+    const std::string sRefusal =
+        "Console: a line longer than 1024 bytes is not run (\"TimeScale " + std::string(30, '0') + "...\")";
+    const struct
+    {
+        std::size_t uLength;
+        bool bRuns;
+    } axCases[] = {{127, true}, {128, true}, {1024, true}, {1025, false}, {4096, false}};
+    Press(Console::PAD::KEY_CONSOLE);
+    KeyboardFrame();
+    ASSERT_TRUE(Orvan_CommandConsole::IsConsoleDown());
+    for (const auto& xCase : axCases)
+    {
+        SCOPED_TRACE(xCase.uLength);
+        const std::string sLine = Line(xCase.uLength);
+        Orvan_Timers::s_fGameTimeScale = 1.0f;
+        NewConsoleLines();
+        // A frame takes at most 512 keys: the rest wait for the next.
+        Type(sLine.c_str());
+        KeyboardFrames(10);
+        EXPECT_EQ(InputLine(), sLine) << "the line typed is kept whole";
+        Press(Console::PAD::KEY_RETURN);
+        KeyboardFrame();
+        const Lines asExpected = xCase.bRuns ? Lines{"> " + sLine, "Timescale set to 2.00"} : Lines{sRefusal};
+        EXPECT_EQ(NewConsoleLines(), asExpected);
+        EXPECT_EQ(Orvan_Timers::s_fGameTimeScale, xCase.bRuns ? 2.0f : 1.0f);
+        // The refused line is in the history, to be mended.
+        Press(Console::PAD::KEY_UP);
+        KeyboardFrame();
+        EXPECT_EQ(InputLine(), sLine);
+        Press(Console::PAD::KEY_HOME);
+        for (std::size_t i = 0; i < xCase.uLength; ++i)
+            Press(Console::PAD::KEY_DELETE);
+        KeyboardFrames(10);
+        EXPECT_EQ(InputLine(), "");
+    }
+
+    // Past what the typed line holds, one line says the rest is not kept.
+    NewConsoleLines();
+    Type(std::string(Orvan_CommandConsole::MOST_INPUT_CHARACTERS + 50, '1').c_str());
+    KeyboardFrames(10);
+    EXPECT_EQ(InputLine().size(), std::size_t(Orvan_CommandConsole::MOST_INPUT_CHARACTERS));
+    EXPECT_EQ(NewConsoleLines(), Lines{"Console: the line typed holds at most 4096 characters; what is typed past them "
+                                       "is not kept"});
+    Press(Console::PAD::KEY_RETURN);
+    KeyboardFrame();
+    EXPECT_EQ(NewConsoleLines(), Lines{"Console: a line longer than 1024 bytes is not run (\"" + std::string(40, '1') +
+                                       "...\")"});
+}
+
+// However many keys are typed before the console is read (a level loading,
+// the warning screen), every one arrives, in order; past what the queue
+// holds, a line says how many were lost.
+TEST_F(PlatformConsole, NoKeyTypedBeforeTheConsoleIsReadIsLostInSilence)
+{
+    const std::string sLine = "TimeScale 0.5" + std::string(287, ' ');
+    ASSERT_EQ(sLine.size(), 300u);
+    Orvan_Timers::s_fGameTimeScale = 1.0f;
+    Press(Console::PAD::KEY_CONSOLE);
+    Type(sLine.c_str());
+    Press(Console::PAD::KEY_RETURN);
+    Type("Game.Later 1");
+    Press(Console::PAD::KEY_RETURN);
+    NewConsoleLines();
+    KeyboardFrames(4);
+    EXPECT_EQ(NewConsoleLines(),
+              (Lines{"> TimeScale 0.5", "Timescale set to 0.50", "> Game.Later 1", "Invalid command or variable 'Game.Later'."}));
+
+    static std::string s_szReports;
+    s_szReports.clear();
+    const Console::OS::ReportHook pfnBefore =
+        Console::OS::SetReportHook([](const char* szText) { s_szReports += szText; });
+    for (std::uint32_t i = 0; i < Console::PAD::kTypedQueueSize + 7; ++i)
+        Console::PAD::PushTyped({u'z', Console::PAD::KEY_NONE});
+    KeyboardFrames(200); // 512 a frame
+    Console::OS::SetReportHook(pfnBefore);
+    EXPECT_EQ(InputLine().size(), std::size_t(Orvan_CommandConsole::MOST_INPUT_CHARACTERS));
+    EXPECT_EQ(s_szReports, "Keyboard: 7 keys typed were lost: at most 65536 wait to be read\n");
 }
 
 // Keys typed in the frame of the console key, or piled up while no frame
@@ -433,4 +527,49 @@ TEST_F(DoskConsole, ATypedLineRunsAndTheConsoleShowsInTheFrame)
         for (int x = 0; x < iWidth; ++x)
             iLight += xPixels[size_t(4 * (y * iWidth + x))] > 200 ? 1 : 0;
     EXPECT_GT(iLight, 50) << "text drawn on the console";
+}
+
+// A script types as a person does: lines of 127, 128 and 1024 characters
+// run whole, one of 1025 is refused whole in one line, and 300 keys typed
+// before the console is first read (with its key and Return, all in the
+// first frame) all arrive.
+TEST_F(DoskConsole, ScriptedLinesRunWholeOrAreRefusedWholeAndNoKeyIsLost)
+{
+    const auto Line = [](std::size_t uLength, const std::string& sValue) {
+        const std::string sName = "Game.TimeScale ";
+        return sName + std::string(uLength - sName.size() - sValue.size(), '0') + sValue;
+    };
+    std::string sScript = "doskpad 1\n0 0 key console\n0 0 type " + Line(300, "1.75") +
+                          "\n0 0 key return\n0 0 type Game.TimeScale\n0 0 key return\n";
+    const struct
+    {
+        std::size_t uLength;
+        const char* pszValue;
+    } axLines[] = {{127, "0.5"}, {128, "0.75"}, {1024, "1.25"}, {1025, "1.5"}};
+    unsigned uFrame = 10;
+    for (const auto& xLine : axLines)
+    {
+        const std::string sFrame = std::to_string(uFrame) + " 0 ";
+        sScript += sFrame + "type " + Line(xLine.uLength, xLine.pszValue) + "\n" + sFrame + "key return\n" + sFrame +
+                   "type Game.TimeScale\n" + sFrame + "key return\n";
+        uFrame += 10;
+    }
+    ScratchFolder xFiles;
+    xFiles.Write("typing.pad", std::vector<uint8_t>(sScript.begin(), sScript.end()));
+    std::string szOutput;
+    EXPECT_EQ(RunShellCommand(Dosk() + " --frames 60 --input " + xFiles.File("typing.pad") + " < /dev/null", szOutput),
+              0);
+    std::size_t uAt = 0;
+    for (const std::string& sExpected :
+         {std::string("Game.TimeScale: 1.750000\n"), std::string("Game.TimeScale: 0.500000\n"),
+          std::string("Game.TimeScale: 0.750000\n"), std::string("Game.TimeScale: 1.250000\n"),
+          "Console: a line longer than 1024 bytes is not run (\"Game.TimeScale " + std::string(25, '0') + "...\")\n",
+          std::string("Game.TimeScale: 1.250000\n")})
+    {
+        const std::size_t uFound = szOutput.find(sExpected, uAt);
+        ASSERT_NE(uFound, std::string::npos) << sExpected << " after " << uAt << " of:\n" << szOutput;
+        uAt = uFound + sExpected.size();
+    }
+    EXPECT_EQ(szOutput.find("Keyboard:"), std::string::npos) << szOutput;
+    EXPECT_EQ(szOutput.find("Input script"), std::string::npos) << szOutput;
 }

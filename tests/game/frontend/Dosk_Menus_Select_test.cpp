@@ -302,12 +302,18 @@ TEST_F(Episodes, LevelListIsSortedAndStartsItsEntries)
     g_xOutput.clear();
     Orvan_CommandConsole::Execute(u"Menu.PopulateLevelList 3", nullptr, Capture);
     Orvan_CommandConsole::Execute(u"Menu.PopulateLevelList 9", nullptr, Capture);
-    EXPECT_EQ(g_xOutput, std::vector<std::string>{"A_level.vela"});
+    EXPECT_EQ(g_xOutput, (std::vector<std::string>{"A_level.vela",
+                                                   "Menu.PopulateLevelList: ERROR: Parameter out of range. Allowed "
+                                                   "range of Menu.PopulateLevelList: [0,3]"}));
 
+    // No such entry: refused in a line, the list stays.
     GUISys::OpenMenuPage(M::PAGE_LEVEL_LIST, true, true);
-    Exec(u"Menu.SelectEpisode 7");
-    EXPECT_EQ(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_INGAME) << "no such entry";
-    EXPECT_FALSE(GUISys::IsMenuPageHashActive(M::PAGE_LEVEL_LIST));
+    g_xOutput.clear();
+    Orvan_CommandConsole::Execute(u"Menu.SelectEpisode 7", nullptr, Capture);
+    EXPECT_EQ(g_xOutput, std::vector<std::string>{"Menu.SelectEpisode: ERROR: Parameter out of range. Allowed range "
+                                                  "of Menu.SelectEpisode: [0,3]"});
+    EXPECT_EQ(Dosk_Core::s_ePendingGameState, DOSK_GAMESTATE_INGAME);
+    EXPECT_TRUE(GUISys::IsMenuPageHashActive(M::PAGE_LEVEL_LIST));
     Exec(u"Menu.SelectEpisode 2");
     EXPECT_EQ(Level(), "Envs\\C.vela");
     EXPECT_TRUE(M::s_bReplayingEpisode);
@@ -323,8 +329,11 @@ TEST_F(Episodes, NamedAndSelectedLevelsStart)
     EXPECT_EQ(Level(), "envs\\03_sub.vela");
     EXPECT_EQ(Dosk_Settings::s_uNumberOfLocalPlayers, 2u) << "a named level keeps the players";
     EXPECT_FALSE(M::s_bReplayingEpisode);
-    Exec(u"Menu.LoadNamedEpisode");
-    EXPECT_EQ(Level(), "envs\\.vela");
+    // Without a name nothing loads, and a line says so.
+    g_xOutput.clear();
+    Orvan_CommandConsole::Execute(u"Menu.LoadNamedEpisode", nullptr, Capture);
+    EXPECT_EQ(g_xOutput, std::vector<std::string>{"Menu.LoadNamedEpisode: ERROR: Parameter missing."});
+    EXPECT_EQ(Level(), "envs\\03_sub.vela");
     // Console text names a file of the envs folder, nothing else; a name
     // is taken whole or refused in a line, never cut short to another
     // level's (53 characters fit where the game keeps the level's file).
@@ -747,11 +756,19 @@ TEST_F(VelaMoments, PlayerCountNeedsTheControllers)
     Connect("doskpad 1\n0 0 connect\n0 1 connect\n");
     ASSERT_EQ(Orvan_Input::GetNumConnectedControllers(), 2u);
     GUISys::OpenMenuPage(0x1234, true, true);
-    Exec(u"Menu.VelaMoment.SetNumPlayers 5");
+    Exec(u"Menu.VelaMoment.SetNumPlayers 2");
     EXPECT_EQ(Dosk_Settings::s_uNumberOfLocalPlayers, 2u);
     EXPECT_FALSE(GUISys::IsMenuPageHashActive(0x1234)) << "the players' page closes";
-    Exec(u"Menu.VelaMoment.SetNumPlayers 0");
-    EXPECT_EQ(Dosk_Settings::s_uNumberOfLocalPlayers, 1u) << "a game has at least one player";
+    // A game has one or two players: any other number is refused, not
+    // taken as the nearest.
+    for (const char16_t* pszLine : {u"Menu.VelaMoment.SetNumPlayers 5", u"Menu.VelaMoment.SetNumPlayers 0"})
+    {
+        g_xOutput.clear();
+        Orvan_CommandConsole::Execute(pszLine, nullptr, Capture);
+        EXPECT_EQ(g_xOutput, std::vector<std::string>{"Menu.VelaMoment.SetNumPlayers: ERROR: Parameter out of range. "
+                                                      "Allowed range of Menu.VelaMoment.SetNumPlayers: [1,2]"});
+        EXPECT_EQ(Dosk_Settings::s_uNumberOfLocalPlayers, 2u);
+    }
     Orvan_Input::Shutdown();
 }
 

@@ -158,7 +158,9 @@ TEST_F(Menus, MenuTitleSetsTheCallouts)
         u32 uCallout;
     } axCases[] = {
         {u"Menu.SetMenuTitle 9", 9, 1}, {u"Menu.SetMenuTitle 5", 5, 2}, {u"Menu.SetMenuTitle 3", 3, 1},
-        {u"Menu.SetMenuTitle 1", 1, 9}, {u"Menu.SetMenuTitle 12", 12, 0}, {u"Menu.SetMenuTitle 0", 0, 0},
+        {u"Menu.SetMenuTitle 1", 1, 9}, {u"Menu.SetMenuTitle 0", 0, 0},
+        // A title past Menu.Title.Index's range is refused: nothing changes.
+        {u"Menu.SetMenuTitle 12", 0, 0},
     };
     for (const auto& x : axCases)
     {
