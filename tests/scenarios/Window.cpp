@@ -29,7 +29,8 @@ typedef std::chrono::steady_clock Clock;
 class ChildEnvironment
 {
 public:
-    explicit ChildEnvironment(const std::string& szDisplay, bool bCheckLeaks = false)
+    explicit ChildEnvironment(const std::string& szDisplay, bool bCheckLeaks = false,
+                              const std::vector<std::string>& axSettings = {})
     {
         // The sanitiser's quarantine of freed blocks would count in the
         // program's resident size as much as the program's own memory. The
@@ -43,14 +44,27 @@ public:
         m_axOwn.push_back("SOURCE_DATE_EPOCH=1768473000");
         if (!szDisplay.empty())
             m_axOwn.push_back("DISPLAY=" + szDisplay);
+        // Those given last, in place of any other of the same name.
+        const auto Named = [&axSettings](const char* szVariable) {
+            for (const std::string& sz : axSettings)
+                if (sz.compare(0, sz.find('=') + 1, szVariable, std::strcspn(szVariable, "=") + 1) == 0)
+                    return true;
+            return false;
+        };
+        for (std::string& sz : m_axOwn)
+            if (Named(sz.c_str()))
+                sz.clear();
+        m_axOwn.insert(m_axOwn.end(), axSettings.begin(), axSettings.end());
         for (char** pp = environ; *pp; ++pp)
         {
             if (std::strncmp(*pp, "DISPLAY=", 8) != 0 && std::strncmp(*pp, "ASAN_OPTIONS=", 13) != 0 &&
-                std::strncmp(*pp, "SOURCE_DATE_EPOCH=", 18) != 0 && std::strncmp(*pp, "WAYLAND_DISPLAY=", 16) != 0)
+                std::strncmp(*pp, "SOURCE_DATE_EPOCH=", 18) != 0 && std::strncmp(*pp, "WAYLAND_DISPLAY=", 16) != 0 &&
+                !Named(*pp))
                 m_apVariables.push_back(*pp);
         }
         for (std::string& sz : m_axOwn)
-            m_apVariables.push_back(sz.data());
+            if (!sz.empty())
+                m_apVariables.push_back(sz.data());
         m_apVariables.push_back(nullptr);
     }
     char** Get() { return m_apVariables.data(); }
@@ -298,6 +312,8 @@ bool VirtualScreen::End()
     return bEnded;
 }
 
+bool VirtualScreen::Halt(bool bHalt) { return m_iServer > 0 && kill(m_iServer, bHalt ? SIGSTOP : SIGCONT) == 0; }
+
 bool VirtualScreen::Read(ScreenPicture& rxPicture) const
 {
     // The frame buffer file is an XWD image: a big-endian header, a colour
@@ -383,6 +399,12 @@ WindowedGame& WindowedGame::Through(const std::string& szDisplay)
     return *this;
 }
 
+WindowedGame& WindowedGame::Env(const std::string& szAssignment)
+{
+    m_axSettings.push_back(szAssignment);
+    return *this;
+}
+
 WindowedGame& WindowedGame::Nand(const std::string& szPath)
 {
     m_szNand = szPath;
@@ -394,6 +416,8 @@ bool WindowedGame::Start()
     // The window, found by the program's id, takes the keyboard's focus.
     return Launch() && Focus();
 }
+
+unsigned long WindowedGame::Window() const { return std::strtoul(m_szWindow.c_str(), nullptr, 10); }
 
 bool WindowedGame::Focus() { return !m_szWindow.empty() && Xdotool({"windowfocus", "--sync", m_szWindow}); }
 
@@ -436,7 +460,8 @@ bool WindowedGame::Begin()
     if (pipe2(aiInput, O_CLOEXEC) != 0)
         return false;
     const int iLog = open(szLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ChildEnvironment xEnvironment(m_szThrough.empty() ? Screen().Display() : m_szThrough, m_bCheckLeaks);
+    ChildEnvironment xEnvironment(m_szThrough.empty() ? Screen().Display() : m_szThrough, m_bCheckLeaks,
+                                  m_axSettings);
     m_iChild = Spawn(axArgs, xEnvironment.Get(), aiInput[0], iLog);
     close(aiInput[0]);
     if (iLog >= 0)
