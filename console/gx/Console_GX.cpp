@@ -621,7 +621,11 @@ void Shutdown()
         r.xWake.notify_all();
         // A worker on the display's thread closes the window; one given up
         // meanwhile is taken over, and the worker that takes over ends.
-        std::shared_ptr<WorkerAnswer> pxAnswer = r.pxAnswer;
+        std::shared_ptr<WorkerAnswer> pxAnswer;
+        {
+            std::lock_guard<std::mutex> xOnce(r.xTakeOver);
+            pxAnswer = r.pxAnswer;
+        }
         if (r.bOnDisplay.load() && !WaitOnTheDisplayThread([&pxAnswer] { return pxAnswer->bEnded.load(); }))
         {
             TakeOverFromTheDisplay(r);

@@ -91,6 +91,8 @@ constexpr int PROBE_START_MS = 60000; // the process started (loaded) under load
 constexpr int ANSWER_MS = kDisplayAnswerMs;
 constexpr int MAKING_MS = 30000;
 constexpr int STOP_MS = 500;
+// Looks at a stretch further apart than this do not count its time.
+constexpr int LOOKS_APART_MS = 100;
 // The variable that makes the program the display's asking process, naming
 // the socket it answers on.
 constexpr const char* PROBE_VARIABLE = "DOSK_DISPLAY_PROBE";
@@ -212,7 +214,6 @@ std::atomic<int> s_iFullScreenAsks{0};
 std::mutex s_xEventLock;
 std::vector<SDL_Event> s_axEvents;
 WindowMouse s_xMouse;
-std::atomic<bool> s_bWindowEvents{false};
 constexpr std::size_t EVENTS_KEPT = 4096;
 
 #if defined(DOSK_HAVE_X11)
@@ -557,7 +558,26 @@ bool GiveUpOnTheDisplayIfStuck()
     }
     if (iSince == 0)
         return false;
-    const std::int64_t iTalked = Now() - iSince;
+    // How long the waiters have seen this stretch go on, their looks at it
+    // no further apart than a wait's steps: the time the whole program was
+    // held still (SIGSTOP, a debugger) or no one waited is not the
+    // display's.
+    std::int64_t iTalked = 0;
+    {
+        static std::mutex s_xLock;
+        static std::int64_t s_iStretch = 0, s_iSeen = 0, s_iLastLook = 0;
+        std::lock_guard<std::mutex> xGuard(s_xLock);
+        const std::int64_t iNow = Now();
+        if (iSince != s_iStretch)
+        {
+            s_iStretch = iSince;
+            s_iSeen = 0;
+        }
+        else if (iNow - s_iLastLook < LOOKS_APART_MS * std::int64_t(1000000))
+            s_iSeen += iNow - s_iLastLook;
+        s_iLastLook = iNow;
+        iTalked = s_iSeen;
+    }
     const bool bStop = Console::OS::IsStopRequested() && iTalked > std::int64_t(STOP_MS) * 1000000;
     const bool bLate = iTalked > std::int64_t(s_pxThread->iLimitMs.load()) * 1000000;
     if (!bStop && !bLate)
@@ -687,7 +707,6 @@ void ForgetTheWindow()
 #if defined(DOSK_HAVE_X11)
     s_pxXDisplay = nullptr;
 #endif
-    s_bWindowEvents.store(false);
     {
         std::lock_guard<std::mutex> xGuard(s_xEventLock);
         s_axEvents.clear();
@@ -777,7 +796,6 @@ bool MakeTheWindow(const Config& rxConfig, SDL_Window*& rpxWindow, SDL_GLContext
         return false;
     }
     AskTheSize();
-    s_bWindowEvents.store(true);
     return true;
 }
 
@@ -879,9 +897,17 @@ bool TheWindowsSize(int& riWidth, int& riHeight)
     return true;
 }
 
+void HandOnWindowEvent(const SDL_Event& rxEvent)
+{
+    std::lock_guard<std::mutex> xGuard(s_xEventLock);
+    s_axEvents.push_back(rxEvent);
+    if (s_axEvents.size() > EVENTS_KEPT)
+        s_axEvents.erase(s_axEvents.begin());
+}
+
 bool TakeWindowEvents(std::vector<SDL_Event>& raxEvents, WindowMouse& rxMouse)
 {
-    if (!s_bWindowEvents.load() || Console::OS::IsDisplayLost())
+    if (Console::OS::IsDisplayLost())
         return false;
     std::lock_guard<std::mutex> xGuard(s_xEventLock);
     raxEvents.insert(raxEvents.end(), s_axEvents.begin(), s_axEvents.end());

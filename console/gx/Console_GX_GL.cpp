@@ -2444,7 +2444,9 @@ private:
             return;
         }
         // The window's framebuffer is the display's: drawing into it and
-        // showing it talk to the display.
+        // showing it talk to the display. The frame's own drawing is done
+        // before, so that only that talk counts against the display's time.
+        glFinish();
         BeginTalking(kDisplayAnswerMs);
         m_xGL.Framebuffer(GL_DRAW_FRAMEBUFFER, 0);
         m_xGL.Enable(GLShadow::CAP_SCISSOR, false);

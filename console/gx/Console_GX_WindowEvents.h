@@ -23,11 +23,14 @@ struct WindowMouse
 
 // Appends the window's events taken since the last call, in their order:
 // text typed, the keys, the mouse's buttons and the window's own comings
-// and goings (its close request is answered where it is taken). False when
-// there is no window to take them from.
+// and goings (its close request is answered where it is taken). False once
+// the window's display has gone.
 bool TakeWindowEvents(std::vector<SDL_Event>& raxEvents, WindowMouse& rxMouse);
 // Asks for the window on the whole screen, or back in a window (F11,
 // Alt+Enter), as the window manager allows.
 void AskFullScreenSwitch();
+// Hands an event on, after those before it, as the display's thread does
+// with each it takes (tests hand on theirs).
+void HandOnWindowEvent(const SDL_Event& rxEvent);
 } // namespace Console::GX
 #endif

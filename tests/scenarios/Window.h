@@ -129,6 +129,26 @@ bool DragFromAGoneWindow(const std::string& szDisplay, unsigned long uWindow);
 // taking it for itself does.
 bool TakeTheFocusAway(const std::string& szDisplay);
 
+// A Unix socket listening at the path, or with bAbstract at the same name
+// in the abstract namespace (where the X libraries look first); -1 when it
+// cannot.
+int ListenOnUnixSocket(const std::string& szPath, bool bAbstract);
+// A display number no server has, from iFirst on, listened on as a server
+// listens (both its socket names, its lock file made): closed and removed
+// as this goes.
+struct ListeningDisplay
+{
+    std::string szDisplay; // ":N"
+    std::string szSocket;
+    std::string szLock;
+    std::vector<int> aiListeners;
+    ListeningDisplay() = default;
+    ListeningDisplay(const ListeningDisplay&) = delete;
+    ListeningDisplay& operator=(const ListeningDisplay&) = delete;
+    ~ListeningDisplay();
+};
+bool ListenAsADisplay(int iFirst, ListeningDisplay& rxDisplay);
+
 // What another program does to a window.
 enum class WindowAct
 {
@@ -179,9 +199,11 @@ struct RelayPlan
     int iError = 0;
     // Another program acts on the game's window (the first window made
     // iActWidth x iActHeight) as the uActAfter-th request after the one that
-    // made it comes, before the server sees that one.
+    // made it comes (of major number iActBefore, -1: of any), before the
+    // server sees that one.
     WindowAct eAct = WindowAct::NONE;
     std::size_t uActAfter = 0;
+    int iActBefore = -1;
     int iActWidth = 640;
     int iActHeight = 480;
 };
@@ -221,9 +243,7 @@ private:
     std::string m_szScreen;
     std::string m_szDisplay;
     std::string m_szServerSocket;
-    std::string m_szSocket;
-    std::string m_szLock;
-    std::vector<int> m_aiListeners;
+    ListeningDisplay m_xListening;
     int m_aiStop[2] = {-1, -1};
     std::atomic<std::size_t> m_uRequests{0};
     std::atomic<bool> m_bEnded{false};

@@ -30,20 +30,6 @@ sockaddr_un Address(const std::string& szPath, bool bAbstract, socklen_t& ruLeng
     return xAddress;
 }
 
-int Listen(const std::string& szPath, bool bAbstract)
-{
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    socklen_t uLength = 0;
-    const sockaddr_un xAddress = Address(szPath, bAbstract, uLength);
-    if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&xAddress), uLength) != 0 || listen(fd, 16) != 0)
-    {
-        if (fd >= 0)
-            close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // Sends all of it, waiting while the socket is full.
 void SendAll(int fd, const char* p, std::size_t uSize)
 {
@@ -156,15 +142,25 @@ EndingDisplay::EndingDisplay(const VirtualScreen& rxScreen, std::size_t uRequest
 {
 }
 
-EndingDisplay::EndingDisplay(const VirtualScreen& rxScreen, const RelayPlan& rxPlan) : m_xPlan(rxPlan)
+int ListenOnUnixSocket(const std::string& szPath, bool bAbstract)
 {
-    if (!rxScreen.Ready())
-        return;
-    m_szScreen = rxScreen.Display();
-    m_szServerSocket = "/tmp/.X11-unix/X" + rxScreen.Display().substr(1);
-    // A display number no server has: its lock file made here, as a server
-    // makes its own, and both its socket names free.
-    for (int iNumber = 300; iNumber < 1000 && m_szDisplay.empty(); ++iNumber)
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    socklen_t uLength = 0;
+    const sockaddr_un xAddress = Address(szPath, bAbstract, uLength);
+    if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&xAddress), uLength) != 0 || listen(fd, 16) != 0)
+    {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool ListenAsADisplay(int iFirst, ListeningDisplay& rx)
+{
+    // Its lock file made here, as a server makes its own, and both its
+    // socket names free.
+    for (int iNumber = iFirst; iNumber < 1000; ++iNumber)
     {
         const std::string szLock = "/tmp/.X" + std::to_string(iNumber) + "-lock";
         const int fd = open(szLock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
@@ -175,8 +171,8 @@ EndingDisplay::EndingDisplay(const VirtualScreen& rxScreen, const RelayPlan& rxP
         const bool bWritten = write(fd, acPid, std::size_t(iLength)) == iLength;
         close(fd);
         const std::string szSocket = "/tmp/.X11-unix/X" + std::to_string(iNumber);
-        const int iAbstract = bWritten ? Listen(szSocket, true) : -1;
-        const int iPath = iAbstract >= 0 ? Listen(szSocket, false) : -1;
+        const int iAbstract = bWritten ? ListenOnUnixSocket(szSocket, true) : -1;
+        const int iPath = iAbstract >= 0 ? ListenOnUnixSocket(szSocket, false) : -1;
         if (iPath < 0)
         {
             if (iAbstract >= 0)
@@ -184,16 +180,35 @@ EndingDisplay::EndingDisplay(const VirtualScreen& rxScreen, const RelayPlan& rxP
             unlink(szLock.c_str());
             continue;
         }
-        m_aiListeners = {iAbstract, iPath};
-        m_szLock = szLock;
-        m_szSocket = szSocket;
-        m_szDisplay = ":" + std::to_string(iNumber);
+        rx.aiListeners = {iAbstract, iPath};
+        rx.szLock = szLock;
+        rx.szSocket = szSocket;
+        rx.szDisplay = ":" + std::to_string(iNumber);
+        return true;
     }
-    if (m_szDisplay.empty() || pipe2(m_aiStop, O_CLOEXEC) != 0)
-    {
-        m_szDisplay.clear();
+    return false;
+}
+
+ListeningDisplay::~ListeningDisplay()
+{
+    for (const int fd : aiListeners)
+        if (fd >= 0)
+            close(fd);
+    if (!szSocket.empty())
+        unlink(szSocket.c_str());
+    if (!szLock.empty())
+        unlink(szLock.c_str());
+}
+
+EndingDisplay::EndingDisplay(const VirtualScreen& rxScreen, const RelayPlan& rxPlan) : m_xPlan(rxPlan)
+{
+    if (!rxScreen.Ready())
         return;
-    }
+    m_szScreen = rxScreen.Display();
+    m_szServerSocket = "/tmp/.X11-unix/X" + rxScreen.Display().substr(1);
+    if (!ListenAsADisplay(300, m_xListening) || pipe2(m_aiStop, O_CLOEXEC) != 0)
+        return;
+    m_szDisplay = m_xListening.szDisplay;
     m_xThread = std::thread([this] { Relay(); });
 }
 
@@ -209,13 +224,6 @@ EndingDisplay::~EndingDisplay()
     for (const int fd : m_aiStop)
         if (fd >= 0)
             close(fd);
-    for (const int fd : m_aiListeners)
-        if (fd >= 0)
-            close(fd);
-    if (!m_szSocket.empty())
-        unlink(m_szSocket.c_str());
-    if (!m_szLock.empty())
-        unlink(m_szLock.c_str());
 }
 
 std::map<int, std::size_t> EndingDisplay::RequestsByKind() const
@@ -240,12 +248,12 @@ void EndingDisplay::Relay()
             close(rx.iServer);
         }
         axPairs.clear();
-        for (int& fd : m_aiListeners)
+        for (int& fd : m_xListening.aiListeners)
         {
             close(fd);
             fd = -1;
         }
-        unlink(m_szSocket.c_str());
+        unlink(m_xListening.szSocket.c_str());
         m_bEnded.store(true);
     };
     // One whole request of a client's: what the plan does with it. False
@@ -273,7 +281,9 @@ void EndingDisplay::Relay()
             int(rx.xOrder.Get16(szRequest, 16)) == m_xPlan.iActWidth &&
             int(rx.xOrder.Get16(szRequest, 18)) == m_xPlan.iActHeight)
             uGameWindow = rx.xOrder.Get32(szRequest, 4);
-        else if (uGameWindow != 0 && !m_bActed.load() && ++uSinceWindow >= m_xPlan.uActAfter && !bGameGrabs)
+        else if (uGameWindow != 0 && !m_bActed.load() &&
+                 (m_xPlan.iActBefore < 0 || iMajor == m_xPlan.iActBefore) && ++uSinceWindow >= m_xPlan.uActAfter &&
+                 !bGameGrabs)
         {
             // Done, and known done by the server, before it sees this one
             // (and after the window was made).
@@ -324,7 +334,7 @@ void EndingDisplay::Relay()
     for (;;)
     {
         std::vector<pollfd> axWatch = {{m_aiStop[0], POLLIN, 0}};
-        for (const int fd : m_aiListeners)
+        for (const int fd : m_xListening.aiListeners)
             if (fd >= 0)
                 axWatch.push_back({fd, POLLIN, 0});
         const std::size_t uFirstPair = axWatch.size();

@@ -214,21 +214,6 @@ const char* const LOSSES[] = {"was lost", "was destroyed", "does not answer", "c
     return ::testing::AssertionSuccess();
 }
 
-// The run ended with status 0 and nothing of an end out of order, having
-// said szLine once (whatever follows it on its line).
-::testing::AssertionResult EndedSaying(WindowedGame& rx, const std::string& szLine)
-{
-    const int iStatus = rx.Wait(START_SECONDS);
-    const std::string szOutput = rx.Output();
-    const std::size_t uAt = szOutput.find(szLine);
-    if (iStatus != 0 || uAt == std::string::npos || szOutput.find(szLine, uAt + 1) != std::string::npos)
-        return ::testing::AssertionFailure() << "status " << iStatus << ", not once \"" << szLine << "\"\n" << szOutput;
-    for (const char* sz : NOT_IN_ORDER)
-        if (szOutput.find(sz) != std::string::npos)
-            return ::testing::AssertionFailure() << "\"" << sz << "\"\n" << szOutput;
-    return ::testing::AssertionSuccess();
-}
-
 // A request of each kind the game makes, answered with an X error: the
 // focus asked for as the window is shown where no window manager runs (as
 // one asked for on a window not yet shown is refused), a property of the
@@ -317,21 +302,10 @@ public:
         if (bWayland)
         {
             m_szName = "wayland-fake";
-            m_aiListeners.push_back(Listen(m_xRuntime.File(m_szName), false));
+            m_xListening.aiListeners.push_back(ListenOnUnixSocket(m_xRuntime.File(m_szName), false));
         }
-        for (int iNumber = 700; !bWayland && iNumber < 1000 && m_szName.empty(); ++iNumber)
-        {
-            const std::string szLock = "/tmp/.X" + std::to_string(iNumber) + "-lock";
-            const int fd = open(szLock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
-            if (fd < 0)
-                continue;
-            close(fd);
-            const std::string szSocket = "/tmp/.X11-unix/X" + std::to_string(iNumber);
-            m_aiListeners = {Listen(szSocket, true), Listen(szSocket, false)};
-            m_szLock = szLock;
-            m_szSocket = szSocket;
-            m_szName = ":" + std::to_string(iNumber);
-        }
+        else if (ListenAsADisplay(700, m_xListening))
+            m_szName = m_xListening.szDisplay;
         if (pipe2(m_aiStop, O_CLOEXEC) == 0)
             m_xThread = std::thread([this] { Serve(); });
     }
@@ -345,20 +319,13 @@ public:
             else
                 m_xThread.detach();
         }
-        for (const int fd : m_aiListeners)
-            if (fd >= 0)
-                close(fd);
         for (const int fd : m_aiStop)
             if (fd >= 0)
                 close(fd);
-        if (!m_szSocket.empty())
-            unlink(m_szSocket.c_str());
-        if (!m_szLock.empty())
-            unlink(m_szLock.c_str());
     }
     bool Ready() const
     {
-        for (const int fd : m_aiListeners)
+        for (const int fd : m_xListening.aiListeners)
             if (fd < 0)
                 return false;
         return !m_szName.empty() && m_xThread.joinable();
@@ -367,29 +334,13 @@ public:
     const std::string& Runtime() const { return m_xRuntime.Path(); }
 
 private:
-    static int Listen(const std::string& szPath, bool bAbstract)
-    {
-        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un xAddress = {};
-        xAddress.sun_family = AF_UNIX;
-        const std::size_t uOffset = bAbstract ? 1 : 0;
-        std::memcpy(xAddress.sun_path + uOffset, szPath.c_str(), std::min(szPath.size(), sizeof(xAddress.sun_path) - 2));
-        const socklen_t uLength = socklen_t(offsetof(sockaddr_un, sun_path) + uOffset + szPath.size() + (bAbstract ? 0 : 1));
-        if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&xAddress), uLength) != 0 || listen(fd, 16) != 0)
-        {
-            if (fd >= 0)
-                close(fd);
-            return -1;
-        }
-        return fd;
-    }
     void Serve()
     {
         std::vector<int> aiTaken;
         for (;;)
         {
             std::vector<pollfd> axWatch = {{m_aiStop[0], POLLIN, 0}};
-            for (const int fd : m_aiListeners)
+            for (const int fd : m_xListening.aiListeners)
                 axWatch.push_back({fd, POLLIN, 0});
             if (poll(axWatch.data(), nfds_t(axWatch.size()), -1) < 0 && errno != EINTR)
                 break;
@@ -426,9 +377,7 @@ private:
     Fake m_eFake;
     ScratchFolder m_xRuntime;
     std::string m_szName;
-    std::string m_szSocket;
-    std::string m_szLock;
-    std::vector<int> m_aiListeners;
+    ListeningDisplay m_xListening;
     int m_aiStop[2] = {-1, -1};
     std::thread m_xThread;
 };
@@ -555,9 +504,9 @@ TEST_P(HeldServer, AnswersAStopAndCountsAsNoDisplayOrALostOne)
             EXPECT_EQ(szOutput.find(sz), std::string::npos) << sz << "\n" << szOutput;
     }
     else if (rxRow.bBefore)
-        EXPECT_TRUE(EndedSaying(x, "dosk: the display " + szDisplay + " does not answer: running headless\n"));
+        EXPECT_TRUE(EndedInOneLine(x, "dosk: the display " + szDisplay + " does not answer: running headless\n"));
     else
-        EXPECT_TRUE(EndedSaying(x, "The display " + szDisplay + " does not answer: quitting\n"));
+        EXPECT_TRUE(EndedInOneLine(x, "The display " + szDisplay + " does not answer: quitting\n"));
     pxGrab.reset();
     pxScreen->Halt(false);
 }
@@ -568,25 +517,34 @@ INSTANTIATE_TEST_SUITE_P(WindowStart, HeldServer, ::testing::ValuesIn(HELD),
 namespace
 {
 // Another program destroys, unmaps or reparents the game's window as the
-// game's Nth request after the one that made it comes (0: once it plays).
+// game's Nth request after the one that made it comes (0: once it plays),
+// or its Nth question of the window's attributes (SDL asks for them as it
+// makes the window's GL context, then reads its visual from the answer).
 struct Acting
 {
     WindowAct eAct;
     std::size_t uAfter;
+    bool bAttributes;
 };
 std::string ActingName(const ::testing::TestParamInfo<Acting>& rx)
 {
     const char* szAct = rx.param.eAct == WindowAct::DESTROY ? "Destroyed" : rx.param.eAct == WindowAct::UNMAP ? "Unmapped"
                                                                                                             : "Reparented";
-    return std::string(szAct) + (rx.param.uAfter == 0 ? "InPlay" : "After" + std::to_string(rx.param.uAfter));
+    if (rx.param.uAfter == 0)
+        return std::string(szAct) + "InPlay";
+    return std::string(szAct) + (rx.param.bAttributes ? "BeforeAttributesAsked" : "After") + std::to_string(rx.param.uAfter);
 }
 std::vector<Acting> Actings()
 {
     std::vector<Acting> axRows;
     for (const WindowAct eAct : {WindowAct::DESTROY, WindowAct::UNMAP, WindowAct::REPARENT})
+    {
         for (const std::size_t uAfter : {std::size_t(1), std::size_t(3), std::size_t(10), std::size_t(25),
                                          std::size_t(40), std::size_t(70), std::size_t(0)})
-            axRows.push_back({eAct, uAfter});
+            axRows.push_back({eAct, uAfter, false});
+        for (std::size_t uAfter = 1; uAfter <= 8 && eAct == WindowAct::DESTROY; ++uAfter)
+            axRows.push_back({eAct, uAfter, true});
+    }
     return axRows;
 }
 
@@ -605,6 +563,7 @@ TEST_P(ActedOnWindow, EndsTheRunInOneLineIfDestroyedAndElseChangesNothing)
     RelayPlan xPlan;
     xPlan.eAct = rxRow.uAfter == 0 ? WindowAct::NONE : rxRow.eAct;
     xPlan.uActAfter = rxRow.uAfter;
+    xPlan.iActBefore = rxRow.bAttributes ? X_GetWindowAttributes : -1;
     EndingDisplay xDisplay(VirtualScreen::Get(), xPlan);
     ASSERT_TRUE(xDisplay.Ready()) << "no display number free for the relay";
     WindowedGame x("acted_on");
