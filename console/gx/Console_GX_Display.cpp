@@ -386,6 +386,16 @@ Probe AskTheDisplay(const char* szDriver)
     int aiPair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, aiPair) != 0)
         return Probe::NONE;
+    // Never the number it takes in the asking process (a copy onto itself
+    // would stay closed on exec).
+    const int iChildEnd = fcntl(aiPair[1], F_DUPFD_CLOEXEC, PROBE_SOCKET + 1);
+    close(aiPair[1]);
+    aiPair[1] = iChildEnd;
+    if (iChildEnd < 0)
+    {
+        close(aiPair[0]);
+        return Probe::NONE;
+    }
     std::vector<std::string> aszEnvironment;
     for (char** psz = environ; psz != nullptr && *psz != nullptr; ++psz)
         if (std::strncmp(*psz, PROBE_VARIABLE, std::strlen(PROBE_VARIABLE)) != 0)
@@ -945,6 +955,10 @@ bool HostDisplayAvailable()
     const char* szDriver = bX && bWayland ? "x11,wayland" : bX ? "x11" : "wayland";
     if (!Set(std::getenv("SDL_VIDEODRIVER")))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, szDriver);
+    // The game controllers are the pad's, updated and closed on its thread:
+    // the display's thread, taking the window's events, leaves them alone.
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_SENSORS, "0");
     s_szDisplayName = bX ? szX : szWayland;
     s_szLostLine = "The display " + s_szDisplayName + " was lost: quitting\n";
     switch (AskTheDisplay(szDriver))
