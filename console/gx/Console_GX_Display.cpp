@@ -736,8 +736,9 @@ bool MakeTheWindow(const Config& rxConfig, SDL_Window*& rpxWindow, SDL_GLContext
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // Shown once its context is made: the window is known (its errors are
-    // its own) before anything of it can be taken away.
+    // Made hidden, then shown once it is known: its errors are its own
+    // before anything of it can be taken away (SDL waits for the window to
+    // be shown, which a window another program destroyed never is).
     rpxWindow = SDL_CreateWindow(rxConfig.szTitle ? rxConfig.szTitle : "Dosk", SDL_WINDOWPOS_CENTERED,
                                  SDL_WINDOWPOS_CENTERED, rxConfig.iWindowWidth, rxConfig.iWindowHeight,
                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
@@ -760,6 +761,7 @@ bool MakeTheWindow(const Config& rxConfig, SDL_Window*& rpxWindow, SDL_GLContext
             s_iScreenHeight = HeightOfScreen(pxScreen);
         }
 #endif
+        SDL_ShowWindow(rpxWindow);
         // The GL context is made on a window no other program can take
         // away meanwhile: SDL asks for the window's visual under its own
         // error handler and goes on with what never came.
@@ -784,7 +786,6 @@ bool MakeTheWindow(const Config& rxConfig, SDL_Window*& rpxWindow, SDL_GLContext
         else
         {
             SDL_GL_SetSwapInterval(0);
-            SDL_ShowWindow(rpxWindow);
             if (!SDL_IsTextInputActive())
                 SDL_StartTextInput();
         }

@@ -3,6 +3,7 @@
 #include "tests/support/ScratchFolder.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -490,6 +491,30 @@ bool WindowedGame::Launch()
     }
     m_szWindow = szWindows.substr(0, szWindows.find('\n'));
     return true;
+}
+
+bool WindowedGame::HasAChild() const
+{
+    DIR* pxProcesses = opendir("/proc");
+    if (pxProcesses == nullptr || m_iChild <= 0)
+        return false;
+    bool bFound = false;
+    while (const dirent* pxEntry = readdir(pxProcesses))
+    {
+        std::ifstream xStat(std::string("/proc/") + pxEntry->d_name + "/stat");
+        std::string szStat;
+        if (!std::getline(xStat, szStat))
+            continue;
+        // The parent's id is the second field after the name's parenthesis.
+        const std::size_t uAt = szStat.rfind(')');
+        int iParent = -1;
+        char cState = 0;
+        if (uAt != std::string::npos && std::sscanf(szStat.c_str() + uAt + 1, " %c %d", &cState, &iParent) == 2 &&
+            iParent == m_iChild)
+            bFound = true;
+    }
+    closedir(pxProcesses);
+    return bFound;
 }
 
 bool WindowedGame::Running()

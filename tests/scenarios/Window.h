@@ -289,6 +289,9 @@ public:
     // Starts the program and returns at once.
     bool Begin();
     bool Running();
+    // Whether the program has a process of its own running (the one that
+    // asks the display as it starts).
+    bool HasAChild() const;
     // Asks the window to close, as a window manager does when its close
     // button is pressed (the WM_DELETE_WINDOW message); false when it could
     // not be sent.

@@ -88,6 +88,11 @@ const Moment MOMENTS[] = {
     {313, "the first frame put on the window"},
     {600, "the frames that follow"},
 };
+
+
+class DisplayEnding : public ::testing::TestWithParam<Moment>
+{
+};
 } // namespace
 
 // The server ends as one of the game's requests comes, for each of the
@@ -95,30 +100,33 @@ const Moment MOMENTS[] = {
 // last's): status 0, the loss said once ("no display" where the first
 // connection was never answered: then there was none), no shot written
 // from a display that went, and the save folder as it was.
-TEST(WindowStart, TheDisplayEndingAtAnyMomentOfTheStartEndsTheRunInOneLine)
+TEST_P(DisplayEnding, AtAnyMomentOfTheStartEndsTheRunInOneLine)
 {
     WINDOWED_SCENARIO_NEEDS_A_SCREEN();
+    const Moment& rxMoment = GetParam();
+    SCOPED_TRACE(std::string("the server ended at request ") + std::to_string(rxMoment.uRequest) + ", " +
+                 rxMoment.szWhat);
     const FrontEnd::GameSavedInSlot2 xSaved("display_ending_profile");
     ASSERT_TRUE(xSaved.Made()) << xSaved.Run().Output();
-    for (const Moment& rxMoment : MOMENTS)
-    {
-        SCOPED_TRACE(std::string("the server ended at request ") + std::to_string(rxMoment.uRequest) + ", " +
-                     rxMoment.szWhat);
-        EndingDisplay xDisplay(VirtualScreen::Get(), rxMoment.uRequest);
-        ASSERT_TRUE(xDisplay.Ready()) << "no display number free for the relay";
-        const std::string szNand = xSaved.Fresh();
-        const std::map<std::string, FrontEnd::SavedFile> xBefore = FrontEnd::SavedFiles(szNand);
-        ScratchFolder xShots;
-        WindowedGame x("display_ending");
-        x.Through(xDisplay.Display()).Nand(szNand).Arg("--frames").Arg("3000");
-        x.Arg("--screenshot").Arg(xShots.File("last.png")).Arg("--screenshot-at").Arg("2").Arg(xShots.File("early.png"));
-        ASSERT_TRUE(x.Begin());
-        EXPECT_TRUE(EndedInOneLine(x, rxMoment.uRequest == 1 ? NO_DISPLAY : Lost(xDisplay.Display())));
-        EXPECT_TRUE(xDisplay.Ended()) << "the run ended before request " << rxMoment.uRequest << " ("
-                                      << xDisplay.Requests() << " came)";
-        EXPECT_EQ(FrontEnd::ChangedFiles(xBefore, FrontEnd::SavedFiles(szNand)), "");
-    }
+    EndingDisplay xDisplay(VirtualScreen::Get(), rxMoment.uRequest);
+    ASSERT_TRUE(xDisplay.Ready()) << "no display number free for the relay";
+    const std::string szNand = xSaved.Fresh();
+    const std::map<std::string, FrontEnd::SavedFile> xBefore = FrontEnd::SavedFiles(szNand);
+    ScratchFolder xShots;
+    WindowedGame x("display_ending");
+    x.Through(xDisplay.Display()).Nand(szNand).Arg("--frames").Arg("3000");
+    x.Arg("--screenshot").Arg(xShots.File("last.png")).Arg("--screenshot-at").Arg("2").Arg(xShots.File("early.png"));
+    ASSERT_TRUE(x.Begin());
+    EXPECT_TRUE(EndedInOneLine(x, rxMoment.uRequest == 1 ? NO_DISPLAY : Lost(xDisplay.Display())));
+    EXPECT_TRUE(xDisplay.Ended()) << "the run ended before request " << rxMoment.uRequest << " ("
+                                  << xDisplay.Requests() << " came)";
+    EXPECT_EQ(FrontEnd::ChangedFiles(xBefore, FrontEnd::SavedFiles(szNand)), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowStart, DisplayEnding, ::testing::ValuesIn(MOMENTS),
+                         [](const ::testing::TestParamInfo<Moment>& rx) {
+                             return "Request" + std::to_string(rx.param.uRequest);
+                         });
 
 // A server of its own ended by its process as the program starts (it may
 // be gone before the display is checked: then there was none), as soon as
@@ -421,7 +429,9 @@ TEST_P(NoDisplay, IsSaidInOneLineAndTheRunGoesOnHeadlessOrStopsWhenAsked)
     ASSERT_TRUE(x.Begin());
     if (rxRow.bStopped)
     {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        // As it asks the display (a fake that hangs up may have answered
+        // by then: the stop comes as it goes on).
+        WaitUntil(x, START_SECONDS, [&] { return x.HasAChild(); }, 20);
         double dSeconds = 0.0;
         EXPECT_EQ(x.Stop(SIGTERM, START_SECONDS, dSeconds), 0) << x.Output();
     }
@@ -496,7 +506,11 @@ TEST_P(HeldServer, AnswersAStopAndCountsAsNoDisplayOrALostOne)
     }
     if (rxRow.bStopped)
     {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        // Before the start, as it asks the display; in play, a second in.
+        if (rxRow.bBefore)
+            WaitUntil(x, START_SECONDS, [&] { return x.HasAChild(); }, 20);
+        else
+            std::this_thread::sleep_for(std::chrono::seconds(1));
         double dSeconds = 0.0;
         EXPECT_EQ(x.Stop(SIGTERM, START_SECONDS, dSeconds), 0) << x.Output();
         const std::string szOutput = x.Output();
