@@ -67,13 +67,11 @@ int Orvan_Main(int iArgc, const char* const* pszArgv)
     Orvan_Viewport::CentreX = 320.0f;
     Orvan_Viewport::CentreY = 240.0f;
 
-    // The window opens early in the start-up, long before the first frame
-    // gathers input: a close request is looked for between its parts. A
-    // stop seen there (a close, a signal) begins the orderly end: the rest
-    // of the start-up is on its way out, and on a loaded machine it may take
-    // longer than a stop's first grace.
+    // A stop seen between the start-up's parts (a signal, the window closed:
+    // the display's thread answers that at once) begins the orderly end: the
+    // rest of the start-up is on its way out, and on a loaded machine it may
+    // take longer than a stop's first grace.
     auto LookForAStop = [] {
-        Console::PAD::WatchForWindowClose();
         if (Console::OS::IsStopRequested())
             Console::OS::BeginOrderlyEnd();
     };

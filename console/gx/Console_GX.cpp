@@ -28,6 +28,14 @@ constexpr uint64_t kNoBreakPt = UINT64_MAX;
 // The worker is woken when this much is pending even without a Flush.
 constexpr size_t kWakeBytes = 64 * 1024;
 
+// What a worker tells the thread that started it, held by both: a worker
+// on the display's thread may be given up while it holds it.
+struct WorkerAnswer
+{
+    std::atomic<int> iStarted{-1}; // -1 not yet, 0 failed, 1 started
+    std::atomic<bool> bEnded{false};
+};
+
 struct Recorder
 {
     std::mutex xLock;
@@ -43,9 +51,19 @@ struct Recorder
     bool bStop = false;
 
     std::unique_ptr<BackendImpl> pxBackend;
-    Backend eKind = BACKEND_NULL;
+    std::atomic<Backend> eKind{BACKEND_NULL};
     bool bThreaded = false;
     std::thread xWorker;
+    // The worker runs on the display's thread (a window's backend).
+    std::atomic<bool> bOnDisplay{false};
+    std::shared_ptr<WorkerAnswer> pxAnswer;
+    // The run of records the worker is executing, from position
+    // uBatchStart, and the offset of the record after the one under way:
+    // where a worker taking over from a display's thread given up goes on.
+    std::vector<uint8_t> xBatch;
+    uint64_t uBatchStart = 0;
+    std::atomic<size_t> uBatchAt{0};
+    std::mutex xTakeOver;
     std::recursive_mutex xInlineExecution;
     std::string szInitError;
 
@@ -118,7 +136,7 @@ std::deque<std::string> s_xShotPaths;
 std::atomic<uint32_t> s_uShotsPending{0};
 std::atomic<uint32_t> s_uShotsFailed{0};
 
-void WritePresentedShot(Recorder& r, Reader xPayload)
+void WritePresentedShot(BackendImpl* pxBackend, Reader xPayload)
 {
     std::string szPath;
     {
@@ -131,7 +149,7 @@ void WritePresentedShot(Recorder& r, Reader xPayload)
     const void* pXfb = xPayload.Get<const void*>();
     std::vector<uint8_t> xPixels;
     int iWidth = 0, iHeight = 0;
-    bool bShown = pXfb == nullptr || r.pxBackend->ReadFrameBuffer(pXfb, xPixels, iWidth, iHeight);
+    bool bShown = pXfb == nullptr || pxBackend->ReadFrameBuffer(pXfb, xPixels, iWidth, iHeight);
     if (pXfb == nullptr)
     {
         // A black screen.
@@ -150,7 +168,8 @@ void WritePresentedShot(Recorder& r, Reader xPayload)
     s_uShotsPending.fetch_sub(1);
 }
 
-void ExecuteRecords(Recorder& r, const std::vector<uint8_t>& xRecords)
+// With bTrack, the worker's batch: r.uBatchAt follows it.
+void ExecuteRecords(Recorder& r, BackendImpl* pxBackend, const std::vector<uint8_t>& xRecords, bool bTrack)
 {
     size_t uAt = 0;
     while (uAt + sizeof(RecordHeader) <= xRecords.size())
@@ -158,10 +177,12 @@ void ExecuteRecords(Recorder& r, const std::vector<uint8_t>& xRecords)
         RecordHeader xHeader;
         std::memcpy(&xHeader, &xRecords[uAt], sizeof(xHeader));
         const uint8_t* pPayload = &xRecords[uAt + sizeof(RecordHeader)];
-        r.pxBackend->Execute(static_cast<Op>(xHeader.uOp), Reader(pPayload, xHeader.uSize));
+        if (bTrack)
+            r.uBatchAt.store(uAt + sizeof(RecordHeader) + xHeader.uSize);
+        pxBackend->Execute(static_cast<Op>(xHeader.uOp), Reader(pPayload, xHeader.uSize));
         if (static_cast<Op>(xHeader.uOp) == Op::Present && s_uShotsPending.load() != 0)
         {
-            WritePresentedShot(r, Reader(pPayload, xHeader.uSize));
+            WritePresentedShot(pxBackend, Reader(pPayload, xHeader.uSize));
         }
         uAt += sizeof(RecordHeader) + xHeader.uSize;
         r.uExecuted.fetch_add(sizeof(RecordHeader) + xHeader.uSize);
@@ -188,42 +209,137 @@ void DrainInline()
             }
         }
         t_bExecuting = true;
-        ExecuteRecords(r, xRecords);
+        ExecuteRecords(r, r.pxBackend.get(), xRecords, false);
         t_bExecuting = false;
         xRecords.clear();
     }
 }
 
-void WorkerLoop(Recorder* pr, std::promise<bool>* pxStarted)
+// The worker: starts its backend (bStart), then executes what is recorded
+// until Shutdown. One on the display's thread pumps the window's events
+// while no records come.
+void WorkerLoop(Recorder* pr, BackendImpl* pxBackend, std::shared_ptr<WorkerAnswer> pxAnswer, bool bStart)
 {
     Recorder& r = *pr;
     t_bExecuting = true;
-    const bool bStarted = r.pxBackend->Start();
-    pxStarted->set_value(bStarted);
-    if (!bStarted)
+    if (bStart)
     {
-        return;
+        const bool bStarted = pxBackend->Start();
+        pxAnswer->iStarted.store(bStarted ? 1 : 0);
+        if (!bStarted)
+        {
+            pxAnswer->bEnded.store(true);
+            return;
+        }
     }
-    std::vector<uint8_t> xRecords;
+    const bool bPumps = pxBackend->OnTheDisplay();
     for (;;)
     {
         {
             std::unique_lock<std::mutex> xGuard(r.xLock);
-            r.xWake.wait(xGuard, [&] { return r.bStop || TakeExecutable(r, xRecords); });
-            if (xRecords.empty() && r.bStop)
+            bool bTook = false;
+            for (;;)
+            {
+                const uint64_t uStart = r.uTaken;
+                bTook = TakeExecutable(r, r.xBatch);
+                if (bTook)
+                {
+                    r.uBatchStart = uStart;
+                    r.uBatchAt.store(0);
+                }
+                if (bTook || r.bStop)
+                    break;
+                if (!bPumps)
+                    r.xWake.wait(xGuard);
+                else if (r.xWake.wait_for(xGuard, std::chrono::milliseconds(4)) == std::cv_status::timeout)
+                {
+                    xGuard.unlock();
+                    pxBackend->Pump();
+                    xGuard.lock();
+                }
+            }
+            if (!bTook)
             {
                 break;
             }
         }
-        ExecuteRecords(r, xRecords);
-        xRecords.clear();
-        r.pxBackend->Idle();
+        ExecuteRecords(r, pxBackend, r.xBatch, true);
+        r.xBatch.clear();
+        r.uBatchAt.store(0);
+        pxBackend->Idle();
         {
             std::lock_guard<std::mutex> xGuard(r.xLock);
         }
         r.xProgress.notify_all();
     }
-    r.pxBackend->Stop();
+    pxBackend->Stop();
+    pxAnswer->bEnded.store(true);
+}
+
+// What goes on executing once the window's display has gone: nothing is
+// drawn (and nothing decoded: the state the draws were set up with went
+// with the display's thread), but the game's waits on the graphics, its
+// tokens and its calls, are answered.
+class DisplayGoneBackend : public BackendImpl
+{
+public:
+    bool Threaded() const override { return true; }
+    void Execute(Op eOp, Reader xPayload) override
+    {
+        if (eOp == Op::DrawSync)
+        {
+            DeliverToken(xPayload.Get<uint16_t>());
+        }
+        else if (eOp == Op::HostCall)
+        {
+            (*xPayload.Get<const std::function<void()>*>())();
+        }
+    }
+};
+
+// The display's thread was given up with the worker on it (held where the
+// display's loss met it, or left where the display stopped answering): a
+// worker of its own goes on without the display, from the record after the
+// one it was held in, so that the game's waits on the graphics (the frames'
+// tokens) are answered as they are once the display has gone. What the
+// held thread uses stays as it is.
+void TakeOverFromTheDisplay(Recorder& r)
+{
+    std::lock_guard<std::mutex> xOnce(r.xTakeOver);
+    if (!r.bOnDisplay.load() || !DisplayThreadGivenUp())
+    {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> xGuard(r.xLock);
+        if (!r.xBatch.empty())
+        {
+            const size_t uAt = std::min(r.uBatchAt.load(), r.xBatch.size());
+            std::vector<uint8_t> xRest(r.xBatch.begin() + std::ptrdiff_t(uAt), r.xBatch.end());
+            r.xPending.insert(r.xPending.begin(), xRest.begin(), xRest.end());
+            r.uTaken = r.uBatchStart + uAt;
+            r.uExecuted.store(r.uTaken);
+        }
+        // Never freed: the held thread may be inside it.
+        (void)r.pxBackend.release();
+        r.pxBackend.reset(new DisplayGoneBackend());
+        r.eKind.store(BACKEND_NULL);
+        r.bOnDisplay.store(false);
+        r.pxAnswer = std::make_shared<WorkerAnswer>();
+    }
+    r.xWorker = Console::OS::StartHostThread("the graphics", WorkerLoop, &r, r.pxBackend.get(), r.pxAnswer, false);
+    r.xProgress.notify_all();
+}
+
+// Whether the worker on the display's thread has been given up (checked,
+// or given up now for a display that does not answer or a stop), and
+// taken over if so.
+void TakeOverIfTheDisplayIsGivenUp(Recorder& r)
+{
+    if (r.bOnDisplay.load() && GiveUpOnTheDisplayIfStuck())
+    {
+        TakeOverFromTheDisplay(r);
+    }
 }
 
 template <typename... Args> void Append(Op eOp, const Args&... xArgs)
@@ -299,9 +415,20 @@ void WaitExecuted(uint64_t uPosition)
     }
     std::unique_lock<std::mutex> xGuard(r.xLock);
     r.xWake.notify_one();
-    r.xProgress.wait(xGuard, [&] {
-        return r.uExecuted.load() >= std::min(uPosition, r.uBreakPt);
-    });
+    // On the display's thread, a wait with a limit that answers a stop.
+    while (r.uExecuted.load() < std::min(uPosition, r.uBreakPt))
+    {
+        if (!r.bOnDisplay.load())
+        {
+            r.xProgress.wait(xGuard);
+        }
+        else if (r.xProgress.wait_for(xGuard, std::chrono::milliseconds(5)) == std::cv_status::timeout)
+        {
+            xGuard.unlock();
+            TakeOverIfTheDisplayIsGivenUp(r);
+            xGuard.lock();
+        }
+    }
 }
 
 // Writes bytes of an immediate-mode vertex, big-endian as in a list.
@@ -411,20 +538,54 @@ bool Init(const Config& xConfig)
     }
     r.bThreaded = pxBackend->Threaded();
     r.pxBackend = std::move(pxBackend);
-    r.eKind = xConfig.eBackend;
+    r.eKind.store(xConfig.eBackend);
     if (r.bThreaded)
     {
-        std::promise<bool> xStarted;
-        std::future<bool> xResult = xStarted.get_future();
-        r.xWorker = Console::OS::StartHostThread("the graphics", WorkerLoop, &r, &xStarted);
-        // The display's loss may hold the worker as it makes the window.
-        const bool bHeld = !AnsweredUnlessHeld(xResult, r.xWorker);
-        if (bHeld || !xResult.get())
+        auto pxAnswer = std::make_shared<WorkerAnswer>();
+        BackendImpl* pxWorking = r.pxBackend.get();
+        const bool bOnDisplay = pxWorking->OnTheDisplay();
+        r.pxAnswer = pxAnswer;
+        r.bOnDisplay.store(bOnDisplay);
+        bool bAnswered = true;
+        if (bOnDisplay)
         {
-            if (!bHeld)
+            // The display's thread makes the window; a display that goes or
+            // stops answering meanwhile gives it up, and it never touches
+            // what it was given again.
+            Recorder* pr = &r;
+            bAnswered = RunOnTheDisplayThread([pr, pxWorking, pxAnswer] { WorkerLoop(pr, pxWorking, pxAnswer, true); }) &&
+                        WaitOnTheDisplayThread([&pxAnswer] { return pxAnswer->iStarted.load() >= 0; });
+        }
+        else
+        {
+            r.xWorker = Console::OS::StartHostThread("the graphics", WorkerLoop, &r, pxWorking, pxAnswer, true);
+            while (pxAnswer->iStarted.load() < 0)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        if (!bAnswered || pxAnswer->iStarted.load() != 1)
+        {
+            // A worker that ended is waited for; one given up keeps its backend.
+            if (bAnswered && bOnDisplay)
+            {
+                bAnswered = WaitOnTheDisplayThread([&pxAnswer] { return pxAnswer->bEnded.load(); });
+            }
+            else if (bAnswered)
+            {
                 r.xWorker.join();
-            r.szInitError = bHeld ? "the display was lost" : r.pxBackend->Error();
-            r.pxBackend.reset();
+            }
+            r.szInitError = bAnswered ? r.pxBackend->Error() : "the display was lost";
+            if (bAnswered)
+            {
+                r.pxBackend.reset();
+            }
+            else
+            {
+                (void)r.pxBackend.release();
+            }
+            r.bOnDisplay.store(false);
+            r.bThreaded = false;
             // The display's loss has had its one line.
             if (!Console::OS::IsDisplayLost())
                 Warn("no graphics: %s", r.szInitError.c_str());
@@ -458,7 +619,23 @@ void Shutdown()
             r.bStop = true;
         }
         r.xWake.notify_all();
-        r.xWorker.join();
+        // A worker on the display's thread closes the window; one given up
+        // meanwhile is taken over, and the worker that takes over ends.
+        std::shared_ptr<WorkerAnswer> pxAnswer;
+        {
+            std::lock_guard<std::mutex> xOnce(r.xTakeOver);
+            pxAnswer = r.pxAnswer;
+        }
+        if (r.bOnDisplay.load() && !WaitOnTheDisplayThread([&pxAnswer] { return pxAnswer->bEnded.load(); }))
+        {
+            TakeOverFromTheDisplay(r);
+        }
+        std::lock_guard<std::mutex> xOnce(r.xTakeOver);
+        if (r.xWorker.joinable())
+        {
+            r.xWorker.join();
+        }
+        r.bOnDisplay.store(false);
     }
     else
     {
@@ -488,6 +665,7 @@ void Flush()
     Recorder& r = R();
     if (r.bThreaded)
     {
+        TakeOverIfTheDisplayIsGivenUp(r);
         r.xWake.notify_one();
     }
     else

@@ -558,13 +558,19 @@ bool IsInitialised();
 Backend GetBackend();
 // Why the last Init failed.
 const char* GetInitError();
-// True when the host can open a window (a display and SDL2's video). The
-// connection made stays open for the window; from it on, the display's loss
-// ends the run as a stop does (one line), never the process.
+// True when the host can open a window: a display that answers (asked
+// first in a process of its own, within a few seconds) and SDL2's video,
+// initialised on the display's own thread, which from then on owns all that
+// talks to the display. From then on the display's loss ends the run as a
+// stop does (one line), never the process. WhyNoDisplay says why not, for
+// the line that says the run goes on headless (null: a line was said, or a
+// stop is ending the run).
 bool HostDisplayAvailable();
-// True when the display went as the window was made and a thread was left
-// where the loss met it, perhaps holding locks of the window system's
-// libraries: the program ends without running their ends (_exit).
+const char* WhyNoDisplay();
+// True when the display's thread was left where the display's loss met it
+// (or where the display stopped answering), perhaps holding locks of the
+// window system's libraries: the program ends without running their ends
+// (_exit).
 bool IsAThreadHeld();
 
 // ---- frame and synchronisation ------------------------------------------------

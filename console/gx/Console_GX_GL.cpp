@@ -1,6 +1,7 @@
 // The OpenGL 3.3 core backend. One GPU worker thread owns the context (EGL
-// without a surface when headless, else an SDL2 window's) and executes the
-// records in order against its own copy of the state.
+// without a surface when headless, else an SDL2 window's: then the worker is
+// the display's thread, see Console_GX_Display.cpp) and executes the records
+// in order against its own copy of the state.
 //
 // The frame buffer is an RGBA8 + 24-bit depth framebuffer object in GL's row
 // order: the console's row 0 (top) is GL row kEfbHeight - 1, so viewports,
@@ -739,23 +740,17 @@ public:
     {
         m_bCopiesThroughMemory = xConfig.bCopiesThroughMemory || std::getenv("DOSK_GX_COPY_MEMORY") != nullptr;
     }
-    ~GLBackend() override { CloseWindow(); }
+    ~GLBackend() override = default;
 
     bool Threaded() const override { return true; }
+    bool OnTheDisplay() const override { return !m_xConfig.bHeadless; }
     const char* Error() const override { return m_sError.c_str(); }
 
     bool Start() override
     {
-        // The window and its context are made here, on the thread that owns
-        // them, which the display's loss holds where it met it (see
-        // Console_GX_DisplayWatch.cpp).
-        HoldIfTheDisplayGoes(true);
-        OpenWindow();
-        const bool bContext = m_sError.empty() && !DisplayGone() && CreateContext() && !DisplayGone();
-        HoldIfTheDisplayGoes(false);
-        if (DisplayGone())
-            m_sError = "the display was lost";
-        if (!bContext || DisplayGone())
+        // The window and its context are made here, on the display's
+        // thread, which the display's loss holds where it met it.
+        if (!CreateContext())
         {
             DestroyContext();
             return false;
@@ -777,7 +772,7 @@ public:
     void Stop() override
     {
         // A window whose display has gone is not torn down: that would reach
-        // the display (see Console_GX_DisplayWatch.cpp).
+        // the display (see Console_GX_Display.cpp).
         if (DisplayGone())
             return;
         FlushBatch();
@@ -786,7 +781,8 @@ public:
         DestroyContext();
     }
 
-    // Draws held for merging go out while the worker waits.
+    // Draws held for merging go out while the worker waits; a window's
+    // events are taken at least this often.
     void Idle() override
     {
         if (DisplayGone())
@@ -794,6 +790,16 @@ public:
         FlushBatch();
         m_bBatchOpen = false;
         EncodeCopies();
+        if (OnTheDisplay() && std::chrono::steady_clock::now() - m_xPumped >= std::chrono::milliseconds(4))
+            Pump();
+    }
+
+    void Pump() override
+    {
+#if defined(DOSK_HAVE_SDL2)
+        PumpTheWindow();
+        m_xPumped = std::chrono::steady_clock::now();
+#endif
     }
 
     void Execute(Op eOp, Reader xPayload) override
@@ -979,77 +985,22 @@ private:
 
     // ---- context ----
 
-    void OpenWindow()
-    {
-        if (m_xConfig.bHeadless)
-        {
-            return;
-        }
-#if defined(DOSK_HAVE_SDL2)
-        const int iVideo = SDL_InitSubSystem(SDL_INIT_VIDEO);
-        // The connection the display's check made, held to here so that it
-        // is never the server's last (see HostDisplayAvailable), is this
-        // window's now, or closed.
-        LetGoOfTheDisplaysCheck();
-        if (iVideo != 0)
-        {
-            m_sError = std::string("no window: ") + SDL_GetError();
-            return;
-        }
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        m_pxWindow = SDL_CreateWindow(m_xConfig.szTitle ? m_xConfig.szTitle : "Dosk", SDL_WINDOWPOS_CENTERED,
-                                      SDL_WINDOWPOS_CENTERED, m_xConfig.iWindowWidth, m_xConfig.iWindowHeight,
-                                      SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
-        if (m_pxWindow == nullptr)
-        {
-            m_sError = std::string("no window: ") + SDL_GetError();
-            if (!DisplayGone())
-                SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            return;
-        }
-        WatchWindowDisplay(m_pxWindow);
-#else
-        m_sError = "no window: built without SDL2";
-#endif
-    }
-
-    void CloseWindow()
-    {
-#if defined(DOSK_HAVE_SDL2)
-        // Left as it is when its display has gone: closing it would reach
-        // the display.
-        if (m_pxWindow != nullptr && !Console::OS::IsDisplayLost())
-        {
-            SDL_DestroyWindow(m_pxWindow);
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            StopWatchingWindowDisplay();
-        }
-        m_pxWindow = nullptr;
-        Console::OS::SetShownWindowSize(0, 0);
-#endif
-    }
-
     bool CreateContext()
     {
-#if defined(DOSK_HAVE_SDL2)
-        if (m_pxWindow != nullptr)
+        if (!m_xConfig.bHeadless)
         {
-            m_pSdlContext = SDL_GL_CreateContext(m_pxWindow);
-            if (m_pSdlContext == nullptr)
-            {
-                m_sError = std::string("no GL 3.3 core context for the window: ") + SDL_GetError();
+#if defined(DOSK_HAVE_SDL2)
+            if (!MakeTheWindow(m_xConfig, m_pxWindow, m_pSdlContext, m_sError))
                 return false;
-            }
-            SDL_GL_SetSwapInterval(0);
 #if defined(DOSK_SANITIZE)
             KeepGLDriversLoaded();
 #endif
             return true;
-        }
+#else
+            m_sError = "no window: built without SDL2";
+            return false;
 #endif
+        }
         auto pfnGetPlatformDisplay =
             reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
         if (pfnGetPlatformDisplay == nullptr)
@@ -1102,12 +1053,10 @@ private:
     void DestroyContext()
     {
 #if defined(DOSK_HAVE_SDL2)
-        if (m_pSdlContext != nullptr && !DisplayGone())
-        {
-            SDL_GL_MakeCurrent(m_pxWindow, nullptr);
-            SDL_GL_DeleteContext(m_pSdlContext);
-            m_pSdlContext = nullptr;
-        }
+        if (m_pxWindow != nullptr)
+            CloseTheWindow(m_pxWindow, m_pSdlContext);
+        m_pxWindow = nullptr;
+        m_pSdlContext = nullptr;
 #endif
         if (m_pDisplay != EGL_NO_DISPLAY)
         {
@@ -2493,21 +2442,20 @@ private:
     void Present(const void* pXfb)
     {
 #if defined(DOSK_HAVE_SDL2)
-        if (m_pxWindow == nullptr)
+        // The window's size as its events have it, not as SDL takes it to
+        // be: a full-screen request that a window manager (or the want of
+        // one) left unanswered leaves SDL sure of the screen's size. None
+        // while it is larger than the screen: nothing is drawn into it.
+        int iWidth = 0, iHeight = 0;
+        if (m_pxWindow == nullptr || DisplayGone() || !TheWindowsSize(iWidth, iHeight))
         {
             return;
         }
-        // The window's size as its display has it, not as SDL takes it to be:
-        // a full-screen request that a window manager (or the want of one)
-        // left unanswered leaves SDL sure of the screen's size. The mouse
-        // finds the picture where this frame puts it.
-        int iWidth = 0, iHeight = 0;
-        if (WindowSizeOnItsDisplay(iWidth, iHeight))
-            Console::OS::SetShownWindowSize(iWidth, iHeight);
-        else
-            SDL_GL_GetDrawableSize(m_pxWindow, &iWidth, &iHeight);
-        if (DisplayGone())
-            return;
+        // The window's framebuffer is the display's: drawing into it and
+        // showing it talk to the display. The frame's own drawing is done
+        // before, so that only that talk counts against the display's time.
+        glFinish();
+        BeginTalking(kDisplayAnswerMs);
         m_xGL.Framebuffer(GL_DRAW_FRAMEBUFFER, 0);
         m_xGL.Enable(GLShadow::CAP_SCISSOR, false);
         m_xGL.ColorMask(true, true);
@@ -2525,6 +2473,7 @@ private:
                               y0 + xPicture.iHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
         }
         SDL_GL_SwapWindow(m_pxWindow);
+        EndTalking();
 #else
         (void)pXfb;
 #endif
@@ -2540,6 +2489,7 @@ private:
     SDL_Window* m_pxWindow = nullptr;
     SDL_GLContext m_pSdlContext = nullptr;
 #endif
+    std::chrono::steady_clock::time_point m_xPumped;
     GLShadow m_xGL;
     GLuint m_uEfbFbo = 0, m_uEfbColour = 0, m_uEfbDepth = 0;
     bool m_bFillTextures = false; // clears may fill the frame buffer's textures (FillEfb)
@@ -2629,68 +2579,4 @@ bool ReadXfb(const void* pXfb, std::vector<uint8_t>& rxRGBA, int& riWidth, int& 
     return bFound;
 }
 
-#if defined(DOSK_HAVE_SDL2)
-namespace
-{
-// The check's hold on SDL's video (its connection to the display).
-bool s_bCheckHeld = false;
-} // namespace
-
-void LetGoOfTheDisplaysCheck()
-{
-    if (s_bCheckHeld && !Console::OS::IsDisplayLost())
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    s_bCheckHeld = false;
-}
-#else
-void LetGoOfTheDisplaysCheck() {}
-#endif
-
-bool HostDisplayAvailable()
-{
-#if defined(DOSK_HAVE_SDL2)
-    const auto Set = [](const char* sz) { return sz != nullptr && *sz != '\0'; };
-    const char* szX = std::getenv("DISPLAY");
-    const char* szWayland = std::getenv("WAYLAND_DISPLAY");
-    const char* szRuntime = std::getenv("XDG_RUNTIME_DIR");
-    // Only the window systems the environment names are tried (unless the
-    // user chose SDL's driver): SDL would go on to others, the Wayland
-    // library's default socket among them, whose libraries complain on
-    // their own where none runs. A Wayland socket named relative to
-    // XDG_RUNTIME_DIR needs that to be a path.
-    const bool bX = Set(szX);
-    const bool bWayland = Set(szWayland) && (szWayland[0] == '/' || (Set(szRuntime) && szRuntime[0] == '/'));
-    if (!bX && !bWayland)
-    {
-        return false;
-    }
-    if (!Set(std::getenv("SDL_VIDEODRIVER")))
-    {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, bX && bWayland ? "x11,wayland" : bX ? "x11" : "wayland");
-    }
-    // The display may go from the first connection on.
-    WatchDisplays();
-    bool bWindowSystem = false;
-    const bool bAnswered = RunHeldIfTheDisplayGoes("the display's check", [&bWindowSystem] {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return;
-        // When the display named cannot be reached SDL goes on to drivers
-        // with no screen of their own (the console's frame buffer, an
-        // offscreen one): only a window system counts as a display.
-        const char* szDriver = SDL_GetCurrentVideoDriver();
-        bWindowSystem =
-            szDriver != nullptr && (std::strcmp(szDriver, "x11") == 0 || std::strcmp(szDriver, "wayland") == 0);
-        // Held until the window has its own: an X server started without
-        // -noreset starts over once its last client has gone, and one that
-        // connects meanwhile is refused (the window's connection, right
-        // after this one closed, found no display now and then).
-        if (!bWindowSystem)
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    });
-    s_bCheckHeld = bAnswered && bWindowSystem;
-    return s_bCheckHeld;
-#else
-    return false;
-#endif
-}
 } // namespace Console::GX

@@ -14,7 +14,7 @@
     X(glDeleteBuffers) X(glDeleteFramebuffers) X(glDeleteProgram) X(glDeleteSamplers) X(glDeleteShader) \
     X(glDeleteSync) X(glDeleteTextures) X(glDeleteVertexArrays) X(glDepthFunc) X(glDepthMask) X(glDepthRange) \
     X(glDisable) X(glDrawArrays) X(glDrawBuffers) X(glDrawElements) X(glDrawElementsBaseVertex) X(glEnable) X(glEnableVertexAttribArray) X(glFenceSync) \
-    X(glFlush) X(glFramebufferTexture2D) X(glFrontFace) X(glGenBuffers) X(glGenFramebuffers) X(glGenSamplers) \
+    X(glFinish) X(glFlush) X(glFramebufferTexture2D) X(glFrontFace) X(glGenBuffers) X(glGenFramebuffers) X(glGenSamplers) \
     X(glGenTextures) X(glGenVertexArrays) X(glGetIntegerv) X(glGetProgramBinary) X(glGetProgramInfoLog) X(glGetProgramiv) \
     X(glGetShaderInfoLog) X(glGetShaderiv) X(glGetUniformLocation) X(glLinkProgram) X(glLogicOp) \
     X(glMapBufferRange) X(glPixelStorei) X(glProgramBinary) X(glProgramParameteri) X(glReadPixels) X(glSamplerParameterf) X(glSamplerParameteri) \
@@ -109,6 +109,8 @@
 #define glEnableVertexAttribArray(...) DOSK_GL_COUNTED(glEnableVertexAttribArray, __VA_ARGS__)
 #undef glFenceSync
 #define glFenceSync(...) DOSK_GL_COUNTED(glFenceSync, __VA_ARGS__)
+#undef glFinish
+#define glFinish(...) DOSK_GL_COUNTED(glFinish, __VA_ARGS__)
 #undef glFlush
 #define glFlush(...) DOSK_GL_COUNTED(glFlush, __VA_ARGS__)
 #undef glFramebufferTexture2D

@@ -13,6 +13,10 @@
 #include "console/gx/Console_GX.h"
 #include "console/gx/Console_GX_State.h"
 
+#if defined(DOSK_HAVE_SDL2)
+#include <SDL.h>
+#endif
+
 namespace Console::GX
 {
 enum class Op : uint16_t
@@ -227,6 +231,10 @@ public:
     virtual void Idle() {}
     // True when records run on a worker thread of the backend's own.
     virtual bool Threaded() const { return false; }
+    // True when that thread is the display's (a window's backend), which
+    // is given Pump every few milliseconds while no records come.
+    virtual bool OnTheDisplay() const { return false; }
+    virtual void Pump() {}
     // A display copy's pixels (RGBA8, rows top first), on the executing
     // thread; false when the backend keeps none for pXfb.
     virtual bool ReadFrameBuffer(const void* pXfb, std::vector<uint8_t>& rxRGBA, int& riWidth, int& riHeight)
@@ -236,51 +244,46 @@ public:
     virtual const char* Error() const { return ""; }
 };
 
-// The window's display, watched for its loss (Console::OS::LoseDisplay)
-// from the first connection to it on: a connection that breaks (the server
-// ended, the program's connection killed) and the window destroyed by
-// another program end the run as a stop does instead of ending the
-// process. WatchDisplays sets Xlib's handlers before the first connection;
-// a window is watched from when it exists until it closes, unless its
-// display is lost: then it is never closed.
-void WatchDisplays();
-void WatchWindowDisplay(void* pxSdlWindow);
-void StopWatchingWindowDisplay();
-// While set on a thread, a loss of the display that thread meets holds it
-// for good instead of returning into the window system's libraries (the GL
-// library does not survive a connection that dies under it): for the calls
-// that connect, make the window and its context. IsAThreadHeld says whether
-// one is held; its waiter goes on without it, having said the loss
-// (SayTheHeldThreadsDisplayLost: a fault's handler cannot).
-void HoldIfTheDisplayGoes(bool bHold);
-void SayTheHeldThreadsDisplayLost();
-// Waits for rxThread's answer. The display's loss may hold the thread where
-// it met it: then it never answers, and is left there (detached, never to
-// touch what it was given again), the loss said; false.
-template <typename T>
-bool AnsweredUnlessHeld(std::future<T>& rxAnswer, std::thread& rxThread)
-{
-    while (rxAnswer.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-    {
-        if (IsAThreadHeld())
-        {
-            rxThread.detach();
-            SayTheHeldThreadsDisplayLost();
-            return false;
-        }
-    }
-    return true;
-}
-// Runs fnWork on a thread of its own that the display's loss holds, and
-// waits for it: false when it was held (the display was lost).
-bool RunHeldIfTheDisplayGoes(const char* szName, const std::function<void()>& fnWork);
-// The size the watched window really has, asked of its display (the
-// window system's library may assume another after a full-screen request
-// that a window manager ignored); false where there is none to ask.
-bool WindowSizeOnItsDisplay(int& riWidth, int& riHeight);
-// Gives up the connection HostDisplayAvailable holds for the window (once
-// the window has made its own).
-void LetGoOfTheDisplaysCheck();
+// The window's display, owned by one thread (Console_GX_Display.cpp):
+// SDL's video, the window's events, the window, its GL context and its
+// presents. HostDisplayAvailable starts it; the graphics' worker runs on it
+// while there is a window (RunOnTheDisplayThread).
+bool RunOnTheDisplayThread(std::function<void()> fnJob);
+// How long one of its calls on the display may take in the run (a frame
+// shown, events taken) before the display counts as not answering.
+constexpr int kDisplayAnswerMs = 10000;
+// On the display's thread: a stretch of talk with the display, which a
+// waiter may give up on once it has outlasted iLimitMs (or a while with a
+// stop asked for). A stretch given up never returns from EndTalking: the
+// thread stays there for good. They nest.
+void BeginTalking(int iLimitMs);
+void EndTalking();
+// From another thread: whether the display's thread was given up (held by
+// the display's loss, or left where the display stopped answering): from
+// then on it touches nothing.
+bool DisplayThreadGivenUp();
+// Gives it up when it has talked past its limit (the display's loss: "does
+// not answer", in one line) or a while with a stop asked for; true when it
+// is given up, now or before.
+bool GiveUpOnTheDisplayIfStuck();
+// Waits until fnDone says yes; false when the display's thread was given
+// up meanwhile.
+bool WaitOnTheDisplayThread(const std::function<bool()>& fnDone);
+#if defined(DOSK_HAVE_SDL2)
+// On the display's thread: the window made hidden, its GL context made,
+// then shown; false (why in rsError) when either cannot be. A display that
+// goes meanwhile holds the thread there.
+bool MakeTheWindow(const Config& rxConfig, SDL_Window*& rpxWindow, SDL_GLContext& rpContext, std::string& rsError);
+void CloseTheWindow(SDL_Window* pxWindow, SDL_GLContext pContext);
+// Takes the window's events and answers its requests (the full-screen
+// switch): often, whether or not frames come.
+void PumpTheWindow();
+// The size the window really has (from its events, and its display asked
+// after a switch to or from the whole screen); false where there is no
+// window, or it is larger than the screen (then it is asked back to the
+// screen's size, and nothing is drawn into it meanwhile).
+bool TheWindowsSize(int& riWidth, int& riHeight);
+#endif
 
 BackendImpl* CreateCaptureBackend();
 BackendImpl* CreateNullBackend();

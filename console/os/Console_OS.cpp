@@ -679,7 +679,7 @@ std::atomic<bool> s_bDisplayLost{false};
 
 void LoseDisplay(const char* szLine)
 {
-    if (s_bDisplayLost.exchange(true))
+    if (s_bDisplayLost.exchange(true) || szLine == nullptr)
         return;
     Report("%s", szLine);
     RequestStopFromOutside();

@@ -202,7 +202,8 @@ void RequestStopFromOutside();
 // stop from outside as a closed window does. From then on nothing may reach
 // the display (no drawing, presenting or reading its events); it stays lost
 // for the process. Any thread may call it, inside the window system's
-// library too.
+// library too. Without a line it only marks the display gone (a stop asked
+// for is already ending the run).
 void LoseDisplay(const char* szLine);
 bool IsDisplayLost();
 // Forgets a stop that has been served, so that the game can run again in the

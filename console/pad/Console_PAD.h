@@ -208,11 +208,6 @@ std::uint32_t TakeTyped(Typed* pxOut, std::uint32_t uRoom);
 bool OpenHostDevices();
 void CloseHostDevices();
 bool HasHostDevices();
-// Closing the host's window ends the run as a stop signal does. Frames see
-// it as they gather input; between them (the start-up's long steps, waits
-// for the graphics) this looks for it, on the thread that opened the window,
-// and leaves every other event queued for the next gather.
-void WatchForWindowClose();
 // What the host's keys, mouse and game controller do, one line each (the
 // remote's buttons they stand for and what the game does with them), ended
 // by a null.

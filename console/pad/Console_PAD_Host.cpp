@@ -71,6 +71,8 @@ bool NextPressState(PressQueue& rxQueue, bool bHeldNow)
 #if defined(DOSK_HAVE_SDL2)
 #include <SDL.h>
 
+#include "console/gx/Console_GX_WindowEvents.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -169,17 +171,19 @@ bool s_bReturnSwitched = false;
 bool AltHeld() { return s_abKeyHeld[SDL_SCANCODE_LALT] || s_abKeyHeld[SDL_SCANCODE_RALT]; }
 
 // Where the picture is in the window, in the window's units (the mouse's),
-// which on a HiDPI screen are not the drawable's pixels: where the last
-// frame shown put it, in the size the window really had (SDL's own may be
-// one it assumed, after a full-screen request that went unanswered).
-Console::OS::WindowRect PictureIn(SDL_Window* pxWindow)
+// which on a HiDPI screen are not the drawable's pixels: where the frames
+// shown put it, in the size the window really has (SDL's own may be one it
+// assumed, after a full-screen request that went unanswered).
+Console::OS::WindowRect PictureIn()
 {
     int iWidth = 0;
     int iHeight = 0;
-    if (pxWindow != nullptr && !Console::OS::ShownWindowSize(iWidth, iHeight))
-        SDL_GetWindowSize(pxWindow, &iWidth, &iHeight);
+    Console::OS::ShownWindowSize(iWidth, iHeight);
     return Console::OS::PictureInWindow(iWidth, iHeight);
 }
+
+// Where the mouse was as the last events were taken.
+Console::GX::WindowMouse s_xMouse;
 
 // A window that loses the focus, is minimized or is hidden may never hear
 // the release of what is held then (a window manager that iconifies can
@@ -234,7 +238,7 @@ void MouseButtonEvent(const SDL_MouseButtonEvent& rxEvent, bool bForTheGame)
 {
     if (!bForTheGame || rxEvent.button < 1 || rxEvent.button > 32)
         return;
-    const bool bOnPicture = PictureIn(SDL_GetWindowFromID(rxEvent.windowID)).Holds(rxEvent.x, rxEvent.y);
+    const bool bOnPicture = PictureIn().Holds(rxEvent.x, rxEvent.y);
     QueuePress(s_axMousePresses[rxEvent.button - 1],
                rxEvent.type == SDL_MOUSEBUTTONDOWN && bOnPicture && !s_bWindowAway);
 }
@@ -286,9 +290,9 @@ void KeyboardAndMouse(ChannelState& rxState)
         rxState.xAcc.z += (s_uShakeFrame & 1u) ? 4.0f : 0.0f;
     rxState.xPodAcc = {pucKeys[SDL_SCANCODE_T] ? fShake : 0.0f, -1.0f, 0.0f};
 
-    int iX = 0;
-    int iY = 0;
-    const Uint32 uMouseHeld = SDL_GetMouseState(&iX, &iY);
+    const int iX = s_xMouse.iX;
+    const int iY = s_xMouse.iY;
+    const Uint32 uMouseHeld = s_xMouse.uButtons;
     Uint32 uMouse = 0;
     for (int i = 0; i < 32; ++i)
     {
@@ -305,9 +309,8 @@ void KeyboardAndMouse(ChannelState& rxState)
     // The pointer across the picture; over a bar it points at nothing. The
     // window's size is read each frame: it may have been resized or put on
     // the whole screen since.
-    SDL_Window* pxWindow = SDL_GetMouseFocus();
-    const Console::OS::WindowRect xPicture = PictureIn(pxWindow);
-    if (pxWindow != nullptr && xPicture.Holds(iX, iY))
+    const Console::OS::WindowRect xPicture = PictureIn();
+    if (s_xMouse.bOver && xPicture.Holds(iX, iY))
     {
         rxState.xPointer = {2.0f * float(iX - xPicture.iX) / float(xPicture.iWidth) - 1.0f,
                             2.0f * float(iY - xPicture.iY) / float(xPicture.iHeight) - 1.0f};
@@ -346,20 +349,12 @@ void CloseHostDevices()
     s_bReturnSwitched = false;
     s_bWindowAway = false;
     s_bLetGoPending = false;
+    s_xMouse = Console::GX::WindowMouse();
 }
 
 bool HasHostDevices() { return s_bOpen; }
 
 bool Host_IsOpen() { return s_bOpen; }
-
-static void ToggleFullScreen(std::uint32_t uWindowID)
-{
-    SDL_Window* pxWindow = SDL_GetWindowFromID(uWindowID);
-    if (pxWindow == nullptr)
-        return;
-    const bool bFull = (SDL_GetWindowFlags(pxWindow) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(pxWindow, bFull ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-}
 
 namespace
 {
@@ -413,26 +408,6 @@ void TypeText(const char* szText)
 }
 } // namespace
 
-// The window's close request: the game loop ends at its next frame, and a
-// run held up in a long step is ended as after a stop signal.
-static void WindowClosed()
-{
-    if (Console::OS::IsStopRequested())
-        return;
-    Console::OS::Report("The window was closed: quitting\n");
-    Console::OS::RequestStopFromOutside();
-}
-
-void WatchForWindowClose()
-{
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || Console::OS::IsDisplayLost())
-        return;
-    SDL_PumpEvents();
-    SDL_Event xEvent;
-    if (SDL_PeepEvents(&xEvent, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0)
-        WindowClosed();
-}
-
 // A key's press or release: queued for the buttons, and going down, the
 // full-screen switch, an editing key, or nothing. Only a key going down
 // types or acts, not its repeats. Without bForTheGame only the full-screen
@@ -456,7 +431,7 @@ static void KeyEvent(const SDL_KeyboardEvent& rxEvent, bool bForTheGame)
     if (bDown && (eKey == SDL_SCANCODE_F11 || (eKey == SDL_SCANCODE_RETURN && AltHeld())))
     {
         if (!bRepeat)
-            ToggleFullScreen(rxEvent.windowID);
+            Console::GX::AskFullScreenSwitch();
         if (eKey == SDL_SCANCODE_RETURN && !bRepeat)
             s_bReturnSwitched = true;
         return;
@@ -472,24 +447,20 @@ static void KeyEvent(const SDL_KeyboardEvent& rxEvent, bool bForTheGame)
         PushTyped({0, eTyped});
 }
 
-// Every event waiting, each in the order it came, so that a let-go (the
-// window left) applies to what was held at that moment and a press after
-// it counts: text as characters, the keys, the mouse's buttons, the
-// window's comings and goings, and its close request, which ends the
-// program as Quit does. All are taken off the queue, so that it never
-// fills (a full one drops key presses). Without bForTheGame only the
-// window's own events and the full-screen keys act.
-static void TakeEvents(bool bForTheGame)
+// Every event the window's display's thread has taken, each in the order it
+// came, so that a let-go (the window left) applies to what was held at that
+// moment and a press after it counts: text as characters, the keys, the
+// mouse's buttons and the window's comings and goings. Without bForTheGame
+// only the window's own events and the full-screen keys act. False when
+// there is no window to take them from.
+static bool TakeEvents(bool bForTheGame)
 {
-    if (!SDL_IsTextInputActive())
-        SDL_StartTextInput();
-    SDL_Event axEvents[64];
-    int n = 0;
-    while ((n = SDL_PeepEvents(axEvents, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
+    std::vector<SDL_Event> axEvents;
+    if (!Console::GX::TakeWindowEvents(axEvents, s_xMouse))
+        return false;
     {
-        for (int i = 0; i < n; ++i)
+        for (const SDL_Event& e : axEvents)
         {
-            const SDL_Event& e = axEvents[i];
             switch (e.type)
             {
             case SDL_TEXTINPUT:
@@ -508,39 +479,20 @@ static void TakeEvents(bool bForTheGame)
             case SDL_WINDOWEVENT:
                 WindowEvent(e.window);
                 break;
-            case SDL_QUIT:
-                WindowClosed();
-                break;
-            // A file or text dropped on the window comes with SDL's copy.
-            case SDL_DROPFILE:
-            case SDL_DROPTEXT:
-                SDL_free(e.drop.file);
-                break;
             default:
                 break;
             }
         }
     }
+    return true;
 }
 
-void Host_PumpWindow()
-{
-    if (Console::OS::IsDisplayLost())
-        return;
-    SDL_PumpEvents();
-    TakeEvents(false);
-}
+void Host_PumpWindow() { TakeEvents(false); }
 
 void Host_Gather(ChannelState (&raxStates)[CHANNEL_COUNT])
 {
-    // A display that has gone is not read again (reading its events would
-    // reach it): from then on the window is away, nothing held.
-    if (!Console::OS::IsDisplayLost())
-    {
-        SDL_PumpEvents();
-        TakeEvents(true);
-    }
-    else
+    // Once the display has gone the window is away, nothing held.
+    if (!TakeEvents(true) && Console::OS::IsDisplayLost())
     {
         if (!s_bWindowAway)
             LetGoOfEverything();
@@ -621,7 +573,6 @@ bool HasHostDevices() { return false; }
 bool Host_IsOpen() { return false; }
 void Host_Gather(ChannelState (&)[CHANNEL_COUNT]) {}
 void Host_PumpWindow() {}
-void WatchForWindowClose() {}
 void Host_Disconnect(int) {}
 void Host_SetMotor(int, bool) {}
 } // namespace Console::PAD

@@ -348,10 +348,7 @@ void Orvan_GX::BeginFrame()
         // waits for it (a fraction of a second) rather than draw.
         while (s_bStrapThreadStarted && !s_bStrapThreadJoined && !s_bStrapReminderShown.load() &&
                s_uVelaStrapState.load() < 3 && !Console::OS::IsStopRequested())
-        {
-            Console::PAD::WatchForWindowClose();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
         const bool bShown = s_bStrapReminderShown.load();
         if (!bShown && s_uVelaStrapState.load() < 3)
             return;

@@ -467,7 +467,7 @@ void Orvan_Platform_CommandLine::FallBackToHeadlessWithoutDisplay()
     }
     // A display lost as it was reached has said so: the run ends as for a
     // display lost later, headless meanwhile.
-    FallBackToHeadless(Console::OS::IsDisplayLost() ? nullptr : "no display to open a window on");
+    FallBackToHeadless(Console::OS::IsDisplayLost() ? nullptr : Console::GX::WhyNoDisplay());
 }
 
 void Orvan_Platform_CommandLine::FallBackToHeadless(const char* szWhy)

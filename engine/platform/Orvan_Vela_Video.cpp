@@ -201,7 +201,11 @@ void Orvan_Vela_Video::StopGraphics()
     s_abShotTaken.clear();
     if (!s_szScreenshotPath.empty())
     {
-        if (!Console::VI::GetShownFrameBuffer())
+        // The frames shown in a window whose display has gone went with it.
+        if (Console::OS::IsDisplayLost() && Console::GX::GetBackend() != Console::GX::BACKEND_GL)
+            Console::OS::Report("Screenshot: the display was lost, so nothing was written to %s\n",
+                                s_szScreenshotPath.c_str());
+        else if (!Console::VI::GetShownFrameBuffer())
             Console::OS::Report("Screenshot: no frame was shown to write to %s\n", s_szScreenshotPath.c_str());
         else if (Console::VI::SaveScreenshot(s_szScreenshotPath.c_str()))
             Console::OS::Report("Screenshot: %s\n", s_szScreenshotPath.c_str());

@@ -3,6 +3,7 @@
 #include "tests/support/ScratchFolder.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,8 @@ typedef std::chrono::steady_clock Clock;
 class ChildEnvironment
 {
 public:
-    explicit ChildEnvironment(const std::string& szDisplay, bool bCheckLeaks = false)
+    explicit ChildEnvironment(const std::string& szDisplay, bool bCheckLeaks = false,
+                              const std::vector<std::string>& axSettings = {})
     {
         // The sanitiser's quarantine of freed blocks would count in the
         // program's resident size as much as the program's own memory. The
@@ -43,14 +45,27 @@ public:
         m_axOwn.push_back("SOURCE_DATE_EPOCH=1768473000");
         if (!szDisplay.empty())
             m_axOwn.push_back("DISPLAY=" + szDisplay);
+        // Those given last, in place of any other of the same name.
+        const auto Named = [&axSettings](const char* szVariable) {
+            for (const std::string& sz : axSettings)
+                if (sz.compare(0, sz.find('=') + 1, szVariable, std::strcspn(szVariable, "=") + 1) == 0)
+                    return true;
+            return false;
+        };
+        for (std::string& sz : m_axOwn)
+            if (Named(sz.c_str()))
+                sz.clear();
+        m_axOwn.insert(m_axOwn.end(), axSettings.begin(), axSettings.end());
         for (char** pp = environ; *pp; ++pp)
         {
             if (std::strncmp(*pp, "DISPLAY=", 8) != 0 && std::strncmp(*pp, "ASAN_OPTIONS=", 13) != 0 &&
-                std::strncmp(*pp, "SOURCE_DATE_EPOCH=", 18) != 0 && std::strncmp(*pp, "WAYLAND_DISPLAY=", 16) != 0)
+                std::strncmp(*pp, "SOURCE_DATE_EPOCH=", 18) != 0 && std::strncmp(*pp, "WAYLAND_DISPLAY=", 16) != 0 &&
+                !Named(*pp))
                 m_apVariables.push_back(*pp);
         }
         for (std::string& sz : m_axOwn)
-            m_apVariables.push_back(sz.data());
+            if (!sz.empty())
+                m_apVariables.push_back(sz.data());
         m_apVariables.push_back(nullptr);
     }
     char** Get() { return m_apVariables.data(); }
@@ -298,6 +313,8 @@ bool VirtualScreen::End()
     return bEnded;
 }
 
+bool VirtualScreen::Halt(bool bHalt) { return m_iServer > 0 && kill(m_iServer, bHalt ? SIGSTOP : SIGCONT) == 0; }
+
 bool VirtualScreen::Read(ScreenPicture& rxPicture) const
 {
     // The frame buffer file is an XWD image: a big-endian header, a colour
@@ -383,6 +400,12 @@ WindowedGame& WindowedGame::Through(const std::string& szDisplay)
     return *this;
 }
 
+WindowedGame& WindowedGame::Env(const std::string& szAssignment)
+{
+    m_axSettings.push_back(szAssignment);
+    return *this;
+}
+
 WindowedGame& WindowedGame::Nand(const std::string& szPath)
 {
     m_szNand = szPath;
@@ -394,6 +417,8 @@ bool WindowedGame::Start()
     // The window, found by the program's id, takes the keyboard's focus.
     return Launch() && Focus();
 }
+
+unsigned long WindowedGame::Window() const { return std::strtoul(m_szWindow.c_str(), nullptr, 10); }
 
 bool WindowedGame::Focus() { return !m_szWindow.empty() && Xdotool({"windowfocus", "--sync", m_szWindow}); }
 
@@ -436,7 +461,8 @@ bool WindowedGame::Begin()
     if (pipe2(aiInput, O_CLOEXEC) != 0)
         return false;
     const int iLog = open(szLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ChildEnvironment xEnvironment(m_szThrough.empty() ? Screen().Display() : m_szThrough, m_bCheckLeaks);
+    ChildEnvironment xEnvironment(m_szThrough.empty() ? Screen().Display() : m_szThrough, m_bCheckLeaks,
+                                  m_axSettings);
     m_iChild = Spawn(axArgs, xEnvironment.Get(), aiInput[0], iLog);
     close(aiInput[0]);
     if (iLog >= 0)
@@ -465,6 +491,30 @@ bool WindowedGame::Launch()
     }
     m_szWindow = szWindows.substr(0, szWindows.find('\n'));
     return true;
+}
+
+bool WindowedGame::HasAChild() const
+{
+    DIR* pxProcesses = opendir("/proc");
+    if (pxProcesses == nullptr || m_iChild <= 0)
+        return false;
+    bool bFound = false;
+    while (const dirent* pxEntry = readdir(pxProcesses))
+    {
+        std::ifstream xStat(std::string("/proc/") + pxEntry->d_name + "/stat");
+        std::string szStat;
+        if (!std::getline(xStat, szStat))
+            continue;
+        // The parent's id is the second field after the name's parenthesis.
+        const std::size_t uAt = szStat.rfind(')');
+        int iParent = -1;
+        char cState = 0;
+        if (uAt != std::string::npos && std::sscanf(szStat.c_str() + uAt + 1, " %c %d", &cState, &iParent) == 2 &&
+            iParent == m_iChild)
+            bFound = true;
+    }
+    closedir(pxProcesses);
+    return bFound;
 }
 
 bool WindowedGame::Running()

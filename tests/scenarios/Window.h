@@ -21,7 +21,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +64,9 @@ public:
     // Ends the server by its process, as a session logging out ends it;
     // false when it was not running or did not end.
     bool End();
+    // Holds the server still (SIGSTOP), as a server that hangs does; lets
+    // it go on.
+    bool Halt(bool bHalt);
 
     bool Ready() const { return m_iServer > 0; }
     int Width() const { return m_iWidth; }
@@ -124,18 +129,94 @@ bool DragFromAGoneWindow(const std::string& szDisplay, unsigned long uWindow);
 // taking it for itself does.
 bool TakeTheFocusAway(const std::string& szDisplay);
 
-// A display whose server ends, as its clients see it, as one of its
-// requests comes: a relay in front of a virtual screen's server, listening
-// as a display of its own, that counts its clients' requests (the
-// connections' set-ups among them) and at the one chosen hangs up on every
-// connection and takes no new one. The moment is the same on every run:
-// the client waits for the answer to a request that never reaches the
-// server. With bStartsOver it also starts over, as a server started without
-// -noreset does, each time its last client has gone: the connection that
-// comes first after that is refused.
+// A Unix socket listening at the path, or with bAbstract at the same name
+// in the abstract namespace (where the X libraries look first); -1 when it
+// cannot.
+int ListenOnUnixSocket(const std::string& szPath, bool bAbstract);
+// A display number no server has, from iFirst on, listened on as a server
+// listens (both its socket names, its lock file made): closed and removed
+// as this goes.
+struct ListeningDisplay
+{
+    std::string szDisplay; // ":N"
+    std::string szSocket;
+    std::string szLock;
+    std::vector<int> aiListeners;
+    ListeningDisplay() = default;
+    ListeningDisplay(const ListeningDisplay&) = delete;
+    ListeningDisplay& operator=(const ListeningDisplay&) = delete;
+    ~ListeningDisplay();
+};
+bool ListenAsADisplay(int iFirst, ListeningDisplay& rxDisplay);
+
+// What another program does to a window.
+enum class WindowAct
+{
+    NONE,
+    DESTROY,
+    UNMAP,
+    REPARENT, // into a window of its own
+};
+// Acts on the window (its X id) on the display; false when it could not.
+bool ActOnWindow(const std::string& szDisplay, unsigned long uWindow, WindowAct eAct);
+// The window (its X id) moved to the screen's top left and made this size
+// by another program, past any window manager.
+bool ResizeWindowOnDisplay(const std::string& szDisplay, unsigned long uWindow, int iWidth, int iHeight);
+// An extension's major request number on the display (-1: none).
+int ExtensionOpcode(const std::string& szDisplay, const char* szExtension);
+// The server grabbed by another program (XGrabServer) while this lives:
+// no other client's request is answered meanwhile.
+class ServerGrab
+{
+public:
+    explicit ServerGrab(const std::string& szDisplay);
+    ~ServerGrab();
+    ServerGrab(const ServerGrab&) = delete;
+    ServerGrab& operator=(const ServerGrab&) = delete;
+    bool Held() const { return m_pDisplay != nullptr; }
+
+private:
+    void* m_pDisplay = nullptr;
+};
+
+// What a relay in front of a display does to its clients' requests besides
+// passing them on. Requests are counted over every client, the
+// connections' set-ups among them.
+struct RelayPlan
+{
+    // The server ends, as its clients see it, as this request comes (0:
+    // never): it hangs up on every connection and takes no new one.
+    std::size_t uEndAt = 0;
+    // It starts over, as a server started without -noreset does, each time
+    // its last client has gone: the connection that comes first after that
+    // is refused.
+    bool bStartsOver = false;
+    // The uErrNth request of this major number (-1: none) never reaches the
+    // server: it is answered with the X error iError, in its place among
+    // the answers, as a server that refuses it answers.
+    int iErrMajor = -1;
+    std::size_t uErrNth = 1;
+    int iError = 0;
+    // Another program acts on the game's window (the first window made
+    // iActWidth x iActHeight) as the uActAfter-th request after the one that
+    // made it comes (of major number iActBefore, -1: of any), before the
+    // server sees that one.
+    WindowAct eAct = WindowAct::NONE;
+    std::size_t uActAfter = 0;
+    int iActBefore = -1;
+    int iActWidth = 640;
+    int iActHeight = 480;
+};
+
+// A relay in front of a virtual screen's server, listening as a display of
+// its own, that carries out a RelayPlan. The moments are the same on every
+// run: a client that waits for an answer to a request the server never
+// sees waits at the same place.
 class EndingDisplay
 {
 public:
+    EndingDisplay(const VirtualScreen& rxScreen, const RelayPlan& rxPlan);
+    // The server ends at request uRequest (see RelayPlan).
     EndingDisplay(const VirtualScreen& rxScreen, std::size_t uRequest, bool bStartsOver = false);
     ~EndingDisplay();
     EndingDisplay(const EndingDisplay&) = delete;
@@ -149,21 +230,28 @@ public:
     std::size_t Requests() const { return m_uRequests.load(); }
     // The times it has started over.
     std::size_t StartsOver() const { return m_uStartsOver.load(); }
+    // Whether the error was sent, and the act done.
+    bool Erred() const { return m_bErred.load(); }
+    bool Acted() const { return m_bActed.load(); }
+    // The requests that have come, by major number.
+    std::map<int, std::size_t> RequestsByKind() const;
 
 private:
     void Relay();
 
+    RelayPlan m_xPlan;
+    std::string m_szScreen;
     std::string m_szDisplay;
     std::string m_szServerSocket;
-    std::string m_szSocket;
-    std::string m_szLock;
-    std::size_t m_uEndAt = 0;
-    bool m_bStartsOver = false;
-    std::vector<int> m_aiListeners;
+    ListeningDisplay m_xListening;
     int m_aiStop[2] = {-1, -1};
     std::atomic<std::size_t> m_uRequests{0};
     std::atomic<bool> m_bEnded{false};
     std::atomic<std::size_t> m_uStartsOver{0};
+    std::atomic<bool> m_bErred{false};
+    std::atomic<bool> m_bActed{false};
+    mutable std::mutex m_xKindsLock;
+    std::map<int, std::size_t> m_xKinds;
     std::thread m_xThread;
 };
 
@@ -184,6 +272,9 @@ public:
     // front of it).
     WindowedGame& Through(const std::string& szDisplay);
     VirtualScreen& Screen() const;
+    // An environment variable set for the program ("WAYLAND_DISPLAY=w",
+    // "DISPLAY=" for none), over any other of the same name.
+    WindowedGame& Env(const std::string& szAssignment);
     // This save folder instead of a fresh one.
     WindowedGame& Nand(const std::string& szPath);
     // The leak checker of a sanitised build runs at the program's end (off
@@ -198,6 +289,9 @@ public:
     // Starts the program and returns at once.
     bool Begin();
     bool Running();
+    // Whether the program has a process of its own running (the one that
+    // asks the display as it starts).
+    bool HasAChild() const;
     // Asks the window to close, as a window manager does when its close
     // button is pressed (the WM_DELETE_WINDOW message); false when it could
     // not be sent.
@@ -212,6 +306,8 @@ public:
     bool TakeTheFocus();
     // Gives the window the keyboard's focus.
     bool Focus();
+    // The window's X id (0 until Launch has found it).
+    unsigned long Window() const;
 
     // Waits until a line of the output from byte uFrom on holds szText;
     // false when it has not within iSeconds. The line's position goes to puAt.
@@ -268,6 +364,7 @@ private:
     std::vector<std::string> m_axArgs;
     std::string m_szNand;
     std::string m_szThrough;
+    std::vector<std::string> m_axSettings;
     bool m_bCheckLeaks = false;
     VirtualScreen* m_pxScreen = nullptr;
     std::unique_ptr<ScratchFolder> m_pxFolder;

@@ -227,3 +227,28 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, MouseHeld,
                          ::testing::Values(UnderManager{Manager::TWM, "AsTheWindowIsMinimized"},
                                            UnderManager{Manager::EVILWM, "AsTheWindowLosesTheFocus"}),
                          [](const ::testing::TestParamInfo<UnderManager>& rxInfo) { return rxInfo.param.szName; });
+
+// Another program makes the window far larger than the screen (16000 x
+// 16000, with no window manager to refuse it): nothing is drawn larger
+// than the screen; the window is asked back to the screen's size, the
+// picture fills it and the game goes on at its pace.
+TEST(WindowManagers, AWindowMadeLargerThanTheScreenIsAskedBackToItsSize)
+{
+    VirtualScreen& rxScreen = VirtualScreen::Unmanaged();
+    if (!rxScreen.Ready())
+        DOSK_SKIP_OR_FAIL("no virtual X server for windowed scenarios: " << rxScreen.Problem());
+    WindowedGame x("larger_than_the_screen");
+    x.On(rxScreen);
+    ASSERT_TRUE(x.Launch()) << x.Output();
+    ASSERT_FALSE(x.Ask("Vela.ShowFPS", START_SECONDS).empty()) << x.Output();
+    ASSERT_TRUE(ResizeWindowOnDisplay(rxScreen.Display(), x.Window(), 16000, 16000));
+    int iX = 0, iY = 0, iWidth = 0, iHeight = 0;
+    EXPECT_TRUE(WaitUntil(x, 60, [&] {
+        return x.Geometry(iX, iY, iWidth, iHeight) && iWidth <= rxScreen.Width() && iHeight <= rxScreen.Height();
+    })) << "the window is " << iWidth << "x" << iHeight << "\n" << x.Output();
+    std::string szSeen;
+    EXPECT_TRUE(WaitUntil(x, 60, [&] { return TheTitleFillsTheWindow(x, szSeen); })) << szSeen;
+    EXPECT_FALSE(x.Ask("Vela.ShowFPS", 30).empty()) << x.Output();
+    double dSeconds = 0.0;
+    EXPECT_EQ(x.Stop(SIGTERM, START_SECONDS, dSeconds), 0) << x.Output();
+}

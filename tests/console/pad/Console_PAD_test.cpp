@@ -397,10 +397,12 @@ TEST(ConsolePADPresses, EveryPressWithinAFrameIsReadInItsOwnFrame)
 }
 
 #if defined(DOSK_HAVE_SDL2)
+#include "console/gx/Console_GX_WindowEvents.h"
+
 namespace
 {
-// The host's keyboard and window as SDL hands them over: each frame's
-// events pushed on SDL's queue in order, then Right (or A) as the game
+// The host's keyboard and window as the display's thread hands them on:
+// each frame's events handed on in order, then Right (or A) as the game
 // reads it. 'v' Right pressed, 'V' pressed as SDL reports a press of a key
 // whose release it never heard (a repeat), '^' released; 'e' and 'E'
 // Return (A) pressed and released, 'a' and 'A' Alt; the window 'f' losing
@@ -435,7 +437,7 @@ protected:
             xEvent.window.event = c == 'f' ? SDL_WINDOWEVENT_FOCUS_LOST
                                            : (c == 'm' ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED);
         }
-        ASSERT_EQ(SDL_PushEvent(&xEvent), 1) << SDL_GetError();
+        Console::GX::HandOnWindowEvent(xEvent);
     }
 
     static std::string Play(const std::vector<std::string>& axFrames, std::uint32_t uButton = BUTTON_RIGHT)
