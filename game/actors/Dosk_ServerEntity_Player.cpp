@@ -409,7 +409,7 @@ void Dosk_ServerEntity_Player::TellBuddiesOfTheBlow(const Dosk_Msg_Damage& rxDam
         if (pxBrain != nullptr && pxBuddy != pxAttacker && pxBuddy->IsInPlay() &&
             pxBuddy->IsHostileTowards(pxAttacker->GetAllegiance()))
             pxBrain->CreateTouchKnowledge(pxAttacker->GetGUID(), pxAttacker->GetClassification(), rxDamage.fDamage,
-                                          pxAttacker->GetPosition(), rxDamage.xDirection, rxDamage.uType);
+                                          pxAttacker->GetPosition(), rxDamage.xDirection, rxDamage.uType, true);
     });
 }
 

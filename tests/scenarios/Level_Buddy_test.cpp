@@ -306,6 +306,43 @@ TEST(LevelBuddy, ASleepingGruntThatTheBuddyStrikesWakesAndFightsBack)
     EXPECT_NE(uStruck, std::string::npos) << r.Output();
 }
 
+// The hero meets Pimm, a second later than the other runs, and stands deep
+// in the corner by the back wall. The grunt goes for it and gives it up at
+// once, its way blocked; Pimm, fighting beside the hero, strikes it from
+// near where the hero stands: it fights him by his second blow.
+TEST(LevelBuddy, AGruntThatGaveTheHeroUpFightsPimmWhoStrikesIt)
+{
+    Scenario x = Buddy("level_buddy_gave_up");
+    x.When("a second on", [](const ScenarioRun& r) { return r.Frame() >= FrontEnd::LEVEL_DELAY + 59; },
+           [](Scenario&, const ScenarioRun&) {});
+    Meet(x);
+    x.WalkTo("back past the start", 2.0f, -1.5f, 1.0f).WalkTo("by the back wall", 9.0f, -8.0f, 0.5f);
+    x.When("struck", Logged("AI 400 hit by 451"), [](Scenario& s, const ScenarioRun&) { s.Console(600, "Quit"); });
+    x.Frames(6000);
+    const ScenarioRun r = x.Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    ASSERT_GE(r.StepFrame("struck"), 0) << r.StepsTaken() << r.Output();
+    const std::string& s = r.Output();
+    // It took the hero and gave it up before Pimm struck.
+    const std::size_t uFirst = s.find("AI 400 hit by 451");
+    const std::size_t uTook = s.find("AI 400 behaviour 1011 state 5 ");
+    ASSERT_LT(uTook, uFirst) << s;
+    EXPECT_NE(s.substr(uTook, s.find('\n', uTook) - uTook).find("target 2000 "), std::string::npos) << s;
+    // Awake by the second blow: fighting Pimm before it.
+    const std::size_t uSecond = s.find("AI 400 hit by 451", uFirst + 1);
+    std::size_t uFights = std::string::npos;
+    for (const char* pszState : {"AI 400 behaviour 1011 state 4 ", "AI 400 behaviour 1011 state 5 "})
+        for (std::size_t u = s.find(pszState, uFirst); u != std::string::npos; u = s.find(pszState, u + 1))
+            if (s.substr(u, s.find('\n', u) - u).find("target 451 ") != std::string::npos)
+            {
+                uFights = std::min(uFights, u);
+                break;
+            }
+    EXPECT_LT(uFights, uSecond) << s.substr(uFirst, 3000);
+    // And strikes him.
+    EXPECT_NE(s.find("AI 451 hit by 400", uFirst), std::string::npos) << s.substr(uFirst, 3000);
+}
+
 // The hero meets Pimm and stands in the fight's corner, letting the
 // grunts beat it down: control passes to Pimm, the spawner brings in the
 // reinforcement, and the AI fights on with each character in turn. Every
