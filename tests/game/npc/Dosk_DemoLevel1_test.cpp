@@ -23,6 +23,7 @@
 #include "engine/core/Orvan_Endian.h"
 #include "engine/files/Orvan_SaveBlock.h"
 #include "engine/entity/Orvan_Network.h"
+#include "game/actors/Dosk_Flinch_Moves.h"
 #include "game/actors/Dosk_ServerEntity_Player.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
 #include "game/objects/Dosk_Damage_System.h"
@@ -161,6 +162,14 @@ protected:
     {
         Dosk_ServerEntity_Actor* pxActor = Dosk_ServerEntity_Actor::FindEntity(uGUID);
         return pxActor != nullptr && !pxActor->IsDestroyed() ? pxActor : nullptr;
+    }
+    // The move the actor's client half runs; 0 for none.
+    static u32 MoveOf(u32 uGUID)
+    {
+        const Dosk_ClientEntity_Actor* pxClient = Dosk_ClientEntity_Actor::s_xList.FindLive(uGUID);
+        const Dosk_Movement_System* pxSystem = pxClient != nullptr ? pxClient->GetMovementSystem() : nullptr;
+        const Dosk_Move* pxMove = pxSystem != nullptr ? pxSystem->GetCurrentMove() : nullptr;
+        return pxMove != nullptr ? pxMove->GetHash() : 0;
     }
     static u32 Controlled()
     {
@@ -828,9 +837,66 @@ TEST_F(DemoLevel1, ABeatenDownHeroHandsControlToPimmAndRecoversUnderTheAI)
         const float fRising = Orvan_Timers::s_fLocalScaledTime;
         const float fExpected = iCase == EARLY ? 10.0f : (iCase == LATER ? fHanded : fAIBlow + 10.0f);
         EXPECT_NEAR(fRising, fExpected, 0.2f) << "his health starts coming back";
+        // He starts to get up once a quarter is back, and stands with some
+        // two fifths.
+        ASSERT_TRUE(FramesUntil(600, [] { return MoveOf(HERO_AI) == Dosk_Move_KnockdownGetUp::HASH; }));
+        EXPECT_NEAR(Actor(HERO_AI)->GetHealth(), 0.25f * Actor(HERO_AI)->GetMaxHealth(), 2.0f) << "rising";
         ASSERT_TRUE(FramesUntil(600, [] { return !Actor(HERO_AI)->IsDowned(); }));
-        EXPECT_GT(Actor(HERO_AI)->GetHealth(), 0.25f * Actor(HERO_AI)->GetMaxHealth()) << "up once a quarter is back";
+        EXPECT_NEAR(Actor(HERO_AI)->GetHealth(), 0.4f * Actor(HERO_AI)->GetMaxHealth(), 5.0f) << "up";
         ASSERT_TRUE(FramesUntil(600, [] { return Actor(HERO_AI)->GetHealth() >= Actor(HERO_AI)->GetMaxHealth(); }));
         EXPECT_NEAR(Orvan_Timers::s_fLocalScaledTime - fRising, 5.0f, 0.2f) << "all back over five seconds";
     }
+}
+
+// Both characters down, whichever went down first, is back at the last
+// checkpoint: the player's character is beaten down while the other lies
+// recovering under the AI (some of his health back, not yet up). Control
+// never passes to the one lying down.
+TEST_F(DemoLevel1, BothDownInEitherOrderIsBackAtTheCheckpoint)
+{
+    MeetPimm();
+    // Some of the AI's half's health back, still down.
+    const auto Recovering = [](u32 uGUID) {
+        return Actor(uGUID)->IsDowned() && Actor(uGUID)->GetHealth() >= 15.0f;
+    };
+    for (const bool bHeroFirst : {true, false})
+    {
+        SCOPED_TRACE(bHeroFirst ? "the hero first, then Pimm with control" : "Pimm first, then the hero");
+        Dosk_Game_Core::RequestCheckpointSave();
+        Frames(10);
+        u32 uLast = HERO;
+        if (bHeroFirst)
+        {
+            BeatDown(HERO);
+            ASSERT_TRUE(FramesUntil(600, [] { return Controlled() == PIMM; }));
+            ASSERT_TRUE(FramesUntil(900, [&] { return Recovering(HERO_AI); }));
+            uLast = PIMM;
+        }
+        else
+        {
+            BeatDown(PIMM_AI);
+            ASSERT_TRUE(FramesUntil(900, [&] { return Recovering(PIMM_AI); }));
+        }
+        BeatDown(uLast);
+        EXPECT_TRUE(FramesUntil(600, [&] { return Dosk_Game_Core::IsDeathFailRequested() || Controlled() != uLast; }));
+        EXPECT_TRUE(Dosk_Game_Core::IsDeathFailRequested()) << "control passed to " << Controlled();
+        // Back at the checkpoint, the hero with control, both up.
+        Dosk_Game_Core::s_bRequestDeathFail = false;
+        Dosk_Game_Core::RequestCheckpointLoad();
+        ASSERT_TRUE(FramesUntil(300, [] { return Controlled() == HERO && Up(HERO) && Up(PIMM_AI); }));
+        Frames(30);
+    }
+}
+
+// The switch waits for Pimm to be met: before, C leaves the hero with the
+// player and Pimm waiting where he stands; once met, C hands him over.
+TEST_F(DemoLevel1, TheSwitchWaitsForPimmToBeMet)
+{
+    const Orvan_Vector_3 xWaiting = Actor(PIMM_AI)->GetPosition();
+    ASSERT_TRUE(Script("0 0 press C\n3 0 release C\n"));
+    EXPECT_FALSE(FramesUntil(120, [] { return Controlled() != HERO; })) << "C handed over Pimm before he was met";
+    EXPECT_EQ(Actor(PIMM_AI)->GetBrain()->GetModeFlags() & RPB::MODE_MAY_MOVE, 0u) << "Pimm met without the hero";
+    EXPECT_LT((Actor(PIMM_AI)->GetPosition() - xWaiting).Length(), 0.1f);
+    MeetPimm();
+    SwitchToPimm();
 }
