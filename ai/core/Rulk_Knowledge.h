@@ -26,4 +26,8 @@ struct Rulk_Knowledge
     Orvan_Vector_3 xPosition = {0.0f, 0.0f, 0.0f};
     Orvan_Vector_3 xDirection = {0.0f, 0.0f, 0.0f};
     f32 fDistance = 0.0f;
+    // Touch: the number of the last strike (or shot) of this actor on the
+    // NPC, or on the player a buddy follows, in the order strikes land; 0
+    // for one the NPC only struck or was told of.
+    u32 uStrike = 0;
 };

@@ -885,10 +885,11 @@ void Rulk_Project_Brain::ResetBehaviourState() const
 
 void Rulk_Project_Brain::CreateTouchKnowledge(u32 uGUID, u32 uClassification, float fAmount,
                                               const Orvan_Vector_3& xPosition, const Orvan_Vector_3& xDirection,
-                                              u32 uType)
+                                              u32 uType, bool bStruckBy)
 {
     if (m_pxKnowledgeSystem)
-        m_pxKnowledgeSystem->CreateTouchKnowledge(uGUID, uClassification, fAmount, xPosition, xDirection, uType);
+        m_pxKnowledgeSystem->CreateTouchKnowledge(uGUID, uClassification, fAmount, xPosition, xDirection, uType,
+                                                  bStruckBy);
 }
 
 void Rulk_Project_Brain::Respawn()

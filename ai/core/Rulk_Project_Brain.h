@@ -148,8 +148,10 @@ public:
     // Actions on behaviours and knowledge.
     void DoMeleeCombo();
     void ResetBehaviourState() const;
+    // A touch of the GUID's actor; bStruckBy when that actor struck or shot
+    // this NPC (or the player it follows as a buddy), not the other way.
     void CreateTouchKnowledge(u32 uGUID, u32 uClassification, float fAmount, const Orvan_Vector_3& xPosition,
-                              const Orvan_Vector_3& xDirection, u32 uType);
+                              const Orvan_Vector_3& xDirection, u32 uType, bool bStruckBy);
     void Respawn();
 
     Rulk_Project_Actor* GetActor() const { return m_pxActor; }

@@ -78,10 +78,13 @@ Rulk_Sense_Touch* Rulk_Project_Knowledge_System::CreateTouchSense()
 
 void Rulk_Project_Knowledge_System::CreateTouchKnowledge(u32 uGUID, u32 uClassification, float fAmount,
                                                          const Orvan_Vector_3& xPosition,
-                                                         const Orvan_Vector_3& xDirection, u32 uType)
+                                                         const Orvan_Vector_3& xDirection, u32 uType, bool bStruckBy)
 {
-    if (m_pxGameTouch)
-        m_pxGameTouch->NewTouchData(uGUID, uClassification, fAmount, xPosition, xDirection, uType);
+    if (!m_pxGameTouch)
+        return;
+    m_pxGameTouch->NewTouchData(uGUID, uClassification, fAmount, xPosition, xDirection, uType);
+    if (bStruckBy)
+        m_pxGameTouch->NoteStrikeBy(uGUID);
 }
 
 void Rulk_Project_Knowledge_System::DestroyKnowledgeByGuid(u32 uGUID)
@@ -194,14 +197,20 @@ Rulk_Knowledge* Rulk_Project_Knowledge_System::GetToucherInsteadOf(u32 uTargetGU
     const Rulk_Project_Actor* pxOwner = m_pxBrain->GetActor();
     if (!m_pxGameTouch || !pxOwner)
         return nullptr;
-    Rulk_Knowledge* pxToucher = m_pxGameTouch->GetClosestThreatKnowledge();
-    if (!pxToucher || m_pxGameTouch->GetThreatKnowledgeOnGuid(uTargetGUID))
+    // The two trade blows when the target struck or shot the NPC too; one
+    // the NPC only shot at is no reason to keep it.
+    Rulk_Knowledge* pxToucher = m_pxGameTouch->GetClosestStrikerKnowledge(0);
+    const Rulk_Knowledge* pxTarget = m_pxGameTouch->GetThreatKnowledgeOnGuid(uTargetGUID);
+    if (!pxToucher || pxToucher->uGUID == uTargetGUID || (pxTarget && pxTarget->uStrike != 0))
         return nullptr;
+    // A locked target gives way at once to one who strikes at hand or
+    // nearer than it; one farther off waits for the lock to end.
     if (bLocked)
     {
-        const Rulk_Project_Actor* pxTarget =
+        const Rulk_Project_Actor* pxLocked =
             uTargetGUID == 999 ? nullptr : Rulk_Project_World::Get().FindActor(uTargetGUID);
-        if (pxTarget && (pxTarget->GetPosition() - pxOwner->GetPosition()).Length() <= Apart(*pxOwner, *pxToucher))
+        const float fToucher = Apart(*pxOwner, *pxToucher);
+        if (pxLocked && fToucher > AT_HAND && (pxLocked->GetPosition() - pxOwner->GetPosition()).Length() <= fToucher)
             return nullptr;
     }
     return pxToucher;

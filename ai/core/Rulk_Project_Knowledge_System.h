@@ -50,8 +50,9 @@ public:
     Rulk_Sense_Hearing* CreateHearingSense() override;
     Rulk_Sense_Touch* CreateTouchSense() override;
 
+    // The touch, and with bStruckBy the strike noted on its record.
     void CreateTouchKnowledge(u32 uGUID, u32 uClassification, float fAmount, const Orvan_Vector_3& xPosition,
-                              const Orvan_Vector_3& xDirection, u32 uType);
+                              const Orvan_Vector_3& xDirection, u32 uType, bool bStruckBy);
     // Vision's record, every hearing record and touch's record of the GUID.
     void DestroyKnowledgeByGuid(u32 uGUID);
     void DestroyAllKnowledge();
@@ -84,9 +85,10 @@ public:
     // knows it and it is alive and in play; else the one who struck first
     // (with bByTouch), else the nearest threat (GetClosestThreat).
     Rulk_Knowledge* GetThreatToFight(u32 uTargetGUID, bool bByTouch) const;
-    // Touch's nearest threat when touch holds no record of the target (the
-    // two are not trading blows) and, while the target is locked, when it
-    // stands nearer than the target; null otherwise (the target stays).
+    // The nearest of those who struck or shot the NPC, as touch knows them,
+    // when the target did not (the two are not trading blows) and, while the
+    // target is locked, when it stands at hand or nearer than the target;
+    // null otherwise (the target stays).
     Rulk_Knowledge* GetToucherInsteadOf(u32 uTargetGUID, bool bLocked) const;
     // Within this reach one seen or heard goes before one who struck or shot
     // from farther off.

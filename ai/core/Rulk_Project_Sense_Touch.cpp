@@ -16,6 +16,8 @@ namespace
 constexpr f32 GAME_TOUCH_DURATION = 5.0f;
 } // namespace
 
+u32 Rulk_Project_Sense_Touch::s_uLastStrike = 0;
+
 Rulk_Project_Sense_Touch::Rulk_Project_Sense_Touch(Rulk_Project_Knowledge_System* pxOwner)
     : Rulk_Sense_Touch(pxOwner), m_pxProjectOwner(pxOwner)
 {
@@ -58,6 +60,29 @@ Rulk_Knowledge* Rulk_Project_Sense_Touch::GetClosestThreatKnowledge() const
     Rulk_Project_Knowledge_System::ClosestThreat xClosest(*m_pxProjectOwner, 999);
     m_xRecords.Walk([&](Rulk_Knowledge* pxRecord) {
         xClosest.Offer(pxRecord);
+        return true;
+    });
+    return xClosest.Get();
+}
+
+void Rulk_Project_Sense_Touch::NoteStrikeBy(u32 uGUID)
+{
+    if (Rulk_Knowledge* pxRecord = uGUID == 999 ? nullptr : GetThreatKnowledgeOnGuid(uGUID))
+        pxRecord->uStrike = ++s_uLastStrike;
+}
+
+bool Rulk_Project_Sense_Touch::HasStruck(u32 uGUID) const
+{
+    const Rulk_Knowledge* pxRecord = uGUID == 999 ? nullptr : GetThreatKnowledgeOnGuid(uGUID);
+    return pxRecord && pxRecord->uStrike != 0;
+}
+
+Rulk_Knowledge* Rulk_Project_Sense_Touch::GetClosestStrikerKnowledge(u32 uAfter) const
+{
+    Rulk_Project_Knowledge_System::ClosestThreat xClosest(*m_pxProjectOwner, 999);
+    m_xRecords.Walk([&](Rulk_Knowledge* pxRecord) {
+        if (pxRecord->uStrike > uAfter)
+            xClosest.Offer(pxRecord);
         return true;
     });
     return xClosest.Get();

@@ -18,6 +18,17 @@ public:
 
     // The nearest record of a live, active actor; the first of equals.
     Rulk_Knowledge* GetClosestThreatKnowledge() const;
+    // The actor of the GUID's record struck or shot the NPC (or the player
+    // it follows): the record takes the next strike number.
+    void NoteStrikeBy(u32 uGUID);
+    // The GUID's actor struck or shot the NPC (or the player it follows),
+    // as far as touch remembers: the two are fighting.
+    bool HasStruck(u32 uGUID) const;
+    // The nearest record, as GetClosestThreatKnowledge, of those whose
+    // actor struck after strike uAfter (0: any that struck).
+    Rulk_Knowledge* GetClosestStrikerKnowledge(u32 uAfter) const;
+    // The number of the last strike noted, by any NPC's touch.
+    static u32 GetLastStrike() { return s_uLastStrike; }
 
 protected:
     // From the NPC to where the touch was.
@@ -25,4 +36,5 @@ protected:
 
 private:
     Rulk_Project_Knowledge_System* m_pxProjectOwner;
+    static u32 s_uLastStrike;
 };

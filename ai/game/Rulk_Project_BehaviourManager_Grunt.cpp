@@ -102,13 +102,28 @@ bool Rulk_Project_BehaviourManager_Grunt::TakeUp(const Rulk_Knowledge* pxRecord)
     if (!pxRecord ||
         (m_bFilterDisturbances && (pxRecord->xPosition - m_xLastDisturbance).LengthSquared() < DISTURBANCE_RANGE_SQ))
         return false;
-    Orvan_Message* pxMessage = Rulk_Project_Behaviour_Investigate::MakeConfig(*pxRecord);
+    return Investigate(*pxRecord);
+}
+
+bool Rulk_Project_BehaviourManager_Grunt::Investigate(const Rulk_Knowledge& rxRecord)
+{
+    Orvan_Message* pxMessage = Rulk_Project_Behaviour_Investigate::MakeConfig(rxRecord);
     if (!pxMessage)
         return false;
     if (CreateChildWithType(TYPE_INVESTIGATE, pxMessage))
+    {
         ResetStateTo(STATE_INVESTIGATING);
+        m_uInvestigatingSince = Rulk_Project_Sense_Touch::GetLastStrike();
+    }
     Orvan_Network::DestroyMessage(pxMessage);
     return true;
+}
+
+const Rulk_Knowledge* Rulk_Project_BehaviourManager_Grunt::GetStrikerSince(u32 uStrike) const
+{
+    const Rulk_Project_Knowledge_System* pxKnowledge = m_pxBrain->GetKnowledgeSystem();
+    const Rulk_Project_Sense_Touch* pxTouch = pxKnowledge ? pxKnowledge->GetGameTouch() : nullptr;
+    return pxTouch ? pxTouch->GetClosestStrikerKnowledge(uStrike) : nullptr;
 }
 
 bool Rulk_Project_BehaviourManager_Grunt::CheckVisionKnowledge()
@@ -129,10 +144,17 @@ bool Rulk_Project_BehaviourManager_Grunt::CheckTouchKnowledge()
 {
     const Rulk_Project_Knowledge_System* pxKnowledge = m_pxBrain->GetKnowledgeSystem();
     const Rulk_Project_Sense_Touch* pxTouch = pxKnowledge ? pxKnowledge->GetGameTouch() : nullptr;
-    const Rulk_Knowledge* pxRecord = pxTouch ? pxTouch->GetClosestThreatKnowledge() : nullptr;
-    if (!pxRecord ||
-        (m_bFilterDisturbances && (pxRecord->xPosition - m_xLastDisturbance).LengthSquared() < DISTURBANCE_RANGE_SQ))
-        return false;
+    // One who struck or shot it since it last gave a target up is fought
+    // wherever it stands; other touches near where that target stood are
+    // ignored.
+    const Rulk_Knowledge* pxRecord = GetStrikerSince(m_uGaveUpAt);
+    if (!pxRecord)
+    {
+        pxRecord = pxTouch ? pxTouch->GetClosestThreatKnowledge() : nullptr;
+        if (!pxRecord ||
+            (m_bFilterDisturbances && (pxRecord->xPosition - m_xLastDisturbance).LengthSquared() < DISTURBANCE_RANGE_SQ))
+            return false;
+    }
     m_pxBrain->SetTargetGUID(pxRecord->uGUID);
     m_iAlertSense = Rulk_Knowledge::SENSE_TOUCH;
     ResetStateTo(STATE_TARGET_ACQUIRED);
@@ -177,13 +199,7 @@ bool Rulk_Project_BehaviourManager_Grunt::CheckNearbyThreats()
     const Rulk_Project_Actor* pxThreat = rxWorld.FindActor(pxBest->uGUID);
     if (!rxWorld.FindPlayer(pxBest->uGUID) && !rxWorld.IsBuddy(pxBest->uGUID) && !(pxThreat && pxThreat->IsInMob()))
         return false;
-    Orvan_Message* pxMessage = Rulk_Project_Behaviour_Investigate::MakeConfig(*pxBest);
-    if (!pxMessage)
-        return false;
-    if (CreateChildWithType(TYPE_INVESTIGATE, pxMessage))
-        ResetStateTo(STATE_INVESTIGATING);
-    Orvan_Network::DestroyMessage(pxMessage);
-    return true;
+    return Investigate(*pxBest);
 }
 
 bool Rulk_Project_BehaviourManager_Grunt::RequestAttack(i32 iType)
@@ -335,15 +351,21 @@ void Rulk_Project_BehaviourManager_Grunt::AttackFailed(const Rulk_Project_Actor*
         return;
     if (pxTarget)
         m_xLastDisturbance = pxTarget->GetPosition();
+    m_uGaveUpAt = Rulk_Project_Sense_Touch::GetLastStrike();
     ResetState();
+}
+
+bool Rulk_Project_BehaviourManager_Grunt::CheckDisturbancesWhere(bool bOutsideZone)
+{
+    // Outside its zone it heeds nothing but a blow.
+    return bOutsideZone ? GetStrikerSince(m_uGaveUpAt) && CheckTouchKnowledge() : CheckDisturbances();
 }
 
 void Rulk_Project_BehaviourManager_Grunt::UpdateGuarding(bool bMayMove, bool bOutsideZone)
 {
     if (!bMayMove)
         return ResetState();
-    if (!bOutsideZone)
-        CheckDisturbances();
+    CheckDisturbancesWhere(bOutsideZone);
 }
 
 void Rulk_Project_BehaviourManager_Grunt::UpdateInvestigating()
@@ -351,12 +373,14 @@ void Rulk_Project_BehaviourManager_Grunt::UpdateInvestigating()
     const Rulk_Behaviour* pxChild = GetFirstChild();
     const auto* pxInvestigate = dynamic_cast<const Rulk_Project_Behaviour_Investigate*>(pxChild);
     // An investigation taken away from outside found nothing. Struck or
-    // shot by another than the one looked for, it fights that one.
+    // shot since it began, or touched by another than the one looked for,
+    // it fights that one.
     if (pxChild && !pxChild->IsFinished())
     {
         const Rulk_Project_Knowledge_System* pxKnowledge = m_pxBrain->GetKnowledgeSystem();
         const Rulk_Knowledge* pxToucher = pxKnowledge ? pxKnowledge->GetToucherFirst() : nullptr;
-        if (pxToucher && pxInvestigate && pxToucher->uGUID != pxInvestigate->GetKnowledgeGUID())
+        if (GetStrikerSince(m_uInvestigatingSince) ||
+            (pxToucher && pxInvestigate && pxToucher->uGUID != pxInvestigate->GetKnowledgeGUID()))
             CheckTouchKnowledge();
         return;
     }
@@ -379,7 +403,10 @@ bool Rulk_Project_BehaviourManager_Grunt::LeaveFight(const Rulk_Project_Actor* p
         ResetState();
         return true;
     }
-    if (!pxTarget || !bOutsideZone)
+    // Outside its zone it still fights back one who struck or shot it.
+    const Rulk_Project_Knowledge_System* pxKnowledge = m_pxBrain->GetKnowledgeSystem();
+    const Rulk_Project_Sense_Touch* pxTouch = pxKnowledge ? pxKnowledge->GetGameTouch() : nullptr;
+    if (!pxTarget || !bOutsideZone || (pxTouch && pxTouch->HasStruck(pxTarget->GetGUID())))
         return false;
     Forget(pxTarget);
     m_pxBrain->SetTargetGUID(999);
@@ -402,7 +429,7 @@ bool Rulk_Project_BehaviourManager_Grunt::UpdateQuietState(bool bMayMove, bool b
     switch (m_iState)
     {
     case STATE_IDLE:
-        if (!bOutsideZone && CheckDisturbances())
+        if (CheckDisturbancesWhere(bOutsideZone))
             return true;
         if (bMayMove && m_pxBrain->GetGuardZoneGUID() != 999 && CreateChildWithType(TYPE_GUARD, nullptr))
             ResetStateTo(STATE_GUARDING);

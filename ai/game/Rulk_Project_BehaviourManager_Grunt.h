@@ -61,10 +61,19 @@ protected:
     // The child type a state owns; 0 for none.
     virtual u32 ChildOfState(i32 iState) const;
     bool TakeUp(const Rulk_Knowledge* pxRecord);
+    // An investigate child for the record; false when no message was had.
+    bool Investigate(const Rulk_Knowledge& rxRecord);
+    // The nearest who struck or shot it after strike uStrike, as touch
+    // knows them (Rulk_Project_Sense_Touch's numbers); null for none.
+    const Rulk_Knowledge* GetStrikerSince(u32 uStrike) const;
+    // Takes the one who struck or shot it since it last gave a target up,
+    // else the nearest touch away from where that target stood.
     bool CheckTouchKnowledge();
     // The idle and guarding states' take-up tests, the one who struck or
     // shot it first; true ends the update.
     bool CheckDisturbances();
+    // Those tests inside the guard zone; outside it, only a blow.
+    bool CheckDisturbancesWhere(bool bOutsideZone);
     void UpdateGuarding(bool bMayMove, bool bOutsideZone);
     void UpdateInvestigating();
     // Every child deactivated, unlinked and given back.
@@ -74,7 +83,8 @@ protected:
     void AttackFailed(const Rulk_Project_Actor* pxTarget, const Orvan_Vector_3& xOffset, bool bMayMove, bool bMayFire);
     void Forget(const Rulk_Project_Actor* pxTarget);
     // The state reset (true) when the NPC may neither move nor fire, or when
-    // its target stands outside its guard zone (the target is forgotten).
+    // it stands too far outside its guard zone (the target is forgotten),
+    // unless that target struck or shot it.
     bool LeaveFight(const Rulk_Project_Actor* pxTarget, bool bMayMove, bool bMayFire, bool bOutsideZone);
     // The states before a fight: idle, dazed, guarding and investigating;
     // false for any other state.
@@ -90,4 +100,9 @@ protected:
     i32 m_iAlertSense = -1;
     // Disturbances near the last one given up are ignored.
     bool m_bFilterDisturbances = true;
+    // The last strike on it (Rulk_Project_Sense_Touch's numbers) when it
+    // last gave a target up, and when its investigation began: blows after
+    // them are fought.
+    u32 m_uGaveUpAt = 0;
+    u32 m_uInvestigatingSince = 0;
 };

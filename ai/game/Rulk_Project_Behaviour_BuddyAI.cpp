@@ -55,6 +55,59 @@ bool Rulk_Project_Behaviour_BuddyAI::IsTouchedBy(u32 uGUID) const
     return uGUID != 999 && pxTouch && pxTouch->GetThreatKnowledgeOnGuid(uGUID);
 }
 
+bool Rulk_Project_Behaviour_BuddyAI::IsStruckBy(u32 uGUID) const
+{
+    const Rulk_Project_Knowledge_System* pxKnowledge = m_pxBrain->GetKnowledgeSystem();
+    const Rulk_Project_Sense_Touch* pxTouch = pxKnowledge ? pxKnowledge->GetGameTouch() : nullptr;
+    return pxTouch && pxTouch->HasStruck(uGUID);
+}
+
+const Rulk_Project_Actor* Rulk_Project_Behaviour_BuddyAI::FindFoe() const
+{
+    const Rulk_Project_Actor* pxOwner = m_pxBrain->GetActor();
+    const Rulk_Project_Actor* pxFoe = m_uFoe == 999 ? nullptr : Rulk_Project_World::Get().FindActor(m_uFoe);
+    if (!pxOwner || !pxFoe || !pxFoe->IsInPlay() || pxFoe->IsOutOfAction() || !(pxFoe->GetHealth() > 0.0f) ||
+        !pxOwner->IsHostileTowards(pxFoe->GetAllegiance()))
+        return nullptr;
+    return pxFoe;
+}
+
+void Rulk_Project_Behaviour_BuddyAI::Engage(const Rulk_Project_Actor& rxFoe)
+{
+    const Rulk_Project_Actor* pxOwner = m_pxBrain->GetActor();
+    if (!pxOwner)
+        return;
+    const Orvan_Vector_3 xFoe = rxFoe.GetPosition();
+    const float fFoeSq = (xFoe - pxOwner->GetPosition()).LengthSquared();
+    DestroyChildWithType(TYPE_FOLLOW_ACTOR);
+    m_uState = STATE_NONE;
+    // The attack goes for this one, and finds it known however long ago it
+    // last struck (a touch, as an ally passes a target on).
+    m_pxBrain->SetTargetGUID(rxFoe.GetGUID());
+    if (Rulk_Project_Knowledge_System* pxKnowledge = m_pxBrain->GetKnowledgeSystem())
+    {
+        Orvan_Vector_3 xDirection = xFoe - pxOwner->GetPosition();
+        xDirection.Normalise();
+        pxKnowledge->CreateTouchKnowledge(rxFoe.GetGUID(), rxFoe.GetClassification(), 0.0f, xFoe, xDirection, 0,
+                                          false);
+    }
+    const u32 uCaps = m_pxBrain->GetCapabilityFlags();
+    bool bMelee = false;
+    if (uCaps & RPB::CAP_RANGED)
+        bMelee = fFoeSq < m_fNearRangeSq;
+    else if (uCaps & RPB::CAP_MELEE)
+        bMelee = true;
+    else
+        return;
+    if (bMelee)
+    {
+        if (CreateChildWithType(TYPE_MELEE, nullptr))
+            m_uState = STATE_MELEE;
+    }
+    else if (ClearLineTo(xFoe) && CreateChildWithType(TYPE_RANGED, nullptr))
+        m_uState = STATE_RANGED;
+}
+
 bool Rulk_Project_Behaviour_BuddyAI::Activate()
 {
     const Rulk_Project_Actor* pxOwner = m_pxBrain->GetActor();
@@ -73,6 +126,7 @@ void Rulk_Project_Behaviour_BuddyAI::Deactivate()
 {
     DestroyChildren(*this, *m_pxBrain, false);
     m_uState = STATE_NONE;
+    m_uFoe = 999;
 }
 
 void Rulk_Project_Behaviour_BuddyAI::Pause() { m_pxBrain->StandStill(); }
@@ -230,6 +284,9 @@ void Rulk_Project_Behaviour_BuddyAI::Update(float fDt)
     const Rulk_Behaviour* pxChild = GetFirstChild();
     const u32 uTarget = m_pxBrain->GetTargetGUID();
     const Rulk_Project_Actor* pxTarget = uTarget == 999 ? nullptr : rxWorld.FindActor(uTarget);
+    // An attack that turned to one who struck is fought to the end as well.
+    if ((m_uState == STATE_MELEE || m_uState == STATE_RANGED) && IsStruckBy(uTarget))
+        m_uFoe = uTarget;
 
     switch (m_uState)
     {
@@ -250,36 +307,25 @@ void Rulk_Project_Behaviour_BuddyAI::Update(float fDt)
         break;
     case STATE_FOLLOWING:
     {
-        if (!bCombat || !pxThreat || (fPlayerSq > PLAYER_RANGE_SQ && !IsTouchedBy(pxThreat->uGUID)))
-            break;
-        const Rulk_Project_Actor* pxFoe = pxThreat->uGUID == 999 ? nullptr : rxWorld.FindActor(pxThreat->uGUID);
-        if (!pxFoe)
-            break;
-        const Orvan_Vector_3 xFoe = pxFoe->GetPosition();
-        const float fFoeSq = (xFoe - xOwn).LengthSquared();
-        DestroyChildWithType(TYPE_FOLLOW_ACTOR);
-        m_uState = STATE_NONE;
-        // The attack goes for this one.
-        m_pxBrain->SetTargetGUID(pxFoe->GetGUID());
-        bool bMelee = false;
-        if (uCaps & RPB::CAP_RANGED)
-            bMelee = fFoeSq < m_fNearRangeSq;
-        else if (uCaps & RPB::CAP_MELEE)
-            bMelee = true;
-        else
-            break;
-        if (bMelee)
+        // The foe it fights for first, else a threat that qualifies.
+        const Rulk_Project_Actor* pxFoe = FindFoe();
+        if (!pxFoe && bCombat && pxThreat && (fPlayerSq <= PLAYER_RANGE_SQ || IsTouchedBy(pxThreat->uGUID)))
         {
-            if (CreateChildWithType(TYPE_MELEE, nullptr))
-                m_uState = STATE_MELEE;
+            pxFoe = pxThreat->uGUID == 999 ? nullptr : rxWorld.FindActor(pxThreat->uGUID);
+            if (pxFoe && pxThreat->uStrike != 0)
+                m_uFoe = pxFoe->GetGUID();
         }
-        else if (ClearLineTo(xFoe) && CreateChildWithType(TYPE_RANGED, nullptr))
-            m_uState = STATE_RANGED;
+        if (pxFoe)
+            Engage(*pxFoe);
         break;
     }
     case STATE_MELEE:
-        if (!pxChild || pxChild->IsFinishedOrFailed() || (fPlayerSq > PLAYER_RANGE_SQ && !IsTouchedBy(uTarget)))
+        if (!pxChild || pxChild->IsFinishedOrFailed() ||
+            (fPlayerSq > PLAYER_RANGE_SQ && (uTarget != m_uFoe || !FindFoe())))
         {
+            // A foe it failed to reach is let go once it strikes no more.
+            if (pxChild && pxChild->IsFailed() && !IsStruckBy(m_uFoe))
+                m_uFoe = 999;
             DestroyChildWithType(TYPE_MELEE);
             m_pxBrain->StandStill();
             ReturnToFollowing(pxPlayer);
@@ -294,8 +340,11 @@ void Rulk_Project_Behaviour_BuddyAI::Update(float fDt)
         }
         break;
     case STATE_RANGED:
-        if (!pxChild || pxChild->IsFinishedOrFailed() || (fPlayerSq > PLAYER_RANGE_SQ && !IsTouchedBy(uTarget)))
+        if (!pxChild || pxChild->IsFinishedOrFailed() ||
+            (fPlayerSq > PLAYER_RANGE_SQ && (uTarget != m_uFoe || !FindFoe())))
         {
+            if (pxChild && pxChild->IsFailed() && !IsStruckBy(m_uFoe))
+                m_uFoe = 999;
             DestroyChildWithType(TYPE_RANGED);
             m_pxBrain->StandStill();
             ReturnToFollowing(pxPlayer);

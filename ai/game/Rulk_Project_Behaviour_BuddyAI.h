@@ -1,10 +1,10 @@
 #pragma once
 // The top behaviour of an AI-run buddy (type 1006): follows the player a
 // human controls, faces them while standing by, fights whoever strikes or
-// shoots it or that player and threats that come near them (melee or
-// ranged by distance and line of sight), dodges, lies down while downed and
-// hands itself over to a grunt manager while the level gives it a guard
-// zone.
+// shoots it or that player to the end, wherever the fight leads, and
+// threats that come near them (melee or ranged by distance and line of
+// sight), dodges, lies down while downed and hands itself over to a grunt
+// manager while the level gives it a guard zone.
 #include "ai/core/Rulk_Project_Behaviour.h"
 
 class Rulk_Project_Actor;
@@ -52,9 +52,21 @@ private:
     // player's, or was struck by it, a few seconds ago at most. Such a foe
     // is fought however far from the player the fight leads.
     bool IsTouchedBy(u32 uGUID) const;
+    // Touch knows the GUID's actor as one who struck or shot this character
+    // or the player's.
+    bool IsStruckBy(u32 uGUID) const;
+    // The foe it fights to the end while it can: alive, standing, in play
+    // and hostile; null otherwise.
+    const Rulk_Project_Actor* FindFoe() const;
     void ReturnToFollowing(const Rulk_Project_Actor* pxPlayer);
+    // Leaves following for a melee or ranged fight with the actor.
+    void Engage(const Rulk_Project_Actor& rxFoe);
 
     u32 m_uState = STATE_NONE;
+    // Who struck or shot it or the player and is fought for it, however far
+    // the player goes (999: no one). A fight that fails to reach it is
+    // given up once it has not struck for the touch's memory.
+    u32 m_uFoe = 999;
     f32 m_fNearRangeSq = 0.0f;
     f32 m_fFarRangeSq = 0.0f;
     // Seconds since the distance to the player was last logged.

@@ -138,7 +138,10 @@ void Rulk_Project_Behaviour_Melee::SwitchToState(u32 uState)
     const float fInterval = pxRow ? pxRow->fInterval : 0.0f;
     if (uState == STATE_STRIKING)
     {
-        m_fAttackTimer = fInterval * (0.5f + 0.4f * Unit01());
+        // A target that stepped out of reach and back in keeps the wait
+        // already had: one that keeps backing off is struck all the same.
+        const float fWait = fInterval * (0.5f + 0.4f * Unit01());
+        m_fAttackTimer = m_uState == STATE_STRAFING ? fWait : Orvan_Maths::Max(m_fAttackTimer, fWait);
         m_pxBrain->StandStill();
         if (pxTactical)
             pxTactical->SetAvoidance(false);

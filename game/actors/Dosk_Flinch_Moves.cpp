@@ -117,11 +117,17 @@ Orvan_Physics_Object* Dosk_GetMoveOwnerBody(const Dosk_Move& rxMove)
 
 void Dosk_TestDownedPlayerForDeathFail(const P& rxPlayer)
 {
+    // Down is lying down, however much health has come back meanwhile: the
+    // other character, recovering, has not got up yet.
+    const auto Down = [](const Dosk_ServerEntity_Actor& rxActor) {
+        return rxActor.GetHealth() < DOWN_HEALTH || rxActor.IsDowned();
+    };
     if (Dosk_Settings::s_uNumberOfLocalPlayers == 2)
     {
         const u32 uOther = rxPlayer.GetGUID() == 2000 ? 2001 : 2000;
         const P* pxOther = P::s_xList.FindLive(uOther);
-        if (pxOther != nullptr && pxOther->GetHealth() < DOWN_HEALTH)
+        const Dosk_ServerEntity_Actor* pxServer = Dosk_ServerEntity_Actor::s_xList.FindLive(uOther);
+        if (pxOther != nullptr && (pxOther->GetHealth() < DOWN_HEALTH || (pxServer != nullptr && Down(*pxServer))))
             Dosk_Game_Core::RequestDeathFail();
         return;
     }
@@ -133,7 +139,7 @@ void Dosk_TestDownedPlayerForDeathFail(const P& rxPlayer)
         if (!p->CanComeAlong() || p->GetCharacterType() == rxPlayer.GetCharacterType())
             return;
         bOther = true;
-        if (p->GetHealth() < DOWN_HEALTH)
+        if (Down(*p))
             Dosk_Game_Core::RequestDeathFail();
     });
     if (!bOther)

@@ -418,11 +418,12 @@ void Dosk_ServerEntity_Actor::TakeDamageByMessage(const Dosk_Msg_Damage* pxDamag
     // carries a zero position.
     if (m_pxBrain != nullptr && pxAttacker != nullptr && GetRelation(pxAttacker->m_eAllegiance) != RELATION_NONE)
         m_pxBrain->CreateTouchKnowledge(pxAttacker->GetGUID(), pxAttacker->GetClassification(), pxDamage->fDamage,
-                                        pxAttacker->GetPosition(), pxDamage->xDirection, pxDamage->uType);
+                                        pxAttacker->GetPosition(), pxDamage->xDirection, pxDamage->uType, true);
     if (pxAttacker != nullptr && pxAttacker->m_pxBrain != nullptr)
         pxAttacker->m_pxBrain->CreateTouchKnowledge(
             GetGUID(), GetClassification(), pxDamage->fDamage, GetPosition(),
-            Orvan_Vector_3(-pxDamage->xDirection.x, -pxDamage->xDirection.y, -pxDamage->xDirection.z), pxDamage->uType);
+            Orvan_Vector_3(-pxDamage->xDirection.x, -pxDamage->xDirection.y, -pxDamage->xDirection.z), pxDamage->uType,
+            false);
 
     const float fBefore = m_fHealth;
     Dosk_ServerEntity_PhysicalObject::TakeDamageByMessage(pxDamage);

@@ -280,7 +280,8 @@ void Dosk_ServerEntity_Player::HandlePlayerCommandMessage(const u8* p, u32 uSize
     {
         Dosk_ServerEntity_Player* pxTarget = s_xList.FindLive(GetGUID() == FIRST_CHARACTER_GUID ? FIRST_CHARACTER_GUID + 1
                                                                                                : FIRST_CHARACTER_GUID);
-        if (pxTarget != nullptr && !pxTarget->IsDestroyed() && pxTarget->m_uControllingPlayer == AI_CONTROL)
+        if (pxTarget != nullptr && !pxTarget->IsDestroyed() && pxTarget->m_uControllingPlayer == AI_CONTROL &&
+            MayTakeOver(*pxTarget))
             BeginPlayerSwitch(this, pxTarget);
     }
     if (uRequests & Dosk_ClientEntity_Player_CommandMessage::REQUEST_PUNCH)
@@ -399,6 +400,16 @@ void Dosk_ServerEntity_Player::UpdateLowHealthLine(int iAction)
     }
 }
 
+bool Dosk_ServerEntity_Player::MayTakeOver(const Dosk_ServerEntity_Player& rxCharacter)
+{
+    const Dosk_ServerActor_NPC* pxHalf = nullptr;
+    Dosk_ServerActor_NPC::s_xBuddies.ForEach([&](Dosk_ServerActor_NPC* p) {
+        if (!p->IsDestroyed() && p->GetCharacterType() == rxCharacter.GetCharacterType())
+            pxHalf = p;
+    });
+    return pxHalf == nullptr || (pxHalf->CanComeAlong() && pxHalf->CanSwitch());
+}
+
 void Dosk_ServerEntity_Player::TellBuddiesOfTheBlow(const Dosk_Msg_Damage& rxDamage) const
 {
     const Dosk_ServerEntity_Actor* pxAttacker = FindEntity(rxDamage.uAttacker);
@@ -409,7 +420,7 @@ void Dosk_ServerEntity_Player::TellBuddiesOfTheBlow(const Dosk_Msg_Damage& rxDam
         if (pxBrain != nullptr && pxBuddy != pxAttacker && pxBuddy->IsInPlay() &&
             pxBuddy->IsHostileTowards(pxAttacker->GetAllegiance()))
             pxBrain->CreateTouchKnowledge(pxAttacker->GetGUID(), pxAttacker->GetClassification(), rxDamage.fDamage,
-                                          pxAttacker->GetPosition(), rxDamage.xDirection, rxDamage.uType);
+                                          pxAttacker->GetPosition(), rxDamage.xDirection, rxDamage.uType, true);
     });
 }
 

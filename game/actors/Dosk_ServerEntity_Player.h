@@ -165,6 +165,10 @@ private:
     // The AI's characters in play feel a blow or shot on this character as
     // one on themselves (a touch of the one who struck), and go for it.
     void TellBuddiesOfTheBlow(const Dosk_Msg_Damage& rxDamage) const;
+    // The switch may hand the player the character: the AI's half of it
+    // (the last met) has been met and is free to be taken over; with none,
+    // it may.
+    static bool MayTakeOver(const Dosk_ServerEntity_Player& rxCharacter);
     // Cameras 0 and 1 faded in at once; the switch back to idle.
     static void CancelSwitch();
 

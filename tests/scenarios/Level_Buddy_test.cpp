@@ -14,7 +14,9 @@
 #include "tools/DemoDiscLevel1Buddy.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -306,6 +308,43 @@ TEST(LevelBuddy, ASleepingGruntThatTheBuddyStrikesWakesAndFightsBack)
     EXPECT_NE(uStruck, std::string::npos) << r.Output();
 }
 
+// The hero meets Pimm, a second later than the other runs, and stands deep
+// in the corner by the back wall. The grunt goes for it and gives it up at
+// once, its way blocked; Pimm, fighting beside the hero, strikes it from
+// near where the hero stands: it fights him by his second blow.
+TEST(LevelBuddy, AGruntThatGaveTheHeroUpFightsPimmWhoStrikesIt)
+{
+    Scenario x = Buddy("level_buddy_gave_up");
+    x.When("a second on", [](const ScenarioRun& r) { return r.Frame() >= FrontEnd::LEVEL_DELAY + 59; },
+           [](Scenario&, const ScenarioRun&) {});
+    Meet(x);
+    x.WalkTo("back past the start", 2.0f, -1.5f, 1.0f).WalkTo("by the back wall", 9.0f, -8.0f, 0.5f);
+    x.When("struck", Logged("AI 400 hit by 451"), [](Scenario& s, const ScenarioRun&) { s.Console(600, "Quit"); });
+    x.Frames(6000);
+    const ScenarioRun r = x.Run();
+    ASSERT_EQ(r.Status(), 0) << r.Output();
+    ASSERT_GE(r.StepFrame("struck"), 0) << r.StepsTaken() << r.Output();
+    const std::string& s = r.Output();
+    // It took the hero and gave it up before Pimm struck.
+    const std::size_t uFirst = s.find("AI 400 hit by 451");
+    const std::size_t uTook = s.find("AI 400 behaviour 1011 state 5 ");
+    ASSERT_LT(uTook, uFirst) << s;
+    EXPECT_NE(s.substr(uTook, s.find('\n', uTook) - uTook).find("target 2000 "), std::string::npos) << s;
+    // Awake by the second blow: fighting Pimm before it.
+    const std::size_t uSecond = s.find("AI 400 hit by 451", uFirst + 1);
+    std::size_t uFights = std::string::npos;
+    for (const char* pszState : {"AI 400 behaviour 1011 state 4 ", "AI 400 behaviour 1011 state 5 "})
+        for (std::size_t u = s.find(pszState, uFirst); u != std::string::npos; u = s.find(pszState, u + 1))
+            if (s.substr(u, s.find('\n', u) - u).find("target 451 ") != std::string::npos)
+            {
+                uFights = std::min(uFights, u);
+                break;
+            }
+    EXPECT_LT(uFights, uSecond) << s.substr(uFirst, 3000);
+    // And strikes him.
+    EXPECT_NE(s.find("AI 451 hit by 400", uFirst), std::string::npos) << s.substr(uFirst, 3000);
+}
+
 // The hero meets Pimm and stands in the fight's corner, letting the
 // grunts beat it down: control passes to Pimm, the spawner brings in the
 // reinforcement, and the AI fights on with each character in turn. Every
@@ -363,27 +402,42 @@ TEST(LevelBuddy, EnemiesStruckByTheAIsCharactersWakeAndFight)
 
 TEST(LevelBuddy, TheSwitchHandsTheHeroToTheAIAndTheBuddyToThePlayer)
 {
-    // C (the switch) as soon as the level takes it; the player, now Pimm,
-    // jumps where Pimm stood, then runs on, up the yard past the crate, and
-    // the hero follows him; Pimm stands for three of its once-a-second lines.
+    // The hero meets Pimm; once Pimm has stood by it for a second, C (the
+    // switch): the player, now Pimm, jumps where Pimm stood, then runs on,
+    // up the yard, and the hero follows him; Pimm stands for three of its
+    // once-a-second lines.
     Scenario x = Buddy("level_buddy_switch");
-    x.TapUntil("playing Pimm", "C", "Player 2001 at ", 0, 10, LISTENING);
+    Meet(x);
+    const auto pxPlaces = std::make_shared<std::array<float, 6>>();
+    x.When("by the hero", LoggedTimes("AI 451 buddy of 2000 ", 2), [pxPlaces](Scenario&, const ScenarioRun& r) {
+        float afHero[3] = {}, afPimm[3] = {};
+        r.LastPlace("Player 2000 ", afHero);
+        r.LastPlace("AI 451 ", afPimm);
+        *pxPlaces = {afHero[0], afHero[1], afHero[2], afPimm[0], afPimm[1], afPimm[2]};
+    });
+    x.TapUntil("playing Pimm", "C", "Player 2001 at ");
     x.TapUntil("Pimm jumped", "A", BUDDY_JUMP);
     x.When("down again", Logged("Player 2001 move 0x0626BC21"), [](Scenario&, const ScenarioRun&) {});
-    x.WalkTo("up the yard", -15.5f, 12.4f, 0.8f, 300, "Player 2001 ");
+    x.WalkTo("up the yard", -4.0f, 19.0f, 0.8f, 300, "Player 2001 ");
     x.When("stood", LoggedTimes("AI 452 buddy of 2001 ", 3), [](Scenario& s, const ScenarioRun&) { s.Console(0, "Quit"); });
-    x.Frames(1500);
+    x.Frames(2500);
     const ScenarioRun r = x.Run();
     ASSERT_EQ(r.Status(), 0) << r.Output();
+    ASSERT_GE(r.StepFrame("stood"), 0) << r.StepsTaken() << r.Output();
+    const std::array<float, 6>& afAt = *pxPlaces;
     float fX = 0.0f, fZ = 0.0f;
     ASSERT_TRUE(MoveAt(r, BUDDY_JUMP, fX, fZ)) << "the player plays Pimm: " << r.Output();
-    EXPECT_NEAR(fX, DEMO_BUDDY_START[0], 0.5f) << r.Output();
-    EXPECT_NEAR(fZ, DEMO_BUDDY_START[2], 0.5f) << r.Output();
+    EXPECT_NEAR(fX, afAt[3], 0.5f) << r.Output();
+    EXPECT_NEAR(fZ, afAt[5], 0.5f) << r.Output();
     EXPECT_EQ(r.Position(HERO_JUMP), std::string::npos) << r.Output();
     // The AI took the hero where it stood and follows Pimm with it.
-    const std::size_t uHero = r.Position("AI 452 behaviour 1006 state 2 health 100.0 at (0.00, 0.00, 0.00)");
+    const std::size_t uHero = r.Position("AI 452 behaviour 1006 state 2 health 100.0 at (");
     ASSERT_NE(uHero, std::string::npos) << r.Output();
     EXPECT_LT(uHero, r.Position(BUDDY_JUMP)) << r.Output();
+    const std::vector<std::array<float, 3>> axHero = r.Places("AI 452 ", uHero);
+    ASSERT_FALSE(axHero.empty());
+    EXPECT_NEAR(axHero.front()[0], afAt[0], 0.5f) << r.Output();
+    EXPECT_NEAR(axHero.front()[2], afAt[2], 0.5f) << r.Output();
     const std::vector<float> xDistances = Distances(r, "452", "2001");
     ASSERT_GE(xDistances.size(), 4u) << r.Output();
     EXPECT_GT(xDistances.back(), 6.0f) << "Pimm ran ahead: " << r.Output();

@@ -144,7 +144,7 @@ TEST_F(Senses, ForgettingAGuid)
     EXPECT_EQ(Hearing().GetThreatKnowledgeOnGuid(5000)->uSubtype, Rulk_Sound_Registry::SOUND_FOOTSTEP);
     EXPECT_EQ(Hearing().GetRecords().GetHead()->pxData->uGUID, 5000u);
     for (u32 uGUID : {5000u, 5001u})
-        m_pxBrain->CreateTouchKnowledge(uGUID, 0x8003, 1.0f, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f}, 0);
+        m_pxBrain->CreateTouchKnowledge(uGUID, 0x8003, 1.0f, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f}, 0, true);
     ASSERT_EQ(Vision().GetRecords().GetCount(), 2u);
     m_pxKnowledge->DestroyKnowledgeByGuid(5000);
     EXPECT_EQ(HearingCount(Hearing()), 1u);
@@ -241,11 +241,11 @@ TEST_F(Senses, TouchesMergeByAttackerAndLastFiveSeconds)
     Orvan_Blueprint xBlueprint;
     m_pxKnowledge->InitialiseFromBlueprint(xBlueprint);
     EXPECT_EQ(Rulk_Sense_Touch::s_fTouchDuration, 5.0f);
-    m_pxBrain->CreateTouchKnowledge(5000, 0x8003, 10.0f, {0.0f, 0.0f, 2.0f}, {0.0f, 0.0f, 1.0f}, 1);
+    m_pxBrain->CreateTouchKnowledge(5000, 0x8003, 10.0f, {0.0f, 0.0f, 2.0f}, {0.0f, 0.0f, 1.0f}, 1, true);
     const u32 uID = Touch().GetThreatKnowledgeOnGuid(5000)->uID;
     EXPECT_EQ(Touch().GetThreatKnowledgeOnGuid(5000)->fDistance, 2.0f);
     Update(1.0f);
-    m_pxBrain->CreateTouchKnowledge(5000, 0x8003, 10.0f, {0.0f, 0.0f, 3.0f}, {0.0f, 0.0f, 1.0f}, 1);
+    m_pxBrain->CreateTouchKnowledge(5000, 0x8003, 10.0f, {0.0f, 0.0f, 3.0f}, {0.0f, 0.0f, 1.0f}, 1, true);
     ASSERT_EQ(Touch().GetRecords().GetCount(), 1u);
     const Rulk_Knowledge* pxRecord = Touch().GetThreatKnowledgeOnGuid(5000);
     EXPECT_EQ(pxRecord->uID, uID);
@@ -289,7 +289,7 @@ TEST_F(Senses, AnActorOutOfPlayIsNoOnesThreat)
              const bool bInPlay = rxHeld.m_bInPlay;
              rxHeld.m_bInPlay = true;
              Vision().AddKnowledge(&rxHeld);
-             m_pxBrain->CreateTouchKnowledge(5000, 0x8009, 5.0f, {0.0f, 0.0f, 5.0f}, {0.0f, 0.0f, -1.0f}, 0);
+             m_pxBrain->CreateTouchKnowledge(5000, 0x8009, 5.0f, {0.0f, 0.0f, 5.0f}, {0.0f, 0.0f, -1.0f}, 0, true);
              rxHeld.m_bInPlay = bInPlay;
          }},
     };

@@ -51,7 +51,7 @@ protected:
     static void Touch(RPB& rxBrain, const AITest::Actor& rxToucher)
     {
         rxBrain.CreateTouchKnowledge(static_cast<const Rulk_Project_Actor&>(rxToucher).GetGUID(), 0x800A, 10.0f, GameAITest::Fixture::Pos(rxToucher),
-                                     {0.0f, 0.0f, 1.0f}, 0);
+                                     {0.0f, 0.0f, 1.0f}, 0, true);
     }
 };
 
@@ -247,6 +247,30 @@ TEST_F(Combat, TheGruntIgnoresDisturbancesNearTheLastOne)
         pxGrunt->DoDeactivate();
         m_pxBrain->GetKnowledgeSystem()->DestroyAllKnowledge();
     }
+}
+
+// A grunt that gave a target up ignores touches near where that target
+// stood, as it ignores what it sees there, but not a blow landed since: one
+// it only struck there stays ignored, one who strikes it from there is
+// fought.
+TEST_F(Combat, ABlowWhereTheGruntGaveATargetUpIsFought)
+{
+    Grid(11, 11, 1.0f, true);
+    Enemy(4000, {5.0f, 0.0f, 5.0f});
+    m_pxBrain->SetCapabilityFlags(m_pxBrain->GetCapabilityFlags() | RPB::CAP_MELEE);
+    AITest::Actor& rxStruck = Player(100, {5.5f, 0.0f, 7.0f});
+    AITest::Actor& rxStriker = Player(101, {4.5f, 0.0f, 7.0f});
+    Grunt* pxGrunt = Make<Grunt>(Grunt::TYPE);
+    ASSERT_TRUE(pxGrunt->DoActivate());
+    pxGrunt->SetLastDisturbance({5.0f, 0.0f, 7.0f});
+    m_pxBrain->CreateTouchKnowledge(100, 0x800A, 10.0f, Pos(rxStruck), {0.0f, 0.0f, 1.0f}, 0, false);
+    pxGrunt->DoUpdate(0.1f);
+    EXPECT_EQ(pxGrunt->GetState(), Grunt::STATE_IDLE);
+    Touch(*m_pxBrain, rxStriker);
+    pxGrunt->DoUpdate(0.1f);
+    EXPECT_EQ(pxGrunt->GetState(), Grunt::STATE_TARGET_ACQUIRED);
+    EXPECT_EQ(m_pxBrain->GetTargetGUID(), 101u);
+    pxGrunt->DoDeactivate();
 }
 
 TEST_F(Combat, TheGruntChoosesAttacksByRangeAndMode)

@@ -4,22 +4,26 @@
 // who can strike it (the player's character, the hero under the AI, Pimm
 // under the AI), after what may come before in a play (nothing, the switch,
 // the hero beaten down with Pimm following, control passed back, back to
-// the checkpoint, a reload). By the second blow it is awake, and a blow of
-// its own lands on the one who struck it; the corner's other enemies are
-// held still meanwhile, so that the blow is its own. Whom each enemy fights
-// as who is in play, who strikes and from where change: the one who struck
-// or shot it, never Pimm before he is met, who takes no blow. What the AI's
-// character (Pimm, or the hero when the player plays Pimm) does when a grunt
-// or the slinger attacks it or the player's character: it goes for the
-// attacker. And the hero beaten down with Pimm following: how soon control
-// passes and he is up again.
+// the checkpoint, a reload), asleep at its post or awake at whatever it was
+// about. By the second blow it is awake, and a blow of its own lands on the
+// one who struck it; the corner's other enemies are held still meanwhile,
+// so that the blow is its own. Whom each enemy fights as who is in play, who
+// strikes and from where change: the one who struck or shot it, never Pimm
+// before he is met, who takes no blow. What the AI's character (Pimm, or
+// the hero when the player plays Pimm) does when a grunt or the slinger
+// attacks it or the player's character: it goes for the attacker, and beats
+// the slinger however far the player stands. And the hero beaten down with
+// Pimm following: how soon control passes and he is up again.
 #include "ai/core/Orvan_AI_Navigation_System.h"
 #include "ai/core/Rulk_Project_Brain.h"
+#include "ai/core/Rulk_Project_Knowledge_System.h"
+#include "ai/core/Rulk_Knowledge.h"
 #include "ai/core/Rulk_System.h"
 #include "ai/game/Rulk_Project_BehaviourManager_Grunt.h"
 #include "engine/core/Orvan_Endian.h"
 #include "engine/files/Orvan_SaveBlock.h"
 #include "engine/entity/Orvan_Network.h"
+#include "game/actors/Dosk_Flinch_Moves.h"
 #include "game/actors/Dosk_ServerEntity_Player.h"
 #include "game/npc/Dosk_ServerActor_NPC.h"
 #include "game/objects/Dosk_Damage_System.h"
@@ -55,6 +59,19 @@ enum class Striker
     HERO_AI,
     PIMM_AI,
 };
+// What the enemy is about as the first blow lands: asleep at its post;
+// awake and idle far from it (out of the guard's zone), no one in sight;
+// just after the other character it went for was beaten down (and got up
+// again); taking the other character, seen, as its target; looking into
+// the other character, seen.
+enum class Doing
+{
+    ASLEEP_AT_ITS_POST,
+    IDLE_AWAY_FROM_IT,
+    AFTER_LOSING_ONE,
+    TAKING_ONE,
+    INVESTIGATING,
+};
 // Who is in play: the hero alone (Pimm waits, not yet met), Pimm met and
 // following the player's hero, or the player playing Pimm with the hero
 // under the AI.
@@ -73,6 +90,12 @@ const char* Name(Before e)
 const char* Name(Striker e)
 {
     static const char* const s_apsz[] = {"Player", "HeroAI", "PimmAI"};
+    return s_apsz[static_cast<int>(e)];
+}
+const char* Name(Doing e)
+{
+    static const char* const s_apsz[] = {"AsleepAtItsPost", "IdleAwayFromIt", "AfterLosingOne", "TakingOne",
+                                         "Investigating"};
     return s_apsz[static_cast<int>(e)];
 }
 
@@ -111,6 +134,7 @@ struct Case
 {
     Before eBefore;
     Striker eStriker;
+    Doing eDoing;
 };
 
 // The first level, its AI at work.
@@ -138,6 +162,14 @@ protected:
     {
         Dosk_ServerEntity_Actor* pxActor = Dosk_ServerEntity_Actor::FindEntity(uGUID);
         return pxActor != nullptr && !pxActor->IsDestroyed() ? pxActor : nullptr;
+    }
+    // The move the actor's client half runs; 0 for none.
+    static u32 MoveOf(u32 uGUID)
+    {
+        const Dosk_ClientEntity_Actor* pxClient = Dosk_ClientEntity_Actor::s_xList.FindLive(uGUID);
+        const Dosk_Movement_System* pxSystem = pxClient != nullptr ? pxClient->GetMovementSystem() : nullptr;
+        const Dosk_Move* pxMove = pxSystem != nullptr ? pxSystem->GetCurrentMove() : nullptr;
+        return pxMove != nullptr ? pxMove->GetHash() : 0;
     }
     static u32 Controlled()
     {
@@ -289,6 +321,15 @@ i32 State(u32 uGUID)
     return pxGrunt != nullptr ? pxGrunt->GetState() : -1;
 }
 
+// Away from the posts, out in the yard: where an awake enemy stands,
+// facing +x. The guard sees no one outside its zone: there it stands in
+// the zone, off its points, to see the other.
+const Orvan_Vector_3 AWAY = {-2.0f, 0.0f, 34.0f};
+const Orvan_Vector_3 IN_THE_GUARDS_ZONE = {8.8f, 0.0f, -8.5f};
+const Orvan_Vector_3 AHEAD = {1.0f, 0.0f, 0.0f};
+// Where the players' side waits meanwhile, far from both.
+const Orvan_Vector_3 PARKED[2] = {{0.0f, 0.0f, 8.0f}, {-3.0f, 0.0f, 8.0f}};
+constexpr u32 AWAKE = RPB::MODE_MAY_MOVE | RPB::MODE_MAY_FIRE;
 } // namespace
 
 TEST_P(EnemyWake, EachEnemyStruckWakesAndStrikesBack)
@@ -318,25 +359,89 @@ TEST_P(EnemyWake, EachEnemyStruckWakesAndStrikesBack)
             ASSERT_TRUE(FramesUntil(30, [] { return Actor(DEMO_ARENA_REINFORCEMENT)->IsActive(); }))
                 << "the spawner brings it in when the first grunt falls";
         }
-        const Dosk_ServerEntity_Actor* pxEnemy = Actor(e.uGUID);
-        ASSERT_NE(pxEnemy, nullptr);
-        Place(e.uGUID, e.xAt, e.xAt + Orvan_Vector_3(std::sin(e.fHeading), 0.0f, std::cos(e.fHeading)));
+        ASSERT_NE(Actor(e.uGUID), nullptr);
         Actor(uStriker)->SetHealth(Actor(uStriker)->GetMaxHealth());
-        Place(uStriker, e.xStriker, e.xAt);
-        Place(uBystander, e.xBystander, e.xAt);
-        Frames(20);
         // The others, woken when the player's character comes into the
         // corner, are held still: the blow struck back is this one's.
-        for (const Enemy& o : ENEMIES)
-            if (o.uGUID != e.uGUID && Actor(o.uGUID) != nullptr && Actor(o.uGUID)->IsActive())
-                SetMode(o.uGUID, 0);
+        const auto HoldTheOthers = [&] {
+            Frames(2);
+            for (const Enemy& o : ENEMIES)
+                if (o.uGUID != e.uGUID && Actor(o.uGUID) != nullptr && Actor(o.uGUID)->IsActive())
+                    SetMode(o.uGUID, 0);
+        };
+        const Orvan_Vector_3 xAt =
+            e.uGUID == DEMO_ARENA_GUARD && c.eDoing != Doing::IDLE_AWAY_FROM_IT ? IN_THE_GUARDS_ZONE : AWAY;
+        if (c.eDoing == Doing::ASLEEP_AT_ITS_POST)
+        {
+            Place(e.uGUID, e.xAt, e.xAt + Orvan_Vector_3(std::sin(e.fHeading), 0.0f, std::cos(e.fHeading)));
+            Place(uStriker, e.xStriker, e.xAt);
+            Place(uBystander, e.xBystander, e.xAt);
+            Frames(18);
+            HoldTheOthers();
+        }
+        else
+        {
+            // Awake, the two of the players' side far off, out of its sight
+            // and hearing: idle, or on its way back to its zone (the guard).
+            Place(e.uGUID, xAt, xAt + AHEAD);
+            Place(uStriker, PARKED[0], xAt);
+            Place(uBystander, PARKED[1], xAt);
+            HoldTheOthers();
+            // What it knew from before is forgotten.
+            Actor(e.uGUID)->GetBrain()->GetKnowledgeSystem()->DestroyAllKnowledge();
+            SetMode(e.uGUID, AWAKE);
+            ASSERT_TRUE(FramesUntil(300, [&] {
+                return (State(e.uGUID) == Grunt::STATE_IDLE || State(e.uGUID) == Grunt::STATE_GUARDING) &&
+                       Actor(e.uGUID)->GetBrain()->GetTargetGUID() == 999;
+            })) << "its state " << State(e.uGUID) << " target " << Actor(e.uGUID)->GetBrain()->GetTargetGUID() << " at "
+                << Actor(Actor(e.uGUID)->GetBrain()->GetTargetGUID())->GetPosition().x << ","
+                << Actor(Actor(e.uGUID)->GetBrain()->GetTargetGUID())->GetPosition().z << " me "
+                << Actor(e.uGUID)->GetPosition().x << "," << Actor(e.uGUID)->GetPosition().z;
+        }
+        if (c.eDoing == Doing::TAKING_ONE || c.eDoing == Doing::INVESTIGATING || c.eDoing == Doing::AFTER_LOSING_ONE)
+        {
+            // The other comes into its view.
+            Place(uBystander, xAt + AHEAD * 4.4f, xAt);
+            HoldTheOthers();
+            const auto Is = [&](i32 iOne, i32 iOther) {
+                return [&, iOne, iOther] { return State(e.uGUID) == iOne || State(e.uGUID) == iOther; };
+            };
+            if (c.eDoing == Doing::TAKING_ONE)
+            {
+                ASSERT_TRUE(FramesUntil(300, Is(Grunt::STATE_TARGET_ACQUIRED, -2))) << State(e.uGUID);
+            }
+            else if (c.eDoing == Doing::INVESTIGATING)
+            {
+                ASSERT_TRUE(FramesUntil(300, Is(Grunt::STATE_INVESTIGATING, -2))) << State(e.uGUID);
+            }
+            else
+            {
+                // It goes for the other, who is beaten down and gets up again.
+                ASSERT_TRUE(FramesUntil(600, Is(Grunt::STATE_MELEE, Grunt::STATE_RANGED))) << State(e.uGUID);
+                BeatDown(uBystander);
+                Frame();
+                Actor(uBystander)->SetHealth(Actor(uBystander)->GetMaxHealth());
+                ASSERT_TRUE(FramesUntil(300, [&] { return Actor(e.uGUID)->GetBrain()->GetTargetGUID() == 999; }))
+                    << "its state " << State(e.uGUID);
+                // An AI's half gets up under its brain.
+                if (uBystander != uControlled)
+                    Tell(uBystander, RPB::MSG_PAUSE, {0, 0, 0, 0, 0, 0, 0, 0});
+                ASSERT_TRUE(FramesUntil(600, [&] { return Up(uBystander); }));
+                if (uBystander != uControlled)
+                    Hold(uBystander);
+                Place(uBystander, PARKED[1], xAt);
+            }
+        }
+        if (c.eDoing != Doing::ASLEEP_AT_ITS_POST)
+            Place(uStriker, xAt - AHEAD * 1.2f, xAt);
         const float fBefore = Actor(uStriker)->GetHealth();
         Blow(uStriker, e.uGUID, 5.0f);
         Frames(30);
         EXPECT_NE(State(e.uGUID), Grunt::STATE_IDLE) << "awake by the second blow";
         Blow(uStriker, e.uGUID, 5.0f);
         EXPECT_TRUE(FramesUntil(600, [&] { return Actor(uStriker)->GetHealth() < fBefore; }))
-            << "its blow lands on who struck it; its state " << State(e.uGUID);
+            << "its blow lands on who struck it; its state " << State(e.uGUID) << ", target "
+            << Actor(e.uGUID)->GetBrain()->GetTargetGUID();
         // Out of the way of the next.
         Blow(999, e.uGUID, 1000.0f, Dosk_Msg_Damage::KILL);
         Frames(30);
@@ -350,17 +455,25 @@ std::vector<Case> Cases()
     std::vector<Case> x;
     for (Before e : {Before::NOTHING, Before::CONTROL_BACK, Before::CHECKPOINT, Before::RELOAD})
         for (Striker s : {Striker::PLAYER, Striker::PIMM_AI})
-            x.push_back({e, s});
+            x.push_back({e, s, Doing::ASLEEP_AT_ITS_POST});
     for (Before e : {Before::SWITCH, Before::HERO_DOWN})
         for (Striker s : {Striker::PLAYER, Striker::HERO_AI})
-            x.push_back({e, s});
+            x.push_back({e, s, Doing::ASLEEP_AT_ITS_POST});
+    for (Doing d : {Doing::IDLE_AWAY_FROM_IT, Doing::AFTER_LOSING_ONE, Doing::TAKING_ONE, Doing::INVESTIGATING})
+    {
+        for (Striker s : {Striker::PLAYER, Striker::PIMM_AI})
+            x.push_back({Before::NOTHING, s, d});
+        for (Striker s : {Striker::PLAYER, Striker::HERO_AI})
+            x.push_back({Before::SWITCH, s, d});
+    }
     return x;
 }
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(AfterWhatCameBefore, EnemyWake, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<Case>& x) {
-                             return std::string(Name(x.param.eBefore)) + "_" + Name(x.param.eStriker);
+                             return std::string(Name(x.param.eBefore)) + "_" + Name(x.param.eStriker) + "_" +
+                                    Name(x.param.eDoing);
                          });
 
 namespace
@@ -369,13 +482,19 @@ enum class Where
 {
     AT_HAND,
     ACROSS_THE_YARD,
+    // At hand, behind it, while it fights the other (who never strikes it).
+    AT_HAND_WHILE_IT_FIGHTS_THE_OTHER,
 };
 const char* Name(InPlay e)
 {
     static const char* const s_apsz[] = {"HeroAlone", "PimmFollowing", "HeroUnderTheAI"};
     return s_apsz[static_cast<int>(e)];
 }
-const char* Name(Where e) { return e == Where::AT_HAND ? "AtHand" : "AcrossTheYard"; }
+const char* Name(Where e)
+{
+    static const char* const s_apsz[] = {"AtHand", "AcrossTheYard", "AtHandWhileItFightsTheOther"};
+    return s_apsz[static_cast<int>(e)];
+}
 
 struct Fight
 {
@@ -391,9 +510,10 @@ class EnemyTarget : public DemoLevel1, public ::testing::WithParamInterface<Figh
 
 // Each enemy of the corner, the reinforcement included, struck from behind
 // at hand or shot from across the yard while the other character stands in
-// its view nearer: it fights the one who struck it, never the other, and
-// strikes back. Pimm, before he is met, stands in its view at hand: no one's
-// target, he takes no blow.
+// its view nearer, or struck at hand while it fights the other (the slinger
+// shooting it): it fights the one who struck it, not the other any more,
+// and strikes back. Pimm, before he is met, stands in its view at hand: no
+// one's target, he takes no blow.
 TEST_P(EnemyTarget, TheOneWhoStrikesIsFoughtAndNoOneOutOfPlay)
 {
     const Fight c = GetParam();
@@ -436,10 +556,32 @@ TEST_P(EnemyTarget, TheOneWhoStrikesIsFoughtAndNoOneOutOfPlay)
             xOther.y = e.xInView.y;
         }
         Place(uOther, xOther, e.xAt);
+        const bool bWhileItFights = c.eWhere == Where::AT_HAND_WHILE_IT_FIGHTS_THE_OTHER;
+        if (bWhileItFights)
+            Place(uStriker, PARKED[0], e.xAt);
         Frames(20);
         for (const Enemy& o : ENEMIES)
             if (o.uGUID != e.uGUID && Actor(o.uGUID) != nullptr && Actor(o.uGUID)->IsActive())
                 SetMode(o.uGUID, 0);
+        if (bWhileItFights)
+        {
+            // Awake, it goes for the other and strikes or shoots it; the
+            // one who strikes comes up behind it.
+            const float fBefore = Actor(uOther)->GetHealth();
+            SetMode(e.uGUID, AWAKE);
+            ASSERT_TRUE(FramesUntil(900, [&] { return Actor(uOther)->GetHealth() < fBefore; }))
+                << "it never fought the other; its state " << State(e.uGUID) << ", target "
+                << Actor(e.uGUID)->GetBrain()->GetTargetGUID();
+            const Orvan_Vector_3 xEnemy = Actor(e.uGUID)->GetPosition();
+            Orvan_Vector_3 xAway = xEnemy - Actor(uOther)->GetPosition();
+            xAway.y = 0.0f;
+            xAway.Normalise();
+            Place(uStriker, xEnemy + xAway * 1.2f, xEnemy);
+            Frames(2);
+            for (const Enemy& o : ENEMIES)
+                if (o.uGUID != e.uGUID && Actor(o.uGUID) != nullptr && Actor(o.uGUID)->IsActive())
+                    SetMode(o.uGUID, 0);
+        }
         const float fStriker = Actor(uStriker)->GetHealth();
         const float fOther = Actor(uOther)->GetHealth();
         u32 uTarget = 999;
@@ -454,13 +596,21 @@ TEST_P(EnemyTarget, TheOneWhoStrikesIsFoughtAndNoOneOutOfPlay)
         Blow(uStriker, e.uGUID, 5.0f);
         Frames(30);
         Blow(uStriker, e.uGUID, 5.0f);
-        EXPECT_TRUE(FramesUntil(c.eWhere == Where::AT_HAND ? 600 : 1200, Watch))
+        EXPECT_TRUE(FramesUntil(c.eWhere == Where::ACROSS_THE_YARD ? 1200 : 600, Watch))
             << "its blow lands on who struck it; its state " << State(e.uGUID) << ", target " << uTarget;
         EXPECT_EQ(uTarget, uStriker);
         EXPECT_FALSE(bOtherTaken) << uOther;
         if (!bOtherInPlay)
         {
             EXPECT_EQ(Actor(uOther)->GetHealth(), fOther) << "Pimm, not yet met, took a blow";
+        }
+        if (bWhileItFights)
+        {
+            // What it threw at the other before has landed by now; nothing
+            // more comes at the other.
+            const float fOtherNow = Actor(uOther)->GetHealth();
+            Frames(180);
+            EXPECT_EQ(Actor(uOther)->GetHealth(), fOtherNow) << "it went on fighting the other";
         }
         Blow(999, e.uGUID, 1000.0f, Dosk_Msg_Damage::KILL);
         Frames(30);
@@ -480,6 +630,10 @@ std::vector<Fight> Fights()
         for (Striker s : {Striker::PLAYER, Striker::HERO_AI})
             x.push_back({InPlay::HERO_UNDER_THE_AI, s, w});
     }
+    for (Striker s : {Striker::PLAYER, Striker::PIMM_AI})
+        x.push_back({InPlay::PIMM_FOLLOWING, s, Where::AT_HAND_WHILE_IT_FIGHTS_THE_OTHER});
+    for (Striker s : {Striker::PLAYER, Striker::HERO_AI})
+        x.push_back({InPlay::HERO_UNDER_THE_AI, s, Where::AT_HAND_WHILE_IT_FIGHTS_THE_OTHER});
     return x;
 }
 } // namespace
@@ -582,6 +736,60 @@ INSTANTIATE_TEST_SUITE_P(WhoAndWhat, BuddyEngages, ::testing::ValuesIn(Attacks()
                                     (x.param.bOnThePlayer ? "ThePlayer" : "TheAIsCharacter");
                          });
 
+namespace
+{
+struct Afar
+{
+    InPlay eInPlay;
+    int iMetres;
+};
+
+class BuddyFightsOn : public DemoLevel1, public ::testing::WithParamInterface<Afar>
+{
+};
+} // namespace
+
+// The slinger, awake on open ground, shoots the AI's character ten metres
+// off; the player's character stands 5, 20 or 40 metres behind it and does
+// nothing. The AI's character closes in on the slinger, wherever it backs
+// off to, and beats it, however far the player stands.
+TEST_P(BuddyFightsOn, TheAIsCharacterBeatsTheSlingerHoweverFarThePlayerStands)
+{
+    const Afar c = GetParam();
+    BringIn(c.eInPlay);
+    if (HasFatalFailure())
+        return;
+    const u32 uPlayer = Controlled();
+    const u32 uBuddy = uPlayer == HERO ? PIMM_AI : HERO_AI;
+    // The corner's other two asleep, out of the way.
+    for (u32 u : {DEMO_ARENA_GRUNT, DEMO_ARENA_GUARD})
+    {
+        SetMode(u, 0);
+        Place(u, {u == DEMO_ARENA_GRUNT ? 12.0f : 14.0f, 0.0f, 46.0f}, {0.0f, 0.0f, 46.0f});
+    }
+    const Orvan_Vector_3 xBuddy = {-2.0f, 0.0f, 32.0f}, xSlinger = {-2.0f, 0.0f, 42.0f};
+    const Orvan_Vector_3 xPlayer = xBuddy - Orvan_Vector_3(0.0f, 0.0f, static_cast<float>(c.iMetres));
+    Place(uPlayer, xPlayer, xBuddy);
+    Place(uBuddy, xBuddy, xSlinger);
+    Place(DEMO_ARENA_SLINGER, xSlinger, xBuddy);
+    // Its first shot lands on the AI's character, standing.
+    SetMode(DEMO_ARENA_SLINGER, AWAKE);
+    Frames(10);
+    Blow(DEMO_ARENA_SLINGER, uBuddy, 2.0f);
+    const bool bBeaten = FramesUntil(7200, [&] { return Actor(DEMO_ARENA_SLINGER)->GetHealth() <= 0.0f; });
+    EXPECT_TRUE(bBeaten) << "the slinger's health " << Actor(DEMO_ARENA_SLINGER)->GetHealth() << ", the AI's character at "
+                         << Actor(uBuddy)->GetPosition().x << ", " << Actor(uBuddy)->GetPosition().z;
+}
+
+INSTANTIATE_TEST_SUITE_P(HowFar, BuddyFightsOn,
+                         ::testing::Values(Afar{InPlay::PIMM_FOLLOWING, 5}, Afar{InPlay::PIMM_FOLLOWING, 20},
+                                           Afar{InPlay::PIMM_FOLLOWING, 40}, Afar{InPlay::HERO_UNDER_THE_AI, 5},
+                                           Afar{InPlay::HERO_UNDER_THE_AI, 20}, Afar{InPlay::HERO_UNDER_THE_AI, 40}),
+                         [](const ::testing::TestParamInfo<Afar>& x) {
+                             return std::string(Name(x.param.eInPlay)) + "_PlayerAt" + std::to_string(x.param.iMetres) +
+                                    "m";
+                         });
+
 // With Pimm following, a beaten-down hero hands control to Pimm some three
 // seconds after the last blow; the AI's hero gets his health back over five
 // seconds from then on, and gets up once a quarter of it is back. That is,
@@ -629,9 +837,66 @@ TEST_F(DemoLevel1, ABeatenDownHeroHandsControlToPimmAndRecoversUnderTheAI)
         const float fRising = Orvan_Timers::s_fLocalScaledTime;
         const float fExpected = iCase == EARLY ? 10.0f : (iCase == LATER ? fHanded : fAIBlow + 10.0f);
         EXPECT_NEAR(fRising, fExpected, 0.2f) << "his health starts coming back";
+        // He starts to get up once a quarter is back, and stands with some
+        // two fifths.
+        ASSERT_TRUE(FramesUntil(600, [] { return MoveOf(HERO_AI) == Dosk_Move_KnockdownGetUp::HASH; }));
+        EXPECT_NEAR(Actor(HERO_AI)->GetHealth(), 0.25f * Actor(HERO_AI)->GetMaxHealth(), 2.0f) << "rising";
         ASSERT_TRUE(FramesUntil(600, [] { return !Actor(HERO_AI)->IsDowned(); }));
-        EXPECT_GT(Actor(HERO_AI)->GetHealth(), 0.25f * Actor(HERO_AI)->GetMaxHealth()) << "up once a quarter is back";
+        EXPECT_NEAR(Actor(HERO_AI)->GetHealth(), 0.4f * Actor(HERO_AI)->GetMaxHealth(), 5.0f) << "up";
         ASSERT_TRUE(FramesUntil(600, [] { return Actor(HERO_AI)->GetHealth() >= Actor(HERO_AI)->GetMaxHealth(); }));
         EXPECT_NEAR(Orvan_Timers::s_fLocalScaledTime - fRising, 5.0f, 0.2f) << "all back over five seconds";
     }
+}
+
+// Both characters down, whichever went down first, is back at the last
+// checkpoint: the player's character is beaten down while the other lies
+// recovering under the AI (some of his health back, not yet up). Control
+// never passes to the one lying down.
+TEST_F(DemoLevel1, BothDownInEitherOrderIsBackAtTheCheckpoint)
+{
+    MeetPimm();
+    // Some of the AI's half's health back, still down.
+    const auto Recovering = [](u32 uGUID) {
+        return Actor(uGUID)->IsDowned() && Actor(uGUID)->GetHealth() >= 15.0f;
+    };
+    for (const bool bHeroFirst : {true, false})
+    {
+        SCOPED_TRACE(bHeroFirst ? "the hero first, then Pimm with control" : "Pimm first, then the hero");
+        Dosk_Game_Core::RequestCheckpointSave();
+        Frames(10);
+        u32 uLast = HERO;
+        if (bHeroFirst)
+        {
+            BeatDown(HERO);
+            ASSERT_TRUE(FramesUntil(600, [] { return Controlled() == PIMM; }));
+            ASSERT_TRUE(FramesUntil(900, [&] { return Recovering(HERO_AI); }));
+            uLast = PIMM;
+        }
+        else
+        {
+            BeatDown(PIMM_AI);
+            ASSERT_TRUE(FramesUntil(900, [&] { return Recovering(PIMM_AI); }));
+        }
+        BeatDown(uLast);
+        EXPECT_TRUE(FramesUntil(600, [&] { return Dosk_Game_Core::IsDeathFailRequested() || Controlled() != uLast; }));
+        EXPECT_TRUE(Dosk_Game_Core::IsDeathFailRequested()) << "control passed to " << Controlled();
+        // Back at the checkpoint, the hero with control, both up.
+        Dosk_Game_Core::s_bRequestDeathFail = false;
+        Dosk_Game_Core::RequestCheckpointLoad();
+        ASSERT_TRUE(FramesUntil(300, [] { return Controlled() == HERO && Up(HERO) && Up(PIMM_AI); }));
+        Frames(30);
+    }
+}
+
+// The switch waits for Pimm to be met: before, C leaves the hero with the
+// player and Pimm waiting where he stands; once met, C hands him over.
+TEST_F(DemoLevel1, TheSwitchWaitsForPimmToBeMet)
+{
+    const Orvan_Vector_3 xWaiting = Actor(PIMM_AI)->GetPosition();
+    ASSERT_TRUE(Script("0 0 press C\n3 0 release C\n"));
+    EXPECT_FALSE(FramesUntil(120, [] { return Controlled() != HERO; })) << "C handed over Pimm before he was met";
+    EXPECT_EQ(Actor(PIMM_AI)->GetBrain()->GetModeFlags() & RPB::MODE_MAY_MOVE, 0u) << "Pimm met without the hero";
+    EXPECT_LT((Actor(PIMM_AI)->GetPosition() - xWaiting).Length(), 0.1f);
+    MeetPimm();
+    SwitchToPimm();
 }
