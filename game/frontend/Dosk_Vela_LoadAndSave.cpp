@@ -250,6 +250,11 @@ const Orvan_WChar* VelaText(u32 uHash)
 
 void Dosk_Vela_LoadAndSave::Initialise()
 {
+    // Nothing is under way as the game starts.
+    SetFlow(FLOW_IDLE);
+    s_uCaller = 0;
+    s_eWhy = WHY_PAGE;
+    s_bSaveEnded = false;
     const auto R = CC::REMOVE_AT_SHUTDOWN;
     CC::AddCmd(u"Menu.Vela.ChooseNewGame", ConsoleCmd_ChooseNewGame, R, 0);
     const CC::Parameter xSlot = {.dMin = 0, .dMax = SLOTS - 1, .bNeeded = true};

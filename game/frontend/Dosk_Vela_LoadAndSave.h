@@ -54,7 +54,7 @@ public:
     // True when an IMAGE_SIZE image carries its check and matches it.
     static bool IsImageIntact(const u8* pucImage);
 
-    // Registers the Menu.Vela commands and variables.
+    // Registers the Menu.Vela commands and variables; nothing is under way.
     static void Initialise();
     // Waits for a NAND write or read under way, then writes the options
     // accepted since the game in play was last saved into its slot's save,
