@@ -396,11 +396,11 @@ void Dosk_Vela_LoadAndSave::SetFlow(Flow eFlow)
 
 const char* Dosk_Vela_LoadAndSave::FlowName(Flow eFlow)
 {
-    static const char* const s_apszNames[FLOWS] = {
-        "idle",          "options",      "save waiting", "save writing", "save written",
-        "save failed",   "start-up",     "load list",    "load waiting", "load reading",
-        "load read",     "load unread",  "load refused",
-    };
+    static const char* const s_apszNames[] = {"idle",         "options",      "save waiting", "save writing",
+                                              "save written", "save failed",  "start-up",     "load list",
+                                              "load waiting", "load reading", "load read",    "load unread",
+                                              "load refused"};
+    static_assert(sizeof(s_apszNames) / sizeof(s_apszNames[0]) == FLOWS, "a name for each flow");
     return eFlow < FLOWS ? s_apszNames[eFlow] : "?";
 }
 

@@ -7,6 +7,7 @@
 #include "engine/input/Orvan_Input.h"
 #include "engine/platform/Orvan_Vela_Controller.h"
 #include "engine/platform/Orvan_Vela_NAND.h"
+#include "game/core/Dosk_Core.h"
 #include "game/core/Dosk_Game_Core.h"
 #include "game/core/Dosk_Settings.h"
 #include "game/frontend/Dosk_LoadAndSave.h"
@@ -2370,169 +2371,213 @@ struct FlowWay
 };
 void PrintTo(const FlowWay& x, std::ostream* pxOut) { *pxOut << x.pszName; }
 
+// The states, each reached as the pages reach it.
+// The main menu's write of the options chosen, held.
+void OptionsWriteHeld()
+{
+    AliceSaved();
+    Choose();
+    GUISys::OpenMenuPage(M::PAGE_MAIN_MENU, true, true);
+    HoldWrites();
+    ASSERT_TRUE(WLS::BeginOptionsSave());
+    ASSERT_TRUE(Held(s_bWriteHeld));
+}
+// Save game on the pause menu, its write held.
+void SaveGameWriteHeld()
+{
+    AliceSaved();
+    Paused();
+    HoldWrites();
+    SaveGame();
+    ASSERT_TRUE(Held(s_bWriteHeld));
+}
+// Save game again while the first is written.
+void SaveGameWaiting()
+{
+    SaveGameWriteHeld();
+    SaveGame();
+}
+void SaveGameWritten()
+{
+    Paused();
+    SaveGame();
+    Settle();
+}
+void LeaveLevelWritten(bool bToHub)
+{
+    Paused();
+    M::Quit(true, bToHub);
+    Settle();
+}
+// Every slot full: Save game (or Leave level, Yes) fails at once, and its
+// box shows.
+void SaveGameFailed()
+{
+    EverySlotFull();
+    Paused();
+    SaveGame();
+    ShowSaveFailed();
+}
+void LeaveLevelFailed(bool bToHub)
+{
+    EverySlotFull();
+    Paused();
+    M::Quit(true, bToHub);
+    ShowSaveFailed();
+}
+void StartupWithASave()
+{
+    AliceSaved();
+    DLS::DoMemCardStartup();
+}
+void SavedGamesList()
+{
+    AliceSaved();
+    SavedGamesAsks();
+}
+// Slot 2 chosen on Saved games' list while a write is held.
+void LoadWaiting()
+{
+    AliceSaved();
+    HoldWrites();
+    DLS::DoMemCardSave();
+    ASSERT_TRUE(Held(s_bWriteHeld));
+    SavedGamesAsks();
+    WLS::ConsoleCmd_LoadGame(1, false, false);
+}
+// Slot 2 chosen, its read held.
+void ReadHeld()
+{
+    SavedGamesList();
+    s_bReadHeld = false;
+    s_bHoldRead = true;
+    WLS::ConsoleCmd_LoadGame(1, false, false);
+    ASSERT_TRUE(Held(s_bReadHeld));
+}
+void SlotRead()
+{
+    SavedGamesList();
+    WLS::ConsoleCmd_LoadGame(1, false, false);
+    Settle();
+}
+// A byte of the save changed, its size whole: its check fails once read.
+void DamagedSlotRead()
+{
+    AliceSaved();
+    std::vector<u8> x = Bytes("Alice.1");
+    x[1000] ^= 0x10;
+    ASSERT_TRUE(Orvan_Vela_NAND::WriteFile("Alice.1", x.data(), WLS::IMAGE_SIZE, true, false));
+    SavedGamesAsks();
+    WLS::ConsoleCmd_LoadGame(1, false, false);
+    Settle();
+}
+void SlotUnread()
+{
+    SavedGamesList();
+    s_bFailRead = true;
+    WLS::ConsoleCmd_LoadGame(1, false, false);
+    Settle();
+}
+// Slot 3's save cut short, chosen on Saved games' list: refused at once.
+void CutSlotRefused()
+{
+    AliceSaved();
+    Put("Bob.2", 1000);
+    WLS::ScanSlots();
+    PLS::s_iSlotChosen = 2;
+    GUISys::OpenMenuPage(M::PAGE_PROFILE_SELECT, true, true);
+    DLS::DoMemCardLoad();
+    WLS::ConsoleCmd_LoadGame(2, false, false);
+}
+void CutSlotRefusedAtStartup()
+{
+    Put("Bob.2", 1000);
+    DLS::DoMemCardStartup();
+    WLS::ScanSlots();
+    GUISys::OpenMenuPage(WLS::PAGE_LOAD_LIST, true, true);
+    WLS::ConsoleCmd_LoadGame(2, false, false);
+}
+
+// The ways out.
+void ListB() { WLS::ConsoleCmd_CancelLoad(false); }
+void FinishTyped() { WLS::ConsoleCmd_Finish(false); }
+void Chosen2()
+{
+    WLS::ConsoleCmd_LoadGame(1, false, false);
+    Settle();
+}
+void FailTheWrite()
+{
+    s_bFailWrite = true;
+    LetGo();
+}
+void FailTheRead()
+{
+    s_bFailRead = true;
+    LetGo();
+}
+
 const std::vector<FlowWay>& FlowWays()
 {
     using W = WLS;
+    const u32 PAUSE = PAGE_PAUSE;
+    const u32 PROFILES = M::PAGE_PROFILE_SELECT;
     static const std::vector<FlowWay> s_ax = {
         // Nothing under way: a box's OK or a list's B typed changes nothing
         // (no page comes back that was not there).
-        {"IdleBoxOk", W::FLOW_IDLE, Paused, BoxOk, W::FLOW_IDLE, PAGE_PAUSE, true},
-        {"IdleListB", W::FLOW_IDLE, Paused, [] { WLS::ConsoleCmd_CancelLoad(false); }, W::FLOW_IDLE, PAGE_PAUSE,
-         true},
+        {"IdleBoxOk", W::FLOW_IDLE, Paused, BoxOk, W::FLOW_IDLE, PAUSE, true},
+        {"IdleListB", W::FLOW_IDLE, Paused, ListB, W::FLOW_IDLE, PAUSE, true},
         // The options written as the main menu opened.
-        {"OptionsWritten", W::FLOW_OPTIONS,
-         [] {
-             AliceSaved();
-             Choose();
-             GUISys::OpenMenuPage(M::PAGE_MAIN_MENU, true, true);
-             HoldWrites();
-             ASSERT_TRUE(WLS::BeginOptionsSave());
-             ASSERT_TRUE(Held(s_bWriteHeld));
-         },
-         LetGo, W::FLOW_IDLE, M::PAGE_MAIN_MENU, true},
-        {"OptionsThenSavedGames", W::FLOW_OPTIONS,
-         [] {
-             AliceSaved();
-             Choose();
-             GUISys::OpenMenuPage(M::PAGE_MAIN_MENU, true, true);
-             HoldWrites();
-             ASSERT_TRUE(WLS::BeginOptionsSave());
-             ASSERT_TRUE(Held(s_bWriteHeld));
-         },
+        {"OptionsWritten", W::FLOW_OPTIONS, OptionsWriteHeld, LetGo, W::FLOW_IDLE, M::PAGE_MAIN_MENU, true},
+        {"OptionsThenSavedGames", W::FLOW_OPTIONS, OptionsWriteHeld,
          [] {
              SavedGamesAsks();
              LetGo();
          },
          W::FLOW_LOAD_LIST, W::PAGE_LOAD_LIST, false},
-        // A save asked for while another is written.
-        {"SaveWaitingStarts", W::FLOW_SAVE_WAITING,
+        // A save asked for while another is written: it begins once that
+        // one is, whatever is typed meanwhile.
+        {"SaveWaitingStarts", W::FLOW_SAVE_WAITING, SaveGameWaiting, LetGo, W::FLOW_SAVE_WRITTEN, W::PAGE_SAVING,
+         false},
+        {"SaveWaitingFinishTyped", W::FLOW_SAVE_WAITING, SaveGameWaiting,
          [] {
-             AliceSaved();
-             Paused();
-             HoldWrites();
-             SaveGame();
-             ASSERT_TRUE(Held(s_bWriteHeld));
-             SaveGame();
-         },
-         LetGo, W::FLOW_SAVE_WRITTEN, W::PAGE_SAVING, false},
-        {"SaveWaitingFinishTyped", W::FLOW_SAVE_WAITING,
-         [] {
-             AliceSaved();
-             Paused();
-             HoldWrites();
-             SaveGame();
-             ASSERT_TRUE(Held(s_bWriteHeld));
-             SaveGame();
-         },
-         [] {
-             WLS::ConsoleCmd_Finish(false);
+             FinishTyped();
              s_bHoldWrite = false;
              NAND::WaitIdle();
          },
          W::FLOW_SAVE_WRITING, W::PAGE_SAVING, false},
         // The save's write.
-        {"SaveWritten", W::FLOW_SAVE_WRITING,
-         [] {
-             AliceSaved();
-             Paused();
-             HoldWrites();
-             SaveGame();
-             ASSERT_TRUE(Held(s_bWriteHeld));
-         },
-         LetGo, W::FLOW_SAVE_WRITTEN, W::PAGE_SAVING, false},
-        {"SaveWriteFails", W::FLOW_SAVE_WRITING,
-         [] {
-             AliceSaved();
-             Paused();
-             HoldWrites();
-             SaveGame();
-             ASSERT_TRUE(Held(s_bWriteHeld));
-         },
-         [] {
-             s_bFailWrite = true;
-             LetGo();
-         },
-         W::FLOW_SAVE_FAILED, W::PAGE_SAVING, false},
+        {"SaveWritten", W::FLOW_SAVE_WRITING, SaveGameWriteHeld, LetGo, W::FLOW_SAVE_WRITTEN, W::PAGE_SAVING, false},
+        {"SaveWriteFails", W::FLOW_SAVE_WRITING, SaveGameWriteHeld, FailTheWrite, W::FLOW_SAVE_FAILED, W::PAGE_SAVING,
+         false},
         // Written: the saving page's steps and its Done give back the page
-        // that asked, or none once it has closed.
-        {"SavedDone", W::FLOW_SAVE_WRITTEN,
-         [] {
-             Paused();
-             SaveGame();
-             Settle();
-         },
-         SavingDone, W::FLOW_IDLE, PAGE_PAUSE, true},
-        {"SavedDoneTheAskerClosed", W::FLOW_SAVE_WRITTEN,
-         [] {
-             Paused();
-             SaveGame();
-             Settle();
-         },
+        // that asked, or none once it has closed; Leave level leaves.
+        {"SavedDone", W::FLOW_SAVE_WRITTEN, SaveGameWritten, SavingDone, W::FLOW_IDLE, PAUSE, true},
+        {"SavedDoneTheAskerClosed", W::FLOW_SAVE_WRITTEN, SaveGameWritten,
          [] {
              GUISys::CloseMenuPage(PAGE_PAUSE);
              SavingDone();
          },
          W::FLOW_IDLE, 0, true},
-        {"SavedDoneLeaving", W::FLOW_SAVE_WRITTEN,
-         [] {
-             Paused();
-             M::Quit(true, false);
-             Settle();
-         },
-         SavingDone, W::FLOW_IDLE, PAGE_PAUSE, true, true},
+        {"SavedDoneLeaving", W::FLOW_SAVE_WRITTEN, [] { LeaveLevelWritten(false); }, SavingDone, W::FLOW_IDLE, PAUSE,
+         true, true},
+        {"SavedDoneLeavingForTheHub", W::FLOW_SAVE_WRITTEN, [] { LeaveLevelWritten(true); }, SavingDone,
+         W::FLOW_IDLE, PAUSE, true, true},
         // Failed: the box's OK and B give back the page that asked; the
         // level is not left for a save that Leave level asked for.
-        {"FailedOk", W::FLOW_SAVE_FAILED,
-         [] {
-             EverySlotFull();
-             Paused();
-             SaveGame();
-             ShowSaveFailed();
-         },
-         BoxOk, W::FLOW_IDLE, PAGE_PAUSE, true},
-        {"FailedB", W::FLOW_SAVE_FAILED,
-         [] {
-             EverySlotFull();
-             Paused();
-             SaveGame();
-             ShowSaveFailed();
-         },
-         BoxB, W::FLOW_IDLE, PAGE_PAUSE, true},
-        {"FailedOkLeaving", W::FLOW_SAVE_FAILED,
-         [] {
-             EverySlotFull();
-             Paused();
-             M::Quit(true, false);
-             ShowSaveFailed();
-         },
-         BoxOk, W::FLOW_IDLE, PAGE_PAUSE, true, false},
-        {"FailedBLeaving", W::FLOW_SAVE_FAILED,
-         [] {
-             EverySlotFull();
-             Paused();
-             M::Quit(true, false);
-             ShowSaveFailed();
-         },
-         BoxB, W::FLOW_IDLE, PAGE_PAUSE, true, false},
-        {"FailedOkTheAskerClosed", W::FLOW_SAVE_FAILED,
-         [] {
-             EverySlotFull();
-             Paused();
-             SaveGame();
-             ShowSaveFailed();
-         },
+        {"FailedOk", W::FLOW_SAVE_FAILED, SaveGameFailed, BoxOk, W::FLOW_IDLE, PAUSE, true},
+        {"FailedB", W::FLOW_SAVE_FAILED, SaveGameFailed, BoxB, W::FLOW_IDLE, PAUSE, true},
+        {"FailedOkLeaving", W::FLOW_SAVE_FAILED, [] { LeaveLevelFailed(false); }, BoxOk, W::FLOW_IDLE, PAUSE, true},
+        {"FailedBLeaving", W::FLOW_SAVE_FAILED, [] { LeaveLevelFailed(false); }, BoxB, W::FLOW_IDLE, PAUSE, true},
+        {"FailedOkLeavingForTheHub", W::FLOW_SAVE_FAILED, [] { LeaveLevelFailed(true); }, BoxOk, W::FLOW_IDLE, PAUSE,
+         true},
+        {"FailedOkTheAskerClosed", W::FLOW_SAVE_FAILED, SaveGameFailed,
          [] {
              GUISys::CloseMenuPage(PAGE_PAUSE);
              BoxOk();
          },
          W::FLOW_IDLE, 0, true},
-        {"FailedPlaceholderTyped", W::FLOW_SAVE_FAILED,
-         [] {
-             EverySlotFull();
-             Paused();
-             SaveGame();
-             ShowSaveFailed();
-         },
+        {"FailedPlaceholderTyped", W::FLOW_SAVE_FAILED, SaveGameFailed,
          [] {
              WLS::ConsoleCmd_CreateNextFile(false);
              Settle();
@@ -2541,147 +2586,39 @@ const std::vector<FlowWay>& FlowWays()
         // The save data check at start-up.
         {"StartupNewGameInAnEmptySlot", W::FLOW_STARTUP, [] { DLS::DoMemCardStartup(); },
          [] { WLS::ConsoleCmd_NewGame(0, false, false); }, W::FLOW_IDLE, WLS::PAGE_STARTUP, true},
-        {"StartupNewGameOverASave", W::FLOW_STARTUP,
-         [] {
-             AliceSaved();
-             DLS::DoMemCardStartup();
-         },
+        {"StartupNewGameOverASave", W::FLOW_STARTUP, StartupWithASave,
          [] { WLS::ConsoleCmd_NewGame(1, false, false); }, W::FLOW_STARTUP, WLS::PAGE_CONFIRM_OVERWRITE, false},
-        {"StartupListB", W::FLOW_STARTUP,
-         [] {
-             AliceSaved();
-             DLS::DoMemCardStartup();
-         },
+        {"StartupListB", W::FLOW_STARTUP, StartupWithASave,
          [] {
              GUISys::OpenMenuPage(WLS::PAGE_LOAD_LIST, true, true);
-             WLS::ConsoleCmd_CancelLoad(false);
+             ListB();
          },
          W::FLOW_STARTUP, WLS::PAGE_STARTUP, false},
-        {"StartupListChosen", W::FLOW_STARTUP,
-         [] {
-             AliceSaved();
-             DLS::DoMemCardStartup();
-         },
+        {"StartupListChosen", W::FLOW_STARTUP, StartupWithASave,
          [] {
              GUISys::OpenMenuPage(WLS::PAGE_LOAD_LIST, true, true);
-             WLS::ConsoleCmd_LoadGame(1, false, false);
-             Settle();
+             Chosen2();
          },
          W::FLOW_LOAD_READ, WLS::PAGE_LOADING, false},
         // The load list Saved games opened.
-        {"ListB", W::FLOW_LOAD_LIST,
-         [] {
-             AliceSaved();
-             SavedGamesAsks();
-         },
-         [] { WLS::ConsoleCmd_CancelLoad(false); }, W::FLOW_IDLE, M::PAGE_PROFILE_SELECT, true},
-        {"ListChosen", W::FLOW_LOAD_LIST,
-         [] {
-             AliceSaved();
-             SavedGamesAsks();
-         },
-         [] {
-             WLS::ConsoleCmd_LoadGame(1, false, false);
-             Settle();
-         },
-         W::FLOW_LOAD_READ, WLS::PAGE_LOADING, false},
+        {"ListB", W::FLOW_LOAD_LIST, SavedGamesList, ListB, W::FLOW_IDLE, PROFILES, true},
+        {"ListChosen", W::FLOW_LOAD_LIST, SavedGamesList, Chosen2, W::FLOW_LOAD_READ, WLS::PAGE_LOADING, false},
         // The load waits for a write under way, then for its read.
-        {"LoadWaitingReads", W::FLOW_LOAD_WAITING,
-         [] {
-             AliceSaved();
-             HoldWrites();
-             DLS::DoMemCardSave();
-             ASSERT_TRUE(Held(s_bWriteHeld));
-             SavedGamesAsks();
-             WLS::ConsoleCmd_LoadGame(1, false, false);
-         },
-         LetGo, W::FLOW_LOAD_READ, WLS::PAGE_LOADING, false},
-        {"ReadEnds", W::FLOW_LOAD_READING,
-         [] {
-             AliceSaved();
-             SavedGamesAsks();
-             s_bReadHeld = false;
-             s_bHoldRead = true;
-             WLS::ConsoleCmd_LoadGame(1, false, false);
-             ASSERT_TRUE(Held(s_bReadHeld));
-         },
-         LetGo, W::FLOW_LOAD_READ, WLS::PAGE_LOADING, false},
-        {"ReadFails", W::FLOW_LOAD_READING,
-         [] {
-             AliceSaved();
-             SavedGamesAsks();
-             s_bReadHeld = false;
-             s_bHoldRead = true;
-             WLS::ConsoleCmd_LoadGame(1, false, false);
-             ASSERT_TRUE(Held(s_bReadHeld));
-         },
-         [] {
-             s_bFailRead = true;
-             LetGo();
-         },
-         W::FLOW_LOAD_UNREAD, WLS::PAGE_LOADING, false},
+        {"LoadWaitingReads", W::FLOW_LOAD_WAITING, LoadWaiting, LetGo, W::FLOW_LOAD_READ, WLS::PAGE_LOADING, false},
+        {"ReadEnds", W::FLOW_LOAD_READING, ReadHeld, LetGo, W::FLOW_LOAD_READ, WLS::PAGE_LOADING, false},
+        {"ReadFails", W::FLOW_LOAD_READING, ReadHeld, FailTheRead, W::FLOW_LOAD_UNREAD, WLS::PAGE_LOADING, false},
         // Read: the loading page signals and finishes in one go.
-        {"ReadLoaded", W::FLOW_LOAD_READ,
-         [] {
-             AliceSaved();
-             SavedGamesAsks();
-             WLS::ConsoleCmd_LoadGame(1, false, false);
-             Settle();
-         },
-         TheLoadingPageSignals, W::FLOW_IDLE, M::PAGE_PROFILE_SELECT, true},
-        {"ReadDamaged", W::FLOW_LOAD_READ,
-         [] {
-             AliceSaved();
-             // A byte of the save changed, its size whole: its check fails.
-             std::vector<u8> x = Bytes("Alice.1");
-             x[1000] ^= 0x10;
-             ASSERT_TRUE(Orvan_Vela_NAND::WriteFile("Alice.1", x.data(), WLS::IMAGE_SIZE, true, false));
-             SavedGamesAsks();
-             WLS::ConsoleCmd_LoadGame(1, false, false);
-             Settle();
-         },
-         TheLoadingPageSignals, W::FLOW_LOAD_REFUSED, WLS::PAGE_DAMAGED, false},
-        {"UnreadRefused", W::FLOW_LOAD_UNREAD,
-         [] {
-             AliceSaved();
-             SavedGamesAsks();
-             s_bFailRead = true;
-             WLS::ConsoleCmd_LoadGame(1, false, false);
-             Settle();
-         },
-         TheLoadingPageSignals, W::FLOW_LOAD_REFUSED, WLS::PAGE_DAMAGED, false},
+        {"ReadLoaded", W::FLOW_LOAD_READ, SlotRead, TheLoadingPageSignals, W::FLOW_IDLE, PROFILES, true},
+        {"ReadDamaged", W::FLOW_LOAD_READ, DamagedSlotRead, TheLoadingPageSignals, W::FLOW_LOAD_REFUSED,
+         WLS::PAGE_DAMAGED, false},
+        {"UnreadRefused", W::FLOW_LOAD_UNREAD, SlotUnread, TheLoadingPageSignals, W::FLOW_LOAD_REFUSED,
+         WLS::PAGE_DAMAGED, false},
         // Refused: its OK goes back where the load was chosen.
-        {"RefusedOk", W::FLOW_LOAD_REFUSED,
-         [] {
-             AliceSaved();
-             Put("Bob.2", 1000);
-             WLS::ScanSlots();
-             PLS::s_iSlotChosen = 2;
-             GUISys::OpenMenuPage(M::PAGE_PROFILE_SELECT, true, true);
-             DLS::DoMemCardLoad();
-             WLS::ConsoleCmd_LoadGame(2, false, false);
-         },
-         [] { WLS::ConsoleCmd_CancelLoad(false); }, W::FLOW_IDLE, M::PAGE_PROFILE_SELECT, true},
-        {"RefusedFinishTyped", W::FLOW_LOAD_REFUSED,
-         [] {
-             AliceSaved();
-             Put("Bob.2", 1000);
-             WLS::ScanSlots();
-             PLS::s_iSlotChosen = 2;
-             GUISys::OpenMenuPage(M::PAGE_PROFILE_SELECT, true, true);
-             DLS::DoMemCardLoad();
-             WLS::ConsoleCmd_LoadGame(2, false, false);
-         },
-         [] { WLS::ConsoleCmd_Finish(false); }, W::FLOW_LOAD_REFUSED, WLS::PAGE_DAMAGED, false},
-        {"RefusedOkAtStartup", W::FLOW_LOAD_REFUSED,
-         [] {
-             Put("Bob.2", 1000);
-             DLS::DoMemCardStartup();
-             WLS::ScanSlots();
-             GUISys::OpenMenuPage(WLS::PAGE_LOAD_LIST, true, true);
-             WLS::ConsoleCmd_LoadGame(2, false, false);
-         },
-         [] { WLS::ConsoleCmd_CancelLoad(false); }, W::FLOW_STARTUP, WLS::PAGE_STARTUP, false},
+        {"RefusedOk", W::FLOW_LOAD_REFUSED, CutSlotRefused, ListB, W::FLOW_IDLE, PROFILES, true},
+        {"RefusedFinishTyped", W::FLOW_LOAD_REFUSED, CutSlotRefused, FinishTyped, W::FLOW_LOAD_REFUSED,
+         WLS::PAGE_DAMAGED, false},
+        {"RefusedOkAtStartup", W::FLOW_LOAD_REFUSED, CutSlotRefusedAtStartup, ListB, W::FLOW_STARTUP,
+         WLS::PAGE_STARTUP, false},
     };
     return s_ax;
 }
@@ -2712,6 +2649,7 @@ protected:
             return std::nullopt;
         });
         Dosk_Game_Core::s_bRequestExit = false;
+        Dosk_Core::RequestState(Dosk_Core::s_eGameState);
     }
     void TearDown() override
     {
@@ -2722,6 +2660,7 @@ protected:
         NAND::SetFaultHook(nullptr);
         Dosk_Menus::s_bPauseMenuOn = false;
         Dosk_Game_Core::s_bRequestExit = false;
+        Dosk_Core::RequestState(Dosk_Core::s_eGameState);
         SavePages::TearDown();
     }
 };
@@ -2752,7 +2691,8 @@ TEST_P(SaveFlow, EachWayOutOfAStateLeadsWhereItsTableSays)
         EXPECT_FALSE(GUISys::IsMenuPageHashActive(PAGE_PAUSE)) << "a page closed meanwhile was opened again";
     }
     EXPECT_EQ(bFinished, w.bFinished);
-    EXPECT_EQ(Dosk_Game_Core::s_bRequestExit, w.bLeaves);
+    // For the main menu, or reloaded as the hub.
+    EXPECT_EQ(Dosk_Game_Core::s_bRequestExit || Dosk_Core::s_ePendingGameState == DOSK_GAMESTATE_RELOAD, w.bLeaves);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SaveFlow, ::testing::ValuesIn(FlowWays()),
