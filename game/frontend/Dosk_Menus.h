@@ -159,8 +159,10 @@ public:
     // Closes the pause menu as Resume does, when it has the focus (not while
     // a question asked from it is open).
     static void ResumeFromPauseMenu();
-    // Every frame: a save asked for from the pause menu has ended
-    // ("Menu.Pause.Saved", cleared as the pause opens).
+    // Every frame: a save the pause asked for has ended. Save game's, once
+    // written, says so ("Menu.Pause.Saved", cleared as the pause opens);
+    // Leave level's leaves unless it failed, when its box has given the
+    // pause menu back and the level stays.
     static void UpdatePauseSave();
     static bool s_bPauseSaved;
     static bool IsPauseMenuOpen();
@@ -181,7 +183,10 @@ public:
     // Opens the modal yes/no box unless one is open or its page is missing.
     static void StartQuitDialog(u32 uTextID, QuitBox_Type eType, u32 uTextPage);
     static void UpdateQuitBox();
+    // Leaves the level, for the main menu or the hub; saving first, once
+    // the save has been written.
     static void Quit(bool bSave, bool bToHub);
+    static void LeaveLevel(bool bToHub);
     // The hub a level returns to, without extension (episode 1's level while
     // its first episode is not complete).
     static const char* GetHubToReturnTo(const char* pszLevelFile);

@@ -23,6 +23,7 @@
 #include "game/frontend/Dosk_Menus_Registry.h"
 #include "game/frontend/Dosk_PlayerProfileLoadAndSave.h"
 #include "game/frontend/Dosk_Player_HUD.h"
+#include "game/frontend/Dosk_Vela_LoadAndSave.h"
 #include "game/frontend/Dosk_ThoughtBubble.h"
 
 #include <cctype>
@@ -81,15 +82,13 @@ bool LoadGuiFile(const char* pszName, u32 uPage)
 
 bool Help(bool bHelp, const char* pszLine) { return Dosk_Menus::PrintHelp(bHelp, nullptr, pszLine); }
 
-// A save asked for from the pause menu that has not ended yet.
-bool s_bPauseSavePending = false;
+using WLS = Dosk_Vela_LoadAndSave;
 
 bool Cmd_PauseInit(bool bHelp)
 {
     if (Help(bHelp, "Inits data specific to the pause menu."))
         return true;
     Dosk_Menus::s_bPauseSaved = false;
-    s_bPauseSavePending = false;
     Dosk_Menus::s_eTitleType = 9;
     Dosk_Menus::s_eCalloutType = 1;
     return true;
@@ -141,8 +140,8 @@ bool Cmd_PauseSaveProfile(bool bHelp)
     if (Help(bHelp, "Saves the current profile from the pause menu."))
         return true;
     Dosk_Menus::s_bPauseSaved = false;
-    s_bPauseSavePending = true;
     Dosk_LoadAndSave::DoMemCardSave();
+    WLS::SaveIsFor(WLS::WHY_PAUSE_SAVE);
     return true;
 }
 
@@ -330,10 +329,14 @@ void Dosk_Menus::ResumeFromPauseMenu()
 
 void Dosk_Menus::UpdatePauseSave()
 {
-    if (!s_bPauseSavePending || Dosk_LoadAndSave::IsBusy())
+    WLS::Why eWhy = WLS::WHY_PAGE;
+    WLS::SaveEnd eEnd = WLS::SAVE_ENDED_NOT_WRITTEN;
+    if (!WLS::TakeSaveEnd(eWhy, eEnd) || !s_bPauseMenuOn)
         return;
-    s_bPauseSavePending = false;
-    s_bPauseSaved = s_bPauseMenuOn;
+    if (eWhy == WLS::WHY_PAUSE_SAVE)
+        s_bPauseSaved = eEnd == WLS::SAVE_ENDED_WRITTEN;
+    else if (eEnd != WLS::SAVE_ENDED_NOT_WRITTEN)
+        LeaveLevel(eWhy == WLS::WHY_LEAVE_TO_HUB);
 }
 
 void Dosk_Menus::ExitToFrontEnd()
@@ -516,11 +519,22 @@ void Dosk_Menus::Quit(bool bSave, bool bToHub)
         else
             CloseIntoOutro();
     }
-    else if (s_bAutosaveOn)
-        Dosk_LoadAndSave::DoMemCardAutosave();
     else
-        Dosk_LoadAndSave::DoMemCardSave();
+    {
+        if (s_bAutosaveOn)
+            Dosk_LoadAndSave::DoMemCardAutosave();
+        else
+            Dosk_LoadAndSave::DoMemCardSave();
+        // Left once the save is written (UpdatePauseSave): one that fails
+        // says so, and its box gives the pause menu back, the level kept.
+        if (WLS::SaveIsFor(bToHub ? WLS::WHY_LEAVE_TO_HUB : WLS::WHY_LEAVE_LEVEL))
+            return;
+    }
+    LeaveLevel(bToHub);
+}
 
+void Dosk_Menus::LeaveLevel(bool bToHub)
+{
     if (!bToHub)
     {
         Dosk_Game_Core::s_bRequestExit = true;

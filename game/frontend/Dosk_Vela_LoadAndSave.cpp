@@ -31,8 +31,6 @@ char Dosk_Vela_LoadAndSave::s_aacSaveFilenames[SLOTS][FILE_NAME_SIZE] = {};
 bool Dosk_Vela_LoadAndSave::s_abSaveExists[SLOTS] = {};
 u32 Dosk_Vela_LoadAndSave::s_uProfileIndex = 0;
 Orvan_StaticSaveBlock* Dosk_Vela_LoadAndSave::s_pxLoadBlock = nullptr;
-u32 Dosk_Vela_LoadAndSave::s_uCallingMenu = 0;
-u32 Dosk_Vela_LoadAndSave::s_uLoadCaller = 0;
 bool Dosk_Vela_LoadAndSave::s_bNANDBusy = false;
 bool Dosk_Vela_LoadAndSave::s_bNANDError = false;
 bool Dosk_Vela_LoadAndSave::s_bCreatedBanner = false;
@@ -42,10 +40,12 @@ bool Dosk_Vela_LoadAndSave::s_bFinished = true;
 std::vector<u8> Dosk_Vela_LoadAndSave::s_xImage;
 std::vector<u8> Dosk_Vela_LoadAndSave::s_xWaitingImage;
 std::vector<u8> Dosk_Vela_LoadAndSave::s_xReadImage;
-bool Dosk_Vela_LoadAndSave::s_bHasImage = false;
-bool Dosk_Vela_LoadAndSave::s_bSaveWaiting = false;
-bool Dosk_Vela_LoadAndSave::s_bLoadWaiting = false;
-bool Dosk_Vela_LoadAndSave::s_bOptionsOperation = false;
+Dosk_Vela_LoadAndSave::Flow Dosk_Vela_LoadAndSave::s_eFlow = Dosk_Vela_LoadAndSave::FLOW_IDLE;
+Dosk_Vela_LoadAndSave::Why Dosk_Vela_LoadAndSave::s_eWhy = Dosk_Vela_LoadAndSave::WHY_PAGE;
+bool Dosk_Vela_LoadAndSave::s_bSaveEnded = false;
+Dosk_Vela_LoadAndSave::Why Dosk_Vela_LoadAndSave::s_eEndedWhy = Dosk_Vela_LoadAndSave::WHY_PAGE;
+Dosk_Vela_LoadAndSave::SaveEnd Dosk_Vela_LoadAndSave::s_eSaveEnd = Dosk_Vela_LoadAndSave::SAVE_ENDED_WRITTEN;
+u32 Dosk_Vela_LoadAndSave::s_uCaller = 0;
 Dosk_Vela_LoadAndSave::Writing Dosk_Vela_LoadAndSave::s_eWriting = Dosk_Vela_LoadAndSave::WRITING_NONE;
 u32 Dosk_Vela_LoadAndSave::s_uSavingSlot = 0;
 char Dosk_Vela_LoadAndSave::s_acSavingName[FILE_NAME_SIZE] = {};
@@ -56,14 +56,11 @@ std::vector<u8> Dosk_Vela_LoadAndSave::s_xSlotImage;
 u32 Dosk_Vela_LoadAndSave::s_uSlotImageSlot = 0;
 char Dosk_Vela_LoadAndSave::s_acSlotImageName[FILE_NAME_SIZE] = {};
 std::vector<u8> Dosk_Vela_LoadAndSave::s_xRewrittenImage;
-Dosk_Vela_LoadAndSave::Writing Dosk_Vela_LoadAndSave::s_eLastBegun = Dosk_Vela_LoadAndSave::WRITING_NONE;
 bool Dosk_Vela_LoadAndSave::s_bListingFailed = false;
 bool Dosk_Vela_LoadAndSave::s_bSlotTaken = false;
 u32 Dosk_Vela_LoadAndSave::s_uProfileIndexBefore = 0;
 i32 Dosk_Vela_LoadAndSave::s_iActiveProfileBefore = -1;
 u32 Dosk_Vela_LoadAndSave::s_uPlaceholdersFailed = 0;
-bool Dosk_Vela_LoadAndSave::s_bSaveFailed = false;
-bool Dosk_Vela_LoadAndSave::s_bReadFailed = false;
 
 namespace
 {
@@ -129,6 +126,26 @@ int SlotOfName(const char* pszName, bool& rbSave)
 bool OpenPage(u32 uHash, bool bFocus, bool bBackLink)
 {
     return Orvan_GUIMenu_System::OpenMenuPage(uHash, bFocus, bBackLink) == 1;
+}
+
+// The flows of a save the player or the game asked for, and of a load.
+bool IsSaving(WLS::Flow e)
+{
+    return e == WLS::FLOW_SAVE_WAITING || e == WLS::FLOW_SAVE_WRITING || e == WLS::FLOW_SAVE_WRITTEN ||
+           e == WLS::FLOW_SAVE_FAILED;
+}
+bool IsLoading(WLS::Flow e)
+{
+    return e == WLS::FLOW_STARTUP || e == WLS::FLOW_LOAD_LIST || e == WLS::FLOW_LOAD_WAITING ||
+           e == WLS::FLOW_LOAD_READING || e == WLS::FLOW_LOAD_READ || e == WLS::FLOW_LOAD_UNREAD ||
+           e == WLS::FLOW_LOAD_REFUSED;
+}
+
+// The box that says a save failed, named by the pages' file.
+u32 SaveFailedBox()
+{
+    static const u32 s_uBox = Orvan_GetHashID("SaveFailed");
+    return s_uBox;
 }
 
 // The file the NAND is writing, for the line that reports a failure.
@@ -233,6 +250,11 @@ const Orvan_WChar* VelaText(u32 uHash)
 
 void Dosk_Vela_LoadAndSave::Initialise()
 {
+    // Nothing is under way as the game starts.
+    SetFlow(FLOW_IDLE);
+    s_uCaller = 0;
+    s_eWhy = WHY_PAGE;
+    s_bSaveEnded = false;
     const auto R = CC::REMOVE_AT_SHUTDOWN;
     CC::AddCmd(u"Menu.Vela.ChooseNewGame", ConsoleCmd_ChooseNewGame, R, 0);
     const CC::Parameter xSlot = {.dMin = 0, .dMax = SLOTS - 1, .bNeeded = true};
@@ -264,7 +286,8 @@ void Dosk_Vela_LoadAndSave::Shutdown()
 {
     // A save under way, and one waiting for it, end before the program
     // does; a load waiting for the NAND is no longer wanted.
-    s_bLoadWaiting = false;
+    if (s_eFlow == FLOW_LOAD_WAITING)
+        SetFlow(FLOW_IDLE);
     const auto Finish = [] {
         for (int i = 0; i < 2; ++i)
         {
@@ -309,7 +332,6 @@ bool Dosk_Vela_LoadAndSave::WriteAcceptedOptions()
     s_uSavingSlot = s_uSlotImageSlot;
     std::memcpy(s_acSavingName, s_acSlotImageName, FILE_NAME_SIZE);
     StartedWriting(s_acSavingName);
-    s_eLastBegun = WRITING_OPTIONS;
     if (!Orvan_Vela_NAND::RewriteFile(s_acSavingName, s_xImage.data(), s_xRewrittenImage.data(), IMAGE_SIZE, true))
     {
         OptionsWriteFailed(Orvan_Vela_NAND::GetLastError());
@@ -333,8 +355,7 @@ bool Dosk_Vela_LoadAndSave::BeginOptionsSave()
     if (!WriteAcceptedOptions())
         return false;
     // Update ends it, as the operation of the profile's load and save.
-    s_bFinished = false;
-    s_bOptionsOperation = true;
+    SetFlow(FLOW_OPTIONS);
     PLS::s_eResult = PLS::RESULT_IN_PROGRESS;
     return true;
 }
@@ -349,25 +370,75 @@ bool Dosk_Vela_LoadAndSave::Update()
     if (s_eWriting != WRITING_NONE && !s_bNANDBusy)
         WriteFinished(eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_IDLE);
     // A load waiting for the NAND reads now; the loading page waits for it.
-    if (s_bLoadWaiting && s_eWriting == WRITING_NONE && !s_bNANDBusy)
+    if (s_eFlow == FLOW_LOAD_WAITING && s_eWriting == WRITING_NONE && !s_bNANDBusy)
     {
-        s_bLoadWaiting = false;
         StartRead();
         eState = Orvan_Vela_NAND::GetState();
     }
-    s_bNANDBusy = Busy(eState) || s_bLoadWaiting;
-    // Only a save's or a load's failure is the pages' to show.
-    s_bNANDError = s_bSaveFailed || (eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_FAILED &&
-                                     (s_eLastBegun == WRITING_SAVE || s_eLastBegun == READING_SAVE));
-    if (s_bSaveWaiting && s_eWriting == WRITING_NONE && !s_bNANDBusy)
+    s_bNANDBusy = Busy(eState) || s_eFlow == FLOW_LOAD_WAITING;
+    if (s_eFlow == FLOW_SAVE_WAITING && s_eWriting == WRITING_NONE && !s_bNANDBusy)
     {
-        s_bSaveWaiting = false;
         s_xImage.swap(s_xWaitingImage);
-        s_bHasImage = true;
         StartSave();
     }
-    // The operation lasts while a save still waits for the NAND.
-    return s_bFinished && !s_bSaveWaiting;
+    SetFlow(s_eFlow);
+    return s_eFlow == FLOW_IDLE;
+}
+
+void Dosk_Vela_LoadAndSave::SetFlow(Flow eFlow)
+{
+    s_eFlow = eFlow;
+    s_bFinished = eFlow == FLOW_IDLE;
+    // Only a save's or a load's failure is the pages' to show: a failed
+    // placeholder, banner or options write has a line of its own.
+    s_bNANDError = eFlow == FLOW_SAVE_FAILED || eFlow == FLOW_LOAD_UNREAD;
+}
+
+const char* Dosk_Vela_LoadAndSave::FlowName(Flow eFlow)
+{
+    static const char* const s_apszNames[] = {"idle",         "options",      "save waiting", "save writing",
+                                              "save written", "save failed",  "start-up",     "load list",
+                                              "load waiting", "load reading", "load read",    "load unread",
+                                              "load refused"};
+    static_assert(sizeof(s_apszNames) / sizeof(s_apszNames[0]) == FLOWS, "a name for each flow");
+    return eFlow < FLOWS ? s_apszNames[eFlow] : "?";
+}
+
+void Dosk_Vela_LoadAndSave::GiveBackTheCaller()
+{
+    const u32 uCaller = s_uCaller;
+    s_uCaller = 0;
+    if (uCaller != 0 && Orvan_GUIMenu_System::IsMenuPageHashActive(uCaller))
+        Orvan_GUIMenu_System::SetFocusedMenuByID(uCaller);
+}
+
+bool Dosk_Vela_LoadAndSave::SaveIsFor(Why eWhy)
+{
+    if (!IsSaving(s_eFlow))
+        return false;
+    s_eWhy = eWhy;
+    return true;
+}
+
+bool Dosk_Vela_LoadAndSave::TakeSaveEnd(Why& reWhy, SaveEnd& reEnd)
+{
+    if (!s_bSaveEnded)
+        return false;
+    s_bSaveEnded = false;
+    reWhy = s_eEndedWhy;
+    reEnd = s_eSaveEnd;
+    return true;
+}
+
+void Dosk_Vela_LoadAndSave::EndSave(SaveEnd eEnd)
+{
+    if (s_eWhy != WHY_PAGE)
+    {
+        s_bSaveEnded = true;
+        s_eEndedWhy = s_eWhy;
+        s_eSaveEnd = eEnd;
+    }
+    s_eWhy = WHY_PAGE;
 }
 
 void Dosk_Vela_LoadAndSave::WriteFinished(bool bCommitted)
@@ -376,16 +447,16 @@ void Dosk_Vela_LoadAndSave::WriteFinished(bool bCommitted)
     s_eWriting = WRITING_NONE;
     if (eWriting == READING_SAVE)
     {
-        s_bReadFailed = !bCommitted;
+        if (s_eFlow == FLOW_LOAD_READING)
+            SetFlow(bCommitted ? FLOW_LOAD_READ : FLOW_LOAD_UNREAD);
         return;
     }
     if (eWriting == WRITING_OPTIONS)
     {
         // Written by the game on its own: no page waits for it, but one
         // may wait for a load or save begun meanwhile.
-        if (s_bOptionsOperation)
-            s_bFinished = true;
-        s_bOptionsOperation = false;
+        if (s_eFlow == FLOW_OPTIONS)
+            SetFlow(FLOW_IDLE);
         if (!bCommitted)
         {
             OptionsWriteFailed(Orvan_Vela_NAND::GetLastError());
@@ -412,6 +483,8 @@ void Dosk_Vela_LoadAndSave::WriteFinished(bool bCommitted)
     // replaces its own file alone).
     if (eWriting == WRITING_SAVE)
     {
+        if (s_eFlow == FLOW_SAVE_WRITING)
+            SetFlow(FLOW_SAVE_WRITTEN);
         if (s_acReplacedName[0] && std::strcmp(s_acReplacedName, s_acSavingName) != 0)
             RemoveReplaced(s_acReplacedName);
         s_acReplacedName[0] = 0;
@@ -460,7 +533,6 @@ void Dosk_Vela_LoadAndSave::MakeSaveFileName(const Orvan_WChar* pwszName, u32 uS
 
 void Dosk_Vela_LoadAndSave::BeginAutoSave(const Orvan_StaticSaveBlock& rxBlock)
 {
-    s_bOptionsOperation = false;
     // The image as it stands now: the block may change while it is written.
     const Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE eState = Orvan_Vela_NAND::GetState();
     const bool bBusy = s_eWriting != WRITING_NONE || eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_READING ||
@@ -468,8 +540,10 @@ void Dosk_Vela_LoadAndSave::BeginAutoSave(const Orvan_StaticSaveBlock& rxBlock)
     // The page to give the focus back to when the pages finish the save (a
     // save asked for while one is shown keeps the page that asked first).
     const u32 uFocused = Orvan_GUIMenu_System::GetFocusedMenuByID();
-    if (Dosk_Menus::s_bSaveAllowed && uFocused != PAGE_SAVING)
-        s_uCallingMenu = uFocused;
+    if (Dosk_Menus::s_bSaveAllowed && uFocused != PAGE_SAVING && uFocused != SaveFailedBox())
+        s_uCaller = uFocused;
+    // A save asked for is a page's until its asker says otherwise.
+    s_eWhy = WHY_PAGE;
     std::vector<u8>& rxImage = bBusy ? s_xWaitingImage : s_xImage;
     rxImage.assign(IMAGE_SIZE, 0);
     // A game that reaches into the check's bytes has no whole save file:
@@ -480,14 +554,12 @@ void Dosk_Vela_LoadAndSave::BeginAutoSave(const Orvan_StaticSaveBlock& rxBlock)
         std::memcpy(rxImage.data(), rxBlock.GetStart(), rxBlock.GetUsed());
     if (!rxImage.empty())
         SealImage(rxImage.data());
-    s_bFinished = false;
     if (&rxImage == &s_xWaitingImage)
     {
         // It waits for the NAND; a later save replaces it.
-        s_bSaveWaiting = true;
+        SetFlow(FLOW_SAVE_WAITING);
         return;
     }
-    s_bHasImage = true;
     StartSave();
 }
 
@@ -496,13 +568,14 @@ void Dosk_Vela_LoadAndSave::StartSave()
     if (!Dosk_Menus::s_bSaveAllowed)
     {
         CC::Printf("Save: saving is off (after a damaged or failed load, or too little room); nothing was written");
-        s_bFinished = true;
         PLS::s_bLoadSaveOperationState = PLS::OPERATION_SAVED;
+        SetFlow(FLOW_IDLE);
+        EndSave(SAVE_ENDED_OFF);
         return;
     }
+    SetFlow(FLOW_SAVE_WRITING);
     OpenPage(PAGE_SAVING, true, true);
     g_uNotFilesSaidAtSave = Console::NAND::NoPlainFileLinesSaid();
-    s_bSaveFailed = false;
     s_bSlotTaken = false;
     s_uPlaceholdersFailed = 0;
     if (PLS::s_iProfileSlotIndex < 0 && !TakeAFreeSlot())
@@ -531,7 +604,6 @@ void Dosk_Vela_LoadAndSave::StartSave()
     MakeSaveFileName(Dosk_Settings::GetPlayerProfile(0)->GetProfileName(), s_uSavingSlot, s_acSavingName);
     std::memcpy(s_acReplacedName, s_aacSaveFilenames[s_uSavingSlot], FILE_NAME_SIZE);
     s_bCreatedBanner = false;
-    s_bFinished = false;
     if (s_xImage.size() != IMAGE_SIZE)
     {
         CC::Printf("Save: the game does not fit in the save file %s; nothing was written", s_acSavingName);
@@ -541,16 +613,11 @@ void Dosk_Vela_LoadAndSave::StartSave()
     WriteSaveFile();
 }
 
-void Dosk_Vela_LoadAndSave::RefuseSave()
-{
-    s_bHasImage = false;
-    SaveFailed();
-}
+void Dosk_Vela_LoadAndSave::RefuseSave() { SaveFailed(); }
 
 void Dosk_Vela_LoadAndSave::WriteSaveFile()
 {
     StartedWriting(s_acSavingName);
-    s_eLastBegun = WRITING_SAVE;
     if (Orvan_Vela_NAND::WriteFile(s_acSavingName, s_xImage.data(), IMAGE_SIZE, true, true))
     {
         s_eWriting = WRITING_SAVE;
@@ -565,8 +632,10 @@ void Dosk_Vela_LoadAndSave::WriteSaveFile()
 
 void Dosk_Vela_LoadAndSave::SaveFailed()
 {
-    s_bSaveFailed = true;
-    s_bNANDError = true;
+    // The box waits for its OK; a save that waits for the NAND meanwhile
+    // takes this one's place.
+    if (s_eFlow == FLOW_SAVE_WRITING)
+        SetFlow(FLOW_SAVE_FAILED);
     if (!s_bSlotTaken)
         return;
     s_bSlotTaken = false;
@@ -627,22 +696,20 @@ bool Dosk_Vela_LoadAndSave::TakeAFreeSlot()
 
 void Dosk_Vela_LoadAndSave::BeginStartup(Orvan_StaticSaveBlock& rxBlock)
 {
-    s_bOptionsOperation = false;
     s_pxLoadBlock = &rxBlock;
-    s_uLoadCaller = 0;
+    s_uCaller = 0;
     PLS::s_iProfileSlotIndex = -1;
     OpenPage(PAGE_STARTUP, true, true);
     OpenPage(PAGE_STARTUP_BESIDE, false, false);
     Dosk_Menus::s_eTitleType = 0;
     Dosk_Menus::s_eCalloutType = 0;
-    s_bFinished = false;
+    SetFlow(FLOW_STARTUP);
 }
 
 void Dosk_Vela_LoadAndSave::BeginLoad(Orvan_StaticSaveBlock& rxBlock)
 {
-    s_bOptionsOperation = false;
     s_pxLoadBlock = &rxBlock;
-    s_uLoadCaller = Orvan_GUIMenu_System::GetFocusedMenuByID();
+    s_uCaller = Orvan_GUIMenu_System::GetFocusedMenuByID();
     // The list opens on the slot chosen, else the game's (its entry holds
     // the slot's text).
     u32 uEntry = 0;
@@ -657,7 +724,7 @@ void Dosk_Vela_LoadAndSave::BeginLoad(Orvan_StaticSaveBlock& rxBlock)
         Orvan_GUIMenu_System::OpenMenuPageOnWidget(PAGE_LOAD_LIST, uEntry, true, true);
     else
         OpenPage(PAGE_LOAD_LIST, true, true);
-    s_bFinished = false;
+    SetFlow(FLOW_LOAD_LIST);
 }
 
 void Dosk_Vela_LoadAndSave::NameAGameWithNoSlot()
@@ -819,7 +886,7 @@ bool Dosk_Vela_LoadAndSave::ConsoleCmd_NewGame(unsigned int uSlot, bool, bool bH
     // The game read before is no longer the one in play.
     std::vector<u8>().swap(s_xSlotImage);
     if (!s_abSaveExists[uSlot])
-        s_bFinished = true;
+        SetFlow(FLOW_IDLE);
     else
         OpenPage(PAGE_CONFIRM_OVERWRITE, true, true);
     return true;
@@ -828,7 +895,7 @@ bool Dosk_Vela_LoadAndSave::ConsoleCmd_NewGame(unsigned int uSlot, bool, bool bH
 bool Dosk_Vela_LoadAndSave::ConsoleCmd_OverwriteGame(bool bHelp)
 {
     if (!Help(bHelp, "Overwrites a game at this profile slot"))
-        s_bFinished = true;
+        SetFlow(FLOW_IDLE);
     return true;
 }
 
@@ -839,15 +906,12 @@ bool Dosk_Vela_LoadAndSave::ConsoleCmd_CancelOverwrite(bool bHelp)
     return true;
 }
 
-namespace
+void Dosk_Vela_LoadAndSave::RefuseLoad()
 {
-// A save refused as damaged: the load has failed, and a page says so.
-void RefuseLoad()
-{
-    WLS::ConsoleCmd_LoadFailure(false);
-    OpenPage(WLS::PAGE_DAMAGED, true, true);
+    ConsoleCmd_LoadFailure(false);
+    OpenPage(PAGE_DAMAGED, true, true);
+    SetFlow(FLOW_LOAD_REFUSED);
 }
-} // namespace
 
 bool Dosk_Vela_LoadAndSave::ConsoleCmd_LoadGame(unsigned int uSlot, bool, bool bHelp)
 {
@@ -863,7 +927,7 @@ bool Dosk_Vela_LoadAndSave::ConsoleCmd_LoadGame(unsigned int uSlot, bool, bool b
     if (s_eWriting != WRITING_NONE || eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_READING ||
         eState == Orvan_Vela_NAND::ORVAN_VELA_NAND_STATE_WRITING)
     {
-        s_bLoadWaiting = true;
+        SetFlow(FLOW_LOAD_WAITING);
         s_bNANDBusy = true;
         OpenPage(PAGE_LOADING, true, true);
         return true;
@@ -885,7 +949,6 @@ void Dosk_Vela_LoadAndSave::StartRead()
     // Read aside: the block keeps its checkpoint until the save read back
     // has been checked.
     s_xReadImage.assign(IMAGE_SIZE, 0);
-    s_bReadFailed = false;
     std::memcpy(s_acReadingName, pszFile, FILE_NAME_SIZE);
     if (!Orvan_Vela_NAND::ReadFile(s_acReadingName, s_xReadImage.data(), IMAGE_SIZE, true))
     {
@@ -895,18 +958,20 @@ void Dosk_Vela_LoadAndSave::StartRead()
         std::vector<u8>().swap(s_xReadImage);
         Orvan_GUIMenu_System::CloseMenuPage(PAGE_LOADING);
         OpenPage(PAGE_LOAD_LIST, true, true);
+        SetFlow(Choosing());
         return;
     }
-    s_eLastBegun = READING_SAVE;
     s_eWriting = READING_SAVE;
+    SetFlow(FLOW_LOAD_READING);
     OpenPage(PAGE_LOADING, true, true);
     s_bNANDBusy = true;
 }
 
 bool Dosk_Vela_LoadAndSave::ConsoleCmd_CreateNextFile(bool bHelp)
 {
-    if (Help(bHelp, "Starts the creation of the next file") || !s_bHasImage || s_xImage.size() != IMAGE_SIZE ||
-        s_eWriting != WRITING_NONE)
+    // Only once the save is written, and until the banner's step.
+    if (Help(bHelp, "Starts the creation of the next file") || s_eFlow != FLOW_SAVE_WRITTEN || s_bCreatedBanner ||
+        s_xImage.size() != IMAGE_SIZE || s_eWriting != WRITING_NONE)
         return true;
     // A placeholder goes only where the folder shows no file; one that
     // failed has its own line, and the save written stands.
@@ -918,7 +983,6 @@ bool Dosk_Vela_LoadAndSave::ConsoleCmd_CreateNextFile(bool bHelp)
         char acName[FILE_NAME_SIZE];
         PlaceholderName(uSlot, acName);
         StartedWriting(acName);
-        s_eLastBegun = WRITING_PLACEHOLDER;
         if (Orvan_Vela_NAND::WriteFile(acName, s_xImage.data(), IMAGE_SIZE, true, true))
         {
             s_eWriting = WRITING_PLACEHOLDER;
@@ -931,12 +995,10 @@ bool Dosk_Vela_LoadAndSave::ConsoleCmd_CreateNextFile(bool bHelp)
         }
         return true;
     }
-    s_bHasImage = false;
     s_bCreatedBanner = true;
     if (Orvan_Vela_NAND::DoesBannerExist())
         return true;
     StartedWriting(BANNER_FILE);
-    s_eLastBegun = WRITING_BANNER;
     // A banner that cannot be made is named where it fails; the save stands.
     if (Orvan_Vela_NAND::WriteBanner(VelaText(TEXT_BANNER_TITLE), VelaText(TEXT_BANNER_COMMENT), "/graphics/nand_banner.tpl",
                                     "/graphics/nand_icon.tpl", true))
@@ -951,8 +1013,8 @@ bool Dosk_Vela_LoadAndSave::ConsoleCmd_SaveSuccess(bool bHelp)
 {
     if (Help(bHelp, "Signals that the save has been successful"))
         return true;
-    PLS::s_bLoadSaveOperationState = s_bSaveFailed ? PLS::OPERATION_SAVE_FAILED : PLS::OPERATION_SAVED;
-    s_bNANDError = s_bNANDError || s_bSaveFailed;
+    PLS::s_bLoadSaveOperationState =
+        s_eFlow == FLOW_SAVE_FAILED ? PLS::OPERATION_SAVE_FAILED : PLS::OPERATION_SAVED;
     return true;
 }
 
@@ -963,7 +1025,7 @@ bool Dosk_Vela_LoadAndSave::ConsoleCmd_LoadSuccess(bool bHelp)
     // A page that signals before the read has ended waits for it (and for
     // the write a waiting load reads after): an unfinished read is not a
     // damaged save.
-    for (int i = 0; i < 2 && (s_bLoadWaiting || s_eWriting != WRITING_NONE); ++i)
+    for (int i = 0; i < 2 && (s_eFlow == FLOW_LOAD_WAITING || s_eWriting != WRITING_NONE); ++i)
     {
         Console::NAND::WaitIdle();
         Update();
@@ -975,7 +1037,7 @@ bool Dosk_Vela_LoadAndSave::ConsoleCmd_LoadSuccess(bool bHelp)
     }
     // Only a read that ended well, whose bytes match their check and hold a
     // whole save, is applied.
-    const bool bWhole = !s_bReadFailed && s_xReadImage.size() == IMAGE_SIZE;
+    const bool bWhole = s_eFlow == FLOW_LOAD_READ && s_xReadImage.size() == IMAGE_SIZE;
     const bool bDamaged = bWhole && !IsImageIntact(s_xReadImage.data());
     const bool bRead = bWhole && !bDamaged && s_pxLoadBlock && s_pxLoadBlock->GetCapacity() >= IMAGE_SIZE &&
                        Dosk_LoadAndSave::LoadDataValidationFunction(s_xReadImage.data(), IMAGE_SIZE, 0);
@@ -1023,7 +1085,7 @@ bool Dosk_Vela_LoadAndSave::ConsoleCmd_LoadFailure(bool bHelp)
     if (Help(bHelp, "Signals that the load has failed"))
         return true;
     PLS::s_bLoadSaveOperationState = PLS::OPERATION_LOAD_FAILED;
-    if (s_uLoadCaller != 0)
+    if (!IsStartupLoad())
         return true;
     PLS::s_iProfileSlotIndex = -1;
     Dosk_Menus::s_bSaveAllowed = false;
@@ -1036,20 +1098,19 @@ bool Dosk_Vela_LoadAndSave::ConsoleCmd_Finish(bool bHelp)
         return true;
     // A load refused as damaged ends on its page's OK (CancelLoad), not with
     // the loading page that signals and finishes in one go: else the
-    // start-up check would go on at once, with no slot.
-    if (PLS::s_bLoadSaveOperationState == PLS::OPERATION_LOAD_FAILED)
+    // start-up check would go on at once, with no slot. A save waiting for
+    // the NAND is its own pages' to end.
+    if (s_eFlow == FLOW_LOAD_REFUSED || s_eFlow == FLOW_SAVE_WAITING)
         return true;
-    if (s_uCallingMenu)
-    {
-        Orvan_GUIMenu_System::SetFocusedMenuByID(s_uCallingMenu);
-        s_uCallingMenu = 0;
-    }
+    GiveBackTheCaller();
     // A load's success stands until the next operation: the pages signal it
     // and finish in the same frame, and Saved games, which asked for the
     // load, goes on to the main menu only once the operation has ended.
     if (PLS::s_bLoadSaveOperationState != PLS::OPERATION_LOADED)
         PLS::s_bLoadSaveOperationState = PLS::OPERATION_NONE;
-    s_bFinished = true;
+    if (IsSaving(s_eFlow))
+        EndSave(s_eFlow == FLOW_SAVE_WRITTEN ? SAVE_ENDED_WRITTEN : SAVE_ENDED_NOT_WRITTEN);
+    SetFlow(FLOW_IDLE);
     Dosk_Menus::SyncOptionSettings();
     return true;
 }
@@ -1059,17 +1120,21 @@ bool Dosk_Vela_LoadAndSave::ConsoleCmd_CancelLoad(bool bHelp)
     if (Help(bHelp, "Leaves the load list for the page the load was chosen on"))
         return true;
     Orvan_GUIMenu_System::CloseMenuPage(PAGE_LOAD_LIST);
+    // Without a load under way there is nothing to go back from.
+    if (!IsLoading(s_eFlow))
+        return true;
     // At start-up the list is the save data check's; a load asked for by a
     // page (Saved games) ends, loading nothing, and that page has the focus.
-    if (s_uLoadCaller == 0)
+    if (IsStartupLoad())
     {
         Orvan_GUIMenu_System::ReturnToMenuPage(PAGE_STARTUP, false);
+        SetFlow(FLOW_STARTUP);
         return true;
     }
-    Orvan_GUIMenu_System::ReturnToMenuPage(s_uLoadCaller, false);
-    s_uLoadCaller = 0;
+    Orvan_GUIMenu_System::ReturnToMenuPage(s_uCaller, false);
+    s_uCaller = 0;
     PLS::s_bLoadSaveOperationState = PLS::OPERATION_NONE;
-    s_bFinished = true;
+    SetFlow(FLOW_IDLE);
     return true;
 }
 

@@ -4,6 +4,11 @@
 // the save banner and the free-space check, driven by the save pages
 // through the Menu.Vela commands and variables.
 //
+// One operation at a time is the pages': its state (Flow) names what is
+// being read or written for them and which page waits for it, and each
+// command a page runs is a move from one state to the next; the page that
+// asked (the caller) gets the focus back at its end, while it is still open.
+//
 // A save writes a copy of the image taken when it begins, and the slot's
 // older file (of another name) is deleted only once the new one is
 // committed; a save asked for while the NAND is busy waits for it; a failed
@@ -49,7 +54,7 @@ public:
     // True when an IMAGE_SIZE image carries its check and matches it.
     static bool IsImageIntact(const u8* pucImage);
 
-    // Registers the Menu.Vela commands and variables.
+    // Registers the Menu.Vela commands and variables; nothing is under way.
     static void Initialise();
     // Waits for a NAND write or read under way, then writes the options
     // accepted since the game in play was last saved into its slot's save,
@@ -63,6 +68,72 @@ public:
     // Mirrors the NAND state, ends what finished, starts a waiting save;
     // true when the current operation is finished and no save waits.
     static bool Update();
+
+    // The operation the pages wait for. Only the NAND's own write or read
+    // (which may be another's: the options, a placeholder) runs beside it:
+    // a save or load asked for meanwhile waits for it.
+    enum Flow : u8
+    {
+        // Nothing: the operation is finished, and no page waits.
+        FLOW_IDLE,
+        // The options accepted, written as the main menu opened: the menu's
+        // operation waits for the write.
+        FLOW_OPTIONS,
+        // A save asked for while the NAND was busy: it begins once it is
+        // idle; the page that asked keeps the focus meanwhile.
+        FLOW_SAVE_WAITING,
+        // The saving page waits for the save's write...
+        FLOW_SAVE_WRITING,
+        // ...then, the save written, for the empty slots' placeholders and
+        // the banner, and its end (Menu.Vela.Finish).
+        FLOW_SAVE_WRITTEN,
+        // The save failed: the box that says so waits for its OK (or B).
+        FLOW_SAVE_FAILED,
+        // The save data check at start-up waits for a new game or a load.
+        FLOW_STARTUP,
+        // The load list a page opened waits for a slot, or its B.
+        FLOW_LOAD_LIST,
+        // The loading page waits for the NAND, then for the read...
+        FLOW_LOAD_WAITING,
+        FLOW_LOAD_READING,
+        // ...which has ended, whole or not (Menu.Vela.LoadSuccess takes it).
+        FLOW_LOAD_READ,
+        FLOW_LOAD_UNREAD,
+        // The load was refused: the damaged page waits for its OK (or B).
+        FLOW_LOAD_REFUSED,
+        FLOWS
+    };
+    static Flow GetFlow() { return s_eFlow; }
+    static const char* FlowName(Flow eFlow);
+    // Why a save is made, which decides what its end leads to.
+    enum Why : u8
+    {
+        // A page asked for it (a new game, an episode's end, the main
+        // menu): its end gives that page back.
+        WHY_PAGE,
+        // Save game on the pause menu: once written, the menu says so.
+        WHY_PAUSE_SAVE,
+        // Leave level, saving first: once written the level is left, for
+        // the main menu or the hub; a save that failed gives the pause menu
+        // back with the level kept.
+        WHY_LEAVE_LEVEL,
+        WHY_LEAVE_TO_HUB,
+    };
+    // How a save ended for the one who asked why.
+    enum SaveEnd : u8
+    {
+        SAVE_ENDED_WRITTEN,
+        // Saving is off: nothing was written, nor was anything to be.
+        SAVE_ENDED_OFF,
+        // It failed, or its pages ended it unwritten.
+        SAVE_ENDED_NOT_WRITTEN,
+    };
+    // The save just asked for is made for this reason; false when no save
+    // is under way (none began, or it ended at once: saving is off).
+    static bool SaveIsFor(Why eWhy);
+    // How the last save made for a reason other than a page's ended, once;
+    // false while none has.
+    static bool TakeSaveEnd(Why& reWhy, SaveEnd& reEnd);
 
     static void BeginManualSave(const Orvan_StaticSaveBlock& rxBlock) { BeginAutoSave(rxBlock); }
     static void BeginAutoSave(const Orvan_StaticSaveBlock& rxBlock);
@@ -129,18 +200,17 @@ public:
     // a load read once the load has worked.
     static u32 s_uProfileIndex;
     static Orvan_StaticSaveBlock* s_pxLoadBlock;
-    // The page that had the focus when a save began; Finish gives it back.
-    static u32 s_uCallingMenu;
-    // The page that had the focus when a load began (0 at start-up).
-    static u32 s_uLoadCaller;
+    // What the pages read (Menu.Vela.*), kept from the flow and the NAND.
     static bool s_bNANDBusy;
     static bool s_bNANDError;
     static bool s_bCreatedBanner;
     static bool s_bNANDCheckFinished;
     static u32 s_uNANDCheckResult;
+    // The flow is idle (what Update reports).
     static bool s_bFinished;
 
 private:
+    // The NAND's write or read under way, begun by this class.
     enum Writing
     {
         WRITING_NONE,
@@ -151,6 +221,17 @@ private:
         // The options accepted, written by the game on its own.
         WRITING_OPTIONS,
     };
+    // Moves the flow (the pages' variables follow).
+    static void SetFlow(Flow eFlow);
+    // The page that asked for the operation gets the focus back, if it is
+    // still open (a page closed meanwhile is not opened again by it).
+    static void GiveBackTheCaller();
+    // A load began at start-up (no page asked for it).
+    static bool IsStartupLoad() { return s_uCaller == 0; }
+    // The list a load is chosen on again: the start-up's, or a page's.
+    static Flow Choosing() { return IsStartupLoad() ? FLOW_STARTUP : FLOW_LOAD_LIST; }
+    // The save's end, for whoever asked for it for a reason.
+    static void EndSave(SaveEnd eEnd);
     static void StartSave();
     // A save that cannot be written: the pages say it failed.
     static void RefuseSave();
@@ -185,6 +266,8 @@ private:
     // Reads slot s_uReadingSlot's save aside for the load, the loading page
     // up; refused in a line, the load list again.
     static void StartRead();
+    // A save refused as damaged: the load has failed, and a page says so.
+    static void RefuseLoad();
     static void KeepSlotImage(const std::vector<u8>& rxImage, u32 uSlot, const char* pszName);
 
     // The image being saved (taken when the save began), the one waiting
@@ -192,14 +275,16 @@ private:
     static std::vector<u8> s_xImage;
     static std::vector<u8> s_xWaitingImage;
     static std::vector<u8> s_xReadImage;
-    static bool s_bHasImage;
-    static bool s_bSaveWaiting;
-    // A load chosen while the NAND was busy (the options written as the
-    // main menu opened): it reads once the NAND is idle.
-    static bool s_bLoadWaiting;
-    // The options write is the operation the pages wait for, and its end
-    // ends it; a load or save begun meanwhile is theirs to end.
-    static bool s_bOptionsOperation;
+    static Flow s_eFlow;
+    // Why the save under way is made, and how the last save made for a
+    // reason ended (kept until taken).
+    static Why s_eWhy;
+    static bool s_bSaveEnded;
+    static Why s_eEndedWhy;
+    static SaveEnd s_eSaveEnd;
+    // The page that had the focus when the operation was asked for (0 for
+    // the start-up's load); its end gives it back.
+    static u32 s_uCaller;
     static Writing s_eWriting;
     static u32 s_uSavingSlot;
     static char s_acSavingName[FILE_NAME_SIZE];
@@ -215,9 +300,6 @@ private:
     static char s_acSlotImageName[FILE_NAME_SIZE];
     // The slot's save an options write may replace, as it was when begun.
     static std::vector<u8> s_xRewrittenImage;
-    // The kind of the last NAND operation begun: a failed placeholder,
-    // banner or options write fails no save the pages wait for.
-    static Writing s_eLastBegun;
     // The last listing of the folder failed: the slots are as before it.
     static bool s_bListingFailed;
     // The slot the save under way took as a game with no slot, and what
@@ -227,6 +309,4 @@ private:
     static i32 s_iActiveProfileBefore;
     // Slots whose placeholder failed in this save: not tried again.
     static u32 s_uPlaceholdersFailed;
-    static bool s_bSaveFailed;
-    static bool s_bReadFailed;
 };

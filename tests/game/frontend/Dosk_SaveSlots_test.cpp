@@ -7,6 +7,8 @@
 #include "engine/input/Orvan_Input.h"
 #include "engine/platform/Orvan_Vela_Controller.h"
 #include "engine/platform/Orvan_Vela_NAND.h"
+#include "game/core/Dosk_Core.h"
+#include "game/core/Dosk_Game_Core.h"
 #include "game/core/Dosk_Settings.h"
 #include "game/frontend/Dosk_LoadAndSave.h"
 #include "game/frontend/Dosk_Menus.h"
@@ -1562,6 +1564,7 @@ using GUISys = Orvan_GUIMenu_System;
 using M = Dosk_Menus;
 bool Exec(const char16_t* pszLine) { return Orvan_CommandConsole::Execute(pszLine, nullptr, nullptr); }
 constexpr u32 PAGE_PAUSE = 0x50415553;
+const u32 PAGE_SAVE_FAILED = Orvan_GetHashID("SaveFailed");
 
 // The save pages and the profile page as GUI files would give them, over a
 // console memory of its own.
@@ -1584,7 +1587,8 @@ protected:
         for (const auto& [pszName, uID] : std::initializer_list<std::pair<const char*, u32>>{
                  {"Pause", PAGE_PAUSE}, {"Saving", WLS::PAGE_SAVING}, {"LoadList", WLS::PAGE_LOAD_LIST},
                  {"BackList", WLS::PAGE_BACK_LIST}, {"Main", M::PAGE_MAIN_MENU}, {"Damaged", WLS::PAGE_DAMAGED},
-                 {"Title", M::PAGE_TITLE}})
+                 {"Title", M::PAGE_TITLE}, {"SaveFailed", PAGE_SAVE_FAILED}, {"Loading", WLS::PAGE_LOADING},
+                 {"SaveData", WLS::PAGE_STARTUP}, {"Overwrite", WLS::PAGE_CONFIRM_OVERWRITE}})
         {
             Object xPage = Page(pszName);
             xPage.uID = uID;
@@ -2240,4 +2244,465 @@ TEST_F(SavePages, TheReadBacksOwnFailureIsSaidForWhatHappened)
         EXPECT_EQ(Bytes("Alice.1"), xBefore) << "the save as it was";
     }
     NAND::SetFaultHook(nullptr);
+}
+
+namespace
+{
+// A write or read held where it runs (on the NAND's own thread) until let go.
+std::atomic<bool> s_bHoldRead{false};
+std::atomic<bool> s_bReadHeld{false};
+std::atomic<bool> s_bFailRead{false};
+std::atomic<bool> s_bFailWrite{false};
+void HoldWrites()
+{
+    s_bWriteHeld = false;
+    s_bHoldWrite = true;
+    NAND::SetStepHook(HoldTheWrite);
+}
+// Waits for the thread to reach the hold.
+bool Held(const std::atomic<bool>& rbHeld)
+{
+    for (int i = 0; i < 10000 && !rbHeld; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return rbHeld;
+}
+void LetGo()
+{
+    s_bHoldWrite = false;
+    s_bHoldRead = false;
+    Settle();
+}
+
+// Slot 2 holds Alice's game, the game in play.
+void AliceSaved()
+{
+    SaveAs(u"Alice");
+    WLS::ConsoleCmd_SaveSuccess(false);
+    WLS::ConsoleCmd_Finish(false);
+    PLS::Update();
+}
+// Every slot holds another game's save, and the game in play has none.
+void EverySlotFull()
+{
+    Put("kim.0", WLS::IMAGE_SIZE);
+    Put("mik.1", WLS::IMAGE_SIZE);
+    Put("im.2", WLS::IMAGE_SIZE);
+    PLS::s_iProfileSlotIndex = -1;
+}
+// The pause menu has the focus, as it has when its entries ask for a save.
+void Paused()
+{
+    Dosk_Menus::s_bPauseMenuOn = true;
+    GUISys::OpenMenuPage(PAGE_PAUSE, true, true);
+}
+// The page that says the save failed, as the saving page's watcher leads
+// to it (the saving page closed, no way back).
+void ShowSaveFailed()
+{
+    GUISys::CloseMenuPage(WLS::PAGE_SAVING);
+    GUISys::OpenMenuPage(PAGE_SAVE_FAILED, true, false);
+}
+// Save game: a save the pause asked for.
+void SaveGame()
+{
+    DLS::DoMemCardSave();
+    WLS::SaveIsFor(WLS::WHY_PAUSE_SAVE);
+}
+
+// The saving page's steps (the placeholders, the banner) and its Done.
+void SavingDone()
+{
+    for (int i = 0; i < 4 && !WLS::s_bCreatedBanner; ++i)
+    {
+        WLS::ConsoleCmd_CreateNextFile(false);
+        Settle();
+    }
+    WLS::ConsoleCmd_SaveSuccess(false);
+    WLS::ConsoleCmd_Finish(false);
+    GUISys::CloseMenuPage(WLS::PAGE_SAVING);
+}
+// The box's OK, or its B: the same commands, then the box closed.
+void BoxOk()
+{
+    WLS::ConsoleCmd_SaveSuccess(false);
+    WLS::ConsoleCmd_Finish(false);
+    GUISys::CloseMenuPage(PAGE_SAVE_FAILED);
+}
+void BoxB()
+{
+    Exec(u"Menu.Vela.SaveSuccess");
+    Exec(u"Menu.Vela.Finish");
+    Exec((u"GUIMenu.ClosePage " + std::u16string(u"0x") + [] {
+             char ac[9];
+             std::snprintf(ac, sizeof(ac), "%08X", static_cast<unsigned>(PAGE_SAVE_FAILED));
+             return std::u16string(ac, ac + 8);
+         }())
+             .c_str());
+}
+// Saved games asks for slot 2's game: the load list.
+void SavedGamesAsks()
+{
+    GUISys::OpenMenuPage(M::PAGE_PROFILE_SELECT, true, true);
+    PLS::s_iSlotChosen = 1;
+    DLS::DoMemCardLoad();
+}
+void TheLoadingPageSignals()
+{
+    WLS::ConsoleCmd_LoadSuccess(false);
+    WLS::ConsoleCmd_Finish(false);
+    if (PLS::s_bLoadSaveOperationState != PLS::OPERATION_LOAD_FAILED)
+        GUISys::CloseMenuPage(WLS::PAGE_LOADING);
+}
+
+// A state of the flow, reached as the pages reach it, and a way out of it:
+// the state it leads to, the page that has the focus then (0 for none: the
+// game runs) and whether the operation has ended; for the pause's Leave
+// level, whether the level is left.
+struct FlowWay
+{
+    const char* pszName;
+    WLS::Flow eFrom;
+    std::function<void()> fnReach;
+    std::function<void()> fnWay;
+    WLS::Flow eTo;
+    u32 uFocus;
+    bool bFinished;
+    bool bLeaves = false;
+};
+void PrintTo(const FlowWay& x, std::ostream* pxOut) { *pxOut << x.pszName; }
+
+// The states, each reached as the pages reach it.
+// The main menu's write of the options chosen, held.
+void OptionsWriteHeld()
+{
+    AliceSaved();
+    Choose();
+    GUISys::OpenMenuPage(M::PAGE_MAIN_MENU, true, true);
+    HoldWrites();
+    ASSERT_TRUE(WLS::BeginOptionsSave());
+    ASSERT_TRUE(Held(s_bWriteHeld));
+}
+// Save game on the pause menu, its write held.
+void SaveGameWriteHeld()
+{
+    AliceSaved();
+    Paused();
+    HoldWrites();
+    SaveGame();
+    ASSERT_TRUE(Held(s_bWriteHeld));
+}
+// Save game again while the first is written.
+void SaveGameWaiting()
+{
+    SaveGameWriteHeld();
+    SaveGame();
+}
+void SaveGameWritten()
+{
+    Paused();
+    SaveGame();
+    Settle();
+}
+void LeaveLevelWritten(bool bToHub)
+{
+    Paused();
+    M::Quit(true, bToHub);
+    Settle();
+}
+// Every slot full: Save game (or Leave level, Yes) fails at once, and its
+// box shows.
+void SaveGameFailed()
+{
+    EverySlotFull();
+    Paused();
+    SaveGame();
+    ShowSaveFailed();
+}
+void LeaveLevelFailed(bool bToHub)
+{
+    EverySlotFull();
+    Paused();
+    M::Quit(true, bToHub);
+    ShowSaveFailed();
+}
+void StartupWithASave()
+{
+    AliceSaved();
+    DLS::DoMemCardStartup();
+}
+void SavedGamesList()
+{
+    AliceSaved();
+    SavedGamesAsks();
+}
+// Slot 2 chosen on Saved games' list while a write is held.
+void LoadWaiting()
+{
+    AliceSaved();
+    HoldWrites();
+    DLS::DoMemCardSave();
+    ASSERT_TRUE(Held(s_bWriteHeld));
+    SavedGamesAsks();
+    WLS::ConsoleCmd_LoadGame(1, false, false);
+}
+// Slot 2 chosen, its read held.
+void ReadHeld()
+{
+    SavedGamesList();
+    s_bReadHeld = false;
+    s_bHoldRead = true;
+    WLS::ConsoleCmd_LoadGame(1, false, false);
+    ASSERT_TRUE(Held(s_bReadHeld));
+}
+void SlotRead()
+{
+    SavedGamesList();
+    WLS::ConsoleCmd_LoadGame(1, false, false);
+    Settle();
+}
+// A byte of the save changed, its size whole: its check fails once read.
+void DamagedSlotRead()
+{
+    AliceSaved();
+    std::vector<u8> x = Bytes("Alice.1");
+    x[1000] ^= 0x10;
+    ASSERT_TRUE(Orvan_Vela_NAND::WriteFile("Alice.1", x.data(), WLS::IMAGE_SIZE, true, false));
+    SavedGamesAsks();
+    WLS::ConsoleCmd_LoadGame(1, false, false);
+    Settle();
+}
+void SlotUnread()
+{
+    SavedGamesList();
+    s_bFailRead = true;
+    WLS::ConsoleCmd_LoadGame(1, false, false);
+    Settle();
+}
+// Slot 3's save cut short, chosen on Saved games' list: refused at once.
+void CutSlotRefused()
+{
+    AliceSaved();
+    Put("Bob.2", 1000);
+    WLS::ScanSlots();
+    PLS::s_iSlotChosen = 2;
+    GUISys::OpenMenuPage(M::PAGE_PROFILE_SELECT, true, true);
+    DLS::DoMemCardLoad();
+    WLS::ConsoleCmd_LoadGame(2, false, false);
+}
+void CutSlotRefusedAtStartup()
+{
+    Put("Bob.2", 1000);
+    DLS::DoMemCardStartup();
+    WLS::ScanSlots();
+    GUISys::OpenMenuPage(WLS::PAGE_LOAD_LIST, true, true);
+    WLS::ConsoleCmd_LoadGame(2, false, false);
+}
+
+// The ways out.
+void ListB() { WLS::ConsoleCmd_CancelLoad(false); }
+void FinishTyped() { WLS::ConsoleCmd_Finish(false); }
+void Chosen2()
+{
+    WLS::ConsoleCmd_LoadGame(1, false, false);
+    Settle();
+}
+void FailTheWrite()
+{
+    s_bFailWrite = true;
+    LetGo();
+}
+void FailTheRead()
+{
+    s_bFailRead = true;
+    LetGo();
+}
+
+const std::vector<FlowWay>& FlowWays()
+{
+    using W = WLS;
+    const u32 PAUSE = PAGE_PAUSE;
+    const u32 PROFILES = M::PAGE_PROFILE_SELECT;
+    static const std::vector<FlowWay> s_ax = {
+        // Nothing under way: a box's OK or a list's B typed changes nothing
+        // (no page comes back that was not there).
+        {"IdleBoxOk", W::FLOW_IDLE, Paused, BoxOk, W::FLOW_IDLE, PAUSE, true},
+        {"IdleListB", W::FLOW_IDLE, Paused, ListB, W::FLOW_IDLE, PAUSE, true},
+        // The options written as the main menu opened.
+        {"OptionsWritten", W::FLOW_OPTIONS, OptionsWriteHeld, LetGo, W::FLOW_IDLE, M::PAGE_MAIN_MENU, true},
+        {"OptionsThenSavedGames", W::FLOW_OPTIONS, OptionsWriteHeld,
+         [] {
+             SavedGamesAsks();
+             LetGo();
+         },
+         W::FLOW_LOAD_LIST, W::PAGE_LOAD_LIST, false},
+        // A save asked for while another is written: it begins once that
+        // one is, whatever is typed meanwhile.
+        {"SaveWaitingStarts", W::FLOW_SAVE_WAITING, SaveGameWaiting, LetGo, W::FLOW_SAVE_WRITTEN, W::PAGE_SAVING,
+         false},
+        {"SaveWaitingFinishTyped", W::FLOW_SAVE_WAITING, SaveGameWaiting,
+         [] {
+             FinishTyped();
+             s_bHoldWrite = false;
+             NAND::WaitIdle();
+         },
+         W::FLOW_SAVE_WRITING, W::PAGE_SAVING, false},
+        // The save's write.
+        {"SaveWritten", W::FLOW_SAVE_WRITING, SaveGameWriteHeld, LetGo, W::FLOW_SAVE_WRITTEN, W::PAGE_SAVING, false},
+        {"SaveWriteFails", W::FLOW_SAVE_WRITING, SaveGameWriteHeld, FailTheWrite, W::FLOW_SAVE_FAILED, W::PAGE_SAVING,
+         false},
+        // Written: the saving page's steps and its Done give back the page
+        // that asked, or none once it has closed; Leave level leaves.
+        {"SavedDone", W::FLOW_SAVE_WRITTEN, SaveGameWritten, SavingDone, W::FLOW_IDLE, PAUSE, true},
+        {"SavedDoneTheAskerClosed", W::FLOW_SAVE_WRITTEN, SaveGameWritten,
+         [] {
+             GUISys::CloseMenuPage(PAGE_PAUSE);
+             SavingDone();
+         },
+         W::FLOW_IDLE, 0, true},
+        {"SavedDoneLeaving", W::FLOW_SAVE_WRITTEN, [] { LeaveLevelWritten(false); }, SavingDone, W::FLOW_IDLE, PAUSE,
+         true, true},
+        {"SavedDoneLeavingForTheHub", W::FLOW_SAVE_WRITTEN, [] { LeaveLevelWritten(true); }, SavingDone,
+         W::FLOW_IDLE, PAUSE, true, true},
+        // Failed: the box's OK and B give back the page that asked; the
+        // level is not left for a save that Leave level asked for.
+        {"FailedOk", W::FLOW_SAVE_FAILED, SaveGameFailed, BoxOk, W::FLOW_IDLE, PAUSE, true},
+        {"FailedB", W::FLOW_SAVE_FAILED, SaveGameFailed, BoxB, W::FLOW_IDLE, PAUSE, true},
+        {"FailedOkLeaving", W::FLOW_SAVE_FAILED, [] { LeaveLevelFailed(false); }, BoxOk, W::FLOW_IDLE, PAUSE, true},
+        {"FailedBLeaving", W::FLOW_SAVE_FAILED, [] { LeaveLevelFailed(false); }, BoxB, W::FLOW_IDLE, PAUSE, true},
+        {"FailedOkLeavingForTheHub", W::FLOW_SAVE_FAILED, [] { LeaveLevelFailed(true); }, BoxOk, W::FLOW_IDLE, PAUSE,
+         true},
+        {"FailedOkTheAskerClosed", W::FLOW_SAVE_FAILED, SaveGameFailed,
+         [] {
+             GUISys::CloseMenuPage(PAGE_PAUSE);
+             BoxOk();
+         },
+         W::FLOW_IDLE, 0, true},
+        {"FailedPlaceholderTyped", W::FLOW_SAVE_FAILED, SaveGameFailed,
+         [] {
+             WLS::ConsoleCmd_CreateNextFile(false);
+             Settle();
+         },
+         W::FLOW_SAVE_FAILED, PAGE_SAVE_FAILED, false},
+        // The save data check at start-up.
+        {"StartupNewGameInAnEmptySlot", W::FLOW_STARTUP, [] { DLS::DoMemCardStartup(); },
+         [] { WLS::ConsoleCmd_NewGame(0, false, false); }, W::FLOW_IDLE, WLS::PAGE_STARTUP, true},
+        {"StartupNewGameOverASave", W::FLOW_STARTUP, StartupWithASave,
+         [] { WLS::ConsoleCmd_NewGame(1, false, false); }, W::FLOW_STARTUP, WLS::PAGE_CONFIRM_OVERWRITE, false},
+        {"StartupListB", W::FLOW_STARTUP, StartupWithASave,
+         [] {
+             GUISys::OpenMenuPage(WLS::PAGE_LOAD_LIST, true, true);
+             ListB();
+         },
+         W::FLOW_STARTUP, WLS::PAGE_STARTUP, false},
+        {"StartupListChosen", W::FLOW_STARTUP, StartupWithASave,
+         [] {
+             GUISys::OpenMenuPage(WLS::PAGE_LOAD_LIST, true, true);
+             Chosen2();
+         },
+         W::FLOW_LOAD_READ, WLS::PAGE_LOADING, false},
+        // The load list Saved games opened.
+        {"ListB", W::FLOW_LOAD_LIST, SavedGamesList, ListB, W::FLOW_IDLE, PROFILES, true},
+        {"ListChosen", W::FLOW_LOAD_LIST, SavedGamesList, Chosen2, W::FLOW_LOAD_READ, WLS::PAGE_LOADING, false},
+        // The load waits for a write under way, then for its read.
+        {"LoadWaitingReads", W::FLOW_LOAD_WAITING, LoadWaiting, LetGo, W::FLOW_LOAD_READ, WLS::PAGE_LOADING, false},
+        {"ReadEnds", W::FLOW_LOAD_READING, ReadHeld, LetGo, W::FLOW_LOAD_READ, WLS::PAGE_LOADING, false},
+        {"ReadFails", W::FLOW_LOAD_READING, ReadHeld, FailTheRead, W::FLOW_LOAD_UNREAD, WLS::PAGE_LOADING, false},
+        // Read: the loading page signals and finishes in one go.
+        {"ReadLoaded", W::FLOW_LOAD_READ, SlotRead, TheLoadingPageSignals, W::FLOW_IDLE, PROFILES, true},
+        {"ReadDamaged", W::FLOW_LOAD_READ, DamagedSlotRead, TheLoadingPageSignals, W::FLOW_LOAD_REFUSED,
+         WLS::PAGE_DAMAGED, false},
+        {"UnreadRefused", W::FLOW_LOAD_UNREAD, SlotUnread, TheLoadingPageSignals, W::FLOW_LOAD_REFUSED,
+         WLS::PAGE_DAMAGED, false},
+        // Refused: its OK goes back where the load was chosen.
+        {"RefusedOk", W::FLOW_LOAD_REFUSED, CutSlotRefused, ListB, W::FLOW_IDLE, PROFILES, true},
+        {"RefusedFinishTyped", W::FLOW_LOAD_REFUSED, CutSlotRefused, FinishTyped, W::FLOW_LOAD_REFUSED,
+         WLS::PAGE_DAMAGED, false},
+        {"RefusedOkAtStartup", W::FLOW_LOAD_REFUSED, CutSlotRefusedAtStartup, ListB, W::FLOW_STARTUP,
+         WLS::PAGE_STARTUP, false},
+    };
+    return s_ax;
+}
+
+class SaveFlow : public SavePages, public ::testing::WithParamInterface<FlowWay>
+{
+protected:
+    void SetUp() override
+    {
+        SavePages::SetUp();
+        s_bHoldWrite = false;
+        s_bHoldRead = false;
+        s_bFailRead = false;
+        s_bFailWrite = false;
+        NAND::SetFaultHook([](const NAND::Request& r) -> std::optional<i32> {
+            if (r.issue)
+                return std::nullopt;
+            if (r.call == NAND::Call::Read && s_bHoldRead)
+            {
+                s_bReadHeld = true;
+                while (s_bHoldRead)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (r.call == NAND::Call::Read && s_bFailRead.exchange(false))
+                return NAND::Result_Corrupt;
+            if (r.call == NAND::Call::FlushFile && s_bFailWrite.exchange(false))
+                return NAND::Result_MaxBlocks;
+            return std::nullopt;
+        });
+        Dosk_Game_Core::s_bRequestExit = false;
+        Dosk_Core::RequestState(Dosk_Core::s_eGameState);
+    }
+    void TearDown() override
+    {
+        s_bHoldWrite = false;
+        s_bHoldRead = false;
+        NAND::WaitIdle();
+        NAND::SetStepHook(nullptr);
+        NAND::SetFaultHook(nullptr);
+        Dosk_Menus::s_bPauseMenuOn = false;
+        Dosk_Game_Core::s_bRequestExit = false;
+        Dosk_Core::RequestState(Dosk_Core::s_eGameState);
+        SavePages::TearDown();
+    }
+};
+} // namespace
+
+// Each state of the save flow, reached as the pages reach it, left by each
+// way a page or the NAND leaves it: where it leads and which page has the
+// focus then. A box's OK and B give back the page the save was asked from,
+// or none once that page has closed (none is opened again by it); a failed
+// save that Leave level asked for leaves nothing.
+TEST_P(SaveFlow, EachWayOutOfAStateLeadsWhereItsTableSays)
+{
+    const FlowWay& w = GetParam();
+    w.fnReach();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(WLS::FlowName(WLS::GetFlow()), std::string(WLS::FlowName(w.eFrom)));
+    w.fnWay();
+    if (HasFatalFailure())
+        return;
+    Frame();
+    const bool bFinished = WLS::Update();
+    M::UpdatePauseSave();
+    EXPECT_EQ(WLS::FlowName(WLS::GetFlow()), std::string(WLS::FlowName(w.eTo)));
+    EXPECT_EQ(GUISys::GetFocusedMenuByID(), w.uFocus);
+    if (w.uFocus == 0)
+    {
+        EXPECT_FALSE(GUISys::IsMenuPageHashActive(PAGE_PAUSE)) << "a page closed meanwhile was opened again";
+    }
+    EXPECT_EQ(bFinished, w.bFinished);
+    // For the main menu, or reloaded as the hub.
+    EXPECT_EQ(Dosk_Game_Core::s_bRequestExit || Dosk_Core::s_ePendingGameState == DOSK_GAMESTATE_RELOAD, w.bLeaves);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SaveFlow, ::testing::ValuesIn(FlowWays()),
+                         [](const ::testing::TestParamInfo<FlowWay>& x) { return x.param.pszName; });
+
+// The table walks every state of the flow.
+TEST(SaveFlowTable, EveryStateHasItsWaysOut)
+{
+    for (int i = 0; i < WLS::FLOWS; ++i)
+        EXPECT_TRUE(std::any_of(FlowWays().begin(), FlowWays().end(),
+                                [i](const FlowWay& w) { return w.eFrom == WLS::Flow(i); }))
+            << WLS::FlowName(WLS::Flow(i));
 }

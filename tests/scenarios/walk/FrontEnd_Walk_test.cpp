@@ -77,17 +77,19 @@ bool IsArrow(const std::string& szKey)
 // A page, its lit entry and, for a page with a way back, the page that way
 // leads to (a page reached from two others is two states); the level that
 // runs under it (none in the front end) with the slot its game saves to,
-// and whether the HOME menu is open. No page: a level plays, or a movie or
-// the credits run, or the player is stranded.
+// and whether the HOME menu is open; a question's page, what it asks (one
+// page asks several). No page: a level plays, or a movie or the credits
+// run, or the player is stranded.
 struct State
 {
     std::string szPage, szWidget, szBack, szLevel;
     bool bHome = false;
     int iSlot = -1;
+    std::string szAsks = "";
     bool operator<(const State& o) const
     {
-        return std::tie(szPage, szWidget, szBack, szLevel, bHome, iSlot) <
-               std::tie(o.szPage, o.szWidget, o.szBack, o.szLevel, o.bHome, o.iSlot);
+        return std::tie(szPage, szWidget, szBack, szLevel, bHome, iSlot, szAsks) <
+               std::tie(o.szPage, o.szWidget, o.szBack, o.szLevel, o.bHome, o.iSlot, o.szAsks);
     }
     bool operator==(const State& o) const { return !(*this < o) && !(o < *this); }
     bool Game() const { return szPage.empty(); }
@@ -98,7 +100,8 @@ struct State
         const std::string szIn = szLevel + (iSlot >= 0 ? " slot " + std::to_string(iSlot) : "");
         std::string sz = Probed() ? "(no page)"
                          : Game() ? "(level " + szIn + ")"
-                                  : szPage + (szBack.empty() ? "" : " (from " + szBack + ")") + "/" +
+                                  : szPage + (szAsks.empty() ? "" : " \"" + szAsks + "\"") +
+                                        (szBack.empty() ? "" : " (from " + szBack + ")") + "/" +
                                         (szWidget.empty() ? "-" : szWidget) + (szLevel.empty() ? "" : " in " + szIn);
         return sz + (bHome ? " + HOME menu" : "");
     }
@@ -179,6 +182,14 @@ bool OffersBack(const PageReport& x) { return x.Says("Ctrl: back"); }
 // A question: Yes and No.
 bool IsQuestion(const PageReport& x) { return x.Shows("Yes") && x.Shows("No"); }
 bool IsMessage(const PageReport& x) { return x.axWidgets == std::vector<std::string>{"Ok"}; }
+// What a question asks: its text that ends in a question mark.
+std::string QuestionOf(const PageReport& x)
+{
+    for (const std::string& sz : x.axTexts)
+        if (!sz.empty() && sz.back() == '?')
+            return sz;
+    return "";
+}
 template <std::size_t N> bool IsOneOf(const std::string& sz, const char* const (&apsz)[N])
 {
     return std::any_of(std::begin(apsz), std::end(apsz), [&sz](const char* psz) { return sz == psz; });
@@ -1022,6 +1033,8 @@ void Driver::Arrive(Scenario& s, const ScenarioRun& r, const PageReport& x)
                m_bHome};
     if (OffersBack(x) && axStack.size() >= 2)
         xNow.szBack = axStack[axStack.size() - 2];
+    if (IsQuestion(x))
+        xNow.szAsks = QuestionOf(x);
     if (xNow.Game() && (m_bLoading || m_bMovie || m_bCredits))
         xNow.szLevel.clear();
     if (!xNow.szLevel.empty())
