@@ -2643,7 +2643,7 @@ protected:
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             if (r.call == NAND::Call::Read && s_bFailRead.exchange(false))
-                return NAND::Result_Corrupt;
+                return NAND::Result_EccCrit;
             if (r.call == NAND::Call::FlushFile && s_bFailWrite.exchange(false))
                 return NAND::Result_MaxBlocks;
             return std::nullopt;
