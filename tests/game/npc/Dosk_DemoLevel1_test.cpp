@@ -13,7 +13,9 @@
 // the hero when the player plays Pimm) does when a grunt or the slinger
 // attacks it or the player's character: it goes for the attacker, and beats
 // the slinger however far the player stands. And the hero beaten down with
-// Pimm following: how soon control passes and he is up again.
+// Pimm following: how soon control passes and he is up again. And the
+// player's character, Pimm or the hero, walking off each kind of beaten
+// enemy's body.
 #include "ai/core/Orvan_AI_Navigation_System.h"
 #include "ai/core/Rulk_Project_Brain.h"
 #include "ai/core/Rulk_Project_Knowledge_System.h"
@@ -900,3 +902,113 @@ TEST_F(DemoLevel1, TheSwitchWaitsForPimmToBeMet)
     MeetPimm();
     SwitchToPimm();
 }
+
+// A character the player has walks off a beaten enemy's body as off open
+// ground: each kind of enemy beaten in the open yard, then the player's Pimm
+// (after the switch) or the hero stood by it, in its shape, touching it or
+// a step away, and the stick pushed four ways, each push from the same
+// place. The AI's halves and the other enemies are held still meanwhile.
+namespace
+{
+struct OffABody
+{
+    bool bPimm;
+    u32 uBody;
+};
+
+class WalkOffABody : public DemoLevel1, public ::testing::WithParamInterface<OffABody>
+{
+protected:
+    // Where the player's character stands: its body as its client half
+    // moves it.
+    static Orvan_Vector_3 At(u32 uGUID)
+    {
+        const Dosk_ClientEntity_Player* pxClient = Dosk_ClientEntity_Player::s_xList.FindLive(uGUID);
+        return pxClient != nullptr && pxClient->GetPhysicsObject() != nullptr
+                   ? pxClient->GetPhysicsObject()->GetPosition()
+                   : Actor(uGUID)->GetPosition();
+    }
+};
+
+// Open ground in the yard, clear of walls, ledges and trigger volumes for
+// further than a push goes.
+const Orvan_Vector_3 OPEN_GROUND = AWAY;
+} // namespace
+
+TEST_P(WalkOffABody, ThePlayersCharacterWalksOffItFourWays)
+{
+    const OffABody c = GetParam();
+    MeetPimm();
+    if (c.bPimm)
+        SwitchToPimm();
+    if (HasFatalFailure())
+        return;
+    const u32 uMe = c.bPimm ? PIMM : HERO;
+    ASSERT_EQ(Controlled(), uMe);
+    for (u32 u : {PIMM_AI, HERO_AI})
+        if (Actor(u)->IsActive())
+            Hold(u);
+    if (c.uBody == DEMO_ARENA_REINFORCEMENT)
+    {
+        BeatDown(DEMO_ARENA_GRUNT);
+        ASSERT_TRUE(FramesUntil(60, [] { return Actor(DEMO_ARENA_REINFORCEMENT)->IsActive(); }))
+            << "the spawner brings it in when the first grunt falls";
+    }
+    const auto HoldTheEnemies = [] {
+        for (const Enemy& e : ENEMIES)
+            if (Actor(e.uGUID) != nullptr && Actor(e.uGUID)->IsActive())
+                SetMode(e.uGUID, 0);
+    };
+    Place(c.uBody, OPEN_GROUND, OPEN_GROUND + AHEAD);
+    Frames(2);
+    HoldTheEnemies();
+    BeatDown(c.uBody);
+    ASSERT_TRUE(FramesUntil(120, [&] { return Actor(c.uBody)->GetHealth() <= 0.0f; }));
+    // It has fallen and lies still.
+    Frames(120);
+    HoldTheEnemies();
+    const Orvan_Vector_3 xBody = Actor(c.uBody)->GetPosition();
+    ASSERT_LT(Orvan_Vector_3(xBody.x - OPEN_GROUND.x, 0.0f, xBody.z - OPEN_GROUND.z).Length(), 1.0f);
+
+    struct Spot
+    {
+        float fApart;
+        float fAngle;
+    };
+    // In its shape, touching it, a step off; around it.
+    const Spot SPOTS[] = {{0.1f, 0.0f}, {0.6f, 1.9f}, {1.4f, 4.0f}};
+    const char* const STICKS[] = {"0 1", "1 0", "0 -1", "-1 0"};
+    for (const Spot& s : SPOTS)
+        for (const char* pszStick : STICKS)
+        {
+            SCOPED_TRACE(std::string("stick ") + pszStick + " from " + std::to_string(s.fApart) + " m");
+            const Orvan_Vector_3 xSpot =
+                xBody + Orvan_Vector_3(std::sin(s.fAngle) * s.fApart, 0.0f, std::cos(s.fAngle) * s.fApart);
+            Place(uMe, xSpot, xBody);
+            Frames(10);
+            const Orvan_Vector_3 xFrom = At(uMe);
+            ASSERT_TRUE(Script(std::string("0 0 stick ") + pszStick + "\n30 0 stick 0 0\n"));
+            Frames(40);
+            const Orvan_Vector_3 xTo = At(uMe);
+            EXPECT_GT(Orvan_Vector_3(xTo.x - xFrom.x, 0.0f, xTo.z - xFrom.z).Length(), 1.0f)
+                << "from (" << xFrom.x << ", " << xFrom.z << ") to (" << xTo.x << ", " << xTo.z << ")";
+        }
+}
+
+namespace
+{
+std::vector<OffABody> Bodies()
+{
+    std::vector<OffABody> x;
+    for (bool bPimm : {true, false})
+        for (const Enemy& e : ENEMIES)
+            x.push_back({bPimm, e.uGUID});
+    return x;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(EachKind, WalkOffABody, ::testing::ValuesIn(Bodies()),
+                         [](const ::testing::TestParamInfo<OffABody>& i) {
+                             return std::string(i.param.bPimm ? "Pimm" : "Hero") + "Off" +
+                                    std::to_string(i.param.uBody);
+                         });
