@@ -132,8 +132,7 @@ std::u16string Orvan_CommandConsole_CmdList::AllowedLine(const Node& xNode)
     case CMD_INT:
     case CMD_UINT:
     case CMD_FLOAT:
-        return u"Allowed range of " + std::u16string(xNode.m_pszName) + u": " +
-               Orvan_CommandConsole_Value::Allowed(xNode.m_xRange);
+        return Orvan_CommandConsole_Value::AllowedLine(xNode.m_pszName, xNode.m_xRange);
     default:
         return std::u16string();
     }

@@ -268,6 +268,11 @@ std::u16string Orvan_CommandConsole_Value::Allowed(const Range& xRange)
     return R::Widened(acText);
 }
 
+std::u16string Orvan_CommandConsole_Value::AllowedLine(const Orvan_WChar* pszName, const Range& xRange)
+{
+    return u"Allowed range of " + std::u16string(pszName) + u": " + Allowed(xRange);
+}
+
 namespace ConsoleValueReading
 {
 V::Range Make(V::KIND eKind, V::Number xMin, V::Number xMax) { return V::Range{eKind, xMin, xMax}; }

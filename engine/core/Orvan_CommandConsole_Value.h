@@ -58,6 +58,9 @@ public:
     // "true or false (can also use 0 or 1)", "[-5,5]", "[0.0,2.0]" (a float
     // limit with as many decimals as it needs, at least one).
     static std::u16string Allowed(const Range& xRange);
+    // "Allowed range of NAME: " and those values, as variables and
+    // commands alike say it.
+    static std::u16string AllowedLine(const Orvan_WChar* pszName, const Range& xRange);
 
     static Range BoolRange();
     static Range IntRange(i32 iMin, i32 iMax);

@@ -338,17 +338,16 @@ Orvan_CommandConsole_Value::Range Orvan_CommandConsole_VarRepository::RangeOf(co
 
 std::u16string Orvan_CommandConsole_VarRepository::AllowedLine(const Var& xVar)
 {
-    const std::u16string szName = xVar.m_pszName;
     switch (xVar.m_eType)
     {
     case Var::TYPE_BOOL:
     case Var::TYPE_INT:
     case Var::TYPE_FLOAT:
-        return u"Allowed range of " + szName + u": " + Orvan_CommandConsole_Value::Allowed(RangeOf(xVar));
+        return Orvan_CommandConsole_Value::AllowedLine(xVar.m_pszName, RangeOf(xVar));
     case Var::TYPE_STRING:
     {
         const std::string szLength = std::to_string(xVar.m_xData.xMax.i - 1);
-        return u"Allowed length of " + szName + u": " + std::u16string(szLength.begin(), szLength.end()) +
+        return u"Allowed length of " + std::u16string(xVar.m_pszName) + u": " + std::u16string(szLength.begin(), szLength.end()) +
                u" characters";
     }
     default:

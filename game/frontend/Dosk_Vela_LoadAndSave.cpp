@@ -381,6 +381,7 @@ bool Dosk_Vela_LoadAndSave::Update()
         s_xImage.swap(s_xWaitingImage);
         StartSave();
     }
+    // The pages' variables follow the flow, whatever a console line set.
     SetFlow(s_eFlow);
     return s_eFlow == FLOW_IDLE;
 }
