@@ -32,6 +32,8 @@ protected:
     {
         GameLevel::SetUp();
         EnterLevel("envs\\empty.vela");
+        // A level's start keeps a checkpoint load an earlier case asked for.
+        Dosk_Game_Core::s_bRequestCheckpointLoad = false;
         Dosk_Game_Core::s_pfnStepHook = RecordStep;
         g_axSteps.clear();
         Orvan_Timers::SetGameTimeScale(1.0f);

@@ -28,6 +28,7 @@
 #include "game/core/Dosk_Settings.h"
 #include "game/frontend/Dosk_LoadAndSave.h"
 #include "game/frontend/Dosk_Menus.h"
+#include "game/frontend/Dosk_PlayerProfileLoadAndSave.h"
 #include "tests/console/gx/GXGolden.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/game/core/GameLevelFixture.h"
@@ -519,6 +520,8 @@ const Orvan_CommandConsole_VarRepository::Var* FrontEndVariable()
 TEST_F(LevelStart, TheFrontEndsTimerCountsUpThenItsVariableIsSetAndTheLevelWon)
 {
     const VerboseOutput xVerbose; // the lift's line
+    // A game with no slot yet, whatever an earlier case saved.
+    Dosk_PlayerProfileLoadAndSave::s_iProfileSlotIndex = -1;
     EnterLevel("envs\\frontend.vela");
     const auto* pxCounter = dynamic_cast<const Orvan_ServerEntity_CountedTrigger*>(
         Orvan_Entity_Server::s_xList.FindLive(DEMO_DISC_COUNTER));
